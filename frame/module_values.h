@@ -1,0 +1,36 @@
+// The per-module values of the shared frame. The frame is compiled once; each
+// plug-in defines frame::kModule with its own values.
+#pragma once
+
+#include "host/lisp/laobj.h"
+
+namespace frame {
+
+// One step of the load order: a module file (path, no extension), or a native
+// step of the module's own that loads its file itself.
+struct LoadStep {
+  const char* path;
+  int (*native)();  // null for a plain file load
+};
+
+struct ModuleValues {
+  const char* package;               // "LUMO-CABLES"
+  const char* nicknames[3];          // null-terminated
+  const char* manager_name;          // "LUMO_CABLES"
+  const char* version;               // "15.1.6"
+  const char* manifest_name;         // "lumo_cables"
+  const char* build_date;            // "Mar  3 2024"
+  const char* copyright;             // the maker's notice
+  const char* thread_text;           // "lumo_cables_module"
+  const char* library_text;          // "lumo_cables/l"
+  const char* file_prefix;           // "kro"
+  const char* doctools_path;         // "lumo_cables/core/lsp/kro_doctools"
+  const char* core_config_path;      // "lumo_cables/core/lsp/kro_core_config"
+  const char* core_path;             // "lumo_cables/core/lsp/kro_core"
+  const LoadStep* remaining;         // the files after the template functions, in order
+  int remaining_count;
+};
+
+extern const ModuleValues kModule;
+
+}  // namespace frame

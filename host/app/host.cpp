@@ -1,0 +1,74 @@
+#include "host/app/host.h"
+
+#include "host/app/modules.h"
+#include "host/lisp/bridge.h"
+
+namespace host {
+namespace {
+
+// The host's own Lisp definitions that are plain Lisp: the debug switch and
+// the documentation recorders the modules' documentation macros expand to.
+constexpr const char* kHostLisp = R"LISP(
+(in-package "SYSTEM")
+(defvar *host-debug-build* nil)
+(defmacro if-debug (&body body)
+  (when *host-debug-build* `(progn ,@body)))
+(in-package "OLI")
+(defvar *host-documentation* (make-hash-table :test 'equal))
+(defun record-documentation (kind name lines)
+  (setf (gethash (list kind name) *host-documentation*) lines)
+  name)
+(defun .~~~fun. (name &rest lines) (record-documentation :fun name lines))
+(defun .~~~dialog. (name &rest lines) (record-documentation :dialog name lines))
+(defun .~~~feat. (name &rest lines) (record-documentation :feat name lines))
+(defun .~~~pkg. (name &rest lines) (record-documentation :pkg name lines))
+(defun .~~~struct. (name &rest lines) (record-documentation :struct name lines))
+(defun .~~~type. (name &rest lines) (record-documentation :type name lines))
+(defun .~~~var. (name &rest lines) (record-documentation :var name lines))
+(defun .~~~class. (name &rest lines) (record-documentation :class name lines))
+(defun host-invalid-macro-call (form)
+  (error "Invalid macro call: ~S" form))
+(in-package "CL-USER")
+)LISP";
+
+}  // namespace
+
+const std::vector<std::string>& host_package_names() {
+  static const std::vector<std::string> names = {
+      "OLI",  "FRAME2", "FRAME2-UI", "PERS", "AGENT",      "ELAN",     "ELAN-UI", "K2",       "GEO",
+      "UI",   "UIB",    "NX",        "QUALIFIERS", "EVENT", "DSM",     "G-BROWSER", "CUST_FEAT", "LINKS-UI",
+      "BL",   "PPG",    "MEI"};
+  return names;
+}
+
+void start() {
+  static bool started = false;
+  if (started) return;
+  lisp::boot();
+  // LISP names COMMON-LISP for the modules' use lists.
+  lisp::make_package("COMMON-LISP", {"LISP"}, {});
+  for (const std::string& name : host_package_names()) lisp::make_package(name, {}, {"LISP"});
+  lisp::Result r = lisp::eval_string(kHostLisp, false);
+  if (!r.ok) throw lisp::Error(lisp::Error::Kind::formatted, "Host start-up failed: " + r.error);
+  started = true;
+}
+
+std::vector<LoadReport> load_plugins(const std::vector<std::filesystem::path>& roots) {
+  start();
+  std::vector<LoadReport> reports;
+  for (const Module& found : find_modules(roots)) {
+    LoadReport report;
+    report.module = found.name;
+    try {
+      const Module& m = open_module(found);
+      report.answer = init_module(m);
+      report.ok = true;
+    } catch (const std::exception& e) {
+      report.error = e.what();
+    }
+    reports.push_back(std::move(report));
+  }
+  return reports;
+}
+
+}  // namespace host

@@ -1,0 +1,31 @@
+// The modeler's command shell: reads a script, evaluates Lisp forms and hands
+// other lines to the input buffer, printing what a person would see.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+
+namespace host {
+
+class Shell {
+ public:
+  // Input-buffer text goes here; until a dialog runtime takes it, the shell
+  // says so. Answers false when the line failed.
+  using InputHandler = std::function<bool(const std::string& line, std::ostream& out)>;
+
+  explicit Shell(InputHandler input = {});
+  // Runs every line of in; answers the number of failed lines.
+  int run(std::istream& in, std::ostream& out);
+  // Evaluates one complete Lisp source text, printing its values or error.
+  bool eval_and_print(const std::string& source, std::ostream& out);
+
+ private:
+  InputHandler input_;
+};
+
+// Depth of unclosed parentheses in Lisp text, ignoring strings, comments and
+// character literals; negative when there are more closing ones.
+int open_paren_depth(const std::string& text);
+
+}  // namespace host

@@ -1,0 +1,224 @@
+#include "host/lisp/bridge.h"
+
+#include <Standard_ConstructionError.hxx>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+namespace {
+
+// Evaluates Lisp text in CL-USER and answers the printed primary value, or
+// "ERROR: <text>".
+std::string ev(const std::string& source) {
+  lisp::Result r = lisp::eval_string(source, false);
+  return r.ok ? lisp::prin1(r.value()) : "ERROR: " + r.error;
+}
+
+struct Counted {
+  static int alive;
+  Counted() { ++alive; }
+  ~Counted() { --alive; }
+};
+int Counted::alive = 0;
+
+class Bridge : public ::testing::Test {
+ protected:
+  void SetUp() override { lisp::make_package("BRIDGE-TEST", {"BT"}, {"LISP"}); }
+};
+
+}  // namespace
+
+TEST_F(Bridge, ProtectedCallAnswersValuesOrTheConditionText) {
+  lisp::Result r = lisp::eval_string("(values 1 :two \"three\")", false);
+  ASSERT_TRUE(r.ok);
+  ASSERT_EQ(r.values.size(), 3u);
+  EXPECT_EQ(lisp::to_integer(r.values[0]), 1);
+  EXPECT_EQ(lisp::prin1(r.values[1]), ":TWO");
+  EXPECT_EQ(lisp::to_utf8(r.values[2]), "three");
+
+  lisp::Result e = lisp::eval_string("(error \"Bad ~A\" 42)", false);
+  EXPECT_FALSE(e.ok);
+  EXPECT_EQ(e.error, "Bad 42");
+  EXPECT_EQ(ev("(car 5)").rfind("ERROR: ", 0), 0u);
+  // A stopped error leaves the environment sound for the next one.
+  EXPECT_EQ(ev("(+ 1 2)"), "3");
+}
+
+TEST_F(Bridge, ReaderEvaluationIsOffUnlessAsked) {
+  EXPECT_FALSE(lisp::read_from_string("#.(+ 1 2)").ok);
+  lisp::Result r = lisp::read_from_string("#.(+ 1 2)", true);
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(lisp::to_integer(r.value()), 3);
+  EXPECT_FALSE(lisp::eval_string("(list #.(+ 1 2))", false).ok);
+}
+
+TEST_F(Bridge, LambdaListsAreParsedAsLispWould) {
+  lisp::defun("BRIDGE-TEST", "SHOW", "(a &optional b &key (k nil k-p) other &rest more)", [](const lisp::Args& a) {
+    return lisp::Values{a["a"], a["b"], a["k"], a.supplied("k") ? lisp::t() : lisp::nil(), a["other"], a.rest()};
+  });
+  lisp::defun("BRIDGE-TEST", "TWO", "(x y)", [](const lisp::Args& a) { return lisp::Values{a.at(1), a.at(0)}; });
+  struct Case {
+    const char* form;
+    const char* printed;
+  } cases[] = {
+      {"(multiple-value-list (bt::show 1))", "(1 NIL NIL NIL NIL NIL)"},
+      {"(multiple-value-list (bt::show 1 2 :k nil))", "(1 2 NIL T NIL (:K NIL))"},
+      {"(multiple-value-list (bt::show 1 2 :other 3 :k 4 :k 5))", "(1 2 4 T 3 (:OTHER 3 :K 4 :K 5))"},
+      {"(multiple-value-list (bt::two 1 2))", "(2 1)"},
+      {"(handler-case (bt::two 1) (program-error () :program-error))", ":PROGRAM-ERROR"},
+      {"(handler-case (bt::two 1 2 3) (program-error () :program-error))", ":PROGRAM-ERROR"},
+      {"(handler-case (bt::show 1 2 :k) (program-error () :program-error))", ":PROGRAM-ERROR"},
+      {"(handler-case (bt::show 1 2 :nope 1) (program-error () :program-error))", ":PROGRAM-ERROR"},
+      {"(multiple-value-list (bt::show 1 2 :nope 1 :allow-other-keys t))", "(1 2 NIL NIL NIL (:NOPE 1 :ALLOW-OTHER-KEYS T))"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ev(c.form), c.printed) << c.form;
+}
+
+TEST_F(Bridge, CppExceptionsBecomeLispErrorsAfterTheBodysObjectsAreGone) {
+  lisp::defun("BRIDGE-TEST", "FAIL", "(how)", [](const lisp::Args& a) -> lisp::Values {
+    Counted guard;
+    std::string how = lisp::symbol_name(a["how"]);
+    if (how == "STD") throw std::runtime_error("plain failure");
+    if (how == "KERNEL") throw Standard_ConstructionError("bad curve");
+    if (how == "TYPE") lisp::type_error(a["how"], "STRING");
+    if (how == "COUNT") lisp::wrong_argument_count("FAIL");
+    if (how == "FORMAT") lisp::error("Found ~A of ~A", {lisp::integer(3), lisp::string("x")});
+    throw 17;
+  });
+  struct Case {
+    const char* form;
+    const char* printed;
+  } cases[] = {
+      {"(handler-case (bt::fail :std) (error (c) (princ-to-string c)))", "\"Internal error in BRIDGE-TEST::FAIL: plain failure\""},
+      {"(handler-case (bt::fail :kernel) (error (c) (princ-to-string c)))", "\"Geometry kernel error in BRIDGE-TEST::FAIL: bad curve\""},
+      {"(handler-case (bt::fail :type) (type-error (c) (list (type-error-datum c) (type-error-expected-type c))))", "(:TYPE STRING)"},
+      {"(handler-case (bt::fail :count) (program-error () :program-error))", ":PROGRAM-ERROR"},
+      {"(handler-case (bt::fail :format) (simple-error (c) (princ-to-string c)))", "\"Found 3 of x\""},
+      {"(handler-case (bt::fail :other) (error () :error))", ":ERROR"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ev(c.form), c.printed) << c.form;
+    EXPECT_EQ(Counted::alive, 0) << c.form;
+  }
+}
+
+TEST_F(Bridge, LispErrorsUnderRegisteredFunctionsLeaveTheProcessSound) {
+  // A registered function calls back into Lisp, which fails; the body then
+  // fails too. Many rounds, then ordinary work goes on.
+  lisp::defun("BRIDGE-TEST", "CALL-BACK", "(fn)", [](const lisp::Args& a) -> lisp::Values {
+    Counted guard;
+    std::vector<std::string> keep(3, "alive");
+    lisp::Result r = lisp::call(a["fn"], {});
+    if (!r.ok) lisp::error("callback failed: ~A", {lisp::string(r.error)});
+    return r.value();
+  });
+  for (int i = 0; i < 200; ++i)
+    ASSERT_EQ(ev("(handler-case (bt::call-back (lambda () (error \"inner\"))) (error (c) (princ-to-string c)))"),
+              "\"callback failed: inner\"");
+  EXPECT_EQ(Counted::alive, 0);
+  EXPECT_EQ(ev("(bt::call-back (lambda () (* 6 7)))"), "42");
+  EXPECT_EQ(ev("(handler-case (error \"late\") (error () :caught))"), ":CAUGHT");
+}
+
+TEST_F(Bridge, NonLocalExitsStopAtTheNativeFrame) {
+  lisp::defun("BRIDGE-TEST", "RUN-THUNK", "(fn)", [](const lisp::Args& a) -> lisp::Values {
+    Counted guard;
+    lisp::Result r = lisp::call(a["fn"], {});
+    return r.ok ? r.value() : lisp::keyword("STOPPED");
+  });
+  EXPECT_EQ(ev("(catch 'tag (bt::run-thunk (lambda () (throw 'tag 1))))"), ":STOPPED");
+  EXPECT_EQ(Counted::alive, 0);
+  EXPECT_EQ(ev("(catch 'tag (throw 'tag 2))"), "2");
+}
+
+TEST_F(Bridge, HeldValuesSurviveCollections) {
+  std::size_t before = lisp::pinned_count();
+  {
+    std::vector<lisp::Ref> held;
+    std::map<int, lisp::Ref> by_number;
+    for (int i = 0; i < 2000; ++i) {
+      held.emplace_back(lisp::string("value-" + std::to_string(i)));
+      by_number.emplace(i, lisp::list({lisp::integer(i), lisp::real(i * 0.5)}));
+    }
+    for (int round = 0; round < 3; ++round) {
+      for (int i = 0; i < 20000; ++i) lisp::cons(lisp::string("garbage"), lisp::nil());
+      lisp::collect_garbage();
+    }
+    for (int i = 0; i < 2000; i += 97) {
+      EXPECT_EQ(lisp::to_utf8(held[i]), "value-" + std::to_string(i));
+      EXPECT_EQ(lisp::prin1(by_number[i]), "(" + std::to_string(i) + " " + lisp::prin1(lisp::real(i * 0.5)) + ")");
+    }
+    EXPECT_EQ(lisp::pinned_count(), before + 4000);
+  }
+  EXPECT_EQ(lisp::pinned_count(), before);
+}
+
+TEST_F(Bridge, ConvertersRoundTrip) {
+  const std::string text = "Grüße € \xF0\x9D\x84\x9E";
+  EXPECT_EQ(lisp::to_utf8(lisp::string(text)), text);
+  EXPECT_EQ(ev("(length \"Grüße\")"), "5");
+  EXPECT_EQ(lisp::to_wide(lisp::wstring(L"\u00e9t\u00e9")), L"\u00e9t\u00e9");
+  EXPECT_EQ(lisp::to_integer(lisp::integer(-1234567890123LL)), -1234567890123LL);
+  EXPECT_DOUBLE_EQ(lisp::to_double(lisp::real(2.5)), 2.5);
+  EXPECT_DOUBLE_EQ(lisp::to_double(lisp::integer(3)), 3.0);
+  EXPECT_THROW(lisp::to_double(lisp::string("3")), lisp::Error);
+  EXPECT_TRUE(lisp::is_keyword(lisp::keyword("ABC")));
+  EXPECT_TRUE(lisp::eq(lisp::keyword("ABC"), lisp::keyword("ABC")));
+  EXPECT_EQ(lisp::prin1(lisp::symbol("FOO", "BRIDGE-TEST")), "BRIDGE-TEST::FOO");
+
+  LAOBJ* plist = lisp::list({lisp::keyword("A"), lisp::integer(1), lisp::keyword("B"), lisp::integer(2)});
+  LAOBJ* changed = lisp::plist_put(plist, lisp::keyword("B"), lisp::integer(3));
+  EXPECT_EQ(lisp::prin1(changed), "(:A 1 :B 3)");
+  EXPECT_EQ(lisp::prin1(plist), "(:A 1 :B 2)");  // the original is untouched
+  EXPECT_EQ(lisp::prin1(lisp::plist_put(plist, lisp::keyword("C"), lisp::nil())), "(:A 1 :B 2 :C NIL)");
+  EXPECT_EQ(lisp::to_integer(lisp::plist_get(plist, lisp::keyword("B"))), 2);
+  EXPECT_TRUE(lisp::is_nil(lisp::plist_get(plist, lisp::keyword("Z"))));
+}
+
+TEST_F(Bridge, PackagesAndTheThreeKindsOfDefinition) {
+  lisp::make_package("BRIDGE-PKG", {"BP1"}, {"LISP"});
+  lisp::make_package("BRIDGE-PKG", {"BP2"}, {"BRIDGE-TEST"});
+  EXPECT_EQ(ev("(sort (copy-list (package-nicknames \"BRIDGE-PKG\")) #'string<)"), "(\"BP1\" \"BP2\")");
+  EXPECT_EQ(ev("(not (null (member (find-package \"BRIDGE-TEST\") (package-use-list \"BP1\"))))"), "T");
+
+  LAOBJ* every = lisp::symbol("*EVERY*", "BRIDGE-PKG");
+  LAOBJ* unbound = lisp::symbol("*ONCE*", "BRIDGE-PKG");
+  LAOBJ* constant = lisp::symbol("+FIXED+", "BRIDGE-PKG");
+  for (int load = 0; load < 2; ++load) {
+    lisp::define_special(every, lisp::integer(1), lisp::Definition::every_load);
+    lisp::define_special(unbound, lisp::integer(1), lisp::Definition::when_unbound);
+    lisp::define_special(constant, lisp::string("fixed"), lisp::Definition::constant);
+    // The user changes both variables between loads.
+    lisp::set_symbol_value(every, lisp::integer(9));
+    lisp::set_symbol_value(unbound, lisp::integer(9));
+  }
+  lisp::define_special(every, lisp::integer(1), lisp::Definition::every_load);
+  lisp::define_special(unbound, lisp::integer(1), lisp::Definition::when_unbound);
+  EXPECT_EQ(ev("bp1::*every*"), "1");
+  EXPECT_EQ(ev("bp1::*once*"), "9");
+  EXPECT_EQ(ev("(list (constantp 'bp1::+fixed+) bp1::+fixed+)"), "(T \"fixed\")");
+  EXPECT_EQ(ev("(let ((bp1::*every* 5)) (funcall (lambda () bp1::*every*)))"), "5");  // special binding
+  EXPECT_THROW(lisp::set_symbol_value(constant, lisp::nil()), lisp::Error);
+}
+
+TEST_F(Bridge, WrappedObjectsAreTypeChecked) {
+  static int deleted = 0;
+  int* payload = new int(7);
+  lisp::Ref wrapped(lisp::wrap(payload, "TEST-PAYLOAD", [](void* p) {
+    delete static_cast<int*>(p);
+    ++deleted;
+  }));
+  EXPECT_EQ(*static_cast<int*>(lisp::unwrap(wrapped, "TEST-PAYLOAD")), 7);
+  EXPECT_FALSE(lisp::is_wrapped(wrapped, "OTHER"));
+  EXPECT_THROW(lisp::unwrap(wrapped, "OTHER"), lisp::Error);
+  EXPECT_THROW(lisp::unwrap(lisp::integer(1), "TEST-PAYLOAD"), lisp::Error);
+  EXPECT_EQ(deleted, 0);
+}
+
+TEST_F(Bridge, NativeArithmeticKeepsIeeeSemantics) {
+  volatile double zero = 0.0;
+  EXPECT_TRUE(std::isinf(1.0 / zero));
+  EXPECT_TRUE(std::isnan(zero / zero));
+  EXPECT_EQ(ev("(+ 1 2)"), "3");
+}

@@ -1,0 +1,9 @@
+// Edge interpolation points: the native load step and its module file.
+#pragma once
+
+#include "host/lisp/laobj.h"
+
+extern "C" {
+int approximate_lisp_initialize();
+int approximate_edge_initialize(char*, int, LAOBJ*);
+}

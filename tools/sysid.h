@@ -1,0 +1,9 @@
+// System identifiers of objects: the native load step and its module file.
+#pragma once
+
+#include "host/lisp/laobj.h"
+
+extern "C" {
+int sysid_lisp_initialize();
+int sysid_initialize(char*, int, LAOBJ*);
+}
