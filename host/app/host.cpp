@@ -1,6 +1,7 @@
 #include "host/app/host.h"
 
 #include "host/app/modules.h"
+#include "host/app/startup.h"
 #include "host/lisp/bridge.h"
 
 namespace host {
@@ -50,6 +51,7 @@ void start() {
   for (const std::string& name : host_package_names()) lisp::make_package(name, {}, {"LISP"});
   lisp::Result r = lisp::eval_string(kHostLisp, false);
   if (!r.ok) throw lisp::Error(lisp::Error::Kind::formatted, "Host start-up failed: " + r.error);
+  run_startup_steps();
   started = true;
 }
 

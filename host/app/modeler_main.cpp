@@ -8,6 +8,7 @@
 #include "host/app/host.h"
 #include "host/app/modules.h"
 #include "host/app/shell.h"
+#include "host/ui/message_log.h"
 
 int main(int argc, char** argv) {
   std::vector<std::filesystem::path> roots;
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
     }
   }
 
+  host::message_log().set_echo(&std::cout);
   host::Shell shell;
   if (script.empty()) {
     failed += shell.run(std::cin, std::cout);

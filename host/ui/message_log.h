@@ -1,0 +1,42 @@
+// What a person would read in the host's windows: the error box, warning
+// questions with their answer, message boxes, the output box, the prompt and
+// status lines. Everything shown is kept in one log that tests read and the
+// modeler prints as it happens.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace host {
+
+enum class MessageKind { error, warning, message, output, prompt, status };
+
+struct Message {
+  MessageKind kind;
+  std::string text;
+  std::string answer;  // a warning question's answer (":yes"/":no"), else empty
+};
+
+class MessageLog {
+ public:
+  void add(MessageKind kind, std::string text, std::string answer = {});
+  const std::vector<Message>& entries() const { return entries_; }
+  // The texts of one kind, in order.
+  std::vector<std::string> texts(MessageKind kind) const;
+  void clear() { entries_.clear(); }
+  // Prints every new entry to out as it is added (null: silent).
+  void set_echo(std::ostream* out) { echo_ = out; }
+
+ private:
+  std::vector<Message> entries_;
+  std::ostream* echo_ = nullptr;
+};
+
+MessageLog& message_log();
+
+// "Error: text", "Warning: text -> :no", "Output: text" ...: one line as the
+// modeler prints it.
+std::string format_message(const Message& m);
+
+}  // namespace host
