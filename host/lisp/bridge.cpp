@@ -41,6 +41,12 @@ constexpr const char* kPrelude = R"LISP(
         (setq start next)
         (setq values (multiple-value-list (eval form)))))
     (values-list values)))
+(defun reexport (symbol package)
+  (let ((p (find-package package)))
+    (unless (eq (find-symbol (symbol-name symbol) p) symbol)
+      (shadowing-import (list symbol) p))
+    (export (list symbol) p)
+    symbol))
 (defun print-value (x escape) (write-to-string x :pretty nil :escape escape))
 (defun read-one (text read-eval)
   (let ((*read-eval* read-eval)) (values (read-from-string text))))
@@ -543,6 +549,11 @@ void export_symbol(LAOBJ* sym) {
   cl_object out;
   int status = protected_apply(ecl_make_symbol("EXPORT", "CL"), cl_list(2, sym, cl_symbol_package(sym)), &out);
   if (status != 0) throw Error(Error::Kind::formatted, make_result(status, out).error);
+}
+
+void reexport(LAOBJ* sym, std::string_view package) {
+  export_symbol(sym);
+  helper("REEXPORT", {sym, upcase_name(package)});
 }
 
 LAOBJ* current_package() { return ecl_symbol_value(ecl_make_symbol("*PACKAGE*", "CL")); }

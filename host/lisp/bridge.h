@@ -123,6 +123,10 @@ LAOBJ* find_package(std::string_view name);  // NIL when there is none
 LAOBJ* make_package(std::string_view name, const std::vector<std::string>& nicknames,
                     const std::vector<std::string>& uses);
 void export_symbol(LAOBJ* symbol);
+// Makes symbol accessible in package (importing it, shadowing any other
+// symbol of that name there) and exports it from package: one symbol, two
+// spellings (bare in OLI users, qualified in its home package).
+void reexport(LAOBJ* symbol, std::string_view package);
 LAOBJ* current_package();
 void set_current_package(LAOBJ* package);
 

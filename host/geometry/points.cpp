@@ -1,0 +1,78 @@
+#include "host/geometry/points.h"
+
+#include "host/app/startup.h"
+
+namespace host {
+namespace {
+
+constexpr const char* kPointLisp = R"LISP(
+(in-package "FRAME2")
+(defstruct (gpnt3d (:constructor make-gpnt3d (&key (x 0d0) (y 0d0) (z 0d0)))
+                   (:constructor %gpnt3d (x y z)))
+  (x 0d0) (y 0d0) (z 0d0))
+(defstruct (gpnt2d (:constructor make-gpnt2d (&key (x 0d0) (y 0d0)))
+                   (:constructor %gpnt2d (x y)))
+  (x 0d0) (y 0d0))
+(in-package "CL-USER")
+)LISP";
+
+LAOBJ* frame2(const char* name) { return lisp::symbol(name, "FRAME2"); }
+
+StartupStep step("points", 5, [] {
+  lisp::Result r = lisp::eval_string(kPointLisp, false);
+  if (!r.ok) throw lisp::Error(lisp::Error::Kind::formatted, "points: " + r.error);
+  for (const char* name : {"GPNT3D", "MAKE-GPNT3D", "GPNT3D-X", "GPNT3D-Y", "GPNT3D-Z", "GPNT3D-P", "GPNT2D",
+                           "MAKE-GPNT2D", "GPNT2D-X", "GPNT2D-Y", "GPNT2D-P"})
+    lisp::reexport(frame2(name), "OLI");
+});
+
+double coordinate(LAOBJ* point, const char* accessor) {
+  lisp::Result r = lisp::call(frame2(accessor), {point});
+  return r.ok ? lisp::to_double(r.value()) : 0.0;
+}
+
+bool has_type(LAOBJ* x, const char* predicate) {
+  lisp::Result r = lisp::call(frame2(predicate), {x});
+  return r.ok && !lisp::is_nil(r.value());
+}
+
+}  // namespace
+
+LAOBJ* make_point(const Point3& p) {
+  lisp::Result r = lisp::call(frame2("%GPNT3D"), {lisp::real(p[0]), lisp::real(p[1]), lisp::real(p[2])});
+  return r.value();
+}
+
+LAOBJ* make_point2(const Point2& p) {
+  lisp::Result r = lisp::call(frame2("%GPNT2D"), {lisp::real(p[0]), lisp::real(p[1])});
+  return r.value();
+}
+
+bool is_point(LAOBJ* x) { return has_type(x, "GPNT3D-P"); }
+bool is_point2(LAOBJ* x) { return has_type(x, "GPNT2D-P"); }
+
+Point3 point_of(LAOBJ* x, const char* caller) {
+  if (!is_point(x)) lisp::error("~A: ~S is not a 3D point", {lisp::string(caller), x});
+  return {coordinate(x, "GPNT3D-X"), coordinate(x, "GPNT3D-Y"), coordinate(x, "GPNT3D-Z")};
+}
+
+Point2 point2_of(LAOBJ* x, const char* caller) {
+  if (!is_point2(x)) lisp::error("~A: ~S is not a 2D point", {lisp::string(caller), x});
+  return {coordinate(x, "GPNT2D-X"), coordinate(x, "GPNT2D-Y")};
+}
+
+std::optional<Point3> as_point(LAOBJ* x) {
+  if (is_point(x)) return point_of(x, "point");
+  if (lisp::is_list(x) && lisp::length(x) == 3) {
+    Point3 p{};
+    for (int i = 0; i < 3; ++i) {
+      LAOBJ* c = lisp::nth(x, static_cast<std::size_t>(i));
+      if (!lisp::is_real(c)) return std::nullopt;
+      p[static_cast<std::size_t>(i)] = lisp::to_double(c);
+    }
+    return p;
+  }
+  return std::nullopt;
+}
+
+}  // namespace host
