@@ -1,5 +1,10 @@
-// The cable application: shared tables, events, browser and mini-toolbar entries, dialogs.
-#include "frame/template_files.h"
+// The cable application's main file: it registers the operations on the cable
+// state first, then (as the application grows) the shared tables, events,
+// browser and mini-toolbar entries and the dialogs.
+#include "cables/model/cable_state.h"
 #include "host/lisp/laobj.h"
 
-extern "C" int lumo_cables_initialize(char*, int, LAOBJ*) { return frame::empty_file(); }
+extern "C" int lumo_cables_initialize(char*, int, LAOBJ*) {
+  cables::register_cable_state_functions();
+  return 1;
+}

@@ -519,6 +519,31 @@ LAOBJ* plist_put(LAOBJ* plist, LAOBJ* key, LAOBJ* value) {
   return head;
 }
 
+LAOBJ* plist_set(LAOBJ* plist, LAOBJ* key, LAOBJ* value) {
+  cl_object last = ECL_NIL;
+  for (cl_object l = plist; ECL_CONSP(l) && ECL_CONSP(ECL_CONS_CDR(l)); l = ECL_CONS_CDR(ECL_CONS_CDR(l))) {
+    if (ECL_CONS_CAR(l) == key) {
+      ECL_RPLACA(ECL_CONS_CDR(l), value);
+      return plist;
+    }
+    last = ECL_CONS_CDR(l);
+  }
+  cl_object pair = ecl_cons(key, ecl_cons(value, ECL_NIL));
+  if (Null(last)) return pair;
+  ECL_RPLACD(last, pair);
+  return plist;
+}
+
+void set_car(LAOBJ* c, LAOBJ* value) {
+  if (!ECL_CONSP(c)) type_error(c, "CONS");
+  ECL_RPLACA(c, value);
+}
+
+void set_cdr(LAOBJ* c, LAOBJ* value) {
+  if (!ECL_CONSP(c)) type_error(c, "CONS");
+  ECL_RPLACD(c, value);
+}
+
 std::string prin1(LAOBJ* x) {
   cl_object out;
   if (protected_apply(bridge_symbol("PRINT-VALUE"), cl_list(2, x, ECL_T), &out) != 0) return "#<unprintable>";

@@ -111,6 +111,11 @@ LAOBJ* reverse(LAOBJ* list);
 LAOBJ* plist_get(LAOBJ* plist, LAOBJ* key, LAOBJ* fallback = nullptr);
 bool plist_has(LAOBJ* plist, LAOBJ* key);
 LAOBJ* plist_put(LAOBJ* plist, LAOBJ* key, LAOBJ* value);
+// Destructive: changes key's value in place when present, else appends the
+// pair at the end. Answers the list (a new one only when plist was empty).
+LAOBJ* plist_set(LAOBJ* plist, LAOBJ* key, LAOBJ* value);
+void set_car(LAOBJ* cons, LAOBJ* value);
+void set_cdr(LAOBJ* cons, LAOBJ* value);
 
 std::string prin1(LAOBJ* x);  // printed as READ would take it back
 std::string princ(LAOBJ* x);  // printed for a person
