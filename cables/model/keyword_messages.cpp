@@ -1,0 +1,30 @@
+#include "cables/model/keyword_messages.h"
+
+#include "cables/model/package.h"
+#include "host/lisp/bridge.h"
+
+namespace cables {
+
+LAOBJ* display_error(LAOBJ* key, LAOBJ* param, bool display) {
+  LAOBJ* text = key;
+  if (!lisp::is_string(key)) {
+    text = frame::call(ksym("GET-RESOURCE"), {key});
+    LAOBJ* format = frame::sym("CL", "FORMAT");
+    if (lisp::is_cons(param)) {
+      text = frame::call(frame::sym("CL", "APPLY"), {format, lisp::nil(), text, param});
+    } else if (!lisp::is_nil(param)) {
+      text = frame::call(format, {lisp::nil(), text, param});
+    }
+  }
+  if (display) frame::call(oli("HOST-DISPLAY-ERROR"), {text});
+  return text;
+}
+
+void register_keyword_message_functions() {
+  lisp::defun(kPackage, "KRO-DISPLAY-ERROR", "(key &key param (display t display-p))", [](const lisp::Args& a) {
+    bool display = !a.supplied("display") || frame::truthy(a["display"]);
+    return display_error(a["key"], a["param"], display);
+  });
+}
+
+}  // namespace cables

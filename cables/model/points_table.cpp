@@ -1,0 +1,346 @@
+#include "cables/model/points_table.h"
+
+#include <string>
+
+#include "cables/model/cable_state.h"
+#include "cables/model/package.h"
+#include "host/lisp/bridge.h"
+
+namespace cables {
+namespace {
+
+using lisp::Args;
+using lisp::Values;
+
+LAOBJ* points_table() { return lisp::symbol_value(ksym("*KRO-POINTS-TABLE*")); }
+
+LAOBJ* host(const char* name, std::initializer_list<LAOBJ*> args) { return frame::call(oli(name), args); }
+
+LAOBJ* read_cell(LAOBJ* table, LAOBJ* row, LAOBJ* column) {
+  return host("HOST-READ-LOGICAL-TABLE-CELL",
+              {table, kw("ROW"), row, kw("COLUMN"), column, kw("UNITS"), kw("INTERNAL")});
+}
+
+LAOBJ* read_row(LAOBJ* row) {
+  return host("HOST-READ-LOGICAL-TABLE-ROW", {points_table(), kw("ROW"), row, kw("UNITS"), kw("INTERNAL")});
+}
+
+long long row_count(LAOBJ* table) {
+  LAOBJ* n = host("HOST-GET-LOGICAL-TABLE-NUMBER-OF-ROWS", {table});
+  return lisp::is_integer(n) ? lisp::to_integer(n) : 0;
+}
+
+LAOBJ* make_point(LAOBJ* x, LAOBJ* y, LAOBJ* z) {
+  return frame::call(oli("MAKE-GPNT3D"), {kw("X"), x, kw("Y"), y, kw("Z"), z});
+}
+
+LAOBJ* read_coord(LAOBJ* row, bool external) {
+  LAOBJ* table = points_table();
+  LAOBJ* x = read_cell(table, row, kw("X_COOR"));
+  LAOBJ* y = read_cell(table, row, kw("Y_COOR"));
+  LAOBJ* z = read_cell(table, row, kw("Z_COOR"));
+  if (lisp::is_nil(x) || lisp::is_nil(y) || lisp::is_nil(z)) return lisp::nil();
+  LAOBJ* p = make_point(x, y, z);
+  if (external) p = host("HOST-SYS-TO-USER-UNITS", {kw("3D-CRD"), p});
+  return p;
+}
+
+LAOBJ* coord_of(LAOBJ* point, const char* accessor) { return frame::call(oli(accessor), {point}); }
+
+// Converts a point or a direction between a part's own system and :global.
+LAOBJ* xform(const char* call, LAOBJ* p, LAOBJ* source, LAOBJ* dest) {
+  return host(call, {p, kw("SOURCE-SPACE"), source, kw("DEST-SPACE"), dest});
+}
+
+LAOBJ* convert_points(LAOBJ* points, LAOBJ* source, LAOBJ* dest) {
+  LAOBJ* out = lisp::nil();
+  for (LAOBJ* l = points; lisp::is_cons(l); l = lisp::cdr(l))
+    out = lisp::cons(xform("HOST-VEC-XFORM", lisp::car(l), source, dest), out);
+  return lisp::reverse(out);
+}
+
+LAOBJ* seg_type_for(LAOBJ* sub_points) { return kw(lisp::is_nil(sub_points) ? "LINE" : "SPLINE-ARC"); }
+
+LAOBJ* convert_row_from_table(LAOBJ* cable, LAOBJ* row, LAOBJ* dest_space) {
+  LAOBJ* global = kw("GLOBAL");
+  LAOBJ* space = lisp::is_nil(cable) ? global : cable;
+  bool to_global = lisp::eq(dest_space, global);
+  LAOBJ* source = to_global ? space : global;
+  LAOBJ* dest = to_global ? global : space;
+  LAOBJ* x = lisp::plist_get(row, kw("X_COOR"));
+  LAOBJ* y = lisp::plist_get(row, kw("Y_COOR"));
+  LAOBJ* z = lisp::plist_get(row, kw("Z_COOR"));
+  if (lisp::is_nil(x) || lisp::is_nil(y) || lisp::is_nil(z)) return row;
+  LAOBJ* p = xform("HOST-VEC-XFORM", make_point(x, y, z), source, dest);
+  row = lisp::plist_put(row, kw("X_COOR"), coord_of(p, "GPNT3D-X"));
+  row = lisp::plist_put(row, kw("Y_COOR"), coord_of(p, "GPNT3D-Y"));
+  row = lisp::plist_put(row, kw("Z_COOR"), coord_of(p, "GPNT3D-Z"));
+  LAOBJ* subs = lisp::plist_get(row, kw("SUB_POINTS"));
+  if (!lisp::is_nil(subs)) row = lisp::plist_put(row, kw("SUB_POINTS"), convert_points(subs, source, dest));
+  if (lisp::is_nil(lisp::plist_get(row, kw("SEG_TYPE")))) row = lisp::plist_put(row, kw("SEG_TYPE"), seg_type_for(subs));
+  LAOBJ* plane = lisp::plist_get(row, kw("BND_PLANE"));
+  if (!lisp::is_nil(plane)) row = lisp::plist_put(row, kw("BND_PLANE"), xform("HOST-DIR-XFORM", plane, source, dest));
+  return row;
+}
+
+// Stored rows come back completed and in model coordinates. The stored data
+// are never changed: every row is a new list.
+LAOBJ* convert_rows_from_attr(LAOBJ* cable, LAOBJ* rows) {
+  if (lisp::is_nil(cable)) return lisp::nil();
+  LAOBJ* global = kw("GLOBAL");
+  std::vector<lisp::Ref> out;
+  for (LAOBJ* l = rows; lisp::is_cons(l); l = lisp::cdr(l)) {
+    LAOBJ* row = lisp::car(l);
+    if (lisp::is_nil(row)) continue;
+    std::vector<lisp::Ref> v = lisp::to_vector(row);
+    if (v.size() < 10 || v.size() > 12) lisp::error("A stored points row must have 10 to 12 values: ~S", {row});
+    v.resize(12);
+    LAOBJ* p = xform("HOST-VEC-XFORM", make_point(v[1], v[2], v[3]), cable, global);
+    v[1] = coord_of(p, "GPNT3D-X");
+    v[2] = coord_of(p, "GPNT3D-Y");
+    v[3] = coord_of(p, "GPNT3D-Z");
+    if (!lisp::is_nil(v[9])) v[9] = xform("HOST-DIR-XFORM", v[9], cable, global);
+    if (!lisp::is_nil(v[10])) v[10] = convert_points(v[10], cable, global);
+    if (lisp::is_nil(v[11])) v[11] = seg_type_for(v[10]);
+    out.emplace_back(lisp::list(v));
+  }
+  return lisp::list(out);
+}
+
+LAOBJ* get_cable_attr(LAOBJ* cable, bool transform) {
+  if (!frame::truthy(frame::call(frame::sym("ELAN", "SEL_ITEM-P"), {cable}))) return lisp::nil();
+  LAOBJ* name = lisp::symbol_value(ksym("*KRO-CABLE-DATA-ATTR*"));
+  LAOBJ* value = host("HOST-INQ-ITEM-ATTRIBUTE", {cable, name, kw("VALUES"), kw("ATTACHMENT"), kw("CONTENTS")});
+  if (lisp::is_nil(value)) value = host("HOST-INQ-ITEM-ATTRIBUTE", {cable, name, kw("VALUES")});
+  if (transform && !lisp::is_nil(value))
+    value = lisp::plist_put(value, kw("POINTS"), convert_rows_from_attr(cable, lisp::plist_get(value, kw("POINTS"))));
+  return value;
+}
+
+LAOBJ* get_cable_point(LAOBJ* n, bool zero_is_last, LAOBJ* d_type) {
+  long long count = row_count(points_table());
+  long long number;
+  if (lisp::eq(n, kw("LAST"))) number = count;
+  else if (!lisp::is_integer(n)) lisp::type_error(n, "(OR INTEGER (MEMBER :LAST))");
+  else if (lisp::to_integer(n) == 0 && zero_is_last) number = count;
+  else if (lisp::to_integer(n) < 0) number = count + lisp::to_integer(n);
+  else number = lisp::to_integer(n);
+  LAOBJ* row = lisp::integer(number - 1);
+  if (lisp::eq(d_type, kw("SEG-TYPE"))) return read_cell(points_table(), row, kw("SEG_TYPE"));
+  if (lisp::eq(d_type, kw("SUB-POINTS"))) return read_cell(points_table(), row, kw("SUB_POINTS"));
+  if (lisp::eq(d_type, kw("COORD"))) return read_coord(row, false);
+  LAOBJ* text = frame::call(frame::sym("CL", "FORMAT"),
+                            {lisp::nil(), lisp::string("~A is unkown data type for get-cable-point"), d_type});
+  host("HOST-DISPLAY-ERROR", {text});
+  return lisp::nil();
+}
+
+LAOBJ* points_list(LAOBJ* rows, bool allow_null_vecs, bool with_sub_points) {
+  std::vector<long long> indexes;
+  if (lisp::is_nil(rows)) {
+    for (long long i = 0, n = row_count(points_table()); i < n; ++i) indexes.push_back(i);
+  } else if (lisp::is_integer(rows)) {
+    indexes.push_back(lisp::to_integer(rows));
+  } else {
+    for (LAOBJ* l = rows; lisp::is_cons(l); l = lisp::cdr(l)) indexes.push_back(lisp::to_integer(lisp::car(l)));
+  }
+  std::vector<lisp::Ref> points;
+  lisp::Ref previous_single;  // the single point the previous row contributed
+  for (long long index : indexes) {
+    LAOBJ* row = read_row(lisp::integer(index));
+    if (lisp::is_nil(row)) continue;
+    LAOBJ* subs = lisp::plist_get(row, kw("SUB_POINTS"));
+    if (with_sub_points && !lisp::is_nil(subs)) {
+      for (LAOBJ* s = subs; lisp::is_cons(s); s = lisp::cdr(s)) points.emplace_back(lisp::car(s));
+      previous_single = lisp::Ref();
+      continue;
+    }
+    LAOBJ* x = lisp::plist_get(row, kw("X_COOR"));
+    LAOBJ* y = lisp::plist_get(row, kw("Y_COOR"));
+    LAOBJ* z = lisp::plist_get(row, kw("Z_COOR"));
+    if (lisp::is_nil(x) || lisp::is_nil(y) || lisp::is_nil(z)) continue;
+    LAOBJ* p = make_point(x, y, z);
+    if (!allow_null_vecs && !lisp::is_nil(previous_single) &&
+        frame::truthy(host("HOST-VEC-EQUAL-P", {p, previous_single.get()})))
+      return lisp::nil();
+    previous_single = p;
+    points.emplace_back(p);
+  }
+  return lisp::list(points);
+}
+
+LAOBJ* insert_row(const Args& a) {
+  LAOBJ* row_values = a["contents"];
+  if (lisp::is_nil(row_values)) {
+    // Defaults apply only to keys that are not given at all.
+    auto given = [&](const char* key, LAOBJ* fallback) { return a.supplied(key) ? a[key] : fallback; };
+    row_values = lisp::list({lisp::integer(0), given("x", lisp::integer(0)), given("y", lisp::integer(0)),
+                             given("z", lisp::integer(0)), given("rad", lisp::integer(7)), lisp::nil(),
+                             lisp::integer(0), lisp::integer(0), lisp::integer(0), lisp::nil(), a["sub-points"],
+                             given("seg-type", kw("LINE"))});
+  }
+  return host("HOST-INSERT-LOGICAL-TABLE-ROW",
+              {points_table(), kw("ROW"), a["row"], kw("UNITS"), points_row_units(), kw("POSITION"), a["position"],
+               kw("OVERWRITEIFEXISTS"), a["overwriteifexists"], kw("CONTENTS"), row_values});
+}
+
+// The row's values in column order, from its property list.
+LAOBJ* row_values_of(LAOBJ* plist) {
+  std::vector<lisp::Ref> values;
+  for (LAOBJ* l = plist; lisp::is_cons(l) && lisp::is_cons(lisp::cdr(l)); l = lisp::cdr(lisp::cdr(l)))
+    values.emplace_back(lisp::car(lisp::cdr(l)));
+  return lisp::list(values);
+}
+
+std::string default_bnd_name(const std::string& part_number) {
+  if (part_number.size() > 4) {
+    std::string s = part_number;
+    for (char& c : s)
+      if (c == '-') c = '0';
+    return s.substr(s.size() - 5) + ".BND";
+  }
+  return std::string(5 - part_number.size(), '0') + part_number + ".BND";
+}
+
+}  // namespace
+
+LAOBJ* points_row_units() {
+  LAOBJ* mm = kw("MM");
+  return lisp::list({lisp::nil(), mm, mm, mm, mm, lisp::nil(), mm, mm, kw("RAD"), lisp::nil(), lisp::nil(), lisp::nil()});
+}
+
+LAOBJ* vec_normalize(LAOBJ* v) {
+  LAOBJ* zero = make_point(lisp::real(0), lisp::real(0), lisp::real(0));
+  if (frame::truthy(host("HOST-VEC-EQUAL-P", {v, zero}))) return v;
+  return host("HOST-VEC-NORMALIZE", {v});
+}
+
+void register_points_table_functions() {
+  auto def = [](const char* name, const char* lambda_list, lisp::Body body) {
+    lisp::defun(kPackage, name, lambda_list, std::move(body));
+  };
+  // Reading.
+  def("KRO-NUM-TABLE-ROWS", "(&key table)", [](const Args& a) {
+    return host("HOST-GET-LOGICAL-TABLE-NUMBER-OF-ROWS", {a.supplied("table") ? a["table"] : points_table()});
+  });
+  def("KRO-READ-FROM-LTAB", "(row col &key ltab)", [](const Args& a) {
+    return read_cell(a.supplied("ltab") ? a["ltab"] : points_table(), a["row"], a["col"]);
+  });
+  def("KRO-READ-COORD-FROM-LTAB", "(row &key units)", [](const Args& a) {
+    return read_coord(a["row"], lisp::eq(a["units"], kw("EXTERNAL")));
+  });
+  def("KRO-READ-SUBPOINTS-FROM-LTAB", "(row)",
+      [](const Args& a) { return read_cell(points_table(), a["row"], kw("SUB_POINTS")); });
+  def("GET-CABLE-POINT", "(n &key 0=last d-type)", [](const Args& a) {
+    return get_cable_point(a["n"], frame::truthy(a["0=last"]), a.supplied("d-type") ? a["d-type"] : kw("COORD"));
+  });
+  def("KRO-GET-CABLE-RAD", "(n)", [](const Args& a) -> Values {
+    if (!frame::truthy(get_cable_var(kw("MULTI-BEND")))) return get_cable_var(kw("BEND_RAD"));
+    return read_cell(points_table(), lisp::integer(lisp::to_integer(a["n"]) - 1), kw("RAD"));
+  });
+  def("KRO-GET-POINTS-TABLE-ROW", "(cable row dest-space)", [](const Args& a) -> Values {
+    LAOBJ* row = read_row(a["row"]);
+    if (lisp::is_nil(row)) return lisp::nil();
+    return convert_row_from_table(a["cable"], row, a["dest-space"]);
+  });
+  def("KRO-GET-POINTS-LIST", "(cable &key (allow-null-vecs t) rows with-sub-points)", [](const Args& a) {
+    bool allow = !a.supplied("allow-null-vecs") || frame::truthy(a["allow-null-vecs"]);
+    return points_list(a["rows"], allow, frame::truthy(a["with-sub-points"]));
+  });
+
+  // Writing.
+  def("KRO-WRITE-TO-LTAB", "(row col value)", [](const Args& a) {
+    return host("HOST-WRITE-LOGICAL-TABLE-CELL",
+                {points_table(), kw("ROW"), a["row"], kw("COLUMN"), a["col"], kw("VALUE"), a["value"]});
+  });
+  def("KRO-WRITE-COORD-TO-LTAB", "(row x y z)", [](const Args& a) -> Values {
+    LAOBJ* table = points_table();
+    for (auto [column, key] : {std::pair{"X_COOR", "x"}, {"Y_COOR", "y"}, {"Z_COOR", "z"}})
+      host("HOST-WRITE-LOGICAL-TABLE-CELL", {table, kw("ROW"), a["row"], kw("COLUMN"), kw(column), kw("VALUE"), a[key]});
+    LAOBJ* subs = read_cell(table, a["row"], kw("SUB_POINTS"));
+    if (lisp::is_nil(subs)) return lisp::nil();
+    // The table hands out copies: the changed list is written back, so the
+    // row's point and its last sub-point stay equal.
+    std::vector<lisp::Ref> points = lisp::to_vector(subs);
+    LAOBJ* p = make_point(a["x"], a["y"], a["z"]);
+    points.back() = p;
+    host("HOST-WRITE-LOGICAL-TABLE-CELL",
+         {table, kw("ROW"), a["row"], kw("COLUMN"), kw("SUB_POINTS"), kw("VALUE"), lisp::list(points)});
+    return p;
+  });
+  def("KRO-WRITE-PLANE-TO-LTAB", "(part row plane)", [](const Args& a) -> Values {
+    if (lisp::is_nil(a["plane"])) return lisp::nil();
+    LAOBJ* plane = vec_normalize(a["plane"]);
+    return host("HOST-WRITE-LOGICAL-TABLE-CELL",
+                {points_table(), kw("ROW"), a["row"], kw("COLUMN"), kw("BND_PLANE"), kw("VALUE"), plane});
+  });
+  def("KRO-WRITE-SUBPOINTS-TO-LTAB", "(row sub-points &key s-type)", [](const Args& a) {
+    LAOBJ* row = read_row(a["row"]);
+    if (lisp::is_nil(row)) lisp::error("kro-write-subpoints-to-ltab: there is no row ~A", {a["row"]});
+    row = lisp::plist_put(row, kw("SUB_POINTS"), a["sub-points"]);
+    row = lisp::plist_put(row, kw("SEG_TYPE"), a.supplied("s-type") ? a["s-type"] : kw("SPLINE-ARC"));
+    return host("HOST-INSERT-LOGICAL-TABLE-ROW", {points_table(), kw("ROW"), a["row"], kw("UNITS"), points_row_units(),
+                                                  kw("OVERWRITEIFEXISTS"), lisp::t(), kw("CONTENTS"), row_values_of(row)});
+  });
+  def("KRO-INSERT-POINTS-TABLE-ROW",
+      "(&key overwriteifexists row (x 0) (y 0) (z 0) (rad 7) sub-points (seg-type :line) contents position)",
+      [](const Args& a) { return insert_row(a); });
+  def("KRO-CHANGE-POINTS-TABLE-CONTENTS", "(&key contents)", [](const Args& a) {
+    return host("HOST-CHANGE-LOGICAL-TABLE-CONTENTS",
+                {points_table(), kw("CONTENTS"), a["contents"], kw("UNITS"), points_row_units()});
+  });
+  def("KRO-REMOVE-LTAB-ROW", "(row &key table)", [](const Args& a) {
+    return host("HOST-REMOVE-LOGICAL-TABLE-ROW",
+                {a.supplied("table") ? a["table"] : points_table(), kw("ROW"), a["row"]});
+  });
+
+  // Conversions and stored data.
+  def("KRO-CONVERT-CABLE-POINTS-FROM-TABLE", "(cable row dest-space)",
+      [](const Args& a) { return convert_row_from_table(a["cable"], a["row"], a["dest-space"]); });
+  def("KRO-CONVERT-CABLE-POINTS-FROM-ATTR", "(cable rows)",
+      [](const Args& a) { return convert_rows_from_attr(a["cable"], a["rows"]); });
+  def("GET-KRO-CABLE-ATTR", "(cable &key (xform t))", [](const Args& a) {
+    return get_cable_attr(a["cable"], !a.supplied("xform") || frame::truthy(a["xform"]));
+  });
+  def("KRO-VEC-NORMALIZE", "(vec)", [](const Args& a) { return vec_normalize(a["vec"]); });
+
+  // The cable part being edited.
+  def("SET-KRO-CABLE-VAR-PART", "(obj)", [](const Args& a) {
+    LAOBJ* obj = a["obj"];
+    if (lisp::is_string(obj)) {
+      set_kro_var(kw("CABLE_PART_STRING"), obj);
+      set_kro_var(kw("CABLE_PART"), lisp::nil());
+      return obj;
+    }
+    set_kro_var(kw("CABLE_PART"), obj);
+    set_kro_var(kw("CABLE_PART_STRING"), lisp::is_nil(obj) ? lisp::nil() : host("HOST-INQ-OBJ-PATHNAME", {obj}));
+    return obj;
+  });
+  def("GET-KRO-CABLE-VAR-PART", "(&key return-name)", [](const Args& a) -> Values {
+    if (!frame::truthy(a["return-name"])) return get_kro_var(kw("CABLE_PART"));
+    LAOBJ* name = get_kro_var(kw("CABLE_PART_STRING"));
+    return lisp::is_nil(name) ? lisp::string("") : name;
+  });
+  def("SAME-KRO-CABLE-PART", "(obj)", [](const Args& a) -> Values {
+    if (frame::truthy(lisp::symbol_value(ksym("*KRO-ALWAYS-USE-CABLEDATA*")))) return lisp::nil();
+    LAOBJ* obj = a["obj"];
+    bool same;
+    if (!lisp::is_string(obj)) {
+      LAOBJ* current = get_kro_var(kw("CABLE_PART"));
+      if (lisp::is_nil(current)) return lisp::nil();
+      LAOBJ* item = frame::sym("ELAN", "SEL_ITEM-ITEM");
+      same = lisp::equal(frame::call(item, {obj}), frame::call(item, {current}));
+    } else {
+      LAOBJ* name = get_kro_var(kw("CABLE_PART_STRING"));
+      same = frame::truthy(host("HOST-STRING=", {obj, lisp::is_nil(name) ? lisp::string("") : name}));
+    }
+    return same ? get_cable_var(kw("NEED_BUILD")) : lisp::nil();
+  });
+
+  def("DEFAULT-BND-FILE", "(part-number)", [](const Args& a) -> Values {
+    if (lisp::is_nil(a["part-number"])) return lisp::nil();
+    return lisp::list({lisp::string(default_bnd_name(lisp::to_utf8(a["part-number"]))), kw("OVERWRITE")});
+  });
+}
+
+}  // namespace cables

@@ -1,0 +1,19 @@
+// The points table "Rigid-Cable-Points": the path of the cable being edited,
+// one row per path point in model coordinates (mm, rad), and the conversions
+// between its rows and the cable part's own coordinates (the stored cable
+// data). Every dialog and service reads and writes the path through these.
+#pragma once
+
+#include "host/lisp/laobj.h"
+
+namespace cables {
+
+void register_points_table_functions();
+
+// The units of a whole-row write, one per column.
+LAOBJ* points_row_units();
+
+// kro-vec-normalize: the unit vector of v, or v itself when it is the zero vector.
+LAOBJ* vec_normalize(LAOBJ* v);
+
+}  // namespace cables
