@@ -1,8 +1,13 @@
 // The cable application's main file: it registers the operations on the cable
-// state first, then (as the application grows) the shared tables, events,
-// browser and mini-toolbar entries and the dialogs.
+// state first, then the rest of the cable model and the catalogs (and, as the
+// application grows, the shared tables, events, browser and mini-toolbar
+// entries and the dialogs).
+#include "cables/build/part_files.h"
+#include "cables/catalogs/catalog_registry.h"
+#include "cables/catalogs/shape_sizes.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/keyword_messages.h"
+#include "cables/model/points_dialog.h"
 #include "cables/model/points_table.h"
 #include "host/lisp/laobj.h"
 
@@ -10,5 +15,9 @@ extern "C" int lumo_cables_initialize(char*, int, LAOBJ*) {
   cables::register_cable_state_functions();
   cables::register_keyword_message_functions();
   cables::register_points_table_functions();
+  cables::register_points_dialog_functions();
+  cables::register_part_file_functions();
+  cables::register_catalog_functions();
+  cables::register_shape_size_functions();
   return 1;
 }

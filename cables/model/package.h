@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "frame/lisp_calls.h"
+#include "host/lisp/bridge.h"
 
 namespace cables {
 
@@ -14,5 +15,14 @@ inline LAOBJ* ksym(std::string_view name) { return frame::sym(kPackage, name); }
 // A host function or variable of the OLI package.
 inline LAOBJ* oli(std::string_view name) { return frame::sym("OLI", name); }
 inline LAOBJ* kw(std::string_view name) { return frame::kw(name); }
+// Calls a host function of OLI by name.
+inline LAOBJ* host_call(std::string_view name, std::initializer_list<LAOBJ*> args = {}) {
+  return frame::call(oli(name), args);
+}
+// (format nil control args...).
+inline LAOBJ* format(const char* control, std::initializer_list<LAOBJ*> args) {
+  LAOBJ* list = lisp::list(args);
+  return frame::call(frame::sym("CL", "APPLY"), {frame::sym("CL", "FORMAT"), lisp::nil(), lisp::string(control), list});
+}
 
 }  // namespace cables

@@ -48,6 +48,12 @@ constexpr const char* kPrelude = R"LISP(
     (export (list symbol) p)
     symbol))
 (defun print-value (x escape) (write-to-string x :pretty nil :escape escape))
+(defun read-whole (text)
+  (let ((*read-eval* nil))
+    (multiple-value-bind (object end) (read-from-string text)
+      (if (= end (length text))
+          object
+          (error "Unexpected text after ~S in ~S" object text)))))
 (defun read-one (text read-eval)
   (let ((*read-eval* read-eval)) (values (read-from-string text))))
 (defun ensure-package (name nicknames uses)
@@ -612,6 +618,8 @@ Result eval(LAOBJ* form) { return apply(ecl_make_symbol("EVAL", "CL"), ecl_list1
 Result eval_string(std::string_view source, bool read_eval) {
   return call(bridge_symbol("EVAL-STRING"), {string(source), read_eval ? ECL_T : ECL_NIL});
 }
+
+Result read_whole(std::string_view text) { return call(bridge_symbol("READ-WHOLE"), {string(text)}); }
 
 Result read_from_string(std::string_view text, bool read_eval) {
   return call(bridge_symbol("READ-ONE"), {string(text), read_eval ? ECL_T : ECL_NIL});

@@ -162,6 +162,9 @@ Result eval(LAOBJ* form);
 Result eval_string(std::string_view source, bool read_eval);
 // Reads one object from text with *read-eval* off (unless asked).
 Result read_from_string(std::string_view text, bool read_eval = false);
+// Reads exactly one object that takes the whole text, *read-eval* off; any
+// other text (trailing characters, an unbalanced parenthesis) fails.
+Result read_whole(std::string_view text);
 
 // ---------------------------------------------------------------- errors raised from C++
 

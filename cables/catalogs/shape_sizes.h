@@ -1,0 +1,13 @@
+// Shape sizes: the size text (the key-column values of a size row in user
+// units) and the shape parameters (the row as a property list, internal
+// units), the size check, the default shape, and the shape parameter text
+// "uid#size". Also making a shape current in the shape selection panel.
+#pragma once
+
+#include "host/lisp/laobj.h"
+
+namespace cables {
+
+void register_shape_size_functions();
+
+}  // namespace cables
