@@ -1,6 +1,8 @@
 #include "host/tables/numbers.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 
 #include "host/app/startup.h"
 #include "host/tables/arguments.h"
@@ -11,6 +13,17 @@ std::string num_to_string(double n, std::optional<int> decimals) {
   // Ten places keep a value read back from the text equal to the original
   // within the tolerance (a size in inches finds its table row again).
   int places = decimals.value_or(10);
+  // Round as a person rounds the decimal number shown: 3.00005 to 4 places
+  // is 3.0001, although the nearest double lies just below 3.00005.
+  double scale = std::pow(10.0, places);
+  double scaled = n * scale;
+  if (std::isfinite(scaled) && std::fabs(scaled) < 1e15) {
+    double below = std::floor(scaled);
+    double near_half = 64 * std::numeric_limits<double>::epsilon() * std::max(1.0, std::fabs(scaled));
+    double rounded =
+        std::fabs(scaled - below - 0.5) <= near_half ? (scaled >= 0 ? below + 1 : below) : std::round(scaled);
+    n = rounded / scale;
+  }
   int size = std::snprintf(nullptr, 0, "%.*f", places, n);
   std::string s(static_cast<std::size_t>(size), '\0');
   std::snprintf(s.data(), s.size() + 1, "%.*f", places, n);
