@@ -6,7 +6,14 @@
 namespace host {
 
 LogicalTable::LogicalTable(std::string name, std::vector<Column> columns, bool secured)
-    : name_(std::move(name)), columns_(std::move(columns)), secured_(secured) {}
+    : name_(std::move(name)), columns_(std::move(columns)), secured_(secured) {
+  changed();
+}
+
+void LogicalTable::changed() {
+  static std::uint64_t last = 0;
+  revision_ = ++last;
+}
 
 std::optional<std::size_t> LogicalTable::column_index(LAOBJ* id) const {
   for (std::size_t i = 0; i < columns_.size(); ++i)
@@ -29,27 +36,27 @@ std::optional<std::size_t> LogicalTable::find_row(const std::vector<std::pair<st
 
 void LogicalTable::insert_row(std::size_t at, Row row) {
   rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(at), std::move(row));
-  ++revision_;
+  changed();
 }
 
 void LogicalTable::replace_row(std::size_t at, Row row) {
   rows_[at] = std::move(row);
-  ++revision_;
+  changed();
 }
 
 void LogicalTable::set_cell(std::size_t row, std::size_t column, lisp::Ref value) {
   rows_[row][column] = std::move(value);
-  ++revision_;
+  changed();
 }
 
 void LogicalTable::remove_row(std::size_t at) {
   rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(at));
-  ++revision_;
+  changed();
 }
 
 void LogicalTable::replace_rows(std::vector<Row> rows) {
   rows_ = std::move(rows);
-  ++revision_;
+  changed();
 }
 
 LogicalTable* LogicalTables::find(const std::string& name) {

@@ -74,7 +74,8 @@ class LogicalTable {
   void remove_row(std::size_t at);
   void replace_rows(std::vector<Row> rows);
 
-  // Grows with every change: a display table redraws when it differs from
+  // Grows with every change of any table (a table made anew under the same
+  // name gets a new one too): a display table redraws when it differs from
   // the revision it last showed, unless its updates are suspended.
   std::uint64_t revision() const { return revision_; }
   int display_updates_suspended() const { return suspended_; }
@@ -88,11 +89,14 @@ class LogicalTable {
   std::vector<Column> columns_;
   std::vector<Row> rows_;
   bool secured_;
-  std::uint64_t revision_ = 0;
+  void changed();
+  std::uint64_t revision_;
   int suspended_ = 0;
 };
 
 // Every logical table of the session, by name (names are case-sensitive).
+// Making a table under a name in use destroys the old one: look tables up by
+// name rather than keeping a LogicalTable* across Lisp calls.
 class LogicalTables {
  public:
   LogicalTable* find(const std::string& name);

@@ -386,12 +386,13 @@ lisp::Values read_row(const lisp::Args& a) {
   std::vector<ValueUnit> units = parse_units(a["units"], t->columns(), call);
   std::optional<std::size_t> row = addressed_row(a, *t, units, call);
   if (!row) return lisp::nil();
-  std::vector<lisp::Ref> plist;
-  for (std::size_t c = 0; c < t->columns().size(); ++c) {
-    plist.emplace_back(t->columns()[c].id);
-    plist.emplace_back(value_out(t->cell(*row, c), t->columns()[c], units[c]));
+  // Built from the last column back; the list in the making lives on the stack.
+  LAOBJ* plist = lisp::nil();
+  for (std::size_t c = t->columns().size(); c-- > 0;) {
+    const Column& column = t->columns()[c];
+    plist = lisp::cons(column.id, lisp::cons(value_out(t->cell(*row, c), column, units[c]), plist));
   }
-  return lisp::list(plist);
+  return plist;
 }
 
 LAOBJ* column_ids(const LogicalTable& t, bool keys_only) {
