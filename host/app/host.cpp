@@ -11,6 +11,9 @@ namespace {
 // the documentation recorders the modules' documentation macros expand to.
 constexpr const char* kHostLisp = R"LISP(
 (in-package "SYSTEM")
+;; Decimal text in scripts, customization files and stored data means what a
+;; person reads: "25.4" is a double.
+(setq *read-default-float-format* 'double-float)
 (defvar *host-debug-build* nil)
 (defmacro if-debug (&body body)
   (when *host-debug-build* `(progn ,@body)))

@@ -43,13 +43,13 @@ TEST_F(LogicalTables, UserUnitsOnWriteAndRead) {
           (host-insert-logical-table-row "sizes" :contents '("b" 5 1 nil) :units '(nil :mm :rad nil))
           (host-insert-logical-table-row "sizes" :contents '("c" 0.5d0 180) :units :external))");
   EXPECT_EQ(eval(R"((host-read-logical-table-row "sizes" :row 0 :units :internal))"),
-            "(:ID \"a\" :DIA 50.8d0 :TURN 1.5707963267948966d0 :NOTE (2 \"two\"))");
+            "(:ID \"a\" :DIA 50.8 :TURN 1.5707963267948966 :NOTE (2 \"two\"))");
   EXPECT_EQ(eval(R"((host-read-logical-table-row "sizes" :row 0 :units :external))"),
-            "(:ID \"a\" :DIA 2.0d0 :TURN 90.0d0 :NOTE (2 \"two\"))");
+            "(:ID \"a\" :DIA 2.0 :TURN 90.0 :NOTE (2 \"two\"))");
   // Without :units a read is internal; a list names each column's unit.
   EXPECT_EQ(eval(R"((host-read-logical-table-cell "sizes" :row 1 :column :dia))"), "5");
   EXPECT_EQ(eval(R"((host-read-logical-table-cell "sizes" :row 1 :column :turn :units '(nil :mm :rad nil)))"), "1");
-  EXPECT_EQ(eval(R"((host-read-logical-table-cell "sizes" :row 2 :column :dia))"), "12.7d0");
+  EXPECT_EQ(eval(R"((host-read-logical-table-cell "sizes" :row 2 :column :dia))"), "12.7");
   // A match in user units finds the row stored in millimetres.
   EXPECT_EQ(eval(R"((host-read-logical-table-cell "sizes" :plist '(:dia 0.5d0) :column :id :units :external))"),
             "\"c\"");
@@ -57,7 +57,7 @@ TEST_F(LogicalTables, UserUnitsOnWriteAndRead) {
             "\"c\"");
   // The user's units changing later changes external reads only.
   eval("(host-set-user-units :length :mm)");
-  EXPECT_EQ(eval(R"((host-read-logical-table-cell "sizes" :row 0 :column :dia :units :external))"), "50.8d0");
+  EXPECT_EQ(eval(R"((host-read-logical-table-cell "sizes" :row 0 :column :dia :units :external))"), "50.8");
 }
 
 TEST_F(LogicalTables, ColumnsKeysAndTypesAsCreated) {
@@ -141,7 +141,7 @@ TEST_F(LogicalTables, ChangeContentsReplacesEveryRowWithUnits) {
   eval(R"((host-create-logical-table "c" :columns '(:n :len) :types '(:number :length)
             :contents '((1 1) (2 2) (3 3))))");
   eval(R"((host-change-logical-table-contents "c" :contents '((7 1)) :units '(nil :inch)))");
-  EXPECT_EQ(eval(R"((host-read-logical-table-row "c" :row 0))"), "(:N 7 :LEN 25.4d0)");
+  EXPECT_EQ(eval(R"((host-read-logical-table-row "c" :row 0))"), "(:N 7 :LEN 25.4)");
   EXPECT_EQ(eval(R"((host-get-logical-table-number-of-rows "c"))"), "1");
   eval(R"((host-change-logical-table-contents "c" :contents nil))");
   EXPECT_EQ(eval(R"((host-get-logical-table-number-of-rows "c"))"), "0");

@@ -19,17 +19,17 @@ TEST(UserUnits, ConversionsFollowTheUsersSetting) {
     const char* expected;
   };
   const Case cases[] = {
-      {"(oli:host-set-user-units :length :mm :angle :deg)", "(oli:host-sys-to-user-units :length 25.4d0)", "25.4d0"},
-      {"(oli:host-set-user-units :length :inch)", "(oli:host-sys-to-user-units :length 25.4d0)", "1.0d0"},
-      {"(oli:host-set-user-units :length :inch)", "(oli:host-user-to-sys-units :length 0.25d0)", "6.35d0"},
-      {"(oli:host-set-user-units :angle :deg)", "(oli:host-sys-to-user-units :angle pi)", "180.0d0"},
-      {"(oli:host-set-user-units :angle :rad)", "(oli:host-user-to-sys-units :angle 2)", "2.0d0"},
-      {"(oli:host-set-user-units :length :inch)", "(oli:host-user-to-sys-units :mass 3)", "3.0d0"},
+      {"(oli:host-set-user-units :length :mm :angle :deg)", "(oli:host-sys-to-user-units :length 25.4d0)", "25.4"},
+      {"(oli:host-set-user-units :length :inch)", "(oli:host-sys-to-user-units :length 25.4d0)", "1.0"},
+      {"(oli:host-set-user-units :length :inch)", "(oli:host-user-to-sys-units :length 0.25d0)", "6.35"},
+      {"(oli:host-set-user-units :angle :deg)", "(oli:host-sys-to-user-units :angle pi)", "180.0"},
+      {"(oli:host-set-user-units :angle :rad)", "(oli:host-user-to-sys-units :angle 2)", "2.0"},
+      {"(oli:host-set-user-units :length :inch)", "(oli:host-user-to-sys-units :mass 3)", "3.0"},
       {"(oli:host-set-user-units :length :inch)",
        "(oli:host-sys-to-user-units :3d-crd (oli:make-gpnt3d :x 25.4d0 :z -50.8d0))",
-       "#S(FRAME2:GPNT3D :X 1.0d0 :Y 0.0d0 :Z -2.0d0)"},
+       "#S(FRAME2:GPNT3D :X 1.0 :Y 0.0 :Z -2.0)"},
       {"(oli:host-set-user-units :length :inch)", "(oli:host-user-to-sys-units :3d-crd '(1 2 3))",
-       "#S(FRAME2:GPNT3D :X 25.4d0 :Y 50.8d0 :Z 76.19999999999999d0)"},
+       "#S(FRAME2:GPNT3D :X 25.4 :Y 50.8 :Z 76.19999999999999)"},
   };
   for (const Case& c : cases) {
     eval(c.setting);
@@ -44,11 +44,11 @@ TEST(UserUnits, LengthUnitsSavedChangedAndRestored) {
                      (frame2::length_units :inch 1.0)
                      (prog1 (list (frame2::to_mm 1) (frame2::length_units))
                        (frame2::length_units saved))))"),
-            "(25.4d0 :INCH)");
+            "(25.4 :INCH)");
   EXPECT_EQ(host::units().length(), host::LengthUnit::mm);
   // A nil unit keeps the setting.
   EXPECT_EQ(eval("(frame2::length_units nil 1.0)"), ":MM");
-  EXPECT_EQ(eval("(multiple-value-list (frame2::length_units))"), "(:MM 1.0d0)");
+  EXPECT_EQ(eval("(multiple-value-list (frame2::length_units))"), "(:MM 1.0)");
 }
 
 TEST(UserUnits, BadInputIsAnErrorNamingTheCall) {

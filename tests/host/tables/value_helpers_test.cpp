@@ -27,24 +27,24 @@ struct Case {
 
 TEST_F(ValueHelpers, Numbers) {
   const Case cases[] = {
-      {"(host-num-equal-p 1 1.0000001d0)", "T"},
-      {"(host-num-equal-p 1 1.00001d0)", "NIL"},
+      {"(host-num-equal-p 1 1.0000001)", "T"},
+      {"(host-num-equal-p 1 1.00001)", "NIL"},
       {"(host-num-equal-p 1d-3 1.0000005d-3 :resolution 1d-6)", "T"},
       {"(host-num-equal-p 1d-3 1d-2 :resolution 1d-6)", "NIL"},
       {"(host-num-equal-p 0 1d-12)", "T"},
       {"(host-num-to-string 7)", "\"7\""},
-      {"(host-num-to-string 7.0d0)", "\"7\""},
-      {"(host-num-to-string 5.5d0)", "\"5.5\""},
-      {"(host-num-to-string -0.25d0)", "\"-0.25\""},
-      {"(host-num-to-string (/ 6.35d0 25.4d0))", "\"0.25\""},
-      {"(host-num-to-string (/ 5 25.4d0))", "\"0.1968503937\""},
+      {"(host-num-to-string 7.0)", "\"7\""},
+      {"(host-num-to-string 5.5)", "\"5.5\""},
+      {"(host-num-to-string -0.25)", "\"-0.25\""},
+      {"(host-num-to-string (/ 6.35 25.4))", "\"0.25\""},
+      {"(host-num-to-string (/ 5 25.4))", "\"0.1968503937\""},
       {"(host-num-to-string 1d-12)", "\"0\""},
       {"(host-num-to-string -1d-12 2)", "\"0\""},
-      {"(host-num-to-string 1.23456d0 3)", "\"1.235\""},
+      {"(host-num-to-string 1.23456 3)", "\"1.235\""},
       {"(host-num-to-string 20 4)", "\"20\""},
-      {"(host-num-to-string (- 15.00005d0 12) 4)", "\"3.0001\""},
-      {"(host-num-to-string -2.5d0 0)", "\"-3\""},
-      {"(host-num-to-string 1.005d0 2)", "\"1.01\""},
+      {"(host-num-to-string (- 15.00005 12) 4)", "\"3.0001\""},
+      {"(host-num-to-string -2.5 0)", "\"-3\""},
+      {"(host-num-to-string 1.005 2)", "\"1.01\""},
       {"(host-num-to-string 2/3 2)", "\"0.67\""},
   };
   for (const Case& c : cases) EXPECT_EQ(eval(c.form), c.expected) << c.form;
@@ -73,7 +73,7 @@ TEST_F(ValueHelpers, Strings) {
       {"(host-string-match-pattern-p \"abXcdYcd\" \"a*cd\")", "T"},
       {"(host-string-match-pattern-p \"ab\" \"a?\")", "T"},
       {"(host-string-match-pattern-p \"COMP1\" \"comp*\")", "NIL"},
-      {"(host-write-to-string '(:a \"b\" 1.5d0))", "\"(:A \\\"b\\\" 1.5d0)\""},
+      {"(host-write-to-string '(:a \"b\" 1.5))", "\"(:A \\\"b\\\" 1.5)\""},
       {"(host-read-from-string \"(1 :two \\\"3\\\")\")", "(1 :TWO \"3\")"},
       {"(host-read-from-string \"20\")", "20"},
   };
@@ -88,24 +88,24 @@ TEST_F(ValueHelpers, Strings) {
 
 TEST_F(ValueHelpers, VectorsAndColours) {
   const Case cases[] = {
-      {"(host-vec-add (make-gpnt3d :x 1 :y 2 :z 3) '(1 1 1))", "#S(GPNT3D :X 2.0d0 :Y 3.0d0 :Z 4.0d0)"},
-      {"(host-vec-subtract '(1 2 3) '(1 2 3))", "#S(GPNT3D :X 0.0d0 :Y 0.0d0 :Z 0.0d0)"},
-      {"(host-vec-scale '(1 -2 0.5d0) -1)", "#S(GPNT3D :X -1.0d0 :Y 2.0d0 :Z -0.5d0)"},
-      {"(host-vec-length '(3 4 12))", "13.0d0"},
-      {"(host-vec-normalize '(0 0 5))", "#S(GPNT3D :X 0.0d0 :Y 0.0d0 :Z 1.0d0)"},
-      {"(host-vec-cross-product '(1 0 0) '(0 1 0))", "#S(GPNT3D :X 0.0d0 :Y 0.0d0 :Z 1.0d0)"},
-      {"(host-vec-angle-between '(1 0 0) '(0 3 0))", "1.5707963267948966d0"},
-      {"(host-vec-angle-between '(1 0 0) '(-2 0 0))", "3.141592653589793d0"},
+      {"(host-vec-add (make-gpnt3d :x 1 :y 2 :z 3) '(1 1 1))", "#S(GPNT3D :X 2.0 :Y 3.0 :Z 4.0)"},
+      {"(host-vec-subtract '(1 2 3) '(1 2 3))", "#S(GPNT3D :X 0.0 :Y 0.0 :Z 0.0)"},
+      {"(host-vec-scale '(1 -2 0.5) -1)", "#S(GPNT3D :X -1.0 :Y 2.0 :Z -0.5)"},
+      {"(host-vec-length '(3 4 12))", "13.0"},
+      {"(host-vec-normalize '(0 0 5))", "#S(GPNT3D :X 0.0 :Y 0.0 :Z 1.0)"},
+      {"(host-vec-cross-product '(1 0 0) '(0 1 0))", "#S(GPNT3D :X 0.0 :Y 0.0 :Z 1.0)"},
+      {"(host-vec-angle-between '(1 0 0) '(0 3 0))", "1.5707963267948966"},
+      {"(host-vec-angle-between '(1 0 0) '(-2 0 0))", "3.141592653589793"},
       {"(< (abs (- (host-vec-angle-between '(1 0 0) '(1 1d-9 0)) 1d-9)) 1d-20)", "T"},
-      {"(host-vec-equal-p '(1 2 3) (make-gpnt3d :x 1 :y 2 :z 3.0000001d0))", "T"},
-      {"(host-vec-equal-p '(1 2 3) '(1 2 3.001d0))", "NIL"},
-      {"(host-vec-equal-p '(1 2 3) '(1 2 3.001d0) 0.01d0)", "T"},
+      {"(host-vec-equal-p '(1 2 3) (make-gpnt3d :x 1 :y 2 :z 3.0000001))", "T"},
+      {"(host-vec-equal-p '(1 2 3) '(1 2 3.001))", "NIL"},
+      {"(host-vec-equal-p '(1 2 3) '(1 2 3.001) 0.01)", "T"},
       {"(list (host-vec-null-p '(0 0 1d-9)) (host-vec-null-p '(0 0 1d-3)))", "(T NIL)"},
-      {"(host-rgb-to-color (make-gpnt3d :x 1 :y (/ 206 255d0) :z 0))", "16764416"},
-      {"(host-rgb-to-color '(0.8d0 0.8d0 0.8d0))", "13421772"},
-      {"(host-color-to-rgb 65280)", "#S(GPNT3D :X 0.0d0 :Y 1.0d0 :Z 0.0d0)"},
+      {"(host-rgb-to-color (make-gpnt3d :x 1 :y (/ 206 255) :z 0))", "16764416"},
+      {"(host-rgb-to-color '(0.8 0.8 0.8))", "13421772"},
+      {"(host-color-to-rgb 65280)", "#S(GPNT3D :X 0.0 :Y 1.0 :Z 0.0)"},
       {"(host-rgb-to-color (host-color-to-rgb 16764416))", "16764416"},
-      {"(host-vec-xform '(1 2 3) :source-space :global :dest-space :global)", "#S(GPNT3D :X 1.0d0 :Y 2.0d0 :Z 3.0d0)"},
+      {"(host-vec-xform '(1 2 3) :source-space :global :dest-space :global)", "#S(GPNT3D :X 1.0 :Y 2.0 :Z 3.0)"},
   };
   for (const Case& c : cases) EXPECT_EQ(eval(c.form), c.expected) << c.form;
   // Rotations and the perpendicular, checked against what they must satisfy.
@@ -119,7 +119,7 @@ TEST_F(ValueHelpers, VectorsAndColours) {
     EXPECT_NEAR(host::vec_dot(o, v), 0.0, 1e-12);
     EXPECT_NEAR(host::vec_length(o), 1.0, 1e-12);
   }
-  EXPECT_EQ(eval("(host-vec-length (frame2::vec-ortho '(0 0 3)))"), "1.0d0");
+  EXPECT_EQ(eval("(host-vec-length (frame2::vec-ortho '(0 0 3)))"), "1.0");
 }
 
 TEST_F(ValueHelpers, PartSpacesComeFromTheModel) {
@@ -129,9 +129,9 @@ TEST_F(ValueHelpers, PartSpacesComeFromTheModel) {
     return host::Placement{{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1}};
   });
   EXPECT_EQ(eval("(host-vec-xform '(1 0 0) :source-space :part :dest-space :global)"),
-            "#S(GPNT3D :X 1.0d0 :Y 1.0d0 :Z 0.0d0)");
+            "#S(GPNT3D :X 1.0 :Y 1.0 :Z 0.0)");
   EXPECT_EQ(eval("(host-dir-xform '(1 0 0) :source-space :part :dest-space :global)"),
-            "#S(GPNT3D :X 0.0d0 :Y 1.0d0 :Z 0.0d0)");
+            "#S(GPNT3D :X 0.0 :Y 1.0 :Z 0.0)");
   EXPECT_EQ(eval("(host-vec-equal-p (host-vec-xform (host-vec-xform '(3 4 5) :dest-space :part) :source-space :part)"
                  " '(3 4 5))"),
             "T");
@@ -151,7 +151,7 @@ TEST_F(ValueHelpers, BadInputIsAnErrorNamingTheCall) {
       {"(host-vec-rotate '(1 0 0) 1 :direction '(0 0 0))", "host-vec-rotate: (0 0 0) is a null vector"},
       {"(host-vec-equal-p '(1 2 3) '(1 2 3) -1)", "host-vec-equal-p: the tolerance -1 is negative"},
       {"(frame2::vec-ortho '(0 0 0))", "frame2::vec-ortho: (0 0 0) is a null vector"},
-      {"(host-rgb-to-color '(1.5d0 0 0))", "host-rgb-to-color: the colour (1.5d0 0 0) has a component outside 0..1"},
+      {"(host-rgb-to-color '(1.5 0 0))", "host-rgb-to-color: the colour (1.5 0 0) has a component outside 0..1"},
       {"(host-color-to-rgb -1)", "host-color-to-rgb: -1 is not a colour integer"},
       {"(host-color-to-rgb 1.5)", "host-color-to-rgb: 1.5 is not an integer"},
       {"(host-num-equal-p 1 nil)", "host-num-equal-p: NIL is not a number"},
