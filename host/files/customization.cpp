@@ -14,6 +14,16 @@ namespace host {
 namespace fs = std::filesystem;
 namespace {
 
+// Customization files are code a site runs on purpose: read with reader
+// evaluation on, whatever the caller's setting, and loaded quietly.
+constexpr const char* kLoadLisp = R"LISP(
+(defpackage "HOST-FILES" (:use "COMMON-LISP"))
+(in-package "HOST-FILES")
+(defun load-customization (path)
+  (let ((*read-eval* t)) (load path :verbose nil :print nil)))
+(in-package "CL-USER")
+)LISP";
+
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
@@ -65,6 +75,8 @@ lisp::Values file_status(const lisp::Args& a) {
 }
 
 StartupStep step("customization", 4, [] {
+  lisp::Result r = lisp::eval_string(kLoadLisp, false);
+  if (!r.ok) throw lisp::Error(lisp::Error::Kind::formatted, "customization: " + r.error);
   lisp::defun("OLI", "HOST-LOAD-CUSTOMIZATION-FILE", "(file &key application which order)", load_customization);
   lisp::defun("OLI", "HOST-INQ-FILE-STATUS", "(path &optional what)", file_status);
   // One language: the base name is its own variant.
@@ -93,7 +105,7 @@ std::vector<CustomizationLoad> load_customization_file(const std::string& file, 
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) continue;
     CustomizationLoad load{path, false, {}};
-    lisp::Result r = lisp::call(lisp::symbol("LOAD", "COMMON-LISP"), {lisp::string(path.string())});
+    lisp::Result r = lisp::call(lisp::symbol("LOAD-CUSTOMIZATION", "HOST-FILES"), {lisp::string(path.string())});
     load.ok = r.ok;
     if (!r.ok) {
       load.error = r.error;

@@ -155,6 +155,18 @@ TEST_F(ActionCall, CppBodyStopsAtTheFailingCommand) {
   EXPECT_FALSE(out.ok);
   EXPECT_EQ(errors(), V{"kernel refused"});
 
+  // C++ bodies nest like Lisp ones: the inner failure ends only the inner body.
+  host::message_log().clear();
+  out = host::action_call([&](host::ActionBody& a) {
+    host::ActionOutcome inner = host::action_call(
+        [&](host::ActionBody& b) { b.call(command, {lisp::string("/in"), lisp::keyword("FAIL"), lisp::t()}); });
+    EXPECT_FALSE(inner.ok);
+    a.call(command, {lisp::string("/out")});
+  });
+  EXPECT_TRUE(out.ok);
+  EXPECT_EQ(lisp::to_utf8(out.result), "/out");
+  EXPECT_EQ(errors(), V{"No part named \"/in\""});
+
   // Lisp code inside a C++ body that throws to the wrapper's tag.
   out = host::action_call([](host::ActionBody& a) {
     lisp::Result fn = lisp::eval_string("(lambda () (throw 'frame2:action-call-error '(:ok :early)))", false);
