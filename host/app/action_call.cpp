@@ -79,8 +79,7 @@ std::vector<const ActionBodyFn*>& native_bodies() {
 }
 
 std::string module_message(const std::string& key, const std::string& module) {
-  if (module == "OLI" && key == "HOST-CALL-ACTION-ILLEGAL-CALL")
-    return "This command cannot be called at this moment.";
+  if (module == "OLI" && key == "HOST-CALL-ACTION-ILLEGAL-CALL") return "This command cannot be called at this moment.";
   return "Error " + key + " of module " + module + ".";
 }
 
@@ -93,9 +92,13 @@ std::string name_of(LAOBJ* x) {
 void handle_failure(const OnFailure& on_failure) {
   const std::string message = pending() ? pending()->message : std::string("The command failed.");
   switch (on_failure.kind) {
-    case OnFailure::Kind::silent: return;
-    case OnFailure::Kind::show: display_error(message); return;
-    case OnFailure::Kind::custom: break;
+    case OnFailure::Kind::silent:
+      return;
+    case OnFailure::Kind::show:
+      display_error(message);
+      return;
+    case OnFailure::Kind::custom:
+      break;
   }
   std::string text = message;
   if (!on_failure.message.empty()) {
@@ -145,8 +148,7 @@ ActionOutcome run(LAOBJ* body, const OnFailure& on_failure) {
 lisp::Values native_body(const lisp::Args& a) {
   long long id = lisp::to_integer(a["id"]);
   auto& bodies = native_bodies();
-  if (id < 0 || id >= static_cast<long long>(bodies.size()))
-    lisp::error("~S names no running action body", {a["id"]});
+  if (id < 0 || id >= static_cast<long long>(bodies.size())) lisp::error("~S names no running action body", {a["id"]});
   lisp::Ref thrown;
   try {
     ActionBody body;
@@ -185,7 +187,8 @@ lisp::Values call_with_action_call(const lisp::Args& a) {
 }
 
 lisp::Values error_text(const lisp::Args& a, const char* key) {
-  if (!lisp::eq(a["key"], kw(key))) lisp::error("~A: unknown key ~S (only :~A)", {lisp::string(a.function_name()), a["key"], lisp::string(key)});
+  if (!lisp::eq(a["key"], kw(key)))
+    lisp::error("~A: unknown key ~S (only :~A)", {lisp::string(a.function_name()), a["key"], lisp::string(key)});
   return pending() ? lisp::string(pending()->message) : lisp::nil();
 }
 

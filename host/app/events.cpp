@@ -39,7 +39,8 @@ std::string event_name(LAOBJ* x) {
 }
 
 LAOBJ* subscriber_arg(LAOBJ* fn) {
-  if (!lisp::is_function(fn) && !(lisp::is_symbol(fn) && !lisp::is_nil(fn))) lisp::type_error(fn, "(OR SYMBOL FUNCTION)");
+  if (!lisp::is_function(fn) && !(lisp::is_symbol(fn) && !lisp::is_nil(fn)))
+    lisp::type_error(fn, "(OR SYMBOL FUNCTION)");
   return fn;
 }
 
@@ -89,7 +90,8 @@ bool unsubscribe_event(const std::string& name, LAOBJ* subscriber) {
   auto it = events().find(name);
   if (it == events().end()) return false;
   auto& subs = it->second.subscribers;
-  auto found = std::find_if(subs.begin(), subs.end(), [&](const lisp::Ref& s) { return same_subscriber(s, subscriber); });
+  auto found =
+      std::find_if(subs.begin(), subs.end(), [&](const lisp::Ref& s) { return same_subscriber(s, subscriber); });
   if (found == subs.end()) return false;
   subs.erase(found);
   return true;

@@ -56,8 +56,7 @@ lisp::Values load_customization(const lisp::Args& a) {
   if (a.supplied("order") && !lisp::eq(a["order"], lisp::keyword("HOST-CORP-SITE-USER")))
     lisp::error("HOST-LOAD-CUSTOMIZATION-FILE: unknown :order ~S (:host-corp-site-user)", {a["order"]});
   if (!stays_inside(file) || (!application.empty() && !stays_inside(lower(application))))
-    lisp::error("HOST-LOAD-CUSTOMIZATION-FILE: ~S must name a file inside the customization directories",
-                {a["file"]});
+    lisp::error("HOST-LOAD-CUSTOMIZATION-FILE: ~S must name a file inside the customization directories", {a["file"]});
   std::vector<lisp::Ref> loaded;
   for (const CustomizationLoad& l : load_customization_file(file, application))
     if (l.ok) loaded.emplace_back(lisp::string(l.file.string()));

@@ -82,7 +82,8 @@ FileData read_file(const fs::path& file) {
     if (!r.ok) problem = r.error;
   }
   if (problem.empty())
-    for (const lisp::Ref& e : lisp::to_vector(r.value())) data.entries.push_back({lisp::nth(e, 0), lisp::nth(e, 1), lisp::nth(e, 2)});
+    for (const lisp::Ref& e : lisp::to_vector(r.value()))
+      data.entries.push_back({lisp::nth(e, 0), lisp::nth(e, 1), lisp::nth(e, 2)});
   if (!problem.empty()) {
     data.entries.clear();
     data.damaged = true;
@@ -140,7 +141,9 @@ std::optional<std::string> part_arg(LAOBJ* x) {
   lisp::type_error(x, "(OR NULL STRING SYMBOL)");
 }
 
-PersistentKey key_of(const lisp::Args& a) { return {module_arg(a["module"]), part_arg(a["dialog"]), part_arg(a["subkey"])}; }
+PersistentKey key_of(const lisp::Args& a) {
+  return {module_arg(a["module"]), part_arg(a["dialog"]), part_arg(a["subkey"])};
+}
 
 StartupStep step("persistent-data", 4, [] {
   lisp::Result r = lisp::eval_string(kDataLisp, false);
@@ -186,7 +189,8 @@ LAOBJ* get_persistent_data(const PersistentKey& key) {
 bool set_persistent_data(const PersistentKey& key, LAOBJ* value) {
   fs::path file = persistent_data_file(key.module);
   lisp::Result printed = lisp::call(files("PRINT-DATA"), {value});
-  if (!printed.ok) lisp::error("HOST-SET-PERSISTENT-DATA: the value cannot be stored: ~A", {lisp::string(printed.error)});
+  if (!printed.ok)
+    lisp::error("HOST-SET-PERSISTENT-DATA: the value cannot be stored: ~A", {lisp::string(printed.error)});
   if (file.parent_path().empty()) {
     show_error("The settings of " + key.module + " cannot be stored: set MODELER_HOME (or HOME).");
     return false;

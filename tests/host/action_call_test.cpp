@@ -72,11 +72,12 @@ TEST_F(ActionCall, SuccessAnswersTheActionResultWithTheBindingsInForce) {
 }
 
 TEST_F(ActionCall, NestedWrappersEachCatchTheirOwnBody) {
-  EXPECT_EQ(eval_printed("(frame2:with-action-call () "
-                         "  (push (frame2:with-action-call () (test-command \"/in\" :fail t) (push :no *trace*)) *trace*)"
-                         "  (push :outer-goes-on *trace*)"
-                         "  (test-command \"/out\"))"),
-            "\"/out\"");
+  EXPECT_EQ(
+      eval_printed("(frame2:with-action-call () "
+                   "  (push (frame2:with-action-call () (test-command \"/in\" :fail t) (push :no *trace*)) *trace*)"
+                   "  (push :outer-goes-on *trace*)"
+                   "  (test-command \"/out\"))"),
+      "\"/out\"");
   EXPECT_EQ(eval_printed("*trace*"), "(:OUTER-GOES-ON NIL)");
   EXPECT_EQ(errors(), V{"No part named \"/in\""});
   // A failure of the outer body after a successful inner wrapper.
@@ -123,7 +124,9 @@ TEST_F(ActionCall, SilentAndCustomFailures) {
   // The same from C++, and a success runs no recovery.
   host::message_log().clear();
   int recovered = 0;
-  auto fail = [](host::ActionBody& a) { a.call(lisp::symbol("TEST-COMMAND", "CL-USER"), {lisp::string("/c"), lisp::keyword("FAIL"), lisp::t()}); };
+  auto fail = [](host::ActionBody& a) {
+    a.call(lisp::symbol("TEST-COMMAND", "CL-USER"), {lisp::string("/c"), lisp::keyword("FAIL"), lisp::t()});
+  };
   host::ActionOutcome out = host::action_call(fail, host::OnFailure::custom("", [&] { ++recovered; }));
   EXPECT_FALSE(out.ok);
   EXPECT_EQ(recovered, 1);
@@ -158,8 +161,9 @@ TEST_F(ActionCall, CppBodyStopsAtTheFailingCommand) {
   // C++ bodies nest like Lisp ones: the inner failure ends only the inner body.
   host::message_log().clear();
   out = host::action_call([&](host::ActionBody& a) {
-    host::ActionOutcome inner = host::action_call(
-        [&](host::ActionBody& b) { b.call(command, {lisp::string("/in"), lisp::keyword("FAIL"), lisp::t()}); });
+    host::ActionOutcome inner = host::action_call([&](host::ActionBody& b) {
+      b.call(command, {lisp::string("/in"), lisp::keyword("FAIL"), lisp::t()});
+    });
     EXPECT_FALSE(inner.ok);
     a.call(command, {lisp::string("/out")});
   });
@@ -195,9 +199,10 @@ TEST_F(ActionCall, ThrownValuesAreDecoded) {
   }
   // A thrower that recorded its error first keeps that message.
   host::message_log().clear();
-  EXPECT_EQ(eval_printed("(frame2:with-action-call () (frame2:host-modinfo-set-error :host-call-action-illegal-call :oli)"
-                         " (throw 'frame2:action-call-error nil))"),
-            "NIL");
+  EXPECT_EQ(
+      eval_printed("(frame2:with-action-call () (frame2:host-modinfo-set-error :host-call-action-illegal-call :oli)"
+                   " (throw 'frame2:action-call-error nil))"),
+      "NIL");
   EXPECT_EQ(errors(), V{"This command cannot be called at this moment."});
   EXPECT_EQ(eval_printed("(multiple-value-list (frame2::decode-action-call-error '(:ok 3)))"), "(T 3)");
 }

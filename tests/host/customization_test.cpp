@@ -29,19 +29,26 @@ class Customization : public ::testing::Test {
     root_ = pattern;
     for (const char* level : {"corp", "site", "user"}) {
       fs::create_directories(root_ / level / "lumo_cables");
-      setenv((std::string("MODELER_") + (level[0] == 'c' ? "CORP" : level[0] == 's' ? "SITE" : "USER") + "_DIR").c_str(),
+      setenv((std::string("MODELER_") +
+              (level[0] == 'c'   ? "CORP"
+               : level[0] == 's' ? "SITE"
+                                 : "USER") +
+              "_DIR")
+                 .c_str(),
              (root_ / level).c_str(), 1);
     }
     host::message_log().clear();
-    eval_printed("(progn (defvar cl-user::*order* nil) (setq cl-user::*order* nil)"
-                 " (defvar cl-user::*cable-dia* :factory) (setq cl-user::*cable-dia* :factory))");
+    eval_printed(
+        "(progn (defvar cl-user::*order* nil) (setq cl-user::*order* nil)"
+        " (defvar cl-user::*cable-dia* :factory) (setq cl-user::*cable-dia* :factory))");
   }
   void TearDown() override { fs::remove_all(root_); }
 
   // A customization file of a level, the way a site writes one.
   void write(const char* level, const std::string& body) {
     std::ofstream(root_ / level / "lumo_cables" / "customize.lsp")
-        << "(in-package \"CL-USER\")\n(push :" << level << " *order*)\n" << body << '\n';
+        << "(in-package \"CL-USER\")\n(push :" << level << " *order*)\n"
+        << body << '\n';
   }
 
   static constexpr const char* kLoad =
@@ -96,11 +103,19 @@ TEST_F(Customization, FileStatusAndLanguageVariant) {
   fs::path part = root_ / "conn.pkg";
   std::ofstream(part) << "x";
   std::string p = part.string();
-  EXPECT_EQ(eval_printed("(list (oli::host-inq-file-status \"" + p + "\" :read-access)"
-                         "      (oli::host-inq-file-status (pathname \"" + p + "\") :read-access)"
-                         "      (oli::host-inq-file-status \"" + p + "c\" :read-access)"
-                         "      (oli::host-inq-file-status \"" + root_.string() + "\" :read-access)"
-                         "      (oli::host-inq-file-status \"" + root_.string() + "\"))"),
+  EXPECT_EQ(eval_printed("(list (oli::host-inq-file-status \"" + p +
+                         "\" :read-access)"
+                         "      (oli::host-inq-file-status (pathname \"" +
+                         p +
+                         "\") :read-access)"
+                         "      (oli::host-inq-file-status \"" +
+                         p +
+                         "c\" :read-access)"
+                         "      (oli::host-inq-file-status \"" +
+                         root_.string() +
+                         "\" :read-access)"
+                         "      (oli::host-inq-file-status \"" +
+                         root_.string() + "\"))"),
             "(T T NIL NIL T)");
   EXPECT_FALSE(lisp::eval_string("(oli::host-inq-file-status \"x\" :colour)", false).ok);
   EXPECT_EQ(eval_printed("(oli::host-multi-lang-string \"kro_resources\")"), "\"kro_resources\"");

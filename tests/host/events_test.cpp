@@ -26,17 +26,20 @@ class Events : public ::testing::Test {
     host::message_log().clear();
     // A fresh event per test: the registry lives as long as the process.
     std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    eval_printed("(progn (defvar cl-user::*seen* nil) (setq cl-user::*seen* nil) (defvar cl-user::*ev* nil)"
-                 " (setq cl-user::*ev* (oli::host-create-event \"" + name + "\")))");
+    eval_printed(
+        "(progn (defvar cl-user::*seen* nil) (setq cl-user::*seen* nil) (defvar cl-user::*ev* nil)"
+        " (setq cl-user::*ev* (oli::host-create-event \"" +
+        name + "\")))");
   }
 };
 
 TEST_F(Events, SubscribersRunInOrderWithTheArguments) {
-  eval_printed("(progn (defun first-handler (&rest args) (push (cons :first args) *seen*))"
-               "       (defun second-handler (&rest args) (push (cons :second args) *seen*))"
-               "       (oli::host-subscribe-event *ev* 'first-handler)"
-               "       (oli::host-subscribe-event *ev* 'second-handler)"
-               "       (oli::host-subscribe-event *ev* 'first-handler))");  // once only
+  eval_printed(
+      "(progn (defun first-handler (&rest args) (push (cons :first args) *seen*))"
+      "       (defun second-handler (&rest args) (push (cons :second args) *seen*))"
+      "       (oli::host-subscribe-event *ev* 'first-handler)"
+      "       (oli::host-subscribe-event *ev* 'second-handler)"
+      "       (oli::host-subscribe-event *ev* 'first-handler))");  // once only
   EXPECT_EQ(eval_printed("(progn (oli::host-process-event *ev* 1 \"a\") (reverse *seen*))"),
             "((:FIRST 1 \"a\") (:SECOND 1 \"a\"))");
   // Creating it again keeps the subscribers (a module loaded twice).
@@ -46,10 +49,11 @@ TEST_F(Events, SubscribersRunInOrderWithTheArguments) {
 }
 
 TEST_F(Events, UnsubscribeAndSelfRemovingHandlers) {
-  eval_printed("(progn (defun once () (push :once *seen*) (oli::host-unsubscribe-event *ev* 'once))"
-               "       (defun always () (push :always *seen*))"
-               "       (oli::host-subscribe-event *ev* 'once)"
-               "       (oli::host-subscribe-event *ev* 'always))");
+  eval_printed(
+      "(progn (defun once () (push :once *seen*) (oli::host-unsubscribe-event *ev* 'once))"
+      "       (defun always () (push :always *seen*))"
+      "       (oli::host-subscribe-event *ev* 'once)"
+      "       (oli::host-subscribe-event *ev* 'always))");
   EXPECT_EQ(eval_printed("(progn (oli::host-process-event *ev*) (oli::host-process-event *ev*)"
                          " (reverse *seen*))"),
             "(:ONCE :ALWAYS :ALWAYS)");
@@ -60,8 +64,9 @@ TEST_F(Events, UnsubscribeAndSelfRemovingHandlers) {
 }
 
 TEST_F(Events, AFailingSubscriberIsReportedAndTheOthersRun) {
-  eval_printed("(progn (oli::host-subscribe-event *ev* (lambda () (error \"preview lost\")))"
-               "       (oli::host-subscribe-event *ev* (lambda () (push :after *seen*))))");
+  eval_printed(
+      "(progn (oli::host-subscribe-event *ev* (lambda () (error \"preview lost\")))"
+      "       (oli::host-subscribe-event *ev* (lambda () (push :after *seen*))))");
   lisp::Result r = lisp::eval_string("(oli::host-process-event *ev*)", false);
   ASSERT_TRUE(r.ok) << "a subscriber's failure does not reach the raiser: " << r.error;
   EXPECT_EQ(eval_printed("*seen*"), "(:AFTER)");
@@ -71,16 +76,17 @@ TEST_F(Events, AFailingSubscriberIsReportedAndTheOthersRun) {
 }
 
 TEST_F(Events, RaisingAnEventFromItsOwnSubscriberIsStopped) {
-  eval_printed("(oli::host-subscribe-event *ev* (lambda () (push :in *seen*) "
-               "(oli::host-process-event *ev*)))");
+  eval_printed(
+      "(oli::host-subscribe-event *ev* (lambda () (push :in *seen*) "
+      "(oli::host-process-event *ev*)))");
   eval_printed("(oli::host-process-event *ev*)");
   EXPECT_EQ(eval_printed("*seen*"), "(:IN)");
   EXPECT_EQ(host::message_log().texts(host::MessageKind::error).size(), 1u);
 }
 
 TEST_F(Events, UnknownEventsAreErrorsNamingTheCall) {
-  for (const char* form : {"(oli::host-process-event \"never-made\")", "(oli::host-subscribe-event \"never-made\" 'car)",
-                           "(oli::host-process-event :changed)"}) {
+  for (const char* form : {"(oli::host-process-event \"never-made\")",
+                           "(oli::host-subscribe-event \"never-made\" 'car)", "(oli::host-process-event :changed)"}) {
     lisp::Result r = lisp::eval_string(form, false);
     EXPECT_FALSE(r.ok) << form;
   }
@@ -89,14 +95,16 @@ TEST_F(Events, UnknownEventsAreErrorsNamingTheCall) {
 }
 
 TEST_F(Events, HostEventsAndTheInteractiveEventOfTheShell) {
-  eval_printed("(progn (oli::host-subscribe-event event::*changed-parcel-tree-event* (lambda () (push :tree *seen*)))"
-               "       (oli::host-subscribe-event event::*change-current-event* (lambda () (push :current *seen*)))"
-               "       (event::process-event event::*changed-parcel-tree-event*)"
-               "       (event::process-event event::*change-current-event*))");
+  eval_printed(
+      "(progn (oli::host-subscribe-event event::*changed-parcel-tree-event* (lambda () (push :tree *seen*)))"
+      "       (oli::host-subscribe-event event::*change-current-event* (lambda () (push :current *seen*)))"
+      "       (event::process-event event::*changed-parcel-tree-event*)"
+      "       (event::process-event event::*change-current-event*))");
   EXPECT_EQ(eval_printed("(reverse *seen*)"), "(:TREE :CURRENT)");
 
-  eval_printed("(progn (setq *seen* nil)"
-               " (oli::host-subscribe-event oli::*host-interactive-event* (lambda () (push :input *seen*))))");
+  eval_printed(
+      "(progn (setq *seen* nil)"
+      " (oli::host-subscribe-event oli::*host-interactive-event* (lambda () (push :input *seen*))))");
   std::istringstream script("(+ 1 2)\n; a comment is no input\n\nrigid_cable\n(length *seen*)\n");
   std::ostringstream out;
   host::Shell([](const std::string&, std::ostream&) { return true; }).run(script, out);

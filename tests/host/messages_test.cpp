@@ -38,8 +38,8 @@ TEST_F(Messages, WarningsTakeTheirAnswerFromTheInputBuffer) {
     const char* answer;
     std::size_t left;  // tokens still queued afterwards
   } cases[] = {
-      {":YES complete", ":YES", 1}, {":yes", ":YES", 0}, {":No", ":NO", 0},
-      {"", ":NO", 0},               {"complete", ":NO", 1},  // not an answer: stays for the dialog
+      {":YES complete", ":YES", 1}, {":yes", ":YES", 0}, {":No", ":NO", 0}, {"", ":NO", 0},
+      {"complete", ":NO", 1},  // not an answer: stays for the dialog
   };
   for (const Case& c : cases) {
     host::input_buffer().clear();
@@ -62,13 +62,14 @@ TEST_F(Messages, WarningDecoderAnswersExitInputsWithTheCallersKeyword) {
             ":CABLE_POINTS");
   EXPECT_EQ(*host::input_buffer().peek(), ":delete");
   EXPECT_EQ(eval_printed("(frame2-ui:warning-decoder nil :lola-prompt \"Again?\")"), ":NO");
-  EXPECT_EQ(transcript(), (V{"Prompt: Do you want to continue", "Warning: Deleting the selected point(s) -> :CABLE_POINTS",
-                             "Warning: Again? -> :no"}));
+  EXPECT_EQ(transcript(), (V{"Prompt: Do you want to continue",
+                             "Warning: Deleting the selected point(s) -> :CABLE_POINTS", "Warning: Again? -> :no"}));
 }
 
 TEST_F(Messages, OutputBoxLinesShowAndClear) {
-  eval_printed("(progn (frame2-ui:display \"### About\") (frame2::display-value \"converting and updating cable\")"
-               "       (oli::host-display-message \"Row 3 breaks a rule\"))");
+  eval_printed(
+      "(progn (frame2-ui:display \"### About\") (frame2::display-value \"converting and updating cable\")"
+      "       (oli::host-display-message \"Row 3 breaks a rule\"))");
   EXPECT_FALSE(host::message_log().output_visible());
   EXPECT_EQ(eval_printed("(frame2-ui:display :show)"), "T");
   EXPECT_TRUE(host::message_log().output_visible());
@@ -76,16 +77,18 @@ TEST_F(Messages, OutputBoxLinesShowAndClear) {
   eval_printed("(frame2-ui:display :clear-hide)");
   EXPECT_FALSE(host::message_log().output_visible());
   EXPECT_TRUE(host::message_log().output_lines().empty());
-  EXPECT_EQ(transcript(), (V{"Output: ### About", "Output: converting and updating cable", "Message: Row 3 breaks a rule"}));
+  EXPECT_EQ(transcript(),
+            (V{"Output: ### About", "Output: converting and updating cable", "Message: Row 3 breaks a rule"}));
   EXPECT_FALSE(lisp::eval_string("(frame2-ui:display :shw)", false).ok) << "a mistyped request is an error";
 }
 
 TEST_F(Messages, ErrorBoxAndItsHook) {
   eval_printed("(progn (oli::host-display-error \"Help page 'x' not found\") (frame2:display-error nil))");
   EXPECT_EQ(transcript(), V{"Error: Help page 'x' not found"}) << "NIL is no message";
-  eval_printed("(progn (defvar cl-user::*caught* nil)"
-               " (let ((frame2::*display-error-hook* (lambda (text) (push text *caught*))))"
-               "   (frame2:display-error \"redirected\")))");
+  eval_printed(
+      "(progn (defvar cl-user::*caught* nil)"
+      " (let ((frame2::*display-error-hook* (lambda (text) (push text *caught*))))"
+      "   (frame2:display-error \"redirected\")))");
   EXPECT_EQ(eval_printed("*caught*"), "(\"redirected\")");
   EXPECT_EQ(transcript().size(), 1u);
   host::show_prompt("Enter the start row");

@@ -60,11 +60,12 @@ TEST_F(PersistentData, ValuesRoundTrip) {
       "nil",
   };
   for (const char* value : values) {
-    std::string set = std::string("(oli::host-set-persistent-data \"LUMO_CABLES\" \"KRO_SETTINGS\" '") + value +
-                      " :subkey :values)";
+    std::string set =
+        std::string("(oli::host-set-persistent-data \"LUMO_CABLES\" \"KRO_SETTINGS\" '") + value + " :subkey :values)";
     EXPECT_EQ(eval_printed(set), "T");
     EXPECT_EQ(eval_printed(std::string("(equal (oli::host-get-persistent-data \"LUMO_CABLES\" \"KRO_SETTINGS\""
-                                       " :subkey :values) '") + value + ")"),
+                                       " :subkey :values) '") +
+                           value + ")"),
               "T")
         << value;
   }
@@ -76,10 +77,11 @@ TEST_F(PersistentData, ValuesRoundTrip) {
 }
 
 TEST_F(PersistentData, KeysAreKeptApartAndOtherEntriesSurviveAWrite) {
-  eval_printed("(progn (oli::host-set-persistent-data \"MIRT_TOOLS\" nil '(:a 1) :subkey :values)"
-               "       (oli::host-set-persistent-data \"MIRT_TOOLS\" \"IMPORT\" '(:accuracy 0.5d0))"
-               "       (oli::host-set-persistent-data \"LUMO_CABLES\" nil '(:other-module t) :subkey :values)"
-               "       (oli::host-set-persistent-data \"MIRT_TOOLS\" nil '(:a 2) :subkey :values))");
+  eval_printed(
+      "(progn (oli::host-set-persistent-data \"MIRT_TOOLS\" nil '(:a 1) :subkey :values)"
+      "       (oli::host-set-persistent-data \"MIRT_TOOLS\" \"IMPORT\" '(:accuracy 0.5d0))"
+      "       (oli::host-set-persistent-data \"LUMO_CABLES\" nil '(:other-module t) :subkey :values)"
+      "       (oli::host-set-persistent-data \"MIRT_TOOLS\" nil '(:a 2) :subkey :values))");
   EXPECT_EQ(eval_printed("(list (oli::host-get-persistent-data \"MIRT_TOOLS\" nil :subkey :values)"
                          "      (oli::host-get-persistent-data \"MIRT_TOOLS\" 'import)"  // a dialog symbol: its name
                          "      (oli::host-get-persistent-data \"MIRT_TOOLS\" \"IMPORT\" :subkey :values)"
