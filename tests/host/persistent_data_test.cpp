@@ -86,7 +86,7 @@ TEST_F(PersistentData, KeysAreKeptApartAndOtherEntriesSurviveAWrite) {
                          "      (oli::host-get-persistent-data \"MIRT_TOOLS\" 'import)"  // a dialog symbol: its name
                          "      (oli::host-get-persistent-data \"MIRT_TOOLS\" \"IMPORT\" :subkey :values)"
                          "      (oli::host-get-persistent-data :mirt_tools \"NEVER-STORED\"))"),
-            "((:A 2) (:ACCURACY 0.5d0) NIL NIL)");
+            "((:A 2) (:ACCURACY 0.5) NIL NIL)");
   EXPECT_EQ(names_in(home_), (V{"lumo_cables.lsp", "mirt_tools.lsp"})) << "one file per module, no temporary left";
   // The answer of a write is the result of its action call.
   EXPECT_EQ(eval_printed("(frame2:with-action-call () (oli::host-set-persistent-data \"MIRT_TOOLS\" nil '(:a 3)))"),
