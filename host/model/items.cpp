@@ -77,6 +77,19 @@ std::optional<ResolvedItem> from_item_id(ItemId id, LAOBJ* path_list, const char
 
 }  // namespace
 
+lisp::Body named_call(const char* caller, lisp::Body body) {
+  return [caller, body = std::move(body)](const lisp::Args& args) -> lisp::Values {
+    std::string text;
+    try {
+      return body(args);
+    } catch (const lisp::Error& e) {
+      if (e.kind() != lisp::Error::Kind::formatted || std::string_view(e.what()).rfind(caller, 0) == 0) throw;
+      text = std::string(caller) + ": " + e.what();
+    }
+    lisp::error("~A", {lisp::string(text)});
+  };
+}
+
 void bad_argument(const char* caller, const char* what, LAOBJ* value) {
   lisp::error("~A: ~S is not ~A", {lisp::string(caller), value, lisp::string(what)});
 }

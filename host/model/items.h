@@ -62,6 +62,10 @@ std::optional<ResolvedItem> resolve_item(LAOBJ* x, const char* caller, Missing m
 // an assembly or a workplane, not an entity nor a bare contents).
 Path resolve_path(LAOBJ* x, const char* caller, bool allow_pathname = true);
 
+// Runs a host function's body and puts the call's name in front of a model
+// error that lacks it ("CREATE_PART: the name ...").
+lisp::Body named_call(const char* caller, lisp::Body body);
+
 // The message callers see for a value of a wrong type.
 [[noreturn]] void bad_argument(const char* caller, const char* what, LAOBJ* value);
 

@@ -509,6 +509,12 @@ bool Model::detach_attribute(const ItemTarget& target, Attachment level, std::st
   if (!find_attribute(target, level, name)) return false;
   Attributes& list = attribute_list(target, level);
   list.erase(std::find_if(list.begin(), list.end(), [&](const Attribute& a) { return a.name == name; }));
+  if (list.empty() && target.entity) {  // an entity without attributes leaves no trace
+    if (level == Attachment::instance)
+      instance_ref(target.path.back()).entity_attributes.erase(*target.entity);
+    else
+      contents_ref(target.contents).entity_attributes.erase(*target.entity);
+  }
   return true;
 }
 
@@ -585,6 +591,7 @@ std::string Model::digest() const {
            (inst.read_only ? " ro" : "");
     describe_attributes(out, inst.attributes);
     for (const auto& [e, list] : inst.entity_attributes) {
+      if (list.empty()) continue;
       out += " entity " + std::to_string(e);
       describe_attributes(out, list);
     }
@@ -598,6 +605,7 @@ std::string Model::digest() const {
       out += " geometry " + (c.geometry ? c.geometry->kind() + ":" + c.geometry->digest() : std::string("-"));
       describe_attributes(out, c.attributes);
       for (const auto& [e, list] : c.entity_attributes) {
+        if (list.empty()) continue;
         out += " entity " + std::to_string(e);
         describe_attributes(out, list);
       }

@@ -41,8 +41,8 @@ enum class ContentsKind { part, assembly, workplane };
 enum class Attachment { instance, contents };
 
 // What an attribute does when the operations of the geometry area copy, merge,
-// split or transform its item, and how it is filed: keyword names as the
-// caller gave them ("copy", "detach", "maintain", "host-file"); "" = host's default.
+// split or transform its item, and how it is filed: the names of the keywords
+// the caller gave ("COPY", "DETACH", "MAINTAIN", "HOST-FILE"); "" = host's default.
 struct AttributeOptions {
   std::string on_copy, on_merge, on_split, on_xform, filing;
   bool operator==(const AttributeOptions&) const = default;

@@ -7,7 +7,6 @@
 // for an item that names nothing (an unknown pathname, a deleted item) and
 // throw only for values of a wrong type.
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 
 #include "host/app/startup.h"
@@ -62,22 +61,8 @@ LAOBJ* kw(const char* name) { return lisp::keyword(name); }
 bool is(LAOBJ* x, const char* keyword) { return lisp::eq(x, kw(keyword)); }
 LAOBJ* boolean(bool b) { return b ? lisp::t() : lisp::nil(); }
 
-// Runs a body and puts the call's name in front of a model error that lacks it.
-lisp::Body named(const char* caller, lisp::Body body) {
-  return [caller, body = std::move(body)](const lisp::Args& args) -> lisp::Values {
-    std::string text;
-    try {
-      return body(args);
-    } catch (const lisp::Error& e) {
-      if (e.kind() != lisp::Error::Kind::formatted || std::string_view(e.what()).rfind(caller, 0) == 0) throw;
-      text = std::string(caller) + ": " + e.what();
-    }
-    lisp::error("~A", {lisp::string(text)});
-  };
-}
-
 void def(const char* package, const char* name, const char* lambda_list, lisp::Body body) {
-  LAOBJ* symbol = lisp::defun(package, name, lambda_list, named(name, std::move(body)));
+  LAOBJ* symbol = lisp::defun(package, name, lambda_list, named_call(name, std::move(body)));
   lisp::reexport(symbol, "OLI");
 }
 
@@ -126,9 +111,7 @@ Attachment attachment_arg(const lisp::Args& args, const ResolvedItem& item, cons
 std::string option_arg(LAOBJ* x, const char* caller) {
   if (lisp::is_nil(x)) return {};
   if (!lisp::is_keyword(x)) bad_argument(caller, "an option keyword", x);
-  std::string name = lisp::symbol_name(x);
-  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return name;
+  return lisp::symbol_name(x);
 }
 
 LAOBJ* option_value(const std::string& name) { return name.empty() ? lisp::nil() : lisp::keyword(name); }

@@ -17,7 +17,7 @@
 namespace host {
 namespace {
 
-constexpr const char* kCaller = "get_selection";
+constexpr const char* kCaller = "GET_SELECTION";
 
 EntityLister& lister() {
   static EntityLister the_lister;
@@ -108,7 +108,7 @@ lisp::Values get_selection(const lisp::Args& args) {
 
 StartupStep step("model-selection", 31, [] {
   lisp::define_special(lisp::symbol("*HOST-ACTION-RESULT*", "FRAME2"), lisp::nil(), lisp::Definition::when_unbound);
-  lisp::reexport(lisp::defun("OLI", "GET_SELECTION", "(&rest options)", get_selection), "OLI");
+  lisp::reexport(lisp::defun("OLI", "GET_SELECTION", "(&rest options)", named_call(kCaller, get_selection)), "OLI");
 });
 
 }  // namespace
