@@ -13,6 +13,7 @@
 #include "host/model/items.h"
 #include "host/model/model.h"
 #include "host/model/model_values.h"
+#include "host/model/selection.h"
 
 namespace host {
 namespace {
@@ -410,7 +411,72 @@ void register_flags_and_ids() {
   });
 }
 
+// set_face_color, in the forms callers use (the colour is always last):
+//   (set_face_color faces c)                       the given faces
+//   (set_face_color :in_part item c)               the whole part
+//   (set_face_color :current_part :face_3d :all_3d c)
+//   (set_face_color :start :selected_part item :all_3d :remove faces :select_done c)
+lisp::Values set_face_color(const lisp::Args& a) {
+  const char* caller = "SET_FACE_COLOR";
+  std::vector<lisp::Ref> args = lisp::to_vector(a.rest());
+  if (args.empty()) lisp::error("~A: no colour given", {lisp::string(caller)});
+  LAOBJ* color = args.back();
+  if (!lisp::is_integer(color) || lisp::to_integer(color) < 0 || lisp::to_integer(color) > 0xFFFFFF)
+    bad_argument(caller, "a colour (an RGB integer)", color);
+  args.pop_back();
+  std::optional<Path> scope;
+  bool all_faces = false, whole_part = false;
+  std::vector<EntityRef> faces, removed;
+  auto add_faces = [&](LAOBJ* x, std::vector<EntityRef>& into) {
+    LAOBJ* list = lisp::is_cons(x) && !is_sel_item(x) ? x : lisp::list({x});
+    for (LAOBJ* l = list; lisp::is_cons(l); l = lisp::cdr(l)) {
+      ResolvedItem r = require(lisp::car(l), caller);
+      if (!r.target.entity || r.type != SelType::face_3d) bad_argument(caller, "a face", lisp::car(l));
+      into.push_back(EntityRef{r.target.contents, *r.target.entity});
+    }
+  };
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    LAOBJ* x = args[i];
+    auto value = [&]() -> LAOBJ* {
+      if (i + 1 >= args.size()) lisp::error("~A: ~S needs a value", {lisp::string(caller), x});
+      return args[++i];
+    };
+    if (is(x, "START") || is(x, "SELECT_DONE") || is(x, "FACE_3D")) continue;
+    if (is(x, "ALL_3D")) {
+      all_faces = true;
+    } else if (is(x, "CURRENT_PART")) {
+      scope = model().current_part();
+    } else if (is(x, "SELECTED_PART")) {
+      scope = resolve_path(value(), caller);
+    } else if (is(x, "IN_PART")) {
+      scope = resolve_path(value(), caller);
+      whole_part = true;
+    } else if (is(x, "REMOVE")) {
+      add_faces(value(), removed);
+    } else if (lisp::is_keyword(x)) {
+      lisp::error("~A: unknown option ~S", {lisp::string(caller), x});
+    } else {
+      add_faces(x, faces);
+    }
+  }
+  int rgb = static_cast<int>(lisp::to_integer(color));
+  if (whole_part && !all_faces && faces.empty()) {
+    model().set_part_color(model().contents_of(*scope).id, rgb);
+    return lisp::t();
+  }
+  if (all_faces) {
+    if (!scope) lisp::error("~A: no part given for :all_3d", {lisp::string(caller)});
+    const Contents& part = model().contents_of(*scope);
+    for (EntityId id : list_entities(part, EntityFilter{SelType::face_3d, std::nullopt, std::nullopt}))
+      faces.push_back(EntityRef{part.id, id});
+  }
+  for (const EntityRef& f : faces)
+    if (std::find(removed.begin(), removed.end(), f) == removed.end()) model().set_face_color(f, rgb);
+  return lisp::t();
+}
+
 void register_attributes() {
+  def("ELAN", "SET_FACE_COLOR", "(&rest options)", set_face_color);
   def("OLI", "HOST-ATTACH-ITEM-ATTRIBUTE",
       "(item name &key attachment on-copy on-merge on-split on-xform filing values)",
       [](const lisp::Args& a) -> lisp::Values {

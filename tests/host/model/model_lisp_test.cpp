@@ -271,3 +271,30 @@ TEST(ModelLisp, GetSelectionListsEntitiesThroughTheGeometrySeam) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ModelLisp, FaceColoursByFaceByPartAndAllButSome) {
+  host::set_entity_lister([](const host::Contents&, const host::EntityFilter& f) -> std::vector<host::EntityId> {
+    return f.type == host::SelType::face_3d ? std::vector<host::EntityId>{31, 32, 33} : std::vector<host::EntityId>{};
+  });
+  host::Model& m = host::model();
+  host::Path solid = m.create_part(m.root_path(), "cable");
+  host::ItemId id = m.contents_of(solid).id;
+  m.contents(id)->geometry = std::make_shared<FakeWire>();
+  auto color = [&](host::EntityId face) { return *m.face_color(host::EntityRef{id, face}); };
+  run(R"((set_face_color :in_part "/cable" #x00FF00))");
+  EXPECT_EQ(color(31), 0x00FF00);
+  run(R"((let ((faces (get_selection :select :selected_part "/cable" :face_3d :all_3d)))
+           (set_face_color :start :selected_part "/cable" :all_3d :remove (list (first faces)) :select_done #x0000FF)
+           (set_face_color (list (third faces)) #xFF0000)))");
+  EXPECT_EQ(color(31), 0x00FF00);
+  EXPECT_EQ(color(32), 0x0000FF);
+  EXPECT_EQ(color(33), 0xFF0000);
+  EXPECT_EQ(run(R"((handler-case (set_face_color "/cable" 1) (error (e) (princ-to-string e))))"),
+            R"("SET_FACE_COLOR: \"/cable\" is not a face")");
+  EXPECT_EQ(run(R"((handler-case (set_face_color :in_part "/cable" :red) (error (e) (princ-to-string e))))"),
+            R"L("SET_FACE_COLOR: :RED is not a colour (an RGB integer)")L");
+}
+
+}  // namespace
