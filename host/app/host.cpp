@@ -55,6 +55,8 @@ void start() {
   lisp::Result r = lisp::eval_string(kHostLisp, false);
   if (!r.ok) throw lisp::Error(lisp::Error::Kind::formatted, "Host start-up failed: " + r.error);
   run_startup_steps();
+  // Scripts and the modeler's prompt reach the host's functions bare.
+  lisp::make_package("COMMON-LISP-USER", {}, {"OLI"});
   started = true;
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "host/app/action_call.h"
 #include "host/app/startup.h"
 #include "host/model/items.h"
 #include "host/model/model.h"
@@ -65,6 +66,16 @@ LAOBJ* boolean(bool b) { return b ? lisp::t() : lisp::nil(); }
 void def(const char* package, const char* name, const char* lambda_list, lisp::Body body) {
   LAOBJ* symbol = lisp::defun(package, name, lambda_list, named_call(name, std::move(body)));
   lisp::reexport(symbol, "OLI");
+}
+
+// A modeling command: what it answers is also the action result that an
+// enclosing action-call wrapper answers.
+void command(const char* package, const char* name, const char* lambda_list, lisp::Body body) {
+  def(package, name, lambda_list, [body = std::move(body)](const lisp::Args& a) -> lisp::Values {
+    lisp::Values v = body(a);
+    set_action_result(v.n > 0 ? v.v[0] : lisp::nil());
+    return v;
+  });
 }
 
 std::string text_arg(LAOBJ* x, const char* caller, const char* what) {
@@ -277,15 +288,15 @@ void register_tree_functions() {
 }
 
 void register_commands() {
-  def("ELAN-UI", "CREATE_PART", "(&key name owner)", [](const lisp::Args& a) -> lisp::Values {
+  command("ELAN-UI", "CREATE_PART", "(&key name owner)", [](const lisp::Args& a) -> lisp::Values {
     Path owner = owner_arg(a["owner"], "CREATE_PART");
     return make_sel_item(model().create_part(owner, name_arg(a["name"], "CREATE_PART")));
   });
-  def("OLI", "CREATE_ASSEMBLY", "(&key owner name)", [](const lisp::Args& a) -> lisp::Values {
+  command("OLI", "CREATE_ASSEMBLY", "(&key owner name)", [](const lisp::Args& a) -> lisp::Values {
     Path owner = owner_arg(a["owner"], "CREATE_ASSEMBLY");
     return make_sel_item(model().create_assembly(owner, name_arg(a["name"], "CREATE_ASSEMBLY")));
   });
-  def("ELAN-UI", "3DCV-MAKE-NEW-PART-FROM-STRING", "(pathname)", [](const lisp::Args& a) -> lisp::Values {
+  command("ELAN-UI", "3DCV-MAKE-NEW-PART-FROM-STRING", "(pathname)", [](const lisp::Args& a) -> lisp::Values {
     const char* caller = "3DCV-MAKE-NEW-PART-FROM-STRING";
     auto names = Model::parse_pathname(text_arg(a["pathname"], caller, "a pathname string"));
     if (!names || names->empty())
@@ -297,7 +308,7 @@ void register_commands() {
       lisp::error("~A: no item is named ~S", {lisp::string(caller), lisp::string(Model::make_pathname(*names))});
     return make_sel_item(model().create_part(*owner, name));
   });
-  def("OLI", "DELETE_3D", "(obj &rest more)", [](const lisp::Args& a) -> lisp::Values {
+  command("OLI", "DELETE_3D", "(obj &rest more)", [](const lisp::Args& a) -> lisp::Values {
     // All items are found before any goes, so one bad item deletes nothing.
     std::vector<Path> doomed{resolve_path(a["obj"], "DELETE_3D")};
     for (LAOBJ* l = a.rest(); lisp::is_cons(l); l = lisp::cdr(l))
@@ -306,19 +317,19 @@ void register_commands() {
       if (model().is_valid(p)) model().remove(p);  // an item below one deleted before is gone already
     return lisp::t();
   });
-  def("OLI", "CHANGE_NAME_PA", "(&key part_asmb name)", [](const lisp::Args& a) -> lisp::Values {
+  command("OLI", "CHANGE_NAME_PA", "(&key part_asmb name)", [](const lisp::Args& a) -> lisp::Values {
     Path path = resolve_path(a["part_asmb"], "CHANGE_NAME_PA");
     std::string name = text_arg(a["name"], "CHANGE_NAME_PA", "a name (a string)");
     model().rename(path, name);
     return make_sel_item(path);
   });
-  def("ELAN", "CHANGE_PA_ID", "(obj id)", [](const lisp::Args& a) -> lisp::Values {
+  command("ELAN", "CHANGE_PA_ID", "(obj id)", [](const lisp::Args& a) -> lisp::Values {
     ResolvedItem r = require(a["obj"], "CHANGE_PA_ID");
     if (r.target.entity) bad_argument("CHANGE_PA_ID", "a part or an assembly", a["obj"]);
     model().rename_contents(r.target.contents, text_arg(a["id"], "CHANGE_PA_ID", "a name (a string)"));
     return lisp::t();
   });
-  def("OLI", "CHANGE_PA_OWNER", "(&key new_owner parts_assemblies)", [](const lisp::Args& a) -> lisp::Values {
+  command("OLI", "CHANGE_PA_OWNER", "(&key new_owner parts_assemblies)", [](const lisp::Args& a) -> lisp::Values {
     Path owner = resolve_path(a["new_owner"], "CHANGE_PA_OWNER");
     LAOBJ* items = a["parts_assemblies"];
     bool one = !lisp::is_cons(items) || is_sel_item(items);
@@ -341,12 +352,12 @@ void register_commands() {
     model().drop_checkpoint(undo);
     return one ? make_sel_item(moved.front()) : sel_items(moved);
   });
-  def("ELAN", "CURRENT_PART", "(obj)", [](const lisp::Args& a) -> lisp::Values {
+  command("ELAN", "CURRENT_PART", "(obj)", [](const lisp::Args& a) -> lisp::Values {
     Path path = resolve_path(a["obj"], "CURRENT_PART");
     model().set_current_part(path);
     return make_sel_item(path);
   });
-  def("ELAN", "SET_CURR_NPARCEL", "(path)", [](const lisp::Args& a) -> lisp::Values {
+  command("ELAN", "SET_CURR_NPARCEL", "(path)", [](const lisp::Args& a) -> lisp::Values {
     LAOBJ* x = a["path"];
     std::optional<Path> path =
         lisp::is_cons(x) && !is_sel_item(x) ? path_of_list(x) : resolve_path(x, "SET_CURR_NPARCEL");
@@ -354,9 +365,9 @@ void register_commands() {
     model().set_current_part(*path);
     return make_sel_item(*path);
   });
-  def("OLI", "HOST-INQ-CURR-PART", "()",
+  command("OLI", "HOST-INQ-CURR-PART", "()",
       [](const lisp::Args&) -> lisp::Values { return make_sel_item(model().current_part()); });
-  def("ELAN", "ASSIGN_NAME", "(item name)", [](const lisp::Args& a) -> lisp::Values {
+  command("ELAN", "ASSIGN_NAME", "(item name)", [](const lisp::Args& a) -> lisp::Values {
     ResolvedItem r = require(a["item"], "ASSIGN_NAME");
     std::string name = name_arg(a["name"], "ASSIGN_NAME");
     if (r.target.entity)

@@ -27,9 +27,9 @@ TEST(UserUnits, ConversionsFollowTheUsersSetting) {
       {"(oli:host-set-user-units :length :inch)", "(oli:host-user-to-sys-units :mass 3)", "3.0"},
       {"(oli:host-set-user-units :length :inch)",
        "(oli:host-sys-to-user-units :3d-crd (oli:make-gpnt3d :x 25.4d0 :z -50.8d0))",
-       "#S(FRAME2:GPNT3D :X 1.0 :Y 0.0 :Z -2.0)"},
+       "#S(GPNT3D :X 1.0 :Y 0.0 :Z -2.0)"},
       {"(oli:host-set-user-units :length :inch)", "(oli:host-user-to-sys-units :3d-crd '(1 2 3))",
-       "#S(FRAME2:GPNT3D :X 25.4 :Y 50.8 :Z 76.19999999999999)"},
+       "#S(GPNT3D :X 25.4 :Y 50.8 :Z 76.19999999999999)"},
   };
   for (const Case& c : cases) {
     eval(c.setting);
