@@ -246,7 +246,7 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
   out.solid = pipe.Shape();
   if (!BRepCheck_Analyzer(out.solid).IsValid()) throw GeometryError("the swept solid is not valid");
   GProp_GProps props;
-  BRepGProp::VolumeProperties(out.solid, props, 1.0e-9, Standard_True);
+  BRepGProp::VolumeProperties(out.solid, props, Standard_True);
   out.volume = props.Mass();
   if (out.volume < 0) {
     out.solid.Reverse();
