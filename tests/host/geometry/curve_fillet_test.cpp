@@ -87,7 +87,7 @@ TEST(CurveFillet, LispCornerIsRoundedInPlaceKeepingIdentityAndAttributes) {
   EXPECT_EQ(body->vertices().size(), 4u);  // the sharp corner's vertex left with the corner
   EXPECT_EQ(test::eval("(let ((c (oli:host-inq-geo-props (third (k2::get-entities *body* :edges)))))"
                        " (list (near (k2::host-circle-center c) (p 90 10 0)) (k2::host-circle-radius c)))"),
-            "(T 10.0d0)");
+            "(T 10.0)");
 }
 
 struct Case {
