@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include "frame/loadmodule.h"
-#include "host/ui/message_log.h"
 
 namespace frame {
 
@@ -56,38 +55,18 @@ MainPackageScope::~MainPackageScope() { lisp::set_current_package(previous_); }
 
 // ---------------------------------------------------------------- runtime calls
 
-namespace {
-// The host function when the host has it, else null.
-LAOBJ* host_function(const char* package, const char* name) {
-  LAOBJ* symbol = lisp::find_symbol(name, package);
-  return !lisp::is_nil(symbol) && fbound(symbol) ? symbol : nullptr;
-}
-}  // namespace
+LAOBJ* display(LAOBJ* line_or_keyword) { return call_host("FRAME2-UI", "DISPLAY", {line_or_keyword}); }
 
-LAOBJ* display(LAOBJ* line_or_keyword) {
-  if (LAOBJ* fn = host_function("FRAME2-UI", "DISPLAY")) return call(fn, {line_or_keyword});
-  if (lisp::is_string(line_or_keyword))
-    host::message_log().add(host::MessageKind::output, lisp::to_utf8(line_or_keyword));
-  return lisp::t();
-}
-
-LAOBJ* display_error(const std::string& text) {
-  if (LAOBJ* fn = host_function("OLI", "HOST-DISPLAY-ERROR")) return call(fn, {lisp::string(text)});
-  host::message_log().add(host::MessageKind::error, text);
-  return lisp::t();
-}
+LAOBJ* display_error(const std::string& text) { return call_host("OLI", "HOST-DISPLAY-ERROR", {lisp::string(text)}); }
 
 LAOBJ* load_customization_levels(LAOBJ* file_name) {
-  LAOBJ* fn = host_function("OLI", "HOST-LOAD-CUSTOMIZATION-FILE");
-  if (!fn) return lisp::nil();
-  return call(fn, {file_name, kw("APPLICATION"), module_value("+MODULE-ID+"), kw("WHICH"), kw("ALL"), kw("ORDER"),
-                   kw("HOST-CORP-SITE-USER")});
+  return call_host("OLI", "HOST-LOAD-CUSTOMIZATION-FILE",
+                   {file_name, kw("APPLICATION"), module_value("+MODULE-ID+"), kw("WHICH"), kw("ALL"), kw("ORDER"),
+                    kw("HOST-CORP-SITE-USER")});
 }
 
 LAOBJ* persisted_values(LAOBJ* module_id, LAOBJ* dialog) {
-  LAOBJ* fn = host_function("OLI", "HOST-GET-PERSISTENT-DATA");
-  if (!fn) return lisp::nil();
-  return call(fn, {module_id, dialog, kw("SUBKEY"), kw("VALUES")});
+  return call_host("OLI", "HOST-GET-PERSISTENT-DATA", {module_id, dialog, kw("SUBKEY"), kw("VALUES")});
 }
 
 }  // namespace frame

@@ -52,10 +52,7 @@ class MainPackageScope {
 };
 
 // Host calls of the runtime area: messages, customization levels and the
-// persistent-data store. Until that area is linked into the host these answer
-// what a host without them would show or hold: the output line and the error
-// go to the message log directly, no customization folder exists and nothing
-// is persisted.
+// persistent-data store.
 LAOBJ* display(LAOBJ* line_or_keyword);                    // FRAME2-UI::DISPLAY
 LAOBJ* display_error(const std::string& text);             // OLI::HOST-DISPLAY-ERROR
 LAOBJ* load_customization_levels(LAOBJ* file_name);        // OLI::HOST-LOAD-CUSTOMIZATION-FILE

@@ -1,8 +1,5 @@
 // The cable settings: factory values, the settings list of the about output,
 // and the persisted record applied over the customization.
-//
-// The host's persistent-data store belongs to another host area; when the
-// host lacks it, the double below stands in (defined only then).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -16,14 +13,6 @@
 
 namespace {
 
-constexpr const char* kStoreDouble = R"LISP(
-(unless (fboundp 'oli::host-get-persistent-data)
-  (defvar oli::*test-persistent-data* (make-hash-table :test 'equal))
-  (defun oli::host-get-persistent-data (module dialog &key subkey)
-    (gethash (list module dialog subkey) oli::*test-persistent-data*))
-  (defun oli::host-set-persistent-data (module dialog value &key subkey)
-    (setf (gethash (list module dialog subkey) oli::*test-persistent-data*) value)))
-)LISP";
 
 std::string ev(const std::string& source) {
   lisp::Result r = lisp::eval_string(source, false);
@@ -41,7 +30,6 @@ const bool kIsolated = [] {
 }();
 
 void load(const std::string& name) {
-  ev(kStoreDouble);
   for (const host::Module& m : host::find_modules({MODULE_ROOT}))
     if (m.name == name) host::init_module(host::open_module(m));
 }

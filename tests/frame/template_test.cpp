@@ -2,11 +2,6 @@
 // help, about, command groups, activation and what each user-interface level
 // puts into the host. Forms are evaluated as a customization file would.
 //
-// Persistent data and customization levels belong to another host area; when
-// the host lacks them, the doubles below stand in (defined only then, so the
-// host's own functions are tested once they are linked in). They read
-// customize.lsp from $MODELER_CORP_DIR, $MODELER_SITE_DIR and
-// $MODELER_USER_DIR, in the application's sub-folder or the folder itself.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -23,26 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kRuntimeDoubles = R"LISP(
-(unless (fboundp 'oli::host-load-customization-file)
-  (defun oli::host-load-customization-file (file &key application which order)
-    (declare (ignore which order))
-    (dolist (variable '("MODELER_CORP_DIR" "MODELER_SITE_DIR" "MODELER_USER_DIR"))
-      (let ((dir (si:getenv variable)))
-        (when dir
-          (let ((own (format nil "~A/~A/~A" dir application file)))
-            (if (probe-file own)
-                (load own :verbose nil)
-                (let ((shared (format nil "~A/~A" dir file)))
-                  (when (probe-file shared) (load shared :verbose nil))))))))
-    t))
-(unless (fboundp 'oli::host-get-persistent-data)
-  (defvar oli::*test-persistent-data* (make-hash-table :test 'equal))
-  (defun oli::host-get-persistent-data (module dialog &key subkey)
-    (gethash (list module dialog subkey) oli::*test-persistent-data*))
-  (defun oli::host-set-persistent-data (module dialog value &key subkey)
-    (setf (gethash (list module dialog subkey) oli::*test-persistent-data*) value)))
-)LISP";
 
 std::string ev(const std::string& source) {
   lisp::Result r = lisp::eval_string(source, false);
@@ -76,7 +51,6 @@ const bool kIsolated = [] {
 }();
 
 void load(const std::string& name) {
-  ASSERT_EQ(ev(kRuntimeDoubles).rfind("ERROR", 0), std::string::npos);
   host::init_module(open(name));
 }
 
@@ -435,13 +409,11 @@ TEST(Template, CustomizationPrecedenceFactoryCorporateSiteUserPersisted) {
     const char* names[] = {"*kro-cable-color*", "*kro-conn1-color*", "*kro-conn2-color*"};
     for (int v = 0; v < 3 - i; ++v) text += std::string(" ") + names[v] + " " + std::to_string(i + 2);
     text += ")\n";
-    // The host may keep an application's files in a sub-folder of its own.
-    scratch.write(fs::path(levels[i]) / "customize.lsp", text);
-    scratch.write(fs::path(levels[i]) / "LUMO_CABLES" / "customize.lsp", text);
+    // The host keeps an application's files in a sub-folder of its own.
+    scratch.write(fs::path(levels[i]) / "lumo_cables" / "customize.lsp", text);
     setenv(variables[i], (scratch.dir() / levels[i]).c_str(), 1);
   }
   setenv("MODELER_HOME", (scratch.dir() / "settings").c_str(), 1);
-  ev(kRuntimeDoubles);
   ev("(oli::host-set-persistent-data \"LUMO_CABLES\" \"KRO_SETTINGS\" '(:cable_color 5) :subkey :values)");
   load("lumo_cables");
   EXPECT_EQ(ev("(list (reverse kro::*order*) kro::*kro-cable-color* kro::*kro-conn1-color* kro::*kro-conn2-color* "
@@ -476,7 +448,6 @@ TEST(Template, MissingFactoryCustomizationStopsTheLoadNamingIt) {
   Scratch scratch;
   fs::path home = install_cables_copy(scratch);
   fs::remove(home / "kro_customize.lsp");
-  ev(kRuntimeDoubles);
   EXPECT_THROW(host::init_module(open("lumo_cables")), std::exception);
   EXPECT_EQ(ev("(fboundp 'kro:activate-module)"), "NIL");
   EXPECT_EQ(ev("(kro:load-module-customization)"),
