@@ -26,4 +26,12 @@ const frame::ModuleValues frame::kModule = {
     "lumo_cables/core/lsp/kro_core",
     kFiles,
     sizeof kFiles / sizeof kFiles[0],
+    "bitmaps",  // image folder
+    true,  // register-module-user-interface takes :application
+    true,  // toggle button on the module-controller page
+    true,  // activate-module answers T when active already
+    R"LISP(((:cables :cables-cmd-group-title
+            (:cmd-id "CABLES" :commandtitle :rigid-cables-cmd-title
+             :description :rigid-cables-cmd-description :image :rigid-cables-cmd-image
+             :action "RIGID_CABLE"))))LISP",
 };

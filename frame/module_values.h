@@ -14,21 +14,29 @@ struct LoadStep {
 };
 
 struct ModuleValues {
-  const char* package;               // "LUMO-CABLES"
-  const char* nicknames[3];          // null-terminated
-  const char* manager_name;          // "LUMO_CABLES"
-  const char* version;               // "15.1.6"
-  const char* manifest_name;         // "lumo_cables"
-  const char* build_date;            // "Mar  3 2024"
-  const char* copyright;             // the maker's notice
-  const char* thread_text;           // "lumo_cables_module"
-  const char* library_text;          // "lumo_cables/l"
-  const char* file_prefix;           // "kro"
-  const char* doctools_path;         // "lumo_cables/core/lsp/kro_doctools"
-  const char* core_config_path;      // "lumo_cables/core/lsp/kro_core_config"
-  const char* core_path;             // "lumo_cables/core/lsp/kro_core"
-  const LoadStep* remaining;         // the files after the template functions, in order
+  const char* package;           // "LUMO-CABLES"
+  const char* nicknames[3];      // null-terminated
+  const char* manager_name;      // "LUMO_CABLES"
+  const char* version;           // "15.1.6"
+  const char* manifest_name;     // "lumo_cables"
+  const char* build_date;        // "Mar  3 2024"
+  const char* copyright;         // the maker's notice
+  const char* thread_text;       // "lumo_cables_module"
+  const char* library_text;      // "lumo_cables/l"
+  const char* file_prefix;       // "kro"
+  const char* doctools_path;     // "lumo_cables/core/lsp/kro_doctools"
+  const char* core_config_path;  // "lumo_cables/core/lsp/kro_core_config"
+  const char* core_path;         // "lumo_cables/core/lsp/kro_core"
+  const LoadStep* remaining;     // the files after the template functions, in order
   int remaining_count;
+  // The module template's values.
+  const char* images_dir;      // "bitmaps": the image folder under the installation folder
+  bool ui_takes_application;   // register-module-user-interface takes :application
+  bool controller_button;      // a toggle button on the module-controller page
+  bool activate_answers_flag;  // activate-module answers T also when active already
+  // The module's own command groups, after the help group: Lisp text read in
+  // the main package, a list of (group-id label-key command-plist ...).
+  const char* command_groups;
 };
 
 extern const ModuleValues kModule;

@@ -5,11 +5,11 @@
 
 namespace frame {
 
-int doctools_file();      // the documentation macros in HOST-DOC-TOOLS
-int core_config_file();   // module constants
-int core_file();          // template functions
-int activation_file();    // command groups and activation
-int empty_file();         // a module file that defines nothing (yet)
+int doctools_file();     // the documentation macros in HOST-DOC-TOOLS
+int core_config_file();  // module constants
+int core_file();         // template functions
+int activation_file();   // command groups and activation
+int empty_file();        // a module file that defines nothing (yet)
 
 // Makes the main package current with the uses LISP, OLI and HOST-DOC-TOOLS
 // and exports the given names from it (null-terminated list).

@@ -1,6 +1,21 @@
 # Runs one modeler script and compares its transcript with the expected one.
+# The modeler runs with a settings store of its own and no customization
+# folders, so nothing of the user's reaches the transcript. Paths under the
+# module root (the build directory) read <root>, and the about output's rule
+# line, whose length follows those paths, is shortened to "### ===".
+set(ENV{MODELER_HOME} ${WORK_DIR}/home)
+file(REMOVE_RECURSE ${WORK_DIR})
+unset(ENV{MODELER_CORP_DIR})
+unset(ENV{MODELER_SITE_DIR})
+unset(ENV{MODELER_USER_DIR})
 execute_process(COMMAND ${MODELER} --strict ${SCRIPT}
                 OUTPUT_VARIABLE actual ERROR_VARIABLE errors RESULT_VARIABLE status)
+file(REMOVE_RECURSE ${WORK_DIR})
+string(REPLACE "${ROOT}" "<root>" actual "${actual}")
+string(REGEX REPLACE "^/" "" root_names "${ROOT}")
+string(REPLACE "/" "\" \"" root_names "${root_names}")
+string(REPLACE "(:ABSOLUTE \"${root_names}\"" "(:ABSOLUTE <root>" actual "${actual}")
+string(REGEX REPLACE "### ====*\n" "### ===\n" actual "${actual}")
 file(READ ${EXPECTED} expected)
 if(NOT actual STREQUAL expected)
   message(FATAL_ERROR "Transcript of ${SCRIPT} differs.\n--- expected\n${expected}\n--- actual\n${actual}\n${errors}")

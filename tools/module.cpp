@@ -5,10 +5,8 @@
 
 namespace {
 constexpr frame::LoadStep kFiles[] = {
-    {"mirt_tools/lsp/mitl_config", nullptr},
-    {"mirt_tools/lsp/dialogs/mitl_settings_dia", nullptr},
-    {nullptr, approximate_lisp_initialize},
-    {nullptr, sysid_lisp_initialize},
+    {"mirt_tools/lsp/mitl_config", nullptr}, {"mirt_tools/lsp/dialogs/mitl_settings_dia", nullptr},
+    {nullptr, approximate_lisp_initialize},  {nullptr, sysid_lisp_initialize},
     {"mirt_tools/lsp/mitl", nullptr},
 };
 }  // namespace
@@ -29,4 +27,9 @@ const frame::ModuleValues frame::kModule = {
     "mirt_tools/core/lsp/mitl_core",
     kFiles,
     sizeof kFiles / sizeof kFiles[0],
+    "images",  // image folder
+    false,  // register-module-user-interface takes :application
+    false,  // toggle button on the module-controller page
+    false,  // activate-module answers T when active already
+    "()",
 };

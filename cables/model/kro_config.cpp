@@ -101,7 +101,7 @@ extern "C" int kro_config_initialize(char*, int, LAOBJ*) {
   evaluate(
       "(let ((file (make-pathname :directory +home+ :name \"postproc\" :type \"lsp\")))"
       "  (if (probe-file file)"
-      "      (load file)"
+      "      (load file :verbose nil :print nil)"
       "      (error \"The post processing file '~A' is missing!\" file)))");
   return 1;
 }

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "frame/lisp_calls.h"
+#include "frame/host_calls.h"
 #include "host/lisp/bridge.h"
 
 namespace cables {
@@ -14,7 +14,7 @@ inline constexpr std::string_view kPackage = "LUMO-CABLES";
 inline LAOBJ* ksym(std::string_view name) { return frame::sym(kPackage, name); }
 // A host function or variable of the OLI package.
 inline LAOBJ* oli(std::string_view name) { return frame::sym("OLI", name); }
-inline LAOBJ* kw(std::string_view name) { return frame::kw(name); }
+inline LAOBJ* kw(std::string_view name) { return frame::sym("KEYWORD", name); }
 // Calls a host function of OLI by name.
 inline LAOBJ* host_call(std::string_view name, std::initializer_list<LAOBJ*> args = {}) {
   return frame::call(oli(name), args);

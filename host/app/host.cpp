@@ -11,6 +11,9 @@ namespace {
 // the documentation recorders the modules' documentation macros expand to.
 constexpr const char* kHostLisp = R"LISP(
 (in-package "SYSTEM")
+;; Decimal text in scripts, customization files and stored data means what a
+;; person reads: "25.4" is a double.
+(setq *read-default-float-format* 'double-float)
 (defvar *host-debug-build* nil)
 (defmacro if-debug (&body body)
   (when *host-debug-build* `(progn ,@body)))
@@ -52,6 +55,8 @@ void start() {
   lisp::Result r = lisp::eval_string(kHostLisp, false);
   if (!r.ok) throw lisp::Error(lisp::Error::Kind::formatted, "Host start-up failed: " + r.error);
   run_startup_steps();
+  // Scripts and the modeler's prompt reach the host's functions bare.
+  lisp::make_package("COMMON-LISP-USER", {}, {"OLI"});
   started = true;
 }
 

@@ -3,6 +3,7 @@
 #include <istream>
 #include <ostream>
 
+#include "host/app/events.h"
 #include "host/lisp/bridge.h"
 
 namespace host {
@@ -52,6 +53,8 @@ int Shell::run(std::istream& in, std::ostream& out) {
   while (std::getline(in, line)) {
     std::size_t start = line.find_first_not_of(" \t\r");
     if (start == std::string::npos || line[start] == ';') continue;
+    // Each line is a new top-level input of the person at the keyboard.
+    raise_interactive_event();
     if (line[start] == '(') {
       std::string form = line;
       while (open_paren_depth(form) > 0 && std::getline(in, line)) form += "\n" + line;

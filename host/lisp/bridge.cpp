@@ -630,7 +630,8 @@ Result read_from_string(std::string_view text, bool read_eval) {
 namespace {
 std::string formatted_message(const std::string& control, LAOBJ* args) {
   if (Null(args)) return control;
-  Result r = call(ecl_make_symbol("FORMAT", "CL"), {ECL_NIL, string(control), args});
+  // The arguments are spread, as the Lisp error will spread them.
+  Result r = apply(ecl_make_symbol("FORMAT", "CL"), ecl_cons(ECL_NIL, ecl_cons(string(control), args)));
   return r.ok ? to_utf8(r.value()) : control;
 }
 }  // namespace

@@ -240,7 +240,7 @@ using Body = std::function<Values(const Args&)>;
 // Registers name in package as a Lisp function of the given lambda list, e.g.
 // "(obj &optional (n 1) &key attachment (sysid nil sysid-p) &rest more)".
 // Defaults in the list are ignored (absent parameters read NIL; ask
-// supplied()). Answers the function's symbol.
+// supplied()). A function of OLI is exported from it. Answers the symbol.
 LAOBJ* defun(std::string_view package, std::string_view name, std::string_view lambda_list,
              Body body);
 LAOBJ* defun(LAOBJ* package, std::string_view name, std::string_view lambda_list, Body body);

@@ -251,6 +251,8 @@ LAOBJ* defun(LAOBJ* package, std::string_view name, std::string_view lambda_list
   cl_object out;
   int status = protected_apply(ecl_make_symbol("FSET", "SI"), cl_list(2, sym, fn), &out);
   if (status != 0) throw Error(Error::Kind::formatted, "Cannot define " + sig.function_name);
+  // The host's functions are reached bare by every package that uses OLI.
+  if (package_name(package) == "OLI") export_symbol(sym);
   return sym;
 }
 

@@ -10,6 +10,7 @@ MessageLog& message_log() {
 }
 
 void MessageLog::add(MessageKind kind, std::string text, std::string answer) {
+  if (kind == MessageKind::output) output_lines_.push_back(text);
   entries_.push_back(Message{kind, std::move(text), std::move(answer)});
   if (echo_) *echo_ << format_message(entries_.back()) << '\n' << std::flush;
 }

@@ -22,14 +22,28 @@ class MessageLog {
  public:
   void add(MessageKind kind, std::string text, std::string answer = {});
   const std::vector<Message>& entries() const { return entries_; }
+  // The output box as a person sees it now: its lines since it was last
+  // cleared, and whether it is open.
+  const std::vector<std::string>& output_lines() const { return output_lines_; }
+  bool output_visible() const { return output_visible_; }
+  void show_output() { output_visible_ = true; }
+  void clear_hide_output() {
+    output_lines_.clear();
+    output_visible_ = false;
+  }
   // The texts of one kind, in order.
   std::vector<std::string> texts(MessageKind kind) const;
-  void clear() { entries_.clear(); }
+  void clear() {
+    entries_.clear();
+    clear_hide_output();
+  }
   // Prints every new entry to out as it is added (null: silent).
   void set_echo(std::ostream* out) { echo_ = out; }
 
  private:
   std::vector<Message> entries_;
+  std::vector<std::string> output_lines_;
+  bool output_visible_ = false;
   std::ostream* echo_ = nullptr;
 };
 

@@ -101,6 +101,12 @@ TEST_F(Bridge, CppExceptionsBecomeLispErrorsAfterTheBodysObjectsAreGone) {
     EXPECT_EQ(ev(c.form), c.printed) << c.form;
     EXPECT_EQ(Counted::alive, 0) << c.form;
   }
+  // Caught in C++, the error's text is formatted with each argument.
+  try {
+    lisp::error("Found ~A of ~A", {lisp::integer(3), lisp::string("x")});
+  } catch (const lisp::Error& e) {
+    EXPECT_STREQ(e.what(), "Found 3 of x");
+  }
 }
 
 TEST_F(Bridge, LispErrorsUnderRegisteredFunctionsLeaveTheProcessSound) {

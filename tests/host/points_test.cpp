@@ -5,7 +5,7 @@
 TEST(Points, MadeAndReadFromLispAndCpp) {
   lisp::Result r = lisp::eval_string("(let ((p (frame2:make-gpnt3d :x 1 :y 2.5d0 :z -3))) (list (oli::gpnt3d-p p) (oli:gpnt3d-y p)))", false);
   ASSERT_TRUE(r.ok) << r.error;
-  EXPECT_EQ(lisp::prin1(r.value()), "(T 2.5d0)");
+  EXPECT_EQ(lisp::prin1(r.value()), "(T 2.5)");
   host::Point3 p = host::point_of(host::make_point({1, 2, 3}), "test");
   EXPECT_EQ(p, (host::Point3{1, 2, 3}));
   EXPECT_THROW(host::point_of(lisp::integer(1), "test"), lisp::Error);

@@ -1,0 +1,109 @@
+// Benchmarks of the geometry a person waits on: the path preview's wire with
+// its rounded corners, and the cable's sweep. Each is measured beside the
+// raw kernel calls on the same path, so the overhead of our layer (entities,
+// checks before and after) reads as the ratio of the two.
+#include <benchmark/benchmark.h>
+
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepOffsetAPI_MakePipeShell.hxx>
+#include <ChFi2d_FilletAPI.hxx>
+#include <TopoDS.hxx>
+#include <gp_Circ.hxx>
+#include <gp_Pln.hxx>
+
+#include "host/geometry/curve_fillet.h"
+#include "host/geometry/sweep.h"
+
+namespace {
+
+constexpr double kBend = 5.0;
+
+// A 3D zig-zag of n points whose corners all differ in angle and plane.
+std::vector<gp_Pnt> zigzag(int n) {
+  std::vector<gp_Pnt> pts;
+  for (int i = 0; i < n; ++i) pts.emplace_back(30.0 * i, (i % 2) * 20.0, (i % 3) * 15.0);
+  return pts;
+}
+
+// Ours: line edges added to a wire body, every inner corner rounded in place.
+std::vector<host::EdgePtr> our_wire(host::WireBody& body, const std::vector<gp_Pnt>& pts) {
+  std::vector<host::EdgePtr> segments;
+  for (std::size_t i = 1; i < pts.size(); ++i)
+    segments.push_back(body.add_edge(host::Edge::make(host::make_straight(pts[i - 1], gp_Vec(pts[i - 1], pts[i])),
+                                                      host::Vertex::make(pts[i - 1]), host::Vertex::make(pts[i]))));
+  std::vector<host::EdgePtr> path{segments[0]};
+  for (std::size_t i = 1; i < segments.size(); ++i) {
+    const host::EdgePtr &a = segments[i - 1], &b = segments[i];
+    auto setup = host::fillet_setup(a, b, a->end()->position(), a->point_at_fraction(0.9), b->point_at_fraction(0.1));
+    path.push_back(host::fillet_create(body, *setup, kBend));
+    path.push_back(b);
+  }
+  return path;
+}
+
+// The kernel alone: edges, a planar fillet per corner (in the corner's
+// plane), the trimmed edges chained into a wire.
+TopoDS_Wire raw_wire(const std::vector<gp_Pnt>& pts) {
+  BRepBuilderAPI_MakeWire wire;
+  TopoDS_Edge previous = BRepBuilderAPI_MakeEdge(pts[0], pts[1]);
+  for (std::size_t i = 2; i < pts.size(); ++i) {
+    TopoDS_Edge next = BRepBuilderAPI_MakeEdge(pts[i - 1], pts[i]);
+    gp_Vec n = gp_Vec(pts[i - 2], pts[i - 1]).Crossed(gp_Vec(pts[i - 1], pts[i]));
+    ChFi2d_FilletAPI fillet(previous, next, gp_Pln(pts[i - 1], gp_Dir(n)));
+    fillet.Perform(kBend);
+    TopoDS_Edge trimmed1, trimmed2;
+    TopoDS_Edge arc = fillet.Result(pts[i - 1], trimmed1, trimmed2);
+    wire.Add(trimmed1);
+    wire.Add(arc);
+    previous = trimmed2;
+  }
+  wire.Add(previous);
+  return wire.Wire();
+}
+
+void BM_WireWithFillets(benchmark::State& state) {
+  std::vector<gp_Pnt> pts = zigzag(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    host::WireBody body;
+    benchmark::DoNotOptimize(our_wire(body, pts));
+  }
+}
+BENCHMARK(BM_WireWithFillets)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+void BM_WireWithFilletsRawKernel(benchmark::State& state) {
+  std::vector<gp_Pnt> pts = zigzag(static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(raw_wire(pts));
+}
+BENCHMARK(BM_WireWithFilletsRawKernel)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// Sweeps along a path of n bends (n + 2 points).
+void BM_Sweep(benchmark::State& state) {
+  host::WireBody body;
+  std::vector<host::EdgePtr> path = our_wire(body, zigzag(static_cast<int>(state.range(0)) + 2));
+  host::Profile profile = host::Profile::circle(1.0);
+  gp_Ax3 plane = host::path_start_plane(path);
+  for (auto _ : state) benchmark::DoNotOptimize(host::sweep(profile, plane, path));
+}
+BENCHMARK(BM_Sweep)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+void BM_SweepRawKernel(benchmark::State& state) {
+  host::WireBody body;
+  std::vector<host::EdgePtr> path = our_wire(body, zigzag(static_cast<int>(state.range(0)) + 2));
+  BRepBuilderAPI_MakeWire spine;
+  for (const TopoDS_Edge& e : host::sweep_path(path)) spine.Add(e);
+  gp_Ax3 plane = host::path_start_plane(path);
+  TopoDS_Wire section = host::Profile::circle(1.0).wire(plane);
+  for (auto _ : state) {
+    BRepOffsetAPI_MakePipeShell pipe(spine.Wire());
+    pipe.Add(section);
+    pipe.Build();
+    pipe.MakeSolid();
+    benchmark::DoNotOptimize(pipe.Shape());
+  }
+}
+BENCHMARK(BM_SweepRawKernel)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

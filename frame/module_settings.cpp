@@ -1,0 +1,95 @@
+#include "frame/module_settings.h"
+
+#include "frame/host_calls.h"
+
+namespace frame {
+
+namespace {
+
+struct SettingsState {
+  std::vector<SettingEntry> table;
+  lisp::Ref module_id;
+};
+
+SettingsState& settings_state() {
+  static SettingsState* s = new SettingsState();  // lives for the process
+  return *s;
+}
+
+const char* kind_text(SettingEntry::Kind kind) {
+  switch (kind) {
+    case SettingEntry::Kind::boolean:
+      return "T or NIL";
+    case SettingEntry::Kind::colour:
+      return "a colour";
+    case SettingEntry::Kind::real:
+      return "a number";
+  }
+  return "a value";
+}
+
+lisp::Values module_settings(const lisp::Args&) {
+  std::vector<lisp::Ref> symbols;
+  for (const SettingEntry& e : settings_state().table) symbols.push_back(e.setting_var);
+  return lisp::list(symbols);
+}
+
+// Applies the persisted record, pair by pair from the front; keys that name no
+// setting are ignored, and a value of the wrong type is reported and skipped
+// so it never reaches the code that reads the setting.
+lisp::Values load_persisted_module_settings(const lisp::Args&) {
+  SettingsState& s = settings_state();
+  LAOBJ* record = persisted_values(s.module_id, module_value("+MODULE-SETTINGS-DIALOG+"));
+  for (LAOBJ* l = record; lisp::is_cons(l) && lisp::is_cons(lisp::cdr(l)); l = lisp::cdr(lisp::cdr(l))) {
+    LAOBJ* key = lisp::car(l);
+    LAOBJ* value = lisp::car(lisp::cdr(l));
+    for (const SettingEntry& e : s.table) {
+      if (!lisp::eq(e.dialog_var, key)) continue;
+      if (!valid_dialog_value(e, value)) {
+        display(lisp::string("Warning: the persisted setting " + lisp::prin1(key) + " holds " + lisp::prin1(value) +
+                             ", which is not " + kind_text(e.kind) + "; it is ignored."));
+      } else {
+        lisp::set_symbol_value(e.setting_var, to_setting_value(e, value));
+      }
+      break;
+    }
+  }
+  return lisp::t();
+}
+
+}  // namespace
+
+std::vector<SettingEntry>& settings_table() { return settings_state().table; }
+
+LAOBJ* to_setting_value(const SettingEntry& entry, LAOBJ* dialog_value) {
+  if (entry.dialog_scale == 1) return dialog_value;
+  return call(cl("/"), {dialog_value, lisp::integer(entry.dialog_scale)});
+}
+
+LAOBJ* to_dialog_value(const SettingEntry& entry, LAOBJ* setting_value) {
+  if (entry.dialog_scale == 1) return setting_value;
+  return call(cl("*"), {setting_value, lisp::integer(entry.dialog_scale)});
+}
+
+bool valid_dialog_value(const SettingEntry& entry, LAOBJ* value) {
+  switch (entry.kind) {
+    case SettingEntry::Kind::boolean:
+      return lisp::is_nil(value) || lisp::eq(value, lisp::t());
+    case SettingEntry::Kind::colour: {
+      if (!lisp::is_integer(value)) return false;
+      return !lisp::is_nil(call(cl("<="), {lisp::integer(0), value, lisp::integer(0xFFFFFF)}));
+    }
+    case SettingEntry::Kind::real:
+      return lisp::is_real(value);
+  }
+  return false;
+}
+
+void define_settings_functions(std::vector<SettingEntry> table, LAOBJ* module_id) {
+  settings_state().table = std::move(table);
+  settings_state().module_id = module_id;
+  lisp::defun(main_package(), "MODULE-SETTINGS", "()", module_settings);
+  lisp::defun(main_package(), "LOAD-PERSISTED-MODULE-SETTINGS", "()", load_persisted_module_settings);
+}
+
+}  // namespace frame

@@ -1,0 +1,127 @@
+#include "host/geometry/curve.h"
+
+#include <GeomAPI_Interpolate.hxx>
+#include <GeomAPI_ProjectPointOnCurve.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_Line.hxx>
+#include <Precision.hxx>
+#include <TColStd_HArray1OfBoolean.hxx>
+#include <TColgp_Array1OfVec.hxx>
+#include <TColgp_HArray1OfPnt.hxx>
+
+#include <cmath>
+#include <string>
+
+namespace host {
+namespace {
+
+CurveKind kind_of(const Handle(Geom_Curve) & g) {
+  if (g->IsKind(STANDARD_TYPE(Geom_Line))) return CurveKind::line;
+  if (g->IsKind(STANDARD_TYPE(Geom_Circle))) return CurveKind::circle;
+  if (g->IsKind(STANDARD_TYPE(Geom_BSplineCurve))) return CurveKind::bspline;
+  return CurveKind::other;
+}
+
+}  // namespace
+
+Curve::Curve(Handle(Geom_Curve) geom, std::vector<gp_Pnt> interpolation_points)
+    : geom_(std::move(geom)), kind_(kind_of(geom_)), interpolation_points_(std::move(interpolation_points)) {}
+
+bool Curve::bounded() const {
+  return !Precision::IsInfinite(first_parameter()) && !Precision::IsInfinite(last_parameter());
+}
+
+gp_Vec Curve::derivative(double s) const {
+  gp_Pnt p;
+  gp_Vec d;
+  geom_->D1(s, p, d);
+  return d;
+}
+
+double Curve::relax_parameter(const gp_Pnt& p) const {
+  switch (kind_) {
+    case CurveKind::line: {
+      auto line = Handle(Geom_Line)::DownCast(geom_);
+      return gp_Vec(line->Position().Location(), p).Dot(gp_Vec(line->Position().Direction()));
+    }
+    case CurveKind::circle: {
+      // The angle in [0, 2 pi) of p seen from the centre in the circle's frame.
+      auto circle = Handle(Geom_Circle)::DownCast(geom_);
+      const gp_Ax2& ax = circle->Position();
+      gp_Vec v(ax.Location(), p);
+      double x = v.Dot(gp_Vec(ax.XDirection())), y = v.Dot(gp_Vec(ax.YDirection()));
+      if (std::hypot(x, y) < kResolution) return 0.0;
+      double a = std::atan2(y, x);
+      if (a < 0) a += 2 * M_PI;
+      return a > 2 * M_PI - 1e-12 ? 0.0 : a;
+    }
+    default: {
+      GeomAPI_ProjectPointOnCurve projection(p, geom_);
+      if (projection.NbPoints() == 0) {
+        // Nearest end of a curve whose interior has no perpendicular foot.
+        double f = first_parameter(), l = last_parameter();
+        return point(f).Distance(p) <= point(l).Distance(p) ? f : l;
+      }
+      return projection.LowerDistanceParameter();
+    }
+  }
+}
+
+CurvePtr make_straight(const gp_Pnt& pos, const gp_Vec& dir) {
+  if (dir.Magnitude() < kResolution) throw GeometryError("the direction of a straight line is the zero vector");
+  return std::make_shared<Curve>(new Geom_Line(pos, gp_Dir(dir)));
+}
+
+CurvePtr make_circle(const gp_Pnt& center, const gp_Vec& axis, double radius, const gp_Vec& start_axis) {
+  if (!(radius > kResolution))
+    throw GeometryError("the radius of a circle must be positive, not " + std::to_string(radius));
+  if (axis.Magnitude() < kResolution) throw GeometryError("the axis of a circle is the zero vector");
+  gp_Dir n(axis);
+  gp_Vec x = start_axis - gp_Vec(n) * start_axis.Dot(gp_Vec(n));
+  if (x.Magnitude() < kResolution) throw GeometryError("the start axis of a circle is parallel to its axis");
+  return std::make_shared<Curve>(new Geom_Circle(gp_Ax2(center, n, gp_Dir(x)), radius));
+}
+
+std::optional<CircleThrough> circle_through(const gp_Pnt& start, const gp_Pnt& end, const gp_Pnt& on_arc) {
+  gp_Vec u(start, on_arc), w(start, end);
+  if (u.Magnitude() < kResolution || w.Magnitude() < kResolution || on_arc.Distance(end) < kResolution)
+    return std::nullopt;
+  gp_Vec n = u.Crossed(w);  // = (on_arc - start) x (end - on_arc): the direction of travel
+  // Collinear within the resolution: on_arc lies that close to the chord's line.
+  if (n.Magnitude() / w.Magnitude() < kResolution) return std::nullopt;
+  gp_Vec offset = (u * w.SquareMagnitude() * -1.0 + w * u.SquareMagnitude()).Crossed(n) / (2.0 * n.SquareMagnitude());
+  gp_Pnt center = start.Translated(offset);
+  return CircleThrough{n.Normalized(), center, offset.Magnitude()};
+}
+
+CurvePtr interpolate_bspline(const std::vector<gp_Pnt>& points, const std::vector<std::optional<gp_Vec>>& tangents,
+                             bool periodic) {
+  const int n = static_cast<int>(points.size());
+  if (n < 2) throw GeometryError("a spline needs at least two points");
+  for (int i = 1; i < n; ++i)
+    if (points[i].Distance(points[i - 1]) < kResolution)
+      throw GeometryError("interpolation points " + std::to_string(i) + " and " + std::to_string(i + 1) + " coincide");
+  if (!tangents.empty() && static_cast<int>(tangents.size()) != n)
+    throw GeometryError("a spline needs one tangent condition per point");
+  Handle(TColgp_HArray1OfPnt) pts = new TColgp_HArray1OfPnt(1, n);
+  for (int i = 0; i < n; ++i) pts->SetValue(i + 1, points[i]);
+  GeomAPI_Interpolate interpolation(pts, periodic, kResolution);
+  bool any_tangent = false;
+  TColgp_Array1OfVec tangent_values(1, n);
+  Handle(TColStd_HArray1OfBoolean) flags = new TColStd_HArray1OfBoolean(1, n, Standard_False);
+  for (int i = 0; i < static_cast<int>(tangents.size()); ++i) {
+    tangent_values.SetValue(i + 1, gp_Vec(0, 0, 0));
+    if (!tangents[i]) continue;
+    if (tangents[i]->Magnitude() < kResolution) throw GeometryError("a tangent condition is the zero vector");
+    tangent_values.SetValue(i + 1, tangents[i]->Normalized());
+    flags->SetValue(i + 1, Standard_True);
+    any_tangent = true;
+  }
+  if (any_tangent) interpolation.Load(tangent_values, flags, Standard_True);
+  interpolation.Perform();
+  if (!interpolation.IsDone()) throw GeometryError("no spline passes through the points with these conditions");
+  return std::make_shared<Curve>(Handle(Geom_Curve)(interpolation.Curve()), points);
+}
+
+}  // namespace host

@@ -1,0 +1,80 @@
+// The host's 3D curves: immutable values over the kernel's curves, shared by
+// every edge built on them. A curve made by interpolation keeps the points it
+// was made through, so an edge on it can answer them after trims.
+//
+// Failures of bad input are GeometryError with a text a person can act on;
+// the Lisp layer turns them into host errors naming the call.
+#pragma once
+
+#include <Geom_Curve.hxx>
+#include <gp_Ax2.hxx>
+#include <gp_Pnt.hxx>
+#include <gp_Vec.hxx>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace host {
+
+class GeometryError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The host's geometric resolution (mm): two points closer than this are one.
+inline constexpr double kResolution = 1.0e-6;
+// Two directions closer than this (radians) are one direction.
+inline constexpr double kAngularResolution = 1.0e-9;
+
+enum class CurveKind { line, circle, bspline, other };
+
+class Curve {
+ public:
+  explicit Curve(Handle(Geom_Curve) geom, std::vector<gp_Pnt> interpolation_points = {});
+  const Handle(Geom_Curve) & geom() const { return geom_; }
+  CurveKind kind() const { return kind_; }
+  // The points an interpolated B-spline was made through (empty otherwise).
+  const std::vector<gp_Pnt>& interpolation_points() const { return interpolation_points_; }
+  double first_parameter() const { return geom_->FirstParameter(); }
+  double last_parameter() const { return geom_->LastParameter(); }
+  bool bounded() const;
+  bool periodic() const { return geom_->IsPeriodic(); }
+  gp_Pnt point(double s) const { return geom_->Value(s); }
+  gp_Vec derivative(double s) const;
+  // The parameter of the point of the curve nearest to p.
+  double relax_parameter(const gp_Pnt& p) const;
+
+ private:
+  Handle(Geom_Curve) geom_;
+  CurveKind kind_;
+  std::vector<gp_Pnt> interpolation_points_;
+};
+
+using CurvePtr = std::shared_ptr<const Curve>;
+
+// The straight line through pos along dir (any length but zero); its
+// parameter is the distance from pos.
+CurvePtr make_straight(const gp_Pnt& pos, const gp_Vec& dir);
+// The circle of centre, axis and radius whose parameter 0 lies on start_axis
+// (projected into the circle's plane); the parameter runs counter-clockwise
+// about axis.
+CurvePtr make_circle(const gp_Pnt& center, const gp_Vec& axis, double radius, const gp_Vec& start_axis);
+
+struct CircleThrough {
+  gp_Vec axis;  // unit; the arc start -> on_arc -> end runs counter-clockwise about it
+  gp_Pnt center;
+  double radius;
+};
+// The circle through start, on_arc and end; nothing when they are (nearly)
+// collinear or two of them coincide.
+std::optional<CircleThrough> circle_through(const gp_Pnt& start, const gp_Pnt& end, const gp_Pnt& on_arc);
+
+// The cubic B-spline through points (chord-length parameters), with optional
+// tangent directions per point (empty, or one entry per point). Periodic
+// closes the curve smoothly. Throws GeometryError for input no curve fits.
+CurvePtr interpolate_bspline(const std::vector<gp_Pnt>& points, const std::vector<std::optional<gp_Vec>>& tangents,
+                             bool periodic = false);
+
+}  // namespace host

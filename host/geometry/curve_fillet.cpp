@@ -1,0 +1,179 @@
+#include "host/geometry/curve_fillet.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace host {
+namespace {
+
+std::string text_of(const gp_Pnt& p) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "(%g %g %g)", p.X(), p.Y(), p.Z());
+  return buf;
+}
+
+std::string number(double x) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", x);
+  return buf;
+}
+
+double angle_between(const gp_Vec& a, const gp_Vec& b) { return std::atan2(a.Crossed(b).Magnitude(), a.Dot(b)); }
+
+// One edge's side of the corner, in the edge's fraction t (0 start, 1 end).
+struct Side {
+  const Edge* edge;
+  bool corner_at_end;
+  double sign;  // turns the edge's direction into the direction of travel through the corner
+  gp_Pnt point(double t) const { return edge->point_at_fraction(t); }
+  gp_Vec direction(double t) const {
+    gp_Vec v = edge->velocity_at_fraction(t);
+    double m = v.Magnitude();
+    return m > 0 ? v * (sign / m) : v;
+  }
+  double corner_t() const { return corner_at_end ? 1.0 : 0.0; }
+  // The fraction of the edge that remains when trimmed at t (negative: the
+  // trim point lies beyond the far end).
+  double remaining(double t) const { return corner_at_end ? t : 1.0 - t; }
+  double parameter(double t) const { return edge->s_start() + t * (edge->s_end() - edge->s_start()); }
+};
+
+struct Residual {
+  double f1, f2;
+  double norm() const { return std::hypot(f1, f2); }
+};
+
+// The two conditions of a circular arc from P1 (tangent T1) to P2 (tangent
+// T2): the chord makes equal angles with both tangents, and its length is
+// 2 r sin(theta / 2) for the turn angle theta.
+Residual residual(const Side& a, const Side& b, double t1, double t2, double r) {
+  gp_Vec d(a.point(t1), b.point(t2));
+  gp_Vec T1 = a.direction(t1), T2 = b.direction(t2);
+  double theta = angle_between(T1, T2);
+  return {d.Dot(T1) - d.Dot(T2), d.Magnitude() - 2.0 * r * std::sin(theta / 2.0)};
+}
+
+// Newton's method on (t1, t2) with a finite-difference Jacobian and step
+// halving; bounded, so it cannot hang.
+bool solve(const Side& a, const Side& b, double r, double& t1, double& t2) {
+  const double tolerance = 1.0e-11 * std::max(1.0, r);
+  Residual f = residual(a, b, t1, t2, r);
+  for (int iteration = 0; iteration < 60; ++iteration) {
+    if (f.norm() < tolerance) return true;
+    const double h = 1.0e-7;
+    Residual fa = residual(a, b, t1 + h, t2, r), fb = residual(a, b, t1, t2 + h, r);
+    double j11 = (fa.f1 - f.f1) / h, j21 = (fa.f2 - f.f2) / h;
+    double j12 = (fb.f1 - f.f1) / h, j22 = (fb.f2 - f.f2) / h;
+    double det = j11 * j22 - j12 * j21;
+    if (!std::isfinite(det) || std::abs(det) < 1e-300) return false;
+    double d1 = (f.f1 * j22 - f.f2 * j12) / det, d2 = (j11 * f.f2 - j21 * f.f1) / det;
+    double step = 1.0;
+    for (int halving = 0; halving < 30; ++halving, step /= 2) {
+      double n1 = std::clamp(t1 - step * d1, -2.0, 3.0), n2 = std::clamp(t2 - step * d2, -2.0, 3.0);
+      Residual g = residual(a, b, n1, n2, r);
+      if (g.norm() < f.norm()) {
+        t1 = n1, t2 = n2, f = g;
+        break;
+      }
+      if (halving == 29) return false;
+    }
+  }
+  return f.norm() < tolerance;
+}
+
+}  // namespace
+
+std::optional<FilletSetup> fillet_setup(const EdgePtr& first, const EdgePtr& second, const gp_Pnt& corner,
+                                        const gp_Pnt& pick1, const gp_Pnt& pick2) {
+  if (!first || !second || first == second || !first->has_curve() || !second->has_curve()) return std::nullopt;
+  auto corner_end = [&](const Edge& e, const gp_Pnt& pick) -> std::optional<bool> {
+    bool at_start = e.start()->position().Distance(corner) <= 10 * kResolution;
+    bool at_end = e.end()->position().Distance(corner) <= 10 * kResolution;
+    if (at_start && at_end) {
+      // A closed edge: the corner is at the end farther from the pick.
+      double s = e.curve()->relax_parameter(pick);
+      return std::abs(s - e.s_start()) < std::abs(s - e.s_end());
+    }
+    if (at_start || at_end) return at_end;
+    return std::nullopt;
+  };
+  std::optional<bool> a = corner_end(*first, pick1), b = corner_end(*second, pick2);
+  if (!a || !b) return std::nullopt;
+  return FilletSetup{first, second, *a, *b, corner};
+}
+
+EdgePtr fillet_create(WireBody& body, const FilletSetup& setup, double radius) {
+  const std::string where = " at " + text_of(setup.corner);
+  if (!(radius > kResolution))
+    throw GeometryError("the fillet radius" + where + " must be positive, not " + number(radius));
+  if (!body.contains(*setup.first) || !body.contains(*setup.second))
+    throw GeometryError("the edges to fillet" + where + " do not belong to the body");
+  Side a{setup.first.get(), setup.first_corner_at_end, setup.first_corner_at_end ? 1.0 : -1.0};
+  Side b{setup.second.get(), setup.second_corner_at_end, setup.second_corner_at_end ? -1.0 : 1.0};
+
+  double theta0 = angle_between(a.direction(a.corner_t()), b.direction(b.corner_t()));
+  if (theta0 < 1.0e-7) throw GeometryError("the edges are tangent" + where + "; there is no corner to round");
+  if (theta0 > M_PI - 1.0e-7) throw GeometryError("the path reverses" + where + "; no fillet can round it");
+
+  // Start from the fillet of the corner's tangent lines.
+  double need = radius * std::tan(theta0 / 2.0);
+  double l1 = a.edge->length(), l2 = b.edge->length();
+  double t1 = a.corner_t() + (a.corner_at_end ? -1.0 : 1.0) * need / l1;
+  double t2 = b.corner_t() + (b.corner_at_end ? -1.0 : 1.0) * need / l2;
+  bool solved = solve(a, b, radius, t1, t2);
+
+  const std::string too_large = "the fillet radius " + number(radius) + " is too large for the edges" + where;
+  auto check_fit = [&](const Side& s, double t, double length) {
+    if (s.remaining(t) > 1.0 + 1e-9)
+      throw GeometryError("no fillet of radius " + number(radius) + " fits the edges" + where);
+    if (s.remaining(t) * length < -kResolution)
+      throw GeometryError(too_large + ": it needs " + number(setup.corner.Distance(s.point(t))) + " of an edge " +
+                          number(length) + " long");
+  };
+  if (!solved) {
+    // No solution: a radius too large for the edges is the usual reason.
+    if (need > l1 || need > l2)
+      throw GeometryError(too_large + ": it needs " + number(need) + " of an edge " + number(std::min(l1, l2)) +
+                          " long");
+    throw GeometryError("no fillet of radius " + number(radius) + " fits the edges" + where);
+  }
+  check_fit(a, t1, l1);
+  check_fit(b, t2, l2);
+
+  gp_Pnt p1 = a.point(t1), p2 = b.point(t2);
+  gp_Vec T1 = a.direction(t1), T2 = b.direction(t2);
+  gp_Vec normal = T1.Crossed(gp_Vec(p1, p2));
+  if (normal.Magnitude() < kResolution * kResolution)
+    throw GeometryError("no fillet of radius " + number(radius) + " fits the edges" + where);
+  normal.Normalize();
+  gp_Pnt center = p1.Translated(normal.Crossed(T1) * radius);
+  gp_Vec to_end(center, p2);
+  gp_Vec end_tangent = normal.Crossed(to_end).Normalized();
+  double twist = angle_between(end_tangent, T2);
+  if (twist > kFilletTwistTolerance || std::abs(to_end.Magnitude() - radius) > 10 * kResolution)
+    throw GeometryError("the edges" + where + " do not lie in one plane (they twist by " + number(twist * 180 / M_PI) +
+                        " degrees); no circular fillet is tangent to both");
+
+  // Everything is known: change the body only now, so a refusal leaves it as it was.
+  bool consumed1 = a.remaining(t1) * l1 < kResolution, consumed2 = b.remaining(t2) * l2 < kResolution;
+  VertexPtr v1 = consumed1 ? (a.corner_at_end ? a.edge->start() : a.edge->end()) : Vertex::make(p1);
+  VertexPtr v2 = consumed2 ? (b.corner_at_end ? b.edge->start() : b.edge->end()) : Vertex::make(p2);
+  CurvePtr circle = make_circle(center, normal, radius, gp_Vec(center, p1));
+  EdgePtr fillet = Edge::make(circle, v1, v2);
+
+  auto trim = [&](const Side& s, double t, bool consumed, const VertexPtr& v, const EdgePtr& edge) {
+    if (consumed) {
+      VertexPtr corner_vertex = s.corner_at_end ? edge->end() : edge->start();
+      body.remove_edge(*edge);
+      if (body.edges_at(*corner_vertex).empty()) body.delete_isolated_vertex(*corner_vertex);
+    } else {
+      body.retrim_edge(*edge, s.corner_at_end, s.parameter(t), v);
+    }
+  };
+  trim(a, t1, consumed1, v1, setup.first);
+  trim(b, t2, consumed2, v2, setup.second);
+  return body.add_edge(fillet);
+}
+
+}  // namespace host

@@ -1,0 +1,40 @@
+// Rounding the corner where two edges of a wire body meet with a circular
+// arc of a given radius (lines, arcs and splines alike). Both edges are
+// trimmed in place (same objects, same attributes) and the arc becomes a new
+// edge between them. An edge whose whole length the arc needs leaves the
+// body, so two arcs meet directly.
+//
+// The arc is tangent to both edges exactly when they lie in one plane near
+// the corner (always for two lines); edges that twist out of that plane by
+// more than kFilletTwistTolerance are refused, as is a radius that does not
+// fit the edges. Every refusal is a GeometryError naming the corner.
+#pragma once
+
+#include <optional>
+
+#include "host/geometry/wire_body.h"
+
+namespace host {
+
+// How far (radians) the arc's end tangent may differ from the edge's.
+inline constexpr double kFilletTwistTolerance = 1.0e-3;
+
+struct FilletSetup {
+  EdgePtr first, second;
+  bool first_corner_at_end;   // the corner is at the first edge's end (else its start)
+  bool second_corner_at_end;  // likewise for the second edge
+  gp_Pnt corner;
+};
+
+// Where the two edges meet at corner: each must have an end there (within
+// the resolution). pick1 and pick2 lie on the part of each edge that remains;
+// they decide only for an edge closed at the corner. Nothing when the edges
+// do not meet at corner or one has no curve.
+std::optional<FilletSetup> fillet_setup(const EdgePtr& first, const EdgePtr& second, const gp_Pnt& corner,
+                                        const gp_Pnt& pick1, const gp_Pnt& pick2);
+
+// Rounds the corner in body (which must hold both edges) and answers the new
+// arc edge, running from the first edge to the second.
+EdgePtr fillet_create(WireBody& body, const FilletSetup& setup, double radius);
+
+}  // namespace host

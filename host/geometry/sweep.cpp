@@ -1,0 +1,302 @@
+#include "host/geometry/sweep.h"
+
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepCheck_Wire.hxx>
+#include <BRepGProp.hxx>
+#include <BRepOffsetAPI_MakePipeShell.hxx>
+#include <BRep_Tool.hxx>
+#include <GCE2d_MakeArcOfCircle.hxx>
+#include <GC_MakeArcOfCircle.hxx>
+#include <GC_MakeSegment.hxx>
+#include <GProp_GProps.hxx>
+#include <GeomLProp_CLProps.hxx>
+#include <Geom_Circle.hxx>
+#include <Precision.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <gp_Circ.hxx>
+#include <gp_Pln.hxx>
+
+#include <cmath>
+#include <cstdio>
+
+namespace host {
+namespace {
+
+std::string text_of(const gp_Pnt& p) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "(%g %g %g)", p.X(), p.Y(), p.Z());
+  return buf;
+}
+
+std::string number(double x) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", x);
+  return buf;
+}
+
+// Tangent directions at a junction that differ by less than this are smooth.
+constexpr double kSmoothAngle = 1.0e-3;
+// The kernel's solid must have the volume the profile and path say, to this
+// relative tolerance, or it is not a cable.
+constexpr double kVolumeCheck = 1.0e-3;
+
+gp_Pnt on_plane(const gp_Ax3& plane, const gp_Pnt2d& p) {
+  return plane.Location().Translated(gp_Vec(plane.XDirection()) * p.X() + gp_Vec(plane.YDirection()) * p.Y());
+}
+
+double path_length(const std::vector<EdgePtr>& path) {
+  double total = 0;
+  for (const EdgePtr& e : path) total += e->length();
+  return total;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ profiles
+
+Profile Profile::circle(double radius, gp_Pnt2d center) {
+  if (!(radius > kResolution)) throw GeometryError("the radius of a circular profile must be positive");
+  Profile p;
+  p.circle_radius_ = radius;
+  p.circle_center_ = center;
+  p.measure();
+  return p;
+}
+
+Profile Profile::rectangle(double width, double height, gp_Pnt2d c) {
+  if (!(width > kResolution) || !(height > kResolution))
+    throw GeometryError("the sides of a rectangular profile must be positive");
+  double w = width / 2, h = height / 2;
+  return loop({{{c.X() - w, c.Y() - h}, {}},
+               {{c.X() + w, c.Y() - h}, {}},
+               {{c.X() + w, c.Y() + h}, {}},
+               {{c.X() - w, c.Y() + h}, {}}});
+}
+
+Profile Profile::loop(std::vector<Corner> corners) {
+  if (corners.size() < 2 || (corners.size() == 2 && !corners[0].arc_through && !corners[1].arc_through))
+    throw GeometryError("a profile needs at least three corners, or arcs");
+  for (std::size_t i = 0; i < corners.size(); ++i)
+    if (corners[i].point.Distance(corners[(i + 1) % corners.size()].point) < kResolution)
+      throw GeometryError("profile corners " + std::to_string(i + 1) + " and " +
+                          std::to_string((i + 1) % corners.size() + 1) + " coincide");
+  Profile p;
+  p.corners_ = std::move(corners);
+  p.measure();
+  return p;
+}
+
+TopoDS_Wire Profile::wire(const gp_Ax3& plane) const {
+  if (circle_radius_ > 0) {
+    gp_Ax2 ax(on_plane(plane, circle_center_), plane.Direction(), plane.XDirection());
+    return BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(gp_Circ(ax, circle_radius_)).Edge()).Wire();
+  }
+  BRepBuilderAPI_MakeWire make;
+  for (std::size_t i = 0; i < corners_.size(); ++i) {
+    gp_Pnt a = on_plane(plane, corners_[i].point), b = on_plane(plane, corners_[(i + 1) % corners_.size()].point);
+    if (corners_[i].arc_through) {
+      GC_MakeArcOfCircle arc(a, on_plane(plane, *corners_[i].arc_through), b);
+      if (!arc.IsDone()) throw GeometryError("profile arc " + std::to_string(i + 1) + " is degenerate");
+      make.Add(BRepBuilderAPI_MakeEdge(arc.Value()).Edge());
+    } else {
+      make.Add(BRepBuilderAPI_MakeEdge(a, b).Edge());
+    }
+  }
+  if (!make.IsDone()) throw GeometryError("the profile does not close");
+  return make.Wire();
+}
+
+void Profile::measure() {
+  gp_Ax3 plane;  // the profile's own 2D frame
+  TopoDS_Wire w = wire(plane);
+  BRepBuilderAPI_MakeFace face(gp_Pln(plane), w, Standard_True);
+  if (!face.IsDone()) throw GeometryError("the profile bounds no face");
+  TopoDS_Edge e1, e2;
+  BRepCheck_Wire check(w);
+  if (check.SelfIntersect(face.Face(), e1, e2) != BRepCheck_NoError) throw GeometryError("the profile crosses itself");
+  GProp_GProps props;
+  BRepGProp::SurfaceProperties(face.Face(), props);
+  area_ = std::abs(props.Mass());
+  if (area_ < kResolution) throw GeometryError("the profile encloses no area");
+  centroid_ = gp_Pnt2d(props.CentreOfMass().X(), props.CentreOfMass().Y());
+  extent_ = 0;
+  for (TopExp_Explorer x(w, TopAbs_EDGE); x.More(); x.Next()) {
+    double f, l;
+    Handle(Geom_Curve) c = BRep_Tool::Curve(TopoDS::Edge(x.Current()), f, l);
+    for (int i = 0; i <= 64; ++i) extent_ = std::max(extent_, c->Value(f + (l - f) * i / 64).Distance(gp::Origin()));
+  }
+}
+
+// ------------------------------------------------------------------ paths
+
+std::vector<TopoDS_Edge> sweep_path(const std::vector<EdgePtr>& path, const gp_Trsf& to_global) {
+  if (path.empty()) throw GeometryError("the path has no edges");
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (!path[i] || !path[i]->has_curve()) throw GeometryError("path edge " + std::to_string(i + 1) + " has no curve");
+    if (path[i]->length() < kResolution)
+      throw GeometryError("path edge " + std::to_string(i + 1) + " has no length (its points coincide)");
+  }
+  // Orientation: each edge runs on from where the previous one ended.
+  std::vector<bool> reversed(path.size(), false);
+  auto start_of = [&](std::size_t i) {
+    return reversed[i] ? path[i]->end()->position() : path[i]->start()->position();
+  };
+  auto end_of = [&](std::size_t i) { return reversed[i] ? path[i]->start()->position() : path[i]->end()->position(); };
+  if (path.size() > 1) {
+    const Edge& next = *path[1];
+    auto touches = [&](const gp_Pnt& p) {
+      return p.Distance(next.start()->position()) < 10 * kResolution ||
+             p.Distance(next.end()->position()) < 10 * kResolution;
+    };
+    reversed[0] = !touches(path[0]->end()->position()) && touches(path[0]->start()->position());
+  }
+  for (std::size_t i = 1; i < path.size(); ++i) {
+    gp_Pnt joint = end_of(i - 1);
+    if (path[i]->start()->position().Distance(joint) < 10 * kResolution)
+      reversed[i] = false;
+    else if (path[i]->end()->position().Distance(joint) < 10 * kResolution)
+      reversed[i] = true;
+    else
+      throw GeometryError("the path is not connected at " + text_of(joint.Transformed(to_global)));
+  }
+  // Tangent continuity at each joint.
+  auto tangent = [&](std::size_t i, bool at_start) {
+    const Edge& e = *path[i];
+    double s = (at_start != reversed[i]) ? e.s_start() : e.s_end();
+    gp_Vec t = e.tangent(s);
+    return reversed[i] ? -t : t;
+  };
+  for (std::size_t i = 1; i < path.size(); ++i) {
+    double a = tangent(i - 1, false).Angle(tangent(i, true));
+    gp_Pnt joint = start_of(i).Transformed(to_global);
+    if (a > M_PI - kSmoothAngle) throw GeometryError("the path reverses at " + text_of(joint));
+    if (a > kSmoothAngle)
+      throw GeometryError("the path has a sharp corner of " + number(a * 180 / M_PI) + " degrees at " + text_of(joint) +
+                          "; give it a bend radius");
+  }
+  std::vector<TopoDS_Edge> edges;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    TopoDS_Edge e = path[i]->shape();
+    if (reversed[i]) e.Reverse();
+    edges.push_back(TopoDS::Edge(e.Moved(TopLoc_Location(to_global))));
+  }
+  return edges;
+}
+
+gp_Ax3 path_start_plane(const std::vector<EdgePtr>& path, const gp_Trsf& to_global, const gp_Vec& x_hint) {
+  std::vector<TopoDS_Edge> edges = sweep_path(path, to_global);
+  BRepAdaptor_Curve c(edges.front());
+  bool reversed = edges.front().Orientation() == TopAbs_REVERSED;
+  double s = reversed ? c.LastParameter() : c.FirstParameter();
+  gp_Pnt p;
+  gp_Vec d;
+  c.D1(s, p, d);
+  if (reversed) d.Reverse();
+  gp_Dir n(d);
+  gp_Vec x = x_hint - gp_Vec(n) * x_hint.Dot(gp_Vec(n));
+  if (x.Magnitude() < 1e-6) x = gp_Vec(gp_Ax2(p, n).XDirection());
+  return gp_Ax3(p, n, gp_Dir(x));
+}
+
+// ------------------------------------------------------------------ sweep
+
+SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector<EdgePtr>& path,
+                  const gp_Trsf& to_global) {
+  std::vector<TopoDS_Edge> edges = sweep_path(path, to_global);
+  gp_Ax3 start = path_start_plane(path, to_global);
+  if (gp_Pln(plane).Distance(start.Location()) > 10 * kResolution)
+    throw GeometryError("the profile's plane does not pass through the path's start " + text_of(start.Location()));
+  double tilt = gp_Vec(plane.Direction()).Angle(gp_Vec(start.Direction()));
+  if (std::abs(tilt - M_PI / 2) < 1e-3) throw GeometryError("the profile's plane contains the path's start direction");
+
+  // A bend tighter than the profile's extent folds the solid into itself.
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const Edge& e = *path[i];
+    double curvature = 0;
+    if (e.curve()->kind() == CurveKind::circle) {
+      curvature = 1.0 / Handle(Geom_Circle)::DownCast(e.curve()->geom())->Radius();
+    } else if (e.curve()->kind() != CurveKind::line) {
+      for (int k = 0; k <= 64; ++k) {
+        GeomLProp_CLProps props(e.curve()->geom(), e.s_start() + (e.s_end() - e.s_start()) * k / 64, 2, kResolution);
+        curvature = std::max(curvature, props.Curvature());
+      }
+    }
+    if (curvature > 0 && profile.extent() >= 1.0 / curvature)
+      throw GeometryError("the profile (" + number(profile.extent()) +
+                          " from the path) does not fit the bend of radius " + number(1.0 / curvature) + " at " +
+                          text_of(e.start()->position().Transformed(to_global)));
+  }
+
+  BRepBuilderAPI_MakeWire spine;
+  for (const TopoDS_Edge& e : edges) spine.Add(e);
+  if (!spine.IsDone()) throw GeometryError("the path's edges do not form one wire");
+  BRepOffsetAPI_MakePipeShell pipe(spine.Wire());
+  pipe.SetMode(Standard_False);  // corrected Frenet: no twist of the profile along lines and arcs
+  pipe.Add(profile.wire(plane), Standard_False, Standard_False);
+  pipe.Build();
+  if (!pipe.IsDone() || !pipe.MakeSolid()) throw GeometryError("the kernel could not sweep the profile along the path");
+
+  SweepResult out;
+  out.solid = pipe.Shape();
+  if (!BRepCheck_Analyzer(out.solid).IsValid()) throw GeometryError("the swept solid is not valid");
+  GProp_GProps props;
+  BRepGProp::VolumeProperties(out.solid, props, Standard_True);
+  out.volume = props.Mass();
+  if (out.volume < 0) {
+    out.solid.Reverse();
+    out.volume = -out.volume;
+  }
+  out.path_length = path_length(path);
+  // Pappus: a profile centred on the path sweeps area x length.
+  bool centred = on_plane(plane, profile.centroid()).Distance(start.Location()) < 10 * kResolution && tilt < 1e-9;
+  if (centred) {
+    double expected = profile.area() * out.path_length;
+    if (std::abs(out.volume - expected) > kVolumeCheck * expected)
+      throw GeometryError("the kernel's swept solid has volume " + number(out.volume) + " instead of " +
+                          number(expected) + "; the path or profile is not sweepable");
+  }
+
+  // The end faces: planar, through the path's first and last points.
+  gp_Pnt first = start.Location();
+  BRepAdaptor_Curve last_curve(edges.back());
+  double last_s =
+      edges.back().Orientation() == TopAbs_REVERSED ? last_curve.FirstParameter() : last_curve.LastParameter();
+  gp_Pnt last = last_curve.Value(last_s);
+  gp_Vec last_tangent = last_curve.DN(last_s, 1);
+  auto end_face = [](const BRepAdaptor_Surface& s, const gp_Pnt& p, const gp_Vec& tangent) {
+    return s.Plane().Distance(p) < 10 * kResolution &&
+           std::abs(gp_Vec(s.Plane().Axis().Direction()).Dot(tangent.Normalized())) > 1 - 1e-6;
+  };
+  for (TopExp_Explorer x(out.solid, TopAbs_FACE); x.More(); x.Next()) {
+    TopoDS_Face f = TopoDS::Face(x.Current());
+    BRepAdaptor_Surface s(f);
+    if (s.GetType() != GeomAbs_Plane) continue;
+    if (out.begin_face.IsNull() && end_face(s, first, gp_Vec(start.Direction())))
+      out.begin_face = f;
+    else if (out.end_face.IsNull() && end_face(s, last, last_tangent))
+      out.end_face = f;
+  }
+  if (out.begin_face.IsNull() || out.end_face.IsNull()) throw GeometryError("the swept solid has no planar end faces");
+  return out;
+}
+
+std::string SolidBody::digest() const {
+  if (shape_.IsNull()) return "solid empty";
+  GProp_GProps props;
+  BRepGProp::VolumeProperties(shape_, props);
+  int faces = 0;
+  for (TopExp_Explorer x(shape_, TopAbs_FACE); x.More(); x.Next()) ++faces;
+  char buf[160];
+  gp_Pnt c = props.CentreOfMass();
+  std::snprintf(buf, sizeof buf, "solid faces %d volume %.9g centre %.9g %.9g %.9g", faces, props.Mass(), c.X(), c.Y(),
+                c.Z());
+  return buf;
+}
+
+}  // namespace host

@@ -1,0 +1,88 @@
+// Sweeping a planar profile along a path of wire edges into a solid: the
+// cable's body. The path is checked before the kernel sees it (connected,
+// tangent-continuous, no reversal, bends wider than the profile), and the
+// kernel's solid is checked after (valid, and for a profile centred on the
+// path, a volume equal to section area times path length), so a wrong solid
+// is never answered as a cable.
+#pragma once
+
+#include <TopoDS_Face.hxx>
+#include <TopoDS_Shape.hxx>
+#include <TopoDS_Wire.hxx>
+#include <gp_Ax3.hxx>
+#include <gp_Pnt2d.hxx>
+#include <gp_Trsf.hxx>
+
+#include <optional>
+#include <vector>
+
+#include "host/geometry/wire_body.h"
+
+namespace host {
+
+// A closed profile in a plane's 2D coordinates.
+class Profile {
+ public:
+  struct Corner {
+    gp_Pnt2d point;
+    // When given, the way from this corner to the next is the arc through it.
+    std::optional<gp_Pnt2d> arc_through;
+  };
+  static Profile circle(double radius, gp_Pnt2d center = {0, 0});
+  static Profile rectangle(double width, double height, gp_Pnt2d center = {0, 0});
+  // A closed loop of lines and arcs through the corners (the last joins the first).
+  static Profile loop(std::vector<Corner> corners);
+
+  // The profile's wire placed in a plane (its 2D x, y along the plane's axes).
+  TopoDS_Wire wire(const gp_Ax3& plane) const;
+  double area() const { return area_; }
+  gp_Pnt2d centroid() const { return centroid_; }
+  // Greatest distance of the profile from the plane's origin.
+  double extent() const { return extent_; }
+
+ private:
+  Profile() = default;
+  void measure();
+  double circle_radius_ = 0;  // > 0: a full circle about circle_center_
+  gp_Pnt2d circle_center_;
+  std::vector<Corner> corners_;
+  double area_ = 0, extent_ = 0;
+  gp_Pnt2d centroid_;
+};
+
+struct SweepResult {
+  TopoDS_Shape solid;
+  TopoDS_Face begin_face;  // the planar face at the path's first point
+  TopoDS_Face end_face;    // the planar face at the path's last point
+  double volume = 0;
+  double path_length = 0;
+};
+
+// The path's edges in path order (each may run either way), as kernel edges
+// oriented along the path, after the checks above; GeometryError otherwise.
+std::vector<TopoDS_Edge> sweep_path(const std::vector<EdgePtr>& path, const gp_Trsf& to_global = {});
+
+// The plane at the path's start, normal along its start tangent: where a
+// cable's profile stands. x_hint orients the profile's x axis (projected).
+gp_Ax3 path_start_plane(const std::vector<EdgePtr>& path, const gp_Trsf& to_global = {},
+                        const gp_Vec& x_hint = gp_Vec(0, 0, 1));
+
+// Sweeps the profile (placed in plane, whose origin must lie on the path's
+// start) along the path (edges in the space to_global maps into global).
+SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector<EdgePtr>& path,
+                  const gp_Trsf& to_global = {});
+
+// A solid of a part: an immutable kernel shape (copies share it).
+class SolidBody final : public Geometry {
+ public:
+  explicit SolidBody(TopoDS_Shape shape) : shape_(std::move(shape)) {}
+  const TopoDS_Shape& shape() const { return shape_; }
+  std::unique_ptr<Geometry> clone() const override { return std::make_unique<SolidBody>(shape_); }
+  std::string digest() const override;
+  std::string kind() const override { return "solid"; }
+
+ private:
+  TopoDS_Shape shape_;
+};
+
+}  // namespace host

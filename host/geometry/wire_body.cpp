@@ -1,0 +1,292 @@
+#include "host/geometry/wire_body.h"
+
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <GCPnts_AbscissaPoint.hxx>
+#include <GeomAdaptor_Curve.hxx>
+#include <Geom_Circle.hxx>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <unordered_map>
+
+namespace host {
+namespace {
+
+EntityId next_id() {
+  static std::atomic<EntityId> counter{0};
+  return ++counter;
+}
+
+std::string text_of(const gp_Pnt& p) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "(%.9g %.9g %.9g)", p.X(), p.Y(), p.Z());
+  return buf;
+}
+
+void check_on_curve(const Curve& c, const gp_Pnt& p, double s) {
+  if (c.point(s).Distance(p) > 10 * kResolution)
+    throw GeometryError("the vertex at " + text_of(p) + " does not lie on the curve");
+}
+
+}  // namespace
+
+Entity::Entity(EntityId id) : id_(id) {}
+
+VertexPtr Vertex::make(const gp_Pnt& position) { return VertexPtr(new Vertex(next_id(), position)); }
+
+EdgePtr Edge::make(CurvePtr curve, VertexPtr start, VertexPtr end) {
+  if (!start || !end) throw GeometryError("an edge needs two vertices");
+  if (!curve) {
+    if (start != end) throw GeometryError("an edge without a curve must start and end at one vertex");
+    return make_point_edge(std::move(start));
+  }
+  double s0 = curve->relax_parameter(start->position());
+  double s1 = curve->relax_parameter(end->position());
+  check_on_curve(*curve, start->position(), s0);
+  check_on_curve(*curve, end->position(), s1);
+  if (curve->periodic()) {
+    double period = curve->geom()->Period();
+    double span = std::fmod(s1 - s0, period);
+    if (span < 0) span += period;
+    if (span * curve->derivative(s0).Magnitude() < kResolution) span = period;  // a closed edge
+    s1 = s0 + span;
+  } else if (std::abs(s1 - s0) * curve->derivative(s0).Magnitude() < kResolution) {
+    throw GeometryError("the vertices of an edge at " + text_of(start->position()) + " coincide");
+  }
+  return EdgePtr(new Edge(next_id(), std::move(curve), s0, s1, std::move(start), std::move(end)));
+}
+
+EdgePtr Edge::make_on_range(CurvePtr curve, double s_start, double s_end) {
+  if (!curve) throw GeometryError("an edge on a parameter range needs a curve");
+  if (!curve->periodic() && (std::min(s_start, s_end) < curve->first_parameter() - kResolution ||
+                             std::max(s_start, s_end) > curve->last_parameter() + kResolution))
+    throw GeometryError("the parameter range lies outside the curve");
+  gp_Pnt a = curve->point(s_start), b = curve->point(s_end);
+  if (a.Distance(b) < kResolution && std::abs(s_end - s_start) < kResolution)
+    throw GeometryError("the parameter range of an edge is empty");
+  VertexPtr va = Vertex::make(a);
+  VertexPtr vb = (a.Distance(b) < kResolution) ? va : Vertex::make(b);
+  return EdgePtr(new Edge(next_id(), std::move(curve), s_start, s_end, va, vb));
+}
+
+EdgePtr Edge::make_point_edge(VertexPtr vertex) {
+  if (!vertex) throw GeometryError("a point edge needs a vertex");
+  return EdgePtr(new Edge(next_id(), nullptr, 0.0, 0.0, vertex, vertex));
+}
+
+gp_Pnt Edge::point(double s) const { return curve_ ? curve_->point(s) : start_->position(); }
+
+gp_Vec Edge::tangent(double s) const {
+  if (!curve_) return gp_Vec(0, 0, 0);
+  gp_Vec d = curve_->derivative(s);
+  if (d.Magnitude() < 1e-300) return d;
+  d.Normalize();
+  return s_end_ < s_start_ ? -d : d;
+}
+
+gp_Vec Edge::velocity_at_fraction(double t) const {
+  if (!curve_) return gp_Vec(0, 0, 0);
+  return curve_->derivative(s_start_ + t * (s_end_ - s_start_)) * (s_end_ - s_start_);
+}
+
+double Edge::length_between(double a, double b) const {
+  if (!curve_) return 0.0;
+  double lo = std::min(a, b), hi = std::max(a, b);
+  switch (curve_->kind()) {
+    case CurveKind::line:
+      return hi - lo;
+    case CurveKind::circle:
+      return Handle(Geom_Circle)::DownCast(curve_->geom())->Radius() * (hi - lo);
+    default: {
+      GeomAdaptor_Curve adaptor(curve_->geom());
+      return GCPnts_AbscissaPoint::Length(adaptor, lo, hi, 1.0e-9);
+    }
+  }
+}
+
+double Edge::length() const { return length_between(s_start_, s_end_); }
+
+TopoDS_Edge Edge::shape() const {
+  if (!curve_) throw GeometryError("an edge without a curve has no kernel shape");
+  double lo = std::min(s_start_, s_end_), hi = std::max(s_start_, s_end_);
+  BRepBuilderAPI_MakeEdge make(curve_->geom(), lo, hi);
+  if (!make.IsDone()) throw GeometryError("the kernel refused an edge of the wire");
+  TopoDS_Edge e = make.Edge();
+  if (s_end_ < s_start_) e.Reverse();
+  return e;
+}
+
+// ------------------------------------------------------------------ body
+
+WireBody::~WireBody() {
+  for (auto& e : edges_)
+    if (e->body_ == this) e->body_ = nullptr;
+  for (auto& v : vertices_)
+    if (v->body_ == this) v->body_ = nullptr;
+}
+
+void WireBody::adopt(Entity& e) {
+  if (e.body_ && e.body_ != this) throw GeometryError("the entity already belongs to another body");
+  e.body_ = this;
+}
+
+WireBodyPtr WireBody::from_curves(const std::vector<CurvePtr>& curves) {
+  auto body = std::make_shared<WireBody>();
+  for (const CurvePtr& c : curves) body->add_curve(c);
+  return body;
+}
+
+void WireBody::add_vertex(const VertexPtr& v) {
+  if (v->body_ == this) return;
+  adopt(*v);
+  vertices_.push_back(v);
+}
+
+EdgePtr WireBody::add_edge(const EdgePtr& edge) {
+  if (!edge) throw GeometryError("no edge to add");
+  if (edge->body_ == this) return edge;
+  if (edge->body_) throw GeometryError("the edge already belongs to another body");
+  for (VertexPtr* end : {&edge->start_, &edge->end_}) {
+    if ((*end)->body_ == this) continue;
+    if ((*end)->body_) throw GeometryError("a vertex of the edge belongs to another body");
+    if (edge->has_curve()) {
+      if (VertexPtr existing = vertex_at((*end)->position())) {
+        bool closed = edge->start_ == edge->end_;
+        *end = existing;
+        if (closed) edge->end_ = existing;
+        continue;
+      }
+    }
+    add_vertex(*end);
+  }
+  adopt(*edge);
+  edges_.push_back(edge);
+  return edge;
+}
+
+EdgePtr WireBody::add_curve(const CurvePtr& curve) {
+  if (!curve) throw GeometryError("no curve to add");
+  if (!curve->bounded()) throw GeometryError("an unbounded curve makes no edge of a wire body");
+  return add_edge(Edge::make_on_range(curve, curve->first_parameter(), curve->last_parameter()));
+}
+
+std::vector<EdgePtr> WireBody::edges_at(const Vertex& v) const {
+  std::vector<EdgePtr> out;
+  for (const EdgePtr& e : edges_)
+    if (e->start_.get() == &v || e->end_.get() == &v) out.push_back(e);
+  return out;
+}
+
+VertexPtr WireBody::vertex_at(const gp_Pnt& p, double tolerance) const {
+  for (const VertexPtr& v : vertices_)
+    if (v->position_.Distance(p) <= tolerance) return v;
+  return nullptr;
+}
+
+EdgePtr WireBody::find_edge(EntityId id) const {
+  for (const EdgePtr& e : edges_)
+    if (e->id() == id) return e;
+  return nullptr;
+}
+
+VertexPtr WireBody::find_vertex(EntityId id) const {
+  for (const VertexPtr& v : vertices_)
+    if (v->id() == id) return v;
+  return nullptr;
+}
+
+void WireBody::remove_edge(const Edge& e) {
+  auto it = std::find_if(edges_.begin(), edges_.end(), [&](const EdgePtr& x) { return x.get() == &e; });
+  if (it == edges_.end()) throw GeometryError("the edge does not belong to this body");
+  (*it)->body_ = nullptr;
+  edges_.erase(it);
+}
+
+void WireBody::drop_vertex_if_unused(const VertexPtr& v) {
+  if (!v || v->body_ != this || !edges_at(*v).empty()) return;
+  v->body_ = nullptr;
+  vertices_.erase(std::find(vertices_.begin(), vertices_.end(), v));
+}
+
+void WireBody::delete_isolated_vertex(const Vertex& v) {
+  if (v.body_ != this) throw GeometryError("the vertex does not belong to this body");
+  std::vector<EdgePtr> at = edges_at(v);
+  for (const EdgePtr& e : at)
+    if (e->has_curve())
+      throw GeometryError("the vertex at " + text_of(v.position()) + " ends an edge; it is not isolated");
+  for (const EdgePtr& e : at) remove_edge(*e);
+  auto it = std::find_if(vertices_.begin(), vertices_.end(), [&](const VertexPtr& x) { return x.get() == &v; });
+  (*it)->body_ = nullptr;
+  vertices_.erase(it);
+}
+
+void WireBody::move_isolated_vertex(Vertex& v, const gp_Pnt& p) {
+  if (v.body_ && v.body_ != this) throw GeometryError("the vertex does not belong to this body");
+  for (const EdgePtr& e : edges_at(v))
+    if (e->has_curve())
+      throw GeometryError("the vertex at " + text_of(v.position()) + " ends an edge; it is not isolated");
+  v.position_ = p;
+}
+
+void WireBody::retrim_edge(Edge& e, bool at_end, double s, const VertexPtr& v) {
+  if (e.body_ != this) throw GeometryError("the edge does not belong to this body");
+  add_vertex(v);
+  VertexPtr old = at_end ? e.end_ : e.start_;
+  (at_end ? e.s_end_ : e.s_start_) = s;
+  (at_end ? e.end_ : e.start_) = v;
+  drop_vertex_if_unused(old);
+}
+
+WireBodyPtr WireBody::copy() const {
+  auto out = std::make_shared<WireBody>();
+  std::unordered_map<const Vertex*, VertexPtr> vmap;
+  for (const VertexPtr& v : vertices_) {
+    VertexPtr c(new Vertex(v->id(), v->position_));
+    c->attributes_ = v->attributes_;
+    c->body_ = out.get();
+    out->vertices_.push_back(c);
+    vmap[v.get()] = c;
+  }
+  for (const EdgePtr& e : edges_) {
+    EdgePtr c(new Edge(e->id(), e->curve_, e->s_start_, e->s_end_, vmap.at(e->start_.get()), vmap.at(e->end_.get())));
+    c->attributes_ = e->attributes_;
+    c->body_ = out.get();
+    out->edges_.push_back(c);
+  }
+  return out;
+}
+
+std::unique_ptr<Geometry> WireBody::clone() const {
+  WireBodyPtr c = copy();
+  // The copy's entities point at the copy; hand it over as a unique owner.
+  auto owned = std::make_unique<WireBody>();
+  owned->edges_ = std::move(c->edges_);
+  owned->vertices_ = std::move(c->vertices_);
+  for (auto& e : owned->edges_) e->body_ = owned.get();
+  for (auto& v : owned->vertices_) v->body_ = owned.get();
+  return owned;
+}
+
+std::string WireBody::digest() const {
+  std::string out = "wire";
+  auto attributes = [&](const Entity& e) {
+    for (const auto& [name, value] : e.attributes()) out += " " + name + "=" + lisp::prin1(value);
+  };
+  for (const VertexPtr& v : vertices_) {
+    out += "\nv" + std::to_string(v->id()) + " " + text_of(v->position_);
+    attributes(*v);
+  }
+  char buf[80];
+  for (const EdgePtr& e : edges_) {
+    std::snprintf(buf, sizeof buf, " %.9g %.9g", e->s_start_, e->s_end_);
+    out += "\ne" + std::to_string(e->id()) + " v" + std::to_string(e->start_->id()) + " v" +
+           std::to_string(e->end_->id()) + buf;
+    if (e->curve_) out += " c" + std::to_string(static_cast<int>(e->curve_->kind()));
+    attributes(*e);
+  }
+  return out;
+}
+
+}  // namespace host

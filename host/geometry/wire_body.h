@@ -1,0 +1,164 @@
+// Wire bodies: our own list of edges and vertices over the host's curves.
+// Entities are shared objects with a stable id, so an edge keeps its identity
+// and its attributes when a fillet trims it in place, and a Lisp handle to it
+// follows the change. A copy of a body (for checkpoints) has new entity
+// objects with the same ids, attributes and curves.
+//
+// An edge runs from its start vertex at parameter s_start to its end vertex
+// at s_end of its curve; on a line or an open B-spline s_end < s_start means
+// the edge runs against its curve. On a circle the edge always follows the
+// circle's sense (s_end in (s_start, s_start + 2 pi]). An edge without a curve
+// carries a free vertex (start = end).
+#pragma once
+
+#include <TopoDS_Edge.hxx>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/geometry/curve.h"
+#include "host/geometry/geometry.h"
+#include "host/lisp/bridge.h"
+
+namespace host {
+
+using EntityId = std::uint64_t;
+class WireBody;
+
+class Entity {
+ public:
+  virtual ~Entity() = default;
+  Entity(const Entity&) = delete;
+  Entity& operator=(const Entity&) = delete;
+  EntityId id() const { return id_; }
+  // The body the entity belongs to; null while it stands alone.
+  WireBody* body() const { return body_; }
+  // Item attributes by name; the values are Lisp values.
+  std::map<std::string, lisp::Ref>& attributes() { return attributes_; }
+  const std::map<std::string, lisp::Ref>& attributes() const { return attributes_; }
+
+ protected:
+  explicit Entity(EntityId id);
+
+ private:
+  friend class WireBody;
+  EntityId id_;
+  WireBody* body_ = nullptr;
+  std::map<std::string, lisp::Ref> attributes_;
+};
+
+class Vertex final : public Entity {
+ public:
+  static std::shared_ptr<Vertex> make(const gp_Pnt& position);
+  const gp_Pnt& position() const { return position_; }
+
+ private:
+  friend class WireBody;
+  Vertex(EntityId id, const gp_Pnt& p) : Entity(id), position_(p) {}
+  gp_Pnt position_;
+};
+
+using VertexPtr = std::shared_ptr<Vertex>;
+
+class Edge final : public Entity {
+ public:
+  // The edge of curve from start to end; both must lie on the curve.
+  static std::shared_ptr<Edge> make(CurvePtr curve, VertexPtr start, VertexPtr end);
+  // The edge of curve between two parameters, with new vertices.
+  static std::shared_ptr<Edge> make_on_range(CurvePtr curve, double s_start, double s_end);
+  // A curve-less edge that carries one free vertex.
+  static std::shared_ptr<Edge> make_point_edge(VertexPtr vertex);
+
+  const CurvePtr& curve() const { return curve_; }  // null for a point edge
+  double s_start() const { return s_start_; }
+  double s_end() const { return s_end_; }
+  const VertexPtr& start() const { return start_; }
+  const VertexPtr& end() const { return end_; }
+  bool has_curve() const { return curve_ != nullptr; }
+
+  // The point at curve parameter s, and the unit tangent in the edge's own
+  // direction (zero for a point edge).
+  gp_Pnt point(double s) const;
+  gp_Vec tangent(double s) const;
+  // Point and edge-direction derivative at the fraction t of the edge (0 at
+  // its start, 1 at its end).
+  gp_Pnt point_at_fraction(double t) const { return point(s_start_ + t * (s_end_ - s_start_)); }
+  gp_Vec velocity_at_fraction(double t) const;
+  double length() const;
+  // Length of the part of the edge between parameters a and b.
+  double length_between(double a, double b) const;
+  // The kernel edge, oriented along this edge.
+  TopoDS_Edge shape() const;
+
+ private:
+  friend class WireBody;
+  Edge(EntityId id, CurvePtr curve, double s0, double s1, VertexPtr start, VertexPtr end)
+      : Entity(id),
+        curve_(std::move(curve)),
+        s_start_(s0),
+        s_end_(s1),
+        start_(std::move(start)),
+        end_(std::move(end)) {}
+  CurvePtr curve_;
+  double s_start_, s_end_;
+  VertexPtr start_, end_;
+};
+
+using EdgePtr = std::shared_ptr<Edge>;
+
+class WireBody final : public Geometry {
+ public:
+  WireBody() = default;
+  ~WireBody() override;
+  WireBody(const WireBody&) = delete;
+  WireBody& operator=(const WireBody&) = delete;
+
+  // A body of one edge per bounded curve, end vertices shared where curves meet.
+  static std::shared_ptr<WireBody> from_curves(const std::vector<CurvePtr>& curves);
+
+  bool empty() const { return edges_.empty() && vertices_.empty(); }
+  const std::vector<EdgePtr>& edges() const { return edges_; }
+  const std::vector<VertexPtr>& vertices() const { return vertices_; }
+
+  // Adds a stand-alone edge. An end vertex of an edge with a curve that lies
+  // on a vertex of the body (within the resolution) is replaced by that
+  // vertex, so edges that meet share their vertex. Answers the edge.
+  EdgePtr add_edge(const EdgePtr& edge);
+  // Adds the curve's whole (bounded) range as a new edge.
+  EdgePtr add_curve(const CurvePtr& curve);
+
+  // Adjacency: the edges at a vertex (in body order), the vertex at a point.
+  std::vector<EdgePtr> edges_at(const Vertex& v) const;
+  VertexPtr vertex_at(const gp_Pnt& p, double tolerance = kResolution) const;
+  EdgePtr find_edge(EntityId id) const;
+  VertexPtr find_vertex(EntityId id) const;
+  bool contains(const Entity& e) const { return e.body() == this; }
+
+  void remove_edge(const Edge& e);  // keeps its vertices
+  // Removes a vertex that carries no edge with a curve, with its point edges.
+  void delete_isolated_vertex(const Vertex& v);
+  void move_isolated_vertex(Vertex& v, const gp_Pnt& p);
+  // Moves the start (at_end false) or the end of an edge to parameter s and
+  // vertex v, keeping the edge object: how a fillet trims in place. A vertex
+  // left without edges leaves the body.
+  void retrim_edge(Edge& e, bool at_end, double s, const VertexPtr& v);
+  void add_vertex(const VertexPtr& v);
+
+  std::shared_ptr<WireBody> copy() const;
+  std::unique_ptr<Geometry> clone() const override;
+  std::string digest() const override;
+  std::string kind() const override { return "wire"; }
+
+ private:
+  void adopt(Entity& e);
+  void drop_vertex_if_unused(const VertexPtr& v);
+  std::vector<EdgePtr> edges_;
+  std::vector<VertexPtr> vertices_;
+};
+
+using WireBodyPtr = std::shared_ptr<WireBody>;
+
+}  // namespace host

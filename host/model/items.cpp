@@ -1,0 +1,223 @@
+// Lisp handles of model items and selection items (see items.h).
+#include "host/model/items.h"
+
+#include <cstdint>
+
+#include "host/model/model_values.h"
+
+namespace host {
+namespace {
+
+constexpr const char* kItemTag = "MODEL-ITEM";
+constexpr const char* kEntityTag = "MODEL-ENTITY";
+
+struct EntityData {
+  EntityRef entity;
+  SelType type;
+};
+
+void delete_entity(void* p) { delete static_cast<EntityData*>(p); }
+
+LAOBJ* oli(const char* name) { return lisp::symbol(name, "OLI"); }
+LAOBJ* elan(const char* name) { return lisp::symbol(name, "ELAN"); }
+
+LAOBJ* call1(LAOBJ* fn, std::initializer_list<LAOBJ*> args, const char* what) {
+  lisp::Result r = lisp::call(fn, args);
+  if (!r.ok) lisp::error("~A: ~A", {lisp::string(what), lisp::string(r.error)});
+  return r.value();
+}
+
+struct SelTypeName {
+  SelType type;
+  const char* keyword;
+};
+constexpr SelTypeName kSelTypes[] = {
+    {SelType::part, "PART"},           {SelType::assembly, "ASSEMBLY"}, {SelType::workplane, "WORKPLANE"},
+    {SelType::face_3d, "FACE_3D"},     {SelType::edge_3d, "EDGE_3D"},   {SelType::vertex_3d, "VERTEX_3D"},
+    {SelType::plane, "PLANE"},         {SelType::edge_2d, "EDGE_2D"},   {SelType::c_edge_2d, "C_EDGE_2D"},
+    {SelType::vertex_2d, "VERTEX_2D"},
+};
+
+SelType type_of_contents(const Contents& c) {
+  switch (c.kind) {
+    case ContentsKind::part:
+      return SelType::part;
+    case ContentsKind::assembly:
+      return SelType::assembly;
+    case ContentsKind::workplane:
+      return SelType::workplane;
+  }
+  return SelType::part;
+}
+
+// A path list of item handles, checked against the tree; empty when stale.
+Path path_from_list(LAOBJ* list) {
+  Path path;
+  for (LAOBJ* l = list; lisp::is_cons(l); l = lisp::cdr(l)) {
+    LAOBJ* h = lisp::car(l);
+    if (!lisp::is_wrapped(h, kItemTag)) return {};
+    path.push_back(reinterpret_cast<std::uintptr_t>(lisp::unwrap(h, kItemTag)));
+  }
+  return model().is_valid(path) ? path : Path{};
+}
+
+std::optional<ResolvedItem> from_item_id(ItemId id, LAOBJ* path_list, const char* caller, Missing missing,
+                                         LAOBJ* original) {
+  Model& m = model();
+  if (const Instance* inst = m.instance(id)) {
+    Path path = path_from_list(path_list);
+    if (path.empty() || path.back() != id) path = m.path_of(id);
+    if (!path.empty()) return ResolvedItem{{path, inst->contents, std::nullopt}, type_of_contents(m.contents_of(path))};
+  } else if (const Contents* c = m.contents(id)) {
+    return ResolvedItem{{{}, c->id, std::nullopt}, type_of_contents(*c)};
+  }
+  if (missing == Missing::error) lisp::error("~A: ~S no longer exists in the model", {lisp::string(caller), original});
+  return std::nullopt;
+}
+
+}  // namespace
+
+lisp::Body named_call(const char* caller, lisp::Body body) {
+  return [caller, body = std::move(body)](const lisp::Args& args) -> lisp::Values {
+    std::string text;
+    try {
+      return body(args);
+    } catch (const lisp::Error& e) {
+      if (e.kind() != lisp::Error::Kind::formatted || std::string_view(e.what()).rfind(caller, 0) == 0) throw;
+      text = std::string(caller) + ": " + e.what();
+    }
+    lisp::error("~A", {lisp::string(text)});
+  };
+}
+
+void bad_argument(const char* caller, const char* what, LAOBJ* value) {
+  lisp::error("~A: ~S is not ~A", {lisp::string(caller), value, lisp::string(what)});
+}
+
+LAOBJ* seltype_keyword(SelType type) {
+  for (const SelTypeName& s : kSelTypes)
+    if (s.type == type) return lisp::keyword(s.keyword);
+  return lisp::nil();
+}
+
+std::optional<SelType> seltype_of(LAOBJ* keyword) {
+  if (!lisp::is_keyword(keyword)) return std::nullopt;
+  std::string name = lisp::symbol_name(keyword);
+  for (const SelTypeName& s : kSelTypes)
+    if (name == s.keyword) return s.type;
+  return std::nullopt;
+}
+
+bool is_entity_type(SelType type) {
+  return type != SelType::part && type != SelType::assembly && type != SelType::workplane;
+}
+
+LAOBJ* item_handle(ItemId id) {
+  LAOBJ* key = lisp::integer(static_cast<long long>(id));
+  LAOBJ* found = call1(oli("%FIND-ITEM-HANDLE"), {key}, "item handle");
+  if (!lisp::is_nil(found)) return found;
+  LAOBJ* handle = lisp::wrap(reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)), kItemTag, nullptr);
+  return call1(oli("%KEEP-ITEM-HANDLE"), {key, handle}, "item handle");
+}
+
+LAOBJ* entity_handle(const EntityRef& entity, SelType type) {
+  return lisp::wrap(new EntityData{entity, type}, kEntityTag, delete_entity);
+}
+
+std::optional<std::pair<EntityRef, SelType>> entity_of_handle(LAOBJ* x) {
+  if (!lisp::is_wrapped(x, kEntityTag)) return std::nullopt;
+  auto* data = static_cast<EntityData*>(lisp::unwrap(x, kEntityTag));
+  return std::make_pair(data->entity, data->type);
+}
+
+LAOBJ* path_list(const Path& path) {
+  LAOBJ* list = lisp::nil();
+  for (auto it = path.rbegin(); it != path.rend(); ++it) list = lisp::cons(item_handle(*it), list);
+  return list;
+}
+
+std::optional<Path> path_of_list(LAOBJ* list) {
+  Path path = path_from_list(list);
+  if (path.empty()) return std::nullopt;
+  return path;
+}
+
+std::optional<ItemId> id_of_handle(LAOBJ* x) {
+  if (!lisp::is_wrapped(x, kItemTag)) return std::nullopt;
+  return reinterpret_cast<std::uintptr_t>(lisp::unwrap(x, kItemTag));
+}
+
+LAOBJ* make_sel_item(const Path& path) {
+  SelType type = type_of_contents(model().contents_of(path));
+  LAOBJ* item = item_handle(path.back());
+  LAOBJ* list = path_list(path);
+  return call1(elan("MAKE-SEL_ITEM"),
+               {lisp::keyword("ITEM"), item, lisp::keyword("PATH"), list, lisp::keyword("TYPE"), seltype_keyword(type)},
+               "selection item");
+}
+
+LAOBJ* make_sel_item(const Path& path, const EntityRef& entity, SelType type) {
+  LAOBJ* item = entity_handle(entity, type);
+  LAOBJ* list = path_list(path);
+  return call1(elan("MAKE-SEL_ITEM"),
+               {lisp::keyword("ITEM"), item, lisp::keyword("PATH"), list, lisp::keyword("TYPE"), seltype_keyword(type)},
+               "selection item");
+}
+
+bool is_sel_item(LAOBJ* x) {
+  if (lisp::is_nil(x) || lisp::is_symbol(x) || lisp::is_cons(x) || lisp::is_string(x) || lisp::is_real(x)) return false;
+  lisp::Result r = lisp::call(elan("SEL_ITEM-P"), {x});
+  return r.ok && !lisp::is_nil(r.value());
+}
+
+LAOBJ* sel_item_item(LAOBJ* s) { return call1(elan("SEL_ITEM-ITEM"), {s}, "selection item"); }
+LAOBJ* sel_item_path(LAOBJ* s) { return call1(elan("SEL_ITEM-PATH"), {s}, "selection item"); }
+
+std::optional<ResolvedItem> resolve_item(LAOBJ* x, const char* caller, Missing missing, bool allow_pathname) {
+  Model& m = model();
+  LAOBJ* path = lisp::nil();
+  LAOBJ* item = x;
+  if (is_sel_item(x)) {
+    item = sel_item_item(x);
+    path = sel_item_path(x);
+  }
+  if (lisp::is_wrapped(item, kItemTag)) {
+    return from_item_id(reinterpret_cast<std::uintptr_t>(lisp::unwrap(item, kItemTag)), path, caller, missing, x);
+  }
+  if (auto e = entity_of_handle(item)) {
+    if (m.contents(e->first.contents)) {
+      Path p = path_from_list(path);
+      if (p.empty() || m.instance(p.back())->contents != e->first.contents) {
+        std::vector<Path> places = m.shared_instances(e->first.contents);
+        p = places.empty() ? Path{} : places.front();
+      }
+      return ResolvedItem{{p, e->first.contents, e->first.entity}, e->second};
+    }
+    if (missing == Missing::error) lisp::error("~A: ~S no longer exists in the model", {lisp::string(caller), x});
+    return std::nullopt;
+  }
+  if (allow_pathname && lisp::is_string(item)) {
+    std::string text = lisp::to_utf8(item);
+    if (auto found = m.find(text)) {
+      const Contents& c = m.contents_of(*found);
+      return ResolvedItem{{*found, c.id, std::nullopt}, type_of_contents(c)};
+    }
+    if (missing == Missing::error) lisp::error("~A: no item is named ~S", {lisp::string(caller), item});
+    return std::nullopt;
+  }
+  bad_argument(caller, allow_pathname ? "a model item or a pathname" : "a model item", x);
+}
+
+Path resolve_path(LAOBJ* x, const char* caller, bool allow_pathname) {
+  ResolvedItem r = *resolve_item(x, caller, Missing::error, allow_pathname);
+  if (r.target.path.empty() || r.target.entity) bad_argument(caller, "a part, an assembly or a workplane", x);
+  return r.target.path;
+}
+
+lisp::Ref copy_value(LAOBJ* value) {
+  lisp::Result r = lisp::call(oli("%COPY-MODEL-VALUE"), {value});
+  if (!r.ok) lisp::error("~A", {lisp::string("cannot keep the value: " + r.error)});
+  return r.values.empty() ? lisp::Ref() : r.values.front();
+}
+
+}  // namespace host

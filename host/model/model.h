@@ -1,0 +1,231 @@
+// The host's model: parts, assemblies and workplanes placed as instances over
+// shared contents, their names, pathnames and system ids, the current part,
+// item attributes, face colours, and checkpoints that bring the whole model
+// back. This is the C++ seam of the model for every other area (geometry
+// commands, dialog item pickers, the Lisp commands in model_lisp.cpp).
+//
+// Shape of the data:
+//  - An Instance is a place in the tree: a name under its owner, pointing at a
+//    Contents. Two instances may share one Contents (the same part placed
+//    twice): what is on the contents is seen from both.
+//  - A Contents is a part, an assembly or a workplane: its own name (the part
+//    number), its children (instances, in order), its geometry, colours and
+//    attributes. The root is an assembly instance named "" ("/").
+//  - Entities (faces, edges, vertices) live in the geometry; the model keeps
+//    only their attributes, colours and names, keyed by the entity id the
+//    geometry area chose.
+//  - A Path is the list of instance ids from the root to an item: with shared
+//    contents an instance id alone does not fix a place in the tree.
+//
+// Every failure throws lisp::Error with a message a person can read.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/geometry/geometry.h"
+#include "host/lisp/bridge.h"
+
+namespace host {
+
+using ItemId = std::uint64_t;      // instances and contents share one id space; 0 = none
+using EntityId = std::uint64_t;    // chosen by the geometry area, unique within a contents
+using Path = std::vector<ItemId>;  // instance ids from the root to the item
+
+enum class ContentsKind { part, assembly, workplane };
+enum class Attachment { instance, contents };
+
+// What an attribute does when the operations of the geometry area copy, merge,
+// split or transform its item, and how it is filed: the names of the keywords
+// the caller gave ("COPY", "DETACH", "MAINTAIN", "HOST-FILE"); "" = host's default.
+struct AttributeOptions {
+  std::string on_copy, on_merge, on_split, on_xform, filing;
+  bool operator==(const AttributeOptions&) const = default;
+};
+
+// A named item attribute. Its value list is stored as a private copy and
+// handed out as a fresh copy, so callers that change what they read in place
+// never change the model (nor a checkpoint that shares the value).
+struct Attribute {
+  std::string name;
+  lisp::Ref values;
+  AttributeOptions options;
+};
+using Attributes = std::vector<Attribute>;  // in attach order
+
+struct Instance {
+  ItemId id = 0;
+  ItemId contents = 0;
+  ItemId owner = 0;  // the owning contents; 0 for the root
+  std::string name;
+  std::string sysid;
+  bool read_only = false;
+  Attributes attributes;
+  std::map<EntityId, Attributes> entity_attributes;
+};
+
+struct Contents {
+  ItemId id = 0;
+  ContentsKind kind = ContentsKind::part;
+  std::string name;
+  std::string sysid;
+  bool read_only = false;
+  std::vector<ItemId> children;         // instance ids, in child order
+  std::shared_ptr<Geometry> geometry;   // null: nothing yet (an empty part)
+  std::optional<int> color;             // packed RGB of the part's faces
+  std::map<EntityId, int> face_colors;  // faces coloured apart from the part
+  std::map<EntityId, std::string> entity_names;
+  Attributes attributes;
+  std::map<EntityId, Attributes> entity_attributes;
+};
+
+// An entity of a part's geometry as the model names it.
+struct EntityRef {
+  ItemId contents = 0;
+  EntityId entity = 0;
+  bool operator==(const EntityRef&) const = default;
+};
+
+// Where an attribute, a system id or a name is read or written: an instance
+// (given by its path), a contents, or an entity of a contents.
+struct ItemTarget {
+  Path path;  // empty when only the contents is known
+  ItemId contents = 0;
+  std::optional<EntityId> entity;
+};
+
+class Model {
+ public:
+  Model();
+
+  // ------------------------------------------------------------ the tree
+  ItemId root() const { return root_; }
+  Path root_path() const { return {root_}; }
+  const Instance* instance(ItemId id) const;
+  const Contents* contents(ItemId id) const;
+  Contents* contents(ItemId id);  // for the geometry area's changes
+  const Contents& contents_of(const Path& path) const;
+  // Children of the item at path, as paths, in child order.
+  std::vector<Path> children(const Path& path) const;
+  // Instances that share the contents of the item at path (the item included).
+  std::vector<Path> shared_instances(ItemId contents) const;
+  bool is_valid(const Path& path) const;
+  // The first path (in tree order) that reaches the instance, or empty.
+  Path path_of(ItemId instance) const;
+
+  // ------------------------------------------------------------ pathnames
+  // "/a/b" -> {"a", "b"}; "/" -> {}; a pathname without a leading "/" is
+  // taken from the root too. nullopt for text that is no pathname (an empty
+  // component, as in "/a//b" or "/a/").
+  static std::optional<std::vector<std::string>> parse_pathname(std::string_view text);
+  static std::string make_pathname(const std::vector<std::string>& names);
+  static bool is_valid_name(std::string_view name);
+  std::optional<Path> find(std::string_view pathname) const;
+  std::string pathname(const Path& path) const;
+
+  // ------------------------------------------------------------ changes
+  // A new part becomes the current part; assemblies and workplanes do not
+  // change it. An empty name is replaced by a generated one.
+  Path create_part(const Path& owner, std::string name);
+  Path create_assembly(const Path& owner, std::string name);
+  Path create_workplane(const Path& owner, std::string name);
+  // A further instance of existing contents under owner.
+  Path add_instance(ItemId contents, const Path& owner, std::string name);
+  // Removes the instance at path with everything below it; contents no
+  // instance refers to any more go too. The current part moves up to the
+  // nearest owner that stays.
+  void remove(const Path& path);
+  void rename(const Path& path, std::string name);
+  void rename_contents(ItemId contents, std::string name);
+  // Moves the instance at path under new_owner, as its last child.
+  Path move(const Path& path, const Path& new_owner);
+  void set_read_only(const ItemTarget& target, Attachment level, bool on);
+
+  // ------------------------------------------------------------ names and ids
+  bool name_used(const Path& owner, std::string_view name) const;
+  // prefix followed by the smallest number from 1 that no child of owner bears.
+  std::string generate_name(const Path& owner, std::string_view prefix) const;
+  const std::string& sysid(const ItemTarget& target, Attachment level) const;
+  void set_sysid(const ItemTarget& target, Attachment level, std::string sysid);
+
+  // ------------------------------------------------------------ current part
+  Path current_part() const;
+  void set_current_part(const Path& path);  // a part or an assembly
+
+  // ------------------------------------------------------------ attributes
+  // level: where the attribute sits (entities of a contents use the
+  // contents level unless told otherwise).
+  const Attribute* find_attribute(const ItemTarget& target, Attachment level, std::string_view name) const;
+  // Adds or replaces the attribute; values are copied in.
+  void attach_attribute(const ItemTarget& target, Attachment level, std::string name, LAOBJ* values,
+                        const AttributeOptions& options);
+  // Sets each key of plist in the attribute's value list (in place when the
+  // key is there, added at the end otherwise); a missing attribute is made.
+  void add_attribute_values(const ItemTarget& target, Attachment level, std::string_view name, LAOBJ* plist);
+  bool detach_attribute(const ItemTarget& target, Attachment level, std::string_view name);
+
+  // ------------------------------------------------------------ colours and entity names
+  int default_part_color() const { return default_part_color_; }
+  void set_default_part_color(int rgb) { default_part_color_ = rgb; }
+  void set_part_color(ItemId contents, int rgb);  // clears faces coloured apart
+  void set_face_color(const EntityRef& face, int rgb);
+  std::optional<int> face_color(const EntityRef& face) const;       // the face's or the part's
+  void set_entity_name(const EntityRef& entity, std::string name);  // "" clears
+
+  // ------------------------------------------------------------ checkpoints and digest
+  // A token for the whole model as it is now (tree, geometry, attributes,
+  // names, colours, current part).
+  std::uint64_t set_checkpoint();
+  // Brings the model back to the checkpoint; the checkpoint stays usable.
+  void return_to_checkpoint(std::uint64_t token);
+  bool has_checkpoint(std::uint64_t token) const;
+  // Forgets every checkpoint set after token (the future of a return).
+  void drop_checkpoints_after(std::uint64_t token);
+  void drop_checkpoint(std::uint64_t token);
+  std::size_t checkpoint_count() const { return checkpoints_.size(); }
+  // A text that two equal models share: names, kinds, order, sharing,
+  // system ids, attributes, colours, geometry digests and the current part.
+  std::string digest() const;
+
+  // Starts an empty model (root only). Checkpoints are forgotten.
+  void clear();
+
+ private:
+  struct State {
+    std::map<ItemId, Instance> instances;
+    std::map<ItemId, Contents> contents;
+    ItemId current = 0;  // instance id of the current part
+  };
+  static State clone(const State& state);
+
+  Instance& instance_ref(ItemId id);
+  Contents& contents_ref(ItemId id);
+  const Instance& instance_ref(ItemId id) const;
+  const Contents& contents_ref(ItemId id) const;
+  Contents& owner_for_new(const Path& owner, std::string& name, std::string_view prefix);
+  Path add(const Path& owner, ContentsKind kind, std::string name, std::string_view prefix);
+  void check_writable_instance(const Instance& i) const;
+  void check_writable_contents(const Contents& c) const;
+  Attributes& attribute_list(const ItemTarget& target, Attachment level);
+  const Attributes* attribute_list(const ItemTarget& target, Attachment level) const;
+  void drop_unreferenced(ItemId contents);
+  std::string new_sysid();
+
+  State state_;
+  ItemId root_ = 0;
+  ItemId next_id_ = 1;  // never reset by a checkpoint return: ids are never reused
+  std::uint64_t next_sysid_ = 1;
+  std::uint64_t next_token_ = 1;
+  std::map<std::uint64_t, State> checkpoints_;
+  int default_part_color_ = 0xB4B4B4;
+};
+
+// The one model of the host.
+Model& model();
+
+}  // namespace host

@@ -1,0 +1,476 @@
+// The Lisp functions of the logical tables: argument checks, unit
+// conversion and copying at the boundary, then the table's own operations.
+//
+// Reads are lenient where callers rely on it: a table or column that does not
+// exist, a row index past the end or a match no row meets answers nil (a
+// missing table has 0 rows). Changes are strict: a missing table, row or
+// column, a value of the wrong type for its column, or a secured table is a
+// Lisp error naming the call, and the table is left as it was.
+#include <utility>
+
+#include "host/app/startup.h"
+#include "host/tables/arguments.h"
+#include "host/tables/logical_table.h"
+#include "host/tables/units.h"
+
+namespace host {
+namespace {
+
+constexpr const char* kTablesLisp = R"LISP(
+(defpackage "HOST-TABLES" (:use "COMMON-LISP"))
+(in-package "HOST-TABLES")
+;; A copy that shares no list, string, vector or structure with x: what
+;; a caller gets from a table, or gives it, is its own.
+(defun copy-value (x)
+  (typecase x
+    (cons (let* ((head (list (copy-value (car x)))) (last head) (tail (cdr x)))
+            (loop while (consp tail)
+                  do (setf (cdr last) (list (copy-value (car tail)))
+                           last (cdr last)
+                           tail (cdr tail)))
+            (setf (cdr last) (copy-value tail))
+            head))
+    (string (copy-seq x))
+    (simple-vector (map 'simple-vector #'copy-value x))
+    (vector (copy-seq x))
+    (structure-object (copy-structure x))
+    (t x)))
+(in-package "CL-USER")
+)LISP";
+
+LAOBJ* copy_value(LAOBJ* x) {
+  if (lisp::is_real(x) || lisp::is_symbol(x)) return x;
+  lisp::Result r = lisp::call(lisp::symbol("COPY-VALUE", "HOST-TABLES"), {x});
+  if (!r.ok) throw lisp::Error(lisp::Error::Kind::formatted, "Cannot copy a table value: " + r.error);
+  return r.value();
+}
+
+LAOBJ* boolean(bool b) { return b ? lisp::t() : lisp::nil(); }
+
+// ---------------------------------------------------------------- units
+
+// Millimetres or radians in one of a value unit; nothing when the unit does
+// not fit the column's type. Columns other than lengths and angles have no
+// unit (factor 1 whatever is given).
+std::optional<double> internal_per(ColumnType type, ValueUnit unit) {
+  if (type != ColumnType::length && type != ColumnType::angle) return 1.0;
+  bool length = type == ColumnType::length;
+  switch (unit) {
+    case ValueUnit::internal:
+      return 1.0;
+    case ValueUnit::user:
+      return length ? millimetres_per(units().length()) : radians_per(units().angle());
+    case ValueUnit::mm:
+      return length ? std::optional<double>(1.0) : std::nullopt;
+    case ValueUnit::inch:
+      return length ? std::optional<double>(millimetres_per(LengthUnit::inch)) : std::nullopt;
+    case ValueUnit::rad:
+      return length ? std::nullopt : std::optional<double>(1.0);
+    case ValueUnit::deg:
+      return length ? std::nullopt : std::optional<double>(radians_per(AngleUnit::degree));
+  }
+  return std::nullopt;
+}
+
+// The unit of each column's values: nil or absent (internal), :internal,
+// :external (user), or a list of one unit per column (nil: the user's).
+std::vector<ValueUnit> parse_units(LAOBJ* spec, const std::vector<Column>& columns, const char* call) {
+  std::vector<ValueUnit> out(columns.size(), ValueUnit::internal);
+  if (lisp::is_nil(spec) || lisp::eq(spec, lisp::keyword("INTERNAL"))) return out;
+  if (lisp::eq(spec, lisp::keyword("EXTERNAL"))) return std::vector<ValueUnit>(columns.size(), ValueUnit::user);
+  if (!lisp::is_cons(spec)) args::fail(call, "~S is not :internal, :external or a list of units", {spec});
+  std::vector<lisp::Ref> entries = lisp::to_vector(spec);
+  if (entries.size() != columns.size())
+    args::fail(call, "the units ~S do not give one unit for each of the ~A columns",
+               {spec, lisp::integer(static_cast<long long>(columns.size()))});
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    LAOBJ* e = entries[i];
+    ValueUnit u = ValueUnit::user;
+    if (!lisp::is_nil(e)) {
+      std::string name = lisp::is_keyword(e) ? lisp::symbol_name(e) : std::string();
+      if (name == "MM")
+        u = ValueUnit::mm;
+      else if (name == "INCH")
+        u = ValueUnit::inch;
+      else if (name == "RAD")
+        u = ValueUnit::rad;
+      else if (name == "DEG")
+        u = ValueUnit::deg;
+      else
+        args::fail(call, "unknown unit ~S (:mm, :inch, :rad, :deg or nil)", {e});
+    }
+    if (!internal_per(columns[i].type, u))
+      args::fail(call, "the unit ~S does not fit the column ~S", {e, columns[i].id});
+    out[i] = u;
+  }
+  return out;
+}
+
+bool has_type(LAOBJ* v, ColumnType type) {
+  switch (type) {
+    case ColumnType::any:
+      return true;
+    case ColumnType::string:
+      return lisp::is_string(v);
+    default:
+      return lisp::is_real(v);
+  }
+}
+
+// A value handed to the table, in internal units and copied. A value of the
+// wrong type for its column is an error (nil fits every column).
+lisp::Ref value_in(LAOBJ* v, const Column& c, ValueUnit unit, const char* call) {
+  if (lisp::is_nil(v)) return {};
+  if (!has_type(v, c.type)) args::fail(call, "~S does not fit the column ~S", {v, c.id.get()});
+  double factor = *internal_per(c.type, unit);
+  if (factor == 1.0 || !lisp::is_real(v)) return copy_value(v);
+  return lisp::real(lisp::to_double(v) * factor);
+}
+
+// A stored value in the unit asked for, copied.
+LAOBJ* value_out(LAOBJ* v, const Column& c, ValueUnit unit) {
+  double factor = *internal_per(c.type, unit);
+  if (factor == 1.0 || !lisp::is_real(v)) return copy_value(v);
+  return lisp::real(lisp::to_double(v) / factor);
+}
+
+// ---------------------------------------------------------------- arguments
+
+std::string table_name(LAOBJ* x, const char* call) {
+  if (!lisp::is_string(x)) args::fail(call, "~S is not a table name", {x});
+  return lisp::to_utf8(x);
+}
+
+// The table of a name; nil (nullptr) when there is none.
+LogicalTable* lookup(LAOBJ* name, const char* call) { return logical_tables().find(table_name(name, call)); }
+
+// The table a change goes to: it exists and is not secured.
+LogicalTable& changeable(LAOBJ* name, const char* call) {
+  LogicalTable* t = lookup(name, call);
+  if (!t) args::fail(call, "there is no logical table ~S", {name});
+  if (t->secured()) args::fail(call, "the logical table ~S is secured", {name});
+  return *t;
+}
+
+std::size_t row_index(LAOBJ* x, std::size_t limit, const char* call) {
+  long long r = args::integer(x, call);
+  if (r < 0 || static_cast<std::size_t>(r) > limit)
+    args::fail(call, "there is no row ~S (the table has ~A)", {x, lisp::integer(static_cast<long long>(limit))});
+  return static_cast<std::size_t>(r);
+}
+
+// A row index to change: 0 <= row < rows.
+std::size_t existing_row(LAOBJ* x, const LogicalTable& t, const char* call) {
+  if (t.row_count() == 0) args::fail(call, "there is no row ~S (the table is empty)", {x});
+  return row_index(x, t.row_count() - 1, call);
+}
+
+Row row_in(LAOBJ* values, const LogicalTable& t, const std::vector<ValueUnit>& units, const char* call) {
+  if (!lisp::is_list(values)) args::fail(call, "the row ~S is not a list", {values});
+  std::vector<lisp::Ref> given = lisp::to_vector(values);
+  const std::vector<Column>& columns = t.columns();
+  if (given.size() > columns.size())
+    args::fail(call, "the row ~S has more values than the ~A columns",
+               {values, lisp::integer(static_cast<long long>(columns.size()))});
+  Row row(columns.size());
+  for (std::size_t i = 0; i < given.size(); ++i) row[i] = value_in(given[i], columns[i], units[i], call);
+  return row;
+}
+
+std::vector<Row> rows_in(LAOBJ* contents, const LogicalTable& t, const std::vector<ValueUnit>& units,
+                         const char* call) {
+  if (!lisp::is_list(contents)) args::fail(call, "the contents ~S are not a list of rows", {contents});
+  std::vector<Row> rows;
+  for (const lisp::Ref& r : lisp::to_vector(contents)) rows.push_back(row_in(r, t, units, call));
+  return rows;
+}
+
+// A match (column value ...) in internal units; nothing when it names a
+// column the table lacks, so no row can match.
+std::optional<std::vector<std::pair<std::size_t, lisp::Ref>>> match_in(LAOBJ* plist, const LogicalTable& t,
+                                                                       const std::vector<ValueUnit>& units,
+                                                                       const char* call) {
+  if (!lisp::is_list(plist) || lisp::length(plist) % 2 != 0)
+    args::fail(call, "the match ~S is not a list of column and value", {plist});
+  std::vector<lisp::Ref> items = lisp::to_vector(plist);
+  std::vector<std::pair<std::size_t, lisp::Ref>> match;
+  for (std::size_t i = 0; i < items.size(); i += 2) {
+    std::optional<std::size_t> c = t.column_index(items[i]);
+    if (!c) return std::nullopt;
+    const Column& column = t.columns()[*c];
+    LAOBJ* v = items[i + 1];
+    double factor = *internal_per(column.type, units[*c]);
+    match.emplace_back(*c, factor == 1.0 || !lisp::is_real(v) ? v : lisp::real(lisp::to_double(v) * factor));
+  }
+  return match;
+}
+
+// The row a read or a change addresses: :row (when not nil) or :plist. For
+// reads a row that does not exist is nothing.
+std::optional<std::size_t> addressed_row(const lisp::Args& a, const LogicalTable& t,
+                                         const std::vector<ValueUnit>& units, const char* call) {
+  if (!lisp::is_nil(a["row"])) {
+    long long r = args::integer(a["row"], call);
+    if (r < 0 || static_cast<std::size_t>(r) >= t.row_count()) return std::nullopt;
+    return static_cast<std::size_t>(r);
+  }
+  if (a.supplied("plist")) {
+    auto match = match_in(a["plist"], t, units, call);
+    return match ? t.find_row(*match) : std::nullopt;
+  }
+  args::fail(call, "neither :row nor :plist names a row");
+}
+
+// ---------------------------------------------------------------- creating
+
+ColumnType column_type(LAOBJ* x, const char* call) {
+  if (lisp::is_nil(x)) return ColumnType::any;
+  std::string n = lisp::is_keyword(x) ? lisp::symbol_name(x) : std::string();
+  if (n == "STRING") return ColumnType::string;
+  if (n == "NUMBER") return ColumnType::number;
+  if (n == "LENGTH") return ColumnType::length;
+  if (n == "ANGLE") return ColumnType::angle;
+  if (n == "MASS") return ColumnType::mass;
+  args::fail(call, "unknown column type ~S (:string, :number, :length, :angle, :mass or nil)", {x});
+}
+
+LAOBJ* type_keyword(ColumnType t) {
+  switch (t) {
+    case ColumnType::any:
+      return lisp::nil();
+    case ColumnType::string:
+      return lisp::keyword("STRING");
+    case ColumnType::number:
+      return lisp::keyword("NUMBER");
+    case ColumnType::length:
+      return lisp::keyword("LENGTH");
+    case ColumnType::angle:
+      return lisp::keyword("ANGLE");
+    case ColumnType::mass:
+      return lisp::keyword("MASS");
+  }
+  return lisp::nil();
+}
+
+// One entry per column, or nil for none.
+std::vector<lisp::Ref> per_column(LAOBJ* list, std::size_t n, const char* what, const char* call) {
+  if (lisp::is_nil(list)) return std::vector<lisp::Ref>(n);
+  if (!lisp::is_list(list) || lisp::length(list) != n)
+    args::fail(call, "~A ~S do not give one entry for each of the ~A columns",
+               {lisp::string(what), list, lisp::integer(static_cast<long long>(n))});
+  return lisp::to_vector(list);
+}
+
+lisp::Values create(const lisp::Args& a) {
+  const char* call = "host-create-logical-table";
+  std::string name = table_name(a["name"], call);
+  LAOBJ* ids = a["columns"];
+  if (!lisp::is_cons(ids)) args::fail(call, "the columns ~S are not a list of keywords", {ids});
+  std::vector<lisp::Ref> id_list = lisp::to_vector(ids);
+  std::size_t n = id_list.size();
+  std::vector<lisp::Ref> titles = per_column(a["columnnames"], n, "the column names", call);
+  std::vector<lisp::Ref> types = per_column(a["types"], n, "the types", call);
+
+  std::vector<Column> columns(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    Column& c = columns[i];
+    if (!lisp::is_keyword(id_list[i])) args::fail(call, "the column ~S is not a keyword", {id_list[i]});
+    for (std::size_t j = 0; j < i; ++j)
+      if (lisp::eq(columns[j].id, id_list[i])) args::fail(call, "the column ~S is given twice", {id_list[i]});
+    c.id = id_list[i];
+    if (lisp::is_nil(titles[i]))
+      c.title = lisp::symbol_name(id_list[i]);
+    else
+      c.title = args::text(titles[i], call);
+    c.type = column_type(types[i], call);
+  }
+  if (!lisp::is_list(a["keycolumns"])) args::fail(call, "the key columns ~S are not a list", {a["keycolumns"]});
+  for (const lisp::Ref& k : lisp::to_vector(a["keycolumns"])) {
+    bool found = false;
+    for (Column& c : columns)
+      if (lisp::eq(c.id, k)) c.key = found = true;
+    if (!found) args::fail(call, "the key column ~S is not a column", {k});
+  }
+  std::vector<ValueUnit> units = parse_units(a["units"], columns, call);
+  for (std::size_t i = 0; i < n; ++i) columns[i].unit = units[i];
+
+  if (LogicalTable* old = logical_tables().find(name); old && old->secured())
+    args::fail(call, "the logical table ~S is secured", {a["name"]});
+  auto table = std::make_unique<LogicalTable>(name, std::move(columns), !lisp::is_nil(a["secured"]));
+  table->replace_rows(rows_in(a["contents"], *table, units, call));
+  logical_tables().add(std::move(table));
+  return lisp::t();
+}
+
+// ---------------------------------------------------------------- changing
+
+lisp::Values insert_row(const lisp::Args& a) {
+  const char* call = "host-insert-logical-table-row";
+  LogicalTable& t = changeable(a["name"], call);
+  std::vector<ValueUnit> units = parse_units(a["units"], t.columns(), call);
+  Row row = row_in(a["contents"], t, units, call);
+
+  bool row_given = !lisp::is_nil(a["row"]);
+  std::optional<std::size_t> target;
+  if (row_given) {
+    long long r = args::integer(a["row"], call);
+    if (r >= 0 && static_cast<std::size_t>(r) < t.row_count()) target = static_cast<std::size_t>(r);
+  } else if (a.supplied("plist")) {
+    if (auto match = match_in(a["plist"], t, units, call)) target = t.find_row(*match);
+  }
+  if (!lisp::is_nil(a["overwriteifexists"]) && target) {
+    t.replace_row(*target, std::move(row));
+    return lisp::integer(static_cast<long long>(*target));
+  }
+
+  LAOBJ* position = a["position"];
+  std::size_t at;
+  if (lisp::eq(position, lisp::keyword("BOTTOM")) || (lisp::is_nil(position) && !row_given)) {
+    at = t.row_count();
+  } else if (lisp::eq(position, lisp::keyword("ABOVE-SPECIFIC")) || lisp::is_nil(position)) {
+    if (!row_given) args::fail(call, "the position ~S needs a :row", {position});
+    at = row_index(a["row"], t.row_count(), call);
+  } else {
+    args::fail(call, "unknown position ~S (:bottom or :above-specific)", {position});
+  }
+  t.insert_row(at, std::move(row));
+  return lisp::integer(static_cast<long long>(at));
+}
+
+lisp::Values write_cell(const lisp::Args& a) {
+  const char* call = "host-write-logical-table-cell";
+  LogicalTable& t = changeable(a["name"], call);
+  std::size_t row = existing_row(a["row"], t, call);
+  std::optional<std::size_t> column = t.column_index(a["column"]);
+  if (!column) args::fail(call, "the table ~S has no column ~S", {a["name"], a["column"]});
+  t.set_cell(row, *column, value_in(a["value"], t.columns()[*column], ValueUnit::internal, call));
+  return lisp::t();
+}
+
+lisp::Values remove_row(const lisp::Args& a) {
+  const char* call = "host-remove-logical-table-row";
+  LogicalTable& t = changeable(a["name"], call);
+  if (lisp::eq(a["row"], lisp::keyword("ALL")))
+    t.replace_rows({});
+  else
+    t.remove_row(existing_row(a["row"], t, call));
+  return lisp::t();
+}
+
+lisp::Values change_contents(const lisp::Args& a) {
+  const char* call = "host-change-logical-table-contents";
+  LogicalTable& t = changeable(a["name"], call);
+  std::vector<ValueUnit> units = parse_units(a["units"], t.columns(), call);
+  t.replace_rows(rows_in(a["contents"], t, units, call));
+  return lisp::t();
+}
+
+// ---------------------------------------------------------------- reading
+
+lisp::Values read_cell(const lisp::Args& a) {
+  const char* call = "host-read-logical-table-cell";
+  LogicalTable* t = lookup(a["name"], call);
+  if (!a.supplied("column")) args::fail(call, "no :column given");
+  if (!t) return lisp::nil();
+  std::optional<std::size_t> column = t->column_index(a["column"]);
+  std::vector<ValueUnit> units = parse_units(a["units"], t->columns(), call);
+  std::optional<std::size_t> row = addressed_row(a, *t, units, call);
+  if (!row || !column) return lisp::nil();
+  return value_out(t->cell(*row, *column), t->columns()[*column], units[*column]);
+}
+
+lisp::Values read_row(const lisp::Args& a) {
+  const char* call = "host-read-logical-table-row";
+  LogicalTable* t = lookup(a["name"], call);
+  if (!t) return lisp::nil();
+  std::vector<ValueUnit> units = parse_units(a["units"], t->columns(), call);
+  std::optional<std::size_t> row = addressed_row(a, *t, units, call);
+  if (!row) return lisp::nil();
+  // Built from the last column back; the list in the making lives on the stack.
+  LAOBJ* plist = lisp::nil();
+  for (std::size_t c = t->columns().size(); c-- > 0;) {
+    const Column& column = t->columns()[c];
+    plist = lisp::cons(column.id, lisp::cons(value_out(t->cell(*row, c), column, units[c]), plist));
+  }
+  return plist;
+}
+
+LAOBJ* column_ids(const LogicalTable& t, bool keys_only) {
+  std::vector<lisp::Ref> ids;
+  for (const Column& c : t.columns())
+    if (!keys_only || c.key) ids.push_back(c.id);
+  return lisp::list(ids);
+}
+
+StartupStep step("logical tables", 20, [] {
+  lisp::Result r = lisp::eval_string(kTablesLisp, false);
+  if (!r.ok) throw lisp::Error(lisp::Error::Kind::formatted, "logical tables: " + r.error);
+
+  auto define = [](const char* name, const char* lambda_list, lisp::Body body) {
+    lisp::export_symbol(lisp::defun("OLI", name, lambda_list, std::move(body)));
+  };
+  define("HOST-CREATE-LOGICAL-TABLE", "(name &key columns columnnames keycolumns types units contents secured)",
+         create);
+  define("HOST-INSERT-LOGICAL-TABLE-ROW", "(name &key contents position row plist overwriteifexists units)",
+         insert_row);
+  define("HOST-WRITE-LOGICAL-TABLE-CELL", "(name &key row column value)", write_cell);
+  define("HOST-REMOVE-LOGICAL-TABLE-ROW", "(name &key row)", remove_row);
+  define("HOST-CHANGE-LOGICAL-TABLE-CONTENTS", "(name &key contents units)", change_contents);
+  define("HOST-READ-LOGICAL-TABLE-CELL", "(name &key row plist column units)", read_cell);
+  define("HOST-READ-LOGICAL-TABLE-ROW", "(name &key row plist units)", read_row);
+
+  // Questions about a table: a name that is no table answers nil (0 rows).
+  auto existing = [](const lisp::Args& a) -> LogicalTable* {
+    return lisp::is_string(a["name"]) ? logical_tables().find(lisp::to_utf8(a["name"])) : nullptr;
+  };
+  define("HOST-LOGICAL-TABLE-P", "(name)",
+         [existing](const lisp::Args& a) { return lisp::Values(boolean(existing(a) != nullptr)); });
+  define("HOST-LOGICAL-TABLE-SECURED-P", "(name)", [existing](const lisp::Args& a) {
+    LogicalTable* t = existing(a);
+    return lisp::Values(boolean(t && t->secured()));
+  });
+  define("HOST-UNSECURE-LOGICAL-TABLE", "(name)", [existing](const lisp::Args& a) {
+    LogicalTable* t = existing(a);
+    if (t) t->unsecure();
+    return lisp::Values(boolean(t != nullptr));
+  });
+  define("HOST-GET-LOGICAL-TABLE-NUMBER-OF-ROWS", "(name)", [existing](const lisp::Args& a) {
+    LogicalTable* t = existing(a);
+    return lisp::Values(lisp::integer(t ? static_cast<long long>(t->row_count()) : 0));
+  });
+  define("HOST-GET-LOGICAL-TABLE-COLUMN-IDENTIFIERS", "(name)", [existing](const lisp::Args& a) {
+    LogicalTable* t = existing(a);
+    return lisp::Values(t ? column_ids(*t, false) : lisp::nil());
+  });
+  define("HOST-GET-LOGICAL-TABLE-KEY-COLUMN-IDENTIFIERS", "(name)", [existing](const lisp::Args& a) {
+    LogicalTable* t = existing(a);
+    return lisp::Values(t ? column_ids(*t, true) : lisp::nil());
+  });
+  define("HOST-GET-LOGICAL-TABLE-COLUMN-TYPE", "(name column)", [existing](const lisp::Args& a) {
+    LogicalTable* t = existing(a);
+    std::optional<std::size_t> c = t ? t->column_index(a["column"]) : std::nullopt;
+    return lisp::Values(c ? type_keyword(t->columns()[*c].type) : lisp::nil());
+  });
+  define("HOST-GET-LOGICAL-TABLE-TYPES", "(name)", [existing](const lisp::Args& a) {
+    LogicalTable* t = existing(a);
+    if (!t) return lisp::Values(lisp::nil());
+    std::vector<lisp::Ref> types;
+    for (const Column& c : t->columns()) types.emplace_back(type_keyword(c.type));
+    return lisp::Values(lisp::list(types));
+  });
+  // Batches of changes (a dialog inserting many rows) redraw their display
+  // tables once, at the last resume.
+  define("HOST-LOGICAL-TABLE-SUSPEND-DISPLAY-TABLE-UPDATES", "(name)", [existing](const lisp::Args& a) {
+    LogicalTable* t = existing(a);
+    if (t) t->suspend_display_updates();
+    return lisp::Values(boolean(t != nullptr));
+  });
+  define("HOST-LOGICAL-TABLE-RESUME-DISPLAY-TABLE-UPDATES", "(name)", [existing](const lisp::Args& a) {
+    LogicalTable* t = existing(a);
+    if (t) t->resume_display_updates();
+    return lisp::Values(boolean(t != nullptr));
+  });
+});
+
+}  // namespace
+}  // namespace host

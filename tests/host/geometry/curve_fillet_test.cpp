@@ -1,0 +1,212 @@
+// Curve fillets: the corner of a wire is rounded in place; the trimmed edges
+// keep their identity and attributes; the arc is tangent to both edges; a
+// radius that does not fit is refused and leaves the body as it was.
+#include "host/geometry/curve_fillet.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "host/geometry/geometry_lisp.h"
+#include "host/geometry/points.h"
+#include "tests/host/geometry/lisp_eval.h"
+
+namespace {
+
+using host::Edge;
+using host::EdgePtr;
+using host::Vertex;
+using host::WireBody;
+
+EdgePtr line(gp_Pnt a, gp_Pnt b) {
+  return Edge::make(host::make_straight(a, gp_Vec(a, b)), Vertex::make(a), Vertex::make(b));
+}
+
+// The arc from a through m to b.
+EdgePtr arc(gp_Pnt a, gp_Pnt m, gp_Pnt b) {
+  auto c = host::circle_through(a, b, m);
+  auto curve = host::make_circle(c->center, c->axis, c->radius, gp_Vec(c->center, a));
+  return Edge::make(curve, Vertex::make(a), Vertex::make(b));
+}
+
+EdgePtr spline(std::vector<gp_Pnt> pts) {
+  auto curve = host::interpolate_bspline(pts, {});
+  return Edge::make(curve, Vertex::make(pts.front()), Vertex::make(pts.back()));
+}
+
+double angle(const gp_Vec& a, const gp_Vec& b) { return a.Angle(b); }
+
+void bind(const char* name, LAOBJ* value) {
+  LAOBJ* s = lisp::symbol(name, "CL-USER");
+  lisp::define_special(s, value, lisp::Definition::every_load);
+}
+
+// The corner of two edges meeting at the first's end, as the path preview
+// rounds it (corner point, pick points at a tenth of each edge from the corner).
+EdgePtr round_corner(WireBody& body, const EdgePtr& a, const EdgePtr& b, double r) {
+  auto setup = host::fillet_setup(a, b, a->end()->position(), a->point_at_fraction(0.9), b->point_at_fraction(0.1));
+  if (!setup) throw host::GeometryError("no setup");
+  return host::fillet_create(body, *setup, r);
+}
+
+TEST(CurveFillet, LispCornerIsRoundedInPlaceKeepingIdentityAndAttributes) {
+  test::eval(
+      "(defun p (x y z) (frame2:make-gpnt3d :x x :y y :z z))"
+      "(defun near (a b) (every (lambda (f) (< (abs (- (funcall f a) (funcall f b))) 1d-9))"
+      "  (list #'frame2:gpnt3d-x #'frame2:gpnt3d-y #'frame2:gpnt3d-z)))");
+  auto body = std::make_shared<WireBody>();
+  EdgePtr e1 = body->add_edge(line({0, 0, 0}, {100, 0, 0}));
+  EdgePtr e2 = body->add_edge(line({100, 0, 0}, {100, 50, 0}));
+  e1->attributes()["cable-path"] = lisp::read_from_string("(:segment 1)").value();
+  e2->attributes()["cable-path"] = lisp::read_from_string("(:segment 2)").value();
+  const host::EntityId id1 = e1->id();
+  bind("*BODY*", host::body_to_lisp(body));
+  bind("*E1*", host::edge_to_lisp(e1));
+  bind("*E2*", host::edge_to_lisp(e2));
+
+  EXPECT_EQ(test::eval(R"(
+    (let ((setup (k2::k2-fillet-curve-setup *e1* nil *e2* nil (p 100 0 0) (p 90 0 0) (p 100 5 0))))
+      (list (eq (k2::k2-fillet-curve-create *e1* nil *e2* nil setup 10 *body* nil :merge nil) *body*)
+            (length (k2::get-entities *body* :edges))
+            (near (k2:host-edge-end-pnt (oli:host-inq-edge-geo *e1* :dest-space :global)) (p 90 0 0))
+            (near (k2:host-edge-start-pnt (oli:host-inq-edge-geo *e2*)) (p 100 10 0))))
+  )"),
+            "(T 3 T T)");
+  // Same objects, same ids, same attributes; the fillet is the arc between them.
+  ASSERT_EQ(body->edges().size(), 3u);
+  EXPECT_EQ(body->edges()[0], e1);
+  EXPECT_EQ(e1->id(), id1);
+  EXPECT_EQ(lisp::prin1(e1->attributes().at("cable-path")), "(:SEGMENT 1)");
+  EXPECT_EQ(lisp::prin1(e2->attributes().at("cable-path")), "(:SEGMENT 2)");
+  EdgePtr fillet = body->edges()[2];
+  EXPECT_EQ(fillet->curve()->kind(), host::CurveKind::circle);
+  EXPECT_EQ(fillet->start(), e1->end());
+  EXPECT_EQ(fillet->end(), e2->start());
+  EXPECT_NEAR(fillet->length(), 5 * M_PI, 1e-12);
+  EXPECT_NEAR(e1->length() + fillet->length() + e2->length(), 90 + 5 * M_PI + 40, 1e-12);
+  EXPECT_EQ(body->vertices().size(), 4u);  // the sharp corner's vertex left with the corner
+  EXPECT_EQ(test::eval("(let ((c (oli:host-inq-geo-props (third (k2::get-entities *body* :edges)))))"
+                       " (list (near (k2::host-circle-center c) (p 90 10 0)) (k2::host-circle-radius c)))"),
+            "(T 10.0)");
+}
+
+struct Case {
+  const char* name;
+  std::function<std::pair<EdgePtr, EdgePtr>()> edges;
+  double radius;
+};
+
+TEST(CurveFillet, ArcIsTangentToLinesArcsAndSplines) {
+  const Case cases[] = {
+      {"skew lines",
+       [] {
+         return std::pair{line({0, 0, 0}, {30, 10, 5}), line({30, 10, 5}, {10, 40, 20})};
+       },
+       7},
+      {"line to arc",
+       [] {
+         return std::pair{line({-50, 0, 0}, {0, 0, 0}), arc({0, 0, 0}, {20, 20, 0}, {40, 0, 0})};
+       },
+       5},
+      {"arc to line",
+       [] {
+         return std::pair{arc({0, 0, 0}, {20, 20, 0}, {40, 0, 0}), line({40, 0, 0}, {70, -30, 0})};
+       },
+       5},
+      {"arc to arc",
+       [] {
+         return std::pair{arc({0, 0, 0}, {20, 20, 0}, {40, 0, 0}), arc({40, 0, 0}, {50, -5, 0}, {60, 0, 0})};
+       },
+       3},
+      {"line to spline",
+       [] {
+         return std::pair{line({-40, 0, 0}, {0, 0, 0}), spline({{0, 0, 0}, {10, 20, 0}, {30, 25, 0}, {50, 10, 0}})};
+       },
+       6},
+      {"spline to line",
+       [] {
+         return std::pair{spline({{0, 0, 0}, {10, 20, 0}, {30, 25, 0}, {50, 10, 0}}), line({50, 10, 0}, {70, 40, 0})};
+       },
+       8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto [a, b] = c.edges();
+    auto body = std::make_shared<WireBody>();
+    body->add_edge(a);
+    body->add_edge(b);
+    EdgePtr f = round_corner(*body, a, b, c.radius);
+    ASSERT_EQ(f->curve()->kind(), host::CurveKind::circle);
+    EXPECT_NEAR(f->curve()->geom()->Value(0).Distance(f->curve()->geom()->Value(M_PI)), 2 * c.radius, 1e-9);
+    // G1 at both junctions, and the fillet's vertices are the trimmed ends.
+    EXPECT_LT(angle(a->tangent(a->s_end()), f->tangent(f->s_start())), 1e-7);
+    EXPECT_LT(angle(f->tangent(f->s_end()), b->tangent(b->s_start())), 1e-7);
+    EXPECT_LT(a->point(a->s_end()).Distance(f->point(f->s_start())), 1e-9);
+    EXPECT_LT(f->point(f->s_end()).Distance(b->point(b->s_start())), 1e-9);
+  }
+}
+
+TEST(CurveFillet, SegmentUsedUpByTwoFilletsLeavesTheWire) {
+  auto body = std::make_shared<WireBody>();
+  EdgePtr a = body->add_edge(line({0, 0, 0}, {20, 0, 0}));
+  EdgePtr b = body->add_edge(line({20, 0, 0}, {20, 20, 0}));
+  EdgePtr c = body->add_edge(line({20, 20, 0}, {40, 20, 0}));
+  EdgePtr f1 = round_corner(*body, a, b, 10);
+  EdgePtr f2 = round_corner(*body, b, c, 10);
+  EXPECT_EQ(b->body(), nullptr);
+  ASSERT_EQ(body->edges().size(), 4u);  // a, c and the two fillets, which meet
+  EXPECT_EQ(f1->end(), f2->start());
+  EXPECT_EQ(body->vertices().size(), 5u);
+  EXPECT_NEAR(a->length() + f1->length() + f2->length() + c->length(), 10 + 2 * 5 * M_PI + 10, 1e-12);
+}
+
+TEST(CurveFillet, RefusalsLeaveTheBodyAsItWas) {
+  test::eval("(defun p (x y z) (frame2:make-gpnt3d :x x :y y :z z))");
+  struct Refusal {
+    const char* name;
+    gp_Pnt a, b, c;
+    double radius;
+    const char* text;
+  };
+  const Refusal refusals[] = {
+      {"radius too large", {0, 0, 0}, {20, 0, 0}, {20, 20, 0}, 30, "too large"},
+      {"radius too large for the second edge", {0, 0, 0}, {100, 0, 0}, {100, 5, 0}, 10, "too large"},
+      {"tangent", {0, 0, 0}, {20, 0, 0}, {40, 0, 0}, 5, "tangent"},
+      {"reversal", {0, 0, 0}, {20, 0, 0}, {10, 0, 0}, 5, "reverses"},
+      {"zero radius", {0, 0, 0}, {20, 0, 0}, {20, 20, 0}, 0, "must be positive"},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.name);
+    auto body = std::make_shared<WireBody>();
+    EdgePtr e1 = body->add_edge(line(r.a, r.b));
+    EdgePtr e2 = body->add_edge(line(r.b, r.c));
+    const std::string before = body->digest();
+    bind("*BODY*", host::body_to_lisp(body));
+    bind("*E1*", host::edge_to_lisp(e1));
+    bind("*E2*", host::edge_to_lisp(e2));
+    bind("*R*", lisp::real(r.radius));
+    bind("*CORNER*", host::make_point({r.b.X(), r.b.Y(), r.b.Z()}));
+    std::string err = test::eval_error(
+        "(k2::k2-fillet-curve-create *e1* nil *e2* nil"
+        " (k2::k2-fillet-curve-setup *e1* nil *e2* nil *corner* (p 1 0 0) (p 1 0 0)) *r* *body* nil :merge nil)");
+    EXPECT_NE(err.find("k2::k2-fillet-curve-create"), std::string::npos) << err;
+    EXPECT_NE(err.find(r.text), std::string::npos) << err;
+    EXPECT_EQ(body->digest(), before);
+  }
+  // Edges that twist out of one plane have no circular fillet tangent to both.
+  auto body = std::make_shared<WireBody>();
+  EdgePtr a = body->add_edge(line({-40, 0, 0}, {0, 0, 0}));
+  EdgePtr b = body->add_edge(arc({0, 0, 0}, {0, 10, 10}, {0, 0, 20}));
+  const std::string before = body->digest();
+  try {
+    round_corner(*body, a, b, 5);
+    ADD_FAILURE() << "a twisted corner was rounded";
+  } catch (const host::GeometryError& e) {
+    EXPECT_NE(std::string(e.what()).find("one plane"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(body->digest(), before);
+  // Edges that do not meet at the corner give no setup (the caller's NIL).
+  EXPECT_FALSE(host::fillet_setup(a, b, {5, 5, 5}, {-1, 0, 0}, {0, 1, 1}).has_value());
+}
+
+}  // namespace

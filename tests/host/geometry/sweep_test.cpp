@@ -1,0 +1,196 @@
+// Sweeps checked against an oracle: a profile centred on its path sweeps a
+// solid of volume section area x centreline length (exactly on lines and
+// arcs; closely with a spline), with planar end faces at the path's ends.
+// Degenerate paths are refused before the kernel is asked.
+#include "host/geometry/sweep.h"
+
+#include <gtest/gtest.h>
+
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
+
+#include <cmath>
+
+#include "host/geometry/curve_fillet.h"
+
+namespace {
+
+using host::Edge;
+using host::EdgePtr;
+using host::Vertex;
+using host::WireBody;
+
+EdgePtr line(gp_Pnt a, gp_Pnt b) {
+  return Edge::make(host::make_straight(a, gp_Vec(a, b)), Vertex::make(a), Vertex::make(b));
+}
+
+// A path through the points with every inner corner rounded to radius r, as
+// the path preview builds it; answers the path edges in order.
+std::vector<EdgePtr> rounded_path(WireBody& body, const std::vector<gp_Pnt>& pts, double r,
+                                  std::vector<EdgePtr> segments = {}) {
+  if (segments.empty())
+    for (std::size_t i = 1; i < pts.size(); ++i) segments.push_back(line(pts[i - 1], pts[i]));
+  for (const EdgePtr& e : segments) body.add_edge(e);
+  std::vector<EdgePtr> path{segments[0]};
+  for (std::size_t i = 1; i < segments.size(); ++i) {
+    const EdgePtr &a = segments[i - 1], &b = segments[i];
+    auto setup = host::fillet_setup(a, b, a->end()->position(), a->point_at_fraction(0.9), b->point_at_fraction(0.1));
+    path.push_back(host::fillet_create(body, *setup, r));
+    path.push_back(b);
+  }
+  return path;
+}
+
+double face_area(const TopoDS_Face& f) {
+  GProp_GProps p;
+  BRepGProp::SurfaceProperties(f, p);
+  return p.Mass();
+}
+
+struct Oracle {
+  const char* name;
+  std::function<host::Profile()> profile;
+  std::vector<gp_Pnt> points;
+  double radius;
+  double tolerance;
+  bool spline = false;
+};
+
+TEST(Sweep, VolumeIsSectionAreaTimesCentrelineLength) {
+  const Oracle cases[] = {
+      {"circle along an L", [] { return host::Profile::circle(2); }, {{0, 0, 0}, {100, 0, 0}, {100, 50, 0}}, 10, 1e-6},
+      {"rectangle along an L",
+       [] { return host::Profile::rectangle(4, 3); },
+       {{0, 0, 0}, {100, 0, 0}, {100, 50, 0}},
+       10,
+       1e-6},
+      {"circle along a 3D path",
+       [] { return host::Profile::circle(1.5); },
+       {{0, 0, 0}, {60, 0, 0}, {60, 40, 20}, {10, 50, 60}, {10, 90, 60}},
+       8,
+       1e-6},
+      {"rectangle along a 3D path",
+       [] { return host::Profile::rectangle(3, 2); },
+       {{0, 0, 0}, {60, 0, 0}, {60, 40, 20}, {10, 50, 60}, {10, 90, 60}},
+       8,
+       1e-6},
+      {"lens of two arcs along a 3D path",
+       [] {
+         return host::Profile::loop({{{-2, 0}, gp_Pnt2d(0, 1)}, {{2, 0}, gp_Pnt2d(0, -1)}});
+       },
+       {{0, 0, 0}, {60, 0, 0}, {60, 40, 20}},
+       8,
+       1e-6},
+      {"circle along a line and a spline",
+       [] { return host::Profile::circle(1); },
+       {{-40, 0, 0}, {0, 0, 0}, {10, 20, 0}, {30, 25, 0}, {50, 10, 0}},
+       6,
+       1e-3,
+       true},
+  };
+  for (const Oracle& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto body = std::make_shared<WireBody>();
+    std::vector<EdgePtr> segments;
+    if (c.spline) {
+      segments.push_back(line(c.points[0], c.points[1]));
+      std::vector<gp_Pnt> through(c.points.begin() + 1, c.points.end());
+      auto curve = host::interpolate_bspline(through, {});
+      segments.push_back(Edge::make(curve, Vertex::make(through.front()), Vertex::make(through.back())));
+    }
+    std::vector<EdgePtr> path = rounded_path(*body, c.points, c.radius, segments);
+    host::Profile profile = c.profile();
+    host::SweepResult r = host::sweep(profile, host::path_start_plane(path), path);
+
+    double centreline = 0;
+    for (const EdgePtr& e : path) centreline += e->length();
+    EXPECT_TRUE(BRepCheck_Analyzer(r.solid).IsValid());
+    EXPECT_NEAR(r.volume / (profile.area() * centreline), 1.0, c.tolerance);
+    // The end faces are the profile at the path's two ends.
+    EXPECT_NEAR(face_area(r.begin_face), profile.area(), 1e-6 * profile.area());
+    EXPECT_NEAR(face_area(r.end_face), profile.area(), 1e-6 * profile.area());
+    EXPECT_LT(BRepAdaptor_Surface(r.begin_face).Plane().Distance(path.front()->start()->position()), 1e-6);
+    EXPECT_LT(BRepAdaptor_Surface(r.end_face).Plane().Distance(path.back()->end()->position()), 1e-6);
+  }
+}
+
+TEST(Sweep, PathGivenBackwardsOrWithReversedEdgesSweepsTheSame) {
+  auto body = std::make_shared<WireBody>();
+  std::vector<EdgePtr> path = rounded_path(*body, {{0, 0, 0}, {50, 0, 0}, {50, 30, 0}}, 5);
+  std::vector<EdgePtr> backwards(path.rbegin(), path.rend());
+  auto profile = host::Profile::circle(1);
+  double forward = host::sweep(profile, host::path_start_plane(path), path).volume;
+  host::SweepResult back = host::sweep(profile, host::path_start_plane(backwards), backwards);
+  EXPECT_NEAR(back.volume, forward, 1e-9 * forward);
+  EXPECT_LT(BRepAdaptor_Surface(back.begin_face).Plane().Distance(gp_Pnt(50, 30, 0)), 1e-6);
+}
+
+TEST(Sweep, DegeneratePathsAreRefusedBeforeTheKernelSweeps) {
+  struct Refusal {
+    const char* name;
+    std::function<std::vector<EdgePtr>()> path;
+    double profile_radius;
+    const char* text;
+  };
+  const Refusal refusals[] = {
+      {"sharp corner",
+       [] {
+         return std::vector{line({0, 0, 0}, {10, 0, 0}), line({10, 0, 0}, {10, 10, 0})};
+       },
+       1, "sharp corner of 90 degrees at (10 0 0)"},
+      {"reversal",
+       [] {
+         return std::vector{line({0, 0, 0}, {10, 0, 0}), line({10, 0, 0}, {5, 0, 0})};
+       },
+       1, "reverses at (10 0 0)"},
+      {"gap",
+       [] {
+         return std::vector{line({0, 0, 0}, {10, 0, 0}), line({11, 0, 0}, {20, 0, 0})};
+       },
+       1, "not connected at (10 0 0)"},
+      {"empty", [] { return std::vector<EdgePtr>{}; }, 1, "no edges"},
+      {"point edge",
+       [] {
+         return std::vector{Edge::make_point_edge(Vertex::make({0, 0, 0}))};
+       },
+       1, "has no curve"},
+      {"bend tighter than the profile",
+       [] {
+         auto body = std::make_shared<WireBody>();
+         return rounded_path(*body, {{0, 0, 0}, {50, 0, 0}, {50, 30, 0}}, 2);
+       },
+       3, "does not fit the bend of radius 2"},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.name);
+    try {
+      std::vector<EdgePtr> path = r.path();
+      gp_Ax3 plane(gp_Pnt(0, 0, 0), gp_Dir(1, 0, 0));
+      host::sweep(host::Profile::circle(r.profile_radius), plane, path);
+      ADD_FAILURE() << "swept";
+    } catch (const host::GeometryError& e) {
+      EXPECT_NE(std::string(e.what()).find(r.text), std::string::npos) << e.what();
+    }
+  }
+  // Coincident points make no edge at all.
+  EXPECT_THROW(line({1, 1, 1}, {1, 1, 1}), host::GeometryError);
+  // A profile that crosses itself, or a plane away from the path's start.
+  EXPECT_THROW(host::Profile::loop({{{0, 0}, {}}, {{2, 2}, {}}, {{2, 0}, {}}, {{0, 2}, {}}}), host::GeometryError);
+  std::vector<EdgePtr> straight{line({0, 0, 0}, {10, 0, 0})};
+  EXPECT_THROW(host::sweep(host::Profile::circle(1), gp_Ax3(gp_Pnt(5, 0, 0), gp_Dir(1, 0, 0)), straight),
+               host::GeometryError);
+}
+
+TEST(Sweep, SolidBodyCopiesShareTheShape) {
+  auto body = std::make_shared<WireBody>();
+  std::vector<EdgePtr> path = rounded_path(*body, {{0, 0, 0}, {50, 0, 0}, {50, 30, 0}}, 5);
+  host::SolidBody solid(host::sweep(host::Profile::rectangle(2, 1), host::path_start_plane(path), path).solid);
+  auto copy = solid.clone();
+  EXPECT_EQ(copy->kind(), "solid");
+  EXPECT_EQ(copy->digest(), solid.digest());
+  EXPECT_TRUE(static_cast<host::SolidBody&>(*copy).shape().IsSame(solid.shape()));
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+// Wire bodies: edges that meet share vertices, adjacency, the spline edge
+// found again by its curve, free vertices, and copies for checkpoints.
+#include "host/geometry/wire_body.h"
+
+#include <gtest/gtest.h>
+
+#include "host/geometry/geometry_lisp.h"
+#include "tests/host/geometry/lisp_eval.h"
+
+namespace {
+
+using host::Edge;
+using host::Vertex;
+using host::WireBody;
+
+const char* kHelpers = R"(
+(defun p (x y z) (frame2:make-gpnt3d :x x :y y :z z))
+(defun line-edge (a b) (k2::edge-3d (geo::straight :pos a :dir (vsub b a)) (k2::vertex-3d a) (k2::vertex-3d b)))
+(defun vsub (b a)
+  (p (- (frame2:gpnt3d-x b) (frame2:gpnt3d-x a)) (- (frame2:gpnt3d-y b) (frame2:gpnt3d-y a))
+     (- (frame2:gpnt3d-z b) (frame2:gpnt3d-z a))))
+)";
+
+class WireBodies : public ::testing::Test {
+ protected:
+  void SetUp() override { test::eval(kHelpers); }
+};
+
+TEST_F(WireBodies, SplineEdgeIsFoundByItsCurve) {
+  // The spline builder puts a curve into the part's body and finds its edge
+  // again by comparing curves with same-entity-ptr.
+  EXPECT_EQ(test::eval(R"(
+    (let* ((c1 (geo::bspline-cv-by-interpolation :order 4 :pos (list (p 0 0 0) (p 5 5 0) (p 10 0 0))))
+           (c2 (geo::bspline-cv-by-interpolation :order 4 :pos (list (p 10 0 0) (p 15 -5 0) (p 20 0 0))))
+           (body (k2::make-body-from-cvs (list c1))))
+      (list (k2::emptyp body) (k2::emptyp nil)
+            (eq body (k2::add-cv-to-wire-body c2 body))
+            (length (k2::get-entities body :edges))
+            (length (k2::get-entities body :vertices))  ; the curves share their meeting vertex
+            (position-if (lambda (e) (cust_feat::same-entity-ptr (k2::k2-inq-edge-curve e) c2))
+                         (k2::get-entities body :edges))))
+  )"),
+            "(NIL T T 2 3 1)");
+}
+
+TEST_F(WireBodies, EdgesAddedOneByOneShareTheirMeetingVertex) {
+  auto body = std::make_shared<WireBody>();
+  auto line = [](gp_Pnt a, gp_Pnt b) {
+    return Edge::make(host::make_straight(a, gp_Vec(a, b)), Vertex::make(a), Vertex::make(b));
+  };
+  auto e1 = body->add_edge(line({0, 0, 0}, {10, 0, 0}));
+  auto e2 = body->add_edge(line({10, 0, 0}, {10, 10, 0}));
+  auto free_vertex = Vertex::make({5, 5, 0});
+  body->add_edge(Edge::make_point_edge(free_vertex));  // an anchor vertex stands free: nothing is split
+  EXPECT_EQ(e1->end(), e2->start());
+  EXPECT_EQ(body->vertices().size(), 4u);
+  EXPECT_EQ(body->edges_at(*e1->end()).size(), 2u);
+
+  // Adjacency as the path walk asks for it.
+  LAOBJ* vertices = nullptr;
+  lisp::Result r =
+      lisp::call(lisp::symbol("SELECT_BY_GROUPING", "ELAN"), {host::edge_to_lisp(e2), lisp::keyword("VERTEX_3D")});
+  ASSERT_TRUE(r.ok) << r.error;
+  vertices = r.value();
+  EXPECT_EQ(lisp::length(vertices), 2u);
+  r = lisp::call(lisp::symbol("SELECT_BY_GROUPING", "ELAN"), {lisp::nth(vertices, 0), lisp::keyword("EDGE_3D")});
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(lisp::length(r.value()), 2u);
+
+  // The free vertex can be moved and deleted; a vertex that ends an edge cannot.
+  EXPECT_THROW(body->move_isolated_vertex(*e1->end(), {1, 1, 1}), host::GeometryError);
+  EXPECT_THROW(body->delete_isolated_vertex(*e1->end()), host::GeometryError);
+  body->move_isolated_vertex(*free_vertex, {6, 6, 0});
+  body->delete_isolated_vertex(*free_vertex);
+  EXPECT_EQ(body->vertices().size(), 3u);
+  EXPECT_EQ(body->edges().size(), 2u);
+  EXPECT_EQ(free_vertex->body(), nullptr);
+}
+
+TEST_F(WireBodies, CopyKeepsIdsAttributesAndCurvesAndIsIndependent) {
+  auto wire = std::make_shared<WireBody>();
+  auto e = wire->add_edge(
+      Edge::make(host::make_straight({0, 0, 0}, {1, 0, 0}), Vertex::make({0, 0, 0}), Vertex::make({10, 0, 0})));
+  e->attributes()["cable-path"] = lisp::read_from_string("(:segment 1)").value();
+  std::unique_ptr<host::Geometry> saved = wire->clone();
+  EXPECT_EQ(saved->kind(), "wire");
+  EXPECT_EQ(saved->digest(), wire->digest());
+
+  // The original changes; the copy does not.
+  e->attributes()["cable-path"] = lisp::read_from_string("(:segment 2)").value();
+  wire->remove_edge(*e);
+  EXPECT_NE(saved->digest(), wire->digest());
+  auto& copy = static_cast<WireBody&>(*saved);
+  ASSERT_EQ(copy.edges().size(), 1u);
+  EXPECT_EQ(copy.edges()[0]->id(), e->id());
+  EXPECT_NE(copy.edges()[0].get(), e.get());
+  EXPECT_EQ(copy.edges()[0]->curve(), e->curve());
+  EXPECT_EQ(lisp::prin1(copy.edges()[0]->attributes().at("cable-path")), "(:SEGMENT 1)");
+  EXPECT_EQ(copy.edges()[0]->start()->body(), &copy);
+  lisp::collect_garbage();
+  EXPECT_EQ(lisp::prin1(copy.edges()[0]->attributes().at("cable-path")), "(:SEGMENT 1)");
+}
+
+TEST_F(WireBodies, BadArgumentsNameTheCall) {
+  EXPECT_NE(test::eval_error("(k2::get-entities 3 :edges)").find("k2::get-entities: 3 is not a wire body"),
+            std::string::npos);
+  EXPECT_NE(test::eval_error("(oli:host-inq-vertex-geo (line-edge (p 0 0 0) (p 1 0 0)))").find("is not a vertex"),
+            std::string::npos);
+  EXPECT_NE(
+      test::eval_error("(oli:host-inq-vertex-geo (k2::vertex-3d (p 0 0 0)) :dest-space :moon)").find("unknown space"),
+      std::string::npos);
+  EXPECT_NE(test::eval_error("(k2::delete-wire-vertex (k2::vertex-3d (p 0 0 0)))").find("belongs to no wire body"),
+            std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,20 @@
+; A cable part and an assembly, an attribute on the part's contents, a
+; checkpoint; deleting the part and returning to the checkpoint brings the
+; part back with its attribute, its place among its siblings and the current part.
+(in-package "KRO")
+(host-inq-obj-pathname (create_part :name "cable1"))
+(host-inq-obj-pathname (create_assembly :name "harness"))
+(host-inq-obj-pathname (create_part :owner "/harness" :name "Cable"))
+(host-attach-item-attribute (host-pathname-to-obj "/cable1") "rigid_cable-data" :attachment :contents :values '(:prop_list (:conn1 "0000-0000" :cable_dia "6.5") :points ((0 0.0 0.0 0.0))))
+(host-inq-item-attribute (host-pathname-to-obj "/cable1") "rigid_cable-data" :values :attachment :contents)
+(defparameter *before* (host-model-digest))
+(defparameter *checkpoint* (host-set-model-checkpoint))
+(delete_3d (host-pathname-to-obj "/cable1"))
+(host-pathname-to-obj "/cable1")
+(handler-case (delete_3d "/cable1") (error (e) (princ-to-string e)))
+(mapcar #'host-inq-obj-pathname (host-inq-obj-children "/"))
+(host-return-to-model-checkpoint *checkpoint*)
+(equal *before* (host-model-digest))
+(mapcar #'host-inq-obj-pathname (host-inq-obj-children "/"))
+(host-inq-obj-pathname (host-inq-curr-part))
+(host-inq-item-attribute (host-pathname-to-obj "/cable1") "rigid_cable-data" :values :attachment :contents)
