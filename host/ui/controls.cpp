@@ -71,8 +71,9 @@ Control& Controls::get(const std::string& call, const std::string& name) {
 Control& Controls::place(ControlKind kind, const std::string& parent, const std::string& name) {
   std::string k = key(name);
   auto old = controls_.find(k);
-  std::string parent_key = parent.empty() ? std::string() : key(parent);
-  Control* parent_control = parent.empty() ? nullptr : controls_.at(parent_key).get();
+  // The parent may be named by a shell's widget name; callers have checked it exists.
+  Control* parent_control = parent.empty() ? nullptr : find(parent);
+  std::string parent_key = parent_control ? key(parent_control->name) : std::string();
   int line = parent_control ? parent_control->current_line : 0;
   bool replaced_in_place = false;
   if (old != controls_.end()) {

@@ -259,9 +259,16 @@ void register_control_state() {
                 static const char* const kKeys[] = {"pushaction",      "releaseaction",     "enteraction",
                                                     "okaction",        "cancelaction",      "helpaction",
                                                     "selectionaction", "doubleclickaction", "applyaction"};
-                for (const char* k : kKeys)
-                  if (a.supplied(k) && !(c.table && std::strcmp(k, "applyaction") == 0 && lisp::is_keyword(a[k])))
+                for (const char* k : kKeys) {
+                  if (!a.supplied(k)) continue;
+                  // Tables also take the host's own apply and double-click behaviours.
+                  if (c.table && lisp::is_keyword(a[k]) && std::strcmp(k, "applyaction") == 0)
+                    ua::keyword(a, a[k], k, {"DEFAULT", "DEFAULT-TOKENS"});
+                  else if (c.table && lisp::is_keyword(a[k]) && std::strcmp(k, "doubleclickaction") == 0)
+                    ua::keyword(a, a[k], k, {"EDIT-CELL"});
+                  else
                     ua::action(a, a[k], k);
+                }
                 if (a.supplied("action")) set_action(c, "PUSHACTION", ua::action(a, a["action"], "action"));
                 for (const char* k : kKeys) {
                   if (!a.supplied(k)) continue;

@@ -121,6 +121,13 @@ Control& table_of(const char* call, const std::string& name) {
   return *c;
 }
 
+// A table a person works in: it must be on the screen.
+Control& shown_table(const char* call, const std::string& name) {
+  Control& c = table_of(call, name);
+  if (!controls().visible(name)) ui_args::fail(call, "the table is not shown", lisp::string(name));
+  return c;
+}
+
 struct Selected {
   std::vector<long> rows;  // shown selected rows, as reported
   lisp::Ref first_plist;
@@ -267,7 +274,7 @@ std::vector<std::vector<std::string>> row_texts(const std::string& name) {
 }
 
 lisp::Result click_rows(const std::string& name, const std::vector<long>& rows) {
-  Control& t = table_of("click-rows", name);
+  Control& t = shown_table("click-rows", name);
   if (rows.size() > 1 && t.table->selection_mode != "MULTIPLE-ROWS")
     ui_args::fail("click-rows", "the table " + t.name + " takes one row at a time", lisp::integer(rows[1]));
   std::vector<TableRow> shown = shown_rows(t, lisp::keyword("EXTERNAL"));
@@ -280,7 +287,7 @@ lisp::Result click_rows(const std::string& name, const std::vector<long>& rows) 
 }
 
 lisp::Result apply_selection(const std::string& name) {
-  Control& t = table_of("apply", name);
+  Control& t = shown_table("apply", name);
   Selected sel = selected_rows(t, lisp::keyword("EXTERNAL"));
   if (sel.rows.empty()) return done();  // nothing selected: nothing happens, the window stays
   lisp::Ref action = t.table->apply_action;
@@ -311,7 +318,7 @@ lisp::Result double_click_row(const std::string& name, long row) {
 }
 
 lisp::Result edit_cell(const std::string& name, long row, LAOBJ* column, LAOBJ* value) {
-  Control& t = table_of("edit-cell", name);
+  Control& t = shown_table("edit-cell", name);
   LAOBJ* dc = t.table->double_click_action;
   if (!lisp::is_keyword(dc) || lisp::symbol_name(dc) != "EDIT-CELL")
     ui_args::fail("edit-cell", "cell editing is off in the table " + t.name, lisp::string(name));

@@ -338,6 +338,9 @@ TEST_F(DisplayTables, ShapePanelWithRangeLabelAndSizeTable) {
 
 TEST_F(DisplayTables, SelectionActionsRunUnlessAskedNotTo) {
   eval("(defvar cl-user::*selections* 0)");
+  // A person clicks only in a table on the screen.
+  EXPECT_NE(eval("(modeler:click-rows \"Flat-connectors\" '(0))").find("not shown"), std::string::npos);
+  eval("(oli::host-show-display-table \"Flat-connectors\")");
   eval("(oli::host-set-control-action \"Flat-connectors\" :selectionaction '(incf cl-user::*selections*))");
   eval("(oli::host-set-display-table-selection \"Flat-connectors\" :row 1)");
   eval("(oli::host-set-display-table-selection \"Flat-connectors\" :row 2 :callaction nil)");
@@ -375,6 +378,8 @@ TEST_F(DisplayTables, BadInputNamesTheCall) {
            Case{"(oli::host-set-display-table-selection \"Flat-connectors\" :row 9)",
                 "HOST-SET-DISPLAY-TABLE-SELECTION: the logical table has no such row"},
            Case{"(oli::host-show-display-table \"No-such\")", "HOST-SHOW-DISPLAY-TABLE: no display table"},
+           Case{"(oli::host-set-control-action \"Flat-connectors\" :applyaction :apply)",
+                "HOST-SET-CONTROL-ACTION: applyaction must be one of"},
        }) {
     std::string got = eval(c.form);
     EXPECT_EQ(got.rfind("ERROR", 0), 0u) << c.form << " -> " << got;
