@@ -86,16 +86,16 @@ lisp::Ref* previous_definition(const char* name) {
 void define_toggle_setter(const char* lisp_name, bool on) {
   lisp::Ref* previous = previous_definition(lisp_name);
   lisp::defun("OLI", lisp_name, "(button &rest options)", [on, previous](const Args& a) -> Values {
+    // A panel toggle is named; any other button (the module controller's)
+    // belongs to the definition made before this one.
     std::optional<std::string> n = ua::name_if(a["button"]);
-    Control* c = n ? controls().find(*n) : nullptr;
-    if (!c || c->kind != ControlKind::toggle_button) {
-      if (previous) {
-        lisp::Result r = lisp::apply(*previous, lisp::cons(a["button"], a.rest()));
-        if (!r.ok) throw lisp::Error(lisp::Error::Kind::formatted, r.error);
-        return r.value();
-      }
-      ua::fail(a, "no toggle button is named so", a["button"]);
+    if (!n && previous) {
+      lisp::Result r = lisp::apply(*previous, lisp::cons(a["button"], a.rest()));
+      if (!r.ok) throw lisp::Error(lisp::Error::Kind::formatted, r.error);
+      return r.value();
     }
+    Control* c = n ? controls().find(*n) : nullptr;
+    if (!c || c->kind != ControlKind::toggle_button) ua::fail(a, "no toggle button is named so", a["button"]);
     LAOBJ* rest = a.rest();
     if (lisp::length(rest) % 2 != 0) ua::fail(a, "the keyword arguments must come in pairs", rest);
     for (std::size_t i = 0; i < lisp::length(rest); i += 2)
@@ -312,7 +312,13 @@ void register_control_state() {
     c.text = ua::text(a, a["text"], "the text");
     return lisp::t();
   });
-  lisp::defun("OLI", "HOST-TOGGLEBUTTON-SET-P", "(name)", [](const Args& a) -> Values {
+  lisp::Ref* previous_set_p = previous_definition("HOST-TOGGLEBUTTON-SET-P");
+  lisp::defun("OLI", "HOST-TOGGLEBUTTON-SET-P", "(name)", [previous_set_p](const Args& a) -> Values {
+    if (!ua::name_if(a["name"]) && previous_set_p) {
+      lisp::Result r = lisp::call(*previous_set_p, {a["name"]});
+      if (!r.ok) throw lisp::Error(lisp::Error::Kind::formatted, r.error);
+      return r.value();
+    }
     Control& c = controls().get(a.function_name(), ua::name(a, a["name"], "the control name"));
     if (c.kind != ControlKind::toggle_button) ua::fail(a, "the control is no toggle button", a["name"]);
     return truth(c.set);

@@ -148,7 +148,7 @@ TEST(UserInterface, ModuleControllerToggleRunsItsFunctionsOnlyWhenAsked) {
   // A second insert leaves the button alone.
   ev("(oli::host-insert-module-controller-button \"MOD\" \"PAGE\" :moduletitle \"Other\")");
   EXPECT_EQ(ev("(oli::host-ui-list :module-controller)"), "((\"PAGE\" \"Modules\" (\"MOD\" \"Module\" :OFF)))");
-  EXPECT_EQ(ev("(handler-case (oli::host-set-togglebutton \"MOD\") (type-error () :type-error))"), ":TYPE-ERROR");
+  EXPECT_EQ(ev("(handler-case (oli::host-set-togglebutton \"MOD\") (error () :error))"), ":ERROR");
 }
 
 TEST(UserInterface, AFailingActionShowsItsErrorAndAnswersNil) {

@@ -22,42 +22,6 @@ std::vector<std::string> buffer_tokens() {
   return out;
 }
 
-// Test-only stand-in for the host's logical tables, defined only where the
-// real ones are not (yet) built in: the same Lisp names, rows in memory,
-// :external lengths in inches when CL-USER::*TEST-INCH* is set.
-const char* kLogicalTableDouble = R"LISP(
-(in-package "OLI")
-(unless (fboundp 'host-create-logical-table)
-  (defvar *double-tables* (make-hash-table :test 'equalp))
-  (defun double-table (name) (or (gethash name *double-tables*) (error "No logical table ~S" name)))
-  (defun host-create-logical-table (name &key columns columnnames keycolumns types units contents secured)
-    (declare (ignore columnnames units secured))
-    (setf (gethash name *double-tables*)
-          (list :columns columns :keys keycolumns :types types :rows (mapcar #'copy-list contents)))
-    name)
-  (defun host-logical-table-p (name) (and (gethash name *double-tables*) t))
-  (defun host-get-logical-table-number-of-rows (name) (length (getf (double-table name) :rows)))
-  (defun host-get-logical-table-column-identifiers (name) (copy-list (getf (double-table name) :columns)))
-  (defun host-get-logical-table-key-column-identifiers (name) (copy-list (getf (double-table name) :keys)))
-  (defun host-read-logical-table-row (name &key row plist (units :internal))
-    (declare (ignore plist))
-    (let* ((tab (double-table name)) (cells (nth row (getf tab :rows))))
-      (when cells
-        (loop with types = (getf tab :types)
-              for c in (getf tab :columns) for v in cells for ty = (pop types)
-              append (list c (if (and (eq units :external) (eq ty :length) (numberp v) cl-user::*test-inch*)
-                                 (/ v 25.4d0) v))))))
-  (defun host-write-logical-table-cell (name &key row column value)
-    (let ((tab (double-table name)))
-      (setf (nth (position column (getf tab :columns)) (nth row (getf tab :rows))) value)))
-  (defun host-remove-logical-table-row (name &key row)
-    (let ((tab (double-table name)))
-      (setf (getf (gethash name *double-tables*) :rows)
-            (append (subseq (getf tab :rows) 0 row) (nthcdr (1+ row) (getf tab :rows)))))))
-(in-package "CL-USER")
-(defvar *test-inch* nil)
-)LISP";
-
 // A connector catalog as a customization file registers one, with its window.
 const char* kConnectorCatalog = R"LISP(
 (oli::host-create-logical-table "Flat-connectors"
@@ -80,9 +44,7 @@ class DisplayTables : public ::testing::Test {
     host::controls().clear();
     host::input_buffer().clear();
     host::message_log().clear();
-    std::string r = eval(kLogicalTableDouble);
-    ASSERT_EQ(r.rfind("ERROR", 0), std::string::npos) << r;
-    r = eval(kConnectorCatalog);
+    std::string r = eval(kConnectorCatalog);
     ASSERT_EQ(r, "\"Flat-connectors\"");
   }
   static std::vector<std::vector<std::string>> rows(const char* table) { return host::row_texts(table); }
@@ -186,9 +148,9 @@ TEST_F(DisplayTables, BendWindowHandsOnTokensAndCarriesItsCustomTopForm) {
   EXPECT_EQ(buffer_tokens(), (V{":cable_points", ":disable-multi-rad"}));
   // A double click on a row of a window without its own action applies it:
   // the radius goes as a bare token (in the user's units), the window closes.
-  eval("(setq cl-user::*test-inch* t)");
+  eval("(oli:host-set-user-units :length :inch)");
   eval("(modeler:double-click-row \"Flat-bend-dtab\" 1)");
-  eval("(setq cl-user::*test-inch* nil)");
+  eval("(oli:host-set-user-units :length :mm)");
   EXPECT_EQ(buffer_tokens(), V{"0.7874015748031497"});
   EXPECT_FALSE(host::controls().visible("Flat-bend-dtab"));
   // Destroyed, the window takes its top form with it.
@@ -216,16 +178,16 @@ TEST_F(DisplayTables, SelectionReadBackWithUnitsModesAndOrder) {
       t)
   )LISP"),
             "T");
-  eval("(setq cl-user::*test-inch* t)");
+  eval("(oli:host-set-user-units :length :inch)");
   // Rows selected by the program in any order are reported highest first;
   // :mode :add adds to the selection.
   eval("(oli::host-set-display-table-selection \"KRO-POINTS-21-DT\" :row 1 :callaction nil)");
   eval("(oli::host-set-display-table-selection \"KRO-POINTS-21-DT\" :row 3 :callaction nil :mode :add)");
   eval("(oli::host-set-display-table-selection \"KRO-POINTS-21-DT\" :row 2 :callaction nil :mode :add)");
   EXPECT_EQ(eval("(oli::host-get-display-table-selection \"KRO-POINTS-21-DT\" :units :internal)"),
-            "((3 2 1) (:NUM 0 :X_COOR 101.6d0 :RAD NIL))");
+            "((3 2 1) (:NUM 0 :X_COOR 101.6 :RAD NIL))");
   EXPECT_EQ(eval("(oli::host-get-display-table-selection \"KRO-POINTS-21-DT\" :units :external)"),
-            "((3 2 1) (:NUM 0 :X_COOR 4.0d0 :RAD NIL))");
+            "((3 2 1) (:NUM 0 :X_COOR 4.0 :RAD NIL))");
   // The table shows row numbers and three digits; ">" marks the selection.
   EXPECT_EQ(host::describe_table_rows(*host::controls().find("KRO-POINTS-21-DT")),
             (std::vector<std::string>{"  NUM | X_COOR", "  1 | 1.000", "> 2 | 2.000", "> 3 | 3.000", "> 4 | 4.000"}));
@@ -241,7 +203,7 @@ TEST_F(DisplayTables, SelectionReadBackWithUnitsModesAndOrder) {
   EXPECT_EQ(eval("(oli::host-set-display-table-selection \"KRO-POINTS-21-DT\" :plist '(:x_coor 76.2))"), "T");
   EXPECT_EQ(eval("(caar (oli::host-get-display-table-selection \"KRO-POINTS-21-DT\"))"), "2");
   EXPECT_EQ(eval("(oli::host-set-display-table-selection \"KRO-POINTS-21-DT\" :plist '(:x_coor 9.0))"), "NIL");
-  eval("(setq cl-user::*test-inch* nil)");
+  eval("(oli:host-set-user-units :length :mm)");
 }
 
 TEST_F(DisplayTables, CellEditingChecksWritesAndReports) {
