@@ -1,5 +1,11 @@
 # Runs one modeler script and compares its transcript with the expected one.
-execute_process(COMMAND ${MODELER} --strict ${SCRIPT}
+file(READ ${SCRIPT} head LIMIT 400)
+set(args "")
+if(head MATCHES "^; modeler: ([^\n]*)")
+  string(REPLACE "{test-modules}" "${TEST_MODULES}" arg_text "${CMAKE_MATCH_1}")
+  separate_arguments(args UNIX_COMMAND "${arg_text}")
+endif()
+execute_process(COMMAND ${MODELER} --strict ${args} ${SCRIPT}
                 OUTPUT_VARIABLE actual ERROR_VARIABLE errors RESULT_VARIABLE status)
 file(READ ${EXPECTED} expected)
 if(NOT actual STREQUAL expected)

@@ -3,6 +3,7 @@
 #include <istream>
 #include <ostream>
 
+#include "host/dialogs/action_runtime.h"
 #include "host/lisp/bridge.h"
 
 namespace host {
@@ -33,7 +34,15 @@ int open_paren_depth(const std::string& text) {
   return depth;
 }
 
-Shell::Shell(InputHandler input) : input_(std::move(input)) {}
+Shell::Shell(InputHandler input) : input_(std::move(input)) {
+  // The typed line is echoed, so a transcript shows what was typed where.
+  if (!input_)
+    input_ = [](const std::string& line, std::ostream& out) {
+      out << "> " << line << '\n';
+      out.flush();
+      return dialogs::runtime().feed(line);
+    };
+}
 
 bool Shell::eval_and_print(const std::string& source, std::ostream& out) {
   // Typed forms are meant to run, so the reader's evaluation stays on here.
@@ -60,14 +69,7 @@ int Shell::run(std::istream& in, std::ostream& out) {
       continue;
     }
     std::string text = line.substr(start);
-    bool ok;
-    if (input_) {
-      ok = input_(text, out);
-    } else {
-      out << "Input-buffer text is not taken yet (no dialog runtime): " << text << '\n';
-      ok = false;
-    }
-    if (!ok) ++failed;
+    if (!input_(text, out)) ++failed;
     out.flush();
   }
   return failed;

@@ -597,7 +597,7 @@ Result read_from_string(std::string_view text, bool read_eval) {
 namespace {
 std::string formatted_message(const std::string& control, LAOBJ* args) {
   if (Null(args)) return control;
-  Result r = call(ecl_make_symbol("FORMAT", "CL"), {ECL_NIL, string(control), args});
+  Result r = apply(ecl_make_symbol("FORMAT", "CL"), cons(ECL_NIL, cons(string(control), args)));
   return r.ok ? to_utf8(r.value()) : control;
 }
 }  // namespace
