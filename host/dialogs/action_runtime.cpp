@@ -191,7 +191,8 @@ bool Runtime::drive(Source& source, std::size_t base, Outcome* base_outcome) {
           end_stack_down_to(base);
           break;
         }
-        token = stack_.back()->is_question() ? ":no" : "complete";
+        std::string negative = stack_.back()->negative_answer();
+        token = negative.empty() ? "complete" : negative;
       } else {
         break;  // the runtime waits for more input
       }

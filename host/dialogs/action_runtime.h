@@ -66,8 +66,9 @@ class Action {
   virtual Next reenter() { return Next::wait(); }
   virtual void interrupted() {}
   virtual void continued() {}
-  // A question waiting for :yes/:no (a programmatic run answers it :no).
-  virtual bool is_question() const { return false; }
+  // A question's negative answer: a programmatic run with no input left
+  // answers it so. Empty for actions that are no question.
+  virtual std::string negative_answer() const { return {}; }
   // Ends the action now as cancelled (a new terminating action starts, or the
   // runtime resets); it must not call other actions.
   virtual void terminate() {}

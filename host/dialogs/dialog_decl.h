@@ -111,12 +111,26 @@ using Step = std::function<void(DialogRun&)>;
 using ValueFn = std::function<lisp::Ref(DialogRun&)>;
 using TextFn = std::function<std::string(DialogRun&)>;
 
+// The question a confirmation status asks, and what the answers do. Dialogs
+// differ here on purpose (keep it per variable).
 struct Confirmation {
+  enum class Kind {
+    yes_no,         // frame2-ui::warning-decoder: :yes / :no
+    triple_choice,  // frame2-ui::triple-choice-decoder: :yes / :no / :other
+    save_mode,      // frame2-ui::save-mode-decoder: :overwrite / :abort, no exit inputs
+  };
+  Kind kind = Kind::yes_no;
   std::string message;  // fixed text ("Deleting the selected point(s), ...")
   TextFn message_fn;    // or computed from the run (a run variable)
   std::string question = "Do you want to continue";
   // A negative answer asks again (the default) or goes back to the top prompt.
   bool ask_again_on_no = true;
+  // An option keyword typed instead of an answer: the top level enters that
+  // option (the default), the dialog goes on with its next variable without
+  // acting on it, or it counts as a negative answer.
+  enum class OnKeyword { enter_option, next_variable, answer_no } on_keyword = OnKeyword::enter_option;
+  // The :other answer of a triple choice (after it, the top prompt).
+  Step on_other;
 };
 
 struct InputFunction {
@@ -160,6 +174,9 @@ struct VarDecl {
   std::function<lisp::Ref(DialogRun&, LAOBJ* value)> display;  // the field's text/value (else by type)
   std::vector<RangeChoice> range;
   std::string next;  // the variable entered next after a value was accepted
+  // A :keyword variable whose prompt takes every keyword as its option, even
+  // one naming another variable (no cancel case).
+  bool keyword_takes_any = false;
 
   bool must = false;      // OK needs a value (unless optional then)
   bool optional = false;  // optional at start
@@ -179,6 +196,8 @@ struct VarDecl {
   bool has_input_tool() const { return static_cast<bool>(show_tool) || static_cast<bool>(hide_tool); }
 
   // Push actions: the work done when the button's token arrives in top-opt.
+  // A push action with a check runs it first (value NIL); a confirmation
+  // status asks the confirmation question and pushes on a positive answer.
   Step push;
   enum class Role { plain, accept, abort } role = Role::plain;
   // Expand/shrink: the variables shown or hidden by the button.
@@ -206,9 +225,11 @@ struct DialogDecl {
   std::function<CheckResult(DialogRun&)> ok_precondition;
   Step start;                  // own start code, after the initial values
   std::string first_variable;  // entered at once after the start, without the top prompt
-  ValueFn ok_action;           // OK work; its value is the result
-  ValueFn cancel_action;       // cancel work; a sub-dialog's value for (exit value)
-  Step cleanup;                // on OK, cancel and exception
+  // OK work; its value is the result. Answering :defer-dialog-termination
+  // keeps the dialog open at its top level.
+  ValueFn ok_action;
+  ValueFn cancel_action;  // cancel work; a sub-dialog's value for (exit value)
+  Step cleanup;           // on OK, cancel and exception
   // After a refused OK the next silent OK check is skipped (per dialog).
   bool block_callbacks_after_refused_ok = false;
 

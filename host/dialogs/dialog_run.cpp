@@ -364,6 +364,15 @@ Next DialogRun::top_opt(const std::string& token) {
     }
     if (v.ui == UiType::push_action) {
       if (v.role == VarDecl::Role::abort) return end(false);
+      if (v.check) {
+        CheckResult c = dd_check(i, lisp::nil());
+        if (!c.is("OK")) {
+          if (!c.is("ERROR") && v.confirm) return ask(i, lisp::nil());
+          if (!c.is("ERROR")) c = CheckResult::error(text::bad_check(title_of(v), lisp::prin1(c.status)));
+          if (lisp::is_string(c.message)) display_error(lisp::to_utf8(c.message));
+          return to_top_prompt();
+        }
+      }
       if (v.push) v.push(*this);
       hook(names::top_opt_to(name(), vn));
       if (v.role == VarDecl::Role::accept) return end(true);
@@ -468,7 +477,8 @@ Next DialogRun::enter_var(int i) {
 Next DialogRun::var_input(int i, const std::string& token) {
   const VarDecl& v = var(i);
   std::string vn = upper(v.name);
-  if (is_exit_input(token) && token_variable(token) < 0) {
+  bool any_keyword = v.keyword_takes_any && is_keyword_token(token);
+  if (!any_keyword && is_exit_input(token) && token_variable(token) < 0) {
     the_exit_state_input_ = token;
     hide_tool(i);
     hook(names::not_ok(name(), vn));
@@ -491,7 +501,7 @@ Next DialogRun::var_input(int i, const std::string& token) {
     if (!v.next.empty()) prompt_variable_ = v.next;
     return to_top_prompt();
   }
-  if (token_variable(token) >= 0) {
+  if (!any_keyword && token_variable(token) >= 0) {
     value_to_gui(v.name);
     hide_tool(i);
     hook(names::cancelled(name(), vn));
@@ -538,14 +548,31 @@ Next DialogRun::run_check(int i, LAOBJ* value) {
     hook(names::check_repeat(name(), upper(v.name)));
     return enter_var(i);
   }
+  return ask(i, checked);
+}
+
+Next DialogRun::ask(int i, LAOBJ* checked) {
+  const VarDecl& v = var(i);
   confirmation_flag_ = i;
   checked_value_ = checked;
   state_ = State::question;
   QuestionRequest q;
   q.message = v.confirm->message_fn ? v.confirm->message_fn(*this) : v.confirm->message;
   q.question = v.confirm->question;
-  for (std::size_t j = 0; j < decl_->vars.size(); ++j)
-    if (has_state(static_cast<int>(j))) q.exit_inputs.push_back(":" + decl_->vars[j].name);
+  switch (v.confirm->kind) {
+    case Confirmation::Kind::yes_no:
+      break;
+    case Confirmation::Kind::triple_choice:
+      q.answers = {":yes", ":no", ":other"};
+      break;
+    case Confirmation::Kind::save_mode:
+      q.answers = {":overwrite", ":abort"};
+      q.negative = ":abort";
+      break;
+  }
+  if (v.confirm->kind != Confirmation::Kind::save_mode)
+    for (std::size_t j = 0; j < decl_->vars.size(); ++j)
+      if (has_state(static_cast<int>(j))) q.exit_inputs.push_back(":" + decl_->vars[j].name);
   return Next::call(make_question(std::move(q)));
 }
 
@@ -638,32 +665,53 @@ Next DialogRun::after_extract(int i, const Outcome& outcome) {
 
 Next DialogRun::after_question(int i, const Outcome& outcome) {
   const VarDecl& v = var(i);
+  std::string vn = upper(v.name);
+  bool push = v.ui == UiType::push_action;
   confirmation_flag_ = -1;
   state_ = State::fresh;
   lisp::Ref checked = checked_value_;
   checked_value_ = lisp::Ref();
   const std::string& token = outcome.token;
+  std::string answer = lisp::is_keyword(outcome.result) ? lisp::symbol_name(outcome.result) : "";
   if (same_word(token, "complete")) {
-    // OK while the question is open takes the checked value without asking.
-    values_[static_cast<std::size_t>(i)] = checked;
-    value_to_gui(v.name);
-    after_input(i);
+    // OK while the question is open takes the answer as positive.
+    if (push) {
+      if (v.push) v.push(*this);
+    } else {
+      values_[static_cast<std::size_t>(i)] = checked;
+      value_to_gui(v.name);
+      after_input(i);
+    }
     return end(true);
   }
   if (same_word(token, "cancel")) return end(false);
-  if (lisp::is_keyword(outcome.result) && lisp::symbol_name(outcome.result) == "YES")
-    return accept_value(i, checked, nullptr);
-  if (token_variable(token) >= 0) {
-    value_to_gui(v.name);
-    hook(names::cancelled(name(), upper(v.name)));
+  if (answer == "YES" || answer == "OVERWRITE") {
+    if (!push) return accept_value(i, checked, nullptr);
+    if (v.push) v.push(*this);
+    hook(names::top_opt_to(name(), vn));
+    return to_top_prompt();
+  }
+  if (answer == "OTHER") {
+    if (v.confirm && v.confirm->on_other) v.confirm->on_other(*this);
+    if (!push) value_to_gui(v.name);
+    return to_top_prompt();
+  }
+  Confirmation::OnKeyword on_keyword = v.confirm ? v.confirm->on_keyword : Confirmation::OnKeyword::enter_option;
+  if (token_variable(token) >= 0 && on_keyword != Confirmation::OnKeyword::answer_no) {
+    if (!push) value_to_gui(v.name);
+    if (on_keyword == Confirmation::OnKeyword::next_variable) {
+      if (!v.next.empty()) prompt_variable_ = v.next;
+      return to_top_prompt();
+    }
+    if (!push) hook(names::cancelled(name(), vn));
     return top_opt(token);
   }
   if (is_exit_input(token)) {
     the_exit_state_input_ = token;
     return end(false);
   }
-  if (v.confirm && !v.confirm->ask_again_on_no) {
-    hook(names::not_ok(name(), upper(v.name)));
+  if (push || (v.confirm && !v.confirm->ask_again_on_no)) {
+    if (!push) hook(names::not_ok(name(), vn));
     return to_top_prompt();
   }
   return enter_var(i);
@@ -762,6 +810,10 @@ Next DialogRun::end(bool positive) {
     }
     if (decl_->cleanup) decl_->cleanup(*this);
     lisp::Ref value = decl_->ok_action ? decl_->ok_action(*this) : lisp::Ref();
+    if (lisp::is_keyword(value) && lisp::symbol_name(value) == "DEFER-DIALOG-TERMINATION" && !programmatic_) {
+      hook(names::end_to_top_prompt(name()));
+      return to_top_prompt();
+    }
     out.delivered = true;
     out.result = decl_->kind == DialogKind::subaction ? lisp::list({exit, value.get()}) : value.get();
   } else {

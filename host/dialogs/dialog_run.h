@@ -105,6 +105,7 @@ class DialogRun : public Action {
   Next accept_value(int i, LAOBJ* value, const char* hook_pattern);
   Next after_extract(int i, const Outcome& outcome);
   Next after_question(int i, const Outcome& outcome);
+  Next ask(int i, LAOBJ* checked);
   Next end(bool positive);
   Next exception(const std::string& what);
   Next finish(Outcome outcome);

@@ -204,7 +204,6 @@ class QuestionAction : public Action {
   explicit QuestionAction(QuestionRequest request) : r_(std::move(request)) {}
   std::string name() const override { return "FRAME2-UI::WARNING-DECODER"; }
   ActionKind kind() const override { return ActionKind::input; }
-  bool is_question() const override { return true; }
 
   Next start() override {
     panels().show_prompt(text());
@@ -212,13 +211,17 @@ class QuestionAction : public Action {
   }
   Next reenter() override { return start(); }
 
+  std::string negative_answer() const override { return r_.negative; }
+
   Next input(const std::string& token) override {
     Outcome o;
-    if (same_word(token, ":yes") || same_word(token, ":no")) {
-      std::string answer = same_word(token, ":yes") ? ":yes" : ":no";
+    for (const std::string& answer : r_.answers) {
+      if (!same_word(token, answer)) continue;
       message_log().add(MessageKind::warning, text(), answer);
       o.delivered = true;
-      o.result = lisp::keyword(answer == ":yes" ? "YES" : "NO");
+      std::string name = answer.substr(1);
+      for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      o.result = lisp::keyword(name);
       return Next::done(std::move(o));
     }
     if (token_in(token, r_.exit_inputs) || same_word(token, "complete") || same_word(token, "cancel")) {
@@ -226,7 +229,9 @@ class QuestionAction : public Action {
       o.token = token;
       return Next::done(std::move(o));
     }
-    show_error(text::kYesNoPrompt);
+    std::string choices;
+    for (const std::string& a : r_.answers) choices += (choices.empty() ? "" : " or ") + a;
+    show_error(text::answer_with(choices));
     return start();
   }
 

@@ -45,8 +45,11 @@ struct QuestionRequest {
   std::string message;
   std::string question;
   std::vector<std::string> exit_inputs;
+  std::vector<std::string> answers = {":yes", ":no"};  // what may be answered
+  std::string negative = ":no";                        // the answer of a programmatic run with no input left
 };
-// frame2-ui::warning-decoder: answers :yes or :no (or ends on an exit input).
+// The host's questions (warning, triple choice, save mode): the outcome's
+// result is the answer keyword, or it ends on an exit input.
 std::unique_ptr<Action> make_question(QuestionRequest request);
 
 // The model seam. A resolver answers the item for a pathname or for a pick

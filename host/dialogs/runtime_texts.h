@@ -13,8 +13,8 @@ inline constexpr const char* kPreconditionDefault = "The command cannot be start
 inline constexpr const char* kDisabledInput = "This option is not available now";
 inline constexpr const char* kInternalError = "Internal error in the dialog runtime: ";
 inline constexpr const char* kProgrammaticRunStuck = "The programmatic dialog call still waits for input and was ended";
-inline constexpr const char* kYesNoPrompt = "Answer :yes or :no";
 
+inline std::string answer_with(const std::string& choices) { return "Answer " + choices; }
 inline std::string unknown_command(const std::string& token) { return "Unknown command: " + token; }
 inline std::string not_a_command(const std::string& name) { return name + " runs only inside another dialog"; }
 inline std::string invalid_option(const std::string& token) { return "Unknown option: " + token; }

@@ -236,3 +236,63 @@ TEST_F(Run, BadInputNeverLeavesADialogHalfEnded) {
   EXPECT_EQ(ev("(oli::host-inq-curr-cmds)"), "NIL");
   EXPECT_TRUE(host::input_buffer().empty());
 }
+
+TEST_F(Run, QuestionsOfEachKindAndWhatTheirAnswersDo) {
+  runtime().feed("tst_values :clear");
+  EXPECT_EQ(texts(host::MessageKind::error).back(), "Nothing to clear");
+  runtime().feed(":name \"N\" :clear :no");
+  EXPECT_EQ(lisp::prin1(running().get("name")), "\"N\"");
+  runtime().feed(":clear :yes");
+  EXPECT_TRUE(lisp::is_nil(running().get("name")));
+  EXPECT_EQ(texts(host::MessageKind::warning),
+            (std::vector<std::string>{"Clearing deletes the name. Do you want to continue",
+                                      "Clearing deletes the name. Do you want to continue"}));
+  runtime().feed("cancel");
+  // Save mode: :overwrite or :abort, and an option keyword is no answer.
+  runtime().feed("tst_picks :file \"old.bnd\" :start");
+  EXPECT_EQ(texts(host::MessageKind::error).back(), "Answer :overwrite or :abort");
+  runtime().feed(":abort");
+  EXPECT_TRUE(lisp::is_nil(running().get("file")));
+  EXPECT_EQ(panels().prompt(), "Select an option or click OK");
+  runtime().feed(":file \"old.bnd\" :overwrite");
+  EXPECT_EQ(lisp::prin1(running().get("file")), "\"old.bnd\"");
+}
+
+TEST_F(Run, AKeywordOptionPromptTakesEveryKeyword) {
+  runtime().feed("tst_picks :mode :start");
+  EXPECT_EQ(texts(host::MessageKind::error).back(), "Unknown MODE option :START");
+  runtime().feed(":arc");
+  EXPECT_EQ(lisp::prin1(running().get("mode")), ":ARC");
+}
+
+TEST_F(Run, OkWorkMayKeepTheDialogOpen) {
+  int oks = 0;
+  DialogDecl d;
+  d.name = "tst_deferring";
+  d.package = "DIALOG-TESTS";
+  d.kind = DialogKind::terminating;
+  d.add("x", UiType::toggle_data, ValueType::number);
+  d.ok_action = [&oks](DialogRun& run) {
+    ++oks;
+    if (lisp::is_nil(run.get("x"))) return lisp::Ref(lisp::keyword("DEFER-DIALOG-TERMINATION"));
+    return lisp::Ref(run.get("x"));
+  };
+  declare_dialog(std::move(d));
+  runtime().feed("tst_deferring complete");
+  EXPECT_EQ(ev("(oli::host-inq-curr-cmds)"), "(\"TST_DEFERRING\")");
+  runtime().feed(":x 3 complete");
+  EXPECT_EQ(ev("(oli::host-inq-curr-cmds)"), "NIL");
+  EXPECT_EQ(oks, 2);
+}
+
+TEST_F(Run, TheInteractiveEventIsRaisedForEachNewCommand) {
+  // The events area is another one's; a stand-in records the raises.
+  ev("(progn (defvar oli::*host-interactive-event* :interactive) (defvar cl-user::*raised* nil)"
+     " (defun oli::host-process-event (e) (push e cl-user::*raised*)))");
+  runtime().feed("tst_values :name \"A\"");
+  runtime().feed(":width 2");
+  runtime().feed("cancel");
+  runtime().feed("tst_values cancel");
+  EXPECT_EQ(ev("cl-user::*raised*"), "(:INTERACTIVE :INTERACTIVE)");
+  ev("(fmakunbound 'oli::host-process-event)");
+}

@@ -109,7 +109,8 @@ void declare_values() {
   count.check = [](DialogRun&, LAOBJ* value) {
     return lisp::to_integer(value) > 100 ? CheckResult::confirm() : CheckResult::ok();
   };
-  count.confirm = Confirmation{"Many copies take long", {}, "Do you want to continue", true};
+  count.confirm = Confirmation{};
+  count.confirm->message = "Many copies take long";
 
   VarDecl& ratio = d.add("ratio", UiType::toggle_data, ValueType::number);
   ratio.prompt = "Enter the ratio";
@@ -158,6 +159,19 @@ void declare_values() {
     run.set("area", lisp::nil());
     run.value_to_gui("width");
     run.value_to_gui("area");
+  };
+
+  // A push action asking before it acts.
+  VarDecl& clear = d.add("clear", UiType::push_action, ValueType::none);
+  clear.check = [](DialogRun& run, LAOBJ*) {
+    return lisp::is_nil(run.get("name")) ? CheckResult::error("Nothing to clear")
+                                         : CheckResult::confirm("CONFIRM-DELETE");
+  };
+  clear.confirm = Confirmation{};
+  clear.confirm->message = "Clearing deletes the name";
+  clear.push = [](DialogRun& run) {
+    run.set("name", lisp::nil());
+    run.value_to_gui("name");
   };
 
   d.add("scratch", UiType::none, ValueType::none);
@@ -253,6 +267,28 @@ void declare_picks() {
   drag.input.kind = InputKind::drag;
   drag.prompt = "Drag the handle";
   drag.input.feedback = [](DialogRun&, LAOBJ* position) { output("Dragged to " + display_text(position, "")); };
+
+  // An output file: an existing one asks whether to overwrite it.
+  VarDecl& file = d.add("file", UiType::toggle_data, ValueType::filename);
+  file.prompt = "Enter the output file";
+  file.check = [](DialogRun&, LAOBJ* value) {
+    return lisp::to_utf8(value) == "old.bnd" ? CheckResult::confirm("EXISTS") : CheckResult::ok();
+  };
+  file.confirm = Confirmation{};
+  file.confirm->kind = Confirmation::Kind::save_mode;
+  file.confirm->message = "The file exists";
+  file.confirm->question = "Overwrite it";
+  file.confirm->ask_again_on_no = false;
+
+  // Every keyword typed at its prompt is its option, even another variable's.
+  VarDecl& mode = d.add("mode", UiType::toggle_data, ValueType::keyword);
+  mode.prompt = "Enter a mode option";
+  mode.keyword_takes_any = true;
+  mode.check = [](DialogRun&, LAOBJ* value) {
+    std::string n = lisp::symbol_name(value);
+    if (n == "LINE" || n == "ARC") return CheckResult::ok();
+    return CheckResult::error("Unknown MODE option :" + n);
+  };
 
   VarDecl& conn = d.add("conn", UiType::indicator_toggle_data, ValueType::string);
   conn.indicator = true;
