@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "host/app/events.h"
+#include "host/dialogs/action_runtime.h"
 #include "host/lisp/bridge.h"
 
 namespace host {
@@ -34,7 +35,15 @@ int open_paren_depth(const std::string& text) {
   return depth;
 }
 
-Shell::Shell(InputHandler input) : input_(std::move(input)) {}
+Shell::Shell(InputHandler input) : input_(std::move(input)) {
+  // The typed line is echoed, so a transcript shows what was typed where.
+  if (!input_)
+    input_ = [](const std::string& line, std::ostream& out) {
+      out << "> " << line << '\n';
+      out.flush();
+      return dialogs::runtime().feed(line);
+    };
+}
 
 bool Shell::eval_and_print(const std::string& source, std::ostream& out) {
   // Typed forms are meant to run, so the reader's evaluation stays on here.
@@ -53,9 +62,10 @@ int Shell::run(std::istream& in, std::ostream& out) {
   while (std::getline(in, line)) {
     std::size_t start = line.find_first_not_of(" \t\r");
     if (start == std::string::npos || line[start] == ';') continue;
-    // Each line is a new top-level input of the person at the keyboard.
-    raise_interactive_event();
     if (line[start] == '(') {
+      // A typed form is a new top-level input; the runtime raises the event
+      // itself for each command it starts reading.
+      raise_interactive_event();
       std::string form = line;
       while (open_paren_depth(form) > 0 && std::getline(in, line)) form += "\n" + line;
       if (!eval_and_print(form, out)) ++failed;
@@ -63,14 +73,7 @@ int Shell::run(std::istream& in, std::ostream& out) {
       continue;
     }
     std::string text = line.substr(start);
-    bool ok;
-    if (input_) {
-      ok = input_(text, out);
-    } else {
-      out << "Input-buffer text is not taken yet (no dialog runtime): " << text << '\n';
-      ok = false;
-    }
-    if (!ok) ++failed;
+    if (!input_(text, out)) ++failed;
     out.flush();
   }
   return failed;

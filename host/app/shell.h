@@ -10,8 +10,8 @@ namespace host {
 
 class Shell {
  public:
-  // Input-buffer text goes here; until a dialog runtime takes it, the shell
-  // says so. Answers false when the line failed.
+  // Input-buffer text goes here; by default the dialog runtime takes it and
+  // runs until it waits for more input. Answers false when the line failed.
   using InputHandler = std::function<bool(const std::string& line, std::ostream& out)>;
 
   explicit Shell(InputHandler input = {});

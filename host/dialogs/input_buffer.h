@@ -16,21 +16,33 @@ namespace host {
 
 class InputBuffer {
  public:
-  // Appends the tokens of text after what is already queued.
+  // Appends the tokens of text after what is already queued (typed input).
   void put(const std::string& text);
   // Puts text in front of what is queued (a control acting now).
   void put_front(const std::string& text);
+  // Text put by a running action: read as the very next input, before what
+  // was queued earlier, and in the order of such calls since the last token
+  // was taken (two puts in one step keep their order).
+  void put_next(const std::string& text);
   bool empty() const { return tokens_.empty(); }
   std::optional<std::string> peek() const;
   std::optional<std::string> take();
-  void clear() { tokens_.clear(); }
+  void clear();
   std::size_t size() const { return tokens_.size(); }
+  // Removes the tokens that running actions put (put_next) and answers them;
+  // typed text stays. Used when the actions that queued them have ended.
+  std::vector<std::string> drop_action_text();
 
   // Splits text into tokens by the rules above.
   static std::vector<std::string> tokenize(const std::string& text);
 
  private:
-  std::deque<std::string> tokens_;
+  struct Entry {
+    std::string text;
+    bool from_action = false;
+  };
+  std::deque<Entry> tokens_;
+  std::size_t next_pos_ = 0;  // where put_next inserts
 };
 
 InputBuffer& input_buffer();

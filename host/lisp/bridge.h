@@ -244,6 +244,10 @@ using Body = std::function<Values(const Args&)>;
 LAOBJ* defun(std::string_view package, std::string_view name, std::string_view lambda_list,
              Body body);
 LAOBJ* defun(LAOBJ* package, std::string_view name, std::string_view lambda_list, Body body);
+// An anonymous Lisp function of the given lambda list running body, guarded as
+// defun's are; name is used in its error texts. Each call records one more
+// entry for the life of the process: make functions at load, not per call.
+LAOBJ* function(std::string_view name, std::string_view lambda_list, Body body);
 
 // ---------------------------------------------------------------- foreign data
 

@@ -231,15 +231,14 @@ void register_dispatch() {
   ecl_def_c_function(bridge_symbol("%FINALIZE-FOREIGN"), reinterpret_cast<cl_objectfn_fixed>(reinterpret_cast<void (*)()>(finalize_entry)), 1);
 }
 
-LAOBJ* defun(LAOBJ* package, std::string_view name, std::string_view lambda_list, Body body) {
-  if (Null(package) || !is_package(package))
-    throw Error(Error::Kind::formatted, "No package to define " + std::string(name) + " in");
-  std::string symbol_name = upper(name);
-  cl_object sym = symbol(symbol_name, package_name(package));
+namespace {
+
+// Records the signature of a new registered function and answers its closure.
+cl_object make_entry(std::string function_name, std::string_view lambda_list, Body body) {
   auto& all = signatures();
   all.emplace_back();
   Signature& sig = all.back();
-  sig.function_name = package_name(package) + "::" + symbol_name;
+  sig.function_name = std::move(function_name);
   sig.body = std::move(body);
   try {
     parse_lambda_list(lambda_list, sig);
@@ -247,13 +246,28 @@ LAOBJ* defun(LAOBJ* package, std::string_view name, std::string_view lambda_list
     all.pop_back();
     throw;
   }
-  cl_object fn = ecl_make_cclosure_va(dispatch, ecl_list1(ecl_make_fixnum(all.size() - 1)), ECL_NIL, 0);
+  return ecl_make_cclosure_va(dispatch, ecl_list1(ecl_make_fixnum(all.size() - 1)), ECL_NIL, 0);
+}
+
+}  // namespace
+
+LAOBJ* defun(LAOBJ* package, std::string_view name, std::string_view lambda_list, Body body) {
+  if (Null(package) || !is_package(package))
+    throw Error(Error::Kind::formatted, "No package to define " + std::string(name) + " in");
+  std::string symbol_name = upper(name);
+  cl_object sym = symbol(symbol_name, package_name(package));
+  std::string function_name = package_name(package) + "::" + symbol_name;
+  cl_object fn = make_entry(function_name, lambda_list, std::move(body));
   cl_object out;
   int status = protected_apply(ecl_make_symbol("FSET", "SI"), cl_list(2, sym, fn), &out);
-  if (status != 0) throw Error(Error::Kind::formatted, "Cannot define " + sig.function_name);
+  if (status != 0) throw Error(Error::Kind::formatted, "Cannot define " + function_name);
   // The host's functions are reached bare by every package that uses OLI.
   if (package_name(package) == "OLI") export_symbol(sym);
   return sym;
+}
+
+LAOBJ* function(std::string_view name, std::string_view lambda_list, Body body) {
+  return make_entry(std::string(name), lambda_list, std::move(body));
 }
 
 LAOBJ* defun(std::string_view package, std::string_view name, std::string_view lambda_list, Body body) {

@@ -75,6 +75,23 @@ TEST_F(Bridge, LambdaListsAreParsedAsLispWould) {
   for (const Case& c : cases) EXPECT_EQ(ev(c.form), c.printed) << c.form;
 }
 
+TEST_F(Bridge, AnonymousFunctionsAreGuardedClosures) {
+  int calls = 0;
+  lisp::Ref fn = lisp::function("hook", "(x &key (scale 1))", [&calls](const lisp::Args& a) -> lisp::Values {
+    ++calls;
+    if (!lisp::is_integer(a["x"])) lisp::type_error(a["x"], "INTEGER");
+    long long s = a.supplied("scale") ? lisp::to_integer(a["scale"]) : 1;
+    return lisp::integer(lisp::to_integer(a["x"]) * s);
+  });
+  ASSERT_TRUE(lisp::is_function(fn));
+  lisp::set_symbol_value(lisp::symbol("*FN*", "BRIDGE-TEST"), fn);
+  EXPECT_EQ(ev("(funcall bt::*fn* 4 :scale 3)"), "12");
+  EXPECT_EQ(ev("(handler-case (funcall bt::*fn* :a) (type-error () :type-error))"), ":TYPE-ERROR");
+  lisp::collect_garbage();
+  EXPECT_EQ(ev("(mapcar bt::*fn* '(1 2))"), "(1 2)");
+  EXPECT_EQ(calls, 4);
+}
+
 TEST_F(Bridge, CppExceptionsBecomeLispErrorsAfterTheBodysObjectsAreGone) {
   lisp::defun("BRIDGE-TEST", "FAIL", "(how)", [](const lisp::Args& a) -> lisp::Values {
     Counted guard;
@@ -101,11 +118,12 @@ TEST_F(Bridge, CppExceptionsBecomeLispErrorsAfterTheBodysObjectsAreGone) {
     EXPECT_EQ(ev(c.form), c.printed) << c.form;
     EXPECT_EQ(Counted::alive, 0) << c.form;
   }
-  // Caught in C++, the error's text is formatted with each argument.
+  // Caught in C++, a formatted error reads as its formatted text.
   try {
-    lisp::error("Found ~A of ~A", {lisp::integer(3), lisp::string("x")});
+    lisp::error("Found ~A of ~S", {lisp::integer(3), lisp::string("x")});
   } catch (const lisp::Error& e) {
-    EXPECT_STREQ(e.what(), "Found 3 of x");
+    EXPECT_STREQ(e.what(), "Found 3 of \"x\"");
+    EXPECT_EQ(e.text(), "Found ~A of ~S");
   }
 }
 

@@ -22,3 +22,20 @@ TEST(InputBuffer, QueueOrder) {
   EXPECT_EQ(b.size(), 3u);
   EXPECT_TRUE(host::same_word(":YES", ":yes"));
 }
+
+TEST(InputBuffer, TextPutByActionsIsReadNextInOrderAndCanBeDropped) {
+  host::InputBuffer b;
+  b.put("typed later");
+  b.put_next(":done");  // two puts in one step keep their order, before typed text
+  b.put_next(":cable_points :update-shape");
+  std::vector<std::string> order;
+  while (auto t = b.peek()) {
+    order.push_back(*b.take());
+    if (order.size() == 1) b.put_next("again");  // a new step: in front again
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{":done", "again", ":cable_points", ":update-shape", "typed", "later"}));
+  b.put("x");
+  b.put_next(":y :z");
+  EXPECT_EQ(b.drop_action_text(), (std::vector<std::string>{":y", ":z"}));
+  EXPECT_EQ(*b.take(), "x");
+}

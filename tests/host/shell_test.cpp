@@ -1,5 +1,7 @@
 #include "host/app/shell.h"
 
+#include "host/ui/message_log.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -29,8 +31,19 @@ TEST(Shell, EvaluatesFormsAcrossLinesAndGoesOnAfterAnError) {
             "3\n"
             "Error: boom 7\n"
             ":A\n\"b\"\n"
-            "Input-buffer text is not taken yet (no dialog runtime): rigid_cable\n");
+            "> rigid_cable\n");
   EXPECT_EQ(failed, 2);
+}
+
+TEST(Shell, InputLinesGoToTheDialogRuntimeByDefault) {
+  // No dialog of that name: the runtime says so and the line fails.
+  host::message_log().clear();
+  std::istringstream in("no_such_command :x 1\n");
+  std::ostringstream out;
+  host::Shell shell;
+  EXPECT_EQ(shell.run(in, out), 1);
+  EXPECT_EQ(host::message_log().texts(host::MessageKind::error),
+            std::vector<std::string>{"Unknown command: no_such_command"});
 }
 
 TEST(Shell, InputLinesGoToTheInputHandler) {

@@ -1,0 +1,295 @@
+#include "host/dialogs/action_runtime.h"
+
+#include "host/app/events.h"
+
+#include <algorithm>
+#include <cctype>
+#include <deque>
+
+#include "host/dialogs/input_buffer.h"
+#include "host/dialogs/runtime_texts.h"
+#include "host/ui/message_log.h"
+
+namespace host::dialogs {
+
+Next Next::call(std::unique_ptr<Action> callee) {
+  Next n;
+  n.kind = Kind::call;
+  n.callee = std::move(callee);
+  return n;
+}
+
+Next Next::done(Outcome outcome) {
+  Next n;
+  n.kind = Kind::done;
+  n.outcome = std::move(outcome);
+  return n;
+}
+
+Runtime& runtime() {
+  static Runtime* r = new Runtime();
+  return *r;
+}
+
+namespace {
+
+std::string upper(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
+  return s;
+}
+
+// Programmatic runs may go on "complete"/":no" answers only so long; a run
+// that still waits after that many is ended, so no call can hang.
+constexpr int kMaxSyntheticInputs = 64;
+
+void show_error(const std::string& text) { message_log().add(MessageKind::error, text); }
+
+}  // namespace
+
+// Where the tokens of one drive come from.
+struct Runtime::Source {
+  virtual ~Source() = default;
+  virtual std::optional<std::string> peek() = 0;
+  virtual void take() = 0;
+  virtual void discard() = 0;  // drops what is left
+  virtual bool programmatic() const { return false; }
+};
+
+namespace {
+
+struct BufferSource : Runtime::Source {
+  std::optional<std::string> peek() override { return input_buffer().peek(); }
+  void take() override { input_buffer().take(); }
+  void discard() override { input_buffer().clear(); }
+};
+
+struct TokenSource : Runtime::Source {
+  std::deque<std::string> tokens;
+  std::optional<std::string> peek() override {
+    if (tokens.empty()) return std::nullopt;
+    return tokens.front();
+  }
+  void take() override { tokens.pop_front(); }
+  void discard() override { tokens.clear(); }
+  bool programmatic() const override { return true; }
+};
+
+}  // namespace
+
+void Runtime::register_action(ActionEntry entry) {
+  entry.name = upper(entry.name);
+  for (ActionEntry& e : entries_) {
+    if (e.name == entry.name) {
+      e = std::move(entry);
+      return;
+    }
+  }
+  entries_.push_back(std::move(entry));
+}
+
+const ActionEntry* Runtime::find_action(const std::string& word) const {
+  if (word.empty() || word[0] == ':' || word[0] == '"' || word[0] == '\'') return nullptr;
+  std::string u = upper(word);
+  for (const ActionEntry& e : entries_)
+    if (e.name == u) return &e;
+  return nullptr;
+}
+
+std::vector<const Action*> Runtime::running() const {
+  std::vector<const Action*> out;
+  for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) out.push_back(it->get());
+  return out;
+}
+
+std::vector<std::string> Runtime::running_names() const {
+  std::vector<std::string> out;
+  for (auto it = stack_.rbegin(); it != stack_.rend(); ++it)
+    if ((*it)->kind() != ActionKind::input) out.push_back((*it)->name());
+  return out;
+}
+
+bool Runtime::feed(const std::string& text) {
+  input_buffer().put(text);
+  return process();
+}
+
+bool Runtime::process() {
+  if (busy()) return true;
+  BufferSource source;
+  return drive(source, 0, nullptr);
+}
+
+Outcome Runtime::run_programmatic(std::unique_ptr<Action> action, std::vector<std::string> tokens) {
+  TokenSource source;
+  source.tokens.assign(tokens.begin(), tokens.end());
+  Outcome outcome;
+  std::size_t base = stack_.size();
+  ++programmatic_;
+  ++depth_;
+  stack_.push_back(std::move(action));
+  try {
+    apply(stack_.back()->start(), base, &outcome);
+  } catch (const std::exception& e) {
+    show_error(std::string(text::kInternalError) + e.what());
+    end_stack_down_to(base);
+  }
+  --depth_;
+  if (stack_.size() > base) drive(source, base, &outcome);
+  --programmatic_;
+  return outcome;
+}
+
+void Runtime::raise_interactive_event() { host::raise_interactive_event(); }
+
+bool Runtime::drive(Source& source, std::size_t base, Outcome* base_outcome) {
+  ++depth_;
+  bool ok = true;
+  int synthetic = 0;
+  try {
+    for (;;) {
+      if (stack_.size() <= base) {
+        if (unread_) {
+          // Nothing is left to read it: it goes back to the buffer.
+          if (!source.programmatic()) input_buffer().put_front(*unread_);
+          unread_.reset();
+        }
+        if (base > 0 || source.programmatic()) break;
+        std::optional<std::string> tok = source.peek();
+        if (!tok) break;
+        source.take();
+        raise_interactive_event();
+        const ActionEntry* entry = find_action(*tok);
+        if (!entry || entry->kind == ActionKind::subaction) {
+          // The rest of the line was meant for that command: it goes too.
+          show_error(entry ? text::not_a_command(*tok) : text::unknown_command(*tok));
+          source.discard();
+          ok = false;
+        } else {
+          std::unique_ptr<Action> a = entry->make();
+          stack_.push_back(std::move(a));
+          apply(stack_.back()->start(), base, base_outcome);
+        }
+        continue;
+      }
+      std::optional<std::string> tok = source.peek();
+      std::string token;
+      if (unread_) {
+        token = *unread_;
+        unread_.reset();
+      } else if (tok) {
+        source.take();
+        token = *tok;
+      } else if (source.programmatic()) {
+        if (++synthetic > kMaxSyntheticInputs) {
+          show_error(text::kProgrammaticRunStuck);
+          end_stack_down_to(base);
+          break;
+        }
+        std::string negative = stack_.back()->negative_answer();
+        token = negative.empty() ? "complete" : negative;
+      } else {
+        break;  // the runtime waits for more input
+      }
+      const ActionEntry* entry = source.programmatic() ? nullptr : find_action(token);
+      if (entry && entry->kind == ActionKind::interrupt) {
+        interrupt_with(*entry, base, base_outcome);
+        continue;
+      }
+      if (entry && entry->kind == ActionKind::terminating) {
+        end_stack_down_to(0);
+        std::unique_ptr<Action> a = entry->make();
+        stack_.push_back(std::move(a));
+        apply(stack_.back()->start(), base, base_outcome);
+        continue;
+      }
+      apply(stack_.back()->input(token), base, base_outcome);
+    }
+  } catch (const std::exception& e) {
+    // Actions handle their own failures; this only keeps the loop sound.
+    show_error(std::string(text::kInternalError) + e.what());
+    end_stack_down_to(base);
+    ok = false;
+  }
+  --depth_;
+  return ok;
+}
+
+void Runtime::interrupt_with(const ActionEntry& entry, std::size_t base, Outcome* base_outcome) {
+  for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
+    if ((*it)->is_dialog()) {
+      (*it)->interrupted();
+      break;
+    }
+  }
+  interrupt_bases_.push_back(stack_.size());
+  std::unique_ptr<Action> a = entry.make();
+  stack_.push_back(std::move(a));
+  apply(stack_.back()->start(), base, base_outcome);
+}
+
+void Runtime::apply(Next next, std::size_t base, Outcome* base_outcome) {
+  for (;;) {
+    switch (next.kind) {
+      case Next::Kind::wait:
+        return;
+      case Next::Kind::call:
+        stack_.push_back(std::move(next.callee));
+        next = stack_.back()->start();
+        continue;
+      case Next::Kind::done: {
+        Outcome out = std::move(next.outcome);
+        std::unique_ptr<Action> finished = std::move(stack_.back());
+        stack_.pop_back();
+        bool was_interrupt = !interrupt_bases_.empty() && interrupt_bases_.back() == stack_.size();
+        if (was_interrupt) interrupt_bases_.pop_back();
+        finished.reset();
+        last_transfer_ = out.result;
+        if (out.unread) {
+          unread_ = out.token;
+          out.token.clear();
+          out.unread = false;
+        }
+        if (stack_.size() <= base) {
+          if (base_outcome) *base_outcome = out;
+          if (stack_.empty()) {
+            for (const std::string& t : input_buffer().drop_action_text())
+              message_log().add(MessageKind::status, text::dropped_input(t));
+          }
+          return;
+        }
+        if (was_interrupt) {
+          for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
+            if ((*it)->is_dialog()) {
+              (*it)->continued();
+              break;
+            }
+          }
+          next = stack_.back()->reenter();
+          continue;
+        }
+        next = stack_.back()->child_ended(std::move(out));
+        continue;
+      }
+    }
+  }
+}
+
+void Runtime::end_stack_down_to(std::size_t base) {
+  while (stack_.size() > base) {
+    std::unique_ptr<Action> a = std::move(stack_.back());
+    stack_.pop_back();
+    if (!interrupt_bases_.empty() && interrupt_bases_.back() >= stack_.size()) interrupt_bases_.pop_back();
+    try {
+      a->terminate();
+    } catch (const std::exception& e) {
+      show_error(std::string(text::kInternalError) + e.what());
+    }
+  }
+}
+
+void Runtime::reset() {
+  end_stack_down_to(0);
+  input_buffer().clear();
+}
+
+}  // namespace host::dialogs

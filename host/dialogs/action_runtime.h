@@ -1,0 +1,136 @@
+// The host's action runtime: the stack of running actions and the loop that
+// feeds them input-buffer tokens.
+//
+// An action is a dialog run (terminating action, sub-action or interrupt
+// action) or one of the host's input functions (point, vector, pick, colour,
+// question, drag) that a dialog runs for a variable's value. The innermost
+// action takes the next token; an action that needs another one's answer
+// calls it (the callee is pushed and the caller waits); an action that ends
+// hands its outcome to its caller. An interrupt action's name read while
+// actions wait runs that action on top and then re-enters the waiting one; a
+// terminating action's name ends (cancels) whatever runs and starts anew.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/lisp/bridge.h"
+
+namespace host::dialogs {
+
+enum class ActionKind { terminating, subaction, interrupt, input };
+
+// What a finished action hands to its caller.
+struct Outcome {
+  bool delivered = false;  // a result was set (an input function's value, a dialog's result)
+  lisp::Ref result;
+  // The input that ended the action, when its caller should act on it: a
+  // caller's exit token, or "complete"/"cancel" passed up by an input
+  // function. Empty otherwise.
+  std::string token;
+  // The token was not the action's to take: the runtime reads it again as
+  // the next input (a drag ended by a token that is no position).
+  bool unread = false;
+};
+
+class Action;
+
+// What an action does next after a call of start/input/child_ended.
+struct Next {
+  enum class Kind { wait, call, done };
+  Kind kind = Kind::wait;
+  std::unique_ptr<Action> callee;  // call
+  Outcome outcome;                 // done
+
+  static Next wait() { return {}; }
+  static Next call(std::unique_ptr<Action> callee);
+  static Next done(Outcome outcome);
+};
+
+class Action {
+ public:
+  virtual ~Action() = default;
+  // The command name as host-inq-curr-cmds answers it ("RIGID_CABLE").
+  virtual std::string name() const = 0;
+  virtual ActionKind kind() const = 0;
+  virtual bool is_dialog() const { return false; }
+
+  // Runs until the action waits for a token, calls another action, or ends.
+  virtual Next start() = 0;
+  virtual Next input(const std::string& token) = 0;
+  virtual Next child_ended(Outcome outcome) { return Next::wait(); }
+  // An interrupt action ran on top and has ended: show the waiting prompt again.
+  virtual Next reenter() { return Next::wait(); }
+  virtual void interrupted() {}
+  virtual void continued() {}
+  // A question's negative answer: a programmatic run with no input left
+  // answers it so. Empty for actions that are no question.
+  virtual std::string negative_answer() const { return {}; }
+  // Ends the action now as cancelled (a new terminating action starts, or the
+  // runtime resets); it must not call other actions.
+  virtual void terminate() {}
+};
+
+// Starts a registered action by name: its factory makes the action.
+struct ActionEntry {
+  std::string name;  // upper case
+  ActionKind kind;
+  std::function<std::unique_ptr<Action>()> make;
+};
+
+class Runtime {
+ public:
+  // Registers (or replaces) an action that input text may start by name.
+  void register_action(ActionEntry entry);
+  const ActionEntry* find_action(const std::string& word) const;
+
+  // Processes the input buffer until the running actions wait for more
+  // input, or nothing runs and the buffer is empty. Answers false when a
+  // top-level token named no command. Does nothing when called from inside
+  // a step (the loop that runs will read what was queued).
+  bool process();
+  // Puts typed text into the buffer and processes it.
+  bool feed(const std::string& text);
+
+  // Runs an action programmatically: its input comes from tokens (not the
+  // input buffer); when they run out, a question is answered :no and
+  // anything else takes "complete". Answers the outcome of the action.
+  Outcome run_programmatic(std::unique_ptr<Action> action, std::vector<std::string> tokens);
+
+  bool busy() const { return depth_ > 0; }
+  bool programmatic() const { return programmatic_ > 0; }
+  // The running actions, innermost first.
+  std::vector<const Action*> running() const;
+  std::vector<std::string> running_names() const;
+  // Ends every running action (cancelled) and empties the buffer.
+  void reset();
+
+  // The last outcome of a finished input function or sub-action, as
+  // frame2::last_transf_result answers it.
+  LAOBJ* last_transfer_result() const { return last_transfer_.get(); }
+
+  struct Source;  // where the tokens of one drive come from
+
+ private:
+  bool drive(Source& source, std::size_t base, Outcome* base_outcome);
+  void apply(Next next, std::size_t base, Outcome* base_outcome);
+  bool start_named(const ActionEntry& entry, std::size_t base, Outcome* base_outcome);
+  void interrupt_with(const ActionEntry& entry, std::size_t base, Outcome* base_outcome);
+  void end_stack_down_to(std::size_t base);
+  void raise_interactive_event();
+
+  std::vector<ActionEntry> entries_;
+  std::vector<std::unique_ptr<Action>> stack_;
+  std::vector<std::size_t> interrupt_bases_;  // stack sizes below running interrupt actions
+  int depth_ = 0;
+  int programmatic_ = 0;
+  lisp::Ref last_transfer_;
+  std::optional<std::string> unread_;
+};
+
+Runtime& runtime();
+
+}  // namespace host::dialogs

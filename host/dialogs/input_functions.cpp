@@ -1,0 +1,305 @@
+#include "host/dialogs/input_functions.h"
+
+#include <cctype>
+#include <cstdlib>
+
+#include "host/dialogs/input_buffer.h"
+#include "host/dialogs/panel.h"
+#include "host/dialogs/runtime_texts.h"
+#include "host/tables/units.h"
+#include "host/ui/message_log.h"
+
+namespace host::dialogs {
+
+namespace {
+
+struct Resolvers {
+  PathResolver by_path;
+  PickResolver by_pick;
+};
+
+Resolvers& resolvers() {
+  static Resolvers* r = new Resolvers();
+  return *r;
+}
+
+void show_error(const std::string& text) { message_log().add(MessageKind::error, text); }
+
+bool parse_double(const std::string& s, double& out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  out = std::strtod(s.c_str(), &end);
+  return end == s.c_str() + s.size();
+}
+
+const char* input_name(InputKind kind) {
+  switch (kind) {
+    case InputKind::select:
+      return "QUALIFIERS::SELECT";
+    case InputKind::point:
+      return "ELAN::POINT_DECODER_SA";
+    case InputKind::vector:
+      return "ELAN::MEASURE_VEC_3D_SA";
+    case InputKind::rgb_color:
+      return "FRAME2-UI::GET_RGB_COLOR";
+    case InputKind::drag:
+      return "NX::DRAG";
+    default:
+      return "INPUT";
+  }
+}
+
+class InputAction : public Action {
+ public:
+  explicit InputAction(InputRequest request) : r_(std::move(request)) {}
+  std::string name() const override { return input_name(r_.kind); }
+  ActionKind kind() const override { return ActionKind::input; }
+
+  Next start() override {
+    show_prompt();
+    return Next::wait();
+  }
+  Next reenter() override { return start(); }
+
+  Next input(const std::string& token) override {
+    if (token_in(token, r_.exit_inputs) || same_word(token, "complete") || same_word(token, "cancel"))
+      return end_with(token, false);
+    switch (r_.kind) {
+      case InputKind::point:
+        return point(token);
+      case InputKind::vector:
+        return vector(token);
+      case InputKind::rgb_color:
+        return colour(token);
+      case InputKind::select:
+        return select(token);
+      case InputKind::drag:
+        return drag(token);
+      default:
+        return end_with(token, true);
+    }
+  }
+
+ private:
+  void show_prompt() {
+    if (!r_.prompt.empty()) panels().show_prompt(r_.prompt);
+  }
+
+  Next invalid(const std::string& what, const std::string& token) {
+    show_error("Invalid " + what + ": " + token);
+    show_prompt();
+    return Next::wait();
+  }
+
+  static Next value(LAOBJ* v) {
+    Outcome o;
+    o.delivered = true;
+    o.result = v;
+    return Next::done(std::move(o));
+  }
+
+  // Ends on a token the caller acts on, handing over what was input so far.
+  Next end_with(const std::string& token, bool unread) {
+    Outcome o;
+    o.token = token;
+    o.unread = unread;
+    if (r_.kind == InputKind::select && !items_.empty()) {
+      o.delivered = true;
+      o.result = lisp::list(items_);
+    } else if (r_.kind == InputKind::drag && positions_.size() >= 2) {
+      o.delivered = true;
+      o.result = drag_result();
+    }
+    return Next::done(std::move(o));
+  }
+
+  Next point(const std::string& token) {
+    if (same_word(token, "pick")) return Next::wait();  // the position follows
+    std::optional<Point3> p = parse_user_point(token);
+    if (!p) return invalid("point", token);
+    return value(make_point(*p));
+  }
+
+  Next vector(const std::string& token) {
+    std::optional<Point3> p = parse_user_point(token);
+    if (!p) return invalid("vector", token);
+    return value(make_point(*p));
+  }
+
+  Next colour(const std::string& token) {
+    if (same_word(token, "none")) return value(lisp::symbol("NONE", "QUALIFIERS"));
+    std::optional<long long> rgb = parse_rgb(token);
+    if (!rgb) return invalid("colour", token);
+    return value(lisp::integer(*rgb));
+  }
+
+  Next select(const std::string& token) {
+    lisp::Ref item;
+    if (pick_next_) {
+      pick_next_ = false;
+      std::optional<Point3> p = parse_user_point(token);
+      if (!p) return invalid("pick position", token);
+      if (resolvers().by_pick) item = resolvers().by_pick(*p, r_.selection);
+      if (lisp::is_nil(item)) {
+        show_error(text::nothing_picked(token));
+        show_prompt();
+        return Next::wait();
+      }
+    } else if (same_word(token, "pick")) {
+      pick_next_ = true;
+      return Next::wait();
+    } else if (!token.empty() && token[0] == '"') {
+      lisp::Result s = lisp::read_from_string(token);
+      if (!s.ok || !lisp::is_string(s.value())) return invalid("name", token);
+      std::string path = lisp::to_utf8(s.value());
+      if (resolvers().by_path) item = resolvers().by_path(path, r_.selection);
+      if (lisp::is_nil(item)) {
+        if (r_.accept_string) return value(s.value());
+        show_error(text::no_such_item(path));
+        show_prompt();
+        return Next::wait();
+      }
+    } else {
+      return invalid("selection", token);
+    }
+    if (r_.satisfies) {
+      CheckResult c = r_.satisfies(item);
+      if (!c.is("OK")) {
+        if (lisp::is_string(c.message)) show_error(lisp::to_utf8(c.message));
+        show_prompt();
+        return Next::wait();
+      }
+    }
+    items_.push_back(item);
+    if (r_.single) return value(lisp::list(items_));
+    return Next::wait();
+  }
+
+  LAOBJ* drag_result() const {
+    const Point3& a = positions_.front();
+    const Point3& b = positions_.back();
+    Point3 offset{b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    return lisp::list({make_point(b), make_point(offset)});
+  }
+
+  Next drag(const std::string& token) {
+    std::optional<Point3> p = parse_user_point(token);
+    if (!p) {
+      if (positions_.size() >= 2) return end_with(token, true);
+      return invalid("drag position", token);
+    }
+    positions_.push_back(*p);
+    if (positions_.size() >= 2 && r_.feedback) r_.feedback(make_point(*p));
+    return Next::wait();
+  }
+
+  InputRequest r_;
+  std::vector<lisp::Ref> items_;
+  std::vector<Point3> positions_;
+  bool pick_next_ = false;
+};
+
+class QuestionAction : public Action {
+ public:
+  explicit QuestionAction(QuestionRequest request) : r_(std::move(request)) {}
+  std::string name() const override { return "FRAME2-UI::WARNING-DECODER"; }
+  ActionKind kind() const override { return ActionKind::input; }
+
+  Next start() override {
+    panels().show_prompt(text());
+    return Next::wait();
+  }
+  Next reenter() override { return start(); }
+
+  std::string negative_answer() const override { return r_.negative; }
+
+  Next input(const std::string& token) override {
+    Outcome o;
+    for (const std::string& answer : r_.answers) {
+      if (!same_word(token, answer)) continue;
+      message_log().add(MessageKind::warning, text(), answer);
+      o.delivered = true;
+      std::string name = answer.substr(1);
+      for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      o.result = lisp::keyword(name);
+      return Next::done(std::move(o));
+    }
+    if (token_in(token, r_.exit_inputs) || same_word(token, "complete") || same_word(token, "cancel")) {
+      message_log().add(MessageKind::warning, text(), token);
+      o.token = token;
+      return Next::done(std::move(o));
+    }
+    std::string choices;
+    for (const std::string& a : r_.answers) choices += (choices.empty() ? "" : " or ") + a;
+    show_error(text::answer_with(choices));
+    return start();
+  }
+
+ private:
+  std::string text() const {
+    if (r_.message.empty()) return r_.question;
+    if (r_.question.empty()) return r_.message;
+    return r_.message + ". " + r_.question;
+  }
+  QuestionRequest r_;
+};
+
+}  // namespace
+
+std::unique_ptr<Action> make_input_action(InputRequest request) {
+  return std::make_unique<InputAction>(std::move(request));
+}
+
+std::unique_ptr<Action> make_question(QuestionRequest request) {
+  return std::make_unique<QuestionAction>(std::move(request));
+}
+
+void set_model_resolvers(PathResolver by_path, PickResolver by_pick) {
+  resolvers().by_path = std::move(by_path);
+  resolvers().by_pick = std::move(by_pick);
+}
+
+std::optional<Point3> parse_triple(const std::string& token) {
+  Point3 p{};
+  std::size_t start = 0;
+  for (int i = 0; i < 3; ++i) {
+    std::size_t comma = token.find(',', start);
+    if ((i < 2) != (comma != std::string::npos)) return std::nullopt;
+    std::string part = token.substr(start, i < 2 ? comma - start : std::string::npos);
+    if (!parse_double(part, p[static_cast<std::size_t>(i)])) return std::nullopt;
+    start = comma + 1;
+  }
+  return p;
+}
+
+std::optional<Point3> parse_user_point(const std::string& token) {
+  std::optional<Point3> p = parse_triple(token);
+  if (!p) return std::nullopt;
+  for (double& c : *p) c = units().length_to_internal(c);
+  return p;
+}
+
+std::optional<long long> parse_rgb(const std::string& token) {
+  if (std::optional<Point3> p = parse_triple(token)) {
+    long long rgb = 0;
+    for (double c : *p) {
+      if (c < 0 || c > 255 || c != static_cast<double>(static_cast<long long>(c))) return std::nullopt;
+      rgb = rgb * 256 + static_cast<long long>(c);
+    }
+    return rgb;
+  }
+  double v;
+  if (!parse_double(token, v) || v < 0 || v > 0xFFFFFF || v != static_cast<double>(static_cast<long long>(v)))
+    return std::nullopt;
+  return static_cast<long long>(v);
+}
+
+bool is_keyword_token(const std::string& token) { return token.size() > 1 && token[0] == ':'; }
+
+bool token_in(const std::string& token, const std::vector<std::string>& words) {
+  for (const std::string& w : words)
+    if (same_word(token, w)) return true;
+  return false;
+}
+
+}  // namespace host::dialogs

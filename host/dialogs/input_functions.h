@@ -1,0 +1,70 @@
+// The host's headless input functions: the sub-actions a dialog runs for a
+// variable's value, each reading input-buffer tokens.
+//
+//   point    x,y,z (or pick x,y,z)      in user length units -> a gpnt3d in mm
+//   vector   x,y,z                      in user length units -> a gpnt3d in mm
+//   colour   an RGB integer, or r,g,b (0..255 each), or none -> integer / qualifiers::none
+//   select   "/a/b" (a pathname string) or pick x,y,z -> model items
+//   drag     x,y,z x,y,z ... positions, ended by the first token that is not one
+//            -> (last-position offset)
+//   question :yes or :no
+//
+// Each ends early on one of its exit inputs (the calling dialog's keywords),
+// on "complete" and on "cancel": the outcome then carries that token so the
+// caller acts on it. Model items are found through a resolver the model area
+// registers; until then every name or pick answers "no such item".
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/dialogs/action_runtime.h"
+#include "host/dialogs/dialog_decl.h"
+#include "host/geometry/points.h"
+
+namespace host::dialogs {
+
+struct InputRequest {
+  InputKind kind = InputKind::none;
+  std::string prompt;
+  std::vector<std::string> exit_inputs;  // keywords as tokens (":width")
+  // select
+  std::vector<std::string> selection;
+  bool single = true;
+  bool accept_string = false;
+  std::function<CheckResult(LAOBJ* item)> satisfies;  // per picked item
+  // drag: each position after the first (internal mm)
+  std::function<void(LAOBJ* position)> feedback;
+};
+
+std::unique_ptr<Action> make_input_action(InputRequest request);
+
+struct QuestionRequest {
+  std::string message;
+  std::string question;
+  std::vector<std::string> exit_inputs;
+  std::vector<std::string> answers = {":yes", ":no"};  // what may be answered
+  std::string negative = ":no";                        // the answer of a programmatic run with no input left
+};
+// The host's questions (warning, triple choice, save mode): the outcome's
+// result is the answer keyword, or it ends on an exit input.
+std::unique_ptr<Action> make_question(QuestionRequest request);
+
+// The model seam. A resolver answers the item for a pathname or for a pick
+// at a point (the nearest item of the wanted selection types within the
+// model's resolution), or NIL when there is none.
+using PathResolver = std::function<lisp::Ref(const std::string& pathname, const std::vector<std::string>& selection)>;
+using PickResolver = std::function<lisp::Ref(const Point3& at, const std::vector<std::string>& selection)>;
+void set_model_resolvers(PathResolver by_path, PickResolver by_pick);
+
+// Token readers shared by the dialog states. Lengths are read in the user's
+// units and answered in millimetres.
+std::optional<Point3> parse_triple(const std::string& token);
+std::optional<Point3> parse_user_point(const std::string& token);
+std::optional<long long> parse_rgb(const std::string& token);
+bool is_keyword_token(const std::string& token);
+bool token_in(const std::string& token, const std::vector<std::string>& words);
+
+}  // namespace host::dialogs

@@ -1,0 +1,401 @@
+#include "host/dialogs/panel.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+
+#include "host/geometry/points.h"
+#include "host/tables/units.h"
+#include "host/ui/message_log.h"
+
+namespace host::dialogs {
+
+namespace {
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+  return s;
+}
+
+LAOBJ* kw(const char* name) { return lisp::keyword(name); }
+LAOBJ* pers(const std::string& name) { return lisp::symbol(name, "PERS"); }
+
+std::string name_of(LAOBJ* sym) { return lisp::is_symbol(sym) ? lisp::symbol_name(sym) : lisp::princ(sym); }
+
+std::string string_of(LAOBJ* x) {
+  if (lisp::is_nil(x)) return {};
+  if (lisp::is_string(x)) return lisp::to_utf8(x);
+  return lisp::princ(x);
+}
+
+std::string keyword_text(LAOBJ* x) {
+  if (lisp::is_nil(x)) return {};
+  return lower(lisp::symbol_name(x));
+}
+
+}  // namespace
+
+FieldState* PanelState::field(const std::string& keyword) {
+  for (FieldState& f : fields)
+    if (f.keyword == keyword) return &f;
+  return nullptr;
+}
+
+const FieldState* PanelState::field(const std::string& keyword) const {
+  for (const FieldState& f : fields)
+    if (f.keyword == keyword) return &f;
+  return nullptr;
+}
+
+Panels& panels() {
+  static Panels* p = new Panels();
+  return *p;
+}
+
+PanelState& Panels::create(PanelState panel) {
+  for (PanelState& p : panels_) {
+    if (p.dialog == panel.dialog) {
+      p = std::move(panel);
+      return p;
+    }
+  }
+  panels_.push_back(std::move(panel));
+  return panels_.back();
+}
+
+PanelState* Panels::find(const std::string& dialog) {
+  for (PanelState& p : panels_)
+    if (p.dialog == dialog) return &p;
+  return nullptr;
+}
+
+void Panels::remove(const std::string& dialog) {
+  panels_.erase(std::remove_if(panels_.begin(), panels_.end(), [&](const PanelState& p) { return p.dialog == dialog; }),
+                panels_.end());
+}
+
+void Panels::clear() {
+  panels_.clear();
+  prompt_.clear();
+}
+
+void Panels::show_prompt(const std::string& text) {
+  prompt_ = text;
+  message_log().add(MessageKind::prompt, text);
+}
+
+std::vector<std::string> Panels::describe(const std::string& dialog) const {
+  std::vector<std::string> lines;
+  const PanelState* p = nullptr;
+  for (const PanelState& q : panels_)
+    if (q.dialog == dialog) p = &q;
+  if (!p) {
+    lines.push_back("Panel " + dialog + ": none");
+    return lines;
+  }
+  std::string head = "Panel " + (p->shell.empty() ? p->panel_name : p->shell) + " \"" + p->title + "\"";
+  if (!p->shown) head += " (hidden)";
+  if (!p->active) head += " (inactive)";
+  lines.push_back(head);
+  for (const FieldState& f : p->fields) {
+    if (!f.visible || f.toggle_type == "separator") continue;
+    std::string line = "  ";
+    if (f.indicator) line += *f.indicator ? "[x] " : "[ ] ";
+    line += f.title;
+    bool has_data = f.toggle_type != "subtitle" && f.toggle_type != "embedded-area-definition" &&
+                    !(f.value_type.empty() && f.value.empty());
+    if (has_data) line += f.value.empty() ? ":" : ": " + f.value;
+    std::string notes;
+    if (!f.sensitive) notes += " disabled";
+    if (f.optional) notes += " optional";
+    if (f.entered) notes += " entered";
+    if (!notes.empty()) line += " [" + notes.substr(1) + "]";
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string format_number(double value) {
+  if (std::isnan(value) || std::isinf(value)) return value > 0 ? "inf" : (value < 0 ? "-inf" : "nan");
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.6f", value);
+  std::string s = buf;
+  while (!s.empty() && s.back() == '0') s.pop_back();
+  if (!s.empty() && s.back() == '.') s.pop_back();
+  if (s == "-0") s = "0";
+  return s;
+}
+
+std::string display_text(LAOBJ* value, const std::string& value_type) {
+  if (value_type == "boolean") return lisp::is_nil(value) ? "off" : "on";
+  if (lisp::is_nil(value)) return {};
+  if (lisp::is_string(value)) return lisp::to_utf8(value);
+  if (lisp::is_integer(value)) return lisp::princ(value);
+  if (lisp::is_real(value)) return format_number(lisp::to_double(value));
+  if (lisp::is_keyword(value)) return ":" + lower(lisp::symbol_name(value));
+  if (is_point(value)) {
+    Point3 p = point_of(value, "display");
+    return format_number(p[0]) + "," + format_number(p[1]) + "," + format_number(p[2]);
+  }
+  if (lisp::is_symbol(value)) return lower(lisp::symbol_name(value));
+  return lisp::prin1(value);
+}
+
+LAOBJ* ext_symbol(LAOBJ* dialog, LAOBJ* keyword, const std::string& suffix) {
+  return pers("EXT-" + name_of(dialog) + "-" + name_of(keyword) + suffix);
+}
+
+LAOBJ* unconverted_symbol(LAOBJ* dialog, LAOBJ* keyword) {
+  return pers("UNCONVERTED-EXT-" + name_of(dialog) + "-" + name_of(keyword));
+}
+
+namespace {
+
+PanelState* panel_of(LAOBJ* dialog) { return panels().find(name_of(dialog)); }
+
+FieldState* field_of(LAOBJ* dialog, LAOBJ* keyword) {
+  PanelState* p = panel_of(dialog);
+  return p ? p->field(name_of(keyword)) : nullptr;
+}
+
+LAOBJ* value_or(LAOBJ* symbol, LAOBJ* fallback) { return lisp::boundp(symbol) ? lisp::symbol_value(symbol) : fallback; }
+
+void refresh_value(LAOBJ* dialog, LAOBJ* keyword, FieldState& f) {
+  f.value = display_text(value_or(ext_symbol(dialog, keyword), lisp::nil()), f.value_type);
+}
+
+}  // namespace
+
+void create_dialog_ui(LAOBJ* dialog_plist, LAOBJ* entries) {
+  LAOBJ* dialog = lisp::plist_get(dialog_plist, kw("DIALOG"));
+  if (!lisp::is_symbol(dialog) || lisp::is_nil(dialog)) lisp::type_error(dialog, "SYMBOL");
+  PanelState panel;
+  panel.dialog = name_of(dialog);
+  panel.panel_name = string_of(lisp::plist_get(dialog_plist, kw("PANEL-NAME")));
+  panel.shell = string_of(lisp::plist_get(dialog_plist, kw("DIALOG-SHELL")));
+  panel.title = string_of(lisp::plist_get(dialog_plist, kw("DIALOG-TITLE")));
+  if (!lisp::is_list(entries)) lisp::type_error(entries, "LIST");
+  for (const lisp::Ref& e : lisp::to_vector(entries)) {
+    FieldState f;
+    LAOBJ* k = lisp::plist_get(e, kw("KEYWORD"));
+    f.keyword = name_of(k);
+    f.title = string_of(lisp::plist_get(e, kw("TITLE")));
+    f.toggle_type = keyword_text(lisp::plist_get(e, kw("TOGGLE-TYPE")));
+    f.value_type = keyword_text(lisp::plist_get(e, kw("TOGGLE-VALUE-TYPE")));
+    std::string indicator = keyword_text(lisp::plist_get(e, kw("INDICATOR-TYPE")));
+    if (f.toggle_type == "indicator-toggle-data")
+      f.indicator = !lisp::is_nil(value_or(ext_symbol(dialog, k, "-ON/OFF"), lisp::nil()));
+    refresh_value(dialog, k, f);
+    panel.fields.push_back(std::move(f));
+  }
+  panels().create(std::move(panel));
+}
+
+void update_variable_ui(LAOBJ* dialog, LAOBJ* keyword, const UpdateFlags& flags) {
+  FieldState* f = field_of(dialog, keyword);
+  if (!f) return;
+  if (flags.valuep) refresh_value(dialog, keyword, *f);
+  if (flags.sensitivityp) f->sensitive = !lisp::is_nil(value_or(ext_symbol(dialog, keyword, "-ENABLE"), lisp::t()));
+  if (flags.optionalp) f->optional = !lisp::is_nil(value_or(ext_symbol(dialog, keyword, "-OPTIONAL"), lisp::nil()));
+  if (flags.visibilityp) f->visible = !lisp::is_nil(value_or(ext_symbol(dialog, keyword, "-VISIBILITY"), lisp::t()));
+  if (flags.titlep) {
+    LAOBJ* title = value_or(ext_symbol(dialog, keyword, "-TITLE-DATA"), lisp::nil());
+    if (lisp::is_string(title)) f->title = lisp::to_utf8(title);
+  }
+  if (f->indicator) f->indicator = !lisp::is_nil(value_or(ext_symbol(dialog, keyword, "-ON/OFF"), lisp::nil()));
+}
+
+void set_field_entered(LAOBJ* dialog, LAOBJ* keyword, bool entered) {
+  PanelState* p = panel_of(dialog);
+  FieldState* f = p ? p->field(name_of(keyword)) : nullptr;
+  if (!f) return;
+  // One field of a panel is entered at a time.
+  if (entered)
+    for (FieldState& other : p->fields) other.entered = false;
+  f->entered = entered;
+}
+
+void update_variable_indicator_ui(LAOBJ* dialog, LAOBJ* keyword) {
+  FieldState* f = field_of(dialog, keyword);
+  if (f && f->indicator) f->indicator = !lisp::is_nil(value_or(ext_symbol(dialog, keyword, "-ON/OFF"), lisp::nil()));
+}
+
+namespace {
+
+constexpr const char* kPanelLisp = R"LISP(
+(in-package "PERS")
+(defvar *actions* nil)
+(defvar *subactions* nil)
+(defvar *auto-complete-focus* nil)
+(defun set-dialog-ui-data (dialog plist) (setf (get dialog 'dialog-ui-data) plist) dialog)
+(defun get-dialog-ui-data (dialog) (get dialog 'dialog-ui-data))
+(defun get-dialog-title (dialog) (getf (get dialog 'dialog-ui-data) :dialog-title))
+(defun get-range-plist (dialog) (getf (get dialog 'dialog-ui-data) :range-plist))
+(defun get-parameter-list (dialog) (get dialog 'parameter-list))
+(defun attach-dialog-to-toolbox (dialog &key toolbox-dialog-title toolbox-button)
+  (setf (get dialog 'toolbox-attachment) (list :toolbox-dialog-title toolbox-dialog-title
+                                               :toolbox-button toolbox-button))
+  dialog)
+(defun make-keyword (symbol) (intern (symbol-name symbol) "KEYWORD"))
+(defun receive-unconverted-variable-value (dialog keyword)
+  (let ((s (intern (format nil "UNCONVERTED-EXT-~A-~A" (symbol-name dialog) (symbol-name keyword)) "PERS")))
+    (if (boundp s) (symbol-value s) nil)))
+(defun bad-value-to-gui-call (variable)
+  (error "value-to-gui: ~S is no variable of the dialog" variable))
+(in-package "UI")
+(defun send-to-gui (&key var-symbol var-value)
+  (when (and var-symbol (symbolp var-symbol) (not (keywordp var-symbol)))
+    (setf (symbol-value var-symbol) var-value))
+  (when (keywordp var-symbol) (setf (get var-symbol 'gui-value) var-value))
+  var-value)
+(defun receive-from-dialog (symbol &optional dialog)
+  (declare (ignore dialog))
+  (cond ((keywordp symbol) (get symbol 'gui-value))
+        ((and (symbolp symbol) (boundp symbol)) (symbol-value symbol))
+        (t nil)))
+(defun show-ui-on-request-p () t)
+(in-package "AGENT")
+(defvar *run-agent* nil)
+(defun initialize-dialog-tracking (&rest args) (declare (ignore args)) nil)
+(defun store-last-state-input (&rest args) (declare (ignore args)) nil)
+(defun store-current-prompt-variable (&rest args) (declare (ignore args)) nil)
+(defun top-prompt-entered (&rest args) (declare (ignore args)) nil)
+(defun force-reset-current-prompt-variable (&rest args) (declare (ignore args)) nil)
+(in-package "CL-USER")
+)LISP";
+
+UpdateFlags flags_of(const lisp::Args& a) {
+  UpdateFlags f;
+  f.valuep = !a.supplied("valuep") || !lisp::is_nil(a["valuep"]);
+  f.sensitivityp = !lisp::is_nil(a["sensitivityp"]);
+  f.optionalp = !lisp::is_nil(a["optionalp"]);
+  f.visibilityp = !lisp::is_nil(a["visibilityp"]);
+  f.titlep = !lisp::is_nil(a["titlep"]);
+  f.managep = !lisp::is_nil(a["managep"]);
+  f.deferred_termination = !lisp::is_nil(a["deferred-termination-p"]);
+  return f;
+}
+
+LAOBJ* dialog_arg(const lisp::Args& a) {
+  LAOBJ* d = a.at(0);
+  if (!lisp::is_symbol(d) || lisp::is_nil(d)) lisp::type_error(d, "SYMBOL");
+  return d;
+}
+
+}  // namespace
+
+void register_panel_functions() {
+  lisp::Result r = lisp::eval_string(kPanelLisp, false);
+  if (!r.ok) throw lisp::Error(lisp::Error::Kind::formatted, "panel functions: " + r.error);
+
+  lisp::defun("PERS", "CREATE-DIALOG-UI", "(dialog-plist entries)", [](const lisp::Args& a) -> lisp::Values {
+    create_dialog_ui(a["dialog-plist"], a["entries"]);
+    return lisp::t();
+  });
+  lisp::defun("PERS", "ENTER-DIALOG-UI", "(dialog install-fn &key parameter-list without-show)",
+              [](const lisp::Args& a) -> lisp::Values {
+                LAOBJ* d = dialog_arg(a);
+                lisp::Result r = lisp::apply(a["install-fn"], a["parameter-list"]);
+                if (!r.ok) lisp::error("~A", {lisp::string(r.error)});
+                if (PanelState* p = panels().find(name_of(d))) p->shown = lisp::is_nil(a["without-show"]);
+                return lisp::t();
+              });
+  lisp::defun("PERS", "EXIT-DIALOG-UI", "(dialog)", [](const lisp::Args& a) -> lisp::Values {
+    panels().remove(name_of(dialog_arg(a)));
+    return lisp::t();
+  });
+  lisp::defun("PERS", "DESTROY-WIDGETS", "(dialog)", [](const lisp::Args& a) -> lisp::Values {
+    panels().remove(name_of(dialog_arg(a)));
+    return lisp::nil();
+  });
+  lisp::defun("PERS", "DEACTIVATE-DIALOG-UI", "(dialog &key disable)", [](const lisp::Args& a) -> lisp::Values {
+    if (PanelState* p = panel_of(dialog_arg(a))) p->active = false;
+    return lisp::t();
+  });
+  lisp::defun("PERS", "REACTIVATE-DIALOG-UI", "(dialog &key enable)", [](const lisp::Args& a) -> lisp::Values {
+    if (PanelState* p = panel_of(dialog_arg(a))) p->active = true;
+    return lisp::t();
+  });
+  lisp::defun("UI", "SHOW-SHELL-MENU-BOX", "(panel-name)", [](const lisp::Args& a) -> lisp::Values {
+    std::string name = string_of(a["panel-name"]);
+    for (const PanelState& p : panels().all())
+      if (p.panel_name == name) panels().find(p.dialog)->shown = true;
+    return lisp::t();
+  });
+  lisp::defun("PERS", "UPDATE-VARIABLE-UI",
+              "(dialog keyword &key (valuep t) sensitivityp optionalp visibilityp titlep managep "
+              "deferred-termination-p)",
+              [](const lisp::Args& a) -> lisp::Values {
+                update_variable_ui(dialog_arg(a), a["keyword"], flags_of(a));
+                return lisp::t();
+              });
+  lisp::defun("PERS", "ENTER-VARIABLE-UI", "(dialog keyword)", [](const lisp::Args& a) -> lisp::Values {
+    set_field_entered(dialog_arg(a), a["keyword"], true);
+    return lisp::t();
+  });
+  lisp::defun("PERS", "RESET-VARIABLE-UI", "(dialog keyword &key sensitivityp)",
+              [](const lisp::Args& a) -> lisp::Values {
+                LAOBJ* d = dialog_arg(a);
+                set_field_entered(d, a["keyword"], false);
+                UpdateFlags f;
+                f.sensitivityp = !lisp::is_nil(a["sensitivityp"]);
+                update_variable_ui(d, a["keyword"], f);
+                return lisp::t();
+              });
+  lisp::defun("PERS", "CANCEL-VARIABLE-UI", "(dialog keyword)", [](const lisp::Args& a) -> lisp::Values {
+    set_field_entered(dialog_arg(a), a["keyword"], false);
+    return lisp::t();
+  });
+  lisp::defun("PERS", "UPDATE-VARIABLE-INDICATOR-UI", "(dialog keyword)", [](const lisp::Args& a) -> lisp::Values {
+    update_variable_indicator_ui(dialog_arg(a), a["keyword"]);
+    return lisp::t();
+  });
+  lisp::defun("PERS", "UPDATE-COMPLETE-BUTTON-FOCUS", "(dialog)", [](const lisp::Args&) -> lisp::Values {
+    return lisp::nil();  // a drawn panel moves its focus; there is nothing to record
+  });
+  lisp::defun(
+      "PERS", "SEND-TO-VARIABLE-UI",
+      "(dialog keyword value &key (updatep t) (enable nil enable-p) (optional nil optional-p) "
+      "(visible nil visible-p) receive-tools-p state-value unconverted)",
+      [](const lisp::Args& a) -> lisp::Values {
+        LAOBJ* d = dialog_arg(a);
+        LAOBJ* k = a["keyword"];
+        lisp::set_symbol_value(ext_symbol(d, k), a["value"]);
+        UpdateFlags f;
+        f.valuep = !a.supplied("updatep") || !lisp::is_nil(a["updatep"]);
+        if (a.supplied("enable")) {
+          lisp::set_symbol_value(ext_symbol(d, k, "-ENABLE"), lisp::is_nil(a["enable"]) ? lisp::nil() : lisp::t());
+          f.sensitivityp = true;
+        }
+        if (a.supplied("optional")) {
+          lisp::set_symbol_value(ext_symbol(d, k, "-OPTIONAL"), lisp::is_nil(a["optional"]) ? lisp::nil() : lisp::t());
+          f.optionalp = true;
+        }
+        if (a.supplied("visible")) {
+          lisp::set_symbol_value(ext_symbol(d, k, "-VISIBILITY"), lisp::is_nil(a["visible"]) ? lisp::nil() : lisp::t());
+          f.visibilityp = true;
+        }
+        if (a.supplied("unconverted")) lisp::set_symbol_value(unconverted_symbol(d, k), a["unconverted"]);
+        if (f.valuep) update_variable_ui(d, k, f);
+        return a["value"];
+      });
+  lisp::defun("PERS", "CHANGE-DIALOG-TITLE", "(dialog title)", [](const lisp::Args& a) -> lisp::Values {
+    if (PanelState* p = panel_of(dialog_arg(a))) p->title = string_of(a["title"]);
+    return a["title"];
+  });
+  lisp::defun("PERS", "RECEIVE-DIALOG-TITLE", "(dialog &optional symbol)", [](const lisp::Args& a) -> lisp::Values {
+    LAOBJ* d = dialog_arg(a);
+    LAOBJ* s = lisp::is_nil(a["symbol"]) ? pers("EXT-" + name_of(d) + "-DIALOG-TITLE") : a["symbol"];
+    LAOBJ* title = value_or(s, lisp::nil());
+    if (PanelState* p = panel_of(d); p && lisp::is_string(title)) p->title = lisp::to_utf8(title);
+    return title;
+  });
+  lisp::defun("PERS", "DESCRIBE-DIALOG-UI", "(dialog)", [](const lisp::Args& a) -> lisp::Values {
+    for (const std::string& line : panels().describe(name_of(dialog_arg(a))))
+      message_log().add(MessageKind::output, line);
+    return lisp::Values::none();
+  });
+}
+
+}  // namespace host::dialogs

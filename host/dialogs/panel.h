@@ -1,0 +1,95 @@
+// The recorded dialog panels: what a person would see of each running
+// dialog — its title, its fields with their values in user units,
+// sensitivity, visibility and indicators, and the prompt line. The pers::
+// panel calls (create-dialog-ui, update-variable-ui, ...) land here; nothing
+// is drawn. Tests read the records, the modeler prints them.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/lisp/bridge.h"
+
+namespace host::dialogs {
+
+struct FieldState {
+  std::string keyword;      // the variable's name, upper case ("START_ROW")
+  std::string title;        // "Start_Row"
+  std::string toggle_type;  // "toggle-data", "grouped-toggle", "subtitle", ...
+  std::string value_type;   // the data field's type ("length", "boolean", ...)
+  std::string value;        // the text shown in the data field
+  bool sensitive = true;
+  bool visible = true;
+  bool optional = false;
+  std::optional<bool> indicator;  // indicator fields only
+  bool entered = false;           // the field being entered now
+};
+
+struct PanelState {
+  std::string dialog;  // the dialog symbol's name ("RIGID_CABLE")
+  std::string panel_name;
+  std::string shell;  // dialog shell name (interrupt dialogs), else empty
+  std::string title;
+  bool shown = false;
+  bool active = true;  // false while an interrupt action runs over it
+  std::vector<FieldState> fields;
+
+  FieldState* field(const std::string& keyword);
+  const FieldState* field(const std::string& keyword) const;
+};
+
+class Panels {
+ public:
+  PanelState& create(PanelState panel);  // replaces a panel of that dialog
+  PanelState* find(const std::string& dialog);
+  void remove(const std::string& dialog);
+  const std::vector<PanelState>& all() const { return panels_; }
+  void clear();
+
+  const std::string& prompt() const { return prompt_; }
+  // Shows text in the prompt line (and the message log).
+  void show_prompt(const std::string& text);
+
+  // The panel as the modeler prints it: a header line, then one line per
+  // visible field ("  Start_Row: 3 [disabled]").
+  std::vector<std::string> describe(const std::string& dialog) const;
+
+ private:
+  std::vector<PanelState> panels_;
+  std::string prompt_;
+};
+
+Panels& panels();
+
+// The text a field shows for a Lisp value (numbers without trailing zeros,
+// 3D points "x,y,z", keywords ":name", strings as they are, NIL empty).
+std::string display_text(LAOBJ* value, const std::string& value_type);
+// A number as the panel and the prompts show it (up to six decimals).
+std::string format_number(double value);
+
+// The pers:: panel calls, as the hooks and install functions make them.
+// dialog is the dialog symbol, keyword the variable keyword.
+struct UpdateFlags {
+  bool valuep = true;
+  bool sensitivityp = false;
+  bool optionalp = false;
+  bool visibilityp = false;
+  bool titlep = false;
+  bool managep = false;
+  bool deferred_termination = false;
+};
+void create_dialog_ui(LAOBJ* dialog_plist, LAOBJ* entries);
+void update_variable_ui(LAOBJ* dialog, LAOBJ* keyword, const UpdateFlags& flags);
+void set_field_entered(LAOBJ* dialog, LAOBJ* keyword, bool entered);
+void update_variable_indicator_ui(LAOBJ* dialog, LAOBJ* keyword);
+
+// The symbols behind a variable's panel state: pers::ext-D-v and its
+// "-enable", "-optional", "-visibility", "-on/off", "-title-data" companions.
+LAOBJ* ext_symbol(LAOBJ* dialog, LAOBJ* keyword, const std::string& suffix = {});
+LAOBJ* unconverted_symbol(LAOBJ* dialog, LAOBJ* keyword);
+
+// Registers the pers:: and ui:: panel functions (a start-up step calls it).
+void register_panel_functions();
+
+}  // namespace host::dialogs

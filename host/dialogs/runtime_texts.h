@@ -1,0 +1,42 @@
+// The dialog runtime's own texts: what a person reads when input is refused,
+// a value is missing or a command is unknown. Kept in one place so the
+// transcripts and the pers:: text functions agree.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace host::dialogs::text {
+
+inline constexpr const char* kTopPromptDefault = "Select an option or click OK";
+inline constexpr const char* kPreconditionDefault = "The command cannot be started now";
+inline constexpr const char* kDisabledInput = "This option is not available now";
+inline constexpr const char* kInternalError = "Internal error in the dialog runtime: ";
+inline constexpr const char* kProgrammaticRunStuck = "The programmatic dialog call still waits for input and was ended";
+
+inline std::string answer_with(const std::string& choices) { return "Answer " + choices; }
+inline std::string unknown_command(const std::string& token) { return "Unknown command: " + token; }
+inline std::string not_a_command(const std::string& name) { return name + " runs only inside another dialog"; }
+inline std::string invalid_option(const std::string& token) { return "Unknown option: " + token; }
+inline std::string disabled_option(const std::string& title) { return title + ": " + kDisabledInput; }
+inline std::string invalid_value(const std::string& title, const std::string& token) {
+  return "Invalid input for " + title + ": " + token;
+}
+inline std::string bad_check(const std::string& title, const std::string& answer) {
+  return "The check of " + title + " gave no usable answer: " + answer;
+}
+inline std::string not_in_range(const std::string& title, const std::string& token) {
+  return token + " is not a choice of " + title;
+}
+inline std::string missing_value(const std::string& title) { return "Enter a value for " + title; }
+inline std::string exclusion_none(const std::string& titles) { return "Select one of " + titles; }
+inline std::string exclusion_many(const std::string& titles) { return "Only one of " + titles + " can be on"; }
+inline std::string not_an_integer(const std::string& value) { return value + " is not an integer"; }
+inline std::string no_such_item(const std::string& path) { return "No such item: " + path; }
+inline std::string nothing_picked(const std::string& at) { return "Nothing to pick at " + at; }
+inline std::string dropped_input(const std::string& token) { return "Input dropped (its dialog has ended): " + token; }
+inline std::string dialog_failed(const std::string& dialog, const std::string& what) {
+  return "Exception in " + dialog + ": " + what;
+}
+
+}  // namespace host::dialogs::text

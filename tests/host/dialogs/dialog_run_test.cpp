@@ -1,0 +1,298 @@
+// Runs of declared dialogs driven through the input buffer: units, the
+// action stack, interrupts, programmatic calls, failures inside a step.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "host/dialogs/action_runtime.h"
+#include "host/dialogs/dialog_decl.h"
+#include "host/dialogs/dialog_run.h"
+#include "host/dialogs/input_buffer.h"
+#include "host/dialogs/input_functions.h"
+#include "host/dialogs/panel.h"
+#include "host/geometry/points.h"
+#include "host/tables/units.h"
+#include "host/ui/message_log.h"
+#include "tests/host/dialogs/test_dialogs.h"
+
+namespace {
+
+using namespace host::dialogs;
+
+std::string ev(const std::string& source) {
+  lisp::Result r = lisp::eval_string(source, false);
+  return r.ok ? lisp::prin1(r.value()) : "ERROR: " + r.error;
+}
+
+std::vector<std::string> texts(host::MessageKind kind) { return host::message_log().texts(kind); }
+
+const FieldState& field(const std::string& dialog, const std::string& name) {
+  PanelState* p = panels().find(dialog);
+  if (!p || !p->field(name)) throw std::runtime_error("no field " + name + " in " + dialog);
+  return *p->field(name);
+}
+
+class Run : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dialog_tests::declare_all();
+    dialog_tests::install_test_model();
+    host::message_log().clear();
+  }
+  void TearDown() override {
+    runtime().reset();
+    host::units().set_length(host::LengthUnit::mm);
+    host::units().set_angle(host::AngleUnit::degree);
+  }
+  // The innermost running dialog.
+  static DialogRun& running() {
+    for (const Action* a : runtime().running())
+      if (a->is_dialog()) return *const_cast<DialogRun*>(static_cast<const DialogRun*>(a));
+    throw std::runtime_error("no dialog runs");
+  }
+};
+
+}  // namespace
+
+TEST_F(Run, TypedValuesAreReadInUserUnitsAndKeptInternal) {
+  host::units().set_length(host::LengthUnit::inch);
+  host::units().set_angle(host::AngleUnit::degree);
+  ASSERT_TRUE(runtime().feed("tst_values :width 2 90"));
+  DialogRun& run = running();
+  EXPECT_DOUBLE_EQ(lisp::to_double(run.get("width")), 50.8);
+  EXPECT_DOUBLE_EQ(lisp::to_double(run.get("angle")), std::numbers::pi / 2);
+  EXPECT_EQ(field("TST_VALUES", "WIDTH").value, "2");
+  EXPECT_EQ(field("TST_VALUES", "ANGLE").value, "90");
+  EXPECT_EQ(field("TST_VALUES", "AREA").value, "4 sq inch");
+  // A failed check leaves the value as it was.
+  runtime().feed(":width -1");
+  EXPECT_EQ(texts(host::MessageKind::error).back(), "The width must be positive");
+  EXPECT_DOUBLE_EQ(lisp::to_double(run.get("width")), 50.8);
+  runtime().feed("cancel");
+  ASSERT_TRUE(runtime().feed("tst_picks :start 1,0,0 :offset 0,0,-2"));
+  host::Point3 start = host::point_of(running().get("start"), "test");
+  host::Point3 offset = host::point_of(running().get("offset"), "test");
+  EXPECT_DOUBLE_EQ(start[0], 25.4);
+  EXPECT_DOUBLE_EQ(offset[2], -50.8);
+  EXPECT_EQ(field("TST_PICKS", "OFFSET").value, "0,0,-2");
+}
+
+TEST_F(Run, ValuesSurviveCollectionsBetweenSteps) {
+  runtime().feed("tst_values :name \"Kept\" :notes '(1 (2 \"three\"))");
+  for (int i = 0; i < 3; ++i) {
+    std::vector<lisp::Ref> garbage;
+    for (int j = 0; j < 20000; ++j) garbage.emplace_back(lisp::cons(lisp::integer(j), lisp::nil()));
+    garbage.clear();
+    lisp::collect_garbage();
+  }
+  runtime().feed(":width 4");
+  lisp::collect_garbage();
+  DialogRun& run = running();
+  EXPECT_EQ(lisp::prin1(run.get("name")), "\"Kept\"");
+  EXPECT_EQ(lisp::prin1(run.get("notes")), "(1 (2 \"three\"))");
+  EXPECT_EQ(field("TST_VALUES", "NOTES").value, "(1 (2 \"three\"))");
+}
+
+TEST_F(Run, TheStackOfRunningActionsAsTheHostAnswersIt) {
+  runtime().feed("tst_picks :rows");
+  EXPECT_EQ(ev("(oli::host-inq-curr-cmds)"), "(\"TST_ROWS\" \"TST_PICKS\")");
+  EXPECT_EQ(ev("(frame2::input-buffer-is-empty-p)"), "T");
+  EXPECT_EQ(ev("(frame2::host-call-action-active-p)"), "NIL");
+  // A panel button of the caller puts text: it goes to the innermost run.
+  ev("(oli::host-put-buffer \":end_row 7\")");
+  EXPECT_EQ(lisp::to_integer(running().get("end_row")), 7);
+  runtime().feed(":accept");
+  EXPECT_EQ(ev("(oli::host-inq-curr-cmds)"), "(\"TST_PICKS\")");
+  EXPECT_EQ(lisp::prin1(running().get("rows")), "(1 7)");
+  runtime().feed("cancel");
+  EXPECT_EQ(ev("(oli::host-inq-curr-cmds)"), "NIL");
+  EXPECT_TRUE(panels().all().empty());
+}
+
+TEST_F(Run, AnInterruptActionRunsOverTheWaitingDialogAndItsPanel) {
+  runtime().feed("tst_values :width");
+  ev("(oli::host-call-dialog \"rigid_cable_offset_point :offset_pnt\")");
+  EXPECT_EQ(ev("(oli::host-inq-curr-cmds)"), "(\"RIGID_CABLE_OFFSET_POINT\" \"TST_VALUES\")");
+  EXPECT_FALSE(panels().find("TST_VALUES")->active);
+  EXPECT_EQ(panels().find("RIGID_CABLE_OFFSET_POINT")->shell, "RIGID_CABLE_OFFSET_POINT");
+  runtime().feed("1,2,3 complete");
+  EXPECT_TRUE(panels().find("TST_VALUES")->active);
+  EXPECT_EQ(panels().find("RIGID_CABLE_OFFSET_POINT"), nullptr);
+  EXPECT_EQ(texts(host::MessageKind::output).back(), "Offset by 1,2,3");
+  // The width prompt is shown again and takes the next value.
+  EXPECT_EQ(panels().prompt(), "Enter the width");
+  runtime().feed("3");
+  EXPECT_DOUBLE_EQ(lisp::to_double(running().get("width")), 3.0);
+}
+
+TEST_F(Run, ANewTerminatingActionEndsTheRunningOne) {
+  runtime().feed("tst_values :name \"First\"");
+  runtime().feed("tst_picks");
+  EXPECT_EQ(texts(host::MessageKind::output), std::vector<std::string>{"Value Test cancelled"});
+  EXPECT_EQ(ev("(oli::host-inq-curr-cmds)"), "(\"TST_PICKS\")");
+  EXPECT_EQ(panels().find("TST_VALUES"), nullptr);
+}
+
+TEST_F(Run, ExclusionConfirmationAndOkWhileTheQuestionIsOpen) {
+  runtime().feed("tst_values :mode_b");
+  DialogRun& run = running();
+  EXPECT_TRUE(lisp::is_nil(run.get("mode_a")));
+  EXPECT_EQ(field("TST_VALUES", "MODE_A").value, "off");
+  EXPECT_EQ(field("TST_VALUES", "MODE_B").value, "on");
+  runtime().feed(":name \"Q\" :width 1 :count 500");
+  EXPECT_EQ(panels().prompt(), "Many copies take long. Do you want to continue");
+  runtime().feed(":maybe");
+  EXPECT_EQ(texts(host::MessageKind::error).back(), "Answer :yes or :no");
+  // OK while the question is open takes the checked value without asking.
+  runtime().feed("complete");
+  EXPECT_EQ(ev("(oli::host-inq-curr-cmds)"), "NIL");
+  EXPECT_NE(texts(host::MessageKind::output).back().find("count=500"), std::string::npos);
+}
+
+TEST_F(Run, ProgrammaticCallsTakeTheirArgumentsAndNeverWait) {
+  EXPECT_EQ(ev("(dt::tst_values :name \"P\" :width 2 :count 3)"), "\"P\"");
+  // Missing must values: the refused OK ends the run without a result.
+  EXPECT_EQ(ev("(dt::tst_values :name \"P\")"), "NIL");
+  // A sub-action answers (exit-token value).
+  EXPECT_EQ(ev("(dt::tst_rows nil :default '(:merge-rows (1 4)))"), "(NIL (2 5))");
+  // A question with no input left is answered :no; the count stays empty.
+  EXPECT_EQ(ev("(dt::tst_values :name \"Q\" :width 2 :count 900)"), "NIL");
+  EXPECT_EQ(ev("(oli::host-inq-curr-cmds)"), "NIL");
+  EXPECT_TRUE(host::input_buffer().empty());
+}
+
+TEST_F(Run, AFailureInsideAStepEndsTheRunCleanly) {
+  DialogDecl d;
+  d.name = "tst_failing";
+  d.package = "DIALOG-TESTS";
+  d.kind = DialogKind::terminating;
+  VarDecl& v = d.add("x", UiType::toggle_data, ValueType::number);
+  v.after_input = [](DialogRun&) { lisp::error("broken handler for ~A", {lisp::keyword("X")}); };
+  int cancelled = 0, cleaned = 0;
+  d.cancel_action = [&cancelled](DialogRun&) {
+    ++cancelled;
+    return lisp::Ref();
+  };
+  d.cleanup = [&cleaned](DialogRun&) { ++cleaned; };
+  declare_dialog(std::move(d));
+  runtime().feed("tst_failing :x 1 :x 2");
+  EXPECT_EQ(texts(host::MessageKind::error).back(), "Exception in tst_failing: broken handler for X");
+  EXPECT_EQ(ev("(oli::host-inq-curr-cmds)"), "NIL");
+  EXPECT_EQ(panels().find("TST_FAILING"), nullptr);
+  EXPECT_EQ(cancelled, 0);
+  EXPECT_EQ(cleaned, 1);
+  // The rest of the line was meant for the failed run: it is dropped.
+  EXPECT_EQ(texts(host::MessageKind::error).size(), 1u);
+  EXPECT_TRUE(host::input_buffer().empty());
+}
+
+TEST_F(Run, TextQueuedByARunThatEndsIsDropped) {
+  DialogDecl d;
+  d.name = "tst_queueing";
+  d.package = "DIALOG-TESTS";
+  d.kind = DialogKind::terminating;
+  VarDecl& v = d.add("x", UiType::toggle_data, ValueType::number);
+  v.after_input = [](DialogRun&) {
+    ev("(frame2::put-buffer \":y\")");
+    ev("(frame2::put-buffer \"2\")");
+  };
+  d.add("y", UiType::toggle_data, ValueType::number);
+  d.cancel_action = [](DialogRun&) {
+    ev("(frame2::put-buffer \":done\")");
+    return lisp::Ref();
+  };
+  declare_dialog(std::move(d));
+  // Text put by a step is read next, in order, before what was typed after.
+  runtime().feed("tst_queueing :x 1 :x 5");
+  DialogRun& run = running();
+  EXPECT_EQ(lisp::to_integer(run.get("y")), 2);
+  EXPECT_EQ(lisp::to_integer(run.get("x")), 5);
+  runtime().feed("cancel");
+  EXPECT_EQ(texts(host::MessageKind::status), std::vector<std::string>{"Input dropped (its dialog has ended): :done"});
+  EXPECT_TRUE(host::input_buffer().empty());
+}
+
+TEST_F(Run, ModelItemsNeedTheModelsResolver) {
+  set_model_resolvers({}, {});
+  runtime().feed("tst_picks :part \"/p1\" pick 0,0,0");
+  EXPECT_EQ(texts(host::MessageKind::error),
+            (std::vector<std::string>{"No such item: /p1", "Nothing to pick at 0,0,0"}));
+  EXPECT_TRUE(lisp::is_nil(running().get("part")));
+}
+
+TEST_F(Run, BadInputNeverLeavesADialogHalfEnded) {
+  // Each line is refused with a message; the dialog keeps waiting.
+  const char* lines[] = {":count 1.5", ":count \"x\"",  ":speed fast", ":mirror 3", ":notes '(unclosed",
+                         "42",         ":locked \"x\"", ":colour",     "pick",      "\"no\""};
+  runtime().feed("tst_values");
+  for (const char* line : lines) {
+    std::size_t before = texts(host::MessageKind::error).size();
+    runtime().feed(line);
+    EXPECT_GT(texts(host::MessageKind::error).size(), before) << line;
+    EXPECT_EQ(ev("(oli::host-inq-curr-cmds)"), "(\"TST_VALUES\")") << line;
+  }
+  runtime().feed("cancel");
+  EXPECT_EQ(ev("(oli::host-inq-curr-cmds)"), "NIL");
+  EXPECT_TRUE(host::input_buffer().empty());
+}
+
+TEST_F(Run, QuestionsOfEachKindAndWhatTheirAnswersDo) {
+  runtime().feed("tst_values :clear");
+  EXPECT_EQ(texts(host::MessageKind::error).back(), "Nothing to clear");
+  runtime().feed(":name \"N\" :clear :no");
+  EXPECT_EQ(lisp::prin1(running().get("name")), "\"N\"");
+  runtime().feed(":clear :yes");
+  EXPECT_TRUE(lisp::is_nil(running().get("name")));
+  EXPECT_EQ(texts(host::MessageKind::warning),
+            (std::vector<std::string>{"Clearing deletes the name. Do you want to continue",
+                                      "Clearing deletes the name. Do you want to continue"}));
+  runtime().feed("cancel");
+  // Save mode: :overwrite or :abort, and an option keyword is no answer.
+  runtime().feed("tst_picks :file \"old.bnd\" :start");
+  EXPECT_EQ(texts(host::MessageKind::error).back(), "Answer :overwrite or :abort");
+  runtime().feed(":abort");
+  EXPECT_TRUE(lisp::is_nil(running().get("file")));
+  EXPECT_EQ(panels().prompt(), "Select an option or click OK");
+  runtime().feed(":file \"old.bnd\" :overwrite");
+  EXPECT_EQ(lisp::prin1(running().get("file")), "\"old.bnd\"");
+}
+
+TEST_F(Run, AKeywordOptionPromptTakesEveryKeyword) {
+  runtime().feed("tst_picks :mode :start");
+  EXPECT_EQ(texts(host::MessageKind::error).back(), "Unknown MODE option :START");
+  runtime().feed(":arc");
+  EXPECT_EQ(lisp::prin1(running().get("mode")), ":ARC");
+}
+
+TEST_F(Run, OkWorkMayKeepTheDialogOpen) {
+  int oks = 0;
+  DialogDecl d;
+  d.name = "tst_deferring";
+  d.package = "DIALOG-TESTS";
+  d.kind = DialogKind::terminating;
+  d.add("x", UiType::toggle_data, ValueType::number);
+  d.ok_action = [&oks](DialogRun& run) {
+    ++oks;
+    if (lisp::is_nil(run.get("x"))) return lisp::Ref(lisp::keyword("DEFER-DIALOG-TERMINATION"));
+    return lisp::Ref(run.get("x"));
+  };
+  declare_dialog(std::move(d));
+  runtime().feed("tst_deferring complete");
+  EXPECT_EQ(ev("(oli::host-inq-curr-cmds)"), "(\"TST_DEFERRING\")");
+  runtime().feed(":x 3 complete");
+  EXPECT_EQ(ev("(oli::host-inq-curr-cmds)"), "NIL");
+  EXPECT_EQ(oks, 2);
+}
+
+TEST_F(Run, TheInteractiveEventIsRaisedForEachNewCommand) {
+  // The events area is another one's; a stand-in records the raises.
+  ev("(progn (defvar oli::*host-interactive-event* :interactive) (defvar cl-user::*raised* nil)"
+     " (defun oli::host-process-event (e) (push e cl-user::*raised*)))");
+  runtime().feed("tst_values :name \"A\"");
+  runtime().feed(":width 2");
+  runtime().feed("cancel");
+  runtime().feed("tst_values cancel");
+  EXPECT_EQ(ev("cl-user::*raised*"), "(:INTERACTIVE :INTERACTIVE)");
+  ev("(fmakunbound 'oli::host-process-event)");
+}

@@ -1,0 +1,342 @@
+// The test dialogs (see test_dialogs.h): declarations as a dialog of the
+// system writes them, against the engine's C++ declaration interface.
+#include "tests/host/dialogs/test_dialogs.h"
+
+#include <cmath>
+
+#include "host/dialogs/dialog_decl.h"
+#include "host/dialogs/dialog_run.h"
+#include "host/dialogs/input_functions.h"
+#include "host/dialogs/panel.h"
+#include "host/geometry/points.h"
+#include "host/tables/units.h"
+#include "host/ui/message_log.h"
+
+namespace dialog_tests {
+
+using namespace host::dialogs;
+
+namespace {
+
+constexpr const char* kPackage = "DIALOG-TESTS";
+
+void output(const std::string& text) { host::message_log().add(host::MessageKind::output, text); }
+
+std::string shown(DialogRun& run, const std::string& var) {
+  const VarDecl* v = run.decl().find(var);
+  LAOBJ* value = run.get(var);
+  if (v && v->type == ValueType::length && lisp::is_real(value))
+    return format_number(host::units().length_to_user(lisp::to_double(value)));
+  if (v && v->type == ValueType::angle && lisp::is_real(value))
+    return format_number(host::units().angle_to_user(lisp::to_double(value)));
+  if (host::is_point(value)) {
+    host::Point3 p = host::point_of(value, "test");
+    return format_number(host::units().length_to_user(p[0])) + "," + format_number(host::units().length_to_user(p[1])) +
+           "," + format_number(host::units().length_to_user(p[2]));
+  }
+  return display_text(value,
+                      v && (v->type == ValueType::boolean || v->type == ValueType::grouped_boolean) ? "boolean" : "");
+}
+
+std::string display_list(LAOBJ* list) {
+  std::string out;
+  for (const lisp::Ref& x : lisp::to_vector(list)) out += (out.empty() ? "" : " ") + display_text(x, "");
+  return "(" + out + ")";
+}
+
+void declare_offset_point() {
+  DialogDecl d;
+  d.name = "rigid_cable_offset_point";
+  d.package = kPackage;
+  d.kind = DialogKind::interrupt;
+  d.help_page = "user-manual.html#offset_points";
+  VarDecl& v = d.add("offset_pnt", UiType::toggle_data, ValueType::measure_vector);
+  v.input.kind = InputKind::vector;
+  v.input.ref_variable = "offset_pnt";
+  v.prompt = "Enter the offset vector";
+  v.long_name = "Offset";
+  v.must = true;
+  v.dynamic_optional = true;
+  d.ok_action = [](DialogRun& run) {
+    output("Offset by " + shown(run, "offset_pnt"));
+    return lisp::Ref(run.get("offset_pnt"));
+  };
+  declare_dialog(std::move(d));
+}
+
+void declare_values() {
+  DialogDecl d;
+  d.name = "tst_values";
+  d.package = kPackage;
+  d.kind = DialogKind::terminating;
+  d.title = "Value Test";
+  d.top_prompt = "Select a value option or click OK";
+  d.exclusion = {"mode_a", "mode_b"};
+  d.precondition = [](DialogRun&) {
+    LAOBJ* refuse = lisp::symbol("*REFUSE-START*", kPackage);
+    if (lisp::boundp(refuse) && !lisp::is_nil(lisp::symbol_value(refuse)))
+      return CheckResult::with_status(lisp::keyword("ERROR"), lisp::symbol_value(refuse));
+    return CheckResult::ok();
+  };
+
+  VarDecl& name = d.add("name", UiType::toggle_data, ValueType::string);
+  name.prompt = "Enter the name";
+  name.must = true;
+  name.check = [](DialogRun&, LAOBJ* value) {
+    return lisp::to_utf8(value).empty() ? CheckResult::error("The name must not be empty") : CheckResult::ok();
+  };
+
+  VarDecl& width = d.add("width", UiType::toggle_data, ValueType::length);
+  width.prompt = "Enter the width";
+  width.must = true;
+  width.check = [](DialogRun&, LAOBJ* value) {
+    return lisp::to_double(value) > 0 ? CheckResult::ok() : CheckResult::error("The width must be positive");
+  };
+  width.dependants = {Dependant{"area"}};
+  width.after_input = [](DialogRun& run) {
+    double w = lisp::to_double(run.get("width"));
+    run.set("area", lisp::real(w * w));
+    run.value_to_gui("area");
+  };
+  width.next = "angle";
+
+  VarDecl& angle = d.add("angle", UiType::toggle_data, ValueType::angle);
+  angle.prompt = "Enter the angle";
+
+  VarDecl& count = d.add("count", UiType::toggle_data, ValueType::integer);
+  count.prompt = "Enter the number of copies";
+  count.must = true;
+  count.check = [](DialogRun&, LAOBJ* value) {
+    return lisp::to_integer(value) > 100 ? CheckResult::confirm() : CheckResult::ok();
+  };
+  count.confirm = Confirmation{};
+  count.confirm->message = "Many copies take long";
+
+  VarDecl& ratio = d.add("ratio", UiType::toggle_data, ValueType::number);
+  ratio.prompt = "Enter the ratio";
+  ratio.optional = true;
+  ratio.dynamic_optional = true;
+  ratio.dynamic_visible = true;
+  ratio.visible = false;
+
+  VarDecl& more = d.add("more", UiType::expand_shrink, ValueType::none);
+  more.group = {"ratio"};
+
+  VarDecl& speed = d.add("speed", UiType::range, ValueType::keyword);
+  speed.prompt = "Choose the speed";
+  speed.range = {{"fast", "Fast"}, {"slow", "Slow"}};
+  speed.initial = [](DialogRun&) { return lisp::Ref(lisp::keyword("SLOW")); };
+
+  d.add("options", UiType::subtitle, ValueType::none);
+  d.add("mirror", UiType::boolean, ValueType::boolean);
+  VarDecl& mode_a = d.add("mode_a", UiType::toggle_data, ValueType::grouped_boolean);
+  mode_a.initial = [](DialogRun&) { return lisp::Ref(lisp::t()); };
+  d.add("mode_b", UiType::toggle_data, ValueType::grouped_boolean);
+  d.add("sep_1", UiType::separator, ValueType::none);
+
+  VarDecl& notes = d.add("notes", UiType::toggle_data, ValueType::list);
+  notes.prompt = "Enter the notes list";
+
+  VarDecl& level = d.add("level", UiType::scale, ValueType::scale);
+  level.prompt = "Enter the level";
+  level.pds = true;
+  level.initial = [](DialogRun&) { return lisp::Ref(lisp::real(0.5)); };
+
+  VarDecl& locked = d.add("locked", UiType::toggle_data, ValueType::string);
+  locked.enabled = false;
+  locked.dynamic_enable = true;
+
+  VarDecl& area = d.add("area", UiType::label_text, ValueType::display_only);
+  area.display = [](DialogRun& run, LAOBJ* value) -> lisp::Ref {
+    if (!lisp::is_real(value)) return lisp::string("-");
+    double u = host::units().length_to_user(1.0);
+    return lisp::string(format_number(lisp::to_double(value) * u * u) + " sq " + host::units().length_name());
+  };
+
+  VarDecl& reset = d.add("reset", UiType::push_action, ValueType::none);
+  reset.push = [](DialogRun& run) {
+    run.set("width", lisp::nil());
+    run.set("area", lisp::nil());
+    run.value_to_gui("width");
+    run.value_to_gui("area");
+  };
+
+  // A push action asking before it acts.
+  VarDecl& clear = d.add("clear", UiType::push_action, ValueType::none);
+  clear.check = [](DialogRun& run, LAOBJ*) {
+    return lisp::is_nil(run.get("name")) ? CheckResult::error("Nothing to clear")
+                                         : CheckResult::confirm("CONFIRM-DELETE");
+  };
+  clear.confirm = Confirmation{};
+  clear.confirm->message = "Clearing deletes the name";
+  clear.push = [](DialogRun& run) {
+    run.set("name", lisp::nil());
+    run.value_to_gui("name");
+  };
+
+  d.add("scratch", UiType::none, ValueType::none);
+
+  d.ok_action = [](DialogRun& run) {
+    output("Values: name=" + shown(run, "name") + " width=" + shown(run, "width") + " angle=" + shown(run, "angle") +
+           " count=" + shown(run, "count") + " speed=" + shown(run, "speed") + " mirror=" + shown(run, "mirror") +
+           " mode_a=" + shown(run, "mode_a") + " mode_b=" + shown(run, "mode_b") + " level=" + shown(run, "level") +
+           " notes=" + lisp::prin1(run.get("notes")));
+    return lisp::Ref(run.get("name"));
+  };
+  d.cancel_action = [](DialogRun&) {
+    output("Value Test cancelled");
+    return lisp::Ref(lisp::t());
+  };
+  declare_dialog(std::move(d));
+}
+
+void declare_rows() {
+  DialogDecl d;
+  d.name = "tst_rows";
+  d.package = kPackage;
+  d.kind = DialogKind::subaction;
+  d.title = "Choose Rows";
+  d.top_prompt = "Choose the rows, then Accept";
+  d.help_page = "user-manual.html#merge_curve";
+  VarDecl& start = d.add("start_row", UiType::toggle_data, ValueType::integer);
+  start.prompt = "Enter the start row";
+  start.must = true;
+  VarDecl& end = d.add("end_row", UiType::toggle_data, ValueType::integer);
+  end.prompt = "Enter the end row";
+  end.must = true;
+  end.check = [](DialogRun& run, LAOBJ* value) {
+    LAOBJ* s = run.get("start_row");
+    if (lisp::is_integer(s) && lisp::to_integer(value) < lisp::to_integer(s))
+      return CheckResult::error("The end row must not come before the start row");
+    return CheckResult::ok();
+  };
+  VarDecl& accept = d.add("accept", UiType::push_action, ValueType::none);
+  accept.role = VarDecl::Role::accept;
+  accept.title = "Accept";
+  VarDecl& abort = d.add("abort", UiType::push_action, ValueType::none);
+  abort.role = VarDecl::Role::abort;
+  abort.title = "Abort";
+  d.start = [](DialogRun& run) {
+    // Start data (:merge-rows (first last)) holds 0-based rows; the panel shows 1-based ones.
+    LAOBJ* rows = lisp::plist_get(run.start_data(), lisp::keyword("MERGE-ROWS"));
+    if (lisp::length(rows) == 2) {
+      run.set("start_row", lisp::integer(lisp::to_integer(lisp::nth(rows, 0)) + 1));
+      run.set("end_row", lisp::integer(lisp::to_integer(lisp::nth(rows, 1)) + 1));
+    }
+  };
+  d.ok_action = [](DialogRun& run) { return lisp::Ref(lisp::list({run.get("start_row"), run.get("end_row")})); };
+  declare_dialog(std::move(d));
+}
+
+void declare_picks() {
+  DialogDecl d;
+  d.name = "tst_picks";
+  d.package = kPackage;
+  d.kind = DialogKind::terminating;
+  d.title = "Pick Test";
+
+  VarDecl& part = d.add("part", UiType::toggle_data, ValueType::part_assembly);
+  part.input.kind = InputKind::select;
+  part.input.selection = {"part"};
+  part.prompt = "Select the part";
+  part.check = [](DialogRun&, LAOBJ* item) {
+    return lisp::is_string(item) && lisp::to_utf8(item) == "/p2" ? CheckResult::error("That part is locked")
+                                                                 : CheckResult::ok();
+  };
+
+  VarDecl& start = d.add("start", UiType::toggle_data, ValueType::measure_point);
+  start.input.kind = InputKind::point;
+  start.prompt = "Enter the start point";
+  start.must = true;
+
+  VarDecl& offset = d.add("offset", UiType::toggle_data, ValueType::measure_vector);
+  offset.input.kind = InputKind::vector;
+  offset.prompt = "Enter the offset";
+
+  VarDecl& colour = d.add("colour", UiType::toggle_data, ValueType::rgb_color);
+  colour.input.kind = InputKind::rgb_color;
+  colour.prompt = "Choose the colour";
+
+  VarDecl& edges = d.add("edges", UiType::toggle_data, ValueType::edge);
+  edges.input.kind = InputKind::select;
+  edges.input.selection = {"edge-3d"};
+  edges.input.single = false;
+  edges.prompt = "Select edges";
+
+  VarDecl& drag = d.add("drag", UiType::invisible, ValueType::list);
+  drag.input.kind = InputKind::drag;
+  drag.prompt = "Drag the handle";
+  drag.input.feedback = [](DialogRun&, LAOBJ* position) { output("Dragged to " + display_text(position, "")); };
+
+  // An output file: an existing one asks whether to overwrite it.
+  VarDecl& file = d.add("file", UiType::toggle_data, ValueType::filename);
+  file.prompt = "Enter the output file";
+  file.check = [](DialogRun&, LAOBJ* value) {
+    return lisp::to_utf8(value) == "old.bnd" ? CheckResult::confirm("EXISTS") : CheckResult::ok();
+  };
+  file.confirm = Confirmation{};
+  file.confirm->kind = Confirmation::Kind::save_mode;
+  file.confirm->message = "The file exists";
+  file.confirm->question = "Overwrite it";
+  file.confirm->ask_again_on_no = false;
+
+  // Every keyword typed at its prompt is its option, even another variable's.
+  VarDecl& mode = d.add("mode", UiType::toggle_data, ValueType::keyword);
+  mode.prompt = "Enter a mode option";
+  mode.keyword_takes_any = true;
+  mode.check = [](DialogRun&, LAOBJ* value) {
+    std::string n = lisp::symbol_name(value);
+    if (n == "LINE" || n == "ARC") return CheckResult::ok();
+    return CheckResult::error("Unknown MODE option :" + n);
+  };
+
+  VarDecl& conn = d.add("conn", UiType::indicator_toggle_data, ValueType::string);
+  conn.indicator = true;
+  conn.prompt = "Enter the connector";
+
+  VarDecl& rows = d.add("rows", UiType::invisible, ValueType::list);
+  rows.input.kind = InputKind::subdialog;
+  rows.input.subdialog = "tst_rows";
+  rows.input.ref_variable = "edges";
+  rows.input.start_data = [](DialogRun&) {
+    return lisp::Ref(lisp::list({lisp::keyword("MERGE-ROWS"), lisp::list({lisp::integer(0), lisp::integer(3)})}));
+  };
+  rows.after_input = [](DialogRun& run) { output("Rows chosen: " + lisp::prin1(run.get("rows"))); };
+
+  d.ok_action = [](DialogRun& run) {
+    output("Picks: part=" + shown(run, "part") + " start=" + shown(run, "start") + " offset=" + shown(run, "offset") +
+           " colour=" + shown(run, "colour") + " edges=" + lisp::prin1(run.get("edges")) +
+           " drag=" + display_list(run.get("drag")) + " conn=" + shown(run, "conn") +
+           (run.indicator_on("conn") ? " (on)" : " (off)") + " rows=" + lisp::prin1(run.get("rows")));
+    return lisp::Ref(lisp::t());
+  };
+  declare_dialog(std::move(d));
+}
+
+}  // namespace
+
+void declare_all() {
+  lisp::make_package(kPackage, {"DT"}, {"LISP", "OLI"});
+  declare_offset_point();
+  declare_values();
+  declare_rows();
+  declare_picks();
+}
+
+void install_test_model() {
+  set_model_resolvers(
+      [](const std::string& path, const std::vector<std::string>& selection) -> lisp::Ref {
+        bool edges = !selection.empty() && selection.front() == "edge-3d";
+        for (const char* known :
+             edges ? std::vector<const char*>{"/e1", "/e2", "/e3"} : std::vector<const char*>{"/p1", "/p2"})
+          if (path == known) return lisp::string(path);
+        return {};
+      },
+      [](const host::Point3& at, const std::vector<std::string>& selection) -> lisp::Ref {
+        if (std::hypot(at[0], at[1], at[2]) < 1.0) return lisp::string("/p1");
+        if (std::hypot(at[0] - 10.0, at[1], at[2]) < 1.0) return lisp::string("/p2");
+        return {};
+      });
+}
+
+}  // namespace dialog_tests

@@ -1,0 +1,22 @@
+// Dialogs declared for the engine's tests, in package DIALOG-TESTS (DT):
+//
+//   rigid_cable_offset_point  interrupt action, one vector (no title: the default one)
+//   tst_values                terminating action: a typed value of each kind, checks with
+//                             :error and :confirm, must variables, a range, booleans, a
+//                             mutual-exclusion pair, a push action, an expand/shrink group,
+//                             a remembered (:pds) slider, a disabled field
+//   tst_picks                 terminating action: the host's input functions (point, vector,
+//                             colour, pick, multi-pick, drag), an indicator, and a call of
+//                             the sub-dialog tst_rows for a value
+//   tst_rows                  sub-action: start and end rows with Accept and Abort
+//
+// The test model answers "/p1" and "/p2" by name, "/p1" for a pick near 0,0,0
+// and "/p2" near 10,0,0; edges "/e1" ... "/e3" by name.
+#pragma once
+
+namespace dialog_tests {
+
+void declare_all();
+void install_test_model();
+
+}  // namespace dialog_tests
