@@ -108,7 +108,9 @@ TEST_F(Events, HostEventsAndTheInteractiveEventOfTheShell) {
   std::istringstream script("(+ 1 2)\n; a comment is no input\n\nrigid_cable\n(length *seen*)\n");
   std::ostringstream out;
   host::Shell([](const std::string&, std::ostream&) { return true; }).run(script, out);
-  EXPECT_EQ(out.str(), "3\n3\n") << "raised before each of the three input lines is read";
+  // Raised before each typed form; commands raise it in the dialog runtime,
+  // which this shell's stand-in input handler does not run.
+  EXPECT_EQ(out.str(), "3\n2\n");
 }
 
 }  // namespace

@@ -286,13 +286,11 @@ TEST_F(Run, OkWorkMayKeepTheDialogOpen) {
 }
 
 TEST_F(Run, TheInteractiveEventIsRaisedForEachNewCommand) {
-  // The events area is another one's; a stand-in records the raises.
-  ev("(progn (defvar oli::*host-interactive-event* :interactive) (defvar cl-user::*raised* nil)"
-     " (defun oli::host-process-event (e) (push e cl-user::*raised*)))");
+  ev("(progn (defvar cl-user::*raised* nil)"
+     " (oli::host-subscribe-event oli::*host-interactive-event* (lambda () (push :interactive cl-user::*raised*))))");
   runtime().feed("tst_values :name \"A\"");
   runtime().feed(":width 2");
   runtime().feed("cancel");
   runtime().feed("tst_values cancel");
   EXPECT_EQ(ev("cl-user::*raised*"), "(:INTERACTIVE :INTERACTIVE)");
-  ev("(fmakunbound 'oli::host-process-event)");
 }
