@@ -5,6 +5,9 @@
 #include "cables/build/part_files.h"
 #include "cables/catalogs/catalog_registry.h"
 #include "cables/catalogs/shape_sizes.h"
+#include "cables/model/cable_data.h"
+#include "cables/model/cable_lengths.h"
+#include "cables/model/cable_objects.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/keyword_messages.h"
 #include "cables/model/points_dialog.h"
@@ -14,10 +17,13 @@
 extern "C" int lumo_cables_initialize(char*, int, LAOBJ*) {
   cables::register_cable_state_functions();
   cables::register_keyword_message_functions();
+  cables::register_cable_length_functions();
   cables::register_points_table_functions();
   cables::register_points_dialog_functions();
   cables::register_part_file_functions();
   cables::register_catalog_functions();
   cables::register_shape_size_functions();
+  cables::register_cable_data_functions();
+  cables::register_cable_object_functions();
   return 1;
 }

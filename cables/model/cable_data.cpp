@@ -1,0 +1,183 @@
+#include "cables/model/cable_data.h"
+
+#include <string>
+
+#include "cables/catalogs/catalog_registry.h"
+#include "cables/model/cable_state.h"
+#include "cables/model/keyword_messages.h"
+#include "cables/model/package.h"
+
+namespace cables {
+namespace {
+
+using lisp::Args;
+using lisp::Values;
+
+LAOBJ* default_shape_uid() { return lisp::string("Rigid-Cable-Diameters"); }
+
+LAOBJ* units_keyword(bool internal_units) { return kw(internal_units ? "INTERNAL" : "EXTERNAL"); }
+
+// ---------------------------------------------------------------- catalog lookups
+
+LAOBJ* comp_data(LAOBJ* name, LAOBJ* column, bool internal_units) {
+  LAOBJ* table = generate_table_name(get_cable_var(kw("SHAPE-UID")), false);
+  return host_call("HOST-READ-LOGICAL-TABLE-CELL", {table, kw("PLIST"), lisp::list({kw("PART_NUM"), name}),
+                                                    kw("COLUMN"), column, kw("UNITS"), units_keyword(internal_units)});
+}
+
+// A size parameter: from the cable's shape parameters, else from the default
+// shape's size table at the size the text names.
+LAOBJ* cable_data(LAOBJ* size, LAOBJ* column, bool internal_units) {
+  LAOBJ* params = get_cable_var(kw("CURRENT-SHAPE-PARAMS"));
+  LAOBJ* value = lisp::is_nil(params) ? lisp::nil() : lisp::plist_get(params, column);
+  if (lisp::is_nil(value)) {
+    LAOBJ* number = stored_number(size);
+    if (!lisp::is_nil(number))
+      value = host_call("HOST-READ-LOGICAL-TABLE-CELL", {default_shape_uid(), kw("PLIST"),
+                                                         lisp::list({kw("CABLE_DIA"), number}), kw("COLUMN"), column});
+  }
+  if (lisp::is_nil(value) && lisp::eq(column, kw("MIN_STR_DIST"))) value = lisp::integer(0);
+  if (!internal_units && lisp::is_real(value)) value = host_call("HOST-SYS-TO-USER-UNITS", {kw("LENGTH"), value});
+  return value;
+}
+
+// ---------------------------------------------------------------- stored length
+
+// The stored mode length converted into the asked mode, through the nominal
+// length; connector values from the current shape's catalog.
+LAOBJ* read_cable_length(LAOBJ* cable, bool physical) {
+  LAOBJ* data = cable_obj_p(cable);
+  if (lisp::is_nil(data)) return lisp::nil();
+  LAOBJ* stored = lisp::plist_get(data, kw("PROP_LIST"));
+  LAOBJ* length = lisp::plist_get(stored, kw("TOT_LENGTH"));
+  // A cable stored without a length has none to convert.
+  if (!lisp::is_real(length)) return lisp::nil();
+  bool stored_physical = lisp::eq(lisp::plist_get(stored, kw("LENGTH_MODE")), kw("PHYSICAL-LENGTH"));
+  LAOBJ* conn1 = lisp::plist_get(stored, kw("CONN1"));
+  LAOBJ* conn2 = lisp::plist_get(stored, kw("CONN2"));
+  LAOBJ* nominal =
+      frame::call(ksym("KRO-MODE-LEN-TO-NOM-LEN"), {length, frame::boolean(stored_physical), conn1, conn2});
+  return frame::call(ksym("KRO-NOM-LEN-TO-MODE-LEN"), {nominal, frame::boolean(physical), conn1, conn2});
+}
+
+// ---------------------------------------------------------------- size text
+
+// Sets :cable_dia to the key-column values of the shape's size table in user
+// units, joined by blanks. Parameters that lack a key column's value leave
+// the text as it is rather than show a size nobody chose.
+LAOBJ* convert_cable_dia(LAOBJ* params, LAOBJ* uid) {
+  if (lisp::is_nil(params)) params = get_cable_var(kw("CURRENT-SHAPE-PARAMS"));
+  if (lisp::is_nil(uid)) uid = get_cable_var(kw("SHAPE-UID"));
+  if (!frame::truthy(host_call("HOST-LOGICAL-TABLE-P", {uid}))) return lisp::nil();
+  std::string text;
+  for (LAOBJ* l = host_call("HOST-GET-LOGICAL-TABLE-KEY-COLUMN-IDENTIFIERS", {uid}); lisp::is_cons(l);
+       l = lisp::cdr(l)) {
+    LAOBJ* column = lisp::car(l);
+    LAOBJ* v = lisp::plist_get(params, column);
+    if (lisp::is_nil(v)) return lisp::nil();
+    if (lisp::eq(host_call("HOST-GET-LOGICAL-TABLE-COLUMN-TYPE", {uid, column}), kw("LENGTH")))
+      v = host_call("HOST-SYS-TO-USER-UNITS", {kw("LENGTH"), v});
+    if (!text.empty()) text += ' ';
+    text += lisp::is_real(v) ? lisp::to_utf8(host_call("HOST-NUM-TO-STRING", {v})) : lisp::princ(v);
+  }
+  return set_cable_var(kw("CABLE_DIA"), lisp::string(text));
+}
+
+// ---------------------------------------------------------------- a built cable read back
+
+LAOBJ* comps_table_row(LAOBJ* entry) {
+  std::vector<lisp::Ref> row{lisp::integer(0)};
+  for (const char* key : {"COMPONENT", "ROT_ANGLE", "COLOR", "DIST_LEN", "DIST_PERC", "DIST_TYPE", "FROM_END"})
+    row.emplace_back(lisp::plist_get(entry, kw(key)));
+  return lisp::list(row);
+}
+
+LAOBJ* read_cable_data(LAOBJ* cable) {
+  LAOBJ* data = frame::call(ksym("GET-KRO-CABLE-ATTR"), {cable, kw("XFORM"), lisp::t()});
+  if (lisp::is_nil(data)) return lisp::nil();
+  LAOBJ* stored = lisp::plist_get(data, kw("PROP_LIST"));
+  bool legacy = lisp::is_nil(lisp::plist_get(stored, kw("SHAPE-UID")));
+  LAOBJ* diameter = legacy ? stored_number(lisp::plist_get(stored, kw("CABLE_DIA"))) : lisp::nil();
+  // Checked before anything changes: a damaged cable leaves the state as it was.
+  if (legacy && lisp::is_nil(diameter))
+    lisp::error("kro-read-cable-data: the stored cable size ~S is not a number",
+                {lisp::plist_get(stored, kw("CABLE_DIA"))});
+
+  set_cable_var(kw("PROP_LIST"), stored);
+  if (legacy) {
+    set_cable_var(kw("SHAPE-UID"), default_shape_uid());
+    set_cable_var(kw("LUMOCABLEREV"), lisp::symbol_value(ksym("*LUMOCABLEREV*")));
+    set_cable_var(kw("CURRENT-SHAPE-PARAMS"),
+                  lisp::list({kw("DIAMETER"), diameter, kw("MIN_STR_DIST"), lisp::real(0.0)}));
+    set_cable_var(kw("CABLE_DIA"), host_call("HOST-NUM-TO-STRING", {diameter}));
+  }
+  convert_cable_dia(lisp::nil(), lisp::nil());
+  frame::call(ksym("SET-KRO-CABLE-VAR-PART"), {cable});
+  set_kro_var(kw("PART_NUMBER"), host_call("HOST-INQ-OBJ-CONTENTS-NAME", {cable}));
+  frame::call(ksym("KRO-CHANGE-POINTS-TABLE-CONTENTS"), {kw("CONTENTS"), lisp::plist_get(data, kw("POINTS"))});
+
+  std::vector<lisp::Ref> rows;
+  for (LAOBJ* l = get_cable_var(kw("COMP-LIST")); lisp::is_cons(l); l = lisp::cdr(l))
+    rows.emplace_back(comps_table_row(lisp::car(l)));
+  LAOBJ* rad = kw("RAD");
+  LAOBJ* mm = kw("MM");
+  LAOBJ* n = lisp::nil();
+  host_call("HOST-CHANGE-LOGICAL-TABLE-CONTENTS",
+            {lisp::symbol_value(ksym("*KRO-COMPS-TABLE*")), kw("CONTENTS"), lisp::list(rows), kw("UNITS"),
+             lisp::list({n, n, rad, n, mm, n, n, n})});
+  return lisp::t();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- seams
+
+LAOBJ* stored_number(LAOBJ* text) {
+  if (lisp::is_real(text)) return text;
+  if (!lisp::is_string(text)) return lisp::nil();
+  lisp::Result r = lisp::read_from_string(lisp::to_utf8(text));  // *read-eval* off
+  return r.ok && lisp::is_real(r.value()) ? r.value() : lisp::nil();
+}
+
+LAOBJ* cable_obj_p(LAOBJ* obj) { return frame::call(ksym("GET-KRO-CABLE-ATTR"), {obj, kw("XFORM"), lisp::nil()}); }
+
+LAOBJ* find_kro_cable_obj(LAOBJ* obj, bool must_exist) {
+  // A name, or an empty part: the place where a new cable is to be built.
+  if (lisp::is_string(obj) || frame::truthy(host_call("HOST-INQ-EMPTY-PART-P", {obj})))
+    return must_exist ? lisp::nil() : obj;
+  if (frame::truthy(cable_obj_p(obj))) return obj;
+  // A pick of an object directly below the cable object finds the cable object.
+  LAOBJ* parent = host_call("HOST-INQ-PARENT-OBJ", {obj});
+  return frame::truthy(cable_obj_p(parent)) ? parent : lisp::nil();
+}
+
+void register_cable_data_functions() {
+  auto def = [](const char* name, const char* lambda_list, lisp::Body body) {
+    lisp::defun(kPackage, name, lambda_list, std::move(body));
+  };
+  // Catalog lookups (connectors: cable_lengths).
+  def("KRO-GET-COMP-DATA", "(name &key col (units :external))",
+      [](const Args& a) { return comp_data(a["name"], a["col"], lisp::eq(a["units"], kw("INTERNAL"))); });
+  def("KRO-GET-CABLE-DATA", "(size &key col (units :internal))",
+      [](const Args& a) { return cable_data(a["size"], a["col"], !lisp::eq(a["units"], kw("EXTERNAL"))); });
+
+  // Length of a built cable.
+  def("KRO-READ-CABLE-LENGTH", "(cable phy-len-mode)",
+      [](const Args& a) { return read_cable_length(a["cable"], frame::truthy(a["phy-len-mode"])); });
+
+  // Size text and stored data.
+  def("KRO-CONVERT-CABLE_DIA-TO-USER-UNITS", "(&key shape-params shape-uid)",
+      [](const Args& a) { return convert_cable_dia(a["shape-params"], a["shape-uid"]); });
+  def("KRO-READ-CABLE-DATA", "(cable)", [](const Args& a) { return read_cable_data(a["cable"]); });
+
+  // Cable objects.
+  def("KRO-CABLE-OBJ-P", "(obj)", [](const Args& a) { return cable_obj_p(a["obj"]); });
+  def("FIND-KRO-CABLE-OBJ", "(obj &key must-exist)",
+      [](const Args& a) { return find_kro_cable_obj(a["obj"], frame::truthy(a["must-exist"])); });
+  def("CHECK-KRO-CABLE-OBJ", "(obj)", [](const Args& a) -> Values {
+    if (!lisp::is_nil(find_kro_cable_obj(a["obj"], true))) return kw("OK");
+    return Values{kw("ERROR"), display_error(kw("NOT-A-CABLE"), lisp::nil(), false)};
+  });
+}
+
+}  // namespace cables

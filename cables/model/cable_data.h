@@ -1,0 +1,25 @@
+// What the cable state names only by identifiers, looked up in the catalogs of
+// the current shape (component and size parameters; connectors and the length
+// modes are in cable_lengths); the size text shown in the dialog; reading a
+// built cable back from its stored cable data, its length too; and telling
+// cable objects in the model from other objects.
+#pragma once
+
+#include "host/lisp/bridge.h"
+
+namespace cables {
+
+void register_cable_data_functions();
+
+// A number from text that came from a stored cable or a person: read with
+// *read-eval* off, so no text can run code. A number is answered as it is;
+// anything that does not read as a number answers NIL.
+LAOBJ* stored_number(LAOBJ* text);
+
+// kro-cable-obj-p: the untransformed cable data of obj, NIL for an object
+// that carries none.
+LAOBJ* cable_obj_p(LAOBJ* obj);
+// find-kro-cable-obj.
+LAOBJ* find_kro_cable_obj(LAOBJ* obj, bool must_exist);
+
+}  // namespace cables

@@ -1,0 +1,176 @@
+// Catalog lookups for the current shape, the size text, the stored length,
+// and a built cable read back from its stored cable data (also legacy data,
+// and stored text that tries to run code while it is read).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/app/modules.h"
+#include "host/lisp/bridge.h"
+#include "host/ui/message_log.h"
+
+namespace {
+
+std::string ev(const std::string& source) {
+  lisp::Result r = lisp::eval_string(source, false);
+  return r.ok ? lisp::prin1(r.value()) : "ERROR: " + r.error;
+}
+
+// The catalogs of a shape "Round" (size key :diameter), its connectors and
+// components, the default shape's size table, and the cable's own tables
+// when the load has not made them.
+constexpr const char* kCatalogs = R"LISP(
+(in-package "CL-USER")
+(host-create-logical-table "Round" :columns '(:diameter :min_str_dist) :keycolumns '(:diameter)
+  :types '(:length :length) :contents '((7 20) (9 25)))
+(host-create-logical-table "Round-connectors" :columns '(:part_num :tip_dist :ref_plane_offset)
+  :types '(:string :length :length) :contents '(("C-12" 5 12) ("C-8" 5 8)))
+(host-create-logical-table "Round-components" :columns '(:part_num :min_str :allow_on_bend)
+  :types '(:string :length nil) :contents '(("Clip" 10 t)))
+(host-create-logical-table "Rigid-Cable-Diameters" :columns '(:cable_dia :min_str_dist) :keycolumns '(:cable_dia)
+  :types '(:length :length) :contents '((6.5d0 30)))
+(unless (host-logical-table-p kro::*kro-points-table*)
+  (host-create-logical-table kro::*kro-points-table*
+    :columns '(:num :x_coor :y_coor :z_coor :rad :feedback :str_seg :bnd_seg :bnd_ang :bnd_plane :sub_points :seg_type)
+    :types '(:number :length :length :length :length nil :length :length :angle nil nil nil)))
+(unless (host-logical-table-p kro::*kro-comps-table*)
+  (host-create-logical-table kro::*kro-comps-table*
+    :columns '(:num :component :rot_angle :color :dist_len :dist_perc :dist_type :from_end)
+    :types '(:number :string :angle nil :length nil nil nil)))
+(kro::set-cable-var :shape-uid "Round")
+(defun stored-cable (name prop-list &key (attachment :contents))
+  (create_part :owner "/" :name name)
+  (let ((part (host-pathname-to-obj (format nil "/~A" name))))
+    (host-attach-item-attribute part "rigid_cable-data" :attachment attachment
+      :values (list :prop_list prop-list :points nil))
+    part))
+)LISP";
+
+class CableData : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const host::Module& m : host::find_modules({MODULE_ROOT}))
+      if (m.name == "lumo_cables") host::init_module(host::open_module(m));
+    ASSERT_EQ(ev(kCatalogs), "STORED-CABLE");
+    host::message_log().clear();
+  }
+};
+
+// Components and size parameters (connectors and the length modes have their
+// own tests).
+TEST_F(CableData, CatalogLookupsOfTheCurrentShape) {
+  const std::string inch_10 = ev("(/ 10 25.4d0)"), inch_30 = ev("(/ 30 25.4d0)");
+  struct Case {
+    const char* form;
+    std::string answer;
+  } cases[] = {
+      {"(kro::kro-get-comp-data \"Clip\" :col :allow_on_bend)", "T"},
+      {"(kro::kro-get-comp-data \"Clip\" :col :min_str :units :internal)", "10"},
+      {"(kro::kro-get-comp-data \"Brace\" :col :min_str)", "NIL"},
+      // Size parameters: the cable's own first, then the default shape's table.
+      {"(progn (kro::set-cable-var :current-shape-params '(:diameter 7 :min_str_dist 20))"
+       "       (kro::kro-get-cable-data \"7\" :col :min_str_dist))",
+       "20"},
+      {"(progn (kro::set-cable-var :current-shape-params nil) (kro::kro-get-cable-data \"6.5\" :col :min_str_dist))",
+       "30"},
+      {"(kro::kro-get-cable-data \"4\" :col :min_str_dist)", "0"},
+      {"(kro::kro-get-cable-data \"4\" :col :diameter)", "NIL"},
+      // User units in inches.
+      {"(progn (host-set-user-units :length :inch) (kro::kro-get-comp-data \"Clip\" :col :min_str))", inch_10},
+      {"(kro::kro-get-cable-data \"6.5\" :col :min_str_dist :units :external)", inch_30},
+      {"(kro::kro-get-cable-data \"4\" :col :min_str_dist :units :external)", "0.0"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ev(c.form), c.answer) << c.form;
+}
+
+// A stored cable read back: length in another mode, the whole cable state,
+// size text, part keys, points and components.
+TEST_F(CableData, BuiltCableIsReadBackFromItsStoredData) {
+  ev("(defvar *cab* (stored-cable \"cab\" '(:shape-uid \"Round\" :current-shape-params (:diameter 9 :min_str_dist 25)"
+     "  :cable_dia \"old\" :length_mode :physical-length :tot_length 990 :conn1 \"C-12\" :conn2 \"C-8\""
+     "  :comp-list ((:component \"Clip\" :rot_angle 0.5d0 :color 255 :dist_len 100 :dist_perc nil"
+     "               :dist_type :length :from_end :start)))))");
+  EXPECT_EQ(ev("(list (kro::kro-read-cable-length *cab* nil) (kro::kro-read-cable-length *cab* t)"
+               "      (kro::kro-read-cable-length \"/cab\" t) (kro::kro-read-cable-length (host-inq-curr-part) t))"),
+            "(1020 990 NIL 990)");
+
+  ev("(create_part :owner \"/\" :name \"plain\") (kro::set-cable-var :keep 1) (kro::set-kro-var :part_number \"x\")"
+     "(kro::kro-insert-points-table-row :x 1)");
+  std::string state = ev("(list kro::*cable-vars* kro::*kro-vars* (kro::kro-num-table-rows))");
+  EXPECT_EQ(ev("(kro::kro-read-cable-data (host-pathname-to-obj \"/plain\"))"), "NIL");
+  EXPECT_EQ(ev("(list kro::*cable-vars* kro::*kro-vars* (kro::kro-num-table-rows))"), state);
+
+  EXPECT_EQ(ev("(kro::kro-read-cable-data *cab*)"), "T");
+  EXPECT_EQ(ev("(list (kro::get-cable-var :keep) (kro::get-cable-var :cable_dia) (kro::get-cable-var :tot_length)"
+               "      (kro::get-kro-var :part_number) (kro::get-kro-cable-var-part :return-name t))"),
+            "(NIL \"9\" 990 \"cab\" \"/cab\")");
+  EXPECT_EQ(ev("(list (kro::kro-num-table-rows) (host-read-logical-table-row kro::*kro-comps-table* :row 0))"),
+            "(0 (:NUM 0 :COMPONENT \"Clip\" :ROT_ANGLE 0.5 :COLOR 255 :DIST_LEN 100 :DIST_PERC NIL "
+            ":DIST_TYPE :LENGTH :FROM_END :START))");
+  EXPECT_EQ(host::message_log().entries().size(), 0u);
+}
+
+TEST_F(CableData, TheSizeText) {
+  // Lengths of the key columns in user units; no size table leaves it as it is.
+  EXPECT_EQ(ev("(kro::kro-convert-cable_dia-to-user-units :shape-params '(:diameter 25.4d0 :min_str_dist 3))"),
+            "\"25.4\"");
+  ev("(host-set-user-units :length :inch)");
+  EXPECT_EQ(ev("(list (kro::kro-convert-cable_dia-to-user-units :shape-params '(:diameter 25.4d0)) "
+               "(kro::kro-convert-cable_dia-to-user-units :shape-uid \"Square\") (kro::get-cable-var :cable_dia))"),
+            "(\"1\" NIL \"1\")");
+}
+
+// Which objects are cables, and the cable that a pick of an object finds.
+TEST_F(CableData, CableObjectsAreToldFromOtherObjects) {
+  // Parts here have no solids, and an empty part is where a new cable goes:
+  // the object below the cable that a pick finds is an assembly.
+  ev("(create_assembly :owner \"/\" :name \"asy\") (create_assembly :owner \"/asy\" :name \"sub\")"
+     "(create_part :owner \"/asy\" :name \"m\")"
+     "(create_part :owner \"/\" :name \"empty\")"
+     "(host-attach-item-attribute (host-pathname-to-obj \"/asy\") \"rigid_cable-data\""
+     "  :values '(:prop_list (:shape-uid \"Round\") :points nil))"
+     "(defun found (path &rest keys) (host-inq-obj-pathname (apply #'kro::find-kro-cable-obj"
+     "  (host-pathname-to-obj path) keys)))");
+  EXPECT_EQ(ev("(list (found \"/asy\") (found \"/asy/sub\") (found \"/asy/m\") (found \"/empty\" :must-exist t)"
+               "      (kro::find-kro-cable-obj \"/new\") (kro::find-kro-cable-obj \"/new\" :must-exist t)"
+               "      (not (kro::kro-cable-obj-p (host-pathname-to-obj \"/asy\"))) (kro::kro-cable-obj-p \"/asy\"))"),
+            "(\"/asy\" \"/asy\" \"/asy/m\" NIL \"/new\" NIL NIL NIL)");
+  EXPECT_EQ(ev("(multiple-value-list (kro::check-kro-cable-obj (host-pathname-to-obj \"/empty\")))"),
+            "(:ERROR \"The part is not a cable.\")");
+  EXPECT_EQ(ev("(kro::check-kro-cable-obj (host-pathname-to-obj \"/asy/sub\"))"), ":OK");
+  EXPECT_EQ(host::message_log().entries().size(), 0u);
+  // The attribute on the assembly instance itself reads like one on its contents.
+  EXPECT_EQ(ev("(list (kro::kro-read-cable-data (host-pathname-to-obj \"/asy\")) (kro::get-kro-var :part_number))"),
+            "(T \"asy\")");
+}
+
+// Data stored before cables named their shape: completed to the default shape.
+TEST_F(CableData, LegacyCableDataAreCompleted) {
+  for (const char* diameter : {"6.5d0", "\"6.5\""}) {
+    SCOPED_TRACE(diameter);
+    ev(std::string("(kro::kro-read-cable-data (stored-cable (string (gensym)) '(:cable_dia ") + diameter + ")))");
+    EXPECT_EQ(ev("(list (kro::get-cable-var :shape-uid) (kro::get-cable-var :lumocablerev)"
+                 "      (kro::get-cable-var :current-shape-params) (kro::get-cable-var :cable_dia))"),
+              "(\"Rigid-Cable-Diameters\" \"15.1\" (:DIAMETER 6.5 :MIN_STR_DIST 0.0) \"6.5\")");
+  }
+}
+
+// Text in a stored cable is data: "#." in it is refused by the reader, never run.
+TEST_F(CableData, StoredTextNeverRunsCode) {
+  const char* evil = "\"#.(progn (setq cl-user::*ran* t) 6.5)\"";
+  // A size text kept because the stored shape has no table any more.
+  ev(std::string("(kro::kro-read-cable-data (stored-cable \"c1\" '(:shape-uid \"Gone\" :cable_dia ") + evil +
+     " :lumocablerev " + evil + ")))");
+  EXPECT_EQ(ev("(list (kro::kro-get-cable-data (kro::get-cable-var :cable_dia) :col :min_str_dist)"
+               "      (kro::get-cable-var :cable_dia))"),
+            std::string("(0 ") + evil + ")");
+  // A legacy diameter that is no number: refused before anything changes.
+  std::string state = ev("kro::*cable-vars*");
+  EXPECT_EQ(ev(std::string("(kro::kro-read-cable-data (stored-cable \"c2\" '(:cable_dia ") + evil + ")))"),
+            std::string("ERROR: kro-read-cable-data: the stored cable size ") + evil + " is not a number");
+  EXPECT_EQ(ev("kro::*cable-vars*"), state);
+  EXPECT_EQ(ev("(boundp 'cl-user::*ran*)"), "NIL");
+}
+
+}  // namespace
