@@ -140,8 +140,8 @@ const Quickview* Copilots::drag_quickview() const {
 
 // ------------------------------------------------------------------ drags
 
-Point3 drag_translation(const CopilotPick& pick, const Point3& from, const Point3& to) {
-  Vec3 d = vec_subtract(to, from);
+namespace {
+Vec3 along_pick(const CopilotPick& pick, const Vec3& d) {
   switch (pick.mode) {
     case PickMode::linear:
       return vec_scale(pick.dir, vec_dot(d, pick.dir));
@@ -152,6 +152,13 @@ Point3 drag_translation(const CopilotPick& pick, const Point3& from, const Point
     default:
       return d;  // no component picked: the copilot follows the cursor freely
   }
+}
+}  // namespace
+
+Point3 drag_translation(const CopilotPick& pick, const Point3& from, const Point3& to) {
+  Vec3 t = along_pick(pick, vec_subtract(to, from));
+  for (double& c : t) c += 0.0;  // no -0.0 in what a person reads
+  return t;
 }
 
 double drag_angle(const CopilotPick& pick, const Point3& from, const Point3& to) {
