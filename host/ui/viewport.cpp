@@ -144,28 +144,31 @@ bool Viewports::delete_label(std::uint64_t id) {
 
 // ------------------------------------------------------------------ highlights
 
+// The identity test calls Lisp, which may change anything: the lists are
+// walked by index and looked at again after each call.
+std::optional<std::size_t> Viewports::find_highlight(LAOBJ* path, LAOBJ* item) const {
+  for (std::size_t i = 0; i < highlights_.size(); ++i) {
+    lisp::Ref p = highlights_[i].path, x = highlights_[i].item;
+    if (lisp::equal(p, path) && same_item(x, item) && i < highlights_.size()) return i;
+  }
+  return std::nullopt;
+}
+
 void Viewports::highlight(LAOBJ* path, LAOBJ* item, std::optional<Rgb> color) {
-  for (Highlight& h : highlights_)
-    if (lisp::equal(h.path, path) && same_item(h.item, item)) {
-      h.color = color;
-      return;
-    }
-  highlights_.push_back({lisp::Ref(path), lisp::Ref(item), color});
+  if (std::optional<std::size_t> i = find_highlight(path, item))
+    highlights_[*i].color = color;
+  else
+    highlights_.push_back({lisp::Ref(path), lisp::Ref(item), color});
 }
 
 bool Viewports::unhighlight(LAOBJ* path, LAOBJ* item) {
-  for (auto it = highlights_.begin(); it != highlights_.end(); ++it)
-    if (lisp::equal(it->path, path) && same_item(it->item, item)) {
-      highlights_.erase(it);
-      return true;
-    }
-  return false;
+  std::optional<std::size_t> i = find_highlight(path, item);
+  if (!i) return false;
+  highlights_.erase(highlights_.begin() + static_cast<std::ptrdiff_t>(*i));
+  return true;
 }
 
-bool Viewports::highlighted(LAOBJ* path, LAOBJ* item) const {
-  return std::any_of(highlights_.begin(), highlights_.end(),
-                     [&](const Highlight& h) { return lisp::equal(h.path, path) && same_item(h.item, item); });
-}
+bool Viewports::highlighted(LAOBJ* path, LAOBJ* item) const { return find_highlight(path, item).has_value(); }
 
 // ------------------------------------------------------------------ viewports and drawlists
 

@@ -137,6 +137,8 @@ class Viewports {
   void clear();
 
  private:
+  std::optional<std::size_t> find_highlight(LAOBJ* path, LAOBJ* item) const;
+
   std::uint64_t next_id_ = 1;  // shared by markers, feedback objects and labels: a stale id never names a later item
   std::vector<Marker> markers_;
   std::vector<FeedbackObject> feedbacks_;
