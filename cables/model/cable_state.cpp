@@ -27,8 +27,7 @@ bool member_eq(LAOBJ* x, LAOBJ* list) {
 
 // Shows a refusal of the reset registration in the host's error box.
 LAOBJ* refuse(const char* control, LAOBJ* a, LAOBJ* b) {
-  LAOBJ* text = frame::call(frame::sym("CL", "FORMAT"), {lisp::nil(), lisp::string(control), a, b});
-  frame::call(oli("HOST-DISPLAY-ERROR"), {text});
+  frame::call(oli("HOST-DISPLAY-ERROR"), {format(control, {a, b})});
   return lisp::nil();
 }
 
@@ -49,10 +48,12 @@ LAOBJ* register_reset_vals(LAOBJ* cable_var, LAOBJ* cable_vals, bool reset) {
   LAOBJ* map_symbol = ksym("*KRO-RESET-VARS-MAP*");
   LAOBJ* entry = unique;
   if (!reset) {
+    // The values registered before, then the new ones, in their order.
     LAOBJ* old = lisp::plist_get(lisp::symbol_value(map_symbol), cable_var);
+    LAOBJ* merged = lisp::reverse(old);
     for (LAOBJ* l = unique; lisp::is_cons(l); l = lisp::cdr(l))
-      if (!member_eq(lisp::car(l), old)) old = lisp::cons(lisp::car(l), old);
-    entry = old;
+      if (!member_eq(lisp::car(l), old)) merged = lisp::cons(lisp::car(l), merged);
+    entry = lisp::reverse(merged);
   }
   lisp::set_symbol_value(map_symbol, lisp::plist_set(lisp::symbol_value(map_symbol), cable_var, entry));
   return lisp::symbol_value(map_symbol);

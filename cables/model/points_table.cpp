@@ -129,9 +129,7 @@ LAOBJ* get_cable_point(LAOBJ* n, bool zero_is_last, LAOBJ* d_type) {
   if (lisp::eq(d_type, kw("SEG-TYPE"))) return read_cell(points_table(), row, kw("SEG_TYPE"));
   if (lisp::eq(d_type, kw("SUB-POINTS"))) return read_cell(points_table(), row, kw("SUB_POINTS"));
   if (lisp::eq(d_type, kw("COORD"))) return read_coord(row, false);
-  LAOBJ* text = frame::call(frame::sym("CL", "FORMAT"),
-                            {lisp::nil(), lisp::string("~A is unkown data type for get-cable-point"), d_type});
-  host("HOST-DISPLAY-ERROR", {text});
+  host("HOST-DISPLAY-ERROR", {format("~A is unkown data type for get-cable-point", {d_type})});
   return lisp::nil();
 }
 
@@ -192,14 +190,14 @@ LAOBJ* row_values_of(LAOBJ* plist) {
   return lisp::list(values);
 }
 
-std::string default_bnd_name(const std::string& part_number) {
+// Counted in characters, not bytes: a part number may hold any letter.
+std::wstring default_bnd_name(std::wstring part_number) {
   if (part_number.size() > 4) {
-    std::string s = part_number;
-    for (char& c : s)
-      if (c == '-') c = '0';
-    return s.substr(s.size() - 5) + ".BND";
+    for (wchar_t& c : part_number)
+      if (c == L'-') c = L'0';
+    return part_number.substr(part_number.size() - 5) + L".BND";
   }
-  return std::string(5 - part_number.size(), '0') + part_number + ".BND";
+  return std::wstring(5 - part_number.size(), L'0') + part_number + L".BND";
 }
 
 }  // namespace
@@ -339,7 +337,7 @@ void register_points_table_functions() {
 
   def("DEFAULT-BND-FILE", "(part-number)", [](const Args& a) -> Values {
     if (lisp::is_nil(a["part-number"])) return lisp::nil();
-    return lisp::list({lisp::string(default_bnd_name(lisp::to_utf8(a["part-number"]))), kw("OVERWRITE")});
+    return lisp::list({lisp::wstring(default_bnd_name(lisp::to_wide(a["part-number"]))), kw("OVERWRITE")});
   });
 }
 
