@@ -37,9 +37,8 @@ LAOBJ* create_dtab(LAOBJ* ltab) {
   LAOBJ* action = ksym("KRO-GET-CABLEDATA-SELECTION");
   return host_call("HOST-CREATE-DISPLAY-TABLE-CONTROL",
                    {str("KRO-SHAPE-DT"), str("KRO-SHAPE-DTT-GA"), kw("LOGICALTABLE"), ltab, kw("WIDTH"),
-                    lisp::integer(401), kw("HEIGHT"), lisp::integer(100), kw("COLUMNS"), keys, kw("APPLYCOLUMNS"),
-                    keys, kw("SELECTIONMODE"), kw("SINGLE-ROW"), kw("DOUBLECLICKACTION"), action, kw("APPLYACTION"),
-                    action});
+                    lisp::integer(401), kw("HEIGHT"), lisp::integer(100), kw("COLUMNS"), keys, kw("APPLYCOLUMNS"), keys,
+                    kw("SELECTIONMODE"), kw("SINGLE-ROW"), kw("DOUBLECLICKACTION"), action, kw("APPLYACTION"), action});
 }
 
 LAOBJ* show_bitmap(LAOBJ* bitmap) {
@@ -131,8 +130,7 @@ Piece read_piece(const std::string& s, lisp::Ref& value) {
     value = r.values.front();
     return Piece::number;
   }
-  if (s.size() >= 2 && s.front() == '"' && s.back() == '"' &&
-      s.find_first_of("\"\\", 1) == s.size() - 1) {
+  if (s.size() >= 2 && s.front() == '"' && s.back() == '"' && s.find_first_of("\"\\", 1) == s.size() - 1) {
     value = lisp::string(s.substr(1, s.size() - 2));
     return Piece::text;
   }
@@ -159,8 +157,7 @@ bool read_size_values(LAOBJ* text, std::vector<lisp::Ref>& values) {
 Values size_error(LAOBJ* key, LAOBJ* param) { return Values{kw("ERROR"), display_error(key, param, false)}; }
 
 Values is_cable_data_valid(LAOBJ* ltab, LAOBJ* text) {
-  if (!frame::truthy(host_call("HOST-LOGICAL-TABLE-P", {ltab})))
-    return size_error(kw("NO-TABLE"), ltab);
+  if (!frame::truthy(host_call("HOST-LOGICAL-TABLE-P", {ltab}))) return size_error(kw("NO-TABLE"), ltab);
   if (!lisp::is_string(text)) return size_error(kw("INVALID-SIZE-TEXT"), text);
   long long key_count =
       static_cast<long long>(lisp::length(host_call("HOST-GET-LOGICAL-TABLE-KEY-COLUMN-IDENTIFIERS", {ltab})));
@@ -196,9 +193,8 @@ void register_shape_size_functions() {
   def("KRO-SET-SHAPE", "(uid)", [](const Args& a) { return set_shape(a["uid"]); });
   def("KRO-CREATE-DTAB", "(ltab_name)", [](const Args& a) { return create_dtab(a["ltab_name"]); });
   def("SHOW-BITMAP", "(bitmap)", [](const Args& a) { return show_bitmap(a["bitmap"]); });
-  def("KRO-SET-DEFAULT-SHAPE", "(uid &optional (row 0))", [](const Args& a) {
-    return set_default_shape(a["uid"], a.supplied("row") ? a["row"] : lisp::integer(0));
-  });
+  def("KRO-SET-DEFAULT-SHAPE", "(uid &optional (row 0))",
+      [](const Args& a) { return set_default_shape(a["uid"], a.supplied("row") ? a["row"] : lisp::integer(0)); });
   def("KRO-GET-DEFAULT-SHAPE-PARAMS", "(&key (units :external))",
       [](const Args& a) { return default_shape_params(a.supplied("units") ? a["units"] : kw("EXTERNAL")); });
   def("SHAPE-PARAMS-DISPLAY", "(params)", [](const Args& a) { return shape_params_display(a["params"]); });

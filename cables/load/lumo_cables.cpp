@@ -57,13 +57,27 @@ void create_master_table(const char* table, LAOBJ* columns, LAOBJ* types) {
 // The connector catalog that stands in wherever a shape has none; its one
 // entry "0000-0000" means no connector.
 void register_placeholder_connectors() {
-  frame::call(cables::ksym("KRO-REGISTER-CONNECTORS"),
-              {str("Rigid-Cable-No"), kw("VERIFY"), lisp::nil(), kw("TITLE"), str("No registered items"),
-               kw("COLUMNS"), keywords({"PART_NUM", "PART_DESC"}), kw("COLUMNNAMES"),
-               lisp::list({str("Part #"), str("Description")}), kw("DISPLAYCOLUMNS"),
-               keywords({"PART_NUM", "PART_DESC"}), kw("APPLYCOLUMNS"), keywords({"PART_NUM"}), kw("TYPES"),
-               keywords({"STRING", "STRING"}), kw("UNITS"), lisp::list({lisp::nil(), lisp::nil()}), kw("FILTER"),
-               lisp::nil(), kw("CONTENTS"), lisp::list({lisp::list({str("0000-0000"), str("NONE")})})});
+  frame::call(cables::ksym("KRO-REGISTER-CONNECTORS"), {str("Rigid-Cable-No"),
+                                                        kw("VERIFY"),
+                                                        lisp::nil(),
+                                                        kw("TITLE"),
+                                                        str("No registered items"),
+                                                        kw("COLUMNS"),
+                                                        keywords({"PART_NUM", "PART_DESC"}),
+                                                        kw("COLUMNNAMES"),
+                                                        lisp::list({str("Part #"), str("Description")}),
+                                                        kw("DISPLAYCOLUMNS"),
+                                                        keywords({"PART_NUM", "PART_DESC"}),
+                                                        kw("APPLYCOLUMNS"),
+                                                        keywords({"PART_NUM"}),
+                                                        kw("TYPES"),
+                                                        keywords({"STRING", "STRING"}),
+                                                        kw("UNITS"),
+                                                        lisp::list({lisp::nil(), lisp::nil()}),
+                                                        kw("FILTER"),
+                                                        lisp::nil(),
+                                                        kw("CONTENTS"),
+                                                        lisp::list({lisp::list({str("0000-0000"), str("NONE")})})});
 }
 
 // The shell of the shape selection panel: the shape range in the top grid
@@ -72,8 +86,8 @@ void create_shape_panel() {
   LAOBJ* kro_form = frame::sym(cables::kPackage, "KRO-GET-CABLEDATA-SELECTION");
   LAOBJ* hide_form = frame::sym(cables::kPackage, "KRO-HIDE-SHAPE-TABLE");
   host_call("HOST-CREATE-DIALOG-SHELL",
-            {str("KRO-SHAPE"), kw("TITLE"), str("Cable shapes and sizes"), kw("BOTTOMLINE"), kw("HELP"),
-             kw("OKACTION"), lisp::list({kro_form}), kw("CANCELACTION"), lisp::list({hide_form})});
+            {str("KRO-SHAPE"), kw("TITLE"), str("Cable shapes and sizes"), kw("BOTTOMLINE"), kw("HELP"), kw("OKACTION"),
+             lisp::list({kro_form}), kw("CANCELACTION"), lisp::list({hide_form})});
   LAOBJ* cell = value("+KRO-GA-CELSIZE+");
   host_call("HOST-APPEND-GRID-AREA",
             {str("KRO-SHAPE-AA"), str("KRO-SHAPE-TOPBUTTON-GA"), kw("FRAME"), lisp::t(), kw("TITLE"),
@@ -91,19 +105,19 @@ void create_shape_panel() {
 }
 
 void create_components_table() {
-  host_call("HOST-CREATE-LOGICAL-TABLE",
-            {value("*KRO-COMPS-TABLE*"), kw("COLUMNS"),
-             keywords({"NUM", "COMPONENT", "ROT_ANGLE", "COLOR", "DIST_LEN", "DIST_PERC", "DIST_TYPE", "FROM_END"}),
-             kw("COLUMNNAMES"),
-             lisp::list({str("#"), str("Comp Name"), str("Angle"), str("Color"), str("Length"), str("Percent"),
-                         str("Distance_type"), str("Measure From")}),
-             kw("TYPES"),
-             lisp::list({kw("NUMBER"), kw("STRING"), kw("ANGLE"), lisp::nil(), kw("LENGTH"), lisp::nil(), lisp::nil(),
-                         lisp::nil()}),
-             kw("UNITS"),
-             lisp::list({lisp::nil(), lisp::nil(), kw("RAD"), lisp::nil(), kw("MM"), lisp::nil(), lisp::nil(),
-                         lisp::nil()}),
-             kw("CONTENTS"), lisp::nil()});
+  host_call(
+      "HOST-CREATE-LOGICAL-TABLE",
+      {value("*KRO-COMPS-TABLE*"), kw("COLUMNS"),
+       keywords({"NUM", "COMPONENT", "ROT_ANGLE", "COLOR", "DIST_LEN", "DIST_PERC", "DIST_TYPE", "FROM_END"}),
+       kw("COLUMNNAMES"),
+       lisp::list({str("#"), str("Comp Name"), str("Angle"), str("Color"), str("Length"), str("Percent"),
+                   str("Distance_type"), str("Measure From")}),
+       kw("TYPES"),
+       lisp::list(
+           {kw("NUMBER"), kw("STRING"), kw("ANGLE"), lisp::nil(), kw("LENGTH"), lisp::nil(), lisp::nil(), lisp::nil()}),
+       kw("UNITS"),
+       lisp::list({lisp::nil(), lisp::nil(), kw("RAD"), lisp::nil(), kw("MM"), lisp::nil(), lisp::nil(), lisp::nil()}),
+       kw("CONTENTS"), lisp::nil()});
 }
 
 }  // namespace

@@ -49,9 +49,8 @@ void register_cable_length_functions() {
   auto def = [](const char* name, const char* lambda_list, lisp::Body body) {
     lisp::defun(kPackage, name, lambda_list, std::move(body));
   };
-  def("KRO-GET-CONN-DATA", "(part-num &key col (units :external))", [](const Args& a) {
-    return conn_data(a["part-num"], a["col"], lisp::eq(a["units"], kw("INTERNAL")));
-  });
+  def("KRO-GET-CONN-DATA", "(part-num &key col (units :external))",
+      [](const Args& a) { return conn_data(a["part-num"], a["col"], lisp::eq(a["units"], kw("INTERNAL"))); });
   def("KRO-PHY-LEN-MODE", "()", [](const Args&) { return frame::boolean(physical_mode()); });
   def("GET-LEN-OPERATOR", "(phy-len-mode to-mode-len)", [](const Args& a) {
     return frame::cl(adds(frame::truthy(a["phy-len-mode"]), frame::truthy(a["to-mode-len"])) ? "+" : "-");

@@ -1,7 +1,7 @@
 #include "cables/model/cable_state.h"
 
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 
 #include "cables/model/package.h"
 #include "host/lisp/bridge.h"
@@ -99,9 +99,8 @@ void register_cable_state_functions() {
   def("SET-KRO-VAR", "(key value)", [](const Args& a) { return set_kro_var(a["key"], a["value"]); });
   def("KRO-GET-MULTI-BEND-MODE", "()", [](const Args&) { return get_cable_var(kw("MULTI-BEND")); });
   def("GET-CURRENT-ISO-DATE-STRING", "()", [](const Args&) { return lisp::string(iso_date_today()); });
-  def("KRO-REGISTER-RESET-VALS-FOR-VARS", "(cable-var cable-vals &key reset)", [](const Args& a) {
-    return register_reset_vals(a["cable-var"], a["cable-vals"], frame::truthy(a["reset"]));
-  });
+  def("KRO-REGISTER-RESET-VALS-FOR-VARS", "(cable-var cable-vals &key reset)",
+      [](const Args& a) { return register_reset_vals(a["cable-var"], a["cable-vals"], frame::truthy(a["reset"])); });
 
   // Customization setters: each answers the new value, or nil when it refuses.
   def("KRO-SET-DEFAULT-COLOR", "(comp rgb-color)", [](const Args& a) -> lisp::Values {

@@ -77,7 +77,8 @@ LAOBJ* convert_row_from_table(LAOBJ* cable, LAOBJ* row, LAOBJ* dest_space) {
   row = lisp::plist_put(row, kw("Z_COOR"), coord_of(p, "GPNT3D-Z"));
   LAOBJ* subs = lisp::plist_get(row, kw("SUB_POINTS"));
   if (!lisp::is_nil(subs)) row = lisp::plist_put(row, kw("SUB_POINTS"), convert_points(subs, source, dest));
-  if (lisp::is_nil(lisp::plist_get(row, kw("SEG_TYPE")))) row = lisp::plist_put(row, kw("SEG_TYPE"), seg_type_for(subs));
+  if (lisp::is_nil(lisp::plist_get(row, kw("SEG_TYPE"))))
+    row = lisp::plist_put(row, kw("SEG_TYPE"), seg_type_for(subs));
   LAOBJ* plane = lisp::plist_get(row, kw("BND_PLANE"));
   if (!lisp::is_nil(plane)) row = lisp::plist_put(row, kw("BND_PLANE"), xform("HOST-DIR-XFORM", plane, source, dest));
   return row;
@@ -120,11 +121,16 @@ LAOBJ* get_cable_attr(LAOBJ* cable, bool transform) {
 LAOBJ* get_cable_point(LAOBJ* n, bool zero_is_last, LAOBJ* d_type) {
   long long count = row_count(points_table());
   long long number;
-  if (lisp::eq(n, kw("LAST"))) number = count;
-  else if (!lisp::is_integer(n)) lisp::type_error(n, "(OR INTEGER (MEMBER :LAST))");
-  else if (lisp::to_integer(n) == 0 && zero_is_last) number = count;
-  else if (lisp::to_integer(n) < 0) number = count + lisp::to_integer(n);
-  else number = lisp::to_integer(n);
+  if (lisp::eq(n, kw("LAST")))
+    number = count;
+  else if (!lisp::is_integer(n))
+    lisp::type_error(n, "(OR INTEGER (MEMBER :LAST))");
+  else if (lisp::to_integer(n) == 0 && zero_is_last)
+    number = count;
+  else if (lisp::to_integer(n) < 0)
+    number = count + lisp::to_integer(n);
+  else
+    number = lisp::to_integer(n);
   LAOBJ* row = lisp::integer(number - 1);
   if (lisp::eq(d_type, kw("SEG-TYPE"))) return read_cell(points_table(), row, kw("SEG_TYPE"));
   if (lisp::eq(d_type, kw("SUB-POINTS"))) return read_cell(points_table(), row, kw("SUB_POINTS"));
@@ -172,10 +178,10 @@ LAOBJ* insert_row(const Args& a) {
   if (lisp::is_nil(row_values)) {
     // Defaults apply only to keys that are not given at all.
     auto given = [&](const char* key, LAOBJ* fallback) { return a.supplied(key) ? a[key] : fallback; };
-    row_values = lisp::list({lisp::integer(0), given("x", lisp::integer(0)), given("y", lisp::integer(0)),
-                             given("z", lisp::integer(0)), given("rad", lisp::integer(7)), lisp::nil(),
-                             lisp::integer(0), lisp::integer(0), lisp::integer(0), lisp::nil(), a["sub-points"],
-                             given("seg-type", kw("LINE"))});
+    row_values =
+        lisp::list({lisp::integer(0), given("x", lisp::integer(0)), given("y", lisp::integer(0)),
+                    given("z", lisp::integer(0)), given("rad", lisp::integer(7)), lisp::nil(), lisp::integer(0),
+                    lisp::integer(0), lisp::integer(0), lisp::nil(), a["sub-points"], given("seg-type", kw("LINE"))});
   }
   return host("HOST-INSERT-LOGICAL-TABLE-ROW",
               {points_table(), kw("ROW"), a["row"], kw("UNITS"), points_row_units(), kw("POSITION"), a["position"],
@@ -204,7 +210,8 @@ std::wstring default_bnd_name(std::wstring part_number) {
 
 LAOBJ* points_row_units() {
   LAOBJ* mm = kw("MM");
-  return lisp::list({lisp::nil(), mm, mm, mm, mm, lisp::nil(), mm, mm, kw("RAD"), lisp::nil(), lisp::nil(), lisp::nil()});
+  return lisp::list(
+      {lisp::nil(), mm, mm, mm, mm, lisp::nil(), mm, mm, kw("RAD"), lisp::nil(), lisp::nil(), lisp::nil()});
 }
 
 LAOBJ* vec_normalize(LAOBJ* v) {
@@ -221,12 +228,10 @@ void register_points_table_functions() {
   def("KRO-NUM-TABLE-ROWS", "(&key table)", [](const Args& a) {
     return host("HOST-GET-LOGICAL-TABLE-NUMBER-OF-ROWS", {a.supplied("table") ? a["table"] : points_table()});
   });
-  def("KRO-READ-FROM-LTAB", "(row col &key ltab)", [](const Args& a) {
-    return read_cell(a.supplied("ltab") ? a["ltab"] : points_table(), a["row"], a["col"]);
-  });
-  def("KRO-READ-COORD-FROM-LTAB", "(row &key units)", [](const Args& a) {
-    return read_coord(a["row"], lisp::eq(a["units"], kw("EXTERNAL")));
-  });
+  def("KRO-READ-FROM-LTAB", "(row col &key ltab)",
+      [](const Args& a) { return read_cell(a.supplied("ltab") ? a["ltab"] : points_table(), a["row"], a["col"]); });
+  def("KRO-READ-COORD-FROM-LTAB", "(row &key units)",
+      [](const Args& a) { return read_coord(a["row"], lisp::eq(a["units"], kw("EXTERNAL"))); });
   def("KRO-READ-SUBPOINTS-FROM-LTAB", "(row)",
       [](const Args& a) { return read_cell(points_table(), a["row"], kw("SUB_POINTS")); });
   def("GET-CABLE-POINT", "(n &key 0=last d-type)", [](const Args& a) {
@@ -254,7 +259,8 @@ void register_points_table_functions() {
   def("KRO-WRITE-COORD-TO-LTAB", "(row x y z)", [](const Args& a) -> Values {
     LAOBJ* table = points_table();
     for (auto [column, key] : {std::pair{"X_COOR", "x"}, {"Y_COOR", "y"}, {"Z_COOR", "z"}})
-      host("HOST-WRITE-LOGICAL-TABLE-CELL", {table, kw("ROW"), a["row"], kw("COLUMN"), kw(column), kw("VALUE"), a[key]});
+      host("HOST-WRITE-LOGICAL-TABLE-CELL",
+           {table, kw("ROW"), a["row"], kw("COLUMN"), kw(column), kw("VALUE"), a[key]});
     LAOBJ* subs = read_cell(table, a["row"], kw("SUB_POINTS"));
     if (lisp::is_nil(subs)) return lisp::nil();
     // The table hands out copies: the changed list is written back, so the
@@ -277,8 +283,9 @@ void register_points_table_functions() {
     if (lisp::is_nil(row)) lisp::error("kro-write-subpoints-to-ltab: there is no row ~A", {a["row"]});
     row = lisp::plist_put(row, kw("SUB_POINTS"), a["sub-points"]);
     row = lisp::plist_put(row, kw("SEG_TYPE"), a.supplied("s-type") ? a["s-type"] : kw("SPLINE-ARC"));
-    return host("HOST-INSERT-LOGICAL-TABLE-ROW", {points_table(), kw("ROW"), a["row"], kw("UNITS"), points_row_units(),
-                                                  kw("OVERWRITEIFEXISTS"), lisp::t(), kw("CONTENTS"), row_values_of(row)});
+    return host("HOST-INSERT-LOGICAL-TABLE-ROW",
+                {points_table(), kw("ROW"), a["row"], kw("UNITS"), points_row_units(), kw("OVERWRITEIFEXISTS"),
+                 lisp::t(), kw("CONTENTS"), row_values_of(row)});
   });
   def("KRO-INSERT-POINTS-TABLE-ROW",
       "(&key overwriteifexists row (x 0) (y 0) (z 0) (rad 7) sub-points (seg-type :line) contents position)",
@@ -297,9 +304,8 @@ void register_points_table_functions() {
       [](const Args& a) { return convert_row_from_table(a["cable"], a["row"], a["dest-space"]); });
   def("KRO-CONVERT-CABLE-POINTS-FROM-ATTR", "(cable rows)",
       [](const Args& a) { return convert_rows_from_attr(a["cable"], a["rows"]); });
-  def("GET-KRO-CABLE-ATTR", "(cable &key (xform t))", [](const Args& a) {
-    return get_cable_attr(a["cable"], !a.supplied("xform") || frame::truthy(a["xform"]));
-  });
+  def("GET-KRO-CABLE-ATTR", "(cable &key (xform t))",
+      [](const Args& a) { return get_cable_attr(a["cable"], !a.supplied("xform") || frame::truthy(a["xform"])); });
   def("KRO-VEC-NORMALIZE", "(vec)", [](const Args& a) { return vec_normalize(a["vec"]); });
 
   // The cable part being edited.

@@ -28,9 +28,7 @@ class CableState : public ::testing::Test {
     lisp::set_current_package(lisp::find_package("LUMO-CABLES"));
     host::message_log().clear();
   }
-  static void reload_config() {
-    hcl_load_and_compile_lisp("lumo_cables/lsp/kro_config", "lumo_cables/l", false, true);
-  }
+  static void reload_config() { hcl_load_and_compile_lisp("lumo_cables/lsp/kro_config", "lumo_cables/l", false, true); }
 };
 
 TEST_F(CableState, LoadingLeavesTwoZeroOffsetsTheShapeResetAndEmptyTables) {
@@ -61,8 +59,7 @@ TEST_F(CableState, RegistriesAnswerKeysAndTheWholeCableList) {
   EXPECT_EQ(ev("(progn (set-cable-var :prop_list '(:need_build t :multi-bend t)) "
                "(list (get-cable-var :need_build) (kro-get-multi-bend-mode) (get-cable-var :absent)))"),
             "(T T NIL)");
-  EXPECT_EQ(ev("(progn (set-cable-var :prop_list nil) (list *cable-vars* (get-cable-var :need_build)))"),
-            "(NIL NIL)");
+  EXPECT_EQ(ev("(progn (set-cable-var :prop_list nil) (list *cable-vars* (get-cable-var :need_build)))"), "(NIL NIL)");
   // :prop_list names the whole list only in the cable registry.
   EXPECT_EQ(ev("(progn (set-kro-var :prop_list 1) (list (get-kro-var :prop_list) (get-kro-var :part_number)))"),
             "(1 NIL)");
