@@ -13,6 +13,7 @@
 
 namespace {
 
+
 std::string ev(const std::string& source) {
   lisp::Result r = lisp::eval_string(source, false);
   return r.ok ? lisp::prin1(r.value()) : "ERROR: " + r.error;
