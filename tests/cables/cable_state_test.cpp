@@ -94,6 +94,7 @@ TEST_F(CableState, ResetRegistrationMergesReplacesAndRefusesWithItsThreeMessages
 }
 
 TEST_F(CableState, SettersStoreWhatTheyAcceptAndRefuseTheRestSilently) {
+  EXPECT_EQ(ev("*kro-max-bend-angle*"), "6.283185307179586");
   ev("(host-set-user-units :angle :deg)");
   EXPECT_EQ(ev("(list (kro-set-max-bend-angle 90) (host-num-equal-p *kro-max-bend-angle* (/ pi 2)))"),
             "(1.5707963267948966 T)");
