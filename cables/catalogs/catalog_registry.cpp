@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "cables/build/part_files.h"
+#include "cables/model/cable_state.h"
 #include "cables/model/keyword_messages.h"
 #include "cables/model/package.h"
 #include "cables/model/points_dialog.h"
-#include "cables/model/cable_state.h"
 
 namespace cables {
 namespace {
@@ -29,10 +29,9 @@ LAOBJ* write_master_row(LAOBJ* table, LAOBJ* uid, LAOBJ* row) {
 }
 
 LAOBJ* create_logical_table(LAOBJ* name, const Args& a) {
-  return host_call("HOST-CREATE-LOGICAL-TABLE",
-                   {name, kw("COLUMNS"), a["columns"], kw("COLUMNNAMES"), a["columnnames"], kw("KEYCOLUMNS"),
-                    a["displaycolumns"], kw("TYPES"), a["types"], kw("UNITS"), a["units"], kw("CONTENTS"),
-                    a["contents"]});
+  return host_call("HOST-CREATE-LOGICAL-TABLE", {name, kw("COLUMNS"), a["columns"], kw("COLUMNNAMES"), a["columnnames"],
+                                                 kw("KEYCOLUMNS"), a["displaycolumns"], kw("TYPES"), a["types"],
+                                                 kw("UNITS"), a["units"], kw("CONTENTS"), a["contents"]});
 }
 
 LAOBJ* get_lumo_image(LAOBJ* file) { return format("~A~A~A", {value("*LUMOCABLEDIR*"), str("bitmaps/"), file}); }
@@ -77,14 +76,14 @@ LAOBJ* register_obj(const Args& a, LAOBJ* dir, LAOBJ* title, LAOBJ* data_ltab, L
                     LAOBJ* columns, LAOBJ* columnnames, LAOBJ* types, LAOBJ* units) {
   LAOBJ* uid = a["uid"];
   LAOBJ* name = generate_table_name(uid, lisp::eq(obj_type, kw("CONNECTOR")));
-  host_call("HOST-CREATE-LOGICAL-TABLE", {name, kw("COLUMNS"), columns, kw("COLUMNNAMES"), columnnames,
-                                          kw("KEYCOLUMNS"), a["displaycolumns"], kw("TYPES"), types, kw("UNITS"),
-                                          units, kw("CONTENTS"), contents});
-  host_call("HOST-CREATE-DISPLAY-TABLE",
-            {name, kw("TABLETITLE"), title, kw("LOGICALTABLE"), name, kw("COLUMNS"), a["displaycolumns"],
-             kw("APPLYCOLUMNS"), a["applycolumns"], kw("FILTERSTATUSLINE"), lisp::nil(), kw("SELECTIONMODE"),
-             kw("SINGLE-ROW"), kw("APPLYACTION"), kw("DEFAULT"), kw("AFTERAPPLYBEHAVIOR"), kw("FORCE-CLOSE"),
-             kw("COLUMNSORTUI"), lisp::t()});
+  host_call("HOST-CREATE-LOGICAL-TABLE",
+            {name, kw("COLUMNS"), columns, kw("COLUMNNAMES"), columnnames, kw("KEYCOLUMNS"), a["displaycolumns"],
+             kw("TYPES"), types, kw("UNITS"), units, kw("CONTENTS"), contents});
+  host_call(
+      "HOST-CREATE-DISPLAY-TABLE",
+      {name, kw("TABLETITLE"), title, kw("LOGICALTABLE"), name, kw("COLUMNS"), a["displaycolumns"], kw("APPLYCOLUMNS"),
+       a["applycolumns"], kw("FILTERSTATUSLINE"), lisp::nil(), kw("SELECTIONMODE"), kw("SINGLE-ROW"), kw("APPLYACTION"),
+       kw("DEFAULT"), kw("AFTERAPPLYBEHAVIOR"), kw("FORCE-CLOSE"), kw("COLUMNSORTUI"), lisp::t()});
   LAOBJ* directory = format("~A~A", {value("*LUMOCABLEDIR*"), dir});
   // Component rows too are written with three values; their :function column stays empty.
   return write_master_row(data_ltab, uid, lisp::list({uid, directory, a["filter"]}));
@@ -126,7 +125,7 @@ const char* check_cell(LAOBJ* column, LAOBJ* cell) {
     if (!frame::truthy(frame::call(oli("GPNT3D-P"), {cell}))) return "~A must be a unit vector";
     LAOBJ* length = host_call("HOST-VEC-LENGTH", {cell});
     return frame::truthy(host_call("HOST-NUM-EQUAL-P", {length, lisp::real(1.0)})) ? nullptr
-                                                                                      : "~A must be a unit vector";
+                                                                                   : "~A must be a unit vector";
   }
   return "~A is an unknown column type";
 }
@@ -205,8 +204,8 @@ LAOBJ* register_connectors(const Args& a) {
     }
     kept.emplace_back(lisp::list(row));
   }
-  return register_obj(a, dir, title, master, kw("CONNECTOR"), lisp::list(kept), lisp::list(columns),
-                      lisp::list(names), lisp::list(types), lisp::list(units));
+  return register_obj(a, dir, title, master, kw("CONNECTOR"), lisp::list(kept), lisp::list(columns), lisp::list(names),
+                      lisp::list(types), lisp::list(units));
 }
 
 LAOBJ* register_bends(const Args& a) {
@@ -220,14 +219,14 @@ LAOBJ* register_bends(const Args& a) {
              kw("SELECTIONMODE"), kw("SINGLE-ROW"), kw("APPLYACTION"), kw("DEFAULT-TOKENS"), kw("AFTERAPPLYBEHAVIOR"),
              kw("FORCE-CLOSE"), kw("CUSTOMTOPFORM"), lisp::t()});
   LAOBJ* area = format("~A-1GA", {dtab});
-  host_call("HOST-APPEND-GRID-AREA", {format("~A-CUSTOM-TOP-FO", {dtab}), area, kw("FRAME"), lisp::nil(),
-                                      kw("SPACING"), lisp::integer(1), kw("MARGIN"), lisp::integer(0), kw("WIDTH"),
-                                      lisp::integer(180), kw("HEIGHT"), lisp::integer(20)});
-  host_call("HOST-CREATE-TOGGLEBUTTON-CONTROL",
-            {format("~A-MULTI-BEND-TB", {dtab}), area, kw("X"), lisp::integer(0), kw("Y"), lisp::integer(0),
-             kw("WIDTH"), lisp::integer(18), kw("HEIGHT"), lisp::integer(2), kw("TITLE"), str("Allow Multiple Bends"),
-             kw("PUSHACTION"), str(":cable_points :enable-multi-rad"), kw("RELEASEACTION"),
-             str(":cable_points :disable-multi-rad")});
+  host_call("HOST-APPEND-GRID-AREA",
+            {format("~A-CUSTOM-TOP-FO", {dtab}), area, kw("FRAME"), lisp::nil(), kw("SPACING"), lisp::integer(1),
+             kw("MARGIN"), lisp::integer(0), kw("WIDTH"), lisp::integer(180), kw("HEIGHT"), lisp::integer(20)});
+  host_call(
+      "HOST-CREATE-TOGGLEBUTTON-CONTROL",
+      {format("~A-MULTI-BEND-TB", {dtab}), area, kw("X"), lisp::integer(0), kw("Y"), lisp::integer(0), kw("WIDTH"),
+       lisp::integer(18), kw("HEIGHT"), lisp::integer(2), kw("TITLE"), str("Allow Multiple Bends"), kw("PUSHACTION"),
+       str(":cable_points :enable-multi-rad"), kw("RELEASEACTION"), str(":cable_points :disable-multi-rad")});
   return write_master_row(value("+KRO-BEND-LTAB+"), uid, lisp::list({uid, a["filter"]}));
 }
 
@@ -246,7 +245,7 @@ LAOBJ* shape_info(LAOBJ* uid, LAOBJ* column) {
 LAOBJ* first_bend_rad(LAOBJ* uid) {
   LAOBJ* params = get_cable_var(kw("CURRENT-SHAPE-PARAMS"));
   LAOBJ* filter = host_call("HOST-READ-LOGICAL-TABLE-CELL", {value("+KRO-BEND-LTAB+"), kw("PLIST"),
-                                                            lisp::list({kw("UID"), uid}), kw("COLUMN"), kw("FILTER")});
+                                                             lisp::list({kw("UID"), uid}), kw("COLUMN"), kw("FILTER")});
   // Column and key only; a column named twice takes its last entry's value.
   LAOBJ* match = lisp::nil();
   for (LAOBJ* l = filter; lisp::is_cons(l); l = lisp::cdr(l)) {
@@ -279,7 +278,8 @@ void register_catalog_functions() {
     if (frame::truthy(host_call("HOST-STRING=", {a["conn-name"], str("0000-0000")}))) return kw("OK");
     LAOBJ* table = generate_table_name(a["shape-uid"], true);
     LAOBJ* rows = host_call("HOST-GET-LOGICAL-TABLE-NUMBER-OF-ROWS", {table});
-    if (!lisp::is_integer(rows) || lisp::to_integer(rows) <= 0) table = generate_table_name(str("Rigid-Cable-No"), true);
+    if (!lisp::is_integer(rows) || lisp::to_integer(rows) <= 0)
+      table = generate_table_name(str("Rigid-Cable-No"), true);
     return valid_table_value(table, kw("PART_NUM"), a["conn-name"], true);
   });
   def("KRO-SET-SHAPE-RANGE", "()", [](const Args&) { return set_shape_range(); });

@@ -1,6 +1,9 @@
 #include "cables/catalogs/shape_sizes.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -34,9 +37,8 @@ LAOBJ* create_dtab(LAOBJ* ltab) {
   LAOBJ* action = ksym("KRO-GET-CABLEDATA-SELECTION");
   return host_call("HOST-CREATE-DISPLAY-TABLE-CONTROL",
                    {str("KRO-SHAPE-DT"), str("KRO-SHAPE-DTT-GA"), kw("LOGICALTABLE"), ltab, kw("WIDTH"),
-                    lisp::integer(401), kw("HEIGHT"), lisp::integer(100), kw("COLUMNS"), keys, kw("APPLYCOLUMNS"),
-                    keys, kw("SELECTIONMODE"), kw("SINGLE-ROW"), kw("DOUBLECLICKACTION"), action, kw("APPLYACTION"),
-                    action});
+                    lisp::integer(401), kw("HEIGHT"), lisp::integer(100), kw("COLUMNS"), keys, kw("APPLYCOLUMNS"), keys,
+                    kw("SELECTIONMODE"), kw("SINGLE-ROW"), kw("DOUBLECLICKACTION"), action, kw("APPLYACTION"), action});
 }
 
 LAOBJ* show_bitmap(LAOBJ* bitmap) {
@@ -50,7 +52,10 @@ LAOBJ* set_shape(LAOBJ* uid) {
   if (lisp::is_nil(create_dtab(uid))) return lisp::nil();
   set_cable_var(kw("SHAPE-UID"), uid);
   LAOBJ* name = shape_info(uid, kw("DISPLAY-NAME"));
-  host_call("HOST-SET-CONTROL-TITLE", {str("KRO-POINTS-DS"), kw("TITLE"), format("~A Points", {name})});
+  // The points panel is built when the main dialog first sets the multi-bend
+  // mode; a shape made current before that (a new cable, a customization
+  // file's default shape) has no panel title to set yet.
+  lisp::call(oli("HOST-SET-CONTROL-TITLE"), {str("KRO-POINTS-DS"), kw("TITLE"), format("~A Points", {name})});
   frame::call(frame::sym("UI", "SEND-TO-GUI"),
               {kw("VAR-VALUE"), name, kw("VAR-SYMBOL"), frame::sym("PERS", "EXT-RIGID_CABLE-DIALOG-TITLE")});
   show_bitmap(uid);
@@ -94,38 +99,73 @@ Values set_default_shape(LAOBJ* uid, LAOBJ* row) {
   return set_cable_var(kw("CABLE_DIA"), shape_params_display(default_shape_params(kw("EXTERNAL"))));
 }
 
-// Values of a size text, read one by one without evaluation: each blank-
-// separated piece must read as exactly one atom. Malformed text answers false
-// (the caller reports it as a size error, never as a Lisp error).
+// One value of a size text. Numbers are read as numbers; a word in double
+// quotes or a bare word is a text (a size of a text column is written bare).
+// Nothing of the Lisp reader's syntax beyond a number is taken: "#.", "#S",
+// parentheses, quotes and the like make the piece malformed, so typed text
+// never runs code, never builds objects and never interns symbols.
+enum class Piece { number, text, malformed };
+
+bool is_lisp_number(const std::string& s) {
+  // Integers ("7", "+7", "7."), ratios ("1/2") and decimals with an optional
+  // exponent ("5.5", ".5", "1e3", "2.5d0").
+  static const std::regex number(
+      R"([+-]?(([0-9]+\.?)|([0-9]+/[0-9]+)|(([0-9]*\.[0-9]+|[0-9]+)([esfdlESFDL][+-]?[0-9]+)?)|([0-9]+\.[0-9]*[esfdlESFDL][+-]?[0-9]+)))");
+  return std::regex_match(s, number);
+}
+
+Piece read_piece(const std::string& s, lisp::Ref& value) {
+  if (is_lisp_number(s)) {
+    bool decimal = s.find_first_of(".eEsSfFdDlL") != std::string::npos && s.back() != '.';
+    if (decimal) {
+      // Decimals are taken as double floats, whatever the reader's default format.
+      std::string c = s;
+      for (char& ch : c)
+        if (std::strchr("sSfFdDlL", ch)) ch = 'e';
+      value = lisp::real(std::strtod(c.c_str(), nullptr));
+      return Piece::number;
+    }
+    lisp::Result r = lisp::read_whole(s);  // an integer or a ratio: nothing else can read from it
+    if (!r.ok) return Piece::malformed;
+    value = r.values.front();
+    return Piece::number;
+  }
+  if (s.size() >= 2 && s.front() == '"' && s.back() == '"' && s.find_first_of("\"\\", 1) == s.size() - 1) {
+    value = lisp::string(s.substr(1, s.size() - 2));
+    return Piece::text;
+  }
+  if (s.find_first_of("()'`,;\"#|\\") != std::string::npos) return Piece::malformed;
+  value = lisp::string(s);
+  return Piece::text;
+}
+
+// The values of a size text, split at blanks; false when a piece is malformed.
 bool read_size_values(LAOBJ* text, std::vector<lisp::Ref>& values) {
   std::string s = lisp::to_utf8(text);
   std::size_t start = 0;
-  while (start < s.size()) {
-    if (s[start] == ' ') {
-      ++start;
-      continue;
-    }
-    std::size_t end = std::min(s.find(' ', start), s.size());
-    lisp::Result r = lisp::read_whole(s.substr(start, end - start));
-    if (!r.ok || lisp::is_cons(r.value())) return false;
-    values.push_back(r.values.front());
+  while (true) {
+    start = s.find_first_not_of(" \t\n\r", start);
+    if (start == std::string::npos) return true;
+    std::size_t end = std::min(s.find_first_of(" \t\n\r", start), s.size());
+    lisp::Ref value;
+    if (read_piece(s.substr(start, end - start), value) == Piece::malformed) return false;
+    values.push_back(value);
     start = end;
   }
-  return true;
 }
 
+Values size_error(LAOBJ* key, LAOBJ* param) { return Values{kw("ERROR"), display_error(key, param, false)}; }
+
 Values is_cable_data_valid(LAOBJ* ltab, LAOBJ* text) {
-  if (!frame::truthy(host_call("HOST-LOGICAL-TABLE-P", {ltab})))
-    return Values{kw("ERROR"), display_error(kw("NO-TABLE"), ltab, false)};
-  if (!lisp::is_string(text)) return Values{kw("ERROR"), display_error(kw("VALUE-OUTSIDE-RANGE"), lisp::nil(), false)};
+  if (!frame::truthy(host_call("HOST-LOGICAL-TABLE-P", {ltab}))) return size_error(kw("NO-TABLE"), ltab);
+  if (!lisp::is_string(text)) return size_error(kw("INVALID-SIZE-TEXT"), text);
   long long key_count =
       static_cast<long long>(lisp::length(host_call("HOST-GET-LOGICAL-TABLE-KEY-COLUMN-IDENTIFIERS", {ltab})));
   long long pieces = static_cast<long long>(lisp::length(host_call("HOST-STRING-SPLIT", {text, str(" ")})));
   if (pieces < key_count)
-    return Values{kw("ERROR"), display_error(kw("NOT-ENOUGH-DATA"),
-                                             lisp::list({lisp::integer(key_count), lisp::integer(pieces)}), false)};
+    return size_error(kw("NOT-ENOUGH-DATA"), lisp::list({lisp::integer(key_count), lisp::integer(pieces)}));
   std::vector<lisp::Ref> values;
-  if (!read_size_values(text, values)) return Values{kw("ERROR"), display_error(kw("VALUE-OUTSIDE-RANGE"), lisp::nil(), false)};
+  if (!read_size_values(text, values)) return size_error(kw("INVALID-SIZE-TEXT"), text);
   LAOBJ* match = lisp::nil();
   std::size_t i = 0;
   for (LAOBJ* l = host_call("HOST-GET-LOGICAL-TABLE-COLUMN-IDENTIFIERS", {ltab}); lisp::is_cons(l) && i < values.size();
@@ -133,14 +173,13 @@ Values is_cable_data_valid(LAOBJ* ltab, LAOBJ* text) {
     LAOBJ* column = lisp::car(l);
     LAOBJ* v = values[i];
     LAOBJ* type = host_call("HOST-GET-LOGICAL-TABLE-COLUMN-TYPE", {ltab, column});
-    if (numeric_type(type) && !lisp::is_real(v))
-      return Values{kw("ERROR"), display_error(kw("VALUE-OUTSIDE-RANGE"), lisp::nil(), false)};
+    if (numeric_type(type) && !lisp::is_real(v)) return size_error(kw("INVALID-SIZE-TEXT"), text);
     if (numeric_type(type) && !lisp::eq(type, kw("NUMBER"))) v = host_call("HOST-USER-TO-SYS-UNITS", {type, v});
     match = lisp::plist_put(match, column, v);
   }
   LAOBJ* row = host_call("HOST-READ-LOGICAL-TABLE-ROW", {ltab, kw("PLIST"), match, kw("UNITS"), kw("INTERNAL")});
   if (lisp::is_nil(row) && frame::truthy(lisp::symbol_value(ksym("*KRO-ONLY-USE-TABLE-VALUES*"))))
-    return Values{kw("ERROR"), display_error(kw("VALUE-OUTSIDE-RANGE"), lisp::nil(), false)};
+    return size_error(kw("VALUE-OUTSIDE-RANGE"), lisp::nil());
   set_cable_var(kw("CURRENT-SHAPE-PARAMS"), lisp::is_nil(row) ? match : row);
   return kw("OK");
 }
@@ -154,9 +193,8 @@ void register_shape_size_functions() {
   def("KRO-SET-SHAPE", "(uid)", [](const Args& a) { return set_shape(a["uid"]); });
   def("KRO-CREATE-DTAB", "(ltab_name)", [](const Args& a) { return create_dtab(a["ltab_name"]); });
   def("SHOW-BITMAP", "(bitmap)", [](const Args& a) { return show_bitmap(a["bitmap"]); });
-  def("KRO-SET-DEFAULT-SHAPE", "(uid &optional (row 0))", [](const Args& a) {
-    return set_default_shape(a["uid"], a.supplied("row") ? a["row"] : lisp::integer(0));
-  });
+  def("KRO-SET-DEFAULT-SHAPE", "(uid &optional (row 0))",
+      [](const Args& a) { return set_default_shape(a["uid"], a.supplied("row") ? a["row"] : lisp::integer(0)); });
   def("KRO-GET-DEFAULT-SHAPE-PARAMS", "(&key (units :external))",
       [](const Args& a) { return default_shape_params(a.supplied("units") ? a["units"] : kw("EXTERNAL")); });
   def("SHAPE-PARAMS-DISPLAY", "(params)", [](const Args& a) { return shape_params_display(a["params"]); });

@@ -1,7 +1,7 @@
 #include "cables/model/cable_state.h"
 
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 
 #include "cables/model/package.h"
 #include "host/lisp/bridge.h"
@@ -27,8 +27,7 @@ bool member_eq(LAOBJ* x, LAOBJ* list) {
 
 // Shows a refusal of the reset registration in the host's error box.
 LAOBJ* refuse(const char* control, LAOBJ* a, LAOBJ* b) {
-  LAOBJ* text = frame::call(frame::sym("CL", "FORMAT"), {lisp::nil(), lisp::string(control), a, b});
-  frame::call(oli("HOST-DISPLAY-ERROR"), {text});
+  frame::call(oli("HOST-DISPLAY-ERROR"), {format(control, {a, b})});
   return lisp::nil();
 }
 
@@ -49,10 +48,12 @@ LAOBJ* register_reset_vals(LAOBJ* cable_var, LAOBJ* cable_vals, bool reset) {
   LAOBJ* map_symbol = ksym("*KRO-RESET-VARS-MAP*");
   LAOBJ* entry = unique;
   if (!reset) {
+    // The values registered before, then the new ones, in their order.
     LAOBJ* old = lisp::plist_get(lisp::symbol_value(map_symbol), cable_var);
+    LAOBJ* merged = lisp::reverse(old);
     for (LAOBJ* l = unique; lisp::is_cons(l); l = lisp::cdr(l))
-      if (!member_eq(lisp::car(l), old)) old = lisp::cons(lisp::car(l), old);
-    entry = old;
+      if (!member_eq(lisp::car(l), old)) merged = lisp::cons(lisp::car(l), merged);
+    entry = lisp::reverse(merged);
   }
   lisp::set_symbol_value(map_symbol, lisp::plist_set(lisp::symbol_value(map_symbol), cable_var, entry));
   return lisp::symbol_value(map_symbol);
@@ -98,9 +99,8 @@ void register_cable_state_functions() {
   def("SET-KRO-VAR", "(key value)", [](const Args& a) { return set_kro_var(a["key"], a["value"]); });
   def("KRO-GET-MULTI-BEND-MODE", "()", [](const Args&) { return get_cable_var(kw("MULTI-BEND")); });
   def("GET-CURRENT-ISO-DATE-STRING", "()", [](const Args&) { return lisp::string(iso_date_today()); });
-  def("KRO-REGISTER-RESET-VALS-FOR-VARS", "(cable-var cable-vals &key reset)", [](const Args& a) {
-    return register_reset_vals(a["cable-var"], a["cable-vals"], frame::truthy(a["reset"]));
-  });
+  def("KRO-REGISTER-RESET-VALS-FOR-VARS", "(cable-var cable-vals &key reset)",
+      [](const Args& a) { return register_reset_vals(a["cable-var"], a["cable-vals"], frame::truthy(a["reset"])); });
 
   // Customization setters: each answers the new value, or nil when it refuses.
   def("KRO-SET-DEFAULT-COLOR", "(comp rgb-color)", [](const Args& a) -> lisp::Values {

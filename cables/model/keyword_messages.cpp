@@ -9,11 +9,10 @@ LAOBJ* display_error(LAOBJ* key, LAOBJ* param, bool display) {
   LAOBJ* text = key;
   if (!lisp::is_string(key)) {
     text = frame::call(ksym("GET-RESOURCE"), {key});
-    LAOBJ* format = frame::sym("CL", "FORMAT");
     if (lisp::is_cons(param)) {
-      text = frame::call(frame::sym("CL", "APPLY"), {format, lisp::nil(), text, param});
+      text = format_list(text, param);
     } else if (!lisp::is_nil(param)) {
-      text = frame::call(format, {lisp::nil(), text, param});
+      text = format_list(text, lisp::list({param}));
     }
   }
   if (display) frame::call(oli("HOST-DISPLAY-ERROR"), {text});

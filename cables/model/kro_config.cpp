@@ -28,7 +28,7 @@ constexpr Global kGlobals[] = {
     {"*KRO-ONLY-USE-TABLE-VALUES*", Kind::every_load, "nil"},
     {"*KRO-DEFAULT-LEN-MODE*", Kind::every_load, ":electrical-length"},
     {"*KRO-CHECK-DESIGN-RULES*", Kind::every_load, "t"},
-    {"*KRO-MAX-BEND-ANGLE*", Kind::every_load, "(* 2.0d0 pi)"},
+    {"*KRO-MAX-BEND-ANGLE*", Kind::every_load, "(* 2 (coerce pi (quote double-float)))"},
     {"*KRO-COLOR-CABLE-ENDS*", Kind::every_load, "nil"},
     {"*KRO-ALWAYS-USE-CABLEDATA*", Kind::every_load, "t"},
     {"*KRO-MODEL-TIP-DIST*", Kind::every_load, "t"},

@@ -19,10 +19,9 @@ inline LAOBJ* kw(std::string_view name) { return frame::sym("KEYWORD", name); }
 inline LAOBJ* host_call(std::string_view name, std::initializer_list<LAOBJ*> args = {}) {
   return frame::call(oli(name), args);
 }
-// (format nil control args...).
-inline LAOBJ* format(const char* control, std::initializer_list<LAOBJ*> args) {
-  LAOBJ* list = lisp::list(args);
-  return frame::call(frame::sym("CL", "APPLY"), {frame::sym("CL", "FORMAT"), lisp::nil(), lisp::string(control), list});
-}
+// (format nil control args...), printed for a person on one line: lists in
+// messages are not broken over lines by the pretty printer.
+LAOBJ* format(const char* control, std::initializer_list<LAOBJ*> args);
+LAOBJ* format_list(LAOBJ* control, LAOBJ* args);
 
 }  // namespace cables

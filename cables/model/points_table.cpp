@@ -77,7 +77,8 @@ LAOBJ* convert_row_from_table(LAOBJ* cable, LAOBJ* row, LAOBJ* dest_space) {
   row = lisp::plist_put(row, kw("Z_COOR"), coord_of(p, "GPNT3D-Z"));
   LAOBJ* subs = lisp::plist_get(row, kw("SUB_POINTS"));
   if (!lisp::is_nil(subs)) row = lisp::plist_put(row, kw("SUB_POINTS"), convert_points(subs, source, dest));
-  if (lisp::is_nil(lisp::plist_get(row, kw("SEG_TYPE")))) row = lisp::plist_put(row, kw("SEG_TYPE"), seg_type_for(subs));
+  if (lisp::is_nil(lisp::plist_get(row, kw("SEG_TYPE"))))
+    row = lisp::plist_put(row, kw("SEG_TYPE"), seg_type_for(subs));
   LAOBJ* plane = lisp::plist_get(row, kw("BND_PLANE"));
   if (!lisp::is_nil(plane)) row = lisp::plist_put(row, kw("BND_PLANE"), xform("HOST-DIR-XFORM", plane, source, dest));
   return row;
@@ -120,18 +121,21 @@ LAOBJ* get_cable_attr(LAOBJ* cable, bool transform) {
 LAOBJ* get_cable_point(LAOBJ* n, bool zero_is_last, LAOBJ* d_type) {
   long long count = row_count(points_table());
   long long number;
-  if (lisp::eq(n, kw("LAST"))) number = count;
-  else if (!lisp::is_integer(n)) lisp::type_error(n, "(OR INTEGER (MEMBER :LAST))");
-  else if (lisp::to_integer(n) == 0 && zero_is_last) number = count;
-  else if (lisp::to_integer(n) < 0) number = count + lisp::to_integer(n);
-  else number = lisp::to_integer(n);
+  if (lisp::eq(n, kw("LAST")))
+    number = count;
+  else if (!lisp::is_integer(n))
+    lisp::type_error(n, "(OR INTEGER (MEMBER :LAST))");
+  else if (lisp::to_integer(n) == 0 && zero_is_last)
+    number = count;
+  else if (lisp::to_integer(n) < 0)
+    number = count + lisp::to_integer(n);
+  else
+    number = lisp::to_integer(n);
   LAOBJ* row = lisp::integer(number - 1);
   if (lisp::eq(d_type, kw("SEG-TYPE"))) return read_cell(points_table(), row, kw("SEG_TYPE"));
   if (lisp::eq(d_type, kw("SUB-POINTS"))) return read_cell(points_table(), row, kw("SUB_POINTS"));
   if (lisp::eq(d_type, kw("COORD"))) return read_coord(row, false);
-  LAOBJ* text = frame::call(frame::sym("CL", "FORMAT"),
-                            {lisp::nil(), lisp::string("~A is unkown data type for get-cable-point"), d_type});
-  host("HOST-DISPLAY-ERROR", {text});
+  host("HOST-DISPLAY-ERROR", {format("~A is unkown data type for get-cable-point", {d_type})});
   return lisp::nil();
 }
 
@@ -174,10 +178,10 @@ LAOBJ* insert_row(const Args& a) {
   if (lisp::is_nil(row_values)) {
     // Defaults apply only to keys that are not given at all.
     auto given = [&](const char* key, LAOBJ* fallback) { return a.supplied(key) ? a[key] : fallback; };
-    row_values = lisp::list({lisp::integer(0), given("x", lisp::integer(0)), given("y", lisp::integer(0)),
-                             given("z", lisp::integer(0)), given("rad", lisp::integer(7)), lisp::nil(),
-                             lisp::integer(0), lisp::integer(0), lisp::integer(0), lisp::nil(), a["sub-points"],
-                             given("seg-type", kw("LINE"))});
+    row_values =
+        lisp::list({lisp::integer(0), given("x", lisp::integer(0)), given("y", lisp::integer(0)),
+                    given("z", lisp::integer(0)), given("rad", lisp::integer(7)), lisp::nil(), lisp::integer(0),
+                    lisp::integer(0), lisp::integer(0), lisp::nil(), a["sub-points"], given("seg-type", kw("LINE"))});
   }
   return host("HOST-INSERT-LOGICAL-TABLE-ROW",
               {points_table(), kw("ROW"), a["row"], kw("UNITS"), points_row_units(), kw("POSITION"), a["position"],
@@ -192,21 +196,22 @@ LAOBJ* row_values_of(LAOBJ* plist) {
   return lisp::list(values);
 }
 
-std::string default_bnd_name(const std::string& part_number) {
+// Counted in characters, not bytes: a part number may hold any letter.
+std::wstring default_bnd_name(std::wstring part_number) {
   if (part_number.size() > 4) {
-    std::string s = part_number;
-    for (char& c : s)
-      if (c == '-') c = '0';
-    return s.substr(s.size() - 5) + ".BND";
+    for (wchar_t& c : part_number)
+      if (c == L'-') c = L'0';
+    return part_number.substr(part_number.size() - 5) + L".BND";
   }
-  return std::string(5 - part_number.size(), '0') + part_number + ".BND";
+  return std::wstring(5 - part_number.size(), L'0') + part_number + L".BND";
 }
 
 }  // namespace
 
 LAOBJ* points_row_units() {
   LAOBJ* mm = kw("MM");
-  return lisp::list({lisp::nil(), mm, mm, mm, mm, lisp::nil(), mm, mm, kw("RAD"), lisp::nil(), lisp::nil(), lisp::nil()});
+  return lisp::list(
+      {lisp::nil(), mm, mm, mm, mm, lisp::nil(), mm, mm, kw("RAD"), lisp::nil(), lisp::nil(), lisp::nil()});
 }
 
 LAOBJ* vec_normalize(LAOBJ* v) {
@@ -223,12 +228,10 @@ void register_points_table_functions() {
   def("KRO-NUM-TABLE-ROWS", "(&key table)", [](const Args& a) {
     return host("HOST-GET-LOGICAL-TABLE-NUMBER-OF-ROWS", {a.supplied("table") ? a["table"] : points_table()});
   });
-  def("KRO-READ-FROM-LTAB", "(row col &key ltab)", [](const Args& a) {
-    return read_cell(a.supplied("ltab") ? a["ltab"] : points_table(), a["row"], a["col"]);
-  });
-  def("KRO-READ-COORD-FROM-LTAB", "(row &key units)", [](const Args& a) {
-    return read_coord(a["row"], lisp::eq(a["units"], kw("EXTERNAL")));
-  });
+  def("KRO-READ-FROM-LTAB", "(row col &key ltab)",
+      [](const Args& a) { return read_cell(a.supplied("ltab") ? a["ltab"] : points_table(), a["row"], a["col"]); });
+  def("KRO-READ-COORD-FROM-LTAB", "(row &key units)",
+      [](const Args& a) { return read_coord(a["row"], lisp::eq(a["units"], kw("EXTERNAL"))); });
   def("KRO-READ-SUBPOINTS-FROM-LTAB", "(row)",
       [](const Args& a) { return read_cell(points_table(), a["row"], kw("SUB_POINTS")); });
   def("GET-CABLE-POINT", "(n &key 0=last d-type)", [](const Args& a) {
@@ -256,7 +259,8 @@ void register_points_table_functions() {
   def("KRO-WRITE-COORD-TO-LTAB", "(row x y z)", [](const Args& a) -> Values {
     LAOBJ* table = points_table();
     for (auto [column, key] : {std::pair{"X_COOR", "x"}, {"Y_COOR", "y"}, {"Z_COOR", "z"}})
-      host("HOST-WRITE-LOGICAL-TABLE-CELL", {table, kw("ROW"), a["row"], kw("COLUMN"), kw(column), kw("VALUE"), a[key]});
+      host("HOST-WRITE-LOGICAL-TABLE-CELL",
+           {table, kw("ROW"), a["row"], kw("COLUMN"), kw(column), kw("VALUE"), a[key]});
     LAOBJ* subs = read_cell(table, a["row"], kw("SUB_POINTS"));
     if (lisp::is_nil(subs)) return lisp::nil();
     // The table hands out copies: the changed list is written back, so the
@@ -279,8 +283,9 @@ void register_points_table_functions() {
     if (lisp::is_nil(row)) lisp::error("kro-write-subpoints-to-ltab: there is no row ~A", {a["row"]});
     row = lisp::plist_put(row, kw("SUB_POINTS"), a["sub-points"]);
     row = lisp::plist_put(row, kw("SEG_TYPE"), a.supplied("s-type") ? a["s-type"] : kw("SPLINE-ARC"));
-    return host("HOST-INSERT-LOGICAL-TABLE-ROW", {points_table(), kw("ROW"), a["row"], kw("UNITS"), points_row_units(),
-                                                  kw("OVERWRITEIFEXISTS"), lisp::t(), kw("CONTENTS"), row_values_of(row)});
+    return host("HOST-INSERT-LOGICAL-TABLE-ROW",
+                {points_table(), kw("ROW"), a["row"], kw("UNITS"), points_row_units(), kw("OVERWRITEIFEXISTS"),
+                 lisp::t(), kw("CONTENTS"), row_values_of(row)});
   });
   def("KRO-INSERT-POINTS-TABLE-ROW",
       "(&key overwriteifexists row (x 0) (y 0) (z 0) (rad 7) sub-points (seg-type :line) contents position)",
@@ -299,9 +304,8 @@ void register_points_table_functions() {
       [](const Args& a) { return convert_row_from_table(a["cable"], a["row"], a["dest-space"]); });
   def("KRO-CONVERT-CABLE-POINTS-FROM-ATTR", "(cable rows)",
       [](const Args& a) { return convert_rows_from_attr(a["cable"], a["rows"]); });
-  def("GET-KRO-CABLE-ATTR", "(cable &key (xform t))", [](const Args& a) {
-    return get_cable_attr(a["cable"], !a.supplied("xform") || frame::truthy(a["xform"]));
-  });
+  def("GET-KRO-CABLE-ATTR", "(cable &key (xform t))",
+      [](const Args& a) { return get_cable_attr(a["cable"], !a.supplied("xform") || frame::truthy(a["xform"])); });
   def("KRO-VEC-NORMALIZE", "(vec)", [](const Args& a) { return vec_normalize(a["vec"]); });
 
   // The cable part being edited.
@@ -339,7 +343,7 @@ void register_points_table_functions() {
 
   def("DEFAULT-BND-FILE", "(part-number)", [](const Args& a) -> Values {
     if (lisp::is_nil(a["part-number"])) return lisp::nil();
-    return lisp::list({lisp::string(default_bnd_name(lisp::to_utf8(a["part-number"]))), kw("OVERWRITE")});
+    return lisp::list({lisp::wstring(default_bnd_name(lisp::to_wide(a["part-number"]))), kw("OVERWRITE")});
   });
 }
 

@@ -45,6 +45,7 @@
  :no-table "The table ~A does not exist."
  :not-enough-data "~A values are needed, ~A were given."
  :value-outside-range "The values are outside the catalog's range."
+ :invalid-size-text "The size ~S cannot be read: give its values separated by blanks, numbers for number columns."
  :no-dtab "The display table ~A does not exist."
 
  ;; The settings dialog
