@@ -295,9 +295,12 @@ void register_control_state() {
   };
   for (Flag f : {Flag{"HOST-ENABLE-CONTROL", true, true}, Flag{"HOST-DISABLE-CONTROL", true, false},
                  Flag{"HOST-SHOW-CONTROL", false, false}, Flag{"HOST-HIDE-CONTROL", false, true}}) {
+    // A control that is not (yet) built has nothing to switch: a panel's
+    // buttons may be switched before the panel is first made.
     lisp::defun("OLI", f.name, "(name)", [f](const Args& a) -> Values {
-      Control& c = controls().get(a.function_name(), ua::name(a, a["name"], "the control name"));
-      (f.enabled_field ? c.enabled : c.hidden) = f.value;
+      Control* c = controls().find(ua::name(a, a["name"], "the control name"));
+      if (!c) return lisp::nil();
+      (f.enabled_field ? c->enabled : c->hidden) = f.value;
       return lisp::t();
     });
   }
