@@ -7,6 +7,7 @@
 #include "host/app/modules.h"
 #include "host/lisp/bridge.h"
 #include "host/native/host_native.h"
+#include "tests/support/lisp_eval.h"
 
 namespace {
 
@@ -14,11 +15,6 @@ const host::Module& open(const std::string& name) {
   for (const host::Module& m : host::find_modules({MODULE_ROOT}))
     if (m.name == name) return host::open_module(m);
   throw std::runtime_error("module not found: " + name);
-}
-
-std::string ev(const std::string& source) {
-  lisp::Result r = lisp::eval_string(source, false);
-  return r.ok ? lisp::prin1(r.value()) : "ERROR: " + r.error;
 }
 
 std::vector<std::string> loaded_basenames() {
@@ -36,23 +32,25 @@ bool contains(const std::vector<std::string>& v, const std::string& x) {
 TEST(Frame, FirstInitLoadsInOrderLaterCallsOnlyCount) {
   const host::Module& cables = open("lumo_cables");
   EXPECT_EQ(host::init_module(cables), 1);
-  std::vector<std::string> order = {"kro_doctools", "kro_core_config", "kro_core", "kro_config",
-                                    "kro_settings_dia", "lumo_cables", "kro"};
+  std::vector<std::string> order = {"kro_doctools",     "kro_core_config", "kro_core", "kro_config",
+                                    "kro_settings_dia", "lumo_cables",     "kro"};
   EXPECT_EQ(loaded_basenames(), order);
   EXPECT_EQ(host::loaded_files().front(), std::string(MODULE_ROOT) + "/share/lumo_cables/core/lsp/kro_doctools");
   EXPECT_EQ(host::init_module(cables), 2);
   EXPECT_EQ(host::init_module(cables), 3);
   EXPECT_EQ(loaded_basenames(), order);
-  EXPECT_EQ(ev("(sort (copy-list (package-nicknames \"LUMO-CABLES\")) #'string<)"), "(\"KRO\" \"LUMO_CABLES\")");
-  EXPECT_EQ(ev("(mapcar #'package-name (package-use-list \"KRO\"))"), "(\"HOST-DOC-TOOLS\" \"OLI\" \"COMMON-LISP\")");
+  EXPECT_EQ(test::printed("(sort (copy-list (package-nicknames \"LUMO-CABLES\")) #'string<)"),
+            "(\"KRO\" \"LUMO_CABLES\")");
+  EXPECT_EQ(test::printed("(mapcar #'package-name (package-use-list \"KRO\"))"),
+            "(\"HOST-DOC-TOOLS\" \"OLI\" \"COMMON-LISP\")");
   // A module file binds *package* while it loads, as LOAD does.
-  EXPECT_EQ(ev("(package-name *package*)"), "\"COMMON-LISP-USER\"");
+  EXPECT_EQ(test::printed("(package-name *package*)"), "\"COMMON-LISP-USER\"");
 }
 
 TEST(Frame, ToolsLoadItsNativeStepsInPlace) {
   EXPECT_EQ(host::init_module(open("mirt_tools")), 1);
-  std::vector<std::string> order = {"mitl_doctools", "mitl_core_config", "mitl_core", "mitl_config",
-                                    "mitl_settings_dia", "approximate_edge", "sysid", "mitl"};
+  std::vector<std::string> order = {"mitl_doctools",     "mitl_core_config", "mitl_core", "mitl_config",
+                                    "mitl_settings_dia", "approximate_edge", "sysid",     "mitl"};
   EXPECT_EQ(loaded_basenames(), order);
 }
 
@@ -62,25 +60,27 @@ TEST(Frame, DocumentationPackageComesFromWhicheverModuleLoadsFirst) {
   std::vector<std::string> files = loaded_basenames();
   EXPECT_TRUE(contains(files, "mitl_doctools"));
   EXPECT_FALSE(contains(files, "kro_doctools"));
-  EXPECT_EQ(ev("(package-nicknames \"HOST-DOC-TOOLS\")"), "(\"HDT\")");
-  EXPECT_EQ(ev("(macroexpand-1 '(hdt:~~~var *x* \"doc\"))"), "(SI::IF-DEBUG (OLI::.~~~VAR. '*X* \"doc\"))");
-  EXPECT_EQ(ev("(macroexpand-1 '(hdt:~~~fun f (x) \"doc\"))"), "(SI::IF-DEBUG (OLI::.~~~FUN. 'F '(X) \"doc\"))");
-  EXPECT_EQ(ev("(handler-case (macroexpand-1 '(hdt:~~~fun f)) (error () :invalid))"), ":INVALID");
-  EXPECT_EQ(ev("(handler-case (macroexpand-1 '(hdt:~~~var)) (error () :invalid))"), ":INVALID");
-  EXPECT_EQ(ev("(hdt:~~~var *x* \"outside debug builds it does nothing\")"), "NIL");
+  EXPECT_EQ(test::printed("(package-nicknames \"HOST-DOC-TOOLS\")"), "(\"HDT\")");
+  EXPECT_EQ(test::printed("(macroexpand-1 '(hdt:~~~var *x* \"doc\"))"), "(SI::IF-DEBUG (OLI::.~~~VAR. '*X* \"doc\"))");
+  EXPECT_EQ(test::printed("(macroexpand-1 '(hdt:~~~fun f (x) \"doc\"))"),
+            "(SI::IF-DEBUG (OLI::.~~~FUN. 'F '(X) \"doc\"))");
+  EXPECT_EQ(test::printed("(handler-case (macroexpand-1 '(hdt:~~~fun f)) (error () :invalid))"), ":INVALID");
+  EXPECT_EQ(test::printed("(handler-case (macroexpand-1 '(hdt:~~~var)) (error () :invalid))"), ":INVALID");
+  EXPECT_EQ(test::printed("(hdt:~~~var *x* \"outside debug builds it does nothing\")"), "NIL");
 }
 
 TEST(Frame, ManifestIsFreshOnEveryCall) {
   host::init_module(open("lumo_cables"));
   host::init_module(open("mirt_tools"));
-  EXPECT_EQ(ev("(kro::get-module-manifest)"),
+  EXPECT_EQ(test::printed("(kro::get-module-manifest)"),
             "(:MODULE-NAME \"lumo_cables\" :VERSION \"15.1.6\" :BUILD-DATE \"Mar  3 2024\" :COPYRIGHT "
             "\"Copyright (c) the lumo_cables developers. All rights reserved.\")");
-  EXPECT_EQ(ev("(getf (mitl::get-module-manifest) :build-date)"), "\"May 22 2022\"");
-  EXPECT_EQ(ev("(let ((a (kro::get-module-manifest)) (b (kro::get-module-manifest)))"
-               " (list (equal a b) (eq (second a) (second b))))"),
+  EXPECT_EQ(test::printed("(getf (mitl::get-module-manifest) :build-date)"), "\"May 22 2022\"");
+  EXPECT_EQ(test::printed("(let ((a (kro::get-module-manifest)) (b (kro::get-module-manifest)))"
+                          " (list (equal a b) (eq (second a) (second b))))"),
             "(T NIL)");
-  EXPECT_EQ(ev("(handler-case (kro::get-module-manifest 1) (program-error () :argument-count))"), ":ARGUMENT-COUNT");
+  EXPECT_EQ(test::printed("(handler-case (kro::get-module-manifest 1) (program-error () :argument-count))"),
+            ":ARGUMENT-COUNT");
 }
 
 TEST(Frame, ResourceRegistry) {
@@ -102,16 +102,17 @@ TEST(Frame, ResourceRegistry) {
       {"(handler-case (kro::register-module-resource :d \"1\" 5 \"2\" :e \"3\") (type-error () :type-error))",
        ":TYPE-ERROR"},
       {"(list (kro::get-resource :d) (kro::get-resource :e))", "(\"*** Requested resource unvailable!\" \"3\")"},
-      {"(progn (kro::register-module-resource :n 42 :w \"Grüße\") (list (kro::get-resource :n) (kro::get-resource :w)))",
+      {"(progn (kro::register-module-resource :n 42 :w \"Grüße\") (list (kro::get-resource :n) (kro::get-resource "
+       ":w)))",
        "(\"42\" \"Grüße\")"},
       {"(handler-case (kro::get-resource \"a\") (type-error () :type-error))", ":TYPE-ERROR"},
       {"(handler-case (kro::get-resource :a :b) (program-error () :argument-count))", ":ARGUMENT-COUNT"},
       {"(eq (kro::get-resource :a) (kro::get-resource :a))", "NIL"},
   };
-  for (const Case& c : cases) EXPECT_EQ(ev(c.form), c.printed) << c.form;
+  for (const Case& c : cases) EXPECT_EQ(test::printed(c.form), c.printed) << c.form;
   // The tools module's registry is its own.
   host::init_module(open("mirt_tools"));
-  EXPECT_EQ(ev("(mitl::get-resource :a)"), "\"*** Requested resource unvailable!\"");
+  EXPECT_EQ(test::printed("(mitl::get-resource :a)"), "\"*** Requested resource unvailable!\"");
 }
 
 TEST(Frame, ModuleManagerCallbacks) {
@@ -147,6 +148,6 @@ TEST(Frame, LoaderNamesAMissingFileAndCustomizationEntryIsQuietWithoutItsFunctio
   }
   auto load_customization = reinterpret_cast<void (*)()>(dlsym(cables.handle, "load_customization"));
   ASSERT_NE(load_customization, nullptr);
-  ev("(unintern 'kro::load-module-customization \"KRO\")");
+  test::printed("(unintern 'kro::load-module-customization \"KRO\")");
   EXPECT_NO_THROW(load_customization());
 }

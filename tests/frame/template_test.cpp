@@ -13,16 +13,11 @@
 #include "host/lisp/bridge.h"
 #include "host/ui/message_log.h"
 #include "host/ui/user_interface.h"
+#include "tests/support/lisp_eval.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-
-std::string ev(const std::string& source) {
-  lisp::Result r = lisp::eval_string(source, false);
-  return r.ok ? lisp::prin1(r.value()) : "ERROR: " + r.error;
-}
 
 std::string quoted(const std::string& s) { return lisp::prin1(lisp::string(s)); }
 
@@ -50,9 +45,7 @@ const bool kIsolated = [] {
   return true;
 }();
 
-void load(const std::string& name) {
-  host::init_module(open(name));
-}
+void load(const std::string& name) { host::init_module(open(name)); }
 
 // A folder of its own for one test, removed at the end.
 class Scratch {
@@ -78,8 +71,8 @@ class Scratch {
 fs::path install_cables_copy(const Scratch& scratch) {
   fs::path home = scratch.dir() / "lumo_cables";
   fs::copy(fs::path(SOURCE_ROOT) / "share" / "lumo_cables", home, fs::copy_options::recursive);
-  ev("(make-package \"LUMO-CABLES\" :nicknames '(\"LUMO_CABLES\" \"KRO\") :use '(\"LISP\" \"OLI\"))");
-  ev("(defparameter lumo-cables::+home+ '" + directory_list(home) + ")");
+  test::printed("(make-package \"LUMO-CABLES\" :nicknames '(\"LUMO_CABLES\" \"KRO\") :use '(\"LISP\" \"OLI\"))");
+  test::printed("(defparameter lumo-cables::+home+ '" + directory_list(home) + ")");
   return home;
 }
 
@@ -115,14 +108,15 @@ TEST(Template, ConstantsAndApplicationData) {
        "((\"LUMO_CABLES\" \"lumo_cables\" \"kro\" \"Trelvix Cables\") (\"MIRT_TOOLS\" \"mirt_tools\" \"mitl\" \"MIRT "
        "Tools\"))"},
   };
-  for (const Case& c : cases) EXPECT_EQ(ev(c.form), c.printed) << c.form;
+  for (const Case& c : cases) EXPECT_EQ(test::printed(c.form), c.printed) << c.form;
 }
 
 TEST(Template, AfterLoadingTheModuleIsInactiveWithItsToggleOff) {
   load("lumo_cables");
   load("mirt_tools");
-  EXPECT_EQ(ev("(list (kro:module-active-p) (kro:get-available-commands) (mitl:module-active-p))"), "(NIL NIL NIL)");
-  EXPECT_EQ(ev("(oli::host-ui-list :module-controller)"),
+  EXPECT_EQ(test::printed("(list (kro:module-active-p) (kro:get-available-commands) (mitl:module-active-p))"),
+            "(NIL NIL NIL)");
+  EXPECT_EQ(test::printed("(oli::host-ui-list :module-controller)"),
             "((\"MIRT-EXTENSION-MODULES\" \"Extension Modules\" (\"LUMO_CABLES\" \"Trelvix Cables\" :OFF)))");
   EXPECT_TRUE(host::user_interface().commands().empty());
   EXPECT_TRUE(host::user_interface().ribbon().children.empty());
@@ -148,23 +142,23 @@ TEST(Template, UserInterfaceAfterActivationAndDeactivationAtEachLevel) {
   const std::vector<std::string> settings_menu = {"MAIN", "MAIN", "REGISTERED-SETTINGS", "HOSTEXTENSION"};
   for (const LevelCase& c : cases) {
     SCOPED_TRACE(c.level);
-    ev(std::string("(setq kro:*user-interface-integration* ") + c.level + ")");
-    EXPECT_EQ(ev("(kro:activate-module)"), "T");
-    EXPECT_EQ(ev("(kro:module-active-p)"), "T");
+    test::printed(std::string("(setq kro:*user-interface-integration* ") + c.level + ")");
+    EXPECT_EQ(test::printed("(kro:activate-module)"), "T");
+    EXPECT_EQ(test::printed("(kro:module-active-p)"), "T");
     EXPECT_EQ(ui.commands().size(), 4u);
     for (const host::AvailableCommand& command : ui.commands()) EXPECT_TRUE(ui.enabled(command.name));
     EXPECT_EQ(cable_group() != nullptr, c.ribbon_group);
     const host::UiControl* menu = ui.find_control(settings_menu);
     EXPECT_EQ(menu && menu->child("LUMO_CABLES-MODULE-SETTINGS"), c.settings_entry);
-    EXPECT_EQ(ev("(oli::host-ui-list :help-menu)"), c.help_entry ? "(\"LUMO_CABLES-MODULE-DOCS\")" : "NIL");
+    EXPECT_EQ(test::printed("(oli::host-ui-list :help-menu)"), c.help_entry ? "(\"LUMO_CABLES-MODULE-DOCS\")" : "NIL");
     std::vector<std::string> toolbox;
     for (const host::ToolboxButton& b : ui.toolbox) toolbox.push_back(b.title);
     EXPECT_EQ(toolbox, c.toolbox);
-    EXPECT_EQ(ev("(oli::host-ui-list :module-controller)"),
+    EXPECT_EQ(test::printed("(oli::host-ui-list :module-controller)"),
               "((\"MIRT-EXTENSION-MODULES\" \"Extension Modules\" (\"LUMO_CABLES\" \"Trelvix Cables\" :ON)))");
 
-    EXPECT_EQ(ev("(kro:deactivate-module)"), "T");
-    EXPECT_EQ(ev("(kro:module-active-p)"), "NIL");
+    EXPECT_EQ(test::printed("(kro:deactivate-module)"), "T");
+    EXPECT_EQ(test::printed("(kro:module-active-p)"), "NIL");
     EXPECT_EQ(ui.commands().size(), 4u);  // they stay registered, disabled
     for (const host::AvailableCommand& command : ui.commands()) EXPECT_FALSE(ui.enabled(command.name));
     EXPECT_EQ(cable_group(), nullptr);
@@ -172,24 +166,24 @@ TEST(Template, UserInterfaceAfterActivationAndDeactivationAtEachLevel) {
     EXPECT_TRUE(!menu || menu->children.empty());
     EXPECT_TRUE(ui.help_menu.empty());
     EXPECT_TRUE(ui.toolbox.empty());
-    EXPECT_EQ(ev("(oli::host-ui-list :module-controller)"),
+    EXPECT_EQ(test::printed("(oli::host-ui-list :module-controller)"),
               "((\"MIRT-EXTENSION-MODULES\" \"Extension Modules\" (\"LUMO_CABLES\" \"Trelvix Cables\" :OFF)))");
   }
 }
 
 TEST(Template, FluentuiRibbonGroupOfTheCableModule) {
   load("lumo_cables");
-  EXPECT_EQ(ev("(kro:activate-module)"), "T");
-  EXPECT_EQ(ev("(oli::host-ui-list :ribbon \"HOSTEXTENSION\")"),
+  EXPECT_EQ(test::printed("(kro:activate-module)"), "T");
+  EXPECT_EQ(test::printed("(oli::host-ui-list :ribbon \"HOSTEXTENSION\")"),
             "(:TAB \"HOSTEXTENSION\" \"MIRT Extensions\" (:GROUP \"LUMO_CABLES\" \"Trelvix Cables\" :LAUNCH "
             "\"LUMO_CABLES-MODULE-SETTINGS\" (:LARGE-BUTTON \"LUMO_CABLES-CABLES\") (:SPLIT-BUTTON \"Help\" "
             "\"LUMO_CABLES-MODULE-DOCS\" \"LUMO_CABLES-ABOUT-MODULE\")))");
   EXPECT_EQ(host::user_interface().ribbon().child("HOSTEXTENSION")->application, "Modeler");
-  EXPECT_EQ(ev("(kro:get-available-commands :help)"),
+  EXPECT_EQ(test::printed("(kro:get-available-commands :help)"),
             "(:HELP \"Help\" (\"LUMO_CABLES\" \"HOSTEXTENSION\" \"LUMO_CABLES-MODULE-DOCS\") (\"LUMO_CABLES\" "
             "\"HOSTEXTENSION\" \"LUMO_CABLES-ABOUT-MODULE\"))");
-  EXPECT_EQ(ev("(mapcar #'car (kro:get-available-commands))"), "(:CABLES :HELP :SETTINGS)");
-  EXPECT_EQ(ev("(kro:get-available-commands :nothing)"), "NIL");
+  EXPECT_EQ(test::printed("(mapcar #'car (kro:get-available-commands))"), "(:CABLES :HELP :SETTINGS)");
+  EXPECT_EQ(test::printed("(kro:get-available-commands :nothing)"), "NIL");
 
   // Each group's last command updates the host's unknown commands.
   host::UserInterface& ui = host::user_interface();
@@ -207,40 +201,42 @@ TEST(Template, FluentuiRibbonGroupOfTheCableModule) {
 
   // The launch button and the Extensions settings entry run the settings
   // dialog; the cable button starts the cable dialog.
-  EXPECT_EQ(ev("(oli::host-ui-press-launch-button \"LUMO_CABLES\")"), "T");
-  EXPECT_EQ(ev("(oli::host-ui-press-ribbon-button \"LUMO_CABLES-CABLES\")"), "T");
+  EXPECT_EQ(test::printed("(oli::host-ui-press-launch-button \"LUMO_CABLES\")"), "T");
+  EXPECT_EQ(test::printed("(oli::host-ui-press-ribbon-button \"LUMO_CABLES-CABLES\")"), "T");
 }
 
 TEST(Template, ASecondActivationAddsNothing) {
   load("lumo_cables");
   load("mirt_tools");
-  EXPECT_EQ(ev("(kro:activate-module)"), "T");
+  EXPECT_EQ(test::printed("(kro:activate-module)"), "T");
   std::string before =
-      ev("(list (oli::host-ui-list :ribbon) (oli::host-ui-list :help-menu) (kro:get-available-commands))");
+      test::printed("(list (oli::host-ui-list :ribbon) (oli::host-ui-list :help-menu) (kro:get-available-commands))");
   std::size_t commands = host::user_interface().commands().size();
-  EXPECT_EQ(ev("(kro:activate-module)"), "T");
-  EXPECT_EQ(ev("(list (oli::host-ui-list :ribbon) (oli::host-ui-list :help-menu) (kro:get-available-commands))"),
-            before);
+  EXPECT_EQ(test::printed("(kro:activate-module)"), "T");
+  EXPECT_EQ(
+      test::printed("(list (oli::host-ui-list :ribbon) (oli::host-ui-list :help-menu) (kro:get-available-commands))"),
+      before);
   EXPECT_EQ(host::user_interface().commands().size(), commands);
   // Nor does a registration made again by hand.
-  EXPECT_EQ(ev("(kro::add-module-fluentui)"), "NIL");
-  EXPECT_EQ(ev("(kro::register-module-settings-dialog)"), "NIL");
-  EXPECT_EQ(ev("(list (oli::host-ui-list :ribbon) (oli::host-ui-list :help-menu) (kro:get-available-commands))"),
-            before);
+  EXPECT_EQ(test::printed("(kro::add-module-fluentui)"), "NIL");
+  EXPECT_EQ(test::printed("(kro::register-module-settings-dialog)"), "NIL");
+  EXPECT_EQ(
+      test::printed("(list (oli::host-ui-list :ribbon) (oli::host-ui-list :help-menu) (kro:get-available-commands))"),
+      before);
 
   // The tools module answers NIL when it was active already.
-  EXPECT_EQ(ev("(mitl:activate-module)"), "T");
-  EXPECT_EQ(ev("(mitl:activate-module)"), "NIL");
-  EXPECT_EQ(ev("(oli::host-ui-list :ribbon \"HOSTEXTENSION\" \"MIRT_TOOLS\")"),
+  EXPECT_EQ(test::printed("(mitl:activate-module)"), "T");
+  EXPECT_EQ(test::printed("(mitl:activate-module)"), "NIL");
+  EXPECT_EQ(test::printed("(oli::host-ui-list :ribbon \"HOSTEXTENSION\" \"MIRT_TOOLS\")"),
             "(:GROUP \"MIRT_TOOLS\" \"MIRT Tools\" (:SPLIT-BUTTON \"Help\" \"MIRT_TOOLS-MODULE-DOCS\" "
             "\"MIRT_TOOLS-ABOUT-MODULE\"))");
-  EXPECT_EQ(ev("(mapcar #'car (mitl:get-available-commands))"), "(:HELP)");
+  EXPECT_EQ(test::printed("(mapcar #'car (mitl:get-available-commands))"), "(:HELP)");
   // Both modules share the Extensions tab and its settings sub-menu; the tools
   // module has no settings entry.
-  EXPECT_EQ(ev("(oli::host-ui-list :ribbon \"MAIN\" \"MAIN\" \"REGISTERED-SETTINGS\" \"HOSTEXTENSION\")"),
+  EXPECT_EQ(test::printed("(oli::host-ui-list :ribbon \"MAIN\" \"MAIN\" \"REGISTERED-SETTINGS\" \"HOSTEXTENSION\")"),
             "(:MENU \"HOSTEXTENSION\" \"MIRT Extensions\" (:ITEM \"LUMO_CABLES-MODULE-SETTINGS\" "
             "\"LUMO_CABLES-MODULE-SETTINGS\"))");
-  EXPECT_EQ(ev("(mitl:deactivate-module)"), "T");
+  EXPECT_EQ(test::printed("(mitl:deactivate-module)"), "T");
   EXPECT_NE(cable_group(), nullptr);
 }
 
@@ -248,21 +244,21 @@ TEST(Template, DeactivatingBeforeTheFirstActivationRemovesWhatExistsAndAnswersT)
   load("lumo_cables");
   load("mirt_tools");
   host::message_log().clear();
-  EXPECT_EQ(ev("(kro:deactivate-module)"), "T");
-  EXPECT_EQ(ev("(mitl:deactivate-module)"), "T");
-  EXPECT_EQ(ev("(list (kro:module-active-p) (kro::unregister-module-settings-dialog))"), "(NIL NIL)");
+  EXPECT_EQ(test::printed("(kro:deactivate-module)"), "T");
+  EXPECT_EQ(test::printed("(mitl:deactivate-module)"), "T");
+  EXPECT_EQ(test::printed("(list (kro:module-active-p) (kro::unregister-module-settings-dialog))"), "(NIL NIL)");
   EXPECT_TRUE(host::message_log().entries().empty());
   // Activation afterwards works as usual.
-  EXPECT_EQ(ev("(kro:activate-module)"), "T");
+  EXPECT_EQ(test::printed("(kro:activate-module)"), "T");
   EXPECT_NE(cable_group(), nullptr);
 }
 
 TEST(Template, ButtonShapesByCommandCount) {
   load("lumo_cables");
-  ev("(setq kro:*user-interface-integration* :none)");
-  ev("(kro:activate-module)");
+  test::printed("(setq kro:*user-interface-integration* :none)");
+  test::printed("(kro:activate-module)");
   // Groups of 0 to 5 commands, all with the cable command's texts.
-  ev(R"LISP(
+  test::printed(R"LISP(
 (defun cl-user::test-group (id n)
   (list* id :cables-cmd-group-title
          (loop for i from 1 to n
@@ -270,9 +266,10 @@ TEST(Template, ButtonShapesByCommandCount) {
                              :description :rigid-cables-cmd-description :action "RIGID_CABLE"))))
 )LISP");
   for (int n = 0; n <= 5; ++n)
-    ev("(kro::register-command-group (cl-user::test-group :g" + std::to_string(n) + " " + std::to_string(n) + "))");
-  EXPECT_EQ(ev("(kro::add-module-fluentui)"), "T");
-  EXPECT_EQ(ev("(nthcdr 5 (oli::host-ui-list :ribbon \"HOSTEXTENSION\" \"LUMO_CABLES\"))"),
+    test::printed("(kro::register-command-group (cl-user::test-group :g" + std::to_string(n) + " " + std::to_string(n) +
+                  "))");
+  EXPECT_EQ(test::printed("(kro::add-module-fluentui)"), "T");
+  EXPECT_EQ(test::printed("(nthcdr 5 (oli::host-ui-list :ribbon \"HOSTEXTENSION\" \"LUMO_CABLES\"))"),
             "((:LARGE-SPLIT-BUTTON \"Cables\" \"LUMO_CABLES-G51\" \"LUMO_CABLES-G52\" \"LUMO_CABLES-G53\" "
             "\"LUMO_CABLES-G54\" \"LUMO_CABLES-G55\") "
             "(:LARGE-SPLIT-BUTTON \"Cables\" \"LUMO_CABLES-G41\" \"LUMO_CABLES-G42\" \"LUMO_CABLES-G43\" "
@@ -283,9 +280,10 @@ TEST(Template, ButtonShapesByCommandCount) {
             "(:LARGE-BUTTON \"LUMO_CABLES-CABLES\") "
             "(:SPLIT-BUTTON \"Help\" \"LUMO_CABLES-MODULE-DOCS\" \"LUMO_CABLES-ABOUT-MODULE\"))");
   // A group definition without its label is refused, naming the call.
-  EXPECT_NE(ev("(kro::register-command-group '(:only-id))").find("REGISTER-COMMAND-GROUP"), std::string::npos);
-  EXPECT_EQ(ev("(handler-case (kro::register-command-group '(:x :cables-cmd-group-title (:cmd-id \"X\")))"
-               " (error () :error))"),
+  EXPECT_NE(test::printed("(kro::register-command-group '(:only-id))").find("REGISTER-COMMAND-GROUP"),
+            std::string::npos);
+  EXPECT_EQ(test::printed("(handler-case (kro::register-command-group '(:x :cables-cmd-group-title (:cmd-id \"X\")))"
+                          " (error () :error))"),
             ":ERROR");
 }
 
@@ -313,7 +311,7 @@ TEST(Template, HelpPagesWithAndWithoutAnchors) {
   };
   std::size_t opened = 0;
   for (const Case& c : cases) {
-    EXPECT_EQ(ev(c.form), c.answer) << c.form;
+    EXPECT_EQ(test::printed(c.form), c.answer) << c.form;
     const auto& shown = host::user_interface().displayed_urls;
     if (c.url.empty()) {
       EXPECT_EQ(shown.size(), opened) << c.form;
@@ -326,7 +324,7 @@ TEST(Template, HelpPagesWithAndWithoutAnchors) {
   EXPECT_EQ(host::message_log().texts(host::MessageKind::error),
             (std::vector<std::string>{"Help page '" + html + "/no-such-page.html' not found",
                                       "Help page '" + html + "/' not found"}));
-  EXPECT_EQ(ev("(handler-case (kro:display-module-help 5) (type-error () :type-error))"), ":TYPE-ERROR");
+  EXPECT_EQ(test::printed("(handler-case (kro:display-module-help 5) (type-error () :type-error))"), ":TYPE-ERROR");
   // Every anchor the dialogs ask for is in the manual.
   std::ifstream manual(html + "/user-manual.html");
   std::string text((std::istreambuf_iterator<char>(manual)), std::istreambuf_iterator<char>());
@@ -340,7 +338,7 @@ TEST(Template, AboutLinesOfBothModules) {
   load("mirt_tools");
   fs::path share = fs::path(MODULE_ROOT) / "share";
   host::message_log().clear();
-  EXPECT_EQ(ev("(mitl:about-module)"), "T");
+  EXPECT_EQ(test::printed("(mitl:about-module)"), "T");
   std::string home = directory_list(share / "mirt_tools");
   std::string help = directory_list(share / "mirt_tools" / "documentation" / "pub" / "html");
   std::string images = directory_list(share / "mirt_tools" / "images");
@@ -360,8 +358,8 @@ TEST(Template, AboutLinesOfBothModules) {
   EXPECT_EQ(host::message_log().texts(host::MessageKind::output), tools);
 
   host::message_log().clear();
-  ev("(setq kro::*kro-cable-color* 255 kro::*kro-lbl-rel-size* 0.025)");
-  ev("(kro:about-module)");
+  test::printed("(setq kro::*kro-cable-color* 255 kro::*kro-lbl-rel-size* 0.025)");
+  test::printed("(kro:about-module)");
   std::vector<std::string> cables = host::message_log().texts(host::MessageKind::output);
   ASSERT_EQ(cables.size(), 7u + 4u + 13u);
   EXPECT_EQ(cables[0], "### About the 'lumo_cables' Trelvix Cables Extension");
@@ -377,20 +375,21 @@ TEST(Template, AboutLinesOfBothModules) {
 
 TEST(Template, CommandsRunTheirActions) {
   load("lumo_cables");
-  ev("(kro:activate-module)");
+  test::printed("(kro:activate-module)");
   host::message_log().clear();
-  EXPECT_EQ(ev("(oli::host-ui-press-ribbon-button \"LUMO_CABLES-ABOUT-MODULE\")"), "T");
+  EXPECT_EQ(test::printed("(oli::host-ui-press-ribbon-button \"LUMO_CABLES-ABOUT-MODULE\")"), "T");
   EXPECT_EQ(host::message_log().texts(host::MessageKind::output).size(), 24u);
-  EXPECT_EQ(ev("(oli::host-ui-press-help-menu-entry \"LUMO_CABLES-MODULE-DOCS\")"), "T");
+  EXPECT_EQ(test::printed("(oli::host-ui-press-help-menu-entry \"LUMO_CABLES-MODULE-DOCS\")"), "T");
   EXPECT_NE(host::user_interface().displayed_urls.back().url.find("/Home.html"), std::string::npos);
   // Switched off, its buttons are gone and its commands do nothing.
-  EXPECT_EQ(ev("(oli::host-ui-press-togglebutton \"LUMO_CABLES\")"), "T");
-  EXPECT_EQ(ev("(kro:module-active-p)"), "NIL");
-  EXPECT_EQ(ev("(handler-case (oli::host-ui-press-ribbon-button \"LUMO_CABLES-ABOUT-MODULE\") (error () :gone))"),
-            ":GONE");
+  EXPECT_EQ(test::printed("(oli::host-ui-press-togglebutton \"LUMO_CABLES\")"), "T");
+  EXPECT_EQ(test::printed("(kro:module-active-p)"), "NIL");
+  EXPECT_EQ(
+      test::printed("(handler-case (oli::host-ui-press-ribbon-button \"LUMO_CABLES-ABOUT-MODULE\") (error () :gone))"),
+      ":GONE");
   EXPECT_EQ(lisp::prin1(host::run_command({"LUMO_CABLES", "HOSTEXTENSION", "LUMO_CABLES-ABOUT-MODULE"})), "NIL");
-  EXPECT_EQ(ev("(oli::host-ui-press-togglebutton \"LUMO_CABLES\")"), "T");
-  EXPECT_EQ(ev("(kro:module-active-p)"), "T");
+  EXPECT_EQ(test::printed("(oli::host-ui-press-togglebutton \"LUMO_CABLES\")"), "T");
+  EXPECT_EQ(test::printed("(kro:module-active-p)"), "T");
 }
 
 // ------------------------------------------------------------------ customization
@@ -414,18 +413,19 @@ TEST(Template, CustomizationPrecedenceFactoryCorporateSiteUserPersisted) {
     setenv(variables[i], (scratch.dir() / levels[i]).c_str(), 1);
   }
   setenv("MODELER_HOME", (scratch.dir() / "settings").c_str(), 1);
-  ev("(oli::host-set-persistent-data \"LUMO_CABLES\" \"KRO_SETTINGS\" '(:cable_color 5) :subkey :values)");
+  test::printed("(oli::host-set-persistent-data \"LUMO_CABLES\" \"KRO_SETTINGS\" '(:cable_color 5) :subkey :values)");
   load("lumo_cables");
-  EXPECT_EQ(ev("(list (reverse kro::*order*) kro::*kro-cable-color* kro::*kro-conn1-color* kro::*kro-conn2-color* "
-               "kro::*kro-comp-color*)"),
-            "((:FACTORY :CORP :SITE :USER) 5 3 2 1)");
+  EXPECT_EQ(
+      test::printed("(list (reverse kro::*order*) kro::*kro-cable-color* kro::*kro-conn1-color* kro::*kro-conn2-color* "
+                    "kro::*kro-comp-color*)"),
+      "((:FACTORY :CORP :SITE :USER) 5 3 2 1)");
   // Without persisted settings the user level's value stays; with them the
   // record wins again.
-  EXPECT_EQ(ev("(kro:load-module-customization)"), "NIL");
-  EXPECT_EQ(ev("kro::*kro-cable-color*"), "4");
-  EXPECT_EQ(ev("(kro:load-module-customization t)"), "T");
-  EXPECT_EQ(ev("kro::*kro-cable-color*"), "5");
-  EXPECT_EQ(ev("(handler-case (kro:load-module-customization t t) (program-error () :argument-count))"),
+  EXPECT_EQ(test::printed("(kro:load-module-customization)"), "NIL");
+  EXPECT_EQ(test::printed("kro::*kro-cable-color*"), "4");
+  EXPECT_EQ(test::printed("(kro:load-module-customization t)"), "T");
+  EXPECT_EQ(test::printed("kro::*kro-cable-color*"), "5");
+  EXPECT_EQ(test::printed("(handler-case (kro:load-module-customization t t) (program-error () :argument-count))"),
             ":ARGUMENT-COUNT");
   for (const char* v : variables) unsetenv(v);
 }
@@ -436,12 +436,12 @@ TEST(Template, CustomizationMayChangeTheLevelAndDropTheSettingsGroup) {
   std::ofstream(home / "kro_customize.lsp")
       << "(in-package \"LUMO-CABLES\")\n(setq *user-interface-integration* :toolbox +module-settings-dialog+ nil)\n";
   load("lumo_cables");
-  EXPECT_EQ(ev("(kro:activate-module)"), "T");
-  EXPECT_EQ(ev("(mapcar #'car (kro:get-available-commands))"), "(:CABLES :HELP)");
-  EXPECT_EQ(ev("(oli::host-ui-list :toolbox)"),
+  EXPECT_EQ(test::printed("(kro:activate-module)"), "T");
+  EXPECT_EQ(test::printed("(mapcar #'car (kro:get-available-commands))"), "(:CABLES :HELP)");
+  EXPECT_EQ(test::printed("(oli::host-ui-list :toolbox)"),
             "((\"Rigid Cable\" \"RIGID_CABLE\") (\"About\" (LUMO-CABLES:ABOUT-MODULE)))");
   EXPECT_EQ(cable_group(), nullptr);
-  EXPECT_EQ(ev("(oli::host-ui-list :ribbon \"MAIN\")"), "NIL");
+  EXPECT_EQ(test::printed("(oli::host-ui-list :ribbon \"MAIN\")"), "NIL");
 }
 
 TEST(Template, MissingFactoryCustomizationStopsTheLoadNamingIt) {
@@ -449,8 +449,8 @@ TEST(Template, MissingFactoryCustomizationStopsTheLoadNamingIt) {
   fs::path home = install_cables_copy(scratch);
   fs::remove(home / "kro_customize.lsp");
   EXPECT_THROW(host::init_module(open("lumo_cables")), std::exception);
-  EXPECT_EQ(ev("(fboundp 'kro:activate-module)"), "NIL");
-  EXPECT_EQ(ev("(kro:load-module-customization)"),
+  EXPECT_EQ(test::printed("(fboundp 'kro:activate-module)"), "NIL");
+  EXPECT_EQ(test::printed("(kro:load-module-customization)"),
             "ERROR: The factory customization file '" + (home / "kro_customize.lsp").string() + "' is missing!");
 }
 
@@ -458,8 +458,8 @@ TEST(Template, MissingResourceFileStopsTheLoad) {
   Scratch scratch;
   fs::path home = scratch.dir() / "mirt_tools";
   fs::create_directories(home);
-  ev("(make-package \"MIRT-TOOLS\" :nicknames '(\"MITL\") :use '(\"LISP\" \"OLI\"))");
-  ev("(defparameter mirt-tools::+home+ '" + directory_list(home) + ")");
+  test::printed("(make-package \"MIRT-TOOLS\" :nicknames '(\"MITL\") :use '(\"LISP\" \"OLI\"))");
+  test::printed("(defparameter mirt-tools::+home+ '" + directory_list(home) + ")");
   try {
     host::init_module(open("mirt_tools"));
     FAIL() << "the load must stop";
@@ -467,7 +467,7 @@ TEST(Template, MissingResourceFileStopsTheLoad) {
     EXPECT_EQ(std::string(e.what()),
               "The module resource file '" + (home / "mitl_resources.lsp").string() + "' is missing!");
   }
-  EXPECT_EQ(ev("(fboundp 'mitl:load-module-customization)"), "NIL");
+  EXPECT_EQ(test::printed("(fboundp 'mitl:load-module-customization)"), "NIL");
 }
 
 }  // namespace

@@ -1,19 +1,13 @@
 #include "host/lisp/bridge.h"
 
-#include <Standard_ConstructionError.hxx>
 #include <gtest/gtest.h>
+#include <Standard_ConstructionError.hxx>
 
 #include <cmath>
 #include <map>
+#include "tests/support/lisp_eval.h"
 
 namespace {
-
-// Evaluates Lisp text in CL-USER and answers the printed primary value, or
-// "ERROR: <text>".
-std::string ev(const std::string& source) {
-  lisp::Result r = lisp::eval_string(source, false);
-  return r.ok ? lisp::prin1(r.value()) : "ERROR: " + r.error;
-}
 
 struct Counted {
   static int alive;
@@ -40,9 +34,9 @@ TEST_F(Bridge, ProtectedCallAnswersValuesOrTheConditionText) {
   lisp::Result e = lisp::eval_string("(error \"Bad ~A\" 42)", false);
   EXPECT_FALSE(e.ok);
   EXPECT_EQ(e.error, "Bad 42");
-  EXPECT_EQ(ev("(car 5)").rfind("ERROR: ", 0), 0u);
+  EXPECT_EQ(test::printed("(car 5)").rfind("ERROR: ", 0), 0u);
   // A stopped error leaves the environment sound for the next one.
-  EXPECT_EQ(ev("(+ 1 2)"), "3");
+  EXPECT_EQ(test::printed("(+ 1 2)"), "3");
 }
 
 TEST_F(Bridge, ReaderEvaluationIsOffUnlessAsked) {
@@ -70,9 +64,10 @@ TEST_F(Bridge, LambdaListsAreParsedAsLispWould) {
       {"(handler-case (bt::two 1 2 3) (program-error () :program-error))", ":PROGRAM-ERROR"},
       {"(handler-case (bt::show 1 2 :k) (program-error () :program-error))", ":PROGRAM-ERROR"},
       {"(handler-case (bt::show 1 2 :nope 1) (program-error () :program-error))", ":PROGRAM-ERROR"},
-      {"(multiple-value-list (bt::show 1 2 :nope 1 :allow-other-keys t))", "(1 2 NIL NIL NIL (:NOPE 1 :ALLOW-OTHER-KEYS T))"},
+      {"(multiple-value-list (bt::show 1 2 :nope 1 :allow-other-keys t))",
+       "(1 2 NIL NIL NIL (:NOPE 1 :ALLOW-OTHER-KEYS T))"},
   };
-  for (const Case& c : cases) EXPECT_EQ(ev(c.form), c.printed) << c.form;
+  for (const Case& c : cases) EXPECT_EQ(test::printed(c.form), c.printed) << c.form;
 }
 
 TEST_F(Bridge, AnonymousFunctionsAreGuardedClosures) {
@@ -85,10 +80,10 @@ TEST_F(Bridge, AnonymousFunctionsAreGuardedClosures) {
   });
   ASSERT_TRUE(lisp::is_function(fn));
   lisp::set_symbol_value(lisp::symbol("*FN*", "BRIDGE-TEST"), fn);
-  EXPECT_EQ(ev("(funcall bt::*fn* 4 :scale 3)"), "12");
-  EXPECT_EQ(ev("(handler-case (funcall bt::*fn* :a) (type-error () :type-error))"), ":TYPE-ERROR");
+  EXPECT_EQ(test::printed("(funcall bt::*fn* 4 :scale 3)"), "12");
+  EXPECT_EQ(test::printed("(handler-case (funcall bt::*fn* :a) (type-error () :type-error))"), ":TYPE-ERROR");
   lisp::collect_garbage();
-  EXPECT_EQ(ev("(mapcar bt::*fn* '(1 2))"), "(1 2)");
+  EXPECT_EQ(test::printed("(mapcar bt::*fn* '(1 2))"), "(1 2)");
   EXPECT_EQ(calls, 4);
 }
 
@@ -107,15 +102,18 @@ TEST_F(Bridge, CppExceptionsBecomeLispErrorsAfterTheBodysObjectsAreGone) {
     const char* form;
     const char* printed;
   } cases[] = {
-      {"(handler-case (bt::fail :std) (error (c) (princ-to-string c)))", "\"Internal error in BRIDGE-TEST::FAIL: plain failure\""},
-      {"(handler-case (bt::fail :kernel) (error (c) (princ-to-string c)))", "\"Geometry kernel error in BRIDGE-TEST::FAIL: bad curve\""},
-      {"(handler-case (bt::fail :type) (type-error (c) (list (type-error-datum c) (type-error-expected-type c))))", "(:TYPE STRING)"},
+      {"(handler-case (bt::fail :std) (error (c) (princ-to-string c)))",
+       "\"Internal error in BRIDGE-TEST::FAIL: plain failure\""},
+      {"(handler-case (bt::fail :kernel) (error (c) (princ-to-string c)))",
+       "\"Geometry kernel error in BRIDGE-TEST::FAIL: bad curve\""},
+      {"(handler-case (bt::fail :type) (type-error (c) (list (type-error-datum c) (type-error-expected-type c))))",
+       "(:TYPE STRING)"},
       {"(handler-case (bt::fail :count) (program-error () :program-error))", ":PROGRAM-ERROR"},
       {"(handler-case (bt::fail :format) (simple-error (c) (princ-to-string c)))", "\"Found 3 of x\""},
       {"(handler-case (bt::fail :other) (error () :error))", ":ERROR"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ev(c.form), c.printed) << c.form;
+    EXPECT_EQ(test::printed(c.form), c.printed) << c.form;
     EXPECT_EQ(Counted::alive, 0) << c.form;
   }
   // Caught in C++, a formatted error reads as its formatted text.
@@ -138,11 +136,12 @@ TEST_F(Bridge, LispErrorsUnderRegisteredFunctionsLeaveTheProcessSound) {
     return r.value();
   });
   for (int i = 0; i < 200; ++i)
-    ASSERT_EQ(ev("(handler-case (bt::call-back (lambda () (error \"inner\"))) (error (c) (princ-to-string c)))"),
-              "\"callback failed: inner\"");
+    ASSERT_EQ(
+        test::printed("(handler-case (bt::call-back (lambda () (error \"inner\"))) (error (c) (princ-to-string c)))"),
+        "\"callback failed: inner\"");
   EXPECT_EQ(Counted::alive, 0);
-  EXPECT_EQ(ev("(bt::call-back (lambda () (* 6 7)))"), "42");
-  EXPECT_EQ(ev("(handler-case (error \"late\") (error () :caught))"), ":CAUGHT");
+  EXPECT_EQ(test::printed("(bt::call-back (lambda () (* 6 7)))"), "42");
+  EXPECT_EQ(test::printed("(handler-case (error \"late\") (error () :caught))"), ":CAUGHT");
 }
 
 TEST_F(Bridge, NonLocalExitsStopAtTheNativeFrame) {
@@ -151,9 +150,9 @@ TEST_F(Bridge, NonLocalExitsStopAtTheNativeFrame) {
     lisp::Result r = lisp::call(a["fn"], {});
     return r.ok ? r.value() : lisp::keyword("STOPPED");
   });
-  EXPECT_EQ(ev("(catch 'tag (bt::run-thunk (lambda () (throw 'tag 1))))"), ":STOPPED");
+  EXPECT_EQ(test::printed("(catch 'tag (bt::run-thunk (lambda () (throw 'tag 1))))"), ":STOPPED");
   EXPECT_EQ(Counted::alive, 0);
-  EXPECT_EQ(ev("(catch 'tag (throw 'tag 2))"), "2");
+  EXPECT_EQ(test::printed("(catch 'tag (throw 'tag 2))"), "2");
 }
 
 TEST_F(Bridge, HeldValuesSurviveCollections) {
@@ -181,7 +180,7 @@ TEST_F(Bridge, HeldValuesSurviveCollections) {
 TEST_F(Bridge, ConvertersRoundTrip) {
   const std::string text = "Grüße € \xF0\x9D\x84\x9E";
   EXPECT_EQ(lisp::to_utf8(lisp::string(text)), text);
-  EXPECT_EQ(ev("(length \"Grüße\")"), "5");
+  EXPECT_EQ(test::printed("(length \"Grüße\")"), "5");
   EXPECT_EQ(lisp::to_wide(lisp::wstring(L"\u00e9t\u00e9")), L"\u00e9t\u00e9");
   EXPECT_EQ(lisp::to_integer(lisp::integer(-1234567890123LL)), -1234567890123LL);
   EXPECT_DOUBLE_EQ(lisp::to_double(lisp::real(2.5)), 2.5);
@@ -203,8 +202,8 @@ TEST_F(Bridge, ConvertersRoundTrip) {
 TEST_F(Bridge, PackagesAndTheThreeKindsOfDefinition) {
   lisp::make_package("BRIDGE-PKG", {"BP1"}, {"LISP"});
   lisp::make_package("BRIDGE-PKG", {"BP2"}, {"BRIDGE-TEST"});
-  EXPECT_EQ(ev("(sort (copy-list (package-nicknames \"BRIDGE-PKG\")) #'string<)"), "(\"BP1\" \"BP2\")");
-  EXPECT_EQ(ev("(not (null (member (find-package \"BRIDGE-TEST\") (package-use-list \"BP1\"))))"), "T");
+  EXPECT_EQ(test::printed("(sort (copy-list (package-nicknames \"BRIDGE-PKG\")) #'string<)"), "(\"BP1\" \"BP2\")");
+  EXPECT_EQ(test::printed("(not (null (member (find-package \"BRIDGE-TEST\") (package-use-list \"BP1\"))))"), "T");
 
   LAOBJ* every = lisp::symbol("*EVERY*", "BRIDGE-PKG");
   LAOBJ* unbound = lisp::symbol("*ONCE*", "BRIDGE-PKG");
@@ -219,10 +218,10 @@ TEST_F(Bridge, PackagesAndTheThreeKindsOfDefinition) {
   }
   lisp::define_special(every, lisp::integer(1), lisp::Definition::every_load);
   lisp::define_special(unbound, lisp::integer(1), lisp::Definition::when_unbound);
-  EXPECT_EQ(ev("bp1::*every*"), "1");
-  EXPECT_EQ(ev("bp1::*once*"), "9");
-  EXPECT_EQ(ev("(list (constantp 'bp1::+fixed+) bp1::+fixed+)"), "(T \"fixed\")");
-  EXPECT_EQ(ev("(let ((bp1::*every* 5)) (funcall (lambda () bp1::*every*)))"), "5");  // special binding
+  EXPECT_EQ(test::printed("bp1::*every*"), "1");
+  EXPECT_EQ(test::printed("bp1::*once*"), "9");
+  EXPECT_EQ(test::printed("(list (constantp 'bp1::+fixed+) bp1::+fixed+)"), "(T \"fixed\")");
+  EXPECT_EQ(test::printed("(let ((bp1::*every* 5)) (funcall (lambda () bp1::*every*)))"), "5");  // special binding
   EXPECT_THROW(lisp::set_symbol_value(constant, lisp::nil()), lisp::Error);
 }
 
@@ -244,5 +243,5 @@ TEST_F(Bridge, NativeArithmeticKeepsIeeeSemantics) {
   volatile double zero = 0.0;
   EXPECT_TRUE(std::isinf(1.0 / zero));
   EXPECT_TRUE(std::isnan(zero / zero));
-  EXPECT_EQ(ev("(+ 1 2)"), "3");
+  EXPECT_EQ(test::printed("(+ 1 2)"), "3");
 }

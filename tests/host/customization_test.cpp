@@ -10,16 +10,11 @@
 
 #include "host/lisp/bridge.h"
 #include "host/ui/message_log.h"
+#include "tests/support/lisp_eval.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string eval_printed(const std::string& source) {
-  lisp::Result r = lisp::eval_string(source, false);
-  EXPECT_TRUE(r.ok) << r.error << " in " << source;
-  return r.ok ? lisp::prin1(r.value()) : "<error>";
-}
 
 class Customization : public ::testing::Test {
  protected:
@@ -38,7 +33,7 @@ class Customization : public ::testing::Test {
              (root_ / level).c_str(), 1);
     }
     host::message_log().clear();
-    eval_printed(
+    test::eval(
         "(progn (defvar cl-user::*order* nil) (setq cl-user::*order* nil)"
         " (defvar cl-user::*cable-dia* :factory) (setq cl-user::*cable-dia* :factory))");
   }
@@ -61,8 +56,8 @@ TEST_F(Customization, LaterLevelsOverrideEarlierOnes) {
   write("corp", "(setq *cable-dia* 10)");
   write("site", "(setq *cable-dia* 12)");
   write("user", "(setq *cable-dia* #.(+ 7 7))");  // reader evaluation is allowed in these files
-  EXPECT_EQ(eval_printed(std::string("(length ") + kLoad + ")"), "3");
-  EXPECT_EQ(eval_printed("(list (reverse *order*) *cable-dia*)"), "((:CORP :SITE :USER) 14)");
+  EXPECT_EQ(test::eval(std::string("(length ") + kLoad + ")"), "3");
+  EXPECT_EQ(test::eval("(list (reverse *order*) *cable-dia*)"), "((:CORP :SITE :USER) 14)");
   EXPECT_TRUE(host::message_log().entries().empty());
 }
 
@@ -71,8 +66,8 @@ TEST_F(Customization, MissingLevelsAreSkipped) {
   write("site", "(setq *cable-dia* 12)");
   unsetenv("MODELER_SITE_DIR");  // no site level at all
   // The user level exists but holds no file for this module.
-  EXPECT_EQ(eval_printed(kLoad), "(\"" + (root_ / "corp" / "lumo_cables" / "customize.lsp").string() + "\")");
-  EXPECT_EQ(eval_printed("(list (reverse *order*) *cable-dia*)"), "((:CORP) 10)");
+  EXPECT_EQ(test::eval(kLoad), "(\"" + (root_ / "corp" / "lumo_cables" / "customize.lsp").string() + "\")");
+  EXPECT_EQ(test::eval("(list (reverse *order*) *cable-dia*)"), "((:CORP) 10)");
 }
 
 TEST_F(Customization, AFailingFileIsReportedAndTheNextLevelStillLoads) {
@@ -82,7 +77,7 @@ TEST_F(Customization, AFailingFileIsReportedAndTheNextLevelStillLoads) {
   lisp::Result r = lisp::eval_string(kLoad, false);
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(lisp::length(r.value()), 2u) << "the failed file is not among those loaded";
-  EXPECT_EQ(eval_printed("(list (reverse *order*) *cable-dia*)"), "((:CORP :SITE :USER :USER-DONE) 12)");
+  EXPECT_EQ(test::eval("(list (reverse *order*) *cable-dia*)"), "((:CORP :SITE :USER :USER-DONE) 12)");
   auto errors = host::message_log().texts(host::MessageKind::error);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("Unknown cable shape :OVAL"), std::string::npos) << errors[0];
@@ -103,22 +98,22 @@ TEST_F(Customization, FileStatusAndLanguageVariant) {
   fs::path part = root_ / "conn.pkg";
   std::ofstream(part) << "x";
   std::string p = part.string();
-  EXPECT_EQ(eval_printed("(list (oli::host-inq-file-status \"" + p +
-                         "\" :read-access)"
-                         "      (oli::host-inq-file-status (pathname \"" +
-                         p +
-                         "\") :read-access)"
-                         "      (oli::host-inq-file-status \"" +
-                         p +
-                         "c\" :read-access)"
-                         "      (oli::host-inq-file-status \"" +
-                         root_.string() +
-                         "\" :read-access)"
-                         "      (oli::host-inq-file-status \"" +
-                         root_.string() + "\"))"),
+  EXPECT_EQ(test::eval("(list (oli::host-inq-file-status \"" + p +
+                       "\" :read-access)"
+                       "      (oli::host-inq-file-status (pathname \"" +
+                       p +
+                       "\") :read-access)"
+                       "      (oli::host-inq-file-status \"" +
+                       p +
+                       "c\" :read-access)"
+                       "      (oli::host-inq-file-status \"" +
+                       root_.string() +
+                       "\" :read-access)"
+                       "      (oli::host-inq-file-status \"" +
+                       root_.string() + "\"))"),
             "(T T NIL NIL T)");
   EXPECT_FALSE(lisp::eval_string("(oli::host-inq-file-status \"x\" :colour)", false).ok);
-  EXPECT_EQ(eval_printed("(oli::host-multi-lang-string \"kro_resources\")"), "\"kro_resources\"");
+  EXPECT_EQ(test::eval("(oli::host-multi-lang-string \"kro_resources\")"), "\"kro_resources\"");
 }
 
 }  // namespace

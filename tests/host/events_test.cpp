@@ -9,16 +9,11 @@
 
 #include "host/app/shell.h"
 #include "host/ui/message_log.h"
+#include "tests/support/lisp_eval.h"
 
 namespace {
 
 using V = std::vector<std::string>;
-
-std::string eval_printed(const std::string& source) {
-  lisp::Result r = lisp::eval_string(source, false);
-  EXPECT_TRUE(r.ok) << r.error << " in " << source;
-  return r.ok ? lisp::prin1(r.value()) : "<error>";
-}
 
 class Events : public ::testing::Test {
  protected:
@@ -26,7 +21,7 @@ class Events : public ::testing::Test {
     host::message_log().clear();
     // A fresh event per test: the registry lives as long as the process.
     std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    eval_printed(
+    test::eval(
         "(progn (defvar cl-user::*seen* nil) (setq cl-user::*seen* nil) (defvar cl-user::*ev* nil)"
         " (setq cl-user::*ev* (oli::host-create-event \"" +
         name + "\")))");
@@ -34,53 +29,53 @@ class Events : public ::testing::Test {
 };
 
 TEST_F(Events, SubscribersRunInOrderWithTheArguments) {
-  eval_printed(
+  test::eval(
       "(progn (defun first-handler (&rest args) (push (cons :first args) *seen*))"
       "       (defun second-handler (&rest args) (push (cons :second args) *seen*))"
       "       (oli::host-subscribe-event *ev* 'first-handler)"
       "       (oli::host-subscribe-event *ev* 'second-handler)"
       "       (oli::host-subscribe-event *ev* 'first-handler))");  // once only
-  EXPECT_EQ(eval_printed("(progn (oli::host-process-event *ev* 1 \"a\") (reverse *seen*))"),
+  EXPECT_EQ(test::eval("(progn (oli::host-process-event *ev* 1 \"a\") (reverse *seen*))"),
             "((:FIRST 1 \"a\") (:SECOND 1 \"a\"))");
   // Creating it again keeps the subscribers (a module loaded twice).
-  EXPECT_EQ(eval_printed("(progn (setq *seen* nil) (oli::host-create-event *ev*)"
-                         " (oli::host-process-event *ev*) (reverse *seen*))"),
+  EXPECT_EQ(test::eval("(progn (setq *seen* nil) (oli::host-create-event *ev*)"
+                       " (oli::host-process-event *ev*) (reverse *seen*))"),
             "((:FIRST) (:SECOND))");
 }
 
 TEST_F(Events, UnsubscribeAndSelfRemovingHandlers) {
-  eval_printed(
+  test::eval(
       "(progn (defun once () (push :once *seen*) (oli::host-unsubscribe-event *ev* 'once))"
       "       (defun always () (push :always *seen*))"
       "       (oli::host-subscribe-event *ev* 'once)"
       "       (oli::host-subscribe-event *ev* 'always))");
-  EXPECT_EQ(eval_printed("(progn (oli::host-process-event *ev*) (oli::host-process-event *ev*)"
-                         " (reverse *seen*))"),
+  EXPECT_EQ(test::eval("(progn (oli::host-process-event *ev*) (oli::host-process-event *ev*)"
+                       " (reverse *seen*))"),
             "(:ONCE :ALWAYS :ALWAYS)");
-  EXPECT_EQ(eval_printed("(list (oli::host-unsubscribe-event *ev* 'always)"
-                         "      (oli::host-unsubscribe-event *ev* 'always)"
-                         "      (oli::host-unsubscribe-event \"no-such-event\" 'always))"),
+  EXPECT_EQ(test::eval("(list (oli::host-unsubscribe-event *ev* 'always)"
+                       "      (oli::host-unsubscribe-event *ev* 'always)"
+                       "      (oli::host-unsubscribe-event \"no-such-event\" 'always))"),
             "(T NIL NIL)");
 }
 
 TEST_F(Events, AFailingSubscriberIsReportedAndTheOthersRun) {
-  eval_printed(
+  test::eval(
       "(progn (oli::host-subscribe-event *ev* (lambda () (error \"preview lost\")))"
       "       (oli::host-subscribe-event *ev* (lambda () (push :after *seen*))))");
   lisp::Result r = lisp::eval_string("(oli::host-process-event *ev*)", false);
   ASSERT_TRUE(r.ok) << "a subscriber's failure does not reach the raiser: " << r.error;
-  EXPECT_EQ(eval_printed("*seen*"), "(:AFTER)");
+  EXPECT_EQ(test::eval("*seen*"), "(:AFTER)");
   V errors = host::message_log().texts(host::MessageKind::error);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("failed: preview lost"), std::string::npos) << errors[0];
 }
 
 TEST_F(Events, RaisingAnEventFromItsOwnSubscriberIsStopped) {
-  eval_printed(
+  test::eval(
       "(oli::host-subscribe-event *ev* (lambda () (push :in *seen*) "
       "(oli::host-process-event *ev*)))");
-  eval_printed("(oli::host-process-event *ev*)");
-  EXPECT_EQ(eval_printed("*seen*"), "(:IN)");
+  test::eval("(oli::host-process-event *ev*)");
+  EXPECT_EQ(test::eval("*seen*"), "(:IN)");
   EXPECT_EQ(host::message_log().texts(host::MessageKind::error).size(), 1u);
 }
 
@@ -95,14 +90,14 @@ TEST_F(Events, UnknownEventsAreErrorsNamingTheCall) {
 }
 
 TEST_F(Events, HostEventsAndTheInteractiveEventOfTheShell) {
-  eval_printed(
+  test::eval(
       "(progn (oli::host-subscribe-event event::*changed-parcel-tree-event* (lambda () (push :tree *seen*)))"
       "       (oli::host-subscribe-event event::*change-current-event* (lambda () (push :current *seen*)))"
       "       (event::process-event event::*changed-parcel-tree-event*)"
       "       (event::process-event event::*change-current-event*))");
-  EXPECT_EQ(eval_printed("(reverse *seen*)"), "(:TREE :CURRENT)");
+  EXPECT_EQ(test::eval("(reverse *seen*)"), "(:TREE :CURRENT)");
 
-  eval_printed(
+  test::eval(
       "(progn (setq *seen* nil)"
       " (oli::host-subscribe-event oli::*host-interactive-event* (lambda () (push :input *seen*))))");
   std::istringstream script("(+ 1 2)\n; a comment is no input\n\nrigid_cable\n(length *seen*)\n");

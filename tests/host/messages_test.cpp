@@ -7,16 +7,11 @@
 #include "host/dialogs/input_buffer.h"
 #include "host/lisp/bridge.h"
 #include "host/ui/message_log.h"
+#include "tests/support/lisp_eval.h"
 
 namespace {
 
 using V = std::vector<std::string>;
-
-std::string eval_printed(const std::string& source) {
-  lisp::Result r = lisp::eval_string(source, false);
-  EXPECT_TRUE(r.ok) << r.error << " in " << source;
-  return r.ok ? lisp::prin1(r.value()) : "<error>";
-}
 
 V transcript() {
   V lines;
@@ -44,37 +39,37 @@ TEST_F(Messages, WarningsTakeTheirAnswerFromTheInputBuffer) {
   for (const Case& c : cases) {
     host::input_buffer().clear();
     host::input_buffer().put(c.buffer);
-    EXPECT_EQ(eval_printed("(oli::host-display-warning \"The component lies off the cable\")"), c.answer) << c.buffer;
+    EXPECT_EQ(test::eval("(oli::host-display-warning \"The component lies off the cable\")"), c.answer) << c.buffer;
     EXPECT_EQ(host::input_buffer().size(), c.left) << c.buffer;
   }
   host::message_log().clear();
   host::input_buffer().clear();
   host::input_buffer().put(":yes");
-  EXPECT_EQ(eval_printed("(oli::host-display-question \"Shape invalid.  Continue?\")"), ":YES");
+  EXPECT_EQ(test::eval("(oli::host-display-question \"Shape invalid.  Continue?\")"), ":YES");
   EXPECT_EQ(transcript(), V{"Warning: Shape invalid.  Continue? -> :yes"});
 }
 
 TEST_F(Messages, WarningDecoderAnswersExitInputsWithTheCallersKeyword) {
   host::input_buffer().put(":CABLE_POINTS :delete");
-  EXPECT_EQ(eval_printed("(frame2-ui:warning-decoder nil :lola-prompt \"Deleting the selected point(s)\""
-                         " :prompt-text \"Do you want to continue\" :severity :medium"
-                         " :exit-state-inputs '(:conn1 :cable_points))"),
+  EXPECT_EQ(test::eval("(frame2-ui:warning-decoder nil :lola-prompt \"Deleting the selected point(s)\""
+                       " :prompt-text \"Do you want to continue\" :severity :medium"
+                       " :exit-state-inputs '(:conn1 :cable_points))"),
             ":CABLE_POINTS");
   EXPECT_EQ(*host::input_buffer().peek(), ":delete");
-  EXPECT_EQ(eval_printed("(frame2-ui:warning-decoder nil :lola-prompt \"Again?\")"), ":NO");
+  EXPECT_EQ(test::eval("(frame2-ui:warning-decoder nil :lola-prompt \"Again?\")"), ":NO");
   EXPECT_EQ(transcript(), (V{"Prompt: Do you want to continue",
                              "Warning: Deleting the selected point(s) -> :CABLE_POINTS", "Warning: Again? -> :no"}));
 }
 
 TEST_F(Messages, OutputBoxLinesShowAndClear) {
-  eval_printed(
+  test::eval(
       "(progn (frame2-ui:display \"### About\") (frame2::display-value \"converting and updating cable\")"
       "       (oli::host-display-message \"Row 3 breaks a rule\"))");
   EXPECT_FALSE(host::message_log().output_visible());
-  EXPECT_EQ(eval_printed("(frame2-ui:display :show)"), "T");
+  EXPECT_EQ(test::eval("(frame2-ui:display :show)"), "T");
   EXPECT_TRUE(host::message_log().output_visible());
   EXPECT_EQ(host::message_log().output_lines(), (V{"### About", "converting and updating cable"}));
-  eval_printed("(frame2-ui:display :clear-hide)");
+  test::eval("(frame2-ui:display :clear-hide)");
   EXPECT_FALSE(host::message_log().output_visible());
   EXPECT_TRUE(host::message_log().output_lines().empty());
   EXPECT_EQ(transcript(),
@@ -83,13 +78,13 @@ TEST_F(Messages, OutputBoxLinesShowAndClear) {
 }
 
 TEST_F(Messages, ErrorBoxAndItsHook) {
-  eval_printed("(progn (oli::host-display-error \"Help page 'x' not found\") (frame2:display-error nil))");
+  test::eval("(progn (oli::host-display-error \"Help page 'x' not found\") (frame2:display-error nil))");
   EXPECT_EQ(transcript(), V{"Error: Help page 'x' not found"}) << "NIL is no message";
-  eval_printed(
+  test::eval(
       "(progn (defvar cl-user::*caught* nil)"
       " (let ((frame2::*display-error-hook* (lambda (text) (push text *caught*))))"
       "   (frame2:display-error \"redirected\")))");
-  EXPECT_EQ(eval_printed("*caught*"), "(\"redirected\")");
+  EXPECT_EQ(test::eval("*caught*"), "(\"redirected\")");
   EXPECT_EQ(transcript().size(), 1u);
   host::show_prompt("Enter the start row");
   host::show_status("3 rows");

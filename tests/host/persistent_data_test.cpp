@@ -10,17 +10,12 @@
 #include <sstream>
 
 #include "host/ui/message_log.h"
+#include "tests/support/lisp_eval.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using V = std::vector<std::string>;
-
-std::string eval_printed(const std::string& source) {
-  lisp::Result r = lisp::eval_string(source, false);
-  EXPECT_TRUE(r.ok) << r.error << " in " << source;
-  return r.ok ? lisp::prin1(r.value()) : "<error>";
-}
 
 std::string read_text(const fs::path& file) {
   std::ifstream in(file);
@@ -62,35 +57,34 @@ TEST_F(PersistentData, ValuesRoundTrip) {
   for (const char* value : values) {
     std::string set =
         std::string("(oli::host-set-persistent-data \"LUMO_CABLES\" \"KRO_SETTINGS\" '") + value + " :subkey :values)";
-    EXPECT_EQ(eval_printed(set), "T");
-    EXPECT_EQ(eval_printed(std::string("(equal (oli::host-get-persistent-data \"LUMO_CABLES\" \"KRO_SETTINGS\""
-                                       " :subkey :values) '") +
-                           value + ")"),
+    EXPECT_EQ(test::eval(set), "T");
+    EXPECT_EQ(test::eval(std::string("(equal (oli::host-get-persistent-data \"LUMO_CABLES\" \"KRO_SETTINGS\""
+                                     " :subkey :values) '") +
+                         value + ")"),
               "T")
         << value;
   }
   EXPECT_TRUE(host::message_log().entries().empty());
   // A file left by an earlier session (or edited by hand) is read as it is.
   write_text(file(), ";; kept by the modeler\n((\"KRO_SETTINGS\" \"VALUES\" (:kro_keep_current_part t)))\n");
-  EXPECT_EQ(eval_printed("(oli::host-get-persistent-data \"LUMO_CABLES\" 'kro_settings :subkey :values)"),
+  EXPECT_EQ(test::eval("(oli::host-get-persistent-data \"LUMO_CABLES\" 'kro_settings :subkey :values)"),
             "(:KRO_KEEP_CURRENT_PART T)");
 }
 
 TEST_F(PersistentData, KeysAreKeptApartAndOtherEntriesSurviveAWrite) {
-  eval_printed(
+  test::eval(
       "(progn (oli::host-set-persistent-data \"MIRT_TOOLS\" nil '(:a 1) :subkey :values)"
       "       (oli::host-set-persistent-data \"MIRT_TOOLS\" \"IMPORT\" '(:accuracy 0.5d0))"
       "       (oli::host-set-persistent-data \"LUMO_CABLES\" nil '(:other-module t) :subkey :values)"
       "       (oli::host-set-persistent-data \"MIRT_TOOLS\" nil '(:a 2) :subkey :values))");
-  EXPECT_EQ(eval_printed("(list (oli::host-get-persistent-data \"MIRT_TOOLS\" nil :subkey :values)"
-                         "      (oli::host-get-persistent-data \"MIRT_TOOLS\" 'import)"  // a dialog symbol: its name
-                         "      (oli::host-get-persistent-data \"MIRT_TOOLS\" \"IMPORT\" :subkey :values)"
-                         "      (oli::host-get-persistent-data :mirt_tools \"NEVER-STORED\"))"),
+  EXPECT_EQ(test::eval("(list (oli::host-get-persistent-data \"MIRT_TOOLS\" nil :subkey :values)"
+                       "      (oli::host-get-persistent-data \"MIRT_TOOLS\" 'import)"  // a dialog symbol: its name
+                       "      (oli::host-get-persistent-data \"MIRT_TOOLS\" \"IMPORT\" :subkey :values)"
+                       "      (oli::host-get-persistent-data :mirt_tools \"NEVER-STORED\"))"),
             "((:A 2) (:ACCURACY 0.5) NIL NIL)");
   EXPECT_EQ(names_in(home_), (V{"lumo_cables.lsp", "mirt_tools.lsp"})) << "one file per module, no temporary left";
   // The answer of a write is the result of its action call.
-  EXPECT_EQ(eval_printed("(frame2:with-action-call () (oli::host-set-persistent-data \"MIRT_TOOLS\" nil '(:a 3)))"),
-            "T");
+  EXPECT_EQ(test::eval("(frame2:with-action-call () (oli::host-set-persistent-data \"MIRT_TOOLS\" nil '(:a 3)))"), "T");
 }
 
 TEST_F(PersistentData, ADamagedFileIsReportedIgnoredAndKeptAside) {
@@ -98,27 +92,27 @@ TEST_F(PersistentData, ADamagedFileIsReportedIgnoredAndKeptAside) {
                               "(no-such-package::x)"}) {
     write_text(file(), damaged);
     host::message_log().clear();
-    EXPECT_EQ(eval_printed("(oli::host-get-persistent-data \"LUMO_CABLES\" \"KRO_SETTINGS\" :subkey :values)"), "NIL")
+    EXPECT_EQ(test::eval("(oli::host-get-persistent-data \"LUMO_CABLES\" \"KRO_SETTINGS\" :subkey :values)"), "NIL")
         << damaged;
     V errors = host::message_log().texts(host::MessageKind::error);
     ASSERT_EQ(errors.size(), 1u) << damaged;
     EXPECT_NE(errors[0].find("is damaged and was ignored"), std::string::npos) << errors[0];
   }
   // A write replaces it and keeps the damaged one for the person to look at.
-  EXPECT_EQ(eval_printed("(oli::host-set-persistent-data \"LUMO_CABLES\" \"KRO_SETTINGS\" '(:a 2) :subkey :values)"),
+  EXPECT_EQ(test::eval("(oli::host-set-persistent-data \"LUMO_CABLES\" \"KRO_SETTINGS\" '(:a 2) :subkey :values)"),
             "T");
   EXPECT_EQ(read_text(home_ / "lumo_cables.lsp.damaged"), "(no-such-package::x)");
-  EXPECT_EQ(eval_printed("(oli::host-get-persistent-data \"LUMO_CABLES\" \"KRO_SETTINGS\" :subkey :values)"), "(:A 2)");
+  EXPECT_EQ(test::eval("(oli::host-get-persistent-data \"LUMO_CABLES\" \"KRO_SETTINGS\" :subkey :values)"), "(:A 2)");
 }
 
 TEST_F(PersistentData, ReadingNeverEvaluates) {
   write_text(file(), "((\"KRO_SETTINGS\" \"VALUES\" #.(setq cl-user::*evaluated* t)))");
-  EXPECT_EQ(eval_printed("(oli::host-get-persistent-data \"LUMO_CABLES\" \"KRO_SETTINGS\" :subkey :values)"), "NIL");
-  EXPECT_EQ(eval_printed("(boundp 'cl-user::*evaluated*)"), "NIL");
+  EXPECT_EQ(test::eval("(oli::host-get-persistent-data \"LUMO_CABLES\" \"KRO_SETTINGS\" :subkey :values)"), "NIL");
+  EXPECT_EQ(test::eval("(boundp 'cl-user::*evaluated*)"), "NIL");
 }
 
 TEST_F(PersistentData, FailedWritesChangeNothing) {
-  eval_printed("(oli::host-set-persistent-data \"LUMO_CABLES\" \"KRO_SETTINGS\" '(:a 1) :subkey :values)");
+  test::eval("(oli::host-set-persistent-data \"LUMO_CABLES\" \"KRO_SETTINGS\" '(:a 1) :subkey :values)");
   const std::string before = read_text(file());
   // A value that could not be read back is refused before the file is touched.
   lisp::Result r = lisp::eval_string(
@@ -132,7 +126,7 @@ TEST_F(PersistentData, FailedWritesChangeNothing) {
   // A settings directory that cannot be made: reported, answered NIL, no raise.
   write_text(home_ / "plain-file", "x");
   setenv("MODELER_HOME", (home_ / "plain-file" / "sub").c_str(), 1);
-  EXPECT_EQ(eval_printed("(oli::host-set-persistent-data \"LUMO_CABLES\" nil '(:a 1))"), "NIL");
+  EXPECT_EQ(test::eval("(oli::host-set-persistent-data \"LUMO_CABLES\" nil '(:a 1))"), "NIL");
   EXPECT_EQ(host::message_log().texts(host::MessageKind::error).size(), 1u);
 }
 

@@ -9,15 +9,11 @@
 #include "host/dialogs/panel.h"
 #include "host/lisp/bridge.h"
 #include "tests/host/dialogs/test_dialogs.h"
+#include "tests/support/lisp_eval.h"
 
 namespace {
 
 using namespace host::dialogs;
-
-std::string ev(const std::string& source) {
-  lisp::Result r = lisp::eval_string(source, false);
-  return r.ok ? lisp::prin1(r.value()) : "ERROR: " + r.error;
-}
 
 // The printed keys of frame2::*gui-update-table* that belong to a dialog.
 std::set<std::string> hook_keys(const std::string& dialog) {
@@ -120,39 +116,41 @@ TEST_F(Declaration, GeneratedFunctionsPropertiesAndActionLists) {
       {"(handler-case (pers::tst_rows-update-dependent-variables :nope) (error (c) (princ-to-string c)))",
        "\"The ECASE key value :NOPE is illegal.\""},
   };
-  for (const Case& c : cases) EXPECT_EQ(ev(c.form), c.printed) << c.form;
+  for (const Case& c : cases) EXPECT_EQ(test::printed(c.form), c.printed) << c.form;
 }
 
 TEST_F(Declaration, LoadingTwiceKeepsOneEntryPerListAndOneHookPerKey) {
   std::string count_form = "(hash-table-count frame2::*gui-update-table*)";
-  std::string before = ev(count_form);
+  std::string before = test::printed(count_form);
   dialog_tests::declare_all();
-  EXPECT_EQ(ev(count_form), before);
-  EXPECT_EQ(ev("(count 'dt::tst_values pers::*actions*)"), "1");
-  EXPECT_EQ(ev("(count 'dt::tst_rows pers::*subactions*)"), "1");
-  EXPECT_EQ(ev("(let ((ok t)) (maphash (lambda (k v) (declare (ignore k)) "
-               "(unless (and (= (length v) 1) (functionp (car v))) (setq ok nil))) frame2::*gui-update-table*) ok)"),
+  EXPECT_EQ(test::printed(count_form), before);
+  EXPECT_EQ(test::printed("(count 'dt::tst_values pers::*actions*)"), "1");
+  EXPECT_EQ(test::printed("(count 'dt::tst_rows pers::*subactions*)"), "1");
+  EXPECT_EQ(test::printed(
+                "(let ((ok t)) (maphash (lambda (k v) (declare (ignore k)) "
+                "(unless (and (= (length v) 1) (functionp (car v))) (setq ok nil))) frame2::*gui-update-table*) ok)"),
             "T");
 }
 
 TEST_F(Declaration, DefaultTitlesAndTheDialogUiData) {
   EXPECT_EQ(default_title("rigid_cable_offset_point"), "Rigid_Cable_Offset_Point");
   EXPECT_EQ(default_title("start_row"), "Start_Row");
-  EXPECT_EQ(ev("(pers::get-dialog-title 'dt::rigid_cable_offset_point)"), "\"Rigid_Cable_Offset_Point\"");
+  EXPECT_EQ(test::printed("(pers::get-dialog-title 'dt::rigid_cable_offset_point)"), "\"Rigid_Cable_Offset_Point\"");
   // A dialog whose variables never change state at run time hands only the
   // value type, value symbol and type per variable.
-  EXPECT_EQ(ev("(getf (getf (pers::get-dialog-ui-data 'dt::tst_rows) :variables-ui) :start_row)"),
+  EXPECT_EQ(test::printed("(getf (getf (pers::get-dialog-ui-data 'dt::tst_rows) :variables-ui) :start_row)"),
             "(:VALUE-TYPE :INTEGER :VALUE-SYMBOL PERS::EXT-TST_ROWS-START_ROW :TYPE :TOGGLE-DATA)");
-  EXPECT_EQ(ev("(loop for (k v) on (pers::get-dialog-ui-data 'dt::rigid_cable_offset_point) by #'cddr collect k)"),
-            "(:DIALOG-TITLE :DIALOG-SHELL :MUST-VARIABLE-CHECK-SYMBOL :HELP-ACTION :VARIABLES-UI)");
-  EXPECT_EQ(ev("(getf (pers::get-dialog-ui-data 'dt::tst_values) :mutual-exclusion)"), "(:MODE_A :MODE_B)");
-  EXPECT_EQ(ev("(getf (pers::get-dialog-ui-data 'dt::tst_values) :range-plist)"),
+  EXPECT_EQ(
+      test::printed("(loop for (k v) on (pers::get-dialog-ui-data 'dt::rigid_cable_offset_point) by #'cddr collect k)"),
+      "(:DIALOG-TITLE :DIALOG-SHELL :MUST-VARIABLE-CHECK-SYMBOL :HELP-ACTION :VARIABLES-UI)");
+  EXPECT_EQ(test::printed("(getf (pers::get-dialog-ui-data 'dt::tst_values) :mutual-exclusion)"), "(:MODE_A :MODE_B)");
+  EXPECT_EQ(test::printed("(getf (pers::get-dialog-ui-data 'dt::tst_values) :range-plist)"),
             "(:SPEED ((:FAST :LABEL \"Fast\") (:SLOW :LABEL \"Slow\")))");
-  EXPECT_EQ(ev("(getf (getf (pers::get-dialog-ui-data 'dt::tst_picks) :variables-ui) :rows)"),
+  EXPECT_EQ(test::printed("(getf (getf (pers::get-dialog-ui-data 'dt::tst_picks) :variables-ui) :rows)"),
             "(:VALUE-TYPE :LIST :VALUE-SYMBOL PERS::EXT-TST_PICKS-ROWS :TYPE :INVISIBLE "
             ":SUBACTION-FUNCTION DIALOG-TESTS::TST_ROWS :REF-VARIABLE :EDGES)");
   // The install function builds the panel with the default variable titles.
-  ASSERT_EQ(ev("(pers::tst_rows-install-function)"), "T");
+  ASSERT_EQ(test::printed("(pers::tst_rows-install-function)"), "T");
   PanelState* p = panels().find("TST_ROWS");
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->title, "Choose Rows");
@@ -171,15 +169,16 @@ TEST_F(Declaration, InputToolPairsShowOnceUntilHidden) {
   v.show_tool = [&shown] { ++shown; };
   v.hide_tool = [&hidden] { ++hidden; };
   declare_dialog(std::move(d));
-  EXPECT_EQ(ev("(list (pers::tst_tools-comp_name-show-input-tool) (pers::tst_tools-comp_name-show-input-tool))"),
-            "(T NIL)");
+  EXPECT_EQ(
+      test::printed("(list (pers::tst_tools-comp_name-show-input-tool) (pers::tst_tools-comp_name-show-input-tool))"),
+      "(T NIL)");
   EXPECT_EQ(shown, 1);
-  ev("(pers::tst_tools-comp_name-hide-input-tool)");
-  ev("(pers::tst_tools-comp_name-show-input-tool)");
+  test::printed("(pers::tst_tools-comp_name-hide-input-tool)");
+  test::printed("(pers::tst_tools-comp_name-show-input-tool)");
   EXPECT_EQ(shown, 2);
   EXPECT_EQ(hidden, 1);
-  EXPECT_EQ(ev("(getf (getf (getf (pers::get-dialog-ui-data 'dt::tst_tools) :variables-ui) :comp_name) "
-               ":show-input-tool-function-name)"),
+  EXPECT_EQ(test::printed("(getf (getf (getf (pers::get-dialog-ui-data 'dt::tst_tools) :variables-ui) :comp_name) "
+                          ":show-input-tool-function-name)"),
             "PERS::TST_TOOLS-COMP_NAME-SHOW-INPUT-TOOL");
   EXPECT_TRUE(hook_keys("TST_TOOLS").count("PERS::DUMMY-TST_TOOLS-COMP_NAME->CHECK"));
   EXPECT_TRUE(hook_keys("TST_TOOLS").count("PERS::TST_TOOLS-CHECK-COMP_NAME->REPEAT"));

@@ -15,15 +15,11 @@
 #include "host/tables/units.h"
 #include "host/ui/message_log.h"
 #include "tests/host/dialogs/test_dialogs.h"
+#include "tests/support/lisp_eval.h"
 
 namespace {
 
 using namespace host::dialogs;
-
-std::string ev(const std::string& source) {
-  lisp::Result r = lisp::eval_string(source, false);
-  return r.ok ? lisp::prin1(r.value()) : "ERROR: " + r.error;
-}
 
 std::vector<std::string> texts(host::MessageKind kind) { return host::message_log().texts(kind); }
 
@@ -96,24 +92,24 @@ TEST_F(Run, ValuesSurviveCollectionsBetweenSteps) {
 
 TEST_F(Run, TheStackOfRunningActionsAsTheHostAnswersIt) {
   runtime().feed("tst_picks :rows");
-  EXPECT_EQ(ev("(oli::host-inq-curr-cmds)"), "(\"TST_ROWS\" \"TST_PICKS\")");
-  EXPECT_EQ(ev("(frame2::input-buffer-is-empty-p)"), "T");
-  EXPECT_EQ(ev("(frame2::host-call-action-active-p)"), "NIL");
+  EXPECT_EQ(test::printed("(oli::host-inq-curr-cmds)"), "(\"TST_ROWS\" \"TST_PICKS\")");
+  EXPECT_EQ(test::printed("(frame2::input-buffer-is-empty-p)"), "T");
+  EXPECT_EQ(test::printed("(frame2::host-call-action-active-p)"), "NIL");
   // A panel button of the caller puts text: it goes to the innermost run.
-  ev("(oli::host-put-buffer \":end_row 7\")");
+  test::printed("(oli::host-put-buffer \":end_row 7\")");
   EXPECT_EQ(lisp::to_integer(running().get("end_row")), 7);
   runtime().feed(":accept");
-  EXPECT_EQ(ev("(oli::host-inq-curr-cmds)"), "(\"TST_PICKS\")");
+  EXPECT_EQ(test::printed("(oli::host-inq-curr-cmds)"), "(\"TST_PICKS\")");
   EXPECT_EQ(lisp::prin1(running().get("rows")), "(1 7)");
   runtime().feed("cancel");
-  EXPECT_EQ(ev("(oli::host-inq-curr-cmds)"), "NIL");
+  EXPECT_EQ(test::printed("(oli::host-inq-curr-cmds)"), "NIL");
   EXPECT_TRUE(panels().all().empty());
 }
 
 TEST_F(Run, AnInterruptActionRunsOverTheWaitingDialogAndItsPanel) {
   runtime().feed("tst_values :width");
-  ev("(oli::host-call-dialog \"rigid_cable_offset_point :offset_pnt\")");
-  EXPECT_EQ(ev("(oli::host-inq-curr-cmds)"), "(\"RIGID_CABLE_OFFSET_POINT\" \"TST_VALUES\")");
+  test::printed("(oli::host-call-dialog \"rigid_cable_offset_point :offset_pnt\")");
+  EXPECT_EQ(test::printed("(oli::host-inq-curr-cmds)"), "(\"RIGID_CABLE_OFFSET_POINT\" \"TST_VALUES\")");
   EXPECT_FALSE(panels().find("TST_VALUES")->active);
   EXPECT_EQ(panels().find("RIGID_CABLE_OFFSET_POINT")->shell, "RIGID_CABLE_OFFSET_POINT");
   runtime().feed("1,2,3 complete");
@@ -130,7 +126,7 @@ TEST_F(Run, ANewTerminatingActionEndsTheRunningOne) {
   runtime().feed("tst_values :name \"First\"");
   runtime().feed("tst_picks");
   EXPECT_EQ(texts(host::MessageKind::output), std::vector<std::string>{"Value Test cancelled"});
-  EXPECT_EQ(ev("(oli::host-inq-curr-cmds)"), "(\"TST_PICKS\")");
+  EXPECT_EQ(test::printed("(oli::host-inq-curr-cmds)"), "(\"TST_PICKS\")");
   EXPECT_EQ(panels().find("TST_VALUES"), nullptr);
 }
 
@@ -146,19 +142,19 @@ TEST_F(Run, ExclusionConfirmationAndOkWhileTheQuestionIsOpen) {
   EXPECT_EQ(texts(host::MessageKind::error).back(), "Answer :yes or :no");
   // OK while the question is open takes the checked value without asking.
   runtime().feed("complete");
-  EXPECT_EQ(ev("(oli::host-inq-curr-cmds)"), "NIL");
+  EXPECT_EQ(test::printed("(oli::host-inq-curr-cmds)"), "NIL");
   EXPECT_NE(texts(host::MessageKind::output).back().find("count=500"), std::string::npos);
 }
 
 TEST_F(Run, ProgrammaticCallsTakeTheirArgumentsAndNeverWait) {
-  EXPECT_EQ(ev("(dt::tst_values :name \"P\" :width 2 :count 3)"), "\"P\"");
+  EXPECT_EQ(test::printed("(dt::tst_values :name \"P\" :width 2 :count 3)"), "\"P\"");
   // Missing must values: the refused OK ends the run without a result.
-  EXPECT_EQ(ev("(dt::tst_values :name \"P\")"), "NIL");
+  EXPECT_EQ(test::printed("(dt::tst_values :name \"P\")"), "NIL");
   // A sub-action answers (exit-token value).
-  EXPECT_EQ(ev("(dt::tst_rows nil :default '(:merge-rows (1 4)))"), "(NIL (2 5))");
+  EXPECT_EQ(test::printed("(dt::tst_rows nil :default '(:merge-rows (1 4)))"), "(NIL (2 5))");
   // A question with no input left is answered :no; the count stays empty.
-  EXPECT_EQ(ev("(dt::tst_values :name \"Q\" :width 2 :count 900)"), "NIL");
-  EXPECT_EQ(ev("(oli::host-inq-curr-cmds)"), "NIL");
+  EXPECT_EQ(test::printed("(dt::tst_values :name \"Q\" :width 2 :count 900)"), "NIL");
+  EXPECT_EQ(test::printed("(oli::host-inq-curr-cmds)"), "NIL");
   EXPECT_TRUE(host::input_buffer().empty());
 }
 
@@ -178,7 +174,7 @@ TEST_F(Run, AFailureInsideAStepEndsTheRunCleanly) {
   declare_dialog(std::move(d));
   runtime().feed("tst_failing :x 1 :x 2");
   EXPECT_EQ(texts(host::MessageKind::error).back(), "Exception in tst_failing: broken handler for X");
-  EXPECT_EQ(ev("(oli::host-inq-curr-cmds)"), "NIL");
+  EXPECT_EQ(test::printed("(oli::host-inq-curr-cmds)"), "NIL");
   EXPECT_EQ(panels().find("TST_FAILING"), nullptr);
   EXPECT_EQ(cancelled, 0);
   EXPECT_EQ(cleaned, 1);
@@ -194,12 +190,12 @@ TEST_F(Run, TextQueuedByARunThatEndsIsDropped) {
   d.kind = DialogKind::terminating;
   VarDecl& v = d.add("x", UiType::toggle_data, ValueType::number);
   v.after_input = [](DialogRun&) {
-    ev("(frame2::put-buffer \":y\")");
-    ev("(frame2::put-buffer \"2\")");
+    test::printed("(frame2::put-buffer \":y\")");
+    test::printed("(frame2::put-buffer \"2\")");
   };
   d.add("y", UiType::toggle_data, ValueType::number);
   d.cancel_action = [](DialogRun&) {
-    ev("(frame2::put-buffer \":done\")");
+    test::printed("(frame2::put-buffer \":done\")");
     return lisp::Ref();
   };
   declare_dialog(std::move(d));
@@ -230,10 +226,10 @@ TEST_F(Run, BadInputNeverLeavesADialogHalfEnded) {
     std::size_t before = texts(host::MessageKind::error).size();
     runtime().feed(line);
     EXPECT_GT(texts(host::MessageKind::error).size(), before) << line;
-    EXPECT_EQ(ev("(oli::host-inq-curr-cmds)"), "(\"TST_VALUES\")") << line;
+    EXPECT_EQ(test::printed("(oli::host-inq-curr-cmds)"), "(\"TST_VALUES\")") << line;
   }
   runtime().feed("cancel");
-  EXPECT_EQ(ev("(oli::host-inq-curr-cmds)"), "NIL");
+  EXPECT_EQ(test::printed("(oli::host-inq-curr-cmds)"), "NIL");
   EXPECT_TRUE(host::input_buffer().empty());
 }
 
@@ -279,18 +275,19 @@ TEST_F(Run, OkWorkMayKeepTheDialogOpen) {
   };
   declare_dialog(std::move(d));
   runtime().feed("tst_deferring complete");
-  EXPECT_EQ(ev("(oli::host-inq-curr-cmds)"), "(\"TST_DEFERRING\")");
+  EXPECT_EQ(test::printed("(oli::host-inq-curr-cmds)"), "(\"TST_DEFERRING\")");
   runtime().feed(":x 3 complete");
-  EXPECT_EQ(ev("(oli::host-inq-curr-cmds)"), "NIL");
+  EXPECT_EQ(test::printed("(oli::host-inq-curr-cmds)"), "NIL");
   EXPECT_EQ(oks, 2);
 }
 
 TEST_F(Run, TheInteractiveEventIsRaisedForEachNewCommand) {
-  ev("(progn (defvar cl-user::*raised* nil)"
-     " (oli::host-subscribe-event oli::*host-interactive-event* (lambda () (push :interactive cl-user::*raised*))))");
+  test::printed(
+      "(progn (defvar cl-user::*raised* nil)"
+      " (oli::host-subscribe-event oli::*host-interactive-event* (lambda () (push :interactive cl-user::*raised*))))");
   runtime().feed("tst_values :name \"A\"");
   runtime().feed(":width 2");
   runtime().feed("cancel");
   runtime().feed("tst_values cancel");
-  EXPECT_EQ(ev("cl-user::*raised*"), "(:INTERACTIVE :INTERACTIVE)");
+  EXPECT_EQ(test::printed("cl-user::*raised*"), "(:INTERACTIVE :INTERACTIVE)");
 }

@@ -3,14 +3,9 @@
 #include "host/tables/units.h"
 
 #include <gtest/gtest.h>
+#include "tests/support/lisp_eval.h"
 
 namespace {
-
-std::string eval(const std::string& source) {
-  lisp::Result r = lisp::eval_string(source, false);
-  EXPECT_TRUE(r.ok) << source << "\n -> " << r.error;
-  return r.ok ? lisp::prin1(r.value()) : "<error>";
-}
 
 TEST(UserUnits, ConversionsFollowTheUsersSetting) {
   struct Case {
@@ -32,23 +27,23 @@ TEST(UserUnits, ConversionsFollowTheUsersSetting) {
        "#S(GPNT3D :X 25.4 :Y 50.8 :Z 76.19999999999999)"},
   };
   for (const Case& c : cases) {
-    eval(c.setting);
-    EXPECT_EQ(eval(c.form), c.expected) << c.setting << " " << c.form;
+    test::eval(c.setting);
+    EXPECT_EQ(test::eval(c.form), c.expected) << c.setting << " " << c.form;
   }
 }
 
 TEST(UserUnits, LengthUnitsSavedChangedAndRestored) {
-  eval("(oli:host-set-user-units :length :mm)");
+  test::eval("(oli:host-set-user-units :length :mm)");
   // What a connector catalog registration does with an offset given in inches.
-  EXPECT_EQ(eval(R"((let ((saved (frame2::length_units)))
+  EXPECT_EQ(test::eval(R"((let ((saved (frame2::length_units)))
                      (frame2::length_units :inch 1.0)
                      (prog1 (list (frame2::to_mm 1) (frame2::length_units))
                        (frame2::length_units saved))))"),
             "(25.4 :INCH)");
   EXPECT_EQ(host::units().length(), host::LengthUnit::mm);
   // A nil unit keeps the setting.
-  EXPECT_EQ(eval("(frame2::length_units nil 1.0)"), ":MM");
-  EXPECT_EQ(eval("(multiple-value-list (frame2::length_units))"), "(:MM 1.0)");
+  EXPECT_EQ(test::eval("(frame2::length_units nil 1.0)"), ":MM");
+  EXPECT_EQ(test::eval("(multiple-value-list (frame2::length_units))"), "(:MM 1.0)");
 }
 
 TEST(UserUnits, BadInputIsAnErrorNamingTheCall) {

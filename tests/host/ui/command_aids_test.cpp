@@ -7,19 +7,9 @@
 #include "host/ui/gui_values.h"
 #include "host/ui/message_log.h"
 #include "host/ui/mini_toolbar.h"
+#include "tests/support/lisp_eval.h"
 
 namespace {
-
-std::string eval(const std::string& source) {
-  lisp::Result r = lisp::eval_string(source, false);
-  return r.ok ? lisp::prin1(r.value()) : "ERROR: " + r.error;
-}
-
-std::vector<std::string> buffer_tokens() {
-  std::vector<std::string> out;
-  while (auto t = host::input_buffer().take()) out.push_back(*t);
-  return out;
-}
 
 class CommandAids : public ::testing::Test {
  protected:
@@ -35,7 +25,7 @@ class CommandAids : public ::testing::Test {
 // A command's options with rule forms over a mode table the dialog sends to
 // its panel, plus the current command's post-options.
 TEST_F(CommandAids, MiniToolbarRefreshesItsRulesAndPresses) {
-  ASSERT_EQ(eval(R"LISP(
+  ASSERT_EQ(test::printed(R"LISP(
     (progn
       (defvar cl-user::*points-active* nil)
       (defun cl-user::mode (mode key)
@@ -60,47 +50,48 @@ TEST_F(CommandAids, MiniToolbarRefreshesItsRulesAndPresses) {
   )LISP"),
             "T");
   // Before the dialog sends its mode table the insert button is hidden.
-  EXPECT_EQ(eval("(modeler:mtbar \"RIGID_CABLE\")"),
+  EXPECT_EQ(test::printed("(modeler:mtbar \"RIGID_CABLE\")"),
             "((:PUSHBUTTON \"Create/Modify Cable\") (:RADIOBUTTON \"Point Mode\") "
             "(:TOGGLEBUTTON \"Show Table\") (:PUSHBUTTON \"Clear Pts\"))");
-  eval(R"LISP(
+  test::printed(R"LISP(
     (ui::send-to-gui :var-symbol 'cl-user::mtbar-options
                      :var-value '(:insert_point (:is-visible t :is-enabled t
                                                  :push-action (oli::host-set-control-title "none" :title "x"))))
   )LISP");
-  eval("(ui::send-to-gui :var-symbol 'cl-user::points-active :var-value t)");
-  EXPECT_EQ(eval("(modeler:mtbar \"rigid_cable\")"),
+  test::printed("(ui::send-to-gui :var-symbol 'cl-user::points-active :var-value t)");
+  EXPECT_EQ(test::printed("(modeler:mtbar \"rigid_cable\")"),
             "((:PUSHBUTTON \"Insert Point\") (:RADIOBUTTON \"Point Mode\") "
             "(:TOGGLEBUTTON \"Show Table\") (:PUSHBUTTON \"Clear Pts\"))");
   // A string action is typed; a set radio button is released.
-  eval("(modeler:press-mtbar \"rigid_cable\" \"Point Mode\")");
-  eval("(setq cl-user::*spline* t)");
-  eval("(modeler:press-mtbar \"rigid_cable\" \"Point Mode\")");
-  eval("(modeler:press-mtbar \"rigid_cable\" 4)");
-  EXPECT_EQ(buffer_tokens(), (std::vector<std::string>{":cable_points", ":spline-mode", ":cable_points",
-                                                       ":polyline-mode", ":cable_points", ":clear"}));
+  test::printed("(modeler:press-mtbar \"rigid_cable\" \"Point Mode\")");
+  test::printed("(setq cl-user::*spline* t)");
+  test::printed("(modeler:press-mtbar \"rigid_cable\" \"Point Mode\")");
+  test::printed("(modeler:press-mtbar \"rigid_cable\" 4)");
+  EXPECT_EQ(test::input_tokens(), (std::vector<std::string>{":cable_points", ":spline-mode", ":cable_points",
+                                                            ":polyline-mode", ":cable_points", ":clear"}));
   // A form action is evaluated; the toggle follows its rule (a form; a bare
   // symbol is plain data).
-  eval("(modeler:press-mtbar \"rigid_cable\" \"Show Table\")");
-  EXPECT_EQ(eval("cl-user::*shown*"), "T");
-  EXPECT_EQ(eval("(third (modeler:mtbar \"rigid_cable\"))"), "(:TOGGLEBUTTON \"Show Table\" :SET)");
-  eval("(modeler:press-mtbar \"rigid_cable\" \"Show Table\")");
-  EXPECT_EQ(eval("cl-user::*shown*"), "NIL");
+  test::printed("(modeler:press-mtbar \"rigid_cable\" \"Show Table\")");
+  EXPECT_EQ(test::printed("cl-user::*shown*"), "T");
+  EXPECT_EQ(test::printed("(third (modeler:mtbar \"rigid_cable\"))"), "(:TOGGLEBUTTON \"Show Table\" :SET)");
+  test::printed("(modeler:press-mtbar \"rigid_cable\" \"Show Table\")");
+  EXPECT_EQ(test::printed("cl-user::*shown*"), "NIL");
   // Disabled by its rule: it cannot be pressed.
-  eval("(ui::send-to-gui :var-symbol 'cl-user::mtbar-options :var-value '(:insert_point (:is-visible t)))");
-  EXPECT_EQ(eval("(first (modeler:mtbar \"rigid_cable\"))"), "(:PUSHBUTTON \"Insert Point\" :DISABLED)");
-  EXPECT_NE(eval("(modeler:press-mtbar \"rigid_cable\" \"Insert Point\")").find("disabled"), std::string::npos);
+  test::printed("(ui::send-to-gui :var-symbol 'cl-user::mtbar-options :var-value '(:insert_point (:is-visible t)))");
+  EXPECT_EQ(test::printed("(first (modeler:mtbar \"rigid_cable\"))"), "(:PUSHBUTTON \"Insert Point\" :DISABLED)");
+  EXPECT_NE(test::printed("(modeler:press-mtbar \"rigid_cable\" \"Insert Point\")").find("disabled"),
+            std::string::npos);
   // Bad entries are refused with the call's name.
-  EXPECT_NE(eval("(oli::host-set-cmd-specific-option-mtbar-entries \"x\" '(:options (:pushbutton :colour 1)))")
+  EXPECT_NE(test::printed("(oli::host-set-cmd-specific-option-mtbar-entries \"x\" '(:options (:pushbutton :colour 1)))")
                 .find("HOST-SET-CMD-SPECIFIC-OPTION-MTBAR-ENTRIES: a button's key must be one of"),
             std::string::npos);
-  EXPECT_NE(eval("(oli::host-set-curr-cmd-additional-option-mtbar-entries '(:options))")
+  EXPECT_NE(test::printed("(oli::host-set-curr-cmd-additional-option-mtbar-entries '(:options))")
                 .find("must be a list headed by :POST-OPTIONS"),
             std::string::npos);
 }
 
 TEST_F(CommandAids, BrowserPopupEntryForCableParts) {
-  ASSERT_EQ(eval(R"LISP(
+  ASSERT_EQ(test::printed(R"LISP(
     (progn
       (defun cl-user::cable-p (node ignore)
         (declare (ignore ignore))
@@ -118,49 +109,54 @@ TEST_F(CommandAids, BrowserPopupEntryForCableParts) {
         :is-entry-visible 'cl-user::cable-p :menu-action 'cl-user::modify-cable :place-at-top t))
   )LISP"),
             "T");
-  EXPECT_EQ(eval("(modeler:browser-popup \"parcel-gbrowser\" \"/cable1\")"), "(\"Modify Cable\" \"Other\")");
-  EXPECT_EQ(eval("(modeler:browser-popup \"parcel-gbrowser\" \"/bracket\")"), "(\"Other\")");
-  eval("(modeler:choose-popup-entry \"parcel-gbrowser\" \"/asm/cable1\" \"Modify Cable\")");
-  EXPECT_EQ(eval("cl-user::*typed*"), "\"rigid_cable :cable_part \\\"/asm/cable1\\\"\"");
-  EXPECT_NE(eval("(modeler:choose-popup-entry \"parcel-gbrowser\" \"/bracket\" \"Modify Cable\")")
+  EXPECT_EQ(test::printed("(modeler:browser-popup \"parcel-gbrowser\" \"/cable1\")"), "(\"Modify Cable\" \"Other\")");
+  EXPECT_EQ(test::printed("(modeler:browser-popup \"parcel-gbrowser\" \"/bracket\")"), "(\"Other\")");
+  test::printed("(modeler:choose-popup-entry \"parcel-gbrowser\" \"/asm/cable1\" \"Modify Cable\")");
+  EXPECT_EQ(test::printed("cl-user::*typed*"), "\"rigid_cable :cable_part \\\"/asm/cable1\\\"\"");
+  EXPECT_NE(test::printed("(modeler:choose-popup-entry \"parcel-gbrowser\" \"/bracket\" \"Modify Cable\")")
                 .find("shows no such entry"),
             std::string::npos);
-  EXPECT_NE(eval("(g-browser::browsernode-objpath \"/cable1\")").find("BROWSERNODE-OBJPATH: the node must be"),
+  EXPECT_NE(test::printed("(g-browser::browsernode-objpath \"/cable1\")").find("BROWSERNODE-OBJPATH: the node must be"),
             std::string::npos);
 }
 
 TEST_F(CommandAids, FileBrowserOffersTheChosenNameAsInput) {
-  EXPECT_EQ(eval("(modeler:file-browser)"), "NIL");
-  EXPECT_NE(eval("(modeler:choose-file \"a.BND\")").find("no file browser is shown"), std::string::npos);
-  EXPECT_EQ(eval("(frame2-ui::show-file-browser :initialdirectory nil :initialselection \"old.BND\" :filetype nil "
-                 ":initialpattern \"*.BND\" :shell-position '(nil :bottomleft -450 -250) :abort nil :ok nil "
-                 ":direction :output :add-suffix t :canonical-file-names nil)"),
-            "T");
-  EXPECT_EQ(eval("(getf (modeler:file-browser) :direction)"), ":OUTPUT");
+  EXPECT_EQ(test::printed("(modeler:file-browser)"), "NIL");
+  EXPECT_NE(test::printed("(modeler:choose-file \"a.BND\")").find("no file browser is shown"), std::string::npos);
+  EXPECT_EQ(
+      test::printed("(frame2-ui::show-file-browser :initialdirectory nil :initialselection \"old.BND\" :filetype nil "
+                    ":initialpattern \"*.BND\" :shell-position '(nil :bottomleft -450 -250) :abort nil :ok nil "
+                    ":direction :output :add-suffix t :canonical-file-names nil)"),
+      "T");
+  EXPECT_EQ(test::printed("(getf (modeler:file-browser) :direction)"), ":OUTPUT");
   // Written without extension: the pattern's suffix is added.
-  EXPECT_EQ(eval("(modeler:choose-file \"/tmp/cable one\")"), "\"/tmp/cable one.BND\"");
-  EXPECT_EQ(buffer_tokens(), std::vector<std::string>{"\"/tmp/cable one.BND\""});
-  EXPECT_EQ(eval("(modeler:file-browser)"), "NIL");
+  EXPECT_EQ(test::printed("(modeler:choose-file \"/tmp/cable one\")"), "\"/tmp/cable one.BND\"");
+  EXPECT_EQ(test::input_tokens(), std::vector<std::string>{"\"/tmp/cable one.BND\""});
+  EXPECT_EQ(test::printed("(modeler:file-browser)"), "NIL");
   // Reading: the name as chosen, relative to the initial directory.
-  eval("(frame2-ui::show-file-browser :initialdirectory \"/data\" :initialpattern \"*.BND\" :direction :input)");
-  eval("(modeler:choose-file \"in.bnd\")");
-  EXPECT_EQ(buffer_tokens(), std::vector<std::string>{"\"/data/in.bnd\""});
-  eval("(frame2-ui::show-file-browser :direction :input)");
-  EXPECT_EQ(eval("(frame2-ui::hide-file-browser)"), "T");
-  EXPECT_EQ(eval("(modeler:file-browser)"), "NIL");
-  EXPECT_NE(eval("(frame2-ui::show-file-browser :direction :sideways)").find("SHOW-FILE-BROWSER: the direction"),
-            std::string::npos);
+  test::printed(
+      "(frame2-ui::show-file-browser :initialdirectory \"/data\" :initialpattern \"*.BND\" :direction :input)");
+  test::printed("(modeler:choose-file \"in.bnd\")");
+  EXPECT_EQ(test::input_tokens(), std::vector<std::string>{"\"/data/in.bnd\""});
+  test::printed("(frame2-ui::show-file-browser :direction :input)");
+  EXPECT_EQ(test::printed("(frame2-ui::hide-file-browser)"), "T");
+  EXPECT_EQ(test::printed("(modeler:file-browser)"), "NIL");
+  EXPECT_NE(
+      test::printed("(frame2-ui::show-file-browser :direction :sideways)").find("SHOW-FILE-BROWSER: the direction"),
+      std::string::npos);
 }
 
 TEST_F(CommandAids, ValuesSentToThePanelAreKeptPerVariable) {
-  EXPECT_EQ(eval("(ui::send-to-gui :var-symbol 'pers::ext-rigid_cable-dialog-title :var-value \"Flat\")"), "\"Flat\"");
-  eval("(ui::send-to-gui :var-symbol :dynamic-variables-visibility :var-value '(:comp_distance t))");
-  eval("(ui::send-to-gui :var-symbol 'pers::ext-rigid_cable-dialog-title :var-value \"Round\")");
-  EXPECT_EQ(eval("(ui::receive-from-dialog 'pers::ext-rigid_cable-dialog-title 'cl-user::rigid_cable)"), "\"Round\"");
-  EXPECT_EQ(eval("(ui::receive-from-dialog :dynamic-variables-visibility)"), "(:COMP_DISTANCE T)");
-  EXPECT_EQ(eval("(ui::receive-from-dialog 'cl-user::never-sent)"), "NIL");
+  EXPECT_EQ(test::printed("(ui::send-to-gui :var-symbol 'pers::ext-rigid_cable-dialog-title :var-value \"Flat\")"),
+            "\"Flat\"");
+  test::printed("(ui::send-to-gui :var-symbol :dynamic-variables-visibility :var-value '(:comp_distance t))");
+  test::printed("(ui::send-to-gui :var-symbol 'pers::ext-rigid_cable-dialog-title :var-value \"Round\")");
+  EXPECT_EQ(test::printed("(ui::receive-from-dialog 'pers::ext-rigid_cable-dialog-title 'cl-user::rigid_cable)"),
+            "\"Round\"");
+  EXPECT_EQ(test::printed("(ui::receive-from-dialog :dynamic-variables-visibility)"), "(:COMP_DISTANCE T)");
+  EXPECT_EQ(test::printed("(ui::receive-from-dialog 'cl-user::never-sent)"), "NIL");
   EXPECT_EQ(host::gui_values().all().count("PERS::EXT-RIGID_CABLE-DIALOG-TITLE"), 1u);
-  EXPECT_NE(eval("(ui::send-to-gui :var-symbol \"title\" :var-value 1)").find("SEND-TO-GUI: the variable"),
+  EXPECT_NE(test::printed("(ui::send-to-gui :var-symbol \"title\" :var-value 1)").find("SEND-TO-GUI: the variable"),
             std::string::npos);
 }
 

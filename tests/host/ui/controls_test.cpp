@@ -6,20 +6,9 @@
 
 #include "host/dialogs/input_buffer.h"
 #include "host/ui/message_log.h"
+#include "tests/support/lisp_eval.h"
 
 namespace {
-
-// Evaluates Lisp source; the printed value, or "ERROR: text".
-std::string eval(const std::string& source) {
-  lisp::Result r = lisp::eval_string(source, false);
-  return r.ok ? lisp::prin1(r.value()) : "ERROR: " + r.error;
-}
-
-std::vector<std::string> buffer_tokens() {
-  std::vector<std::string> out;
-  while (auto t = host::input_buffer().take()) out.push_back(*t);
-  return out;
-}
 
 // The components panel: buttons on one line, a framed area on the next.
 const char* kCompsPanel = R"LISP(
@@ -49,13 +38,14 @@ class Controls : public ::testing::Test {
     host::controls().clear();
     host::input_buffer().clear();
     host::message_log().clear();
-    ASSERT_NE(eval("(defvar cl-user::*edit-pressed* nil)").rfind("ERROR", 0), 0u);
-    ASSERT_EQ(eval(kCompsPanel).rfind("ERROR", 0), std::string::npos) << eval(kCompsPanel);
+    ASSERT_NE(test::printed("(defvar cl-user::*edit-pressed* nil)").rfind("ERROR", 0), 0u);
+    ASSERT_EQ(test::printed(kCompsPanel).rfind("ERROR", 0), std::string::npos) << test::printed(kCompsPanel);
   }
 };
 
 TEST_F(Controls, PanelListedAsAPersonSeesIt) {
-  EXPECT_EQ(eval("(oli::host-show-dialog-shell \"KRO-COMPS-DS\" :position '(\"RIGID_CABLE-DS\" :lefttop))"), "T");
+  EXPECT_EQ(test::printed("(oli::host-show-dialog-shell \"KRO-COMPS-DS\" :position '(\"RIGID_CABLE-DS\" :lefttop))"),
+            "T");
   using V = std::vector<std::string>;
   EXPECT_EQ(host::controls().describe("KRO-COMPS"),
             (V{"Shell KRO-COMPS: Cable Comps (shown)", "  Area KRO-COMPS-AA", "    Grid area KRO-COMPS-1-GA",
@@ -63,93 +53,96 @@ TEST_F(Controls, PanelListedAsAPersonSeesIt) {
                "      Button KRO-COMPS-13-PB: Delete (disabled)", "    --", "    Grid area KRO-COMPS-2-GA: Comps",
                "      Toggle KRO-COMPS-21-TB: Marks [off]", "      Text KRO-COMPS-22-TX [0,0,0]"}));
   // The same listing reaches scripts, line by line.
-  EXPECT_EQ(eval("(length (modeler:panel \"KRO-COMPS-DS\"))"), "10");
-  EXPECT_EQ(eval("(modeler:panels)"), "(\"KRO-COMPS\")");
+  EXPECT_EQ(test::printed("(length (modeler:panel \"KRO-COMPS-DS\"))"), "10");
+  EXPECT_EQ(test::printed("(modeler:panels)"), "(\"KRO-COMPS\")");
 }
 
 TEST_F(Controls, ShellsShowHidePinAndVisibility) {
-  EXPECT_EQ(eval("(oli::host-control-visible-p \"KRO-COMPS-DS\")"), "NIL");
-  EXPECT_EQ(eval("(oli::host-show-dialog-shell \"KRO-COMPS\")"), "T");
-  EXPECT_EQ(eval("(list (oli::host-control-visible-p \"KRO-COMPS-DS\") "
-                 "(oli::host-control-visible-p \"KRO-COMPS-11-PB\"))"),
+  EXPECT_EQ(test::printed("(oli::host-control-visible-p \"KRO-COMPS-DS\")"), "NIL");
+  EXPECT_EQ(test::printed("(oli::host-show-dialog-shell \"KRO-COMPS\")"), "T");
+  EXPECT_EQ(test::printed("(list (oli::host-control-visible-p \"KRO-COMPS-DS\") "
+                          "(oli::host-control-visible-p \"KRO-COMPS-11-PB\"))"),
             "(T T)");
   // A control hidden by its caller, or inside a hidden shell, is not visible.
-  EXPECT_EQ(eval("(progn (oli::host-hide-control \"KRO-COMPS-1-GA\") "
-                 "(oli::host-control-visible-p \"KRO-COMPS-11-PB\"))"),
+  EXPECT_EQ(test::printed("(progn (oli::host-hide-control \"KRO-COMPS-1-GA\") "
+                          "(oli::host-control-visible-p \"KRO-COMPS-11-PB\"))"),
             "NIL");
-  eval("(oli::host-show-control \"KRO-COMPS-1-GA\")");
+  test::printed("(oli::host-show-control \"KRO-COMPS-1-GA\")");
   // A pinned shell stays open unless the caller ignores the pin.
-  eval("(modeler:pin \"KRO-COMPS\")");
-  EXPECT_EQ(eval("(oli::host-hide-dialog-shell \"KRO-COMPS\")"), "NIL");
-  EXPECT_EQ(eval("(oli::host-control-visible-p \"KRO-COMPS-DS\")"), "T");
-  EXPECT_EQ(eval("(oli::host-hide-dialog-shell \"KRO-COMPS\" :ignorepin t)"), "T");
-  EXPECT_EQ(eval("(oli::host-control-visible-p \"KRO-COMPS-DS\")"), "NIL");
+  test::printed("(modeler:pin \"KRO-COMPS\")");
+  EXPECT_EQ(test::printed("(oli::host-hide-dialog-shell \"KRO-COMPS\")"), "NIL");
+  EXPECT_EQ(test::printed("(oli::host-control-visible-p \"KRO-COMPS-DS\")"), "T");
+  EXPECT_EQ(test::printed("(oli::host-hide-dialog-shell \"KRO-COMPS\" :ignorepin t)"), "T");
+  EXPECT_EQ(test::printed("(oli::host-control-visible-p \"KRO-COMPS-DS\")"), "NIL");
   // Unknown names: the existence tests answer NIL, the rest complain.
-  EXPECT_EQ(eval("(list (oli::host-control-visible-p \"NO-SUCH-DS\") (oli::host-hide-dialog-shell \"NO-SUCH\"))"),
-            "(NIL NIL)");
-  EXPECT_NE(eval("(oli::host-show-dialog-shell \"NO-SUCH\")").find("HOST-SHOW-DIALOG-SHELL"), std::string::npos);
+  EXPECT_EQ(
+      test::printed("(list (oli::host-control-visible-p \"NO-SUCH-DS\") (oli::host-hide-dialog-shell \"NO-SUCH\"))"),
+      "(NIL NIL)");
+  EXPECT_NE(test::printed("(oli::host-show-dialog-shell \"NO-SUCH\")").find("HOST-SHOW-DIALOG-SHELL"),
+            std::string::npos);
   // The shell's title is set through its widget name.
-  eval("(oli::host-set-control-title \"KRO-COMPS-DS\" :title \"Flat Comps\")");
+  test::printed("(oli::host-set-control-title \"KRO-COMPS-DS\" :title \"Flat Comps\")");
   EXPECT_EQ(host::controls().find("KRO-COMPS")->title, "Flat Comps");
 }
 
 TEST_F(Controls, RecreatingAShellKeepsItShownAndDropsItsOldControls) {
-  eval("(oli::host-show-dialog-shell \"KRO-COMPS-DS\")");
-  eval("(oli::host-create-dialog-shell \"KRO-COMPS\" :title \"Cable Comps\")");
+  test::printed("(oli::host-show-dialog-shell \"KRO-COMPS-DS\")");
+  test::printed("(oli::host-create-dialog-shell \"KRO-COMPS\" :title \"Cable Comps\")");
   EXPECT_EQ(host::controls().describe("KRO-COMPS"),
             (std::vector<std::string>{"Shell KRO-COMPS: Cable Comps (shown)", "  Area KRO-COMPS-AA"}));
   EXPECT_EQ(host::controls().find("KRO-COMPS-11-PB"), nullptr);
 }
 
 TEST_F(Controls, PressingRunsEachKindOfAction) {
-  eval("(oli::host-show-dialog-shell \"KRO-COMPS-DS\")");
+  test::printed("(oli::host-show-dialog-shell \"KRO-COMPS-DS\")");
   // A string is typed into the input buffer; a form is evaluated.
-  eval("(modeler:press \"KRO-COMPS-11-PB\")");
-  EXPECT_EQ(buffer_tokens(), (std::vector<std::string>{":comp_edit", "'(:action :add :row nil)"}));
-  eval("(modeler:press \"KRO-COMPS-12-PB\")");
-  EXPECT_EQ(eval("cl-user::*edit-pressed*"), "T");
+  test::printed("(modeler:press \"KRO-COMPS-11-PB\")");
+  EXPECT_EQ(test::input_tokens(), (std::vector<std::string>{":comp_edit", "'(:action :add :row nil)"}));
+  test::printed("(modeler:press \"KRO-COMPS-12-PB\")");
+  EXPECT_EQ(test::printed("cl-user::*edit-pressed*"), "T");
   // A toggle switches and runs its push, then its release action.
-  eval("(modeler:press \"KRO-COMPS-21-TB\")");
-  EXPECT_EQ(eval("(oli::host-togglebutton-set-p \"KRO-COMPS-21-TB\")"), "T");
-  eval("(modeler:press \"KRO-COMPS-21-TB\")");
-  EXPECT_EQ(buffer_tokens(), (std::vector<std::string>{":marks", ":on", ":marks", ":off"}));
+  test::printed("(modeler:press \"KRO-COMPS-21-TB\")");
+  EXPECT_EQ(test::printed("(oli::host-togglebutton-set-p \"KRO-COMPS-21-TB\")"), "T");
+  test::printed("(modeler:press \"KRO-COMPS-21-TB\")");
+  EXPECT_EQ(test::input_tokens(), (std::vector<std::string>{":marks", ":on", ":marks", ":off"}));
   // Set and reset by the program: with :callaction nil nothing runs.
-  eval("(oli::host-set-togglebutton \"KRO-COMPS-21-TB\" :callaction nil)");
+  test::printed("(oli::host-set-togglebutton \"KRO-COMPS-21-TB\" :callaction nil)");
   EXPECT_TRUE(host::input_buffer().empty());
-  eval("(oli::host-reset-togglebutton \"KRO-COMPS-21-TB\")");
-  EXPECT_EQ(eval("(oli::host-togglebutton-set-p \"KRO-COMPS-21-TB\")"), "NIL");
-  EXPECT_EQ(buffer_tokens(), (std::vector<std::string>{":marks", ":off"}));
+  test::printed("(oli::host-reset-togglebutton \"KRO-COMPS-21-TB\")");
+  EXPECT_EQ(test::printed("(oli::host-togglebutton-set-p \"KRO-COMPS-21-TB\")"), "NIL");
+  EXPECT_EQ(test::input_tokens(), (std::vector<std::string>{":marks", ":off"}));
   // Typing into the text and pressing Enter runs its enter action.
-  eval("(modeler:enter-text \"KRO-COMPS-22-TX\" \"1,2,3\")");
-  EXPECT_EQ(eval("(oli::host-get-text-control-value \"KRO-COMPS-22-TX\")"), "\"1,2,3\"");
+  test::printed("(modeler:enter-text \"KRO-COMPS-22-TX\" \"1,2,3\")");
+  EXPECT_EQ(test::printed("(oli::host-get-text-control-value \"KRO-COMPS-22-TX\")"), "\"1,2,3\"");
   EXPECT_EQ(host::controls().find("KRO-COMPS-13-PB")->title, "1,2,3");
   // A disabled button cannot be pressed; enabled again it runs its (empty) action.
-  EXPECT_NE(eval("(modeler:press \"KRO-COMPS-13-PB\")").find("disabled"), std::string::npos);
-  eval("(oli::host-enable-control \"KRO-COMPS-13-PB\")");
-  EXPECT_EQ(eval("(modeler:press \"KRO-COMPS-13-PB\")"), "NIL");
+  EXPECT_NE(test::printed("(modeler:press \"KRO-COMPS-13-PB\")").find("disabled"), std::string::npos);
+  test::printed("(oli::host-enable-control \"KRO-COMPS-13-PB\")");
+  EXPECT_EQ(test::printed("(modeler:press \"KRO-COMPS-13-PB\")"), "NIL");
   // The actions can be replaced after creation.
-  eval("(oli::host-set-control-action \"KRO-COMPS-13-PB\" :pushaction \":comp_edit '(:action :delete :row :all)\")");
-  eval("(modeler:press \"KRO-COMPS-13-PB\")");
-  EXPECT_EQ(buffer_tokens(), (std::vector<std::string>{":comp_edit", "'(:action :delete :row :all)"}));
+  test::printed(
+      "(oli::host-set-control-action \"KRO-COMPS-13-PB\" :pushaction \":comp_edit '(:action :delete :row :all)\")");
+  test::printed("(modeler:press \"KRO-COMPS-13-PB\")");
+  EXPECT_EQ(test::input_tokens(), (std::vector<std::string>{":comp_edit", "'(:action :delete :row :all)"}));
   // Shell buttons run the shell's actions.
-  eval("(modeler:press-shell-button \"KRO-COMPS\" :cancel)");
+  test::printed("(modeler:press-shell-button \"KRO-COMPS\" :cancel)");
   EXPECT_FALSE(host::controls().visible("KRO-COMPS-DS"));
 }
 
 TEST_F(Controls, AFailingActionShowsItsErrorAndKeepsTheHostRunning) {
-  eval("(oli::host-show-dialog-shell \"KRO-COMPS-DS\")");
-  eval("(oli::host-set-control-action \"KRO-COMPS-12-PB\" :pushaction '(error \"Edit broke\"))");
-  EXPECT_EQ(eval("(modeler:press \"KRO-COMPS-12-PB\")"), "NIL");
+  test::printed("(oli::host-show-dialog-shell \"KRO-COMPS-DS\")");
+  test::printed("(oli::host-set-control-action \"KRO-COMPS-12-PB\" :pushaction '(error \"Edit broke\"))");
+  EXPECT_EQ(test::printed("(modeler:press \"KRO-COMPS-12-PB\")"), "NIL");
   ASSERT_EQ(host::message_log().texts(host::MessageKind::error).size(), 1u);
   EXPECT_NE(host::message_log().texts(host::MessageKind::error)[0].find("Edit broke"), std::string::npos);
   // A function name that names nothing is reported the same way.
-  eval("(oli::host-set-control-action \"KRO-COMPS-12-PB\" :pushaction 'cl-user::no-such-function)");
-  eval("(modeler:press \"KRO-COMPS-12-PB\")");
+  test::printed("(oli::host-set-control-action \"KRO-COMPS-12-PB\" :pushaction 'cl-user::no-such-function)");
+  test::printed("(modeler:press \"KRO-COMPS-12-PB\")");
   EXPECT_EQ(host::message_log().texts(host::MessageKind::error).size(), 2u);
 }
 
 TEST_F(Controls, RangeSelectionRunsItsActionOnlyWhenAsked) {
-  ASSERT_EQ(eval(R"LISP(
+  ASSERT_EQ(test::printed(R"LISP(
     (progn
       (defvar cl-user::*picked* nil)
       (defun cl-user::pick-shape (uid) (push uid cl-user::*picked*) t)
@@ -160,42 +153,44 @@ TEST_F(Controls, RangeSelectionRunsItsActionOnlyWhenAsked) {
   )LISP"),
             "T");
   // Selected without :callaction: the range shows it, nothing runs.
-  EXPECT_EQ(eval("(oli::host-set-range-control-selected-item \"KRO-SHAPE-RA\" :item \"Flat\")"), "T");
-  EXPECT_EQ(eval("cl-user::*picked*"), "NIL");
+  EXPECT_EQ(test::printed("(oli::host-set-range-control-selected-item \"KRO-SHAPE-RA\" :item \"Flat\")"), "T");
+  EXPECT_EQ(test::printed("cl-user::*picked*"), "NIL");
   // With :callaction t the selection action gets the item's value.
-  EXPECT_EQ(eval("(oli::host-set-range-control-selected-item \"KRO-SHAPE-RA\" :item \"Round\" :callaction t)"), "T");
-  EXPECT_EQ(eval("cl-user::*picked*"), "(\"Round\")");
+  EXPECT_EQ(test::printed("(oli::host-set-range-control-selected-item \"KRO-SHAPE-RA\" :item \"Round\" :callaction t)"),
+            "T");
+  EXPECT_EQ(test::printed("cl-user::*picked*"), "(\"Round\")");
   // An item the range does not offer changes nothing and runs nothing.
-  EXPECT_EQ(eval("(oli::host-set-range-control-selected-item \"KRO-SHAPE-RA\" :item \"Oval\" :callaction t)"), "NIL");
+  EXPECT_EQ(test::printed("(oli::host-set-range-control-selected-item \"KRO-SHAPE-RA\" :item \"Oval\" :callaction t)"),
+            "NIL");
   EXPECT_EQ(host::controls().find("KRO-SHAPE-RA")->selected, 0);
   // New items keep the selection when its value is still offered.
-  eval("(oli::host-set-range-control-items \"KRO-SHAPE-RA\" :range '(\"Flat\" \"Round\"))");
+  test::printed("(oli::host-set-range-control-items \"KRO-SHAPE-RA\" :range '(\"Flat\" \"Round\"))");
   EXPECT_EQ(host::controls().find("KRO-SHAPE-RA")->selected, 1);
-  eval("(oli::host-set-range-control-items \"KRO-SHAPE-RA\" :range '(\"Flat\"))");
+  test::printed("(oli::host-set-range-control-items \"KRO-SHAPE-RA\" :range '(\"Flat\"))");
   EXPECT_EQ(host::controls().find("KRO-SHAPE-RA")->selected, -1);
   // :item nil clears the selection.
-  eval("(oli::host-set-range-control-selected-item \"KRO-SHAPE-RA\" :item \"Flat\")");
-  eval("(oli::host-set-range-control-selected-item \"KRO-SHAPE-RA\" :item nil)");
+  test::printed("(oli::host-set-range-control-selected-item \"KRO-SHAPE-RA\" :item \"Flat\")");
+  test::printed("(oli::host-set-range-control-selected-item \"KRO-SHAPE-RA\" :item nil)");
   EXPECT_EQ(host::controls().find("KRO-SHAPE-RA")->selected, -1);
   // A person picking an item (by its text) runs the action.
-  eval("(oli::host-show-dialog-shell \"KRO-COMPS\")");
-  eval("(modeler:pick \"KRO-SHAPE-RA\" \"Flat\")");
-  EXPECT_EQ(eval("cl-user::*picked*"), "(\"Flat\" \"Round\")");
+  test::printed("(oli::host-show-dialog-shell \"KRO-COMPS\")");
+  test::printed("(modeler:pick \"KRO-SHAPE-RA\" \"Flat\")");
+  EXPECT_EQ(test::printed("cl-user::*picked*"), "(\"Flat\" \"Round\")");
   EXPECT_EQ(host::controls().describe("KRO-SHAPE-RA"), (std::vector<std::string>{"Range KRO-SHAPE-RA [*Flat]"}));
 }
 
 TEST_F(Controls, LabelsShowImagesThatExist) {
-  EXPECT_EQ(eval("(oli::host-create-image \"Flat\" :filename \"/x/bitmaps/flat.bmp\" :foreground \"black\")"),
+  EXPECT_EQ(test::printed("(oli::host-create-image \"Flat\" :filename \"/x/bitmaps/flat.bmp\" :foreground \"black\")"),
             "\"Flat\"");
-  EXPECT_EQ(eval("(oli::host-create-label-control \"KRO-SHAPE-LA\" \"KRO-COMPS-2-GA\" :x 160 :y 0 :width 200 "
-                 ":height 64 :image \"Flat\" :alignment :centre)"),
+  EXPECT_EQ(test::printed("(oli::host-create-label-control \"KRO-SHAPE-LA\" \"KRO-COMPS-2-GA\" :x 160 :y 0 :width 200 "
+                          ":height 64 :image \"Flat\" :alignment :centre)"),
             "\"KRO-SHAPE-LA\"");
   EXPECT_EQ(host::controls().describe("KRO-SHAPE-LA"), (std::vector<std::string>{"Label KRO-SHAPE-LA [image Flat]"}));
   EXPECT_EQ(host::controls().find_image("flat")->filename, "/x/bitmaps/flat.bmp");
   // Created again under its name, the label keeps its place in the area.
-  eval("(oli::host-create-label-control \"KRO-SHAPE-LA\" \"KRO-COMPS-2-GA\" :x 160 :y 0 :image \"Flat\")");
+  test::printed("(oli::host-create-label-control \"KRO-SHAPE-LA\" \"KRO-COMPS-2-GA\" :x 160 :y 0 :image \"Flat\")");
   EXPECT_EQ(host::controls().find("KRO-COMPS-2-GA")->children.size(), 3u);
-  EXPECT_NE(eval("(oli::host-create-label-control \"L\" \"KRO-COMPS-2-GA\" :image \"Oval\")").find("no image"),
+  EXPECT_NE(test::printed("(oli::host-create-label-control \"L\" \"KRO-COMPS-2-GA\" :image \"Oval\")").find("no image"),
             std::string::npos);
 }
 
@@ -224,7 +219,7 @@ TEST_F(Controls, BadInputNamesTheCall) {
            Case{"(oli::host-set-togglebutton \"NO-SUCH-TB\")", "HOST-SET-TOGGLEBUTTON: no toggle button"},
            Case{"(oli::host-set-range-control-items \"KRO-COMPS-11-PB\" :range '(1))", "is no range control"},
        }) {
-    std::string got = eval(c.form);
+    std::string got = test::printed(c.form);
     EXPECT_EQ(got.rfind("ERROR", 0), 0u) << c.form << " -> " << got;
     EXPECT_NE(got.find(c.expected), std::string::npos) << c.form << " -> " << got;
   }

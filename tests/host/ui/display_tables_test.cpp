@@ -8,19 +8,9 @@
 #include "host/dialogs/input_buffer.h"
 #include "host/ui/controls.h"
 #include "host/ui/message_log.h"
+#include "tests/support/lisp_eval.h"
 
 namespace {
-
-std::string eval(const std::string& source) {
-  lisp::Result r = lisp::eval_string(source, false);
-  return r.ok ? lisp::prin1(r.value()) : "ERROR: " + r.error;
-}
-
-std::vector<std::string> buffer_tokens() {
-  std::vector<std::string> out;
-  while (auto t = host::input_buffer().take()) out.push_back(*t);
-  return out;
-}
 
 // A connector catalog as a customization file registers one, with its window.
 const char* kConnectorCatalog = R"LISP(
@@ -44,7 +34,7 @@ class DisplayTables : public ::testing::Test {
     host::controls().clear();
     host::input_buffer().clear();
     host::message_log().clear();
-    std::string r = eval(kConnectorCatalog);
+    std::string r = test::printed(kConnectorCatalog);
     ASSERT_EQ(r, "\"Flat-connectors\"");
   }
   static std::vector<std::vector<std::string>> rows(const char* table) { return host::row_texts(table); }
@@ -54,39 +44,39 @@ class DisplayTables : public ::testing::Test {
 TEST_F(DisplayTables, CatalogWindowFilteredSortedAndApplied) {
   // Shown as the connector input tool shows it: highest preference first,
   // only the rows of the current size.
-  EXPECT_EQ(eval("(oli::host-sort-display-table \"Flat-connectors\" :column :pref :reverse t)"), "T");
-  eval("(oli::host-reset-display-table-filter \"Flat-connectors\" :column t)");
-  eval("(oli::host-filter-display-table \"Flat-connectors\" :column :cable_dia :test1 :equal :value1 5.5)");
-  EXPECT_EQ(eval("(oli::host-show-display-table \"Flat-connectors\" :position '(\"RIGID_CABLE-OPT-MENU-DS\" "
-                 ":leftcenter))"),
+  EXPECT_EQ(test::printed("(oli::host-sort-display-table \"Flat-connectors\" :column :pref :reverse t)"), "T");
+  test::printed("(oli::host-reset-display-table-filter \"Flat-connectors\" :column t)");
+  test::printed("(oli::host-filter-display-table \"Flat-connectors\" :column :cable_dia :test1 :equal :value1 5.5)");
+  EXPECT_EQ(test::printed("(oli::host-show-display-table \"Flat-connectors\" :position '(\"RIGID_CABLE-OPT-MENU-DS\" "
+                          ":leftcenter))"),
             "T");
   EXPECT_EQ(rows("Flat-connectors"), (Rows{{"C-2", "Plug small, gold", "5.5", "3"},
                                            {"C-4", "Socket small", "5.5", "2"},
                                            {"C-1", "Plug small", "5.5", "1"}}));
   // Nothing selected: applying does nothing and the window stays.
-  EXPECT_EQ(eval("(oli::host-get-display-table-selection \"Flat-connectors\")"), "NIL");
+  EXPECT_EQ(test::printed("(oli::host-get-display-table-selection \"Flat-connectors\")"), "NIL");
   EXPECT_TRUE(host::apply_selection("Flat-connectors").ok);
   EXPECT_TRUE(host::input_buffer().empty());
   EXPECT_TRUE(host::controls().visible("Flat-connectors"));
   // A person picks the second shown row and applies it: the part number goes
   // to the running dialog as a string, and the window closes.
-  eval("(modeler:click-rows \"Flat-connectors\" 3)");
-  EXPECT_EQ(eval("(oli::host-get-display-table-selection \"Flat-connectors\")"),
+  test::printed("(modeler:click-rows \"Flat-connectors\" 3)");
+  EXPECT_EQ(test::printed("(oli::host-get-display-table-selection \"Flat-connectors\")"),
             "(3 (:PART_NUM \"C-4\" :PART_DESC \"Socket small\" :CABLE_DIA 5.5 :PREF 2 :TIP_DIST 1.0))");
-  eval("(modeler:apply-table \"Flat-connectors\")");
-  EXPECT_EQ(buffer_tokens(), std::vector<std::string>{"\"C-4\""});
+  test::printed("(modeler:apply-table \"Flat-connectors\")");
+  EXPECT_EQ(test::input_tokens(), std::vector<std::string>{"\"C-4\""});
   EXPECT_FALSE(host::controls().visible("Flat-connectors"));
   // After a size change the filter on the column is set anew: it replaces the
   // earlier one instead of hiding every row.
-  eval("(oli::host-filter-display-table \"Flat-connectors\" :column :cable_dia :test1 :equal :value1 7)");
+  test::printed("(oli::host-filter-display-table \"Flat-connectors\" :column :cable_dia :test1 :equal :value1 7)");
   EXPECT_EQ(rows("Flat-connectors"), (Rows{{"C-3", "Plug large", "7", "2"}}));
   // The selected row is filtered away now: it is not reported.
-  EXPECT_EQ(eval("(oli::host-get-display-table-selection \"Flat-connectors\")"), "NIL");
+  EXPECT_EQ(test::printed("(oli::host-get-display-table-selection \"Flat-connectors\")"), "NIL");
   // Clearing the filters shows every row again, still sorted.
-  eval("(oli::host-reset-display-table-filter \"Flat-connectors\" :column t)");
+  test::printed("(oli::host-reset-display-table-filter \"Flat-connectors\" :column t)");
   EXPECT_EQ(rows("Flat-connectors").size(), 4u);
   EXPECT_EQ(rows("Flat-connectors")[0][0], "C-2");
-  EXPECT_EQ(eval("(oli::host-get-display-table-logical-table \"Flat-connectors\")"), "\"Flat-connectors\"");
+  EXPECT_EQ(test::printed("(oli::host-get-display-table-logical-table \"Flat-connectors\")"), "\"Flat-connectors\"");
 }
 
 TEST_F(DisplayTables, FilterTests) {
@@ -108,10 +98,10 @@ TEST_F(DisplayTables, FilterTests) {
            Case{":cable_dia", ":equal", "\"7\"", {"C-3"}},
            Case{":cable_dia", ":equal", "5.5000000001", {"C-1", "C-2", "C-4"}},
        }) {
-    eval("(oli::host-reset-display-table-filter \"Flat-connectors\")");
+    test::printed("(oli::host-reset-display-table-filter \"Flat-connectors\")");
     std::string form = std::string("(oli::host-filter-display-table \"Flat-connectors\" :column ") + c.column +
                        " :test1 " + c.test + " :value1 " + c.value + ")";
-    ASSERT_EQ(eval(form), "T") << form;
+    ASSERT_EQ(test::printed(form), "T") << form;
     std::vector<std::string> parts;
     for (const auto& row : rows("Flat-connectors")) parts.push_back(row[0]);
     EXPECT_EQ(parts, c.parts) << form;
@@ -119,7 +109,7 @@ TEST_F(DisplayTables, FilterTests) {
 }
 
 TEST_F(DisplayTables, BendWindowHandsOnTokensAndCarriesItsCustomTopForm) {
-  ASSERT_EQ(eval(R"LISP(
+  ASSERT_EQ(test::printed(R"LISP(
     (progn
       (oli::host-create-logical-table "Flat-bend-ltab" :columns '(:bend_rad :cable_dia)
         :keycolumns '(:bend_rad :cable_dia) :types '(:length :number)
@@ -142,27 +132,27 @@ TEST_F(DisplayTables, BendWindowHandsOnTokensAndCarriesItsCustomTopForm) {
                "    20 | 5.5", "    30 | 7", "  Area Flat-bend-dtab-CUSTOM-TOP-FO", "    Grid area Flat-bend-dtab-1GA",
                "      Toggle Flat-bend-dtab-MULTI-BEND-TB: Allow Multiple Bends [off]"}));
   // The toggle in the top form works like any other, set by its name.
-  eval("(oli::host-set-togglebutton \"Flat-bend-dtab-MULTI-BEND-TB\" :callaction nil)");
-  EXPECT_EQ(eval("(oli::host-togglebutton-set-p \"Flat-bend-dtab-MULTI-BEND-TB\")"), "T");
-  eval("(modeler:press \"Flat-bend-dtab-MULTI-BEND-TB\")");
-  EXPECT_EQ(buffer_tokens(), (V{":cable_points", ":disable-multi-rad"}));
+  test::printed("(oli::host-set-togglebutton \"Flat-bend-dtab-MULTI-BEND-TB\" :callaction nil)");
+  EXPECT_EQ(test::printed("(oli::host-togglebutton-set-p \"Flat-bend-dtab-MULTI-BEND-TB\")"), "T");
+  test::printed("(modeler:press \"Flat-bend-dtab-MULTI-BEND-TB\")");
+  EXPECT_EQ(test::input_tokens(), (V{":cable_points", ":disable-multi-rad"}));
   // A double click on a row of a window without its own action applies it:
   // the radius goes as a bare token (in the user's units), the window closes.
-  eval("(oli:host-set-user-units :length :inch)");
-  eval("(modeler:double-click-row \"Flat-bend-dtab\" 1)");
-  eval("(oli:host-set-user-units :length :mm)");
-  EXPECT_EQ(buffer_tokens(), V{"0.7874015748031497"});
+  test::printed("(oli:host-set-user-units :length :inch)");
+  test::printed("(modeler:double-click-row \"Flat-bend-dtab\" 1)");
+  test::printed("(oli:host-set-user-units :length :mm)");
+  EXPECT_EQ(test::input_tokens(), V{"0.7874015748031497"});
   EXPECT_FALSE(host::controls().visible("Flat-bend-dtab"));
   // Destroyed, the window takes its top form with it.
-  EXPECT_EQ(eval("(oli::host-destroy-display-table \"Flat-bend-dtab\")"), "T");
-  EXPECT_EQ(eval("(list (oli::host-display-table-p \"Flat-bend-dtab\") "
-                 "(oli::host-control-visible-p \"Flat-bend-dtab-MULTI-BEND-TB\"))"),
+  EXPECT_EQ(test::printed("(oli::host-destroy-display-table \"Flat-bend-dtab\")"), "T");
+  EXPECT_EQ(test::printed("(list (oli::host-display-table-p \"Flat-bend-dtab\") "
+                          "(oli::host-control-visible-p \"Flat-bend-dtab-MULTI-BEND-TB\"))"),
             "(NIL NIL)");
   EXPECT_EQ(host::controls().find("Flat-bend-dtab-1GA"), nullptr);
 }
 
 TEST_F(DisplayTables, SelectionReadBackWithUnitsModesAndOrder) {
-  ASSERT_EQ(eval(R"LISP(
+  ASSERT_EQ(test::printed(R"LISP(
     (progn
       (oli::host-create-logical-table "Rigid-Cable-Points" :columns '(:num :x_coor :rad)
         :types '(:number :length :length) :contents '((0 25.4d0 nil) (0 50.8d0 10) (0 76.2d0 nil) (0 101.6d0 nil)))
@@ -178,36 +168,36 @@ TEST_F(DisplayTables, SelectionReadBackWithUnitsModesAndOrder) {
       t)
   )LISP"),
             "T");
-  eval("(oli:host-set-user-units :length :inch)");
+  test::printed("(oli:host-set-user-units :length :inch)");
   // Rows selected by the program in any order are reported highest first;
   // :mode :add adds to the selection.
-  eval("(oli::host-set-display-table-selection \"KRO-POINTS-21-DT\" :row 1 :callaction nil)");
-  eval("(oli::host-set-display-table-selection \"KRO-POINTS-21-DT\" :row 3 :callaction nil :mode :add)");
-  eval("(oli::host-set-display-table-selection \"KRO-POINTS-21-DT\" :row 2 :callaction nil :mode :add)");
-  EXPECT_EQ(eval("(oli::host-get-display-table-selection \"KRO-POINTS-21-DT\" :units :internal)"),
+  test::printed("(oli::host-set-display-table-selection \"KRO-POINTS-21-DT\" :row 1 :callaction nil)");
+  test::printed("(oli::host-set-display-table-selection \"KRO-POINTS-21-DT\" :row 3 :callaction nil :mode :add)");
+  test::printed("(oli::host-set-display-table-selection \"KRO-POINTS-21-DT\" :row 2 :callaction nil :mode :add)");
+  EXPECT_EQ(test::printed("(oli::host-get-display-table-selection \"KRO-POINTS-21-DT\" :units :internal)"),
             "((3 2 1) (:NUM 0 :X_COOR 101.6 :RAD NIL))");
-  EXPECT_EQ(eval("(oli::host-get-display-table-selection \"KRO-POINTS-21-DT\" :units :external)"),
+  EXPECT_EQ(test::printed("(oli::host-get-display-table-selection \"KRO-POINTS-21-DT\" :units :external)"),
             "((3 2 1) (:NUM 0 :X_COOR 4.0 :RAD NIL))");
   // The table shows row numbers and three digits; ">" marks the selection.
   EXPECT_EQ(host::describe_table_rows(*host::controls().find("KRO-POINTS-21-DT")),
             (std::vector<std::string>{"  NUM | X_COOR", "  1 | 1.000", "> 2 | 2.000", "> 3 | 3.000", "> 4 | 4.000"}));
   // A selected row that the table no longer holds is not reported.
-  eval("(oli::host-remove-logical-table-row \"Rigid-Cable-Points\" :row 3)");
-  EXPECT_EQ(eval("(car (oli::host-get-display-table-selection \"KRO-POINTS-21-DT\"))"), "(2 1)");
+  test::printed("(oli::host-remove-logical-table-row \"Rigid-Cable-Points\" :row 3)");
+  EXPECT_EQ(test::printed("(car (oli::host-get-display-table-selection \"KRO-POINTS-21-DT\"))"), "(2 1)");
   // Reset: nothing selected.
-  eval("(oli::host-reset-display-table-selection \"KRO-POINTS-21-DT\" :row t)");
-  EXPECT_EQ(eval("(oli::host-get-display-table-selection \"KRO-POINTS-21-DT\")"), "NIL");
+  test::printed("(oli::host-reset-display-table-selection \"KRO-POINTS-21-DT\" :row t)");
+  EXPECT_EQ(test::printed("(oli::host-get-display-table-selection \"KRO-POINTS-21-DT\")"), "NIL");
   // A row found by its values, in user or in internal units.
-  EXPECT_EQ(eval("(oli::host-set-display-table-selection \"KRO-POINTS-21-DT\" :plist '(:x_coor 2.0))"), "T");
-  EXPECT_EQ(eval("(caar (oli::host-get-display-table-selection \"KRO-POINTS-21-DT\"))"), "1");
-  EXPECT_EQ(eval("(oli::host-set-display-table-selection \"KRO-POINTS-21-DT\" :plist '(:x_coor 76.2))"), "T");
-  EXPECT_EQ(eval("(caar (oli::host-get-display-table-selection \"KRO-POINTS-21-DT\"))"), "2");
-  EXPECT_EQ(eval("(oli::host-set-display-table-selection \"KRO-POINTS-21-DT\" :plist '(:x_coor 9.0))"), "NIL");
-  eval("(oli:host-set-user-units :length :mm)");
+  EXPECT_EQ(test::printed("(oli::host-set-display-table-selection \"KRO-POINTS-21-DT\" :plist '(:x_coor 2.0))"), "T");
+  EXPECT_EQ(test::printed("(caar (oli::host-get-display-table-selection \"KRO-POINTS-21-DT\"))"), "1");
+  EXPECT_EQ(test::printed("(oli::host-set-display-table-selection \"KRO-POINTS-21-DT\" :plist '(:x_coor 76.2))"), "T");
+  EXPECT_EQ(test::printed("(caar (oli::host-get-display-table-selection \"KRO-POINTS-21-DT\"))"), "2");
+  EXPECT_EQ(test::printed("(oli::host-set-display-table-selection \"KRO-POINTS-21-DT\" :plist '(:x_coor 9.0))"), "NIL");
+  test::printed("(oli:host-set-user-units :length :mm)");
 }
 
 TEST_F(DisplayTables, CellEditingChecksWritesAndReports) {
-  ASSERT_EQ(eval(R"LISP(
+  ASSERT_EQ(test::printed(R"LISP(
     (progn
       (defvar cl-user::*edits* nil)
       (oli::host-create-logical-table "Pts" :columns '(:num :x_coor) :contents '((0 1.0) (0 2.0)))
@@ -219,20 +209,20 @@ TEST_F(DisplayTables, CellEditingChecksWritesAndReports) {
       (oli::host-show-display-table "Pts-DT"))
   )LISP"),
             "T");
-  eval("(modeler:edit-cell \"Pts-DT\" 1 :x_coor 7.5)");
-  EXPECT_EQ(eval("(oli::host-read-logical-table-row \"Pts\" :row 1)"), "(:NUM 0 :X_COOR 7.5)");
-  EXPECT_EQ(eval("cl-user::*edits*"), "((1 7.5))");
-  EXPECT_EQ(eval("(oli::host-get-display-table-selection \"Pts-DT\")"), "(1 :X_COOR)");
+  test::printed("(modeler:edit-cell \"Pts-DT\" 1 :x_coor 7.5)");
+  EXPECT_EQ(test::printed("(oli::host-read-logical-table-row \"Pts\" :row 1)"), "(:NUM 0 :X_COOR 7.5)");
+  EXPECT_EQ(test::printed("cl-user::*edits*"), "((1 7.5))");
+  EXPECT_EQ(test::printed("(oli::host-get-display-table-selection \"Pts-DT\")"), "(1 :X_COOR)");
   // The check refuses the "#" column: the cell stays, nothing is reported.
-  eval("(modeler:edit-cell \"Pts-DT\" 0 :num 9)");
-  EXPECT_EQ(eval("(oli::host-read-logical-table-row \"Pts\" :row 0)"), "(:NUM 0 :X_COOR 1.0)");
-  EXPECT_EQ(eval("(length cl-user::*edits*)"), "1");
+  test::printed("(modeler:edit-cell \"Pts-DT\" 0 :num 9)");
+  EXPECT_EQ(test::printed("(oli::host-read-logical-table-row \"Pts\" :row 0)"), "(:NUM 0 :X_COOR 1.0)");
+  EXPECT_EQ(test::printed("(length cl-user::*edits*)"), "1");
 }
 
 // The shape selection panel as the load sequence and the shape choice build
 // it: a range of shapes, the shape's picture and its size table.
 TEST_F(DisplayTables, ShapePanelWithRangeLabelAndSizeTable) {
-  ASSERT_EQ(eval(R"LISP(
+  ASSERT_EQ(test::printed(R"LISP(
     (progn
       (defvar cl-user::*shape* nil)
       (defun cl-user::set-shape (uid)
@@ -268,11 +258,11 @@ TEST_F(DisplayTables, ShapePanelWithRangeLabelAndSizeTable) {
       (oli::host-show-dialog-shell "KRO-SHAPE-DS"))
   )LISP"),
             "T");
-  eval("(defvar cl-user::*size* nil)");
+  test::printed("(defvar cl-user::*size* nil)");
   // A person picks the flat shape, then a size, and presses OK.
-  eval("(modeler:pick \"KRO-SHAPE-RA\" \"Flat cable\")");
-  EXPECT_EQ(eval("cl-user::*shape*"), "\"Flat\"");
-  eval("(modeler:click-rows \"KRO-SHAPE-DT\" 0)");
+  test::printed("(modeler:pick \"KRO-SHAPE-RA\" \"Flat cable\")");
+  EXPECT_EQ(test::printed("cl-user::*shape*"), "\"Flat\"");
+  test::printed("(modeler:click-rows \"KRO-SHAPE-DT\" 0)");
   using V = std::vector<std::string>;
   EXPECT_EQ(
       host::controls().describe("KRO-SHAPE"),
@@ -280,36 +270,37 @@ TEST_F(DisplayTables, ShapePanelWithRangeLabelAndSizeTable) {
          "    Grid area KRO-SHAPE-TOPBUTTON-GA: Cable type:", "      Range KRO-SHAPE-RA [Round cable | *Flat cable]",
          "      Label KRO-SHAPE-LA [image Flat]", "    --", "    Grid area KRO-SHAPE-DTT-GA",
          "      Table KRO-SHAPE-DT", "          WIDTH | HEIGHT", "        > 5.5 | 7", "          8 | 10"}));
-  eval("(modeler:press-shell-button \"KRO-SHAPE\" :ok)");
-  EXPECT_EQ(eval("cl-user::*size*"), "(:WIDTH 5.5 :HEIGHT 7 :MIN_STR_DIST 1)");
+  test::printed("(modeler:press-shell-button \"KRO-SHAPE\" :ok)");
+  EXPECT_EQ(test::printed("cl-user::*size*"), "(:WIDTH 5.5 :HEIGHT 7 :MIN_STR_DIST 1)");
   EXPECT_FALSE(host::controls().visible("KRO-SHAPE-DS"));
   // Picking the other shape re-creates the table and label in their places.
-  eval("(oli::host-show-dialog-shell \"KRO-SHAPE-DS\")");
-  eval("(modeler:pick \"KRO-SHAPE-RA\" \"Round\")");
+  test::printed("(oli::host-show-dialog-shell \"KRO-SHAPE-DS\")");
+  test::printed("(modeler:pick \"KRO-SHAPE-RA\" \"Round\")");
   EXPECT_EQ(host::controls().describe("KRO-SHAPE-DTT-GA"),
             (V{"Grid area KRO-SHAPE-DTT-GA", "  Table KRO-SHAPE-DT", "      CABLE_DIA", "      4", "      6"}));
   // A double click runs the table's own action with the row selected.
-  eval("(modeler:double-click-row \"KRO-SHAPE-DT\" 1)");
-  EXPECT_EQ(eval("cl-user::*size*"), "(:CABLE_DIA 6 :MIN_STR_DIST 3)");
+  test::printed("(modeler:double-click-row \"KRO-SHAPE-DT\" 1)");
+  EXPECT_EQ(test::printed("cl-user::*size*"), "(:CABLE_DIA 6 :MIN_STR_DIST 3)");
   // Apply with the size given to the dialog as input, when asked for :default.
-  eval("(oli::host-set-control-action \"KRO-SHAPE-DT\" :applyaction :default)");
-  eval("(oli::host-show-dialog-shell \"KRO-SHAPE-DS\")");
-  eval("(modeler:apply-table \"KRO-SHAPE-DT\")");
-  EXPECT_EQ(buffer_tokens(), V{"6"});
+  test::printed("(oli::host-set-control-action \"KRO-SHAPE-DT\" :applyaction :default)");
+  test::printed("(oli::host-show-dialog-shell \"KRO-SHAPE-DS\")");
+  test::printed("(modeler:apply-table \"KRO-SHAPE-DT\")");
+  EXPECT_EQ(test::input_tokens(), V{"6"});
 }
 
 TEST_F(DisplayTables, SelectionActionsRunUnlessAskedNotTo) {
-  eval("(defvar cl-user::*selections* 0)");
+  test::printed("(defvar cl-user::*selections* 0)");
   // A person clicks only in a table on the screen.
-  EXPECT_NE(eval("(modeler:click-rows \"Flat-connectors\" '(0))").find("not shown"), std::string::npos);
-  eval("(oli::host-show-display-table \"Flat-connectors\")");
-  eval("(oli::host-set-control-action \"Flat-connectors\" :selectionaction '(incf cl-user::*selections*))");
-  eval("(oli::host-set-display-table-selection \"Flat-connectors\" :row 1)");
-  eval("(oli::host-set-display-table-selection \"Flat-connectors\" :row 2 :callaction nil)");
-  eval("(modeler:click-rows \"Flat-connectors\" '(0))");
-  EXPECT_EQ(eval("cl-user::*selections*"), "2");
+  EXPECT_NE(test::printed("(modeler:click-rows \"Flat-connectors\" '(0))").find("not shown"), std::string::npos);
+  test::printed("(oli::host-show-display-table \"Flat-connectors\")");
+  test::printed("(oli::host-set-control-action \"Flat-connectors\" :selectionaction '(incf cl-user::*selections*))");
+  test::printed("(oli::host-set-display-table-selection \"Flat-connectors\" :row 1)");
+  test::printed("(oli::host-set-display-table-selection \"Flat-connectors\" :row 2 :callaction nil)");
+  test::printed("(modeler:click-rows \"Flat-connectors\" '(0))");
+  EXPECT_EQ(test::printed("cl-user::*selections*"), "2");
   // One row at a time in a single-row table.
-  EXPECT_NE(eval("(modeler:click-rows \"Flat-connectors\" '(0 1))").find("one row at a time"), std::string::npos);
+  EXPECT_NE(test::printed("(modeler:click-rows \"Flat-connectors\" '(0 1))").find("one row at a time"),
+            std::string::npos);
 }
 
 TEST_F(DisplayTables, BadInputNamesTheCall) {
@@ -343,14 +334,14 @@ TEST_F(DisplayTables, BadInputNamesTheCall) {
            Case{"(oli::host-set-control-action \"Flat-connectors\" :applyaction :apply)",
                 "HOST-SET-CONTROL-ACTION: applyaction must be one of"},
        }) {
-    std::string got = eval(c.form);
+    std::string got = test::printed(c.form);
     EXPECT_EQ(got.rfind("ERROR", 0), 0u) << c.form << " -> " << got;
     EXPECT_NE(got.find(c.expected), std::string::npos) << c.form << " -> " << got;
   }
   EXPECT_EQ(host::controls().find("T"), nullptr);
   // Where callers test for a table, an unknown name answers NIL.
-  EXPECT_EQ(eval("(list (oli::host-display-table-p \"No-such\") (oli::host-hide-display-table \"No-such\" "
-                 ":ignorepin t) (oli::host-destroy-display-table \"No-such\"))"),
+  EXPECT_EQ(test::printed("(list (oli::host-display-table-p \"No-such\") (oli::host-hide-display-table \"No-such\" "
+                          ":ignorepin t) (oli::host-destroy-display-table \"No-such\"))"),
             "(NIL NIL NIL)");
 }
 
