@@ -38,8 +38,9 @@ lisp::Values load_package(const lisp::Args& a) {
   std::vector<lisp::Ref> loaded;
   for (const PartFileItem& item : items) {
     std::string part_name = Model::is_valid_name(item.name) ? item.name : "";
-    std::string instance_name =
-        part_name.empty() ? "" : m.name_used(m.root_path(), part_name) ? m.generate_name(m.root_path(), part_name) : part_name;
+    std::string instance_name = part_name.empty()                       ? ""
+                                : m.name_used(m.root_path(), part_name) ? m.generate_name(m.root_path(), part_name)
+                                                                        : part_name;
     Path p = m.create_part(m.root_path(), instance_name);
     if (!part_name.empty()) m.rename_contents(m.contents_of(p).id, part_name);
     Contents& c = *m.contents(m.contents_of(p).id);

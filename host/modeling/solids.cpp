@@ -69,7 +69,8 @@ FaceArg face_arg(LAOBJ* x, const char* caller) {
   const Contents& c = model().contents_of(r->target.path);
   FaceArg f{r->target.path, c.id, *r->target.entity, solid_of(c), {}};
   if (f.solid) f.face = f.solid->face(f.id);
-  if (f.face.IsNull()) lisp::error("~A: ~S is not a face of a solid (it may no longer exist)", {lisp::string(caller), x});
+  if (f.face.IsNull())
+    lisp::error("~A: ~S is not a face of a solid (it may no longer exist)", {lisp::string(caller), x});
   return f;
 }
 
@@ -167,9 +168,11 @@ void change_solid(const FaceArg& part, const TopoDS_Shape& tool, bool add, const
   check_valid(result.shape(), (std::string("the result of ") + what + " is not a valid solid").c_str());
   if (moved_face) {
     std::vector<EntityId> faces = result.face_ids();
-    bool kept = std::any_of(carried.begin(), carried.end(), [&](const CarriedEntity& c) { return c.to == moved_face->first; });
+    bool kept =
+        std::any_of(carried.begin(), carried.end(), [&](const CarriedEntity& c) { return c.to == moved_face->first; });
     for (std::size_t i = 0; i < faces.size() && !kept; ++i) {
-      bool is_new = std::none_of(carried.begin(), carried.end(), [&](const CarriedEntity& c) { return c.to == faces[i]; });
+      bool is_new =
+          std::none_of(carried.begin(), carried.end(), [&](const CarriedEntity& c) { return c.to == faces[i]; });
       TopoDS_Face f = TopoDS::Face(result.face_map()(static_cast<int>(i) + 1));
       std::optional<gp_Ax1> n = face_normal(f);
       if (!is_new || !n || moved_face->second.Distance(n->Location()) > 10 * kResolution ||
@@ -290,9 +293,10 @@ lisp::Values unite(const lisp::Args& a) {
   std::shared_ptr<SolidBody> blank_solid = solid_of(blank);
   if (!blank_solid) fail(caller, "the blank part " + blank.name + " holds no solid");
   std::vector<Path> tools = tools_arg(o.value("TOOLS"), caller);
-  bool keep = lisp::is_nil(o.value("KEEP_TOOLS")) || lisp::eq(o.value("KEEP_TOOLS"), lisp::keyword("YES")) ||
-              lisp::eq(o.value("KEEP_TOOLS"), lisp::t());
-  if (!o.has("KEEP_TOOLS")) keep = false;
+  LAOBJ* keep_value = o.value("KEEP_TOOLS");
+  bool keep = lisp::eq(keep_value, lisp::keyword("YES")) || lisp::eq(keep_value, lisp::t());
+  if (!keep && !lisp::is_nil(keep_value) && !lisp::eq(keep_value, lisp::keyword("NO")))
+    lisp::error("~A: :keep_tools ~S is neither :yes nor :no", {lisp::string(caller), keep_value});
 
   std::vector<EntityId> taken = blank_solid->face_ids();
   taken.insert(taken.end(), blank_solid->edge_ids().begin(), blank_solid->edge_ids().end());
@@ -437,8 +441,9 @@ void register_solids() {
 
   modeling_command("OLI", "DEFINE_FEATURE", "(&rest options)", [](const lisp::Args& a) -> lisp::Values {
     const char* caller = "DEFINE_FEATURE";
-    Options o(a.rest(), caller,
-              {{"SELECTION", 0}, {"CURRENT_PART", 0}, {"SELECTED_PART", 1}, {"FACE_3D", 0}, {"ALL_3D", 0}, {"NAME", 1}});
+    Options o(
+        a.rest(), caller,
+        {{"SELECTION", 0}, {"CURRENT_PART", 0}, {"SELECTED_PART", 1}, {"FACE_3D", 0}, {"ALL_3D", 0}, {"NAME", 1}});
     if (!lisp::is_string(o.value("NAME"))) bad_argument(caller, "a feature name (a string)", o.value("NAME"));
     std::string name = lisp::to_utf8(o.value("NAME"));
     if (name.empty()) fail(caller, "the feature name is empty");
@@ -453,19 +458,22 @@ void register_solids() {
     c.features[name] = s->face_ids();
     return lisp::string(name);
   });
-  modeling_inquiry("OLI", "HOST-INQ-FEATURE-COMPONENTS", "(&key feature part)", [](const lisp::Args& a) -> lisp::Values {
-    const char* caller = "HOST-INQ-FEATURE-COMPONENTS";
-    if (!lisp::is_string(a["feature"])) bad_argument(caller, "a feature name (a string)", a["feature"]);
-    Path part = part_arg(a["part"], caller);
-    const Contents& c = model().contents_of(part);
-    auto it = c.features.find(lisp::to_utf8(a["feature"]));
-    std::shared_ptr<SolidBody> s = solid_of(c);
-    if (it == c.features.end() || !s) return lisp::nil();
-    std::vector<lisp::Ref> faces;
-    for (EntityId id : it->second)
-      if (!s->face(id).IsNull()) faces.emplace_back(make_sel_item(part, EntityRef{c.id, id}, SelType::face_3d));
-    return lisp::list(faces);
-  });
+  modeling_inquiry("OLI", "HOST-INQ-FEATURE-COMPONENTS", "(&key feature part)",
+                   [](const lisp::Args& a) -> lisp::Values {
+                     const char* caller = "HOST-INQ-FEATURE-COMPONENTS";
+                     if (!lisp::is_string(a["feature"]))
+                       bad_argument(caller, "a feature name (a string)", a["feature"]);
+                     Path part = part_arg(a["part"], caller);
+                     const Contents& c = model().contents_of(part);
+                     auto it = c.features.find(lisp::to_utf8(a["feature"]));
+                     std::shared_ptr<SolidBody> s = solid_of(c);
+                     if (it == c.features.end() || !s) return lisp::nil();
+                     std::vector<lisp::Ref> faces;
+                     for (EntityId id : it->second)
+                       if (!s->face(id).IsNull())
+                         faces.emplace_back(make_sel_item(part, EntityRef{c.id, id}, SelType::face_3d));
+                     return lisp::list(faces);
+                   });
 
   modeling_inquiry("OLI", "HOST-INQ-DEFAULT-GEO-RESOLUTION", "()",
                    [](const lisp::Args&) -> lisp::Values { return lisp::real(kDefaultResolution); });
@@ -481,7 +489,7 @@ void register_solids() {
     Path part = part_arg(o.value("MYPART"), caller);
     double r = real_arg(o.value("RESOL_NUMBER"), caller, "the resolution");
     if (!(r >= kDefaultResolution) || r > 0.1)
-      fail(caller, "the resolution " + std::to_string(r) + " lies outside 1e-6 .. 0.1 mm");
+      lisp::error("~A: the resolution ~S lies outside 1e-6 .. 0.1 mm", {lisp::string(caller), o.value("RESOL_NUMBER")});
     Contents& c = *model().contents(model().contents_of(part).id);
     check_writable(c, caller);
     c.resolution = r;
@@ -513,12 +521,13 @@ void register_solids() {
                      return k2_struct("%HOST-FACE-RELAX-PNT", {lisp_point(foot.XYZ()), lisp::real(d.Value())});
                    });
 
-  modeling_inquiry("ELAN", "CHECK-BOUNDING-LOOPS", "(faces dir pnt &optional more)", [](const lisp::Args& a) -> lisp::Values {
-    const char* caller = "CHECK-BOUNDING-LOOPS";
-    FaceArg f = faces_arg(a["faces"], caller).front();
-    gp_Ax1 axis = axis_in_part(f, a["dir"], a["pnt"], caller);
-    return axis_clear_of(f.face, axis) ? lisp::t() : lisp::nil();
-  });
+  modeling_inquiry("ELAN", "CHECK-BOUNDING-LOOPS", "(faces dir pnt &optional more)",
+                   [](const lisp::Args& a) -> lisp::Values {
+                     const char* caller = "CHECK-BOUNDING-LOOPS";
+                     FaceArg f = faces_arg(a["faces"], caller).front();
+                     gp_Ax1 axis = axis_in_part(f, a["dir"], a["pnt"], caller);
+                     return axis_clear_of(f.face, axis) ? lisp::t() : lisp::nil();
+                   });
   modeling_command("ELAN", "CONNECTED-SWEEP", "(faces normal distance &optional check flag1 flag2)",
                    [](const lisp::Args& a) -> lisp::Values {
                      const char* caller = "CONNECTED-SWEEP";
@@ -534,27 +543,27 @@ void register_solids() {
                      double signed_d = n.Dot(gp_Vec(outward->Direction())) > 0 ? d : -d;
                      return lift_or_nil(caller, [&] { lift_face(f, signed_d, "swept"); });
                    });
-  modeling_command("ELAN", "CONNECTED-SPIN", "(faces dir pnt angle &optional check flag1 flag2)",
-                   [](const lisp::Args& a) -> lisp::Values {
-                     const char* caller = "CONNECTED-SPIN";
-                     FaceArg f = faces_arg(a["faces"], caller).front();
-                     check_writable(model().contents_of(f.path), caller);
-                     gp_Ax1 axis = axis_in_part(f, a["dir"], a["pnt"], caller);
-                     double angle = real_arg(a["angle"], caller, "the angle");
-                     if (!(angle > 0) || angle > 2 * M_PI) fail(caller, "the angle must lie in (0, 2 pi]");
-                     return lift_or_nil(caller, [&] {
-                       if (!axis_clear_of(f.face, axis)) throw GeometryError("the axis passes through the face");
-                       BRepPrimAPI_MakeRevol revol(f.face, axis, angle);
-                       if (!revol.IsDone()) throw GeometryError("the kernel could not spin the face");
-                       bool add = tool_outside(f.solid->shape(), revol.Shape());
-                       gp_Trsf turn;
-                       turn.SetRotation(axis, angle);
-                       std::optional<gp_Ax1> n = face_normal(TopoDS::Face(f.face.Moved(TopLoc_Location(turn))));
-                       change_solid(f, revol.Shape(), add, "spin the face",
-                                    n ? std::optional(std::make_pair(f.id, gp_Pln(n->Location(), n->Direction())))
-                                      : std::nullopt);
-                     });
-                   });
+  modeling_command(
+      "ELAN", "CONNECTED-SPIN", "(faces dir pnt angle &optional check flag1 flag2)",
+      [](const lisp::Args& a) -> lisp::Values {
+        const char* caller = "CONNECTED-SPIN";
+        FaceArg f = faces_arg(a["faces"], caller).front();
+        check_writable(model().contents_of(f.path), caller);
+        gp_Ax1 axis = axis_in_part(f, a["dir"], a["pnt"], caller);
+        double angle = real_arg(a["angle"], caller, "the angle");
+        if (!(angle > 0) || angle > 2 * M_PI) fail(caller, "the angle must lie in (0, 2 pi]");
+        return lift_or_nil(caller, [&] {
+          if (!axis_clear_of(f.face, axis)) throw GeometryError("the axis passes through the face");
+          BRepPrimAPI_MakeRevol revol(f.face, axis, angle);
+          if (!revol.IsDone()) throw GeometryError("the kernel could not spin the face");
+          bool add = tool_outside(f.solid->shape(), revol.Shape());
+          gp_Trsf turn;
+          turn.SetRotation(axis, angle);
+          std::optional<gp_Ax1> n = face_normal(TopoDS::Face(f.face.Moved(TopLoc_Location(turn))));
+          change_solid(f, revol.Shape(), add, "spin the face",
+                       n ? std::optional(std::make_pair(f.id, gp_Pln(n->Location(), n->Direction()))) : std::nullopt);
+        });
+      });
 }
 
 // host-inq-geo-props of a face: the plane of a planar face (outward normal),

@@ -64,7 +64,8 @@ TEST(Solids, SweptCableVolumeIsSectionAreaTimesCentrelineLength) {
   } cases[] = {
       {"circle, line and bend", "(host-2d-circle (make-gpnt2d :x 0 :y 0) 3)", M_PI * 9, false, 1e-6},
       {"rectangle, line and bend", "(host-2d-rectangle '(0 0) 6 4)", 24, false, 1e-6},
-      {"turned rectangle, line and bend", "(host-2d-rectangle '(0 0) 6 4) (rotate_2d :select :all_2d :center_point '(0 0) :angle 0.3)", 24, false, 1e-6},
+      {"turned rectangle, line and bend",
+       "(host-2d-rectangle '(0 0) 6 4) (rotate_2d :select :all_2d :center_point '(0 0) :angle 0.3)", 24, false, 1e-6},
       {"circle, line, bend and spline", "(host-2d-circle '(0 0) 1)", M_PI, true, 1e-3},
   };
   for (const auto& c : cases) {
@@ -168,8 +169,7 @@ TEST(Solids, FeaturesColoursAndAttributesFollowTheirFacesThroughUnite) {
   const host::Contents& cable = m.contents_of(*m.find("/cable"));
   auto colours_of = [&](const char* feature) {
     std::set<int> out;
-    for (host::EntityId id : cable.features.at(feature))
-      out.insert(m.face_color({cable.id, id}).value_or(-1));
+    for (host::EntityId id : cable.features.at(feature)) out.insert(m.face_color({cable.id, id}).value_or(-1));
     return out;
   };
   EXPECT_EQ(colours_of("SR_Cable"), (std::set<int>{0x00FF00, 0xFF0000}));
@@ -225,7 +225,7 @@ TEST(Solids, OffsetLiftAndResolution) {
                         (host-inq-part-geo-resolution "/rigid_cable_wp")
                         (handler-case (set_part_resolution :mypart *cable* :resol_number 0)
                           (error (e) (princ-to-string e)))))"),
-            R"((1.e-6 1.e-6 0.001 NIL "SET_PART_RESOLUTION: the resolution 0.000000 lies outside 1e-6 .. 0.1 mm"))");
+            R"((1.e-6 1.e-6 0.001 NIL "SET_PART_RESOLUTION: the resolution 0 lies outside 1e-6 .. 0.1 mm"))");
 }
 
 }  // namespace

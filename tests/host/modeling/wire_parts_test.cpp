@@ -105,7 +105,8 @@ TEST(WireParts, FreeVerticesSplinesAndBodies) {
 
 TEST(WireParts, BadInputIsRefusedNamingTheCall) {
   make_wire_part();
-  EXPECT_EQ(run(R"((create_part :name "other")
+  EXPECT_EQ(
+      run(R"((create_part :name "other")
                   (let ((other (host-pathname-to-obj "/other")))
                     (list (handler-case (elan-ui::3dcv-update-part (sel_item-item other) (list (sel_item-item *s1*)))
                             (error (e) (princ-to-string e)))
@@ -113,7 +114,7 @@ TEST(WireParts, BadInputIsRefusedNamingTheCall) {
                             (error (e) (princ-to-string e)))
                           (handler-case (elan::get_part_body "/nothing") (error (e) (princ-to-string e)))
                           (elan::get_part_body other))))"),
-            R"(("3DCV-UPDATE-PART: an edge belongs to another wire body" "ADD_BODY_TO_PART: the body already belongs to the part w" "GET_PART_BODY: no item is named \"/nothing\"" NIL))");
+      R"(("3DCV-UPDATE-PART: an edge belongs to another wire body" "ADD_BODY_TO_PART: the body already belongs to the part w" "GET_PART_BODY: no item is named \"/nothing\"" NIL))");
 }
 
 }  // namespace
