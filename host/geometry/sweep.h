@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include "host/geometry/solid_body.h"
 #include "host/geometry/wire_body.h"
 
 namespace host {
@@ -62,6 +63,11 @@ struct SweepResult {
 // oriented along the path, after the checks above; GeometryError otherwise.
 std::vector<TopoDS_Edge> sweep_path(const std::vector<EdgePtr>& path, const gp_Trsf& to_global = {});
 
+// The edges (in any order, each either way round) as one chain in path
+// order, starting with the edge that ends at start; GeometryError when no
+// edge ends there, or the edges have a gap or a branch.
+std::vector<EdgePtr> chain_path(const std::vector<EdgePtr>& edges, const gp_Pnt& start);
+
 // The plane at the path's start, normal along its start tangent: where a
 // cable's profile stands. x_hint orients the profile's x axis (projected).
 gp_Ax3 path_start_plane(const std::vector<EdgePtr>& path, const gp_Trsf& to_global = {},
@@ -71,18 +77,5 @@ gp_Ax3 path_start_plane(const std::vector<EdgePtr>& path, const gp_Trsf& to_glob
 // start) along the path (edges in the space to_global maps into global).
 SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector<EdgePtr>& path,
                   const gp_Trsf& to_global = {});
-
-// A solid of a part: an immutable kernel shape (copies share it).
-class SolidBody final : public Geometry {
- public:
-  explicit SolidBody(TopoDS_Shape shape) : shape_(std::move(shape)) {}
-  const TopoDS_Shape& shape() const { return shape_; }
-  std::unique_ptr<Geometry> clone() const override { return std::make_unique<SolidBody>(shape_); }
-  std::string digest() const override;
-  std::string kind() const override { return "solid"; }
-
- private:
-  TopoDS_Shape shape_;
-};
 
 }  // namespace host

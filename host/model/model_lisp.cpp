@@ -366,7 +366,7 @@ void register_commands() {
     return make_sel_item(*path);
   });
   command("OLI", "HOST-INQ-CURR-PART", "()",
-      [](const lisp::Args&) -> lisp::Values { return make_sel_item(model().current_part()); });
+          [](const lisp::Args&) -> lisp::Values { return make_sel_item(model().current_part()); });
   command("ELAN", "ASSIGN_NAME", "(item name)", [](const lisp::Args& a) -> lisp::Values {
     ResolvedItem r = require(a["item"], "ASSIGN_NAME");
     std::string name = name_arg(a["name"], "ASSIGN_NAME");
@@ -478,7 +478,7 @@ lisp::Values set_face_color(const lisp::Args& a) {
   if (all_faces) {
     if (!scope) lisp::error("~A: no part given for :all_3d", {lisp::string(caller)});
     const Contents& part = model().contents_of(*scope);
-    for (EntityId id : list_entities(part, EntityFilter{SelType::face_3d, std::nullopt, std::nullopt}))
+    for (EntityId id : list_entities(part, EntityFilter{SelType::face_3d, std::nullopt, std::nullopt, std::nullopt}))
       faces.push_back(EntityRef{part.id, id});
   }
   for (const EntityRef& f : faces)
