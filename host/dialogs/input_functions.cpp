@@ -7,6 +7,7 @@
 #include "host/dialogs/panel.h"
 #include "host/dialogs/runtime_texts.h"
 #include "host/tables/units.h"
+#include "host/ui/copilot.h"
 #include "host/ui/message_log.h"
 
 namespace host::dialogs {
@@ -61,6 +62,8 @@ class InputAction : public Action {
   }
   Next reenter() override { return start(); }
 
+  void terminate() override { let_go(); }
+
   Next input(const std::string& token) override {
     if (token_in(token, r_.exit_inputs) || same_word(token, "complete") || same_word(token, "cancel"))
       return end_with(token, false);
@@ -100,6 +103,7 @@ class InputAction : public Action {
 
   // Ends on a token the caller acts on, handing over what was input so far.
   Next end_with(const std::string& token, bool unread) {
+    let_go();
     Outcome o;
     o.token = token;
     o.unread = unread;
@@ -182,6 +186,10 @@ class InputAction : public Action {
     return lisp::list({make_point(b), make_point(offset)});
   }
 
+  // A drag moves the copilot a person sees (the newest one) as their drag
+  // would: the first position grabs it, each later one moves it, the end
+  // lets go; the newest quickview follows, its hook called at each step.
+  // With no copilot shown the positions alone make the value.
   Next drag(const std::string& token) {
     std::optional<Point3> p = parse_user_point(token);
     if (!p) {
@@ -189,14 +197,34 @@ class InputAction : public Action {
       return invalid("drag position", token);
     }
     positions_.push_back(*p);
-    if (positions_.size() >= 2 && r_.feedback) r_.feedback(make_point(*p));
+    if (positions_.size() == 1) {
+      grab(*p);
+      return Next::wait();
+    }
+    if (grabbed_ && copilots().dragging()) copilots().drag_to(*p);
+    if (r_.feedback) r_.feedback(make_point(*p));
     return Next::wait();
+  }
+
+  void grab(const Point3& at) {
+    Copilot* c = copilots().newest();
+    if (!c) return;
+    Quickview* q = copilots().newest_quickview();
+    copilots().begin_drag(c->id, q ? q->id : 0, at);
+    grabbed_ = true;
+  }
+
+  void let_go() {
+    if (!grabbed_) return;
+    grabbed_ = false;
+    if (copilots().dragging()) copilots().end_drag();
   }
 
   InputRequest r_;
   std::vector<lisp::Ref> items_;
   std::vector<Point3> positions_;
   bool pick_next_ = false;
+  bool grabbed_ = false;  // this drag holds the copilot
 };
 
 class QuestionAction : public Action {

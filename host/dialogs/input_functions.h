@@ -6,13 +6,16 @@
 //   colour   an RGB integer, or r,g,b (0..255 each), or none -> integer / qualifiers::none
 //   select   "/a/b" (a pathname string) or pick x,y,z -> model items
 //   drag     x,y,z x,y,z ... positions, ended by the first token that is not one
-//            -> (last-position offset)
+//            -> (last-position offset); drives the newest copilot's drag
+//            (host::copilots(): begin_drag, drag_to, end_drag), so its
+//            quickview hook runs :create, :update per move, :destroy
 //   question :yes or :no
 //
 // Each ends early on one of its exit inputs (the calling dialog's keywords),
 // on "complete" and on "cancel": the outcome then carries that token so the
-// caller acts on it. Model items are found through a resolver the model area
-// registers; until then every name or pick answers "no such item".
+// caller acts on it. Model items are found through the resolvers the model
+// area registers at start-up (host/model/dialog_items.cpp); without them
+// every name or pick answers "no such item".
 #pragma once
 
 #include <functional>

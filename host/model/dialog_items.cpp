@@ -1,35 +1,44 @@
 // How the dialog runtime's item input finds model items: a typed pathname
 // names an item of the model, taken when its selection type is one the
-// running input asks for (or when it asks for none).
+// running input asks for (or when it asks for none); `pick x,y,z` takes the
+// nearest element of the wanted types at the point (picks_at, the search
+// get_selection's point forms use too).
 #include <algorithm>
-#include <cctype>
 
 #include "host/app/startup.h"
 #include "host/dialogs/input_functions.h"
 #include "host/model/items.h"
+#include "host/model/selection.h"
 
 namespace host {
 namespace {
 
-// "PART", ":part" and "*host-part-seltype*" all name the part type.
-bool names_type(std::string wanted, const std::string& type) {
-  std::transform(wanted.begin(), wanted.end(), wanted.begin(), [](unsigned char c) { return std::toupper(c); });
-  wanted.erase(std::remove_if(wanted.begin(), wanted.end(), [](char c) { return c == ':' || c == '*'; }),
-               wanted.end());
-  return wanted == type || wanted == "HOST-" + type + "-SELTYPE";
+// The types a dialog asks for ("PART", ":edge_3d", "*host-edge-3d-seltype*");
+// names of no type the host knows are left out.
+std::vector<SelType> wanted(const std::vector<std::string>& selection) {
+  std::vector<SelType> out;
+  for (const std::string& s : selection)
+    if (std::optional<SelType> t = seltype_named(s)) out.push_back(*t);
+  return out;
 }
 
 lisp::Ref item_by_path(const std::string& pathname, const std::vector<std::string>& selection) {
   std::optional<ResolvedItem> r = resolve_item(lisp::string(pathname), "SELECT", Missing::nil);
   if (!r || r->target.path.empty() || r->target.entity) return {};
-  std::string type = lisp::symbol_name(seltype_keyword(r->type));
-  if (!selection.empty() &&
-      std::none_of(selection.begin(), selection.end(), [&](const std::string& s) { return names_type(s, type); }))
-    return {};
+  std::vector<SelType> types = wanted(selection);
+  if (!selection.empty() && std::find(types.begin(), types.end(), r->type) == types.end()) return {};
   return lisp::Ref(make_sel_item(r->target.path));
 }
 
-StartupStep step("dialog items", 60, [] { dialogs::set_model_resolvers(item_by_path, nullptr); });
+lisp::Ref item_by_pick(const Point3& at, const std::vector<std::string>& selection) {
+  std::vector<SelType> types = wanted(selection);
+  if (!selection.empty() && types.empty()) return {};  // nothing the model holds is of those types
+  std::vector<Picked> found = picks_at(at, types);
+  if (found.empty()) return {};
+  return lisp::Ref(picked_item(found.front()));
+}
+
+StartupStep step("dialog items", 60, [] { dialogs::set_model_resolvers(item_by_path, item_by_pick); });
 
 }  // namespace
 }  // namespace host

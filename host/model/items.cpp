@@ -1,6 +1,7 @@
 // Lisp handles of model items and selection items (see items.h).
 #include "host/model/items.h"
 
+#include <cctype>
 #include <cstdint>
 
 #include "host/model/model_values.h"
@@ -128,6 +129,23 @@ std::optional<SelType> seltype_of(LAOBJ* keyword) {
   std::string name = lisp::symbol_name(keyword);
   for (const SelTypeName& s : kSelTypes)
     if (name == s.keyword) return s.type;
+  return std::nullopt;
+}
+
+std::optional<SelType> seltype_named(std::string_view name) {
+  std::string n;
+  for (char c : name) {
+    if (c == ':' || c == '*') continue;
+    n += c == '-' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  const std::string prefix = "HOST_", suffix = "_SELTYPE";
+  if (n.size() > prefix.size() + suffix.size() && n.rfind(prefix, 0) == 0 &&
+      n.compare(n.size() - suffix.size(), suffix.size(), suffix) == 0) {
+    n = n.substr(prefix.size(), n.size() - prefix.size() - suffix.size());
+    if (n == "FACE") n = "FACE_3D";
+  }
+  for (const SelTypeName& s : kSelTypes)
+    if (n == s.keyword) return s.type;
   return std::nullopt;
 }
 

@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "host/lisp/bridge.h"
 #include "host/model/model.h"
@@ -27,6 +28,9 @@ namespace host {
 enum class SelType { part, assembly, workplane, face_3d, edge_3d, vertex_3d, plane, edge_2d, c_edge_2d, vertex_2d };
 LAOBJ* seltype_keyword(SelType type);
 std::optional<SelType> seltype_of(LAOBJ* keyword);
+// A selection type as dialogs write it: "EDGE_3D", ":edge_3d", "edge-3d" or
+// the variable "*host-edge-3d-seltype*" ("*host-face-seltype*" is FACE_3D).
+std::optional<SelType> seltype_named(std::string_view name);
 bool is_entity_type(SelType type);
 
 LAOBJ* item_handle(ItemId id);

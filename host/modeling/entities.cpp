@@ -1,18 +1,23 @@
 // Entities of parts as the model sees them: the lister behind get_selection
-// (wire edges and vertices, solid faces, planes and edges), the reading of
-// wire handles inside selection items, the resolution of selection items for
-// the wire calls (with the part's transformation), and elan::select_by_grouping
-// of selection items. An entity handle names (contents, id): after a
-// checkpoint return it finds the restored entity by its id.
+// (wire edges and vertices, solid faces, planes and edges), the finder of
+// entities near a point (the one search behind the lister's `at`, picks and
+// get_selection's point forms), the reading of wire handles inside selection
+// items, the resolution of selection items for the wire calls (with the
+// part's transformation), and elan::select_by_grouping of selection items.
+// An entity handle names (contents, id): after a checkpoint return it finds
+// the restored entity by its id.
 #include <BRepAdaptor_Surface.hxx>
+#include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
+#include <Bnd_Box.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopoDS.hxx>
 
 #include <algorithm>
+#include <limits>
 
 #include "host/app/startup.h"
 #include "host/geometry/geometry_lisp.h"
@@ -22,11 +27,12 @@
 namespace host {
 namespace {
 
-// ------------------------------------------------------------ wire bodies
+constexpr double kFar = std::numeric_limits<double>::infinity();
 
-bool edge_passes(const Edge& e, const gp_Pnt& p, double tol) {
-  if (!e.has_curve()) return false;
-  if (e.start()->position().Distance(p) <= tol || e.end()->position().Distance(p) <= tol) return true;
+// ------------------------------------------------------------ distances
+
+double edge_distance(const Edge& e, const gp_Pnt& p) {
+  double d = std::min(e.start()->position().Distance(p), e.end()->position().Distance(p));
   double s = e.curve()->relax_parameter(p);
   double lo = std::min(e.s_start(), e.s_end()), hi = std::max(e.s_start(), e.s_end());
   if (e.curve()->periodic()) {
@@ -34,20 +40,69 @@ bool edge_passes(const Edge& e, const gp_Pnt& p, double tol) {
     while (s < lo) s += period;
     while (s > lo + period) s -= period;
   }
-  return s >= lo && s <= hi && e.point(s).Distance(p) <= tol;
+  if (s >= lo && s <= hi) d = std::min(d, e.point(s).Distance(p));
+  return d;
 }
 
-std::vector<EntityId> list_wire(const WireBody& body, const EntityFilter& f, double tol) {
+// The distance from p to a face or an edge of a solid; kFar when p lies
+// beyond tol of its bounding box (no exact distance is needed then).
+double shape_distance(const TopoDS_Shape& s, const gp_Pnt& p, double tol) {
+  Bnd_Box box;
+  BRepBndLib::Add(s, box, false);
+  box.Enlarge(tol);
+  if (box.IsOut(p)) return kFar;
+  BRepExtrema_DistShapeShape d(BRepBuilderAPI_MakeVertex(p).Vertex(), s);
+  return d.IsDone() ? d.Value() : kFar;
+}
+
+bool planar(const TopoDS_Face& f) { return BRepAdaptor_Surface(f).GetType() == GeomAbs_Plane; }
+
+// Every entity of the type within tol of p (part coordinates), nearest first,
+// equal distances in the host's order.
+std::vector<NearEntity> find_near(const Contents& part, SelType type, const gp_Pnt& p, double tol) {
+  std::vector<NearEntity> out;
+  auto consider = [&](EntityId id, double d) {
+    if (d <= tol) out.push_back({id, d});
+  };
+  if (auto w = wire_of(part)) {
+    if (type == SelType::edge_3d)
+      for (const EdgePtr& e : w->edges())
+        if (e->has_curve()) consider(e->id(), edge_distance(*e, p));
+    if (type == SelType::vertex_3d)
+      for (const VertexPtr& v : w->vertices()) consider(v->id(), v->position().Distance(p));
+  } else if (auto solid = solid_of(part)) {
+    if (type == SelType::face_3d || type == SelType::plane)
+      for (std::size_t i = 0; i < solid->face_ids().size(); ++i) {
+        TopoDS_Face face = TopoDS::Face(solid->face_map()(static_cast<int>(i) + 1));
+        if (type == SelType::plane && !planar(face)) continue;
+        consider(solid->face_ids()[i], shape_distance(face, p, tol));
+      }
+    if (type == SelType::edge_3d)
+      for (std::size_t i = 0; i < solid->edge_ids().size(); ++i)
+        consider(solid->edge_ids()[i], shape_distance(solid->edge_map()(static_cast<int>(i) + 1), p, tol));
+  }
+  std::stable_sort(out.begin(), out.end(), [](const NearEntity& a, const NearEntity& b) {
+    return std::llround(a.distance / kDefaultResolution) < std::llround(b.distance / kDefaultResolution);
+  });
+  return out;
+}
+
+double tolerance(const Contents& part) { return std::max(kPickTolerance, part_resolution(part)); }
+
+std::vector<NearEntity> entities_near_of(const Contents& part, SelType type, const Point3& at) {
+  return find_near(part, type, to_pnt(at), tolerance(part));
+}
+
+// ------------------------------------------------------------ wire bodies
+
+std::vector<EntityId> list_wire(const WireBody& body, const EntityFilter& f) {
   std::vector<EntityId> out;
   EdgePtr edge_ref = f.adjacent_to ? body.find_edge(*f.adjacent_to) : nullptr;
   VertexPtr vertex_ref = f.adjacent_to ? body.find_vertex(*f.adjacent_to) : nullptr;
   if (f.adjacent_to && !edge_ref && !vertex_ref) return out;
-  std::optional<gp_Pnt> at;
-  if (f.at) at = to_pnt(*f.at);
   if (f.type == SelType::edge_3d) {
     for (const EdgePtr& e : body.edges()) {
       if (!e->has_curve() || (f.only && e->id() != *f.only)) continue;
-      if (at && !edge_passes(*e, *at, tol)) continue;
       if (edge_ref) {
         bool meets = e != edge_ref && (e->start() == edge_ref->start() || e->start() == edge_ref->end() ||
                                        e->end() == edge_ref->start() || e->end() == edge_ref->end());
@@ -59,13 +114,11 @@ std::vector<EntityId> list_wire(const WireBody& body, const EntityFilter& f, dou
   } else if (f.type == SelType::vertex_3d) {
     if (edge_ref) {  // the edge's own vertices, start first
       for (const VertexPtr& v : {edge_ref->start(), edge_ref->end()})
-        if (std::find(out.begin(), out.end(), v->id()) == out.end() && (!at || v->position().Distance(*at) <= tol))
-          out.push_back(v->id());
+        if (std::find(out.begin(), out.end(), v->id()) == out.end()) out.push_back(v->id());
       return out;
     }
     for (const VertexPtr& v : body.vertices()) {
       if (f.only && v->id() != *f.only) continue;
-      if (at && v->position().Distance(*at) > tol) continue;
       if (vertex_ref && v != vertex_ref) continue;
       out.push_back(v->id());
     }
@@ -75,17 +128,8 @@ std::vector<EntityId> list_wire(const WireBody& body, const EntityFilter& f, dou
 
 // ------------------------------------------------------------ solids
 
-bool planar(const TopoDS_Face& f) { return BRepAdaptor_Surface(f).GetType() == GeomAbs_Plane; }
-
-bool touches(const TopoDS_Shape& s, const gp_Pnt& p, double tol) {
-  BRepExtrema_DistShapeShape d(BRepBuilderAPI_MakeVertex(p).Vertex(), s);
-  return d.IsDone() && d.Value() <= tol;
-}
-
-std::vector<EntityId> list_solid(const SolidBody& solid, const EntityFilter& f, double tol) {
+std::vector<EntityId> list_solid(const SolidBody& solid, const EntityFilter& f) {
   std::vector<EntityId> out;
-  std::optional<gp_Pnt> at;
-  if (f.at) at = to_pnt(*f.at);
   if (f.type == SelType::face_3d || f.type == SelType::plane) {
     TopoDS_Edge by_edge = f.adjacent_to ? solid.edge(*f.adjacent_to) : TopoDS_Edge();
     if (f.adjacent_to && by_edge.IsNull()) return out;
@@ -100,7 +144,6 @@ std::vector<EntityId> list_solid(const SolidBody& solid, const EntityFilter& f, 
         const TopTools_ListOfShape& around = faces_of_edge.FindFromKey(by_edge);
         if (std::none_of(around.begin(), around.end(), [&](const TopoDS_Shape& s) { return s.IsSame(face); })) continue;
       }
-      if (at && !touches(face, *at, tol)) continue;
       out.push_back(id);
     }
   } else if (f.type == SelType::edge_3d) {
@@ -109,13 +152,12 @@ std::vector<EntityId> list_solid(const SolidBody& solid, const EntityFilter& f, 
       if (face.IsNull()) return out;
       for (TopExp_Explorer x(face, TopAbs_EDGE); x.More(); x.Next())
         if (auto id = solid.id_of(x.Current()); id && std::find(out.begin(), out.end(), *id) == out.end())
-          if (!at || touches(x.Current(), *at, tol)) out.push_back(*id);
+          out.push_back(*id);
       return out;
     }
     for (std::size_t i = 0; i < solid.edge_ids().size(); ++i) {
       EntityId id = solid.edge_ids()[i];
       if (f.only && id != *f.only) continue;
-      if (at && !touches(solid.edge_map()(static_cast<int>(i) + 1), *at, tol)) continue;
       out.push_back(id);
     }
   }
@@ -123,10 +165,15 @@ std::vector<EntityId> list_solid(const SolidBody& solid, const EntityFilter& f, 
 }
 
 std::vector<EntityId> list_entities_of(const Contents& part, const EntityFilter& f) {
-  double tol = 10 * part_resolution(part);
-  if (auto w = wire_of(part)) return list_wire(*w, f, tol);
-  if (auto s = solid_of(part)) return list_solid(*s, f, tol);
-  return {};
+  std::vector<EntityId> ids;
+  if (auto w = wire_of(part)) ids = list_wire(*w, f);
+  else if (auto s = solid_of(part)) ids = list_solid(*s, f);
+  if (!f.at || ids.empty()) return ids;
+  // Near a point: the entities the finder answers, in its order.
+  std::vector<EntityId> out;
+  for (const NearEntity& e : entities_near_of(part, f.type, *f.at))
+    if (std::find(ids.begin(), ids.end(), e.id) != ids.end()) out.push_back(e.id);
+  return out;
 }
 
 // ------------------------------------------------------------ handles in selection items
@@ -188,6 +235,7 @@ std::optional<lisp::Ref> group(LAOBJ* x, LAOBJ* type_keyword) {
 
 StartupStep step("modeling-entities", 35, [] {
   set_entity_lister(list_entities_of);
+  set_entity_finder(entities_near_of);
   set_foreign_entity_reader(read_foreign);
   set_entity_resolver(resolve_for_wire_calls);
   set_grouping_hook(group);
