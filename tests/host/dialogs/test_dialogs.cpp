@@ -313,6 +313,36 @@ void declare_picks() {
   declare_dialog(std::move(d));
 }
 
+// Model items picked by type, each type written as dialogs write them.
+void declare_model_picks() {
+  DialogDecl d;
+  d.name = "tst_model_picks";
+  d.package = kPackage;
+  d.kind = DialogKind::terminating;
+  d.title = "Model Pick Test";
+  const struct {
+    const char* name;
+    const char* type;
+    const char* prompt;
+  } vars[] = {
+      {"edge", "*host-edge-3d-seltype*", "Select an edge"},
+      {"face", ":face_3d", "Select a face"},
+      {"vertex", "VERTEX_3D", "Select a vertex"},
+  };
+  for (const auto& v : vars) {
+    VarDecl& var = d.add(v.name, UiType::toggle_data, ValueType::edge);
+    var.input.kind = InputKind::select;
+    var.input.selection = {v.type};
+    var.prompt = v.prompt;
+  }
+  VarDecl& item = d.add("item", UiType::toggle_data, ValueType::part_assembly);
+  item.input.kind = InputKind::select;
+  item.input.selection = {"PART", "workplane"};
+  item.prompt = "Select a part or a workplane";
+  d.ok_action = [](DialogRun&) { return lisp::Ref(lisp::t()); };
+  declare_dialog(std::move(d));
+}
+
 }  // namespace
 
 void declare_all() {
@@ -321,6 +351,7 @@ void declare_all() {
   declare_values();
   declare_rows();
   declare_picks();
+  declare_model_picks();
 }
 
 void install_test_model() {

@@ -9,9 +9,12 @@
 //                             colour, pick, multi-pick, drag), an indicator, and a call of
 //                             the sub-dialog tst_rows for a value
 //   tst_rows                  sub-action: start and end rows with Accept and Abort
+//   tst_model_picks           terminating action: an edge, a face, a vertex, and a part
+//                             or workplane, each picked from the model
 //
-// The test model answers "/p1" and "/p2" by name, "/p1" for a pick near 0,0,0
-// and "/p2" near 10,0,0; edges "/e1" ... "/e3" by name.
+// The test model (install_test_model, in place of the model's own resolvers)
+// answers "/p1" and "/p2" by name, "/p1" for a pick near 0,0,0 and "/p2" near
+// 10,0,0; edges "/e1" ... "/e3" by name.
 #pragma once
 
 namespace dialog_tests {

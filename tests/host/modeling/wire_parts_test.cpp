@@ -77,6 +77,26 @@ TEST(WireParts, GroupingAnswersSelectionItemsOfThePart) {
             "((1 2) (:EDGE_3D :EDGE_3D) ((0.0 0.0 0.0) (100.0 0.0 0.0)) T T (2))");
 }
 
+TEST(WireParts, PointFormsOfGetSelectionFindTheNearestEntity) {
+  make_wire_part();
+  // At a point: entities nearest first (s2 lies 0.001 from it, s1 0.003);
+  // without a part, the pick in the whole model of the :focus_type; the
+  // :focus_type stands for a type the request leaves out.
+  EXPECT_EQ(run(R"((list (mapcar #'seg (get_selection :select :selected_part *w* :edge_3d (p 99.999 0.003 0)))
+                        (xyz (host-inq-vertex-geo (get_selection :focus_type *host-vertex-3d-seltype*
+                                                                 :single_selection :select (p 100 100.004 0))
+                                                  :dest-space :global))
+                        (let ((e (get_selection :focus_type (list :vertex_3d :edge_3d) :single_selection
+                                                :select (p 50 0.002 0))))
+                          (list (sel_item-type e) (seg e)))
+                        (seg (get_selection :focus_type :edge_3d :check_function (lambda (e) (if (eql (seg e) 2) :ok :filter))
+                                            :single_selection :select :selected_part *w* (p 100 0 0)))
+                        (get_selection :focus_type :edge_3d :select (p 500 500 500))
+                        (handler-case (get_selection :select (p 0 0 0)) (error (e) (princ-to-string e)))))"),
+            "((2 1) (100.0 100.0 0.0) (:EDGE_3D 1) 2 NIL "
+            "\"GET_SELECTION: no entity type given (:edge_3d, :vertex_3d, :face_3d or :plane)\")");
+}
+
 TEST(WireParts, FreeVerticesSplinesAndBodies) {
   make_wire_part();
   // A free vertex as the preview makes one for a sub-point, and a spline put
