@@ -71,7 +71,8 @@ Request parse(LAOBJ* args) {
     } else if (is(option, "FOCUS_TYPE")) {
       // What a person may pick: the type of a point given without one.
       LAOBJ* focus = next_value(rest, option);
-      for (const lisp::Ref& f : lisp::is_list(focus) ? lisp::to_vector(focus) : std::vector<lisp::Ref>{lisp::Ref(focus)})
+      for (const lisp::Ref& f :
+           lisp::is_list(focus) ? lisp::to_vector(focus) : std::vector<lisp::Ref>{lisp::Ref(focus)})
         if (auto type = seltype_of(f)) q.focus.push_back(*type);
     } else if (auto p = as_point(option); p && !q.filter.at) {
       q.filter.at = *p;
@@ -123,7 +124,8 @@ std::vector<lisp::Ref> candidates(const Request& q) {
   const Contents& part = model().contents_of(q.part);
   // A plane is a planar face: callers colour and mark it as a face.
   SelType type = *q.type == SelType::plane ? SelType::face_3d : *q.type;
-  for (EntityId id : list_entities(part, q.filter)) out.emplace_back(make_sel_item(q.part, EntityRef{part.id, id}, type));
+  for (EntityId id : list_entities(part, q.filter))
+    out.emplace_back(make_sel_item(q.part, EntityRef{part.id, id}, type));
   return out;
 }
 

@@ -166,8 +166,10 @@ std::vector<EntityId> list_solid(const SolidBody& solid, const EntityFilter& f) 
 
 std::vector<EntityId> list_entities_of(const Contents& part, const EntityFilter& f) {
   std::vector<EntityId> ids;
-  if (auto w = wire_of(part)) ids = list_wire(*w, f);
-  else if (auto s = solid_of(part)) ids = list_solid(*s, f);
+  if (auto w = wire_of(part))
+    ids = list_wire(*w, f);
+  else if (auto s = solid_of(part))
+    ids = list_solid(*s, f);
   if (!f.at || ids.empty()) return ids;
   // Near a point: the entities the finder answers, in its order.
   std::vector<EntityId> out;

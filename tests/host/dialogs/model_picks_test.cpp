@@ -25,11 +25,13 @@ using test::run;
 void build_model() {
   test::define_helpers();
   auto wire = [](const char* name, const char* edges) {
-    run(std::string("(create_part :name \"") + name + "\") (defparameter *w* (host-pathname-to-obj \"/" + name + "\"))");
+    run(std::string("(create_part :name \"") + name + "\") (defparameter *w* (host-pathname-to-obj \"/" + name +
+        "\"))");
     test::define_wire_helpers();
     ASSERT_EQ(run(edges).rfind("error", 0), std::string::npos) << name;
   };
-  wire("w", "(add-edge (straight-edge (p 0 0 0) (p 101.6 0 0))) (add-edge (straight-edge (p 101.6 0 0) (p 101.6 50.8 0)))");
+  wire("w",
+       "(add-edge (straight-edge (p 0 0 0) (p 101.6 0 0))) (add-edge (straight-edge (p 101.6 0 0) (p 101.6 50.8 0)))");
   wire("w2", "(add-edge (straight-edge (p 0 0.008 0) (p 101.6 0.008 0)))");
   wire("path", "(add-edge (straight-edge (p 0 127 0) (p 254 127 0)))");
   std::string swept = run(R"((create_workplane :new :name "rigid_cable_wp" :owner "/" :pt_dir
@@ -118,8 +120,8 @@ TEST_F(ModelPicks, APointNearNothingOfTheTypeIsRefusedAndAskedAgain) {
     SCOPED_TRACE(m.why);
     host::message_log().clear();
     runtime().feed(m.pick);
-    EXPECT_EQ(texts(host::MessageKind::error), std::vector<std::string>{"Nothing to pick at " +
-                                                                        std::string(m.pick).substr(5)});
+    EXPECT_EQ(texts(host::MessageKind::error),
+              std::vector<std::string>{"Nothing to pick at " + std::string(m.pick).substr(5)});
     EXPECT_EQ(texts(host::MessageKind::prompt), std::vector<std::string>{"Select an edge"});
   }
   EXPECT_EQ(value("edge"), ":EDGE_3D /w");
