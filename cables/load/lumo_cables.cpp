@@ -10,8 +10,13 @@
 #include "cables/model/cable_objects.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/keyword_messages.h"
+#include "cables/model/path_bends.h"
+#include "cables/model/path_geometry.h"
+#include "cables/model/path_topology.h"
+#include "cables/model/path_wire.h"
 #include "cables/model/points_dialog.h"
 #include "cables/model/points_table.h"
+#include "cables/model/wire_vertex.h"
 #include "host/lisp/laobj.h"
 
 extern "C" int lumo_cables_initialize(char*, int, LAOBJ*) {
@@ -25,5 +30,10 @@ extern "C" int lumo_cables_initialize(char*, int, LAOBJ*) {
   cables::register_shape_size_functions();
   cables::register_cable_data_functions();
   cables::register_cable_object_functions();
+  cables::register_path_geometry_functions();
+  cables::register_path_topology_functions();
+  cables::register_path_bends_functions();
+  cables::register_path_wire_functions();
+  cables::register_wire_vertex_functions();
   return 1;
 }
