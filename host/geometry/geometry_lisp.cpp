@@ -12,6 +12,7 @@
 
 #include <cmath>
 
+#include "host/app/action_call.h"
 #include "host/app/startup.h"
 #include "host/geometry/points.h"
 
@@ -46,6 +47,14 @@ TransformReader& transform_reader() {
   static TransformReader r;
   return r;
 }
+GroupingHook& grouping_hook() {
+  static GroupingHook h;
+  return h;
+}
+GeoPropsHook& geo_props_hook() {
+  static GeoPropsHook h;
+  return h;
+}
 
 }  // namespace
 
@@ -64,6 +73,8 @@ WireBodyPtr body_of(LAOBJ* x, const char* caller) {
 
 void set_entity_resolver(EntityResolver r) { resolver() = std::move(r); }
 void set_transform_reader(TransformReader r) { transform_reader() = std::move(r); }
+void set_grouping_hook(GroupingHook h) { grouping_hook() = std::move(h); }
+void set_geo_props_hook(GeoPropsHook h) { geo_props_hook() = std::move(h); }
 
 std::optional<EntityArg> resolve_entity(LAOBJ* x) {
   if (is_lisp_vertex(x)) return EntityArg{*static_cast<VertexPtr*>(lisp::unwrap(x, kVertexTag)), gp_Trsf()};
@@ -332,7 +343,15 @@ void register_wire_bodies() {
            const FilletSetup& s = *static_cast<FilletSetup*>(lisp::unwrap(a["setup"], kSetupTag));
            if (s.first != e1.edge || s.second != e2.edge)
              throw GeometryError("the edges are not those the fillet was set up for");
-           fillet_create(*body_of(a["body"], fn), s, real_arg(a["radius"], fn, "radius"));
+           WireBodyPtr body = body_of(a["body"], fn);
+           double radius = real_arg(a["radius"], fn, "radius");
+           try {
+             fillet_create(*body, s, radius);
+           } catch (const GeometryError& e) {
+             // Callers test for NIL and read the reason from the host's error object.
+             set_pending_error({std::string(fn) + ": " + e.what(), {}, {}});
+             return lisp::Values(lisp::nil());
+           }
            return lisp::Values(a["body"]);
          });
 }
@@ -386,6 +405,8 @@ void register_inquiries() {
            return lisp::Values(lisp::list(plist));
          });
   defgeo("OLI", "HOST-INQ-GEO-PROPS", "(edge &key dest-space)", [](const lisp::Args& a, const char* fn) {
+    if (geo_props_hook())
+      if (std::optional<lisp::Ref> v = geo_props_hook()(a["edge"], global_space(a["dest-space"], fn))) return lisp::Values(*v);
     EdgeArg e = edge_arg(a["edge"], fn);
     if (!e.edge->has_curve()) return lisp::Values(lisp::nil());
     return lisp::Values(curve_props(*e.edge->curve(), global_space(a["dest-space"], fn) ? e.to_global : gp_Trsf()));
@@ -431,6 +452,8 @@ void register_inquiries() {
     return lisp::Values(lisp::real(edge_arg(a["edge"], fn).edge->length()));
   });
   defgeo("ELAN", "SELECT_BY_GROUPING", "(entity type)", [](const lisp::Args& a, const char* fn) {
+    if (grouping_hook())
+      if (std::optional<lisp::Ref> v = grouping_hook()(a["entity"], a["type"])) return lisp::Values(*v);
     std::optional<EntityArg> x = resolve_entity(a["entity"]);
     if (!x) lisp::error("~A: ~S is not an edge or a vertex", {lisp::string(fn), a["entity"]});
     std::string type = lisp::is_symbol(a["type"]) ? lisp::symbol_name(a["type"]) : "";

@@ -47,6 +47,14 @@ using TransformReader = std::function<std::optional<gp_Trsf>(LAOBJ* x)>;
 void set_transform_reader(TransformReader reader);
 
 std::optional<EntityArg> resolve_entity(LAOBJ* x);
+
+// The model's answers for entity arguments the wire calls do not know by
+// themselves: elan::select_by_grouping of a selection item (answers selection
+// items) and host-inq-geo-props of a face. Nothing: not one of its values.
+using GroupingHook = std::function<std::optional<lisp::Ref>(LAOBJ* entity, LAOBJ* type)>;
+void set_grouping_hook(GroupingHook hook);
+using GeoPropsHook = std::function<std::optional<lisp::Ref>(LAOBJ* entity, bool global)>;
+void set_geo_props_hook(GeoPropsHook hook);
 gp_Trsf transform_of(LAOBJ* x, const char* caller);
 
 }  // namespace host

@@ -286,17 +286,4 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
   return out;
 }
 
-std::string SolidBody::digest() const {
-  if (shape_.IsNull()) return "solid empty";
-  GProp_GProps props;
-  BRepGProp::VolumeProperties(shape_, props);
-  int faces = 0;
-  for (TopExp_Explorer x(shape_, TopAbs_FACE); x.More(); x.Next()) ++faces;
-  char buf[160];
-  gp_Pnt c = props.CentreOfMass();
-  std::snprintf(buf, sizeof buf, "solid faces %d volume %.9g centre %.9g %.9g %.9g", faces, props.Mass(), c.X(), c.Y(),
-                c.Z());
-  return buf;
-}
-
 }  // namespace host

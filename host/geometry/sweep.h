@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include "host/geometry/solid_body.h"
 #include "host/geometry/wire_body.h"
 
 namespace host {
@@ -71,18 +72,5 @@ gp_Ax3 path_start_plane(const std::vector<EdgePtr>& path, const gp_Trsf& to_glob
 // start) along the path (edges in the space to_global maps into global).
 SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector<EdgePtr>& path,
                   const gp_Trsf& to_global = {});
-
-// A solid of a part: an immutable kernel shape (copies share it).
-class SolidBody final : public Geometry {
- public:
-  explicit SolidBody(TopoDS_Shape shape) : shape_(std::move(shape)) {}
-  const TopoDS_Shape& shape() const { return shape_; }
-  std::unique_ptr<Geometry> clone() const override { return std::make_unique<SolidBody>(shape_); }
-  std::string digest() const override;
-  std::string kind() const override { return "solid"; }
-
- private:
-  TopoDS_Shape shape_;
-};
 
 }  // namespace host

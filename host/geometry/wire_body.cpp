@@ -14,10 +14,6 @@
 namespace host {
 namespace {
 
-EntityId next_id() {
-  static std::atomic<EntityId> counter{0};
-  return ++counter;
-}
 
 std::string text_of(const gp_Pnt& p) {
   char buf[96];
@@ -30,7 +26,14 @@ void check_on_curve(const Curve& c, const gp_Pnt& p, double s) {
     throw GeometryError("the vertex at " + text_of(p) + " does not lie on the curve");
 }
 
+EntityId next_id() { return new_entity_id(); }
+
 }  // namespace
+
+EntityId new_entity_id() {
+  static std::atomic<EntityId> counter{0};
+  return ++counter;
+}
 
 Entity::Entity(EntityId id) : id_(id) {}
 

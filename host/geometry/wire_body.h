@@ -28,6 +28,10 @@ namespace host {
 using EntityId = std::uint64_t;
 class WireBody;
 
+// A new entity id, never handed out before in this process: ids of wire
+// entities, faces and edges of solids and 2D elements never meet.
+EntityId new_entity_id();
+
 class Entity {
  public:
   virtual ~Entity() = default;

@@ -75,7 +75,30 @@ std::optional<ResolvedItem> from_item_id(ItemId id, LAOBJ* path_list, const char
   return std::nullopt;
 }
 
+ForeignEntityReader& foreign_reader() {
+  static ForeignEntityReader* reader = new ForeignEntityReader();
+  return *reader;
+}
+
+// The part that holds a foreign entity: the one its path names, else the
+// one whose geometry holds it.
+std::optional<ResolvedItem> from_foreign(const ForeignEntity& f, LAOBJ* path_list) {
+  Model& m = model();
+  Path p = path_from_list(path_list);
+  if (p.empty() || m.contents_of(p).kind != ContentsKind::part) {
+    p.clear();
+    if (std::optional<ItemId> c = m.contents_holding(f.geometry)) {
+      std::vector<Path> places = m.shared_instances(*c);
+      if (!places.empty()) p = places.front();
+    }
+  }
+  if (p.empty()) return std::nullopt;
+  return ResolvedItem{{p, m.contents_of(p).id, f.id}, f.type};
+}
+
 }  // namespace
+
+void set_foreign_entity_reader(ForeignEntityReader reader) { foreign_reader() = std::move(reader); }
 
 lisp::Body named_call(const char* caller, lisp::Body body) {
   return [caller, body = std::move(body)](const lisp::Args& args) -> lisp::Values {
@@ -196,6 +219,12 @@ std::optional<ResolvedItem> resolve_item(LAOBJ* x, const char* caller, Missing m
     if (missing == Missing::error) lisp::error("~A: ~S no longer exists in the model", {lisp::string(caller), x});
     return std::nullopt;
   }
+  if (foreign_reader())
+    if (std::optional<ForeignEntity> f = foreign_reader()(item)) {
+      if (auto r = from_foreign(*f, path)) return r;
+      if (missing == Missing::error) lisp::error("~A: ~S belongs to no part of the model", {lisp::string(caller), x});
+      return std::nullopt;
+    }
   if (allow_pathname && lisp::is_string(item)) {
     std::string text = lisp::to_utf8(item);
     if (auto found = m.find(text)) {

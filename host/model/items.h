@@ -14,6 +14,7 @@
 // pathname string) and resolve them here, with errors that name the call.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -44,6 +45,19 @@ LAOBJ* path_list(const Path& path);  // the list of item handles
 std::optional<Path> path_of_list(LAOBJ* list);
 // The instance or contents id of an item handle.
 std::optional<ItemId> id_of_handle(LAOBJ* x);
+
+// An entity the geometry area hands to Lisp as a handle of its own (an edge
+// or a vertex of a wire body): its id, its selection type and the geometry
+// that holds it (null while it stands alone). A selection item may carry such
+// a handle as its item; resolve_item finds its part through the item's path,
+// else through the geometry.
+struct ForeignEntity {
+  EntityId id = 0;
+  SelType type = SelType::edge_3d;
+  const Geometry* geometry = nullptr;
+};
+using ForeignEntityReader = std::function<std::optional<ForeignEntity>(LAOBJ* x)>;
+void set_foreign_entity_reader(ForeignEntityReader reader);
 
 // What a caller passed for an item, resolved.
 struct ResolvedItem {

@@ -436,7 +436,83 @@ void Model::set_sysid(const ItemTarget& target, Attachment level, std::string id
 
 // ------------------------------------------------------------ current part
 
+std::optional<ItemId> Model::contents_holding(const Geometry* g) const {
+  if (!g) return std::nullopt;
+  for (const auto& [id, c] : state_.contents)
+    if (c.geometry.get() == g) return id;
+  return std::nullopt;
+}
+
 Path Model::current_part() const { return path_of(state_.current); }
+
+Path Model::current_workplane() const { return state_.current_wp ? path_of(state_.current_wp) : Path{}; }
+
+void Model::set_current_workplane(const Path& path) {
+  if (!is_valid(path) || contents_of(path).kind != ContentsKind::workplane) fail("the item is not a workplane");
+  state_.current_wp = path.back();
+}
+
+// ------------------------------------------------------------ placement
+
+const Placement& Model::placement(const Path& path) const {
+  if (!is_valid(path)) fail("the path names no item of the model");
+  return instance_ref(path.back()).placement;
+}
+
+Placement Model::global_placement(const Path& path) const {
+  if (!is_valid(path)) fail("the path names no item of the model");
+  Placement out;
+  for (ItemId id : path) out = compose(out, instance_ref(id).placement);
+  return out;
+}
+
+void Model::set_placement(const Path& path, const Placement& placement) {
+  if (!is_valid(path)) fail("the path names no item of the model");
+  Instance& i = instance_ref(path.back());
+  if (i.id == root_) fail("the root cannot be moved");
+  check_writable_instance(i);
+  i.placement = placement;
+}
+
+// ------------------------------------------------------------ entity data
+
+void Model::retire_entities(ItemId id, const std::function<bool(EntityId)>& alive) {
+  Contents& c = contents_ref(id);
+  auto prune = [&](auto& map) {
+    for (auto it = map.begin(); it != map.end();) it = alive(it->first) ? std::next(it) : map.erase(it);
+  };
+  prune(c.face_colors);
+  prune(c.entity_names);
+  prune(c.entity_attributes);
+  for (auto& [name, faces] : c.features) std::erase_if(faces, [&](EntityId e) { return !alive(e); });
+  for (auto& [iid, inst] : state_.instances)
+    if (inst.contents == id) prune(inst.entity_attributes);
+}
+
+void Model::copy_entity_data(const EntityRef& from, const EntityRef& to, bool split) {
+  const Contents& src = contents_ref(from.contents);
+  Contents& dst = contents_ref(to.contents);
+  auto colour = src.face_colors.find(from.entity);
+  if (colour != src.face_colors.end())
+    dst.face_colors[to.entity] = colour->second;
+  else if (src.id != dst.id && src.color && src.color != dst.color)
+    dst.face_colors[to.entity] = *src.color;  // a face carried into another part keeps the colour it showed
+  if (auto n = src.entity_names.find(from.entity); n != src.entity_names.end() && !split)
+    dst.entity_names[to.entity] = n->second;
+  if (auto a = src.entity_attributes.find(from.entity); a != src.entity_attributes.end()) {
+    Attributes kept;
+    for (const Attribute& attr : a->second) {
+      const std::string& rule = split ? attr.options.on_split : src.id != dst.id ? attr.options.on_merge : "";
+      if (rule != "DETACH") kept.push_back(attr);
+    }
+    if (!kept.empty()) dst.entity_attributes[to.entity] = std::move(kept);
+  }
+  for (const auto& [name, faces] : src.features) {
+    if (std::find(faces.begin(), faces.end(), from.entity) == faces.end()) continue;
+    auto& into = dst.features[name];
+    if (std::find(into.begin(), into.end(), to.entity) == into.end()) into.push_back(to.entity);
+  }
+}
 
 void Model::set_current_part(const Path& path) {
   const Contents& c = contents_of(path);
@@ -589,6 +665,13 @@ std::string Model::digest() const {
     const Contents& c = contents_ref(inst.contents);
     out += std::string(static_cast<std::size_t>(depth), ' ') + quoted(inst.name) + " " + inst.sysid +
            (inst.read_only ? " ro" : "");
+    if (!is_identity(inst.placement)) {
+      const Placement& p = inst.placement;
+      char buf[256];
+      std::snprintf(buf, sizeof buf, " at %.9g %.9g %.9g x %.9g %.9g %.9g z %.9g %.9g %.9g", p.origin[0], p.origin[1],
+                    p.origin[2], p.x[0], p.x[1], p.x[2], p.z[0], p.z[1], p.z[2]);
+      out += buf;
+    }
     describe_attributes(out, inst.attributes);
     for (const auto& [e, list] : inst.entity_attributes) {
       if (list.empty()) continue;
@@ -603,6 +686,11 @@ std::string Model::digest() const {
       for (const auto& [e, rgb] : c.face_colors) out += " face " + std::to_string(e) + "=" + std::to_string(rgb);
       for (const auto& [e, n] : c.entity_names) out += " name " + std::to_string(e) + "=" + quoted(n);
       out += " geometry " + (c.geometry ? c.geometry->kind() + ":" + c.geometry->digest() : std::string("-"));
+      for (const auto& [name, faces] : c.features) {
+        out += " feature " + quoted(name);
+        for (EntityId e : faces) out += " " + std::to_string(e);
+      }
+      if (c.resolution) out += " resolution " + std::to_string(*c.resolution);
       describe_attributes(out, c.attributes);
       for (const auto& [e, list] : c.entity_attributes) {
         if (list.empty()) continue;
@@ -621,6 +709,7 @@ std::string Model::digest() const {
   };
   walk(0);
   out += "current " + quoted(pathname(current_part()));
+  if (Path wp = current_workplane(); !wp.empty()) out += " workplane " + quoted(pathname(wp));
   return hash_text(out);
 }
 

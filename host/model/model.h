@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -30,6 +31,7 @@
 
 #include "host/geometry/geometry.h"
 #include "host/lisp/bridge.h"
+#include "host/tables/vectors.h"
 
 namespace host {
 
@@ -65,6 +67,7 @@ struct Instance {
   std::string name;
   std::string sysid;
   bool read_only = false;
+  Placement placement;  // the item's own space in its owner's space
   Attributes attributes;
   std::map<EntityId, Attributes> entity_attributes;
 };
@@ -82,6 +85,9 @@ struct Contents {
   std::map<EntityId, std::string> entity_names;
   Attributes attributes;
   std::map<EntityId, Attributes> entity_attributes;
+  // Named face sets of a part (its features), faces in definition order.
+  std::map<std::string, std::vector<EntityId>> features;
+  std::optional<double> resolution;  // the part's geometric resolution (mm); none: the host's default
 };
 
 // An entity of a part's geometry as the model names it.
@@ -115,6 +121,8 @@ class Model {
   // Instances that share the contents of the item at path (the item included).
   std::vector<Path> shared_instances(ItemId contents) const;
   bool is_valid(const Path& path) const;
+  // The contents whose geometry slot holds g (null: none).
+  std::optional<ItemId> contents_holding(const Geometry* g) const;
   // The first path (in tree order) that reaches the instance, or empty.
   Path path_of(ItemId instance) const;
 
@@ -153,9 +161,28 @@ class Model {
   const std::string& sysid(const ItemTarget& target, Attachment level) const;
   void set_sysid(const ItemTarget& target, Attachment level, std::string sysid);
 
-  // ------------------------------------------------------------ current part
+  // ------------------------------------------------------------ current part and workplane
   Path current_part() const;
   void set_current_part(const Path& path);  // a part or an assembly
+  // Empty when there is no current workplane (none made yet, or it was removed).
+  Path current_workplane() const;
+  void set_current_workplane(const Path& path);  // a workplane
+
+  // ------------------------------------------------------------ placement
+  // Where the item at path stands: its own placement in its owner's space,
+  // and composed from the root (its space in model coordinates). Instances
+  // that share contents keep placements of their own.
+  const Placement& placement(const Path& path) const;
+  Placement global_placement(const Path& path) const;
+  void set_placement(const Path& path, const Placement& placement);
+
+  // ------------------------------------------------------------ entity data
+  // The geometry area calls these when an operation replaces a contents'
+  // entities: data of an entity that goes (colours, names, attributes,
+  // feature membership) is dropped; an entity made from another one (a face
+  // split or carried over by a boolean) takes a copy of its data.
+  void retire_entities(ItemId contents, const std::function<bool(EntityId)>& alive);
+  void copy_entity_data(const EntityRef& from, const EntityRef& to, bool split = false);
 
   // ------------------------------------------------------------ attributes
   // level: where the attribute sits (entities of a contents use the
@@ -199,7 +226,8 @@ class Model {
   struct State {
     std::map<ItemId, Instance> instances;
     std::map<ItemId, Contents> contents;
-    ItemId current = 0;  // instance id of the current part
+    ItemId current = 0;     // instance id of the current part
+    ItemId current_wp = 0;  // instance id of the current workplane; 0: none
   };
   static State clone(const State& state);
 

@@ -478,7 +478,7 @@ lisp::Values set_face_color(const lisp::Args& a) {
   if (all_faces) {
     if (!scope) lisp::error("~A: no part given for :all_3d", {lisp::string(caller)});
     const Contents& part = model().contents_of(*scope);
-    for (EntityId id : list_entities(part, EntityFilter{SelType::face_3d, std::nullopt, std::nullopt}))
+    for (EntityId id : list_entities(part, EntityFilter{SelType::face_3d, std::nullopt, std::nullopt, std::nullopt}))
       faces.push_back(EntityRef{part.id, id});
   }
   for (const EntityRef& f : faces)

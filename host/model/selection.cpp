@@ -68,9 +68,13 @@ Request parse(LAOBJ* args) {
         if (!r.target.entity) bad_argument(kCaller, "a face or an edge", other);
         q.filter.adjacent_to = *r.target.entity;
       } else if (lisp::is_cons(rest) && !lisp::is_keyword(next)) {
-        auto p = as_point(next);
-        if (!p) bad_argument(kCaller, "a 3D point", next);
-        q.filter.at = *p;
+        if (auto p = as_point(next)) {
+          q.filter.at = *p;  // model coordinates until the part is known
+        } else {
+          std::optional<ResolvedItem> r = resolve_item(next, kCaller, Missing::error, false);
+          if (!r->target.entity) bad_argument(kCaller, "a 3D point or an entity", next);
+          q.filter.only = *r->target.entity;
+        }
         rest = lisp::cdr(rest);
       }
     } else {
@@ -80,6 +84,7 @@ Request parse(LAOBJ* args) {
   if (!q.have_part) lisp::error("~A: no part given (:selected_part or :in_part)", {lisp::string(kCaller)});
   if (!q.type)
     lisp::error("~A: no entity type given (:edge_3d, :vertex_3d, :face_3d or :plane)", {lisp::string(kCaller)});
+  if (q.filter.at) q.filter.at = to_local(model().global_placement(q.part), *q.filter.at, false);
   return q;
 }
 
@@ -96,7 +101,9 @@ lisp::Values get_selection(const lisp::Args& args) {
   const Contents& part = model().contents_of(q.part);
   std::vector<lisp::Ref> chosen;
   for (EntityId id : list_entities(part, q.filter)) {
-    lisp::Ref item = make_sel_item(q.part, EntityRef{part.id, id}, *q.type);
+    // A plane is a planar face: callers colour and mark it as a face.
+    SelType type = *q.type == SelType::plane ? SelType::face_3d : *q.type;
+    lisp::Ref item = make_sel_item(q.part, EntityRef{part.id, id}, type);
     if (!accepted(q.check, item)) continue;
     chosen.push_back(item);
     if (q.single) break;

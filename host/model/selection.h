@@ -21,6 +21,7 @@ struct EntityFilter {
   SelType type = SelType::edge_3d;
   std::optional<Point3> at;             // only entities at this point (part coordinates)
   std::optional<EntityId> adjacent_to;  // only entities that bound or are bounded by this one
+  std::optional<EntityId> only;         // only this entity (when it is of the type)
 };
 
 using EntityLister = std::function<std::vector<EntityId>(const Contents& part, const EntityFilter& filter)>;

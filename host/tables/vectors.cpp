@@ -60,6 +60,16 @@ Vec3 to_local(const Placement& s, const Vec3& g, bool direction) {
   return {vec_dot(d, s.x), vec_dot(d, s.y), vec_dot(d, s.z)};
 }
 
+Placement compose(const Placement& outer, const Placement& inner) {
+  return {to_global(outer, inner.origin, false), to_global(outer, inner.x, true), to_global(outer, inner.y, true),
+          to_global(outer, inner.z, true)};
+}
+
+bool is_identity(const Placement& s) {
+  Placement id;
+  return s.origin == id.origin && s.x == id.x && s.y == id.y && s.z == id.z;
+}
+
 namespace {
 
 SpaceResolver& resolver() {

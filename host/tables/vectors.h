@@ -53,5 +53,8 @@ void set_space_resolver(SpaceResolver resolver);
 
 Vec3 to_global(const Placement& s, const Vec3& local, bool direction);
 Vec3 to_local(const Placement& s, const Vec3& global, bool direction);
+// The placement of a space given in outer's space, in outer's own frame of reference.
+Placement compose(const Placement& outer, const Placement& inner);
+bool is_identity(const Placement& s);
 
 }  // namespace host

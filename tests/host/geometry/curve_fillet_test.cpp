@@ -186,9 +186,12 @@ TEST(CurveFillet, RefusalsLeaveTheBodyAsItWas) {
     bind("*E2*", host::edge_to_lisp(e2));
     bind("*R*", lisp::real(r.radius));
     bind("*CORNER*", host::make_point({r.b.X(), r.b.Y(), r.b.Z()}));
-    std::string err = test::eval_error(
-        "(k2::k2-fillet-curve-create *e1* nil *e2* nil"
-        " (k2::k2-fillet-curve-setup *e1* nil *e2* nil *corner* (p 1 0 0) (p 1 0 0)) *r* *body* nil :merge nil)");
+    // The caller tests for NIL and reads the reason from the host's error object.
+    EXPECT_EQ(test::eval("(k2::k2-fillet-curve-create *e1* nil *e2* nil"
+                         " (k2::k2-fillet-curve-setup *e1* nil *e2* nil *corner* (p 1 0 0) (p 1 0 0)) *r* *body* nil"
+                         " :merge nil)"),
+              "NIL");
+    std::string err = test::eval("(oli:host-inq-error-obj :message)");
     EXPECT_NE(err.find("k2::k2-fillet-curve-create"), std::string::npos) << err;
     EXPECT_NE(err.find(r.text), std::string::npos) << err;
     EXPECT_EQ(body->digest(), before);

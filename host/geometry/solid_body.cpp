@@ -1,0 +1,130 @@
+#include "host/geometry/solid_body.h"
+
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
+#include <TopExp.hxx>
+#include <TopLoc_Location.hxx>
+#include <TopTools_ListOfShape.hxx>
+#include <TopoDS.hxx>
+
+#include <cstdio>
+
+namespace host {
+namespace {
+
+std::vector<EntityId> fresh_ids(int n) {
+  std::vector<EntityId> ids;
+  for (int i = 0; i < n; ++i) ids.push_back(new_entity_id());
+  return ids;
+}
+
+}  // namespace
+
+SolidBody::SolidBody(TopoDS_Shape shape) {
+  auto d = std::make_shared<Data>();
+  d->shape = std::move(shape);
+  TopExp::MapShapes(d->shape, TopAbs_FACE, d->faces);
+  TopExp::MapShapes(d->shape, TopAbs_EDGE, d->edges);
+  d->face_ids = fresh_ids(d->faces.Extent());
+  d->edge_ids = fresh_ids(d->edges.Extent());
+  data_ = std::move(d);
+}
+
+SolidBody::SolidBody(TopoDS_Shape shape, std::vector<EntityId> face_ids, std::vector<EntityId> edge_ids) {
+  auto d = std::make_shared<Data>();
+  d->shape = std::move(shape);
+  TopExp::MapShapes(d->shape, TopAbs_FACE, d->faces);
+  TopExp::MapShapes(d->shape, TopAbs_EDGE, d->edges);
+  if (face_ids.size() != static_cast<std::size_t>(d->faces.Extent()) ||
+      edge_ids.size() != static_cast<std::size_t>(d->edges.Extent()))
+    throw GeometryError("the solid's entity ids do not match its faces and edges");
+  d->face_ids = std::move(face_ids);
+  d->edge_ids = std::move(edge_ids);
+  data_ = std::move(d);
+}
+
+TopoDS_Face SolidBody::face(EntityId id) const {
+  for (std::size_t i = 0; i < data_->face_ids.size(); ++i)
+    if (data_->face_ids[i] == id) return TopoDS::Face(data_->faces(static_cast<int>(i) + 1));
+  return {};
+}
+
+TopoDS_Edge SolidBody::edge(EntityId id) const {
+  for (std::size_t i = 0; i < data_->edge_ids.size(); ++i)
+    if (data_->edge_ids[i] == id) return TopoDS::Edge(data_->edges(static_cast<int>(i) + 1));
+  return {};
+}
+
+std::optional<EntityId> SolidBody::id_of(const TopoDS_Shape& s) const {
+  if (s.IsNull()) return std::nullopt;
+  if (s.ShapeType() == TopAbs_FACE) {
+    if (int i = data_->faces.FindIndex(s)) return data_->face_ids[static_cast<std::size_t>(i) - 1];
+  } else if (s.ShapeType() == TopAbs_EDGE) {
+    if (int i = data_->edges.FindIndex(s)) return data_->edge_ids[static_cast<std::size_t>(i) - 1];
+  }
+  return std::nullopt;
+}
+
+SolidBody SolidBody::moved(const gp_Trsf& t) const {
+  return SolidBody(data_->shape.Moved(TopLoc_Location(t)), data_->face_ids, data_->edge_ids);
+}
+
+std::string SolidBody::digest() const {
+  if (data_->shape.IsNull()) return "solid empty";
+  GProp_GProps props;
+  BRepGProp::VolumeProperties(data_->shape, props);
+  char buf[160];
+  gp_Pnt c = props.CentreOfMass();
+  std::snprintf(buf, sizeof buf, "solid volume %.9g centre %.9g %.9g %.9g faces", props.Mass(), c.X(), c.Y(), c.Z());
+  std::string out = buf;
+  for (EntityId id : data_->face_ids) out += " " + std::to_string(id);
+  out += " edges";
+  for (EntityId id : data_->edge_ids) out += " " + std::to_string(id);
+  return out;
+}
+
+SolidBody carry_ids(BRepBuilderAPI_MakeShape& op, const std::vector<const SolidBody*>& inputs,
+                    std::vector<CarriedEntity>& carried) {
+  const TopoDS_Shape& result = op.Shape();
+  TopTools_IndexedMapOfShape faces, edges;
+  TopExp::MapShapes(result, TopAbs_FACE, faces);
+  TopExp::MapShapes(result, TopAbs_EDGE, edges);
+  std::vector<EntityId> face_ids(static_cast<std::size_t>(faces.Extent()), 0);
+  std::vector<EntityId> edge_ids(static_cast<std::size_t>(edges.Extent()), 0);
+
+  auto carry = [&](const TopoDS_Shape& s, EntityId id, const TopTools_IndexedMapOfShape& into,
+                   std::vector<EntityId>& ids) {
+    if (op.IsDeleted(s)) return;
+    const TopTools_ListOfShape& pieces = op.Modified(s);
+    if (pieces.IsEmpty()) {
+      int i = into.FindIndex(s);
+      if (i > 0 && ids[static_cast<std::size_t>(i) - 1] == 0) {
+        ids[static_cast<std::size_t>(i) - 1] = id;
+        carried.push_back({id, id, false});
+      }
+      return;
+    }
+    bool first = true;
+    for (const TopoDS_Shape& piece : pieces) {
+      int i = into.FindIndex(piece);
+      if (i <= 0 || ids[static_cast<std::size_t>(i) - 1] != 0) continue;
+      EntityId to = first ? id : new_entity_id();
+      ids[static_cast<std::size_t>(i) - 1] = to;
+      carried.push_back({id, to, !first});
+      first = false;
+    }
+  };
+  for (const SolidBody* in : inputs) {
+    for (std::size_t i = 0; i < in->face_ids().size(); ++i)
+      carry(in->face_map()(static_cast<int>(i) + 1), in->face_ids()[i], faces, face_ids);
+    for (std::size_t i = 0; i < in->edge_ids().size(); ++i)
+      carry(in->edge_map()(static_cast<int>(i) + 1), in->edge_ids()[i], edges, edge_ids);
+  }
+  for (EntityId& id : face_ids)
+    if (id == 0) id = new_entity_id();
+  for (EntityId& id : edge_ids)
+    if (id == 0) id = new_entity_id();
+  return SolidBody(result, face_ids, edge_ids);
+}
+
+}  // namespace host

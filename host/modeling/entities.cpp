@@ -1,0 +1,197 @@
+// Entities of parts as the model sees them: the lister behind get_selection
+// (wire edges and vertices, solid faces, planes and edges), the reading of
+// wire handles inside selection items, the resolution of selection items for
+// the wire calls (with the part's transformation), and elan::select_by_grouping
+// of selection items. An entity handle names (contents, id): after a
+// checkpoint return it finds the restored entity by its id.
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopoDS.hxx>
+
+#include <algorithm>
+
+#include "host/app/startup.h"
+#include "host/geometry/geometry_lisp.h"
+#include "host/model/selection.h"
+#include "host/modeling/modeling.h"
+
+namespace host {
+namespace {
+
+// ------------------------------------------------------------ wire bodies
+
+bool edge_passes(const Edge& e, const gp_Pnt& p, double tol) {
+  if (!e.has_curve()) return false;
+  if (e.start()->position().Distance(p) <= tol || e.end()->position().Distance(p) <= tol) return true;
+  double s = e.curve()->relax_parameter(p);
+  double lo = std::min(e.s_start(), e.s_end()), hi = std::max(e.s_start(), e.s_end());
+  if (e.curve()->periodic()) {
+    double period = e.curve()->geom()->Period();
+    while (s < lo) s += period;
+    while (s > lo + period) s -= period;
+  }
+  return s >= lo && s <= hi && e.point(s).Distance(p) <= tol;
+}
+
+std::vector<EntityId> list_wire(const WireBody& body, const EntityFilter& f, double tol) {
+  std::vector<EntityId> out;
+  EdgePtr edge_ref = f.adjacent_to ? body.find_edge(*f.adjacent_to) : nullptr;
+  VertexPtr vertex_ref = f.adjacent_to ? body.find_vertex(*f.adjacent_to) : nullptr;
+  if (f.adjacent_to && !edge_ref && !vertex_ref) return out;
+  std::optional<gp_Pnt> at;
+  if (f.at) at = to_pnt(*f.at);
+  if (f.type == SelType::edge_3d) {
+    for (const EdgePtr& e : body.edges()) {
+      if (!e->has_curve() || (f.only && e->id() != *f.only)) continue;
+      if (at && !edge_passes(*e, *at, tol)) continue;
+      if (edge_ref) {
+        bool meets = e != edge_ref && (e->start() == edge_ref->start() || e->start() == edge_ref->end() ||
+                                       e->end() == edge_ref->start() || e->end() == edge_ref->end());
+        if (!meets) continue;
+      }
+      if (vertex_ref && e->start() != vertex_ref && e->end() != vertex_ref) continue;
+      out.push_back(e->id());
+    }
+  } else if (f.type == SelType::vertex_3d) {
+    if (edge_ref) {  // the edge's own vertices, start first
+      for (const VertexPtr& v : {edge_ref->start(), edge_ref->end()})
+        if (std::find(out.begin(), out.end(), v->id()) == out.end() && (!at || v->position().Distance(*at) <= tol))
+          out.push_back(v->id());
+      return out;
+    }
+    for (const VertexPtr& v : body.vertices()) {
+      if (f.only && v->id() != *f.only) continue;
+      if (at && v->position().Distance(*at) > tol) continue;
+      if (vertex_ref && v != vertex_ref) continue;
+      out.push_back(v->id());
+    }
+  }
+  return out;
+}
+
+// ------------------------------------------------------------ solids
+
+bool planar(const TopoDS_Face& f) { return BRepAdaptor_Surface(f).GetType() == GeomAbs_Plane; }
+
+bool touches(const TopoDS_Shape& s, const gp_Pnt& p, double tol) {
+  BRepExtrema_DistShapeShape d(BRepBuilderAPI_MakeVertex(p).Vertex(), s);
+  return d.IsDone() && d.Value() <= tol;
+}
+
+std::vector<EntityId> list_solid(const SolidBody& solid, const EntityFilter& f, double tol) {
+  std::vector<EntityId> out;
+  std::optional<gp_Pnt> at;
+  if (f.at) at = to_pnt(*f.at);
+  if (f.type == SelType::face_3d || f.type == SelType::plane) {
+    TopoDS_Edge by_edge = f.adjacent_to ? solid.edge(*f.adjacent_to) : TopoDS_Edge();
+    if (f.adjacent_to && by_edge.IsNull()) return out;
+    TopTools_IndexedDataMapOfShapeListOfShape faces_of_edge;
+    if (!by_edge.IsNull()) TopExp::MapShapesAndAncestors(solid.shape(), TopAbs_EDGE, TopAbs_FACE, faces_of_edge);
+    for (std::size_t i = 0; i < solid.face_ids().size(); ++i) {
+      EntityId id = solid.face_ids()[i];
+      TopoDS_Face face = TopoDS::Face(solid.face_map()(static_cast<int>(i) + 1));
+      if (f.only && id != *f.only) continue;
+      if (f.type == SelType::plane && !planar(face)) continue;
+      if (!by_edge.IsNull()) {
+        const TopTools_ListOfShape& around = faces_of_edge.FindFromKey(by_edge);
+        if (std::none_of(around.begin(), around.end(), [&](const TopoDS_Shape& s) { return s.IsSame(face); })) continue;
+      }
+      if (at && !touches(face, *at, tol)) continue;
+      out.push_back(id);
+    }
+  } else if (f.type == SelType::edge_3d) {
+    if (f.adjacent_to) {  // the edges of a face, in the face's order
+      TopoDS_Face face = solid.face(*f.adjacent_to);
+      if (face.IsNull()) return out;
+      for (TopExp_Explorer x(face, TopAbs_EDGE); x.More(); x.Next())
+        if (auto id = solid.id_of(x.Current()); id && std::find(out.begin(), out.end(), *id) == out.end())
+          if (!at || touches(x.Current(), *at, tol)) out.push_back(*id);
+      return out;
+    }
+    for (std::size_t i = 0; i < solid.edge_ids().size(); ++i) {
+      EntityId id = solid.edge_ids()[i];
+      if (f.only && id != *f.only) continue;
+      if (at && !touches(solid.edge_map()(static_cast<int>(i) + 1), *at, tol)) continue;
+      out.push_back(id);
+    }
+  }
+  return out;
+}
+
+std::vector<EntityId> list_entities_of(const Contents& part, const EntityFilter& f) {
+  double tol = 10 * part_resolution(part);
+  if (auto w = wire_of(part)) return list_wire(*w, f, tol);
+  if (auto s = solid_of(part)) return list_solid(*s, f, tol);
+  return {};
+}
+
+// ------------------------------------------------------------ handles in selection items
+
+std::optional<ForeignEntity> read_foreign(LAOBJ* x) {
+  if (is_lisp_edge(x)) {
+    EdgePtr e = edge_of(x, "");
+    return ForeignEntity{e->id(), SelType::edge_3d, e->body()};
+  }
+  if (is_lisp_vertex(x)) {
+    VertexPtr v = vertex_of(x, "");
+    return ForeignEntity{v->id(), SelType::vertex_3d, v->body()};
+  }
+  return std::nullopt;
+}
+
+// A selection item or a model entity handle, as the wire calls take it.
+std::optional<EntityArg> resolve_for_wire_calls(LAOBJ* x) {
+  bool sel = is_sel_item(x);
+  if (!sel && !entity_of_handle(x)) return std::nullopt;
+  std::optional<ResolvedItem> r = resolve_item(x, "entity", Missing::nil, false);
+  LAOBJ* item = sel ? sel_item_item(x) : x;
+  if (r && r->target.entity && !r->target.path.empty()) {
+    const Contents& c = model().contents_of(r->target.path);
+    if (auto w = wire_of(c)) {
+      std::shared_ptr<Entity> e = w->find_edge(*r->target.entity);
+      if (!e) e = w->find_vertex(*r->target.entity);
+      if (e) return EntityArg{e, to_global_trsf(r->target.path)};
+    }
+  }
+  // A wire handle not (or no longer) in its part: the handle's own entity,
+  // placed by the item's path.
+  if (sel && (is_lisp_edge(item) || is_lisp_vertex(item))) {
+    std::optional<EntityArg> raw = resolve_entity(item);
+    std::optional<Path> path = path_of_list(sel_item_path(x));
+    if (raw && path) raw->to_global = to_global_trsf(*path);
+    return raw;
+  }
+  if (r && r->target.entity) lisp::error("~S no longer exists in its part", {x});
+  return std::nullopt;
+}
+
+std::optional<lisp::Ref> group(LAOBJ* x, LAOBJ* type_keyword) {
+  if (!is_sel_item(x) && !entity_of_handle(x)) return std::nullopt;
+  const char* caller = "SELECT_BY_GROUPING";
+  std::optional<SelType> type = seltype_of(type_keyword);
+  if (!type || !is_entity_type(*type)) bad_argument(caller, "an entity selection type", type_keyword);
+  ResolvedItem r = *resolve_item(x, caller, Missing::error, false);
+  if (!r.target.entity || r.target.path.empty()) bad_argument(caller, "an entity of a part", x);
+  const Contents& part = model().contents_of(r.target.path);
+  EntityFilter f;
+  f.type = *type;
+  f.adjacent_to = *r.target.entity;
+  std::vector<lisp::Ref> out;
+  for (EntityId id : list_entities_of(part, f))
+    out.emplace_back(make_sel_item(r.target.path, EntityRef{part.id, id}, *type));
+  return lisp::Ref(lisp::list(out));
+}
+
+StartupStep step("modeling-entities", 35, [] {
+  set_entity_lister(list_entities_of);
+  set_foreign_entity_reader(read_foreign);
+  set_entity_resolver(resolve_for_wire_calls);
+  set_grouping_hook(group);
+});
+
+}  // namespace
+}  // namespace host

@@ -1,0 +1,149 @@
+// Wire parts: a part whose contents hold a wire body, the path preview of a
+// cable. The wire calls (host/geometry) build edges in the part's own
+// coordinates; these calls put them into the part and convert between model
+// and part coordinates. Transformation values (TRANSFORM3) are the
+// placements of parts as the wire calls take them.
+//
+// ELAN: get_part_body, add_body_to_part, parcel_path_xform.
+// ELAN-UI: 3dcv-update-part, 3dcv-xform-pt-into-part-coordinates,
+//   3dcv-xform-dir-into-part-coordinates.
+// OLI: gi-get-xform. K2: inq-body-tm, mult-transformation-3d.
+#include "host/app/startup.h"
+#include "host/geometry/geometry_lisp.h"
+#include "host/modeling/modeling.h"
+
+namespace host {
+namespace {
+
+constexpr const char* kTransformTag = "TRANSFORM3";
+
+LAOBJ* transform_to_lisp(const gp_Trsf& t) {
+  return lisp::wrap(new gp_Trsf(t), kTransformTag, [](void* p) { delete static_cast<gp_Trsf*>(p); });
+}
+
+std::optional<gp_Trsf> read_transform(LAOBJ* x) {
+  if (!lisp::is_wrapped(x, kTransformTag)) return std::nullopt;
+  return *static_cast<gp_Trsf*>(lisp::unwrap(x, kTransformTag));
+}
+
+// The part a wire call names: a selection item, an item handle or a pathname.
+Path wire_part_arg(LAOBJ* x, const char* caller) { return part_arg(x, caller); }
+
+// The path of an item's place in the tree: a path list of item handles.
+std::optional<Path> path_list_arg(LAOBJ* x, const char* caller) {
+  if (lisp::is_nil(x)) return std::nullopt;
+  if (!lisp::is_cons(x)) bad_argument(caller, "a path (a list of model items)", x);
+  std::optional<Path> p = path_of_list(x);
+  if (!p) lisp::error("~A: ~S is not a path of the model", {lisp::string(caller), x});
+  return p;
+}
+
+// Where a body stands: its part's placement, or the model's when it is in no part.
+Placement body_placement(LAOBJ* body, const char* caller) {
+  if (lisp::is_nil(body)) return {};
+  WireBodyPtr b = body_of(body, caller);
+  if (std::optional<ItemId> c = model().contents_holding(b.get())) {
+    std::vector<Path> places = model().shared_instances(*c);
+    if (!places.empty()) return model().global_placement(places.front());
+  }
+  return {};
+}
+
+LAOBJ* into_part(const lisp::Args& a, const char* caller, bool direction) {
+  Point3 p = to_point(pnt_arg(a["pnt"], caller, direction ? "direction" : "point").XYZ());
+  std::optional<Path> path = path_list_arg(a["path"], caller);
+  Placement where = path ? model().global_placement(*path) : body_placement(a["body"], caller);
+  return make_point(to_local(where, p, direction));
+}
+
+// Adds free edges to the part's wire body (made when the part has none);
+// every edge is checked before the body changes.
+void update_part(const Path& part, LAOBJ* edges, const char* caller) {
+  Contents& c = *model().contents(model().contents_of(part).id);
+  if (c.geometry && !wire_of(c)) fail(caller, "the part holds a " + c.geometry->kind() + ", not a wire body");
+  if (c.read_only) fail(caller, "the part is read-only");
+  std::vector<EdgePtr> list;
+  LAOBJ* items = lisp::is_list(edges) ? edges : lisp::list({edges});
+  for (LAOBJ* l = items; lisp::is_cons(l); l = lisp::cdr(l)) {
+    EdgePtr e = edge_of(lisp::car(l), caller);
+    WireBody* in = e->body();
+    if (in && in != c.geometry.get()) fail(caller, "an edge belongs to another wire body");
+    for (const VertexPtr& v : {e->start(), e->end()})
+      if (v->body() && v->body() != c.geometry.get()) fail(caller, "a vertex of an edge belongs to another wire body");
+    list.push_back(std::move(e));
+  }
+  std::shared_ptr<WireBody> body = wire_of(c);
+  if (!body) {
+    body = std::make_shared<WireBody>();
+    c.geometry = body;
+  }
+  for (const EdgePtr& e : list) body->add_edge(e);
+}
+
+void register_functions() {
+  modeling_inquiry("ELAN", "GET_PART_BODY", "(item)", [](const lisp::Args& a) -> lisp::Values {
+    Path p = wire_part_arg(a["item"], "GET_PART_BODY");
+    std::shared_ptr<WireBody> w = wire_of(model().contents_of(p));
+    return w ? body_to_lisp(w) : lisp::nil();
+  });
+  modeling_command("ELAN", "ADD_BODY_TO_PART", "(item body)", [](const lisp::Args& a) -> lisp::Values {
+    const char* caller = "ADD_BODY_TO_PART";
+    Path p = wire_part_arg(a["item"], caller);
+    WireBodyPtr b = body_of(a["body"], caller);
+    Contents& c = *model().contents(model().contents_of(p).id);
+    if (c.geometry.get() == b.get()) return make_sel_item(p);
+    if (c.geometry && !(wire_of(c) && wire_of(c)->empty()))
+      fail(caller, "the part already holds a " + c.geometry->kind() + " body");
+    if (std::optional<ItemId> other = model().contents_holding(b.get()))
+      fail(caller, "the body already belongs to the part " + model().contents(*other)->name);
+    if (c.read_only) fail(caller, "the part is read-only");
+    c.geometry = b;
+    return make_sel_item(p);
+  });
+  modeling_command("ELAN-UI", "3DCV-UPDATE-PART", "(item edges)", [](const lisp::Args& a) -> lisp::Values {
+    Path p = wire_part_arg(a["item"], "3DCV-UPDATE-PART");
+    update_part(p, a["edges"], "3DCV-UPDATE-PART");
+    return make_sel_item(p);
+  });
+  modeling_inquiry("ELAN-UI", "3DCV-XFORM-PT-INTO-PART-COORDINATES", "(pnt body path)",
+                   [](const lisp::Args& a) -> lisp::Values {
+                     return into_part(a, "3DCV-XFORM-PT-INTO-PART-COORDINATES", false);
+                   });
+  modeling_inquiry("ELAN-UI", "3DCV-XFORM-DIR-INTO-PART-COORDINATES", "(pnt body path)",
+                   [](const lisp::Args& a) -> lisp::Values {
+                     return into_part(a, "3DCV-XFORM-DIR-INTO-PART-COORDINATES", true);
+                   });
+
+  modeling_inquiry("ELAN", "PARCEL_PATH_XFORM", "(path)", [](const lisp::Args& a) -> lisp::Values {
+    std::optional<Path> p = path_list_arg(a["path"], "PARCEL_PATH_XFORM");
+    return transform_to_lisp(p ? to_global_trsf(*p) : gp_Trsf());
+  });
+  modeling_inquiry("OLI", "GI-GET-XFORM", "(item &optional dest-space)", [](const lisp::Args& a) -> lisp::Values {
+    const char* caller = "GI-GET-XFORM";
+    LAOBJ* space = a["dest-space"];
+    if (!lisp::is_nil(space) && !lisp::eq(space, lisp::keyword("GLOBAL")) && !lisp::eq(space, lisp::keyword("LOCAL")))
+      lisp::error("~A: unknown space ~S (use :global or :local)", {lisp::string(caller), space});
+    ResolvedItem r = *resolve_item(a["item"], caller, Missing::error, false);
+    bool global = lisp::eq(space, lisp::keyword("GLOBAL"));
+    return transform_to_lisp(global && !r.target.path.empty() ? to_global_trsf(r.target.path) : gp_Trsf());
+  });
+  // A body's own transformation within its part: bodies are kept in part coordinates.
+  modeling_inquiry("K2", "INQ-BODY-TM", "(body)", [](const lisp::Args& a) -> lisp::Values {
+    if (!lisp::is_nil(a["body"])) body_of(a["body"], "INQ-BODY-TM");
+    return transform_to_lisp(gp_Trsf());
+  });
+  // (first second): first applied first, then second.
+  modeling_inquiry("K2", "MULT-TRANSFORMATION-3D", "(first second)", [](const lisp::Args& a) -> lisp::Values {
+    gp_Trsf first = transform_of(a["first"], "MULT-TRANSFORMATION-3D");
+    gp_Trsf second = transform_of(a["second"], "MULT-TRANSFORMATION-3D");
+    return transform_to_lisp(second * first);
+  });
+}
+
+StartupStep step("modeling-wire-parts", 35, [] {
+  set_transform_reader(read_transform);
+  register_functions();
+});
+
+}  // namespace
+}  // namespace host
