@@ -406,7 +406,8 @@ void register_inquiries() {
          });
   defgeo("OLI", "HOST-INQ-GEO-PROPS", "(edge &key dest-space)", [](const lisp::Args& a, const char* fn) {
     if (geo_props_hook())
-      if (std::optional<lisp::Ref> v = geo_props_hook()(a["edge"], global_space(a["dest-space"], fn))) return lisp::Values(*v);
+      if (std::optional<lisp::Ref> v = geo_props_hook()(a["edge"], global_space(a["dest-space"], fn)))
+        return lisp::Values(*v);
     EdgeArg e = edge_arg(a["edge"], fn);
     if (!e.edge->has_curve()) return lisp::Values(lisp::nil());
     return lisp::Values(curve_props(*e.edge->curve(), global_space(a["dest-space"], fn) ? e.to_global : gp_Trsf()));

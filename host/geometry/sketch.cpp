@@ -94,8 +94,8 @@ std::string Sketch::digest() const {
   char buf[200];
   for (const SketchElement& e : elements_) {
     std::snprintf(buf, sizeof buf, "\n%d %llu %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g%s", static_cast<int>(e.kind),
-                  static_cast<unsigned long long>(e.id), e.a.X(), e.a.Y(), e.b.X(), e.b.Y(), e.center.X(),
-                  e.center.Y(), e.radius, e.start, e.end, e.construction ? " c" : "");
+                  static_cast<unsigned long long>(e.id), e.a.X(), e.a.Y(), e.b.X(), e.b.Y(), e.center.X(), e.center.Y(),
+                  e.radius, e.start, e.end, e.construction ? " c" : "");
     out += buf;
   }
   return out;

@@ -189,6 +189,33 @@ std::vector<TopoDS_Edge> sweep_path(const std::vector<EdgePtr>& path, const gp_T
   return edges;
 }
 
+std::vector<EdgePtr> chain_path(const std::vector<EdgePtr>& edges, const gp_Pnt& start) {
+  const double tol = 10 * kResolution;
+  for (const EdgePtr& e : edges)
+    if (!e || !e->has_curve()) throw GeometryError("a path edge has no curve");
+  std::vector<bool> used(edges.size(), false);
+  std::vector<EdgePtr> out;
+  gp_Pnt at = start;
+  for (std::size_t n = 0; n < edges.size(); ++n) {
+    std::size_t found = edges.size();
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+      if (used[i]) continue;
+      if (edges[i]->start()->position().Distance(at) > tol && edges[i]->end()->position().Distance(at) > tol) continue;
+      if (found != edges.size()) throw GeometryError("the path branches at " + text_of(at));
+      found = i;
+    }
+    if (found == edges.size()) {
+      if (n == 0) throw GeometryError("no path edge ends at " + text_of(start) + ", where the profile stands");
+      throw GeometryError("the path edges do not form one chain: nothing goes on from " + text_of(at));
+    }
+    used[found] = true;
+    const Edge& e = *edges[found];
+    at = e.start()->position().Distance(at) <= tol ? e.end()->position() : e.start()->position();
+    out.push_back(edges[found]);
+  }
+  return out;
+}
+
 gp_Ax3 path_start_plane(const std::vector<EdgePtr>& path, const gp_Trsf& to_global, const gp_Vec& x_hint) {
   std::vector<TopoDS_Edge> edges = sweep_path(path, to_global);
   BRepAdaptor_Curve c(edges.front());

@@ -63,6 +63,11 @@ struct SweepResult {
 // oriented along the path, after the checks above; GeometryError otherwise.
 std::vector<TopoDS_Edge> sweep_path(const std::vector<EdgePtr>& path, const gp_Trsf& to_global = {});
 
+// The edges (in any order, each either way round) as one chain in path
+// order, starting with the edge that ends at start; GeometryError when no
+// edge ends there, or the edges have a gap or a branch.
+std::vector<EdgePtr> chain_path(const std::vector<EdgePtr>& edges, const gp_Pnt& start);
+
 // The plane at the path's start, normal along its start tangent: where a
 // cable's profile stands. x_hint orients the profile's x axis (projected).
 gp_Ax3 path_start_plane(const std::vector<EdgePtr>& path, const gp_Trsf& to_global = {},

@@ -14,7 +14,6 @@
 namespace host {
 namespace {
 
-
 std::string text_of(const gp_Pnt& p) {
   char buf[96];
   std::snprintf(buf, sizeof buf, "(%.9g %.9g %.9g)", p.X(), p.Y(), p.Z());

@@ -366,7 +366,7 @@ void register_commands() {
     return make_sel_item(*path);
   });
   command("OLI", "HOST-INQ-CURR-PART", "()",
-      [](const lisp::Args&) -> lisp::Values { return make_sel_item(model().current_part()); });
+          [](const lisp::Args&) -> lisp::Values { return make_sel_item(model().current_part()); });
   command("ELAN", "ASSIGN_NAME", "(item name)", [](const lisp::Args& a) -> lisp::Values {
     ResolvedItem r = require(a["item"], "ASSIGN_NAME");
     std::string name = name_arg(a["name"], "ASSIGN_NAME");

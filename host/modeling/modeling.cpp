@@ -1,6 +1,8 @@
 // Shared helpers of the modeling commands (see modeling.h).
 #include "host/modeling/modeling.h"
 
+#include <Standard_Failure.hxx>
+
 #include <algorithm>
 
 #include "host/app/action_call.h"
@@ -45,6 +47,8 @@ void define(const char* package, const char* name, const char* lambda_list, lisp
       return v;
     } catch (const GeometryError& e) {
       failure = e.what();
+    } catch (const Standard_Failure& e) {
+      failure = std::string("the kernel failed: ") + e.GetMessageString();
     }
     fail(name, failure);
   };
@@ -96,7 +100,8 @@ Options::Options(LAOBJ* list, const char* caller, std::initializer_list<Spec> sp
     if (spec == specs.end()) lisp::error("~A: unknown option ~S", {lisp::string(caller), x});
     std::vector<lisp::Ref> values;
     for (int i = 0; i < spec->arity; ++i) {
-      if (!lisp::is_cons(l)) lisp::error("~A: ~S needs ~D value~:P", {lisp::string(caller), x, lisp::integer(spec->arity)});
+      if (!lisp::is_cons(l))
+        lisp::error("~A: ~S needs ~D value~:P", {lisp::string(caller), x, lisp::integer(spec->arity)});
       values.emplace_back(lisp::car(l));
       l = lisp::cdr(l);
     }

@@ -72,7 +72,8 @@ gp_Ax3 frame_of(const gp_Pnt& p1, const gp_Pnt& p2, const gp_Pnt& p3, const char
   gp_Vec x(p1, p2), w(p1, p3);
   gp_Vec z = x.Crossed(w);
   if (x.Magnitude() <= kResolution || z.Magnitude() <= kResolution * x.Magnitude())
-    fail(caller, std::string("the three ") + which + " points do not fix a position (two coincide, or all lie on a line)");
+    fail(caller,
+         std::string("the three ") + which + " points do not fix a position (two coincide, or all lie on a line)");
   return gp_Ax3(p1, gp_Dir(z), gp_Dir(x));
 }
 
@@ -100,8 +101,14 @@ void register_functions() {
   modeling_command("OLI", "MOVE", "(&rest options)", [](const lisp::Args& a) -> lisp::Values {
     const char* caller = "MOVE";
     Options o(a.rest(), caller,
-              {{"NOCHECK", 0}, {"BY_FEATURE", 1}, {"TRANSFORMATION", 0}, {"ROTATE", 0}, {"AXIS", 0}, {"TWO_PTA", 2},
-               {"ROTATION_ANGLE", 1}, {"DONE", 0}});
+              {{"NOCHECK", 0},
+               {"BY_FEATURE", 1},
+               {"TRANSFORMATION", 0},
+               {"ROTATE", 0},
+               {"AXIS", 0},
+               {"TWO_PTA", 2},
+               {"ROTATION_ANGLE", 1},
+               {"DONE", 0}});
     if (o.has("BY_FEATURE"))
       fail(caller, "faces of a feature cannot be moved inside their part; turn the item before it is united");
     fail(caller, "nothing to move (:by_feature)");

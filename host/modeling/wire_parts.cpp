@@ -105,14 +105,12 @@ void register_functions() {
     update_part(p, a["edges"], "3DCV-UPDATE-PART");
     return make_sel_item(p);
   });
-  modeling_inquiry("ELAN-UI", "3DCV-XFORM-PT-INTO-PART-COORDINATES", "(pnt body path)",
-                   [](const lisp::Args& a) -> lisp::Values {
-                     return into_part(a, "3DCV-XFORM-PT-INTO-PART-COORDINATES", false);
-                   });
-  modeling_inquiry("ELAN-UI", "3DCV-XFORM-DIR-INTO-PART-COORDINATES", "(pnt body path)",
-                   [](const lisp::Args& a) -> lisp::Values {
-                     return into_part(a, "3DCV-XFORM-DIR-INTO-PART-COORDINATES", true);
-                   });
+  modeling_inquiry(
+      "ELAN-UI", "3DCV-XFORM-PT-INTO-PART-COORDINATES", "(pnt body path)",
+      [](const lisp::Args& a) -> lisp::Values { return into_part(a, "3DCV-XFORM-PT-INTO-PART-COORDINATES", false); });
+  modeling_inquiry(
+      "ELAN-UI", "3DCV-XFORM-DIR-INTO-PART-COORDINATES", "(pnt body path)",
+      [](const lisp::Args& a) -> lisp::Values { return into_part(a, "3DCV-XFORM-DIR-INTO-PART-COORDINATES", true); });
 
   modeling_inquiry("ELAN", "PARCEL_PATH_XFORM", "(path)", [](const lisp::Args& a) -> lisp::Values {
     std::optional<Path> p = path_list_arg(a["path"], "PARCEL_PATH_XFORM");

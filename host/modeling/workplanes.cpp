@@ -153,10 +153,11 @@ void register_workplanes() {
     return lisp::keyword(g_construction ? "CONSTRUCTION" : "REAL");
   });
   // The border is drawn by the viewport; nothing of the model changes.
-  modeling_inquiry("OLI", "PRIM-SHOW-SEL-WP-BORDER", "(workplane &optional mode)", [](const lisp::Args& a) -> lisp::Values {
-    workplane_arg(a["workplane"], "PRIM-SHOW-SEL-WP-BORDER");
-    return lisp::t();
-  });
+  modeling_inquiry("OLI", "PRIM-SHOW-SEL-WP-BORDER", "(workplane &optional mode)",
+                   [](const lisp::Args& a) -> lisp::Values {
+                     workplane_arg(a["workplane"], "PRIM-SHOW-SEL-WP-BORDER");
+                     return lisp::t();
+                   });
 }
 
 void register_drawing() {
@@ -191,7 +192,8 @@ void register_drawing() {
     gp_Pnt2d c = pnt2_arg(a["center"], fn, "the centre");
     double w = length_arg(a["width"], fn, "the width") / 2, h = length_arg(a["height"], fn, "the height") / 2;
     Sketch& sketch = current_sketch(fn);
-    gp_Pnt2d corners[] = {{c.X() - w, c.Y() - h}, {c.X() + w, c.Y() - h}, {c.X() + w, c.Y() + h}, {c.X() - w, c.Y() + h}};
+    gp_Pnt2d corners[] = {
+        {c.X() - w, c.Y() - h}, {c.X() + w, c.Y() - h}, {c.X() + w, c.Y() + h}, {c.X() - w, c.Y() + h}};
     for (int i = 0; i < 4; ++i) sketch.add_line(corners[i], corners[(i + 1) % 4], g_construction);
   });
 }

@@ -28,7 +28,8 @@ TEST(Placement, MatchThreePointsPutsTheItemsFrameOnTheTarget) {
   // A connector's origin goes to the cable end, its -z along the cable and
   // its x axis towards the orientation point, as a loaded part is placed.
   test::define_helpers();
-  EXPECT_EQ(run(R"((create_part :name "conn")
+  EXPECT_EQ(
+      run(R"((create_part :name "conn")
                   (let ((part (host-pathname-to-obj "/conn")))
                     (position_pa part :match_three_pts (p 0 0 0) (p 100 50 0) (p 0 0 -1) (p 100 60 0)
                                  (p 1 0 0) (p 100 50 -1))
@@ -38,7 +39,7 @@ TEST(Placement, MatchThreePointsPutsTheItemsFrameOnTheTarget) {
                           (handler-case (position_pa part :match_three_pts (p 0 0 0) (p 0 0 0) (p 1 0 0) (p 1 0 0)
                                                      (p 2 0 0) (p 2 0 0))
                             (error (e) (princ-to-string e))))))"),
-            R"x(((100.0 50.0 0.0) (0.0 1.0 0.0) (0.0 0.0 -1.0) "POSITION_PA: the three original points do not fix a position (two coincide, or all lie on a line)"))x");
+      R"x(((100.0 50.0 0.0) (0.0 1.0 0.0) (0.0 0.0 -1.0) "POSITION_PA: the three original points do not fix a position (two coincide, or all lie on a line)"))x");
 }
 
 TEST(Placement, SharedContentsKeepTheirOwnPlacementAndCheckpointsKeepBoth) {
@@ -59,7 +60,8 @@ TEST(Placement, SharedContentsKeepTheirOwnPlacementAndCheckpointsKeepBoth) {
 
 TEST(Placement, PlacementComposesThroughAssemblies) {
   test::define_helpers();
-  EXPECT_EQ(run(R"((create_assembly :name "asm")
+  EXPECT_EQ(
+      run(R"((create_assembly :name "asm")
                   (create_part :owner "/asm" :name "p")
                   (position_pa "/asm" :rotate :axis :two_pta (p 0 0 0) (p 0 0 1) :rotation_angle (/ pi 2) :done)
                   ;; matched points are model coordinates, whatever the owner
@@ -69,7 +71,7 @@ TEST(Placement, PlacementComposesThroughAssemblies) {
                         (handler-case (move :nocheck :by_feature "Conn1" :transformation :rotate :axis
                                             :two_pta (p 0 0 0) (p 0 0 1) :rotation_angle 1 :done)
                           (error (e) (princ-to-string e)))))"),
-            R"(((5.0 0.0 0.0) (5.0 5.0 0.0) "MOVE: faces of a feature cannot be moved inside their part; turn the item before it is united"))");
+      R"(((5.0 0.0 0.0) (5.0 5.0 0.0) "MOVE: faces of a feature cannot be moved inside their part; turn the item before it is united"))");
 }
 
 }  // namespace

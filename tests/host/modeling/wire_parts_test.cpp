@@ -18,20 +18,9 @@ void make_wire_part() {
   host::Model& m = host::model();
   host::Path w = m.create_part(m.root_path(), "w");
   m.set_placement(w, host::Placement{{10, 20, 30}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1}});
+  test::define_wire_helpers();
   ASSERT_EQ(run(R"(
     (defvar *w* (host-pathname-to-obj "/w"))
-    (defun part-pt (pt)
-      (elan-ui::3dcv-xform-pt-into-part-coordinates pt (elan::get_part_body (sel_item-item *w*)) (sel_item-path *w*)))
-    (defun straight-edge (a b)
-      (let* ((pa (part-pt a)) (pb (part-pt b)))
-        (k2::edge-3d (geo::straight :pos pa :dir (host-vec-subtract pb pa)) (k2::vertex-3d pa) (k2::vertex-3d pb))))
-    (defun add-edge (e)
-      (elan-ui::3dcv-update-part (sel_item-item *w*) (list e))
-      (make-sel_item :item e :path (sel_item-path *w*) :type *host-edge-3d-seltype*))
-    (defun mark (item n)
-      (host-attach-item-attribute item "cable-path" :attachment :contents :values (list :segment n)))
-    (defun seg (item) (host-inq-item-attribute item "cable-path" :segment :attachment :contents))
-    (defun edges () (get_selection :select :selected_part *w* :edge_3d :all_3d))
     (defvar *s1* (add-edge (straight-edge (p 0 0 0) (p 100 0 0))))
     (defvar *s2* (add-edge (straight-edge (p 100 0 0) (p 100 100 0))))
     (mark *s1* 1)
@@ -60,10 +49,7 @@ TEST(WireParts, FilletTrimsInPlaceAndACheckpointReturnBringsTheEdgesBack) {
   EXPECT_EQ(run(R"(
     (defvar *cp* (host-set-model-checkpoint))
     (defvar *before* (host-model-digest))
-    (let* ((xf (elan::parcel_path_xform (sel_item-path *w*)))
-           (e1 (sel_item-item *s1*)) (e2 (sel_item-item *s2*))
-           (setup (k2::k2-fillet-curve-setup e1 xf e2 xf (p 100 0 0) (p 90 0 0) (p 100 10 0))))
-      (k2::k2-fillet-curve-create e1 xf e2 xf setup 10 (elan::get_part_body (sel_item-item *w*)) xf :merge nil))
+    (fillet *s1* *s2* (p 100 0 0) (p 90 0 0) (p 100 10 0) 10)
     (list (mapcar #'seg (edges))
           (xyz (k2::host-edge-end-pnt (host-inq-edge-geo *s1* :dest-space :global)))
           (string= *before* (host-model-digest))))"),
@@ -119,7 +105,8 @@ TEST(WireParts, FreeVerticesSplinesAndBodies) {
 
 TEST(WireParts, BadInputIsRefusedNamingTheCall) {
   make_wire_part();
-  EXPECT_EQ(run(R"((create_part :name "other")
+  EXPECT_EQ(
+      run(R"((create_part :name "other")
                   (let ((other (host-pathname-to-obj "/other")))
                     (list (handler-case (elan-ui::3dcv-update-part (sel_item-item other) (list (sel_item-item *s1*)))
                             (error (e) (princ-to-string e)))
@@ -127,7 +114,7 @@ TEST(WireParts, BadInputIsRefusedNamingTheCall) {
                             (error (e) (princ-to-string e)))
                           (handler-case (elan::get_part_body "/nothing") (error (e) (princ-to-string e)))
                           (elan::get_part_body other))))"),
-            R"(("3DCV-UPDATE-PART: an edge belongs to another wire body" "ADD_BODY_TO_PART: the body already belongs to the part w" "GET_PART_BODY: no item is named \"/nothing\"" NIL))");
+      R"(("3DCV-UPDATE-PART: an edge belongs to another wire body" "ADD_BODY_TO_PART: the body already belongs to the part w" "GET_PART_BODY: no item is named \"/nothing\"" NIL))");
 }
 
 }  // namespace

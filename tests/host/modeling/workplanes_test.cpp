@@ -19,14 +19,15 @@ const host::Sketch& sketch(const char* pathname) {
 
 TEST(Workplanes, CreatedCurrentAtTheGivenPlane) {
   test::define_helpers();
-  EXPECT_EQ(run(R"((create_workplane :new :name "rigid_cable_wp" :owner "/" :pt_dir :origin (p 10 0 0) :normal (p 2 0 0))
+  EXPECT_EQ(
+      run(R"((create_workplane :new :name "rigid_cable_wp" :owner "/" :pt_dir :origin (p 10 0 0) :normal (p 2 0 0))
                   (let ((wp (host-inq-curr-wp)))
                     (list (host-inq-obj-pathname wp)
                           (host-inq-workplane-p wp)
                           (prim-show-sel-wp-border (sel_item-item wp) 0)
                           (xyz (host-vec-xform (p 0 0 0) :source-space wp :dest-space :global))
                           (xyz (host-dir-xform (p 0 0 1) :source-space wp :dest-space :global)))))"),
-            R"(("/rigid_cable_wp" T T (10.0 0.0 0.0) (1.0 0.0 0.0)))");
+      R"(("/rigid_cable_wp" T T (10.0 0.0 0.0) (1.0 0.0 0.0)))");
   EXPECT_EQ(run(R"((create_workplane :new :name "other" :pt_dir :origin (p 0 0 0) :normal (p 0 0 1))
                   (list (host-inq-obj-pathname (host-inq-curr-wp))
                         (progn (position_wp :workplane "/rigid_cable_wp" :pt_dir :origin (p 0 5 0) :normal (p 0 1 0))
@@ -95,7 +96,8 @@ TEST(Workplanes, BadInputNamesTheCallAndDrawsNothing) {
   EXPECT_EQ(run("(handler-case (host-2d-circle '(0 0) 1) (error (e) (princ-to-string e)))"),
             R"x("HOST-2D-CIRCLE: there is no current workplane (create_workplane makes one)")x");
   run(R"((create_workplane :new :name "wp" :pt_dir :origin (p 0 0 0) :normal (p 0 0 1)))");
-  EXPECT_EQ(run(R"((mapcar (lambda (form) (handler-case (eval form) (error (e) (princ-to-string e))))
+  EXPECT_EQ(
+      run(R"((mapcar (lambda (form) (handler-case (eval form) (error (e) (princ-to-string e))))
                           '((host-2d-circle '(0 0) -1)
                             (host-2d-circle "centre" 1)
                             (host-2d-line '(1 1) '(1 1))
@@ -105,7 +107,7 @@ TEST(Workplanes, BadInputNamesTheCallAndDrawsNothing) {
                             (rotate_2d :select :all_2d :center_point '(0 0))
                             (create_workplane :new :name "w2" :pt_dir :origin (p 0 0 0) :normal (p 0 0 0))
                             (geometry_mode :draft))))"),
-            R"x(("HOST-2D-CIRCLE: the radius -1 is not a positive length" "HOST-2D-CIRCLE: the centre \"centre\" is not a 2D point (a gpnt2d or a list (x y))" "HOST-2D-LINE: the two points of the line coincide" "HOST-2D-ARC: the start and end angles give no arc (draw a full circle as a circle)" "HOST-2D-POLYLINE: the two points of the line coincide" "HOST-2D-RECTANGLE: the width 0 is not a positive length" "ROTATE_2D: no :angle given" "CREATE_WORKPLANE: the normal is a null vector" "GEOMETRY_MODE: :DRAFT is neither :real nor :construction"))x");
+      R"x(("HOST-2D-CIRCLE: the radius -1 is not a positive length" "HOST-2D-CIRCLE: the centre \"centre\" is not a 2D point (a gpnt2d or a list (x y))" "HOST-2D-LINE: the two points of the line coincide" "HOST-2D-ARC: the start and end angles give no arc (draw a full circle as a circle)" "HOST-2D-POLYLINE: the two points of the line coincide" "HOST-2D-RECTANGLE: the width 0 is not a positive length" "ROTATE_2D: no :angle given" "CREATE_WORKPLANE: the normal is a null vector" "GEOMETRY_MODE: :DRAFT is neither :real nor :construction"))x");
   EXPECT_TRUE(sketch("/wp").elements().empty());
   EXPECT_FALSE(host::model().find("/w2"));
 }

@@ -1,0 +1,61 @@
+// Part files in the model: load_package reads a .pkg or .pkgc file (STEP with
+// names and colours, host/geometry/part_file.h) and makes one new part at the
+// root per part of the file, named as the file names it, holding its solid
+// with the part's and the faces' colours. The file is read whole before the
+// model changes; the current part stays as it was.
+//
+// OLI: (load_package file) -> the new parts, also the action result.
+#include <cmath>
+
+#include "host/app/startup.h"
+#include "host/geometry/part_file.h"
+#include "host/modeling/modeling.h"
+
+namespace host {
+namespace {
+
+int packed(const PartColor& c) {
+  auto byte = [](double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+  return byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
+}
+
+lisp::Values load_package(const lisp::Args& a) {
+  const char* caller = "LOAD_PACKAGE";
+  LAOBJ* file = a["file"];
+  std::string name;
+  if (lisp::is_string(file)) {
+    name = lisp::to_utf8(file);
+  } else {
+    lisp::Result r = lisp::call(lisp::symbol("NAMESTRING", "COMMON-LISP"), {file});
+    if (!r.ok) bad_argument(caller, "a file name", file);
+    name = lisp::to_utf8(r.value());
+  }
+  std::vector<PartFileItem> items = read_part_file(name);
+  if (items.empty()) fail(caller, "\"" + name + "\" holds no part");
+
+  Model& m = model();
+  Path current = m.current_part();
+  std::vector<lisp::Ref> loaded;
+  for (const PartFileItem& item : items) {
+    std::string part_name = Model::is_valid_name(item.name) ? item.name : "";
+    std::string instance_name = part_name.empty()                       ? ""
+                                : m.name_used(m.root_path(), part_name) ? m.generate_name(m.root_path(), part_name)
+                                                                        : part_name;
+    Path p = m.create_part(m.root_path(), instance_name);
+    if (!part_name.empty()) m.rename_contents(m.contents_of(p).id, part_name);
+    Contents& c = *m.contents(m.contents_of(p).id);
+    auto solid = std::make_shared<SolidBody>(item.shape);
+    c.geometry = solid;
+    if (item.color) m.set_part_color(c.id, packed(*item.color));
+    for (const auto& [face, colour] : item.face_colors)
+      if (std::optional<EntityId> id = solid->id_of(face)) m.set_face_color(EntityRef{c.id, *id}, packed(colour));
+    loaded.emplace_back(make_sel_item(p));
+  }
+  if (!current.empty()) m.set_current_part(current);
+  return lisp::list(loaded);
+}
+
+StartupStep step("modeling-packages", 35, [] { modeling_command("OLI", "LOAD_PACKAGE", "(file)", load_package); });
+
+}  // namespace
+}  // namespace host
