@@ -219,6 +219,24 @@ TEST_F(PathPreview, ClosedOrBranchingWireIsRefused) {
   EXPECT_EQ(errors(), std::vector<std::string>{refused});
 }
 
+// Segments in line, or doubling back, meet without a bend. Whether a corner
+// counts as straight is judged with the cable part's resolution (1e-6 without
+// one): a turn of 5e-4 rad is straight on a part of resolution 1e-3.
+TEST_F(PathPreview, StraightCornersGetNoBend) {
+  ev("(path '((0 0 0) (50 0 0) (100 0 0) (60 0 0)) :rad 10)");
+  ev("(kro::turn-cable-wire-feedback-on)");
+  EXPECT_EQ(ev("(list (walk) (r3 (kro::get-cable-length)))"), "(((:SEGMENT 1) (:SEGMENT 2) (:SEGMENT 3)) 140.0)");
+
+  ev("(path '((0 0 0) (100 0 0) (200 0.05 0)) :rad 10)");
+  ev("(kro::turn-cable-wire-feedback-on)");
+  EXPECT_EQ(ev("(length (walk))"), "3");
+  ev("(create_part :name \"cable\") (set_part_resolution :mypart \"/cable\" :resol_number 1.0d-3)"
+     "(kro::set-kro-cable-var-part (host-pathname-to-obj \"/cable\"))");
+  ev("(kro::turn-cable-wire-feedback-on)");
+  EXPECT_EQ(ev("(length (walk))"), "2");
+  EXPECT_EQ(errors(), std::vector<std::string>{});
+}
+
 // A radius the segments cannot take: both messages with the corner's point
 // number, and the corner stays sharp; the preview goes on.
 TEST_F(PathPreview, BendThatDoesNotFit) {
