@@ -89,4 +89,64 @@ TEST_F(DesignRules, NothingToCheckAndTheDuplicatesPreCheck) {
   EXPECT_TRUE(errors().empty());
 }
 
+// The rules on the trial wire of a candidate: an L-shaped path P1..P4 with
+// 10 mm bends, 20 mm minimum straight distance, connector 1 needing 15 mm.
+TEST_F(DesignRules, RulesOnTheTrialWireOfACandidate) {
+  ev("(path '((0 0 0) (100 0 0) (100 100 0) (200 100 0)) :rad 10)"
+     "(kro::set-cable-var :conn1 \"C-15\")"
+     "(defun check (&rest args) (let ((r (apply #'kro::kro-check-for-violation args))) (if (consp r) (cadr r) r)))"
+     "(defun parts () (length (host-inq-obj-children (host-pathname-to-obj \"/\"))))");
+  struct Case {
+    const char* form;
+    const char* answer;
+  } cases[] = {
+      // The table as it is passes every rule.
+      {"(check nil)", ":OK"},
+      // Points 3 and 4 moved down together: segment 2 between two right-angled bends
+      // is 39.5 - 2 x 10 = 19.5; 40 - 2 x 10 is the minimum itself.
+      {"(check (list (pt 100 39.5 0) (pt 200 39.5 0)) :index '(3 4))",
+       "\"The minimum straight distance between bends (20) has been violated at segment 2.\""},
+      {"(check (list (pt 100 40 0) (pt 200 40 0)) :index '(3 4))", ":OK"},
+      // A new cable bend radius shortens every straight: 100 - 2 x 45.
+      {"(check nil :bend-rad 45)",
+       "\"The minimum straight distance between bends (20) has been violated at segment 2.\""},
+      // Connector 1 needs 10 + 5 mm: 12 mm is 3 short; 15 mm is enough, then the straight rule speaks.
+      {"(check (pt 78 0 0) :index 1)",
+       "\"The minimum straight distance for connector 1 has been violated.\n"
+       "The first straight segment must be 3.0001 longer to use this connector.\""},
+      {"(check (pt 75 0 0) :index 1)",
+       "\"The minimum straight distance between bends (20) has been violated at segment 1.\""},
+      {"(check (pt 75 0 0) :index 1 :check-conn nil)",
+       "\"The minimum straight distance between bends (20) has been violated at segment 1.\""},
+      // Bends of exactly the maximum pass; a 116.6 degree bend at point 3 does not.
+      {"(let ((kro::*kro-max-bend-angle* (/ pi 2))) (check nil))", ":OK"},
+      {"(let ((kro::*kro-max-bend-angle* (/ pi 2))) (check (pt 0 50 0) :index 4))",
+       "\"The maximum bend angle (90) at bend 2 has been exceeded.\""},
+      {"(check (pt 0 50 0) :index 4)", ":OK"},
+      // With the switch off only duplicates count.
+      {"(progn (kro::kro-set-check-design-rules nil :user t) (check (pt 78 0 0) :index 1))", ":OK"},
+      {"(check (list (pt 100 39.5 0) (pt 200 39.5 0)) :index '(3 4))", ":OK"},
+      {"(list (kro::kro-check-design-rules) (kro::kro-set-check-design-rules t :user t))", "(NIL T)"},
+  };
+  std::string before = ev("(parts)");
+  for (const Case& c : cases) {
+    EXPECT_EQ(ev(c.form), c.answer) << c.form;
+    EXPECT_EQ(ev("(parts)"), before) << "a trial wire was left by " << c.form;
+  }
+  // A caller may keep the trial wire; it is a wire part, not the preview.
+  EXPECT_EQ(ev("(multiple-value-bind (r w) (kro::kro-check-for-violation (pt 100 40 0) :index 3 :delete-wire nil)"
+               "  (prog1 (list r (host-inq-wire-part-p w) (eq w (kro::get-kro-var-wire-feedback)))"
+               "    (kro::delete-wire-obj w)))"),
+            "(:OK T NIL)");
+  // The current violations shown to the person.
+  ev("(kro::set-cable-var :bend_rad 45)");
+  EXPECT_EQ(ev("(kro::kro-display-violated-design-rules)"),
+            "\"The minimum straight distance between bends (20) has been violated at segment 2.\"");
+  EXPECT_EQ(host::message_log().texts(host::MessageKind::output),
+            std::vector<std::string>{"The minimum straight distance between bends (20) has been violated at segment 2."});
+  ev("(kro::set-cable-var :bend_rad 10)");
+  EXPECT_EQ(ev("(kro::kro-display-violated-design-rules)"), "NIL");
+  EXPECT_TRUE(errors().empty()) << errors().front();
+}
+
 }  // namespace

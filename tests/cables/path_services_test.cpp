@@ -45,4 +45,74 @@ TEST_F(PathServices, PointsRadListToTableAndSelectedRows) {
   EXPECT_EQ(ev("(kro::kro-get-selected-row)"), ev("(host-get-display-table-selection \"KRO-POINTS-21-DT\" :units :external)"));
 }
 
+TEST_F(PathServices, PolylineRestoreAndInterpolationPoints) {
+  ev(kHelpers);
+  // Multi-bend: an arc row of radius 5 between straight rows of radius 7.
+  ev("(kro::set-cable-var :multi-bend t)"
+     "(kro::update-table-with-points-rad-list"
+     "  (list (list (pt 0 0 0) 7 :line) (list (list (pt 50 20 0) (pt 100 0 0)) 5 :circular-arc)"
+     "        (list (pt 100 100 0) 7 :line)))"
+     "(kro::turn-cable-points-feedback-on)"
+     "(defvar *preview* (host-inq-obj-pathname (kro::get-kro-var-wire-feedback)))");
+  std::string table = ev("(rows)");
+  EXPECT_EQ(ev("(kro::convert-path-to-polyline :verify-only t)"), "T");
+  EXPECT_EQ(ev("(rows)"), table);
+  EXPECT_EQ(ev("(progn (kro::convert-path-to-polyline)"
+               "  (list (coords) (mapcar (lambda (r) (list (getf r :rad) (getf r :seg_type))) (rows))))"),
+            "(((0.0 0.0 0.0) (50.0 20.0 0.0) (100.0 0.0 0.0) (100.0 100.0 0.0)) "
+            "((7 :LINE) (5 :LINE) (5 :LINE) (7 :LINE)))");
+  // The trial wire is gone and the preview is the one there was.
+  EXPECT_EQ(ev("(list (length (wire-parts)) (equal (host-inq-obj-pathname (kro::get-kro-var-wire-feedback)) *preview*))"),
+            "(1 T)");
+
+  // Saved contents put back; the preview follows.
+  ev("(defvar *saved* (kro::update-table-with-points-rad-list"
+     "  (list (list (pt 0 0 0) 0 :line) (list (list (pt 30 10 0) (pt 60 -10 0) (pt 90 0 0)) 0 :spline-arc))))"
+     "(path '((0 0 0) (5 5 5)))");
+  EXPECT_EQ(ev("(list (kro::kro-restore-points *saved*) (coords) (kro::get-kro-var :spline-mode) (length (wire-parts)))"),
+            "(T ((0.0 0.0 0.0) (90.0 0.0 0.0)) NIL 1)");
+  ev("(kro::set-kro-var :spline-mode 7)");
+  EXPECT_EQ(ev("(list (kro::kro-restore-points *saved*) (kro::get-kro-var :spline-mode))"), "(T 3)");
+
+  // A new interpolation point goes where it lies along the spline.
+  ev("(defvar *spline* (car (kro::get-cable-path)))"
+     "(defun s (p) (kro::calc-s-pos *spline* p))"
+     "(defun on-spline (s) (getf (host-inq-edge-pnt *spline* :s s :dest-space :global) :coordinates))"
+     "(defun i-points (p) (mapcar #'xyz (kro::calc-i-point-data 1 *spline* p)))");
+  EXPECT_EQ(ev("(< (s (pt 0 0 0)) (s (pt 30 10 0)) (s (pt 60 -10 0)) (s (pt 90 0 0)))"), "T");
+  EXPECT_EQ(ev("(equal (i-points (on-spline (/ (+ (s (pt 30 10 0)) (s (pt 60 -10 0))) 2)))"
+               "       (list '(30.0 10.0 0.0) (xyz (on-spline (/ (+ (s (pt 30 10 0)) (s (pt 60 -10 0))) 2)))"
+               "             '(60.0 -10.0 0.0) '(90.0 0.0 0.0)))"),
+            "T");
+  EXPECT_EQ(ev("(first (i-points (on-spline (/ (s (pt 30 10 0)) 2))))"), ev("(xyz (on-spline (/ (s (pt 30 10 0)) 2)))"));
+  // Off the spline: no place in the curve order, the row's list as it was.
+  EXPECT_EQ(ev("(list (s (pt 45 50 0)) (i-points (pt 45 50 0)))"),
+            "(NIL ((30.0 10.0 0.0) (60.0 -10.0 0.0) (90.0 0.0 0.0)))");
+
+  // The preview's vertices as the selection check functions see them.
+  ev("(defun vertex (p) (get_selection :single_selection :select :selected_part (kro::get-kro-var-wire-feedback)"
+     "  :vertex_3d p))");
+  EXPECT_EQ(ev("(list (kro::is-vertex-pt (vertex (pt 0 0 0))) (kro::is-vertex-pt (vertex (pt 30 10 0)))"
+               "      (kro::is-interpolation-pt (vertex (pt 30 10 0))) (kro::is-interpolation-pt (vertex (pt 0 0 0)))"
+               "      (kro::is-path-elem *spline*) (kro::is-feedback-elem 42) (kro::is-vertex-pt 42))"),
+            "(0 NIL :OK :FILTER :OK :FILTER NIL)");
+  EXPECT_TRUE(errors().empty()) << errors().front();
+}
+
+TEST_F(PathServices, DirectionOfThePathAtAPoint) {
+  ev(kHelpers);
+  for (const char* rad : {"0", "10"}) {
+    SCOPED_TRACE(rad);
+    ev(std::string("(path '((0 0 0) (100 0 0) (100 100 0)) :rad ") + rad + ") (kro::turn-cable-points-feedback-on)");
+    // Out of the first point, into and out of the corner, into the last point.
+    EXPECT_EQ(ev("(list (dir (pt 0 0 0) 1) (dir (pt 0 0 0) 7) (dir (pt 100 0 0) 1 :side :end) (dir (pt 100 0 0) 2)"
+                 "      (dir (pt 100 100 0) 2 :side :end) (dir (pt 100 100 0) 2 :side :other))"),
+              "((1.0 0.0 0.0) (1.0 0.0 0.0) (1.0 0.0 0.0) (0.0 1.0 0.0) (0.0 1.0 0.0) (0.0 1.0 0.0))");
+  }
+  // Between two vertices of the preview.
+  EXPECT_EQ(ev("(dir (pt 50 0 0) 1)"), "NIL");
+  EXPECT_EQ(errors(), std::vector<std::string>{"get-path-dir: no vertex at #S(GPNT3D :X 50 :Y 0 :Z 0)"});
+  EXPECT_EQ(ev("(kro::get-path-dir-from-edge nil)"), "NIL");
+}
+
 }  // namespace
