@@ -157,7 +157,8 @@ LAOBJ* path_dir_from_edge(LAOBJ* edge, LAOBJ* side) {
   LAOBJ* geo = host_call("HOST-INQ-EDGE-GEO", {edge});
   LAOBJ* s = host_call(lisp::eq(side, kw("START")) ? "HOST-EDGE-S-START" : "HOST-EDGE-S-END", {geo});
   // The path lives in model coordinates: so does its direction.
-  LAOBJ* at = host_call("HOST-INQ-EDGE-PNT", {edge, kw("S"), s, kw("TANGENT"), lisp::t(), kw("DEST-SPACE"), kw("GLOBAL")});
+  LAOBJ* at =
+      host_call("HOST-INQ-EDGE-PNT", {edge, kw("S"), s, kw("TANGENT"), lisp::t(), kw("DEST-SPACE"), kw("GLOBAL")});
   return lisp::plist_get(at, kw("TANGENT"));
 }
 
@@ -198,9 +199,7 @@ void register_path_service_functions() {
   auto def = [](const char* name, const char* lambda_list, lisp::Body body) {
     lisp::defun(kPackage, name, lambda_list, std::move(body));
   };
-  auto dtable_of = [](const Args& a) {
-    return a.supplied("dtable") ? a["dtable"] : lisp::string("KRO-POINTS-21-DT");
-  };
+  auto dtable_of = [](const Args& a) { return a.supplied("dtable") ? a["dtable"] : lisp::string("KRO-POINTS-21-DT"); };
   auto side_of = [](const Args& a) { return a.supplied("side") ? a["side"] : kw("START"); };
 
   def("CONVERT-PATH-TO-POLYLINE", "(&key verify-only)",
@@ -215,15 +214,16 @@ void register_path_service_functions() {
     return s ? lisp::real(*s) : lisp::nil();
   });
 
-  def("IS-PATH-ELEM", "(edge)", [](const Args& a) { return check(frame::truthy(kcall("INQ-SEGMENT-ATTR", {a["edge"]}))); });
-  def("IS-FEEDBACK-ELEM", "(elem)", [](const Args& a) { return check(frame::truthy(feedback_attr(a["elem"], nullptr))); });
+  def("IS-PATH-ELEM", "(edge)",
+      [](const Args& a) { return check(frame::truthy(kcall("INQ-SEGMENT-ATTR", {a["edge"]}))); });
+  def("IS-FEEDBACK-ELEM", "(elem)",
+      [](const Args& a) { return check(frame::truthy(feedback_attr(a["elem"], nullptr))); });
   def("IS-INTERPOLATION-PT", "(elem)",
       [](const Args& a) { return check(frame::truthy(feedback_attr(a["elem"], "SUB-POINT"))); });
   def("IS-VERTEX-PT", "(vertex)", [](const Args& a) { return vertex_pt(a["vertex"]); });
 
-  def("KRO-GET-SELECTED-ROW", "(&key (dtable \"KRO-POINTS-21-DT\") (units :external))", [=](const Args& a) {
-    return selected_row(dtable_of(a), a.supplied("units") ? a["units"] : kw("EXTERNAL"));
-  });
+  def("KRO-GET-SELECTED-ROW", "(&key (dtable \"KRO-POINTS-21-DT\") (units :external))",
+      [=](const Args& a) { return selected_row(dtable_of(a), a.supplied("units") ? a["units"] : kw("EXTERNAL")); });
   def("KRO-GET-SELECTED-ROW-NUMS", "(&key (dtable \"KRO-POINTS-21-DT\"))",
       [=](const Args& a) { return selected_row_nums(dtable_of(a)); });
   def("KRO-GET-SELECTED-ROW-NUM", "(&key (dtable \"KRO-POINTS-21-DT\"))", [=](const Args& a) {

@@ -75,14 +75,13 @@ LAOBJ* conf_text(LAOBJ* key, LAOBJ* data) {
   }
   if (is("DUPLICATED_POINT")) return format("The point ~A already exists at row ~A", {first, second});
   if (is("MIN_STR_DIST")) {
-    LAOBJ* minimum = kcall("KRO-GET-CABLE-DATA",
-                           {get_cable_var(kw("CABLE_DIA")), kw("COL"), kw("MIN_STR_DIST"), kw("UNITS"), kw("EXTERNAL")});
+    LAOBJ* minimum = kcall("KRO-GET-CABLE-DATA", {get_cable_var(kw("CABLE_DIA")), kw("COL"), kw("MIN_STR_DIST"),
+                                                  kw("UNITS"), kw("EXTERNAL")});
     return format("The minimum straight distance between bends (~A) has been violated at segment ~A.",
                   {number_text(minimum, 4), data});
   }
   if (is("NEGATIVE_STR_DIST"))
-    return lisp::string(
-        "The segment would have a negative length and the build will fail if you accept this position");
+    return lisp::string("The segment would have a negative length and the build will fail if you accept this position");
   if (is("MAX_ANGLE")) {
     double max = num(lisp::symbol_value(ksym("*KRO-MAX-BEND-ANGLE*")));
     return format("The maximum bend angle (~A) at bend ~A has been exceeded.", {user_text("ANGLE", max, 2), data});
@@ -130,7 +129,8 @@ LAOBJ* check_duplicated_point(LAOBJ* points, LAOBJ* index) {
     for (long long k = 1; k <= rows; ++k) {
       if (member_number(k, numbers)) continue;
       LAOBJ* number = lisp::integer(k);
-      if (vec_equal(p, kcall("GET-CABLE-POINT", {number}))) return conf_message(kw("DUPLICATED_POINT"), lisp::list({p, number}));
+      if (vec_equal(p, kcall("GET-CABLE-POINT", {number})))
+        return conf_message(kw("DUPLICATED_POINT"), lisp::list({p, number}));
     }
     // Two moved points may not land on one place either.
     for (std::size_t j = 0; j < i; ++j)
@@ -165,10 +165,12 @@ LAOBJ* preview_points(LAOBJ* point, LAOBJ* index, bool insert_mode, LAOBJ* bend_
       std::vector<lisp::Ref> subs =
           lisp::to_vector(kcall("GET-CABLE-POINT", {kw("LAST"), kw("D-TYPE"), kw("SUB-POINTS")}));
       subs.emplace_back(point);
-      lisp::Ref element = lisp::list({lisp::list(subs), kcall("KRO-GET-CABLE-RAD", {lisp::integer(table_rows())}),
-                                      kw("SPLINE-ARC")});
-      if (list.empty()) list.push_back(element);
-      else list.back() = element;
+      lisp::Ref element =
+          lisp::list({lisp::list(subs), kcall("KRO-GET-CABLE-RAD", {lisp::integer(table_rows())}), kw("SPLINE-ARC")});
+      if (list.empty())
+        list.push_back(element);
+      else
+        list.back() = element;
     }
   } else if (!insert_mode) {
     std::vector<lisp::Ref> points = lisp::is_list(point) ? lisp::to_vector(point) : std::vector<lisp::Ref>{point};
@@ -194,8 +196,8 @@ LAOBJ* preview_points(LAOBJ* point, LAOBJ* index, bool insert_mode, LAOBJ* bend_
     long long s = lisp::is_integer(segment) ? lisp::to_integer(segment) : -1;
     if (s >= 0 && s < static_cast<long long>(list.size()) && !lisp::is_nil(edge)) {
       // A new interpolation point of the spline segment the point lies on.
-      list[s] = lisp::list({kcall("CALC-I-POINT-DATA", {segment, edge, point}), kcall("KRO-GET-CABLE-RAD", {index}),
-                            kw("SPLINE-ARC")});
+      list[s] = lisp::list(
+          {kcall("CALC-I-POINT-DATA", {segment, edge, point}), kcall("KRO-GET-CABLE-RAD", {index}), kw("SPLINE-ARC")});
     } else {
       list.insert(list.begin() + (i - 1), lisp::list({point, cable_rad, kw("LINE")}));
     }
@@ -229,7 +231,8 @@ LAOBJ* check_conn(LAOBJ* wire, LAOBJ* points, LAOBJ* key, LAOBJ* name) {
     LAOBJ* last = lisp::car(lisp::reverse(path));
     if (!lisp::is_nil(last) && num(segment_of(last)) == static_cast<double>(n - 1)) edge = last;
   } else {
-    host_call("HOST-DISPLAY-ERROR", {format("unknown connector type ~A specified in kro-check-min-str-dist-to-conn", {key})});
+    host_call("HOST-DISPLAY-ERROR",
+              {format("unknown connector type ~A specified in kro-check-min-str-dist-to-conn", {key})});
   }
   if (lisp::is_nil(edge)) return ok();
   LAOBJ* length = edge_length(edge);
@@ -286,24 +289,27 @@ Values check_for_violation(const Candidate& c, const Args& a) {
                                                : kcall("KRO-CHECK-DUPLICATED-POINT", {c.point, kw("INDEX"), c.index});
   lisp::Ref wire;
   if (is_ok(result)) {
-    LAOBJ* list = !lisp::is_nil(given) ? given
-                                       : kcall("CREATE-PREVIEW-PTS-FOR-VIOLATION",
-                                               {c.point, kw("INDEX"), c.index, kw("INSERT-MODE"), c.insert_mode,
-                                                kw("BEND-RAD"), c.bend_rad});
+    LAOBJ* list = !lisp::is_nil(given)
+                      ? given
+                      : kcall("CREATE-PREVIEW-PTS-FOR-VIOLATION", {c.point, kw("INDEX"), c.index, kw("INSERT-MODE"),
+                                                                   c.insert_mode, kw("BEND-RAD"), c.bend_rad});
     if (lisp::length(list) > 1) {
       LAOBJ* fdbk_pts = a.supplied("fdbk-pts") ? a["fdbk-pts"] : lisp::t();
       LAOBJ* color = a.supplied("color") ? a["color"] : lisp::symbol_value(ksym("*KRO-FEEDBACK-COLOR*"));
       wire = kcall("TURN-CABLE-WIRE-FEEDBACK-ON",
                    {kw("CHECK-POINTS"), list, kw("FDBK-PTS"), fdbk_pts, kw("COLOR"), color});
       if (lisp::is_nil(wire)) {
-        result = lisp::list({kw("ERROR"), lisp::string("last pick pt failed, try picking another location for this point")});
+        result =
+            lisp::list({kw("ERROR"), lisp::string("last pick pt failed, try picking another location for this point")});
       } else {
         bool connectors = !a.supplied("check-conn") || frame::truthy(a["check-conn"]);
         LAOBJ* conn = ok();
         if (connectors) {
-          conn = kcall("KRO-CHECK-MIN-STR-DIST-TO-CONN", {kw("WIRE-PART"), wire, kw("POINTS"), list, kw("CONN-KEY"), kw("CONN1")});
+          conn = kcall("KRO-CHECK-MIN-STR-DIST-TO-CONN",
+                       {kw("WIRE-PART"), wire, kw("POINTS"), list, kw("CONN-KEY"), kw("CONN1")});
           if (is_ok(conn))
-            conn = kcall("KRO-CHECK-MIN-STR-DIST-TO-CONN", {kw("WIRE-PART"), wire, kw("POINTS"), list, kw("CONN-KEY"), kw("CONN2")});
+            conn = kcall("KRO-CHECK-MIN-STR-DIST-TO-CONN",
+                         {kw("WIRE-PART"), wire, kw("POINTS"), list, kw("CONN-KEY"), kw("CONN2")});
         }
         if (!is_ok(conn)) {
           result = lisp::list({kw("MIN-STR-TO-CONN"), lisp::car(lisp::cdr(conn))});
@@ -336,16 +342,16 @@ void register_design_rule_functions() {
     lisp::set_symbol_value(ksym(name), a["mode"]);
     return a["mode"];
   });
-  def("GET-CONF-MESSAGE", "(key &optional data)",
-      [](const Args& a) { return lisp::list({a["key"], conf_text(a["key"], a["data"])}); });
+  def("GET-CONF-MESSAGE", "(key &optional data)", [](const Args& a) {
+    return lisp::list({a["key"], conf_text(a["key"], a["data"])});
+  });
   def("KRO-CHECK-DUPLICATED-POINT", "(points &key index)",
       [](const Args& a) { return check_duplicated_point(a["points"], a["index"]); });
   def("CREATE-PREVIEW-PTS-FOR-VIOLATION", "(point &key index insert-mode bend-rad)", [](const Args& a) {
     return preview_points(a["point"], a["index"], frame::truthy(a["insert-mode"]), a["bend-rad"]);
   });
-  def("KRO-CHECK-MIN-STR-DIST-TO-CONN", "(&key wire-part points conn-key conn-name)", [](const Args& a) {
-    return check_conn(a["wire-part"], a["points"], a["conn-key"], a["conn-name"]);
-  });
+  def("KRO-CHECK-MIN-STR-DIST-TO-CONN", "(&key wire-part points conn-key conn-name)",
+      [](const Args& a) { return check_conn(a["wire-part"], a["points"], a["conn-key"], a["conn-name"]); });
   def("KRO-CHECK-CABLE-MIN-STR-DIST", "(wire-part)", [](const Args& a) { return check_min_str_dist(a["wire-part"]); });
   def("KRO-CHECK-CABLE-MAX-BEND", "(wire-part)", [](const Args& a) { return check_max_bend(a["wire-part"]); });
   def("KRO-CHECK-FOR-VIOLATION",
@@ -363,12 +369,9 @@ void register_design_rule_functions() {
   });
   def("KRO-HAS-DUPLICATE-POINTS", "(cable)", [](const Args& a) -> Values {
     if (lisp::is_nil(a["cable"])) return lisp::nil();
-    auto text = [](const char* key) {
-      return kcall("KRO-DISPLAY-ERROR", {kw(key), kw("DISPLAY"), lisp::nil()});
-    };
+    auto text = [](const char* key) { return kcall("KRO-DISPLAY-ERROR", {kw(key), kw("DISPLAY"), lisp::nil()}); };
     if (table_rows() == 0) return text("NO-POINTS");
-    LAOBJ* points = kcall("KRO-GET-POINTS-LIST",
-                          {kcall("GET-KRO-CABLE-VAR-PART"), kw("ALLOW-NULL-VECS"), lisp::nil()});
+    LAOBJ* points = kcall("KRO-GET-POINTS-LIST", {kcall("GET-KRO-CABLE-VAR-PART"), kw("ALLOW-NULL-VECS"), lisp::nil()});
     if (lisp::is_nil(points)) return text("DUPLICATE-POINTS");
     return lisp::nil();
   });

@@ -40,7 +40,8 @@ TEST_F(DesignRules, EveryViolationIsWordedAsAPersonReadsIt) {
       // Lengths and angles in the user's units.
       {"(progn (host-set-user-units :length :inch :angle :rad) (kro::get-conf-message :min_str_dist 4))",
        "(:MIN_STR_DIST \"The minimum straight distance between bends (0.7874) has been violated at segment 4.\")"},
-      {"(kro::get-conf-message :max_angle 2)", "(:MAX_ANGLE \"The maximum bend angle (6.28) at bend 2 has been exceeded.\")"},
+      {"(kro::get-conf-message :max_angle 2)",
+       "(:MAX_ANGLE \"The maximum bend angle (6.28) at bend 2 has been exceeded.\")"},
   };
   for (const Case& c : cases) EXPECT_EQ(ev(c.form), c.answer) << c.form;
 }
@@ -142,8 +143,9 @@ TEST_F(DesignRules, RulesOnTheTrialWireOfACandidate) {
   ev("(kro::set-cable-var :bend_rad 45)");
   EXPECT_EQ(ev("(kro::kro-display-violated-design-rules)"),
             "\"The minimum straight distance between bends (20) has been violated at segment 2.\"");
-  EXPECT_EQ(host::message_log().texts(host::MessageKind::output),
-            std::vector<std::string>{"The minimum straight distance between bends (20) has been violated at segment 2."});
+  EXPECT_EQ(
+      host::message_log().texts(host::MessageKind::output),
+      std::vector<std::string>{"The minimum straight distance between bends (20) has been violated at segment 2."});
   ev("(kro::set-cable-var :bend_rad 10)");
   EXPECT_EQ(ev("(kro::kro-display-violated-design-rules)"), "NIL");
   EXPECT_TRUE(errors().empty()) << errors().front();

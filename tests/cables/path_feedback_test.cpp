@@ -63,7 +63,8 @@ TEST_F(PathFeedback, EveryPointChangeRebuildsThePreviewAndTellsTheShapePreview) 
      "(setf (fdefinition 'kro::turn-cable-wire-feedback-on) (lambda (&rest args) (declare (ignore args)) nil))");
   EXPECT_EQ(ev("(list (kro::turn-cable-points-feedback-on) *raised* (kro::get-kro-var :edit-cell))"), "(NIL 3 T)");
   ev("(setf (fdefinition 'kro::turn-cable-wire-feedback-on) *build*)");
-  EXPECT_EQ(ev("(list (kro::turn-cable-points-feedback-on) *raised* (sent))"), "(T 3 (\":cable_points :update-shape\"))");
+  EXPECT_EQ(ev("(list (kro::turn-cable-points-feedback-on) *raised* (sent))"),
+            "(T 3 (\":cable_points :update-shape\"))");
 
   // One row left: nothing to preview, and the old preview is gone.
   ev("(path '((0 0 0)))");

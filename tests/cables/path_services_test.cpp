@@ -42,7 +42,8 @@ TEST_F(PathServices, PointsRadListToTableAndSelectedRows) {
   ev("(host-set-display-table-selection \"KRO-POINTS-21-DT\" :row 1 :callaction nil :mode :add)");
   EXPECT_EQ(ev(selection), "((3 1) 3)");
   ev("(host-set-user-units :length :inch)");
-  EXPECT_EQ(ev("(kro::kro-get-selected-row)"), ev("(host-get-display-table-selection \"KRO-POINTS-21-DT\" :units :external)"));
+  EXPECT_EQ(ev("(kro::kro-get-selected-row)"),
+            ev("(host-get-display-table-selection \"KRO-POINTS-21-DT\" :units :external)"));
 }
 
 TEST_F(PathServices, PolylineRestoreAndInterpolationPoints) {
@@ -62,15 +63,17 @@ TEST_F(PathServices, PolylineRestoreAndInterpolationPoints) {
             "(((0.0 0.0 0.0) (50.0 20.0 0.0) (100.0 0.0 0.0) (100.0 100.0 0.0)) "
             "((7 :LINE) (5 :LINE) (5 :LINE) (7 :LINE)))");
   // The trial wire is gone and the preview is the one there was.
-  EXPECT_EQ(ev("(list (length (wire-parts)) (equal (host-inq-obj-pathname (kro::get-kro-var-wire-feedback)) *preview*))"),
-            "(1 T)");
+  EXPECT_EQ(
+      ev("(list (length (wire-parts)) (equal (host-inq-obj-pathname (kro::get-kro-var-wire-feedback)) *preview*))"),
+      "(1 T)");
 
   // Saved contents put back; the preview follows.
   ev("(defvar *saved* (kro::update-table-with-points-rad-list"
      "  (list (list (pt 0 0 0) 0 :line) (list (list (pt 30 10 0) (pt 60 -10 0) (pt 90 0 0)) 0 :spline-arc))))"
      "(path '((0 0 0) (5 5 5)))");
-  EXPECT_EQ(ev("(list (kro::kro-restore-points *saved*) (coords) (kro::get-kro-var :spline-mode) (length (wire-parts)))"),
-            "(T ((0.0 0.0 0.0) (90.0 0.0 0.0)) NIL 1)");
+  EXPECT_EQ(
+      ev("(list (kro::kro-restore-points *saved*) (coords) (kro::get-kro-var :spline-mode) (length (wire-parts)))"),
+      "(T ((0.0 0.0 0.0) (90.0 0.0 0.0)) NIL 1)");
   ev("(kro::set-kro-var :spline-mode 7)");
   EXPECT_EQ(ev("(list (kro::kro-restore-points *saved*) (kro::get-kro-var :spline-mode))"), "(T 3)");
 
@@ -84,7 +87,13 @@ TEST_F(PathServices, PolylineRestoreAndInterpolationPoints) {
                "       (list '(30.0 10.0 0.0) (xyz (on-spline (/ (+ (s (pt 30 10 0)) (s (pt 60 -10 0))) 2)))"
                "             '(60.0 -10.0 0.0) '(90.0 0.0 0.0)))"),
             "T");
-  EXPECT_EQ(ev("(first (i-points (on-spline (/ (s (pt 30 10 0)) 2))))"), ev("(xyz (on-spline (/ (s (pt 30 10 0)) 2)))"));
+  EXPECT_EQ(ev("(first (i-points (on-spline (/ (s (pt 30 10 0)) 2))))"),
+            ev("(xyz (on-spline (/ (s (pt 30 10 0)) 2)))"));
+  // A design-rule candidate inserting such a point makes it an interpolation point of the row.
+  EXPECT_EQ(ev("(let ((p (on-spline (/ (s (pt 30 10 0)) 2))))"
+               "  (mapcar (lambda (e) (if (listp (car e)) (length (car e)) 1))"
+               "          (kro::create-preview-pts-for-violation p :index 2 :insert-mode t)))"),
+            "(1 4)");
   // Off the spline: no place in the curve order, the row's list as it was.
   EXPECT_EQ(ev("(list (s (pt 45 50 0)) (i-points (pt 45 50 0)))"),
             "(NIL ((30.0 10.0 0.0) (60.0 -10.0 0.0) (90.0 0.0 0.0)))");
