@@ -65,21 +65,18 @@ void register_path_selection_functions() {
     lisp::defun(kPackage, name, lambda_list, std::move(body));
   };
   auto given = [](const Args& a, const char* key, LAOBJ* fallback) { return a.supplied(key) ? a[key] : fallback; };
-  def("SELECT-FEEDBACK-ELEMS", "(&key wire-part (elem-type :edge_3d))", [=](const Args& a) {
-    return feedback_elems(a["wire-part"], given(a, "elem-type", kw("EDGE_3D")));
-  });
+  def("SELECT-FEEDBACK-ELEMS", "(&key wire-part (elem-type :edge_3d))",
+      [=](const Args& a) { return feedback_elems(a["wire-part"], given(a, "elem-type", kw("EDGE_3D"))); });
   def("SELECT-FEEDBACK-EDGES", "(&key wire-part)",
       [](const Args& a) { return feedback_elems(a["wire-part"], kw("EDGE_3D")); });
   def("SELECT-PATH-ELEM", "(seg-num &key wire-part (elem-type :vertex_3d) (op-type :vertex))", [=](const Args& a) {
     return path_elem(a["seg-num"], a["wire-part"], given(a, "elem-type", kw("VERTEX_3D")),
                      given(a, "op-type", kw("VERTEX")));
   });
-  def("SELECT-PATH-VERTEX", "(seg-num &key wire-part)", [](const Args& a) {
-    return path_elem(a["seg-num"], a["wire-part"], kw("VERTEX_3D"), kw("VERTEX"));
-  });
-  def("SELECT-PATH-SEGMENT", "(seg-num &key wire-part)", [](const Args& a) {
-    return path_elem(a["seg-num"], a["wire-part"], kw("EDGE_3D"), lisp::nil());
-  });
+  def("SELECT-PATH-VERTEX", "(seg-num &key wire-part)",
+      [](const Args& a) { return path_elem(a["seg-num"], a["wire-part"], kw("VERTEX_3D"), kw("VERTEX")); });
+  def("SELECT-PATH-SEGMENT", "(seg-num &key wire-part)",
+      [](const Args& a) { return path_elem(a["seg-num"], a["wire-part"], kw("EDGE_3D"), lisp::nil()); });
   def("CHECK-POINT", "(point)", [](const Args& a) { return check_point(a["point"]); });
 }
 

@@ -129,8 +129,9 @@ LAOBJ* wire_feedback_fillet(const Args& a) {
   LAOBJ* setup =
       pcall("K2", "K2-FILLET-CURVE-SETUP", {e1, path_xform(part), e2, path_xform(part), corner, pick1, pick2});
   if (lisp::is_nil(setup)) return lisp::nil();
-  LAOBJ* result = pcall("K2", "K2-FILLET-CURVE-CREATE", {e1, path_xform(part), e2, path_xform(part), setup,
-                                                         a["radius"], body, path_xform(part), kw("MERGE"), lisp::nil()});
+  LAOBJ* result = pcall("K2", "K2-FILLET-CURVE-CREATE",
+                        {e1, path_xform(part), e2, path_xform(part), setup, a["radius"], body, path_xform(part),
+                         kw("MERGE"), lisp::nil()});
   if (lisp::is_nil(result)) {
     show_error(format("~A: Segment too small or radius is too large at point ~A",
                       {host_call("HOST-INQ-ERROR-OBJ", {kw("MESSAGE")}), lisp::integer(index + 1)}));
@@ -156,9 +157,9 @@ LAOBJ* wire_feedback_bend(const Args& a) {
   if (frame::truthy(kcall("TANGENT-EDGES", {a["prev-edge"], a["edge"], a["corner-point"]}))) return lisp::nil();
   long long row = lisp::is_integer(a["row"]) ? lisp::to_integer(a["row"]) : 1;
   LAOBJ* index = lisp::integer(row - 1);
-  LAOBJ* fillet = kcall("CALC-WIRE-FEEDBACK-FILLET", {a["wire-part"], a["prev-edge"], a["edge"], a["vertex"],
-                                                      a["corner-point"], a["next-point"], radius, index,
-                                                      a["with-bends"]});
+  LAOBJ* fillet =
+      kcall("CALC-WIRE-FEEDBACK-FILLET", {a["wire-part"], a["prev-edge"], a["edge"], a["vertex"], a["corner-point"],
+                                          a["next-point"], radius, index, a["with-bends"]});
   if (lisp::is_nil(fillet)) {
     show_error(format("Failed to create the blend at point ~A", {lisp::integer(row)}));
     return lisp::nil();
@@ -180,11 +181,12 @@ void register_path_bends_functions() {
   };
   def("TANGENT-EDGES", "(edge1 edge2 point)",
       [](const Args& a) { return frame::boolean(tangent_edges(a["edge1"], a["edge2"], a["point"])); });
-  def("CALC-OFFSET-PT-ON-CURVE", "(edge point)", [](const Args& a) { return offset_pt_on_curve(a["edge"], a["point"]); });
-  def("CALC-WIRE-FEEDBACK-BEND",
-      "(wire-part prev-edge edge vertex corner-point next-point radius row with-bends)", wire_feedback_bend);
-  def("CALC-WIRE-FEEDBACK-FILLET",
-      "(wire-part prev-edge edge vertex corner-point next-point radius index with-bends)", wire_feedback_fillet);
+  def("CALC-OFFSET-PT-ON-CURVE", "(edge point)",
+      [](const Args& a) { return offset_pt_on_curve(a["edge"], a["point"]); });
+  def("CALC-WIRE-FEEDBACK-BEND", "(wire-part prev-edge edge vertex corner-point next-point radius row with-bends)",
+      wire_feedback_bend);
+  def("CALC-WIRE-FEEDBACK-FILLET", "(wire-part prev-edge edge vertex corner-point next-point radius index with-bends)",
+      wire_feedback_fillet);
 }
 
 }  // namespace cables

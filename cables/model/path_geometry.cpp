@@ -103,13 +103,14 @@ LAOBJ* inq_attr(LAOBJ* entity, LAOBJ* key) {
 }
 
 LAOBJ* attach_attr(LAOBJ* entity, LAOBJ* key, LAOBJ* value) {
-  LAOBJ* values = value;
-  if (!lisp::eq(key, kw("VALUES"))) {
-    // The host hands out a copy: keys written earlier survive the merge.
-    values = lisp::plist_set(inq_attr(entity, kw("VALUES")), key, value);
-  }
-  return host_call("HOST-ATTACH-ITEM-ATTRIBUTE",
-                   {entity, lisp::string(kAttr), kw("ATTACHMENT"), kw("CONTENTS"), kw("VALUES"), values});
+  if (lisp::eq(key, kw("VALUES")))
+    return host_call("HOST-ATTACH-ITEM-ATTRIBUTE",
+                     {entity, lisp::string(kAttr), kw("ATTACHMENT"), kw("CONTENTS"), kw("VALUES"), value});
+  // One key merged into the entity's values by the host itself (added, or
+  // replaced in place): keys written earlier survive, and the values need
+  // not be read out and written back whole.
+  return host_call("HOST-ADD-ITEM-ATTRIBUTE-VALUES",
+                   {entity, lisp::string(kAttr), lisp::list({key, value}), kw("ATTACHMENT"), kw("CONTENTS")});
 }
 
 // ------------------------------------------------------------ segment edges
@@ -149,9 +150,9 @@ LAOBJ* arc_edge(LAOBJ* end_points, LAOBJ* subs, LAOBJ* part) {
   LAOBJ* axis = lisp::nth(circle, 0);
   LAOBJ* center = lisp::nth(circle, 1);
   LAOBJ* radius = lisp::nth(circle, 2);
-  LAOBJ* curve = pcall("GEO", "CIRCLE",
-                       {kw("CENTER"), center, kw("AXIS"), axis, kw("RADIUS"), radius, kw("START-AXIS"),
-                        vec_subtract(start, center)});
+  LAOBJ* curve = pcall(
+      "GEO", "CIRCLE",
+      {kw("CENTER"), center, kw("AXIS"), axis, kw("RADIUS"), radius, kw("START-AXIS"), vec_subtract(start, center)});
   if (lisp::is_nil(curve)) return lisp::nil();
   LAOBJ* s_end = pcall("GEO", "CV-RELAX-PARAM", {kw("CURVE"), curve, kw("POS"), end});
   if (lisp::is_nil(s_end)) return lisp::nil();
@@ -161,8 +162,7 @@ LAOBJ* arc_edge(LAOBJ* end_points, LAOBJ* subs, LAOBJ* part) {
 LAOBJ* find_edge_by_curve(LAOBJ* body, LAOBJ* curve) {
   if (lisp::is_nil(body)) return lisp::nil();
   for (LAOBJ* l = pcall("K2", "GET-ENTITIES", {body, kw("EDGES")}); lisp::is_cons(l); l = lisp::cdr(l))
-    if (frame::truthy(
-            pcall("CUST_FEAT", "SAME-ENTITY-PTR", {pcall("K2", "K2-INQ-EDGE-CURVE", {lisp::car(l)}), curve})))
+    if (frame::truthy(pcall("CUST_FEAT", "SAME-ENTITY-PTR", {pcall("K2", "K2-INQ-EDGE-CURVE", {lisp::car(l)}), curve})))
       return lisp::car(l);
   return lisp::nil();
 }
@@ -186,10 +186,10 @@ LAOBJ* spline_edge(LAOBJ* end_points, LAOBJ* subs, LAOBJ* dirs, LAOBJ* part) {
     t.back() = lisp::Ref(end_dir);
     tangents = lisp::list(t);
   }
-  LAOBJ* curve = pcall("GEO", "BSPLINE-CV-BY-INTERPOLATION",
-                       {kw("ORDER"), lisp::integer(4), kw("POS"), lisp::list(points), kw("CURVATURE"), lisp::list(nils),
-                        kw("CLOSED"), lisp::nil(), kw("PERIODIC"), lisp::nil(), kw("SISL-INTERPOLATION"), lisp::nil(),
-                        kw("DIR"), tangents});
+  LAOBJ* curve = pcall(
+      "GEO", "BSPLINE-CV-BY-INTERPOLATION",
+      {kw("ORDER"), lisp::integer(4), kw("POS"), lisp::list(points), kw("CURVATURE"), lisp::list(nils), kw("CLOSED"),
+       lisp::nil(), kw("PERIODIC"), lisp::nil(), kw("SISL-INTERPOLATION"), lisp::nil(), kw("DIR"), tangents});
   if (lisp::is_nil(curve)) return lisp::nil();
   LAOBJ* body = w.body;
   if (frame::truthy(pcall("K2", "EMPTYP", {body})))
@@ -239,14 +239,17 @@ void register_path_geometry_functions() {
   // The "cable-path" attribute.
   def("ATTACH-FEEDBACK-ATTR", "(entity key value)",
       [](const Args& a) { return attach_attr(a["entity"], a["key"], a["value"]); });
-  def("ATTACH-SEGMENT-ATTR", "(entity seg-num)",
-      [](const Args& a) { return kcall("ATTACH-FEEDBACK-ATTR", {a["entity"], kw("SEGMENT"), a["seg-num"]}); });
+  def("ATTACH-SEGMENT-ATTR", "(entity seg-num)", [](const Args& a) {
+    return kcall("ATTACH-FEEDBACK-ATTR", {a["entity"], kw("SEGMENT"), a["seg-num"]});
+  });
   def("INQ-FEEDBACK-ATTR", "(entity &key (key :values))",
       [](const Args& a) { return inq_attr(a["entity"], a.supplied("key") ? a["key"] : kw("VALUES")); });
-  def("INQ-SEGMENT-ATTR", "(entity)",
-      [](const Args& a) { return kcall("INQ-FEEDBACK-ATTR", {a["entity"], kw("KEY"), kw("SEGMENT")}); });
+  def("INQ-SEGMENT-ATTR", "(entity)", [](const Args& a) {
+    return kcall("INQ-FEEDBACK-ATTR", {a["entity"], kw("KEY"), kw("SEGMENT")});
+  });
   def("DETACH-FEEDBACK-ATTR", "(entity)", [](const Args& a) {
-    return host_call("HOST-DETACH-ITEM-ATTRIBUTE", {a["entity"], lisp::string(kAttr), kw("ATTACHMENT"), kw("CONTENTS")});
+    return host_call("HOST-DETACH-ITEM-ATTRIBUTE",
+                     {a["entity"], lisp::string(kAttr), kw("ATTACHMENT"), kw("CONTENTS")});
   });
 
   // The current wire feedback: a pathname that no longer resolves is none.

@@ -21,18 +21,22 @@ using lisp::Args;
 using lisp::Values;
 using namespace path;
 
-constexpr const char* kNotAChain = "The wire's path is closed or branches: a cable path must be one open chain of edges";
+constexpr const char* kNotAChain =
+    "The wire's path is closed or branches: a cable path must be one open chain of edges";
 
 // ------------------------------------------------------------ entities at an entity
 
 // Whether the host takes the entity for a 2D element (of a workplane). A host
-// that has no 2D elements does not define the test.
+// that has no 2D elements does not define the test; the host's functions are
+// all there before the plug-in loads, so the lookup is made once.
 bool two_d(LAOBJ* entity) {
-  if (lisp::is_nil(entity)) return false;
-  bool found = false;
-  LAOBJ* test = lisp::find_symbol("TWO-D-EDGE-OR-VERTEX-P", "PPG", &found);
-  if (!found || !frame::fbound(test)) return false;
-  return frame::truthy(frame::call(test, {sel_item_item(entity)}));
+  static const lisp::Ref* test = [] {  // lives for the process
+    bool found = false;
+    LAOBJ* s = lisp::find_symbol("TWO-D-EDGE-OR-VERTEX-P", "PPG", &found);
+    return new lisp::Ref(found && frame::fbound(s) ? s : lisp::nil());
+  }();
+  if (lisp::is_nil(entity) || lisp::is_nil(*test)) return false;
+  return frame::truthy(frame::call(*test, {sel_item_item(entity)}));
 }
 
 LAOBJ* seltype(bool two_d, bool vertex) {
@@ -199,8 +203,8 @@ LAOBJ* contents_of_row(LAOBJ* edge, LAOBJ* row, LAOBJ* wire, bool no_str) {
   LAOBJ* seg = lisp::is_nil(edge) ? lisp::nil() : kcall("INQ-SEGMENT-ATTR", {edge});
   LAOBJ* key = lisp::is_integer(seg) ? seg : row;
   LAOBJ* vertex = kcall("SELECT-PATH-VERTEX", {key, kw("WIRE-PART"), wire});
-  LAOBJ* fillet = kcall("SELECT-PATH-ELEM", {key, kw("WIRE-PART"), wire, kw("OP-TYPE"), kw("BEND"), kw("ELEM-TYPE"),
-                                             kw("EDGE_3D")});
+  LAOBJ* fillet = kcall("SELECT-PATH-ELEM",
+                        {key, kw("WIRE-PART"), wire, kw("OP-TYPE"), kw("BEND"), kw("ELEM-TYPE"), kw("EDGE_3D")});
   LAOBJ* radius = lisp::is_nil(fillet) ? lisp::nil() : kcall("INQ-FEEDBACK-ATTR", {fillet, kw("KEY"), kw("RAD")});
   if (lisp::is_nil(radius)) radius = lisp::integer(0);
   LAOBJ* p = lisp::nil();
@@ -333,10 +337,10 @@ void register_path_topology_functions() {
     return edges_of_vertex(a["vertex"], a["ref-edge"], !a.supplied("on-path") || frame::truthy(a["on-path"]));
   });
   def("GET-CABLE-PATH", "(&key wire-part)", [](const Args& a) { return cable_path(a["wire-part"]); });
-  def("KRO-BUILD-LTAB-FROM-WIRE-PATH", "(wire-part)", [](const Args& a) { return build_ltab_from_wire(a["wire-part"]); });
-  def("GENERATE-CONTENTS-FROM-PATH-EDGE", "(edge row wire-part &key no-str)", [](const Args& a) {
-    return contents_of_row(a["edge"], a["row"], a["wire-part"], frame::truthy(a["no-str"]));
-  });
+  def("KRO-BUILD-LTAB-FROM-WIRE-PATH", "(wire-part)",
+      [](const Args& a) { return build_ltab_from_wire(a["wire-part"]); });
+  def("GENERATE-CONTENTS-FROM-PATH-EDGE", "(edge row wire-part &key no-str)",
+      [](const Args& a) { return contents_of_row(a["edge"], a["row"], a["wire-part"], frame::truthy(a["no-str"])); });
   def("GEN-ARC-SUBPOINTS", "(edge point)", [](const Args& a) { return arc_subpoints(a["edge"], a["point"]); });
   def("GEN-SPLINE-SUBPOINTS", "(edge point)", [](const Args& a) { return spline_subpoints(a["edge"], a["point"]); });
   def("GET-CABLE-LENGTH", "(&key check-illegal-cond wire-part)",
@@ -344,9 +348,8 @@ void register_path_topology_functions() {
   def("BLEND-EDGE-P", "(edge)", [](const Args& a) { return frame::boolean(circle_p(curve_global(a["edge"]))); });
   def("GET-BND-ANG", "(edge)", [](const Args& a) { return bnd_ang(a["edge"]); });
   def("GET-BND-PLANE", "(edge)", [](const Args& a) { return bnd_plane(a["edge"]); });
-  def("KRO-CHECK-ILLEGAL-SEGMENTS", "(straight bend angle n)", [](const Args& a) {
-    return check_illegal_segments(a["straight"], a["bend"], a["angle"], a["n"]);
-  });
+  def("KRO-CHECK-ILLEGAL-SEGMENTS", "(straight bend angle n)",
+      [](const Args& a) { return check_illegal_segments(a["straight"], a["bend"], a["angle"], a["n"]); });
   def("RESET-CHECK-ILLEGAL-COND", "(&rest args)", [](const Args&) -> Values {
     lisp::set_symbol_value(checked_flag(), lisp::nil());
     host_call("HOST-UNSUBSCRIBE-EVENT", {interactive_event(), ksym("RESET-CHECK-ILLEGAL-COND")});

@@ -1,5 +1,5 @@
-// The path of a preview wire read back: entities at an entity, the walk along the path, the points table rebuilt from a wire, and the path's lengths and bend data
-// (see the .cpp). Other units call these by their Lisp names.
+// The path of a preview wire read back: entities at an entity, the walk along the path, the points table rebuilt from a
+// wire, and the path's lengths and bend data (see the .cpp). Other units call these by their Lisp names.
 #pragma once
 
 namespace cables {

@@ -44,7 +44,8 @@ std::pair<LAOBJ*, LAOBJ*> segment_ends(LAOBJ* edge) {
   if (!lisp::is_cons(vertices)) return {vertices, vertices};
   LAOBJ* first = lisp::car(vertices);
   LAOBJ* second = lisp::car(lisp::cdr(vertices));
-  LAOBJ* end = pcall("K2", "HOST-EDGE-END-PNT", {host_call("HOST-INQ-EDGE-GEO", {edge, kw("DEST-SPACE"), kw("GLOBAL")})});
+  LAOBJ* end =
+      pcall("K2", "HOST-EDGE-END-PNT", {host_call("HOST-INQ-EDGE-GEO", {edge, kw("DEST-SPACE"), kw("GLOBAL")})});
   if (vec_equal(host_call("HOST-INQ-VERTEX-GEO", {first, kw("DEST-SPACE"), kw("GLOBAL")}), end)) return {second, first};
   return {first, second};
 }
@@ -81,8 +82,8 @@ Values wire_feedback_segments(LAOBJ* part, LAOBJ* given_points, bool fdbk_pts, L
         LAOBJ* radius = kcall("GET-RAD-FROM-POINTS-LIST", {points, lisp::integer(row - 1)});
         // The corner's vertex is looked for only where a bend can be made.
         LAOBJ* vertex = bend_possible(with_bends, prev_edge, radius) ? vertex_at(part, prev_point) : lisp::nil();
-        kcall("CALC-WIRE-FEEDBACK-BEND", {part, prev_edge, e, vertex, prev_point, p, radius, lisp::integer(row),
-                                          with_bends});
+        kcall("CALC-WIRE-FEEDBACK-BEND",
+              {part, prev_edge, e, vertex, prev_point, p, radius, lisp::integer(row), with_bends});
         prev_edge = e;
         built.push_back({lisp::Ref(e), row});
       }
@@ -124,8 +125,8 @@ Values wire_feedback_segments(LAOBJ* part, LAOBJ* given_points, bool fdbk_pts, L
 }
 
 LAOBJ* wire_feedback(LAOBJ* part, LAOBJ* points, LAOBJ* with_bends, LAOBJ* fdbk_pts) {
-  lisp::Result r = lisp::call(ksym("CALC-WIRE-FEEDBACK-SEGMENTS"), {part, kw("POINTS"), points, kw("WITH-BENDS"),
-                                                                    with_bends, kw("FDBK-PTS"), fdbk_pts});
+  lisp::Result r = lisp::call(ksym("CALC-WIRE-FEEDBACK-SEGMENTS"),
+                              {part, kw("POINTS"), points, kw("WITH-BENDS"), with_bends, kw("FDBK-PTS"), fdbk_pts});
   if (!r.ok) throw lisp::Error(lisp::Error::Kind::formatted, r.error);
   return r.values.size() > 1 ? r.values[1].get() : lisp::nil();
 }

@@ -66,12 +66,14 @@ TEST_F(PathPreview, LPathWithABend) {
   EXPECT_EQ(ev("(list (kro::get-kro-var :wire-feedback) (host-inq-obj-pathname (kro::get-kro-var-wire-feedback))"
                "      (host-inq-wire-part-p *w*))"),
             R"(("/cable-fdbk1" "/cable-fdbk1" T))");
-  EXPECT_EQ(ev("(marks *w* :edge_3d)"),
-            R"X(("(:EXTENSION 1)" "(:EXTENSION 2)" "(:RAD 10 :OPERATION :BEND :SEGMENT 1)" "(:SEGMENT 1)" "(:SEGMENT 2)"))X");
+  EXPECT_EQ(
+      ev("(marks *w* :edge_3d)"),
+      R"X(("(:EXTENSION 1)" "(:EXTENSION 2)" "(:RAD 10 :OPERATION :BEND :SEGMENT 1)" "(:SEGMENT 1)" "(:SEGMENT 2)"))X");
   // The corner vertex stands at the table point, the fillet's ends 10 from it.
-  EXPECT_EQ(ev("(list (at *w* (pt 0 0 0)) (at *w* (pt 100 0 0)) (at *w* (pt 90 0 0)) (at *w* (pt 100 10 0))"
-               "      (at *w* (pt 100 100 0)) (length (elems *w* :vertex_3d)))"),
-            "((:SEGMENT 0 :OPERATION :VERTEX) (:SEGMENT 1 :OPERATION :VERTEX) (:SEGMENT 1) (:SEGMENT 1) (:SEGMENT 2) 5)");
+  EXPECT_EQ(
+      ev("(list (at *w* (pt 0 0 0)) (at *w* (pt 100 0 0)) (at *w* (pt 90 0 0)) (at *w* (pt 100 10 0))"
+         "      (at *w* (pt 100 100 0)) (length (elems *w* :vertex_3d)))"),
+      "((:SEGMENT 0 :OPERATION :VERTEX) (:SEGMENT 1 :OPERATION :VERTEX) (:SEGMENT 1) (:SEGMENT 1) (:SEGMENT 2) 5)");
   EXPECT_EQ(ev("(walk)"), "((:SEGMENT 1) (:RAD 10 :OPERATION :BEND :SEGMENT 1) (:SEGMENT 2))");
   EXPECT_EQ(ev("(let ((fillet (second (kro::get-cable-path))))"
                "  (list (r3 (k2::host-circle-radius (host-inq-geo-props fillet)))"
@@ -146,9 +148,10 @@ TEST_F(PathPreview, ArcAndSplineRows) {
                "  (list (mapcar (lambda (e) (type-of (host-inq-geo-props e))) path)"
                "        (kro::calc-dirs-from-points-list (kro::create-points-rad-list) 2 (first path))))"),
             "((K2::HOST-LINE K2::HOST-CIRCLE K2::HOST-BSPLINE-CV) NIL)");
-  EXPECT_EQ(ev("(let ((d (kro::calc-dirs-from-points-list (kro::create-points-rad-list) 3 (second (kro::get-cable-path)))))"
-               "  (list (xyz (kro::kro-vec-normalize (first d))) (second d)))"),
-            "((-1.0 0.0 0.0) NIL)");
+  EXPECT_EQ(
+      ev("(let ((d (kro::calc-dirs-from-points-list (kro::create-points-rad-list) 3 (second (kro::get-cable-path)))))"
+         "  (list (xyz (kro::kro-vec-normalize (first d))) (second d)))"),
+      "((-1.0 0.0 0.0) NIL)");
   EXPECT_EQ(ev("(r3 (kro::get-cable-length))"), "357.08");  // 100 + 50 pi + 100
   EXPECT_EQ(ev("(mapcar #'measures (rows))"),
             "((0.0 0.0 0.0 NIL) (100.0 0.0 0.0 (0.0 0.0 0.0)) (0.0 157.08 3.142 (0.0 0.0 1.0)) "
@@ -262,14 +265,16 @@ TEST_F(PathPreview, PreviewsReplacedCheckedAndDeleted) {
   EXPECT_EQ(ev("(list (host-inq-obj-pathname *first*) (host-inq-obj-pathname *second*) "
                "      (kro::get-kro-var :wire-feedback) (host-inq-obj-pathname (host-inq-curr-part)))"),
             R"((NIL "/cable-fdbk1" "/cable-fdbk1" "/"))");
-  EXPECT_EQ(ev("(defparameter *check* (kro::turn-cable-wire-feedback-on :check-points (list (list (pt 0 0 0) 0 :line)"
-               "                                                          (list (pt 0 10 0) 0 :line))))"
-               "(list (host-inq-obj-pathname *check*) (kro::get-kro-var :wire-feedback) (kro::delete-wire-obj *check*))"),
-            R"(("/cable-fdbk2" "/cable-fdbk1" T))");
+  EXPECT_EQ(
+      ev("(defparameter *check* (kro::turn-cable-wire-feedback-on :check-points (list (list (pt 0 0 0) 0 :line)"
+         "                                                          (list (pt 0 10 0) 0 :line))))"
+         "(list (host-inq-obj-pathname *check*) (kro::get-kro-var :wire-feedback) (kro::delete-wire-obj *check*))"),
+      R"(("/cable-fdbk2" "/cable-fdbk1" T))");
   EXPECT_EQ(ev("(list (kro::delete-cable-wire-feedback :keep-wire t) (kro::get-kro-var :wire-feedback))"),
             R"((T "/cable-fdbk1"))");
-  EXPECT_EQ(ev("(list (kro::delete-cable-wire-feedback) (kro::delete-cable-wire-feedback) (kro::delete-wire-obj \"/\"))"),
-            "(T NIL NIL)");
+  EXPECT_EQ(
+      ev("(list (kro::delete-cable-wire-feedback) (kro::delete-cable-wire-feedback) (kro::delete-wire-obj \"/\"))"),
+      "(T NIL NIL)");
 
   ev("(path '((0 0 0)))");
   EXPECT_EQ(ev("(list (host-inq-obj-pathname (kro::turn-cable-wire-feedback-on)) (kro::get-cable-length))"),
