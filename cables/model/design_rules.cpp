@@ -110,10 +110,8 @@ bool member_number(long long n, const std::vector<long long>& numbers) {
 
 LAOBJ* check_duplicated_point(LAOBJ* points, LAOBJ* index) {
   if (lisp::is_nil(points)) return ok();
-  if (!lisp::is_list(points)) {
-    points = lisp::list({points});
-    index = lisp::list({index});
-  }
+  if (!lisp::is_list(points)) points = lisp::list({points});
+  if (!lisp::is_list(index)) index = lisp::list({index});
   std::vector<lisp::Ref> moved = lisp::to_vector(points);
   std::vector<lisp::Ref> idx = lisp::to_vector(index);
   std::vector<long long> numbers;  // the points being moved: their old places do not count
