@@ -214,7 +214,17 @@ LAOBJ* contents_of_row(LAOBJ* edge, LAOBJ* row, LAOBJ* wire, bool no_str) {
     p = corner_of_fillet(fillet);
   } else if (!lisp::is_nil(edge) && lisp::is_integer(key)) {
     LAOBJ* end = vertex_with_segment(edge, lisp::to_integer(key));
-    if (!lisp::is_nil(end)) p = host_call("HOST-INQ-VERTEX-GEO", {end, kw("DEST-SPACE"), kw("GLOBAL")});
+    // A bend that follows at once rounds this row's point, though it carries
+    // the number of a left-out repeated row: the point is its corner.
+    LAOBJ* next = lisp::is_nil(end) ? lisp::nil() : kcall("GET-EDGES-OF-VERTEX", {end, kw("REF-EDGE"), edge});
+    if (sel_item_p(next) && lisp::eq(kcall("INQ-FEEDBACK-ATTR", {next, kw("KEY"), kw("OPERATION")}), kw("BEND"))) {
+      LAOBJ* corner = kcall("SELECT-PATH-VERTEX", {kcall("INQ-SEGMENT-ATTR", {next}), kw("WIRE-PART"), wire});
+      p = lisp::is_nil(corner) ? corner_of_fillet(next)
+                               : host_call("HOST-INQ-VERTEX-GEO", {corner, kw("DEST-SPACE"), kw("GLOBAL")});
+      radius = kcall("INQ-FEEDBACK-ATTR", {next, kw("KEY"), kw("RAD")});
+    } else if (!lisp::is_nil(end)) {
+      p = host_call("HOST-INQ-VERTEX-GEO", {end, kw("DEST-SPACE"), kw("GLOBAL")});
+    }
   }
   if (lisp::is_nil(p)) return lisp::nil();
   LAOBJ* curve = no_str || lisp::is_nil(edge) ? lisp::nil() : host_call("HOST-INQ-GEO-PROPS", {edge});

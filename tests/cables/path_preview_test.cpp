@@ -192,6 +192,11 @@ TEST_F(PathPreview, RepeatedPointsAreSkipped) {
   EXPECT_EQ(ev("(mapcar #'measures (rows))"), "((0.0 0.0 0.0 NIL) (90.0 0.0 0.0 (0.0 0.0 0.0)) (0.0 15.708 " + kHalfPi +
                                                   " (0.0 0.0 1.0)) (40.0 0.0 0.0 (0.0 0.0 0.0)))");
 
+  // Rebuilt from the wire, the repeated point is one row with its bend.
+  ev("(kro::kro-build-ltab-from-wire-path *w*)");
+  EXPECT_EQ(ev("(mapcar #'row-of (rows))"),
+            "(((0.0 0.0 0.0) 0.0 NIL :LINE) ((100.0 0.0 0.0) 10.0 NIL :LINE) ((100.0 50.0 0.0) 0.0 NIL :LINE))");
+
   ev("(path '((0 0 0) (0 0 0) (100 0 0)))");
   ev("(kro::turn-cable-wire-feedback-on)");
   EXPECT_EQ(ev("(list (walk) (r3 (kro::get-cable-length)))"), "(((:SEGMENT 2)) 100.0)");
