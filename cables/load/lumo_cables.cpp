@@ -5,17 +5,27 @@
 // the reset of a shape change and the components table. Every step runs on
 // every load; the host replaces a table or panel made again under its name.
 #include "cables/build/part_files.h"
+#include "cables/build/path_selection.h"
+#include "cables/build/path_services.h"
 #include "cables/catalogs/catalog_registry.h"
 #include "cables/catalogs/shape_sizes.h"
 #include "cables/model/cable_data.h"
 #include "cables/model/cable_lengths.h"
 #include "cables/model/cable_objects.h"
 #include "cables/model/cable_state.h"
+#include "cables/model/design_rules.h"
 #include "cables/model/keyword_messages.h"
 #include "cables/model/new_cable.h"
 #include "cables/model/package.h"
+#include "cables/model/path_bends.h"
+#include "cables/model/path_geometry.h"
+#include "cables/model/path_topology.h"
+#include "cables/model/path_wire.h"
+#include "cables/model/path_feedback.h"
+#include "cables/model/point_markers.h"
 #include "cables/model/points_dialog.h"
 #include "cables/model/points_table.h"
+#include "cables/model/wire_vertex.h"
 #include "host/lisp/laobj.h"
 
 namespace {
@@ -148,6 +158,17 @@ extern "C" int lumo_cables_initialize(char*, int, LAOBJ*) {
   cables::register_catalog_functions();
   cables::register_cable_data_functions();
   cables::register_cable_object_functions();
+  cables::register_path_geometry_functions();
+  cables::register_path_topology_functions();
+  cables::register_path_bends_functions();
+  cables::register_path_wire_functions();
+  cables::register_wire_vertex_functions();
+  cables::register_point_marker_functions();
+  cables::register_path_feedback_functions();
+  cables::register_path_service_functions();
+  cables::register_path_selection_functions();
+  cables::register_design_rule_functions();
+
   register_placeholder_connectors();
   create_shape_panel();
   create_master_table("+KRO-BEND-LTAB+", keywords({"UID", "FILTER"}), lisp::list({kw("STRING"), lisp::nil()}));

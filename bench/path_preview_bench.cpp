@@ -1,0 +1,141 @@
+// Benchmarks of the live path preview as a person waits on it: the preview
+// wire rebuilt from the points table (segment edges, a rounded corner with
+// its corner vertex and extension edges at every point, the "cable-path"
+// marks, the path walk and the lengths written back), for paths of 10, 100
+// and 1000 points, and the rebuild after one point moved.
+//
+// Each preview benchmark also times the raw kernel construction of the same
+// wire (straight edges, a planar fillet per corner, the trimmed edges chained
+// into a wire) and reports the ratio as the counter "x_kernel": what the
+// plug-in's Lisp calls, the model's entities and the marks cost on top of the
+// kernel's own work.
+#include <benchmark/benchmark.h>
+
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <ChFi2d_FilletAPI.hxx>
+#include <gp_Pln.hxx>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "host/app/host.h"
+#include "host/app/modules.h"
+#include "host/lisp/bridge.h"
+
+namespace {
+
+constexpr double kBend = 5.0;
+
+// A 3D zig-zag of n points whose corners all differ in angle and plane.
+std::vector<gp_Pnt> zigzag(int n) {
+  std::vector<gp_Pnt> pts;
+  for (int i = 0; i < n; ++i) pts.emplace_back(30.0 * i, (i % 2) * 20.0, (i % 3) * 15.0);
+  return pts;
+}
+
+TopoDS_Wire raw_wire(const std::vector<gp_Pnt>& pts) {
+  BRepBuilderAPI_MakeWire wire;
+  TopoDS_Edge previous = BRepBuilderAPI_MakeEdge(pts[0], pts[1]);
+  for (std::size_t i = 2; i < pts.size(); ++i) {
+    TopoDS_Edge next = BRepBuilderAPI_MakeEdge(pts[i - 1], pts[i]);
+    gp_Vec n = gp_Vec(pts[i - 2], pts[i - 1]).Crossed(gp_Vec(pts[i - 1], pts[i]));
+    ChFi2d_FilletAPI fillet(previous, next, gp_Pln(pts[i - 1], gp_Dir(n)));
+    fillet.Perform(kBend);
+    TopoDS_Edge trimmed1, trimmed2;
+    TopoDS_Edge arc = fillet.Result(pts[i - 1], trimmed1, trimmed2);
+    wire.Add(trimmed1);
+    wire.Add(arc);
+    previous = trimmed2;
+  }
+  wire.Add(previous);
+  return wire.Wire();
+}
+
+// Seconds per raw kernel construction of the path.
+double raw_seconds(const std::vector<gp_Pnt>& pts) {
+  int runs = pts.size() >= 1000 ? 3 : 30;
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < runs; ++i) benchmark::DoNotOptimize(raw_wire(pts));
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / runs;
+}
+
+void eval(const std::string& source) {
+  lisp::Result r = lisp::eval_string(source, false);
+  if (!r.ok) throw std::runtime_error(r.error);
+}
+
+// The host with the cable plug-in, once per process.
+void start_cable_model() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  host::start();
+  for (const host::Module& m : host::find_modules({MODULE_ROOT}))
+    if (m.name == "lumo_cables") host::init_module(host::open_module(m));
+  eval(R"LISP(
+(in-package "CL-USER")
+(unless (host-logical-table-p kro::*kro-points-table*)
+  (host-create-logical-table kro::*kro-points-table*
+    :columns '(:num :x_coor :y_coor :z_coor :rad :feedback :str_seg :bnd_seg :bnd_ang :bnd_plane :sub_points :seg_type)
+    :types '(:number :length :length :length :length nil :length :length :angle nil nil nil)))
+)LISP");
+}
+
+// The points table holds the zig-zag with the bend radius at every point.
+void fill_table(const std::vector<gp_Pnt>& pts) {
+  std::string rows;
+  for (const gp_Pnt& p : pts)
+    rows += "(0 " + std::to_string(p.X()) + " " + std::to_string(p.Y()) + " " + std::to_string(p.Z()) + " " +
+            std::to_string(kBend) + " nil 0 0 0 nil nil :line)";
+  eval("(kro::set-cable-var :bend_rad " + std::to_string(kBend) + ")");
+  eval("(kro::kro-change-points-table-contents :contents '(" + rows + "))");
+}
+
+void rebuild_preview() {
+  eval("(kro::turn-cable-wire-feedback-on :fdbk-pts nil)");
+  eval("(kro::get-cable-length)");
+}
+
+void BM_PathPreviewRebuild(benchmark::State& state) {
+  start_cable_model();
+  std::vector<gp_Pnt> pts = zigzag(static_cast<int>(state.range(0)));
+  fill_table(pts);
+  auto start = std::chrono::steady_clock::now();
+  std::int64_t runs = 0;
+  for (auto _ : state) {
+    rebuild_preview();
+    ++runs;
+  }
+  double ours = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(runs);
+  state.counters["x_kernel"] = ours / raw_seconds(pts);
+  eval("(kro::delete-cable-wire-feedback)");
+}
+BENCHMARK(BM_PathPreviewRebuild)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// One point moves back and forth across the path; each move rebuilds.
+void BM_PathPreviewRebuildAfterOnePointMoves(benchmark::State& state) {
+  start_cable_model();
+  std::vector<gp_Pnt> pts = zigzag(static_cast<int>(state.range(0)));
+  fill_table(pts);
+  rebuild_preview();
+  std::size_t row = pts.size() / 2;
+  const gp_Pnt& p = pts[row];
+  std::string to = "(kro::kro-write-coord-to-ltab " + std::to_string(row) + " " + std::to_string(p.X()) + " " +
+                   std::to_string(p.Y() + 7.0) + " " + std::to_string(p.Z()) + ")";
+  std::string back = "(kro::kro-write-coord-to-ltab " + std::to_string(row) + " " + std::to_string(p.X()) + " " +
+                     std::to_string(p.Y()) + " " + std::to_string(p.Z()) + ")";
+  bool moved = false;
+  for (auto _ : state) {
+    eval(moved ? back : to);
+    moved = !moved;
+    rebuild_preview();
+  }
+  eval("(kro::delete-cable-wire-feedback)");
+}
+BENCHMARK(BM_PathPreviewRebuildAfterOnePointMoves)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,83 @@
+// Selecting the path preview wire's elements: all its edges or vertices, the
+// element of a table row by its "cable-path" marks (the vertex of a table
+// point, the plain segment edge, the bend edge), and the path edge a point
+// lies on. A host error inside a selection counts as an empty selection and
+// shows nothing; without a preview wire every answer is nil.
+#include "cables/build/path_selection.h"
+
+#include "cables/model/path_calls.h"
+#include "host/app/action_call.h"
+
+namespace cables {
+namespace {
+
+using lisp::Args;
+using lisp::Values;
+using namespace path;
+
+LAOBJ* wire_or_current(LAOBJ* wire) { return lisp::is_nil(wire) ? kcall("GET-KRO-VAR-WIRE-FEEDBACK") : wire; }
+
+// get_selection in the action-call wrapper, its message suppressed.
+LAOBJ* quiet_selection(std::initializer_list<LAOBJ*> options) {
+  LAOBJ* found = lisp::nil();
+  host::action_call([&](host::ActionBody& b) { found = b.call(oli("GET_SELECTION"), options); },
+                    host::OnFailure::silent());
+  return found;
+}
+
+LAOBJ* feedback_elems(LAOBJ* wire_arg, LAOBJ* type) {
+  LAOBJ* wire = wire_or_current(wire_arg);
+  if (lisp::is_nil(wire)) return lisp::nil();
+  return quiet_selection({kw("NO_HIGHLIGHT"), kw("SELECT"), kw("SELECTED_PART"), wire, type, kw("ALL_3D")});
+}
+
+LAOBJ* path_elem(LAOBJ* seg_num, LAOBJ* wire, LAOBJ* type, LAOBJ* op) {
+  if (!lisp::is_real(seg_num)) return lisp::nil();
+  double n = lisp::to_double(seg_num);
+  for (LAOBJ* l = kcall("SELECT-FEEDBACK-ELEMS", {kw("WIRE-PART"), wire, kw("ELEM-TYPE"), type}); lisp::is_cons(l);
+       l = lisp::cdr(l)) {
+    LAOBJ* values = kcall("INQ-FEEDBACK-ATTR", {lisp::car(l)});
+    LAOBJ* seg = lisp::plist_get(values, kw("SEGMENT"));
+    if (lisp::is_real(seg) && lisp::to_double(seg) == n && lisp::eq(lisp::plist_get(values, kw("OPERATION")), op))
+      return lisp::car(l);
+  }
+  return lisp::nil();
+}
+
+Values check_point(LAOBJ* point) {
+  LAOBJ* wire = kcall("GET-KRO-VAR-WIRE-FEEDBACK");
+  if (lisp::is_nil(wire)) return lisp::nil();
+  LAOBJ* edges = quiet_selection({kw("CHECK_FUNCTION"), ksym("IS-PATH-ELEM"), kw("SELECT"), kw("SELECTED_PART"), wire,
+                                  kw("EDGE_3D"), kw("ALL_3D")});
+  for (LAOBJ* l = edges; lisp::is_cons(l); l = lisp::cdr(l)) {
+    LAOBJ* foot = host_call("HOST-PROJ-PNT-ON-EDGE", {lisp::car(l), point, kw("SOURCE-SPACE"), kw("GLOBAL")});
+    if (lisp::is_nil(foot)) continue;
+    if (num_equal(host_call("HOST-EDGE-RELAX-PNT-DIST", {foot}), lisp::real(0.0)))
+      return Values{kcall("INQ-SEGMENT-ATTR", {lisp::car(l)}), lisp::car(l)};
+  }
+  return lisp::nil();
+}
+
+}  // namespace
+
+void register_path_selection_functions() {
+  auto def = [](const char* name, const char* lambda_list, lisp::Body body) {
+    lisp::defun(kPackage, name, lambda_list, std::move(body));
+  };
+  auto given = [](const Args& a, const char* key, LAOBJ* fallback) { return a.supplied(key) ? a[key] : fallback; };
+  def("SELECT-FEEDBACK-ELEMS", "(&key wire-part (elem-type :edge_3d))",
+      [=](const Args& a) { return feedback_elems(a["wire-part"], given(a, "elem-type", kw("EDGE_3D"))); });
+  def("SELECT-FEEDBACK-EDGES", "(&key wire-part)",
+      [](const Args& a) { return feedback_elems(a["wire-part"], kw("EDGE_3D")); });
+  def("SELECT-PATH-ELEM", "(seg-num &key wire-part (elem-type :vertex_3d) (op-type :vertex))", [=](const Args& a) {
+    return path_elem(a["seg-num"], a["wire-part"], given(a, "elem-type", kw("VERTEX_3D")),
+                     given(a, "op-type", kw("VERTEX")));
+  });
+  def("SELECT-PATH-VERTEX", "(seg-num &key wire-part)",
+      [](const Args& a) { return path_elem(a["seg-num"], a["wire-part"], kw("VERTEX_3D"), kw("VERTEX")); });
+  def("SELECT-PATH-SEGMENT", "(seg-num &key wire-part)",
+      [](const Args& a) { return path_elem(a["seg-num"], a["wire-part"], kw("EDGE_3D"), lisp::nil()); });
+  def("CHECK-POINT", "(point)", [](const Args& a) { return check_point(a["point"]); });
+}
+
+}  // namespace cables

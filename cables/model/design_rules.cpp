@@ -1,0 +1,378 @@
+// Design rules. Every rule answers :ok or a violation (key text), text worded
+// by get-conf-message. The rules run on a temporary check wire built from a
+// candidate points-rad list (the table with the change applied), never on the
+// table itself; the first failure wins. The user's switch governs the
+// connector, straight-distance and bend-angle rules; duplicates and a check
+// wire that cannot be built are reported whatever it says.
+//
+// Duplicates: every moved point is checked (an unchanged one is simply
+// passed over), two moved points may not land on one place, and a point
+// inserted on top of any existing point, the one at the insert index
+// included, is a duplicate.
+#include "cables/model/design_rules.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "cables/model/cable_state.h"
+#include "cables/model/package.h"
+#include "host/lisp/bridge.h"
+
+namespace cables {
+namespace {
+
+using lisp::Args;
+using lisp::Values;
+
+LAOBJ* kcall(const char* name, std::initializer_list<LAOBJ*> args = {}) { return frame::call(ksym(name), args); }
+LAOBJ* ok() { return kw("OK"); }
+bool is_ok(LAOBJ* result) { return lisp::eq(result, ok()); }
+
+bool rules_on() { return frame::truthy(lisp::symbol_value(ksym("*KRO-CHECK-DESIGN-RULES-USER*"))); }
+
+long long table_rows() {
+  LAOBJ* n = kcall("KRO-NUM-TABLE-ROWS");
+  return lisp::is_integer(n) ? lisp::to_integer(n) : 0;
+}
+
+bool vec_equal(LAOBJ* a, LAOBJ* b) { return frame::truthy(host_call("HOST-VEC-EQUAL-P", {a, b})); }
+bool num_equal(LAOBJ* a, LAOBJ* b) { return frame::truthy(host_call("HOST-NUM-EQUAL-P", {a, b})); }
+double num(LAOBJ* x) { return lisp::is_real(x) ? lisp::to_double(x) : 0.0; }
+
+// a < b, and not equal within the host's tolerance.
+bool clearly_less(LAOBJ* a, LAOBJ* b) { return num(a) < num(b) && !num_equal(a, b); }
+
+// ---------------------------------------------------------------- messages
+
+LAOBJ* user_text(const char* kind, double value, int precision) {
+  LAOBJ* user = host_call("HOST-SYS-TO-USER-UNITS", {kw(kind), lisp::real(value)});
+  return host_call("HOST-NUM-TO-STRING", {user, lisp::integer(precision)});
+}
+
+LAOBJ* number_text(LAOBJ* value, int precision) {
+  return host_call("HOST-NUM-TO-STRING", {lisp::real(num(value)), lisp::integer(precision)});
+}
+
+LAOBJ* conn_room(LAOBJ* name, const char* units) {
+  auto cell = [&](const char* col) {
+    return num(kcall("KRO-GET-CONN-DATA", {name, kw("COL"), kw(col), kw("UNITS"), kw(units)}));
+  };
+  return lisp::real(cell("MIN_STR") + cell("TIP_DIST"));
+}
+
+LAOBJ* conf_text(LAOBJ* key, LAOBJ* data) {
+  auto is = [&](const char* name) { return lisp::eq(key, kw(name)); };
+  LAOBJ* first = lisp::car(data);
+  LAOBJ* second = lisp::car(lisp::cdr(data));
+  if (is("CONN1") || is("CONN2")) {
+    double length = num(host_call("HOST-SYS-TO-USER-UNITS", {kw("LENGTH"), lisp::real(num(second))}));
+    LAOBJ* shortfall = lisp::real(num(conn_room(first, "EXTERNAL")) + 0.00005 - length);
+    const char* text = is("CONN1") ? "The minimum straight distance for connector 1 has been violated.~%"
+                                     "The first straight segment must be ~A longer to use this connector."
+                                   : "The minimum straight distance for connector 2 has been violated.~%"
+                                     "The last straight segment must be ~A longer to use this connector.";
+    return format(text, {number_text(shortfall, 4)});
+  }
+  if (is("DUPLICATED_POINT")) return format("The point ~A already exists at row ~A", {first, second});
+  if (is("MIN_STR_DIST")) {
+    LAOBJ* minimum = kcall("KRO-GET-CABLE-DATA", {get_cable_var(kw("CABLE_DIA")), kw("COL"), kw("MIN_STR_DIST"),
+                                                  kw("UNITS"), kw("EXTERNAL")});
+    return format("The minimum straight distance between bends (~A) has been violated at segment ~A.",
+                  {number_text(minimum, 4), data});
+  }
+  if (is("NEGATIVE_STR_DIST"))
+    return lisp::string("The segment would have a negative length and the build will fail if you accept this position");
+  if (is("MAX_ANGLE")) {
+    double max = num(lisp::symbol_value(ksym("*KRO-MAX-BEND-ANGLE*")));
+    return format("The maximum bend angle (~A) at bend ~A has been exceeded.", {user_text("ANGLE", max, 2), data});
+  }
+  if (is("COMP-MIN-STR-DIST")) {
+    LAOBJ* min_str = kcall("KRO-GET-COMP-DATA", {first, kw("COL"), kw("MIN_STR"), kw("UNITS"), kw("EXTERNAL")});
+    return format("The component ~A(Type=~A) is too close (< ~A) to the end of a straight segment",
+                  {second, first, number_text(min_str, 4)});
+  }
+  if (is("COMP-ON-BEND"))
+    return format("The component ~A(Type=~A) lies on a bend which is not allowed for this type", {second, first});
+  if (is("COMP-NOT-ON-CABLE"))
+    return format("The component ~A(Type=~A) will not lie on cable... Removing", {second, first});
+  return lisp::string("Unknown error condition");
+}
+
+LAOBJ* conf_message(LAOBJ* key, LAOBJ* data) { return kcall("GET-CONF-MESSAGE", {key, data}); }
+
+// ---------------------------------------------------------------- duplicate points
+
+bool member_number(long long n, const std::vector<long long>& numbers) {
+  for (long long m : numbers)
+    if (m == n) return true;
+  return false;
+}
+
+LAOBJ* check_duplicated_point(LAOBJ* points, LAOBJ* index) {
+  if (lisp::is_nil(points)) return ok();
+  if (!lisp::is_list(points)) points = lisp::list({points});
+  if (!lisp::is_list(index)) index = lisp::list({index});
+  std::vector<lisp::Ref> moved = lisp::to_vector(points);
+  std::vector<lisp::Ref> idx = lisp::to_vector(index);
+  std::vector<long long> numbers;  // the points being moved: their old places do not count
+  for (const lisp::Ref& n : idx)
+    if (lisp::is_integer(n)) numbers.push_back(lisp::to_integer(n));
+  std::size_t pairs = lisp::is_nil(index) ? moved.size() : std::min(moved.size(), idx.size());
+  long long rows = table_rows();
+  for (std::size_t i = 0; i < pairs; ++i) {
+    LAOBJ* p = moved[i];
+    LAOBJ* n = i < idx.size() ? idx[i].get() : lisp::nil();
+    // A point that stays where it is changes nothing; the next one is checked.
+    if (lisp::is_integer(n) && vec_equal(p, kcall("GET-CABLE-POINT", {n}))) continue;
+    for (long long k = 1; k <= rows; ++k) {
+      if (member_number(k, numbers)) continue;
+      LAOBJ* number = lisp::integer(k);
+      if (vec_equal(p, kcall("GET-CABLE-POINT", {number})))
+        return conf_message(kw("DUPLICATED_POINT"), lisp::list({p, number}));
+    }
+    // Two moved points may not land on one place either.
+    for (std::size_t j = 0; j < i; ++j)
+      if (vec_equal(p, moved[j]) && j < idx.size() && lisp::is_integer(idx[j]))
+        return conf_message(kw("DUPLICATED_POINT"), lisp::list({p, idx[j]}));
+  }
+  return ok();
+}
+
+// ---------------------------------------------------------------- candidate path
+
+LAOBJ* with_radius(LAOBJ* element, LAOBJ* rad) {
+  std::vector<lisp::Ref> items = lisp::to_vector(element);
+  if (items.size() < 3) items.resize(3);
+  items[1] = rad;
+  return lisp::list(items);
+}
+
+LAOBJ* preview_points(LAOBJ* point, LAOBJ* index, bool insert_mode, LAOBJ* bend_rad) {
+  std::vector<lisp::Ref> list = lisp::to_vector(kcall("CREATE-POINTS-RAD-LIST"));
+  LAOBJ* cable_rad = get_cable_var(kw("BEND_RAD"));
+  if (lisp::is_nil(point)) {
+    if (!lisp::is_nil(bend_rad))
+      for (lisp::Ref& e : list) e = with_radius(e, bend_rad);
+  } else if (lisp::is_nil(index)) {
+    LAOBJ* spline_mode = get_kro_var(kw("SPLINE-MODE"));
+    if (lisp::is_nil(spline_mode)) {
+      list.emplace_back(lisp::list({point, cable_rad, kw("LINE")}));
+    } else if (lisp::is_integer(spline_mode) && lisp::to_integer(spline_mode) == 0) {
+      list.emplace_back(lisp::list({lisp::list({point}), cable_rad, kw("SPLINE-ARC")}));
+    } else {
+      std::vector<lisp::Ref> subs =
+          lisp::to_vector(kcall("GET-CABLE-POINT", {kw("LAST"), kw("D-TYPE"), kw("SUB-POINTS")}));
+      subs.emplace_back(point);
+      lisp::Ref element =
+          lisp::list({lisp::list(subs), kcall("KRO-GET-CABLE-RAD", {lisp::integer(table_rows())}), kw("SPLINE-ARC")});
+      if (list.empty())
+        list.push_back(element);
+      else
+        list.back() = element;
+    }
+  } else if (!insert_mode) {
+    std::vector<lisp::Ref> points = lisp::is_list(point) ? lisp::to_vector(point) : std::vector<lisp::Ref>{point};
+    std::vector<lisp::Ref> numbers = lisp::is_list(index) ? lisp::to_vector(index) : std::vector<lisp::Ref>{index};
+    for (std::size_t i = 0; i < std::min(points.size(), numbers.size()); ++i) {
+      long long n = lisp::is_integer(numbers[i]) ? lisp::to_integer(numbers[i]) : 0;
+      if (n < 1 || n > static_cast<long long>(list.size()))
+        lisp::error("create-preview-pts-for-violation: there is no point ~A to move", {numbers[i]});
+      LAOBJ* rad = lisp::is_nil(bend_rad) ? kcall("KRO-GET-CABLE-RAD", {numbers[i]}) : bend_rad;
+      list[n - 1] = lisp::list({points[i], rad, lisp::nth(list[n - 1], 2)});
+    }
+  } else {
+    if (!lisp::is_integer(index)) lisp::type_error(index, "INTEGER");
+    long long i = lisp::to_integer(index);
+    if (i < 1 || i > static_cast<long long>(list.size()) + 1)
+      lisp::error("create-preview-pts-for-violation: cannot insert point ~A", {index});
+    bool spline = i <= static_cast<long long>(list.size()) &&
+                  lisp::eq(kcall("GET-CABLE-POINT", {index, kw("D-TYPE"), kw("SEG-TYPE")}), kw("SPLINE-ARC"));
+    lisp::Result on = spline ? lisp::call(ksym("CHECK-POINT"), {point}) : lisp::Result{};
+    if (spline && !on.ok) throw lisp::Error(lisp::Error::Kind::formatted, on.error);
+    LAOBJ* segment = spline ? on.value() : lisp::nil();
+    LAOBJ* edge = on.values.size() > 1 ? on.values[1].get() : lisp::nil();
+    long long s = lisp::is_integer(segment) ? lisp::to_integer(segment) : -1;
+    if (s >= 0 && s < static_cast<long long>(list.size()) && !lisp::is_nil(edge)) {
+      // A new interpolation point of the spline segment the point lies on.
+      list[s] = lisp::list(
+          {kcall("CALC-I-POINT-DATA", {segment, edge, point}), kcall("KRO-GET-CABLE-RAD", {index}), kw("SPLINE-ARC")});
+    } else {
+      list.insert(list.begin() + (i - 1), lisp::list({point, cable_rad, kw("LINE")}));
+    }
+  }
+  return lisp::list(list);
+}
+
+// ---------------------------------------------------------------- rules on a wire
+
+LAOBJ* wire_or_feedback(LAOBJ* wire) { return lisp::is_nil(wire) ? kcall("GET-KRO-VAR-WIRE-FEEDBACK") : wire; }
+
+LAOBJ* path_of(LAOBJ* wire) { return kcall("GET-CABLE-PATH", {kw("WIRE-PART"), wire}); }
+
+LAOBJ* segment_of(LAOBJ* edge) { return kcall("INQ-SEGMENT-ATTR", {edge}); }
+
+LAOBJ* edge_length(LAOBJ* edge) { return frame::call(frame::sym("ELAN", "PRIM-EDGE-LENGTH"), {edge}); }
+
+LAOBJ* check_conn(LAOBJ* wire, LAOBJ* points, LAOBJ* key, LAOBJ* name) {
+  if (!rules_on()) return ok();
+  wire = wire_or_feedback(wire);
+  long long n = lisp::is_nil(points) ? table_rows() : static_cast<long long>(lisp::length(points));
+  LAOBJ* path = path_of(wire);
+  if (lisp::is_nil(name)) name = get_cable_var(key);
+  LAOBJ* room = conn_room(name, "INTERNAL");
+  if (num_equal(lisp::real(0), room) || n <= 1) return ok();
+  LAOBJ* edge = lisp::nil();
+  if (lisp::eq(key, kw("CONN1"))) {
+    LAOBJ* first = lisp::car(path);
+    if (!lisp::is_nil(first) && num(segment_of(first)) == 1) edge = first;
+  } else if (lisp::eq(key, kw("CONN2"))) {
+    LAOBJ* last = lisp::car(lisp::reverse(path));
+    if (!lisp::is_nil(last) && num(segment_of(last)) == static_cast<double>(n - 1)) edge = last;
+  } else {
+    host_call("HOST-DISPLAY-ERROR",
+              {format("unknown connector type ~A specified in kro-check-min-str-dist-to-conn", {key})});
+  }
+  if (lisp::is_nil(edge)) return ok();
+  LAOBJ* length = edge_length(edge);
+  if (num(room) > num(length) && !num_equal(room, length)) return conf_message(key, lisp::list({name, length}));
+  return ok();
+}
+
+LAOBJ* check_min_str_dist(LAOBJ* wire) {
+  LAOBJ* path = path_of(wire_or_feedback(wire));
+  LAOBJ* minimum = kcall("KRO-GET-CABLE-DATA", {get_cable_var(kw("CABLE_DIA")), kw("COL"), kw("MIN_STR_DIST")});
+  if (!rules_on()) return ok();
+  for (LAOBJ* l = path; lisp::is_cons(l); l = lisp::cdr(l)) {
+    LAOBJ* edge = lisp::car(l);
+    if (!lisp::is_nil(kcall("INQ-FEEDBACK-ATTR", {edge, kw("KEY"), kw("OPERATION")}))) continue;
+    LAOBJ* length = edge_length(edge);
+    if (num_equal(length, lisp::real(0))) continue;
+    if (clearly_less(length, minimum)) return conf_message(kw("MIN_STR_DIST"), segment_of(edge));
+  }
+  return ok();
+}
+
+bool circular(LAOBJ* edge) {
+  LAOBJ* curve = host_call("HOST-INQ-GEO-PROPS", {edge});
+  return frame::truthy(frame::call(frame::cl("TYPEP"), {curve, frame::sym("K2", "HOST-CIRCLE")}));
+}
+
+LAOBJ* check_max_bend(LAOBJ* wire) {
+  LAOBJ* path = path_of(wire_or_feedback(wire));
+  if (!rules_on()) return ok();
+  LAOBJ* max = lisp::symbol_value(ksym("*KRO-MAX-BEND-ANGLE*"));
+  for (LAOBJ* l = path; lisp::is_cons(l); l = lisp::cdr(l)) {
+    LAOBJ* edge = lisp::car(l);
+    if (!circular(edge)) continue;
+    LAOBJ* angle = kcall("GET-BND-ANG", {edge});
+    if (clearly_less(max, angle)) return conf_message(kw("MAX_ANGLE"), segment_of(edge));
+  }
+  return ok();
+}
+
+// ---------------------------------------------------------------- the pipeline
+
+struct Candidate {
+  LAOBJ* point;
+  LAOBJ* index;
+  LAOBJ* insert_mode;
+  LAOBJ* bend_rad;
+};
+
+Values check_for_violation(const Candidate& c, const Args& a) {
+  LAOBJ* given = a["points-rad-list"];
+  if (table_rows() == 0 && lisp::is_nil(given)) return ok();
+  // An inserted point moves no point away: every existing point counts.
+  LAOBJ* result = frame::truthy(c.insert_mode) ? kcall("KRO-CHECK-DUPLICATED-POINT", {c.point})
+                                               : kcall("KRO-CHECK-DUPLICATED-POINT", {c.point, kw("INDEX"), c.index});
+  lisp::Ref wire;
+  if (is_ok(result)) {
+    LAOBJ* list = !lisp::is_nil(given)
+                      ? given
+                      : kcall("CREATE-PREVIEW-PTS-FOR-VIOLATION", {c.point, kw("INDEX"), c.index, kw("INSERT-MODE"),
+                                                                   c.insert_mode, kw("BEND-RAD"), c.bend_rad});
+    if (lisp::length(list) > 1) {
+      LAOBJ* fdbk_pts = a.supplied("fdbk-pts") ? a["fdbk-pts"] : lisp::t();
+      LAOBJ* color = a.supplied("color") ? a["color"] : lisp::symbol_value(ksym("*KRO-FEEDBACK-COLOR*"));
+      wire = kcall("TURN-CABLE-WIRE-FEEDBACK-ON",
+                   {kw("CHECK-POINTS"), list, kw("FDBK-PTS"), fdbk_pts, kw("COLOR"), color});
+      if (lisp::is_nil(wire)) {
+        result =
+            lisp::list({kw("ERROR"), lisp::string("last pick pt failed, try picking another location for this point")});
+      } else {
+        bool connectors = !a.supplied("check-conn") || frame::truthy(a["check-conn"]);
+        LAOBJ* conn = ok();
+        if (connectors) {
+          conn = kcall("KRO-CHECK-MIN-STR-DIST-TO-CONN",
+                       {kw("WIRE-PART"), wire, kw("POINTS"), list, kw("CONN-KEY"), kw("CONN1")});
+          if (is_ok(conn))
+            conn = kcall("KRO-CHECK-MIN-STR-DIST-TO-CONN",
+                         {kw("WIRE-PART"), wire, kw("POINTS"), list, kw("CONN-KEY"), kw("CONN2")});
+        }
+        if (!is_ok(conn)) {
+          result = lisp::list({kw("MIN-STR-TO-CONN"), lisp::car(lisp::cdr(conn))});
+        } else {
+          result = kcall("KRO-CHECK-CABLE-MIN-STR-DIST", {wire});
+          if (is_ok(result)) result = kcall("KRO-CHECK-CABLE-MAX-BEND", {wire});
+        }
+      }
+    }
+  }
+  lisp::Ref kept = result;
+  bool delete_wire = !a.supplied("delete-wire") || frame::truthy(a["delete-wire"]);
+  if (!lisp::is_nil(wire) && delete_wire) {
+    kcall("DELETE-WIRE-OBJ", {wire});
+    wire = lisp::Ref();
+  }
+  return Values{kept.get(), wire.get()};
+}
+
+}  // namespace
+
+void register_design_rule_functions() {
+  auto def = [](const char* name, const char* lambda_list, lisp::Body body) {
+    lisp::defun(kPackage, name, lambda_list, std::move(body));
+  };
+  def("KRO-CHECK-DESIGN-RULES", "()",
+      [](const Args&) { return lisp::symbol_value(ksym("*KRO-CHECK-DESIGN-RULES-USER*")); });
+  def("KRO-SET-CHECK-DESIGN-RULES", "(mode &key user)", [](const Args& a) {
+    const char* name = frame::truthy(a["user"]) ? "*KRO-CHECK-DESIGN-RULES-USER*" : "*KRO-CHECK-DESIGN-RULES*";
+    lisp::set_symbol_value(ksym(name), a["mode"]);
+    return a["mode"];
+  });
+  def("GET-CONF-MESSAGE", "(key &optional data)", [](const Args& a) {
+    return lisp::list({a["key"], conf_text(a["key"], a["data"])});
+  });
+  def("KRO-CHECK-DUPLICATED-POINT", "(points &key index)",
+      [](const Args& a) { return check_duplicated_point(a["points"], a["index"]); });
+  def("CREATE-PREVIEW-PTS-FOR-VIOLATION", "(point &key index insert-mode bend-rad)", [](const Args& a) {
+    return preview_points(a["point"], a["index"], frame::truthy(a["insert-mode"]), a["bend-rad"]);
+  });
+  def("KRO-CHECK-MIN-STR-DIST-TO-CONN", "(&key wire-part points conn-key conn-name)",
+      [](const Args& a) { return check_conn(a["wire-part"], a["points"], a["conn-key"], a["conn-name"]); });
+  def("KRO-CHECK-CABLE-MIN-STR-DIST", "(wire-part)", [](const Args& a) { return check_min_str_dist(a["wire-part"]); });
+  def("KRO-CHECK-CABLE-MAX-BEND", "(wire-part)", [](const Args& a) { return check_max_bend(a["wire-part"]); });
+  def("KRO-CHECK-FOR-VIOLATION",
+      "(point &key index insert-mode bend-rad (check-conn t) (fdbk-pts t) (delete-wire t) "
+      "(color *kro-feedback-color*) points-rad-list)",
+      [](const Args& a) {
+        return check_for_violation({a["point"], a["index"], a["insert-mode"], a["bend-rad"]}, a);
+      });
+  def("KRO-DISPLAY-VIOLATED-DESIGN-RULES", "()", [](const Args&) -> Values {
+    LAOBJ* result = kcall("KRO-CHECK-FOR-VIOLATION", {lisp::nil()});
+    if (is_ok(result)) return lisp::nil();
+    LAOBJ* text = lisp::car(lisp::cdr(result));
+    frame::display(text);
+    return text;
+  });
+  def("KRO-HAS-DUPLICATE-POINTS", "(cable)", [](const Args& a) -> Values {
+    if (lisp::is_nil(a["cable"])) return lisp::nil();
+    auto text = [](const char* key) { return kcall("KRO-DISPLAY-ERROR", {kw(key), kw("DISPLAY"), lisp::nil()}); };
+    if (table_rows() == 0) return text("NO-POINTS");
+    LAOBJ* points = kcall("KRO-GET-POINTS-LIST", {kcall("GET-KRO-CABLE-VAR-PART"), kw("ALLOW-NULL-VECS"), lisp::nil()});
+    if (lisp::is_nil(points)) return text("DUPLICATE-POINTS");
+    return lisp::nil();
+  });
+}
+
+}  // namespace cables

@@ -1,0 +1,13 @@
+// The design rules a rigid cable must pass (no duplicate points, room for the
+// connectors, the minimum straight distance between bends, the maximum bend
+// angle), the check pipeline the dialogs run on a candidate path, the switch
+// that turns rule checking on and off, and the wording of every violation.
+#pragma once
+
+#include "host/lisp/laobj.h"
+
+namespace cables {
+
+void register_design_rule_functions();
+
+}  // namespace cables

@@ -1,0 +1,57 @@
+// Small helpers of the path preview units: calls into the cable package and
+// the host's geometry packages by Lisp name, and the few value tests they
+// share. The preview calls everything by name so that a customization file
+// that redefines one of its functions is obeyed.
+#pragma once
+
+#include <string_view>
+
+#include "cables/model/package.h"
+
+namespace cables::path {
+
+// A function of the cable package, called by name.
+inline LAOBJ* kcall(std::string_view name, std::initializer_list<LAOBJ*> args = {}) {
+  return frame::call(ksym(name), args);
+}
+// A host function of another package (ELAN, ELAN-UI, K2, GEO, ...).
+inline LAOBJ* pcall(std::string_view package, std::string_view name, std::initializer_list<LAOBJ*> args = {}) {
+  return frame::call(frame::sym(package, name), args);
+}
+
+inline LAOBJ* sel_item_item(LAOBJ* x) { return pcall("ELAN", "SEL_ITEM-ITEM", {x}); }
+inline LAOBJ* sel_item_path(LAOBJ* x) { return pcall("ELAN", "SEL_ITEM-PATH", {x}); }
+inline bool sel_item_p(LAOBJ* x) { return frame::truthy(pcall("ELAN", "SEL_ITEM-P", {x})); }
+// The part's wire body (NIL when it has none).
+inline LAOBJ* part_body(LAOBJ* part) { return pcall("ELAN", "GET_PART_BODY", {sel_item_item(part)}); }
+
+inline bool vec_equal(LAOBJ* a, LAOBJ* b) { return frame::truthy(host_call("HOST-VEC-EQUAL-P", {a, b})); }
+inline bool num_equal(LAOBJ* a, LAOBJ* b) { return frame::truthy(host_call("HOST-NUM-EQUAL-P", {a, b})); }
+inline LAOBJ* vec_subtract(LAOBJ* a, LAOBJ* b) { return host_call("HOST-VEC-SUBTRACT", {a, b}); }
+inline LAOBJ* point(double x, double y, double z) {
+  return host_call("MAKE-GPNT3D", {kw("X"), lisp::real(x), kw("Y"), lisp::real(y), kw("Z"), lisp::real(z)});
+}
+inline double coord(LAOBJ* p, const char* accessor) { return lisp::to_double(host_call(accessor, {p})); }
+
+// A model point into the part's own coordinates, and a direction likewise.
+inline LAOBJ* into_part(LAOBJ* p, LAOBJ* body, LAOBJ* path) {
+  return pcall("ELAN-UI", "3DCV-XFORM-PT-INTO-PART-COORDINATES", {p, body, path});
+}
+inline LAOBJ* dir_into_part(LAOBJ* d, LAOBJ* body, LAOBJ* path) {
+  return pcall("ELAN-UI", "3DCV-XFORM-DIR-INTO-PART-COORDINATES", {d, body, path});
+}
+
+// A selection item of the wire part for a kernel entity of its body.
+inline LAOBJ* make_sel_item(LAOBJ* item, LAOBJ* path, const char* seltype_var) {
+  return pcall("ELAN", "MAKE-SEL_ITEM",
+               {kw("ITEM"), item, kw("PATH"), path, kw("TYPE"), lisp::symbol_value(oli(seltype_var))});
+}
+
+// A message in the host's error box.
+inline void show_error(LAOBJ* text) { host_call("HOST-DISPLAY-ERROR", {text}); }
+
+// A number of the "cable-path" value (segment numbers are integers, but
+// values read back from a file may be floats).
+inline bool same_number(LAOBJ* a, long long n) { return lisp::is_real(a) && lisp::to_double(a) == double(n); }
+
+}  // namespace cables::path

@@ -1,0 +1,154 @@
+// Design rules of a rigid cable: the wording of every violation, duplicate
+// points on add, move and insert, and the rules a candidate path is checked
+// against on its trial wire (minimum straight distance, maximum bend angle,
+// connector room), with the rule switch.
+#include "tests/cables/cable_model_fixture.h"
+
+namespace {
+
+using test::ev;
+using DesignRules = test::CableModel;
+
+TEST_F(DesignRules, EveryViolationIsWordedAsAPersonReadsIt) {
+  struct Case {
+    const char* form;
+    const char* answer;
+  } cases[] = {
+      {"(kro::get-conf-message :conn1 '(\"C-15\" 12))",
+       "(:CONN1 \"The minimum straight distance for connector 1 has been violated.\n"
+       "The first straight segment must be 3.0001 longer to use this connector.\")"},
+      {"(kro::get-conf-message :conn2 '(\"C-15\" 14.5d0))",
+       "(:CONN2 \"The minimum straight distance for connector 2 has been violated.\n"
+       "The last straight segment must be 0.5001 longer to use this connector.\")"},
+      {"(kro::get-conf-message :duplicated_point (list (pt 100 100 0) 3))",
+       "(:DUPLICATED_POINT \"The point #S(GPNT3D :X 100 :Y 100 :Z 0) already exists at row 3\")"},
+      {"(kro::get-conf-message :min_str_dist 2)",
+       "(:MIN_STR_DIST \"The minimum straight distance between bends (20) has been violated at segment 2.\")"},
+      {"(kro::get-conf-message :negative_str_dist)",
+       "(:NEGATIVE_STR_DIST \"The segment would have a negative length and the build will fail if you accept this "
+       "position\")"},
+      {"(let ((kro::*kro-max-bend-angle* (/ pi 2))) (kro::get-conf-message :max_angle 1))",
+       "(:MAX_ANGLE \"The maximum bend angle (90) at bend 1 has been exceeded.\")"},
+      {"(kro::get-conf-message :comp-min-str-dist '(\"Clip\" \"Comp1\"))",
+       "(:COMP-MIN-STR-DIST \"The component Comp1(Type=Clip) is too close (< 12.5) to the end of a straight "
+       "segment\")"},
+      {"(kro::get-conf-message :comp-on-bend '(\"Clip\" \"Comp2\"))",
+       "(:COMP-ON-BEND \"The component Comp2(Type=Clip) lies on a bend which is not allowed for this type\")"},
+      {"(kro::get-conf-message :comp-not-on-cable '(\"Clip\" \"Comp3\"))",
+       "(:COMP-NOT-ON-CABLE \"The component Comp3(Type=Clip) will not lie on cable... Removing\")"},
+      {"(kro::get-conf-message :no-such-rule)", "(:NO-SUCH-RULE \"Unknown error condition\")"},
+      // Lengths and angles in the user's units.
+      {"(progn (host-set-user-units :length :inch :angle :rad) (kro::get-conf-message :min_str_dist 4))",
+       "(:MIN_STR_DIST \"The minimum straight distance between bends (0.7874) has been violated at segment 4.\")"},
+      {"(kro::get-conf-message :max_angle 2)",
+       "(:MAX_ANGLE \"The maximum bend angle (6.28) at bend 2 has been exceeded.\")"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ev(c.form), c.answer) << c.form;
+}
+
+// Duplicates are found before any trial wire is built. Every moved point is
+// checked, and an inserted point may not sit on the point at its own index.
+TEST_F(DesignRules, DuplicatePointsOnAddMoveAndInsert) {
+  ev("(path '((0 0 0) (100 0 0) (100 100 0) (200 100 0) (200 200 0)))"
+     "(defun dup (p row) (kro::get-conf-message :duplicated_point (list (apply #'pt p) row)))");
+  struct Case {
+    const char* check;
+    const char* answer;  // a form
+  } cases[] = {
+      // Appending a point where point 3 is.
+      {"(kro::kro-check-for-violation (pt 100 100 0))", "(dup '(100 100 0) 3)"},
+      // Moving point 2 to where it is, or points 2 and 3 so that 2 takes 3's place.
+      {"(kro::kro-check-duplicated-point (pt 100 0 0) :index 2)", ":ok"},
+      {"(kro::kro-check-duplicated-point (list (pt 100 100 0) (pt 150 100 0)) :index '(2 3))", ":ok"},
+      // Point 2 stays, point 3 lands on point 4: the second moved point counts too.
+      {"(kro::kro-check-for-violation (list (pt 100 0 0) (pt 200 100 0)) :index '(2 3))", "(dup '(200 100 0) 4)"},
+      // Two moved points landing on one place.
+      {"(kro::kro-check-duplicated-point (list (pt 50 50 0) (pt 50 50 0)) :index '(2 3))", "(dup '(50 50 0) 2)"},
+      // Inserting before point 3 on top of point 3 itself, and on top of another point.
+      {"(kro::kro-check-for-violation (pt 100 100 0) :index 3 :insert-mode t)", "(dup '(100 100 0) 3)"},
+      {"(kro::kro-check-for-violation (pt 0 0 0) :index 3 :insert-mode t)", "(dup '(0 0 0) 1)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ev(c.check), ev(c.answer)) << c.check;
+  }
+  // The switch governs the other rules, never the duplicates; no trial wire was made.
+  ev("(kro::kro-set-check-design-rules nil :user t)");
+  EXPECT_EQ(ev("(multiple-value-list (kro::kro-check-for-violation (pt 200 200 0)))"),
+            ev("(list (dup '(200 200 0) 5) nil)"));
+  EXPECT_EQ(ev("(host-inq-obj-children (host-pathname-to-obj \"/\"))"), "NIL");
+}
+
+TEST_F(DesignRules, NothingToCheckAndTheDuplicatesPreCheck) {
+  // An empty table: :ok alone, no wire.
+  EXPECT_EQ(ev("(multiple-value-list (kro::kro-check-for-violation (pt 1 2 3)))"), "(:OK)");
+  EXPECT_EQ(ev("(list (kro::kro-has-duplicate-points nil) (kro::kro-has-duplicate-points t))"),
+            "(NIL \"The cable has no points.\")");
+  ev("(path '((0 0 0) (10 0 0) (10 0 0) (10 10 0)))");
+  EXPECT_EQ(ev("(kro::kro-has-duplicate-points t)"), "\"Two consecutive points of the cable are at the same place.\"");
+  ev("(path '((0 0 0) (10 0 0) (0 0 0)))");
+  EXPECT_EQ(ev("(kro::kro-has-duplicate-points t)"), "NIL");
+  EXPECT_TRUE(errors().empty());
+}
+
+// The rules on the trial wire of a candidate: an L-shaped path P1..P4 with
+// 10 mm bends, 20 mm minimum straight distance, connector 1 needing 15 mm.
+TEST_F(DesignRules, RulesOnTheTrialWireOfACandidate) {
+  ev("(path '((0 0 0) (100 0 0) (100 100 0) (200 100 0)) :rad 10)"
+     "(kro::set-cable-var :conn1 \"C-15\")"
+     "(defun check (&rest args) (let ((r (apply #'kro::kro-check-for-violation args))) (if (consp r) (cadr r) r)))"
+     "(defun parts () (length (host-inq-obj-children (host-pathname-to-obj \"/\"))))");
+  struct Case {
+    const char* form;
+    const char* answer;
+  } cases[] = {
+      // The table as it is passes every rule.
+      {"(check nil)", ":OK"},
+      // Points 3 and 4 moved down together: segment 2 between two right-angled bends
+      // is 39.5 - 2 x 10 = 19.5; 40 - 2 x 10 is the minimum itself.
+      {"(check (list (pt 100 39.5 0) (pt 200 39.5 0)) :index '(3 4))",
+       "\"The minimum straight distance between bends (20) has been violated at segment 2.\""},
+      {"(check (list (pt 100 40 0) (pt 200 40 0)) :index '(3 4))", ":OK"},
+      // A new cable bend radius shortens every straight: 100 - 2 x 45.
+      {"(check nil :bend-rad 45)",
+       "\"The minimum straight distance between bends (20) has been violated at segment 2.\""},
+      // Connector 1 needs 10 + 5 mm: 12 mm is 3 short; 15 mm is enough, then the straight rule speaks.
+      {"(check (pt 78 0 0) :index 1)",
+       "\"The minimum straight distance for connector 1 has been violated.\n"
+       "The first straight segment must be 3.0001 longer to use this connector.\""},
+      {"(check (pt 75 0 0) :index 1)",
+       "\"The minimum straight distance between bends (20) has been violated at segment 1.\""},
+      {"(check (pt 75 0 0) :index 1 :check-conn nil)",
+       "\"The minimum straight distance between bends (20) has been violated at segment 1.\""},
+      // Bends of exactly the maximum pass; a 116.6 degree bend at point 3 does not.
+      {"(let ((kro::*kro-max-bend-angle* (/ pi 2))) (check nil))", ":OK"},
+      {"(let ((kro::*kro-max-bend-angle* (/ pi 2))) (check (pt 0 50 0) :index 4))",
+       "\"The maximum bend angle (90) at bend 2 has been exceeded.\""},
+      {"(check (pt 0 50 0) :index 4)", ":OK"},
+      // With the switch off only duplicates count.
+      {"(progn (kro::kro-set-check-design-rules nil :user t) (check (pt 78 0 0) :index 1))", ":OK"},
+      {"(check (list (pt 100 39.5 0) (pt 200 39.5 0)) :index '(3 4))", ":OK"},
+      {"(list (kro::kro-check-design-rules) (kro::kro-set-check-design-rules t :user t))", "(NIL T)"},
+  };
+  std::string before = ev("(parts)");
+  for (const Case& c : cases) {
+    EXPECT_EQ(ev(c.form), c.answer) << c.form;
+    EXPECT_EQ(ev("(parts)"), before) << "a trial wire was left by " << c.form;
+  }
+  // A caller may keep the trial wire; it is a wire part, not the preview.
+  EXPECT_EQ(ev("(multiple-value-bind (r w) (kro::kro-check-for-violation (pt 100 40 0) :index 3 :delete-wire nil)"
+               "  (prog1 (list r (host-inq-wire-part-p w) (eq w (kro::get-kro-var-wire-feedback)))"
+               "    (kro::delete-wire-obj w)))"),
+            "(:OK T NIL)");
+  // The current violations shown to the person.
+  ev("(kro::set-cable-var :bend_rad 45)");
+  EXPECT_EQ(ev("(kro::kro-display-violated-design-rules)"),
+            "\"The minimum straight distance between bends (20) has been violated at segment 2.\"");
+  EXPECT_EQ(
+      host::message_log().texts(host::MessageKind::output),
+      std::vector<std::string>{"The minimum straight distance between bends (20) has been violated at segment 2."});
+  ev("(kro::set-cable-var :bend_rad 10)");
+  EXPECT_EQ(ev("(kro::kro-display-violated-design-rules)"), "NIL");
+  EXPECT_TRUE(errors().empty()) << errors().front();
+}
+
+}  // namespace
