@@ -96,17 +96,17 @@ std::optional<CircleThrough> circle_through(const gp_Pnt& start, const gp_Pnt& e
 }
 
 CurvePtr interpolate_bspline(const std::vector<gp_Pnt>& points, const std::vector<std::optional<gp_Vec>>& tangents,
-                             bool periodic) {
+                             bool periodic, double tolerance) {
   const int n = static_cast<int>(points.size());
   if (n < 2) throw GeometryError("a spline needs at least two points");
   for (int i = 1; i < n; ++i)
-    if (points[i].Distance(points[i - 1]) < kResolution)
+    if (points[i].Distance(points[i - 1]) < tolerance)
       throw GeometryError("interpolation points " + std::to_string(i) + " and " + std::to_string(i + 1) + " coincide");
   if (!tangents.empty() && static_cast<int>(tangents.size()) != n)
     throw GeometryError("a spline needs one tangent condition per point");
   Handle(TColgp_HArray1OfPnt) pts = new TColgp_HArray1OfPnt(1, n);
   for (int i = 0; i < n; ++i) pts->SetValue(i + 1, points[i]);
-  GeomAPI_Interpolate interpolation(pts, periodic, kResolution);
+  GeomAPI_Interpolate interpolation(pts, periodic, tolerance);
   bool any_tangent = false;
   TColgp_Array1OfVec tangent_values(1, n);
   Handle(TColStd_HArray1OfBoolean) flags = new TColStd_HArray1OfBoolean(1, n, Standard_False);

@@ -73,8 +73,9 @@ std::optional<CircleThrough> circle_through(const gp_Pnt& start, const gp_Pnt& e
 
 // The cubic B-spline through points (chord-length parameters), with optional
 // tangent directions per point (empty, or one entry per point). Periodic
-// closes the curve smoothly. Throws GeometryError for input no curve fits.
+// closes the curve smoothly. Points closer than tolerance are one point.
+// Throws GeometryError for input no curve fits.
 CurvePtr interpolate_bspline(const std::vector<gp_Pnt>& points, const std::vector<std::optional<gp_Vec>>& tangents,
-                             bool periodic = false);
+                             bool periodic = false, double tolerance = kResolution);
 
 }  // namespace host

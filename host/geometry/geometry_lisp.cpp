@@ -83,6 +83,11 @@ std::optional<EntityArg> resolve_entity(LAOBJ* x) {
   return std::nullopt;
 }
 
+std::optional<gp_Trsf> read_transform_value(LAOBJ* x) {
+  if (lisp::is_nil(x) || !transform_reader()) return std::nullopt;
+  return transform_reader()(x);
+}
+
 gp_Trsf transform_of(LAOBJ* x, const char* caller) {
   if (lisp::is_nil(x)) return gp_Trsf();
   if (transform_reader())
@@ -256,8 +261,14 @@ void register_curves() {
                tangents.push_back(lisp::is_nil(d) ? std::nullopt : std::optional<gp_Vec>(vec_arg(d, fn, ":dir")));
            }
            bool periodic = !lisp::is_nil(a["closed"]) || !lisp::is_nil(a["periodic"]);
+           double tolerance = kResolution;
+           if (!lisp::is_nil(a["resolution"])) {
+             tolerance = real_arg(a["resolution"], fn, ":resolution");
+             if (!(tolerance > 0))
+               lisp::error("~A: :resolution ~S must be positive", {lisp::string(fn), a["resolution"]});
+           }
            try {
-             return lisp::Values(curve_to_lisp(interpolate_bspline(points, tangents, periodic)));
+             return lisp::Values(curve_to_lisp(interpolate_bspline(points, tangents, periodic, tolerance)));
            } catch (const GeometryError&) {
              return lisp::Values(lisp::nil());  // callers take NIL as "no curve through these points"
            }

@@ -56,5 +56,8 @@ void set_grouping_hook(GroupingHook hook);
 using GeoPropsHook = std::function<std::optional<lisp::Ref>(LAOBJ* entity, bool global)>;
 void set_geo_props_hook(GeoPropsHook hook);
 gp_Trsf transform_of(LAOBJ* x, const char* caller);
+// A transformation value through the model's reader; nothing for anything
+// else (NIL included).
+std::optional<gp_Trsf> read_transform_value(LAOBJ* x);
 
 }  // namespace host

@@ -1,0 +1,464 @@
+// The native curve classes over OpenCASCADE. Each class reads the kernel's
+// curve once (a B-spline's knots and control points are copied into plain
+// arrays at construction); evaluation and segments go to the kernel.
+#include <Geom2dAPI_ProjectPointOnCurve.hxx>
+#include <Geom2dConvert.hxx>
+#include <Geom2dConvert_ApproxCurve.hxx>
+#include <Geom2d_BSplineCurve.hxx>
+#include <Geom2d_Circle.hxx>
+#include <Geom2d_Line.hxx>
+#include <Geom2d_TrimmedCurve.hxx>
+#include <GeomAPI_ProjectPointOnCurve.hxx>
+#include <GeomConvert.hxx>
+#include <GeomConvert_ApproxCurve.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_Line.hxx>
+#include <Geom_TrimmedCurve.hxx>
+#include <Precision.hxx>
+#include <Standard_Failure.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array1OfPnt.hxx>
+#include <gp_Ax2.hxx>
+
+#include <algorithm>
+#include <cmath>
+
+#include "host/geometry/curve.h"
+#include "host/native/kernel_occt.h"
+
+// ------------------------------------------------------------ resolution
+
+bool resolution::double_equal_eps(double a, double b, double eps) const { return std::fabs(a - b) <= eps; }
+
+const resolution& get_k2_geores() {
+  static const resolution r(host::kResolution);
+  return r;
+}
+
+// ------------------------------------------------------------ points, vectors, transformations
+
+double VECTOR3::length() const { return std::sqrt(x_ * x_ + y_ * y_ + z_ * z_); }
+
+UNITVEC3::UNITVEC3(const VECTOR3& v) {
+  double l = v.length();
+  if (!(l >= get_k2_geores().resabs())) throw geo_error(2, "a unit vector cannot be made from a zero vector");
+  x_ = v.x() / l;
+  y_ = v.y() / l;
+  z_ = v.z() / l;
+}
+
+constinit const UNITVEC3 UNITVEC3::axis_x(1, 0, 0, true);
+constinit const UNITVEC3 UNITVEC3::axis_y(0, 1, 0, true);
+constinit const UNITVEC3 UNITVEC3::axis_z(0, 0, 1, true);
+constinit const POSITION3 POSITION3::origin(0, 0, 0);
+constinit const TRANSFORM3 TRANSFORM3::identity;
+
+double POSITION3::distance(const POSITION3& o) const { return VECTOR3(x_ - o.x_, y_ - o.y_, z_ - o.z_).length(); }
+
+TRANSFORM3::TRANSFORM3(const double rotation[3][3], const double translation[3]) {
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) r_[i][j] = rotation[i][j];
+    t_[i] = translation[i];
+  }
+}
+
+POSITION3 operator*(const POSITION3& p, const TRANSFORM3& t) {
+  double in[3] = {p.x(), p.y(), p.z()}, out[3];
+  for (int i = 0; i < 3; ++i)
+    out[i] = t.rotation(i, 0) * in[0] + t.rotation(i, 1) * in[1] + t.rotation(i, 2) * in[2] + t.translation(i);
+  return POSITION3(out[0], out[1], out[2]);
+}
+
+TRANSFORM3 operator*(const TRANSFORM3& first, const TRANSFORM3& second) {
+  // p * first * second = Rs (Rf p + tf) + ts
+  double r[3][3], t[3];
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      r[i][j] = 0;
+      for (int k = 0; k < 3; ++k) r[i][j] += second.rotation(i, k) * first.rotation(k, j);
+    }
+    t[i] = second.translation(i);
+    for (int k = 0; k < 3; ++k) t[i] += second.rotation(i, k) * first.translation(k);
+  }
+  return TRANSFORM3(r, t);
+}
+
+namespace host {
+
+gp_Trsf to_gp(const TRANSFORM3& t) {
+  gp_Trsf out;
+  out.SetValues(t.rotation(0, 0), t.rotation(0, 1), t.rotation(0, 2), t.translation(0),  //
+                t.rotation(1, 0), t.rotation(1, 1), t.rotation(1, 2), t.translation(1),  //
+                t.rotation(2, 0), t.rotation(2, 1), t.rotation(2, 2), t.translation(2));
+  return out;
+}
+
+TRANSFORM3 to_transform(const gp_Trsf& t) {
+  double r[3][3], v[3];
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) r[i][j] = t.Value(i + 1, j + 1);
+    v[i] = t.Value(i + 1, 4);
+  }
+  return TRANSFORM3(r, v);
+}
+
+}  // namespace host
+
+// ------------------------------------------------------------ curves
+
+namespace {
+
+ENTITY_TYPE parent(ENTITY_TYPE t) {
+  switch (t) {
+    case ENTITY_TYPE::straight:
+    case ENTITY_TYPE::circle:
+    case ENTITY_TYPE::bspline_cv:
+      return ENTITY_TYPE::curve3;
+    case ENTITY_TYPE::straight2:
+    case ENTITY_TYPE::circle2:
+    case ENTITY_TYPE::bspline_cv2:
+      return ENTITY_TYPE::curve2;
+    default:
+      return ENTITY_TYPE::curve;
+  }
+}
+
+std::shared_ptr<const curve::geom> geom3(Handle(Geom_Curve) g) {
+  return std::make_shared<const curve::geom>(curve::geom{std::move(g), {}});
+}
+std::shared_ptr<const curve::geom> geom2(Handle(Geom2d_Curve) g) {
+  return std::make_shared<const curve::geom>(curve::geom{{}, std::move(g)});
+}
+
+const curve::geom& checked(const curve* cv) {
+  if (!cv) throw geo_error(2, "the point lies on no curve");
+  return cv->kernel();
+}
+
+// The flat knot vector and the control points of a kernel B-spline in the
+// kernel's form (n_cp + order knots; a periodic one unwrapped).
+template <class Spline, class Pole>
+void read_spline(const Spline& b, std::vector<double>& knots, std::vector<POSITION3>& control, Pole to_pos) {
+  const TColStd_Array1OfReal& flat = b.KnotSequence();
+  for (int i = flat.Lower(); i <= flat.Upper(); ++i) knots.push_back(flat(i));
+  std::size_t n_cp = knots.size() - static_cast<std::size_t>(b.Degree() + 1);
+  for (std::size_t i = 0; i < n_cp; ++i) control.push_back(to_pos(b.Pole(static_cast<int>(i % b.NbPoles()) + 1)));
+}
+
+}  // namespace
+
+curve::curve(std::shared_ptr<const geom> g) : geom_(std::move(g)) {}
+curve::~curve() = default;
+
+const curve::geom& curve::kernel() const {
+  if (!geom_) throw geo_error(2, "the kernel rejected the data of this B-spline");
+  return *geom_;
+}
+
+bool curve::is_type(ENTITY_TYPE t) const {
+  for (ENTITY_TYPE x = type();; x = parent(x)) {
+    if (x == t) return true;
+    if (x == ENTITY_TYPE::curve) return false;
+  }
+}
+
+double curve::start_param() const {
+  const geom& g = checked(this);
+  return g.c3 ? g.c3->FirstParameter() : g.c2->FirstParameter();
+}
+
+double curve::end_param() const {
+  const geom& g = checked(this);
+  return g.c3 ? g.c3->LastParameter() : g.c2->LastParameter();
+}
+
+bool curve::is_open() const {
+  if (is_type(ENTITY_TYPE::straight) || is_type(ENTITY_TYPE::straight2)) return true;
+  if (is_type(ENTITY_TYPE::circle) || is_type(ENTITY_TYPE::circle2)) return false;
+  const geom& g = checked(this);
+  if (g.c3 ? g.c3->IsPeriodic() : g.c2->IsPeriodic()) return false;
+  double a = start_param(), b = end_param();
+  if (Precision::IsInfinite(a) || Precision::IsInfinite(b)) return true;
+  return pt_on_cv(*this, a).pos3().distance(pt_on_cv(*this, b).pos3()) > get_k2_geores().resabs();
+}
+
+double curve::closest_point(const POSITION3& p, pt_on_cv* foot) const {
+  const geom& g = checked(this);
+  double a = start_param(), b = end_param();
+  bool bounded = !Precision::IsInfinite(a) && !Precision::IsInfinite(b);
+  // The nearer end, unless a perpendicular foot inside the range is nearer.
+  double best_t = a, best = Precision::Infinite();
+  if (bounded) {
+    for (double t : {a, b}) {
+      double d = pt_on_cv(*this, t).pos3().distance(p);
+      if (d < best) best = d, best_t = t;
+    }
+  }
+  if (g.c3) {
+    GeomAPI_ProjectPointOnCurve proj;
+    if (bounded)
+      proj.Init(host::to_gp(p), g.c3, a, b);
+    else
+      proj.Init(host::to_gp(p), g.c3);
+    if (proj.NbPoints() > 0 && proj.LowerDistance() < best)
+      best = proj.LowerDistance(), best_t = proj.LowerDistanceParameter();
+  } else {
+    gp_Pnt2d q(p.x(), p.y());
+    Geom2dAPI_ProjectPointOnCurve proj;
+    if (bounded)
+      proj.Init(q, g.c2, a, b);
+    else
+      proj.Init(q, g.c2);
+    if (proj.NbPoints() > 0 && std::hypot(proj.LowerDistance(), p.z()) < best)
+      best = std::hypot(proj.LowerDistance(), p.z()), best_t = proj.LowerDistanceParameter();
+  }
+  if (foot) *foot = pt_on_cv(*this, best_t);
+  return best;
+}
+
+// ------------------------------------------------------------ B-splines
+
+bspline_cv::bspline_cv(std::shared_ptr<const geom> g) : curve3(std::move(g)) { read_kernel(); }
+
+void bspline_cv::read_kernel() {
+  auto b = Handle(Geom_BSplineCurve)::DownCast(kernel().c3);
+  if (b.IsNull()) throw geo_error(2, "the curve is not a B-spline");
+  order_ = b->Degree() + 1;
+  rational_ = b->IsRational();
+  read_spline(*b, knots_, control_, [](const gp_Pnt& p) { return host::to_position(p); });
+  if (b->IsPeriodic())
+    par_char_ = periodic;
+  else if (b->StartPoint().Distance(b->EndPoint()) <= get_k2_geores().resabs())
+    par_char_ = closed;
+}
+
+bspline_cv::bspline_cv(const std::vector<POSITION3>& control, const std::vector<double>& knots, int order, int par_char)
+    : curve3(nullptr), knots_(knots), control_(control), order_(order), par_char_(par_char) {
+  const int n_cp = static_cast<int>(control.size());
+  const int degree = order - 1;
+  check_ = 1;
+  if (order < 2 || order > 26 || n_cp < 2 || static_cast<int>(knots.size()) != n_cp + order) return;
+  for (std::size_t i = 0; i < knots.size(); ++i)
+    if (!std::isfinite(knots[i]) || (i > 0 && knots[i] < knots[i - 1])) return;
+  if (!(knots[degree] < knots[n_cp])) return;  // an empty parameter range
+  // Distinct knots with multiplicities, as the kernel takes them.
+  std::vector<double> distinct;
+  std::vector<int> mults;
+  for (double k : knots) {
+    if (!distinct.empty() && k == distinct.back()) {
+      ++mults.back();
+    } else {
+      distinct.push_back(k);
+      mults.push_back(1);
+    }
+  }
+  for (std::size_t i = 0; i < mults.size(); ++i) {
+    bool end = i == 0 || i + 1 == mults.size();
+    if (mults[i] > (end ? order : degree)) return;
+  }
+  TColgp_Array1OfPnt poles(1, n_cp);
+  for (int i = 0; i < n_cp; ++i) poles.SetValue(i + 1, host::to_gp(control[i]));
+  TColStd_Array1OfReal k(1, static_cast<int>(distinct.size()));
+  TColStd_Array1OfInteger m(1, static_cast<int>(mults.size()));
+  for (std::size_t i = 0; i < distinct.size(); ++i) {
+    k.SetValue(static_cast<int>(i) + 1, distinct[i]);
+    m.SetValue(static_cast<int>(i) + 1, mults[i]);
+  }
+  try {
+    geom_ = geom3(new Geom_BSplineCurve(poles, k, m, degree, false));
+    check_ = 0;
+  } catch (const Standard_Failure&) {
+    check_ = 2;
+  }
+}
+
+namespace {
+
+Handle(Geom_Curve) lifted(const plane& on, const Handle(Geom2d_BSplineCurve) & b2) {
+  gp_Ax2 frame(host::to_gp(on.origin()), gp_Dir(on.normal().x(), on.normal().y(), on.normal().z()),
+               gp_Dir(on.x_dir().x(), on.x_dir().y(), on.x_dir().z()));
+  TColgp_Array1OfPnt poles(1, b2->NbPoles());
+  for (int i = 1; i <= b2->NbPoles(); ++i) {
+    gp_Pnt2d q = b2->Pole(i);
+    poles.SetValue(
+        i, frame.Location().Translated(gp_Vec(frame.XDirection()) * q.X() + gp_Vec(frame.YDirection()) * q.Y()));
+  }
+  if (b2->IsRational())
+    return new Geom_BSplineCurve(poles, *b2->Weights(), b2->Knots(), b2->Multiplicities(), b2->Degree(),
+                                 b2->IsPeriodic());
+  return new Geom_BSplineCurve(poles, b2->Knots(), b2->Multiplicities(), b2->Degree(), b2->IsPeriodic());
+}
+
+}  // namespace
+
+bspline_cv::bspline_cv(const plane& on, const bspline_cv2& spline)
+    : curve3(geom3(lifted(on, Handle(Geom2d_BSplineCurve)::DownCast(spline.kernel().c2)))) {
+  read_kernel();
+}
+
+bspline_cv2::bspline_cv2(std::shared_ptr<const geom> g) : curve2(std::move(g)) {
+  auto b = Handle(Geom2d_BSplineCurve)::DownCast(kernel().c2);
+  if (b.IsNull()) throw geo_error(2, "the curve is not a 2D B-spline");
+  order_ = b->Degree() + 1;
+  rational_ = b->IsRational();
+  read_spline(*b, knots_, control_, [](const gp_Pnt2d& p) { return POSITION3(p.X(), p.Y(), 0); });
+}
+
+std::shared_ptr<const bspline_cv> curve3::smooth_approximation(const curve3& cv, double t0, double t1, double tol,
+                                                               int continuity, int max_order) {
+  if (!cv.geom_ || !(t0 < t1) || !(tol > 0) || max_order < 2) return nullptr;
+  int degree = std::min(max_order - 1, 25);
+  // The kernel's approximation joins its pieces with continuity c only at
+  // degree 2c + 1 or more (C1 for cubics).
+  int smoothest = std::min((degree - 1) / 2, 2);
+  int c = continuity == 0 ? smoothest : std::min(continuity, smoothest);
+  GeomAbs_Shape shape = c >= 2 ? GeomAbs_C2 : c == 1 ? GeomAbs_C1 : GeomAbs_C0;
+  try {
+    Handle(Geom_Curve) trimmed = new Geom_TrimmedCurve(cv.kernel().c3, t0, t1);
+    GeomConvert_ApproxCurve approx(trimmed, tol, shape, 1000, degree);
+    if (!approx.HasResult() || !(approx.MaxError() <= tol)) return nullptr;
+    return std::make_shared<const bspline_cv>(geom3(approx.Curve()));
+  } catch (const Standard_Failure&) {
+    return nullptr;
+  }
+}
+
+// ------------------------------------------------------------ makers
+
+namespace host {
+
+curve_ptr kernel_curve(const Handle(Geom_Curve) & given) {
+  Handle(Geom_Curve) g = given;
+  while (auto t = Handle(Geom_TrimmedCurve)::DownCast(g)) g = t->BasisCurve();
+  if (g->IsKind(STANDARD_TYPE(Geom_Line))) return std::make_shared<const straight>(geom3(g));
+  if (g->IsKind(STANDARD_TYPE(Geom_Circle))) return std::make_shared<const circle>(geom3(g));
+  if (g->IsKind(STANDARD_TYPE(Geom_BSplineCurve))) return std::make_shared<const bspline_cv>(geom3(g));
+  return std::make_shared<const curve3>(geom3(g));
+}
+
+curve_ptr kernel_curve(const Handle(Geom2d_Curve) & given) {
+  Handle(Geom2d_Curve) g = given;
+  while (auto t = Handle(Geom2d_TrimmedCurve)::DownCast(g)) g = t->BasisCurve();
+  if (g->IsKind(STANDARD_TYPE(Geom2d_Line))) return std::make_shared<const straight2>(geom2(g));
+  if (g->IsKind(STANDARD_TYPE(Geom2d_Circle))) return std::make_shared<const circle2>(geom2(g));
+  if (g->IsKind(STANDARD_TYPE(Geom2d_BSplineCurve))) return std::make_shared<const bspline_cv2>(geom2(g));
+  return std::make_shared<const curve2>(geom2(g));
+}
+
+}  // namespace host
+
+// ------------------------------------------------------------ planes, points and segments
+
+namespace {
+
+// x without its part along the unit vector n.
+VECTOR3 across(const UNITVEC3& x, const UNITVEC3& n) {
+  double d = x.x() * n.x() + x.y() * n.y() + x.z() * n.z();
+  return VECTOR3(x.x() - d * n.x(), x.y() - d * n.y(), x.z() - d * n.z());
+}
+
+}  // namespace
+
+plane::plane(const POSITION3& origin, const UNITVEC3& normal, const UNITVEC3& x_dir)
+    : origin_(origin), normal_(normal), x_dir_(across(x_dir, normal)) {}
+
+POSITION3 pt_on_cv::pos3() const {
+  const curve::geom& g = checked(cv_);
+  if (g.c3) return host::to_position(g.c3->Value(t_));
+  gp_Pnt2d q = g.c2->Value(t_);
+  return POSITION3(q.X(), q.Y(), 0);
+}
+
+VECTOR3 pt_on_cv::dt3() const {
+  const curve::geom& g = checked(cv_);
+  if (g.c3) return host::to_vector(g.c3->DN(t_, 1));
+  gp_Vec2d d = g.c2->DN(t_, 1);
+  return VECTOR3(d.X(), d.Y(), 0);
+}
+
+namespace {
+
+bool is_circle(const curve& cv) { return cv.is_type(ENTITY_TYPE::circle) || cv.is_type(ENTITY_TYPE::circle2); }
+
+// A segment of a kernel B-spline (a copy) from a to b, reversed when b < a,
+// clamped: it starts at its first knot and ends at its last.
+template <class Spline>
+opencascade::handle<Spline> spline_segment(const opencascade::handle<Spline>& source, double a, double b) {
+  opencascade::handle<Spline> s = opencascade::handle<Spline>::DownCast(source->Copy());
+  double lo = std::min(a, b), hi = std::max(a, b);
+  // The kernel segments a periodic curve across its seam, but not over a
+  // whole period: that is the unwrapped curve over its own range.
+  if (s->IsPeriodic() && hi - lo >= s->Period() - Precision::PConfusion()) s->SetNotPeriodic();
+  if (!s->IsPeriodic() &&
+      (lo < s->FirstParameter() - Precision::PConfusion() || hi > s->LastParameter() + Precision::PConfusion()))
+    return {};
+  s->Segment(lo, hi);
+  if (b < a) s->Reverse();
+  return s;
+}
+
+}  // namespace
+
+arc_on_cv::arc_on_cv(curve_ptr cv, double t_start, double t_end) : cv_(std::move(cv)) {
+  if (!cv_) throw geo_error(2, "a segment needs a curve");
+  // On a circle the segment follows the circle's sense.
+  if (is_circle(*cv_) && t_end < t_start) t_end += 2 * M_PI * std::ceil((t_start - t_end) / (2 * M_PI));
+  start_ = pt_on_cv(*cv_, t_start);
+  end_ = pt_on_cv(*cv_, t_end);
+}
+
+arc_on_cv::arc_on_cv(curve_ptr cv, const pt_on_cv& start, const pt_on_cv& end)
+    : arc_on_cv(std::move(cv), start.param(), end.param()) {}
+
+const curve3* arc_on_cv::cv3() const { return dynamic_cast<const curve3*>(cv_.get()); }
+
+int arc_on_cv::atype() const {
+  if (cv_->is_open()) return bounded;
+  double span = std::fabs(end_.param() - start_.param());
+  double whole_span = is_circle(*cv_) ? 2 * M_PI : cv_->end_param() - cv_->start_param();
+  return span >= whole_span - host::kAngularResolution ? whole : bounded;
+}
+
+std::optional<arc_on_cv> arc_on_cv::bspline_segment(double tol) const {
+  double a = start_.param(), b = end_.param();
+  if (!(std::fabs(b - a) > Precision::PConfusion())) return std::nullopt;
+  try {
+    const curve::geom& g = cv_->kernel();
+    if (g.c3) {
+      Handle(Geom_BSplineCurve) s;
+      if (auto spline = Handle(Geom_BSplineCurve)::DownCast(g.c3)) {
+        s = spline_segment(spline, a, b);
+      } else if (cv_->is_type(ENTITY_TYPE::straight) || is_circle(*cv_)) {
+        s = GeomConvert::CurveToBSplineCurve(new Geom_TrimmedCurve(g.c3, std::min(a, b), std::max(a, b)));
+        if (b < a) s->Reverse();
+      } else {
+        GeomConvert_ApproxCurve approx(new Geom_TrimmedCurve(g.c3, std::min(a, b), std::max(a, b)), tol, GeomAbs_C2,
+                                       1000, 8);
+        if (!approx.HasResult() || !(approx.MaxError() <= tol)) return std::nullopt;
+        s = approx.Curve();
+        if (b < a) s->Reverse();
+      }
+      if (s.IsNull()) return std::nullopt;
+      return arc_on_cv(host::kernel_curve(Handle(Geom_Curve)(s)), s->FirstParameter(), s->LastParameter());
+    }
+    Handle(Geom2d_BSplineCurve) s;
+    if (auto spline = Handle(Geom2d_BSplineCurve)::DownCast(g.c2)) {
+      s = spline_segment(spline, a, b);
+    } else if (cv_->is_type(ENTITY_TYPE::straight2) || is_circle(*cv_)) {
+      s = Geom2dConvert::CurveToBSplineCurve(new Geom2d_TrimmedCurve(g.c2, std::min(a, b), std::max(a, b)));
+      if (b < a) s->Reverse();
+    } else {
+      Geom2dConvert_ApproxCurve approx(new Geom2d_TrimmedCurve(g.c2, std::min(a, b), std::max(a, b)), tol, GeomAbs_C2,
+                                       1000, 8);
+      if (!approx.HasResult() || !(approx.MaxError() <= tol)) return std::nullopt;
+      s = approx.Curve();
+      if (b < a) s->Reverse();
+    }
+    if (s.IsNull()) return std::nullopt;
+    return arc_on_cv(host::kernel_curve(Handle(Geom2d_Curve)(s)), s->FirstParameter(), s->LastParameter());
+  } catch (const Standard_Failure&) {
+    return std::nullopt;
+  }
+}
