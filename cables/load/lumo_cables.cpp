@@ -8,6 +8,7 @@
 #include "cables/build/path_selection.h"
 #include "cables/build/path_services.h"
 #include "cables/catalogs/catalog_registry.h"
+#include "cables/catalogs/component_labels.h"
 #include "cables/catalogs/shape_sizes.h"
 #include "cables/model/cable_data.h"
 #include "cables/model/cable_lengths.h"
@@ -168,6 +169,7 @@ extern "C" int lumo_cables_initialize(char*, int, LAOBJ*) {
   cables::register_path_service_functions();
   cables::register_path_selection_functions();
   cables::register_design_rule_functions();
+  cables::register_component_label_functions();
 
   register_placeholder_connectors();
   create_shape_panel();

@@ -40,7 +40,7 @@ bool line_feedback_on() {
 }
 
 void wire_feedback_off(LAOBJ* keep_wire) {
-  call_if_defined("DELETE-LBL-CMP-FDBK");
+  kcall("DELETE-LBL-CMP-FDBK");
   kcall("KRO-DELETE-FEEDBACK", {kw("FEEDBACK-TYPE"), kw("I-PTS")});
   kcall("KRO-DELETE-FEEDBACK", {kw("FEEDBACK-TYPE"), kw("FEEDBACK-POINT-LIST")});
   kcall("DELETE-CABLE-WIRE-FEEDBACK", {kw("KEEP-WIRE"), keep_wire});

@@ -145,17 +145,12 @@ TEST_F(CableState, KeywordMessagesAreFormattedAndShownUnlessAskedNotTo) {
   EXPECT_EQ(errors(), (std::vector<std::string>{"Just this ~A", "The table Round does not exist."}));
 }
 
-// A new cable. Emptying the tables with their feedback and measuring the path
-// need the path preview; here they are stand-ins that record their calls.
+// A new cable: the tables are emptied with their feedback and the emptied
+// path is measured.
 class NewCable : public CableState {
  protected:
   void SetUp() override {
     CableState::SetUp();
-    ev("(progn (defvar *calls* nil) (setq *calls* nil)"
-       " (defun clear-cable-points () (push :points *calls*) (kro-remove-ltab-row :all))"
-       " (defun clear-cable-comps () (push :comps *calls*) (kro-remove-ltab-row :all :table *kro-comps-table*))"
-       " (defun get-cable-length (&key check-illegal-cond) (push (list :length check-illegal-cond) *calls*)"
-       "   (if (> (kro-num-table-rows) 1) 1000 0)))");
     ev("(progn (defun draw-round (params) (declare (ignore params)) :ok)"
        " (kro-register-cable \"Round\" :function 'draw-round :columns '(:diameter :min_str_dist)"
        "   :displaycolumns '(:diameter) :types '(:length :length) :contents '((4 10) (6 12)))"
@@ -174,7 +169,6 @@ TEST_F(NewCable, StartsFromTheDefaultsAndKeepsKeysItDoesNotName) {
      " (kro-insert-points-table-row :position :bottom))");
   ev("(host-insert-logical-table-row *kro-comps-table* :contents '(0 \"Clip\") :position :bottom)");
   EXPECT_EQ(ev("(init-cable-vars)"), "NIL");
-  EXPECT_EQ(ev("(reverse *calls*)"), "(:POINTS :COMPS (:LENGTH T))");
   EXPECT_EQ(ev("(list (kro-num-table-rows) (kro-num-table-rows :table *kro-comps-table*))"), "(0 0)");
   EXPECT_EQ(ev("(list (get-kro-var :spline-mode) (get-kro-var :cable_part) (get-kro-var :cable_part_string) "
                "(get-kro-var :part_number))"),
@@ -189,6 +183,19 @@ TEST_F(NewCable, StartsFromTheDefaultsAndKeepsKeysItDoesNotName) {
   EXPECT_TRUE(errors().empty());
 }
 
+TEST_F(NewCable, ClearsThePathPreviewWithThePoints) {
+  ev("(progn (setq *kro-default-shape-params* (list \"Round\" 0))"
+     " (kro-insert-points-table-row :position :bottom) (kro-insert-points-table-row :position :bottom :x 100)"
+     " (update-cable-path-feedback))");
+  std::string wire = ev("(get-kro-var :wire-feedback)");
+  ASSERT_NE(wire, "NIL");
+  EXPECT_EQ(ev("(not (null (host-pathname-to-obj (get-kro-var :wire-feedback))))"), "T");
+  ev("(init-cable-vars)");
+  EXPECT_EQ(ev("(host-pathname-to-obj " + wire + ")"), "NIL");
+  EXPECT_EQ(ev("(list (kro-num-table-rows) (get-kro-var :lbl-feedback))"), "(0 NIL)");
+  EXPECT_TRUE(errors().empty());
+}
+
 TEST_F(NewCable, AMissingDefaultShapeIsReportedAndTheCableGoesOn) {
   ev("(setq *kro-default-shape-params* (list \"Round\" 5))");
   EXPECT_EQ(ev("(init-cable-vars)"), "NIL");
@@ -200,14 +207,15 @@ TEST_F(NewCable, AMissingDefaultShapeIsReportedAndTheCableGoesOn) {
 }
 
 TEST_F(NewCable, TheLengthCountsTheConnectorsAsItsModeSays) {
+  // The path is measured on its preview, which a point change rebuilds.
   ev("(progn (setq *kro-default-shape-params* (list \"Round\" 0)) (init-cable-vars)"
      " (kro-insert-points-table-row :position :bottom) (kro-insert-points-table-row :position :bottom :x 1000)"
-     " (set-cable-var :conn1 \"C-12\") (set-cable-var :conn2 \"C-8\"))");
-  EXPECT_EQ(ev("(list (kro-calc-length :check-illegal-cond nil) (get-cable-var :tot_length))"), "(1020 1020)");
+     " (update-cable-path-feedback) (set-cable-var :conn1 \"C-12\") (set-cable-var :conn2 \"C-8\"))");
+  EXPECT_EQ(ev("(list (kro-calc-length :check-illegal-cond nil) (get-cable-var :tot_length))"), "(1020.0 1020.0)");
   EXPECT_EQ(ev("(progn (set-cable-var :length_mode :physical-length) (list (kro-phy-len-mode) (kro-calc-length)))"),
-            "(T 990)");
+            "(T 990.0)");
   // A connector the catalog does not hold adds nothing.
-  EXPECT_EQ(ev("(kro-calc-length :conn1 \"C-99\")"), "995");
+  EXPECT_EQ(ev("(kro-calc-length :conn1 \"C-99\")"), "995.0");
   EXPECT_EQ(ev("(list (kro-mode-len-to-nom-len (kro-nom-len-to-mode-len 500 nil \"C-12\" \"C-8\") nil \"C-12\" "
                "\"C-8\") (kro-mode-len-to-nom-len (kro-nom-len-to-mode-len 500 t \"C-12\" \"C-8\") t \"C-12\" "
                "\"C-8\") (get-len-operator nil t) (get-len-operator t t))"),
