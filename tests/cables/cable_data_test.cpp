@@ -155,7 +155,8 @@ TEST_F(CableData, AMovedCableIsReadInModelCoordinates) {
                "               (or (null (nth 9 stored)) (host-vec-equal-p (getf row :bnd_plane) (nth 9 stored)))"
                "               (every #'host-vec-equal-p (getf row :sub_points) (nth 10 stored))))"),
             "(T T T)");
-  EXPECT_EQ(ev("(list (string= (prin1-to-string (kro::get-kro-cable-attr *cab* :xform nil)) *stored-text*) (kro::get-cable-var :cable_dia)"
+  EXPECT_EQ(ev("(list (string= (prin1-to-string (kro::get-kro-cable-attr *cab* :xform nil)) *stored-text*) "
+               "(kro::get-cable-var :cable_dia)"
                "      (kro::get-kro-cable-var-part :return-name t))"),
             "(T \"7\" \"/moved\")");
   EXPECT_EQ(host::message_log().entries().size(), 0u);
