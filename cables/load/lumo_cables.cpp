@@ -2,8 +2,9 @@
 // the cable state first, then the rest of the cable model and the catalogs,
 // and creates what the dialogs share: the points table, the catalog master
 // tables with the placeholder connector catalog, the shape selection panel,
-// the reset of a shape change and the components table. Every step runs on
-// every load; the host replaces a table or panel made again under its name.
+// the reset of a shape change, the event "point-or-shape-changed" and the
+// components table. Every step runs on every load; the host replaces a table
+// or panel made again under its name and keeps an event made again.
 #include "cables/build/part_files.h"
 #include "cables/build/path_selection.h"
 #include "cables/build/path_services.h"
@@ -19,10 +20,10 @@
 #include "cables/model/new_cable.h"
 #include "cables/model/package.h"
 #include "cables/model/path_bends.h"
+#include "cables/model/path_feedback.h"
 #include "cables/model/path_geometry.h"
 #include "cables/model/path_topology.h"
 #include "cables/model/path_wire.h"
-#include "cables/model/path_feedback.h"
 #include "cables/model/point_markers.h"
 #include "cables/model/points_dialog.h"
 #include "cables/model/points_table.h"
@@ -117,6 +118,17 @@ void create_shape_panel() {
              cell, kw("TITLEFOREGROUND"), str("#ffffff"), kw("BACKGROUND"), kw("COMMAND")});
 }
 
+// Every point, shape or size change raises this event so that the profile
+// preview follows. The profile preview subscribes its refresh here when it
+// is loaded; without it the event has no subscriber, rather than one that
+// fails at every raise.
+void create_point_or_shape_event() {
+  LAOBJ* name = str(cables::kPointOrShapeChanged);
+  host_call("HOST-CREATE-EVENT", {name});
+  LAOBJ* preview = cables::ksym("KRO-PREVIEW-SHAPE");
+  if (frame::fbound(preview)) host_call("HOST-SUBSCRIBE-EVENT", {name, preview});
+}
+
 void create_components_table() {
   host_call(
       "HOST-CREATE-LOGICAL-TABLE",
@@ -182,6 +194,8 @@ extern "C" int lumo_cables_initialize(char*, int, LAOBJ*) {
                keywords({"COMPS", "CONN1", "CONN2", "CABLE_COL", "CONN1_COL", "CONN2_COL", "CONN1_ROT", "CONN2_ROT",
                          "SHAPE_ROT", "CABLE_MATERIAL"}),
                kw("RESET"), lisp::t()});
+
+  create_point_or_shape_event();
 
   create_master_table("+KRO-COMPONENT-LTAB+", keywords({"UID", "DIRECTORY", "FILTER", "FUNCTION"}),
                       lisp::list({kw("STRING"), kw("STRING"), lisp::nil(), lisp::nil()}));

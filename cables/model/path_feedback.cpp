@@ -9,7 +9,6 @@
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
 #include "host/app/action_call.h"
-#include "host/app/events.h"
 #include "host/lisp/bridge.h"
 
 namespace cables {
@@ -62,8 +61,7 @@ bool points_feedback_on(bool update_shape) {
   if (lisp::is_nil(kcall("UPDATE-CABLE-PATH-FEEDBACK"))) return false;
   if (take_flag("EDIT-CELL") || take_flag("ALLOW-MULTIPLE-BENDS")) {
     frame::call(frame::sym("FRAME2", "PUT-BUFFER"), {lisp::string(":cable_points :update-shape")});
-  } else if (update_shape && host::event_exists(kPointOrShapeChanged)) {
-    // An event nobody created has no subscriber to tell.
+  } else if (update_shape) {
     host_call("HOST-PROCESS-EVENT", {lisp::string(kPointOrShapeChanged)});
   }
   return true;

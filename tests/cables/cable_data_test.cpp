@@ -111,6 +111,57 @@ TEST_F(CableData, BuiltCableIsReadBackFromItsStoredData) {
   EXPECT_EQ(host::message_log().entries().size(), 0u);
 }
 
+// A built cable that was moved in the model: its stored rows are in the
+// part's own coordinates. Reading the cable fills the points table in model
+// coordinates; each row converted back into the part gives the stored values
+// again, and the stored data themselves are left as they were.
+TEST_F(CableData, AMovedCableIsReadInModelCoordinates) {
+  // Rows: a 10-value start row, a bend in the part's xy plane, a spline row.
+  ev("(defvar *cab* (stored-cable \"moved\" '(:shape-uid \"Round\" :current-shape-params (:diameter 7))))"
+     "(host-attach-item-attribute *cab* \"rigid_cable-data\" :attachment :contents :values"
+     "  (list :prop_list '(:shape-uid \"Round\" :current-shape-params (:diameter 7))"
+     "        :points (list (list 0 0 0 0 7 nil 0 0 0 nil)"
+     "                      (list 0 100 0 0 10 nil 90 15.708d0 1.5708d0 (make-gpnt3d :z 1) nil :line)"
+     "                      (list 0 100 50 0 7 nil 0 0 0 (make-gpnt3d) (list (make-gpnt3d :x 120 :y 25)"
+     "                            (make-gpnt3d :x 100 :y 50)) :spline-arc))))"
+     "(defvar *stored* (kro::get-kro-cable-attr *cab* :xform nil))"
+     "(defvar *stored-text* (prin1-to-string *stored*))"
+     // Moved to (50 20 10), turned so that its x runs along the model's y and
+     // its y along the model's z (its z along the model's x).
+     "(position_pa *cab* :match_three_pts (make-gpnt3d) (make-gpnt3d :x 50 :y 20 :z 10)"
+     "  (make-gpnt3d :x 1) (make-gpnt3d :x 50 :y 21 :z 10) (make-gpnt3d :y 1) (make-gpnt3d :x 50 :y 20 :z 11))"
+     "(defun r3 (x) (/ (round (* x 1000)) 1000.0))"
+     "(defun xyz (p) (and p (list (r3 (gpnt3d-x p)) (r3 (gpnt3d-y p)) (r3 (gpnt3d-z p)))))"
+     "(defun row-points (row) (list (r3 (getf row :x_coor)) (r3 (getf row :y_coor)) (r3 (getf row :z_coor))"
+     "  (xyz (getf row :bnd_plane)) (mapcar #'xyz (getf row :sub_points)) (getf row :seg_type)))");
+  const char* in_model =
+      "((50.0 20.0 10.0 NIL NIL :LINE) (50.0 120.0 10.0 (1.0 0.0 0.0) NIL :LINE) "
+      "(50.0 120.0 60.0 (0.0 0.0 0.0) ((50.0 140.0 35.0) (50.0 120.0 60.0)) :SPLINE-ARC))";
+  EXPECT_EQ(ev("(mapcar (lambda (v) (row-points (list :x_coor (second v) :y_coor (third v) :z_coor (fourth v)"
+               "  :bnd_plane (nth 9 v) :sub_points (nth 10 v) :seg_type (nth 11 v))))"
+               "  (getf (kro::get-kro-cable-attr *cab* :xform t) :points))"),
+            in_model);
+
+  EXPECT_EQ(ev("(kro::kro-read-cable-data *cab*)"), "T");
+  EXPECT_EQ(ev("(loop for r below (kro::kro-num-table-rows) collect (row-points (kro::kro-get-points-table-row nil r"
+               " :global)))"),
+            in_model);
+  // Back into the part: the stored coordinates, within the host's tolerance.
+  EXPECT_EQ(ev("(loop for r below 3 for stored in (getf *stored* :points) for row = (kro::kro-get-points-table-row"
+               " *cab* r :local)"
+               "  collect (and (host-num-equal-p (getf row :x_coor) (second stored))"
+               "               (host-num-equal-p (getf row :y_coor) (third stored))"
+               "               (host-num-equal-p (getf row :z_coor) (fourth stored))"
+               "               (or (null (nth 9 stored)) (host-vec-equal-p (getf row :bnd_plane) (nth 9 stored)))"
+               "               (every #'host-vec-equal-p (getf row :sub_points) (nth 10 stored))))"),
+            "(T T T)");
+  EXPECT_EQ(ev("(list (string= (prin1-to-string (kro::get-kro-cable-attr *cab* :xform nil)) *stored-text*) "
+               "(kro::get-cable-var :cable_dia)"
+               "      (kro::get-kro-cable-var-part :return-name t))"),
+            "(T \"7\" \"/moved\")");
+  EXPECT_EQ(host::message_log().entries().size(), 0u);
+}
+
 TEST_F(CableData, TheSizeText) {
   // Lengths of the key columns in user units; no size table leaves it as it is.
   EXPECT_EQ(ev("(kro::kro-convert-cable_dia-to-user-units :shape-params '(:diameter 25.4d0 :min_str_dist 3))"),

@@ -35,7 +35,7 @@ class CableObjects : public ::testing::Test {
 };
 
 // A new cable as a part or as an assembly: its shape in the model, its
-// members, and its deletion back to the model as it was.
+// members, a reset for a rebuild, and its deletion back to the model as it was.
 TEST_F(CableObjects, NewCableIsMadeFoundAndDeletedWithoutATrace) {
   struct Case {
     const char* path;
@@ -74,6 +74,11 @@ TEST_F(CableObjects, NewCableIsMadeFoundAndDeletedWithoutATrace) {
                  ":comp :conn2)))"
                  "      (names (kro::kro-get-cable-components *c*)) (kro::kro-find-cable-addl-comps *c*))"),
               c.members);
+    // A rebuild with the same method keeps the object; an empty cable member
+    // has nothing to take off, so the model stays as it is.
+    std::string made = ev("(host-model-digest)");
+    EXPECT_EQ(ev(std::string("(eq (kro::kro-reset-current-cable *c* \"") + c.path + "\" " + c.method + ") *c*)"), "T");
+    EXPECT_EQ(ev("(host-model-digest)"), made);
     host::message_log().clear();
     EXPECT_EQ(ev("(kro::kro-delete-cable *c*)"), "T");
     EXPECT_EQ(outputs(), std::vector<std::string>{"converting and updating cable"});

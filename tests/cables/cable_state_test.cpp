@@ -115,12 +115,14 @@ TEST_F(CableState, SettersStoreWhatTheyAcceptAndRefuseTheRestSilently) {
 
 TEST_F(CableState, AReloadRestoresFactoryValuesAndKeepsWhenUnboundOnes) {
   ev("(progn (set-cable-var :conn1 \"A-1\") (set-kro-var :part_number \"P\") (setq *kro-default-creator* \"Ann\" "
-     "*kro-use-last-offset-while-editing* nil *lumo_cables-loaded-before* t) "
+     "*kro-use-last-offset-while-editing* nil *lumo_cables-loaded-before* t *kro-widget-points-tb* :button "
+     "*kro-max-bend-angle* 1 *kro-default-shape-params* (list \"Round\" 2)) "
      "(kro-register-reset-vals-for-vars :creator :part_rev))");
   reload_config();
-  EXPECT_EQ(ev("(list *cable-vars* *kro-vars* *kro-default-creator* *kro-use-last-offset-while-editing* "
-               "*lumo_cables-loaded-before* (getf *kro-reset-vars-map* :creator))"),
-            "(NIL NIL NIL NIL T (:PART_REV))");
+  EXPECT_EQ(ev("(list *cable-vars* *kro-vars* *kro-default-creator* *kro-max-bend-angle* *kro-default-shape-params* "
+               "*kro-use-last-offset-while-editing* *lumo_cables-loaded-before* *kro-widget-points-tb* "
+               "(getf *kro-reset-vars-map* :creator))"),
+            "(NIL NIL NIL 6.283185307179586 (\"Rigid-Cable-Diameters\" 0) NIL T :BUTTON (:PART_REV))");
   EXPECT_EQ(ev("(list *lumocablerev* *kro-points-table* (length *valid-reset-vars*) *kro-ui-visible*)"),
             "(\"15.1\" \"Rigid-Cable-Points\" 16 (:CREATOR T :CREATE_DATE T :PART_NUMBER T :PART_REV T "
             ":WRITE_BND T :BND_FILE T :COPILOT_AUTODIR NIL :CABLE_FEEDBACK NIL :MTBAR_MODE T :CHECK_RULES NIL))");

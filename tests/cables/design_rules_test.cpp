@@ -151,4 +151,18 @@ TEST_F(DesignRules, RulesOnTheTrialWireOfACandidate) {
   EXPECT_TRUE(errors().empty()) << errors().front();
 }
 
+// An arc row of three quarters of a circle turns the cable by 270 degrees:
+// the angle rule measures it whole, so a maximum of 225 degrees refuses it
+// and one of 280 lets it pass.
+TEST_F(DesignRules, AnArcOfMoreThanHalfACircleMeetsTheAngleRule) {
+  // Centre (0 10 0), radius 10, counter-clockwise from (0 0 0) to (-10 10 0).
+  ev("(kro::update-table-with-points-rad-list (list (list (pt 0 0 0) 0 :line)"
+     "  (list (list (pt (* 10 (cos (/ pi 4))) (+ 10 (* 10 (sin (/ pi 4)))) 0) (pt -10 10 0)) 0 :circular-arc)))"
+     "(defun check () (let ((r (kro::kro-check-for-violation nil))) (if (consp r) (cadr r) r)))");
+  EXPECT_EQ(ev("(let ((kro::*kro-max-bend-angle* (* pi 1.25d0))) (check))"),
+            "\"The maximum bend angle (225) at bend 1 has been exceeded.\"");
+  EXPECT_EQ(ev("(let ((kro::*kro-max-bend-angle* (* pi 14/9))) (check))"), ":OK");
+  EXPECT_TRUE(errors().empty()) << errors().front();
+}
+
 }  // namespace

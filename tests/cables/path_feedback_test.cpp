@@ -2,6 +2,7 @@
 // rebuilds the preview wire and its length, raises "point-or-shape-changed"
 // (or tells the main dialog while it applies a cell edit), and the preview's
 // interpolation-point markers live and die with it.
+#include "host/native/host_native.h"
 #include "tests/cables/cable_model_fixture.h"
 
 namespace {
@@ -11,7 +12,7 @@ using test::ev;
 constexpr const char* kHelpers = R"LISP(
 (defvar *raised* 0)
 (defun count-change () (incf *raised*))
-(host-create-event "point-or-shape-changed")
+;; The event is the cable application's own, made when it loads.
 (host-subscribe-event "point-or-shape-changed" 'count-change)
 (defun wire-parts () (remove-if-not (lambda (o) (search "cable-fdbk" (host-inq-obj-basename o)))
                                     (host-inq-obj-children (host-pathname-to-obj "/"))))
@@ -27,7 +28,8 @@ class PathFeedback : public test::CableModel {
  protected:
   void SetUp() override {
     test::CableModel::SetUp();
-    ev(kHelpers);
+    std::string loaded = ev(kHelpers);
+    ASSERT_EQ(loaded.rfind("ERROR", 0), std::string::npos) << loaded;
   }
 };
 
@@ -69,6 +71,20 @@ TEST_F(PathFeedback, EveryPointChangeRebuildsThePreviewAndTellsTheShapePreview) 
   // One row left: nothing to preview, and the old preview is gone.
   ev("(path '((0 0 0)))");
   EXPECT_EQ(ev("(list (kro::turn-cable-points-feedback-on) (preview) (wire-parts))"), "(T NIL NIL)");
+  EXPECT_TRUE(errors().empty()) << errors().front();
+}
+
+// The profile preview, once it is loaded, is the event's subscriber: a load
+// of the main file after it subscribes it, and a point change then calls it
+// once, with no arguments.
+TEST_F(PathFeedback, TheLoadSubscribesTheProfilePreviewWhenItIsThere) {
+  ev("(path '((0 0 0) (100 0 0)))");
+  EXPECT_EQ(ev("(list (kro::turn-cable-points-feedback-on) *raised*)"), "(T 1)");
+  ev("(defvar *previews* nil)"
+     "(defun kro::kro-preview-shape (&rest args) (push args *previews*))");
+  hcl_load_and_compile_lisp("lumo_cables/lsp/lumo_cables", "lumo_cables/l", false, true);
+  ev("(path '((0 0 0) (100 0 0)))");
+  EXPECT_EQ(ev("(list (kro::turn-cable-points-feedback-on) *raised* *previews*)"), "(T 2 (NIL))");
   EXPECT_TRUE(errors().empty()) << errors().front();
 }
 

@@ -8,7 +8,6 @@
 
 #include "host/app/modules.h"
 #include "host/lisp/bridge.h"
-#include "host/tables/vectors.h"
 #include "host/ui/message_log.h"
 
 namespace {
@@ -123,46 +122,44 @@ TEST_F(PointsTable, TheCablePartBeingEdited) {
   EXPECT_EQ(ev("(list (same-kro-cable-part \"/cable1\") (same-kro-cable-part \"/cable2\"))"), "(T NIL)");
 }
 
-// Stored rows, in the cable part's own coordinates. The model does not place
-// parts yet, so the cable here is a space of the test's own: its origin at
-// (100 0 0), its x axis along the model's y.
+// Stored rows, in the cable part's own coordinates: a part moved to
+// (100 0 0) and turned so that its x axis runs along the model's y.
 class StoredRows : public PointsTable {
  protected:
   void SetUp() override {
     PointsTable::SetUp();
-    host::set_space_resolver([](LAOBJ* space) -> std::optional<host::Placement> {
-      if (!lisp::eq(space, lisp::keyword("MOVED-CABLE"))) return std::nullopt;
-      return host::Placement{{100, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1}};
-    });
+    ev("(create_part :owner \"/\" :name \"moved\")"
+       "(defparameter *moved* (position_pa (host-pathname-to-obj \"/moved\") :match_three_pts"
+       "  (make-gpnt3d) (make-gpnt3d :x 100) (make-gpnt3d :x 1) (make-gpnt3d :x 100 :y 1)"
+       "  (make-gpnt3d :y 1) (make-gpnt3d :x 99)))");
     ev("(defparameter *stored* (list (list 0 10 0 0 7 nil 0 0 0 nil)"
        " (list 0 20 0 0 7 nil 0 0 0 (make-gpnt3d :z 1) (list (make-gpnt3d :x 15 :y 2) (make-gpnt3d :x 20)))"
        " nil (list 0 30 0 0 7 nil 0 0 0 nil nil :circular-arc)))");
   }
-  void TearDown() override { host::set_space_resolver(nullptr); }
 };
 
 TEST_F(StoredRows, AreCompletedAndConvertedAsCopies) {
   ev("(defparameter *before* (copy-tree *stored*))");
-  EXPECT_EQ(ev("(kro-convert-cable-points-from-attr :moved-cable *stored*)"),
+  EXPECT_EQ(ev("(kro-convert-cable-points-from-attr *moved* *stored*)"),
             "((0 100.0 10.0 0.0 7 NIL 0 0 0 NIL NIL :LINE) "
             "(0 100.0 20.0 0.0 7 NIL 0 0 0 #S(GPNT3D :X 0.0 :Y 0.0 :Z 1.0) "
             "(#S(GPNT3D :X 98.0 :Y 15.0 :Z 0.0) #S(GPNT3D :X 100.0 :Y 20.0 :Z 0.0)) :SPLINE-ARC) "
             "(0 100.0 30.0 0.0 7 NIL 0 0 0 NIL NIL :CIRCULAR-ARC))");
   EXPECT_EQ(ev("(equalp *stored* *before*)"), "T");
   EXPECT_EQ(ev("(kro-convert-cable-points-from-attr nil *stored*)"), "NIL");
-  EXPECT_EQ(ev("(kro-convert-cable-points-from-attr :moved-cable '((1 2 3)))"),
+  EXPECT_EQ(ev("(kro-convert-cable-points-from-attr *moved* '((1 2 3)))"),
             "ERROR: A stored points row must have 10 to 12 values: (1 2 3)");
 }
 
 TEST_F(StoredRows, ReadBackIntoThePartsCoordinatesAgain) {
-  ev("(kro-change-points-table-contents :contents (kro-convert-cable-points-from-attr :moved-cable *stored*))");
-  EXPECT_EQ(ev("(let ((row (kro-get-points-table-row :moved-cable 1 :local))) "
+  ev("(kro-change-points-table-contents :contents (kro-convert-cable-points-from-attr *moved* *stored*))");
+  EXPECT_EQ(ev("(let ((row (kro-get-points-table-row *moved* 1 :local))) "
                "(list (host-num-equal-p (getf row :x_coor) 20) (host-num-equal-p (getf row :y_coor) 0) "
                "(host-vec-equal-p (getf row :bnd_plane) (make-gpnt3d :z 1)) "
                "(host-vec-equal-p (first (getf row :sub_points)) (make-gpnt3d :x 15 :y 2))))"),
             "(T T T T)");
   // A row without a complete point passes unchanged, its plane included.
-  EXPECT_EQ(ev("(kro-convert-cable-points-from-table :moved-cable "
+  EXPECT_EQ(ev("(kro-convert-cable-points-from-table *moved* "
                "(list :x_coor 1 :y_coor 2 :z_coor nil :bnd_plane (make-gpnt3d :z 1)) :global)"),
             "(:X_COOR 1 :Y_COOR 2 :Z_COOR NIL :BND_PLANE #S(GPNT3D :X 0.0 :Y 0.0 :Z 1))");
   EXPECT_EQ(ev("(kro-convert-cable-points-from-table nil (list :x_coor 1 :y_coor 2 :z_coor 3) :local)"),
