@@ -81,6 +81,7 @@ constexpr const char* kPrelude = R"LISP(
 )LISP";
 
 cl_object g_serious_condition = ECL_NIL;  // interned: kept by its package
+cl_object g_structure_class = ECL_NIL;     // likewise
 
 }  // namespace
 
@@ -294,6 +295,7 @@ void boot() {
   // C++ arithmetic keeps IEEE semantics: no floating-point traps.
   fedisableexcept(FE_ALL_EXCEPT);
   g_serious_condition = ecl_make_symbol("SERIOUS-CONDITION", "CL");
+  g_structure_class = ecl_make_symbol("STRUCTURE-CLASS", "CL");
   g_booted = true;
 
   // The prelude is read and evaluated form by form from a constant text.
@@ -365,10 +367,9 @@ bool is_nil(LAOBJ* x) noexcept { return x == nullptr || Null(x); }
 bool eq(LAOBJ* a, LAOBJ* b) noexcept { return a == b; }
 bool equal(LAOBJ* a, LAOBJ* b) { return ecl_equal(a, b); }
 
-LAOBJ* keyword(std::string_view name) {
-  std::string n(name);
-  return ecl_make_keyword(n.c_str());
-}
+// Keywords are named in code on nearly every call; interning them anew each
+// time would cost more than most calls.
+LAOBJ* keyword(std::string_view name) { return kept_symbol(name, "KEYWORD"); }
 
 LAOBJ* symbol(std::string_view name, std::string_view package) {
   cl_object pkg = find_package(package);
@@ -376,6 +377,20 @@ LAOBJ* symbol(std::string_view name, std::string_view package) {
   std::u32string chars = decode_utf8(name);
   int flag = 0;
   return ecl_intern(make_lisp_string(chars.data(), chars.size()), pkg, &flag);
+}
+
+LAOBJ* kept_symbol(std::string_view name, std::string_view package) {
+  // Keyed by package, a NUL and the name; the key's buffer is reused, so a
+  // known symbol costs one hash lookup and no allocation.
+  static auto* table = new std::unordered_map<std::string, Ref>();  // lives for the process
+  static auto* key = new std::string();
+  key->assign(package).push_back('\0');
+  key->append(name);
+  auto it = table->find(*key);
+  if (it != table->end()) return it->second.get();
+  cl_object s = symbol(name, package);
+  table->emplace(*key, Ref(s));
+  return s;
 }
 
 LAOBJ* find_symbol(std::string_view name, LAOBJ* package, bool* found) {
@@ -659,6 +674,48 @@ void error(std::string format_control, std::initializer_list<LAOBJ*> args) {
 Values::Values(std::initializer_list<LAOBJ*> many) : v{}, n(0) {
   for (LAOBJ* x : many)
     if (n < kMax) v[n++] = x ? x : ECL_NIL;
+}
+
+// ------------------------------------------------------------------ structures
+
+bool is_structure(LAOBJ* x, LAOBJ* type) noexcept {
+  return !ECL_IMMEDIATE(x) && !Null(x) && ECL_SYMBOLP(type) && !Null(si_structure_subtype_p(x, type));
+}
+
+LAOBJ* structure_slot(LAOBJ* x, LAOBJ* type, int index) {
+  if (!is_structure(x, type)) throw Error(Error::Kind::type, prin1(x) + " is not of type " + prin1(type) + ".", x, type);
+  if (index < 0 || static_cast<cl_index>(index) >= ECL_STRUCT_LENGTH(x))
+    throw Error(Error::Kind::formatted, "A " + prin1(type) + " has no slot " + std::to_string(index));
+  return ECL_STRUCT_SLOT(x, index);
+}
+
+LAOBJ* make_structure(LAOBJ* type, std::initializer_list<LAOBJ*> slots) {
+  // What the structure's own constructor does: SI:MAKE-STRUCTURE of its class.
+  cl_object clas = ECL_SYMBOLP(type) ? cl_find_class(2, type, ECL_NIL) : ECL_NIL;
+  if (Null(clas) || ECL_CLASS_NAME(ECL_CLASS_OF(clas)) != g_structure_class)
+    throw Error(Error::Kind::formatted, prin1(type) + " names no structure type");
+  std::size_t count = 0;
+  for (cl_object l = ECL_CLASS_SLOTS(clas); ECL_CONSP(l); l = ECL_CONS_CDR(l)) ++count;
+  if (count != slots.size())
+    throw Error(Error::Kind::formatted, "A " + prin1(type) + " has " + std::to_string(count) + " slots, not " +
+                                            std::to_string(slots.size()));
+  cl_object v[8];
+  std::size_t n = 0;
+  for (LAOBJ* x : slots) {
+    if (n == 8) throw Error(Error::Kind::formatted, "Structures of more than 8 slots are made in Lisp");
+    v[n++] = x ? x : ECL_NIL;
+  }
+  switch (n) {
+    case 0: return si_make_structure(1, clas);
+    case 1: return si_make_structure(2, clas, v[0]);
+    case 2: return si_make_structure(3, clas, v[0], v[1]);
+    case 3: return si_make_structure(4, clas, v[0], v[1], v[2]);
+    case 4: return si_make_structure(5, clas, v[0], v[1], v[2], v[3]);
+    case 5: return si_make_structure(6, clas, v[0], v[1], v[2], v[3], v[4]);
+    case 6: return si_make_structure(7, clas, v[0], v[1], v[2], v[3], v[4], v[5]);
+    case 7: return si_make_structure(8, clas, v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
+    default: return si_make_structure(9, clas, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+  }
 }
 
 // ------------------------------------------------------------------ foreign data

@@ -225,6 +225,56 @@ TEST_F(Bridge, PackagesAndTheThreeKindsOfDefinition) {
   EXPECT_THROW(lisp::set_symbol_value(constant, lisp::nil()), lisp::Error);
 }
 
+TEST_F(Bridge, KeptSymbolsAreTheInternedOnes) {
+  LAOBJ* kept = lisp::kept_symbol("KEPT", "BRIDGE-TEST");
+  EXPECT_TRUE(lisp::eq(kept, lisp::symbol("KEPT", "BRIDGE-TEST")));
+  EXPECT_TRUE(lisp::eq(lisp::kept_symbol("KEPT", "BRIDGE-TEST"), kept));
+  EXPECT_TRUE(lisp::eq(lisp::kept_symbol("KEPT", "BT"), kept));  // a nickname names the same package
+  EXPECT_FALSE(lisp::eq(lisp::kept_symbol("KEPT", "CL-USER"), kept));
+  EXPECT_TRUE(lisp::eq(lisp::kept_symbol("lower", "KEYWORD"), lisp::symbol("lower", "KEYWORD")));
+  EXPECT_EQ(test::printed("(list (keywordp :abc) (symbol-value :abc))"), "(T :ABC)");
+  EXPECT_TRUE(lisp::eq(lisp::keyword("ABC"), lisp::read_from_string(":abc").value()));
+  EXPECT_THROW(lisp::kept_symbol("X", "NO-SUCH-PACKAGE"), lisp::Error);
+}
+
+// The natively made and read structures are the ones the structure's own
+// constructor, predicate and accessors make and read.
+TEST_F(Bridge, StructuresAreMadeAndReadAsTheirOwnFunctionsWould) {
+  ASSERT_EQ(test::printed("(in-package \"BRIDGE-TEST\")"
+                          "(defstruct (base (:constructor make-base (a b))) a b)"
+                          "(defstruct (more (:include base) (:constructor make-more (a b c))) c)"
+                          "(defclass plain () ((a :initarg :a)))"
+                          "(in-package \"CL-USER\") t"),
+            "T");
+  LAOBJ* base = lisp::symbol("BASE", "BRIDGE-TEST");
+  LAOBJ* more = lisp::symbol("MORE", "BRIDGE-TEST");
+  lisp::Ref made = lisp::make_structure(base, {lisp::integer(1), lisp::string("two")});
+  EXPECT_EQ(lisp::prin1(made), "#S(BRIDGE-TEST::BASE :A 1 :B \"two\")");
+  EXPECT_TRUE(lisp::equal(lisp::call(lisp::symbol("BASE-B", "BRIDGE-TEST"), {made}).value(), lisp::string("two")));
+  EXPECT_TRUE(lisp::is_structure(made, base));
+  EXPECT_FALSE(lisp::is_structure(made, more));
+
+  lisp::Ref derived = lisp::make_structure(more, {lisp::integer(1), lisp::integer(2), lisp::integer(3)});
+  EXPECT_EQ(test::printed("(bt::base-p (bt::make-more 1 2 3))"), "T");
+  EXPECT_TRUE(lisp::is_structure(derived, base));  // an included type counts, as for BASE-P
+  EXPECT_EQ(lisp::to_integer(lisp::structure_slot(derived, base, 1)), 2);
+  EXPECT_EQ(lisp::to_integer(lisp::structure_slot(derived, more, 2)), 3);
+  EXPECT_EQ(test::printed("(bt::more-c (bt::make-more 1 2 3))"), "3");
+
+  for (LAOBJ* other : {lisp::nil(), lisp::integer(1), lisp::list({lisp::integer(1)}), lisp::string("base"),
+                       base, lisp::eval_string("(make-instance 'bt::plain :a 1)", false).value()}) {
+    EXPECT_FALSE(lisp::is_structure(other, base)) << lisp::prin1(other);
+    EXPECT_THROW(lisp::structure_slot(other, base, 0), lisp::Error) << lisp::prin1(other);
+  }
+  EXPECT_THROW(lisp::structure_slot(made, base, 2), lisp::Error);
+  // Only a structure type, with one value per slot.
+  EXPECT_THROW(lisp::make_structure(base, {lisp::integer(1)}), lisp::Error);
+  EXPECT_THROW(lisp::make_structure(lisp::symbol("PLAIN", "BRIDGE-TEST"), {lisp::integer(1)}), lisp::Error);
+  EXPECT_THROW(lisp::make_structure(lisp::symbol("NOTHING", "BRIDGE-TEST"), {}), lisp::Error);
+  lisp::collect_garbage();
+  EXPECT_EQ(lisp::prin1(made), "#S(BRIDGE-TEST::BASE :A 1 :B \"two\")");
+}
+
 TEST_F(Bridge, WrappedObjectsAreTypeChecked) {
   static int deleted = 0;
   int* payload = new int(7);
