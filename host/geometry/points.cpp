@@ -28,8 +28,14 @@ StartupStep step("points", 5, [] {
 
 // Points are made and read natively: every geometry call takes or answers
 // some, and a call into Lisp per coordinate would cost more than the call.
-LAOBJ* gpnt3d() { return frame2("GPNT3D"); }
-LAOBJ* gpnt2d() { return frame2("GPNT2D"); }
+LAOBJ* gpnt3d() {
+  static const lisp::Ref* type = new lisp::Ref(frame2("GPNT3D"));  // lives for the process
+  return *type;
+}
+LAOBJ* gpnt2d() {
+  static const lisp::Ref* type = new lisp::Ref(frame2("GPNT2D"));  // lives for the process
+  return *type;
+}
 
 double coordinate(LAOBJ* point, LAOBJ* type, int slot) { return lisp::to_double(lisp::structure_slot(point, type, slot)); }
 

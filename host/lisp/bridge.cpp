@@ -720,13 +720,15 @@ LAOBJ* make_structure(LAOBJ* type, std::initializer_list<LAOBJ*> slots) {
 
 // ------------------------------------------------------------------ foreign data
 
+// Handles are made and checked on nearly every host call: the tag keyword
+// and the finalizer are looked up once, not interned anew.
 LAOBJ* wrap(void* object, std::string_view tag, void (*deleter)(void*)) {
-  std::string t(tag);
-  cl_object kw = ecl_make_keyword(t.c_str());
-  cl_object f = ecl_make_foreign_data(kw, 0, object);
+  cl_object f = ecl_make_foreign_data(keyword(tag), 0, object);
   if (deleter) {
-    deleters().by_tag[t] = deleter;
-    si_set_finalizer(f, bridge_symbol("%FINALIZE-FOREIGN"));
+    auto& by_tag = deleters().by_tag;
+    if (auto it = by_tag.find(std::string(tag)); it == by_tag.end() || it->second != deleter)
+      by_tag[std::string(tag)] = deleter;
+    si_set_finalizer(f, kept_symbol("%FINALIZE-FOREIGN", "HOST-BRIDGE"));
   }
   return f;
 }
@@ -738,6 +740,7 @@ bool is_wrapped(LAOBJ* x, std::string_view tag) noexcept {
   cl_object name = ecl_symbol_name(t);
   cl_index n = ecl_length(name);
   if (n != tag.size()) return false;
+  if (ecl_t_of(name) == t_base_string) return std::memcmp(name->base_string.self, tag.data(), n) == 0;
   for (cl_index i = 0; i < n; ++i)
     if (ecl_char(name, i) != static_cast<unsigned char>(tag[i])) return false;
   return true;

@@ -23,7 +23,10 @@ void delete_entity(void* p) { delete static_cast<EntityData*>(p); }
 LAOBJ* oli(const char* name) { return lisp::kept_symbol(name, "OLI"); }
 // ELAN::SEL_ITEM, made and read natively: selection items are made and taken
 // apart on almost every host call. Slots: item, path, type.
-LAOBJ* sel_item_type() { return lisp::kept_symbol("SEL_ITEM", "ELAN"); }
+LAOBJ* sel_item_type() {
+  static const lisp::Ref* type = new lisp::Ref(lisp::kept_symbol("SEL_ITEM", "ELAN"));  // lives for the process
+  return *type;
+}
 
 struct SelTypeName {
   SelType type;

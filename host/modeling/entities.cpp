@@ -95,33 +95,30 @@ std::vector<NearEntity> entities_near_of(const Contents& part, SelType type, con
 
 // ------------------------------------------------------------ wire bodies
 
+// By adjacency the body's own index answers: a path walk asks at every step.
 std::vector<EntityId> list_wire(const WireBody& body, const EntityFilter& f) {
   std::vector<EntityId> out;
   EdgePtr edge_ref = f.adjacent_to ? body.find_edge(*f.adjacent_to) : nullptr;
   VertexPtr vertex_ref = f.adjacent_to ? body.find_vertex(*f.adjacent_to) : nullptr;
   if (f.adjacent_to && !edge_ref && !vertex_ref) return out;
   if (f.type == SelType::edge_3d) {
-    for (const EdgePtr& e : body.edges()) {
-      if (!e->has_curve() || (f.only && e->id() != *f.only)) continue;
-      if (edge_ref) {
-        bool meets = e != edge_ref && (e->start() == edge_ref->start() || e->start() == edge_ref->end() ||
-                                       e->end() == edge_ref->start() || e->end() == edge_ref->end());
-        if (!meets) continue;
-      }
-      if (vertex_ref && e->start() != vertex_ref && e->end() != vertex_ref) continue;
-      out.push_back(e->id());
-    }
+    std::vector<EdgePtr> candidates = edge_ref     ? body.edges_meeting(*edge_ref)
+                                      : vertex_ref ? body.edges_at(*vertex_ref)
+                                                   : body.edges();
+    for (const EdgePtr& e : candidates)
+      if (e->has_curve() && (!f.only || e->id() == *f.only)) out.push_back(e->id());
   } else if (f.type == SelType::vertex_3d) {
     if (edge_ref) {  // the edge's own vertices, start first
       for (const VertexPtr& v : {edge_ref->start(), edge_ref->end()})
         if (std::find(out.begin(), out.end(), v->id()) == out.end()) out.push_back(v->id());
       return out;
     }
-    for (const VertexPtr& v : body.vertices()) {
-      if (f.only && v->id() != *f.only) continue;
-      if (vertex_ref && v != vertex_ref) continue;
-      out.push_back(v->id());
+    if (vertex_ref) {
+      if (!f.only || vertex_ref->id() == *f.only) out.push_back(vertex_ref->id());
+      return out;
     }
+    for (const VertexPtr& v : body.vertices())
+      if (!f.only || v->id() == *f.only) out.push_back(v->id());
   }
   return out;
 }
