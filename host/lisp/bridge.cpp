@@ -82,6 +82,10 @@ constexpr const char* kPrelude = R"LISP(
 
 cl_object g_serious_condition = ECL_NIL;  // interned: kept by its package
 cl_object g_structure_class = ECL_NIL;     // likewise
+// The protected core's catch tag and handler cluster, made at boot; their
+// places are registered with the collector as roots.
+cl_object g_handler_tag = ECL_NIL;
+cl_object g_handler_cluster = ECL_NIL;
 
 }  // namespace
 
@@ -90,23 +94,31 @@ cl_object g_structure_class = ECL_NIL;     // likewise
 // The one place where C++ enters Lisp. It has no destructible locals, so an
 // unwind that ends in it skips nothing. Answers 0 with *out = the list of
 // values, 1 with *out = the condition, 2 after a non-local exit was stopped.
+//
+// What ECL_HANDLER_CASE does, with its handler made once at boot (ECL's own
+// simple handler for SERIOUS-CONDITION, throwing to one fixed tag) instead of
+// a fresh tag, closure and cluster per call: every host call and every call
+// by name passes here. The innermost protected frame catches the throw, as
+// the innermost handler is the one that runs.
 int protected_apply(cl_object fn, cl_object args, cl_object* out) {
   cl_env_ptr env = ecl_process_env();
   volatile int status = 0;
   *out = ECL_NIL;
   ECL_CATCH_ALL_BEGIN(env) {
-    ECL_HANDLER_CASE_BEGIN(env, ecl_list1(g_serious_condition)) {
+    ecl_bds_bind(env, ECL_HANDLER_CLUSTERS, ecl_cons(g_handler_cluster, ECL_SYM_VAL(env, ECL_HANDLER_CLUSTERS)));
+    ecl_frs_push(env, g_handler_tag);
+    if (__ecl_frs_push_result == 0) {
       cl_object first = cl_apply(2, fn, args);
       cl_index n = env->nvalues;
       cl_object values = ECL_NIL;
       for (cl_index i = n; i > 0; --i) values = ecl_cons(i == 1 ? first : env->values[i - 1], values);
       *out = values;
-    }
-    ECL_HANDLER_CASE(1, condition) {
+    } else if (env->values[0] == ecl_make_fixnum(1)) {
       status = 1;
-      *out = condition;
+      *out = env->values[1];
     }
-    ECL_HANDLER_CASE_END;
+    ecl_frs_pop(env);
+    ecl_bds_unwind1(env);
   }
   ECL_CATCH_ALL_IF_CAUGHT { status = 2; }
   ECL_CATCH_ALL_END;
@@ -296,6 +308,10 @@ void boot() {
   fedisableexcept(FE_ALL_EXCEPT);
   g_serious_condition = ecl_make_symbol("SERIOUS-CONDITION", "CL");
   g_structure_class = ecl_make_symbol("STRUCTURE-CLASS", "CL");
+  ecl_register_root(&g_handler_tag);
+  ecl_register_root(&g_handler_cluster);
+  g_handler_tag = ecl_list1(ECL_NIL);  // a fresh cons: eq to nothing else
+  g_handler_cluster = ECL_CONS_CAR(si_bind_simple_handlers(g_handler_tag, ecl_list1(g_serious_condition)));
   g_booted = true;
 
   // The prelude is read and evaluated form by form from a constant text.

@@ -152,6 +152,12 @@ TEST_F(Bridge, NonLocalExitsStopAtTheNativeFrame) {
   });
   EXPECT_EQ(test::printed("(catch 'tag (bt::run-thunk (lambda () (throw 'tag 1))))"), ":STOPPED");
   EXPECT_EQ(Counted::alive, 0);
+  // An error from a Lisp handler that runs outside the native frame's own
+  // handler, while that frame is still on the stack, ends at that frame too.
+  EXPECT_EQ(test::printed("(handler-bind ((warning (lambda (w) (error \"from the handler of ~A\" w))))"
+                          "  (bt::run-thunk (lambda () (warn \"late\") :not-reached)))"),
+            ":STOPPED");
+  EXPECT_EQ(Counted::alive, 0);
   EXPECT_EQ(test::printed("(catch 'tag (throw 'tag 2))"), "2");
 }
 
