@@ -145,6 +145,69 @@ void WireBody::append_vertex(const VertexPtr& v) {
   v->order_ = next_order_++;
   vertices_.push_back(v);
   vertex_ids_.emplace(v->id(), v);  // of two with one id, the first is found, as in a scan
+  place(v);
+}
+
+// ------------------------------------------------------------------ vertices by position
+
+namespace {
+
+constexpr double kCell = 1.0;  // mm; wider than any tolerance looked up in cells
+// Beyond this a coordinate falls in one far cell, never looked into: a point
+// looked up in cells lies within kNear, so nothing that far is within reach.
+constexpr double kFar = 1.0e12;
+constexpr double kNear = 1.0e11;
+
+bool in_reach(const gp_Pnt& p) {
+  return std::abs(p.X()) < kNear && std::abs(p.Y()) < kNear && std::abs(p.Z()) < kNear;
+}
+
+}  // namespace
+
+std::size_t WireBody::CellHash::operator()(const Cell& c) const noexcept {
+  std::uint64_t h = static_cast<std::uint64_t>(c.x) * 0x9E3779B97F4A7C15ull;
+  h ^= static_cast<std::uint64_t>(c.y) + 0x7F4A7C159E3779B9ull + (h << 6) + (h >> 2);
+  h ^= static_cast<std::uint64_t>(c.z) + 0x94D049BB133111EBull + (h << 6) + (h >> 2);
+  return static_cast<std::size_t>(h);
+}
+
+WireBody::Cell WireBody::cell_of(const gp_Pnt& p) {
+  if (!(std::abs(p.X()) < kFar && std::abs(p.Y()) < kFar && std::abs(p.Z()) < kFar))
+    return {INT64_MIN, INT64_MIN, INT64_MIN};
+  auto index = [](double v) { return static_cast<std::int64_t>(std::floor(v / kCell)); };
+  return {index(p.X()), index(p.Y()), index(p.Z())};
+}
+
+void WireBody::place(const VertexPtr& v) { cells_[cell_of(v->position_)].push_back(v); }
+
+VertexPtr WireBody::unplace(const Vertex& v) {
+  auto it = cells_.find(cell_of(v.position_));
+  if (it == cells_.end()) return nullptr;
+  auto found = std::find_if(it->second.begin(), it->second.end(), [&](const VertexPtr& x) { return x.get() == &v; });
+  if (found == it->second.end()) return nullptr;
+  VertexPtr taken = std::move(*found);
+  it->second.erase(found);
+  if (it->second.empty()) cells_.erase(it);
+  return taken;
+}
+
+std::vector<VertexPtr> WireBody::vertices_near(const gp_Pnt& p, double tolerance) const {
+  std::vector<VertexPtr> out;
+  if (!(tolerance <= kCell) || !in_reach(p)) {
+    for (const VertexPtr& v : vertices_)
+      if (v->position_.Distance(p) <= tolerance) out.push_back(v);
+    return out;
+  }
+  Cell lo = cell_of(gp_Pnt(p.X() - tolerance, p.Y() - tolerance, p.Z() - tolerance));
+  Cell hi = cell_of(gp_Pnt(p.X() + tolerance, p.Y() + tolerance, p.Z() + tolerance));
+  for (std::int64_t x = lo.x; x <= hi.x; ++x)
+    for (std::int64_t y = lo.y; y <= hi.y; ++y)
+      for (std::int64_t z = lo.z; z <= hi.z; ++z)
+        if (auto it = cells_.find({x, y, z}); it != cells_.end())
+          for (const VertexPtr& v : it->second)
+            if (v->position_.Distance(p) <= tolerance) out.push_back(v);
+  std::sort(out.begin(), out.end(), [](const VertexPtr& a, const VertexPtr& b) { return a->order_ < b->order_; });
+  return out;
 }
 
 void WireBody::append_edge(const EdgePtr& e) {
@@ -241,9 +304,8 @@ std::vector<EdgePtr> WireBody::edges_meeting(const Edge& e) const {
 }
 
 VertexPtr WireBody::vertex_at(const gp_Pnt& p, double tolerance) const {
-  for (const VertexPtr& v : vertices_)
-    if (v->position_.Distance(p) <= tolerance) return v;
-  return nullptr;
+  std::vector<VertexPtr> near = vertices_near(p, tolerance);
+  return near.empty() ? nullptr : near.front();
 }
 
 EdgePtr WireBody::find_edge(EntityId id) const {
@@ -267,6 +329,7 @@ void WireBody::drop_vertex_if_unused(const VertexPtr& v) {
   if (!v || v->body_ != this || edges_at_.count(v.get())) return;
   v->body_ = nullptr;
   erase_id(vertex_ids_, *v);
+  unplace(*v);
   take_entity(vertices_, *v);
 }
 
@@ -278,6 +341,7 @@ void WireBody::delete_isolated_vertex(const Vertex& v) {
       throw GeometryError("the vertex at " + text_of(v.position()) + " ends an edge; it is not isolated");
   for (const EdgePtr& e : at) remove_edge(*e);
   erase_id(vertex_ids_, v);
+  unplace(v);
   take_entity(vertices_, v)->body_ = nullptr;
 }
 
@@ -286,7 +350,9 @@ void WireBody::move_isolated_vertex(Vertex& v, const gp_Pnt& p) {
   for (const EdgePtr& e : edges_at(v))
     if (e->has_curve())
       throw GeometryError("the vertex at " + text_of(v.position()) + " ends an edge; it is not isolated");
+  VertexPtr placed = v.body_ == this ? unplace(v) : nullptr;
   v.position_ = p;
+  if (placed) place(placed);
 }
 
 void WireBody::retrim_edge(Edge& e, bool at_end, double s, const VertexPtr& v) {
@@ -331,6 +397,7 @@ std::unique_ptr<Geometry> WireBody::clone() const {
   owned->edge_ids_ = std::move(c->edge_ids_);
   owned->vertex_ids_ = std::move(c->vertex_ids_);
   owned->edges_at_ = std::move(c->edges_at_);
+  owned->cells_ = std::move(c->cells_);
   for (auto& e : owned->edges_) e->body_ = owned.get();
   for (auto& v : owned->vertices_) v->body_ = owned.get();
   return owned;

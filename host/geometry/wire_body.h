@@ -137,9 +137,11 @@ class WireBody final : public Geometry {
   EdgePtr add_curve(const CurvePtr& curve);
 
   // Adjacency: the edges at a vertex, the other edges at either end of an
-  // edge (both in body order), the vertex at a point.
+  // edge (both in body order); the vertices within tolerance of a point (in
+  // body order) and the first of them.
   std::vector<EdgePtr> edges_at(const Vertex& v) const;
   std::vector<EdgePtr> edges_meeting(const Edge& e) const;
+  std::vector<VertexPtr> vertices_near(const gp_Pnt& p, double tolerance) const;
   VertexPtr vertex_at(const gp_Pnt& p, double tolerance = kResolution) const;
   EdgePtr find_edge(EntityId id) const;
   VertexPtr find_vertex(EntityId id) const;
@@ -175,6 +177,19 @@ class WireBody final : public Geometry {
   std::unordered_map<EntityId, EdgePtr> edge_ids_;
   std::unordered_map<EntityId, VertexPtr> vertex_ids_;
   std::unordered_map<const Vertex*, std::vector<EdgePtr>> edges_at_;  // in body order
+  // Vertices by position in cubic cells: every added edge looks for vertices
+  // at its ends, and a pick for those near a point.
+  struct Cell {
+    std::int64_t x, y, z;
+    bool operator==(const Cell&) const = default;
+  };
+  struct CellHash {
+    std::size_t operator()(const Cell& c) const noexcept;
+  };
+  static Cell cell_of(const gp_Pnt& p);
+  void place(const VertexPtr& v);
+  VertexPtr unplace(const Vertex& v);
+  std::unordered_map<Cell, std::vector<VertexPtr>, CellHash> cells_;
 };
 
 using WireBodyPtr = std::shared_ptr<WireBody>;

@@ -5,6 +5,7 @@
 // protected core below, never bare from a C++ frame with live objects.
 #include <fenv.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -282,12 +283,17 @@ cl_object upcase_name(std::string_view s) { return ecl_make_simple_base_string(s
 
 // ------------------------------------------------------------------ foreign data
 
-struct Deleters {
-  std::unordered_map<std::string, void (*)(void*)> by_tag;
+// The tags of wrapped objects, each with its keyword and deleter. Few tags
+// exist and handles are made on nearly every call: a short list, searched by
+// text when wrapping and by keyword when finalizing.
+struct Tag {
+  std::string name;
+  Ref keyword;
+  void (*deleter)(void*) = nullptr;
 };
-Deleters& deleters() {
-  static Deleters* d = new Deleters();
-  return *d;
+std::vector<Tag>& tags() {
+  static auto* t = new std::vector<Tag>();  // lives for the process
+  return *t;
 }
 
 }  // namespace
@@ -736,15 +742,15 @@ LAOBJ* make_structure(LAOBJ* type, std::initializer_list<LAOBJ*> slots) {
 
 // ------------------------------------------------------------------ foreign data
 
-// Handles are made and checked on nearly every host call: the tag keyword
-// and the finalizer are looked up once, not interned anew.
 LAOBJ* wrap(void* object, std::string_view tag, void (*deleter)(void*)) {
-  cl_object f = ecl_make_foreign_data(keyword(tag), 0, object);
+  auto& all = tags();
+  auto it = std::find_if(all.begin(), all.end(), [&](const Tag& t) { return t.name == tag; });
+  if (it == all.end()) it = all.insert(all.end(), Tag{std::string(tag), Ref(keyword(tag)), nullptr});
+  if (deleter) it->deleter = deleter;
+  cl_object f = ecl_make_foreign_data(it->keyword, 0, object);
   if (deleter) {
-    auto& by_tag = deleters().by_tag;
-    if (auto it = by_tag.find(std::string(tag)); it == by_tag.end() || it->second != deleter)
-      by_tag[std::string(tag)] = deleter;
-    si_set_finalizer(f, kept_symbol("%FINALIZE-FOREIGN", "HOST-BRIDGE"));
+    static const Ref* finalizer = new Ref(kept_symbol("%FINALIZE-FOREIGN", "HOST-BRIDGE"));  // lives for the process
+    si_set_finalizer(f, *finalizer);
   }
   return f;
 }
@@ -769,8 +775,9 @@ void* unwrap(LAOBJ* x, std::string_view tag) {
 
 void finalize_foreign(cl_object f) {
   if (ecl_t_of(f) != t_foreign || !ECL_SYMBOLP(f->foreign.tag)) return;
-  auto it = deleters().by_tag.find(to_utf8(ecl_symbol_name(f->foreign.tag)));
-  if (it != deleters().by_tag.end() && f->foreign.data) it->second(f->foreign.data);
+  const auto& all = tags();
+  auto it = std::find_if(all.begin(), all.end(), [&](const Tag& t) { return t.keyword.get() == f->foreign.tag; });
+  if (it != all.end() && it->deleter && f->foreign.data) it->deleter(f->foreign.data);
   f->foreign.data = nullptr;
 }
 

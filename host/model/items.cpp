@@ -255,10 +255,32 @@ Path resolve_path(LAOBJ* x, const char* caller, bool allow_pathname) {
   return r.target.path;
 }
 
-lisp::Ref copy_value(LAOBJ* value) {
-  lisp::Result r = lisp::call(oli("%COPY-MODEL-VALUE"), {value});
-  if (!r.ok) lisp::error("~A", {lisp::string("cannot keep the value: " + r.error)});
-  return r.values.empty() ? lisp::Ref() : r.values.front();
+namespace {
+
+// Lists of symbols and numbers, what attribute values mostly hold, are copied
+// here, as %COPY-MODEL-VALUE would copy them: attributes are written and read
+// on every step of a path walk. Anything else is copied by it.
+LAOBJ* copied(LAOBJ* x) {
+  if (lisp::is_nil(x) || lisp::is_symbol(x) || lisp::is_real(x)) return x;
+  if (!lisp::is_cons(x)) {
+    lisp::Result r = lisp::call(oli("%COPY-MODEL-VALUE"), {x});
+    if (!r.ok) lisp::error("~A", {lisp::string("cannot keep the value: " + r.error)});
+    return r.value();
+  }
+  LAOBJ* head = lisp::cons(copied(lisp::car(x)), lisp::nil());
+  LAOBJ* tail = head;
+  LAOBJ* rest = lisp::cdr(x);
+  for (; lisp::is_cons(rest); rest = lisp::cdr(rest)) {
+    LAOBJ* next = lisp::cons(copied(lisp::car(rest)), lisp::nil());
+    lisp::set_cdr(tail, next);
+    tail = next;
+  }
+  lisp::set_cdr(tail, copied(rest));
+  return head;
 }
+
+}  // namespace
+
+lisp::Ref copy_value(LAOBJ* value) { return copied(value); }
 
 }  // namespace host

@@ -69,7 +69,7 @@ std::vector<NearEntity> find_near(const Contents& part, SelType type, const gp_P
       for (const EdgePtr& e : w->edges())
         if (e->has_curve()) consider(e->id(), edge_distance(*e, p));
     if (type == SelType::vertex_3d)
-      for (const VertexPtr& v : w->vertices()) consider(v->id(), v->position().Distance(p));
+      for (const VertexPtr& v : w->vertices_near(p, tol)) consider(v->id(), v->position().Distance(p));
   } else if (auto solid = solid_of(part)) {
     if (type == SelType::face_3d || type == SelType::plane)
       for (std::size_t i = 0; i < solid->face_ids().size(); ++i) {
@@ -162,6 +162,15 @@ std::vector<EntityId> list_solid(const SolidBody& solid, const EntityFilter& f) 
 }
 
 std::vector<EntityId> list_entities_of(const Contents& part, const EntityFilter& f) {
+  // Near a point, unless adjacent to an entity: every entity of the type near
+  // it (the finder takes the same types as the listers), not the whole part
+  // listed first.
+  if (f.at && !f.adjacent_to) {
+    std::vector<EntityId> out;
+    for (const NearEntity& e : entities_near_of(part, f.type, *f.at))
+      if (!f.only || e.id == *f.only) out.push_back(e.id);
+    return out;
+  }
   std::vector<EntityId> ids;
   if (auto w = wire_of(part))
     ids = list_wire(*w, f);

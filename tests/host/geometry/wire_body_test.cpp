@@ -110,6 +110,12 @@ void expect_indexes_match_lists(const WireBody& body) {
       if (e->start() == v || e->end() == v) scanned.push_back(e);
     EXPECT_EQ(body.edges_at(*v), scanned) << "at vertex " << v->id();
     EXPECT_EQ(body.find_vertex(v->id()), v);
+    for (double tolerance : {host::kResolution, 0.5, 1.0, 3.0, 50.0}) {
+      std::vector<host::VertexPtr> near;
+      for (const host::VertexPtr& o : body.vertices())
+        if (o->position().Distance(v->position()) <= tolerance) near.push_back(o);
+      EXPECT_EQ(body.vertices_near(v->position(), tolerance), near) << "near vertex " << v->id();
+    }
   }
   for (const host::EdgePtr& e : body.edges()) {
     std::vector<host::EdgePtr> meeting;
@@ -134,7 +140,14 @@ TEST_F(WireBodies, LookupsAndAdjacencyFollowEveryChange) {
   auto spur = body->add_edge(line({10, 0, 0}, {20, 0, 0}));  // a third edge at (10 0 0)
   auto free_vertex = Vertex::make({5, 5, 0});
   body->add_edge(Edge::make_point_edge(free_vertex));
+  // Vertices close together across cell borders, and far out.
+  for (gp_Pnt p : {gp_Pnt(0.99, 0.2, -0.1), gp_Pnt(1.01, 0.2, -0.1), gp_Pnt(-0.3, -0.2, 0.4), gp_Pnt(2e12, 0, 0),
+                   gp_Pnt(-7.5e11, 3, 3)})
+    body->add_edge(Edge::make_point_edge(Vertex::make(p)));
   expect_indexes_match_lists(*body);
+  EXPECT_EQ(body->vertex_at({10, 0, 1e-7}), e1->end());
+  EXPECT_EQ(body->vertex_at({10, 0, 1e-5}), nullptr);
+  EXPECT_EQ(body->vertices_near({0.5, 0, 0}, 0.6).size(), 3u);  // the first vertex and two across a border
 
   // A trim moves an edge's end to a new vertex and drops the unused old one;
   // the edge keeps its place in the body's order.
@@ -151,6 +164,9 @@ TEST_F(WireBodies, LookupsAndAdjacencyFollowEveryChange) {
 
   body->remove_edge(*spur);
   EXPECT_EQ(body->find_edge(spur->id()), nullptr);
+  body->move_isolated_vertex(*free_vertex, {10, 0.5, 0});  // now near (10 0 0)
+  EXPECT_EQ(body->vertices_near({10, 0, 0}, 0.6), (std::vector<host::VertexPtr>{e1->end(), free_vertex}));
+  expect_indexes_match_lists(*body);
   body->delete_isolated_vertex(*free_vertex);
   EXPECT_EQ(body->find_vertex(free_vertex->id()), nullptr);
   expect_indexes_match_lists(*body);
