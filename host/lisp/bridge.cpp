@@ -6,6 +6,7 @@
 #include <fenv.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -402,17 +403,34 @@ LAOBJ* symbol(std::string_view name, std::string_view package) {
 }
 
 LAOBJ* kept_symbol(std::string_view name, std::string_view package) {
-  // Keyed by package, a NUL and the name; the key's buffer is reused, so a
-  // known symbol costs one hash lookup and no allocation.
-  static auto* table = new std::unordered_map<std::string, Ref>();  // lives for the process
+  struct Kept {
+    std::string package, name;
+    Ref symbol;
+  };
+  // By package, a NUL and the name. The key's buffer is reused: no allocation.
+  static auto* table = new std::unordered_map<std::string, Kept>();  // lives for the process
   static auto* key = new std::string();
+  // Names are mostly written in code, each passed from one place: a small
+  // cache by that place answers without hashing the text. The text is still
+  // compared, so a buffer that later holds another name is never mistaken.
+  struct Place {
+    const char* name = nullptr;
+    const char* package = nullptr;
+    const Kept* kept = nullptr;
+  };
+  static auto* places = new std::array<Place, 1024>();
+  auto at = [](const char* p) { return static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(p)); };
+  Place& place = (*places)[((at(name.data()) >> 2) ^ (at(package.data()) >> 4)) % places->size()];
+  if (place.name == name.data() && place.package == package.data() && place.kept->name == name &&
+      place.kept->package == package)
+    return place.kept->symbol;
   key->assign(package).push_back('\0');
   key->append(name);
   auto it = table->find(*key);
-  if (it != table->end()) return it->second.get();
-  cl_object s = symbol(name, package);
-  table->emplace(*key, Ref(s));
-  return s;
+  if (it == table->end())
+    it = table->emplace(*key, Kept{std::string(package), std::string(name), Ref(symbol(name, package))}).first;
+  place = {name.data(), package.data(), &it->second};
+  return it->second.symbol;
 }
 
 LAOBJ* find_symbol(std::string_view name, LAOBJ* package, bool* found) {
@@ -711,11 +729,29 @@ LAOBJ* structure_slot(LAOBJ* x, LAOBJ* type, int index) {
   return ECL_STRUCT_SLOT(x, index);
 }
 
+namespace {
+
+// The class of a structure type, looked up once per type: finding a class
+// takes the class table's lock, and structures are made on every call.
+cl_object structure_class(cl_object type) {
+  struct Known {
+    Ref type, clas;
+  };
+  static auto* known = new std::vector<Known>();  // lives for the process
+  for (const Known& k : *known)
+    if (k.type.get() == type) return k.clas;
+  cl_object clas = ECL_SYMBOLP(type) ? cl_find_class(2, type, ECL_NIL) : ECL_NIL;
+  if (Null(clas) || ECL_CLASS_NAME(ECL_CLASS_OF(clas)) != g_structure_class) return ECL_NIL;
+  known->push_back({Ref(type), Ref(clas)});
+  return clas;
+}
+
+}  // namespace
+
 LAOBJ* make_structure(LAOBJ* type, std::initializer_list<LAOBJ*> slots) {
   // What the structure's own constructor does: SI:MAKE-STRUCTURE of its class.
-  cl_object clas = ECL_SYMBOLP(type) ? cl_find_class(2, type, ECL_NIL) : ECL_NIL;
-  if (Null(clas) || ECL_CLASS_NAME(ECL_CLASS_OF(clas)) != g_structure_class)
-    throw Error(Error::Kind::formatted, prin1(type) + " names no structure type");
+  cl_object clas = structure_class(type);
+  if (Null(clas)) throw Error(Error::Kind::formatted, prin1(type) + " names no structure type");
   std::size_t count = 0;
   for (cl_object l = ECL_CLASS_SLOTS(clas); ECL_CONSP(l); l = ECL_CONS_CDR(l)) ++count;
   if (count != slots.size())

@@ -85,8 +85,10 @@ void parse_lambda_list(std::string_view text, Signature& sig) {
 int index_of(const Signature& sig, std::string_view name) {
   auto same = [&](const std::string& param) {
     if (param.size() != name.size()) return false;
-    for (std::size_t k = 0; k < name.size(); ++k)
-      if (param[k] != std::toupper(static_cast<unsigned char>(name[k]))) return false;
+    for (std::size_t k = 0; k < name.size(); ++k) {
+      char c = name[k];
+      if (param[k] != (c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c)) return false;
+    }
     return true;
   };
   for (std::size_t i = 0; i < sig.params.size(); ++i)

@@ -241,6 +241,13 @@ TEST_F(Bridge, KeptSymbolsAreTheInternedOnes) {
   EXPECT_EQ(test::printed("(list (keywordp :abc) (symbol-value :abc))"), "(T :ABC)");
   EXPECT_TRUE(lisp::eq(lisp::keyword("ABC"), lisp::read_from_string(":abc").value()));
   EXPECT_THROW(lisp::kept_symbol("X", "NO-SUCH-PACKAGE"), lisp::Error);
+  // A buffer that holds another name the next time names that other symbol.
+  std::string buffer = "FIRST";
+  LAOBJ* first = lisp::kept_symbol(buffer, "BRIDGE-TEST");
+  buffer.replace(0, 5, "OTHER");
+  EXPECT_TRUE(lisp::eq(lisp::kept_symbol(buffer, "BRIDGE-TEST"), lisp::symbol("OTHER", "BRIDGE-TEST")));
+  buffer.replace(0, 5, "FIRST");
+  EXPECT_TRUE(lisp::eq(lisp::kept_symbol(buffer, "BRIDGE-TEST"), first));
 }
 
 // The natively made and read structures are the ones the structure's own
