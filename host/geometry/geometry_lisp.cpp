@@ -200,7 +200,7 @@ LAOBJ* curve_props(const Curve& c, const gp_Trsf& t) {
       auto circle = Handle(Geom_Circle)::DownCast(c.geom());
       gp_Ax2 ax = circle->Position().Transformed(t);
       return make_struct("HOST-CIRCLE", {lisp_pnt(ax.Location()), lisp_vec(gp_Vec(ax.Direction())),
-                                          lisp::real(circle->Radius()), lisp_vec(gp_Vec(ax.XDirection()))});
+                                         lisp::real(circle->Radius()), lisp_vec(gp_Vec(ax.XDirection()))});
     }
     case CurveKind::bspline: {
       auto b = Handle(Geom_BSplineCurve)::DownCast(c.geom());
@@ -209,7 +209,7 @@ LAOBJ* curve_props(const Curve& c, const gp_Trsf& t) {
         for (int m = 0; m < b->Multiplicity(i); ++m) knots.emplace_back(lisp::real(b->Knot(i)));
       for (int i = 1; i <= b->NbPoles(); ++i) poles.emplace_back(lisp_pnt(b->Pole(i).Transformed(t)));
       return make_struct("HOST-BSPLINE-CV", {lisp::integer(b->Degree() + 1), lisp::list(knots), lisp::list(poles),
-                                              b->IsRational() ? lisp::t() : lisp::nil()});
+                                             b->IsRational() ? lisp::t() : lisp::nil()});
     }
     default:
       return lisp::nil();

@@ -37,7 +37,9 @@ LAOBJ* gpnt2d() {
   return *type;
 }
 
-double coordinate(LAOBJ* point, LAOBJ* type, int slot) { return lisp::to_double(lisp::structure_slot(point, type, slot)); }
+double coordinate(LAOBJ* point, LAOBJ* type, int slot) {
+  return lisp::to_double(lisp::structure_slot(point, type, slot));
+}
 
 }  // namespace
 

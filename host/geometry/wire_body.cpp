@@ -158,9 +158,7 @@ constexpr double kCell = 1.0;  // mm; wider than any tolerance looked up in cell
 constexpr double kFar = 1.0e12;
 constexpr double kNear = 1.0e11;
 
-bool in_reach(const gp_Pnt& p) {
-  return std::abs(p.X()) < kNear && std::abs(p.Y()) < kNear && std::abs(p.Z()) < kNear;
-}
+bool in_reach(const gp_Pnt& p) { return std::abs(p.X()) < kNear && std::abs(p.Y()) < kNear && std::abs(p.Z()) < kNear; }
 
 }  // namespace
 

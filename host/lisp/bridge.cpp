@@ -83,7 +83,7 @@ constexpr const char* kPrelude = R"LISP(
 )LISP";
 
 cl_object g_serious_condition = ECL_NIL;  // interned: kept by its package
-cl_object g_structure_class = ECL_NIL;     // likewise
+cl_object g_structure_class = ECL_NIL;    // likewise
 // The protected core's catch tag and handler cluster, made at boot; their
 // places are registered with the collector as roots.
 cl_object g_handler_tag = ECL_NIL;
@@ -723,7 +723,8 @@ bool is_structure(LAOBJ* x, LAOBJ* type) noexcept {
 }
 
 LAOBJ* structure_slot(LAOBJ* x, LAOBJ* type, int index) {
-  if (!is_structure(x, type)) throw Error(Error::Kind::type, prin1(x) + " is not of type " + prin1(type) + ".", x, type);
+  if (!is_structure(x, type))
+    throw Error(Error::Kind::type, prin1(x) + " is not of type " + prin1(type) + ".", x, type);
   if (index < 0 || static_cast<cl_index>(index) >= ECL_STRUCT_LENGTH(x))
     throw Error(Error::Kind::formatted, "A " + prin1(type) + " has no slot " + std::to_string(index));
   return ECL_STRUCT_SLOT(x, index);
@@ -755,8 +756,8 @@ LAOBJ* make_structure(LAOBJ* type, std::initializer_list<LAOBJ*> slots) {
   std::size_t count = 0;
   for (cl_object l = ECL_CLASS_SLOTS(clas); ECL_CONSP(l); l = ECL_CONS_CDR(l)) ++count;
   if (count != slots.size())
-    throw Error(Error::Kind::formatted, "A " + prin1(type) + " has " + std::to_string(count) + " slots, not " +
-                                            std::to_string(slots.size()));
+    throw Error(Error::Kind::formatted,
+                "A " + prin1(type) + " has " + std::to_string(count) + " slots, not " + std::to_string(slots.size()));
   cl_object v[8];
   std::size_t n = 0;
   for (LAOBJ* x : slots) {
@@ -764,15 +765,24 @@ LAOBJ* make_structure(LAOBJ* type, std::initializer_list<LAOBJ*> slots) {
     v[n++] = x ? x : ECL_NIL;
   }
   switch (n) {
-    case 0: return si_make_structure(1, clas);
-    case 1: return si_make_structure(2, clas, v[0]);
-    case 2: return si_make_structure(3, clas, v[0], v[1]);
-    case 3: return si_make_structure(4, clas, v[0], v[1], v[2]);
-    case 4: return si_make_structure(5, clas, v[0], v[1], v[2], v[3]);
-    case 5: return si_make_structure(6, clas, v[0], v[1], v[2], v[3], v[4]);
-    case 6: return si_make_structure(7, clas, v[0], v[1], v[2], v[3], v[4], v[5]);
-    case 7: return si_make_structure(8, clas, v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
-    default: return si_make_structure(9, clas, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+    case 0:
+      return si_make_structure(1, clas);
+    case 1:
+      return si_make_structure(2, clas, v[0]);
+    case 2:
+      return si_make_structure(3, clas, v[0], v[1]);
+    case 3:
+      return si_make_structure(4, clas, v[0], v[1], v[2]);
+    case 4:
+      return si_make_structure(5, clas, v[0], v[1], v[2], v[3]);
+    case 5:
+      return si_make_structure(6, clas, v[0], v[1], v[2], v[3], v[4]);
+    case 6:
+      return si_make_structure(7, clas, v[0], v[1], v[2], v[3], v[4], v[5]);
+    case 7:
+      return si_make_structure(8, clas, v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
+    default:
+      return si_make_structure(9, clas, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
   }
 }
 

@@ -150,8 +150,7 @@ struct Dispatch {
     bool allow_other = sig.allow_other_keys;
     cl_object allow_other_keys = allow_other_keys_keyword();
     for (cl_object r = l; ECL_CONSP(r); r = ECL_CONS_CDR(ECL_CONS_CDR(r)))
-      if (ECL_CONS_CAR(r) == allow_other_keys && !Null(ECL_CONS_CAR(ECL_CONS_CDR(r))))
-        allow_other = true;
+      if (ECL_CONS_CAR(r) == allow_other_keys && !Null(ECL_CONS_CAR(ECL_CONS_CDR(r)))) allow_other = true;
     for (cl_object r = l; ECL_CONSP(r); r = ECL_CONS_CDR(ECL_CONS_CDR(r))) {
       cl_object key = ECL_CONS_CAR(r);
       bool known = false;

@@ -274,8 +274,8 @@ TEST_F(Bridge, StructuresAreMadeAndReadAsTheirOwnFunctionsWould) {
   EXPECT_EQ(lisp::to_integer(lisp::structure_slot(derived, more, 2)), 3);
   EXPECT_EQ(test::printed("(bt::more-c (bt::make-more 1 2 3))"), "3");
 
-  for (LAOBJ* other : {lisp::nil(), lisp::integer(1), lisp::list({lisp::integer(1)}), lisp::string("base"),
-                       base, lisp::eval_string("(make-instance 'bt::plain :a 1)", false).value()}) {
+  for (LAOBJ* other : {lisp::nil(), lisp::integer(1), lisp::list({lisp::integer(1)}), lisp::string("base"), base,
+                       lisp::eval_string("(make-instance 'bt::plain :a 1)", false).value()}) {
     EXPECT_FALSE(lisp::is_structure(other, base)) << lisp::prin1(other);
     EXPECT_THROW(lisp::structure_slot(other, base, 0), lisp::Error) << lisp::prin1(other);
   }

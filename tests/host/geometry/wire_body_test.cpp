@@ -120,8 +120,8 @@ void expect_indexes_match_lists(const WireBody& body) {
   for (const host::EdgePtr& e : body.edges()) {
     std::vector<host::EdgePtr> meeting;
     for (const host::EdgePtr& o : body.edges())
-      if (o != e && (o->start() == e->start() || o->start() == e->end() || o->end() == e->start() ||
-                     o->end() == e->end()))
+      if (o != e &&
+          (o->start() == e->start() || o->start() == e->end() || o->end() == e->start() || o->end() == e->end()))
         meeting.push_back(o);
     EXPECT_EQ(body.edges_meeting(*e), meeting) << "at edge " << e->id();
     EXPECT_EQ(body.find_edge(e->id()), e);
