@@ -1,23 +1,12 @@
 #include "frame/host_calls.h"
 
 #include <filesystem>
-#include <unordered_map>
 
 #include "frame/loadmodule.h"
 
 namespace frame {
 
-LAOBJ* sym(std::string_view package, std::string_view name) {
-  static auto* table = new std::unordered_map<std::string, lisp::Ref>();  // lives for the process
-  std::string key;
-  key.reserve(package.size() + name.size() + 2);
-  key.append(package).append("::").append(name);
-  auto it = table->find(key);
-  if (it != table->end()) return it->second.get();
-  LAOBJ* s = lisp::symbol(name, package);
-  table->emplace(std::move(key), lisp::Ref(s));
-  return s;
-}
+LAOBJ* sym(std::string_view package, std::string_view name) { return lisp::kept_symbol(name, package); }
 
 LAOBJ* main_package() { return LOADMODULE::instance()->get_main_package(); }
 
@@ -32,7 +21,7 @@ LAOBJ* call(LAOBJ* function, std::initializer_list<LAOBJ*> args) {
 }
 
 LAOBJ* call_host(const char* package, const char* name, std::initializer_list<LAOBJ*> args) {
-  return call(lisp::symbol(name, package), args);
+  return call(sym(package, name), args);
 }
 
 LAOBJ* call_module(const char* name, std::initializer_list<LAOBJ*> args) { return call(module_symbol(name), args); }
@@ -40,7 +29,7 @@ LAOBJ* call_module(const char* name, std::initializer_list<LAOBJ*> args) { retur
 bool fbound(LAOBJ* symbol) { return !lisp::is_nil(call(cl("FBOUNDP"), {symbol})); }
 
 LAOBJ* kw(const char* name) { return lisp::keyword(name); }
-LAOBJ* cl(const char* name) { return lisp::symbol(name, "COMMON-LISP"); }
+LAOBJ* cl(const char* name) { return sym("COMMON-LISP", name); }
 
 LAOBJ* resource(LAOBJ* key) { return call_module("GET-RESOURCE", {key}); }
 LAOBJ* resource(const char* key) { return resource(kw(key)); }

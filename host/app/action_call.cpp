@@ -62,7 +62,7 @@ constexpr const char* kActionLisp = R"LISP(
 (in-package "CL-USER")
 )LISP";
 
-LAOBJ* frame2(const char* name) { return lisp::symbol(name, "FRAME2"); }
+LAOBJ* frame2(const char* name) { return lisp::kept_symbol(name, "FRAME2"); }
 LAOBJ* kw(const char* name) { return lisp::keyword(name); }
 
 std::optional<PendingError>& pending() {

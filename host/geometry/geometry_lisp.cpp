@@ -152,10 +152,10 @@ bool global_space(LAOBJ* space, const char* caller) {
   lisp::error("~A: unknown space ~S (use :global or :local)", {lisp::string(caller), space});
 }
 
-LAOBJ* make_struct(const char* constructor, std::initializer_list<LAOBJ*> slots) {
-  lisp::Result r = lisp::call(lisp::symbol(constructor, "K2"), slots);
-  if (!r.ok) throw GeometryError(r.error);
-  return r.value();
+// A structure of K2 (below) with its slots in order, made natively as its
+// constructor would make it: inquiries answer them on every call.
+LAOBJ* make_struct(const char* type, std::initializer_list<LAOBJ*> slots) {
+  return lisp::make_structure(lisp::kept_symbol(type, "K2"), slots);
 }
 
 // Registers a geometry call: a GeometryError becomes a host error naming it.
@@ -194,13 +194,13 @@ LAOBJ* curve_props(const Curve& c, const gp_Trsf& t) {
   switch (c.kind()) {
     case CurveKind::line: {
       gp_Ax1 ax = Handle(Geom_Line)::DownCast(c.geom())->Position().Transformed(t);
-      return make_struct("%HOST-LINE", {lisp_pnt(ax.Location()), lisp_vec(gp_Vec(ax.Direction()))});
+      return make_struct("HOST-LINE", {lisp_pnt(ax.Location()), lisp_vec(gp_Vec(ax.Direction()))});
     }
     case CurveKind::circle: {
       auto circle = Handle(Geom_Circle)::DownCast(c.geom());
       gp_Ax2 ax = circle->Position().Transformed(t);
-      return make_struct("%HOST-CIRCLE", {lisp_pnt(ax.Location()), lisp_vec(gp_Vec(ax.Direction())),
-                                          lisp::real(circle->Radius()), lisp_vec(gp_Vec(ax.XDirection()))});
+      return make_struct("HOST-CIRCLE", {lisp_pnt(ax.Location()), lisp_vec(gp_Vec(ax.Direction())),
+                                         lisp::real(circle->Radius()), lisp_vec(gp_Vec(ax.XDirection()))});
     }
     case CurveKind::bspline: {
       auto b = Handle(Geom_BSplineCurve)::DownCast(c.geom());
@@ -208,8 +208,8 @@ LAOBJ* curve_props(const Curve& c, const gp_Trsf& t) {
       for (int i = 1; i <= b->NbKnots(); ++i)
         for (int m = 0; m < b->Multiplicity(i); ++m) knots.emplace_back(lisp::real(b->Knot(i)));
       for (int i = 1; i <= b->NbPoles(); ++i) poles.emplace_back(lisp_pnt(b->Pole(i).Transformed(t)));
-      return make_struct("%HOST-BSPLINE-CV", {lisp::integer(b->Degree() + 1), lisp::list(knots), lisp::list(poles),
-                                              b->IsRational() ? lisp::t() : lisp::nil()});
+      return make_struct("HOST-BSPLINE-CV", {lisp::integer(b->Degree() + 1), lisp::list(knots), lisp::list(poles),
+                                             b->IsRational() ? lisp::t() : lisp::nil()});
     }
     default:
       return lisp::nil();
@@ -380,7 +380,7 @@ void register_inquiries() {
     EdgeArg e = edge_arg(a["edge"], fn);
     gp_Trsf t = global_space(a["dest-space"], fn) ? e.to_global : gp_Trsf();
     const char* maker =
-        e.edge->has_curve() && e.edge->curve()->kind() == CurveKind::bspline ? "%HOST-BSPLINE-EDGE" : "%HOST-EDGE";
+        e.edge->has_curve() && e.edge->curve()->kind() == CurveKind::bspline ? "HOST-BSPLINE-EDGE" : "HOST-EDGE";
     return lisp::Values(make_struct(maker, {lisp_pnt(e.edge->start()->position().Transformed(t)),
                                             lisp_pnt(e.edge->end()->position().Transformed(t)),
                                             lisp::real(e.edge->s_start()), lisp::real(e.edge->s_end())}));
@@ -458,7 +458,7 @@ void register_inquiries() {
            gp_Pnt foot = edge.point(s);
            double dist = foot.Distance(p);
            if (global_space(a["dest-space"], fn)) foot.Transform(e.to_global);
-           return lisp::Values(make_struct("%HOST-EDGE-RELAX-PNT", {lisp_pnt(foot), lisp::real(s), lisp::real(dist)}));
+           return lisp::Values(make_struct("HOST-EDGE-RELAX-PNT", {lisp_pnt(foot), lisp::real(s), lisp::real(dist)}));
          });
   defgeo("ELAN", "PRIM-EDGE-LENGTH", "(edge)", [](const lisp::Args& a, const char* fn) {
     return lisp::Values(lisp::real(edge_arg(a["edge"], fn).edge->length()));

@@ -16,7 +16,7 @@ constexpr const char* kPointLisp = R"LISP(
 (in-package "CL-USER")
 )LISP";
 
-LAOBJ* frame2(const char* name) { return lisp::symbol(name, "FRAME2"); }
+LAOBJ* frame2(const char* name) { return lisp::kept_symbol(name, "FRAME2"); }
 
 StartupStep step("points", 5, [] {
   lisp::Result r = lisp::eval_string(kPointLisp, false);
@@ -26,39 +26,40 @@ StartupStep step("points", 5, [] {
     lisp::reexport(frame2(name), "OLI");
 });
 
-double coordinate(LAOBJ* point, const char* accessor) {
-  lisp::Result r = lisp::call(frame2(accessor), {point});
-  return r.ok ? lisp::to_double(r.value()) : 0.0;
+// Points are made and read natively: every geometry call takes or answers
+// some, and a call into Lisp per coordinate would cost more than the call.
+LAOBJ* gpnt3d() {
+  static const lisp::Ref* type = new lisp::Ref(frame2("GPNT3D"));  // lives for the process
+  return *type;
+}
+LAOBJ* gpnt2d() {
+  static const lisp::Ref* type = new lisp::Ref(frame2("GPNT2D"));  // lives for the process
+  return *type;
 }
 
-bool has_type(LAOBJ* x, const char* predicate) {
-  lisp::Result r = lisp::call(frame2(predicate), {x});
-  return r.ok && !lisp::is_nil(r.value());
+double coordinate(LAOBJ* point, LAOBJ* type, int slot) {
+  return lisp::to_double(lisp::structure_slot(point, type, slot));
 }
 
 }  // namespace
 
 LAOBJ* make_point(const Point3& p) {
-  lisp::Result r = lisp::call(frame2("%GPNT3D"), {lisp::real(p[0]), lisp::real(p[1]), lisp::real(p[2])});
-  return r.value();
+  return lisp::make_structure(gpnt3d(), {lisp::real(p[0]), lisp::real(p[1]), lisp::real(p[2])});
 }
 
-LAOBJ* make_point2(const Point2& p) {
-  lisp::Result r = lisp::call(frame2("%GPNT2D"), {lisp::real(p[0]), lisp::real(p[1])});
-  return r.value();
-}
+LAOBJ* make_point2(const Point2& p) { return lisp::make_structure(gpnt2d(), {lisp::real(p[0]), lisp::real(p[1])}); }
 
-bool is_point(LAOBJ* x) { return has_type(x, "GPNT3D-P"); }
-bool is_point2(LAOBJ* x) { return has_type(x, "GPNT2D-P"); }
+bool is_point(LAOBJ* x) { return lisp::is_structure(x, gpnt3d()); }
+bool is_point2(LAOBJ* x) { return lisp::is_structure(x, gpnt2d()); }
 
 Point3 point_of(LAOBJ* x, const char* caller) {
   if (!is_point(x)) lisp::error("~A: ~S is not a 3D point", {lisp::string(caller), x});
-  return {coordinate(x, "GPNT3D-X"), coordinate(x, "GPNT3D-Y"), coordinate(x, "GPNT3D-Z")};
+  return {coordinate(x, gpnt3d(), 0), coordinate(x, gpnt3d(), 1), coordinate(x, gpnt3d(), 2)};
 }
 
 Point2 point2_of(LAOBJ* x, const char* caller) {
   if (!is_point2(x)) lisp::error("~A: ~S is not a 2D point", {lisp::string(caller), x});
-  return {coordinate(x, "GPNT2D-X"), coordinate(x, "GPNT2D-Y")};
+  return {coordinate(x, gpnt2d(), 0), coordinate(x, gpnt2d(), 1)};
 }
 
 std::optional<Point3> as_point(LAOBJ* x) {

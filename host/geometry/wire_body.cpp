@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <unordered_map>
 
 namespace host {
@@ -140,10 +141,123 @@ WireBodyPtr WireBody::from_curves(const std::vector<CurvePtr>& curves) {
   return body;
 }
 
+void WireBody::append_vertex(const VertexPtr& v) {
+  v->order_ = next_order_++;
+  vertices_.push_back(v);
+  vertex_ids_.emplace(v->id(), v);  // of two with one id, the first is found, as in a scan
+  place(v);
+}
+
+// ------------------------------------------------------------------ vertices by position
+
+namespace {
+
+constexpr double kCell = 1.0;  // mm; wider than any tolerance looked up in cells
+// Beyond this a coordinate falls in one far cell, never looked into: a point
+// looked up in cells lies within kNear, so nothing that far is within reach.
+constexpr double kFar = 1.0e12;
+constexpr double kNear = 1.0e11;
+
+bool in_reach(const gp_Pnt& p) { return std::abs(p.X()) < kNear && std::abs(p.Y()) < kNear && std::abs(p.Z()) < kNear; }
+
+}  // namespace
+
+std::size_t WireBody::CellHash::operator()(const Cell& c) const noexcept {
+  std::uint64_t h = static_cast<std::uint64_t>(c.x) * 0x9E3779B97F4A7C15ull;
+  h ^= static_cast<std::uint64_t>(c.y) + 0x7F4A7C159E3779B9ull + (h << 6) + (h >> 2);
+  h ^= static_cast<std::uint64_t>(c.z) + 0x94D049BB133111EBull + (h << 6) + (h >> 2);
+  return static_cast<std::size_t>(h);
+}
+
+WireBody::Cell WireBody::cell_of(const gp_Pnt& p) {
+  if (!(std::abs(p.X()) < kFar && std::abs(p.Y()) < kFar && std::abs(p.Z()) < kFar))
+    return {INT64_MIN, INT64_MIN, INT64_MIN};
+  auto index = [](double v) { return static_cast<std::int64_t>(std::floor(v / kCell)); };
+  return {index(p.X()), index(p.Y()), index(p.Z())};
+}
+
+void WireBody::place(const VertexPtr& v) { cells_[cell_of(v->position_)].push_back(v); }
+
+VertexPtr WireBody::unplace(const Vertex& v) {
+  auto it = cells_.find(cell_of(v.position_));
+  if (it == cells_.end()) return nullptr;
+  auto found = std::find_if(it->second.begin(), it->second.end(), [&](const VertexPtr& x) { return x.get() == &v; });
+  if (found == it->second.end()) return nullptr;
+  VertexPtr taken = std::move(*found);
+  it->second.erase(found);
+  if (it->second.empty()) cells_.erase(it);
+  return taken;
+}
+
+std::vector<VertexPtr> WireBody::vertices_near(const gp_Pnt& p, double tolerance) const {
+  std::vector<VertexPtr> out;
+  if (!(tolerance <= kCell) || !in_reach(p)) {
+    for (const VertexPtr& v : vertices_)
+      if (v->position_.Distance(p) <= tolerance) out.push_back(v);
+    return out;
+  }
+  Cell lo = cell_of(gp_Pnt(p.X() - tolerance, p.Y() - tolerance, p.Z() - tolerance));
+  Cell hi = cell_of(gp_Pnt(p.X() + tolerance, p.Y() + tolerance, p.Z() + tolerance));
+  for (std::int64_t x = lo.x; x <= hi.x; ++x)
+    for (std::int64_t y = lo.y; y <= hi.y; ++y)
+      for (std::int64_t z = lo.z; z <= hi.z; ++z)
+        if (auto it = cells_.find({x, y, z}); it != cells_.end())
+          for (const VertexPtr& v : it->second)
+            if (v->position_.Distance(p) <= tolerance) out.push_back(v);
+  std::sort(out.begin(), out.end(), [](const VertexPtr& a, const VertexPtr& b) { return a->order_ < b->order_; });
+  return out;
+}
+
+void WireBody::append_edge(const EdgePtr& e) {
+  e->order_ = next_order_++;
+  edges_.push_back(e);
+  edge_ids_.emplace(e->id(), e);
+  link(e);
+}
+
+// Lists e at its vertices, in body order (a trimmed edge keeps its place).
+void WireBody::link(const EdgePtr& e) {
+  for (const Vertex* v : {e->start_.get(), e->end_.get()}) {
+    std::vector<EdgePtr>& at = edges_at_[v];
+    if (std::find(at.begin(), at.end(), e) != at.end()) continue;  // a closed edge is listed once
+    auto later = std::upper_bound(at.begin(), at.end(), e->order_,
+                                  [](std::uint64_t order, const EdgePtr& x) { return order < x->order_; });
+    at.insert(later, e);
+  }
+}
+
+void WireBody::unlink(const Edge& e) {
+  for (const Vertex* v : {e.start_.get(), e.end_.get()}) {
+    auto it = edges_at_.find(v);
+    if (it == edges_at_.end()) continue;
+    std::erase_if(it->second, [&](const EdgePtr& x) { return x.get() == &e; });
+    if (it->second.empty()) edges_at_.erase(it);  // no key outlives its vertex
+  }
+}
+
+namespace {
+
+// Removes the entity from its list, looking from the end: what goes is most
+// often what was added last (a trimmed corner, a replaced edge).
+template <class Ptr, class T>
+Ptr take_entity(std::vector<Ptr>& list, const T& x) {
+  auto it = std::find_if(list.rbegin(), list.rend(), [&](const Ptr& p) { return p.get() == &x; });
+  Ptr taken = std::move(*it);
+  list.erase(std::next(it).base());
+  return taken;
+}
+
+template <class Map, class T>
+void erase_id(Map& ids, const T& x) {
+  if (auto it = ids.find(x.id()); it != ids.end() && it->second.get() == &x) ids.erase(it);
+}
+
+}  // namespace
+
 void WireBody::add_vertex(const VertexPtr& v) {
   if (v->body_ == this) return;
   adopt(*v);
-  vertices_.push_back(v);
+  append_vertex(v);
 }
 
 EdgePtr WireBody::add_edge(const EdgePtr& edge) {
@@ -164,7 +278,7 @@ EdgePtr WireBody::add_edge(const EdgePtr& edge) {
     add_vertex(*end);
   }
   adopt(*edge);
-  edges_.push_back(edge);
+  append_edge(edge);
   return edge;
 }
 
@@ -175,41 +289,46 @@ EdgePtr WireBody::add_curve(const CurvePtr& curve) {
 }
 
 std::vector<EdgePtr> WireBody::edges_at(const Vertex& v) const {
-  std::vector<EdgePtr> out;
-  for (const EdgePtr& e : edges_)
-    if (e->start_.get() == &v || e->end_.get() == &v) out.push_back(e);
+  auto it = edges_at_.find(&v);
+  return it == edges_at_.end() ? std::vector<EdgePtr>{} : it->second;
+}
+
+std::vector<EdgePtr> WireBody::edges_meeting(const Edge& e) const {
+  std::vector<EdgePtr> at_start = edges_at(*e.start_), at_end = edges_at(*e.end_), out;
+  auto by_order = [](const EdgePtr& a, const EdgePtr& b) { return a->order_ < b->order_; };
+  std::set_union(at_start.begin(), at_start.end(), at_end.begin(), at_end.end(), std::back_inserter(out), by_order);
+  std::erase_if(out, [&](const EdgePtr& x) { return x.get() == &e; });
   return out;
 }
 
 VertexPtr WireBody::vertex_at(const gp_Pnt& p, double tolerance) const {
-  for (const VertexPtr& v : vertices_)
-    if (v->position_.Distance(p) <= tolerance) return v;
-  return nullptr;
+  std::vector<VertexPtr> near = vertices_near(p, tolerance);
+  return near.empty() ? nullptr : near.front();
 }
 
 EdgePtr WireBody::find_edge(EntityId id) const {
-  for (const EdgePtr& e : edges_)
-    if (e->id() == id) return e;
-  return nullptr;
+  auto it = edge_ids_.find(id);
+  return it == edge_ids_.end() ? nullptr : it->second;
 }
 
 VertexPtr WireBody::find_vertex(EntityId id) const {
-  for (const VertexPtr& v : vertices_)
-    if (v->id() == id) return v;
-  return nullptr;
+  auto it = vertex_ids_.find(id);
+  return it == vertex_ids_.end() ? nullptr : it->second;
 }
 
 void WireBody::remove_edge(const Edge& e) {
-  auto it = std::find_if(edges_.begin(), edges_.end(), [&](const EdgePtr& x) { return x.get() == &e; });
-  if (it == edges_.end()) throw GeometryError("the edge does not belong to this body");
-  (*it)->body_ = nullptr;
-  edges_.erase(it);
+  if (e.body_ != this) throw GeometryError("the edge does not belong to this body");
+  unlink(e);
+  erase_id(edge_ids_, e);
+  take_entity(edges_, e)->body_ = nullptr;
 }
 
 void WireBody::drop_vertex_if_unused(const VertexPtr& v) {
-  if (!v || v->body_ != this || !edges_at(*v).empty()) return;
+  if (!v || v->body_ != this || edges_at_.count(v.get())) return;
   v->body_ = nullptr;
-  vertices_.erase(std::find(vertices_.begin(), vertices_.end(), v));
+  erase_id(vertex_ids_, *v);
+  unplace(*v);
+  take_entity(vertices_, *v);
 }
 
 void WireBody::delete_isolated_vertex(const Vertex& v) {
@@ -219,9 +338,9 @@ void WireBody::delete_isolated_vertex(const Vertex& v) {
     if (e->has_curve())
       throw GeometryError("the vertex at " + text_of(v.position()) + " ends an edge; it is not isolated");
   for (const EdgePtr& e : at) remove_edge(*e);
-  auto it = std::find_if(vertices_.begin(), vertices_.end(), [&](const VertexPtr& x) { return x.get() == &v; });
-  (*it)->body_ = nullptr;
-  vertices_.erase(it);
+  erase_id(vertex_ids_, v);
+  unplace(v);
+  take_entity(vertices_, v)->body_ = nullptr;
 }
 
 void WireBody::move_isolated_vertex(Vertex& v, const gp_Pnt& p) {
@@ -229,15 +348,21 @@ void WireBody::move_isolated_vertex(Vertex& v, const gp_Pnt& p) {
   for (const EdgePtr& e : edges_at(v))
     if (e->has_curve())
       throw GeometryError("the vertex at " + text_of(v.position()) + " ends an edge; it is not isolated");
+  VertexPtr placed = v.body_ == this ? unplace(v) : nullptr;
   v.position_ = p;
+  if (placed) place(placed);
 }
 
 void WireBody::retrim_edge(Edge& e, bool at_end, double s, const VertexPtr& v) {
   if (e.body_ != this) throw GeometryError("the edge does not belong to this body");
   add_vertex(v);
+  const std::vector<EdgePtr>& at_start = edges_at_.at(e.start_.get());
+  EdgePtr self = *std::find_if(at_start.begin(), at_start.end(), [&](const EdgePtr& x) { return x.get() == &e; });
+  unlink(e);
   VertexPtr old = at_end ? e.end_ : e.start_;
   (at_end ? e.s_end_ : e.s_start_) = s;
   (at_end ? e.end_ : e.start_) = v;
+  link(self);
   drop_vertex_if_unused(old);
 }
 
@@ -248,14 +373,14 @@ WireBodyPtr WireBody::copy() const {
     VertexPtr c(new Vertex(v->id(), v->position_));
     c->attributes_ = v->attributes_;
     c->body_ = out.get();
-    out->vertices_.push_back(c);
+    out->append_vertex(c);
     vmap[v.get()] = c;
   }
   for (const EdgePtr& e : edges_) {
     EdgePtr c(new Edge(e->id(), e->curve_, e->s_start_, e->s_end_, vmap.at(e->start_.get()), vmap.at(e->end_.get())));
     c->attributes_ = e->attributes_;
     c->body_ = out.get();
-    out->edges_.push_back(c);
+    out->append_edge(c);
   }
   return out;
 }
@@ -266,6 +391,11 @@ std::unique_ptr<Geometry> WireBody::clone() const {
   auto owned = std::make_unique<WireBody>();
   owned->edges_ = std::move(c->edges_);
   owned->vertices_ = std::move(c->vertices_);
+  owned->next_order_ = c->next_order_;
+  owned->edge_ids_ = std::move(c->edge_ids_);
+  owned->vertex_ids_ = std::move(c->vertex_ids_);
+  owned->edges_at_ = std::move(c->edges_at_);
+  owned->cells_ = std::move(c->cells_);
   for (auto& e : owned->edges_) e->body_ = owned.get();
   for (auto& v : owned->vertices_) v->body_ = owned.get();
   return owned;

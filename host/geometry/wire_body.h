@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "host/geometry/curve.h"
@@ -51,6 +52,7 @@ class Entity {
   friend class WireBody;
   EntityId id_;
   WireBody* body_ = nullptr;
+  std::uint64_t order_ = 0;  // when it joined its body: the body's order is this order
   std::map<std::string, lisp::Ref> attributes_;
 };
 
@@ -134,8 +136,12 @@ class WireBody final : public Geometry {
   // Adds the curve's whole (bounded) range as a new edge.
   EdgePtr add_curve(const CurvePtr& curve);
 
-  // Adjacency: the edges at a vertex (in body order), the vertex at a point.
+  // Adjacency: the edges at a vertex, the other edges at either end of an
+  // edge (both in body order); the vertices within tolerance of a point (in
+  // body order) and the first of them.
   std::vector<EdgePtr> edges_at(const Vertex& v) const;
+  std::vector<EdgePtr> edges_meeting(const Edge& e) const;
+  std::vector<VertexPtr> vertices_near(const gp_Pnt& p, double tolerance) const;
   VertexPtr vertex_at(const gp_Pnt& p, double tolerance = kResolution) const;
   EdgePtr find_edge(EntityId id) const;
   VertexPtr find_vertex(EntityId id) const;
@@ -158,9 +164,32 @@ class WireBody final : public Geometry {
 
  private:
   void adopt(Entity& e);
+  void append_edge(const EdgePtr& e);
+  void append_vertex(const VertexPtr& v);
+  void link(const EdgePtr& e);
+  void unlink(const Edge& e);
   void drop_vertex_if_unused(const VertexPtr& v);
   std::vector<EdgePtr> edges_;
   std::vector<VertexPtr> vertices_;
+  // Indexes over the lists: a path walk asks for an entity by id or for the
+  // edges at a vertex once per step, which must not scan the whole body.
+  std::uint64_t next_order_ = 0;
+  std::unordered_map<EntityId, EdgePtr> edge_ids_;
+  std::unordered_map<EntityId, VertexPtr> vertex_ids_;
+  std::unordered_map<const Vertex*, std::vector<EdgePtr>> edges_at_;  // in body order
+  // Vertices by position in cubic cells: every added edge looks for vertices
+  // at its ends, and a pick for those near a point.
+  struct Cell {
+    std::int64_t x, y, z;
+    bool operator==(const Cell&) const = default;
+  };
+  struct CellHash {
+    std::size_t operator()(const Cell& c) const noexcept;
+  };
+  static Cell cell_of(const gp_Pnt& p);
+  void place(const VertexPtr& v);
+  VertexPtr unplace(const Vertex& v);
+  std::unordered_map<Cell, std::vector<VertexPtr>, CellHash> cells_;
 };
 
 using WireBodyPtr = std::shared_ptr<WireBody>;

@@ -5,6 +5,8 @@
 // protected core below, never bare from a C++ frame with live objects.
 #include <fenv.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -81,6 +83,11 @@ constexpr const char* kPrelude = R"LISP(
 )LISP";
 
 cl_object g_serious_condition = ECL_NIL;  // interned: kept by its package
+cl_object g_structure_class = ECL_NIL;    // likewise
+// The protected core's catch tag and handler cluster, made at boot; their
+// places are registered with the collector as roots.
+cl_object g_handler_tag = ECL_NIL;
+cl_object g_handler_cluster = ECL_NIL;
 
 }  // namespace
 
@@ -89,23 +96,31 @@ cl_object g_serious_condition = ECL_NIL;  // interned: kept by its package
 // The one place where C++ enters Lisp. It has no destructible locals, so an
 // unwind that ends in it skips nothing. Answers 0 with *out = the list of
 // values, 1 with *out = the condition, 2 after a non-local exit was stopped.
+//
+// What ECL_HANDLER_CASE does, with its handler made once at boot (ECL's own
+// simple handler for SERIOUS-CONDITION, throwing to one fixed tag) instead of
+// a fresh tag, closure and cluster per call: every host call and every call
+// by name passes here. The innermost protected frame catches the throw, as
+// the innermost handler is the one that runs.
 int protected_apply(cl_object fn, cl_object args, cl_object* out) {
   cl_env_ptr env = ecl_process_env();
   volatile int status = 0;
   *out = ECL_NIL;
   ECL_CATCH_ALL_BEGIN(env) {
-    ECL_HANDLER_CASE_BEGIN(env, ecl_list1(g_serious_condition)) {
+    ecl_bds_bind(env, ECL_HANDLER_CLUSTERS, ecl_cons(g_handler_cluster, ECL_SYM_VAL(env, ECL_HANDLER_CLUSTERS)));
+    ecl_frs_push(env, g_handler_tag);
+    if (__ecl_frs_push_result == 0) {
       cl_object first = cl_apply(2, fn, args);
       cl_index n = env->nvalues;
       cl_object values = ECL_NIL;
       for (cl_index i = n; i > 0; --i) values = ecl_cons(i == 1 ? first : env->values[i - 1], values);
       *out = values;
-    }
-    ECL_HANDLER_CASE(1, condition) {
+    } else if (env->values[0] == ecl_make_fixnum(1)) {
       status = 1;
-      *out = condition;
+      *out = env->values[1];
     }
-    ECL_HANDLER_CASE_END;
+    ecl_frs_pop(env);
+    ecl_bds_unwind1(env);
   }
   ECL_CATCH_ALL_IF_CAUGHT { status = 2; }
   ECL_CATCH_ALL_END;
@@ -269,12 +284,17 @@ cl_object upcase_name(std::string_view s) { return ecl_make_simple_base_string(s
 
 // ------------------------------------------------------------------ foreign data
 
-struct Deleters {
-  std::unordered_map<std::string, void (*)(void*)> by_tag;
+// The tags of wrapped objects, each with its keyword and deleter. Few tags
+// exist and handles are made on nearly every call: a short list, searched by
+// text when wrapping and by keyword when finalizing.
+struct Tag {
+  std::string name;
+  Ref keyword;
+  void (*deleter)(void*) = nullptr;
 };
-Deleters& deleters() {
-  static Deleters* d = new Deleters();
-  return *d;
+std::vector<Tag>& tags() {
+  static auto* t = new std::vector<Tag>();  // lives for the process
+  return *t;
 }
 
 }  // namespace
@@ -294,6 +314,11 @@ void boot() {
   // C++ arithmetic keeps IEEE semantics: no floating-point traps.
   fedisableexcept(FE_ALL_EXCEPT);
   g_serious_condition = ecl_make_symbol("SERIOUS-CONDITION", "CL");
+  g_structure_class = ecl_make_symbol("STRUCTURE-CLASS", "CL");
+  ecl_register_root(&g_handler_tag);
+  ecl_register_root(&g_handler_cluster);
+  g_handler_tag = ecl_list1(ECL_NIL);  // a fresh cons: eq to nothing else
+  g_handler_cluster = ECL_CONS_CAR(si_bind_simple_handlers(g_handler_tag, ecl_list1(g_serious_condition)));
   g_booted = true;
 
   // The prelude is read and evaluated form by form from a constant text.
@@ -365,10 +390,9 @@ bool is_nil(LAOBJ* x) noexcept { return x == nullptr || Null(x); }
 bool eq(LAOBJ* a, LAOBJ* b) noexcept { return a == b; }
 bool equal(LAOBJ* a, LAOBJ* b) { return ecl_equal(a, b); }
 
-LAOBJ* keyword(std::string_view name) {
-  std::string n(name);
-  return ecl_make_keyword(n.c_str());
-}
+// Keywords are named in code on nearly every call; interning them anew each
+// time would cost more than most calls.
+LAOBJ* keyword(std::string_view name) { return kept_symbol(name, "KEYWORD"); }
 
 LAOBJ* symbol(std::string_view name, std::string_view package) {
   cl_object pkg = find_package(package);
@@ -376,6 +400,37 @@ LAOBJ* symbol(std::string_view name, std::string_view package) {
   std::u32string chars = decode_utf8(name);
   int flag = 0;
   return ecl_intern(make_lisp_string(chars.data(), chars.size()), pkg, &flag);
+}
+
+LAOBJ* kept_symbol(std::string_view name, std::string_view package) {
+  struct Kept {
+    std::string package, name;
+    Ref symbol;
+  };
+  // By package, a NUL and the name. The key's buffer is reused: no allocation.
+  static auto* table = new std::unordered_map<std::string, Kept>();  // lives for the process
+  static auto* key = new std::string();
+  // Names are mostly written in code, each passed from one place: a small
+  // cache by that place answers without hashing the text. The text is still
+  // compared, so a buffer that later holds another name is never mistaken.
+  struct Place {
+    const char* name = nullptr;
+    const char* package = nullptr;
+    const Kept* kept = nullptr;
+  };
+  static auto* places = new std::array<Place, 1024>();
+  auto at = [](const char* p) { return static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(p)); };
+  Place& place = (*places)[((at(name.data()) >> 2) ^ (at(package.data()) >> 4)) % places->size()];
+  if (place.name == name.data() && place.package == package.data() && place.kept->name == name &&
+      place.kept->package == package)
+    return place.kept->symbol;
+  key->assign(package).push_back('\0');
+  key->append(name);
+  auto it = table->find(*key);
+  if (it == table->end())
+    it = table->emplace(*key, Kept{std::string(package), std::string(name), Ref(symbol(name, package))}).first;
+  place = {name.data(), package.data(), &it->second};
+  return it->second.symbol;
 }
 
 LAOBJ* find_symbol(std::string_view name, LAOBJ* package, bool* found) {
@@ -661,15 +716,87 @@ Values::Values(std::initializer_list<LAOBJ*> many) : v{}, n(0) {
     if (n < kMax) v[n++] = x ? x : ECL_NIL;
 }
 
+// ------------------------------------------------------------------ structures
+
+bool is_structure(LAOBJ* x, LAOBJ* type) noexcept {
+  return !ECL_IMMEDIATE(x) && !Null(x) && ECL_SYMBOLP(type) && !Null(si_structure_subtype_p(x, type));
+}
+
+LAOBJ* structure_slot(LAOBJ* x, LAOBJ* type, int index) {
+  if (!is_structure(x, type))
+    throw Error(Error::Kind::type, prin1(x) + " is not of type " + prin1(type) + ".", x, type);
+  if (index < 0 || static_cast<cl_index>(index) >= ECL_STRUCT_LENGTH(x))
+    throw Error(Error::Kind::formatted, "A " + prin1(type) + " has no slot " + std::to_string(index));
+  return ECL_STRUCT_SLOT(x, index);
+}
+
+namespace {
+
+// The class of a structure type, looked up once per type: finding a class
+// takes the class table's lock, and structures are made on every call.
+cl_object structure_class(cl_object type) {
+  struct Known {
+    Ref type, clas;
+  };
+  static auto* known = new std::vector<Known>();  // lives for the process
+  for (const Known& k : *known)
+    if (k.type.get() == type) return k.clas;
+  cl_object clas = ECL_SYMBOLP(type) ? cl_find_class(2, type, ECL_NIL) : ECL_NIL;
+  if (Null(clas) || ECL_CLASS_NAME(ECL_CLASS_OF(clas)) != g_structure_class) return ECL_NIL;
+  known->push_back({Ref(type), Ref(clas)});
+  return clas;
+}
+
+}  // namespace
+
+LAOBJ* make_structure(LAOBJ* type, std::initializer_list<LAOBJ*> slots) {
+  // What the structure's own constructor does: SI:MAKE-STRUCTURE of its class.
+  cl_object clas = structure_class(type);
+  if (Null(clas)) throw Error(Error::Kind::formatted, prin1(type) + " names no structure type");
+  std::size_t count = 0;
+  for (cl_object l = ECL_CLASS_SLOTS(clas); ECL_CONSP(l); l = ECL_CONS_CDR(l)) ++count;
+  if (count != slots.size())
+    throw Error(Error::Kind::formatted,
+                "A " + prin1(type) + " has " + std::to_string(count) + " slots, not " + std::to_string(slots.size()));
+  cl_object v[8];
+  std::size_t n = 0;
+  for (LAOBJ* x : slots) {
+    if (n == 8) throw Error(Error::Kind::formatted, "Structures of more than 8 slots are made in Lisp");
+    v[n++] = x ? x : ECL_NIL;
+  }
+  switch (n) {
+    case 0:
+      return si_make_structure(1, clas);
+    case 1:
+      return si_make_structure(2, clas, v[0]);
+    case 2:
+      return si_make_structure(3, clas, v[0], v[1]);
+    case 3:
+      return si_make_structure(4, clas, v[0], v[1], v[2]);
+    case 4:
+      return si_make_structure(5, clas, v[0], v[1], v[2], v[3]);
+    case 5:
+      return si_make_structure(6, clas, v[0], v[1], v[2], v[3], v[4]);
+    case 6:
+      return si_make_structure(7, clas, v[0], v[1], v[2], v[3], v[4], v[5]);
+    case 7:
+      return si_make_structure(8, clas, v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
+    default:
+      return si_make_structure(9, clas, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+  }
+}
+
 // ------------------------------------------------------------------ foreign data
 
 LAOBJ* wrap(void* object, std::string_view tag, void (*deleter)(void*)) {
-  std::string t(tag);
-  cl_object kw = ecl_make_keyword(t.c_str());
-  cl_object f = ecl_make_foreign_data(kw, 0, object);
+  auto& all = tags();
+  auto it = std::find_if(all.begin(), all.end(), [&](const Tag& t) { return t.name == tag; });
+  if (it == all.end()) it = all.insert(all.end(), Tag{std::string(tag), Ref(keyword(tag)), nullptr});
+  if (deleter) it->deleter = deleter;
+  cl_object f = ecl_make_foreign_data(it->keyword, 0, object);
   if (deleter) {
-    deleters().by_tag[t] = deleter;
-    si_set_finalizer(f, bridge_symbol("%FINALIZE-FOREIGN"));
+    static const Ref* finalizer = new Ref(kept_symbol("%FINALIZE-FOREIGN", "HOST-BRIDGE"));  // lives for the process
+    si_set_finalizer(f, *finalizer);
   }
   return f;
 }
@@ -681,6 +808,7 @@ bool is_wrapped(LAOBJ* x, std::string_view tag) noexcept {
   cl_object name = ecl_symbol_name(t);
   cl_index n = ecl_length(name);
   if (n != tag.size()) return false;
+  if (ecl_t_of(name) == t_base_string) return std::memcmp(name->base_string.self, tag.data(), n) == 0;
   for (cl_index i = 0; i < n; ++i)
     if (ecl_char(name, i) != static_cast<unsigned char>(tag[i])) return false;
   return true;
@@ -693,8 +821,9 @@ void* unwrap(LAOBJ* x, std::string_view tag) {
 
 void finalize_foreign(cl_object f) {
   if (ecl_t_of(f) != t_foreign || !ECL_SYMBOLP(f->foreign.tag)) return;
-  auto it = deleters().by_tag.find(to_utf8(ecl_symbol_name(f->foreign.tag)));
-  if (it != deleters().by_tag.end() && f->foreign.data) it->second(f->foreign.data);
+  const auto& all = tags();
+  auto it = std::find_if(all.begin(), all.end(), [&](const Tag& t) { return t.keyword.get() == f->foreign.tag; });
+  if (it != all.end() && it->deleter && f->foreign.data) it->deleter(f->foreign.data);
   f->foreign.data = nullptr;
 }
 

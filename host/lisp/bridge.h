@@ -74,6 +74,10 @@ LAOBJ* symbol(std::string_view name, std::string_view package);
 // The symbol accessible in package under name, or NIL; second value via *found.
 LAOBJ* find_symbol(std::string_view name, std::string_view package, bool* found = nullptr);
 LAOBJ* find_symbol(std::string_view name, LAOBJ* package, bool* found = nullptr);
+// symbol(name, package), interned on first use and kept for the process: for
+// the names code calls or reads on every call, where interning anew would cost
+// more than the call itself. A symbol later uninterned stays the one answered.
+LAOBJ* kept_symbol(std::string_view name, std::string_view package);
 std::string symbol_name(LAOBJ* symbol);
 std::string package_name(LAOBJ* package);
 
@@ -248,6 +252,19 @@ LAOBJ* defun(LAOBJ* package, std::string_view name, std::string_view lambda_list
 // defun's are; name is used in its error texts. Each call records one more
 // entry for the life of the process: make functions at load, not per call.
 LAOBJ* function(std::string_view name, std::string_view lambda_list, Body body);
+
+// ---------------------------------------------------------------- structures
+
+// Instances of a DEFSTRUCT type named by a symbol, made and read here without
+// a call into Lisp: for the host's own structures (points, selection items)
+// that are made and read on every call. Slots count from 0 in the order the
+// structure lists them, those of an included structure first.
+bool is_structure(LAOBJ* x, LAOBJ* type) noexcept;  // as (typep x type)
+// The slot's value; a type error when x is not of the type.
+LAOBJ* structure_slot(LAOBJ* x, LAOBJ* type, int index);
+// A new instance with these slot values, one per slot of the type; an error
+// when the type names no structure or the count differs.
+LAOBJ* make_structure(LAOBJ* type, std::initializer_list<LAOBJ*> slots);
 
 // ---------------------------------------------------------------- foreign data
 

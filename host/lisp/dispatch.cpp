@@ -80,13 +80,30 @@ void parse_lambda_list(std::string_view text, Signature& sig) {
     throw Error(Error::Kind::formatted, "Too many parameters in lambda list of " + sig.function_name);
 }
 
+// Bodies read their arguments by name on every call: compared in place,
+// without making an upper-case copy.
 int index_of(const Signature& sig, std::string_view name) {
-  std::string u = upper(name);
+  auto same = [&](const std::string& param) {
+    if (param.size() != name.size()) return false;
+    for (std::size_t k = 0; k < name.size(); ++k) {
+      char c = name[k];
+      if (param[k] != (c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c)) return false;
+    }
+    return true;
+  };
   for (std::size_t i = 0; i < sig.params.size(); ++i)
-    if (sig.params[i].name == u) return static_cast<int>(i);
+    if (same(sig.params[i].name)) return static_cast<int>(i);
   return -1;
 }
 
+}  // namespace
+
+namespace {
+// Looked for in every call with keyword arguments.
+cl_object allow_other_keys_keyword() {
+  static const Ref* k = new Ref(keyword("ALLOW-OTHER-KEYS"));  // lives for the process
+  return *k;
+}
 }  // namespace
 
 // A pending error, all Lisp objects, living on the dispatcher's stack.
@@ -131,9 +148,9 @@ struct Dispatch {
       return;
     }
     bool allow_other = sig.allow_other_keys;
+    cl_object allow_other_keys = allow_other_keys_keyword();
     for (cl_object r = l; ECL_CONSP(r); r = ECL_CONS_CDR(ECL_CONS_CDR(r)))
-      if (ECL_CONS_CAR(r) == ecl_make_keyword("ALLOW-OTHER-KEYS") && !Null(ECL_CONS_CAR(ECL_CONS_CDR(r))))
-        allow_other = true;
+      if (ECL_CONS_CAR(r) == allow_other_keys && !Null(ECL_CONS_CAR(ECL_CONS_CDR(r)))) allow_other = true;
     for (cl_object r = l; ECL_CONSP(r); r = ECL_CONS_CDR(ECL_CONS_CDR(r))) {
       cl_object key = ECL_CONS_CAR(r);
       bool known = false;
@@ -147,7 +164,7 @@ struct Dispatch {
           }
         }
       }
-      if (!known && !allow_other && key != ecl_make_keyword("ALLOW-OTHER-KEYS")) {
+      if (!known && !allow_other && key != allow_other_keys) {
         pending = {0, ecl_make_simple_base_string(("Unknown keyword " + prin1(key) + " passed to function " +
                                                    sig.function_name + ".")
                                                       .c_str(),

@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <unordered_map>
 
 #include "host/model/model_values.h"
 
@@ -19,13 +20,12 @@ struct EntityData {
 
 void delete_entity(void* p) { delete static_cast<EntityData*>(p); }
 
-LAOBJ* oli(const char* name) { return lisp::symbol(name, "OLI"); }
-LAOBJ* elan(const char* name) { return lisp::symbol(name, "ELAN"); }
-
-LAOBJ* call1(LAOBJ* fn, std::initializer_list<LAOBJ*> args, const char* what) {
-  lisp::Result r = lisp::call(fn, args);
-  if (!r.ok) lisp::error("~A: ~A", {lisp::string(what), lisp::string(r.error)});
-  return r.value();
+LAOBJ* oli(const char* name) { return lisp::kept_symbol(name, "OLI"); }
+// ELAN::SEL_ITEM, made and read natively: selection items are made and taken
+// apart on almost every host call. Slots: item, path, type.
+LAOBJ* sel_item_type() {
+  static const lisp::Ref* type = new lisp::Ref(lisp::kept_symbol("SEL_ITEM", "ELAN"));  // lives for the process
+  return *type;
 }
 
 struct SelTypeName {
@@ -154,11 +154,13 @@ bool is_entity_type(SelType type) {
 }
 
 LAOBJ* item_handle(ItemId id) {
-  LAOBJ* key = lisp::integer(static_cast<long long>(id));
-  LAOBJ* found = call1(oli("%FIND-ITEM-HANDLE"), {key}, "item handle");
-  if (!lisp::is_nil(found)) return found;
+  // One handle per id for the process, so handles of one item are eq.
+  static auto* handles = new std::unordered_map<ItemId, lisp::Ref>();  // lives for the process
+  auto it = handles->find(id);
+  if (it != handles->end()) return it->second;
   LAOBJ* handle = lisp::wrap(reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)), kItemTag, nullptr);
-  return call1(oli("%KEEP-ITEM-HANDLE"), {key, handle}, "item handle");
+  handles->emplace(id, lisp::Ref(handle));
+  return handle;
 }
 
 LAOBJ* entity_handle(const EntityRef& entity, SelType type) {
@@ -192,27 +194,19 @@ LAOBJ* make_sel_item(const Path& path) {
   SelType type = type_of_contents(model().contents_of(path));
   LAOBJ* item = item_handle(path.back());
   LAOBJ* list = path_list(path);
-  return call1(elan("MAKE-SEL_ITEM"),
-               {lisp::keyword("ITEM"), item, lisp::keyword("PATH"), list, lisp::keyword("TYPE"), seltype_keyword(type)},
-               "selection item");
+  return lisp::make_structure(sel_item_type(), {item, list, seltype_keyword(type)});
 }
 
 LAOBJ* make_sel_item(const Path& path, const EntityRef& entity, SelType type) {
   LAOBJ* item = entity_handle(entity, type);
   LAOBJ* list = path_list(path);
-  return call1(elan("MAKE-SEL_ITEM"),
-               {lisp::keyword("ITEM"), item, lisp::keyword("PATH"), list, lisp::keyword("TYPE"), seltype_keyword(type)},
-               "selection item");
+  return lisp::make_structure(sel_item_type(), {item, list, seltype_keyword(type)});
 }
 
-bool is_sel_item(LAOBJ* x) {
-  if (lisp::is_nil(x) || lisp::is_symbol(x) || lisp::is_cons(x) || lisp::is_string(x) || lisp::is_real(x)) return false;
-  lisp::Result r = lisp::call(elan("SEL_ITEM-P"), {x});
-  return r.ok && !lisp::is_nil(r.value());
-}
+bool is_sel_item(LAOBJ* x) { return lisp::is_structure(x, sel_item_type()); }
 
-LAOBJ* sel_item_item(LAOBJ* s) { return call1(elan("SEL_ITEM-ITEM"), {s}, "selection item"); }
-LAOBJ* sel_item_path(LAOBJ* s) { return call1(elan("SEL_ITEM-PATH"), {s}, "selection item"); }
+LAOBJ* sel_item_item(LAOBJ* s) { return lisp::structure_slot(s, sel_item_type(), 0); }
+LAOBJ* sel_item_path(LAOBJ* s) { return lisp::structure_slot(s, sel_item_type(), 1); }
 
 std::optional<ResolvedItem> resolve_item(LAOBJ* x, const char* caller, Missing missing, bool allow_pathname) {
   Model& m = model();
@@ -261,10 +255,32 @@ Path resolve_path(LAOBJ* x, const char* caller, bool allow_pathname) {
   return r.target.path;
 }
 
-lisp::Ref copy_value(LAOBJ* value) {
-  lisp::Result r = lisp::call(oli("%COPY-MODEL-VALUE"), {value});
-  if (!r.ok) lisp::error("~A", {lisp::string("cannot keep the value: " + r.error)});
-  return r.values.empty() ? lisp::Ref() : r.values.front();
+namespace {
+
+// Lists of symbols and numbers, what attribute values mostly hold, are copied
+// here, as %COPY-MODEL-VALUE would copy them: attributes are written and read
+// on every step of a path walk. Anything else is copied by it.
+LAOBJ* copied(LAOBJ* x) {
+  if (lisp::is_nil(x) || lisp::is_symbol(x) || lisp::is_real(x)) return x;
+  if (!lisp::is_cons(x)) {
+    lisp::Result r = lisp::call(oli("%COPY-MODEL-VALUE"), {x});
+    if (!r.ok) lisp::error("~A", {lisp::string("cannot keep the value: " + r.error)});
+    return r.value();
+  }
+  LAOBJ* head = lisp::cons(copied(lisp::car(x)), lisp::nil());
+  LAOBJ* tail = head;
+  LAOBJ* rest = lisp::cdr(x);
+  for (; lisp::is_cons(rest); rest = lisp::cdr(rest)) {
+    LAOBJ* next = lisp::cons(copied(lisp::car(rest)), lisp::nil());
+    lisp::set_cdr(tail, next);
+    tail = next;
+  }
+  lisp::set_cdr(tail, copied(rest));
+  return head;
 }
+
+}  // namespace
+
+lisp::Ref copy_value(LAOBJ* value) { return copied(value); }
 
 }  // namespace host

@@ -27,9 +27,6 @@ constexpr const char* kModelLisp = R"LISP(
 (defvar s_edge_3d :edge_3d)
 (defvar s_part_assembly :part_assembly)
 (in-package "OLI")
-(defvar *model-item-handles* (make-hash-table))
-(defun %find-item-handle (id) (values (gethash id *model-item-handles*)))
-(defun %keep-item-handle (id handle) (setf (gethash id *model-item-handles*) handle))
 (defun %copy-model-value (x)
   (typecase x
     (cons (let* ((head (cons (%copy-model-value (car x)) nil)) (tail head))

@@ -146,7 +146,7 @@ lisp::Values get_selection(const lisp::Args& args) {
     if (q.single) break;
   }
   LAOBJ* answer = q.single ? (chosen.empty() ? lisp::nil() : chosen.front().get()) : lisp::list(chosen);
-  lisp::set_symbol_value(lisp::symbol("*HOST-ACTION-RESULT*", "FRAME2"), answer);
+  lisp::set_symbol_value(lisp::kept_symbol("*HOST-ACTION-RESULT*", "FRAME2"), answer);
   return answer;
 }
 

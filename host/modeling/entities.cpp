@@ -69,7 +69,7 @@ std::vector<NearEntity> find_near(const Contents& part, SelType type, const gp_P
       for (const EdgePtr& e : w->edges())
         if (e->has_curve()) consider(e->id(), edge_distance(*e, p));
     if (type == SelType::vertex_3d)
-      for (const VertexPtr& v : w->vertices()) consider(v->id(), v->position().Distance(p));
+      for (const VertexPtr& v : w->vertices_near(p, tol)) consider(v->id(), v->position().Distance(p));
   } else if (auto solid = solid_of(part)) {
     if (type == SelType::face_3d || type == SelType::plane)
       for (std::size_t i = 0; i < solid->face_ids().size(); ++i) {
@@ -95,33 +95,30 @@ std::vector<NearEntity> entities_near_of(const Contents& part, SelType type, con
 
 // ------------------------------------------------------------ wire bodies
 
+// By adjacency the body's own index answers: a path walk asks at every step.
 std::vector<EntityId> list_wire(const WireBody& body, const EntityFilter& f) {
   std::vector<EntityId> out;
   EdgePtr edge_ref = f.adjacent_to ? body.find_edge(*f.adjacent_to) : nullptr;
   VertexPtr vertex_ref = f.adjacent_to ? body.find_vertex(*f.adjacent_to) : nullptr;
   if (f.adjacent_to && !edge_ref && !vertex_ref) return out;
   if (f.type == SelType::edge_3d) {
-    for (const EdgePtr& e : body.edges()) {
-      if (!e->has_curve() || (f.only && e->id() != *f.only)) continue;
-      if (edge_ref) {
-        bool meets = e != edge_ref && (e->start() == edge_ref->start() || e->start() == edge_ref->end() ||
-                                       e->end() == edge_ref->start() || e->end() == edge_ref->end());
-        if (!meets) continue;
-      }
-      if (vertex_ref && e->start() != vertex_ref && e->end() != vertex_ref) continue;
-      out.push_back(e->id());
-    }
+    std::vector<EdgePtr> candidates = edge_ref     ? body.edges_meeting(*edge_ref)
+                                      : vertex_ref ? body.edges_at(*vertex_ref)
+                                                   : body.edges();
+    for (const EdgePtr& e : candidates)
+      if (e->has_curve() && (!f.only || e->id() == *f.only)) out.push_back(e->id());
   } else if (f.type == SelType::vertex_3d) {
     if (edge_ref) {  // the edge's own vertices, start first
       for (const VertexPtr& v : {edge_ref->start(), edge_ref->end()})
         if (std::find(out.begin(), out.end(), v->id()) == out.end()) out.push_back(v->id());
       return out;
     }
-    for (const VertexPtr& v : body.vertices()) {
-      if (f.only && v->id() != *f.only) continue;
-      if (vertex_ref && v != vertex_ref) continue;
-      out.push_back(v->id());
+    if (vertex_ref) {
+      if (!f.only || vertex_ref->id() == *f.only) out.push_back(vertex_ref->id());
+      return out;
     }
+    for (const VertexPtr& v : body.vertices())
+      if (!f.only || v->id() == *f.only) out.push_back(v->id());
   }
   return out;
 }
@@ -165,6 +162,15 @@ std::vector<EntityId> list_solid(const SolidBody& solid, const EntityFilter& f) 
 }
 
 std::vector<EntityId> list_entities_of(const Contents& part, const EntityFilter& f) {
+  // Near a point, unless adjacent to an entity: every entity of the type near
+  // it (the finder takes the same types as the listers), not the whole part
+  // listed first.
+  if (f.at && !f.adjacent_to) {
+    std::vector<EntityId> out;
+    for (const NearEntity& e : entities_near_of(part, f.type, *f.at))
+      if (!f.only || e.id == *f.only) out.push_back(e.id);
+    return out;
+  }
   std::vector<EntityId> ids;
   if (auto w = wire_of(part))
     ids = list_wire(*w, f);

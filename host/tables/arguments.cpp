@@ -25,7 +25,7 @@ std::string text(LAOBJ* x, std::string_view call) {
 
 std::string designator(LAOBJ* x, std::string_view call) {
   if (lisp::is_string(x) || lisp::is_symbol(x)) return lisp::is_string(x) ? lisp::to_utf8(x) : lisp::symbol_name(x);
-  lisp::Result r = lisp::call(lisp::symbol("STRING", "COMMON-LISP"), {x});
+  lisp::Result r = lisp::call(lisp::kept_symbol("STRING", "COMMON-LISP"), {x});
   if (!r.ok) fail(call, "~S is not a string", {x});
   return lisp::to_utf8(r.value());
 }

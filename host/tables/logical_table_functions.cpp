@@ -40,7 +40,7 @@ constexpr const char* kTablesLisp = R"LISP(
 
 LAOBJ* copy_value(LAOBJ* x) {
   if (lisp::is_real(x) || lisp::is_symbol(x)) return x;
-  lisp::Result r = lisp::call(lisp::symbol("COPY-VALUE", "HOST-TABLES"), {x});
+  lisp::Result r = lisp::call(lisp::kept_symbol("COPY-VALUE", "HOST-TABLES"), {x});
   if (!r.ok) throw lisp::Error(lisp::Error::Kind::formatted, "Cannot copy a table value: " + r.error);
   return r.value();
 }

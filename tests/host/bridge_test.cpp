@@ -152,6 +152,12 @@ TEST_F(Bridge, NonLocalExitsStopAtTheNativeFrame) {
   });
   EXPECT_EQ(test::printed("(catch 'tag (bt::run-thunk (lambda () (throw 'tag 1))))"), ":STOPPED");
   EXPECT_EQ(Counted::alive, 0);
+  // An error from a Lisp handler that runs outside the native frame's own
+  // handler, while that frame is still on the stack, ends at that frame too.
+  EXPECT_EQ(test::printed("(handler-bind ((warning (lambda (w) (error \"from the handler of ~A\" w))))"
+                          "  (bt::run-thunk (lambda () (warn \"late\") :not-reached)))"),
+            ":STOPPED");
+  EXPECT_EQ(Counted::alive, 0);
   EXPECT_EQ(test::printed("(catch 'tag (throw 'tag 2))"), "2");
 }
 
@@ -223,6 +229,63 @@ TEST_F(Bridge, PackagesAndTheThreeKindsOfDefinition) {
   EXPECT_EQ(test::printed("(list (constantp 'bp1::+fixed+) bp1::+fixed+)"), "(T \"fixed\")");
   EXPECT_EQ(test::printed("(let ((bp1::*every* 5)) (funcall (lambda () bp1::*every*)))"), "5");  // special binding
   EXPECT_THROW(lisp::set_symbol_value(constant, lisp::nil()), lisp::Error);
+}
+
+TEST_F(Bridge, KeptSymbolsAreTheInternedOnes) {
+  LAOBJ* kept = lisp::kept_symbol("KEPT", "BRIDGE-TEST");
+  EXPECT_TRUE(lisp::eq(kept, lisp::symbol("KEPT", "BRIDGE-TEST")));
+  EXPECT_TRUE(lisp::eq(lisp::kept_symbol("KEPT", "BRIDGE-TEST"), kept));
+  EXPECT_TRUE(lisp::eq(lisp::kept_symbol("KEPT", "BT"), kept));  // a nickname names the same package
+  EXPECT_FALSE(lisp::eq(lisp::kept_symbol("KEPT", "CL-USER"), kept));
+  EXPECT_TRUE(lisp::eq(lisp::kept_symbol("lower", "KEYWORD"), lisp::symbol("lower", "KEYWORD")));
+  EXPECT_EQ(test::printed("(list (keywordp :abc) (symbol-value :abc))"), "(T :ABC)");
+  EXPECT_TRUE(lisp::eq(lisp::keyword("ABC"), lisp::read_from_string(":abc").value()));
+  EXPECT_THROW(lisp::kept_symbol("X", "NO-SUCH-PACKAGE"), lisp::Error);
+  // A buffer that holds another name the next time names that other symbol.
+  std::string buffer = "FIRST";
+  LAOBJ* first = lisp::kept_symbol(buffer, "BRIDGE-TEST");
+  buffer.replace(0, 5, "OTHER");
+  EXPECT_TRUE(lisp::eq(lisp::kept_symbol(buffer, "BRIDGE-TEST"), lisp::symbol("OTHER", "BRIDGE-TEST")));
+  buffer.replace(0, 5, "FIRST");
+  EXPECT_TRUE(lisp::eq(lisp::kept_symbol(buffer, "BRIDGE-TEST"), first));
+}
+
+// The natively made and read structures are the ones the structure's own
+// constructor, predicate and accessors make and read.
+TEST_F(Bridge, StructuresAreMadeAndReadAsTheirOwnFunctionsWould) {
+  ASSERT_EQ(test::printed("(in-package \"BRIDGE-TEST\")"
+                          "(defstruct (base (:constructor make-base (a b))) a b)"
+                          "(defstruct (more (:include base) (:constructor make-more (a b c))) c)"
+                          "(defclass plain () ((a :initarg :a)))"
+                          "(in-package \"CL-USER\") t"),
+            "T");
+  LAOBJ* base = lisp::symbol("BASE", "BRIDGE-TEST");
+  LAOBJ* more = lisp::symbol("MORE", "BRIDGE-TEST");
+  lisp::Ref made = lisp::make_structure(base, {lisp::integer(1), lisp::string("two")});
+  EXPECT_EQ(lisp::prin1(made), "#S(BRIDGE-TEST::BASE :A 1 :B \"two\")");
+  EXPECT_TRUE(lisp::equal(lisp::call(lisp::symbol("BASE-B", "BRIDGE-TEST"), {made}).value(), lisp::string("two")));
+  EXPECT_TRUE(lisp::is_structure(made, base));
+  EXPECT_FALSE(lisp::is_structure(made, more));
+
+  lisp::Ref derived = lisp::make_structure(more, {lisp::integer(1), lisp::integer(2), lisp::integer(3)});
+  EXPECT_EQ(test::printed("(bt::base-p (bt::make-more 1 2 3))"), "T");
+  EXPECT_TRUE(lisp::is_structure(derived, base));  // an included type counts, as for BASE-P
+  EXPECT_EQ(lisp::to_integer(lisp::structure_slot(derived, base, 1)), 2);
+  EXPECT_EQ(lisp::to_integer(lisp::structure_slot(derived, more, 2)), 3);
+  EXPECT_EQ(test::printed("(bt::more-c (bt::make-more 1 2 3))"), "3");
+
+  for (LAOBJ* other : {lisp::nil(), lisp::integer(1), lisp::list({lisp::integer(1)}), lisp::string("base"), base,
+                       lisp::eval_string("(make-instance 'bt::plain :a 1)", false).value()}) {
+    EXPECT_FALSE(lisp::is_structure(other, base)) << lisp::prin1(other);
+    EXPECT_THROW(lisp::structure_slot(other, base, 0), lisp::Error) << lisp::prin1(other);
+  }
+  EXPECT_THROW(lisp::structure_slot(made, base, 2), lisp::Error);
+  // Only a structure type, with one value per slot.
+  EXPECT_THROW(lisp::make_structure(base, {lisp::integer(1)}), lisp::Error);
+  EXPECT_THROW(lisp::make_structure(lisp::symbol("PLAIN", "BRIDGE-TEST"), {lisp::integer(1)}), lisp::Error);
+  EXPECT_THROW(lisp::make_structure(lisp::symbol("NOTHING", "BRIDGE-TEST"), {}), lisp::Error);
+  lisp::collect_garbage();
+  EXPECT_EQ(lisp::prin1(made), "#S(BRIDGE-TEST::BASE :A 1 :B \"two\")");
 }
 
 TEST_F(Bridge, WrappedObjectsAreTypeChecked) {

@@ -101,6 +101,88 @@ TEST_F(WireBodies, CopyKeepsIdsAttributesAndCurvesAndIsIndependent) {
   EXPECT_EQ(lisp::prin1(copy.edges()[0]->attributes().at("cable-path")), "(:SEGMENT 1)");
 }
 
+// The body answers lookups by id and adjacency from indexes; after every kind
+// of change they must answer what a scan of its lists answers.
+void expect_indexes_match_lists(const WireBody& body) {
+  for (const host::VertexPtr& v : body.vertices()) {
+    std::vector<host::EdgePtr> scanned;
+    for (const host::EdgePtr& e : body.edges())
+      if (e->start() == v || e->end() == v) scanned.push_back(e);
+    EXPECT_EQ(body.edges_at(*v), scanned) << "at vertex " << v->id();
+    EXPECT_EQ(body.find_vertex(v->id()), v);
+    for (double tolerance : {host::kResolution, 0.5, 1.0, 3.0, 50.0}) {
+      std::vector<host::VertexPtr> near;
+      for (const host::VertexPtr& o : body.vertices())
+        if (o->position().Distance(v->position()) <= tolerance) near.push_back(o);
+      EXPECT_EQ(body.vertices_near(v->position(), tolerance), near) << "near vertex " << v->id();
+    }
+  }
+  for (const host::EdgePtr& e : body.edges()) {
+    std::vector<host::EdgePtr> meeting;
+    for (const host::EdgePtr& o : body.edges())
+      if (o != e &&
+          (o->start() == e->start() || o->start() == e->end() || o->end() == e->start() || o->end() == e->end()))
+        meeting.push_back(o);
+    EXPECT_EQ(body.edges_meeting(*e), meeting) << "at edge " << e->id();
+    EXPECT_EQ(body.find_edge(e->id()), e);
+    EXPECT_EQ(body.find_vertex(e->id()), nullptr);
+  }
+}
+
+TEST_F(WireBodies, LookupsAndAdjacencyFollowEveryChange) {
+  auto body = std::make_shared<WireBody>();
+  auto line = [](gp_Pnt a, gp_Pnt b) {
+    return Edge::make(host::make_straight(a, gp_Vec(a, b)), Vertex::make(a), Vertex::make(b));
+  };
+  auto e1 = body->add_edge(line({0, 0, 0}, {10, 0, 0}));
+  auto e2 = body->add_edge(line({10, 0, 0}, {10, 10, 0}));
+  auto e3 = body->add_edge(line({10, 10, 0}, {0, 10, 0}));
+  auto spur = body->add_edge(line({10, 0, 0}, {20, 0, 0}));  // a third edge at (10 0 0)
+  auto free_vertex = Vertex::make({5, 5, 0});
+  body->add_edge(Edge::make_point_edge(free_vertex));
+  // Vertices close together across cell borders, and far out.
+  for (gp_Pnt p : {gp_Pnt(0.99, 0.2, -0.1), gp_Pnt(1.01, 0.2, -0.1), gp_Pnt(-0.3, -0.2, 0.4), gp_Pnt(2e12, 0, 0),
+                   gp_Pnt(-7.5e11, 3, 3)})
+    body->add_edge(Edge::make_point_edge(Vertex::make(p)));
+  expect_indexes_match_lists(*body);
+  EXPECT_EQ(body->vertex_at({10, 0, 1e-7}), e1->end());
+  EXPECT_EQ(body->vertex_at({10, 0, 1e-5}), nullptr);
+  EXPECT_EQ(body->vertices_near({0.5, 0, 0}, 0.6).size(), 3u);  // the first vertex and two across a border
+
+  // A trim moves an edge's end to a new vertex and drops the unused old one;
+  // the edge keeps its place in the body's order.
+  host::VertexPtr corner = e2->end();
+  auto moved = Vertex::make(e2->point(e2->s_start() + 0.8 * (e2->s_end() - e2->s_start())));
+  body->retrim_edge(*e2, true, e2->s_start() + 0.8 * (e2->s_end() - e2->s_start()), moved);
+  expect_indexes_match_lists(*body);
+  EXPECT_EQ(body->find_vertex(corner->id()), corner);  // still ends e3
+  auto moved_back = Vertex::make(e3->point(e3->s_start() + 0.2 * (e3->s_end() - e3->s_start())));
+  body->retrim_edge(*e3, false, e3->s_start() + 0.2 * (e3->s_end() - e3->s_start()), moved_back);
+  EXPECT_EQ(body->find_vertex(corner->id()), nullptr);
+  EXPECT_EQ(corner->body(), nullptr);
+  expect_indexes_match_lists(*body);
+
+  body->remove_edge(*spur);
+  EXPECT_EQ(body->find_edge(spur->id()), nullptr);
+  body->move_isolated_vertex(*free_vertex, {10, 0.5, 0});  // now near (10 0 0)
+  EXPECT_EQ(body->vertices_near({10, 0, 0}, 0.6), (std::vector<host::VertexPtr>{e1->end(), free_vertex}));
+  expect_indexes_match_lists(*body);
+  body->delete_isolated_vertex(*free_vertex);
+  EXPECT_EQ(body->find_vertex(free_vertex->id()), nullptr);
+  expect_indexes_match_lists(*body);
+
+  // Copies carry indexes of their own entities.
+  std::unique_ptr<host::Geometry> saved = body->clone();
+  auto& copy = static_cast<WireBody&>(*saved);
+  expect_indexes_match_lists(copy);
+  EXPECT_NE(copy.find_edge(e1->id()), e1);
+  EXPECT_EQ(copy.find_edge(e1->id())->body(), &copy);
+  auto again = copy.add_edge(line({0, 10, 0}, {0, 0, 0}));  // closes the copy's loop at both ends
+  EXPECT_EQ(copy.edges_meeting(*again).size(), 2u);
+  expect_indexes_match_lists(copy);
+  expect_indexes_match_lists(*body);
+}
+
 TEST_F(WireBodies, BadArgumentsNameTheCall) {
   EXPECT_NE(test::eval_error("(k2::get-entities 3 :edges)").find("k2::get-entities: 3 is not a wire body"),
             std::string::npos);
