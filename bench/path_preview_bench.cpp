@@ -11,6 +11,8 @@
 // kernel's own work.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_paths.h"
+
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <ChFi2d_FilletAPI.hxx>
@@ -26,32 +28,9 @@
 
 namespace {
 
-constexpr double kBend = 5.0;
-
-// A 3D zig-zag of n points whose corners all differ in angle and plane.
-std::vector<gp_Pnt> zigzag(int n) {
-  std::vector<gp_Pnt> pts;
-  for (int i = 0; i < n; ++i) pts.emplace_back(30.0 * i, (i % 2) * 20.0, (i % 3) * 15.0);
-  return pts;
-}
-
-TopoDS_Wire raw_wire(const std::vector<gp_Pnt>& pts) {
-  BRepBuilderAPI_MakeWire wire;
-  TopoDS_Edge previous = BRepBuilderAPI_MakeEdge(pts[0], pts[1]);
-  for (std::size_t i = 2; i < pts.size(); ++i) {
-    TopoDS_Edge next = BRepBuilderAPI_MakeEdge(pts[i - 1], pts[i]);
-    gp_Vec n = gp_Vec(pts[i - 2], pts[i - 1]).Crossed(gp_Vec(pts[i - 1], pts[i]));
-    ChFi2d_FilletAPI fillet(previous, next, gp_Pln(pts[i - 1], gp_Dir(n)));
-    fillet.Perform(kBend);
-    TopoDS_Edge trimmed1, trimmed2;
-    TopoDS_Edge arc = fillet.Result(pts[i - 1], trimmed1, trimmed2);
-    wire.Add(trimmed1);
-    wire.Add(arc);
-    previous = trimmed2;
-  }
-  wire.Add(previous);
-  return wire.Wire();
-}
+using bench::kBend;
+using bench::raw_wire;
+using bench::zigzag;
 
 // Seconds per raw kernel construction of the path.
 double raw_seconds(const std::vector<gp_Pnt>& pts) {

@@ -1,4 +1,5 @@
 #include "host/geometry/curve.h"
+#include <cstdio>
 
 #include <GeomAPI_Interpolate.hxx>
 #include <GeomAPI_ProjectPointOnCurve.hxx>
@@ -122,6 +123,18 @@ CurvePtr interpolate_bspline(const std::vector<gp_Pnt>& points, const std::vecto
   interpolation.Perform();
   if (!interpolation.IsDone()) throw GeometryError("no spline passes through the points with these conditions");
   return std::make_shared<Curve>(Handle(Geom_Curve)(interpolation.Curve()), points);
+}
+
+std::string describe_point(const gp_Pnt& p) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "(%g %g %g)", p.X(), p.Y(), p.Z());
+  return buf;
+}
+
+std::string describe_number(double x) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", x);
+  return buf;
 }
 
 }  // namespace host

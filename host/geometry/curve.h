@@ -23,6 +23,10 @@ class GeometryError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A point "(x y z)" and a number as the geometry's error texts write them.
+std::string describe_point(const gp_Pnt& p);
+std::string describe_number(double x);
+
 // The host's geometric resolution (mm): two points closer than this are one.
 inline constexpr double kResolution = 1.0e-6;
 // Two directions closer than this (radians) are one direction.

@@ -7,18 +7,6 @@
 namespace host {
 namespace {
 
-std::string text_of(const gp_Pnt& p) {
-  char buf[96];
-  std::snprintf(buf, sizeof buf, "(%g %g %g)", p.X(), p.Y(), p.Z());
-  return buf;
-}
-
-std::string number(double x) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%g", x);
-  return buf;
-}
-
 double angle_between(const gp_Vec& a, const gp_Vec& b) { return std::atan2(a.Crossed(b).Magnitude(), a.Dot(b)); }
 
 // One edge's side of the corner, in the edge's fraction t (0 start, 1 end).
@@ -104,9 +92,9 @@ std::optional<FilletSetup> fillet_setup(const EdgePtr& first, const EdgePtr& sec
 }
 
 EdgePtr fillet_create(WireBody& body, const FilletSetup& setup, double radius) {
-  const std::string where = " at " + text_of(setup.corner);
+  const std::string where = " at " + describe_point(setup.corner);
   if (!(radius > kResolution))
-    throw GeometryError("the fillet radius" + where + " must be positive, not " + number(radius));
+    throw GeometryError("the fillet radius" + where + " must be positive, not " + describe_number(radius));
   if (!body.contains(*setup.first) || !body.contains(*setup.second))
     throw GeometryError("the edges to fillet" + where + " do not belong to the body");
   Side a{setup.first.get(), setup.first_corner_at_end, setup.first_corner_at_end ? 1.0 : -1.0};
@@ -123,20 +111,20 @@ EdgePtr fillet_create(WireBody& body, const FilletSetup& setup, double radius) {
   double t2 = b.corner_t() + (b.corner_at_end ? -1.0 : 1.0) * need / l2;
   bool solved = solve(a, b, radius, t1, t2);
 
-  const std::string too_large = "the fillet radius " + number(radius) + " is too large for the edges" + where;
+  const std::string too_large = "the fillet radius " + describe_number(radius) + " is too large for the edges" + where;
   auto check_fit = [&](const Side& s, double t, double length) {
     if (s.remaining(t) > 1.0 + 1e-9)
-      throw GeometryError("no fillet of radius " + number(radius) + " fits the edges" + where);
+      throw GeometryError("no fillet of radius " + describe_number(radius) + " fits the edges" + where);
     if (s.remaining(t) * length < -kResolution)
-      throw GeometryError(too_large + ": it needs " + number(setup.corner.Distance(s.point(t))) + " of an edge " +
-                          number(length) + " long");
+      throw GeometryError(too_large + ": it needs " + describe_number(setup.corner.Distance(s.point(t))) +
+                          " of an edge " + describe_number(length) + " long");
   };
   if (!solved) {
     // No solution: a radius too large for the edges is the usual reason.
     if (need > l1 || need > l2)
-      throw GeometryError(too_large + ": it needs " + number(need) + " of an edge " + number(std::min(l1, l2)) +
-                          " long");
-    throw GeometryError("no fillet of radius " + number(radius) + " fits the edges" + where);
+      throw GeometryError(too_large + ": it needs " + describe_number(need) + " of an edge " +
+                          describe_number(std::min(l1, l2)) + " long");
+    throw GeometryError("no fillet of radius " + describe_number(radius) + " fits the edges" + where);
   }
   check_fit(a, t1, l1);
   check_fit(b, t2, l2);
@@ -145,15 +133,15 @@ EdgePtr fillet_create(WireBody& body, const FilletSetup& setup, double radius) {
   gp_Vec T1 = a.direction(t1), T2 = b.direction(t2);
   gp_Vec normal = T1.Crossed(gp_Vec(p1, p2));
   if (normal.Magnitude() < kResolution * kResolution)
-    throw GeometryError("no fillet of radius " + number(radius) + " fits the edges" + where);
+    throw GeometryError("no fillet of radius " + describe_number(radius) + " fits the edges" + where);
   normal.Normalize();
   gp_Pnt center = p1.Translated(normal.Crossed(T1) * radius);
   gp_Vec to_end(center, p2);
   gp_Vec end_tangent = normal.Crossed(to_end).Normalized();
   double twist = angle_between(end_tangent, T2);
   if (twist > kFilletTwistTolerance || std::abs(to_end.Magnitude() - radius) > 10 * kResolution)
-    throw GeometryError("the edges" + where + " do not lie in one plane (they twist by " + number(twist * 180 / M_PI) +
-                        " degrees); no circular fillet is tangent to both");
+    throw GeometryError("the edges" + where + " do not lie in one plane (they twist by " +
+                        describe_number(twist * 180 / M_PI) + " degrees); no circular fillet is tangent to both");
 
   // Everything is known: change the body only now, so a refusal leaves it as it was.
   bool consumed1 = a.remaining(t1) * l1 < kResolution, consumed2 = b.remaining(t2) * l2 < kResolution;

@@ -28,18 +28,6 @@
 namespace host {
 namespace {
 
-std::string text_of(const gp_Pnt& p) {
-  char buf[96];
-  std::snprintf(buf, sizeof buf, "(%g %g %g)", p.X(), p.Y(), p.Z());
-  return buf;
-}
-
-std::string number(double x) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%g", x);
-  return buf;
-}
-
 // Tangent directions at a junction that differ by less than this are smooth.
 constexpr double kSmoothAngle = 1.0e-3;
 // The kernel's solid must have the volume the profile and path say, to this
@@ -163,7 +151,7 @@ std::vector<TopoDS_Edge> sweep_path(const std::vector<EdgePtr>& path, const gp_T
     else if (path[i]->end()->position().Distance(joint) < 10 * kResolution)
       reversed[i] = true;
     else
-      throw GeometryError("the path is not connected at " + text_of(joint.Transformed(to_global)));
+      throw GeometryError("the path is not connected at " + describe_point(joint.Transformed(to_global)));
   }
   // Tangent continuity at each joint.
   auto tangent = [&](std::size_t i, bool at_start) {
@@ -175,10 +163,10 @@ std::vector<TopoDS_Edge> sweep_path(const std::vector<EdgePtr>& path, const gp_T
   for (std::size_t i = 1; i < path.size(); ++i) {
     double a = tangent(i - 1, false).Angle(tangent(i, true));
     gp_Pnt joint = start_of(i).Transformed(to_global);
-    if (a > M_PI - kSmoothAngle) throw GeometryError("the path reverses at " + text_of(joint));
+    if (a > M_PI - kSmoothAngle) throw GeometryError("the path reverses at " + describe_point(joint));
     if (a > kSmoothAngle)
-      throw GeometryError("the path has a sharp corner of " + number(a * 180 / M_PI) + " degrees at " + text_of(joint) +
-                          "; give it a bend radius");
+      throw GeometryError("the path has a sharp corner of " + describe_number(a * 180 / M_PI) + " degrees at " +
+                          describe_point(joint) + "; give it a bend radius");
   }
   std::vector<TopoDS_Edge> edges;
   for (std::size_t i = 0; i < path.size(); ++i) {
@@ -201,12 +189,12 @@ std::vector<EdgePtr> chain_path(const std::vector<EdgePtr>& edges, const gp_Pnt&
     for (std::size_t i = 0; i < edges.size(); ++i) {
       if (used[i]) continue;
       if (edges[i]->start()->position().Distance(at) > tol && edges[i]->end()->position().Distance(at) > tol) continue;
-      if (found != edges.size()) throw GeometryError("the path branches at " + text_of(at));
+      if (found != edges.size()) throw GeometryError("the path branches at " + describe_point(at));
       found = i;
     }
     if (found == edges.size()) {
-      if (n == 0) throw GeometryError("no path edge ends at " + text_of(start) + ", where the profile stands");
-      throw GeometryError("the path edges do not form one chain: nothing goes on from " + text_of(at));
+      if (n == 0) throw GeometryError("no path edge ends at " + describe_point(start) + ", where the profile stands");
+      throw GeometryError("the path edges do not form one chain: nothing goes on from " + describe_point(at));
     }
     used[found] = true;
     const Edge& e = *edges[found];
@@ -238,7 +226,8 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
   std::vector<TopoDS_Edge> edges = sweep_path(path, to_global);
   gp_Ax3 start = path_start_plane(path, to_global);
   if (gp_Pln(plane).Distance(start.Location()) > 10 * kResolution)
-    throw GeometryError("the profile's plane does not pass through the path's start " + text_of(start.Location()));
+    throw GeometryError("the profile's plane does not pass through the path's start " +
+                        describe_point(start.Location()));
   double tilt = gp_Vec(plane.Direction()).Angle(gp_Vec(start.Direction()));
   if (std::abs(tilt - M_PI / 2) < 1e-3) throw GeometryError("the profile's plane contains the path's start direction");
 
@@ -255,9 +244,9 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
       }
     }
     if (curvature > 0 && profile.extent() >= 1.0 / curvature)
-      throw GeometryError("the profile (" + number(profile.extent()) +
-                          " from the path) does not fit the bend of radius " + number(1.0 / curvature) + " at " +
-                          text_of(e.start()->position().Transformed(to_global)));
+      throw GeometryError("the profile (" + describe_number(profile.extent()) +
+                          " from the path) does not fit the bend of radius " + describe_number(1.0 / curvature) +
+                          " at " + describe_point(e.start()->position().Transformed(to_global)));
   }
 
   BRepBuilderAPI_MakeWire spine;
@@ -285,8 +274,8 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
   if (centred) {
     double expected = profile.area() * out.path_length;
     if (std::abs(out.volume - expected) > kVolumeCheck * expected)
-      throw GeometryError("the kernel's swept solid has volume " + number(out.volume) + " instead of " +
-                          number(expected) + "; the path or profile is not sweepable");
+      throw GeometryError("the kernel's swept solid has volume " + describe_number(out.volume) + " instead of " +
+                          describe_number(expected) + "; the path or profile is not sweepable");
   }
 
   // The end faces: planar, through the path's first and last points.
