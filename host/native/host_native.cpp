@@ -68,10 +68,12 @@ LAOBJ* make_simple_string(const wchar_t* text) { return lisp::wstring(text ? tex
 
 LAOBJ* make_package_function(const char* name, HOST_FUNCTION fn, LAOBJ* package, int) {
   return lisp::defun(package, name, "(&rest args)", [fn](const lisp::Args& a) -> lisp::Values {
+    // The native function takes an array of arguments; the holders keep each
+    // one alive where the collector looks while the array is in use.
+    std::vector<lisp::Ref> held = lisp::to_vector(a.rest());
     std::vector<LAOBJ*> argv;
-    for (LAOBJ* l = a.rest(); lisp::is_cons(l); l = lisp::cdr(l)) argv.push_back(lisp::car(l));
-    // argv lives on the heap only while the native function runs; the same
-    // objects stay reachable from the argument list on this call's stack.
+    argv.reserve(held.size());
+    for (const lisp::Ref& r : held) argv.push_back(r.get());
     return fn(static_cast<int>(argv.size()), argv.data());
   });
 }
