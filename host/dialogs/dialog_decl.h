@@ -208,6 +208,21 @@ struct VarDecl {
   std::string push_token;             // the token its button puts; empty: ":name"
 };
 
+// Whether a variable holds a value of its own (fields, toggles, ranges ...),
+// as opposed to subtitles, separators, labels and embedded areas.
+inline bool has_state(const VarDecl& v) {
+  switch (v.ui) {
+    case UiType::none:
+    case UiType::subtitle:
+    case UiType::separator:
+    case UiType::label_text:
+    case UiType::embedded_area:
+      return false;
+    default:
+      return v.type != ValueType::display_only;
+  }
+}
+
 struct DialogDecl {
   std::string name;     // "rigid_cable_offset_point": command, action, prefix of generated names
   std::string package;  // the plug-in's package of the dialog symbol

@@ -414,19 +414,6 @@ LAOBJ* input_function_symbol(const DialogDecl& d, const VarDecl& v) {
 
 bool in_panel(const VarDecl& v) { return v.ui != UiType::none && v.ui != UiType::invisible; }
 
-bool has_state(const VarDecl& v) {
-  switch (v.ui) {
-    case UiType::none:
-    case UiType::subtitle:
-    case UiType::separator:
-    case UiType::label_text:
-    case UiType::embedded_area:
-      return false;
-    default:
-      return v.type != ValueType::display_only;
-  }
-}
-
 bool in_exclusion(const DialogDecl& d, const VarDecl& v) {
   return std::find(d.exclusion.begin(), d.exclusion.end(), v.name) != d.exclusion.end();
 }

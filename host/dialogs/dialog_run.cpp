@@ -88,19 +88,7 @@ int DialogRun::token_variable(const std::string& token) const {
   return i >= 0 && has_state(i) ? i : -1;
 }
 
-bool DialogRun::has_state(int i) const {
-  const VarDecl& v = var(i);
-  switch (v.ui) {
-    case UiType::none:
-    case UiType::subtitle:
-    case UiType::separator:
-    case UiType::label_text:
-    case UiType::embedded_area:
-      return false;
-    default:
-      return v.type != ValueType::display_only;
-  }
-}
+bool DialogRun::has_state(int i) const { return dialogs::has_state(var(i)); }
 
 LAOBJ* DialogRun::keyword_of(int i) const { return lisp::keyword(upper(var(i).name)); }
 

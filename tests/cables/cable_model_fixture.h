@@ -12,13 +12,10 @@
 #include "host/lisp/bridge.h"
 #include "host/ui/message_log.h"
 #include "host/ui/viewport.h"
+#include "tests/support/lisp_eval.h"
+#include "tests/support/modules.h"
 
 namespace test {
-
-inline std::string ev(const std::string& source) {
-  lisp::Result r = lisp::eval_string(source, false);
-  return r.ok ? lisp::prin1(r.value()) : "ERROR: " + r.error;
-}
 
 // The catalogs and tables, and (path '((x y z) ...) :rad r): the table rows of
 // a straight-row path with the cable's bend radius r.
@@ -51,9 +48,8 @@ constexpr const char* kCableModel = R"LISP(
 class CableModel : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const host::Module& m : host::find_modules({MODULE_ROOT}))
-      if (m.name == "lumo_cables") host::init_module(host::open_module(m));
-    std::string loaded = ev(kCableModel);
+    test::load_module("lumo_cables");
+    std::string loaded = test::printed(kCableModel);
     ASSERT_EQ(loaded.rfind("ERROR", 0), std::string::npos) << loaded;
     host::viewports().clear();
     host::message_log().clear();

@@ -3,10 +3,10 @@
 // against on its trial wire (minimum straight distance, maximum bend angle,
 // connector room), with the rule switch.
 #include "tests/cables/cable_model_fixture.h"
+#include "tests/support/lisp_eval.h"
 
 namespace {
 
-using test::ev;
 using DesignRules = test::CableModel;
 
 TEST_F(DesignRules, EveryViolationIsWordedAsAPersonReadsIt) {
@@ -43,14 +43,15 @@ TEST_F(DesignRules, EveryViolationIsWordedAsAPersonReadsIt) {
       {"(kro::get-conf-message :max_angle 2)",
        "(:MAX_ANGLE \"The maximum bend angle (6.28) at bend 2 has been exceeded.\")"},
   };
-  for (const Case& c : cases) EXPECT_EQ(ev(c.form), c.answer) << c.form;
+  for (const Case& c : cases) EXPECT_EQ(test::printed(c.form), c.answer) << c.form;
 }
 
 // Duplicates are found before any trial wire is built. Every moved point is
 // checked, and an inserted point may not sit on the point at its own index.
 TEST_F(DesignRules, DuplicatePointsOnAddMoveAndInsert) {
-  ev("(path '((0 0 0) (100 0 0) (100 100 0) (200 100 0) (200 200 0)))"
-     "(defun dup (p row) (kro::get-conf-message :duplicated_point (list (apply #'pt p) row)))");
+  test::printed(
+      "(path '((0 0 0) (100 0 0) (100 100 0) (200 100 0) (200 200 0)))"
+      "(defun dup (p row) (kro::get-conf-message :duplicated_point (list (apply #'pt p) row)))");
   struct Case {
     const char* check;
     const char* answer;  // a form
@@ -69,34 +70,36 @@ TEST_F(DesignRules, DuplicatePointsOnAddMoveAndInsert) {
       {"(kro::kro-check-for-violation (pt 0 0 0) :index 3 :insert-mode t)", "(dup '(0 0 0) 1)"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ev(c.check), ev(c.answer)) << c.check;
+    EXPECT_EQ(test::printed(c.check), test::printed(c.answer)) << c.check;
   }
   // The switch governs the other rules, never the duplicates; no trial wire was made.
-  ev("(kro::kro-set-check-design-rules nil :user t)");
-  EXPECT_EQ(ev("(multiple-value-list (kro::kro-check-for-violation (pt 200 200 0)))"),
-            ev("(list (dup '(200 200 0) 5) nil)"));
-  EXPECT_EQ(ev("(host-inq-obj-children (host-pathname-to-obj \"/\"))"), "NIL");
+  test::printed("(kro::kro-set-check-design-rules nil :user t)");
+  EXPECT_EQ(test::printed("(multiple-value-list (kro::kro-check-for-violation (pt 200 200 0)))"),
+            test::printed("(list (dup '(200 200 0) 5) nil)"));
+  EXPECT_EQ(test::printed("(host-inq-obj-children (host-pathname-to-obj \"/\"))"), "NIL");
 }
 
 TEST_F(DesignRules, NothingToCheckAndTheDuplicatesPreCheck) {
   // An empty table: :ok alone, no wire.
-  EXPECT_EQ(ev("(multiple-value-list (kro::kro-check-for-violation (pt 1 2 3)))"), "(:OK)");
-  EXPECT_EQ(ev("(list (kro::kro-has-duplicate-points nil) (kro::kro-has-duplicate-points t))"),
+  EXPECT_EQ(test::printed("(multiple-value-list (kro::kro-check-for-violation (pt 1 2 3)))"), "(:OK)");
+  EXPECT_EQ(test::printed("(list (kro::kro-has-duplicate-points nil) (kro::kro-has-duplicate-points t))"),
             "(NIL \"The cable has no points.\")");
-  ev("(path '((0 0 0) (10 0 0) (10 0 0) (10 10 0)))");
-  EXPECT_EQ(ev("(kro::kro-has-duplicate-points t)"), "\"Two consecutive points of the cable are at the same place.\"");
-  ev("(path '((0 0 0) (10 0 0) (0 0 0)))");
-  EXPECT_EQ(ev("(kro::kro-has-duplicate-points t)"), "NIL");
+  test::printed("(path '((0 0 0) (10 0 0) (10 0 0) (10 10 0)))");
+  EXPECT_EQ(test::printed("(kro::kro-has-duplicate-points t)"),
+            "\"Two consecutive points of the cable are at the same place.\"");
+  test::printed("(path '((0 0 0) (10 0 0) (0 0 0)))");
+  EXPECT_EQ(test::printed("(kro::kro-has-duplicate-points t)"), "NIL");
   EXPECT_TRUE(errors().empty());
 }
 
 // The rules on the trial wire of a candidate: an L-shaped path P1..P4 with
 // 10 mm bends, 20 mm minimum straight distance, connector 1 needing 15 mm.
 TEST_F(DesignRules, RulesOnTheTrialWireOfACandidate) {
-  ev("(path '((0 0 0) (100 0 0) (100 100 0) (200 100 0)) :rad 10)"
-     "(kro::set-cable-var :conn1 \"C-15\")"
-     "(defun check (&rest args) (let ((r (apply #'kro::kro-check-for-violation args))) (if (consp r) (cadr r) r)))"
-     "(defun parts () (length (host-inq-obj-children (host-pathname-to-obj \"/\"))))");
+  test::printed(
+      "(path '((0 0 0) (100 0 0) (100 100 0) (200 100 0)) :rad 10)"
+      "(kro::set-cable-var :conn1 \"C-15\")"
+      "(defun check (&rest args) (let ((r (apply #'kro::kro-check-for-violation args))) (if (consp r) (cadr r) r)))"
+      "(defun parts () (length (host-inq-obj-children (host-pathname-to-obj \"/\"))))");
   struct Case {
     const char* form;
     const char* answer;
@@ -129,25 +132,26 @@ TEST_F(DesignRules, RulesOnTheTrialWireOfACandidate) {
       {"(check (list (pt 100 39.5 0) (pt 200 39.5 0)) :index '(3 4))", ":OK"},
       {"(list (kro::kro-check-design-rules) (kro::kro-set-check-design-rules t :user t))", "(NIL T)"},
   };
-  std::string before = ev("(parts)");
+  std::string before = test::printed("(parts)");
   for (const Case& c : cases) {
-    EXPECT_EQ(ev(c.form), c.answer) << c.form;
-    EXPECT_EQ(ev("(parts)"), before) << "a trial wire was left by " << c.form;
+    EXPECT_EQ(test::printed(c.form), c.answer) << c.form;
+    EXPECT_EQ(test::printed("(parts)"), before) << "a trial wire was left by " << c.form;
   }
   // A caller may keep the trial wire; it is a wire part, not the preview.
-  EXPECT_EQ(ev("(multiple-value-bind (r w) (kro::kro-check-for-violation (pt 100 40 0) :index 3 :delete-wire nil)"
-               "  (prog1 (list r (host-inq-wire-part-p w) (eq w (kro::get-kro-var-wire-feedback)))"
-               "    (kro::delete-wire-obj w)))"),
-            "(:OK T NIL)");
+  EXPECT_EQ(
+      test::printed("(multiple-value-bind (r w) (kro::kro-check-for-violation (pt 100 40 0) :index 3 :delete-wire nil)"
+                    "  (prog1 (list r (host-inq-wire-part-p w) (eq w (kro::get-kro-var-wire-feedback)))"
+                    "    (kro::delete-wire-obj w)))"),
+      "(:OK T NIL)");
   // The current violations shown to the person.
-  ev("(kro::set-cable-var :bend_rad 45)");
-  EXPECT_EQ(ev("(kro::kro-display-violated-design-rules)"),
+  test::printed("(kro::set-cable-var :bend_rad 45)");
+  EXPECT_EQ(test::printed("(kro::kro-display-violated-design-rules)"),
             "\"The minimum straight distance between bends (20) has been violated at segment 2.\"");
   EXPECT_EQ(
       host::message_log().texts(host::MessageKind::output),
       std::vector<std::string>{"The minimum straight distance between bends (20) has been violated at segment 2."});
-  ev("(kro::set-cable-var :bend_rad 10)");
-  EXPECT_EQ(ev("(kro::kro-display-violated-design-rules)"), "NIL");
+  test::printed("(kro::set-cable-var :bend_rad 10)");
+  EXPECT_EQ(test::printed("(kro::kro-display-violated-design-rules)"), "NIL");
   EXPECT_TRUE(errors().empty()) << errors().front();
 }
 
@@ -156,12 +160,13 @@ TEST_F(DesignRules, RulesOnTheTrialWireOfACandidate) {
 // and one of 280 lets it pass.
 TEST_F(DesignRules, AnArcOfMoreThanHalfACircleMeetsTheAngleRule) {
   // Centre (0 10 0), radius 10, counter-clockwise from (0 0 0) to (-10 10 0).
-  ev("(kro::update-table-with-points-rad-list (list (list (pt 0 0 0) 0 :line)"
-     "  (list (list (pt (* 10 (cos (/ pi 4))) (+ 10 (* 10 (sin (/ pi 4)))) 0) (pt -10 10 0)) 0 :circular-arc)))"
-     "(defun check () (let ((r (kro::kro-check-for-violation nil))) (if (consp r) (cadr r) r)))");
-  EXPECT_EQ(ev("(let ((kro::*kro-max-bend-angle* (* pi 1.25d0))) (check))"),
+  test::printed(
+      "(kro::update-table-with-points-rad-list (list (list (pt 0 0 0) 0 :line)"
+      "  (list (list (pt (* 10 (cos (/ pi 4))) (+ 10 (* 10 (sin (/ pi 4)))) 0) (pt -10 10 0)) 0 :circular-arc)))"
+      "(defun check () (let ((r (kro::kro-check-for-violation nil))) (if (consp r) (cadr r) r)))");
+  EXPECT_EQ(test::printed("(let ((kro::*kro-max-bend-angle* (* pi 1.25d0))) (check))"),
             "\"The maximum bend angle (225) at bend 1 has been exceeded.\"");
-  EXPECT_EQ(ev("(let ((kro::*kro-max-bend-angle* (* pi 14/9))) (check))"), ":OK");
+  EXPECT_EQ(test::printed("(let ((kro::*kro-max-bend-angle* (* pi 14/9))) (check))"), ":OK");
   EXPECT_TRUE(errors().empty()) << errors().front();
 }
 

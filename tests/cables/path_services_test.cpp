@@ -4,10 +4,10 @@
 // check functions of the preview, the selected rows of a display table and
 // the direction of the path at a point.
 #include "tests/cables/cable_model_fixture.h"
+#include "tests/support/lisp_eval.h"
 
 namespace {
 
-using test::ev;
 using PathServices = test::CableModel;
 
 constexpr const char* kHelpers = R"LISP(
@@ -21,107 +21,117 @@ constexpr const char* kHelpers = R"LISP(
 )LISP";
 
 TEST_F(PathServices, PointsRadListToTableAndSelectedRows) {
-  ev(kHelpers);
+  test::printed(kHelpers);
   // A spline row: its point is the last sub-point, the row keeps the whole list.
-  EXPECT_EQ(ev("(progn (kro::update-table-with-points-rad-list"
-               "  (list (list (pt 0 0 0) 7 :line) (list (list (pt 5 5 0) (pt 10 0 0)) 9 :spline-arc)))"
-               "  (list (coords) (mapcar (lambda (r) (list (getf r :rad) (getf r :seg_type)"
-               "                                          (mapcar #'xyz (getf r :sub_points)))) (rows))))"),
+  EXPECT_EQ(test::printed("(progn (kro::update-table-with-points-rad-list"
+                          "  (list (list (pt 0 0 0) 7 :line) (list (list (pt 5 5 0) (pt 10 0 0)) 9 :spline-arc)))"
+                          "  (list (coords) (mapcar (lambda (r) (list (getf r :rad) (getf r :seg_type)"
+                          "                                          (mapcar #'xyz (getf r :sub_points)))) (rows))))"),
             "(((0.0 0.0 0.0) (10.0 0.0 0.0)) ((7 :LINE NIL) (9 :SPLINE-ARC ((5.0 5.0 0.0) (10.0 0.0 0.0)))))");
-  EXPECT_EQ(ev("(list (kro::update-table-with-points-rad-list nil) (kro::kro-num-table-rows))"), "(NIL 0)");
+  EXPECT_EQ(test::printed("(list (kro::update-table-with-points-rad-list nil) (kro::kro-num-table-rows))"), "(NIL 0)");
 
-  ev("(path '((0 0 0) (10 0 0) (20 0 0) (30 0 0)))"
-     "(host-create-dialog-shell \"KRO-POINTS\" :title \"Cable Points\")"
-     "(host-append-grid-area \"KRO-POINTS-AA\" \"KRO-POINTS-2-GA\" :width 250 :height 170)"
-     "(host-create-display-table-control \"KRO-POINTS-21-DT\" \"KRO-POINTS-2-GA\" 0 0 24 15"
-     "  :logicaltable kro::*kro-points-table* :columns '(:num :x_coor) :selectionmode :multiple-rows)");
+  test::printed(
+      "(path '((0 0 0) (10 0 0) (20 0 0) (30 0 0)))"
+      "(host-create-dialog-shell \"KRO-POINTS\" :title \"Cable Points\")"
+      "(host-append-grid-area \"KRO-POINTS-AA\" \"KRO-POINTS-2-GA\" :width 250 :height 170)"
+      "(host-create-display-table-control \"KRO-POINTS-21-DT\" \"KRO-POINTS-2-GA\" 0 0 24 15"
+      "  :logicaltable kro::*kro-points-table* :columns '(:num :x_coor) :selectionmode :multiple-rows)");
   const char* selection = "(list (kro::kro-get-selected-row-nums) (kro::kro-get-selected-row-num))";
-  EXPECT_EQ(ev(selection), "(NIL NIL)");
-  ev("(host-set-display-table-selection \"KRO-POINTS-21-DT\" :row 3 :callaction nil)");
-  EXPECT_EQ(ev(selection), "((3) 3)");
-  ev("(host-set-display-table-selection \"KRO-POINTS-21-DT\" :row 1 :callaction nil :mode :add)");
-  EXPECT_EQ(ev(selection), "((3 1) 3)");
-  ev("(host-set-user-units :length :inch)");
-  EXPECT_EQ(ev("(kro::kro-get-selected-row)"),
-            ev("(host-get-display-table-selection \"KRO-POINTS-21-DT\" :units :external)"));
+  EXPECT_EQ(test::printed(selection), "(NIL NIL)");
+  test::printed("(host-set-display-table-selection \"KRO-POINTS-21-DT\" :row 3 :callaction nil)");
+  EXPECT_EQ(test::printed(selection), "((3) 3)");
+  test::printed("(host-set-display-table-selection \"KRO-POINTS-21-DT\" :row 1 :callaction nil :mode :add)");
+  EXPECT_EQ(test::printed(selection), "((3 1) 3)");
+  test::printed("(host-set-user-units :length :inch)");
+  EXPECT_EQ(test::printed("(kro::kro-get-selected-row)"),
+            test::printed("(host-get-display-table-selection \"KRO-POINTS-21-DT\" :units :external)"));
 }
 
 TEST_F(PathServices, PolylineRestoreAndInterpolationPoints) {
-  ev(kHelpers);
+  test::printed(kHelpers);
   // Multi-bend: an arc row of radius 5 between straight rows of radius 7.
-  ev("(kro::set-cable-var :multi-bend t)"
-     "(kro::update-table-with-points-rad-list"
-     "  (list (list (pt 0 0 0) 7 :line) (list (list (pt 50 20 0) (pt 100 0 0)) 5 :circular-arc)"
-     "        (list (pt 100 100 0) 7 :line)))"
-     "(kro::turn-cable-points-feedback-on)"
-     "(defvar *preview* (host-inq-obj-pathname (kro::get-kro-var-wire-feedback)))");
-  std::string table = ev("(rows)");
-  EXPECT_EQ(ev("(kro::convert-path-to-polyline :verify-only t)"), "T");
-  EXPECT_EQ(ev("(rows)"), table);
-  EXPECT_EQ(ev("(progn (kro::convert-path-to-polyline)"
-               "  (list (coords) (mapcar (lambda (r) (list (getf r :rad) (getf r :seg_type))) (rows))))"),
+  test::printed(
+      "(kro::set-cable-var :multi-bend t)"
+      "(kro::update-table-with-points-rad-list"
+      "  (list (list (pt 0 0 0) 7 :line) (list (list (pt 50 20 0) (pt 100 0 0)) 5 :circular-arc)"
+      "        (list (pt 100 100 0) 7 :line)))"
+      "(kro::turn-cable-points-feedback-on)"
+      "(defvar *preview* (host-inq-obj-pathname (kro::get-kro-var-wire-feedback)))");
+  std::string table = test::printed("(rows)");
+  EXPECT_EQ(test::printed("(kro::convert-path-to-polyline :verify-only t)"), "T");
+  EXPECT_EQ(test::printed("(rows)"), table);
+  EXPECT_EQ(test::printed("(progn (kro::convert-path-to-polyline)"
+                          "  (list (coords) (mapcar (lambda (r) (list (getf r :rad) (getf r :seg_type))) (rows))))"),
             "(((0.0 0.0 0.0) (50.0 20.0 0.0) (100.0 0.0 0.0) (100.0 100.0 0.0)) "
             "((7 :LINE) (5 :LINE) (5 :LINE) (7 :LINE)))");
   // The trial wire is gone and the preview is the one there was.
   EXPECT_EQ(
-      ev("(list (length (wire-parts)) (equal (host-inq-obj-pathname (kro::get-kro-var-wire-feedback)) *preview*))"),
+      test::printed(
+          "(list (length (wire-parts)) (equal (host-inq-obj-pathname (kro::get-kro-var-wire-feedback)) *preview*))"),
       "(1 T)");
 
   // Saved contents put back; the preview follows.
-  ev("(defvar *saved* (kro::update-table-with-points-rad-list"
-     "  (list (list (pt 0 0 0) 0 :line) (list (list (pt 30 10 0) (pt 60 -10 0) (pt 90 0 0)) 0 :spline-arc))))"
-     "(path '((0 0 0) (5 5 5)))");
+  test::printed(
+      "(defvar *saved* (kro::update-table-with-points-rad-list"
+      "  (list (list (pt 0 0 0) 0 :line) (list (list (pt 30 10 0) (pt 60 -10 0) (pt 90 0 0)) 0 :spline-arc))))"
+      "(path '((0 0 0) (5 5 5)))");
   EXPECT_EQ(
-      ev("(list (kro::kro-restore-points *saved*) (coords) (kro::get-kro-var :spline-mode) (length (wire-parts)))"),
+      test::printed(
+          "(list (kro::kro-restore-points *saved*) (coords) (kro::get-kro-var :spline-mode) (length (wire-parts)))"),
       "(T ((0.0 0.0 0.0) (90.0 0.0 0.0)) NIL 1)");
-  ev("(kro::set-kro-var :spline-mode 7)");
-  EXPECT_EQ(ev("(list (kro::kro-restore-points *saved*) (kro::get-kro-var :spline-mode))"), "(T 3)");
+  test::printed("(kro::set-kro-var :spline-mode 7)");
+  EXPECT_EQ(test::printed("(list (kro::kro-restore-points *saved*) (kro::get-kro-var :spline-mode))"), "(T 3)");
 
   // A new interpolation point goes where it lies along the spline.
-  ev("(defvar *spline* (car (kro::get-cable-path)))"
-     "(defun s (p) (kro::calc-s-pos *spline* p))"
-     "(defun on-spline (s) (getf (host-inq-edge-pnt *spline* :s s :dest-space :global) :coordinates))"
-     "(defun i-points (p) (mapcar #'xyz (kro::calc-i-point-data 1 *spline* p)))");
-  EXPECT_EQ(ev("(< (s (pt 0 0 0)) (s (pt 30 10 0)) (s (pt 60 -10 0)) (s (pt 90 0 0)))"), "T");
-  EXPECT_EQ(ev("(equal (i-points (on-spline (/ (+ (s (pt 30 10 0)) (s (pt 60 -10 0))) 2)))"
-               "       (list '(30.0 10.0 0.0) (xyz (on-spline (/ (+ (s (pt 30 10 0)) (s (pt 60 -10 0))) 2)))"
-               "             '(60.0 -10.0 0.0) '(90.0 0.0 0.0)))"),
+  test::printed(
+      "(defvar *spline* (car (kro::get-cable-path)))"
+      "(defun s (p) (kro::calc-s-pos *spline* p))"
+      "(defun on-spline (s) (getf (host-inq-edge-pnt *spline* :s s :dest-space :global) :coordinates))"
+      "(defun i-points (p) (mapcar #'xyz (kro::calc-i-point-data 1 *spline* p)))");
+  EXPECT_EQ(test::printed("(< (s (pt 0 0 0)) (s (pt 30 10 0)) (s (pt 60 -10 0)) (s (pt 90 0 0)))"), "T");
+  EXPECT_EQ(test::printed("(equal (i-points (on-spline (/ (+ (s (pt 30 10 0)) (s (pt 60 -10 0))) 2)))"
+                          "       (list '(30.0 10.0 0.0) (xyz (on-spline (/ (+ (s (pt 30 10 0)) (s (pt 60 -10 0))) 2)))"
+                          "             '(60.0 -10.0 0.0) '(90.0 0.0 0.0)))"),
             "T");
-  EXPECT_EQ(ev("(first (i-points (on-spline (/ (s (pt 30 10 0)) 2))))"),
-            ev("(xyz (on-spline (/ (s (pt 30 10 0)) 2)))"));
+  EXPECT_EQ(test::printed("(first (i-points (on-spline (/ (s (pt 30 10 0)) 2))))"),
+            test::printed("(xyz (on-spline (/ (s (pt 30 10 0)) 2)))"));
   // A design-rule candidate inserting such a point makes it an interpolation point of the row.
-  EXPECT_EQ(ev("(let ((p (on-spline (/ (s (pt 30 10 0)) 2))))"
-               "  (mapcar (lambda (e) (if (listp (car e)) (length (car e)) 1))"
-               "          (kro::create-preview-pts-for-violation p :index 2 :insert-mode t)))"),
+  EXPECT_EQ(test::printed("(let ((p (on-spline (/ (s (pt 30 10 0)) 2))))"
+                          "  (mapcar (lambda (e) (if (listp (car e)) (length (car e)) 1))"
+                          "          (kro::create-preview-pts-for-violation p :index 2 :insert-mode t)))"),
             "(1 4)");
   // Off the spline: no place in the curve order, the row's list as it was.
-  EXPECT_EQ(ev("(list (s (pt 45 50 0)) (i-points (pt 45 50 0)))"),
+  EXPECT_EQ(test::printed("(list (s (pt 45 50 0)) (i-points (pt 45 50 0)))"),
             "(NIL ((30.0 10.0 0.0) (60.0 -10.0 0.0) (90.0 0.0 0.0)))");
 
   // The preview's vertices as the selection check functions see them.
-  ev("(defun vertex (p) (get_selection :single_selection :select :selected_part (kro::get-kro-var-wire-feedback)"
-     "  :vertex_3d p))");
-  EXPECT_EQ(ev("(list (kro::is-vertex-pt (vertex (pt 0 0 0))) (kro::is-vertex-pt (vertex (pt 30 10 0)))"
-               "      (kro::is-interpolation-pt (vertex (pt 30 10 0))) (kro::is-interpolation-pt (vertex (pt 0 0 0)))"
-               "      (kro::is-path-elem *spline*) (kro::is-feedback-elem 42) (kro::is-vertex-pt 42))"),
+  test::printed(
+      "(defun vertex (p) (get_selection :single_selection :select :selected_part (kro::get-kro-var-wire-feedback)"
+      "  :vertex_3d p))");
+  EXPECT_EQ(test::printed(
+                "(list (kro::is-vertex-pt (vertex (pt 0 0 0))) (kro::is-vertex-pt (vertex (pt 30 10 0)))"
+                "      (kro::is-interpolation-pt (vertex (pt 30 10 0))) (kro::is-interpolation-pt (vertex (pt 0 0 0)))"
+                "      (kro::is-path-elem *spline*) (kro::is-feedback-elem 42) (kro::is-vertex-pt 42))"),
             "(0 NIL :OK :FILTER :OK :FILTER NIL)");
   EXPECT_TRUE(errors().empty()) << errors().front();
 }
 
 TEST_F(PathServices, DirectionOfThePathAtAPoint) {
-  ev(kHelpers);
+  test::printed(kHelpers);
   for (const char* rad : {"0", "10"}) {
     SCOPED_TRACE(rad);
-    ev(std::string("(path '((0 0 0) (100 0 0) (100 100 0)) :rad ") + rad + ") (kro::turn-cable-points-feedback-on)");
+    test::printed(std::string("(path '((0 0 0) (100 0 0) (100 100 0)) :rad ") + rad +
+                  ") (kro::turn-cable-points-feedback-on)");
     // Out of the first point, into and out of the corner, into the last point.
-    EXPECT_EQ(ev("(list (dir (pt 0 0 0) 1) (dir (pt 0 0 0) 7) (dir (pt 100 0 0) 1 :side :end) (dir (pt 100 0 0) 2)"
-                 "      (dir (pt 100 100 0) 2 :side :end) (dir (pt 100 100 0) 2 :side :other))"),
-              "((1.0 0.0 0.0) (1.0 0.0 0.0) (1.0 0.0 0.0) (0.0 1.0 0.0) (0.0 1.0 0.0) (0.0 1.0 0.0))");
+    EXPECT_EQ(
+        test::printed("(list (dir (pt 0 0 0) 1) (dir (pt 0 0 0) 7) (dir (pt 100 0 0) 1 :side :end) (dir (pt 100 0 0) 2)"
+                      "      (dir (pt 100 100 0) 2 :side :end) (dir (pt 100 100 0) 2 :side :other))"),
+        "((1.0 0.0 0.0) (1.0 0.0 0.0) (1.0 0.0 0.0) (0.0 1.0 0.0) (0.0 1.0 0.0) (0.0 1.0 0.0))");
   }
   // Between two vertices of the preview.
-  EXPECT_EQ(ev("(dir (pt 50 0 0) 1)"), "NIL");
+  EXPECT_EQ(test::printed("(dir (pt 50 0 0) 1)"), "NIL");
   EXPECT_EQ(errors(), std::vector<std::string>{"get-path-dir: no vertex at #S(GPNT3D :X 50 :Y 0 :Z 0)"});
-  EXPECT_EQ(ev("(kro::get-path-dir-from-edge nil)"), "NIL");
+  EXPECT_EQ(test::printed("(kro::get-path-dir-from-edge nil)"), "NIL");
 }
 
 }  // namespace

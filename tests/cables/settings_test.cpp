@@ -10,14 +10,10 @@
 #include "host/lisp/bridge.h"
 #include "host/native/host_native.h"
 #include "host/ui/message_log.h"
+#include "tests/support/lisp_eval.h"
+#include "tests/support/modules.h"
 
 namespace {
-
-
-std::string ev(const std::string& source) {
-  lisp::Result r = lisp::eval_string(source, false);
-  return r.ok ? lisp::prin1(r.value()) : "ERROR: " + r.error;
-}
 
 // The settings store of this test process only (set before the host starts),
 // removed at exit; no customization folder of the user's.
@@ -29,13 +25,8 @@ const bool kIsolated = [] {
   return true;
 }();
 
-void load(const std::string& name) {
-  for (const host::Module& m : host::find_modules({MODULE_ROOT}))
-    if (m.name == name) host::init_module(host::open_module(m));
-}
-
 void persist(const std::string& record) {
-  ev("(oli::host-set-persistent-data \"LUMO_CABLES\" \"KRO_SETTINGS\" '" + record + " :subkey :values)");
+  test::printed("(oli::host-set-persistent-data \"LUMO_CABLES\" \"KRO_SETTINGS\" '" + record + " :subkey :values)");
 }
 
 constexpr const char* kAll =
@@ -46,40 +37,40 @@ constexpr const char* kAll =
 constexpr const char* kFactory = "(NIL 16764416 16764416 13421772 65280 T 0.015 T T T T NIL T)";
 
 TEST(CableSettings, FactoryValuesAndTheSettingsList) {
-  load("lumo_cables");
-  EXPECT_EQ(ev(kAll), kFactory);
-  EXPECT_EQ(ev("kro::+module-settings-dialog+"), "\"KRO_SETTINGS\"");
-  EXPECT_EQ(ev("(let ((s (kro::module-settings))) (list (length s) (first s) (car (last s))))"),
+  test::load_module("lumo_cables");
+  EXPECT_EQ(test::printed(kAll), kFactory);
+  EXPECT_EQ(test::printed("kro::+module-settings-dialog+"), "\"KRO_SETTINGS\"");
+  EXPECT_EQ(test::printed("(let ((s (kro::module-settings))) (list (length s) (first s) (car (last s))))"),
             "(13 LUMO-CABLES:*KRO-MODEL-TIP-DIST* LUMO-CABLES:*KRO-KEEP-CURRENT-PART*)");
-  EXPECT_EQ(ev("(eq (kro::module-settings) (kro::module-settings))"), "NIL");
+  EXPECT_EQ(test::printed("(eq (kro::module-settings) (kro::module-settings))"), "NIL");
 }
 
 TEST(CableSettings, OffsetsStayWhenTheMiniToolbarKeepsThem) {
-  load("lumo_cables");
+  test::load_module("lumo_cables");
   // A site that enters points through the mini toolbar keeps its offsets.
-  ev("(setq kro::*kro-mtbar-mode* t)");
+  test::printed("(setq kro::*kro-mtbar-mode* t)");
   hcl_load_and_compile_lisp("lumo_cables/lsp/dialogs/kro_settings_dia", "lumo_cables/l", false, true);
-  EXPECT_EQ(ev("kro::*kro-auto-clear-offset-points*"), "NIL");
+  EXPECT_EQ(test::printed("kro::*kro-auto-clear-offset-points*"), "NIL");
 }
 
 TEST(CableSettings, PersistedRecordIsAppliedPairByPair) {
-  load("lumo_cables");
-  EXPECT_EQ(ev("(kro::load-persisted-module-settings)"), "T");  // no record: nothing changes
-  EXPECT_EQ(ev(kAll), kFactory);
+  test::load_module("lumo_cables");
+  EXPECT_EQ(test::printed("(kro::load-persisted-module-settings)"), "T");  // no record: nothing changes
+  EXPECT_EQ(test::printed(kAll), kFactory);
 
   persist("(:rel_lbl_size 2.5 :no_such_setting 1 :check_rules nil :cable_color 1 :cable_color 2)");
-  EXPECT_EQ(ev("(kro::load-persisted-module-settings)"), "T");
-  EXPECT_EQ(ev(kAll), "(NIL 16764416 16764416 2 65280 T 0.025 T T T NIL NIL T)");
+  EXPECT_EQ(test::printed("(kro::load-persisted-module-settings)"), "T");
+  EXPECT_EQ(test::printed(kAll), "(NIL 16764416 16764416 2 65280 T 0.025 T T T NIL NIL T)");
 }
 
 TEST(CableSettings, ARecordValueOfTheWrongTypeIsSkippedWithAWarning) {
-  load("lumo_cables");
+  test::load_module("lumo_cables");
   persist(
       "(:cable_color \"red\" :check_rules 5 :rel_lbl_size :big :conn1_color 255 :comp_color -1"
       " :keep_current_part nil)");
   host::message_log().clear();
-  EXPECT_EQ(ev("(kro::load-persisted-module-settings)"), "T");
-  EXPECT_EQ(ev(kAll), "(NIL 255 16764416 13421772 65280 T 0.015 T T T T NIL NIL)");
+  EXPECT_EQ(test::printed("(kro::load-persisted-module-settings)"), "T");
+  EXPECT_EQ(test::printed(kAll), "(NIL 255 16764416 13421772 65280 T 0.015 T T T T NIL NIL)");
   std::vector<std::string> warnings = host::message_log().texts(host::MessageKind::output);
   ASSERT_EQ(warnings.size(), 4u);
   EXPECT_EQ(warnings[0],
@@ -89,22 +80,23 @@ TEST(CableSettings, ARecordValueOfTheWrongTypeIsSkippedWithAWarning) {
 }
 
 TEST(CableSettings, ALoadOfTheSettingsFileRestoresTheFactoryValues) {
-  load("lumo_cables");
+  test::load_module("lumo_cables");
   persist("(:cable_color 7)");
-  ev("(kro:load-module-customization t)");
-  ev("(setq kro::+module-settings-dialog+ nil kro::*kro-comp-color* 9)");
-  EXPECT_EQ(ev("kro::*kro-cable-color*"), "7");
+  test::printed("(kro:load-module-customization t)");
+  test::printed("(setq kro::+module-settings-dialog+ nil kro::*kro-comp-color* 9)");
+  EXPECT_EQ(test::printed("kro::*kro-cable-color*"), "7");
   hcl_load_and_compile_lisp("lumo_cables/lsp/dialogs/kro_settings_dia", "lumo_cables/l", false, true);
-  EXPECT_EQ(ev(kAll), kFactory);
-  EXPECT_EQ(ev("kro::+module-settings-dialog+"), "\"KRO_SETTINGS\"");
-  EXPECT_EQ(ev("(kro:load-module-customization t)"), "T");
-  EXPECT_EQ(ev("kro::*kro-cable-color*"), "7");
+  EXPECT_EQ(test::printed(kAll), kFactory);
+  EXPECT_EQ(test::printed("kro::+module-settings-dialog+"), "\"KRO_SETTINGS\"");
+  EXPECT_EQ(test::printed("(kro:load-module-customization t)"), "T");
+  EXPECT_EQ(test::printed("kro::*kro-cable-color*"), "7");
 }
 
 TEST(ToolsSettings, NoSettingsAndNoSettingsDialog) {
-  load("mirt_tools");
-  EXPECT_EQ(ev("(list mitl::+module-settings-dialog+ (mitl::module-settings) (mitl::load-persisted-module-settings) "
-               "(mitl:load-module-customization t))"),
+  test::load_module("mirt_tools");
+  EXPECT_EQ(test::printed(
+                "(list mitl::+module-settings-dialog+ (mitl::module-settings) (mitl::load-persisted-module-settings) "
+                "(mitl:load-module-customization t))"),
             "(NIL NIL T T)");
 }
 

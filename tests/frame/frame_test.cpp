@@ -8,14 +8,9 @@
 #include "host/lisp/bridge.h"
 #include "host/native/host_native.h"
 #include "tests/support/lisp_eval.h"
+#include "tests/support/modules.h"
 
 namespace {
-
-const host::Module& open(const std::string& name) {
-  for (const host::Module& m : host::find_modules({MODULE_ROOT}))
-    if (m.name == name) return host::open_module(m);
-  throw std::runtime_error("module not found: " + name);
-}
 
 std::vector<std::string> loaded_basenames() {
   std::vector<std::string> names;
@@ -30,7 +25,7 @@ bool contains(const std::vector<std::string>& v, const std::string& x) {
 }  // namespace
 
 TEST(Frame, FirstInitLoadsInOrderLaterCallsOnlyCount) {
-  const host::Module& cables = open("lumo_cables");
+  const host::Module& cables = test::open_module("lumo_cables");
   EXPECT_EQ(host::init_module(cables), 1);
   std::vector<std::string> order = {"kro_doctools",     "kro_core_config", "kro_core", "kro_config",
                                     "kro_settings_dia", "lumo_cables",     "kro"};
@@ -48,15 +43,15 @@ TEST(Frame, FirstInitLoadsInOrderLaterCallsOnlyCount) {
 }
 
 TEST(Frame, ToolsLoadItsNativeStepsInPlace) {
-  EXPECT_EQ(host::init_module(open("mirt_tools")), 1);
+  EXPECT_EQ(host::init_module(test::open_module("mirt_tools")), 1);
   std::vector<std::string> order = {"mitl_doctools",     "mitl_core_config", "mitl_core", "mitl_config",
                                     "mitl_settings_dia", "approximate_edge", "sysid",     "mitl"};
   EXPECT_EQ(loaded_basenames(), order);
 }
 
 TEST(Frame, DocumentationPackageComesFromWhicheverModuleLoadsFirst) {
-  host::init_module(open("mirt_tools"));
-  host::init_module(open("lumo_cables"));
+  host::init_module(test::open_module("mirt_tools"));
+  host::init_module(test::open_module("lumo_cables"));
   std::vector<std::string> files = loaded_basenames();
   EXPECT_TRUE(contains(files, "mitl_doctools"));
   EXPECT_FALSE(contains(files, "kro_doctools"));
@@ -70,8 +65,8 @@ TEST(Frame, DocumentationPackageComesFromWhicheverModuleLoadsFirst) {
 }
 
 TEST(Frame, ManifestIsFreshOnEveryCall) {
-  host::init_module(open("lumo_cables"));
-  host::init_module(open("mirt_tools"));
+  host::init_module(test::open_module("lumo_cables"));
+  host::init_module(test::open_module("mirt_tools"));
   EXPECT_EQ(test::printed("(kro::get-module-manifest)"),
             "(:MODULE-NAME \"lumo_cables\" :VERSION \"15.1.6\" :BUILD-DATE \"Mar  3 2024\" :COPYRIGHT "
             "\"Copyright (c) the lumo_cables developers. All rights reserved.\")");
@@ -84,7 +79,7 @@ TEST(Frame, ManifestIsFreshOnEveryCall) {
 }
 
 TEST(Frame, ResourceRegistry) {
-  host::init_module(open("lumo_cables"));
+  host::init_module(test::open_module("lumo_cables"));
   struct Case {
     const char* form;
     const char* printed;
@@ -111,13 +106,13 @@ TEST(Frame, ResourceRegistry) {
   };
   for (const Case& c : cases) EXPECT_EQ(test::printed(c.form), c.printed) << c.form;
   // The tools module's registry is its own.
-  host::init_module(open("mirt_tools"));
+  host::init_module(test::open_module("mirt_tools"));
   EXPECT_EQ(test::printed("(mitl::get-resource :a)"), "\"*** Requested resource unvailable!\"");
 }
 
 TEST(Frame, ModuleManagerCallbacks) {
-  open("lumo_cables");
-  open("mirt_tools");
+  test::open_module("lumo_cables");
+  test::open_module("mirt_tools");
   const MOD_INFO* cables = dsm_module_manager.find("LUMO_CABLES");
   const MOD_INFO* tools = dsm_module_manager.find("MIRT_TOOLS");
   ASSERT_NE(cables, nullptr);
@@ -132,13 +127,13 @@ TEST(Frame, ModuleManagerCallbacks) {
   auto guards = host_thread_notification_guards();
   EXPECT_TRUE(contains(guards, "lumo_cables_module"));
   EXPECT_TRUE(contains(guards, "mirt_tools_module"));
-  auto* flavour = static_cast<int*>(dlsym(open("lumo_cables").handle, "EnforceFlavour"));
+  auto* flavour = static_cast<int*>(dlsym(test::open_module("lumo_cables").handle, "EnforceFlavour"));
   ASSERT_NE(flavour, nullptr);
   EXPECT_EQ(*flavour, ThisIsModeling());
 }
 
 TEST(Frame, LoaderNamesAMissingFileAndCustomizationEntryIsQuietWithoutItsFunction) {
-  const host::Module& cables = open("lumo_cables");
+  const host::Module& cables = test::open_module("lumo_cables");
   host::init_module(cables);
   try {
     hcl_load_and_compile_lisp("lumo_cables/lsp/no_such_file", "lumo_cables/l", false, true);

@@ -14,6 +14,7 @@
 #include "host/ui/message_log.h"
 #include "host/ui/user_interface.h"
 #include "tests/support/lisp_eval.h"
+#include "tests/support/modules.h"
 
 namespace fs = std::filesystem;
 
@@ -28,12 +29,6 @@ std::string directory_list(const fs::path& dir) {
   return out + ")";
 }
 
-const host::Module& open(const std::string& name) {
-  for (const host::Module& m : host::find_modules({MODULE_ROOT}))
-    if (m.name == name) return host::open_module(m);
-  throw std::runtime_error("module not found: " + name);
-}
-
 // Nothing of the user's own settings or customization reaches a test: the
 // store is this process's (empty) folder, and only the folders a test names
 // are customization levels. Set before the host starts.
@@ -44,8 +39,6 @@ const bool kIsolated = [] {
   std::atexit([] { std::filesystem::remove_all(*home); });
   return true;
 }();
-
-void load(const std::string& name) { host::init_module(open(name)); }
 
 // A folder of its own for one test, removed at the end.
 class Scratch {
@@ -81,8 +74,8 @@ const host::UiControl* cable_group() { return host::user_interface().find_contro
 // ------------------------------------------------------------------ constants
 
 TEST(Template, ConstantsAndApplicationData) {
-  load("lumo_cables");
-  load("mirt_tools");
+  test::load_module("lumo_cables");
+  test::load_module("mirt_tools");
   fs::path share = fs::path(MODULE_ROOT) / "share";
   struct Case {
     const char* form;
@@ -112,8 +105,8 @@ TEST(Template, ConstantsAndApplicationData) {
 }
 
 TEST(Template, AfterLoadingTheModuleIsInactiveWithItsToggleOff) {
-  load("lumo_cables");
-  load("mirt_tools");
+  test::load_module("lumo_cables");
+  test::load_module("mirt_tools");
   EXPECT_EQ(test::printed("(list (kro:module-active-p) (kro:get-available-commands) (mitl:module-active-p))"),
             "(NIL NIL NIL)");
   EXPECT_EQ(test::printed("(oli::host-ui-list :module-controller)"),
@@ -137,7 +130,7 @@ TEST(Template, UserInterfaceAfterActivationAndDeactivationAtEachLevel) {
       {":custom", false, true, true, {}},
       {":none", false, false, false, {}},
   };
-  load("lumo_cables");
+  test::load_module("lumo_cables");
   host::UserInterface& ui = host::user_interface();
   const std::vector<std::string> settings_menu = {"MAIN", "MAIN", "REGISTERED-SETTINGS", "HOSTEXTENSION"};
   for (const LevelCase& c : cases) {
@@ -172,7 +165,7 @@ TEST(Template, UserInterfaceAfterActivationAndDeactivationAtEachLevel) {
 }
 
 TEST(Template, FluentuiRibbonGroupOfTheCableModule) {
-  load("lumo_cables");
+  test::load_module("lumo_cables");
   EXPECT_EQ(test::printed("(kro:activate-module)"), "T");
   EXPECT_EQ(test::printed("(oli::host-ui-list :ribbon \"HOSTEXTENSION\")"),
             "(:TAB \"HOSTEXTENSION\" \"MIRT Extensions\" (:GROUP \"LUMO_CABLES\" \"Trelvix Cables\" :LAUNCH "
@@ -206,8 +199,8 @@ TEST(Template, FluentuiRibbonGroupOfTheCableModule) {
 }
 
 TEST(Template, ASecondActivationAddsNothing) {
-  load("lumo_cables");
-  load("mirt_tools");
+  test::load_module("lumo_cables");
+  test::load_module("mirt_tools");
   EXPECT_EQ(test::printed("(kro:activate-module)"), "T");
   std::string before =
       test::printed("(list (oli::host-ui-list :ribbon) (oli::host-ui-list :help-menu) (kro:get-available-commands))");
@@ -241,8 +234,8 @@ TEST(Template, ASecondActivationAddsNothing) {
 }
 
 TEST(Template, DeactivatingBeforeTheFirstActivationRemovesWhatExistsAndAnswersT) {
-  load("lumo_cables");
-  load("mirt_tools");
+  test::load_module("lumo_cables");
+  test::load_module("mirt_tools");
   host::message_log().clear();
   EXPECT_EQ(test::printed("(kro:deactivate-module)"), "T");
   EXPECT_EQ(test::printed("(mitl:deactivate-module)"), "T");
@@ -254,7 +247,7 @@ TEST(Template, DeactivatingBeforeTheFirstActivationRemovesWhatExistsAndAnswersT)
 }
 
 TEST(Template, ButtonShapesByCommandCount) {
-  load("lumo_cables");
+  test::load_module("lumo_cables");
   test::printed("(setq kro:*user-interface-integration* :none)");
   test::printed("(kro:activate-module)");
   // Groups of 0 to 5 commands, all with the cable command's texts.
@@ -290,7 +283,7 @@ TEST(Template, ButtonShapesByCommandCount) {
 // ------------------------------------------------------------------ help and about
 
 TEST(Template, HelpPagesWithAndWithoutAnchors) {
-  load("lumo_cables");
+  test::load_module("lumo_cables");
   std::string html = (fs::path(MODULE_ROOT) / "share/lumo_cables/documentation/pub/html").string();
   host::message_log().clear();
   struct Case {
@@ -334,8 +327,8 @@ TEST(Template, HelpPagesWithAndWithoutAnchors) {
 }
 
 TEST(Template, AboutLinesOfBothModules) {
-  load("lumo_cables");
-  load("mirt_tools");
+  test::load_module("lumo_cables");
+  test::load_module("mirt_tools");
   fs::path share = fs::path(MODULE_ROOT) / "share";
   host::message_log().clear();
   EXPECT_EQ(test::printed("(mitl:about-module)"), "T");
@@ -374,7 +367,7 @@ TEST(Template, AboutLinesOfBothModules) {
 }
 
 TEST(Template, CommandsRunTheirActions) {
-  load("lumo_cables");
+  test::load_module("lumo_cables");
   test::printed("(kro:activate-module)");
   host::message_log().clear();
   EXPECT_EQ(test::printed("(oli::host-ui-press-ribbon-button \"LUMO_CABLES-ABOUT-MODULE\")"), "T");
@@ -414,7 +407,7 @@ TEST(Template, CustomizationPrecedenceFactoryCorporateSiteUserPersisted) {
   }
   setenv("MODELER_HOME", (scratch.dir() / "settings").c_str(), 1);
   test::printed("(oli::host-set-persistent-data \"LUMO_CABLES\" \"KRO_SETTINGS\" '(:cable_color 5) :subkey :values)");
-  load("lumo_cables");
+  test::load_module("lumo_cables");
   EXPECT_EQ(
       test::printed("(list (reverse kro::*order*) kro::*kro-cable-color* kro::*kro-conn1-color* kro::*kro-conn2-color* "
                     "kro::*kro-comp-color*)"),
@@ -435,7 +428,7 @@ TEST(Template, CustomizationMayChangeTheLevelAndDropTheSettingsGroup) {
   fs::path home = install_cables_copy(scratch);
   std::ofstream(home / "kro_customize.lsp")
       << "(in-package \"LUMO-CABLES\")\n(setq *user-interface-integration* :toolbox +module-settings-dialog+ nil)\n";
-  load("lumo_cables");
+  test::load_module("lumo_cables");
   EXPECT_EQ(test::printed("(kro:activate-module)"), "T");
   EXPECT_EQ(test::printed("(mapcar #'car (kro:get-available-commands))"), "(:CABLES :HELP)");
   EXPECT_EQ(test::printed("(oli::host-ui-list :toolbox)"),
@@ -448,7 +441,7 @@ TEST(Template, MissingFactoryCustomizationStopsTheLoadNamingIt) {
   Scratch scratch;
   fs::path home = install_cables_copy(scratch);
   fs::remove(home / "kro_customize.lsp");
-  EXPECT_THROW(host::init_module(open("lumo_cables")), std::exception);
+  EXPECT_THROW(host::init_module(test::open_module("lumo_cables")), std::exception);
   EXPECT_EQ(test::printed("(fboundp 'kro:activate-module)"), "NIL");
   EXPECT_EQ(test::printed("(kro:load-module-customization)"),
             "ERROR: The factory customization file '" + (home / "kro_customize.lsp").string() + "' is missing!");
@@ -461,7 +454,7 @@ TEST(Template, MissingResourceFileStopsTheLoad) {
   test::printed("(make-package \"MIRT-TOOLS\" :nicknames '(\"MITL\") :use '(\"LISP\" \"OLI\"))");
   test::printed("(defparameter mirt-tools::+home+ '" + directory_list(home) + ")");
   try {
-    host::init_module(open("mirt_tools"));
+    host::init_module(test::open_module("mirt_tools"));
     FAIL() << "the load must stop";
   } catch (const std::exception& e) {
     EXPECT_EQ(std::string(e.what()),

@@ -9,7 +9,7 @@
 
 #include "host/geometry/geometry_lisp.h"
 #include "host/geometry/points.h"
-#include "tests/host/geometry/lisp_eval.h"
+#include "tests/support/lisp_eval.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // interpolated splines, and the failures they answer NIL for.
 #include <gtest/gtest.h>
 
-#include "tests/host/geometry/lisp_eval.h"
+#include "tests/support/lisp_eval.h"
 
 namespace {
 

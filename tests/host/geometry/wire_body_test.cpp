@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "host/geometry/geometry_lisp.h"
-#include "tests/host/geometry/lisp_eval.h"
+#include "tests/support/lisp_eval.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <cctype>
 
 #include "host/tables/units.h"
+#include "tests/support/lisp_eval.h"
 
 namespace {
 
@@ -17,11 +18,6 @@ class LogicalTables : public ::testing::Test {
         lisp::eval_string(R"((defpackage "LTAB-TEST" (:use "LISP" "OLI")) (in-package "LTAB-TEST"))", false).ok);
   }
   // The printed value of the last form.
-  static std::string eval(const std::string& source) {
-    lisp::Result r = lisp::eval_string(source, false);
-    EXPECT_TRUE(r.ok) << source << "\n -> " << r.error;
-    return r.ok ? lisp::prin1(r.value()) : "<error>";
-  }
   // The error text of a form that must fail.
   static std::string error_of(const std::string& source) {
     lisp::Result r = lisp::eval_string(source, false);
@@ -29,127 +25,131 @@ class LogicalTables : public ::testing::Test {
     return r.error;
   }
   static std::string rows(const std::string& table) {
-    return eval("(loop for r below (host-get-logical-table-number-of-rows \"" + table +
-                "\") collect (host-read-logical-table-cell \"" + table + "\" :row r :column :id))");
+    return test::eval("(loop for r below (host-get-logical-table-number-of-rows \"" + table +
+                      "\") collect (host-read-logical-table-cell \"" + table + "\" :row r :column :id))");
   }
 };
 
 TEST_F(LogicalTables, UserUnitsOnWriteAndRead) {
-  eval(R"((host-create-logical-table "sizes" :columns '(:id :dia :turn :note)
+  test::eval(R"((host-create-logical-table "sizes" :columns '(:id :dia :turn :note)
             :types '(:string :length :angle nil))
           (host-set-user-units :length :inch :angle :deg))");
   // nil units are the user's (inch, degree); explicit units win.
-  eval(R"((host-insert-logical-table-row "sizes" :contents '("a" 2 90 (2 "two")) :units '(nil nil nil nil))
+  test::eval(R"((host-insert-logical-table-row "sizes" :contents '("a" 2 90 (2 "two")) :units '(nil nil nil nil))
           (host-insert-logical-table-row "sizes" :contents '("b" 5 1 nil) :units '(nil :mm :rad nil))
           (host-insert-logical-table-row "sizes" :contents '("c" 0.5d0 180) :units :external))");
-  EXPECT_EQ(eval(R"((host-read-logical-table-row "sizes" :row 0 :units :internal))"),
+  EXPECT_EQ(test::eval(R"((host-read-logical-table-row "sizes" :row 0 :units :internal))"),
             "(:ID \"a\" :DIA 50.8 :TURN 1.5707963267948966 :NOTE (2 \"two\"))");
-  EXPECT_EQ(eval(R"((host-read-logical-table-row "sizes" :row 0 :units :external))"),
+  EXPECT_EQ(test::eval(R"((host-read-logical-table-row "sizes" :row 0 :units :external))"),
             "(:ID \"a\" :DIA 2.0 :TURN 90.0 :NOTE (2 \"two\"))");
   // Without :units a read is internal; a list names each column's unit.
-  EXPECT_EQ(eval(R"((host-read-logical-table-cell "sizes" :row 1 :column :dia))"), "5");
-  EXPECT_EQ(eval(R"((host-read-logical-table-cell "sizes" :row 1 :column :turn :units '(nil :mm :rad nil)))"), "1");
-  EXPECT_EQ(eval(R"((host-read-logical-table-cell "sizes" :row 2 :column :dia))"), "12.7");
+  EXPECT_EQ(test::eval(R"((host-read-logical-table-cell "sizes" :row 1 :column :dia))"), "5");
+  EXPECT_EQ(test::eval(R"((host-read-logical-table-cell "sizes" :row 1 :column :turn :units '(nil :mm :rad nil)))"),
+            "1");
+  EXPECT_EQ(test::eval(R"((host-read-logical-table-cell "sizes" :row 2 :column :dia))"), "12.7");
   // A match in user units finds the row stored in millimetres.
-  EXPECT_EQ(eval(R"((host-read-logical-table-cell "sizes" :plist '(:dia 0.5d0) :column :id :units :external))"),
+  EXPECT_EQ(test::eval(R"((host-read-logical-table-cell "sizes" :plist '(:dia 0.5d0) :column :id :units :external))"),
             "\"c\"");
-  EXPECT_EQ(eval(R"((host-read-logical-table-cell "sizes" :plist '(:dia 12.7d0) :column :id :units :internal))"),
+  EXPECT_EQ(test::eval(R"((host-read-logical-table-cell "sizes" :plist '(:dia 12.7d0) :column :id :units :internal))"),
             "\"c\"");
   // The user's units changing later changes external reads only.
-  eval("(host-set-user-units :length :mm)");
-  EXPECT_EQ(eval(R"((host-read-logical-table-cell "sizes" :row 0 :column :dia :units :external))"), "50.8");
+  test::eval("(host-set-user-units :length :mm)");
+  EXPECT_EQ(test::eval(R"((host-read-logical-table-cell "sizes" :row 0 :column :dia :units :external))"), "50.8");
 }
 
 TEST_F(LogicalTables, ColumnsKeysAndTypesAsCreated) {
-  eval(R"((host-create-logical-table "cat" :columns '(:uid :dir :filter :size) :columnnames '("Uid" "Dir" "F" "S")
+  test::eval(R"((host-create-logical-table "cat" :columns '(:uid :dir :filter :size) :columnnames '("Uid" "Dir" "F" "S")
             :keycolumns '(:size :uid) :types '(:string :string nil :length) :units '(nil nil nil :mm)
             :contents '(("a" "d" nil 5))))");
-  EXPECT_EQ(eval(R"((host-get-logical-table-column-identifiers "cat"))"), "(:UID :DIR :FILTER :SIZE)");
-  EXPECT_EQ(eval(R"((host-get-logical-table-key-column-identifiers "cat"))"), "(:UID :SIZE)");  // column order
-  EXPECT_EQ(eval(R"((host-get-logical-table-types "cat"))"), "(:STRING :STRING NIL :LENGTH)");
-  EXPECT_EQ(eval(R"((host-get-logical-table-column-type "cat" :size))"), ":LENGTH");
-  EXPECT_EQ(eval(R"((host-get-logical-table-column-type "cat" :nope))"), "NIL");
-  EXPECT_EQ(eval(R"((host-read-logical-table-row "cat" :row 0))"), "(:UID \"a\" :DIR \"d\" :FILTER NIL :SIZE 5)");
+  EXPECT_EQ(test::eval(R"((host-get-logical-table-column-identifiers "cat"))"), "(:UID :DIR :FILTER :SIZE)");
+  EXPECT_EQ(test::eval(R"((host-get-logical-table-key-column-identifiers "cat"))"), "(:UID :SIZE)");  // column order
+  EXPECT_EQ(test::eval(R"((host-get-logical-table-types "cat"))"), "(:STRING :STRING NIL :LENGTH)");
+  EXPECT_EQ(test::eval(R"((host-get-logical-table-column-type "cat" :size))"), ":LENGTH");
+  EXPECT_EQ(test::eval(R"((host-get-logical-table-column-type "cat" :nope))"), "NIL");
+  EXPECT_EQ(test::eval(R"((host-read-logical-table-row "cat" :row 0))"), "(:UID \"a\" :DIR \"d\" :FILTER NIL :SIZE 5)");
   // Creating it again under the same name replaces it (a catalog registered anew).
-  eval(R"((host-create-logical-table "cat" :columns '(:uid) :contents '(("x") ("y"))))");
-  EXPECT_EQ(eval(R"((host-get-logical-table-column-identifiers "cat"))"), "(:UID)");
-  EXPECT_EQ(eval(R"((host-get-logical-table-number-of-rows "cat"))"), "2");
-  EXPECT_EQ(eval(R"((host-read-logical-table-row "cat" :row 1))"), "(:UID \"y\")");
+  test::eval(R"((host-create-logical-table "cat" :columns '(:uid) :contents '(("x") ("y"))))");
+  EXPECT_EQ(test::eval(R"((host-get-logical-table-column-identifiers "cat"))"), "(:UID)");
+  EXPECT_EQ(test::eval(R"((host-get-logical-table-number-of-rows "cat"))"), "2");
+  EXPECT_EQ(test::eval(R"((host-read-logical-table-row "cat" :row 1))"), "(:UID \"y\")");
 }
 
 TEST_F(LogicalTables, InsertAtPositionsAndOverwriteByMatchOrRow) {
-  eval(R"((host-create-logical-table "reg" :columns '(:id :val) :keycolumns '(:id :val)))");
-  eval(R"((host-insert-logical-table-row "reg" :contents '(a 1) :position :bottom)
+  test::eval(R"((host-create-logical-table "reg" :columns '(:id :val) :keycolumns '(:id :val)))");
+  test::eval(R"((host-insert-logical-table-row "reg" :contents '(a 1) :position :bottom)
           (host-insert-logical-table-row "reg" :contents '(c 3) :position :bottom)
           (host-insert-logical-table-row "reg" :contents '(b 2) :position :above-specific :row 1))");
   EXPECT_EQ(rows("reg"), "(A B C)");
   // A registration's pattern: overwrite the row that matches, in place.
-  EXPECT_EQ(eval(R"((host-insert-logical-table-row "reg" :contents '(b 20) :plist '(:id b) :overwriteifexists t))"),
-            "1");
+  EXPECT_EQ(
+      test::eval(R"((host-insert-logical-table-row "reg" :contents '(b 20) :plist '(:id b) :overwriteifexists t))"),
+      "1");
   EXPECT_EQ(rows("reg"), "(A B C)");
-  EXPECT_EQ(eval(R"((host-read-logical-table-cell "reg" :plist '(:id b) :column :val))"), "20");
+  EXPECT_EQ(test::eval(R"((host-read-logical-table-cell "reg" :plist '(:id b) :column :val))"), "20");
   // No matching row: the row is appended.
-  EXPECT_EQ(eval(R"((host-insert-logical-table-row "reg" :contents '(d 4) :plist '(:id d) :overwriteifexists t))"),
-            "3");
+  EXPECT_EQ(
+      test::eval(R"((host-insert-logical-table-row "reg" :contents '(d 4) :plist '(:id d) :overwriteifexists t))"),
+      "3");
   // By row index: replaced when the row exists.
-  eval(R"((host-insert-logical-table-row "reg" :contents '(a2 10) :row 0 :overwriteifexists t))");
+  test::eval(R"((host-insert-logical-table-row "reg" :contents '(a2 10) :row 0 :overwriteifexists t))");
   EXPECT_EQ(rows("reg"), "(A2 B C D)");
   // A row given without position is inserted above that row; the row index is the answer.
-  EXPECT_EQ(eval(R"((host-insert-logical-table-row "reg" :contents '(z 0) :row 0))"), "0");
+  EXPECT_EQ(test::eval(R"((host-insert-logical-table-row "reg" :contents '(z 0) :row 0))"), "0");
   EXPECT_EQ(rows("reg"), "(Z A2 B C D)");
   // A short row leaves the remaining cells empty.
-  eval(R"((host-insert-logical-table-row "reg" :contents '(e)))");
-  EXPECT_EQ(eval(R"((host-read-logical-table-row "reg" :row 5))"), "(:ID E :VAL NIL)");
+  test::eval(R"((host-insert-logical-table-row "reg" :contents '(e)))");
+  EXPECT_EQ(test::eval(R"((host-read-logical-table-row "reg" :row 5))"), "(:ID E :VAL NIL)");
 }
 
 TEST_F(LogicalTables, MatchingRows) {
-  eval(R"((host-create-logical-table "m" :columns '(:id :dia :pos :name) :types '(nil :length nil :string)
+  test::eval(R"((host-create-logical-table "m" :columns '(:id :dia :pos :name) :types '(nil :length nil :string)
             :contents '((0 5.0d0 nil "a") (1 5.5d0 nil "A") (2 7 nil "b") (3 8 nil "c")))
           (host-write-logical-table-cell "m" :row 3 :column :pos :value (make-gpnt3d :x 1 :y 2 :z 3)))");
   // Numbers within the tolerance, integer or float; strings exactly.
-  EXPECT_EQ(eval(R"((host-read-logical-table-cell "m" :plist '(:dia 5) :column :id))"), "0");
-  EXPECT_EQ(eval(R"((host-read-logical-table-cell "m" :plist '(:dia 7.0000000001d0) :column :id))"), "2");
-  EXPECT_EQ(eval(R"((host-read-logical-table-cell "m" :plist '(:dia 7.01d0) :column :id))"), "NIL");
-  EXPECT_EQ(eval(R"((host-read-logical-table-cell "m" :plist '(:name "A") :column :id))"), "1");
-  EXPECT_EQ(eval(R"((host-read-logical-table-cell "m" :plist '(:dia 5.5 :name "a") :column :id))"), "NIL");
-  EXPECT_EQ(eval(R"((host-read-logical-table-cell "m" :plist (list :pos (make-gpnt3d :x 1 :y 2 :z 3)) :column :id))"),
-            "3");
+  EXPECT_EQ(test::eval(R"((host-read-logical-table-cell "m" :plist '(:dia 5) :column :id))"), "0");
+  EXPECT_EQ(test::eval(R"((host-read-logical-table-cell "m" :plist '(:dia 7.0000000001d0) :column :id))"), "2");
+  EXPECT_EQ(test::eval(R"((host-read-logical-table-cell "m" :plist '(:dia 7.01d0) :column :id))"), "NIL");
+  EXPECT_EQ(test::eval(R"((host-read-logical-table-cell "m" :plist '(:name "A") :column :id))"), "1");
+  EXPECT_EQ(test::eval(R"((host-read-logical-table-cell "m" :plist '(:dia 5.5 :name "a") :column :id))"), "NIL");
+  EXPECT_EQ(
+      test::eval(R"((host-read-logical-table-cell "m" :plist (list :pos (make-gpnt3d :x 1 :y 2 :z 3)) :column :id))"),
+      "3");
   // An empty match selects the first row; a column the table lacks, none.
-  EXPECT_EQ(eval(R"((host-read-logical-table-cell "m" :plist nil :column :id))"), "0");
-  EXPECT_EQ(eval(R"((host-read-logical-table-cell "m" :plist '(:part_num "x") :column :id))"), "NIL");
-  EXPECT_EQ(eval(R"((host-read-logical-table-cell "m" :row 0 :column :part_num))"), "NIL");
-  EXPECT_EQ(eval(R"((host-read-logical-table-row "m" :row 4))"), "NIL");
-  EXPECT_EQ(eval(R"((host-read-logical-table-row "m" :row -1))"), "NIL");
+  EXPECT_EQ(test::eval(R"((host-read-logical-table-cell "m" :plist nil :column :id))"), "0");
+  EXPECT_EQ(test::eval(R"((host-read-logical-table-cell "m" :plist '(:part_num "x") :column :id))"), "NIL");
+  EXPECT_EQ(test::eval(R"((host-read-logical-table-cell "m" :row 0 :column :part_num))"), "NIL");
+  EXPECT_EQ(test::eval(R"((host-read-logical-table-row "m" :row 4))"), "NIL");
+  EXPECT_EQ(test::eval(R"((host-read-logical-table-row "m" :row -1))"), "NIL");
 }
 
 TEST_F(LogicalTables, RemovingARowMovesLaterRowsUp) {
-  eval(R"((host-create-logical-table "pts" :columns '(:id) :contents '((p0) (p1) (p2) (p3))))");
-  eval(R"((host-remove-logical-table-row "pts" :row 1))");
+  test::eval(R"((host-create-logical-table "pts" :columns '(:id) :contents '((p0) (p1) (p2) (p3))))");
+  test::eval(R"((host-remove-logical-table-row "pts" :row 1))");
   EXPECT_EQ(rows("pts"), "(P0 P2 P3)");
-  eval(R"((host-remove-logical-table-row "pts" :row 2))");
+  test::eval(R"((host-remove-logical-table-row "pts" :row 2))");
   EXPECT_EQ(rows("pts"), "(P0 P2)");
   // A row that does not exist is refused and nothing moves.
   EXPECT_NE(error_of(R"((host-remove-logical-table-row "pts" :row 2))").find("host-remove-logical-table-row"),
             std::string::npos);
   EXPECT_EQ(rows("pts"), "(P0 P2)");
-  eval(R"((host-remove-logical-table-row "pts" :row :all))");
-  EXPECT_EQ(eval(R"((host-get-logical-table-number-of-rows "pts"))"), "0");
-  eval(R"((host-remove-logical-table-row "pts" :row :all))");  // clearing an empty table is fine
+  test::eval(R"((host-remove-logical-table-row "pts" :row :all))");
+  EXPECT_EQ(test::eval(R"((host-get-logical-table-number-of-rows "pts"))"), "0");
+  test::eval(R"((host-remove-logical-table-row "pts" :row :all))");  // clearing an empty table is fine
 }
 
 TEST_F(LogicalTables, ChangeContentsReplacesEveryRowWithUnits) {
-  eval(R"((host-create-logical-table "c" :columns '(:n :len) :types '(:number :length)
+  test::eval(R"((host-create-logical-table "c" :columns '(:n :len) :types '(:number :length)
             :contents '((1 1) (2 2) (3 3))))");
-  eval(R"((host-change-logical-table-contents "c" :contents '((7 1)) :units '(nil :inch)))");
-  EXPECT_EQ(eval(R"((host-read-logical-table-row "c" :row 0))"), "(:N 7 :LEN 25.4)");
-  EXPECT_EQ(eval(R"((host-get-logical-table-number-of-rows "c"))"), "1");
-  eval(R"((host-change-logical-table-contents "c" :contents nil))");
-  EXPECT_EQ(eval(R"((host-get-logical-table-number-of-rows "c"))"), "0");
+  test::eval(R"((host-change-logical-table-contents "c" :contents '((7 1)) :units '(nil :inch)))");
+  EXPECT_EQ(test::eval(R"((host-read-logical-table-row "c" :row 0))"), "(:N 7 :LEN 25.4)");
+  EXPECT_EQ(test::eval(R"((host-get-logical-table-number-of-rows "c"))"), "1");
+  test::eval(R"((host-change-logical-table-contents "c" :contents nil))");
+  EXPECT_EQ(test::eval(R"((host-get-logical-table-number-of-rows "c"))"), "0");
 }
 
 TEST_F(LogicalTables, SecuredTablesRefuseEveryChangeUntilUnsecured) {
-  eval(R"((host-create-logical-table "corp" :columns '(:id :v) :contents '((a 1)) :secured t))");
-  EXPECT_EQ(eval(R"((host-logical-table-secured-p "corp"))"), "T");
+  test::eval(R"((host-create-logical-table "corp" :columns '(:id :v) :contents '((a 1)) :secured t))");
+  EXPECT_EQ(test::eval(R"((host-logical-table-secured-p "corp"))"), "T");
   const char* changes[] = {
       R"((host-insert-logical-table-row "corp" :contents '(b 2)))",
       R"((host-write-logical-table-cell "corp" :row 0 :column :v :value 5))",
@@ -159,17 +159,17 @@ TEST_F(LogicalTables, SecuredTablesRefuseEveryChangeUntilUnsecured) {
       R"((host-create-logical-table "corp" :columns '(:other)))",
   };
   for (const char* form : changes) EXPECT_NE(error_of(form).find("is secured"), std::string::npos) << form;
-  EXPECT_EQ(eval(R"((host-read-logical-table-row "corp" :row 0))"), "(:ID A :V 1)");
-  EXPECT_EQ(eval(R"((host-get-logical-table-number-of-rows "corp"))"), "1");
+  EXPECT_EQ(test::eval(R"((host-read-logical-table-row "corp" :row 0))"), "(:ID A :V 1)");
+  EXPECT_EQ(test::eval(R"((host-get-logical-table-number-of-rows "corp"))"), "1");
   // What a customization's unsecure utility does before changing it.
-  EXPECT_EQ(eval(R"((host-unsecure-logical-table "corp"))"), "T");
-  EXPECT_EQ(eval(R"((host-logical-table-secured-p "corp"))"), "NIL");
-  eval(R"((host-write-logical-table-cell "corp" :row 0 :column :v :value 5))");
-  EXPECT_EQ(eval(R"((host-read-logical-table-cell "corp" :row 0 :column :v))"), "5");
+  EXPECT_EQ(test::eval(R"((host-unsecure-logical-table "corp"))"), "T");
+  EXPECT_EQ(test::eval(R"((host-logical-table-secured-p "corp"))"), "NIL");
+  test::eval(R"((host-write-logical-table-cell "corp" :row 0 :column :v :value 5))");
+  EXPECT_EQ(test::eval(R"((host-read-logical-table-cell "corp" :row 0 :column :v))"), "5");
 }
 
 TEST_F(LogicalTables, CellsHoldAnyLispValueAcrossCollections) {
-  eval(R"((host-create-logical-table "any" :columns '(:id :v))
+  test::eval(R"((host-create-logical-table "any" :columns '(:id :v))
           (defun make-cells ()
             (dotimes (i 50)
               (host-insert-logical-table-row "any"
@@ -178,14 +178,14 @@ TEST_F(LogicalTables, CellsHoldAnyLispValueAcrossCollections) {
                                         (let ((j i)) (lambda (x) (+ x j))))))))
           (make-cells))");
   for (int round = 0; round < 3; ++round) {
-    eval("(let ((junk nil)) (dotimes (i 20000) (push (list i (format nil \"~D\" i)) junk)) (length junk))");
+    test::eval("(let ((junk nil)) (dotimes (i 20000) (push (list i (format nil \"~D\" i)) junk)) (length junk))");
     lisp::collect_garbage();
   }
-  EXPECT_EQ(eval(R"((let ((v (host-read-logical-table-cell "any" :row 37 :column :v)))
+  EXPECT_EQ(test::eval(R"((let ((v (host-read-logical-table-cell "any" :row 37 :column :v)))
                      (list (gpnt3d-y (first v)) (second v) (third v) (fourth v) (funcall (fifth v) 1))))"),
             "(74 \"text 37\" :KW (A #(37 \"v\")) 38)");
   // Reads and writes share no structure with the table.
-  EXPECT_EQ(eval(R"((let ((mine (list 1 (make-gpnt3d :x 1) "abc")))
+  EXPECT_EQ(test::eval(R"((let ((mine (list 1 (make-gpnt3d :x 1) "abc")))
                      (host-write-logical-table-cell "any" :row 0 :column :v :value mine)
                      (setf (first mine) 99 (gpnt3d-x (second mine)) 99)
                      (let ((read (host-read-logical-table-cell "any" :row 0 :column :v)))
@@ -196,20 +196,21 @@ TEST_F(LogicalTables, CellsHoldAnyLispValueAcrossCollections) {
 }
 
 TEST_F(LogicalTables, WhatCallersMeetWithMissingTables) {
-  EXPECT_EQ(eval(R"((list (host-logical-table-p "none") (host-logical-table-p nil) (host-logical-table-secured-p "none")
+  EXPECT_EQ(
+      test::eval(R"((list (host-logical-table-p "none") (host-logical-table-p nil) (host-logical-table-secured-p "none")
                           (host-unsecure-logical-table "none") (host-get-logical-table-number-of-rows "none")
                           (host-get-logical-table-column-identifiers "none")
                           (host-get-logical-table-key-column-identifiers "none")
                           (host-get-logical-table-types "none")
                           (host-read-logical-table-cell "none" :row 0 :column :a)
                           (host-read-logical-table-row "none" :plist '(:a 1))))"),
-            "(NIL NIL NIL NIL 0 NIL NIL NIL NIL NIL)");
+      "(NIL NIL NIL NIL 0 NIL NIL NIL NIL NIL)");
   EXPECT_NE(error_of(R"((host-insert-logical-table-row "none" :contents '(1)))").find("no logical table \"none\""),
             std::string::npos);
 }
 
 TEST_F(LogicalTables, BadArgumentsAreErrorsNamingTheCallAndChangeNothing) {
-  eval(R"((host-create-logical-table "t" :columns '(:s :n :len :ang) :types '(:string :number :length :angle)
+  test::eval(R"((host-create-logical-table "t" :columns '(:s :n :len :ang) :types '(:string :number :length :angle)
             :contents '(("a" 1 2 3))))");
   struct Case {
     const char* form;
@@ -247,21 +248,21 @@ TEST_F(LogicalTables, BadArgumentsAreErrorsNamingTheCallAndChangeNothing) {
     std::string lower = text;
     for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     EXPECT_NE(lower.find("host-"), std::string::npos) << "names the call: " << text;
-    EXPECT_EQ(eval(R"((host-read-logical-table-row "t" :row 0))"), "(:S \"a\" :N 1 :LEN 2 :ANG 3)") << c.form;
-    EXPECT_EQ(eval(R"((host-get-logical-table-number-of-rows "t"))"), "1") << c.form;
+    EXPECT_EQ(test::eval(R"((host-read-logical-table-row "t" :row 0))"), "(:S \"a\" :N 1 :LEN 2 :ANG 3)") << c.form;
+    EXPECT_EQ(test::eval(R"((host-get-logical-table-number-of-rows "t"))"), "1") << c.form;
   }
 }
 
 TEST_F(LogicalTables, DisplayUpdatesCanBeSuspendedAroundABatch) {
-  eval(R"((host-create-logical-table "Rigid-Cable-Points" :columns '(:num)))");
+  test::eval(R"((host-create-logical-table "Rigid-Cable-Points" :columns '(:num)))");
   host::LogicalTable* t = host::logical_tables().find("Rigid-Cable-Points");
   ASSERT_NE(t, nullptr);
   std::uint64_t before = t->revision();
-  eval(R"((oli::host-logical-table-suspend-display-table-updates "Rigid-Cable-Points")
+  test::eval(R"((oli::host-logical-table-suspend-display-table-updates "Rigid-Cable-Points")
           (host-insert-logical-table-row "Rigid-Cable-Points" :contents '(0)))");
   EXPECT_EQ(t->display_updates_suspended(), 1);
   EXPECT_GT(t->revision(), before);
-  eval(R"((oli::host-logical-table-resume-display-table-updates "Rigid-Cable-Points"))");
+  test::eval(R"((oli::host-logical-table-resume-display-table-updates "Rigid-Cable-Points"))");
   EXPECT_EQ(t->display_updates_suspended(), 0);
 }
 

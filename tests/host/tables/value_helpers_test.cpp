@@ -5,6 +5,7 @@
 
 #include "host/tables/numbers.h"
 #include "host/tables/vectors.h"
+#include "tests/support/lisp_eval.h"
 
 namespace {
 
@@ -12,11 +13,6 @@ class ValueHelpers : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(lisp::eval_string(R"((defpackage "VAL-TEST" (:use "LISP" "OLI")) (in-package "VAL-TEST"))", false).ok);
-  }
-  static std::string eval(const std::string& source) {
-    lisp::Result r = lisp::eval_string(source, false);
-    EXPECT_TRUE(r.ok) << source << "\n -> " << r.error;
-    return r.ok ? lisp::prin1(r.value()) : "<error>";
   }
 };
 
@@ -47,7 +43,7 @@ TEST_F(ValueHelpers, Numbers) {
       {"(host-num-to-string 1.005 2)", "\"1.01\""},
       {"(host-num-to-string 2/3 2)", "\"0.67\""},
   };
-  for (const Case& c : cases) EXPECT_EQ(eval(c.form), c.expected) << c.form;
+  for (const Case& c : cases) EXPECT_EQ(test::eval(c.form), c.expected) << c.form;
   // The size text of inches reads back to the row's millimetres within the tolerance.
   double inches = 5.0 / 25.4;
   EXPECT_TRUE(host::num_equal(std::stod(host::num_to_string(inches)) * 25.4, 5.0));
@@ -77,13 +73,13 @@ TEST_F(ValueHelpers, Strings) {
       {"(host-read-from-string \"(1 :two \\\"3\\\")\")", "(1 :TWO \"3\")"},
       {"(host-read-from-string \"20\")", "20"},
   };
-  for (const Case& c : cases) EXPECT_EQ(eval(c.form), c.expected) << c.form;
+  for (const Case& c : cases) EXPECT_EQ(test::eval(c.form), c.expected) << c.form;
   // Reading never evaluates: #. is refused and nothing runs.
-  eval("(defvar *ran* nil)");
+  test::eval("(defvar *ran* nil)");
   lisp::Result r = lisp::eval_string("(host-read-from-string \"#.(setq *ran* t)\")", false);
   EXPECT_FALSE(r.ok);
   EXPECT_NE(r.error.find("host-read-from-string"), std::string::npos) << r.error;
-  EXPECT_EQ(eval("*ran*"), "NIL");
+  EXPECT_EQ(test::eval("*ran*"), "NIL");
 }
 
 TEST_F(ValueHelpers, VectorsAndColours) {
@@ -107,19 +103,20 @@ TEST_F(ValueHelpers, VectorsAndColours) {
       {"(host-rgb-to-color (host-color-to-rgb 16764416))", "16764416"},
       {"(host-vec-xform '(1 2 3) :source-space :global :dest-space :global)", "#S(GPNT3D :X 1.0 :Y 2.0 :Z 3.0)"},
   };
-  for (const Case& c : cases) EXPECT_EQ(eval(c.form), c.expected) << c.form;
+  for (const Case& c : cases) EXPECT_EQ(test::eval(c.form), c.expected) << c.form;
   // Rotations and the perpendicular, checked against what they must satisfy.
-  EXPECT_EQ(eval("(let ((p (host-vec-rotate '(2 0 5) (/ pi 2) :point '(1 0 0) :direction '(0 0 2))))"
-                 " (host-vec-equal-p p '(1 1 5)))"),
+  EXPECT_EQ(test::eval("(let ((p (host-vec-rotate '(2 0 5) (/ pi 2) :point '(1 0 0) :direction '(0 0 2))))"
+                       " (host-vec-equal-p p '(1 1 5)))"),
             "T");
-  EXPECT_EQ(eval("(let ((p (host-vec-rotate '(1 0 0) pi :direction '(0 1 0)))) (host-vec-equal-p p '(-1 0 0)))"), "T");
+  EXPECT_EQ(test::eval("(let ((p (host-vec-rotate '(1 0 0) pi :direction '(0 1 0)))) (host-vec-equal-p p '(-1 0 0)))"),
+            "T");
   for (const host::Vec3& v :
        {host::Vec3{0, 0, 1}, host::Vec3{1, 1, 0}, host::Vec3{-3, 0.1, 7}, host::Vec3{1e-3, 0, 0}}) {
     host::Vec3 o = host::vec_ortho(v);
     EXPECT_NEAR(host::vec_dot(o, v), 0.0, 1e-12);
     EXPECT_NEAR(host::vec_length(o), 1.0, 1e-12);
   }
-  EXPECT_EQ(eval("(host-vec-length (frame2::vec-ortho '(0 0 3)))"), "1.0");
+  EXPECT_EQ(test::eval("(host-vec-length (frame2::vec-ortho '(0 0 3)))"), "1.0");
 }
 
 TEST_F(ValueHelpers, PartSpacesComeFromTheModel) {
@@ -128,13 +125,14 @@ TEST_F(ValueHelpers, PartSpacesComeFromTheModel) {
     if (!lisp::eq(space, lisp::keyword("PART"))) return std::nullopt;
     return host::Placement{{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1}};
   });
-  EXPECT_EQ(eval("(host-vec-xform '(1 0 0) :source-space :part :dest-space :global)"),
+  EXPECT_EQ(test::eval("(host-vec-xform '(1 0 0) :source-space :part :dest-space :global)"),
             "#S(GPNT3D :X 1.0 :Y 1.0 :Z 0.0)");
-  EXPECT_EQ(eval("(host-dir-xform '(1 0 0) :source-space :part :dest-space :global)"),
+  EXPECT_EQ(test::eval("(host-dir-xform '(1 0 0) :source-space :part :dest-space :global)"),
             "#S(GPNT3D :X 0.0 :Y 1.0 :Z 0.0)");
-  EXPECT_EQ(eval("(host-vec-equal-p (host-vec-xform (host-vec-xform '(3 4 5) :dest-space :part) :source-space :part)"
+  EXPECT_EQ(
+      test::eval("(host-vec-equal-p (host-vec-xform (host-vec-xform '(3 4 5) :dest-space :part) :source-space :part)"
                  " '(3 4 5))"),
-            "T");
+      "T");
   lisp::Result r = lisp::eval_string("(host-vec-xform '(1 0 0) :dest-space :face)", false);
   EXPECT_FALSE(r.ok);
   EXPECT_NE(r.error.find("host-vec-xform: unknown coordinate space :FACE"), std::string::npos) << r.error;

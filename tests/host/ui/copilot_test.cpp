@@ -11,7 +11,7 @@
 #include "host/dialogs/input_buffer.h"
 #include "host/ui/message_log.h"
 #include "host/ui/viewport.h"
-#include "tests/host/geometry/lisp_eval.h"
+#include "tests/support/lisp_eval.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "host/app/action_call.h"
 #include "host/ui/message_log.h"
-#include "tests/host/geometry/lisp_eval.h"
+#include "tests/support/lisp_eval.h"
 
 namespace {
 

@@ -1,0 +1,22 @@
+// Opening and loading the plug-in modules of the build tree, as the modeler
+// does at start.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include "host/app/modules.h"
+
+namespace test {
+
+// Opens the module's library (its static initialisation registers it).
+inline const host::Module& open_module(const std::string& name) {
+  for (const host::Module& m : host::find_modules({MODULE_ROOT}))
+    if (m.name == name) return host::open_module(m);
+  throw std::runtime_error("module not found: " + name);
+}
+
+// Opens the module and calls its init_load_init; answers what that answers.
+inline int load_module(const std::string& name) { return host::init_module(open_module(name)); }
+
+}  // namespace test
