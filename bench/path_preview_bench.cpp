@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "host/app/host.h"
-#include "host/app/modules.h"
 #include "host/lisp/bridge.h"
+#include "host/runtime/modules.h"
 
 namespace {
 

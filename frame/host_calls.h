@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/lisp/bridge.h"
+#include "host/plugin/lisp.h"
 
 namespace frame {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "frame/module_resources.h"
-#include "host/lisp/bridge.h"
-#include "host/native/host_native.h"
+#include "host/plugin/lisp.h"
+#include "host/plugin/native.h"
 
 class LOADMODULE {
  public:

@@ -1,7 +1,7 @@
 #include "frame/module_resources.h"
 
 #include "frame/loadmodule.h"
-#include "host/native/host_native.h"
+#include "host/plugin/native.h"
 
 MODULE_RESOURCES* MODULE_RESOURCES::instance() {
   static MODULE_RESOURCES* registry = new MODULE_RESOURCES();  // never destroyed

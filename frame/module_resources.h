@@ -6,7 +6,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "host/lisp/bridge.h"
+#include "host/plugin/lisp.h"
 
 using RESOURCE_ID = int;
 

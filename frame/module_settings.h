@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "host/lisp/bridge.h"
+#include "host/plugin/lisp.h"
 
 namespace frame {
 

@@ -2,7 +2,7 @@
 // plug-in defines frame::kModule with its own values.
 #pragma once
 
-#include "host/lisp/laobj.h"
+#include "host/plugin/laobj.h"
 
 namespace frame {
 

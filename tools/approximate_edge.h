@@ -1,7 +1,7 @@
 // Edge interpolation points: the native load step and its module file.
 #pragma once
 
-#include "host/lisp/laobj.h"
+#include "host/plugin/laobj.h"
 
 extern "C" {
 int approximate_lisp_initialize();

@@ -1,7 +1,7 @@
 // System identifiers of objects: the native load step and its module file.
 #pragma once
 
-#include "host/lisp/laobj.h"
+#include "host/plugin/laobj.h"
 
 extern "C" {
 int sysid_lisp_initialize();

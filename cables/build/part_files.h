@@ -1,7 +1,7 @@
 // Catalog part files: finding a connector's or component's model file.
 #pragma once
 
-#include "host/lisp/laobj.h"
+#include "host/plugin/laobj.h"
 
 namespace cables {
 

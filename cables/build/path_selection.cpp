@@ -5,8 +5,8 @@
 // shows nothing; without a preview wire every answer is nil.
 #include "cables/build/path_selection.h"
 
-#include "cables/model/path_calls.h"
-#include "host/app/action_call.h"
+#include "cables/preview/path_calls.h"
+#include "host/plugin/action_call.h"
 
 namespace cables {
 namespace {

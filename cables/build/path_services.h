@@ -5,7 +5,7 @@
 // selected rows of a display table and the direction of the path at a point.
 #pragma once
 
-#include "host/lisp/laobj.h"
+#include "host/plugin/laobj.h"
 
 namespace cables {
 

@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "cables/build/part_files.h"
+#include "cables/dialogs/points/points_dialog.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/keyword_messages.h"
 #include "cables/model/package.h"
-#include "cables/model/points_dialog.h"
 
 namespace cables {
 namespace {

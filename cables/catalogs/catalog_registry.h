@@ -4,7 +4,7 @@
 // of the plug-in reads catalogs through.
 #pragma once
 
-#include "host/lisp/laobj.h"
+#include "host/plugin/laobj.h"
 
 namespace cables {
 

@@ -4,7 +4,7 @@
 // "uid#size". Also making a shape current in the shape selection panel.
 #pragma once
 
-#include "host/lisp/laobj.h"
+#include "host/plugin/laobj.h"
 
 namespace cables {
 

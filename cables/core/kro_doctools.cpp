@@ -1,5 +1,5 @@
 // The documentation macros, loaded by the first module of a host process.
 #include "frame/template_files.h"
-#include "host/lisp/laobj.h"
+#include "host/plugin/laobj.h"
 
 extern "C" int kro_doctools_initialize(char*, int, LAOBJ*) { return frame::doctools_file(); }

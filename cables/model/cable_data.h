@@ -5,7 +5,7 @@
 // cable objects in the model from other objects.
 #pragma once
 
-#include "host/lisp/bridge.h"
+#include "host/plugin/lisp.h"
 
 namespace cables {
 

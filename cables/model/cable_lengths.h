@@ -4,7 +4,7 @@
 // length is what the user sees and enters (cable variable :tot_length).
 #pragma once
 
-#include "host/lisp/laobj.h"
+#include "host/plugin/laobj.h"
 
 namespace cables {
 

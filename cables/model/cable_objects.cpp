@@ -5,7 +5,7 @@
 
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
-#include "host/app/action_call.h"
+#include "host/plugin/action_call.h"
 
 namespace cables {
 namespace {

@@ -7,7 +7,7 @@
 // parts into an assembly, and the optional usage-log hook.
 #pragma once
 
-#include "host/lisp/bridge.h"
+#include "host/plugin/lisp.h"
 
 namespace cables {
 

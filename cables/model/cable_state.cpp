@@ -4,7 +4,7 @@
 #include <ctime>
 
 #include "cables/model/package.h"
-#include "host/lisp/bridge.h"
+#include "host/plugin/lisp.h"
 
 namespace cables {
 namespace {

@@ -4,7 +4,7 @@
 // setters. The cable state survives between dialog runs.
 #pragma once
 
-#include "host/lisp/laobj.h"
+#include "host/plugin/laobj.h"
 
 namespace cables {
 

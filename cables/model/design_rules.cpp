@@ -16,7 +16,7 @@
 
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
-#include "host/lisp/bridge.h"
+#include "host/plugin/lisp.h"
 
 namespace cables {
 namespace {

@@ -4,7 +4,7 @@
 // that turns rule checking on and off, and the wording of every violation.
 #pragma once
 
-#include "host/lisp/laobj.h"
+#include "host/plugin/laobj.h"
 
 namespace cables {
 

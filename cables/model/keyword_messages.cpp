@@ -1,7 +1,7 @@
 #include "cables/model/keyword_messages.h"
 
 #include "cables/model/package.h"
-#include "host/lisp/bridge.h"
+#include "host/plugin/lisp.h"
 
 namespace cables {
 

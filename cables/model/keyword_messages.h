@@ -3,7 +3,7 @@
 // it in the error box unless told not to, and answers it.
 #pragma once
 
-#include "host/lisp/laobj.h"
+#include "host/plugin/laobj.h"
 
 namespace cables {
 

@@ -6,7 +6,7 @@
 // keeps the value), or constant. Last, the site's post-processing file loads.
 #include "cables/model/package.h"
 #include "frame/loadmodule.h"
-#include "host/lisp/bridge.h"
+#include "host/plugin/lisp.h"
 
 namespace {
 

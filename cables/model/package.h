@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "frame/host_calls.h"
-#include "host/lisp/bridge.h"
+#include "host/plugin/lisp.h"
 
 namespace cables {
 

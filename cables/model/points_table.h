@@ -4,7 +4,7 @@
 // data). Every dialog and service reads and writes the path through these.
 #pragma once
 
-#include "host/lisp/laobj.h"
+#include "host/plugin/laobj.h"
 
 namespace cables {
 

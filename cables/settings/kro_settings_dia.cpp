@@ -7,7 +7,7 @@
 #include "frame/host_calls.h"
 #include "frame/module_settings.h"
 #include "frame/template_files.h"
-#include "host/lisp/laobj.h"
+#include "host/plugin/laobj.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "host/app/host.h"
 
-#include "host/app/modules.h"
-#include "host/app/startup.h"
 #include "host/lisp/bridge.h"
+#include "host/runtime/modules.h"
+#include "host/runtime/startup.h"
 
 namespace host {
 namespace {
@@ -39,9 +39,8 @@ constexpr const char* kHostLisp = R"LISP(
 
 const std::vector<std::string>& host_package_names() {
   static const std::vector<std::string> names = {
-      "OLI",  "FRAME2", "FRAME2-UI", "PERS", "AGENT",      "ELAN",     "ELAN-UI", "K2",       "GEO",
-      "UI",   "UIB",    "NX",        "QUALIFIERS", "EVENT", "DSM",     "G-BROWSER", "CUST_FEAT", "LINKS-UI",
-      "BL",   "PPG",    "MEI"};
+      "OLI", "FRAME2",     "FRAME2-UI", "PERS", "AGENT",     "ELAN",      "ELAN-UI",  "K2", "GEO", "UI", "UIB",
+      "NX",  "QUALIFIERS", "EVENT",     "DSM",  "G-BROWSER", "CUST_FEAT", "LINKS-UI", "BL", "PPG", "MEI"};
   return names;
 }
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "host/app/host.h"
-#include "host/app/modules.h"
 #include "host/app/shell.h"
-#include "host/ui/message_log.h"
+#include "host/runtime/message_log.h"
+#include "host/runtime/modules.h"
 
 int main(int argc, char** argv) {
   std::vector<std::filesystem::path> roots;

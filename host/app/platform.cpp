@@ -2,8 +2,8 @@
 // read them.
 #include <sys/utsname.h>
 
-#include "host/app/startup.h"
 #include "host/lisp/bridge.h"
+#include "host/runtime/startup.h"
 
 namespace host {
 namespace {

@@ -3,9 +3,9 @@
 #include <istream>
 #include <ostream>
 
-#include "host/app/events.h"
 #include "host/dialogs/action_runtime.h"
 #include "host/lisp/bridge.h"
+#include "host/runtime/events.h"
 
 namespace host {
 
@@ -19,18 +19,24 @@ int open_paren_depth(const std::string& text) {
       continue;
     }
     if (in_string) {
-      if (c == '\\') ++i;
-      else if (c == '"') in_string = false;
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        in_string = false;
       continue;
     }
     if (c == '#' && i + 1 < text.size() && text[i + 1] == '\\') {
       i += 2;  // a character literal such as #\( is no parenthesis
       continue;
     }
-    if (c == ';') in_comment = true;
-    else if (c == '"') in_string = true;
-    else if (c == '(') ++depth;
-    else if (c == ')') --depth;
+    if (c == ';')
+      in_comment = true;
+    else if (c == '"')
+      in_string = true;
+    else if (c == '(')
+      ++depth;
+    else if (c == ')')
+      --depth;
   }
   return depth;
 }

@@ -1,14 +1,14 @@
 #include "host/dialogs/action_runtime.h"
 
-#include "host/app/events.h"
+#include "host/runtime/events.h"
 
 #include <algorithm>
 #include <cctype>
 #include <deque>
 
-#include "host/dialogs/input_buffer.h"
 #include "host/dialogs/runtime_texts.h"
-#include "host/ui/message_log.h"
+#include "host/runtime/input_buffer.h"
+#include "host/runtime/message_log.h"
 
 namespace host::dialogs {
 

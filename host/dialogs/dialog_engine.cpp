@@ -11,12 +11,12 @@
 #include "host/dialogs/dialog_run.h"
 #include "host/dialogs/engine_internal.h"
 #include "host/dialogs/generated_names.h"
-#include "host/dialogs/input_buffer.h"
 #include "host/dialogs/input_functions.h"
 #include "host/dialogs/panel.h"
 #include "host/geometry/points.h"
+#include "host/runtime/input_buffer.h"
+#include "host/runtime/message_log.h"
 #include "host/tables/units.h"
-#include "host/ui/message_log.h"
 
 namespace host::dialogs {
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "host/dialogs/action_runtime.h"
-#include "host/dialogs/dialog_decl.h"
+#include "host/plugin/dialog_decl.h"
 
 namespace host::dialogs {
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "host/dialogs/dialog_decl.h"
 #include "host/lisp/bridge.h"
+#include "host/plugin/dialog_decl.h"
 
 namespace host::dialogs::detail {
 

@@ -3,12 +3,12 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "host/dialogs/input_buffer.h"
 #include "host/dialogs/panel.h"
 #include "host/dialogs/runtime_texts.h"
+#include "host/runtime/input_buffer.h"
+#include "host/runtime/message_log.h"
 #include "host/tables/units.h"
 #include "host/ui/copilot.h"
-#include "host/ui/message_log.h"
 
 namespace host::dialogs {
 

@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "host/dialogs/action_runtime.h"
-#include "host/dialogs/dialog_decl.h"
 #include "host/geometry/points.h"
+#include "host/plugin/dialog_decl.h"
 
 namespace host::dialogs {
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "host/geometry/points.h"
+#include "host/runtime/message_log.h"
 #include "host/tables/units.h"
-#include "host/ui/message_log.h"
 
 namespace host::dialogs {
 

@@ -3,13 +3,13 @@
 // (host-call-dialog, host-inq-curr-cmds, frame2::host-call-action-active-p),
 // the GUI-update table and the pers:: texts, checks and stored values the
 // generated pieces call.
-#include "host/app/startup.h"
 #include "host/dialogs/action_runtime.h"
 #include "host/dialogs/dialog_run.h"
 #include "host/dialogs/engine_internal.h"
-#include "host/dialogs/input_buffer.h"
 #include "host/dialogs/panel.h"
 #include "host/dialogs/runtime_texts.h"
+#include "host/runtime/input_buffer.h"
+#include "host/runtime/startup.h"
 
 namespace host::dialogs {
 namespace {

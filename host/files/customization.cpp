@@ -6,9 +6,9 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "host/app/startup.h"
 #include "host/lisp/bridge.h"
-#include "host/ui/messages.h"
+#include "host/runtime/messages.h"
+#include "host/runtime/startup.h"
 
 namespace host {
 namespace fs = std::filesystem;

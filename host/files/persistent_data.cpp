@@ -12,9 +12,9 @@
 #include <sstream>
 #include <vector>
 
-#include "host/app/action_call.h"
-#include "host/app/startup.h"
-#include "host/ui/messages.h"
+#include "host/runtime/action_call.h"
+#include "host/runtime/messages.h"
+#include "host/runtime/startup.h"
 
 namespace host {
 namespace fs = std::filesystem;

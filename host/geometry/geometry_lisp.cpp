@@ -12,9 +12,9 @@
 
 #include <cmath>
 
-#include "host/app/action_call.h"
-#include "host/app/startup.h"
 #include "host/geometry/points.h"
+#include "host/runtime/action_call.h"
+#include "host/runtime/startup.h"
 
 namespace host {
 namespace {

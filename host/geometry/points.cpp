@@ -1,6 +1,6 @@
 #include "host/geometry/points.h"
 
-#include "host/app/startup.h"
+#include "host/runtime/startup.h"
 
 namespace host {
 namespace {

@@ -188,7 +188,8 @@ std::int32_t pin(cl_object o) {
     if (static_cast<cl_index>(slot) >= vec->vector.dim) {
       cl_index dim = vec->vector.dim * 2;
       cl_object bigger = ecl_alloc_simple_vector(dim, ecl_aet_object);
-      for (cl_index i = 0; i < dim; ++i) bigger->vector.self.t[i] = i < vec->vector.dim ? vec->vector.self.t[i] : ECL_NIL;
+      for (cl_index i = 0; i < dim; ++i)
+        bigger->vector.self.t[i] = i < vec->vector.dim ? vec->vector.self.t[i] : ECL_NIL;
       cl_set(p.symbol, bigger);
       vec = bigger;
     }
@@ -216,11 +217,23 @@ std::u32string decode_utf8(std::string_view s) {
     unsigned char c = static_cast<unsigned char>(s[i]);
     char32_t cp;
     int extra;
-    if (c < 0x80) { cp = c; extra = 0; }
-    else if ((c >> 5) == 6) { cp = c & 0x1F; extra = 1; }
-    else if ((c >> 4) == 14) { cp = c & 0x0F; extra = 2; }
-    else if ((c >> 3) == 30) { cp = c & 0x07; extra = 3; }
-    else { out.push_back(0xFFFD); ++i; continue; }
+    if (c < 0x80) {
+      cp = c;
+      extra = 0;
+    } else if ((c >> 5) == 6) {
+      cp = c & 0x1F;
+      extra = 1;
+    } else if ((c >> 4) == 14) {
+      cp = c & 0x0F;
+      extra = 2;
+    } else if ((c >> 3) == 30) {
+      cp = c & 0x07;
+      extra = 3;
+    } else {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
     if (i + extra >= s.size() + (extra == 0 ? 1 : 0) && extra > 0 && i + extra >= s.size()) {
       out.push_back(0xFFFD);
       break;
@@ -228,10 +241,17 @@ std::u32string decode_utf8(std::string_view s) {
     bool bad = false;
     for (int k = 1; k <= extra; ++k) {
       unsigned char cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc >> 6) != 2) { bad = true; break; }
+      if ((cc >> 6) != 2) {
+        bad = true;
+        break;
+      }
       cp = (cp << 6) | (cc & 0x3F);
     }
-    if (bad) { out.push_back(0xFFFD); ++i; continue; }
+    if (bad) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
     out.push_back(cp);
     i += extra + 1;
   }
@@ -239,7 +259,8 @@ std::u32string decode_utf8(std::string_view s) {
 }
 
 void append_utf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) out.push_back(static_cast<char>(cp));
+  if (cp < 0x80)
+    out.push_back(static_cast<char>(cp));
   else if (cp < 0x800) {
     out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
     out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
@@ -258,7 +279,10 @@ void append_utf8(std::string& out, char32_t cp) {
 cl_object make_lisp_string(const char32_t* chars, std::size_t n) {
   bool base = true;
   for (std::size_t i = 0; i < n; ++i)
-    if (chars[i] > 0x7F) { base = false; break; }
+    if (chars[i] > 0x7F) {
+      base = false;
+      break;
+    }
   if (base) {
     cl_object s = ecl_alloc_simple_base_string(n);
     for (std::size_t i = 0; i < n; ++i) s->base_string.self[i] = static_cast<ecl_base_char>(chars[i]);
@@ -280,7 +304,9 @@ std::u32string chars_of(cl_object x) {
   return out;
 }
 
-cl_object upcase_name(std::string_view s) { return ecl_make_simple_base_string(s.data(), static_cast<cl_fixnum>(s.size())); }
+cl_object upcase_name(std::string_view s) {
+  return ecl_make_simple_base_string(s.data(), static_cast<cl_fixnum>(s.size()));
+}
 
 // ------------------------------------------------------------------ foreign data
 
@@ -489,16 +515,13 @@ double to_double(LAOBJ* x) {
 bool is_symbol(LAOBJ* x) noexcept { return ECL_SYMBOLP(x); }
 bool is_keyword(LAOBJ* x) noexcept { return !Null(x) && ECL_SYMBOLP(x) && ecl_keywordp(x); }
 bool is_string(LAOBJ* x) noexcept { return ECL_STRINGP(x); }
-bool is_integer(LAOBJ* x) noexcept {
-  return ECL_FIXNUMP(x) || (!ECL_IMMEDIATE(x) && x->d.t == t_bignum);
-}
+bool is_integer(LAOBJ* x) noexcept { return ECL_FIXNUMP(x) || (!ECL_IMMEDIATE(x) && x->d.t == t_bignum); }
 bool is_real(LAOBJ* x) noexcept { return ECL_REAL_TYPE_P(ecl_t_of(x)); }
 bool is_cons(LAOBJ* x) noexcept { return ECL_CONSP(x); }
 bool is_list(LAOBJ* x) noexcept { return ECL_LISTP(x); }
 bool is_function(LAOBJ* x) noexcept {
   cl_type t = ecl_t_of(x);
-  return t == t_bytecodes || t == t_bclosure || t == t_cfun || t == t_cfunfixed || t == t_cclosure ||
-         t == t_instance;
+  return t == t_bytecodes || t == t_bclosure || t == t_cfun || t == t_cfunfixed || t == t_cclosure || t == t_instance;
 }
 bool is_package(LAOBJ* x) noexcept { return ecl_t_of(x) == t_package; }
 
@@ -560,7 +583,10 @@ LAOBJ* plist_put(LAOBJ* plist, LAOBJ* key, LAOBJ* value) {
   bool done = false;
   auto push = [&](cl_object x) {
     cl_object c = ecl_cons(x, ECL_NIL);
-    if (Null(head)) head = c; else ECL_RPLACD(tail, c);
+    if (Null(head))
+      head = c;
+    else
+      ECL_RPLACD(tail, c);
     tail = c;
   };
   cl_object l = plist;
@@ -619,9 +645,7 @@ std::string princ(LAOBJ* x) {
 
 // ------------------------------------------------------------------ packages and specials
 
-LAOBJ* find_package(std::string_view name) {
-  return ecl_find_package_nolock(upcase_name(name));
-}
+LAOBJ* find_package(std::string_view name) { return ecl_find_package_nolock(upcase_name(name)); }
 
 LAOBJ* make_package(std::string_view name, const std::vector<std::string>& nicknames,
                     const std::vector<std::string>& uses) {
@@ -693,7 +717,10 @@ std::string formatted_message(const std::string& control, LAOBJ* args) {
 
 Error::Error(Kind kind, std::string text, Ref datum, Ref expected, Ref format_args)
     : std::runtime_error(kind == Kind::formatted ? formatted_message(text, format_args.get()) : text),
-      kind_(kind), text_(std::move(text)), datum_(std::move(datum)), expected_(std::move(expected)),
+      kind_(kind),
+      text_(std::move(text)),
+      datum_(std::move(datum)),
+      expected_(std::move(expected)),
       format_args_(std::move(format_args)) {}
 
 void wrong_argument_count(std::string_view function_name) {
@@ -709,6 +736,19 @@ void type_error(LAOBJ* datum, std::string_view expected_type) {
 
 void error(std::string format_control, std::initializer_list<LAOBJ*> args) {
   throw Error(Error::Kind::formatted, std::move(format_control), {}, {}, Ref(list(args)));
+}
+
+const Result& checked(const Result& result, std::string_view context) {
+  if (result.ok) return result;
+  std::string text = context.empty() ? result.error : std::string(context) + ": " + result.error;
+  // The text goes as an argument: a tilde in it is not a format directive.
+  error("~A", {string(text)});
+}
+
+Result call_checked(LAOBJ* function_or_symbol, std::initializer_list<LAOBJ*> args, std::string_view context) {
+  Result r = call(function_or_symbol, args);
+  checked(r, context);
+  return r;
 }
 
 Values::Values(std::initializer_list<LAOBJ*> many) : v{}, n(0) {

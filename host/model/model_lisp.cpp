@@ -9,12 +9,12 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "host/app/action_call.h"
-#include "host/app/startup.h"
 #include "host/model/items.h"
 #include "host/model/model.h"
 #include "host/model/model_values.h"
 #include "host/model/selection.h"
+#include "host/runtime/action_call.h"
+#include "host/runtime/startup.h"
 
 namespace host {
 namespace {

@@ -19,7 +19,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "host/app/startup.h"
+#include "host/runtime/startup.h"
 
 namespace host {
 namespace {

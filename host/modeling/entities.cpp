@@ -19,10 +19,10 @@
 #include <algorithm>
 #include <limits>
 
-#include "host/app/startup.h"
 #include "host/geometry/geometry_lisp.h"
 #include "host/model/selection.h"
 #include "host/modeling/modeling.h"
+#include "host/runtime/startup.h"
 
 namespace host {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "host/app/action_call.h"
 #include "host/geometry/points.h"
+#include "host/runtime/action_call.h"
 
 namespace host {
 

@@ -7,9 +7,9 @@
 // OLI: (load_package file) -> the new parts, also the action result.
 #include <cmath>
 
-#include "host/app/startup.h"
 #include "host/geometry/part_file.h"
 #include "host/modeling/modeling.h"
+#include "host/runtime/startup.h"
 
 namespace host {
 namespace {

@@ -11,8 +11,8 @@
 
 #include <cmath>
 
-#include "host/app/startup.h"
 #include "host/modeling/modeling.h"
+#include "host/runtime/startup.h"
 
 namespace host {
 namespace {

@@ -40,8 +40,6 @@
 #include <cmath>
 #include <map>
 
-#include "host/app/action_call.h"
-#include "host/app/startup.h"
 #include "host/geometry/geometry_lisp.h"
 #include "host/geometry/points.h"
 #include "host/geometry/sketch.h"
@@ -49,6 +47,8 @@
 #include "host/model/selection.h"
 #include "host/modeling/modeling.h"
 #include "host/modeling/workplanes.h"
+#include "host/runtime/action_call.h"
+#include "host/runtime/startup.h"
 
 namespace host {
 namespace {

@@ -8,9 +8,9 @@
 // ELAN-UI: 3dcv-update-part, 3dcv-xform-pt-into-part-coordinates,
 //   3dcv-xform-dir-into-part-coordinates.
 // OLI: gi-get-xform. K2: inq-body-tm, mult-transformation-3d.
-#include "host/app/startup.h"
 #include "host/geometry/geometry_lisp.h"
 #include "host/modeling/modeling.h"
+#include "host/runtime/startup.h"
 
 namespace host {
 namespace {

@@ -17,9 +17,9 @@
 
 #include <cmath>
 
-#include "host/app/startup.h"
 #include "host/geometry/points.h"
 #include "host/modeling/modeling.h"
+#include "host/runtime/startup.h"
 
 namespace host {
 namespace {

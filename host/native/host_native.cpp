@@ -1,12 +1,12 @@
 // The host's native interface for plug-ins, over the Lisp bridge.
-#include "host/native/host_native.h"
+#include "host/plugin/native.h"
 
 #include <dlfcn.h>
 
 #include <algorithm>
 
-#include "host/app/modules.h"
 #include "host/lisp/bridge.h"
+#include "host/runtime/modules.h"
 
 MODULE_MANAGER dsm_module_manager;
 
@@ -103,7 +103,9 @@ void host_error_format(const char* control, LAOBJ* format_args) {
 int hcl_load_and_compile_lisp(const char* path, const char* libtext, bool, bool) {
   std::string p = path ? path : "";
   const host::Module* module = host::module_for_library_text(libtext ? libtext : "");
-  if (!module) throw lisp::Error(lisp::Error::Kind::formatted, "Cannot load file " + p + ": no module library " + (libtext ? libtext : ""));
+  if (!module)
+    throw lisp::Error(lisp::Error::Kind::formatted,
+                      "Cannot load file " + p + ": no module library " + (libtext ? libtext : ""));
   std::string base = p.substr(p.find_last_of('/') + 1);
   auto init = reinterpret_cast<HOST_FILE_INITIALISER>(dlsym(module->handle, (base + "_initialize").c_str()));
   if (!init) throw lisp::Error(lisp::Error::Kind::formatted, "Cannot load file " + p + ": it does not exist");

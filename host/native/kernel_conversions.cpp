@@ -1,7 +1,7 @@
 // Lisp values to native kernel objects and back. Edges are read from where
 // the host keeps them: wire bodies (host/geometry), solids and workplane
 // sketches of the model's contents (host/modeling).
-#include "host/native/kernel_conversions.h"
+#include "host/plugin/kernel_conversions.h"
 
 #include <BRep_Tool.hxx>
 #include <Geom2d_Circle.hxx>

@@ -1,6 +1,6 @@
 // General entities over the model's items: an identifier is the model's
 // system id of an instance or a contents.
-#include "host/native/kernel_entities.h"
+#include "host/plugin/kernel_entities.h"
 
 #include "host/lisp/bridge.h"
 #include "host/model/items.h"

@@ -9,7 +9,7 @@
 #include <gp_Trsf.hxx>
 #include <gp_Vec.hxx>
 
-#include "host/native/kernel_curves.h"
+#include "host/plugin/kernel_curves.h"
 
 // One of the two is set: a 3D curve, or a 2D curve of a workplane's space.
 // Never changed once made; every reader copies before it modifies.

@@ -8,7 +8,7 @@
 // Lisp error naming the call, and the table is left as it was.
 #include <utility>
 
-#include "host/app/startup.h"
+#include "host/runtime/startup.h"
 #include "host/tables/arguments.h"
 #include "host/tables/logical_table.h"
 #include "host/tables/units.h"

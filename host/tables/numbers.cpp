@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "host/app/startup.h"
+#include "host/runtime/startup.h"
 #include "host/tables/arguments.h"
 
 namespace host {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "host/app/startup.h"
+#include "host/runtime/startup.h"
 #include "host/tables/arguments.h"
 
 namespace host {

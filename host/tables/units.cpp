@@ -2,7 +2,7 @@
 
 #include <numbers>
 
-#include "host/app/startup.h"
+#include "host/runtime/startup.h"
 #include "host/tables/arguments.h"
 
 namespace host {

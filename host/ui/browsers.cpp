@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "host/app/startup.h"
-#include "host/dialogs/input_buffer.h"
+#include "host/runtime/input_buffer.h"
+#include "host/runtime/startup.h"
 #include "host/ui/controls.h"
 #include "host/ui/ui_args.h"
 

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "host/dialogs/input_buffer.h"
+#include "host/runtime/input_buffer.h"
+#include "host/runtime/message_log.h"
 #include "host/ui/display_tables.h"
-#include "host/ui/message_log.h"
 #include "host/ui/ui_args.h"
 
 namespace host {

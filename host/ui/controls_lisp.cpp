@@ -3,7 +3,7 @@
 // MODELER: panel listings, pressing, picking, typing).
 #include <cstring>
 
-#include "host/app/startup.h"
+#include "host/runtime/startup.h"
 #include "host/ui/controls.h"
 #include "host/ui/display_tables.h"
 #include "host/ui/ui_args.h"

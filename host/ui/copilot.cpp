@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "host/dialogs/input_buffer.h"
 #include "host/geometry/geometry_lisp.h"
 #include "host/model/items.h"
+#include "host/runtime/input_buffer.h"
+#include "host/runtime/message_log.h"
 #include "host/tables/vectors.h"
-#include "host/ui/message_log.h"
 #include "host/ui/viewport.h"
 
 namespace host {

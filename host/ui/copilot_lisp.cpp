@@ -3,7 +3,7 @@
 // dialog's copilot variable, drag specs, quickviews, and the drag steps the
 // dialog runtime's nx::drag drives), and the person's click and drag
 // (MODELER).
-#include "host/app/startup.h"
+#include "host/runtime/startup.h"
 #include "host/tables/vectors.h"
 #include "host/ui/copilot.h"
 #include "host/ui/ui_args.h"

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <optional>
 
-#include "host/dialogs/input_buffer.h"
-#include "host/ui/message_log.h"
+#include "host/runtime/input_buffer.h"
+#include "host/runtime/message_log.h"
 #include "host/ui/ui_args.h"
 
 namespace host {

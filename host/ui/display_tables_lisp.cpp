@@ -2,7 +2,7 @@
 // them (package MODELER: rows as shown, clicking, applying, editing a cell).
 #include <algorithm>
 
-#include "host/app/startup.h"
+#include "host/runtime/startup.h"
 #include "host/ui/controls.h"
 #include "host/ui/display_tables.h"
 #include "host/ui/ui_args.h"

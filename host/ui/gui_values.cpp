@@ -1,7 +1,7 @@
 // The panel-side record of values dialogs send, with its Lisp names (UI).
 #include "host/ui/gui_values.h"
 
-#include "host/app/startup.h"
+#include "host/runtime/startup.h"
 #include "host/ui/ui_args.h"
 
 namespace host {

@@ -1,7 +1,7 @@
 // The mini toolbar's entries, their refresh and pressing them.
 #include "host/ui/mini_toolbar.h"
 
-#include "host/app/startup.h"
+#include "host/runtime/startup.h"
 #include "host/ui/controls.h"
 #include "host/ui/ui_args.h"
 

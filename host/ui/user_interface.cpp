@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "host/dialogs/input_buffer.h"
-#include "host/ui/message_log.h"
+#include "host/runtime/input_buffer.h"
+#include "host/runtime/message_log.h"
 
 namespace host {
 

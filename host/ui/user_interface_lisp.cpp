@@ -5,8 +5,8 @@
 // (OLI::HOST-UI-LIST, OLI::HOST-UI-PRESS-...).
 #include <filesystem>
 
-#include "host/app/startup.h"
 #include "host/lisp/bridge.h"
+#include "host/runtime/startup.h"
 #include "host/ui/user_interface.h"
 
 namespace host {

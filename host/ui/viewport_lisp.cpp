@@ -5,10 +5,10 @@
 #include <cctype>
 #include <cmath>
 
-#include "host/app/action_call.h"
-#include "host/app/startup.h"
 #include "host/geometry/curve.h"
 #include "host/model/items.h"
+#include "host/runtime/action_call.h"
+#include "host/runtime/startup.h"
 #include "host/tables/vectors.h"
 #include "host/ui/copilot.h"
 #include "host/ui/ui_args.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "host/app/modules.h"
 #include "host/lisp/bridge.h"
-#include "host/ui/message_log.h"
+#include "host/runtime/message_log.h"
+#include "host/runtime/modules.h"
 #include "host/ui/viewport.h"
 #include "tests/support/lisp_eval.h"
 #include "tests/support/modules.h"

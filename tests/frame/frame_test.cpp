@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "host/app/host.h"
-#include "host/app/modules.h"
 #include "host/lisp/bridge.h"
-#include "host/native/host_native.h"
+#include "host/plugin/native.h"
+#include "host/runtime/modules.h"
 #include "tests/support/lisp_eval.h"
 #include "tests/support/modules.h"
 

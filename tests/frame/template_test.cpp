@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/app/modules.h"
 #include "host/lisp/bridge.h"
-#include "host/ui/message_log.h"
+#include "host/runtime/message_log.h"
+#include "host/runtime/modules.h"
 #include "host/ui/user_interface.h"
 #include "tests/support/lisp_eval.h"
 #include "tests/support/modules.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host/dialogs/input_buffer.h"
 #include "host/lisp/bridge.h"
+#include "host/runtime/input_buffer.h"
 
 namespace test {
 

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "host/app/modules.h"
+#include "host/runtime/modules.h"
 
 namespace test {
 

@@ -4,7 +4,7 @@
 // LOAD-PERSISTED-MODULE-SETTINGS sets nothing and answers T.
 #include "frame/host_calls.h"
 #include "frame/module_settings.h"
-#include "host/lisp/laobj.h"
+#include "host/plugin/laobj.h"
 
 extern "C" int mitl_settings_dia_initialize(char*, int, LAOBJ*) {
   lisp::set_current_package(frame::main_package());

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <set>
 
-#include "host/dialogs/dialog_decl.h"
 #include "host/dialogs/panel.h"
 #include "host/lisp/bridge.h"
+#include "host/plugin/dialog_decl.h"
 #include "tests/host/dialogs/test_dialogs.h"
 #include "tests/support/lisp_eval.h"
 

@@ -6,14 +6,14 @@
 #include <numbers>
 
 #include "host/dialogs/action_runtime.h"
-#include "host/dialogs/dialog_decl.h"
 #include "host/dialogs/dialog_run.h"
-#include "host/dialogs/input_buffer.h"
 #include "host/dialogs/input_functions.h"
 #include "host/dialogs/panel.h"
 #include "host/geometry/points.h"
+#include "host/plugin/dialog_decl.h"
+#include "host/runtime/input_buffer.h"
+#include "host/runtime/message_log.h"
 #include "host/tables/units.h"
-#include "host/ui/message_log.h"
 #include "tests/host/dialogs/test_dialogs.h"
 #include "tests/support/lisp_eval.h"
 

@@ -7,8 +7,8 @@
 #include "host/dialogs/action_runtime.h"
 #include "host/dialogs/dialog_run.h"
 #include "host/model/model.h"
+#include "host/runtime/message_log.h"
 #include "host/tables/units.h"
-#include "host/ui/message_log.h"
 #include "tests/host/dialogs/test_dialogs.h"
 #include "tests/host/modeling/modeling_lisp.h"
 

@@ -4,13 +4,13 @@
 
 #include <cmath>
 
-#include "host/dialogs/dialog_decl.h"
 #include "host/dialogs/dialog_run.h"
 #include "host/dialogs/input_functions.h"
 #include "host/dialogs/panel.h"
 #include "host/geometry/points.h"
+#include "host/plugin/dialog_decl.h"
+#include "host/runtime/message_log.h"
 #include "host/tables/units.h"
-#include "host/ui/message_log.h"
 
 namespace dialog_tests {
 

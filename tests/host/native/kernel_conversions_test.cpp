@@ -11,9 +11,9 @@
 
 #include "host/geometry/solid_body.h"
 #include "host/model/model.h"
-#include "host/native/host_native.h"
-#include "host/native/kernel_conversions.h"
 #include "host/native/kernel_occt.h"
+#include "host/plugin/kernel_conversions.h"
+#include "host/plugin/native.h"
 #include "tests/host/native/kernel_native.h"
 
 namespace {

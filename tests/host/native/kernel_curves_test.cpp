@@ -11,8 +11,8 @@
 
 #include "host/model/items.h"
 #include "host/modeling/workplanes.h"
-#include "host/native/kernel_conversions.h"
-#include "host/native/kernel_curves.h"
+#include "host/plugin/kernel_conversions.h"
+#include "host/plugin/kernel_curves.h"
 #include "tests/host/native/kernel_native.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include "host/model/items.h"
 #include "host/model/model.h"
-#include "host/native/kernel_conversions.h"
-#include "host/native/kernel_entities.h"
+#include "host/plugin/kernel_conversions.h"
+#include "host/plugin/kernel_entities.h"
 #include "tests/host/native/kernel_native.h"
 
 namespace {

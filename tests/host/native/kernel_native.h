@@ -7,7 +7,7 @@
 #include <string>
 
 #include "host/lisp/bridge.h"
-#include "host/native/kernel_curves.h"
+#include "host/plugin/kernel_curves.h"
 #include "tests/host/modeling/modeling_lisp.h"
 
 namespace test {

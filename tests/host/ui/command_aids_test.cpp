@@ -2,10 +2,10 @@
 // and the values dialogs send to their panel.
 #include <gtest/gtest.h>
 
-#include "host/dialogs/input_buffer.h"
+#include "host/runtime/input_buffer.h"
+#include "host/runtime/message_log.h"
 #include "host/ui/browsers.h"
 #include "host/ui/gui_values.h"
-#include "host/ui/message_log.h"
 #include "host/ui/mini_toolbar.h"
 #include "tests/support/lisp_eval.h"
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "host/dialogs/input_buffer.h"
-#include "host/ui/message_log.h"
+#include "host/runtime/input_buffer.h"
+#include "host/runtime/message_log.h"
 #include "tests/support/lisp_eval.h"
 
 namespace {

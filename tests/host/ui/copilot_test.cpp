@@ -8,8 +8,8 @@
 
 #include <cmath>
 
-#include "host/dialogs/input_buffer.h"
-#include "host/ui/message_log.h"
+#include "host/runtime/input_buffer.h"
+#include "host/runtime/message_log.h"
 #include "host/ui/viewport.h"
 #include "tests/support/lisp_eval.h"
 

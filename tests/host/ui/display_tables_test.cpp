@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "host/dialogs/input_buffer.h"
+#include "host/runtime/input_buffer.h"
+#include "host/runtime/message_log.h"
 #include "host/ui/controls.h"
-#include "host/ui/message_log.h"
 #include "tests/support/lisp_eval.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include <cmath>
 
-#include "host/app/action_call.h"
-#include "host/ui/message_log.h"
+#include "host/runtime/action_call.h"
+#include "host/runtime/message_log.h"
 #include "tests/support/lisp_eval.h"
 
 namespace {

@@ -1,0 +1,192 @@
+// The rounded corners of the path preview. Each corner of the preview wire is
+// rounded, as soon as its second segment edge exists, by a fillet edge of the
+// corner's bend radius (the host's curve fillet, which trims both segment
+// edges in place). Unless the wire is built for export, the sharp corner is
+// put back as a vertex joined to the fillet's ends by two straight extension
+// edges, so the table point stays visible and pickable where it is.
+//
+// A wire built without bends (:with-bends nil) keeps its corners sharp.
+#include "cables/preview/path_bends.h"
+
+#include <numbers>
+
+#include "cables/preview/path_calls.h"
+#include "host/plugin/action_call.h"
+
+namespace cables {
+namespace {
+
+using lisp::Args;
+using lisp::Values;
+using namespace path;
+
+constexpr double kDefaultResolution = 1.0e-6;
+
+LAOBJ* global() { return kw("GLOBAL"); }
+
+LAOBJ* edge_point(LAOBJ* edge, LAOBJ* s, const char* what) {
+  LAOBJ* answer = host_call("HOST-INQ-EDGE-PNT", {edge, kw("S"), s, kw(what), lisp::t(), kw("DEST-SPACE"), global()});
+  return lisp::plist_get(answer, kw(what));
+}
+
+// The resolution of the cable part being edited serves as angle tolerance.
+LAOBJ* tangency_tolerance() {
+  LAOBJ* part = kcall("GET-KRO-CABLE-VAR-PART");
+  LAOBJ* r = lisp::is_nil(part) ? lisp::nil() : host_call("HOST-INQ-PART-GEO-RESOLUTION", {part});
+  return lisp::is_real(r) ? r : lisp::real(kDefaultResolution);
+}
+
+bool tangent_edges(LAOBJ* e1, LAOBJ* e2, LAOBJ* p) {
+  auto tangent = [&](LAOBJ* e) {
+    LAOBJ* foot = host_call("HOST-PROJ-PNT-ON-EDGE", {e, p, kw("SOURCE-SPACE"), global()});
+    return edge_point(e, pcall("K2", "HOST-EDGE-RELAX-PNT-S", {foot}), "TANGENT");
+  };
+  LAOBJ* t1 = tangent(e1);
+  LAOBJ* t2 = tangent(e2);
+  LAOBJ* a = lisp::real(std::abs(lisp::to_double(host_call("HOST-VEC-ANGLE-BETWEEN", {t1, t2}))));
+  LAOBJ* tol = tangency_tolerance();
+  return frame::truthy(host_call("HOST-NUM-EQUAL-P", {a, lisp::real(0.0), kw("RESOLUTION"), tol})) ||
+         frame::truthy(host_call("HOST-NUM-EQUAL-P", {a, lisp::real(std::numbers::pi), kw("RESOLUTION"), tol}));
+}
+
+// A tenth of the edge's parameter range away from its end at point.
+LAOBJ* offset_pt_on_curve(LAOBJ* edge, LAOBJ* p) {
+  LAOBJ* geo = host_call("HOST-INQ-EDGE-GEO", {edge, kw("DEST-SPACE"), global()});
+  double s0 = lisp::to_double(pcall("K2", "HOST-EDGE-S-START", {geo}));
+  double s1 = lisp::to_double(pcall("K2", "HOST-EDGE-S-END", {geo}));
+  bool at_start = vec_equal(p, pcall("K2", "HOST-EDGE-START-PNT", {geo}));
+  double from = at_start ? s0 : s1, to = at_start ? s1 : s0;
+  return edge_point(edge, lisp::real(from + (to - from) / 10.0), "COORDINATES");
+}
+
+LAOBJ* path_xform(LAOBJ* part) { return pcall("ELAN", "PARCEL_PATH_XFORM", {sel_item_path(part)}); }
+
+// The wire's vertex at a point, selected in the action-call wrapper; NIL
+// (with the host's message shown) when the selection fails.
+LAOBJ* vertex_at(LAOBJ* part, LAOBJ* p) {
+  LAOBJ* found = lisp::nil();
+  host::action_call([&](host::ActionBody& b) {
+    found = b.call(oli("GET_SELECTION"),
+                   {kw("SINGLE_SELECTION"), kw("SELECT"), kw("SELECTED_PART"), part, kw("VERTEX_3D"), p});
+  });
+  return found;
+}
+
+LAOBJ* vertex_position(LAOBJ* v, LAOBJ* space) {
+  return host_call("HOST-INQ-VERTEX-GEO", {v, kw("DEST-SPACE"), space});
+}
+
+// The vertex of edge that is not at p: where the fillet ends on edge.
+LAOBJ* other_vertex(LAOBJ* edge, LAOBJ* at_vertex, LAOBJ* p) {
+  LAOBJ* v = kcall("GET-VERTICES-OF-EDGE", {edge, kw("REF-VERTEX"), at_vertex});
+  if (!lisp::is_cons(v)) return v;
+  // No vertex was selected at p: tell the two apart by position.
+  for (LAOBJ* l = v; lisp::is_cons(l); l = lisp::cdr(l))
+    if (!vec_equal(vertex_position(lisp::car(l), global()), p)) return lisp::car(l);
+  return lisp::nil();
+}
+
+LAOBJ* straight_edge(LAOBJ* from, LAOBJ* to, LAOBJ* v1, LAOBJ* v2) {
+  LAOBJ* line = pcall("GEO", "STRAIGHT", {kw("POS"), from, kw("DIR"), vec_subtract(to, from)});
+  return pcall("K2", "EDGE-3D", {line, v1, v2});
+}
+
+// The corner vertex and the two extension edges from the fillet's ends to it.
+void add_corner(LAOBJ* part, LAOBJ* body, LAOBJ* va, LAOBJ* vb, LAOBJ* corner, long long index) {
+  LAOBJ* s = vertex_position(va, kw("LOCAL"));
+  LAOBJ* e = vertex_position(vb, kw("LOCAL"));
+  LAOBJ* c = into_part(corner, body, lisp::nil());
+  // A fillet that ends at the corner itself needs no extension.
+  if (vec_equal(c, s) || vec_equal(c, e)) return;
+  LAOBJ* vc = pcall("K2", "VERTEX-3D", {c});
+  LAOBJ* ext1 = straight_edge(s, c, sel_item_item(va), vc);
+  LAOBJ* ext2 = straight_edge(c, e, vc, sel_item_item(vb));
+  LAOBJ* item = sel_item_item(part);
+  pcall("ELAN-UI", "3DCV-UPDATE-PART", {item, lisp::list({ext1, ext2})});
+  LAOBJ* path = sel_item_path(part);
+  LAOBJ* ext1_item = make_sel_item(ext1, path, "*HOST-EDGE-3D-SELTYPE*");
+  LAOBJ* ext2_item = make_sel_item(ext2, path, "*HOST-EDGE-3D-SELTYPE*");
+  LAOBJ* corner_vertex = kcall("GET-VERTICES-OF-EDGE", {ext1_item, kw("REF-VERTEX"), va});
+  LAOBJ* n = lisp::integer(index);
+  kcall("ATTACH-FEEDBACK-ATTR",
+        {corner_vertex, kw("VALUES"), lisp::list({kw("SEGMENT"), n, kw("OPERATION"), kw("VERTEX")})});
+  kcall("ATTACH-FEEDBACK-ATTR", {ext1_item, kw("EXTENSION"), n});
+  kcall("ATTACH-FEEDBACK-ATTR", {ext2_item, kw("EXTENSION"), lisp::integer(index + 1)});
+}
+
+LAOBJ* wire_feedback_fillet(const Args& a) {
+  LAOBJ* part = a["wire-part"];
+  LAOBJ* prev = a["prev-edge"];
+  LAOBJ* edge = a["edge"];
+  LAOBJ* corner = a["corner-point"];
+  LAOBJ* next = a["next-point"];
+  long long index = lisp::is_integer(a["index"]) ? lisp::to_integer(a["index"]) : 0;
+  LAOBJ* body = part_body(part);
+  LAOBJ* pick1 = kcall("CALC-OFFSET-PT-ON-CURVE", {prev, corner});
+  LAOBJ* pick2 = kcall("CALC-OFFSET-PT-ON-CURVE", {edge, corner});
+  LAOBJ* e1 = sel_item_item(prev);
+  LAOBJ* e2 = sel_item_item(edge);
+  LAOBJ* setup =
+      pcall("K2", "K2-FILLET-CURVE-SETUP", {e1, path_xform(part), e2, path_xform(part), corner, pick1, pick2});
+  if (lisp::is_nil(setup)) return lisp::nil();
+  LAOBJ* result = pcall("K2", "K2-FILLET-CURVE-CREATE",
+                        {e1, path_xform(part), e2, path_xform(part), setup, a["radius"], body, path_xform(part),
+                         kw("MERGE"), lisp::nil()});
+  if (lisp::is_nil(result)) {
+    show_error(format("~A: Segment too small or radius is too large at point ~A",
+                      {host_call("HOST-INQ-ERROR-OBJ", {kw("MESSAGE")}), lisp::integer(index + 1)}));
+    return lisp::nil();
+  }
+  LAOBJ* at_next = vertex_at(part, next);
+  LAOBJ* vb = other_vertex(edge, at_next, next);
+  LAOBJ* fillet = kcall("GET-EDGES-OF-VERTEX", {vb, kw("REF-EDGE"), edge, kw("ON-PATH"), lisp::nil()});
+  if (lisp::is_nil(fillet) || lisp::is_cons(fillet)) return lisp::nil();
+  LAOBJ* va = kcall("GET-VERTICES-OF-EDGE", {fillet, kw("REF-VERTEX"), vb});
+  if (!lisp::eq(a["with-bends"], kw("FOR-EXPORT")) && !lisp::is_nil(va) && !lisp::is_cons(va))
+    add_corner(part, result, va, vb, corner, index);
+  pcall("DSM", "NOTE-STATE", {lisp::symbol_value(frame::sym("K2", "*K2-STATE-MANAGER*"))});
+  return fillet;
+}
+
+LAOBJ* wire_feedback_bend(const Args& a) {
+  // Without bends the corners stay sharp.
+  if (lisp::is_nil(a["with-bends"])) return lisp::nil();
+  if (lisp::is_nil(a["prev-edge"]) || lisp::is_nil(a["edge"]) || lisp::is_nil(a["vertex"])) return lisp::nil();
+  LAOBJ* radius = a["radius"];
+  if (!lisp::is_real(radius) || !(lisp::to_double(radius) > 0)) return lisp::nil();
+  if (frame::truthy(kcall("TANGENT-EDGES", {a["prev-edge"], a["edge"], a["corner-point"]}))) return lisp::nil();
+  long long row = lisp::is_integer(a["row"]) ? lisp::to_integer(a["row"]) : 1;
+  LAOBJ* index = lisp::integer(row - 1);
+  LAOBJ* fillet =
+      kcall("CALC-WIRE-FEEDBACK-FILLET", {a["wire-part"], a["prev-edge"], a["edge"], a["vertex"], a["corner-point"],
+                                          a["next-point"], radius, index, a["with-bends"]});
+  if (lisp::is_nil(fillet)) {
+    show_error(format("Failed to create the blend at point ~A", {lisp::integer(row)}));
+    return lisp::nil();
+  }
+  LAOBJ* vertices = kcall("GET-VERTICES-OF-EDGE", {fillet});
+  kcall("ATTACH-FEEDBACK-ATTR", {fillet, kw("RAD"), radius});
+  kcall("ATTACH-FEEDBACK-ATTR", {fillet, kw("OPERATION"), kw("BEND")});
+  kcall("ATTACH-FEEDBACK-ATTR", {fillet, kw("SEGMENT"), index});
+  for (LAOBJ* l = lisp::is_cons(vertices) ? vertices : lisp::list({vertices}); lisp::is_cons(l); l = lisp::cdr(l))
+    kcall("ATTACH-SEGMENT-ATTR", {lisp::car(l), index});
+  return fillet;
+}
+
+}  // namespace
+
+void register_path_bends_functions() {
+  auto def = [](const char* name, const char* lambda_list, lisp::Body body) {
+    lisp::defun(kPackage, name, lambda_list, std::move(body));
+  };
+  def("TANGENT-EDGES", "(edge1 edge2 point)",
+      [](const Args& a) { return frame::boolean(tangent_edges(a["edge1"], a["edge2"], a["point"])); });
+  def("CALC-OFFSET-PT-ON-CURVE", "(edge point)",
+      [](const Args& a) { return offset_pt_on_curve(a["edge"], a["point"]); });
+  def("CALC-WIRE-FEEDBACK-BEND", "(wire-part prev-edge edge vertex corner-point next-point radius row with-bends)",
+      wire_feedback_bend);
+  def("CALC-WIRE-FEEDBACK-FILLET", "(wire-part prev-edge edge vertex corner-point next-point radius index with-bends)",
+      wire_feedback_fillet);
+}
+
+}  // namespace cables

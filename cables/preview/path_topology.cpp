@@ -1,0 +1,370 @@
+// The path preview wire read back as a cable path: the edges at a vertex and
+// the vertices of an edge, the walk from the start vertex along the path
+// edges (those whose "cable-path" value holds :segment), the points table
+// rebuilt from a wire, and the path measured: the total length and, per
+// table row, the straight length, the bend length, angle and plane. The
+// interior rows' measures feed a one-shot warning about overlapping bends.
+//
+// The walk accepts only an open chain: a wire that closes or branches is
+// refused with a message, so every edge is visited at most once.
+#include "cables/preview/path_topology.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "cables/preview/path_calls.h"
+
+namespace cables {
+namespace {
+
+using lisp::Args;
+using lisp::Values;
+using namespace path;
+
+constexpr const char* kNotAChain =
+    "The wire's path is closed or branches: a cable path must be one open chain of edges";
+
+// ------------------------------------------------------------ entities at an entity
+
+// Whether the host takes the entity for a 2D element (of a workplane). A host
+// that has no 2D elements does not define the test; the host's functions are
+// all there before the plug-in loads, so the lookup is made once.
+bool two_d(LAOBJ* entity) {
+  static const lisp::Ref* test = [] {  // lives for the process
+    bool found = false;
+    LAOBJ* s = lisp::find_symbol("TWO-D-EDGE-OR-VERTEX-P", "PPG", &found);
+    return new lisp::Ref(found && frame::fbound(s) ? s : lisp::nil());
+  }();
+  if (lisp::is_nil(entity) || lisp::is_nil(*test)) return false;
+  return frame::truthy(frame::call(*test, {sel_item_item(entity)}));
+}
+
+LAOBJ* seltype(bool two_d, bool vertex) {
+  const char* name = vertex ? (two_d ? "*HOST-VERTEX-2D-SELTYPE*" : "*HOST-VERTEX-3D-SELTYPE*")
+                            : (two_d ? "*HOST-EDGE-2D-SELTYPE*" : "*HOST-EDGE-3D-SELTYPE*");
+  return lisp::symbol_value(oli(name));
+}
+
+// A single remaining entity stands alone, several make a list.
+LAOBJ* single_or_list(const std::vector<lisp::Ref>& items) {
+  if (items.size() == 1) return items.front();
+  return lisp::list(items);
+}
+
+LAOBJ* entities_of_ref(LAOBJ* entity, LAOBJ* type, LAOBJ* ref) {
+  if (lisp::is_nil(entity)) return lisp::nil();
+  std::vector<lisp::Ref> kept;
+  for (LAOBJ* l = pcall("ELAN", "SELECT_BY_GROUPING", {entity, type}); lisp::is_cons(l); l = lisp::cdr(l))
+    if (lisp::is_nil(ref) || !frame::truthy(pcall("CUST_FEAT", "SAME-ENTITY", {lisp::car(l), ref})))
+      kept.emplace_back(lisp::car(l));
+  return single_or_list(kept);
+}
+
+std::vector<lisp::Ref> as_items(LAOBJ* x) {
+  if (lisp::is_nil(x)) return {};
+  if (!lisp::is_cons(x)) return {lisp::Ref(x)};
+  return lisp::to_vector(x);
+}
+
+LAOBJ* edges_of_vertex(LAOBJ* vertex, LAOBJ* ref_edge, bool on_path) {
+  LAOBJ* found = kcall("GET-ENTITIES-OF-REF", {vertex, seltype(two_d(vertex), false), kw("REF-ENTITY"), ref_edge});
+  if (!on_path) return found;
+  std::vector<lisp::Ref> path_edges;
+  for (const lisp::Ref& e : as_items(found))
+    if (!lisp::is_nil(e) && !lisp::is_nil(kcall("INQ-SEGMENT-ATTR", {e}))) path_edges.push_back(e);
+  return single_or_list(path_edges);
+}
+
+// ------------------------------------------------------------ the walk
+
+LAOBJ* wire_or_current(LAOBJ* wire) { return lisp::is_nil(wire) ? kcall("GET-KRO-VAR-WIRE-FEEDBACK") : wire; }
+
+std::size_t edge_count(LAOBJ* wire) {
+  LAOBJ* body = part_body(wire);
+  return lisp::is_nil(body) ? 0 : lisp::length(pcall("K2", "GET-ENTITIES", {body, kw("EDGES")}));
+}
+
+LAOBJ* cable_path(LAOBJ* wire_arg) {
+  LAOBJ* wire = wire_or_current(wire_arg);
+  if (lisp::is_nil(wire)) return lisp::nil();
+  LAOBJ* vertex = kcall("SELECT-PATH-VERTEX", {lisp::integer(0), kw("WIRE-PART"), wire});
+  LAOBJ* previous = lisp::nil();
+  std::vector<lisp::Ref> path;
+  // An open chain visits each edge once; more steps than edges means a loop.
+  std::size_t limit = lisp::is_nil(vertex) ? 0 : edge_count(wire);
+  while (!lisp::is_nil(vertex)) {
+    LAOBJ* edge = kcall("GET-EDGES-OF-VERTEX", {vertex, kw("REF-EDGE"), previous});
+    if (lisp::is_nil(edge)) break;
+    if (lisp::is_cons(edge) || path.size() >= limit) {
+      show_error(lisp::string(kNotAChain));
+      return lisp::nil();
+    }
+    path.emplace_back(edge);
+    LAOBJ* next = kcall("GET-VERTICES-OF-EDGE", {edge, kw("REF-VERTEX"), vertex});
+    // Only an edge that does not end at the vertex answers two: no way on.
+    if (lisp::is_cons(next)) break;
+    vertex = next;
+    previous = edge;
+  }
+  return lisp::list(path);
+}
+
+// ------------------------------------------------------------ geometry read back
+
+struct Xyz {
+  double x, y, z;
+};
+
+Xyz xyz(LAOBJ* p) { return {coord(p, "GPNT3D-X"), coord(p, "GPNT3D-Y"), coord(p, "GPNT3D-Z")}; }
+
+LAOBJ* edge_geo_global(LAOBJ* edge) { return host_call("HOST-INQ-EDGE-GEO", {edge, kw("DEST-SPACE"), kw("GLOBAL")}); }
+LAOBJ* curve_global(LAOBJ* edge) { return host_call("HOST-INQ-GEO-PROPS", {edge, kw("DEST-SPACE"), kw("GLOBAL")}); }
+LAOBJ* k2(const char* accessor, LAOBJ* x) { return pcall("K2", accessor, {x}); }
+bool circle_p(LAOBJ* curve) { return frame::truthy(k2("HOST-CIRCLE-P", curve)); }
+
+LAOBJ* point_on_edge(LAOBJ* edge, double s) {
+  LAOBJ* answer = host_call("HOST-INQ-EDGE-PNT", {edge, kw("S"), lisp::real(s), kw("COORDINATES"), lisp::t(),
+                                                  kw("DEST-SPACE"), kw("GLOBAL")});
+  return lisp::plist_get(answer, kw("COORDINATES"));
+}
+
+double mid_parameter(LAOBJ* edge_geo) {
+  return (lisp::to_double(k2("HOST-EDGE-S-START", edge_geo)) + lisp::to_double(k2("HOST-EDGE-S-END", edge_geo))) / 2.0;
+}
+
+double angle_between(LAOBJ* a, LAOBJ* b) { return lisp::to_double(host_call("HOST-VEC-ANGLE-BETWEEN", {a, b})); }
+
+// The central angle of a circular edge, up to a full turn: the angle between
+// the end radii alone cannot tell an arc of more than half a circle, so the
+// middle of the arc decides which side it runs on.
+LAOBJ* bnd_ang(LAOBJ* edge) {
+  LAOBJ* curve = curve_global(edge);
+  if (!circle_p(curve)) return lisp::integer(0);
+  LAOBJ* geo = edge_geo_global(edge);
+  LAOBJ* center = k2("HOST-CIRCLE-CENTER", curve);
+  LAOBJ* to_start = vec_subtract(k2("HOST-EDGE-START-PNT", geo), center);
+  double a = angle_between(to_start, vec_subtract(k2("HOST-EDGE-END-PNT", geo), center));
+  double half = angle_between(to_start, vec_subtract(point_on_edge(edge, mid_parameter(geo)), center));
+  return lisp::real(half > std::numbers::pi / 2 ? 2 * std::numbers::pi - a : a);
+}
+
+LAOBJ* bnd_plane(LAOBJ* edge) {
+  LAOBJ* curve = curve_global(edge);
+  return circle_p(curve) ? k2("HOST-CIRCLE-NORMAL", curve) : point(0, 0, 0);
+}
+
+LAOBJ* arc_subpoints(LAOBJ* edge, LAOBJ* row_point) {
+  LAOBJ* geo = host_call("HOST-INQ-EDGE-GEO", {edge});
+  return lisp::list({point_on_edge(edge, mid_parameter(geo)), row_point});
+}
+
+LAOBJ* spline_subpoints(LAOBJ* edge, LAOBJ* row_point) {
+  LAOBJ* data = host_call("HOST-INQ-BSPLINE-EDGE-INTERPOLATION-DATA",
+                          {edge, kw("COORDINATES"), lisp::t(), kw("DEST-SPACE"), kw("GLOBAL")});
+  std::vector<lisp::Ref> points = lisp::to_vector(lisp::plist_get(data, kw("COORDINATES")));
+  std::vector<lisp::Ref> inner;
+  for (std::size_t i = 1; i + 1 < points.size(); ++i) inner.push_back(points[i]);
+  inner.emplace_back(row_point);
+  return lisp::list(inner);
+}
+
+// The sharp corner a fillet rounds: on the bisector of the fillet's end
+// radii, at radius / cos(half the bend angle) from the fillet's centre.
+LAOBJ* corner_of_fillet(LAOBJ* fillet) {
+  LAOBJ* curve = curve_global(fillet);
+  if (!circle_p(curve)) return lisp::nil();
+  LAOBJ* geo = edge_geo_global(fillet);
+  Xyz c = xyz(k2("HOST-CIRCLE-CENTER", curve));
+  Xyz s = xyz(k2("HOST-EDGE-START-PNT", geo)), e = xyz(k2("HOST-EDGE-END-PNT", geo));
+  double r = lisp::to_double(k2("HOST-CIRCLE-RADIUS", curve));
+  Xyz m{(s.x + e.x) / 2 - c.x, (s.y + e.y) / 2 - c.y, (s.z + e.z) / 2 - c.z};
+  double len = std::sqrt(m.x * m.x + m.y * m.y + m.z * m.z);
+  double cos_half = len / r;  // the chord's midpoint lies at r cos(theta/2) from the centre
+  if (len <= 0 || cos_half <= 1e-9) return lisp::nil();
+  double d = r / cos_half / len;
+  return point(c.x + m.x * d, c.y + m.y * d, c.z + m.z * d);
+}
+
+// The vertex of edge that carries :segment seg (the end of a segment edge).
+LAOBJ* vertex_with_segment(LAOBJ* edge, long long seg) {
+  for (const lisp::Ref& v : as_items(kcall("GET-VERTICES-OF-EDGE", {edge})))
+    if (same_number(kcall("INQ-SEGMENT-ATTR", {v}), seg)) return v;
+  return lisp::nil();
+}
+
+// ------------------------------------------------------------ the points table from a wire
+
+// The row's point and radius are found by the edge's own segment number (the
+// table row it ends), which stays right when a degenerate segment was left
+// out of the wire. Rows that have no point vertex (sharp corners, the last
+// point, a rounded corner of a wire built for export) take the point from the
+// segment edge's end vertex or from the fillet.
+LAOBJ* contents_of_row(LAOBJ* edge, LAOBJ* row, LAOBJ* wire, bool no_str) {
+  LAOBJ* seg = lisp::is_nil(edge) ? lisp::nil() : kcall("INQ-SEGMENT-ATTR", {edge});
+  LAOBJ* key = lisp::is_integer(seg) ? seg : row;
+  LAOBJ* vertex = kcall("SELECT-PATH-VERTEX", {key, kw("WIRE-PART"), wire});
+  LAOBJ* fillet = kcall("SELECT-PATH-ELEM",
+                        {key, kw("WIRE-PART"), wire, kw("OP-TYPE"), kw("BEND"), kw("ELEM-TYPE"), kw("EDGE_3D")});
+  LAOBJ* radius = lisp::is_nil(fillet) ? lisp::nil() : kcall("INQ-FEEDBACK-ATTR", {fillet, kw("KEY"), kw("RAD")});
+  if (lisp::is_nil(radius)) radius = lisp::integer(0);
+  LAOBJ* p = lisp::nil();
+  if (!lisp::is_nil(vertex)) {
+    p = host_call("HOST-INQ-VERTEX-GEO", {vertex, kw("DEST-SPACE"), kw("GLOBAL")});
+  } else if (!lisp::is_nil(fillet)) {
+    p = corner_of_fillet(fillet);
+  } else if (!lisp::is_nil(edge) && lisp::is_integer(key)) {
+    LAOBJ* end = vertex_with_segment(edge, lisp::to_integer(key));
+    // A bend that follows at once rounds this row's point, though it carries
+    // the number of a left-out repeated row: the point is its corner.
+    LAOBJ* next = lisp::is_nil(end) ? lisp::nil() : kcall("GET-EDGES-OF-VERTEX", {end, kw("REF-EDGE"), edge});
+    if (sel_item_p(next) && lisp::eq(kcall("INQ-FEEDBACK-ATTR", {next, kw("KEY"), kw("OPERATION")}), kw("BEND"))) {
+      LAOBJ* corner = kcall("SELECT-PATH-VERTEX", {kcall("INQ-SEGMENT-ATTR", {next}), kw("WIRE-PART"), wire});
+      p = lisp::is_nil(corner) ? corner_of_fillet(next)
+                               : host_call("HOST-INQ-VERTEX-GEO", {corner, kw("DEST-SPACE"), kw("GLOBAL")});
+      radius = kcall("INQ-FEEDBACK-ATTR", {next, kw("KEY"), kw("RAD")});
+    } else if (!lisp::is_nil(end)) {
+      p = host_call("HOST-INQ-VERTEX-GEO", {end, kw("DEST-SPACE"), kw("GLOBAL")});
+    }
+  }
+  if (lisp::is_nil(p)) return lisp::nil();
+  LAOBJ* curve = no_str || lisp::is_nil(edge) ? lisp::nil() : host_call("HOST-INQ-GEO-PROPS", {edge});
+  LAOBJ* type = kw("LINE");
+  LAOBJ* subs = lisp::nil();
+  if (lisp::is_nil(curve) || frame::truthy(k2("HOST-LINE-P", curve))) {
+  } else if (circle_p(curve)) {
+    type = kw("CIRCULAR-ARC");
+    subs = kcall("GEN-ARC-SUBPOINTS", {edge, p});
+  } else if (frame::truthy(k2("HOST-BSPLINE-CV-P", curve))) {
+    type = kw("SPLINE-ARC");
+    subs = kcall("GEN-SPLINE-SUBPOINTS", {edge, p});
+  } else {
+    show_error(lisp::string("Programming error:  illegal edge cond found in generate-contents-from-path-edge"));
+    type = lisp::nil();
+  }
+  LAOBJ* zero = lisp::integer(0);
+  return lisp::list({zero, host_call("GPNT3D-X", {p}), host_call("GPNT3D-Y", {p}), host_call("GPNT3D-Z", {p}), radius,
+                     lisp::nil(), zero, zero, zero, lisp::nil(), subs, type});
+}
+
+LAOBJ* build_ltab_from_wire(LAOBJ* wire_arg) {
+  LAOBJ* wire = wire_or_current(wire_arg);
+  LAOBJ* path = kcall("GET-CABLE-PATH", {kw("WIRE-PART"), wire});
+  if (lisp::is_nil(path)) return lisp::nil();
+  kcall("KRO-CHANGE-POINTS-TABLE-CONTENTS", {kw("CONTENTS"), lisp::nil()});
+  long long row = 0;
+  LAOBJ* previous_op = lisp::nil();
+  for (LAOBJ* l = lisp::cons(lisp::nil(), path); lisp::is_cons(l); l = lisp::cdr(l)) {
+    LAOBJ* e = lisp::car(l);
+    LAOBJ* op = lisp::is_nil(e) ? lisp::nil() : kcall("INQ-FEEDBACK-ATTR", {e, kw("KEY"), kw("OPERATION")});
+    LAOBJ* contents = lisp::nil();
+    if (lisp::eq(op, kw("BEND"))) {
+      // Two fillets in a row: the point between them has no segment edge.
+      if (lisp::eq(previous_op, kw("BEND")))
+        contents = kcall("GENERATE-CONTENTS-FROM-PATH-EDGE", {e, lisp::integer(row), wire, kw("NO-STR"), lisp::t()});
+    } else {
+      contents = kcall("GENERATE-CONTENTS-FROM-PATH-EDGE", {e, lisp::integer(row), wire});
+    }
+    if (!lisp::is_nil(contents)) {
+      kcall("KRO-INSERT-POINTS-TABLE-ROW", {kw("POSITION"), kw("BOTTOM"), kw("CONTENTS"), contents});
+      ++row;
+    }
+    previous_op = op;
+  }
+  return path;
+}
+
+// ------------------------------------------------------------ lengths
+
+LAOBJ* write_cell(long long row, const char* column, LAOBJ* value) {
+  return kcall("KRO-WRITE-TO-LTAB", {lisp::integer(row), kw(column), value});
+}
+
+LAOBJ* cable_length(LAOBJ* check, LAOBJ* wire) {
+  LAOBJ* path = kcall("GET-CABLE-PATH", {kw("WIRE-PART"), wire});
+  if (lisp::is_nil(path)) return lisp::integer(0);
+  LAOBJ* zero = lisp::integer(0);
+  write_cell(0, "STR_SEG", zero);
+  write_cell(0, "BND_SEG", zero);
+  write_cell(0, "BND_ANG", zero);
+  write_cell(0, "BND_PLANE", lisp::nil());
+  double total = 0;
+  for (LAOBJ* l = path; lisp::is_cons(l); l = lisp::cdr(l)) {
+    LAOBJ* e = lisp::car(l);
+    LAOBJ* length = pcall("ELAN", "PRIM-EDGE-LENGTH", {sel_item_item(e)});
+    LAOBJ* seg = kcall("INQ-SEGMENT-ATTR", {e});
+    if (!lisp::is_integer(seg)) continue;
+    long long row = lisp::to_integer(seg);
+    write_cell(row, frame::truthy(kcall("BLEND-EDGE-P", {e})) ? "BND_SEG" : "STR_SEG", length);
+    write_cell(row, "BND_ANG", kcall("GET-BND-ANG", {e}));
+    write_cell(row, "BND_PLANE", kcall("GET-BND-PLANE", {e}));
+    total += lisp::to_double(length);
+  }
+  if (frame::truthy(check)) {
+    // The row count is read anew each time: a warning's handler may change the table.
+    for (long long i = 1; i < lisp::to_integer(kcall("KRO-NUM-TABLE-ROWS")) - 1; ++i) {
+      LAOBJ* row = lisp::integer(i);
+      kcall("KRO-CHECK-ILLEGAL-SEGMENTS",
+            {kcall("KRO-READ-FROM-LTAB", {row, kw("STR_SEG")}), kcall("KRO-READ-FROM-LTAB", {row, kw("BND_SEG")}),
+             kcall("KRO-READ-FROM-LTAB", {row, kw("BND_ANG")}), lisp::integer(i + 1)});
+    }
+  }
+  return lisp::real(total);
+}
+
+// ------------------------------------------------------------ the illegal-segment warning
+
+LAOBJ* checked_flag() { return ksym("*KRO-ALREADY-CHECKED-COND*"); }
+LAOBJ* interactive_event() { return lisp::symbol_value(oli("*HOST-INTERACTIVE-EVENT*")); }
+
+bool negative(LAOBJ* v) { return lisp::is_real(v) && lisp::to_double(v) < 0 && !num_equal(v, lisp::real(0.0)); }
+
+LAOBJ* check_illegal_segments(LAOBJ* straight, LAOBJ* bend, LAOBJ* angle, LAOBJ* n) {
+  if (frame::truthy(lisp::symbol_value(checked_flag()))) return lisp::nil();
+  const char* key = negative(straight) ? "ILLEGAL-CABLE-LENGTH"
+                    : negative(bend)   ? "ILLEGAL-BEND-LENGTH"
+                    : negative(angle)  ? "ILLEGAL-BEND-ANGLE"
+                                       : nullptr;
+  if (!key) return lisp::nil();
+  kcall("KRO-DISPLAY-ERROR", {kw(key), kw("PARAM"), n});
+  lisp::set_symbol_value(checked_flag(), lisp::t());
+  host_call("HOST-SUBSCRIBE-EVENT", {interactive_event(), ksym("RESET-CHECK-ILLEGAL-COND")});
+  return lisp::nil();
+}
+
+}  // namespace
+
+void register_path_topology_functions() {
+  auto def = [](const char* name, const char* lambda_list, lisp::Body body) {
+    lisp::defun(kPackage, name, lambda_list, std::move(body));
+  };
+  def("GET-ENTITIES-OF-REF", "(entity type &key ref-entity)",
+      [](const Args& a) { return entities_of_ref(a["entity"], a["type"], a["ref-entity"]); });
+  def("GET-VERTICES-OF-EDGE", "(edge &key ref-vertex)", [](const Args& a) {
+    return kcall("GET-ENTITIES-OF-REF",
+                 {a["edge"], seltype(two_d(a["edge"]), true), kw("REF-ENTITY"), a["ref-vertex"]});
+  });
+  def("GET-EDGES-OF-VERTEX", "(vertex &key ref-edge (on-path t))", [](const Args& a) {
+    return edges_of_vertex(a["vertex"], a["ref-edge"], !a.supplied("on-path") || frame::truthy(a["on-path"]));
+  });
+  def("GET-CABLE-PATH", "(&key wire-part)", [](const Args& a) { return cable_path(a["wire-part"]); });
+  def("KRO-BUILD-LTAB-FROM-WIRE-PATH", "(wire-part)",
+      [](const Args& a) { return build_ltab_from_wire(a["wire-part"]); });
+  def("GENERATE-CONTENTS-FROM-PATH-EDGE", "(edge row wire-part &key no-str)",
+      [](const Args& a) { return contents_of_row(a["edge"], a["row"], a["wire-part"], frame::truthy(a["no-str"])); });
+  def("GEN-ARC-SUBPOINTS", "(edge point)", [](const Args& a) { return arc_subpoints(a["edge"], a["point"]); });
+  def("GEN-SPLINE-SUBPOINTS", "(edge point)", [](const Args& a) { return spline_subpoints(a["edge"], a["point"]); });
+  def("GET-CABLE-LENGTH", "(&key check-illegal-cond wire-part)",
+      [](const Args& a) { return cable_length(a["check-illegal-cond"], a["wire-part"]); });
+  def("BLEND-EDGE-P", "(edge)", [](const Args& a) { return frame::boolean(circle_p(curve_global(a["edge"]))); });
+  def("GET-BND-ANG", "(edge)", [](const Args& a) { return bnd_ang(a["edge"]); });
+  def("GET-BND-PLANE", "(edge)", [](const Args& a) { return bnd_plane(a["edge"]); });
+  def("KRO-CHECK-ILLEGAL-SEGMENTS", "(straight bend angle n)",
+      [](const Args& a) { return check_illegal_segments(a["straight"], a["bend"], a["angle"], a["n"]); });
+  def("RESET-CHECK-ILLEGAL-COND", "(&rest args)", [](const Args&) -> Values {
+    lisp::set_symbol_value(checked_flag(), lisp::nil());
+    host_call("HOST-UNSUBSCRIBE-EVENT", {interactive_event(), ksym("RESET-CHECK-ILLEGAL-COND")});
+    return lisp::nil();
+  });
+}
+
+}  // namespace cables

@@ -1,0 +1,227 @@
+// The path preview wire: a temporary wire part that shows the cable path in
+// the model while the user edits it, and that the cable build later sweeps
+// the profile along. Every preview is a new part built from the points table
+// (or from a candidate points-rad list for a check), filled segment by
+// segment: one edge per segment, a bend at every corner as soon as both of its
+// edges exist, then the "cable-path" markings, a free vertex per sub-point and
+// the interpolation points as viewport markers.
+//
+// The drawn list (what was drawn) leaves out every element whose point equals
+// the next one's: such a segment has no edge.
+#include "cables/preview/path_wire.h"
+
+#include "cables/model/cable_state.h"
+#include "cables/preview/path_calls.h"
+#include "host/plugin/action_call.h"
+
+namespace cables {
+namespace {
+
+using lisp::Args;
+using lisp::Values;
+using namespace path;
+
+LAOBJ* coord_of(LAOBJ* points, long long i) { return kcall("GET-COORD-FROM-POINTS-LIST", {points, lisp::integer(i)}); }
+LAOBJ* subs_of(LAOBJ* points, long long i) {
+  return kcall("GET-COORD-FROM-POINTS-LIST", {points, lisp::integer(i), kw("SUB-POINTS"), lisp::t()});
+}
+
+LAOBJ* vertex_at(LAOBJ* part, LAOBJ* p) {
+  LAOBJ* found = lisp::nil();
+  host::action_call([&](host::ActionBody& b) {
+    found = b.call(oli("GET_SELECTION"),
+                   {kw("SINGLE_SELECTION"), kw("SELECT"), kw("SELECTED_PART"), part, kw("VERTEX_3D"), p});
+  });
+  return found;
+}
+
+// The start and end vertex of a segment edge, told apart by position: the
+// builders run every segment edge from its start to its end, and a bend
+// trims an edge without turning it, so the end vertex is the one at the
+// edge's end point, whichever order the host lists them in.
+std::pair<LAOBJ*, LAOBJ*> segment_ends(LAOBJ* edge) {
+  LAOBJ* vertices = kcall("GET-VERTICES-OF-EDGE", {edge});
+  if (!lisp::is_cons(vertices)) return {vertices, vertices};
+  LAOBJ* first = lisp::car(vertices);
+  LAOBJ* second = lisp::car(lisp::cdr(vertices));
+  LAOBJ* end =
+      pcall("K2", "HOST-EDGE-END-PNT", {host_call("HOST-INQ-EDGE-GEO", {edge, kw("DEST-SPACE"), kw("GLOBAL")})});
+  if (vec_equal(host_call("HOST-INQ-VERTEX-GEO", {first, kw("DEST-SPACE"), kw("GLOBAL")}), end)) return {second, first};
+  return {first, second};
+}
+
+bool bend_possible(LAOBJ* with_bends, LAOBJ* prev_edge, LAOBJ* radius) {
+  return !lisp::is_nil(with_bends) && !lisp::is_nil(prev_edge) && lisp::is_real(radius) && lisp::to_double(radius) > 0;
+}
+
+Values wire_feedback_segments(LAOBJ* part, LAOBJ* given_points, bool fdbk_pts, LAOBJ* with_bends) {
+  LAOBJ* points = lisp::is_nil(given_points) ? kcall("CREATE-POINTS-RAD-LIST") : given_points;
+  long long n = static_cast<long long>(lisp::length(points));
+  LAOBJ* item = sel_item_item(part);
+  LAOBJ* path = sel_item_path(part);
+  std::vector<lisp::Ref> drawn;
+  struct Built {
+    lisp::Ref edge;
+    long long row;
+  };
+  std::vector<Built> built;
+
+  // Pass 1: segment edges, each corner rounded as soon as both its edges exist.
+  LAOBJ* prev_point = coord_of(points, 0);
+  LAOBJ* prev_edge = lisp::nil();
+  for (long long row = 1; row < n; ++row) {
+    LAOBJ* p = coord_of(points, row);
+    LAOBJ* type = kcall("GET-SEG-TYPE-FROM-POINTS-LIST", {points, lisp::integer(row)});
+    LAOBJ* dirs = kcall("CALC-DIRS-FROM-POINTS-LIST", {points, lisp::integer(row), prev_edge});
+    if (!vec_equal(p, prev_point)) {
+      drawn.emplace_back(lisp::nth(points, static_cast<std::size_t>(row - 1)));
+      LAOBJ* edge = kcall("EDGE-BY-TWO-PTS", {lisp::list({prev_point, p}), subs_of(points, row), type, dirs, part});
+      if (!lisp::is_nil(edge)) {
+        pcall("ELAN-UI", "3DCV-UPDATE-PART", {item, lisp::list({edge})});
+        LAOBJ* e = make_sel_item(edge, path, "*HOST-EDGE-3D-SELTYPE*");
+        LAOBJ* radius = kcall("GET-RAD-FROM-POINTS-LIST", {points, lisp::integer(row - 1)});
+        // The corner's vertex is looked for only where a bend can be made.
+        LAOBJ* vertex = bend_possible(with_bends, prev_edge, radius) ? vertex_at(part, prev_point) : lisp::nil();
+        kcall("CALC-WIRE-FEEDBACK-BEND",
+              {part, prev_edge, e, vertex, prev_point, p, radius, lisp::integer(row), with_bends});
+        prev_edge = e;
+        built.push_back({lisp::Ref(e), row});
+      }
+    }
+    prev_point = p;
+  }
+  if (n > 0) drawn.emplace_back(lisp::nth(points, static_cast<std::size_t>(n - 1)));
+
+  // Pass 2: the markings, in the order the edges were built.
+  std::vector<lisp::Ref> edges, sub_points;
+  LAOBJ* path_start = coord_of(points, 0);
+  bool first = true;
+  for (const Built& b : built) {
+    LAOBJ* e = b.edge;
+    LAOBJ* row = lisp::integer(b.row);
+    edges.push_back(b.edge);
+    kcall("ATTACH-SEGMENT-ATTR", {e, row});
+    auto [start, end] = segment_ends(e);
+    // The path's start vertex: on the first edge, when it starts at the path's
+    // first point (rows at one place before it were left out).
+    if (first && vec_equal(coord_of(points, b.row - 1), path_start))
+      kcall("ATTACH-FEEDBACK-ATTR",
+            {start, kw("VALUES"), lisp::list({kw("SEGMENT"), lisp::integer(0), kw("OPERATION"), kw("VERTEX")})});
+    first = false;
+    kcall("ATTACH-SEGMENT-ATTR", {end, row});
+    long long k = 1;
+    for (LAOBJ* l = subs_of(points, b.row); lisp::is_cons(l) && lisp::is_cons(lisp::cdr(l)); l = lisp::cdr(l), ++k) {
+      LAOBJ* v = kcall("CREATE-WIRE-VTX", {part, lisp::car(l)});
+      if (!lisp::is_nil(v))
+        kcall("ATTACH-FEEDBACK-ATTR",
+              {v, kw("VALUES"), lisp::list({kw("SEGMENT"), row, kw("SUB-POINT"), lisp::integer(k)})});
+      sub_points.emplace_back(lisp::car(l));
+    }
+  }
+  if (fdbk_pts && !sub_points.empty())
+    kcall("KRO-SHOW-FEEDBACK-POINT", {lisp::list(sub_points), kw("FEEDBACK-TYPE"), kw("I-PTS"), kw("COLOR"),
+                                      lisp::symbol_value(ksym("*KRO-I-PT-FEEDBACK-COLOR*"))});
+  return Values{lisp::list(edges), lisp::list(drawn)};
+}
+
+LAOBJ* wire_feedback(LAOBJ* part, LAOBJ* points, LAOBJ* with_bends, LAOBJ* fdbk_pts) {
+  lisp::Result r = lisp::call(ksym("CALC-WIRE-FEEDBACK-SEGMENTS"),
+                              {part, kw("POINTS"), points, kw("WITH-BENDS"), with_bends, kw("FDBK-PTS"), fdbk_pts});
+  if (!r.ok) throw lisp::Error(lisp::Error::Kind::formatted, r.error);
+  return r.values.size() > 1 ? r.values[1].get() : lisp::nil();
+}
+
+// ------------------------------------------------------------ deleting
+
+LAOBJ* delete_wire_obj(LAOBJ* w) {
+  if (!frame::truthy(host_call("HOST-INQ-WIRE-PART-P", {w}))) return lisp::nil();
+  std::vector<lisp::Ref> path = lisp::to_vector(sel_item_path(w));
+  if (path.size() < 2) return lisp::nil();
+  LAOBJ* part = path[path.size() - 1];
+  LAOBJ* owner = path[path.size() - 2];
+  LAOBJ* position = pcall("ELAN", "INQ_CHILD_POSITION", {owner, part, lisp::integer(0)});
+  if (lisp::is_integer(position) && lisp::to_integer(position) >= 0)
+    pcall("ELAN", "ELIMINATE_CHILD", {owner, position});
+  pcall("DSM", "NOTE-STATE", {lisp::symbol_value(frame::sym("K2", "*K2-STATE-MANAGER*"))});
+  pcall("EVENT", "PROCESS-EVENT", {lisp::symbol_value(frame::sym("EVENT", "*CHANGED-PARCEL-TREE-EVENT*"))});
+  pcall("EVENT", "PROCESS-EVENT", {lisp::symbol_value(frame::sym("EVENT", "*CHANGE-CURRENT-EVENT*"))});
+  return lisp::t();
+}
+
+LAOBJ* delete_cable_wire_feedback(bool keep) {
+  LAOBJ* wire = kcall("GET-KRO-VAR-WIRE-FEEDBACK");
+  if (lisp::is_nil(wire)) {
+    set_kro_var(kw("WIRE-FEEDBACK"), lisp::nil());  // a stale pathname is dropped
+    return lisp::nil();
+  }
+  if (!keep) {
+    kcall("DELETE-WIRE-OBJ", {wire});
+    set_kro_var(kw("WIRE-FEEDBACK"), lisp::nil());
+  }
+  return lisp::t();
+}
+
+// ------------------------------------------------------------ the preview
+
+LAOBJ* color_value(LAOBJ* color) { return lisp::is_integer(color) ? color : host_call("HOST-RGB-TO-COLOR", {color}); }
+
+LAOBJ* turn_wire_feedback_on(LAOBJ* check_points, LAOBJ* with_bends, LAOBJ* fdbk_pts, LAOBJ* color) {
+  bool check = !lisp::is_nil(check_points);
+  kcall("DELETE-CABLE-WIRE-FEEDBACK", {kw("KEEP-WIRE"), frame::boolean(check)});
+  LAOBJ* old_color = host_call("HOST-INQ-DEFAULT-PART-COLOR");
+  LAOBJ* current = host_call("HOST-INQ-CURR-PART");
+  LAOBJ* base = host_call("HOST-GEN-OBJ-BASENAME", {kw("PART"), kw("PREFIX"), lisp::string("cable-fdbk")});
+  LAOBJ* name = lisp::string("/" + lisp::to_utf8(base));
+  pcall("ELAN", "SET-DEFAULT-PART-COLOR", {color_value(color)});
+  lisp::Result made = lisp::call(frame::sym("ELAN-UI", "3DCV-MAKE-NEW-PART-FROM-STRING"), {name});
+  pcall("ELAN", "SET-DEFAULT-PART-COLOR", {old_color});
+  if (!made.ok) throw lisp::Error(lisp::Error::Kind::formatted, made.error);
+  LAOBJ* part = host_call("HOST-PATHNAME-TO-OBJ", {name});
+  // An empty wire body from the start: the preview is a wire part even before
+  // (or without) its first edge, so deleting it never misses it.
+  pcall("ELAN", "ADD_BODY_TO_PART", {sel_item_item(part), pcall("K2", "MAKE-BODY-FROM-CVS", {lisp::nil()})});
+  auto restore_current = [&] {
+    if (!lisp::is_nil(current)) pcall("ELAN", "SET_CURR_NPARCEL", {current});
+  };
+  LAOBJ* drawn = lisp::nil();
+  try {
+    drawn = wire_feedback(part, check_points, with_bends, fdbk_pts);
+  } catch (...) {
+    // A failure half-way leaves no half-built preview behind.
+    kcall("DELETE-WIRE-OBJ", {part});
+    restore_current();
+    throw;
+  }
+  restore_current();
+  if (lisp::is_nil(drawn)) {
+    kcall("DELETE-WIRE-OBJ", {part});
+    return lisp::nil();
+  }
+  if (!check) set_kro_var(kw("WIRE-FEEDBACK"), name);
+  return part;
+}
+
+}  // namespace
+
+void register_path_wire_functions() {
+  auto def = [](const char* name, const char* lambda_list, lisp::Body body) {
+    lisp::defun(kPackage, name, lambda_list, std::move(body));
+  };
+  def("TURN-CABLE-WIRE-FEEDBACK-ON", "(&key check-points (with-bends t) (fdbk-pts t) color)", [](const Args& a) {
+    LAOBJ* color = lisp::is_nil(a["color"]) ? lisp::symbol_value(ksym("*KRO-FEEDBACK-COLOR*")) : a["color"];
+    return turn_wire_feedback_on(a["check-points"], a.supplied("with-bends") ? a["with-bends"] : lisp::t(),
+                                 a.supplied("fdbk-pts") ? a["fdbk-pts"] : lisp::t(), color);
+  });
+  def("CALC-WIRE-FEEDBACK", "(wire-part &key points-list with-bends (fdbk-pts t))", [](const Args& a) {
+    return wire_feedback(a["wire-part"], a["points-list"], a["with-bends"],
+                         a.supplied("fdbk-pts") ? a["fdbk-pts"] : lisp::t());
+  });
+  def("CALC-WIRE-FEEDBACK-SEGMENTS", "(wire-part &key points fdbk-pts with-bends)", [](const Args& a) {
+    return wire_feedback_segments(a["wire-part"], a["points"], frame::truthy(a["fdbk-pts"]), a["with-bends"]);
+  });
+  def("DELETE-CABLE-WIRE-FEEDBACK", "(&key keep-wire)",
+      [](const Args& a) { return delete_cable_wire_feedback(frame::truthy(a["keep-wire"])); });
+  def("DELETE-WIRE-OBJ", "(wire-part)", [](const Args& a) { return delete_wire_obj(a["wire-part"]); });
+}
+
+}  // namespace cables

@@ -1,0 +1,266 @@
+// A dialog declaration: the C++ data from which the dialog engine makes a
+// dialog's generated pieces (dialog function, install function, updater,
+// GUI-update hooks, input-tool pairs, UI data) and runs it. A dialog supplies
+// only its own variables, prompts, checks, handlers and OK/cancel work; the
+// states, the check convention, must variables, exclusion, the sub-action
+// protocol and the panel come from the engine.
+//
+//   DialogDecl d;
+//   d.name = "rigid_cable_merge_curve"; d.package = "LUMO-CABLES";
+//   d.kind = DialogKind::subaction; d.title = "Merge Curves";
+//   VarDecl& v = d.add("start_row", UiType::toggle_data, ValueType::integer);
+//   v.prompt = "Enter the start row to define the curve to merge";
+//   v.must = true;
+//   v.check = [](DialogRun& run, LAOBJ* value) { return CheckResult::ok(); };
+//   d.ok_action = [](DialogRun& run) { return lisp::Ref(run.get("start_row")); };
+//   host::dialogs::declare_dialog(std::move(d));
+//
+// Callables receive the run (DialogRun) and read and set its variables
+// through it; Lisp values pass as LAOBJ* arguments and come back as
+// lisp::Ref (bridge rule: nothing raw kept).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/plugin/lisp.h"
+
+namespace host::dialogs {
+
+class DialogRun;
+
+enum class DialogKind { terminating, subaction, interrupt };
+
+// How a value is read from a typed token and kept (user units in, mm/rad kept).
+enum class ValueType {
+  none,  // a value cell the dialog uses (no panel field)
+  string,
+  length,
+  angle,
+  number,
+  integer,
+  boolean,
+  grouped_boolean,
+  list,
+  keyword,
+  point_3d,
+  measure_point,
+  measure_vector,
+  edge,
+  part_assembly,
+  part_incl_new,
+  filename,
+  rgb_color,
+  display_only,
+  scale,
+};
+
+// How the variable shows in the panel and is entered.
+enum class UiType {
+  none,  // no panel field (a value cell)
+  toggle_data,
+  indicator_toggle_data,
+  boolean,
+  push_action,
+  range,
+  scale,
+  expand_shrink,
+  invisible,
+  subtitle,
+  separator,
+  label_text,
+  embedded_area,
+};
+
+// A host input function that produces the variable's value instead of text.
+enum class InputKind {
+  none,
+  select,     // qualifiers::select: model items by pathname string or "pick x,y,z"
+  point,      // elan::point_decoder_sa: a 3D point x,y,z
+  vector,     // elan::measure_vec_3d_sa: a 3D vector x,y,z
+  rgb_color,  // frame2-ui::get_rgb_color: an RGB integer or r,g,b; "none"
+  drag,       // nx::drag: positions x,y,z ... ended by the first other token
+  subdialog,  // another declared dialog
+};
+
+// A check's answer (the check result convention): status :ok, :error with a
+// message, or a confirmation status (:confirm, :confirm-delete, :exists ...)
+// that makes the runtime ask the variable's confirmation question. A status
+// that is no keyword counts as :error with the runtime's bad-check text.
+struct CheckResult {
+  lisp::Ref status;
+  lisp::Ref message;
+  lisp::Ref help;
+  lisp::Ref value;  // the checked value when the check changed it (else the input)
+  bool has_value = false;
+
+  static CheckResult ok();
+  static CheckResult error(const std::string& message);
+  static CheckResult confirm(const std::string& status = "CONFIRM");
+  static CheckResult with_status(LAOBJ* status, LAOBJ* message = nullptr);
+  CheckResult& checked_value(LAOBJ* v);
+  bool is(const char* keyword_name) const;
+};
+
+using Check = std::function<CheckResult(DialogRun&, LAOBJ* value)>;
+using Step = std::function<void(DialogRun&)>;
+using ValueFn = std::function<lisp::Ref(DialogRun&)>;
+using TextFn = std::function<std::string(DialogRun&)>;
+
+// The question a confirmation status asks, and what the answers do. Dialogs
+// differ here on purpose (keep it per variable).
+struct Confirmation {
+  enum class Kind {
+    yes_no,         // frame2-ui::warning-decoder: :yes / :no
+    triple_choice,  // frame2-ui::triple-choice-decoder: :yes / :no / :other
+    save_mode,      // frame2-ui::save-mode-decoder: :overwrite / :abort, no exit inputs
+  };
+  Kind kind = Kind::yes_no;
+  std::string message;  // fixed text ("Deleting the selected point(s), ...")
+  TextFn message_fn;    // or computed from the run (a run variable)
+  std::string question = "Do you want to continue";
+  // A negative answer asks again (the default) or goes back to the top prompt.
+  bool ask_again_on_no = true;
+  // An option keyword typed instead of an answer: the top level enters that
+  // option (the default), the dialog goes on with its next variable without
+  // acting on it, or it counts as a negative answer.
+  enum class OnKeyword { enter_option, next_variable, answer_no } on_keyword = OnKeyword::enter_option;
+  // The :other answer of a triple choice (after it, the top prompt).
+  Step on_other;
+};
+
+struct InputFunction {
+  InputKind kind = InputKind::none;
+  std::string subdialog;               // InputKind::subdialog: the dialog's name
+  ValueFn start_data;                  // sub-dialog :default start data, e.g. (:merge-rows rows)
+  std::vector<std::string> selection;  // selection types (select)
+  bool single = true;                  // one item (select)
+  bool accept_string = false;          // a typed string (new part name) is a value too (select)
+  std::string ref_variable;
+  // drag: called with each position (internal mm) while dragging.
+  std::function<void(DialogRun&, LAOBJ* position)> feedback;
+};
+
+// One entry of the dependent-variable updater: when the owner changes,
+// `variable` is refreshed in these aspects.
+struct Dependant {
+  std::string variable;
+  bool valuep = true, sensitivityp = false, optionalp = false, visibilityp = false, titlep = false, managep = false;
+};
+
+struct RangeChoice {
+  std::string keyword;  // "fast"
+  std::string label;    // shown text; empty: the keyword
+};
+
+struct VarDecl {
+  std::string name;  // lower case with underscores: "start_row"
+  UiType ui = UiType::toggle_data;
+  ValueType type = ValueType::string;
+  std::string title;      // empty: the name with capitalised words ("Start_Row")
+  std::string long_name;  // for the must-variable texts; empty: the title
+  std::string prompt;     // prompt line while entered
+  TextFn prompt_fn;       // a computed prompt instead
+
+  InputFunction input;
+  Check check;
+  std::optional<Confirmation> confirm;
+  Step after_input;                                            // after a value was accepted
+  ValueFn initial;                                             // the value at start (else NIL)
+  std::function<lisp::Ref(DialogRun&, LAOBJ* value)> display;  // the field's text/value (else by type)
+  std::vector<RangeChoice> range;
+  std::string next;  // the variable entered next after a value was accepted
+  // A :keyword variable whose prompt takes every keyword as its option, even
+  // one naming another variable (no cancel case).
+  bool keyword_takes_any = false;
+
+  bool must = false;      // OK needs a value (unless optional then)
+  bool optional = false;  // optional at start
+  bool enabled = true;    // enabled at start
+  bool visible = true;    // visible at start
+  // Aspects the dialog changes at run time (they get their UI symbols).
+  bool dynamic_optional = false, dynamic_enable = false, dynamic_visible = false, dynamic_title = false;
+  bool indicator = false;  // :indicator-toggle-data
+  bool indicator_on = false;
+  bool pds = false;          // the value is kept from run to run
+  bool unconverted = false;  // hooks read the unconverted value back
+
+  // Input tool: an auxiliary window (a table, a file browser) shown while
+  // the variable is entered and hidden around checks. The pair shares one
+  // flag for the life of the declaration, not of a run.
+  std::function<void()> show_tool, hide_tool;
+  bool has_input_tool() const { return static_cast<bool>(show_tool) || static_cast<bool>(hide_tool); }
+
+  // Push actions: the work done when the button's token arrives in top-opt.
+  // A push action with a check runs it first (value NIL); a confirmation
+  // status asks the confirmation question and pushes on a positive answer.
+  Step push;
+  enum class Role { plain, accept, abort } role = Role::plain;
+  // Expand/shrink: the variables shown or hidden by the button.
+  std::vector<std::string> group;
+
+  std::vector<Dependant> dependants;  // updater rows (the variable itself comes first)
+  std::string toggle_type;            // panel drawing; empty: by UI type
+  std::string push_token;             // the token its button puts; empty: ":name"
+};
+
+// Whether a variable holds a value of its own (fields, toggles, ranges ...),
+// as opposed to subtitles, separators, labels and embedded areas.
+inline bool has_state(const VarDecl& v) {
+  switch (v.ui) {
+    case UiType::none:
+    case UiType::subtitle:
+    case UiType::separator:
+    case UiType::label_text:
+    case UiType::embedded_area:
+      return false;
+    default:
+      return v.type != ValueType::display_only;
+  }
+}
+
+struct DialogDecl {
+  std::string name;     // "rigid_cable_offset_point": command, action, prefix of generated names
+  std::string package;  // the plug-in's package of the dialog symbol
+  DialogKind kind = DialogKind::terminating;
+  std::string title;           // empty: the name with capitalised words
+  std::string top_prompt;      // empty: the runtime's default
+  std::string help_page;       // "user-manual.html#merge_curve"
+  std::string storage_module;  // persistent-data storage ("LUMO_CABLES") of :pds values
+  std::vector<VarDecl> vars;
+  std::vector<std::string> exclusion;  // one mutual-exclusion group
+
+  // Terminating actions: run before the dialog starts (status, message).
+  std::function<CheckResult(DialogRun&)> precondition;
+  // OK precondition: :ok, :error with message, or :default.
+  std::function<CheckResult(DialogRun&)> ok_precondition;
+  Step start;                  // own start code, after the initial values
+  std::string first_variable;  // entered at once after the start, without the top prompt
+  // OK work; its value is the result. Answering :defer-dialog-termination
+  // keeps the dialog open at its top level.
+  ValueFn ok_action;
+  ValueFn cancel_action;  // cancel work; a sub-dialog's value for (exit value)
+  Step cleanup;           // on OK, cancel and exception
+  // After a refused OK the next silent OK check is skipped (per dialog).
+  bool block_callbacks_after_refused_ok = false;
+
+  VarDecl& add(std::string name, UiType ui, ValueType type);
+  const VarDecl* find(const std::string& name) const;
+  int index_of(const std::string& name) const;  // -1 when none
+};
+
+// The default title of a dialog or variable: words capitalised, underscores kept.
+std::string default_title(const std::string& name);
+
+// Registers the dialog: every generated piece, under the generated names, in
+// the registration order. Declaring the same name again replaces the pieces.
+// Answers the dialog symbol. Throws lisp::Error for a broken declaration.
+LAOBJ* declare_dialog(DialogDecl decl);
+// The declaration in force for a dialog name (any case), or null.
+std::shared_ptr<const DialogDecl> find_dialog(const std::string& name);
+
+}  // namespace host::dialogs

@@ -1,0 +1,114 @@
+#include "host/runtime/input_buffer.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace host {
+
+InputBuffer& input_buffer() {
+  static InputBuffer* buffer = new InputBuffer();
+  return *buffer;
+}
+
+std::vector<std::string> InputBuffer::tokenize(const std::string& text) {
+  std::vector<std::string> tokens;
+  std::size_t i = 0, n = text.size();
+  while (i < n) {
+    while (i < n && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    if (i >= n) break;
+    std::string tok;
+    if (text[i] == '"') {
+      tok.push_back(text[i++]);
+      while (i < n && text[i] != '"') {
+        if (text[i] == '\\' && i + 1 < n) tok.push_back(text[i++]);
+        tok.push_back(text[i++]);
+      }
+      if (i < n) tok.push_back(text[i++]);
+    } else if (text[i] == '\'' && i + 1 < n && text[i + 1] == '(') {
+      int depth = 0;
+      bool in_string = false;
+      while (i < n) {
+        char c = text[i];
+        tok.push_back(c);
+        ++i;
+        if (in_string) {
+          if (c == '\\' && i < n)
+            tok.push_back(text[i++]);
+          else if (c == '"')
+            in_string = false;
+          continue;
+        }
+        if (c == '"')
+          in_string = true;
+        else if (c == '(')
+          ++depth;
+        else if (c == ')' && --depth == 0)
+          break;
+      }
+    } else {
+      while (i < n && !std::isspace(static_cast<unsigned char>(text[i]))) tok.push_back(text[i++]);
+    }
+    tokens.push_back(std::move(tok));
+  }
+  return tokens;
+}
+
+void InputBuffer::put(const std::string& text) {
+  for (std::string& t : tokenize(text)) tokens_.push_back(Entry{std::move(t), false});
+}
+
+void InputBuffer::put_front(const std::string& text) {
+  std::vector<std::string> t = tokenize(text);
+  std::vector<Entry> entries;
+  for (std::string& s : t) entries.push_back(Entry{std::move(s), false});
+  tokens_.insert(tokens_.begin(), entries.begin(), entries.end());
+  next_pos_ += entries.size();
+}
+
+void InputBuffer::put_next(const std::string& text) {
+  std::vector<std::string> t = tokenize(text);
+  std::size_t at = std::min(next_pos_, tokens_.size());
+  for (std::string& s : t) tokens_.insert(tokens_.begin() + static_cast<long>(at++), Entry{std::move(s), true});
+  next_pos_ = at;
+}
+
+std::optional<std::string> InputBuffer::peek() const {
+  if (tokens_.empty()) return std::nullopt;
+  return tokens_.front().text;
+}
+
+std::optional<std::string> InputBuffer::take() {
+  next_pos_ = 0;
+  if (tokens_.empty()) return std::nullopt;
+  std::string t = std::move(tokens_.front().text);
+  tokens_.pop_front();
+  return t;
+}
+
+void InputBuffer::clear() {
+  tokens_.clear();
+  next_pos_ = 0;
+}
+
+std::vector<std::string> InputBuffer::drop_action_text() {
+  std::vector<std::string> dropped;
+  std::deque<Entry> kept;
+  for (Entry& e : tokens_) {
+    if (e.from_action)
+      dropped.push_back(std::move(e.text));
+    else
+      kept.push_back(std::move(e));
+  }
+  tokens_ = std::move(kept);
+  next_pos_ = 0;
+  return dropped;
+}
+
+bool same_word(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+}  // namespace host

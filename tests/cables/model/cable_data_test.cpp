@@ -1,0 +1,238 @@
+// Catalog lookups for the current shape, the size text, the stored length,
+// and a built cable read back from its stored cable data (also legacy data,
+// and stored text that tries to run code while it is read).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/lisp/bridge.h"
+#include "host/runtime/message_log.h"
+#include "host/runtime/modules.h"
+#include "tests/support/lisp_eval.h"
+#include "tests/support/modules.h"
+
+namespace {
+
+// The catalogs of a shape "Round" (size key :diameter), its connectors and
+// components, the default shape's size table, and the cable's own tables
+// when the load has not made them.
+constexpr const char* kCatalogs = R"LISP(
+(in-package "CL-USER")
+(host-create-logical-table "Round" :columns '(:diameter :min_str_dist) :keycolumns '(:diameter)
+  :types '(:length :length) :contents '((7 20) (9 25)))
+(host-create-logical-table "Round-connectors" :columns '(:part_num :tip_dist :ref_plane_offset)
+  :types '(:string :length :length) :contents '(("C-12" 5 12) ("C-8" 5 8)))
+(host-create-logical-table "Round-components" :columns '(:part_num :min_str :allow_on_bend)
+  :types '(:string :length nil) :contents '(("Clip" 10 t)))
+(host-create-logical-table "Rigid-Cable-Diameters" :columns '(:cable_dia :min_str_dist) :keycolumns '(:cable_dia)
+  :types '(:length :length) :contents '((6.5d0 30)))
+(unless (host-logical-table-p kro::*kro-points-table*)
+  (host-create-logical-table kro::*kro-points-table*
+    :columns '(:num :x_coor :y_coor :z_coor :rad :feedback :str_seg :bnd_seg :bnd_ang :bnd_plane :sub_points :seg_type)
+    :types '(:number :length :length :length :length nil :length :length :angle nil nil nil)))
+(unless (host-logical-table-p kro::*kro-comps-table*)
+  (host-create-logical-table kro::*kro-comps-table*
+    :columns '(:num :component :rot_angle :color :dist_len :dist_perc :dist_type :from_end)
+    :types '(:number :string :angle nil :length nil nil nil)))
+(kro::set-cable-var :shape-uid "Round")
+(defun stored-cable (name prop-list &key (attachment :contents))
+  (create_part :owner "/" :name name)
+  (let ((part (host-pathname-to-obj (format nil "/~A" name))))
+    (host-attach-item-attribute part "rigid_cable-data" :attachment attachment
+      :values (list :prop_list prop-list :points nil))
+    part))
+)LISP";
+
+class CableData : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::load_module("lumo_cables");
+    ASSERT_EQ(test::printed(kCatalogs), "STORED-CABLE");
+    host::message_log().clear();
+  }
+};
+
+// Components and size parameters (connectors and the length modes have their
+// own tests).
+TEST_F(CableData, CatalogLookupsOfTheCurrentShape) {
+  const std::string inch_10 = test::printed("(/ 10 25.4d0)"), inch_30 = test::printed("(/ 30 25.4d0)");
+  struct Case {
+    const char* form;
+    std::string answer;
+  } cases[] = {
+      {"(kro::kro-get-comp-data \"Clip\" :col :allow_on_bend)", "T"},
+      {"(kro::kro-get-comp-data \"Clip\" :col :min_str :units :internal)", "10"},
+      {"(kro::kro-get-comp-data \"Brace\" :col :min_str)", "NIL"},
+      // Size parameters: the cable's own first, then the default shape's table.
+      {"(progn (kro::set-cable-var :current-shape-params '(:diameter 7 :min_str_dist 20))"
+       "       (kro::kro-get-cable-data \"7\" :col :min_str_dist))",
+       "20"},
+      {"(progn (kro::set-cable-var :current-shape-params nil) (kro::kro-get-cable-data \"6.5\" :col :min_str_dist))",
+       "30"},
+      {"(kro::kro-get-cable-data \"4\" :col :min_str_dist)", "0"},
+      {"(kro::kro-get-cable-data \"4\" :col :diameter)", "NIL"},
+      // User units in inches.
+      {"(progn (host-set-user-units :length :inch) (kro::kro-get-comp-data \"Clip\" :col :min_str))", inch_10},
+      {"(kro::kro-get-cable-data \"6.5\" :col :min_str_dist :units :external)", inch_30},
+      {"(kro::kro-get-cable-data \"4\" :col :min_str_dist :units :external)", "0.0"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(test::printed(c.form), c.answer) << c.form;
+}
+
+// A stored cable read back: length in another mode, the whole cable state,
+// size text, part keys, points and components.
+TEST_F(CableData, BuiltCableIsReadBackFromItsStoredData) {
+  test::printed(
+      "(defvar *cab* (stored-cable \"cab\" '(:shape-uid \"Round\" :current-shape-params (:diameter 9 :min_str_dist 25)"
+      "  :cable_dia \"old\" :length_mode :physical-length :tot_length 990 :conn1 \"C-12\" :conn2 \"C-8\""
+      "  :comp-list ((:component \"Clip\" :rot_angle 0.5d0 :color 255 :dist_len 100 :dist_perc nil"
+      "               :dist_type :length :from_end :start)))))");
+  EXPECT_EQ(test::printed(
+                "(list (kro::kro-read-cable-length *cab* nil) (kro::kro-read-cable-length *cab* t)"
+                "      (kro::kro-read-cable-length \"/cab\" t) (kro::kro-read-cable-length (host-inq-curr-part) t))"),
+            "(1020 990 NIL 990)");
+
+  test::printed(
+      "(create_part :owner \"/\" :name \"plain\") (kro::set-cable-var :keep 1) (kro::set-kro-var :part_number \"x\")"
+      "(kro::kro-insert-points-table-row :x 1)");
+  std::string state = test::printed("(list kro::*cable-vars* kro::*kro-vars* (kro::kro-num-table-rows))");
+  EXPECT_EQ(test::printed("(kro::kro-read-cable-data (host-pathname-to-obj \"/plain\"))"), "NIL");
+  EXPECT_EQ(test::printed("(list kro::*cable-vars* kro::*kro-vars* (kro::kro-num-table-rows))"), state);
+
+  EXPECT_EQ(test::printed("(kro::kro-read-cable-data *cab*)"), "T");
+  EXPECT_EQ(
+      test::printed("(list (kro::get-cable-var :keep) (kro::get-cable-var :cable_dia) (kro::get-cable-var :tot_length)"
+                    "      (kro::get-kro-var :part_number) (kro::get-kro-cable-var-part :return-name t))"),
+      "(NIL \"9\" 990 \"cab\" \"/cab\")");
+  EXPECT_EQ(
+      test::printed("(list (kro::kro-num-table-rows) (host-read-logical-table-row kro::*kro-comps-table* :row 0))"),
+      "(0 (:NUM 0 :COMPONENT \"Clip\" :ROT_ANGLE 0.5 :COLOR 255 :DIST_LEN 100 :DIST_PERC NIL "
+      ":DIST_TYPE :LENGTH :FROM_END :START))");
+  EXPECT_EQ(host::message_log().entries().size(), 0u);
+}
+
+// A built cable that was moved in the model: its stored rows are in the
+// part's own coordinates. Reading the cable fills the points table in model
+// coordinates; each row converted back into the part gives the stored values
+// again, and the stored data themselves are left as they were.
+TEST_F(CableData, AMovedCableIsReadInModelCoordinates) {
+  // Rows: a 10-value start row, a bend in the part's xy plane, a spline row.
+  test::printed(
+      "(defvar *cab* (stored-cable \"moved\" '(:shape-uid \"Round\" :current-shape-params (:diameter 7))))"
+      "(host-attach-item-attribute *cab* \"rigid_cable-data\" :attachment :contents :values"
+      "  (list :prop_list '(:shape-uid \"Round\" :current-shape-params (:diameter 7))"
+      "        :points (list (list 0 0 0 0 7 nil 0 0 0 nil)"
+      "                      (list 0 100 0 0 10 nil 90 15.708d0 1.5708d0 (make-gpnt3d :z 1) nil :line)"
+      "                      (list 0 100 50 0 7 nil 0 0 0 (make-gpnt3d) (list (make-gpnt3d :x 120 :y 25)"
+      "                            (make-gpnt3d :x 100 :y 50)) :spline-arc))))"
+      "(defvar *stored* (kro::get-kro-cable-attr *cab* :xform nil))"
+      "(defvar *stored-text* (prin1-to-string *stored*))"
+      // Moved to (50 20 10), turned so that its x runs along the model's y and
+      // its y along the model's z (its z along the model's x).
+      "(position_pa *cab* :match_three_pts (make-gpnt3d) (make-gpnt3d :x 50 :y 20 :z 10)"
+      "  (make-gpnt3d :x 1) (make-gpnt3d :x 50 :y 21 :z 10) (make-gpnt3d :y 1) (make-gpnt3d :x 50 :y 20 :z 11))"
+      "(defun r3 (x) (/ (round (* x 1000)) 1000.0))"
+      "(defun xyz (p) (and p (list (r3 (gpnt3d-x p)) (r3 (gpnt3d-y p)) (r3 (gpnt3d-z p)))))"
+      "(defun row-points (row) (list (r3 (getf row :x_coor)) (r3 (getf row :y_coor)) (r3 (getf row :z_coor))"
+      "  (xyz (getf row :bnd_plane)) (mapcar #'xyz (getf row :sub_points)) (getf row :seg_type)))");
+  const char* in_model =
+      "((50.0 20.0 10.0 NIL NIL :LINE) (50.0 120.0 10.0 (1.0 0.0 0.0) NIL :LINE) "
+      "(50.0 120.0 60.0 (0.0 0.0 0.0) ((50.0 140.0 35.0) (50.0 120.0 60.0)) :SPLINE-ARC))";
+  EXPECT_EQ(
+      test::printed("(mapcar (lambda (v) (row-points (list :x_coor (second v) :y_coor (third v) :z_coor (fourth v)"
+                    "  :bnd_plane (nth 9 v) :sub_points (nth 10 v) :seg_type (nth 11 v))))"
+                    "  (getf (kro::get-kro-cable-attr *cab* :xform t) :points))"),
+      in_model);
+
+  EXPECT_EQ(test::printed("(kro::kro-read-cable-data *cab*)"), "T");
+  EXPECT_EQ(test::printed(
+                "(loop for r below (kro::kro-num-table-rows) collect (row-points (kro::kro-get-points-table-row nil r"
+                " :global)))"),
+            in_model);
+  // Back into the part: the stored coordinates, within the host's tolerance.
+  EXPECT_EQ(
+      test::printed("(loop for r below 3 for stored in (getf *stored* :points) for row = (kro::kro-get-points-table-row"
+                    " *cab* r :local)"
+                    "  collect (and (host-num-equal-p (getf row :x_coor) (second stored))"
+                    "               (host-num-equal-p (getf row :y_coor) (third stored))"
+                    "               (host-num-equal-p (getf row :z_coor) (fourth stored))"
+                    "               (or (null (nth 9 stored)) (host-vec-equal-p (getf row :bnd_plane) (nth 9 stored)))"
+                    "               (every #'host-vec-equal-p (getf row :sub_points) (nth 10 stored))))"),
+      "(T T T)");
+  EXPECT_EQ(test::printed("(list (string= (prin1-to-string (kro::get-kro-cable-attr *cab* :xform nil)) *stored-text*) "
+                          "(kro::get-cable-var :cable_dia)"
+                          "      (kro::get-kro-cable-var-part :return-name t))"),
+            "(T \"7\" \"/moved\")");
+  EXPECT_EQ(host::message_log().entries().size(), 0u);
+}
+
+TEST_F(CableData, TheSizeText) {
+  // Lengths of the key columns in user units; no size table leaves it as it is.
+  EXPECT_EQ(
+      test::printed("(kro::kro-convert-cable_dia-to-user-units :shape-params '(:diameter 25.4d0 :min_str_dist 3))"),
+      "\"25.4\"");
+  test::printed("(host-set-user-units :length :inch)");
+  EXPECT_EQ(test::printed(
+                "(list (kro::kro-convert-cable_dia-to-user-units :shape-params '(:diameter 25.4d0)) "
+                "(kro::kro-convert-cable_dia-to-user-units :shape-uid \"Square\") (kro::get-cable-var :cable_dia))"),
+            "(\"1\" NIL \"1\")");
+}
+
+// Which objects are cables, and the cable that a pick of an object finds.
+TEST_F(CableData, CableObjectsAreToldFromOtherObjects) {
+  // Parts here have no solids, and an empty part is where a new cable goes:
+  // the object below the cable that a pick finds is an assembly.
+  test::printed(
+      "(create_assembly :owner \"/\" :name \"asy\") (create_assembly :owner \"/asy\" :name \"sub\")"
+      "(create_part :owner \"/asy\" :name \"m\")"
+      "(create_part :owner \"/\" :name \"empty\")"
+      "(host-attach-item-attribute (host-pathname-to-obj \"/asy\") \"rigid_cable-data\""
+      "  :values '(:prop_list (:shape-uid \"Round\") :points nil))"
+      "(defun found (path &rest keys) (host-inq-obj-pathname (apply #'kro::find-kro-cable-obj"
+      "  (host-pathname-to-obj path) keys)))");
+  EXPECT_EQ(test::printed(
+                "(list (found \"/asy\") (found \"/asy/sub\") (found \"/asy/m\") (found \"/empty\" :must-exist t)"
+                "      (kro::find-kro-cable-obj \"/new\") (kro::find-kro-cable-obj \"/new\" :must-exist t)"
+                "      (not (kro::kro-cable-obj-p (host-pathname-to-obj \"/asy\"))) (kro::kro-cable-obj-p \"/asy\"))"),
+            "(\"/asy\" \"/asy\" \"/asy/m\" NIL \"/new\" NIL NIL NIL)");
+  EXPECT_EQ(test::printed("(multiple-value-list (kro::check-kro-cable-obj (host-pathname-to-obj \"/empty\")))"),
+            "(:ERROR \"The part is not a cable.\")");
+  EXPECT_EQ(test::printed("(kro::check-kro-cable-obj (host-pathname-to-obj \"/asy/sub\"))"), ":OK");
+  EXPECT_EQ(host::message_log().entries().size(), 0u);
+  // The attribute on the assembly instance itself reads like one on its contents.
+  EXPECT_EQ(test::printed(
+                "(list (kro::kro-read-cable-data (host-pathname-to-obj \"/asy\")) (kro::get-kro-var :part_number))"),
+            "(T \"asy\")");
+}
+
+// Data stored before cables named their shape: completed to the default shape.
+TEST_F(CableData, LegacyCableDataAreCompleted) {
+  for (const char* diameter : {"6.5d0", "\"6.5\""}) {
+    SCOPED_TRACE(diameter);
+    test::printed(std::string("(kro::kro-read-cable-data (stored-cable (string (gensym)) '(:cable_dia ") + diameter +
+                  ")))");
+    EXPECT_EQ(test::printed("(list (kro::get-cable-var :shape-uid) (kro::get-cable-var :lumocablerev)"
+                            "      (kro::get-cable-var :current-shape-params) (kro::get-cable-var :cable_dia))"),
+              "(\"Rigid-Cable-Diameters\" \"15.1\" (:DIAMETER 6.5 :MIN_STR_DIST 0.0) \"6.5\")");
+  }
+}
+
+// Text in a stored cable is data: "#." in it is refused by the reader, never run.
+TEST_F(CableData, StoredTextNeverRunsCode) {
+  const char* evil = "\"#.(progn (setq cl-user::*ran* t) 6.5)\"";
+  // A size text kept because the stored shape has no table any more.
+  test::printed(std::string("(kro::kro-read-cable-data (stored-cable \"c1\" '(:shape-uid \"Gone\" :cable_dia ") + evil +
+                " :lumocablerev " + evil + ")))");
+  EXPECT_EQ(test::printed("(list (kro::kro-get-cable-data (kro::get-cable-var :cable_dia) :col :min_str_dist)"
+                          "      (kro::get-cable-var :cable_dia))"),
+            std::string("(0 ") + evil + ")");
+  // A legacy diameter that is no number: refused before anything changes.
+  std::string state = test::printed("kro::*cable-vars*");
+  EXPECT_EQ(test::printed(std::string("(kro::kro-read-cable-data (stored-cable \"c2\" '(:cable_dia ") + evil + ")))"),
+            std::string("ERROR: kro-read-cable-data: the stored cable size ") + evil + " is not a number");
+  EXPECT_EQ(test::printed("kro::*cable-vars*"), state);
+  EXPECT_EQ(test::printed("(boundp 'cl-user::*ran*)"), "NIL");
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+// The points table "Rigid-Cable-Points" as the cable dialogs use it: rows in
+// millimetres whatever the user's units, point numbers, sub-points, the path
+// as a list of points, bend-data file names, and stored rows converted
+// between a cable part's own coordinates and the model's.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/lisp/bridge.h"
+#include "host/runtime/message_log.h"
+#include "host/runtime/modules.h"
+#include "tests/support/lisp_eval.h"
+#include "tests/support/modules.h"
+
+namespace {
+
+class PointsTable : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::load_module("lumo_cables");
+    lisp::set_current_package(lisp::find_package("LUMO-CABLES"));
+    host::message_log().clear();
+    test::printed("(host-set-user-units :length :inch)");
+  }
+  // Four rows: a line, a line, a spline segment ending at (30 0 0), a line.
+  static void four_rows() {
+    test::printed(
+        "(progn (kro-insert-points-table-row :position :bottom)"
+        " (kro-insert-points-table-row :position :bottom :x 10)"
+        " (kro-insert-points-table-row :position :bottom :x 30 :seg-type :spline-arc"
+        "   :sub-points (list (make-gpnt3d :x 20 :y 5) (make-gpnt3d :x 30)))"
+        " (kro-insert-points-table-row :position :bottom :x 40 :y 10))");
+  }
+};
+
+TEST_F(PointsTable, RowsHoldMillimetresWhateverTheUserUnits) {
+  EXPECT_EQ(
+      test::printed("(progn (kro-insert-points-table-row :position :bottom) "
+                    "(host-read-logical-table-row *kro-points-table* :row 0 :units :internal))"),
+      "(:NUM 0 :X_COOR 0 :Y_COOR 0 :Z_COOR 0 :RAD 7 :FEEDBACK NIL :STR_SEG 0 :BND_SEG 0 :BND_ANG 0 :BND_PLANE NIL "
+      ":SUB_POINTS NIL :SEG_TYPE :LINE)");
+  // Whole rows are written in millimetres: 25.4 is one inch.
+  test::printed("(kro-insert-points-table-row :position :bottom :x 25.4d0 :y nil :rad 12.7d0)");
+  EXPECT_EQ(
+      test::printed("(list (kro-read-from-ltab 1 :x_coor) (kro-read-from-ltab 1 :y_coor) (kro-read-from-ltab 1 :rad) "
+                    "(kro-read-coord-from-ltab 1))"),
+      "(25.4 NIL 12.7 NIL)");
+  // A coordinate typed in inches goes into the table converted to millimetres.
+  test::printed(
+      "(kro-write-coord-to-ltab 1 (host-user-to-sys-units :length 2) 0 (host-user-to-sys-units :length 0.5d0))");
+  EXPECT_EQ(test::printed("(list (kro-read-coord-from-ltab 1) (kro-read-coord-from-ltab 1 :units :external) "
+                          "(host-read-logical-table-cell *kro-points-table* :row 1 :column :x_coor :units :external))"),
+            "(#S(GPNT3D :X 50.8 :Y 0 :Z 12.7) #S(GPNT3D :X 2.0 :Y 0.0 :Z 0.5) 2.0)");
+  EXPECT_EQ(test::printed("(progn (kro-write-to-ltab 1 :bnd_ang 1.5d0) (kro-read-from-ltab 1 :bnd_ang))"), "1.5");
+  EXPECT_EQ(test::printed("(progn (kro-change-points-table-contents :contents '((0 1 2 3 4 nil 0 0 0 nil nil :line))) "
+                          "(list (kro-num-table-rows) (kro-read-coord-from-ltab 0)))"),
+            "(1 #S(GPNT3D :X 1 :Y 2 :Z 3))");
+  EXPECT_EQ(test::printed("(progn (kro-remove-ltab-row :all) (kro-num-table-rows))"), "0");
+}
+
+TEST_F(PointsTable, PointNumbersCountFromOneAndFromTheEnd) {
+  four_rows();
+  for (const char* last : {"(get-cable-point :last)", "(get-cable-point 0 :0=last t)", "(get-cable-point 4)"})
+    EXPECT_EQ(test::printed(last), "#S(GPNT3D :X 40 :Y 10 :Z 0)") << last;
+  EXPECT_EQ(test::printed("(list (get-cable-point 1) (get-cable-point -1) (get-cable-point 0) (get-cable-point 9))"),
+            "(#S(GPNT3D :X 0 :Y 0 :Z 0) #S(GPNT3D :X 30 :Y 0 :Z 0) NIL NIL)");
+  EXPECT_EQ(test::printed("(list (get-cable-point -1 :d-type :seg-type) (get-cable-point 3 :d-type :sub-points))"),
+            "(:SPLINE-ARC (#S(GPNT3D :X 20 :Y 5 :Z 0.0) #S(GPNT3D :X 30 :Y 0.0 :Z 0.0)))");
+  EXPECT_TRUE(host::message_log().entries().empty());
+  EXPECT_EQ(test::printed("(get-cable-point 1 :d-type :foo)"), "NIL");
+  EXPECT_EQ(host::message_log().texts(host::MessageKind::error),
+            std::vector<std::string>{"FOO is unkown data type for get-cable-point"});
+  // Point n's radius is its row's only in multi-bend mode.
+  EXPECT_EQ(
+      test::printed("(progn (set-cable-var :bend_rad 15) (list (kro-get-cable-rad 2) (set-cable-var :multi-bend t) "
+                    "(kro-get-cable-rad 2)))"),
+      "(15 T 7)");
+}
+
+TEST_F(PointsTable, SubPointsFollowTheirRowsPoint) {
+  four_rows();
+  EXPECT_EQ(test::printed("(kro-write-coord-to-ltab 2 31 1 0)"), "#S(GPNT3D :X 31 :Y 1 :Z 0)");
+  EXPECT_EQ(test::printed("(kro-read-subpoints-from-ltab 2)"),
+            "(#S(GPNT3D :X 20 :Y 5 :Z 0.0) #S(GPNT3D :X 31 :Y 1 :Z 0))");
+  EXPECT_EQ(test::printed("(kro-write-coord-to-ltab 1 11 0 0)"), "NIL");
+  test::printed(
+      "(kro-write-subpoints-to-ltab 1 (list (make-gpnt3d :x 5 :y 5) (make-gpnt3d :x 11)) :s-type :circular-arc)");
+  EXPECT_EQ(
+      test::printed("(host-read-logical-table-row *kro-points-table* :row 1)"),
+      "(:NUM 0 :X_COOR 11 :Y_COOR 0 :Z_COOR 0 :RAD 7 :FEEDBACK NIL :STR_SEG 0 :BND_SEG 0 :BND_ANG 0 :BND_PLANE NIL "
+      ":SUB_POINTS (#S(GPNT3D :X 5 :Y 5 :Z 0.0) #S(GPNT3D :X 11 :Y 0.0 :Z 0.0)) :SEG_TYPE :CIRCULAR-ARC)");
+  EXPECT_EQ(test::printed("(kro-write-subpoints-to-ltab 9 nil)"),
+            "ERROR: kro-write-subpoints-to-ltab: there is no row 9");
+  EXPECT_EQ(
+      test::printed("(list (kro-write-plane-to-ltab nil 2 nil) (kro-write-plane-to-ltab nil 2 (make-gpnt3d :z 4)) "
+                    "(kro-read-from-ltab 2 :bnd_plane))"),
+      "(NIL T #S(GPNT3D :X 0.0 :Y 0.0 :Z 1.0))");
+}
+
+TEST_F(PointsTable, ThePathAsPointsStopsAtAZeroLengthSegmentWhenAsked) {
+  four_rows();
+  EXPECT_EQ(test::printed("(length (kro-get-points-list nil))"), "4");
+  EXPECT_EQ(test::printed("(kro-get-points-list nil :rows '(3 0))"),
+            "(#S(GPNT3D :X 40 :Y 10 :Z 0) #S(GPNT3D :X 0 :Y 0 :Z 0))");
+  EXPECT_EQ(test::printed("(list (kro-get-points-list nil :rows 2 :with-sub-points t) "
+                          "(kro-get-points-list nil :rows 1 :with-sub-points t))"),
+            "((#S(GPNT3D :X 20 :Y 5 :Z 0.0) #S(GPNT3D :X 30 :Y 0.0 :Z 0.0)) (#S(GPNT3D :X 10 :Y 0 :Z 0)))");
+  test::printed("(kro-insert-points-table-row :position :bottom :x 40 :y 10)");  // the last point again
+  EXPECT_EQ(test::printed("(list (length (kro-get-points-list nil)) (kro-get-points-list nil :allow-null-vecs nil))"),
+            "(5 NIL)");
+}
+
+TEST_F(PointsTable, BendDataFileNames) {
+  EXPECT_EQ(test::printed("(mapcar #'default-bnd-file '(\"1234-5678\" \"12\" \"AB-C\" nil \"A-B-C-D\"))"),
+            "((\"05678.BND\" :OVERWRITE) (\"00012.BND\" :OVERWRITE) (\"0AB-C.BND\" :OVERWRITE) NIL "
+            "(\"B0C0D.BND\" :OVERWRITE))");
+}
+
+TEST_F(PointsTable, TheCablePartBeingEdited) {
+  EXPECT_EQ(test::printed("(list (get-kro-cable-var-part) (get-kro-cable-var-part :return-name t))"), "(NIL \"\")");
+  EXPECT_EQ(test::printed("(progn (set-kro-cable-var-part \"/cable1\") (list (get-kro-cable-var-part) "
+                          "(get-kro-cable-var-part :return-name t)))"),
+            "(NIL \"/cable1\")");
+  // While opened cables are always read from their data, no part is "the same".
+  test::printed("(set-cable-var :need_build t)");
+  EXPECT_EQ(test::printed("(same-kro-cable-part \"/cable1\")"), "NIL");
+  test::printed("(setq *kro-always-use-cabledata* nil)");
+  EXPECT_EQ(test::printed("(list (same-kro-cable-part \"/cable1\") (same-kro-cable-part \"/cable2\"))"), "(T NIL)");
+}
+
+// Stored rows, in the cable part's own coordinates: a part moved to
+// (100 0 0) and turned so that its x axis runs along the model's y.
+class StoredRows : public PointsTable {
+ protected:
+  void SetUp() override {
+    PointsTable::SetUp();
+    test::printed(
+        "(create_part :owner \"/\" :name \"moved\")"
+        "(defparameter *moved* (position_pa (host-pathname-to-obj \"/moved\") :match_three_pts"
+        "  (make-gpnt3d) (make-gpnt3d :x 100) (make-gpnt3d :x 1) (make-gpnt3d :x 100 :y 1)"
+        "  (make-gpnt3d :y 1) (make-gpnt3d :x 99)))");
+    test::printed(
+        "(defparameter *stored* (list (list 0 10 0 0 7 nil 0 0 0 nil)"
+        " (list 0 20 0 0 7 nil 0 0 0 (make-gpnt3d :z 1) (list (make-gpnt3d :x 15 :y 2) (make-gpnt3d :x 20)))"
+        " nil (list 0 30 0 0 7 nil 0 0 0 nil nil :circular-arc)))");
+  }
+};
+
+TEST_F(StoredRows, AreCompletedAndConvertedAsCopies) {
+  test::printed("(defparameter *before* (copy-tree *stored*))");
+  EXPECT_EQ(test::printed("(kro-convert-cable-points-from-attr *moved* *stored*)"),
+            "((0 100.0 10.0 0.0 7 NIL 0 0 0 NIL NIL :LINE) "
+            "(0 100.0 20.0 0.0 7 NIL 0 0 0 #S(GPNT3D :X 0.0 :Y 0.0 :Z 1.0) "
+            "(#S(GPNT3D :X 98.0 :Y 15.0 :Z 0.0) #S(GPNT3D :X 100.0 :Y 20.0 :Z 0.0)) :SPLINE-ARC) "
+            "(0 100.0 30.0 0.0 7 NIL 0 0 0 NIL NIL :CIRCULAR-ARC))");
+  EXPECT_EQ(test::printed("(equalp *stored* *before*)"), "T");
+  EXPECT_EQ(test::printed("(kro-convert-cable-points-from-attr nil *stored*)"), "NIL");
+  EXPECT_EQ(test::printed("(kro-convert-cable-points-from-attr *moved* '((1 2 3)))"),
+            "ERROR: A stored points row must have 10 to 12 values: (1 2 3)");
+}
+
+TEST_F(StoredRows, ReadBackIntoThePartsCoordinatesAgain) {
+  test::printed("(kro-change-points-table-contents :contents (kro-convert-cable-points-from-attr *moved* *stored*))");
+  EXPECT_EQ(test::printed("(let ((row (kro-get-points-table-row *moved* 1 :local))) "
+                          "(list (host-num-equal-p (getf row :x_coor) 20) (host-num-equal-p (getf row :y_coor) 0) "
+                          "(host-vec-equal-p (getf row :bnd_plane) (make-gpnt3d :z 1)) "
+                          "(host-vec-equal-p (first (getf row :sub_points)) (make-gpnt3d :x 15 :y 2))))"),
+            "(T T T T)");
+  // A row without a complete point passes unchanged, its plane included.
+  EXPECT_EQ(test::printed("(kro-convert-cable-points-from-table *moved* "
+                          "(list :x_coor 1 :y_coor 2 :z_coor nil :bnd_plane (make-gpnt3d :z 1)) :global)"),
+            "(:X_COOR 1 :Y_COOR 2 :Z_COOR NIL :BND_PLANE #S(GPNT3D :X 0.0 :Y 0.0 :Z 1))");
+  EXPECT_EQ(test::printed("(kro-convert-cable-points-from-table nil (list :x_coor 1 :y_coor 2 :z_coor 3) :local)"),
+            "(:X_COOR 1.0 :Y_COOR 2.0 :Z_COOR 3.0 :SEG_TYPE :LINE)");
+}
+
+}  // namespace

@@ -1,0 +1,350 @@
+// The live path preview on real geometry: the preview wire built from the
+// points table (segment edges, fillets at the corners with their corner
+// vertices and extension edges, sub-point vertices), its "cable-path" marks,
+// the walk along its path, the lengths and bend data written back into the
+// table, and the table rebuilt from the wire. Expected values are worked out
+// by hand: a 90 degree bend of radius r trims r from each straight segment
+// and is r pi/2 long.
+#include <cmath>
+#include <numbers>
+
+#include "host/model/model.h"
+#include "host/runtime/events.h"
+#include "tests/cables/cable_model_fixture.h"
+#include "tests/support/lisp_eval.h"
+
+namespace {
+
+constexpr const char* kHelpers = R"LISP(
+(in-package "CL-USER")
+(defun r3 (x) (if (numberp x) (/ (round (* x 1000)) 1000.0) x))
+(defun xyz (p) (and p (list (r3 (gpnt3d-x p)) (r3 (gpnt3d-y p)) (r3 (gpnt3d-z p)))))
+(defun elems (w type) (get_selection :select :selected_part w type :all_3d))
+;; The "cable-path" values of the wire's edges or vertices, sorted as text.
+(defun marks (w type)
+  (sort (mapcar (lambda (e) (prin1-to-string (kro::inq-feedback-attr e))) (elems w type)) #'string<))
+(defun vertex-at (w p) (get_selection :single_selection :select :selected_part w :vertex_3d p))
+(defun at (w p) (kro::inq-feedback-attr (vertex-at w p)))
+;; Per row: straight length, bend length, bend angle, bend plane.
+(defun measures (row)
+  (mapcar (lambda (c) (let ((v (kro::kro-read-from-ltab row c))) (if (gpnt3d-p v) (xyz v) (r3 v))))
+          '(:str_seg :bnd_seg :bnd_ang :bnd_plane)))
+(defun rows () (loop for i below (kro::kro-num-table-rows) collect i))
+;; What the path walk answers, each edge by its marks.
+(defun walk (&optional w) (mapcar #'kro::inq-feedback-attr (kro::get-cable-path :wire-part w)))
+;; Rows from elements (point-or-sub-points radius type), in multi-bend mode.
+(defun rows-of (elements)
+  (kro::set-cable-var :multi-bend t)
+  (kro::update-table-with-points-rad-list
+    (mapcar (lambda (e) (list (let ((p (first e))) (if (numberp (first p)) (apply #'pt p) (mapcar (lambda (q) (apply #'pt q)) p)))
+                              (second e) (third e)))
+            elements)))
+;; A table row as read back: point, radius, sub-points, type.
+(defun row-of (i)
+  (list (xyz (kro::kro-read-coord-from-ltab i)) (r3 (kro::kro-read-from-ltab i :rad))
+        (mapcar #'xyz (kro::kro-read-subpoints-from-ltab i)) (kro::kro-read-from-ltab i :seg_type)))
+)LISP";
+
+class PathPreview : public test::CableModel {
+ protected:
+  void SetUp() override {
+    test::CableModel::SetUp();
+    std::string loaded = test::printed(kHelpers);
+    ASSERT_EQ(loaded.rfind("ERROR", 0), std::string::npos) << loaded;
+  }
+};
+
+const std::string kHalfPi = "1.571";
+
+// An L with a bend of radius 10 at its middle point: two trimmed segments,
+// the fillet, the corner vertex with its two extension edges, and the start
+// vertex; the path walk takes segment, bend, segment.
+TEST_F(PathPreview, LPathWithABend) {
+  test::printed("(path '((0 0 0) (100 0 0) (100 100 0)) :rad 10)");
+  test::printed("(defparameter *w* (kro::turn-cable-wire-feedback-on))");
+  EXPECT_EQ(
+      test::printed("(list (kro::get-kro-var :wire-feedback) (host-inq-obj-pathname (kro::get-kro-var-wire-feedback))"
+                    "      (host-inq-wire-part-p *w*))"),
+      R"(("/cable-fdbk1" "/cable-fdbk1" T))");
+  EXPECT_EQ(
+      test::printed("(marks *w* :edge_3d)"),
+      R"X(("(:EXTENSION 1)" "(:EXTENSION 2)" "(:RAD 10 :OPERATION :BEND :SEGMENT 1)" "(:SEGMENT 1)" "(:SEGMENT 2)"))X");
+  // The corner vertex stands at the table point, the fillet's ends 10 from it.
+  EXPECT_EQ(
+      test::printed("(list (at *w* (pt 0 0 0)) (at *w* (pt 100 0 0)) (at *w* (pt 90 0 0)) (at *w* (pt 100 10 0))"
+                    "      (at *w* (pt 100 100 0)) (length (elems *w* :vertex_3d)))"),
+      "((:SEGMENT 0 :OPERATION :VERTEX) (:SEGMENT 1 :OPERATION :VERTEX) (:SEGMENT 1) (:SEGMENT 1) (:SEGMENT 2) 5)");
+  EXPECT_EQ(test::printed("(walk)"), "((:SEGMENT 1) (:RAD 10 :OPERATION :BEND :SEGMENT 1) (:SEGMENT 2))");
+  EXPECT_EQ(test::printed("(let ((fillet (second (kro::get-cable-path))))"
+                          "  (list (r3 (k2::host-circle-radius (host-inq-geo-props fillet)))"
+                          "        (xyz (k2::host-circle-center (host-inq-geo-props fillet :dest-space :global)))))"),
+            "(10.0 (90.0 10.0 0.0))");
+
+  EXPECT_EQ(test::printed("(r3 (kro::get-cable-length))"), "195.708");  // 90 + 5 pi + 90
+  EXPECT_EQ(test::printed("(mapcar #'measures (rows))"),
+            "((0.0 0.0 0.0 NIL) (90.0 15.708 " + kHalfPi + " (0.0 0.0 1.0)) (90.0 0.0 0.0 (0.0 0.0 0.0)))");
+  EXPECT_EQ(errors(), std::vector<std::string>{});
+}
+
+// The same L built for export keeps the fillet but leaves out the corner
+// vertex and the extension edges; built without bends it has sharp corners.
+TEST_F(PathPreview, ExportAndSharpCorners) {
+  test::printed("(path '((0 0 0) (100 0 0) (100 100 0)) :rad 10)");
+  test::printed("(create_part :name \"export\") (create_part :name \"sharp\")");
+  test::printed(
+      "(defparameter *e* (host-pathname-to-obj \"/export\")) (defparameter *s* (host-pathname-to-obj \"/sharp\"))");
+  EXPECT_EQ(test::printed("(length (kro::calc-wire-feedback *e* :with-bends :for-export))"), "3");
+  EXPECT_EQ(test::printed("(list (marks *e* :edge_3d) (marks *e* :vertex_3d))"),
+            R"X((("(:RAD 10 :OPERATION :BEND :SEGMENT 1)" "(:SEGMENT 1)" "(:SEGMENT 2)") )X"
+            R"X(("(:SEGMENT 0 :OPERATION :VERTEX)" "(:SEGMENT 1)" "(:SEGMENT 1)" "(:SEGMENT 2)")))X");
+  EXPECT_EQ(test::printed("(list (walk *e*) (r3 (kro::get-cable-length :wire-part *e*)))"),
+            "(((:SEGMENT 1) (:RAD 10 :OPERATION :BEND :SEGMENT 1) (:SEGMENT 2)) 195.708)");
+
+  EXPECT_EQ(test::printed("(length (kro::calc-wire-feedback *s*))"), "3");
+  EXPECT_EQ(test::printed("(list (marks *s* :edge_3d) (marks *s* :vertex_3d) (at *s* (pt 100 0 0)))"),
+            R"X((("(:SEGMENT 1)" "(:SEGMENT 2)") ("(:SEGMENT 0 :OPERATION :VERTEX)" "(:SEGMENT 1)" "(:SEGMENT 2)") )X"
+            R"X((:SEGMENT 1)))X");
+  EXPECT_EQ(test::printed("(list (r3 (kro::get-cable-length :wire-part *s*)) (measures 1))"),
+            "(200.0 (100.0 15.708 0.0 (0.0 0.0 0.0)))");  // the bend length of the run before stays
+  EXPECT_EQ(errors(), std::vector<std::string>{});
+}
+
+// A zig-zag through three planes: every corner bent in its own plane, each
+// inner straight trimmed at both ends.
+TEST_F(PathPreview, ZigZagInThreePlanes) {
+  test::printed("(path '((0 0 0) (100 0 0) (100 100 0) (100 100 100) (0 100 100)) :rad 10)");
+  test::printed("(kro::turn-cable-wire-feedback-on)");
+  EXPECT_EQ(test::printed("(mapcar (lambda (m) (list (getf m :segment) (getf m :operation))) (walk))"),
+            "((1 NIL) (1 :BEND) (2 NIL) (2 :BEND) (3 NIL) (3 :BEND) (4 NIL))");
+  EXPECT_EQ(test::printed("(r3 (kro::get-cable-length))"), "387.124");  // 90 + 80 + 80 + 90 + 3 x 5 pi
+  // Each bend's plane is the normal of its two segment directions: +x then +y,
+  // +y then +z, +z then -x.
+  EXPECT_EQ(test::printed("(mapcar #'measures (rows))"),
+            "((0.0 0.0 0.0 NIL) (90.0 15.708 " + kHalfPi + " (0.0 0.0 1.0)) (80.0 15.708 " + kHalfPi +
+                " (1.0 0.0 0.0)) (80.0 15.708 " + kHalfPi + " (0.0 -1.0 0.0)) (90.0 0.0 0.0 (0.0 0.0 0.0)))");
+  // Rebuilt from the wire: every table point and radius comes back, the last
+  // point too (it has no point vertex of its own).
+  test::printed("(kro::kro-build-ltab-from-wire-path nil)");
+  EXPECT_EQ(test::printed("(mapcar #'row-of (rows))"),
+            "(((0.0 0.0 0.0) 0.0 NIL :LINE) ((100.0 0.0 0.0) 10.0 NIL :LINE) ((100.0 100.0 0.0) 10.0 NIL :LINE) "
+            "((100.0 100.0 100.0) 10.0 NIL :LINE) ((0.0 100.0 100.0) 0.0 NIL :LINE))");
+  EXPECT_EQ(errors(), std::vector<std::string>{});
+}
+
+// A straight row, a half circle and a spline along a straight line: the arc
+// and spline edges, their sub-point vertices and interpolation-point markers,
+// the spline made tangent to the arc at the sharp corner, lengths, and the
+// table rebuilt from the wire with every sharp-corner point kept.
+TEST_F(PathPreview, ArcAndSplineRows) {
+  test::printed(
+      "(rows-of '(((0 0 0) 0 :line) ((100 0 0) 0 :line) (((150 50 0) (100 100 0)) 0 :circular-arc)"
+      "           (((70 100 0) (40 100 0) (0 100 0)) 0 :spline-arc)))");
+  test::printed("(defparameter *w* (kro::turn-cable-wire-feedback-on))");
+  EXPECT_EQ(test::printed(
+                "(list (at *w* (pt 150 50 0)) (at *w* (pt 70 100 0)) (at *w* (pt 40 100 0)) (at *w* (pt 0 100 0)))"),
+            "((:SEGMENT 2 :SUB-POINT 1) (:SEGMENT 3 :SUB-POINT 1) (:SEGMENT 3 :SUB-POINT 2) (:SEGMENT 3))");
+  EXPECT_EQ(test::printed("(markers)"), R"M(("Point 1 #0000FF: (150,50,0)" "Point 2 #0000FF: (70,100,0)" )M"
+                                        R"M("Point 3 #0000FF: (40,100,0)"))M");
+  // After the sharp corner at the arc's end the spline starts along the arc;
+  // the arc row itself has no directions.
+  EXPECT_EQ(test::printed("(let ((path (kro::get-cable-path)))"
+                          "  (list (mapcar (lambda (e) (type-of (host-inq-geo-props e))) path)"
+                          "        (kro::calc-dirs-from-points-list (kro::create-points-rad-list) 2 (first path))))"),
+            "((K2::HOST-LINE K2::HOST-CIRCLE K2::HOST-BSPLINE-CV) NIL)");
+  EXPECT_EQ(
+      test::printed(
+          "(let ((d (kro::calc-dirs-from-points-list (kro::create-points-rad-list) 3 (second (kro::get-cable-path)))))"
+          "  (list (xyz (kro::kro-vec-normalize (first d))) (second d)))"),
+      "((-1.0 0.0 0.0) NIL)");
+  EXPECT_EQ(test::printed("(r3 (kro::get-cable-length))"), "357.08");  // 100 + 50 pi + 100
+  EXPECT_EQ(test::printed("(mapcar #'measures (rows))"),
+            "((0.0 0.0 0.0 NIL) (100.0 0.0 0.0 (0.0 0.0 0.0)) (0.0 157.08 3.142 (0.0 0.0 1.0)) "
+            "(100.0 0.0 0.0 (0.0 0.0 0.0)))");
+  test::printed("(kro::kro-build-ltab-from-wire-path *w*)");
+  EXPECT_EQ(test::printed("(mapcar #'row-of (rows))"),
+            "(((0.0 0.0 0.0) 0.0 NIL :LINE) ((100.0 0.0 0.0) 0.0 NIL :LINE) "
+            "((100.0 100.0 0.0) 0.0 ((150.0 50.0 0.0) (100.0 100.0 0.0)) :CIRCULAR-ARC) "
+            "((0.0 100.0 0.0) 0.0 ((70.0 100.0 0.0) (40.0 100.0 0.0) (0.0 100.0 0.0)) :SPLINE-ARC))");
+  EXPECT_EQ(errors(), std::vector<std::string>{});
+}
+
+// An arc of three quarters of a circle is measured with its true angle.
+TEST_F(PathPreview, ArcOfMoreThanHalfACircle) {
+  test::printed(
+      "(rows-of '(((100 0 0) 0 :line) (((-70.71067811865476 70.71067811865476 0) (0 -100 0)) 0 :circular-arc)))");
+  test::printed("(kro::turn-cable-wire-feedback-on)");
+  EXPECT_EQ(test::printed("(list (r3 (kro::get-cable-length)) (measures 1))"),
+            "(471.239 (0.0 471.239 4.712 (0.0 0.0 1.0)))");
+  // A straight edge has no bend angle and no plane.
+  test::printed("(path '((0 0 0) (100 0 0)))");
+  test::printed("(kro::turn-cable-wire-feedback-on)");
+  EXPECT_EQ(test::printed("(let ((e (first (kro::get-cable-path))))"
+                          "  (list (kro::blend-edge-p e) (kro::get-bnd-ang e) (xyz (kro::get-bnd-plane e))))"),
+            "(NIL 0 (0.0 0.0 0.0))");
+}
+
+// P0 P1 P1 P2: the segment of the repeated point is left out, the other two
+// keep the numbers of the rows they end (the bend between them that of the
+// second P1), and the path walk and the lengths find them; a repeated first
+// point still gives the path its start.
+TEST_F(PathPreview, RepeatedPointsAreSkipped) {
+  test::printed("(path '((0 0 0) (100 0 0) (100 0 0) (100 50 0)) :rad 10)");
+  test::printed("(create_part :name \"w\") (defparameter *w* (host-pathname-to-obj \"/w\"))");
+  EXPECT_EQ(
+      test::printed("(multiple-value-bind (edges drawn) (kro::calc-wire-feedback-segments *w* :with-bends t)"
+                    "  (list (mapcar #'kro::inq-segment-attr edges) (mapcar (lambda (e) (xyz (first e))) drawn)))"),
+      "((1 3) ((0.0 0.0 0.0) (100.0 0.0 0.0) (100.0 50.0 0.0)))");
+  EXPECT_EQ(test::printed("(list (walk *w*) (r3 (kro::get-cable-length :wire-part *w*)))"),
+            "(((:SEGMENT 1) (:RAD 10 :OPERATION :BEND :SEGMENT 2) (:SEGMENT 3)) 145.708)");
+  EXPECT_EQ(test::printed("(mapcar #'measures (rows))"),
+            "((0.0 0.0 0.0 NIL) (90.0 0.0 0.0 (0.0 0.0 0.0)) (0.0 15.708 " + kHalfPi +
+                " (0.0 0.0 1.0)) (40.0 0.0 0.0 (0.0 0.0 0.0)))");
+
+  // Rebuilt from the wire, the repeated point is one row with its bend.
+  test::printed("(kro::kro-build-ltab-from-wire-path *w*)");
+  EXPECT_EQ(test::printed("(mapcar #'row-of (rows))"),
+            "(((0.0 0.0 0.0) 0.0 NIL :LINE) ((100.0 0.0 0.0) 10.0 NIL :LINE) ((100.0 50.0 0.0) 0.0 NIL :LINE))");
+
+  test::printed("(path '((0 0 0) (0 0 0) (100 0 0)))");
+  test::printed("(kro::turn-cable-wire-feedback-on)");
+  EXPECT_EQ(test::printed("(list (walk) (r3 (kro::get-cable-length)))"), "(((:SEGMENT 2)) 100.0)");
+}
+
+// A wire whose path comes back to its start and one that branches: the
+// walk refuses both with a message instead of going round for ever, and
+// nothing is measured or rebuilt from them.
+TEST_F(PathPreview, ClosedOrBranchingWireIsRefused) {
+  const std::string refused = "The wire's path is closed or branches: a cable path must be one open chain of edges";
+  test::printed("(path '((0 0 0) (100 0 0) (100 100 0)))");
+  test::printed("(defparameter *w* (kro::turn-cable-wire-feedback-on))");
+  test::printed(
+      "(defun add-path-edge (from to seg)"
+      "  (let ((e (kro::straight-edge-by-two-pts (list from to) *w*)))"
+      "    (elan-ui::3dcv-update-part (elan::sel_item-item *w*) (list e))"
+      "    (kro::attach-segment-attr (make-sel_item :item e :path (elan::sel_item-path *w*) :type :edge_3d) seg)))");
+  test::printed("(add-path-edge (pt 100 100 0) (pt 0 0 0) 3)");
+  EXPECT_EQ(test::printed("(list (at *w* (pt 0 0 0)) (kro::get-cable-path) (kro::get-cable-length) "
+                          "      (kro::kro-build-ltab-from-wire-path nil) (kro::kro-num-table-rows))"),
+            "((:SEGMENT 0 :OPERATION :VERTEX) NIL 0 NIL 3)");
+  EXPECT_EQ(errors(), std::vector<std::string>(3, refused));
+  host::message_log().clear();
+
+  // A branch at the end of the first segment: two path edges go on from there.
+  test::printed("(defparameter *w* (kro::turn-cable-wire-feedback-on))");
+  test::printed("(add-path-edge (pt 100 0 0) (pt 200 0 0) 5)");
+  EXPECT_EQ(test::printed("(kro::get-cable-path)"), "NIL");
+  EXPECT_EQ(errors(), std::vector<std::string>{refused});
+}
+
+// Segments in line, or doubling back, meet without a bend. Whether a corner
+// counts as straight is judged with the cable part's resolution (1e-6 without
+// one): a turn of 5e-4 rad is straight on a part of resolution 1e-3.
+TEST_F(PathPreview, StraightCornersGetNoBend) {
+  test::printed("(path '((0 0 0) (50 0 0) (100 0 0) (60 0 0)) :rad 10)");
+  test::printed("(kro::turn-cable-wire-feedback-on)");
+  EXPECT_EQ(test::printed("(list (walk) (r3 (kro::get-cable-length)))"),
+            "(((:SEGMENT 1) (:SEGMENT 2) (:SEGMENT 3)) 140.0)");
+
+  test::printed("(path '((0 0 0) (100 0 0) (200 0.05 0)) :rad 10)");
+  test::printed("(kro::turn-cable-wire-feedback-on)");
+  EXPECT_EQ(test::printed("(length (walk))"), "3");
+  test::printed(
+      "(create_part :name \"cable\") (set_part_resolution :mypart \"/cable\" :resol_number 1.0d-3)"
+      "(kro::set-kro-cable-var-part (host-pathname-to-obj \"/cable\"))");
+  test::printed("(kro::turn-cable-wire-feedback-on)");
+  EXPECT_EQ(test::printed("(length (walk))"), "2");
+  EXPECT_EQ(errors(), std::vector<std::string>{});
+}
+
+// A radius the segments cannot take: both messages with the corner's point
+// number, and the corner stays sharp; the preview goes on.
+TEST_F(PathPreview, BendThatDoesNotFit) {
+  test::printed("(path '((0 0 0) (100 0 0) (100 5 0) (200 5 0)) :rad 10)");
+  test::printed("(defparameter *w* (kro::turn-cable-wire-feedback-on))");
+  std::vector<std::string> e = errors();
+  ASSERT_EQ(e.size(), 4u);
+  EXPECT_NE(e[0].find(": Segment too small or radius is too large at point 2"), std::string::npos) << e[0];
+  EXPECT_EQ(e[1], "Failed to create the blend at point 2");
+  EXPECT_NE(e[2].find(": Segment too small or radius is too large at point 3"), std::string::npos) << e[2];
+  EXPECT_EQ(e[3], "Failed to create the blend at point 3");
+  EXPECT_EQ(test::printed("(list (walk) (r3 (kro::get-cable-length)))"),
+            "(((:SEGMENT 1) (:SEGMENT 2) (:SEGMENT 3)) 205.0)");
+}
+
+// Previews from the table replace each other; a check preview leaves the
+// current one alone; one row gives an empty preview, no row none at all,
+// and nothing is left in the model either way.
+TEST_F(PathPreview, PreviewsReplacedCheckedAndDeleted) {
+  std::string empty_model = test::printed("(host-model-digest)");
+  test::printed("(path '((0 0 0) (100 0 0)))");
+  test::printed("(defparameter *first* (kro::turn-cable-wire-feedback-on))");
+  test::printed("(defparameter *second* (kro::turn-cable-wire-feedback-on))");
+  EXPECT_EQ(test::printed("(list (host-inq-obj-pathname *first*) (host-inq-obj-pathname *second*) "
+                          "      (kro::get-kro-var :wire-feedback) (host-inq-obj-pathname (host-inq-curr-part)))"),
+            R"((NIL "/cable-fdbk1" "/cable-fdbk1" "/"))");
+  EXPECT_EQ(
+      test::printed(
+          "(defparameter *check* (kro::turn-cable-wire-feedback-on :check-points (list (list (pt 0 0 0) 0 :line)"
+          "                                                          (list (pt 0 10 0) 0 :line))))"
+          "(list (host-inq-obj-pathname *check*) (kro::get-kro-var :wire-feedback) (kro::delete-wire-obj *check*))"),
+      R"(("/cable-fdbk2" "/cable-fdbk1" T))");
+  EXPECT_EQ(test::printed("(list (kro::delete-cable-wire-feedback :keep-wire t) (kro::get-kro-var :wire-feedback))"),
+            R"((T "/cable-fdbk1"))");
+  EXPECT_EQ(
+      test::printed(
+          "(list (kro::delete-cable-wire-feedback) (kro::delete-cable-wire-feedback) (kro::delete-wire-obj \"/\"))"),
+      "(T NIL NIL)");
+
+  test::printed("(path '((0 0 0)))");
+  EXPECT_EQ(test::printed("(list (host-inq-obj-pathname (kro::turn-cable-wire-feedback-on)) (kro::get-cable-length))"),
+            R"(("/cable-fdbk1" 0))");
+  EXPECT_EQ(test::printed("(kro::delete-cable-wire-feedback)"), "T");
+  test::printed("(path '())");
+  EXPECT_EQ(test::printed("(list (kro::turn-cable-wire-feedback-on) (kro::get-kro-var :wire-feedback))"), "(NIL NIL)");
+  EXPECT_EQ(test::printed("(host-model-digest)"), empty_model);
+}
+
+// Segment types the preview cannot draw and arcs without a circle give no
+// edge; the preview goes on with the next segment.
+TEST_F(PathPreview, SegmentsWithoutAnEdge) {
+  test::printed(
+      "(rows-of '(((0 0 0) 0 :line) ((100 0 0) 0 :zigzag) (((150 0 0) (200 0 0)) 0 :circular-arc)"
+      "           ((200 100 0) 0 :line)))");
+  test::printed("(kro::turn-cable-wire-feedback-on)");
+  EXPECT_EQ(errors(), std::vector<std::string>{"ZIGZAG type is not yet supported"});
+  // No edge starts at the path's first point: the wire has no path.
+  EXPECT_EQ(test::printed("(list (length (elems (kro::get-kro-var-wire-feedback) :edge_3d)) (kro::get-cable-path))"),
+            "(1 NIL)");
+}
+
+// One warning about illegal row measures per user interaction.
+TEST_F(PathPreview, IllegalSegmentWarningOncePerInteraction) {
+  test::printed("(kro::kro-check-illegal-segments -1 0 0 2)");
+  test::printed("(kro::kro-check-illegal-segments 0 -1 0 3)");
+  test::printed("(kro::kro-check-illegal-segments 0 -1.0d-9 0 4)");  // zero within the tolerance
+  EXPECT_EQ(errors(), std::vector<std::string>{"The straight length before point 2 is negative: the bends overlap."});
+  host::raise_interactive_event();
+  EXPECT_EQ(test::printed("kro::*kro-already-checked-cond*"), "NIL");
+  test::printed("(kro::kro-check-illegal-segments 0 -1.0d-9 0 4)");
+  test::printed("(kro::kro-check-illegal-segments 0 0 -1 5)");
+  EXPECT_EQ(errors().back(), "The bend angle at point 5 is negative.");
+  EXPECT_EQ(errors().size(), 2u);
+}
+
+// The points-rad list and its accessors.
+TEST_F(PathPreview, PointsRadList) {
+  test::printed("(rows-of '(((0 0 0) 5 :line) (((1 1 0) (2 1 0) (3 0 0)) 7 :spline-arc) ((9 0 0) 0 :line)))");
+  EXPECT_EQ(
+      test::printed("(let ((l (kro::create-points-rad-list :start 1)))"
+                    "  (list (length l) (xyz (kro::get-coord-from-points-list l 0))"
+                    "        (mapcar #'xyz (kro::get-coord-from-points-list l 0 :sub-points t))"
+                    "        (kro::get-coord-from-points-list l 1 :sub-points t) (kro::get-rad-from-points-list l 0)"
+                    "        (kro::get-seg-type-from-points-list l 1) (kro::get-coord-from-points-list l 5)"
+                    "        (xyz (kro::calc-seg-dir l 1 0)) (kro::calc-seg-dir l 1 2)))"),
+      "(2 (3.0 0.0 0.0) ((1.0 1.0 0.0) (2.0 1.0 0.0) (3.0 0.0 0.0)) NIL 7 :LINE NIL (1.0 0.0 0.0) NIL)");
+  // A row without coordinates ends the list.
+  test::printed("(kro::kro-write-to-ltab 1 :y_coor nil)");
+  EXPECT_EQ(test::printed("(length (kro::create-points-rad-list))"), "1");
+}
+
+}  // namespace
