@@ -19,13 +19,6 @@ namespace {
 using lisp::Args;
 using lisp::Values;
 
-LAOBJ* kcall(const char* name, std::initializer_list<LAOBJ*> args = {}) { return frame::call(ksym(name), args); }
-
-long long table_rows() {
-  LAOBJ* n = kcall("KRO-NUM-TABLE-ROWS");
-  return lisp::is_integer(n) ? lisp::to_integer(n) : 0;
-}
-
 LAOBJ* display_error(const char* text, std::initializer_list<LAOBJ*> args = {}) {
   LAOBJ* message = args.size() == 0 ? lisp::string(text) : format(text, args);
   return host_call("HOST-DISPLAY-ERROR", {message});
@@ -196,9 +189,6 @@ LAOBJ* path_dir(LAOBJ* pnt, LAOBJ* index, LAOBJ* side) {
 }  // namespace
 
 void register_path_service_functions() {
-  auto def = [](const char* name, const char* lambda_list, lisp::Body body) {
-    lisp::defun(kPackage, name, lambda_list, std::move(body));
-  };
   auto dtable_of = [](const Args& a) { return a.supplied("dtable") ? a["dtable"] : lisp::string("KRO-POINTS-21-DT"); };
   auto side_of = [](const Args& a) { return a.supplied("side") ? a["side"] : kw("START"); };
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string_view>
+#include <utility>
 
 #include "frame/host_calls.h"
 #include "host/plugin/lisp.h"
@@ -15,10 +16,24 @@ inline LAOBJ* ksym(std::string_view name) { return frame::sym(kPackage, name); }
 // A host function or variable of the OLI package.
 inline LAOBJ* oli(std::string_view name) { return frame::sym("OLI", name); }
 inline LAOBJ* kw(std::string_view name) { return frame::sym("KEYWORD", name); }
+// The value of a global variable of the cable package.
+inline LAOBJ* kvalue(std::string_view name) { return lisp::symbol_value(ksym(name)); }
 // Calls a host function of OLI by name.
 inline LAOBJ* host_call(std::string_view name, std::initializer_list<LAOBJ*> args = {}) {
   return frame::call(oli(name), args);
 }
+// Calls a function of the cable package by name, so that a customization
+// file that redefines it is obeyed.
+inline LAOBJ* kcall(std::string_view name, std::initializer_list<LAOBJ*> args = {}) {
+  return frame::call(ksym(name), args);
+}
+// Registers a C++ function as name (with its lambda list) in the cable package.
+inline void def(std::string_view name, std::string_view lambda_list, lisp::Body body) {
+  lisp::defun(kPackage, name, lambda_list, std::move(body));
+}
+// Vectors and numbers equal within the host's tolerance.
+inline bool vec_equal(LAOBJ* a, LAOBJ* b) { return frame::truthy(host_call("HOST-VEC-EQUAL-P", {a, b})); }
+inline bool num_equal(LAOBJ* a, LAOBJ* b) { return frame::truthy(host_call("HOST-NUM-EQUAL-P", {a, b})); }
 // (format nil control args...), printed for a person on one line: lists in
 // messages are not broken over lines by the pretty printer.
 LAOBJ* format(const char* control, std::initializer_list<LAOBJ*> args);

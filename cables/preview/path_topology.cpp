@@ -334,9 +334,6 @@ LAOBJ* check_illegal_segments(LAOBJ* straight, LAOBJ* bend, LAOBJ* angle, LAOBJ*
 }  // namespace
 
 void register_path_topology_functions() {
-  auto def = [](const char* name, const char* lambda_list, lisp::Body body) {
-    lisp::defun(kPackage, name, lambda_list, std::move(body));
-  };
   def("GET-ENTITIES-OF-REF", "(entity type &key ref-entity)",
       [](const Args& a) { return entities_of_ref(a["entity"], a["type"], a["ref-entity"]); });
   def("GET-VERTICES-OF-EDGE", "(edge &key ref-vertex)", [](const Args& a) {
