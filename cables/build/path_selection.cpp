@@ -15,8 +15,6 @@ using lisp::Args;
 using lisp::Values;
 using namespace path;
 
-LAOBJ* wire_or_current(LAOBJ* wire) { return lisp::is_nil(wire) ? kcall("GET-KRO-VAR-WIRE-FEEDBACK") : wire; }
-
 // get_selection in the action-call wrapper, its message suppressed.
 LAOBJ* quiet_selection(std::initializer_list<LAOBJ*> options) {
   LAOBJ* found = lisp::nil();

@@ -103,11 +103,6 @@ int position_of(LAOBJ* x, const std::vector<lisp::Ref>& v) {
   return -1;
 }
 
-LAOBJ* refuse(const char* control, std::initializer_list<LAOBJ*> args) {
-  host_call("HOST-DISPLAY-ERROR", {format(control, args)});
-  return lisp::nil();
-}
-
 // The text of a cell rule broken, or nullptr when the cell is fine.
 const char* check_cell(LAOBJ* column, LAOBJ* cell) {
   const std::string name = lisp::symbol_name(column);

@@ -180,8 +180,7 @@ LAOBJ* preview_points(LAOBJ* point, LAOBJ* index, bool insert_mode, LAOBJ* bend_
       lisp::error("create-preview-pts-for-violation: cannot insert point ~A", {index});
     bool spline = i <= static_cast<long long>(list.size()) &&
                   lisp::eq(kcall("GET-CABLE-POINT", {index, kw("D-TYPE"), kw("SEG-TYPE")}), kw("SPLINE-ARC"));
-    lisp::Result on = spline ? lisp::call(ksym("CHECK-POINT"), {point}) : lisp::Result{};
-    if (spline && !on.ok) throw lisp::Error(lisp::Error::Kind::formatted, on.error);
+    lisp::Result on = spline ? lisp::call_checked(ksym("CHECK-POINT"), {point}) : lisp::Result{};
     LAOBJ* segment = spline ? on.value() : lisp::nil();
     LAOBJ* edge = on.values.size() > 1 ? on.values[1].get() : lisp::nil();
     long long s = lisp::is_integer(segment) ? lisp::to_integer(segment) : -1;
@@ -222,8 +221,7 @@ LAOBJ* check_conn(LAOBJ* wire, LAOBJ* points, LAOBJ* key, LAOBJ* name) {
     LAOBJ* last = lisp::car(lisp::reverse(path));
     if (!lisp::is_nil(last) && num(segment_of(last)) == static_cast<double>(n - 1)) edge = last;
   } else {
-    host_call("HOST-DISPLAY-ERROR",
-              {format("unknown connector type ~A specified in kro-check-min-str-dist-to-conn", {key})});
+    show_error(format("unknown connector type ~A specified in kro-check-min-str-dist-to-conn", {key}));
   }
   if (lisp::is_nil(edge)) return ok();
   LAOBJ* length = edge_length(edge);

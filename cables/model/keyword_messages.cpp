@@ -15,7 +15,7 @@ LAOBJ* display_error(LAOBJ* key, LAOBJ* param, bool display) {
       text = format_list(text, lisp::list({param}));
     }
   }
-  if (display) frame::call(oli("HOST-DISPLAY-ERROR"), {text});
+  if (display) show_error(text);
   return text;
 }
 

@@ -39,4 +39,12 @@ inline bool num_equal(LAOBJ* a, LAOBJ* b) { return frame::truthy(host_call("HOST
 LAOBJ* format(const char* control, std::initializer_list<LAOBJ*> args);
 LAOBJ* format_list(LAOBJ* control, LAOBJ* args);
 
+// A message in the host's error box.
+inline void show_error(LAOBJ* text) { host_call("HOST-DISPLAY-ERROR", {text}); }
+// A refused call: control formatted with args shown in the error box, NIL answered.
+inline LAOBJ* refuse(const char* control, std::initializer_list<LAOBJ*> args) {
+  show_error(format(control, args));
+  return lisp::nil();
+}
+
 }  // namespace cables

@@ -135,7 +135,7 @@ LAOBJ* get_cable_point(LAOBJ* n, bool zero_is_last, LAOBJ* d_type) {
   if (lisp::eq(d_type, kw("SEG-TYPE"))) return read_cell(points_table(), row, kw("SEG_TYPE"));
   if (lisp::eq(d_type, kw("SUB-POINTS"))) return read_cell(points_table(), row, kw("SUB_POINTS"));
   if (lisp::eq(d_type, kw("COORD"))) return read_coord(row, false);
-  host("HOST-DISPLAY-ERROR", {format("~A is unkown data type for get-cable-point", {d_type})});
+  show_error(format("~A is unkown data type for get-cable-point", {d_type}));
   return lisp::nil();
 }
 

@@ -20,6 +20,8 @@ inline LAOBJ* pcall(std::string_view package, std::string_view name, std::initia
 inline LAOBJ* sel_item_item(LAOBJ* x) { return pcall("ELAN", "SEL_ITEM-ITEM", {x}); }
 inline LAOBJ* sel_item_path(LAOBJ* x) { return pcall("ELAN", "SEL_ITEM-PATH", {x}); }
 inline bool sel_item_p(LAOBJ* x) { return frame::truthy(pcall("ELAN", "SEL_ITEM-P", {x})); }
+// The given wire part, or the current path preview wire for NIL.
+inline LAOBJ* wire_or_current(LAOBJ* wire) { return lisp::is_nil(wire) ? kcall("GET-KRO-VAR-WIRE-FEEDBACK") : wire; }
 // The part's wire body (NIL when it has none).
 inline LAOBJ* part_body(LAOBJ* part) { return pcall("ELAN", "GET_PART_BODY", {sel_item_item(part)}); }
 
@@ -53,9 +55,6 @@ inline LAOBJ* vertex_at(LAOBJ* part, LAOBJ* p) {
   });
   return found;
 }
-
-// A message in the host's error box.
-inline void show_error(LAOBJ* text) { host_call("HOST-DISPLAY-ERROR", {text}); }
 
 // A number of the "cable-path" value (segment numbers are integers, but
 // values read back from a file may be floats).

@@ -77,8 +77,6 @@ LAOBJ* edges_of_vertex(LAOBJ* vertex, LAOBJ* ref_edge, bool on_path) {
 
 // ------------------------------------------------------------ the walk
 
-LAOBJ* wire_or_current(LAOBJ* wire) { return lisp::is_nil(wire) ? kcall("GET-KRO-VAR-WIRE-FEEDBACK") : wire; }
-
 std::size_t edge_count(LAOBJ* wire) {
   LAOBJ* body = part_body(wire);
   return lisp::is_nil(body) ? 0 : lisp::length(pcall("K2", "GET-ENTITIES", {body, kw("EDGES")}));

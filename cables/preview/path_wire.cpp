@@ -115,9 +115,9 @@ Values wire_feedback_segments(LAOBJ* part, LAOBJ* given_points, bool fdbk_pts, L
 }
 
 LAOBJ* wire_feedback(LAOBJ* part, LAOBJ* points, LAOBJ* with_bends, LAOBJ* fdbk_pts) {
-  lisp::Result r = lisp::call(ksym("CALC-WIRE-FEEDBACK-SEGMENTS"),
-                              {part, kw("POINTS"), points, kw("WITH-BENDS"), with_bends, kw("FDBK-PTS"), fdbk_pts});
-  if (!r.ok) throw lisp::Error(lisp::Error::Kind::formatted, r.error);
+  lisp::Result r =
+      lisp::call_checked(ksym("CALC-WIRE-FEEDBACK-SEGMENTS"),
+                         {part, kw("POINTS"), points, kw("WITH-BENDS"), with_bends, kw("FDBK-PTS"), fdbk_pts});
   return r.values.size() > 1 ? r.values[1].get() : lisp::nil();
 }
 
@@ -165,7 +165,7 @@ LAOBJ* turn_wire_feedback_on(LAOBJ* check_points, LAOBJ* with_bends, LAOBJ* fdbk
   pcall("ELAN", "SET-DEFAULT-PART-COLOR", {color_value(color)});
   lisp::Result made = lisp::call(frame::sym("ELAN-UI", "3DCV-MAKE-NEW-PART-FROM-STRING"), {name});
   pcall("ELAN", "SET-DEFAULT-PART-COLOR", {old_color});
-  if (!made.ok) throw lisp::Error(lisp::Error::Kind::formatted, made.error);
+  lisp::checked(made);
   LAOBJ* part = host_call("HOST-PATHNAME-TO-OBJ", {name});
   // An empty wire body from the start: the preview is a wire part even before
   // (or without) its first edge, so deleting it never misses it.
