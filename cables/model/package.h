@@ -1,4 +1,5 @@
-// The cable package's names, for the cable plug-in's C++ code.
+// The cable package's names and the small helpers every cable unit shares:
+// calls by name, registration, tolerance tests, messages in the error box.
 #pragma once
 
 #include <string_view>
@@ -26,6 +27,10 @@ inline LAOBJ* host_call(std::string_view name, std::initializer_list<LAOBJ*> arg
 // file that redefines it is obeyed.
 inline LAOBJ* kcall(std::string_view name, std::initializer_list<LAOBJ*> args = {}) {
   return frame::call(ksym(name), args);
+}
+// Disables the named controls of a panel.
+inline void disable_controls(std::initializer_list<const char*> names) {
+  for (const char* name : names) host_call("HOST-DISABLE-CONTROL", {lisp::string(name)});
 }
 // Registers a C++ function as name (with its lambda list) in the cable package.
 inline void def(std::string_view name, std::string_view lambda_list, lisp::Body body) {

@@ -9,8 +9,7 @@ namespace {
 // the selected rows' point markers go.
 LAOBJ* set_comp_selection_cmds_insensitive() {
   kcall("KRO-DELETE-FEEDBACK", {kw("FEEDBACK-TYPE"), kw("PT-FEEDBACK-COMP")});
-  for (const char* name : {"KRO-COMPS-12-PB", "KRO-COMPS-13-PB"})
-    host_call("HOST-DISABLE-CONTROL", {lisp::string(name)});
+  disable_controls({"KRO-COMPS-12-PB", "KRO-COMPS-13-PB"});
   return lisp::t();
 }
 

@@ -6,12 +6,7 @@
 namespace cables {
 namespace {
 
-// Edit and Delete of the points panel, and of the components panel, act on a
-// selected row: with none selected they are off.
-void disable_controls(std::initializer_list<const char*> names) {
-  for (const char* name : names) host_call("HOST-DISABLE-CONTROL", {lisp::string(name)});
-}
-
+// Edit and Delete act on selected rows: with none selected they are off.
 LAOBJ* set_point_selection_cmds_insensitive() {
   disable_controls({"KRO-POINTS-11-PB", "KRO-POINTS-12-PB"});
   return lisp::t();
