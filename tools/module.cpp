@@ -12,24 +12,24 @@ constexpr frame::LoadStep kFiles[] = {
 }  // namespace
 
 const frame::ModuleValues frame::kModule = {
-    "MIRT-TOOLS",
-    {"MITL", nullptr, nullptr},
-    "MIRT_TOOLS",
-    "1.3.4",
-    "mirt_tools",
-    "May 22 2022",
-    "Copyright (c) the mirt_tools developers. All rights reserved.",
-    "mirt_tools_module",
-    "mirt_tools/l",
-    "mitl",
-    "mirt_tools/core/lsp/mitl_doctools",
-    "mirt_tools/core/lsp/mitl_core_config",
-    "mirt_tools/core/lsp/mitl_core",
-    kFiles,
-    sizeof kFiles / sizeof kFiles[0],
-    "images",  // image folder
-    false,  // register-module-user-interface takes :application
-    false,  // toggle button on the module-controller page
-    false,  // activate-module answers T when active already
-    "()",
+    .package = "MIRT-TOOLS",
+    .nicknames = {"MITL", nullptr, nullptr},
+    .manager_name = "MIRT_TOOLS",
+    .version = "1.3.4",
+    .manifest_name = "mirt_tools",
+    .build_date = "May 22 2022",
+    .copyright = "Copyright (c) the mirt_tools developers. All rights reserved.",
+    .thread_text = "mirt_tools_module",
+    .library_text = "mirt_tools/l",
+    .file_prefix = "mitl",
+    .doctools_path = "mirt_tools/core/lsp/mitl_doctools",
+    .core_config_path = "mirt_tools/core/lsp/mitl_core_config",
+    .core_path = "mirt_tools/core/lsp/mitl_core",
+    .remaining = kFiles,
+    .remaining_count = sizeof kFiles / sizeof kFiles[0],
+    .images_dir = "images",
+    .ui_takes_application = false,
+    .controller_button = false,
+    .activate_answers_flag = false,
+    .command_groups = "()",
 };

@@ -14,8 +14,7 @@ LAOBJ* check_comp_file_exist(LAOBJ* name) {
 }
 
 void register_part_file_functions() {
-  lisp::defun(kPackage, "CHECK-COMP-FILE-EXIST", "(name)",
-              [](const lisp::Args& a) { return check_comp_file_exist(a["name"]); });
+  def("CHECK-COMP-FILE-EXIST", "(name)", [](const lisp::Args& a) { return check_comp_file_exist(a["name"]); });
 }
 
 }  // namespace cables

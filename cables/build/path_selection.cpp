@@ -15,8 +15,6 @@ using lisp::Args;
 using lisp::Values;
 using namespace path;
 
-LAOBJ* wire_or_current(LAOBJ* wire) { return lisp::is_nil(wire) ? kcall("GET-KRO-VAR-WIRE-FEEDBACK") : wire; }
-
 // get_selection in the action-call wrapper, its message suppressed.
 LAOBJ* quiet_selection(std::initializer_list<LAOBJ*> options) {
   LAOBJ* found = lisp::nil();
@@ -61,9 +59,6 @@ Values check_point(LAOBJ* point) {
 }  // namespace
 
 void register_path_selection_functions() {
-  auto def = [](const char* name, const char* lambda_list, lisp::Body body) {
-    lisp::defun(kPackage, name, lambda_list, std::move(body));
-  };
   auto given = [](const Args& a, const char* key, LAOBJ* fallback) { return a.supplied(key) ? a[key] : fallback; };
   def("SELECT-FEEDBACK-ELEMS", "(&key wire-part (elem-type :edge_3d))",
       [=](const Args& a) { return feedback_elems(a["wire-part"], given(a, "elem-type", kw("EDGE_3D"))); });

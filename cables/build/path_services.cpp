@@ -19,18 +19,6 @@ namespace {
 using lisp::Args;
 using lisp::Values;
 
-LAOBJ* kcall(const char* name, std::initializer_list<LAOBJ*> args = {}) { return frame::call(ksym(name), args); }
-
-long long table_rows() {
-  LAOBJ* n = kcall("KRO-NUM-TABLE-ROWS");
-  return lisp::is_integer(n) ? lisp::to_integer(n) : 0;
-}
-
-LAOBJ* display_error(const char* text, std::initializer_list<LAOBJ*> args = {}) {
-  LAOBJ* message = args.size() == 0 ? lisp::string(text) : format(text, args);
-  return host_call("HOST-DISPLAY-ERROR", {message});
-}
-
 // ---------------------------------------------------------------- table writes
 
 LAOBJ* update_table(LAOBJ* points_rad_list) {
@@ -70,7 +58,7 @@ Values convert_path_to_polyline(bool verify_only) {
   // current preview: it is a failed trial here.
   LAOBJ* wire = lisp::is_nil(points) ? lisp::nil() : kcall("TURN-CABLE-WIRE-FEEDBACK-ON", {kw("CHECK-POINTS"), points});
   if (lisp::is_nil(wire)) {
-    display_error("Try using a smaller radius at the failed location");
+    show_error(lisp::string("Try using a smaller radius at the failed location"));
     return lisp::nil();
   }
   kcall("DELETE-WIRE-OBJ", {wire});
@@ -167,11 +155,11 @@ bool number_is(LAOBJ* value, LAOBJ* index) {
 }
 
 LAOBJ* path_dir(LAOBJ* pnt, LAOBJ* index, LAOBJ* side) {
-  lisp::Result found = lisp::call(ksym("KRO-DOES-POINT-ON-FDBK-EXIST"), {pnt, kw("TEST"), ksym("IS-FEEDBACK-ELEM")});
-  if (!found.ok) throw lisp::Error(lisp::Error::Kind::formatted, found.error);
+  lisp::Result found =
+      lisp::call_checked(ksym("KRO-DOES-POINT-ON-FDBK-EXIST"), {pnt, kw("TEST"), ksym("IS-FEEDBACK-ELEM")});
   LAOBJ* vertex = found.values.size() > 1 ? found.values[1].get() : lisp::nil();
   if (lisp::is_nil(vertex)) {
-    display_error("get-path-dir: no vertex at ~A", {pnt});
+    show_error(format("get-path-dir: no vertex at ~A", {pnt}));
     return lisp::nil();
   }
   LAOBJ* edges = kcall("GET-EDGES-OF-VERTEX", {vertex, kw("ON-PATH"), lisp::nil()});
@@ -196,9 +184,6 @@ LAOBJ* path_dir(LAOBJ* pnt, LAOBJ* index, LAOBJ* side) {
 }  // namespace
 
 void register_path_service_functions() {
-  auto def = [](const char* name, const char* lambda_list, lisp::Body body) {
-    lisp::defun(kPackage, name, lambda_list, std::move(body));
-  };
   auto dtable_of = [](const Args& a) { return a.supplied("dtable") ? a["dtable"] : lisp::string("KRO-POINTS-21-DT"); };
   auto side_of = [](const Args& a) { return a.supplied("side") ? a["side"] : kw("START"); };
 

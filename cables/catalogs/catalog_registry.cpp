@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "cables/build/part_files.h"
-#include "cables/dialogs/points/points_dialog.h"
 #include "cables/model/cable_state.h"
+#include "cables/model/catalog_names.h"
 #include "cables/model/keyword_messages.h"
 #include "cables/model/package.h"
 
@@ -13,9 +13,6 @@ namespace {
 
 using lisp::Args;
 using lisp::Values;
-
-LAOBJ* value(const char* name) { return lisp::symbol_value(ksym(name)); }
-LAOBJ* str(const char* s) { return lisp::string(s); }
 
 // Writes one master-table row keyed by its uid: a new uid is appended, a known
 // one replaced in place, so rows keep the order of first registration.
@@ -34,10 +31,12 @@ LAOBJ* create_logical_table(LAOBJ* name, const Args& a) {
                                                  kw("UNITS"), a["units"], kw("CONTENTS"), a["contents"]});
 }
 
-LAOBJ* get_lumo_image(LAOBJ* file) { return format("~A~A~A", {value("*LUMOCABLEDIR*"), str("bitmaps/"), file}); }
+LAOBJ* get_lumo_image(LAOBJ* file) {
+  return format("~A~A~A", {kvalue("*LUMOCABLEDIR*"), lisp::string("bitmaps/"), file});
+}
 
 LAOBJ* set_shape_range() {
-  LAOBJ* table = value("+KRO-SHAPE-LTAB+");
+  LAOBJ* table = kvalue("+KRO-SHAPE-LTAB+");
   LAOBJ* count = host_call("HOST-GET-LOGICAL-TABLE-NUMBER-OF-ROWS", {table});
   std::vector<lisp::Ref> items;
   for (long long i = 0, n = lisp::is_integer(count) ? lisp::to_integer(count) : 0; i < n; ++i) {
@@ -46,12 +45,12 @@ LAOBJ* set_shape_range() {
     LAOBJ* name = host_call("HOST-READ-LOGICAL-TABLE-CELL", {table, kw("ROW"), row, kw("COLUMN"), kw("DISPLAY-NAME")});
     items.emplace_back(lisp::list({uid, kw("TITLE"), name}));
   }
-  return host_call("HOST-SET-RANGE-CONTROL-ITEMS", {str("KRO-SHAPE-RA"), kw("RANGE"), lisp::list(items)});
+  return host_call("HOST-SET-RANGE-CONTROL-ITEMS", {lisp::string("KRO-SHAPE-RA"), kw("RANGE"), lisp::list(items)});
 }
 
 LAOBJ* register_cable(const Args& a) {
   LAOBJ* uid = a["uid"];
-  LAOBJ* shape_table = value("+KRO-SHAPE-LTAB+");
+  LAOBJ* shape_table = kvalue("+KRO-SHAPE-LTAB+");
   // The shape's connector table exists, empty, before any check.
   host_call("HOST-CREATE-LOGICAL-TABLE", {generate_table_name(uid, true), kw("COLUMNS"), lisp::list({kw("DUMMY")}),
                                           kw("TYPES"), lisp::list({lisp::nil()})});
@@ -63,11 +62,11 @@ LAOBJ* register_cable(const Args& a) {
   if (!lisp::is_nil(bitmap)) bitmap = get_lumo_image(bitmap);
   LAOBJ* materials = a["materials"];
   if (!lisp::is_nil(materials))
-    materials = lisp::cons(lisp::list({str(""), kw("DEF-COLOR"), value("*KRO-CABLE-COLOR*")}), materials);
+    materials = lisp::cons(lisp::list({lisp::string(""), kw("DEF-COLOR"), kvalue("*KRO-CABLE-COLOR*")}), materials);
   LAOBJ* allow_spline = a.supplied("allow-spline") ? a["allow-spline"] : lisp::t();
   LAOBJ* display_name = a.supplied("display-name") ? a["display-name"] : uid;
   write_master_row(shape_table, uid, lisp::list({uid, function, bitmap, materials, allow_spline, display_name}));
-  host_call("HOST-CREATE-IMAGE", {uid, kw("FILENAME"), bitmap, kw("FOREGROUND"), str("black")});
+  host_call("HOST-CREATE-IMAGE", {uid, kw("FILENAME"), bitmap, kw("FOREGROUND"), lisp::string("black")});
   set_shape_range();
   return create_logical_table(uid, a);
 }
@@ -84,7 +83,7 @@ LAOBJ* register_obj(const Args& a, LAOBJ* dir, LAOBJ* title, LAOBJ* data_ltab, L
       {name, kw("TABLETITLE"), title, kw("LOGICALTABLE"), name, kw("COLUMNS"), a["displaycolumns"], kw("APPLYCOLUMNS"),
        a["applycolumns"], kw("FILTERSTATUSLINE"), lisp::nil(), kw("SELECTIONMODE"), kw("SINGLE-ROW"), kw("APPLYACTION"),
        kw("DEFAULT"), kw("AFTERAPPLYBEHAVIOR"), kw("FORCE-CLOSE"), kw("COLUMNSORTUI"), lisp::t()});
-  LAOBJ* directory = format("~A~A", {value("*LUMOCABLEDIR*"), dir});
+  LAOBJ* directory = format("~A~A", {kvalue("*LUMOCABLEDIR*"), dir});
   // Component rows too are written with three values; their :function column stays empty.
   return write_master_row(data_ltab, uid, lisp::list({uid, directory, a["filter"]}));
 }
@@ -102,11 +101,6 @@ int position_of(LAOBJ* x, const std::vector<lisp::Ref>& v) {
   for (std::size_t i = 0; i < v.size(); ++i)
     if (lisp::eq(v[i], x)) return static_cast<int>(i);
   return -1;
-}
-
-LAOBJ* refuse(const char* control, std::initializer_list<LAOBJ*> args) {
-  host_call("HOST-DISPLAY-ERROR", {format(control, args)});
-  return lisp::nil();
 }
 
 // The text of a cell rule broken, or nullptr when the cell is fine.
@@ -131,9 +125,9 @@ const char* check_cell(LAOBJ* column, LAOBJ* cell) {
 }
 
 LAOBJ* register_connectors(const Args& a) {
-  LAOBJ* dir = given(a, "dir", str("lib/"));
-  LAOBJ* title = given(a, "title", str("Connectors"));
-  LAOBJ* master = value("+KRO-CONNECTOR-LTAB+");
+  LAOBJ* dir = given(a, "dir", lisp::string("lib/"));
+  LAOBJ* title = given(a, "title", lisp::string("Connectors"));
+  LAOBJ* master = kvalue("+KRO-CONNECTOR-LTAB+");
   bool verify = !a.supplied("verify") || frame::truthy(a["verify"]);
   if (!verify) return register_obj_args(a, dir, title, master, kw("CONNECTOR"));
 
@@ -162,7 +156,7 @@ LAOBJ* register_connectors(const Args& a) {
   for (const Optional& o : {Optional{"CABLE_OFFSET", 0, 0, 0}, Optional{"CONN_AXIS", 0, 0, 1}}) {
     if (position_of(kw(o.column), columns) < 0) {
       columns.emplace_back(kw(o.column));
-      names.emplace_back(str(o.column));
+      names.emplace_back(lisp::string(o.column));
       types.emplace_back(lisp::nil());
       units.emplace_back(lisp::nil());
     }
@@ -195,8 +189,8 @@ LAOBJ* register_connectors(const Args& a) {
   std::vector<lisp::Ref> kept;
   for (auto& row : rows) {
     LAOBJ* number = row[static_cast<std::size_t>(part)];
-    if (frame::truthy(host_call("HOST-STRING=", {number, str("0000-0000")}))) continue;
-    LAOBJ* path = format("~A~A/~A", {value("*LUMOCABLEDIR*"), dir, number});
+    if (frame::truthy(host_call("HOST-STRING=", {number, lisp::string("0000-0000")}))) continue;
+    LAOBJ* path = format("~A~A/~A", {kvalue("*LUMOCABLEDIR*"), dir, number});
     if (lisp::is_nil(check_comp_file_exist(path))) {
       frame::call(frame::sym("FRAME2-UI", "DISPLAY"),
                   {format("The file for ~A does not exist.  Removing it from the list of registered items", {number})});
@@ -214,37 +208,32 @@ LAOBJ* register_bends(const Args& a) {
   LAOBJ* dtab = format("~A-bend-dtab", {uid});
   create_logical_table(ltab, a);
   host_call("HOST-CREATE-DISPLAY-TABLE",
-            {dtab, kw("TABLETITLE"), given(a, "title", str("Bend Radii")), kw("LOGICALTABLE"), ltab, kw("COLUMNS"),
-             a["displaycolumns"], kw("APPLYCOLUMNS"), a["applycolumns"], kw("FILTERSTATUSLINE"), lisp::nil(),
-             kw("SELECTIONMODE"), kw("SINGLE-ROW"), kw("APPLYACTION"), kw("DEFAULT-TOKENS"), kw("AFTERAPPLYBEHAVIOR"),
-             kw("FORCE-CLOSE"), kw("CUSTOMTOPFORM"), lisp::t()});
+            {dtab, kw("TABLETITLE"), given(a, "title", lisp::string("Bend Radii")), kw("LOGICALTABLE"), ltab,
+             kw("COLUMNS"), a["displaycolumns"], kw("APPLYCOLUMNS"), a["applycolumns"], kw("FILTERSTATUSLINE"),
+             lisp::nil(), kw("SELECTIONMODE"), kw("SINGLE-ROW"), kw("APPLYACTION"), kw("DEFAULT-TOKENS"),
+             kw("AFTERAPPLYBEHAVIOR"), kw("FORCE-CLOSE"), kw("CUSTOMTOPFORM"), lisp::t()});
   LAOBJ* area = format("~A-1GA", {dtab});
   host_call("HOST-APPEND-GRID-AREA",
             {format("~A-CUSTOM-TOP-FO", {dtab}), area, kw("FRAME"), lisp::nil(), kw("SPACING"), lisp::integer(1),
              kw("MARGIN"), lisp::integer(0), kw("WIDTH"), lisp::integer(180), kw("HEIGHT"), lisp::integer(20)});
-  host_call(
-      "HOST-CREATE-TOGGLEBUTTON-CONTROL",
-      {format("~A-MULTI-BEND-TB", {dtab}), area, kw("X"), lisp::integer(0), kw("Y"), lisp::integer(0), kw("WIDTH"),
-       lisp::integer(18), kw("HEIGHT"), lisp::integer(2), kw("TITLE"), str("Allow Multiple Bends"), kw("PUSHACTION"),
-       str(":cable_points :enable-multi-rad"), kw("RELEASEACTION"), str(":cable_points :disable-multi-rad")});
-  return write_master_row(value("+KRO-BEND-LTAB+"), uid, lisp::list({uid, a["filter"]}));
+  host_call("HOST-CREATE-TOGGLEBUTTON-CONTROL",
+            {format("~A-MULTI-BEND-TB", {dtab}), area, kw("X"), lisp::integer(0), kw("Y"), lisp::integer(0),
+             kw("WIDTH"), lisp::integer(18), kw("HEIGHT"), lisp::integer(2), kw("TITLE"),
+             lisp::string("Allow Multiple Bends"), kw("PUSHACTION"), lisp::string(":cable_points :enable-multi-rad"),
+             kw("RELEASEACTION"), lisp::string(":cable_points :disable-multi-rad")});
+  return write_master_row(kvalue("+KRO-BEND-LTAB+"), uid, lisp::list({uid, a["filter"]}));
 }
 
 }  // namespace
 
-LAOBJ* generate_table_name(LAOBJ* uid, bool connector) {
-  if (lisp::is_nil(uid)) uid = str("Rigid-Cable-Diameters");
-  return format(connector ? "~A-connectors" : "~A-components", {uid});
-}
-
 LAOBJ* shape_info(LAOBJ* uid, LAOBJ* column) {
   return host_call("HOST-READ-LOGICAL-TABLE-CELL",
-                   {value("+KRO-SHAPE-LTAB+"), kw("PLIST"), lisp::list({kw("UID"), uid}), kw("COLUMN"), column});
+                   {kvalue("+KRO-SHAPE-LTAB+"), kw("PLIST"), lisp::list({kw("UID"), uid}), kw("COLUMN"), column});
 }
 
 LAOBJ* first_bend_rad(LAOBJ* uid) {
   LAOBJ* params = get_cable_var(kw("CURRENT-SHAPE-PARAMS"));
-  LAOBJ* filter = host_call("HOST-READ-LOGICAL-TABLE-CELL", {value("+KRO-BEND-LTAB+"), kw("PLIST"),
+  LAOBJ* filter = host_call("HOST-READ-LOGICAL-TABLE-CELL", {kvalue("+KRO-BEND-LTAB+"), kw("PLIST"),
                                                              lisp::list({kw("UID"), uid}), kw("COLUMN"), kw("FILTER")});
   // Column and key only; a column named twice takes its last entry's value.
   LAOBJ* match = lisp::nil();
@@ -260,10 +249,15 @@ LAOBJ* first_bend_rad(LAOBJ* uid) {
                    {ltab, kw("PLIST"), match, kw("COLUMN"), lisp::car(keys), kw("UNITS"), kw("INTERNAL")});
 }
 
+lisp::Values valid_table_value(LAOBJ* table, LAOBJ* column, LAOBJ* value, bool validate) {
+  if (!validate) return kw("OK");
+  LAOBJ* found = frame::call(oli("HOST-READ-LOGICAL-TABLE-CELL"),
+                             {table, kw("COLUMN"), column, kw("PLIST"), lisp::list({column, value})});
+  if (!lisp::is_nil(found)) return kw("OK");
+  return lisp::Values{kw("ERROR"), display_error(kw("NON-EXISTANT-VALUE"), lisp::nil(), false)};
+}
+
 void register_catalog_functions() {
-  auto def = [](const char* name, const char* lambda_list, lisp::Body body) {
-    lisp::defun(kPackage, name, lambda_list, std::move(body));
-  };
   def("GENERATE-TABLE-NAME", "(uid &key (obj-type :connector))", [](const Args& a) {
     bool connector = !a.supplied("obj-type") || lisp::eq(a["obj-type"], kw("CONNECTOR"));
     return generate_table_name(a["uid"], connector);
@@ -275,11 +269,11 @@ void register_catalog_functions() {
       [](const Args& a) { return shape_info(a["shape-uid"], a["column"]); });
   def("GET-FIRST-BEND-RAD", "(uid)", [](const Args& a) { return first_bend_rad(a["uid"]); });
   def("CHECK-VALID-CONN-FOR-CABLE", "(shape-uid conn-name)", [](const Args& a) -> Values {
-    if (frame::truthy(host_call("HOST-STRING=", {a["conn-name"], str("0000-0000")}))) return kw("OK");
+    if (frame::truthy(host_call("HOST-STRING=", {a["conn-name"], lisp::string("0000-0000")}))) return kw("OK");
     LAOBJ* table = generate_table_name(a["shape-uid"], true);
     LAOBJ* rows = host_call("HOST-GET-LOGICAL-TABLE-NUMBER-OF-ROWS", {table});
     if (!lisp::is_integer(rows) || lisp::to_integer(rows) <= 0)
-      table = generate_table_name(str("Rigid-Cable-No"), true);
+      table = generate_table_name(lisp::string("Rigid-Cable-No"), true);
     return valid_table_value(table, kw("PART_NUM"), a["conn-name"], true);
   });
   def("KRO-SET-SHAPE-RANGE", "()", [](const Args&) { return set_shape_range(); });
@@ -302,13 +296,14 @@ void register_catalog_functions() {
       "allow-spline)",
       [](const Args& a) { return register_cable(a); });
   def("KRO-REGISTER-OBJ", (std::string(catalog_keys) + " data-ltab obj-type)").c_str(), [](const Args& a) {
-    return register_obj_args(a, given(a, "dir", str("lib/")), given(a, "title", str("Connectors")),
-                             given(a, "data-ltab", value("+KRO-CONNECTOR-LTAB+")),
+    return register_obj_args(a, given(a, "dir", lisp::string("lib/")), given(a, "title", lisp::string("Connectors")),
+                             given(a, "data-ltab", kvalue("+KRO-CONNECTOR-LTAB+")),
                              given(a, "obj-type", kw("CONNECTOR")));
   });
   def("KRO-REGISTER-COMPONENTS", (std::string(catalog_keys) + ")").c_str(), [](const Args& a) {
-    return register_obj_args(a, given(a, "dir", str("lib/components")), given(a, "title", str("Components")),
-                             value("+KRO-COMPONENT-LTAB+"), kw("COMPONENT"));
+    return register_obj_args(a, given(a, "dir", lisp::string("lib/components")),
+                             given(a, "title", lisp::string("Components")), kvalue("+KRO-COMPONENT-LTAB+"),
+                             kw("COMPONENT"));
   });
   def("KRO-REGISTER-CONNECTORS", (std::string(catalog_keys) + " verify)").c_str(),
       [](const Args& a) { return register_connectors(a); });

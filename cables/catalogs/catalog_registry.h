@@ -4,14 +4,17 @@
 // of the plug-in reads catalogs through.
 #pragma once
 
-#include "host/plugin/laobj.h"
+#include "host/plugin/lisp.h"
 
 namespace cables {
 
 void register_catalog_functions();
 
-LAOBJ* generate_table_name(LAOBJ* uid, bool connector);
 LAOBJ* shape_info(LAOBJ* uid, LAOBJ* column);
 LAOBJ* first_bend_rad(LAOBJ* uid);
+
+// :ok, or (:error text) when validate is on and no row of table holds value
+// in column: a typed value checked against a catalog.
+lisp::Values valid_table_value(LAOBJ* table, LAOBJ* column, LAOBJ* value, bool validate);
 
 }  // namespace cables

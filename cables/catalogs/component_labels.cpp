@@ -21,19 +21,10 @@ LAOBJ* delete_lbl_cmp_fdbk() {
   return lisp::t();
 }
 
-LAOBJ* set_comp_selection_cmds_insensitive() {
-  frame::call(ksym("KRO-DELETE-FEEDBACK"), {kw("FEEDBACK-TYPE"), kw("PT-FEEDBACK-COMP")});
-  for (const char* name : {"KRO-COMPS-12-PB", "KRO-COMPS-13-PB"})
-    host_call("HOST-DISABLE-CONTROL", {lisp::string(name)});
-  return lisp::t();
-}
-
 }  // namespace
 
 void register_component_label_functions() {
-  lisp::defun(kPackage, "DELETE-LBL-CMP-FDBK", "()", [](const lisp::Args&) { return delete_lbl_cmp_fdbk(); });
-  lisp::defun(kPackage, "SET-COMP-SELECTION-CMDS-INSENSITIVE", "()",
-              [](const lisp::Args&) { return set_comp_selection_cmds_insensitive(); });
+  def("DELETE-LBL-CMP-FDBK", "()", [](const lisp::Args&) { return delete_lbl_cmp_fdbk(); });
 }
 
 }  // namespace cables

@@ -1,5 +1,4 @@
-// The component labels along the cable's path preview and the components
-// panel's selection commands.
+// The component labels along the cable's path preview.
 #pragma once
 
 namespace cables {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "cables/catalogs/catalog_registry.h"
 #include "cables/model/cable_state.h"
+#include "cables/model/catalog_names.h"
 #include "cables/model/keyword_messages.h"
 #include "cables/model/package.h"
 
@@ -18,54 +18,18 @@ namespace {
 using lisp::Args;
 using lisp::Values;
 
-LAOBJ* str(const char* s) { return lisp::string(s); }
-LAOBJ* default_shape_uid() { return str("Rigid-Cable-Diameters"); }
-
 bool numeric_type(LAOBJ* type) {
   for (const char* numeric : {"ANGLE", "LENGTH", "MASS", "NUMBER"})
     if (lisp::eq(type, kw(numeric))) return true;
   return false;
 }
 
-LAOBJ* trim(LAOBJ* text) { return frame::call(frame::sym("CL", "STRING-TRIM"), {str(" "), text}); }
-
-// ---------------------------------------------------------------- the shape panel
-
-LAOBJ* create_dtab(LAOBJ* ltab) {
-  if (!frame::truthy(host_call("HOST-LOGICAL-TABLE-P", {ltab}))) return lisp::nil();
-  LAOBJ* keys = host_call("HOST-GET-LOGICAL-TABLE-KEY-COLUMN-IDENTIFIERS", {ltab});
-  LAOBJ* action = ksym("KRO-GET-CABLEDATA-SELECTION");
-  return host_call("HOST-CREATE-DISPLAY-TABLE-CONTROL",
-                   {str("KRO-SHAPE-DT"), str("KRO-SHAPE-DTT-GA"), kw("LOGICALTABLE"), ltab, kw("WIDTH"),
-                    lisp::integer(401), kw("HEIGHT"), lisp::integer(100), kw("COLUMNS"), keys, kw("APPLYCOLUMNS"), keys,
-                    kw("SELECTIONMODE"), kw("SINGLE-ROW"), kw("DOUBLECLICKACTION"), action, kw("APPLYACTION"), action});
-}
-
-LAOBJ* show_bitmap(LAOBJ* bitmap) {
-  return host_call("HOST-CREATE-LABEL-CONTROL",
-                   {str("KRO-SHAPE-LA"), str("KRO-SHAPE-TOPBUTTON-GA"), kw("X"), lisp::integer(160), kw("Y"),
-                    lisp::integer(0), kw("WIDTH"), lisp::integer(200), kw("HEIGHT"), lisp::integer(64), kw("IMAGE"),
-                    bitmap, kw("ALIGNMENT"), kw("CENTRE")});
-}
-
-LAOBJ* set_shape(LAOBJ* uid) {
-  if (lisp::is_nil(create_dtab(uid))) return lisp::nil();
-  set_cable_var(kw("SHAPE-UID"), uid);
-  LAOBJ* name = shape_info(uid, kw("DISPLAY-NAME"));
-  // The points panel is built when the main dialog first sets the multi-bend
-  // mode; a shape made current before that (a new cable, a customization
-  // file's default shape) has no panel title to set yet.
-  lisp::call(oli("HOST-SET-CONTROL-TITLE"), {str("KRO-POINTS-DS"), kw("TITLE"), format("~A Points", {name})});
-  frame::call(frame::sym("UI", "SEND-TO-GUI"),
-              {kw("VAR-VALUE"), name, kw("VAR-SYMBOL"), frame::sym("PERS", "EXT-RIGID_CABLE-DIALOG-TITLE")});
-  show_bitmap(uid);
-  return lisp::t();
-}
+LAOBJ* trim(LAOBJ* text) { return frame::call(frame::sym("CL", "STRING-TRIM"), {lisp::string(" "), text}); }
 
 // ---------------------------------------------------------------- sizes
 
 LAOBJ* default_shape_params(LAOBJ* units) {
-  LAOBJ* params = lisp::symbol_value(ksym("*KRO-DEFAULT-SHAPE-PARAMS*"));
+  LAOBJ* params = kvalue("*KRO-DEFAULT-SHAPE-PARAMS*");
   LAOBJ* uid = lisp::car(params);
   LAOBJ* row = lisp::nth(params, 1);
   if (!frame::truthy(host_call("HOST-LOGICAL-TABLE-P", {uid})) || lisp::is_nil(row)) return lisp::nil();
@@ -76,7 +40,7 @@ LAOBJ* default_shape_params(LAOBJ* units) {
 
 LAOBJ* shape_params_display(LAOBJ* params) {
   LAOBJ* uid = get_cable_var(kw("SHAPE-UID"));
-  LAOBJ* text = str("");
+  LAOBJ* text = lisp::string("");
   for (LAOBJ* l = host_call("HOST-GET-LOGICAL-TABLE-KEY-COLUMN-IDENTIFIERS", {uid}); lisp::is_cons(l);
        l = lisp::cdr(l)) {
     LAOBJ* column = lisp::car(l);
@@ -90,11 +54,14 @@ LAOBJ* shape_params_display(LAOBJ* params) {
 
 Values set_default_shape(LAOBJ* uid, LAOBJ* row) {
   LAOBJ* table_rows = lisp::nil();
-  if (frame::truthy(set_shape(uid))) table_rows = host_call("HOST-READ-LOGICAL-TABLE-ROW", {uid, kw("ROW"), row});
+  // The shape selection panel (the main dialog's) makes the shape current;
+  // the catalogs sit below the dialogs and call it by name.
+  if (frame::truthy(kcall("KRO-SET-SHAPE", {uid})))
+    table_rows = host_call("HOST-READ-LOGICAL-TABLE-ROW", {uid, kw("ROW"), row});
   if (lisp::is_nil(table_rows)) return display_error(kw("NO-DEFAULT-SHAPE"), uid, true);
   lisp::set_symbol_value(ksym("*KRO-DEFAULT-SHAPE-PARAMS*"), lisp::list({uid, row}));
   host_call("HOST-SET-RANGE-CONTROL-SELECTED-ITEM",
-            {str("KRO-SHAPE-RA"), kw("ITEM"), uid, kw("CALLACTION"), lisp::nil()});
+            {lisp::string("KRO-SHAPE-RA"), kw("ITEM"), uid, kw("CALLACTION"), lisp::nil()});
   set_cable_var(kw("CURRENT-SHAPE-PARAMS"), default_shape_params(kw("INTERNAL")));
   return set_cable_var(kw("CABLE_DIA"), shape_params_display(default_shape_params(kw("EXTERNAL"))));
 }
@@ -161,7 +128,7 @@ Values is_cable_data_valid(LAOBJ* ltab, LAOBJ* text) {
   if (!lisp::is_string(text)) return size_error(kw("INVALID-SIZE-TEXT"), text);
   long long key_count =
       static_cast<long long>(lisp::length(host_call("HOST-GET-LOGICAL-TABLE-KEY-COLUMN-IDENTIFIERS", {ltab})));
-  long long pieces = static_cast<long long>(lisp::length(host_call("HOST-STRING-SPLIT", {text, str(" ")})));
+  long long pieces = static_cast<long long>(lisp::length(host_call("HOST-STRING-SPLIT", {text, lisp::string(" ")})));
   if (pieces < key_count)
     return size_error(kw("NOT-ENOUGH-DATA"), lisp::list({lisp::integer(key_count), lisp::integer(pieces)}));
   std::vector<lisp::Ref> values;
@@ -178,7 +145,7 @@ Values is_cable_data_valid(LAOBJ* ltab, LAOBJ* text) {
     match = lisp::plist_put(match, column, v);
   }
   LAOBJ* row = host_call("HOST-READ-LOGICAL-TABLE-ROW", {ltab, kw("PLIST"), match, kw("UNITS"), kw("INTERNAL")});
-  if (lisp::is_nil(row) && frame::truthy(lisp::symbol_value(ksym("*KRO-ONLY-USE-TABLE-VALUES*"))))
+  if (lisp::is_nil(row) && frame::truthy(kvalue("*KRO-ONLY-USE-TABLE-VALUES*")))
     return size_error(kw("VALUE-OUTSIDE-RANGE"), lisp::nil());
   set_cable_var(kw("CURRENT-SHAPE-PARAMS"), lisp::is_nil(row) ? match : row);
   return kw("OK");
@@ -187,12 +154,6 @@ Values is_cable_data_valid(LAOBJ* ltab, LAOBJ* text) {
 }  // namespace
 
 void register_shape_size_functions() {
-  auto def = [](const char* name, const char* lambda_list, lisp::Body body) {
-    lisp::defun(kPackage, name, lambda_list, std::move(body));
-  };
-  def("KRO-SET-SHAPE", "(uid)", [](const Args& a) { return set_shape(a["uid"]); });
-  def("KRO-CREATE-DTAB", "(ltab_name)", [](const Args& a) { return create_dtab(a["ltab_name"]); });
-  def("SHOW-BITMAP", "(bitmap)", [](const Args& a) { return show_bitmap(a["bitmap"]); });
   def("KRO-SET-DEFAULT-SHAPE", "(uid &optional (row 0))",
       [](const Args& a) { return set_default_shape(a["uid"], a.supplied("row") ? a["row"] : lisp::integer(0)); });
   def("KRO-GET-DEFAULT-SHAPE-PARAMS", "(&key (units :external))",
@@ -201,7 +162,7 @@ void register_shape_size_functions() {
   def("EXTRACT-CABLE-DIA", "(cable_dia)", [](const Args& a) -> Values {
     LAOBJ* text = a["cable_dia"];
     if (!frame::truthy(host_call("HOST-STRING-P", {text}))) return lisp::nil();
-    LAOBJ* pieces = host_call("HOST-STRING-SPLIT", {text, str("#")});
+    LAOBJ* pieces = host_call("HOST-STRING-SPLIT", {text, lisp::string("#")});
     if (lisp::length(pieces) == 2) return lisp::list({lisp::car(pieces), lisp::nth(pieces, 1)});
     return lisp::list({default_shape_uid(), lisp::car(pieces)});
   });

@@ -1,7 +1,7 @@
 // Shape sizes: the size text (the key-column values of a size row in user
 // units) and the shape parameters (the row as a property list, internal
 // units), the size check, the default shape, and the shape parameter text
-// "uid#size". Also making a shape current in the shape selection panel.
+// "uid#size".
 #pragma once
 
 #include "host/plugin/laobj.h"

@@ -11,6 +11,8 @@
 #include "cables/catalogs/catalog_registry.h"
 #include "cables/catalogs/component_labels.h"
 #include "cables/catalogs/shape_sizes.h"
+#include "cables/dialogs/main/components_panel.h"
+#include "cables/dialogs/main/shape_selection_panel.h"
 #include "cables/dialogs/points/points_dialog.h"
 #include "cables/model/cable_data.h"
 #include "cables/model/cable_lengths.h"
@@ -33,11 +35,10 @@
 namespace {
 
 using cables::host_call;
+using cables::kcall;
+using cables::kvalue;
 using cables::kw;
 
-LAOBJ* value(const char* name) { return lisp::symbol_value(cables::ksym(name)); }
-LAOBJ* str(const char* s) { return lisp::string(s); }
-LAOBJ* num(long long n) { return lisp::integer(n); }
 LAOBJ* keywords(std::initializer_list<const char*> names) {
   std::vector<lisp::Ref> v;
   for (const char* n : names) v.emplace_back(kw(n));
@@ -45,77 +46,56 @@ LAOBJ* keywords(std::initializer_list<const char*> names) {
 }
 
 LAOBJ* zero_vector() {
-  return frame::call(frame::sym("FRAME2", "MAKE-GPNT3D"), {kw("X"), num(0), kw("Y"), num(0), kw("Z"), num(0)});
+  return frame::call(frame::sym("FRAME2", "MAKE-GPNT3D"),
+                     {kw("X"), lisp::integer(0), kw("Y"), lisp::integer(0), kw("Z"), lisp::integer(0)});
 }
 
 void create_points_table() {
-  host_call("HOST-CREATE-LOGICAL-TABLE",
-            {value("*KRO-POINTS-TABLE*"), kw("COLUMNS"),
-             keywords({"NUM", "X_COOR", "Y_COOR", "Z_COOR", "RAD", "FEEDBACK", "STR_SEG", "BND_SEG", "BND_ANG",
-                       "BND_PLANE", "SUB_POINTS", "SEG_TYPE"}),
-             kw("COLUMNNAMES"),
-             lisp::list({str("#"), str("X"), str("Y"), str("Z"), str("Rad"), str("Feedback"), str("StrSeg"),
-                         str("BndSeg"), str("Angle"), str("Plane"), str("sub_points"), str("seg_type")}),
-             kw("TYPES"),
-             lisp::list({kw("NUMBER"), kw("LENGTH"), kw("LENGTH"), kw("LENGTH"), kw("LENGTH"), lisp::nil(),
-                         kw("LENGTH"), kw("LENGTH"), kw("ANGLE"), lisp::nil(), lisp::nil(), lisp::nil()}),
-             kw("CONTENTS"), lisp::nil()});
+  host_call(
+      "HOST-CREATE-LOGICAL-TABLE",
+      {kvalue("*KRO-POINTS-TABLE*"), kw("COLUMNS"),
+       keywords({"NUM", "X_COOR", "Y_COOR", "Z_COOR", "RAD", "FEEDBACK", "STR_SEG", "BND_SEG", "BND_ANG", "BND_PLANE",
+                 "SUB_POINTS", "SEG_TYPE"}),
+       kw("COLUMNNAMES"),
+       lisp::list({lisp::string("#"), lisp::string("X"), lisp::string("Y"), lisp::string("Z"), lisp::string("Rad"),
+                   lisp::string("Feedback"), lisp::string("StrSeg"), lisp::string("BndSeg"), lisp::string("Angle"),
+                   lisp::string("Plane"), lisp::string("sub_points"), lisp::string("seg_type")}),
+       kw("TYPES"),
+       lisp::list({kw("NUMBER"), kw("LENGTH"), kw("LENGTH"), kw("LENGTH"), kw("LENGTH"), lisp::nil(), kw("LENGTH"),
+                   kw("LENGTH"), kw("ANGLE"), lisp::nil(), lisp::nil(), lisp::nil()}),
+       kw("CONTENTS"), lisp::nil()});
 }
 
 // A catalog master table: empty, not secured, every column a key column.
 void create_master_table(const char* table, LAOBJ* columns, LAOBJ* types) {
-  host_call("HOST-CREATE-LOGICAL-TABLE", {value(table), kw("SECURED"), lisp::nil(), kw("COLUMNS"), columns,
+  host_call("HOST-CREATE-LOGICAL-TABLE", {kvalue(table), kw("SECURED"), lisp::nil(), kw("COLUMNS"), columns,
                                           kw("KEYCOLUMNS"), columns, kw("TYPES"), types, kw("CONTENTS"), lisp::nil()});
 }
 
 // The connector catalog that stands in wherever a shape has none; its one
 // entry "0000-0000" means no connector.
 void register_placeholder_connectors() {
-  frame::call(cables::ksym("KRO-REGISTER-CONNECTORS"), {str("Rigid-Cable-No"),
-                                                        kw("VERIFY"),
-                                                        lisp::nil(),
-                                                        kw("TITLE"),
-                                                        str("No registered items"),
-                                                        kw("COLUMNS"),
-                                                        keywords({"PART_NUM", "PART_DESC"}),
-                                                        kw("COLUMNNAMES"),
-                                                        lisp::list({str("Part #"), str("Description")}),
-                                                        kw("DISPLAYCOLUMNS"),
-                                                        keywords({"PART_NUM", "PART_DESC"}),
-                                                        kw("APPLYCOLUMNS"),
-                                                        keywords({"PART_NUM"}),
-                                                        kw("TYPES"),
-                                                        keywords({"STRING", "STRING"}),
-                                                        kw("UNITS"),
-                                                        lisp::list({lisp::nil(), lisp::nil()}),
-                                                        kw("FILTER"),
-                                                        lisp::nil(),
-                                                        kw("CONTENTS"),
-                                                        lisp::list({lisp::list({str("0000-0000"), str("NONE")})})});
-}
-
-// The shell of the shape selection panel: the shape range in the top grid
-// area, the size table (made when a shape becomes current) in the lower one.
-void create_shape_panel() {
-  LAOBJ* kro_form = frame::sym(cables::kPackage, "KRO-GET-CABLEDATA-SELECTION");
-  LAOBJ* hide_form = frame::sym(cables::kPackage, "KRO-HIDE-SHAPE-TABLE");
-  host_call("HOST-CREATE-DIALOG-SHELL",
-            {str("KRO-SHAPE"), kw("TITLE"), str("Cable shapes and sizes"), kw("BOTTOMLINE"), kw("HELP"), kw("OKACTION"),
-             lisp::list({kro_form}), kw("CANCELACTION"), lisp::list({hide_form})});
-  LAOBJ* cell = value("+KRO-GA-CELSIZE+");
-  host_call("HOST-APPEND-GRID-AREA",
-            {str("KRO-SHAPE-AA"), str("KRO-SHAPE-TOPBUTTON-GA"), kw("FRAME"), lisp::t(), kw("TITLE"),
-             str("Cable type:"), kw("WIDTH"), value("+KRO-DS-WIDTH+"), kw("HEIGHT"), value("+KRO-GA-TOPBUTTON-HEIGTH+"),
-             kw("CELLSIZE"), cell, kw("TITLEFOREGROUND"), str("#ffffff"), kw("BACKGROUND"), kw("COMMAND")});
-  host_call("HOST-CREATE-RANGE-CONTROL",
-            {str("KRO-SHAPE-RA"), str("KRO-SHAPE-TOPBUTTON-GA"), kw("X"), num(4), kw("Y"), num(10), kw("WIDTH"),
-             value("+KRO-BUTTON-WIDTH+"), kw("HEIGHT"), value("+KRO-BUTTON-HEIGTH+"), kw("ALIGNMENT"), kw("LEFT"),
-             kw("SELECTIONACTION"), cables::ksym("KRO-SET-SHAPE")});
-  host_call("HOST-APPEND-NEWLINE", {str("KRO-SHAPE-AA")});
-  host_call("HOST-APPEND-GRID-AREA",
-            {str("KRO-SHAPE-AA"), str("KRO-SHAPE-DTT-GA"), kw("FRAME"), lisp::nil(), kw("WIDTH"),
-             value("+KRO-DS-WIDTH+"), kw("HEIGHT"), value("+KRO-DT-HEIGHT+"), kw("MARGIN"), num(0), kw("CELLSIZE"),
-             cell, kw("TITLEFOREGROUND"), str("#ffffff"), kw("BACKGROUND"), kw("COMMAND")});
+  kcall("KRO-REGISTER-CONNECTORS", {lisp::string("Rigid-Cable-No"),
+                                    kw("VERIFY"),
+                                    lisp::nil(),
+                                    kw("TITLE"),
+                                    lisp::string("No registered items"),
+                                    kw("COLUMNS"),
+                                    keywords({"PART_NUM", "PART_DESC"}),
+                                    kw("COLUMNNAMES"),
+                                    lisp::list({lisp::string("Part #"), lisp::string("Description")}),
+                                    kw("DISPLAYCOLUMNS"),
+                                    keywords({"PART_NUM", "PART_DESC"}),
+                                    kw("APPLYCOLUMNS"),
+                                    keywords({"PART_NUM"}),
+                                    kw("TYPES"),
+                                    keywords({"STRING", "STRING"}),
+                                    kw("UNITS"),
+                                    lisp::list({lisp::nil(), lisp::nil()}),
+                                    kw("FILTER"),
+                                    lisp::nil(),
+                                    kw("CONTENTS"),
+                                    lisp::list({lisp::list({lisp::string("0000-0000"), lisp::string("NONE")})})});
 }
 
 // Every point, shape or size change raises this event so that the profile
@@ -123,7 +103,7 @@ void create_shape_panel() {
 // is loaded; without it the event has no subscriber, rather than one that
 // fails at every raise.
 void create_point_or_shape_event() {
-  LAOBJ* name = str(cables::kPointOrShapeChanged);
+  LAOBJ* name = lisp::string(cables::kPointOrShapeChanged);
   host_call("HOST-CREATE-EVENT", {name});
   LAOBJ* preview = cables::ksym("KRO-PREVIEW-SHAPE");
   if (frame::fbound(preview)) host_call("HOST-SUBSCRIBE-EVENT", {name, preview});
@@ -132,11 +112,12 @@ void create_point_or_shape_event() {
 void create_components_table() {
   host_call(
       "HOST-CREATE-LOGICAL-TABLE",
-      {value("*KRO-COMPS-TABLE*"), kw("COLUMNS"),
+      {kvalue("*KRO-COMPS-TABLE*"), kw("COLUMNS"),
        keywords({"NUM", "COMPONENT", "ROT_ANGLE", "COLOR", "DIST_LEN", "DIST_PERC", "DIST_TYPE", "FROM_END"}),
        kw("COLUMNNAMES"),
-       lisp::list({str("#"), str("Comp Name"), str("Angle"), str("Color"), str("Length"), str("Percent"),
-                   str("Distance_type"), str("Measure From")}),
+       lisp::list({lisp::string("#"), lisp::string("Comp Name"), lisp::string("Angle"), lisp::string("Color"),
+                   lisp::string("Length"), lisp::string("Percent"), lisp::string("Distance_type"),
+                   lisp::string("Measure From")}),
        kw("TYPES"),
        lisp::list(
            {kw("NUMBER"), kw("STRING"), kw("ANGLE"), lisp::nil(), kw("LENGTH"), lisp::nil(), lisp::nil(), lisp::nil()}),
@@ -164,6 +145,7 @@ extern "C" int lumo_cables_initialize(char*, int, LAOBJ*) {
   create_master_table("+KRO-SHAPE-LTAB+",
                       keywords({"UID", "FUNCTION", "BITMAP", "MATERIALS", "ALLOW-SPLINE", "DISPLAY-NAME"}),
                       lisp::list({kw("STRING"), lisp::nil(), lisp::nil(), lisp::nil(), lisp::nil(), kw("STRING")}));
+  cables::register_shape_selection_panel_functions();
   cables::register_shape_size_functions();
   create_master_table("+KRO-CONNECTOR-LTAB+", keywords({"UID", "DIRECTORY", "FILTER"}),
                       lisp::list({kw("STRING"), kw("STRING"), lisp::nil()}));
@@ -182,18 +164,18 @@ extern "C" int lumo_cables_initialize(char*, int, LAOBJ*) {
   cables::register_path_selection_functions();
   cables::register_design_rule_functions();
   cables::register_component_label_functions();
+  cables::register_components_panel_functions();
 
   register_placeholder_connectors();
-  create_shape_panel();
+  cables::create_shape_selection_panel();
   create_master_table("+KRO-BEND-LTAB+", keywords({"UID", "FILTER"}), lisp::list({kw("STRING"), lisp::nil()}));
 
   // Choosing another shape or size resets the components, connectors,
   // colours, angles and material.
-  frame::call(cables::ksym("KRO-REGISTER-RESET-VALS-FOR-VARS"),
-              {kw("CABLE_DIA_VALS"),
-               keywords({"COMPS", "CONN1", "CONN2", "CABLE_COL", "CONN1_COL", "CONN2_COL", "CONN1_ROT", "CONN2_ROT",
-                         "SHAPE_ROT", "CABLE_MATERIAL"}),
-               kw("RESET"), lisp::t()});
+  kcall("KRO-REGISTER-RESET-VALS-FOR-VARS", {kw("CABLE_DIA_VALS"),
+                                             keywords({"COMPS", "CONN1", "CONN2", "CABLE_COL", "CONN1_COL", "CONN2_COL",
+                                                       "CONN1_ROT", "CONN2_ROT", "SHAPE_ROT", "CABLE_MATERIAL"}),
+                                             kw("RESET"), lisp::t()});
 
   create_point_or_shape_event();
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "cables/catalogs/catalog_registry.h"
 #include "cables/model/cable_state.h"
+#include "cables/model/catalog_names.h"
 #include "cables/model/keyword_messages.h"
 #include "cables/model/package.h"
 
@@ -12,8 +12,6 @@ namespace {
 
 using lisp::Args;
 using lisp::Values;
-
-LAOBJ* default_shape_uid() { return lisp::string("Rigid-Cable-Diameters"); }
 
 LAOBJ* units_keyword(bool internal_units) { return kw(internal_units ? "INTERNAL" : "EXTERNAL"); }
 
@@ -55,9 +53,8 @@ LAOBJ* read_cable_length(LAOBJ* cable, bool physical) {
   bool stored_physical = lisp::eq(lisp::plist_get(stored, kw("LENGTH_MODE")), kw("PHYSICAL-LENGTH"));
   LAOBJ* conn1 = lisp::plist_get(stored, kw("CONN1"));
   LAOBJ* conn2 = lisp::plist_get(stored, kw("CONN2"));
-  LAOBJ* nominal =
-      frame::call(ksym("KRO-MODE-LEN-TO-NOM-LEN"), {length, frame::boolean(stored_physical), conn1, conn2});
-  return frame::call(ksym("KRO-NOM-LEN-TO-MODE-LEN"), {nominal, frame::boolean(physical), conn1, conn2});
+  LAOBJ* nominal = kcall("KRO-MODE-LEN-TO-NOM-LEN", {length, frame::boolean(stored_physical), conn1, conn2});
+  return kcall("KRO-NOM-LEN-TO-MODE-LEN", {nominal, frame::boolean(physical), conn1, conn2});
 }
 
 // ---------------------------------------------------------------- size text
@@ -93,7 +90,7 @@ LAOBJ* comps_table_row(LAOBJ* entry) {
 }
 
 LAOBJ* read_cable_data(LAOBJ* cable) {
-  LAOBJ* data = frame::call(ksym("GET-KRO-CABLE-ATTR"), {cable, kw("XFORM"), lisp::t()});
+  LAOBJ* data = kcall("GET-KRO-CABLE-ATTR", {cable, kw("XFORM"), lisp::t()});
   if (lisp::is_nil(data)) return lisp::nil();
   LAOBJ* stored = lisp::plist_get(data, kw("PROP_LIST"));
   bool legacy = lisp::is_nil(lisp::plist_get(stored, kw("SHAPE-UID")));
@@ -106,15 +103,15 @@ LAOBJ* read_cable_data(LAOBJ* cable) {
   set_cable_var(kw("PROP_LIST"), stored);
   if (legacy) {
     set_cable_var(kw("SHAPE-UID"), default_shape_uid());
-    set_cable_var(kw("LUMOCABLEREV"), lisp::symbol_value(ksym("*LUMOCABLEREV*")));
+    set_cable_var(kw("LUMOCABLEREV"), kvalue("*LUMOCABLEREV*"));
     set_cable_var(kw("CURRENT-SHAPE-PARAMS"),
                   lisp::list({kw("DIAMETER"), diameter, kw("MIN_STR_DIST"), lisp::real(0.0)}));
     set_cable_var(kw("CABLE_DIA"), host_call("HOST-NUM-TO-STRING", {diameter}));
   }
   convert_cable_dia(lisp::nil(), lisp::nil());
-  frame::call(ksym("SET-KRO-CABLE-VAR-PART"), {cable});
+  kcall("SET-KRO-CABLE-VAR-PART", {cable});
   set_kro_var(kw("PART_NUMBER"), host_call("HOST-INQ-OBJ-CONTENTS-NAME", {cable}));
-  frame::call(ksym("KRO-CHANGE-POINTS-TABLE-CONTENTS"), {kw("CONTENTS"), lisp::plist_get(data, kw("POINTS"))});
+  kcall("KRO-CHANGE-POINTS-TABLE-CONTENTS", {kw("CONTENTS"), lisp::plist_get(data, kw("POINTS"))});
 
   std::vector<lisp::Ref> rows;
   for (LAOBJ* l = get_cable_var(kw("COMP-LIST")); lisp::is_cons(l); l = lisp::cdr(l))
@@ -122,9 +119,8 @@ LAOBJ* read_cable_data(LAOBJ* cable) {
   LAOBJ* rad = kw("RAD");
   LAOBJ* mm = kw("MM");
   LAOBJ* n = lisp::nil();
-  host_call("HOST-CHANGE-LOGICAL-TABLE-CONTENTS",
-            {lisp::symbol_value(ksym("*KRO-COMPS-TABLE*")), kw("CONTENTS"), lisp::list(rows), kw("UNITS"),
-             lisp::list({n, n, rad, n, mm, n, n, n})});
+  host_call("HOST-CHANGE-LOGICAL-TABLE-CONTENTS", {kvalue("*KRO-COMPS-TABLE*"), kw("CONTENTS"), lisp::list(rows),
+                                                   kw("UNITS"), lisp::list({n, n, rad, n, mm, n, n, n})});
   return lisp::t();
 }
 
@@ -139,7 +135,7 @@ LAOBJ* stored_number(LAOBJ* text) {
   return r.ok && lisp::is_real(r.value()) ? r.value() : lisp::nil();
 }
 
-LAOBJ* cable_obj_p(LAOBJ* obj) { return frame::call(ksym("GET-KRO-CABLE-ATTR"), {obj, kw("XFORM"), lisp::nil()}); }
+LAOBJ* cable_obj_p(LAOBJ* obj) { return kcall("GET-KRO-CABLE-ATTR", {obj, kw("XFORM"), lisp::nil()}); }
 
 LAOBJ* find_kro_cable_obj(LAOBJ* obj, bool must_exist) {
   // A name, or an empty part: the place where a new cable is to be built.
@@ -152,9 +148,6 @@ LAOBJ* find_kro_cable_obj(LAOBJ* obj, bool must_exist) {
 }
 
 void register_cable_data_functions() {
-  auto def = [](const char* name, const char* lambda_list, lisp::Body body) {
-    lisp::defun(kPackage, name, lambda_list, std::move(body));
-  };
   // Catalog lookups (connectors: cable_lengths).
   def("KRO-GET-COMP-DATA", "(name &key col (units :external))",
       [](const Args& a) { return comp_data(a["name"], a["col"], lisp::eq(a["units"], kw("INTERNAL"))); });

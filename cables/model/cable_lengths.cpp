@@ -1,7 +1,7 @@
 #include "cables/model/cable_lengths.h"
 
-#include "cables/catalogs/catalog_registry.h"
 #include "cables/model/cable_state.h"
+#include "cables/model/catalog_names.h"
 #include "cables/model/package.h"
 
 namespace cables {
@@ -46,9 +46,6 @@ LAOBJ* convert_len(LAOBJ* len, bool to_mode, bool physical, LAOBJ* conn1, LAOBJ*
 }  // namespace
 
 void register_cable_length_functions() {
-  auto def = [](const char* name, const char* lambda_list, lisp::Body body) {
-    lisp::defun(kPackage, name, lambda_list, std::move(body));
-  };
   def("KRO-GET-CONN-DATA", "(part-num &key col (units :external))",
       [](const Args& a) { return conn_data(a["part-num"], a["col"], lisp::eq(a["units"], kw("INTERNAL"))); });
   def("KRO-PHY-LEN-MODE", "()", [](const Args&) { return frame::boolean(physical_mode()); });
@@ -68,9 +65,8 @@ void register_cable_length_functions() {
   // The path's own length comes from the path walk over the preview wire
   // (get-cable-length), called by name.
   def("KRO-CALC-LENGTH", "(&key (check-illegal-cond *kro-check-illegal-cond*) conn1 conn2)", [](const Args& a) {
-    LAOBJ* check = a.supplied("check-illegal-cond") ? a["check-illegal-cond"]
-                                                    : lisp::symbol_value(ksym("*KRO-CHECK-ILLEGAL-COND*"));
-    LAOBJ* nominal = frame::call(ksym("GET-CABLE-LENGTH"), {kw("CHECK-ILLEGAL-COND"), check});
+    LAOBJ* check = a.supplied("check-illegal-cond") ? a["check-illegal-cond"] : kvalue("*KRO-CHECK-ILLEGAL-COND*");
+    LAOBJ* nominal = kcall("GET-CABLE-LENGTH", {kw("CHECK-ILLEGAL-COND"), check});
     LAOBJ* conn1 = lisp::is_nil(a["conn1"]) ? get_cable_var(kw("CONN1")) : a["conn1"];
     LAOBJ* conn2 = lisp::is_nil(a["conn2"]) ? get_cable_var(kw("CONN2")) : a["conn2"];
     return set_cable_var(kw("TOT_LENGTH"), convert_len(nominal, true, physical_mode(), conn1, conn2));

@@ -6,6 +6,7 @@
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
 #include "host/plugin/action_call.h"
+#include "host/plugin/text.h"
 
 namespace cables {
 namespace {
@@ -132,14 +133,16 @@ LAOBJ* get_cable_components(LAOBJ* cable) {
   return lisp::list(members);
 }
 
+LAOBJ* lower_case(LAOBJ* s) { return lisp::string(text::lower(lisp::to_utf8(s))); }
+
 LAOBJ* find_cable_addl_comps(LAOBJ* cable) {
   if (lisp::is_nil(cable)) return lisp::nil();
-  LAOBJ* pattern = host_call("HOST-STRING-DOWNCASE", {format("~A*", {kw("COMP")})});
+  LAOBJ* pattern = lower_case(format("~A*", {kw("COMP")}));
   std::vector<lisp::Ref> comps;
   for (LAOBJ* l = host_call("HOST-INQ-OBJ-CHILDREN", {cable}); lisp::is_cons(l); l = lisp::cdr(l)) {
     LAOBJ* type = comp_type_attr(lisp::car(l), kw("KRO-COMP-TYPE"));
-    LAOBJ* text = host_call("HOST-STRING-DOWNCASE", {format("~A", {type})});
-    if (truthy(host_call("HOST-STRING-MATCH-PATTERN-P", {text, pattern}))) comps.emplace_back(lisp::car(l));
+    LAOBJ* name = lower_case(format("~A", {type}));
+    if (truthy(host_call("HOST-STRING-MATCH-PATTERN-P", {name, pattern}))) comps.emplace_back(lisp::car(l));
   }
   return lisp::list(comps);
 }
@@ -240,14 +243,11 @@ LAOBJ* reset_current_cable(LAOBJ* cable, LAOBJ* cable_name, LAOBJ* build_method)
 }
 
 void register_cable_object_functions() {
-  LAOBJ* name = lisp::symbol_value(ksym("*KRO-CABLE-ATTR-NAME*"));
+  LAOBJ* name = kvalue("*KRO-CABLE-ATTR-NAME*");
   if (lisp::is_string(name)) attr_name() = lisp::to_utf8(name);
-  LAOBJ* revision = lisp::symbol_value(ksym("*LUMOCABLEREV*"));
+  LAOBJ* revision = kvalue("*LUMOCABLEREV*");
   logged_revision() = lisp::is_string(revision) ? lisp::to_utf8(revision) : std::string();
 
-  auto def = [](const char* fn, const char* lambda_list, lisp::Body body) {
-    lisp::defun(kPackage, fn, lambda_list, std::move(body));
-  };
   def("KRO-RESET-CURRENT-CABLE", "(cable cable-name build-method)",
       [](const Args& a) { return reset_current_cable(a["cable"], a["cable-name"], a["build-method"]); });
   def("KRO-CREATE-CABLE-OBJ", "(cable-path type)",

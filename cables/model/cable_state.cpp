@@ -25,16 +25,11 @@ bool member_eq(LAOBJ* x, LAOBJ* list) {
   return false;
 }
 
-// Shows a refusal of the reset registration in the host's error box.
-LAOBJ* refuse(const char* control, LAOBJ* a, LAOBJ* b) {
-  frame::call(oli("HOST-DISPLAY-ERROR"), {format(control, {a, b})});
-  return lisp::nil();
-}
-
 LAOBJ* register_reset_vals(LAOBJ* cable_var, LAOBJ* cable_vals, bool reset) {
-  LAOBJ* valid_vars = lisp::symbol_value(ksym("*VALID-RESET-VARS*"));
-  LAOBJ* valid_vals = lisp::symbol_value(ksym("*VALID-RESET-VALS*"));
-  if (!member_eq(cable_var, valid_vars)) return refuse("Supplied variable ~A must be one of ~A", cable_var, valid_vars);
+  LAOBJ* valid_vars = kvalue("*VALID-RESET-VARS*");
+  LAOBJ* valid_vals = kvalue("*VALID-RESET-VALS*");
+  if (!member_eq(cable_var, valid_vars))
+    return refuse("Supplied variable ~A must be one of ~A", {cable_var, valid_vars});
   if (!lisp::is_list(cable_vals)) cable_vals = lisp::list({cable_vals});
   // Duplicates go, keeping the first occurrence of each value.
   LAOBJ* unique = lisp::nil();
@@ -43,8 +38,8 @@ LAOBJ* register_reset_vals(LAOBJ* cable_var, LAOBJ* cable_vals, bool reset) {
   unique = lisp::reverse(unique);
   for (LAOBJ* l = unique; lisp::is_cons(l); l = lisp::cdr(l))
     if (!member_eq(lisp::car(l), valid_vals))
-      return refuse("Supplied cable-val ~A must be one of ~A", lisp::car(l), valid_vals);
-  if (member_eq(cable_var, unique)) return refuse("Can not include ~A in your reset vars ~A", cable_var, unique);
+      return refuse("Supplied cable-val ~A must be one of ~A", {lisp::car(l), valid_vals});
+  if (member_eq(cable_var, unique)) return refuse("Can not include ~A in your reset vars ~A", {cable_var, unique});
   LAOBJ* map_symbol = ksym("*KRO-RESET-VARS-MAP*");
   LAOBJ* entry = unique;
   if (!reset) {
@@ -90,9 +85,6 @@ LAOBJ* set_kro_var(LAOBJ* key, LAOBJ* value) { return set_var(kro_vars_symbol(),
 
 void register_cable_state_functions() {
   using lisp::Args;
-  auto def = [](const char* name, const char* lambda_list, lisp::Body body) {
-    lisp::defun(kPackage, name, lambda_list, std::move(body));
-  };
   def("GET-CABLE-VAR", "(key)", [](const Args& a) { return get_cable_var(a["key"]); });
   def("SET-CABLE-VAR", "(key value)", [](const Args& a) { return set_cable_var(a["key"], a["value"]); });
   def("GET-KRO-VAR", "(key)", [](const Args& a) { return get_kro_var(a["key"]); });

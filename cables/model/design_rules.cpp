@@ -16,6 +16,7 @@
 
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
+#include "cables/model/points_table.h"
 #include "host/plugin/lisp.h"
 
 namespace cables {
@@ -24,19 +25,11 @@ namespace {
 using lisp::Args;
 using lisp::Values;
 
-LAOBJ* kcall(const char* name, std::initializer_list<LAOBJ*> args = {}) { return frame::call(ksym(name), args); }
 LAOBJ* ok() { return kw("OK"); }
 bool is_ok(LAOBJ* result) { return lisp::eq(result, ok()); }
 
-bool rules_on() { return frame::truthy(lisp::symbol_value(ksym("*KRO-CHECK-DESIGN-RULES-USER*"))); }
+bool rules_on() { return frame::truthy(kvalue("*KRO-CHECK-DESIGN-RULES-USER*")); }
 
-long long table_rows() {
-  LAOBJ* n = kcall("KRO-NUM-TABLE-ROWS");
-  return lisp::is_integer(n) ? lisp::to_integer(n) : 0;
-}
-
-bool vec_equal(LAOBJ* a, LAOBJ* b) { return frame::truthy(host_call("HOST-VEC-EQUAL-P", {a, b})); }
-bool num_equal(LAOBJ* a, LAOBJ* b) { return frame::truthy(host_call("HOST-NUM-EQUAL-P", {a, b})); }
 double num(LAOBJ* x) { return lisp::is_real(x) ? lisp::to_double(x) : 0.0; }
 
 // a < b, and not equal within the host's tolerance.
@@ -83,7 +76,7 @@ LAOBJ* conf_text(LAOBJ* key, LAOBJ* data) {
   if (is("NEGATIVE_STR_DIST"))
     return lisp::string("The segment would have a negative length and the build will fail if you accept this position");
   if (is("MAX_ANGLE")) {
-    double max = num(lisp::symbol_value(ksym("*KRO-MAX-BEND-ANGLE*")));
+    double max = num(kvalue("*KRO-MAX-BEND-ANGLE*"));
     return format("The maximum bend angle (~A) at bend ~A has been exceeded.", {user_text("ANGLE", max, 2), data});
   }
   if (is("COMP-MIN-STR-DIST")) {
@@ -187,8 +180,7 @@ LAOBJ* preview_points(LAOBJ* point, LAOBJ* index, bool insert_mode, LAOBJ* bend_
       lisp::error("create-preview-pts-for-violation: cannot insert point ~A", {index});
     bool spline = i <= static_cast<long long>(list.size()) &&
                   lisp::eq(kcall("GET-CABLE-POINT", {index, kw("D-TYPE"), kw("SEG-TYPE")}), kw("SPLINE-ARC"));
-    lisp::Result on = spline ? lisp::call(ksym("CHECK-POINT"), {point}) : lisp::Result{};
-    if (spline && !on.ok) throw lisp::Error(lisp::Error::Kind::formatted, on.error);
+    lisp::Result on = spline ? lisp::call_checked(ksym("CHECK-POINT"), {point}) : lisp::Result{};
     LAOBJ* segment = spline ? on.value() : lisp::nil();
     LAOBJ* edge = on.values.size() > 1 ? on.values[1].get() : lisp::nil();
     long long s = lisp::is_integer(segment) ? lisp::to_integer(segment) : -1;
@@ -229,8 +221,7 @@ LAOBJ* check_conn(LAOBJ* wire, LAOBJ* points, LAOBJ* key, LAOBJ* name) {
     LAOBJ* last = lisp::car(lisp::reverse(path));
     if (!lisp::is_nil(last) && num(segment_of(last)) == static_cast<double>(n - 1)) edge = last;
   } else {
-    host_call("HOST-DISPLAY-ERROR",
-              {format("unknown connector type ~A specified in kro-check-min-str-dist-to-conn", {key})});
+    show_error(format("unknown connector type ~A specified in kro-check-min-str-dist-to-conn", {key}));
   }
   if (lisp::is_nil(edge)) return ok();
   LAOBJ* length = edge_length(edge);
@@ -260,7 +251,7 @@ bool circular(LAOBJ* edge) {
 LAOBJ* check_max_bend(LAOBJ* wire) {
   LAOBJ* path = path_of(wire_or_feedback(wire));
   if (!rules_on()) return ok();
-  LAOBJ* max = lisp::symbol_value(ksym("*KRO-MAX-BEND-ANGLE*"));
+  LAOBJ* max = kvalue("*KRO-MAX-BEND-ANGLE*");
   for (LAOBJ* l = path; lisp::is_cons(l); l = lisp::cdr(l)) {
     LAOBJ* edge = lisp::car(l);
     if (!circular(edge)) continue;
@@ -293,7 +284,7 @@ Values check_for_violation(const Candidate& c, const Args& a) {
                                                                    c.insert_mode, kw("BEND-RAD"), c.bend_rad});
     if (lisp::length(list) > 1) {
       LAOBJ* fdbk_pts = a.supplied("fdbk-pts") ? a["fdbk-pts"] : lisp::t();
-      LAOBJ* color = a.supplied("color") ? a["color"] : lisp::symbol_value(ksym("*KRO-FEEDBACK-COLOR*"));
+      LAOBJ* color = a.supplied("color") ? a["color"] : kvalue("*KRO-FEEDBACK-COLOR*");
       wire = kcall("TURN-CABLE-WIRE-FEEDBACK-ON",
                    {kw("CHECK-POINTS"), list, kw("FDBK-PTS"), fdbk_pts, kw("COLOR"), color});
       if (lisp::is_nil(wire)) {
@@ -330,11 +321,7 @@ Values check_for_violation(const Candidate& c, const Args& a) {
 }  // namespace
 
 void register_design_rule_functions() {
-  auto def = [](const char* name, const char* lambda_list, lisp::Body body) {
-    lisp::defun(kPackage, name, lambda_list, std::move(body));
-  };
-  def("KRO-CHECK-DESIGN-RULES", "()",
-      [](const Args&) { return lisp::symbol_value(ksym("*KRO-CHECK-DESIGN-RULES-USER*")); });
+  def("KRO-CHECK-DESIGN-RULES", "()", [](const Args&) { return kvalue("*KRO-CHECK-DESIGN-RULES-USER*"); });
   def("KRO-SET-CHECK-DESIGN-RULES", "(mode &key user)", [](const Args& a) {
     const char* name = frame::truthy(a["user"]) ? "*KRO-CHECK-DESIGN-RULES-USER*" : "*KRO-CHECK-DESIGN-RULES*";
     lisp::set_symbol_value(ksym(name), a["mode"]);

@@ -83,7 +83,7 @@ constexpr Global kGlobals[] = {
 
 LAOBJ* evaluate(const char* source) {
   lisp::Result r = lisp::eval_string(source, false);
-  if (!r.ok) throw lisp::Error(lisp::Error::Kind::formatted, r.error);
+  lisp::checked(r);
   return r.value();
 }
 

@@ -1,7 +1,9 @@
-// The cable package's names, for the cable plug-in's C++ code.
+// The cable package's names and the small helpers every cable unit shares:
+// calls by name, registration, tolerance tests, messages in the error box.
 #pragma once
 
 #include <string_view>
+#include <utility>
 
 #include "frame/host_calls.h"
 #include "host/plugin/lisp.h"
@@ -15,13 +17,39 @@ inline LAOBJ* ksym(std::string_view name) { return frame::sym(kPackage, name); }
 // A host function or variable of the OLI package.
 inline LAOBJ* oli(std::string_view name) { return frame::sym("OLI", name); }
 inline LAOBJ* kw(std::string_view name) { return frame::sym("KEYWORD", name); }
+// The value of a global variable of the cable package.
+inline LAOBJ* kvalue(std::string_view name) { return lisp::symbol_value(ksym(name)); }
 // Calls a host function of OLI by name.
 inline LAOBJ* host_call(std::string_view name, std::initializer_list<LAOBJ*> args = {}) {
   return frame::call(oli(name), args);
 }
+// Calls a function of the cable package by name, so that a customization
+// file that redefines it is obeyed.
+inline LAOBJ* kcall(std::string_view name, std::initializer_list<LAOBJ*> args = {}) {
+  return frame::call(ksym(name), args);
+}
+// Disables the named controls of a panel.
+inline void disable_controls(std::initializer_list<const char*> names) {
+  for (const char* name : names) host_call("HOST-DISABLE-CONTROL", {lisp::string(name)});
+}
+// Registers a C++ function as name (with its lambda list) in the cable package.
+inline void def(std::string_view name, std::string_view lambda_list, lisp::Body body) {
+  lisp::defun(kPackage, name, lambda_list, std::move(body));
+}
+// Vectors and numbers equal within the host's tolerance.
+inline bool vec_equal(LAOBJ* a, LAOBJ* b) { return frame::truthy(host_call("HOST-VEC-EQUAL-P", {a, b})); }
+inline bool num_equal(LAOBJ* a, LAOBJ* b) { return frame::truthy(host_call("HOST-NUM-EQUAL-P", {a, b})); }
 // (format nil control args...), printed for a person on one line: lists in
 // messages are not broken over lines by the pretty printer.
 LAOBJ* format(const char* control, std::initializer_list<LAOBJ*> args);
 LAOBJ* format_list(LAOBJ* control, LAOBJ* args);
+
+// A message in the host's error box.
+inline void show_error(LAOBJ* text) { host_call("HOST-DISPLAY-ERROR", {text}); }
+// A refused call: control formatted with args shown in the error box, NIL answered.
+inline LAOBJ* refuse(const char* control, std::initializer_list<LAOBJ*> args) {
+  show_error(format(control, args));
+  return lisp::nil();
+}
 
 }  // namespace cables

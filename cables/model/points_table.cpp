@@ -12,7 +12,7 @@ namespace {
 using lisp::Args;
 using lisp::Values;
 
-LAOBJ* points_table() { return lisp::symbol_value(ksym("*KRO-POINTS-TABLE*")); }
+LAOBJ* points_table() { return kvalue("*KRO-POINTS-TABLE*"); }
 
 LAOBJ* host(const char* name, std::initializer_list<LAOBJ*> args) { return frame::call(oli(name), args); }
 
@@ -110,7 +110,7 @@ LAOBJ* convert_rows_from_attr(LAOBJ* cable, LAOBJ* rows) {
 
 LAOBJ* get_cable_attr(LAOBJ* cable, bool transform) {
   if (!frame::truthy(frame::call(frame::sym("ELAN", "SEL_ITEM-P"), {cable}))) return lisp::nil();
-  LAOBJ* name = lisp::symbol_value(ksym("*KRO-CABLE-DATA-ATTR*"));
+  LAOBJ* name = kvalue("*KRO-CABLE-DATA-ATTR*");
   LAOBJ* value = host("HOST-INQ-ITEM-ATTRIBUTE", {cable, name, kw("VALUES"), kw("ATTACHMENT"), kw("CONTENTS")});
   if (lisp::is_nil(value)) value = host("HOST-INQ-ITEM-ATTRIBUTE", {cable, name, kw("VALUES")});
   if (transform && !lisp::is_nil(value))
@@ -135,7 +135,7 @@ LAOBJ* get_cable_point(LAOBJ* n, bool zero_is_last, LAOBJ* d_type) {
   if (lisp::eq(d_type, kw("SEG-TYPE"))) return read_cell(points_table(), row, kw("SEG_TYPE"));
   if (lisp::eq(d_type, kw("SUB-POINTS"))) return read_cell(points_table(), row, kw("SUB_POINTS"));
   if (lisp::eq(d_type, kw("COORD"))) return read_coord(row, false);
-  host("HOST-DISPLAY-ERROR", {format("~A is unkown data type for get-cable-point", {d_type})});
+  show_error(format("~A is unkown data type for get-cable-point", {d_type}));
   return lisp::nil();
 }
 
@@ -214,6 +214,11 @@ LAOBJ* points_row_units() {
       {lisp::nil(), mm, mm, mm, mm, lisp::nil(), mm, mm, kw("RAD"), lisp::nil(), lisp::nil(), lisp::nil()});
 }
 
+long long table_rows() {
+  LAOBJ* n = kcall("KRO-NUM-TABLE-ROWS");
+  return lisp::is_integer(n) ? lisp::to_integer(n) : 0;
+}
+
 LAOBJ* vec_normalize(LAOBJ* v) {
   LAOBJ* zero = make_point(lisp::real(0), lisp::real(0), lisp::real(0));
   if (frame::truthy(host("HOST-VEC-EQUAL-P", {v, zero}))) return v;
@@ -221,9 +226,6 @@ LAOBJ* vec_normalize(LAOBJ* v) {
 }
 
 void register_points_table_functions() {
-  auto def = [](const char* name, const char* lambda_list, lisp::Body body) {
-    lisp::defun(kPackage, name, lambda_list, std::move(body));
-  };
   // Reading.
   def("KRO-NUM-TABLE-ROWS", "(&key table)", [](const Args& a) {
     return host("HOST-GET-LOGICAL-TABLE-NUMBER-OF-ROWS", {a.supplied("table") ? a["table"] : points_table()});
@@ -326,7 +328,7 @@ void register_points_table_functions() {
     return lisp::is_nil(name) ? lisp::string("") : name;
   });
   def("SAME-KRO-CABLE-PART", "(obj)", [](const Args& a) -> Values {
-    if (frame::truthy(lisp::symbol_value(ksym("*KRO-ALWAYS-USE-CABLEDATA*")))) return lisp::nil();
+    if (frame::truthy(kvalue("*KRO-ALWAYS-USE-CABLEDATA*"))) return lisp::nil();
     LAOBJ* obj = a["obj"];
     bool same;
     if (!lisp::is_string(obj)) {

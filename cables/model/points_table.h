@@ -13,6 +13,10 @@ void register_points_table_functions();
 // The units of a whole-row write, one per column.
 LAOBJ* points_row_units();
 
+// The number of rows of the points table, from kro-num-table-rows called by
+// name (0 when it answers no number).
+long long table_rows();
+
 // kro-vec-normalize: the unit vector of v, or v itself when it is the zero vector.
 LAOBJ* vec_normalize(LAOBJ* v);
 

@@ -11,7 +11,6 @@
 #include <numbers>
 
 #include "cables/preview/path_calls.h"
-#include "host/plugin/action_call.h"
 
 namespace cables {
 namespace {
@@ -60,17 +59,6 @@ LAOBJ* offset_pt_on_curve(LAOBJ* edge, LAOBJ* p) {
 }
 
 LAOBJ* path_xform(LAOBJ* part) { return pcall("ELAN", "PARCEL_PATH_XFORM", {sel_item_path(part)}); }
-
-// The wire's vertex at a point, selected in the action-call wrapper; NIL
-// (with the host's message shown) when the selection fails.
-LAOBJ* vertex_at(LAOBJ* part, LAOBJ* p) {
-  LAOBJ* found = lisp::nil();
-  host::action_call([&](host::ActionBody& b) {
-    found = b.call(oli("GET_SELECTION"),
-                   {kw("SINGLE_SELECTION"), kw("SELECT"), kw("SELECTED_PART"), part, kw("VERTEX_3D"), p});
-  });
-  return found;
-}
 
 LAOBJ* vertex_position(LAOBJ* v, LAOBJ* space) {
   return host_call("HOST-INQ-VERTEX-GEO", {v, kw("DEST-SPACE"), space});
@@ -176,9 +164,6 @@ LAOBJ* wire_feedback_bend(const Args& a) {
 }  // namespace
 
 void register_path_bends_functions() {
-  auto def = [](const char* name, const char* lambda_list, lisp::Body body) {
-    lisp::defun(kPackage, name, lambda_list, std::move(body));
-  };
   def("TANGENT-EDGES", "(edge1 edge2 point)",
       [](const Args& a) { return frame::boolean(tangent_edges(a["edge1"], a["edge2"], a["point"])); });
   def("CALC-OFFSET-PT-ON-CURVE", "(edge point)",

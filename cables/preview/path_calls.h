@@ -1,19 +1,17 @@
-// Small helpers of the path preview units: calls into the cable package and
-// the host's geometry packages by Lisp name, and the few value tests they
-// share. The preview calls everything by name so that a customization file
-// that redefines one of its functions is obeyed.
+// Small helpers of the path preview units: calls into the host's geometry
+// packages by Lisp name, the wire's vertex at a point, and the few value tests
+// they share. The preview calls everything by name (its own functions through
+// kcall of package.h) so that a customization file that redefines one of its
+// functions is obeyed.
 #pragma once
 
 #include <string_view>
 
 #include "cables/model/package.h"
+#include "host/plugin/action_call.h"
 
 namespace cables::path {
 
-// A function of the cable package, called by name.
-inline LAOBJ* kcall(std::string_view name, std::initializer_list<LAOBJ*> args = {}) {
-  return frame::call(ksym(name), args);
-}
 // A host function of another package (ELAN, ELAN-UI, K2, GEO, ...).
 inline LAOBJ* pcall(std::string_view package, std::string_view name, std::initializer_list<LAOBJ*> args = {}) {
   return frame::call(frame::sym(package, name), args);
@@ -22,11 +20,11 @@ inline LAOBJ* pcall(std::string_view package, std::string_view name, std::initia
 inline LAOBJ* sel_item_item(LAOBJ* x) { return pcall("ELAN", "SEL_ITEM-ITEM", {x}); }
 inline LAOBJ* sel_item_path(LAOBJ* x) { return pcall("ELAN", "SEL_ITEM-PATH", {x}); }
 inline bool sel_item_p(LAOBJ* x) { return frame::truthy(pcall("ELAN", "SEL_ITEM-P", {x})); }
+// The given wire part, or the current path preview wire for NIL.
+inline LAOBJ* wire_or_current(LAOBJ* wire) { return lisp::is_nil(wire) ? kcall("GET-KRO-VAR-WIRE-FEEDBACK") : wire; }
 // The part's wire body (NIL when it has none).
 inline LAOBJ* part_body(LAOBJ* part) { return pcall("ELAN", "GET_PART_BODY", {sel_item_item(part)}); }
 
-inline bool vec_equal(LAOBJ* a, LAOBJ* b) { return frame::truthy(host_call("HOST-VEC-EQUAL-P", {a, b})); }
-inline bool num_equal(LAOBJ* a, LAOBJ* b) { return frame::truthy(host_call("HOST-NUM-EQUAL-P", {a, b})); }
 inline LAOBJ* vec_subtract(LAOBJ* a, LAOBJ* b) { return host_call("HOST-VEC-SUBTRACT", {a, b}); }
 inline LAOBJ* point(double x, double y, double z) {
   return host_call("MAKE-GPNT3D", {kw("X"), lisp::real(x), kw("Y"), lisp::real(y), kw("Z"), lisp::real(z)});
@@ -47,8 +45,16 @@ inline LAOBJ* make_sel_item(LAOBJ* item, LAOBJ* path, const char* seltype_var) {
                {kw("ITEM"), item, kw("PATH"), path, kw("TYPE"), lisp::symbol_value(oli(seltype_var))});
 }
 
-// A message in the host's error box.
-inline void show_error(LAOBJ* text) { host_call("HOST-DISPLAY-ERROR", {text}); }
+// The wire's vertex at a point, selected in the action-call wrapper; NIL
+// (with the host's message shown) when the selection fails.
+inline LAOBJ* vertex_at(LAOBJ* part, LAOBJ* p) {
+  LAOBJ* found = lisp::nil();
+  host::action_call([&](host::ActionBody& b) {
+    found = b.call(oli("GET_SELECTION"),
+                   {kw("SINGLE_SELECTION"), kw("SELECT"), kw("SELECTED_PART"), part, kw("VERTEX_3D"), p});
+  });
+  return found;
+}
 
 // A number of the "cable-path" value (segment numbers are integers, but
 // values read back from a file may be floats).

@@ -8,6 +8,7 @@
 
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
+#include "cables/model/points_table.h"
 #include "host/plugin/action_call.h"
 #include "host/plugin/lisp.h"
 
@@ -17,17 +18,10 @@ namespace {
 using lisp::Args;
 using lisp::Values;
 
-LAOBJ* kcall(const char* name, std::initializer_list<LAOBJ*> args = {}) { return frame::call(ksym(name), args); }
-
 // The component labels belong to the components area, which may not be loaded.
 void call_if_defined(const char* name) {
   LAOBJ* symbol = ksym(name);
   if (frame::fbound(symbol)) frame::call(symbol, {});
-}
-
-long long table_rows() {
-  LAOBJ* n = kcall("KRO-NUM-TABLE-ROWS");
-  return lisp::is_integer(n) ? lisp::to_integer(n) : 0;
 }
 
 bool line_feedback_on() {
@@ -86,9 +80,6 @@ Values point_on_feedback(LAOBJ* coord, LAOBJ* test) {
 }  // namespace
 
 void register_path_feedback_functions() {
-  auto def = [](const char* name, const char* lambda_list, lisp::Body body) {
-    lisp::defun(kPackage, name, lambda_list, std::move(body));
-  };
   auto update_shape = [](const Args& a) { return !a.supplied("update-shape") || frame::truthy(a["update-shape"]); };
   def("TURN-SINGLE-CABLE-POINT-FEEDBACK-OFF", "(point)", [](const Args&) { return lisp::nil(); });
   def("TURN-CABLE-LINE-FEEDBACK-ON", "()", [](const Args&) { return frame::boolean(line_feedback_on()); });

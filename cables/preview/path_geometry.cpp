@@ -214,9 +214,6 @@ LAOBJ* edge_by_two_pts(const Args& a) {
 }  // namespace
 
 void register_path_geometry_functions() {
-  auto def = [](const char* name, const char* lambda_list, lisp::Body body) {
-    lisp::defun(kPackage, name, lambda_list, std::move(body));
-  };
   // The points-rad list.
   def("CREATE-POINTS-RAD-LIST", "(&key (start 0) num-rows)",
       [](const Args& a) { return create_points_rad_list(a["start"], a["num-rows"]); });

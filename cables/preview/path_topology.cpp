@@ -77,8 +77,6 @@ LAOBJ* edges_of_vertex(LAOBJ* vertex, LAOBJ* ref_edge, bool on_path) {
 
 // ------------------------------------------------------------ the walk
 
-LAOBJ* wire_or_current(LAOBJ* wire) { return lisp::is_nil(wire) ? kcall("GET-KRO-VAR-WIRE-FEEDBACK") : wire; }
-
 std::size_t edge_count(LAOBJ* wire) {
   LAOBJ* body = part_body(wire);
   return lisp::is_nil(body) ? 0 : lisp::length(pcall("K2", "GET-ENTITIES", {body, kw("EDGES")}));
@@ -334,9 +332,6 @@ LAOBJ* check_illegal_segments(LAOBJ* straight, LAOBJ* bend, LAOBJ* angle, LAOBJ*
 }  // namespace
 
 void register_path_topology_functions() {
-  auto def = [](const char* name, const char* lambda_list, lisp::Body body) {
-    lisp::defun(kPackage, name, lambda_list, std::move(body));
-  };
   def("GET-ENTITIES-OF-REF", "(entity type &key ref-entity)",
       [](const Args& a) { return entities_of_ref(a["entity"], a["type"], a["ref-entity"]); });
   def("GET-VERTICES-OF-EDGE", "(edge &key ref-vertex)", [](const Args& a) {

@@ -12,7 +12,6 @@
 
 #include "cables/model/cable_state.h"
 #include "cables/preview/path_calls.h"
-#include "host/plugin/action_call.h"
 
 namespace cables {
 namespace {
@@ -24,15 +23,6 @@ using namespace path;
 LAOBJ* coord_of(LAOBJ* points, long long i) { return kcall("GET-COORD-FROM-POINTS-LIST", {points, lisp::integer(i)}); }
 LAOBJ* subs_of(LAOBJ* points, long long i) {
   return kcall("GET-COORD-FROM-POINTS-LIST", {points, lisp::integer(i), kw("SUB-POINTS"), lisp::t()});
-}
-
-LAOBJ* vertex_at(LAOBJ* part, LAOBJ* p) {
-  LAOBJ* found = lisp::nil();
-  host::action_call([&](host::ActionBody& b) {
-    found = b.call(oli("GET_SELECTION"),
-                   {kw("SINGLE_SELECTION"), kw("SELECT"), kw("SELECTED_PART"), part, kw("VERTEX_3D"), p});
-  });
-  return found;
 }
 
 // The start and end vertex of a segment edge, told apart by position: the
@@ -119,15 +109,15 @@ Values wire_feedback_segments(LAOBJ* part, LAOBJ* given_points, bool fdbk_pts, L
     }
   }
   if (fdbk_pts && !sub_points.empty())
-    kcall("KRO-SHOW-FEEDBACK-POINT", {lisp::list(sub_points), kw("FEEDBACK-TYPE"), kw("I-PTS"), kw("COLOR"),
-                                      lisp::symbol_value(ksym("*KRO-I-PT-FEEDBACK-COLOR*"))});
+    kcall("KRO-SHOW-FEEDBACK-POINT",
+          {lisp::list(sub_points), kw("FEEDBACK-TYPE"), kw("I-PTS"), kw("COLOR"), kvalue("*KRO-I-PT-FEEDBACK-COLOR*")});
   return Values{lisp::list(edges), lisp::list(drawn)};
 }
 
 LAOBJ* wire_feedback(LAOBJ* part, LAOBJ* points, LAOBJ* with_bends, LAOBJ* fdbk_pts) {
-  lisp::Result r = lisp::call(ksym("CALC-WIRE-FEEDBACK-SEGMENTS"),
-                              {part, kw("POINTS"), points, kw("WITH-BENDS"), with_bends, kw("FDBK-PTS"), fdbk_pts});
-  if (!r.ok) throw lisp::Error(lisp::Error::Kind::formatted, r.error);
+  lisp::Result r =
+      lisp::call_checked(ksym("CALC-WIRE-FEEDBACK-SEGMENTS"),
+                         {part, kw("POINTS"), points, kw("WITH-BENDS"), with_bends, kw("FDBK-PTS"), fdbk_pts});
   return r.values.size() > 1 ? r.values[1].get() : lisp::nil();
 }
 
@@ -175,7 +165,7 @@ LAOBJ* turn_wire_feedback_on(LAOBJ* check_points, LAOBJ* with_bends, LAOBJ* fdbk
   pcall("ELAN", "SET-DEFAULT-PART-COLOR", {color_value(color)});
   lisp::Result made = lisp::call(frame::sym("ELAN-UI", "3DCV-MAKE-NEW-PART-FROM-STRING"), {name});
   pcall("ELAN", "SET-DEFAULT-PART-COLOR", {old_color});
-  if (!made.ok) throw lisp::Error(lisp::Error::Kind::formatted, made.error);
+  lisp::checked(made);
   LAOBJ* part = host_call("HOST-PATHNAME-TO-OBJ", {name});
   // An empty wire body from the start: the preview is a wire part even before
   // (or without) its first edge, so deleting it never misses it.
@@ -204,11 +194,8 @@ LAOBJ* turn_wire_feedback_on(LAOBJ* check_points, LAOBJ* with_bends, LAOBJ* fdbk
 }  // namespace
 
 void register_path_wire_functions() {
-  auto def = [](const char* name, const char* lambda_list, lisp::Body body) {
-    lisp::defun(kPackage, name, lambda_list, std::move(body));
-  };
   def("TURN-CABLE-WIRE-FEEDBACK-ON", "(&key check-points (with-bends t) (fdbk-pts t) color)", [](const Args& a) {
-    LAOBJ* color = lisp::is_nil(a["color"]) ? lisp::symbol_value(ksym("*KRO-FEEDBACK-COLOR*")) : a["color"];
+    LAOBJ* color = lisp::is_nil(a["color"]) ? kvalue("*KRO-FEEDBACK-COLOR*") : a["color"];
     return turn_wire_feedback_on(a["check-points"], a.supplied("with-bends") ? a["with-bends"] : lisp::t(),
                                  a.supplied("fdbk-pts") ? a["fdbk-pts"] : lisp::t(), color);
   });

@@ -42,7 +42,7 @@ bool delete_feedback(LAOBJ* type) {
 }
 
 void show_feedback_points(LAOBJ* points, LAOBJ* color, LAOBJ* type) {
-  frame::call(ksym("KRO-DELETE-FEEDBACK"), {kw("FEEDBACK-TYPE"), type});
+  kcall("KRO-DELETE-FEEDBACK", {kw("FEEDBACK-TYPE"), type});
   if (lisp::is_nil(color)) color = green();
   if (lisp::is_integer(color)) color = host_call("HOST-COLOR-TO-RGB", {color});
   if (!lisp::is_list(points)) points = lisp::list({points});
@@ -60,9 +60,6 @@ void show_feedback_points(LAOBJ* points, LAOBJ* color, LAOBJ* type) {
 }
 
 void register_point_marker_functions() {
-  auto def = [](const char* name, const char* lambda_list, lisp::Body body) {
-    lisp::defun(kPackage, name, lambda_list, std::move(body));
-  };
   auto type_of = [](const Args& a, LAOBJ* fallback) {
     return a.supplied("feedback-type") ? a["feedback-type"] : fallback;
   };
@@ -87,8 +84,8 @@ void register_point_marker_functions() {
     return lisp::nil();
   });
   def("KRO-HIGHLIGHT-FEEDBACK-COORDS", "(rows)", [](const Args& a) -> Values {
-    LAOBJ* points = frame::call(ksym("KRO-GET-POINTS-LIST"), {lisp::nil(), kw("ROWS"), a["rows"]});
-    frame::call(ksym("KRO-SHOW-FEEDBACK-POINT"), {points});
+    LAOBJ* points = kcall("KRO-GET-POINTS-LIST", {lisp::nil(), kw("ROWS"), a["rows"]});
+    kcall("KRO-SHOW-FEEDBACK-POINT", {points});
     host_call("HOST-REDRAW-VP");
     return lisp::nil();
   });

@@ -25,8 +25,8 @@ LAOBJ* create_wire_vtx(LAOBJ* part, LAOBJ* pos) {
 }  // namespace
 
 void register_wire_vertex_functions() {
-  lisp::defun(kPackage, "CREATE-WIRE-VTX", "(wire-part pos)",
-              [](const Args& a) -> Values { return create_wire_vtx(a["wire-part"], a["pos"]); });
+  def("CREATE-WIRE-VTX", "(wire-part pos)",
+      [](const Args& a) -> Values { return create_wire_vtx(a["wire-part"], a["pos"]); });
 }
 
 }  // namespace cables

@@ -42,7 +42,7 @@ LAOBJ* factory_value(const Setting& s) {
   // Offsets clear themselves unless the mini toolbar keeps them (read once, now).
   if (!s.factory) return lisp::is_nil(frame::module_value("*KRO-MTBAR-MODE*")) ? lisp::t() : lisp::nil();
   lisp::Result r = lisp::read_from_string(s.factory);
-  if (!r.ok) throw lisp::Error(lisp::Error::Kind::formatted, r.error);
+  lisp::checked(r);
   return r.value();
 }
 

@@ -132,6 +132,10 @@ TEST_F(PathServices, DirectionOfThePathAtAPoint) {
   EXPECT_EQ(test::printed("(dir (pt 50 0 0) 1)"), "NIL");
   EXPECT_EQ(errors(), std::vector<std::string>{"get-path-dir: no vertex at #S(GPNT3D :X 50 :Y 0 :Z 0)"});
   EXPECT_EQ(test::printed("(kro::get-path-dir-from-edge nil)"), "NIL");
+  // A failing lookup's error reaches the caller with its text as it stands.
+  test::printed(
+      "(defun kro::kro-does-point-on-fdbk-exist (&rest args) (declare (ignore args)) (error \"no ~~A here\"))");
+  EXPECT_EQ(test::printed("(dir (pt 0 0 0) 1)"), "ERROR: no ~A here");
 }
 
 }  // namespace

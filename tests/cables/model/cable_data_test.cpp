@@ -4,38 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
-#include "host/lisp/bridge.h"
 #include "host/runtime/message_log.h"
-#include "host/runtime/modules.h"
+#include "tests/cables/cable_model_fixture.h"
 #include "tests/support/lisp_eval.h"
-#include "tests/support/modules.h"
 
 namespace {
 
-// The catalogs of a shape "Round" (size key :diameter), its connectors and
-// components, the default shape's size table, and the cable's own tables
-// when the load has not made them.
-constexpr const char* kCatalogs = R"LISP(
+// On top of the shared cable model: a second size of "Round", connectors at
+// both ends with their tip distances and reference-plane offsets, the default
+// shape's size table, and a part carrying stored cable data.
+constexpr const char* kStoredCables = R"LISP(
 (in-package "CL-USER")
-(host-create-logical-table "Round" :columns '(:diameter :min_str_dist) :keycolumns '(:diameter)
-  :types '(:length :length) :contents '((7 20) (9 25)))
-(host-create-logical-table "Round-connectors" :columns '(:part_num :tip_dist :ref_plane_offset)
-  :types '(:string :length :length) :contents '(("C-12" 5 12) ("C-8" 5 8)))
-(host-create-logical-table "Round-components" :columns '(:part_num :min_str :allow_on_bend)
-  :types '(:string :length nil) :contents '(("Clip" 10 t)))
+(host-insert-logical-table-row "Round" :contents '(9 25) :position :bottom)
+(host-insert-logical-table-row "Round-connectors" :contents '("C-12" 10 5 12) :position :bottom)
+(host-insert-logical-table-row "Round-connectors" :contents '("C-8" 10 5 8) :position :bottom)
 (host-create-logical-table "Rigid-Cable-Diameters" :columns '(:cable_dia :min_str_dist) :keycolumns '(:cable_dia)
   :types '(:length :length) :contents '((6.5d0 30)))
-(unless (host-logical-table-p kro::*kro-points-table*)
-  (host-create-logical-table kro::*kro-points-table*
-    :columns '(:num :x_coor :y_coor :z_coor :rad :feedback :str_seg :bnd_seg :bnd_ang :bnd_plane :sub_points :seg_type)
-    :types '(:number :length :length :length :length nil :length :length :angle nil nil nil)))
-(unless (host-logical-table-p kro::*kro-comps-table*)
-  (host-create-logical-table kro::*kro-comps-table*
-    :columns '(:num :component :rot_angle :color :dist_len :dist_perc :dist_type :from_end)
-    :types '(:number :string :angle nil :length nil nil nil)))
-(kro::set-cable-var :shape-uid "Round")
 (defun stored-cable (name prop-list &key (attachment :contents))
   (create_part :owner "/" :name name)
   (let ((part (host-pathname-to-obj (format nil "/~A" name))))
@@ -44,11 +29,12 @@ constexpr const char* kCatalogs = R"LISP(
     part))
 )LISP";
 
-class CableData : public ::testing::Test {
+class CableData : public test::CableModel {
  protected:
   void SetUp() override {
-    test::load_module("lumo_cables");
-    ASSERT_EQ(test::printed(kCatalogs), "STORED-CABLE");
+    CableModel::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(test::printed(kStoredCables), "STORED-CABLE");
     host::message_log().clear();
   }
 };
@@ -56,13 +42,13 @@ class CableData : public ::testing::Test {
 // Components and size parameters (connectors and the length modes have their
 // own tests).
 TEST_F(CableData, CatalogLookupsOfTheCurrentShape) {
-  const std::string inch_10 = test::printed("(/ 10 25.4d0)"), inch_30 = test::printed("(/ 30 25.4d0)");
+  const std::string inch_clip = test::printed("(/ 12.5 25.4d0)"), inch_30 = test::printed("(/ 30 25.4d0)");
   struct Case {
     const char* form;
     std::string answer;
   } cases[] = {
       {"(kro::kro-get-comp-data \"Clip\" :col :allow_on_bend)", "T"},
-      {"(kro::kro-get-comp-data \"Clip\" :col :min_str :units :internal)", "10"},
+      {"(kro::kro-get-comp-data \"Clip\" :col :min_str :units :internal)", "12.5"},
       {"(kro::kro-get-comp-data \"Brace\" :col :min_str)", "NIL"},
       // Size parameters: the cable's own first, then the default shape's table.
       {"(progn (kro::set-cable-var :current-shape-params '(:diameter 7 :min_str_dist 20))"
@@ -73,7 +59,7 @@ TEST_F(CableData, CatalogLookupsOfTheCurrentShape) {
       {"(kro::kro-get-cable-data \"4\" :col :min_str_dist)", "0"},
       {"(kro::kro-get-cable-data \"4\" :col :diameter)", "NIL"},
       // User units in inches.
-      {"(progn (host-set-user-units :length :inch) (kro::kro-get-comp-data \"Clip\" :col :min_str))", inch_10},
+      {"(progn (host-set-user-units :length :inch) (kro::kro-get-comp-data \"Clip\" :col :min_str))", inch_clip},
       {"(kro::kro-get-cable-data \"6.5\" :col :min_str_dist :units :external)", inch_30},
       {"(kro::kro-get-cable-data \"4\" :col :min_str_dist :units :external)", "0.0"},
   };
