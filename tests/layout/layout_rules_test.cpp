@@ -4,10 +4,13 @@
 //    only host/plugin/;
 //  - host folders are layered and none includes a higher one; host/plugin/
 //    holds headers only, which include only each other;
-//  - no class or struct keeps a raw Lisp value (LAOBJ*, cl_object) as a data
-//    member: lisp::Ref is the holder.
-// Each rule is a function of one file's path and text, so the samples below
-// show it catching what it should; the tree test runs the same functions.
+//  - raw Lisp values (LAOBJ*, cl_object) live on the stack only: no class
+//    keeps one as a data member unless the tree keeps its objects on the
+//    stack too, and nothing keeps one in static storage or a heap container;
+//    lisp::Ref is the holder.
+// Each rule is a function of source text (one file's for the includes, the
+// tree's for raw values), so the samples below show it catching what it
+// should; the tree test runs the same functions.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -94,11 +97,14 @@ struct Include {
 
 std::vector<Include> includes_of(std::string_view src) {
   std::vector<Include> out;
-  std::string text = blank_comments(src, false);
-  std::istringstream lines(text);
-  std::string l;
-  for (int number = 1; std::getline(lines, l); ++number) {
-    std::size_t p = l.find_first_not_of(" \t");
+  // Directives are found in the text without literals (a raw string may
+  // quote one), and read where only comments are blanked.
+  std::istringstream bare(blank_comments(src, true)), kept(blank_comments(src, false));
+  std::string b, l;
+  for (int number = 1; std::getline(bare, b) && std::getline(kept, l); ++number) {
+    std::size_t p = b.find_first_not_of(" \t");
+    if (p == std::string::npos || b[p] != '#') continue;
+    p = l.find_first_not_of(" \t");
     if (p == std::string::npos || l[p] != '#') continue;
     p = l.find_first_not_of(" \t", p + 1);
     if (p == std::string::npos || l.compare(p, 7, "include") != 0) continue;
@@ -591,6 +597,8 @@ TEST(LayoutRules, TheSourceTreeKeepsThem) {
 TEST(LayoutRules, OnlyTheBridgeIncludesTheLispImplementation) {
   const std::string src = "#include <string>\n  #  include <ecl/ecl.h>\n// #include <ecl/ecl.h>\n";
   EXPECT_TRUE(check_includes("host/lisp/bridge_internal.h", src).empty());
+  // A directive quoted in a raw string (a test's sample) is no include.
+  EXPECT_TRUE(check_includes("tests/layout/x_test.cpp", "auto s = R\"(\n#include <ecl/ecl.h>\n)\";\n").empty());
   for (const char* file : {"host/model/items.cpp", "cables/model/cable_state.cpp", "tests/host/lisp/bridge_test.cpp"}) {
     std::vector<Finding> f = check_includes(file, src);
     ASSERT_EQ(f.size(), 1u) << file << "\n" << describe(f);
