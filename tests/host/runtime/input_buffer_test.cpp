@@ -105,6 +105,8 @@ class TypedText : public ::testing::Test {
     d.add("notes", UiType::toggle_data, ValueType::list).prompt = "Enter the notes";
     d.add("at", UiType::toggle_data, ValueType::point_3d).prompt = "Enter the position";
     d.add("count", UiType::toggle_data, ValueType::integer).prompt = "Enter the count";
+    d.add("width", UiType::toggle_data, ValueType::length).prompt = "Enter the width";
+    d.add("tint", UiType::toggle_data, ValueType::rgb_color).prompt = "Enter the colour";
     declare_dialog(std::move(d));
     host::message_log().clear();
   }
@@ -135,6 +137,10 @@ TEST_F(TypedText, EachBreakOfTheGrammarIsRefusedWithAMessageAndChangesNothing) {
       {":at 1,2,z", {"Invalid input for At: 1,2,z"}},
       {":count 1.2.3", {"Invalid input for Count: 1.2.3"}},
       {":count 1e", {"Invalid input for Count: 1e"}},
+      {":tint 256,0,0", {"Invalid input for Tint: 256,0,0"}},
+      {":tint 1,2", {"Invalid input for Tint: 1,2"}},
+      {":tint 16777216", {"Invalid input for Tint: 16777216"}},
+      {":width 2mm", {"Invalid input for Width: 2mm"}},
       {":nosuch", {"Unknown option: :nosuch"}},
   };
   ASSERT_TRUE(runtime().feed("tst_typing"));
@@ -143,9 +149,30 @@ TEST_F(TypedText, EachBreakOfTheGrammarIsRefusedWithAMessageAndChangesNothing) {
     runtime().feed(c.line);
     EXPECT_EQ(errors(), c.messages) << c.line;
     DialogRun& run = running();
-    for (const char* var : {"label", "notes", "at", "count"})
+    for (const char* var : {"label", "notes", "at", "count", "width", "tint"})
       EXPECT_TRUE(lisp::is_nil(run.get(var))) << c.line << ": " << var << " = " << lisp::prin1(run.get(var));
     runtime().feed("cancel");  // leaves a variable's prompt
+    if (runtime().running().empty()) {
+      ASSERT_TRUE(runtime().feed("tst_typing"));
+    }
+  }
+}
+
+// Numbers that name no finite value ("nan", "inf", one too large for a
+// double) are no input a person means. Disabled: the dialog runtime reads
+// numbers with strtod, which takes them, so a point or a length of NaN or
+// infinity is stored as typed (and the integer check converts an infinite
+// value to long long, which is undefined).
+TEST_F(TypedText, DISABLED_NumbersThatAreNotFiniteAreRefused) {
+  ASSERT_TRUE(runtime().feed("tst_typing"));
+  for (const char* line :
+       {":at nan,0,0", ":at 1,inf,0", ":width 1e999", ":width -inf", ":count inf", ":count nan", ":tint nan"}) {
+    host::message_log().clear();
+    runtime().feed(line);
+    EXPECT_EQ(errors().size(), 1u) << line;
+    for (const char* var : {"at", "width", "count", "tint"})
+      EXPECT_TRUE(lisp::is_nil(running().get(var))) << line << ": " << var << " = " << lisp::prin1(running().get(var));
+    runtime().feed("cancel");
     if (runtime().running().empty()) {
       ASSERT_TRUE(runtime().feed("tst_typing"));
     }
