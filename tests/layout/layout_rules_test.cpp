@@ -1,7 +1,8 @@
 // The rules of the source layout, checked on the tree itself:
 //  - only host/lisp/ includes the Lisp implementation's headers (<ecl/...>);
 //  - the plug-ins and their frame (cables/, tools/, frame/) see of the host
-//    only host/plugin/;
+//    only host/plugin/, the frame sees neither plug-in, and neither plug-in
+//    sees the other;
 //  - host folders are layered and none includes a higher one; host/plugin/
 //    holds headers only, which include only each other;
 //  - raw Lisp values (LAOBJ*, cl_object) live on the stack only: no class
@@ -178,8 +179,13 @@ std::vector<Finding> check_includes(const std::string& file, std::string_view sr
     const std::string to_root = first_component(target);
     const std::string to_folder = host_folder(target);
     if (is_plugin_file(file)) {
+      const std::string from_root = first_component(file);
       if (to_root == "host" && to_folder != "plugin")
         report(inc.line, "a plug-in file includes " + target + "; plug-ins see only host/plugin/");
+      else if (from_root == "frame" && (to_root == "cables" || to_root == "tools"))
+        report(inc.line, "the frame includes " + target + "; it is shared by the plug-ins and sees neither");
+      else if ((from_root == "cables" && to_root == "tools") || (from_root == "tools" && to_root == "cables"))
+        report(inc.line, from_root + "/ includes " + target + "; a plug-in calls the other only by Lisp name");
     } else if (from_folder == "plugin") {
       if (to_folder != "plugin") report(inc.line, "host/plugin/ includes " + target + "; it may include only itself");
     } else if (starts_with(file, "host/")) {
@@ -622,6 +628,16 @@ TEST(LayoutRules, PlugInsSeeOnlyThePlugInHeadersOfTheHost) {
   EXPECT_EQ(f[0].what, "a plug-in file includes host/model/model.h; plug-ins see only host/plugin/");
   EXPECT_EQ(f[1].line, 3);
   EXPECT_EQ(f[2].what, "a plug-in file includes host/runtime/events.h; plug-ins see only host/plugin/");
+  // The frame is shared and sees neither plug-in; each plug-in reaches the
+  // other by Lisp name only.
+  EXPECT_EQ(describe(check_includes("frame/host_calls.cpp", "#include \"cables/model/cable_data.h\"\n")),
+            "frame/host_calls.cpp:1: the frame includes cables/model/cable_data.h; it is shared by the plug-ins and "
+            "sees neither\n");
+  EXPECT_EQ(describe(check_includes("cables/build/sweep.cpp", "#include \"tools/approximate_edge.h\"\n")),
+            "cables/build/sweep.cpp:1: cables/ includes tools/approximate_edge.h; a plug-in calls the other only by "
+            "Lisp name\n");
+  EXPECT_EQ(describe(check_includes("tools/sysid.cpp", "#include \"../cables/model/package.h\"\n")),
+            "tools/sysid.cpp:1: tools/ includes cables/model/package.h; a plug-in calls the other only by Lisp name\n");
 }
 
 TEST(LayoutRules, HostFoldersIncludeOnlyLowerOnes) {
