@@ -492,22 +492,26 @@ std::vector<Finding> check_raw_values(const std::vector<Source>& sources) {
     off_stack.insert(off_stack.end(), f.off_stack.begin(), f.off_stack.end());
   }
   // The classes keeping raw values, directly or through a member, each with
-  // the raw member it comes down to.
-  std::vector<std::pair<std::string, const ClassMember*>> holders;
-  auto holder_of = [&](const std::string& name) -> const ClassMember* {
-    if (is_raw_lisp_type(name)) return nullptr;
-    for (const auto& [n, m] : holders)
-      if (n == name) return m;
+  // the file that defines it and the raw member it comes down to. A name
+  // used in a file means a class of that file or of a header.
+  struct Holder {
+    std::string name, file;
+    const ClassMember* raw;
+  };
+  std::vector<Holder> holders;
+  auto holder_of = [&](const std::string& name, const std::string& used_in) -> const ClassMember* {
+    for (const Holder& h : holders)
+      if (h.name == name && (h.file == used_in || h.file.ends_with(".h") || h.file.ends_with(".hpp"))) return h.raw;
     return nullptr;
   };
   for (bool grew = true; grew;) {
     grew = false;
     for (const ClassMember& m : members) {
-      if (m.class_name.empty() || m.qualified == kHolder || holder_of(m.class_name)) continue;
+      if (m.class_name.empty() || m.qualified == kHolder || holder_of(m.class_name, m.file)) continue;
       for (const std::string& n : m.names) {
-        const ClassMember* raw = is_raw_lisp_type(n) ? &m : holder_of(n);
+        const ClassMember* raw = is_raw_lisp_type(n) ? &m : holder_of(n, m.file);
         if (!raw) continue;
-        holders.emplace_back(m.class_name, raw);
+        holders.push_back(Holder{m.class_name, m.file, raw});
         grew = true;
         break;
       }
@@ -521,7 +525,7 @@ std::vector<Finding> check_raw_values(const std::vector<Source>& sources) {
         out.push_back(Finding{o.file, o.line, "a raw Lisp value " + o.how + "; lisp::Ref holds one"});
         break;
       }
-      if (const ClassMember* raw = holder_of(n)) {
+      if (const ClassMember* raw = holder_of(n, o.file)) {
         out.push_back(Finding{raw->file, raw->line,
                               "a raw Lisp value kept as a data member (" + raw->text +
                                   ") of a class kept off the stack (" + n + ", " + o.how + " at " + where +
@@ -742,6 +746,12 @@ lisp::Values check(const Candidate& c, const lisp::Args& a) {
 }
 )"};
   EXPECT_EQ(describe(check_raw_values({bridge, fine})), "");
+  // A class of one source file is not the same-named class of another.
+  EXPECT_EQ(describe(check_raw_values({fine,
+                                       {"cables/model/other.cpp",
+                                        "struct Candidate { int n; };\n"
+                                        "std::vector<Candidate> all;\n"}})),
+            "");
 
   // The bridge keeps values by its own means; the same code elsewhere is
   // refused.
