@@ -449,7 +449,7 @@ FileFacts facts_of(const Source& source) {
       if (open.back().scope == Scope::class_body) end_declaration();
       if (!stmt.empty() && stmt[0].text == "namespace")
         open.push_back({Scope::name_space, stmt.size() > 1 ? stmt[1].text : ""});
-      else if (!stmt.empty() && stmt[0].text == "extern" && stmt.size() == 1)
+      else if (stmt.size() == 3 && stmt[0].text == "extern" && stmt[1].text == "\"")  // extern "C" {
         open.push_back({Scope::name_space, ""});
       else if (std::size_t key = class_key_of(stmt); key != std::string::npos)
         open.push_back({Scope::class_body, class_name_of(stmt, key)});
@@ -761,6 +761,9 @@ struct Pins {
   std::vector<std::int32_t> free;
   cl_object symbol = ECL_NIL;
 };
+extern "C" {
+LAOBJ* g_last = nullptr;
+}
 Pins& pins() {
   static Pins* p = new Pins();
   return *p;
@@ -770,7 +773,8 @@ Pins& pins() {
   EXPECT_EQ(describe(check_raw_values({{"host/model/items.cpp", own_means}})),
             "host/model/items.cpp:2: a raw Lisp value kept in a variable with static storage; lisp::Ref holds one\n"
             "host/model/items.cpp:5: a raw Lisp value kept as a data member (cl_object symbol) of a class kept off the "
-            "stack (Pins, kept on the heap by new at host/model/items.cpp:8); lisp::Ref holds one\n");
+            "stack (Pins, kept on the heap by new at host/model/items.cpp:11); lisp::Ref holds one\n"
+            "host/model/items.cpp:8: a raw Lisp value kept in a variable with static storage; lisp::Ref holds one\n");
 
   const Source kept{"cables/model/kept.cpp", R"(
 struct Cached {
