@@ -131,11 +131,20 @@ TEST_F(CableState, AReloadRestoresFactoryValuesAndKeepsWhenUnboundOnes) {
             ":WRITE_BND T :BND_FILE T :COPILOT_AUTODIR NIL :CABLE_FEEDBACK NIL :MTBAR_MODE T :CHECK_RULES NIL))");
 }
 
+// Today's date by the Lisp clock, year-month-day with two-digit month and day.
+std::string today() {
+  return test::printed(
+      "(multiple-value-bind (s mi h d mo y) (get-decoded-time) (declare (ignore s mi h)) "
+      "(format nil \"~D-~2,'0D-~2,'0D\" y mo d))");
+}
+
+// The clock is read before and after the call, so a call made as the date
+// changes matches one of the two readings.
 TEST_F(CableState, TheDateIsYearMonthDayWithTwoDigitMonthAndDay) {
+  std::string before = today();
   std::string date = test::printed("(get-current-iso-date-string)");
-  EXPECT_EQ(test::printed("(multiple-value-bind (s mi h d mo y) (get-decoded-time) (declare (ignore s mi h)) "
-                          "(format nil \"~D-~2,'0D-~2,'0D\" y mo d))"),
-            date);
+  std::string after = today();
+  EXPECT_TRUE(date == before || date == after) << date << " read between " << before << " and " << after;
 }
 
 TEST_F(CableState, KeywordMessagesAreFormattedAndShownUnlessAskedNotTo) {
@@ -176,7 +185,9 @@ TEST_F(NewCable, StartsFromTheDefaultsAndKeepsKeysItDoesNotName) {
       " (set-kro-var :cable_part_string \"/p1\") (set-kro-var :part_number \"X\")"
       " (kro-insert-points-table-row :position :bottom))");
   test::printed("(host-insert-logical-table-row *kro-comps-table* :contents '(0 \"Clip\") :position :bottom)");
+  std::string before = today();
   EXPECT_EQ(test::printed("(init-cable-vars)"), "NIL");
+  std::string after = today();
   EXPECT_EQ(test::printed("(list (kro-num-table-rows) (kro-num-table-rows :table *kro-comps-table*))"), "(0 0)");
   EXPECT_EQ(test::printed("(list (get-kro-var :spline-mode) (get-kro-var :cable_part) (get-kro-var :cable_part_string) "
                           "(get-kro-var :part_number))"),
@@ -187,7 +198,8 @@ TEST_F(NewCable, StartsFromTheDefaultsAndKeepsKeysItDoesNotName) {
             ":CONN2 \"0000-0000\" :CONN1_COL 16764416 :CONN2_COL 16764416 :CABLE_MATERIAL \"\" :CABLE_COL 255 "
             ":CONN1_ROT 0 :CONN2_ROT 0 :SHAPE_ROT 0 :LUMOCABLEREV \"15.1\" :BUILD_METHOD :PART :MULTI-BEND NIL "
             ":LENGTH_MODE :ELECTRICAL-LENGTH :TOT_LENGTH 0)");
-  EXPECT_EQ(test::printed("(equal (get-cable-var :create_date) (get-current-iso-date-string))"), "T");
+  std::string created = test::printed("(get-cable-var :create_date)");
+  EXPECT_TRUE(created == before || created == after) << created << " made between " << before << " and " << after;
   EXPECT_TRUE(errors().empty());
 }
 

@@ -7,6 +7,7 @@
 #include "host/lisp/bridge.h"
 #include "host/model/model.h"
 #include "host/model/selection.h"
+#include "host/runtime/message_log.h"
 
 namespace {
 
@@ -295,6 +296,157 @@ TEST(ModelLisp, FaceColoursByFaceByPartAndAllButSome) {
             R"("SET_FACE_COLOR: \"/cable\" is not a face")");
   EXPECT_EQ(run(R"((handler-case (set_face_color :in_part "/cable" :red) (error (e) (princ-to-string e))))"),
             R"L("SET_FACE_COLOR: :RED is not a colour (an RGB integer)")L");
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ refused changes
+
+namespace {
+
+// A model to refuse changes on: an assembly "/asm" holding the part "conn",
+// parts "/loose" and "/conn", a workplane "/wp", a part "/ro" whose instance is
+// read-only, and an assembly "/locked" (read-only contents) holding "inner".
+// Its digest is taken after the flags are set.
+class RefusedChanges : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(run(R"((create_assembly :name "asm")
+                     (create_part :owner "/asm" :name "conn")
+                     (create_part :name "loose")
+                     (create_part :name "conn")
+                     (create_workplane :name "wp")
+                     (create_part :name "ro")
+                     (create_assembly :name "locked")
+                     (create_part :owner "/locked" :name "inner")
+                     (host-attach-item-attribute "/loose" "data" :values '(:v 1))
+                     (host-set-obj-flags :sel-item "/ro" :attachment :instance :host-read-only :on)
+                     (host-set-obj-flags :sel-item "/locked" :attachment :contents :host-read-only :on))"),
+              "T");
+  }
+
+  struct Case {
+    std::string form;
+    std::string message;  // "<item>" stands for an item's printed form
+  };
+  // Each form fails with its message and leaves the model's digest as it was.
+  static void expect_refused(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+      lisp::Result r =
+          lisp::eval_string("(let ((before (host-model-digest))) (handler-case (progn " + c.form +
+                                " :done) (error (e) (list (princ-to-string e) (equal before (host-model-digest))))))",
+                            false);
+      ASSERT_TRUE(r.ok) << c.form << ": " << r.error;
+      ASSERT_TRUE(lisp::is_cons(r.value())) << c.form << " was not refused";
+      std::vector<lisp::Ref> answer = lisp::to_vector(r.value());
+      std::string message = lisp::to_utf8(answer[0]);
+      std::size_t item = c.message.find("<item>");
+      if (item == std::string::npos) {
+        EXPECT_EQ(message, c.message) << c.form;
+      } else {
+        std::string before = c.message.substr(0, item), after = c.message.substr(item + 6);
+        EXPECT_TRUE(message.starts_with(before) && message.ends_with(after) && message.size() > c.message.size())
+            << c.form << "\n"
+            << message;
+      }
+      EXPECT_FALSE(lisp::is_nil(answer[1])) << c.form << " changed the model";
+    }
+  }
+};
+
+TEST_F(RefusedChanges, AnItemThatIsNotInTheModel) {
+  expect_refused({
+      {R"((change_name_pa :part_asmb "/asm/gone" :name "x"))", "CHANGE_NAME_PA: no item is named \"/asm/gone\""},
+      {R"((change_pa_owner :new_owner "/gone" :parts_assemblies "/loose"))",
+       "CHANGE_PA_OWNER: no item is named \"/gone\""},
+      {R"((change_pa_owner :new_owner "/asm" :parts_assemblies (list "/loose" "/gone")))",
+       "CHANGE_PA_OWNER: no item is named \"/gone\""},
+      {R"((delete_3d "/loose" "/asm/gone"))", "DELETE_3D: no item is named \"/asm/gone\""},
+      {R"((current_part "/gone"))", "CURRENT_PART: no item is named \"/gone\""},
+      {R"((host-attach-item-attribute "/gone" "data" :values '(:v 2)))",
+       "HOST-ATTACH-ITEM-ATTRIBUTE: no item is named \"/gone\""},
+      {R"((host-add-item-attribute-values "/gone" "data" '(:v 2)))",
+       "HOST-ADD-ITEM-ATTRIBUTE-VALUES: no item is named \"/gone\""},
+      {R"((host-detach-item-attribute "/gone" "data"))", "HOST-DETACH-ITEM-ATTRIBUTE: no item is named \"/gone\""},
+      {R"((elan-ui::3dcv-make-new-part-from-string "/gone/part"))",
+       "3DCV-MAKE-NEW-PART-FROM-STRING: no item is named \"/gone\""},
+  });
+  // A handle kept from an item deleted since names nothing, not even the
+  // item made later under its name.
+  run(R"((defparameter cl-user::*stale* (host-pathname-to-obj "/asm/conn"))
+         (delete_3d cl-user::*stale*)
+         (create_part :owner "/asm" :name "conn"))");
+  expect_refused({
+      {"(change_name_pa :part_asmb cl-user::*stale* :name \"y\")",
+       "CHANGE_NAME_PA: <item> no longer exists in the model"},
+      {"(delete_3d \"/loose\" cl-user::*stale*)", "DELETE_3D: <item> no longer exists in the model"},
+      {"(change_pa_owner :new_owner \"/\" :parts_assemblies cl-user::*stale*)",
+       "CHANGE_PA_OWNER: <item> no longer exists in the model"},
+      {"(create_part :owner cl-user::*stale* :name \"z\")", "CREATE_PART: <item> no longer exists in the model"},
+      {"(host-attach-item-attribute cl-user::*stale* \"data\" :values '(:v 3))",
+       "HOST-ATTACH-ITEM-ATTRIBUTE: <item> no longer exists in the model"},
+  });
+}
+
+TEST_F(RefusedChanges, AnOwnerThatCannotTakeTheItem) {
+  expect_refused({
+      {R"((create_part :owner "/wp" :name "p"))", "CREATE_PART: a workplane cannot own other items"},
+      {R"((create_assembly :owner "/wp" :name "a"))", "CREATE_ASSEMBLY: a workplane cannot own other items"},
+      {R"((change_pa_owner :new_owner "/wp" :parts_assemblies "/loose"))",
+       "CHANGE_PA_OWNER: a workplane cannot own other items"},
+      {R"((change_pa_owner :new_owner "/asm/conn" :parts_assemblies "/asm"))",
+       "CHANGE_PA_OWNER: the item \"/asm\" cannot be moved into itself"},
+      {R"((change_pa_owner :new_owner "/asm" :parts_assemblies "/asm"))",
+       "CHANGE_PA_OWNER: the item \"/asm\" cannot be moved into itself"},
+      // The first item moves, the second cannot: the first goes back.
+      {R"((change_pa_owner :new_owner "/asm" :parts_assemblies (list "/loose" "/asm")))",
+       "CHANGE_PA_OWNER: the item \"/asm\" cannot be moved into itself"},
+      {R"((change_pa_owner :new_owner "/asm" :parts_assemblies "/conn"))",
+       "CHANGE_PA_OWNER: the name \"conn\" is already used in \"/asm\""},
+      {R"((elan::eliminate_child (sel_item-item (host-pathname-to-obj "/asm")) 1))",
+       "ELIMINATE_CHILD: 1 is not a child position of " + run(R"((sel_item-item (host-pathname-to-obj "/asm")))")},
+  });
+}
+
+TEST_F(RefusedChanges, AReadOnlyItemOrContents) {
+  expect_refused({
+      {R"((delete_3d "/ro"))", "DELETE_3D: the item \"/ro\" is read-only"},
+      {R"((change_name_pa :part_asmb "/ro" :name "rw"))", "CHANGE_NAME_PA: the item \"/ro\" is read-only"},
+      {R"((change_pa_owner :new_owner "/asm" :parts_assemblies "/ro"))",
+       "CHANGE_PA_OWNER: the item \"/ro\" is read-only"},
+      {R"((create_part :owner "/locked" :name "p"))", "CREATE_PART: the contents \"locked\" are read-only"},
+      {R"((delete_3d "/locked/inner"))", "DELETE_3D: the contents \"locked\" are read-only"},
+      {R"((change_pa_owner :new_owner "/" :parts_assemblies "/locked/inner"))",
+       "CHANGE_PA_OWNER: the contents \"locked\" are read-only"},
+      {R"((change_pa_owner :new_owner "/locked" :parts_assemblies "/loose"))",
+       "CHANGE_PA_OWNER: the contents \"locked\" are read-only"},
+      {R"((elan::change_pa_id "/locked" "open"))", "CHANGE_PA_ID: the contents \"locked\" are read-only"},
+      {R"((host-attach-item-attribute "/locked" "data" :attachment :contents))",
+       "HOST-ATTACH-ITEM-ATTRIBUTE: the contents \"locked\" are read-only"},
+  });
+}
+
+// One read-only item among several should delete none, as one unknown item
+// does. Disabled: DELETE_3D resolves every item first but checks the
+// read-only flags only as it removes each, so "/loose" is gone when "/ro" is
+// refused and the model has changed under a failed command.
+TEST_F(RefusedChanges, DISABLED_AReadOnlyItemAmongSeveralDeletesNone) {
+  expect_refused({{R"((delete_3d "/loose" "/ro"))", "DELETE_3D: the item \"/ro\" is read-only"},
+                  {R"((delete_3d "/loose" "/locked/inner"))", "DELETE_3D: the contents \"locked\" are read-only"}});
+}
+
+// Through the action-call wrapper, as a command of a dialog or a
+// customization runs it: the person reads the message in the error box, the
+// wrapper answers NIL and the model is as it was.
+TEST_F(RefusedChanges, TheWrapperShowsTheRefusalAndTheModelStays) {
+  host::message_log().clear();
+  EXPECT_EQ(run(R"((let ((before (host-model-digest)))
+                     (list (frame2:with-action-call () (change_name_pa :part_asmb "/ro" :name "rw"))
+                           (equal before (host-model-digest))
+                           (host-inq-obj-pathname (host-pathname-to-obj "/ro")))))"),
+            R"((NIL T "/ro"))");
+  EXPECT_EQ(host::message_log().texts(host::MessageKind::error),
+            std::vector<std::string>{"CHANGE_NAME_PA: the item \"/ro\" is read-only"});
 }
 
 }  // namespace

@@ -1,16 +1,56 @@
+// The host's input buffer: how typed text splits into tokens, the order in
+// which queued text is read, and what a person sees when typed text does not
+// follow the grammar (an unterminated string or list, a stray parenthesis, a
+// malformed point or number, a reader macro).
 #include "host/runtime/input_buffer.h"
 
 #include <gtest/gtest.h>
 
+#include "host/dialogs/action_runtime.h"
+#include "host/dialogs/dialog_run.h"
+#include "host/plugin/dialog_decl.h"
+#include "host/runtime/message_log.h"
+#include "tests/support/lisp_eval.h"
+
+namespace {
+
+using V = std::vector<std::string>;
+
 TEST(InputBuffer, TokensOfTheGrammar) {
-  using V = std::vector<std::string>;
   EXPECT_EQ(host::InputBuffer::tokenize("rigid_cable_offset_point :offset_pnt 1,2,3 complete"),
             (V{"rigid_cable_offset_point", ":offset_pnt", "1,2,3", "complete"}));
   EXPECT_EQ(host::InputBuffer::tokenize(":name \"a b \\\"c\\\"\"  :x -1.5e2"),
             (V{":name", "\"a b \\\"c\\\"\"", ":x", "-1.5e2"}));
   EXPECT_EQ(host::InputBuffer::tokenize(":comp_edit '(:action :edit :row (1 2)) next"),
             (V{":comp_edit", "'(:action :edit :row (1 2))", "next"}));
+  // A parenthesis inside a string of a list does not end the list.
+  EXPECT_EQ(host::InputBuffer::tokenize(":notes '(\"a)\" \"\\\")\") x"), (V{":notes", "'(\"a)\" \"\\\")\")", "x"}));
   EXPECT_EQ(host::InputBuffer::tokenize("   "), V{});
+}
+
+// Text that breaks the grammar still splits into tokens; what cannot be
+// closed runs to the end of the text it came with, never into later text.
+TEST(InputBuffer, UnclosedTextRunsToTheEndOfItsLine) {
+  struct Case {
+    const char* text;
+    V tokens;
+  };
+  const Case cases[] = {
+      {":name \"abc :count 3", {":name", "\"abc :count 3"}},
+      {":name \"abc\\\" def", {":name", "\"abc\\\" def"}},  // an escaped quote does not close
+      {":name \"abc\\", {":name", "\"abc\\"}},              // nor does a final backslash
+      {":notes '(1 (2 3) :count 3", {":notes", "'(1 (2 3) :count 3"}},
+      {":notes '(1 \"2)\" complete", {":notes", "'(1 \"2)\" complete"}},
+      {":notes '(1 2)) next", {":notes", "'(1 2)", ")", "next"}},  // a stray ")" is a word
+  };
+  for (const Case& c : cases) EXPECT_EQ(host::InputBuffer::tokenize(c.text), c.tokens) << c.text;
+  host::InputBuffer b;
+  b.put(":name \"abc");
+  b.put("complete");
+  EXPECT_EQ(b.size(), 3u);
+  b.take();
+  EXPECT_EQ(*b.take(), "\"abc");
+  EXPECT_EQ(*b.take(), "complete");
 }
 
 TEST(InputBuffer, QueueOrder) {
@@ -21,7 +61,13 @@ TEST(InputBuffer, QueueOrder) {
   EXPECT_EQ(*b.take(), "x");
   EXPECT_EQ(*b.peek(), "a");
   EXPECT_EQ(b.size(), 3u);
+}
+
+TEST(InputBuffer, WordsCompareIgnoringLetterCase) {
   EXPECT_TRUE(host::same_word(":YES", ":yes"));
+  EXPECT_TRUE(host::same_word("Complete", "cOMPLETE"));
+  EXPECT_FALSE(host::same_word(":yes", ":ye"));
+  EXPECT_FALSE(host::same_word(":no", ":on"));
 }
 
 TEST(InputBuffer, TextPutByActionsIsReadNextInOrderAndCanBeDropped) {
@@ -40,3 +86,125 @@ TEST(InputBuffer, TextPutByActionsIsReadNextInOrderAndCanBeDropped) {
   EXPECT_EQ(b.drop_action_text(), (std::vector<std::string>{":y", ":z"}));
   EXPECT_EQ(*b.take(), "x");
 }
+
+// ------------------------------------------------------------------ what a person sees
+
+using namespace host::dialogs;
+
+// A dialog with a value of each kind the grammar reads: a string, a list, a
+// point and an integer.
+class TypedText : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    lisp::make_package("INPUT-BUFFER-TEST", {}, {"LISP"});
+    DialogDecl d;
+    d.name = "tst_typing";
+    d.package = "INPUT-BUFFER-TEST";
+    d.kind = DialogKind::terminating;
+    d.add("label", UiType::toggle_data, ValueType::string).prompt = "Enter the label";
+    d.add("notes", UiType::toggle_data, ValueType::list).prompt = "Enter the notes";
+    d.add("at", UiType::toggle_data, ValueType::point_3d).prompt = "Enter the position";
+    d.add("count", UiType::toggle_data, ValueType::integer).prompt = "Enter the count";
+    d.add("width", UiType::toggle_data, ValueType::length).prompt = "Enter the width";
+    d.add("tint", UiType::toggle_data, ValueType::rgb_color).prompt = "Enter the colour";
+    declare_dialog(std::move(d));
+    host::message_log().clear();
+  }
+  void TearDown() override { runtime().reset(); }
+
+  static std::vector<std::string> errors() { return host::message_log().texts(host::MessageKind::error); }
+  static DialogRun& running() {
+    for (const Action* a : runtime().running())
+      if (a->is_dialog()) return *const_cast<DialogRun*>(static_cast<const DialogRun*>(a));
+    throw std::runtime_error("no dialog runs");
+  }
+};
+
+TEST_F(TypedText, EachBreakOfTheGrammarIsRefusedWithAMessageAndChangesNothing) {
+  struct Case {
+    const char* line;
+    V messages;
+  };
+  const Case cases[] = {
+      {":label \"abc", {"Invalid input for Label: \"abc"}},
+      {":label \"abc :count 3", {"Invalid input for Label: \"abc :count 3"}},
+      {":notes '(1 (2 3)", {"Invalid input for Notes: '(1 (2 3)"}},
+      // A list is quoted to be one token: unquoted, its parts come one by one.
+      {":notes (1 2)", {"Invalid input for Notes: (1", "Invalid input for Notes: 2)"}},
+      {":notes '(1 \"2)", {"Invalid input for Notes: '(1 \"2)"}},
+      {":at 1,2", {"Invalid input for At: 1,2"}},
+      {":at 1,,2", {"Invalid input for At: 1,,2"}},
+      {":at 1,2,z", {"Invalid input for At: 1,2,z"}},
+      {":count 1.2.3", {"Invalid input for Count: 1.2.3"}},
+      {":count 1e", {"Invalid input for Count: 1e"}},
+      {":tint 256,0,0", {"Invalid input for Tint: 256,0,0"}},
+      {":tint 1,2", {"Invalid input for Tint: 1,2"}},
+      {":tint 16777216", {"Invalid input for Tint: 16777216"}},
+      {":width 2mm", {"Invalid input for Width: 2mm"}},
+      {":nosuch", {"Unknown option: :nosuch"}},
+  };
+  ASSERT_TRUE(runtime().feed("tst_typing"));
+  for (const Case& c : cases) {
+    host::message_log().clear();
+    runtime().feed(c.line);
+    EXPECT_EQ(errors(), c.messages) << c.line;
+    DialogRun& run = running();
+    for (const char* var : {"label", "notes", "at", "count", "width", "tint"})
+      EXPECT_TRUE(lisp::is_nil(run.get(var))) << c.line << ": " << var << " = " << lisp::prin1(run.get(var));
+    runtime().feed("cancel");  // leaves a variable's prompt
+    if (runtime().running().empty()) {
+      ASSERT_TRUE(runtime().feed("tst_typing"));
+    }
+  }
+}
+
+// Numbers that name no finite value ("nan", "inf", one too large for a
+// double) are no input a person means. Disabled: the dialog runtime reads
+// numbers with strtod, which takes them, so a point or a length of NaN or
+// infinity is stored as typed (and the integer check converts an infinite
+// value to long long, which is undefined).
+TEST_F(TypedText, DISABLED_NumbersThatAreNotFiniteAreRefused) {
+  ASSERT_TRUE(runtime().feed("tst_typing"));
+  for (const char* line :
+       {":at nan,0,0", ":at 1,inf,0", ":width 1e999", ":width -inf", ":count inf", ":count nan", ":tint nan"}) {
+    host::message_log().clear();
+    runtime().feed(line);
+    EXPECT_EQ(errors().size(), 1u) << line;
+    for (const char* var : {"at", "width", "count", "tint"})
+      EXPECT_TRUE(lisp::is_nil(running().get(var))) << line << ": " << var << " = " << lisp::prin1(running().get(var));
+    runtime().feed("cancel");
+    if (runtime().running().empty()) {
+      ASSERT_TRUE(runtime().feed("tst_typing"));
+    }
+  }
+}
+
+// A list that closes early leaves a stray ")": the list is taken, the ")" is
+// refused.
+TEST_F(TypedText, AStrayParenthesisAfterAListIsRefusedOnItsOwn) {
+  runtime().feed("tst_typing :notes '(1 2)) :count 3");
+  EXPECT_EQ(errors(), V{"Unknown option: )"});
+  EXPECT_EQ(lisp::prin1(running().get("notes")), "(1 2)");
+}
+
+// Typed text is read with the reader's evaluation off: "#." in a list is
+// refused, and nothing it names runs.
+TEST_F(TypedText, ReaderEvaluationInTypedListsIsRefused) {
+  runtime().feed("tst_typing :notes '(#.(setq cl-user::*typed* 1))");
+  EXPECT_EQ(errors(), V{"Invalid input for Notes: '(#.(setq cl-user::*typed* 1))"});
+  EXPECT_EQ(test::printed("(boundp 'cl-user::*typed*)"), "NIL");
+  EXPECT_TRUE(lisp::is_nil(running().get("notes")));
+}
+
+// Outside any dialog a token that is no command name is refused by name,
+// an unterminated string with the rest of its line.
+TEST_F(TypedText, TextNoCommandReadsIsRefusedByName) {
+  runtime().feed("\"tst_typing :label");
+  runtime().feed("'(tst_typing");
+  runtime().feed("no_such_dialog");
+  EXPECT_EQ(errors(), (V{"Unknown command: \"tst_typing :label", "Unknown command: '(tst_typing",
+                         "Unknown command: no_such_dialog"}));
+  EXPECT_TRUE(runtime().running().empty());
+}
+
+}  // namespace
