@@ -346,13 +346,18 @@ void Model::drop_unreferenced(ItemId contents_id) {
   }
 }
 
-void Model::remove(const Path& path) {
+void Model::check_removable(const Path& path) const {
   if (!is_valid(path)) fail("the item no longer exists in the model");
   if (path.size() == 1) fail("the root \"/\" cannot be deleted");
   const Instance& inst = instance_ref(path.back());
   check_writable_instance(inst);
+  check_writable_contents(contents_ref(inst.owner));
+}
+
+void Model::remove(const Path& path) {
+  check_removable(path);
+  const Instance& inst = instance_ref(path.back());
   Contents& owner = contents_ref(inst.owner);
-  check_writable_contents(owner);
   // The current part survives unless it lies at or below the removed item.
   Path current = path_of(state_.current);
   bool current_goes = std::search(current.begin(), current.end(), path.begin(), path.end()) == current.begin();

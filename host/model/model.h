@@ -147,6 +147,8 @@ class Model {
   // Removes the instance at path with everything below it; contents no
   // instance refers to any more go too. The current part moves up to the
   // nearest owner that stays.
+  // Refuses (fails) what remove would refuse, changing nothing.
+  void check_removable(const Path& path) const;
   void remove(const Path& path);
   void rename(const Path& path, std::string name);
   void rename_contents(ItemId contents, std::string name);

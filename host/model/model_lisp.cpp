@@ -306,10 +306,11 @@ void register_commands() {
     return make_sel_item(model().create_part(*owner, name));
   });
   command("OLI", "DELETE_3D", "(obj &rest more)", [](const lisp::Args& a) -> lisp::Values {
-    // All items are found before any goes, so one bad item deletes nothing.
+    // All items are found and checked before any goes, so one bad item deletes nothing.
     std::vector<Path> doomed{resolve_path(a["obj"], "DELETE_3D")};
     for (LAOBJ* l = a.rest(); lisp::is_cons(l); l = lisp::cdr(l))
       doomed.push_back(resolve_path(lisp::car(l), "DELETE_3D"));
+    for (const Path& p : doomed) model().check_removable(p);
     for (const Path& p : doomed)
       if (model().is_valid(p)) model().remove(p);  // an item below one deleted before is gone already
     return lisp::t();

@@ -426,11 +426,9 @@ TEST_F(RefusedChanges, AReadOnlyItemOrContents) {
   });
 }
 
-// One read-only item among several should delete none, as one unknown item
-// does. Disabled: DELETE_3D resolves every item first but checks the
-// read-only flags only as it removes each, so "/loose" is gone when "/ro" is
-// refused and the model has changed under a failed command.
-TEST_F(RefusedChanges, DISABLED_AReadOnlyItemAmongSeveralDeletesNone) {
+// One read-only item among several deletes none, as one unknown item does:
+// every item is checked before the first goes.
+TEST_F(RefusedChanges, AReadOnlyItemAmongSeveralDeletesNone) {
   expect_refused({{R"((delete_3d "/loose" "/ro"))", "DELETE_3D: the item \"/ro\" is read-only"},
                   {R"((delete_3d "/loose" "/locked/inner"))", "DELETE_3D: the contents \"locked\" are read-only"}});
 }
