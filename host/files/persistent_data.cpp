@@ -12,6 +12,7 @@
 #include <sstream>
 #include <vector>
 
+#include "host/plugin/text.h"
 #include "host/runtime/action_call.h"
 #include "host/runtime/messages.h"
 #include "host/runtime/startup.h"
@@ -146,8 +147,7 @@ PersistentKey key_of(const lisp::Args& a) {
 }
 
 StartupStep step("persistent-data", 4, [] {
-  lisp::Result r = lisp::eval_string(kDataLisp, false);
-  if (!r.ok) throw lisp::Error(lisp::Error::Kind::formatted, "persistent-data: " + r.error);
+  lisp::checked(lisp::eval_string(kDataLisp, false), "persistent-data");
   lisp::defun("OLI", "HOST-GET-PERSISTENT-DATA", "(module dialog &key subkey)",
               [](const lisp::Args& a) -> lisp::Values { return get_persistent_data(key_of(a)); });
   lisp::defun("OLI", "HOST-SET-PERSISTENT-DATA", "(module dialog value &key subkey)",
@@ -172,7 +172,7 @@ fs::path persistent_data_file(const std::string& module_id) {
   std::string name;
   for (char c : module_id) {
     plain = plain && (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.');
-    name.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    name.push_back(text::lower(c));
   }
   if (!plain) lisp::error("~S is no module id (letters, digits, _ - and .)", {lisp::string(module_id)});
   return settings_directory() / (name + ".lsp");
