@@ -188,9 +188,8 @@ LAOBJ* get_persistent_data(const PersistentKey& key) {
 
 bool set_persistent_data(const PersistentKey& key, LAOBJ* value) {
   fs::path file = persistent_data_file(key.module);
-  lisp::Result printed = lisp::call(files("PRINT-DATA"), {value});
-  if (!printed.ok)
-    lisp::error("HOST-SET-PERSISTENT-DATA: the value cannot be stored: ~A", {lisp::string(printed.error)});
+  lisp::Result printed =
+      lisp::call_checked(files("PRINT-DATA"), {value}, "HOST-SET-PERSISTENT-DATA: the value cannot be stored");
   if (file.parent_path().empty()) {
     show_error("The settings of " + key.module + " cannot be stored: set MODELER_HOME (or HOME).");
     return false;
