@@ -338,12 +338,10 @@ TEST_F(Bridge, StructuresAreMadeAndReadAsTheirOwnFunctionsWould) {
 }
 
 TEST_F(Bridge, WrappedObjectsAreTypeChecked) {
+  // The payload outlives the process's last collection: the deleter only counts.
   static int deleted = 0;
-  int* payload = new int(7);
-  lisp::Ref wrapped(lisp::wrap(payload, "TEST-PAYLOAD", [](void* p) {
-    delete static_cast<int*>(p);
-    ++deleted;
-  }));
+  static int payload = 7;
+  lisp::Ref wrapped(lisp::wrap(&payload, "TEST-PAYLOAD", [](void*) { ++deleted; }));
   EXPECT_EQ(*static_cast<int*>(lisp::unwrap(wrapped, "TEST-PAYLOAD")), 7);
   EXPECT_FALSE(lisp::is_wrapped(wrapped, "OTHER"));
   EXPECT_THROW(lisp::unwrap(wrapped, "OTHER"), lisp::Error);
