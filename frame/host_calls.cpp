@@ -14,11 +14,7 @@ LAOBJ* module_symbol(const char* name) { return lisp::symbol(name, lisp::package
 
 LAOBJ* module_value(const char* name) { return lisp::symbol_value(module_symbol(name)); }
 
-LAOBJ* call(LAOBJ* function, std::initializer_list<LAOBJ*> args) {
-  lisp::Result r = lisp::call(function, args);
-  if (!r.ok) throw lisp::Error(lisp::Error::Kind::formatted, r.error);
-  return r.value();
-}
+LAOBJ* call(LAOBJ* function, std::initializer_list<LAOBJ*> args) { return lisp::call_checked(function, args).value(); }
 
 LAOBJ* call_host(const char* package, const char* name, std::initializer_list<LAOBJ*> args) {
   return call(sym(package, name), args);
@@ -48,12 +44,14 @@ bool file_exists(LAOBJ* pathname) {
 }
 
 LAOBJ* load_file(LAOBJ* pathname) {
-  MainPackageScope scope;
-  return call(cl("LOAD"), {pathname, kw("VERBOSE"), lisp::nil(), kw("PRINT"), lisp::nil()});
+  LAOBJ* answer = lisp::nil();
+  in_main_package([&] { answer = call(cl("LOAD"), {pathname, kw("VERBOSE"), lisp::nil(), kw("PRINT"), lisp::nil()}); });
+  return answer;
 }
 
-MainPackageScope::MainPackageScope() : previous_(lisp::current_package()) { lisp::set_current_package(main_package()); }
-MainPackageScope::~MainPackageScope() { lisp::set_current_package(previous_); }
+void in_main_package(const std::function<void()>& body) {
+  lisp::with_bindings({{cl("*PACKAGE*"), main_package()}}, body);
+}
 
 // ---------------------------------------------------------------- runtime calls
 

@@ -5,6 +5,7 @@
 // condition's text, which the bridge turns back into a Lisp error.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -48,17 +49,9 @@ bool file_exists(LAOBJ* pathname);
 // load); errors inside it are thrown.
 LAOBJ* load_file(LAOBJ* pathname);
 
-// Makes the main package current while it lives and puts the earlier one back.
-class MainPackageScope {
- public:
-  MainPackageScope();
-  ~MainPackageScope();
-  MainPackageScope(const MainPackageScope&) = delete;
-  MainPackageScope& operator=(const MainPackageScope&) = delete;
-
- private:
-  lisp::Ref previous_;
-};
+// Runs body with *package* bound to the main package (as the module's own
+// files load); the earlier package is current again however body ends.
+void in_main_package(const std::function<void()>& body);
 
 // Host calls of the runtime area: messages, customization levels and the
 // persistent-data store.

@@ -68,13 +68,12 @@ lisp::Values register_command_group(const lisp::Args& a) {
       image = lisp::string(namestring(make_pathname(module_value("+MODULE-IMAGES-DIR+"), resource(image_key))));
     LAOBJ* ui_behavior = lisp::plist_get(command, kw("UI-BEHAVIOR"), kw("DEFAULT"));
     bool last = i + 1 == commands.size();
-    lisp::Result r =
+    lisp::checked(
         lisp::apply(lisp::symbol("HOST-DEFINE-AVAILABLE-COMMAND", "OLI"),
                     lisp::list({module_id(), extension_group(), command_id, kw("COMMANDTITLE"), title, kw("GROUPTITLE"),
                                 group_title, kw("DESCRIPTION"), description, kw("IMAGE"), image, kw("ACTION"),
                                 lisp::plist_get(command, kw("ACTION")), kw("UI-BEHAVIOR"), ui_behavior,
-                                kw("UPDATE-UNKNOWN-COMMANDS"), last ? lisp::t() : lisp::nil()}));
-    if (!r.ok) throw lisp::Error(lisp::Error::Kind::formatted, r.error);
+                                kw("UPDATE-UNKNOWN-COMMANDS"), last ? lisp::t() : lisp::nil()})));
     entry_items.emplace_back(lisp::list({module_id(), extension_group(), command_id}));
   }
   entry_items[1] = resource(label_key);
@@ -264,9 +263,8 @@ LAOBJ* command_group_definitions() {
        lisp::list({kw("CMD-ID"), str("ABOUT-MODULE"), kw("COMMANDTITLE"), kw("MODULE-ABOUT-CMD-TITLE"),
                    kw("DESCRIPTION"), kw("MODULE-ABOUT-CMD-DESCRIPTION"), kw("IMAGE"), kw("MODULE-ABOUT-CMD-IMAGE"),
                    kw("ACTION"), lisp::list({module_symbol("ABOUT-MODULE")})})});
-  lisp::Result own = lisp::read_from_string(kModule.command_groups);
-  if (!own.ok) throw lisp::Error(lisp::Error::Kind::formatted, own.error);
-  return lisp::cons(settings, lisp::cons(help, own.value()));
+  LAOBJ* own = lisp::checked(lisp::read_from_string(kModule.command_groups)).value();
+  return lisp::cons(settings, lisp::cons(help, own));
 }
 
 lisp::Values register_all_command_groups(const lisp::Args&) {

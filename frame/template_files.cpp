@@ -6,12 +6,12 @@
 #include "frame/template_files.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "frame/host_calls.h"
 #include "frame/loadmodule.h"
 #include "frame/module_values.h"
 #include "frame/template_commands.h"
+#include "host/plugin/text.h"
 
 namespace frame {
 
@@ -50,11 +50,6 @@ constexpr const char* kActivationExports[] = {"ACTIVATE-MODULE", "DEACTIVATE-MOD
 
 void define(const char* name, LAOBJ* value, lisp::Definition kind) {
   lisp::define_special(module_symbol(name), value, kind);
-}
-
-std::string upcase(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
 }
 
 std::string prefix() { return kModule.file_prefix; }
@@ -96,15 +91,17 @@ LAOBJ* discover_home() {
 // ---------------------------------------------------------------- customization, help, about
 
 lisp::Values load_module_customization(const lisp::Args& a) {
-  MainPackageScope scope;
-  std::string factory_name = prefix() + "_" + lisp::to_utf8(module_value("+CUSTOMIZE-FILE+"));
-  LAOBJ* factory = make_pathname(module_value("+HOME+"), lisp::string(factory_name));
-  if (!file_exists(factory)) lisp::error(resource_text("FACTORY-CUSTOMIZATION-NOT-FOUND"), {factory});
-  load_file(factory);
-  load_customization_levels(module_value("+CUSTOMIZE-FILE+"));
-  LAOBJ* persisted = module_symbol("LOAD-PERSISTED-MODULE-SETTINGS");
-  if (!lisp::is_nil(a["with-persisted-settings"]) && fbound(persisted)) return call(persisted, {});
-  return lisp::nil();
+  LAOBJ* answer = lisp::nil();
+  in_main_package([&] {
+    std::string factory_name = prefix() + "_" + lisp::to_utf8(module_value("+CUSTOMIZE-FILE+"));
+    LAOBJ* factory = make_pathname(module_value("+HOME+"), lisp::string(factory_name));
+    if (!file_exists(factory)) lisp::error(resource_text("FACTORY-CUSTOMIZATION-NOT-FOUND"), {factory});
+    load_file(factory);
+    load_customization_levels(module_value("+CUSTOMIZE-FILE+"));
+    LAOBJ* persisted = module_symbol("LOAD-PERSISTED-MODULE-SETTINGS");
+    if (!lisp::is_nil(a["with-persisted-settings"]) && fbound(persisted)) answer = call(persisted, {});
+  });
+  return answer;
 }
 
 // A well-formed file URL for a local path (an absolute path keeps one slash).
@@ -184,10 +181,7 @@ lisp::Values about_module(const lisp::Args&) {
 
 }  // namespace
 
-void eval_file_source(const char* source) {
-  lisp::Result r = lisp::eval_string(source, false);
-  if (!r.ok) throw lisp::Error(lisp::Error::Kind::formatted, r.error);
-}
+void eval_file_source(const char* source) { lisp::checked(lisp::eval_string(source, false)); }
 
 void open_template_file(const char* const* exports) {
   LAOBJ* package = main_package();
@@ -205,7 +199,7 @@ int core_config_file() {
   open_template_file(kCoreConfigExports);
   using lisp::Definition;
   std::string module_name = lisp::to_utf8(manifest_value("MODULE-NAME"));
-  define("+MODULE-ID+", lisp::string(upcase(module_name)), Definition::constant);
+  define("+MODULE-ID+", lisp::string(text::upper(module_name)), Definition::constant);
   define("+CUSTOMIZE-FILE+", lisp::string("customize.lsp"), Definition::constant);
   // One language is installed: its resource file has the base name itself.
   define("+RESOURCE-FILE+", lisp::string(prefix() + "_resources"), Definition::constant);

@@ -3,15 +3,12 @@
 namespace cables {
 
 LAOBJ* format_list(LAOBJ* control, LAOBJ* args) {
-  LAOBJ* pretty = frame::cl("*PRINT-PRETTY*");
-  // Set, not bound: the earlier value comes back however the call ends.
-  struct Restore {
-    LAOBJ* symbol;
-    lisp::Ref value;
-    ~Restore() { lisp::set_symbol_value(symbol, value.get()); }
-  } restore{pretty, lisp::symbol_value(pretty)};
-  lisp::set_symbol_value(pretty, lisp::nil());
-  return frame::call(frame::cl("APPLY"), {frame::cl("FORMAT"), lisp::nil(), control, args});
+  LAOBJ* text = lisp::nil();
+  // Bound for the call only: the earlier value comes back however it ends.
+  lisp::with_bindings({{frame::cl("*PRINT-PRETTY*"), lisp::nil()}}, [&] {
+    text = frame::call(frame::cl("APPLY"), {frame::cl("FORMAT"), lisp::nil(), control, args});
+  });
+  return text;
 }
 
 LAOBJ* format(const char* control, std::initializer_list<LAOBJ*> args) {

@@ -51,8 +51,7 @@ void start() {
   // LISP names COMMON-LISP for the modules' use lists.
   lisp::make_package("COMMON-LISP", {"LISP"}, {});
   for (const std::string& name : host_package_names()) lisp::make_package(name, {}, {"LISP"});
-  lisp::Result r = lisp::eval_string(kHostLisp, false);
-  if (!r.ok) throw lisp::Error(lisp::Error::Kind::formatted, "Host start-up failed: " + r.error);
+  lisp::checked(lisp::eval_string(kHostLisp, false), "Host start-up failed");
   run_startup_steps();
   // Scripts and the modeler's prompt reach the host's functions bare.
   lisp::make_package("COMMON-LISP-USER", {}, {"OLI"});

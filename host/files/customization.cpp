@@ -3,10 +3,10 @@
 
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdlib>
 
 #include "host/lisp/bridge.h"
+#include "host/plugin/text.h"
 #include "host/runtime/messages.h"
 #include "host/runtime/startup.h"
 
@@ -23,11 +23,6 @@ constexpr const char* kLoadLisp = R"LISP(
   (let ((*read-eval* t)) (load path :verbose nil :print nil)))
 (in-package "CL-USER")
 )LISP";
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 // A name inside a level's directory: relative, and never climbing out of it.
 bool stays_inside(const fs::path& p) {
@@ -55,7 +50,7 @@ lisp::Values load_customization(const lisp::Args& a) {
     lisp::error("HOST-LOAD-CUSTOMIZATION-FILE: unknown :which ~S (:all)", {a["which"]});
   if (a.supplied("order") && !lisp::eq(a["order"], lisp::keyword("HOST-CORP-SITE-USER")))
     lisp::error("HOST-LOAD-CUSTOMIZATION-FILE: unknown :order ~S (:host-corp-site-user)", {a["order"]});
-  if (!stays_inside(file) || (!application.empty() && !stays_inside(lower(application))))
+  if (!stays_inside(file) || (!application.empty() && !stays_inside(text::lower(application))))
     lisp::error("HOST-LOAD-CUSTOMIZATION-FILE: ~S must name a file inside the customization directories", {a["file"]});
   std::vector<lisp::Ref> loaded;
   for (const CustomizationLoad& l : load_customization_file(file, application))
@@ -74,8 +69,7 @@ lisp::Values file_status(const lisp::Args& a) {
 }
 
 StartupStep step("customization", 4, [] {
-  lisp::Result r = lisp::eval_string(kLoadLisp, false);
-  if (!r.ok) throw lisp::Error(lisp::Error::Kind::formatted, "customization: " + r.error);
+  lisp::checked(lisp::eval_string(kLoadLisp, false), "customization");
   lisp::defun("OLI", "HOST-LOAD-CUSTOMIZATION-FILE", "(file &key application which order)", load_customization);
   lisp::defun("OLI", "HOST-INQ-FILE-STATUS", "(path &optional what)", file_status);
   // One language: the base name is its own variant.
@@ -100,7 +94,7 @@ std::vector<CustomizationLoad> load_customization_file(const std::string& file, 
   std::vector<CustomizationLoad> loads;
   for (const fs::path& dir : customization_directories()) {
     if (dir.empty()) continue;
-    fs::path path = application.empty() ? dir / file : dir / lower(application) / file;
+    fs::path path = application.empty() ? dir / file : dir / text::lower(application) / file;
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) continue;
     CustomizationLoad load{path, false, {}};

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <vector>
 
+#include "host/plugin/text.h"
 #include "host/runtime/action_call.h"
 #include "host/runtime/messages.h"
 #include "host/runtime/startup.h"
@@ -146,8 +147,7 @@ PersistentKey key_of(const lisp::Args& a) {
 }
 
 StartupStep step("persistent-data", 4, [] {
-  lisp::Result r = lisp::eval_string(kDataLisp, false);
-  if (!r.ok) throw lisp::Error(lisp::Error::Kind::formatted, "persistent-data: " + r.error);
+  lisp::checked(lisp::eval_string(kDataLisp, false), "persistent-data");
   lisp::defun("OLI", "HOST-GET-PERSISTENT-DATA", "(module dialog &key subkey)",
               [](const lisp::Args& a) -> lisp::Values { return get_persistent_data(key_of(a)); });
   lisp::defun("OLI", "HOST-SET-PERSISTENT-DATA", "(module dialog value &key subkey)",
@@ -172,7 +172,7 @@ fs::path persistent_data_file(const std::string& module_id) {
   std::string name;
   for (char c : module_id) {
     plain = plain && (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.');
-    name.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    name.push_back(text::lower(c));
   }
   if (!plain) lisp::error("~S is no module id (letters, digits, _ - and .)", {lisp::string(module_id)});
   return settings_directory() / (name + ".lsp");
@@ -188,9 +188,8 @@ LAOBJ* get_persistent_data(const PersistentKey& key) {
 
 bool set_persistent_data(const PersistentKey& key, LAOBJ* value) {
   fs::path file = persistent_data_file(key.module);
-  lisp::Result printed = lisp::call(files("PRINT-DATA"), {value});
-  if (!printed.ok)
-    lisp::error("HOST-SET-PERSISTENT-DATA: the value cannot be stored: ~A", {lisp::string(printed.error)});
+  lisp::Result printed =
+      lisp::call_checked(files("PRINT-DATA"), {value}, "HOST-SET-PERSISTENT-DATA: the value cannot be stored");
   if (file.parent_path().empty()) {
     show_error("The settings of " + key.module + " cannot be stored: set MODELER_HOME (or HOME).");
     return false;

@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "host/geometry/points.h"
+#include "host/plugin/text.h"
 #include "host/runtime/action_call.h"
 #include "host/runtime/startup.h"
 
@@ -161,8 +162,7 @@ LAOBJ* make_struct(const char* type, std::initializer_list<LAOBJ*> slots) {
 // Registers a geometry call: a GeometryError becomes a host error naming it.
 void defgeo(const char* package, const char* name, const char* lambda_list,
             std::function<lisp::Values(const lisp::Args&, const char*)> body) {
-  std::string caller = std::string(package) + "::" + name;
-  for (char& c : caller) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string caller = text::lower(std::string(package) + "::" + name);
   lisp::defun(package, name, lambda_list, [body = std::move(body), caller](const lisp::Args& a) -> lisp::Values {
     std::string failure;
     try {
@@ -506,8 +506,7 @@ void register_inquiries() {
 }
 
 StartupStep step("geometry", 30, [] {
-  lisp::Result r = lisp::eval_string(kStructLisp, false);
-  if (!r.ok) throw lisp::Error(lisp::Error::Kind::formatted, "geometry: " + r.error);
+  lisp::checked(lisp::eval_string(kStructLisp, false), "geometry");
   register_curves();
   register_wire_bodies();
   register_inquiries();

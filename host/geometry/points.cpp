@@ -19,8 +19,7 @@ constexpr const char* kPointLisp = R"LISP(
 LAOBJ* frame2(const char* name) { return lisp::kept_symbol(name, "FRAME2"); }
 
 StartupStep step("points", 5, [] {
-  lisp::Result r = lisp::eval_string(kPointLisp, false);
-  if (!r.ok) throw lisp::Error(lisp::Error::Kind::formatted, "points: " + r.error);
+  lisp::checked(lisp::eval_string(kPointLisp, false), "points");
   for (const char* name : {"GPNT3D", "MAKE-GPNT3D", "GPNT3D-X", "GPNT3D-Y", "GPNT3D-Z", "GPNT3D-P", "GPNT2D",
                            "MAKE-GPNT2D", "GPNT2D-X", "GPNT2D-Y", "GPNT2D-P"})
     lisp::reexport(frame2(name), "OLI");

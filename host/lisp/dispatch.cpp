@@ -1,14 +1,14 @@
 // Registration of C++ functions as Lisp functions, and the guarded dispatcher
-// every call to them goes through.
+// every call to them goes through: the arguments are parsed against the
+// registered lambda list, the body runs under try/catch, and its failure is
+// signalled as a Lisp error only after every C++ object of the body is gone.
 #include <Standard_Failure.hxx>
 
-#include <algorithm>
 #include <cctype>
 #include <deque>
-#include <sstream>
 
-#include "host/lisp/bridge.h"
 #include "host/lisp/bridge_internal.h"
+#include "host/plugin/text.h"
 
 namespace lisp {
 
@@ -34,12 +34,6 @@ std::deque<Signature>& signatures() {
   return *s;
 }
 
-std::string upper(std::string_view s) {
-  std::string u(s);
-  std::transform(u.begin(), u.end(), u.begin(), [](unsigned char c) { return std::toupper(c); });
-  return u;
-}
-
 // "(a &optional (b 1) &key c (d nil d-p) &rest r)" -> parameters. Defaults and
 // supplied-p names are accepted and ignored.
 void parse_lambda_list(std::string_view text, Signature& sig) {
@@ -55,7 +49,7 @@ void parse_lambda_list(std::string_view text, Signature& sig) {
     }
     if (c == ')' || std::isspace(static_cast<unsigned char>(c))) {
       if (!current.empty()) {
-        if (depth == 1 || first_in_group) tokens.push_back(upper(current));
+        if (depth == 1 || first_in_group) tokens.push_back(text::upper(current));
         first_in_group = false;
         current.clear();
       }
@@ -66,10 +60,24 @@ void parse_lambda_list(std::string_view text, Signature& sig) {
   }
   Signature::Kind kind = Signature::Kind::required;
   for (const std::string& tok : tokens) {
-    if (tok == "&OPTIONAL") { kind = Signature::Kind::optional; continue; }
-    if (tok == "&KEY") { kind = Signature::Kind::key; sig.has_keys = true; continue; }
-    if (tok == "&REST" || tok == "&BODY") { kind = Signature::Kind::rest; sig.has_rest = true; continue; }
-    if (tok == "&ALLOW-OTHER-KEYS") { sig.allow_other_keys = true; continue; }
+    if (tok == "&OPTIONAL") {
+      kind = Signature::Kind::optional;
+      continue;
+    }
+    if (tok == "&KEY") {
+      kind = Signature::Kind::key;
+      sig.has_keys = true;
+      continue;
+    }
+    if (tok == "&REST" || tok == "&BODY") {
+      kind = Signature::Kind::rest;
+      sig.has_rest = true;
+      continue;
+    }
+    if (tok == "&ALLOW-OTHER-KEYS") {
+      sig.allow_other_keys = true;
+      continue;
+    }
     Signature::Param p{tok, kind, {}};
     if (kind == Signature::Kind::key) p.keyword = keyword(tok);
     if (kind == Signature::Kind::required) ++sig.required;
@@ -83,16 +91,8 @@ void parse_lambda_list(std::string_view text, Signature& sig) {
 // Bodies read their arguments by name on every call: compared in place,
 // without making an upper-case copy.
 int index_of(const Signature& sig, std::string_view name) {
-  auto same = [&](const std::string& param) {
-    if (param.size() != name.size()) return false;
-    for (std::size_t k = 0; k < name.size(); ++k) {
-      char c = name[k];
-      if (param[k] != (c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c)) return false;
-    }
-    return true;
-  };
   for (std::size_t i = 0; i < sig.params.size(); ++i)
-    if (same(sig.params[i].name)) return static_cast<int>(i);
+    if (text::equal_ignoring_case(sig.params[i].name, name)) return static_cast<int>(i);
   return -1;
 }
 
@@ -143,8 +143,7 @@ struct Dispatch {
     for (cl_object r = l; ECL_CONSP(r); r = ECL_CONS_CDR(r)) ++remaining;
     if (remaining % 2 != 0) {
       pending = {0, ecl_make_simple_base_string(
-                        ("Odd number of keyword arguments passed to function " + sig.function_name + ".").c_str(),
-                        -1)};
+                        ("Odd number of keyword arguments passed to function " + sig.function_name + ".").c_str(), -1)};
       return;
     }
     bool allow_other = sig.allow_other_keys;
@@ -165,10 +164,9 @@ struct Dispatch {
         }
       }
       if (!known && !allow_other && key != allow_other_keys) {
-        pending = {0, ecl_make_simple_base_string(("Unknown keyword " + prin1(key) + " passed to function " +
-                                                   sig.function_name + ".")
-                                                      .c_str(),
-                                                  -1)};
+        pending = {
+            0, ecl_make_simple_base_string(
+                   ("Unknown keyword " + prin1(key) + " passed to function " + sig.function_name + ".").c_str(), -1)};
         return;
       }
     }
@@ -229,8 +227,7 @@ cl_object dispatch(cl_narg narg, ...) {
   Values out;
   if (pending.kind < 0) Dispatch::invoke(sig, args, out, pending);
   if (pending.kind >= 0)
-    cl_funcall(5, bridge_symbol("SIGNAL-NATIVE-ERROR"), ecl_make_fixnum(pending.kind), pending.a, pending.b,
-               pending.c);
+    cl_funcall(5, bridge_symbol("SIGNAL-NATIVE-ERROR"), ecl_make_fixnum(pending.kind), pending.a, pending.b, pending.c);
   env->nvalues = static_cast<cl_index>(out.n);
   for (int i = 0; i < out.n; ++i) env->values[i] = out.v[i] ? out.v[i] : ECL_NIL;
   return out.n > 0 ? env->values[0] : ECL_NIL;
@@ -245,7 +242,8 @@ cl_object finalize_entry(cl_object f) {
 }  // namespace
 
 void register_dispatch() {
-  ecl_def_c_function(bridge_symbol("%FINALIZE-FOREIGN"), reinterpret_cast<cl_objectfn_fixed>(reinterpret_cast<void (*)()>(finalize_entry)), 1);
+  ecl_def_c_function(bridge_symbol("%FINALIZE-FOREIGN"),
+                     reinterpret_cast<cl_objectfn_fixed>(reinterpret_cast<void (*)()>(finalize_entry)), 1);
 }
 
 namespace {
@@ -271,7 +269,7 @@ cl_object make_entry(std::string function_name, std::string_view lambda_list, Bo
 LAOBJ* defun(LAOBJ* package, std::string_view name, std::string_view lambda_list, Body body) {
   if (Null(package) || !is_package(package))
     throw Error(Error::Kind::formatted, "No package to define " + std::string(name) + " in");
-  std::string symbol_name = upper(name);
+  std::string symbol_name = text::upper(name);
   cl_object sym = symbol(symbol_name, package_name(package));
   std::string function_name = package_name(package) + "::" + symbol_name;
   cl_object fn = make_entry(function_name, lambda_list, std::move(body));

@@ -1,11 +1,11 @@
 // Lisp handles of model items and selection items (see items.h).
 #include "host/model/items.h"
 
-#include <cctype>
 #include <cstdint>
 #include <unordered_map>
 
 #include "host/model/model_values.h"
+#include "host/plugin/text.h"
 
 namespace host {
 namespace {
@@ -136,7 +136,7 @@ std::optional<SelType> seltype_named(std::string_view name) {
   std::string n;
   for (char c : name) {
     if (c == ':' || c == '*') continue;
-    n += c == '-' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    n += c == '-' ? '_' : text::upper(c);
   }
   const std::string prefix = "HOST_", suffix = "_SELTYPE";
   if (n.size() > prefix.size() + suffix.size() && n.rfind(prefix, 0) == 0 &&
@@ -263,9 +263,7 @@ namespace {
 LAOBJ* copied(LAOBJ* x) {
   if (lisp::is_nil(x) || lisp::is_symbol(x) || lisp::is_real(x)) return x;
   if (!lisp::is_cons(x)) {
-    lisp::Result r = lisp::call(oli("%COPY-MODEL-VALUE"), {x});
-    if (!r.ok) lisp::error("~A", {lisp::string("cannot keep the value: " + r.error)});
-    return r.value();
+    return lisp::call_checked(oli("%COPY-MODEL-VALUE"), {x}, "cannot keep the value").value();
   }
   LAOBJ* head = lisp::cons(copied(lisp::car(x)), lisp::nil());
   LAOBJ* tail = head;

@@ -132,8 +132,7 @@ std::vector<lisp::Ref> candidates(const Request& q) {
 // Runs the caller's check function; :filter (or NIL) leaves the item out.
 bool accepted(LAOBJ* check, LAOBJ* item) {
   if (!check || lisp::is_nil(check)) return true;
-  lisp::Result r = lisp::call(check, {item});
-  if (!r.ok) lisp::error("~A: the check function failed: ~A", {lisp::string(kCaller), lisp::string(r.error)});
+  lisp::Result r = lisp::call_checked(check, {item}, std::string(kCaller) + ": the check function failed");
   return !lisp::is_nil(r.value()) && !is(r.value(), "FILTER");
 }
 

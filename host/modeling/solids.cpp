@@ -589,8 +589,7 @@ constexpr const char* kStructs = R"LISP(
 )LISP";
 
 StartupStep step("modeling-solids", 36, [] {
-  lisp::Result r = lisp::eval_string(kStructs, false);
-  if (!r.ok) throw lisp::Error(lisp::Error::Kind::formatted, "modeling: " + r.error);
+  lisp::checked(lisp::eval_string(kStructs, false), "modeling");
   for (const char* name : {"HOST-PLANE-NORMAL", "HOST-PLANE-POS", "HOST-FACE-LL-PNT", "HOST-FACE-UR-PNT",
                            "HOST-FACE-RELAX-PNT-PNT", "HOST-FACE-RELAX-PNT-DIST"})
     lisp::reexport(lisp::symbol(name, "K2"), "OLI");

@@ -56,11 +56,7 @@ LAOBJ* find_package(const char* name) { return lisp::find_package(name); }
 
 LAOBJ* find_symbol(const char* name, LAOBJ* package) { return lisp::find_symbol(name, package); }
 
-LAOBJ* ifuncall1(LAOBJ* fn, LAOBJ* arg) {
-  lisp::Result r = lisp::call(fn, {arg});
-  if (!r.ok) throw lisp::Error(lisp::Error::Kind::formatted, r.error);
-  return r.value();
-}
+LAOBJ* ifuncall1(LAOBJ* fn, LAOBJ* arg) { return lisp::call_checked(fn, {arg}).value(); }
 
 LAOBJ* make_keyword(const char* name) { return lisp::keyword(name); }
 
@@ -111,7 +107,7 @@ int hcl_load_and_compile_lisp(const char* path, const char* libtext, bool, bool)
   if (!init) throw lisp::Error(lisp::Error::Kind::formatted, "Cannot load file " + p + ": it does not exist");
   std::string truename = (module->share_root / p).string();
   host::note_loaded_file(truename);
-  host::LoadTruename bound(truename);
-  int answer = init(nullptr, 0, lisp::nil());
+  int answer = 0;
+  host::while_loading(truename, [&] { answer = init(nullptr, 0, lisp::nil()); });
   return answer;
 }

@@ -5,9 +5,11 @@
 // Lisp implementation's headers.
 //
 // The rules that keep the process sound:
-//  - C++ calls Lisp only through call()/apply()/eval_*(): a Lisp error, or any
-//    non-local exit, stops there and comes back as a Result, never as a jump
-//    over C++ frames.
+//  - C++ calls Lisp only through call()/apply()/eval_*()/with_bindings(): a
+//    Lisp error, or any non-local exit, stops there and comes back as a Result
+//    (or a lisp::Error), never as a jump over C++ frames.
+//  - Readers and conversions check their argument: a wrong type is the host's
+//    type error (lisp::Error), raised in C++.
 //  - C++ functions registered with defun() run guarded: a C++ exception becomes
 //    a Lisp error after every C++ object of the body is gone.
 //  - A Lisp value kept beyond the current call lives in a Ref (which pins it
@@ -21,6 +23,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/plugin/laobj.h"
@@ -60,6 +63,8 @@ bool equal(LAOBJ* a, LAOBJ* b);
 
 LAOBJ* keyword(std::string_view name);
 // Interns name (taken as is: pass upper case for ordinary symbols) in package.
+// A new name in a locked package (COMMON-LISP, say) is refused with
+// lisp::Error; a symbol already there is answered.
 LAOBJ* symbol(std::string_view name, std::string_view package);
 // The symbol accessible in package under name, or NIL; second value via *found.
 LAOBJ* find_symbol(std::string_view name, std::string_view package, bool* found = nullptr);
@@ -96,9 +101,9 @@ LAOBJ* car(LAOBJ* x);  // NIL for NIL and for non-conses
 LAOBJ* cdr(LAOBJ* x);
 LAOBJ* list(std::initializer_list<LAOBJ*> items);
 LAOBJ* list(const std::vector<Ref>& items);
-std::vector<Ref> to_vector(LAOBJ* list);
-std::size_t length(LAOBJ* list);  // of a proper list
-LAOBJ* nth(LAOBJ* list, std::size_t n);
+std::vector<Ref> to_vector(LAOBJ* list);  // of a proper list
+std::size_t length(LAOBJ* list);          // of a proper list
+LAOBJ* nth(LAOBJ* list, std::size_t n);   // NIL past the end
 LAOBJ* reverse(LAOBJ* list);
 
 // Property lists: fresh lists, the argument is never changed.
@@ -164,6 +169,17 @@ Result read_whole(std::string_view text);
 // condition's text, after context and ": " when context is given.
 const Result& checked(const Result& result, std::string_view context = {});
 Result call_checked(LAOBJ* function_or_symbol, std::initializer_list<LAOBJ*> args, std::string_view context = {});
+
+// ---------------------------------------------------------------- dynamic bindings
+
+// A special variable and the value it is bound to.
+using Binding = std::pair<LAOBJ*, LAOBJ*>;
+// Runs body with each symbol bound as a special variable to its value (as
+// PROGV binds), seen by everything body calls; the bindings end however body
+// ends, with no restore left to a destructor. An exception thrown by body is
+// thrown on after the bindings are undone. A symbol that cannot be bound (a
+// constant, a non-symbol) is refused with lisp::Error before body runs.
+void with_bindings(std::initializer_list<Binding> bindings, const std::function<void()>& body);
 
 // ---------------------------------------------------------------- errors raised from C++
 

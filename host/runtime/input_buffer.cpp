@@ -1,4 +1,5 @@
 #include "host/runtime/input_buffer.h"
+#include "host/plugin/text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -104,11 +105,6 @@ std::vector<std::string> InputBuffer::drop_action_text() {
   return dropped;
 }
 
-bool same_word(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
+bool same_word(const std::string& a, const std::string& b) { return text::equal_ignoring_case(a, b); }
 
 }  // namespace host

@@ -1,10 +1,10 @@
 // The message boxes: C++ entries and their Lisp registration.
 #include "host/runtime/messages.h"
 
-#include <cctype>
 #include <optional>
 
 #include "host/lisp/bridge.h"
+#include "host/plugin/text.h"
 #include "host/runtime/input_buffer.h"
 #include "host/runtime/message_log.h"
 #include "host/runtime/startup.h"
@@ -64,11 +64,7 @@ std::optional<std::string> text_of(LAOBJ* x) {
 }
 
 // ":yes" -> :YES; an exit input is answered by the caller's own symbol.
-LAOBJ* keyword_answer(const std::string& answer) {
-  std::string name = answer.substr(1);
-  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return lisp::keyword(name);
-}
+LAOBJ* keyword_answer(const std::string& answer) { return lisp::keyword(text::upper(answer.substr(1))); }
 
 // FRAME2-UI::WARNING-DECODER is called as a sub-action: an optional leading
 // setup record, maybe the question text, then keywords. Only the keys it

@@ -88,22 +88,12 @@ std::vector<const Module*> loaded_modules() {
   return out;
 }
 
-LoadTruename::LoadTruename(const std::string& path)
-    : old_truename_(lisp::symbol_value(cl_symbol("*LOAD-TRUENAME*"))),
-      old_pathname_(lisp::symbol_value(cl_symbol("*LOAD-PATHNAME*"))),
-      old_package_(lisp::current_package()) {
-  lisp::Result p = lisp::call(cl_symbol("PATHNAME"), {lisp::string(path)});
-  lisp::set_symbol_value(cl_symbol("*LOAD-TRUENAME*"), p.value());
-  lisp::set_symbol_value(cl_symbol("*LOAD-PATHNAME*"), p.value());
-}
-
-LoadTruename::~LoadTruename() {
-  try {
-    lisp::set_symbol_value(cl_symbol("*LOAD-TRUENAME*"), old_truename_);
-    lisp::set_symbol_value(cl_symbol("*LOAD-PATHNAME*"), old_pathname_);
-    lisp::set_current_package(old_package_);
-  } catch (...) {
-  }
+void while_loading(const std::string& path, const std::function<void()>& body) {
+  LAOBJ* pathname = lisp::call(cl_symbol("PATHNAME"), {lisp::string(path)}).value();
+  lisp::with_bindings({{cl_symbol("*LOAD-TRUENAME*"), pathname},
+                       {cl_symbol("*LOAD-PATHNAME*"), pathname},
+                       {cl_symbol("*PACKAGE*"), lisp::current_package()}},
+                      body);
 }
 
 }  // namespace host

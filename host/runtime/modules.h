@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,17 +41,9 @@ const std::vector<std::string>& loaded_files();
 void note_loaded_file(const std::string& truename);
 std::vector<const Module*> loaded_modules();
 
-// Binds *load-truename*, *load-pathname* and *package* while a module file
-// loads, as LOAD does.
-class LoadTruename {
- public:
-  explicit LoadTruename(const std::string& path);
-  ~LoadTruename();
-  LoadTruename(const LoadTruename&) = delete;
-  LoadTruename& operator=(const LoadTruename&) = delete;
-
- private:
-  lisp::Ref old_truename_, old_pathname_, old_package_;
-};
+// Runs body with *load-truename* and *load-pathname* bound to the file's
+// pathname and *package* bound to its current value, as LOAD binds them while
+// a file loads.
+void while_loading(const std::string& path, const std::function<void()>& body);
 
 }  // namespace host

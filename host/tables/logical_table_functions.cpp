@@ -40,9 +40,7 @@ constexpr const char* kTablesLisp = R"LISP(
 
 LAOBJ* copy_value(LAOBJ* x) {
   if (lisp::is_real(x) || lisp::is_symbol(x)) return x;
-  lisp::Result r = lisp::call(lisp::kept_symbol("COPY-VALUE", "HOST-TABLES"), {x});
-  if (!r.ok) throw lisp::Error(lisp::Error::Kind::formatted, "Cannot copy a table value: " + r.error);
-  return r.value();
+  return lisp::call_checked(lisp::kept_symbol("COPY-VALUE", "HOST-TABLES"), {x}, "Cannot copy a table value").value();
 }
 
 LAOBJ* boolean(bool b) { return b ? lisp::t() : lisp::nil(); }
@@ -403,8 +401,7 @@ LAOBJ* column_ids(const LogicalTable& t, bool keys_only) {
 }
 
 StartupStep step("logical tables", 20, [] {
-  lisp::Result r = lisp::eval_string(kTablesLisp, false);
-  if (!r.ok) throw lisp::Error(lisp::Error::Kind::formatted, "logical tables: " + r.error);
+  lisp::checked(lisp::eval_string(kTablesLisp, false), "logical tables");
 
   auto define = [](const char* name, const char* lambda_list, lisp::Body body) {
     lisp::export_symbol(lisp::defun("OLI", name, lambda_list, std::move(body)));

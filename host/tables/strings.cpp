@@ -56,9 +56,7 @@ LAOBJ* boolean(bool b) { return b ? lisp::t() : lisp::nil(); }
 // Case changes go through Lisp so that every character, not only ASCII, changes.
 LAOBJ* change_case(const lisp::Args& a, const char* call, const char* function) {
   std::string text = args::designator(a["string"], call);
-  lisp::Result r = lisp::call(lisp::symbol(function, "COMMON-LISP"), {lisp::string(text)});
-  if (!r.ok) args::fail(call, "~A", {lisp::string(r.error)});
-  return r.value();
+  return lisp::call_checked(lisp::symbol(function, "COMMON-LISP"), {lisp::string(text)}, call).value();
 }
 
 StartupStep step("strings", 10, [] {
@@ -108,7 +106,7 @@ StartupStep step("strings", 10, [] {
     const char* call = "host-read-from-string";
     std::string text = args::text(a["string"], call);
     lisp::Result r = lisp::read_from_string(text, false);
-    if (!r.ok) args::fail(call, "cannot read ~S: ~A", {a["string"], lisp::string(r.error)});
+    if (!r.ok) lisp::checked(r, std::string(call) + ": cannot read " + lisp::prin1(a["string"]));
     return lisp::Values(r.value());
   });
 });

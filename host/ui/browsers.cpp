@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "host/plugin/text.h"
 #include "host/runtime/input_buffer.h"
 #include "host/runtime/startup.h"
 #include "host/ui/controls.h"
@@ -20,7 +21,7 @@ Browsers& browsers() {
 
 void Browsers::add_popup_entry(PopupEntry entry) {
   for (PopupEntry& e : entries_)
-    if (ua::upper(e.browser) == ua::upper(entry.browser) && e.label == entry.label) {
+    if (text::equal_ignoring_case(e.browser, entry.browser) && e.label == entry.label) {
       e = std::move(entry);
       return;
     }
@@ -42,7 +43,7 @@ std::vector<PopupEntry> menu(const std::vector<PopupEntry>& all, const std::stri
   std::vector<PopupEntry> out;
   for (bool top : {true, false})
     for (const PopupEntry& e : all)
-      if (e.at_top == top && ua::upper(e.browser) == ua::upper(browser)) out.push_back(e);
+      if (e.at_top == top && text::equal_ignoring_case(e.browser, browser)) out.push_back(e);
   return out;
 }
 
@@ -135,7 +136,7 @@ StartupStep step("browsers", 43, [] {
         for (const char* k : {"initialdirectory", "initialselection", "filetype", "initialpattern", "shell-position",
                               "abort", "ok", "direction", "add-suffix", "canonical-file-names"})
           if (a.supplied(k)) {
-            given.emplace_back(lisp::keyword(ua::upper(k)));
+            given.emplace_back(lisp::keyword(text::upper(k)));
             given.emplace_back(a[k]);
           }
         fb.options = lisp::list(given);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "host/plugin/text.h"
 #include "host/runtime/input_buffer.h"
 #include "host/runtime/message_log.h"
 #include "host/ui/display_tables.h"
@@ -44,7 +45,7 @@ Controls& controls() {
   return *registry;
 }
 
-std::string Controls::key(const std::string& name) { return ui_args::upper(name); }
+std::string Controls::key(const std::string& name) { return text::upper(name); }
 
 Control* Controls::find(const std::string& name) {
   return const_cast<Control*>(static_cast<const Controls*>(this)->find(name));
@@ -301,14 +302,14 @@ lisp::Result press(const std::string& name) {
 
 lisp::Result press_shell_button(const std::string& shell, const std::string& which) {
   Control& c = control_of("press-shell-button", shell, {ControlKind::shell, ControlKind::widget});
-  return run_action(action_of(c, (ui_args::upper(which) + "ACTION").c_str()));
+  return run_action(action_of(c, (text::upper(which) + "ACTION").c_str()));
 }
 
 lisp::Result pick_range_item(const std::string& name, LAOBJ* item) {
   Control& c = control_of("pick-range-item", name, {ControlKind::range});
   for (std::size_t i = 0; i < c.items.size(); ++i) {
     if (lisp::equal(c.items[i].value, item) ||
-        (lisp::is_string(item) && ui_args::upper(item_text(c.items[i])) == ui_args::upper(lisp::to_utf8(item)))) {
+        (lisp::is_string(item) && text::equal_ignoring_case(item_text(c.items[i]), lisp::to_utf8(item)))) {
       c.selected = static_cast<int>(i);
       lisp::Ref value = c.items[i].value;
       return run_action(action_of(c, "SELECTIONACTION"), {value.get()});

@@ -3,6 +3,7 @@
 // MODELER: panel listings, pressing, picking, typing).
 #include <cstring>
 
+#include "host/plugin/text.h"
 #include "host/runtime/startup.h"
 #include "host/ui/controls.h"
 #include "host/ui/display_tables.h"
@@ -22,7 +23,7 @@ LAOBJ* given(const Args& a, std::initializer_list<const char*> keys) {
   std::vector<lisp::Ref> plist;
   for (const char* k : keys)
     if (a.supplied(k)) {
-      plist.emplace_back(lisp::keyword(ua::upper(k)));
+      plist.emplace_back(lisp::keyword(text::upper(k)));
       plist.emplace_back(a[k]);
     }
   return lisp::list(plist);
@@ -90,9 +91,7 @@ void define_toggle_setter(const char* lisp_name, bool on) {
     // belongs to the definition made before this one.
     std::optional<std::string> n = ua::name_if(a["button"]);
     if (!n && previous) {
-      lisp::Result r = lisp::apply(*previous, lisp::cons(a["button"], a.rest()));
-      if (!r.ok) throw lisp::Error(lisp::Error::Kind::formatted, r.error);
-      return r.value();
+      return lisp::checked(lisp::apply(*previous, lisp::cons(a["button"], a.rest()))).value();
     }
     Control* c = n ? controls().find(*n) : nullptr;
     if (!c || c->kind != ControlKind::toggle_button) ua::fail(a, "no toggle button is named so", a["button"]);
@@ -272,7 +271,7 @@ void register_control_state() {
                 if (a.supplied("action")) set_action(c, "PUSHACTION", ua::action(a, a["action"], "action"));
                 for (const char* k : kKeys) {
                   if (!a.supplied(k)) continue;
-                  std::string key = ua::upper(k);
+                  std::string key = text::upper(k);
                   if (c.table && key == "SELECTIONACTION")
                     c.table->selection_action = a[k];
                   else if (c.table && key == "DOUBLECLICKACTION")
@@ -318,9 +317,7 @@ void register_control_state() {
   lisp::Ref* previous_set_p = previous_definition("HOST-TOGGLEBUTTON-SET-P");
   lisp::defun("OLI", "HOST-TOGGLEBUTTON-SET-P", "(name)", [previous_set_p](const Args& a) -> Values {
     if (!ua::name_if(a["name"]) && previous_set_p) {
-      lisp::Result r = lisp::call(*previous_set_p, {a["name"]});
-      if (!r.ok) throw lisp::Error(lisp::Error::Kind::formatted, r.error);
-      return r.value();
+      return lisp::call_checked(*previous_set_p, {a["name"]}).value();
     }
     Control& c = controls().get(a.function_name(), ua::name(a, a["name"], "the control name"));
     if (c.kind != ControlKind::toggle_button) ua::fail(a, "the control is no toggle button", a["name"]);

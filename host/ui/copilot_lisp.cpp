@@ -208,8 +208,7 @@ void register_person() {
 
 StartupStep step("copilot", 46, [] {
   // The copilot a dialog shows; the dialogs bind it as their own variable.
-  lisp::Result r = lisp::eval_string("(defvar nx::polestar nil)", false);
-  if (!r.ok) throw lisp::Error(lisp::Error::Kind::formatted, "copilot: " + r.error);
+  lisp::checked(lisp::eval_string("(defvar nx::polestar nil)", false), "copilot");
   register_copilot();
   register_person();
 });

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "host/plugin/text.h"
 #include "host/runtime/input_buffer.h"
 #include "host/runtime/message_log.h"
 #include "host/ui/ui_args.h"
@@ -18,9 +19,7 @@ LAOBJ* oli(const char* name) { return lisp::symbol(name, "OLI"); }
 
 // Calls one of the logical tables' functions; their failure is the caller's.
 LAOBJ* logical(const std::string& call, const char* function, std::initializer_list<LAOBJ*> args) {
-  lisp::Result r = lisp::call(oli(function), args);
-  if (!r.ok) throw lisp::Error(lisp::Error::Kind::formatted, call + ": reading the logical table failed: " + r.error);
-  return r.value();
+  return lisp::call_checked(oli(function), args, call + ": reading the logical table failed").value();
 }
 
 long row_count(const std::string& call, const std::string& table) {
@@ -35,7 +34,7 @@ LAOBJ* read_row(const std::string& call, const std::string& table, long row, LAO
                  {lisp::string(table), lisp::keyword("ROW"), lisp::integer(row), lisp::keyword("UNITS"), units});
 }
 
-std::string upper_text(LAOBJ* x) { return ui_args::upper(ui_args::value_text(x)); }
+std::string upper_text(LAOBJ* x) { return text::upper(ui_args::value_text(x)); }
 
 std::optional<double> as_number(LAOBJ* x) {
   if (lisp::is_real(x)) return lisp::to_double(x);
@@ -61,7 +60,7 @@ std::optional<int> compare(LAOBJ* cell, LAOBJ* value) {
     return *a < *b ? -1 : 1;
   }
   if (lisp::is_string(cell) && lisp::is_string(value)) {
-    std::string a = ui_args::upper(lisp::to_utf8(cell)), b = ui_args::upper(lisp::to_utf8(value));
+    std::string a = text::upper(lisp::to_utf8(cell)), b = text::upper(lisp::to_utf8(value));
     return a == b ? 0 : (a < b ? -1 : 1);
   }
   return std::nullopt;

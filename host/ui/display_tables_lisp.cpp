@@ -2,6 +2,7 @@
 // them (package MODELER: rows as shown, clicking, applying, editing a cell).
 #include <algorithm>
 
+#include "host/plugin/text.h"
 #include "host/runtime/startup.h"
 #include "host/ui/controls.h"
 #include "host/ui/display_tables.h"
@@ -19,9 +20,7 @@ LAOBJ* oli(const char* name) { return lisp::symbol(name, "OLI"); }
 LAOBJ* truth(bool b) { return b ? lisp::t() : lisp::nil(); }
 
 LAOBJ* ask(const Args& a, const char* function, std::initializer_list<LAOBJ*> args) {
-  lisp::Result r = lisp::call(oli(function), args);
-  if (!r.ok) throw lisp::Error(lisp::Error::Kind::formatted, a.function_name() + ": " + r.error);
-  return r.value();
+  return lisp::call_checked(oli(function), args, a.function_name()).value();
 }
 
 // Columns must belong to the logical table.
@@ -122,7 +121,7 @@ void register_tables() {
               [](const Args& a) -> Values {
                 std::string name = ua::name(a, a["name"], "the display table name");
                 std::string title = ua::text(a, a["tabletitle"], "the table title");
-                DisplayTableState s = table_options(a, [&a](const char* k) { return a[ua::upper(k)]; });
+                DisplayTableState s = table_options(a, [&a](const char* k) { return a[text::upper(k)]; });
                 // A window made again keeps where and whether it is shown.
                 bool shown = false, pinned = false;
                 lisp::Ref position;
@@ -140,7 +139,7 @@ void register_tables() {
                 std::vector<lisp::Ref> given;
                 for (const char* k : {"filterstatusline", "columnsortui", "customtopform"})
                   if (a.supplied(k)) {
-                    given.emplace_back(lisp::keyword(ua::upper(k)));
+                    given.emplace_back(lisp::keyword(text::upper(k)));
                     given.emplace_back(a[k]);
                   }
                 w.options = lisp::list(given);

@@ -1,6 +1,7 @@
 // The mini toolbar's entries, their refresh and pressing them.
 #include "host/ui/mini_toolbar.h"
 
+#include "host/plugin/text.h"
 #include "host/runtime/startup.h"
 #include "host/ui/controls.h"
 #include "host/ui/ui_args.h"
@@ -13,7 +14,7 @@ MiniToolbar& mini_toolbar() {
 }
 
 void MiniToolbar::set_command_entries(const std::string& command, LAOBJ* entries) {
-  std::string key = ui_args::upper(command);
+  std::string key = text::upper(command);
   for (auto& [c, e] : commands_)
     if (c == key) {
       e = entries;
@@ -25,7 +26,7 @@ void MiniToolbar::set_command_entries(const std::string& command, LAOBJ* entries
 void MiniToolbar::set_additional_entries(LAOBJ* entries) { additional_ = entries; }
 
 bool MiniToolbar::has_command(const std::string& command) const {
-  std::string key = ui_args::upper(command);
+  std::string key = text::upper(command);
   for (const auto& [c, e] : commands_)
     if (c == key) return true;
   return false;
@@ -78,7 +79,7 @@ void add_buttons(LAOBJ* entries, std::vector<MtbarButton>& out) {
 
 std::vector<MtbarButton> MiniToolbar::refresh(const std::string& command) const {
   std::vector<MtbarButton> out;
-  std::string key = ui_args::upper(command);
+  std::string key = text::upper(command);
   // Copies: a rule form may install entries while the toolbar refreshes.
   lisp::Ref own, additional = additional_;
   for (const auto& [c, e] : commands_)
@@ -96,7 +97,7 @@ lisp::Result press_mtbar(const std::string& command, LAOBJ* which) {
     const MtbarButton& b = shown[i];
     bool match = lisp::is_integer(which)
                      ? static_cast<long long>(i + 1) == lisp::to_integer(which)
-                     : lisp::is_string(which) && ui_args::upper(b.title) == ui_args::upper(lisp::to_utf8(which));
+                     : lisp::is_string(which) && text::equal_ignoring_case(b.title, lisp::to_utf8(which));
     if (!match) continue;
     if (!b.enabled) ui_args::fail("press-mtbar", "the button is disabled", which);
     bool release = b.kind != "PUSHBUTTON" && b.set;

@@ -1,7 +1,6 @@
 // Argument readers of the recorded user interface's Lisp entries.
 #include "host/ui/ui_args.h"
 
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -120,12 +119,6 @@ LAOBJ* defun_exported(std::string_view package, std::string_view name, std::stri
   LAOBJ* symbol = lisp::defun(package, name, lambda_list, std::move(body));
   lisp::export_symbol(symbol);
   return symbol;
-}
-
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
 }
 
 }  // namespace host::ui_args

@@ -59,7 +59,4 @@ std::string value_text(LAOBJ* x);
 // scripts and tests live in package MODELER, made here when needed.
 LAOBJ* defun_exported(std::string_view package, std::string_view name, std::string_view lambda_list, lisp::Body body);
 
-// Upper-cased copy: names of controls and tables are found regardless of case.
-std::string upper(std::string_view s);
-
 }  // namespace host::ui_args

@@ -3,11 +3,11 @@
 #include "host/ui/viewport.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 
 #include "host/model/items.h"
+#include "host/plugin/text.h"
 #include "host/tables/numbers.h"
 #include "host/ui/ui_args.h"
 
@@ -19,11 +19,6 @@ constexpr const char* kDefaultViewport = "VP1";
 template <typename T>
 auto find_id(std::vector<T>& items, std::uint64_t id) {
   return std::find_if(items.begin(), items.end(), [id](const T& x) { return x.id == id; });
-}
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
 }
 
 // Whether two items name one entity: the same handle, or the model's (or the
@@ -73,7 +68,7 @@ std::string item_text(LAOBJ* item, LAOBJ* path) {
     if (std::optional<Path> p = path_of_list(path)) where = *p;
   std::string text = where.empty() ? lisp::prin1(item) : model().pathname(where);
   if (r->target.entity)
-    text += " " + lower(lisp::symbol_name(seltype_keyword(r->type))) + " " + std::to_string(*r->target.entity);
+    text += " " + text::lower(lisp::symbol_name(seltype_keyword(r->type))) + " " + std::to_string(*r->target.entity);
   return text;
 }
 
@@ -173,9 +168,8 @@ bool Viewports::highlighted(LAOBJ* path, LAOBJ* item) const { return find_highli
 // ------------------------------------------------------------------ viewports and drawlists
 
 ViewportWindow* Viewports::window(const std::string& name) {
-  std::string wanted = ui_args::upper(name);
   for (ViewportWindow& w : windows_)
-    if (ui_args::upper(w.name) == wanted) return &w;
+    if (text::equal_ignoring_case(w.name, name)) return &w;
   return nullptr;
 }
 

@@ -2,11 +2,11 @@
 // dialogs' feedback objects (FRAME2) and curve feedback (ELAN), labels (BL,
 // bare through OLI), persistent highlights (ELAN, bare through OLI),
 // viewports, drawlists and picking (OLI), and the person's listing (MODELER).
-#include <cctype>
 #include <cmath>
 
 #include "host/geometry/curve.h"
 #include "host/model/items.h"
+#include "host/plugin/text.h"
 #include "host/runtime/action_call.h"
 #include "host/runtime/startup.h"
 #include "host/tables/vectors.h"
@@ -156,10 +156,9 @@ void register_feedback_objects() {
   va::def("FRAME2", "ADD-FBACK", "(&key all-gports permanent-fdbck)", [](const Args& a) -> Values {
     bool all = !lisp::is_nil(a["all-gports"]), permanent = !lisp::is_nil(a["permanent-fdbck"]);
     std::uint64_t id = viewports().add_feedback(all, permanent);
-    lisp::Result r = lisp::call(lisp::symbol("%MAKE-FEEDBACK", "FRAME2"),
-                                {lisp::integer(static_cast<long long>(id)), va::truth(all), va::truth(permanent)});
-    if (!r.ok) lisp::error("~A", {lisp::string(r.error)});
-    return r.value();
+    return lisp::call_checked(lisp::symbol("%MAKE-FEEDBACK", "FRAME2"),
+                              {lisp::integer(static_cast<long long>(id)), va::truth(all), va::truth(permanent)})
+        .value();
   });
   va::def("FRAME2", "ADD-FBACK-POLYLINE", "(feedback name points &optional visible)", [](const Args& a) -> Values {
     std::optional<std::uint64_t> id = feedback_id(a, a["feedback"]);
@@ -367,7 +366,7 @@ void register_person() {
     if (!lisp::is_nil(a["section"]))
       section = ua::keyword(a, a["section"], "the section",
                             {"VIEWPORTS", "MARKERS", "FEEDBACK", "LABELS", "HIGHLIGHTS", "COPILOT", "REDRAWS"});
-    for (char& c : section) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    section = text::lower(section);
     std::vector<std::string> lines;
     if (section != "copilot") lines = viewports().describe(section);
     if (section.empty() || section == "copilot") {
@@ -386,8 +385,7 @@ void register_person() {
 }
 
 StartupStep step("viewport", 45, [] {
-  lisp::Result r = lisp::eval_string(kFeedbackLisp, false);
-  if (!r.ok) throw lisp::Error(lisp::Error::Kind::formatted, "viewport: " + r.error);
+  lisp::checked(lisp::eval_string(kFeedbackLisp, false), "viewport");
   register_markers();
   register_feedback_objects();
   register_labels();

@@ -161,6 +161,55 @@ TEST_F(Bridge, NonLocalExitsStopAtTheNativeFrame) {
   EXPECT_EQ(test::printed("(catch 'tag (throw 'tag 2))"), "2");
 }
 
+// A binding made from C++ holds while the body runs, for Lisp called from it,
+// and ends however the body ends: nothing is left for a destructor to restore.
+TEST_F(Bridge, BindingsEndHoweverTheBodyEnds) {
+  LAOBJ* depth = lisp::symbol("*DEPTH*", "BRIDGE-TEST");
+  LAOBJ* fixed = lisp::symbol("+DEPTH-LIMIT+", "BRIDGE-TEST");
+  lisp::define_special(depth, lisp::integer(0), lisp::Definition::every_load);
+  lisp::define_special(fixed, lisp::integer(9), lisp::Definition::constant);
+  lisp::with_bindings({{depth, lisp::integer(1)}, {lisp::symbol("*PRINT-BASE*", "CL"), lisp::integer(2)}}, [&] {
+    EXPECT_EQ(test::printed("(list bt::*depth* (prin1-to-string 5))"), "(1 \"101\")");
+    lisp::set_symbol_value(depth, lisp::integer(2));  // changes the binding, not the global value
+    EXPECT_EQ(lisp::to_integer(lisp::symbol_value(depth)), 2);
+  });
+  EXPECT_EQ(test::printed("(list bt::*depth* (prin1-to-string 5))"), "(0 \"5\")");
+
+  // A failed body: its exception is thrown on once the binding is undone.
+  EXPECT_THROW(lisp::with_bindings({{depth, lisp::integer(3)}}, [] { throw std::runtime_error("body failed"); }),
+               std::runtime_error);
+  EXPECT_EQ(test::printed("bt::*depth*"), "0");
+  try {
+    lisp::with_bindings({{depth, lisp::integer(4)}}, [] {
+      Counted guard;
+      lisp::call_checked(lisp::symbol("ERROR", "CL"),
+                         {lisp::string("failed at depth ~A, ~~ in text"), lisp::integer(4)});
+    });
+    ADD_FAILURE() << "no error";
+  } catch (const lisp::Error& e) {
+    EXPECT_STREQ(e.what(), "failed at depth 4, ~ in text");
+  }
+  EXPECT_EQ(test::printed("bt::*depth*"), "0");
+  EXPECT_EQ(Counted::alive, 0);
+
+  // Under a registered function called from Lisp, the failure reaches the
+  // Lisp caller as the body's error, with the binding already undone.
+  lisp::defun("BRIDGE-TEST", "DEEPER", "()", [depth](const lisp::Args&) -> lisp::Values {
+    lisp::with_bindings({{depth, lisp::integer(5)}}, [] { lisp::error("too deep at ~A", {lisp::integer(5)}); });
+    return lisp::nil();
+  });
+  EXPECT_EQ(test::printed("(handler-case (bt::deeper) (error (c) (list bt::*depth* (princ-to-string c))))"),
+            "(0 \"too deep at 5\")");
+
+  // A binding that cannot be made is refused before the body runs.
+  bool ran = false;
+  EXPECT_THROW(lisp::with_bindings({{depth, lisp::integer(6)}, {fixed, lisp::integer(1)}}, [&] { ran = true; }),
+               lisp::Error);
+  EXPECT_THROW(lisp::with_bindings({{lisp::nil(), lisp::t()}}, [&] { ran = true; }), lisp::Error);
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(test::printed("(list bt::*depth* bt::+depth-limit+)"), "(0 9)");
+}
+
 TEST_F(Bridge, HeldValuesSurviveCollections) {
   std::size_t before = lisp::pinned_count();
   {
@@ -289,12 +338,10 @@ TEST_F(Bridge, StructuresAreMadeAndReadAsTheirOwnFunctionsWould) {
 }
 
 TEST_F(Bridge, WrappedObjectsAreTypeChecked) {
+  // The payload outlives the process's last collection: the deleter only counts.
   static int deleted = 0;
-  int* payload = new int(7);
-  lisp::Ref wrapped(lisp::wrap(payload, "TEST-PAYLOAD", [](void* p) {
-    delete static_cast<int*>(p);
-    ++deleted;
-  }));
+  static int payload = 7;
+  lisp::Ref wrapped(lisp::wrap(&payload, "TEST-PAYLOAD", [](void*) { ++deleted; }));
   EXPECT_EQ(*static_cast<int*>(lisp::unwrap(wrapped, "TEST-PAYLOAD")), 7);
   EXPECT_FALSE(lisp::is_wrapped(wrapped, "OTHER"));
   EXPECT_THROW(lisp::unwrap(wrapped, "OTHER"), lisp::Error);

@@ -1,0 +1,161 @@
+// Symbols, packages and special variables. Interning refuses a locked
+// package cleanly (a lisp::Error) instead of letting the Lisp implementation
+// signal its package error from inside a C++ frame; the readers check their
+// argument and raise the host's type error.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "host/lisp/bridge_internal.h"
+
+namespace lisp {
+
+namespace {
+
+cl_object package_symbol() {
+  static const cl_object s = ecl_make_symbol("*PACKAGE*", "CL");  // interned: kept by its package
+  return s;
+}
+
+void require_symbol(cl_object x) {
+  if (!ECL_SYMBOLP(x)) type_error(x, "SYMBOL");
+}
+
+void require_package(cl_object x) {
+  if (ecl_t_of(x) != t_package) type_error(x, "PACKAGE");
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ symbols
+
+// Keywords are named in code on nearly every call; interning them anew each
+// time would cost more than most calls.
+LAOBJ* keyword(std::string_view name) { return kept_symbol(name, "KEYWORD"); }
+
+LAOBJ* symbol(std::string_view name, std::string_view package) {
+  cl_object pkg = find_package(package);
+  if (Null(pkg)) throw Error(Error::Kind::formatted, "There is no package named " + std::string(package));
+  std::u32string chars = decode_utf8(name);
+  cl_object text = make_lisp_string(chars.data(), chars.size());
+  int flag = 0;
+  cl_object found = ecl_find_symbol(text, pkg, &flag);
+  if (flag) return found;
+  // A new symbol in a locked package would be a continuable Lisp error.
+  if (pkg->pack.locked)
+    throw Error(Error::Kind::formatted,
+                "Cannot intern " + std::string(name) + " in the locked package " + package_name(pkg));
+  return ecl_intern(text, pkg, &flag);
+}
+
+LAOBJ* kept_symbol(std::string_view name, std::string_view package) {
+  struct Kept {
+    std::string package, name;
+    Ref symbol;
+  };
+  // By package, a NUL and the name. The key's buffer is reused: no allocation.
+  static auto* table = new std::unordered_map<std::string, Kept>();  // lives for the process
+  static auto* key = new std::string();
+  // Names are mostly written in code, each passed from one place: a small
+  // cache by that place answers without hashing the text. The text is still
+  // compared, so a buffer that later holds another name is never mistaken.
+  struct Place {
+    const char* name = nullptr;
+    const char* package = nullptr;
+    const Kept* kept = nullptr;
+  };
+  static auto* places = new std::array<Place, 1024>();
+  auto at = [](const char* p) { return static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(p)); };
+  Place& place = (*places)[((at(name.data()) >> 2) ^ (at(package.data()) >> 4)) % places->size()];
+  if (place.name == name.data() && place.package == package.data() && place.kept->name == name &&
+      place.kept->package == package)
+    return place.kept->symbol;
+  key->assign(package).push_back('\0');
+  key->append(name);
+  auto it = table->find(*key);
+  if (it == table->end())
+    it = table->emplace(*key, Kept{std::string(package), std::string(name), Ref(symbol(name, package))}).first;
+  place = {name.data(), package.data(), &it->second};
+  return it->second.symbol;
+}
+
+LAOBJ* find_symbol(std::string_view name, LAOBJ* package, bool* found) {
+  if (found) *found = false;
+  if (Null(package)) return ECL_NIL;
+  require_package(package);
+  std::u32string chars = decode_utf8(name);
+  int flag = 0;
+  cl_object s = ecl_find_symbol(make_lisp_string(chars.data(), chars.size()), package, &flag);
+  if (found) *found = flag != 0;
+  return flag ? s : ECL_NIL;
+}
+
+LAOBJ* find_symbol(std::string_view name, std::string_view package, bool* found) {
+  return find_symbol(name, find_package(package), found);
+}
+
+std::string symbol_name(LAOBJ* symbol) {
+  require_symbol(symbol);
+  return to_utf8(ecl_symbol_name(symbol));
+}
+
+// ------------------------------------------------------------------ packages
+
+std::string package_name(LAOBJ* package) {
+  require_package(package);
+  return to_utf8(package->pack.name);
+}
+
+LAOBJ* find_package(std::string_view name) { return ecl_find_package_nolock(base_string(name)); }
+
+LAOBJ* make_package(std::string_view name, const std::vector<std::string>& nicknames,
+                    const std::vector<std::string>& uses) {
+  cl_object nicks = ECL_NIL, use = ECL_NIL;
+  for (auto it = nicknames.rbegin(); it != nicknames.rend(); ++it) nicks = ecl_cons(base_string(*it), nicks);
+  for (auto it = uses.rbegin(); it != uses.rend(); ++it) use = ecl_cons(base_string(*it), use);
+  return call_helper("ENSURE-PACKAGE", {base_string(name), nicks, use});
+}
+
+void export_symbol(LAOBJ* sym) {
+  require_symbol(sym);
+  cl_object out;
+  int status = protected_apply(ecl_make_symbol("EXPORT", "CL"), cl_list(2, sym, cl_symbol_package(sym)), &out);
+  if (status != 0) throw Error(Error::Kind::formatted, result_of(status, out).error);
+}
+
+void reexport(LAOBJ* sym, std::string_view package) {
+  export_symbol(sym);
+  call_helper("REEXPORT", {sym, base_string(package)});
+}
+
+LAOBJ* current_package() { return ecl_symbol_value(package_symbol()); }
+void set_current_package(LAOBJ* package) {
+  require_package(package);
+  cl_set(package_symbol(), package);
+}
+
+// ------------------------------------------------------------------ special variables
+
+void define_special(LAOBJ* sym, LAOBJ* value, Definition kind) {
+  require_symbol(sym);
+  int k = kind == Definition::every_load ? 0 : kind == Definition::when_unbound ? 1 : 2;
+  call_helper("DEFINE-SPECIAL", {sym, value, ecl_make_fixnum(k)});
+}
+
+bool boundp(LAOBJ* sym) { return ECL_SYMBOLP(sym) && ecl_boundp(ecl_process_env(), sym); }
+
+LAOBJ* symbol_value(LAOBJ* sym) {
+  require_symbol(sym);
+  return boundp(sym) ? ecl_symbol_value(sym) : ECL_NIL;
+}
+
+void set_symbol_value(LAOBJ* sym, LAOBJ* value) {
+  require_symbol(sym);
+  cl_object out;
+  int status = protected_apply(ecl_make_symbol("SET", "CL"), cl_list(2, sym, value), &out);
+  if (status != 0) throw Error(Error::Kind::formatted, result_of(status, out).error);
+}
+
+}  // namespace lisp

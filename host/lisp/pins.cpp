@@ -1,0 +1,98 @@
+// The holder, lisp::Ref: a Lisp value kept by C++ beyond the current call is
+// pinned in a slot of one Lisp vector (HOST-BRIDGE::*PINNED*), where the
+// collector looks, for as long as a Ref holds it. Slots are reused; the vector
+// doubles when full.
+#include <cstdint>
+#include <vector>
+
+#include "host/lisp/bridge_internal.h"
+
+namespace lisp {
+namespace {
+
+struct Pins {
+  std::vector<std::int32_t> free;
+  std::int32_t next = 0;
+  std::size_t live = 0;
+  cl_object symbol = ECL_NIL;  // HOST-BRIDGE::*PINNED*, interned
+};
+Pins& pins() {
+  static Pins* p = new Pins();  // lives for the process, past static destruction
+  return *p;
+}
+
+// Conses are tagged pointers too, so only fixnums, characters and NIL go unpinned.
+bool needs_pin(cl_object o) { return !Null(o) && !ECL_FIXNUMP(o) && !ECL_CHARACTERP(o); }
+
+std::int32_t pin(cl_object o) {
+  Pins& p = pins();
+  cl_object vec = ecl_symbol_value(p.symbol);
+  std::int32_t slot;
+  if (!p.free.empty()) {
+    slot = p.free.back();
+    p.free.pop_back();
+  } else {
+    slot = p.next++;
+    if (static_cast<cl_index>(slot) >= vec->vector.dim) {
+      cl_index dim = vec->vector.dim * 2;
+      cl_object bigger = ecl_alloc_simple_vector(dim, ecl_aet_object);
+      for (cl_index i = 0; i < dim; ++i)
+        bigger->vector.self.t[i] = i < vec->vector.dim ? vec->vector.self.t[i] : ECL_NIL;
+      cl_set(p.symbol, bigger);
+      vec = bigger;
+    }
+  }
+  vec->vector.self.t[slot] = o;
+  ++p.live;
+  return slot;
+}
+
+void unpin(std::int32_t slot) {
+  Pins& p = pins();
+  if (!booted()) return;
+  cl_object vec = ecl_symbol_value(p.symbol);
+  vec->vector.self.t[slot] = ECL_NIL;
+  p.free.push_back(slot);
+  --p.live;
+}
+
+}  // namespace
+
+void init_pins() { pins().symbol = bridge_symbol("*PINNED*"); }
+
+Ref::Ref() noexcept : object_(ECL_NIL), slot_(-1) {}
+Ref::Ref(LAOBJ* object) : object_(object ? object : ECL_NIL), slot_(-1) {
+  if (needs_pin(object_)) slot_ = pin(object_);
+}
+Ref::Ref(const Ref& other) : Ref(other.object_) {}
+Ref::Ref(Ref&& other) noexcept : object_(other.object_), slot_(other.slot_) {
+  other.object_ = ECL_NIL;
+  other.slot_ = -1;
+}
+Ref& Ref::operator=(const Ref& other) {
+  if (this != &other) {
+    Ref copy(other);
+    *this = std::move(copy);
+  }
+  return *this;
+}
+Ref& Ref::operator=(Ref&& other) noexcept {
+  if (this != &other) {
+    release();
+    object_ = other.object_;
+    slot_ = other.slot_;
+    other.object_ = ECL_NIL;
+    other.slot_ = -1;
+  }
+  return *this;
+}
+Ref::~Ref() { release(); }
+void Ref::release() noexcept {
+  if (slot_ >= 0) unpin(slot_);
+  slot_ = -1;
+  object_ = ECL_NIL;
+}
+
+std::size_t pinned_count() { return pins().live; }
+
+}  // namespace lisp
