@@ -1,10 +1,10 @@
 #include "host/dialogs/input_functions.h"
 
-#include <cctype>
 #include <cstdlib>
 
 #include "host/dialogs/panel.h"
 #include "host/dialogs/runtime_texts.h"
+#include "host/plugin/text.h"
 #include "host/runtime/input_buffer.h"
 #include "host/runtime/message_log.h"
 #include "host/tables/units.h"
@@ -247,9 +247,7 @@ class QuestionAction : public Action {
       if (!same_word(token, answer)) continue;
       message_log().add(MessageKind::warning, text(), answer);
       o.delivered = true;
-      std::string name = answer.substr(1);
-      for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      o.result = lisp::keyword(name);
+      o.result = lisp::keyword(text::upper(answer.substr(1)));
       return Next::done(std::move(o));
     }
     if (token_in(token, r_.exit_inputs) || same_word(token, "complete") || same_word(token, "cancel")) {

@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "host/dialogs/action_runtime.h"
-#include "host/dialogs/dialog_run.h"
+#include "host/dialogs/dialog_action.h"
 #include "host/dialogs/input_functions.h"
 #include "host/dialogs/panel.h"
 #include "host/geometry/points.h"
@@ -44,7 +44,7 @@ class Run : public ::testing::Test {
   // The innermost running dialog.
   static DialogRun& running() {
     for (const Action* a : runtime().running())
-      if (a->is_dialog()) return *const_cast<DialogRun*>(static_cast<const DialogRun*>(a));
+      if (a->is_dialog()) return *const_cast<DialogAction*>(static_cast<const DialogAction*>(a));
     throw std::runtime_error("no dialog runs");
   }
 };
