@@ -43,8 +43,8 @@ DialogAction::~DialogAction() = default;
 
 std::string DialogAction::name() const { return text::upper(decl_->name); }
 
-ActionKind DialogAction::kind() const {
-  switch (decl_->kind) {
+ActionKind action_kind_of(DialogKind kind) {
+  switch (kind) {
     case DialogKind::terminating:
       return ActionKind::terminating;
     case DialogKind::subaction:
@@ -54,6 +54,8 @@ ActionKind DialogAction::kind() const {
   }
   return ActionKind::terminating;
 }
+
+ActionKind DialogAction::kind() const { return action_kind_of(decl_->kind); }
 
 void DialogAction::hook(const std::string& key_name) { detail::exec_hook(detail::pers_symbol(key_name)); }
 

@@ -123,7 +123,7 @@ class DialogAction final : public DialogRun, public Action {
   bool pds_initialize_ = true, pds_store_ = true;
   std::string the_exit_state_input_;
   State state_ = State::fresh;
-  int current_ = -1;         // the variable whose state runs
+  int current_ = -1;  // the variable whose state runs
   int confirmation_flag_ = -1;
   lisp::Ref checked_value_;  // the value waiting for its confirmation
   std::string prompt_variable_;
@@ -133,5 +133,8 @@ class DialogAction final : public DialogRun, public Action {
   bool panel_entered_ = false;
   bool ended_ = false;
 };
+
+// The runtime's kind of action for a kind of dialog.
+ActionKind action_kind_of(DialogKind kind);
 
 }  // namespace host::dialogs

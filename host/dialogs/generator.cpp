@@ -316,10 +316,7 @@ LAOBJ* Generator::variable_ui(const VarDecl& v) const {
 
 void Generator::register_action() {
   std::string name = d_->name;
-  ActionKind kind = d_->kind == DialogKind::interrupt   ? ActionKind::interrupt
-                    : d_->kind == DialogKind::subaction ? ActionKind::subaction
-                                                        : ActionKind::terminating;
-  runtime().register_action(ActionEntry{name, kind, [name]() -> std::unique_ptr<Action> {
+  runtime().register_action(ActionEntry{name, action_kind_of(d_->kind), [name]() -> std::unique_ptr<Action> {
                                           std::shared_ptr<const DialogDecl> decl = find_dialog(name);
                                           if (!decl) throw std::runtime_error("no dialog named " + name);
                                           return std::make_unique<DialogAction>(decl, nullptr);

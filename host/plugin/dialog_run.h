@@ -25,7 +25,7 @@ struct DialogDecl;
 // Options of value-to-gui and host-set-variable-status: the aspects to set
 // (unset: unchanged) and whether the panel is updated at once.
 struct GuiOptions {
-  std::optional<bool> enable, optional, visible;
+  std::optional<bool> enable = std::nullopt, optional = std::nullopt, visible = std::nullopt;
   bool update = true;
 };
 
