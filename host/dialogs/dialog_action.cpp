@@ -192,7 +192,7 @@ Next DialogAction::top_opt(const std::string& token) {
       hook(names::top_opt_to(name(), vn));
       return to_top_prompt();
     }
-    if (v.type == ValueType::grouped_boolean && detail::in_exclusion(*decl_, v.name)) {
+    if (detail::is_exclusive(*decl_, v)) {
       hook(names::top_opt_to(name(), vn));
       values_[static_cast<std::size_t>(i)] = lisp::t();
       value_to_gui(v.name);

@@ -108,7 +108,11 @@ class DialogAction final : public DialogRun, public Action {
   Next after_extract(int i, const Outcome& outcome);
   Next after_question(int i, const Outcome& outcome);
   void after_input(int i);
+  std::string prompt_of(int i);
   void show_prompt_of(int i);
+  // The run's own variable keywords as tokens (":width"): a called input
+  // function or question ends on them.
+  std::vector<std::string> own_tokens() const;
   void show_tool(int i);
   void hide_tool(int i);
   std::unique_ptr<Action> make_input_action(int i);

@@ -75,6 +75,10 @@ bool in_exclusion(const DialogDecl& d, const std::string& var) {
   return std::find(d.exclusion.begin(), d.exclusion.end(), var) != d.exclusion.end();
 }
 
+bool is_exclusive(const DialogDecl& d, const VarDecl& v) {
+  return v.type == ValueType::grouped_boolean && in_exclusion(d, v.name);
+}
+
 }  // namespace detail
 
 }  // namespace host::dialogs

@@ -16,11 +16,19 @@
 
 namespace host::dialogs {
 
-void DialogAction::show_prompt_of(int i) {
+std::string DialogAction::prompt_of(int i) {
   const VarDecl& v = var(i);
   std::string p = v.prompt_fn ? v.prompt_fn(*this) : v.prompt;
-  if (p.empty()) p = "Enter " + detail::title_of(v);
-  panels().show_prompt(p);
+  return p.empty() ? "Enter " + detail::title_of(v) : p;
+}
+
+void DialogAction::show_prompt_of(int i) { panels().show_prompt(prompt_of(i)); }
+
+std::vector<std::string> DialogAction::own_tokens() const {
+  std::vector<std::string> own;
+  for (std::size_t j = 0; j < decl_->vars.size(); ++j)
+    if (has_state(static_cast<int>(j))) own.push_back(":" + decl_->vars[j].name);
+  return own;
 }
 
 void DialogAction::show_tool(int i) {
@@ -35,9 +43,7 @@ void DialogAction::hide_tool(int i) {
 
 std::unique_ptr<Action> DialogAction::make_input_action(int i) {
   const VarDecl& v = var(i);
-  std::vector<std::string> own;
-  for (std::size_t j = 0; j < decl_->vars.size(); ++j)
-    if (has_state(static_cast<int>(j))) own.push_back(":" + decl_->vars[j].name);
+  std::vector<std::string> own = own_tokens();
   if (v.input.kind == InputKind::subdialog) {
     std::shared_ptr<const DialogDecl> sub = find_dialog(v.input.subdialog);
     if (!sub) lisp::error("There is no dialog named ~A", {lisp::string(v.input.subdialog)});
@@ -49,8 +55,7 @@ std::unique_ptr<Action> DialogAction::make_input_action(int i) {
   }
   InputRequest r;
   r.kind = v.input.kind;
-  r.prompt = v.prompt_fn ? v.prompt_fn(*this) : v.prompt;
-  if (r.prompt.empty()) r.prompt = "Enter " + detail::title_of(v);
+  r.prompt = prompt_of(i);
   r.exit_inputs = own;
   r.exit_inputs.insert(r.exit_inputs.end(), exit_tokens_.begin(), exit_tokens_.end());
   r.selection = v.input.selection;
@@ -177,9 +182,7 @@ Next DialogAction::ask(int i, LAOBJ* checked) {
       q.negative = ":abort";
       break;
   }
-  if (v.confirm->kind != Confirmation::Kind::save_mode)
-    for (std::size_t j = 0; j < decl_->vars.size(); ++j)
-      if (has_state(static_cast<int>(j))) q.exit_inputs.push_back(":" + decl_->vars[j].name);
+  if (v.confirm->kind != Confirmation::Kind::save_mode) q.exit_inputs = own_tokens();
   return Next::call(make_question(std::move(q)));
 }
 

@@ -108,8 +108,7 @@ void DialogAction::value_to_gui(const std::string& name, const GuiOptions& optio
   }
   const VarDecl& v = var(i);
   // A grouped boolean switched on switches the rest of its group off first.
-  if (v.type == ValueType::grouped_boolean && detail::in_exclusion(*decl_, v.name) &&
-      !lisp::is_nil(values_[static_cast<std::size_t>(i)])) {
+  if (detail::is_exclusive(*decl_, v) && !lisp::is_nil(values_[static_cast<std::size_t>(i)])) {
     for (const std::string& other : decl_->exclusion) {
       int j = var_index(other);
       if (j < 0 || j == i || lisp::is_nil(values_[static_cast<std::size_t>(j)])) continue;

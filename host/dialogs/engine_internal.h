@@ -26,5 +26,8 @@ std::string title_of(const VarDecl& v);
 std::string long_name_of(const VarDecl& v);
 // Whether the variable named belongs to the dialog's exclusion group.
 bool in_exclusion(const DialogDecl& d, const std::string& var);
+// A grouped boolean of the exclusion group: entering it switches it on and
+// the rest of the group off.
+bool is_exclusive(const DialogDecl& d, const VarDecl& v);
 
 }  // namespace host::dialogs::detail

@@ -99,7 +99,7 @@ void Generator::variable_hooks(const VarDecl& v) {
   auto d = d_;
   std::string name = v.name;
   bool field = in_panel(v);
-  bool excl = v.type == ValueType::grouped_boolean && detail::in_exclusion(*d_, v.name);
+  bool excl = detail::is_exclusive(*d_, v);
   bool silent_group = v.type == ValueType::grouped_boolean && !excl;
   // Buttons and drags tell their dependants as soon as they are entered.
   bool updater_on_entry = ui_kind(v.ui).button || v.input.kind == InputKind::drag;

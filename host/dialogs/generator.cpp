@@ -18,12 +18,12 @@ LAOBJ* pers_fn(const std::string& name) { return lisp::symbol(name, "PERS"); }
 
 bool is_value_variable(const DialogDecl& d, const VarDecl& v) {
   if (!has_state(v) || ui_kind(v.ui).button) return false;
-  return !(v.type == ValueType::grouped_boolean && detail::in_exclusion(d, v.name));
+  return !detail::is_exclusive(d, v);
 }
 
 std::string toggle_type(const DialogDecl& d, const VarDecl& v) {
   if (!v.toggle_type.empty()) return v.toggle_type;
-  if (v.type == ValueType::grouped_boolean && detail::in_exclusion(d, v.name)) return "GROUPED-TOGGLE";
+  if (detail::is_exclusive(d, v)) return "GROUPED-TOGGLE";
   if (v.ui == UiType::push_action && v.role != VarDecl::Role::plain) return "GROUPED-TOGGLE";
   return ui_kind(v.ui).toggle_type;
 }

@@ -4,6 +4,7 @@
 
 #include "host/dialogs/panel.h"
 #include "host/dialogs/runtime_texts.h"
+#include "host/dialogs/variable_kinds.h"
 #include "host/plugin/text.h"
 #include "host/runtime/input_buffer.h"
 #include "host/runtime/message_log.h"
@@ -33,21 +34,10 @@ bool parse_double(const std::string& s, double& out) {
   return end == s.c_str() + s.size();
 }
 
-const char* input_name(InputKind kind) {
-  switch (kind) {
-    case InputKind::select:
-      return "QUALIFIERS::SELECT";
-    case InputKind::point:
-      return "ELAN::POINT_DECODER_SA";
-    case InputKind::vector:
-      return "ELAN::MEASURE_VEC_3D_SA";
-    case InputKind::rgb_color:
-      return "FRAME2-UI::GET_RGB_COLOR";
-    case InputKind::drag:
-      return "NX::DRAG";
-    default:
-      return "INPUT";
-  }
+// The input function's name as host-inq-curr-cmds answers it.
+std::string input_name(InputKind kind) {
+  const InputFunctionKind& k = input_function_kind(kind);
+  return k.symbol ? std::string(k.package) + "::" + k.symbol : "INPUT";
 }
 
 class InputAction : public Action {
