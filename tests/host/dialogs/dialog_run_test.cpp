@@ -291,3 +291,20 @@ TEST_F(Run, TheInteractiveEventIsRaisedForEachNewCommand) {
   runtime().feed("tst_values cancel");
   EXPECT_EQ(test::printed("cl-user::*raised*"), "(:INTERACTIVE :INTERACTIVE)");
 }
+
+TEST_F(Run, PdsValuesAreKeptForTheNextRunUnlessTheRunSwitchesStoringOff) {
+  runtime().feed("tst_values :level 0.8 cancel");
+  runtime().feed("tst_values");
+  EXPECT_DOUBLE_EQ(lisp::to_double(running().get("level")), 0.8);
+  EXPECT_EQ(field("TST_VALUES", "LEVEL").value, "0.8");
+  // Lisp code inside the run switches the storing off for this run only.
+  EXPECT_EQ(test::printed("(pers::host-disable-dialog-pds :store t)"), "T");
+  runtime().feed(":level 0.3 cancel");
+  runtime().feed("tst_values");
+  EXPECT_DOUBLE_EQ(lisp::to_double(running().get("level")), 0.8);
+  runtime().feed(":level 0.4 cancel");
+  runtime().feed("tst_values");
+  EXPECT_DOUBLE_EQ(lisp::to_double(running().get("level")), 0.4);
+  runtime().feed("cancel");
+  EXPECT_NE(test::printed("(pers::host-disable-dialog-pds :store t)").find("no dialog is running"), std::string::npos);
+}
