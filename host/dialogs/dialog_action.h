@@ -8,11 +8,12 @@
 // (waits), top-opt, a state per variable (typed value, toggle, input
 // function or sub-dialog call, check, confirmation question), end and
 // exception. Each transition runs the GUI-update hooks stored under its name.
+// The run's frame is in dialog_action.cpp, the variables' states in
+// dialog_states.cpp, the DialogRun face in dialog_variables.cpp.
 #pragma once
 
 #include <map>
 #include <memory>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -75,7 +76,8 @@ class DialogAction final : public DialogRun, public Action {
   enum class State { fresh, top_prompt_real, var, call, question, over };
 
   // Variables by name and by token (dialog_variables.cpp).
-  int var_index(const std::string& name) const;
+  int var_index(const std::string& name) const;  // -1 when none
+  int known_var(const std::string& name) const;  // raises a Lisp error when none
   int token_variable(const std::string& token) const;
   const VarDecl& var(int i) const { return decl_->vars[static_cast<std::size_t>(i)]; }
   LAOBJ* keyword_of(int i) const;

@@ -12,11 +12,12 @@
 
 namespace host::dialogs {
 
-int DialogAction::var_index(const std::string& name) const {
-  std::string n = text::lower(name);
-  for (std::size_t i = 0; i < decl_->vars.size(); ++i)
-    if (decl_->vars[i].name == n) return static_cast<int>(i);
-  return -1;
+int DialogAction::var_index(const std::string& name) const { return decl_->index_of(name); }
+
+int DialogAction::known_var(const std::string& name) const {
+  int i = var_index(name);
+  if (i < 0) lisp::error("~A has no variable ~A", {symbol_.get(), lisp::string(name)});
+  return i;
 }
 
 int DialogAction::token_variable(const std::string& token) const {
@@ -34,14 +35,12 @@ bool DialogAction::is_exit_input(const std::string& token) const {
 }
 
 LAOBJ* DialogAction::get(const std::string& name) const {
-  int i = var_index(name);
-  if (i < 0) lisp::error("~A has no variable ~A", {symbol_.get(), lisp::string(name)});
+  int i = known_var(name);
   return values_[static_cast<std::size_t>(i)].get();
 }
 
 void DialogAction::set(const std::string& name, LAOBJ* value) {
-  int i = var_index(name);
-  if (i < 0) lisp::error("~A has no variable ~A", {symbol_.get(), lisp::string(name)});
+  int i = known_var(name);
   values_[static_cast<std::size_t>(i)] = value;
 }
 
@@ -51,8 +50,7 @@ bool DialogAction::visible(const std::string& name) const { return !hidden_.coun
 bool DialogAction::indicator_on(const std::string& name) const { return indicators_on_.count(var_index(name)) > 0; }
 
 void DialogAction::set_indicator(const std::string& name, bool on) {
-  int i = var_index(name);
-  if (i < 0) lisp::error("~A has no variable ~A", {symbol_.get(), lisp::string(name)});
+  int i = known_var(name);
   if (on)
     indicators_on_.insert(i);
   else
@@ -82,8 +80,7 @@ void DialogAction::set_dialog_title(const std::string& title) {
 }
 
 void DialogAction::set_variable_title(const std::string& name, const std::string& title) {
-  int i = var_index(name);
-  if (i < 0) lisp::error("~A has no variable ~A", {symbol_.get(), lisp::string(name)});
+  int i = known_var(name);
   lisp::set_symbol_value(ext_symbol(symbol_, keyword_of(i), "-TITLE-DATA"), lisp::string(title));
   UpdateFlags f;
   f.valuep = false;
