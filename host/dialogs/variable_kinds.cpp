@@ -155,13 +155,14 @@ constexpr UiKind kUiKinds[] = {
 };
 
 constexpr InputFunctionKind kInputFunctionKinds[] = {
-  {InputKind::none,      nullptr,            nullptr},
-  {InputKind::select,    "SELECT",           "QUALIFIERS"},
-  {InputKind::point,     "POINT_DECODER_SA", "ELAN"},
-  {InputKind::vector,    "MEASURE_VEC_3D_SA","ELAN"},
-  {InputKind::rgb_color, "GET_RGB_COLOR",    "FRAME2-UI"},
-  {InputKind::drag,      "DRAG",             "NX"},
-  {InputKind::subdialog, nullptr,            nullptr},
+  // kind                 symbol               package
+  {InputKind::none,      nullptr,             nullptr},
+  {InputKind::select,    "SELECT",            "QUALIFIERS"},
+  {InputKind::point,     "POINT_DECODER_SA",  "ELAN"},
+  {InputKind::vector,    "MEASURE_VEC_3D_SA", "ELAN"},
+  {InputKind::rgb_color, "GET_RGB_COLOR",     "FRAME2-UI"},
+  {InputKind::drag,      "DRAG",              "NX"},
+  {InputKind::subdialog, nullptr,             nullptr},  // the sub-dialog's own symbol
 };
 // clang-format on
 
