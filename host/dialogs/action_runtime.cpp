@@ -2,11 +2,10 @@
 
 #include "host/runtime/events.h"
 
-#include <algorithm>
-#include <cctype>
 #include <deque>
 
 #include "host/dialogs/runtime_texts.h"
+#include "host/plugin/text.h"
 #include "host/runtime/input_buffer.h"
 #include "host/runtime/message_log.h"
 
@@ -32,11 +31,6 @@ Runtime& runtime() {
 }
 
 namespace {
-
-std::string upper(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
-  return s;
-}
 
 // Programmatic runs may go on "complete"/":no" answers only so long; a run
 // that still waits after that many is ended, so no call can hang.
@@ -77,7 +71,7 @@ struct TokenSource : Runtime::Source {
 }  // namespace
 
 void Runtime::register_action(ActionEntry entry) {
-  entry.name = upper(entry.name);
+  entry.name = text::upper(entry.name);
   for (ActionEntry& e : entries_) {
     if (e.name == entry.name) {
       e = std::move(entry);
@@ -89,7 +83,7 @@ void Runtime::register_action(ActionEntry entry) {
 
 const ActionEntry* Runtime::find_action(const std::string& word) const {
   if (word.empty() || word[0] == ':' || word[0] == '"' || word[0] == '\'') return nullptr;
-  std::string u = upper(word);
+  std::string u = text::upper(word);
   for (const ActionEntry& e : entries_)
     if (e.name == u) return &e;
   return nullptr;

@@ -8,8 +8,6 @@
 
 namespace host::dialogs::detail {
 
-std::string upper(std::string s);
-std::string lower(std::string s);
 LAOBJ* pers_symbol(const std::string& name);
 LAOBJ* dialog_symbol(const DialogDecl& decl);
 
@@ -22,8 +20,14 @@ void exec_hook(LAOBJ* key);
 bool pds_value(const std::string& dialog, const std::string& var, lisp::Ref& out);
 void store_dialog_values(LAOBJ* dialog, LAOBJ* plist);
 
-// Reads a typed token as a value of the type, in user units, answering the
-// internal value; false when the token is no such value.
-bool convert_token(const VarDecl& var, const std::string& token, lisp::Ref& out);
+// A variable's title (declared, or the default one) and the name the
+// must-variable texts give it.
+std::string title_of(const VarDecl& v);
+std::string long_name_of(const VarDecl& v);
+// Whether the variable named belongs to the dialog's exclusion group.
+bool in_exclusion(const DialogDecl& d, const std::string& var);
+// A grouped boolean of the exclusion group: entering it switches it on and
+// the rest of the group off.
+bool is_exclusive(const DialogDecl& d, const VarDecl& v);
 
 }  // namespace host::dialogs::detail

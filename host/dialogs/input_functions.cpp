@@ -1,10 +1,11 @@
 #include "host/dialogs/input_functions.h"
 
-#include <cctype>
 #include <cstdlib>
 
 #include "host/dialogs/panel.h"
 #include "host/dialogs/runtime_texts.h"
+#include "host/dialogs/variable_kinds.h"
+#include "host/plugin/text.h"
 #include "host/runtime/input_buffer.h"
 #include "host/runtime/message_log.h"
 #include "host/tables/units.h"
@@ -33,21 +34,10 @@ bool parse_double(const std::string& s, double& out) {
   return end == s.c_str() + s.size();
 }
 
-const char* input_name(InputKind kind) {
-  switch (kind) {
-    case InputKind::select:
-      return "QUALIFIERS::SELECT";
-    case InputKind::point:
-      return "ELAN::POINT_DECODER_SA";
-    case InputKind::vector:
-      return "ELAN::MEASURE_VEC_3D_SA";
-    case InputKind::rgb_color:
-      return "FRAME2-UI::GET_RGB_COLOR";
-    case InputKind::drag:
-      return "NX::DRAG";
-    default:
-      return "INPUT";
-  }
+// The input function's name as host-inq-curr-cmds answers it.
+std::string input_name(InputKind kind) {
+  const InputFunctionKind& k = input_function_kind(kind);
+  return k.symbol ? std::string(k.package) + "::" + k.symbol : "INPUT";
 }
 
 class InputAction : public Action {
@@ -247,9 +237,7 @@ class QuestionAction : public Action {
       if (!same_word(token, answer)) continue;
       message_log().add(MessageKind::warning, text(), answer);
       o.delivered = true;
-      std::string name = answer.substr(1);
-      for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      o.result = lisp::keyword(name);
+      o.result = lisp::keyword(text::upper(answer.substr(1)));
       return Next::done(std::move(o));
     }
     if (token_in(token, r_.exit_inputs) || same_word(token, "complete") || same_word(token, "cancel")) {

@@ -1,22 +1,17 @@
 #include "host/dialogs/panel.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 
 #include "host/geometry/points.h"
+#include "host/plugin/text.h"
 #include "host/runtime/message_log.h"
 #include "host/tables/units.h"
 
 namespace host::dialogs {
 
 namespace {
-
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
 
 LAOBJ* kw(const char* name) { return lisp::keyword(name); }
 LAOBJ* pers(const std::string& name) { return lisp::symbol(name, "PERS"); }
@@ -31,7 +26,7 @@ std::string string_of(LAOBJ* x) {
 
 std::string keyword_text(LAOBJ* x) {
   if (lisp::is_nil(x)) return {};
-  return lower(lisp::symbol_name(x));
+  return text::lower(lisp::symbol_name(x));
 }
 
 }  // namespace
@@ -133,12 +128,12 @@ std::string display_text(LAOBJ* value, const std::string& value_type) {
   if (lisp::is_string(value)) return lisp::to_utf8(value);
   if (lisp::is_integer(value)) return lisp::princ(value);
   if (lisp::is_real(value)) return format_number(lisp::to_double(value));
-  if (lisp::is_keyword(value)) return ":" + lower(lisp::symbol_name(value));
+  if (lisp::is_keyword(value)) return ":" + text::lower(lisp::symbol_name(value));
   if (is_point(value)) {
     Point3 p = point_of(value, "display");
     return format_number(p[0]) + "," + format_number(p[1]) + "," + format_number(p[2]);
   }
-  if (lisp::is_symbol(value)) return lower(lisp::symbol_name(value));
+  if (lisp::is_symbol(value)) return text::lower(lisp::symbol_name(value));
   return lisp::prin1(value);
 }
 
@@ -286,8 +281,7 @@ LAOBJ* dialog_arg(const lisp::Args& a) {
 }  // namespace
 
 void register_panel_functions() {
-  lisp::Result r = lisp::eval_string(kPanelLisp, false);
-  if (!r.ok) throw lisp::Error(lisp::Error::Kind::formatted, "panel functions: " + r.error);
+  lisp::checked(lisp::eval_string(kPanelLisp, false), "panel functions");
 
   lisp::defun("PERS", "CREATE-DIALOG-UI", "(dialog-plist entries)", [](const lisp::Args& a) -> lisp::Values {
     create_dialog_ui(a["dialog-plist"], a["entries"]);
@@ -296,8 +290,7 @@ void register_panel_functions() {
   lisp::defun("PERS", "ENTER-DIALOG-UI", "(dialog install-fn &key parameter-list without-show)",
               [](const lisp::Args& a) -> lisp::Values {
                 LAOBJ* d = dialog_arg(a);
-                lisp::Result r = lisp::apply(a["install-fn"], a["parameter-list"]);
-                if (!r.ok) lisp::error("~A", {lisp::string(r.error)});
+                lisp::checked(lisp::apply(a["install-fn"], a["parameter-list"]));
                 if (PanelState* p = panels().find(name_of(d))) p->shown = lisp::is_nil(a["without-show"]);
                 return lisp::t();
               });

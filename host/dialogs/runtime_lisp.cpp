@@ -4,7 +4,7 @@
 // the GUI-update table and the pers:: texts, checks and stored values the
 // generated pieces call.
 #include "host/dialogs/action_runtime.h"
-#include "host/dialogs/dialog_run.h"
+#include "host/dialogs/dialog_action.h"
 #include "host/dialogs/engine_internal.h"
 #include "host/dialogs/panel.h"
 #include "host/dialogs/runtime_texts.h"
@@ -55,9 +55,9 @@ void put_buffer(LAOBJ* text) {
   runtime().process();
 }
 
-DialogRun* innermost_dialog() {
+DialogAction* innermost_dialog() {
   for (const Action* a : runtime().running())
-    if (a->is_dialog()) return const_cast<DialogRun*>(static_cast<const DialogRun*>(a));
+    if (a->is_dialog()) return const_cast<DialogAction*>(static_cast<const DialogAction*>(a));
   return nullptr;
 }
 
@@ -72,8 +72,7 @@ void define(const char* package, const char* name, const char* lambda_list, lisp
 StartupStep step("dialogs", 30, [] {
   lisp::make_package("HOST-DIALOGS", {}, {"LISP"});
   register_panel_functions();
-  lisp::Result r = lisp::eval_string(kRuntimeLisp, false);
-  if (!r.ok) throw lisp::Error(lisp::Error::Kind::formatted, "dialog runtime: " + r.error);
+  lisp::checked(lisp::eval_string(kRuntimeLisp, false), "dialog runtime");
 
   define(
       "OLI", "HOST-PUT-BUFFER", "(text)",
@@ -148,7 +147,7 @@ StartupStep step("dialogs", 30, [] {
   define(
       "PERS", "HOST-DISABLE-DIALOG-PDS", "(&key initialize store)",
       [](const lisp::Args& a) -> lisp::Values {
-        DialogRun* run = innermost_dialog();
+        DialogAction* run = innermost_dialog();
         if (!run) lisp::error("pers::host-disable-dialog-pds: no dialog is running");
         run->disable_pds(!lisp::is_nil(a["initialize"]), !lisp::is_nil(a["store"]));
         return lisp::t();

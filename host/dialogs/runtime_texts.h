@@ -6,7 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "host/plugin/text.h"
+
 namespace host::dialogs::text {
+
+// The host's one letter-casing (host/plugin/text.h): inside the engine,
+// text::upper and text::lower name it whether this header is included or not.
+using ::text::lower;
+using ::text::upper;
 
 inline constexpr const char* kTopPromptDefault = "Select an option or click OK";
 inline constexpr const char* kPreconditionDefault = "The command cannot be started now";

@@ -15,9 +15,9 @@
 //   d.ok_action = [](DialogRun& run) { return lisp::Ref(run.get("start_row")); };
 //   host::dialogs::declare_dialog(std::move(d));
 //
-// Callables receive the run (DialogRun) and read and set its variables
-// through it; Lisp values pass as LAOBJ* arguments and come back as
-// lisp::Ref (bridge rule: nothing raw kept).
+// Callables receive the run (DialogRun, host/plugin/dialog_run.h, included
+// here) and read and set its variables through it; Lisp values pass as LAOBJ*
+// arguments and come back as lisp::Ref (bridge rule: nothing raw kept).
 #pragma once
 
 #include <functional>
@@ -27,11 +27,10 @@
 #include <utility>
 #include <vector>
 
+#include "host/plugin/dialog_run.h"
 #include "host/plugin/lisp.h"
 
 namespace host::dialogs {
-
-class DialogRun;
 
 enum class DialogKind { terminating, subaction, interrupt };
 
@@ -210,18 +209,7 @@ struct VarDecl {
 
 // Whether a variable holds a value of its own (fields, toggles, ranges ...),
 // as opposed to subtitles, separators, labels and embedded areas.
-inline bool has_state(const VarDecl& v) {
-  switch (v.ui) {
-    case UiType::none:
-    case UiType::subtitle:
-    case UiType::separator:
-    case UiType::label_text:
-    case UiType::embedded_area:
-      return false;
-    default:
-      return v.type != ValueType::display_only;
-  }
-}
+bool has_state(const VarDecl& v);
 
 struct DialogDecl {
   std::string name;     // "rigid_cable_offset_point": command, action, prefix of generated names

@@ -210,3 +210,73 @@ TEST_F(Declaration, BrokenDeclarationsAreRefusedWithTheirReason) {
   EXPECT_EQ(refused(group), "Dialog tst_broken: the exclusion group names no variable x");
   EXPECT_EQ(find_dialog("tst_broken"), nullptr);
 }
+
+TEST_F(Declaration, EachKindOfVariableGetsItsPanelEntryAndUiData) {
+  struct Field {
+    const char* dialog;
+    const char* keyword;
+    const char* toggle_type;
+    const char* value_type;  // the data field's type; empty: none
+  } fields[] = {
+      {"TST_VALUES", "NAME", "toggle-data", "string"},
+      {"TST_VALUES", "WIDTH", "toggle-data", "length"},
+      {"TST_VALUES", "ANGLE", "toggle-data", "angle"},
+      {"TST_VALUES", "COUNT", "toggle-data", "number"},
+      {"TST_VALUES", "RATIO", "toggle-data", "number"},
+      {"TST_VALUES", "MORE", "wide-toggle", ""},
+      {"TST_VALUES", "SPEED", "toggle-data", "string"},
+      {"TST_VALUES", "OPTIONS", "subtitle", ""},
+      {"TST_VALUES", "MIRROR", "left-toggle", "boolean"},
+      {"TST_VALUES", "MODE_A", "grouped-toggle", "boolean"},
+      {"TST_VALUES", "SEP_1", "separator", ""},
+      {"TST_VALUES", "NOTES", "toggle-data", "list"},
+      {"TST_VALUES", "LEVEL", "scale", ""},
+      {"TST_VALUES", "AREA", "label-text", "info"},
+      {"TST_VALUES", "RESET", "wide-toggle", ""},
+      {"TST_PICKS", "PART", "toggle-data", "part"},
+      {"TST_PICKS", "START", "toggle-data", "point"},
+      {"TST_PICKS", "OFFSET", "toggle-data", "point"},
+      {"TST_PICKS", "COLOUR", "toggle-data", "rgb"},
+      {"TST_PICKS", "EDGES", "toggle-data", "defundef"},
+      {"TST_PICKS", "FILE", "toggle-data", "filename"},
+      {"TST_PICKS", "CONN", "indicator-toggle-data", "string"},
+      {"TST_ROWS", "ACCEPT", "grouped-toggle", ""},
+  };
+  for (const char* dialog : {"tst_values", "tst_picks", "tst_rows"})
+    ASSERT_EQ(test::printed("(pers::" + std::string(dialog) + "-install-function)"), "T");
+  for (const Field& f : fields) {
+    const FieldState* field = panels().find(f.dialog)->field(f.keyword);
+    ASSERT_NE(field, nullptr) << f.keyword;
+    EXPECT_EQ(field->toggle_type, f.toggle_type) << f.keyword;
+    EXPECT_EQ(field->value_type, f.value_type) << f.keyword;
+  }
+  // Value cells and invisible variables have no field.
+  EXPECT_EQ(panels().find("TST_VALUES")->field("SCRATCH"), nullptr);
+  EXPECT_EQ(panels().find("TST_PICKS")->field("DRAG"), nullptr);
+  // Lengths, angles and points convert between user and internal units;
+  // input functions are the host's own.
+  struct Ui {
+    const char* dialog;
+    const char* variable;
+    const char* key;
+    const char* printed;
+  } ui[] = {
+      {"tst_values", ":width", ":converter", ":LENGTH"},
+      {"tst_values", ":angle", ":converter", ":ANGLE"},
+      {"tst_values", ":count", ":converter", "NIL"},
+      {"tst_values", ":area", ":value-type", ":DISPLAY-ONLY"},
+      {"tst_values", ":more", ":type", ":EXPAND-SHRINK"},
+      {"tst_values", ":scratch", ":type", "NIL"},
+      {"tst_picks", ":start", ":converter", ":3D-CRD"},
+      {"tst_picks", ":offset", ":converter", "NIL"},
+      {"tst_picks", ":start", ":subaction-function", "ELAN::POINT_DECODER_SA"},
+      {"tst_picks", ":colour", ":subaction-function", "FRAME2-UI::GET_RGB_COLOR"},
+      {"tst_picks", ":edges", ":selection", ":EDGE-3D"},
+      {"tst_picks", ":drag", ":subaction-function", "NX::DRAG"},
+  };
+  for (const Ui& u : ui)
+    EXPECT_EQ(test::printed(std::string("(getf (getf (getf (pers::get-dialog-ui-data 'dt::") + u.dialog +
+                            ") :variables-ui) " + u.variable + ") " + u.key + ")"),
+              u.printed)
+        << u.variable << " " << u.key;
+}

@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "host/dialogs/action_runtime.h"
-#include "host/dialogs/dialog_run.h"
+#include "host/dialogs/dialog_action.h"
 #include "host/dialogs/input_functions.h"
 #include "host/dialogs/panel.h"
 #include "host/geometry/points.h"
@@ -44,7 +44,7 @@ class Run : public ::testing::Test {
   // The innermost running dialog.
   static DialogRun& running() {
     for (const Action* a : runtime().running())
-      if (a->is_dialog()) return *const_cast<DialogRun*>(static_cast<const DialogRun*>(a));
+      if (a->is_dialog()) return *const_cast<DialogAction*>(static_cast<const DialogAction*>(a));
     throw std::runtime_error("no dialog runs");
   }
 };
@@ -290,4 +290,21 @@ TEST_F(Run, TheInteractiveEventIsRaisedForEachNewCommand) {
   runtime().feed("cancel");
   runtime().feed("tst_values cancel");
   EXPECT_EQ(test::printed("cl-user::*raised*"), "(:INTERACTIVE :INTERACTIVE)");
+}
+
+TEST_F(Run, PdsValuesAreKeptForTheNextRunUnlessTheRunSwitchesStoringOff) {
+  runtime().feed("tst_values :level 0.8 cancel");
+  runtime().feed("tst_values");
+  EXPECT_DOUBLE_EQ(lisp::to_double(running().get("level")), 0.8);
+  EXPECT_EQ(field("TST_VALUES", "LEVEL").value, "0.8");
+  // Lisp code inside the run switches the storing off for this run only.
+  EXPECT_EQ(test::printed("(pers::host-disable-dialog-pds :store t)"), "T");
+  runtime().feed(":level 0.3 cancel");
+  runtime().feed("tst_values");
+  EXPECT_DOUBLE_EQ(lisp::to_double(running().get("level")), 0.8);
+  runtime().feed(":level 0.4 cancel");
+  runtime().feed("tst_values");
+  EXPECT_DOUBLE_EQ(lisp::to_double(running().get("level")), 0.4);
+  runtime().feed("cancel");
+  EXPECT_NE(test::printed("(pers::host-disable-dialog-pds :store t)").find("no dialog is running"), std::string::npos);
 }

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "host/dialogs/action_runtime.h"
-#include "host/dialogs/dialog_run.h"
+#include "host/dialogs/dialog_action.h"
 #include "host/model/model.h"
 #include "host/runtime/message_log.h"
 #include "host/tables/units.h"
@@ -67,7 +67,7 @@ class ModelPicks : public ::testing::Test {
   }
   static DialogRun& running() {
     for (const Action* a : runtime().running())
-      if (a->is_dialog()) return *const_cast<DialogRun*>(static_cast<const DialogRun*>(a));
+      if (a->is_dialog()) return *const_cast<DialogAction*>(static_cast<const DialogAction*>(a));
     throw std::runtime_error("no dialog runs");
   }
   static std::string value(const char* var) {

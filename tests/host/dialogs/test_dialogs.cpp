@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "host/dialogs/dialog_run.h"
 #include "host/dialogs/input_functions.h"
 #include "host/dialogs/panel.h"
 #include "host/geometry/points.h"

@@ -1,0 +1,399 @@
+// The run's frame: start (precondition, initial and stored values, the
+// panel), the top prompt and its options, OK and cancel, the end, the
+// exception path and the values kept from run to run. The input states of
+// the variables are in dialog_states.cpp.
+#include "host/dialogs/dialog_action.h"
+
+#include "host/dialogs/engine_internal.h"
+#include "host/dialogs/generated_names.h"
+#include "host/dialogs/input_functions.h"
+#include "host/dialogs/panel.h"
+#include "host/dialogs/runtime_texts.h"
+#include "host/dialogs/variable_kinds.h"
+#include "host/plugin/text.h"
+#include "host/runtime/input_buffer.h"
+#include "host/runtime/message_log.h"
+
+namespace host::dialogs {
+
+namespace {
+
+// A token naming a keyword (":start_row") as that keyword; NIL for any other.
+LAOBJ* token_keyword(const std::string& token) {
+  if (!is_keyword_token(token)) return lisp::nil();
+  return lisp::keyword(text::upper(token.substr(1)));
+}
+
+}  // namespace
+
+DialogAction::DialogAction(std::shared_ptr<const DialogDecl> decl, LAOBJ* start_args) : decl_(std::move(decl)) {
+  symbol_ = detail::dialog_symbol(*decl_);
+  values_.resize(decl_->vars.size());
+  if (start_args && !lisp::is_nil(start_args)) {
+    exit_inputs_ = lisp::plist_get(start_args, lisp::keyword("EXIT-STATE-INPUTS"));
+    start_data_ = lisp::plist_get(start_args, lisp::keyword("DEFAULT"));
+    for (const lisp::Ref& k : lisp::to_vector(exit_inputs_))
+      if (lisp::is_symbol(k)) exit_tokens_.push_back(":" + text::lower(lisp::symbol_name(k)));
+  }
+}
+
+DialogAction::~DialogAction() = default;
+
+// ------------------------------------------------------------------ Action
+
+std::string DialogAction::name() const { return text::upper(decl_->name); }
+
+ActionKind action_kind_of(DialogKind kind) {
+  switch (kind) {
+    case DialogKind::terminating:
+      return ActionKind::terminating;
+    case DialogKind::subaction:
+      return ActionKind::subaction;
+    case DialogKind::interrupt:
+      return ActionKind::interrupt;
+  }
+  return ActionKind::terminating;
+}
+
+ActionKind DialogAction::kind() const { return action_kind_of(decl_->kind); }
+
+void DialogAction::hook(const std::string& key_name) { detail::exec_hook(detail::pers_symbol(key_name)); }
+
+void DialogAction::display_error(const std::string& text) { message_log().add(MessageKind::error, text); }
+
+Next DialogAction::guarded(const std::function<Next()>& body) {
+  try {
+    return body();
+  } catch (const lisp::Error& e) {
+    return exception(e.what());
+  } catch (const std::exception& e) {
+    return exception(e.what());
+  }
+}
+
+Next DialogAction::start() {
+  programmatic_ = runtime().programmatic();
+  return guarded([this]() -> Next {
+    if (decl_->kind == DialogKind::terminating && decl_->precondition) {
+      CheckResult pc = decl_->precondition(*this);
+      if (!pc.is("OK")) {
+        if (!lisp::is_nil(pc.message))
+          display_error(lisp::is_string(pc.message) ? lisp::to_utf8(pc.message) : text::kPreconditionDefault);
+        // What was typed after the command was meant for the run that did not start.
+        if (!programmatic_) input_buffer().clear();
+        ended_ = true;
+        state_ = State::over;
+        return Next::done({});
+      }
+    }
+    hook(names::entry(name()));
+    panel_entered_ = true;
+    for (std::size_t i = 0; i < decl_->vars.size(); ++i) {
+      const VarDecl& v = decl_->vars[i];
+      int n = static_cast<int>(i);
+      if (!v.enabled) disabled_.insert(n);
+      if (v.optional) optional_.insert(n);
+      if (!v.visible) hidden_.insert(n);
+      if (v.indicator && v.indicator_on) indicators_on_.insert(n);
+      if (v.indicator)
+        lisp::set_symbol_value(ext_symbol(symbol_, keyword_of(n), "-ON/OFF"), v.indicator_on ? lisp::t() : lisp::nil());
+      if (v.initial) values_[i] = v.initial(*this);
+    }
+    if (decl_->start) decl_->start(*this);
+    apply_pds();
+    for (std::size_t i = 0; i < decl_->vars.size(); ++i) {
+      const VarDecl& v = decl_->vars[i];
+      if (v.ui == UiType::none) continue;
+      int n = static_cast<int>(i);
+      GuiOptions o;
+      o.enable = !disabled_.count(n);
+      o.optional = optional_.count(n) > 0;
+      o.visible = !hidden_.count(n);
+      value_to_gui(v.name, o);
+    }
+    if (!decl_->first_variable.empty() && prompt_variable_.empty()) prompt_variable_ = decl_->first_variable;
+    hook(names::init_to_top_prompt(name()));
+    return to_top_prompt();
+  });
+}
+
+Next DialogAction::to_top_prompt() {
+  state_ = State::fresh;
+  current_ = -1;
+  LAOBJ* focus = lisp::symbol("*AUTO-COMPLETE-FOCUS*", "PERS");
+  if (lisp::boundp(focus) && !lisp::is_nil(lisp::symbol_value(focus))) {
+    bool verdict = must_check(false);
+    lisp::call(lisp::symbol("SEND-TO-GUI", "UI"),
+               {lisp::keyword("VAR-SYMBOL"), detail::pers_symbol(names::must_variable_check(name())),
+                lisp::keyword("VAR-VALUE"), verdict ? lisp::t() : lisp::nil()});
+  }
+  hook(names::complete_button_focus(name()));
+  if (!prompt_variable_.empty()) {
+    std::string token = ":" + prompt_variable_;
+    prompt_variable_.clear();
+    hook(names::top_prompt_to_top_opt(name()));
+    return top_opt(token);
+  }
+  state_ = State::top_prompt_real;
+  panels().show_prompt(decl_->top_prompt.empty() ? text::kTopPromptDefault : decl_->top_prompt);
+  return Next::wait();
+}
+
+Next DialogAction::input(const std::string& token) {
+  return guarded([&]() -> Next {
+    if (same_word(token, "complete")) return end(true);
+    if (same_word(token, "cancel")) return end(false);
+    switch (state_) {
+      case State::top_prompt_real:
+        hook(names::top_prompt_to_top_opt(name()));
+        return top_opt(token);
+      case State::var:
+        return var_input(current_, token);
+      default:
+        return Next::wait();
+    }
+  });
+}
+
+Next DialogAction::top_opt(const std::string& token) {
+  state_ = State::fresh;
+  int i = token_variable(token);
+  if (i >= 0) {
+    const VarDecl& v = var(i);
+    std::string vn = text::upper(v.name);
+    if (disabled_.count(i)) {
+      display_error(text::disabled_option(detail::title_of(v)));
+      hook(names::top_opt_error(name()));
+      return to_top_prompt();
+    }
+    if (v.ui == UiType::push_action) {
+      if (v.role == VarDecl::Role::abort) return end(false);
+      if (v.check) {
+        CheckResult c = dd_check(i, lisp::nil());
+        if (!c.is("OK")) {
+          if (!c.is("ERROR") && v.confirm) return ask(i, lisp::nil());
+          if (!c.is("ERROR")) c = CheckResult::error(text::bad_check(detail::title_of(v), lisp::prin1(c.status)));
+          if (lisp::is_string(c.message)) display_error(lisp::to_utf8(c.message));
+          return to_top_prompt();
+        }
+      }
+      if (v.push) v.push(*this);
+      hook(names::top_opt_to(name(), vn));
+      if (v.role == VarDecl::Role::accept) return end(true);
+      return to_top_prompt();
+    }
+    if (v.ui == UiType::expand_shrink) {
+      for (const std::string& g : v.group) {
+        GuiOptions o;
+        o.visible = !visible(g);
+        value_to_gui(g, o);
+      }
+      if (v.push) v.push(*this);
+      hook(names::top_opt_to(name(), vn));
+      return to_top_prompt();
+    }
+    if (detail::is_exclusive(*decl_, v)) {
+      hook(names::top_opt_to(name(), vn));
+      values_[static_cast<std::size_t>(i)] = lisp::t();
+      value_to_gui(v.name);
+      after_input(i);
+      hook(names::on_to_top_prompt(name(), vn));
+      if (!v.next.empty()) prompt_variable_ = v.next;
+      return to_top_prompt();
+    }
+    hook(names::top_opt_to(name(), vn));
+    return enter_var(i);
+  }
+  if (is_exit_input(token)) {
+    the_exit_state_input_ = token;
+    return end(false);
+  }
+  display_error(text::invalid_option(token));
+  hook(names::top_opt_error(name()));
+  return to_top_prompt();
+}
+Next DialogAction::reenter() {
+  return guarded([&]() -> Next {
+    if (state_ == State::top_prompt_real) {
+      panels().show_prompt(decl_->top_prompt.empty() ? text::kTopPromptDefault : decl_->top_prompt);
+    } else if (state_ == State::var && current_ >= 0) {
+      show_prompt_of(current_);
+    }
+    return Next::wait();
+  });
+}
+
+void DialogAction::interrupted() {
+  try {
+    detail::exec_hook(lisp::list({symbol_.get(), lisp::symbol(names::kInterruptKey, "FRAME2")}));
+  } catch (const std::exception& e) {
+    display_error(text::dialog_failed(name(), e.what()));
+  }
+}
+
+void DialogAction::continued() {
+  try {
+    detail::exec_hook(lisp::list({symbol_.get(), lisp::symbol(names::kContinueKey, "FRAME2")}));
+  } catch (const std::exception& e) {
+    display_error(text::dialog_failed(name(), e.what()));
+  }
+}
+// ------------------------------------------------------------------ OK, cancel, exception
+
+std::vector<std::string> DialogAction::must_texts() {
+  std::vector<std::string> texts;
+  for (std::size_t j = 0; j < decl_->vars.size(); ++j) {
+    const VarDecl& v = decl_->vars[j];
+    int n = static_cast<int>(j);
+    if (!v.must || optional_.count(n) || disabled_.count(n) || hidden_.count(n)) continue;
+    if (value_kind(v.type).on_off) continue;
+    if (lisp::is_nil(values_[j])) texts.push_back(text::missing_value(detail::long_name_of(v)));
+  }
+  if (!decl_->exclusion.empty()) {
+    int on = 0;
+    std::string titles;
+    for (const std::string& m : decl_->exclusion) {
+      int j = var_index(m);
+      if (j < 0) continue;
+      if (!lisp::is_nil(values_[static_cast<std::size_t>(j)])) ++on;
+      titles += (titles.empty() ? "" : ", ") + detail::title_of(var(j));
+    }
+    if (on == 0) texts.push_back(text::exclusion_none(titles));
+    if (on > 1) texts.push_back(text::exclusion_many(titles));
+  }
+  return texts;
+}
+
+bool DialogAction::must_check(bool show_texts) {
+  if (decl_->ok_precondition) {
+    CheckResult c = decl_->ok_precondition(*this);
+    if (c.is("OK")) return true;
+    if (c.is("ERROR")) {
+      if (show_texts && lisp::is_string(c.message)) display_error(lisp::to_utf8(c.message));
+      return false;
+    }
+    if (!c.is("DEFAULT")) lisp::error("The ECASE key value ~s is illegal.", {c.status.get()});
+  }
+  if (!show_texts && block_dialog_callback_) {
+    block_dialog_callback_ = false;
+    return false;
+  }
+  if (!must_check_enabled_) return true;
+  std::vector<std::string> texts = must_texts();
+  if (show_texts)
+    for (const std::string& t : texts) display_error(t);
+  return texts.empty();
+}
+
+Next DialogAction::end(bool positive) {
+  hide_tool(current_);
+  state_ = State::fresh;
+  Outcome out;
+  LAOBJ* exit = token_keyword(the_exit_state_input_);
+  if (positive) {
+    if (!must_check(true)) {
+      if (programmatic_) {
+        // A programmatic run ends with no result.
+        store_pds();
+        return finish({});
+      }
+      block_dialog_callback_ = decl_->block_callbacks_after_refused_ok;
+      hook(names::end_to_top_prompt(name()));
+      return to_top_prompt();
+    }
+    if (decl_->cleanup) decl_->cleanup(*this);
+    lisp::Ref value = decl_->ok_action ? decl_->ok_action(*this) : lisp::Ref();
+    if (lisp::is_keyword(value) && lisp::symbol_name(value) == "DEFER-DIALOG-TERMINATION" && !programmatic_) {
+      hook(names::end_to_top_prompt(name()));
+      return to_top_prompt();
+    }
+    out.delivered = true;
+    out.result = decl_->kind == DialogKind::subaction ? lisp::list({exit, value.get()}) : value.get();
+  } else {
+    if (decl_->cleanup) decl_->cleanup(*this);
+    lisp::Ref value = decl_->cancel_action ? decl_->cancel_action(*this) : lisp::Ref();
+    out.delivered = true;
+    if (decl_->kind == DialogKind::subaction)
+      out.result = decl_->cancel_action ? lisp::list({exit, value.get()}) : lisp::list({exit});
+    else if (decl_->kind == DialogKind::terminating)
+      out.result = value;
+  }
+  store_pds();
+  return finish(std::move(out));
+}
+
+Next DialogAction::finish(Outcome outcome) {
+  ended_ = true;
+  state_ = State::over;
+  if (panel_entered_) {
+    panel_entered_ = false;
+    hook(names::exit(name()));
+  }
+  return Next::done(std::move(outcome));
+}
+
+Next DialogAction::exception(const std::string& what) {
+  if (ended_) return Next::done({});
+  ended_ = true;
+  state_ = State::over;
+  display_error(text::dialog_failed(text::lower(name()), what));
+  // What was typed after was meant for the failed run.
+  if (!programmatic_) input_buffer().clear();
+  try {
+    if (decl_->cleanup) decl_->cleanup(*this);
+  } catch (const std::exception& e) {
+    display_error(text::dialog_failed(text::lower(name()), e.what()));
+  }
+  if (panel_entered_) {
+    panel_entered_ = false;
+    try {
+      hook(names::exit(name()));
+    } catch (const std::exception& e) {
+      display_error(text::dialog_failed(text::lower(name()), e.what()));
+    }
+  }
+  return Next::done({});
+}
+
+void DialogAction::terminate() {
+  if (ended_) return;
+  try {
+    hide_tool(current_);
+    if (decl_->cleanup) decl_->cleanup(*this);
+    if (decl_->cancel_action) decl_->cancel_action(*this);
+    store_pds();
+    ended_ = true;
+    if (panel_entered_) {
+      panel_entered_ = false;
+      hook(names::exit(name()));
+    }
+  } catch (const std::exception& e) {
+    display_error(text::dialog_failed(text::lower(name()), e.what()));
+  }
+  ended_ = true;
+}
+
+// ------------------------------------------------------------------ persistent values
+
+void DialogAction::apply_pds() {
+  if (!pds_initialize_) return;
+  for (std::size_t i = 0; i < decl_->vars.size(); ++i) {
+    if (!decl_->vars[i].pds) continue;
+    lisp::Ref stored;
+    if (detail::pds_value(name(), decl_->vars[i].name, stored)) values_[i] = stored;
+  }
+}
+
+void DialogAction::store_pds() {
+  if (!pds_store_) return;
+  std::vector<lisp::Ref> items;
+  for (std::size_t i = 0; i < decl_->vars.size(); ++i) {
+    if (!decl_->vars[i].pds) continue;
+    items.emplace_back(keyword_of(static_cast<int>(i)));
+    items.push_back(values_[i]);
+  }
+  if (items.empty()) return;
+  detail::store_dialog_values(symbol_, lisp::list(items));
+}
+
+}  // namespace host::dialogs

@@ -1,0 +1,146 @@
+// One run of a declared dialog: the state machine the engine generates from
+// the declaration, driven by the action runtime, and the generated local
+// functions (value-to-gui, host-set-variable-status, do-it, cancel-it,
+// must-check-transition, ...) that the dialog's own code calls through its
+// DialogRun face.
+//
+// States: pre-init (terminating actions), init, top-prompt, top-prompt-real
+// (waits), top-opt, a state per variable (typed value, toggle, input
+// function or sub-dialog call, check, confirmation question), end and
+// exception. Each transition runs the GUI-update hooks stored under its name.
+// The run's frame is in dialog_action.cpp, the variables' states in
+// dialog_states.cpp, the DialogRun face in dialog_variables.cpp.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host/dialogs/action_runtime.h"
+#include "host/plugin/dialog_decl.h"
+#include "host/plugin/dialog_run.h"
+
+namespace host::dialogs {
+
+// The engine's run: a DialogRun (what the dialog's own code uses, see
+// host/plugin/dialog_run.h) that is an action of the runtime's stack.
+class DialogAction final : public DialogRun, public Action {
+ public:
+  // start_args: for sub-actions the plist (:exit-state-inputs (...) :default data).
+  DialogAction(std::shared_ptr<const DialogDecl> decl, LAOBJ* start_args);
+  ~DialogAction() override;
+
+  // ---- DialogRun (dialog_variables.cpp)
+  const DialogDecl& decl() const override { return *decl_; }
+  LAOBJ* symbol() const override { return symbol_.get(); }
+  LAOBJ* get(const std::string& var) const override;
+  void set(const std::string& var, LAOBJ* value) override;
+  using DialogRun::value_to_gui;
+  void value_to_gui(const std::string& var, const GuiOptions& options) override;
+  bool enabled(const std::string& var) const override;
+  bool optional(const std::string& var) const override;
+  bool visible(const std::string& var) const override;
+  bool indicator_on(const std::string& var) const override;
+  void set_indicator(const std::string& var, bool on) override;
+  void set_next_variable(const std::string& var) override;
+  LAOBJ* local(const std::string& name) const override;
+  void set_local(const std::string& name, LAOBJ* value) override;
+  LAOBJ* start_data() const override { return start_data_.get(); }
+  LAOBJ* exit_state_inputs() const override { return exit_inputs_.get(); }
+  void set_dialog_title(const std::string& title) override;
+  void set_variable_title(const std::string& var, const std::string& title) override;
+  void disable_pds(bool initialize, bool store) override;
+  void enable_must_variable_check(bool on) override { must_check_enabled_ = on; }
+  bool programmatic() const override { return programmatic_; }
+  LAOBJ* values_plist() const override;
+
+  // ---- Action (dialog_action.cpp)
+  std::string name() const override;
+  ActionKind kind() const override;
+  bool is_dialog() const override { return true; }
+  Next start() override;
+  Next input(const std::string& token) override;
+  Next child_ended(Outcome outcome) override;
+  Next reenter() override;
+  void interrupted() override;
+  void continued() override;
+  void terminate() override;
+
+  // The OK check (must-check-transition) in its :before-ok-action mode,
+  // without showing texts unless asked; for tests and the silent focus check.
+  bool must_check(bool show_texts);
+
+ private:
+  enum class State { fresh, top_prompt_real, var, call, question, over };
+
+  // Variables by name and by token (dialog_variables.cpp).
+  int var_index(const std::string& name) const;  // -1 when none
+  int known_var(const std::string& name) const;  // raises a Lisp error when none
+  int token_variable(const std::string& token) const;
+  const VarDecl& var(int i) const { return decl_->vars[static_cast<std::size_t>(i)]; }
+  LAOBJ* keyword_of(int i) const;
+  bool has_state(int i) const;
+  bool is_exit_input(const std::string& token) const;
+
+  // The run's frame (dialog_action.cpp): start, the top prompt and its
+  // options, OK/cancel, the end, the exception path, the :pds values.
+  void hook(const std::string& key_name);
+  void display_error(const std::string& text);
+  Next guarded(const std::function<Next()>& body);
+  Next to_top_prompt();
+  Next top_opt(const std::string& token);
+  std::vector<std::string> must_texts();
+  Next end(bool positive);
+  Next finish(Outcome outcome);
+  Next exception(const std::string& what);
+  void apply_pds();
+  void store_pds();
+
+  // The input states (dialog_states.cpp): a variable entered (typed value,
+  // toggle, input function or sub-dialog call), its check, its confirmation
+  // question, and what follows each.
+  Next enter_var(int i);
+  Next var_input(int i, const std::string& token);
+  CheckResult dd_check(int i, LAOBJ* value);
+  Next run_check(int i, LAOBJ* value);
+  Next ask(int i, LAOBJ* checked);
+  Next accept_value(int i, LAOBJ* value);
+  Next after_extract(int i, const Outcome& outcome);
+  Next after_question(int i, const Outcome& outcome);
+  void after_input(int i);
+  std::string prompt_of(int i);
+  void show_prompt_of(int i);
+  // The run's own variable keywords as tokens (":width"): a called input
+  // function or question ends on them.
+  std::vector<std::string> own_tokens() const;
+  void show_tool(int i);
+  void hide_tool(int i);
+  std::unique_ptr<Action> make_input_action(int i);
+
+  std::shared_ptr<const DialogDecl> decl_;
+  lisp::Ref symbol_;
+  std::vector<lisp::Ref> values_;
+  std::map<std::string, lisp::Ref> locals_;
+  std::set<int> disabled_, optional_, hidden_, indicators_on_;
+  lisp::Ref start_data_, exit_inputs_;
+  std::vector<std::string> exit_tokens_;  // the caller's exit inputs as tokens
+  bool pds_initialize_ = true, pds_store_ = true;
+  std::string the_exit_state_input_;
+  State state_ = State::fresh;
+  int current_ = -1;  // the variable whose state runs
+  int confirmation_flag_ = -1;
+  lisp::Ref checked_value_;  // the value waiting for its confirmation
+  std::string prompt_variable_;
+  bool must_check_enabled_ = true;
+  bool block_dialog_callback_ = false;
+  bool programmatic_ = false;
+  bool panel_entered_ = false;
+  bool ended_ = false;
+};
+
+// The runtime's kind of action for a kind of dialog.
+ActionKind action_kind_of(DialogKind kind);
+
+}  // namespace host::dialogs

@@ -1,0 +1,329 @@
+// The input states of a run: a variable entered (a typed value, a toggle,
+// an input function or a sub-dialog called for its value), the check of
+// what was entered, the confirmation question a check asks for, and where
+// each leads (the top prompt, the variable again, another option, the end).
+#include "host/dialogs/dialog_action.h"
+
+#include "host/dialogs/engine_internal.h"
+#include "host/dialogs/generated_names.h"
+#include "host/dialogs/input_functions.h"
+#include "host/dialogs/panel.h"
+#include "host/dialogs/runtime_texts.h"
+#include "host/dialogs/variable_kinds.h"
+#include "host/plugin/text.h"
+#include "host/runtime/input_buffer.h"
+#include "host/runtime/message_log.h"
+
+namespace host::dialogs {
+
+std::string DialogAction::prompt_of(int i) {
+  const VarDecl& v = var(i);
+  std::string p = v.prompt_fn ? v.prompt_fn(*this) : v.prompt;
+  return p.empty() ? "Enter " + detail::title_of(v) : p;
+}
+
+void DialogAction::show_prompt_of(int i) { panels().show_prompt(prompt_of(i)); }
+
+std::vector<std::string> DialogAction::own_tokens() const {
+  std::vector<std::string> own;
+  for (std::size_t j = 0; j < decl_->vars.size(); ++j)
+    if (has_state(static_cast<int>(j))) own.push_back(":" + decl_->vars[j].name);
+  return own;
+}
+
+void DialogAction::show_tool(int i) {
+  if (i < 0 || !var(i).has_input_tool()) return;
+  lisp::call(lisp::symbol("UPDATE-INPUT-TOOL-UI", "PERS"), {symbol_.get(), keyword_of(i), lisp::keyword("SHOW")});
+}
+
+void DialogAction::hide_tool(int i) {
+  if (i < 0 || !var(i).has_input_tool()) return;
+  lisp::call(lisp::symbol("UPDATE-INPUT-TOOL-UI", "PERS"), {symbol_.get(), keyword_of(i), lisp::keyword("HIDE")});
+}
+
+std::unique_ptr<Action> DialogAction::make_input_action(int i) {
+  const VarDecl& v = var(i);
+  std::vector<std::string> own = own_tokens();
+  if (v.input.kind == InputKind::subdialog) {
+    std::shared_ptr<const DialogDecl> sub = find_dialog(v.input.subdialog);
+    if (!sub) lisp::error("There is no dialog named ~A", {lisp::string(v.input.subdialog)});
+    std::vector<lisp::Ref> keys;
+    for (const std::string& k : own) keys.emplace_back(lisp::keyword(text::upper(k.substr(1))));
+    lisp::Ref data = v.input.start_data ? v.input.start_data(*this) : lisp::Ref();
+    lisp::Ref args = lisp::list({lisp::keyword("EXIT-STATE-INPUTS"), lisp::list(keys), lisp::keyword("DEFAULT"), data});
+    return std::make_unique<DialogAction>(sub, args);
+  }
+  InputRequest r;
+  r.kind = v.input.kind;
+  r.prompt = prompt_of(i);
+  r.exit_inputs = own;
+  r.exit_inputs.insert(r.exit_inputs.end(), exit_tokens_.begin(), exit_tokens_.end());
+  r.selection = v.input.selection;
+  r.single = v.input.single;
+  r.accept_string = v.input.accept_string;
+  if (v.check && v.input.kind == InputKind::select) {
+    r.satisfies = [this, i](LAOBJ* item) { return dd_check(i, item); };
+  }
+  if (v.input.feedback) {
+    auto fb = v.input.feedback;
+    r.feedback = [this, fb](LAOBJ* position) { fb(*this, position); };
+  }
+  return host::dialogs::make_input_action(std::move(r));
+}
+
+Next DialogAction::enter_var(int i) {
+  current_ = i;
+  const VarDecl& v = var(i);
+  if (v.input.kind != InputKind::none) {
+    state_ = State::call;
+    show_tool(i);
+    return Next::call(make_input_action(i));
+  }
+  state_ = State::var;
+  show_tool(i);
+  show_prompt_of(i);
+  return Next::wait();
+}
+
+Next DialogAction::var_input(int i, const std::string& token) {
+  const VarDecl& v = var(i);
+  std::string vn = text::upper(v.name);
+  bool any_keyword = v.keyword_takes_any && is_keyword_token(token);
+  if (!any_keyword && is_exit_input(token) && token_variable(token) < 0) {
+    the_exit_state_input_ = token;
+    hide_tool(i);
+    hook(names::not_ok(name(), vn));
+    return end(false);
+  }
+  bool on = same_word(token, ":on"), off = same_word(token, ":off");
+  if (v.indicator && (on || off)) {
+    set_indicator(v.name, on);
+    hide_tool(i);
+    hook(names::indicator_input(name(), vn));
+    return to_top_prompt();
+  }
+  bool toggle = is_toggle(v);
+  if (toggle && (on || off)) {
+    values_[static_cast<std::size_t>(i)] = on ? lisp::t() : lisp::nil();
+    value_to_gui(v.name);
+    after_input(i);
+    hide_tool(i);
+    hook(on ? names::on_to_top_prompt(name(), vn) : names::off_to_top_prompt(name(), vn));
+    if (!v.next.empty()) prompt_variable_ = v.next;
+    return to_top_prompt();
+  }
+  if (!any_keyword && token_variable(token) >= 0) {
+    value_to_gui(v.name);
+    hide_tool(i);
+    hook(names::cancelled(name(), vn));
+    return top_opt(token);
+  }
+  lisp::Ref value;
+  if (toggle || !convert_token(v, token, value)) {
+    if (v.ui == UiType::range && is_keyword_token(token))
+      display_error(text::not_in_range(detail::title_of(v), token));
+    else
+      display_error(text::invalid_value(detail::title_of(v), token));
+    show_prompt_of(i);
+    return Next::wait();
+  }
+  if (v.check || value_kind(v.type).whole_number) {
+    if (v.has_input_tool()) hook(names::dummy_check(name(), vn));
+    return run_check(i, value);
+  }
+  // Without a check the value is stored only when the variable is enabled;
+  // the panel and the after-input handler are told either way.
+  if (!disabled_.count(i)) values_[static_cast<std::size_t>(i)] = value;
+  return accept_value(i, values_[static_cast<std::size_t>(i)]);
+}
+
+CheckResult DialogAction::dd_check(int i, LAOBJ* value) {
+  const VarDecl& v = var(i);
+  if (value_kind(v.type).whole_number && !lisp::is_integer(value))
+    return CheckResult::error(text::not_an_integer(display_text(value, "")));
+  if (!v.check) return CheckResult::ok();
+  CheckResult c = v.check(*this, value);
+  if (!lisp::is_keyword(c.status))
+    return CheckResult::error(text::bad_check(detail::title_of(v), lisp::prin1(c.status)));
+  return c;
+}
+
+Next DialogAction::run_check(int i, LAOBJ* value) {
+  const VarDecl& v = var(i);
+  CheckResult c = disabled_.count(i) ? CheckResult::with_status(lisp::keyword("ERROR")) : dd_check(i, value);
+  lisp::Ref checked = c.has_value ? c.value : lisp::Ref(value);
+  if (c.is("OK")) return accept_value(i, checked);
+  bool error = c.is("ERROR") || !v.confirm;
+  if (error) {
+    if (!c.is("ERROR")) c = CheckResult::error(text::bad_check(detail::title_of(v), lisp::prin1(c.status)));
+    if (lisp::is_string(c.message)) display_error(lisp::to_utf8(c.message));
+    hook(names::check_repeat(name(), text::upper(v.name)));
+    return enter_var(i);
+  }
+  return ask(i, checked);
+}
+
+Next DialogAction::ask(int i, LAOBJ* checked) {
+  const VarDecl& v = var(i);
+  confirmation_flag_ = i;
+  checked_value_ = checked;
+  state_ = State::question;
+  QuestionRequest q;
+  q.message = v.confirm->message_fn ? v.confirm->message_fn(*this) : v.confirm->message;
+  q.question = v.confirm->question;
+  switch (v.confirm->kind) {
+    case Confirmation::Kind::yes_no:
+      break;
+    case Confirmation::Kind::triple_choice:
+      q.answers = {":yes", ":no", ":other"};
+      break;
+    case Confirmation::Kind::save_mode:
+      q.answers = {":overwrite", ":abort"};
+      q.negative = ":abort";
+      break;
+  }
+  if (v.confirm->kind != Confirmation::Kind::save_mode) q.exit_inputs = own_tokens();
+  return Next::call(make_question(std::move(q)));
+}
+
+void DialogAction::after_input(int i) {
+  if (var(i).after_input) var(i).after_input(*this);
+}
+
+Next DialogAction::accept_value(int i, LAOBJ* value) {
+  const VarDecl& v = var(i);
+  values_[static_cast<std::size_t>(i)] = value;
+  value_to_gui(v.name);
+  after_input(i);
+  hide_tool(i);
+  hook(names::to_top_prompt(name(), text::upper(v.name)));
+  if (!v.next.empty()) prompt_variable_ = v.next;
+  return to_top_prompt();
+}
+
+Next DialogAction::child_ended(Outcome outcome) {
+  return guarded([&]() -> Next {
+    if (state_ == State::question) return after_question(confirmation_flag_, outcome);
+    if (state_ == State::call) return after_extract(current_, outcome);
+    return Next::wait();
+  });
+}
+
+Next DialogAction::after_extract(int i, const Outcome& outcome) {
+  const VarDecl& v = var(i);
+  std::string vn = text::upper(v.name);
+  hide_tool(i);
+  std::string token = outcome.token;
+  lisp::Ref value;
+  if (outcome.delivered) {
+    value = outcome.result;
+    if (v.input.kind == InputKind::subdialog) {
+      // A sub-dialog answers (exit-token value).
+      LAOBJ* exit = lisp::car(outcome.result);
+      if (lisp::is_symbol(exit) && !lisp::is_nil(exit)) token = ":" + text::lower(lisp::symbol_name(exit));
+      value = lisp::car(lisp::cdr(outcome.result));
+    } else if (v.input.kind == InputKind::select && v.input.single && lisp::is_cons(value)) {
+      value = lisp::car(value);
+    }
+  }
+  enum class Status { ok, check_error, not_ok } status = Status::not_ok;
+  bool none = lisp::is_symbol(value) && !lisp::is_nil(value) && lisp::symbol_name(value) == "NONE" &&
+              v.input.kind == InputKind::rgb_color;
+  if (!lisp::is_nil(value)) {
+    if (disabled_.count(i)) {
+      status = Status::check_error;
+    } else {
+      bool checked_here = v.check && v.input.kind != InputKind::select && v.input.kind != InputKind::subdialog;
+      CheckResult c = checked_here ? dd_check(i, value) : CheckResult::ok();
+      if (c.is("OK")) {
+        values_[static_cast<std::size_t>(i)] = none ? lisp::Ref() : value;
+        status = Status::ok;
+      } else {
+        if (lisp::is_string(c.message)) display_error(lisp::to_utf8(c.message));
+        status = Status::check_error;
+      }
+    }
+  }
+  if (status == Status::ok) after_input(i);
+  if (status != Status::check_error) value_to_gui(v.name);
+  if (same_word(token, "cancel")) return end(false);
+  if (same_word(token, "complete")) return end(true);
+  if (token_variable(token) >= 0) {
+    hook(names::cancelled(name(), vn));
+    return top_opt(token);
+  }
+  if (is_exit_input(token)) {
+    the_exit_state_input_ = token;
+    hook(names::not_ok(name(), vn));
+    return end(false);
+  }
+  switch (status) {
+    case Status::ok:
+      hook(names::to_top_prompt(name(), vn));
+      if (!v.next.empty()) prompt_variable_ = v.next;
+      return to_top_prompt();
+    case Status::check_error:
+      hook(names::check_repeat(name(), vn));
+      return enter_var(i);
+    case Status::not_ok:
+      break;
+  }
+  hook(outcome.delivered ? names::not_ok(name(), vn) : names::to_top_prompt(name(), vn));
+  return to_top_prompt();
+}
+
+Next DialogAction::after_question(int i, const Outcome& outcome) {
+  const VarDecl& v = var(i);
+  std::string vn = text::upper(v.name);
+  bool push = v.ui == UiType::push_action;
+  confirmation_flag_ = -1;
+  state_ = State::fresh;
+  lisp::Ref checked = checked_value_;
+  checked_value_ = lisp::Ref();
+  const std::string& token = outcome.token;
+  std::string answer = lisp::is_keyword(outcome.result) ? lisp::symbol_name(outcome.result) : "";
+  if (same_word(token, "complete")) {
+    // OK while the question is open takes the answer as positive.
+    if (push) {
+      if (v.push) v.push(*this);
+    } else {
+      values_[static_cast<std::size_t>(i)] = checked;
+      value_to_gui(v.name);
+      after_input(i);
+    }
+    return end(true);
+  }
+  if (same_word(token, "cancel")) return end(false);
+  if (answer == "YES" || answer == "OVERWRITE") {
+    if (!push) return accept_value(i, checked);
+    if (v.push) v.push(*this);
+    hook(names::top_opt_to(name(), vn));
+    return to_top_prompt();
+  }
+  if (answer == "OTHER") {
+    if (v.confirm && v.confirm->on_other) v.confirm->on_other(*this);
+    if (!push) value_to_gui(v.name);
+    return to_top_prompt();
+  }
+  Confirmation::OnKeyword on_keyword = v.confirm ? v.confirm->on_keyword : Confirmation::OnKeyword::enter_option;
+  if (token_variable(token) >= 0 && on_keyword != Confirmation::OnKeyword::answer_no) {
+    if (!push) value_to_gui(v.name);
+    if (on_keyword == Confirmation::OnKeyword::next_variable) {
+      if (!v.next.empty()) prompt_variable_ = v.next;
+      return to_top_prompt();
+    }
+    if (!push) hook(names::cancelled(name(), vn));
+    return top_opt(token);
+  }
+  if (is_exit_input(token)) {
+    the_exit_state_input_ = token;
+    return end(false);
+  }
+  if (push || (v.confirm && !v.confirm->ask_again_on_no)) {
+    if (!push) hook(names::not_ok(name(), vn));
+    return to_top_prompt();
+  }
+  return enter_var(i);
+}
+
+}  // namespace host::dialogs

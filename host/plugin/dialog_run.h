@@ -1,0 +1,80 @@
+// What a dialog's own code uses of its run: the callables of a declaration
+// (checks, handlers, OK/cancel work, displays) receive the run and read and
+// set its variables through it. The engine's run (host/dialogs/) implements
+// it; a plug-in's dialog sees only this face.
+//
+//   width.after_input = [](DialogRun& run) {
+//     double w = lisp::to_double(run.get("width"));
+//     run.set("area", lisp::real(w * w));
+//     run.value_to_gui("area", {.enable = true});
+//   };
+//
+// Variables are named as declared ("start_row", any case); Lisp values pass
+// as LAOBJ* and are kept by the run (bridge rule: nothing raw kept).
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "host/plugin/lisp.h"
+
+namespace host::dialogs {
+
+struct DialogDecl;
+
+// Options of value-to-gui and host-set-variable-status: the aspects to set
+// (unset: unchanged) and whether the panel is updated at once.
+struct GuiOptions {
+  std::optional<bool> enable = std::nullopt, optional = std::nullopt, visible = std::nullopt;
+  bool update = true;
+};
+
+class DialogRun {
+ public:
+  virtual ~DialogRun() = default;
+  DialogRun(const DialogRun&) = delete;
+  DialogRun& operator=(const DialogRun&) = delete;
+
+  // The declaration that runs, and the dialog symbol.
+  virtual const DialogDecl& decl() const = 0;
+  virtual LAOBJ* symbol() const = 0;
+
+  // A variable's value; an unknown name raises a Lisp error.
+  virtual LAOBJ* get(const std::string& var) const = 0;
+  // Sets the cell only (the panel is not told; call value_to_gui).
+  virtual void set(const std::string& var, LAOBJ* value) = 0;
+  // Shows the variable's value in the panel and applies the given aspects;
+  // a grouped boolean that is on switches the rest of its group off first.
+  virtual void value_to_gui(const std::string& var, const GuiOptions& options) = 0;
+  void value_to_gui(const std::string& var) { value_to_gui(var, GuiOptions{}); }
+  void set_variable_status(const std::string& var, const GuiOptions& options) { value_to_gui(var, options); }
+  virtual bool enabled(const std::string& var) const = 0;
+  virtual bool optional(const std::string& var) const = 0;
+  virtual bool visible(const std::string& var) const = 0;
+  virtual bool indicator_on(const std::string& var) const = 0;
+  virtual void set_indicator(const std::string& var, bool on) = 0;
+  // The variable entered next instead of the top prompt (prompt-variable-keyword).
+  virtual void set_next_variable(const std::string& var) = 0;
+  // Dialog-specific run locals, by name (Lisp values; NIL when unset).
+  virtual LAOBJ* local(const std::string& name) const = 0;
+  virtual void set_local(const std::string& name, LAOBJ* value) = 0;
+  // A sub-action's :default start data; its caller's exit inputs.
+  virtual LAOBJ* start_data() const = 0;
+  virtual LAOBJ* exit_state_inputs() const = 0;
+  virtual void set_dialog_title(const std::string& title) = 0;
+  virtual void set_variable_title(const std::string& var, const std::string& title) = 0;
+  // pers::host-disable-dialog-pds for this run: no stored start values
+  // (initialize) and/or no storing at the end (store).
+  virtual void disable_pds(bool initialize, bool store) = 0;
+  // Switches the OK check of must variables on or off (enable-must-variable-check).
+  virtual void enable_must_variable_check(bool on) = 0;
+  // The run was started by calling the dialog function, not by typed input.
+  virtual bool programmatic() const = 0;
+  // The property list of every variable keyword with its value.
+  virtual LAOBJ* values_plist() const = 0;
+
+ protected:
+  DialogRun() = default;
+};
+
+}  // namespace host::dialogs
