@@ -5,6 +5,8 @@
 // model changes; the current part stays as it was.
 //
 // OLI: (load_package file) -> the new parts, also the action result.
+//      (bin-io-control :use-file-access) -> NIL: this modeler controls no
+//      file access, so loaded parts keep the read-only flags they have.
 #include <cmath>
 
 #include "host/geometry/part_file.h"
@@ -55,7 +57,15 @@ lisp::Values load_package(const lisp::Args& a) {
   return lisp::list(loaded);
 }
 
-StartupStep step("modeling-packages", 35, [] { modeling_command("OLI", "LOAD_PACKAGE", "(file)", load_package); });
+lisp::Values bin_io_control(const lisp::Args& a) {
+  if (lisp::eq(a["option"], lisp::keyword("USE-FILE-ACCESS"))) return lisp::nil();
+  bad_argument("BIN-IO-CONTROL", ":use-file-access", a["option"]);
+}
+
+StartupStep step("modeling-packages", 35, [] {
+  modeling_command("OLI", "LOAD_PACKAGE", "(file)", load_package);
+  modeling_inquiry("OLI", "BIN-IO-CONTROL", "(option)", bin_io_control);
+});
 
 }  // namespace
 }  // namespace host
