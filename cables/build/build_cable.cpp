@@ -104,8 +104,8 @@ LAOBJ* valid_params(LAOBJ* cable, const Args& a) {
 // The cable state from build arguments. The shape comes first, so that its
 // size is written as that shape's size text, in the user's units as the
 // dialogs write it.
-void manual_set_kro_vars(LAOBJ* method, LAOBJ* conn1, LAOBJ* conn2, LAOBJ* shape_params, LAOBJ* comp_list,
-                         LAOBJ* color, LAOBJ* part_number) {
+void manual_set_kro_vars(LAOBJ* method, LAOBJ* conn1, LAOBJ* conn2, LAOBJ* shape_params, LAOBJ* comp_list, LAOBJ* color,
+                         LAOBJ* part_number) {
   LAOBJ* uid = lisp::plist_get(shape_params, kw("UID"));
   if (!lisp::is_nil(uid)) set_cable_var(kw("SHAPE-UID"), uid);
   set_cable_var(kw("NEED_BUILD"), lisp::nil());
@@ -198,8 +198,8 @@ LAOBJ* build_body(Build& b) {
   // The profile, drawn anew for this build; a shape function that fails has
   // shown its message.
   LAOBJ* sp = b.shape_params;
-  if (lisp::is_nil(
-          draw_profile(lisp::plist_get(sp, kw("UID")), lisp::plist_get(sp, kw("ANGLE")), lisp::plist_get(sp, kw("PARAMS")))))
+  if (lisp::is_nil(draw_profile(lisp::plist_get(sp, kw("UID")), lisp::plist_get(sp, kw("ANGLE")),
+                                lisp::plist_get(sp, kw("PARAMS")))))
     return refuse(b, lisp::nil());
   lisp::Ref profile = profile_workplane();
   lisp::Result holds = lisp::call(oli("HOST-INQ-PROFILE-CONTAINS-P"), {profile, lisp::integer(0), lisp::integer(0)});
@@ -219,15 +219,14 @@ LAOBJ* build_body(Build& b) {
   wrapped([&](host::ActionBody& body) { body.call(oli("CURRENT_PART"), {b.cable_obj}); });
 
   lisp::Ref checkpoint = b.checkpoint;
-  bool swept = host::action_call(
-                   [&](host::ActionBody& body) {
-                     body.call(oli("GENERAL_SWEEP_DIA"), {kw("ADD_MATERIAL"), kw("BLANK_PART"), b.cable_obj, kw("WP"),
-                                                          profile, kw("SPINE"), path});
-                   },
-                   host::OnFailure::custom("", [checkpoint] {
-                     host_call("HOST-RETURN-TO-MODEL-CHECKPOINT", {checkpoint});
-                   }))
-                   .ok;
+  bool swept =
+      host::action_call(
+          [&](host::ActionBody& body) {
+            body.call(oli("GENERAL_SWEEP_DIA"),
+                      {kw("ADD_MATERIAL"), kw("BLANK_PART"), b.cable_obj, kw("WP"), profile, kw("SPINE"), path});
+          },
+          host::OnFailure::custom("", [checkpoint] { host_call("HOST-RETURN-TO-MODEL-CHECKPOINT", {checkpoint}); }))
+          .ok;
   if (!swept) return lisp::nil();
 
   kcall("KRO-CALC-LENGTH", {kw("CONN1"), lisp::plist_get(b.conn1, kw("NAME")), kw("CONN2"),
@@ -282,10 +281,10 @@ LAOBJ* build_rigid_cable(const Args& a) {
     if (!lisp::is_nil(found)) b.cable = found;
   }
 
-  LAOBJ* message = kcall("VALID-BUILD-CABLE-PARAMS",
-                         {b.cable, kw("BUILD-METHOD"), b.method, kw("CONN1-DATA"), b.conn1, kw("CONN2-DATA"), b.conn2,
-                          kw("CABLE-COLOR"), b.color, kw("WIRE-FEEDBACK"), b.wire, kw("PART-NUMBER"), b.part_number,
-                          kw("SHAPE-PARAMS"), b.shape_params});
+  LAOBJ* message =
+      kcall("VALID-BUILD-CABLE-PARAMS", {b.cable, kw("BUILD-METHOD"), b.method, kw("CONN1-DATA"), b.conn1,
+                                         kw("CONN2-DATA"), b.conn2, kw("CABLE-COLOR"), b.color, kw("WIRE-FEEDBACK"),
+                                         b.wire, kw("PART-NUMBER"), b.part_number, kw("SHAPE-PARAMS"), b.shape_params});
   if (lisp::is_string(message)) {
     show_error(message);
     return lisp::nil();

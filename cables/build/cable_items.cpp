@@ -26,7 +26,9 @@ using lisp::Args;
 using lisp::Values;
 
 LAOBJ* kcall(const char* name, std::initializer_list<LAOBJ*> args = {}) { return frame::call(ksym(name), args); }
-LAOBJ* elan(const char* name, std::initializer_list<LAOBJ*> args) { return frame::call(frame::sym("ELAN", name), args); }
+LAOBJ* elan(const char* name, std::initializer_list<LAOBJ*> args) {
+  return frame::call(frame::sym("ELAN", name), args);
+}
 bool truthy(LAOBJ* x) { return frame::truthy(x); }
 LAOBJ* str(const char* s) { return lisp::string(s); }
 double num(LAOBJ* x) { return lisp::to_double(x); }
@@ -106,7 +108,7 @@ Values component_pos(LAOBJ* dist, LAOBJ* percent, LAOBJ* dist_type, LAOBJ* from_
     double s0 = num(host_call("HOST-EDGE-S-START", {geo})), s1 = num(host_call("HOST-EDGE-S-END", {geo}));
     double s = from_start ? s0 + fraction * (s1 - s0) : s1 + fraction * (s0 - s1);
     LAOBJ* at = host_call("HOST-INQ-EDGE-PNT", {edge, kw("S"), lisp::real(s), kw("COORDINATES"), lisp::t(),
-                                               kw("TANGENT"), lisp::t(), kw("DEST-SPACE"), kw("GLOBAL")});
+                                                kw("TANGENT"), lisp::t(), kw("DEST-SPACE"), kw("GLOBAL")});
     lisp::Ref point = lisp::plist_get(at, kw("COORDINATES"));
     lisp::Ref tangent = lisp::plist_get(at, kw("TANGENT"));
     LAOBJ* violation = lisp::nil();
@@ -131,23 +133,25 @@ Values component_pos(LAOBJ* dist, LAOBJ* percent, LAOBJ* dist_type, LAOBJ* from_
 
 void color_loaded_obj(LAOBJ* item, LAOBJ* type, LAOBJ* color, LAOBJ* method) {
   if (lisp::eq(method, kw("ASSY")) && truthy(host_call("HOST-INQ-OBJ-CONTENTS-READ-ONLY-P", {item}))) {
-    frame::display(format("warning: ~A can not be colored since it is read only", {lisp::string(lisp::symbol_name(type))}));
+    frame::display(
+        format("warning: ~A can not be colored since it is read only", {lisp::string(lisp::symbol_name(type))}));
     return;
   }
   LAOBJ* feature = lisp::string(feature_name(type));
   if (lisp::is_nil(host_call("HOST-INQ-FEATURE-COMPONENTS", {kw("FEATURE"), feature, kw("PART"), item})))
-    host_call("DEFINE_FEATURE", {kw("SELECTION"), kw("FACE_3D"), kw("SELECTED_PART"), item, kw("ALL_3D"), kw("NAME"), feature});
+    host_call("DEFINE_FEATURE",
+              {kw("SELECTION"), kw("FACE_3D"), kw("SELECTED_PART"), item, kw("ALL_3D"), kw("NAME"), feature});
   LAOBJ* keep = host_call("HOST-INQ-FEATURE-COMPONENTS", {kw("FEATURE"), str("do_not_color_faces"), kw("PART"), item});
   if (lisp::is_nil(keep)) {
     host_call("SET_FACE_COLOR", {kw("IN_PART"), item, color});
     return;
   }
-  host_call("SET_FACE_COLOR", {kw("START"), kw("SELECTED_PART"), item, kw("ALL_3D"), kw("REMOVE"), keep,
-                               kw("SELECT_DONE"), color});
+  host_call("SET_FACE_COLOR",
+            {kw("START"), kw("SELECTED_PART"), item, kw("ALL_3D"), kw("REMOVE"), keep, kw("SELECT_DONE"), color});
   lisp::Ref path = host_call("HOST-INQ-OBJ-PATHNAME", {item});
   host::action_call([&](host::ActionBody& body) {
-    body.call(oli("REMOVE_FEATURE"), {kw("FULL_NAME"), kw("START_NAME"), path, kw("FEATURE"),
-                                      str("do_not_color_faces"), kw("END_NAME")});
+    body.call(oli("REMOVE_FEATURE"),
+              {kw("FULL_NAME"), kw("START_NAME"), path, kw("FEATURE"), str("do_not_color_faces"), kw("END_NAME")});
   });
 }
 
@@ -166,9 +170,9 @@ LAOBJ* rotate_item(LAOBJ* type, LAOBJ* angle, LAOBJ* p1, LAOBJ* p2, LAOBJ* item)
     if (lisp::is_nil(feature)) return lisp::nil();
     lisp::Ref f(feature);
     return host::action_call([&](host::ActionBody& body) {
-             body.set_result(body.call(oli("MOVE"), {kw("NOCHECK"), kw("BY_FEATURE"), f, kw("TRANSFORMATION"),
-                                                     kw("ROTATE"), kw("AXIS"), kw("TWO_PTA"), p1, p2,
-                                                     kw("ROTATION_ANGLE"), angle, kw("DONE")}));
+             body.set_result(
+                 body.call(oli("MOVE"), {kw("NOCHECK"), kw("BY_FEATURE"), f, kw("TRANSFORMATION"), kw("ROTATE"),
+                                         kw("AXIS"), kw("TWO_PTA"), p1, p2, kw("ROTATION_ANGLE"), angle, kw("DONE")}));
            })
         .result.get();
   }
@@ -179,8 +183,8 @@ LAOBJ* rotate_item(LAOBJ* type, LAOBJ* angle, LAOBJ* p1, LAOBJ* p2, LAOBJ* item)
       .result.get();
 }
 
-LAOBJ* add_item_to_cable(LAOBJ* type, LAOBJ* name, LAOBJ* color, LAOBJ* position, LAOBJ* direction,
-                         LAOBJ* directory, LAOBJ* rot_angle, LAOBJ* method) {
+LAOBJ* add_item_to_cable(LAOBJ* type, LAOBJ* name, LAOBJ* color, LAOBJ* position, LAOBJ* direction, LAOBJ* directory,
+                         LAOBJ* rot_angle, LAOBJ* method) {
   lisp::Ref cable = kcall("GET-KRO-CABLE-VAR-PART");
   lisp::Ref item;
   host::action_call([&](host::ActionBody& body) {
@@ -191,8 +195,8 @@ LAOBJ* add_item_to_cable(LAOBJ* type, LAOBJ* name, LAOBJ* color, LAOBJ* position
   host::action_call([&](host::ActionBody& body) {
     body.call(ksym("KRO-COLOR-LOADED-OBJ"), {item, type, color, method});
     if (!lisp::is_nil(rot_angle))
-      body.call(ksym("KRO-ROTATE-ITEM"), {type, rot_angle, position, host_call("HOST-VEC-ADD", {position, direction}),
-                                          kw("ITEM"), item});
+      body.call(ksym("KRO-ROTATE-ITEM"),
+                {type, rot_angle, position, host_call("HOST-VEC-ADD", {position, direction}), kw("ITEM"), item});
     if (!lisp::is_nil(cable) && lisp::eq(method, kw("PART"))) {
       bool united = host::action_call([&](host::ActionBody& inner) {
                       inner.call(oli("UNITE_3D"), {kw("BLANK"), cable, kw("TOOLS"), item, kw("KEEP_TOOLS"), kw("YES")});
@@ -210,9 +214,8 @@ LAOBJ* add_item_to_cable(LAOBJ* type, LAOBJ* name, LAOBJ* color, LAOBJ* position
 void report_missing_file(LAOBJ* type, LAOBJ* name, LAOBJ* directory) {
   if (truthy(host_call("HOST-STRING=", {name, str("0000-0000")}))) return;
   if (!lisp::is_nil(check_file(format("~A/~A", {directory, name})))) return;
-  host_call("HOST-DISPLAY-WARNING",
-            {format("The part file of ~A (~A) was not found in ~A; it is left out", {lisp::string(lisp::symbol_name(type)),
-                                                                                   name, directory})});
+  host_call("HOST-DISPLAY-WARNING", {format("The part file of ~A (~A) was not found in ~A; it is left out",
+                                            {lisp::string(lisp::symbol_name(type)), name, directory})});
 }
 
 LAOBJ* add_connector(LAOBJ* number, LAOBJ* data, LAOBJ* uid, LAOBJ* method) {
@@ -229,16 +232,17 @@ LAOBJ* add_connector(LAOBJ* number, LAOBJ* data, LAOBJ* uid, LAOBJ* method) {
     direction = kcall("GET-PATH-DIR", {position, lisp::integer(1)});
   } else {
     position = kcall("GET-CABLE-POINT", {kw("LAST")});
-    direction = host_call("HOST-VEC-SCALE", {kcall("GET-PATH-DIR", {position, lisp::integer(table_rows() - 1), kw("SIDE"),
-                                                                     kw("END")}),
-                                             lisp::real(-1.0)});
+    direction = host_call(
+        "HOST-VEC-SCALE",
+        {kcall("GET-PATH-DIR", {position, lisp::integer(table_rows() - 1), kw("SIDE"), kw("END")}), lisp::real(-1.0)});
   }
   if (truthy(lisp::symbol_value(ksym("*KRO-MODEL-TIP-DIST*")))) {
     LAOBJ* tip = kcall("KRO-GET-CONN-DATA", {name, kw("COL"), kw("TIP_DIST"), kw("UNITS"), kw("INTERNAL")});
     if (lisp::is_real(tip) && !truthy(host_call("HOST-NUM-EQUAL-P", {tip, lisp::real(0.0)}))) {
       lisp::Ref distance = lisp::real(-num(tip));
       host::action_call([&](host::ActionBody& b) {
-        b.call(oli("OFFSET"), {kw("FACES"), kw("SELECTED_PART"), body, kw("FACE_3D"), position, kw("DISTANCE"), distance});
+        b.call(oli("OFFSET"),
+               {kw("FACES"), kw("SELECTED_PART"), body, kw("FACE_3D"), position, kw("DISTANCE"), distance});
       });
     }
   }
@@ -274,8 +278,12 @@ LAOBJ* add_components(LAOBJ* comp_list, LAOBJ* uid, LAOBJ* method) {
       continue;
     }
     report_missing_file(type, name, directory);
-    add_item_to_cable(type, name, lisp::plist_get(entry, kw("COLOR")), position, direction, directory,
-                      lisp::plist_get(entry, kw("ROT_ANGLE")), method);
+    // An entry given without a colour takes the components' setting, as a
+    // connector without one takes its own.
+    LAOBJ* color = lisp::plist_get(entry, kw("COLOR"));
+    if (lisp::is_nil(color)) color = lisp::symbol_value(ksym("*KRO-COMP-COLOR*"));
+    add_item_to_cable(type, name, color, position, direction, directory, lisp::plist_get(entry, kw("ROT_ANGLE")),
+                      method);
   }
   return lisp::nil();
 }
@@ -300,21 +308,18 @@ void register_cable_item_functions() {
     color_loaded_obj(a["item"], a["type"], a["color"], a["build-method"]);
     return lisp::nil();
   });
-  def("KRO-ROTATE-ITEM", "(type angle p1 p2 &key item)", [](const Args& a) -> Values {
-    return rotate_item(a["type"], a["angle"], a["p1"], a["p2"], a["item"]);
-  });
+  def("KRO-ROTATE-ITEM", "(type angle p1 p2 &key item)",
+      [](const Args& a) -> Values { return rotate_item(a["type"], a["angle"], a["p1"], a["p2"], a["item"]); });
   def("KRO-ADD-ITEM-TO-CABLE", "(type name color position direction directory &key rot-angle build-method)",
       [](const Args& a) -> Values {
         LAOBJ* method = a.supplied("build-method") ? a["build-method"] : kw("PART");
         return add_item_to_cable(a["type"], a["name"], a["color"], a["position"], a["direction"], a["directory"],
                                  a["rot-angle"], method);
       });
-  def("KRO-ADD-CONNECTOR", "(number data uid &key build-method)", [](const Args& a) -> Values {
-    return add_connector(a["number"], a["data"], a["uid"], a["build-method"]);
-  });
-  def("KRO-ADD-COMPONENTS", "(comp-list uid &key build-method)", [](const Args& a) -> Values {
-    return add_components(a["comp-list"], a["uid"], a["build-method"]);
-  });
+  def("KRO-ADD-CONNECTOR", "(number data uid &key build-method)",
+      [](const Args& a) -> Values { return add_connector(a["number"], a["data"], a["uid"], a["build-method"]); });
+  def("KRO-ADD-COMPONENTS", "(comp-list uid &key build-method)",
+      [](const Args& a) -> Values { return add_components(a["comp-list"], a["uid"], a["build-method"]); });
 }
 
 }  // namespace cables

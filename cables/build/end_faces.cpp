@@ -30,15 +30,14 @@ long long table_rows() {
 // A selection in the usual wrapper: the selected items, NIL when it failed
 // (the host's message is shown).
 LAOBJ* selection(std::initializer_list<LAOBJ*> options) {
-  return host::action_call([&](host::ActionBody& body) {
-           body.set_result(body.apply(oli("GET_SELECTION"), lisp::list(options)));
-         })
+  return host::action_call(
+             [&](host::ActionBody& body) { body.set_result(body.apply(oli("GET_SELECTION"), lisp::list(options))); })
       .result.get();
 }
 
 bool has_marker(LAOBJ* face, const char* marker) {
-  return truthy(host_call("HOST-INQ-ITEM-ATTRIBUTE",
-                          {face, lisp::string(marker), kw("ALL"), kw("ATTACHMENT"), kw("CONTENTS")}));
+  return truthy(
+      host_call("HOST-INQ-ITEM-ATTRIBUTE", {face, lisp::string(marker), kw("ALL"), kw("ATTACHMENT"), kw("CONTENTS")}));
 }
 
 // ---------------------------------------------------------------- the cable data attribute
@@ -126,9 +125,9 @@ LAOBJ* mark_start_end_faces(LAOBJ* cable) {
 }
 
 Values select_start_end_faces(LAOBJ* cable) {
-  std::vector<lisp::Ref> faces = lisp::to_vector(selection({kw("CHECK_FUNCTION"), ksym("FILTER-FOR-CABLE-END"),
-                                                            kw("SELECT"), kw("SELECTED_PART"), cable, kw("PLANE"),
-                                                            kw("ALL_3D")}));
+  std::vector<lisp::Ref> faces =
+      lisp::to_vector(selection({kw("CHECK_FUNCTION"), ksym("FILTER-FOR-CABLE-END"), kw("SELECT"), kw("SELECTED_PART"),
+                                 cable, kw("PLANE"), kw("ALL_3D")}));
   LAOBJ* first = faces.size() > 0 ? faces[0].get() : lisp::nil();
   LAOBJ* second = faces.size() > 1 ? faces[1].get() : lisp::nil();
   if (!lisp::is_nil(first) && has_marker(first, kBeginFace)) return Values{first, second};
@@ -148,11 +147,10 @@ bool no_connector(LAOBJ* conn_data) {
 // connector on a path of three points or more, the faces across its edges.
 LAOBJ* end_faces(LAOBJ* cable, LAOBJ* face, bool adjacent) {
   if (lisp::is_nil(face)) return lisp::nil();
-  if (!adjacent)
-    return selection({kw("SELECT"), kw("SELECTED_PART"), cable, kw("FACE_3D"), face});
+  if (!adjacent) return selection({kw("SELECT"), kw("SELECTED_PART"), cable, kw("FACE_3D"), face});
   std::vector<lisp::Ref> out;
-  for (const lisp::Ref& edge : lisp::to_vector(
-           selection({kw("SELECT"), kw("SELECTED_PART"), cable, kw("EDGE_3D"), kw("BY_FACE"), face}))) {
+  for (const lisp::Ref& edge :
+       lisp::to_vector(selection({kw("SELECT"), kw("SELECTED_PART"), cable, kw("EDGE_3D"), kw("BY_FACE"), face}))) {
     // The face across the edge: the one of its two faces that is not the end face.
     LAOBJ* found = selection({kw("SELECT"), kw("FACE_3D"), kw("BY_EDGE_3D"), edge});
     LAOBJ* across = lisp::nil();
@@ -180,8 +178,7 @@ LAOBJ* color_cable_ends(LAOBJ* cable, LAOBJ* conn1, LAOBJ* conn2) {
     LAOBJ* color = lisp::plist_get(data[end], kw("COLOR"));
     answer = host::action_call([&](host::ActionBody& body) {
                body.set_result(body.call(oli("SET_FACE_COLOR"), {faces[end], color}));
-             })
-                 .result.get();
+             }).result.get();
   }
   return answer;
 }
@@ -211,8 +208,10 @@ LAOBJ* lift_face(const Args& a) {
   } else {
     LAOBJ* axis = a["axis"];
     LAOBJ* w = a["angle"];
-    LAOBJ* dir = host_call("HOST-DIR-XFORM", {lisp::nth(axis, 1), kw("SOURCE-SPACE"), kw("GLOBAL"), kw("DEST-SPACE"), face});
-    LAOBJ* pnt = host_call("HOST-VEC-XFORM", {lisp::car(axis), kw("SOURCE-SPACE"), kw("GLOBAL"), kw("DEST-SPACE"), face});
+    LAOBJ* dir =
+        host_call("HOST-DIR-XFORM", {lisp::nth(axis, 1), kw("SOURCE-SPACE"), kw("GLOBAL"), kw("DEST-SPACE"), face});
+    LAOBJ* pnt =
+        host_call("HOST-VEC-XFORM", {lisp::car(axis), kw("SOURCE-SPACE"), kw("GLOBAL"), kw("DEST-SPACE"), face});
     LAOBJ* item = frame::call(frame::sym("ELAN", "SEL_ITEM-ITEM"), {face});
     if (truthy(host_call("HOST-NUM-EQUAL-P", {w, lisp::real(0.0)}))) {
       result = kw("OK");
@@ -222,9 +221,9 @@ LAOBJ* lift_face(const Args& a) {
       LAOBJ* version = host_call("HOST-INQ-VERSION");
       LAOBJ* major = host_call("HOST-READ-FROM-STRING", {lisp::plist_get(version, kw("MAJOR"))});
       bool four = lisp::is_real(major) && lisp::to_double(major) >= 17;
-      LAOBJ* loops = four ? frame::call(frame::sym("ELAN", "CHECK-BOUNDING-LOOPS"),
-                                        {lisp::list({item}), dir, pnt, lisp::nil()})
-                          : frame::call(frame::sym("ELAN", "CHECK-BOUNDING-LOOPS"), {lisp::list({item}), dir, pnt});
+      LAOBJ* loops =
+          four ? frame::call(frame::sym("ELAN", "CHECK-BOUNDING-LOOPS"), {lisp::list({item}), dir, pnt, lisp::nil()})
+               : frame::call(frame::sym("ELAN", "CHECK-BOUNDING-LOOPS"), {lisp::list({item}), dir, pnt});
       if (!truthy(loops)) {
         result = kw("INVALID-SPIN-AXIS");
       } else {
@@ -266,9 +265,8 @@ void register_end_face_functions() {
   def("FILTER-FOR-CABLE-END", "(face)", [](const Args& a) -> Values {
     return kw(has_marker(a["face"], kBeginFace) || has_marker(a["face"], kEndFace) ? "OK" : "FILTER");
   });
-  def("KRO-COLOR-CABLE-ENDS", "(cable conn1-data conn2-data)", [](const Args& a) -> Values {
-    return color_cable_ends(a["cable"], a["conn1-data"], a["conn2-data"]);
-  });
+  def("KRO-COLOR-CABLE-ENDS", "(cable conn1-data conn2-data)",
+      [](const Args& a) -> Values { return color_cable_ends(a["cable"], a["conn1-data"], a["conn2-data"]); });
   def("KRO-LIFT-FACE", "(type &key face distance axis angle (check t) state pnt)",
       [](const Args& a) -> Values { return lift_face(a); });
 }

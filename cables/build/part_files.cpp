@@ -44,22 +44,24 @@ LAOBJ* position_loaded_obj(LAOBJ* item, LAOBJ* position, LAOBJ* direction) {
   bool along_z = std::nearbyint(coord(direction, "GPNT3D-X")) == 0 && std::nearbyint(coord(direction, "GPNT3D-Y")) == 0;
   lisp::Ref v = along_z ? point(1, 0, 0) : point(0, 0, -1);
   lisp::Ref third = host_call("HOST-VEC-ADD", {position, v});
-  lisp::Ref system = host::action_call(
-                         [&](host::ActionBody& body) {
-                           body.set_result(body.call(
-                               oli("GET_SELECTION"),
-                               {kw("FOCUS_TYPE"), lisp::symbol_value(oli("*HOST-COORD-SYS-OBJECT-SELTYPE*")),
-                                kw("SINGLE_SELECTION"), kw("SELECT"), kw("IN_PART"), item}));
-                         },
-                         host::OnFailure::silent())
-                         .result.get();
+  lisp::Ref system =
+      host::action_call(
+          [&](host::ActionBody& body) {
+            body.set_result(body.call(oli("GET_SELECTION"),
+                                      {kw("FOCUS_TYPE"), lisp::symbol_value(oli("*HOST-COORD-SYS-OBJECT-SELTYPE*")),
+                                       kw("SINGLE_SELECTION"), kw("SELECT"), kw("IN_PART"), item}));
+          },
+          host::OnFailure::silent())
+          .result.get();
   lisp::Ref origin = point(0, 0, 0), z_point = point(0, 0, -1), x_point = point(1, 0, 0);
   if (!lisp::is_nil(system)) {
-    LAOBJ* values = host_call("HOST-INQ-COORD-SYS-ELEM-VALUE", {system, kw("ALL"), lisp::t(), kw("DEST-SPACE"), kw("GLOBAL")});
+    LAOBJ* values =
+        host_call("HOST-INQ-COORD-SYS-ELEM-VALUE", {system, kw("ALL"), lisp::t(), kw("DEST-SPACE"), kw("GLOBAL")});
     host_call("HIDE_COORDINATE_SYSTEM", {kw("COORD_SYS"), system});
     origin = lisp::plist_get(values, kw("ORIGIN"));
-    z_point = host_call("HOST-VEC-ADD", {origin, host_call("HOST-VEC-SCALE", {lisp::plist_get(values, kw("Z-AXIS")),
-                                                                              lisp::real(-1.0)})});
+    z_point =
+        host_call("HOST-VEC-ADD",
+                  {origin, host_call("HOST-VEC-SCALE", {lisp::plist_get(values, kw("Z-AXIS")), lisp::real(-1.0)})});
     x_point = host_call("HOST-VEC-ADD", {origin, lisp::plist_get(values, kw("X-AXIS"))});
   }
   return host_call("POSITION_PA", {item, kw("MATCH_THREE_PTS"), origin, position, z_point,
@@ -72,16 +74,16 @@ LAOBJ* use_lowest_resolution(LAOBJ* item, LAOBJ* item_res, LAOBJ* part, LAOBJ* p
   LAOBJ* other = item_coarser ? item : part;
   lisp::Ref resolution = item_coarser ? item_res : part_res;
   frame::call(frame::sym("FRAME2", "DISPLAY-VALUE"),
-              {format("lowering precision of ~A to match ~A", {host_call("HOST-INQ-OBJ-BASENAME", {changing}),
-                                                               host_call("HOST-INQ-OBJ-BASENAME", {other})})});
+              {format("lowering precision of ~A to match ~A",
+                      {host_call("HOST-INQ-OBJ-BASENAME", {changing}), host_call("HOST-INQ-OBJ-BASENAME", {other})})});
   lisp::Ref target(changing);
-  bool ok = host::action_call(
-                [&](host::ActionBody& body) {
-                  body.call(oli("SET_PART_RESOLUTION"), {kw("MYPART"), target, kw("RESOL_NUMBER"), resolution});
-                },
-                host::OnFailure::custom(
-                    "During unite of connector/component to cable,the following error occurred: ~A"))
-                .ok;
+  bool ok =
+      host::action_call(
+          [&](host::ActionBody& body) {
+            body.call(oli("SET_PART_RESOLUTION"), {kw("MYPART"), target, kw("RESOL_NUMBER"), resolution});
+          },
+          host::OnFailure::custom("During unite of connector/component to cable,the following error occurred: ~A"))
+          .ok;
   return frame::boolean(ok);
 }
 
@@ -125,9 +127,8 @@ void register_part_file_functions() {
   };
   def("CHECK-COMP-FILE-EXIST", "(name)", [](const Args& a) -> Values { return check_comp_file_exist(a["name"]); });
   def("KRO-LOAD-OBJ-FILE", "(name)", [](const Args& a) -> Values { return load_obj_file(a["name"]); });
-  def("KRO-POSITION-LOADED-OBJ", "(item position direction)", [](const Args& a) -> Values {
-    return position_loaded_obj(a["item"], a["position"], a["direction"]);
-  });
+  def("KRO-POSITION-LOADED-OBJ", "(item position direction)",
+      [](const Args& a) -> Values { return position_loaded_obj(a["item"], a["position"], a["direction"]); });
   def("KRO-LOAD-AND-POS-OBJ", "(type name position direction directory)", [](const Args& a) -> Values {
     return load_and_pos_obj(a["type"], a["name"], a["position"], a["direction"], a["directory"]);
   });

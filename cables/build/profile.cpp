@@ -102,9 +102,9 @@ LAOBJ* preview_shape(LAOBJ* uid, LAOBJ* angle, LAOBJ* params, LAOBJ* origin, LAO
                 {kw("WORKPLANE"), profile, kw("PT_DIR"), kw("ORIGIN"), kept_origin, kw("NORMAL"), kept_dir});
       body.call(oli("CURRENT_WP"), {profile});
     } else {
-      body.call(oli("CREATE_WORKPLANE"), {kw("NEW"), kw("NAME"), lisp::string("rigid_cable_wp"), kw("OWNER"),
-                                          lisp::string("/"), kw("PT_DIR"), kw("ORIGIN"), kept_origin, kw("NORMAL"),
-                                          kept_dir});
+      body.call(oli("CREATE_WORKPLANE"),
+                {kw("NEW"), kw("NAME"), lisp::string("rigid_cable_wp"), kw("OWNER"), lisp::string("/"), kw("PT_DIR"),
+                 kw("ORIGIN"), kept_origin, kw("NORMAL"), kept_dir});
     }
   });
   profile = profile_workplane();
@@ -113,8 +113,9 @@ LAOBJ* preview_shape(LAOBJ* uid, LAOBJ* angle, LAOBJ* params, LAOBJ* origin, LAO
     restore_workplane(noted);
     return lisp::nil();
   }
-  if (is_new) host_call("PRIM-SHOW-SEL-WP-BORDER", {frame::call(frame::sym("ELAN", "SEL_ITEM-ITEM"), {profile}),
-                                                    lisp::integer(0)});
+  if (is_new)
+    host_call("PRIM-SHOW-SEL-WP-BORDER",
+              {frame::call(frame::sym("ELAN", "SEL_ITEM-ITEM"), {profile}), lisp::integer(0)});
 
   bool redraw = is_new || !truthy(host_call("HOST-STRING=", {old_shape, get_cable_var(kw("SHAPE-UID"))})) ||
                 !lisp::equal(old_params, shape_params);
@@ -126,9 +127,8 @@ LAOBJ* preview_shape(LAOBJ* uid, LAOBJ* angle, LAOBJ* params, LAOBJ* origin, LAO
                         host::OnFailure::silent());
       if (!real_mode) body.call(oli("GEOMETRY_MODE"), {kw("REAL")});
       lisp::Result r = lisp::call(function, {shape_params});
-      if (!real_mode) host::action_call([&](host::ActionBody& inner) {
-          inner.call(oli("GEOMETRY_MODE"), {kw("CONSTRUCTION")});
-        });
+      if (!real_mode)
+        host::action_call([&](host::ActionBody& inner) { inner.call(oli("GEOMETRY_MODE"), {kw("CONSTRUCTION")}); });
       if (!r.ok) lisp::error(r.error);
       status = r.value();
       message = r.values.size() > 1 ? r.values[1].get() : lisp::nil();

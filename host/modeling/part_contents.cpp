@@ -36,8 +36,7 @@ Contents& writable_part(const Path& part, const char* caller) {
 
 lisp::Values remove_feature(const lisp::Args& a) {
   const char* caller = "REMOVE_FEATURE";
-  Options o(a.rest(), caller,
-            {{"IN_3D_OBJ", 1}, {"FULL_NAME", 0}, {"START_NAME", 1}, {"FEATURE", 1}, {"END_NAME", 0}});
+  Options o(a.rest(), caller, {{"IN_3D_OBJ", 1}, {"FULL_NAME", 0}, {"START_NAME", 1}, {"FEATURE", 1}, {"END_NAME", 0}});
   if (o.has("IN_3D_OBJ")) {
     if (!lisp::eq(o.value("IN_3D_OBJ"), lisp::keyword("CURRENT")))
       bad_argument(caller, ":current (the current part)", o.value("IN_3D_OBJ"));

@@ -1,0 +1,263 @@
+// Cables built into solids from the sample catalogs: the swept volume against
+// section area x centreline length, parts and assemblies read back as cables,
+// a rebuild at a new size, connectors and components where the distances put
+// them, and every refusal leaving the model as it was.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "host/lisp/bridge.h"
+#include "host/runtime/message_log.h"
+#include "tests/support/lisp_eval.h"
+#include "tests/support/modules.h"
+
+namespace {
+
+constexpr const char* kHelpers = R"LISP(
+(in-package "LUMO-CABLES")
+(defun lay-out (rows &key (rad 30))
+  ;; rows: (x y z) for a straight row, (:arc (mx my mz) (x y z)) for an arc row.
+  (init-cable-vars)
+  (set-cable-var :bend_rad rad)
+  (update-table-with-points-rad-list
+    (mapcar (lambda (r)
+              (if (eq (car r) :arc)
+                  (list (list (apply #'pt (second r)) (apply #'pt (third r))) rad :circular-arc)
+                  (list (apply #'pt r) rad :line)))
+            rows))
+  (kro-update-cable-feedback)
+  (get-kro-var-wire-feedback))
+(defun pt (x y z) (make-gpnt3d :x x :y y :z z))
+(defun centreline () (reduce #'+ (mapcar #'elan::prim-edge-length (get-cable-path))))
+(defun size (uid row) (host-read-logical-table-row uid :row row :units :internal))
+(defun build (name &rest keys &key (uid "Round") (row 1) (rad 30) angle &allow-other-keys)
+  (let ((keys (loop for (k v) on keys by #'cddr unless (member k '(:uid :row :rad :angle)) append (list k v))))
+    (apply #'kro-build-rigid-cable name
+           :shape-params (list :uid uid :params (size uid row) :bend-rad rad :angle angle)
+           keys)))
+(defun volume (name) (host-inq-part-volume name))
+(defun digest () (host-model-digest))
+(defun xyz (p) (mapcar (lambda (v) (/ (round (* v 1000)) 1000.0)) (list (gpnt3d-x p) (gpnt3d-y p) (gpnt3d-z p))))
+(defun origin-of (obj) (xyz (host-vec-xform (pt 0 0 0) :source-space obj :dest-space :global)))
+(defun children (name) (mapcar #'host-inq-obj-basename (host-inq-obj-children (host-pathname-to-obj name))))
+)LISP";
+
+class CableBuild : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::load_module("lumo_cables");
+    test::eval("(oli::host-ui-press-togglebutton \"LUMO_CABLES\")");
+    test::eval(std::string("(load \"") + SOURCE_ROOT + "/examples/customize.lsp\" :verbose nil)");
+    std::string loaded = test::printed(kHelpers);
+    ASSERT_EQ(loaded.rfind("ERROR", 0), std::string::npos) << loaded;
+    host::message_log().clear();
+  }
+  static std::string run(const std::string& form) { return test::printed("(in-package \"LUMO-CABLES\") " + form); }
+  static double number(const std::string& form) {
+    std::string v = run(form);
+    try {
+      return std::stod(v);
+    } catch (...) {
+      ADD_FAILURE() << form << " answered " << v;
+      return NAN;
+    }
+  }
+  static std::vector<std::string> errors() { return host::message_log().texts(host::MessageKind::error); }
+  static std::vector<std::string> warnings() { return host::message_log().texts(host::MessageKind::warning); }
+};
+
+// Swept volume = section area x centreline length, for straight and circular
+// paths, with the round section and the flat one of the sample catalogs.
+TEST_F(CableBuild, VolumeIsSectionAreaTimesCentrelineLength) {
+  struct Case {
+    const char* uid;
+    int row;
+    double area;
+    const char* rows;
+    double rad;
+  };
+  const double round6 = M_PI * 9;                 // diameter 6
+  const double flat20x2 = 18 * 2 + M_PI * 1 * 1;  // 20 x 2 with half-round ends
+  const Case cases[] = {
+      {"Round", 1, round6, "'((0 0 0) (200 0 0))", 30},
+      {"Round", 1, round6, "'((0 0 0) (:arc (100 40 0) (200 0 0)))", 30},
+      {"Round", 1, round6, "'((0 0 0) (200 0 0) (200 150 0))", 30},
+      {"Flat", 1, flat20x2, "'((0 0 0) (200 0 0))", 20},
+      {"Flat", 1, flat20x2, "'((0 0 0) (:arc (100 40 0) (200 0 0)))", 20},
+      {"Flat", 1, flat20x2, "'((0 0 0) (0 0 100) (100 0 100))", 20},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.uid) + " " + c.rows);
+    std::string name = "\"/cable" + std::to_string(++n) + "\"";
+    run("(lay-out " + std::string(c.rows) + " :rad " + std::to_string(c.rad) + ")");
+    double length = number("(centreline)");
+    ASSERT_NE(run("(build " + name + " :uid \"" + c.uid + "\" :row " + std::to_string(c.row) + " :rad " +
+                  std::to_string(c.rad) + ")"),
+              "NIL")
+        << (errors().empty() ? "" : errors().back());
+    double volume = number("(volume " + name + ")");
+    EXPECT_NEAR(volume / (c.area * length), 1.0, 1e-6) << volume << " vs " << c.area * length;
+  }
+  EXPECT_TRUE(errors().empty()) << errors().front();
+}
+
+// A part and an assembly are both cables that read back with their shape,
+// size, path and connectors; the assembly's answer is its cable member.
+TEST_F(CableBuild, PartAndAssemblyReadBackAsCables) {
+  run("(lay-out '((0 0 0) (200 0 0) (200 150 0)))");
+  EXPECT_EQ(run("(host-inq-obj-pathname (build \"/cable1\" :conn1-data '(:name \"plug\") :conn2-data '(:name "
+                "\"plug\")))"),
+            "\"/cable1\"");
+  EXPECT_EQ(run("(host-inq-obj-pathname (build \"/cable2\" :build-method :assy :row 2 :conn1-data '(:name "
+                "\"plug\")))"),
+            "\"/cable2/Cable\"");
+  EXPECT_EQ(run("(children \"/cable2\")"), "(\"Cable\" \"plug\")");
+  for (const char* name : {"\"/cable1\"", "\"/cable2\""})
+    EXPECT_NE(run(std::string("(kro-cable-obj-p (host-pathname-to-obj ") + name + "))"), "NIL") << name;
+  EXPECT_EQ(run("(kro-cable-obj-p (host-pathname-to-obj \"/cable2/Cable\"))"), "NIL");
+
+  run("(init-cable-vars)");
+  run("(kro-read-cable-data (host-pathname-to-obj \"/cable2\"))");
+  EXPECT_EQ(run("(mapcar #'get-cable-var '(:shape-uid :cable_dia :build_method :conn1 :conn2))"),
+            "(\"Round\" \"8\" :ASSY \"plug\" \"0000-0000\")");
+  EXPECT_EQ(run("(list (kro-num-table-rows) (xyz (get-cable-point :last)))"), "(3 (200.0 150.0 0.0))");
+  run("(kro-read-cable-data (host-pathname-to-obj \"/cable1\"))");
+  EXPECT_EQ(run("(mapcar #'get-cable-var '(:cable_dia :build_method :conn2))"), "(\"6\" :PART \"plug\")");
+  // The stored points are the cable's own: the L as it was laid out.
+  EXPECT_EQ(run("(mapcar (lambda (r) (subseq r 1 4)) (getf (kro::get-kro-cable-attr (host-pathname-to-obj "
+                "\"/cable1\")) :points))"),
+            "((0.0 0.0 0.0) (200.0 0.0 0.0) (200.0 150.0 0.0))");
+  EXPECT_TRUE(errors().empty()) << errors().front();
+}
+
+// A rebuild of the same cable at a new size leaves only the new solid: the
+// volume is the new size's, and two end faces carry markers.
+TEST_F(CableBuild, RebuildAtANewSizeReplacesTheSolid) {
+  run("(lay-out '((0 0 0) (200 0 0)))");
+  double length = number("(centreline)");
+  ASSERT_NE(run("(build \"/cable1\" :row 0)"), "NIL");
+  EXPECT_NEAR(number("(volume \"/cable1\")") / (M_PI * 4 * length), 1.0, 1e-6);
+  ASSERT_NE(run("(build \"/cable1\" :row 2)"), "NIL") << (errors().empty() ? "" : errors().back());
+  EXPECT_NEAR(number("(volume \"/cable1\")") / (M_PI * 16 * length), 1.0, 1e-6);
+  EXPECT_EQ(run("(let ((c (host-pathname-to-obj \"/cable1\")))"
+                "  (multiple-value-bind (b e) (kro-select-start-end-faces c)"
+                "    (list (same-entity b (car (get_selection :select :selected_part c :face_3d (pt 0 0 0))))"
+                "          (same-entity e (car (get_selection :select :selected_part c :face_3d (pt 200 0 0)))))))"),
+            "(T T)");
+  EXPECT_EQ(run("(length (get_selection :check_function 'filter-for-cable-end :select :selected_part "
+                "(host-pathname-to-obj \"/cable1\") :plane :all_3d))"),
+            "2");
+}
+
+// Two builds from one wire outside the dialog: the path is read before the
+// cable state is made anew, so the second finds it too.
+TEST_F(CableBuild, EveryBuildFromAWireFindsItsPath) {
+  run("(defvar *wire* (lay-out '((0 0 0) (100 0 0))))");
+  ASSERT_NE(run("(build \"/cable1\")"), "NIL") << (errors().empty() ? "" : errors().back());
+  ASSERT_NE(run("(build \"/cable2\")"), "NIL") << (errors().empty() ? "" : errors().back());
+  ASSERT_NE(run("(build \"/cable3\" :wire-feedback *wire*)"), "NIL") << (errors().empty() ? "" : errors().back());
+  EXPECT_EQ(run("(list (kro-num-table-rows) (host-inq-obj-pathname (get-kro-var-wire-feedback)))"),
+            "(2 \"/cable-fdbk1\")");
+  EXPECT_TRUE(errors().empty()) << errors().front();
+}
+
+// Every registered shape builds from arguments, under inch units too, and
+// its size text is that shape's, in the user's units.
+TEST_F(CableBuild, ArgumentsOfAnyShapeMakeTheCableState) {
+  run("(host-set-user-units :length :inch)");
+  run("(lay-out '((0 0 0) (200 0 0)) :rad 20)");
+  ASSERT_NE(run("(build \"/flat\" :uid \"Flat\" :row 1 :rad 20)"), "NIL") << (errors().empty() ? "" : errors().back());
+  EXPECT_EQ(run("(list (get-cable-var :shape-uid) (get-cable-var :current-shape-params))"),
+            "(\"Flat\" (:WIDTH 20 :HEIGHT 2 :MIN_STR_DIST 20))");
+  EXPECT_EQ(run("(list (is-cable-data-valid \"Flat\" (get-cable-var :cable_dia)) (get-cable-var "
+                ":current-shape-params))"),
+            "(:OK (:WIDTH 20 :HEIGHT 2 :MIN_STR_DIST 20))");
+}
+
+// Refusals: each is shown, answers NIL and leaves the model digest as it was.
+TEST_F(CableBuild, EveryFailedBuildLeavesTheModelAsItWas) {
+  struct Case {
+    const char* what;
+    const char* setup;
+    const char* build;
+    const char* message;  // in the error box
+  };
+  const Case cases[] = {
+      {"a colour that is no integer", "", "(build \"/c\" :cable-color nil)", "Cable color must be a integer"},
+      {"a wire without a path",
+       "(progn (create_part :name \"w\")"
+       "  (let* ((w (host-pathname-to-obj \"/w\")) (e (straight-edge-by-two-pts (list (pt 0 0 0) (pt 50 0 0)) w)))"
+       "    (elan-ui::3dcv-update-part (elan::sel_item-item w) (list e)) (setf *wire* w)))",
+       "(build \"/c\" :wire-feedback *wire*)", "No path found in supplied wire-feedback"},
+      {"a profile off the path's start",
+       "(defun draw-offset (p) (declare (ignore p)) (host-2d-circle '(50 0) 3) :ok)"
+       "(kro-register-cable \"Offset\" :function 'draw-offset"
+       " :columns '(:diameter) :displaycolumns '(:diameter) :types '(:length) :units '(:mm) :contents '((6)))",
+       "(build \"/c\" :uid \"Offset\" :row 0)", "does not hold the path's first point"},
+      {"a shape function that fails",
+       "(defun draw-nothing (p) (declare (ignore p)) (values :error \"cannot draw\"))"
+       "(kro-register-cable \"Broken\" :function 'draw-nothing"
+       " :columns '(:diameter) :displaycolumns '(:diameter) :types '(:length) :units '(:mm) :contents '((6)))",
+       "(build \"/c\" :uid \"Broken\" :row 0)", "cannot draw"},
+      {"a sweep the kernel refuses", "(setf *wire* (lay-out '((0 0 0) (100 0 0) (100 100 0)) :rad 2))",
+       "(build \"/c\" :row 2 :rad 2)", "GENERAL_SWEEP_DIA"},
+      {"a connector that cannot be united", "(defun oli::unite_3d (&rest r) (declare (ignore r)) (error \"no unite\"))",
+       "(build \"/c\" :conn1-data '(:name \"plug\"))", "could not be united"},
+      {"a path selection that fails", "(defun is-path-elem (e) (declare (ignore e)) (error \"selection refused\"))",
+       "(build \"/c\")", "selection refused"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::printed("(in-package \"LUMO-CABLES\") (defvar *wire* nil)");
+    run("(setf *wire* (lay-out '((0 0 0) (100 0 0) (100 100 0))))");
+    if (*c.setup) {
+      std::string done = run(c.setup);
+      ASSERT_EQ(done.rfind("ERROR", 0), std::string::npos) << done;
+    }
+    host::message_log().clear();
+    std::string before = run("(digest)");
+    EXPECT_EQ(run(c.build), "NIL");
+    EXPECT_EQ(run("(digest)"), before);
+    ASSERT_FALSE(errors().empty());
+    EXPECT_NE(errors().back().find(c.message), std::string::npos) << errors().back();
+  }
+}
+
+// Connectors sit on the path's ends looking into the cable; components where
+// their distance or percentage puts them, from either end; a component off
+// the cable or without a part file is told and left out.
+TEST_F(CableBuild, ConnectorsAndComponentsSitWhereTheirDistancesPutThem) {
+  run("(lay-out '((0 0 0) (200 0 0) (200 150 0)))");
+  double length = number("(centreline)");
+  std::string built =
+      run("(build \"/cable1\" :build-method :assy :conn1-data '(:name \"plug\") :conn2-data '(:name \"plug\")"
+          " :comp-list '((:component \"clip\" :dist_len 100 :dist_type :distance :from_end :start)"
+          "              (:component \"clip\" :dist_len 50 :dist_type :distance :from_end :end)"
+          "              (:component \"clip\" :dist_len -5 :dist_type :distance :from_end :start)"
+          "              (:component \"ghost\" :dist_len 20 :dist_type :distance :from_end :start)"
+          "              (:component \"clip\" :dist_perc 30 :dist_type :percentage :from_end :end)))");
+  ASSERT_NE(built, "NIL") << (errors().empty() ? "" : errors().back());
+  EXPECT_EQ(run("(children \"/cable1\")"), "(\"Cable\" \"plug\" \"plug.1\" \"clip\" \"clip.1\" \"clip.2\")");
+  // 30 % of the cable's length from the end, on the last straight (120 mm).
+  double total = number("(get-cable-var :tot_length)");
+  EXPECT_GT(total, length);  // the electrical length counts the connectors too
+  char expected[200];
+  std::snprintf(expected, sizeof expected,
+                "((0.0 0.0 0.0) (200.0 150.0 0.0) (100.0 0.0 0.0) (200.0 100.0 0.0) (200.0 %s 0.0))",
+                run("(/ (round (* (- 150 (* 0.3 " + std::to_string(total) + ")) 1000)) 1000.0)").c_str());
+  EXPECT_EQ(run("(mapcar #'origin-of (cdr (host-inq-obj-children (host-pathname-to-obj \"/cable1\"))))"), expected);
+  ASSERT_EQ(warnings().size(), 2u) << ::testing::PrintToString(warnings());
+  EXPECT_NE(warnings().at(0).find("COMP3 does not lie on the cable"), std::string::npos) << warnings().at(0);
+  EXPECT_NE(warnings().at(1).find("COMP4 (ghost)"), std::string::npos) << warnings().at(1);
+}
+
+// The host answers the volume of a part's solid, and refuses a part without one.
+TEST_F(CableBuild, PartVolumeNeedsASolid) {
+  run("(create_part :name \"empty\")");
+  EXPECT_NE(run("(host-inq-part-volume \"/empty\")").find("holds no solid"), std::string::npos);
+}
+
+}  // namespace
