@@ -7,6 +7,8 @@
 //      (remove_feature :full_name :start_name path :feature name :end_name)
 //        -- the named feature of the part at path goes;
 //      (host-inq-part-volume part) -> mm^3 of the part's solid;
+//      (host-inq-face-color face) -> the face's colour (its own, else its
+//        part's), an RGB integer, or NIL;
 //      (host-inq-profile-contains-p workplane x y) -> whether the closed
 //        profile drawn on the workplane covers its point (x, y): a sweep of
 //        it has end faces through the path's ends only then.
@@ -79,6 +81,14 @@ lisp::Values part_volume(const lisp::Args& a) {
   return lisp::real(props.Mass());
 }
 
+lisp::Values face_color(const lisp::Args& a) {
+  const char* caller = "HOST-INQ-FACE-COLOR";
+  std::optional<ResolvedItem> r = resolve_item(a["face"], caller, Missing::error, false);
+  if (!r->target.entity) bad_argument(caller, "a face", a["face"]);
+  std::optional<int> rgb = model().face_color(EntityRef{r->target.contents, *r->target.entity});
+  return rgb ? lisp::integer(*rgb) : lisp::nil();
+}
+
 lisp::Values profile_contains(const lisp::Args& a) {
   const char* caller = "HOST-INQ-PROFILE-CONTAINS-P";
   Path wp = resolve_path(a["workplane"], caller);
@@ -96,6 +106,7 @@ StartupStep step("modeling-part-contents", 36, [] {
   modeling_command("OLI", "REMOVE_FEATURE", "(&rest options)", remove_feature);
   modeling_command("LINKS-UI", "REMOVE_FACE_REP", "(&rest options)", remove_face_rep);
   modeling_inquiry("OLI", "HOST-INQ-PART-VOLUME", "(part)", part_volume);
+  modeling_inquiry("OLI", "HOST-INQ-FACE-COLOR", "(face)", face_color);
   modeling_inquiry("OLI", "HOST-INQ-PROFILE-CONTAINS-P", "(workplane x y)", profile_contains);
 });
 

@@ -254,6 +254,33 @@ TEST_F(CableBuild, ConnectorsAndComponentsSitWhereTheirDistancesPutThem) {
   EXPECT_NE(warnings().at(1).find("COMP4 (ghost)"), std::string::npos) << warnings().at(1);
 }
 
+// With the end colouring on, each end takes its connector's colour: the end
+// face itself, or, without a connector on a path of three points or more,
+// the faces across its edges. An end whose face is gone keeps the other
+// end's colouring.
+TEST_F(CableBuild, EachEndTakesItsConnectorColour) {
+  run("(setq *kro-color-cable-ends* t)");
+  run("(defun colour-at (name p) (host-inq-face-color (car (get_selection :select :selected_part "
+      "(host-pathname-to-obj name) :face_3d p))))");
+  run("(lay-out '((0 0 0) (200 0 0)))");
+  ASSERT_NE(run("(build \"/two\" :cable-color 1 :conn1-data '(:color 2) :conn2-data '(:color 3))"), "NIL");
+  EXPECT_EQ(run("(list (colour-at \"/two\" (pt 0 0 0)) (colour-at \"/two\" (pt 200 0 0)) "
+                "(colour-at \"/two\" (pt 100 3 0)))"),
+            "(2 3 1)");
+  run("(lay-out '((0 0 0) (200 0 0) (200 150 0)))");
+  ASSERT_NE(run("(build \"/three\" :cable-color 1 :conn1-data '(:color 2) :conn2-data '(:color 3))"), "NIL");
+  // The faces across the begin face's edges: the cable's mantle at the start.
+  EXPECT_EQ(run("(list (colour-at \"/three\" (pt 0 0 0)) (colour-at \"/three\" (pt 100 3 0)) "
+                "(colour-at \"/three\" (pt 203 100 0)))"),
+            "(1 2 3)");
+  // The begin face without its marker: the end is coloured all the same.
+  run("(let ((c (host-pathname-to-obj \"/two\"))) "
+      "(host-detach-item-attribute (kro-select-start-end-faces c) \"kro-begin-face\" :attachment :contents) "
+      "(kro-color-cable-ends c '(:name \"plug\" :color 4) '(:name \"plug\" :color 5)))");
+  EXPECT_EQ(run("(list (colour-at \"/two\" (pt 0 0 0)) (colour-at \"/two\" (pt 200 0 0)))"), "(2 5)");
+  EXPECT_TRUE(errors().empty()) << errors().front();
+}
+
 // The host answers the volume of a part's solid, and refuses a part without one.
 TEST_F(CableBuild, PartVolumeNeedsASolid) {
   run("(create_part :name \"empty\")");
