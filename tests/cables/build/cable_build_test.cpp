@@ -281,6 +281,43 @@ TEST_F(CableBuild, EachEndTakesItsConnectorColour) {
   EXPECT_TRUE(errors().empty()) << errors().front();
 }
 
+// The face lift: a planar end face swept along its normal lengthens the
+// solid by area x distance; refusals are shown with the point, and with a
+// checkpoint given the model goes back to it.
+TEST_F(CableBuild, LiftingAnEndFace) {
+  run("(lay-out '((0 0 0) (100 0 0)))");
+  ASSERT_NE(run("(build \"/c\")"), "NIL");
+  run("(defun end-face () (nth-value 1 (kro-select-start-end-faces (host-pathname-to-obj \"/c\"))))");
+  double before = number("(volume \"/c\")");
+  EXPECT_EQ(run("(kro-lift-face :linear :face (end-face) :distance 10)"), "T");
+  EXPECT_NEAR(number("(volume \"/c\")") - before, M_PI * 9 * 10, 1e-6 * before);
+  std::string digest = run("(digest)");
+  struct Case {
+    const char* lift;
+    const char* answer;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"(kro-lift-face :linear :face (end-face) :distance 0 :pnt 1)", "T", nullptr},
+      {"(kro-lift-face :linear :face (end-face) :distance -1 :state (host-set-model-checkpoint) :pnt \"P1\")", "NIL",
+       "The lift distance at P1 must not be negative."},
+      {"(kro-lift-face :spin :distance 5 :pnt \"P2\")", "NIL", "No face was given to lift at P2."},
+      {"(kro-lift-face :spin :face (end-face) :axis (list (pt 0 0 0) (pt 0 0 0)) :angle 0)", "T", nullptr},
+      {"(kro-lift-face :spin :face (end-face) :axis (list (pt 0 0 0) (pt 0 0 0)) :angle 1 :pnt \"P3\")", "NIL",
+       "The lift angle or axis at P3 is not valid."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lift);
+    host::message_log().clear();
+    EXPECT_EQ(run(c.lift), c.answer);
+    EXPECT_EQ(run("(digest)"), digest);
+    if (c.message)
+      EXPECT_EQ(errors(), std::vector<std::string>{c.message});
+    else
+      EXPECT_TRUE(errors().empty()) << errors().front();
+  }
+}
+
 // The host answers the volume of a part's solid, and refuses a part without one.
 TEST_F(CableBuild, PartVolumeNeedsASolid) {
   run("(create_part :name \"empty\")");
