@@ -254,6 +254,25 @@ TEST_F(CableBuild, ConnectorsAndComponentsSitWhereTheirDistancesPutThem) {
   EXPECT_NE(warnings().at(1).find("COMP4 (ghost)"), std::string::npos) << warnings().at(1);
 }
 
+// A connector looks into the cable along the path, turned by its angle about
+// the cable's axis; with tip distances modelled, the cable is shortened at
+// that end by the catalog's tip distance (3 mm for the plug).
+TEST_F(CableBuild, ConnectorsTurnAndShortenTheCable) {
+  run("(lay-out '((0 0 0) (200 0 0)))");
+  run("(setq *kro-model-tip-dist* t)");
+  ASSERT_NE(run("(build \"/c\" :build-method :assy :conn1-data (list :name \"plug\" :rot-angle (/ pi 2)))"), "NIL");
+  EXPECT_NEAR(number("(volume \"/c/Cable\")") / (M_PI * 9 * 197), 1.0, 1e-6);
+  run("(defun axis (x y z) (xyz (host-dir-xform (pt x y z) :source-space (host-pathname-to-obj \"/c/plug\") "
+      ":dest-space :global)))");
+  // Its z axis points out of the cable, its x axis turned from -z by a quarter turn about +x.
+  EXPECT_EQ(run("(list (origin-of (host-pathname-to-obj \"/c/plug\")) (axis 0 0 1) (axis 1 0 0))"),
+            "((0.0 0.0 0.0) (-1.0 0.0 0.0) (0.0 1.0 0.0))");
+  run("(setq *kro-model-tip-dist* nil)");
+  ASSERT_NE(run("(build \"/d\" :build-method :assy :conn1-data '(:name \"plug\"))"), "NIL");
+  EXPECT_NEAR(number("(volume \"/d/Cable\")") / (M_PI * 9 * 200), 1.0, 1e-6);
+  EXPECT_TRUE(errors().empty()) << errors().front();
+}
+
 // With the end colouring on, each end takes its connector's colour: the end
 // face itself, or, without a connector on a path of three points or more,
 // the faces across its edges. An end whose face is gone keeps the other
