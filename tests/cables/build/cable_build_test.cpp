@@ -273,6 +273,48 @@ TEST_F(CableBuild, ConnectorsTurnAndShortenTheCable) {
   EXPECT_TRUE(errors().empty()) << errors().front();
 }
 
+// Catalog part files: ".pkg" before ".pkgc"; a loaded item is placed by the
+// model's axes (its origin on the position, -z along the direction, x towards
+// the orientation direction); resolutions are matched for a part build only,
+// the finer part lowered to the coarser.
+TEST_F(CableBuild, CatalogPartFilesAreFoundPlacedAndMatched) {
+  run("(defvar *parts* (format nil \"~A/parts\" *lumocabledir*))");
+  EXPECT_EQ(run("(mapcar (lambda (n) (let ((f (check-comp-file-exist (format nil \"~A/~A\" *parts* n)))) (and f "
+                "(pathname-type f)))) "
+                "'(\"clip\" \"plug\" \"none\"))"),
+            "(\"pkg\" \"pkg\" NIL)");
+  run("(defun axes (item) (mapcar (lambda (v) (xyz (host-dir-xform v :source-space item :dest-space :global)))"
+      "  (list (pt 1 0 0) (pt 0 0 1))))");
+  struct Case {
+    const char* direction;
+    const char* placed;  // origin, x axis, z axis
+  };
+  const Case cases[] = {
+      {"(pt 0 0.3 0.95)", "((5.0 6.0 7.0) ((1.0 0.0 0.0) (0.0 -0.301 -0.954)))"},
+      {"(pt 0.6 0 0.8)", "((5.0 6.0 7.0) ((0.8 0.0 -0.6) (-0.6 0.0 -0.8)))"},
+      {"(pt 0 1 0)", "((5.0 6.0 7.0) ((0.0 0.0 -1.0) (0.0 -1.0 0.0)))"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.direction);
+    EXPECT_EQ(run(std::string("(let ((item (kro-load-obj-file (format nil \"~A/clip\" *parts*))))"
+                              "  (kro-position-loaded-obj item (pt 5 6 7) ") +
+                  c.direction + ") (list (origin-of item) (axes item)))"),
+              c.placed);
+  }
+  run("(create_part :name \"cable\") (set_part_resolution :mypart \"/cable\" :resol_number 1e-3)");
+  run("(defvar *item* (kro-load-obj-file (format nil \"~A/plug\" *parts*)))");
+  run("(set_part_resolution :mypart *item* :resol_number 1e-2)");
+  run("(set-cable-var :build_method :assy)");
+  EXPECT_EQ(run("(kro-match-resolution *item* (host-pathname-to-obj \"/cable\"))"), "T");
+  EXPECT_EQ(run("(host-inq-part-geo-resolution \"/cable\")"), "0.001");
+  run("(set-cable-var :build_method :part)");
+  host::message_log().clear();
+  EXPECT_EQ(run("(kro-match-resolution *item* (host-pathname-to-obj \"/cable\"))"), "T");
+  EXPECT_EQ(run("(host-inq-part-geo-resolution \"/cable\")"), "0.01");
+  EXPECT_EQ(host::message_log().texts(host::MessageKind::output),
+            std::vector<std::string>{"lowering precision of cable to match plug-body"});
+}
+
 // With the end colouring on, each end takes its connector's colour: the end
 // face itself, or, without a connector on a path of three points or more,
 // the faces across its edges. An end whose face is gone keeps the other
