@@ -120,16 +120,22 @@ LAOBJ* preview_shape(LAOBJ* uid, LAOBJ* angle, LAOBJ* params, LAOBJ* origin, LAO
   bool redraw = is_new || !truthy(host_call("HOST-STRING=", {old_shape, get_cable_var(kw("SHAPE-UID"))})) ||
                 !lisp::equal(old_params, shape_params);
   if (redraw) {
-    lisp::Ref function = shape_function(shape_uid);
-    lisp::Ref status, message;
-    bool drawn = wrapped([&](host::ActionBody& body) {
+    // The profile is real geometry whatever the designer's geometry mode;
+    // the mode is put back also when the shape function fails.
+    auto draw = [&](host::ActionBody& body, LAOBJ* function, LAOBJ* params) {
       host::action_call([&](host::ActionBody& inner) { inner.call(oli("DELETE_2D"), {kw("ALL_2D")}); },
                         host::OnFailure::silent());
       if (!real_mode) body.call(oli("GEOMETRY_MODE"), {kw("REAL")});
-      lisp::Result r = lisp::call(function, {shape_params});
+      lisp::Result r = lisp::call(function, {params});
       if (!real_mode)
         host::action_call([&](host::ActionBody& inner) { inner.call(oli("GEOMETRY_MODE"), {kw("CONSTRUCTION")}); });
       if (!r.ok) lisp::error(r.error);
+      return r;
+    };
+    lisp::Ref function = shape_function(shape_uid);
+    lisp::Ref status, message;
+    bool drawn = wrapped([&](host::ActionBody& body) {
+      lisp::Result r = draw(body, function, shape_params);
       status = r.value();
       message = r.values.size() > 1 ? r.values[1].get() : lisp::nil();
     });
@@ -138,12 +144,8 @@ LAOBJ* preview_shape(LAOBJ* uid, LAOBJ* angle, LAOBJ* params, LAOBJ* origin, LAO
       // The last good profile is drawn again, so the workplane never stays
       // empty, and the designer's workplane is put back.
       if (!lisp::is_nil(old_shape) && !lisp::is_nil(old_params)) {
-        LAOBJ* last = shape_function(old_shape);
-        wrapped([&](host::ActionBody& body) {
-          host::action_call([&](host::ActionBody& inner) { inner.call(oli("DELETE_2D"), {kw("ALL_2D")}); },
-                            host::OnFailure::silent());
-          body.call(last, {old_params});
-        });
+        lisp::Ref last = shape_function(old_shape);
+        wrapped([&](host::ActionBody& body) { draw(body, last, old_params); });
       }
       restore_workplane(noted);
       return lisp::nil();

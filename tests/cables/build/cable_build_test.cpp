@@ -315,6 +315,30 @@ TEST_F(CableBuild, CatalogPartFilesAreFoundPlacedAndMatched) {
             std::vector<std::string>{"lowering precision of cable to match plug-body"});
 }
 
+// The profile is drawn on its own workplane with real geometry; the
+// designer's workplane and geometry mode come back afterwards. A shape
+// function that fails shows its message and leaves the last good profile
+// drawn, so a later sweep still has one.
+TEST_F(CableBuild, TheProfileLeavesTheDesignersWorkplaneAndMode) {
+  run("(lay-out '((0 0 0) (100 0 0)))");
+  run("(create_workplane :new :name \"mine\" :owner \"/\" :pt_dir :origin (pt 0 0 50) :normal (pt 0 0 1))"
+      "(geometry_mode :construction)");
+  run("(defun draw-nothing (p) (declare (ignore p)) (values :error \"cannot draw\"))"
+      "(kro-register-cable \"Broken\" :function 'draw-nothing :columns '(:diameter) :displaycolumns '(:diameter)"
+      " :types '(:length) :units '(:mm) :contents '((6)))");
+  const char* state =
+      "(list (kro-inq-curr-wp) (host-inq-geometry-mode) (host-inq-profile-contains-p (kro-profile) 0 0) "
+      "(host-inq-profile-contains-p (kro-profile) 3.5 0))";
+  EXPECT_EQ(run("(kro-draw-profile :shape-uid \"Round\" :shape-params '(:diameter 8))"), "T");
+  EXPECT_EQ(run(state), "(\"/mine\" :CONSTRUCTION T T)");
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  run("(set-cable-var :shape-uid \"Broken\")");
+  EXPECT_EQ(run("(kro-draw-profile :shape-uid \"Broken\" :shape-params '(:diameter 6))"), "NIL");
+  EXPECT_EQ(errors(), std::vector<std::string>{"cannot draw"});
+  EXPECT_EQ(run(state), "(\"/mine\" :CONSTRUCTION T T)");
+  EXPECT_EQ(run("(list (kro-delete-preview-shape) (kro-delete-preview-shape) (kro-profile))"), "(T NIL NIL)");
+}
+
 // With the end colouring on, each end takes its connector's colour: the end
 // face itself, or, without a connector on a path of three points or more,
 // the faces across its edges. An end whose face is gone keeps the other
