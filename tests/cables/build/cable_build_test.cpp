@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/lisp/bridge.h"
+#include "host/runtime/input_buffer.h"
 #include "host/runtime/message_log.h"
 #include "tests/support/lisp_eval.h"
 #include "tests/support/modules.h"
@@ -252,6 +253,26 @@ TEST_F(CableBuild, ConnectorsAndComponentsSitWhereTheirDistancesPutThem) {
   ASSERT_EQ(warnings().size(), 2u) << ::testing::PrintToString(warnings());
   EXPECT_NE(warnings().at(0).find("COMP3 does not lie on the cable"), std::string::npos) << warnings().at(0);
   EXPECT_NE(warnings().at(1).find("COMP4 (ghost)"), std::string::npos) << warnings().at(1);
+}
+
+// A component that breaks a design rule asks: :no undoes every component of
+// this build and brings back those of the build before; :yes places it.
+TEST_F(CableBuild, AComponentThatBreaksARuleAsks) {
+  run("(lay-out '((0 0 0) (200 0 0)))");
+  run("(defun clips (&rest dists) (mapcar (lambda (d) (list :component \"clip\" :dist_len d :dist_type :distance "
+      ":from_end :start)) dists))");
+  run("(defun places () (mapcar #'origin-of (cdr (host-inq-obj-children (host-pathname-to-obj \"/c\")))))");
+  ASSERT_NE(run("(build \"/c\" :build-method :assy :comp-list (clips 100))"), "NIL");
+  EXPECT_EQ(run("(places)"), "((100.0 0.0 0.0))");
+  // The person's answer waits in the input buffer, as typed after the build.
+  host::input_buffer().put(":no");
+  ASSERT_NE(run("(build \"/c\" :build-method :assy :comp-list (clips 150 5))"), "NIL");
+  EXPECT_EQ(run("(places)"), "((100.0 0.0 0.0))");
+  host::input_buffer().put(":yes");
+  ASSERT_NE(run("(build \"/c\" :build-method :assy :comp-list (clips 150 5))"), "NIL");
+  EXPECT_EQ(run("(places)"), "((150.0 0.0 0.0) (5.0 0.0 0.0))");
+  ASSERT_EQ(warnings().size(), 2u) << ::testing::PrintToString(errors());
+  EXPECT_NE(warnings().back().find("COMP2"), std::string::npos) << warnings().back();
 }
 
 // A connector looks into the cable along the path, turned by its angle about
