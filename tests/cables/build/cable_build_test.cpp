@@ -424,6 +424,43 @@ TEST_F(CableBuild, LiftingAnEndFace) {
   }
 }
 
+// Inside the main dialog's command the build keeps the dialog's cable state,
+// profile, preview and current cable part; outside, it removes its profile
+// and lets the cable part go.
+TEST_F(CableBuild, InsideTheDialogTheBuildLeavesTheDialogsState) {
+  run("(lay-out '((0 0 0) (200 0 0)))");
+  run("(set-cable-var :conn1 \"kept\")");
+  run("(defun oli::host-inq-curr-cmds () (list \"RIGID_CABLE\"))");
+  ASSERT_NE(run("(build \"/in\")"), "NIL") << (errors().empty() ? "" : errors().back());
+  EXPECT_EQ(run("(list (get-cable-var :conn1) (host-inq-obj-pathname (kro-profile)) "
+                "(host-inq-obj-pathname (get-kro-cable-var-part)) (not (null (get-kro-var-wire-feedback))))"),
+            "(\"kept\" \"/rigid_cable_wp\" \"/in\" T)");
+  run("(defun oli::host-inq-curr-cmds () nil)");
+  ASSERT_NE(run("(build \"/out\")"), "NIL");
+  EXPECT_EQ(run("(list (get-cable-var :conn1) (kro-profile) (get-kro-cable-var-part))"), "(\"0000-0000\" NIL NIL)");
+}
+
+// The cable data attribute: a full write stores the state and the path rows;
+// a write of one variable replaces only the stored state, putting a variable
+// the state lacks in front.
+TEST_F(CableBuild, TheCableDataAttributeIsWrittenWholeOrByVariable) {
+  run("(lay-out '((0 0 0) (200 0 0)))");
+  ASSERT_NE(run("(build \"/c\" :build-method :assy)"), "NIL");
+  run("(defun stored () (kro::get-kro-cable-attr (host-pathname-to-obj \"/c\")))");
+  EXPECT_EQ(run("(length (getf (stored) :points))"), "2");
+  run("(set-kro-cable-var-part (host-pathname-to-obj \"/c\"))");
+  run("(set-cable-var :bend_rad 45)");
+  run("(kro-attach-cable-data :cable-var :bend_rad)");
+  EXPECT_EQ(run("(list (getf (getf (stored) :prop_list) :bend_rad) (length (getf (stored) :points)))"), "(45 2)");
+  run("(kro-attach-cable-data :cable-var :no-such-var)");
+  EXPECT_EQ(run("(subseq (getf (stored) :prop_list) 0 2)"), "(:NO-SUCH-VAR NIL)");
+  run("(kro-remove-ltab-row :all)");
+  run("(kro-attach-cable-data)");
+  EXPECT_EQ(run("(list (getf (stored) :points) (length (stored)))"), "(NIL 4)");
+  run("(set-kro-cable-var-part nil)");
+  EXPECT_EQ(run("(kro-attach-cable-data)"), "NIL");
+}
+
 // The host answers the volume of a part's solid, and refuses a part without one.
 TEST_F(CableBuild, PartVolumeNeedsASolid) {
   run("(create_part :name \"empty\")");
