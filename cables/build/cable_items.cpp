@@ -162,10 +162,10 @@ LAOBJ* rotate_item(LAOBJ* type, LAOBJ* angle, LAOBJ* p1, LAOBJ* p2, LAOBJ* item)
   lisp::Ref kept(target);
   if (!lisp::is_nil(cable) && truthy(host_call("SAME-ENTITY", {cable, target}))) {
     // United into the cable part: only the item's faces turn, by its feature.
-    LAOBJ* names = elan("PARCEL_PATH_NAMES", {elan("SEL_ITEM-PATH", {target})});
-    LAOBJ* all = lisp::reverse(lisp::cons(lisp::string(feature_name(type)), lisp::reverse(names)));
+    LAOBJ* feature_path =
+        format("~A/~A", {host_call("HOST-INQ-OBJ-PATHNAME", {target}), lisp::string(feature_name(type))});
     LAOBJ* feature = lisp::nil();
-    lisp::Result found = lisp::call(oli("SELECT_BY_NAME"), {kw("S_FEATURE"), elan("PATHNAME_CREATE", {all})});
+    lisp::Result found = lisp::call(oli("SELECT_BY_NAME"), {kw("S_FEATURE"), feature_path});
     if (found.ok) feature = found.value();
     if (lisp::is_nil(feature)) return lisp::nil();
     lisp::Ref f(feature);

@@ -7,6 +7,9 @@
 //      (remove_feature :full_name :start_name path :feature name :end_name)
 //        -- the named feature of the part at path goes;
 //      (host-inq-part-volume part) -> mm^3 of the part's solid;
+//      (select_by_name :s_feature "/part/Feature") -> the feature's faces as
+//        face selection items (what :by_feature takes), NIL when the part
+//        has no such feature;
 //      (host-inq-face-color face) -> the face's colour (its own, else its
 //        part's), an RGB integer, or NIL;
 //      (host-inq-profile-contains-p workplane x y) -> whether the closed
@@ -81,6 +84,28 @@ lisp::Values part_volume(const lisp::Args& a) {
   return lisp::real(props.Mass());
 }
 
+lisp::Values select_by_name(const lisp::Args& a) {
+  const char* caller = "SELECT_BY_NAME";
+  LAOBJ* type = a["type"];
+  if (!lisp::is_symbol(type) || lisp::symbol_name(type) != "S_FEATURE")
+    bad_argument(caller, "the feature selection type s_feature", type);
+  if (!lisp::is_string(a["name"])) bad_argument(caller, "a feature's pathname (a string)", a["name"]);
+  std::optional<std::vector<std::string>> names = Model::parse_pathname(lisp::to_utf8(a["name"]));
+  if (!names || names->empty()) bad_argument(caller, "a feature's pathname (a string)", a["name"]);
+  std::string feature = names->back();
+  names->pop_back();
+  std::optional<Path> part = model().find(Model::make_pathname(*names));
+  if (!part) return lisp::nil();
+  const Contents& c = model().contents_of(*part);
+  auto found = c.features.find(feature);
+  std::shared_ptr<SolidBody> solid = solid_of(c);
+  if (found == c.features.end() || !solid) return lisp::nil();
+  std::vector<lisp::Ref> faces;
+  for (EntityId id : found->second)
+    if (!solid->face(id).IsNull()) faces.emplace_back(make_sel_item(*part, EntityRef{c.id, id}, SelType::face_3d));
+  return lisp::list(faces);
+}
+
 lisp::Values face_color(const lisp::Args& a) {
   const char* caller = "HOST-INQ-FACE-COLOR";
   std::optional<ResolvedItem> r = resolve_item(a["face"], caller, Missing::error, false);
@@ -107,6 +132,7 @@ StartupStep step("modeling-part-contents", 36, [] {
   modeling_command("LINKS-UI", "REMOVE_FACE_REP", "(&rest options)", remove_face_rep);
   modeling_inquiry("OLI", "HOST-INQ-PART-VOLUME", "(part)", part_volume);
   modeling_inquiry("OLI", "HOST-INQ-FACE-COLOR", "(face)", face_color);
+  modeling_inquiry("OLI", "SELECT_BY_NAME", "(type name)", select_by_name);
   modeling_inquiry("OLI", "HOST-INQ-PROFILE-CONTAINS-P", "(workplane x y)", profile_contains);
 });
 

@@ -360,6 +360,27 @@ TEST_F(CableBuild, TheProfileLeavesTheDesignersWorkplaneAndMode) {
   EXPECT_EQ(run("(list (kro-delete-preview-shape) (kro-delete-preview-shape) (kro-profile))"), "(T NIL NIL)");
 }
 
+// A connector united into a cable part keeps its faces as the feature
+// "Conn1": found by name and coloured by it; turning it there afterwards is
+// refused with the host's reason and changes nothing.
+TEST_F(CableBuild, AUnitedConnectorIsItsFeature) {
+  run("(lay-out '((0 0 0) (200 0 0)))");
+  ASSERT_NE(run("(build \"/c\" :conn1-data '(:name \"plug\" :color 7))"), "NIL");
+  run("(defun conn1 () (select_by_name :s_feature \"/c/Conn1\"))");
+  EXPECT_EQ(run("(list (< 0 (length (conn1))) (remove-duplicates (mapcar #'host-inq-face-color (conn1))) "
+                "(select_by_name :s_feature \"/c/Conn2\"))"),
+            "(T (7) NIL)");
+  run("(set_face_color :by_feature (conn1) 9)");
+  EXPECT_EQ(run("(remove-duplicates (mapcar #'host-inq-face-color (conn1)))"), "(9)");
+  run("(set-kro-cable-var-part (host-pathname-to-obj \"/c\"))");
+  std::string digest = run("(digest)");
+  host::message_log().clear();
+  EXPECT_EQ(run("(kro-rotate-item :conn1 0.5 (pt 0 0 0) (pt 1 0 0))"), "NIL");
+  EXPECT_EQ(run("(digest)"), digest);
+  ASSERT_EQ(errors().size(), 1u);
+  EXPECT_NE(errors().front().find("turn the item before it is united"), std::string::npos) << errors().front();
+}
+
 // With the end colouring on, each end takes its connector's colour: the end
 // face itself, or, without a connector on a path of three points or more,
 // the faces across its edges. An end whose face is gone keeps the other
