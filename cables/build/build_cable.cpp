@@ -161,8 +161,13 @@ bool take_path_from_wire(const Build& b) {
     show_error(str("No path found in supplied wire-feedback"));
     return false;
   }
-  LAOBJ* wire_name = host_call("HOST-INQ-OBJ-PATHNAME", {b.wire});
-  set_kro_var(kw("WIRE-FEEDBACK"), lisp::nil());
+  lisp::Ref wire_name = host_call("HOST-INQ-OBJ-PATHNAME", {b.wire});
+  // The preview being built from is let go first, so that the new cable
+  // state keeps it; another preview goes with the old state, as it would.
+  LAOBJ* preview = kcall("GET-KRO-VAR-WIRE-FEEDBACK");
+  if (!lisp::is_nil(preview) &&
+      truthy(host_call("HOST-STRING=", {host_call("HOST-INQ-OBJ-PATHNAME", {preview}), wire_name})))
+    set_kro_var(kw("WIRE-FEEDBACK"), lisp::nil());
   kcall("INIT-CABLE-VARS");
   manual_set_kro_vars(b.method, b.conn1, b.conn2, b.shape_params, b.comp_list, b.color, b.part_number);
   kcall("KRO-BUILD-LTAB-FROM-WIRE-PATH", {b.wire});
