@@ -210,6 +210,8 @@ LAOBJ* add_item_to_cable(LAOBJ* type, LAOBJ* name, LAOBJ* color, LAOBJ* position
   return answer;
 }
 
+LAOBJ* check_file(LAOBJ* name) { return frame::call(ksym("CHECK-COMP-FILE-EXIST"), {name}); }
+
 // A missing part file is told, as a connector's is: the item is left out.
 void report_missing_file(LAOBJ* type, LAOBJ* name, LAOBJ* directory) {
   if (truthy(host_call("HOST-STRING=", {name, str("0000-0000")}))) return;
@@ -289,8 +291,6 @@ LAOBJ* add_components(LAOBJ* comp_list, LAOBJ* uid, LAOBJ* method) {
 }
 
 }  // namespace
-
-LAOBJ* check_file(LAOBJ* name) { return frame::call(ksym("CHECK-COMP-FILE-EXIST"), {name}); }
 
 void register_cable_item_functions() {
   auto def = [](const char* name, const char* lambda_list, lisp::Body body) {

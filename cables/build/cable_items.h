@@ -8,8 +8,4 @@ namespace cables {
 
 void register_cable_item_functions();
 
-// The readable part file of a catalog entry ("<directory>/<name>" with
-// ".pkg" or ".pkgc"), or NIL.
-LAOBJ* check_file(LAOBJ* name);
-
 }  // namespace cables

@@ -131,8 +131,6 @@ Values select_start_end_faces(LAOBJ* cable) {
   LAOBJ* first = faces.size() > 0 ? faces[0].get() : lisp::nil();
   LAOBJ* second = faces.size() > 1 ? faces[1].get() : lisp::nil();
   if (!lisp::is_nil(first) && has_marker(first, kBeginFace)) return Values{first, second};
-  // A lone end face stays the end face.
-  if (!lisp::is_nil(first) && lisp::is_nil(second) && has_marker(first, kEndFace)) return Values{lisp::nil(), first};
   return Values{second, first};
 }
 
@@ -240,11 +238,6 @@ LAOBJ* lift_face(const Args& a) {
 }
 
 }  // namespace
-
-LAOBJ* end_face(LAOBJ* cable, bool begin) {
-  Values v = select_start_end_faces(cable);
-  return v.v[begin ? 0 : 1];
-}
 
 void register_end_face_functions() {
   lisp::define_special(ksym("*KRO-END-FACE-POINT*"), lisp::nil(), lisp::Definition::every_load);

@@ -8,7 +8,4 @@ namespace cables {
 
 void register_end_face_functions();
 
-// The marked begin (or end) face of the cable's solid, or NIL.
-LAOBJ* end_face(LAOBJ* cable, bool begin);
-
 }  // namespace cables
