@@ -1,20 +1,31 @@
-; A first session: both plug-ins are loaded; the cable module is switched on
-; by its toggle on the module-controller page, a site's catalogs are loaded,
-; a new cable is started and an L-shaped path is laid out, previewed with
-; its bend, measured and checked against the design rules.
-(lumo-cables::get-module-manifest)
+; A first session: the cable module is switched on by its toggle on the
+; module-controller page, a site's catalogs are loaded, an L-shaped path is
+; laid out and previewed, and two cables are built along it: one as a single
+; part with a plug at each end and a clip, one as an assembly of cable,
+; plugs and clip. Each is then found again as a cable and measured.
 (oli::host-ui-press-togglebutton "LUMO_CABLES")
 (progn (load "examples/customize.lsp" :verbose nil) :loaded)
-(modeler:table-rows "KRO-SHAPE-DT")
 (in-package "LUMO-CABLES")
 (init-cable-vars)
-(mapcar #'get-cable-var '(:shape-uid :cable_dia :bend_rad :length_mode))
+; The path: 200 mm along x, then 150 mm along y, the corner bent at 30 mm.
 (kro-insert-points-table-row :position :bottom :x 0 :y 0 :z 0)
 (kro-insert-points-table-row :position :bottom :x 200 :y 0 :z 0)
 (kro-insert-points-table-row :position :bottom :x 200 :y 150 :z 0)
 (kro-update-cable-feedback)
-(mapcar #'inq-feedback-attr (get-cable-path))
-(loop for r below (kro-num-table-rows) collect (mapcar (lambda (c) (kro-read-from-ltab r c)) '(:str_seg :bnd_seg :bnd_ang)))
-(get-cable-var :tot_length)
-(list (kro-check-for-violation nil) (kro-check-for-violation nil :bend-rad 130))
-(modeler:viewport)
+(defparameter *wire* (get-kro-var-wire-feedback))
+(defparameter *round-6* (list :uid "Round" :params (get-cable-var :current-shape-params) :bend-rad 30))
+(defparameter *clip* '((:component "clip" :dist_len 100 :dist_type :distance :from_end :start)))
+; What a person reads of a built cable: its name, its length and its volume.
+(defun report (name)
+  (let ((cable (host-pathname-to-obj name)))
+    (format t "~A: ~:[not a cable~;a cable~] ~,1F mm long; its cable part ~A holds ~D mm3~%"
+            name (kro-cable-obj-p cable) (kro-read-cable-length cable nil)
+            (host-inq-obj-pathname (kro-find-cable-obj cable :comp :cable))
+            (round (host-inq-part-volume (kro-find-cable-obj cable :comp :cable)))))
+  (values))
+(progn (kro-build-rigid-cable "/cable1" :build-method :part :wire-feedback *wire* :shape-params *round-6* :conn1-data '(:name "plug") :conn2-data '(:name "plug") :comp-list *clip*) (report "/cable1"))
+(progn (kro-build-rigid-cable "/cable2" :build-method :assy :wire-feedback *wire* :shape-params *round-6* :conn1-data '(:name "plug") :conn2-data '(:name "plug") :comp-list *clip*) (report "/cable2"))
+; The assembly's members: the cable, its two plugs and the clip.
+(progn (format t "~{~A~^, ~}~%" (mapcar #'host-inq-obj-pathname (host-inq-obj-children (host-pathname-to-obj "/cable2")))) (values))
+; Opening the first cable again for editing reads its path and connectors back.
+(progn (kro-read-cable-data (host-pathname-to-obj "/cable1")) (format t "~D points, connectors ~A and ~A, size ~A mm~%" (kro-num-table-rows) (get-cable-var :conn1) (get-cable-var :conn2) (get-cable-var :cable_dia)) (values))

@@ -5,9 +5,13 @@
 // the reset of a shape change, the event "point-or-shape-changed" and the
 // components table. Every step runs on every load; the host replaces a table
 // or panel made again under its name and keeps an event made again.
+#include "cables/build/build_cable.h"
+#include "cables/build/cable_items.h"
+#include "cables/build/end_faces.h"
 #include "cables/build/part_files.h"
 #include "cables/build/path_selection.h"
 #include "cables/build/path_services.h"
+#include "cables/build/profile.h"
 #include "cables/catalogs/catalog_registry.h"
 #include "cables/catalogs/component_labels.h"
 #include "cables/catalogs/shape_sizes.h"
@@ -178,6 +182,14 @@ extern "C" int lumo_cables_initialize(char*, int, LAOBJ*) {
                                              kw("RESET"), lisp::t()});
 
   create_point_or_shape_event();
+
+  // The build: the profile on its workplane (drawn by the build itself; the
+  // main dialog's preview will follow the event above), the end faces and
+  // the cable data, the build itself.
+  cables::register_profile_functions();
+  cables::register_end_face_functions();
+  cables::register_cable_item_functions();
+  cables::register_build_functions();
 
   create_master_table("+KRO-COMPONENT-LTAB+", keywords({"UID", "DIRECTORY", "FILTER", "FUNCTION"}),
                       lisp::list({kw("STRING"), kw("STRING"), lisp::nil(), lisp::nil()}));

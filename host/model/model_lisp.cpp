@@ -425,6 +425,7 @@ void register_flags_and_ids() {
 //   (set_face_color :in_part item c)               the whole part
 //   (set_face_color :current_part :face_3d :all_3d c)
 //   (set_face_color :start :selected_part item :all_3d :remove faces :select_done c)
+//   (set_face_color :by_feature feature c)
 lisp::Values set_face_color(const lisp::Args& a) {
   const char* caller = "SET_FACE_COLOR";
   std::vector<lisp::Ref> args = lisp::to_vector(a.rest());
@@ -462,6 +463,8 @@ lisp::Values set_face_color(const lisp::Args& a) {
       whole_part = true;
     } else if (is(x, "REMOVE")) {
       add_faces(value(), removed);
+    } else if (is(x, "BY_FEATURE")) {
+      add_faces(value(), faces);  // a feature is the list of its faces (select_by_name)
     } else if (lisp::is_keyword(x)) {
       lisp::error("~A: unknown option ~S", {lisp::string(caller), x});
     } else {

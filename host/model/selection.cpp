@@ -8,6 +8,8 @@
 //   (get_selection :single_selection :check_function f :select :selected_part p :vertex_3d point)
 //   (get_selection :select :selected_part p :edge_3d :by_face face)
 //   (get_selection :select :selected_part p :face_3d :by_edge_3d edge)
+//   (get_selection :select :face_3d :by_edge_3d edge)          ; the edge's part
+//   (get_selection :focus_type *host-coord-sys-object-seltype* :single_selection :select :in_part p)
 //   (get_selection :focus_type :vertex_3d :single_selection :select point)
 //   (get_selection :focus_type :vertex_3d :single_selection :select :selected_part p point)
 // A point given without a type takes the :focus_type; given without a part it
@@ -45,6 +47,7 @@ struct Request {
   std::vector<SelType> focus;
   EntityFilter filter;
   bool single = false;
+  bool coord_sys = false;  // coordinate-system objects asked for
   LAOBJ* check = nullptr;  // on the stack only
 };
 
@@ -72,8 +75,10 @@ Request parse(LAOBJ* args) {
       // What a person may pick: the type of a point given without one.
       LAOBJ* focus = next_value(rest, option);
       for (const lisp::Ref& f :
-           lisp::is_list(focus) ? lisp::to_vector(focus) : std::vector<lisp::Ref>{lisp::Ref(focus)})
+           lisp::is_list(focus) ? lisp::to_vector(focus) : std::vector<lisp::Ref>{lisp::Ref(focus)}) {
         if (auto type = seltype_of(f)) q.focus.push_back(*type);
+        if (is(f, "COORD_SYS")) q.coord_sys = true;
+      }
     } else if (auto p = as_point(option); p && !q.filter.at) {
       q.filter.at = *p;
     } else if (auto type = seltype_of(option); type && is_entity_type(*type)) {
@@ -86,6 +91,11 @@ Request parse(LAOBJ* args) {
         ResolvedItem r = *resolve_item(other, kCaller, Missing::error, false);
         if (!r.target.entity) bad_argument(kCaller, "a face or an edge", other);
         q.filter.adjacent_to = *r.target.entity;
+        // Without a part, the part of the face or edge given.
+        if (!q.have_part && !r.target.path.empty()) {
+          q.part = r.target.path;
+          q.have_part = true;
+        }
       } else if (lisp::is_cons(rest) && !lisp::is_keyword(next)) {
         if (auto p = as_point(next)) {
           q.filter.at = *p;  // model coordinates until the part is known
@@ -100,6 +110,7 @@ Request parse(LAOBJ* args) {
       lisp::error("~A: unknown option ~S", {lisp::string(kCaller), option});
     }
   }
+  if (q.coord_sys && q.have_part && q.focus.empty()) return q;
   if (!q.type && q.filter.at) {
     auto entity = std::find_if(q.focus.begin(), q.focus.end(), is_entity_type);
     if (entity != q.focus.end() && q.have_part) q.type = *entity;
@@ -116,6 +127,9 @@ Request parse(LAOBJ* args) {
 // The candidates of a request in the host's order (nearest first at a point).
 std::vector<lisp::Ref> candidates(const Request& q) {
   std::vector<lisp::Ref> out;
+  // Parts hold no coordinate-system objects here (part files bring none):
+  // callers place such parts by the model's origin and axes.
+  if (q.coord_sys && !q.type) return out;
   if (!q.have_part) {  // a pick in the whole model
     for (const Picked& p : picks_at(*q.filter.at, q.type ? std::vector<SelType>{*q.type} : q.focus))
       out.emplace_back(picked_item(p));

@@ -3,10 +3,15 @@
 // load_package inside an action call, its part named and coloured as written.
 #include <gtest/gtest.h>
 
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
+
+#include <filesystem>
 #include <set>
 
 #include "host/model/model.h"
 #include "host/modeling/modeling.h"
+#include "tests/host/geometry/sample_parts.h"
 #include "tests/host/modeling/modeling_lisp.h"
 
 namespace {
@@ -58,6 +63,23 @@ TEST(Packages, FilesThatAreNoPartFilesAreRefusedAndChangeNothing) {
               "\"LOAD_PACKAGE: \"")
         << file;
   EXPECT_EQ(run("(host-model-digest)"), before);
+}
+
+// A file of several parts loads as one item, named after its first part,
+// holding every part's solid with its colours.
+TEST(Packages, AFileOfSeveralPartsLoadsAsOneItem) {
+  std::filesystem::path file = std::filesystem::temp_directory_path() / "packages_test_two_parts.pkg";
+  host::write_part_file(file, {samples::plug(), samples::clip()});
+  EXPECT_EQ(run("(mapcar #'host-inq-obj-pathname (load_package \"" + file.string() + "\"))"), "(\"/plug-body\")");
+  EXPECT_EQ(face_colours("/plug-body"), (std::set<int>{0x333333, 0xD9A620, 0x194CCC}));
+  double both = 0;
+  for (const host::PartFileItem& item : {samples::plug(), samples::clip()}) {
+    GProp_GProps props;
+    BRepGProp::VolumeProperties(item.shape, props);
+    both += props.Mass();
+  }
+  EXPECT_NEAR(std::stod(run("(host-inq-part-volume \"/plug-body\")")), both, 1e-6 * both);
+  std::filesystem::remove(file);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "host/dialogs/action_runtime.h"
-#include "host/dialogs/dialog_run.h"
+#include "host/dialogs/dialog_action.h"
 #include "host/plugin/dialog_decl.h"
 #include "host/runtime/message_log.h"
 #include "tests/support/lisp_eval.h"
@@ -115,7 +115,7 @@ class TypedText : public ::testing::Test {
   static std::vector<std::string> errors() { return host::message_log().texts(host::MessageKind::error); }
   static DialogRun& running() {
     for (const Action* a : runtime().running())
-      if (a->is_dialog()) return *const_cast<DialogRun*>(static_cast<const DialogRun*>(a));
+      if (a->is_dialog()) return *const_cast<DialogAction*>(static_cast<const DialogAction*>(a));
     throw std::runtime_error("no dialog runs");
   }
 };

@@ -1,0 +1,333 @@
+// The build of a cable: a cable description (shape and size, the path of a
+// path-preview wire, connectors, components, colours) becomes a swept solid
+// part, or an assembly of cable, connectors and components, with the cable
+// data attribute that lets it be edited again.
+//
+// A build that cannot make the cable leaves the model as it found it: a
+// parameter that fails, a wire without a path, a profile the shape function
+// could not draw or that does not hold the path's start, a path selection or
+// sweep the host refuses, a connector or component that cannot be united. The
+// failure is shown and the answer is NIL.
+//
+// The main dialog builds while its command runs ("inside the dialog"): its
+// cable state, points table and preview stay. Any other caller builds from
+// its arguments and the wire it names; the build then makes the cable state
+// from them and removes its temporary objects at the end.
+#include "cables/build/build_cable.h"
+
+#include <string>
+
+#include "cables/build/profile.h"
+#include "cables/model/cable_state.h"
+#include "cables/model/package.h"
+#include "host/plugin/action_call.h"
+
+namespace cables {
+namespace {
+
+using lisp::Args;
+using lisp::Values;
+
+LAOBJ* kcall(const char* name, std::initializer_list<LAOBJ*> args = {}) { return frame::call(ksym(name), args); }
+bool truthy(LAOBJ* x) { return frame::truthy(x); }
+LAOBJ* str(const char* s) { return lisp::string(s); }
+LAOBJ* show_error(LAOBJ* text) { return host_call("HOST-DISPLAY-ERROR", {text}); }
+
+bool wrapped(const host::ActionBodyFn& body) { return host::action_call(body).ok; }
+
+// ---------------------------------------------------------------- the parameters
+
+// Completes the nil entries of a connector's data with their defaults.
+LAOBJ* complete_conn_data(LAOBJ* data, const char* color_var) {
+  LAOBJ* defaults[3][2] = {{kw("NAME"), str("0000-0000")},
+                           {kw("COLOR"), lisp::symbol_value(ksym(color_var))},
+                           {kw("ROT-ANGLE"), lisp::integer(0)}};
+  for (auto& d : defaults)
+    if (lisp::is_nil(lisp::plist_get(data, d[0]))) data = lisp::plist_put(data, d[0], d[1]);
+  return data;
+}
+
+LAOBJ* valid_params(LAOBJ* cable, const Args& a) {
+  lisp::Ref message;
+  if (truthy(frame::call(frame::sym("ELAN", "SEL_ITEM-P"), {cable}))) {
+    if (!truthy(host_call("HOST-INQ-EMPTY-PART-P", {cable})) && !truthy(kcall("KRO-CABLE-OBJ-P", {cable})))
+      message = str("The specified cable is not a valid cable part");
+  } else if (lisp::is_string(cable)) {
+    if (lisp::is_nil(host_call("HOST-PATHNAME-TO-PATHLIST", {cable})))
+      message = str("The specified cable string must be a path");
+  }
+  LAOBJ* method = a["build-method"];
+  if (!lisp::eq(method, kw("PART")) && !lisp::eq(method, kw("ASSY")))
+    message = str(":build-method must be either :part or :assy");
+  LAOBJ* shape_params = a["shape-params"];
+  LAOBJ* uid = lisp::plist_get(shape_params, kw("UID"));
+  if (lisp::is_nil(host_call("HOST-READ-LOGICAL-TABLE-CELL", {lisp::symbol_value(ksym("+KRO-SHAPE-LTAB+")), kw("PLIST"),
+                                                              lisp::list({kw("UID"), uid}), kw("COLUMN"), kw("UID")})))
+    message = format("~A is not a valid shape uid in :shape-params", {uid});
+  if (!lisp::is_real(lisp::plist_get(shape_params, kw("ANGLE"))))
+    message = str("Shape angle must be a number in :shape-params");
+  LAOBJ* size = kcall("KRO-CONVERT-CABLE_DIA-TO-USER-UNITS",
+                      {kw("SHAPE-PARAMS"), lisp::plist_get(shape_params, kw("PARAMS")), kw("SHAPE-UID"), uid});
+  lisp::Result valid = lisp::call(ksym("IS-CABLE-DATA-VALID"), {uid, size});
+  if (!valid.ok)
+    message = format("Supplied :shape-params returned error '~A'", {lisp::string(valid.error)});
+  else if (lisp::eq(valid.value(), kw("ERROR")))
+    message = format("Supplied :shape-params returned error '~A'",
+                     {valid.values.size() > 1 ? valid.values[1].get() : lisp::nil()});
+  if (!truthy(host_call("HOST-INQ-WIRE-PART-P", {a["wire-feedback"]})))
+    message = str("A valid :wire-feedback wire-part model must be specified");
+  struct Conn {
+    const char* key;
+    LAOBJ* data;
+  } conns[] = {{"CONN1", a["conn1-data"]}, {"CONN2", a["conn2-data"]}};
+  for (const Conn& c : conns) {
+    lisp::Result ok = lisp::call(ksym("CHECK-VALID-CONN-FOR-CABLE"), {uid, lisp::plist_get(c.data, kw("NAME"))});
+    if (!ok.ok || !lisp::eq(ok.value(), kw("OK"))) {
+      message = !ok.ok ? lisp::string(ok.error) : ok.values.size() > 1 ? ok.values[1].get() : lisp::nil();
+      break;
+    }
+    if (!lisp::is_real(lisp::plist_get(c.data, kw("ROT-ANGLE")))) {
+      message = format("Rotation angle for ~A must be a number", {kw(c.key)});
+      break;
+    }
+    if (!lisp::is_integer(lisp::plist_get(c.data, kw("COLOR")))) {
+      message = format("Color for ~A must be a integer", {kw(c.key)});
+      break;
+    }
+  }
+  if (!lisp::is_integer(a["cable-color"])) message = str("Cable color must be a integer");
+  LAOBJ* part_number = a["part-number"];
+  if (!lisp::is_nil(part_number) && !lisp::is_string(part_number)) message = str("Part number must be a string");
+  return message;
+}
+
+// The cable state from build arguments. The shape comes first, so that its
+// size is written as that shape's size text, in the user's units as the
+// dialogs write it.
+void manual_set_kro_vars(LAOBJ* method, LAOBJ* conn1, LAOBJ* conn2, LAOBJ* shape_params, LAOBJ* comp_list, LAOBJ* color,
+                         LAOBJ* part_number) {
+  LAOBJ* uid = lisp::plist_get(shape_params, kw("UID"));
+  if (!lisp::is_nil(uid)) set_cable_var(kw("SHAPE-UID"), uid);
+  set_cable_var(kw("NEED_BUILD"), lisp::nil());
+  set_cable_var(kw("BUILD_METHOD"), method);
+  set_cable_var(kw("CONN1"), lisp::plist_get(conn1, kw("NAME")));
+  set_cable_var(kw("CONN1_COL"), lisp::plist_get(conn1, kw("COLOR")));
+  set_cable_var(kw("CONN1_ROT"), lisp::plist_get(conn1, kw("ROT-ANGLE")));
+  set_cable_var(kw("CONN2"), lisp::plist_get(conn2, kw("NAME")));
+  set_cable_var(kw("CONN2_COL"), lisp::plist_get(conn2, kw("COLOR")));
+  set_cable_var(kw("CONN2_ROT"), lisp::plist_get(conn2, kw("ROT-ANGLE")));
+  set_cable_var(kw("SHAPE_ROT"), lisp::plist_get(shape_params, kw("ANGLE")));
+  set_cable_var(kw("BEND_RAD"), lisp::plist_get(shape_params, kw("BEND-RAD")));
+  LAOBJ* params = lisp::plist_get(shape_params, kw("PARAMS"));
+  set_cable_var(kw("CABLE_DIA"), kcall("KRO-CONVERT-CABLE_DIA-TO-USER-UNITS",
+                                       {kw("SHAPE-PARAMS"), params, kw("SHAPE-UID"), get_cable_var(kw("SHAPE-UID"))}));
+  if (!lisp::is_nil(params)) set_cable_var(kw("CURRENT-SHAPE-PARAMS"), params);
+  set_cable_var(kw("CABLE_MATERIAL"), lisp::plist_get(shape_params, kw("MATERIAL")));
+  set_cable_var(kw("CABLE_COL"), color);
+  set_kro_var(kw("PART_NUMBER"), part_number);
+  set_cable_var(kw("COMP-LIST"), comp_list);
+}
+
+// ---------------------------------------------------------------- the build
+
+struct Build {
+  lisp::Ref checkpoint;
+  lisp::Ref method, shape_params, wire, conn1, conn2, color, comp_list, part_number, builder;
+  lisp::Ref uid;
+  bool inside = false;
+  lisp::Ref cable, cable_name, cable_obj;
+};
+
+void back_to_checkpoint(const Build& b) { host_call("HOST-RETURN-TO-MODEL-CHECKPOINT", {b.checkpoint}); }
+
+// A refusal after the model has changed: the model goes back to the build's
+// checkpoint and the reason is shown.
+LAOBJ* refuse(const Build& b, LAOBJ* message) {
+  back_to_checkpoint(b);
+  if (!lisp::is_nil(message)) show_error(message);
+  return lisp::nil();
+}
+
+bool running_in_dialog() {
+  LAOBJ* first = lisp::car(host_call("HOST-INQ-CURR-CMDS"));
+  return !lisp::is_nil(first) && truthy(host_call("HOST-STRING=", {first, str("RIGID_CABLE")}));
+}
+
+// The path of the wire into the points table and the cable state made anew.
+// The path is read before anything is reset: a new cable state switches the
+// path feedback off, which would take a preview wire with it.
+bool take_path_from_wire(const Build& b) {
+  if (lisp::is_nil(kcall("KRO-BUILD-LTAB-FROM-WIRE-PATH", {b.wire}))) {
+    show_error(str("No path found in supplied wire-feedback"));
+    return false;
+  }
+  lisp::Ref wire_name = host_call("HOST-INQ-OBJ-PATHNAME", {b.wire});
+  // The preview being built from is let go first, so that the new cable
+  // state keeps it; another preview goes with the old state, as it would.
+  LAOBJ* preview = kcall("GET-KRO-VAR-WIRE-FEEDBACK");
+  if (!lisp::is_nil(preview) &&
+      truthy(host_call("HOST-STRING=", {host_call("HOST-INQ-OBJ-PATHNAME", {preview}), wire_name})))
+    set_kro_var(kw("WIRE-FEEDBACK"), lisp::nil());
+  kcall("INIT-CABLE-VARS");
+  manual_set_kro_vars(b.method, b.conn1, b.conn2, b.shape_params, b.comp_list, b.color, b.part_number);
+  kcall("KRO-BUILD-LTAB-FROM-WIRE-PATH", {b.wire});
+  kcall("GET-CABLE-LENGTH", {kw("WIRE-PART"), b.wire});
+  set_kro_var(kw("WIRE-FEEDBACK"), wire_name);
+  return true;
+}
+
+// The connectors and components, each by its own step; a failure among them
+// that cannot leave a sound cable is recorded under the transient variable
+// :build-failure by the step that met it.
+void add_items(const Build& b) {
+  if (frame::fbound(ksym("KRO-ADD-CONNECTOR"))) {
+    kcall("KRO-ADD-CONNECTOR", {lisp::integer(1), b.conn1, b.uid, kw("BUILD-METHOD"), b.method});
+    kcall("KRO-ADD-CONNECTOR", {lisp::integer(2), b.conn2, b.uid, kw("BUILD-METHOD"), b.method});
+  }
+  if (frame::fbound(ksym("KRO-ADD-COMPONENTS")))
+    kcall("KRO-ADD-COMPONENTS", {b.comp_list, b.uid, kw("BUILD-METHOD"), b.method});
+}
+
+LAOBJ* build_body(Build& b) {
+  if (!b.inside && !take_path_from_wire(b)) return lisp::nil();
+  set_cable_var(kw("BUILDER"), b.builder);
+  set_cable_var(kw("SHAPE-UID"), b.uid);
+  set_kro_var(kw("BUILD-FAILURE"), lisp::nil());
+
+  LAOBJ* part = kcall("KRO-RESET-CURRENT-CABLE", {b.cable, b.cable_name, b.method});
+  if (lisp::is_nil(part)) return refuse(b, lisp::nil());
+  kcall("SET-KRO-CABLE-VAR-PART", {part});
+  b.cable_obj = kcall("KRO-FIND-CABLE-OBJ", {kcall("GET-KRO-CABLE-VAR-PART"), kw("COMP"), kw("CABLE")});
+  if (lisp::is_nil(b.cable_obj)) return refuse(b, str("The cable part could not be made"));
+
+  // The profile, drawn anew for this build; a shape function that fails has
+  // shown its message.
+  LAOBJ* sp = b.shape_params;
+  if (lisp::is_nil(draw_profile(lisp::plist_get(sp, kw("UID")), lisp::plist_get(sp, kw("ANGLE")),
+                                lisp::plist_get(sp, kw("PARAMS")))))
+    return refuse(b, lisp::nil());
+  lisp::Ref profile = profile_workplane();
+  lisp::Result holds = lisp::call(oli("HOST-INQ-PROFILE-CONTAINS-P"), {profile, lisp::integer(0), lisp::integer(0)});
+  if (!holds.ok) return refuse(b, format("The cable's profile cannot be swept: ~A", {lisp::string(holds.error)}));
+  if (lisp::is_nil(holds.value()))
+    return refuse(b, format("The profile of ~A does not hold the path's first point: the cable would have no end "
+                            "faces there, so it is not built",
+                            {b.uid}));
+
+  lisp::Ref path;
+  bool selected = wrapped([&](host::ActionBody& body) {
+    path = body.call(oli("GET_SELECTION"), {kw("CHECK_FUNCTION"), ksym("IS-PATH-ELEM"), kw("SELECT"),
+                                            kw("SELECTED_PART"), b.wire, kw("EDGE_3D"), kw("ALL_3D")});
+  });
+  if (!selected) return refuse(b, lisp::nil());
+  if (lisp::is_nil(path)) return refuse(b, str("No path found in supplied wire-feedback"));
+  wrapped([&](host::ActionBody& body) { body.call(oli("CURRENT_PART"), {b.cable_obj}); });
+
+  lisp::Ref checkpoint = b.checkpoint;
+  bool swept =
+      host::action_call(
+          [&](host::ActionBody& body) {
+            body.call(oli("GENERAL_SWEEP_DIA"),
+                      {kw("ADD_MATERIAL"), kw("BLANK_PART"), b.cable_obj, kw("WP"), profile, kw("SPINE"), path});
+          },
+          host::OnFailure::custom("", [checkpoint] { host_call("HOST-RETURN-TO-MODEL-CHECKPOINT", {checkpoint}); }))
+          .ok;
+  if (!swept) return lisp::nil();
+
+  kcall("KRO-CALC-LENGTH", {kw("CONN1"), lisp::plist_get(b.conn1, kw("NAME")), kw("CONN2"),
+                            lisp::plist_get(b.conn2, kw("NAME")), kw("CHECK-ILLEGAL-COND"), lisp::nil()});
+  kcall("MARK-START-END-FACES", {b.cable_obj});
+  wrapped([&](host::ActionBody& body) {
+    body.call(oli("DEFINE_FEATURE"),
+              {kw("SELECTION"), kw("CURRENT_PART"), kw("FACE_3D"), kw("ALL_3D"), kw("NAME"), str("SR_Cable")});
+    body.call(oli("SET_FACE_COLOR"), {kw("CURRENT_PART"), kw("FACE_3D"), kw("ALL_3D"), b.color});
+    body.call(ksym("KRO-COLOR-CABLE-ENDS"), {b.cable_obj, b.conn1, b.conn2});
+  });
+  add_items(b);
+  LAOBJ* failure = get_kro_var(kw("BUILD-FAILURE"));
+  if (!lisp::is_nil(failure)) {
+    set_kro_var(kw("BUILD-FAILURE"), lisp::nil());
+    return refuse(b, format("The cable was not built: ~A", {failure}));
+  }
+  kcall("KRO-ATTACH-CABLE-DATA");
+  if (!lisp::is_nil(b.part_number))
+    wrapped([&](host::ActionBody& body) { body.call(oli("CHANGE_PA_ID"), {b.cable_name, b.part_number}); });
+  wrapped([&](host::ActionBody& body) { body.call(oli("CURRENT_PART"), {b.cable_obj}); });
+  return b.cable_obj;
+}
+
+void clean_up(const Build& b) {
+  if (b.inside) return;
+  if (!lisp::is_nil(profile_workplane()))
+    wrapped([&](host::ActionBody& body) { body.call(oli("DELETE_3D"), {profile_workplane()}); });
+  kcall("TURN-CABLE-WIRE-FEEDBACK-OFF", {kw("KEEP-WIRE"), lisp::t()});
+  kcall("SET-KRO-CABLE-VAR-PART", {str("")});
+}
+
+LAOBJ* build_rigid_cable(const Args& a) {
+  Build b;
+  b.method = a.supplied("build-method") ? a["build-method"] : kw("PART");
+  b.shape_params = a["shape-params"];
+  b.wire = a.supplied("wire-feedback") ? a["wire-feedback"] : kcall("GET-KRO-VAR-WIRE-FEEDBACK");
+  b.color = a.supplied("cable-color") ? a["cable-color"] : lisp::symbol_value(ksym("*KRO-CABLE-COLOR*"));
+  b.comp_list = a["comp-list"];
+  b.part_number = a["part-number"];
+  b.builder = a.supplied("builder") ? a["builder"] : kw("KRO");
+  b.checkpoint = host_call("HOST-SET-MODEL-CHECKPOINT");
+  b.uid = lisp::plist_get(b.shape_params, kw("UID"));
+  b.inside = running_in_dialog();
+  b.conn1 = complete_conn_data(a["conn1-data"], "*KRO-CONN1-COLOR*");
+  b.conn2 = complete_conn_data(a["conn2-data"], "*KRO-CONN2-COLOR*");
+  if (lisp::is_nil(lisp::plist_get(b.shape_params, kw("ANGLE"))))
+    b.shape_params = lisp::plist_put(b.shape_params, kw("ANGLE"), lisp::integer(0));
+  b.cable = a["cable"];
+  if (truthy(host_call("HOST-STRING-P", {b.cable}))) {
+    LAOBJ* found = host_call("HOST-PATHNAME-TO-OBJ", {b.cable});
+    if (!lisp::is_nil(found)) b.cable = found;
+  }
+
+  LAOBJ* message =
+      kcall("VALID-BUILD-CABLE-PARAMS", {b.cable, kw("BUILD-METHOD"), b.method, kw("CONN1-DATA"), b.conn1,
+                                         kw("CONN2-DATA"), b.conn2, kw("CABLE-COLOR"), b.color, kw("WIRE-FEEDBACK"),
+                                         b.wire, kw("PART-NUMBER"), b.part_number, kw("SHAPE-PARAMS"), b.shape_params});
+  if (lisp::is_string(message)) {
+    show_error(message);
+    return lisp::nil();
+  }
+  if (truthy(frame::call(frame::sym("ELAN", "SEL_ITEM-P"), {b.cable}))) {
+    b.cable_name = host_call("HOST-INQ-OBJ-PATHNAME", {b.cable});
+  } else {
+    b.cable_name = b.cable;
+    b.cable = lisp::nil();
+  }
+
+  lisp::Ref answer;
+  try {
+    answer = build_body(b);
+  } catch (...) {
+    clean_up(b);
+    throw;
+  }
+  clean_up(b);
+  return answer;
+}
+
+}  // namespace
+
+void register_build_functions() {
+  def("KRO-BUILD-RIGID-CABLE",
+      "(cable &key build-method shape-params wire-feedback conn1-data conn2-data cable-color comp-list part-number "
+      "builder)",
+      [](const Args& a) -> Values { return build_rigid_cable(a); });
+  def("VALID-BUILD-CABLE-PARAMS",
+      "(cable &key build-method shape-params wire-feedback conn1-data conn2-data cable-color part-number)",
+      [](const Args& a) -> Values { return valid_params(a["cable"], a); });
+  def("MANUAL-SET-KRO-VARS", "(build-method conn1-data conn2-data shape-params comp-list cable-color part-number)",
+      [](const Args& a) -> Values {
+        manual_set_kro_vars(a["build-method"], a["conn1-data"], a["conn2-data"], a["shape-params"], a["comp-list"],
+                            a["cable-color"], a["part-number"]);
+        return lisp::nil();
+      });
+}
+
+}  // namespace cables

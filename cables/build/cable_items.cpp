@@ -1,0 +1,322 @@
+// The connectors at the two ends of a built cable and the components along
+// it: each placed on the path from its catalog part file, coloured, turned
+// about the cable axis, and united into the cable part (build method :part)
+// or kept as a member of the cable assembly (:assy). Also the place of a
+// component on the path (by distance or percent from either end) and the
+// material services of a shape.
+//
+// A connector or component that cannot be united leaves no half-built
+// cable: the step records the failure under the transient variable
+// :build-failure and the build returns the model to its checkpoint.
+#include "cables/build/cable_items.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "cables/model/cable_state.h"
+#include "cables/model/package.h"
+#include "host/plugin/action_call.h"
+#include "host/plugin/text.h"
+
+namespace cables {
+namespace {
+
+using lisp::Args;
+using lisp::Values;
+
+LAOBJ* kcall(const char* name, std::initializer_list<LAOBJ*> args = {}) { return frame::call(ksym(name), args); }
+LAOBJ* elan(const char* name, std::initializer_list<LAOBJ*> args) {
+  return frame::call(frame::sym("ELAN", name), args);
+}
+bool truthy(LAOBJ* x) { return frame::truthy(x); }
+LAOBJ* str(const char* s) { return lisp::string(s); }
+double num(LAOBJ* x) { return lisp::to_double(x); }
+
+long long table_rows() {
+  LAOBJ* n = kcall("KRO-NUM-TABLE-ROWS");
+  return lisp::is_integer(n) ? lisp::to_integer(n) : 0;
+}
+
+// "CONN1" -> "Conn1", :COMP3 -> "Comp3".
+std::string feature_name(LAOBJ* type) {
+  std::string name = text::lower(lisp::symbol_name(type));
+  if (!name.empty()) name[0] = text::upper(name[0]);
+  return name;
+}
+
+void record_failure(LAOBJ* text) {
+  if (lisp::is_nil(get_kro_var(kw("BUILD-FAILURE")))) set_kro_var(kw("BUILD-FAILURE"), text);
+}
+
+// ---------------------------------------------------------------- catalogs
+
+LAOBJ* get_obj_lib(LAOBJ* uid, LAOBJ* ltab) {
+  return host_call("HOST-READ-LOGICAL-TABLE-CELL",
+                   {ltab, kw("PLIST"), lisp::list({kw("UID"), uid}), kw("COLUMN"), kw("DIRECTORY")});
+}
+
+LAOBJ* material_list(LAOBJ* uid) { return kcall("KRO-GET-SHAPE-INFO-FROM-LTAB", {uid, kw("MATERIALS")}); }
+
+LAOBJ* material_range(LAOBJ* uid) {
+  std::vector<lisp::Ref> names;
+  for (LAOBJ* l = material_list(uid); lisp::is_cons(l); l = lisp::cdr(l)) names.emplace_back(lisp::car(lisp::car(l)));
+  return lisp::list(names);
+}
+
+LAOBJ* material_color(LAOBJ* material) {
+  for (LAOBJ* l = material_list(get_cable_var(kw("SHAPE-UID"))); lisp::is_cons(l); l = lisp::cdr(l)) {
+    LAOBJ* entry = lisp::car(l);
+    if (!truthy(host_call("HOST-STRING=", {lisp::car(entry), material}))) continue;
+    bool empty = lisp::is_string(material) && lisp::length(material) == 0;
+    set_cable_var(kw("CABLE_MATERIAL"), empty ? lisp::nil() : material);
+    LAOBJ* color = lisp::plist_get(lisp::cdr(entry), kw("DEF-COLOR"));
+    return lisp::is_nil(color) ? lisp::symbol_value(ksym("*KRO-CABLE-COLOR*")) : color;
+  }
+  return lisp::symbol_value(ksym("*KRO-CABLE-COLOR*"));
+}
+
+// ---------------------------------------------------------------- a component's place
+
+Values component_pos(LAOBJ* dist, LAOBJ* percent, LAOBJ* dist_type, LAOBJ* from_end, LAOBJ* check) {
+  if ((lisp::is_nil(dist) && lisp::is_nil(percent)) || lisp::is_nil(dist_type) || lisp::is_nil(from_end))
+    return lisp::nil();
+  double d = 0;
+  if (lisp::eq(dist_type, kw("PERCENTAGE"))) {
+    if (!lisp::is_real(percent)) return lisp::nil();
+    d = num(percent) / 100.0 * num(get_cable_var(kw("TOT_LENGTH")));
+  } else {
+    if (!lisp::is_real(dist)) return lisp::nil();
+    d = num(dist);
+  }
+  Values off{lisp::nil(), lisp::nil(), kw("COMP-NOT-ON-CABLE")};
+  // A position before either end is not on the cable (never extrapolated).
+  if (d < 0) return off;
+  bool from_start = !lisp::eq(from_end, kw("END"));
+  std::vector<lisp::Ref> path = lisp::to_vector(kcall("GET-CABLE-PATH"));
+  if (!from_start) std::reverse(path.begin(), path.end());
+  double before = 0;
+  for (const lisp::Ref& edge : path) {
+    double length = num(elan("PRIM-EDGE-LENGTH", {edge}));
+    if (before + length <= d) {
+      before += length;
+      continue;
+    }
+    double rem = d - before;
+    double fraction = rem / length;
+    LAOBJ* geo = host_call("HOST-INQ-EDGE-GEO", {edge, kw("DEST-SPACE"), kw("LOCAL")});
+    double s0 = num(host_call("HOST-EDGE-S-START", {geo})), s1 = num(host_call("HOST-EDGE-S-END", {geo}));
+    double s = from_start ? s0 + fraction * (s1 - s0) : s1 + fraction * (s0 - s1);
+    LAOBJ* at = host_call("HOST-INQ-EDGE-PNT", {edge, kw("S"), lisp::real(s), kw("COORDINATES"), lisp::t(),
+                                                kw("TANGENT"), lisp::t(), kw("DEST-SPACE"), kw("GLOBAL")});
+    lisp::Ref point = lisp::plist_get(at, kw("COORDINATES"));
+    lisp::Ref tangent = lisp::plist_get(at, kw("TANGENT"));
+    LAOBJ* violation = lisp::nil();
+    if (!lisp::is_nil(check)) {
+      LAOBJ* on_bend = kcall("KRO-GET-COMP-DATA", {check, kw("COL"), kw("ALLOW_ON_BEND")});
+      LAOBJ* min_str = kcall("KRO-GET-COMP-DATA", {check, kw("COL"), kw("MIN_STR"), kw("UNITS"), kw("INTERNAL")});
+      LAOBJ* operation = lisp::plist_get(kcall("INQ-FEEDBACK-ATTR", {edge}), kw("OPERATION"));
+      if (lisp::is_nil(operation)) {
+        if (lisp::is_real(min_str) && !truthy(host_call("HOST-NUM-EQUAL-P", {min_str, lisp::real(0.0)})) &&
+            (rem < num(min_str) || length - rem < num(min_str)))
+          violation = kw("COMP-MIN-STR-DIST");
+      } else if (lisp::is_nil(on_bend)) {
+        violation = kw("COMP-ON-BEND");
+      }
+    }
+    return Values{point, tangent, violation};
+  }
+  return off;
+}
+
+// ---------------------------------------------------------------- one item
+
+void color_loaded_obj(LAOBJ* item, LAOBJ* type, LAOBJ* color, LAOBJ* method) {
+  if (lisp::eq(method, kw("ASSY")) && truthy(host_call("HOST-INQ-OBJ-CONTENTS-READ-ONLY-P", {item}))) {
+    frame::display(
+        format("warning: ~A can not be colored since it is read only", {lisp::string(lisp::symbol_name(type))}));
+    return;
+  }
+  LAOBJ* feature = lisp::string(feature_name(type));
+  if (lisp::is_nil(host_call("HOST-INQ-FEATURE-COMPONENTS", {kw("FEATURE"), feature, kw("PART"), item})))
+    host_call("DEFINE_FEATURE",
+              {kw("SELECTION"), kw("FACE_3D"), kw("SELECTED_PART"), item, kw("ALL_3D"), kw("NAME"), feature});
+  LAOBJ* keep = host_call("HOST-INQ-FEATURE-COMPONENTS", {kw("FEATURE"), str("do_not_color_faces"), kw("PART"), item});
+  if (lisp::is_nil(keep)) {
+    host_call("SET_FACE_COLOR", {kw("IN_PART"), item, color});
+    return;
+  }
+  host_call("SET_FACE_COLOR",
+            {kw("START"), kw("SELECTED_PART"), item, kw("ALL_3D"), kw("REMOVE"), keep, kw("SELECT_DONE"), color});
+  lisp::Ref path = host_call("HOST-INQ-OBJ-PATHNAME", {item});
+  host::action_call([&](host::ActionBody& body) {
+    body.call(oli("REMOVE_FEATURE"),
+              {kw("FULL_NAME"), kw("START_NAME"), path, kw("FEATURE"), str("do_not_color_faces"), kw("END_NAME")});
+  });
+}
+
+LAOBJ* rotate_item(LAOBJ* type, LAOBJ* angle, LAOBJ* p1, LAOBJ* p2, LAOBJ* item) {
+  LAOBJ* cable = kcall("GET-KRO-CABLE-VAR-PART");
+  LAOBJ* target = lisp::is_nil(item) ? kcall("KRO-FIND-CABLE-OBJ", {cable, kw("COMP"), type}) : item;
+  if (lisp::is_nil(target) || lisp::is_nil(angle) || (lisp::is_real(angle) && num(angle) == 0)) return lisp::nil();
+  lisp::Ref kept(target);
+  if (!lisp::is_nil(cable) && truthy(host_call("SAME-ENTITY", {cable, target}))) {
+    // United into the cable part: only the item's faces turn, by its feature.
+    LAOBJ* feature_path =
+        format("~A/~A", {host_call("HOST-INQ-OBJ-PATHNAME", {target}), lisp::string(feature_name(type))});
+    LAOBJ* feature = lisp::nil();
+    lisp::Result found = lisp::call(oli("SELECT_BY_NAME"), {kw("S_FEATURE"), feature_path});
+    if (found.ok) feature = found.value();
+    if (lisp::is_nil(feature)) return lisp::nil();
+    lisp::Ref f(feature);
+    return host::action_call([&](host::ActionBody& body) {
+             body.set_result(
+                 body.call(oli("MOVE"), {kw("NOCHECK"), kw("BY_FEATURE"), f, kw("TRANSFORMATION"), kw("ROTATE"),
+                                         kw("AXIS"), kw("TWO_PTA"), p1, p2, kw("ROTATION_ANGLE"), angle, kw("DONE")}));
+           })
+        .result.get();
+  }
+  return host::action_call([&](host::ActionBody& body) {
+           body.set_result(body.call(oli("POSITION_PA"), {kept, kw("ROTATE"), kw("AXIS"), kw("TWO_PTA"), p1, p2,
+                                                          kw("ROTATION_ANGLE"), angle, kw("DONE")}));
+         })
+      .result.get();
+}
+
+LAOBJ* add_item_to_cable(LAOBJ* type, LAOBJ* name, LAOBJ* color, LAOBJ* position, LAOBJ* direction, LAOBJ* directory,
+                         LAOBJ* rot_angle, LAOBJ* method) {
+  lisp::Ref cable = kcall("GET-KRO-CABLE-VAR-PART");
+  lisp::Ref item;
+  host::action_call([&](host::ActionBody& body) {
+    item = body.call(ksym("KRO-LOAD-AND-POS-OBJ"), {type, name, position, direction, directory});
+  });
+  if (lisp::is_nil(item) || lisp::eq(item, lisp::t())) return lisp::nil();
+  lisp::Ref answer = item;
+  host::action_call([&](host::ActionBody& body) {
+    body.call(ksym("KRO-COLOR-LOADED-OBJ"), {item, type, color, method});
+    if (!lisp::is_nil(rot_angle))
+      body.call(ksym("KRO-ROTATE-ITEM"),
+                {type, rot_angle, position, host_call("HOST-VEC-ADD", {position, direction}), kw("ITEM"), item});
+    if (!lisp::is_nil(cable) && lisp::eq(method, kw("PART"))) {
+      bool united = host::action_call([&](host::ActionBody& inner) {
+                      inner.call(oli("UNITE_3D"), {kw("BLANK"), cable, kw("TOOLS"), item, kw("KEEP_TOOLS"), kw("YES")});
+                    }).ok;
+      if (!united)
+        record_failure(format("~A (~A) could not be united with the cable", {lisp::string(feature_name(type)), name}));
+      body.call(oli("DELETE_3D"), {item});
+      answer = cable;
+    }
+  });
+  return answer;
+}
+
+LAOBJ* check_file(LAOBJ* name) { return frame::call(ksym("CHECK-COMP-FILE-EXIST"), {name}); }
+
+// A missing part file is told, as a connector's is: the item is left out.
+void report_missing_file(LAOBJ* type, LAOBJ* name, LAOBJ* directory) {
+  if (truthy(host_call("HOST-STRING=", {name, str("0000-0000")}))) return;
+  if (!lisp::is_nil(check_file(format("~A/~A", {directory, name})))) return;
+  host_call("HOST-DISPLAY-WARNING", {format("The part file of ~A (~A) was not found in ~A; it is left out",
+                                            {lisp::string(lisp::symbol_name(type)), name, directory})});
+}
+
+LAOBJ* add_connector(LAOBJ* number, LAOBJ* data, LAOBJ* uid, LAOBJ* method) {
+  bool first = lisp::is_real(number) && num(number) == 1;
+  LAOBJ* type = kw(first ? "CONN1" : "CONN2");
+  lisp::Ref name = lisp::plist_get(data, kw("NAME"));
+  lisp::Ref color = lisp::plist_get(data, kw("COLOR"));
+  lisp::Ref angle = lisp::plist_get(data, kw("ROT-ANGLE"));
+  lisp::Ref body = kcall("KRO-FIND-CABLE-OBJ", {kcall("GET-KRO-CABLE-VAR-PART"), kw("COMP"), kw("CABLE")});
+  lisp::Ref directory = get_obj_lib(uid, lisp::symbol_value(ksym("+KRO-CONNECTOR-LTAB+")));
+  lisp::Ref position, direction;
+  if (first) {
+    position = kcall("GET-CABLE-POINT", {lisp::integer(1)});
+    direction = kcall("GET-PATH-DIR", {position, lisp::integer(1)});
+  } else {
+    position = kcall("GET-CABLE-POINT", {kw("LAST")});
+    direction = host_call(
+        "HOST-VEC-SCALE",
+        {kcall("GET-PATH-DIR", {position, lisp::integer(table_rows() - 1), kw("SIDE"), kw("END")}), lisp::real(-1.0)});
+  }
+  if (truthy(lisp::symbol_value(ksym("*KRO-MODEL-TIP-DIST*")))) {
+    LAOBJ* tip = kcall("KRO-GET-CONN-DATA", {name, kw("COL"), kw("TIP_DIST"), kw("UNITS"), kw("INTERNAL")});
+    if (lisp::is_real(tip) && !truthy(host_call("HOST-NUM-EQUAL-P", {tip, lisp::real(0.0)}))) {
+      lisp::Ref distance = lisp::real(-num(tip));
+      host::action_call([&](host::ActionBody& b) {
+        b.call(oli("OFFSET"),
+               {kw("FACES"), kw("SELECTED_PART"), body, kw("FACE_3D"), position, kw("DISTANCE"), distance});
+      });
+    }
+  }
+  report_missing_file(type, name, directory);
+  return add_item_to_cable(type, name, color, position, direction, directory, angle, method);
+}
+
+LAOBJ* add_components(LAOBJ* comp_list, LAOBJ* uid, LAOBJ* method) {
+  lisp::Ref directory = get_obj_lib(uid, lisp::symbol_value(ksym("+KRO-COMPONENT-LTAB+")));
+  lisp::Ref checkpoint = host_call("HOST-SET-MODEL-CHECKPOINT");
+  for (const lisp::Ref& old : lisp::to_vector(kcall("KRO-FIND-CABLE-ADDL-COMPS", {kcall("GET-KRO-CABLE-VAR-PART")})))
+    host::action_call([&](host::ActionBody& body) { body.call(oli("DELETE_3D"), {old}); });
+  long long n = 0;
+  for (const lisp::Ref& entry : lisp::to_vector(comp_list)) {
+    ++n;
+    lisp::Ref type = kw(("COMP" + std::to_string(n)).c_str());
+    lisp::Ref name = lisp::plist_get(entry, kw("COMPONENT"));
+    Values at = component_pos(lisp::plist_get(entry, kw("DIST_LEN")), lisp::plist_get(entry, kw("DIST_PERC")),
+                              lisp::plist_get(entry, kw("DIST_TYPE")), lisp::plist_get(entry, kw("FROM_END")), name);
+    lisp::Ref position = at.n > 0 ? at.v[0] : lisp::nil();
+    lisp::Ref direction = at.n > 1 ? at.v[1] : lisp::nil();
+    lisp::Ref violation = at.n > 2 ? at.v[2] : lisp::nil();
+    if (!lisp::is_nil(violation) && !lisp::is_nil(position)) {
+      LAOBJ* text = lisp::nth(kcall("GET-CONF-MESSAGE", {violation, lisp::list({name, type})}), 1);
+      if (lisp::eq(host_call("HOST-DISPLAY-WARNING", {text}), kw("NO"))) {
+        host_call("HOST-RETURN-TO-MODEL-CHECKPOINT", {checkpoint});
+        return lisp::nil();
+      }
+    }
+    if (lisp::is_nil(position)) {
+      host_call("HOST-DISPLAY-WARNING", {format("The component ~A does not lie on the cable, it will be skipped",
+                                                {lisp::string(lisp::symbol_name(type))})});
+      continue;
+    }
+    report_missing_file(type, name, directory);
+    // An entry given without a colour takes the components' setting, as a
+    // connector without one takes its own.
+    LAOBJ* color = lisp::plist_get(entry, kw("COLOR"));
+    if (lisp::is_nil(color)) color = lisp::symbol_value(ksym("*KRO-COMP-COLOR*"));
+    add_item_to_cable(type, name, color, position, direction, directory, lisp::plist_get(entry, kw("ROT_ANGLE")),
+                      method);
+  }
+  return lisp::nil();
+}
+
+}  // namespace
+
+void register_cable_item_functions() {
+  def("GET-OBJ-LIB", "(uid &key ltab)", [](const Args& a) -> Values { return get_obj_lib(a["uid"], a["ltab"]); });
+  def("CALC-COMPONENT-POS", "(dist percent dist-type from-end &key check-for-violation)", [](const Args& a) -> Values {
+    return component_pos(a["dist"], a["percent"], a["dist-type"], a["from-end"], a["check-for-violation"]);
+  });
+  def("KRO-GET-MATERIAL-RANGE", "(&key uid)", [](const Args& a) -> Values {
+    return material_range(lisp::is_nil(a["uid"]) ? get_cable_var(kw("SHAPE-UID")) : a["uid"]);
+  });
+  def("GET-SHAPE-MATERIAL-COLOR", "(material)", [](const Args& a) -> Values { return material_color(a["material"]); });
+  def("KRO-COLOR-LOADED-OBJ", "(item type color build-method)", [](const Args& a) -> Values {
+    color_loaded_obj(a["item"], a["type"], a["color"], a["build-method"]);
+    return lisp::nil();
+  });
+  def("KRO-ROTATE-ITEM", "(type angle p1 p2 &key item)",
+      [](const Args& a) -> Values { return rotate_item(a["type"], a["angle"], a["p1"], a["p2"], a["item"]); });
+  def("KRO-ADD-ITEM-TO-CABLE", "(type name color position direction directory &key rot-angle build-method)",
+      [](const Args& a) -> Values {
+        LAOBJ* method = a.supplied("build-method") ? a["build-method"] : kw("PART");
+        return add_item_to_cable(a["type"], a["name"], a["color"], a["position"], a["direction"], a["directory"],
+                                 a["rot-angle"], method);
+      });
+  def("KRO-ADD-CONNECTOR", "(number data uid &key build-method)",
+      [](const Args& a) -> Values { return add_connector(a["number"], a["data"], a["uid"], a["build-method"]); });
+  def("KRO-ADD-COMPONENTS", "(comp-list uid &key build-method)",
+      [](const Args& a) -> Values { return add_components(a["comp-list"], a["uid"], a["build-method"]); });
+}
+
+}  // namespace cables

@@ -1,0 +1,264 @@
+// What a built cable carries in the model so that it can be found, coloured
+// and edited again: the cable data attribute on the cable part or assembly,
+// the markers of its two end faces, and the end faces coloured after their
+// connectors. Also the face lift of the package's programming interface.
+#include "cables/build/end_faces.h"
+
+#include <vector>
+
+#include "cables/model/cable_state.h"
+#include "cables/model/package.h"
+#include "host/plugin/action_call.h"
+
+namespace cables {
+namespace {
+
+using lisp::Args;
+using lisp::Values;
+
+constexpr const char* kBeginFace = "kro-begin-face";
+constexpr const char* kEndFace = "kro-end-face";
+
+LAOBJ* kcall(const char* name, std::initializer_list<LAOBJ*> args = {}) { return frame::call(ksym(name), args); }
+bool truthy(LAOBJ* x) { return frame::truthy(x); }
+
+long long table_rows() {
+  LAOBJ* n = kcall("KRO-NUM-TABLE-ROWS");
+  return lisp::is_integer(n) ? lisp::to_integer(n) : 0;
+}
+
+// A selection in the usual wrapper: the selected items, NIL when it failed
+// (the host's message is shown).
+LAOBJ* selection(std::initializer_list<LAOBJ*> options) {
+  return host::action_call(
+             [&](host::ActionBody& body) { body.set_result(body.apply(oli("GET_SELECTION"), lisp::list(options))); })
+      .result.get();
+}
+
+bool has_marker(LAOBJ* face, const char* marker) {
+  return truthy(
+      host_call("HOST-INQ-ITEM-ATTRIBUTE", {face, lisp::string(marker), kw("ALL"), kw("ATTACHMENT"), kw("CONTENTS")}));
+}
+
+// ---------------------------------------------------------------- the cable data attribute
+
+LAOBJ* make_points_list(LAOBJ* cable_obj) {
+  std::vector<lisp::Ref> rows;
+  for (long long i = 0, n = table_rows(); i < n; ++i) {
+    LAOBJ* plist = kcall("KRO-GET-POINTS-TABLE-ROW", {cable_obj, lisp::integer(i), kw("LOCAL")});
+    std::vector<lisp::Ref> values;
+    for (LAOBJ* l = lisp::cdr(plist); lisp::is_cons(l); l = lisp::cdr(lisp::cdr(l))) values.emplace_back(lisp::car(l));
+    // A row without a segment type is stored with the one its sub-points say.
+    if (values.size() == 12 && lisp::is_nil(values[11]))
+      values[11] = kw(lisp::is_nil(values[10]) ? "LINE" : "SPLINE-ARC");
+    rows.emplace_back(lisp::list(values));
+  }
+  return lisp::list(rows);
+}
+
+LAOBJ* attach_cable_data(LAOBJ* cable_var, bool partial) {
+  lisp::Ref part = kcall("GET-KRO-CABLE-VAR-PART");
+  if (lisp::is_nil(part)) return lisp::nil();
+  set_cable_var(kw("LUMOCABLEREV"), lisp::symbol_value(ksym("*LUMOCABLEREV*")));
+  LAOBJ* name = lisp::symbol_value(ksym("*KRO-CABLE-DATA-ATTR*"));
+  if (!partial) {
+    lisp::Ref points = make_points_list(part);
+    LAOBJ* value = lisp::list({kw("PROP_LIST"), get_cable_var(kw("PROP_LIST")), kw("POINTS"), points});
+    return host_call("HOST-ATTACH-ITEM-ATTRIBUTE",
+                     {part, name, kw("ATTACHMENT"), kw("CONTENTS"), kw("ON-COPY"), kw("COPY"), kw("ON-MERGE"),
+                      kw("DETACH"), kw("ON-SPLIT"), kw("DETACH"), kw("ON-XFORM"), kw("MAINTAIN"), kw("FILING"),
+                      kw("HOST-FILE"), kw("VALUES"), value});
+  }
+  LAOBJ* state = get_cable_var(kw("PROP_LIST"));
+  if (!lisp::eq(cable_var, kw("PROP_LIST"))) {
+    LAOBJ* value = get_cable_var(cable_var);
+    // The key is stored even when the state lacks it (then with NIL), in front.
+    state = lisp::plist_has(state, cable_var) ? lisp::plist_put(state, cable_var, value)
+                                              : lisp::cons(cable_var, lisp::cons(value, state));
+  }
+  return host_call("HOST-ADD-ITEM-ATTRIBUTE-VALUES",
+                   {part, name, lisp::list({kw("PROP_LIST"), state}), kw("ATTACHMENT"), kw("CONTENTS")});
+}
+
+// ---------------------------------------------------------------- end faces
+
+LAOBJ* point_is_on_face(LAOBJ* face, LAOBJ* coord) {
+  LAOBJ* projection =
+      host_call("HOST-PROJ-PNT-ON-FACE", {face, coord, kw("SOURCE-SPACE"), kw("GLOBAL"), kw("SF-SPACE"), lisp::t()});
+  double tolerance = 2.0 * lisp::to_double(host_call("HOST-INQ-DEFAULT-GEO-RESOLUTION"));
+  if (tolerance <= lisp::to_double(host_call("HOST-FACE-RELAX-PNT-DIST", {projection}))) return kw("FILTER");
+  LAOBJ* geometry = host_call("HOST-INQ-FACE-GEO", {face, kw("DEST-SPACE"), kw("GLOBAL")});
+  LAOBJ* low = host_call("HOST-FACE-LL-PNT", {geometry});
+  LAOBJ* high = host_call("HOST-FACE-UR-PNT", {geometry});
+  for (const char* axis : {"GPNT3D-X", "GPNT3D-Y", "GPNT3D-Z"}) {
+    double c = lisp::to_double(host_call(axis, {coord}));
+    if (c < lisp::to_double(host_call(axis, {low})) || c > lisp::to_double(host_call(axis, {high})))
+      return kw("FILTER");
+  }
+  return kw("OK");
+}
+
+// The planar faces of cable through the point.
+std::vector<lisp::Ref> faces_at(LAOBJ* cable, LAOBJ* coord) {
+  // The check reads the point through a special variable, so one function
+  // defined at load serves every call.
+  lisp::set_symbol_value(ksym("*KRO-END-FACE-POINT*"), coord);
+  return lisp::to_vector(selection({kw("CHECK_FUNCTION"), ksym("%POINT-ON-END-FACE-P"), kw("SELECT"),
+                                    kw("SELECTED_PART"), cable, kw("PLANE"), kw("ALL_3D")}));
+}
+
+LAOBJ* mark_start_end_faces(LAOBJ* cable) {
+  lisp::Ref faces[2];
+  const char* too_many[2] = {"more than one begin face found", "more than one end face found"};
+  for (int end = 0; end < 2; ++end) {
+    LAOBJ* coord = end == 0 ? kcall("GET-CABLE-POINT", {lisp::integer(1)}) : kcall("GET-CABLE-POINT", {kw("LAST")});
+    std::vector<lisp::Ref> found = faces_at(cable, coord);
+    if (found.size() > 1) host_call("HOST-DISPLAY-ERROR", {lisp::string(too_many[end])});
+    if (!found.empty()) faces[end] = found.front();
+  }
+  for (int end = 0; end < 2; ++end) {
+    if (lisp::is_nil(faces[end])) continue;
+    host_call("HOST-ATTACH-ITEM-ATTRIBUTE", {faces[end], lisp::string(end == 0 ? kBeginFace : kEndFace),
+                                             kw("ATTACHMENT"), kw("CONTENTS"), kw("ON-SPLIT"), kw("DETACH")});
+  }
+  return faces[1];
+}
+
+Values select_start_end_faces(LAOBJ* cable) {
+  std::vector<lisp::Ref> faces =
+      lisp::to_vector(selection({kw("CHECK_FUNCTION"), ksym("FILTER-FOR-CABLE-END"), kw("SELECT"), kw("SELECTED_PART"),
+                                 cable, kw("PLANE"), kw("ALL_3D")}));
+  LAOBJ* first = faces.size() > 0 ? faces[0].get() : lisp::nil();
+  LAOBJ* second = faces.size() > 1 ? faces[1].get() : lisp::nil();
+  if (!lisp::is_nil(first) && has_marker(first, kBeginFace)) return Values{first, second};
+  return Values{second, first};
+}
+
+// ---------------------------------------------------------------- colouring the ends
+
+bool no_connector(LAOBJ* conn_data) {
+  LAOBJ* name = lisp::plist_get(conn_data, kw("NAME"));
+  return lisp::is_nil(name) || truthy(host_call("HOST-STRING=", {name, lisp::string("0000-0000")}));
+}
+
+// The faces an end colours: the end face itself, or, for an end without a
+// connector on a path of three points or more, the faces across its edges.
+LAOBJ* end_faces(LAOBJ* cable, LAOBJ* face, bool adjacent) {
+  if (lisp::is_nil(face)) return lisp::nil();
+  if (!adjacent) return selection({kw("SELECT"), kw("SELECTED_PART"), cable, kw("FACE_3D"), face});
+  std::vector<lisp::Ref> out;
+  for (const lisp::Ref& edge :
+       lisp::to_vector(selection({kw("SELECT"), kw("SELECTED_PART"), cable, kw("EDGE_3D"), kw("BY_FACE"), face}))) {
+    // The face across the edge: the one of its two faces that is not the end face.
+    LAOBJ* found = selection({kw("SELECT"), kw("FACE_3D"), kw("BY_EDGE_3D"), edge});
+    LAOBJ* across = lisp::nil();
+    for (LAOBJ* l = found; lisp::is_cons(l); l = lisp::cdr(l))
+      if (!truthy(host_call("SAME-ENTITY", {lisp::car(l), face}))) {
+        across = lisp::car(l);
+        break;
+      }
+    if (!lisp::is_nil(across)) out.emplace_back(across);
+  }
+  return lisp::list(out);
+}
+
+LAOBJ* color_cable_ends(LAOBJ* cable, LAOBJ* conn1, LAOBJ* conn2) {
+  if (!truthy(lisp::symbol_value(ksym("*KRO-COLOR-CABLE-ENDS*")))) return lisp::nil();
+  long long n = table_rows();
+  Values ends = select_start_end_faces(cable);
+  lisp::Ref faces[2] = {end_faces(cable, ends.v[0], no_connector(conn1) && n > 2),
+                        end_faces(cable, ends.v[1], no_connector(conn2) && n > 2)};
+  LAOBJ* data[2] = {conn1, conn2};
+  lisp::Ref answer;
+  // Each end in its own wrapper: an end without faces keeps the other end's colour.
+  for (int end = 0; end < 2; ++end) {
+    if (lisp::is_nil(faces[end])) continue;
+    LAOBJ* color = lisp::plist_get(data[end], kw("COLOR"));
+    answer = host::action_call([&](host::ActionBody& body) {
+               body.set_result(body.call(oli("SET_FACE_COLOR"), {faces[end], color}));
+             }).result.get();
+  }
+  return answer;
+}
+
+// ---------------------------------------------------------------- the face lift
+
+LAOBJ* lift_face(const Args& a) {
+  LAOBJ* face = a["face"];
+  LAOBJ* state = a["state"];
+  bool check = !a.supplied("check") || truthy(a["check"]);
+  LAOBJ* result = nullptr;
+  if (lisp::is_nil(face)) {
+    result = kw("NO-FACE-FOR-LIFT");
+  } else if (lisp::eq(a["type"], kw("LINEAR"))) {
+    LAOBJ* d = a["distance"];
+    if (truthy(host_call("HOST-NUM-EQUAL-P", {d, lisp::real(0.0)}))) {
+      result = kw("OK");
+    } else if (lisp::to_double(d) < 0) {
+      result = kw("INVALID-LIFT-DISTANCE");
+    } else {
+      LAOBJ* normal = frame::call(frame::sym("K2", "HOST-PLANE-NORMAL"), {host_call("HOST-INQ-GEO-PROPS", {face})});
+      LAOBJ* item = frame::call(frame::sym("ELAN", "SEL_ITEM-ITEM"), {face});
+      LAOBJ* done = frame::call(frame::sym("ELAN", "CONNECTED-SWEEP"),
+                                {lisp::list({item}), normal, d, frame::boolean(check), lisp::t(), lisp::t()});
+      result = kw(truthy(done) ? "OK" : "FAILED-LIFT-SWEEP");
+    }
+  } else {
+    LAOBJ* axis = a["axis"];
+    LAOBJ* w = a["angle"];
+    LAOBJ* dir =
+        host_call("HOST-DIR-XFORM", {lisp::nth(axis, 1), kw("SOURCE-SPACE"), kw("GLOBAL"), kw("DEST-SPACE"), face});
+    LAOBJ* pnt =
+        host_call("HOST-VEC-XFORM", {lisp::car(axis), kw("SOURCE-SPACE"), kw("GLOBAL"), kw("DEST-SPACE"), face});
+    LAOBJ* item = frame::call(frame::sym("ELAN", "SEL_ITEM-ITEM"), {face});
+    if (truthy(host_call("HOST-NUM-EQUAL-P", {w, lisp::real(0.0)}))) {
+      result = kw("OK");
+    } else if (truthy(host_call("HOST-VEC-NULL-P", {dir})) || lisp::to_double(w) < 0) {
+      result = kw("INVALID-LIFT-ANGLE");
+    } else {
+      LAOBJ* version = host_call("HOST-INQ-VERSION");
+      LAOBJ* major = host_call("HOST-READ-FROM-STRING", {lisp::plist_get(version, kw("MAJOR"))});
+      bool four = lisp::is_real(major) && lisp::to_double(major) >= 17;
+      LAOBJ* loops =
+          four ? frame::call(frame::sym("ELAN", "CHECK-BOUNDING-LOOPS"), {lisp::list({item}), dir, pnt, lisp::nil()})
+               : frame::call(frame::sym("ELAN", "CHECK-BOUNDING-LOOPS"), {lisp::list({item}), dir, pnt});
+      if (!truthy(loops)) {
+        result = kw("INVALID-SPIN-AXIS");
+      } else {
+        LAOBJ* done = frame::call(frame::sym("ELAN", "CONNECTED-SPIN"),
+                                  {lisp::list({item}), dir, pnt, w, frame::boolean(check), lisp::t(), lisp::t()});
+        result = kw(truthy(done) ? "OK" : "FAILED-LIFT-SPIN");
+      }
+    }
+  }
+  if (lisp::eq(result, kw("OK"))) return lisp::t();
+  if (!lisp::is_nil(state)) host_call("HOST-RETURN-TO-MODEL-CHECKPOINT", {state});
+  kcall("KRO-DISPLAY-ERROR", {result, kw("PARAM"), a["pnt"]});
+  return lisp::nil();
+}
+
+}  // namespace
+
+void register_end_face_functions() {
+  lisp::define_special(ksym("*KRO-END-FACE-POINT*"), lisp::nil(), lisp::Definition::every_load);
+  def("%POINT-ON-END-FACE-P", "(face)", [](const Args& a) -> Values {
+    return point_is_on_face(a["face"], lisp::symbol_value(ksym("*KRO-END-FACE-POINT*")));
+  });
+  def("KRO-ATTACH-CABLE-DATA", "(&key cable-var)",
+      [](const Args& a) -> Values { return attach_cable_data(a["cable-var"], !lisp::is_nil(a["cable-var"])); });
+  def("MAKE-POINTS-LIST", "(cable-obj)", [](const Args& a) -> Values { return make_points_list(a["cable-obj"]); });
+  def("MARK-START-END-FACES", "(cable)", [](const Args& a) -> Values { return mark_start_end_faces(a["cable"]); });
+  def("POINT-IS-ON-FACE", "(face coord)",
+      [](const Args& a) -> Values { return point_is_on_face(a["face"], a["coord"]); });
+  def("KRO-SELECT-START-END-FACES", "(cable)",
+      [](const Args& a) -> Values { return select_start_end_faces(a["cable"]); });
+  def("FILTER-FOR-CABLE-END", "(face)", [](const Args& a) -> Values {
+    return kw(has_marker(a["face"], kBeginFace) || has_marker(a["face"], kEndFace) ? "OK" : "FILTER");
+  });
+  def("KRO-COLOR-CABLE-ENDS", "(cable conn1-data conn2-data)",
+      [](const Args& a) -> Values { return color_cable_ends(a["cable"], a["conn1-data"], a["conn2-data"]); });
+  def("KRO-LIFT-FACE", "(type &key face distance axis angle (check t) state pnt)",
+      [](const Args& a) -> Values { return lift_face(a); });
+}
+
+}  // namespace cables

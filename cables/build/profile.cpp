@@ -1,0 +1,187 @@
+// The cable's cross-section on its own workplane "/rigid_cable_wp" at the
+// first path point, drawn by the shape's registered function. The build sweeps
+// exactly this workplane; the designer's workplane and geometry mode are put
+// back afterwards, also when the shape function fails.
+#include "cables/build/profile.h"
+
+#include "cables/model/cable_state.h"
+#include "cables/model/package.h"
+#include "host/plugin/action_call.h"
+
+namespace cables {
+namespace {
+
+using lisp::Args;
+using lisp::Values;
+
+constexpr const char* kProfilePath = "/rigid_cable_wp";
+
+LAOBJ* kcall(const char* name, std::initializer_list<LAOBJ*> args = {}) { return frame::call(ksym(name), args); }
+bool truthy(LAOBJ* x) { return frame::truthy(x); }
+
+bool wrapped(const host::ActionBodyFn& body) { return host::action_call(body).ok; }
+
+LAOBJ* current_wp_name() {
+  LAOBJ* wp = host_call("HOST-INQ-CURR-WP");
+  return lisp::is_nil(wp) ? lisp::nil() : host_call("HOST-INQ-OBJ-PATHNAME", {wp});
+}
+
+LAOBJ* reset_curr_wp(LAOBJ* pathname) {
+  if (!truthy(host_call("HOST-STRING-P", {pathname}))) return lisp::nil();
+  LAOBJ* wp = host_call("HOST-PATHNAME-TO-OBJ", {pathname});
+  if (lisp::is_nil(wp) || !truthy(host_call("HOST-INQ-WORKPLANE-P", {wp}))) return lisp::nil();
+  return host::action_call([&](host::ActionBody& body) { body.set_result(body.call(oli("CURRENT_WP"), {wp})); })
+      .result.get();
+}
+
+// The designer's workplane as it was before the profile was touched.
+struct NotedWorkplane {
+  lisp::Ref name;
+  bool on_drawlist = true;
+};
+
+NotedWorkplane note_workplane() {
+  NotedWorkplane noted;
+  noted.name = current_wp_name();
+  if (!lisp::is_nil(noted.name)) {
+    LAOBJ* vp = host_call("HOST-INQ-CURRENT-VP");
+    noted.on_drawlist =
+        truthy(host_call("HOST-INQ-VP-DRAWLIST-MEMBER-P", {vp, host_call("HOST-PATHNAME-TO-OBJ", {noted.name})}));
+  }
+  return noted;
+}
+
+void restore_workplane(const NotedWorkplane& noted) {
+  reset_curr_wp(noted.name);
+  if (lisp::is_nil(noted.name) || noted.on_drawlist) return;
+  wrapped([&](host::ActionBody& body) {
+    body.call(oli("REMOVE_FROM_VP_DRAWLIST"),
+              {host_call("HOST-INQ-CURRENT-VP"), host_call("HOST-PATHNAME-TO-OBJ", {noted.name})});
+  });
+}
+
+LAOBJ* rotate_profile(LAOBJ* angle) {
+  LAOBJ* profile = profile_workplane();
+  if (lisp::is_nil(angle) || lisp::is_nil(profile)) return lisp::nil();
+  NotedWorkplane noted = note_workplane();
+  host::ActionOutcome done = host::action_call([&](host::ActionBody& body) {
+    body.call(oli("CURRENT_WP"), {profile});
+    LAOBJ* origin = host_call("MAKE-GPNT2D", {kw("X"), lisp::integer(0), kw("Y"), lisp::integer(0)});
+    body.call(oli("ROTATE_2D"), {kw("SELECT"), kw("ALL_2D"), kw("CENTER_POINT"), origin, kw("ANGLE"), angle});
+  });
+  restore_workplane(noted);
+  return done.ok ? done.result.get() : lisp::nil();
+}
+
+// The shape function of a registered shape, or NIL.
+LAOBJ* shape_function(LAOBJ* uid) {
+  return host_call("HOST-READ-LOGICAL-TABLE-CELL", {lisp::symbol_value(ksym("+KRO-SHAPE-LTAB+")), kw("PLIST"),
+                                                    lisp::list({kw("UID"), uid}), kw("COLUMN"), kw("FUNCTION")});
+}
+
+LAOBJ* preview_shape(LAOBJ* uid, LAOBJ* angle, LAOBJ* params, LAOBJ* origin, LAOBJ* dir) {
+  LAOBJ* rows = kcall("KRO-NUM-TABLE-ROWS");
+  if ((!lisp::is_integer(rows) || lisp::to_integer(rows) < 2) && (lisp::is_nil(origin) || lisp::is_nil(dir)))
+    return lisp::nil();
+  if (lisp::is_nil(origin)) origin = kcall("GET-CABLE-POINT", {lisp::integer(1)});
+  if (lisp::is_nil(dir)) dir = kcall("GET-PATH-DIR", {origin, lisp::integer(1)});
+  lisp::Ref kept_origin(origin), kept_dir(dir);
+  lisp::Ref old_shape = get_kro_var(kw("OLD-SHAPE"));
+  lisp::Ref old_params = get_kro_var(kw("OLD-SHAPE-PARAMS"));
+  NotedWorkplane noted = note_workplane();
+  bool real_mode = lisp::eq(host_call("HOST-INQ-GEOMETRY-MODE"), kw("REAL"));
+  lisp::Ref shape_uid = lisp::is_nil(uid) ? get_cable_var(kw("SHAPE-UID")) : uid;
+  lisp::Ref shape_angle = lisp::is_nil(angle) ? get_cable_var(kw("SHAPE_ROT")) : angle;
+  lisp::Ref shape_params = lisp::is_nil(params) ? get_cable_var(kw("CURRENT-SHAPE-PARAMS")) : params;
+
+  LAOBJ* profile = profile_workplane();
+  bool is_new = lisp::is_nil(profile);
+  bool placed = wrapped([&](host::ActionBody& body) {
+    if (!is_new) {
+      body.call(oli("POSITION_WP"),
+                {kw("WORKPLANE"), profile, kw("PT_DIR"), kw("ORIGIN"), kept_origin, kw("NORMAL"), kept_dir});
+      body.call(oli("CURRENT_WP"), {profile});
+    } else {
+      body.call(oli("CREATE_WORKPLANE"),
+                {kw("NEW"), kw("NAME"), lisp::string("rigid_cable_wp"), kw("OWNER"), lisp::string("/"), kw("PT_DIR"),
+                 kw("ORIGIN"), kept_origin, kw("NORMAL"), kept_dir});
+    }
+  });
+  profile = profile_workplane();
+  if (!placed || lisp::is_nil(profile)) {
+    // Without its workplane there is nothing to draw on.
+    restore_workplane(noted);
+    return lisp::nil();
+  }
+  if (is_new)
+    host_call("PRIM-SHOW-SEL-WP-BORDER",
+              {frame::call(frame::sym("ELAN", "SEL_ITEM-ITEM"), {profile}), lisp::integer(0)});
+
+  bool redraw = is_new || !truthy(host_call("HOST-STRING=", {old_shape, get_cable_var(kw("SHAPE-UID"))})) ||
+                !lisp::equal(old_params, shape_params);
+  if (redraw) {
+    // The profile is real geometry whatever the designer's geometry mode;
+    // the mode is put back also when the shape function fails.
+    auto draw = [&](host::ActionBody& body, LAOBJ* function, LAOBJ* params) {
+      host::action_call([&](host::ActionBody& inner) { inner.call(oli("DELETE_2D"), {kw("ALL_2D")}); },
+                        host::OnFailure::silent());
+      if (!real_mode) body.call(oli("GEOMETRY_MODE"), {kw("REAL")});
+      lisp::Result r = lisp::call(function, {params});
+      if (!real_mode)
+        host::action_call([&](host::ActionBody& inner) { inner.call(oli("GEOMETRY_MODE"), {kw("CONSTRUCTION")}); });
+      if (!r.ok) lisp::error(r.error);
+      return r;
+    };
+    lisp::Ref function = shape_function(shape_uid);
+    lisp::Ref status, message;
+    bool drawn = wrapped([&](host::ActionBody& body) {
+      lisp::Result r = draw(body, function, shape_params);
+      status = r.value();
+      message = r.values.size() > 1 ? r.values[1].get() : lisp::nil();
+    });
+    if (!drawn || !lisp::eq(status, kw("OK"))) {
+      if (drawn) kcall("KRO-DISPLAY-ERROR", {message});
+      // The last good profile is drawn again, so the workplane never stays
+      // empty, and the designer's workplane is put back.
+      if (!lisp::is_nil(old_shape) && !lisp::is_nil(old_params)) {
+        lisp::Ref last = shape_function(old_shape);
+        wrapped([&](host::ActionBody& body) { draw(body, last, old_params); });
+      }
+      restore_workplane(noted);
+      return lisp::nil();
+    }
+    set_kro_var(kw("OLD-SHAPE"), get_cable_var(kw("SHAPE-UID")));
+    set_kro_var(kw("OLD-SHAPE-PARAMS"), shape_params);
+    rotate_profile(shape_angle);
+  }
+  restore_workplane(noted);
+  return lisp::t();
+}
+
+}  // namespace
+
+LAOBJ* draw_profile(LAOBJ* shape_uid, LAOBJ* angle, LAOBJ* params) {
+  return preview_shape(shape_uid, angle, params, lisp::nil(), lisp::nil());
+}
+
+LAOBJ* profile_workplane() { return host_call("HOST-PATHNAME-TO-OBJ", {lisp::string(kProfilePath)}); }
+
+void register_profile_functions() {
+  def("KRO-PROFILE", "()", [](const Args&) -> Values { return profile_workplane(); });
+  def("KRO-INQ-CURR-WP", "()", [](const Args&) -> Values { return current_wp_name(); });
+  def("KRO-RESET-CURR-WP", "(pathname)", [](const Args& a) -> Values { return reset_curr_wp(a["pathname"]); });
+  def("KRO-ROTATE-SHAPE", "(angle)", [](const Args& a) -> Values { return rotate_profile(a["angle"]); });
+  def("KRO-DELETE-PREVIEW-SHAPE", "()", [](const Args&) -> Values {
+    LAOBJ* profile = profile_workplane();
+    if (lisp::is_nil(profile)) return lisp::nil();
+    set_kro_var(kw("OLD-SHAPE"), lisp::nil());
+    set_kro_var(kw("OLD-SHAPE-PARAMS"), lisp::nil());
+    wrapped([&](host::ActionBody& body) { body.call(oli("DELETE_3D"), {profile}); });
+    return lisp::t();
+  });
+  def("KRO-DRAW-PROFILE", "(&key shape-uid shape-angle shape-params origin dir)", [](const Args& a) -> Values {
+    return preview_shape(a["shape-uid"], a["shape-angle"], a["shape-params"], a["origin"], a["dir"]);
+  });
+}
+
+}  // namespace cables

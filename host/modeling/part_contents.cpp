@@ -1,0 +1,140 @@
+// Emptying and measuring a part's solid: what a rebuild of a cable does
+// before it sweeps again (its features and faces go, so the old size leaves
+// nothing behind), and the volume a person asks the modeler for.
+//
+// OLI: (remove_feature :in_3d_obj :current) -- every feature of the current
+//        part goes (its faces stay);
+//      (remove_feature :full_name :start_name path :feature name :end_name)
+//        -- the named feature of the part at path goes;
+//      (host-inq-part-volume part) -> mm^3 of the part's solid;
+//      (select_by_name :s_feature "/part/Feature") -> the feature's faces as
+//        face selection items (what :by_feature takes), NIL when the part
+//        has no such feature;
+//      (host-inq-face-color face) -> the face's colour (its own, else its
+//        part's), an RGB integer, or NIL;
+//      (host-inq-profile-contains-p workplane x y) -> whether the closed
+//        profile drawn on the workplane covers its point (x, y): a sweep of
+//        it has end faces through the path's ends only then.
+// LINKS-UI: (remove_face_rep :current_part :face_3d :all_3d) -- every face of
+//        the current part goes: the part is empty again.
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepClass_FaceClassifier.hxx>
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
+#include <TopoDS.hxx>
+
+#include "host/geometry/sweep.h"
+#include "host/modeling/workplanes.h"
+
+#include "host/modeling/modeling.h"
+#include "host/runtime/startup.h"
+
+namespace host {
+namespace {
+
+Contents& writable_part(const Path& part, const char* caller) {
+  Contents& c = *model().contents(model().contents_of(part).id);
+  if (c.kind != ContentsKind::part) fail(caller, "the current item is not a part");
+  if (c.read_only) fail(caller, "the part " + c.name + " is read-only");
+  return c;
+}
+
+lisp::Values remove_feature(const lisp::Args& a) {
+  const char* caller = "REMOVE_FEATURE";
+  Options o(a.rest(), caller, {{"IN_3D_OBJ", 1}, {"FULL_NAME", 0}, {"START_NAME", 1}, {"FEATURE", 1}, {"END_NAME", 0}});
+  if (o.has("IN_3D_OBJ")) {
+    if (!lisp::eq(o.value("IN_3D_OBJ"), lisp::keyword("CURRENT")))
+      bad_argument(caller, ":current (the current part)", o.value("IN_3D_OBJ"));
+    Path part = model().current_part();
+    if (part.empty()) fail(caller, "there is no current part");
+    writable_part(part, caller).features.clear();
+    return make_sel_item(part);
+  }
+  if (!o.has("START_NAME") || !lisp::is_string(o.value("FEATURE")))
+    fail(caller, "say which feature (:full_name :start_name part :feature name :end_name)");
+  Path part = part_arg(o.value("START_NAME"), caller);
+  Contents& c = writable_part(part, caller);
+  std::string name = lisp::to_utf8(o.value("FEATURE"));
+  if (c.features.erase(name) == 0) fail(caller, "the part " + c.name + " has no feature \"" + name + "\"");
+  return make_sel_item(part);
+}
+
+lisp::Values remove_face_rep(const lisp::Args& a) {
+  const char* caller = "REMOVE_FACE_REP";
+  Options o(a.rest(), caller, {{"CURRENT_PART", 0}, {"FACE_3D", 0}, {"ALL_3D", 0}});
+  if (!o.has("CURRENT_PART") || !o.has("ALL_3D")) fail(caller, "say which faces (:current_part :face_3d :all_3d)");
+  Path part = model().current_part();
+  if (part.empty()) fail(caller, "there is no current part");
+  Contents& c = writable_part(part, caller);
+  if (c.geometry && !solid_of(c)) fail(caller, "the part holds a " + c.geometry->kind() + ", not a solid");
+  c.geometry.reset();
+  c.features.clear();
+  model().retire_entities(c.id, [](EntityId) { return false; });
+  return make_sel_item(part);
+}
+
+lisp::Values part_volume(const lisp::Args& a) {
+  const char* caller = "HOST-INQ-PART-VOLUME";
+  Path part = part_arg(a["part"], caller);
+  const Contents& c = model().contents_of(part);
+  std::shared_ptr<SolidBody> solid = solid_of(c);
+  if (!solid) fail(caller, "the part " + model().pathname(part) + " holds no solid");
+  GProp_GProps props;
+  BRepGProp::VolumeProperties(solid->shape(), props);
+  return lisp::real(props.Mass());
+}
+
+lisp::Values select_by_name(const lisp::Args& a) {
+  const char* caller = "SELECT_BY_NAME";
+  LAOBJ* type = a["type"];
+  if (!lisp::is_symbol(type) || lisp::symbol_name(type) != "S_FEATURE")
+    bad_argument(caller, "the feature selection type s_feature", type);
+  if (!lisp::is_string(a["name"])) bad_argument(caller, "a feature's pathname (a string)", a["name"]);
+  std::optional<std::vector<std::string>> names = Model::parse_pathname(lisp::to_utf8(a["name"]));
+  if (!names || names->empty()) bad_argument(caller, "a feature's pathname (a string)", a["name"]);
+  std::string feature = names->back();
+  names->pop_back();
+  std::optional<Path> part = model().find(Model::make_pathname(*names));
+  if (!part) return lisp::nil();
+  const Contents& c = model().contents_of(*part);
+  auto found = c.features.find(feature);
+  std::shared_ptr<SolidBody> solid = solid_of(c);
+  if (found == c.features.end() || !solid) return lisp::nil();
+  std::vector<lisp::Ref> faces;
+  for (EntityId id : found->second)
+    if (!solid->face(id).IsNull()) faces.emplace_back(make_sel_item(*part, EntityRef{c.id, id}, SelType::face_3d));
+  return lisp::list(faces);
+}
+
+lisp::Values face_color(const lisp::Args& a) {
+  const char* caller = "HOST-INQ-FACE-COLOR";
+  std::optional<ResolvedItem> r = resolve_item(a["face"], caller, Missing::error, false);
+  if (!r->target.entity) bad_argument(caller, "a face", a["face"]);
+  std::optional<int> rgb = model().face_color(EntityRef{r->target.contents, *r->target.entity});
+  return rgb ? lisp::integer(*rgb) : lisp::nil();
+}
+
+lisp::Values profile_contains(const lisp::Args& a) {
+  const char* caller = "HOST-INQ-PROFILE-CONTAINS-P";
+  Path wp = resolve_path(a["workplane"], caller);
+  const Sketch* sketch = sketch_of(model().contents_of(wp));
+  if (!sketch) bad_argument(caller, "a workplane", a["workplane"]);
+  Profile profile = profile_of(*sketch);
+  gp_Pnt2d at(real_arg(a["x"], caller, "x"), real_arg(a["y"], caller, "y"));
+  BRepBuilderAPI_MakeFace face(profile.wire(gp_Ax3()), true);
+  if (!face.IsDone()) fail(caller, "the profile bounds no face");
+  BRepClass_FaceClassifier inside(face.Face(), gp_Pnt(at.X(), at.Y(), 0), kDefaultResolution);
+  return lisp::Values{inside.State() == TopAbs_IN ? lisp::t() : lisp::nil()};
+}
+
+StartupStep step("modeling-part-contents", 36, [] {
+  modeling_command("OLI", "REMOVE_FEATURE", "(&rest options)", remove_feature);
+  modeling_command("LINKS-UI", "REMOVE_FACE_REP", "(&rest options)", remove_face_rep);
+  modeling_inquiry("OLI", "HOST-INQ-PART-VOLUME", "(part)", part_volume);
+  modeling_inquiry("OLI", "HOST-INQ-FACE-COLOR", "(face)", face_color);
+  modeling_inquiry("OLI", "SELECT_BY_NAME", "(type name)", select_by_name);
+  modeling_inquiry("OLI", "HOST-INQ-PROFILE-CONTAINS-P", "(workplane x y)", profile_contains);
+});
+
+}  // namespace
+}  // namespace host

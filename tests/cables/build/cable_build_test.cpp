@@ -1,0 +1,491 @@
+// Cables built into solids from the sample catalogs: the swept volume against
+// section area x centreline length, parts and assemblies read back as cables,
+// a rebuild at a new size, connectors and components where the distances put
+// them, and every refusal leaving the model as it was.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "host/lisp/bridge.h"
+#include "host/runtime/input_buffer.h"
+#include "host/runtime/message_log.h"
+#include "tests/support/lisp_eval.h"
+#include "tests/support/modules.h"
+
+namespace {
+
+constexpr const char* kHelpers = R"LISP(
+(in-package "LUMO-CABLES")
+(defun lay-out (rows &key (rad 30))
+  ;; rows: (x y z) for a straight row, (:arc (mx my mz) (x y z)) for an arc row.
+  (init-cable-vars)
+  (set-cable-var :bend_rad rad)
+  (update-table-with-points-rad-list
+    (mapcar (lambda (r)
+              (if (eq (car r) :arc)
+                  (list (list (apply #'pt (second r)) (apply #'pt (third r))) rad :circular-arc)
+                  (list (apply #'pt r) rad :line)))
+            rows))
+  (kro-update-cable-feedback)
+  (get-kro-var-wire-feedback))
+(defun pt (x y z) (make-gpnt3d :x x :y y :z z))
+(defun centreline () (reduce #'+ (mapcar #'elan::prim-edge-length (get-cable-path))))
+(defun size (uid row) (host-read-logical-table-row uid :row row :units :internal))
+(defun build (name &rest keys &key (uid "Round") (row 1) (rad 30) angle &allow-other-keys)
+  (let ((keys (loop for (k v) on keys by #'cddr unless (member k '(:uid :row :rad :angle)) append (list k v))))
+    (apply #'kro-build-rigid-cable name
+           :shape-params (list :uid uid :params (size uid row) :bend-rad rad :angle angle)
+           keys)))
+(defun volume (name) (host-inq-part-volume name))
+(defun digest () (host-model-digest))
+(defun xyz (p) (mapcar (lambda (v) (/ (round (* v 1000)) 1000.0)) (list (gpnt3d-x p) (gpnt3d-y p) (gpnt3d-z p))))
+(defun origin-of (obj) (xyz (host-vec-xform (pt 0 0 0) :source-space obj :dest-space :global)))
+(defun children (name) (mapcar #'host-inq-obj-basename (host-inq-obj-children (host-pathname-to-obj name))))
+)LISP";
+
+class CableBuild : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::load_module("lumo_cables");
+    test::eval("(oli::host-ui-press-togglebutton \"LUMO_CABLES\")");
+    test::eval(std::string("(load \"") + SOURCE_ROOT + "/examples/customize.lsp\" :verbose nil)");
+    std::string loaded = test::printed(kHelpers);
+    ASSERT_EQ(loaded.rfind("ERROR", 0), std::string::npos) << loaded;
+    host::message_log().clear();
+  }
+  static std::string run(const std::string& form) { return test::printed("(in-package \"LUMO-CABLES\") " + form); }
+  static double number(const std::string& form) {
+    std::string v = run(form);
+    try {
+      return std::stod(v);
+    } catch (...) {
+      ADD_FAILURE() << form << " answered " << v;
+      return NAN;
+    }
+  }
+  static std::vector<std::string> errors() { return host::message_log().texts(host::MessageKind::error); }
+  static std::vector<std::string> warnings() { return host::message_log().texts(host::MessageKind::warning); }
+};
+
+// Swept volume = section area x centreline length, for straight and circular
+// paths, with the round section and the flat one of the sample catalogs.
+TEST_F(CableBuild, VolumeIsSectionAreaTimesCentrelineLength) {
+  struct Case {
+    const char* uid;
+    int row;
+    double area;
+    const char* rows;
+    double rad;
+  };
+  const double round6 = M_PI * 9;                 // diameter 6
+  const double flat20x2 = 18 * 2 + M_PI * 1 * 1;  // 20 x 2 with half-round ends
+  const Case cases[] = {
+      {"Round", 1, round6, "'((0 0 0) (200 0 0))", 30},
+      {"Round", 1, round6, "'((0 0 0) (:arc (100 40 0) (200 0 0)))", 30},
+      {"Round", 1, round6, "'((0 0 0) (200 0 0) (200 150 0))", 30},
+      {"Flat", 1, flat20x2, "'((0 0 0) (200 0 0))", 20},
+      {"Flat", 1, flat20x2, "'((0 0 0) (:arc (100 40 0) (200 0 0)))", 20},
+      {"Flat", 1, flat20x2, "'((0 0 0) (0 0 100) (100 0 100))", 20},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.uid) + " " + c.rows);
+    std::string name = "\"/cable" + std::to_string(++n) + "\"";
+    run("(lay-out " + std::string(c.rows) + " :rad " + std::to_string(c.rad) + ")");
+    double length = number("(centreline)");
+    ASSERT_NE(run("(build " + name + " :uid \"" + c.uid + "\" :row " + std::to_string(c.row) + " :rad " +
+                  std::to_string(c.rad) + ")"),
+              "NIL")
+        << (errors().empty() ? "" : errors().back());
+    double volume = number("(volume " + name + ")");
+    EXPECT_NEAR(volume / (c.area * length), 1.0, 1e-6) << volume << " vs " << c.area * length;
+  }
+  EXPECT_TRUE(errors().empty()) << errors().front();
+}
+
+// A part and an assembly are both cables that read back with their shape,
+// size, path and connectors; the assembly's answer is its cable member.
+TEST_F(CableBuild, PartAndAssemblyReadBackAsCables) {
+  run("(lay-out '((0 0 0) (200 0 0) (200 150 0)))");
+  EXPECT_EQ(run("(host-inq-obj-pathname (build \"/cable1\" :conn1-data '(:name \"plug\") :conn2-data '(:name "
+                "\"plug\")))"),
+            "\"/cable1\"");
+  EXPECT_EQ(run("(host-inq-obj-pathname (build \"/cable2\" :build-method :assy :row 2 :conn1-data '(:name "
+                "\"plug\")))"),
+            "\"/cable2/Cable\"");
+  EXPECT_EQ(run("(children \"/cable2\")"), "(\"Cable\" \"plug\")");
+  for (const char* name : {"\"/cable1\"", "\"/cable2\""})
+    EXPECT_NE(run(std::string("(kro-cable-obj-p (host-pathname-to-obj ") + name + "))"), "NIL") << name;
+  EXPECT_EQ(run("(kro-cable-obj-p (host-pathname-to-obj \"/cable2/Cable\"))"), "NIL");
+
+  run("(init-cable-vars)");
+  run("(kro-read-cable-data (host-pathname-to-obj \"/cable2\"))");
+  EXPECT_EQ(run("(mapcar #'get-cable-var '(:shape-uid :cable_dia :build_method :conn1 :conn2))"),
+            "(\"Round\" \"8\" :ASSY \"plug\" \"0000-0000\")");
+  EXPECT_EQ(run("(list (kro-num-table-rows) (xyz (get-cable-point :last)))"), "(3 (200.0 150.0 0.0))");
+  run("(kro-read-cable-data (host-pathname-to-obj \"/cable1\"))");
+  EXPECT_EQ(run("(mapcar #'get-cable-var '(:cable_dia :build_method :conn2))"), "(\"6\" :PART \"plug\")");
+  // The stored points are the cable's own: the L as it was laid out.
+  EXPECT_EQ(run("(mapcar (lambda (r) (subseq r 1 4)) (getf (kro::get-kro-cable-attr (host-pathname-to-obj "
+                "\"/cable1\")) :points))"),
+            "((0.0 0.0 0.0) (200.0 0.0 0.0) (200.0 150.0 0.0))");
+  EXPECT_TRUE(errors().empty()) << errors().front();
+}
+
+// A rebuild of the same cable at a new size leaves only the new solid: the
+// volume is the new size's, and two end faces carry markers.
+TEST_F(CableBuild, RebuildAtANewSizeReplacesTheSolid) {
+  run("(lay-out '((0 0 0) (200 0 0)))");
+  double length = number("(centreline)");
+  ASSERT_NE(run("(build \"/cable1\" :row 0)"), "NIL");
+  EXPECT_NEAR(number("(volume \"/cable1\")") / (M_PI * 4 * length), 1.0, 1e-6);
+  ASSERT_NE(run("(build \"/cable1\" :row 2)"), "NIL") << (errors().empty() ? "" : errors().back());
+  EXPECT_NEAR(number("(volume \"/cable1\")") / (M_PI * 16 * length), 1.0, 1e-6);
+  EXPECT_EQ(run("(let ((c (host-pathname-to-obj \"/cable1\")))"
+                "  (multiple-value-bind (b e) (kro-select-start-end-faces c)"
+                "    (list (same-entity b (car (get_selection :select :selected_part c :face_3d (pt 0 0 0))))"
+                "          (same-entity e (car (get_selection :select :selected_part c :face_3d (pt 200 0 0)))))))"),
+            "(T T)");
+  EXPECT_EQ(run("(length (get_selection :check_function 'filter-for-cable-end :select :selected_part "
+                "(host-pathname-to-obj \"/cable1\") :plane :all_3d))"),
+            "2");
+}
+
+// Two builds from one wire outside the dialog: the path is read before the
+// cable state is made anew, so the second finds it too.
+TEST_F(CableBuild, EveryBuildFromAWireFindsItsPath) {
+  run("(defvar *wire* (lay-out '((0 0 0) (100 0 0))))");
+  ASSERT_NE(run("(build \"/cable1\")"), "NIL") << (errors().empty() ? "" : errors().back());
+  ASSERT_NE(run("(build \"/cable2\")"), "NIL") << (errors().empty() ? "" : errors().back());
+  ASSERT_NE(run("(build \"/cable3\" :wire-feedback *wire*)"), "NIL") << (errors().empty() ? "" : errors().back());
+  EXPECT_EQ(run("(list (kro-num-table-rows) (host-inq-obj-pathname (get-kro-var-wire-feedback)))"),
+            "(2 \"/cable-fdbk1\")");
+  EXPECT_TRUE(errors().empty()) << errors().front();
+}
+
+// Every registered shape builds from arguments, under inch units too, and
+// its size text is that shape's, in the user's units.
+TEST_F(CableBuild, ArgumentsOfAnyShapeMakeTheCableState) {
+  run("(host-set-user-units :length :inch)");
+  run("(lay-out '((0 0 0) (200 0 0)) :rad 20)");
+  ASSERT_NE(run("(build \"/flat\" :uid \"Flat\" :row 1 :rad 20)"), "NIL") << (errors().empty() ? "" : errors().back());
+  EXPECT_EQ(run("(list (get-cable-var :shape-uid) (get-cable-var :current-shape-params))"),
+            "(\"Flat\" (:WIDTH 20 :HEIGHT 2 :MIN_STR_DIST 20))");
+  EXPECT_EQ(run("(list (is-cable-data-valid \"Flat\" (get-cable-var :cable_dia)) (get-cable-var "
+                ":current-shape-params))"),
+            "(:OK (:WIDTH 20 :HEIGHT 2 :MIN_STR_DIST 20))");
+}
+
+// Refusals: each is shown, answers NIL and leaves the model digest as it was.
+TEST_F(CableBuild, EveryFailedBuildLeavesTheModelAsItWas) {
+  struct Case {
+    const char* what;
+    const char* setup;
+    const char* build;
+    const char* message;  // in the error box
+  };
+  const Case cases[] = {
+      {"a colour that is no integer", "", "(build \"/c\" :cable-color nil)", "Cable color must be a integer"},
+      {"a wire without a path",
+       "(progn (create_part :name \"w\")"
+       "  (let* ((w (host-pathname-to-obj \"/w\")) (e (straight-edge-by-two-pts (list (pt 0 0 0) (pt 50 0 0)) w)))"
+       "    (elan-ui::3dcv-update-part (elan::sel_item-item w) (list e)) (setf *wire* w)))",
+       "(build \"/c\" :wire-feedback *wire*)", "No path found in supplied wire-feedback"},
+      {"a profile off the path's start",
+       "(defun draw-offset (p) (declare (ignore p)) (host-2d-circle '(50 0) 3) :ok)"
+       "(kro-register-cable \"Offset\" :function 'draw-offset"
+       " :columns '(:diameter) :displaycolumns '(:diameter) :types '(:length) :units '(:mm) :contents '((6)))",
+       "(build \"/c\" :uid \"Offset\" :row 0)", "does not hold the path's first point"},
+      {"a shape function that fails",
+       "(defun draw-nothing (p) (declare (ignore p)) (values :error \"cannot draw\"))"
+       "(kro-register-cable \"Broken\" :function 'draw-nothing"
+       " :columns '(:diameter) :displaycolumns '(:diameter) :types '(:length) :units '(:mm) :contents '((6)))",
+       "(build \"/c\" :uid \"Broken\" :row 0)", "cannot draw"},
+      {"a sweep the kernel refuses", "(setf *wire* (lay-out '((0 0 0) (100 0 0) (100 100 0)) :rad 2))",
+       "(build \"/c\" :row 2 :rad 2)", "GENERAL_SWEEP_DIA"},
+      {"a connector that cannot be united", "(defun oli::unite_3d (&rest r) (declare (ignore r)) (error \"no unite\"))",
+       "(build \"/c\" :conn1-data '(:name \"plug\"))", "could not be united"},
+      {"a path selection that fails", "(defun is-path-elem (e) (declare (ignore e)) (error \"selection refused\"))",
+       "(build \"/c\")", "selection refused"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::printed("(in-package \"LUMO-CABLES\") (defvar *wire* nil)");
+    run("(setf *wire* (lay-out '((0 0 0) (100 0 0) (100 100 0))))");
+    if (*c.setup) {
+      std::string done = run(c.setup);
+      ASSERT_EQ(done.rfind("ERROR", 0), std::string::npos) << done;
+    }
+    host::message_log().clear();
+    std::string before = run("(digest)");
+    EXPECT_EQ(run(c.build), "NIL");
+    EXPECT_EQ(run("(digest)"), before);
+    ASSERT_FALSE(errors().empty());
+    EXPECT_NE(errors().back().find(c.message), std::string::npos) << errors().back();
+  }
+}
+
+// Connectors sit on the path's ends looking into the cable; components where
+// their distance or percentage puts them, from either end; a component off
+// the cable or without a part file is told and left out.
+TEST_F(CableBuild, ConnectorsAndComponentsSitWhereTheirDistancesPutThem) {
+  run("(lay-out '((0 0 0) (200 0 0) (200 150 0)))");
+  double length = number("(centreline)");
+  std::string built =
+      run("(build \"/cable1\" :build-method :assy :conn1-data '(:name \"plug\") :conn2-data '(:name \"plug\")"
+          " :comp-list '((:component \"clip\" :dist_len 100 :dist_type :distance :from_end :start)"
+          "              (:component \"clip\" :dist_len 50 :dist_type :distance :from_end :end)"
+          "              (:component \"clip\" :dist_len -5 :dist_type :distance :from_end :start)"
+          "              (:component \"ghost\" :dist_len 20 :dist_type :distance :from_end :start)"
+          "              (:component \"clip\" :dist_perc 30 :dist_type :percentage :from_end :end)))");
+  ASSERT_NE(built, "NIL") << (errors().empty() ? "" : errors().back());
+  EXPECT_EQ(run("(children \"/cable1\")"), "(\"Cable\" \"plug\" \"plug.1\" \"clip\" \"clip.1\" \"clip.2\")");
+  // 30 % of the cable's length from the end, on the last straight (120 mm).
+  double total = number("(get-cable-var :tot_length)");
+  EXPECT_GT(total, length);  // the electrical length counts the connectors too
+  char expected[200];
+  std::snprintf(expected, sizeof expected,
+                "((0.0 0.0 0.0) (200.0 150.0 0.0) (100.0 0.0 0.0) (200.0 100.0 0.0) (200.0 %s 0.0))",
+                run("(/ (round (* (- 150 (* 0.3 " + std::to_string(total) + ")) 1000)) 1000.0)").c_str());
+  EXPECT_EQ(run("(mapcar #'origin-of (cdr (host-inq-obj-children (host-pathname-to-obj \"/cable1\"))))"), expected);
+  ASSERT_EQ(warnings().size(), 2u) << ::testing::PrintToString(warnings());
+  EXPECT_NE(warnings().at(0).find("COMP3 does not lie on the cable"), std::string::npos) << warnings().at(0);
+  EXPECT_NE(warnings().at(1).find("COMP4 (ghost)"), std::string::npos) << warnings().at(1);
+}
+
+// A component that breaks a design rule asks: :no undoes every component of
+// this build and brings back those of the build before; :yes places it.
+TEST_F(CableBuild, AComponentThatBreaksARuleAsks) {
+  run("(lay-out '((0 0 0) (200 0 0)))");
+  run("(defun clips (&rest dists) (mapcar (lambda (d) (list :component \"clip\" :dist_len d :dist_type :distance "
+      ":from_end :start)) dists))");
+  run("(defun places () (mapcar #'origin-of (cdr (host-inq-obj-children (host-pathname-to-obj \"/c\")))))");
+  ASSERT_NE(run("(build \"/c\" :build-method :assy :comp-list (clips 100))"), "NIL");
+  EXPECT_EQ(run("(places)"), "((100.0 0.0 0.0))");
+  // The person's answer waits in the input buffer, as typed after the build.
+  host::input_buffer().put(":no");
+  ASSERT_NE(run("(build \"/c\" :build-method :assy :comp-list (clips 150 5))"), "NIL");
+  EXPECT_EQ(run("(places)"), "((100.0 0.0 0.0))");
+  host::input_buffer().put(":yes");
+  ASSERT_NE(run("(build \"/c\" :build-method :assy :comp-list (clips 150 5))"), "NIL");
+  EXPECT_EQ(run("(places)"), "((150.0 0.0 0.0) (5.0 0.0 0.0))");
+  ASSERT_EQ(warnings().size(), 2u) << ::testing::PrintToString(errors());
+  EXPECT_NE(warnings().back().find("COMP2"), std::string::npos) << warnings().back();
+}
+
+// A connector looks into the cable along the path, turned by its angle about
+// the cable's axis; with tip distances modelled, the cable is shortened at
+// that end by the catalog's tip distance (3 mm for the plug).
+TEST_F(CableBuild, ConnectorsTurnAndShortenTheCable) {
+  run("(lay-out '((0 0 0) (200 0 0)))");
+  run("(setq *kro-model-tip-dist* t)");
+  ASSERT_NE(run("(build \"/c\" :build-method :assy :conn1-data (list :name \"plug\" :rot-angle (/ pi 2)))"), "NIL");
+  EXPECT_NEAR(number("(volume \"/c/Cable\")") / (M_PI * 9 * 197), 1.0, 1e-6);
+  run("(defun axis (x y z) (xyz (host-dir-xform (pt x y z) :source-space (host-pathname-to-obj \"/c/plug\") "
+      ":dest-space :global)))");
+  // Its z axis points out of the cable, its x axis turned from -z by a quarter turn about +x.
+  EXPECT_EQ(run("(list (origin-of (host-pathname-to-obj \"/c/plug\")) (axis 0 0 1) (axis 1 0 0))"),
+            "((0.0 0.0 0.0) (-1.0 0.0 0.0) (0.0 1.0 0.0))");
+  run("(setq *kro-model-tip-dist* nil)");
+  ASSERT_NE(run("(build \"/d\" :build-method :assy :conn1-data '(:name \"plug\"))"), "NIL");
+  EXPECT_NEAR(number("(volume \"/d/Cable\")") / (M_PI * 9 * 200), 1.0, 1e-6);
+  EXPECT_TRUE(errors().empty()) << errors().front();
+}
+
+// Catalog part files: ".pkg" before ".pkgc"; a loaded item is placed by the
+// model's axes (its origin on the position, -z along the direction, x towards
+// the orientation direction); resolutions are matched for a part build only,
+// the finer part lowered to the coarser.
+TEST_F(CableBuild, CatalogPartFilesAreFoundPlacedAndMatched) {
+  run("(defvar *parts* (format nil \"~A/parts\" *lumocabledir*))");
+  EXPECT_EQ(run("(mapcar (lambda (n) (let ((f (check-comp-file-exist (format nil \"~A/~A\" *parts* n)))) (and f "
+                "(pathname-type f)))) "
+                "'(\"clip\" \"plug\" \"none\"))"),
+            "(\"pkg\" \"pkg\" NIL)");
+  run("(defun axes (item) (mapcar (lambda (v) (xyz (host-dir-xform v :source-space item :dest-space :global)))"
+      "  (list (pt 1 0 0) (pt 0 0 1))))");
+  struct Case {
+    const char* direction;
+    const char* placed;  // origin, x axis, z axis
+  };
+  const Case cases[] = {
+      {"(pt 0 0.3 0.95)", "((5.0 6.0 7.0) ((1.0 0.0 0.0) (0.0 -0.301 -0.954)))"},
+      {"(pt 0.6 0 0.8)", "((5.0 6.0 7.0) ((0.8 0.0 -0.6) (-0.6 0.0 -0.8)))"},
+      {"(pt 0 1 0)", "((5.0 6.0 7.0) ((0.0 0.0 -1.0) (0.0 -1.0 0.0)))"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.direction);
+    EXPECT_EQ(run(std::string("(let ((item (kro-load-obj-file (format nil \"~A/clip\" *parts*))))"
+                              "  (kro-position-loaded-obj item (pt 5 6 7) ") +
+                  c.direction + ") (list (origin-of item) (axes item)))"),
+              c.placed);
+  }
+  run("(create_part :name \"cable\") (set_part_resolution :mypart \"/cable\" :resol_number 1e-3)");
+  run("(defvar *item* (kro-load-obj-file (format nil \"~A/plug\" *parts*)))");
+  run("(set_part_resolution :mypart *item* :resol_number 1e-2)");
+  run("(set-cable-var :build_method :assy)");
+  EXPECT_EQ(run("(kro-match-resolution *item* (host-pathname-to-obj \"/cable\"))"), "T");
+  EXPECT_EQ(run("(host-inq-part-geo-resolution \"/cable\")"), "0.001");
+  run("(set-cable-var :build_method :part)");
+  host::message_log().clear();
+  EXPECT_EQ(run("(kro-match-resolution *item* (host-pathname-to-obj \"/cable\"))"), "T");
+  EXPECT_EQ(run("(host-inq-part-geo-resolution \"/cable\")"), "0.01");
+  EXPECT_EQ(host::message_log().texts(host::MessageKind::output),
+            std::vector<std::string>{"lowering precision of cable to match plug-body"});
+}
+
+// The profile is drawn on its own workplane with real geometry; the
+// designer's workplane and geometry mode come back afterwards. A shape
+// function that fails shows its message and leaves the last good profile
+// drawn, so a later sweep still has one.
+TEST_F(CableBuild, TheProfileLeavesTheDesignersWorkplaneAndMode) {
+  run("(lay-out '((0 0 0) (100 0 0)))");
+  run("(create_workplane :new :name \"mine\" :owner \"/\" :pt_dir :origin (pt 0 0 50) :normal (pt 0 0 1))"
+      "(geometry_mode :construction)");
+  run("(defun draw-nothing (p) (declare (ignore p)) (values :error \"cannot draw\"))"
+      "(kro-register-cable \"Broken\" :function 'draw-nothing :columns '(:diameter) :displaycolumns '(:diameter)"
+      " :types '(:length) :units '(:mm) :contents '((6)))");
+  const char* state =
+      "(list (kro-inq-curr-wp) (host-inq-geometry-mode) (host-inq-profile-contains-p (kro-profile) 0 0) "
+      "(host-inq-profile-contains-p (kro-profile) 3.5 0))";
+  EXPECT_EQ(run("(kro-draw-profile :shape-uid \"Round\" :shape-params '(:diameter 8))"), "T");
+  EXPECT_EQ(run(state), "(\"/mine\" :CONSTRUCTION T T)");
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  run("(set-cable-var :shape-uid \"Broken\")");
+  EXPECT_EQ(run("(kro-draw-profile :shape-uid \"Broken\" :shape-params '(:diameter 6))"), "NIL");
+  EXPECT_EQ(errors(), std::vector<std::string>{"cannot draw"});
+  EXPECT_EQ(run(state), "(\"/mine\" :CONSTRUCTION T T)");
+  EXPECT_EQ(run("(list (kro-delete-preview-shape) (kro-delete-preview-shape) (kro-profile))"), "(T NIL NIL)");
+}
+
+// A connector united into a cable part keeps its faces as the feature
+// "Conn1": found by name and coloured by it; turning it there afterwards is
+// refused with the host's reason and changes nothing.
+TEST_F(CableBuild, AUnitedConnectorIsItsFeature) {
+  run("(lay-out '((0 0 0) (200 0 0)))");
+  ASSERT_NE(run("(build \"/c\" :conn1-data '(:name \"plug\" :color 7))"), "NIL");
+  run("(defun conn1 () (select_by_name :s_feature \"/c/Conn1\"))");
+  EXPECT_EQ(run("(list (< 0 (length (conn1))) (remove-duplicates (mapcar #'host-inq-face-color (conn1))) "
+                "(select_by_name :s_feature \"/c/Conn2\"))"),
+            "(T (7) NIL)");
+  run("(set_face_color :by_feature (conn1) 9)");
+  EXPECT_EQ(run("(remove-duplicates (mapcar #'host-inq-face-color (conn1)))"), "(9)");
+  run("(set-kro-cable-var-part (host-pathname-to-obj \"/c\"))");
+  std::string digest = run("(digest)");
+  host::message_log().clear();
+  EXPECT_EQ(run("(kro-rotate-item :conn1 0.5 (pt 0 0 0) (pt 1 0 0))"), "NIL");
+  EXPECT_EQ(run("(digest)"), digest);
+  ASSERT_EQ(errors().size(), 1u);
+  EXPECT_NE(errors().front().find("turn the item before it is united"), std::string::npos) << errors().front();
+}
+
+// With the end colouring on, each end takes its connector's colour: the end
+// face itself, or, without a connector on a path of three points or more,
+// the faces across its edges. An end whose face is gone keeps the other
+// end's colouring.
+TEST_F(CableBuild, EachEndTakesItsConnectorColour) {
+  run("(setq *kro-color-cable-ends* t)");
+  run("(defun colour-at (name p) (host-inq-face-color (car (get_selection :select :selected_part "
+      "(host-pathname-to-obj name) :face_3d p))))");
+  run("(lay-out '((0 0 0) (200 0 0)))");
+  ASSERT_NE(run("(build \"/two\" :cable-color 1 :conn1-data '(:color 2) :conn2-data '(:color 3))"), "NIL");
+  EXPECT_EQ(run("(list (colour-at \"/two\" (pt 0 0 0)) (colour-at \"/two\" (pt 200 0 0)) "
+                "(colour-at \"/two\" (pt 100 3 0)))"),
+            "(2 3 1)");
+  run("(lay-out '((0 0 0) (200 0 0) (200 150 0)))");
+  ASSERT_NE(run("(build \"/three\" :cable-color 1 :conn1-data '(:color 2) :conn2-data '(:color 3))"), "NIL");
+  // The faces across the begin face's edges: the cable's mantle at the start.
+  EXPECT_EQ(run("(list (colour-at \"/three\" (pt 0 0 0)) (colour-at \"/three\" (pt 100 3 0)) "
+                "(colour-at \"/three\" (pt 203 100 0)))"),
+            "(1 2 3)");
+  // The begin face without its marker: the end is coloured all the same.
+  run("(let ((c (host-pathname-to-obj \"/two\"))) "
+      "(host-detach-item-attribute (kro-select-start-end-faces c) \"kro-begin-face\" :attachment :contents) "
+      "(kro-color-cable-ends c '(:name \"plug\" :color 4) '(:name \"plug\" :color 5)))");
+  EXPECT_EQ(run("(list (colour-at \"/two\" (pt 0 0 0)) (colour-at \"/two\" (pt 200 0 0)))"), "(2 5)");
+  EXPECT_TRUE(errors().empty()) << errors().front();
+}
+
+// The face lift: a planar end face swept along its normal lengthens the
+// solid by area x distance; refusals are shown with the point, and with a
+// checkpoint given the model goes back to it.
+TEST_F(CableBuild, LiftingAnEndFace) {
+  run("(lay-out '((0 0 0) (100 0 0)))");
+  ASSERT_NE(run("(build \"/c\")"), "NIL");
+  run("(defun end-face () (nth-value 1 (kro-select-start-end-faces (host-pathname-to-obj \"/c\"))))");
+  double before = number("(volume \"/c\")");
+  EXPECT_EQ(run("(kro-lift-face :linear :face (end-face) :distance 10)"), "T");
+  EXPECT_NEAR(number("(volume \"/c\")") - before, M_PI * 9 * 10, 1e-6 * before);
+  std::string digest = run("(digest)");
+  struct Case {
+    const char* lift;
+    const char* answer;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"(kro-lift-face :linear :face (end-face) :distance 0 :pnt 1)", "T", nullptr},
+      {"(kro-lift-face :linear :face (end-face) :distance -1 :state (host-set-model-checkpoint) :pnt \"P1\")", "NIL",
+       "The lift distance at P1 must not be negative."},
+      {"(kro-lift-face :spin :distance 5 :pnt \"P2\")", "NIL", "No face was given to lift at P2."},
+      {"(kro-lift-face :spin :face (end-face) :axis (list (pt 0 0 0) (pt 0 0 0)) :angle 0)", "T", nullptr},
+      {"(kro-lift-face :spin :face (end-face) :axis (list (pt 0 0 0) (pt 0 0 0)) :angle 1 :pnt \"P3\")", "NIL",
+       "The lift angle or axis at P3 is not valid."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lift);
+    host::message_log().clear();
+    EXPECT_EQ(run(c.lift), c.answer);
+    EXPECT_EQ(run("(digest)"), digest);
+    if (c.message)
+      EXPECT_EQ(errors(), std::vector<std::string>{c.message});
+    else
+      EXPECT_TRUE(errors().empty()) << errors().front();
+  }
+}
+
+// Inside the main dialog's command the build keeps the dialog's cable state,
+// profile, preview and current cable part; outside, it removes its profile
+// and lets the cable part go.
+TEST_F(CableBuild, InsideTheDialogTheBuildLeavesTheDialogsState) {
+  run("(lay-out '((0 0 0) (200 0 0)))");
+  run("(set-cable-var :conn1 \"kept\")");
+  run("(defun oli::host-inq-curr-cmds () (list \"RIGID_CABLE\"))");
+  ASSERT_NE(run("(build \"/in\")"), "NIL") << (errors().empty() ? "" : errors().back());
+  EXPECT_EQ(run("(list (get-cable-var :conn1) (host-inq-obj-pathname (kro-profile)) "
+                "(host-inq-obj-pathname (get-kro-cable-var-part)) (not (null (get-kro-var-wire-feedback))))"),
+            "(\"kept\" \"/rigid_cable_wp\" \"/in\" T)");
+  run("(defun oli::host-inq-curr-cmds () nil)");
+  ASSERT_NE(run("(build \"/out\")"), "NIL");
+  EXPECT_EQ(run("(list (get-cable-var :conn1) (kro-profile) (get-kro-cable-var-part))"), "(\"0000-0000\" NIL NIL)");
+}
+
+// The cable data attribute: a full write stores the state and the path rows;
+// a write of one variable replaces only the stored state, putting a variable
+// the state lacks in front.
+TEST_F(CableBuild, TheCableDataAttributeIsWrittenWholeOrByVariable) {
+  run("(lay-out '((0 0 0) (200 0 0)))");
+  ASSERT_NE(run("(build \"/c\" :build-method :assy)"), "NIL");
+  run("(defun stored () (kro::get-kro-cable-attr (host-pathname-to-obj \"/c\")))");
+  EXPECT_EQ(run("(length (getf (stored) :points))"), "2");
+  run("(set-kro-cable-var-part (host-pathname-to-obj \"/c\"))");
+  run("(set-cable-var :bend_rad 45)");
+  run("(kro-attach-cable-data :cable-var :bend_rad)");
+  EXPECT_EQ(run("(list (getf (getf (stored) :prop_list) :bend_rad) (length (getf (stored) :points)))"), "(45 2)");
+  run("(kro-attach-cable-data :cable-var :no-such-var)");
+  EXPECT_EQ(run("(subseq (getf (stored) :prop_list) 0 2)"), "(:NO-SUCH-VAR NIL)");
+  run("(kro-remove-ltab-row :all)");
+  run("(kro-attach-cable-data)");
+  EXPECT_EQ(run("(list (getf (stored) :points) (length (stored)))"), "(NIL 4)");
+  run("(set-kro-cable-var-part nil)");
+  EXPECT_EQ(run("(kro-attach-cable-data)"), "NIL");
+}
+
+// The host answers the volume of a part's solid, and refuses a part without one.
+TEST_F(CableBuild, PartVolumeNeedsASolid) {
+  run("(create_part :name \"empty\")");
+  EXPECT_NE(run("(host-inq-part-volume \"/empty\")").find("holds no solid"), std::string::npos);
+}
+
+}  // namespace
