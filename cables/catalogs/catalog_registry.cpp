@@ -166,23 +166,40 @@ LAOBJ* register_connectors(const Args& a) {
                                      {kw("X"), lisp::real(o.x), kw("Y"), lisp::real(o.y), kw("Z"), lisp::real(o.z)}));
   }
   auto restore_units = [&] { frame::call(length_units, {saved_units.get()}); };
-  for (auto& row : rows) {
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-      LAOBJ* cell = c < row.size() ? row[c].get() : lisp::nil();
-      if (const char* problem = check_cell(columns[c], cell)) {
-        restore_units();
-        return refuse(problem, {columns[c].get()});
-      }
-      if (lisp::symbol_name(columns[c]) == "CABLE_OFFSET") {
-        // The offset is registered in its column's unit and kept in millimetres.
-        frame::call(length_units, {units[c].get(), lisp::real(1.0)});
-        LAOBJ* to_mm = frame::sym("FRAME2", "TO_MM");
-        LAOBJ* x = frame::call(to_mm, {frame::call(oli("GPNT3D-X"), {cell})});
-        LAOBJ* y = frame::call(to_mm, {frame::call(oli("GPNT3D-Y"), {cell})});
-        LAOBJ* z = frame::call(to_mm, {frame::call(oli("GPNT3D-Z"), {cell})});
-        row[c] = frame::call(oli("MAKE-GPNT3D"), {kw("X"), x, kw("Y"), y, kw("Z"), z});
+  // The offset column's unit is tried first: an unknown one refuses this
+  // registration with a message, and the rest of the customization goes on.
+  int offset = position_of(kw("CABLE_OFFSET"), columns);
+  if (offset >= 0 && !lisp::is_nil(units[static_cast<std::size_t>(offset)])) {
+    lisp::Result tried = lisp::call(length_units, {units[static_cast<std::size_t>(offset)].get(), lisp::real(1.0)});
+    restore_units();
+    if (!tried.ok)
+      return refuse("The unit ~S of the column CABLE_OFFSET is not a length unit",
+                    {units[static_cast<std::size_t>(offset)].get()});
+  }
+  // The user's length unit is changed while offsets convert: it is put back
+  // whatever ends the conversion.
+  try {
+    for (auto& row : rows) {
+      for (std::size_t c = 0; c < columns.size(); ++c) {
+        LAOBJ* cell = c < row.size() ? row[c].get() : lisp::nil();
+        if (const char* problem = check_cell(columns[c], cell)) {
+          restore_units();
+          return refuse(problem, {columns[c].get()});
+        }
+        if (static_cast<int>(c) == offset) {
+          // The offset is registered in its column's unit and kept in millimetres.
+          frame::call(length_units, {units[c].get(), lisp::real(1.0)});
+          LAOBJ* to_mm = frame::sym("FRAME2", "TO_MM");
+          LAOBJ* x = frame::call(to_mm, {frame::call(oli("GPNT3D-X"), {cell})});
+          LAOBJ* y = frame::call(to_mm, {frame::call(oli("GPNT3D-Y"), {cell})});
+          LAOBJ* z = frame::call(to_mm, {frame::call(oli("GPNT3D-Z"), {cell})});
+          row[c] = frame::call(oli("MAKE-GPNT3D"), {kw("X"), x, kw("Y"), y, kw("Z"), z});
+        }
       }
     }
+  } catch (...) {
+    restore_units();
+    throw;
   }
   restore_units();
   int part = position_of(kw("PART_NUM"), columns);

@@ -144,6 +144,18 @@ TEST_F(Catalogs, VerifiedConnectorsAreStoredInMillimetresWithTheirPartFiles) {
             "(:OK :OK (:ERROR \"The value is not in the catalog.\"))");
 }
 
+// An offset unit that is no length unit refuses that registration with a
+// message; the user's unit stays and the next registration still loads.
+TEST_F(Catalogs, AnUnknownOffsetUnitRefusesTheRegistrationOnly) {
+  test::printed("(host-set-user-units :length :inch)");
+  EXPECT_EQ(connectors(":cable_offset", ":furlong", "(list 1 \"plug\" \"Plug\" 4 \"a\" 5 2 10 3 (make-gpnt3d :x 1))"),
+            "NIL");
+  EXPECT_EQ(shown(host::MessageKind::error),
+            std::vector<std::string>{"The unit :FURLONG of the column CABLE_OFFSET is not a length unit"});
+  EXPECT_EQ(test::printed("(list (frame2::length_units) (host-logical-table-p \"Round-connectors\"))"), "(:INCH NIL)");
+  EXPECT_EQ(connectors(":cable_offset", ":mm", "(list 1 \"plug\" \"Plug\" 4 \"a\" 5 2 10 3 (make-gpnt3d :x 1))"), "1");
+}
+
 TEST_F(Catalogs, ComponentsBendsAndTheirLookups) {
   test::printed(
       "(kro-register-cable \"Round\" :function 'draw-section :columns '(:diameter) :displaycolumns '(:diameter) "
