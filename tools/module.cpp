@@ -28,8 +28,8 @@ const frame::ModuleValues frame::kModule = {
     kFiles,
     sizeof kFiles / sizeof kFiles[0],
     "images",  // image folder
-    false,  // register-module-user-interface takes :application
-    false,  // toggle button on the module-controller page
-    false,  // activate-module answers T when active already
+    false,     // register-module-user-interface takes :application
+    false,     // toggle button on the module-controller page
+    false,     // activate-module answers T when active already
     "()",
 };

@@ -185,8 +185,13 @@ bool curve::is_open() const {
 }
 
 double curve::closest_point(const POSITION3& p, pt_on_cv* foot) const {
+  return closest_point(p, start_param(), end_param(), foot);
+}
+
+double curve::closest_point(const POSITION3& p, double t0, double t1, pt_on_cv* foot) const {
   const geom& g = checked(this);
-  double a = start_param(), b = end_param();
+  double a = std::max(start_param(), std::min(t0, t1)), b = std::min(end_param(), std::max(t0, t1));
+  if (!(a <= b)) a = b = std::clamp(t0, start_param(), end_param());
   bool bounded = !Precision::IsInfinite(a) && !Precision::IsInfinite(b);
   // The nearer end, unless a perpendicular foot inside the range is nearer.
   double best_t = a, best = Precision::Infinite();
@@ -196,7 +201,9 @@ double curve::closest_point(const POSITION3& p, pt_on_cv* foot) const {
       if (d < best) best = d, best_t = t;
     }
   }
-  if (g.c3) {
+  if (bounded && !(a < b)) {
+    // A single parameter: its point.
+  } else if (g.c3) {
     GeomAPI_ProjectPointOnCurve proj;
     if (bounded)
       proj.Init(host::to_gp(p), g.c3, a, b);
