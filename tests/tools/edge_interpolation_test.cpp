@@ -111,8 +111,8 @@ TEST(EdgeInterpolation, LineArcAndSplineOfAMovedPartInItsOwnAndTheModelsSystem) 
     SCOPED_TRACE(accuracy);
     std::string acc = std::to_string(accuracy);
     Interpolation local = interpolation("(mirt-tools:inq-edge-interpolation-points (edge 0) :accuracy " + acc + ")");
-    Interpolation global = interpolation("(mirt-tools:inq-edge-interpolation-points (edge 0) :accuracy " + acc +
-                                         " :dest-space :global)");
+    Interpolation global =
+        interpolation("(mirt-tools:inq-edge-interpolation-points (edge 0) :accuracy " + acc + " :dest-space :global)");
     EXPECT_EQ(local.type, "SPLINE-ARC");
     EXPECT_EQ(global.type, "SPLINE-ARC");
     ASSERT_GE(local.points.size(), 5u);
@@ -142,8 +142,7 @@ TEST(EdgeInterpolation, AnItemAsDestinationSpaceMeansItsSystemOrItsOwners) {
   for (const POSITION3& q : global.points) want.emplace_back(q.x(), q.z(), -q.y());
   expect_points(other.points, want);
   // An edge of "/w" stands for "/w": its own system.
-  Interpolation by_entity =
-      interpolation("(mirt-tools:inq-edge-interpolation-points (edge 2) :dest-space (edge 1))");
+  Interpolation by_entity = interpolation("(mirt-tools:inq-edge-interpolation-points (edge 2) :dest-space (edge 1))");
   Interpolation local = interpolation("(mirt-tools:inq-edge-interpolation-points (edge 2))");
   expect_points(by_entity.points, local.points);
 }
@@ -200,7 +199,12 @@ TEST(EdgeInterpolation, EdgesOfAWorkplane) {
   } cases[] = {
       {0, "LINE", {{0, 0, 0}, {30, 0, 0}}},
       {1, "CIRCULAR-ARC", {{30, 0, 0}, {30 + 10 * std::sqrt(0.5), 10 - 10 * std::sqrt(0.5), 0}, {40, 10, 0}}},
-      {2, "CLOSED-CIRCLE", {{5, 20, 0}, {5 * std::cos(0.66 * std::numbers::pi), 20 + 5 * std::sin(0.66 * std::numbers::pi), 0}, {5 * std::cos(1.32 * std::numbers::pi), 20 + 5 * std::sin(1.32 * std::numbers::pi), 0}, {5, 20, 0}}},
+      {2,
+       "CLOSED-CIRCLE",
+       {{5, 20, 0},
+        {5 * std::cos(0.66 * std::numbers::pi), 20 + 5 * std::sin(0.66 * std::numbers::pi), 0},
+        {5 * std::cos(1.32 * std::numbers::pi), 20 + 5 * std::sin(1.32 * std::numbers::pi), 0},
+        {5, 20, 0}}},
   };
   ASSERT_EQ(test::tools_printed("(length *edges*)"), "3");
   for (const Case& c : cases) {
@@ -210,8 +214,9 @@ TEST(EdgeInterpolation, EdgesOfAWorkplane) {
     EXPECT_EQ(local.type, c.type);
     expect_points(local.points, c.local);
     Interpolation global = interpolation("(mirt-tools:inq-edge-interpolation-points " + e + " :dest-space :global)");
-    Interpolation mapped = interpolation("(let ((d (mirt-tools:inq-edge-interpolation-points " + e +
-                                         "))) (list :type (getf d :type) :points (mapcar #'to-model (getf d :points))))");
+    Interpolation mapped =
+        interpolation("(let ((d (mirt-tools:inq-edge-interpolation-points " + e +
+                      "))) (list :type (getf d :type) :points (mapcar #'to-model (getf d :points))))");
     expect_points(global.points, mapped.points);
     for (const POSITION3& q : global.points) EXPECT_NEAR(q.y(), -(q.z() - 10), 1e-9);  // on the plane y + z = 10
   }
@@ -231,9 +236,10 @@ TEST(EdgeInterpolation, WrongArgumentsAreTheCallersErrors) {
   // A part is no edge; a vertex neither.
   EXPECT_EQ(tools_printed("(mirt-tools:inq-edge-interpolation-points *w*)").rfind("error:", 0), 0u);
   EXPECT_EQ(tools_printed("(mirt-tools::inq-arc-interpolation-points)").rfind("error:", 0), 0u);
-  EXPECT_EQ(tools_printed("(mirt-tools::inq-arc-interpolation-points (sel_item-item (edge 1)) :tm nil :accuracy nil :x)")
-                .rfind("error:", 0),
-            0u);
+  EXPECT_EQ(
+      tools_printed("(mirt-tools::inq-arc-interpolation-points (sel_item-item (edge 1)) :tm nil :accuracy nil :x)")
+          .rfind("error:", 0),
+      0u);
   // The documentation travels with the function.
   EXPECT_NE(tools_printed("(documentation 'mirt-tools:inq-edge-interpolation-points 'function)").find("**dest-space**"),
             std::string::npos);

@@ -67,9 +67,9 @@ TEST(InterpolationParams, KnotsThatGiveNoParametersAreKernelErrors) {
     std::vector<double> knots;
     int par_char, order;
   } cases[] = {
-      {{0, 0, 0, 0}, bspline_cv::open, 4},             // no control point
-      {{0, 0, 1, 2, 2}, bspline_cv::closed, 2},        // closed, order 2: no knot three before the order
-      {{0, 1, 2, 3, 4, 5}, bspline_cv::periodic, 2},   // periodic, order 2
+      {{0, 0, 0, 0}, bspline_cv::open, 4},                   // no control point
+      {{0, 0, 1, 2, 2}, bspline_cv::closed, 2},              // closed, order 2: no knot three before the order
+      {{0, 1, 2, 3, 4, 5}, bspline_cv::periodic, 2},         // periodic, order 2
       {{0, 0, 0, 0, 1, 0.5, 1, 1, 1}, bspline_cv::open, 4},  // decreasing: the kernel rejects the test spline
   };
   for (const Case& c : cases) {

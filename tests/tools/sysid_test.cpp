@@ -48,10 +48,10 @@ TEST(ObjectSysids, CallsThatSetNothingLeaveTheModelAsItWas) {
   two_instances();
   std::string before = tools_printed("(host-model-digest)");
   const char* nil_calls[] = {
-      "(mirt-tools:set-obj-sysid *a* :sysid \"X\")",                           // no attachment
-      "(mirt-tools:set-obj-sysid *a* :attachment :shared :sysid \"X\")",       // not an attachment
-      "(mirt-tools:set-obj-sysid *a* :attachment :contents :sysid nil)",       // no text
-      "(mirt-tools:set-obj-sysid *a* :attachment :instance)",                  // no text
+      "(mirt-tools:set-obj-sysid *a* :sysid \"X\")",                      // no attachment
+      "(mirt-tools:set-obj-sysid *a* :attachment :shared :sysid \"X\")",  // not an attachment
+      "(mirt-tools:set-obj-sysid *a* :attachment :contents :sysid nil)",  // no text
+      "(mirt-tools:set-obj-sysid *a* :attachment :instance)",             // no text
       "(mirt-tools::set-entity-sysid (sel_item-item *a*) :sysid nil)",
   };
   for (const char* call : nil_calls) {
