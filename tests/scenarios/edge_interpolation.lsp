@@ -37,6 +37,14 @@
        (elan::add_body_to_part (sel_item-item (host-pathname-to-obj "/loop"))
          (k2::make-body-from-cvs (list (geo::bspline-cv-by-interpolation :order 4 :closed t :pos (list (p 0 0 0) (p 40 10 0) (p 50 50 5) (p 10 40 0))))))
        (show (mirt-tools:inq-edge-interpolation-points (first (get_selection :select :selected_part "/loop" :edge_3d :all_3d)) :accuracy 0.5)))
+; A 2D arc on a workplane at z = 5, picked where it lies: its points in the
+; workplane's own system (z = 0) and in the model's.
+(progn (create_workplane :new :name "wp" :pt_dir :origin (p 0 0 5) :normal (p 0 0 1))
+       (host-2d-arc (make-gpnt2d :x 0 :y 0) 20 0 (/ pi 2))
+       (defvar *arc2d* (get_selection :focus_type :edge_2d :single_selection :select (p 0 20 5)))
+       (sel_item-type *arc2d*))
+(show (mirt-tools:inq-edge-interpolation-points *arc2d*))
+(show (mirt-tools:inq-edge-interpolation-points *arc2d* :dest-space :global))
 ; System ids: the instance's changes, the contents' stays.
 (defvar *ids* (list (host-inq-obj-sysid *w*) (host-inq-obj-contents-sysid *w*)))
 (mirt-tools:set-obj-sysid *w* :attachment :instance :sysid "W-0001")
