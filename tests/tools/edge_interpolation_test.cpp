@@ -222,6 +222,21 @@ TEST(EdgeInterpolation, EdgesOfAWorkplane) {
   }
 }
 
+// With no interpolating spline to be had, a spline edge is answered on its
+// unrefined samples, still from start to end and on the edge: no error.
+TEST(EdgeInterpolation, ASplineWithoutInterpolationKeepsItsFirstSamples) {
+  make_part_w();
+  Interpolation refined = interpolation("(mirt-tools:inq-edge-interpolation-points (edge 0) :accuracy 0.001)");
+  tools_value("(setf (symbol-function 'geo::bspline-cv-by-interpolation) (lambda (&rest args) args nil))");
+  Interpolation first = interpolation("(mirt-tools:inq-edge-interpolation-points (edge 0) :accuracy 0.001)");
+  EXPECT_EQ(first.type, "SPLINE-ARC");
+  ASSERT_GE(first.points.size(), 2u);
+  EXPECT_LT(first.points.size(), refined.points.size());
+  expect_points({first.points.front(), first.points.back()}, {{150, 50, 0}, {270, 50, 5}});
+  arc_on_cv spline = edge_geometry(0);
+  for (const POSITION3& q : first.points) EXPECT_LE(spline.cv()->closest_point(q), 1e-6) << test::text(q);
+}
+
 TEST(EdgeInterpolation, WrongArgumentsAreTheCallersErrors) {
   make_part_w();
   for (const char* bad : {"0", "-0.5"}) {
