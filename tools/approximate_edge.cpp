@@ -40,13 +40,23 @@ LAOBJ* edge_transformation(LAOBJ* edge, LAOBJ* dest_space) {
   return tm;
 }
 
+lisp::Values inq_edge_interpolation_points(const lisp::Args& a) {
+  LAOBJ* edge = a["edge"];
+  LAOBJ* space = a.supplied("dest-space") ? a["dest-space"] : frame::kw("LOCAL");
+  LAOBJ* item = frame::call(elan("SEL_ITEM-ITEM"), {edge});
+  LAOBJ* tm = edge_transformation(edge, space);
+  LAOBJ* args[] = {item, frame::kw("TM"), tm, frame::kw("ACCURACY"), a["accuracy"]};
+  return tools::inq_arc_interpolation_points_fnc(5, args);
+}
+
 }  // namespace
 
 extern "C" int approximate_lisp_initialize() {
   for (const char* name : {"TM", "ACCURACY", "POINTS", "TYPE", "LINE", "CIRCULAR-ARC", "CLOSED-CIRCLE", "SPLINE-ARC",
                            "CLOSED-SPLINE", "UNKNOWN", "POS", "RESOLUTION"})
     make_keyword(name);
-  find_symbol("BSPLINE-CV-BY-INTERPOLATION", find_package("GEO"));
+  // The host's interpolating spline, called by name while samples are refined.
+  lisp::kept_symbol("BSPLINE-CV-BY-INTERPOLATION", "GEO");
   make_package_function("INQ-ARC-INTERPOLATION-POINTS", tools::inq_arc_interpolation_points_fnc,
                         LOADMODULE::instance()->get_main_package(), 1);
   return hcl_load_and_compile_lisp("mirt_tools/lsp/approximate_edge", "mirt_tools/l", false, true);
@@ -54,14 +64,7 @@ extern "C" int approximate_lisp_initialize() {
 
 extern "C" int approximate_edge_initialize(char*, int, LAOBJ*) {
   LAOBJ* symbol = lisp::defun(frame::main_package(), "INQ-EDGE-INTERPOLATION-POINTS",
-                              "(edge &key (dest-space :local) accuracy)", [](const lisp::Args& a) -> lisp::Values {
-                                LAOBJ* edge = a["edge"];
-                                LAOBJ* space = a.supplied("dest-space") ? a["dest-space"] : frame::kw("LOCAL");
-                                LAOBJ* item = frame::call(elan("SEL_ITEM-ITEM"), {edge});
-                                LAOBJ* tm = edge_transformation(edge, space);
-                                LAOBJ* args[] = {item, frame::kw("TM"), tm, frame::kw("ACCURACY"), a["accuracy"]};
-                                return tools::inq_arc_interpolation_points_fnc(5, args);
-                              });
+                              "(edge &key (dest-space :local) accuracy)", inq_edge_interpolation_points);
   lisp::export_symbol(symbol);
   tools::set_function_documentation(symbol, kDocumentation);
   return 1;

@@ -18,6 +18,19 @@ Returns `T` if the sysid was set successfully, `nil` when no attachment or no sy
 
 LAOBJ* elan(const char* name) { return frame::sym("ELAN", name); }
 
+// The instance the selection item names, or the contents shared behind it.
+lisp::Values set_obj_sysid(const lisp::Args& a) {
+  LAOBJ* attachment = a["attachment"];
+  LAOBJ* target = lisp::nil();
+  if (lisp::eq(attachment, frame::kw("CONTENTS")))
+    target = frame::call(elan("INQ_SHARED_DATA"), {frame::call(elan("SEL_ITEM-ITEM"), {a["obj"]})});
+  else if (lisp::eq(attachment, frame::kw("INSTANCE")))
+    target = frame::call(elan("SEL_ITEM-ITEM"), {a["obj"]});
+  if (lisp::is_nil(target)) return lisp::nil();
+  LAOBJ* args[] = {target, frame::kw("SYSID"), a["sysid"]};
+  return tools::set_sysid_fnc(3, args);
+}
+
 }  // namespace
 
 namespace tools {
@@ -47,18 +60,7 @@ extern "C" int sysid_lisp_initialize() {
 }
 
 extern "C" int sysid_initialize(char*, int, LAOBJ*) {
-  LAOBJ* symbol = lisp::defun(
-      frame::main_package(), "SET-OBJ-SYSID", "(obj &key attachment sysid)", [](const lisp::Args& a) -> lisp::Values {
-        LAOBJ* attachment = a["attachment"];
-        LAOBJ* target = lisp::nil();
-        if (lisp::eq(attachment, frame::kw("CONTENTS")))
-          target = frame::call(elan("INQ_SHARED_DATA"), {frame::call(elan("SEL_ITEM-ITEM"), {a["obj"]})});
-        else if (lisp::eq(attachment, frame::kw("INSTANCE")))
-          target = frame::call(elan("SEL_ITEM-ITEM"), {a["obj"]});
-        if (lisp::is_nil(target)) return lisp::nil();
-        LAOBJ* args[] = {target, frame::kw("SYSID"), a["sysid"]};
-        return tools::set_sysid_fnc(3, args);
-      });
+  LAOBJ* symbol = lisp::defun(frame::main_package(), "SET-OBJ-SYSID", "(obj &key attachment sysid)", set_obj_sysid);
   lisp::export_symbol(symbol);
   tools::set_function_documentation(symbol, kDocumentation);
   return 1;
