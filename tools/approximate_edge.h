@@ -1,4 +1,6 @@
-// Edge interpolation points: the native load step and its module file.
+// Edge interpolation points in the module's load sequence: the native
+// INQ-ARC-INTERPOLATION-POINTS and the module file that defines
+// inq-edge-interpolation-points over it.
 #pragma once
 
 #include "host/plugin/laobj.h"

@@ -77,6 +77,63 @@ EntityId Sketch::add_arc(const gp_Pnt2d& center, double radius, double start_ang
   return e.id;
 }
 
+namespace {
+
+// Ends closer than this are one point (as the profile chains them).
+constexpr double kMeet = 10 * kResolution;
+
+// Vertex ids are made from the element's id and its end; element ids are
+// counted from 1, far below the tag bit.
+constexpr EntityId kVertexTag = EntityId{1} << 62;
+EntityId vertex_id(EntityId element, int end) { return kVertexTag | (element << 1) | static_cast<EntityId>(end); }
+
+}  // namespace
+
+const SketchElement* Sketch::element(EntityId id) const {
+  for (const SketchElement& e : elements_)
+    if (e.id == id) return &e;
+  return nullptr;
+}
+
+std::vector<SketchVertex> Sketch::vertices() const {
+  std::vector<SketchVertex> out;
+  for (const SketchElement& e : elements_) {
+    if (e.kind == SketchElement::Kind::circle) continue;
+    for (int end = 0; end < 2; ++end) {
+      gp_Pnt2d at = end == 0 ? e.first() : e.last();
+      bool known = false;
+      for (const SketchVertex& v : out) known = known || v.at.Distance(at) <= kMeet;
+      if (!known) out.push_back({vertex_id(e.id, end), at});
+    }
+  }
+  return out;
+}
+
+std::vector<SketchVertex> Sketch::vertices_of(const SketchElement& element) const {
+  std::vector<SketchVertex> out;
+  if (element.kind == SketchElement::Kind::circle) return out;
+  std::vector<SketchVertex> all = vertices();
+  for (const gp_Pnt2d& at : {element.first(), element.last()})
+    for (const SketchVertex& v : all)
+      if (v.at.Distance(at) <= kMeet) {
+        if (out.empty() || out.front().id != v.id) out.push_back(v);
+        break;
+      }
+  return out;
+}
+
+std::optional<SketchVertex> Sketch::vertex(EntityId id) const {
+  if (!(id & kVertexTag)) return std::nullopt;
+  for (const SketchVertex& v : vertices())
+    if (v.id == id) return v;
+  return std::nullopt;
+}
+
+bool Sketch::meets(const SketchElement& element, const SketchVertex& vertex) const {
+  return element.kind != SketchElement::Kind::circle &&
+         (element.first().Distance(vertex.at) <= kMeet || element.last().Distance(vertex.at) <= kMeet);
+}
+
 void Sketch::rotate(const gp_Pnt2d& c, double angle) {
   for (SketchElement& e : elements_) {
     e.a.Rotate(c, angle);

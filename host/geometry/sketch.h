@@ -7,6 +7,7 @@
 
 #include <gp_Pnt2d.hxx>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,25 @@ struct SketchElement {
   gp_Pnt2d middle() const;
 };
 
+// A 2D vertex: an end of a line or an arc (a circle has none). Ends that
+// meet are one vertex, named after the first of them in element order, the
+// start of an element before its end.
+struct SketchVertex {
+  EntityId id = 0;
+  gp_Pnt2d at;
+};
+
 class Sketch final : public Geometry {
  public:
   const std::vector<SketchElement>& elements() const { return elements_; }
+  const SketchElement* element(EntityId id) const;
+  // The vertices in element order, and the vertices at the ends of one
+  // element (start first; none for a circle).
+  std::vector<SketchVertex> vertices() const;
+  std::vector<SketchVertex> vertices_of(const SketchElement& element) const;
+  std::optional<SketchVertex> vertex(EntityId id) const;
+  // Whether an end of the element lies at the vertex.
+  bool meets(const SketchElement& element, const SketchVertex& vertex) const;
   // Adders check their input (GeometryError) and answer the new element's id.
   EntityId add_line(const gp_Pnt2d& a, const gp_Pnt2d& b, bool construction);
   EntityId add_circle(const gp_Pnt2d& center, double radius, bool construction);

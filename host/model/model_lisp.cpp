@@ -244,6 +244,15 @@ void register_tree_functions() {
     auto r = lookup(a["item"], "CONVERT-PARCEL");
     return r && !r->target.entity ? item_handle(r->target.contents) : lisp::nil();
   });
+  // A workplane's 2D edge or vertex (an entity handle, or a selection item of
+  // one); anything else, a value of any kind included, is not.
+  lisp::defun("PPG", "TWO-D-EDGE-OR-VERTEX-P", "(item)", [](const lisp::Args& a) -> lisp::Values {
+    LAOBJ* x = is_sel_item(a["item"]) ? sel_item_item(a["item"]) : a["item"];
+    auto e = entity_of_handle(x);
+    if (!e) return lisp::nil();
+    SelType t = e->second;
+    return boolean(t == SelType::edge_2d || t == SelType::c_edge_2d || t == SelType::vertex_2d);
+  });
   lisp::defun("ELAN", "%NPART3-P", "(x)", [](const lisp::Args& a) -> lisp::Values {
     LAOBJ* x = a["x"];
     if (!id_of_handle(x) && !is_sel_item(x)) return lisp::nil();

@@ -192,8 +192,11 @@ namespace {
 int rank(SelType t) {
   switch (t) {
     case SelType::vertex_3d:
+    case SelType::vertex_2d:
       return 0;
     case SelType::edge_3d:
+    case SelType::edge_2d:
+    case SelType::c_edge_2d:
       return 1;
     case SelType::face_3d:
       return 2;
@@ -227,8 +230,14 @@ void pick_in(const Path& path, const Point3& at, const std::vector<SelType>& typ
         for (const NearEntity& e : near) out.push_back({path, e.id, t, e.distance});
     }
     if (nearest && part) out.push_back({path, std::nullopt, SelType::part, *nearest});
-  } else if (c.kind == ContentsKind::workplane && wants(types, SelType::workplane)) {
-    if (double d = std::abs(local[2]); d <= kPickTolerance) out.push_back({path, std::nullopt, SelType::workplane, d});
+  } else if (c.kind == ContentsKind::workplane) {
+    // Its 2D elements and vertices, where they lie on the plane.
+    if (c.geometry)
+      for (SelType t : {SelType::vertex_2d, SelType::edge_2d, SelType::c_edge_2d})
+        if (wants(types, t))
+          for (const NearEntity& e : entities_near(c, t, local)) out.push_back({path, e.id, t, e.distance});
+    if (double d = std::abs(local[2]); d <= kPickTolerance && wants(types, SelType::workplane))
+      out.push_back({path, std::nullopt, SelType::workplane, d});
   }
   for (const Path& child : m.children(path)) pick_in(child, at, types, out);
 }

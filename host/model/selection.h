@@ -66,8 +66,9 @@ struct Picked {
 // What lies at a point of the model (model coordinates) among the wanted
 // types (none: every type), nearest first. Elements at the same distance
 // (within the resolution) come vertex, edge, face, plane, part, workplane,
-// then in tree order. A part lies at the point where any of its geometry
-// does; a workplane where its plane passes.
+// then in tree order (a workplane's 2D vertices and edges rank as 3D ones).
+// A part lies at the point where any of its geometry does; a workplane where
+// its plane passes, its 2D elements and vertices where they lie.
 std::vector<Picked> picks_at(const Point3& at, const std::vector<SelType>& types);
 // The selection item of a pick (a plane is answered as a face).
 LAOBJ* picked_item(const Picked& p);

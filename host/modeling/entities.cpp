@@ -1,7 +1,8 @@
 // Entities of parts as the model sees them: the lister behind get_selection
 // (wire edges and vertices, solid faces, planes and edges), the finder of
 // entities near a point (the one search behind the lister's `at`, picks and
-// get_selection's point forms), the reading of wire handles inside selection
+// get_selection's point forms), the 2D elements and vertices of workplanes,
+// the reading of wire handles inside selection
 // items, the resolution of selection items for the wire calls (with the
 // part's transformation), and elan::select_by_grouping of selection items.
 // An entity handle names (contents, id): after a checkpoint return it finds
@@ -17,11 +18,14 @@
 #include <TopoDS.hxx>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <limits>
 
 #include "host/geometry/geometry_lisp.h"
 #include "host/model/selection.h"
 #include "host/modeling/modeling.h"
+#include "host/modeling/workplanes.h"
 #include "host/runtime/startup.h"
 
 namespace host {
@@ -57,6 +61,37 @@ double shape_distance(const TopoDS_Shape& s, const gp_Pnt& p, double tol) {
 
 bool planar(const TopoDS_Face& f) { return BRepAdaptor_Surface(f).GetType() == GeomAbs_Plane; }
 
+// The distance within the workplane's plane from q to a 2D element.
+double element_distance(const SketchElement& e, const gp_Pnt2d& q) {
+  if (e.kind == SketchElement::Kind::line) {
+    gp_Vec2d d(e.a, e.b), v(e.a, q);
+    double t = std::clamp(v.Dot(d) / d.SquareMagnitude(), 0.0, 1.0);
+    return q.Distance(gp_Pnt2d(e.a.XY() + d.XY() * t));
+  }
+  double to_circle = std::abs(q.Distance(e.center) - e.radius);
+  if (e.kind == SketchElement::Kind::circle || q.Distance(e.center) <= kResolution) return to_circle;
+  double angle = std::atan2(q.Y() - e.center.Y(), q.X() - e.center.X());
+  while (angle < e.start) angle += 2 * M_PI;
+  while (angle > e.start + 2 * M_PI) angle -= 2 * M_PI;
+  if (angle <= e.end) return to_circle;
+  return std::min(q.Distance(e.first()), q.Distance(e.last()));
+}
+
+// A 2D element is an edge_2d, or a c_edge_2d when it is construction geometry.
+bool element_of_type(const SketchElement& e, SelType type) {
+  return type == (e.construction ? SelType::c_edge_2d : SelType::edge_2d);
+}
+
+// The 2D entities near p (workplane coordinates: the plane is z = 0).
+void sketch_near(const Sketch& sketch, SelType type, const gp_Pnt& p,
+                 const std::function<void(EntityId, double)>& consider) {
+  gp_Pnt2d q(p.X(), p.Y());
+  if (type == SelType::vertex_2d)
+    for (const SketchVertex& v : sketch.vertices()) consider(v.id, std::hypot(v.at.Distance(q), p.Z()));
+  for (const SketchElement& e : sketch.elements())
+    if (element_of_type(e, type)) consider(e.id, std::hypot(element_distance(e, q), p.Z()));
+}
+
 // Every entity of the type within tol of p (part coordinates), nearest first,
 // equal distances in the host's order.
 std::vector<NearEntity> find_near(const Contents& part, SelType type, const gp_Pnt& p, double tol) {
@@ -80,6 +115,8 @@ std::vector<NearEntity> find_near(const Contents& part, SelType type, const gp_P
     if (type == SelType::edge_3d)
       for (std::size_t i = 0; i < solid->edge_ids().size(); ++i)
         consider(solid->edge_ids()[i], shape_distance(solid->edge_map()(static_cast<int>(i) + 1), p, tol));
+  } else if (const Sketch* sketch = sketch_of(part)) {
+    sketch_near(*sketch, type, p, consider);
   }
   std::stable_sort(out.begin(), out.end(), [](const NearEntity& a, const NearEntity& b) {
     return std::llround(a.distance / kDefaultResolution) < std::llround(b.distance / kDefaultResolution);
@@ -119,6 +156,40 @@ std::vector<EntityId> list_wire(const WireBody& body, const EntityFilter& f) {
     }
     for (const VertexPtr& v : body.vertices())
       if (!f.only || v->id() == *f.only) out.push_back(v->id());
+  }
+  return out;
+}
+
+// ------------------------------------------------------------ workplanes
+
+// By adjacency: the vertices of an element (start first), the elements at a vertex.
+std::vector<EntityId> list_sketch(const Sketch& sketch, const EntityFilter& f) {
+  std::vector<EntityId> out;
+  const SketchElement* element_ref = f.adjacent_to ? sketch.element(*f.adjacent_to) : nullptr;
+  std::optional<SketchVertex> vertex_ref = f.adjacent_to ? sketch.vertex(*f.adjacent_to) : std::nullopt;
+  if (f.adjacent_to && !element_ref && !vertex_ref) return out;
+  auto keep = [&](EntityId id) {
+    if (!f.only || id == *f.only) out.push_back(id);
+  };
+  if (f.type == SelType::vertex_2d) {
+    if (element_ref) {
+      for (const SketchVertex& v : sketch.vertices_of(*element_ref)) keep(v.id);
+    } else if (vertex_ref) {
+      keep(vertex_ref->id);
+    } else {
+      for (const SketchVertex& v : sketch.vertices()) keep(v.id);
+    }
+  } else if (f.type == SelType::edge_2d || f.type == SelType::c_edge_2d) {
+    for (const SketchElement& e : sketch.elements()) {
+      if (!element_of_type(e, f.type)) continue;
+      if (element_ref) {  // the elements that share a vertex with it
+        if (e.id == element_ref->id) continue;
+        std::vector<SketchVertex> ends = sketch.vertices_of(*element_ref);
+        if (std::none_of(ends.begin(), ends.end(), [&](const SketchVertex& v) { return sketch.meets(e, v); })) continue;
+      }
+      if (vertex_ref && !sketch.meets(e, *vertex_ref)) continue;
+      keep(e.id);
+    }
   }
   return out;
 }
@@ -176,6 +247,8 @@ std::vector<EntityId> list_entities_of(const Contents& part, const EntityFilter&
     ids = list_wire(*w, f);
   else if (auto s = solid_of(part))
     ids = list_solid(*s, f);
+  else if (const Sketch* sketch = sketch_of(part))
+    ids = list_sketch(*sketch, f);
   if (!f.at || ids.empty()) return ids;
   // Near a point: the entities the finder answers, in its order.
   std::vector<EntityId> out;

@@ -8,6 +8,7 @@
 // ELAN-UI: 3dcv-update-part, 3dcv-xform-pt-into-part-coordinates,
 //   3dcv-xform-dir-into-part-coordinates.
 // OLI: gi-get-xform. K2: inq-body-tm, mult-transformation-3d.
+// get_part_body also takes the contents handle of a part (elan::convert-parcel).
 #include "host/geometry/geometry_lisp.h"
 #include "host/modeling/modeling.h"
 #include "host/runtime/startup.h"
@@ -28,6 +29,31 @@ std::optional<gp_Trsf> read_transform(LAOBJ* x) {
 
 // The part a wire call names: a selection item, an item handle or a pathname.
 Path wire_part_arg(LAOBJ* x, const char* caller) { return part_arg(x, caller); }
+
+// The contents of a part: a part as wire_part_arg takes it, or the contents
+// handle that elan::convert-parcel answers for one.
+const Contents& part_contents_arg(LAOBJ* x, const char* caller) {
+  if (std::optional<ItemId> id = id_of_handle(x))
+    if (const Contents* c = model().contents(*id)) {
+      if (c->kind != ContentsKind::part) bad_argument(caller, "a part", x);
+      return *c;
+    }
+  return model().contents_of(wire_part_arg(x, caller));
+}
+
+// The model space of a destination item: a part, an assembly or a
+// workplane, or the one that owns an entity; a bare contents stands where
+// its first instance does.
+gp_Trsf space_of(LAOBJ* x, const char* caller) {
+  ResolvedItem r = *resolve_item(x, caller, Missing::error, false);
+  Path p = r.target.path;
+  if (p.empty()) {
+    std::vector<Path> places = model().shared_instances(r.target.contents);
+    if (places.empty()) lisp::error("~A: ~S is placed nowhere in the model", {lisp::string(caller), x});
+    p = places.front();
+  }
+  return to_global_trsf(p);
+}
 
 // The path of an item's place in the tree: a path list of item handles.
 std::optional<Path> path_list_arg(LAOBJ* x, const char* caller) {
@@ -82,8 +108,7 @@ void update_part(const Path& part, LAOBJ* edges, const char* caller) {
 
 void register_functions() {
   modeling_inquiry("ELAN", "GET_PART_BODY", "(item)", [](const lisp::Args& a) -> lisp::Values {
-    Path p = wire_part_arg(a["item"], "GET_PART_BODY");
-    std::shared_ptr<WireBody> w = wire_of(model().contents_of(p));
+    std::shared_ptr<WireBody> w = wire_of(part_contents_arg(a["item"], "GET_PART_BODY"));
     return w ? body_to_lisp(w) : lisp::nil();
   });
   modeling_command("ELAN", "ADD_BODY_TO_PART", "(item body)", [](const lisp::Args& a) -> lisp::Values {
@@ -116,14 +141,18 @@ void register_functions() {
     std::optional<Path> p = path_list_arg(a["path"], "PARCEL_PATH_XFORM");
     return transform_to_lisp(p ? to_global_trsf(*p) : gp_Trsf());
   });
+  // From the item's own space (its part's or workplane's) into :local (the
+  // same: the identity), :global (the model's) or the space of an item.
   modeling_inquiry("OLI", "GI-GET-XFORM", "(item &optional dest-space)", [](const lisp::Args& a) -> lisp::Values {
     const char* caller = "GI-GET-XFORM";
     LAOBJ* space = a["dest-space"];
-    if (!lisp::is_nil(space) && !lisp::eq(space, lisp::keyword("GLOBAL")) && !lisp::eq(space, lisp::keyword("LOCAL")))
-      lisp::error("~A: unknown space ~S (use :global or :local)", {lisp::string(caller), space});
     ResolvedItem r = *resolve_item(a["item"], caller, Missing::error, false);
-    bool global = lisp::eq(space, lisp::keyword("GLOBAL"));
-    return transform_to_lisp(global && !r.target.path.empty() ? to_global_trsf(r.target.path) : gp_Trsf());
+    if (lisp::is_nil(space) || lisp::eq(space, lisp::keyword("LOCAL"))) return transform_to_lisp(gp_Trsf());
+    gp_Trsf to_global = r.target.path.empty() ? gp_Trsf() : to_global_trsf(r.target.path);
+    if (lisp::eq(space, lisp::keyword("GLOBAL"))) return transform_to_lisp(to_global);
+    if (lisp::is_keyword(space))
+      lisp::error("~A: unknown space ~S (use :global, :local or an item)", {lisp::string(caller), space});
+    return transform_to_lisp(space_of(space, caller).Inverted() * to_global);
   });
   // A body's own transformation within its part: bodies are kept in part coordinates.
   modeling_inquiry("K2", "INQ-BODY-TM", "(body)", [](const lisp::Args& a) -> lisp::Values {

@@ -2,6 +2,7 @@
 // curve once (a B-spline's knots and control points are copied into plain
 // arrays at construction); evaluation and segments go to the kernel.
 #include <Geom2dAPI_ProjectPointOnCurve.hxx>
+#include <Geom2dAdaptor_Curve.hxx>
 #include <Geom2dConvert.hxx>
 #include <Geom2dConvert_ApproxCurve.hxx>
 #include <Geom2d_BSplineCurve.hxx>
@@ -9,6 +10,7 @@
 #include <Geom2d_Line.hxx>
 #include <Geom2d_TrimmedCurve.hxx>
 #include <GeomAPI_ProjectPointOnCurve.hxx>
+#include <GeomAdaptor_Curve.hxx>
 #include <GeomConvert.hxx>
 #include <GeomConvert_ApproxCurve.hxx>
 #include <Geom_BSplineCurve.hxx>
@@ -185,8 +187,13 @@ bool curve::is_open() const {
 }
 
 double curve::closest_point(const POSITION3& p, pt_on_cv* foot) const {
+  return closest_point(p, start_param(), end_param(), foot);
+}
+
+double curve::closest_point(const POSITION3& p, double t0, double t1, pt_on_cv* foot) const {
   const geom& g = checked(this);
-  double a = start_param(), b = end_param();
+  double a = std::max(start_param(), std::min(t0, t1)), b = std::min(end_param(), std::max(t0, t1));
+  if (!(a <= b)) a = b = std::clamp(t0, start_param(), end_param());
   bool bounded = !Precision::IsInfinite(a) && !Precision::IsInfinite(b);
   // The nearer end, unless a perpendicular foot inside the range is nearer.
   double best_t = a, best = Precision::Infinite();
@@ -196,23 +203,45 @@ double curve::closest_point(const POSITION3& p, pt_on_cv* foot) const {
       if (d < best) best = d, best_t = t;
     }
   }
-  if (g.c3) {
-    GeomAPI_ProjectPointOnCurve proj;
-    if (bounded)
-      proj.Init(host::to_gp(p), g.c3, a, b);
-    else
-      proj.Init(host::to_gp(p), g.c3);
-    if (proj.NbPoints() > 0 && proj.LowerDistance() < best)
-      best = proj.LowerDistance(), best_t = proj.LowerDistanceParameter();
+  auto consider = [&](double d, double t) {
+    if (d < best) best = d, best_t = t;
+  };
+  if (bounded && !(a < b)) {
+    // A single parameter: its point.
+  } else if (!bounded) {
+    if (g.c3) {
+      GeomAPI_ProjectPointOnCurve proj(host::to_gp(p), g.c3);
+      if (proj.NbPoints() > 0) consider(proj.LowerDistance(), proj.LowerDistanceParameter());
+    } else {
+      Geom2dAPI_ProjectPointOnCurve proj(gp_Pnt2d(p.x(), p.y()), g.c2);
+      if (proj.NbPoints() > 0) consider(std::hypot(proj.LowerDistance(), p.z()), proj.LowerDistanceParameter());
+    }
   } else {
-    gp_Pnt2d q(p.x(), p.y());
-    Geom2dAPI_ProjectPointOnCurve proj;
-    if (bounded)
-      proj.Init(q, g.c2, a, b);
-    else
-      proj.Init(q, g.c2);
-    if (proj.NbPoints() > 0 && std::hypot(proj.LowerDistance(), p.z()) < best)
-      best = std::hypot(proj.LowerDistance(), p.z()), best_t = proj.LowerDistanceParameter();
+    // Piece by piece where the curve has corners (a B-spline of degree 1, or
+    // with knots of full multiplicity): across a corner the kernel's
+    // projection can miss a foot that lies close to it.
+    std::vector<double> pieces;
+    if (g.c3) {
+      GeomAdaptor_Curve adaptor(g.c3, a, b);
+      TColStd_Array1OfReal bounds(1, adaptor.NbIntervals(GeomAbs_C1) + 1);
+      adaptor.Intervals(bounds, GeomAbs_C1);
+      pieces.assign(bounds.begin(), bounds.end());
+      for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
+        if (!(pieces[i] < pieces[i + 1])) continue;
+        GeomAPI_ProjectPointOnCurve proj(host::to_gp(p), g.c3, pieces[i], pieces[i + 1]);
+        if (proj.NbPoints() > 0) consider(proj.LowerDistance(), proj.LowerDistanceParameter());
+      }
+    } else {
+      Geom2dAdaptor_Curve adaptor(g.c2, a, b);
+      TColStd_Array1OfReal bounds(1, adaptor.NbIntervals(GeomAbs_C1) + 1);
+      adaptor.Intervals(bounds, GeomAbs_C1);
+      pieces.assign(bounds.begin(), bounds.end());
+      for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
+        if (!(pieces[i] < pieces[i + 1])) continue;
+        Geom2dAPI_ProjectPointOnCurve proj(gp_Pnt2d(p.x(), p.y()), g.c2, pieces[i], pieces[i + 1]);
+        if (proj.NbPoints() > 0) consider(std::hypot(proj.LowerDistance(), p.z()), proj.LowerDistanceParameter());
+      }
+    }
   }
   if (foot) *foot = pt_on_cv(*this, best_t);
   return best;

@@ -150,6 +150,10 @@ class curve {
   // The distance of p from the curve (over its parameter range); foot, when
   // given, becomes the nearest point. A 2D curve lies in the plane z = 0.
   double closest_point(const POSITION3& p, pt_on_cv* foot = nullptr) const;
+  // The same over the parameters t0 <= t <= t1 of the curve only (clamped
+  // to its range): a search near a point's expected foot costs a fraction
+  // of one over a long B-spline.
+  double closest_point(const POSITION3& p, double t0, double t1, pt_on_cv* foot = nullptr) const;
 
   // geo_error for a B-spline the kernel rejected.
   const geom& kernel() const;

@@ -284,6 +284,14 @@ TEST(KernelCurves, ClosestPointAndResolution) {
   EXPECT_NEAR(full.cv()->closest_point({0, 8, 0}), 3.0, 1e-12);
   EXPECT_NEAR(full.cv()->closest_point({0, 0, 0}), 5.0, 1e-12);
 
+  // A square as a B-spline of degree 1: a point on a side next to a corner
+  // lies on the curve (the kernel's projection alone takes the corner).
+  bspline_cv square({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}}, {0, 0, 1, 2, 3, 4, 4}, 2,
+                    bspline_cv::closed);
+  for (double x : {5.0, 9.587, 9.9}) EXPECT_NEAR(square.closest_point({x, 0, 0}), 0.0, 1e-9) << x;
+  EXPECT_NEAR(square.closest_point({9.587, 1, 0}, 0, 1), 1.0, 1e-9);  // over the first side only
+  EXPECT_NEAR(square.closest_point({12, 5, 0}, 0, 1), std::hypot(2.0, 5.0), 1e-9);
+
   const resolution& res = get_k2_geores();
   EXPECT_EQ(res.resabs(), 1e-6);
   EXPECT_TRUE(res.double_equal_eps(0.0, 5e-4, 1e-3));
