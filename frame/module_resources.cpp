@@ -11,7 +11,7 @@ MODULE_RESOURCES* MODULE_RESOURCES::instance() {
 MODULE_RESOURCES::MODULE_RESOURCES() : default_text_(L"*** Requested resource unvailable!") {}
 
 const std::wstring& MODULE_RESOURCES::operator[](LAOBJ* key) const {
-  auto it = texts_.find(key);
+  auto it = texts_.find(identity(key));
   return it == texts_.end() ? default_text_ : it->second.text;
 }
 
@@ -26,9 +26,9 @@ LAOBJ* MODULE_RESOURCES::get_resource_key(RESOURCE_ID id) const {
 }
 
 void MODULE_RESOURCES::add_resource(LAOBJ* key, const std::wstring& text) {
-  auto it = texts_.find(key);
+  auto it = texts_.find(identity(key));
   if (it == texts_.end())
-    texts_.emplace(key, Entry{lisp::Ref(key), text});
+    texts_.emplace(identity(key), Entry{lisp::Ref(key), text});
   else
     it->second.text = text;
 }

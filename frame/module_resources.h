@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 
@@ -25,10 +26,11 @@ class MODULE_RESOURCES {
  private:
   MODULE_RESOURCES();
   struct Entry {
-    lisp::Ref key;  // keeps the key object, whose identity is the map key
+    lisp::Ref key;  // keeps the key object, whose identity (address) is the map key
     std::wstring text;
   };
-  std::unordered_map<LAOBJ*, Entry> texts_;
+  static std::uintptr_t identity(LAOBJ* key) { return reinterpret_cast<std::uintptr_t>(key); }
+  std::unordered_map<std::uintptr_t, Entry> texts_;
   std::array<lisp::Ref, 2> key_table_;  // resource ids 0 and 1; every slot NIL
   std::wstring default_text_;
 };
