@@ -14,6 +14,7 @@
 #include "host/dialogs/input_functions.h"
 #include "host/dialogs/panel.h"
 #include "host/geometry/points.h"
+#include "host/plugin/data_reader.h"
 #include "host/runtime/input_buffer.h"
 #include "host/runtime/message_log.h"
 #include "host/tables/units.h"
@@ -191,7 +192,7 @@ bool convert_token(const VarDecl& var, const std::string& token, lisp::Ref& out)
     return !token.empty() && end == token.c_str() + token.size();
   };
   auto read_datum = [&](const std::string& text) {
-    lisp::Result r = lisp::read_from_string(text);
+    plain_data::ReadResult r = plain_data::read(text);
     if (!r.ok) return false;
     out = r.value();
     return true;
