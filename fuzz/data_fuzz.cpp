@@ -261,7 +261,9 @@ int main(int argc, char** argv) {
 
   fs::path home;
   if (target == "persistent_data") {
-    std::string pattern = (fs::temp_directory_path() / "fuzz-home-XXXXXX").string();
+    // In memory where there is such a place: every store syncs its file.
+    fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    std::string pattern = (base / "fuzz-home-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) broken("no temporary directory");
     home = pattern;
     ::setenv("MODELER_HOME", home.c_str(), 1);

@@ -330,6 +330,9 @@ bool set_persistent_data(const PersistentKey& key, LAOBJ* value) {
     text += " " + (r.ok ? lisp::to_utf8(r.value()) : std::string()) + "\n";
   }
   text += ")\n";
+  // Whatever the entries held, the file written is one the next read takes.
+  if (plain_data::ReadResult back = plain_data::read(text, "CL-USER", data_limits()); !back.ok)
+    lisp::error("HOST-SET-PERSISTENT-DATA: the settings cannot be stored: ~A", {lisp::string(back.error)});
   std::string problem;
   if (!write_atomically(file, text, problem)) {
     show_error("The settings of " + key.module + " could not be stored: " + problem);

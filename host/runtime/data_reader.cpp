@@ -108,7 +108,12 @@ bool plain_symbol_name(std::string_view name) {
     if ((c >= 'a' && c <= 'z') || c >= 0x80) return false;  // the printer escapes them
     all_dots = all_dots && c == '.';
   }
-  return !all_dots && number_kind(name) == TokenKind::other;
+  // The printer escapes potential numbers (1E, 1+, -2X) too: any name that
+  // starts as a number might and has a digit is no plain name.
+  char first = name[0];
+  bool number_start = is_digit(first) || first == '+' || first == '-' || first == '.' || first == '^' || first == '_';
+  if (number_start && name.find_first_of("0123456789") != std::string_view::npos) return false;
+  return !all_dots;
 }
 
 class Parser {
@@ -231,14 +236,19 @@ class Parser {
     }
     if (t.find_first_not_of('.') == std::string_view::npos)
       throw Fault{start, t.size() == 1 ? "a dot (dotted pairs are not read here)" : "a name of dots only"};
-    if (t[0] == ':') {
-      std::string_view name = t.substr(1);
-      if (name.empty()) throw Fault{start, "a keyword without a name"};
-      if (name.find(':') != std::string_view::npos) throw Fault{start, "a keyword with a second :"};
-      return lisp::symbol(text::upper(name), "KEYWORD");
+    bool keyword = t[0] == ':';
+    if (keyword) {
+      t.remove_prefix(1);
+      if (t.empty()) throw Fault{start, "a keyword without a name"};
+      if (t.find(':') != std::string_view::npos) throw Fault{start, "a keyword with a second :"};
+    } else if (t.find(':') != std::string_view::npos) {
+      throw Fault{start, "package prefixes are not read here"};
     }
-    if (t.find(':') != std::string_view::npos) throw Fault{start, "package prefixes are not read here"};
+    // Only names the printer writes back plainly: what is read can be stored.
     std::string name = text::upper(t);
+    if (!plain_symbol_name(name))
+      throw Fault{start, "\"" + std::string(t.substr(0, 40)) + "\" is neither a number nor a plain name"};
+    if (keyword) return lisp::symbol(name, "KEYWORD");
     if (name == "NIL") return lisp::nil();
     return intern(name, start);
   }

@@ -40,7 +40,6 @@ TEST(DataReader, ReadsPlainDataAsTheStandardReader) {
       {"\"a\\b\"", "\"ab\""},
       {":check_rules", ":CHECK_RULES"},
       {"kro-cable", "KRO-CABLE"},
-      {"1+", "1+"},
       {"nil", "NIL"},
       {"()", "NIL"},
       {"t", "T"},
@@ -89,6 +88,11 @@ TEST(DataReader, RefusesEverythingElseWithItsPosition) {
       {"...", "line 1, column 1: a name of dots only"},
       {"1/0", "line 1, column 1: a ratio over zero"},
       {"a\x01", "line 1, column 2: a control character"},
+      // Names the printer would write escaped: read, they could not be stored.
+      {"(1+ x)", "line 1, column 2: \"1+\" is neither a number nor a plain name"},
+      {"(:a 0.e)", "line 1, column 5: \"0.e\" is neither a number nor a plain name"},
+      {":1", "line 1, column 1: \"1\" is neither a number nor a plain name"},
+      {"k\xC3\xA4se", "line 1, column 1: \"k\xC3\xA4se\" is neither a number nor a plain name"},
   };
   for (const Case& c : cases) {
     plain_data::ReadResult r = plain_data::read(c.text, "CL-USER");
