@@ -190,8 +190,11 @@ std::vector<CustomizationLoad> load_customization_file(const std::string& file, 
     if (dir.empty()) continue;
     fs::path path = application.empty() ? dir / file : dir / lower(application) / file;
     std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) continue;
-    CustomizationLoad load{path, false, text_problem(path)};
+    fs::file_status status = fs::status(path, ec);
+    if (!fs::exists(status)) continue;
+    // A device or a pipe would never end the load: reported, left alone.
+    CustomizationLoad load{path, false,
+                           fs::is_regular_file(status) ? text_problem(path) : std::string("it is not a regular file")};
     if (load.error.empty()) {
       lisp::Result r = lisp::call(lisp::symbol("LOAD-CUSTOMIZATION", "HOST-FILES"), {lisp::string(path.string())});
       load.ok = r.ok;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -130,6 +131,19 @@ TEST_F(Customization, ListsNestedDeeperThanTheReaderHoldsAreRefusedBeforeReading
   EXPECT_NE(errors[0].find("corp/lumo_cables/customize.lsp failed: line 3: lists nested deeper than 1000"),
             std::string::npos)
       << errors[0];
+}
+
+TEST_F(Customization, ADeviceOrAPipeIsReportedAndLeftAlone) {
+  fs::create_symlink("/dev/zero", root_ / "corp" / "lumo_cables" / "customize.lsp");
+  ASSERT_EQ(::mkfifo((root_ / "site" / "lumo_cables" / "customize.lsp").c_str(), 0600), 0);
+  write("user", "(push :user-done *order*)");
+  lisp::Result r = lisp::eval_string(kLoad, false);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(lisp::length(r.value()), 1u);
+  EXPECT_EQ(test::eval("(reverse *order*)"), "(:USER :USER-DONE)");
+  auto errors = host::message_log().texts(host::MessageKind::error);
+  ASSERT_EQ(errors.size(), 2u);
+  for (const std::string& e : errors) EXPECT_NE(e.find("failed: it is not a regular file"), std::string::npos) << e;
 }
 
 TEST_F(Customization, BadRequestsAreErrorsNamingTheCall) {
