@@ -321,6 +321,9 @@ std::vector<PartFileItem> read_part_file(const fs::path& file) {
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) throw GeometryError("the part file \"" + file.string() + "\" does not exist");
   const std::string damaged = "\"" + file.string() + "\" is damaged or no part file: it cannot be read";
+  // What every reading needs is made once, here: each child starts with it.
+  init_step();
+  XCAFApp_Application::GetApplication();
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0)
     throw GeometryError("cannot read \"" + file.string() + "\": " + std::strerror(errno));
