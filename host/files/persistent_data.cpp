@@ -214,6 +214,25 @@ bool write_atomically(const fs::path& file, const std::string& text, std::string
   return ok;
 }
 
+// Refuses (a lisp::Error) a value the data reader would not take back equal:
+// what is stored is never lost at the next read.
+void check_storable(LAOBJ* value) {
+  plain_data::Limits limits = data_limits();
+  limits.max_depth -= 2;  // the file's list and the entry hold the value
+  std::string problem = plain_data::problem(value, lisp::find_package("CL-USER"), limits);
+  lisp::Result printed;
+  if (problem.empty()) {
+    printed = lisp::call(files("PRINT-DATA"), {value});
+    if (!printed.ok) problem = printed.error;
+  }
+  if (problem.empty()) {
+    plain_data::ReadResult back = plain_data::read(lisp::to_utf8(printed.value()), "CL-USER", data_limits());
+    if (!back.ok || !lisp::equal(back.value(), value)) problem = "it would not read back the same";
+  }
+  if (!problem.empty())
+    lisp::error("HOST-SET-PERSISTENT-DATA: the value cannot be stored: ~A", {lisp::string(problem)});
+}
+
 std::string module_arg(LAOBJ* x) {
   if (lisp::is_string(x)) return lisp::to_utf8(x);
   if (lisp::is_symbol(x) && !lisp::is_nil(x)) return lisp::symbol_name(x);
@@ -272,33 +291,9 @@ LAOBJ* get_persistent_data(const PersistentKey& key) {
   return lisp::nil();
 }
 
-namespace {
-
-// The value's printed text, refused (a lisp::Error) unless the data reader
-// takes it back equal: what is stored is never lost at the next read.
-std::string storable_text(LAOBJ* value) {
-  plain_data::Limits limits = data_limits();
-  limits.max_depth -= 2;  // the file's list and the entry hold the value
-  std::string problem = plain_data::problem(value, lisp::find_package("CL-USER"), limits);
-  lisp::Result printed;
-  if (problem.empty()) {
-    printed = lisp::call(files("PRINT-DATA"), {value});
-    if (!printed.ok) problem = printed.error;
-  }
-  if (problem.empty()) {
-    plain_data::ReadResult back = plain_data::read(lisp::to_utf8(printed.value()), "CL-USER", data_limits());
-    if (!back.ok || !lisp::equal(back.value(), value)) problem = "it would not read back the same";
-  }
-  if (!problem.empty())
-    lisp::error("HOST-SET-PERSISTENT-DATA: the value cannot be stored: ~A", {lisp::string(problem)});
-  return lisp::to_utf8(printed.value());
-}
-
-}  // namespace
-
 bool set_persistent_data(const PersistentKey& key, LAOBJ* value) {
   fs::path file = persistent_data_file(key.module);
-  storable_text(value);
+  check_storable(value);
   if (file.parent_path().empty()) {
     show_error("The settings of " + key.module + " cannot be stored: set MODELER_HOME (or HOME).");
     return false;
