@@ -25,6 +25,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -335,6 +336,11 @@ std::vector<PartFileItem> read_part_file(const fs::path& file) {
   }
   if (child == 0) {
     ::close(fds[0]);
+    // The translator's crash is the answer "damaged": no core file, and no
+    // sanitizer report of a fault in the kernel's library.
+    rlimit no_core{0, 0};
+    ::setrlimit(RLIMIT_CORE, &no_core);
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) ::signal(sig, SIG_DFL);
     std::string answer;
     try {
       answer = answer_of(read_here(file, gz));
