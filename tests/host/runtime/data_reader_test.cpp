@@ -52,6 +52,10 @@ TEST(DataReader, ReadsPlainDataAsTheStandardReader) {
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_TRUE(lisp::eq(lisp::car(r.value()), lisp::keyword("A-NEW-SYMBOL")));
   EXPECT_TRUE(lisp::equal(lisp::nth(r.value(), 1), lisp::real(0.1)));
+  // Whatever a session did to the Lisp reader's state.
+  ASSERT_TRUE(lisp::eval_string("(setq *read-base* 16 *read-default-float-format* 'single-float)", false).ok);
+  EXPECT_EQ(read_printed("(10 1.5)"), "(10 1.5d0)");
+  ASSERT_TRUE(lisp::eval_string("(setq *read-base* 10. *read-default-float-format* 'double-float)", false).ok);
 }
 
 TEST(DataReader, RefusesEverythingElseWithItsPosition) {
