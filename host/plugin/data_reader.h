@@ -13,7 +13,9 @@
 //    NIL and () are the empty list;
 //  - proper lists ( ... ), nested at most max_depth deep.
 // Nothing else: no # syntax at all, no quote, backquote or comma, no dotted
-// pairs, no package prefixes, no | or \ inside a symbol. Blanks and ; comments
+// pairs, no package prefixes, no | or \ inside a symbol, and no name the
+// printer would write escaped (1+, 0.e, beyond ASCII), so that what is read
+// can be written back and read again the same. Blanks and ; comments
 // may stand around and between data. The text must be valid UTF-8 and at most
 // max_bytes long.
 //
