@@ -38,6 +38,8 @@ int main(int argc, char** argv) {
     std::cerr << "modeler: " << e.what() << '\n';
     return 2;
   }
+  // Messages of the start (a damaged settings file, reported once) are seen too.
+  host::message_log().set_echo(&std::cout);
   int failed = 0;
   for (const host::LoadReport& r : host::load_plugins(roots)) {
     if (r.ok) {
@@ -48,7 +50,6 @@ int main(int argc, char** argv) {
     }
   }
 
-  host::message_log().set_echo(&std::cout);
   host::Shell shell;
   if (script.empty()) {
     failed += shell.run(std::cin, std::cout);

@@ -6,6 +6,7 @@
 #include "host/dialogs/runtime_texts.h"
 #include "host/dialogs/variable_kinds.h"
 #include "host/plugin/text.h"
+#include "host/plugin/data_reader.h"
 #include "host/runtime/input_buffer.h"
 #include "host/runtime/message_log.h"
 #include "host/tables/units.h"
@@ -143,7 +144,7 @@ class InputAction : public Action {
       pick_next_ = true;
       return Next::wait();
     } else if (!token.empty() && token[0] == '"') {
-      lisp::Result s = lisp::read_from_string(token);
+      plain_data::ReadResult s = plain_data::read(token);
       if (!s.ok || !lisp::is_string(s.value())) return invalid("name", token);
       std::string path = lisp::to_utf8(s.value());
       if (resolvers().by_path) item = resolvers().by_path(path, r_.selection);

@@ -7,6 +7,7 @@
 
 #include "host/dialogs/input_functions.h"
 #include "host/geometry/points.h"
+#include "host/plugin/data_reader.h"
 #include "host/plugin/text.h"
 #include "host/tables/units.h"
 
@@ -23,7 +24,7 @@ bool read_double(const std::string& token, double& d) {
 }
 
 bool read_datum(const std::string& text, lisp::Ref& out) {
-  lisp::Result r = lisp::read_from_string(text);
+  plain_data::ReadResult r = plain_data::read(text);
   if (!r.ok) return false;
   out = r.value();
   return true;

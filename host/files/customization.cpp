@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include "host/lisp/bridge.h"
 #include "host/plugin/text.h"
@@ -15,14 +17,100 @@ namespace fs = std::filesystem;
 namespace {
 
 // Customization files are code a site runs on purpose: read with reader
-// evaluation on, whatever the caller's setting, and loaded quietly.
+// evaluation on, whatever the caller's setting, and loaded quietly. Each file
+// gets the host's reader and printer settings and its own copy of the host's
+// readtable, as LOAD binds *PACKAGE*: what one file sets there ends with it.
+// A break, or the debugger called any other way, ends the file instead (its
+// text comes back as the file's error): the modeler never waits in a
+// debugger, and nothing reads the modeler's own input as debugger commands.
 constexpr const char* kLoadLisp = R"LISP(
 (defpackage "HOST-FILES" (:use "COMMON-LISP"))
 (in-package "HOST-FILES")
+(defvar *host-readtable* (copy-readtable))
+(defvar *host-read-default-float-format* *read-default-float-format*)
+(defun stopped-text (condition)
+  (handler-case (format nil "~A" condition)
+    (serious-condition () (format nil "a condition of type ~S" (type-of condition)))))
 (defun load-customization (path)
-  (let ((*read-eval* t)) (load path :verbose nil :print nil)))
+  (let ((outcome
+          (catch 'customization-stopped
+            ;; BREAK binds *DEBUGGER-HOOK* to NIL; the implementation's own
+            ;; hook is heeded even then.
+            (let* ((stop (lambda (condition hook)
+                           (declare (ignore hook))
+                           (throw 'customization-stopped (stopped-text condition))))
+                   (*debugger-hook* stop)
+                   (ext:*invoke-debugger-hook* stop)
+                   (*standard-input* (make-string-input-stream ""))
+                   (*readtable* (copy-readtable *host-readtable*))
+                   (*package* *package*)
+                   (*read-eval* t)
+                   (*read-base* 10)
+                   (*read-suppress* nil)
+                   (*read-default-float-format* *host-read-default-float-format*)
+                   (*print-base* 10) (*print-radix* nil) (*print-case* :upcase) (*print-circle* nil)
+                   (*print-escape* t) (*print-pretty* nil) (*print-readably* nil) (*print-level* nil)
+                   (*print-length* nil) (*print-lines* nil) (*print-array* t) (*print-gensym* t))
+              (load path :verbose nil :print nil)
+              :loaded))))
+    (unless (eq outcome :loaded) (error "~A" outcome))
+    t))
 (in-package "CL-USER")
 )LISP";
+
+// Nesting the Lisp reader holds without running out of stack, with room to
+// spare for evaluating what it read.
+constexpr int kMaxNesting = 1000;
+constexpr std::uintmax_t kMaxFileBytes = std::uintmax_t{64} << 20;
+
+// Why the file's text is not given to the Lisp reader (lists nested deeper
+// than it holds, a file too large), or empty. Counts parentheses outside
+// strings, comments, |names| and characters (#\( ); a text this scan
+// misjudges is one no site writes.
+std::string text_problem(const fs::path& path) {
+  std::error_code ec;
+  std::uintmax_t size = fs::file_size(path, ec);
+  if (ec) return ec.message();
+  if (size > kMaxFileBytes) return "it is larger than " + std::to_string(kMaxFileBytes) + " bytes";
+  std::ifstream in(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  int depth = 0, block = 0;
+  std::size_t line = 1;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    char next = i + 1 < text.size() ? text[i + 1] : '\0';
+    if (c == '\n') ++line;
+    if (block > 0) {
+      if (c == '|' && next == '#') {
+        --block;
+        ++i;
+      } else if (c == '#' && next == '|') {
+        ++block;
+        ++i;
+      }
+      continue;
+    }
+    if (c == ';') {
+      while (i + 1 < text.size() && text[i + 1] != '\n') ++i;
+    } else if (c == '#' && next == '|') {
+      ++block;
+      ++i;
+    } else if (c == '#' && next == '\\') {
+      i += 2;  // the character itself, whatever it is
+    } else if (c == '"' || c == '|') {
+      for (++i; i < text.size() && text[i] != c; ++i) {
+        if (text[i] == '\n') ++line;
+        if (text[i] == '\\') ++i;
+      }
+    } else if (c == '(') {
+      if (++depth > kMaxNesting)
+        return "line " + std::to_string(line) + ": lists nested deeper than " + std::to_string(kMaxNesting);
+    } else if (c == ')') {
+      depth = depth > 0 ? depth - 1 : 0;
+    }
+  }
+  return {};
+}
 
 // A name inside a level's directory: relative, and never climbing out of it.
 bool stays_inside(const fs::path& p) {
@@ -96,14 +184,17 @@ std::vector<CustomizationLoad> load_customization_file(const std::string& file, 
     if (dir.empty()) continue;
     fs::path path = application.empty() ? dir / file : dir / text::lower(application) / file;
     std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) continue;
-    CustomizationLoad load{path, false, {}};
-    lisp::Result r = lisp::call(lisp::symbol("LOAD-CUSTOMIZATION", "HOST-FILES"), {lisp::string(path.string())});
-    load.ok = r.ok;
-    if (!r.ok) {
-      load.error = r.error;
-      show_error("The customization file " + path.string() + " failed: " + r.error);
+    fs::file_status status = fs::status(path, ec);
+    if (!fs::exists(status)) continue;
+    // A device or a pipe would never end the load: reported, left alone.
+    CustomizationLoad load{path, false,
+                           fs::is_regular_file(status) ? text_problem(path) : std::string("it is not a regular file")};
+    if (load.error.empty()) {
+      lisp::Result r = lisp::call(lisp::symbol("LOAD-CUSTOMIZATION", "HOST-FILES"), {lisp::string(path.string())});
+      load.ok = r.ok;
+      if (!r.ok) load.error = r.error;
     }
+    if (!load.ok) show_error("The customization file " + path.string() + " failed: " + load.error);
     loads.push_back(std::move(load));
   }
   return loads;

@@ -9,8 +9,10 @@
 // customization of its own, so the host level of :host-corp-site-user is empty.
 //
 // Customization files are code a site runs on purpose: they are loaded with
-// the real LOAD, reader evaluation allowed. A file that fails is reported in
-// the error box and the next level still loads.
+// the real LOAD, reader evaluation allowed, each with the host's reader and
+// printer settings of its own and the debugger off. A file that fails, breaks
+// or nests lists deeper than the reader holds is reported in the error box
+// with its name, and the next level still loads.
 //
 // Lisp: OLI::HOST-LOAD-CUSTOMIZATION-FILE (file &key application which order)
 // -> the files loaded; OLI::HOST-MULTI-LANG-STRING (name &rest variants);

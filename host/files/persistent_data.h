@@ -5,9 +5,10 @@
 // One file per module, <settings directory>/<module id in lower case>.lsp,
 // holding one printed list of entries (dialog subkey value). It is written
 // whole to a temporary file that then replaces the old one, so a crash never
-// leaves half a file, and read with *READ-EVAL* off. A damaged file is
-// reported in the error box and ignored; before it is overwritten it is kept
-// as <file>.damaged.
+// leaves half a file, and read by the plain data reader (data_reader.h), only
+// from a regular file of bounded size. A damaged file is reported once in the
+// error box and ignored; before it is overwritten it is kept as
+// <file>.damaged. A device, a pipe or the like is reported and left alone.
 //
 // Lisp: OLI::HOST-GET-PERSISTENT-DATA (module dialog &key subkey) -> value or
 // NIL; OLI::HOST-SET-PERSISTENT-DATA (module dialog value &key subkey) -> T,
@@ -37,9 +38,10 @@ struct PersistentKey {
 
 // The stored value (a fresh copy), or NIL.
 LAOBJ* get_persistent_data(const PersistentKey& key);
-// Replaces the stored value. A value that could not be read back (a function,
-// a foreign object) is a lisp::Error; a file that cannot be written is
-// reported and answers false.
+// Replaces the stored value. A value that would not read back equal (a
+// function, a foreign object, a float that is not finite, a circular list) is
+// a lisp::Error and leaves the file as it was; a file that cannot be written
+// is reported and answers false.
 bool set_persistent_data(const PersistentKey& key, LAOBJ* value);
 
 }  // namespace host

@@ -32,7 +32,9 @@ struct PartFileItem {
 // form. GeometryError names the file when it cannot be written.
 void write_part_file(const std::filesystem::path& file, const std::vector<PartFileItem>& items);
 // The top-level parts of a part file with their names and colours;
-// GeometryError names the file when it is missing or not a part file.
+// GeometryError names the file when it is missing, damaged or not a part
+// file. The file is read in a child process: a translator that crashes on it
+// never takes this process along.
 std::vector<PartFileItem> read_part_file(const std::filesystem::path& file);
 
 }  // namespace host

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "host/plugin/data_reader.h"
 #include "host/runtime/startup.h"
 #include "host/tables/arguments.h"
 
@@ -101,12 +102,12 @@ StartupStep step("strings", 10, [] {
   define("HOST-WRITE-TO-STRING", "(object)",
          [](const lisp::Args& a) { return lisp::Values(lisp::string(lisp::prin1(a["object"]))); });
 
-  // Text from files and people: read with *read-eval* off.
+  // Text from files and people: plain data only, never the Lisp reader.
   define("HOST-READ-FROM-STRING", "(string)", [](const lisp::Args& a) {
     const char* call = "host-read-from-string";
     std::string text = args::text(a["string"], call);
-    lisp::Result r = lisp::read_from_string(text, false);
-    if (!r.ok) lisp::checked(r, std::string(call) + ": cannot read " + lisp::prin1(a["string"]));
+    plain_data::ReadResult r = plain_data::read(text);
+    if (!r.ok) args::fail(call, "cannot read ~S: ~A", {a["string"], lisp::string(r.error)});
     return lisp::Values(r.value());
   });
 });

@@ -233,6 +233,28 @@ TEST_F(Run, BadInputNeverLeavesADialogHalfEnded) {
   EXPECT_TRUE(host::input_buffer().empty());
 }
 
+TEST_F(Run, ListTextIsReadAsPlainDataNeverByTheLispReader) {
+  // Texts that crashed or hung the modeler when they reached the Lisp reader.
+  const std::string lines[] = {":notes '(a #P",
+                               ":notes '(1 #1=",
+                               ":notes '(#1=(a . #1#))",
+                               ":notes (1l999999999)",
+                               ":notes '(\"\xF4\x90\x80\x80\")",
+                               ":notes '(#.(setq cl-user::*evaluated* t))",
+                               ":notes '" + std::string(30000, '(') + std::string(30000, ')'),
+                               ":notes '(a . b)"};
+  runtime().feed("tst_values :notes '(1 (2 \"three\") :four)");
+  for (const std::string& line : lines) {
+    std::size_t before = texts(host::MessageKind::error).size();
+    runtime().feed(line);
+    EXPECT_GT(texts(host::MessageKind::error).size(), before) << line.substr(0, 40);
+    EXPECT_EQ(lisp::prin1(running().get("notes")), "(1 (2 \"three\") :FOUR)") << line.substr(0, 40);
+  }
+  EXPECT_EQ(test::printed("(boundp 'cl-user::*evaluated*)"), "NIL");
+  runtime().feed("cancel");
+  EXPECT_EQ(test::printed("(oli::host-inq-curr-cmds)"), "NIL");
+}
+
 TEST_F(Run, QuestionsOfEachKindAndWhatTheirAnswersDo) {
   runtime().feed("tst_values :clear");
   EXPECT_EQ(texts(host::MessageKind::error).back(), "Nothing to clear");

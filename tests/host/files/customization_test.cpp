@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -81,6 +82,68 @@ TEST_F(Customization, AFailingFileIsReportedAndTheNextLevelStillLoads) {
   auto errors = host::message_log().texts(host::MessageKind::error);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("Unknown cable shape :OVAL"), std::string::npos) << errors[0];
+}
+
+TEST_F(Customization, AFileChangesTheReaderAndPrinterOnlyForItself) {
+  write("corp",
+        "(setq *read-base* 16 *print-base* 16 *read-default-float-format* 'single-float)\n"
+        "(set-macro-character #\\! (lambda (stream char) (declare (ignore stream char)) :bang))\n"
+        "(in-package \"OLI\")");
+  // The next level reads as the host does.
+  write("site",
+        "(push (list (read-from-string \"10\") (read-from-string \"!\") 2.5 (package-name *package*)) *order*)");
+  EXPECT_EQ(test::eval(std::string("(length ") + kLoad + ")"), "2");
+  EXPECT_EQ(test::eval("(first *order*)"), "(10 ! 2.5 \"COMMON-LISP-USER\")");
+  EXPECT_EQ(test::eval("(list *read-base* *print-base* *read-default-float-format* (read-from-string \"10\")"
+                       "      (get-macro-character #\\!) (package-name *package*) (typep 2.5 'double-float))"),
+            "(10 10 DOUBLE-FLOAT 10 NIL \"COMMON-LISP-USER\" T)");
+  EXPECT_EQ(host::message_log().texts(host::MessageKind::error), std::vector<std::string>{});
+}
+
+TEST_F(Customization, ABreakOrAnErrorEndsOnlyItsFileAndNeverEntersTheDebugger) {
+  write("corp", "(setq *cable-dia* 10)\n(break \"Stopped in ~A\" :corp)\n(setq *cable-dia* :never)");
+  write("site", "(setq *cable-dia* 12)\n(invoke-debugger (make-condition 'simple-error :format-control \"Debug me\"))");
+  write("user", "(push :user-done *order*)");
+  lisp::Result r = lisp::eval_string(kLoad, false);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(lisp::length(r.value()), 1u) << "only the user's file loaded whole";
+  EXPECT_EQ(test::eval("(list (reverse *order*) *cable-dia*)"), "((:CORP :SITE :USER :USER-DONE) 12)");
+  auto errors = host::message_log().texts(host::MessageKind::error);
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_NE(errors[0].find("corp/lumo_cables/customize.lsp failed: Stopped in CORP"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[1].find("site/lumo_cables/customize.lsp failed: Debug me"), std::string::npos) << errors[1];
+}
+
+TEST_F(Customization, ListsNestedDeeperThanTheReaderHoldsAreRefusedBeforeReading) {
+  auto nested = [](int depth) {
+    return "(setq *cable-dia* '" + std::string(depth, '(') + std::string(depth, ')') + ")";
+  };
+  write("corp", nested(5000));
+  write("site",
+        "(setq *cable-dia* 12)\n; a ( in a comment, \"(\" in a string, #\\( and |(| are no nesting\n" + nested(900));
+  write("user", "(push :user-done *order*)");
+  lisp::Result r = lisp::eval_string(kLoad, false);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(lisp::length(r.value()), 2u);
+  EXPECT_EQ(test::eval("(list (reverse *order*) (consp *cable-dia*))"), "((:SITE :USER :USER-DONE) T)");
+  auto errors = host::message_log().texts(host::MessageKind::error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("corp/lumo_cables/customize.lsp failed: line 3: lists nested deeper than 1000"),
+            std::string::npos)
+      << errors[0];
+}
+
+TEST_F(Customization, ADeviceOrAPipeIsReportedAndLeftAlone) {
+  fs::create_symlink("/dev/zero", root_ / "corp" / "lumo_cables" / "customize.lsp");
+  ASSERT_EQ(::mkfifo((root_ / "site" / "lumo_cables" / "customize.lsp").c_str(), 0600), 0);
+  write("user", "(push :user-done *order*)");
+  lisp::Result r = lisp::eval_string(kLoad, false);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(lisp::length(r.value()), 1u);
+  EXPECT_EQ(test::eval("(reverse *order*)"), "(:USER :USER-DONE)");
+  auto errors = host::message_log().texts(host::MessageKind::error);
+  ASSERT_EQ(errors.size(), 2u);
+  for (const std::string& e : errors) EXPECT_NE(e.find("failed: it is not a regular file"), std::string::npos) << e;
 }
 
 TEST_F(Customization, BadRequestsAreErrorsNamingTheCall) {

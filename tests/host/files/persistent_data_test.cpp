@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
@@ -103,6 +104,97 @@ TEST_F(PersistentData, ADamagedFileIsReportedIgnoredAndKeptAside) {
             "T");
   EXPECT_EQ(read_text(home_ / "lumo_cables.lsp.damaged"), "(no-such-package::x)");
   EXPECT_EQ(test::eval("(oli::host-get-persistent-data \"LUMO_CABLES\" \"KRO_SETTINGS\" :subkey :values)"), "(:A 2)");
+}
+
+TEST_F(PersistentData, HostileFilesAreRefusedAtOnceReportedOnceAndKeptAside) {
+  // Texts that crashed or hung the start of the modeler under the Lisp reader.
+  const std::string hostile[] = {
+      "((\"KRO_SETTINGS\" \"VALUES\" #1=(:check_rules nil . #1#)))",
+      "(#1=(\"KRO_SETTINGS\" \"VALUES\" (:a 1)) . #1#)",
+      "((\"KRO_SETTINGS\" \"VALUES\" (:a #$)))",
+      "((\"KRO_SETTINGS\" \"VALUES\" (:a #p",
+      "((\"KRO_SETTINGS\" \"VALUES\" #1=",
+      "((\"KRO_SETTINGS\" \"VALUES\" (:a \"\xC0\xAF\")))",
+      "((\"KRO_SETTINGS\" \"VALUES\" " + std::string(25000, '(') + std::string(25000, ')') + "))",
+      "((\"KRO_SETTINGS\" \"VALUES\" (:a " + std::string(1000000, '9') + ")))",
+      "((\"KRO_SETTINGS\" \"VALUES\" (:a 1d999999999)))",
+      "((\"KRO_SETTINGS\" \"VALUES\" (:a 1.0d400)))",
+  };
+  for (const std::string& text : hostile) {
+    write_text(file(), text);
+    host::message_log().clear();
+    for (int read = 0; read < 2; ++read)
+      EXPECT_EQ(test::eval("(oli::host-get-persistent-data \"LUMO_CABLES\" \"KRO_SETTINGS\" :subkey :values)"), "NIL")
+          << text.substr(0, 60);
+    V errors = host::message_log().texts(host::MessageKind::error);
+    ASSERT_EQ(errors.size(), 1u) << "reported once: " << text.substr(0, 60);
+    EXPECT_NE(errors[0].find("is damaged and was ignored: line 1, column "), std::string::npos) << errors[0];
+  }
+  EXPECT_EQ(test::eval("(oli::host-set-persistent-data \"LUMO_CABLES\" \"KRO_SETTINGS\" '(:a 2) :subkey :values)"),
+            "T");
+  EXPECT_EQ(read_text(home_ / "lumo_cables.lsp.damaged"), hostile[std::size(hostile) - 1]);
+  EXPECT_EQ(test::eval("(oli::host-get-persistent-data \"LUMO_CABLES\" \"KRO_SETTINGS\" :subkey :values)"), "(:A 2)");
+}
+
+TEST_F(PersistentData, AValueThatWouldNotReadBackIsRefusedAtTheWriteAndNothingStoredIsLost) {
+  test::eval(
+      "(progn (oli::host-set-persistent-data \"LUMO_CABLES\" \"KRO_SETTINGS\" '(:check_rules t) :subkey :values)"
+      "       (oli::host-set-persistent-data \"LUMO_CABLES\" \"OTHER\" '(:a 1)))");
+  const std::string before = read_text(file());
+  struct Case {
+    const char* value;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"(list :kro_lbl_rel_size ext:double-float-positive-infinity)", "a number that is not finite"},
+      {"(list :a (- ext:double-float-positive-infinity ext:double-float-positive-infinity))",
+       "a number that is not finite"},
+      {"(let ((l (list :check_rules nil))) (setf (cdr (last l)) l) l)", "or a circular list"},
+      {"(list :size 1.5f0)", "no double float"},
+      {"(list :a (cons 1 2))", "a dotted list"},
+      {"(list :kind 'host-bridge::reexport)", "not a plain symbol"},
+  };
+  for (const Case& c : cases) {
+    std::string error =
+        test::eval_error(std::string("(oli::host-set-persistent-data \"LUMO_CABLES\" \"KRO_SETTINGS\" ") + c.value +
+                         " :subkey :values)");
+    EXPECT_NE(error.find("HOST-SET-PERSISTENT-DATA: the value cannot be stored"), std::string::npos) << error;
+    EXPECT_NE(error.find(c.problem), std::string::npos) << c.value << " -> " << error;
+    EXPECT_EQ(read_text(file()), before) << c.value;
+  }
+  EXPECT_EQ(test::eval("(list (oli::host-get-persistent-data \"LUMO_CABLES\" \"KRO_SETTINGS\" :subkey :values)"
+                       "      (oli::host-get-persistent-data \"LUMO_CABLES\" \"OTHER\"))"),
+            "((:CHECK_RULES T) (:A 1))");
+  EXPECT_TRUE(host::message_log().entries().empty());
+}
+
+TEST_F(PersistentData, OnlyARegularFileOfBoundedSizeIsRead) {
+  // A link to an endless device, and a named pipe nobody writes: reported,
+  // never read (no hang), never replaced.
+  for (const char* kind : {"device", "pipe"}) {
+    fs::remove(file());
+    if (kind[0] == 'd')
+      fs::create_symlink("/dev/zero", file());
+    else
+      ASSERT_EQ(::mkfifo(file().c_str(), 0600), 0);
+    host::message_log().clear();
+    EXPECT_EQ(test::eval("(oli::host-get-persistent-data \"LUMO_CABLES\" \"KRO_SETTINGS\" :subkey :values)"), "NIL");
+    EXPECT_EQ(test::eval("(oli::host-set-persistent-data \"LUMO_CABLES\" \"KRO_SETTINGS\" '(:a 1) :subkey :values)"),
+              "NIL");
+    V errors = host::message_log().texts(host::MessageKind::error);
+    ASSERT_EQ(errors.size(), 2u) << kind;
+    EXPECT_NE(errors[0].find("is not a regular file and was left alone"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[1].find("could not be stored"), std::string::npos) << errors[1];
+    EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(file()))) << kind;
+  }
+  // A file larger than any settings is damage.
+  fs::remove(file());
+  write_text(file(), "(" + std::string(5 << 20, ' ') + ")");
+  host::message_log().clear();
+  EXPECT_EQ(test::eval("(oli::host-get-persistent-data \"LUMO_CABLES\" \"KRO_SETTINGS\" :subkey :values)"), "NIL");
+  V errors = host::message_log().texts(host::MessageKind::error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("is damaged and was ignored: it is larger than"), std::string::npos) << errors[0];
 }
 
 TEST_F(PersistentData, ReadingNeverEvaluates) {

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <iterator>
 
 #include "host/geometry/curve.h"
 #include "tests/host/geometry/sample_parts.h"
@@ -103,6 +104,39 @@ TEST_F(PartFiles, BadFilesAreRefusedNamingTheFile) {
   EXPECT_THROW(host::write_part_file(dir_ / "none" / "x.pkg", {samples::clip()}), host::GeometryError);
   EXPECT_THROW(host::write_part_file(dir_ / "x.pkg", {host::PartFileItem{"empty", {}, {}, {}}}), host::GeometryError);
   EXPECT_FALSE(fs::exists(dir_ / "x.pkg"));
+}
+
+// The kernel's STEP translator dereferences null on some damaged files: a cut
+// or a changed byte anywhere in a sample is refused naming the file, or read
+// whole, and never ends the process; the model stays as it was.
+TEST_F(PartFiles, DamagedFilesAreRefusedNeverACrash) {
+  for (const char* name : {"plug.pkg", "clip.pkg", "clip.pkgc"}) {
+    fs::path sample = fs::path(SOURCE_ROOT) / "share/lumo_cables/parts" / name;
+    std::ifstream in(sample, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 100u) << name;
+    std::vector<std::string> damaged;
+    for (std::size_t cut : {std::size_t{0}, std::size_t{1}, bytes.size() / 10, bytes.size() / 3, bytes.size() / 2,
+                            bytes.size() * 9 / 10, bytes.size() - 1})
+      damaged.push_back(bytes.substr(0, cut));
+    constexpr std::size_t kFlips = 40;
+    for (std::size_t k = 0; k < kFlips; ++k) {
+      std::string b = bytes;
+      std::size_t at = (k * 7919 + 13) % b.size();
+      b[at] = static_cast<char>(b[at] ^ (1 << (k % 8)));
+      damaged.push_back(std::move(b));
+    }
+    fs::path file = dir_ / (std::string("damaged-") + name);
+    for (std::size_t i = 0; i < damaged.size(); ++i) {
+      std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged[i];
+      try {
+        for (const host::PartFileItem& item : host::read_part_file(file)) EXPECT_FALSE(item.shape.IsNull()) << name;
+        EXPECT_GE(i, 2u) << "an empty file and a single byte are no parts: " << name;
+      } catch (const host::GeometryError& e) {
+        EXPECT_NE(std::string(e.what()).find(file.filename().string()), std::string::npos) << e.what();
+      }
+    }
+  }
 }
 
 }  // namespace

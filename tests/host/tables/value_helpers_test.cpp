@@ -160,6 +160,8 @@ TEST_F(ValueHelpers, BadInputIsAnErrorNamingTheCall) {
       {"(host-string-replace \"a\" \"\" \"b\")", "host-string-replace: the text to replace is empty"},
       {"(host-string= 1 \"1\")", "host-string=: 1 is not a string"},
       {"(host-read-from-string \"(1 2\")", "host-read-from-string: cannot read \"(1 2\""},
+      {"(host-read-from-string \"(1 #1=\")", "host-read-from-string: cannot read \"(1 #1=\": line 1, column 4"},
+      {"(host-read-from-string \"1d999999999\")", "host-read-from-string: cannot read \"1d999999999\""},
       {"(host-read-from-string nil)", "host-read-from-string: NIL is not a string"},
   };
   for (const Case& c : cases) {
