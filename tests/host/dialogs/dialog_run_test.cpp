@@ -368,3 +368,33 @@ TEST_F(Run, AToggleStoresOnlyWhenEnabled) {
   runtime().feed(":flag :on");
   EXPECT_FALSE(lisp::is_nil(run.get("flag")));
 }
+
+// OK while a question is open, by the dialog's policy: answered no (the
+// unconfirmed value is never applied), answered yes (stored, its handler
+// run) or the value taken without its handler.
+TEST_F(Run, OkDuringAQuestionFollowsTheDialogsPolicy) {
+  using Policy = DialogDecl::OkDuringQuestion;
+  struct Case {
+    Policy policy;
+    const char* result;
+    int handled;
+  };
+  const Case cases[] = {{Policy::answer_no, "1", 1}, {Policy::answer_yes, "50", 2}, {Policy::take_value, "50", 1}};
+  for (const Case& c : cases) {
+    int handled = 0;
+    DialogDecl d;
+    d.name = "tst_ok_policy";
+    d.package = "DIALOG-TESTS";
+    d.kind = DialogKind::terminating;
+    d.ok_during_question = c.policy;
+    VarDecl& x = d.add("x", UiType::toggle_data, ValueType::number);
+    x.check = [](DialogRun&, LAOBJ* v) { return lisp::to_double(v) > 10 ? CheckResult::confirm() : CheckResult::ok(); };
+    x.confirm = Confirmation{};
+    x.confirm->message = "A large x";
+    x.after_input = [&handled](DialogRun&) { ++handled; };
+    d.ok_action = [](DialogRun& run) { return lisp::Ref(run.get("x")); };
+    declare_dialog(std::move(d));
+    EXPECT_EQ(test::printed("(dt::tst_ok_policy :x 1 :x 50 (quote complete))"), c.result);
+    EXPECT_EQ(handled, c.handled) << c.result;
+  }
+}
