@@ -27,6 +27,11 @@ tst_engine :part :size 5
 pick 10,0,0
 :yes
 8
+; A point whose check asks: no restarts the point input, yes takes the point.
+:anchor 2000,0,0
+:no
+3000,0,0
+:yes
 ; A sub-dialog that ends without rows, then one that fails: each ending has
 ; its steps and its next variable.
 (setq dt::*rows-start* '(:merge-rows (0 3)))

@@ -451,6 +451,18 @@ void declare_engine() {
   offset.input.kind = InputKind::vector;
   offset.prompt = "Enter the offset";
 
+  // A point whose check asks before a far anchor is taken.
+  VarDecl& anchor = d.add("anchor", UiType::toggle_data, ValueType::measure_point);
+  anchor.input.kind = InputKind::point;
+  anchor.prompt = "Enter the anchor point";
+  anchor.check = [](DialogRun&, LAOBJ* value) {
+    host::Point3 p = host::point_of(value, "anchor");
+    return std::hypot(p[0], p[1], p[2]) > 1000 ? CheckResult::confirm() : CheckResult::ok();
+  };
+  anchor.confirm = Confirmation{};
+  anchor.confirm->message = "The anchor lies far away";
+  anchor.after_input = [](DialogRun& run) { output("Anchor at " + shown(run, "anchor")); };
+
   VarDecl& flag = d.add("flag", UiType::boolean, ValueType::boolean);
   flag.dynamic_enable = true;
   flag.after_input = [](DialogRun& run) { output("Flag is " + shown(run, "flag")); };
