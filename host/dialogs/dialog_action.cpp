@@ -88,6 +88,8 @@ Next DialogAction::start() {
     }
     hook(names::entry(name()));
     panel_entered_ = true;
+    // Input tools left shown by an earlier run (their flags outlive runs) are reset.
+    for (std::size_t i = 0; i < decl_->vars.size(); ++i) hide_tool(static_cast<int>(i));
     for (std::size_t i = 0; i < decl_->vars.size(); ++i) {
       const VarDecl& v = decl_->vars[i];
       int n = static_cast<int>(i);
@@ -198,9 +200,10 @@ Next DialogAction::top_opt(const std::string& token) {
       value_to_gui(v.name);
       after_input(i);
       hook(names::on_to_top_prompt(name(), vn));
-      if (!v.next.empty()) prompt_variable_ = v.next;
+      next_step(i, Ending::accepted);
       return to_top_prompt();
     }
+    if (v.before_entry) v.before_entry(*this);
     hook(names::top_opt_to(name(), vn));
     return enter_var(i);
   }
@@ -301,17 +304,18 @@ Next DialogAction::end(bool positive) {
       hook(names::end_to_top_prompt(name()));
       return to_top_prompt();
     }
-    if (decl_->cleanup) decl_->cleanup(*this);
+    // The OK work runs before the clean-up, and a deferred OK cleans up nothing.
     lisp::Ref value = decl_->ok_action ? decl_->ok_action(*this) : lisp::Ref();
     if (lisp::is_keyword(value) && lisp::symbol_name(value) == "DEFER-DIALOG-TERMINATION" && !programmatic_) {
       hook(names::end_to_top_prompt(name()));
       return to_top_prompt();
     }
+    if (decl_->cleanup) decl_->cleanup(*this);
     out.delivered = true;
     out.result = decl_->kind == DialogKind::subaction ? lisp::list({exit, value.get()}) : value.get();
   } else {
-    if (decl_->cleanup) decl_->cleanup(*this);
     lisp::Ref value = decl_->cancel_action ? decl_->cancel_action(*this) : lisp::Ref();
+    if (decl_->cleanup) decl_->cleanup(*this);
     out.delivered = true;
     if (decl_->kind == DialogKind::subaction)
       out.result = decl_->cancel_action ? lisp::list({exit, value.get()}) : lisp::list({exit});
@@ -339,11 +343,18 @@ Next DialogAction::exception(const std::string& what) {
   display_error(text::dialog_failed(text::lower(name()), what));
   // What was typed after was meant for the failed run.
   if (!programmatic_) input_buffer().clear();
-  try {
-    if (decl_->cleanup) decl_->cleanup(*this);
-  } catch (const std::exception& e) {
-    display_error(text::dialog_failed(text::lower(name()), e.what()));
-  }
+  // The exception path: the tool hidden, the dialog's exception step, the
+  // clean-up; each may fail on its own without stopping the rest.
+  auto attempt = [this](const std::function<void()>& step) {
+    try {
+      step();
+    } catch (const std::exception& e) {
+      display_error(text::dialog_failed(text::lower(name()), e.what()));
+    }
+  };
+  attempt([this] { hide_tool(current_); });
+  if (decl_->on_exception) attempt([this] { decl_->on_exception(*this); });
+  if (decl_->cleanup) attempt([this] { decl_->cleanup(*this); });
   if (panel_entered_) {
     panel_entered_ = false;
     try {
@@ -359,8 +370,8 @@ void DialogAction::terminate() {
   if (ended_) return;
   try {
     hide_tool(current_);
-    if (decl_->cleanup) decl_->cleanup(*this);
     if (decl_->cancel_action) decl_->cancel_action(*this);
+    if (decl_->cleanup) decl_->cleanup(*this);
     store_pds();
     ended_ = true;
     if (panel_entered_) {

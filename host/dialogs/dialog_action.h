@@ -106,10 +106,18 @@ class DialogAction final : public DialogRun, public Action {
   CheckResult dd_check(int i, LAOBJ* value);
   Next run_check(int i, LAOBJ* value);
   Next ask(int i, LAOBJ* checked);
-  Next accept_value(int i, LAOBJ* value);
+  // Stores an accepted value, runs before_handler (a question's answer step)
+  // and the after-input handler, and goes on to the next variable.
+  Next accept_value(int i, LAOBJ* value, const Step& before_handler = Step());
   Next after_extract(int i, const Outcome& outcome);
   Next after_question(int i, const Outcome& outcome);
-  void after_input(int i);
+  void after_input(int i, bool without_feedback = false);
+  // An indicator switched by :on / :off: off remembers and clears the value,
+  // on restores it when its check still passes.
+  Next indicator_input(int i, bool on);
+  // The next-variable step of an ending: the computed next variable, or the
+  // fixed one after an accepted value.
+  void next_step(int i, Ending ending);
   std::string prompt_of(int i);
   void show_prompt_of(int i);
   // The run's own variable keywords as tokens (":width"): a called input
@@ -132,6 +140,7 @@ class DialogAction final : public DialogRun, public Action {
   int current_ = -1;  // the variable whose state runs
   int confirmation_flag_ = -1;
   lisp::Ref checked_value_;  // the value waiting for its confirmation
+  std::map<int, lisp::Ref> previous_indicator_values_;
   std::string prompt_variable_;
   bool must_check_enabled_ = true;
   bool block_dialog_callback_ = false;

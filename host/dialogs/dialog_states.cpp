@@ -4,17 +4,50 @@
 // each leads (the top prompt, the variable again, another option, the end).
 #include "host/dialogs/dialog_action.h"
 
+#include <cmath>
+
 #include "host/dialogs/engine_internal.h"
 #include "host/dialogs/generated_names.h"
 #include "host/dialogs/input_functions.h"
 #include "host/dialogs/panel.h"
 #include "host/dialogs/runtime_texts.h"
 #include "host/dialogs/variable_kinds.h"
+#include "host/geometry/points.h"
 #include "host/plugin/text.h"
 #include "host/runtime/input_buffer.h"
 #include "host/runtime/message_log.h"
 
 namespace host::dialogs {
+
+namespace {
+
+// An integer a 64-bit integer holds.
+bool fits_native_integer(LAOBJ* value) {
+  if (!lisp::is_integer(value)) return false;
+  try {
+    lisp::to_integer(value);
+    return true;
+  } catch (const lisp::Error&) {
+    return false;
+  }
+}
+
+// A value of a numeric kind that names a finite number (or finite
+// coordinates); a colour an RGB integer. Other values pass.
+bool finite_value(const VarDecl& v, LAOBJ* value) {
+  if (lisp::is_nil(value)) return true;
+  if (lisp::is_real(value)) {
+    if (!std::isfinite(lisp::to_double(value))) return false;
+  } else if (is_point(value)) {
+    for (double c : point_of(value, "check"))
+      if (!std::isfinite(c)) return false;
+  }
+  if (v.type == ValueType::rgb_color && !lisp::is_symbol(value))
+    return fits_native_integer(value) && lisp::to_integer(value) >= 0 && lisp::to_integer(value) <= 0xFFFFFF;
+  return true;
+}
+
+}  // namespace
 
 std::string DialogAction::prompt_of(int i) {
   const VarDecl& v = var(i);
@@ -58,11 +91,19 @@ std::unique_ptr<Action> DialogAction::make_input_action(int i) {
   r.prompt = prompt_of(i);
   r.exit_inputs = own;
   r.exit_inputs.insert(r.exit_inputs.end(), exit_tokens_.begin(), exit_tokens_.end());
+  if (v.indicator) r.exit_inputs.insert(r.exit_inputs.end(), {":on", ":off"});
   r.selection = v.input.selection;
   r.single = v.input.single;
   r.accept_string = v.input.accept_string;
   if (v.check && v.input.kind == InputKind::select) {
-    r.satisfies = [this, i](LAOBJ* item) { return dd_check(i, item); };
+    // A confirmation status lets the item through: the question is asked
+    // when the selection returns.
+    r.satisfies = [this, i](LAOBJ* item) {
+      CheckResult c = dd_check(i, item);
+      if (c.is("OK") || c.is("ERROR")) return c;
+      if (var(i).confirm) return CheckResult::ok();
+      return CheckResult::error(text::bad_check(detail::title_of(var(i)), lisp::prin1(c.status)));
+    };
   }
   if (v.input.feedback) {
     auto fb = v.input.feedback;
@@ -92,29 +133,30 @@ Next DialogAction::var_input(int i, const std::string& token) {
   if (!any_keyword && is_exit_input(token) && token_variable(token) < 0) {
     the_exit_state_input_ = token;
     hide_tool(i);
+    if (v.on_cancel) v.on_cancel(*this);
     hook(names::not_ok(name(), vn));
     return end(false);
   }
   bool on = same_word(token, ":on"), off = same_word(token, ":off");
   if (v.indicator && (on || off)) {
-    set_indicator(v.name, on);
     hide_tool(i);
-    hook(names::indicator_input(name(), vn));
-    return to_top_prompt();
+    return indicator_input(i, on);
   }
   bool toggle = is_toggle(v);
   if (toggle && (on || off)) {
-    values_[static_cast<std::size_t>(i)] = on ? lisp::t() : lisp::nil();
+    // A toggle stores only when enabled; the panel and the handler are told either way.
+    if (!disabled_.count(i)) values_[static_cast<std::size_t>(i)] = on ? lisp::t() : lisp::nil();
     value_to_gui(v.name);
     after_input(i);
     hide_tool(i);
     hook(on ? names::on_to_top_prompt(name(), vn) : names::off_to_top_prompt(name(), vn));
-    if (!v.next.empty()) prompt_variable_ = v.next;
+    next_step(i, Ending::accepted);
     return to_top_prompt();
   }
   if (!any_keyword && token_variable(token) >= 0) {
     value_to_gui(v.name);
     hide_tool(i);
+    if (v.on_cancel) v.on_cancel(*this);
     hook(names::cancelled(name(), vn));
     return top_opt(token);
   }
@@ -139,8 +181,11 @@ Next DialogAction::var_input(int i, const std::string& token) {
 
 CheckResult DialogAction::dd_check(int i, LAOBJ* value) {
   const VarDecl& v = var(i);
-  if (value_kind(v.type).whole_number && !lisp::is_integer(value))
+  // The host's pre-checks, before any value is cast to a native number.
+  if (value_kind(v.type).whole_number && !fits_native_integer(value))
     return CheckResult::error(text::not_an_integer(display_text(value, "")));
+  if (!finite_value(v, value))
+    return CheckResult::error(text::invalid_value(detail::title_of(v), display_text(value, "")));
   if (!v.check) return CheckResult::ok();
   CheckResult c = v.check(*this, value);
   if (!lisp::is_keyword(c.status))
@@ -186,18 +231,56 @@ Next DialogAction::ask(int i, LAOBJ* checked) {
   return Next::call(make_question(std::move(q)));
 }
 
-void DialogAction::after_input(int i) {
-  if (var(i).after_input) var(i).after_input(*this);
+Next DialogAction::indicator_input(int i, bool on) {
+  const VarDecl& v = var(i);
+  std::size_t n = static_cast<std::size_t>(i);
+  std::string vn = text::upper(v.name);
+  if (!on) {
+    if (indicator_on(v.name)) previous_indicator_values_[i] = values_[n];
+    values_[n] = lisp::nil();
+    set_indicator(v.name, false);
+    value_to_gui(v.name);
+    after_input(i);
+    hook(names::to_top_prompt(name(), vn));
+    return to_top_prompt();
+  }
+  auto it = previous_indicator_values_.find(i);
+  bool restored = false;
+  if (it != previous_indicator_values_.end()) {
+    lisp::Ref previous = it->second;
+    previous_indicator_values_.erase(it);
+    if (!lisp::is_nil(previous) && dd_check(i, previous).is("OK")) {
+      values_[n] = previous;
+      restored = true;
+    }
+  }
+  set_indicator(v.name, true);
+  value_to_gui(v.name);
+  if (restored) after_input(i);
+  hook(names::indicator_input(name(), vn));
+  return to_top_prompt();
 }
 
-Next DialogAction::accept_value(int i, LAOBJ* value) {
+void DialogAction::after_input(int i, bool without_feedback) {
+  if (var(i).after_input) var(i).after_input(*this, without_feedback);
+}
+
+void DialogAction::next_step(int i, Ending ending) {
+  const VarDecl& v = var(i);
+  std::string next = v.next_fn ? v.next_fn(*this, ending) : ending == Ending::accepted ? v.next : std::string();
+  if (!next.empty()) prompt_variable_ = text::lower(next);
+}
+
+Next DialogAction::accept_value(int i, LAOBJ* value, const Step& before_handler) {
   const VarDecl& v = var(i);
   values_[static_cast<std::size_t>(i)] = value;
+  if (v.indicator) set_indicator(v.name, true);
+  if (before_handler) before_handler(*this);
   value_to_gui(v.name);
   after_input(i);
   hide_tool(i);
   hook(names::to_top_prompt(name(), text::upper(v.name)));
-  if (!v.next.empty()) prompt_variable_ = v.next;
+  next_step(i, Ending::accepted);
   return to_top_prompt();
 }
 
@@ -233,10 +316,16 @@ Next DialogAction::after_extract(int i, const Outcome& outcome) {
     if (disabled_.count(i)) {
       status = Status::check_error;
     } else {
-      bool checked_here = v.check && v.input.kind != InputKind::select && v.input.kind != InputKind::subdialog;
+      // A point is checked here; a selection was checked item by item, but a
+      // single item may still need its question asked.
+      bool checked_here = v.check && v.input.kind != InputKind::subdialog &&
+                          (v.input.kind != InputKind::select || (v.confirm && !lisp::is_cons(value)));
       CheckResult c = checked_here ? dd_check(i, value) : CheckResult::ok();
+      if (!c.is("OK") && !c.is("ERROR") && v.confirm && token.empty())
+        return ask(i, c.has_value ? c.value.get() : value.get());
       if (c.is("OK")) {
         values_[static_cast<std::size_t>(i)] = none ? lisp::Ref() : value;
+        if (v.indicator) set_indicator(v.name, true);
         status = Status::ok;
       } else {
         if (lisp::is_string(c.message)) display_error(lisp::to_utf8(c.message));
@@ -248,19 +337,23 @@ Next DialogAction::after_extract(int i, const Outcome& outcome) {
   if (status != Status::check_error) value_to_gui(v.name);
   if (same_word(token, "cancel")) return end(false);
   if (same_word(token, "complete")) return end(true);
+  if (v.indicator && (same_word(token, ":on") || same_word(token, ":off")))
+    return indicator_input(i, same_word(token, ":on"));
   if (token_variable(token) >= 0) {
+    if (v.on_cancel) v.on_cancel(*this);
     hook(names::cancelled(name(), vn));
     return top_opt(token);
   }
   if (is_exit_input(token)) {
     the_exit_state_input_ = token;
+    if (v.on_cancel) v.on_cancel(*this);
     hook(names::not_ok(name(), vn));
     return end(false);
   }
   switch (status) {
     case Status::ok:
       hook(names::to_top_prompt(name(), vn));
-      if (!v.next.empty()) prompt_variable_ = v.next;
+      next_step(i, Ending::accepted);
       return to_top_prompt();
     case Status::check_error:
       hook(names::check_repeat(name(), vn));
@@ -268,7 +361,15 @@ Next DialogAction::after_extract(int i, const Outcome& outcome) {
     case Status::not_ok:
       break;
   }
-  hook(outcome.delivered ? names::not_ok(name(), vn) : names::to_top_prompt(name(), vn));
+  if (outcome.delivered) {
+    if (v.on_not_ok) v.on_not_ok(*this);
+    hook(names::not_ok(name(), vn));
+    next_step(i, Ending::not_ok);
+  } else {
+    if (v.on_no_result) v.on_no_result(*this);
+    hook(names::to_top_prompt(name(), vn));
+    next_step(i, Ending::no_result);
+  }
   return to_top_prompt();
 }
 
@@ -282,34 +383,50 @@ Next DialogAction::after_question(int i, const Outcome& outcome) {
   checked_value_ = lisp::Ref();
   const std::string& token = outcome.token;
   std::string answer = lisp::is_keyword(outcome.result) ? lisp::symbol_name(outcome.result) : "";
+  Step no_step = v.confirm ? v.confirm->on_no : Step();
   if (same_word(token, "complete")) {
-    // OK while the question is open takes the answer as positive.
-    if (push) {
-      if (v.push) v.push(*this);
-    } else {
-      values_[static_cast<std::size_t>(i)] = checked;
-      value_to_gui(v.name);
-      after_input(i);
+    // OK with the question open: the dialog's policy says how it is answered.
+    switch (decl_->ok_during_question) {
+      case DialogDecl::OkDuringQuestion::answer_no:
+        if (no_step) no_step(*this);
+        if (!push) value_to_gui(v.name);
+        break;
+      case DialogDecl::OkDuringQuestion::answer_yes:
+        if (push) {
+          if (v.push) v.push(*this);
+        } else {
+          values_[static_cast<std::size_t>(i)] = checked;
+          if (v.confirm && v.confirm->on_yes) v.confirm->on_yes(*this);
+          value_to_gui(v.name);
+          after_input(i);
+        }
+        break;
+      case DialogDecl::OkDuringQuestion::take_value:
+        if (!push) values_[static_cast<std::size_t>(i)] = checked;
+        break;
     }
     return end(true);
   }
   if (same_word(token, "cancel")) return end(false);
   if (answer == "YES" || answer == "OVERWRITE") {
-    if (!push) return accept_value(i, checked);
+    Step yes_step = v.confirm ? v.confirm->on_yes : Step();
+    if (!push) return accept_value(i, checked, yes_step);
+    if (yes_step) yes_step(*this);
     if (v.push) v.push(*this);
     hook(names::top_opt_to(name(), vn));
     return to_top_prompt();
   }
   if (answer == "OTHER") {
-    if (v.confirm && v.confirm->on_other) v.confirm->on_other(*this);
-    if (!push) value_to_gui(v.name);
+    Step other_step = v.confirm ? v.confirm->on_other : Step();
+    if (!push) return accept_value(i, checked, other_step);
+    if (other_step) other_step(*this);
     return to_top_prompt();
   }
   Confirmation::OnKeyword on_keyword = v.confirm ? v.confirm->on_keyword : Confirmation::OnKeyword::enter_option;
   if (token_variable(token) >= 0 && on_keyword != Confirmation::OnKeyword::answer_no) {
     if (!push) value_to_gui(v.name);
     if (on_keyword == Confirmation::OnKeyword::next_variable) {
-      if (!v.next.empty()) prompt_variable_ = v.next;
+      next_step(i, Ending::accepted);
       return to_top_prompt();
     }
     if (!push) hook(names::cancelled(name(), vn));
@@ -319,8 +436,14 @@ Next DialogAction::after_question(int i, const Outcome& outcome) {
     the_exit_state_input_ = token;
     return end(false);
   }
-  if (push || (v.confirm && !v.confirm->ask_again_on_no)) {
-    if (!push) hook(names::not_ok(name(), vn));
+  // No: the answer's own step, which may name the next variable.
+  prompt_variable_.clear();
+  if (no_step) no_step(*this);
+  if (push || !prompt_variable_.empty() || (v.confirm && !v.confirm->ask_again_on_no)) {
+    if (!push) {
+      value_to_gui(v.name);
+      hook(names::not_ok(name(), vn));
+    }
     return to_top_prompt();
   }
   return enter_var(i);

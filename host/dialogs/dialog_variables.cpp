@@ -104,6 +104,19 @@ void DialogAction::value_to_gui(const std::string& name, const GuiOptions& optio
     lisp::error("value-to-gui: no such variable");
   }
   const VarDecl& v = var(i);
+  // With a value: the checks first; stored only on :ok (even when disabled).
+  bool stored = false;
+  if (options.value) {
+    CheckResult c = dd_check(i, options.value->get());
+    if (c.is("OK")) {
+      values_[static_cast<std::size_t>(i)] = c.has_value ? c.value : *options.value;
+      stored = true;
+      if (v.indicator) set_indicator(v.name, true);
+    } else if (c.is("ERROR") && lisp::is_string(c.message)) {
+      display_error(lisp::to_utf8(c.message));
+    }
+  }
+  if (options.indicator) set_indicator(v.name, *options.indicator);
   // A grouped boolean switched on switches the rest of its group off first.
   if (detail::is_exclusive(*decl_, v) && !lisp::is_nil(values_[static_cast<std::size_t>(i)])) {
     for (const std::string& other : decl_->exclusion) {
@@ -152,6 +165,8 @@ void DialogAction::value_to_gui(const std::string& name, const GuiOptions& optio
     args.push_back(values_[static_cast<std::size_t>(i)]);
   }
   lisp::checked(lisp::apply(lisp::symbol("SEND-TO-VARIABLE-UI", "PERS"), lisp::list(args)));
+  if (options.title) set_variable_title(v.name, *options.title);
+  if (stored) after_input(i, true);
 }
 
 }  // namespace host::dialogs

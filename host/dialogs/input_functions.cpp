@@ -1,5 +1,6 @@
 #include "host/dialogs/input_functions.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "host/dialogs/panel.h"
@@ -32,7 +33,8 @@ bool parse_double(const std::string& s, double& out) {
   if (s.empty()) return false;
   char* end = nullptr;
   out = std::strtod(s.c_str(), &end);
-  return end == s.c_str() + s.size();
+  // nan, inf and numbers beyond a double are no coordinate anyone means.
+  return end == s.c_str() + s.size() && std::isfinite(out);
 }
 
 // The input function's name as host-inq-curr-cmds answers it.
@@ -130,6 +132,7 @@ class InputAction : public Action {
 
   Next select(const std::string& token) {
     lisp::Ref item;
+    bool new_name = false;
     if (pick_next_) {
       pick_next_ = false;
       std::optional<Point3> p = parse_user_point(token);
@@ -148,8 +151,12 @@ class InputAction : public Action {
       if (!s.ok || !lisp::is_string(s.value())) return invalid("name", token);
       std::string path = lisp::to_utf8(s.value());
       if (resolvers().by_path) item = resolvers().by_path(path, r_.selection);
+      // A new name, where names are taken, is checked as a picked item is.
+      if (lisp::is_nil(item) && r_.accept_string) {
+        item = s.value();
+        new_name = true;
+      }
       if (lisp::is_nil(item)) {
-        if (r_.accept_string) return value(s.value());
         show_error(text::no_such_item(path));
         show_prompt();
         return Next::wait();
@@ -165,6 +172,7 @@ class InputAction : public Action {
         return Next::wait();
       }
     }
+    if (new_name) return value(item);
     items_.push_back(item);
     if (r_.single) return value(lisp::list(items_));
     return Next::wait();

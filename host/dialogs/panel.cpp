@@ -96,7 +96,8 @@ std::vector<std::string> Panels::describe(const std::string& dialog) const {
   for (const FieldState& f : p->fields) {
     if (!f.visible || f.toggle_type == "separator") continue;
     std::string line = "  ";
-    if (f.indicator) line += *f.indicator ? "[x] " : "[ ] ";
+    // An indicator shows on, off-normal (off, and optional) or off.
+    if (f.indicator) line += *f.indicator ? "[x] " : f.optional ? "[-] " : "[ ] ";
     line += f.title;
     bool has_data = f.toggle_type != "subtitle" && f.toggle_type != "embedded-area-definition" &&
                     !(f.value_type.empty() && f.value.empty());

@@ -2,6 +2,7 @@
 // their enumerations.
 #include "host/dialogs/variable_kinds.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 
@@ -20,8 +21,12 @@ namespace {
 bool read_double(const std::string& token, double& d) {
   char* end = nullptr;
   d = std::strtod(token.c_str(), &end);
-  return !token.empty() && end == token.c_str() + token.size();
+  // nan, inf and numbers beyond a double are refused as typed input.
+  return !token.empty() && end == token.c_str() + token.size() && std::isfinite(d);
 }
+
+// Whether a double holds a whole number a long long can take (checked before any cast).
+bool fits_integer(double d) { return d >= -9.2e18 && d <= 9.2e18 && d == std::trunc(d); }
 
 bool read_datum(const std::string& text, lisp::Ref& out) {
   plain_data::ReadResult r = plain_data::read(text);
@@ -52,11 +57,14 @@ bool read_angle(const VarDecl&, const std::string& token, lisp::Ref& out) {
   return true;
 }
 
-// An integer when written as one, else a real.
-bool read_number(const VarDecl&, const std::string& token, lisp::Ref& out) {
+// An integer when written as one, else a real. An integer field refuses a
+// whole number too large for its integers.
+bool read_number(const VarDecl& var, const std::string& token, lisp::Ref& out) {
   double d = 0;
   if (!read_double(token, d)) return false;
-  if (token.find_first_of(".eE") == std::string::npos && d == static_cast<double>(static_cast<long long>(d)))
+  bool written_whole = token.find_first_of(".eE") == std::string::npos;
+  if (written_whole && !fits_integer(d) && value_kind(var.type).whole_number) return false;
+  if (written_whole && fits_integer(d))
     out = lisp::integer(static_cast<long long>(d));
   else
     out = lisp::real(d);

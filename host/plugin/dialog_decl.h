@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -110,6 +111,34 @@ using Step = std::function<void(DialogRun&)>;
 using ValueFn = std::function<lisp::Ref(DialogRun&)>;
 using TextFn = std::function<std::string(DialogRun&)>;
 
+// ---- Handlers that are told how a value arrived, and the ways a field ends.
+
+// An after-input handler. It is told whether the value was set without
+// feedback (value-to-gui with a value, set_value) rather than entered; a
+// handler that does not care takes the run only.
+class AfterInput {
+ public:
+  AfterInput() = default;
+  template <typename F>
+  requires std::is_invocable_v<F&, DialogRun&, bool> AfterInput(F f)
+      : fn_(std::move(f)) {}  // NOLINT: a handler is an AfterInput
+  template <typename F>
+  requires(std::is_invocable_v<F&, DialogRun&> && !std::is_invocable_v<F&, DialogRun&, bool>) AfterInput(F f)
+      : fn_([f = std::move(f)](DialogRun& run, bool) mutable { f(run); }) {}  // NOLINT
+  explicit operator bool() const { return static_cast<bool>(fn_); }
+  void operator()(DialogRun& run, bool without_feedback = false) const { fn_(run, without_feedback); }
+
+ private:
+  std::function<void(DialogRun&, bool)> fn_;
+};
+
+// How a field's input ended: a value accepted, an input function or
+// sub-dialog that ended without a usable value (not ok), or one that gave no
+// result at all (it failed, or a programmatic run refused its OK).
+enum class Ending { accepted, not_ok, no_result };
+// The variable entered next after an ending ("" for the top prompt).
+using NextFn = std::function<std::string(DialogRun&, Ending)>;
+
 // The question a confirmation status asks, and what the answers do. Dialogs
 // differ here on purpose (keep it per variable).
 struct Confirmation {
@@ -130,6 +159,10 @@ struct Confirmation {
   enum class OnKeyword { enter_option, next_variable, answer_no } on_keyword = OnKeyword::enter_option;
   // The :other answer of a triple choice (after it, the top prompt).
   Step on_other;
+  // Steps of each answer. Yes (Keep) and other (Clear) both accept the value
+  // and run their step before the after-input handler; no runs its step, which
+  // may name the next variable (DialogRun::set_next_variable).
+  Step on_yes, on_no;
 };
 
 struct InputFunction {
@@ -168,11 +201,17 @@ struct VarDecl {
   InputFunction input;
   Check check;
   std::optional<Confirmation> confirm;
-  Step after_input;                                            // after a value was accepted
+  AfterInput after_input;                                      // after a value was accepted
   ValueFn initial;                                             // the value at start (else NIL)
   std::function<lisp::Ref(DialogRun&, LAOBJ* value)> display;  // the field's text/value (else by type)
   std::vector<RangeChoice> range;
   std::string next;  // the variable entered next after a value was accepted
+  // ---- Steps around a field's input (before it is entered, and per ending).
+  NextFn next_fn;     // the next variable computed on every ending (instead of `next`)
+  Step before_entry;  // before the field is entered from the top level
+  Step on_cancel;     // the input left for another option, or cancelled by an exit input
+  Step on_not_ok;     // an input function or sub-dialog ended without a value
+  Step on_no_result;  // an input function or sub-dialog gave no result
   // A :keyword variable whose prompt takes every keyword as its option, even
   // one naming another variable (no cancel case).
   bool keyword_takes_any = false;
@@ -235,6 +274,14 @@ struct DialogDecl {
   Step cleanup;           // on OK, cancel and exception
   // After a refused OK the next silent OK check is skipped (per dialog).
   bool block_callbacks_after_refused_ok = false;
+  // ---- The dialog's exception step and its policy for OK during a question.
+  // Runs when a step fails, before the clean-up (no OK or cancel work then).
+  Step on_exception;
+  // OK while a confirmation question is open: answer it no, then OK (the
+  // default: a value the user has not confirmed is never applied); answer it
+  // yes (the push action or value is applied, then OK); or take the checked
+  // value without its handler or a refresh, then OK.
+  enum class OkDuringQuestion { answer_no, answer_yes, take_value } ok_during_question = OkDuringQuestion::answer_no;
 
   VarDecl& add(std::string name, UiType ui, ValueType type);
   const VarDecl* find(const std::string& name) const;

@@ -27,6 +27,13 @@ struct DialogDecl;
 struct GuiOptions {
   std::optional<bool> enable = std::nullopt, optional = std::nullopt, visible = std::nullopt;
   bool update = true;
+  // With a value: the variable's checks run on it, it is stored when they
+  // answer :ok (even into a disabled variable) and the after-input handler is
+  // told it came without feedback; an :error is shown, other statuses are
+  // dropped. Also a new title and the indicator switched on or off.
+  std::optional<lisp::Ref> value = std::nullopt;
+  std::optional<std::string> title = std::nullopt;
+  std::optional<bool> indicator = std::nullopt;
 };
 
 class DialogRun {
@@ -48,6 +55,12 @@ class DialogRun {
   virtual void value_to_gui(const std::string& var, const GuiOptions& options) = 0;
   void value_to_gui(const std::string& var) { value_to_gui(var, GuiOptions{}); }
   void set_variable_status(const std::string& var, const GuiOptions& options) { value_to_gui(var, options); }
+  // Sets a value as a step of the dialog would: value_to_gui with the value.
+  void set_value(const std::string& var, LAOBJ* value) {
+    GuiOptions o;
+    o.value = lisp::Ref(value);
+    value_to_gui(var, o);
+  }
   virtual bool enabled(const std::string& var) const = 0;
   virtual bool optional(const std::string& var) const = 0;
   virtual bool visible(const std::string& var) const = 0;

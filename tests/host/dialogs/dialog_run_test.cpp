@@ -140,10 +140,14 @@ TEST_F(Run, ExclusionConfirmationAndOkWhileTheQuestionIsOpen) {
   EXPECT_EQ(panels().prompt(), "Many copies take long. Do you want to continue");
   runtime().feed(":maybe");
   EXPECT_EQ(texts(host::MessageKind::error).back(), "Answer :yes or :no");
-  // OK while the question is open takes the checked value without asking.
+  // OK while the question is open answers it no: the unconfirmed count is
+  // never applied, so the OK is refused for the missing count.
   runtime().feed("complete");
+  EXPECT_EQ(test::printed("(oli::host-inq-curr-cmds)"), "(\"TST_VALUES\")");
+  EXPECT_TRUE(lisp::is_nil(run.get("count")));
+  runtime().feed(":count 5 complete");
   EXPECT_EQ(test::printed("(oli::host-inq-curr-cmds)"), "NIL");
-  EXPECT_NE(texts(host::MessageKind::output).back().find("count=500"), std::string::npos);
+  EXPECT_NE(texts(host::MessageKind::output).back().find("count=5"), std::string::npos);
 }
 
 TEST_F(Run, ProgrammaticCallsTakeTheirArgumentsAndNeverWait) {
@@ -329,4 +333,90 @@ TEST_F(Run, PdsValuesAreKeptForTheNextRunUnlessTheRunSwitchesStoringOff) {
   EXPECT_DOUBLE_EQ(lisp::to_double(running().get("level")), 0.4);
   runtime().feed("cancel");
   EXPECT_NE(test::printed("(pers::host-disable-dialog-pds :store t)").find("no dialog is running"), std::string::npos);
+}
+
+// ---- Values the engine refuses before they reach a field, and toggles of
+// a disabled field.
+
+// An integer beyond the field's integers, or a number that is not finite,
+// is refused with the field's message, whether typed or set by a step, and
+// the field keeps its value.
+TEST_F(Run, NumbersAFieldCannotHoldAreRefusedBeforeAnyCast) {
+  ASSERT_TRUE(runtime().feed("tst_values :count 99999999999999999999"));
+  EXPECT_EQ(texts(host::MessageKind::error).back(), "Invalid input for Count: 99999999999999999999");
+  runtime().feed("7");
+  DialogRun& run = running();
+  lisp::Ref huge = lisp::read_from_string("99999999999999999999").value();
+  lisp::Ref nan = lisp::real(std::nan(""));
+  struct Case {
+    const char* var;
+    LAOBJ* value;
+  };
+  const Case cases[] = {{"count", huge}, {"count", nan}, {"width", nan}};
+  for (const Case& c : cases) {
+    host::message_log().clear();
+    run.set_value(c.var, c.value);
+    ASSERT_EQ(texts(host::MessageKind::error).size(), 1u) << c.var;
+    EXPECT_EQ(lisp::prin1(run.get("count")), "7");
+    EXPECT_TRUE(lisp::is_nil(run.get("width")));
+  }
+  runtime().feed("cancel");
+  ASSERT_TRUE(runtime().feed("tst_picks"));
+  for (LAOBJ* colour : {huge.get(), nan.get(), lisp::integer(-1), lisp::integer(0x1000000)}) {
+    host::message_log().clear();
+    running().set_value("colour", colour);
+    EXPECT_EQ(texts(host::MessageKind::error).size(), 1u) << lisp::prin1(colour);
+    EXPECT_TRUE(lisp::is_nil(running().get("colour")));
+  }
+  running().set_value("colour", lisp::integer(0xFF0000));
+  EXPECT_EQ(lisp::to_integer(running().get("colour")), 0xFF0000);
+}
+
+// A toggle switched while its field is disabled keeps its value; the panel
+// and the handler are told either way.
+TEST_F(Run, AToggleStoresOnlyWhenEnabled) {
+  ASSERT_TRUE(runtime().feed("tst_engine :flag"));
+  DialogRun& run = running();
+  GuiOptions off;
+  off.enable = false;
+  run.value_to_gui("flag", off);
+  host::message_log().clear();
+  runtime().feed(":on");
+  EXPECT_TRUE(lisp::is_nil(run.get("flag")));
+  EXPECT_EQ(texts(host::MessageKind::output).size(), 1u);
+  GuiOptions on;
+  on.enable = true;
+  run.value_to_gui("flag", on);
+  runtime().feed(":flag :on");
+  EXPECT_FALSE(lisp::is_nil(run.get("flag")));
+}
+
+// OK while a question is open, by the dialog's policy: answered no (the
+// unconfirmed value is never applied), answered yes (stored, its handler
+// run) or the value taken without its handler.
+TEST_F(Run, OkDuringAQuestionFollowsTheDialogsPolicy) {
+  using Policy = DialogDecl::OkDuringQuestion;
+  struct Case {
+    Policy policy;
+    const char* result;
+    int handled;
+  };
+  const Case cases[] = {{Policy::answer_no, "1", 1}, {Policy::answer_yes, "50", 2}, {Policy::take_value, "50", 1}};
+  for (const Case& c : cases) {
+    int handled = 0;
+    DialogDecl d;
+    d.name = "tst_ok_policy";
+    d.package = "DIALOG-TESTS";
+    d.kind = DialogKind::terminating;
+    d.ok_during_question = c.policy;
+    VarDecl& x = d.add("x", UiType::toggle_data, ValueType::number);
+    x.check = [](DialogRun&, LAOBJ* v) { return lisp::to_double(v) > 10 ? CheckResult::confirm() : CheckResult::ok(); };
+    x.confirm = Confirmation{};
+    x.confirm->message = "A large x";
+    x.after_input = [&handled](DialogRun&) { ++handled; };
+    d.ok_action = [](DialogRun& run) { return lisp::Ref(run.get("x")); };
+    declare_dialog(std::move(d));
+    EXPECT_EQ(test::printed("(dt::tst_ok_policy :x 1 :x 50 (quote complete))"), c.result);
+    EXPECT_EQ(handled, c.handled) << c.result;
+  }
 }

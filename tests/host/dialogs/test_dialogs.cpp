@@ -342,6 +342,149 @@ void declare_model_picks() {
   declare_dialog(std::move(d));
 }
 
+// ---- The engine's runtime steps: values set by steps, steps around a
+// field's input, questions and their answers, OK during a question, the
+// exception path, an input tool and indicators.
+LAOBJ* test_var(const char* name) {
+  LAOBJ* s = lisp::symbol(name, kPackage);
+  return lisp::boundp(s) ? lisp::symbol_value(s) : lisp::nil();
+}
+
+void declare_engine() {
+  DialogDecl d;
+  d.name = "tst_engine";
+  d.package = kPackage;
+  d.kind = DialogKind::terminating;
+  d.title = "Engine Test";
+  d.top_prompt = "Select an engine option or click OK";
+
+  VarDecl& size = d.add("size", UiType::toggle_data, ValueType::length);
+  size.prompt = "Enter the size";
+  size.check = [](DialogRun&, LAOBJ* value) {
+    double s = lisp::to_double(value);
+    if (s <= 0) return CheckResult::error("The size must be positive");
+    return s > 100 ? CheckResult::confirm() : CheckResult::ok();
+  };
+  size.confirm = Confirmation{};
+  size.confirm->message = "A large size takes long";
+  size.confirm->on_yes = [](DialogRun&) { output("Large size kept"); };
+  size.after_input = [](DialogRun& run, bool without_feedback) {
+    output("Size set to " + shown(run, "size") + (without_feedback ? " without feedback" : ""));
+  };
+
+  // A step setting a value as the dialog's handlers do (dt::*preset*).
+  VarDecl& preset = d.add("preset", UiType::push_action, ValueType::none);
+  preset.push = [](DialogRun& run) {
+    GuiOptions o;
+    o.value = lisp::Ref(test_var("*PRESET*"));
+    o.title = "Preset Size";
+    run.value_to_gui("size", o);
+  };
+
+  // A part picked or named anew; steps before it and per ending.
+  VarDecl& part = d.add("part", UiType::toggle_data, ValueType::part_incl_new);
+  part.input.kind = InputKind::select;
+  part.input.selection = {"part"};
+  part.input.accept_string = true;
+  part.prompt = "Select or name the part";
+  part.check = [](DialogRun&, LAOBJ* item) {
+    std::string p = lisp::to_utf8(item);
+    if (p == "/p2") return CheckResult::confirm();
+    if (p == "bad") return CheckResult::error("bad is no name for a part");
+    return CheckResult::ok();
+  };
+  part.confirm = Confirmation{};
+  part.confirm->message = "The part /p2 is in use";
+  part.before_entry = [](DialogRun&) { output("Before part"); };
+  part.on_cancel = [](DialogRun&) { output("Part cancelled"); };
+  part.after_input = [](DialogRun& run) { output("Part is " + shown(run, "part")); };
+  part.next_fn = [](DialogRun&, Ending e) { return e == Ending::accepted ? std::string("size") : std::string(); };
+
+  // A sub-dialog whose start data comes from dt::*rows-start*.
+  VarDecl& rows = d.add("rows", UiType::invisible, ValueType::list);
+  rows.input.kind = InputKind::subdialog;
+  rows.input.subdialog = "tst_rows";
+  rows.input.start_data = [](DialogRun&) { return lisp::Ref(test_var("*ROWS-START*")); };
+  rows.on_not_ok = [](DialogRun&) { output("Rows not chosen"); };
+  rows.on_no_result = [](DialogRun&) { output("Rows gave no result"); };
+  rows.next_fn = [](DialogRun&, Ending e) {
+    return e == Ending::not_ok ? std::string("size") : e == Ending::no_result ? std::string("shape") : std::string();
+  };
+
+  // A triple choice: Keep, Cancel (no) or Clear, each with its steps; an
+  // input tool shown while the shape is entered.
+  VarDecl& shape = d.add("shape", UiType::toggle_data, ValueType::string);
+  shape.prompt = "Enter the shape";
+  shape.check = [](DialogRun&, LAOBJ* value) {
+    std::string s = lisp::to_utf8(value);
+    if (s == "boom") lisp::error("the shape table is broken");
+    return s == "big" ? CheckResult::confirm() : CheckResult::ok();
+  };
+  shape.confirm = Confirmation{};
+  shape.confirm->kind = Confirmation::Kind::triple_choice;
+  shape.confirm->message = "A big shape needs a wide cable";
+  shape.confirm->on_yes = [](DialogRun&) { output("Keep: shape kept"); };
+  shape.confirm->on_other = [](DialogRun&) { output("Clear: old points cleared"); };
+  shape.confirm->on_no = [](DialogRun& run) {
+    output("No: shape unchanged");
+    run.set_next_variable("size");
+  };
+  shape.after_input = [](DialogRun& run) { output("Shape is " + shown(run, "shape")); };
+  shape.show_tool = [] { output("Shape table shown"); };
+  shape.hide_tool = [] { output("Shape table hidden"); };
+
+  // Indicators: a connector refused when it equals dt::*bad-conn*, and a
+  // measured offset whose input :on / :off end.
+  VarDecl& conn = d.add("conn", UiType::indicator_toggle_data, ValueType::string);
+  conn.indicator = true;
+  conn.optional = true;
+  conn.prompt = "Enter the connector";
+  conn.check = [](DialogRun&, LAOBJ* value) {
+    LAOBJ* bad = test_var("*BAD-CONN*");
+    return lisp::is_string(bad) && lisp::to_utf8(bad) == lisp::to_utf8(value)
+               ? CheckResult::error("Connector " + lisp::to_utf8(value) + " is not available")
+               : CheckResult::ok();
+  };
+  conn.after_input = [](DialogRun& run) { output("Connector is " + shown(run, "conn")); };
+  VarDecl& offset = d.add("offset", UiType::indicator_toggle_data, ValueType::measure_vector);
+  offset.indicator = true;
+  offset.input.kind = InputKind::vector;
+  offset.prompt = "Enter the offset";
+
+  // A point whose check asks before a far anchor is taken.
+  VarDecl& anchor = d.add("anchor", UiType::toggle_data, ValueType::measure_point);
+  anchor.input.kind = InputKind::point;
+  anchor.prompt = "Enter the anchor point";
+  anchor.check = [](DialogRun&, LAOBJ* value) {
+    host::Point3 p = host::point_of(value, "anchor");
+    return std::hypot(p[0], p[1], p[2]) > 1000 ? CheckResult::confirm() : CheckResult::ok();
+  };
+  anchor.confirm = Confirmation{};
+  anchor.confirm->message = "The anchor lies far away";
+  anchor.after_input = [](DialogRun& run) { output("Anchor at " + shown(run, "anchor")); };
+
+  VarDecl& flag = d.add("flag", UiType::boolean, ValueType::boolean);
+  flag.dynamic_enable = true;
+  flag.after_input = [](DialogRun& run) { output("Flag is " + shown(run, "flag")); };
+
+  VarDecl& fail = d.add("fail", UiType::push_action, ValueType::none);
+  fail.push = [](DialogRun&) { lisp::error("the engine test failed on purpose"); };
+
+  d.ok_action = [](DialogRun& run) -> lisp::Ref {
+    output("OK work: size=" + shown(run, "size") + " part=" + shown(run, "part") + " shape=" + shown(run, "shape") +
+           " conn=" + shown(run, "conn") + (run.indicator_on("conn") ? " (on)" : " (off)"));
+    if (!lisp::is_nil(test_var("*DEFER*"))) return lisp::keyword("DEFER-DIALOG-TERMINATION");
+    return lisp::t();
+  };
+  d.cancel_action = [](DialogRun&) {
+    output("Cancel work");
+    return lisp::Ref(lisp::nil());
+  };
+  d.cleanup = [](DialogRun&) { output("Clean-up"); };
+  d.on_exception = [](DialogRun&) { output("Exception step"); };
+  declare_dialog(std::move(d));
+}
+// ---- end of the engine's runtime steps
 }  // namespace
 
 void declare_all() {
@@ -351,6 +494,7 @@ void declare_all() {
   declare_rows();
   declare_picks();
   declare_model_picks();
+  declare_engine();
 }
 
 void install_test_model() {

@@ -11,6 +11,9 @@
 //   tst_rows                  sub-action: start and end rows with Accept and Abort
 //   tst_model_picks           terminating action: an edge, a face, a vertex, and a part
 //                             or workplane, each picked from the model
+//   tst_engine                terminating action: values set by steps, steps around a
+//                             field's input, question answers with steps, OK during a
+//                             question, the exception path, an input tool, indicators
 //
 // The test model (install_test_model, in place of the model's own resolvers)
 // answers "/p1" and "/p2" by name, "/p1" for a pick near 0,0,0 and "/p2" near

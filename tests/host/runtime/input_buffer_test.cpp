@@ -159,11 +159,9 @@ TEST_F(TypedText, EachBreakOfTheGrammarIsRefusedWithAMessageAndChangesNothing) {
 }
 
 // Numbers that name no finite value ("nan", "inf", one too large for a
-// double) are no input a person means. Disabled: the dialog runtime reads
-// numbers with strtod, which takes them, so a point or a length of NaN or
-// infinity is stored as typed (and the integer check converts an infinite
-// value to long long, which is undefined).
-TEST_F(TypedText, DISABLED_NumbersThatAreNotFiniteAreRefused) {
+// double) are no input a person means: refused as lengths, numbers, point
+// coordinates and colours, with nothing stored.
+TEST_F(TypedText, NumbersThatAreNotFiniteAreRefused) {
   ASSERT_TRUE(runtime().feed("tst_typing"));
   for (const char* line :
        {":at nan,0,0", ":at 1,inf,0", ":width 1e999", ":width -inf", ":count inf", ":count nan", ":tint nan"}) {
