@@ -12,6 +12,7 @@
 #include "cables/model/design_rules.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "cables/model/cable_state.h"
@@ -59,7 +60,10 @@ LAOBJ* conf_text(LAOBJ* key, LAOBJ* data) {
   LAOBJ* second = lisp::car(lisp::cdr(data));
   if (is("CONN1") || is("CONN2")) {
     double length = num(host_call("HOST-SYS-TO-USER-UNITS", {kw("LENGTH"), lisp::real(num(second))}));
-    LAOBJ* shortfall = lisp::real(num(conn_room(first, "EXTERNAL")) + 0.00005 - length);
+    // Half a unit of the last place is added and the rest cut off, so the
+    // missing length is shown rounded to four places (3, not 3.0001).
+    double missing = num(conn_room(first, "EXTERNAL")) + 0.00005 - length;
+    LAOBJ* shortfall = lisp::real(std::trunc(missing * 10000.0) / 10000.0);
     const char* text = is("CONN1") ? "The minimum straight distance for connector 1 has been violated.~%"
                                      "The first straight segment must be ~A longer to use this connector."
                                    : "The minimum straight distance for connector 2 has been violated.~%"
@@ -101,9 +105,18 @@ bool member_number(long long n, const std::vector<long long>& numbers) {
   return false;
 }
 
+bool one_point(LAOBJ* x) {
+  LAOBJ* l = x;
+  for (int i = 0; i < 3; ++i, l = lisp::cdr(l))
+    if (!lisp::is_cons(l) || !lisp::is_real(lisp::car(l))) return false;
+  return lisp::is_nil(l);
+}
+
 LAOBJ* check_duplicated_point(LAOBJ* points, LAOBJ* index) {
   if (lisp::is_nil(points)) return ok();
-  if (!lisp::is_list(points)) points = lisp::list({points});
+  // One point, a structure or a list of three numbers as the host's vector
+  // calls take it, stands for a list of one.
+  if (!lisp::is_list(points) || one_point(points)) points = lisp::list({points});
   if (!lisp::is_list(index)) index = lisp::list({index});
   std::vector<lisp::Ref> moved = lisp::to_vector(points);
   std::vector<lisp::Ref> idx = lisp::to_vector(index);
