@@ -126,8 +126,12 @@ LAOBJ* wire_feedback_fillet(const Args& a) {
     return lisp::nil();
   }
   LAOBJ* at_next = vertex_at(part, next);
-  LAOBJ* vb = other_vertex(edge, at_next, next);
-  LAOBJ* fillet = kcall("GET-EDGES-OF-VERTEX", {vb, kw("REF-EDGE"), edge, kw("ON-PATH"), lisp::nil()});
+  // A fillet that used up the whole second edge ends at the next point's
+  // vertex, where it is now the only edge.
+  bool edge_left = edge_exists(edge);
+  LAOBJ* vb = edge_left ? other_vertex(edge, at_next, next) : at_next;
+  LAOBJ* fillet =
+      kcall("GET-EDGES-OF-VERTEX", {vb, kw("REF-EDGE"), edge_left ? edge : lisp::nil(), kw("ON-PATH"), lisp::nil()});
   if (lisp::is_nil(fillet) || lisp::is_cons(fillet)) return lisp::nil();
   LAOBJ* va = kcall("GET-VERTICES-OF-EDGE", {fillet, kw("REF-VERTEX"), vb});
   if (!lisp::eq(a["with-bends"], kw("FOR-EXPORT")) && !lisp::is_nil(va) && !lisp::is_cons(va))

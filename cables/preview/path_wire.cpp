@@ -86,18 +86,27 @@ Values wire_feedback_segments(LAOBJ* part, LAOBJ* given_points, bool fdbk_pts, L
   std::vector<lisp::Ref> edges, sub_points;
   LAOBJ* path_start = coord_of(points, 0);
   bool first = true;
+  auto mark_start = [&](LAOBJ* vertex) {
+    if (!lisp::is_nil(vertex) && !lisp::is_cons(vertex))
+      kcall("ATTACH-FEEDBACK-ATTR",
+            {vertex, kw("VALUES"), lisp::list({kw("SEGMENT"), lisp::integer(0), kw("OPERATION"), kw("VERTEX")})});
+  };
   for (const Built& b : built) {
     LAOBJ* e = b.edge;
     LAOBJ* row = lisp::integer(b.row);
+    // The path's start vertex: on the first edge, when it starts at the path's
+    // first point (rows at one place before it were left out).
+    bool at_start = first && vec_equal(coord_of(points, b.row - 1), path_start);
+    first = false;
+    if (!edge_exists(e)) {
+      // A bend used the whole segment up: the bend starts at the path's start.
+      if (at_start) mark_start(vertex_at(part, path_start));
+      continue;
+    }
     edges.push_back(b.edge);
     kcall("ATTACH-SEGMENT-ATTR", {e, row});
     auto [start, end] = segment_ends(e);
-    // The path's start vertex: on the first edge, when it starts at the path's
-    // first point (rows at one place before it were left out).
-    if (first && vec_equal(coord_of(points, b.row - 1), path_start))
-      kcall("ATTACH-FEEDBACK-ATTR",
-            {start, kw("VALUES"), lisp::list({kw("SEGMENT"), lisp::integer(0), kw("OPERATION"), kw("VERTEX")})});
-    first = false;
+    if (at_start) mark_start(start);
     kcall("ATTACH-SEGMENT-ATTR", {end, row});
     long long k = 1;
     for (LAOBJ* l = subs_of(points, b.row); lisp::is_cons(l) && lisp::is_cons(lisp::cdr(l)); l = lisp::cdr(l), ++k) {
