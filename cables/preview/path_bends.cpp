@@ -96,8 +96,19 @@ void add_corner(LAOBJ* part, LAOBJ* body, LAOBJ* va, LAOBJ* vb, LAOBJ* corner, l
   LAOBJ* ext2_item = make_sel_item(ext2, path, "*HOST-EDGE-3D-SELTYPE*");
   LAOBJ* corner_vertex = kcall("GET-VERTICES-OF-EDGE", {ext1_item, kw("REF-VERTEX"), va});
   LAOBJ* n = lisp::integer(index);
-  kcall("ATTACH-FEEDBACK-ATTR",
-        {corner_vertex, kw("VALUES"), lisp::list({kw("SEGMENT"), n, kw("OPERATION"), kw("VERTEX")})});
+  LAOBJ* values = lisp::list({kw("SEGMENT"), n, kw("OPERATION"), kw("VERTEX")});
+  // A path that passes again through an earlier corner meets that corner's
+  // vertex: it stays the earlier row's and is this row's too.
+  LAOBJ* earlier = kcall("INQ-FEEDBACK-ATTR", {corner_vertex});
+  LAOBJ* earlier_row = lisp::plist_get(earlier, kw("SEGMENT"));
+  if (lisp::eq(lisp::plist_get(earlier, kw("OPERATION")), kw("VERTEX")) && lisp::is_integer(earlier_row) &&
+      !same_number(earlier_row, index)) {
+    LAOBJ* rows = lisp::plist_get(earlier, kw("SEGMENTS"));
+    if (lisp::is_nil(rows)) rows = lisp::list({earlier_row});
+    rows = frame::call(frame::cl("APPEND"), {rows, lisp::list({n})});
+    values = lisp::list({kw("SEGMENT"), earlier_row, kw("OPERATION"), kw("VERTEX"), kw("SEGMENTS"), rows});
+  }
+  kcall("ATTACH-FEEDBACK-ATTR", {corner_vertex, kw("VALUES"), values});
   kcall("ATTACH-FEEDBACK-ATTR", {ext1_item, kw("EXTENSION"), n});
   kcall("ATTACH-FEEDBACK-ATTR", {ext2_item, kw("EXTENSION"), lisp::integer(index + 1)});
 }

@@ -298,6 +298,24 @@ TEST_F(PathPreview, AClosedPathIsRefused) {
   }
 }
 
+// A path that passes again through an earlier corner: that corner's vertex
+// stays its row's and is the later row's too, so every row with a point
+// vertex (all but the last) finds it; the length is right (oracle: the
+// straights less 2 r tan(theta/2) plus r theta per bend) and the table read
+// back from the wire has every point.
+TEST_F(PathPreview, APathThroughAnEarlierCorner) {
+  test::printed("(path '((0 0 0) (100 0 0) (100 100 0) (50 100 0) (50 -50 0) (100 0 0) (200 0 0)) :rad 10)");
+  test::printed("(kro::turn-cable-wire-feedback-on)");
+  EXPECT_EQ(test::printed("(loop for i below 6 collect (xyz (host-inq-vertex-geo (kro::select-path-vertex i))))"),
+            "((0.0 0.0 0.0) (100.0 0.0 0.0) (100.0 100.0 0.0) (50.0 100.0 0.0) (50.0 -50.0 0.0) (100.0 0.0 0.0))");
+  EXPECT_EQ(test::printed("(list (length (walk)) (r3 (kro::get-cable-length)))"), "(11 532.682)");
+  test::printed("(kro::kro-build-ltab-from-wire-path nil)");
+  EXPECT_EQ(test::printed("(mapcar (lambda (i) (first (row-of i))) (rows))"),
+            "((0.0 0.0 0.0) (100.0 0.0 0.0) (100.0 100.0 0.0) (50.0 100.0 0.0) (50.0 -50.0 0.0) (100.0 0.0 0.0) "
+            "(200.0 0.0 0.0))");
+  EXPECT_EQ(errors(), std::vector<std::string>{});
+}
+
 // Segments in line, or doubling back, meet without a bend. Whether a corner
 // counts as straight is judged with the cable part's resolution (1e-6 without
 // one): a turn of 5e-4 rad is straight on a part of resolution 1e-3.
