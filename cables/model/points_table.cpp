@@ -215,6 +215,13 @@ LAOBJ* insert_row(const Args& a) {
                     given("z", lisp::integer(0)), given("rad", lisp::integer(7)), lisp::nil(), lisp::integer(0),
                     lisp::integer(0), lisp::integer(0), lisp::nil(), a["sub-points"], given("seg-type", kw("LINE"))});
   }
+  // A coordinate is a finite number (or NIL, not given); sub-points are finite points.
+  LAOBJ* l = lisp::cdr(row_values);
+  for (int i = 0; i < 3 && lisp::is_cons(l); ++i, l = lisp::cdr(l))
+    if (!lisp::is_nil(lisp::car(l)) && !finite_real(lisp::car(l)))
+      lisp::error("kro-insert-points-table-row: the coordinate ~S is not a finite number", {lisp::car(l)});
+  if (!valid_sub_points(lisp::nth(row_values, 10)))
+    lisp::error("kro-insert-points-table-row: the sub-points must be a list of finite points");
   return host("HOST-INSERT-LOGICAL-TABLE-ROW",
               {points_table(), kw("ROW"), a["row"], kw("UNITS"), points_row_units(), kw("POSITION"), a["position"],
                kw("OVERWRITEIFEXISTS"), a["overwriteifexists"], kw("CONTENTS"), row_values});

@@ -10,6 +10,8 @@
 // the next one's: such a segment has no edge.
 #include "cables/preview/path_wire.h"
 
+#include <cmath>
+
 #include "cables/model/cable_state.h"
 #include "cables/preview/path_calls.h"
 
@@ -44,10 +46,22 @@ bool bend_possible(LAOBJ* with_bends, LAOBJ* prev_edge, LAOBJ* radius) {
   return !lisp::is_nil(with_bends) && !lisp::is_nil(prev_edge) && lisp::is_real(radius) && lisp::to_double(radius) > 0;
 }
 
-// A path whose last point is its first closes on itself: its end vertex
-// would merge with the start, so it is refused with a message.
-bool closed_path(LAOBJ* points) {
+// A path the preview refuses, with a message: one whose last point is its
+// first closes on itself (its end vertex would merge with the start), and a
+// point that is not finite makes no geometry.
+bool refused_path(LAOBJ* points) {
   long long n = static_cast<long long>(lisp::length(points));
+  for (long long i = 0; i < n; ++i) {
+    LAOBJ* p = coord_of(points, i);
+    if (!frame::truthy(host_call("GPNT3D-P", {p}))) continue;
+    for (const char* accessor : {"GPNT3D-X", "GPNT3D-Y", "GPNT3D-Z"}) {
+      LAOBJ* c = host_call(accessor, {p});
+      if (lisp::is_real(c) && std::isfinite(lisp::to_double(c))) continue;
+      show_error(
+          format("The point ~A of the path is not finite: a cable path needs finite points", {lisp::integer(i + 1)}));
+      return true;
+    }
+  }
   if (n < 3 || !vec_equal(coord_of(points, 0), coord_of(points, n - 1))) return false;
   show_error(lisp::string("The path's last point is its first: a cable path must be one open chain of edges"));
   return true;
@@ -55,7 +69,7 @@ bool closed_path(LAOBJ* points) {
 
 Values wire_feedback_segments(LAOBJ* part, LAOBJ* given_points, bool fdbk_pts, LAOBJ* with_bends) {
   LAOBJ* points = lisp::is_nil(given_points) ? kcall("CREATE-POINTS-RAD-LIST") : given_points;
-  if (closed_path(points)) return Values{lisp::nil(), lisp::nil()};
+  if (refused_path(points)) return Values{lisp::nil(), lisp::nil()};
   long long n = static_cast<long long>(lisp::length(points));
   LAOBJ* item = sel_item_item(part);
   LAOBJ* path = sel_item_path(part);
@@ -176,8 +190,8 @@ LAOBJ* color_value(LAOBJ* color) { return lisp::is_integer(color) ? color : host
 
 LAOBJ* turn_wire_feedback_on(LAOBJ* check_points, LAOBJ* with_bends, LAOBJ* fdbk_pts, LAOBJ* color) {
   bool check = !lisp::is_nil(check_points);
-  // A closed path is refused before the preview it would replace goes.
-  if (closed_path(check ? check_points : kcall("CREATE-POINTS-RAD-LIST"))) return lisp::nil();
+  // A refused path is refused before the preview it would replace goes.
+  if (refused_path(check ? check_points : kcall("CREATE-POINTS-RAD-LIST"))) return lisp::nil();
   kcall("DELETE-CABLE-WIRE-FEEDBACK", {kw("KEEP-WIRE"), frame::boolean(check)});
   LAOBJ* old_color = host_call("HOST-INQ-DEFAULT-PART-COLOR");
   LAOBJ* current = host_call("HOST-INQ-CURR-PART");

@@ -117,9 +117,18 @@ TEST_F(PointsTable, RefusedWritesChangeNothing) {
   // Sub-points given as lists of three numbers are points, as the host's vector calls take them.
   test::printed("(kro-write-subpoints-to-ltab 1 '((5 5 0) (10 0 0)))");
   EXPECT_EQ(test::printed("(kro-write-coord-to-ltab 1 12 0 0)"), "#S(GPNT3D :X 12 :Y 0 :Z 0)");
-  // Sub-points that are not a list, put in by a whole-row write, stop the
-  // coordinate write before any cell changes.
-  test::printed("(kro-insert-points-table-row :row 3 :overwriteifexists t :x 40 :y 10 :sub-points 7)");
+  // Rows with a coordinate that is not finite or sub-points that are not a
+  // list of points are not inserted.
+  for (const char* insert :
+       {"(kro-insert-points-table-row :position :bottom :x ext:double-float-positive-infinity)",
+        "(kro-insert-points-table-row :position :bottom :sub-points 7)",
+        "(kro-insert-points-table-row :position :bottom :contents '(0 1 \"y\" 3 4 nil 0 0 0 nil nil :line))"}) {
+    EXPECT_EQ(test::printed(insert).rfind("ERROR: kro-insert-points-table-row: ", 0), 0u) << insert;
+    EXPECT_EQ(test::printed("(kro-num-table-rows)"), "4") << insert;
+  }
+  // Sub-points that are not a list, put into the table by other means, stop
+  // the coordinate write before any cell changes.
+  test::printed("(host-write-logical-table-cell *kro-points-table* :row 3 :column :sub_points :value 7)");
   EXPECT_EQ(test::printed("(kro-write-coord-to-ltab 3 1 2 3)"),
             "ERROR: kro-write-coord-to-ltab: the sub-points of row 3 are malformed");
   EXPECT_EQ(test::printed("(kro-read-coord-from-ltab 3)"), "#S(GPNT3D :X 40 :Y 10 :Z 0)");

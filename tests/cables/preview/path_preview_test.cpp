@@ -280,8 +280,8 @@ TEST_F(PathPreview, BendsThatUseUpAWholeSegment) {
             "((0.0 0.0 0.0) (100.0 0.0 0.0) (100.0 60.0 0.0) (200.0 60.0 0.0))");
 }
 
-// A path whose last point is its first is refused with a message; the
-// preview and the lengths stay as they were.
+// A path whose last point is its first, or with a point that is not finite,
+// is refused with a message; the preview and the lengths stay as they were.
 TEST_F(PathPreview, AClosedPathIsRefused) {
   test::printed("(path '((0 0 0) (100 0 0) (100 100 0)) :rad 10)");
   test::printed("(defparameter *w* (kro::turn-cable-wire-feedback-on))");
@@ -296,6 +296,14 @@ TEST_F(PathPreview, AClosedPathIsRefused) {
                             "The path's last point is its first: a cable path must be one open chain of edges"});
     EXPECT_EQ(test::printed("(list (r3 (kro::get-cable-length)) (kro::get-kro-var :wire-feedback))"), before);
   }
+  // A point that is not finite makes no preview either.
+  host::message_log().clear();
+  EXPECT_EQ(test::printed("(kro::turn-cable-wire-feedback-on :check-points (list (list (pt 0 0 0) 0 :line)"
+                          "  (list (pt 0 ext:double-float-positive-infinity 0) 0 :line)))"),
+            "NIL");
+  EXPECT_EQ(errors(),
+            std::vector<std::string>{"The point 2 of the path is not finite: a cable path needs finite points"});
+  EXPECT_EQ(test::printed("(list (r3 (kro::get-cable-length)) (kro::get-kro-var :wire-feedback))"), before);
 }
 
 // A path that passes again through an earlier corner: that corner's vertex
