@@ -36,8 +36,11 @@ LAOBJ* path_elem(LAOBJ* seg_num, LAOBJ* wire, LAOBJ* type, LAOBJ* op) {
        l = lisp::cdr(l)) {
     LAOBJ* values = kcall("INQ-FEEDBACK-ATTR", {lisp::car(l)});
     LAOBJ* seg = lisp::plist_get(values, kw("SEGMENT"));
-    if (lisp::is_real(seg) && lisp::to_double(seg) == n && lisp::eq(lisp::plist_get(values, kw("OPERATION")), op))
-      return lisp::car(l);
+    if (!lisp::eq(lisp::plist_get(values, kw("OPERATION")), op)) continue;
+    if (lisp::is_real(seg) && lisp::to_double(seg) == n) return lisp::car(l);
+    // The vertex of a corner the path passes again holds every row it is.
+    for (LAOBJ* r = lisp::plist_get(values, kw("SEGMENTS")); lisp::is_cons(r); r = lisp::cdr(r))
+      if (lisp::is_real(lisp::car(r)) && lisp::to_double(lisp::car(r)) == n) return lisp::car(l);
   }
   return lisp::nil();
 }

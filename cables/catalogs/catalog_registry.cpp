@@ -48,12 +48,18 @@ LAOBJ* set_shape_range() {
   return host_call("HOST-SET-RANGE-CONTROL-ITEMS", {lisp::string("KRO-SHAPE-RA"), kw("RANGE"), lisp::list(items)});
 }
 
+// A shape registered again keeps the connector catalog it has: the master
+// row goes on naming it, and its connectors stay valid.
 LAOBJ* register_cable(const Args& a) {
   LAOBJ* uid = a["uid"];
+  if (!lisp::is_string(uid) || lisp::to_utf8(uid).empty())
+    return refuse("kro-register-cable: the shape uid ~S is not a name; the shape is not registered", {uid});
   LAOBJ* shape_table = kvalue("+KRO-SHAPE-LTAB+");
   // The shape's connector table exists, empty, before any check.
-  host_call("HOST-CREATE-LOGICAL-TABLE", {generate_table_name(uid, true), kw("COLUMNS"), lisp::list({kw("DUMMY")}),
-                                          kw("TYPES"), lisp::list({lisp::nil()})});
+  LAOBJ* connectors = generate_table_name(uid, true);
+  if (!frame::truthy(host_call("HOST-LOGICAL-TABLE-P", {connectors})))
+    host_call("HOST-CREATE-LOGICAL-TABLE",
+              {connectors, kw("COLUMNS"), lisp::list({kw("DUMMY")}), kw("TYPES"), lisp::list({lisp::nil()})});
   LAOBJ* function = a["function"];
   bool defined = lisp::is_symbol(function) && !lisp::is_nil(function) &&
                  frame::truthy(frame::call(frame::sym("CL", "FBOUNDP"), {function}));
@@ -65,10 +71,23 @@ LAOBJ* register_cable(const Args& a) {
     materials = lisp::cons(lisp::list({lisp::string(""), kw("DEF-COLOR"), kvalue("*KRO-CABLE-COLOR*")}), materials);
   LAOBJ* allow_spline = a.supplied("allow-spline") ? a["allow-spline"] : lisp::t();
   LAOBJ* display_name = a.supplied("display-name") ? a["display-name"] : uid;
+  // The size table first (a shape registered without columns has none):
+  // tables the host cannot make refuse the shape before its master row is
+  // written.
+  lisp::Result sizes;
+  sizes.ok = true;
+  if (!lisp::is_nil(a["columns"]))
+    sizes = lisp::call(
+        oli("HOST-CREATE-LOGICAL-TABLE"),
+        {uid, kw("COLUMNS"), a["columns"], kw("COLUMNNAMES"), a["columnnames"], kw("KEYCOLUMNS"), a["displaycolumns"],
+         kw("TYPES"), a["types"], kw("UNITS"), a["units"], kw("CONTENTS"), a["contents"]});
+  if (!sizes.ok)
+    return refuse("kro-register-cable: the size table of ~S cannot be made (~A); the shape is not registered",
+                  {uid, lisp::string(sizes.error)});
   write_master_row(shape_table, uid, lisp::list({uid, function, bitmap, materials, allow_spline, display_name}));
   host_call("HOST-CREATE-IMAGE", {uid, kw("FILENAME"), bitmap, kw("FOREGROUND"), lisp::string("black")});
   set_shape_range();
-  return create_logical_table(uid, a);
+  return sizes.value();
 }
 
 LAOBJ* register_obj(const Args& a, LAOBJ* dir, LAOBJ* title, LAOBJ* data_ltab, LAOBJ* obj_type, LAOBJ* contents,

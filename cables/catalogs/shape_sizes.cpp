@@ -1,9 +1,9 @@
 #include "cables/catalogs/shape_sizes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -45,7 +45,9 @@ LAOBJ* shape_params_display(LAOBJ* params) {
        l = lisp::cdr(l)) {
     LAOBJ* column = lisp::car(l);
     LAOBJ* v = lisp::plist_get(params, column);
-    if (numeric_type(host_call("HOST-GET-LOGICAL-TABLE-COLUMN-TYPE", {uid, column})))
+    // A column the parameters do not hold is left out of the text.
+    if (!lisp::plist_has(params, column)) continue;
+    if (lisp::is_real(v) && numeric_type(host_call("HOST-GET-LOGICAL-TABLE-COLUMN-TYPE", {uid, column})))
       v = host_call("HOST-NUM-TO-STRING", {v});
     text = format("~A ~A", {text, v});
   }
@@ -73,12 +75,37 @@ Values set_default_shape(LAOBJ* uid, LAOBJ* row) {
 // never runs code, never builds objects and never interns symbols.
 enum class Piece { number, text, malformed };
 
+bool finite_real(LAOBJ* x) { return lisp::is_real(x) && std::isfinite(lisp::to_double(x)); }
+
+// Integers ("7", "+7", "7."), ratios ("1/2") and decimals with an optional
+// exponent ("5.5", ".5", "1e3", "2.5d0"), told by one pass over the text
+// whatever its length.
 bool is_lisp_number(const std::string& s) {
-  // Integers ("7", "+7", "7."), ratios ("1/2") and decimals with an optional
-  // exponent ("5.5", ".5", "1e3", "2.5d0").
-  static const std::regex number(
-      R"([+-]?(([0-9]+\.?)|([0-9]+/[0-9]+)|(([0-9]*\.[0-9]+|[0-9]+)([esfdlESFDL][+-]?[0-9]+)?)|([0-9]+\.[0-9]*[esfdlESFDL][+-]?[0-9]+)))");
-  return std::regex_match(s, number);
+  std::size_t i = 0;
+  const std::size_t n = s.size();
+  auto digits = [&] {
+    std::size_t start = i;
+    while (i < n && s[i] >= '0' && s[i] <= '9') ++i;
+    return i - start;
+  };
+  if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
+  std::size_t whole = digits();
+  if (i == n) return whole > 0;
+  if (s[i] == '/') {
+    ++i;
+    return whole > 0 && digits() > 0 && i == n;
+  }
+  std::size_t fraction = 0;
+  if (s[i] == '.') {
+    ++i;
+    fraction = digits();
+  }
+  if (whole == 0 && fraction == 0) return false;
+  if (i == n) return true;
+  if (!std::strchr("esfdlESFDL", s[i])) return false;
+  ++i;
+  if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
+  return digits() > 0 && i == n;
 }
 
 Piece read_piece(const std::string& s, lisp::Ref& value) {
@@ -89,11 +116,15 @@ Piece read_piece(const std::string& s, lisp::Ref& value) {
       std::string c = s;
       for (char& ch : c)
         if (std::strchr("sSfFdDlL", ch)) ch = 'e';
-      value = lisp::real(std::strtod(c.c_str(), nullptr));
+      double d = std::strtod(c.c_str(), nullptr);
+      if (!std::isfinite(d)) return Piece::malformed;  // beyond the largest float
+      value = lisp::real(d);
       return Piece::number;
     }
+    // An integer beyond the largest float is never a size.
+    if (s.find('/') == std::string::npos && !std::isfinite(std::strtod(s.c_str(), nullptr))) return Piece::malformed;
     lisp::Result r = lisp::read_whole(s);  // an integer or a ratio: nothing else can read from it
-    if (!r.ok) return Piece::malformed;
+    if (!r.ok || !finite_real(r.values.front())) return Piece::malformed;
     value = r.values.front();
     return Piece::number;
   }
@@ -106,33 +137,49 @@ Piece read_piece(const std::string& s, lisp::Ref& value) {
   return Piece::text;
 }
 
-// The values of a size text, split at blanks; false when a piece is malformed.
-bool read_size_values(LAOBJ* text, std::vector<lisp::Ref>& values) {
+// The pieces of a size text, split at blanks (spaces, tabs, line ends).
+std::vector<std::string> size_pieces(LAOBJ* text) {
   std::string s = lisp::to_utf8(text);
-  std::size_t start = 0;
-  while (true) {
+  std::vector<std::string> pieces;
+  for (std::size_t start = 0;;) {
     start = s.find_first_not_of(" \t\n\r", start);
-    if (start == std::string::npos) return true;
+    if (start == std::string::npos) return pieces;
     std::size_t end = std::min(s.find_first_of(" \t\n\r", start), s.size());
-    lisp::Ref value;
-    if (read_piece(s.substr(start, end - start), value) == Piece::malformed) return false;
-    values.push_back(value);
+    pieces.push_back(s.substr(start, end - start));
     start = end;
   }
 }
 
-Values size_error(LAOBJ* key, LAOBJ* param) { return Values{kw("ERROR"), display_error(key, param, false)}; }
+// The values of the pieces; false when a piece is malformed.
+bool read_size_values(const std::vector<std::string>& pieces, std::vector<lisp::Ref>& values) {
+  for (const std::string& piece : pieces) {
+    lisp::Ref value;
+    if (read_piece(piece, value) == Piece::malformed) return false;
+    values.push_back(value);
+  }
+  return true;
+}
+
+// The message's arguments are always a list: a size text that is itself a
+// list or NIL is one argument.
+Values size_error(LAOBJ* key, LAOBJ* args) {
+  return Values{kw("ERROR"), display_error(key, lisp::is_nil(args) ? lisp::list({lisp::nil()}) : args, false)};
+}
+Values invalid_size(LAOBJ* text) { return size_error(kw("INVALID-SIZE-TEXT"), lisp::list({text})); }
 
 Values is_cable_data_valid(LAOBJ* ltab, LAOBJ* text) {
-  if (!frame::truthy(host_call("HOST-LOGICAL-TABLE-P", {ltab}))) return size_error(kw("NO-TABLE"), ltab);
-  if (!lisp::is_string(text)) return size_error(kw("INVALID-SIZE-TEXT"), text);
+  if (!frame::truthy(host_call("HOST-LOGICAL-TABLE-P", {ltab}))) return size_error(kw("NO-TABLE"), lisp::list({ltab}));
+  if (!lisp::is_string(text)) return invalid_size(text);
   long long key_count =
       static_cast<long long>(lisp::length(host_call("HOST-GET-LOGICAL-TABLE-KEY-COLUMN-IDENTIFIERS", {ltab})));
-  long long pieces = static_cast<long long>(lisp::length(host_call("HOST-STRING-SPLIT", {text, lisp::string(" ")})));
-  if (pieces < key_count)
-    return size_error(kw("NOT-ENOUGH-DATA"), lisp::list({lisp::integer(key_count), lisp::integer(pieces)}));
+  std::vector<std::string> pieces = size_pieces(text);
+  // A blank text names no size: it never stands for the first one.
+  if (pieces.empty()) return invalid_size(text);
+  if (static_cast<long long>(pieces.size()) < key_count)
+    return size_error(kw("NOT-ENOUGH-DATA"),
+                      lisp::list({lisp::integer(key_count), lisp::integer(static_cast<long long>(pieces.size()))}));
   std::vector<lisp::Ref> values;
-  if (!read_size_values(text, values)) return size_error(kw("INVALID-SIZE-TEXT"), text);
+  if (!read_size_values(pieces, values)) return invalid_size(text);
   LAOBJ* match = lisp::nil();
   std::size_t i = 0;
   for (LAOBJ* l = host_call("HOST-GET-LOGICAL-TABLE-COLUMN-IDENTIFIERS", {ltab}); lisp::is_cons(l) && i < values.size();
@@ -140,13 +187,14 @@ Values is_cable_data_valid(LAOBJ* ltab, LAOBJ* text) {
     LAOBJ* column = lisp::car(l);
     LAOBJ* v = values[i];
     LAOBJ* type = host_call("HOST-GET-LOGICAL-TABLE-COLUMN-TYPE", {ltab, column});
-    if (numeric_type(type) && !lisp::is_real(v)) return size_error(kw("INVALID-SIZE-TEXT"), text);
+    if (numeric_type(type) && !lisp::is_real(v)) return invalid_size(text);
     if (numeric_type(type) && !lisp::eq(type, kw("NUMBER"))) v = host_call("HOST-USER-TO-SYS-UNITS", {type, v});
+    if (numeric_type(type) && !finite_real(v)) return invalid_size(text);  // too large once converted
     match = lisp::plist_put(match, column, v);
   }
   LAOBJ* row = host_call("HOST-READ-LOGICAL-TABLE-ROW", {ltab, kw("PLIST"), match, kw("UNITS"), kw("INTERNAL")});
   if (lisp::is_nil(row) && frame::truthy(kvalue("*KRO-ONLY-USE-TABLE-VALUES*")))
-    return size_error(kw("VALUE-OUTSIDE-RANGE"), lisp::nil());
+    return Values{kw("ERROR"), display_error(kw("VALUE-OUTSIDE-RANGE"), lisp::nil(), false)};
   set_cable_var(kw("CURRENT-SHAPE-PARAMS"), lisp::is_nil(row) ? match : row);
   return kw("OK");
 }

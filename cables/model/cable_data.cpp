@@ -89,9 +89,51 @@ LAOBJ* comps_table_row(LAOBJ* entry) {
   return lisp::list(row);
 }
 
+// A table's rows as value lists, in the units given for restoring them.
+LAOBJ* table_rows_of(LAOBJ* table) {
+  std::vector<lisp::Ref> rows;
+  LAOBJ* n = host_call("HOST-GET-LOGICAL-TABLE-NUMBER-OF-ROWS", {table});
+  for (long long i = 0, count = lisp::is_integer(n) ? lisp::to_integer(n) : 0; i < count; ++i) {
+    std::vector<lisp::Ref> values;
+    LAOBJ* row =
+        host_call("HOST-READ-LOGICAL-TABLE-ROW", {table, kw("ROW"), lisp::integer(i), kw("UNITS"), kw("INTERNAL")});
+    for (LAOBJ* l = row; lisp::is_cons(l) && lisp::is_cons(lisp::cdr(l)); l = lisp::cdr(lisp::cdr(l)))
+      values.emplace_back(lisp::car(lisp::cdr(l)));
+    rows.emplace_back(lisp::list(values));
+  }
+  return lisp::list(rows);
+}
+
+LAOBJ* comps_row_units() {
+  LAOBJ* n = lisp::nil();
+  return lisp::list({n, n, kw("RAD"), n, kw("MM"), n, n, n});
+}
+
+LAOBJ* read_cable_data_into_state(LAOBJ* cable, LAOBJ* data);
+
+// All or nothing: the cable state, the part being edited and both tables
+// come back as they were when any stored value cannot be taken.
 LAOBJ* read_cable_data(LAOBJ* cable) {
   LAOBJ* data = kcall("GET-KRO-CABLE-ATTR", {cable, kw("XFORM"), lisp::t()});
   if (lisp::is_nil(data)) return lisp::nil();
+  LAOBJ* copy_list = frame::cl("COPY-LIST");
+  lisp::Ref cable_vars(frame::call(copy_list, {get_cable_var(kw("PROP_LIST"))}));
+  lisp::Ref kro_vars(frame::call(copy_list, {kvalue("*KRO-VARS*")}));
+  lisp::Ref points(table_rows_of(kvalue("*KRO-POINTS-TABLE*")));
+  lisp::Ref comps(table_rows_of(kvalue("*KRO-COMPS-TABLE*")));
+  try {
+    return read_cable_data_into_state(cable, data);
+  } catch (...) {
+    set_cable_var(kw("PROP_LIST"), cable_vars);
+    lisp::set_symbol_value(ksym("*KRO-VARS*"), kro_vars);
+    kcall("KRO-CHANGE-POINTS-TABLE-CONTENTS", {kw("CONTENTS"), points});
+    host_call("HOST-CHANGE-LOGICAL-TABLE-CONTENTS",
+              {kvalue("*KRO-COMPS-TABLE*"), kw("CONTENTS"), comps, kw("UNITS"), comps_row_units()});
+    throw;
+  }
+}
+
+LAOBJ* read_cable_data_into_state(LAOBJ* cable, LAOBJ* data) {
   LAOBJ* stored = lisp::plist_get(data, kw("PROP_LIST"));
   bool legacy = lisp::is_nil(lisp::plist_get(stored, kw("SHAPE-UID")));
   LAOBJ* diameter = legacy ? stored_number(lisp::plist_get(stored, kw("CABLE_DIA"))) : lisp::nil();
@@ -116,11 +158,8 @@ LAOBJ* read_cable_data(LAOBJ* cable) {
   std::vector<lisp::Ref> rows;
   for (LAOBJ* l = get_cable_var(kw("COMP-LIST")); lisp::is_cons(l); l = lisp::cdr(l))
     rows.emplace_back(comps_table_row(lisp::car(l)));
-  LAOBJ* rad = kw("RAD");
-  LAOBJ* mm = kw("MM");
-  LAOBJ* n = lisp::nil();
-  host_call("HOST-CHANGE-LOGICAL-TABLE-CONTENTS", {kvalue("*KRO-COMPS-TABLE*"), kw("CONTENTS"), lisp::list(rows),
-                                                   kw("UNITS"), lisp::list({n, n, rad, n, mm, n, n, n})});
+  host_call("HOST-CHANGE-LOGICAL-TABLE-CONTENTS",
+            {kvalue("*KRO-COMPS-TABLE*"), kw("CONTENTS"), lisp::list(rows), kw("UNITS"), comps_row_units()});
   return lisp::t();
 }
 

@@ -1,5 +1,6 @@
 #include "cables/model/cable_state.h"
 
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 
@@ -102,6 +103,13 @@ void register_cable_state_functions() {
                           : lisp::eq(comp, kw("CABLE")) ? "*KRO-CABLE-COLOR*"
                                                         : nullptr;
     if (!setting || !is_3d_vector(a["rgb-color"])) return lisp::nil();
+    for (const char* component : {"GPNT3D-X", "GPNT3D-Y", "GPNT3D-Z"}) {
+      LAOBJ* c = frame::call(oli(component), {a["rgb-color"]});
+      double v = lisp::is_real(c) ? lisp::to_double(c) : -1;
+      if (!(v >= 0 && v <= 1))
+        return refuse("kro-set-default-color: the colour ~S has a component outside 0..1; the colour stays",
+                      {a["rgb-color"]});
+    }
     LAOBJ* color = frame::call(oli("HOST-RGB-TO-COLOR"), {a["rgb-color"]});
     lisp::set_symbol_value(ksym(setting), color);
     return color;
@@ -116,8 +124,11 @@ void register_cable_state_functions() {
     lisp::set_symbol_value(ksym("*KRO-DEFAULT-CREATOR*"), a["creator"]);
     return a["creator"];
   });
-  def("KRO-SET-MAX-BEND-ANGLE", "(ang)", [](const Args& a) {
-    LAOBJ* rad = frame::call(oli("HOST-USER-TO-SYS-UNITS"), {kw("ANGLE"), a["ang"]});
+  def("KRO-SET-MAX-BEND-ANGLE", "(ang)", [](const Args& a) -> lisp::Values {
+    auto finite = [](LAOBJ* x) { return lisp::is_real(x) && std::isfinite(lisp::to_double(x)); };
+    LAOBJ* rad = finite(a["ang"]) ? frame::call(oli("HOST-USER-TO-SYS-UNITS"), {kw("ANGLE"), a["ang"]}) : lisp::nil();
+    if (!finite(rad))
+      return refuse("kro-set-max-bend-angle: ~S is not an angle; the maximum bend angle stays", {a["ang"]});
     lisp::set_symbol_value(ksym("*KRO-MAX-BEND-ANGLE*"), rad);
     return rad;
   });

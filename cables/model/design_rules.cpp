@@ -12,6 +12,7 @@
 #include "cables/model/design_rules.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "cables/model/cable_state.h"
@@ -59,7 +60,10 @@ LAOBJ* conf_text(LAOBJ* key, LAOBJ* data) {
   LAOBJ* second = lisp::car(lisp::cdr(data));
   if (is("CONN1") || is("CONN2")) {
     double length = num(host_call("HOST-SYS-TO-USER-UNITS", {kw("LENGTH"), lisp::real(num(second))}));
-    LAOBJ* shortfall = lisp::real(num(conn_room(first, "EXTERNAL")) + 0.00005 - length);
+    // Half a unit of the last place is added and the rest cut off, so the
+    // missing length is shown rounded to four places (3, not 3.0001).
+    double missing = num(conn_room(first, "EXTERNAL")) + 0.00005 - length;
+    LAOBJ* shortfall = lisp::real(std::trunc(missing * 10000.0) / 10000.0);
     const char* text = is("CONN1") ? "The minimum straight distance for connector 1 has been violated.~%"
                                      "The first straight segment must be ~A longer to use this connector."
                                    : "The minimum straight distance for connector 2 has been violated.~%"
@@ -101,9 +105,18 @@ bool member_number(long long n, const std::vector<long long>& numbers) {
   return false;
 }
 
+bool one_point(LAOBJ* x) {
+  LAOBJ* l = x;
+  for (int i = 0; i < 3; ++i, l = lisp::cdr(l))
+    if (!lisp::is_cons(l) || !lisp::is_real(lisp::car(l))) return false;
+  return lisp::is_nil(l);
+}
+
 LAOBJ* check_duplicated_point(LAOBJ* points, LAOBJ* index) {
   if (lisp::is_nil(points)) return ok();
-  if (!lisp::is_list(points)) points = lisp::list({points});
+  // One point, a structure or a list of three numbers as the host's vector
+  // calls take it, stands for a list of one.
+  if (!lisp::is_list(points) || one_point(points)) points = lisp::list({points});
   if (!lisp::is_list(index)) index = lisp::list({index});
   std::vector<lisp::Ref> moved = lisp::to_vector(points);
   std::vector<lisp::Ref> idx = lisp::to_vector(index);
@@ -205,6 +218,10 @@ LAOBJ* segment_of(LAOBJ* edge) { return kcall("INQ-SEGMENT-ATTR", {edge}); }
 
 LAOBJ* edge_length(LAOBJ* edge) { return frame::call(frame::sym("ELAN", "PRIM-EDGE-LENGTH"), {edge}); }
 
+bool is_bend(LAOBJ* edge) {
+  return lisp::eq(kcall("INQ-FEEDBACK-ATTR", {edge, kw("KEY"), kw("OPERATION")}), kw("BEND"));
+}
+
 LAOBJ* check_conn(LAOBJ* wire, LAOBJ* points, LAOBJ* key, LAOBJ* name) {
   if (!rules_on()) return ok();
   wire = wire_or_feedback(wire);
@@ -214,17 +231,24 @@ LAOBJ* check_conn(LAOBJ* wire, LAOBJ* points, LAOBJ* key, LAOBJ* name) {
   LAOBJ* room = conn_room(name, "INTERNAL");
   if (num_equal(lisp::real(0), room) || n <= 1) return ok();
   LAOBJ* edge = lisp::nil();
+  // A bend that used up the end segment leaves it 0 long.
+  bool used_up = false;
   if (lisp::eq(key, kw("CONN1"))) {
     LAOBJ* first = lisp::car(path);
     if (!lisp::is_nil(first) && num(segment_of(first)) == 1) edge = first;
+    used_up = !lisp::is_nil(edge) && is_bend(edge);
   } else if (lisp::eq(key, kw("CONN2"))) {
     LAOBJ* last = lisp::car(lisp::reverse(path));
     if (!lisp::is_nil(last) && num(segment_of(last)) == static_cast<double>(n - 1)) edge = last;
+    if (!lisp::is_nil(last) && is_bend(last) && num(segment_of(last)) == static_cast<double>(n - 2)) {
+      edge = last;
+      used_up = true;
+    }
   } else {
     show_error(format("unknown connector type ~A specified in kro-check-min-str-dist-to-conn", {key}));
   }
   if (lisp::is_nil(edge)) return ok();
-  LAOBJ* length = edge_length(edge);
+  LAOBJ* length = used_up ? lisp::integer(0) : edge_length(edge);
   if (num(room) > num(length) && !num_equal(room, length)) return conf_message(key, lisp::list({name, length}));
   return ok();
 }
@@ -233,9 +257,21 @@ LAOBJ* check_min_str_dist(LAOBJ* wire) {
   LAOBJ* path = path_of(wire_or_feedback(wire));
   LAOBJ* minimum = kcall("KRO-GET-CABLE-DATA", {get_cable_var(kw("CABLE_DIA")), kw("COL"), kw("MIN_STR_DIST")});
   if (!rules_on()) return ok();
+  // A bend that used up its whole straight leaves no segment edge: the path
+  // starts or ends with a bend, or two bends meet. That straight is 0 long.
+  bool after_bend = true;  // the path's start counts as a bend before it
   for (LAOBJ* l = path; lisp::is_cons(l); l = lisp::cdr(l)) {
     LAOBJ* edge = lisp::car(l);
+    if (is_bend(edge)) {
+      bool last = !lisp::is_cons(lisp::cdr(l));
+      LAOBJ* seg = segment_of(edge);
+      if ((after_bend || last) && lisp::is_integer(seg) && clearly_less(lisp::integer(0), minimum))
+        return conf_message(kw("MIN_STR_DIST"), after_bend ? seg : lisp::integer(lisp::to_integer(seg) + 1));
+      after_bend = true;
+      continue;
+    }
     if (!lisp::is_nil(kcall("INQ-FEEDBACK-ATTR", {edge, kw("KEY"), kw("OPERATION")}))) continue;
+    after_bend = false;
     LAOBJ* length = edge_length(edge);
     if (num_equal(length, lisp::real(0))) continue;
     if (clearly_less(length, minimum)) return conf_message(kw("MIN_STR_DIST"), segment_of(edge));

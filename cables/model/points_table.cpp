@@ -1,5 +1,6 @@
 #include "cables/model/points_table.h"
 
+#include <cmath>
 #include <string>
 
 #include "cables/model/cable_state.h"
@@ -46,6 +47,37 @@ LAOBJ* read_coord(LAOBJ* row, bool external) {
 }
 
 LAOBJ* coord_of(LAOBJ* point, const char* accessor) { return frame::call(oli(accessor), {point}); }
+
+bool finite_real(LAOBJ* x) { return lisp::is_real(x) && std::isfinite(lisp::to_double(x)); }
+
+// A point as the host's vector calls take it (a point or a list of three
+// numbers), with finite coordinates.
+bool finite_point(LAOBJ* p) {
+  if (frame::truthy(frame::call(oli("GPNT3D-P"), {p})))
+    return finite_real(coord_of(p, "GPNT3D-X")) && finite_real(coord_of(p, "GPNT3D-Y")) &&
+           finite_real(coord_of(p, "GPNT3D-Z"));
+  LAOBJ* l = p;
+  for (int i = 0; i < 3; ++i, l = lisp::cdr(l))
+    if (!lisp::is_cons(l) || !finite_real(lisp::car(l))) return false;
+  return lisp::is_nil(l);
+}
+
+// Sub-points: NIL, or a proper list of finite points. A circular list is
+// caught by a mark moved ahead at doubling distances.
+bool valid_sub_points(LAOBJ* subs) {
+  LAOBJ* mark = subs;
+  std::size_t power = 1, steps = 0;
+  for (LAOBJ* l = subs; !lisp::is_nil(l); l = lisp::cdr(l)) {
+    if (!lisp::is_cons(l) || !finite_point(lisp::car(l))) return false;
+    if (lisp::eq(lisp::cdr(l), mark)) return false;
+    if (++steps == power) {
+      mark = lisp::cdr(l);
+      power *= 2;
+      steps = 0;
+    }
+  }
+  return true;
+}
 
 // Converts a point or a direction between a part's own system and :global.
 LAOBJ* xform(const char* call, LAOBJ* p, LAOBJ* source, LAOBJ* dest) {
@@ -183,6 +215,13 @@ LAOBJ* insert_row(const Args& a) {
                     given("z", lisp::integer(0)), given("rad", lisp::integer(7)), lisp::nil(), lisp::integer(0),
                     lisp::integer(0), lisp::integer(0), lisp::nil(), a["sub-points"], given("seg-type", kw("LINE"))});
   }
+  // A coordinate is a finite number (or NIL, not given); sub-points are finite points.
+  LAOBJ* l = lisp::cdr(row_values);
+  for (int i = 0; i < 3 && lisp::is_cons(l); ++i, l = lisp::cdr(l))
+    if (!lisp::is_nil(lisp::car(l)) && !finite_real(lisp::car(l)))
+      lisp::error("kro-insert-points-table-row: the coordinate ~S is not a finite number", {lisp::car(l)});
+  if (!valid_sub_points(lisp::nth(row_values, 10)))
+    lisp::error("kro-insert-points-table-row: the sub-points must be a list of finite points");
   return host("HOST-INSERT-LOGICAL-TABLE-ROW",
               {points_table(), kw("ROW"), a["row"], kw("UNITS"), points_row_units(), kw("POSITION"), a["position"],
                kw("OVERWRITEIFEXISTS"), a["overwriteifexists"], kw("CONTENTS"), row_values});
@@ -260,10 +299,17 @@ void register_points_table_functions() {
   });
   def("KRO-WRITE-COORD-TO-LTAB", "(row x y z)", [](const Args& a) -> Values {
     LAOBJ* table = points_table();
+    // All or nothing: everything is checked before the first cell changes.
+    for (const char* key : {"x", "y", "z"})
+      if (!finite_real(a[key]))
+        lisp::error("kro-write-coord-to-ltab: the coordinate ~S is not a finite number", {a[key]});
+    if (lisp::is_nil(read_row(a["row"]))) lisp::error("kro-write-coord-to-ltab: there is no row ~A", {a["row"]});
+    LAOBJ* subs = read_cell(table, a["row"], kw("SUB_POINTS"));
+    if (!valid_sub_points(subs))
+      lisp::error("kro-write-coord-to-ltab: the sub-points of row ~A are malformed", {a["row"]});
     for (auto [column, key] : {std::pair{"X_COOR", "x"}, {"Y_COOR", "y"}, {"Z_COOR", "z"}})
       host("HOST-WRITE-LOGICAL-TABLE-CELL",
            {table, kw("ROW"), a["row"], kw("COLUMN"), kw(column), kw("VALUE"), a[key]});
-    LAOBJ* subs = read_cell(table, a["row"], kw("SUB_POINTS"));
     if (lisp::is_nil(subs)) return lisp::nil();
     // The table hands out copies: the changed list is written back, so the
     // row's point and its last sub-point stay equal.
@@ -283,6 +329,8 @@ void register_points_table_functions() {
   def("KRO-WRITE-SUBPOINTS-TO-LTAB", "(row sub-points &key s-type)", [](const Args& a) {
     LAOBJ* row = read_row(a["row"]);
     if (lisp::is_nil(row)) lisp::error("kro-write-subpoints-to-ltab: there is no row ~A", {a["row"]});
+    if (!valid_sub_points(a["sub-points"]))
+      lisp::error("kro-write-subpoints-to-ltab: the sub-points of row ~A must be a list of finite points", {a["row"]});
     row = lisp::plist_put(row, kw("SUB_POINTS"), a["sub-points"]);
     row = lisp::plist_put(row, kw("SEG_TYPE"), a.supplied("s-type") ? a["s-type"] : kw("SPLINE-ARC"));
     return host("HOST-INSERT-LOGICAL-TABLE-ROW",

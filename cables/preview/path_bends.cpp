@@ -96,8 +96,19 @@ void add_corner(LAOBJ* part, LAOBJ* body, LAOBJ* va, LAOBJ* vb, LAOBJ* corner, l
   LAOBJ* ext2_item = make_sel_item(ext2, path, "*HOST-EDGE-3D-SELTYPE*");
   LAOBJ* corner_vertex = kcall("GET-VERTICES-OF-EDGE", {ext1_item, kw("REF-VERTEX"), va});
   LAOBJ* n = lisp::integer(index);
-  kcall("ATTACH-FEEDBACK-ATTR",
-        {corner_vertex, kw("VALUES"), lisp::list({kw("SEGMENT"), n, kw("OPERATION"), kw("VERTEX")})});
+  LAOBJ* values = lisp::list({kw("SEGMENT"), n, kw("OPERATION"), kw("VERTEX")});
+  // A path that passes again through an earlier corner meets that corner's
+  // vertex: it stays the earlier row's and is this row's too.
+  LAOBJ* earlier = kcall("INQ-FEEDBACK-ATTR", {corner_vertex});
+  LAOBJ* earlier_row = lisp::plist_get(earlier, kw("SEGMENT"));
+  if (lisp::eq(lisp::plist_get(earlier, kw("OPERATION")), kw("VERTEX")) && lisp::is_integer(earlier_row) &&
+      !same_number(earlier_row, index)) {
+    LAOBJ* rows = lisp::plist_get(earlier, kw("SEGMENTS"));
+    if (lisp::is_nil(rows)) rows = lisp::list({earlier_row});
+    rows = frame::call(frame::cl("APPEND"), {rows, lisp::list({n})});
+    values = lisp::list({kw("SEGMENT"), earlier_row, kw("OPERATION"), kw("VERTEX"), kw("SEGMENTS"), rows});
+  }
+  kcall("ATTACH-FEEDBACK-ATTR", {corner_vertex, kw("VALUES"), values});
   kcall("ATTACH-FEEDBACK-ATTR", {ext1_item, kw("EXTENSION"), n});
   kcall("ATTACH-FEEDBACK-ATTR", {ext2_item, kw("EXTENSION"), lisp::integer(index + 1)});
 }
@@ -126,8 +137,12 @@ LAOBJ* wire_feedback_fillet(const Args& a) {
     return lisp::nil();
   }
   LAOBJ* at_next = vertex_at(part, next);
-  LAOBJ* vb = other_vertex(edge, at_next, next);
-  LAOBJ* fillet = kcall("GET-EDGES-OF-VERTEX", {vb, kw("REF-EDGE"), edge, kw("ON-PATH"), lisp::nil()});
+  // A fillet that used up the whole second edge ends at the next point's
+  // vertex, where it is now the only edge.
+  bool edge_left = edge_exists(edge);
+  LAOBJ* vb = edge_left ? other_vertex(edge, at_next, next) : at_next;
+  LAOBJ* fillet =
+      kcall("GET-EDGES-OF-VERTEX", {vb, kw("REF-EDGE"), edge_left ? edge : lisp::nil(), kw("ON-PATH"), lisp::nil()});
   if (lisp::is_nil(fillet) || lisp::is_cons(fillet)) return lisp::nil();
   LAOBJ* va = kcall("GET-VERTICES-OF-EDGE", {fillet, kw("REF-VERTEX"), vb});
   if (!lisp::eq(a["with-bends"], kw("FOR-EXPORT")) && !lisp::is_nil(va) && !lisp::is_cons(va))

@@ -56,6 +56,14 @@ inline LAOBJ* vertex_at(LAOBJ* part, LAOBJ* p) {
   return found;
 }
 
+// Whether an edge (a selection item) is still in its wire: a fillet that
+// needs the whole of an edge takes the edge away, and an edge out of the
+// wire has no vertices.
+inline bool edge_exists(LAOBJ* edge) {
+  return !lisp::is_nil(edge) && !lisp::is_nil(pcall("ELAN", "SELECT_BY_GROUPING",
+                                                    {edge, lisp::symbol_value(oli("*HOST-VERTEX-3D-SELTYPE*"))}));
+}
+
 // A number of the "cable-path" value (segment numbers are integers, but
 // values read back from a file may be floats).
 inline bool same_number(LAOBJ* a, long long n) { return lisp::is_real(a) && lisp::to_double(a) == double(n); }

@@ -10,6 +10,8 @@
 // the next one's: such a segment has no edge.
 #include "cables/preview/path_wire.h"
 
+#include <cmath>
+
 #include "cables/model/cable_state.h"
 #include "cables/preview/path_calls.h"
 
@@ -44,8 +46,30 @@ bool bend_possible(LAOBJ* with_bends, LAOBJ* prev_edge, LAOBJ* radius) {
   return !lisp::is_nil(with_bends) && !lisp::is_nil(prev_edge) && lisp::is_real(radius) && lisp::to_double(radius) > 0;
 }
 
+// A path the preview refuses, with a message: one whose last point is its
+// first closes on itself (its end vertex would merge with the start), and a
+// point that is not finite makes no geometry.
+bool refused_path(LAOBJ* points) {
+  long long n = static_cast<long long>(lisp::length(points));
+  for (long long i = 0; i < n; ++i) {
+    LAOBJ* p = coord_of(points, i);
+    if (!frame::truthy(host_call("GPNT3D-P", {p}))) continue;
+    for (const char* accessor : {"GPNT3D-X", "GPNT3D-Y", "GPNT3D-Z"}) {
+      LAOBJ* c = host_call(accessor, {p});
+      if (lisp::is_real(c) && std::isfinite(lisp::to_double(c))) continue;
+      show_error(
+          format("The point ~A of the path is not finite: a cable path needs finite points", {lisp::integer(i + 1)}));
+      return true;
+    }
+  }
+  if (n < 3 || !vec_equal(coord_of(points, 0), coord_of(points, n - 1))) return false;
+  show_error(lisp::string("The path's last point is its first: a cable path must be one open chain of edges"));
+  return true;
+}
+
 Values wire_feedback_segments(LAOBJ* part, LAOBJ* given_points, bool fdbk_pts, LAOBJ* with_bends) {
   LAOBJ* points = lisp::is_nil(given_points) ? kcall("CREATE-POINTS-RAD-LIST") : given_points;
+  if (refused_path(points)) return Values{lisp::nil(), lisp::nil()};
   long long n = static_cast<long long>(lisp::length(points));
   LAOBJ* item = sel_item_item(part);
   LAOBJ* path = sel_item_path(part);
@@ -86,18 +110,27 @@ Values wire_feedback_segments(LAOBJ* part, LAOBJ* given_points, bool fdbk_pts, L
   std::vector<lisp::Ref> edges, sub_points;
   LAOBJ* path_start = coord_of(points, 0);
   bool first = true;
+  auto mark_start = [&](LAOBJ* vertex) {
+    if (!lisp::is_nil(vertex) && !lisp::is_cons(vertex))
+      kcall("ATTACH-FEEDBACK-ATTR",
+            {vertex, kw("VALUES"), lisp::list({kw("SEGMENT"), lisp::integer(0), kw("OPERATION"), kw("VERTEX")})});
+  };
   for (const Built& b : built) {
     LAOBJ* e = b.edge;
     LAOBJ* row = lisp::integer(b.row);
+    // The path's start vertex: on the first edge, when it starts at the path's
+    // first point (rows at one place before it were left out).
+    bool at_start = first && vec_equal(coord_of(points, b.row - 1), path_start);
+    first = false;
+    if (!edge_exists(e)) {
+      // A bend used the whole segment up: the bend starts at the path's start.
+      if (at_start) mark_start(vertex_at(part, path_start));
+      continue;
+    }
     edges.push_back(b.edge);
     kcall("ATTACH-SEGMENT-ATTR", {e, row});
     auto [start, end] = segment_ends(e);
-    // The path's start vertex: on the first edge, when it starts at the path's
-    // first point (rows at one place before it were left out).
-    if (first && vec_equal(coord_of(points, b.row - 1), path_start))
-      kcall("ATTACH-FEEDBACK-ATTR",
-            {start, kw("VALUES"), lisp::list({kw("SEGMENT"), lisp::integer(0), kw("OPERATION"), kw("VERTEX")})});
-    first = false;
+    if (at_start) mark_start(start);
     kcall("ATTACH-SEGMENT-ATTR", {end, row});
     long long k = 1;
     for (LAOBJ* l = subs_of(points, b.row); lisp::is_cons(l) && lisp::is_cons(lisp::cdr(l)); l = lisp::cdr(l), ++k) {
@@ -157,6 +190,8 @@ LAOBJ* color_value(LAOBJ* color) { return lisp::is_integer(color) ? color : host
 
 LAOBJ* turn_wire_feedback_on(LAOBJ* check_points, LAOBJ* with_bends, LAOBJ* fdbk_pts, LAOBJ* color) {
   bool check = !lisp::is_nil(check_points);
+  // A refused path is refused before the preview it would replace goes.
+  if (refused_path(check ? check_points : kcall("CREATE-POINTS-RAD-LIST"))) return lisp::nil();
   kcall("DELETE-CABLE-WIRE-FEEDBACK", {kw("KEEP-WIRE"), frame::boolean(check)});
   LAOBJ* old_color = host_call("HOST-INQ-DEFAULT-PART-COLOR");
   LAOBJ* current = host_call("HOST-INQ-CURR-PART");

@@ -86,6 +86,33 @@ TEST_F(Catalogs, ARefusedShapeFunctionLeavesOnlyTheEmptyConnectorTable) {
       "(0 NIL (:DUMMY) 0)");
 }
 
+// A shape whose tables the host cannot make, or that has no name, is refused
+// with a message naming the call and leaves no shape row; the loading goes on.
+// A shape registered again keeps its connector catalog.
+TEST_F(Catalogs, MalformedShapesAreRefusedAndAgainRegisteredShapesKeepTheirConnectors) {
+  test::printed(
+      "(kro-register-cable \"Round\" :function 'draw-section :columns '(:d) :types '(:length) :contents '((4)))");
+  ASSERT_EQ(connectors("", "", "(list 1 \"plug\" \"Plug\" 4 \"a\" 5 2 10 3)"), "1");
+  const std::string before = shape_rows();
+  EXPECT_EQ(
+      test::printed("(list (kro-register-cable \"Odd\" :function 'draw-section :columns '(:d :e) :types '(:length)) "
+                    "(kro-register-cable nil :function 'draw-section) "
+                    "(kro-register-cable \"Round\" :function 'draw-section :columns '(:d :e) :types '(:length)))"),
+      "(NIL NIL NIL)");
+  std::vector<std::string> messages = shown(host::MessageKind::error);
+  ASSERT_EQ(messages.size(), 3u);
+  EXPECT_EQ(messages[0].rfind("kro-register-cable: the size table of \"Odd\" cannot be made", 0), 0u) << messages[0];
+  EXPECT_EQ(messages[1], "kro-register-cable: the shape uid NIL is not a name; the shape is not registered");
+  EXPECT_EQ(shape_rows(), before);
+  EXPECT_EQ(test::printed("(list (host-logical-table-p \"Odd\") (host-get-logical-table-number-of-rows \"Round\") "
+                          "(host-get-logical-table-number-of-rows \"Round-connectors\"))"),
+            "(NIL 1 1)");
+  test::printed("(kro-register-cable \"Round\" :function 'draw-section :display-name \"Round cable\")");
+  EXPECT_EQ(test::printed("(list (host-get-logical-table-number-of-rows \"Round-connectors\") "
+                          "(kro-get-shape-info-from-ltab \"Round\" :display-name))"),
+            "(1 \"Round cable\")");
+}
+
 TEST_F(Catalogs, ConnectorVerificationNamesTheFirstFault) {
   struct Case {
     std::string columns, units, rows, message;
@@ -234,6 +261,37 @@ TEST_F(Sizes, MalformedAndMaliciousTextAnswersErrorAndRunsNothing) {
       test::printed("(list (is-cable-data-valid \"Flat\" \"20 3 B\") (is-cable-data-valid \"Flat\" \"10 2 \\\"A\\\"\") "
                     "(get-cable-var :current-shape-params))"),
       "(:OK :OK (:WIDTH 10 :HEIGHT 2 :LABEL \"A\"))");
+}
+
+// Numbers beyond a float, blank texts and texts that are no text are refused
+// with the size-text message, formatted, and the current size stays; a long
+// number is checked in one pass; a tab parts pieces as a blank does.
+TEST_F(Sizes, OutOfRangeBlankAndNonTextSizesAreRefused) {
+  test::printed("(set-cable-var :current-shape-params '(:diameter 6.35d0))");
+  const std::string digits(30000, '7');
+  for (const std::string& text :
+       {std::string("1e999"), std::string("-1d400"), std::string("1") + std::string(400, '0'), std::string(""),
+        std::string("   "), std::string("\t"), digits, digits + ".5", digits + "/1"}) {
+    lisp::Result r = lisp::eval_string(
+        std::string("(multiple-value-list (is-cable-data-valid \"Round\" ") + lisp::prin1(lisp::string(text)) + "))",
+        false);
+    ASSERT_TRUE(r.ok) << text.substr(0, 20) << ": " << r.error;
+    EXPECT_EQ(lisp::prin1(lisp::car(r.value())), ":ERROR") << text.substr(0, 20);
+    EXPECT_EQ(lisp::to_utf8(lisp::nth(r.value(), 1)).rfind("The size \"", 0), 0u) << text.substr(0, 20);
+  }
+  EXPECT_EQ(test::printed("(list (multiple-value-list (is-cable-data-valid \"Round\" nil)) "
+                          "(multiple-value-list (is-cable-data-valid \"Round\" '(7 20))))"),
+            "((:ERROR \"The size NIL cannot be read: give its values separated by blanks, numbers for number "
+            "columns.\") (:ERROR \"The size (7 20) cannot be read: give its values separated by blanks, numbers "
+            "for number columns.\"))");
+  EXPECT_EQ(test::printed("(get-cable-var :current-shape-params)"), "(:DIAMETER 6.35)");
+  EXPECT_EQ(test::printed("(list (is-cable-data-valid \"Flat\" (format nil \"20~C3\" #\\Tab)) "
+                          "(get-cable-var :current-shape-params))"),
+            "(:OK (:WIDTH 20 :HEIGHT 3 :LABEL \"B\"))");
+  // Parameters without a key column's value show the values they have.
+  test::printed("(set-cable-var :shape-uid \"Flat\")");
+  EXPECT_EQ(test::printed("(list (shape-params-display '(:width 10)) (shape-params-display nil))"), "(\"10\" \"\")");
+  EXPECT_TRUE(host::message_log().entries().empty());
 }
 
 TEST_F(Sizes, TheDefaultShapeAndItsSizeText) {

@@ -153,6 +153,35 @@ TEST_F(CableData, AMovedCableIsReadInModelCoordinates) {
   EXPECT_EQ(host::message_log().entries().size(), 0u);
 }
 
+// A stored cable whose rows or components the tables cannot take is refused
+// whole: the cable state, the part being edited and both tables stay those
+// of the cable read before.
+TEST_F(CableData, AStoredCableThatCannotBeReadChangesNothing) {
+  test::printed(
+      "(defun cable-with (name points comps)"
+      "  (create_part :owner \"/\" :name name)"
+      "  (let ((part (host-pathname-to-obj (format nil \"/~A\" name))))"
+      "    (host-attach-item-attribute part \"rigid_cable-data\" :attachment :contents :values"
+      "      (list :prop_list (list :shape-uid \"Round\" :current-shape-params '(:diameter 9 :min_str_dist 25)"
+      "                             :comp-list comps) :points points))"
+      "    part))"
+      "(defvar *row* '(0 0 0 0 7 nil 0 0 0 nil nil :line))"
+      "(defvar *comp* '(:component \"Clip\" :rot_angle 0 :color 255 :dist_len 10 :dist_perc nil"
+      "                 :dist_type :length :from_end :start))"
+      "(defun state () (list kro::*cable-vars* kro::*kro-vars*"
+      "  (loop for i below (kro::kro-num-table-rows) collect (kro::kro-read-coord-from-ltab i))"
+      "  (host-read-logical-table-row kro::*kro-comps-table* :row 0)))");
+  EXPECT_EQ(test::printed("(kro::kro-read-cable-data (cable-with \"good\" (list *row* '(0 50 0 0 7 nil 0 0 0 nil nil"
+                          " :line)) (list *comp*)))"),
+            "T");
+  const std::string before = test::printed("(state)");
+  for (const char* bad : {"(cable-with \"bad-row\" (list *row* '(0 10 0 0 \"r\" nil 0 0 0 nil nil :line)) nil)",
+                          "(cable-with \"bad-comp\" (list *row*) (list (list* :dist_len \"x\" *comp*)))"}) {
+    EXPECT_EQ(test::printed(std::string("(kro::kro-read-cable-data ") + bad + ")").rfind("ERROR", 0), 0u) << bad;
+    EXPECT_EQ(test::printed("(state)"), before) << bad;
+  }
+}
+
 TEST_F(CableData, TheSizeText) {
   // Lengths of the key columns in user units; no size table leaves it as it is.
   EXPECT_EQ(

@@ -114,6 +114,25 @@ TEST_F(CableState, SettersStoreWhatTheyAcceptAndRefuseTheRestSilently) {
   EXPECT_TRUE(errors().empty());
 }
 
+// Values a setter cannot take are refused with a message naming the call and
+// the value, and the setting stays; a customization file calling them goes on.
+TEST_F(CableState, SettersRefuseValuesTheyCannotTakeWithAMessage) {
+  test::printed(
+      "(kro-set-default-color :cable (make-gpnt3d :x 1 :y 0 :z 0)) (kro-set-max-bend-angle 1)");  // one degree
+  EXPECT_EQ(
+      test::printed("(list (kro-set-default-color :cable (make-gpnt3d :x 2 :y 0 :z 0)) "
+                    "(kro-set-default-color :conn1 (make-gpnt3d :x -0.5)) "
+                    "(kro-set-max-bend-angle \"ninety\") (kro-set-max-bend-angle ext:double-float-positive-infinity) "
+                    "(kro-set-max-bend-angle (expt 10 400)) *kro-cable-color* *kro-conn1-color* *kro-max-bend-angle*)"),
+      "(NIL NIL NIL NIL NIL 16711680 16764416 0.017453292519943295)");
+  std::vector<std::string> messages = errors();
+  ASSERT_EQ(messages.size(), 5u);
+  EXPECT_EQ(messages[0],
+            "kro-set-default-color: the colour #S(GPNT3D :X 2 :Y 0 :Z 0) has a component outside 0..1; the colour "
+            "stays");
+  EXPECT_EQ(messages[2], "kro-set-max-bend-angle: \"ninety\" is not an angle; the maximum bend angle stays");
+}
+
 TEST_F(CableState, AReloadRestoresFactoryValuesAndKeepsWhenUnboundOnes) {
   test::printed(
       "(progn (set-cable-var :conn1 \"A-1\") (set-kro-var :part_number \"P\") (setq *kro-default-creator* \"Ann\" "

@@ -16,10 +16,17 @@ TEST_F(DesignRules, EveryViolationIsWordedAsAPersonReadsIt) {
   } cases[] = {
       {"(kro::get-conf-message :conn1 '(\"C-15\" 12))",
        "(:CONN1 \"The minimum straight distance for connector 1 has been violated.\n"
-       "The first straight segment must be 3.0001 longer to use this connector.\")"},
+       "The first straight segment must be 3 longer to use this connector.\")"},
       {"(kro::get-conf-message :conn2 '(\"C-15\" 14.5d0))",
        "(:CONN2 \"The minimum straight distance for connector 2 has been violated.\n"
-       "The last straight segment must be 0.5001 longer to use this connector.\")"},
+       "The last straight segment must be 0.5 longer to use this connector.\")"},
+      // The shortfall is cut off after half a unit of the fourth place is added.
+      {"(second (kro::get-conf-message :conn1 '(\"C-15\" 12.00006d0)))",
+       "\"The minimum straight distance for connector 1 has been violated.\n"
+       "The first straight segment must be 2.9999 longer to use this connector.\""},
+      {"(second (kro::get-conf-message :conn1 '(\"C-15\" 11.9999d0)))",
+       "\"The minimum straight distance for connector 1 has been violated.\n"
+       "The first straight segment must be 3.0001 longer to use this connector.\""},
       {"(kro::get-conf-message :duplicated_point (list (pt 100 100 0) 3))",
        "(:DUPLICATED_POINT \"The point #S(GPNT3D :X 100 :Y 100 :Z 0) already exists at row 3\")"},
       {"(kro::get-conf-message :min_str_dist 2)",
@@ -63,6 +70,11 @@ TEST_F(DesignRules, DuplicatePointsOnAddMoveAndInsert) {
       {"(kro::kro-check-duplicated-point (list (pt 100 100 0) (pt 150 100 0)) :index '(2 3))", ":ok"},
       // Point 2 stays, point 3 lands on point 4: the second moved point counts too.
       {"(kro::kro-check-for-violation (list (pt 100 0 0) (pt 200 100 0)) :index '(2 3))", "(dup '(200 100 0) 4)"},
+      // A point given as a list of three numbers, as the host's vector calls take it.
+      {"(kro::kro-check-duplicated-point '(100 0 0) :index 2)", ":ok"},
+      {"(kro::kro-check-duplicated-point '(100 100 0))",
+       "(list :duplicated_point \"The point (100 100 0) already exists at row 3\")"},
+      {"(kro::kro-check-duplicated-point (list '(100 100 0) '(150 100 0)) :index '(2 3))", ":ok"},
       // Two moved points landing on one place.
       {"(kro::kro-check-duplicated-point (list (pt 50 50 0) (pt 50 50 0)) :index '(2 3))", "(dup '(50 50 0) 2)"},
       // Inserting before point 3 on top of point 3 itself, and on top of another point.
@@ -117,7 +129,7 @@ TEST_F(DesignRules, RulesOnTheTrialWireOfACandidate) {
       // Connector 1 needs 10 + 5 mm: 12 mm is 3 short; 15 mm is enough, then the straight rule speaks.
       {"(check (pt 78 0 0) :index 1)",
        "\"The minimum straight distance for connector 1 has been violated.\n"
-       "The first straight segment must be 3.0001 longer to use this connector.\""},
+       "The first straight segment must be 3 longer to use this connector.\""},
       {"(check (pt 75 0 0) :index 1)",
        "\"The minimum straight distance between bends (20) has been violated at segment 1.\""},
       {"(check (pt 75 0 0) :index 1 :check-conn nil)",

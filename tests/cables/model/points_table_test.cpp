@@ -97,6 +97,43 @@ TEST_F(PointsTable, SubPointsFollowTheirRowsPoint) {
       "(NIL T #S(GPNT3D :X 0.0 :Y 0.0 :Z 1.0))");
 }
 
+// A refused coordinate write changes no cell: a text, an infinite float or a
+// number too large for a float, in any of the three places. Malformed
+// sub-points are refused when written and, already in the table, before a
+// coordinate write would read them.
+TEST_F(PointsTable, RefusedWritesChangeNothing) {
+  four_rows();
+  const std::string row2 = test::printed("(host-read-logical-table-row *kro-points-table* :row 2)");
+  for (const char* write :
+       {"(kro-write-coord-to-ltab 2 5 6 \"z\")", "(kro-write-coord-to-ltab 2 5 nil 0)",
+        "(kro-write-coord-to-ltab 2 ext:double-float-positive-infinity 0 0)",
+        "(kro-write-coord-to-ltab 2 0 (expt 10 400) 0)", "(kro-write-subpoints-to-ltab 2 (make-gpnt3d :x 1))",
+        "(kro-write-subpoints-to-ltab 2 '(1 2 3))", "(kro-write-subpoints-to-ltab 2 (list (make-gpnt3d :x 1) :a))",
+        "(kro-write-subpoints-to-ltab 2 (let ((l (list (make-gpnt3d)))) (setf (cdr l) l)))",
+        "(kro-write-subpoints-to-ltab 2 (list (make-gpnt3d :y ext:double-float-negative-infinity)))"}) {
+    EXPECT_EQ(test::printed(write).rfind("ERROR: kro-write-", 0), 0u) << write;
+    EXPECT_EQ(test::printed("(host-read-logical-table-row *kro-points-table* :row 2)"), row2) << write;
+  }
+  // Sub-points given as lists of three numbers are points, as the host's vector calls take them.
+  test::printed("(kro-write-subpoints-to-ltab 1 '((5 5 0) (10 0 0)))");
+  EXPECT_EQ(test::printed("(kro-write-coord-to-ltab 1 12 0 0)"), "#S(GPNT3D :X 12 :Y 0 :Z 0)");
+  // Rows with a coordinate that is not finite or sub-points that are not a
+  // list of points are not inserted.
+  for (const char* insert :
+       {"(kro-insert-points-table-row :position :bottom :x ext:double-float-positive-infinity)",
+        "(kro-insert-points-table-row :position :bottom :sub-points 7)",
+        "(kro-insert-points-table-row :position :bottom :contents '(0 1 \"y\" 3 4 nil 0 0 0 nil nil :line))"}) {
+    EXPECT_EQ(test::printed(insert).rfind("ERROR: kro-insert-points-table-row: ", 0), 0u) << insert;
+    EXPECT_EQ(test::printed("(kro-num-table-rows)"), "4") << insert;
+  }
+  // Sub-points that are not a list, put into the table by other means, stop
+  // the coordinate write before any cell changes.
+  test::printed("(host-write-logical-table-cell *kro-points-table* :row 3 :column :sub_points :value 7)");
+  EXPECT_EQ(test::printed("(kro-write-coord-to-ltab 3 1 2 3)"),
+            "ERROR: kro-write-coord-to-ltab: the sub-points of row 3 are malformed");
+  EXPECT_EQ(test::printed("(kro-read-coord-from-ltab 3)"), "#S(GPNT3D :X 40 :Y 10 :Z 0)");
+}
+
 TEST_F(PointsTable, ThePathAsPointsStopsAtAZeroLengthSegmentWhenAsked) {
   four_rows();
   EXPECT_EQ(test::printed("(length (kro-get-points-list nil))"), "4");

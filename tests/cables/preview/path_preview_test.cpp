@@ -236,6 +236,94 @@ TEST_F(PathPreview, ClosedOrBranchingWireIsRefused) {
   EXPECT_EQ(errors(), std::vector<std::string>{refused});
 }
 
+// A bend that needs a whole straight segment: the host's fillet takes the
+// used-up edge away. Two bends then meet without a segment edge between
+// them (the middle leg is 2 r tan(theta/2)), or the path starts or ends
+// with a bend (the first or last leg is r tan(theta/2)). The preview is
+// built, measured (oracle: straights plus r pi/2 per bend), the missing
+// straight counts as 0 long for the rules, and no false message is shown.
+TEST_F(PathPreview, BendsThatUseUpAWholeSegment) {
+  struct Case {
+    const char* rows;
+    const char* walk;
+    const char* length;
+    const char* check;
+  } cases[] = {
+      {"(path '((0 0 0) (100 0 0) (100 60 0) (200 60 0)) :rad 30)",
+       "((:SEGMENT 1) (:RAD 30 :OPERATION :BEND :SEGMENT 1) (:RAD 30 :OPERATION :BEND :SEGMENT 2) (:SEGMENT 3))",
+       "234.248",  // 70 + 70 + 30 pi
+       "\"The minimum straight distance between bends (20) has been violated at segment 2.\""},
+      {"(path '((0 0 0) (30 0 0) (30 100 0)) :rad 30)", "((:RAD 30 :OPERATION :BEND :SEGMENT 1) (:SEGMENT 2))",
+       "117.124",  // 70 + 15 pi
+       "\"The minimum straight distance between bends (20) has been violated at segment 1.\""},
+      {"(path '((0 0 0) (200 0 0) (200 30 0)) :rad 30)", "((:SEGMENT 1) (:RAD 30 :OPERATION :BEND :SEGMENT 1))",
+       "217.124",  // 170 + 15 pi
+       "\"The minimum straight distance between bends (20) has been violated at segment 2.\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows);
+    host::message_log().clear();
+    test::printed(c.rows);
+    EXPECT_NE(test::printed("(kro::turn-cable-wire-feedback-on)"), "NIL");
+    EXPECT_EQ(test::printed("(walk)"), c.walk);
+    EXPECT_EQ(test::printed("(r3 (kro::get-cable-length))"), c.length);
+    EXPECT_EQ(test::printed("(let ((r (kro::kro-check-for-violation nil))) (if (consp r) (cadr r) r))"), c.check);
+    EXPECT_EQ(errors(), std::vector<std::string>{});
+  }
+  // The straight lengths of the rows: the used-up leg is 0 long.
+  EXPECT_EQ(test::printed("(mapcar (lambda (r) (first (measures r))) (rows))"), "(0.0 170.0 0.0)");
+  // The middle case read back from the wire: every table point comes back.
+  test::printed("(path '((0 0 0) (100 0 0) (100 60 0) (200 60 0)) :rad 30)");
+  test::printed("(kro::turn-cable-wire-feedback-on)");
+  test::printed("(kro::kro-build-ltab-from-wire-path nil)");
+  EXPECT_EQ(test::printed("(mapcar (lambda (i) (first (row-of i))) (rows))"),
+            "((0.0 0.0 0.0) (100.0 0.0 0.0) (100.0 60.0 0.0) (200.0 60.0 0.0))");
+}
+
+// A path whose last point is its first, or with a point that is not finite,
+// is refused with a message; the preview and the lengths stay as they were.
+TEST_F(PathPreview, AClosedPathIsRefused) {
+  test::printed("(path '((0 0 0) (100 0 0) (100 100 0)) :rad 10)");
+  test::printed("(defparameter *w* (kro::turn-cable-wire-feedback-on))");
+  const std::string before = test::printed("(list (r3 (kro::get-cable-length)) (kro::get-kro-var :wire-feedback))");
+  for (const char* rows : {"(path '((0 0 0) (100 0 0) (100 100 0) (0 0 0)) :rad 10)",
+                           "(path '((0 0 0) (200 0 0) (200 200 0) (0 200 0) (0 0 0)) :rad 10)"}) {
+    SCOPED_TRACE(rows);
+    host::message_log().clear();
+    test::printed(rows);
+    EXPECT_EQ(test::printed("(kro::turn-cable-wire-feedback-on)"), "NIL");
+    EXPECT_EQ(errors(), std::vector<std::string>{
+                            "The path's last point is its first: a cable path must be one open chain of edges"});
+    EXPECT_EQ(test::printed("(list (r3 (kro::get-cable-length)) (kro::get-kro-var :wire-feedback))"), before);
+  }
+  // A point that is not finite makes no preview either.
+  host::message_log().clear();
+  EXPECT_EQ(test::printed("(kro::turn-cable-wire-feedback-on :check-points (list (list (pt 0 0 0) 0 :line)"
+                          "  (list (pt 0 ext:double-float-positive-infinity 0) 0 :line)))"),
+            "NIL");
+  EXPECT_EQ(errors(),
+            std::vector<std::string>{"The point 2 of the path is not finite: a cable path needs finite points"});
+  EXPECT_EQ(test::printed("(list (r3 (kro::get-cable-length)) (kro::get-kro-var :wire-feedback))"), before);
+}
+
+// A path that passes again through an earlier corner: that corner's vertex
+// stays its row's and is the later row's too, so every row with a point
+// vertex (all but the last) finds it; the length is right (oracle: the
+// straights less 2 r tan(theta/2) plus r theta per bend) and the table read
+// back from the wire has every point.
+TEST_F(PathPreview, APathThroughAnEarlierCorner) {
+  test::printed("(path '((0 0 0) (100 0 0) (100 100 0) (50 100 0) (50 -50 0) (100 0 0) (200 0 0)) :rad 10)");
+  test::printed("(kro::turn-cable-wire-feedback-on)");
+  EXPECT_EQ(test::printed("(loop for i below 6 collect (xyz (host-inq-vertex-geo (kro::select-path-vertex i))))"),
+            "((0.0 0.0 0.0) (100.0 0.0 0.0) (100.0 100.0 0.0) (50.0 100.0 0.0) (50.0 -50.0 0.0) (100.0 0.0 0.0))");
+  EXPECT_EQ(test::printed("(list (length (walk)) (r3 (kro::get-cable-length)))"), "(11 532.682)");
+  test::printed("(kro::kro-build-ltab-from-wire-path nil)");
+  EXPECT_EQ(test::printed("(mapcar (lambda (i) (first (row-of i))) (rows))"),
+            "((0.0 0.0 0.0) (100.0 0.0 0.0) (100.0 100.0 0.0) (50.0 100.0 0.0) (50.0 -50.0 0.0) (100.0 0.0 0.0) "
+            "(200.0 0.0 0.0))");
+  EXPECT_EQ(errors(), std::vector<std::string>{});
+}
+
 // Segments in line, or doubling back, meet without a bend. Whether a corner
 // counts as straight is judged with the cable part's resolution (1e-6 without
 // one): a turn of 5e-4 rad is straight on a part of resolution 1e-3.
