@@ -12,6 +12,9 @@
 (kro-insert-points-table-row :position :bottom :x 200 :y 0 :z 0)
 (kro-insert-points-table-row :position :bottom :x 200 :y 150 :z 0)
 (kro-update-cable-feedback)
+; The preview drew the cable's section, a round of 6 mm, on a workplane of
+; its own at the first point, looking along the path.
+(progn (format t "Profile preview ~A at ~{~,1F~^, ~}~%" (host-inq-obj-pathname (kro-profile)) (let ((o (host-vec-xform (make-gpnt3d :x 0 :y 0 :z 0) :source-space (kro-profile) :dest-space :global))) (list (gpnt3d-x o) (gpnt3d-y o) (gpnt3d-z o)))) (values))
 (defparameter *wire* (get-kro-var-wire-feedback))
 (defparameter *round-6* (list :uid "Round" :params (get-cable-var :current-shape-params) :bend-rad 30))
 (defparameter *clip* '((:component "clip" :dist_len 100 :dist_type :distance :from_end :start)))

@@ -301,14 +301,25 @@ LAOBJ* build_rigid_cable(const Args& a) {
     b.cable = lisp::nil();
   }
 
+  // The profile preview may stand on its workplane before the build; a build
+  // that fails leaves it there as it was, with what it shows.
+  lisp::Ref old_shape = get_kro_var(kw("OLD-SHAPE"));
+  lisp::Ref old_params = get_kro_var(kw("OLD-SHAPE-PARAMS"));
+  auto undo = [&] {
+    back_to_checkpoint(b);
+    set_kro_var(kw("OLD-SHAPE"), old_shape);
+    set_kro_var(kw("OLD-SHAPE-PARAMS"), old_params);
+  };
   lisp::Ref answer;
   try {
     answer = build_body(b);
   } catch (...) {
     clean_up(b);
+    undo();
     throw;
   }
   clean_up(b);
+  if (lisp::is_nil(answer)) undo();
   return answer;
 }
 

@@ -1,20 +1,19 @@
 // The connectors at the two ends of a built cable and the components along
 // it: each placed on the path from its catalog part file, coloured, turned
 // about the cable axis, and united into the cable part (build method :part)
-// or kept as a member of the cable assembly (:assy). Also the place of a
-// component on the path (by distance or percent from either end) and the
-// material services of a shape.
+// or kept as a member of the cable assembly (:assy). Also the material
+// services of a shape.
 //
 // A connector or component that cannot be united leaves no half-built
 // cable: the step records the failure under the transient variable
 // :build-failure and the build returns the model to its checkpoint.
 #include "cables/build/cable_items.h"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "cables/model/cable_state.h"
+#include "cables/model/component_positions.h"
 #include "cables/model/package.h"
 #include "host/plugin/action_call.h"
 #include "host/plugin/text.h"
@@ -26,9 +25,6 @@ using lisp::Args;
 using lisp::Values;
 
 LAOBJ* kcall(const char* name, std::initializer_list<LAOBJ*> args = {}) { return frame::call(ksym(name), args); }
-LAOBJ* elan(const char* name, std::initializer_list<LAOBJ*> args) {
-  return frame::call(frame::sym("ELAN", name), args);
-}
 bool truthy(LAOBJ* x) { return frame::truthy(x); }
 LAOBJ* str(const char* s) { return lisp::string(s); }
 double num(LAOBJ* x) { return lisp::to_double(x); }
@@ -74,59 +70,6 @@ LAOBJ* material_color(LAOBJ* material) {
     return lisp::is_nil(color) ? lisp::symbol_value(ksym("*KRO-CABLE-COLOR*")) : color;
   }
   return lisp::symbol_value(ksym("*KRO-CABLE-COLOR*"));
-}
-
-// ---------------------------------------------------------------- a component's place
-
-Values component_pos(LAOBJ* dist, LAOBJ* percent, LAOBJ* dist_type, LAOBJ* from_end, LAOBJ* check) {
-  if ((lisp::is_nil(dist) && lisp::is_nil(percent)) || lisp::is_nil(dist_type) || lisp::is_nil(from_end))
-    return lisp::nil();
-  double d = 0;
-  if (lisp::eq(dist_type, kw("PERCENTAGE"))) {
-    if (!lisp::is_real(percent)) return lisp::nil();
-    d = num(percent) / 100.0 * num(get_cable_var(kw("TOT_LENGTH")));
-  } else {
-    if (!lisp::is_real(dist)) return lisp::nil();
-    d = num(dist);
-  }
-  Values off{lisp::nil(), lisp::nil(), kw("COMP-NOT-ON-CABLE")};
-  // A position before either end is not on the cable (never extrapolated).
-  if (d < 0) return off;
-  bool from_start = !lisp::eq(from_end, kw("END"));
-  std::vector<lisp::Ref> path = lisp::to_vector(kcall("GET-CABLE-PATH"));
-  if (!from_start) std::reverse(path.begin(), path.end());
-  double before = 0;
-  for (const lisp::Ref& edge : path) {
-    double length = num(elan("PRIM-EDGE-LENGTH", {edge}));
-    if (before + length <= d) {
-      before += length;
-      continue;
-    }
-    double rem = d - before;
-    double fraction = rem / length;
-    LAOBJ* geo = host_call("HOST-INQ-EDGE-GEO", {edge, kw("DEST-SPACE"), kw("LOCAL")});
-    double s0 = num(host_call("HOST-EDGE-S-START", {geo})), s1 = num(host_call("HOST-EDGE-S-END", {geo}));
-    double s = from_start ? s0 + fraction * (s1 - s0) : s1 + fraction * (s0 - s1);
-    LAOBJ* at = host_call("HOST-INQ-EDGE-PNT", {edge, kw("S"), lisp::real(s), kw("COORDINATES"), lisp::t(),
-                                                kw("TANGENT"), lisp::t(), kw("DEST-SPACE"), kw("GLOBAL")});
-    lisp::Ref point = lisp::plist_get(at, kw("COORDINATES"));
-    lisp::Ref tangent = lisp::plist_get(at, kw("TANGENT"));
-    LAOBJ* violation = lisp::nil();
-    if (!lisp::is_nil(check)) {
-      LAOBJ* on_bend = kcall("KRO-GET-COMP-DATA", {check, kw("COL"), kw("ALLOW_ON_BEND")});
-      LAOBJ* min_str = kcall("KRO-GET-COMP-DATA", {check, kw("COL"), kw("MIN_STR"), kw("UNITS"), kw("INTERNAL")});
-      LAOBJ* operation = lisp::plist_get(kcall("INQ-FEEDBACK-ATTR", {edge}), kw("OPERATION"));
-      if (lisp::is_nil(operation)) {
-        if (lisp::is_real(min_str) && !truthy(host_call("HOST-NUM-EQUAL-P", {min_str, lisp::real(0.0)})) &&
-            (rem < num(min_str) || length - rem < num(min_str)))
-          violation = kw("COMP-MIN-STR-DIST");
-      } else if (lisp::is_nil(on_bend)) {
-        violation = kw("COMP-ON-BEND");
-      }
-    }
-    return Values{point, tangent, violation};
-  }
-  return off;
 }
 
 // ---------------------------------------------------------------- one item
@@ -262,8 +205,9 @@ LAOBJ* add_components(LAOBJ* comp_list, LAOBJ* uid, LAOBJ* method) {
     ++n;
     lisp::Ref type = kw(("COMP" + std::to_string(n)).c_str());
     lisp::Ref name = lisp::plist_get(entry, kw("COMPONENT"));
-    Values at = component_pos(lisp::plist_get(entry, kw("DIST_LEN")), lisp::plist_get(entry, kw("DIST_PERC")),
-                              lisp::plist_get(entry, kw("DIST_TYPE")), lisp::plist_get(entry, kw("FROM_END")), name);
+    Values at =
+        component_position(lisp::plist_get(entry, kw("DIST_LEN")), lisp::plist_get(entry, kw("DIST_PERC")),
+                           lisp::plist_get(entry, kw("DIST_TYPE")), lisp::plist_get(entry, kw("FROM_END")), name);
     lisp::Ref position = at.n > 0 ? at.v[0] : lisp::nil();
     lisp::Ref direction = at.n > 1 ? at.v[1] : lisp::nil();
     lisp::Ref violation = at.n > 2 ? at.v[2] : lisp::nil();
@@ -294,9 +238,6 @@ LAOBJ* add_components(LAOBJ* comp_list, LAOBJ* uid, LAOBJ* method) {
 
 void register_cable_item_functions() {
   def("GET-OBJ-LIB", "(uid &key ltab)", [](const Args& a) -> Values { return get_obj_lib(a["uid"], a["ltab"]); });
-  def("CALC-COMPONENT-POS", "(dist percent dist-type from-end &key check-for-violation)", [](const Args& a) -> Values {
-    return component_pos(a["dist"], a["percent"], a["dist-type"], a["from-end"], a["check-for-violation"]);
-  });
   def("KRO-GET-MATERIAL-RANGE", "(&key uid)", [](const Args& a) -> Values {
     return material_range(lisp::is_nil(a["uid"]) ? get_cable_var(kw("SHAPE-UID")) : a["uid"]);
   });

@@ -1,5 +1,5 @@
-// Connectors and components of a built cable, a component's place on the
-// path, and the material services of a shape.
+// Connectors and components of a built cable, and the material services of
+// a shape.
 #pragma once
 
 #include "host/plugin/laobj.h"

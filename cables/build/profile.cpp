@@ -93,6 +93,10 @@ LAOBJ* preview_shape(LAOBJ* uid, LAOBJ* angle, LAOBJ* params, LAOBJ* origin, LAO
   lisp::Ref shape_uid = lisp::is_nil(uid) ? get_cable_var(kw("SHAPE-UID")) : uid;
   lisp::Ref shape_angle = lisp::is_nil(angle) ? get_cable_var(kw("SHAPE_ROT")) : angle;
   lisp::Ref shape_params = lisp::is_nil(params) ? get_cable_var(kw("CURRENT-SHAPE-PARAMS")) : params;
+  // A shape without a registered function has nothing to draw: no workplane
+  // is made for it (the build checks the shape before it gets here).
+  lisp::Ref function = shape_function(shape_uid);
+  if (lisp::is_nil(function)) return lisp::nil();
 
   LAOBJ* profile = profile_workplane();
   bool is_new = lisp::is_nil(profile);
@@ -132,7 +136,6 @@ LAOBJ* preview_shape(LAOBJ* uid, LAOBJ* angle, LAOBJ* params, LAOBJ* origin, LAO
       if (!r.ok) lisp::error(r.error);
       return r;
     };
-    lisp::Ref function = shape_function(shape_uid);
     lisp::Ref status, message;
     bool drawn = wrapped([&](host::ActionBody& body) {
       lisp::Result r = draw(body, function, shape_params);
@@ -179,8 +182,18 @@ void register_profile_functions() {
     wrapped([&](host::ActionBody& body) { body.call(oli("DELETE_3D"), {profile}); });
     return lisp::t();
   });
-  def("KRO-DRAW-PROFILE", "(&key shape-uid shape-angle shape-params origin dir)", [](const Args& a) -> Values {
+  // One drawing for the build and for the preview that follows the designer's
+  // points, shape and size (the subscriber of "point-or-shape-changed").
+  auto preview = [](const Args& a) -> Values {
     return preview_shape(a["shape-uid"], a["shape-angle"], a["shape-params"], a["origin"], a["dir"]);
+  };
+  def("KRO-DRAW-PROFILE", "(&key shape-uid shape-angle shape-params origin dir)", preview);
+  def("KRO-PREVIEW-SHAPE", "(&key shape-uid shape-angle shape-params origin dir)", preview);
+  def("KRO-VEC-NORMALIZE", "(vec)", [](const Args& a) -> Values {
+    LAOBJ* zero =
+        host_call("MAKE-GPNT3D", {kw("X"), lisp::integer(0), kw("Y"), lisp::integer(0), kw("Z"), lisp::integer(0)});
+    if (vec_equal(a["vec"], zero)) return a["vec"];
+    return host_call("HOST-VEC-NORMALIZE", {a["vec"]});
   });
 }
 

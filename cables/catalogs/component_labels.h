@@ -1,4 +1,6 @@
-// The component labels along the cable's path preview.
+// Components along the cable as the designer sees them: one 3D label per row
+// of the components table on the path preview, point marks of chosen rows,
+// and the refresh of the cable variable :comp-list from the table.
 #pragma once
 
 namespace cables {

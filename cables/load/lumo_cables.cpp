@@ -7,6 +7,7 @@
 // or panel made again under its name and keeps an event made again.
 #include "cables/build/build_cable.h"
 #include "cables/build/cable_items.h"
+#include "cables/build/drawlist_services.h"
 #include "cables/build/end_faces.h"
 #include "cables/build/part_files.h"
 #include "cables/build/path_selection.h"
@@ -22,6 +23,7 @@
 #include "cables/model/cable_lengths.h"
 #include "cables/model/cable_objects.h"
 #include "cables/model/cable_state.h"
+#include "cables/model/component_positions.h"
 #include "cables/model/design_rules.h"
 #include "cables/model/keyword_messages.h"
 #include "cables/model/new_cable.h"
@@ -103,9 +105,9 @@ void register_placeholder_connectors() {
 }
 
 // Every point, shape or size change raises this event so that the profile
-// preview follows. The profile preview subscribes its refresh here when it
-// is loaded; without it the event has no subscriber, rather than one that
-// fails at every raise.
+// preview follows: its refresh is subscribed here when it is defined;
+// without it the event has no subscriber, rather than one that fails at
+// every raise.
 void create_point_or_shape_event() {
   LAOBJ* name = lisp::string(cables::kPointOrShapeChanged);
   host_call("HOST-CREATE-EVENT", {name});
@@ -166,6 +168,8 @@ extern "C" int lumo_cables_initialize(char*, int, LAOBJ*) {
   cables::register_path_feedback_functions();
   cables::register_path_service_functions();
   cables::register_path_selection_functions();
+  cables::register_drawlist_service_functions();
+  cables::register_component_position_functions();
   cables::register_design_rule_functions();
   cables::register_component_label_functions();
   cables::register_components_panel_functions();
@@ -181,12 +185,12 @@ extern "C" int lumo_cables_initialize(char*, int, LAOBJ*) {
                                                        "CONN1_ROT", "CONN2_ROT", "SHAPE_ROT", "CABLE_MATERIAL"}),
                                              kw("RESET"), lisp::t()});
 
+  // The profile on its workplane, drawn by the build and by the preview that
+  // follows every point, shape or size change through the event.
+  cables::register_profile_functions();
   create_point_or_shape_event();
 
-  // The build: the profile on its workplane (drawn by the build itself; the
-  // main dialog's preview will follow the event above), the end faces and
-  // the cable data, the build itself.
-  cables::register_profile_functions();
+  // The build: the end faces and the cable data, the build itself.
   cables::register_end_face_functions();
   cables::register_cable_item_functions();
   cables::register_build_functions();

@@ -18,6 +18,9 @@
 ; path runs straight, bend, straight.
 (kro-update-cable-feedback)
 (host-inq-obj-pathname (get-kro-var-wire-feedback))
+; The profile preview followed the points: the 6 mm section of the round
+; cable on a workplane of its own at the first point, looking along the path.
+(list (host-inq-obj-pathname (kro-profile)) (host-inq-profile-contains-p (kro-profile) 2.9 0) (host-inq-profile-contains-p (kro-profile) 3.1 0))
 (mapcar #'inq-feedback-attr (get-cable-path))
 ; Per row: straight length, bend length, bend angle. Each straight loses the
 ; bend radius at the corner, 200 - 30 and 150 - 30; the bend is a quarter
@@ -31,6 +34,8 @@
 (kro-display-violated-design-rules)
 ; A fourth point on top of the second one is a duplicate.
 (list (kro-check-for-violation (make-gpnt3d :x 200 :y 0 :z 0)))
-; Clearing the points takes the preview away with them.
+; Clearing the points takes the path preview away with them; the profile
+; goes as the dialog's Clear takes it.
 (clear-cable-points)
+(kro-delete-preview-shape)
 (list (kro-num-table-rows) (get-kro-var-wire-feedback) (host-inq-obj-children (host-pathname-to-obj "/")))

@@ -79,16 +79,16 @@ TEST_F(PathFeedback, EveryPointChangeRebuildsThePreviewAndTellsTheShapePreview) 
   EXPECT_TRUE(errors().empty()) << errors().front();
 }
 
-// The profile preview, once it is loaded, is the event's subscriber: a load
-// of the main file after it subscribes it, and a point change then calls it
-// once, with no arguments.
+// The load subscribes the profile preview to the event (by name, so a site's
+// redefinition is obeyed): a point change then calls it once, with no
+// arguments.
 TEST_F(PathFeedback, TheLoadSubscribesTheProfilePreviewWhenItIsThere) {
   test::printed("(path '((0 0 0) (100 0 0)))");
   EXPECT_EQ(test::printed("(list (kro::turn-cable-points-feedback-on) *raised*)"), "(T 1)");
+  hcl_load_and_compile_lisp("lumo_cables/lsp/lumo_cables", "lumo_cables/l", false, true);
   test::printed(
       "(defvar *previews* nil)"
       "(defun kro::kro-preview-shape (&rest args) (push args *previews*))");
-  hcl_load_and_compile_lisp("lumo_cables/lsp/lumo_cables", "lumo_cables/l", false, true);
   test::printed("(path '((0 0 0) (100 0 0)))");
   EXPECT_EQ(test::printed("(list (kro::turn-cable-points-feedback-on) *raised* *previews*)"), "(T 2 (NIL))");
   EXPECT_TRUE(errors().empty()) << errors().front();
