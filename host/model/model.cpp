@@ -679,6 +679,7 @@ void Model::replace(const Data& data) {
   };
   State fresh;
   std::map<ItemId, int> listed;
+  std::vector<ItemId> inside;  // the contents from the root down to the instance walked
   std::function<void(ItemId, ItemId, int)> walk = [&](ItemId instance, ItemId owner, int depth) {
     auto i = data.instances.find(instance);
     if (i == data.instances.end()) fail("the model data names an instance it does not hold");
@@ -687,6 +688,8 @@ void Model::replace(const Data& data) {
     if (i->second.owner != owner) fail("the model data has an instance under an owner it does not name");
     auto c = data.contents.find(i->second.contents);
     if (c == data.contents.end()) fail("the model data names contents it does not hold");
+    if (std::find(inside.begin(), inside.end(), c->first) != inside.end())
+      fail("the model data holds contents inside themselves");
     Instance copy = i->second;
     copy.id = renumber(instance);
     copy.owner = owner ? renumber(owner) : 0;
@@ -698,7 +701,9 @@ void Model::replace(const Data& data) {
     if (contents.geometry) contents.geometry = std::shared_ptr<Geometry>(contents.geometry->clone());
     for (ItemId& child : contents.children) child = renumber(child);
     fresh.contents[contents.id] = contents;
+    inside.push_back(c->first);
     for (ItemId child : c->second.children) walk(child, c->first, depth + 1);
+    inside.pop_back();
   };
   walk(data.root, 0, 0);
   if (fresh.contents.at(fresh.instances.at(renumber(data.root)).contents).kind != ContentsKind::assembly)
