@@ -18,6 +18,8 @@
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <BinXCAFDrivers.hxx>
+#include <Message_Messenger.hxx>
+#include <Message_PrinterOStream.hxx>
 #include <Quantity_Color.hxx>
 #include <Standard_Failure.hxx>
 #include <TColStd_HArray1OfReal.hxx>
@@ -61,9 +63,23 @@ struct Refused : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The kernel's reader reports what it cannot read on its own messenger,
+// printed to the terminal by default; the refusal we raise says it once.
+class QuietApplication : public TDocStd_Application {
+ public:
+  Handle(Message_Messenger) MessageDriver() override { return quiet_; }
+
+ private:
+  Handle(Message_Messenger) quiet_ = [] {
+    Handle(Message_Messenger) m = new Message_Messenger;
+    m->RemovePrinters(STANDARD_TYPE(Message_PrinterOStream));
+    return m;
+  }();
+};
+
 Handle(TDocStd_Application) application() {
   static Handle(TDocStd_Application) app = [] {
-    Handle(TDocStd_Application) a = new TDocStd_Application;
+    Handle(TDocStd_Application) a = new QuietApplication;
     BinXCAFDrivers::DefineFormat(a);
     return a;
   }();
