@@ -102,6 +102,20 @@ void BM_BuildSweepRawKernel(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(f.raw_sweep());
 }
 
+// Our sweep checks its path before and its solid after (valid, volume):
+// the raw kernel doing those steps too.
+void BM_BuildSweepRawKernelWithChecks(benchmark::State& state) {
+  Fixture f(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    TopoDS_Shape solid = f.raw_sweep();
+    bool valid = BRepCheck_Analyzer(solid).IsValid();
+    GProp_GProps props;
+    BRepGProp::VolumeProperties(solid, props, Standard_True);
+    benchmark::DoNotOptimize(valid);
+    benchmark::DoNotOptimize(props.Mass());
+  }
+}
+
 // ------------------------------------------------------------ checks
 
 // Ours: the solid with entity ids for its faces and edges, checked valid and
@@ -158,6 +172,7 @@ BENCHMARK(BM_BuildProfile)->Arg(10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BuildProfileRawKernel)->Arg(10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BuildSweep)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildSweepRawKernel)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildSweepRawKernelWithChecks)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildChecks)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildChecksRawKernel)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildUnite)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
