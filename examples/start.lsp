@@ -32,3 +32,10 @@
 (progn (format t "~{~A~^, ~}~%" (mapcar #'host-inq-obj-pathname (host-inq-obj-children (host-pathname-to-obj "/cable2")))) (values))
 ; Opening the first cable again for editing reads its path and connectors back.
 (progn (kro-read-cable-data (host-pathname-to-obj "/cable1")) (format t "~D points, connectors ~A and ~A, size ~A mm~%" (kro-num-table-rows) (get-cable-var :conn1) (get-cable-var :conn2) (get-cable-var :cable_dia)) (values))
+; The model is saved as one file and opened again, as a later session would:
+; both cables are found again as cables with their lengths and volumes.
+(defparameter *file* "/tmp/cables-sample.mdl")
+(progn (oli::host-save-model *file*) (format t "Saved the model as ~A~%" *file*) (values))
+(progn (oli::host-open-model *file*) (format t "Opened ~A~%" *file*) (values))
+(progn (report "/cable1") (report "/cable2") (values))
+(progn (kro-read-cable-data (host-pathname-to-obj "/cable2")) (format t "~D points, connectors ~A and ~A, components ~{~A~^, ~}~%" (kro-num-table-rows) (get-cable-var :conn1) (get-cable-var :conn2) (mapcar (lambda (c) (getf c :component)) (get-cable-var :comp-list))) (values))

@@ -5,12 +5,14 @@
 namespace host {
 namespace {
 
+// The keyword constructors are the structures' standard ones, so a point
+// written as #S(...) in a saved model reads back (with *read-eval* off).
 constexpr const char* kPointLisp = R"LISP(
 (in-package "FRAME2")
-(defstruct (gpnt3d (:constructor make-gpnt3d (&key (x 0d0) (y 0d0) (z 0d0)))
+(defstruct (gpnt3d (:constructor make-gpnt3d)
                    (:constructor %gpnt3d (x y z)))
   (x 0d0) (y 0d0) (z 0d0))
-(defstruct (gpnt2d (:constructor make-gpnt2d (&key (x 0d0) (y 0d0)))
+(defstruct (gpnt2d (:constructor make-gpnt2d)
                    (:constructor %gpnt2d (x y)))
   (x 0d0) (y 0d0))
 (in-package "CL-USER")

@@ -57,6 +57,8 @@ class Sketch final : public Geometry {
   // Counter-clockwise from start_angle to end_angle (taken modulo a turn).
   EntityId add_arc(const gp_Pnt2d& center, double radius, double start_angle, double end_angle, bool construction);
   void clear() { elements_.clear(); }
+  // An element read back from a model file, with the id it had.
+  void restore(const SketchElement& element) { elements_.push_back(element); }
   // Turns every element about center by angle (radians, counter-clockwise).
   void rotate(const gp_Pnt2d& center, double angle);
 

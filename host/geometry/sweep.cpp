@@ -101,6 +101,13 @@ TopoDS_Wire Profile::wire(const gp_Ax3& plane) const {
 }
 
 void Profile::measure() {
+  if (circle_radius_ > 0) {
+    // A circle never crosses itself; its measures are known exactly.
+    area_ = M_PI * circle_radius_ * circle_radius_;
+    centroid_ = circle_center_;
+    extent_ = circle_center_.Distance(gp_Pnt2d(0, 0)) + circle_radius_;
+    return;
+  }
   gp_Ax3 plane;  // the profile's own 2D frame
   TopoDS_Wire w = wire(plane);
   BRepBuilderAPI_MakeFace face(gp_Pln(plane), w, Standard_True);

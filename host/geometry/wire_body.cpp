@@ -28,11 +28,21 @@ void check_on_curve(const Curve& c, const gp_Pnt& p, double s) {
 
 EntityId next_id() { return new_entity_id(); }
 
+std::atomic<EntityId>& entity_counter() {
+  static std::atomic<EntityId> counter{0};
+  return counter;
+}
+
 }  // namespace
 
-EntityId new_entity_id() {
-  static std::atomic<EntityId> counter{0};
-  return ++counter;
+EntityId new_entity_id() { return ++entity_counter(); }
+
+void reserve_entity_ids(EntityId id) {
+  // The counter is process-wide: raise it, never lower it.
+  std::atomic<EntityId>& c = entity_counter();
+  EntityId now = c.load();
+  while (now < id && !c.compare_exchange_weak(now, id)) {
+  }
 }
 
 Entity::Entity(EntityId id) : id_(id) {}
@@ -72,6 +82,14 @@ EdgePtr Edge::make_on_range(CurvePtr curve, double s_start, double s_end) {
   VertexPtr va = Vertex::make(a);
   VertexPtr vb = (a.Distance(b) < kResolution) ? va : Vertex::make(b);
   return EdgePtr(new Edge(next_id(), std::move(curve), s_start, s_end, va, vb));
+}
+
+VertexPtr Vertex::restore(EntityId id, const gp_Pnt& position) { return VertexPtr(new Vertex(id, position)); }
+
+EdgePtr Edge::restore(EntityId id, CurvePtr curve, double s_start, double s_end, VertexPtr start, VertexPtr end) {
+  if (!start || !end) throw GeometryError("an edge needs two vertices");
+  if (!curve) return EdgePtr(new Edge(id, nullptr, 0.0, 0.0, start, start));
+  return EdgePtr(new Edge(id, std::move(curve), s_start, s_end, std::move(start), std::move(end)));
 }
 
 EdgePtr Edge::make_point_edge(VertexPtr vertex) {

@@ -32,6 +32,9 @@ class WireBody;
 // A new entity id, never handed out before in this process: ids of wire
 // entities, faces and edges of solids and 2D elements never meet.
 EntityId new_entity_id();
+// Makes every later new_entity_id() larger than id: entities read back from
+// a model file keep their ids, and no new entity may take one of them.
+void reserve_entity_ids(EntityId id);
 
 class Entity {
  public:
@@ -59,6 +62,8 @@ class Entity {
 class Vertex final : public Entity {
  public:
   static std::shared_ptr<Vertex> make(const gp_Pnt& position);
+  // A vertex read back from a model file, with the id it had.
+  static std::shared_ptr<Vertex> restore(EntityId id, const gp_Pnt& position);
   const gp_Pnt& position() const { return position_; }
 
  private:
@@ -77,6 +82,10 @@ class Edge final : public Entity {
   static std::shared_ptr<Edge> make_on_range(CurvePtr curve, double s_start, double s_end);
   // A curve-less edge that carries one free vertex.
   static std::shared_ptr<Edge> make_point_edge(VertexPtr vertex);
+  // An edge read back from a model file as it was (id, curve range, ends);
+  // a null curve makes a point edge of start.
+  static std::shared_ptr<Edge> restore(EntityId id, CurvePtr curve, double s_start, double s_end, VertexPtr start,
+                                       VertexPtr end);
 
   const CurvePtr& curve() const { return curve_; }  // null for a point edge
   double s_start() const { return s_start_; }

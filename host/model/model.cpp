@@ -658,6 +658,79 @@ void Model::drop_checkpoints_after(std::uint64_t token) {
 
 void Model::drop_checkpoint(std::uint64_t token) { checkpoints_.erase(token); }
 
+// ------------------------------------------------------------ the whole model as data
+
+Model::Data Model::data() const {
+  State copy = clone(state_);
+  // A workplane removed since it was current leaves no current workplane.
+  ItemId wp = current_workplane().empty() ? 0 : copy.current_wp;
+  return Data{std::move(copy.instances), std::move(copy.contents), root_, copy.current, wp};
+}
+
+void Model::replace(const Data& data) {
+  // Check the tree first: every contents reached once from the root, every
+  // instance owned by the contents that lists it.
+  std::map<ItemId, ItemId> new_ids;
+  ItemId next = next_id_;
+  auto renumber = [&](ItemId old) {
+    auto [it, added] = new_ids.emplace(old, next);
+    if (added) ++next;
+    return it->second;
+  };
+  State fresh;
+  std::map<ItemId, int> listed;
+  std::vector<ItemId> inside;  // the contents from the root down to the instance walked
+  std::function<void(ItemId, ItemId, int)> walk = [&](ItemId instance, ItemId owner, int depth) {
+    auto i = data.instances.find(instance);
+    if (i == data.instances.end()) fail("the model data names an instance it does not hold");
+    if (depth > 1000) fail("the model data nests too deep");
+    if (++listed[instance] > 1) fail("the model data lists an instance twice");
+    if (i->second.owner != owner) fail("the model data has an instance under an owner it does not name");
+    auto c = data.contents.find(i->second.contents);
+    if (c == data.contents.end()) fail("the model data names contents it does not hold");
+    if (std::find(inside.begin(), inside.end(), c->first) != inside.end())
+      fail("the model data holds contents inside themselves");
+    Instance copy = i->second;
+    copy.id = renumber(instance);
+    copy.owner = owner ? renumber(owner) : 0;
+    copy.contents = renumber(c->first);
+    fresh.instances[copy.id] = std::move(copy);
+    if (fresh.contents.count(renumber(c->first))) return;  // shared contents, walked already
+    Contents contents = c->second;
+    contents.id = renumber(c->first);
+    if (contents.geometry) contents.geometry = std::shared_ptr<Geometry>(contents.geometry->clone());
+    for (ItemId& child : contents.children) child = renumber(child);
+    fresh.contents[contents.id] = contents;
+    inside.push_back(c->first);
+    for (ItemId child : c->second.children) walk(child, c->first, depth + 1);
+    inside.pop_back();
+  };
+  walk(data.root, 0, 0);
+  if (fresh.contents.at(fresh.instances.at(renumber(data.root)).contents).kind != ContentsKind::assembly)
+    fail("the model data's root is no assembly");
+  auto known = [&](ItemId old) { return old == 0 || (new_ids.count(old) && fresh.instances.count(new_ids[old])); };
+  if (!known(data.current) || !known(data.current_wp) || data.current == 0)
+    fail("the model data names a current part it does not hold");
+  fresh.current = renumber(data.current);
+  fresh.current_wp = data.current_wp ? renumber(data.current_wp) : 0;
+
+  // Later system ids go on from the largest of this host's making.
+  std::uint64_t next_sysid = next_sysid_;
+  auto see = [&](const std::string& sysid) {
+    unsigned long long n = 0;
+    if (sysid.size() == 16 && std::sscanf(sysid.c_str(), "%16llX", &n) == 1 && (n >> 48) == 0x5E1D)
+      next_sysid = std::max<std::uint64_t>(next_sysid, (n & 0xFFFFFFFFFFFFull) + 1);
+  };
+  for (const auto& [id, i] : fresh.instances) see(i.sysid);
+  for (const auto& [id, c] : fresh.contents) see(c.sysid);
+
+  state_ = std::move(fresh);
+  root_ = new_ids.at(data.root);
+  next_id_ = next;
+  next_sysid_ = next_sysid;
+  checkpoints_.clear();
+}
+
 // ------------------------------------------------------------ digest
 
 std::string Model::digest() const {

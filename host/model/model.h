@@ -224,6 +224,21 @@ class Model {
   // Starts an empty model (root only). Checkpoints are forgotten.
   void clear();
 
+  // ------------------------------------------------------------ the whole model as data
+  // What a model file keeps: every instance and contents (ids are the data's
+  // own), the root instance, the current part and workplane (0: none).
+  struct Data {
+    std::map<ItemId, Instance> instances;
+    std::map<ItemId, Contents> contents;
+    ItemId root = 0, current = 0, current_wp = 0;
+  };
+  Data data() const;  // a copy whose geometry the model does not share
+  // Replaces the whole model by data, as a fresh session's: items get new
+  // ids, checkpoints are forgotten, later system ids never repeat a loaded
+  // one. Data that is no tree (a missing id, an instance under two owners)
+  // is refused and the model stays as it was.
+  void replace(const Data& data);
+
  private:
   struct State {
     std::map<ItemId, Instance> instances;

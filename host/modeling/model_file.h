@@ -1,0 +1,34 @@
+// Model files: the whole model saved as one document of the kernel's XCAF
+// format (binary), and opened again as a fresh session's model.
+//
+// The document is an ordinary XCAF document: every part, assembly and
+// workplane is a shape label with its name and colours, assemblies hold
+// their instances as located components, faces with a colour or a name of
+// their own are sub-shape labels. What XCAF has no place for (system ids,
+// attributes and their options, entity ids, features, part resolution,
+// wire bodies and workplane geometry with their ids, the current part) is
+// named data under labels of the model's own, beside the XCAF tree, with the
+// solids and curves as the kernel's shapes. Lisp values of attributes are
+// written in standard syntax (every symbol with its package) and read back
+// with *read-eval* off.
+//
+// Saving writes a temporary file next to the target, then renames it. Opening
+// reads the file whole and builds the new model apart; the document carries
+// the model's digest, and a file whose model comes out different (damaged),
+// that the kernel cannot read, or that is no model file (another format, an
+// XCAF document of another program) is refused with a message and the model
+// stays as it was.
+#pragma once
+
+#include <filesystem>
+
+namespace host {
+
+// Saves the current model; lisp::Error (a message naming the file) when it
+// cannot be written or holds a value that cannot be read back.
+void save_model(const std::filesystem::path& file);
+// Replaces the model by the file's; lisp::Error, the model unchanged, when
+// the file is refused.
+void open_model(const std::filesystem::path& file);
+
+}  // namespace host

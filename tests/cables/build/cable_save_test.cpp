@@ -1,0 +1,228 @@
+// Saving the model and opening it again: built cables (a part and an
+// assembly, with connectors, a component and the path preview's wire) come
+// back as cables with their rows, shape, size, connectors and components,
+// in a fresh modeler and after the model was emptied; a damaged or foreign
+// file is refused with a message and the model stays as it was.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "host/model/model.h"
+#include "host/runtime/message_log.h"
+#include "tests/support/lisp_eval.h"
+#include "tests/support/modules.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kHelpers = R"LISP(
+(in-package "LUMO-CABLES")
+(defun pt (x y z) (make-gpnt3d :x x :y y :z z))
+(defun lay-out (rows)
+  (init-cable-vars)
+  (dolist (r rows)
+    (kro-insert-points-table-row :position :bottom :x (first r) :y (second r) :z (third r)))
+  (kro-update-cable-feedback)
+  (get-kro-var-wire-feedback))
+(defun file-digest () (let ((*package* (find-package "KEYWORD"))) (host-model-digest)))
+(defun children (name) (mapcar #'host-inq-obj-basename (host-inq-obj-children (host-pathname-to-obj name))))
+(defun cable-summary (name)
+  (let ((cable (host-pathname-to-obj name)))
+    (init-cable-vars)
+    (kro-read-cable-data cable)
+    (list (not (null (kro-cable-obj-p cable)))
+          (kro-num-table-rows)
+          (mapcar #'get-cable-var '(:shape-uid :cable_dia :build_method :conn1 :conn2))
+          (mapcar (lambda (c) (getf c :component)) (get-cable-var :comp-list))
+          (round (host-inq-part-volume (kro-find-cable-obj cable :comp :cable))))))
+)LISP";
+
+// Builds the two cables of the sample on an L-shaped path.
+constexpr const char* kBuild = R"LISP(
+(in-package "LUMO-CABLES")
+(let ((wire (lay-out '((0 0 0) (200 0 0) (200 150 0))))
+      (clip '((:component "clip" :dist_len 100 :dist_type :distance :from_end :start))))
+  (and (kro-build-rigid-cable "/cable1" :build-method :part :wire-feedback wire
+         :shape-params (list :uid "Round" :params (get-cable-var :current-shape-params) :bend-rad 30)
+         :conn1-data '(:name "plug") :conn2-data '(:name "plug") :comp-list clip)
+       (kro-build-rigid-cable "/cable2" :build-method :assy :wire-feedback wire
+         :shape-params (list :uid "Round" :params (get-cable-var :current-shape-params) :bend-rad 30)
+         :conn1-data '(:name "plug") :conn2-data '(:name "plug") :comp-list clip)
+       :built))
+)LISP";
+
+class CableSave : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::load_module("lumo_cables");
+    test::eval("(oli::host-ui-press-togglebutton \"LUMO_CABLES\")");
+    test::eval(std::string("(load \"") + SOURCE_ROOT + "/examples/customize.lsp\" :verbose nil)");
+    std::string loaded = test::printed(kHelpers);
+    ASSERT_EQ(loaded.rfind("ERROR", 0), std::string::npos) << loaded;
+    dir_ = fs::temp_directory_path() / ("cable_save_" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    host::message_log().clear();
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  static std::string run(const std::string& form) { return test::printed("(in-package \"LUMO-CABLES\") " + form); }
+  std::string file(const char* name) const { return (dir_ / name).string(); }
+  void build_and_save(const std::string& to) {
+    ASSERT_EQ(run(kBuild), ":BUILT") << (host::message_log().texts(host::MessageKind::error).empty()
+                                             ? ""
+                                             : host::message_log().texts(host::MessageKind::error).back());
+    ASSERT_EQ(run("(oli::host-save-model \"" + to + "\")"), "T");
+  }
+  fs::path dir_;
+};
+
+constexpr const char* kCable1 = "(T 3 (\"Round\" \"6\" :PART \"plug\" \"plug\") (\"clip\") ";
+constexpr const char* kCable2 = "(T 3 (\"Round\" \"6\" :ASSY \"plug\" \"plug\") (\"clip\") ";
+
+// Save, empty the model, open: the same model (digest), both cables found
+// again and read back in full, the preview wire's marks with it.
+TEST_F(CableSave, OpenGivesBackTheSavedModel) {
+  std::string saved = file("two-cables.mdl");
+  build_and_save(saved);
+  std::string digest = run("(file-digest)");
+  std::string cable1 = run("(cable-summary \"/cable1\")"), cable2 = run("(cable-summary \"/cable2\")");
+  ASSERT_EQ(cable1.rfind(kCable1, 0), 0u) << cable1;
+  ASSERT_EQ(cable2.rfind(kCable2, 0), 0u) << cable2;
+  std::string members = run("(children \"/cable2\")");
+
+  host::model().clear();
+  ASSERT_NE(run("(file-digest)"), digest);
+  EXPECT_EQ(run("(oli::host-open-model \"" + saved + "\")"), "T");
+  EXPECT_EQ(run("(file-digest)"), digest);
+  EXPECT_EQ(run("(cable-summary \"/cable1\")"), cable1);
+  EXPECT_EQ(run("(cable-summary \"/cable2\")"), cable2);
+  EXPECT_EQ(run("(children \"/cable2\")"), members);
+
+  // The opened model is a working one: saving it again gives the same model,
+  // and new items take ids the file does not use.
+  std::string again = file("again.mdl");
+  ASSERT_EQ(run("(oli::host-save-model \"" + again + "\")"), "T");
+  std::string now = run("(file-digest)");
+  host::model().clear();
+  EXPECT_EQ(run("(oli::host-open-model \"" + again + "\")"), "T");
+  EXPECT_EQ(run("(file-digest)"), now);
+}
+
+// A fresh modeler opens the file and finds both cables as they were saved.
+TEST_F(CableSave, AFreshModelerOpensTheSavedCables) {
+  std::string saved = file("fresh.mdl");
+  build_and_save(saved);
+  std::string digest = run("(file-digest)");
+  std::string cable1 = run("(cable-summary \"/cable1\")"), cable2 = run("(cable-summary \"/cable2\")");
+
+  std::string script = file("open.lsp");
+  {
+    std::ofstream out(script);
+    out << "(oli::host-ui-press-togglebutton \"LUMO_CABLES\")\n"
+        << "(progn (load \"" << SOURCE_ROOT << "/examples/customize.lsp\" :verbose nil) (values))\n"
+        << kHelpers << "\n"
+        << "(progn (oli::host-open-model \"" << saved << "\") (values))\n"
+        << "(progn (format t \"digest ~A~%\" (file-digest)) (values))\n"
+        << "(progn (format t \"cable1 ~S~%\" (cable-summary \"/cable1\")) (values))\n"
+        << "(progn (format t \"cable2 ~S~%\" (cable-summary \"/cable2\")) (values))\n";
+  }
+  std::string command = std::string(MODULE_ROOT) + "/bin/modeler --strict " + script + " 2>&1";
+  std::string output;
+  FILE* p = ::popen(command.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char buf[4096];
+  while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) output.append(buf, n);
+  int status = ::pclose(p);
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_NE(output.find("digest " + digest.substr(1, digest.size() - 2) + "\n"), std::string::npos) << digest << "\n"
+                                                                                                    << output;
+  EXPECT_NE(output.find("cable1 " + cable1 + "\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("cable2 " + cable2 + "\n"), std::string::npos) << output;
+}
+
+// A damaged or foreign file is refused with a message naming it; the model
+// stays as it was. A changed byte either makes the file refused or leaves
+// the model it holds exactly as saved, never something else.
+TEST_F(CableSave, DamagedAndForeignFilesAreRefused) {
+  std::string saved = file("good.mdl");
+  build_and_save(saved);
+  std::string digest = run("(file-digest)");
+  std::string bytes;
+  {
+    std::ifstream in(saved, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_GT(bytes.size(), 1000u);
+  auto write = [&](const std::string& name, const std::string& content) {
+    std::ofstream out(file(name.c_str()), std::ios::binary);
+    out << content;
+    return file(name.c_str());
+  };
+  // Another model in the session, so that a wrongful open would show.
+  ASSERT_NE(run("(elan-ui::create_part :name \"other\")"), "NIL");
+  std::string session = run("(file-digest)");
+
+  struct Case {
+    std::string name, content;
+  };
+  std::vector<Case> refused = {
+      {"empty.mdl", ""},
+      {"half.mdl", bytes.substr(0, bytes.size() / 2)},
+      {"no-tail.mdl", bytes.substr(0, bytes.size() - 16)},
+      {"text.mdl", "(this is no model)"},
+  };
+  {
+    std::ifstream in(std::string(SOURCE_ROOT) + "/share/lumo_cables/parts/plug.pkg", std::ios::binary);
+    refused.push_back({"plug.pkg", std::string(std::istreambuf_iterator<char>(in), {})});
+  }
+  for (const Case& c : refused) {
+    std::string path = write(c.name, c.content);
+    std::string answer = run("(oli::host-open-model \"" + path + "\")");
+    EXPECT_EQ(answer.rfind("ERROR", 0), 0u) << c.name << " answered " << answer;
+    EXPECT_NE(answer.find("cannot open \"" + path + "\""), std::string::npos) << answer;
+    EXPECT_EQ(run("(file-digest)"), session) << c.name;
+  }
+  std::string missing = run("(oli::host-open-model \"" + file("missing.mdl") + "\")");
+  EXPECT_NE(missing.find("no such file"), std::string::npos) << missing;
+
+  int refusals = 0;
+  for (std::size_t at : {bytes.size() / 7, bytes.size() / 3, bytes.size() / 2, 2 * bytes.size() / 3, bytes.size() - 40,
+                         std::size_t{40}}) {
+    std::string changed = bytes;
+    changed[at] = static_cast<char>(changed[at] ^ 0x5A);
+    std::string path = write("flipped.mdl", changed);
+    session = run("(file-digest)");
+    std::string answer = run("(oli::host-open-model \"" + path + "\")");
+    if (answer.rfind("ERROR", 0) == 0) {
+      ++refusals;
+      EXPECT_EQ(run("(file-digest)"), session) << "byte " << at;
+    } else {
+      EXPECT_EQ(run("(file-digest)"), digest) << "byte " << at;
+      // Back to the session's model for the next case.
+      ASSERT_EQ(run("(oli::host-open-model \"" + saved + "\")"), "T");
+      ASSERT_NE(run("(elan-ui::create_part :name \"other\")"), "NIL");
+    }
+  }
+  EXPECT_GT(refusals, 0);
+}
+
+// A value that could not be read back is not saved: the save is refused and
+// an earlier file of that name stays as it was.
+TEST_F(CableSave, ASaveThatCannotBeReadBackIsRefused) {
+  std::string saved = file("kept.mdl");
+  build_and_save(saved);
+  auto size = fs::file_size(saved);
+  run("(oli::host-attach-item-attribute (host-pathname-to-obj \"/cable1\") \"note\" :values (list :f #'car))");
+  std::string answer = run("(oli::host-save-model \"" + saved + "\")");
+  EXPECT_NE(answer.find("\"note\""), std::string::npos) << answer;
+  EXPECT_EQ(fs::file_size(saved), size);
+  EXPECT_FALSE(fs::exists(saved + ".tmp"));
+}
+
+}  // namespace
