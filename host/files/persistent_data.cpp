@@ -12,8 +12,8 @@
 #include <map>
 #include <vector>
 
-#include "host/plugin/text.h"
 #include "host/plugin/data_reader.h"
+#include "host/plugin/text.h"
 #include "host/runtime/action_call.h"
 #include "host/runtime/messages.h"
 #include "host/runtime/startup.h"
@@ -98,8 +98,7 @@ std::string entries_problem(LAOBJ* form) {
         if (!lisp::is_nil(lisp::nth(e, i)) && !lisp::is_string(lisp::nth(e, i))) return false;
       return true;
     }();
-    if (!key_part_ok || lisp::length(e) != 3)
-      return "the entry " + lisp::prin1(e) + " is not (dialog subkey value)";
+    if (!key_part_ok || lisp::length(e) != 3) return "the entry " + lisp::prin1(e) + " is not (dialog subkey value)";
   }
   return {};
 }
