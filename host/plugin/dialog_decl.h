@@ -140,7 +140,8 @@ struct InputFunction {
   bool single = true;                  // one item (select)
   bool accept_string = false;          // a typed string (new part name) is a value too (select)
   std::string ref_variable;
-  // drag: called with each position (internal mm) while dragging.
+  // drag: called with each position (internal mm) while dragging; point:
+  // the measure feedback, called with each cursor position while it waits.
   std::function<void(DialogRun&, LAOBJ* position)> feedback;
 };
 

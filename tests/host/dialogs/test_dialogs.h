@@ -1,6 +1,6 @@
 // Dialogs declared for the engine's tests, in package DIALOG-TESTS (DT):
 //
-//   rigid_cable_offset_point  interrupt action, one vector (no title: the default one)
+//   tst_offset_point          interrupt action, one vector (no title: the default one)
 //   tst_values                terminating action: a typed value of each kind, checks with
 //                             :error and :confirm, must variables, a range, booleans, a
 //                             mutual-exclusion pair, a push action, an expand/shrink group,
@@ -11,10 +11,14 @@
 //   tst_rows                  sub-action: start and end rows with Accept and Abort
 //   tst_model_picks           terminating action: an edge, a face, a vertex, and a part
 //                             or workplane, each picked from the model
+//   tst_caller                terminating action: calls tst_rows for a value (start rows
+//                             from dt::*caller-rows*) and from Lisp in a push action
+//   tst_shell                 terminating action: an embedded area for the dialog's own
+//                             controls, a field retitled at run time
 //
 // The test model (install_test_model, in place of the model's own resolvers)
 // answers "/p1" and "/p2" by name, "/p1" for a pick near 0,0,0 and "/p2" near
-// 10,0,0; edges "/e1" ... "/e3" by name.
+// 10,0,0, both near 20,0,0 ("/p2" nearer); edges "/e1" ... "/e3" by name.
 #pragma once
 
 namespace dialog_tests {
