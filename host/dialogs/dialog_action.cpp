@@ -182,16 +182,7 @@ Next DialogAction::top_opt(const std::string& token) {
       if (v.role == VarDecl::Role::accept) return end(true);
       return to_top_prompt();
     }
-    if (v.ui == UiType::expand_shrink) {
-      for (const std::string& g : v.group) {
-        GuiOptions o;
-        o.visible = !visible(g);
-        value_to_gui(g, o);
-      }
-      if (v.push) v.push(*this);
-      hook(names::top_opt_to(name(), vn));
-      return to_top_prompt();
-    }
+    if (v.ui == UiType::expand_shrink) return expand_shrink(i, lisp::is_nil(values_[static_cast<std::size_t>(i)]));
     if (detail::is_exclusive(*decl_, v)) {
       hook(names::top_opt_to(name(), vn));
       values_[static_cast<std::size_t>(i)] = lisp::t();
@@ -204,6 +195,7 @@ Next DialogAction::top_opt(const std::string& token) {
     hook(names::top_opt_to(name(), vn));
     return enter_var(i);
   }
+  if (std::optional<Next> n = expand_shrink_input(token)) return std::move(*n);
   if (is_exit_input(token)) {
     the_exit_state_input_ = token;
     return end(false);

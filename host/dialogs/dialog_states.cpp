@@ -118,6 +118,7 @@ Next DialogAction::var_input(int i, const std::string& token) {
     hook(names::cancelled(name(), vn));
     return top_opt(token);
   }
+  if (std::optional<Next> ranged = range_input(i, token)) return std::move(*ranged);
   lisp::Ref value;
   if (toggle || !convert_token(v, token, value)) {
     if (v.ui == UiType::range && is_keyword_token(token))

@@ -242,6 +242,17 @@ StartupStep step("dialogs", 30, [] {
         return lisp::t();
       },
       false);
+  // The items of a range variable for the running dialog's run.
+  define(
+      "PERS", "HOST-SET-RANGE", "(dialog keyword range)",
+      [](const lisp::Args& a) -> lisp::Values {
+        DialogAction* run = innermost_dialog();
+        if (!run || !lisp::eq(run->symbol(), a["dialog"])) lisp::error("~S is not running", {a["dialog"]});
+        if (!lisp::is_keyword(a["keyword"])) lisp::type_error(a["keyword"], "KEYWORD");
+        run->set_range(lisp::symbol_name(a["keyword"]), a["range"]);
+        return a["range"];
+      },
+      false);
   // ---- end of the host calls the dialogs make
   // The sub-action protocol. The call-setup value is opaque to the caller:
   // it hands it to the sub-action as its first argument.

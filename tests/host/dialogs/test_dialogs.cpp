@@ -429,6 +429,29 @@ void declare_shell() {
 }
 // ---- end of the panel as a host shell
 
+// ---- ranges set at run time
+void declare_ranges() {
+  DialogDecl d;
+  d.name = "tst_ranges";
+  d.package = kPackage;
+  d.kind = DialogKind::terminating;
+  VarDecl& material = d.add("material", UiType::range, ValueType::string);
+  material.prompt = "Choose the material";
+  VarDecl& metal = d.add("metal", UiType::push_action, ValueType::none);
+  metal.push = [](DialogRun& run) {
+    run.set_range("material", lisp::list({lisp::string("Steel"), lisp::string("Copper")}));
+  };
+  d.start = [](DialogRun& run) {
+    run.set_range("material", lisp::list({lisp::string("PVC"), lisp::string("Rubber")}));
+  };
+  d.ok_action = [](DialogRun& run) {
+    output("Material: " + shown(run, "material"));
+    return lisp::Ref(lisp::t());
+  };
+  declare_dialog(std::move(d));
+}
+// ---- end of ranges set at run time
+
 }  // namespace
 
 void declare_all() {
@@ -441,6 +464,7 @@ void declare_all() {
   lisp::set_symbol_value(lisp::symbol("*CALLER-ROWS*", kPackage), lisp::list({lisp::integer(0), lisp::integer(3)}));
   declare_caller();
   declare_shell();
+  declare_ranges();
 }
 
 void install_test_model() {

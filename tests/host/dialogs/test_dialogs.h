@@ -15,6 +15,8 @@
 //                             from dt::*caller-rows*) and from Lisp in a push action
 //   tst_shell                 terminating action: an embedded area for the dialog's own
 //                             controls, a field retitled at run time
+//   tst_ranges                terminating action: a range of strings set at start and
+//                             by a push action
 //
 // The test model (install_test_model, in place of the model's own resolvers)
 // answers "/p1" and "/p2" by name, "/p1" for a pick near 0,0,0 and "/p2" near

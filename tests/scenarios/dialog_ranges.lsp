@@ -1,0 +1,12 @@
+; modeler: --module-path {test-modules}
+; A range whose items the dialog sets at run time: an item not among them is
+; refused and the top prompt follows; the value stays.
+tst_ranges
+:material "PVC"
+:material "Steel"
+:metal
+:material "Steel"
+:material :fast
+(pers::host-set-range 'dt::tst_ranges :material '("Glass"))
+:material "Glass"
+complete
