@@ -101,6 +101,7 @@ Next DialogAction::start() {
     }
     if (decl_->start) decl_->start(*this);
     apply_pds();
+    send_proposals();
     for (std::size_t i = 0; i < decl_->vars.size(); ++i) {
       const VarDecl& v = decl_->vars[i];
       if (v.ui == UiType::none) continue;

@@ -160,6 +160,10 @@ class DialogAction final : public DialogRun, public Action {
   // A pseudo keyword :<var>_expand / :<var>_shrink; nothing for other tokens.
   std::optional<Next> expand_shrink_input(const std::string& token);
   // ---- end of expand/shrink groups
+
+  // ---- proposals (dialog_expand.cpp): each field's proposed values go to
+  // its proposals symbol, then pers::send-all-proposals shows them.
+  void send_proposals();
 };
 
 // The runtime's kind of action for a kind of dialog.

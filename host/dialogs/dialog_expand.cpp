@@ -4,6 +4,7 @@
 #include "host/dialogs/dialog_action.h"
 #include "host/dialogs/generated_names.h"
 #include "host/dialogs/input_functions.h"
+#include "host/dialogs/panel.h"
 #include "host/plugin/text.h"
 
 namespace host::dialogs {
@@ -33,6 +34,19 @@ std::optional<Next> DialogAction::expand_shrink_input(const std::string& token) 
     return expand_shrink(i, s == "_expand");
   }
   return std::nullopt;
+}
+
+void DialogAction::send_proposals() {
+  bool any = false;
+  for (std::size_t j = 0; j < decl_->vars.size(); ++j) {
+    const VarDecl& v = decl_->vars[j];
+    if (!v.proposals) continue;
+    lisp::Ref list = v.proposals(*this);
+    if (!lisp::is_list(list)) lisp::type_error(list, "LIST");
+    lisp::set_symbol_value(ext_symbol(symbol_, keyword_of(static_cast<int>(j)), "-PROPOSALS"), list);
+    any = true;
+  }
+  if (any) lisp::call_checked(lisp::symbol("SEND-ALL-PROPOSALS", "PERS"), {symbol_.get()});
 }
 
 }  // namespace host::dialogs

@@ -207,6 +207,9 @@ LAOBJ* Generator::panel_entry(const VarDecl& v) const {
     e.put("RANGE", lisp::plist_get(ranges, kw(v)));
   }
   if (v.ui == UiType::expand_shrink) e.put("EXPAND-SHRINK-BEHAVIOR", lisp::t());
+  if (!v.size.empty()) e.put("SIZE", lisp::keyword(text::upper(v.size)));
+  if (v.last_row_entry) e.put("LASTROWENTRY", lisp::t());
+  if (v.proposals) e.put("PROPOSALS", lisp::t());
   return e.list();
 }
 

@@ -117,6 +117,13 @@ std::vector<std::string> Panels::describe(const std::string& dialog) const {
     if (!f.sensitive) notes += " disabled";
     if (f.optional) notes += " optional";
     if (f.entered) notes += " entered";
+    if (!f.size.empty()) notes += " " + f.size;
+    if (f.last_row_entry) notes += " row end";
+    if (!f.proposals.empty()) {
+      std::string list;
+      for (const std::string& p : f.proposals) list += (list.empty() ? "" : " ") + p;
+      notes += " proposals " + list;
+    }
     if (!notes.empty()) line += " [" + notes.substr(1) + "]";
     lines.push_back(line);
   }
@@ -198,6 +205,8 @@ void create_dialog_ui(LAOBJ* dialog_plist, LAOBJ* entries) {
     if (f.toggle_type == "indicator-toggle-data")
       f.indicator = !lisp::is_nil(value_or(ext_symbol(dialog, k, "-ON/OFF"), lisp::nil()));
     f.embedded_area = f.toggle_type == "embedded-area-definition";
+    f.size = keyword_text(lisp::plist_get(e, kw("SIZE")));
+    f.last_row_entry = !lisp::is_nil(lisp::plist_get(e, kw("LASTROWENTRY")));
     f.declared_title = f.title;
     refresh_value(dialog, k, f);
     panel.fields.push_back(std::move(f));
@@ -418,6 +427,20 @@ void register_panel_functions() {
     viewports().clear_highlights();
     return lisp::t();
   });
+  // Each field shows the values its proposals symbol holds.
+  auto receive_proposals = [](const lisp::Args& a) -> lisp::Values {
+    LAOBJ* d = dialog_arg(a);
+    PanelState* p = panel_of(d);
+    if (!p) return lisp::nil();
+    for (FieldState& f : p->fields) {
+      LAOBJ* list = value_or(ext_symbol(d, lisp::keyword(f.keyword), "-PROPOSALS"), lisp::nil());
+      f.proposals.clear();
+      for (const lisp::Ref& x : lisp::to_vector(list)) f.proposals.push_back(display_text(x, f.value_type));
+    }
+    return lisp::t();
+  };
+  lisp::defun("PERS", "SEND-ALL-PROPOSALS", "(dialog)", receive_proposals);
+  lisp::defun("PERS", "RECEIVE-PROPOSALS", "(dialog)", receive_proposals);
   // ---- end of the panel as a host shell
   lisp::defun("PERS", "UPDATE-VARIABLE-UI",
               "(dialog keyword &key (valuep t) sensitivityp optionalp visibilityp titlep managep "

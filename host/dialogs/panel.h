@@ -22,10 +22,13 @@ struct FieldState {
   bool sensitive = true;
   bool visible = true;
   bool optional = false;
-  std::optional<bool> indicator;  // indicator fields only
-  bool entered = false;           // the field being entered now
-  std::string declared_title;     // the title at creation (reset-variable-titles)
-  bool embedded_area = false;     // an embedded area: a host area controls go into
+  std::optional<bool> indicator;       // indicator fields only
+  bool entered = false;                // the field being entered now
+  std::string declared_title;          // the title at creation (reset-variable-titles)
+  bool embedded_area = false;          // an embedded area: a host area controls go into
+  std::string size;                    // "half"; empty: full width
+  bool last_row_entry = false;         // ends its panel row
+  std::vector<std::string> proposals;  // values offered in the field's list
 };
 
 struct PanelState {

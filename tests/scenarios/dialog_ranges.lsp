@@ -10,3 +10,9 @@ tst_ranges
 (pers::host-set-range 'dt::tst_ranges :material '("Glass"))
 :material "Glass"
 complete
+; Proposals of a number field, and the panel entry keys; a value that is no
+; proposal is taken too.
+tst_ranges
+(pers::describe-dialog-ui 'dt::tst_ranges)
+:accuracy 0.05
+complete

@@ -437,6 +437,11 @@ void declare_ranges() {
   d.kind = DialogKind::terminating;
   VarDecl& material = d.add("material", UiType::range, ValueType::string);
   material.prompt = "Choose the material";
+  material.size = "half";
+  material.last_row_entry = true;
+  VarDecl& accuracy = d.add("accuracy", UiType::toggle_data, ValueType::number);
+  accuracy.prompt = "Enter the accuracy";
+  accuracy.proposals = [](DialogRun&) { return lisp::Ref(lisp::list({lisp::real(0.1), lisp::real(0.01)})); };
   VarDecl& metal = d.add("metal", UiType::push_action, ValueType::none);
   metal.push = [](DialogRun& run) {
     run.set_range("material", lisp::list({lisp::string("Steel"), lisp::string("Copper")}));
@@ -445,7 +450,7 @@ void declare_ranges() {
     run.set_range("material", lisp::list({lisp::string("PVC"), lisp::string("Rubber")}));
   };
   d.ok_action = [](DialogRun& run) {
-    output("Material: " + shown(run, "material"));
+    output("Material: " + shown(run, "material") + " accuracy=" + shown(run, "accuracy"));
     return lisp::Ref(lisp::t());
   };
   declare_dialog(std::move(d));
