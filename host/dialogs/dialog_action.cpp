@@ -186,6 +186,18 @@ Next DialogAction::top_opt(const std::string& token) {
     if (v.ui == UiType::expand_shrink) return expand_shrink(i, lisp::is_nil(values_[static_cast<std::size_t>(i)]));
     if (detail::is_exclusive(*decl_, v)) {
       hook(names::top_opt_to(name(), vn));
+      // A grouped boolean with a check: switched on only when the check
+      // passes, or after its confirmation question is answered yes.
+      if (v.check) {
+        CheckResult c = dd_check(i, lisp::t());
+        if (!c.is("OK")) {
+          current_ = i;
+          if (!c.is("ERROR") && v.confirm) return ask(i, lisp::t());
+          if (!c.is("ERROR")) c = CheckResult::error(text::bad_check(detail::title_of(v), lisp::prin1(c.status)));
+          if (lisp::is_string(c.message)) display_error(lisp::to_utf8(c.message));
+          return to_top_prompt();
+        }
+      }
       values_[static_cast<std::size_t>(i)] = lisp::t();
       value_to_gui(v.name);
       after_input(i);

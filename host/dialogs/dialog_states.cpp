@@ -320,7 +320,7 @@ Next DialogAction::after_question(int i, const Outcome& outcome) {
     the_exit_state_input_ = token;
     return end(false);
   }
-  if (push || (v.confirm && !v.confirm->ask_again_on_no)) {
+  if (push || detail::is_exclusive(*decl_, v) || (v.confirm && !v.confirm->ask_again_on_no)) {
     if (!push) hook(names::not_ok(name(), vn));
     return to_top_prompt();
   }

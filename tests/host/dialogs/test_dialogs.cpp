@@ -457,6 +457,34 @@ void declare_ranges() {
 }
 // ---- end of ranges set at run time
 
+// ---- grouped booleans with a check and a confirmation
+void declare_grouped() {
+  DialogDecl d;
+  d.name = "tst_grouped";
+  d.package = kPackage;
+  d.kind = DialogKind::terminating;
+  VarDecl& start = d.add("from_start", UiType::boolean, ValueType::grouped_boolean);
+  start.initial = [](DialogRun&) { return lisp::Ref(lisp::t()); };
+  // From Start is refused while the rows are locked.
+  start.check = [](DialogRun& run, LAOBJ*) {
+    if (!lisp::is_nil(run.local("locked"))) return CheckResult::error("The rows are locked");
+    return CheckResult::ok();
+  };
+  VarDecl& end = d.add("from_end", UiType::boolean, ValueType::grouped_boolean);
+  end.check = [](DialogRun&, LAOBJ*) { return CheckResult::confirm(); };
+  end.confirm = Confirmation{};
+  end.confirm->message = "The distances will be measured from the end";
+  VarDecl& lock = d.add("lock", UiType::push_action, ValueType::none);
+  lock.push = [](DialogRun& run) { run.set_local("locked", lisp::t()); };
+  d.exclusion = {"from_start", "from_end"};
+  d.ok_action = [](DialogRun& run) {
+    output("From start=" + shown(run, "from_start") + " from end=" + shown(run, "from_end"));
+    return lisp::Ref(lisp::t());
+  };
+  declare_dialog(std::move(d));
+}
+// ---- end of grouped booleans with a check and a confirmation
+
 }  // namespace
 
 void declare_all() {
@@ -470,6 +498,7 @@ void declare_all() {
   declare_caller();
   declare_shell();
   declare_ranges();
+  declare_grouped();
 }
 
 void install_test_model() {

@@ -16,7 +16,9 @@
 //   tst_shell                 terminating action: an embedded area for the dialog's own
 //                             controls, a field retitled at run time
 //   tst_ranges                terminating action: a range of strings set at start and
-//                             by a push action
+//                             by a push action; a number field with proposals
+//   tst_grouped               terminating action: two grouped booleans, one with a check,
+//                             one asking a confirmation
 //
 // The test model (install_test_model, in place of the model's own resolvers)
 // answers "/p1" and "/p2" by name, "/p1" for a pick near 0,0,0 and "/p2" near
