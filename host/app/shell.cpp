@@ -1,11 +1,13 @@
 #include "host/app/shell.h"
 
 #include <istream>
+#include <optional>
 #include <ostream>
 
 #include "host/dialogs/action_runtime.h"
 #include "host/lisp/bridge.h"
 #include "host/runtime/events.h"
+#include "host/runtime/input_buffer.h"
 
 namespace host {
 
@@ -65,7 +67,33 @@ bool Shell::eval_and_print(const std::string& source, std::ostream& out) {
 int Shell::run(std::istream& in, std::ostream& out) {
   int failed = 0;
   std::string line;
-  while (std::getline(in, line)) {
+  std::optional<std::string> pending;  // a line read ahead for a question and not taken
+  // A question asked inside a form answers from the script's next line,
+  // as a person would answer the box the form opened.
+  input_buffer().set_source([&]() -> bool {
+    if (pending) return false;
+    std::string next;
+    while (std::getline(in, next)) {
+      std::size_t start = next.find_first_not_of(" \t\r");
+      if (start == std::string::npos || next[start] == ';') continue;
+      if (next[start] == '(') {
+        pending = next;
+        return false;
+      }
+      out << "> " << next.substr(start) << '\n';
+      input_buffer().put(next.substr(start));
+      return true;
+    }
+    return false;
+  });
+  struct Unset {
+    ~Unset() { input_buffer().set_source({}); }
+  } unset;
+  while (pending || std::getline(in, line)) {
+    if (pending) {
+      line = *pending;
+      pending.reset();
+    }
     std::size_t start = line.find_first_not_of(" \t\r");
     if (start == std::string::npos || line[start] == ';') continue;
     if (line[start] == '(') {

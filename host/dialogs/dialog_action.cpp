@@ -103,6 +103,7 @@ Next DialogAction::start() {
     }
     if (decl_->start) decl_->start(*this);
     apply_pds();
+    send_proposals();
     for (std::size_t i = 0; i < decl_->vars.size(); ++i) {
       const VarDecl& v = decl_->vars[i];
       if (v.ui == UiType::none) continue;
@@ -184,18 +185,21 @@ Next DialogAction::top_opt(const std::string& token) {
       if (v.role == VarDecl::Role::accept) return end(true);
       return to_top_prompt();
     }
-    if (v.ui == UiType::expand_shrink) {
-      for (const std::string& g : v.group) {
-        GuiOptions o;
-        o.visible = !visible(g);
-        value_to_gui(g, o);
-      }
-      if (v.push) v.push(*this);
-      hook(names::top_opt_to(name(), vn));
-      return to_top_prompt();
-    }
+    if (v.ui == UiType::expand_shrink) return expand_shrink(i, lisp::is_nil(values_[static_cast<std::size_t>(i)]));
     if (detail::is_exclusive(*decl_, v)) {
       hook(names::top_opt_to(name(), vn));
+      // A grouped boolean with a check: switched on only when the check
+      // passes, or after its confirmation question is answered yes.
+      if (v.check) {
+        CheckResult c = dd_check(i, lisp::t());
+        if (!c.is("OK")) {
+          current_ = i;
+          if (!c.is("ERROR") && v.confirm) return ask(i, lisp::t());
+          if (!c.is("ERROR")) c = CheckResult::error(text::bad_check(detail::title_of(v), lisp::prin1(c.status)));
+          if (lisp::is_string(c.message)) display_error(lisp::to_utf8(c.message));
+          return to_top_prompt();
+        }
+      }
       values_[static_cast<std::size_t>(i)] = lisp::t();
       value_to_gui(v.name);
       after_input(i);
@@ -207,6 +211,7 @@ Next DialogAction::top_opt(const std::string& token) {
     hook(names::top_opt_to(name(), vn));
     return enter_var(i);
   }
+  if (std::optional<Next> n = expand_shrink_input(token)) return std::move(*n);
   if (is_exit_input(token)) {
     the_exit_state_input_ = token;
     return end(false);

@@ -14,6 +14,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -147,6 +148,31 @@ class DialogAction final : public DialogRun, public Action {
   bool programmatic_ = false;
   bool panel_entered_ = false;
   bool ended_ = false;
+
+  // ---- ranges set at run time (dialog_ranges.cpp)
+ public:
+  void set_range(const std::string& var, LAOBJ* items) override;
+  LAOBJ* range_items(const std::string& var) const override;
+
+ private:
+  // A token for a range variable with run-time items: taken when it is one
+  // of them, else refused to the top prompt; nothing when the variable has
+  // its declared range.
+  std::optional<Next> range_input(int i, const std::string& token);
+  std::map<int, lisp::Ref> ranges_;
+  // ---- end of ranges set at run time
+
+  // ---- expand/shrink groups (dialog_expand.cpp)
+  // The button's value says whether its group is shown (t) or not; the
+  // button toggles it, :<var>_expand and :<var>_shrink set it.
+  Next expand_shrink(int i, bool expand);
+  // A pseudo keyword :<var>_expand / :<var>_shrink; nothing for other tokens.
+  std::optional<Next> expand_shrink_input(const std::string& token);
+  // ---- end of expand/shrink groups
+
+  // ---- proposals (dialog_expand.cpp): each field's proposed values go to
+  // its proposals symbol, then pers::send-all-proposals shows them.
+  void send_proposals();
 };
 
 // The runtime's kind of action for a kind of dialog.

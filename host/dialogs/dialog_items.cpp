@@ -6,39 +6,68 @@
 #include <algorithm>
 
 #include "host/dialogs/input_functions.h"
+#include "host/geometry/geometry.h"
 #include "host/model/items.h"
+#include "host/model/model.h"
 #include "host/model/selection.h"
+#include "host/plugin/text.h"
 #include "host/runtime/startup.h"
 
 namespace host {
 namespace {
 
-// The types a dialog asks for ("PART", ":edge_3d", "*host-edge-3d-seltype*");
-// names of no type the host knows are left out.
-std::vector<SelType> wanted(const std::vector<std::string>& selection) {
-  std::vector<SelType> out;
-  for (const std::string& s : selection)
-    if (std::optional<SelType> t = seltype_named(s)) out.push_back(*t);
+// The types a dialog asks for ("PART", ":edge_3d", "*host-edge-3d-seltype*",
+// ":part_assembly"); names of no type the host knows are left out. "Part or
+// assembly" offers solid parts only: wire and face parts are not offered.
+struct Wanted {
+  std::vector<SelType> types;
+  bool solid_parts_only = false;
+};
+
+Wanted wanted(const std::vector<std::string>& selection) {
+  Wanted out;
+  for (const std::string& s : selection) {
+    std::string n;
+    for (char c : s)
+      if (c != ':' && c != '*') n += c == '-' ? '_' : text::upper(c);
+    if (n == "PART_ASSEMBLY" || n == "S_PART_ASSEMBLY") {
+      out.types.push_back(SelType::part);
+      out.types.push_back(SelType::assembly);
+      out.solid_parts_only = true;
+    } else if (std::optional<SelType> t = seltype_named(s)) {
+      out.types.push_back(*t);
+    }
+  }
   return out;
+}
+
+// A part that is no solid (a wire or face part): not offered to "part or
+// assembly". An empty part is offered.
+bool offered(const Wanted& w, const Path& path, SelType type) {
+  if (!w.solid_parts_only || type != SelType::part) return true;
+  const Contents& c = model().contents_of(path);
+  return !c.geometry || c.geometry->kind() == "solid";
 }
 
 lisp::Ref item_by_path(const std::string& pathname, const std::vector<std::string>& selection) {
   std::optional<ResolvedItem> r = resolve_item(lisp::string(pathname), "SELECT", Missing::nil);
   if (!r || r->target.path.empty() || r->target.entity) return {};
-  std::vector<SelType> types = wanted(selection);
-  if (!selection.empty() && std::find(types.begin(), types.end(), r->type) == types.end()) return {};
+  Wanted w = wanted(selection);
+  if (!selection.empty() && std::find(w.types.begin(), w.types.end(), r->type) == w.types.end()) return {};
+  if (!offered(w, r->target.path, r->type)) return {};
   return lisp::Ref(make_sel_item(r->target.path));
 }
 
-lisp::Ref item_by_pick(const Point3& at, const std::vector<std::string>& selection) {
-  std::vector<SelType> types = wanted(selection);
-  if (!selection.empty() && types.empty()) return {};  // nothing the model holds is of those types
-  std::vector<Picked> found = picks_at(at, types);
-  if (found.empty()) return {};
-  return lisp::Ref(picked_item(found.front()));
+std::vector<lisp::Ref> items_by_pick(const Point3& at, const std::vector<std::string>& selection) {
+  Wanted w = wanted(selection);
+  if (!selection.empty() && w.types.empty()) return {};  // nothing the model holds is of those types
+  std::vector<lisp::Ref> out;
+  for (const Picked& p : picks_at(at, w.types))
+    if (offered(w, p.path, p.type)) out.emplace_back(picked_item(p));
+  return out;
 }
 
-StartupStep step("dialog items", 60, [] { dialogs::set_model_resolvers(item_by_path, item_by_pick); });
+StartupStep step("dialog items", 60, [] { dialogs::set_model_resolvers(item_by_path, items_by_pick); });
 
 }  // namespace
 }  // namespace host

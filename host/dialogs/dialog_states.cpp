@@ -160,6 +160,7 @@ Next DialogAction::var_input(int i, const std::string& token) {
     hook(names::cancelled(name(), vn));
     return top_opt(token);
   }
+  if (std::optional<Next> ranged = range_input(i, token)) return std::move(*ranged);
   lisp::Ref value;
   if (toggle || !convert_token(v, token, value)) {
     if (v.ui == UiType::range && is_keyword_token(token))
@@ -439,7 +440,8 @@ Next DialogAction::after_question(int i, const Outcome& outcome) {
   // No: the answer's own step, which may name the next variable.
   prompt_variable_.clear();
   if (no_step) no_step(*this);
-  if (push || !prompt_variable_.empty() || (v.confirm && !v.confirm->ask_again_on_no)) {
+  if (push || detail::is_exclusive(*decl_, v) || !prompt_variable_.empty() ||
+      (v.confirm && !v.confirm->ask_again_on_no)) {
     if (!push) {
       value_to_gui(v.name);
       hook(names::not_ok(name(), vn));

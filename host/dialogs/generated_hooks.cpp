@@ -60,7 +60,10 @@ void Generator::hooks() {
       update_variable_ui(sym, self.kw(v), f);
     }
     bool titles = std::any_of(d->vars.begin(), d->vars.end(), [](const VarDecl& v) { return v.dynamic_title; });
-    if (titles) lisp::call_checked(pers_fn("CHANGE-DIALOG-TITLE"), {sym.get(), lisp::string(self.title())});
+    if (titles) {
+      lisp::call_checked(pers_fn("RESET-VARIABLE-TITLES"), {sym.get()});
+      lisp::call_checked(pers_fn("CHANGE-DIALOG-TITLE"), {sym.get(), lisp::string(self.title())});
+    }
     lisp::call_checked(pers_fn("EXIT-DIALOG-UI"), {sym.get()});
   });
   store(names::end_to_top_prompt(D_), [self] { self.update_all(true); });

@@ -146,23 +146,37 @@ void Generator::action_eval() {
 }
 
 void Generator::dialog_function() {
+  // The action body: runs one run of the dialog with its start arguments and
+  // answers its result. The dialog function hands it to the runtime's
+  // frame2::eval-action-* for the dialog's kind (made once per declaration).
   std::string name = d_->name;
-  if (d_->kind == DialogKind::subaction) {
-    lisp::defun(d_->package, D_, "(input &rest args)", [name](const lisp::Args& a) -> lisp::Values {
-      std::shared_ptr<const DialogDecl> decl = find_dialog(name);
-      if (!decl) lisp::error("There is no dialog named ~A", {lisp::string(name)});
-      Outcome o = runtime().run_programmatic(std::make_unique<DialogAction>(decl, a["args"]), {});
-      return o.delivered ? o.result.get() : lisp::nil();
-    });
-    return;
-  }
-  lisp::defun(d_->package, D_, "(&rest args)", [name](const lisp::Args& a) -> lisp::Values {
+  bool sub = d_->kind == DialogKind::subaction;
+  lisp::Ref body = lisp::function(D_ + "-ACTION", "(args)", [name, sub](const lisp::Args& a) -> lisp::Values {
     std::shared_ptr<const DialogDecl> decl = find_dialog(name);
     if (!decl) lisp::error("There is no dialog named ~A", {lisp::string(name)});
+    if (sub) {
+      Outcome o = runtime().run_programmatic(std::make_unique<DialogAction>(decl, a["args"]), {});
+      return o.delivered ? o.result.get() : lisp::nil();
+    }
     std::vector<std::string> tokens;
     for (const lisp::Ref& arg : lisp::to_vector(a["args"])) tokens.push_back(token_of(arg));
     Outcome o = runtime().run_programmatic(std::make_unique<DialogAction>(decl, nullptr), std::move(tokens));
     return o.delivered ? o.result.get() : lisp::nil();
+  });
+  lisp::Ref sym = sym_;
+  if (sub) {
+    lisp::defun(d_->package, D_, "(input &rest args)", [sym, body](const lisp::Args& a) -> lisp::Values {
+      return lisp::call_checked(lisp::symbol("EVAL-ACTION-SUBACTION", "FRAME2"),
+                                {sym.get(), body.get(), a["input"], a["args"]})
+          .value();
+    });
+    return;
+  }
+  const char* eval = d_->kind == DialogKind::interrupt ? "EVAL-ACTION-INTERRUPT" : "EVAL-ACTION-TERMINATEAL";
+  lisp::defun(d_->package, D_, "(&rest args)", [sym, body, eval](const lisp::Args& a) -> lisp::Values {
+    return lisp::call_checked(lisp::symbol(eval, "FRAME2"),
+                              {sym.get(), body.get(), lisp::cons(a["args"], lisp::integer(0))})
+        .value();
   });
 }
 
@@ -193,6 +207,9 @@ LAOBJ* Generator::panel_entry(const VarDecl& v) const {
     e.put("RANGE", lisp::plist_get(ranges, kw(v)));
   }
   if (v.ui == UiType::expand_shrink) e.put("EXPAND-SHRINK-BEHAVIOR", lisp::t());
+  if (!v.size.empty()) e.put("SIZE", lisp::keyword(text::upper(v.size)));
+  if (v.last_row_entry) e.put("LASTROWENTRY", lisp::t());
+  if (v.proposals) e.put("PROPOSALS", lisp::t());
   return e.list();
 }
 

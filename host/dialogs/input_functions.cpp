@@ -110,9 +110,21 @@ class InputAction : public Action {
     return Next::done(std::move(o));
   }
 
+  // "hover x,y,z" moves the cursor over the model without clicking: the
+  // dialog's measure feedback sees the position, the decoder waits on.
   Next point(const std::string& token) {
     if (same_word(token, "pick")) return Next::wait();  // the position follows
+    if (same_word(token, "hover")) {
+      hover_next_ = true;
+      return Next::wait();
+    }
     std::optional<Point3> p = parse_user_point(token);
+    if (hover_next_) {
+      hover_next_ = false;
+      if (!p) return invalid("cursor position", token);
+      if (r_.feedback) r_.feedback(make_point(*p));
+      return Next::wait();
+    }
     if (!p) return invalid("point", token);
     return value(make_point(*p));
   }
@@ -137,11 +149,23 @@ class InputAction : public Action {
       pick_next_ = false;
       std::optional<Point3> p = parse_user_point(token);
       if (!p) return invalid("pick position", token);
-      if (resolvers().by_pick) item = resolvers().by_pick(*p, r_.selection);
-      if (lisp::is_nil(item)) {
+      std::vector<lisp::Ref> found;
+      if (resolvers().by_pick) found = resolvers().by_pick(*p, r_.selection);
+      if (found.empty()) {
         show_error(text::nothing_picked(token));
         show_prompt();
         return Next::wait();
+      }
+      // The nearest candidate the check lets through; when none passes, the
+      // nearest one's refusal is shown.
+      item = found.front();
+      if (r_.satisfies) {
+        for (const lisp::Ref& candidate : found) {
+          if (r_.satisfies(candidate).is("OK")) {
+            item = candidate;
+            break;
+          }
+        }
       }
     } else if (same_word(token, "pick")) {
       pick_next_ = true;
@@ -223,6 +247,7 @@ class InputAction : public Action {
   std::vector<lisp::Ref> items_;
   std::vector<Point3> positions_;
   bool pick_next_ = false;
+  bool hover_next_ = false;
   bool grabbed_ = false;  // this drag holds the copilot
 };
 

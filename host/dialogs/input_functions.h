@@ -1,7 +1,8 @@
 // The host's headless input functions: the sub-actions a dialog runs for a
 // variable's value, each reading input-buffer tokens.
 //
-//   point    x,y,z (or pick x,y,z)      in user length units -> a gpnt3d in mm
+//   point    x,y,z (or pick x,y,z)      in user length units -> a gpnt3d in mm;
+//            hover x,y,z moves the cursor: the measure feedback sees it
 //   vector   x,y,z                      in user length units -> a gpnt3d in mm
 //   colour   an RGB integer, or r,g,b (0..255 each), or none -> integer / qualifiers::none
 //   select   "/a/b" (a pathname string) or pick x,y,z -> model items
@@ -38,7 +39,7 @@ struct InputRequest {
   bool single = true;
   bool accept_string = false;
   std::function<CheckResult(LAOBJ* item)> satisfies;  // per picked item
-  // drag: each position after the first (internal mm)
+  // drag: each position after the first; point: each cursor position (internal mm)
   std::function<void(LAOBJ* position)> feedback;
 };
 
@@ -55,11 +56,12 @@ struct QuestionRequest {
 // result is the answer keyword, or it ends on an exit input.
 std::unique_ptr<Action> make_question(QuestionRequest request);
 
-// The model seam. A resolver answers the item for a pathname or for a pick
-// at a point (the nearest item of the wanted selection types within the
-// model's resolution), or NIL when there is none.
+// The model seam. A resolver answers the item for a pathname (NIL when there
+// is none), or the items of the wanted selection types at a pick point
+// within the model's resolution, nearest first (the pick takes the nearest
+// one the variable's check lets through).
 using PathResolver = std::function<lisp::Ref(const std::string& pathname, const std::vector<std::string>& selection)>;
-using PickResolver = std::function<lisp::Ref(const Point3& at, const std::vector<std::string>& selection)>;
+using PickResolver = std::function<std::vector<lisp::Ref>(const Point3& at, const std::vector<std::string>& selection)>;
 void set_model_resolvers(PathResolver by_path, PickResolver by_pick);
 
 // Token readers shared by the dialog states. Lengths are read in the user's

@@ -8,6 +8,9 @@
 #include "host/plugin/text.h"
 #include "host/runtime/message_log.h"
 #include "host/tables/units.h"
+#include "host/ui/controls.h"
+#include "host/ui/copilot.h"
+#include "host/ui/viewport.h"
 
 namespace host::dialogs {
 
@@ -90,11 +93,20 @@ std::vector<std::string> Panels::describe(const std::string& dialog) const {
     return lines;
   }
   std::string head = "Panel " + (p->shell.empty() ? p->panel_name : p->shell) + " \"" + p->title + "\"";
-  if (!p->shown) head += " (hidden)";
+  if (!p->shown && !controls().visible(p->shell_name())) head += " (hidden)";
   if (!p->active) head += " (inactive)";
   lines.push_back(head);
   for (const FieldState& f : p->fields) {
     if (!f.visible || f.toggle_type == "separator") continue;
+    const Control* widget =
+        controls().find(f.embedded_area ? f.keyword : field_widget_name(p->panel_name, f.keyword, "TB"));
+    if (widget && widget->hidden) continue;
+    if (f.embedded_area) {
+      // The controls a dialog made inside the area, as the host lists them.
+      std::vector<std::string> inside = controls().describe(f.keyword);
+      for (std::size_t i = 1; i < inside.size(); ++i) lines.push_back("  " + inside[i]);
+      continue;
+    }
     std::string line = "  ";
     // An indicator shows on, off-normal (off, and optional) or off.
     if (f.indicator) line += *f.indicator ? "[x] " : f.optional ? "[-] " : "[ ] ";
@@ -106,6 +118,13 @@ std::vector<std::string> Panels::describe(const std::string& dialog) const {
     if (!f.sensitive) notes += " disabled";
     if (f.optional) notes += " optional";
     if (f.entered) notes += " entered";
+    if (!f.size.empty()) notes += " " + f.size;
+    if (f.last_row_entry) notes += " row end";
+    if (!f.proposals.empty()) {
+      std::string list;
+      for (const std::string& p : f.proposals) list += (list.empty() ? "" : " ") + p;
+      notes += " proposals " + list;
+    }
     if (!notes.empty()) line += " [" + notes.substr(1) + "]";
     lines.push_back(line);
   }
@@ -140,6 +159,10 @@ std::string display_text(LAOBJ* value, const std::string& value_type) {
 
 LAOBJ* ext_symbol(LAOBJ* dialog, LAOBJ* keyword, const std::string& suffix) {
   return pers("EXT-" + name_of(dialog) + "-" + name_of(keyword) + suffix);
+}
+
+std::string field_widget_name(const std::string& panel_name, const std::string& keyword, const std::string& kind) {
+  return panel_name + "-" + keyword + "-" + kind;
 }
 
 LAOBJ* unconverted_symbol(LAOBJ* dialog, LAOBJ* keyword) {
@@ -182,11 +205,44 @@ void create_dialog_ui(LAOBJ* dialog_plist, LAOBJ* entries) {
     std::string indicator = keyword_text(lisp::plist_get(e, kw("INDICATOR-TYPE")));
     if (f.toggle_type == "indicator-toggle-data")
       f.indicator = !lisp::is_nil(value_or(ext_symbol(dialog, k, "-ON/OFF"), lisp::nil()));
+    f.embedded_area = f.toggle_type == "embedded-area-definition";
+    f.size = keyword_text(lisp::plist_get(e, kw("SIZE")));
+    f.last_row_entry = !lisp::is_nil(lisp::plist_get(e, kw("LASTROWENTRY")));
+    f.declared_title = f.title;
     refresh_value(dialog, k, f);
     panel.fields.push_back(std::move(f));
   }
+  // The panel is a host shell: its widgets are controls a dialog's code may
+  // find, hide, show and bind actions to, and its embedded areas hold the
+  // controls the dialog creates.
+  std::string shell = panel.shell_name();
+  std::string area = shell + "-AA";
+  controls().add_shell(shell, panel.title);
+  controls().add_control(ControlKind::widget, area, panel.panel_name + "-OM");
+  for (const FieldState& f : panel.fields) {
+    controls().new_line(area);
+    if (f.embedded_area) {
+      controls().add_area(ControlKind::area, area, f.keyword).title = f.title;
+      continue;
+    }
+    Control& c =
+        controls().add_control(ControlKind::widget, area, field_widget_name(panel.panel_name, f.keyword, "TB"));
+    c.title = f.title;
+    if (f.toggle_type == "scale")
+      controls().add_control(ControlKind::widget, area, field_widget_name(panel.panel_name, f.keyword, "SC")).title =
+          f.title;
+  }
   panels().create(std::move(panel));
 }
+
+namespace {
+
+void remove_panel(LAOBJ* dialog) {
+  if (PanelState* p = panel_of(dialog)) controls().remove(p->shell_name());
+  panels().remove(name_of(dialog));
+}
+
+}  // namespace
 
 void update_variable_ui(LAOBJ* dialog, LAOBJ* keyword, const UpdateFlags& flags) {
   FieldState* f = field_of(dialog, keyword);
@@ -296,11 +352,11 @@ void register_panel_functions() {
                 return lisp::t();
               });
   lisp::defun("PERS", "EXIT-DIALOG-UI", "(dialog)", [](const lisp::Args& a) -> lisp::Values {
-    panels().remove(name_of(dialog_arg(a)));
+    remove_panel(dialog_arg(a));
     return lisp::t();
   });
   lisp::defun("PERS", "DESTROY-WIDGETS", "(dialog)", [](const lisp::Args& a) -> lisp::Values {
-    panels().remove(name_of(dialog_arg(a)));
+    remove_panel(dialog_arg(a));
     return lisp::nil();
   });
   lisp::defun("PERS", "DEACTIVATE-DIALOG-UI", "(dialog &key disable)", [](const lisp::Args& a) -> lisp::Values {
@@ -313,10 +369,80 @@ void register_panel_functions() {
   });
   lisp::defun("UI", "SHOW-SHELL-MENU-BOX", "(panel-name)", [](const lisp::Args& a) -> lisp::Values {
     std::string name = string_of(a["panel-name"]);
-    for (const PanelState& p : panels().all())
-      if (p.panel_name == name) panels().find(p.dialog)->shown = true;
+    for (const PanelState& p : panels().all()) {
+      if (p.panel_name != name) continue;
+      panels().find(p.dialog)->shown = true;
+      if (Control* c = controls().find(p.shell_name())) controls().show(*c, lisp::nil());
+    }
     return lisp::t();
   });
+  // ---- the panel as a host shell
+  lisp::defun("PERS", "HOST-GET-EMBEDDED-AREA-NAME", "(dialog keyword)", [](const lisp::Args& a) -> lisp::Values {
+    PanelState* p = panel_of(dialog_arg(a));
+    FieldState* f = p ? p->field(name_of(a["keyword"])) : nullptr;
+    if (!f || !f->embedded_area) lisp::error("~S has no embedded area ~S", {a.at(0), a["keyword"]});
+    return lisp::string(f->keyword);
+  });
+  lisp::defun("PERS", "HOST-GET-VARIABLE-UI-PROPERTIES", "(dialog keyword kind)",
+              [](const lisp::Args& a) -> lisp::Values {
+                PanelState* p = panel_of(dialog_arg(a));
+                FieldState* f = p ? p->field(name_of(a["keyword"])) : nullptr;
+                if (!f) return lisp::nil();  // no panel yet: no widget
+                std::string kind = lisp::is_keyword(a["kind"]) ? lisp::symbol_name(a["kind"]) : "TB";
+                std::string widget = field_widget_name(p->panel_name, f->keyword, kind);
+                return controls().find(widget) ? lisp::string(widget) : lisp::nil();
+              });
+  // The option menu is drawn from the dialog's variables: nothing to fetch.
+  lisp::defun("PERS", "RECEIVE-OPTION-MENU-ITEMS", "(dialog)",
+              [](const lisp::Args& a) -> lisp::Values { return panel_of(dialog_arg(a)) ? lisp::t() : lisp::nil(); });
+  // Every field shows its declared title again (run-time titles end with the run).
+  lisp::defun("PERS", "RESET-VARIABLE-TITLES", "(dialog)", [](const lisp::Args& a) -> lisp::Values {
+    LAOBJ* d = dialog_arg(a);
+    PanelState* p = panel_of(d);
+    if (!p) return lisp::nil();
+    for (FieldState& f : p->fields) {
+      LAOBJ* s = ext_symbol(d, lisp::keyword(f.keyword), "-TITLE-DATA");
+      if (lisp::boundp(s)) lisp::set_symbol_value(s, lisp::string(f.declared_title));
+      f.title = f.declared_title;
+    }
+    return lisp::t();
+  });
+  // Every field shows its current title (a run-time one where set).
+  lisp::defun("PERS", "SEND-ALL-VARIABLE-TITLES", "(dialog &optional long-names)",
+              [](const lisp::Args& a) -> lisp::Values {
+                LAOBJ* d = dialog_arg(a);
+                PanelState* p = panel_of(d);
+                if (!p) return lisp::nil();
+                for (FieldState& f : p->fields) {
+                  LAOBJ* title = value_or(ext_symbol(d, lisp::keyword(f.keyword), "-TITLE-DATA"), lisp::nil());
+                  if (lisp::is_string(title)) f.title = lisp::to_utf8(title);
+                }
+                return lisp::t();
+              });
+  // The dialog's 3D copilots and highlights go.
+  lisp::defun("PERS", "CLEAR-DIALOG-POLESTARS", "(&optional dialog)", [](const lisp::Args&) -> lisp::Values {
+    copilots().clear();
+    return lisp::t();
+  });
+  lisp::defun("PERS", "HILITE-CLEAR-ALL", "(&rest args)", [](const lisp::Args&) -> lisp::Values {
+    viewports().clear_highlights();
+    return lisp::t();
+  });
+  // Each field shows the values its proposals symbol holds.
+  auto receive_proposals = [](const lisp::Args& a) -> lisp::Values {
+    LAOBJ* d = dialog_arg(a);
+    PanelState* p = panel_of(d);
+    if (!p) return lisp::nil();
+    for (FieldState& f : p->fields) {
+      LAOBJ* list = value_or(ext_symbol(d, lisp::keyword(f.keyword), "-PROPOSALS"), lisp::nil());
+      f.proposals.clear();
+      for (const lisp::Ref& x : lisp::to_vector(list)) f.proposals.push_back(display_text(x, f.value_type));
+    }
+    return lisp::t();
+  };
+  lisp::defun("PERS", "SEND-ALL-PROPOSALS", "(dialog)", receive_proposals);
+  lisp::defun("PERS", "RECEIVE-PROPOSALS", "(dialog)", receive_proposals);
+  // ---- end of the panel as a host shell
   lisp::defun("PERS", "UPDATE-VARIABLE-UI",
               "(dialog keyword &key (valuep t) sensitivityp optionalp visibilityp titlep managep "
               "deferred-termination-p)",

@@ -22,8 +22,13 @@ struct FieldState {
   bool sensitive = true;
   bool visible = true;
   bool optional = false;
-  std::optional<bool> indicator;  // indicator fields only
-  bool entered = false;           // the field being entered now
+  std::optional<bool> indicator;       // indicator fields only
+  bool entered = false;                // the field being entered now
+  std::string declared_title;          // the title at creation (reset-variable-titles)
+  bool embedded_area = false;          // an embedded area: a host area controls go into
+  std::string size;                    // "half"; empty: full width
+  bool last_row_entry = false;         // ends its panel row
+  std::vector<std::string> proposals;  // values offered in the field's list
 };
 
 struct PanelState {
@@ -35,6 +40,11 @@ struct PanelState {
   bool active = true;  // false while an interrupt action runs over it
   std::vector<FieldState> fields;
 
+  // The host shell the panel is ("RIGID_CABLE", widget "RIGID_CABLE-DS"),
+  // with its application area "NAME-AA" holding one widget per field
+  // ("NAME-VAR-TB"), the option menu's anchor ("NAME-OM") and each embedded
+  // area under its variable's name ("OFFSET_CUST").
+  std::string shell_name() const { return shell.empty() ? panel_name : shell; }
   FieldState* field(const std::string& keyword);
   const FieldState* field(const std::string& keyword) const;
 };
@@ -88,6 +98,10 @@ void update_variable_indicator_ui(LAOBJ* dialog, LAOBJ* keyword);
 // "-enable", "-optional", "-visibility", "-on/off", "-title-data" companions.
 LAOBJ* ext_symbol(LAOBJ* dialog, LAOBJ* keyword, const std::string& suffix = {});
 LAOBJ* unconverted_symbol(LAOBJ* dialog, LAOBJ* keyword);
+
+// The host widget of a variable's field ("RIGID_CABLE-POINTS-TB"; kind "SC"
+// for a scale's slider) and the option menu's anchor ("RIGID_CABLE-OM").
+std::string field_widget_name(const std::string& panel_name, const std::string& keyword, const std::string& kind);
 
 // Registers the pers:: and ui:: panel functions (a start-up step calls it).
 void register_panel_functions();

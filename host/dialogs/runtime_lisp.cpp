@@ -3,12 +3,18 @@
 // (host-call-dialog, host-inq-curr-cmds, frame2::host-call-action-active-p),
 // the GUI-update table and the pers:: texts, checks and stored values the
 // generated pieces call.
+#include <filesystem>
+#include <system_error>
 #include "host/dialogs/action_runtime.h"
 #include "host/dialogs/dialog_action.h"
 #include "host/dialogs/engine_internal.h"
 #include "host/dialogs/panel.h"
 #include "host/dialogs/runtime_texts.h"
+
+#include "host/model/items.h"
+#include "host/model/model.h"
 #include "host/runtime/input_buffer.h"
+#include "host/runtime/message_log.h"
 #include "host/runtime/startup.h"
 
 namespace host::dialogs {
@@ -67,6 +73,65 @@ void define(const char* package, const char* name, const char* lambda_list, lisp
     lisp::export_symbol(sym);
   else if (to_oli)
     lisp::reexport(sym, "OLI");
+}
+
+// frame2::eval-action-*: runs a dialog function's action body with its
+// start arguments. The dialog must be declared with that kind of action.
+lisp::Values eval_action(const lisp::Args& a, DialogKind kind, LAOBJ* args) {
+  LAOBJ* dialog = a["dialog"];
+  if (!lisp::is_symbol(dialog)) lisp::type_error(dialog, "SYMBOL");
+  std::shared_ptr<const DialogDecl> decl = find_dialog(lisp::symbol_name(dialog));
+  if (!decl || decl->kind != kind) lisp::error("~S is no dialog of this kind of action", {dialog});
+  lisp::Result r = lisp::call_checked(a["body"], {args});
+  return r.value();
+}
+
+// pers::check-file-status: a file name for reading must name an existing
+// file (a directory is no file); one for writing must not name a directory
+// and needs its folder; an existing output file answers :exists when asked
+// to confirm overwriting.
+lisp::Values check_file_status(const lisp::Args& a) {
+  LAOBJ* name = a["name"];
+  if (!lisp::is_string(name)) lisp::type_error(name, "STRING");
+  std::string file = lisp::to_utf8(name);
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::file_status st = fs::status(file, ec);
+  bool exists = fs::exists(st);
+  bool output = lisp::eq(a["direction"], lisp::keyword("OUTPUT"));
+  auto error = [](const std::string& text) { return lisp::Values{lisp::keyword("ERROR"), lisp::string(text)}; };
+  if (exists && fs::is_directory(st)) return error(file + " is a directory, not a file");
+  if (!output) {
+    if (!exists) return error("The file " + file + " does not exist");
+    return lisp::keyword("OK");
+  }
+  fs::path parent = fs::path(file).parent_path();
+  if (!parent.empty() && !fs::is_directory(parent, ec))
+    return error("The folder " + parent.string() + " does not exist");
+  if (exists && lisp::eq(a["if-exists"], lisp::keyword("CONFIRM-OVERWRITE")))
+    return lisp::Values{lisp::keyword("EXISTS"), lisp::string("The file " + file + " exists already")};
+  return lisp::keyword("OK");
+}
+
+// pers::check-modifiable: the item (its contents with :contents) may be
+// changed; with :secondary-transition-pattern :string a string (a new
+// name) passes too.
+lisp::Values check_modifiable(const lisp::Args& a) {
+  LAOBJ* value = a["value"];
+  auto error = [](const std::string& text) { return lisp::Values{lisp::keyword("ERROR"), lisp::string(text)}; };
+  if (lisp::is_string(value) && lisp::eq(a["secondary-transition-pattern"], lisp::keyword("STRING")))
+    return lisp::keyword("OK");
+  std::optional<ResolvedItem> item = resolve_item(value, "CHECK-MODIFIABLE", Missing::nil);
+  if (!item) return error(display_text(value, "") + " is no item of the model");
+  const Model& m = model();
+  const Contents* c = m.contents(item->target.contents);
+  bool read_only = c && c->read_only;
+  if (!item->target.path.empty() && lisp::is_nil(a["contents"])) {
+    const Instance* i = m.instance(item->target.path.back());
+    read_only = read_only || (i && i->read_only);
+  }
+  if (read_only) return error("The item " + display_text(value, "") + " is read-only");
+  return lisp::keyword("OK");
 }
 
 StartupStep step("dialogs", 30, [] {
@@ -142,6 +207,107 @@ StartupStep step("dialogs", 30, [] {
         if (!lisp::is_symbol(a["dialog"])) lisp::type_error(a["dialog"], "SYMBOL");
         detail::store_dialog_values(a["dialog"], a["plist"]);
         return lisp::t();
+      },
+      false);
+  // ---- host calls the dialogs make
+  define("PERS", "CHECK-FILE-STATUS", "(name &key direction if-exists)", check_file_status, false);
+  define("PERS", "CHECK-MODIFIABLE", "(value &key contents secondary-transition-pattern)", check_modifiable, false);
+  // The feature browser and the part's modified mark are drawn by a host
+  // with windows; here the calls are checked and logged.
+  define(
+      "ELAN", "UPDATE-FEAT-BROWSER", "(&rest args)",
+      [](const lisp::Args&) -> lisp::Values {
+        message_log().add(MessageKind::status, "Feature browser updated");
+        return lisp::t();
+      },
+      false);
+  define(
+      "PERS", "SET-PATH-MODIFIED", "(&rest args)",
+      [](const lisp::Args& a) -> lisp::Values {
+        // (:contents item [selection-type] [:no-timestamp])
+        std::vector<lisp::Ref> args = lisp::to_vector(a["args"]);
+        if (args.size() < 2 || !lisp::eq(args[0], lisp::keyword("CONTENTS")))
+          lisp::error("SET-PATH-MODIFIED: expected :contents and an item, got ~S", {a["args"]});
+        std::optional<ResolvedItem> item = resolve_item(args[1], "SET-PATH-MODIFIED", Missing::error);
+        LAOBJ* path = lisp::call_checked(lisp::symbol("HOST-INQ-OBJ-PATHNAME", "OLI"), {args[1].get()}).value();
+        message_log().add(MessageKind::status, "Modified: " + display_text(path, ""));
+        return lisp::t();
+      },
+      false);
+  define(
+      "OLI", "HOST-CALL-WIN-COMMAND-BY-SYSID", "(sysid)",
+      [](const lisp::Args& a) -> lisp::Values {
+        if (!lisp::is_integer(a["sysid"])) lisp::type_error(a["sysid"], "INTEGER");
+        message_log().add(MessageKind::status, "Window command " + lisp::princ(a["sysid"]));
+        return lisp::t();
+      },
+      false);
+  // The items of a range variable for the running dialog's run.
+  define(
+      "PERS", "HOST-SET-RANGE", "(dialog keyword range)",
+      [](const lisp::Args& a) -> lisp::Values {
+        DialogAction* run = innermost_dialog();
+        if (!run || !lisp::eq(run->symbol(), a["dialog"])) lisp::error("~S is not running", {a["dialog"]});
+        if (!lisp::is_keyword(a["keyword"])) lisp::type_error(a["keyword"], "KEYWORD");
+        run->set_range(lisp::symbol_name(a["keyword"]), a["range"]);
+        return a["range"];
+      },
+      false);
+  // ---- end of the host calls the dialogs make
+  // The sub-action protocol. The call-setup value is opaque to the caller:
+  // it hands it to the sub-action as its first argument.
+  define(
+      "FRAME2", "SETUP-SUBACTION-ARGS", "(argument ignored marker)",
+      [](const lisp::Args&) -> lisp::Values { return lisp::list({lisp::keyword("SUBACTION-ARGS")}); }, false);
+  define(
+      "FRAME2", "FIXUP-SUBACTION-ARGS", "(argument record)",
+      [](const lisp::Args&) -> lisp::Values { return lisp::nil(); }, false);
+  // True when the sub-action has delivered a result.
+  define(
+      "FRAME2", "GET-SUBACTION-RESULT", "(value input)",
+      [](const lisp::Args& a) -> lisp::Values { return lisp::is_nil(a["value"]) ? lisp::nil() : lisp::t(); }, false);
+  define(
+      "FRAME2", "EVAL-ACTION-TERMINATEAL", "(dialog body args)",
+      [](const lisp::Args& a) -> lisp::Values {
+        return eval_action(a, DialogKind::terminating, lisp::is_cons(a["args"]) ? lisp::car(a["args"]) : lisp::nil());
+      },
+      false);
+  define(
+      "FRAME2", "EVAL-ACTION-INTERRUPT", "(dialog body args)",
+      [](const lisp::Args& a) -> lisp::Values {
+        return eval_action(a, DialogKind::interrupt, lisp::is_cons(a["args"]) ? lisp::car(a["args"]) : lisp::nil());
+      },
+      false);
+  // A sub-dialog's function hands its keyword arguments (:exit-state-inputs,
+  // :default) after the call-setup value.
+  define(
+      "FRAME2", "EVAL-ACTION-SUBACTION", "(dialog body input &optional args)",
+      [](const lisp::Args& a) -> lisp::Values { return eval_action(a, DialogKind::subaction, a["args"]); }, false);
+  // (value error): what a sub-action produced and whether it ended
+  // abnormally. A sub-dialog answers (exit-input value): an exit input is
+  // the error indication. A colour of qualifiers::none is no colour.
+  define(
+      "PERS", "EXTRACT-SUBACTION-RETURN-VALUE", "(subaction result)",
+      [](const lisp::Args& a) -> lisp::Values {
+        LAOBJ* id = a["subaction"];
+        LAOBJ* result = a["result"];
+        if (!lisp::is_symbol(id)) lisp::type_error(id, "SYMBOL");
+        std::shared_ptr<const DialogDecl> decl = find_dialog(lisp::symbol_name(id));
+        if (decl && decl->kind == DialogKind::subaction) {
+          if (!lisp::is_cons(result)) return lisp::Values{lisp::nil(), lisp::keyword("NO-RESULT")};
+          LAOBJ* rest = lisp::cdr(result);
+          return lisp::Values{lisp::is_cons(rest) ? lisp::car(rest) : lisp::nil(), lisp::car(result)};
+        }
+        if (lisp::is_symbol(result) && !lisp::is_nil(result) && lisp::symbol_name(result) == "NONE")
+          return lisp::Values{lisp::nil(), lisp::nil()};
+        return lisp::Values{result, lisp::nil()};
+      },
+      false);
+  define(
+      "PERS", "GET-AFTER-SUBACTION-TRANSITION-TOKEN", "(value &optional error)",
+      [](const lisp::Args& a) -> lisp::Values {
+        if (!lisp::is_nil(a["error"])) return a["error"];
+        return lisp::symbol("OK", "PERS");
       },
       false);
   define(

@@ -15,6 +15,16 @@ constexpr const char* kPointLisp = R"LISP(
 (defstruct (gpnt2d (:constructor make-gpnt2d)
                    (:constructor %gpnt2d (x y)))
   (x 0d0) (y 0d0))
+;; A point printed for a person (~A) reads back as typed input: x,y,z.
+(defun coordinate-text (v)
+  (if (and (realp v) (< (abs v) 1d15) (= v (round v)))
+      (princ-to-string (round v))
+      (let ((*read-default-float-format* 'double-float)) (princ-to-string v))))
+(defmethod print-object ((p gpnt3d) stream)
+  (if *print-escape*
+      (call-next-method)
+      (format stream "~A,~A,~A" (coordinate-text (gpnt3d-x p)) (coordinate-text (gpnt3d-y p))
+              (coordinate-text (gpnt3d-z p)))))
 (in-package "CL-USER")
 )LISP";
 

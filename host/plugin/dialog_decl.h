@@ -173,7 +173,8 @@ struct InputFunction {
   bool single = true;                  // one item (select)
   bool accept_string = false;          // a typed string (new part name) is a value too (select)
   std::string ref_variable;
-  // drag: called with each position (internal mm) while dragging.
+  // drag: called with each position (internal mm) while dragging; point:
+  // the measure feedback, called with each cursor position while it waits.
   std::function<void(DialogRun&, LAOBJ* position)> feedback;
 };
 
@@ -244,6 +245,14 @@ struct VarDecl {
   std::vector<Dependant> dependants;  // updater rows (the variable itself comes first)
   std::string toggle_type;            // panel drawing; empty: by UI type
   std::string push_token;             // the token its button puts; empty: ":name"
+
+  // ---- proposals and panel entry keys
+  // Values offered in the field's list, set at start (a Lisp list, in the
+  // field's user units); the field still takes any value.
+  ValueFn proposals;
+  std::string size;             // the panel entry's :size ("half"); empty: full width
+  bool last_row_entry = false;  // :lastrowentry: the entry ends its panel row
+  // ---- end of proposals and panel entry keys
 };
 
 // Whether a variable holds a value of its own (fields, toggles, ranges ...),

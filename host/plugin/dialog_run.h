@@ -86,6 +86,15 @@ class DialogRun {
   // The property list of every variable keyword with its value.
   virtual LAOBJ* values_plist() const = 0;
 
+  // ---- ranges set at run time (host-set-range)
+  // The items a range variable takes in this run, in place of its declared
+  // choices: strings, keywords or numbers, each alone or as (item :label
+  // text). A typed item not among them is refused and the top prompt shown.
+  virtual void set_range(const std::string& var, LAOBJ* items) = 0;
+  // The run's items of a range variable; NIL when it has its declared ones.
+  virtual LAOBJ* range_items(const std::string& var) const = 0;
+  // ---- end of ranges set at run time
+
  protected:
   DialogRun() = default;
 };

@@ -78,6 +78,11 @@ std::optional<std::string> InputBuffer::peek() const {
   return tokens_.front().text;
 }
 
+bool InputBuffer::fill() {
+  if (!tokens_.empty()) return true;
+  return more_ && more_() && !tokens_.empty();
+}
+
 std::optional<std::string> InputBuffer::take() {
   next_pos_ = 0;
   if (tokens_.empty()) return std::nullopt;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,13 @@ class InputBuffer {
   // typed text stays. Used when the actions that queued them have ended.
   std::vector<std::string> drop_action_text();
 
+  // Where more typed input comes from when a question finds the buffer empty
+  // in the middle of a step (a script's next line): the source puts it and
+  // answers true, or answers false when it has none to give now.
+  void set_source(std::function<bool()> more) { more_ = std::move(more); }
+  // Asks the source for more input when the buffer is empty.
+  bool fill();
+
   // Splits text into tokens by the rules above.
   static std::vector<std::string> tokenize(const std::string& text);
 
@@ -43,6 +51,7 @@ class InputBuffer {
   };
   std::deque<Entry> tokens_;
   std::size_t next_pos_ = 0;  // where put_next inserts
+  std::function<bool()> more_;
 };
 
 InputBuffer& input_buffer();

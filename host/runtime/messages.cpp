@@ -28,6 +28,7 @@ void display_error(const std::string& text) {
 std::string ask_question(const std::string& text, const std::vector<std::string>& exit_inputs) {
   std::string answer = ":no";
   InputBuffer& buffer = input_buffer();
+  buffer.fill();  // a script answers with its next line
   if (std::optional<std::string> next = buffer.peek()) {
     if (same_word(*next, ":yes") || same_word(*next, ":no")) {
       answer = same_word(*next, ":yes") ? ":yes" : ":no";

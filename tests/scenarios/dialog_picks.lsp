@@ -24,7 +24,7 @@ pick 0,0,0
 :rows :start_row abc
 :abort
 ; An interrupt action started by buffer text while the dialog waits for a point.
-:start rigid_cable_offset_point :offset_pnt 0,0,0 complete
+:start tst_offset_point :offset_pnt 0,0,0 complete
 4,5,6
 ; A drag ended by the next option; OK while that option's pick runs takes the pick.
 :drag 0,0,0 1,0,0 3,1,0 :edges "/e2" complete

@@ -24,7 +24,7 @@ tst_values
 :reset
 (pers::describe-dialog-ui 'dt::tst_values)
 complete
-:width rigid_cable_offset_point :offset_pnt 1,1,1 complete
+:width tst_offset_point :offset_pnt 1,1,1 complete
 2 45 :level 0.8
 complete
 ; The level is remembered for the next run; cancel ends that run.

@@ -130,7 +130,7 @@ TEST_F(PathServices, DirectionOfThePathAtAPoint) {
   }
   // Between two vertices of the preview.
   EXPECT_EQ(test::printed("(dir (pt 50 0 0) 1)"), "NIL");
-  EXPECT_EQ(errors(), std::vector<std::string>{"get-path-dir: no vertex at #S(GPNT3D :X 50 :Y 0 :Z 0)"});
+  EXPECT_EQ(errors(), std::vector<std::string>{"get-path-dir: no vertex at 50,0,0"});
   EXPECT_EQ(test::printed("(kro::get-path-dir-from-edge nil)"), "NIL");
   // A failing lookup's error reaches the caller with its text as it stands.
   test::printed(

@@ -28,7 +28,7 @@ TEST_F(DesignRules, EveryViolationIsWordedAsAPersonReadsIt) {
        "\"The minimum straight distance for connector 1 has been violated.\n"
        "The first straight segment must be 3.0001 longer to use this connector.\""},
       {"(kro::get-conf-message :duplicated_point (list (pt 100 100 0) 3))",
-       "(:DUPLICATED_POINT \"The point #S(GPNT3D :X 100 :Y 100 :Z 0) already exists at row 3\")"},
+       "(:DUPLICATED_POINT \"The point 100,100,0 already exists at row 3\")"},
       {"(kro::get-conf-message :min_str_dist 2)",
        "(:MIN_STR_DIST \"The minimum straight distance between bends (20) has been violated at segment 2.\")"},
       {"(kro::get-conf-message :negative_str_dist)",

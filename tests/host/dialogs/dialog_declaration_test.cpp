@@ -40,21 +40,21 @@ class Declaration : public ::testing::Test {
 
 TEST_F(Declaration, TheInterruptDialogHasTheFullHookSetAndNothingElse) {
   std::set<std::string> expected = {
-      "PERS::RIGID_CABLE_OFFSET_POINT_ENTRY",
-      "PERS::RIGID_CABLE_OFFSET_POINT_EXIT",
-      "PERS::RIGID_CABLE_OFFSET_POINT-END->TOP-PROMPT",
-      "(DIALOG-TESTS::RIGID_CABLE_OFFSET_POINT FRAME2::ACTION-INTERRUPT-BY-IACTION)",
-      "(DIALOG-TESTS::RIGID_CABLE_OFFSET_POINT FRAME2::ACTION-CONTINUE-FROM-IACTION)",
-      "PERS::RIGID_CABLE_OFFSET_POINT-INIT->TOP-PROMPT",
-      "PERS::RIGID_CABLE_OFFSET_POINT->COMPLETE-BUTTON-FOCUS",
-      "PERS::RIGID_CABLE_OFFSET_POINT-TOP-PROMPT->TOP-OPT",
-      "PERS::RIGID_CABLE_OFFSET_POINT-TOP-OPT->TOP-OPT-ERROR",
-      "PERS::RIGID_CABLE_OFFSET_POINT-TOP-OPT->OFFSET_PNT",
-      "PERS::RIGID_CABLE_OFFSET_POINT-OFFSET_PNT->TOP-PROMPT",
-      "PERS::RIGID_CABLE_OFFSET_POINT-OFFSET_PNT->TOP-PROMPT-NOT-OK",
-      "PERS::RIGID_CABLE_OFFSET_POINT-OFFSET_PNT-CANCELLED->TOP-OPT",
+      "PERS::TST_OFFSET_POINT_ENTRY",
+      "PERS::TST_OFFSET_POINT_EXIT",
+      "PERS::TST_OFFSET_POINT-END->TOP-PROMPT",
+      "(DIALOG-TESTS::TST_OFFSET_POINT FRAME2::ACTION-INTERRUPT-BY-IACTION)",
+      "(DIALOG-TESTS::TST_OFFSET_POINT FRAME2::ACTION-CONTINUE-FROM-IACTION)",
+      "PERS::TST_OFFSET_POINT-INIT->TOP-PROMPT",
+      "PERS::TST_OFFSET_POINT->COMPLETE-BUTTON-FOCUS",
+      "PERS::TST_OFFSET_POINT-TOP-PROMPT->TOP-OPT",
+      "PERS::TST_OFFSET_POINT-TOP-OPT->TOP-OPT-ERROR",
+      "PERS::TST_OFFSET_POINT-TOP-OPT->OFFSET_PNT",
+      "PERS::TST_OFFSET_POINT-OFFSET_PNT->TOP-PROMPT",
+      "PERS::TST_OFFSET_POINT-OFFSET_PNT->TOP-PROMPT-NOT-OK",
+      "PERS::TST_OFFSET_POINT-OFFSET_PNT-CANCELLED->TOP-OPT",
   };
-  EXPECT_EQ(hook_keys("RIGID_CABLE_OFFSET_POINT"), expected);
+  EXPECT_EQ(hook_keys("TST_OFFSET_POINT"), expected);
 }
 
 TEST_F(Declaration, PerVariableHookKeysFollowTheVariableKind) {
@@ -105,12 +105,12 @@ TEST_F(Declaration, GeneratedFunctionsPropertiesAndActionLists) {
       {"(fboundp 'pers::tst_rows-install-function)", "T"},
       {"(fboundp 'pers::tst_rows-update-dependent-variables)", "T"},
       {"(get 'dt::tst_rows 'frame2::action-eval)", "(FRAME2::SUBACTION 0)"},
-      {"(get 'dt::rigid_cable_offset_point 'frame2::action-eval)", "(FRAME2::INTERRUPT 0)"},
+      {"(get 'dt::tst_offset_point 'frame2::action-eval)", "(FRAME2::INTERRUPT 0)"},
       {"(get 'dt::tst_values 'frame2::action-eval)", "(FRAME2::TERMINATEAL 0)"},
       {"(get 'dt::tst_rows 'frame2::action-frame-type)", ":NO-FRAME"},
       {"(get 'dt::tst_values 'frame2::action-frame-type)", ":USER-FRAME"},
       {"(and (member 'dt::tst_rows pers::*subactions*) (not (member 'dt::tst_rows pers::*actions*)) t)", "T"},
-      {"(and (member 'dt::rigid_cable_offset_point pers::*actions*) t)", "T"},
+      {"(and (member 'dt::tst_offset_point pers::*actions*) t)", "T"},
       {"(get 'dt::tst_values 'pers::toolbox-attachment)", "(:TOOLBOX-DIALOG-TITLE \"Value Test\" :TOOLBOX-BUTTON NIL)"},
       {"(get 'dt::tst_rows 'pers::toolbox-attachment)", "NIL"},
       {"(handler-case (pers::tst_rows-update-dependent-variables :nope) (error (c) (princ-to-string c)))",
@@ -135,14 +135,13 @@ TEST_F(Declaration, LoadingTwiceKeepsOneEntryPerListAndOneHookPerKey) {
 TEST_F(Declaration, DefaultTitlesAndTheDialogUiData) {
   EXPECT_EQ(default_title("rigid_cable_offset_point"), "Rigid_Cable_Offset_Point");
   EXPECT_EQ(default_title("start_row"), "Start_Row");
-  EXPECT_EQ(test::printed("(pers::get-dialog-title 'dt::rigid_cable_offset_point)"), "\"Rigid_Cable_Offset_Point\"");
+  EXPECT_EQ(test::printed("(pers::get-dialog-title 'dt::tst_offset_point)"), "\"Tst_Offset_Point\"");
   // A dialog whose variables never change state at run time hands only the
   // value type, value symbol and type per variable.
   EXPECT_EQ(test::printed("(getf (getf (pers::get-dialog-ui-data 'dt::tst_rows) :variables-ui) :start_row)"),
             "(:VALUE-TYPE :INTEGER :VALUE-SYMBOL PERS::EXT-TST_ROWS-START_ROW :TYPE :TOGGLE-DATA)");
-  EXPECT_EQ(
-      test::printed("(loop for (k v) on (pers::get-dialog-ui-data 'dt::rigid_cable_offset_point) by #'cddr collect k)"),
-      "(:DIALOG-TITLE :DIALOG-SHELL :MUST-VARIABLE-CHECK-SYMBOL :HELP-ACTION :VARIABLES-UI)");
+  EXPECT_EQ(test::printed("(loop for (k v) on (pers::get-dialog-ui-data 'dt::tst_offset_point) by #'cddr collect k)"),
+            "(:DIALOG-TITLE :DIALOG-SHELL :MUST-VARIABLE-CHECK-SYMBOL :HELP-ACTION :VARIABLES-UI)");
   EXPECT_EQ(test::printed("(getf (pers::get-dialog-ui-data 'dt::tst_values) :mutual-exclusion)"), "(:MODE_A :MODE_B)");
   EXPECT_EQ(test::printed("(getf (pers::get-dialog-ui-data 'dt::tst_values) :range-plist)"),
             "(:SPEED ((:FAST :LABEL \"Fast\") (:SLOW :LABEL \"Slow\")))");

@@ -108,13 +108,13 @@ TEST_F(Run, TheStackOfRunningActionsAsTheHostAnswersIt) {
 
 TEST_F(Run, AnInterruptActionRunsOverTheWaitingDialogAndItsPanel) {
   runtime().feed("tst_values :width");
-  test::printed("(oli::host-call-dialog \"rigid_cable_offset_point :offset_pnt\")");
-  EXPECT_EQ(test::printed("(oli::host-inq-curr-cmds)"), "(\"RIGID_CABLE_OFFSET_POINT\" \"TST_VALUES\")");
+  test::printed("(oli::host-call-dialog \"tst_offset_point :offset_pnt\")");
+  EXPECT_EQ(test::printed("(oli::host-inq-curr-cmds)"), "(\"TST_OFFSET_POINT\" \"TST_VALUES\")");
   EXPECT_FALSE(panels().find("TST_VALUES")->active);
-  EXPECT_EQ(panels().find("RIGID_CABLE_OFFSET_POINT")->shell, "RIGID_CABLE_OFFSET_POINT");
+  EXPECT_EQ(panels().find("TST_OFFSET_POINT")->shell, "TST_OFFSET_POINT");
   runtime().feed("1,2,3 complete");
   EXPECT_TRUE(panels().find("TST_VALUES")->active);
-  EXPECT_EQ(panels().find("RIGID_CABLE_OFFSET_POINT"), nullptr);
+  EXPECT_EQ(panels().find("TST_OFFSET_POINT"), nullptr);
   EXPECT_EQ(texts(host::MessageKind::output).back(), "Offset by 1,2,3");
   // The width prompt is shown again and takes the next value.
   EXPECT_EQ(panels().prompt(), "Enter the width");

@@ -131,4 +131,31 @@ TEST_F(ModelPicks, APointNearNothingOfTheTypeIsRefusedAndAskedAgain) {
   EXPECT_EQ(texts(host::MessageKind::prompt).back(), "Select an option or click OK");
 }
 
+// A pick takes the nearest element the variable's check lets through: a
+// vertex of /w2 lying on (within the resolution of) a refused vertex of /w.
+// "Part or assembly" offers solid parts, not wire parts, by pick or by name.
+TEST_F(ModelPicks, PicksPassTheVariablesFilterAndPartOrAssemblyOffersSolidParts) {
+  ASSERT_TRUE(runtime().feed("tst_model_picks"));
+  runtime().feed(":corner pick 0,0.0001,0");
+  EXPECT_EQ(value("corner"), ":VERTEX_3D /w2");
+  EXPECT_TRUE(texts(host::MessageKind::error).empty());
+  runtime().feed(":solid pick 0,5,0.05");
+  EXPECT_EQ(value("solid"), ":PART /cable");
+  const struct {
+    const char* input;
+    const char* error;
+  } refused[] = {
+      {"pick 2,0,0", "Nothing to pick at 2,0,0"},
+      {"\"/w\"", "No such item: /w"},
+  };
+  runtime().feed(":solid");
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.input);
+    host::message_log().clear();
+    runtime().feed(r.input);
+    EXPECT_EQ(texts(host::MessageKind::error), std::vector<std::string>{r.error});
+  }
+  EXPECT_EQ(value("solid"), ":PART /cable");
+}
+
 }  // namespace

@@ -45,7 +45,7 @@ std::string display_list(LAOBJ* list) {
 
 void declare_offset_point() {
   DialogDecl d;
-  d.name = "rigid_cable_offset_point";
+  d.name = "tst_offset_point";
   d.package = kPackage;
   d.kind = DialogKind::interrupt;
   d.help_page = "user-manual.html#offset_points";
@@ -309,6 +309,11 @@ void declare_picks() {
            (run.indicator_on("conn") ? " (on)" : " (off)") + " rows=" + lisp::prin1(run.get("rows")));
     return lisp::Ref(lisp::t());
   };
+  // ---- measure feedback: the point decoder's cursor positions
+  d.vars[static_cast<std::size_t>(d.index_of("start"))].input.feedback = [](DialogRun&, LAOBJ* position) {
+    output("Cursor at " + display_text(position, ""));
+  };
+  // ---- end of measure feedback
   declare_dialog(std::move(d));
 }
 
@@ -338,6 +343,21 @@ void declare_model_picks() {
   item.input.kind = InputKind::select;
   item.input.selection = {"PART", "workplane"};
   item.prompt = "Select a part or a workplane";
+  // ---- filtered picks and "part or assembly"
+  VarDecl& corner = d.add("corner", UiType::toggle_data, ValueType::edge);
+  corner.input.kind = InputKind::select;
+  corner.input.selection = {"VERTEX_3D"};
+  corner.prompt = "Select a vertex not of /w";
+  corner.check = [](DialogRun&, LAOBJ* it) {
+    LAOBJ* path = lisp::call_checked(lisp::symbol("HOST-INQ-OBJ-PATHNAME", "OLI"), {it}).value();
+    if (lisp::is_string(path) && lisp::to_utf8(path) == "/w") return CheckResult::error("Not a vertex of /w");
+    return CheckResult::ok();
+  };
+  VarDecl& solid = d.add("solid", UiType::toggle_data, ValueType::part_assembly);
+  solid.input.kind = InputKind::select;
+  solid.input.selection = {":part_assembly"};
+  solid.prompt = "Select a part or assembly";
+  // ---- end of filtered picks and "part or assembly"
   d.ok_action = [](DialogRun&) { return lisp::Ref(lisp::t()); };
   declare_dialog(std::move(d));
 }
@@ -485,6 +505,130 @@ void declare_engine() {
   declare_dialog(std::move(d));
 }
 // ---- end of the engine's runtime steps
+
+// ---- the sub-action protocol: a caller of tst_rows
+void declare_caller() {
+  DialogDecl d;
+  d.name = "tst_caller";
+  d.package = kPackage;
+  d.kind = DialogKind::terminating;
+  d.top_prompt = "Call the rows dialog, or click OK";
+  // A sub-dialog call for a value: start data from the Lisp variable
+  // dt::*caller-rows*, the result decoded as a dialog's extract state does.
+  VarDecl& rows = d.add("rows", UiType::invisible, ValueType::list);
+  rows.input.kind = InputKind::subdialog;
+  rows.input.subdialog = "tst_rows";
+  rows.input.start_data = [](DialogRun&) {
+    return lisp::Ref(
+        lisp::list({lisp::keyword("MERGE-ROWS"), lisp::symbol_value(lisp::symbol("*CALLER-ROWS*", kPackage))}));
+  };
+  rows.after_input = [](DialogRun& run) {
+    LAOBJ* last = lisp::call_checked(lisp::symbol("LAST_TRANSF_RESULT", "FRAME2"), {}).value();
+    lisp::Result r = lisp::call_checked(lisp::symbol("EXTRACT-SUBACTION-RETURN-VALUE", "PERS"),
+                                        {lisp::symbol("TST_ROWS", kPackage), last});
+    output("Extracted " + lisp::prin1(r.values.at(0)) + ", ended by " + lisp::prin1(r.values.at(1)) + "; stored " +
+           lisp::prin1(run.get("rows")));
+  };
+  VarDecl& name = d.add("name", UiType::toggle_data, ValueType::string);
+  name.prompt = "Enter a name";
+  // The sub-dialog's function called from Lisp inside a push action, as a
+  // dialog's own code calls it: no input left, so it ends by its OK.
+  VarDecl& call = d.add("lisp_call", UiType::push_action, ValueType::none);
+  call.push = [](DialogRun&) {
+    lisp::Result setup =
+        lisp::call_checked(lisp::symbol("SETUP-SUBACTION-ARGS", "FRAME2"), {lisp::nil(), lisp::nil(), lisp::nil()});
+    LAOBJ* rows = lisp::symbol_value(lisp::symbol("*CALLER-ROWS*", kPackage));
+    lisp::Result r =
+        lisp::call_checked(lisp::symbol("TST_ROWS", kPackage),
+                           {setup.value(), lisp::keyword("EXIT-STATE-INPUTS"), lisp::list({lisp::keyword("ROWS")}),
+                            lisp::keyword("DEFAULT"), lisp::list({lisp::keyword("MERGE-ROWS"), rows})});
+    output("Called from Lisp: " + lisp::prin1(r.value()));
+  };
+  d.ok_action = [](DialogRun& run) {
+    output("Caller: rows=" + lisp::prin1(run.get("rows")) + " name=" + lisp::prin1(run.get("name")));
+    return lisp::Ref(lisp::t());
+  };
+  declare_dialog(std::move(d));
+}
+// ---- end of the sub-action protocol
+
+// ---- the panel as a host shell
+void declare_shell() {
+  DialogDecl d;
+  d.name = "tst_shell";
+  d.package = kPackage;
+  d.kind = DialogKind::terminating;
+  d.title = "Shell Test";
+  d.add("area_cust", UiType::embedded_area, ValueType::none);
+  VarDecl& label = d.add("label", UiType::toggle_data, ValueType::string);
+  label.prompt = "Enter the label";
+  label.dynamic_title = true;
+  // A run-time title, as a dialog retitles a field after a value.
+  label.after_input = [](DialogRun& run) { run.set_variable_title("label", "Label (" + shown(run, "label") + ")"); };
+  d.ok_action = [](DialogRun& run) {
+    output("Shell: label=" + shown(run, "label"));
+    return lisp::Ref(lisp::t());
+  };
+  declare_dialog(std::move(d));
+}
+// ---- end of the panel as a host shell
+
+// ---- ranges set at run time
+void declare_ranges() {
+  DialogDecl d;
+  d.name = "tst_ranges";
+  d.package = kPackage;
+  d.kind = DialogKind::terminating;
+  VarDecl& material = d.add("material", UiType::range, ValueType::string);
+  material.prompt = "Choose the material";
+  material.size = "half";
+  material.last_row_entry = true;
+  VarDecl& accuracy = d.add("accuracy", UiType::toggle_data, ValueType::number);
+  accuracy.prompt = "Enter the accuracy";
+  accuracy.proposals = [](DialogRun&) { return lisp::Ref(lisp::list({lisp::real(0.1), lisp::real(0.01)})); };
+  VarDecl& metal = d.add("metal", UiType::push_action, ValueType::none);
+  metal.push = [](DialogRun& run) {
+    run.set_range("material", lisp::list({lisp::string("Steel"), lisp::string("Copper")}));
+  };
+  d.start = [](DialogRun& run) {
+    run.set_range("material", lisp::list({lisp::string("PVC"), lisp::string("Rubber")}));
+  };
+  d.ok_action = [](DialogRun& run) {
+    output("Material: " + shown(run, "material") + " accuracy=" + shown(run, "accuracy"));
+    return lisp::Ref(lisp::t());
+  };
+  declare_dialog(std::move(d));
+}
+// ---- end of ranges set at run time
+
+// ---- grouped booleans with a check and a confirmation
+void declare_grouped() {
+  DialogDecl d;
+  d.name = "tst_grouped";
+  d.package = kPackage;
+  d.kind = DialogKind::terminating;
+  VarDecl& start = d.add("from_start", UiType::boolean, ValueType::grouped_boolean);
+  start.initial = [](DialogRun&) { return lisp::Ref(lisp::t()); };
+  // From Start is refused while the rows are locked.
+  start.check = [](DialogRun& run, LAOBJ*) {
+    if (!lisp::is_nil(run.local("locked"))) return CheckResult::error("The rows are locked");
+    return CheckResult::ok();
+  };
+  VarDecl& end = d.add("from_end", UiType::boolean, ValueType::grouped_boolean);
+  end.check = [](DialogRun&, LAOBJ*) { return CheckResult::confirm(); };
+  end.confirm = Confirmation{};
+  end.confirm->message = "The distances will be measured from the end";
+  VarDecl& lock = d.add("lock", UiType::push_action, ValueType::none);
+  lock.push = [](DialogRun& run) { run.set_local("locked", lisp::t()); };
+  d.exclusion = {"from_start", "from_end"};
+  d.ok_action = [](DialogRun& run) {
+    output("From start=" + shown(run, "from_start") + " from end=" + shown(run, "from_end"));
+    return lisp::Ref(lisp::t());
+  };
+  declare_dialog(std::move(d));
+}
+// ---- end of grouped booleans with a check and a confirmation
+
 }  // namespace
 
 void declare_all() {
@@ -495,6 +639,11 @@ void declare_all() {
   declare_picks();
   declare_model_picks();
   declare_engine();
+  lisp::set_symbol_value(lisp::symbol("*CALLER-ROWS*", kPackage), lisp::list({lisp::integer(0), lisp::integer(3)}));
+  declare_caller();
+  declare_shell();
+  declare_ranges();
+  declare_grouped();
 }
 
 void install_test_model() {
@@ -506,9 +655,11 @@ void install_test_model() {
           if (path == known) return lisp::string(path);
         return {};
       },
-      [](const host::Point3& at, const std::vector<std::string>& selection) -> lisp::Ref {
-        if (std::hypot(at[0], at[1], at[2]) < 1.0) return lisp::string("/p1");
-        if (std::hypot(at[0] - 10.0, at[1], at[2]) < 1.0) return lisp::string("/p2");
+      [](const host::Point3& at, const std::vector<std::string>& selection) -> std::vector<lisp::Ref> {
+        if (std::hypot(at[0], at[1], at[2]) < 1.0) return {lisp::string("/p1")};
+        if (std::hypot(at[0] - 10.0, at[1], at[2]) < 1.0) return {lisp::string("/p2")};
+        // Where /p2 lies on /p1: /p2 is the nearer.
+        if (std::hypot(at[0] - 20.0, at[1], at[2]) < 1.0) return {lisp::string("/p2"), lisp::string("/p1")};
         return {};
       });
 }

@@ -1,0 +1,54 @@
+// Ranges set at run time: a range variable's items for one run
+// (host-set-range), kept in the run's local range list, and the test of a
+// typed item against them.
+#include "host/dialogs/dialog_action.h"
+#include "host/dialogs/engine_internal.h"
+#include "host/dialogs/generated_names.h"
+#include "host/dialogs/runtime_texts.h"
+#include "host/plugin/text.h"
+#include "host/runtime/message_log.h"
+
+namespace host::dialogs {
+
+namespace {
+
+// The item itself of a range entry: "PVC", or "PVC" of ("PVC" :label "P.V.C.").
+LAOBJ* item_value(LAOBJ* entry) { return lisp::is_cons(entry) ? lisp::car(entry) : entry; }
+
+}  // namespace
+
+void DialogAction::set_range(const std::string& var, LAOBJ* items) {
+  int i = known_var(var);
+  if (this->var(i).ui != UiType::range) lisp::error("~A is no range variable", {lisp::string(var)});
+  if (!lisp::is_list(items)) lisp::type_error(items, "LIST");
+  ranges_[i] = items;
+}
+
+LAOBJ* DialogAction::range_items(const std::string& var) const {
+  auto it = ranges_.find(known_var(var));
+  return it == ranges_.end() ? lisp::nil() : it->second.get();
+}
+
+std::optional<Next> DialogAction::range_input(int i, const std::string& token) {
+  auto it = ranges_.find(i);
+  if (it == ranges_.end()) return std::nullopt;
+  const VarDecl& v = var(i);
+  lisp::Result typed = lisp::read_whole(token);
+  if (typed.ok && (!lisp::is_symbol(typed.value()) || lisp::is_keyword(typed.value()))) {
+    for (const lisp::Ref& entry : lisp::to_vector(it->second)) {
+      LAOBJ* item = item_value(entry);
+      if (!lisp::is_nil(lisp::call_checked(lisp::symbol("EQUAL", "COMMON-LISP"), {item, typed.value()}).value())) {
+        if (v.check) return run_check(i, item);
+        if (!disabled_.count(i)) values_[static_cast<std::size_t>(i)] = item;
+        return accept_value(i, values_[static_cast<std::size_t>(i)]);
+      }
+    }
+  }
+  // Not one of the items: the value stays and the top prompt follows.
+  display_error(text::not_in_range(detail::title_of(v), token));
+  hide_tool(i);
+  hook(names::not_ok(name(), text::upper(v.name)));
+  return to_top_prompt();
+}
+
+}  // namespace host::dialogs
