@@ -95,7 +95,7 @@ std::unique_ptr<Action> DialogAction::make_input_action(int i) {
   r.selection = v.input.selection;
   r.single = v.input.single;
   r.accept_string = v.input.accept_string;
-  if (v.check && v.input.kind == InputKind::select) {
+  if (v.check && (v.input.kind == InputKind::select || v.input.kind == InputKind::select_position)) {
     // A confirmation status lets the item through: the question is asked
     // when the selection returns.
     r.satisfies = [this, i](LAOBJ* item) {
@@ -320,6 +320,7 @@ Next DialogAction::after_extract(int i, const Outcome& outcome) {
       // A point is checked here; a selection was checked item by item, but a
       // single item may still need its question asked.
       bool checked_here = v.check && v.input.kind != InputKind::subdialog &&
+                          v.input.kind != InputKind::select_position &&
                           (v.input.kind != InputKind::select || (v.confirm && !lisp::is_cons(value)));
       CheckResult c = checked_here ? dd_check(i, value) : CheckResult::ok();
       if (!c.is("OK") && !c.is("ERROR") && v.confirm && token.empty())
