@@ -679,17 +679,27 @@ void declare_position() {
     return lisp::is_string(item) && lisp::to_utf8(item) == "/p2" ? CheckResult::error("That part is locked")
                                                                  : CheckResult::ok();
   };
-  anchor.display = [](DialogRun&, LAOBJ* value) {
+  auto item_at = [](DialogRun&, LAOBJ* value) {
     if (!lisp::is_cons(value)) return lisp::Ref(lisp::string(""));
     host::Point3 p = host::point_of(lisp::car(lisp::cdr(value)), "anchor");
     std::string at;
     for (double c : p) at += (at.empty() ? "" : ",") + format_number(host::units().length_to_user(c));
     return lisp::Ref(lisp::string(lisp::to_utf8(lisp::car(value)) + " at " + at));
   };
+  anchor.display = item_at;
   anchor.after_input = [](DialogRun& run) {
     LAOBJ* value = run.get("anchor");
     output("Anchor " + lisp::to_utf8(lisp::car(value)));
   };
+  // Every target is asked for; no asks for the pick again.
+  VarDecl& target = d.add("target", UiType::toggle_data, ValueType::list);
+  target.input.kind = InputKind::select_position;
+  target.input.selection = {"part"};
+  target.prompt = "Pick the target";
+  target.check = [](DialogRun&, LAOBJ*) { return CheckResult::confirm(); };
+  target.confirm = Confirmation{};
+  target.confirm->message = "The cable will end on this part";
+  target.display = item_at;
   d.ok_action = [](DialogRun&) { return lisp::Ref(lisp::t()); };
   declare_dialog(std::move(d));
 }
