@@ -632,7 +632,8 @@ void declare_grouped() {
 // ---- per-variable hook overrides and the updater's declared rows
 // Label updates its dependants before it is entered and refreshes the option
 // menu and title on accept; Size treats a cancel as a refusal; Build is a
-// push with the whole refresh. Their updater rows run as listed.
+// push with the whole refresh; Note is never entered or reset. Their
+// updater rows run as listed.
 void declare_hooks() {
   DialogDecl d;
   d.name = "tst_hooks";
@@ -655,6 +656,11 @@ void declare_hooks() {
   build.hooks.choose = VarDecl::HookKinds::Choose::push;
   build.dependants = {{.variable = "size", .valuep = false, .sensitivityp = true, .titlep = true}};
   build.rows_as_declared = true;
+  // Note is not shown entered and keeps its entry on accept.
+  VarDecl& note = d.add("note", UiType::toggle_data, ValueType::string);
+  note.prompt = "Enter a note";
+  note.hooks.choose = VarDecl::HookKinds::Choose::empty;
+  note.hooks.accept = VarDecl::HookKinds::Accept::accept_no_reset;
   d.ok_action = [](DialogRun& run) {
     output("Label=" + shown(run, "label") + " size=" + shown(run, "size"));
     return lisp::Ref(lisp::t());
