@@ -95,7 +95,7 @@ std::unique_ptr<Action> DialogAction::make_input_action(int i) {
   r.selection = v.input.selection;
   r.single = v.input.single;
   r.accept_string = v.input.accept_string;
-  if (v.check && v.input.kind == InputKind::select) {
+  if (v.check && (v.input.kind == InputKind::select || v.input.kind == InputKind::select_position)) {
     // A confirmation status lets the item through: the question is asked
     // when the selection returns.
     r.satisfies = [this, i](LAOBJ* item) {
@@ -319,11 +319,15 @@ Next DialogAction::after_extract(int i, const Outcome& outcome) {
     } else {
       // A point is checked here; a selection was checked item by item, but a
       // single item may still need its question asked.
+      // An item with its position was checked item by item too; its
+      // question is asked on the item, the answer keeps the position.
+      bool position = v.input.kind == InputKind::select_position;
       bool checked_here = v.check && v.input.kind != InputKind::subdialog &&
-                          (v.input.kind != InputKind::select || (v.confirm && !lisp::is_cons(value)));
-      CheckResult c = checked_here ? dd_check(i, value) : CheckResult::ok();
+                          (position ? static_cast<bool>(v.confirm)
+                                    : (v.input.kind != InputKind::select || (v.confirm && !lisp::is_cons(value))));
+      CheckResult c = checked_here ? dd_check(i, position ? lisp::car(value) : value.get()) : CheckResult::ok();
       if (!c.is("OK") && !c.is("ERROR") && v.confirm && token.empty())
-        return ask(i, c.has_value ? c.value.get() : value.get());
+        return ask(i, c.has_value && !position ? c.value.get() : value.get());
       if (c.is("OK")) {
         values_[static_cast<std::size_t>(i)] = none ? lisp::Ref() : value;
         if (v.indicator) set_indicator(v.name, true);

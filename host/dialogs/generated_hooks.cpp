@@ -165,6 +165,86 @@ void Generator::variable_hooks(const VarDecl& v) {
       if (dependants) self.run_updater(var_of());
     });
   }
+  override_hooks(v);
+}
+
+// The kinds a declaration names instead of its variable kind's hooks: each a
+// fixed sequence of the host's panel calls.
+void Generator::override_hooks(const VarDecl& v) {
+  using H = VarDecl::HookKinds;
+  const H& h = v.hooks;
+  const Generator self = *this;
+  lisp::Ref sym = sym_;
+  lisp::Ref k = kw(v);
+  auto d = d_;
+  std::string name = v.name;
+  lisp::Ref title_symbol = lisp::Ref(detail::pers_symbol("EXT-" + D_ + "-DIALOG-TITLE"));
+  auto dependants = [self, d, name] { self.run_updater(*d->find(name)); };
+  auto option_menu = [sym] { lisp::call_checked(pers_fn("RECEIVE-OPTION-MENU-ITEMS"), {sym.get()}); };
+  auto title = [sym, title_symbol] {
+    lisp::call_checked(pers_fn("RECEIVE-DIALOG-TITLE"), {sym.get(), title_symbol.get()});
+  };
+  auto enter = [sym, k] { lisp::call_checked(pers_fn("ENTER-VARIABLE-UI"), {sym.get(), k.get()}); };
+  auto reset = [sym, k] { lisp::call_checked(pers_fn("RESET-VARIABLE-UI"), {sym.get(), k.get()}); };
+  switch (h.choose) {
+    case H::Choose::by_kind:
+      break;
+    case H::Choose::enter:
+      store(names::top_opt_to(D_, V(v)), enter);
+      break;
+    case H::Choose::enter_after_dependants:
+      store(names::top_opt_to(D_, V(v)), [=] {
+        dependants();
+        enter();
+      });
+      break;
+    case H::Choose::push:
+    case H::Choose::push_no_enter: {
+      bool entering = h.choose == H::Choose::push;
+      store(names::top_opt_to(D_, V(v)), [=] {
+        option_menu();
+        if (entering) enter();
+        title();
+        dependants();
+      });
+      break;
+    }
+    case H::Choose::empty:
+      store(names::top_opt_to(D_, V(v)), [] {});
+      break;
+  }
+  switch (h.cancel) {
+    case H::Cancel::by_kind:
+      break;
+    case H::Cancel::cancel:
+      store(names::cancelled(D_, V(v)), [sym, k] {
+        lisp::call_checked(pers_fn("CANCEL-VARIABLE-UI"), {sym.get(), k.get()});
+      });
+      break;
+    case H::Cancel::as_refusal: {
+      lisp::Ref refuse_key = lisp::Ref(detail::pers_symbol(names::not_ok(D_, V(v))));
+      store(names::cancelled(D_, V(v)),
+            [refuse_key] { lisp::call_checked(lisp::symbol("EXEC-PERS-ENTRY", "FRAME2"), {refuse_key.get()}); });
+      break;
+    }
+  }
+  if (h.accept != H::Accept::by_kind) {
+    bool resetting = h.accept == H::Accept::accept;
+    store(names::to_top_prompt(D_, V(v)), [=] {
+      option_menu();
+      if (resetting) reset();
+      dependants();
+      title();
+    });
+  }
+  if (h.refuse != H::Refuse::by_kind) {
+    bool resetting = h.refuse == H::Refuse::refuse;
+    store(names::not_ok(D_, V(v)), [=] {
+      option_menu();
+      if (resetting) reset();
+      dependants();
+    });
+  }
 }
 
 }  // namespace host::dialogs

@@ -248,6 +248,30 @@ void Generator::updater() {
     LAOBJ* k = a["variable-keyword"];
     const VarDecl* v = lisp::is_keyword(k) ? d->find(lisp::symbol_name(k)) : nullptr;
     if (!v) lisp::error("The ECASE key value ~s is illegal.", {k});
+    bool as_declared =
+        v->rows_as_declared || std::any_of(v->dependants.begin(), v->dependants.end(),
+                                           [v](const Dependant& dep) { return dep.variable == v->name; });
+    if (as_declared) {
+      // The host's panel call for each row in the declared order; only the
+      // flags a row names are passed (no value: :valuep nil).
+      lisp::Ref last = lisp::nil();
+      for (const Dependant& dep : v->dependants) {
+        std::vector<lisp::Ref> args{sym, lisp::Ref(lisp::keyword(text::upper(dep.variable)))};
+        auto flag = [&args](bool on, const char* name, LAOBJ* value) {
+          if (!on) return;
+          args.emplace_back(lisp::keyword(name));
+          args.emplace_back(value);
+        };
+        flag(!dep.valuep, "VALUEP", lisp::nil());
+        flag(dep.sensitivityp, "SENSITIVITYP", lisp::t());
+        flag(dep.optionalp, "OPTIONALP", lisp::t());
+        flag(dep.visibilityp, "VISIBILITYP", lisp::t());
+        flag(dep.managep, "MANAGEP", lisp::t());
+        flag(dep.titlep, "TITLEP", lisp::t());
+        last = lisp::Ref(lisp::checked(lisp::apply(pers_fn("UPDATE-VARIABLE-UI"), lisp::list(args))).value());
+      }
+      return last.get();
+    }
     update_variable_ui(sym, k, field_flags(*v));
     for (const Dependant& dep : v->dependants) {
       UpdateFlags f;

@@ -46,6 +46,7 @@ class Generator {
   // generated_hooks.cpp: the GUI-update hooks
   void hooks();
   void variable_hooks(const VarDecl& v);
+  void override_hooks(const VarDecl& v);
   void store(LAOBJ* key, const std::string& label, std::function<void()> body);
   void store(const std::string& key_name, std::function<void()> body);
   void run_updater(const VarDecl& v) const;

@@ -71,6 +71,8 @@ class InputAction : public Action {
         return select(token);
       case InputKind::drag:
         return drag(token);
+      case InputKind::select_position:
+        return select_position(token);
       default:
         return end_with(token, true);
     }
@@ -200,6 +202,46 @@ class InputAction : public Action {
     items_.push_back(item);
     if (r_.single) return value(lisp::list(items_));
     return Next::wait();
+  }
+
+  // An item and the position it was picked at: the nearest candidate at the
+  // pick that the check lets through; when none passes, the nearest one's
+  // refusal is shown and the pick asked again.
+  Next select_position(const std::string& token) {
+    if (!pick_next_) {
+      if (same_word(token, "pick")) {
+        pick_next_ = true;
+        return Next::wait();
+      }
+      return invalid("selection", token);
+    }
+    pick_next_ = false;
+    std::optional<Point3> p = parse_user_point(token);
+    if (!p) return invalid("pick position", token);
+    std::vector<lisp::Ref> found;
+    if (resolvers().by_pick) found = resolvers().by_pick(*p, r_.selection);
+    if (found.empty()) {
+      show_error(text::nothing_picked(token));
+      show_prompt();
+      return Next::wait();
+    }
+    lisp::Ref item = found.front();
+    if (r_.satisfies) {
+      CheckResult first = r_.satisfies(found.front());
+      bool passed = first.is("OK");
+      for (std::size_t n = 1; !passed && n < found.size(); ++n) {
+        if (r_.satisfies(found[n]).is("OK")) {
+          item = found[n];
+          passed = true;
+        }
+      }
+      if (!passed) {
+        if (lisp::is_string(first.message)) show_error(lisp::to_utf8(first.message));
+        show_prompt();
+        return Next::wait();
+      }
+    }
+    return value(lisp::list({item.get(), make_point(*p)}));
   }
 
   LAOBJ* drag_result() const {

@@ -6,6 +6,7 @@
 //   vector   x,y,z                      in user length units -> a gpnt3d in mm
 //   colour   an RGB integer, or r,g,b (0..255 each), or none -> integer / qualifiers::none
 //   select   "/a/b" (a pathname string) or pick x,y,z -> model items
+//   select and position   pick x,y,z -> (item position), the position a gpnt3d in mm
 //   drag     x,y,z x,y,z ... positions, ended by the first token that is not one
 //            -> (last-position offset); drives the newest copilot's drag
 //            (host::copilots(): begin_drag, drag_to, end_drag), so its

@@ -172,6 +172,7 @@ constexpr InputFunctionKind kInputFunctionKinds[] = {
   {InputKind::rgb_color, "GET_RGB_COLOR",     "FRAME2-UI"},
   {InputKind::drag,      "DRAG",              "NX"},
   {InputKind::subdialog, nullptr,             nullptr},  // the sub-dialog's own symbol
+  {InputKind::select_position, "SELECT_AND_POSITION", "ELAN-UI"},
 };
 // clang-format on
 
@@ -184,7 +185,7 @@ constexpr bool in_order(const Row (&rows)[N], Kind last, Field field) {
 }
 static_assert(in_order(kValueKinds, ValueType::scale, &ValueKind::type));
 static_assert(in_order(kUiKinds, UiType::embedded_area, &UiKind::ui));
-static_assert(in_order(kInputFunctionKinds, InputKind::subdialog, &InputFunctionKind::kind));
+static_assert(in_order(kInputFunctionKinds, InputKind::select_position, &InputFunctionKind::kind));
 
 }  // namespace
 

@@ -85,6 +85,9 @@ enum class InputKind {
   rgb_color,  // frame2-ui::get_rgb_color: an RGB integer or r,g,b; "none"
   drag,       // nx::drag: positions x,y,z ... ended by the first other token
   subdialog,  // another declared dialog
+  // elan-ui::select_and_position: one model item picked with "pick x,y,z",
+  // the value (item position); the check is asked per candidate item
+  select_position,
 };
 
 // A check's answer (the check result convention): status :ok, :error with a
@@ -242,7 +245,7 @@ struct VarDecl {
   // Expand/shrink: the variables shown or hidden by the button.
   std::vector<std::string> group;
 
-  std::vector<Dependant> dependants;  // updater rows (the variable itself comes first)
+  std::vector<Dependant> dependants;  // updater rows (see rows_as_declared)
   std::string toggle_type;            // panel drawing; empty: by UI type
   std::string push_token;             // the token its button puts; empty: ":name"
 
@@ -253,6 +256,27 @@ struct VarDecl {
   std::string size;             // the panel entry's :size ("half"); empty: full width
   bool last_row_entry = false;  // :lastrowentry: the entry ends its panel row
   // ---- end of proposals and panel entry keys
+
+  // ---- GUI-update hook overrides and the updater's rows
+  // The hooks a variable's transitions raise come from its kind; a dialog
+  // may name another kind for some of them. The named kinds refresh the
+  // option menu and the dialog title as well: choose `push` = option menu,
+  // enter, title, dependants (`push_no_enter` without the enter);
+  // `enter_after_dependants` = dependants, then enter; cancel `as_refusal`
+  // runs the variable's refuse hook; accept = option menu, reset, dependants,
+  // title (`accept_no_reset` without the reset); refuse = option menu, reset,
+  // dependants (`refuse_no_reset` without the reset).
+  struct HookKinds {
+    enum class Choose { by_kind, enter, enter_after_dependants, push, push_no_enter, empty } choose = Choose::by_kind;
+    enum class Cancel { by_kind, cancel, as_refusal } cancel = Cancel::by_kind;
+    enum class Accept { by_kind, accept, accept_no_reset } accept = Accept::by_kind;
+    enum class Refuse { by_kind, refuse, refuse_no_reset } refuse = Refuse::by_kind;
+  } hooks;
+  // The updater's rows are `dependants` exactly as listed (the variable
+  // itself where it is listed, or not at all); also so when the list names
+  // the variable itself. Otherwise the variable comes first.
+  bool rows_as_declared = false;
+  // ---- end of GUI-update hook overrides and the updater's rows
 };
 
 // Whether a variable holds a value of its own (fields, toggles, ranges ...),

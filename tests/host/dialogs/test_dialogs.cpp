@@ -629,6 +629,88 @@ void declare_grouped() {
 }
 // ---- end of grouped booleans with a check and a confirmation
 
+// ---- per-variable hook overrides and the updater's declared rows
+// Label updates its dependants before it is entered and refreshes the option
+// menu and title on accept; Size treats a cancel as a refusal; Build is a
+// push with the whole refresh; Note is never entered or reset. Their
+// updater rows run as listed.
+void declare_hooks() {
+  DialogDecl d;
+  d.name = "tst_hooks";
+  d.package = kPackage;
+  d.kind = DialogKind::terminating;
+  VarDecl& label = d.add("label", UiType::toggle_data, ValueType::string);
+  label.prompt = "Enter the label";
+  label.hooks.choose = VarDecl::HookKinds::Choose::enter_after_dependants;
+  label.hooks.accept = VarDecl::HookKinds::Accept::accept;
+  label.dependants = {{.variable = "size", .valuep = false, .sensitivityp = true},
+                      {.variable = "label", .titlep = true}};
+  VarDecl& size = d.add("size", UiType::toggle_data, ValueType::length);
+  size.prompt = "Enter the size";
+  size.hooks.cancel = VarDecl::HookKinds::Cancel::as_refusal;
+  size.hooks.refuse = VarDecl::HookKinds::Refuse::refuse;
+  size.dependants = {{.variable = "label"}};
+  size.rows_as_declared = true;
+  VarDecl& build = d.add("build", UiType::push_action, ValueType::none);
+  build.push = [](DialogRun&) { output("Built"); };
+  build.hooks.choose = VarDecl::HookKinds::Choose::push;
+  build.dependants = {{.variable = "size", .valuep = false, .sensitivityp = true, .titlep = true}};
+  build.rows_as_declared = true;
+  // Note is not shown entered and keeps its entry on accept.
+  VarDecl& note = d.add("note", UiType::toggle_data, ValueType::string);
+  note.prompt = "Enter a note";
+  note.hooks.choose = VarDecl::HookKinds::Choose::empty;
+  note.hooks.accept = VarDecl::HookKinds::Accept::accept_no_reset;
+  d.ok_action = [](DialogRun& run) {
+    output("Label=" + shown(run, "label") + " size=" + shown(run, "size"));
+    return lisp::Ref(lisp::t());
+  };
+  declare_dialog(std::move(d));
+}
+// ---- end of per-variable hook overrides and the updater's declared rows
+
+// ---- an item and its 3D position (select_and_position)
+// The anchor is a part picked with the point it was picked at; /p2 is
+// locked, so a pick where /p2 lies on /p1 takes /p1.
+void declare_position() {
+  DialogDecl d;
+  d.name = "tst_position";
+  d.package = kPackage;
+  d.kind = DialogKind::terminating;
+  VarDecl& anchor = d.add("anchor", UiType::toggle_data, ValueType::list);
+  anchor.input.kind = InputKind::select_position;
+  anchor.input.selection = {"part"};
+  anchor.prompt = "Pick the anchor";
+  anchor.check = [](DialogRun&, LAOBJ* item) {
+    return lisp::is_string(item) && lisp::to_utf8(item) == "/p2" ? CheckResult::error("That part is locked")
+                                                                 : CheckResult::ok();
+  };
+  auto item_at = [](DialogRun&, LAOBJ* value) {
+    if (!lisp::is_cons(value)) return lisp::Ref(lisp::string(""));
+    host::Point3 p = host::point_of(lisp::car(lisp::cdr(value)), "anchor");
+    std::string at;
+    for (double c : p) at += (at.empty() ? "" : ",") + format_number(host::units().length_to_user(c));
+    return lisp::Ref(lisp::string(lisp::to_utf8(lisp::car(value)) + " at " + at));
+  };
+  anchor.display = item_at;
+  anchor.after_input = [](DialogRun& run) {
+    LAOBJ* value = run.get("anchor");
+    output("Anchor " + lisp::to_utf8(lisp::car(value)));
+  };
+  // Every target is asked for; no asks for the pick again.
+  VarDecl& target = d.add("target", UiType::toggle_data, ValueType::list);
+  target.input.kind = InputKind::select_position;
+  target.input.selection = {"part"};
+  target.prompt = "Pick the target";
+  target.check = [](DialogRun&, LAOBJ*) { return CheckResult::confirm(); };
+  target.confirm = Confirmation{};
+  target.confirm->message = "The cable will end on this part";
+  target.display = item_at;
+  d.ok_action = [](DialogRun&) { return lisp::Ref(lisp::t()); };
+  declare_dialog(std::move(d));
+}
+// ---- end of an item and its 3D position
+
 }  // namespace
 
 void declare_all() {
@@ -644,6 +726,8 @@ void declare_all() {
   declare_shell();
   declare_ranges();
   declare_grouped();
+  declare_hooks();
+  declare_position();
 }
 
 void install_test_model() {
