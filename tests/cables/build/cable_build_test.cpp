@@ -11,6 +11,7 @@
 #include "host/lisp/bridge.h"
 #include "host/runtime/input_buffer.h"
 #include "host/runtime/message_log.h"
+#include "tests/cables/sample_catalogs_fixture.h"
 #include "tests/support/lisp_eval.h"
 #include "tests/support/modules.h"
 
@@ -45,17 +46,9 @@ constexpr const char* kHelpers = R"LISP(
 (defun children (name) (mapcar #'host-inq-obj-basename (host-inq-obj-children (host-pathname-to-obj name))))
 )LISP";
 
-class CableBuild : public ::testing::Test {
+class CableBuild : public test::SampleCatalogs {
  protected:
-  void SetUp() override {
-    test::load_module("lumo_cables");
-    test::eval("(oli::host-ui-press-togglebutton \"LUMO_CABLES\")");
-    test::eval(std::string("(load \"") + SOURCE_ROOT + "/examples/customize.lsp\" :verbose nil)");
-    std::string loaded = test::printed(kHelpers);
-    ASSERT_EQ(loaded.rfind("ERROR", 0), std::string::npos) << loaded;
-    host::message_log().clear();
-  }
-  static std::string run(const std::string& form) { return test::printed("(in-package \"LUMO-CABLES\") " + form); }
+  void SetUp() override { load(kHelpers); }
   static double number(const std::string& form) {
     std::string v = run(form);
     try {
@@ -65,8 +58,6 @@ class CableBuild : public ::testing::Test {
       return NAN;
     }
   }
-  static std::vector<std::string> errors() { return host::message_log().texts(host::MessageKind::error); }
-  static std::vector<std::string> warnings() { return host::message_log().texts(host::MessageKind::warning); }
 };
 
 // Swept volume = section area x centreline length, for straight and circular

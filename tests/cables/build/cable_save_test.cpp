@@ -12,6 +12,7 @@
 
 #include "host/model/model.h"
 #include "host/runtime/message_log.h"
+#include "tests/cables/sample_catalogs_fixture.h"
 #include "tests/support/lisp_eval.h"
 #include "tests/support/modules.h"
 
@@ -55,14 +56,10 @@ constexpr const char* kBuild = R"LISP(
        :built))
 )LISP";
 
-class CableSave : public ::testing::Test {
+class CableSave : public test::SampleCatalogs {
  protected:
   void SetUp() override {
-    test::load_module("lumo_cables");
-    test::eval("(oli::host-ui-press-togglebutton \"LUMO_CABLES\")");
-    test::eval(std::string("(load \"") + SOURCE_ROOT + "/examples/customize.lsp\" :verbose nil)");
-    std::string loaded = test::printed(kHelpers);
-    ASSERT_EQ(loaded.rfind("ERROR", 0), std::string::npos) << loaded;
+    load(kHelpers);
     dir_ = fs::temp_directory_path() / ("cable_save_" + std::to_string(::getpid()));
     fs::create_directories(dir_);
     host::message_log().clear();
@@ -71,7 +68,6 @@ class CableSave : public ::testing::Test {
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
-  static std::string run(const std::string& form) { return test::printed("(in-package \"LUMO-CABLES\") " + form); }
   std::string file(const char* name) const { return (dir_ / name).string(); }
   void build_and_save(const std::string& to) {
     ASSERT_EQ(run(kBuild), ":BUILT") << (host::message_log().texts(host::MessageKind::error).empty()

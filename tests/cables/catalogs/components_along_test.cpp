@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/runtime/message_log.h"
+#include "tests/cables/sample_catalogs_fixture.h"
 #include "tests/support/lisp_eval.h"
 #include "tests/support/modules.h"
 
@@ -37,19 +38,9 @@ constexpr const char* kHelpers = R"LISP(
 (defun comp-dists () (mapcar (lambda (e) (getf e :dist_len)) (get-cable-var :comp-list)))
 )LISP";
 
-class ComponentsAlong : public ::testing::Test {
+class ComponentsAlong : public test::SampleCatalogs {
  protected:
-  void SetUp() override {
-    test::load_module("lumo_cables");
-    test::eval("(oli::host-ui-press-togglebutton \"LUMO_CABLES\")");
-    test::eval(std::string("(load \"") + SOURCE_ROOT + "/examples/customize.lsp\" :verbose nil)");
-    std::string loaded = test::printed(kHelpers);
-    ASSERT_EQ(loaded.rfind("ERROR", 0), std::string::npos) << loaded;
-    run("(init-cable-vars) (setq *kro-create-lbl-comp-feedback* t)");
-    host::message_log().clear();
-  }
-  static std::string run(const std::string& form) { return test::printed("(in-package \"LUMO-CABLES\") " + form); }
-  static std::vector<std::string> errors() { return host::message_log().texts(host::MessageKind::error); }
+  void SetUp() override { load(kHelpers, "(init-cable-vars) (setq *kro-create-lbl-comp-feedback* t)"); }
 };
 
 // Distances and percentages from either end, on a straight path of two edges

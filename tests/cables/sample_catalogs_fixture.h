@@ -1,0 +1,35 @@
+// The cable plug-in switched on with the sample catalogs of
+// examples/customize.lsp, and a test's own Lisp helpers loaded into the cable
+// package: what the build, save and component tests start from.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/runtime/message_log.h"
+#include "tests/support/lisp_eval.h"
+#include "tests/support/modules.h"
+
+namespace test {
+
+class SampleCatalogs : public ::testing::Test {
+ protected:
+  // Loads the plug-in, the sample catalogs and helpers (Lisp text read in the
+  // cable package), then runs setup; the message log starts empty.
+  void load(const char* helpers, const std::string& setup = {}) {
+    load_module("lumo_cables");
+    eval("(oli::host-ui-press-togglebutton \"LUMO_CABLES\")");
+    eval(std::string("(load \"") + SOURCE_ROOT + "/examples/customize.lsp\" :verbose nil)");
+    std::string loaded = printed(helpers);
+    ASSERT_EQ(loaded.rfind("ERROR", 0), std::string::npos) << loaded;
+    if (!setup.empty()) run(setup);
+    host::message_log().clear();
+  }
+  static std::string run(const std::string& form) { return printed("(in-package \"LUMO-CABLES\") " + form); }
+  static std::vector<std::string> errors() { return host::message_log().texts(host::MessageKind::error); }
+  static std::vector<std::string> warnings() { return host::message_log().texts(host::MessageKind::warning); }
+};
+
+}  // namespace test
