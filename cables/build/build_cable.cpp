@@ -28,10 +28,7 @@ namespace {
 using lisp::Args;
 using lisp::Values;
 
-LAOBJ* kcall(const char* name, std::initializer_list<LAOBJ*> args = {}) { return frame::call(ksym(name), args); }
-bool truthy(LAOBJ* x) { return frame::truthy(x); }
 LAOBJ* str(const char* s) { return lisp::string(s); }
-LAOBJ* show_error(LAOBJ* text) { return host_call("HOST-DISPLAY-ERROR", {text}); }
 
 bool wrapped(const host::ActionBodyFn& body) { return host::action_call(body).ok; }
 

@@ -24,8 +24,6 @@ namespace {
 using lisp::Args;
 using lisp::Values;
 
-LAOBJ* kcall(const char* name, std::initializer_list<LAOBJ*> args = {}) { return frame::call(ksym(name), args); }
-bool truthy(LAOBJ* x) { return frame::truthy(x); }
 LAOBJ* str(const char* s) { return lisp::string(s); }
 double num(LAOBJ* x) { return lisp::to_double(x); }
 

@@ -19,9 +19,6 @@ using lisp::Values;
 constexpr const char* kBeginFace = "kro-begin-face";
 constexpr const char* kEndFace = "kro-end-face";
 
-LAOBJ* kcall(const char* name, std::initializer_list<LAOBJ*> args = {}) { return frame::call(ksym(name), args); }
-bool truthy(LAOBJ* x) { return frame::truthy(x); }
-
 long long table_rows() {
   LAOBJ* n = kcall("KRO-NUM-TABLE-ROWS");
   return lisp::is_integer(n) ? lisp::to_integer(n) : 0;

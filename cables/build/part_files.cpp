@@ -16,7 +16,6 @@ namespace {
 using lisp::Args;
 using lisp::Values;
 
-bool truthy(LAOBJ* x) { return frame::truthy(x); }
 LAOBJ* point(double x, double y, double z) {
   return host_call("MAKE-GPNT3D", {kw("X"), lisp::real(x), kw("Y"), lisp::real(y), kw("Z"), lisp::real(z)});
 }

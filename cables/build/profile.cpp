@@ -16,9 +16,6 @@ using lisp::Values;
 
 constexpr const char* kProfilePath = "/rigid_cable_wp";
 
-LAOBJ* kcall(const char* name, std::initializer_list<LAOBJ*> args = {}) { return frame::call(ksym(name), args); }
-bool truthy(LAOBJ* x) { return frame::truthy(x); }
-
 bool wrapped(const host::ActionBodyFn& body) { return host::action_call(body).ok; }
 
 LAOBJ* current_wp_name() {

@@ -26,7 +26,6 @@ std::string& logged_revision() {
 }
 
 LAOBJ* elan(std::string_view name) { return frame::sym("ELAN", name); }
-bool truthy(LAOBJ* x) { return frame::truthy(x); }
 bool is_part(LAOBJ* obj) { return truthy(host_call("HOST-INQ-PART-P", {obj})); }
 LAOBJ* current_part() { return host_call("HOST-INQ-CURR-PART"); }
 

@@ -36,6 +36,8 @@ inline void disable_controls(std::initializer_list<const char*> names) {
 inline void def(std::string_view name, std::string_view lambda_list, lisp::Body body) {
   lisp::defun(kPackage, name, lambda_list, std::move(body));
 }
+// Lisp's truth: anything but NIL.
+inline bool truthy(LAOBJ* x) { return frame::truthy(x); }
 // Vectors and numbers equal within the host's tolerance.
 inline bool vec_equal(LAOBJ* a, LAOBJ* b) { return frame::truthy(host_call("HOST-VEC-EQUAL-P", {a, b})); }
 inline bool num_equal(LAOBJ* a, LAOBJ* b) { return frame::truthy(host_call("HOST-NUM-EQUAL-P", {a, b})); }
