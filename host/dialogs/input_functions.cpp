@@ -151,24 +151,9 @@ class InputAction : public Action {
       pick_next_ = false;
       std::optional<Point3> p = parse_user_point(token);
       if (!p) return invalid("pick position", token);
-      std::vector<lisp::Ref> found;
-      if (resolvers().by_pick) found = resolvers().by_pick(*p, r_.selection);
-      if (found.empty()) {
-        show_error(text::nothing_picked(token));
-        show_prompt();
-        return Next::wait();
-      }
-      // The nearest candidate the check lets through; when none passes, the
-      // nearest one's refusal is shown.
-      item = found.front();
-      if (r_.satisfies) {
-        for (const lisp::Ref& candidate : found) {
-          if (r_.satisfies(candidate).is("OK")) {
-            item = candidate;
-            break;
-          }
-        }
-      }
+      std::vector<lisp::Ref> found = candidates_at(*p, token);
+      if (found.empty()) return Next::wait();
+      item = first_passing(found);
     } else if (same_word(token, "pick")) {
       pick_next_ = true;
       return Next::wait();
@@ -218,30 +203,39 @@ class InputAction : public Action {
     pick_next_ = false;
     std::optional<Point3> p = parse_user_point(token);
     if (!p) return invalid("pick position", token);
-    std::vector<lisp::Ref> found;
-    if (resolvers().by_pick) found = resolvers().by_pick(*p, r_.selection);
-    if (found.empty()) {
-      show_error(text::nothing_picked(token));
-      show_prompt();
-      return Next::wait();
-    }
-    lisp::Ref item = found.front();
+    std::vector<lisp::Ref> found = candidates_at(*p, token);
+    if (found.empty()) return Next::wait();
+    lisp::Ref item = first_passing(found);
     if (r_.satisfies) {
-      CheckResult first = r_.satisfies(found.front());
-      bool passed = first.is("OK");
-      for (std::size_t n = 1; !passed && n < found.size(); ++n) {
-        if (r_.satisfies(found[n]).is("OK")) {
-          item = found[n];
-          passed = true;
-        }
-      }
-      if (!passed) {
-        if (lisp::is_string(first.message)) show_error(lisp::to_utf8(first.message));
+      CheckResult c = r_.satisfies(item);
+      if (!c.is("OK")) {
+        if (lisp::is_string(c.message)) show_error(lisp::to_utf8(c.message));
         show_prompt();
         return Next::wait();
       }
     }
     return value(lisp::list({item.get(), make_point(*p)}));
+  }
+
+  // The candidates at a typed pick position, nearest first; none: the person
+  // is told and asked again.
+  std::vector<lisp::Ref> candidates_at(const Point3& p, const std::string& token) {
+    std::vector<lisp::Ref> found;
+    if (resolvers().by_pick) found = resolvers().by_pick(p, r_.selection);
+    if (found.empty()) {
+      show_error(text::nothing_picked(token));
+      show_prompt();
+    }
+    return found;
+  }
+
+  // The nearest candidate the check lets through; when none passes, the
+  // nearest, whose refusal the caller shows.
+  lisp::Ref first_passing(const std::vector<lisp::Ref>& found) const {
+    if (r_.satisfies)
+      for (const lisp::Ref& candidate : found)
+        if (r_.satisfies(candidate).is("OK")) return candidate;
+    return found.front();
   }
 
   LAOBJ* drag_result() const {
