@@ -9,6 +9,9 @@
 
 #include <vector>
 
+#include "host/geometry/curve_fillet.h"
+#include "host/geometry/wire_body.h"
+
 namespace bench {
 
 // The bend radius of every corner, mm.
@@ -39,6 +42,24 @@ inline TopoDS_Wire raw_wire(const std::vector<gp_Pnt>& pts) {
   }
   wire.Add(previous);
   return wire.Wire();
+}
+
+// Ours: line edges added to a wire body, every inner corner rounded in place
+// with the given radius; the path's edges in order.
+inline std::vector<host::EdgePtr> our_wire(host::WireBody& body, const std::vector<gp_Pnt>& pts,
+                                           double radius = kBend) {
+  std::vector<host::EdgePtr> segments;
+  for (std::size_t i = 1; i < pts.size(); ++i)
+    segments.push_back(body.add_edge(host::Edge::make(host::make_straight(pts[i - 1], gp_Vec(pts[i - 1], pts[i])),
+                                                      host::Vertex::make(pts[i - 1]), host::Vertex::make(pts[i]))));
+  std::vector<host::EdgePtr> path{segments[0]};
+  for (std::size_t i = 1; i < segments.size(); ++i) {
+    const host::EdgePtr &a = segments[i - 1], &b = segments[i];
+    auto setup = host::fillet_setup(a, b, a->end()->position(), a->point_at_fraction(0.9), b->point_at_fraction(0.1));
+    path.push_back(host::fillet_create(body, *setup, radius));
+    path.push_back(b);
+  }
+  return path;
 }
 
 }  // namespace bench

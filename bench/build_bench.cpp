@@ -29,19 +29,7 @@ constexpr double kRadius = 1.0;
 
 // The path preview's wire along the zigzag: lines with every corner rounded.
 std::vector<host::EdgePtr> path_of(host::WireBody& body, int bends) {
-  std::vector<gp_Pnt> pts = bench::zigzag(bends + 2);
-  std::vector<host::EdgePtr> segments;
-  for (std::size_t i = 1; i < pts.size(); ++i)
-    segments.push_back(body.add_edge(host::Edge::make(host::make_straight(pts[i - 1], gp_Vec(pts[i - 1], pts[i])),
-                                                      host::Vertex::make(pts[i - 1]), host::Vertex::make(pts[i]))));
-  std::vector<host::EdgePtr> path{segments[0]};
-  for (std::size_t i = 1; i < segments.size(); ++i) {
-    const host::EdgePtr &a = segments[i - 1], &b = segments[i];
-    auto setup = host::fillet_setup(a, b, a->end()->position(), a->point_at_fraction(0.9), b->point_at_fraction(0.1));
-    path.push_back(host::fillet_create(body, *setup, bench::kBend));
-    path.push_back(b);
-  }
-  return path;
+  return bench::our_wire(body, bench::zigzag(bends + 2));
 }
 
 // What every stage starts from: the path, its start plane, the kernel spine.

@@ -23,21 +23,7 @@ using bench::kBend;
 using bench::raw_wire;
 using bench::zigzag;
 
-// Ours: line edges added to a wire body, every inner corner rounded in place.
-std::vector<host::EdgePtr> our_wire(host::WireBody& body, const std::vector<gp_Pnt>& pts) {
-  std::vector<host::EdgePtr> segments;
-  for (std::size_t i = 1; i < pts.size(); ++i)
-    segments.push_back(body.add_edge(host::Edge::make(host::make_straight(pts[i - 1], gp_Vec(pts[i - 1], pts[i])),
-                                                      host::Vertex::make(pts[i - 1]), host::Vertex::make(pts[i]))));
-  std::vector<host::EdgePtr> path{segments[0]};
-  for (std::size_t i = 1; i < segments.size(); ++i) {
-    const host::EdgePtr &a = segments[i - 1], &b = segments[i];
-    auto setup = host::fillet_setup(a, b, a->end()->position(), a->point_at_fraction(0.9), b->point_at_fraction(0.1));
-    path.push_back(host::fillet_create(body, *setup, kBend));
-    path.push_back(b);
-  }
-  return path;
-}
+using bench::our_wire;
 
 void BM_WireWithFillets(benchmark::State& state) {
   std::vector<gp_Pnt> pts = zigzag(static_cast<int>(state.range(0)));

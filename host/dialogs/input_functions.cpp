@@ -175,14 +175,7 @@ class InputAction : public Action {
     } else {
       return invalid("selection", token);
     }
-    if (r_.satisfies) {
-      CheckResult c = r_.satisfies(item);
-      if (!c.is("OK")) {
-        if (lisp::is_string(c.message)) show_error(lisp::to_utf8(c.message));
-        show_prompt();
-        return Next::wait();
-      }
-    }
+    if (!check_passes(item)) return Next::wait();
     if (new_name) return value(item);
     items_.push_back(item);
     if (r_.single) return value(lisp::list(items_));
@@ -206,15 +199,19 @@ class InputAction : public Action {
     std::vector<lisp::Ref> found = candidates_at(*p, token);
     if (found.empty()) return Next::wait();
     lisp::Ref item = first_passing(found);
-    if (r_.satisfies) {
-      CheckResult c = r_.satisfies(item);
-      if (!c.is("OK")) {
-        if (lisp::is_string(c.message)) show_error(lisp::to_utf8(c.message));
-        show_prompt();
-        return Next::wait();
-      }
-    }
+    if (!check_passes(item)) return Next::wait();
     return value(lisp::list({item.get(), make_point(*p)}));
+  }
+
+  // True when the variable's check takes item; otherwise its refusal is
+  // shown and the prompt given again.
+  bool check_passes(const lisp::Ref& item) {
+    if (!r_.satisfies) return true;
+    CheckResult c = r_.satisfies(item);
+    if (c.is("OK")) return true;
+    if (lisp::is_string(c.message)) show_error(lisp::to_utf8(c.message));
+    show_prompt();
+    return false;
   }
 
   // The candidates at a typed pick position, nearest first; none: the person

@@ -14,14 +14,30 @@
 
 namespace test {
 
+// Helpers every such test may use (a test's own helpers may redefine them):
+// (pt x y z); (lay-out '((x y z) ...) :rad r) lays out straight rows, previews
+// them and answers the preview wire; (xyz p) a point's coordinates rounded to
+// a thousandth.
+inline constexpr const char* kPathHelpers = R"LISP(
+(in-package "LUMO-CABLES")
+(defun pt (x y z) (make-gpnt3d :x x :y y :z z))
+(defun lay-out (rows &key (rad 30))
+  (set-cable-var :bend_rad rad)
+  (update-table-with-points-rad-list (mapcar (lambda (r) (list (apply #'pt r) rad :line)) rows))
+  (kro-update-cable-feedback)
+  (get-kro-var-wire-feedback))
+(defun xyz (p) (and p (mapcar (lambda (v) (/ (round (* v 1000)) 1000.0)) (list (gpnt3d-x p) (gpnt3d-y p) (gpnt3d-z p)))))
+)LISP";
+
 class SampleCatalogs : public ::testing::Test {
  protected:
-  // Loads the plug-in, the sample catalogs and helpers (Lisp text read in the
+  // Loads the plug-in, the sample catalogs, the path helpers and helpers (Lisp text read in the
   // cable package), then runs setup; the message log starts empty.
   void load(const char* helpers, const std::string& setup = {}) {
     load_module("lumo_cables");
     eval("(oli::host-ui-press-togglebutton \"LUMO_CABLES\")");
     eval(std::string("(load \"") + SOURCE_ROOT + "/examples/customize.lsp\" :verbose nil)");
+    printed(kPathHelpers);
     std::string loaded = printed(helpers);
     ASSERT_EQ(loaded.rfind("ERROR", 0), std::string::npos) << loaded;
     if (!setup.empty()) run(setup);

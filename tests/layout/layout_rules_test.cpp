@@ -28,10 +28,13 @@ TEST(LayoutRules, TheSourceTreeKeepsThem) {
 }
 
 TEST(LayoutRules, OnlyTheBridgeIncludesTheLispImplementation) {
-  const std::string src = "#include <string>\n  #  include <ecl/ecl.h>\n// #include <ecl/ecl.h>\n";
+  // The header's name is put together, so this file holds no such include
+  // line itself.
+  const std::string ecl = std::string("<ecl") + "/ecl.h>";
+  const std::string src = "#include <string>\n  #  include " + ecl + "\n// #include " + ecl + "\n";
   EXPECT_TRUE(check_includes("host/lisp/bridge_internal.h", src).empty());
   // A directive quoted in a raw string (a test's sample) is no include.
-  EXPECT_TRUE(check_includes("tests/layout/x_test.cpp", "auto s = R\"(\n#include <ecl/ecl.h>\n)\";\n").empty());
+  EXPECT_TRUE(check_includes("tests/layout/x_test.cpp", "auto s = R\"(\n#include " + ecl + "\n)\";\n").empty());
   for (const char* file : {"host/model/items.cpp", "cables/model/cable_state.cpp", "tests/host/lisp/bridge_test.cpp"}) {
     std::vector<Finding> f = check_includes(file, src);
     ASSERT_EQ(f.size(), 1u) << file << "\n" << describe(f);

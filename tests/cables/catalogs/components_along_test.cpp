@@ -17,13 +17,6 @@ namespace {
 
 constexpr const char* kHelpers = R"LISP(
 (in-package "LUMO-CABLES")
-(defun pt (x y z) (make-gpnt3d :x x :y y :z z))
-(defun lay-out (rows &key (rad 30))
-  (set-cable-var :bend_rad rad)
-  (update-table-with-points-rad-list (mapcar (lambda (r) (list (apply #'pt r) rad :line)) rows))
-  (kro-update-cable-feedback)
-  (get-kro-var-wire-feedback))
-(defun xyz (p) (and p (mapcar (lambda (v) (/ (round (* v 1000)) 1000.0)) (list (gpnt3d-x p) (gpnt3d-y p) (gpnt3d-z p)))))
 (defun at (&rest args)
   (multiple-value-bind (p dir violation) (apply #'calc-component-pos args)
     (list (xyz p) (xyz dir) violation)))
