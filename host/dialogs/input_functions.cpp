@@ -29,14 +29,6 @@ Resolvers& resolvers() {
 
 void show_error(const std::string& text) { message_log().add(MessageKind::error, text); }
 
-bool parse_double(const std::string& s, double& out) {
-  if (s.empty()) return false;
-  char* end = nullptr;
-  out = std::strtod(s.c_str(), &end);
-  // nan, inf and numbers beyond a double are no coordinate anyone means.
-  return end == s.c_str() + s.size() && std::isfinite(out);
-}
-
 // The input function's name as host-inq-curr-cmds answers it.
 std::string input_name(InputKind kind) {
   const InputFunctionKind& k = input_function_kind(kind);
@@ -340,6 +332,13 @@ std::unique_ptr<Action> make_question(QuestionRequest request) {
 void set_model_resolvers(PathResolver by_path, PickResolver by_pick) {
   resolvers().by_path = std::move(by_path);
   resolvers().by_pick = std::move(by_pick);
+}
+
+bool parse_double(const std::string& s, double& out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  out = std::strtod(s.c_str(), &end);
+  return end == s.c_str() + s.size() && std::isfinite(out);
 }
 
 std::optional<Point3> parse_triple(const std::string& token) {

@@ -66,7 +66,9 @@ using PickResolver = std::function<std::vector<lisp::Ref>(const Point3& at, cons
 void set_model_resolvers(PathResolver by_path, PickResolver by_pick);
 
 // Token readers shared by the dialog states. Lengths are read in the user's
-// units and answered in millimetres.
+// units and answered in millimetres. A number is finite: nan, inf and numbers
+// beyond a double are no value anyone means.
+bool parse_double(const std::string& token, double& out);
 std::optional<Point3> parse_triple(const std::string& token);
 std::optional<Point3> parse_user_point(const std::string& token);
 std::optional<long long> parse_rgb(const std::string& token);

@@ -18,13 +18,6 @@ namespace {
 
 // ------------------------------------------------------------------ reading typed tokens
 
-bool read_double(const std::string& token, double& d) {
-  char* end = nullptr;
-  d = std::strtod(token.c_str(), &end);
-  // nan, inf and numbers beyond a double are refused as typed input.
-  return !token.empty() && end == token.c_str() + token.size() && std::isfinite(d);
-}
-
 // Whether a double holds a whole number a long long can take (checked before any cast).
 bool fits_integer(double d) { return d >= -9.2e18 && d <= 9.2e18 && d == std::trunc(d); }
 
@@ -45,14 +38,14 @@ bool read_text(const VarDecl&, const std::string& token, lisp::Ref& out) {
 
 bool read_length(const VarDecl&, const std::string& token, lisp::Ref& out) {
   double d = 0;
-  if (!read_double(token, d)) return false;
+  if (!parse_double(token, d)) return false;
   out = lisp::real(units().length_to_internal(d));
   return true;
 }
 
 bool read_angle(const VarDecl&, const std::string& token, lisp::Ref& out) {
   double d = 0;
-  if (!read_double(token, d)) return false;
+  if (!parse_double(token, d)) return false;
   out = lisp::real(units().angle_to_internal(d));
   return true;
 }
@@ -61,7 +54,7 @@ bool read_angle(const VarDecl&, const std::string& token, lisp::Ref& out) {
 // whole number too large for its integers.
 bool read_number(const VarDecl& var, const std::string& token, lisp::Ref& out) {
   double d = 0;
-  if (!read_double(token, d)) return false;
+  if (!parse_double(token, d)) return false;
   bool written_whole = token.find_first_of(".eE") == std::string::npos;
   if (written_whole && !fits_integer(d) && value_kind(var.type).whole_number) return false;
   if (written_whole && fits_integer(d))
