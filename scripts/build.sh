@@ -8,6 +8,10 @@ if [ "${1:-}" = "--sanitize" ]; then
   dir=build-asan
   flags=(-DSANITIZE=ON -DBUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug)
 fi
+# A compiler cache, where one is installed, makes rebuilds of other checkouts cheap.
+if command -v ccache > /dev/null; then
+  flags+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
 cmake -S . -B "$dir" "${flags[@]}" > /dev/null
 cmake --build "$dir" -j "$(nproc)" >&2
 echo "$dir"
