@@ -17,6 +17,7 @@
 #include "cables/catalogs/component_labels.h"
 #include "cables/catalogs/shape_sizes.h"
 #include "cables/dialogs/main/components_panel.h"
+#include "cables/dialogs/main/rigid_cable.h"
 #include "cables/dialogs/main/shape_selection_panel.h"
 #include "cables/dialogs/points/points_dialog.h"
 #include "cables/model/cable_data.h"
@@ -198,5 +199,8 @@ extern "C" int lumo_cables_initialize(char*, int, LAOBJ*) {
   create_master_table("+KRO-COMPONENT-LTAB+", keywords({"UID", "DIRECTORY", "FILTER", "FUNCTION"}),
                       lisp::list({kw("STRING"), kw("STRING"), lisp::nil(), lisp::nil()}));
   create_components_table();
+
+  // The main dialog, which the ribbon's "RIGID_CABLE" starts.
+  cables::declare_rigid_cable();
   return 1;
 }

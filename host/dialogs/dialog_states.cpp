@@ -115,6 +115,13 @@ std::unique_ptr<Action> DialogAction::make_input_action(int i) {
 Next DialogAction::enter_var(int i) {
   current_ = i;
   const VarDecl& v = var(i);
+  if (v.input.kind == InputKind::subdialog && !find_dialog(v.input.subdialog)) {
+    // A sub-dialog not declared (yet) gives no result: the caller goes on.
+    display_error("There is no dialog named " + v.input.subdialog);
+    if (v.on_no_result) v.on_no_result(*this);
+    next_step(i, Ending::no_result);
+    return to_top_prompt();
+  }
   if (v.input.kind != InputKind::none) {
     state_ = State::call;
     show_tool(i);

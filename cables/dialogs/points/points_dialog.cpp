@@ -1,7 +1,11 @@
 #include "cables/dialogs/points/points_dialog.h"
 
 #include "cables/catalogs/catalog_registry.h"
+#include "cables/model/cable_state.h"
 #include "cables/model/package.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace cables {
 namespace {
@@ -19,9 +23,242 @@ LAOBJ* clear_cable_points() {
   return host_call("HOST-REQUEST-REDRAW-VP");
 }
 
+lisp::Values module_active_pre_cond() {
+  LAOBJ* rows = host_call("HOST-GET-LOGICAL-TABLE-NUMBER-OF-ROWS", {kvalue("+KRO-SHAPE-LTAB+")});
+  if (lisp::is_integer(rows) && lisp::to_integer(rows) > 0) return kw("OK");
+  return lisp::Values{kw("ERROR"),
+                      kcall("KRO-DISPLAY-ERROR", {kw("NO-SHAPES-REGISTERED"), kw("DISPLAY"), lisp::nil()})};
+}
+
+// A call on a control of the points panel, which is built on first use:
+// nothing while it is not there.
+void panel_call(const char* function, std::initializer_list<LAOBJ*> args) {
+  lisp::Result r = lisp::call(oli(function), args);
+  (void)r;
+}
+
+void set_spline_append_mode(bool append, bool select) {
+  LAOBJ* range = lisp::string("KRO-POINTS-16-RA");
+  if (!append) {
+    panel_call("HOST-SET-RANGE-CONTROL-ITEMS", {range, kw("ITEMS"), lisp::list({kw("CREATE")})});
+    panel_call("HOST-SET-RANGE-CONTROL-SELECTED-ITEM", {range, kw("ITEM"), kw("CREATE")});
+    return;
+  }
+  panel_call("HOST-SET-RANGE-CONTROL-ITEMS", {range, kw("ITEMS"), lisp::list({kw("CREATE"), kw("APPEND")})});
+  if (select) panel_call("HOST-SET-RANGE-CONTROL-SELECTED-ITEM", {range, kw("ITEM"), kw("APPEND")});
+}
+
+// Polyline or spline entry of new points: the kro var :spline-mode and the
+// panel's two mode toggles and spline range. A shape without splines stays
+// in polyline mode.
+LAOBJ* toggle_spline_mode(LAOBJ* mode) {
+  std::string m = lisp::is_keyword(mode) ? lisp::symbol_name(mode) : "";
+  bool allowed =
+      frame::truthy(kcall("KRO-GET-SHAPE-INFO-FROM-LTAB", {get_cable_var(kw("SHAPE-UID")), kw("ALLOW-SPLINE")}));
+  LAOBJ* range = lisp::string("KRO-POINTS-16-RA");
+  lisp::Ref spline;
+  if (m == "POLYLINE-MODE") {
+    panel_call("HOST-HIDE-CONTROL", {range});
+  } else if (m == "SPLINE-MODE" && allowed) {
+    spline = lisp::Ref(lisp::integer(0));
+    LAOBJ* last = kcall("GET-CABLE-POINT", {kw("LAST"), kw("D-TYPE"), kw("SEG-TYPE")});
+    set_spline_append_mode(lisp::is_keyword(last) && lisp::symbol_name(last) == "SPLINE-ARC", false);
+    panel_call("HOST-SHOW-CONTROL", {range});
+  } else if (m == "APPEND-SPLINE" && allowed) {
+    panel_call("HOST-SHOW-CONTROL", {range});
+    set_spline_append_mode(true, true);
+    LAOBJ* sub = kcall("GET-CABLE-POINT", {kw("LAST"), kw("D-TYPE"), kw("SUB-POINTS")});
+    spline = lisp::Ref(lisp::integer(static_cast<long long>(lisp::length(sub))));
+  }
+  set_kro_var(kw("SPLINE-MODE"), spline);
+  bool on = lisp::is_integer(spline);
+  panel_call(on ? "HOST-SET-TOGGLEBUTTON" : "HOST-RESET-TOGGLEBUTTON",
+             {lisp::string("KRO-POINTS-15-TB"), kw("CALLACTION"), lisp::nil()});
+  panel_call(on ? "HOST-RESET-TOGGLEBUTTON" : "HOST-SET-TOGGLEBUTTON",
+             {lisp::string("KRO-POINTS-14-TB"), kw("CALLACTION"), lisp::nil()});
+  return spline;
+}
+
+LAOBJ* delete_cable_point() {
+  std::vector<lisp::Ref> rows = lisp::to_vector(kcall("KRO-GET-SELECTED-ROW-NUMS"));
+  if (rows.empty()) return kcall("KRO-DISPLAY-ERROR", {kw("SELECT-POINT-FIRST")});
+  std::sort(rows.begin(), rows.end(),
+            [](const lisp::Ref& a, const lisp::Ref& b) { return lisp::to_integer(a) > lisp::to_integer(b); });
+  for (const lisp::Ref& r : rows) kcall("KRO-REMOVE-LTAB-ROW", {r});
+  set_point_selection_cmds_insensitive();
+  kcall("UPDATE-CABLE-PATH-FEEDBACK");
+  return host_call("HOST-REQUEST-REDRAW-VP");
+}
+
+void create_dt(bool with_rad);
+
+LAOBJ* set_multi_bend_mode(LAOBJ* on) {
+  set_cable_var(kw("MULTI-BEND"), frame::boolean(frame::truthy(on)));
+  create_dt(frame::truthy(on));
+  LAOBJ* toggle = format("~A-MULTI-BEND-TB", {kcall("GENERATE-BEND-DTABNAME", {get_cable_var(kw("SHAPE-UID"))})});
+  panel_call(frame::truthy(on) ? "HOST-SET-TOGGLEBUTTON" : "HOST-RESET-TOGGLEBUTTON",
+             {toggle, kw("CALLACTION"), lisp::nil()});
+  return on;
+}
+
+// The bend radius stored with the cable part being edited, else the cable's.
+LAOBJ* get_curr_bend_rad(bool update_ui) {
+  LAOBJ* part = kcall("GET-KRO-CABLE-VAR-PART");
+  LAOBJ* props = lisp::plist_get(kcall("GET-KRO-CABLE-ATTR", {part, kw("XFORM"), lisp::nil()}), kw("PROP_LIST"));
+  lisp::Ref mode, radius;
+  if (!lisp::is_nil(props)) {
+    mode = lisp::Ref(lisp::plist_get(props, kw("MULTI-BEND")));
+    radius = lisp::Ref(lisp::plist_get(props, kw("BEND_RAD")));
+  } else {
+    mode = lisp::Ref(kcall("KRO-GET-MULTI-BEND-MODE"));
+    radius = lisp::Ref(get_cable_var(kw("BEND_RAD")));
+  }
+  if (update_ui) set_multi_bend_mode(mode);
+  return radius;
+}
+
+LAOBJ* num(long long n) { return lisp::integer(n); }
+
+// Creates a control of the points panel at its grid place.
+void control(const char* function, const char* name, const char* area, long long x, long long y, long long w,
+             long long h, std::initializer_list<LAOBJ*> more) {
+  std::vector<lisp::Ref> args = {lisp::Ref(lisp::string(name)),
+                                 lisp::Ref(lisp::string(area)),
+                                 lisp::Ref(kw("X")),
+                                 lisp::Ref(num(x)),
+                                 lisp::Ref(kw("Y")),
+                                 lisp::Ref(num(y)),
+                                 lisp::Ref(kw("WIDTH")),
+                                 lisp::Ref(num(w)),
+                                 lisp::Ref(kw("HEIGHT")),
+                                 lisp::Ref(num(h))};
+  for (LAOBJ* m : more) args.emplace_back(m);
+  lisp::checked(lisp::apply(oli(function), lisp::list(args)));
+}
+
+LAOBJ* format_point_offset() {
+  LAOBJ* offset = get_kro_var(kw("PICK_OFFSET"));
+  auto c = [&](const char* accessor) {
+    LAOBJ* v = frame::call(oli(accessor), {offset});
+    return host_call("HOST-NUM-TO-STRING", {host_call("HOST-SYS-TO-USER-UNITS", {kw("LENGTH"), v}), num(3)});
+  };
+  if (!frame::truthy(frame::call(oli("GPNT3D-P"), {offset}))) return lisp::string("0,0,0");
+  lisp::Ref x(c("GPNT3D-X")), y(c("GPNT3D-Y")), z(c("GPNT3D-Z"));
+  return format("~A,~A,~A", {x, y, z});
+}
+
+// The points panel "KRO-POINTS", built anew (with the Rad column in
+// multi-bend mode): its mode toggles, Edit, Delete, the point operations,
+// the points table and the offset row.
+void create_dt(bool with_rad) {
+  LAOBJ* dt = lisp::string("KRO-POINTS-21-DT");
+  if (frame::truthy(host_call("HOST-DISPLAY-TABLE-P", {dt}))) panel_call("HOST-DESTROY-DISPLAY-TABLE", {dt});
+  host_call("HOST-CREATE-DIALOG-SHELL", {lisp::string("KRO-POINTS"), kw("TITLE"), lisp::string("Cable Points"),
+                                         kw("BOTTOMLINE"), kw("HELP"), kw("BACKGROUND"), kw("COMMAND")});
+  LAOBJ* aa = lisp::string("KRO-POINTS-AA");
+  auto cells = [](long long w, long long h) {
+    return frame::call(oli("MAKE-GPNT2D"), {kw("X"), num(w), kw("Y"), num(h)});
+  };
+  host_call("HOST-APPEND-GRID-AREA",
+            {aa, lisp::string("KRO-POINTS-1-GA"), kw("FRAME"), lisp::nil(), kw("WIDTH"), num(250), kw("HEIGHT"),
+             num(50), kw("SPACING"), num(1), kw("MARGIN"), num(0), kw("CELLSIZE"), cells(10, 12)});
+  const char* ga1 = "KRO-POINTS-1-GA";
+  control("HOST-CREATE-LABEL-CONTROL", "KRO-POINTS-14-LB", ga1, 0, 0, 4, 2, {kw("TITLE"), lisp::string("Mode")});
+  control(
+      "HOST-CREATE-TOGGLEBUTTON-CONTROL", "KRO-POINTS-14-TB", ga1, 4, 0, 7, 2,
+      {kw("TITLE"), lisp::string("Poly Line"), kw("INDICATOR"), kw("RADIO"), kw("PUSHACTION"),
+       lisp::string(":cable_points :polyline-mode"), kw("RELEASEACTION"), lisp::string(":cable_points :spline-mode")});
+  panel_call("HOST-SET-TOGGLEBUTTON", {lisp::string("KRO-POINTS-14-TB"), kw("CALLACTION"), lisp::nil()});
+  control(
+      "HOST-CREATE-TOGGLEBUTTON-CONTROL", "KRO-POINTS-15-TB", ga1, 11, 0, 6, 2,
+      {kw("TITLE"), lisp::string("Spline"), kw("INDICATOR"), kw("RADIO"), kw("PUSHACTION"),
+       lisp::string(":cable_points :spline-mode"), kw("RELEASEACTION"), lisp::string(":cable_points :polyline-mode")});
+  control("HOST-CREATE-RANGE-CONTROL", "KRO-POINTS-16-RA", ga1, 17, 0, 8, 2,
+          {kw("SELECTIONACTION"), ksym("PICK-SPLINE-MODE-RANGE")});
+  panel_call("HOST-HIDE-CONTROL", {lisp::string("KRO-POINTS-16-RA")});
+  host_call("HOST-APPEND-NEWLINE", {aa});
+  control("HOST-CREATE-PUSHBUTTON-CONTROL", "KRO-POINTS-11-PB", ga1, 0, 2, 8, 2,
+          {kw("TITLE"), lisp::string("Edit"), kw("ACTION"), lisp::list({ksym("EDIT-CABLE-POINT")})});
+  control("HOST-CREATE-PUSHBUTTON-CONTROL", "KRO-POINTS-12-PB", ga1, 8, 2, 9, 2,
+          {kw("TITLE"), lisp::string("Delete"), kw("ACTION"), lisp::string(":cable_points :delete")});
+  control("HOST-CREATE-RANGE-CONTROL", "KRO-POINTS-13-RA", ga1, 17, 2, 8, 2,
+          {kw("RANGE"),
+           lisp::list({lisp::list({kw("CLEAR"), kw("TITLE"), lisp::string("Clear")}),
+                       lisp::list({kw("EXPORT"), kw("TITLE"), lisp::string("Export")}),
+                       lisp::list({kw("IMPORT"), kw("TITLE"), lisp::string("Import")}),
+                       lisp::list({kw("MERGE"), kw("TITLE"), lisp::string("Merge")})}),
+           kw("SELECTIONACTION"), ksym("PICK-POINT-OP-RANGE")});
+  host_call("HOST-APPEND-NEWLINE", {aa});
+  host_call("HOST-APPEND-GRID-AREA", {aa, lisp::string("KRO-POINTS-2-GA"), kw("FRAME"), lisp::t(), kw("TITLE"),
+                                      lisp::string("Points"), kw("WIDTH"), num(250), kw("HEIGHT"), num(170)});
+  std::vector<lisp::Ref> columns = {lisp::Ref(kw("NUM")), lisp::Ref(kw("X_COOR")), lisp::Ref(kw("Y_COOR")),
+                                    lisp::Ref(kw("Z_COOR"))};
+  if (with_rad) columns.emplace_back(kw("RAD"));
+  bool cells_on = frame::truthy(kvalue("*KRO-ENABLE-CELL-EDITING*"));
+  LAOBJ* three = oli("HOST-DISPLAY-TABLE-FORMAT-3-DIGITS");
+  control("HOST-CREATE-DISPLAY-TABLE-CONTROL", "KRO-POINTS-21-DT", "KRO-POINTS-2-GA", 0, 0, 24, 15,
+          {kw("LOGICALTABLE"), kvalue("*KRO-POINTS-TABLE*"), kw("COLUMNS"), lisp::list(columns),
+           kw("DOUBLECLICKACTION"), cells_on ? kw("EDIT-CELL") : ksym("EDIT-CABLE-POINT"), kw("SELECTIONMODE"),
+           cells_on ? kw("SINGLE-CELL") : kw("MULTIPLE-ROWS"), kw("SELECTIONACTION"),
+           ksym("SET-POINT-SELECTION-CMDS-SENSITIVE"), kw("FORMATFUNCTIONS"),
+           lisp::list({ksym("DISPLAY-TABLE-FORMAT-ROW-NUMBER"), three, three, three})});
+  host_call("HOST-APPEND-NEWLINE", {aa});
+  host_call("HOST-APPEND-GRID-AREA",
+            {aa, lisp::string("KRO-POINTS-3-GA"), kw("FRAME"), lisp::nil(), kw("WIDTH"), num(250), kw("HEIGHT"),
+             num(30), kw("SPACING"), num(1), kw("MARGIN"), num(0), kw("CELLSIZE"), cells(5, 12)});
+  control("HOST-CREATE-PUSHBUTTON-CONTROL", "KRO-POINTS-31-PB", "KRO-POINTS-3-GA", 0, 0, 14, 2,
+          {kw("TITLE"), lisp::string("Offset by"), kw("ACTION"), lisp::string("rigid_cable_offset_point :offset_pnt")});
+  control("HOST-CREATE-TEXT-CONTROL", "KRO-POINTS-32-TX", "KRO-POINTS-3-GA", 14, 0, 18, 2,
+          {kw("EDITABLE"), lisp::t(), kw("SINGLELINE"), lisp::t(), kw("TEXT"), format_point_offset()});
+  control("HOST-CREATE-PUSHBUTTON-CONTROL", "KRO-POINTS-32-PB", "KRO-POINTS-3-GA", 37, 0, 12, 2,
+          {kw("TITLE"), lisp::string("Clr Offst"), kw("ACTION"),
+           lisp::string("rigid_cable_offset_point :offset_pnt 0,0,0 complete")});
+  control("HOST-CREATE-TOGGLEBUTTON-CONTROL", "KRO-POINTS-32-TB", "KRO-POINTS-3-GA", 34, 0, 4, 2,
+          {kw("INDICATOR"), kw("CHECK")});
+  panel_call(
+      frame::truthy(kvalue("*KRO-AUTO-CLEAR-OFFSET-POINTS*")) ? "HOST-SET-TOGGLEBUTTON" : "HOST-RESET-TOGGLEBUTTON",
+      {lisp::string("KRO-POINTS-32-TB")});
+}
+
+LAOBJ* show_cable_points_table() {
+  if (!frame::truthy(host_call("HOST-DISPLAY-TABLE-P", {lisp::string("KRO-POINTS-21-DT")})))
+    create_dt(frame::truthy(kcall("KRO-GET-MULTI-BEND-MODE")));
+  panel_call("HOST-SHOW-DIALOG-SHELL", {lisp::string("KRO-POINTS-DS")});
+  panel_call("HOST-RESET-DISPLAY-TABLE-SELECTION", {lisp::string("KRO-POINTS-21-DT"), kw("ROW"), lisp::t()});
+  return set_point_selection_cmds_insensitive();
+}
+
 }  // namespace
 
 void register_points_dialog_functions() {
+  def("KRO-MODULE-ACTIVE-PRE-COND", "()", [](const lisp::Args&) { return module_active_pre_cond(); });
+  def("TOGGLE-SPLINE-MODE", "(mode)", [](const lisp::Args& a) { return toggle_spline_mode(a["mode"]); });
+  def("SET-SPLINE-APPEND-MODE", "(append &optional (select t))", [](const lisp::Args& a) {
+    set_spline_append_mode(frame::truthy(a["append"]), !a.supplied("select") || frame::truthy(a["select"]));
+    return lisp::nil();
+  });
+  def("DELETE-CABLE-POINT", "()", [](const lisp::Args&) { return delete_cable_point(); });
+  def("KRO-SET-MULTI-BEND-MODE", "(on)", [](const lisp::Args& a) { return set_multi_bend_mode(a["on"]); });
+  def("KRO-GET-CURR-BEND-RAD", "(&key (update-ui t))",
+      [](const lisp::Args& a) { return get_curr_bend_rad(!a.supplied("update-ui") || frame::truthy(a["update-ui"])); });
+  def("KRO-CREATE-DT", "(&key with_rad)", [](const lisp::Args& a) {
+    create_dt(frame::truthy(a["with_rad"]));
+    return lisp::nil();
+  });
+  def("FORMAT-POINT-OFFSET", "()", [](const lisp::Args&) { return format_point_offset(); });
+  def("DISPLAY-TABLE-FORMAT-ROW-NUMBER", "(a b row d)",
+      [](const lisp::Args& a) { return format("~D", {lisp::integer(lisp::to_integer(a["row"]) + 1)}); });
+  def("SET-POINT-SELECTION-CMDS-SENSITIVE", "(&rest ignored)", [](const lisp::Args&) {
+    panel_call("HOST-ENABLE-CONTROL", {lisp::string("KRO-POINTS-11-PB")});
+    panel_call("HOST-ENABLE-CONTROL", {lisp::string("KRO-POINTS-12-PB")});
+    return kcall("KRO-HIGHLIGHT-FEEDBACK-COORDS", {kcall("KRO-GET-SELECTED-ROW-NUMS")});
+  });
+  def("EDIT-CABLE-POINT", "(&optional ignored)", [](const lisp::Args&) {
+    if (lisp::is_nil(kcall("KRO-GET-SELECTED-ROW-NUM")))
+      return kcall("KRO-DISPLAY-ERROR", {kw("ROW-MUST-BE-SELECTED")});
+    return host_call("HOST-PUT-BUFFER", {lisp::string(":CALL_EDIT_POINT")});
+  });
+  def("SHOW-CABLE-POINTS-TABLE", "()", [](const lisp::Args&) { return show_cable_points_table(); });
   def("SET-POINT-SELECTION-CMDS-INSENSITIVE", "()",
       [](const lisp::Args&) { return set_point_selection_cmds_insensitive(); });
   def("CLEAR-CABLE-POINTS", "()", [](const lisp::Args&) { return clear_cable_points(); });

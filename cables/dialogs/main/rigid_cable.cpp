@@ -1,0 +1,561 @@
+#include "cables/dialogs/main/rigid_cable.h"
+
+#include <string>
+
+#include "cables/dialogs/main/rigid_cable_fields.h"
+#include "cables/model/cable_state.h"
+#include "cables/model/package.h"
+#include "host/plugin/action_call.h"
+#include "host/plugin/dialog_decl.h"
+
+namespace cables {
+
+namespace {
+
+using namespace host::dialogs;
+namespace md = cables::main_dialog;
+
+// The run locals of the dialog, in their order; each starts as NIL in every
+// run (the initialisation gives them their values).
+constexpr const char* kLocals[] = {
+    "3d-copilot-edit",     "3d-copilot-i-edit",     "cable_dia",        "prev_cable_dia",
+    "prev_cable_dia_vals", "cable_dia_after_input", "cable_matl_range", "cable_state",
+    "confirmation_mesg",   "dialog_cancelled",      "dynamic-feedback", "fback-points",
+    "point-feedback",      "mtbar-options",         "points-active",    "ui_initialized"};
+
+LAOBJ* rows_selected() { return kcall("KRO-GET-SELECTED-ROW-NUMS"); }
+
+// The steps that end every run, OK or cancel: point input and its markers
+// end, the points panel is usable again, no component row is being edited.
+void end_steps(DialogRun& run) {
+  md::enable_pt_ds(true);
+  run.set_local("3d-copilot-edit", lisp::nil());
+  md::end_point_input(run);
+  run.set("components", lisp::integer(0));
+  run.value_to_gui("components");
+}
+
+// One step of the shared clean-up: a failure is shown and the next step
+// still runs.
+bool cleanup_step(const std::function<void()>& step) {
+  host::ActionOutcome out = host::action_call([&](host::ActionBody&) { step(); }, host::OnFailure::show());
+  return out.ok;
+}
+
+// The shared clean-up of OK, cancel and an exception. The model goes back
+// to the run's checkpoint first, in a group of its own, so that no failure
+// of the other steps can leave a cancelled run's changes in the model.
+void cleanup(DialogRun& run) {
+  if (frame::truthy(run.local("dialog_cancelled")))
+    if (!cleanup_step([&] { md::undo_cable_state(run); }))
+      show_error(lisp::string("The cable could not be put back as it was before the dialog"));
+  lisp::Ref part(run.get("cable_part"));
+  cleanup_step([] { kcall("SET-KRO-CABLE-VAR-PART", {lisp::string("")}); });
+  cleanup_step([&] {
+    if (frame::truthy(frame::call(frame::sym("ELAN", "SEL_ITEM-P"), {part}))) kcall("KRO-ADD-PART-TO-DRAWLIST", {part});
+  });
+  cleanup_step([] { host_call("HOST-HIDE-DIALOG-SHELL", {lisp::string("KRO-POINTS"), kw("IGNOREPIN"), lisp::t()}); });
+  cleanup_step([] { kcall("KRO-DELETE-PREVIEW-SHAPE"); });
+  cleanup_step([] { kcall("TURN-CABLE-LINE-FEEDBACK-OFF"); });
+}
+
+// Shows or hides a panel of the cable model by its function, when that
+// function is there.
+void tool_call(const char* function, std::initializer_list<LAOBJ*> args = {}) {
+  if (frame::fbound(ksym(function))) kcall(function, args);
+}
+
+LAOBJ* shape_uid() { return get_cable_var(kw("SHAPE-UID")); }
+
+VarDecl& add(DialogDecl& d, const char* name, UiType ui, ValueType type, const char* title) {
+  VarDecl& v = d.add(name, ui, type);
+  v.title = title;
+  return v;
+}
+
+// A hidden variable whose value comes from another dialog.
+void add_call(DialogDecl& d, const char* name, const char* subdialog, ValueFn start_data, AfterInput after) {
+  VarDecl& v = add(d, name, UiType::invisible, ValueType::list, "");
+  v.title = default_title(name);
+  v.input.kind = InputKind::subdialog;
+  v.input.subdialog = subdialog;
+  v.input.ref_variable = "points";
+  v.input.start_data = std::move(start_data);
+  v.before_entry = [](DialogRun&) { md::enable_pt_ds(false); };
+  v.after_input = std::move(after);
+  v.next_fn = [](DialogRun& run, Ending) {
+    md::enable_pt_ds(true);
+    return std::string("points");
+  };
+}
+
+void toggle_var(DialogDecl& d, const char* name, const char* title, AfterInput after) {
+  VarDecl& v = add(d, name, UiType::boolean, ValueType::grouped_boolean, title);
+  v.dynamic_visible = v.dynamic_enable = v.dynamic_optional = true;
+  v.size = "half";
+  v.after_input = std::move(after);
+}
+
+void text_var(DialogDecl& d, const char* name, const char* title, const char* prompt, AfterInput after) {
+  VarDecl& v = add(d, name, UiType::toggle_data, ValueType::string, title);
+  v.prompt = prompt;
+  v.next = "points";
+  v.dynamic_visible = v.dynamic_enable = v.dynamic_optional = true;
+  v.after_input = std::move(after);
+}
+
+void declare() {
+  DialogDecl d;
+  d.name = "rigid_cable";
+  d.package = std::string(kPackage);
+  d.kind = DialogKind::terminating;
+  d.title = "Rigid Cables";
+  d.top_prompt = "Select a cable option or click OK";
+  d.help_page = "user-manual.html";
+  d.ok_during_question = DialogDecl::OkDuringQuestion::answer_no;
+
+  d.precondition = [](DialogRun&) {
+    lisp::Result r = lisp::call_checked(ksym("KRO-MODULE-ACTIVE-PRE-COND"), {});
+    if (lisp::is_keyword(r.value()) && lisp::symbol_name(r.value()) == "OK") return CheckResult::ok();
+    return CheckResult::with_status(r.value(), r.values.size() > 1 ? r.values[1].get() : lisp::nil());
+  };
+
+  toggle_var(d, "mtbar_mode", "Mini-tlbar", [](DialogRun& run) {
+    bool on = frame::truthy(run.get("mtbar_mode"));
+    if (on) {
+      host_call("HOST-HIDE-DIALOG-SHELL", {lisp::string("RIGID_CABLE"), kw("IGNOREPIN"), lisp::t()});
+      host_call("HOST-HIDE-DIALOG-SHELL", {lisp::string("KRO-POINTS"), kw("IGNOREPIN"), lisp::t()});
+    }
+    lisp::set_symbol_value(ksym("*KRO-MTBAR-MODE*"), frame::boolean(on));
+  });
+  toggle_var(d, "check_rules", "Mfg Rules", md::after_check_rules);
+
+  auto merged = [](const char* var) {
+    return [var](DialogRun& run) {
+      LAOBJ* list = run.get(var);
+      if (lisp::is_nil(list)) return;
+      kcall("UPDATE-TABLE-WITH-POINTS-RAD-LIST", {list});
+      kcall("KRO-UPDATE-CABLE-FEEDBACK", {kw("UPDATE-SHAPE"), lisp::nil()});
+      kcall("KRO-PREVIEW-SHAPE");
+      md::need_cable_build(run, true);
+      md::update_len_display(run);
+    };
+  };
+  add_call(
+      d, "call_export_points", "rigid_cable_export_curve",
+      [](DialogRun& run) {
+        return lisp::Ref(
+            lisp::list({kw("EXPORT-ROWS"), rows_selected(), kw("CABLE-PART"), kcall("GET-KRO-CABLE-VAR-PART")}));
+      },
+      [](DialogRun&) {});
+  add_call(
+      d, "call_import_points", "rigid_cable_import_curve",
+      [](DialogRun&) {
+        return lisp::Ref(lisp::list({kw("EXPORT-ROWS"), rows_selected()}));
+      },
+      merged("call_import_points"));
+  add_call(
+      d, "call_merge_points", "rigid_cable_merge_curve",
+      [](DialogRun&) {
+        return lisp::Ref(lisp::list({kw("MERGE-ROWS"), rows_selected()}));
+      },
+      merged("call_merge_points"));
+  add_call(
+      d, "call_edit_point", "rigid_cable_edit_point",
+      [](DialogRun& run) {
+        LAOBJ* edit = run.local("3d-copilot-edit");
+        LAOBJ* rows = lisp::is_nil(edit) ? rows_selected() : (lisp::is_cons(edit) ? edit : lisp::list({edit}));
+        run.set_local("3d-copilot-edit", lisp::nil());
+        return lisp::Ref(lisp::list({kw("EDIT_ROW"), rows}));
+      },
+      [](DialogRun& run) {
+        md::update_len_display(run);
+        md::need_cable_build(run, true);
+      });
+  add_call(
+      d, "call_edit_i_point", "rigid_cable_edit_i_point",
+      [](DialogRun& run) {
+        return lisp::Ref(lisp::list({kw("EDIT-I-POINT"), run.local("3d-copilot-i-edit")}));
+      },
+      [](DialogRun& run) {
+        md::update_len_display(run);
+        md::need_cable_build(run, true);
+        run.set_local("3d-copilot-i-edit", lisp::nil());
+      });
+  // The interpolation-point editor leaves the points panel usable.
+  d.vars.back().before_entry = nullptr;
+  d.vars.back().next_fn = [](DialogRun& run, Ending) {
+    run.set_local("3d-copilot-i-edit", lisp::nil());
+    return std::string("points");
+  };
+
+  VarDecl& cable_points = add(d, "cable_points", UiType::invisible, ValueType::keyword, "Cable_Points");
+  cable_points.keyword_takes_any = true;
+  cable_points.check = md::check_cable_points;
+  cable_points.confirm = Confirmation{};
+  cable_points.confirm->message = "Deleting the selected point(s), will delete the spline(s) they belong to";
+  cable_points.confirm->ask_again_on_no = false;
+  cable_points.after_input = md::after_cable_points;
+  cable_points.next = "points";
+
+  VarDecl& part = add(d, "cable_part", UiType::toggle_data, ValueType::part_assembly, "Part");
+  part.prompt = "Select a Cable Part or enter a new name";
+  part.input.kind = InputKind::select;
+  part.input.selection = {"part_assembly"};
+  part.input.accept_string = true;
+  part.check = md::check_cable_part;
+  part.unconverted = true;
+  part.size = "third";
+  part.next = "points";
+  part.before_entry = [](DialogRun&) {
+    LAOBJ* p = kcall("GET-KRO-CABLE-VAR-PART");
+    if (frame::truthy(frame::call(frame::sym("ELAN", "SEL_ITEM-P"), {p}))) kcall("KRO-ADD-PART-TO-DRAWLIST", {p});
+  };
+  part.confirm = Confirmation{};
+  part.confirm->kind = Confirmation::Kind::triple_choice;
+  part.confirm->message = "Do you want to use the existing data to start the new cable or clear the data";
+  part.confirm->question = "";
+  auto keep = [](bool on) {
+    return [on](DialogRun& run) {
+      lisp::set_symbol_value(ksym("*KRO-USE-PREVIOUS-CABLEDATA*"), frame::boolean(on));
+      md::need_cable_build(run, true);
+    };
+  };
+  part.confirm->on_yes = keep(true);
+  part.confirm->on_other = keep(false);
+  part.after_input = md::after_cable_part;
+  part.display = [](DialogRun&, LAOBJ* value) -> lisp::Ref {
+    if (frame::truthy(frame::call(frame::sym("ELAN", "SEL_ITEM-P"), {value})))
+      return lisp::Ref(host_call("HOST-INQ-OBJ-PATHNAME", {value}));
+    return lisp::Ref(lisp::is_nil(value) ? lisp::string("") : value);
+  };
+  part.hide_tool = [] {
+    if (frame::truthy(kvalue("*KRO-MTBAR-MODE*")))
+      host_call("HOST-HIDE-DIALOG-SHELL", {lisp::string("RIGID_CABLE"), kw("IGNOREPIN"), lisp::t()});
+  };
+
+  d.add("title-3", UiType::separator, ValueType::none).title = "Title-3";
+  text_var(d, "creator", "Creator", "Specify Your Name", [](DialogRun& run) { md::after_part_data(run, "creator"); });
+  d.vars.back().size = "third";
+  text_var(d, "create_date", "Date", "Specify option", [](DialogRun& run) { md::after_part_data(run, "create_date"); });
+  d.vars.back().size = "third";
+  text_var(d, "part_number", "Part #", "Specify the Part Number.", md::after_part_number);
+  d.vars.back().size = "third";
+  text_var(d, "part_rev", "Revision", "Specify the Revision String.",
+           [](DialogRun& run) { md::after_part_data(run, "part_rev"); });
+  d.vars.back().size = "half";
+
+  VarDecl& dia = add(d, "cable_dia_vals", UiType::toggle_data, ValueType::string, "Shape - Size");
+  dia.prompt = "Specify the Cable Shape and size";
+  dia.size = "half";
+  dia.next = "points";
+  dia.dynamic_enable = dia.dynamic_optional = true;
+  dia.check = [](DialogRun& run, LAOBJ* value) {
+    // The size before this one, for a conversion that fails.
+    run.set_local("prev_cable_dia", run.local("cable_dia"));
+    run.set_local("prev_cable_dia_vals", run.get("cable_dia_vals"));
+    run.set_local("cable_dia_after_input", lisp::t());
+    return md::check_cable_data(run, value);
+  };
+  dia.confirm = Confirmation{};
+  dia.confirm->message =
+      "The new shape only supports linear segments, but the current cable has splines/arcs.  Select Continue to "
+      "convert path to polyline approximations";
+  dia.confirm->question = "";
+  dia.confirm->on_keyword = Confirmation::OnKeyword::next_variable;
+  dia.confirm->on_yes = [](DialogRun& run) {
+    LAOBJ* ok = kcall("CONVERT-PATH-TO-POLYLINE", {kw("VERIFY-ONLY"), lisp::t()});
+    run.set_local("cable_dia_after_input", ok);
+    if (frame::truthy(ok))
+      host_call("HOST-PUT-BUFFER", {lisp::string(" :CABLE_POINTS :convert-to-polyline")});
+    else
+      run.set("cable_dia_vals", run.local("prev_cable_dia_vals"));
+  };
+  dia.confirm->on_no = [](DialogRun& run) { run.set_local("pending-shape-params", lisp::nil()); };
+  dia.after_input = md::after_cable_dia_vals;
+  dia.show_tool = [] { tool_call("SHOW-SHAPE-TABLE"); };
+  dia.hide_tool = [] { tool_call("KRO-HIDE-SHAPE-TABLE"); };
+
+  VarDecl& rad = add(d, "bend_rad", UiType::toggle_data, ValueType::length, "Bend Radius");
+  rad.prompt = "Specify the Bend Radius";
+  rad.size = "half";
+  rad.next = "points";
+  rad.dynamic_enable = rad.dynamic_optional = true;
+  rad.check = md::check_bend_radius;
+  rad.after_input = md::after_bend_rad;
+  rad.show_tool = [] { tool_call("SHOW-BEND-TABLE", {shape_uid()}); };
+  rad.hide_tool = [] { tool_call("HIDE-BEND-TABLE", {shape_uid(), kw("IGNOREPIN"), lisp::t()}); };
+
+  for (const char* conn : {"conn1", "conn2"}) {
+    std::string key = conn[4] == '1' ? "CONN1" : "CONN2";
+    VarDecl& c = add(d, conn, UiType::indicator_toggle_data, ValueType::string, conn[4] == '1' ? "Conn. 1" : "Conn. 2");
+    c.indicator = true;
+    c.size = "half";
+    c.next = "points";
+    c.dynamic_enable = c.dynamic_optional = true;
+    c.check = [key](DialogRun& run, LAOBJ* value) {
+      lisp::Result r = lisp::call_checked(ksym("CHECK-VALID-CONN-FOR-CABLE"), {value, shape_uid()});
+      if (!(lisp::is_keyword(r.value()) && lisp::symbol_name(r.value()) == "OK"))
+        return CheckResult::with_status(r.value(), r.values.size() > 1 ? r.values[1].get() : lisp::nil());
+      LAOBJ* v = kcall("KRO-CHECK-MIN-STR-DIST-TO-CONN", {kw("CONN-KEY"), kw(key), kw("CONN-NAME"), value});
+      if (lisp::is_keyword(v) && lisp::symbol_name(v) == "OK") return CheckResult::ok();
+      run.set_local("confirmation_mesg", lisp::is_cons(v) ? lisp::nth(v, 1) : v);
+      return CheckResult::confirm();
+    };
+    c.confirm = Confirmation{};
+    c.confirm->message_fn = [](DialogRun& run) { return lisp::princ(run.local("confirmation_mesg")); };
+    c.after_input = [key, conn](DialogRun& run) {
+      set_cable_var(kw(key), run.get(conn));
+      md::reset_user_vars(run, key.c_str());
+      md::update_len_display(run);
+      md::need_cable_build(run, true);
+    };
+    c.show_tool = [] { tool_call("SHOW-CONNECTOR-TABLE", {shape_uid()}); };
+    c.hide_tool = [] {
+      if (frame::truthy(shape_uid()))
+        lisp::call(oli("HOST-HIDE-DISPLAY-TABLE"),
+                   {kcall("GENERATE-TABLE-NAME", {shape_uid()}), kw("IGNOREPIN"), lisp::t()});
+    };
+  }
+
+  VarDecl& material = add(d, "cable_material", UiType::range, ValueType::string, "Cable Mat'l");
+  material.range = {{"", ""}};
+  material.size = "half";
+  material.next = "points";
+  material.dynamic_visible = material.dynamic_enable = material.dynamic_optional = true;
+  material.after_input = md::after_cable_material;
+
+  VarDecl& length_mode = add(d, "length_mode", UiType::push_action, ValueType::none, "Electrical Length Mode");
+  length_mode.dynamic_title = true;
+  length_mode.size = "half";
+  length_mode.push = [](DialogRun& run) {
+    md::set_phy_len_mode(run, !frame::truthy(kcall("KRO-PHY-LEN-MODE")));
+    run.set_next_variable("points");
+  };
+
+  VarDecl& total = add(d, "tot_length", UiType::invisible, ValueType::display_only, "Cable Length");
+  total.after_input = [](DialogRun& run) {
+    run.value_to_gui("ref_cable");
+    set_cable_var(kw("TOT_LENGTH"), run.get("tot_length"));
+  };
+  total.display = [](DialogRun& run, LAOBJ*) { return lisp::Ref(lisp::string(md::display_len_value(run))); };
+
+  VarDecl& ref = add(d, "ref_cable", UiType::toggle_data, ValueType::part_assembly, "Cable Length");
+  ref.input.kind = InputKind::select;
+  ref.input.selection = {"part_assembly"};
+  ref.dynamic_title = ref.dynamic_optional = true;
+  ref.size = "half";
+  ref.next = "points";
+  ref.display = [](DialogRun& run, LAOBJ*) { return lisp::Ref(lisp::string(md::display_len_value(run))); };
+
+  d.add("read_cable_data_label", UiType::subtitle, ValueType::none).title = "Read Cable Data";
+  VarDecl& bnd = add(d, "bnd_file", UiType::toggle_data, ValueType::filename, "BND File");
+  bnd.unconverted = true;
+  bnd.size = "half";
+  bnd.next = "points";
+  bnd.dynamic_enable = bnd.dynamic_optional = true;
+  bnd.after_input = [](DialogRun& run) {
+    if (frame::fbound(ksym("READ-BND"))) kcall("READ-BND", {lisp::car(run.get("bnd_file"))});
+    md::need_cable_build(run, true);
+  };
+
+  d.add("cable_points_label", UiType::subtitle, ValueType::none).title = "Cable Points";
+  VarDecl& ins = add(d, "insert_point", UiType::toggle_data, ValueType::point_3d, "Insert_Point");
+  ins.dynamic_visible = ins.dynamic_optional = true;
+  ins.size = "half";
+  ins.next = "points";
+  ins.check = md::check_insert_point;
+  ins.confirm = Confirmation{};
+  ins.confirm->message_fn = [](DialogRun& run) { return lisp::princ(run.local("confirmation_mesg")); };
+  ins.confirm->question = "";
+  ins.after_input = md::after_insert_point;
+  VarDecl& ins_i =
+      add(d, "insert_interpolation_point", UiType::toggle_data, ValueType::point_3d, "Insert_Interpolation_Point");
+  ins_i.dynamic_visible = ins_i.dynamic_optional = true;
+  ins_i.size = "half";
+  ins_i.next = "points";
+  ins_i.check = md::check_insert_i_point;
+  ins_i.after_input = md::after_insert_i_point;
+
+  VarDecl& points = add(d, "points", UiType::toggle_data, ValueType::measure_point, "Points");
+  points.prompt_fn = [](DialogRun&) {
+    return std::string(frame::truthy(kvalue("*KRO-MTBAR-MODE*"))
+                           ? "Select 3D points to add to cable or pick on existing path to modify cable"
+                           : "Select 3D points to append to the table. Insert above a point by first selecting its "
+                             "row.");
+  };
+  points.input.kind = InputKind::point;
+  points.input.ref_variable = "points";
+  points.size = "half";
+  points.dynamic_enable = points.dynamic_optional = true;
+  points.check = md::check_add_point;
+  points.confirm = Confirmation{};
+  points.confirm->message_fn = [](DialogRun& run) { return lisp::princ(run.local("confirmation_mesg")); };
+  points.confirm->question = "";
+  points.before_entry = md::start_point_input;
+  points.after_input = md::after_points;
+  points.next_fn = [](DialogRun& run, Ending ending) {
+    if (ending != Ending::accepted) md::end_point_input(run);
+    return md::check_component(run);
+  };
+  points.on_cancel = md::end_point_input;
+  points.show_tool = [] { tool_call("SHOW-CABLE-POINTS-TABLE"); };
+  points.hide_tool = [] {};
+
+  d.add("build_label", UiType::subtitle, ValueType::none).title = "Build";
+  VarDecl& method = add(d, "build_method", UiType::range, ValueType::keyword, "Method");
+  method.range = {{"part", "AsPart"}, {"assy", "AsAssy"}};
+  method.size = "half";
+  method.next = "points";
+  method.dynamic_enable = method.dynamic_optional = true;
+  method.after_input = md::after_build_method;
+
+  VarDecl& build = add(d, "build_cbl", UiType::push_action, ValueType::none, "Build Cable");
+  build.size = "half";
+  build.dynamic_enable = build.dynamic_optional = true;
+  build.push = [](DialogRun& run) {
+    LAOBJ* text = kcall("KRO-HAS-DUPLICATE-POINTS", {run.get("cable_part")});
+    if (lisp::is_string(text))
+      show_error(text);
+    else if (frame::fbound(ksym("BUILD-RIGID-CABLE")))
+      kcall("BUILD-RIGID-CABLE");
+  };
+
+  VarDecl& write = add(d, "write_bnd", UiType::toggle_data, ValueType::filename, "Write BND");
+  write.unconverted = true;
+  write.size = "half";
+  write.next = "points";
+  write.dynamic_visible = write.dynamic_enable = write.dynamic_optional = true;
+  write.after_input = [](DialogRun& run) {
+    kcall("KRO-DISPLAY-VIOLATED-DESIGN-RULES");
+    if (frame::fbound(ksym("WRITE-BND-FILE"))) kcall("WRITE-BND-FILE", {lisp::car(run.get("write_bnd"))});
+  };
+
+  VarDecl& exp = add(d, "col_rot_exp", UiType::expand_shrink, ValueType::none, "Add'l Parameters");
+  exp.group = {"components", "cable_col", "conn1_col", "conn1_rot", "conn2_col", "conn2_rot", "shape_rot"};
+  exp.size = "half";
+  exp.dynamic_enable = true;
+  exp.after_input = [](DialogRun& run) {
+    run.set("components", lisp::integer(0));
+    run.value_to_gui("components");
+    md::update_cable_matl_var(run);
+  };
+
+  VarDecl& comps = add(d, "components", UiType::toggle_data, ValueType::integer, "Components");
+  comps.size = "half";
+  comps.next = "points";
+  comps.dynamic_enable = comps.dynamic_optional = comps.dynamic_visible = true;
+  comps.check = [](DialogRun&, LAOBJ*) { return CheckResult::ok(); };
+  comps.after_input = [](DialogRun& run, bool without_feedback) {
+    if (!without_feedback && lisp::is_nil(run.get("components"))) {
+      run.set("components", lisp::integer(0));
+      run.value_to_gui("components");
+    }
+  };
+  comps.display = [](DialogRun&, LAOBJ*) -> lisp::Ref {
+    LAOBJ* n = kcall("KRO-NUM-TABLE-ROWS", {kw("TABLE"), kvalue("*KRO-COMPS-TABLE*")});
+    if (!lisp::is_integer(n) || lisp::to_integer(n) == 0) return lisp::Ref(lisp::string(""));
+    return lisp::Ref(format("~A Defined", {n}));
+  };
+
+  VarDecl& comp_edit = add(d, "comp_edit", UiType::invisible, ValueType::list, "Comp_Edit");
+  comp_edit.input.kind = InputKind::subdialog;
+  comp_edit.input.subdialog = "rigid_cable_edit_comp";
+  comp_edit.input.ref_variable = "components";
+  comp_edit.after_input = [](DialogRun& run) { md::need_cable_build(run, true); };
+  comp_edit.next_fn = [](DialogRun&, Ending) { return std::string("points"); };
+
+  auto colour = [&](const char* name, const char* title, const char* key, const char* feature) {
+    VarDecl& c = add(d, name, UiType::toggle_data, ValueType::rgb_color, title);
+    c.input.kind = InputKind::rgb_color;
+    c.size = "half";
+    c.next = "points";
+    c.dynamic_enable = c.dynamic_optional = c.dynamic_visible = true;
+    c.after_input = [name, key, feature](DialogRun& run) {
+      md::need_cable_build(run, true);
+      set_cable_var(kw(key), run.get(name));
+      md::reset_user_vars(run, key);
+      if (frame::fbound(ksym("CHANGE-CABLE-COLOR")))
+        kcall("CHANGE-CABLE-COLOR",
+              {kw("FEATURE"), lisp::string(feature), kw("COMP"), kw(key), kw("COLOR"), run.get(name)});
+    };
+  };
+  auto angle = [&](const char* name, const char* title) {
+    VarDecl& a = add(d, name, UiType::toggle_data, ValueType::angle, title);
+    a.size = "half";
+    a.next = "points";
+    a.dynamic_enable = a.dynamic_optional = a.dynamic_visible = true;
+    return std::ref(a);
+  };
+  colour("cable_col", "Cable Color", "CABLE_COL", "SR_Cable");
+  colour("conn1_col", "Conn1 Color", "CONN1_COL", "Conn1");
+  angle("conn1_rot", "Conn1 Angle");
+  colour("conn2_col", "Conn2 Color", "CONN2_COL", "Conn2");
+  angle("conn2_rot", "Conn2 Angle");
+  VarDecl& shape_rot = angle("shape_rot", "Shape Angle");
+  shape_rot.after_input = [](DialogRun& run) {
+    LAOBJ* now = run.get("shape_rot");
+    LAOBJ* before = get_cable_var(kw("SHAPE_ROT"));
+    double delta =
+        (lisp::is_real(now) ? lisp::to_double(now) : 0.0) - (lisp::is_real(before) ? lisp::to_double(before) : 0.0);
+    if (delta != 0.0) kcall("KRO-ROTATE-SHAPE", {lisp::real(delta)});
+    md::need_cable_build(run, true);
+    set_cable_var(kw("SHAPE_ROT"), now);
+    md::reset_user_vars(run, "SHAPE_ROT");
+  };
+
+  toggle_var(d, "copilot_autodir", "AutoDir", [](DialogRun& run) {
+    bool on = frame::truthy(run.get("copilot_autodir"));
+    LAOBJ* x = frame::call(oli("MAKE-GPNT3D"),
+                           {kw("X"), lisp::integer(1), kw("Y"), lisp::integer(0), kw("Z"), lisp::integer(0)});
+    lisp::Ref xr(x);
+    LAOBJ* y = frame::call(oli("MAKE-GPNT3D"),
+                           {kw("X"), lisp::integer(0), kw("Y"), lisp::integer(1), kw("Z"), lisp::integer(0)});
+    kcall("KRO-DEFINE-COPILOT-DIRS",
+          {kw("FIRST-DIR"), on ? lisp::nil() : xr.get(), kw("SECOND-DIR"), on ? lisp::nil() : y});
+  });
+  toggle_var(d, "cable_feedback", "CableFdbk", [](DialogRun& run) {
+    lisp::set_symbol_value(ksym("*KRO-DISPLAY-CABLE-PATH-ONLY*"), run.get("cable_feedback"));
+    LAOBJ* part = run.get("cable_part");
+    if (lisp::is_nil(run.get("cable_feedback")) && frame::truthy(frame::call(frame::sym("ELAN", "SEL_ITEM-P"), {part})))
+      kcall("KRO-ADD-PART-TO-DRAWLIST", {part});
+  });
+  d.vars.back().last_row_entry = true;
+  d.vars[1].last_row_entry = true;
+
+  d.start = [](DialogRun& run) {
+    for (const char* local : kLocals) run.set_local(local, lisp::nil());
+    md::init_action(run);
+    run.set_next_variable(frame::truthy(run.get("cable_part")) ? "points" : "cable_part");
+  };
+  d.ok_precondition = [](DialogRun& run) {
+    LAOBJ* text = kcall("KRO-HAS-DUPLICATE-POINTS", {run.get("cable_part")});
+    if (lisp::is_string(text)) return CheckResult::with_status(kw("ERROR"), text);
+    return CheckResult::with_status(kw("DEFAULT"));
+  };
+  d.ok_action = [](DialogRun& run) -> lisp::Ref {
+    end_steps(run);
+    if (frame::truthy(get_cable_var(kw("NEED_BUILD"))) && frame::fbound(ksym("BUILD-RIGID-CABLE")) &&
+        lisp::is_nil(kcall("BUILD-RIGID-CABLE")) && !run.programmatic())
+      return lisp::Ref(kw("DEFER-DIALOG-TERMINATION"));
+    return lisp::Ref(run.get("cable_part"));
+  };
+  d.cancel_action = [](DialogRun& run) {
+    run.set_local("dialog_cancelled", lisp::t());
+    end_steps(run);
+    return lisp::Ref(lisp::t());
+  };
+  d.cleanup = cleanup;
+  d.on_exception = [](DialogRun& run) {
+    md::enable_pt_ds(true);
+    run.set_local("3d-copilot-edit", lisp::nil());
+    md::end_point_input(run);
+  };
+  declare_dialog(std::move(d));
+}
+
+}  // namespace
+
+void declare_rigid_cable() { declare(); }
+
+}  // namespace cables
