@@ -92,12 +92,12 @@ TEST(CableSettings, ALoadOfTheSettingsFileRestoresTheFactoryValues) {
   EXPECT_EQ(test::printed("kro::*kro-cable-color*"), "7");
 }
 
-TEST(ToolsSettings, NoSettingsAndNoSettingsDialog) {
+TEST(ToolsSettings, NoSettingsButASettingsDialog) {
   test::load_module("mirt_tools");
   EXPECT_EQ(test::printed(
                 "(list mitl::+module-settings-dialog+ (mitl::module-settings) (mitl::load-persisted-module-settings) "
                 "(mitl:load-module-customization t))"),
-            "(NIL NIL T T)");
+            "(\"MITL_SETTINGS\" NIL T T)");
 }
 
 }  // namespace
