@@ -132,6 +132,7 @@ void add_setting(DialogDecl& d, const SettingEntry& e) {
   // A setting the code reads has a value: a colour or a number is required.
   v.must = e.kind != Kind::boolean;
   if (e.kind == Kind::colour) v.input.kind = host::dialogs::InputKind::rgb_color;
+  if (e.kind == Kind::boolean) v.toggle_type = "wide-toggle";
   if (e.kind == Kind::real) {
     v.check = [entry = e](DialogRun&, LAOBJ* value) {
       if (valid_dialog_value(entry, value)) return CheckResult::ok();

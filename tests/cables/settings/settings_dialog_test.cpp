@@ -102,6 +102,24 @@ TEST_F(SettingsDialog, CancelAfterResetLeavesSettingsModelAndEntryAsTheyWere) {
   EXPECT_EQ(test::printed(kSome), "(T 0.015 255 NIL)");
 }
 
+TEST_F(SettingsDialog, AResetThatFailsHalfwayPutsTheSettingsBack) {
+  // A factory customization that sets a setting and then fails: the run ends
+  // in its exception path, and the setting is as it was before the dialog.
+  fs::path factory = home() / "factory";
+  fs::create_directories(factory);
+  std::ofstream(factory / "kro_customize.lsp") << "(in-package \"LUMO-CABLES\")\n(setq *kro-cable-color* 9)\n"
+                                                  "(error \"broken factory file\")\n";
+  std::string directory = "(:ABSOLUTE";
+  for (const auto& part : factory.relative_path()) directory += " " + lisp::prin1(lisp::string(part.string()));
+  test::printed("(setq kro::+home+ '" + directory + "))");
+  type("KRO_SETTINGS :check_rules :off :reset");
+  EXPECT_FALSE(running());
+  ASSERT_EQ(errors().size(), 1u);
+  EXPECT_NE(errors()[0].find("broken factory file"), std::string::npos) << errors()[0];
+  EXPECT_EQ(test::printed(kSome), "(T 0.015 13421772 T)");
+  EXPECT_EQ(cable_entry(), "NIL");
+}
+
 TEST_F(SettingsDialog, LabelSizeOutsideTheScaleIsRefused) {
   // Typed values outside 0..100 or not finite are refused and the field keeps
   // its value; the edges of the scale are taken.
