@@ -72,7 +72,8 @@ LAOBJ* to_setting_value(const SettingEntry& entry, LAOBJ* dialog_value) {
 }
 
 LAOBJ* to_dialog_value(const SettingEntry& entry, LAOBJ* setting_value) {
-  if (entry.dialog_scale == 1) return setting_value;
+  // A value that is no number is shown as it is (and refused by the dialog's check).
+  if (entry.dialog_scale == 1 || !lisp::is_real(setting_value)) return setting_value;
   return call(cl("*"), {setting_value, lisp::integer(entry.dialog_scale)});
 }
 

@@ -1,6 +1,5 @@
 #include "frame/settings_dialog.h"
 
-#include <cmath>
 #include <vector>
 
 #include "frame/host_calls.h"

@@ -141,7 +141,7 @@ TEST_F(SettingsDialog, LabelSizeOutsideTheScaleIsRefused) {
 TEST_F(SettingsDialog, ASettingOutOfRangeAtStartIsNeverStored) {
   // A customization left a label size the scale cannot show: the field stays
   // empty, OK is refused until one is given, and nothing is applied before.
-  for (const char* bad : {"-2", "(/ 0d0 0d0)", "5"}) {
+  for (const char* bad : {"-2", "(/ 0d0 0d0)", "5", "\"big\""}) {
     test::printed(std::string("(setq kro::*kro-lbl-rel-size* ") + bad + " kro::*kro-cable-color* 1)");
     host::message_log().clear();
     type("KRO_SETTINGS :cable_color 3 complete");
