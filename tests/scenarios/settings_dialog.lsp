@@ -22,3 +22,12 @@ cancel
 MITL_SETTINGS
 (pers::describe-dialog-ui 'mitl::mitl_settings)
 cancel
+; The modules' entries in the settings menu open the same dialogs.
+(progn (kro:activate-module) (mitl:activate-module))
+(oli::host-ui-list :ribbon "MAIN" "MAIN" "REGISTERED-SETTINGS" "HOSTEXTENSION")
+(oli::host-ui-press-ribbon-button "LUMO_CABLES-MODULE-SETTINGS")
+:keep_current_part :off
+complete
+(list kro::*kro-keep-current-part*)
+(oli::host-ui-press-ribbon-button "MIRT_TOOLS-MODULE-SETTINGS")
+complete
