@@ -80,6 +80,11 @@ lisp::Ref ok(DialogRun& run, LAOBJ* module_id) {
   LAOBJ* refused = run.programmatic() ? lisp::nil() : kw("DEFER-DIALOG-TERMINATION");
   LAOBJ* dialog = module_value("+MODULE-SETTINGS-DIALOG+");
   LAOBJ* entry = persisted_values(module_id, dialog);
+  if (!lisp::is_list(entry)) {
+    display(lisp::string("Warning: the stored settings " + lisp::prin1(entry) +
+                         " are not a property list; they are replaced."));
+    entry = lisp::nil();
+  }
   std::vector<std::pair<const SettingEntry*, lisp::Ref>> updates;
   LAOBJ* pending = run.local(kPending);
   for (LAOBJ* l = pending; lisp::is_cons(l) && lisp::is_cons(lisp::cdr(l)); l = lisp::cdr(lisp::cdr(l))) {

@@ -77,6 +77,14 @@ TEST_F(SettingsDialog, OkAppliesAndStoresEverySettingAndKeepsForeignKeys) {
             "16764416 :CABLE_COLOR 13421772 :COMP_COLOR 65280 :LBL_COMP_FEEDBACK T :REL_LBL_SIZE 2.5 "
             ":USE_PREVIOUS_CABLEDATA T :CLEAR_OFFSET_POINTS T :CABLE_PATH_ONLY T :ENABLE_CELL_EDITING NIL "
             ":KEEP_CURRENT_PART T)");
+  // A stored entry that is no property list is replaced, with a warning.
+  test::printed("(oli::host-set-persistent-data \"LUMO_CABLES\" \"KRO_SETTINGS\" 5 :subkey :values)");
+  type("KRO_SETTINGS complete");
+  EXPECT_EQ(test::printed("(getf (oli::host-get-persistent-data \"LUMO_CABLES\" \"KRO_SETTINGS\" :subkey :values) "
+                          ":check_rules '?)"),
+            "NIL");
+  EXPECT_EQ(host::message_log().texts(host::MessageKind::output).back(),
+            "Warning: the stored settings 5 are not a property list; they are replaced.");
   // The last input counts: off and on again before OK ends on.
   type("KRO_SETTINGS :check_rules :off :check_rules :on complete");
   EXPECT_EQ(test::printed("kro::*kro-check-illegal-cond*"), "T");
