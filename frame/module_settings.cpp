@@ -1,5 +1,7 @@
 #include "frame/module_settings.h"
 
+#include <cmath>
+
 #include "frame/host_calls.h"
 
 namespace frame {
@@ -16,14 +18,14 @@ SettingsState& settings_state() {
   return *s;
 }
 
-const char* kind_text(SettingEntry::Kind kind) {
-  switch (kind) {
+std::string kind_text(const SettingEntry& entry) {
+  switch (entry.kind) {
     case SettingEntry::Kind::boolean:
       return "T or NIL";
     case SettingEntry::Kind::colour:
       return "a colour";
     case SettingEntry::Kind::real:
-      return "a number";
+      return "a number from " + range_text(entry);
   }
   return "a value";
 }
@@ -47,7 +49,7 @@ lisp::Values load_persisted_module_settings(const lisp::Args&) {
       if (!lisp::eq(e.dialog_var, key)) continue;
       if (!valid_dialog_value(e, value)) {
         display(lisp::string("Warning: the persisted setting " + lisp::prin1(key) + " holds " + lisp::prin1(value) +
-                             ", which is not " + kind_text(e.kind) + "; it is ignored."));
+                             ", which is not " + kind_text(e) + "; it is ignored."));
       } else {
         lisp::set_symbol_value(e.setting_var, to_setting_value(e, value));
       }
@@ -62,12 +64,16 @@ lisp::Values load_persisted_module_settings(const lisp::Args&) {
 std::vector<SettingEntry>& settings_table() { return settings_state().table; }
 
 LAOBJ* to_setting_value(const SettingEntry& entry, LAOBJ* dialog_value) {
+  // A number setting is a float whatever was typed (2 is 0.02, not 1/50).
+  if (entry.kind == SettingEntry::Kind::real && lisp::is_real(dialog_value))
+    return lisp::real(lisp::to_double(dialog_value) / entry.dialog_scale);
   if (entry.dialog_scale == 1) return dialog_value;
   return call(cl("/"), {dialog_value, lisp::integer(entry.dialog_scale)});
 }
 
 LAOBJ* to_dialog_value(const SettingEntry& entry, LAOBJ* setting_value) {
-  if (entry.dialog_scale == 1) return setting_value;
+  // A value that is no number is shown as it is (and refused by the dialog's check).
+  if (entry.dialog_scale == 1 || !lisp::is_real(setting_value)) return setting_value;
   return call(cl("*"), {setting_value, lisp::integer(entry.dialog_scale)});
 }
 
@@ -79,10 +85,22 @@ bool valid_dialog_value(const SettingEntry& entry, LAOBJ* value) {
       if (!lisp::is_integer(value)) return false;
       return !lisp::is_nil(call(cl("<="), {lisp::integer(0), value, lisp::integer(0xFFFFFF)}));
     }
-    case SettingEntry::Kind::real:
-      return lisp::is_real(value);
+    case SettingEntry::Kind::real: {
+      if (!lisp::is_real(value)) return false;
+      double x = lisp::to_double(value);
+      return std::isfinite(x) && x >= entry.lowest && x <= entry.highest;
+    }
   }
   return false;
+}
+
+std::string range_text(const SettingEntry& entry) {
+  auto number = [](double x) {
+    std::string s = lisp::princ(lisp::real(x));
+    if (s.size() > 2 && s.compare(s.size() - 2, 2, ".0") == 0) s.resize(s.size() - 2);
+    return s;
+  };
+  return number(entry.lowest) + " to " + number(entry.highest);
 }
 
 void define_settings_functions(std::vector<SettingEntry> table, LAOBJ* module_id) {

@@ -6,6 +6,7 @@
 // as it loads; the settings dialog reads and writes through the same table.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "host/plugin/lisp.h"
@@ -19,6 +20,8 @@ struct SettingEntry {
   Kind kind = Kind::boolean;
   // Dialog value = variable value x dialog_scale (1 for no conversion).
   int dialog_scale = 1;
+  // A number's range in dialog units (a finite value from lowest to highest).
+  double lowest = 0, highest = 100;
 };
 
 // The module's settings table, in its order.
@@ -28,8 +31,11 @@ std::vector<SettingEntry>& settings_table();
 LAOBJ* to_setting_value(const SettingEntry& entry, LAOBJ* dialog_value);
 LAOBJ* to_dialog_value(const SettingEntry& entry, LAOBJ* setting_value);
 // True when value (in dialog units) has the setting's type: T or NIL for a
-// switch, a host colour integer (0 to #xFFFFFF) for a colour, a real number.
+// switch, a host colour integer (0 to #xFFFFFF) for a colour, a finite real
+// number within the setting's range for a number.
 bool valid_dialog_value(const SettingEntry& entry, LAOBJ* value);
+// "0 to 100": a number setting's range as the texts give it.
+std::string range_text(const SettingEntry& entry);
 
 // Replaces the table and defines MODULE-SETTINGS and
 // LOAD-PERSISTED-MODULE-SETTINGS in the main package. module_id is the first

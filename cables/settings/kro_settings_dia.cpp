@@ -1,11 +1,12 @@
 // The cable settings: thirteen global variables of the cable package with
 // their factory values, their keywords in the settings dialog, the settings
-// dialog's command name, and the functions through which the module template
-// lists them and applies the persisted record. Every load puts the factory
+// dialog's command name, the functions through which the module template
+// lists them and applies the persisted record, and the settings dialog. Every load puts the factory
 // values back; the persisted values come back only with the next
 // customization load that asks for them.
 #include "frame/host_calls.h"
 #include "frame/module_settings.h"
+#include "frame/settings_dialog.h"
 #include "frame/template_files.h"
 #include "host/plugin/laobj.h"
 
@@ -59,5 +60,6 @@ extern "C" int kro_settings_dia_initialize(char*, int, LAOBJ*) {
     table.push_back(frame::SettingEntry{lisp::keyword(s.dialog_var), symbol, s.kind, s.dialog_scale});
   }
   frame::define_settings_functions(std::move(table), frame::module_value("+MODULE-ID+"));
+  frame::declare_settings_dialog({.name = "kro_settings", .title = "Edit Trelvix Settings"});
   return 1;
 }

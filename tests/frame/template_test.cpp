@@ -91,7 +91,7 @@ TEST(Template, ConstantsAndApplicationData) {
       {"mitl::+module-images-dir+", directory_list(share / "mirt_tools" / "images")},
       {"kro::+module-help-location+", directory_list(share / "lumo_cables" / "documentation" / "pub" / "html")},
       {"(list kro:*user-interface-integration* mitl:*user-interface-integration*)", "(:FLUENTUI :FLUENTUI)"},
-      {"(list kro::+module-settings-dialog+ mitl::+module-settings-dialog+)", "(\"KRO_SETTINGS\" NIL)"},
+      {"(list kro::+module-settings-dialog+ mitl::+module-settings-dialog+)", "(\"KRO_SETTINGS\" \"MITL_SETTINGS\")"},
       {"kro::+extension-cmd-group-id+", "\"HOSTEXTENSION\""},
       {"(list (constantp 'kro:+module-id+) (constantp 'kro::+home+))", "(T NIL)"},
       {"(mapcar (lambda (s) (nth-value 1 (find-symbol s \"KRO\"))) '(\"+MODULE-ID+\" \"ACTIVATE-MODULE\" "
@@ -221,14 +221,13 @@ TEST(Template, ASecondActivationAddsNothing) {
   EXPECT_EQ(test::printed("(mitl:activate-module)"), "T");
   EXPECT_EQ(test::printed("(mitl:activate-module)"), "NIL");
   EXPECT_EQ(test::printed("(oli::host-ui-list :ribbon \"HOSTEXTENSION\" \"MIRT_TOOLS\")"),
-            "(:GROUP \"MIRT_TOOLS\" \"MIRT Tools\" (:SPLIT-BUTTON \"Help\" \"MIRT_TOOLS-MODULE-DOCS\" "
-            "\"MIRT_TOOLS-ABOUT-MODULE\"))");
-  EXPECT_EQ(test::printed("(mapcar #'car (mitl:get-available-commands))"), "(:HELP)");
-  // Both modules share the Extensions tab and its settings sub-menu; the tools
-  // module has no settings entry.
+            "(:GROUP \"MIRT_TOOLS\" \"MIRT Tools\" :LAUNCH \"MIRT_TOOLS-MODULE-SETTINGS\" (:SPLIT-BUTTON \"Help\" "
+            "\"MIRT_TOOLS-MODULE-DOCS\" \"MIRT_TOOLS-ABOUT-MODULE\"))");
+  EXPECT_EQ(test::printed("(mapcar #'car (mitl:get-available-commands))"), "(:HELP :SETTINGS)");
+  // Both modules share the Extensions tab and its settings sub-menu, an entry each.
   EXPECT_EQ(test::printed("(oli::host-ui-list :ribbon \"MAIN\" \"MAIN\" \"REGISTERED-SETTINGS\" \"HOSTEXTENSION\")"),
             "(:MENU \"HOSTEXTENSION\" \"MIRT Extensions\" (:ITEM \"LUMO_CABLES-MODULE-SETTINGS\" "
-            "\"LUMO_CABLES-MODULE-SETTINGS\"))");
+            "\"LUMO_CABLES-MODULE-SETTINGS\") (:ITEM \"MIRT_TOOLS-MODULE-SETTINGS\" \"MIRT_TOOLS-MODULE-SETTINGS\"))");
   EXPECT_EQ(test::printed("(mitl:deactivate-module)"), "T");
   EXPECT_NE(cable_group(), nullptr);
 }

@@ -79,6 +79,17 @@ TEST(CableSettings, ARecordValueOfTheWrongTypeIsSkippedWithAWarning) {
   EXPECT_EQ(warnings[1], "Warning: the persisted setting :CHECK_RULES holds 5, which is not T or NIL; it is ignored.");
 }
 
+TEST(CableSettings, APersistedLabelSizeOffTheScaleIsSkipped) {
+  test::load_module("lumo_cables");
+  persist("(:rel_lbl_size 250 :check_rules nil)");
+  host::message_log().clear();
+  EXPECT_EQ(test::printed("(kro::load-persisted-module-settings)"), "T");
+  EXPECT_EQ(test::printed("(list kro::*kro-lbl-rel-size* kro::*kro-check-illegal-cond*)"), "(0.015 NIL)");
+  EXPECT_EQ(host::message_log().texts(host::MessageKind::output),
+            std::vector<std::string>{"Warning: the persisted setting :REL_LBL_SIZE holds 250, which is not a number "
+                                     "from 0 to 100; it is ignored."});
+}
+
 TEST(CableSettings, ALoadOfTheSettingsFileRestoresTheFactoryValues) {
   test::load_module("lumo_cables");
   persist("(:cable_color 7)");
@@ -92,12 +103,12 @@ TEST(CableSettings, ALoadOfTheSettingsFileRestoresTheFactoryValues) {
   EXPECT_EQ(test::printed("kro::*kro-cable-color*"), "7");
 }
 
-TEST(ToolsSettings, NoSettingsAndNoSettingsDialog) {
+TEST(ToolsSettings, NoSettingsButASettingsDialog) {
   test::load_module("mirt_tools");
   EXPECT_EQ(test::printed(
                 "(list mitl::+module-settings-dialog+ (mitl::module-settings) (mitl::load-persisted-module-settings) "
                 "(mitl:load-module-customization t))"),
-            "(NIL NIL T T)");
+            "(\"MITL_SETTINGS\" NIL T T)");
 }
 
 }  // namespace
