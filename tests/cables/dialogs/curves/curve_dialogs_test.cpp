@@ -1,0 +1,222 @@
+// The curve dialogs driven as a person drives them: typed input-buffer text
+// in a caller dialog that runs merge, export and import as its sub-dialogs
+// and keeps what they hand back in cl-user::*curve-result*.
+#include <gtest/gtest.h>
+
+#include "host/dialogs/action_runtime.h"
+#include "host/plugin/dialog_decl.h"
+#include "tests/cables/sample_catalogs_fixture.h"
+
+namespace {
+
+using namespace host::dialogs;
+
+constexpr const char* kHelpers = R"LISP(
+(in-package "LUMO-CABLES")
+(defvar cl-user::*curve-start* nil)
+(defvar cl-user::*curve-result* :none)
+(defun rows () (mapcar (lambda (r) (list (if (consp (first r)) (mapcar #'xyz (first r)) (xyz (first r))) (second r) (third r)))
+                       (create-points-rad-list)))
+(defun shown (list) (mapcar (lambda (r) (list (if (consp (first r)) (mapcar #'xyz (first r)) (xyz (first r))) (second r) (third r))) list))
+(defun edges-of (name)
+  (mapcar (lambda (e) (let ((g (host-inq-edge-geo e :dest-space :global)))
+                        (list (xyz (k2::host-edge-start-pnt g)) (xyz (k2::host-edge-end-pnt g)) (inq-feedback-attr e :key :operation))))
+          (get_selection :select :selected_part name :edge_3d :all_3d)))
+(defun wire (name edges)
+  (create_part :name name)
+  (elan-ui::3dcv-update-part (sel_item-item (host-pathname-to-obj (concatenate 'string "/" name))) edges)
+  (host-pathname-to-obj (concatenate 'string "/" name)))
+(defun line (a b) (k2::edge-from-cv3-and-param (geo::straight :pos (apply #'pt a) :dir (host-vec-normalize (host-vec-subtract (apply #'pt b) (apply #'pt a))))
+                                               0 (host-vec-length (host-vec-subtract (apply #'pt b) (apply #'pt a)))))
+)LISP";
+
+// A caller with one hidden variable per curve dialog; each starts its
+// sub-dialog with the start data in cl-user::*curve-start*.
+void declare_caller() {
+  DialogDecl d;
+  d.name = "tst_curve_caller";
+  d.package = "LUMO-CABLES";
+  d.kind = DialogKind::terminating;
+  for (const char* v : {"merge", "export", "import"}) {
+    VarDecl& var = d.add(v, UiType::invisible, ValueType::list);
+    var.input.kind = InputKind::subdialog;
+    var.input.subdialog = std::string("rigid_cable_") + v + "_curve";
+    var.input.start_data = [](DialogRun&) {
+      return lisp::Ref(lisp::symbol_value(lisp::symbol("*CURVE-START*", "COMMON-LISP-USER")));
+    };
+    var.after_input = [v = std::string(v)](DialogRun& run) {
+      lisp::set_symbol_value(lisp::symbol("*CURVE-RESULT*", "COMMON-LISP-USER"), run.get(v));
+    };
+  }
+  d.ok_action = [](DialogRun&) { return lisp::Ref(lisp::t()); };
+  declare_dialog(std::move(d));
+}
+
+class CurveDialogs : public test::SampleCatalogs {
+ protected:
+  void SetUp() override {
+    load(kHelpers, "(progn (init-cable-vars) (set-cable-var :shape-uid \"Round\"))");
+    test::load_module("mirt_tools");
+    declare_caller();
+  }
+  void TearDown() override { runtime().reset(); }
+  static void type(const std::string& text) { runtime().feed(text); }
+  static std::string result() { return run("(if (consp cl-user::*curve-result*) (shown cl-user::*curve-result*) cl-user::*curve-result*)"); }
+  static bool error_shown(const std::string& text) {
+    for (const std::string& e : errors())
+      if (e.find(text) != std::string::npos) return true;
+    return false;
+  }
+};
+
+// ---- merge
+
+TEST_F(CurveDialogs, MergeFoldsTheRowsIntoOneSplineAndLeavesTheTable) {
+  run("(lay-out '((0 0 0) (100 0 0) (150 50 0) (200 0 0) (300 0 0)) :rad 0)");
+  std::string before = run("(rows)");
+  // Start 3, end 4: the segments ending at rows 3 and 4 become one spline
+  // from row 2 through row 3 to row 4; line, spline, line.
+  type("tst_curve_caller :merge :start_row 3 :end_row 4 :accept");
+  EXPECT_EQ(result(),
+            "(((0.0 0.0 0.0) 0 :LINE) ((100.0 0.0 0.0) 0 :LINE) (((150.0 50.0 0.0) (200.0 0.0 0.0)) 0 :SPLINE-ARC) "
+            "((300.0 0.0 0.0) 0 :LINE))");
+  EXPECT_EQ(run("(rows)"), before);
+  // Start rows 1 and 2 give the same result; a start not below the end is refused.
+  type(":merge :start_row 1 :end_row 3 :accept");
+  std::string from1 = result();
+  type(":merge :start_row 2 :end_row 3 :accept");
+  EXPECT_EQ(result(), from1);
+  type(":merge :end_row 3 :start_row 3");
+  EXPECT_TRUE(error_shown("Start row must be less end row"));
+  type(":start_row 9");
+  EXPECT_TRUE(error_shown("Start row must be less end row"));
+  type(":abort");
+  EXPECT_EQ(run("(modeler:viewport :highlights)"), "NIL");
+}
+
+TEST_F(CurveDialogs, MergeRefusesASplineWhereTheShapeAllowsNone) {
+  run("(lay-out '((0 0 0) (100 0 0) (150 50 0) (200 0 0)) :rad 0)");
+  run("(set-cable-var :shape-uid \"Flat\")");
+  run("(setf cl-user::*curve-result* :none)");
+  type("tst_curve_caller :merge :accept");
+  EXPECT_TRUE(error_shown("The current shape does not allow splines curves to be merged"));
+  EXPECT_EQ(result(), ":NONE");  // the dialog stays open, nothing handed back
+  type(":abort");
+  EXPECT_EQ(result(), ":NONE");
+}
+
+// ---- export
+
+TEST_F(CurveDialogs, ExportWritesTheRowsAsWireAndChangesNothingElse) {
+  run("(lay-out '((0 0 0) (100 0 0) (100 100 0)) :rad 20)");
+  run("(setf cl-user::*curve-start* '(:export-rows nil :cable-part \"cable1\"))");
+  std::string rows = run("(rows)");
+  std::string current = run("(host-inq-obj-pathname (host-inq-curr-part))");
+  type("tst_curve_caller :export :export_part \"exp1\" :accept");
+  // Keep Bends: two straights and a fillet of the row's radius.
+  EXPECT_EQ(run("(edges-of \"/exp1\")"),
+            "(((0.0 0.0 0.0) (80.0 0.0 0.0) NIL) ((100.0 20.0 0.0) (100.0 100.0 0.0) NIL) "
+            "((80.0 0.0 0.0) (100.0 20.0 0.0) :BEND))");
+  EXPECT_EQ(run("(rows)"), rows);
+  EXPECT_EQ(run("(host-inq-obj-pathname (host-inq-curr-part))"), current);
+  // Without bends the two edges meet at the corner.
+  type(":export :export_part \"exp2\" :keep_bends :off :accept");
+  EXPECT_EQ(run("(edges-of \"/exp2\")"),
+            "(((0.0 0.0 0.0) (100.0 0.0 0.0) NIL) ((100.0 0.0 0.0) (100.0 100.0 0.0) NIL))");
+  // A part that holds geometry is refused.
+  type(":export :export_part \"/exp1\"");
+  EXPECT_TRUE(error_shown("Selected part must be an empty part"));
+  type(":abort");
+}
+
+TEST_F(CurveDialogs, ExportTakesANewNameUnlessItNamesTheCablePart) {
+  run("(lay-out '((0 0 0) (100 0 0) (100 100 0)) :rad 0)");
+  run("(create_part :name \"cbl\")");
+  run("(setf cl-user::*curve-start* (list :export-rows nil :cable-part (host-pathname-to-obj \"/cbl\")))");
+  type("tst_curve_caller :export :export_part \"cbl\"");
+  EXPECT_TRUE(error_shown("Selected part can not be same as cable part"));
+  type("\"exp3\" :accept");
+  EXPECT_EQ(run("(length (edges-of \"/exp3\"))"), "2");
+}
+
+TEST_F(CurveDialogs, AFailedExportReturnsTheModelAndSaysSo) {
+  run("(lay-out '((0 0 0) (100 0 0) (100 100 0)) :rad 0)");
+  run("(setf cl-user::*curve-start* '(:export-rows nil :cable-part \"cable1\"))");
+  std::string digest = run("(list (host-inq-obj-children (host-pathname-to-obj \"/\")) (rows))");
+  // The wire builder fails half-way: it has made the part already.
+  run("(defun calc-wire-feedback (part &rest args) (declare (ignore part args)) (error \"the kernel refused\"))");
+  run("(setf cl-user::*curve-result* :none)");
+  type("tst_curve_caller :export :export_part \"exp9\" :accept");
+  EXPECT_TRUE(error_shown("The curve could not be exported into exp9"));
+  EXPECT_EQ(run("(list (host-inq-obj-children (host-pathname-to-obj \"/\")) (rows))"), digest);
+  EXPECT_EQ(result(), ":NONE");  // not reported as done: the dialog stays open
+  type(":abort");
+}
+
+// ---- import
+
+TEST_F(CurveDialogs, ImportAppendsALineRowAndAnArcRow) {
+  run("(lay-out '((0 0 0) (300 0 0)) :rad 0)");
+  run("(setf cl-user::*curve-start* '(:export-rows nil :cable-part \"cable1\"))");
+  run("(wire \"w\" (list (line '(300 0 0) '(400 0 0)) (k2::edge-from-cv3-and-param (geo::circle :center (pt 400 100 0) "
+      ":axis (pt 0 0 1) :radius 100 :start-axis (pt 0 -1 0)) 0 (/ pi 2))))");
+  // The arc picked first: the chain is ordered from the table's end.
+  type("tst_curve_caller :import :import_curves pick 470.710678,29.289322,0 pick 350,0,0 :accept");
+  EXPECT_EQ(result(),
+            "(((0.0 0.0 0.0) 0 :LINE) ((300.0 0.0 0.0) 0 :LINE) ((400.0 0.0 0.0) 0 :LINE) "
+            "(((470.711 29.289 0.0) (500.0 100.0 0.0)) 0 :CIRCULAR-ARC))");
+  EXPECT_EQ(run("(length (rows))"), "2");
+}
+
+TEST_F(CurveDialogs, ImportTakesAWorkplaneLineInModelCoordinates) {
+  run("(lay-out '((0 0 0) (300 0 0)) :rad 0)");
+  run("(setf cl-user::*curve-start* '(:export-rows nil :cable-part \"cable1\"))");
+  run("(progn (create_workplane :new :name \"wp\" :pt_dir :origin (pt 0 0 5) :normal (pt 0 0 1)) "
+      "(host-2d-line (make-gpnt2d :x 300 :y 0) (make-gpnt2d :x 350 :y 0)))");
+  type("tst_curve_caller :import :import_curves pick 320,0,5 :accept");
+  EXPECT_EQ(result(),
+            "(((0.0 0.0 0.0) 0 :LINE) ((300.0 0.0 0.0) 0 :LINE) ((300.0 0.0 5.0) 0 :LINE) ((350.0 0.0 5.0) 0 :LINE))");
+}
+
+TEST_F(CurveDialogs, ImportRefusesWhatIsNotOneOpenChain) {
+  run("(lay-out '((0 0 0) (300 0 0)) :rad 0)");
+  run("(setf cl-user::*curve-start* '(:export-rows nil :cable-part \"cable1\"))");
+  run("(wire \"t\" (list (line '(300 0 0) '(400 0 0)) (line '(400 0 0) '(500 0 0)) (line '(400 0 0) '(400 100 0))))");
+  // A loop with a tail: the triangle meets the tail at (600,0,0).
+  run("(wire \"q\" (list (line '(600 0 0) '(700 0 0)) (line '(700 0 0) '(650 50 0)) (line '(650 50 0) '(600 0 0)) "
+      "(line '(500 200 0) '(600 0 0))))");
+  // A chain and a separate closed loop beside it.
+  run("(wire \"s\" (list (line '(0 300 0) '(100 300 0)) (line '(0 400 0) '(100 400 0)) (line '(100 400 0) '(50 450 0)) "
+      "(line '(50 450 0) '(0 400 0))))");
+  const char* cases[] = {
+      ":import_curves pick 350,0,0 pick 450,0,0 pick 400,50,0",
+      ":import_curves pick 650,0,0 pick 675,25,0 pick 625,25,0 pick 550,100,0",
+      ":import_curves pick 50,300,0 pick 50,400,0 pick 75,425,0 pick 25,425,0",
+  };
+  type("tst_curve_caller :import");
+  for (const char* c : cases) {
+    host::message_log().clear();
+    type(c);
+    EXPECT_TRUE(error_shown("Multiple branches or loops are not allowed to be imported")) << c;
+  }
+  type(":abort");
+}
+
+TEST_F(CurveDialogs, ImportRefusesAnAccuracyThatIsNoPositiveNumberAndAnEdgeWithoutPoints) {
+  run("(lay-out '((0 0 0) (300 0 0)) :rad 0)");
+  run("(setf cl-user::*curve-start* '(:export-rows nil :cable-part \"cable1\"))");
+  run("(wire \"w\" (list (line '(300 0 0) '(400 0 0))))");
+  type("tst_curve_caller :import :accuracy 0");
+  EXPECT_TRUE(error_shown("The accuracy must be a number greater than 0"));
+  host::message_log().clear();
+  type("-1");
+  EXPECT_TRUE(error_shown("The accuracy must be a number greater than 0"));
+  type(":abort");
+  run("(defun mirt-tools:inq-edge-interpolation-points (edge &key dest-space accuracy) "
+      "(declare (ignore edge dest-space accuracy)) (list :type :unknown :points nil))");
+  type(":import :import_curves pick 350,0,0");
+  EXPECT_TRUE(error_shown("The edge has no interpolation points: it can not be imported"));
+  type(":abort");
+}
+
+}  // namespace
