@@ -20,8 +20,8 @@ std::optional<long long> row_of(LAOBJ* value) {
 }
 
 CheckResult row_range_error() {
-  return CheckResult::error(lisp::to_utf8(
-      format("Entered row must be greater than 0 and less than ~A", {lisp::integer(table_rows() + 1)})));
+  return CheckResult::error(
+      lisp::to_utf8(format("Entered row must be greater than 0 and less than ~A", {lisp::integer(table_rows() + 1)})));
 }
 
 std::vector<lisp::Ref> selected_rows(DialogRun& run, const char* key) {
@@ -53,14 +53,16 @@ std::vector<PathEdge> path_edges() {
 
 void unhighlight_items(DialogRun& run, const char* key) {
   for (const lisp::Ref& it : lisp::to_vector(run.local(key)))
-    if (truthy(elan("SEL_ITEM-P", {it}))) elan("PERSISTENT-UNHILITE-ENTITY", {elan("SEL_ITEM-PATH", {it}), elan("SEL_ITEM-ITEM", {it})});
+    if (truthy(elan("SEL_ITEM-P", {it})))
+      elan("PERSISTENT-UNHILITE-ENTITY", {elan("SEL_ITEM-PATH", {it}), elan("SEL_ITEM-ITEM", {it})});
   run.set_local(key, lisp::nil());
 }
 
 void highlight_items(DialogRun& run, const char* key, const std::vector<lisp::Ref>& items) {
   unhighlight_items(run, key);
   for (const lisp::Ref& it : items)
-    if (truthy(elan("SEL_ITEM-P", {it}))) elan("PERSISTENT-HILITE-ENTITY", {elan("SEL_ITEM-PATH", {it}), elan("SEL_ITEM-ITEM", {it})});
+    if (truthy(elan("SEL_ITEM-P", {it})))
+      elan("PERSISTENT-HILITE-ENTITY", {elan("SEL_ITEM-PATH", {it}), elan("SEL_ITEM-ITEM", {it})});
   run.set_local(key, lisp::list(items));
   host_call("HOST-REDRAW-VP");
 }

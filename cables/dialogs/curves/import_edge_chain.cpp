@@ -63,7 +63,8 @@ ImportEdge import_edge(LAOBJ* edge, LAOBJ* accuracy) {
   lisp::Result r = lisp::call_checked(frame::sym("MIRT-TOOLS", "INQ-EDGE-INTERPOLATION-POINTS"),
                                       {edge, kw("DEST-SPACE"), kw("GLOBAL"), kw("ACCURACY"), accuracy});
   LAOBJ* data = r.value();
-  return {lisp::Ref(edge), lisp::Ref(lisp::plist_get(data, kw("TYPE"))), lisp::Ref(lisp::plist_get(data, kw("POINTS")))};
+  return {lisp::Ref(edge), lisp::Ref(lisp::plist_get(data, kw("TYPE"))),
+          lisp::Ref(lisp::plist_get(data, kw("POINTS")))};
 }
 
 std::optional<std::pair<ChainEnd, ChainEnd>> verify_chain(const std::vector<ImportEdge>& edges) {
@@ -151,7 +152,8 @@ void register_import_edge_chain_functions() {
     }
     std::optional<std::pair<ChainEnd, ChainEnd>> ends = verify_chain(edges);
     if (!ends) return lisp::nil();
-    return lisp::list({lisp::list({ends->first.edge, ends->first.vertex}), lisp::list({ends->second.edge, ends->second.vertex})});
+    return lisp::list(
+        {lisp::list({ends->first.edge, ends->first.vertex}), lisp::list({ends->second.edge, ends->second.vertex})});
   });
 }
 

@@ -40,11 +40,13 @@ CheckResult empty_or_new(DialogRun& run, LAOBJ* given) {
   LAOBJ* cable = lisp::plist_get(run.start_data(), kw("CABLE-PART"));
   const char* same = "Selected part can not be same as cable part";
   if (sel_item_p(value)) {
-    if (!truthy(host_call("HOST-INQ-EMPTY-PART-P", {value}))) return CheckResult::error("Selected part must be an empty part");
+    if (!truthy(host_call("HOST-INQ-EMPTY-PART-P", {value})))
+      return CheckResult::error("Selected part must be an empty part");
     if (sel_item_p(cable) && truthy(pcall("CUST_FEAT", "SAME-ENTITY", {value, cable}))) return CheckResult::error(same);
     return CheckResult::ok();
   }
-  if (!lisp::is_string(value) || lisp::to_utf8(value).empty()) return CheckResult::error("Enter a part or a new part name");
+  if (!lisp::is_string(value) || lisp::to_utf8(value).empty())
+    return CheckResult::error("Enter a part or a new part name");
   std::string name = as_pathname(lisp::to_utf8(value));
   if (lisp::is_string(cable) && as_pathname(lisp::to_utf8(cable)) == name) return CheckResult::error(same);
   if (sel_item_p(cable)) {
@@ -146,9 +148,8 @@ LAOBJ* export_curve_wire(LAOBJ* target, LAOBJ* rows, bool bends) {
 }  // namespace
 
 void declare_export_curve_dialog() {
-  def("EXPORT-CURVE-WIRE", "(target rows keep-bends)", [](const lisp::Args& a) {
-    return export_curve_wire(a["target"], a["rows"], truthy(a["keep-bends"]));
-  });
+  def("EXPORT-CURVE-WIRE", "(target rows keep-bends)",
+      [](const lisp::Args& a) { return export_curve_wire(a["target"], a["rows"], truthy(a["keep-bends"])); });
 
   DialogDecl d;
   d.name = "rigid_cable_export_curve";

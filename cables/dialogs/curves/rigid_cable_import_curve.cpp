@@ -15,8 +15,9 @@ LAOBJ* pcall(std::string_view package, std::string_view name, std::initializer_l
   return frame::call(frame::sym(package, name), args);
 }
 LAOBJ* rgb(double r, double g, double b) {
-  return host_call("HOST-RGB-TO-COLOR",
-                   {host_call("MAKE-GPNT3D", {kw("X"), lisp::real(r), kw("Y"), lisp::real(g), kw("Z"), lisp::real(b)})});
+  return host_call(
+      "HOST-RGB-TO-COLOR",
+      {host_call("MAKE-GPNT3D", {kw("X"), lisp::real(r), kw("Y"), lisp::real(g), kw("Z"), lisp::real(b)})});
 }
 bool same_entity(LAOBJ* a, LAOBJ* b) { return truthy(pcall("CUST_FEAT", "SAME-ENTITY", {a, b})); }
 
@@ -37,7 +38,8 @@ CheckResult check_crv_type(DialogRun& run, LAOBJ* edge) {
     return CheckResult::error("The current shape does not allow splines curves to be selected");
   if (!splines && (type == "CIRCULAR-ARC" || type == "CLOSED-CIRCLE"))
     return CheckResult::error("The current shape does not allow circle/arc curves to be selected");
-  if (lisp::length(e.points) < 2) return CheckResult::error("The edge has no interpolation points: it can not be imported");
+  if (lisp::length(e.points) < 2)
+    return CheckResult::error("The edge has no interpolation points: it can not be imported");
   if (vec_equal(e.start(), e.end())) return CheckResult::error("Can not select closed curves");
   return CheckResult::ok();
 }
@@ -169,7 +171,9 @@ LAOBJ* make_preview_pt_list(DialogRun& run) {
   run.value_to_gui("num_pts", {.visible = splines != 0});
   run.set("num_pts", splines != 0 ? lisp::integer(splines) : lisp::nil());
   run.value_to_gui("num_pts");
-  auto end_of = [](const lisp::Ref& row) { return kcall("GET-COORD-FROM-POINTS-LIST", {lisp::list({row}), lisp::integer(0)}); };
+  auto end_of = [](const lisp::Ref& row) {
+    return kcall("GET-COORD-FROM-POINTS-LIST", {lisp::list({row}), lisp::integer(0)});
+  };
   if (!head.empty() && !imported.empty() && vec_equal(end_of(head.back()), end_of(imported.front())))
     imported.erase(imported.begin());
   if (!tail.empty() && !imported.empty() && vec_equal(end_of(imported.back()), end_of(tail.front())))
@@ -242,8 +246,8 @@ void hilite_import_edges(DialogRun& run) {
   }
   if (start && !lisp::is_nil(start->vertex)) {
     pcall("ELAN", "PERSISTENT-HILITE-ENTITY",
-          {pcall("ELAN", "SEL_ITEM-PATH", {start->vertex}), pcall("ELAN", "SEL_ITEM-ITEM", {start->vertex}), kw("COLOR"),
-           rgb(0, 1, 0)});
+          {pcall("ELAN", "SEL_ITEM-PATH", {start->vertex}), pcall("ELAN", "SEL_ITEM-ITEM", {start->vertex}),
+           kw("COLOR"), rgb(0, 1, 0)});
     items.push_back(start->vertex);
   }
   run.set_local("fdbk", lisp::list(items));

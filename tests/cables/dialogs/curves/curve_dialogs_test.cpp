@@ -61,7 +61,9 @@ class CurveDialogs : public test::SampleCatalogs {
   }
   void TearDown() override { runtime().reset(); }
   static void type(const std::string& text) { runtime().feed(text); }
-  static std::string result() { return run("(if (consp cl-user::*curve-result*) (shown cl-user::*curve-result*) cl-user::*curve-result*)"); }
+  static std::string result() {
+    return run("(if (consp cl-user::*curve-result*) (shown cl-user::*curve-result*) cl-user::*curve-result*)");
+  }
   static bool error_shown(const std::string& text) {
     for (const std::string& e : errors())
       if (e.find(text) != std::string::npos) return true;
@@ -171,11 +173,12 @@ TEST_F(CurveDialogs, ImportAppendsALineRowAndAnArcRow) {
 TEST_F(CurveDialogs, ImportTakesAWorkplaneLineInModelCoordinates) {
   run("(lay-out '((0 0 0) (300 0 0)) :rad 0)");
   run("(setf cl-user::*curve-start* '(:export-rows nil :cable-part \"cable1\"))");
-  run("(progn (create_workplane :new :name \"wp\" :pt_dir :origin (pt 0 0 5) :normal (pt 0 0 1)) "
-      "(host-2d-line (make-gpnt2d :x 300 :y 0) (make-gpnt2d :x 350 :y 0)))");
-  type("tst_curve_caller :import :import_curves pick 320,0,5 :accept");
-  EXPECT_EQ(result(),
-            "(((0.0 0.0 0.0) 0 :LINE) ((300.0 0.0 0.0) 0 :LINE) ((300.0 0.0 5.0) 0 :LINE) ((350.0 0.0 5.0) 0 :LINE))");
+  // The sketch runs from (200,0) to (300,0) on a workplane whose origin lies
+  // at x = 100: in the model from (300,0,0) to (400,0,0).
+  run("(progn (create_workplane :new :name \"wp\" :pt_dir :origin (pt 100 0 0) :normal (pt 0 0 1)) "
+      "(host-2d-line (make-gpnt2d :x 200 :y 0) (make-gpnt2d :x 300 :y 0)))");
+  type("tst_curve_caller :import :import_curves pick 350,0,0 :accept");
+  EXPECT_EQ(result(), "(((0.0 0.0 0.0) 0 :LINE) ((300.0 0.0 0.0) 0 :LINE) ((400.0 0.0 0.0) 0 :LINE))");
 }
 
 TEST_F(CurveDialogs, ImportRefusesWhatIsNotOneOpenChain) {
@@ -193,13 +196,13 @@ TEST_F(CurveDialogs, ImportRefusesWhatIsNotOneOpenChain) {
       ":import_curves pick 650,0,0 pick 675,25,0 pick 625,25,0 pick 550,100,0",
       ":import_curves pick 50,300,0 pick 50,400,0 pick 75,425,0 pick 25,425,0",
   };
-  type("tst_curve_caller :import");
+  // A multiple pick ends with the next option: Abort here.
+  type("tst_curve_caller");
   for (const char* c : cases) {
     host::message_log().clear();
-    type(c);
+    type(std::string(":import ") + c + " :abort");
     EXPECT_TRUE(error_shown("Multiple branches or loops are not allowed to be imported")) << c;
   }
-  type(":abort");
 }
 
 TEST_F(CurveDialogs, ImportRefusesAnAccuracyThatIsNoPositiveNumberAndAnEdgeWithoutPoints) {
