@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "host/dialogs/action_runtime.h"
+#include "host/dialogs/panel.h"
 #include "host/plugin/dialog_decl.h"
 #include "tests/cables/sample_catalogs_fixture.h"
 
@@ -179,6 +180,60 @@ TEST_F(CurveDialogs, ImportTakesAWorkplaneLineInModelCoordinates) {
       "(host-2d-line (make-gpnt2d :x 200 :y 0) (make-gpnt2d :x 300 :y 0)))");
   type("tst_curve_caller :import :import_curves pick 350,0,0 :accept");
   EXPECT_EQ(result(), "(((0.0 0.0 0.0) 0 :LINE) ((300.0 0.0 0.0) 0 :LINE) ((400.0 0.0 0.0) 0 :LINE))");
+}
+
+// The start rows from the caller's selection (0-based, in the order the
+// table reports them), and the mode and titles they give.
+TEST_F(CurveDialogs, ImportStartsFromTheSelectedRows) {
+  run("(lay-out '((0 0 0) (100 0 0) (200 0 0) (300 0 0) (400 0 0)) :rad 0)");
+  struct Case {
+    const char* rows;
+    const char* start;
+    const char* end;
+    bool replace, radios_enabled;
+    const char* title;
+    const char* insert_title;
+  } cases[] = {
+      {"nil", "5", "", false, true, "Append Curve", "Append"},
+      {"(4 3 2)", "3", "5", true, false, "Import Curve", "Insert"},
+      {"(2 3 4)", "5", "", false, true, "Append Curve", "Append"},
+      {"(0 1 2)", "3", "", false, false, "Import Curve", "Insert"},
+      {"(1)", "2", "2", false, true, "Import Curve", "Insert"},
+  };
+  type("tst_curve_caller");
+  for (const Case& c : cases) {
+    run(std::string("(setf cl-user::*curve-start* '(:export-rows ") + c.rows + " :cable-part \"cable1\"))");
+    type(":import");
+    const PanelState* p = panels().find("RIGID_CABLE_IMPORT_CURVE");
+    ASSERT_TRUE(p) << c.rows;
+    EXPECT_EQ(p->field("START_ROW")->value, c.start) << c.rows;
+    EXPECT_EQ(p->field("END_ROW")->value, c.end) << c.rows;
+    EXPECT_EQ(p->field("REPLACE_MODE")->value == "on", c.replace) << c.rows << " " << p->field("REPLACE_MODE")->value;
+    EXPECT_EQ(p->field("INSERT_MODE")->sensitive, c.radios_enabled) << c.rows;
+    EXPECT_EQ(p->title, c.title) << c.rows;
+    EXPECT_EQ(p->field("INSERT_MODE")->title, c.insert_title) << c.rows;
+    type(":abort");
+  }
+}
+
+// Replace splices the chain between the rows it keeps; a joint equal to the
+// neighbouring row is taken once.
+TEST_F(CurveDialogs, ImportReplacesARangeAndInsertsBeforeTheFirstRow) {
+  run("(lay-out '((0 0 0) (100 0 0) (200 0 0) (300 0 0) (400 0 0)) :rad 0)");
+  run("(wire \"v\" (list (line '(300 0 0) '(150 100 0)) (line '(150 100 0) '(0 0 0))))");
+  run("(setf cl-user::*curve-start* '(:export-rows (2 1) :cable-part \"cable1\"))");
+  type("tst_curve_caller :import :import_curves pick 225,50,0 pick 75,50,0 :accept");
+  EXPECT_EQ(result(),
+            "(((0.0 0.0 0.0) 0 :LINE) ((150.0 100.0 0.0) 0 :LINE) ((300.0 0.0 0.0) 0 :LINE) ((400.0 0.0 0.0) 0 "
+            ":LINE))");
+  // Start row 1 with the end row switched off while Replace is on: the
+  // import inserts before row 1, the chain ending at row 1's point.
+  run("(wire \"h\" (list (line '(0 0 0) '(-100 50 0))))");
+  run("(setf cl-user::*curve-start* '(:export-rows nil :cable-part \"cable1\"))");
+  type(":import :start_row 1 :end_row 2 :end_row :off :import_curves pick -50,25,0 :accept");
+  EXPECT_EQ(result(),
+            "(((-100.0 50.0 0.0) 0 :LINE) ((0.0 0.0 0.0) 0 :LINE) ((100.0 0.0 0.0) 0 :LINE) ((200.0 0.0 0.0) 0 :LINE) "
+            "((300.0 0.0 0.0) 0 :LINE) ((400.0 0.0 0.0) 0 :LINE))");
 }
 
 TEST_F(CurveDialogs, ImportRefusesWhatIsNotOneOpenChain) {
