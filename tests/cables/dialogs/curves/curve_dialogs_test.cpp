@@ -3,6 +3,8 @@
 // and keeps what they hand back in cl-user::*curve-result*.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "host/dialogs/action_runtime.h"
 #include "host/dialogs/panel.h"
 #include "host/plugin/dialog_decl.h"
@@ -16,6 +18,7 @@ constexpr const char* kHelpers = R"LISP(
 (in-package "LUMO-CABLES")
 (defvar cl-user::*curve-start* nil)
 (defvar cl-user::*curve-result* :none)
+(defun markers () (modeler:viewport :markers))
 (defun rows () (mapcar (lambda (r) (list (if (consp (first r)) (mapcar #'xyz (first r)) (xyz (first r))) (second r) (third r)))
                        (create-points-rad-list)))
 (defun shown (list) (mapcar (lambda (r) (list (if (consp (first r)) (mapcar #'xyz (first r)) (xyz (first r))) (second r) (third r))) list))
@@ -65,6 +68,7 @@ class CurveDialogs : public test::SampleCatalogs {
   static std::string result() {
     return run("(if (consp cl-user::*curve-result*) (shown cl-user::*curve-result*) cl-user::*curve-result*)");
   }
+  static std::string highlights() { return run("(modeler:viewport :highlights)"); }
   static bool error_shown(const std::string& text) {
     for (const std::string& e : errors())
       if (e.find(text) != std::string::npos) return true;
@@ -77,9 +81,17 @@ class CurveDialogs : public test::SampleCatalogs {
 TEST_F(CurveDialogs, MergeFoldsTheRowsIntoOneSplineAndLeavesTheTable) {
   run("(lay-out '((0 0 0) (100 0 0) (150 50 0) (200 0 0) (300 0 0)) :rad 0)");
   std::string before = run("(rows)");
+  // No row selected: rows 1 to 5, every segment highlighted and every
+  // point marked until the dialog ends.
+  type("tst_curve_caller :merge");
+  std::string lit = highlights();
+  EXPECT_EQ(std::count(lit.begin(), lit.end(), '"') / 2, 4) << lit;
+  EXPECT_EQ(run("(length (markers))"), "5");
+  type(":abort");
+  EXPECT_EQ(run("(list (modeler:viewport :highlights) (markers))"), "(NIL NIL)");
   // Start 3, end 4: the segments ending at rows 3 and 4 become one spline
   // from row 2 through row 3 to row 4; line, spline, line.
-  type("tst_curve_caller :merge :start_row 3 :end_row 4 :accept");
+  type(":merge :start_row 3 :end_row 4 :accept");
   EXPECT_EQ(result(),
             "(((0.0 0.0 0.0) 0 :LINE) ((100.0 0.0 0.0) 0 :LINE) (((150.0 50.0 0.0) (200.0 0.0 0.0)) 0 :SPLINE-ARC) "
             "((300.0 0.0 0.0) 0 :LINE))");
@@ -132,6 +144,27 @@ TEST_F(CurveDialogs, ExportWritesTheRowsAsWireAndChangesNothingElse) {
   type(":abort");
 }
 
+// While the dialog is open, the preview edges the export covers are
+// highlighted: with Keep Bends the segments and fillets, without it the
+// segments and the straight extensions the preview adds at each fillet.
+TEST_F(CurveDialogs, ExportHighlightsWhatItWillBuild) {
+  run("(lay-out '((0 0 0) (100 0 0) (100 100 0) (200 100 0)) :rad 20)");
+  run("(setf cl-user::*curve-start* '(:export-rows nil :cable-part \"cable1\"))");
+  auto highlighted = [] { return run("(modeler:viewport :highlights)"); };
+  auto count = [](const std::string& lines) { return std::count(lines.begin(), lines.end(), '"') / 2; };
+  // Rows 2 to 4: the segments ending at rows 3 and 4 (0-based 2 and 3), the
+  // fillet at row 3; without bends the three extensions of those segments.
+  type("tst_curve_caller :export :start_row 2");
+  std::string with_bends = highlighted();
+  EXPECT_EQ(count(with_bends), 3) << with_bends;
+  type(":keep_bends :off");
+  EXPECT_EQ(count(highlighted()), 5) << highlighted();
+  type(":keep_bends :on");
+  EXPECT_EQ(highlighted(), with_bends);
+  type(":abort");
+  EXPECT_EQ(run("(modeler:viewport :highlights)"), "NIL");
+}
+
 TEST_F(CurveDialogs, ExportTakesANewNameUnlessItNamesTheCablePart) {
   run("(lay-out '((0 0 0) (100 0 0) (100 100 0)) :rad 0)");
   run("(create_part :name \"cbl\")");
@@ -169,6 +202,27 @@ TEST_F(CurveDialogs, ImportAppendsALineRowAndAnArcRow) {
             "(((0.0 0.0 0.0) 0 :LINE) ((300.0 0.0 0.0) 0 :LINE) ((400.0 0.0 0.0) 0 :LINE) "
             "(((470.711 29.289 0.0) (500.0 100.0 0.0)) 0 :CIRCULAR-ARC))");
   EXPECT_EQ(run("(length (rows))"), "2");
+}
+
+// A spline edge becomes one spline row of its interpolation points without
+// the joint; Num_Pts shows their count while the dialog runs.
+TEST_F(CurveDialogs, ImportTakesASplineAndCountsItsPoints) {
+  run("(lay-out '((0 0 0) (300 0 0)) :rad 0)");
+  run("(setf cl-user::*curve-start* '(:export-rows nil :cable-part \"cable1\"))");
+  run("(progn (create_part :name \"sp\") (elan::add_body_to_part (sel_item-item (host-pathname-to-obj \"/sp\")) "
+      "(k2::make-body-from-cvs (list (geo::bspline-cv-by-interpolation :order 4 :pos (list (pt 300 0 0) (pt 340 20 0) "
+      "(pt 380 -10 0) (pt 420 10 0)))))))");
+  // The pick ends with the next option (Flip Start, left at once for Accept).
+  type("tst_curve_caller :import :import_curves pick 340,20,0 :flip_start");
+  const PanelState* p = panels().find("RIGID_CABLE_IMPORT_CURVE");
+  ASSERT_TRUE(p);
+  std::string count = p->field("NUM_PTS")->value;
+  EXPECT_TRUE(p->field("NUM_PTS")->visible);
+  type(":accept");
+  std::string rows = result();
+  EXPECT_NE(rows.find(":SPLINE-ARC"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("(420.0 10.0 0.0)) 0 :SPLINE-ARC"), std::string::npos) << rows;
+  EXPECT_EQ(count, run("(length (first (car (last cl-user::*curve-result*))))"));
 }
 
 TEST_F(CurveDialogs, ImportTakesAWorkplaneLineInModelCoordinates) {
