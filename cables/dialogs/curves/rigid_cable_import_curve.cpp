@@ -320,6 +320,56 @@ void highlight_edges(DialogRun& run) {
   run.value_to_gui("highlight_edges");
 }
 
+// The updater's rows: S sensitivity, O optional, V visibility, T title, and
+// "no value" where the field keeps its shown value.
+Dependant row(const char* var, const char* aspects, bool value = true) {
+  std::string a = aspects;
+  return {.variable = var,
+          .valuep = value,
+          .sensitivityp = a.find('S') != std::string::npos,
+          .optionalp = a.find('O') != std::string::npos,
+          .visibilityp = a.find('V') != std::string::npos,
+          .titlep = a.find('T') != std::string::npos};
+}
+
+// Value inputs refresh the option lists and the dialog title with their
+// dependants when taken; the buttons likewise when chosen.
+void import_hooks(DialogDecl& d) {
+  for (VarDecl& v : d.vars) {
+    v.rows_as_declared = true;
+    if (v.ui == UiType::toggle_data || v.ui == UiType::indicator_toggle_data) {
+      v.hooks.accept = VarDecl::HookKinds::Accept::accept;
+      v.hooks.refuse = VarDecl::HookKinds::Refuse::refuse;
+    }
+    if (v.ui == UiType::push_action) {
+      v.hooks.choose = VarDecl::HookKinds::Choose::push;
+      v.dependants = {row(v.name.c_str(), "ST")};
+    }
+  }
+  auto rows_of = [](bool start) {
+    std::vector<Dependant> r = {row("flip_start", "")};
+    if (start) r.push_back(row("start_row", "SOT"));
+    r.push_back(row("end_row", "SOT", !start));
+    r.push_back(row("highlight_edges", ""));
+    r.push_back(row("insert_mode", "ST"));
+    r.push_back(row("replace_mode", "ST"));
+    r.push_back(row("num_pts", "SVT"));
+    return r;
+  };
+  std::vector<Dependant> mode = {row("flip_start", ""),    row("end_row", "SOT", false), row("highlight_edges", ""),
+                                 row("insert_mode", "ST"), row("replace_mode", "ST"),    row("num_pts", "SVT")};
+  auto at = [&](const char* name) -> VarDecl& { return d.vars[static_cast<std::size_t>(d.index_of(name))]; };
+  at("import_curves").dependants = {row("import_curves", "SOT"), row("flip_start", ""), row("num_pts", "SVT")};
+  at("flip_start").dependants = {row("flip_start", "SVT"), row("num_pts", "SVT")};
+  at("start_row").dependants = rows_of(true);
+  at("end_row").dependants = rows_of(false);
+  at("highlight_edges").dependants = {row("highlight_edges", "SOVT")};
+  at("insert_mode").dependants = mode;
+  at("replace_mode").dependants = mode;
+  at("accuracy").dependants = {row("flip_start", ""),     row("end_row", "SOT", false), row("insert_mode", "ST"),
+                               row("replace_mode", "ST"), row("accuracy", "SOT"),       row("num_pts", "SVT")};
+}
+
 void rows_changed(DialogRun& run) {
   update_ui(run);
   highlight_edges(run);
@@ -361,10 +411,6 @@ void declare_import_curve_dialog() {
   curves.must = true;
   curves.check = check_crv_type;
   curves.after_input = edges_picked;
-  curves.dependants = {{.variable = "import_curves", .sensitivityp = true, .optionalp = true, .titlep = true},
-                       {.variable = "flip_start"},
-                       {.variable = "num_pts", .sensitivityp = true, .visibilityp = true, .titlep = true}};
-  curves.rows_as_declared = true;
 
   VarDecl& flip = d.add("flip_start", UiType::boolean, ValueType::boolean);
   flip.title = "Flip Start";
@@ -436,6 +482,7 @@ void declare_import_curve_dialog() {
 
   add_accept_abort(d);
   half_width(d);
+  import_hooks(d);
 
   d.start = [](DialogRun& run) {
     std::vector<lisp::Ref> rows = selected_rows(run, "EXPORT-ROWS");

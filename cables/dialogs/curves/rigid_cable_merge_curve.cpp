@@ -99,6 +99,8 @@ void declare_merge_curve_dialog() {
   edges.must = true;
   edges.visible = false;
   edges.dynamic_visible = true;
+  edges.dependants = {{.variable = "highlight_edges", .visibilityp = true}};
+  edges.rows_as_declared = true;
 
   add_accept_abort(d);
   half_width(d);
