@@ -3,7 +3,11 @@
 // and keeps what they hand back in cl-user::*curve-result*.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 
 #include "host/dialogs/action_runtime.h"
 #include "host/dialogs/panel.h"
@@ -13,6 +17,16 @@
 namespace {
 
 using namespace host::dialogs;
+
+// The settings store of this test process only (the import keeps its
+// accuracy there), removed at exit.
+const bool kIsolated = [] {
+  static const std::string* home = new std::string("/tmp/curve_dialogs_test_" + std::to_string(getpid()));
+  setenv("MODELER_HOME", home->c_str(), 1);
+  for (const char* v : {"MODELER_CORP_DIR", "MODELER_SITE_DIR", "MODELER_USER_DIR"}) unsetenv(v);
+  std::atexit([] { std::filesystem::remove_all(*home); });
+  return true;
+}();
 
 constexpr const char* kHelpers = R"LISP(
 (in-package "LUMO-CABLES")
@@ -323,6 +337,9 @@ TEST_F(CurveDialogs, ImportRefusesAnAccuracyThatIsNoPositiveNumberAndAnEdgeWitho
   host::message_log().clear();
   type("-1");
   EXPECT_TRUE(error_shown("The accuracy must be a number greater than 0"));
+  // A good one is kept for the next run, also when the run is aborted.
+  type("0.5 :abort :import");
+  EXPECT_EQ(panels().find("RIGID_CABLE_IMPORT_CURVE")->field("ACCURACY")->value, "0.5");
   type(":abort");
   run("(defun mirt-tools:inq-edge-interpolation-points (edge &key dest-space accuracy) "
       "(declare (ignore edge dest-space accuracy)) (list :type :unknown :points nil))");
