@@ -74,32 +74,44 @@ void highlight_edges(DialogRun& run) {
   run.value_to_gui("highlight_edges");
 }
 
-// The segments the rows make: one per pair of following rows at different places.
-long long segments_of(LAOBJ* rows) {
-  long long n = 0;
-  LAOBJ* prev = lisp::nil();
-  long long count = static_cast<long long>(lisp::length(rows));
-  for (long long i = 0; i < count; ++i) {
-    LAOBJ* p = kcall("GET-COORD-FROM-POINTS-LIST", {rows, lisp::integer(i)});
-    if (i > 0 && !vec_equal(p, prev)) ++n;
-    prev = p;
-  }
-  return n;
-}
-
-// The wire built into the target holds an edge for every segment.
+// The wire built into the target runs in one piece from the rows' first
+// point to their last: every place joins at most two edge ends, and the two
+// free ends are those points (a fillet may use a whole segment up, so the
+// edges are not counted).
 bool wire_complete(LAOBJ* target, LAOBJ* rows) {
-  long long built = 0;
   lisp::Result edges = lisp::call(frame::sym("OLI", "GET_SELECTION"),
                                   {kw("SELECT"), kw("SELECTED_PART"), target, kw("EDGE_3D"), kw("ALL_3D")});
-  if (!edges.ok) return false;
+  if (!edges.ok || lisp::is_nil(edges.value())) return false;
+  struct Place {
+    lisp::Ref point;
+    int ends;
+  };
+  std::vector<Place> places;
   for (const lisp::Ref& e : lisp::to_vector(edges.value())) {
-    LAOBJ* mark = kcall("INQ-FEEDBACK-ATTR", {e});
-    if (lisp::is_cons(mark) && lisp::plist_has(mark, kw("SEGMENT")) && !lisp::plist_has(mark, kw("OPERATION")) &&
-        !lisp::plist_has(mark, kw("EXTENSION")))
-      ++built;
+    LAOBJ* geo = host_call("HOST-INQ-EDGE-GEO", {e, kw("DEST-SPACE"), kw("GLOBAL")});
+    for (const char* side : {"HOST-EDGE-START-PNT", "HOST-EDGE-END-PNT"}) {
+      LAOBJ* p = pcall("K2", side, {geo});
+      bool known = false;
+      for (Place& pl : places)
+        if (!known && vec_equal(pl.point, p)) {
+          ++pl.ends;
+          known = true;
+        }
+      if (!known) places.push_back({lisp::Ref(p), 1});
+    }
   }
-  return built == segments_of(rows) && built > 0;
+  long long n = static_cast<long long>(lisp::length(rows));
+  LAOBJ* first = kcall("GET-COORD-FROM-POINTS-LIST", {rows, lisp::integer(0)});
+  LAOBJ* last = kcall("GET-COORD-FROM-POINTS-LIST", {rows, lisp::integer(n - 1)});
+  int free_ends = 0;
+  for (const Place& pl : places) {
+    if (pl.ends > 2) return false;
+    if (pl.ends == 1) {
+      if (!vec_equal(pl.point, first) && !vec_equal(pl.point, last)) return false;
+      ++free_ends;
+    }
+  }
+  return free_ends == 2;
 }
 
 lisp::Ref export_rows(DialogRun& run) {

@@ -192,15 +192,26 @@ TEST_F(CurveDialogs, ExportTakesANewNameUnlessItNamesTheCablePart) {
 TEST_F(CurveDialogs, AFailedExportReturnsTheModelAndSaysSo) {
   run("(lay-out '((0 0 0) (100 0 0) (100 100 0)) :rad 0)");
   run("(setf cl-user::*curve-start* '(:export-rows nil :cable-part \"cable1\"))");
+  run("(setf (symbol-function 'built-wire) (symbol-function 'calc-wire-feedback))");
   std::string digest = run("(list (host-inq-obj-children (host-pathname-to-obj \"/\")) (rows))");
-  // The wire builder fails half-way: it has made the part already.
-  run("(defun calc-wire-feedback (part &rest args) (declare (ignore part args)) (error \"the kernel refused\"))");
-  run("(setf cl-user::*curve-result* :none)");
-  type("tst_curve_caller :export :export_part \"exp9\" :accept");
-  EXPECT_TRUE(error_shown("The curve could not be exported into exp9"));
-  EXPECT_EQ(run("(list (host-inq-obj-children (host-pathname-to-obj \"/\")) (rows))"), digest);
-  EXPECT_EQ(result(), ":NONE");  // not reported as done: the dialog stays open
-  type(":abort");
+  // Wire builders that fail after the target part was made: one stops with
+  // an error, one builds the first segment only and answers as if all was well.
+  const char* builders[] = {
+      "(defun calc-wire-feedback (part &rest args) (declare (ignore part args)) (error \"the kernel refused\"))",
+      "(defun calc-wire-feedback (part &key points-list with-bends fdbk-pts) "
+      "(built-wire part :points-list (subseq points-list 0 2) :with-bends with-bends :fdbk-pts fdbk-pts))",
+  };
+  type("tst_curve_caller");
+  for (const char* builder : builders) {
+    run(builder);
+    run("(setf cl-user::*curve-result* :none)");
+    host::message_log().clear();
+    type(":export :export_part \"exp9\" :accept");
+    EXPECT_TRUE(error_shown("The curve could not be exported into exp9")) << builder;
+    EXPECT_EQ(run("(list (host-inq-obj-children (host-pathname-to-obj \"/\")) (rows))"), digest) << builder;
+    EXPECT_EQ(result(), ":NONE") << builder;  // not reported as done: the dialog stays open
+    type(":abort");
+  }
 }
 
 // ---- import
