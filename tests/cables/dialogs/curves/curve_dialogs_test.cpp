@@ -229,6 +229,24 @@ TEST_F(CurveDialogs, ImportAppendsALineRowAndAnArcRow) {
   EXPECT_EQ(run("(length (rows))"), "2");
 }
 
+// The chain starts at the end nearer the table's last point; Flip Start
+// takes the other end, and the start edge and vertex show which.
+TEST_F(CurveDialogs, ImportFlipStartTakesTheOtherEnd) {
+  run("(lay-out '((0 0 0) (300 0 0)) :rad 0)");
+  run("(setf cl-user::*curve-start* '(:export-rows nil :cable-part \"cable1\"))");
+  run("(wire \"f\" (list (line '(300 100 0) '(400 100 0)) (line '(400 100 0) '(400 200 0))))");
+  type("tst_curve_caller :import :import_curves pick 350,100,0 pick 400,150,0 :accept");
+  EXPECT_EQ(
+      result(),
+      "(((0.0 0.0 0.0) 0 :LINE) ((300.0 0.0 0.0) 0 :LINE) ((300.0 100.0 0.0) 0 :LINE) ((400.0 100.0 0.0) 0 :LINE) "
+      "((400.0 200.0 0.0) 0 :LINE))");
+  type(":import :import_curves pick 350,100,0 pick 400,150,0 :flip_start :on :accept");
+  EXPECT_EQ(
+      result(),
+      "(((0.0 0.0 0.0) 0 :LINE) ((300.0 0.0 0.0) 0 :LINE) ((400.0 200.0 0.0) 0 :LINE) ((400.0 100.0 0.0) 0 :LINE) "
+      "((300.0 100.0 0.0) 0 :LINE))");
+}
+
 // A spline edge becomes one spline row of its interpolation points without
 // the joint; Num_Pts shows their count while the dialog runs.
 TEST_F(CurveDialogs, ImportTakesASplineAndCountsItsPoints) {
