@@ -16,6 +16,10 @@
 #include "cables/catalogs/catalog_registry.h"
 #include "cables/catalogs/component_labels.h"
 #include "cables/catalogs/shape_sizes.h"
+#include "cables/dialogs/curves/import_edge_chain.h"
+#include "cables/dialogs/curves/rigid_cable_export_curve.h"
+#include "cables/dialogs/curves/rigid_cable_import_curve.h"
+#include "cables/dialogs/curves/rigid_cable_merge_curve.h"
 #include "cables/dialogs/main/components_panel.h"
 #include "cables/dialogs/main/rigid_cable.h"
 #include "cables/dialogs/main/shape_selection_panel.h"
@@ -202,5 +206,10 @@ extern "C" int lumo_cables_initialize(char*, int, LAOBJ*) {
 
   // The main dialog, which the ribbon's "RIGID_CABLE" starts.
   cables::declare_rigid_cable();
+  // The curve dialogs: import with its edge chain functions, export, merge.
+  cables::declare_import_curve_dialog();
+  cables::register_import_edge_chain_functions();
+  cables::declare_export_curve_dialog();
+  cables::declare_merge_curve_dialog();
   return 1;
 }

@@ -74,6 +74,9 @@ void DialogAction::disable_pds(bool initialize, bool store) {
 
 void DialogAction::set_dialog_title(const std::string& title) {
   LAOBJ* s = detail::pers_symbol(names::dialog_title_symbol(text::upper(decl_->name)));
+  // The title symbol holds the title the panel receives, also when the
+  // panel is built later (its init hook receives it then).
+  lisp::set_symbol_value(s, lisp::string(title));
   lisp::call_checked(lisp::symbol("SEND-TO-GUI", "UI"),
                      {lisp::keyword("VAR-VALUE"), lisp::string(title), lisp::keyword("VAR-SYMBOL"), s});
   lisp::call(lisp::symbol("RECEIVE-DIALOG-TITLE", "PERS"), {symbol_.get(), s});

@@ -80,8 +80,12 @@ void Generator::hooks() {
     else
       lisp::call_checked(pers_fn("REACTIVATE-DIALOG-UI"), {sym.get()});
   });
-  store(names::init_to_top_prompt(D_), [self, d] {
+  // A dialog that retitles itself at run time shows the title its start
+  // chose ("Append Curve") once its panel is there.
+  bool retitled = std::any_of(d_->vars.begin(), d_->vars.end(), [](const VarDecl& v) { return v.dynamic_title; });
+  store(names::init_to_top_prompt(D_), [self, d, sym, retitled] {
     self.update_all(false);
+    if (retitled) lisp::call_checked(pers_fn("RECEIVE-DIALOG-TITLE"), {sym.get()});
     if (d->kind == DialogKind::terminating &&
         !lisp::is_nil(lisp::call_checked(lisp::symbol("SHOW-UI-ON-REQUEST-P", "UI"), {}).value()))
       lisp::call_checked(lisp::symbol("SHOW-SHELL-MENU-BOX", "UI"), {lisp::string(text::upper(d->name))});

@@ -1,0 +1,94 @@
+#include "cables/dialogs/curves/curve_rows.h"
+
+namespace cables::curves {
+namespace {
+
+LAOBJ* elan(std::string_view name, std::initializer_list<LAOBJ*> args) {
+  return frame::call(frame::sym("ELAN", name), args);
+}
+
+}  // namespace
+
+long long table_rows() {
+  LAOBJ* n = kcall("KRO-NUM-TABLE-ROWS");
+  return lisp::is_integer(n) ? lisp::to_integer(n) : 0;
+}
+
+std::optional<long long> row_of(LAOBJ* value) {
+  if (!lisp::is_integer(value)) return std::nullopt;
+  return lisp::to_integer(value);
+}
+
+CheckResult row_range_error() {
+  return CheckResult::error(
+      lisp::to_utf8(format("Entered row must be greater than 0 and less than ~A", {lisp::integer(table_rows() + 1)})));
+}
+
+std::vector<lisp::Ref> selected_rows(DialogRun& run, const char* key) {
+  std::vector<lisp::Ref> out;
+  LAOBJ* rows = lisp::plist_get(run.start_data(), kw(key));
+  if (!lisp::is_list(rows)) return out;
+  for (const lisp::Ref& r : lisp::to_vector(rows))
+    out.emplace_back(lisp::is_integer(r) ? lisp::integer(lisp::to_integer(r) + 1) : lisp::nil());
+  return out;
+}
+
+std::vector<PathEdge> path_edges() {
+  std::vector<PathEdge> out;
+  if (lisp::is_nil(kcall("GET-KRO-VAR-WIRE-FEEDBACK"))) return out;
+  for (const lisp::Ref& e : lisp::to_vector(kcall("SELECT-FEEDBACK-EDGES"))) {
+    LAOBJ* mark = kcall("INQ-FEEDBACK-ATTR", {e});
+    if (!lisp::is_cons(mark)) continue;
+    LAOBJ* ext = lisp::plist_get(mark, kw("EXTENSION"));
+    LAOBJ* seg = lisp::plist_get(mark, kw("SEGMENT"));
+    if (lisp::is_real(ext))
+      out.push_back({e, PathEdge::Kind::extension, static_cast<long long>(lisp::to_double(ext))});
+    else if (lisp::eq(lisp::plist_get(mark, kw("OPERATION")), kw("BEND")) && lisp::is_real(seg))
+      out.push_back({e, PathEdge::Kind::bend, static_cast<long long>(lisp::to_double(seg))});
+    else if (lisp::is_real(seg))
+      out.push_back({e, PathEdge::Kind::segment, static_cast<long long>(lisp::to_double(seg))});
+  }
+  return out;
+}
+
+void unhighlight_items(DialogRun& run, const char* key) {
+  for (const lisp::Ref& it : lisp::to_vector(run.local(key)))
+    if (truthy(elan("SEL_ITEM-P", {it})))
+      elan("PERSISTENT-UNHILITE-ENTITY", {elan("SEL_ITEM-PATH", {it}), elan("SEL_ITEM-ITEM", {it})});
+  run.set_local(key, lisp::nil());
+}
+
+void highlight_items(DialogRun& run, const char* key, const std::vector<lisp::Ref>& items) {
+  unhighlight_items(run, key);
+  for (const lisp::Ref& it : items)
+    if (truthy(elan("SEL_ITEM-P", {it})))
+      elan("PERSISTENT-HILITE-ENTITY", {elan("SEL_ITEM-PATH", {it}), elan("SEL_ITEM-ITEM", {it})});
+  run.set_local(key, lisp::list(items));
+  host_call("HOST-REDRAW-VP");
+}
+
+bool shape_allows_splines() {
+  LAOBJ* shape = kcall("GET-CABLE-VAR", {kw("SHAPE-UID")});
+  if (lisp::is_nil(shape)) return true;
+  return truthy(kcall("KRO-GET-SHAPE-INFO-FROM-LTAB", {shape, kw("ALLOW-SPLINE")}));
+}
+
+void add_accept_abort(DialogDecl& d) {
+  using host::dialogs::UiType;
+  using host::dialogs::ValueType;
+  using host::dialogs::VarDecl;
+  VarDecl& accept = d.add("accept", UiType::push_action, ValueType::none);
+  accept.role = VarDecl::Role::accept;
+  accept.title = "Accept";
+  VarDecl& abort = d.add("abort", UiType::push_action, ValueType::none);
+  abort.role = VarDecl::Role::abort;
+  abort.title = "Abort";
+  abort.last_row_entry = true;
+}
+
+void half_width(DialogDecl& d) {
+  for (host::dialogs::VarDecl& v : d.vars)
+    if (v.ui != host::dialogs::UiType::separator) v.size = "half";
+}
+
+}  // namespace cables::curves

@@ -1,0 +1,49 @@
+// What the three curve dialogs share: the points table's row count, the
+// start rows from the caller's selection, the path-preview edges they
+// highlight, the highlight itself and the Accept and Abort buttons.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cables/model/package.h"
+#include "host/plugin/dialog_decl.h"
+
+namespace cables::curves {
+
+using host::dialogs::CheckResult;
+using host::dialogs::DialogDecl;
+using host::dialogs::DialogRun;
+
+long long table_rows();
+// A 1-based row of the table, when the value is one.
+std::optional<long long> row_of(LAOBJ* value);
+// "Entered row must be greater than 0 and less than ~A" with n + 1.
+CheckResult row_range_error();
+
+// The caller's selected rows (0-based, under key in the start data) as
+// 1-based rows, in the caller's order; an element that is no row stays NIL.
+std::vector<lisp::Ref> selected_rows(DialogRun& run, const char* key);
+
+// An edge of the path preview wire, classified by its "cable-path" mark.
+struct PathEdge {
+  lisp::Ref edge;
+  enum class Kind { segment, bend, extension } kind;
+  long long index;
+};
+std::vector<PathEdge> path_edges();
+
+// Highlights items in place of those the run highlighted before under the
+// run local `key` (the previous ones lose their highlight first).
+void highlight_items(DialogRun& run, const char* key, const std::vector<lisp::Ref>& items);
+void unhighlight_items(DialogRun& run, const char* key);
+
+// The current shape allows spline (and arc) segments.
+bool shape_allows_splines();
+
+// Accept and Abort, half width, as every curve dialog ends its panel.
+void add_accept_abort(DialogDecl& d);
+void half_width(DialogDecl& d);
+
+}  // namespace cables::curves

@@ -1,0 +1,241 @@
+#include "cables/dialogs/curves/rigid_cable_export_curve.h"
+
+#include "cables/dialogs/curves/curve_rows.h"
+
+namespace cables {
+namespace {
+
+using namespace host::dialogs;
+using namespace cables::curves;
+
+LAOBJ* pcall(std::string_view package, std::string_view name, std::initializer_list<LAOBJ*> args) {
+  return frame::call(frame::sym(package, name), args);
+}
+bool sel_item_p(LAOBJ* x) { return truthy(pcall("ELAN", "SEL_ITEM-P", {x})); }
+LAOBJ* pathname(LAOBJ* item) { return host_call("HOST-INQ-OBJ-PATHNAME", {item}); }
+// A picked part comes as a one-item list, a typed name as a string.
+LAOBJ* part_value(LAOBJ* v) { return lisp::is_cons(v) ? lisp::car(v) : v; }
+
+CheckResult check_valid_row(long long r) { return r >= 1 && r <= table_rows() ? CheckResult::ok() : row_range_error(); }
+
+CheckResult check_start_row(DialogRun& run, long long r) {
+  std::optional<long long> end = row_of(run.get("end_row"));
+  if (end && r >= *end) return CheckResult::error("Start row must be less end row");
+  return check_valid_row(r);
+}
+
+CheckResult check_end_row(DialogRun& run, long long r) {
+  std::optional<long long> start = row_of(run.get("start_row"));
+  if (start && r <= *start) return CheckResult::error("End row must be greater than start row");
+  return check_valid_row(r);
+}
+
+// A new part's name as a pathname ("exp1" and "/exp1" name the same part).
+std::string as_pathname(const std::string& name) { return !name.empty() && name[0] == '/' ? name : "/" + name; }
+
+// The target: an empty part that is not the cable part, or the name of a
+// part to make, which must not name the cable part (a name or a part).
+CheckResult empty_or_new(DialogRun& run, LAOBJ* given) {
+  LAOBJ* value = part_value(given);
+  LAOBJ* cable = lisp::plist_get(run.start_data(), kw("CABLE-PART"));
+  const char* same = "Selected part can not be same as cable part";
+  if (sel_item_p(value)) {
+    if (!truthy(host_call("HOST-INQ-EMPTY-PART-P", {value})))
+      return CheckResult::error("Selected part must be an empty part");
+    if (sel_item_p(cable) && truthy(pcall("CUST_FEAT", "SAME-ENTITY", {value, cable}))) return CheckResult::error(same);
+    return CheckResult::ok();
+  }
+  if (!lisp::is_string(value) || lisp::to_utf8(value).empty())
+    return CheckResult::error("Enter a part or a new part name");
+  std::string name = as_pathname(lisp::to_utf8(value));
+  if (lisp::is_string(cable) && as_pathname(lisp::to_utf8(cable)) == name) return CheckResult::error(same);
+  if (sel_item_p(cable)) {
+    LAOBJ* p = pathname(cable);
+    if (lisp::is_string(p) && lisp::to_utf8(p) == name) return CheckResult::error(same);
+  }
+  return CheckResult::ok();
+}
+
+bool keep_bends(DialogRun& run) { return !lisp::is_nil(run.get("keep_bends")); }
+
+void highlight_edges(DialogRun& run) {
+  std::optional<long long> s = row_of(run.get("start_row")), e = row_of(run.get("end_row"));
+  if (!s || !e) return;
+  bool bends = keep_bends(run);
+  std::vector<lisp::Ref> taken;
+  for (const PathEdge& p : path_edges()) {
+    if (p.index < *s || p.index > *e - 1) continue;
+    if (p.kind == PathEdge::Kind::segment || (p.kind == PathEdge::Kind::bend && bends) ||
+        (p.kind == PathEdge::Kind::extension && !bends))
+      taken.push_back(p.edge);
+  }
+  highlight_items(run, "highlighted", taken);
+  run.set("highlight_edges", lisp::list(taken));
+  run.value_to_gui("highlight_edges");
+}
+
+// The wire built into the target runs in one piece from the rows' first
+// point to their last: every place joins at most two edge ends, and the two
+// free ends are those points (a fillet may use a whole segment up, so the
+// edges are not counted).
+bool wire_complete(LAOBJ* target, LAOBJ* rows) {
+  lisp::Result edges = lisp::call(frame::sym("OLI", "GET_SELECTION"),
+                                  {kw("SELECT"), kw("SELECTED_PART"), target, kw("EDGE_3D"), kw("ALL_3D")});
+  if (!edges.ok || lisp::is_nil(edges.value())) return false;
+  struct Place {
+    lisp::Ref point;
+    int ends;
+  };
+  std::vector<Place> places;
+  for (const lisp::Ref& e : lisp::to_vector(edges.value())) {
+    LAOBJ* geo = host_call("HOST-INQ-EDGE-GEO", {e, kw("DEST-SPACE"), kw("GLOBAL")});
+    for (const char* side : {"HOST-EDGE-START-PNT", "HOST-EDGE-END-PNT"}) {
+      LAOBJ* p = pcall("K2", side, {geo});
+      bool known = false;
+      for (Place& pl : places)
+        if (!known && vec_equal(pl.point, p)) {
+          ++pl.ends;
+          known = true;
+        }
+      if (!known) places.push_back({lisp::Ref(p), 1});
+    }
+  }
+  long long n = static_cast<long long>(lisp::length(rows));
+  LAOBJ* first = kcall("GET-COORD-FROM-POINTS-LIST", {rows, lisp::integer(0)});
+  LAOBJ* last = kcall("GET-COORD-FROM-POINTS-LIST", {rows, lisp::integer(n - 1)});
+  int free_ends = 0;
+  for (const Place& pl : places) {
+    if (pl.ends > 2) return false;
+    if (pl.ends == 1) {
+      if (!vec_equal(pl.point, first) && !vec_equal(pl.point, last)) return false;
+      ++free_ends;
+    }
+  }
+  return free_ends == 2;
+}
+
+lisp::Ref export_rows(DialogRun& run) {
+  long long s = lisp::to_integer(run.get("start_row")), e = lisp::to_integer(run.get("end_row"));
+  LAOBJ* target_value = part_value(run.get("export_part"));
+  LAOBJ* current = host_call("HOST-INQ-CURR-PART");
+  LAOBJ* checkpoint = host_call("HOST-SET-MODEL-CHECKPOINT");
+  LAOBJ* rows =
+      kcall("CREATE-POINTS-RAD-LIST", {kw("START"), lisp::integer(s - 1), kw("NUM-ROWS"), lisp::integer(e - s + 1)});
+  std::string shown = sel_item_p(target_value) ? lisp::to_utf8(pathname(target_value)) : lisp::to_utf8(target_value);
+  bool built = false;
+  std::string failure;
+  {
+    lisp::Result r = lisp::call(frame::sym("LUMO-CABLES", "EXPORT-CURVE-WIRE"),
+                                {target_value, rows, frame::boolean(keep_bends(run))});
+    if (r.ok) {
+      built = !lisp::is_nil(r.value()) && wire_complete(r.value(), rows);
+    } else {
+      failure = r.error;
+    }
+  }
+  if (!built) {
+    host_call("HOST-RETURN-TO-MODEL-CHECKPOINT", {checkpoint});
+    show_error(format("The curve could not be exported into ~A~A",
+                      {lisp::string(shown), lisp::string(failure.empty() ? "" : ": " + failure)}));
+    if (run.programmatic()) return kw("ERROR");
+    return kw("DEFER-DIALOG-TERMINATION");
+  }
+  if (lisp::is_nil(current)) return lisp::nil();
+  return pcall("ELAN", "SET_CURR_NPARCEL", {pcall("ELAN", "SEL_ITEM-PATH", {current})});
+}
+
+// The wire of rows built into the target part (made first from a new name);
+// answers the target, or NIL when nothing was drawn.
+LAOBJ* export_curve_wire(LAOBJ* target, LAOBJ* rows, bool bends) {
+  if (!sel_item_p(target)) {
+    LAOBJ* name = lisp::string(as_pathname(lisp::to_utf8(target)));
+    pcall("ELAN-UI", "3DCV-MAKE-NEW-PART-FROM-STRING", {name});
+    target = host_call("HOST-PATHNAME-TO-OBJ", {name});
+  }
+  LAOBJ* drawn = kcall("CALC-WIRE-FEEDBACK", {target, kw("POINTS-LIST"), rows, kw("WITH-BENDS"),
+                                              bends ? kw("FOR-EXPORT") : lisp::nil(), kw("FDBK-PTS"), lisp::nil()});
+  return lisp::is_nil(drawn) ? lisp::nil() : target;
+}
+
+}  // namespace
+
+void declare_export_curve_dialog() {
+  def("EXPORT-CURVE-WIRE", "(target rows keep-bends)",
+      [](const lisp::Args& a) { return export_curve_wire(a["target"], a["rows"], truthy(a["keep-bends"])); });
+
+  DialogDecl d;
+  d.name = "rigid_cable_export_curve";
+  d.package = std::string(kPackage);
+  d.kind = DialogKind::subaction;
+  d.title = "Export Curve";
+  d.help_page = "user-manual.html#exporting_curve";
+
+  VarDecl& part = d.add("export_part", UiType::toggle_data, ValueType::part_incl_new);
+  part.title = "Part";
+  part.prompt = "Select the part to export the curves to";
+  part.input.kind = InputKind::select;
+  part.input.selection = {"part"};
+  part.input.accept_string = true;
+  part.must = true;
+  part.check = empty_or_new;
+  part.display = [](DialogRun&, LAOBJ* value) {
+    LAOBJ* part = part_value(value);
+    return lisp::Ref(sel_item_p(part) ? pathname(part) : part);
+  };
+
+  VarDecl& start = d.add("start_row", UiType::toggle_data, ValueType::integer);
+  start.prompt = "Enter the start row to define the curve to export";
+  start.must = true;
+  start.check = [](DialogRun& run, LAOBJ* v) { return check_start_row(run, lisp::to_integer(v)); };
+  start.after_input = highlight_edges;
+  start.dependants = {{.variable = "highlight_edges"}};
+
+  VarDecl& end = d.add("end_row", UiType::toggle_data, ValueType::integer);
+  end.prompt = "Enter the end row to define the curve to export";
+  end.must = true;
+  end.check = [](DialogRun& run, LAOBJ* v) { return check_end_row(run, lisp::to_integer(v)); };
+  end.after_input = highlight_edges;
+  end.dependants = {{.variable = "highlight_edges"}};
+
+  VarDecl& bends = d.add("keep_bends", UiType::boolean, ValueType::boolean);
+  bends.title = "Keep Bends";
+  bends.initial = [](DialogRun&) { return lisp::Ref(lisp::t()); };
+  bends.after_input = highlight_edges;
+  bends.dependants = {{.variable = "highlight_edges"}};
+
+  VarDecl& edges = d.add("highlight_edges", UiType::toggle_data, ValueType::edge);
+  edges.input.kind = InputKind::select;
+  edges.input.selection = {"*host-edge-3d-seltype*"};
+  edges.must = true;
+  edges.visible = false;
+  edges.dynamic_visible = true;
+  edges.dependants = {{.variable = "highlight_edges", .visibilityp = true}};
+  edges.rows_as_declared = true;
+
+  add_accept_abort(d);
+  half_width(d);
+
+  d.start = [](DialogRun& run) {
+    LAOBJ* current = host_call("HOST-INQ-CURR-PART");
+    if (!lisp::is_nil(current) && empty_or_new(run, current).is("OK")) run.set("export_part", current);
+    std::vector<lisp::Ref> rows = selected_rows(run, "EXPORT-ROWS");
+    lisp::Ref s = rows.empty() ? lisp::Ref(lisp::integer(1)) : rows.back();
+    if (lisp::is_integer(s) && check_start_row(run, lisp::to_integer(s)).is("OK")) run.set("start_row", s);
+    lisp::Ref e = rows.empty() ? lisp::Ref(lisp::integer(table_rows())) : rows.front();
+    if (lisp::is_integer(e) && check_end_row(run, lisp::to_integer(e)).is("OK")) run.set("end_row", e);
+    highlight_edges(run);
+  };
+  d.ok_action = [](DialogRun& run) {
+    unhighlight_items(run, "highlighted");
+    frame::call(frame::sym("PERS", "HILITE-CLEAR-ALL"), {});
+    return export_rows(run);
+  };
+  d.cleanup = [](DialogRun& run) {
+    unhighlight_items(run, "highlighted");
+    frame::call(frame::sym("PERS", "HILITE-CLEAR-ALL"), {});
+    frame::call(frame::sym("PERS", "CLEAR-DIALOG-POLESTARS"), {});
+  };
+  declare_dialog(std::move(d));
+}
+
+}  // namespace cables

@@ -1,0 +1,517 @@
+#include "cables/dialogs/curves/rigid_cable_import_curve.h"
+
+#include <cmath>
+
+#include "cables/dialogs/curves/curve_rows.h"
+#include "cables/dialogs/curves/import_edge_chain.h"
+
+namespace cables {
+namespace {
+
+using namespace host::dialogs;
+using namespace cables::curves;
+
+LAOBJ* pcall(std::string_view package, std::string_view name, std::initializer_list<LAOBJ*> args) {
+  return frame::call(frame::sym(package, name), args);
+}
+LAOBJ* rgb(double r, double g, double b) {
+  return host_call(
+      "HOST-RGB-TO-COLOR",
+      {host_call("MAKE-GPNT3D", {kw("X"), lisp::real(r), kw("Y"), lisp::real(g), kw("Z"), lisp::real(b)})});
+}
+bool same_entity(LAOBJ* a, LAOBJ* b) { return truthy(pcall("CUST_FEAT", "SAME-ENTITY", {a, b})); }
+
+LAOBJ* accuracy_of(DialogRun& run) {
+  LAOBJ* a = run.get("accuracy");
+  return lisp::is_real(a) && lisp::to_double(a) > 0 ? a : lisp::real(0.1);
+}
+
+// ------------------------------------------------------------ picked edges
+
+// The pick check of one edge: what the shape allows, closed edges, and
+// edges the tools find no points for.
+CheckResult check_crv_type(DialogRun& run, LAOBJ* edge) {
+  ImportEdge e = import_edge(edge, accuracy_of(run));
+  std::string type = lisp::is_keyword(e.type) ? lisp::symbol_name(e.type) : "UNKNOWN";
+  bool splines = shape_allows_splines();
+  if (!splines && (type == "SPLINE-ARC" || type == "CLOSED-SPLINE"))
+    return CheckResult::error("The current shape does not allow splines curves to be selected");
+  if (!splines && (type == "CIRCULAR-ARC" || type == "CLOSED-CIRCLE"))
+    return CheckResult::error("The current shape does not allow circle/arc curves to be selected");
+  if (lisp::length(e.points) < 2)
+    return CheckResult::error("The edge has no interpolation points: it can not be imported");
+  if (vec_equal(e.start(), e.end())) return CheckResult::error("Can not select closed curves");
+  return CheckResult::ok();
+}
+
+std::vector<ImportEdge> picked_edges(DialogRun& run) {
+  std::vector<ImportEdge> out;
+  for (const lisp::Ref& e : lisp::to_vector(run.get("import_curves"))) {
+    bool twice = false;
+    for (const ImportEdge& known : out) twice = twice || same_entity(known.edge, e);
+    if (!twice) out.push_back(import_edge(e, accuracy_of(run)));
+  }
+  return out;
+}
+
+// The chain ends kept as ((edge vertex point) (edge vertex point)).
+std::vector<ChainEnd> chain_ends(DialogRun& run) {
+  std::vector<ChainEnd> out;
+  for (const lisp::Ref& e : lisp::to_vector(run.local("start-curves")))
+    out.push_back({lisp::nth(e, 0), lisp::nth(e, 1), lisp::nth(e, 2)});
+  return out;
+}
+void set_chain_ends(DialogRun& run, const std::vector<ChainEnd>& ends) {
+  std::vector<lisp::Ref> items;
+  for (const ChainEnd& e : ends) items.emplace_back(lisp::list({e.edge, e.vertex, e.point}));
+  run.set_local("start-curves", lisp::list(items));
+}
+const ChainEnd* start_end(DialogRun& run, const std::vector<ChainEnd>& ends) {
+  if (ends.size() != 2) return nullptr;
+  return &ends[lisp::is_nil(run.get("flip_start")) ? 0 : 1];
+}
+
+// ------------------------------------------------------------ rows and mode
+
+long long n_rows() { return table_rows(); }
+bool insert_on(DialogRun& run) { return !lisp::is_nil(run.get("insert_mode")); }
+// Replace needs an end row: without one the import inserts.
+bool replacing(DialogRun& run) { return !insert_on(run) && row_of(run.get("end_row")).has_value(); }
+bool appending(DialogRun& run) {
+  std::optional<long long> s = row_of(run.get("start_row"));
+  return insert_on(run) && s && *s == n_rows() && !row_of(run.get("end_row"));
+}
+
+CheckResult check_valid_row(long long r) {
+  long long n = n_rows();
+  return (r >= 1 && r <= n) || (r == 0 && n == 0) ? CheckResult::ok() : row_range_error();
+}
+CheckResult check_start_row(DialogRun& run, long long r) {
+  std::optional<long long> e = row_of(run.get("end_row"));
+  if (e && r > *e) return CheckResult::error("Start row must be less than or equal to end row");
+  return check_valid_row(r);
+}
+CheckResult check_end_row(DialogRun& run, long long r) {
+  std::optional<long long> s = row_of(run.get("start_row"));
+  if (s && r < *s) return CheckResult::error("End row must be greater than or equal to start row");
+  return check_valid_row(r);
+}
+
+LAOBJ* end_point_of_row(LAOBJ* rows, long long row) {
+  return kcall("GET-COORD-FROM-POINTS-LIST", {rows, lisp::integer(row - 1)});
+}
+
+// The chain's start: the end that continues the table where the rows go.
+void sort_start_curves(DialogRun& run) {
+  std::vector<ChainEnd> ends = chain_ends(run);
+  long long n = n_rows();
+  std::optional<long long> s = row_of(run.get("start_row")), e = row_of(run.get("end_row"));
+  if (ends.size() == 2 && n > 0 && s) {
+    long long ref;
+    bool before;
+    if (appending(run)) {
+      ref = n, before = true;
+    } else if (replacing(run) && *s == 1 && *e == n) {
+      ref = 1, before = true;
+    } else if (*s > 1) {
+      ref = *s - 1, before = true;
+    } else if (!replacing(run)) {
+      ref = 1, before = false;
+    } else {
+      ref = *e + 1, before = false;
+    }
+    LAOBJ* p = end_point_of_row(kcall("CREATE-POINTS-RAD-LIST"), ref);
+    auto dist = [&](const ChainEnd& c) {
+      return lisp::to_double(host_call("HOST-VEC-LENGTH", {host_call("HOST-VEC-SUBTRACT", {c.point, p})}));
+    };
+    double d0 = dist(ends[0]), d1 = dist(ends[1]);
+    if ((before && d1 < d0) || (!before && d0 < d1)) std::swap(ends[0], ends[1]);
+    set_chain_ends(run, ends);
+  }
+  run.set("flip_start", lisp::nil());
+  run.value_to_gui("flip_start");
+}
+
+// The import rows: the start point, then one row per edge from the joint on.
+std::vector<lisp::Ref> import_rows(DialogRun& run, long long* spline_points) {
+  std::vector<lisp::Ref> out;
+  std::vector<ChainEnd> ends = chain_ends(run);
+  const ChainEnd* start = start_end(run, ends);
+  if (!start) return out;
+  LAOBJ* radius = kcall("GET-CABLE-VAR", {kw("BEND_RAD")});
+  out.emplace_back(lisp::list({start->point, radius, kw("LINE")}));
+  for (const WalkedEdge& w : walk_chain(picked_edges(run), start->point)) {
+    std::vector<lisp::Ref> pts = lisp::to_vector(w.edge.points);
+    if (w.reversed) std::reverse(pts.begin(), pts.end());
+    pts.erase(pts.begin());
+    LAOBJ* item = pts.size() == 1 ? pts.front().get() : lisp::list(pts);
+    if (lisp::eq(w.edge.type, kw("SPLINE-ARC"))) *spline_points += static_cast<long long>(pts.size());
+    out.emplace_back(lisp::list({item, radius, w.edge.type}));
+  }
+  return out;
+}
+
+LAOBJ* make_preview_pt_list(DialogRun& run) {
+  LAOBJ* table = kcall("CREATE-POINTS-RAD-LIST");
+  std::vector<lisp::Ref> rows = lisp::to_vector(table);
+  long long n = static_cast<long long>(rows.size());
+  long long s = row_of(run.get("start_row")).value_or(n);
+  std::vector<lisp::Ref> head, tail;
+  if (appending(run)) {
+    head = rows;
+  } else {
+    long long tail_from = replacing(run) ? *row_of(run.get("end_row")) + 1 : s;
+    for (long long r = 1; r <= n; ++r) {
+      if (r < s) head.push_back(rows[static_cast<std::size_t>(r - 1)]);
+      if (r >= tail_from) tail.push_back(rows[static_cast<std::size_t>(r - 1)]);
+    }
+  }
+  long long splines = 0;
+  std::vector<lisp::Ref> imported = import_rows(run, &splines);
+  run.value_to_gui("num_pts", {.visible = splines != 0});
+  run.set("num_pts", splines != 0 ? lisp::integer(splines) : lisp::nil());
+  run.value_to_gui("num_pts");
+  auto end_of = [](const lisp::Ref& row) {
+    return kcall("GET-COORD-FROM-POINTS-LIST", {lisp::list({row}), lisp::integer(0)});
+  };
+  if (!head.empty() && !imported.empty() && vec_equal(end_of(head.back()), end_of(imported.front())))
+    imported.erase(imported.begin());
+  if (!tail.empty() && !imported.empty() && vec_equal(end_of(imported.back()), end_of(tail.front())))
+    tail.erase(tail.begin());
+  std::vector<lisp::Ref> all = head;
+  all.insert(all.end(), imported.begin(), imported.end());
+  all.insert(all.end(), tail.begin(), tail.end());
+  return lisp::list(all);
+}
+
+// ------------------------------------------------------------ preview and highlights
+
+void hide_preview_feedback(DialogRun& run) {
+  kcall("KRO-DELETE-FEEDBACK", {kw("FEEDBACK-TYPE"), kw("IMPORT-IPTS")});
+  LAOBJ* wire = run.local("preview");
+  if (!lisp::is_nil(wire)) kcall("DELETE-WIRE-OBJ", {wire});
+  run.set_local("preview", lisp::nil());
+}
+
+LAOBJ* show_preview_feedback(DialogRun& run) {
+  hide_preview_feedback(run);
+  if (lisp::is_nil(run.get("import_curves")) || chain_ends(run).size() != 2) return lisp::nil();
+  lisp::Ref list = make_preview_pt_list(run);
+  lisp::Result r = lisp::call_checked(
+      ksym("KRO-CHECK-FOR-VIOLATION"),
+      {lisp::nil(), kw("POINTS-RAD-LIST"), list, kw("FDBK-PTS"), lisp::nil(), kw("COLOR"),
+       host_call("MAKE-GPNT3D", {kw("X"), lisp::integer(0), kw("Y"), lisp::integer(1), kw("Z"), lisp::integer(0)}),
+       kw("DELETE-WIRE"), lisp::nil()});
+  LAOBJ* result = r.value();
+  std::vector<lisp::Ref> points;
+  for (const lisp::Ref& row : lisp::to_vector(list)) {
+    LAOBJ* item = lisp::car(row);
+    if (lisp::is_cons(item))
+      for (const lisp::Ref& p : lisp::to_vector(item)) points.push_back(p);
+    else
+      points.emplace_back(item);
+  }
+  kcall("KRO-SHOW-FEEDBACK-POINT",
+        {lisp::list(points), kw("COLOR"), kvalue("*KRO-I-PT-FEEDBACK-COLOR*"), kw("FEEDBACK-TYPE"), kw("IMPORT-IPTS")});
+  run.set_local("preview", r.values.size() > 1 ? r.values[1].get() : lisp::nil());
+  if (!lisp::eq(result, kw("OK"))) {
+    if (lisp::eq(lisp::car(result), kw("ERROR"))) {
+      show_error(lisp::string("Can not build cable in this configuration"));
+      list = lisp::nil();
+    } else {
+      LAOBJ* answer = host_call("HOST-DISPLAY-QUESTION", {format("~A.  Continue?", {lisp::nth(result, 1)})});
+      if (!lisp::eq(answer, kw("YES"))) list = lisp::nil();
+    }
+    if (lisp::is_nil(list)) hide_preview_feedback(run);
+  }
+  run.set_local("points-list", list);
+  return list;
+}
+
+void unhilite_import_edges(DialogRun& run) { unhighlight_items(run, "fdbk"); }
+
+void hilite_import_edges(DialogRun& run) {
+  unhilite_import_edges(run);
+  std::vector<ChainEnd> ends = chain_ends(run);
+  const ChainEnd* start = start_end(run, ends);
+  std::vector<lisp::Ref> items;
+  for (const lisp::Ref& e : lisp::to_vector(run.get("import_curves"))) {
+    LAOBJ* path = pcall("ELAN", "SEL_ITEM-PATH", {e});
+    LAOBJ* item = pcall("ELAN", "SEL_ITEM-ITEM", {e});
+    if (start && same_entity(e, start->edge))
+      pcall("ELAN", "PERSISTENT-HILITE-ENTITY", {path, item, kw("COLOR"), rgb(1, 0, 0)});
+    else
+      pcall("ELAN", "PERSISTENT-HILITE-ENTITY", {path, item});
+    items.push_back(e);
+  }
+  if (start && !lisp::is_nil(start->vertex)) {
+    pcall("ELAN", "PERSISTENT-HILITE-ENTITY",
+          {pcall("ELAN", "SEL_ITEM-PATH", {start->vertex}), pcall("ELAN", "SEL_ITEM-ITEM", {start->vertex}),
+           kw("COLOR"), rgb(0, 1, 0)});
+    items.push_back(start->vertex);
+  }
+  run.set_local("fdbk", lisp::list(items));
+}
+
+void show_insert_mode(DialogRun& run) {
+  std::optional<long long> s = row_of(run.get("start_row")), e = row_of(run.get("end_row"));
+  auto both = [&](bool on) {
+    run.value_to_gui("insert_mode", {.enable = on});
+    run.value_to_gui("replace_mode", {.enable = on});
+  };
+  auto force = [&](const char* on, const char* off) {
+    run.set(on, lisp::t());
+    run.set(off, lisp::nil());
+  };
+  if (s == e) {
+    both(true);
+  } else if (s && e) {
+    force("replace_mode", "insert_mode");
+    both(false);
+  } else if (s) {
+    force("insert_mode", "replace_mode");
+    both(*s == n_rows());
+  }
+}
+
+void update_title(DialogRun& run) {
+  if (appending(run)) {
+    run.set_dialog_title("Append Curve");
+    run.set_variable_title("insert_mode", "Append");
+    if (row_of(run.get("start_row")) == 0) run.value_to_gui("end_row", {.enable = false});
+  } else {
+    run.set_dialog_title("Import Curve");
+    run.set_variable_title("insert_mode", "Insert");
+  }
+}
+
+// The chain walked again from its start end, in the order the rows take.
+void order_edges(DialogRun& run) {
+  std::vector<ChainEnd> ends = chain_ends(run);
+  const ChainEnd* start = start_end(run, ends);
+  if (!start) return;
+  std::vector<lisp::Ref> ordered;
+  for (const WalkedEdge& w : walk_chain(picked_edges(run), start->point)) ordered.push_back(w.edge.edge);
+  run.set("import_curves", lisp::list(ordered));
+  run.value_to_gui("import_curves");
+}
+
+void update_ui(DialogRun& run) {
+  sort_start_curves(run);
+  order_edges(run);
+  show_insert_mode(run);
+  update_title(run);
+  show_preview_feedback(run);
+  hilite_import_edges(run);
+}
+
+void highlight_edges(DialogRun& run) {
+  std::optional<long long> s = row_of(run.get("start_row")), e = row_of(run.get("end_row"));
+  std::vector<lisp::Ref> taken;
+  if (s && replacing(run)) {
+    for (const PathEdge& p : path_edges())
+      if (p.kind == PathEdge::Kind::segment && p.index >= *s - 1 && p.index <= *e - 1) taken.push_back(p.edge);
+  } else if (s && *s - 1 >= 0 && !lisp::is_nil(kcall("GET-KRO-VAR-WIRE-FEEDBACK"))) {
+    LAOBJ* v = kcall("SELECT-PATH-VERTEX", {lisp::integer(*s - 1)});
+    if (!lisp::is_nil(v)) taken.emplace_back(v);
+  }
+  highlight_items(run, "highlighted", taken);
+  run.set("highlight_edges", lisp::list(taken));
+  run.value_to_gui("highlight_edges");
+}
+
+// The updater's rows: S sensitivity, O optional, V visibility, T title, and
+// "no value" where the field keeps its shown value.
+Dependant row(const char* var, const char* aspects, bool value = true) {
+  std::string a = aspects;
+  return {.variable = var,
+          .valuep = value,
+          .sensitivityp = a.find('S') != std::string::npos,
+          .optionalp = a.find('O') != std::string::npos,
+          .visibilityp = a.find('V') != std::string::npos,
+          .titlep = a.find('T') != std::string::npos};
+}
+
+// Value inputs refresh the option lists and the dialog title with their
+// dependants when taken; the buttons likewise when chosen.
+void import_hooks(DialogDecl& d) {
+  for (VarDecl& v : d.vars) {
+    v.rows_as_declared = true;
+    if (v.ui == UiType::toggle_data || v.ui == UiType::indicator_toggle_data) {
+      v.hooks.accept = VarDecl::HookKinds::Accept::accept;
+      v.hooks.refuse = VarDecl::HookKinds::Refuse::refuse;
+    }
+    if (v.ui == UiType::push_action) {
+      v.hooks.choose = VarDecl::HookKinds::Choose::push;
+      v.dependants = {row(v.name.c_str(), "ST")};
+    }
+  }
+  auto rows_of = [](bool start) {
+    std::vector<Dependant> r = {row("flip_start", "")};
+    if (start) r.push_back(row("start_row", "SOT"));
+    r.push_back(row("end_row", "SOT", !start));
+    r.push_back(row("highlight_edges", ""));
+    r.push_back(row("insert_mode", "ST"));
+    r.push_back(row("replace_mode", "ST"));
+    r.push_back(row("num_pts", "SVT"));
+    return r;
+  };
+  std::vector<Dependant> mode = {row("flip_start", ""),    row("end_row", "SOT", false), row("highlight_edges", ""),
+                                 row("insert_mode", "ST"), row("replace_mode", "ST"),    row("num_pts", "SVT")};
+  auto at = [&](const char* name) -> VarDecl& { return d.vars[static_cast<std::size_t>(d.index_of(name))]; };
+  at("import_curves").dependants = {row("import_curves", "SOT"), row("flip_start", ""), row("num_pts", "SVT")};
+  at("flip_start").dependants = {row("flip_start", "SVT"), row("num_pts", "SVT")};
+  at("start_row").dependants = rows_of(true);
+  at("end_row").dependants = rows_of(false);
+  at("highlight_edges").dependants = {row("highlight_edges", "SOVT")};
+  at("insert_mode").dependants = mode;
+  at("replace_mode").dependants = mode;
+  at("accuracy").dependants = {row("flip_start", ""),     row("end_row", "SOT", false), row("insert_mode", "ST"),
+                               row("replace_mode", "ST"), row("accuracy", "SOT"),       row("num_pts", "SVT")};
+}
+
+void rows_changed(DialogRun& run) {
+  update_ui(run);
+  highlight_edges(run);
+}
+
+void edges_picked(DialogRun& run) {
+  std::optional<std::pair<ChainEnd, ChainEnd>> ends = verify_chain(picked_edges(run));
+  if (!ends) {
+    run.set("import_curves", lisp::nil());
+    run.value_to_gui("import_curves");
+    run.set_local("start-curves", lisp::nil());
+  } else {
+    set_chain_ends(run, {ends->first, ends->second});
+    sort_start_curves(run);
+    order_edges(run);
+  }
+  hilite_import_edges(run);
+  show_preview_feedback(run);
+}
+
+}  // namespace
+
+void declare_import_curve_dialog() {
+  DialogDecl d;
+  d.name = "rigid_cable_import_curve";
+  d.package = std::string(kPackage);
+  d.kind = DialogKind::subaction;
+  d.title = "Import Curve";
+  d.help_page = "user-manual.html#importing_curve";
+  d.storage_module = "LUMO_CABLES";
+  d.exclusion = {"insert_mode", "replace_mode"};
+
+  VarDecl& curves = d.add("import_curves", UiType::toggle_data, ValueType::edge);
+  curves.title = "Edges";
+  curves.prompt = "Select the edge(s) to import into the cable";
+  curves.input.kind = InputKind::select;
+  curves.input.selection = {"*host-edge-3d-seltype*", "*host-edge-2d-seltype*"};
+  curves.input.single = false;
+  curves.must = true;
+  curves.check = check_crv_type;
+  curves.after_input = edges_picked;
+
+  VarDecl& flip = d.add("flip_start", UiType::boolean, ValueType::boolean);
+  flip.title = "Flip Start";
+  flip.prompt = "Select the start edge on the path to import";
+  flip.after_input = [](DialogRun& run) {
+    hilite_import_edges(run);
+    show_preview_feedback(run);
+  };
+
+  d.add("title-2", UiType::separator, ValueType::none);
+
+  VarDecl& start = d.add("start_row", UiType::toggle_data, ValueType::integer);
+  start.prompt = "Enter the start row to use for the imported curve";
+  start.must = true;
+  start.check = [](DialogRun& run, LAOBJ* v) { return check_start_row(run, lisp::to_integer(v)); };
+  start.after_input = rows_changed;
+
+  VarDecl& end = d.add("end_row", UiType::indicator_toggle_data, ValueType::integer);
+  end.prompt = "Enter the end row to use for the imported curve";
+  end.indicator = true;
+  end.must = true;
+  end.optional = true;
+  end.dynamic_optional = true;
+  end.dynamic_enable = true;
+  end.check = [](DialogRun& run, LAOBJ* v) { return check_end_row(run, lisp::to_integer(v)); };
+  end.after_input = rows_changed;
+
+  VarDecl& edges = d.add("highlight_edges", UiType::toggle_data, ValueType::edge);
+  edges.input.kind = InputKind::select;
+  edges.input.selection = {"*host-edge-3d-seltype*"};
+  edges.must = true;
+  edges.visible = false;
+  edges.dynamic_visible = true;
+
+  VarDecl& insert = d.add("insert_mode", UiType::boolean, ValueType::grouped_boolean);
+  insert.title = "Insert";
+  insert.initial = [](DialogRun&) { return lisp::Ref(lisp::t()); };
+  insert.enabled = false;
+  insert.dynamic_enable = true;
+  insert.dynamic_title = true;
+  insert.after_input = rows_changed;
+  VarDecl& replace = d.add("replace_mode", UiType::boolean, ValueType::grouped_boolean);
+  replace.title = "Replace";
+  replace.enabled = false;
+  replace.dynamic_enable = true;
+  replace.last_row_entry = true;
+  replace.after_input = rows_changed;
+
+  VarDecl& accuracy = d.add("accuracy", UiType::toggle_data, ValueType::number);
+  accuracy.prompt = "Select an accuracy value to import the curve";
+  accuracy.must = true;
+  accuracy.pds = true;
+  accuracy.initial = [](DialogRun&) { return lisp::Ref(lisp::real(0.1)); };
+  accuracy.proposals = [](DialogRun&) {
+    return lisp::Ref(lisp::list({lisp::integer(10), lisp::integer(5), lisp::integer(1), lisp::real(0.5),
+                                 lisp::real(0.1), lisp::real(0.01), lisp::real(0.001)}));
+  };
+  // The tools refine samples until they lie within the accuracy: one that
+  // is not a positive number would never be reached.
+  accuracy.check = [](DialogRun&, LAOBJ* v) {
+    if (lisp::is_real(v) && std::isfinite(lisp::to_double(v)) && lisp::to_double(v) > 0) return CheckResult::ok();
+    return CheckResult::error("The accuracy must be a number greater than 0");
+  };
+  accuracy.after_input = update_ui;
+
+  VarDecl& num = d.add("num_pts", UiType::label_text, ValueType::display_only);
+  num.visible = false;
+  num.dynamic_visible = true;
+
+  add_accept_abort(d);
+  half_width(d);
+  import_hooks(d);
+
+  d.start = [](DialogRun& run) {
+    std::vector<lisp::Ref> rows = selected_rows(run, "EXPORT-ROWS");
+    lisp::Ref s = rows.empty() || lisp::is_nil(rows.back()) ? lisp::Ref(lisp::integer(n_rows())) : rows.back();
+    if (check_start_row(run, lisp::to_integer(s)).is("OK")) run.set("start_row", s);
+    lisp::Ref e = rows.empty() ? lisp::Ref() : rows.front();
+    bool taken = lisp::is_integer(e) && check_end_row(run, lisp::to_integer(e)).is("OK");
+    if (taken) run.set("end_row", e);
+    run.set_indicator("end_row", taken);
+    LAOBJ* a = run.get("accuracy");
+    if (!(lisp::is_real(a) && std::isfinite(lisp::to_double(a)) && lisp::to_double(a) > 0))
+      run.set("accuracy", lisp::real(0.1));
+    rows_changed(run);
+  };
+  d.ok_action = [](DialogRun& run) -> lisp::Ref {
+    if (lisp::is_nil(run.local("points-list")) && lisp::is_nil(show_preview_feedback(run))) {
+      run.set_next_variable("import_curves");
+      return run.programmatic() ? lisp::nil() : kw("DEFER-DIALOG-TERMINATION");
+    }
+    return lisp::Ref(run.local("points-list"));
+  };
+  d.cleanup = [](DialogRun& run) {
+    frame::call(frame::sym("PERS", "HILITE-CLEAR-ALL"), {});
+    unhighlight_items(run, "highlighted");
+    unhilite_import_edges(run);
+    hide_preview_feedback(run);
+    frame::call(frame::sym("PERS", "CLEAR-DIALOG-POLESTARS"), {});
+  };
+  declare_dialog(std::move(d));
+}
+
+}  // namespace cables

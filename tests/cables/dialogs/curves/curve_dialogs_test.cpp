@@ -1,0 +1,380 @@
+// The curve dialogs driven as a person drives them: typed input-buffer text
+// in a caller dialog that runs merge, export and import as its sub-dialogs
+// and keeps what they hand back in cl-user::*curve-result*.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "host/dialogs/action_runtime.h"
+#include "host/dialogs/panel.h"
+#include "host/plugin/dialog_decl.h"
+#include "tests/cables/sample_catalogs_fixture.h"
+
+namespace {
+
+using namespace host::dialogs;
+
+// The settings store of this test process only (the import keeps its
+// accuracy there), removed at exit.
+const bool kIsolated = [] {
+  static const std::string* home = new std::string("/tmp/curve_dialogs_test_" + std::to_string(getpid()));
+  setenv("MODELER_HOME", home->c_str(), 1);
+  for (const char* v : {"MODELER_CORP_DIR", "MODELER_SITE_DIR", "MODELER_USER_DIR"}) unsetenv(v);
+  std::atexit([] { std::filesystem::remove_all(*home); });
+  return true;
+}();
+
+constexpr const char* kHelpers = R"LISP(
+(in-package "LUMO-CABLES")
+(defvar cl-user::*curve-start* nil)
+(defvar cl-user::*curve-result* :none)
+(defun markers () (modeler:viewport :markers))
+(defun rows () (mapcar (lambda (r) (list (if (consp (first r)) (mapcar #'xyz (first r)) (xyz (first r))) (second r) (third r)))
+                       (create-points-rad-list)))
+(defun shown (list) (mapcar (lambda (r) (list (if (consp (first r)) (mapcar #'xyz (first r)) (xyz (first r))) (second r) (third r))) list))
+(defun edges-of (name)
+  (mapcar (lambda (e) (let ((g (host-inq-edge-geo e :dest-space :global)))
+                        (list (xyz (k2::host-edge-start-pnt g)) (xyz (k2::host-edge-end-pnt g)) (inq-feedback-attr e :key :operation))))
+          (get_selection :select :selected_part name :edge_3d :all_3d)))
+(defun wire (name edges)
+  (create_part :name name)
+  (elan-ui::3dcv-update-part (sel_item-item (host-pathname-to-obj (concatenate 'string "/" name))) edges)
+  (host-pathname-to-obj (concatenate 'string "/" name)))
+(defun line (a b) (k2::edge-from-cv3-and-param (geo::straight :pos (apply #'pt a) :dir (host-vec-normalize (host-vec-subtract (apply #'pt b) (apply #'pt a))))
+                                               0 (host-vec-length (host-vec-subtract (apply #'pt b) (apply #'pt a)))))
+)LISP";
+
+// A caller with one hidden variable per curve dialog; each starts its
+// sub-dialog with the start data in cl-user::*curve-start*.
+void declare_caller() {
+  DialogDecl d;
+  d.name = "tst_curve_caller";
+  d.package = "LUMO-CABLES";
+  d.kind = DialogKind::terminating;
+  for (const char* v : {"merge", "export", "import"}) {
+    VarDecl& var = d.add(v, UiType::invisible, ValueType::list);
+    var.input.kind = InputKind::subdialog;
+    var.input.subdialog = std::string("rigid_cable_") + v + "_curve";
+    var.input.start_data = [](DialogRun&) {
+      return lisp::Ref(lisp::symbol_value(lisp::symbol("*CURVE-START*", "COMMON-LISP-USER")));
+    };
+    var.after_input = [v = std::string(v)](DialogRun& run) {
+      lisp::set_symbol_value(lisp::symbol("*CURVE-RESULT*", "COMMON-LISP-USER"), run.get(v));
+    };
+  }
+  d.ok_action = [](DialogRun&) { return lisp::Ref(lisp::t()); };
+  declare_dialog(std::move(d));
+}
+
+class CurveDialogs : public test::SampleCatalogs {
+ protected:
+  void SetUp() override {
+    load(kHelpers, "(progn (init-cable-vars) (set-cable-var :shape-uid \"Round\"))");
+    test::load_module("mirt_tools");
+    declare_caller();
+  }
+  void TearDown() override { runtime().reset(); }
+  static void type(const std::string& text) { runtime().feed(text); }
+  static std::string result() {
+    return run("(if (consp cl-user::*curve-result*) (shown cl-user::*curve-result*) cl-user::*curve-result*)");
+  }
+  static std::string highlights() { return run("(modeler:viewport :highlights)"); }
+  static bool error_shown(const std::string& text) {
+    for (const std::string& e : errors())
+      if (e.find(text) != std::string::npos) return true;
+    return false;
+  }
+};
+
+// ---- merge
+
+TEST_F(CurveDialogs, MergeFoldsTheRowsIntoOneSplineAndLeavesTheTable) {
+  run("(lay-out '((0 0 0) (100 0 0) (150 50 0) (200 0 0) (300 0 0)) :rad 0)");
+  std::string before = run("(rows)");
+  // No row selected: rows 1 to 5, every segment highlighted and every
+  // point marked until the dialog ends.
+  type("tst_curve_caller :merge");
+  std::string lit = highlights();
+  EXPECT_EQ(std::count(lit.begin(), lit.end(), '"') / 2, 4) << lit;
+  EXPECT_EQ(run("(length (markers))"), "5");
+  type(":abort");
+  EXPECT_EQ(run("(list (modeler:viewport :highlights) (markers))"), "(NIL NIL)");
+  // Start 3, end 4: the segments ending at rows 3 and 4 become one spline
+  // from row 2 through row 3 to row 4; line, spline, line.
+  type(":merge :start_row 3 :end_row 4 :accept");
+  EXPECT_EQ(result(),
+            "(((0.0 0.0 0.0) 0 :LINE) ((100.0 0.0 0.0) 0 :LINE) (((150.0 50.0 0.0) (200.0 0.0 0.0)) 0 :SPLINE-ARC) "
+            "((300.0 0.0 0.0) 0 :LINE))");
+  EXPECT_EQ(run("(rows)"), before);
+  // Start rows 1 and 2 give the same result; a start not below the end is refused.
+  type(":merge :start_row 1 :end_row 3 :accept");
+  std::string from1 = result();
+  type(":merge :start_row 2 :end_row 3 :accept");
+  EXPECT_EQ(result(), from1);
+  type(":merge :end_row 3 :start_row 3");
+  EXPECT_TRUE(error_shown("Start row must be less end row"));
+  type(":start_row 9");
+  EXPECT_TRUE(error_shown("Start row must be less end row"));
+  type(":abort");
+  EXPECT_EQ(run("(modeler:viewport :highlights)"), "NIL");
+}
+
+TEST_F(CurveDialogs, MergeRefusesASplineWhereTheShapeAllowsNone) {
+  run("(lay-out '((0 0 0) (100 0 0) (150 50 0) (200 0 0)) :rad 0)");
+  run("(set-cable-var :shape-uid \"Flat\")");
+  run("(setf cl-user::*curve-result* :none)");
+  type("tst_curve_caller :merge :accept");
+  EXPECT_TRUE(error_shown("The current shape does not allow splines curves to be merged"));
+  EXPECT_EQ(result(), ":NONE");  // the dialog stays open, nothing handed back
+  type(":abort");
+  EXPECT_EQ(result(), ":NONE");
+}
+
+// ---- export
+
+TEST_F(CurveDialogs, ExportWritesTheRowsAsWireAndChangesNothingElse) {
+  run("(lay-out '((0 0 0) (100 0 0) (100 100 0)) :rad 20)");
+  run("(setf cl-user::*curve-start* '(:export-rows nil :cable-part \"cable1\"))");
+  std::string rows = run("(rows)");
+  std::string current = run("(host-inq-obj-pathname (host-inq-curr-part))");
+  type("tst_curve_caller :export :export_part \"exp1\" :accept");
+  // Keep Bends: two straights and a fillet of the row's radius.
+  EXPECT_EQ(run("(edges-of \"/exp1\")"),
+            "(((0.0 0.0 0.0) (80.0 0.0 0.0) NIL) ((100.0 20.0 0.0) (100.0 100.0 0.0) NIL) "
+            "((80.0 0.0 0.0) (100.0 20.0 0.0) :BEND))");
+  EXPECT_EQ(run("(rows)"), rows);
+  EXPECT_EQ(run("(host-inq-obj-pathname (host-inq-curr-part))"), current);
+  // Without bends the two edges meet at the corner.
+  type(":export :export_part \"exp2\" :keep_bends :off :accept");
+  EXPECT_EQ(run("(edges-of \"/exp2\")"),
+            "(((0.0 0.0 0.0) (100.0 0.0 0.0) NIL) ((100.0 0.0 0.0) (100.0 100.0 0.0) NIL))");
+  // A part that holds geometry is refused.
+  type(":export :export_part \"/exp1\"");
+  EXPECT_TRUE(error_shown("Selected part must be an empty part"));
+  type(":abort");
+}
+
+// While the dialog is open, the preview edges the export covers are
+// highlighted: with Keep Bends the segments and fillets, without it the
+// segments and the straight extensions the preview adds at each fillet.
+TEST_F(CurveDialogs, ExportHighlightsWhatItWillBuild) {
+  run("(lay-out '((0 0 0) (100 0 0) (100 100 0) (200 100 0)) :rad 20)");
+  run("(setf cl-user::*curve-start* '(:export-rows nil :cable-part \"cable1\"))");
+  auto highlighted = [] { return run("(modeler:viewport :highlights)"); };
+  auto count = [](const std::string& lines) { return std::count(lines.begin(), lines.end(), '"') / 2; };
+  // Rows 2 to 4: the segments ending at rows 3 and 4 (0-based 2 and 3), the
+  // fillet at row 3; without bends the three extensions of those segments.
+  type("tst_curve_caller :export :start_row 2");
+  std::string with_bends = highlighted();
+  EXPECT_EQ(count(with_bends), 3) << with_bends;
+  type(":keep_bends :off");
+  EXPECT_EQ(count(highlighted()), 5) << highlighted();
+  type(":keep_bends :on");
+  EXPECT_EQ(highlighted(), with_bends);
+  type(":abort");
+  EXPECT_EQ(run("(modeler:viewport :highlights)"), "NIL");
+}
+
+TEST_F(CurveDialogs, ExportTakesANewNameUnlessItNamesTheCablePart) {
+  run("(lay-out '((0 0 0) (100 0 0) (100 100 0)) :rad 0)");
+  run("(create_part :name \"cbl\")");
+  run("(setf cl-user::*curve-start* (list :export-rows nil :cable-part (host-pathname-to-obj \"/cbl\")))");
+  type("tst_curve_caller :export :export_part \"cbl\"");
+  EXPECT_TRUE(error_shown("Selected part can not be same as cable part"));
+  type("\"exp3\" :accept");
+  EXPECT_EQ(run("(length (edges-of \"/exp3\"))"), "2");
+}
+
+TEST_F(CurveDialogs, AFailedExportReturnsTheModelAndSaysSo) {
+  run("(lay-out '((0 0 0) (100 0 0) (100 100 0)) :rad 0)");
+  run("(setf cl-user::*curve-start* '(:export-rows nil :cable-part \"cable1\"))");
+  run("(setf (symbol-function 'built-wire) (symbol-function 'calc-wire-feedback))");
+  std::string digest = run("(list (host-inq-obj-children (host-pathname-to-obj \"/\")) (rows))");
+  // Wire builders that fail after the target part was made: one stops with
+  // an error, one builds the first segment only and answers as if all was well.
+  const char* builders[] = {
+      "(defun calc-wire-feedback (part &rest args) (declare (ignore part args)) (error \"the kernel refused\"))",
+      "(defun calc-wire-feedback (part &key points-list with-bends fdbk-pts) "
+      "(built-wire part :points-list (subseq points-list 0 2) :with-bends with-bends :fdbk-pts fdbk-pts))",
+  };
+  type("tst_curve_caller");
+  for (const char* builder : builders) {
+    run(builder);
+    run("(setf cl-user::*curve-result* :none)");
+    host::message_log().clear();
+    type(":export :export_part \"exp9\" :accept");
+    EXPECT_TRUE(error_shown("The curve could not be exported into exp9")) << builder;
+    EXPECT_EQ(run("(list (host-inq-obj-children (host-pathname-to-obj \"/\")) (rows))"), digest) << builder;
+    EXPECT_EQ(result(), ":NONE") << builder;  // not reported as done: the dialog stays open
+    type(":abort");
+  }
+}
+
+// ---- import
+
+TEST_F(CurveDialogs, ImportAppendsALineRowAndAnArcRow) {
+  run("(lay-out '((0 0 0) (300 0 0)) :rad 0)");
+  run("(setf cl-user::*curve-start* '(:export-rows nil :cable-part \"cable1\"))");
+  run("(wire \"w\" (list (line '(300 0 0) '(400 0 0)) (k2::edge-from-cv3-and-param (geo::circle :center (pt 400 100 0) "
+      ":axis (pt 0 0 1) :radius 100 :start-axis (pt 0 -1 0)) 0 (/ pi 2))))");
+  // The arc picked first: the chain is ordered from the table's end.
+  type("tst_curve_caller :import :import_curves pick 470.710678,29.289322,0 pick 350,0,0 :accept");
+  EXPECT_EQ(result(),
+            "(((0.0 0.0 0.0) 0 :LINE) ((300.0 0.0 0.0) 0 :LINE) ((400.0 0.0 0.0) 0 :LINE) "
+            "(((470.711 29.289 0.0) (500.0 100.0 0.0)) 0 :CIRCULAR-ARC))");
+  EXPECT_EQ(run("(length (rows))"), "2");
+}
+
+// The chain starts at the end nearer the table's last point; Flip Start
+// takes the other end, and the start edge and vertex show which.
+TEST_F(CurveDialogs, ImportFlipStartTakesTheOtherEnd) {
+  run("(lay-out '((0 0 0) (300 0 0)) :rad 0)");
+  run("(setf cl-user::*curve-start* '(:export-rows nil :cable-part \"cable1\"))");
+  run("(wire \"f\" (list (line '(300 100 0) '(400 100 0)) (line '(400 100 0) '(400 200 0))))");
+  type("tst_curve_caller :import :import_curves pick 350,100,0 pick 400,150,0 :accept");
+  EXPECT_EQ(
+      result(),
+      "(((0.0 0.0 0.0) 0 :LINE) ((300.0 0.0 0.0) 0 :LINE) ((300.0 100.0 0.0) 0 :LINE) ((400.0 100.0 0.0) 0 :LINE) "
+      "((400.0 200.0 0.0) 0 :LINE))");
+  type(":import :import_curves pick 350,100,0 pick 400,150,0 :flip_start :on :accept");
+  EXPECT_EQ(
+      result(),
+      "(((0.0 0.0 0.0) 0 :LINE) ((300.0 0.0 0.0) 0 :LINE) ((400.0 200.0 0.0) 0 :LINE) ((400.0 100.0 0.0) 0 :LINE) "
+      "((300.0 100.0 0.0) 0 :LINE))");
+}
+
+// A spline edge becomes one spline row of its interpolation points without
+// the joint; Num_Pts shows their count while the dialog runs.
+TEST_F(CurveDialogs, ImportTakesASplineAndCountsItsPoints) {
+  run("(lay-out '((0 0 0) (300 0 0)) :rad 0)");
+  run("(setf cl-user::*curve-start* '(:export-rows nil :cable-part \"cable1\"))");
+  run("(progn (create_part :name \"sp\") (elan::add_body_to_part (sel_item-item (host-pathname-to-obj \"/sp\")) "
+      "(k2::make-body-from-cvs (list (geo::bspline-cv-by-interpolation :order 4 :pos (list (pt 300 0 0) (pt 340 20 0) "
+      "(pt 380 -10 0) (pt 420 10 0)))))))");
+  // The pick ends with the next option (Flip Start, left at once for Accept).
+  type("tst_curve_caller :import :import_curves pick 340,20,0 :flip_start");
+  const PanelState* p = panels().find("RIGID_CABLE_IMPORT_CURVE");
+  ASSERT_TRUE(p);
+  std::string count = p->field("NUM_PTS")->value;
+  EXPECT_TRUE(p->field("NUM_PTS")->visible);
+  type(":accept");
+  std::string rows = result();
+  EXPECT_NE(rows.find(":SPLINE-ARC"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("(420.0 10.0 0.0)) 0 :SPLINE-ARC"), std::string::npos) << rows;
+  EXPECT_EQ(count, run("(length (first (car (last cl-user::*curve-result*))))"));
+}
+
+TEST_F(CurveDialogs, ImportTakesAWorkplaneLineInModelCoordinates) {
+  run("(lay-out '((0 0 0) (300 0 0)) :rad 0)");
+  run("(setf cl-user::*curve-start* '(:export-rows nil :cable-part \"cable1\"))");
+  // The sketch runs from (200,0) to (300,0) on a workplane whose origin lies
+  // at x = 100: in the model from (300,0,0) to (400,0,0).
+  run("(progn (create_workplane :new :name \"wp\" :pt_dir :origin (pt 100 0 0) :normal (pt 0 0 1)) "
+      "(host-2d-line (make-gpnt2d :x 200 :y 0) (make-gpnt2d :x 300 :y 0)))");
+  type("tst_curve_caller :import :import_curves pick 350,0,0 :accept");
+  EXPECT_EQ(result(), "(((0.0 0.0 0.0) 0 :LINE) ((300.0 0.0 0.0) 0 :LINE) ((400.0 0.0 0.0) 0 :LINE))");
+}
+
+// The start rows from the caller's selection (0-based, in the order the
+// table reports them), and the mode and titles they give.
+TEST_F(CurveDialogs, ImportStartsFromTheSelectedRows) {
+  run("(lay-out '((0 0 0) (100 0 0) (200 0 0) (300 0 0) (400 0 0)) :rad 0)");
+  struct Case {
+    const char* rows;
+    const char* start;
+    const char* end;
+    bool replace, radios_enabled;
+    const char* title;
+    const char* insert_title;
+  } cases[] = {
+      {"nil", "5", "", false, true, "Append Curve", "Append"},
+      {"(4 3 2)", "3", "5", true, false, "Import Curve", "Insert"},
+      {"(2 3 4)", "5", "", false, true, "Append Curve", "Append"},
+      {"(0 1 2)", "3", "", false, false, "Import Curve", "Insert"},
+      {"(1)", "2", "2", false, true, "Import Curve", "Insert"},
+  };
+  type("tst_curve_caller");
+  for (const Case& c : cases) {
+    run(std::string("(setf cl-user::*curve-start* '(:export-rows ") + c.rows + " :cable-part \"cable1\"))");
+    type(":import");
+    const PanelState* p = panels().find("RIGID_CABLE_IMPORT_CURVE");
+    ASSERT_TRUE(p) << c.rows;
+    EXPECT_EQ(p->field("START_ROW")->value, c.start) << c.rows;
+    EXPECT_EQ(p->field("END_ROW")->value, c.end) << c.rows;
+    EXPECT_EQ(p->field("REPLACE_MODE")->value == "on", c.replace) << c.rows << " " << p->field("REPLACE_MODE")->value;
+    EXPECT_EQ(p->field("INSERT_MODE")->sensitive, c.radios_enabled) << c.rows;
+    EXPECT_EQ(p->title, c.title) << c.rows;
+    EXPECT_EQ(p->field("INSERT_MODE")->title, c.insert_title) << c.rows;
+    type(":abort");
+  }
+}
+
+// Replace splices the chain between the rows it keeps; a joint equal to the
+// neighbouring row is taken once.
+TEST_F(CurveDialogs, ImportReplacesARangeAndInsertsBeforeTheFirstRow) {
+  run("(lay-out '((0 0 0) (100 0 0) (200 0 0) (300 0 0) (400 0 0)) :rad 0)");
+  run("(wire \"v\" (list (line '(300 0 0) '(150 100 0)) (line '(150 100 0) '(0 0 0))))");
+  run("(setf cl-user::*curve-start* '(:export-rows (2 1) :cable-part \"cable1\"))");
+  type("tst_curve_caller :import :import_curves pick 225,50,0 pick 75,50,0 :accept");
+  EXPECT_EQ(result(),
+            "(((0.0 0.0 0.0) 0 :LINE) ((150.0 100.0 0.0) 0 :LINE) ((300.0 0.0 0.0) 0 :LINE) ((400.0 0.0 0.0) 0 "
+            ":LINE))");
+  // Start row 1 with the end row switched off while Replace is on: the
+  // import inserts before row 1, the chain ending at row 1's point.
+  run("(wire \"h\" (list (line '(0 0 0) '(-100 50 0))))");
+  run("(setf cl-user::*curve-start* '(:export-rows nil :cable-part \"cable1\"))");
+  type(":import :start_row 1 :end_row 2 :end_row :off :import_curves pick -50,25,0 :accept");
+  EXPECT_EQ(result(),
+            "(((-100.0 50.0 0.0) 0 :LINE) ((0.0 0.0 0.0) 0 :LINE) ((100.0 0.0 0.0) 0 :LINE) ((200.0 0.0 0.0) 0 :LINE) "
+            "((300.0 0.0 0.0) 0 :LINE) ((400.0 0.0 0.0) 0 :LINE))");
+}
+
+TEST_F(CurveDialogs, ImportRefusesWhatIsNotOneOpenChain) {
+  run("(lay-out '((0 0 0) (300 0 0)) :rad 0)");
+  run("(setf cl-user::*curve-start* '(:export-rows nil :cable-part \"cable1\"))");
+  run("(wire \"t\" (list (line '(300 0 0) '(400 0 0)) (line '(400 0 0) '(500 0 0)) (line '(400 0 0) '(400 100 0))))");
+  // A loop with a tail: the triangle meets the tail at (600,0,0).
+  run("(wire \"q\" (list (line '(600 0 0) '(700 0 0)) (line '(700 0 0) '(650 50 0)) (line '(650 50 0) '(600 0 0)) "
+      "(line '(500 200 0) '(600 0 0))))");
+  // A chain and a separate closed loop beside it.
+  run("(wire \"s\" (list (line '(0 300 0) '(100 300 0)) (line '(0 400 0) '(100 400 0)) (line '(100 400 0) '(50 450 0)) "
+      "(line '(50 450 0) '(0 400 0))))");
+  const char* cases[] = {
+      ":import_curves pick 350,0,0 pick 450,0,0 pick 400,50,0",
+      ":import_curves pick 650,0,0 pick 675,25,0 pick 625,25,0 pick 550,100,0",
+      ":import_curves pick 50,300,0 pick 50,400,0 pick 75,425,0 pick 25,425,0",
+  };
+  // A multiple pick ends with the next option: Abort here.
+  type("tst_curve_caller");
+  for (const char* c : cases) {
+    host::message_log().clear();
+    type(std::string(":import ") + c + " :abort");
+    EXPECT_TRUE(error_shown("Multiple branches or loops are not allowed to be imported")) << c;
+  }
+}
+
+TEST_F(CurveDialogs, ImportRefusesAnAccuracyThatIsNoPositiveNumberAndAnEdgeWithoutPoints) {
+  run("(lay-out '((0 0 0) (300 0 0)) :rad 0)");
+  run("(setf cl-user::*curve-start* '(:export-rows nil :cable-part \"cable1\"))");
+  run("(wire \"w\" (list (line '(300 0 0) '(400 0 0))))");
+  type("tst_curve_caller :import :accuracy 0");
+  EXPECT_TRUE(error_shown("The accuracy must be a number greater than 0"));
+  host::message_log().clear();
+  type("-1");
+  EXPECT_TRUE(error_shown("The accuracy must be a number greater than 0"));
+  // A good one is kept for the next run, also when the run is aborted.
+  type("0.5 :abort :import");
+  EXPECT_EQ(panels().find("RIGID_CABLE_IMPORT_CURVE")->field("ACCURACY")->value, "0.5");
+  type(":abort");
+  run("(defun mirt-tools:inq-edge-interpolation-points (edge &key dest-space accuracy) "
+      "(declare (ignore edge dest-space accuracy)) (list :type :unknown :points nil))");
+  type(":import :import_curves pick 350,0,0");
+  EXPECT_TRUE(error_shown("The edge has no interpolation points: it can not be imported"));
+  type(":abort");
+}
+
+}  // namespace
