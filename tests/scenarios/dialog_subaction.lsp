@@ -10,6 +10,8 @@ tst_caller
 :rows :abort
 ; An option of the caller ends the sub-dialog; the caller enters it.
 :rows :start_row 3 :name "x1"
+; A sub-dialog that is not declared is told; the caller goes on.
+:missing
 ; The sub-dialog function called from Lisp with the call-setup value: with
 ; no input left it ends by its OK.
 :lisp_call

@@ -529,6 +529,11 @@ void declare_caller() {
     output("Extracted " + lisp::prin1(r.values.at(0)) + ", ended by " + lisp::prin1(r.values.at(1)) + "; stored " +
            lisp::prin1(run.get("rows")));
   };
+  // A sub-dialog that is not declared: told, and the caller goes on.
+  VarDecl& missing = d.add("missing", UiType::invisible, ValueType::list);
+  missing.input.kind = InputKind::subdialog;
+  missing.input.subdialog = "tst_nowhere";
+  missing.on_no_result = [](DialogRun&) { output("Missing gave no result"); };
   VarDecl& name = d.add("name", UiType::toggle_data, ValueType::string);
   name.prompt = "Enter a name";
   // The sub-dialog's function called from Lisp inside a push action, as a

@@ -44,10 +44,10 @@ TEST_F(RigidCable, OkWithAQuestionOpenDropsThePendingPoint) {
   EXPECT_TRUE(runtime().running().empty());
 }
 
-// A sub-dialog that is not declared is told, and point input goes on.
-TEST_F(RigidCable, AMissingSubDialogIsToldAndPointInputGoesOn) {
-  runtime().feed("rigid_cable \"/c3\" 0,0,0 :call_merge_points 100,0,0");
-  EXPECT_EQ(errors(), std::vector<std::string>{"There is no dialog named rigid_cable_merge_curve"});
+// A sub-dialog ended by its cancel hands back to point input.
+TEST_F(RigidCable, ASubDialogCancelledGoesBackToPointInput) {
+  runtime().feed("rigid_cable \"/c3\" 0,0,0 :call_merge_points cancel 100,0,0");
+  EXPECT_TRUE(errors().empty()) << errors().front();
   EXPECT_EQ(run("(kro-num-table-rows)"), "2");
   runtime().feed("cancel");
 }
