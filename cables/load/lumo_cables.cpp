@@ -16,6 +16,7 @@
 #include "cables/catalogs/catalog_registry.h"
 #include "cables/catalogs/component_labels.h"
 #include "cables/catalogs/shape_sizes.h"
+#include "cables/dialogs/main/bnd_file.h"
 #include "cables/dialogs/main/components_panel.h"
 #include "cables/dialogs/main/shape_selection_panel.h"
 #include "cables/dialogs/points/points_dialog.h"
@@ -173,6 +174,7 @@ extern "C" int lumo_cables_initialize(char*, int, LAOBJ*) {
   cables::register_design_rule_functions();
   cables::register_component_label_functions();
   cables::register_components_panel_functions();
+  cables::register_bnd_file_functions();
 
   register_placeholder_connectors();
   cables::create_shape_selection_panel();
