@@ -9,6 +9,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "cables/dialogs/main/main_run.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/catalog_names.h"
 #include "cables/model/package.h"
@@ -808,13 +809,19 @@ bool read_bnd(host::dialogs::DialogRun* run, const std::string& file_name) {
   return true;
 }
 
+// An empty name is no file chosen: nothing is read or written.
 void bnd_file_after_input(host::dialogs::DialogRun& run) {
-  if (read_bnd(&run, first_file_name(run.get("bnd_file")))) call_if_defined("NEED-CABLE-BUILD", {lisp::t()});
+  std::string name = first_file_name(run.get("bnd_file"));
+  if (name.empty()) return;
+  if (read_bnd(&run, name)) call_if_defined("NEED-CABLE-BUILD", {lisp::t()});
 }
 
 void write_bnd_after_input(host::dialogs::DialogRun& run) {
+  std::string name = first_file_name(run.get("write_bnd"));
+  if (name.empty()) return;
   kcall("KRO-DISPLAY-VIOLATED-DESIGN-RULES");
-  kcall("WRITE-BND-FILE", {lisp::string(first_file_name(run.get("write_bnd")))});
+  // By name: a site may write its own format.
+  kcall("WRITE-BND-FILE", {lisp::string(name)});
 }
 
 BndText bnd_text_of_cable() {
@@ -847,9 +854,19 @@ bool write_bnd_file(const std::string& file_name) {
 }
 
 void register_bnd_file_functions() {
+  // Into the running main dialog's fields too, when it runs.
   def("READ-BND", "(file-name)", [](const Args& a) {
     LAOBJ* name = a["file-name"];
-    return frame::boolean(read_bnd(nullptr, lisp::is_string(name) ? lisp::to_utf8(name) : std::string()));
+    return frame::boolean(read_bnd(main_dialog_running() ? &main_dialog_run() : nullptr,
+                                   lisp::is_string(name) ? lisp::to_utf8(name) : std::string()));
+  });
+  def("DD-AFTER-INPUT-BND_FILE", "(&optional ignored)", [](const Args&) -> Values {
+    bnd_file_after_input(main_dialog_run());
+    return lisp::nil();
+  });
+  def("DD-AFTER-INPUT-WRITE_BND", "(&optional ignored)", [](const Args&) -> Values {
+    write_bnd_after_input(main_dialog_run());
+    return lisp::nil();
   });
   def("WRITE-BND-FILE", "(file-name)", [](const Args& a) {
     LAOBJ* name = a["file-name"];

@@ -104,10 +104,12 @@ bool read_bnd(host::dialogs::DialogRun* run, const std::string& file_name);
 
 // The after-input handler of the main dialog's field bnd_file: reads the
 // file named by the first element of the field's value; the build is needed
-// again only when it was read.
+// again only when it was read. An empty name is no file chosen: nothing
+// happens (so the field's check may pass "").
 void bnd_file_after_input(host::dialogs::DialogRun& run);
 // The after-input handler of write_bnd: shows the violated design rules, then
-// writes the file named by the first element of the field's value.
+// writes (write-bnd-file, by name) the file named by the first element of
+// the field's value; nothing for an empty name.
 void write_bnd_after_input(host::dialogs::DialogRun& run);
 
 // ---------------------------------------------------------------- writing

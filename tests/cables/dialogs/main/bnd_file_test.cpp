@@ -1,10 +1,14 @@
 // Bend-data files: a cable written to a file reads back as the same cable, in
 // either length unit, and a malformed file is refused with one message naming
 // its line while the cable stays exactly as it was.
+#include <dlfcn.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "host/dialogs/action_runtime.h"
+#include "host/plugin/dialog_decl.h"
 #include "tests/cables/sample_catalogs_fixture.h"
 
 namespace {
@@ -230,6 +234,72 @@ TEST_F(BndFile, AForeignFileReadsAsItsRecordsSay) {
   std::vector<std::string> out = host::message_log().texts(host::MessageKind::output);
   ASSERT_FALSE(out.empty());
   EXPECT_EQ(out.front(), file + ":2: a line outside any record was skipped");
+}
+
+// ---------------------------------------------------------------- through the dialog
+
+using namespace host::dialogs;
+
+void set_main_dialog_run(DialogRun* run) {
+  using Fn = void (*)(DialogRun*);
+  static Fn fn = reinterpret_cast<Fn>(
+      dlsym(test::open_module("lumo_cables").handle, "_ZN6cables19set_main_dialog_runEPN4host7dialogs9DialogRunE"));
+  ASSERT_NE(fn, nullptr);
+  fn(run);
+}
+
+// The main dialog's fields a file fills or resets, and bnd_file with its
+// handler; OK shows the fields' values.
+void declare_bnd_fields() {
+  DialogDecl d;
+  d.name = "tst_bnd";
+  d.package = "LUMO-CABLES";
+  for (const char* v : {"part_number", "part_rev", "cable_dia_vals", "conn1", "conn2", "conn1_col", "conn2_col",
+                        "cable_col", "conn1_rot", "conn2_rot", "shape_rot"})
+    d.add(v, UiType::toggle_data, ValueType::string);
+  d.add("bend_rad", UiType::toggle_data, ValueType::length);
+  VarDecl& file = d.add("bnd_file", UiType::toggle_data, ValueType::string);
+  file.after_input = [](DialogRun&) { lisp::call_checked(lisp::symbol("DD-AFTER-INPUT-BND_FILE", "LUMO-CABLES"), {}); };
+  d.start = [](DialogRun& run) { set_main_dialog_run(&run); };
+  d.cleanup = [](DialogRun&) { set_main_dialog_run(nullptr); };
+  d.ok_action = [](DialogRun& run) {
+    host::message_log().add(host::MessageKind::output, lisp::prin1(run.values_plist()));
+    return lisp::Ref(lisp::t());
+  };
+  declare_dialog(std::move(d));
+}
+
+TEST_F(BndFile, TheDialogShowsWhatTheFileGaveAndGoesOnAfterARefusal) {
+  declare_bnd_fields();
+  run("(progn (defvar *builds* 0) (defun need-cable-build (on) (when on (incf *builds*))))");
+  std::string file = temp_file("dialog.BND"), bad = temp_file("bad.BND");
+  ASSERT_EQ(run("(write-bnd-file " + lisp_string(file) + ")"), "T");
+  std::ofstream(bad) << kHead << "C\n    abc\n";
+  std::string cable = run("(cable-now)");
+  run("(progn (clear-cable-points) (kro-set-default-shape \"Flat\" 0) (set-cable-var :bend_rad 1))");
+
+  // A refused file, then no file at all: nothing changes, the dialog goes on.
+  std::string before = run("(everything)");
+  runtime().feed("tst_bnd :bnd_file " + lisp_string(bad) + " :bnd_file \"\"");
+  EXPECT_EQ(errors().size(), 1u);
+  EXPECT_EQ(run("(everything)"), before);
+  EXPECT_EQ(run("*builds*"), "0");
+
+  host::message_log().clear();
+  runtime().feed(":bnd_file " + lisp_string(file) + " complete");
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(run("(cable-now)"), cable);
+  EXPECT_EQ(run("*builds*"), "1");
+  std::vector<std::string> out = host::message_log().texts(host::MessageKind::output);
+  ASSERT_FALSE(out.empty());
+  std::string fields = out.back();
+  for (const std::string& shown :
+       {std::string(":PART_NUMBER \"PN-1\""), std::string(":PART_REV \"B\""), std::string(":CABLE_DIA_VALS \"6\""),
+        std::string(":CONN1 \"plug\""), std::string(":CONN2 \"PLUG-2\""), std::string(":BEND_RAD 30"),
+        std::string(":CONN1_ROT 0"), std::string(":SHAPE_ROT 0"), ":CONN1_COL " + run("*kro-conn1-color*")})
+    EXPECT_NE(fields.find(shown), std::string::npos) << shown << " in " << fields;
+  EXPECT_NE(host::message_log().texts(host::MessageKind::output).front().find("Finished Reading BND file"),
+            std::string::npos);
 }
 
 }  // namespace
