@@ -663,8 +663,8 @@ struct Writer {
   }
 
   bool points(double rad, double factor) {
+    // An empty table too: the file then empties the table it is read into.
     long long n = table_rows();
-    if (n == 0) return true;
     out << "P\n";
     for (long long i = 1; i <= n; ++i) {
       LAOBJ* number = lisp::integer(i);

@@ -2,6 +2,7 @@
 // either length unit, and a malformed file is refused with one message naming
 // its line while the cable stays exactly as it was.
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -31,10 +32,11 @@ constexpr const char* kHelpers = R"LISP(
 (defun everything () (list *cable-vars* (get-kro-var :part_number) (create-points-rad-list)))
 )LISP";
 
+fs::path temp_dir() { return fs::temp_directory_path() / ("bnd_file_test_" + std::to_string(::getpid())); }
+
 std::string temp_file(const std::string& name) {
-  fs::path dir = fs::temp_directory_path() / ("bnd_file_test_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  return (dir / name).string();
+  fs::create_directories(temp_dir());
+  return (temp_dir() / name).string();
 }
 
 std::string lisp_string(const std::string& s) { return "\"" + s + "\""; }
@@ -47,6 +49,10 @@ class BndFile : public test::SampleCatalogs {
          " (set-cable-var :part_rev \"B\") (set-cable-var :shape_rot 0.5) (set-cable-var :conn1 \"plug\") "
          "(set-cable-var :conn2 \"PLUG-2\")"
          " (lay-out '((0 0 0) (100 0 0) (100 100 0) (100 100 37.123456)) :rad 30))");
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(temp_dir(), ec);
   }
 };
 
