@@ -99,16 +99,21 @@ TEST_F(MiniToolbar, APickOnASegmentOffersItsEntriesAndInsertPointTypesThePoint) 
 }
 
 TEST_F(MiniToolbar, APickOnTheLastPointOffersConnector2AndAPickInSpaceAppends) {
+  // The point entry's append, as the dialog's own would do it.
+  run("(progn (defvar *builds* 0) (defun need-cable-build (on) (when on (incf *builds*)))"
+      " (defun add-point-to-table (p) (kro-insert-points-table-row :position :bottom :x (gpnt3d-x p)"
+      "   :y (gpnt3d-y p) :z (gpnt3d-z p) :rad 20)))");
   runtime().feed("tst_cable_points");
   runtime().feed("pick 100,100,0");
   std::string shown = toolbar();
   for (const char* title : {"Connector 2", "Edit Point", "Delete Point"})
     EXPECT_NE(shown.find(std::string("\"") + title + "\""), std::string::npos) << title << " in " << shown;
   EXPECT_EQ(shown.find("\"Connector 1\""), std::string::npos) << shown;
-  // A pick on empty space resets the entries; appending belongs to the
-  // point entry, which this stand-in does not have: the table stays.
+  // A pick on empty space appends it and goes back to the defaults.
   runtime().feed("pick 300,300,0");
   EXPECT_EQ(toolbar().find("\"Connector 2\""), std::string::npos);
+  EXPECT_EQ(rows(), "((0.0 0.0 0.0) (100.0 0.0 0.0) (100.0 100.0 0.0) (300.0 300.0 0.0))");
+  EXPECT_EQ(run("*builds*"), "1");
   runtime().feed("cancel");
 }
 
