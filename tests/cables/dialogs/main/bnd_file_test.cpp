@@ -242,6 +242,42 @@ TEST_F(BndFile, AForeignFileReadsAsItsRecordsSay) {
   EXPECT_EQ(out.front(), file + ":2: a line outside any record was skipped");
 }
 
+// Small files, each with what it must give: the revision split off the part
+// number ("Rev" searched first, then "REV", then "rev"), a radius below 2 in
+// inches that leaves the points in inches, one from 2 on in mm switching the
+// points after it to mm for good, and a later P record replacing an earlier.
+TEST_F(BndFile, EachRecordTakesEffectAsItIsRead) {
+  const std::string head = kHead;
+  struct Case {
+    std::string records;
+    const char* form;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {b_line("PN-42 Rev C", "0.25"), "(list (get-kro-var :part_number) (get-cable-var :part_rev))",
+       "(\"PN-42\" \"C\")"},
+      {b_line("X-rev1-REV 2", "0.25"), "(list (get-kro-var :part_number) (get-cable-var :part_rev))",
+       "(\"X-rev1-\" \"2\")"},
+      {b_line("PN-9", "0.25"), "(list (get-kro-var :part_number) (get-cable-var :part_rev))",
+       "(\"PN-9\" \"2\")"},  // the revision the case before gave stays
+      {"C\n    0.25\nP\n" + point_line("1", "0", "0") + point_line("2", "0", "0") + "XXX\n",
+       "(list (get-cable-var :bend_rad) (mapcar #'xyz (mapcar #'car (create-points-rad-list))))",
+       "(6.35 ((25.4 0.0 0.0) (50.8 0.0 0.0)))"},
+      {"C\n    3.0\nC\n    0.5\nP\n" + point_line("1", "0", "0") + point_line("2", "0", "0") + "XXX\n",
+       "(list (get-cable-var :bend_rad) (mapcar #'xyz (mapcar #'car (create-points-rad-list))))",
+       "(12.7 ((1.0 0.0 0.0) (2.0 0.0 0.0)))"},
+      {"P\n" + point_line("9", "9", "9") + point_line("8", "8", "8") + "XXX\nC\n    5\nP\n" +
+           point_line("1", "0", "0") + point_line("2", "0", "0") + "XXX\n",
+       "(mapcar #'xyz (mapcar #'car (create-points-rad-list)))", "((1.0 0.0 0.0) (2.0 0.0 0.0))"},
+  };
+  std::string file = temp_file("records.BND");
+  for (const Case& c : cases) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << head << c.records;
+    ASSERT_EQ(run("(read-bnd " + lisp_string(file) + ")"), "T") << c.records << errors().front();
+    EXPECT_EQ(run(c.form), c.expected) << c.records;
+  }
+}
+
 // ---------------------------------------------------------------- through the dialog
 
 using namespace host::dialogs;
