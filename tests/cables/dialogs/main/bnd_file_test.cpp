@@ -4,8 +4,10 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 #include "host/dialogs/action_runtime.h"
@@ -276,6 +278,51 @@ TEST_F(BndFile, EachRecordTakesEffectAsItIsRead) {
     ASSERT_EQ(run("(read-bnd " + lisp_string(file) + ")"), "T") << c.records << errors().front();
     EXPECT_EQ(run(c.form), c.expected) << c.records;
   }
+}
+
+// Damaged copies of a written file (bytes changed, lines cut or doubled,
+// with a fixed seed): each is read whole or refused with one message naming
+// a line of it, and a refused one changes nothing.
+TEST_F(BndFile, ADamagedFileIsReadWholeOrNotAtAll) {
+  std::string file = temp_file("good.BND"), damaged = temp_file("damaged.BND");
+  ASSERT_EQ(run("(write-bnd-file " + lisp_string(file) + ")"), "T");
+  std::ifstream in(file, std::ios::binary);
+  std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::mt19937 random(19);
+  const std::string bytes = "0123456789.-+eE #(:)XPSRC\r\n\t,/a";
+  int refused = 0;
+  for (int i = 0; i < 150; ++i) {
+    std::string text = good;
+    for (int k = 0, n = 1 + static_cast<int>(random() % 3); k < n && !text.empty(); ++k) {
+      std::size_t at = random() % text.size();
+      switch (random() % 3) {
+        case 0:
+          text[at] = bytes[random() % bytes.size()];
+          break;
+        case 1:
+          text.erase(at, 1 + random() % 12);
+          break;
+        default:
+          text.insert(at, text.substr(at, 1 + random() % 40));
+          break;
+      }
+    }
+    std::ofstream(damaged, std::ios::binary | std::ios::trunc) << text;
+    std::string before = run("(everything)");
+    host::message_log().clear();
+    std::string read = run("(read-bnd " + lisp_string(damaged) + ")");
+    ASSERT_TRUE(read == "T" || read == "NIL") << read << "\n" << text;
+    if (read == "T") continue;
+    ++refused;
+    ASSERT_EQ(errors().size(), 1u) << text;
+    std::string message = errors().front();
+    ASSERT_EQ(message.rfind(damaged + ":", 0), 0u) << message;
+    long line = std::strtol(message.c_str() + damaged.size() + 1, nullptr, 10);
+    long lines = static_cast<long>(std::count(text.begin(), text.end(), '\n')) + 1;
+    EXPECT_TRUE(line >= 1 && line <= lines) << message << "\n" << text;
+    EXPECT_EQ(run("(everything)"), before) << text;
+  }
+  EXPECT_GT(refused, 0);
 }
 
 // ---------------------------------------------------------------- through the dialog
