@@ -20,7 +20,10 @@
 #include "cables/dialogs/curves/rigid_cable_export_curve.h"
 #include "cables/dialogs/curves/rigid_cable_import_curve.h"
 #include "cables/dialogs/curves/rigid_cable_merge_curve.h"
+#include "cables/dialogs/main/bnd_file.h"
 #include "cables/dialogs/main/components_panel.h"
+#include "cables/dialogs/main/measure_feedback.h"
+#include "cables/dialogs/main/mini_toolbar.h"
 #include "cables/dialogs/main/rigid_cable.h"
 #include "cables/dialogs/main/shape_selection_panel.h"
 #include "cables/dialogs/points/points_dialog.h"
@@ -178,6 +181,10 @@ extern "C" int lumo_cables_initialize(char*, int, LAOBJ*) {
   cables::register_design_rule_functions();
   cables::register_component_label_functions();
   cables::register_components_panel_functions();
+  cables::register_bnd_file_functions();
+  cables::register_mini_toolbar_functions();
+  cables::register_measure_feedback_functions();
+  cables::install_option_mtbar();
 
   register_placeholder_connectors();
   cables::create_shape_selection_panel();

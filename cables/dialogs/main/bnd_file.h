@@ -1,0 +1,134 @@
+// Bend-data files (".BND"): fixed-column text that describes a cable by its
+// part number, diameter, bend radius, connectors, path points and shape.
+//
+// Reading is in two steps. The whole file is parsed first, without the Lisp
+// reader and without touching anything (parse_bnd_file); a malformed file is
+// refused with one message "file:line: reason" and nothing changes. Only a
+// clean file is applied (read_bnd): the cable state and the points table
+// first, the main dialog's fields next, and the path preview, the length and
+// the build state are rebuilt last, so they see the file's radius and
+// connectors.
+//
+// The file, columns counted from 0, both ends included:
+//   line 1      52 asterisks
+//   B           part number (4-28, "Rev" splits off the revision), diameter in inches (33-)
+//   C           bend radius (4-15): below 2 inches, else mm and the points that follow in mm
+//   E / G       connector of end 1 / end 2 (13-26)
+//   P           points x (5-18) y (19-32) z (33-), one a line, ended by "XXX"
+//   R           two point lines: new first and last points of the path
+//   S           shape id; its parameters (:key number ...) in mm; rotation or "XXX"
+// Lengths are inches until a C record switches to mm.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace host::dialogs {
+class DialogRun;
+}
+
+namespace cables {
+
+void register_bnd_file_functions();
+
+// ---------------------------------------------------------------- the parsed file
+
+struct BndPoint {
+  double x = 0, y = 0, z = 0;  // mm
+  // The bend radius the row gets (mm): the file's radius in force when the
+  // line was read, or none when no C record came before it (the cable's).
+  std::optional<double> rad;
+};
+
+struct BndShape {
+  std::string uid;
+  std::vector<std::pair<std::string, double>> params;  // keyword names upper case, mm
+  std::optional<double> rotation;                      // radians; none for "XXX"
+};
+
+// What a clean file gives; unset members are what the file does not carry.
+struct BndContents {
+  std::optional<std::string> part_number, part_rev;
+  std::optional<double> diameter;  // mm
+  std::optional<double> bend_rad;  // mm, the last C record's
+  std::optional<std::string> conn1, conn2;
+  // The whole table when a P record came (R records after it folded in).
+  std::optional<std::vector<BndPoint>> rows;
+  // The first and last points of an R record on the table as it stands
+  // (no P record in the file).
+  std::optional<std::pair<BndPoint, BndPoint>> ends;
+  std::optional<BndShape> shape;      // always set in a clean file
+  bool shape_is_default = false;      // no S record: the default shape at the B diameter
+  std::vector<std::string> warnings;  // "file:line: ..." for lines outside records
+};
+
+// What the parse needs to know of the cable as it stands: the rows of the
+// points table (an R record needs two) and the registered shapes.
+struct BndContext {
+  long long table_rows = 0;
+  // Empty for a registered shape whose columns hold the parameters, else the
+  // reason; about_params tells whether it is about the parameters' line.
+  std::function<std::string(const BndShape&, bool& about_params)> check_shape;
+  // The shape of a file without an S record, and its one size column (none:
+  // that shape is not registered, or its size is not one value).
+  std::string default_shape_uid = "Rigid-Cable-Diameters";
+  std::optional<std::string> default_shape_key;
+};
+
+struct BndParse {
+  bool ok = false;
+  std::string error;  // "file:line: reason" (or "file: reason" when no line is read)
+  BndContents contents;
+};
+
+// Parses text as the file named name (for messages only).
+BndParse parse_bnd_text(const std::string& name, const std::string& text, const BndContext& context);
+// Opens and parses a file: an empty name, a missing, unreadable or oversized
+// file or a directory is refused (an empty name without any I/O).
+BndParse parse_bnd_file(const std::string& file_name, const BndContext& context);
+// The context of the cable as it stands (the points table and the catalogs).
+BndContext current_bnd_context();
+
+// ---------------------------------------------------------------- reading into the cable
+
+// Reads a file into the cable: parse, then (only for a clean file) the cable
+// state and the points table, the dialog's fields when a run is given, the
+// fields a file does not carry back to their defaults, the dialog's values
+// saved, the preview and length rebuilt, "Finished Reading BND file ..."
+// shown and the usage logged. A refused file shows its message and changes
+// nothing. Answers whether the file was read.
+bool read_bnd(host::dialogs::DialogRun* run, const std::string& file_name);
+
+// The after-input handler of the main dialog's field bnd_file: reads the
+// file named by the first element of the field's value; the build is needed
+// again only when it was read. An empty name is no file chosen: nothing
+// happens (so the field's check may pass "").
+void bnd_file_after_input(host::dialogs::DialogRun& run);
+// The after-input handler of write_bnd: shows the violated design rules, then
+// writes (write-bnd-file, by name) the file named by the first element of
+// the field's value; nothing for an empty name.
+void write_bnd_after_input(host::dialogs::DialogRun& run);
+
+// ---------------------------------------------------------------- writing
+
+// Writes the cable (the points table and the cable state) as a bend-data
+// file that reads back to the same table, shape, size, radius, connectors
+// and part number: B, C, E, G, S, then P. Refused with a message, and the
+// file untouched, when the cable cannot be written so (an arc or spline
+// segment, a row with a radius of its own, a name too long for its field, a
+// shape parameter that is not a number, a coordinate too large for its
+// field). The file is written whole through a temporary file and a rename.
+// Answers whether it was written.
+bool write_bnd_file(const std::string& file_name);
+
+// The text write_bnd_file would write, or the reason it cannot (empty text).
+struct BndText {
+  std::string text;
+  std::string error;
+};
+BndText bnd_text_of_cable();
+
+}  // namespace cables

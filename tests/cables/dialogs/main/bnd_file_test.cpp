@@ -1,0 +1,394 @@
+// Bend-data files: a cable written to a file reads back as the same cable, in
+// either length unit, and a malformed file is refused with one message naming
+// its line while the cable stays exactly as it was.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "host/dialogs/action_runtime.h"
+#include "host/plugin/dialog_decl.h"
+#include "tests/cables/sample_catalogs_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// (cable-now): everything a file can carry, numbers rounded to a millionth
+// (a point in inches reads back within that of what was written).
+constexpr const char* kHelpers = R"LISP(
+(defun r6 (x)
+  (cond ((realp x) (/ (round (* x 1000000)) 1000000.0))
+        ((consp x) (cons (r6 (car x)) (r6 (cdr x))))
+        ((gpnt3d-p x) (r6 (list (gpnt3d-x x) (gpnt3d-y x) (gpnt3d-z x))))
+        (t x)))
+(defun cable-now ()
+  (r6 (list (get-kro-var :part_number) (get-cable-var :part_rev) (get-cable-var :bend_rad)
+            (get-cable-var :conn1) (get-cable-var :conn2) (get-cable-var :shape-uid)
+            (get-cable-var :current-shape-params) (get-cable-var :cable_dia) (get-cable-var :shape_rot)
+            (create-points-rad-list))))
+(defun everything () (list *cable-vars* (get-kro-var :part_number) (create-points-rad-list)))
+)LISP";
+
+fs::path temp_dir() { return fs::temp_directory_path() / ("bnd_file_test_" + std::to_string(::getpid())); }
+
+std::string temp_file(const std::string& name) {
+  fs::create_directories(temp_dir());
+  return (temp_dir() / name).string();
+}
+
+std::string lisp_string(const std::string& s) { return "\"" + s + "\""; }
+
+class BndFile : public test::SampleCatalogs {
+ protected:
+  void SetUp() override {
+    load(kHelpers,
+         "(progn (kro-set-default-shape \"Round\" 1) (set-kro-var :part_number \"PN-1\")"
+         " (set-cable-var :part_rev \"B\") (set-cable-var :shape_rot 0.5) (set-cable-var :conn1 \"plug\") "
+         "(set-cable-var :conn2 \"PLUG-2\")"
+         " (lay-out '((0 0 0) (100 0 0) (100 100 0) (100 100 37.123456)) :rad 30))");
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(temp_dir(), ec);
+  }
+};
+
+struct RoundTrip {
+  const char* units;
+  double radius;  // mm: from 2 mm on, the file is in mm
+  friend void PrintTo(const RoundTrip& c, std::ostream* os) { *os << c.units << " radius " << c.radius; }
+};
+
+class BndRoundTrip : public BndFile, public ::testing::WithParamInterface<RoundTrip> {};
+
+TEST_P(BndRoundTrip, WrittenThenClearedThenReadIsTheSameCable) {
+  const RoundTrip& c = GetParam();
+  std::string file = temp_file("cable1.BND");
+  run("(progn (host-set-user-units :length " + std::string(c.units) + ") (kro-set-default-shape \"Round\" 1))");
+  run("(progn (set-cable-var :bend_rad " + std::to_string(c.radius) + ") (kro-update-cable-feedback))");
+  std::string before = run("(cable-now)");
+  ASSERT_EQ(run("(write-bnd-file " + lisp_string(file) + ")"), "T") << test::printed("(oli::host-message-log)");
+
+  // Cleared, and everything else the file carries changed.
+  run("(progn (clear-cable-points) (kro-set-default-shape \"Flat\" 0) (set-cable-var :bend_rad 1)"
+      " (set-cable-var :conn1 nil) (set-cable-var :conn2 nil) (set-kro-var :part_number \"X\")"
+      " (set-cable-var :part_rev \"Z\"))");
+  ASSERT_NE(run("(cable-now)"), before);
+  EXPECT_EQ(run("(read-bnd " + lisp_string(file) + ")"), "T");
+  EXPECT_EQ(run("(cable-now)"), before);
+  EXPECT_TRUE(errors().empty()) << errors().front();
+}
+
+INSTANTIATE_TEST_SUITE_P(UnitsAndRadii, BndRoundTrip,
+                         ::testing::Values(RoundTrip{":mm", 30}, RoundTrip{":inch", 30}, RoundTrip{":mm", 1.5},
+                                           RoundTrip{":inch", 0}),
+                         [](const ::testing::TestParamInfo<RoundTrip>& info) {
+                           return std::string(info.param.units + 1) + "_radius_" +
+                                  std::to_string(static_cast<int>(info.param.radius * 10));
+                         });
+
+TEST_F(BndFile, WhatTheWriterRefusesLeavesNoFile) {
+  struct Refused {
+    const char* change;
+    const char* undo;
+    const char* reason;
+  };
+  const Refused cases[] = {
+      {"(set-cable-var :conn1 \"A-CONNECTOR-NAME\")", "(set-cable-var :conn1 \"plug\")", "longer than its field of 14"},
+      {"(set-kro-var :part_number \"PREVIEW-PART\")", "(set-kro-var :part_number \"PN-1\")", "revision marker"},
+      {"(set-kro-var :part_number \"A-PART-NUMBER-OF-TWENTY\")", "(set-kro-var :part_number \"PN-1\")",
+       "longer than its field of 25"},
+      {"(set-cable-var :current-shape-params '(:diameter \"6\"))",
+       "(set-cable-var :current-shape-params '(:diameter 6 :min_str_dist 30))", "not a number"},
+      {"(kro-write-to-ltab 1 :seg_type :spline-arc)", "(kro-write-to-ltab 1 :seg_type :line)", "arc or a spline"},
+  };
+  std::string file = temp_file("refused.BND");
+  for (const auto& [change, undo, reason] : cases) {
+    run(change);
+    EXPECT_EQ(run("(write-bnd-file " + lisp_string(file) + ")"), "NIL") << change;
+    EXPECT_FALSE(fs::exists(file)) << change;
+    ASSERT_EQ(errors().size(), 1u) << change;
+    EXPECT_NE(errors().front().find(reason), std::string::npos) << errors().front();
+    host::message_log().clear();
+    run(undo);
+  }
+  EXPECT_EQ(run("(write-bnd-file " + lisp_string(file) + ")"), "T");
+}
+
+// A valid shape record (lines 2 to 5), so that each case's own fault, from
+// line 6 on, is what the reader meets.
+const std::string kHead = std::string(52, '*') + "\nS\nRound\n(:diameter 6 :min_str_dist 30)\nXXX\n";
+// A data line: x in columns 5 to 18, y in 19 to 32, z from 33 on.
+std::string point_line(const char* x, const char* y, const char* z) {
+  auto field = [](std::string s) { return std::string(14 - s.size(), ' ') + s; };
+  return "     " + field(x) + field(y) + "    " + z + "\n";
+}
+// B: the part number in columns 4 to 28, the diameter (inches) from 33 on.
+std::string b_line(const std::string& part, const char* diameter) {
+  return "B\n    " + part + std::string(25 - part.size(), ' ') + "    " + diameter + "\n";
+}
+const std::string kPoint = point_line("1.0", "2.0", "3.0");
+
+struct Malformed {
+  std::string text;
+  int line;
+  const char* reason;
+};
+
+TEST_F(BndFile, AMalformedFileIsRefusedAtItsLineAndChangesNothing) {
+  const Malformed cases[] = {
+      {"", 1, "empty"},
+      {"***\n", 1, "52 asterisks"},
+      {std::string(52, '*') + " \n", 1, "52 asterisks"},
+      {kHead + "P\n" + kPoint, 7, "ends inside the P record of line 6"},
+      {std::string(52, '*') + "\nS\nRound\n(:diameter 6 :min_str_dist 30)\n", 4, "ends inside the S record"},
+      {kHead + "R\n" + kPoint, 7, "ends inside the R record"},
+      {kHead + "C\n  6\n", 7, "too short for the bend radius"},
+      {kHead + "C\n        \n", 7, "bend radius is blank"},
+      {kHead + "P\n" + kPoint + "     1.0\nXXX\n", 8, "too short for the y coordinate"},
+      {kHead + "P\n" + kPoint + point_line("1.0", "", "3") + "XXX\n", 8, "y coordinate is blank"},
+      {kHead + "C\n    abc\n", 7, "not a decimal number"},
+      {kHead + "C\n    #.(quit)\n", 7, "not a decimal number"},
+      {kHead + "C\n    1/2\n", 7, "not a decimal number"},
+      {kHead + "C\n    6,5\n", 7, "not a decimal number"},
+      {kHead + "C\n    NaN\n", 7, "not a decimal number"},
+      {kHead + "C\n    inf\n", 7, "not a decimal number"},
+      {kHead + "C\n    1e999\n", 7, "not a decimal number"},
+      {kHead + "C\n    -1\n", 7, "negative"},
+      {kHead + b_line("PN-7", "-0.25"), 7, "negative"},
+      {kHead + b_line("Rev 2", "0.25"), 7, "part number before the revision is blank"},
+      {kHead + "E\n             \n", 7, "too short for the connector name"},
+      {kHead + "S\nRound\n#.(quit)\nXXX\n", 8, "not a list"},
+      {kHead + "S\nRound\n(:diameter \"6\")\nXXX\n", 8, "not a decimal number"},
+      {kHead + "S\nRound\n(diameter 6)\nXXX\n", 8, "not keywords and numbers"},
+      {kHead + "S\nRound\n(:diameter 6\nXXX\n", 8, "not closed"},
+      {kHead + "S\nRound\n(:diameter 6) x\nXXX\n", 8, "text after"},
+      {kHead + "S\nRound\n(:diameter 6)\n#.(quit)\n", 9, "neither a decimal number nor XXX"},
+      {kHead + "S\nNope\n(:diameter 6)\nXXX\n", 7, "no customization registered the shape \"Nope\""},
+      {kHead + "S\nRound\n(:diameter 6 :width 3)\nXXX\n", 8, "has no parameter :WIDTH"},
+      {kHead + "S\nRound\n(:min_str_dist 30)\nXXX\n", 8, "lack the size parameter :DIAMETER"},
+      {kHead + "P\n" + kPoint + "XXX\nR\n" + kPoint + kPoint, 9, "the table has 1 row"},
+      {std::string(52, '*') + "\nC\n    6\n", 3, "neither an S record nor a B record"},
+  };
+  std::string file = temp_file("bad.BND");
+  std::string before = run("(everything)");
+  for (const Malformed& c : cases) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << c.text;
+    EXPECT_EQ(run("(read-bnd " + lisp_string(file) + ")"), "NIL") << c.text;
+    std::vector<std::string> shown = errors();
+    ASSERT_EQ(shown.size(), 1u) << c.text;
+    std::string where = file + ":" + std::to_string(c.line) + ": ";
+    EXPECT_EQ(shown.front().rfind(where, 0), 0u) << shown.front() << "\n(expected " << where << ")";
+    EXPECT_NE(shown.front().find(c.reason), std::string::npos) << shown.front();
+    EXPECT_EQ(run("(everything)"), before) << c.text;
+    host::message_log().clear();
+  }
+}
+
+TEST_F(BndFile, NoFileToReadIsRefusedWithoutChangingAnything) {
+  std::string dir = fs::path(temp_file("x")).parent_path().string();
+  std::string before = run("(everything)");
+  const std::pair<std::string, const char*> cases[] = {
+      {"", "No BND file name"}, {dir + "/missing.BND", "no such file"}, {dir, "a directory"}};
+  for (const auto& [name, reason] : cases) {
+    EXPECT_EQ(run("(read-bnd " + lisp_string(name) + ")"), "NIL");
+    ASSERT_EQ(errors().size(), 1u) << name;
+    EXPECT_NE(errors().front().find(reason), std::string::npos) << errors().front();
+    host::message_log().clear();
+  }
+  EXPECT_EQ(run("(everything)"), before);
+}
+
+TEST_F(BndFile, NoShapeRecordWhileTheDefaultShapeIsNotRegisteredIsRefused) {
+  run("(setf *kro-default-shape-params* (list \"Rigid-Cable-Diameters\" 0))");
+  std::string file = temp_file("noshape.BND");
+  std::ofstream(file) << std::string(52, '*') << "\n" << b_line("PN-7", "0.25");
+  std::string before = run("(everything)");
+  EXPECT_EQ(run("(read-bnd " + lisp_string(file) + ")"), "NIL");
+  ASSERT_EQ(errors().size(), 1u);
+  EXPECT_EQ(errors().front(), file +
+                                  ":3: the file has no S record, and the default shape \"Rigid-Cable-Diameters\" "
+                                  "is not registered");
+  EXPECT_EQ(run("(everything)"), before);
+}
+
+// What a file of another system may rely on: CR line ends, blanks after a
+// record letter, records in any order with a later one winning, a C record
+// switching only the points after it (the R record's, not the P record's), the revision split off the part
+// number, a default shape from the B diameter, and stray lines only warned about.
+TEST_F(BndFile, AForeignFileReadsAsItsRecordsSay) {
+  std::string file = temp_file("foreign.BND");
+  auto crlf = [](const std::string& lines) {
+    std::string out;
+    for (char c : lines) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+  };
+  std::string text = crlf(std::string(52, '*') + "\n") + crlf("written by hand\n") + crlf("P \n") +
+                     crlf(point_line("1.0", "0.0", "0.0")) + crlf(point_line("2.0", "0.0", "0.0")) +
+                     crlf(point_line("2.0", "1.0", "0.0")) + crlf("XXX\n") + crlf("C\n") + crlf("    3.0\n") +
+                     crlf("R\n") + crlf(point_line("0.0", "0.0", "0.0")) + crlf(point_line("50.0", "40.0", "0.0")) +
+                     crlf(b_line("PN-42 Rev C", "0.25")) + crlf("E\n") + crlf("             plug\n");
+  std::ofstream(file, std::ios::binary) << text;
+  EXPECT_EQ(run("(read-bnd " + lisp_string(file) + ")"), "T");
+  EXPECT_EQ(run("(cable-now)"),
+            "(\"PN-42\" \"C\" 3.0 \"plug\" \"PLUG-2\" \"Round\" (:DIAMETER 6.35) \"6.35\" 0.0 "
+            "(((0.0 0.0 0.0) 3.0 :LINE) ((50.8 0.0 0.0) 3.0 :LINE) ((50.0 40.0 0.0) 3.0 :LINE)))");
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  std::vector<std::string> out = host::message_log().texts(host::MessageKind::output);
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(out.front(), file + ":2: a line outside any record was skipped");
+}
+
+// Small files, each with what it must give: the revision split off the part
+// number ("Rev" searched first, then "REV", then "rev"), a radius below 2 in
+// inches that leaves the points in inches, one from 2 on in mm switching the
+// points after it to mm for good, and a later P record replacing an earlier.
+TEST_F(BndFile, EachRecordTakesEffectAsItIsRead) {
+  const std::string head = kHead;
+  struct Case {
+    std::string records;
+    const char* form;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {b_line("PN-42 Rev C", "0.25"), "(list (get-kro-var :part_number) (get-cable-var :part_rev))",
+       "(\"PN-42\" \"C\")"},
+      {b_line("X-rev1-REV 2", "0.25"), "(list (get-kro-var :part_number) (get-cable-var :part_rev))",
+       "(\"X-rev1-\" \"2\")"},
+      {b_line("PN-9", "0.25"), "(list (get-kro-var :part_number) (get-cable-var :part_rev))",
+       "(\"PN-9\" \"2\")"},  // the revision the case before gave stays
+      {"C\n    0.25\nP\n" + point_line("1", "0", "0") + point_line("2", "0", "0") + "XXX\n",
+       "(list (get-cable-var :bend_rad) (mapcar #'xyz (mapcar #'car (create-points-rad-list))))",
+       "(6.35 ((25.4 0.0 0.0) (50.8 0.0 0.0)))"},
+      {"C\n    3.0\nC\n    0.5\nP\n" + point_line("1", "0", "0") + point_line("2", "0", "0") + "XXX\n",
+       "(list (get-cable-var :bend_rad) (mapcar #'xyz (mapcar #'car (create-points-rad-list))))",
+       "(12.7 ((1.0 0.0 0.0) (2.0 0.0 0.0)))"},
+      {"P\n" + point_line("9", "9", "9") + point_line("8", "8", "8") + "XXX\nC\n    5\nP\n" +
+           point_line("1", "0", "0") + point_line("2", "0", "0") + "XXX\n",
+       "(mapcar #'xyz (mapcar #'car (create-points-rad-list)))", "((1.0 0.0 0.0) (2.0 0.0 0.0))"},
+  };
+  std::string file = temp_file("records.BND");
+  for (const Case& c : cases) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << head << c.records;
+    ASSERT_EQ(run("(read-bnd " + lisp_string(file) + ")"), "T") << c.records << errors().front();
+    EXPECT_EQ(run(c.form), c.expected) << c.records;
+  }
+}
+
+// Damaged copies of a written file (bytes changed, lines cut or doubled,
+// with a fixed seed): each is read whole or refused with one message naming
+// a line of it, and a refused one changes nothing.
+TEST_F(BndFile, ADamagedFileIsReadWholeOrNotAtAll) {
+  std::string file = temp_file("good.BND"), damaged = temp_file("damaged.BND");
+  ASSERT_EQ(run("(write-bnd-file " + lisp_string(file) + ")"), "T");
+  std::ifstream in(file, std::ios::binary);
+  std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::mt19937 random(19);
+  const std::string bytes = "0123456789.-+eE #(:)XPSRC\r\n\t,/a";
+  int refused = 0;
+  for (int i = 0; i < 150; ++i) {
+    std::string text = good;
+    for (int k = 0, n = 1 + static_cast<int>(random() % 3); k < n && !text.empty(); ++k) {
+      std::size_t at = random() % text.size();
+      switch (random() % 3) {
+        case 0:
+          text[at] = bytes[random() % bytes.size()];
+          break;
+        case 1:
+          text.erase(at, 1 + random() % 12);
+          break;
+        default:
+          text.insert(at, text.substr(at, 1 + random() % 40));
+          break;
+      }
+    }
+    std::ofstream(damaged, std::ios::binary | std::ios::trunc) << text;
+    std::string before = run("(everything)");
+    host::message_log().clear();
+    std::string read = run("(read-bnd " + lisp_string(damaged) + ")");
+    ASSERT_TRUE(read == "T" || read == "NIL") << read << "\n" << text;
+    if (read == "T") continue;
+    ++refused;
+    ASSERT_EQ(errors().size(), 1u) << text;
+    std::string message = errors().front();
+    ASSERT_EQ(message.rfind(damaged + ":", 0), 0u) << message;
+    long line = std::strtol(message.c_str() + damaged.size() + 1, nullptr, 10);
+    long lines = static_cast<long>(std::count(text.begin(), text.end(), '\n')) + 1;
+    EXPECT_TRUE(line >= 1 && line <= lines) << message << "\n" << text;
+    EXPECT_EQ(run("(everything)"), before) << text;
+  }
+  EXPECT_GT(refused, 0);
+}
+
+// ---------------------------------------------------------------- through the dialog
+
+using namespace host::dialogs;
+
+void set_main_dialog_run(DialogRun* run) {
+  using Fn = void (*)(DialogRun*);
+  static Fn fn = reinterpret_cast<Fn>(
+      dlsym(test::open_module("lumo_cables").handle, "_ZN6cables19set_main_dialog_runEPN4host7dialogs9DialogRunE"));
+  ASSERT_NE(fn, nullptr);
+  fn(run);
+}
+
+// The main dialog's fields a file fills or resets, and bnd_file with its
+// handler; OK shows the fields' values.
+void declare_bnd_fields() {
+  DialogDecl d;
+  d.name = "tst_bnd";
+  d.package = "LUMO-CABLES";
+  for (const char* v : {"part_number", "part_rev", "cable_dia_vals", "conn1", "conn2", "conn1_col", "conn2_col",
+                        "cable_col", "conn1_rot", "conn2_rot", "shape_rot"})
+    d.add(v, UiType::toggle_data, ValueType::string);
+  d.add("bend_rad", UiType::toggle_data, ValueType::length);
+  VarDecl& file = d.add("bnd_file", UiType::toggle_data, ValueType::string);
+  file.after_input = [](DialogRun&) { lisp::call_checked(lisp::symbol("DD-AFTER-INPUT-BND_FILE", "LUMO-CABLES"), {}); };
+  d.start = [](DialogRun& run) { set_main_dialog_run(&run); };
+  d.cleanup = [](DialogRun&) { set_main_dialog_run(nullptr); };
+  d.ok_action = [](DialogRun& run) {
+    host::message_log().add(host::MessageKind::output, lisp::prin1(run.values_plist()));
+    return lisp::Ref(lisp::t());
+  };
+  declare_dialog(std::move(d));
+}
+
+TEST_F(BndFile, TheDialogShowsWhatTheFileGaveAndGoesOnAfterARefusal) {
+  declare_bnd_fields();
+  run("(progn (defvar *builds* 0) (defun need-cable-build (on) (when on (incf *builds*))))");
+  std::string file = temp_file("dialog.BND"), bad = temp_file("bad.BND");
+  ASSERT_EQ(run("(write-bnd-file " + lisp_string(file) + ")"), "T");
+  std::ofstream(bad) << kHead << "C\n    abc\n";
+  std::string cable = run("(cable-now)");
+  run("(progn (clear-cable-points) (kro-set-default-shape \"Flat\" 0) (set-cable-var :bend_rad 1))");
+
+  // A refused file, then no file at all: nothing changes, the dialog goes on.
+  std::string before = run("(everything)");
+  runtime().feed("tst_bnd :bnd_file " + lisp_string(bad) + " :bnd_file \"\"");
+  EXPECT_EQ(errors().size(), 1u);
+  EXPECT_EQ(run("(everything)"), before);
+  EXPECT_EQ(run("*builds*"), "0");
+
+  host::message_log().clear();
+  runtime().feed(":bnd_file " + lisp_string(file) + " complete");
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(run("(cable-now)"), cable);
+  EXPECT_EQ(run("*builds*"), "1");
+  std::vector<std::string> out = host::message_log().texts(host::MessageKind::output);
+  ASSERT_FALSE(out.empty());
+  std::string fields = out.back();
+  for (const std::string& shown :
+       {std::string(":PART_NUMBER \"PN-1\""), std::string(":PART_REV \"B\""), std::string(":CABLE_DIA_VALS \"6\""),
+        std::string(":CONN1 \"plug\""), std::string(":CONN2 \"PLUG-2\""), std::string(":BEND_RAD 30"),
+        std::string(":CONN1_ROT 0"), std::string(":SHAPE_ROT 0"), ":CONN1_COL " + run("*kro-conn1-color*")})
+    EXPECT_NE(fields.find(shown), std::string::npos) << shown << " in " << fields;
+  EXPECT_NE(host::message_log().texts(host::MessageKind::output).front().find("Finished Reading BND file"),
+            std::string::npos);
+}
+
+}  // namespace
