@@ -40,11 +40,11 @@ void panel_call(const char* function, std::initializer_list<LAOBJ*> args) {
 void set_spline_append_mode(bool append, bool select) {
   LAOBJ* range = lisp::string("KRO-POINTS-16-RA");
   if (!append) {
-    panel_call("HOST-SET-RANGE-CONTROL-ITEMS", {range, kw("ITEMS"), lisp::list({kw("CREATE")})});
+    panel_call("HOST-SET-RANGE-CONTROL-ITEMS", {range, kw("RANGE"), lisp::list({kw("CREATE")})});
     panel_call("HOST-SET-RANGE-CONTROL-SELECTED-ITEM", {range, kw("ITEM"), kw("CREATE")});
     return;
   }
-  panel_call("HOST-SET-RANGE-CONTROL-ITEMS", {range, kw("ITEMS"), lisp::list({kw("CREATE"), kw("APPEND")})});
+  panel_call("HOST-SET-RANGE-CONTROL-ITEMS", {range, kw("RANGE"), lisp::list({kw("CREATE"), kw("APPEND")})});
   if (select) panel_call("HOST-SET-RANGE-CONTROL-SELECTED-ITEM", {range, kw("ITEM"), kw("APPEND")});
 }
 
