@@ -100,4 +100,17 @@ TEST_F(ShapeSelectionPanel, MissingCatalogWindowsAreToldOrStoodInFor) {
   EXPECT_EQ(errors(), std::vector<std::string>{"The display table Coded-bend-dtab does not exist."});
 }
 
+// A catalog with a preference column opens with the highest preference
+// first, showing only the rows of the cable's size (a width in inches).
+TEST_F(ShapeSelectionPanel, ACatalogWindowIsSortedByPreferenceAndFiltered) {
+  run("(kro-register-obj \"Coded\" :columns '(:part_num :pref :width) :displaycolumns '(:part_num :pref :width)"
+      "  :applycolumns '(:part_num) :types '(:string :number :length) :units '(nil nil :mm)"
+      "  :contents '((\"low\" 1 5.08) (\"other\" 9 7.62) (\"high\" 3 5.08) (\"mid\" 2 5.08))"
+      "  :filter '((:equal :width :width)))"
+      "(kro-set-shape \"Coded\") (set-cable-var :current-shape-params '(:code \"A7\" :width 5.08))");
+  run("(show-connector-table \"Coded\")");
+  EXPECT_EQ(run("(mapcar #'first (window (generate-table-name \"Coded\")))"), "(\"high\" \"mid\" \"low\")");
+  EXPECT_TRUE(errors().empty()) << errors().front();
+}
+
 }  // namespace
