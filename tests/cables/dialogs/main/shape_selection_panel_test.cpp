@@ -74,15 +74,20 @@ TEST_F(ShapeSelectionPanel, ATextKeyColumnIsWrittenAsItStands) {
 }
 
 // A size the path cannot carry is asked about: answered no, the cable keeps
-// the shape parameters it had, whatever the panel showed.
-TEST_F(ShapeSelectionPanel, ASizeAnsweredNoLeavesTheShapeParameters) {
+// the shape and shape parameters it had, whatever the panel showed; so does
+// a size input left without a size.
+TEST_F(ShapeSelectionPanel, ASizeAnsweredNoLeavesTheShapeAsItWas) {
   runtime().feed("rigid_cable \"/s2\" 0,0,0 4,0,0 :cable_points :spline-mode 6,2,0 8,0,0 :cable_dia_vals");
-  std::string before = run("(get-cable-var :current-shape-params)");
+  std::string before = run("(list (get-cable-var :shape-uid) (get-cable-var :current-shape-params))");
   run("(modeler:pick \"KRO-SHAPE-RA\" \"Flat cable\")");
   pick_size(0);
   runtime().feed(":no");
   EXPECT_EQ(warnings().size(), 1u);
-  EXPECT_EQ(run("(get-cable-var :current-shape-params)"), before);
+  EXPECT_EQ(run("(list (get-cable-var :shape-uid) (get-cable-var :current-shape-params))"), before);
+  run("(modeler:pick \"KRO-SHAPE-RA\" \"Flat cable\")");
+  runtime().feed(":bend_rad");
+  EXPECT_EQ(run("(list (get-cable-var :shape-uid) (get-cable-var :current-shape-params))"), before);
+  EXPECT_TRUE(errors().empty()) << errors().front();
 }
 
 // Windows of catalogs a shape does not have: the placeholder connector
