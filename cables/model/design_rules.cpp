@@ -70,7 +70,17 @@ LAOBJ* conf_text(LAOBJ* key, LAOBJ* data) {
                                      "The last straight segment must be ~A longer to use this connector.";
     return format(text, {number_text(shortfall, 4)});
   }
-  if (is("DUPLICATED_POINT")) return format("The point ~A already exists at row ~A", {first, second});
+  if (is("DUPLICATED_POINT")) {
+    // The point as a person types it: x,y,z in the user's units.
+    // A point is a structure, or a list of three numbers as the host's
+    // vector calls take it.
+    bool structure = frame::truthy(frame::call(oli("GPNT3D-P"), {first}));
+    auto c = [&](const char* accessor, std::size_t i) {
+      return user_text("LENGTH", num(structure ? frame::call(oli(accessor), {first}) : lisp::nth(first, i)), 4);
+    };
+    lisp::Ref x(c("GPNT3D-X", 0)), y(c("GPNT3D-Y", 1)), z(c("GPNT3D-Z", 2));
+    return format("The point ~A,~A,~A already exists at row ~A", {x, y, z, second});
+  }
   if (is("MIN_STR_DIST")) {
     LAOBJ* minimum = kcall("KRO-GET-CABLE-DATA", {get_cable_var(kw("CABLE_DIA")), kw("COL"), kw("MIN_STR_DIST"),
                                                   kw("UNITS"), kw("EXTERNAL")});

@@ -341,7 +341,8 @@ lisp::Values write_cell(const lisp::Args& a) {
   std::size_t row = existing_row(a["row"], t, call);
   std::optional<std::size_t> column = t.column_index(a["column"]);
   if (!column) args::fail(call, "the table ~S has no column ~S", {a["name"], a["column"]});
-  t.set_cell(row, *column, value_in(a["value"], t.columns()[*column], ValueUnit::internal, call));
+  std::vector<ValueUnit> units = parse_units(a["units"], t.columns(), call);
+  t.set_cell(row, *column, value_in(a["value"], t.columns()[*column], units[*column], call));
   return lisp::t();
 }
 
@@ -410,7 +411,7 @@ StartupStep step("logical tables", 20, [] {
          create);
   define("HOST-INSERT-LOGICAL-TABLE-ROW", "(name &key contents position row plist overwriteifexists units)",
          insert_row);
-  define("HOST-WRITE-LOGICAL-TABLE-CELL", "(name &key row column value)", write_cell);
+  define("HOST-WRITE-LOGICAL-TABLE-CELL", "(name &key row column value units)", write_cell);
   define("HOST-REMOVE-LOGICAL-TABLE-ROW", "(name &key row)", remove_row);
   define("HOST-CHANGE-LOGICAL-TABLE-CONTENTS", "(name &key contents units)", change_contents);
   define("HOST-READ-LOGICAL-TABLE-CELL", "(name &key row plist column units)", read_cell);

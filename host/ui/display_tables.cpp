@@ -330,9 +330,11 @@ lisp::Result edit_cell(const std::string& name, long row, LAOBJ* column, LAOBJ* 
     if (!verdict.ok) return verdict;
     if (!lisp::eq(verdict.value(), lisp::keyword("OK"))) return verdict;  // refused: the cell stays
   }
-  lisp::Result w = lisp::call(oli("HOST-WRITE-LOGICAL-TABLE-CELL"),
-                              {lisp::string(ltab), lisp::keyword("ROW"), lisp::integer(row), lisp::keyword("COLUMN"),
-                               column, lisp::keyword("VALUE"), value});
+  // A person types the cell in the units the table shows: the user's.
+  lisp::Result w =
+      lisp::call(oli("HOST-WRITE-LOGICAL-TABLE-CELL"),
+                 {lisp::string(ltab), lisp::keyword("ROW"), lisp::integer(row), lisp::keyword("COLUMN"), column,
+                  lisp::keyword("VALUE"), value, lisp::keyword("UNITS"), lisp::keyword("EXTERNAL")});
   if (!w.ok) {
     message_log().add(MessageKind::error, w.error);
     return w;

@@ -71,8 +71,9 @@ lisp::Result apply_selection(const std::string& table);
 // window without one applies the row.
 lisp::Result double_click_row(const std::string& table, long row);
 // Edits one cell of a table whose double-click action is :edit-cell: the
-// check function decides, the logical table is written, the after-edit
-// action runs.
+// check function decides, the logical table is written (value is typed in
+// the user's units, as the table shows them), the after-edit action runs
+// with the value as typed.
 lisp::Result edit_cell(const std::string& table, long row, LAOBJ* column, LAOBJ* value);
 // The shown rows' cell texts.
 std::vector<std::vector<std::string>> row_texts(const std::string& table);

@@ -271,7 +271,17 @@ void declare() {
     else
       run.set("cable_dia_vals", run.local("prev_cable_dia_vals"));
   };
-  dia.confirm->on_no = [](DialogRun& run) { run.set_local("pending-shape-params", lisp::nil()); };
+  // A size answered no, or a size input left without one, keeps the cable's
+  // shape: a shape picked meanwhile in the shape panel is put back.
+  auto keep_shape = [](DialogRun& run) {
+    LAOBJ* uid = lisp::car(kcall("EXTRACT-CABLE-DIA", {run.local("cable_dia")}));
+    if (lisp::is_string(uid) && !lisp::equal(uid, shape_uid())) kcall("KRO-SET-SHAPE", {uid});
+  };
+  dia.confirm->on_no = [keep_shape](DialogRun& run) {
+    run.set_local("pending-shape-params", lisp::nil());
+    keep_shape(run);
+  };
+  dia.on_cancel = keep_shape;
   dia.after_input = md::after_cable_dia_vals;
   dia.show_tool = [] { tool_call("SHOW-SHAPE-TABLE"); };
   dia.hide_tool = [] { tool_call("KRO-HIDE-SHAPE-TABLE"); };

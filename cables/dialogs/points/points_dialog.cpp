@@ -40,12 +40,48 @@ void panel_call(const char* function, std::initializer_list<LAOBJ*> args) {
 void set_spline_append_mode(bool append, bool select) {
   LAOBJ* range = lisp::string("KRO-POINTS-16-RA");
   if (!append) {
-    panel_call("HOST-SET-RANGE-CONTROL-ITEMS", {range, kw("ITEMS"), lisp::list({kw("CREATE")})});
+    panel_call("HOST-SET-RANGE-CONTROL-ITEMS", {range, kw("RANGE"), lisp::list({kw("CREATE")})});
     panel_call("HOST-SET-RANGE-CONTROL-SELECTED-ITEM", {range, kw("ITEM"), kw("CREATE")});
     return;
   }
-  panel_call("HOST-SET-RANGE-CONTROL-ITEMS", {range, kw("ITEMS"), lisp::list({kw("CREATE"), kw("APPEND")})});
+  panel_call("HOST-SET-RANGE-CONTROL-ITEMS", {range, kw("RANGE"), lisp::list({kw("CREATE"), kw("APPEND")})});
   if (select) panel_call("HOST-SET-RANGE-CONTROL-SELECTED-ITEM", {range, kw("ITEM"), kw("APPEND")});
+}
+
+bool shape_allows_spline() {
+  return frame::truthy(kcall("KRO-GET-SHAPE-INFO-FROM-LTAB", {get_cable_var(kw("SHAPE-UID")), kw("ALLOW-SPLINE")}));
+}
+
+bool last_row_is_spline() {
+  LAOBJ* last = kcall("GET-CABLE-POINT", {kw("LAST"), kw("D-TYPE"), kw("SEG-TYPE")});
+  return lisp::is_keyword(last) && lisp::symbol_name(last) == "SPLINE-ARC";
+}
+
+// The two mode toggles as the entry mode is: spline when it is a number.
+void show_mode_toggles(bool spline) {
+  panel_call(spline ? "HOST-SET-TOGGLEBUTTON" : "HOST-RESET-TOGGLEBUTTON",
+             {lisp::string("KRO-POINTS-15-TB"), kw("CALLACTION"), lisp::nil()});
+  panel_call(spline ? "HOST-RESET-TOGGLEBUTTON" : "HOST-SET-TOGGLEBUTTON",
+             {lisp::string("KRO-POINTS-14-TB"), kw("CALLACTION"), lisp::nil()});
+}
+
+// A panel built anew shows the entry mode the cable state holds: in spline
+// mode the Spline toggle and the spline range (Append chosen while points of
+// a segment are being appended); a spline mode the shape cannot carry is
+// polyline mode.
+void show_entry_mode() {
+  LAOBJ* spline = get_kro_var(kw("SPLINE-MODE"));
+  if (lisp::is_integer(spline) && !shape_allows_spline()) {
+    set_kro_var(kw("SPLINE-MODE"), lisp::nil());
+    spline = lisp::nil();
+  }
+  bool on = lisp::is_integer(spline);
+  if (on) {
+    bool appending = lisp::to_integer(spline) > 0;
+    set_spline_append_mode(appending || last_row_is_spline(), appending);
+    panel_call("HOST-SHOW-CONTROL", {lisp::string("KRO-POINTS-16-RA")});
+  }
+  show_mode_toggles(on);
 }
 
 // Polyline or spline entry of new points: the kro var :spline-mode and the
@@ -53,16 +89,14 @@ void set_spline_append_mode(bool append, bool select) {
 // in polyline mode.
 LAOBJ* toggle_spline_mode(LAOBJ* mode) {
   std::string m = lisp::is_keyword(mode) ? lisp::symbol_name(mode) : "";
-  bool allowed =
-      frame::truthy(kcall("KRO-GET-SHAPE-INFO-FROM-LTAB", {get_cable_var(kw("SHAPE-UID")), kw("ALLOW-SPLINE")}));
+  bool allowed = shape_allows_spline();
   LAOBJ* range = lisp::string("KRO-POINTS-16-RA");
   lisp::Ref spline;
   if (m == "POLYLINE-MODE") {
     panel_call("HOST-HIDE-CONTROL", {range});
   } else if (m == "SPLINE-MODE" && allowed) {
     spline = lisp::Ref(lisp::integer(0));
-    LAOBJ* last = kcall("GET-CABLE-POINT", {kw("LAST"), kw("D-TYPE"), kw("SEG-TYPE")});
-    set_spline_append_mode(lisp::is_keyword(last) && lisp::symbol_name(last) == "SPLINE-ARC", false);
+    set_spline_append_mode(last_row_is_spline(), false);
     panel_call("HOST-SHOW-CONTROL", {range});
   } else if (m == "APPEND-SPLINE" && allowed) {
     panel_call("HOST-SHOW-CONTROL", {range});
@@ -71,11 +105,7 @@ LAOBJ* toggle_spline_mode(LAOBJ* mode) {
     spline = lisp::Ref(lisp::integer(static_cast<long long>(lisp::length(sub))));
   }
   set_kro_var(kw("SPLINE-MODE"), spline);
-  bool on = lisp::is_integer(spline);
-  panel_call(on ? "HOST-SET-TOGGLEBUTTON" : "HOST-RESET-TOGGLEBUTTON",
-             {lisp::string("KRO-POINTS-15-TB"), kw("CALLACTION"), lisp::nil()});
-  panel_call(on ? "HOST-RESET-TOGGLEBUTTON" : "HOST-SET-TOGGLEBUTTON",
-             {lisp::string("KRO-POINTS-14-TB"), kw("CALLACTION"), lisp::nil()});
+  show_mode_toggles(lisp::is_integer(spline));
   return spline;
 }
 
@@ -201,7 +231,9 @@ void create_dt(bool with_rad) {
            kw("DOUBLECLICKACTION"), cells_on ? kw("EDIT-CELL") : ksym("EDIT-CABLE-POINT"), kw("SELECTIONMODE"),
            cells_on ? kw("SINGLE-CELL") : kw("MULTIPLE-ROWS"), kw("SELECTIONACTION"),
            ksym("SET-POINT-SELECTION-CMDS-SENSITIVE"), kw("FORMATFUNCTIONS"),
-           lisp::list({ksym("DISPLAY-TABLE-FORMAT-ROW-NUMBER"), three, three, three})});
+           lisp::list({ksym("DISPLAY-TABLE-FORMAT-ROW-NUMBER"), three, three, three}), kw("ENTRYALIGNMENT"),
+           lisp::list({kw("RIGHT"), kw("RIGHT"), kw("RIGHT"), kw("RIGHT")}), kw("EDITCELLCHECKFUNCTION"),
+           ksym("KRO-POINTS-CELL-CHECK"), kw("AFTEREDITCELLACTION"), ksym("KRO-AFTER-EDIT-CELL-ACTION")});
   host_call("HOST-APPEND-NEWLINE", {aa});
   host_call("HOST-APPEND-GRID-AREA",
             {aa, lisp::string("KRO-POINTS-3-GA"), kw("FRAME"), lisp::nil(), kw("WIDTH"), num(250), kw("HEIGHT"),
@@ -209,23 +241,159 @@ void create_dt(bool with_rad) {
   control("HOST-CREATE-PUSHBUTTON-CONTROL", "KRO-POINTS-31-PB", "KRO-POINTS-3-GA", 0, 0, 14, 2,
           {kw("TITLE"), lisp::string("Offset by"), kw("ACTION"), lisp::string("rigid_cable_offset_point :offset_pnt")});
   control("HOST-CREATE-TEXT-CONTROL", "KRO-POINTS-32-TX", "KRO-POINTS-3-GA", 14, 0, 18, 2,
-          {kw("EDITABLE"), lisp::t(), kw("SINGLELINE"), lisp::t(), kw("TEXT"), format_point_offset()});
+          {kw("EDITABLE"), lisp::t(), kw("SINGLELINE"), lisp::t(), kw("SHOWMODIFICATION"), lisp::t(), kw("SHOWFOCUS"),
+           lisp::t(), kw("TEXT"), format_point_offset(), kw("ENTERACTION"),
+           lisp::list({ksym("KRO-POINTS-OFFSET-ENTERED")})});
   control("HOST-CREATE-PUSHBUTTON-CONTROL", "KRO-POINTS-32-PB", "KRO-POINTS-3-GA", 37, 0, 12, 2,
           {kw("TITLE"), lisp::string("Clr Offst"), kw("ACTION"),
            lisp::string("rigid_cable_offset_point :offset_pnt 0,0,0 complete")});
-  control("HOST-CREATE-TOGGLEBUTTON-CONTROL", "KRO-POINTS-32-TB", "KRO-POINTS-3-GA", 34, 0, 4, 2,
-          {kw("INDICATOR"), kw("CHECK")});
+  control(
+      "HOST-CREATE-TOGGLEBUTTON-CONTROL", "KRO-POINTS-32-TB", "KRO-POINTS-3-GA", 34, 0, 4, 2,
+      {kw("INDICATOR"), kw("CHECK"), kw("PUSHACTION"), lisp::list({ksym("KRO-POINTS-AUTO-CLEAR-OFFSET"), lisp::t()}),
+       kw("RELEASEACTION"), lisp::list({ksym("KRO-POINTS-AUTO-CLEAR-OFFSET"), lisp::nil()})});
   panel_call(
       frame::truthy(kvalue("*KRO-AUTO-CLEAR-OFFSET-POINTS*")) ? "HOST-SET-TOGGLEBUTTON" : "HOST-RESET-TOGGLEBUTTON",
-      {lisp::string("KRO-POINTS-32-TB")});
+      {lisp::string("KRO-POINTS-32-TB"), kw("CALLACTION"), lisp::t()});
+  show_entry_mode();
+}
+
+LAOBJ* selected_rows() { return kcall("KRO-GET-SELECTED-ROW-NUMS"); }
+
+LAOBJ* points_table_reset() {
+  panel_call("HOST-RESET-DISPLAY-TABLE-SELECTION", {lisp::string("KRO-POINTS-21-DT"), kw("ROW"), lisp::t()});
+  return set_point_selection_cmds_insensitive();
+}
+
+LAOBJ* set_point_selection_cmds_sensitive() {
+  panel_call("HOST-ENABLE-CONTROL", {lisp::string("KRO-POINTS-11-PB")});
+  panel_call("HOST-ENABLE-CONTROL", {lisp::string("KRO-POINTS-12-PB")});
+  return kcall("KRO-HIGHLIGHT-FEEDBACK-COORDS", {selected_rows()});
+}
+
+// Selects the rows (one 0-based index or a list of them) as the main
+// dialog's mini toolbar and the point editor ask; Edit and Delete follow.
+LAOBJ* set_point_selection_rows(LAOBJ* rows) {
+  LAOBJ* dt = lisp::string("KRO-POINTS-21-DT");
+  std::vector<lisp::Ref> list = lisp::to_vector(lisp::is_list(rows) ? rows : lisp::list({rows}));
+  host_call("HOST-RESET-DISPLAY-TABLE-SELECTION", {dt, kw("ROW"), lisp::t()});
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (i == 0)
+      host_call("HOST-SET-DISPLAY-TABLE-SELECTION", {dt, kw("ROW"), list[i], kw("CALLACTION"), lisp::nil()});
+    else
+      host_call("HOST-SET-DISPLAY-TABLE-SELECTION",
+                {dt, kw("ROW"), list[i], kw("MODE"), kw("ADD"), kw("CALLACTION"), lisp::nil()});
+  }
+  return set_point_selection_cmds_sensitive();
+}
+
+LAOBJ* edit_cable_point() {
+  if (lisp::is_nil(kcall("KRO-GET-SELECTED-ROW-NUM"))) return kcall("KRO-DISPLAY-ERROR", {kw("ROW-MUST-BE-SELECTED")});
+  return host_call("HOST-PUT-BUFFER", {lisp::string(":CALL_EDIT_POINT")});
+}
+
+LAOBJ* put(const char* text) { return host_call("HOST-PUT-BUFFER", {lisp::string(text)}); }
+
+// The point operations' range: each item sends its command (or says why
+// not); the range then shows no choice again.
+LAOBJ* pick_point_op_range(LAOBJ* item) {
+  lisp::Ref rows(selected_rows());
+  std::string op = lisp::is_keyword(item) ? lisp::symbol_name(item) : "";
+  if (op == "CLEAR") {
+    put(":CABLE_POINTS :CLEAR");
+  } else if (op == "IMPORT") {
+    put(":CALL_IMPORT_POINTS");
+  } else if (op == "MERGE") {
+    if (shape_allows_spline())
+      put(":CALL_MERGE_POINTS");
+    else
+      show_error(lisp::string("The current shape does not allow splines in the path"));
+  } else if (op == "EXPORT") {
+    if (lisp::length(rows) == 1)
+      show_error(lisp::string("Must select at least 2 rows to export a curve"));
+    else
+      put(":CALL_EXPORT_POINTS");
+  } else {
+    show_error(format("Unknown range value ~A supplied for point-op", {item}));
+  }
+  panel_call("HOST-SET-RANGE-CONTROL-SELECTED-ITEM", {lisp::string("KRO-POINTS-13-RA"), kw("ITEM"), lisp::nil()});
+  return lisp::t();
+}
+
+// The points of the selected rows, in selection order; rows without a point
+// are left out.
+LAOBJ* read_coords_of_selected_rows() {
+  std::vector<lisp::Ref> points;
+  for (const lisp::Ref& row : lisp::to_vector(selected_rows())) {
+    LAOBJ* p = kcall("KRO-READ-COORD-FROM-LTAB", {row});
+    if (!lisp::is_nil(p)) points.emplace_back(p);
+  }
+  return lisp::list(points);
+}
+
+// The points table's cell check: the "#" cell is never edited (the point
+// editor is asked for instead); any other edit makes the cable need a build.
+LAOBJ* cell_check(LAOBJ* column) {
+  if (lisp::eq(column, kw("NUM"))) {
+    edit_cable_point();
+    return kw("ERROR");
+  }
+  set_cable_var(kw("NEED_BUILD"), lisp::t());
+  return kw("OK");
+}
+
+// A typed cell value is in the user's units, as the table shows it; the
+// points table keeps millimetres.
+LAOBJ* typed_length(LAOBJ* value) {
+  if (!lisp::is_real(value)) return lisp::nil();
+  return host_call("HOST-USER-TO-SYS-UNITS", {kw("LENGTH"), value});
+}
+
+LAOBJ* after_edit_cell(LAOBJ* value) {
+  LAOBJ* selection = kcall("KRO-GET-SELECTED-ROW", {kw("UNITS"), kw("EXTERNAL")});
+  lisp::Ref row(lisp::car(selection));
+  lisp::Ref column(lisp::nth(selection, 1));
+  if (!lisp::is_integer(row)) return lisp::nil();
+  lisp::Ref point(kcall("KRO-READ-COORD-FROM-LTAB", {row}));
+  if (lisp::is_nil(point)) return lisp::nil();
+  lisp::Ref mm(typed_length(value));
+  double xyz[3];
+  const char* accessors[] = {"GPNT3D-X", "GPNT3D-Y", "GPNT3D-Z"};
+  const char* columns[] = {"X_COOR", "Y_COOR", "Z_COOR"};
+  for (int i = 0; i < 3; ++i) {
+    xyz[i] = lisp::to_double(frame::call(oli(accessors[i]), {point}));
+    if (lisp::eq(column, kw(columns[i])) && lisp::is_real(mm)) xyz[i] = lisp::to_double(mm);
+  }
+  lisp::Ref moved(frame::call(oli("MAKE-GPNT3D"),
+                              {kw("X"), lisp::real(xyz[0]), kw("Y"), lisp::real(xyz[1]), kw("Z"), lisp::real(xyz[2])}));
+  set_kro_var(kw("EDIT-CELL"), lisp::t());
+  if (frame::fbound(ksym("KRO-UPDATE-EDIT-POINT"))) {
+    kcall("KRO-UPDATE-EDIT-POINT", {lisp::list({row}), lisp::list({moved})});
+  } else {
+    // Without the point editor the row is written here and the preview
+    // refreshed, which sends the shape update once it is rebuilt.
+    kcall("KRO-WRITE-COORD-TO-LTAB", {row, lisp::real(xyz[0]), lisp::real(xyz[1]), lisp::real(xyz[2])});
+    kcall("TURN-CABLE-POINTS-FEEDBACK-ON");
+  }
+  return put(":cable_points :edit");
 }
 
 LAOBJ* show_cable_points_table() {
   if (!frame::truthy(host_call("HOST-DISPLAY-TABLE-P", {lisp::string("KRO-POINTS-21-DT")})))
     create_dt(frame::truthy(kcall("KRO-GET-MULTI-BEND-MODE")));
-  panel_call("HOST-SHOW-DIALOG-SHELL", {lisp::string("KRO-POINTS-DS")});
-  panel_call("HOST-RESET-DISPLAY-TABLE-SELECTION", {lisp::string("KRO-POINTS-21-DT"), kw("ROW"), lisp::t()});
-  return set_point_selection_cmds_insensitive();
+  LAOBJ* widget = kvalue("*KRO-WIDGET-POINTS-TB*");
+  if (frame::truthy(widget))
+    panel_call("HOST-SHOW-DIALOG-SHELL",
+               {lisp::string("KRO-POINTS-DS"), kw("POSITION"), lisp::list({widget, kw("LEFTTOP")})});
+  else
+    panel_call("HOST-SHOW-DIALOG-SHELL", {lisp::string("KRO-POINTS-DS")});
+  LAOBJ* result = points_table_reset();
+  LAOBJ* highlight = get_kro_var(kw("HIGHLIGHT-POINT"));
+  if (lisp::is_integer(highlight)) {
+    panel_call("HOST-SET-DISPLAY-TABLE-SELECTION", {lisp::string("KRO-POINTS-21-DT"), kw("ROW"), highlight,
+                                                    kw("COLUMN"), kw("NUM"), kw("CALLACTION"), lisp::nil()});
+    set_kro_var(kw("HIGHLIGHT-POINT"), lisp::nil());
+  }
+  return result;
 }
 
 }  // namespace
@@ -248,15 +416,36 @@ void register_points_dialog_functions() {
   def("FORMAT-POINT-OFFSET", "()", [](const lisp::Args&) { return format_point_offset(); });
   def("DISPLAY-TABLE-FORMAT-ROW-NUMBER", "(a b row d)",
       [](const lisp::Args& a) { return format("~D", {lisp::integer(lisp::to_integer(a["row"]) + 1)}); });
-  def("SET-POINT-SELECTION-CMDS-SENSITIVE", "(&rest ignored)", [](const lisp::Args&) {
-    panel_call("HOST-ENABLE-CONTROL", {lisp::string("KRO-POINTS-11-PB")});
-    panel_call("HOST-ENABLE-CONTROL", {lisp::string("KRO-POINTS-12-PB")});
-    return kcall("KRO-HIGHLIGHT-FEEDBACK-COORDS", {kcall("KRO-GET-SELECTED-ROW-NUMS")});
+  def("SET-POINT-SELECTION-CMDS-SENSITIVE", "(&rest ignored)",
+      [](const lisp::Args&) { return set_point_selection_cmds_sensitive(); });
+  def("SET-POINT-SELECTION-ROWS", "(rows)", [](const lisp::Args& a) { return set_point_selection_rows(a["rows"]); });
+  def("RIGID-CABLE-POINTS-TABLE-RESET", "()", [](const lisp::Args&) { return points_table_reset(); });
+  def("EDIT-CABLE-POINT", "(&optional ignored)", [](const lisp::Args&) { return edit_cable_point(); });
+  def("PICK-SPLINE-MODE-RANGE", "(item)", [](const lisp::Args& a) {
+    bool append = lisp::eq(a["item"], kw("APPEND"));
+    return put(append ? ":cable_points :append-spline" : ":cable_points :spline-mode");
   });
-  def("EDIT-CABLE-POINT", "(&optional ignored)", [](const lisp::Args&) {
-    if (lisp::is_nil(kcall("KRO-GET-SELECTED-ROW-NUM")))
-      return kcall("KRO-DISPLAY-ERROR", {kw("ROW-MUST-BE-SELECTED")});
-    return host_call("HOST-PUT-BUFFER", {lisp::string(":CALL_EDIT_POINT")});
+  def("PICK-POINT-OP-RANGE", "(item)", [](const lisp::Args& a) { return pick_point_op_range(a["item"]); });
+  def("KRO-READ-COORDS-OF-SELECTED-ROWS", "()", [](const lisp::Args&) { return read_coords_of_selected_rows(); });
+  def("KRO-TABLE-PRECONDITION-TEST", "()", [](const lisp::Args&) -> lisp::Values {
+    if (!lisp::is_nil(kcall("KRO-GET-SELECTED-ROW-NUM"))) return kw("OK");
+    return lisp::Values{kw("ERROR"),
+                        kcall("KRO-DISPLAY-ERROR", {kw("ROW-MUST-BE-SELECTED"), kw("DISPLAY"), lisp::nil()})};
+  });
+  // The host calls the check with the row, the value and the column, the
+  // after-edit action with the row and the value.
+  def("KRO-POINTS-CELL-CHECK", "(row value column)", [](const lisp::Args& a) { return cell_check(a["column"]); });
+  def("KRO-AFTER-EDIT-CELL-ACTION", "(ignored value)", [](const lisp::Args& a) { return after_edit_cell(a["value"]); });
+  def("KRO-POINTS-AUTO-CLEAR-OFFSET", "(on)", [](const lisp::Args& a) {
+    bool on = frame::truthy(a["on"]);
+    panel_call("HOST-SET-CONTROL-TITLE",
+               {lisp::string("KRO-POINTS-32-PB"), kw("TITLE"), lisp::string(on ? "AutoClr" : "Clr Offst")});
+    lisp::set_symbol_value(ksym("*KRO-AUTO-CLEAR-OFFSET-POINTS*"), frame::boolean(on));
+    return frame::boolean(on);
+  });
+  def("KRO-POINTS-OFFSET-ENTERED", "(&rest ignored)", [](const lisp::Args&) {
+    LAOBJ* text = host_call("HOST-GET-TEXT-CONTROL-VALUE", {lisp::string("KRO-POINTS-32-TX")});
+    return host_call("HOST-PUT-BUFFER", {format("rigid_cable_offset_point :offset_pnt ~a complete", {text})});
   });
   def("SHOW-CABLE-POINTS-TABLE", "()", [](const lisp::Args&) { return show_cable_points_table(); });
   def("SET-POINT-SELECTION-CMDS-INSENSITIVE", "()",

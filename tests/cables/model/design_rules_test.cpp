@@ -73,7 +73,7 @@ TEST_F(DesignRules, DuplicatePointsOnAddMoveAndInsert) {
       // A point given as a list of three numbers, as the host's vector calls take it.
       {"(kro::kro-check-duplicated-point '(100 0 0) :index 2)", ":ok"},
       {"(kro::kro-check-duplicated-point '(100 100 0))",
-       "(list :duplicated_point \"The point (100 100 0) already exists at row 3\")"},
+       "(list :duplicated_point \"The point 100,100,0 already exists at row 3\")"},
       {"(kro::kro-check-duplicated-point (list '(100 100 0) '(150 100 0)) :index '(2 3))", ":ok"},
       // Two moved points landing on one place.
       {"(kro::kro-check-duplicated-point (list (pt 50 50 0) (pt 50 50 0)) :index '(2 3))", "(dup '(50 50 0) 2)"},

@@ -217,6 +217,19 @@ TEST_F(DisplayTables, CellEditingChecksWritesAndReports) {
   test::printed("(modeler:edit-cell \"Pts-DT\" 0 :num 9)");
   EXPECT_EQ(test::printed("(oli::host-read-logical-table-row \"Pts\" :row 0)"), "(:NUM 0 :X_COOR 1.0)");
   EXPECT_EQ(test::printed("(length cl-user::*edits*)"), "1");
+  // A length is typed in the user's units, as the table shows it, and kept
+  // in millimetres; the after-edit action gets the value as typed.
+  test::printed(
+      "(oli::host-create-logical-table \"Lens\" :columns '(:num :len) :types '(:number :length) :contents '((0 1.0)))"
+      "(oli::host-create-display-table \"Lens-DT\" :logicaltable \"Lens\" :selectionmode :single-cell"
+      "  :doubleclickaction :edit-cell"
+      "  :aftereditcellaction (lambda (row value) (push (list row value) cl-user::*edits*)))"
+      "(oli::host-show-display-table \"Lens-DT\")"
+      "(oli:host-set-user-units :length :inch)"
+      "(modeler:edit-cell \"Lens-DT\" 0 :len 2)"
+      "(oli:host-set-user-units :length :mm)");
+  EXPECT_EQ(test::printed("(list (oli::host-read-logical-table-row \"Lens\" :row 0) (first cl-user::*edits*))"),
+            "((:NUM 0 :LEN 50.8) (0 2))");
 }
 
 // The shape selection panel as the load sequence and the shape choice build
