@@ -18,6 +18,8 @@
 #include "cables/catalogs/shape_sizes.h"
 #include "cables/dialogs/main/components_panel.h"
 #include "cables/dialogs/main/shape_selection_panel.h"
+#include "cables/dialogs/point_editor/offset_point.h"
+#include "cables/dialogs/point_editor/point_editor.h"
 #include "cables/dialogs/points/points_dialog.h"
 #include "cables/model/cable_data.h"
 #include "cables/model/cable_lengths.h"
@@ -198,5 +200,9 @@ extern "C" int lumo_cables_initialize(char*, int, LAOBJ*) {
   create_master_table("+KRO-COMPONENT-LTAB+", keywords({"UID", "DIRECTORY", "FILTER", "FUNCTION"}),
                       lisp::list({kw("STRING"), kw("STRING"), lisp::nil(), lisp::nil()}));
   create_components_table();
+
+  // The point editor, its copilot drag and the offset-point dialog.
+  cables::register_point_editor();
+  cables::register_offset_point_dialog();
   return 1;
 }
