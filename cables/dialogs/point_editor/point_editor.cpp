@@ -437,8 +437,9 @@ void set_var_visibility(DialogRun& run) {
        {"x_coor", "y_coor", "z_coor", "bend_edit_rad", "offset_vec", "apply_ofst", "back", "offset_title"})
     show(run, v, edit);
   show(run, "next", !edit);
+  // No applied offset left to undo: the field is empty and its indicator
+  // off; switching it on brings back the offset last entered.
   if (lisp::is_nil(local(run, "back-list"))) {
-    run.set_previous_indicator_value("offset_vec", lisp::nil());
     run.set("offset_vec", lisp::nil());
     run.set_indicator("offset_vec", false);
     run.value_to_gui("offset_vec");
@@ -479,6 +480,13 @@ LAOBJ* ok_action(DialogRun& run) {
     delete_polestar(run);
   }
   return flag(run, "new_point_selected") ? ksym("CALL_EDIT_POINT") : ksym("POINTS");
+}
+
+// The Next that OK ran in delete mode is done: OK goes on.
+void ok_after_next(DialogRun& run) {
+  if (!flag(run, "ok-after-next")) return;
+  set_flag(run, "ok-after-next", false);
+  run.set_next_variable("accept_it");
 }
 
 CheckResult check_next(DialogRun& run) {
@@ -584,7 +592,8 @@ LAOBJ* do_it(DialogRun& run) {
   // OK with a point picked for deletion and not deleted yet: it is deleted
   // as Next would, asking first where Next asks, then the editor ends.
   if (delete_mode(run) && flag(run, "delete-pending") && lisp::is_integer(point_num(run)) && !run.programmatic()) {
-    host_call("HOST-PUT-BUFFER", {lisp::string(":next :accept_it")});
+    host_call("HOST-PUT-BUFFER", {lisp::string(":next")});
+    set_flag(run, "ok-after-next", true);
     return kw("DEFER-DIALOG-TERMINATION");
   }
   LAOBJ* status = flag(run, "new_point_selected") ? ksym("CALL_EDIT_POINT") : ksym("POINTS");
@@ -711,10 +720,14 @@ void declare() {
   next.confirm->on_keyword = Confirmation::OnKeyword::answer_no;
   next.confirm->on_yes = [](DialogRun& run) { run.set_next_variable("point_sel"); };
   // Declined: the picked point stays, and OK no longer offers to delete it.
-  next.confirm->on_no = [](DialogRun& run) { set_flag(run, "delete-pending", false); };
+  next.confirm->on_no = [](DialogRun& run) {
+    set_flag(run, "delete-pending", false);
+    ok_after_next(run);
+  };
   next.push = [](DialogRun& run) {
     enable(run, "next", false);
     ok_action(run);
+    ok_after_next(run);
   };
 
   VarDecl& accept = d.add("accept_it", UiType::push_action, ValueType::none);

@@ -1,0 +1,152 @@
+// The point editor driven as a person drives it: typed input to its caller
+// dialog (the editors' caller module) over a four-point path. Each case is
+// a way the editor could damage the points table: rows a deletion moved,
+// an offset switched off, a refused Back, a run that fails or is left, OK in
+// delete mode.
+#include "host/dialogs/action_runtime.h"
+#include "host/runtime/modules.h"
+#include "tests/cables/cable_model_fixture.h"
+
+namespace {
+
+using host::dialogs::runtime;
+
+class PointEditor : public test::CableModel {
+ protected:
+  void SetUp() override {
+    test::CableModel::SetUp();
+    for (const host::Module& m : host::find_modules({std::string(MODULE_ROOT) + "/cable-test-modules"}))
+      if (m.name == "point_editor_tests") host::init_module(host::open_module(m));
+    ASSERT_EQ(
+        test::printed("(progn (path '((0 0 0) (100 0 0) (100 100 0) (200 100 0))) (kro::kro-update-cable-feedback)"
+                      " (setf pet::*edit-rows* 1) (defvar *start* (kro::make-points-list nil)) t)"),
+        "T");
+    runtime().feed("pet_caller");
+    host::message_log().clear();
+  }
+  void TearDown() override { runtime().reset(); }
+
+  // The table's points, "x,y,z" per row.
+  static std::string rows() {
+    return test::printed(
+        "(loop for r below (kro::kro-num-table-rows) collect (let ((p (kro::get-cable-point (1+ r))))"
+        " (format nil \"~,1F,~,1F,~,1F\" (gpnt3d-x p) (gpnt3d-y p) (gpnt3d-z p))))");
+  }
+  static std::string unchanged() { return test::printed("(equalp *start* (kro::make-points-list nil))"); }
+  static std::string answered() {
+    std::vector<std::string> out = host::message_log().texts(host::MessageKind::output);
+    return out.empty() ? "" : out.back();
+  }
+};
+
+// After a deletion the rows the editor started on hold other points: radius,
+// offset and copilot stay off until a point is picked, which they then edit.
+TEST_F(PointEditor, AfterADeletionOnlyANewPickEditsRowsAgain) {
+  runtime().feed(":edit :delete_mode :next :edit_mode");
+  EXPECT_EQ(rows(), "(\"0.0,0.0,0.0\" \"100.0,100.0,0.0\" \"200.0,100.0,0.0\")");
+  host::message_log().clear();
+  runtime().feed(":offset_vec 0,10,0");
+  EXPECT_EQ(rows(), "(\"0.0,0.0,0.0\" \"100.0,100.0,0.0\" \"200.0,100.0,0.0\")");
+  EXPECT_EQ(errors().at(0), "Offset: This option is not available now");
+  EXPECT_EQ(test::printed("(modeler:viewport :copilot)"), "NIL");
+  // The picked point is the one the offset moves now.
+  runtime().feed(":delete_mode :point_sel pick 100,100,0 :edit_mode :offset_vec 0,10,0");
+  EXPECT_EQ(rows(), "(\"0.0,0.0,0.0\" \"100.0,110.0,0.0\" \"200.0,100.0,0.0\")");
+}
+
+// Switching the offset indicator off takes back the offset it applied, once:
+// the history loses that entry, and a second :off or Back moves nothing.
+TEST_F(PointEditor, IndicatorOffUndoesTheNewestOffsetOnce) {
+  runtime().feed(":edit :offset_vec 0,10,0 :offset_vec 5,0,0");
+  EXPECT_EQ(rows(), "(\"0.0,0.0,0.0\" \"105.0,10.0,0.0\" \"100.0,100.0,0.0\" \"200.0,100.0,0.0\")");
+  runtime().feed(":offset_vec :off :offset_vec :off");
+  EXPECT_EQ(rows(), "(\"0.0,0.0,0.0\" \"100.0,10.0,0.0\" \"100.0,100.0,0.0\" \"200.0,100.0,0.0\")");
+  runtime().feed(":back");
+  EXPECT_EQ(unchanged(), "T");
+  // On again: the last offset entered is applied once more.
+  runtime().feed(":offset_vec :on");
+  EXPECT_EQ(rows(), "(\"0.0,0.0,0.0\" \"105.0,0.0,0.0\" \"100.0,100.0,0.0\" \"200.0,100.0,0.0\")");
+}
+
+// Back whose move is refused keeps its entry: pressed again once the way is
+// free, it takes the offset back.
+TEST_F(PointEditor, ARefusedBackKeepsItsEntry) {
+  runtime().feed(":edit :offset_vec 0,10,0");
+  // Another row now stands where Back would put the point.
+  test::printed("(kro::kro-write-coord-to-ltab 3 100 0 0)");
+  host::message_log().clear();
+  runtime().feed(":back");
+  EXPECT_EQ(errors().at(0), "The point 100,0,0 already exists at row 4");
+  test::printed("(kro::kro-write-coord-to-ltab 3 200 100 0)");
+  runtime().feed(":back");
+  EXPECT_EQ(unchanged(), "T");
+}
+
+// A run that ends without OK leaves no edit behind: Abort, an input of the
+// caller, and a step that fails.
+TEST_F(PointEditor, ARunLeftWithoutOkRestoresTheTable) {
+  runtime().feed(":edit :x_coor 130 :offset_vec 0,10,0 :abort");
+  EXPECT_EQ(answered(), "rigid_cable_edit_point answered (NIL LUMO-CABLES::POINTS)");
+  EXPECT_EQ(unchanged(), "T");
+  runtime().feed(":edit :x_coor 130 :name");
+  EXPECT_EQ(answered(), "rigid_cable_edit_point answered (:NAME LUMO-CABLES::POINTS)");
+  EXPECT_EQ(unchanged(), "T");
+  runtime().feed("\"n\"");
+  // A failure after the row was written: the run ends and the row goes back.
+  test::printed("(defun kro::kro-show-feedback-point (&rest args) (declare (ignore args)) (error \"no markers\"))");
+  runtime().feed(":edit :x_coor 130");
+  EXPECT_EQ(answered(), "rigid_cable_edit_point answered nothing");
+  EXPECT_EQ(unchanged(), "T");
+}
+
+// OK in delete mode deletes only a point picked for it, asking where Next
+// asks; without a pick it deletes nothing.
+TEST_F(PointEditor, OkInDeleteModeDeletesOnlyAPickedPoint) {
+  runtime().feed(":edit :delete_mode :accept_it");
+  EXPECT_EQ(unchanged(), "T");
+  runtime().feed(":edit :delete_mode :point_sel pick 100,100,0 :accept_it");
+  EXPECT_EQ(rows(), "(\"0.0,0.0,0.0\" \"100.0,0.0,0.0\" \"200.0,100.0,0.0\")");
+  EXPECT_EQ(answered(), "rigid_cable_edit_point answered (NIL LUMO-CABLES::CALL_EDIT_POINT)");
+  // A row that ends a spline: the question first; no keeps it.
+  test::printed("(kro::kro-write-subpoints-to-ltab 1 (list (pt 50 10 0) (pt 100 0 0)))");
+  test::printed("(kro::kro-write-to-ltab 1 :seg_type :spline-arc)");
+  test::printed("(setf *start* (kro::make-points-list nil))");
+  host::message_log().clear();
+  runtime().feed(":edit :delete_mode :point_sel pick 100,0,0 :accept_it :no");
+  EXPECT_EQ(host::message_log().texts(host::MessageKind::warning).at(0),
+            "Deleting the selected point(s), will delete the associated bspline as well. Do you want to continue");
+  EXPECT_EQ(unchanged(), "T");
+  EXPECT_EQ(answered(), "rigid_cable_edit_point answered (NIL LUMO-CABLES::CALL_EDIT_POINT)");
+}
+
+}  // namespace
+
+namespace {
+
+// update-pos-by-polestar, which both editors move points with: the ends of
+// the list stay unless asked, counted with missing points in place; a drag
+// that moves nothing answers the list as given.
+using PointsMovedByADrag = test::CableModel;
+
+TEST_F(PointsMovedByADrag, EndsStayAndNothingMovesWithoutAMove) {
+  test::eval(
+      "(defun moved (points data &rest keys) (mapcar (lambda (p) (and p (list (round (gpnt3d-x p)) (round (gpnt3d-y p))"
+      " (round (gpnt3d-z p))))) (apply #'kro::update-pos-by-polestar points data keys)))"
+      "(defvar *x10* (list :mode :linear :linear (pt 10 0 0)))");
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"(moved (pt 1 0 0) *x10*)", "((1 0 0))"},
+      {"(moved (pt 1 0 0) *x10* :include-ends t)", "((11 0 0))"},
+      {"(moved (list (pt 1 0 0) (pt 2 0 0)) *x10*)", "((1 0 0) (2 0 0))"},
+      {"(moved (list nil (pt 1 0 0) (pt 2 0 0) nil) *x10*)", "((11 0 0) (12 0 0))"},
+      {"(moved (list nil (pt 1 0 0) nil) '(:mode :linear :linear nil))", "(NIL (1 0 0) NIL)"},
+      {"(moved (list nil (pt 1 0 0) nil) (list :mode :planar-2d-copilot :linear (pt 0 0 0)))", "(NIL (1 0 0) NIL)"},
+      {"(moved (list nil (pt 1 0 0) nil) (list :mode :circular :circular (list :angle (/ pi 2) :center (pt 0 0 0)"
+       " :dir (pt 0 0 1))))",
+       "((0 1 0))"},
+      {"(moved (list nil (pt 1 0 0) nil) (list :mode :circular :circular (list :angle 0)))", "(NIL (1 0 0) NIL)"},
+      {"(moved (list nil (pt 1 0 0) nil) (list :mode :none :linear (pt 10 0 0)))", "(NIL (1 0 0) NIL)"},
+  };
+  for (const auto& [form, expected] : cases) EXPECT_EQ(test::eval(form), expected) << form;
+}
+
+}  // namespace
