@@ -16,6 +16,7 @@
 #include "cables/catalogs/catalog_registry.h"
 #include "cables/catalogs/component_labels.h"
 #include "cables/catalogs/shape_sizes.h"
+#include "cables/dialogs/ipoint_editor/ipoint_editor.h"
 #include "cables/dialogs/main/components_panel.h"
 #include "cables/dialogs/main/shape_selection_panel.h"
 #include "cables/dialogs/point_editor/offset_point.h"
@@ -201,7 +202,8 @@ extern "C" int lumo_cables_initialize(char*, int, LAOBJ*) {
                       lisp::list({kw("STRING"), kw("STRING"), lisp::nil(), lisp::nil()}));
   create_components_table();
 
-  // The point editor, its copilot drag and the offset-point dialog.
+  // The point editors, their copilot drag and the offset-point dialog.
+  cables::register_ipoint_editor();
   cables::register_point_editor();
   cables::register_offset_point_dialog();
   return 1;

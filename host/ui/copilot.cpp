@@ -227,6 +227,12 @@ void Copilots::record(const char* step) {
     for (const Point3& p : m.points) line += " " + point_text(p);
     drawn = true;
   }
+  for (const FeedbackObject& f : viewports().feedbacks()) {
+    for (const FeedbackElement& e : f.elements) {
+      line += (drawn ? "; " : ": ") + e.name + " through " + std::to_string(e.points.size()) + " points";
+      drawn = true;
+    }
+  }
   if (!drawn) line += ": no polyline";
   drag_record_.push_back(line);
 }

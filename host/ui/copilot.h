@@ -91,8 +91,8 @@ class Copilots {
   std::vector<std::string> describe() const;
 
   // What a person saw of the last drag: one line per step (the grab, each
-  // move, the release) naming the polylines the viewport showed right after
-  // it, so a dialog's rubber band is seen during the drag and gone after.
+  // move, the release) naming the polylines and feedback elements the
+  // viewport showed right after it, so a dialog's rubber band is seen during the drag and gone after.
   const std::vector<std::string>& drag_record() const { return drag_record_; }
   // The quickview of the running drag (null when no drag runs), and its hook
   // called as the drag would call it: what a dialog's feedback hook uses to

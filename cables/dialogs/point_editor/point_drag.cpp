@@ -21,6 +21,8 @@ struct Running {
   bool active = false;
   PointDrag drag;
   std::function<lisp::Ref()> collect;
+  DragDraw draw;
+  DragErase erase;
 };
 Running& running() {
   static Running* r = new Running();
@@ -48,7 +50,10 @@ LAOBJ* walk(const std::vector<lisp::Ref>& points, bool include_ends, Move move) 
 void end_band() {
   PointDrag& d = running().drag;
   LAOBJ* band = get(d.data, "FEEDBACK");
-  if (!lisp::is_nil(band)) host_call("HOST-END-FEEDBACK", {band});
+  if (running().erase)
+    running().erase(band);
+  else if (!lisp::is_nil(band))
+    host_call("HOST-END-FEEDBACK", {band});
   d.data = lisp::plist_put(d.data, kw("FEEDBACK"), lisp::nil());
 }
 
@@ -80,8 +85,13 @@ LAOBJ* update_band(LAOBJ* quickview) {
         lisp::plist_put(d.data, kw("CIRCULAR"),
                         lisp::list({kw("ANGLE"), angle, kw("CENTER"), get(pick, "POS"), kw("DIR"), get(pick, "DIR")}));
   }
-  lisp::Ref band = update_pos_by_polestar(d.points, d.data, false);
-  LAOBJ* handle = host_call("HOST-START-POLYLINE-FEEDBACK", {band, kw("COLOR"), lisp::integer(kBandColor)});
+  lisp::Ref handle;
+  if (running().draw) {
+    handle = running().draw(d.data, d.points);
+  } else {
+    lisp::Ref band = update_pos_by_polestar(d.points, d.data, false);
+    handle = host_call("HOST-START-POLYLINE-FEEDBACK", {band, kw("COLOR"), lisp::integer(kBandColor)});
+  }
   d.data = lisp::plist_put(d.data, kw("FEEDBACK"), handle);
   return handle;
 }
@@ -110,12 +120,14 @@ LAOBJ* update_pos_by_polestar(LAOBJ* points, LAOBJ* ps_data, bool include_ends) 
   return lisp::list(list);
 }
 
-void begin_point_drag(LAOBJ* copilot, std::function<lisp::Ref()> collect) {
+void begin_point_drag(LAOBJ* copilot, std::function<lisp::Ref()> collect, DragDraw draw, DragErase erase) {
   Running& r = running();
   if (r.active) end_point_drag();
   r.active = true;
   r.drag = PointDrag{lisp::Ref(), lisp::Ref(copilot), lisp::Ref()};
   r.collect = std::move(collect);
+  r.draw = std::move(draw);
+  r.erase = std::move(erase);
 }
 
 lisp::Ref end_point_drag() {
@@ -126,6 +138,8 @@ lisp::Ref end_point_drag() {
   r.active = false;
   r.drag = PointDrag{};
   r.collect = nullptr;
+  r.draw = nullptr;
+  r.erase = nullptr;
   return data;
 }
 

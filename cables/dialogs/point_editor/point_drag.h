@@ -29,10 +29,20 @@ struct PointDrag {
   lisp::Ref data;     // the drag data, a property list
 };
 
-// Starts a drag context for the dialog: the band points are collected by
-// `collect` when the drag grabs the copilot; the quickview hook `hook_name`
-// (a PERS symbol) is what the host calls during the drag.
-void begin_point_drag(LAOBJ* copilot, std::function<lisp::Ref()> collect);
+// What a dialog draws while its copilot is dragged: the drag data (with the
+// transform of this step) and the points collected at the grab; it answers
+// the handle of what it drew (NIL: nothing). `erase` takes it away again
+// (given NIL when nothing was drawn).
+using DragDraw = std::function<lisp::Ref(LAOBJ* data, LAOBJ* points)>;
+using DragErase = std::function<void(LAOBJ* drawn)>;
+
+// Starts a drag context for the dialog: the points are collected by
+// `collect` when the drag grabs the copilot (a copy: nothing a drag does
+// reaches the dialog's own lists). Without draw and erase the drag draws the
+// rubber band: a red polyline through the collected points, all but the
+// first and last moved.
+void begin_point_drag(LAOBJ* copilot, std::function<lisp::Ref()> collect, DragDraw draw = nullptr,
+                      DragErase erase = nullptr);
 // The drag data after the drag (:mode and the last :linear or :circular),
 // and the end of the context: the band goes, nothing is kept.
 lisp::Ref end_point_drag();
