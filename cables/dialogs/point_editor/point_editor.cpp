@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "cables/dialogs/point_editor/copilot_vertex.h"
 #include "cables/dialogs/point_editor/point_drag.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
@@ -772,6 +773,7 @@ void declare() {
 
 void register_point_editor() {
   register_point_drag_functions();
+  register_copilot_vertex_functions();
   def("CHECK-EDIT-MULTI-BSPLINES", "()", [](const Args&) -> Values {
     CheckResult c = check_edit_multi_bsplines();
     if (c.is("OK")) return c.status.get();

@@ -31,10 +31,13 @@ class IPointEditor : public test::CableModel {
   // The path: two straight rows, then the given segment; the editor's start
   // vertex at (150,50,0).
   static void lay_out(const std::string& sub_points, const std::string& type) {
-    test::eval("(kro::set-cable-var :bend_rad 0)"
-               "(kro::update-table-with-points-rad-list (list (list (pt 0 0 0) 0 :line) (list (pt 100 0 0) 0 :line)"
-               " (list " + sub_points + " 0 " + type + ")))"
-               "(kro::kro-update-cable-feedback) (vertex-at 150 50 0) (defparameter *start* (kro::make-points-list nil))");
+    test::eval(
+        "(kro::set-cable-var :bend_rad 0)"
+        "(kro::update-table-with-points-rad-list (list (list (pt 0 0 0) 0 :line) (list (pt 100 0 0) 0 :line)"
+        " (list " +
+        sub_points + " 0 " + type +
+        ")))"
+        "(kro::kro-update-cable-feedback) (vertex-at 150 50 0) (defparameter *start* (kro::make-points-list nil))");
   }
   static std::string rows() { return test::eval("(rows)"); }
   static std::string unchanged() { return test::eval("(equalp *start* (kro::make-points-list nil))"); }
