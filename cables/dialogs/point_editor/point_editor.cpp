@@ -15,6 +15,7 @@
 #include "cables/model/package.h"
 #include "cables/model/points_table.h"
 #include "host/plugin/dialog_decl.h"
+#include "host/plugin/text.h"
 
 namespace cables {
 namespace {
@@ -542,7 +543,30 @@ void after_point_sel(DialogRun& run) {
 
 // ------------------------------------------------------------------ start and end
 
+// The offset controls in the panel's embedded area: the indicator, the
+// Offset button, and the field whose text is entered as one vector.
+void create_offset_controls() {
+  LAOBJ* area = frame::call(frame::sym("PERS", "HOST-GET-EMBEDDED-AREA-NAME"),
+                            {lisp::symbol(text::upper(kName), kPackage), kw("OFFSET_CUST")});
+  auto make = [area](const char* fn, const char* name, std::initializer_list<LAOBJ*> options) {
+    std::vector<lisp::Ref> args{lisp::Ref(lisp::string(name)), lisp::Ref(area)};
+    for (LAOBJ* o : options) args.emplace_back(o);
+    lisp::apply(oli(fn), lisp::list(args));
+  };
+  make("HOST-CREATE-TOGGLEBUTTON-CONTROL", "EDIT_POINT_OFFSET_VEC-INDI-TB",
+       {kw("INDICATOR"), kw("CHECK"), kw("PUSHACTION"), lisp::string(":OFFSET_VEC :ON"), kw("RELEASEACTION"),
+        lisp::string(":OFFSET_VEC :OFF")});
+  make("HOST-CREATE-PUSHBUTTON-CONTROL", "EDIT_POINT_OFFSET_VEC-TB",
+       {kw("TITLE"), lisp::string("Offset"), kw("PUSHACTION"), lisp::string(":offset_vec"), kw("RELEASEACTION"),
+        lisp::string(":offset_vec")});
+  make("HOST-CREATE-TEXT-CONTROL", "EDIT_POINT_OFFSET_VEC-TX",
+       {kw("EDITABLE"), lisp::t(), kw("ENTERACTION"),
+        lisp::list({ksym("PUT-OFFSET-FIELD-COMMAND"), lisp::string("EDIT_POINT_OFFSET_VEC-TX"),
+                    lisp::string(":OFFSET_VEC ~A")})});
+}
+
 void start(DialogRun& run) {
+  create_offset_controls();
   set_flag(run, "initialized", false);
   set_local(run, "back-list", lisp::nil());
   set_local(run, "polestar-data", lisp::nil());
@@ -686,6 +710,8 @@ void declare() {
   VarDecl& title = d.add("offset_title", UiType::subtitle, ValueType::none);
   title.title = "Offset Point";
   title.dynamic_visible = true;
+
+  d.add("offset_cust", UiType::embedded_area, ValueType::none).size = "half";
 
   VarDecl& off = d.add("offset_vec", UiType::indicator_toggle_data, ValueType::measure_vector);
   off.title = "Offset";

@@ -150,3 +150,23 @@ TEST_F(PointsMovedByADrag, EndsStayAndNothingMovesWithoutAMove) {
 }
 
 }  // namespace
+
+namespace {
+
+// The offset field's text is entered only as one vector x,y,z: anything
+// around it never reaches the input as commands.
+TEST_F(PointEditor, TheOffsetFieldTakesOneVectorOnly) {
+  runtime().feed(":edit");
+  test::eval("(oli:host-show-dialog-shell \"RIGID_CABLE_EDIT_POINT\")");
+  host::message_log().clear();
+  test::eval("(modeler:enter-text \"EDIT_POINT_OFFSET_VEC-TX\" \"0,10,0 :abort :name\")");
+  EXPECT_EQ(errors().at(0), "The offset \"0,10,0 :abort :name\" is not one vector x,y,z");
+  EXPECT_EQ(unchanged(), "T");
+  test::eval("(modeler:enter-text \"EDIT_POINT_OFFSET_VEC-TX\" \" 0, 10 ,0\")");
+  EXPECT_EQ(rows(), "(\"0.0,0.0,0.0\" \"100.0,10.0,0.0\" \"100.0,100.0,0.0\" \"200.0,100.0,0.0\")");
+  // Still in the editor: the offset is taken back by Back.
+  runtime().feed(":back");
+  EXPECT_EQ(unchanged(), "T");
+}
+
+}  // namespace
