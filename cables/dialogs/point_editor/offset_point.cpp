@@ -61,6 +61,7 @@ void declare() {
   d.kind = DialogKind::interrupt;
   d.title = "Rigid_Cable_Offset_Point";
   d.help_page = "user-manual.html#offset_points";
+  d.add("offset_cust", UiType::embedded_area, ValueType::none).size = "half";
   VarDecl& v = d.add("offset_pnt", UiType::toggle_data, ValueType::measure_vector);
   v.title = "Offset";
   v.long_name = "Offset";
@@ -70,6 +71,20 @@ void declare() {
   v.optional = true;
   v.dynamic_optional = true;
   v.display = [](DialogRun&, LAOBJ* value) { return lisp::Ref(is_vector(value) ? typed_text(value) : value); };
+  // The Offset button and the field in the panel's embedded area; the
+  // field's text is entered only as one vector.
+  d.start = [](DialogRun&) {
+    lisp::Result area = lisp::call(frame::sym("PERS", "HOST-GET-EMBEDDED-AREA-NAME"),
+                                   {ksym("RIGID_CABLE_OFFSET_POINT"), kw("OFFSET_CUST")});
+    if (!area.ok) return;
+    lisp::call(oli("HOST-CREATE-PUSHBUTTON-CONTROL"),
+               {lisp::string("POINT_OFFSET_VEC-TB"), area.value(), kw("TITLE"), lisp::string("Offset"),
+                kw("PUSHACTION"), lisp::string(":offset_pnt"), kw("RELEASEACTION"), lisp::string(":offset_pnt")});
+    lisp::call(oli("HOST-CREATE-TEXT-CONTROL"),
+               {lisp::string("POINT_OFFSET_VEC-TX"), area.value(), kw("EDITABLE"), lisp::t(), kw("ENTERACTION"),
+                lisp::list({ksym("PUT-OFFSET-FIELD-COMMAND"), lisp::string("POINT_OFFSET_VEC-TX"),
+                            lisp::string(":OFFSET_PNT ~A")})});
+  };
   d.ok_action = [](DialogRun& run) {
     LAOBJ* value = run.get("offset_pnt");
     if (!is_vector(value)) return lisp::Ref();

@@ -447,6 +447,10 @@ void set_var_visibility(DialogRun& run) {
     run.value_to_gui("offset_vec");
     set_flag(run, "offset-live", false);
   }
+  // The offset area is a panel of its own: shown in edit mode only.
+  lisp::Result area = lisp::call(frame::sym("PERS", "HOST-GET-EMBEDDED-AREA-NAME"),
+                                 {lisp::symbol(text::upper(kName), kPackage), kw("OFFSET_CUST")});
+  if (area.ok) lisp::call(oli(edit ? "HOST-SHOW-CONTROL" : "HOST-HIDE-CONTROL"), {area.value()});
   if (!edit) {
     set_flag(run, "prev-next", run.enabled("next"));
     enable(run, "next", true);

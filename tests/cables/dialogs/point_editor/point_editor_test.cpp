@@ -170,3 +170,21 @@ TEST_F(PointEditor, TheOffsetFieldTakesOneVectorOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// With automatic clearing on an offset serves one run: OK and Abort leave
+// the editor's offset at zero; with it off the last offset stays for the
+// next run, whose indicator brings it back.
+TEST_F(PointEditor, AutomaticClearingDecidesWhetherTheOffsetStays) {
+  test::eval("(setf kro::*kro-auto-clear-offset-points* t)");
+  runtime().feed(":edit :offset_vec 0,10,0 :accept_it");
+  EXPECT_EQ(test::eval("(kro::get-kro-var :mod_offset)"), "#S(GPNT3D :X 0.0 :Y 0.0 :Z 0.0)");
+  test::eval("(setf kro::*kro-auto-clear-offset-points* nil)");
+  runtime().feed(":edit :offset_vec 0,0,5 :abort");
+  EXPECT_EQ(test::eval("(kro::get-kro-var :mod_offset)"), "#S(GPNT3D :X 0.0 :Y 0.0 :Z 5.0)");
+  runtime().feed(":edit :offset_vec :on");
+  EXPECT_EQ(rows(), "(\"0.0,0.0,0.0\" \"100.0,10.0,5.0\" \"100.0,100.0,0.0\" \"200.0,100.0,0.0\")");
+}
+
+}  // namespace
