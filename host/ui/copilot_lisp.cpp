@@ -175,6 +175,11 @@ void register_copilot() {
 }
 
 void register_running_drag() {
+  // The quickview the running drag moves, or NIL when no drag runs.
+  va::def("NX", "RUNNING-DRAG-QUICKVIEW", "()", [](const Args&) -> Values {
+    const Quickview* q = copilots().drag_quickview();
+    return q ? q->handle.get() : lisp::nil();
+  });
   // The drag steps of the dialog whose drag is running, by the global names
   // a dialog's feedback-update hook calls: init collects the drag's points,
   // destroy ends its band. Outside a drag they do nothing and answer NIL.

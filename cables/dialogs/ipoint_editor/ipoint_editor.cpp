@@ -493,6 +493,10 @@ void register_ipoint_editor() {
       [](const Args& a) -> Values { return i_pt_components(kcall("INQ-SEGMENT-ATTR", {a["vertex"]}), a["position"]); });
   lisp::defun("PERS", "RIGID_CABLE_EDIT_I_POINT-POLESTAR_DRAG-QUICKVIEW-ACTION", "(action quickview &optional third)",
               [](const Args& a) -> Values { return point_drag_step(a["action"], a["quickview"]); });
+  // The drag's feedback-update hook: the same band, reached through the
+  // global steps of the running drag.
+  lisp::defun("PERS", "RIGID_CABLE_EDIT_I_POINT-POLESTAR_DRAG-FEEDBACK-UPDATE", "(&rest args)",
+              [](const Args& a) -> Values { return point_drag_feedback_update(a["args"]); });
   declare();
 }
 

@@ -156,6 +156,14 @@ LAOBJ* point_drag_step(LAOBJ* action, LAOBJ* quickview) {
   return lisp::nil();
 }
 
+LAOBJ* point_drag_feedback_update(LAOBJ* args) {
+  if (!running().active) return lisp::nil();
+  host_call("DESTROY-POLESTAR-FEEDBACK", {args});
+  if (lisp::is_nil(get(running().drag.data, "INITIALIZED"))) host_call("INIT-POLESTAR-FEEDBACK", {args});
+  LAOBJ* quickview = frame::call(frame::sym("NX", "RUNNING-DRAG-QUICKVIEW"), {});
+  return lisp::is_nil(quickview) ? lisp::nil() : update_band(quickview);
+}
+
 void register_point_drag_functions() {
   def("UPDATE-POS-BY-POLESTAR", "(points ps-data &key include-ends)", [](const Args& a) -> Values {
     return update_pos_by_polestar(a["points"], a["ps-data"], truthy(a["include-ends"]));

@@ -48,6 +48,11 @@ void begin_point_drag(LAOBJ* copilot, std::function<lisp::Ref()> collect, DragDr
 lisp::Ref end_point_drag();
 bool point_drag_running();
 
+// The feedback-update hook of a point drag: the band ended and the points
+// collected through the global steps of the running drag, then redrawn at
+// the running drag's transform.
+LAOBJ* point_drag_feedback_update(LAOBJ* args);
+
 // The quickview hook of a point drag: :create collects the points (and clears
 // any transform), :update redraws the band, :destroy ends the band.
 LAOBJ* point_drag_step(LAOBJ* action, LAOBJ* quickview);

@@ -14,6 +14,7 @@
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
 #include "cables/model/points_table.h"
+#include "cables/preview/path_calls.h"
 #include "host/plugin/dialog_decl.h"
 #include "host/plugin/text.h"
 
@@ -238,7 +239,10 @@ void set_data(DialogRun& run, const char* key, LAOBJ* value) {
 // The copilot's seat: the path vertex of a row and the row's point.
 LAOBJ* ps_select_vertex_by_row(DialogRun& run, LAOBJ* row) {
   LAOBJ* p = kcall("GET-CABLE-POINT", {lisp::integer(lisp::to_integer(row) + 1)});
-  LAOBJ* item = kcall("SELECT-PATH-VERTEX", {row});
+  // The preview wire's vertex at the row's point (NIL, with the host's
+  // message, when the selection fails).
+  LAOBJ* wire = kcall("GET-KRO-VAR-WIRE-FEEDBACK");
+  LAOBJ* item = lisp::is_nil(wire) || lisp::is_nil(p) ? lisp::nil() : path::vertex_at(wire, p);
   LAOBJ* value = lisp::list({item, p});
   run.set("polestar_select", value);
   return value;
@@ -815,6 +819,10 @@ void register_point_editor() {
   // :destroy while the editor's copilot is dragged.
   lisp::defun("PERS", "RIGID_CABLE_EDIT_POINT-POLESTAR_DRAG-QUICKVIEW-ACTION", "(action quickview &optional third)",
               [](const Args& a) -> Values { return point_drag_step(a["action"], a["quickview"]); });
+  // The drag's feedback-update hook: the same band, reached through the
+  // global steps of the running drag.
+  lisp::defun("PERS", "RIGID_CABLE_EDIT_POINT-POLESTAR_DRAG-FEEDBACK-UPDATE", "(&rest args)",
+              [](const Args& a) -> Values { return point_drag_feedback_update(a["args"]); });
   declare();
 }
 

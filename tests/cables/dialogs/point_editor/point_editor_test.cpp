@@ -188,3 +188,25 @@ TEST_F(PointEditor, AutomaticClearingDecidesWhetherTheOffsetStays) {
 }
 
 }  // namespace
+
+namespace {
+
+// The drag's feedback-update hook reaches the running drag through the
+// global steps: it redraws the band at the drag's transform; without a drag
+// it does nothing.
+TEST_F(PointEditor, TheFeedbackUpdateHookFollowsTheRunningDrag) {
+  EXPECT_EQ(test::eval("(pers::rigid_cable_edit_point-polestar_drag-feedback-update :any)"), "NIL");
+  runtime().feed(":edit");
+  test::eval("(modeler:click-polestar 0)");
+  runtime().feed("100,0,0 105,0,0");
+  test::eval(
+      "(defun bands () (loop for l in (modeler:viewport :markers) when (search \"Polyline\" l)"
+      " collect (subseq l (search \"#\" l))))");
+  test::eval("(pers::rigid_cable_edit_point-polestar_drag-feedback-update :any)");
+  EXPECT_EQ(test::eval("(bands)"), "(\"#FF0000: (100,100,0) (105,0,0) (0,0,0)\")");
+  runtime().feed("release");
+  EXPECT_EQ(test::eval("(bands)"), "NIL");
+  EXPECT_EQ(rows(), "(\"0.0,0.0,0.0\" \"105.0,0.0,0.0\" \"100.0,100.0,0.0\" \"200.0,100.0,0.0\")");
+}
+
+}  // namespace
