@@ -3,6 +3,8 @@
 # folders, so nothing of the user's reaches the transcript. Paths under the
 # module root (the build directory) read <root>, and the about output's rule
 # line, whose length follows those paths, is shortened to "### ===".
+# In the first line's arguments {test-modules}, {cable-test-modules} and
+# {modules} (the build's own module root) name module roots.
 set(ENV{MODELER_HOME} ${WORK_DIR}/home)
 file(REMOVE_RECURSE ${WORK_DIR})
 unset(ENV{MODELER_CORP_DIR})
@@ -12,6 +14,8 @@ file(READ ${SCRIPT} head LIMIT 400)
 set(args "")
 if(head MATCHES "^; modeler: ([^\n]*)")
   string(REPLACE "{test-modules}" "${TEST_MODULES}" arg_text "${CMAKE_MATCH_1}")
+  string(REPLACE "{cable-test-modules}" "${CABLE_TEST_MODULES}" arg_text "${arg_text}")
+  string(REPLACE "{modules}" "${ROOT}" arg_text "${arg_text}")
   separate_arguments(args UNIX_COMMAND "${arg_text}")
 endif()
 execute_process(COMMAND ${MODELER} --strict ${args} ${SCRIPT}

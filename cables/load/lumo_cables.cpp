@@ -21,11 +21,14 @@
 #include "cables/dialogs/curves/rigid_cable_import_curve.h"
 #include "cables/dialogs/curves/rigid_cable_merge_curve.h"
 #include "cables/dialogs/main/bnd_file.h"
+#include "cables/dialogs/ipoint_editor/ipoint_editor.h"
 #include "cables/dialogs/main/components_panel.h"
 #include "cables/dialogs/main/measure_feedback.h"
 #include "cables/dialogs/main/mini_toolbar.h"
 #include "cables/dialogs/main/rigid_cable.h"
 #include "cables/dialogs/main/shape_selection_panel.h"
+#include "cables/dialogs/point_editor/offset_point.h"
+#include "cables/dialogs/point_editor/point_editor.h"
 #include "cables/dialogs/points/points_dialog.h"
 #include "cables/model/cable_data.h"
 #include "cables/model/cable_lengths.h"
@@ -218,5 +221,9 @@ extern "C" int lumo_cables_initialize(char*, int, LAOBJ*) {
   cables::register_import_edge_chain_functions();
   cables::declare_export_curve_dialog();
   cables::declare_merge_curve_dialog();
+  // The point editors, their copilot drag and the offset-point dialog.
+  cables::register_ipoint_editor();
+  cables::register_point_editor();
+  cables::register_offset_point_dialog();
   return 1;
 }

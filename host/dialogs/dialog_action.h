@@ -45,6 +45,7 @@ class DialogAction final : public DialogRun, public Action {
   bool visible(const std::string& var) const override;
   bool indicator_on(const std::string& var) const override;
   void set_indicator(const std::string& var, bool on) override;
+  void set_previous_indicator_value(const std::string& var, LAOBJ* value) override;
   void set_next_variable(const std::string& var) override;
   LAOBJ* local(const std::string& name) const override;
   void set_local(const std::string& name, LAOBJ* value) override;

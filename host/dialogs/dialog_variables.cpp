@@ -58,6 +58,14 @@ void DialogAction::set_indicator(const std::string& name, bool on) {
   lisp::set_symbol_value(ext_symbol(symbol_, keyword_of(i), "-ON/OFF"), on ? lisp::t() : lisp::nil());
 }
 
+void DialogAction::set_previous_indicator_value(const std::string& name, LAOBJ* value) {
+  int i = known_var(name);
+  if (lisp::is_nil(value))
+    previous_indicator_values_.erase(i);
+  else
+    previous_indicator_values_[i] = lisp::Ref(value);
+}
+
 void DialogAction::set_next_variable(const std::string& name) { prompt_variable_ = text::lower(name); }
 
 LAOBJ* DialogAction::local(const std::string& name) const {

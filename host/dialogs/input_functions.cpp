@@ -235,10 +235,12 @@ class InputAction : public Action {
   }
 
   // A drag moves the copilot a person sees (the newest one) as their drag
-  // would: the first position grabs it, each later one moves it, the end
-  // lets go; the newest quickview follows, its hook called at each step.
+  // would: the first position grabs it, each later one moves it, "release"
+  // or the next other input lets go; the newest quickview follows, its hook called at each step.
   // With no copilot shown the positions alone make the value.
   Next drag(const std::string& token) {
+    // "release" lets go of the copilot where the last position left it.
+    if (same_word(token, "release")) return end_with(token, false);
     std::optional<Point3> p = parse_user_point(token);
     if (!p) {
       if (positions_.size() >= 2) return end_with(token, true);

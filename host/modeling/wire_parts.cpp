@@ -6,7 +6,7 @@
 //
 // ELAN: get_part_body, add_body_to_part, parcel_path_xform.
 // ELAN-UI: 3dcv-update-part, 3dcv-xform-pt-into-part-coordinates,
-//   3dcv-xform-dir-into-part-coordinates.
+//   3dcv-xform-dir-into-part-coordinates. LINKS-UI: vertex_creation.
 // OLI: gi-get-xform. K2: inq-body-tm, mult-transformation-3d.
 // get_part_body also takes the contents handle of a part (elan::convert-parcel).
 #include "host/geometry/geometry_lisp.h"
@@ -129,6 +129,52 @@ void register_functions() {
     Path p = wire_part_arg(a["item"], "3DCV-UPDATE-PART");
     update_part(p, a["edges"], "3DCV-UPDATE-PART");
     return make_sel_item(p);
+  });
+  // (vertex_creation :wire_part part :return_vertices :on p1 p2 ...): a free
+  // vertex at each point (model coordinates) in the wire part, each carried
+  // by a curve-less edge; the answer lists the vertices (selection items,
+  // the last made first) with :return_vertices :on, else the part. Every point is read before
+  // the part changes.
+  modeling_command("LINKS-UI", "VERTEX_CREATION", "(&rest options)", [](const lisp::Args& a) -> lisp::Values {
+    const char* caller = "VERTEX_CREATION";
+    LAOBJ* part = lisp::nil();
+    bool answer_vertices = false;
+    std::vector<Point3> points;
+    std::vector<lisp::Ref> options = lisp::to_vector(a["options"]);
+    for (std::size_t i = 0; i < options.size(); ++i) {
+      LAOBJ* o = options[i];
+      if (lisp::eq(o, lisp::keyword("WIRE_PART")) && i + 1 < options.size()) {
+        part = options[++i];
+      } else if (lisp::eq(o, lisp::keyword("RETURN_VERTICES")) && i + 1 < options.size()) {
+        answer_vertices = lisp::eq(options[++i], lisp::keyword("ON"));
+      } else if (is_point(o)) {
+        points.push_back(point_of(o, caller));
+      } else {
+        bad_argument(caller, "a point, :wire_part or :return_vertices", o);
+      }
+    }
+    if (lisp::is_nil(part)) fail(caller, "no :wire_part given");
+    if (points.empty()) fail(caller, "no points given");
+    Path p = wire_part_arg(part, caller);
+    gp_Trsf into = to_global_trsf(p).Inverted();
+    std::vector<lisp::Ref> vertices, edges;
+    for (const Point3& at : points) {
+      gp_Pnt q = gp_Pnt(at[0], at[1], at[2]).Transformed(into);
+      LAOBJ* v = lisp::call_checked(lisp::symbol("VERTEX-3D", "K2"), {make_point({q.X(), q.Y(), q.Z()})}).value();
+      vertices.emplace_back(v);
+      edges.emplace_back(lisp::call_checked(lisp::symbol("EDGE-3D", "K2"), {lisp::nil(), v, v}).value());
+    }
+    update_part(p, lisp::list(edges), caller);
+    if (!answer_vertices) return make_sel_item(p);
+    LAOBJ* path = lisp::call_checked(lisp::symbol("SEL_ITEM-PATH", "ELAN"), {make_sel_item(p)}).value();
+    // Newest first, as the host lists what a command made.
+    std::vector<lisp::Ref> items;
+    for (const lisp::Ref& v : std::vector<lisp::Ref>(vertices.rbegin(), vertices.rend()))
+      items.emplace_back(lisp::call_checked(lisp::symbol("MAKE-SEL_ITEM", "ELAN"),
+                                            {lisp::keyword("ITEM"), v.get(), lisp::keyword("PATH"), path,
+                                             lisp::keyword("TYPE"), lisp::keyword("VERTEX_3D")})
+                             .value());
+    return lisp::list(items);
   });
   modeling_inquiry(
       "ELAN-UI", "3DCV-XFORM-PT-INTO-PART-COORDINATES", "(pnt body path)",

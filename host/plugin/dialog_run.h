@@ -66,6 +66,8 @@ class DialogRun {
   virtual bool visible(const std::string& var) const = 0;
   virtual bool indicator_on(const std::string& var) const = 0;
   virtual void set_indicator(const std::string& var, bool on) = 0;
+  // The value switching the indicator on brings back (NIL: none).
+  virtual void set_previous_indicator_value(const std::string& var, LAOBJ* value) = 0;
   // The variable entered next instead of the top prompt (prompt-variable-keyword).
   virtual void set_next_variable(const std::string& var) = 0;
   // Dialog-specific run locals, by name (Lisp values; NIL when unset).

@@ -193,7 +193,9 @@ void Copilots::begin_drag(std::uint64_t copilot, std::uint64_t quickview_id, con
     q->updates = 0;
   }
   drag_ = d;
+  drag_record_.clear();
   call_hook(quickview_id, "CREATE");
+  record("grab");
 }
 
 void Copilots::drag_to(const Point3& position) {
@@ -205,6 +207,7 @@ void Copilots::drag_to(const Point3& position) {
     ++q->updates;
   }
   call_hook(d.quickview, "UPDATE");
+  record(("move to " + point_text(position)).c_str());
 }
 
 void Copilots::end_drag() {
@@ -212,6 +215,32 @@ void Copilots::end_drag() {
   std::uint64_t q = drag_->quickview;
   drag_.reset();  // before the hook: a hook that ends the drag again finds none
   call_hook(q, "DESTROY");
+  record("release");
+}
+
+void Copilots::record(const char* step) {
+  std::string line = step;
+  bool drawn = false;
+  for (const Marker& m : viewports().markers()) {
+    if (!m.polyline) continue;
+    line += drawn ? "; polyline" : ": polyline";
+    for (const Point3& p : m.points) line += " " + point_text(p);
+    drawn = true;
+  }
+  for (const FeedbackObject& f : viewports().feedbacks()) {
+    for (const FeedbackElement& e : f.elements) {
+      line += (drawn ? "; " : ": ") + e.name + " through " + std::to_string(e.points.size()) + " points";
+      drawn = true;
+    }
+  }
+  if (!drawn) line += ": no polyline";
+  drag_record_.push_back(line);
+}
+
+bool Copilots::call_running_hook(const char* action) {
+  if (!drag_) return false;
+  call_hook(drag_->quickview, action);
+  return true;
 }
 
 // ------------------------------------------------------------------ listing

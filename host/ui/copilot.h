@@ -90,6 +90,15 @@ class Copilots {
 
   std::vector<std::string> describe() const;
 
+  // What a person saw of the last drag: one line per step (the grab, each
+  // move, the release) naming the polylines and feedback elements the
+  // viewport showed right after it, so a dialog's rubber band is seen during the drag and gone after.
+  const std::vector<std::string>& drag_record() const { return drag_record_; }
+  // The quickview of the running drag (null when no drag runs), and its hook
+  // called as the drag would call it: what a dialog's feedback hook uses to
+  // end or collect the drag's band on the dialog whose drag is running.
+  bool call_running_hook(const char* action);
+
  private:
   struct Drag {
     std::uint64_t copilot = 0, quickview = 0;
@@ -97,11 +106,13 @@ class Copilots {
     CopilotPick pick;
   };
   void call_hook(std::uint64_t quickview, const char* action);
+  void record(const char* step);
 
   std::uint64_t next_id_ = 1;
   std::vector<Copilot> copilots_;
   std::vector<Quickview> quickviews_;
   std::optional<Drag> drag_;
+  std::vector<std::string> drag_record_;
 };
 
 Copilots& copilots();

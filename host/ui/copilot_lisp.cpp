@@ -174,6 +174,23 @@ void register_copilot() {
   });
 }
 
+void register_running_drag() {
+  // The quickview the running drag moves, or NIL when no drag runs.
+  va::def("NX", "RUNNING-DRAG-QUICKVIEW", "()", [](const Args&) -> Values {
+    const Quickview* q = copilots().drag_quickview();
+    return q ? q->handle.get() : lisp::nil();
+  });
+  // The drag steps of the dialog whose drag is running, by the global names
+  // a dialog's feedback-update hook calls: init collects the drag's points,
+  // destroy ends its band. Outside a drag they do nothing and answer NIL.
+  for (const char* name : {"INIT-POLESTAR-FEEDBACK", "DESTROY-POLESTAR-FEEDBACK"}) {
+    const char* action = name[0] == 'I' ? "CREATE" : "DESTROY";
+    lisp::export_symbol(lisp::defun("OLI", name, "(&optional context)", [action](const Args&) -> Values {
+      return va::truth(copilots().call_running_hook(action));
+    }));
+  }
+}
+
 void register_person() {
   lisp::make_package("MODELER", {}, {"COMMON-LISP"});
   va::def("MODELER", "CLICK-POLESTAR", "(component &key polestar)", [](const Args& a) -> Values {
@@ -204,12 +221,18 @@ void register_person() {
     copilots().end_drag();
     return transform_plist(drag_translation(pick, pts.front(), pts.back()), drag_angle(pick, pts.front(), pts.back()));
   });
+  va::def("MODELER", "DRAG-RECORD", "()", [](const Args&) -> Values {
+    std::vector<lisp::Ref> lines;
+    for (const std::string& l : copilots().drag_record()) lines.emplace_back(lisp::string(l));
+    return lisp::list(lines);
+  });
 }
 
 StartupStep step("copilot", 46, [] {
   // The copilot a dialog shows; the dialogs bind it as their own variable.
   lisp::checked(lisp::eval_string("(defvar nx::polestar nil)", false), "copilot");
   register_copilot();
+  register_running_drag();
   register_person();
 });
 

@@ -114,6 +114,22 @@ TEST_F(Copilot, TheBandFollowsEveryUpdate) {
   EXPECT_NE(eval_error("(nx::drag-to (p 1 1 1))").find("DRAG-TO: no copilot is being dragged"), std::string::npos);
 }
 
+// The drag as a person saw it: the band while the copilot moves, nothing
+// once it is let go; the global feedback steps act on the running drag only.
+TEST_F(Copilot, TheDragIsRecordedAndItsStepsReachTheRunningDrag) {
+  eval("(make-polestar nil (p 10 0 0)) (modeler:click-polestar 0)");
+  eval("(nx::quickview-create :qv_lisp 'drag-action)");
+  EXPECT_EQ(eval("(list (oli:init-polestar-feedback nil) (oli:destroy-polestar-feedback nil))"), "(NIL NIL)");
+  eval("(setq *calls* nil) (nx::drag-begin (p 10 0 0)) (nx::drag-to (p 12 0 0))");
+  EXPECT_EQ(eval("(list (oli:destroy-polestar-feedback nil) *band* (oli:init-polestar-feedback nil))"), "(T NIL T)");
+  EXPECT_EQ(eval("(mapcar #'first *calls*)"), "(:CREATE :DESTROY :UPDATE :CREATE)");
+  eval("(nx::drag-to (p 15 0 0)) (nx::drag-end)");
+  EXPECT_EQ(eval("(modeler:drag-record)"),
+            "(\"grab: no polyline\" \"move to (12,0,0): polyline (0,0,0) (12,0,0)\" "
+            "\"move to (15,0,0): polyline (0,0,0) (15,0,0)\" \"release: no polyline\")");
+  EXPECT_EQ(eval("(oli:init-polestar-feedback nil)"), "NIL");
+}
+
 TEST_F(Copilot, PlanarAndCircularPicks) {
   eval("(make-polestar nil (p 0 0 0))");
   struct Case {

@@ -1,0 +1,503 @@
+// The interpolation-point editor (see ipoint_editor.h). The picked point is
+// named by its segment (the row whose point ends the spline) and its place
+// n in the working list (S I1 ... Ik E), S the segment's start point; both
+// are kept from the pick, since every write redraws the preview wire the
+// picked vertex belongs to. Deleting and splitting work by that place, not
+// by value, so the segment's own start or end point is never taken for an
+// interpolation point that happens to coincide with it.
+#include "cables/dialogs/ipoint_editor/ipoint_editor.h"
+
+#include <string>
+
+#include "cables/dialogs/point_editor/point_drag.h"
+#include "cables/model/cable_state.h"
+#include "cables/model/package.h"
+#include "cables/model/points_table.h"
+#include "host/plugin/dialog_decl.h"
+
+namespace cables {
+namespace {
+
+using host::dialogs::CheckResult;
+using host::dialogs::DialogDecl;
+using host::dialogs::DialogKind;
+using host::dialogs::DialogRun;
+using host::dialogs::Ending;
+using host::dialogs::GuiOptions;
+using host::dialogs::InputKind;
+using host::dialogs::UiType;
+using host::dialogs::ValueType;
+using host::dialogs::VarDecl;
+using lisp::Args;
+using lisp::Values;
+
+constexpr const char* kName = "rigid_cable_edit_i_point";
+
+LAOBJ* local(DialogRun& run, const char* name) { return run.local(name); }
+void set_local(DialogRun& run, const char* name, LAOBJ* value) { run.set_local(name, value); }
+bool flag(DialogRun& run, const char* name) { return truthy(run.local(name)); }
+void set_flag(DialogRun& run, const char* name, bool on) { run.set_local(name, on ? lisp::t() : lisp::nil()); }
+bool mode(DialogRun& run, const char* var) { return truthy(run.get(var)); }
+
+LAOBJ* point(double x, double y, double z) {
+  return host_call("MAKE-GPNT3D", {kw("X"), lisp::real(x), kw("Y"), lisp::real(y), kw("Z"), lisp::real(z)});
+}
+bool is_ok(LAOBJ* answer) { return lisp::is_keyword(answer) && lisp::symbol_name(answer) == "OK"; }
+
+void enable(DialogRun& run, const char* var, bool on) {
+  GuiOptions o;
+  o.enable = on;
+  o.update = false;
+  run.set_variable_status(var, o);
+}
+void show(DialogRun& run, const char* var, bool visible) {
+  GuiOptions o;
+  o.visible = visible;
+  o.update = false;
+  run.set_variable_status(var, o);
+}
+
+LAOBJ* check_zero(LAOBJ* x) { return lisp::is_real(x) && num_equal(x, lisp::integer(0)) ? lisp::integer(0) : x; }
+
+bool picked(DialogRun& run) { return !lisp::is_nil(run.get("i_vertex")) && lisp::is_integer(local(run, "segment")); }
+long long segment(DialogRun& run) { return lisp::to_integer(local(run, "segment")); }
+long long place(DialogRun& run) { return lisp::to_integer(local(run, "sub-point")); }
+
+std::vector<lisp::Ref> spline_points(DialogRun& run) { return lisp::to_vector(local(run, "spline-points")); }
+void set_spline_points(DialogRun& run, const std::vector<lisp::Ref>& points) {
+  set_local(run, "spline-points", lisp::list(points));
+}
+
+// An interpolation vertex of the preview wire: its row and its place.
+bool interpolation_vertex(LAOBJ* v) {
+  if (!truthy(frame::call(frame::sym("ELAN", "SEL_ITEM-P"), {v}))) return false;
+  return is_ok(kcall("IS-INTERPOLATION-PT", {v}));
+}
+
+void show_coordinates(DialogRun& run, LAOBJ* p) {
+  run.set("x_coor", check_zero(host_call("GPNT3D-X", {p})));
+  run.set("y_coor", check_zero(host_call("GPNT3D-Y", {p})));
+  run.set("z_coor", check_zero(host_call("GPNT3D-Z", {p})));
+  for (const char* v : {"x_coor", "y_coor", "z_coor"}) run.value_to_gui(v);
+}
+
+// reset-default-vals: the vertex becomes the edited point.
+void take_vertex(DialogRun& run, LAOBJ* v) {
+  LAOBJ* attrs = kcall("INQ-FEEDBACK-ATTR", {v});
+  LAOBJ* seg = lisp::plist_get(attrs, kw("SEGMENT"));
+  LAOBJ* n = lisp::plist_get(attrs, kw("SUB-POINT"));
+  set_local(run, "segment", seg);
+  set_local(run, "sub-point", n);
+  LAOBJ* at = host_call("HOST-INQ-VERTEX-GEO", {v, kw("DEST-SPACE"), kw("GLOBAL")});
+  set_local(run, "init_coord", at);
+  std::vector<lisp::Ref> points{lisp::Ref(kcall("GET-CABLE-POINT", {seg}))};
+  for (const lisp::Ref& p : lisp::to_vector(kcall("KRO-READ-SUBPOINTS-FROM-LTAB", {seg}))) points.push_back(p);
+  set_spline_points(run, points);
+  show_coordinates(run, at);
+  enable(run, "next", false);
+}
+
+// The picked point is gone (deleted, or its segment split): nothing names
+// it until a point is picked again.
+void forget_point(DialogRun& run) {
+  run.set("i_vertex", lisp::nil());
+  run.value_to_gui("i_vertex");
+  set_local(run, "segment", lisp::nil());
+  set_local(run, "sub-point", lisp::nil());
+}
+
+void delete_polestar(DialogRun& run) {
+  LAOBJ* c = local(run, "polestar");
+  if (!lisp::is_nil(c)) host_call("HOST-DELETE-POLESTAR", {c});
+  set_local(run, "polestar", lisp::nil());
+}
+
+void set_var_visibility(DialogRun& run) {
+  bool edit = mode(run, "edit_i_pt");
+  bool point = picked(run);
+  for (const char* v : {"x_coor", "y_coor", "z_coor"}) {
+    show(run, v, edit);
+    // Coordinates move the picked point: with none picked they are off.
+    enable(run, v, point);
+  }
+  if (edit) {
+    enable(run, "next", flag(run, "prev-next"));
+  } else {
+    set_flag(run, "prev-next", run.enabled("next"));
+    enable(run, "next", true);
+    delete_polestar(run);
+  }
+}
+
+// save-sub-points: the segment's row takes the working list's sub-points.
+void save_sub_points(DialogRun& run) {
+  std::vector<lisp::Ref> points = spline_points(run);
+  std::vector<lisp::Ref> sub(points.begin() + 1, points.end());
+  kcall("KRO-WRITE-SUBPOINTS-TO-LTAB", {local(run, "segment"), lisp::list(sub), kw("S-TYPE"), kw("SPLINE-ARC")});
+}
+
+LAOBJ* update_edit_points(DialogRun& run) {
+  save_sub_points(run);
+  return kcall("KRO-UPDATE-CABLE-FEEDBACK");
+}
+
+// The split: the segment ends at the picked point, and a new spline from
+// there ends where the old one did. Both halves are spline segments: an arc
+// split at its middle point keeps no arc without its middle.
+void save_splitted_spline(DialogRun& run) {
+  long long s = segment(run), n = place(run);
+  std::vector<lisp::Ref> sub = spline_points(run);
+  sub.erase(sub.begin());  // (I1 ... Ik E)
+  std::vector<lisp::Ref> list = lisp::to_vector(kcall("CREATE-POINTS-RAD-LIST", {kw("NUM-ROWS"), lisp::integer(s)}));
+  std::vector<lisp::Ref> first(sub.begin(), sub.begin() + n);
+  list.emplace_back(lisp::list({lisp::list(first), get_cable_var(kw("BEND_RAD")), kw("SPLINE-ARC")}));
+  LAOBJ* own =
+      lisp::car(kcall("CREATE-POINTS-RAD-LIST", {kw("START"), lisp::integer(s), kw("NUM-ROWS"), lisp::integer(1)}));
+  std::vector<lisp::Ref> rest(sub.begin() + n, sub.end());
+  list.emplace_back(lisp::list({lisp::list(rest), lisp::nth(own, 1), kw("SPLINE-ARC")}));
+  for (const lisp::Ref& e : lisp::to_vector(kcall("CREATE-POINTS-RAD-LIST", {kw("START"), lisp::integer(s + 1)})))
+    list.push_back(e);
+  kcall("UPDATE-TABLE-WITH-POINTS-RAD-LIST", {lisp::list(list)});
+}
+
+// ok-action, run by Next and OK.
+LAOBJ* ok_action(DialogRun& run) {
+  if (!picked(run)) return lisp::nil();
+  if (mode(run, "delete_i_pt")) {
+    std::vector<lisp::Ref> points = spline_points(run);
+    long long n = place(run);
+    if (n >= 1 && n + 1 < static_cast<long long>(points.size())) points.erase(points.begin() + n);
+    set_spline_points(run, points);
+  }
+  if (mode(run, "split_i_pt"))
+    save_splitted_spline(run);
+  else
+    save_sub_points(run);
+  return kcall("KRO-UPDATE-CABLE-FEEDBACK");
+}
+
+CheckResult check_coord(DialogRun& run, LAOBJ* p) {
+  if (!flag(run, "initialized")) return CheckResult::ok();
+  if (!lisp::is_nil(kcall("CHECK-POINT", {p}))) return CheckResult::error("New position would lie on existing path");
+  return CheckResult::ok();
+}
+
+CheckResult check_axis(DialogRun& run, const std::string& axis, LAOBJ* value) {
+  auto pick = [&](const char* name) { return axis == name ? value : run.get(name); };
+  LAOBJ* x = pick("x_coor");
+  LAOBJ* y = pick("y_coor");
+  LAOBJ* z = pick("z_coor");
+  if (!lisp::is_real(x) || !lisp::is_real(y) || !lisp::is_real(z)) return CheckResult::ok();
+  return check_coord(run, point(lisp::to_double(x), lisp::to_double(y), lisp::to_double(z)));
+}
+
+void move_point(DialogRun& run, LAOBJ* p) {
+  set_local(run, "init_coord", p);
+  std::vector<lisp::Ref> points = spline_points(run);
+  long long n = place(run);
+  if (n >= 1 && n < static_cast<long long>(points.size())) points[static_cast<std::size_t>(n)] = lisp::Ref(p);
+  set_spline_points(run, points);
+  update_edit_points(run);
+}
+
+void update_coord(DialogRun& run) {
+  if (!picked(run)) return;
+  move_point(run, point(lisp::to_double(run.get("x_coor")), lisp::to_double(run.get("y_coor")),
+                        lisp::to_double(run.get("z_coor"))));
+  enable(run, "next", true);
+}
+
+// ------------------------------------------------------------------ the copilot
+
+// create-i-pt-polestar-components: axes along the spline's normal, its
+// tangent and their cross product at the point.
+LAOBJ* i_pt_components(LAOBJ* seg, LAOBJ* position) {
+  LAOBJ* edge = kcall("SELECT-PATH-SEGMENT", {seg});
+  if (lisp::is_nil(edge)) return lisp::nil();
+  LAOBJ* proj = host_call("HOST-PROJ-PNT-ON-EDGE", {edge, position, kw("SOURCE-SPACE"), kw("GLOBAL")});
+  LAOBJ* s = frame::call(frame::sym("K2", "HOST-EDGE-RELAX-PNT-S"), {proj});
+  LAOBJ* at = host_call("HOST-INQ-EDGE-PNT", {edge, kw("S"), s, kw("NORMAL"), lisp::t(), kw("TANGENT"), lisp::t(),
+                                              kw("DEST-SPACE"), kw("GLOBAL")});
+  LAOBJ* n = lisp::plist_get(at, kw("NORMAL"));
+  LAOBJ* t = lisp::plist_get(at, kw("TANGENT"));
+  std::vector<lisp::Ref> out;
+  auto line = [position](LAOBJ* d) {
+    return lisp::list({kw("TYPE"), kw("LINE"), kw("ORIGIN"), position, kw("DIR"), d});
+  };
+  if (!lisp::is_nil(n)) out.emplace_back(line(n));
+  if (!lisp::is_nil(t)) out.emplace_back(line(t));
+  if (!lisp::is_nil(n) && !lisp::is_nil(t)) out.emplace_back(line(host_call("HOST-VEC-CROSS-PRODUCT", {n, t})));
+  return lisp::list(out);
+}
+
+std::string next_var(DialogRun& run) {
+  if (!mode(run, "edit_i_pt") || !picked(run)) return "";
+  run.set("polestar_select", lisp::list({run.get("i_vertex"), local(run, "init_coord")}));
+  return "polestar_select";
+}
+
+void init_3d_copilot(DialogRun& run) {
+  LAOBJ* value = run.get("polestar_select");
+  if (!lisp::is_cons(value) || !picked(run)) return;
+  LAOBJ* element = lisp::car(value);
+  LAOBJ* position = lisp::car(lisp::cdr(value));
+  if (lisp::is_nil(element) || lisp::is_nil(position)) return;
+  // The edited point (its vertex may belong to a preview since redrawn)
+  // takes the spline's axes; any other pick the host's.
+  bool own = lisp::eq(element, run.get("i_vertex"));
+  LAOBJ* components =
+      own || interpolation_vertex(element)
+          ? i_pt_components(own ? local(run, "segment") : kcall("INQ-SEGMENT-ATTR", {element}), position)
+          : host_call("HOST-CLASSIC-POLESTAR-COMPONENTS", {element, position});
+  delete_polestar(run);
+  if (lisp::is_nil(components)) return;
+  set_local(run, "polestar",
+            host_call("HOST-CREATE-POLESTAR", {kw("ORIGIN"), lisp::plist_get(lisp::car(components), kw("ORIGIN")),
+                                               kw("PICK-TOKEN"), lisp::string(":POLESTAR_DRAG"), kw("FORWARD-PICKING"),
+                                               lisp::t(), kw("COMPONENTS"), components}));
+}
+
+LAOBJ* dynamic_feedback(DialogRun& run) {
+  if (lisp::is_nil(local(run, "dynamic-feedback")))
+    set_local(run, "dynamic-feedback",
+              frame::call(frame::sym("FRAME2", "ADD-FBACK"),
+                          {kw("ALL-GPORTS"), lisp::t(), kw("PERMANENT-FDBCK"), lisp::t()}));
+  return local(run, "dynamic-feedback");
+}
+
+void clear_preview(DialogRun& run) {
+  LAOBJ* fb = local(run, "dynamic-feedback");
+  if (!lisp::is_nil(fb)) frame::call(frame::sym("FRAME2", "DEL-FBACK-ALL-ELEMENTS"), {fb});
+}
+
+// The dragged position: the point as it was at the drag's start, moved by
+// the drag's transform of this step (never accumulated).
+LAOBJ* dragged(LAOBJ* start, LAOBJ* data) { return lisp::car(update_pos_by_polestar(start, data, true)); }
+
+// The curve preview of one drag step: the spline through the segment's
+// points with the moved one, with the end tangents the path gives it.
+lisp::Ref draw_curve(DialogRun& run, LAOBJ* data, LAOBJ* collected) {
+  std::vector<lisp::Ref> points = lisp::to_vector(lisp::car(collected));
+  LAOBJ* start = lisp::car(lisp::cdr(collected));
+  long long n = place(run), seg = segment(run);
+  if (n >= 1 && n < static_cast<long long>(points.size()))
+    points[static_cast<std::size_t>(n)] = lisp::Ref(dragged(start, data));
+  LAOBJ* previous = kcall("SELECT-PATH-SEGMENT", {lisp::integer(seg - 1)});
+  LAOBJ* dirs = kcall("CALC-DIRS-FROM-POINTS-LIST", {kcall("CREATE-POINTS-RAD-LIST"), lisp::integer(seg), previous});
+  std::vector<lisp::Ref> directions(points.size());
+  if (!directions.empty()) {
+    directions.front() = lisp::Ref(lisp::car(dirs));
+    directions.back() = lisp::Ref(lisp::car(lisp::cdr(dirs)));
+  }
+  LAOBJ* fb = dynamic_feedback(run);
+  clear_preview(run);
+  LAOBJ* curve = frame::call(
+      frame::sym("ELAN", "MAKE-CURVE_FEEDBACK"),
+      {kw("ORDER"), lisp::integer(4), kw("IPNTS"), lisp::list(points), kw("FEEDBACK"), kw("CURVE"), kw("NO-CURSOR"),
+       lisp::t(), kw("IDIR"), lisp::list(directions), kw("SISL-INTERPOLATION"), lisp::nil()});
+  frame::call(frame::sym("FRAME2", "ADD-FBACK-POLYLINE"),
+              {fb, lisp::string("CALCULATE-CURVE-FEEDBACK"), curve, lisp::t()});
+  return lisp::Ref(fb);
+}
+
+void begin_drag(DialogRun& run) {
+  if (!picked(run) || lisp::is_nil(local(run, "polestar"))) return;
+  if (lisp::is_nil(local(run, "quickview")))
+    set_local(
+        run, "quickview",
+        frame::call(frame::sym("NX", "QUICKVIEW-CREATE"),
+                    {kw("QV_LISP"), lisp::symbol("RIGID_CABLE_EDIT_I_POINT-POLESTAR_DRAG-QUICKVIEW-ACTION", "PERS")}));
+  // The drag works on copies taken now: a refused drag leaves nothing in
+  // the dialog's own list for a later commit to write.
+  begin_point_drag(
+      local(run, "polestar"),
+      [&run]() {
+        return lisp::Ref(lisp::list({lisp::list(spline_points(run)), local(run, "init_coord")}));
+      },
+      [&run](LAOBJ* data, LAOBJ* collected) { return draw_curve(run, data, collected); },
+      [&run](LAOBJ*) { clear_preview(run); });
+}
+
+// The drag's transform of this drag only: a drag that ended without a step
+// moves nothing.
+lisp::Ref end_drag(DialogRun&) { return end_point_drag(); }
+
+void apply_drag(DialogRun& run) {
+  lisp::Ref data = end_drag(run);
+  clear_preview(run);
+  if (!picked(run) || lisp::is_nil(data)) return;
+  LAOBJ* p = dragged(local(run, "init_coord"), data);
+  LAOBJ* check = kcall("KRO-CHECK-DUPLICATED-POINT", {p});
+  if (!is_ok(check)) {
+    show_error(lisp::car(lisp::cdr(check)));
+    return;
+  }
+  move_point(run, p);
+  show_coordinates(run, p);
+}
+
+void quietly_end_drag(DialogRun& run) {
+  end_drag(run);
+  clear_preview(run);
+}
+
+// ------------------------------------------------------------------ start and end
+
+void start(DialogRun& run) {
+  set_flag(run, "initialized", false);
+  set_local(run, "save_points", kcall("MAKE-POINTS-LIST", {lisp::nil()}));
+  LAOBJ* v = lisp::plist_get(run.start_data(), kw("EDIT-I-POINT"));
+  run.set("edit_i_pt", lisp::t());
+  if (!interpolation_vertex(v)) {
+    // Nothing to edit: the editor ends as cancelled, the table untouched.
+    show_error(lisp::string("Pick an interpolation point of a spline segment to edit it"));
+    host_call("HOST-PUT-BUFFER", {lisp::string(":abort")});
+    set_var_visibility(run);
+    return;
+  }
+  run.set("i_vertex", v);
+  take_vertex(run, v);
+  set_flag(run, "initialized", true);
+  set_var_visibility(run);
+  run.set_next_variable(next_var(run));
+}
+
+LAOBJ* restore(DialogRun& run) {
+  set_flag(run, "dialog_cancelled", true);
+  quietly_end_drag(run);
+  kcall("KRO-RESTORE-POINTS", {local(run, "save_points")});
+  return kcall("KRO-UPDATE-CABLE-FEEDBACK");
+}
+
+void clean_up(DialogRun& run) {
+  quietly_end_drag(run);
+  LAOBJ* qv = local(run, "quickview");
+  if (!lisp::is_nil(qv)) frame::call(frame::sym("NX", "QUICKVIEW-DESTROY"), {qv});
+  set_local(run, "quickview", lisp::nil());
+  delete_polestar(run);
+  LAOBJ* fb = local(run, "dynamic-feedback");
+  if (!lisp::is_nil(fb)) frame::call(frame::sym("FRAME2", "DEL-FBACK"), {fb});
+  set_local(run, "dynamic-feedback", lisp::nil());
+  kcall("KRO-DELETE-FEEDBACK");
+}
+
+lisp::Ref i_pt_index(DialogRun&, LAOBJ* v) {
+  if (lisp::is_nil(v)) return lisp::Ref(lisp::string(""));
+  LAOBJ* attrs = kcall("INQ-FEEDBACK-ATTR", {v});
+  if (lisp::is_nil(attrs)) return lisp::Ref(lisp::string(""));
+  return lisp::Ref(format("~A.~A", {lisp::plist_get(attrs, kw("SEGMENT")), lisp::plist_get(attrs, kw("SUB-POINT"))}));
+}
+
+void declare() {
+  DialogDecl d;
+  d.name = kName;
+  d.package = std::string(kPackage);
+  d.kind = DialogKind::subaction;
+  d.title = "Edit Interpolation Point";
+  d.help_page = "user-manual.html#editing_i_points";
+  d.exclusion = {"edit_i_pt", "delete_i_pt", "split_i_pt"};
+  d.block_callbacks_after_refused_ok = true;
+
+  VarDecl& v = d.add("i_vertex", UiType::toggle_data, ValueType::list);
+  v.title = "Bspline Point";
+  v.long_name = "Bspline Point";
+  v.prompt = "Select interpolation point to edit";
+  v.input.kind = InputKind::select;
+  v.input.selection = {"*host-vertex-3d-seltype*"};
+  v.check = [](DialogRun&, LAOBJ* item) {
+    return interpolation_vertex(item) ? CheckResult::ok() : CheckResult::with_status(kw("ERROR"));
+  };
+  v.after_input = [](DialogRun& run) {
+    take_vertex(run, run.get("i_vertex"));
+    set_var_visibility(run);
+  };
+  v.display = i_pt_index;
+  // Not a must: OK with no point picked (after a delete or split by Next)
+  // writes nothing and ends.
+  v.next_fn = [](DialogRun& run, Ending e) { return e == Ending::accepted ? next_var(run) : std::string(); };
+
+  for (const char* m : {"edit_i_pt", "delete_i_pt", "split_i_pt"}) {
+    VarDecl& b = d.add(m, UiType::boolean, ValueType::grouped_boolean);
+    b.title = std::string(m) == "edit_i_pt" ? "Edit" : std::string(m) == "delete_i_pt" ? "Delete" : "Split";
+    b.after_input = [](DialogRun& run) { set_var_visibility(run); };
+    b.next_fn = [](DialogRun& run, Ending) { return next_var(run); };
+  }
+
+  for (const char* axis : {"x_coor", "y_coor", "z_coor"}) {
+    VarDecl& c = d.add(axis, UiType::toggle_data, ValueType::length);
+    c.title = std::string(1, static_cast<char>(axis[0] - 32));
+    c.prompt = std::string("Specify the ") + c.title + " coordinate.";
+    std::string name = axis;
+    c.check = [name](DialogRun& run, LAOBJ* value) { return check_axis(run, name, value); };
+    c.after_input = update_coord;
+    c.dynamic_enable = c.dynamic_visible = true;
+    c.next_fn = [](DialogRun& run, Ending e) { return e == Ending::accepted ? next_var(run) : std::string(); };
+  }
+
+  VarDecl& next = d.add("next", UiType::push_action, ValueType::none);
+  next.title = "Next";
+  next.enabled = false;
+  next.dynamic_enable = true;
+  next.push = [](DialogRun& run) {
+    enable(run, "next", false);
+    ok_action(run);
+    // A deleted point, or a split segment, no longer is what the working
+    // list describes: the next commit needs a new pick.
+    if (mode(run, "delete_i_pt") || mode(run, "split_i_pt")) {
+      forget_point(run);
+      set_var_visibility(run);
+      enable(run, "next", false);
+    }
+  };
+
+  VarDecl& accept = d.add("accept", UiType::push_action, ValueType::none);
+  accept.role = VarDecl::Role::accept;
+  VarDecl& abort = d.add("abort", UiType::push_action, ValueType::none);
+  abort.role = VarDecl::Role::abort;
+
+  VarDecl& ps = d.add("polestar_select", UiType::invisible, ValueType::list);
+  ps.prompt = "Click 3D Copilot and drag, or pick element for new Copilot directions";
+  ps.input.kind = InputKind::select_position;
+  ps.input.selection = {"*host-face-seltype*",    "*host-edge-3d-seltype*",   "*host-vertex-3d-seltype*",
+                        "*host-edge-2d-seltype*", "*host-c-edge-2d-seltype*", "*host-vertex-2d-seltype*",
+                        "*host-part-seltype*",    "*host-workplane-seltype*"};
+  ps.before_entry = init_3d_copilot;
+  ps.next_fn = [](DialogRun&, Ending e) { return e == Ending::accepted ? std::string("polestar_select") : ""; };
+
+  VarDecl& drag = d.add("polestar_drag", UiType::invisible, ValueType::list);
+  drag.prompt = "Drag the 3D Copilot";
+  drag.input.kind = InputKind::drag;
+  drag.before_entry = begin_drag;
+  drag.after_input = apply_drag;
+  drag.on_cancel = quietly_end_drag;
+  drag.on_not_ok = quietly_end_drag;
+  drag.on_no_result = quietly_end_drag;
+  drag.next_fn = [](DialogRun& run, Ending) {
+    if (flag(run, "dialog_cancelled")) return std::string();
+    enable(run, "next", true);
+    return next_var(run);
+  };
+
+  d.start = start;
+  d.ok_action = [](DialogRun& run) { return lisp::Ref(ok_action(run)); };
+  d.cancel_action = [](DialogRun& run) { return lisp::Ref(restore(run)); };
+  d.on_exception = [](DialogRun& run) { restore(run); };
+  d.cleanup = clean_up;
+  host::dialogs::declare_dialog(std::move(d));
+}
+
+}  // namespace
+
+void register_ipoint_editor() {
+  def("CREATE-I-PT-POLESTAR-COMPONENTS", "(vertex position)",
+      [](const Args& a) -> Values { return i_pt_components(kcall("INQ-SEGMENT-ATTR", {a["vertex"]}), a["position"]); });
+  lisp::defun("PERS", "RIGID_CABLE_EDIT_I_POINT-POLESTAR_DRAG-QUICKVIEW-ACTION", "(action quickview &optional third)",
+              [](const Args& a) -> Values { return point_drag_step(a["action"], a["quickview"]); });
+  // The drag's feedback-update hook: the same band, reached through the
+  // global steps of the running drag.
+  lisp::defun("PERS", "RIGID_CABLE_EDIT_I_POINT-POLESTAR_DRAG-FEEDBACK-UPDATE", "(&rest args)",
+              [](const Args& a) -> Values { return point_drag_feedback_update(a["args"]); });
+  declare();
+}
+
+}  // namespace cables

@@ -1,0 +1,138 @@
+// The offset-point dialog (see offset_point.h). The offset is kept in mm in
+// the transient state; the points panel's offset field shows it as a person
+// types it, in the user's length unit, so the field can be entered again.
+#include "cables/dialogs/point_editor/offset_point.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "cables/model/cable_state.h"
+#include "cables/model/package.h"
+#include "host/plugin/dialog_decl.h"
+
+namespace cables {
+namespace {
+
+using host::dialogs::DialogDecl;
+using host::dialogs::DialogKind;
+using host::dialogs::DialogRun;
+using host::dialogs::InputKind;
+using host::dialogs::UiType;
+using host::dialogs::ValueType;
+using host::dialogs::VarDecl;
+using lisp::Args;
+using lisp::Values;
+
+constexpr const char* kPointsOffsetField = "KRO-POINTS-32-TX";
+
+bool is_vector(LAOBJ* v) { return !lisp::is_nil(v) && !lisp::is_cons(v) && !lisp::is_real(v) && !lisp::is_string(v); }
+
+// A vector (mm) as typed input in the user's length unit: "x,y,z".
+LAOBJ* typed_text(LAOBJ* v) {
+  auto user = [](LAOBJ* c) {
+    return host_call("HOST-NUM-TO-STRING", {host_call("HOST-SYS-TO-USER-UNITS", {kw("LENGTH"), c}), lisp::integer(2)});
+  };
+  return format("~A,~A,~A",
+                {user(host_call("GPNT3D-X", {v})), user(host_call("GPNT3D-Y", {v})), user(host_call("GPNT3D-Z", {v}))});
+}
+
+std::string trimmed(const std::string& s) {
+  std::size_t b = s.find_first_not_of(" \t");
+  if (b == std::string::npos) return {};
+  std::size_t e = s.find_last_not_of(" \t");
+  return s.substr(b, e - b + 1);
+}
+
+// The command for a field's text, or NIL after telling the person why the
+// text is no offset.
+LAOBJ* field_command(LAOBJ* text, LAOBJ* control) {
+  std::optional<std::string> v = lisp::is_string(text) ? offset_field_vector(lisp::to_utf8(text)) : std::nullopt;
+  if (!v) {
+    show_error(format("The offset ~S is not one vector x,y,z", {text}));
+    return lisp::nil();
+  }
+  return format_list(control, lisp::list({lisp::string(*v)}));
+}
+
+void declare() {
+  DialogDecl d;
+  d.name = "rigid_cable_offset_point";
+  d.package = std::string(kPackage);
+  d.kind = DialogKind::interrupt;
+  d.title = "Rigid_Cable_Offset_Point";
+  d.help_page = "user-manual.html#offset_points";
+  d.add("offset_cust", UiType::embedded_area, ValueType::none).size = "half";
+  VarDecl& v = d.add("offset_pnt", UiType::toggle_data, ValueType::measure_vector);
+  v.title = "Offset";
+  v.long_name = "Offset";
+  v.prompt = "Use Copilot to select offset or enter an offset vector";
+  v.input.kind = InputKind::vector;
+  v.input.ref_variable = "offset_pnt";
+  v.optional = true;
+  v.dynamic_optional = true;
+  v.display = [](DialogRun&, LAOBJ* value) { return lisp::Ref(is_vector(value) ? typed_text(value) : value); };
+  // The Offset button and the field in the panel's embedded area; the
+  // field's text is entered only as one vector.
+  d.start = [](DialogRun&) {
+    lisp::Result area = lisp::call(frame::sym("PERS", "HOST-GET-EMBEDDED-AREA-NAME"),
+                                   {ksym("RIGID_CABLE_OFFSET_POINT"), kw("OFFSET_CUST")});
+    if (!area.ok) return;
+    lisp::call(oli("HOST-CREATE-PUSHBUTTON-CONTROL"),
+               {lisp::string("POINT_OFFSET_VEC-TB"), area.value(), kw("TITLE"), lisp::string("Offset"),
+                kw("PUSHACTION"), lisp::string(":offset_pnt"), kw("RELEASEACTION"), lisp::string(":offset_pnt")});
+    lisp::call(oli("HOST-CREATE-TEXT-CONTROL"),
+               {lisp::string("POINT_OFFSET_VEC-TX"), area.value(), kw("EDITABLE"), lisp::t(), kw("ENTERACTION"),
+                lisp::list({ksym("PUT-OFFSET-FIELD-COMMAND"), lisp::string("POINT_OFFSET_VEC-TX"),
+                            lisp::string(":OFFSET_PNT ~A")})});
+  };
+  d.ok_action = [](DialogRun& run) {
+    LAOBJ* value = run.get("offset_pnt");
+    if (!is_vector(value)) return lisp::Ref();
+    set_kro_var(kw("PICK_OFFSET"), value);
+    // The points panel's field, where it is shown, takes the offset as typed
+    // input in the user's unit: entered again it gives the same offset.
+    lisp::Result r = lisp::call(oli("HOST-SET-TEXT-CONTROL-VALUE"),
+                                {lisp::string(kPointsOffsetField), kw("TEXT"), typed_text(value)});
+    return lisp::Ref(r.ok ? r.value() : lisp::nil());
+  };
+  d.cancel_action = [](DialogRun&) { return lisp::Ref(); };
+  host::dialogs::declare_dialog(std::move(d));
+}
+
+}  // namespace
+
+std::optional<std::string> offset_field_vector(const std::string& text) {
+  std::string out;
+  std::size_t start = 0;
+  for (int i = 0; i < 3; ++i) {
+    std::size_t comma = text.find(',', start);
+    if ((i < 2) != (comma != std::string::npos)) return std::nullopt;
+    std::string part = trimmed(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (part.empty() || part.size() > 40) return std::nullopt;
+    char* end = nullptr;
+    double x = std::strtod(part.c_str(), &end);
+    if (end != part.c_str() + part.size() || !std::isfinite(x)) return std::nullopt;
+    // Only plain decimal numbers: no hexadecimal, no infinity or NaN words.
+    if (part.find_first_not_of("0123456789.eE+-") != std::string::npos) return std::nullopt;
+    out += (i ? "," : "") + part;
+    start = comma + 1;
+  }
+  return out;
+}
+
+void register_offset_point_dialog() {
+  // The command a panel's offset field puts for its text, e.g. with the
+  // control ":OFFSET_VEC ~A": one vector or nothing.
+  def("OFFSET-FIELD-COMMAND", "(text control)",
+      [](const Args& a) -> Values { return field_command(a["text"], a["control"]); });
+  // A field's enter action: the command for its text into the input buffer.
+  def("PUT-OFFSET-FIELD-COMMAND", "(field control)", [](const Args& a) -> Values {
+    LAOBJ* command = field_command(host_call("HOST-GET-TEXT-CONTROL-VALUE", {a["field"]}), a["control"]);
+    if (lisp::is_nil(command)) return lisp::nil();
+    host_call("HOST-PUT-BUFFER", {command});
+    return command;
+  });
+  declare();
+}
+
+}  // namespace cables

@@ -1,0 +1,829 @@
+// The point editor rigid_cable_edit_point (see point_editor.h). The edit
+// works on the rows handed in by the main dialog: typed coordinates and the
+// radius go to the first of them, an offset and a copilot drag move all of
+// them; each accepted edit reaches the points table at once. Delete mode
+// removes a picked point's row with Next. After a deletion the rows the
+// editor started on no longer name the same points: radius, offset and
+// copilot stay off until a point is picked again.
+#include "cables/dialogs/point_editor/point_editor.h"
+
+#include <string>
+
+#include "cables/dialogs/point_editor/copilot_vertex.h"
+#include "cables/dialogs/point_editor/point_drag.h"
+#include "cables/model/cable_state.h"
+#include "cables/model/package.h"
+#include "cables/model/points_table.h"
+#include "cables/preview/path_calls.h"
+#include "host/plugin/dialog_decl.h"
+#include "host/plugin/text.h"
+
+namespace cables {
+namespace {
+
+using host::dialogs::CheckResult;
+using host::dialogs::Confirmation;
+using host::dialogs::DialogDecl;
+using host::dialogs::DialogKind;
+using host::dialogs::DialogRun;
+using host::dialogs::Ending;
+using host::dialogs::GuiOptions;
+using host::dialogs::InputKind;
+using host::dialogs::UiType;
+using host::dialogs::ValueType;
+using host::dialogs::VarDecl;
+using lisp::Args;
+using lisp::Values;
+
+constexpr const char* kName = "rigid_cable_edit_point";
+constexpr const char* kDeleteQuestion = "Deleting the selected point(s), will delete the associated bspline as well";
+
+// ------------------------------------------------------------------ small helpers
+
+LAOBJ* local(DialogRun& run, const char* name) { return run.local(name); }
+void set_local(DialogRun& run, const char* name, LAOBJ* value) { run.set_local(name, value); }
+bool flag(DialogRun& run, const char* name) { return truthy(run.local(name)); }
+void set_flag(DialogRun& run, const char* name, bool on) { run.set_local(name, on ? lisp::t() : lisp::nil()); }
+
+bool edit_mode(DialogRun& run) { return truthy(run.get("edit_mode")); }
+bool delete_mode(DialogRun& run) { return truthy(run.get("delete_mode")); }
+
+LAOBJ* point(double x, double y, double z) {
+  return host_call("MAKE-GPNT3D", {kw("X"), lisp::real(x), kw("Y"), lisp::real(y), kw("Z"), lisp::real(z)});
+}
+LAOBJ* zero_vector() { return point(0, 0, 0); }
+bool is_vector(LAOBJ* v) { return !lisp::is_nil(v) && !lisp::is_cons(v) && !lisp::is_real(v) && !lisp::is_string(v); }
+bool null_vector(LAOBJ* v) { return truthy(host_call("HOST-VEC-NULL-P", {v})); }
+
+void enable(DialogRun& run, const char* var, bool on) {
+  GuiOptions o;
+  o.enable = on;
+  o.update = false;
+  run.set_variable_status(var, o);
+}
+void show(DialogRun& run, const char* var, bool visible) {
+  GuiOptions o;
+  o.visible = visible;
+  o.update = false;
+  run.set_variable_status(var, o);
+}
+
+// A check answer of the design rules: :ok, or (key message).
+CheckResult rule_answer(LAOBJ* answer) {
+  if (lisp::is_keyword(answer) && lisp::symbol_name(answer) == "OK") return CheckResult::ok();
+  LAOBJ* message = lisp::car(lisp::cdr(answer));
+  return CheckResult::error(lisp::is_string(message) ? lisp::to_utf8(message) : lisp::princ(answer));
+}
+
+// check-zero: a coordinate the host finds equal to 0 shows as 0.
+LAOBJ* check_zero(LAOBJ* x) {
+  if (lisp::is_real(x) && num_equal(x, lisp::integer(0))) return lisp::integer(0);
+  return x;
+}
+
+bool has_sub_points(long long row) {
+  return !lisp::is_nil(kcall("KRO-READ-SUBPOINTS-FROM-LTAB", {lisp::integer(row)}));
+}
+
+LAOBJ* auto_clear_offsets() {
+  if (truthy(kvalue("*KRO-AUTO-CLEAR-OFFSET-POINTS*"))) set_kro_var(kw("MOD_OFFSET"), zero_vector());
+  return lisp::nil();
+}
+
+// ------------------------------------------------------------------ global functions
+
+// check-edit-multi-bsplines: among several selected rows, a row with
+// sub-points passes only as the last, and only one.
+CheckResult check_edit_multi_bsplines() {
+  CheckResult refused = CheckResult::error("Can only edit one bspline point at a time");
+  // Without the points panel's table nothing is selected there.
+  lisp::Result selected = lisp::call(ksym("KRO-GET-SELECTED-ROW-NUMS"), {});
+  std::vector<lisp::Ref> rows =
+      selected.ok && lisp::is_list(selected.value()) ? lisp::to_vector(selected.value()) : std::vector<lisp::Ref>{};
+  auto sub = [](const lisp::Ref& r) { return lisp::is_integer(r) && has_sub_points(lisp::to_integer(r)); };
+  if (rows.size() > 1 && sub(rows.front())) return refused;
+  int counter = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i > 0 && sub(rows[i - 1])) ++counter;
+    if (sub(rows[i])) ++counter;
+    if (counter > 1) return refused;
+  }
+  return CheckResult::ok();
+}
+
+// kro-update-edit-point: the rows' coordinates from the points, the point
+// markers at the points, the path preview rebuilt.
+LAOBJ* update_edit_point(LAOBJ* rows, LAOBJ* coords) {
+  LAOBJ* r = rows;
+  LAOBJ* c = coords;
+  for (; lisp::is_cons(r) && lisp::is_cons(c); r = lisp::cdr(r), c = lisp::cdr(c)) {
+    LAOBJ* p = lisp::car(c);
+    kcall("KRO-WRITE-COORD-TO-LTAB",
+          {lisp::car(r), host_call("GPNT3D-X", {p}), host_call("GPNT3D-Y", {p}), host_call("GPNT3D-Z", {p})});
+  }
+  kcall("KRO-SHOW-FEEDBACK-POINT", {coords});
+  return kcall("KRO-UPDATE-CABLE-FEEDBACK");
+}
+
+// ------------------------------------------------------------------ the edit
+
+void show_edit_feedback(DialogRun& run) { kcall("KRO-SHOW-FEEDBACK-POINT", {local(run, "points-list")}); }
+void hide_edit_feedback() { kcall("KRO-DELETE-FEEDBACK"); }
+
+long long edit_row(DialogRun& run) { return lisp::to_integer(local(run, "edit_row")); }
+LAOBJ* point_num(DialogRun& run) { return local(run, "point_num"); }
+
+void update_edit_points(DialogRun& run) {
+  LAOBJ* rad = run.get("bend_edit_rad");
+  if (!lisp::is_nil(rad)) kcall("KRO-WRITE-TO-LTAB", {local(run, "edit_row"), kw("RAD"), rad});
+  update_edit_point(local(run, "edit_rows"), local(run, "points-list"));
+  show_edit_feedback(run);
+}
+
+void show_coordinates(DialogRun& run, LAOBJ* p) {
+  run.set("x_coor", check_zero(host_call("GPNT3D-X", {p})));
+  run.set("y_coor", check_zero(host_call("GPNT3D-Y", {p})));
+  run.set("z_coor", check_zero(host_call("GPNT3D-Z", {p})));
+  for (const char* v : {"x_coor", "y_coor", "z_coor"}) run.value_to_gui(v);
+}
+
+// The rows the editor works on, their points, the point number, the
+// coordinate and radius fields: at the start, and again when a point is
+// picked in delete mode after a deletion moved the rows.
+void take_rows(DialogRun& run, LAOBJ* rows) {
+  LAOBJ* list = lisp::is_cons(rows) ? rows : lisp::list({rows});
+  set_local(run, "edit_rows", list);
+  set_local(run, "edit_row", lisp::car(list));
+  set_local(run, "points-list", kcall("KRO-GET-POINTS-LIST", {lisp::nil(), kw("ROWS"), list}));
+  set_flag(run, "multiple_points", lisp::length(local(run, "points-list")) > 1);
+  set_local(run, "point_num", lisp::integer(edit_row(run) + 1));
+  LAOBJ* first = lisp::car(local(run, "points-list"));
+  if (!lisp::is_nil(first)) show_coordinates(run, first);
+  LAOBJ* rad = kcall("KRO-READ-FROM-LTAB", {local(run, "edit_row"), kw("RAD")});
+  run.set("bend_edit_rad", rad);
+  run.value_to_gui("bend_edit_rad");
+}
+
+CheckResult check_coord(DialogRun& run, LAOBJ* p) {
+  if (!flag(run, "initialized")) return CheckResult::ok();
+  return rule_answer(kcall("KRO-CHECK-FOR-VIOLATION", {p, kw("INDEX"), point_num(run)}));
+}
+
+LAOBJ* coordinate_or_field(DialogRun& run, const char* var, const char* axis, LAOBJ* given) {
+  if (std::string(var) == axis) return given;
+  return run.get(axis);
+}
+
+CheckResult check_axis(DialogRun& run, const char* axis, LAOBJ* value) {
+  LAOBJ* x = coordinate_or_field(run, axis, "x_coor", value);
+  LAOBJ* y = coordinate_or_field(run, axis, "y_coor", value);
+  LAOBJ* z = coordinate_or_field(run, axis, "z_coor", value);
+  if (!lisp::is_real(x) || !lisp::is_real(y) || !lisp::is_real(z)) return CheckResult::ok();
+  return check_coord(run, point(lisp::to_double(x), lisp::to_double(y), lisp::to_double(z)));
+}
+
+CheckResult check_rad(DialogRun& run, LAOBJ* rad) {
+  if (!flag(run, "initialized")) return CheckResult::ok();
+  LAOBJ* table = kcall("GENERATE-BEND-LTABNAME", {get_cable_var(kw("SHAPE-UID"))});
+  lisp::Result valid = lisp::call_checked(ksym("KRO-VALID-TABLE-VALUE"), {table, kw("BEND_RAD"), rad});
+  LAOBJ* status = valid.values.empty() ? lisp::nil() : valid.values.front().get();
+  if (!(lisp::is_keyword(status) && lisp::symbol_name(status) == "OK")) {
+    LAOBJ* message = valid.values.size() > 1 ? valid.values[1].get() : lisp::nil();
+    return CheckResult::with_status(status, message);
+  }
+  return rule_answer(kcall("KRO-CHECK-FOR-VIOLATION",
+                           {lisp::car(local(run, "points-list")), kw("INDEX"), point_num(run), kw("BEND-RAD"), rad}));
+}
+
+void update_coord(DialogRun& run) {
+  LAOBJ* p =
+      point(lisp::to_double(run.get("x_coor")), lisp::to_double(run.get("y_coor")), lisp::to_double(run.get("z_coor")));
+  LAOBJ* list = local(run, "points-list");
+  set_local(run, "points-list", lisp::cons(p, lisp::cdr(list)));
+  update_edit_points(run);
+}
+
+// The edits that write the rows the editor started on: off while a deletion
+// has moved those rows, until a point is picked again.
+void enable_row_edits(DialogRun& run, bool on) {
+  bool single = !flag(run, "multiple_points");
+  enable(run, "x_coor", on && single);
+  enable(run, "y_coor", on && single);
+  enable(run, "z_coor", on && single);
+  enable(run, "bend_edit_rad", on && truthy(kcall("KRO-GET-MULTI-BEND-MODE")));
+  enable(run, "offset_vec", on);
+  enable(run, "apply_ofst",
+         on && edit_mode(run) && is_vector(run.get("offset_vec")) && !lisp::is_nil(local(run, "back-list")));
+  enable(run, "back", on && !lisp::is_nil(local(run, "back-list")));
+}
+
+// ------------------------------------------------------------------ the copilot
+
+void delete_polestar(DialogRun& run) {
+  LAOBJ* copilot = local(run, "polestar");
+  if (!lisp::is_nil(copilot)) host_call("HOST-DELETE-POLESTAR", {copilot});
+  set_local(run, "polestar", lisp::nil());
+}
+
+void delete_quickview(DialogRun& run) {
+  LAOBJ* qv = local(run, "quickview");
+  if (!lisp::is_nil(qv)) frame::call(frame::sym("NX", "QUICKVIEW-DESTROY"), {qv});
+  set_local(run, "quickview", lisp::nil());
+}
+
+LAOBJ* data(DialogRun& run, const char* key) { return lisp::plist_get(local(run, "polestar-data"), kw(key)); }
+void set_data(DialogRun& run, const char* key, LAOBJ* value) {
+  set_local(run, "polestar-data", lisp::plist_put(local(run, "polestar-data"), kw(key), value));
+}
+
+// The copilot's seat: the path vertex of a row and the row's point.
+LAOBJ* ps_select_vertex_by_row(DialogRun& run, LAOBJ* row) {
+  LAOBJ* p = kcall("GET-CABLE-POINT", {lisp::integer(lisp::to_integer(row) + 1)});
+  // The preview wire's vertex at the row's point (NIL, with the host's
+  // message, when the selection fails).
+  LAOBJ* wire = kcall("GET-KRO-VAR-WIRE-FEEDBACK");
+  LAOBJ* item = lisp::is_nil(wire) || lisp::is_nil(p) ? lisp::nil() : path::vertex_at(wire, p);
+  LAOBJ* value = lisp::list({item, p});
+  run.set("polestar_select", value);
+  return value;
+}
+
+void setup_default_polestar(DialogRun& run) {
+  if (lisp::is_nil(data(run, "DEFAULT-ROW"))) set_data(run, "DEFAULT-ROW", local(run, "edit_row"));
+  ps_select_vertex_by_row(run, data(run, "DEFAULT-ROW"));
+}
+
+bool copilot_usable(DialogRun& run) {
+  return edit_mode(run) && !flag(run, "rows-stale") && !lisp::is_nil(point_num(run));
+}
+
+// get-next-var: the copilot prompt in edit mode, seated on the edited row.
+std::string next_var(DialogRun& run) {
+  if (!copilot_usable(run)) return "";
+  setup_default_polestar(run);
+  return "polestar_select";
+}
+
+LAOBJ* add_polestar_norm_if_needed(LAOBJ* components) {
+  if (lisp::length(components) != 2) return components;
+  LAOBJ* a = lisp::nth(components, 0);
+  LAOBJ* b = lisp::nth(components, 1);
+  auto line = [](LAOBJ* c) {
+    LAOBJ* t = lisp::plist_get(c, kw("TYPE"));
+    return lisp::is_keyword(t) && lisp::symbol_name(t) == "LINE";
+  };
+  if (!line(a) || !line(b)) return components;
+  LAOBJ* dir = host_call("HOST-VEC-CROSS-PRODUCT", {lisp::plist_get(a, kw("DIR")), lisp::plist_get(b, kw("DIR"))});
+  LAOBJ* third = lisp::list({kw("TYPE"), kw("LINE"), kw("ORIGIN"), lisp::plist_get(a, kw("ORIGIN")), kw("DIR"), dir});
+  return lisp::list({a, b, third});
+}
+
+void init_3d_copilot(DialogRun& run) {
+  if (!copilot_usable(run)) return;
+  LAOBJ* value = run.get("polestar_select");
+  if (!lisp::is_cons(value)) return;
+  LAOBJ* element = lisp::car(value);
+  LAOBJ* position = lisp::car(lisp::cdr(value));
+  if (lisp::is_nil(element) || lisp::is_nil(position)) return;
+  LAOBJ* components = add_polestar_norm_if_needed(host_call("HOST-CLASSIC-POLESTAR-COMPONENTS", {element, position}));
+  delete_polestar(run);
+  if (lisp::is_nil(components)) return;
+  LAOBJ* origin = lisp::plist_get(lisp::car(components), kw("ORIGIN"));
+  set_local(run, "polestar",
+            host_call("HOST-CREATE-POLESTAR", {kw("ORIGIN"), origin, kw("PICK-TOKEN"), lisp::string(":POLESTAR_DRAG"),
+                                               kw("FORWARD-PICKING"), lisp::t(), kw("COMPONENTS"), components}));
+}
+
+// update-vertex-row: a picked path vertex becomes the copilot's row.
+void update_vertex_row(DialogRun& run) {
+  set_data(run, "DEFAULT-ROW", lisp::nil());
+  LAOBJ* value = run.get("polestar_select");
+  LAOBJ* position = lisp::car(lisp::cdr(value));
+  if (lisp::is_nil(lisp::car(value)) || lisp::is_nil(position)) return;
+  LAOBJ* row = kcall("KRO-DOES-POINT-ON-FDBK-EXIST", {position});
+  if (lisp::is_integer(row)) set_data(run, "DEFAULT-ROW", row);
+}
+
+// The band's points: the fixed point after the dragged rows, the dragged
+// points, the fixed point before (NIL where there is none).
+lisp::Ref band_points(DialogRun& run) {
+  long long rows = table_rows();
+  auto points_of = [rows](long long row) -> std::vector<lisp::Ref> {
+    if (row < 0 || row >= rows) return {};
+    return lisp::to_vector(kcall("KRO-GET-POINTS-LIST", {lisp::nil(), kw("ROWS"), lisp::list({lisp::integer(row)}),
+                                                         kw("WITH-SUB-POINTS"), lisp::t()}));
+  };
+  std::vector<lisp::Ref> after = points_of(edit_row(run) + 1);
+  LAOBJ* a = after.empty() ? lisp::nil() : after.front().get();
+  std::vector<lisp::Ref> edited = lisp::to_vector(local(run, "edit_rows"));
+  long long r = edited.empty() ? -1 : lisp::to_integer(edited.back());
+  if (!has_sub_points(r)) --r;
+  std::vector<lisp::Ref> before = points_of(r);
+  LAOBJ* b = before.empty() ? lisp::nil() : before.size() > 1 ? before[before.size() - 2].get() : before.front().get();
+  std::vector<lisp::Ref> band{lisp::Ref(a)};
+  for (const lisp::Ref& p : lisp::to_vector(local(run, "points-list"))) band.push_back(p);
+  band.emplace_back(b);
+  return lisp::Ref(lisp::list(band));
+}
+
+void begin_drag(DialogRun& run) {
+  if (!copilot_usable(run) || lisp::is_nil(local(run, "polestar"))) return;
+  if (lisp::is_nil(local(run, "quickview")))
+    set_local(
+        run, "quickview",
+        frame::call(frame::sym("NX", "QUICKVIEW-CREATE"),
+                    {kw("QV_LISP"), lisp::symbol("RIGID_CABLE_EDIT_POINT-POLESTAR_DRAG-QUICKVIEW-ACTION", "PERS")}));
+  begin_point_drag(local(run, "polestar"), [&run]() { return band_points(run); });
+}
+
+// The drag's data come back when the drag ends, however it ends.
+void end_drag(DialogRun& run) {
+  if (!point_drag_running()) return;
+  lisp::Ref d = end_point_drag();
+  set_data(run, "MODE", lisp::plist_get(d, kw("MODE")));
+  set_data(run, "LINEAR", lisp::plist_get(d, kw("LINEAR")));
+  set_data(run, "CIRCULAR", lisp::plist_get(d, kw("CIRCULAR")));
+}
+
+// apply-polestar-feedback: the dragged rows take the drag's move unless a
+// design rule refuses it; the copilot goes back to its row.
+void apply_polestar_feedback(DialogRun& run) {
+  end_drag(run);
+  set_local(run, "violation_mesg", lisp::nil());
+  if (!copilot_usable(run)) return;
+  LAOBJ* moved = update_pos_by_polestar(local(run, "points-list"), local(run, "polestar-data"), true);
+  std::vector<lisp::Ref> numbers;
+  for (const lisp::Ref& r : lisp::to_vector(local(run, "edit_rows")))
+    numbers.emplace_back(lisp::integer(lisp::to_integer(r) + 1));
+  LAOBJ* index = numbers.size() == 1 ? numbers.front().get() : lisp::list(numbers);
+  LAOBJ* subject = numbers.size() == 1 ? lisp::car(moved) : moved;
+  CheckResult c = rule_answer(kcall("KRO-CHECK-FOR-VIOLATION", {subject, kw("INDEX"), index}));
+  if (c.is("OK")) {
+    set_local(run, "points-list", moved);
+    update_edit_points(run);
+    show_coordinates(run, lisp::car(moved));
+  } else {
+    set_local(run, "violation_mesg", c.message);
+    show_error(c.message);
+    // The preview and the markers show the table as it stands.
+    kcall("KRO-UPDATE-CABLE-FEEDBACK");
+    show_edit_feedback(run);
+  }
+  if (!lisp::is_nil(data(run, "DEFAULT-ROW"))) ps_select_vertex_by_row(run, data(run, "DEFAULT-ROW"));
+}
+
+// ------------------------------------------------------------------ offsets
+
+// apply-offset: every edited point moved by the offset, unless a moved point
+// would land on a point of the path. True when the points moved.
+bool apply_offset(DialogRun& run, LAOBJ* offset, bool back_mode) {
+  if (!is_vector(offset) || null_vector(offset)) return false;
+  std::vector<lisp::Ref> moved;
+  for (const lisp::Ref& p : lisp::to_vector(local(run, "points-list"))) {
+    LAOBJ* q = host_call("HOST-VEC-ADD", {p, offset});
+    LAOBJ* answer = kcall("KRO-CHECK-DUPLICATED-POINT", {q});
+    if (!(lisp::is_keyword(answer) && lisp::symbol_name(answer) == "OK")) {
+      show_error(lisp::car(lisp::cdr(answer)));
+      return false;
+    }
+    moved.emplace_back(q);
+  }
+  set_local(run, "points-list", lisp::list(moved));
+  if (!moved.empty()) show_coordinates(run, moved.front());
+  if (!back_mode) set_local(run, "back-list", lisp::cons(offset, local(run, "back-list")));
+  update_edit_points(run);
+  return true;
+}
+
+LAOBJ* negated(LAOBJ* v) { return host_call("HOST-VEC-SCALE", {v, lisp::real(-1.0)}); }
+
+void set_var_visibility(DialogRun& run);
+
+// Undoes the newest applied offset; the history keeps it when the move back
+// is refused.
+bool undo_newest_offset(DialogRun& run) {
+  LAOBJ* list = local(run, "back-list");
+  if (!lisp::is_cons(list)) return false;
+  if (!apply_offset(run, negated(lisp::car(list)), true)) return false;
+  set_local(run, "back-list", lisp::cdr(list));
+  return true;
+}
+
+void after_offset_vec(DialogRun& run) {
+  LAOBJ* v = run.get("offset_vec");
+  if (is_vector(v)) {
+    set_kro_var(kw("MOD_OFFSET"), v);
+    set_flag(run, "offset-live", apply_offset(run, v, false));
+  } else if (flag(run, "offset-live")) {
+    // The indicator switched off takes back the offset it applied.
+    undo_newest_offset(run);
+    set_flag(run, "offset-live", false);
+  }
+  set_var_visibility(run);
+}
+
+void go_back(DialogRun& run) {
+  undo_newest_offset(run);
+  set_flag(run, "offset-live", false);
+  set_var_visibility(run);
+  run.set_next_variable(next_var(run));
+}
+
+void re_apply(DialogRun& run) {
+  apply_offset(run, run.get("offset_vec"), false);
+  set_var_visibility(run);
+  run.set_next_variable(next_var(run));
+}
+
+// ------------------------------------------------------------------ modes and deletion
+
+void set_var_visibility(DialogRun& run) {
+  bool edit = edit_mode(run);
+  for (const char* v :
+       {"x_coor", "y_coor", "z_coor", "bend_edit_rad", "offset_vec", "apply_ofst", "back", "offset_title"})
+    show(run, v, edit);
+  show(run, "next", !edit);
+  // No applied offset left to undo: the field is empty and its indicator
+  // off; switching it on brings back the offset last entered.
+  if (lisp::is_nil(local(run, "back-list"))) {
+    run.set("offset_vec", lisp::nil());
+    run.set_indicator("offset_vec", false);
+    run.value_to_gui("offset_vec");
+    set_flag(run, "offset-live", false);
+  }
+  // The offset area is a panel of its own: shown in edit mode only.
+  lisp::Result area = lisp::call(frame::sym("PERS", "HOST-GET-EMBEDDED-AREA-NAME"),
+                                 {lisp::symbol(text::upper(kName), kPackage), kw("OFFSET_CUST")});
+  if (area.ok) lisp::call(oli(edit ? "HOST-SHOW-CONTROL" : "HOST-HIDE-CONTROL"), {area.value()});
+  if (!edit) {
+    set_flag(run, "prev-next", run.enabled("next"));
+    enable(run, "next", true);
+    delete_polestar(run);
+  } else {
+    enable(run, "next", flag(run, "prev-next"));
+  }
+  enable_row_edits(run, !flag(run, "rows-stale"));
+}
+
+void enable_coord(DialogRun& run, bool on) {
+  enable(run, "x_coor", on);
+  enable(run, "y_coor", on);
+  enable(run, "z_coor", on);
+}
+
+// ok-action: in delete mode the point's row goes; the answer names the main
+// dialog's next input.
+LAOBJ* ok_action(DialogRun& run) {
+  LAOBJ* num = point_num(run);
+  if (delete_mode(run) && lisp::is_integer(num)) {
+    kcall("KRO-REMOVE-LTAB-ROW", {lisp::integer(lisp::to_integer(num) - 1)});
+    kcall("KRO-UPDATE-CABLE-FEEDBACK");
+    set_local(run, "point_num", lisp::nil());
+    set_flag(run, "delete-pending", false);
+    run.set("point_sel", lisp::nil());
+    run.value_to_gui("point_sel");
+    enable_coord(run, false);
+    // The rows the editor started on have moved: nothing writes them now.
+    set_flag(run, "rows-stale", true);
+    set_local(run, "back-list", lisp::nil());
+    enable_row_edits(run, false);
+    delete_polestar(run);
+  }
+  return flag(run, "new_point_selected") ? ksym("CALL_EDIT_POINT") : ksym("POINTS");
+}
+
+// The Next that OK ran in delete mode is done: OK goes on.
+void ok_after_next(DialogRun& run) {
+  if (!flag(run, "ok-after-next")) return;
+  set_flag(run, "ok-after-next", false);
+  run.set_next_variable("accept_it");
+}
+
+CheckResult check_next(DialogRun& run) {
+  LAOBJ* num = point_num(run);
+  if (!delete_mode(run) || !lisp::is_integer(num)) return CheckResult::ok();
+  return has_sub_points(lisp::to_integer(num) - 1) ? CheckResult::confirm() : CheckResult::ok();
+}
+
+// ------------------------------------------------------------------ the point entry
+
+CheckResult valid_point_entry(LAOBJ* entry) {
+  if (lisp::is_integer(entry)) {
+    long long n = lisp::to_integer(entry);
+    if (n >= 1 && n <= table_rows()) return CheckResult::ok();
+    return CheckResult::error("The entered point number does not exist");
+  }
+  if (truthy(frame::call(frame::sym("ELAN", "SEL_ITEM-P"), {entry})) && truthy(kcall("IS-VERTEX-PT", {entry})))
+    return CheckResult::ok();
+  return CheckResult::with_status(kw("ERROR"));
+}
+
+LAOBJ* get_point_num(LAOBJ* entry) {
+  if (lisp::is_integer(entry)) return entry;
+  if (truthy(frame::call(frame::sym("ELAN", "SEL_ITEM-P"), {entry}))) {
+    LAOBJ* seg = kcall("INQ-SEGMENT-ATTR", {entry});
+    if (lisp::is_integer(seg)) return lisp::integer(lisp::to_integer(seg) + 1);
+  }
+  return lisp::string("");
+}
+
+void after_point_sel(DialogRun& run) {
+  LAOBJ* num = get_point_num(run.get("point_sel"));
+  if (!lisp::is_integer(num)) return;
+  set_local(run, "point_num", num);
+  enable(run, "next", true);
+  set_flag(run, "new_point_selected", true);
+  LAOBJ* rows = lisp::list({lisp::integer(lisp::to_integer(num) - 1)});
+  if (truthy(frame::call(frame::cl("FBOUNDP"), {ksym("SET-POINT-SELECTION-ROWS")})))
+    kcall("SET-POINT-SELECTION-ROWS", {rows});
+  if (edit_mode(run)) {
+    host_call("HOST-PUT-BUFFER", {lisp::string(":accept_it")});
+    return;
+  }
+  // Delete mode: the picked point is the one the editor works on now.
+  set_flag(run, "rows-stale", false);
+  set_flag(run, "delete-pending", true);
+  set_local(run, "back-list", lisp::nil());
+  take_rows(run, lisp::car(rows));
+  set_local(run, "point_num", num);
+  enable_row_edits(run, true);
+}
+
+// ------------------------------------------------------------------ start and end
+
+// The offset controls in the panel's embedded area: the indicator, the
+// Offset button, and the field whose text is entered as one vector.
+void create_offset_controls() {
+  LAOBJ* area = frame::call(frame::sym("PERS", "HOST-GET-EMBEDDED-AREA-NAME"),
+                            {lisp::symbol(text::upper(kName), kPackage), kw("OFFSET_CUST")});
+  auto make = [area](const char* fn, const char* name, std::initializer_list<LAOBJ*> options) {
+    std::vector<lisp::Ref> args{lisp::Ref(lisp::string(name)), lisp::Ref(area)};
+    for (LAOBJ* o : options) args.emplace_back(o);
+    lisp::apply(oli(fn), lisp::list(args));
+  };
+  make("HOST-CREATE-TOGGLEBUTTON-CONTROL", "EDIT_POINT_OFFSET_VEC-INDI-TB",
+       {kw("INDICATOR"), kw("CHECK"), kw("PUSHACTION"), lisp::string(":OFFSET_VEC :ON"), kw("RELEASEACTION"),
+        lisp::string(":OFFSET_VEC :OFF")});
+  make("HOST-CREATE-PUSHBUTTON-CONTROL", "EDIT_POINT_OFFSET_VEC-TB",
+       {kw("TITLE"), lisp::string("Offset"), kw("PUSHACTION"), lisp::string(":offset_vec"), kw("RELEASEACTION"),
+        lisp::string(":offset_vec")});
+  make("HOST-CREATE-TEXT-CONTROL", "EDIT_POINT_OFFSET_VEC-TX",
+       {kw("EDITABLE"), lisp::t(), kw("ENTERACTION"),
+        lisp::list({ksym("PUT-OFFSET-FIELD-COMMAND"), lisp::string("EDIT_POINT_OFFSET_VEC-TX"),
+                    lisp::string(":OFFSET_VEC ~A")})});
+}
+
+void start(DialogRun& run) {
+  create_offset_controls();
+  set_flag(run, "initialized", false);
+  set_local(run, "back-list", lisp::nil());
+  set_local(run, "polestar-data", lisp::nil());
+  LAOBJ* manual = kvalue("*ROW-MANUALLY-EDITED*");
+  LAOBJ* rows = lisp::plist_get(manual, kw("EDIT_ROW"));
+  if (lisp::is_nil(rows)) rows = lisp::plist_get(run.start_data(), kw("EDIT_ROW"));
+  lisp::set_symbol_value(ksym("*ROW-MANUALLY-EDITED*"), lisp::nil());
+  // The whole table as it is now: what cancel puts back.
+  set_local(run, "save_points", kcall("MAKE-POINTS-LIST", {lisp::nil()}));
+  bool valid = lisp::is_integer(rows) || (lisp::is_cons(rows) && lisp::is_integer(lisp::car(rows)));
+  if (valid) {
+    for (const lisp::Ref& r : lisp::to_vector(lisp::is_cons(rows) ? rows : lisp::list({rows})))
+      if (!lisp::is_integer(r) || lisp::to_integer(r) < 0 || lisp::to_integer(r) >= table_rows()) valid = false;
+  }
+  if (!valid) {
+    // Nothing to edit: the editor ends as cancelled, the table untouched.
+    show_error(format("There is no row ~A to edit", {rows}));
+    host_call("HOST-PUT-BUFFER", {lisp::string(":abort")});
+    set_flag(run, "rows-stale", true);
+    return;
+  }
+  take_rows(run, rows);
+  bool multiple = flag(run, "multiple_points");
+  LAOBJ* vertex = kcall("SELECT-PATH-VERTEX", {local(run, "edit_row")});
+  run.set("point_sel", !lisp::is_nil(vertex) && valid_point_entry(vertex).is("OK") ? vertex : lisp::nil());
+  run.set("edit_mode", lisp::t());
+  run.set("delete_mode", lisp::nil());
+  LAOBJ* mod = get_kro_var(kw("MOD_OFFSET"));
+  run.set_previous_indicator_value("offset_vec", is_vector(mod) && !null_vector(mod) ? mod : lisp::nil());
+  run.set_indicator("offset_vec", false);
+  enable(run, "point_sel", !multiple);
+  enable_coord(run, !multiple);
+  enable(run, "bend_edit_rad", truthy(kcall("KRO-GET-MULTI-BEND-MODE")));
+  enable(run, "next", !multiple);
+  for (const char* v : {"back", "apply_ofst", "next"}) show(run, v, false);
+  show_edit_feedback(run);
+  set_flag(run, "initialized", true);
+  CheckResult pre = check_edit_multi_bsplines();
+  if (!pre.is("OK")) {
+    show_error(pre.message);
+    host_call("HOST-PUT-BUFFER", {lisp::string(":abort")});
+    return;
+  }
+  run.set_next_variable(next_var(run));
+}
+
+LAOBJ* do_it(DialogRun& run) {
+  // OK with a point picked for deletion and not deleted yet: it is deleted
+  // as Next would, asking first where Next asks, then the editor ends.
+  if (delete_mode(run) && flag(run, "delete-pending") && lisp::is_integer(point_num(run)) && !run.programmatic()) {
+    host_call("HOST-PUT-BUFFER", {lisp::string(":next")});
+    set_flag(run, "ok-after-next", true);
+    return kw("DEFER-DIALOG-TERMINATION");
+  }
+  LAOBJ* status = flag(run, "new_point_selected") ? ksym("CALL_EDIT_POINT") : ksym("POINTS");
+  auto_clear_offsets();
+  return status;
+}
+
+void clean_up(DialogRun& run) {
+  end_drag(run);
+  delete_quickview(run);
+  delete_polestar(run);
+  hide_edit_feedback();
+}
+
+// Cancel, an exit input of the caller, and a failure all put the table back
+// as it was at the start: no edit of an unfinished run stays.
+LAOBJ* restore(DialogRun& run) {
+  set_flag(run, "dialog_cancelled", true);
+  end_drag(run);
+  kcall("KRO-RESTORE-POINTS", {local(run, "save_points")});
+  auto_clear_offsets();
+  return ksym("POINTS");
+}
+
+std::string after_drag(DialogRun& run, Ending) {
+  if (flag(run, "dialog_cancelled")) return "";
+  enable(run, "next", true);
+  return next_var(run);
+}
+
+lisp::Ref offset_text(DialogRun&, LAOBJ* v) {
+  if (!is_vector(v)) return lisp::Ref(v);
+  auto user = [](LAOBJ* c) {
+    return host_call("HOST-NUM-TO-STRING", {host_call("HOST-SYS-TO-USER-UNITS", {kw("LENGTH"), c}), lisp::integer(2)});
+  };
+  return lisp::Ref(format("~A,~A,~A", {user(host_call("GPNT3D-X", {v})), user(host_call("GPNT3D-Y", {v})),
+                                       user(host_call("GPNT3D-Z", {v}))}));
+}
+
+void declare() {
+  DialogDecl d;
+  d.name = kName;
+  d.package = std::string(kPackage);
+  d.kind = DialogKind::subaction;
+  d.title = "Edit Point";
+  d.help_page = "user-manual.html#editing_points";
+  d.exclusion = {"edit_mode", "delete_mode"};
+  d.block_callbacks_after_refused_ok = true;
+
+  VarDecl& sel = d.add("point_sel", UiType::toggle_data, ValueType::list);
+  sel.title = "Point Number";
+  sel.prompt = "Select cable point to edit";
+  sel.input.kind = InputKind::select;
+  sel.input.selection = {"*host-vertex-3d-seltype*"};
+  sel.check = [](DialogRun&, LAOBJ* entry) { return valid_point_entry(entry); };
+  sel.after_input = after_point_sel;
+  sel.display = [](DialogRun&, LAOBJ* v) { return lisp::Ref(format("~A", {get_point_num(v)})); };
+  sel.optional = true;
+  sel.dynamic_enable = true;
+
+  VarDecl& em = d.add("edit_mode", UiType::boolean, ValueType::grouped_boolean);
+  em.title = "Edit Pt";
+  em.after_input = [](DialogRun& run) { set_var_visibility(run); };
+  em.next_fn = [](DialogRun& run, Ending) { return next_var(run); };
+  VarDecl& dm = d.add("delete_mode", UiType::boolean, ValueType::grouped_boolean);
+  dm.title = "Delete Pt";
+  dm.after_input = [](DialogRun& run) { set_var_visibility(run); };
+
+  auto axis = [&d](const char* name, const char* title, const char* prompt) {
+    VarDecl& v = d.add(name, UiType::toggle_data, ValueType::length);
+    v.title = title;
+    v.prompt = prompt;
+    v.check = [name](DialogRun& run, LAOBJ* value) { return check_axis(run, name, value); };
+    v.after_input = update_coord;
+    v.next_fn = [](DialogRun& run, Ending e) { return e == Ending::accepted ? next_var(run) : std::string(); };
+    v.dynamic_enable = v.dynamic_visible = true;
+  };
+  axis("x_coor", "X", "Specify the X coordinate.");
+  axis("y_coor", "Y", "Specify the Y coordinate.");
+  axis("z_coor", "Z", "Specify the Z coordinate.");
+  VarDecl& rad = d.add("bend_edit_rad", UiType::toggle_data, ValueType::length);
+  rad.title = "Radius";
+  rad.prompt = "Specify new bend radius";
+  rad.check = check_rad;
+  rad.after_input = update_edit_points;
+  rad.next_fn = [](DialogRun& run, Ending e) { return e == Ending::accepted ? next_var(run) : std::string(); };
+  rad.dynamic_enable = rad.dynamic_visible = true;
+
+  VarDecl& title = d.add("offset_title", UiType::subtitle, ValueType::none);
+  title.title = "Offset Point";
+  title.dynamic_visible = true;
+
+  d.add("offset_cust", UiType::embedded_area, ValueType::none).size = "half";
+
+  VarDecl& off = d.add("offset_vec", UiType::indicator_toggle_data, ValueType::measure_vector);
+  off.title = "Offset";
+  off.prompt = "Use Copilot to select offset or enter an offset vector";
+  off.input.kind = InputKind::vector;
+  off.input.ref_variable = "offset_vec";
+  off.indicator = true;
+  off.optional = true;
+  off.dynamic_enable = off.dynamic_visible = true;
+  off.before_entry = delete_polestar;
+  off.after_input = after_offset_vec;
+  off.display = offset_text;
+  off.next_fn = [](DialogRun& run, Ending) { return next_var(run); };
+
+  VarDecl& back = d.add("back", UiType::push_action, ValueType::none);
+  back.title = "Back";
+  back.push = go_back;
+  back.dynamic_enable = back.dynamic_visible = true;
+  VarDecl& apply = d.add("apply_ofst", UiType::push_action, ValueType::none);
+  apply.title = "Re-Apply";
+  apply.push = re_apply;
+  apply.dynamic_enable = apply.dynamic_visible = true;
+
+  VarDecl& next = d.add("next", UiType::push_action, ValueType::none);
+  next.title = "Next";
+  next.dynamic_enable = next.dynamic_visible = true;
+  next.check = [](DialogRun& run, LAOBJ*) { return check_next(run); };
+  next.confirm = Confirmation{};
+  next.confirm->message = kDeleteQuestion;
+  next.confirm->question = "Do you want to continue";
+  next.confirm->ask_again_on_no = false;
+  // An option typed instead of an answer answers no and is not acted on.
+  next.confirm->on_keyword = Confirmation::OnKeyword::answer_no;
+  next.confirm->on_yes = [](DialogRun& run) { run.set_next_variable("point_sel"); };
+  // Declined: the picked point stays, and OK no longer offers to delete it.
+  next.confirm->on_no = [](DialogRun& run) {
+    set_flag(run, "delete-pending", false);
+    ok_after_next(run);
+  };
+  next.push = [](DialogRun& run) {
+    enable(run, "next", false);
+    ok_action(run);
+    ok_after_next(run);
+  };
+
+  VarDecl& accept = d.add("accept_it", UiType::push_action, ValueType::none);
+  accept.title = "Accept_It";
+  accept.role = VarDecl::Role::accept;
+  VarDecl& abort = d.add("abort", UiType::push_action, ValueType::none);
+  abort.title = "Abort";
+  abort.role = VarDecl::Role::abort;
+
+  VarDecl& ps = d.add("polestar_select", UiType::invisible, ValueType::list);
+  ps.prompt = "Click 3D Copilot and drag, or pick element for new Copilot directions";
+  ps.input.kind = InputKind::select_position;
+  ps.input.selection = {"*host-face-seltype*",    "*host-edge-3d-seltype*",   "*host-vertex-3d-seltype*",
+                        "*host-edge-2d-seltype*", "*host-c-edge-2d-seltype*", "*host-vertex-2d-seltype*",
+                        "*host-part-seltype*",    "*host-workplane-seltype*"};
+  ps.before_entry = init_3d_copilot;
+  ps.after_input = update_vertex_row;
+  ps.next_fn = [](DialogRun& run, Ending e) {
+    if (e != Ending::accepted) return std::string();
+    return copilot_usable(run) ? std::string("polestar_select") : std::string();
+  };
+
+  VarDecl& drag = d.add("polestar_drag", UiType::invisible, ValueType::list);
+  drag.input.kind = InputKind::drag;
+  drag.prompt = "Drag the 3D Copilot";
+  drag.before_entry = begin_drag;
+  drag.after_input = apply_polestar_feedback;
+  drag.on_cancel = end_drag;
+  drag.on_not_ok = end_drag;
+  drag.on_no_result = end_drag;
+  drag.next_fn = after_drag;
+
+  d.start = start;
+  d.ok_action = [](DialogRun& run) { return lisp::Ref(do_it(run)); };
+  d.cancel_action = [](DialogRun& run) { return lisp::Ref(restore(run)); };
+  d.on_exception = [](DialogRun& run) { restore(run); };
+  d.cleanup = clean_up;
+  host::dialogs::declare_dialog(std::move(d));
+}
+
+}  // namespace
+
+void register_point_editor() {
+  register_point_drag_functions();
+  register_copilot_vertex_functions();
+  def("CHECK-EDIT-MULTI-BSPLINES", "()", [](const Args&) -> Values {
+    CheckResult c = check_edit_multi_bsplines();
+    if (c.is("OK")) return c.status.get();
+    return Values{c.status.get(), c.message.get()};
+  });
+  def("KRO-UPDATE-EDIT-POINT", "(rows coords)",
+      [](const Args& a) -> Values { return update_edit_point(a["rows"], a["coords"]); });
+  // The drag's quickview hook: the host calls it with :create, :update and
+  // :destroy while the editor's copilot is dragged.
+  lisp::defun("PERS", "RIGID_CABLE_EDIT_POINT-POLESTAR_DRAG-QUICKVIEW-ACTION", "(action quickview &optional third)",
+              [](const Args& a) -> Values { return point_drag_step(a["action"], a["quickview"]); });
+  // The drag's feedback-update hook: the same band, reached through the
+  // global steps of the running drag.
+  lisp::defun("PERS", "RIGID_CABLE_EDIT_POINT-POLESTAR_DRAG-FEEDBACK-UPDATE", "(&rest args)",
+              [](const Args& a) -> Values { return point_drag_feedback_update(a["args"]); });
+  declare();
+}
+
+}  // namespace cables

@@ -1,0 +1,117 @@
+// The interpolation-point editor driven as a person drives it, from the
+// editors' caller module, on a path whose last row is a spline segment
+// through (150,50,0) and (160,40,0). Each case is a way the editor could
+// damage the points table or fail on its input.
+#include "host/dialogs/action_runtime.h"
+#include "host/runtime/modules.h"
+#include "tests/cables/cable_model_fixture.h"
+
+namespace {
+
+using host::dialogs::runtime;
+
+class IPointEditor : public test::CableModel {
+ protected:
+  void SetUp() override {
+    test::CableModel::SetUp();
+    for (const host::Module& m : host::find_modules({std::string(MODULE_ROOT) + "/cable-test-modules"}))
+      if (m.name == "point_editor_tests") host::init_module(host::open_module(m));
+    test::eval(
+        "(defun vertex-at (x y z) (setf pet::*i-vertex* (oli:get_selection :single_selection :select :selected_part"
+        " (kro::get-kro-var-wire-feedback) :vertex_3d (pt x y z))))"
+        "(defun rows () (loop for r below (kro::kro-num-table-rows) collect (cons (kro::kro-read-from-ltab r :seg_type)"
+        " (mapcar (lambda (p) (format nil \"~,1F,~,1F,~,1F\" (gpnt3d-x p) (gpnt3d-y p) (gpnt3d-z p)))"
+        " (or (kro::kro-read-subpoints-from-ltab r) (list (kro::get-cable-point (1+ r))))))))");
+    lay_out("(list (pt 150 50 0) (pt 160 40 0) (pt 200 0 0))", ":spline-arc");
+    runtime().feed("pet_caller");
+    host::message_log().clear();
+  }
+  void TearDown() override { runtime().reset(); }
+
+  // The path: two straight rows, then the given segment; the editor's start
+  // vertex at (150,50,0).
+  static void lay_out(const std::string& sub_points, const std::string& type) {
+    test::eval(
+        "(kro::set-cable-var :bend_rad 0)"
+        "(kro::update-table-with-points-rad-list (list (list (pt 0 0 0) 0 :line) (list (pt 100 0 0) 0 :line)"
+        " (list " +
+        sub_points + " 0 " + type +
+        ")))"
+        "(kro::kro-update-cable-feedback) (vertex-at 150 50 0) (defparameter *start* (kro::make-points-list nil))");
+  }
+  static std::string rows() { return test::eval("(rows)"); }
+  static std::string unchanged() { return test::eval("(equalp *start* (kro::make-points-list nil))"); }
+  static std::string answered() {
+    std::vector<std::string> out = host::message_log().texts(host::MessageKind::output);
+    return out.empty() ? "" : out.back();
+  }
+};
+
+// Delete takes the picked point by its place: another point of the segment
+// at the same position (here the first interpolation point again) stays.
+TEST_F(IPointEditor, DeleteTakesThePointByItsPlace) {
+  lay_out("(list (pt 150 50 0) (pt 160 40 0) (pt 150 50 0) (pt 200 0 0))", ":spline-arc");
+  test::eval("(vertex-at 160 40 0)");
+  runtime().feed(":edit_i :x_coor 150 :y_coor 50");
+  // The typed move onto another point is refused: it lies on the path.
+  EXPECT_EQ(errors().at(0), "New position would lie on existing path");
+  runtime().feed(":i_vertex pick 150,50,0 :delete_i_pt :next :accept");
+  EXPECT_EQ(test::eval("(length (kro::kro-read-subpoints-from-ltab 2))"), "3");
+}
+
+// Abort puts back the whole table, whatever was moved, picked and split.
+TEST_F(IPointEditor, AbortRestoresTheWholeTable) {
+  runtime().feed(":edit_i :x_coor 152 :i_vertex pick 160,40,0 :y_coor 30 :split_i_pt :next");
+  EXPECT_EQ(test::eval("(kro::kro-num-table-rows)"), "4");
+  runtime().feed(":abort");
+  EXPECT_EQ(unchanged(), "T");
+}
+
+// A split by Next clears the picked point: OK then writes nothing more, and
+// the coordinates are off until a point is picked.
+TEST_F(IPointEditor, ASplitOrDeleteByNextLeavesNoPointToWrite) {
+  runtime().feed(":edit_i :split_i_pt :next :edit_i_pt :x_coor 5");
+  EXPECT_EQ(errors().at(0), "X: This option is not available now");
+  runtime().feed(":accept");
+  EXPECT_EQ(rows(),
+            "((:LINE \"0.0,0.0,0.0\") (:LINE \"100.0,0.0,0.0\") (:SPLINE-ARC \"150.0,50.0,0.0\") "
+            "(:SPLINE-ARC \"160.0,40.0,0.0\" \"200.0,0.0,0.0\"))");
+  EXPECT_EQ(answered(), "rigid_cable_edit_i_point answered (NIL NIL)");
+}
+
+// An arc split at its middle point leaves no arc without a middle: both
+// halves are spline segments.
+TEST_F(IPointEditor, AnArcSplitsIntoTwoSplines) {
+  lay_out("(list (pt 150 50 0) (pt 200 0 0))", ":circular-arc");
+  runtime().feed(":edit_i :split_i_pt :next :accept");
+  EXPECT_EQ(rows(),
+            "((:LINE \"0.0,0.0,0.0\") (:LINE \"100.0,0.0,0.0\") (:SPLINE-ARC \"150.0,50.0,0.0\") "
+            "(:SPLINE-ARC \"200.0,0.0,0.0\"))");
+}
+
+// A start on anything but an interpolation vertex is refused with a message;
+// the table is left alone.
+TEST_F(IPointEditor, AStartOnNoInterpolationPointIsRefused) {
+  for (const char* start : {"nil", "(vertex-at 100 0 0)", "\"/no/such\""}) {
+    host::message_log().clear();
+    test::eval(std::string("(setf pet::*i-vertex* ") + start + ")");
+    runtime().feed(":edit_i");
+    EXPECT_EQ(errors().at(0), "Pick an interpolation point of a spline segment to edit it") << start;
+    EXPECT_EQ(answered(), "rigid_cable_edit_i_point answered (NIL T)") << start;
+    EXPECT_EQ(unchanged(), "T");
+  }
+}
+
+// A drag refused as a duplicate writes nothing, then or at OK.
+TEST_F(IPointEditor, ARefusedDragWritesNothingLater) {
+  runtime().feed(":edit_i");
+  // The plane of the copilot's first two axes takes a move in the path's plane.
+  test::eval("(modeler:click-polestar '(0 1))");
+  host::message_log().clear();
+  runtime().feed("150,50,0 100,0,0 release");
+  EXPECT_EQ(errors().at(0), "The point 100,0,0 already exists at row 2");
+  runtime().feed(":accept");
+  EXPECT_EQ(unchanged(), "T");
+}
+
+}  // namespace

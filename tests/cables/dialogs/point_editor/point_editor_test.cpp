@@ -1,0 +1,212 @@
+// The point editor driven as a person drives it: typed input to its caller
+// dialog (the editors' caller module) over a four-point path. Each case is
+// a way the editor could damage the points table: rows a deletion moved,
+// an offset switched off, a refused Back, a run that fails or is left, OK in
+// delete mode.
+#include "host/dialogs/action_runtime.h"
+#include "host/runtime/modules.h"
+#include "tests/cables/cable_model_fixture.h"
+
+namespace {
+
+using host::dialogs::runtime;
+
+class PointEditor : public test::CableModel {
+ protected:
+  void SetUp() override {
+    test::CableModel::SetUp();
+    for (const host::Module& m : host::find_modules({std::string(MODULE_ROOT) + "/cable-test-modules"}))
+      if (m.name == "point_editor_tests") host::init_module(host::open_module(m));
+    ASSERT_EQ(
+        test::printed("(progn (path '((0 0 0) (100 0 0) (100 100 0) (200 100 0))) (kro::kro-update-cable-feedback)"
+                      " (setf pet::*edit-rows* 1) (defvar *start* (kro::make-points-list nil)) t)"),
+        "T");
+    runtime().feed("pet_caller");
+    host::message_log().clear();
+  }
+  void TearDown() override { runtime().reset(); }
+
+  // The table's points, "x,y,z" per row.
+  static std::string rows() {
+    return test::printed(
+        "(loop for r below (kro::kro-num-table-rows) collect (let ((p (kro::get-cable-point (1+ r))))"
+        " (format nil \"~,1F,~,1F,~,1F\" (gpnt3d-x p) (gpnt3d-y p) (gpnt3d-z p))))");
+  }
+  static std::string unchanged() { return test::printed("(equalp *start* (kro::make-points-list nil))"); }
+  static std::string answered() {
+    std::vector<std::string> out = host::message_log().texts(host::MessageKind::output);
+    return out.empty() ? "" : out.back();
+  }
+};
+
+// After a deletion the rows the editor started on hold other points: radius,
+// offset and copilot stay off until a point is picked, which they then edit.
+TEST_F(PointEditor, AfterADeletionOnlyANewPickEditsRowsAgain) {
+  runtime().feed(":edit :delete_mode :next :edit_mode");
+  EXPECT_EQ(rows(), "(\"0.0,0.0,0.0\" \"100.0,100.0,0.0\" \"200.0,100.0,0.0\")");
+  host::message_log().clear();
+  runtime().feed(":offset_vec 0,10,0");
+  EXPECT_EQ(rows(), "(\"0.0,0.0,0.0\" \"100.0,100.0,0.0\" \"200.0,100.0,0.0\")");
+  EXPECT_EQ(errors().at(0), "Offset: This option is not available now");
+  EXPECT_EQ(test::printed("(modeler:viewport :copilot)"), "NIL");
+  // The picked point is the one the offset moves now.
+  runtime().feed(":delete_mode :point_sel pick 100,100,0 :edit_mode :offset_vec 0,10,0");
+  EXPECT_EQ(rows(), "(\"0.0,0.0,0.0\" \"100.0,110.0,0.0\" \"200.0,100.0,0.0\")");
+}
+
+// Switching the offset indicator off takes back the offset it applied, once:
+// the history loses that entry, and a second :off or Back moves nothing.
+TEST_F(PointEditor, IndicatorOffUndoesTheNewestOffsetOnce) {
+  runtime().feed(":edit :offset_vec 0,10,0 :offset_vec 5,0,0");
+  EXPECT_EQ(rows(), "(\"0.0,0.0,0.0\" \"105.0,10.0,0.0\" \"100.0,100.0,0.0\" \"200.0,100.0,0.0\")");
+  runtime().feed(":offset_vec :off :offset_vec :off");
+  EXPECT_EQ(rows(), "(\"0.0,0.0,0.0\" \"100.0,10.0,0.0\" \"100.0,100.0,0.0\" \"200.0,100.0,0.0\")");
+  runtime().feed(":back");
+  EXPECT_EQ(unchanged(), "T");
+  // On again: the last offset entered is applied once more.
+  runtime().feed(":offset_vec :on");
+  EXPECT_EQ(rows(), "(\"0.0,0.0,0.0\" \"105.0,0.0,0.0\" \"100.0,100.0,0.0\" \"200.0,100.0,0.0\")");
+}
+
+// Back whose move is refused keeps its entry: pressed again once the way is
+// free, it takes the offset back.
+TEST_F(PointEditor, ARefusedBackKeepsItsEntry) {
+  runtime().feed(":edit :offset_vec 0,10,0");
+  // Another row now stands where Back would put the point.
+  test::printed("(kro::kro-write-coord-to-ltab 3 100 0 0)");
+  host::message_log().clear();
+  runtime().feed(":back");
+  EXPECT_EQ(errors().at(0), "The point 100,0,0 already exists at row 4");
+  test::printed("(kro::kro-write-coord-to-ltab 3 200 100 0)");
+  runtime().feed(":back");
+  EXPECT_EQ(unchanged(), "T");
+}
+
+// A run that ends without OK leaves no edit behind: Abort, an input of the
+// caller, and a step that fails.
+TEST_F(PointEditor, ARunLeftWithoutOkRestoresTheTable) {
+  runtime().feed(":edit :x_coor 130 :offset_vec 0,10,0 :abort");
+  EXPECT_EQ(answered(), "rigid_cable_edit_point answered (NIL LUMO-CABLES::POINTS)");
+  EXPECT_EQ(unchanged(), "T");
+  runtime().feed(":edit :x_coor 130 :name");
+  EXPECT_EQ(answered(), "rigid_cable_edit_point answered (:NAME LUMO-CABLES::POINTS)");
+  EXPECT_EQ(unchanged(), "T");
+  runtime().feed("\"n\"");
+  // A failure after the row was written: the run ends and the row goes back.
+  test::printed("(defun kro::kro-show-feedback-point (&rest args) (declare (ignore args)) (error \"no markers\"))");
+  runtime().feed(":edit :x_coor 130");
+  EXPECT_EQ(answered(), "rigid_cable_edit_point answered nothing");
+  EXPECT_EQ(unchanged(), "T");
+}
+
+// OK in delete mode deletes only a point picked for it, asking where Next
+// asks; without a pick it deletes nothing.
+TEST_F(PointEditor, OkInDeleteModeDeletesOnlyAPickedPoint) {
+  runtime().feed(":edit :delete_mode :accept_it");
+  EXPECT_EQ(unchanged(), "T");
+  runtime().feed(":edit :delete_mode :point_sel pick 100,100,0 :accept_it");
+  EXPECT_EQ(rows(), "(\"0.0,0.0,0.0\" \"100.0,0.0,0.0\" \"200.0,100.0,0.0\")");
+  EXPECT_EQ(answered(), "rigid_cable_edit_point answered (NIL LUMO-CABLES::CALL_EDIT_POINT)");
+  // A row that ends a spline: the question first; no keeps it.
+  test::printed("(kro::kro-write-subpoints-to-ltab 1 (list (pt 50 10 0) (pt 100 0 0)))");
+  test::printed("(kro::kro-write-to-ltab 1 :seg_type :spline-arc)");
+  test::printed("(setf *start* (kro::make-points-list nil))");
+  host::message_log().clear();
+  runtime().feed(":edit :delete_mode :point_sel pick 100,0,0 :accept_it :no");
+  EXPECT_EQ(host::message_log().texts(host::MessageKind::warning).at(0),
+            "Deleting the selected point(s), will delete the associated bspline as well. Do you want to continue");
+  EXPECT_EQ(unchanged(), "T");
+  EXPECT_EQ(answered(), "rigid_cable_edit_point answered (NIL LUMO-CABLES::CALL_EDIT_POINT)");
+}
+
+}  // namespace
+
+namespace {
+
+// update-pos-by-polestar, which both editors move points with: the ends of
+// the list stay unless asked, counted with missing points in place; a drag
+// that moves nothing answers the list as given.
+using PointsMovedByADrag = test::CableModel;
+
+TEST_F(PointsMovedByADrag, EndsStayAndNothingMovesWithoutAMove) {
+  test::eval(
+      "(defun moved (points data &rest keys) (mapcar (lambda (p) (and p (list (round (gpnt3d-x p)) (round (gpnt3d-y p))"
+      " (round (gpnt3d-z p))))) (apply #'kro::update-pos-by-polestar points data keys)))"
+      "(defvar *x10* (list :mode :linear :linear (pt 10 0 0)))");
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"(moved (pt 1 0 0) *x10*)", "((1 0 0))"},
+      {"(moved (pt 1 0 0) *x10* :include-ends t)", "((11 0 0))"},
+      {"(moved (list (pt 1 0 0) (pt 2 0 0)) *x10*)", "((1 0 0) (2 0 0))"},
+      {"(moved (list nil (pt 1 0 0) (pt 2 0 0) nil) *x10*)", "((11 0 0) (12 0 0))"},
+      {"(moved (list nil (pt 1 0 0) nil) '(:mode :linear :linear nil))", "(NIL (1 0 0) NIL)"},
+      {"(moved (list nil (pt 1 0 0) nil) (list :mode :planar-2d-copilot :linear (pt 0 0 0)))", "(NIL (1 0 0) NIL)"},
+      {"(moved (list nil (pt 1 0 0) nil) (list :mode :circular :circular (list :angle (/ pi 2) :center (pt 0 0 0)"
+       " :dir (pt 0 0 1))))",
+       "((0 1 0))"},
+      {"(moved (list nil (pt 1 0 0) nil) (list :mode :circular :circular (list :angle 0)))", "(NIL (1 0 0) NIL)"},
+      {"(moved (list nil (pt 1 0 0) nil) (list :mode :none :linear (pt 10 0 0)))", "(NIL (1 0 0) NIL)"},
+  };
+  for (const auto& [form, expected] : cases) EXPECT_EQ(test::eval(form), expected) << form;
+}
+
+}  // namespace
+
+namespace {
+
+// The offset field's text is entered only as one vector x,y,z: anything
+// around it never reaches the input as commands.
+TEST_F(PointEditor, TheOffsetFieldTakesOneVectorOnly) {
+  runtime().feed(":edit");
+  test::eval("(oli:host-show-dialog-shell \"RIGID_CABLE_EDIT_POINT\")");
+  host::message_log().clear();
+  test::eval("(modeler:enter-text \"EDIT_POINT_OFFSET_VEC-TX\" \"0,10,0 :abort :name\")");
+  EXPECT_EQ(errors().at(0), "The offset \"0,10,0 :abort :name\" is not one vector x,y,z");
+  EXPECT_EQ(unchanged(), "T");
+  test::eval("(modeler:enter-text \"EDIT_POINT_OFFSET_VEC-TX\" \" 0, 10 ,0\")");
+  EXPECT_EQ(rows(), "(\"0.0,0.0,0.0\" \"100.0,10.0,0.0\" \"100.0,100.0,0.0\" \"200.0,100.0,0.0\")");
+  // Still in the editor: the offset is taken back by Back.
+  runtime().feed(":back");
+  EXPECT_EQ(unchanged(), "T");
+}
+
+}  // namespace
+
+namespace {
+
+// With automatic clearing on an offset serves one run: OK and Abort leave
+// the editor's offset at zero; with it off the last offset stays for the
+// next run, whose indicator brings it back.
+TEST_F(PointEditor, AutomaticClearingDecidesWhetherTheOffsetStays) {
+  test::eval("(setf kro::*kro-auto-clear-offset-points* t)");
+  runtime().feed(":edit :offset_vec 0,10,0 :accept_it");
+  EXPECT_EQ(test::eval("(kro::get-kro-var :mod_offset)"), "#S(GPNT3D :X 0.0 :Y 0.0 :Z 0.0)");
+  test::eval("(setf kro::*kro-auto-clear-offset-points* nil)");
+  runtime().feed(":edit :offset_vec 0,0,5 :abort");
+  EXPECT_EQ(test::eval("(kro::get-kro-var :mod_offset)"), "#S(GPNT3D :X 0.0 :Y 0.0 :Z 5.0)");
+  runtime().feed(":edit :offset_vec :on");
+  EXPECT_EQ(rows(), "(\"0.0,0.0,0.0\" \"100.0,10.0,5.0\" \"100.0,100.0,0.0\" \"200.0,100.0,0.0\")");
+}
+
+}  // namespace
+
+namespace {
+
+// The drag's feedback-update hook reaches the running drag through the
+// global steps: it redraws the band at the drag's transform; without a drag
+// it does nothing.
+TEST_F(PointEditor, TheFeedbackUpdateHookFollowsTheRunningDrag) {
+  EXPECT_EQ(test::eval("(pers::rigid_cable_edit_point-polestar_drag-feedback-update :any)"), "NIL");
+  runtime().feed(":edit");
+  test::eval("(modeler:click-polestar 0)");
+  runtime().feed("100,0,0 105,0,0");
+  test::eval(
+      "(defun bands () (loop for l in (modeler:viewport :markers) when (search \"Polyline\" l)"
+      " collect (subseq l (search \"#\" l))))");
+  test::eval("(pers::rigid_cable_edit_point-polestar_drag-feedback-update :any)");
+  EXPECT_EQ(test::eval("(bands)"), "(\"#FF0000: (100,100,0) (105,0,0) (0,0,0)\")");
+  runtime().feed("release");
+  EXPECT_EQ(test::eval("(bands)"), "NIL");
+  EXPECT_EQ(rows(), "(\"0.0,0.0,0.0\" \"105.0,0.0,0.0\" \"100.0,100.0,0.0\" \"200.0,100.0,0.0\")");
+}
+
+}  // namespace
