@@ -274,6 +274,8 @@ LAOBJ* set_point_selection_cmds_sensitive() {
 // dialog's mini toolbar and the point editor ask; Edit and Delete follow.
 LAOBJ* set_point_selection_rows(LAOBJ* rows) {
   LAOBJ* dt = lisp::string("KRO-POINTS-21-DT");
+  // Before the points panel is first built there are no rows to select.
+  if (!frame::truthy(host_call("HOST-DISPLAY-TABLE-P", {dt}))) return lisp::nil();
   std::vector<lisp::Ref> list = lisp::to_vector(lisp::is_list(rows) ? rows : lisp::list({rows}));
   host_call("HOST-RESET-DISPLAY-TABLE-SELECTION", {dt, kw("ROW"), lisp::t()});
   for (std::size_t i = 0; i < list.size(); ++i) {

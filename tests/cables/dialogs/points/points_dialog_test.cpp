@@ -57,8 +57,7 @@ TEST_F(PointsPanel, EditAndExportNeedTheirRows) {
   person("(modeler:pick \"KRO-POINTS-13-RA\" \"Export\")");
   person("(modeler:press \"KRO-POINTS-11-PB\")");
   EXPECT_EQ(errors(), (std::vector<std::string>{"Select a row of the points table first.",
-                                                "Must select at least 2 rows to export a curve",
-                                                "There is no dialog named rigid_cable_edit_point"}));
+                                                "Must select at least 2 rows to export a curve"}));
   EXPECT_EQ(run("(kro-num-table-rows)"), "5");
 }
 
@@ -71,7 +70,7 @@ TEST_F(PointsPanel, AnEditedCellIsReadInTheUsersUnits) {
             "((127.0 0.0 0.0) T NIL)");
   person("(modeler:edit-cell \"KRO-POINTS-21-DT\" 2 :num 7)");
   EXPECT_EQ(run("(kro-read-from-ltab 2 :num)"), "0");
-  EXPECT_EQ(errors(), std::vector<std::string>{"There is no dialog named rigid_cable_edit_point"});
+  EXPECT_TRUE(errors().empty()) << errors().front();
 }
 
 // The panel rebuilt for multiple bends shows the entry mode the cable is in,
