@@ -16,6 +16,7 @@
 #include "cables/catalogs/catalog_registry.h"
 #include "cables/catalogs/component_labels.h"
 #include "cables/catalogs/shape_sizes.h"
+#include "cables/dialogs/components/rigid_cable_edit_comp.h"
 #include "cables/dialogs/main/components_panel.h"
 #include "cables/dialogs/main/shape_selection_panel.h"
 #include "cables/dialogs/points/points_dialog.h"
@@ -198,5 +199,7 @@ extern "C" int lumo_cables_initialize(char*, int, LAOBJ*) {
   create_master_table("+KRO-COMPONENT-LTAB+", keywords({"UID", "DIRECTORY", "FILTER", "FUNCTION"}),
                       lisp::list({kw("STRING"), kw("STRING"), lisp::nil(), lisp::nil()}));
   create_components_table();
+  kcall("KRO-CREATE-COMP-DT");
+  cables::declare_rigid_cable_edit_comp();
   return 1;
 }

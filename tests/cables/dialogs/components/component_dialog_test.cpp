@@ -1,0 +1,242 @@
+// The component dialog typed as a person uses it, from a caller dialog that
+// starts it the way the main dialog does (its comp_edit variable calls the
+// sub-dialog, whose first input is the start list), on a straight previewed
+// cable of 400 mm with the sample catalogs: add, edit and delete rows by
+// distance, percentage or a picked position, from either end, the labels on
+// the preview following the table, and the built cable carrying the
+// components where the table puts them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/dialogs/action_runtime.h"
+#include "host/plugin/dialog_decl.h"
+#include "host/runtime/message_log.h"
+#include "tests/cables/sample_catalogs_fixture.h"
+#include "tests/support/lisp_eval.h"
+
+namespace {
+
+using namespace host::dialogs;
+
+constexpr const char* kHelpers = R"LISP(
+(in-package "LUMO-CABLES")
+(defun rows ()
+  (loop for i below (kro-num-table-rows :table *kro-comps-table*)
+        collect (let ((r (host-read-logical-table-row *kro-comps-table* :row i :units :internal)))
+                  (list (getf r :component)
+                        (let ((d (getf r :dist_len))) (and d (/ (round (* d 1000)) 1000.0)))
+                        (let ((p (getf r :dist_perc))) (and p (/ (round (* p 1000)) 1000.0)))
+                        (getf r :dist_type) (getf r :from_end)))))
+(defun label-texts ()
+  (mapcar (lambda (l) (let ((a (1+ (position #\" l)))) (subseq l a (position #\" l :start a))))
+          (modeler:viewport :labels)))
+(defun label-places ()
+  (mapcar (lambda (l) (let ((a (+ 4 (search " at (" l)))) (subseq l a (1+ (position #\) l :start a)))))
+          (modeler:viewport :labels)))
+(defun comp-dists () (mapcar (lambda (e) (getf e :dist_len)) (get-cable-var :comp-list)))
+)LISP";
+
+// The caller: comp_edit starts the component dialog and keeps its answer,
+// as the main dialog's comp_edit does.
+void declare_caller() {
+  DialogDecl d;
+  d.name = "comp_caller";
+  d.package = "LUMO-CABLES";
+  d.kind = DialogKind::terminating;
+  d.top_prompt = "Edit the components, or complete";
+  VarDecl& edit = d.add("comp_edit", UiType::invisible, ValueType::list);
+  edit.input.kind = InputKind::subdialog;
+  edit.input.subdialog = "rigid_cable_edit_comp";
+  edit.after_input = [](DialogRun& run) {
+    host::message_log().add(host::MessageKind::output, "Components edited: " + lisp::prin1(run.get("comp_edit")));
+  };
+  d.ok_action = [](DialogRun&) { return lisp::Ref(lisp::t()); };
+  declare_dialog(std::move(d));
+}
+
+class ComponentDialog : public test::SampleCatalogs {
+ protected:
+  void SetUp() override {
+    load(kHelpers, "(init-cable-vars) (setq *kro-create-lbl-comp-feedback* t) (lay-out '((0 0 0) (400 0 0)))");
+    declare_caller();
+    type("comp_caller");
+    host::message_log().clear();
+  }
+  static void type(const std::string& text) { runtime().feed(text); }
+  static std::vector<std::string> outputs() { return host::message_log().texts(host::MessageKind::output); }
+  static std::vector<std::string> prompts() { return host::message_log().texts(host::MessageKind::prompt); }
+  static std::string rows() { return run("(rows)"); }
+};
+
+// The issue's session: "clip" added at 50 from the start with its label on
+// the preview; shown as a percentage, the same place; measured from the end,
+// mirrored; two rows chosen in the panel deleted, exactly those; the build
+// puts the components where the table says.
+TEST_F(ComponentDialog, AddSwitchToPercentMirrorDeleteAndBuild) {
+  ASSERT_EQ(run("(get-cable-var :tot_length)"), "400.0");
+  type(":comp_edit '(:action :add :row nil) :comp_name \"clip\" :comp_dist_type :distance :comp_distance 50 :accept");
+  EXPECT_EQ(rows(), "((\"clip\" 50.0 NIL :DISTANCE :START))");
+  EXPECT_EQ(run("(label-places)"), "(\"(50,0,0)\")");
+  EXPECT_EQ(outputs(), (std::vector<std::string>{"Components edited: T"}));
+  EXPECT_TRUE(errors().empty()) << ::testing::PrintToString(errors());
+
+  type(":comp_edit '(:action :edit :row (0)) :comp_dist_type :percentage :accept");
+  EXPECT_EQ(rows(), "((\"clip\" 50.0 12.5 :PERCENTAGE :START))");
+  EXPECT_EQ(run("(label-places)"), "(\"(50,0,0)\")");
+
+  type(":comp_edit '(:action :edit :row (0)) :comp_dist_end :accept");
+  EXPECT_EQ(rows(), "((\"clip\" 50.0 12.5 :PERCENTAGE :END))");
+  EXPECT_EQ(run("(label-places)"), "(\"(350,0,0)\")");
+
+  // Three more by distance, from the panel's Add button.
+  for (const char* d : {"100", "200", "300"}) {
+    run("(show-cable-comps-table)");
+    run("(modeler:press \"KRO-COMPS-11-PB\")");
+    type(std::string(":comp_name \"clip\" :comp_dist_type :distance :comp_distance ") + d + " :accept");
+  }
+  EXPECT_EQ(run("(label-places)"), "(\"(350,0,0)\" \"(100,0,0)\" \"(200,0,0)\" \"(300,0,0)\")");
+
+  // Rows 2 and 4 chosen in the panel: Delete removes exactly those.
+  run("(show-cable-comps-table)");
+  run("(modeler:click-rows \"KRO-COMPS-21-DT\" '(1 3))");
+  run("(modeler:press \"KRO-COMPS-13-PB\")");
+  EXPECT_EQ(rows(), "((\"clip\" 50.0 12.5 :PERCENTAGE :END) (\"clip\" 200.0 NIL :DISTANCE :START))");
+  EXPECT_EQ(run("(label-texts)"), "(\"Comp1\" \"Comp2\")");
+  EXPECT_EQ(run("(label-places)"), "(\"(350,0,0)\" \"(200,0,0)\")");
+  EXPECT_EQ(run("(length (get-cable-var :comp-list))"), "2");
+  EXPECT_TRUE(errors().empty()) << ::testing::PrintToString(errors());
+  type("complete");
+
+  // The build places each component where its row puts it on the solid.
+  std::string built =
+      run("(kro-build-rigid-cable \"/cable1\" :build-method :assy :wire-feedback (get-kro-var-wire-feedback)"
+          " :shape-params (list :uid \"Round\" :params (host-read-logical-table-row \"Round\" :row 1 :units :internal)"
+          "                     :bend-rad 30)"
+          " :comp-list (get-cable-var :comp-list))");
+  ASSERT_NE(built, "NIL") << ::testing::PrintToString(errors());
+  EXPECT_EQ(run("(mapcar (lambda (c) (list (host-inq-obj-basename c) "
+                "(xyz (host-vec-xform (pt 0 0 0) :source-space c :dest-space :global)))) "
+                "(cdr (host-inq-obj-children (host-pathname-to-obj \"/cable1\"))))"),
+            "((\"clip\" (350.0 0.0 0.0)) (\"clip.1\" (200.0 0.0 0.0)))");
+}
+
+// A picked position is a distance from the start: the From End left on
+// before the type became Position (its toggles then off) is not stored with
+// it, so the component stays where it was picked.
+TEST_F(ComponentDialog, APickedPositionIsStoredFromTheStart) {
+  type(
+      ":comp_edit '(:action :add :row nil) :comp_name \"clip\" :comp_dist_type :distance :comp_dist_end"
+      " :comp_dist_type :position :comp_position 120,0,0 :accept");
+  EXPECT_EQ(rows(), "((\"clip\" 120.0 NIL :DISTANCE :START))");
+  EXPECT_EQ(run("(label-places)"), "(\"(120,0,0)\")");
+  // A point off the cable is refused and asked again.
+  type(":comp_edit '(:action :add :row nil) :comp_position 120,5,0");
+  EXPECT_EQ(errors(), (std::vector<std::string>{"Selected point does not lie on the cable"}));
+  type(":abort");
+  EXPECT_EQ(run("(kro-num-table-rows :table *kro-comps-table*)"), "1");
+}
+
+// A distance is refused with a message while the cable has no length, when it
+// is negative, and beyond the cable's end (in the user's unit); each leaves
+// the field and the table as they were.
+TEST_F(ComponentDialog, DistancesNeedALengthAndLieOnTheCable) {
+  struct Case {
+    const char* setup;
+    const char* typed;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"(set-cable-var :tot_length nil)", "50",
+       "The cable has no length yet: lay out its path before placing a component"},
+      {"(set-cable-var :tot_length 0)", "0",
+       "The cable has no length yet: lay out its path before placing a component"},
+      {"t", "-5", "A distance along the cable cannot be negative"},
+      {"t", "400.5", "At the distance of 400.5 component would not lie on cable"},
+      {"(host-set-user-units :length :inch)", "16", "At the distance of 16 component would not lie on cable"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    run("(progn (lay-out '((0 0 0) (400 0 0))) (host-set-user-units :length :mm))");
+    run(c.setup);
+    host::message_log().clear();
+    type(std::string(":comp_edit '(:action :add :row nil) :comp_dist_type :distance :comp_distance ") + c.typed);
+    EXPECT_EQ(errors(), (std::vector<std::string>{c.message}));
+    EXPECT_EQ(prompts().back(), "Specify location of component as distance from start/end of cable");
+    type(":abort");
+    EXPECT_EQ(rows(), "NIL");
+  }
+}
+
+// Distance and percentage carry the place over through the cable length;
+// with no length the switch is refused and the type stays.
+TEST_F(ComponentDialog, DistanceAndPercentConvertOnlyOverALength) {
+  type(
+      ":comp_edit '(:action :add :row nil) :comp_name \"clip\" :comp_dist_type :percentage :comp_percent 50"
+      " :comp_dist_type :distance :accept");
+  EXPECT_EQ(rows(), "((\"clip\" 200.0 50.0 :DISTANCE :START))");
+  type(":comp_edit '(:action :add :row nil) :comp_name \"clip\" :comp_dist_type :percentage :comp_percent 25");
+  run("(set-cable-var :tot_length 0)");
+  host::message_log().clear();
+  type(":comp_dist_type :distance");
+  EXPECT_EQ(errors(), (std::vector<std::string>{
+                          "The cable has no length yet: the location cannot be converted between distance and "
+                          "percentage"}));
+  run("(set-cable-var :tot_length 400.0)");
+  type(":accept");
+  EXPECT_EQ(rows(), "((\"clip\" 200.0 50.0 :DISTANCE :START) (\"clip\" NIL 25.0 :PERCENTAGE :START))");
+  // A percentage outside 0 to 100 is refused.
+  host::message_log().clear();
+  type(":comp_edit '(:action :add :row nil) :comp_dist_type :percentage :comp_percent 100.5");
+  EXPECT_EQ(errors(), (std::vector<std::string>{"input must be between 0 and 100"}));
+  type(":abort");
+}
+
+// Editing or deleting names rows the table has: none given, a row beyond the
+// table or all rows to edit are refused with a message, and nothing is
+// written; a delete of the same row twice removes it once.
+TEST_F(ComponentDialog, EditAndDeleteNeedRowsThatExist) {
+  type(":comp_edit '(:action :add :row nil) :comp_name \"clip\" :comp_dist_type :distance :comp_distance 100 :accept");
+  type(":comp_edit '(:action :add :row nil) :comp_name \"clip\" :comp_dist_type :distance :comp_distance 300 :accept");
+  std::string before = rows();
+  struct Case {
+    const char* start;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"'(:action :edit :row nil)", "Select the component to edit in the components table first"},
+      {"'(:action :delete :row nil)", "Select the component to delete in the components table first"},
+      {"'(:action :delete :row (1 4))", "There is no component 4 to delete"},
+      {"'(:action :edit :row (2))", "There is no component 2 to edit"},
+      {"'(:action :edit :row :all)", "Choose one component to edit, not all"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    host::message_log().clear();
+    type(std::string(":comp_edit ") + c.start);
+    EXPECT_EQ(errors(), (std::vector<std::string>{c.message}));
+    type(":abort");
+    EXPECT_EQ(rows(), before) << ::testing::PrintToString(errors());
+  }
+  type(":comp_edit '(:action :delete :row (0 0))");
+  EXPECT_EQ(rows(), "((\"clip\" 300.0 NIL :DISTANCE :START))");
+  type(":comp_edit '(:action :delete :row :all)");
+  EXPECT_EQ(run("(list (rows) (get-cable-var :comp-list) (label-texts))"), "(NIL NIL NIL)");
+}
+
+// The component catalog window opens while the name is asked for; however
+// the run ends, it is closed and opens again in the next run.
+TEST_F(ComponentDialog, TheCatalogWindowClosesWithEveryRun) {
+  auto shown = [] { return run("(and (search \"(shown)\" (first (modeler:panel \"Round-components\"))) t)"); };
+  const char* endings[] = {":comp_edit", ":abort", "cancel"};
+  for (const char* ending : endings) {
+    SCOPED_TRACE(ending);
+    type(":comp_edit '(:action :add :row nil) :comp_name");
+    EXPECT_EQ(shown(), "T");
+    type(ending);
+    EXPECT_EQ(shown(), "NIL");
+  }
+}
+
+}  // namespace
