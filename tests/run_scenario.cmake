@@ -12,6 +12,7 @@ file(READ ${SCRIPT} head LIMIT 400)
 set(args "")
 if(head MATCHES "^; modeler: ([^\n]*)")
   string(REPLACE "{test-modules}" "${TEST_MODULES}" arg_text "${CMAKE_MATCH_1}")
+  string(REPLACE "{root}" "${ROOT}" arg_text "${arg_text}")
   separate_arguments(args UNIX_COMMAND "${arg_text}")
 endif()
 execute_process(COMMAND ${MODELER} --strict ${args} ${SCRIPT}

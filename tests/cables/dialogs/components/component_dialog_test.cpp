@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "host/dialogs/action_runtime.h"
-#include "host/plugin/dialog_decl.h"
 #include "host/runtime/message_log.h"
+#include "tests/cables/dialogs/components/component_caller.h"
 #include "tests/cables/sample_catalogs_fixture.h"
 #include "tests/support/lisp_eval.h"
 
@@ -38,34 +38,16 @@ constexpr const char* kHelpers = R"LISP(
 (defun comp-dists () (mapcar (lambda (e) (getf e :dist_len)) (get-cable-var :comp-list)))
 )LISP";
 
-// The caller: comp_edit starts the component dialog and keeps its answer,
-// as the main dialog's comp_edit does.
-void declare_caller() {
-  DialogDecl d;
-  d.name = "comp_caller";
-  d.package = "LUMO-CABLES";
-  d.kind = DialogKind::terminating;
-  d.top_prompt = "Edit the components, or complete";
-  VarDecl& edit = d.add("comp_edit", UiType::invisible, ValueType::list);
-  edit.input.kind = InputKind::subdialog;
-  edit.input.subdialog = "rigid_cable_edit_comp";
-  edit.after_input = [](DialogRun& run) {
-    host::message_log().add(host::MessageKind::output, "Components edited: " + lisp::prin1(run.get("comp_edit")));
-  };
-  d.ok_action = [](DialogRun&) { return lisp::Ref(lisp::t()); };
-  declare_dialog(std::move(d));
-}
-
 class ComponentDialog : public test::SampleCatalogs {
  protected:
   void SetUp() override {
     load(kHelpers, "(init-cable-vars) (setq *kro-create-lbl-comp-feedback* t) (lay-out '((0 0 0) (400 0 0)))");
-    declare_caller();
+    component_tests::declare_component_caller();
     type("comp_caller");
     host::message_log().clear();
   }
   static void type(const std::string& text) { runtime().feed(text); }
-  static std::vector<std::string> outputs() { return host::message_log().texts(host::MessageKind::output); }
+  static std::vector<std::string> messages() { return host::message_log().texts(host::MessageKind::message); }
   static std::vector<std::string> prompts() { return host::message_log().texts(host::MessageKind::prompt); }
   static std::string rows() { return run("(rows)"); }
 };
@@ -79,7 +61,7 @@ TEST_F(ComponentDialog, AddSwitchToPercentMirrorDeleteAndBuild) {
   type(":comp_edit '(:action :add :row nil) :comp_name \"clip\" :comp_dist_type :distance :comp_distance 50 :accept");
   EXPECT_EQ(rows(), "((\"clip\" 50.0 NIL :DISTANCE :START))");
   EXPECT_EQ(run("(label-places)"), "(\"(50,0,0)\")");
-  EXPECT_EQ(outputs(), (std::vector<std::string>{"Components edited: T"}));
+  EXPECT_EQ(messages(), (std::vector<std::string>{"Components edited: T"}));
   EXPECT_TRUE(errors().empty()) << ::testing::PrintToString(errors());
 
   type(":comp_edit '(:action :edit :row (0)) :comp_dist_type :percentage :accept");
