@@ -136,10 +136,12 @@ void register_components_panel_functions() {
   def("SET-COMP-SELECTION-CMDS-SENSITIVE", "()", [](const Args&) { return set_comp_selection_cmds_sensitive(); });
   def("KRO-CREATE-COMP-DT", "()", [](const Args&) { return create_comp_dt(); });
   def("SHOW-CABLE-COMPS-TABLE", "()", [](const Args&) { return show_cable_comps_table(); });
-  def("ADD-CABLE-COMP", "()", [](const Args&) { return put_comp_command("add", lisp::nil()); });
+  def("ADD-CABLE-COMP", "()", [](const Args&) { return put_comp_command("add", str("nil")); });
   def("EDIT-CABLE-COMP", "(&optional ignored)", [](const Args&) { return put_comp_command("edit", selected_rows()); });
   def("DELETE-CABLE-COMP", "(&key clear)",
-      [](const Args& a) { return put_comp_command("delete", truthy(a["clear"]) ? kw("ALL") : selected_rows()); });
+      // The keyword written with its colon: ~A of :all alone prints ALL, a
+      // plain symbol that names no rows.
+      [](const Args& a) { return put_comp_command("delete", truthy(a["clear"]) ? str(":all") : selected_rows()); });
   def("SHOW-COMP-TABLE", "(uid)", [](const Args& a) { return show_comp_table(a["uid"]); });
   // A display table's row number column: the 0-based row index as 1-based text.
   def("DISPLAY-TABLE-FORMAT-ROW-NUMBER", "(table column row value)",

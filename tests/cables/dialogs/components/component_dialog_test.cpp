@@ -221,4 +221,39 @@ TEST_F(ComponentDialog, TheCatalogWindowClosesWithEveryRun) {
   }
 }
 
+// A new row takes the dialog's start values for what was not entered (the
+// settings' component colour, angle 0). Entries mark their place while the
+// dialog is open; Abort leaves the table, the labels and :comp-list as they
+// were, and the marks and the panel go.
+TEST_F(ComponentDialog, AbortLeavesEverythingAsItWas) {
+  type(":comp_edit '(:action :add :row nil) :comp_name \"clip\" :comp_dist_type :distance :comp_distance 100 :accept");
+  EXPECT_EQ(run("(host-read-logical-table-row *kro-comps-table* :row 0 :units :internal)"),
+            "(:NUM 0 :COMPONENT \"clip\" :ROT_ANGLE 0 :COLOR 65280 :DIST_LEN 100.0 :DIST_PERC NIL :DIST_TYPE :DISTANCE "
+            ":FROM_END :START)");
+  run("(show-cable-comps-table)");
+  type(":comp_edit '(:action :edit :row (0)) :comp_distance 300 :comp_dist_end");
+  // 300 from the end of 400 mm: one mark, 100 mm from the start.
+  std::string marks = run("(modeler:viewport :markers)");
+  EXPECT_EQ(run("(length (modeler:viewport :markers))"), "1");
+  EXPECT_NE(marks.find("#00FF00: (100,0,0)"), std::string::npos) << marks;
+  type(":abort");
+  EXPECT_EQ(run("(list (rows) (comp-dists) (label-places) (modeler:viewport :markers))"),
+            "(((\"clip\" 100.0 NIL :DISTANCE :START)) (100.0) (\"(100,0,0)\") NIL)");
+  EXPECT_EQ(run("(first (modeler:panel \"KRO-COMPS\"))"), "\"Shell KRO-COMPS: Cable Comps (not shown)\"");
+  EXPECT_EQ(messages(), (std::vector<std::string>{"Components edited: T"}));
+}
+
+// An edited row whose stored place breaks a rule of its catalog row now is
+// told when it is loaded, and the edit goes on.
+TEST_F(ComponentDialog, AnEditedRowThatBreaksARuleIsTold) {
+  type(":comp_edit '(:action :add :row nil) :comp_name \"clip\" :comp_dist_type :distance :comp_distance 100 :accept");
+  run("(host-write-logical-table-cell \"Round-components\" :row 0 :column :min_str :value 150)");
+  host::message_log().clear();
+  type(":comp_edit '(:action :edit :row (0)) :comp_distance 200 :accept");
+  EXPECT_EQ(messages(), (std::vector<std::string>{
+                            "The component Comp1(Type=clip) is too close (< 150) to the end of a straight segment",
+                            "Components edited: T"}));
+  EXPECT_EQ(rows(), "((\"clip\" 200.0 NIL :DISTANCE :START))");
+}
+
 }  // namespace
