@@ -374,6 +374,39 @@ VarDecl& field(DialogDecl& d, const char* name, UiType ui, ValueType type, const
   return v;
 }
 
+// The dependent-variable updater's rows: per changed variable, the fields
+// refreshed and in which aspects (s sensitivity, o optional, v visibility,
+// n: no value).
+void updater_rows(DialogDecl& d) {
+  using host::dialogs::Dependant;
+  auto row = [](const char* var, const char* flags) {
+    Dependant dep;
+    dep.variable = var;
+    std::string f = flags;
+    dep.sensitivityp = f.find('s') != std::string::npos;
+    dep.optionalp = f.find('o') != std::string::npos;
+    dep.visibilityp = f.find('v') != std::string::npos;
+    dep.valuep = f.find('n') == std::string::npos;
+    return dep;
+  };
+  auto set = [&d](const char* var, std::vector<Dependant> rows) {
+    VarDecl& v = d.vars[static_cast<std::size_t>(d.index_of(var))];
+    v.dependants = std::move(rows);
+    v.rows_as_declared = true;
+  };
+  set("action", {row("comp_name", "so"), row("comp_dist_type", "s"), row("comp_position", "sov"),
+                 row("comp_distance", "sov"), row("comp_percent", "sov"), row("comp_dist_start", "s"),
+                 row("comp_dist_end", "s"), row("comp_color", ""), row("comp_rot_angle", "")});
+  set("comp_name", {row("comp_name", "so")});
+  set("comp_dist_type", {row("comp_dist_type", "s"), row("comp_position", "sov"), row("comp_distance", "sov"),
+                         row("comp_percent", "sov"), row("comp_dist_start", "ns"), row("comp_dist_end", "ns")});
+  for (const char* field : {"comp_position", "comp_distance", "comp_percent"}) set(field, {row(field, "sov")});
+  set("comp_dist_start", {row("comp_dist_start", "s"), row("comp_dist_end", "")});
+  set("comp_dist_end", {row("comp_dist_start", ""), row("comp_dist_end", "s")});
+  for (const char* var : {"comp_color", "accept", "abort"}) set(var, {row(var, "s")});
+  set("comp_rot_angle", {row("comp_rot_angle", "so")});
+}
+
 }  // namespace
 
 void declare_rigid_cable_edit_comp() {
@@ -482,6 +515,7 @@ void declare_rigid_cable_edit_comp() {
   abort.role = VarDecl::Role::abort;
   abort.last_row_entry = true;
 
+  updater_rows(d);
   d.ok_action = do_it;
   d.cleanup = clean_up;
   host::dialogs::declare_dialog(std::move(d));
