@@ -2,8 +2,8 @@
 ; What the component dialog refuses, typed as a person would, each refusal
 ; told and nothing written: a distance before the cable has a length, a
 ; negative one, one beyond the end; a part number the shape's catalog does
-; not have; OK without a component; an edit or delete of rows the table does
-; not have. The panel shows the fields of each distance type.
+; not have; OK without a component or a colour; an edit or delete of rows
+; the table does not have. OK while a placement is asked about takes it. The panel shows the fields of each distance type.
 (oli::host-ui-press-togglebutton "LUMO_CABLES")
 (progn (load "examples/customize.lsp" :verbose nil) :loaded)
 (in-package "LUMO-CABLES")
@@ -26,11 +26,19 @@ comp_caller
 :comp_edit '(:action :add :row nil) :comp_dist_type :percentage :comp_percent 50 :accept
 :comp_name "clip" :accept
 (rows)
+; No colour (the picker's none) is refused at OK; OK while a placement is
+; asked about takes it as confirmed.
+:comp_edit '(:action :add :row nil) :comp_name "clip" :comp_dist_type :distance :comp_distance 5
+:yes
+:comp_color none :accept
+:comp_color 0,0,255 :comp_distance 396
+complete
+(rows)
 ; Edit and delete need rows the table has.
 :comp_edit '(:action :edit :row nil)
 :abort
-:comp_edit '(:action :delete :row (0 2))
+:comp_edit '(:action :delete :row (0 3))
 :abort
-:comp_edit '(:action :delete :row (1 0 1))
+:comp_edit '(:action :delete :row (2 0 2))
 (rows)
 complete
