@@ -118,6 +118,14 @@ TEST_F(ComponentDialog, APickedPositionIsStoredFromTheStart) {
   EXPECT_EQ(errors(), (std::vector<std::string>{"Selected point does not lie on the cable"}));
   type(":abort");
   EXPECT_EQ(run("(kro-num-table-rows :table *kro-comps-table*)"), "1");
+  // In inches: the point and the distance are typed in the user's unit and
+  // stored in mm.
+  run("(host-set-user-units :length :inch)");
+  type(":comp_edit '(:action :add :row nil) :comp_name \"clip\" :comp_position 4,0,0 :accept");
+  type(":comp_edit '(:action :add :row nil) :comp_name \"clip\" :comp_dist_type :distance :comp_distance 10 :accept");
+  EXPECT_EQ(rows(),
+            "((\"clip\" 120.0 NIL :DISTANCE :START) (\"clip\" 101.6 NIL :DISTANCE :START) "
+            "(\"clip\" 254.0 NIL :DISTANCE :START))");
 }
 
 // A distance is refused with a message while the cable has no length, when it
@@ -208,7 +216,8 @@ TEST_F(ComponentDialog, EditAndDeleteNeedRowsThatExist) {
 }
 
 // The component catalog window opens while the name is asked for; however
-// the run ends, it is closed and opens again in the next run.
+// the run ends (a caller's input, Abort, cancel, a failure), it is closed and
+// opens again in the next run.
 TEST_F(ComponentDialog, TheCatalogWindowClosesWithEveryRun) {
   auto shown = [] { return run("(and (search \"(shown)\" (first (modeler:panel \"Round-components\"))) t)"); };
   const char* endings[] = {":comp_edit", ":abort", "cancel"};
@@ -219,6 +228,17 @@ TEST_F(ComponentDialog, TheCatalogWindowClosesWithEveryRun) {
     type(ending);
     EXPECT_EQ(shown(), "NIL");
   }
+  // A run broken off by a failing check closes it too.
+  run("(defun kro-get-comp-data (&rest args) (declare (ignore args)) (error \"catalog unreadable\"))");
+  host::message_log().clear();
+  type(":comp_edit '(:action :add :row nil) :comp_name");
+  EXPECT_EQ(shown(), "T");
+  type("\"clip\"");
+  EXPECT_EQ(shown(), "NIL");
+  ASSERT_FALSE(errors().empty());
+  EXPECT_NE(errors().back().find("catalog unreadable"), std::string::npos) << errors().back();
+  type(":comp_edit '(:action :add :row nil) :comp_name");
+  EXPECT_EQ(shown(), "T");
 }
 
 // A new row takes the dialog's start values for what was not entered (the
