@@ -94,11 +94,17 @@ std::string start_list_fault(LAOBJ* start) {
   if (is(spec, "ALL")) return is(action, "EDIT") ? "Choose one component to edit, not all" : "";
   if (lisp::is_nil(spec)) return std::string("Select the component to ") + verb + " in the components table first";
   long long n = comp_rows();
-  for (const lisp::Ref& r : lisp::to_vector(row_nums(spec))) {
-    if (!lisp::is_integer(r) || lisp::to_integer(r) < 0 || lisp::to_integer(r) >= n)
-      return lisp::to_utf8(format("There is no component ~A to ~A", {r.get(), lisp::string(verb)}));
+  LAOBJ* rows = row_nums(spec);
+  if (lisp::is_nil(rows)) return lisp::to_utf8(format("~S names no rows of the components table", {spec}));
+  for (const lisp::Ref& r : lisp::to_vector(rows)) {
+    // Compared as a real first: a row number beyond 64 bits is no row either.
+    if (!lisp::is_integer(r) || lisp::to_double(r) < 0)
+      return lisp::to_utf8(format("~S is no row of the components table", {r.get()}));
+    if (lisp::to_double(r) >= static_cast<double>(n))
+      return lisp::to_utf8(format("There is no Comp~A to ~A",
+                                  {frame::call(frame::sym("COMMON-LISP", "1+"), {r.get()}), lisp::string(verb)}));
   }
-  return lisp::is_nil(row_nums(spec)) ? std::string("Select the component to ") + verb + " first" : std::string();
+  return {};
 }
 
 // ------------------------------------------------------------------ placement checks
@@ -280,7 +286,8 @@ void after_action(DialogRun& run) {
   LAOBJ* start = run.get("action");
   LAOBJ* action = lisp::plist_get(start, kw("ACTION"));
   run.set_local("action_type", action);
-  run.set_local("edit_rows", row_nums(lisp::plist_get(start, kw("ROW"))));
+  // A new row goes to the end of the table, whatever rows came with :add.
+  run.set_local("edit_rows", row_nums(is(action, "ADD") ? lisp::nil() : lisp::plist_get(start, kw("ROW"))));
   if (is(action, "EDIT")) {
     load_row(run);
   } else if (is(action, "DELETE")) {

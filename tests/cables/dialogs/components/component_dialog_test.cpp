@@ -197,8 +197,12 @@ TEST_F(ComponentDialog, EditAndDeleteNeedRowsThatExist) {
   const Case cases[] = {
       {"'(:action :edit :row nil)", "Select the component to edit in the components table first"},
       {"'(:action :delete :row nil)", "Select the component to delete in the components table first"},
-      {"'(:action :delete :row (1 4))", "There is no component 4 to delete"},
-      {"'(:action :edit :row (2))", "There is no component 2 to edit"},
+      {"'(:action :delete :row (1 4))", "There is no Comp5 to delete"},
+      {"'(:action :edit :row (2))", "There is no Comp3 to edit"},
+      {"'(:action :edit :row 99999999999999999999999)", "There is no Comp100000000000000000000000 to edit"},
+      {"'(:action :delete :row (0 -1))", "-1 is no row of the components table"},
+      {"'(:action :delete :row (0 :x))", ":X is no row of the components table"},
+      {"'(:action :delete :row \"0\")", "\"0\" names no rows of the components table"},
       {"'(:action :edit :row :all)", "Choose one component to edit, not all"},
   };
   for (const Case& c : cases) {
