@@ -213,8 +213,16 @@ TEST_F(ComponentDialog, EditAndDeleteNeedRowsThatExist) {
     type(":abort");
     EXPECT_EQ(rows(), before) << ::testing::PrintToString(errors());
   }
+  // Rows listed low to high: each removal still takes the row chosen.
+  for (const char* d : {"200", "350"})
+    type(std::string(":comp_edit '(:action :add :row nil) :comp_name \"clip\" :comp_dist_type :distance "
+                     ":comp_distance ") +
+         d + " :accept");
+  type(":comp_edit '(:action :delete :row (0 2))");
+  EXPECT_EQ(rows(), "((\"clip\" 300.0 NIL :DISTANCE :START) (\"clip\" 350.0 NIL :DISTANCE :START))");
+  EXPECT_EQ(run("(label-places)"), "(\"(300,0,0)\" \"(350,0,0)\")");
   type(":comp_edit '(:action :delete :row (0 0))");
-  EXPECT_EQ(rows(), "((\"clip\" 300.0 NIL :DISTANCE :START))");
+  EXPECT_EQ(rows(), "((\"clip\" 350.0 NIL :DISTANCE :START))");
   type(":comp_edit '(:action :delete :row :all)");
   EXPECT_EQ(run("(list (rows) (get-cable-var :comp-list) (label-texts))"), "(NIL NIL NIL)");
 }
