@@ -14,7 +14,9 @@
 // - editing or deleting needs rows that exist: no row given, or a row the
 //   table does not have, is refused instead of writing a row of nothing;
 // - the component catalog window (the input tool of comp_name) is hidden at
-//   every end of a run, so its shown flag never outlives the run.
+//   every end of a run, so its shown flag never outlives the run;
+// - OK while a placement question is open takes the value as confirmed,
+//   with its handler, so the From Start/From End pair stays one of two.
 #include "cables/dialogs/components/rigid_cable_edit_comp.h"
 
 #include <functional>
