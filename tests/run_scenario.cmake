@@ -16,6 +16,7 @@ if(head MATCHES "^; modeler: ([^\n]*)")
   string(REPLACE "{test-modules}" "${TEST_MODULES}" arg_text "${CMAKE_MATCH_1}")
   string(REPLACE "{cable-test-modules}" "${CABLE_TEST_MODULES}" arg_text "${arg_text}")
   string(REPLACE "{modules}" "${ROOT}" arg_text "${arg_text}")
+  string(REPLACE "{root}" "${ROOT}" arg_text "${arg_text}")
   separate_arguments(args UNIX_COMMAND "${arg_text}")
 endif()
 execute_process(COMMAND ${MODELER} --strict ${args} ${SCRIPT}

@@ -16,12 +16,13 @@
 #include "cables/catalogs/catalog_registry.h"
 #include "cables/catalogs/component_labels.h"
 #include "cables/catalogs/shape_sizes.h"
+#include "cables/dialogs/components/rigid_cable_edit_comp.h"
 #include "cables/dialogs/curves/import_edge_chain.h"
 #include "cables/dialogs/curves/rigid_cable_export_curve.h"
 #include "cables/dialogs/curves/rigid_cable_import_curve.h"
 #include "cables/dialogs/curves/rigid_cable_merge_curve.h"
-#include "cables/dialogs/main/bnd_file.h"
 #include "cables/dialogs/ipoint_editor/ipoint_editor.h"
+#include "cables/dialogs/main/bnd_file.h"
 #include "cables/dialogs/main/components_panel.h"
 #include "cables/dialogs/main/measure_feedback.h"
 #include "cables/dialogs/main/mini_toolbar.h"
@@ -225,5 +226,8 @@ extern "C" int lumo_cables_initialize(char*, int, LAOBJ*) {
   cables::register_ipoint_editor();
   cables::register_point_editor();
   cables::register_offset_point_dialog();
+  // The component dialog, over the components display table.
+  kcall("KRO-CREATE-COMP-DT");
+  cables::declare_rigid_cable_edit_comp();
   return 1;
 }

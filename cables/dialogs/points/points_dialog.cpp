@@ -416,8 +416,6 @@ void register_points_dialog_functions() {
     return lisp::nil();
   });
   def("FORMAT-POINT-OFFSET", "()", [](const lisp::Args&) { return format_point_offset(); });
-  def("DISPLAY-TABLE-FORMAT-ROW-NUMBER", "(a b row d)",
-      [](const lisp::Args& a) { return format("~D", {lisp::integer(lisp::to_integer(a["row"]) + 1)}); });
   def("SET-POINT-SELECTION-CMDS-SENSITIVE", "(&rest ignored)",
       [](const lisp::Args&) { return set_point_selection_cmds_sensitive(); });
   def("SET-POINT-SELECTION-ROWS", "(rows)", [](const lisp::Args& a) { return set_point_selection_rows(a["rows"]); });
