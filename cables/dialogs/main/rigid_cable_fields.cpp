@@ -81,9 +81,10 @@ void update_points(DialogRun& run, bool flag) {
 }
 
 void update_len_display(DialogRun& run) {
-  LAOBJ* length = get_cable_var(kw("TOT_LENGTH"));
-  run.set("tot_length", lisp::is_nil(length) ? lisp::integer(0) : length);
-  run.value_to_gui("tot_length");
+  // The length in the cable's mode, with the connectors' catalog offsets.
+  LAOBJ* length = kcall("KRO-CALC-LENGTH", {kw("CHECK-ILLEGAL-COND"),
+                                            frame::boolean(!frame::truthy(kvalue("*KRO-ALREADY-CHECKED-COND*")))});
+  run.set_value("tot_length", lisp::is_nil(length) ? lisp::integer(0) : length);
 }
 
 std::string display_len_value(DialogRun& run) {
