@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "cables/dialogs/main/browser_entry.h"
 #include "cables/dialogs/main/colour_fields.h"
 #include "cables/dialogs/main/connector_fields.h"
 #include "cables/dialogs/main/rigid_cable_build.h"
@@ -390,7 +391,7 @@ void declare() {
   exp.group = {"components", "cable_col", "conn1_col", "conn1_rot", "conn2_col", "conn2_rot", "shape_rot"};
   exp.size = "half";
   exp.dynamic_enable = true;
-  exp.after_input = [](DialogRun& run) {
+  exp.push = [](DialogRun& run) {
     run.set("components", lisp::integer(0));
     run.value_to_gui("components");
     md::update_cable_matl_var(run);
@@ -493,6 +494,9 @@ void declare() {
 
 }  // namespace
 
-void declare_rigid_cable() { declare(); }
+void declare_rigid_cable() {
+  declare();
+  register_browser_entry();
+}
 
 }  // namespace cables

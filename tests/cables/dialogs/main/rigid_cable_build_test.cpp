@@ -146,4 +146,25 @@ TEST_F(RigidCableBuild, AnAssemblyCableOpensFromAMemberAndRebuildsAsAPart) {
             "(T 3 T)");
 }
 
+// The structure browser offers "Modify Cable" on a cable part only; it opens
+// the dialog on that cable.
+TEST_F(RigidCableBuild, TheBrowserEntryOpensACable) {
+  runtime().feed(std::string(kLongPath) + " complete");
+  run("(elan-ui::create_part :name \"plain\")");
+  EXPECT_EQ(run("(list (modeler:browser-popup \"parcel-gbrowser\" \"/cable1\") "
+                "(modeler:browser-popup \"parcel-gbrowser\" \"/plain\"))"),
+            "((\"Modify Cable\") NIL)");
+  run("(modeler:choose-popup-entry \"parcel-gbrowser\" \"/cable1\" \"Modify Cable\")");
+  runtime().process();
+  EXPECT_EQ(run("(list (host-inq-obj-pathname (get-kro-cable-var-part)) (kro-num-table-rows))"), "(\"/cable1\" 3)");
+  runtime().feed("cancel");
+}
+
+// kro-set-ui-visibility stores all ten flags, those left out at their defaults.
+TEST_F(RigidCableBuild, UiVisibilityStoresEveryFlag) {
+  EXPECT_EQ(run("(kro-set-ui-visibility :creator t)"),
+            "(:CREATOR T :CREATE_DATE NIL :PART_NUMBER NIL :PART_REV NIL :WRITE_BND T :BND_FILE T "
+            ":COPILOT_AUTODIR NIL :CABLE_FEEDBACK NIL :MTBAR_MODE T :CHECK_RULES NIL)");
+}
+
 }  // namespace
