@@ -37,6 +37,14 @@ void tool_call(const char* function, std::initializer_list<LAOBJ*> args = {}) {
 
 LAOBJ* shape_uid() { return get_cable_var(kw("SHAPE-UID")); }
 
+// The cable part leaves the viewports while its points or components are
+// edited (the clean-up puts it back).
+void remove_cable_from_drawlist() {
+  LAOBJ* part = kcall("GET-KRO-CABLE-VAR-PART");
+  if (frame::truthy(frame::call(frame::sym("ELAN", "SEL_ITEM-P"), {part})))
+    kcall("KRO-REMOVE-PART-FROM-DRAWLIST", {part});
+}
+
 VarDecl& add(DialogDecl& d, const char* name, UiType ui, ValueType type, const char* title) {
   VarDecl& v = d.add(name, ui, type);
   v.title = title;
@@ -361,7 +369,14 @@ void declare() {
     return md::check_component(run);
   };
   points.on_cancel = md::end_point_input;
-  points.show_tool = [] { tool_call("SHOW-CABLE-POINTS-TABLE"); };
+  points.show_tool = [] {
+    // With the panel hidden in mini-toolbar mode, the table waits for the
+    // mini toolbar's button; the cable part leaves the viewports either way.
+    if (!frame::truthy(kvalue("*KRO-MTBAR-MODE*")) ||
+        frame::truthy(lisp::call(oli("HOST-CONTROL-VISIBLE-P"), {lisp::string("RIGID_CABLE-DS")}).value()))
+      tool_call("SHOW-CABLE-POINTS-TABLE");
+    remove_cable_from_drawlist();
+  };
   points.hide_tool = [] {};
 
   d.add("build_label", UiType::subtitle, ValueType::none).title = "Build";
@@ -408,6 +423,14 @@ void declare() {
       run.set("components", lisp::integer(0));
       run.value_to_gui("components");
     }
+  };
+  comps.show_tool = [] {
+    tool_call("SHOW-CABLE-COMPS-TABLE");
+    remove_cable_from_drawlist();
+  };
+  comps.hide_tool = [] {
+    kcall("KRO-DELETE-FEEDBACK", {kw("FEEDBACK-TYPE"), kw("PT-FEEDBACK-COMP")});
+    host_call("HOST-HIDE-DIALOG-SHELL", {lisp::string("KRO-COMPS"), kw("IGNOREPIN"), lisp::t()});
   };
   comps.display = [](DialogRun&, LAOBJ*) -> lisp::Ref {
     LAOBJ* n = kcall("KRO-NUM-TABLE-ROWS", {kw("TABLE"), kvalue("*KRO-COMPS-TABLE*")});

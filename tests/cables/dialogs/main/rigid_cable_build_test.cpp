@@ -4,6 +4,8 @@
 // run's checkpoint even when a clean-up step fails, a colour of "none" is
 // the configured default, and a built cable (part or assembly) opens again
 // from its part or a member of it.
+#include <algorithm>
+
 #include "host/dialogs/action_runtime.h"
 #include "host/dialogs/dialog_action.h"
 #include "host/runtime/message_log.h"
@@ -94,20 +96,24 @@ TEST_F(RigidCableBuild, OkWhoseBuildFailsStaysOpenAtPointInput) {
 TEST_F(RigidCableBuild, CancelReturnsToTheCheckpointWhateverTheCleanUpMeets) {
   std::string start = run("(host-model-digest)");
   runtime().feed(kLongPath);
-  run("(setf (fdefinition 'set-kro-cable-var-part) (lambda (&rest args) (declare (ignore args)) (error \"lost\")))");
+  run("(defparameter *kept* #'set-kro-cable-var-part)"
+      "(setf (fdefinition 'set-kro-cable-var-part) (lambda (&rest args) (declare (ignore args)) (error \"lost\")))");
   runtime().feed("cancel");
   EXPECT_EQ(run("(host-model-digest)"), start);
   EXPECT_EQ(run("(frame2::last_transf_result)"), "T");
+  run("(setf (fdefinition 'set-kro-cable-var-part) *kept*)");
 
   runtime().feed("rigid_cable \"/cable2\" 0,0,0 100,0,0");
+  ASSERT_TRUE(running());
   run("(setf (fdefinition 'oli::host-return-to-model-checkpoint) (lambda (&rest args) (declare (ignore args)) "
       "(error \"checkpoint lost\")))");
   host::message_log().clear();
   runtime().feed("cancel");
   EXPECT_EQ(run("(frame2::last_transf_result)"), "NIL");
-  EXPECT_NE(std::find(errors().begin(), errors().end(),
+  std::vector<std::string> told = errors();
+  EXPECT_NE(std::find(told.begin(), told.end(),
                       "The model could not be put back as it was before the dialog: the cancel failed"),
-            errors().end());
+            told.end());
 }
 
 // No colour ("none") is the field's configured default, in the cable state,

@@ -98,4 +98,16 @@ TEST_F(RigidCable, AConnectorAngleTurnsByTheChange) {
   runtime().feed("cancel");
 }
 
+// A new size resets what depends on it to its start values, not to nothing:
+// no connector, the default colours, no turn, no material.
+TEST_F(RigidCable, ANewSizeResetsTheDependentFieldsToTheirStartValues) {
+  runtime().feed(
+      "rigid_cable \"/c8\" 0,0,0 100,0,0 100,200,0 :conn2 \"plug\" :col_rot_exp_expand "
+      ":conn1_rot 30 :cable_material \"PVC\" :cable_dia_vals \"8\"");
+  EXPECT_EQ(run("(mapcar #'get-cable-var '(:cable_dia :conn1 :conn2 :conn1_rot :cable_col :comp-list))"),
+            "(\"8\" \"0000-0000\" \"0000-0000\" 0 " + run("*kro-cable-color*") + " NIL)");
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  runtime().feed("cancel");
+}
+
 }  // namespace
