@@ -131,11 +131,17 @@ TEST_F(RigidCableBuild, ColourNoneIsTheConfiguredDefault) {
   runtime().feed("cancel");
 }
 
-// A cable built as an assembly opens from a member, as the assembly, with
-// what it stored; rebuilt as a part, it is one solid with its data.
+// A cable built as an assembly recolours a connector member at once, opens
+// from a member, as the assembly, with what it stored; rebuilt as a part,
+// it is one solid with its data.
 TEST_F(RigidCableBuild, AnAssemblyCableOpensFromAMemberAndRebuildsAsAPart) {
   runtime().feed(std::string(kLongPath) + " :conn2 \"plug\" :build_method :assy :build_cbl");
   ASSERT_TRUE(errors().empty()) << errors().front();
+  // A connector's colour recolours its member at once.
+  std::string plug =
+      run("(host-inq-obj-pathname (kro-find-cable-obj (host-pathname-to-obj \"/cable1\") :comp :conn2))");
+  runtime().feed(":col_rot_exp_expand :conn2_col 0,0,255");
+  EXPECT_EQ(run("(face-colours " + plug + " \"Conn2\")"), "(255)");
   runtime().feed("cancel");
   std::string member =
       run("(host-inq-obj-pathname (kro-find-cable-obj (host-pathname-to-obj \"/cable1\") :comp :cable))");
