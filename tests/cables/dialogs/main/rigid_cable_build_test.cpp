@@ -179,4 +179,17 @@ TEST_F(RigidCableBuild, UiVisibilityStoresEveryFlag) {
             ":COPILOT_AUTODIR NIL :CABLE_FEEDBACK NIL :MTBAR_MODE T :CHECK_RULES NIL)");
 }
 
+// Called from Lisp, the dialog builds at its end and answers the cable; a
+// build that fails answers NIL with the model as it was.
+TEST_F(RigidCableBuild, AProgrammaticRunAnswersTheCableOrNil) {
+  EXPECT_EQ(run("(host-inq-obj-pathname (rigid_cable \"/p1\" (pt 0 0 0) (pt 100 0 0) (pt 100 200 0)))"), "\"/p1\"");
+  EXPECT_EQ(run("(cable-rows \"/p1\")"), "3");
+  run("(setf (fdefinition 'oli::general_sweep_dia) (lambda (&rest args) (declare (ignore args)) (error \"no "
+      "sweep\")))");
+  std::string before = run("(host-model-digest)");
+  EXPECT_EQ(run("(rigid_cable \"/p2\" (pt 0 0 0) (pt 100 0 0) (pt 100 200 0))"), "NIL");
+  EXPECT_EQ(run("(host-model-digest)"), before);
+  EXPECT_FALSE(running());
+}
+
 }  // namespace
