@@ -313,9 +313,11 @@ void declare() {
   VarDecl& ref = add(d, "ref_cable", UiType::toggle_data, ValueType::part_assembly, "Cable Length");
   ref.input.kind = InputKind::select;
   ref.input.selection = {"part_assembly"};
+  ref.prompt = "Select part cable to compare or to reset select this cable";
+  ref.check = md::check_ref_cable;
+  ref.after_input = md::after_ref_cable;
   ref.dynamic_title = ref.dynamic_optional = true;
   ref.size = "half";
-  ref.next = "points";
   ref.display = [](DialogRun& run, LAOBJ*) { return lisp::Ref(lisp::string(md::display_len_value(run))); };
 
   d.add("read_cable_data_label", UiType::subtitle, ValueType::none).title = "Read Cable Data";

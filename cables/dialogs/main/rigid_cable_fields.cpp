@@ -91,8 +91,45 @@ void update_len_display(DialogRun& run) {
 std::string display_len_value(DialogRun& run) {
   LAOBJ* length = run.get("tot_length");
   double mm = lisp::is_real(length) ? lisp::to_double(length) : 0.0;
+  // Against a reference cable the field shows the difference.
+  LAOBJ* ref = run.get("ref_cable");
+  if (is_item(ref)) {
+    LAOBJ* stored = kcall("KRO-READ-CABLE-LENGTH", {ref, kcall("KRO-PHY-LEN-MODE")});
+    if (lisp::is_real(stored)) mm -= lisp::to_double(stored);
+  }
   LAOBJ* user = host_call("HOST-SYS-TO-USER-UNITS", {kw("LENGTH"), lisp::real(mm)});
   return lisp::princ(host_call("HOST-NUM-TO-STRING", {user, lisp::integer(3)}));
+}
+
+CheckResult check_ref_cable(DialogRun&, LAOBJ* item) { return from_values(kvalues("CHECK-KRO-CABLE-OBJ", {item})); }
+
+void after_ref_cable(DialogRun& run) {
+  LAOBJ* found = kcall("FIND-KRO-CABLE-OBJ", {run.get("ref_cable")});
+  run.set("ref_cable", found);
+  run.value_to_gui("ref_cable");
+  lisp::Ref ref(found);
+  LAOBJ* part = run.get("cable_part");
+  bool same = is_item(ref) && is_item(part) && frame::truthy(host_call("SAME-ENTITY", {ref, part}));
+  if (is_item(ref) && !same) {
+    run.set_variable_title("ref_cable", "Delta Length");
+    // The reference cable's faces stay highlighted while it is compared.
+    lisp::Ref object(kcall("KRO-FIND-CABLE-OBJ", {ref, kw("COMP"), kw("CABLE")}));
+    lisp::Ref faces;
+    guarded_call([&] {
+      faces = lisp::Ref(lisp::call_checked(oli("GET_SELECTION"),
+                                           {kw("SELECT"), kw("SELECTED_PART"), object, kw("FACE_3D"), kw("ALL_3D")})
+                            .value());
+    });
+    for (const lisp::Ref& f : lisp::to_vector(faces))
+      frame::call(frame::sym("ELAN", "PERSISTENT-HILITE-ENTITY"),
+                  {frame::call(frame::sym("ELAN", "SEL_ITEM-PATH"), {f}),
+                   frame::call(frame::sym("ELAN", "SEL_ITEM-ITEM"), {f})});
+    return;
+  }
+  run.set_variable_title("ref_cable", "Cable Length");
+  frame::call(frame::sym("PERS", "HILITE-CLEAR-ALL"), {});
+  run.set("ref_cable", lisp::nil());
+  run.value_to_gui("ref_cable");
 }
 
 void set_phy_len_mode(DialogRun& run, bool physical) {

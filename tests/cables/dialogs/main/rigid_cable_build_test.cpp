@@ -192,4 +192,23 @@ TEST_F(RigidCableBuild, AProgrammaticRunAnswersTheCableOrNil) {
   EXPECT_FALSE(running());
 }
 
+// A reference cable shows the difference of the lengths; picking the edited
+// cable itself ends the comparison.
+TEST_F(RigidCableBuild, AReferenceCableShowsTheLengthDifference) {
+  auto length_field = [] {
+    host::message_log().clear();
+    run("(pers::describe-dialog-ui 'rigid_cable)");
+    for (const std::string& line : host::message_log().texts(host::MessageKind::output))
+      if (line.find("Length:") != std::string::npos) return line;
+    return std::string();
+  };
+  runtime().feed(std::string(kLongPath) + " complete");
+  runtime().feed("rigid_cable \"/cable2\" 0,0,0 100,0,0 100,300,0 :ref_cable \"/cable1\"");
+  EXPECT_EQ(length_field(), "  Delta Length: 100 [optional half]");
+  runtime().feed("cancel rigid_cable :cable_part \"/cable1\" :ref_cable \"/cable1\"");
+  // 200 + 100 mm of straights less the bend's 2 x 30, and the 30 mm bend's arc.
+  EXPECT_EQ(length_field(), "  Cable Length: 287.124 [optional half]");
+  runtime().feed("cancel");
+}
+
 }  // namespace
