@@ -91,6 +91,8 @@ void declare() {
   d.top_prompt = "Select a cable option or click OK";
   d.help_page = "user-manual.html";
   d.ok_during_question = DialogDecl::OkDuringQuestion::answer_no;
+  // A refused OK goes back to point input.
+  d.refused_ok_variable = "points";
 
   d.precondition = [](DialogRun&) {
     lisp::Result r = lisp::call_checked(ksym("KRO-MODULE-ACTIVE-PRE-COND"), {});

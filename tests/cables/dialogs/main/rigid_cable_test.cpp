@@ -110,4 +110,12 @@ TEST_F(RigidCable, ANewSizeResetsTheDependentFieldsToTheirStartValues) {
   runtime().feed("cancel");
 }
 
+// OK on an empty path is refused with its reason, and point input goes on.
+TEST_F(RigidCable, OkOnAnEmptyPathGoesBackToPointInput) {
+  runtime().feed("rigid_cable \"/c9\" complete 0,0,0");
+  EXPECT_EQ(errors(), std::vector<std::string>{"The cable has no points."});
+  EXPECT_EQ(run("(kro-num-table-rows)"), "1");
+  runtime().feed("cancel");
+}
+
 }  // namespace
