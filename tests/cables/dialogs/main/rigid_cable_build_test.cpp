@@ -211,4 +211,19 @@ TEST_F(RigidCableBuild, AReferenceCableShowsTheLengthDifference) {
   runtime().feed("cancel");
 }
 
+// Build Cable whose sweep fails keeps everything: the message is shown, the
+// model is as it was, and the build is still due.
+TEST_F(RigidCableBuild, ABuildCableThatFailsKeepsTheBuildDue) {
+  runtime().feed(kLongPath);
+  run("(setf (fdefinition 'oli::general_sweep_dia) (lambda (&rest args) (declare (ignore args)) (error \"no "
+      "sweep\")))");
+  std::string before = run("(host-model-digest)");
+  runtime().feed(":build_cbl");
+  EXPECT_EQ(errors(), std::vector<std::string>{"no sweep"});
+  EXPECT_EQ(run("(host-model-digest)"), before);
+  EXPECT_EQ(run("(list (get-cable-var :need_build) (host-pathname-to-obj \"/cable1\"))"), "(T NIL)");
+  EXPECT_TRUE(build_enabled());
+  runtime().feed("cancel");
+}
+
 }  // namespace
