@@ -261,23 +261,24 @@ void clean_up(const Build& b) {
   kcall("SET-KRO-CABLE-VAR-PART", {str("")});
 }
 
-LAOBJ* build_rigid_cable(const Args& a) {
+LAOBJ* run_build(const BuildRequest& r) {
+  auto given = [](const std::optional<lisp::Ref>& x) { return x ? x->get() : lisp::nil(); };
   Build b;
-  b.method = a.supplied("build-method") ? a["build-method"] : kw("PART");
-  b.shape_params = a["shape-params"];
-  b.wire = a.supplied("wire-feedback") ? a["wire-feedback"] : kcall("GET-KRO-VAR-WIRE-FEEDBACK");
-  b.color = a.supplied("cable-color") ? a["cable-color"] : lisp::symbol_value(ksym("*KRO-CABLE-COLOR*"));
-  b.comp_list = a["comp-list"];
-  b.part_number = a["part-number"];
-  b.builder = a.supplied("builder") ? a["builder"] : kw("KRO");
+  b.method = r.build_method ? r.build_method->get() : kw("PART");
+  b.shape_params = given(r.shape_params);
+  b.wire = r.wire_feedback ? r.wire_feedback->get() : kcall("GET-KRO-VAR-WIRE-FEEDBACK");
+  b.color = r.cable_color ? r.cable_color->get() : lisp::symbol_value(ksym("*KRO-CABLE-COLOR*"));
+  b.comp_list = given(r.comp_list);
+  b.part_number = given(r.part_number);
+  b.builder = r.builder ? r.builder->get() : kw("KRO");
   b.checkpoint = host_call("HOST-SET-MODEL-CHECKPOINT");
   b.uid = lisp::plist_get(b.shape_params, kw("UID"));
   b.inside = running_in_dialog();
-  b.conn1 = complete_conn_data(a["conn1-data"], "*KRO-CONN1-COLOR*");
-  b.conn2 = complete_conn_data(a["conn2-data"], "*KRO-CONN2-COLOR*");
+  b.conn1 = complete_conn_data(given(r.conn1_data), "*KRO-CONN1-COLOR*");
+  b.conn2 = complete_conn_data(given(r.conn2_data), "*KRO-CONN2-COLOR*");
   if (lisp::is_nil(lisp::plist_get(b.shape_params, kw("ANGLE"))))
     b.shape_params = lisp::plist_put(b.shape_params, kw("ANGLE"), lisp::integer(0));
-  b.cable = a["cable"];
+  b.cable = r.cable;
   if (truthy(host_call("HOST-STRING-P", {b.cable}))) {
     LAOBJ* found = host_call("HOST-PATHNAME-TO-OBJ", {b.cable});
     if (!lisp::is_nil(found)) b.cable = found;
@@ -322,11 +323,29 @@ LAOBJ* build_rigid_cable(const Args& a) {
 
 }  // namespace
 
+LAOBJ* build_rigid_cable(const BuildRequest& request) { return run_build(request); }
+
 void register_build_functions() {
   def("KRO-BUILD-RIGID-CABLE",
       "(cable &key build-method shape-params wire-feedback conn1-data conn2-data cable-color comp-list part-number "
       "builder)",
-      [](const Args& a) -> Values { return build_rigid_cable(a); });
+      [](const Args& a) -> Values {
+        BuildRequest r;
+        r.cable = a["cable"];
+        auto take = [&](const char* key, std::optional<lisp::Ref>& slot) {
+          if (a.supplied(key)) slot = lisp::Ref(a[key]);
+        };
+        take("build-method", r.build_method);
+        take("shape-params", r.shape_params);
+        take("wire-feedback", r.wire_feedback);
+        take("conn1-data", r.conn1_data);
+        take("conn2-data", r.conn2_data);
+        take("cable-color", r.cable_color);
+        take("comp-list", r.comp_list);
+        take("part-number", r.part_number);
+        take("builder", r.builder);
+        return build_rigid_cable(r);
+      });
   def("VALID-BUILD-CABLE-PARAMS",
       "(cable &key build-method shape-params wire-feedback conn1-data conn2-data cable-color part-number)",
       [](const Args& a) -> Values { return valid_params(a["cable"], a); });

@@ -62,7 +62,7 @@ LAOBJ* material_color(LAOBJ* material) {
   for (LAOBJ* l = material_list(get_cable_var(kw("SHAPE-UID"))); lisp::is_cons(l); l = lisp::cdr(l)) {
     LAOBJ* entry = lisp::car(l);
     if (!truthy(host_call("HOST-STRING=", {lisp::car(entry), material}))) continue;
-    bool empty = lisp::is_string(material) && lisp::length(material) == 0;
+    bool empty = lisp::is_string(material) && lisp::to_utf8(material).empty();
     set_cable_var(kw("CABLE_MATERIAL"), empty ? lisp::nil() : material);
     LAOBJ* color = lisp::plist_get(lisp::cdr(entry), kw("DEF-COLOR"));
     return lisp::is_nil(color) ? lisp::symbol_value(ksym("*KRO-CABLE-COLOR*")) : color;

@@ -306,6 +306,7 @@ Next DialogAction::end(bool positive) {
         return finish({});
       }
       block_dialog_callback_ = decl_->block_callbacks_after_refused_ok;
+      if (!decl_->refused_ok_variable.empty()) prompt_variable_ = decl_->refused_ok_variable;
       hook(names::end_to_top_prompt(name()));
       return to_top_prompt();
     }

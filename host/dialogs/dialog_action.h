@@ -81,6 +81,8 @@ class DialogAction final : public DialogRun, public Action {
   int var_index(const std::string& name) const;  // -1 when none
   int known_var(const std::string& name) const;  // raises a Lisp error when none
   int token_variable(const std::string& token) const;
+  // A variable's keyword or an expand/shrink pseudo keyword (":col_rot_exp_expand").
+  bool option_token(const std::string& token) const;
   const VarDecl& var(int i) const { return decl_->vars[static_cast<std::size_t>(i)]; }
   LAOBJ* keyword_of(int i) const;
   bool has_state(int i) const;

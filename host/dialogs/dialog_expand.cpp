@@ -36,6 +36,18 @@ std::optional<Next> DialogAction::expand_shrink_input(const std::string& token) 
   return std::nullopt;
 }
 
+bool DialogAction::option_token(const std::string& token) const {
+  if (token_variable(token) >= 0) return true;
+  if (!is_keyword_token(token)) return false;
+  std::string word = text::lower(token.substr(1));
+  for (const std::string suffix : {"_expand", "_shrink"})
+    if (word.size() > suffix.size() && word.compare(word.size() - suffix.size(), suffix.size(), suffix) == 0) {
+      int i = var_index(word.substr(0, word.size() - suffix.size()));
+      return i >= 0 && var(i).ui == UiType::expand_shrink;
+    }
+  return false;
+}
+
 void DialogAction::send_proposals() {
   bool any = false;
   for (std::size_t j = 0; j < decl_->vars.size(); ++j) {

@@ -60,7 +60,12 @@ void DialogAction::show_prompt_of(int i) { panels().show_prompt(prompt_of(i)); }
 std::vector<std::string> DialogAction::own_tokens() const {
   std::vector<std::string> own;
   for (std::size_t j = 0; j < decl_->vars.size(); ++j)
-    if (has_state(static_cast<int>(j))) own.push_back(":" + decl_->vars[j].name);
+    if (has_state(static_cast<int>(j))) {
+      own.push_back(":" + decl_->vars[j].name);
+      // An expand/shrink button's pseudo keywords are options as well.
+      if (decl_->vars[j].ui == UiType::expand_shrink)
+        own.insert(own.end(), {":" + decl_->vars[j].name + "_expand", ":" + decl_->vars[j].name + "_shrink"});
+    }
   return own;
 }
 
@@ -160,7 +165,7 @@ Next DialogAction::var_input(int i, const std::string& token) {
     next_step(i, Ending::accepted);
     return to_top_prompt();
   }
-  if (!any_keyword && token_variable(token) >= 0) {
+  if (!any_keyword && option_token(token)) {
     value_to_gui(v.name);
     hide_tool(i);
     if (v.on_cancel) v.on_cancel(*this);
@@ -250,6 +255,7 @@ Next DialogAction::indicator_input(int i, bool on) {
     value_to_gui(v.name);
     after_input(i);
     hook(names::to_top_prompt(name(), vn));
+    next_step(i, Ending::accepted);
     return to_top_prompt();
   }
   auto it = previous_indicator_values_.find(i);
@@ -266,6 +272,7 @@ Next DialogAction::indicator_input(int i, bool on) {
   value_to_gui(v.name);
   if (restored) after_input(i);
   hook(names::indicator_input(name(), vn));
+  next_step(i, Ending::accepted);
   return to_top_prompt();
 }
 
@@ -351,7 +358,7 @@ Next DialogAction::after_extract(int i, const Outcome& outcome) {
   if (same_word(token, "complete")) return end(true);
   if (v.indicator && (same_word(token, ":on") || same_word(token, ":off")))
     return indicator_input(i, same_word(token, ":on"));
-  if (token_variable(token) >= 0) {
+  if (option_token(token)) {
     if (v.on_cancel) v.on_cancel(*this);
     hook(names::cancelled(name(), vn));
     return top_opt(token);
@@ -435,7 +442,7 @@ Next DialogAction::after_question(int i, const Outcome& outcome) {
     return to_top_prompt();
   }
   Confirmation::OnKeyword on_keyword = v.confirm ? v.confirm->on_keyword : Confirmation::OnKeyword::enter_option;
-  if (token_variable(token) >= 0 && on_keyword != Confirmation::OnKeyword::answer_no) {
+  if (option_token(token) && on_keyword != Confirmation::OnKeyword::answer_no) {
     if (!push) value_to_gui(v.name);
     if (on_keyword == Confirmation::OnKeyword::next_variable) {
       next_step(i, Ending::accepted);

@@ -307,6 +307,9 @@ struct DialogDecl {
   Step cleanup;           // on OK, cancel and exception
   // After a refused OK the next silent OK check is skipped (per dialog).
   bool block_callbacks_after_refused_ok = false;
+  // The variable entered after a refused OK instead of the top prompt
+  // (empty: the top prompt).
+  std::string refused_ok_variable;
   // ---- The dialog's exception step and its policy for OK during a question.
   // Runs when a step fails, before the clean-up (no OK or cancel work then).
   Step on_exception;

@@ -2,6 +2,10 @@
 
 #include <string>
 
+#include "cables/dialogs/main/browser_entry.h"
+#include "cables/dialogs/main/colour_fields.h"
+#include "cables/dialogs/main/connector_fields.h"
+#include "cables/dialogs/main/rigid_cable_build.h"
 #include "cables/dialogs/main/rigid_cable_fields.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
@@ -25,40 +29,6 @@ constexpr const char* kLocals[] = {
 
 LAOBJ* rows_selected() { return kcall("KRO-GET-SELECTED-ROW-NUMS"); }
 
-// The steps that end every run, OK or cancel: point input and its markers
-// end, the points panel is usable again, no component row is being edited.
-void end_steps(DialogRun& run) {
-  md::enable_pt_ds(true);
-  run.set_local("3d-copilot-edit", lisp::nil());
-  md::end_point_input(run);
-  run.set("components", lisp::integer(0));
-  run.value_to_gui("components");
-}
-
-// One step of the shared clean-up: a failure is shown and the next step
-// still runs.
-bool cleanup_step(const std::function<void()>& step) {
-  host::ActionOutcome out = host::action_call([&](host::ActionBody&) { step(); }, host::OnFailure::show());
-  return out.ok;
-}
-
-// The shared clean-up of OK, cancel and an exception. The model goes back
-// to the run's checkpoint first, in a group of its own, so that no failure
-// of the other steps can leave a cancelled run's changes in the model.
-void cleanup(DialogRun& run) {
-  if (frame::truthy(run.local("dialog_cancelled")))
-    if (!cleanup_step([&] { md::undo_cable_state(run); }))
-      show_error(lisp::string("The cable could not be put back as it was before the dialog"));
-  lisp::Ref part(run.get("cable_part"));
-  cleanup_step([] { kcall("SET-KRO-CABLE-VAR-PART", {lisp::string("")}); });
-  cleanup_step([&] {
-    if (frame::truthy(frame::call(frame::sym("ELAN", "SEL_ITEM-P"), {part}))) kcall("KRO-ADD-PART-TO-DRAWLIST", {part});
-  });
-  cleanup_step([] { host_call("HOST-HIDE-DIALOG-SHELL", {lisp::string("KRO-POINTS"), kw("IGNOREPIN"), lisp::t()}); });
-  cleanup_step([] { kcall("KRO-DELETE-PREVIEW-SHAPE"); });
-  cleanup_step([] { kcall("TURN-CABLE-LINE-FEEDBACK-OFF"); });
-}
-
 // Shows or hides a panel of the cable model by its function, when that
 // function is there.
 void tool_call(const char* function, std::initializer_list<LAOBJ*> args = {}) {
@@ -66,6 +36,14 @@ void tool_call(const char* function, std::initializer_list<LAOBJ*> args = {}) {
 }
 
 LAOBJ* shape_uid() { return get_cable_var(kw("SHAPE-UID")); }
+
+// The cable part leaves the viewports while its points or components are
+// edited (the clean-up puts it back).
+void remove_cable_from_drawlist() {
+  LAOBJ* part = kcall("GET-KRO-CABLE-VAR-PART");
+  if (frame::truthy(frame::call(frame::sym("ELAN", "SEL_ITEM-P"), {part})))
+    kcall("KRO-REMOVE-PART-FROM-DRAWLIST", {part});
+}
 
 VarDecl& add(DialogDecl& d, const char* name, UiType ui, ValueType type, const char* title) {
   VarDecl& v = d.add(name, ui, type);
@@ -113,6 +91,8 @@ void declare() {
   d.top_prompt = "Select a cable option or click OK";
   d.help_page = "user-manual.html";
   d.ok_during_question = DialogDecl::OkDuringQuestion::answer_no;
+  // A refused OK goes back to point input.
+  d.refused_ok_variable = "points";
 
   d.precondition = [](DialogRun&) {
     lisp::Result r = lisp::call_checked(ksym("KRO-MODULE-ACTIVE-PRE-COND"), {});
@@ -297,29 +277,20 @@ void declare() {
   rad.hide_tool = [] { tool_call("HIDE-BEND-TABLE", {shape_uid(), kw("IGNOREPIN"), lisp::t()}); };
 
   for (const char* conn : {"conn1", "conn2"}) {
-    std::string key = conn[4] == '1' ? "CONN1" : "CONN2";
-    VarDecl& c = add(d, conn, UiType::indicator_toggle_data, ValueType::string, conn[4] == '1' ? "Conn. 1" : "Conn. 2");
+    bool first = conn[4] == '1';
+    const char* key = first ? "CONN1" : "CONN2";
+    VarDecl& c = add(d, conn, UiType::indicator_toggle_data, ValueType::string, first ? "Conn. 1" : "Conn. 2");
+    c.prompt = first ? "Specify the connector for end #1." : "Specify the Connector for end #2.";
     c.indicator = true;
     c.size = "half";
     c.next = "points";
     c.dynamic_enable = c.dynamic_optional = true;
-    c.check = [key](DialogRun& run, LAOBJ* value) {
-      lisp::Result r = lisp::call_checked(ksym("CHECK-VALID-CONN-FOR-CABLE"), {value, shape_uid()});
-      if (!(lisp::is_keyword(r.value()) && lisp::symbol_name(r.value()) == "OK"))
-        return CheckResult::with_status(r.value(), r.values.size() > 1 ? r.values[1].get() : lisp::nil());
-      LAOBJ* v = kcall("KRO-CHECK-MIN-STR-DIST-TO-CONN", {kw("CONN-KEY"), kw(key), kw("CONN-NAME"), value});
-      if (lisp::is_keyword(v) && lisp::symbol_name(v) == "OK") return CheckResult::ok();
-      run.set_local("confirmation_mesg", lisp::is_cons(v) ? lisp::nth(v, 1) : v);
-      return CheckResult::confirm();
-    };
+    c.check = [key](DialogRun& run, LAOBJ* value) { return md::check_conn(run, value, key); };
     c.confirm = Confirmation{};
     c.confirm->message_fn = [](DialogRun& run) { return lisp::princ(run.local("confirmation_mesg")); };
-    c.after_input = [key, conn](DialogRun& run) {
-      set_cable_var(kw(key), run.get(conn));
-      md::reset_user_vars(run, key.c_str());
-      md::update_len_display(run);
-      md::need_cable_build(run, true);
-    };
+    c.confirm->question = "";
+    c.confirm->on_keyword = Confirmation::OnKeyword::next_variable;
+    c.after_input = [key](DialogRun& run) { md::after_conn(run, key); };
     c.show_tool = [] { tool_call("SHOW-CONNECTOR-TABLE", {shape_uid()}); };
     c.hide_tool = [] {
       if (frame::truthy(shape_uid()))
@@ -330,8 +301,9 @@ void declare() {
 
   VarDecl& material = add(d, "cable_material", UiType::range, ValueType::string, "Cable Mat'l");
   material.range = {{"", ""}};
+  material.prompt = "Specify the material of the Cable";
+  material.next_fn = [](DialogRun& run, Ending) { return md::check_component(run); };
   material.size = "half";
-  material.next = "points";
   material.dynamic_visible = material.dynamic_enable = material.dynamic_optional = true;
   material.after_input = md::after_cable_material;
 
@@ -353,9 +325,11 @@ void declare() {
   VarDecl& ref = add(d, "ref_cable", UiType::toggle_data, ValueType::part_assembly, "Cable Length");
   ref.input.kind = InputKind::select;
   ref.input.selection = {"part_assembly"};
+  ref.prompt = "Select part cable to compare or to reset select this cable";
+  ref.check = md::check_ref_cable;
+  ref.after_input = md::after_ref_cable;
   ref.dynamic_title = ref.dynamic_optional = true;
   ref.size = "half";
-  ref.next = "points";
   ref.display = [](DialogRun& run, LAOBJ*) { return lisp::Ref(lisp::string(md::display_len_value(run))); };
 
   d.add("read_cable_data_label", UiType::subtitle, ValueType::none).title = "Read Cable Data";
@@ -409,7 +383,14 @@ void declare() {
     return md::check_component(run);
   };
   points.on_cancel = md::end_point_input;
-  points.show_tool = [] { tool_call("SHOW-CABLE-POINTS-TABLE"); };
+  points.show_tool = [] {
+    // With the panel hidden in mini-toolbar mode, the table waits for the
+    // mini toolbar's button; the cable part leaves the viewports either way.
+    if (!frame::truthy(kvalue("*KRO-MTBAR-MODE*")) ||
+        frame::truthy(lisp::call(oli("HOST-CONTROL-VISIBLE-P"), {lisp::string("RIGID_CABLE-DS")}).value()))
+      tool_call("SHOW-CABLE-POINTS-TABLE");
+    remove_cable_from_drawlist();
+  };
   points.hide_tool = [] {};
 
   d.add("build_label", UiType::subtitle, ValueType::none).title = "Build";
@@ -423,13 +404,7 @@ void declare() {
   VarDecl& build = add(d, "build_cbl", UiType::push_action, ValueType::none, "Build Cable");
   build.size = "half";
   build.dynamic_enable = build.dynamic_optional = true;
-  build.push = [](DialogRun& run) {
-    LAOBJ* text = kcall("KRO-HAS-DUPLICATE-POINTS", {run.get("cable_part")});
-    if (lisp::is_string(text))
-      show_error(text);
-    else if (frame::fbound(ksym("BUILD-RIGID-CABLE")))
-      kcall("BUILD-RIGID-CABLE");
-  };
+  build.push = md::push_build_cable;
 
   VarDecl& write = add(d, "write_bnd", UiType::toggle_data, ValueType::filename, "Write BND");
   write.unconverted = true;
@@ -445,15 +420,16 @@ void declare() {
   exp.group = {"components", "cable_col", "conn1_col", "conn1_rot", "conn2_col", "conn2_rot", "shape_rot"};
   exp.size = "half";
   exp.dynamic_enable = true;
-  exp.after_input = [](DialogRun& run) {
+  exp.push = [](DialogRun& run) {
     run.set("components", lisp::integer(0));
     run.value_to_gui("components");
     md::update_cable_matl_var(run);
   };
 
   VarDecl& comps = add(d, "components", UiType::toggle_data, ValueType::integer, "Components");
+  comps.prompt = "add a component or Select a one to modify";
   comps.size = "half";
-  comps.next = "points";
+  comps.next = "components";
   comps.dynamic_enable = comps.dynamic_optional = comps.dynamic_visible = true;
   comps.check = [](DialogRun&, LAOBJ*) { return CheckResult::ok(); };
   comps.after_input = [](DialogRun& run, bool without_feedback) {
@@ -461,6 +437,14 @@ void declare() {
       run.set("components", lisp::integer(0));
       run.value_to_gui("components");
     }
+  };
+  comps.show_tool = [] {
+    tool_call("SHOW-CABLE-COMPS-TABLE");
+    remove_cable_from_drawlist();
+  };
+  comps.hide_tool = [] {
+    kcall("KRO-DELETE-FEEDBACK", {kw("FEEDBACK-TYPE"), kw("PT-FEEDBACK-COMP")});
+    host_call("HOST-HIDE-DIALOG-SHELL", {lisp::string("KRO-COMPS"), kw("IGNOREPIN"), lisp::t()});
   };
   comps.display = [](DialogRun&, LAOBJ*) -> lisp::Ref {
     LAOBJ* n = kcall("KRO-NUM-TABLE-ROWS", {kw("TABLE"), kvalue("*KRO-COMPS-TABLE*")});
@@ -475,44 +459,35 @@ void declare() {
   comp_edit.after_input = [](DialogRun& run) { md::need_cable_build(run, true); };
   comp_edit.next_fn = [](DialogRun&, Ending) { return std::string("points"); };
 
-  auto colour = [&](const char* name, const char* title, const char* key, const char* feature) {
+  auto colour = [&](const char* name, const char* title, const char* prompt) {
     VarDecl& c = add(d, name, UiType::toggle_data, ValueType::rgb_color, title);
+    c.prompt = prompt;
     c.input.kind = InputKind::rgb_color;
     c.size = "half";
-    c.next = "points";
+    c.next_fn = [](DialogRun& run, Ending) { return md::check_component(run); };
     c.dynamic_enable = c.dynamic_optional = c.dynamic_visible = true;
-    c.after_input = [name, key, feature](DialogRun& run) {
-      md::need_cable_build(run, true);
-      set_cable_var(kw(key), run.get(name));
-      md::reset_user_vars(run, key);
-      if (frame::fbound(ksym("CHANGE-CABLE-COLOR")))
-        kcall("CHANGE-CABLE-COLOR",
-              {kw("FEATURE"), lisp::string(feature), kw("COMP"), kw(key), kw("COLOR"), run.get(name)});
-    };
+    c.after_input = [name](DialogRun& run) { md::after_colour(run, name); };
   };
-  auto angle = [&](const char* name, const char* title) {
+  auto angle = [&](const char* name, const char* title, const char* prompt) {
     VarDecl& a = add(d, name, UiType::toggle_data, ValueType::angle, title);
+    a.prompt = prompt;
     a.size = "half";
-    a.next = "points";
+    a.next_fn = [](DialogRun& run, Ending ending) {
+      return ending == Ending::accepted ? md::check_component(run) : std::string();
+    };
     a.dynamic_enable = a.dynamic_optional = a.dynamic_visible = true;
     return std::ref(a);
   };
-  colour("cable_col", "Cable Color", "CABLE_COL", "SR_Cable");
-  colour("conn1_col", "Conn1 Color", "CONN1_COL", "Conn1");
-  angle("conn1_rot", "Conn1 Angle");
-  colour("conn2_col", "Conn2 Color", "CONN2_COL", "Conn2");
-  angle("conn2_rot", "Conn2 Angle");
-  VarDecl& shape_rot = angle("shape_rot", "Shape Angle");
-  shape_rot.after_input = [](DialogRun& run) {
-    LAOBJ* now = run.get("shape_rot");
-    LAOBJ* before = get_cable_var(kw("SHAPE_ROT"));
-    double delta =
-        (lisp::is_real(now) ? lisp::to_double(now) : 0.0) - (lisp::is_real(before) ? lisp::to_double(before) : 0.0);
-    if (delta != 0.0) kcall("KRO-ROTATE-SHAPE", {lisp::real(delta)});
-    md::need_cable_build(run, true);
-    set_cable_var(kw("SHAPE_ROT"), now);
-    md::reset_user_vars(run, "SHAPE_ROT");
+  colour("cable_col", "Cable Color", "Specify the Color of the Cable");
+  colour("conn1_col", "Conn1 Color", "Specify Color for Connector #1");
+  angle("conn1_rot", "Conn1 Angle", "Specify Rotation Angle for Connector #1").get().after_input = [](DialogRun& run) {
+    md::after_conn_rot(run, "CONN1_ROT");
   };
+  colour("conn2_col", "Conn2 Color", "Specify Color for Connector #2");
+  angle("conn2_rot", "Conn2 Angle", "Specify Rotation Angle for Connector #2").get().after_input = [](DialogRun& run) {
+    md::after_conn_rot(run, "CONN2_ROT");
+  };
+  angle("shape_rot", "Shape Angle", "Specify Rotation Angle for current shape").get().after_input = md::after_shape_rot;
 
   toggle_var(d, "copilot_autodir", "AutoDir", [](DialogRun& run) {
     bool on = frame::truthy(run.get("copilot_autodir"));
@@ -543,19 +518,9 @@ void declare() {
     if (lisp::is_string(text)) return CheckResult::with_status(kw("ERROR"), text);
     return CheckResult::with_status(kw("DEFAULT"));
   };
-  d.ok_action = [](DialogRun& run) -> lisp::Ref {
-    end_steps(run);
-    if (frame::truthy(get_cable_var(kw("NEED_BUILD"))) && frame::fbound(ksym("BUILD-RIGID-CABLE")) &&
-        lisp::is_nil(kcall("BUILD-RIGID-CABLE")) && !run.programmatic())
-      return lisp::Ref(kw("DEFER-DIALOG-TERMINATION"));
-    return lisp::Ref(run.get("cable_part"));
-  };
-  d.cancel_action = [](DialogRun& run) {
-    run.set_local("dialog_cancelled", lisp::t());
-    end_steps(run);
-    return lisp::Ref(lisp::t());
-  };
-  d.cleanup = cleanup;
+  d.ok_action = md::do_it;
+  d.cancel_action = md::cancel_it;
+  d.cleanup = md::shared_cleanup;
   d.on_exception = [](DialogRun& run) {
     md::enable_pt_ds(true);
     run.set_local("3d-copilot-edit", lisp::nil());
@@ -566,6 +531,9 @@ void declare() {
 
 }  // namespace
 
-void declare_rigid_cable() { declare(); }
+void declare_rigid_cable() {
+  declare();
+  register_browser_entry();
+}
 
 }  // namespace cables

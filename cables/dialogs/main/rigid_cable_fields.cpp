@@ -7,6 +7,7 @@
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
 #include "host/plugin/action_call.h"
+#include "host/plugin/text.h"
 
 namespace cables::main_dialog {
 
@@ -81,16 +82,54 @@ void update_points(DialogRun& run, bool flag) {
 }
 
 void update_len_display(DialogRun& run) {
-  LAOBJ* length = get_cable_var(kw("TOT_LENGTH"));
-  run.set("tot_length", lisp::is_nil(length) ? lisp::integer(0) : length);
-  run.value_to_gui("tot_length");
+  // The length in the cable's mode, with the connectors' catalog offsets.
+  LAOBJ* length = kcall("KRO-CALC-LENGTH", {kw("CHECK-ILLEGAL-COND"),
+                                            frame::boolean(!frame::truthy(kvalue("*KRO-ALREADY-CHECKED-COND*")))});
+  run.set_value("tot_length", lisp::is_nil(length) ? lisp::integer(0) : length);
 }
 
 std::string display_len_value(DialogRun& run) {
   LAOBJ* length = run.get("tot_length");
   double mm = lisp::is_real(length) ? lisp::to_double(length) : 0.0;
+  // Against a reference cable the field shows the difference.
+  LAOBJ* ref = run.get("ref_cable");
+  if (is_item(ref)) {
+    LAOBJ* stored = kcall("KRO-READ-CABLE-LENGTH", {ref, kcall("KRO-PHY-LEN-MODE")});
+    if (lisp::is_real(stored)) mm -= lisp::to_double(stored);
+  }
   LAOBJ* user = host_call("HOST-SYS-TO-USER-UNITS", {kw("LENGTH"), lisp::real(mm)});
   return lisp::princ(host_call("HOST-NUM-TO-STRING", {user, lisp::integer(3)}));
+}
+
+CheckResult check_ref_cable(DialogRun&, LAOBJ* item) { return from_values(kvalues("CHECK-KRO-CABLE-OBJ", {item})); }
+
+void after_ref_cable(DialogRun& run) {
+  LAOBJ* found = kcall("FIND-KRO-CABLE-OBJ", {run.get("ref_cable")});
+  run.set("ref_cable", found);
+  run.value_to_gui("ref_cable");
+  lisp::Ref ref(found);
+  LAOBJ* part = run.get("cable_part");
+  bool same = is_item(ref) && is_item(part) && frame::truthy(host_call("SAME-ENTITY", {ref, part}));
+  if (is_item(ref) && !same) {
+    run.set_variable_title("ref_cable", "Delta Length");
+    // The reference cable's faces stay highlighted while it is compared.
+    lisp::Ref object(kcall("KRO-FIND-CABLE-OBJ", {ref, kw("COMP"), kw("CABLE")}));
+    lisp::Ref faces;
+    guarded_call([&] {
+      faces = lisp::Ref(lisp::call_checked(oli("GET_SELECTION"),
+                                           {kw("SELECT"), kw("SELECTED_PART"), object, kw("FACE_3D"), kw("ALL_3D")})
+                            .value());
+    });
+    for (const lisp::Ref& f : lisp::to_vector(faces))
+      frame::call(frame::sym("ELAN", "PERSISTENT-HILITE-ENTITY"),
+                  {frame::call(frame::sym("ELAN", "SEL_ITEM-PATH"), {f}),
+                   frame::call(frame::sym("ELAN", "SEL_ITEM-ITEM"), {f})});
+    return;
+  }
+  run.set_variable_title("ref_cable", "Cable Length");
+  frame::call(frame::sym("PERS", "HILITE-CLEAR-ALL"), {});
+  run.set("ref_cable", lisp::nil());
+  run.value_to_gui("ref_cable");
 }
 
 void set_phy_len_mode(DialogRun& run, bool physical) {
@@ -99,32 +138,94 @@ void set_phy_len_mode(DialogRun& run, bool physical) {
   update_len_display(run);
 }
 
-void reset_user_vars(DialogRun& run, const char* key) {
-  LAOBJ* resets = lisp::plist_get(kvalue("*KRO-RESET-VARS-MAP*"), kw(key));
-  for (const lisp::Ref& k : lisp::to_vector(resets)) {
-    std::string var = lisp::symbol_name(k);
-    for (char& c : var) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (var == "comps") {
-      kcall("CLEAR-CABLE-COMPS");
-      continue;
-    }
-    if (!run.decl().find(var)) continue;
-    run.set(var, lisp::nil());
+namespace {
+
+// One dependent value reset to its start: the cable state's value and the
+// field that shows it (stored and shown, no check or handler).
+void reset_value(DialogRun& run, const std::string& key) {
+  auto store = [&](const char* var, LAOBJ* value) {
+    lisp::Ref held(value);
+    set_cable_var(kw(text::upper(var)), held);
+    run.set(var, held);
     run.value_to_gui(var);
+  };
+  if (key == "CREATOR") {
+    store("creator", kvalue("*KRO-DEFAULT-CREATOR*"));
+  } else if (key == "CREATE_DATE") {
+    store("create_date", kcall("GET-CURRENT-ISO-DATE-STRING"));
+  } else if (key == "PART_NUMBER") {
+    LAOBJ* part = kcall("GET-KRO-CABLE-VAR-PART");
+    lisp::Ref number(is_item(part) ? host_call("HOST-INQ-OBJ-CONTENTS-NAME", {part}) : lisp::nil());
+    set_cable_var(kw("PART_NUMBER"), number);
+    run.set("part_number", lisp::is_nil(number) ? lisp::string("") : number.get());
+    run.value_to_gui("part_number");
+    set_kro_var(kw("PART_NUMBER"), number);
+  } else if (key == "PART_REV") {
+    store("part_rev", lisp::string("1"));
+  } else if (key == "BEND_RAD") {
+    store("bend_rad", kcall("GET-FIRST-BEND-RAD", {get_cable_var(kw("SHAPE-UID"))}));
+  } else if (key == "CONN1" || key == "CONN2") {
+    std::string var = text::lower(key);
+    store(var.c_str(), lisp::string("0000-0000"));
+    run.set_indicator(var, true);
+  } else if (key == "CABLE_COL" || key == "CONN1_COL" || key == "CONN2_COL") {
+    std::string var = text::lower(key);
+    const char* setting = key == "CABLE_COL"   ? "*KRO-CABLE-COLOR*"
+                          : key == "CONN1_COL" ? "*KRO-CONN1-COLOR*"
+                                               : "*KRO-CONN2-COLOR*";
+    store(var.c_str(), kvalue(setting));
+  } else if (key == "CONN1_ROT" || key == "CONN2_ROT" || key == "SHAPE_ROT") {
+    store(text::lower(key).c_str(), lisp::integer(0));
+  } else if (key == "CABLE_MATERIAL") {
+    update_cable_matl_var(run);
+    run.set("cable_material", lisp::string(""));
+    run.value_to_gui("cable_material");
+    run.set_value("cable_col", kcall("GET-SHAPE-MATERIAL-COLOR", {lisp::string("")}));
+  } else if (key == "POINTS") {
+    kcall("CLEAR-CABLE-POINTS");
+  } else if (key == "COMPS") {
+    kcall("CLEAR-CABLE-COMPS");
+    set_cable_var(kw("COMP-LIST"), lisp::nil());
+  } else if (key == "BUILD_METHOD") {
+    store("build_method", kvalue("*KRO-DEFAULT-BUILD-METHOD*"));
+  } else if (key == "LENGTH_MODE") {
+    set_cable_var(kw("LENGTH_MODE"), kvalue("*KRO-DEFAULT-LEN-MODE*"));
+  } else if (key == "MULTI_BEND") {
+  } else {
+    show_error(format("~A is an unknown var type to reset", {kw(key)}));
   }
 }
 
+}  // namespace
+
+void reset_user_vars(DialogRun& run, const char* key) {
+  LAOBJ* resets = lisp::plist_get(kvalue("*KRO-RESET-VARS-MAP*"), kw(key));
+  for (const lisp::Ref& k : lisp::to_vector(resets))
+    reset_value(run, lisp::is_symbol(k) ? lisp::symbol_name(k) : lisp::princ(k));
+}
+
 void update_cable_matl_var(DialogRun& run) {
-  LAOBJ* range = kcall("KRO-GET-MATERIAL-RANGE");
-  run.set_local("cable_matl_range", range);
-  LAOBJ* items = lisp::is_nil(range) ? lisp::list({lisp::string("")}) : range;
-  run.set_range("cable_material", items);
-  LAOBJ* current = run.get("cable_material");
-  bool kept = false;
-  for (const lisp::Ref& item : lisp::to_vector(items))
-    if (lisp::equal(lisp::is_cons(item) ? lisp::car(item) : item.get(), current)) kept = true;
-  if (!kept) run.set("cable_material", lisp::nil());
-  run.value_to_gui("cable_material");
+  LAOBJ* part = run.get("cable_part");
+  LAOBJ* data = is_item(part) ? kcall("GET-KRO-CABLE-ATTR", {part, kw("XFORM"), lisp::nil()}) : lisp::nil();
+  lisp::Ref stored(lisp::plist_get(lisp::plist_get(data, kw("PROP_LIST")), kw("CABLE_MATERIAL")));
+  lisp::Ref materials(kcall("KRO-GET-MATERIAL-RANGE"));
+  run.set_local("cable_matl_range", materials);
+  bool any = !lisp::is_nil(materials);
+  if (any) {
+    bool listed = false;
+    for (const lisp::Ref& m : lisp::to_vector(materials))
+      if (lisp::is_string(stored) && frame::truthy(host_call("HOST-STRING=", {m, stored}))) listed = true;
+    // A stored material the shape no longer lists is offered first.
+    LAOBJ* items = lisp::is_string(stored) && !listed ? lisp::cons(stored, materials) : materials.get();
+    run.set_range("cable_material", items);
+  } else {
+    run.set("cable_material", lisp::nil());
+    run.value_to_gui("cable_material");
+    set_cable_var(kw("CABLE_MATERIAL"), lisp::nil());
+  }
+  host::dialogs::GuiOptions o;
+  o.visible = any;
+  run.value_to_gui("cable_material", o);
 }
 
 void end_point_input(DialogRun& run) {

@@ -61,7 +61,12 @@ void set_phy_len_mode(DialogRun& run, bool physical);
 void update_cable_matl_var(DialogRun& run);
 void reset_user_vars(DialogRun& run, const char* key);
 
-// The length shown in the Cable Length field, in user units.
+// The length shown in the Cable Length field, in user units: the cable's,
+// or its difference from the reference cable's stored length.
 std::string display_len_value(DialogRun& run);
+// The reference cable: a cable part or a member of a cable assembly, taken
+// as its cable; picking the edited cable itself ends the comparison.
+CheckResult check_ref_cable(DialogRun& run, LAOBJ* item);
+void after_ref_cable(DialogRun& run);
 
 }  // namespace cables::main_dialog

@@ -52,4 +52,70 @@ TEST_F(RigidCable, ASubDialogCancelledGoesBackToPointInput) {
   runtime().feed("cancel");
 }
 
+// A size whose shape cannot carry the path's spline, declined, leaves the
+// cable's shape parameters as they were.
+TEST_F(RigidCable, ASizeDeclinedForTheSplineQuestionKeepsTheShapeParameters) {
+  run("(kro-register-cable \"Bar\" :function 'draw-round-cable :allow-spline nil :columns '(:diameter) "
+      ":columnnames '(\"D\") :displaycolumns '(:diameter) :types '(:length) :units '(:mm) :contents '((6) (8)))");
+  runtime().feed("rigid_cable \"/c5\" 0,0,0 100,0,0 :cable_points :spline-mode 150,50,0 200,0,0");
+  // The shape panel's pick of the shape.
+  run("(kro-set-shape \"Bar\")");
+  std::string before = run("(list (get-cable-var :current-shape-params) (get-cable-var :cable_dia))");
+  runtime().feed(":cable_dia_vals \"8\" :no");
+  EXPECT_EQ(run("(list (get-cable-var :current-shape-params) (get-cable-var :cable_dia))"), before);
+  EXPECT_EQ(run("(get-cable-point :last :d-type :seg-type)"), ":SPLINE-ARC");
+  runtime().feed("cancel");
+}
+
+// A connector's indicator: off clears and remembers it, on brings it back
+// when it still passes its check without a question.
+TEST_F(RigidCable, AConnectorIndicatorRemembersWhatPassesItsCheck) {
+  runtime().feed("rigid_cable \"/c6\" 0,0,0 100,0,0 100,200,0 :conn2 \"plug\"");
+  std::string with_plug = run("(get-cable-var :tot_length)");
+  runtime().feed(":conn2 :off");
+  EXPECT_EQ(run("(get-cable-var :conn2)"), "NIL");
+  EXPECT_NE(run("(get-cable-var :tot_length)"), with_plug);
+  runtime().feed(":conn2 :on");
+  EXPECT_EQ(run("(list (get-cable-var :conn2) (get-cable-var :tot_length))"), "(\"plug\" " + with_plug + ")");
+  // A connector taken only through the short-end question does not come back.
+  runtime().feed(":cable_points :clear 0,0,0 40,0,0 40,200,0 :yes :conn1 \"plug\" :yes :conn1 :off :conn1 :on");
+  EXPECT_EQ(run("(get-cable-var :conn1)"), "NIL");
+  runtime().feed("cancel");
+}
+
+// A connector angle turns the connector by the change from the stored angle.
+TEST_F(RigidCable, AConnectorAngleTurnsByTheChange) {
+  run("(defparameter *turns* nil)"
+      "(let ((turn #'kro-rotate-item))"
+      "  (setf (fdefinition 'kro-rotate-item)"
+      "        (lambda (type angle &rest more) (push (list type (round (* angle (/ 180 pi)))) *turns*)"
+      "          (apply turn type angle more))))");
+  runtime().feed(
+      "rigid_cable \"/c7\" 0,0,0 100,0,0 100,200,0 :col_rot_exp_expand "
+      ":conn1_rot 30 :conn1_rot 45 :conn1_rot 45");
+  EXPECT_EQ(run("(list (reverse *turns*) (round (* (get-cable-var :conn1_rot) (/ 180 pi))))"),
+            "(((:CONN1 30) (:CONN1 15)) 45)");
+  runtime().feed("cancel");
+}
+
+// A new size resets what depends on it to its start values, not to nothing:
+// no connector, the default colours, no turn, no material.
+TEST_F(RigidCable, ANewSizeResetsTheDependentFieldsToTheirStartValues) {
+  runtime().feed(
+      "rigid_cable \"/c8\" 0,0,0 100,0,0 100,200,0 :conn2 \"plug\" :col_rot_exp_expand "
+      ":conn1_rot 30 :cable_material \"PVC\" :cable_dia_vals \"8\"");
+  EXPECT_EQ(run("(mapcar #'get-cable-var '(:cable_dia :conn1 :conn2 :conn1_rot :cable_col :comp-list))"),
+            "(\"8\" \"0000-0000\" \"0000-0000\" 0 " + run("*kro-cable-color*") + " NIL)");
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  runtime().feed("cancel");
+}
+
+// OK on an empty path is refused with its reason, and point input goes on.
+TEST_F(RigidCable, OkOnAnEmptyPathGoesBackToPointInput) {
+  runtime().feed("rigid_cable \"/c9\" complete 0,0,0");
+  EXPECT_EQ(errors(), std::vector<std::string>{"The cable has no points."});
+  EXPECT_EQ(run("(kro-num-table-rows)"), "1");
+  runtime().feed("cancel");
+}
+
 }  // namespace

@@ -1,0 +1,97 @@
+#include "cables/dialogs/main/colour_fields.h"
+
+#include <string>
+
+#include "cables/dialogs/main/rigid_cable_fields.h"
+#include "cables/model/cable_state.h"
+#include "cables/model/package.h"
+#include "host/plugin/action_call.h"
+#include "host/plugin/text.h"
+
+namespace cables::main_dialog {
+
+namespace {
+
+struct ColourField {
+  const char* var;
+  const char* feature;
+  const char* setting;
+};
+
+constexpr ColourField kFields[] = {
+    {"cable_col", "SR_Cable", "*KRO-CABLE-COLOR*"},
+    {"conn1_col", "Conn1", "*KRO-CONN1-COLOR*"},
+    {"conn2_col", "Conn2", "*KRO-CONN2-COLOR*"},
+};
+
+const ColourField& field(const char* var) {
+  for (const ColourField& f : kFields)
+    if (text::equal_ignoring_case(f.var, var)) return f;
+  lisp::error("~A is no colour field", {lisp::string(var)});
+  return kFields[0];
+}
+
+// The faces of a feature of an object, or NIL.
+LAOBJ* feature_faces(LAOBJ* object, LAOBJ* feature) {
+  if (lisp::is_nil(object)) return lisp::nil();
+  LAOBJ* path = format("~A/~A", {host_call("HOST-INQ-OBJ-PATHNAME", {object}), feature});
+  lisp::Result found = lisp::call(oli("SELECT_BY_NAME"), {kw("S_FEATURE"), path});
+  return found.ok ? found.value() : lisp::nil();
+}
+
+double angle_of(LAOBJ* x) { return lisp::is_real(x) ? lisp::to_double(x) : 0.0; }
+
+}  // namespace
+
+LAOBJ* default_colour(const char* var) { return kvalue(field(var).setting); }
+
+void change_cable_color(LAOBJ* feature, LAOBJ* comp, LAOBJ* color) {
+  lisp::Ref held_feature(feature), held_comp(comp), held_color(color);
+  lisp::Ref part(kcall("GET-KRO-CABLE-VAR-PART"));
+  lisp::Ref faces;
+  if (frame::truthy(part)) {
+    faces = lisp::Ref(feature_faces(kcall("KRO-FIND-CABLE-OBJ", {part, kw("COMP"), kw("CABLE")}), feature));
+    // In a cable built as an assembly a connector's faces are in its own member.
+    if (lisp::is_nil(faces) && !lisp::eq(comp, kw("CABLE_COL"))) {
+      std::string member = lisp::symbol_name(comp).substr(0, 5);
+      faces = lisp::Ref(feature_faces(kcall("KRO-FIND-CABLE-OBJ", {part, kw("COMP"), kw(member)}), feature));
+    }
+  }
+  if (frame::truthy(faces) && lisp::is_integer(color))
+    host::action_call(
+        [&](host::ActionBody& body) {
+          body.call(oli("SET_FACE_COLOR"), {kw("BY_FEATURE"), faces, held_color});
+        },
+        host::OnFailure::show());
+  host::action_call(
+      [&](host::ActionBody&) {
+        kcall("KRO-ATTACH-CABLE-DATA", {kw("CABLE-VAR"), held_comp});
+      },
+      host::OnFailure::show());
+}
+
+void after_colour(DialogRun& run, const char* var) {
+  const ColourField& f = field(var);
+  // No colour chosen ("none") is the field's configured default colour: the
+  // host colours nothing with NIL, and the stored data must hold a colour.
+  if (lisp::is_nil(run.get(f.var))) {
+    run.set(f.var, default_colour(f.var));
+    run.value_to_gui(f.var);
+  }
+  std::string key = text::upper(f.var);
+  need_cable_build(run, true);
+  set_cable_var(kw(key), run.get(f.var));
+  reset_user_vars(run, key.c_str());
+  change_cable_color(lisp::string(f.feature), kw(key), run.get(f.var));
+}
+
+void after_shape_rot(DialogRun& run) {
+  lisp::Ref now(run.get("shape_rot"));
+  double delta = angle_of(now) - angle_of(get_cable_var(kw("SHAPE_ROT")));
+  if (delta != 0.0) kcall("KRO-ROTATE-SHAPE", {lisp::real(delta)});
+  need_cable_build(run, true);
+  set_cable_var(kw("SHAPE_ROT"), now);
+  reset_user_vars(run, "SHAPE_ROT");
+}
+
+}  // namespace cables::main_dialog

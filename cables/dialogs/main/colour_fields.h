@@ -1,0 +1,24 @@
+// The main cable dialog's colours and shape angle: a colour recolours the
+// faces of its feature of the built cable at once ("SR_Cable" for the cable,
+// "Conn1" and "Conn2" for the connectors) and is written into the cable
+// state and the stored cable data; "none" from the colour chooser means the
+// configured default colour of that field. The shape angle turns the
+// profile preview by the change from the stored angle.
+#pragma once
+
+#include "host/plugin/dialog_decl.h"
+
+namespace cables::main_dialog {
+
+using host::dialogs::DialogRun;
+
+// Recolours the faces of the feature of the cable part being edited and
+// rewrites the attribute entry of comp (:cable_col, :conn1_col, :conn2_col).
+void change_cable_color(LAOBJ* feature, LAOBJ* comp, LAOBJ* color);
+// After-input of a colour field (var "cable_col", "conn1_col", "conn2_col").
+void after_colour(DialogRun& run, const char* var);
+// The configured default colour of a colour field.
+LAOBJ* default_colour(const char* var);
+void after_shape_rot(DialogRun& run);
+
+}  // namespace cables::main_dialog

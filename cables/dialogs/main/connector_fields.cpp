@@ -1,0 +1,61 @@
+#include "cables/dialogs/main/connector_fields.h"
+
+#include <string>
+
+#include "cables/dialogs/main/rigid_cable_fields.h"
+#include "cables/model/cable_state.h"
+#include "cables/model/package.h"
+#include "host/plugin/action_call.h"
+#include "host/plugin/text.h"
+
+namespace cables::main_dialog {
+
+namespace {
+
+bool is_ok(LAOBJ* x) { return lisp::is_keyword(x) && lisp::symbol_name(x) == "OK"; }
+
+double angle_of(LAOBJ* x) { return lisp::is_real(x) ? lisp::to_double(x) : 0.0; }
+
+}  // namespace
+
+CheckResult check_conn(DialogRun& run, LAOBJ* value, const char* key) {
+  lisp::Result r = lisp::call_checked(ksym("CHECK-VALID-CONN-FOR-CABLE"), {get_cable_var(kw("SHAPE-UID")), value});
+  if (!is_ok(r.value()))
+    return CheckResult::with_status(r.value(), r.values.size() > 1 ? r.values[1].get() : lisp::nil());
+  LAOBJ* v = kcall("KRO-CHECK-MIN-STR-DIST-TO-CONN", {kw("CONN-KEY"), kw(key), kw("CONN-NAME"), value});
+  if (is_ok(v)) return CheckResult::ok();
+  run.set_local("confirmation_mesg", lisp::is_cons(v) ? lisp::nth(v, 1) : v);
+  return CheckResult::confirm();
+}
+
+void after_conn(DialogRun& run, const char* key) {
+  set_cable_var(kw(key), run.get(text::lower(key)));
+  reset_user_vars(run, key);
+  update_len_display(run);
+  need_cable_build(run, true);
+}
+
+void rotate_connector(LAOBJ* end, LAOBJ* angle) {
+  bool first = lisp::is_keyword(end) && lisp::symbol_name(end) == "CONN1";
+  lisp::Ref p1(kcall("GET-CABLE-POINT", {first ? lisp::integer(1) : kw("LAST")}));
+  lisp::Ref p2(kcall("GET-CABLE-POINT", {first ? lisp::integer(2) : lisp::integer(-1)}));
+  if (lisp::is_nil(p1) || lisp::is_nil(p2)) return;
+  kcall("KRO-ROTATE-ITEM", {first ? kw("CONN1") : kw("CONN2"), angle, p1, p2});
+}
+
+void after_conn_rot(DialogRun& run, const char* key) {
+  std::string var = text::lower(key);
+  need_cable_build(run, true);
+  lisp::Ref now(run.get(var));
+  double delta = angle_of(now) - angle_of(get_cable_var(kw(key)));
+  if (delta != 0.0) rotate_connector(kw(std::string(key).substr(0, 5)), lisp::real(delta));
+  set_cable_var(kw(key), now);
+  reset_user_vars(run, key);
+  host::action_call(
+      [&](host::ActionBody&) {
+        kcall("KRO-ATTACH-CABLE-DATA", {kw("CABLE-VAR"), kw(key)});
+      },
+      host::OnFailure::show());
+}
+
+}  // namespace cables::main_dialog

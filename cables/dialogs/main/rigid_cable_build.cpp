@@ -1,0 +1,129 @@
+#include "cables/dialogs/main/rigid_cable_build.h"
+
+#include <functional>
+
+#include "cables/build/build_cable.h"
+#include "cables/dialogs/main/rigid_cable_fields.h"
+#include "cables/model/cable_state.h"
+#include "cables/model/package.h"
+#include "host/plugin/action_call.h"
+
+namespace cables::main_dialog {
+
+namespace {
+
+bool is_item(LAOBJ* x) { return frame::truthy(frame::call(frame::sym("ELAN", "SEL_ITEM-P"), {x})); }
+
+// Runs one step as a group of its own inside the action-call wrapper: a
+// failure is shown, the step answers false and the caller goes on.
+bool guarded(const std::function<void()>& step) {
+  return host::action_call([&](host::ActionBody&) { step(); }, host::OnFailure::show()).ok;
+}
+
+// The steps that end every run, OK or cancel: point input and its markers
+// end, the points panel is usable again, no component row is being edited.
+void end_steps(DialogRun& run) {
+  enable_pt_ds(true);
+  run.set_local("3d-copilot-edit", lisp::nil());
+  end_point_input(run);
+  run.set("components", lisp::integer(0));
+  run.value_to_gui("components");
+}
+
+// A cable state value, or the setting that stands for it when it is unset.
+LAOBJ* cable_var_or(const char* key, const char* setting) {
+  LAOBJ* v = get_cable_var(kw(key));
+  return lisp::is_nil(v) ? kvalue(setting) : v;
+}
+
+// Returns the model to the run's checkpoint once per cancelled run.
+bool undo_once(DialogRun& run) {
+  if (frame::truthy(run.local("cable_state_undone"))) return true;
+  bool ok = guarded([&] { undo_cable_state(run); });
+  if (ok)
+    run.set_local("cable_state_undone", lisp::t());
+  else
+    show_error(lisp::string("The model could not be put back as it was before the dialog: the cancel failed"));
+  return ok;
+}
+
+}  // namespace
+
+LAOBJ* build_rigid_cable(DialogRun& run) {
+  lisp::Ref current(host_call("HOST-INQ-CURR-PART"));
+  BuildRequest r;
+  LAOBJ* part = kcall("GET-KRO-CABLE-VAR-PART");
+  r.cable = lisp::Ref(lisp::is_nil(part) ? kcall("GET-KRO-CABLE-VAR-PART", {kw("RETURN-NAME"), lisp::t()}) : part);
+  r.wire_feedback = lisp::Ref(kcall("GET-KRO-VAR-WIRE-FEEDBACK"));
+  r.shape_params =
+      lisp::Ref(lisp::list({kw("UID"), get_cable_var(kw("SHAPE-UID")), kw("ANGLE"), get_cable_var(kw("SHAPE_ROT")),
+                            kw("PARAMS"), get_cable_var(kw("CURRENT-SHAPE-PARAMS"))}));
+  r.conn1_data =
+      lisp::Ref(lisp::list({kw("NAME"), get_cable_var(kw("CONN1")), kw("ROT-ANGLE"), get_cable_var(kw("CONN1_ROT")),
+                            kw("COLOR"), cable_var_or("CONN1_COL", "*KRO-CONN1-COLOR*")}));
+  r.conn2_data =
+      lisp::Ref(lisp::list({kw("NAME"), get_cable_var(kw("CONN2")), kw("ROT-ANGLE"), get_cable_var(kw("CONN2_ROT")),
+                            kw("COLOR"), cable_var_or("CONN2_COL", "*KRO-CONN2-COLOR*")}));
+  r.build_method = lisp::Ref(run.get("build_method"));
+  r.part_number = lisp::Ref(get_kro_var(kw("PART_NUMBER")));
+  r.cable_color = lisp::Ref(cable_var_or("CABLE_COL", "*KRO-CABLE-COLOR*"));
+  r.comp_list = lisp::Ref(get_cable_var(kw("COMP-LIST")));
+  lisp::Ref built;
+  guarded([&] { built = cables::build_rigid_cable(r); });
+  if (lisp::is_nil(built)) return lisp::nil();
+
+  need_cable_build(run, false);
+  lisp::Ref made_current(frame::truthy(kvalue("*KRO-KEEP-CURRENT-PART*")) ? current : built);
+  if (frame::truthy(made_current))
+    host::action_call([&](host::ActionBody& body) { body.call(oli("CURRENT_PART"), {made_current}); },
+                      host::OnFailure::show());
+  set_cable_state(run, true);
+  run.set_value("cable_part", built);
+  return built;
+}
+
+void push_build_cable(DialogRun& run) {
+  LAOBJ* text = kcall("KRO-HAS-DUPLICATE-POINTS", {run.get("cable_part")});
+  if (lisp::is_string(text)) {
+    show_error(text);
+    return;
+  }
+  build_rigid_cable(run);
+}
+
+lisp::Ref do_it(DialogRun& run) {
+  end_steps(run);
+  // Whatever the answer, a refused OK goes back to point input.
+  run.set_next_variable("points");
+  lisp::Ref part(run.get("cable_part"));
+  if (is_item(part))
+    guarded([&] {
+      lisp::call_checked(frame::sym("PERS", "SET-PATH-MODIFIED"),
+                         {kw("CONTENTS"), part, lisp::symbol_value(frame::sym("ELAN", "S_PART_ASSEMBLY"))});
+    });
+  if (frame::truthy(get_cable_var(kw("NEED_BUILD"))) && lisp::is_nil(build_rigid_cable(run)))
+    return lisp::Ref(run.programmatic() ? lisp::nil() : kw("DEFER-DIALOG-TERMINATION"));
+  guarded([] { kcall("KRO-ATTACH-CABLE-DATA", {kw("CABLE-VAR"), kw("PROP_LIST")}); });
+  return lisp::Ref(run.get("cable_part"));
+}
+
+lisp::Ref cancel_it(DialogRun& run) {
+  run.set_local("dialog_cancelled", lisp::t());
+  guarded([&] { end_steps(run); });
+  return lisp::Ref(undo_once(run) ? lisp::t() : lisp::nil());
+}
+
+void shared_cleanup(DialogRun& run) {
+  if (frame::truthy(run.local("dialog_cancelled"))) undo_once(run);
+  lisp::Ref part(run.get("cable_part"));
+  guarded([] { lisp::call_checked(frame::sym("ELAN", "UPDATE-FEAT-BROWSER"), {}); });
+  guarded([] { kcall("SET-KRO-CABLE-VAR-PART", {lisp::string("")}); });
+  guarded([&] {
+    if (is_item(part)) kcall("KRO-ADD-PART-TO-DRAWLIST", {part});
+  });
+  guarded([] { host_call("HOST-HIDE-DIALOG-SHELL", {lisp::string("KRO-POINTS"), kw("IGNOREPIN"), lisp::t()}); });
+  guarded([] { kcall("KRO-DELETE-PREVIEW-SHAPE"); });
+  guarded([] { kcall("TURN-CABLE-LINE-FEEDBACK-OFF"); });
+}
+
+}  // namespace cables::main_dialog

@@ -1,0 +1,32 @@
+// The main cable dialog's build and its two endings: Build Cable and the
+// build OK runs when the model no longer matches the cable's data, the OK
+// and cancel work, and the clean-up every ending shares.
+//
+// A cancelled run returns the model to the run's checkpoint (taken at the
+// start and again after every successful build) before any other clean-up
+// step, in a guarded step of its own: no failure of the other steps can
+// leave a cancelled run's changes in the model, and a return that fails is
+// told and answered as a failure.
+#pragma once
+
+#include "host/plugin/dialog_decl.h"
+
+namespace cables::main_dialog {
+
+using host::dialogs::DialogRun;
+
+// Builds the cable from the cable state now: the built cable object, or NIL
+// when the build refused or failed (it has said why; the dialog keeps its
+// state, Build Cable stays enabled).
+LAOBJ* build_rigid_cable(DialogRun& run);
+// The push action of Build Cable.
+void push_build_cable(DialogRun& run);
+// OK: builds when a build is due, writes the cable's data and answers the
+// cable part; a build that fails keeps the dialog open at point input.
+lisp::Ref do_it(DialogRun& run);
+// Cancel: the model goes back to the checkpoint; T, or NIL when it could not.
+lisp::Ref cancel_it(DialogRun& run);
+// The clean-up of OK, cancel and an exception, each step guarded.
+void shared_cleanup(DialogRun& run);
+
+}  // namespace cables::main_dialog

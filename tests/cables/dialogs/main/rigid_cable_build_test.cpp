@@ -1,0 +1,229 @@
+// The main cable dialog's endings typed as a person types them, on the
+// sample catalogs: Build Cable and OK build the cable, a build that fails
+// keeps the dialog open and the model as it was, cancel returns to the
+// run's checkpoint even when a clean-up step fails, a colour of "none" is
+// the configured default, and a built cable (part or assembly) opens again
+// from its part or a member of it.
+#include <algorithm>
+
+#include "host/dialogs/action_runtime.h"
+#include "host/dialogs/dialog_action.h"
+#include "host/runtime/message_log.h"
+#include "tests/cables/sample_catalogs_fixture.h"
+
+namespace {
+
+using host::dialogs::runtime;
+
+constexpr const char* kHelpers = R"LISP(
+(in-package "LUMO-CABLES")
+(defun cable-rows (name) (length (getf (get-kro-cable-attr (host-pathname-to-obj name) :xform nil) :points)))
+(defun face-colours (name &optional (feature "SR_Cable"))
+  (remove-duplicates (mapcar #'host-inq-face-color (select_by_name :s_feature (format nil "~A/~A" name feature)))))
+(defun volume (name) (round (host-inq-part-volume (host-pathname-to-obj name))))
+(defun result-path () (let ((r (frame2::last_transf_result))) (if (sel_item-p r) (host-inq-obj-pathname r) r)))
+)LISP";
+
+// A path whose first and last straights are long enough for the plug.
+constexpr const char* kLongPath = "rigid_cable \"/cable1\" 0,0,0 100,0,0 100,200,0";
+
+class RigidCableBuild : public test::SampleCatalogs {
+ protected:
+  void SetUp() override { load(kHelpers); }
+  void TearDown() override { runtime().reset(); }
+  static bool running() { return !runtime().running().empty(); }
+  static bool build_enabled() {
+    auto* run = dynamic_cast<const host::dialogs::DialogAction*>(runtime().running().back());
+    return run && run->enabled("build_cbl");
+  }
+};
+
+// Build Cable makes the solid with its data; it is then disabled until the
+// next change, and OK after it only rewrites the data.
+TEST_F(RigidCableBuild, BuildCableBuildsOnceAndOkKeepsTheBuild) {
+  runtime().feed(std::string(kLongPath) + " :build_cbl");
+  ASSERT_TRUE(errors().empty()) << errors().front();
+  // A round cable of 6 mm: section area times the path's length.
+  EXPECT_EQ(
+      run("(list (cable-rows \"/cable1\") (get-cable-var :need_build) "
+          "(< (abs (- (host-inq-part-volume (host-pathname-to-obj \"/cable1\")) (* pi 9 (get-cable-length)))) 1d-3))"),
+      "(3 NIL T)");
+  EXPECT_FALSE(build_enabled());
+  std::string built = run("(host-model-digest)");
+  runtime().feed(":points 100,200,100");
+  EXPECT_TRUE(build_enabled());
+  runtime().feed("complete");
+  EXPECT_FALSE(running());
+  EXPECT_EQ(run("(list (cable-rows \"/cable1\") (result-path))"), "(4 \"/cable1\")");
+  EXPECT_NE(run("(host-model-digest)"), built);
+}
+
+// The keep-current-part setting decides which part is current after a build.
+TEST_F(RigidCableBuild, TheKeepCurrentPartSettingDecidesTheCurrentPartAfterABuild) {
+  struct Case {
+    const char* keep;
+    const char* current;
+  } cases[] = {{"t", "\"/\""}, {"nil", "\"/cable1\""}};
+  for (const Case& c : cases) {
+    run(std::string("(setq *kro-keep-current-part* ") + c.keep + ")");
+    runtime().feed(std::string(kLongPath) + " :build_cbl");
+    EXPECT_EQ(run("(host-inq-obj-pathname (host-inq-curr-part))"), c.current) << c.keep;
+    runtime().feed("cancel");
+    run("(current_part (host-pathname-to-obj \"/\")) (delete_3d (host-pathname-to-obj \"/cable1\"))");
+  }
+}
+
+// A connector that cannot be united fails the build: OK shows why, keeps the
+// dialog open at point input, and the model is as it was before OK.
+TEST_F(RigidCableBuild, OkWhoseBuildFailsStaysOpenAtPointInput) {
+  runtime().feed(std::string(kLongPath) + " :conn1 \"plug\"");
+  ASSERT_EQ(run("(get-cable-var :conn1)"), "\"plug\"");
+  run("(setf (fdefinition 'oli::unite_3d) (lambda (&rest args) (declare (ignore args)) (error \"no unite\")))");
+  std::string before = run("(host-model-digest)");
+  host::message_log().clear();
+  runtime().feed("complete");
+  ASSERT_TRUE(running());
+  EXPECT_NE(errors().back().find("Conn1 (plug) could not be united"), std::string::npos) << errors().back();
+  EXPECT_EQ(run("(host-model-digest)"), before);
+  EXPECT_EQ(host::message_log().texts(host::MessageKind::prompt).back(),
+            "Select 3D points to append to the table. Insert above a point by first selecting its row.");
+  EXPECT_TRUE(build_enabled());
+  runtime().feed("cancel");
+}
+
+// The clean-up's first steps failing no longer skip the return to the
+// checkpoint; a return that fails is told, and cancel answers NIL.
+TEST_F(RigidCableBuild, CancelReturnsToTheCheckpointWhateverTheCleanUpMeets) {
+  std::string start = run("(host-model-digest)");
+  runtime().feed(kLongPath);
+  run("(defparameter *kept* #'set-kro-cable-var-part)"
+      "(setf (fdefinition 'set-kro-cable-var-part) (lambda (&rest args) (declare (ignore args)) (error \"lost\")))");
+  runtime().feed("cancel");
+  EXPECT_EQ(run("(host-model-digest)"), start);
+  EXPECT_EQ(run("(frame2::last_transf_result)"), "T");
+  run("(setf (fdefinition 'set-kro-cable-var-part) *kept*)");
+
+  runtime().feed("rigid_cable \"/cable2\" 0,0,0 100,0,0");
+  ASSERT_TRUE(running());
+  run("(setf (fdefinition 'oli::host-return-to-model-checkpoint) (lambda (&rest args) (declare (ignore args)) "
+      "(error \"checkpoint lost\")))");
+  host::message_log().clear();
+  runtime().feed("cancel");
+  EXPECT_EQ(run("(frame2::last_transf_result)"), "NIL");
+  std::vector<std::string> told = errors();
+  EXPECT_NE(std::find(told.begin(), told.end(),
+                      "The model could not be put back as it was before the dialog: the cancel failed"),
+            told.end());
+}
+
+// No colour ("none") is the field's configured default, in the cable state,
+// the stored data and on the faces.
+TEST_F(RigidCableBuild, ColourNoneIsTheConfiguredDefault) {
+  runtime().feed(std::string(kLongPath) + " :build_cbl :col_rot_exp_expand :cable_col 255,0,0");
+  EXPECT_EQ(run("(face-colours \"/cable1\")"), "(16711680)");
+  runtime().feed(":cable_col none");
+  ASSERT_TRUE(errors().empty()) << errors().front();
+  std::string fallback = run("*kro-cable-color*");
+  EXPECT_EQ(run("(list (get-cable-var :cable_col) (face-colours \"/cable1\") "
+                "(getf (getf (get-kro-cable-attr (host-pathname-to-obj \"/cable1\") :xform nil) :prop_list) "
+                ":cable_col))"),
+            "(" + fallback + " (" + fallback + ") " + fallback + ")");
+  runtime().feed("cancel");
+}
+
+// A cable built as an assembly recolours a connector member at once, opens
+// from a member, as the assembly, with what it stored; rebuilt as a part,
+// it is one solid with its data.
+TEST_F(RigidCableBuild, AnAssemblyCableOpensFromAMemberAndRebuildsAsAPart) {
+  runtime().feed(std::string(kLongPath) + " :conn2 \"plug\" :build_method :assy :build_cbl");
+  ASSERT_TRUE(errors().empty()) << errors().front();
+  // A connector's colour recolours its member at once.
+  std::string plug =
+      run("(host-inq-obj-pathname (kro-find-cable-obj (host-pathname-to-obj \"/cable1\") :comp :conn2))");
+  runtime().feed(":col_rot_exp_expand :conn2_col 0,0,255");
+  EXPECT_EQ(run("(face-colours " + plug + " \"Conn2\")"), "(255)");
+  runtime().feed("cancel");
+  std::string member =
+      run("(host-inq-obj-pathname (kro-find-cable-obj (host-pathname-to-obj \"/cable1\") :comp :cable))");
+  ASSERT_NE(member, "\"/cable1\"");
+  run("(current_part (host-pathname-to-obj " + member + "))");
+  runtime().feed("rigid_cable");
+  EXPECT_EQ(run("(list (host-inq-obj-pathname (get-kro-cable-var-part)) (kro-num-table-rows) (get-cable-var :conn2) "
+                "(get-cable-var :build_method))"),
+            "(\"/cable1\" 3 \"plug\" :ASSY)");
+  runtime().feed(":build_method :part complete");
+  ASSERT_FALSE(running());
+  EXPECT_EQ(run("(list (and (host-inq-part-p (host-pathname-to-obj \"/cable1\")) t) (cable-rows \"/cable1\") "
+                "(plusp (volume \"/cable1\")))"),
+            "(T 3 T)");
+}
+
+// The structure browser offers "Modify Cable" on a cable part only; it opens
+// the dialog on that cable.
+TEST_F(RigidCableBuild, TheBrowserEntryOpensACable) {
+  runtime().feed(std::string(kLongPath) + " complete");
+  run("(elan-ui::create_part :name \"plain\")");
+  EXPECT_EQ(run("(list (modeler:browser-popup \"parcel-gbrowser\" \"/cable1\") "
+                "(modeler:browser-popup \"parcel-gbrowser\" \"/plain\"))"),
+            "((\"Modify Cable\") NIL)");
+  run("(modeler:choose-popup-entry \"parcel-gbrowser\" \"/cable1\" \"Modify Cable\")");
+  runtime().process();
+  EXPECT_EQ(run("(list (host-inq-obj-pathname (get-kro-cable-var-part)) (kro-num-table-rows))"), "(\"/cable1\" 3)");
+  runtime().feed("cancel");
+}
+
+// kro-set-ui-visibility stores all ten flags, those left out at their defaults.
+TEST_F(RigidCableBuild, UiVisibilityStoresEveryFlag) {
+  EXPECT_EQ(run("(kro-set-ui-visibility :creator t)"),
+            "(:CREATOR T :CREATE_DATE NIL :PART_NUMBER NIL :PART_REV NIL :WRITE_BND T :BND_FILE T "
+            ":COPILOT_AUTODIR NIL :CABLE_FEEDBACK NIL :MTBAR_MODE T :CHECK_RULES NIL)");
+}
+
+// Called from Lisp, the dialog builds at its end and answers the cable; a
+// build that fails answers NIL with the model as it was.
+TEST_F(RigidCableBuild, AProgrammaticRunAnswersTheCableOrNil) {
+  EXPECT_EQ(run("(host-inq-obj-pathname (rigid_cable \"/p1\" (pt 0 0 0) (pt 100 0 0) (pt 100 200 0)))"), "\"/p1\"");
+  EXPECT_EQ(run("(cable-rows \"/p1\")"), "3");
+  run("(setf (fdefinition 'oli::general_sweep_dia) (lambda (&rest args) (declare (ignore args)) (error \"no "
+      "sweep\")))");
+  std::string before = run("(host-model-digest)");
+  EXPECT_EQ(run("(rigid_cable \"/p2\" (pt 0 0 0) (pt 100 0 0) (pt 100 200 0))"), "NIL");
+  EXPECT_EQ(run("(host-model-digest)"), before);
+  EXPECT_FALSE(running());
+}
+
+// A reference cable shows the difference of the lengths; picking the edited
+// cable itself ends the comparison.
+TEST_F(RigidCableBuild, AReferenceCableShowsTheLengthDifference) {
+  auto length_field = [] {
+    host::message_log().clear();
+    run("(pers::describe-dialog-ui 'rigid_cable)");
+    for (const std::string& line : host::message_log().texts(host::MessageKind::output))
+      if (line.find("Length:") != std::string::npos) return line;
+    return std::string();
+  };
+  runtime().feed(std::string(kLongPath) + " complete");
+  runtime().feed("rigid_cable \"/cable2\" 0,0,0 100,0,0 100,300,0 :ref_cable \"/cable1\"");
+  EXPECT_EQ(length_field(), "  Delta Length: 100 [optional half]");
+  runtime().feed("cancel rigid_cable :cable_part \"/cable1\" :ref_cable \"/cable1\"");
+  // 200 + 100 mm of straights less the bend's 2 x 30, and the 30 mm bend's arc.
+  EXPECT_EQ(length_field(), "  Cable Length: 287.124 [optional half]");
+  runtime().feed("cancel");
+}
+
+// Build Cable whose sweep fails keeps everything: the message is shown, the
+// model is as it was, and the build is still due.
+TEST_F(RigidCableBuild, ABuildCableThatFailsKeepsTheBuildDue) {
+  runtime().feed(kLongPath);
+  run("(setf (fdefinition 'oli::general_sweep_dia) (lambda (&rest args) (declare (ignore args)) (error \"no "
+      "sweep\")))");
+  std::string before = run("(host-model-digest)");
+  runtime().feed(":build_cbl");
+  EXPECT_EQ(errors(), std::vector<std::string>{"no sweep"});
+  EXPECT_EQ(run("(host-model-digest)"), before);
+  EXPECT_EQ(run("(list (get-cable-var :need_build) (host-pathname-to-obj \"/cable1\"))"), "(T NIL)");
+  EXPECT_TRUE(build_enabled());
+  runtime().feed("cancel");
+}
+
+}  // namespace
