@@ -13,11 +13,6 @@
 
 #include "bench/bench_paths.h"
 
-#include <BRepBuilderAPI_MakeEdge.hxx>
-#include <BRepBuilderAPI_MakeWire.hxx>
-#include <ChFi2d_FilletAPI.hxx>
-#include <gp_Pln.hxx>
-
 #include <chrono>
 #include <string>
 #include <vector>
