@@ -63,6 +63,7 @@ TEST(Shell, InputLinesGoToTheInputHandler) {
 // form, through a cleanup form, and from Lisp called back by a native
 // function that ignores the failure its call answered.
 struct QuitCase {
+  const char* name;
   const char* form;
   int status;
 };
@@ -91,6 +92,8 @@ TEST_P(ShellQuit, EndsTheScriptWithItsStatus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, ShellQuit,
-                         testing::Values(QuitCase{"(quit)", 0}, QuitCase{"(quit 7)", 7}, QuitCase{"(ext:quit 5)", 5},
-                                         QuitCase{"(unwind-protect (quit 2) (setf *cleaned* t))", 2},
-                                         QuitCase{"(call-back (lambda () (quit 4)))", 4}));
+                         testing::Values(QuitCase{"Quit", "(quit)", 0}, QuitCase{"QuitWithStatus", "(quit 7)", 7},
+                                         QuitCase{"ExtQuit", "(ext:quit 5)", 5},
+                                         QuitCase{"ThroughCleanup", "(unwind-protect (quit 2) (setf *cleaned* t))", 2},
+                                         QuitCase{"ThroughNativeCode", "(call-back (lambda () (quit 4)))", 4}),
+                         [](const testing::TestParamInfo<QuitCase>& info) { return std::string(info.param.name); });
