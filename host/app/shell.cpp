@@ -6,6 +6,7 @@
 
 #include "host/dialogs/action_runtime.h"
 #include "host/lisp/bridge.h"
+#include "host/lisp/quit.h"
 #include "host/runtime/events.h"
 #include "host/runtime/input_buffer.h"
 

@@ -13,6 +13,7 @@
 #include <exception>
 
 #include "host/lisp/bridge_internal.h"
+#include "host/lisp/quit.h"
 
 namespace lisp {
 namespace {

@@ -3,8 +3,6 @@
 // host/plugin/lisp.h, which this header includes.
 #pragma once
 
-#include <optional>
-
 #include "host/plugin/lisp.h"
 
 namespace lisp {
@@ -13,11 +11,6 @@ namespace lisp {
 // the implementation's SIGFPE, SIGSEGV and SIGINT traps off.
 void boot();
 bool booted();
-
-// The exit status a Lisp program asked for with QUIT (or EXT:QUIT), once one
-// did: the protected call stops the quit like any non-local exit, answers it
-// as a failure and keeps the request here for the program to end on.
-std::optional<int> quit_requested();
 
 // Number of values pinned by live Refs (for tests of the holder).
 std::size_t pinned_count();

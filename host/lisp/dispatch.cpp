@@ -8,6 +8,7 @@
 #include <deque>
 
 #include "host/lisp/bridge_internal.h"
+#include "host/lisp/quit.h"
 #include "host/plugin/text.h"
 
 namespace lisp {
