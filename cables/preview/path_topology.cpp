@@ -336,6 +336,11 @@ LAOBJ* check_illegal_segments(LAOBJ* straight, LAOBJ* bend, LAOBJ* angle, LAOBJ*
 
 }  // namespace
 
+LAOBJ* path_vertices_of_edge(LAOBJ* edge, LAOBJ* ref_vertex) { return vertices_of_edge(edge, ref_vertex); }
+LAOBJ* path_edges_of_vertex(LAOBJ* vertex, LAOBJ* ref_edge, bool on_path) {
+  return edges_of_vertex(vertex, ref_edge, on_path);
+}
+
 void register_path_topology_functions() {
   def("GET-ENTITIES-OF-REF", "(entity type &key ref-entity)",
       [](const Args& a) { return entities_of_ref(a["entity"], a["type"], a["ref-entity"]); });

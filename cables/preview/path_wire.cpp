@@ -13,7 +13,10 @@
 #include <cmath>
 
 #include "cables/model/cable_state.h"
+#include "cables/preview/path_bends.h"
 #include "cables/preview/path_calls.h"
+#include "cables/preview/path_geometry.h"
+#include "cables/preview/path_topology.h"
 
 namespace cables {
 namespace {
@@ -56,7 +59,7 @@ class Rows {
 // trims an edge without turning it, so the end vertex is the one at the
 // edge's end point, whichever order the host lists them in.
 std::pair<LAOBJ*, LAOBJ*> segment_ends(LAOBJ* edge) {
-  LAOBJ* vertices = kcall("GET-VERTICES-OF-EDGE", {edge});
+  LAOBJ* vertices = path_vertices_of_edge(edge, lisp::nil());
   if (!lisp::is_cons(vertices)) return {vertices, vertices};
   LAOBJ* first = lisp::car(vertices);
   LAOBJ* second = lisp::car(lisp::cdr(vertices));
@@ -124,8 +127,7 @@ Values wire_feedback_segments(LAOBJ* part, LAOBJ* given_points, bool fdbk_pts, L
         LAOBJ* radius = points.radius(row - 1);
         // The corner's vertex is looked for only where a bend can be made.
         LAOBJ* vertex = bend_possible(with_bends, prev_edge, radius) ? vertex_at(part, prev_point) : lisp::nil();
-        kcall("CALC-WIRE-FEEDBACK-BEND",
-              {part, prev_edge, e, vertex, prev_point, p, radius, lisp::integer(row), with_bends});
+        path_wire_feedback_bend(part, prev_edge, e, vertex, prev_point, p, radius, lisp::integer(row), with_bends);
         prev_edge = e;
         built.push_back({lisp::Ref(e), row});
       }
@@ -140,8 +142,8 @@ Values wire_feedback_segments(LAOBJ* part, LAOBJ* given_points, bool fdbk_pts, L
   bool first = true;
   auto mark_start = [&](LAOBJ* vertex) {
     if (!lisp::is_nil(vertex) && !lisp::is_cons(vertex))
-      kcall("ATTACH-FEEDBACK-ATTR",
-            {vertex, kw("VALUES"), lisp::list({kw("SEGMENT"), lisp::integer(0), kw("OPERATION"), kw("VERTEX")})});
+      path_attach_feedback_attr(vertex, kw("VALUES"),
+                                lisp::list({kw("SEGMENT"), lisp::integer(0), kw("OPERATION"), kw("VERTEX")}));
   };
   for (const Built& b : built) {
     LAOBJ* e = b.edge;
@@ -156,16 +158,15 @@ Values wire_feedback_segments(LAOBJ* part, LAOBJ* given_points, bool fdbk_pts, L
       continue;
     }
     edges.push_back(b.edge);
-    kcall("ATTACH-SEGMENT-ATTR", {e, row});
+    path_attach_feedback_attr(e, kw("SEGMENT"), row);
     auto [start, end] = segment_ends(e);
     if (at_start) mark_start(start);
-    kcall("ATTACH-SEGMENT-ATTR", {end, row});
+    path_attach_feedback_attr(end, kw("SEGMENT"), row);
     long long k = 1;
     for (LAOBJ* l = points.sub_points(b.row); lisp::is_cons(l) && lisp::is_cons(lisp::cdr(l)); l = lisp::cdr(l), ++k) {
       LAOBJ* v = kcall("CREATE-WIRE-VTX", {part, lisp::car(l)});
       if (!lisp::is_nil(v))
-        kcall("ATTACH-FEEDBACK-ATTR",
-              {v, kw("VALUES"), lisp::list({kw("SEGMENT"), row, kw("SUB-POINT"), lisp::integer(k)})});
+        path_attach_feedback_attr(v, kw("VALUES"), lisp::list({kw("SEGMENT"), row, kw("SUB-POINT"), lisp::integer(k)}));
       sub_points.emplace_back(lisp::car(l));
     }
   }
