@@ -2,10 +2,14 @@
 // same wire they are compared with.
 #pragma once
 
-#include <BRepBuilderAPI_MakeEdge.hxx>
-#include <BRepBuilderAPI_MakeWire.hxx>
-#include <ChFi2d_FilletAPI.hxx>
-#include <gp_Pln.hxx>
+#include <BRep_Builder.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_Line.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Vertex.hxx>
+#include <TopoDS_Wire.hxx>
+
+#include <cmath>
 
 #include <vector>
 
@@ -24,24 +28,52 @@ inline std::vector<gp_Pnt> zigzag(int n) {
   return pts;
 }
 
-// The kernel alone: edges, a planar fillet per corner (in the corner's
-// plane), the trimmed edges chained into a wire.
-inline TopoDS_Wire raw_wire(const std::vector<gp_Pnt>& pts) {
-  BRepBuilderAPI_MakeWire wire;
-  TopoDS_Edge previous = BRepBuilderAPI_MakeEdge(pts[0], pts[1]);
-  for (std::size_t i = 2; i < pts.size(); ++i) {
-    TopoDS_Edge next = BRepBuilderAPI_MakeEdge(pts[i - 1], pts[i]);
-    gp_Vec n = gp_Vec(pts[i - 2], pts[i - 1]).Crossed(gp_Vec(pts[i - 1], pts[i]));
-    ChFi2d_FilletAPI fillet(previous, next, gp_Pln(pts[i - 1], gp_Dir(n)));
-    fillet.Perform(kBend);
-    TopoDS_Edge trimmed1, trimmed2;
-    TopoDS_Edge arc = fillet.Result(pts[i - 1], trimmed1, trimmed2);
-    wire.Add(trimmed1);
-    wire.Add(arc);
-    previous = trimmed2;
+// The kernel alone, linear in the points: straight edges and a fillet arc
+// per corner on shared vertices, put together with BRep_Builder (a wire
+// maker that searches the wire for every edge it adds is quadratic). The
+// fillet of two straight edges has a closed form: for a turn by phi the arc
+// starts and ends r tan(phi / 2) from the corner.
+inline TopoDS_Wire raw_wire(const std::vector<gp_Pnt>& pts, double radius = kBend) {
+  constexpr double tolerance = 1.0e-7;
+  BRep_Builder b;
+  TopoDS_Wire wire;
+  b.MakeWire(wire);
+  auto vertex = [&](const gp_Pnt& p) {
+    TopoDS_Vertex v;
+    b.MakeVertex(v, p, tolerance);
+    return v;
+  };
+  auto edge = [&](const Handle(Geom_Curve) & curve, double s0, double s1, const TopoDS_Vertex& v0,
+                  const TopoDS_Vertex& v1) {
+    TopoDS_Edge e;
+    b.MakeEdge(e, curve, tolerance);
+    b.Add(e, v0.Oriented(TopAbs_FORWARD));
+    b.Add(e, v1.Oriented(TopAbs_REVERSED));
+    b.Range(e, s0, s1);
+    b.Add(wire, e);
+  };
+  auto line = [&](const gp_Pnt& p0, const TopoDS_Vertex& v0, const gp_Pnt& p1, const TopoDS_Vertex& v1) {
+    edge(new Geom_Line(p0, gp_Dir(gp_Vec(p0, p1))), 0.0, p0.Distance(p1), v0, v1);
+  };
+  gp_Pnt from = pts.front();
+  TopoDS_Vertex from_vertex = vertex(from);
+  for (std::size_t i = 1; i + 1 < pts.size(); ++i) {
+    gp_Vec d1(pts[i - 1], pts[i]), d2(pts[i], pts[i + 1]);
+    d1.Normalize();
+    d2.Normalize();
+    double phi = d1.Angle(d2);
+    double t = radius * std::tan(phi / 2.0);
+    gp_Pnt t1 = pts[i].Translated(-t * d1), t2 = pts[i].Translated(t * d2);
+    gp_Dir normal(d1.Crossed(d2));
+    gp_Pnt center = t1.Translated(radius * gp_Vec(normal).Crossed(d1));
+    TopoDS_Vertex v1 = vertex(t1), v2 = vertex(t2);
+    line(from, from_vertex, t1, v1);
+    edge(new Geom_Circle(gp_Ax2(center, normal, gp_Dir(gp_Vec(center, t1))), radius), 0.0, phi, v1, v2);
+    from = t2;
+    from_vertex = v2;
   }
-  wire.Add(previous);
-  return wire.Wire();
+  line(from, from_vertex, pts.back(), vertex(pts.back()));
+  return wire;
 }
 
 // Ours: line edges added to a wire body, every inner corner rounded in place

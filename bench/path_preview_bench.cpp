@@ -13,11 +13,6 @@
 
 #include "bench/bench_paths.h"
 
-#include <BRepBuilderAPI_MakeEdge.hxx>
-#include <BRepBuilderAPI_MakeWire.hxx>
-#include <ChFi2d_FilletAPI.hxx>
-#include <gp_Pln.hxx>
-
 #include <chrono>
 #include <string>
 #include <vector>
@@ -114,6 +109,26 @@ void BM_PathPreviewRebuildAfterOnePointMoves(benchmark::State& state) {
   eval("(kro::delete-cable-wire-feedback)");
 }
 BENCHMARK(BM_PathPreviewRebuildAfterOnePointMoves)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The path's lengths written back to the table, and the design rules on the
+// standing preview (minimum straight distance, maximum bend angle).
+void BM_PathLengths(benchmark::State& state) {
+  start_cable_model();
+  fill_table(zigzag(static_cast<int>(state.range(0))));
+  eval("(kro::turn-cable-wire-feedback-on :fdbk-pts nil)");
+  for (auto _ : state) eval("(kro::get-cable-length)");
+  eval("(kro::delete-cable-wire-feedback)");
+}
+BENCHMARK(BM_PathLengths)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_DesignRuleCheck(benchmark::State& state) {
+  start_cable_model();
+  fill_table(zigzag(static_cast<int>(state.range(0))));
+  eval("(kro::turn-cable-wire-feedback-on :fdbk-pts nil)");
+  for (auto _ : state) eval("(progn (kro::kro-check-cable-min-str-dist nil) (kro::kro-check-cable-max-bend nil))");
+  eval("(kro::delete-cable-wire-feedback)");
+}
+BENCHMARK(BM_DesignRuleCheck)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

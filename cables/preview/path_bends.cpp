@@ -11,6 +11,8 @@
 #include <numbers>
 
 #include "cables/preview/path_calls.h"
+#include "cables/preview/path_geometry.h"
+#include "cables/preview/path_topology.h"
 
 namespace cables {
 namespace {
@@ -66,7 +68,7 @@ LAOBJ* vertex_position(LAOBJ* v, LAOBJ* space) {
 
 // The vertex of edge that is not at p: where the fillet ends on edge.
 LAOBJ* other_vertex(LAOBJ* edge, LAOBJ* at_vertex, LAOBJ* p) {
-  LAOBJ* v = kcall("GET-VERTICES-OF-EDGE", {edge, kw("REF-VERTEX"), at_vertex});
+  LAOBJ* v = path_vertices_of_edge(edge, at_vertex);
   if (!lisp::is_cons(v)) return v;
   // No vertex was selected at p: tell the two apart by position.
   for (LAOBJ* l = v; lisp::is_cons(l); l = lisp::cdr(l))
@@ -94,12 +96,12 @@ void add_corner(LAOBJ* part, LAOBJ* body, LAOBJ* va, LAOBJ* vb, LAOBJ* corner, l
   LAOBJ* path = sel_item_path(part);
   LAOBJ* ext1_item = make_sel_item(ext1, path, "*HOST-EDGE-3D-SELTYPE*");
   LAOBJ* ext2_item = make_sel_item(ext2, path, "*HOST-EDGE-3D-SELTYPE*");
-  LAOBJ* corner_vertex = kcall("GET-VERTICES-OF-EDGE", {ext1_item, kw("REF-VERTEX"), va});
+  LAOBJ* corner_vertex = path_vertices_of_edge(ext1_item, va);
   LAOBJ* n = lisp::integer(index);
   LAOBJ* values = lisp::list({kw("SEGMENT"), n, kw("OPERATION"), kw("VERTEX")});
   // A path that passes again through an earlier corner meets that corner's
   // vertex: it stays the earlier row's and is this row's too.
-  LAOBJ* earlier = kcall("INQ-FEEDBACK-ATTR", {corner_vertex});
+  LAOBJ* earlier = path_inq_feedback_attr(corner_vertex, kw("VALUES"));
   LAOBJ* earlier_row = lisp::plist_get(earlier, kw("SEGMENT"));
   if (lisp::eq(lisp::plist_get(earlier, kw("OPERATION")), kw("VERTEX")) && lisp::is_integer(earlier_row) &&
       !same_number(earlier_row, index)) {
@@ -108,29 +110,24 @@ void add_corner(LAOBJ* part, LAOBJ* body, LAOBJ* va, LAOBJ* vb, LAOBJ* corner, l
     rows = frame::call(frame::cl("APPEND"), {rows, lisp::list({n})});
     values = lisp::list({kw("SEGMENT"), earlier_row, kw("OPERATION"), kw("VERTEX"), kw("SEGMENTS"), rows});
   }
-  kcall("ATTACH-FEEDBACK-ATTR", {corner_vertex, kw("VALUES"), values});
-  kcall("ATTACH-FEEDBACK-ATTR", {ext1_item, kw("EXTENSION"), n});
-  kcall("ATTACH-FEEDBACK-ATTR", {ext2_item, kw("EXTENSION"), lisp::integer(index + 1)});
+  path_attach_feedback_attr(corner_vertex, kw("VALUES"), values);
+  path_attach_feedback_attr(ext1_item, kw("EXTENSION"), n);
+  path_attach_feedback_attr(ext2_item, kw("EXTENSION"), lisp::integer(index + 1));
 }
 
-LAOBJ* wire_feedback_fillet(const Args& a) {
-  LAOBJ* part = a["wire-part"];
-  LAOBJ* prev = a["prev-edge"];
-  LAOBJ* edge = a["edge"];
-  LAOBJ* corner = a["corner-point"];
-  LAOBJ* next = a["next-point"];
-  long long index = lisp::is_integer(a["index"]) ? lisp::to_integer(a["index"]) : 0;
+LAOBJ* wire_feedback_fillet(LAOBJ* part, LAOBJ* prev, LAOBJ* edge, LAOBJ* corner, LAOBJ* next, LAOBJ* radius,
+                            LAOBJ* index_arg, LAOBJ* with_bends) {
+  long long index = lisp::is_integer(index_arg) ? lisp::to_integer(index_arg) : 0;
   LAOBJ* body = part_body(part);
-  LAOBJ* pick1 = kcall("CALC-OFFSET-PT-ON-CURVE", {prev, corner});
-  LAOBJ* pick2 = kcall("CALC-OFFSET-PT-ON-CURVE", {edge, corner});
+  LAOBJ* pick1 = offset_pt_on_curve(prev, corner);
+  LAOBJ* pick2 = offset_pt_on_curve(edge, corner);
   LAOBJ* e1 = sel_item_item(prev);
   LAOBJ* e2 = sel_item_item(edge);
-  LAOBJ* setup =
-      pcall("K2", "K2-FILLET-CURVE-SETUP", {e1, path_xform(part), e2, path_xform(part), corner, pick1, pick2});
+  LAOBJ* xform = path_xform(part);
+  LAOBJ* setup = pcall("K2", "K2-FILLET-CURVE-SETUP", {e1, xform, e2, xform, corner, pick1, pick2});
   if (lisp::is_nil(setup)) return lisp::nil();
   LAOBJ* result = pcall("K2", "K2-FILLET-CURVE-CREATE",
-                        {e1, path_xform(part), e2, path_xform(part), setup, a["radius"], body, path_xform(part),
-                         kw("MERGE"), lisp::nil()});
+                        {e1, xform, e2, xform, setup, radius, body, xform, kw("MERGE"), lisp::nil()});
   if (lisp::is_nil(result)) {
     show_error(format("~A: Segment too small or radius is too large at point ~A",
                       {host_call("HOST-INQ-ERROR-OBJ", {kw("MESSAGE")}), lisp::integer(index + 1)}));
@@ -141,42 +138,39 @@ LAOBJ* wire_feedback_fillet(const Args& a) {
   // vertex, where it is now the only edge.
   bool edge_left = edge_exists(edge);
   LAOBJ* vb = edge_left ? other_vertex(edge, at_next, next) : at_next;
-  LAOBJ* fillet =
-      kcall("GET-EDGES-OF-VERTEX", {vb, kw("REF-EDGE"), edge_left ? edge : lisp::nil(), kw("ON-PATH"), lisp::nil()});
+  LAOBJ* fillet = path_edges_of_vertex(vb, edge_left ? edge : lisp::nil(), false);
   if (lisp::is_nil(fillet) || lisp::is_cons(fillet)) return lisp::nil();
-  LAOBJ* va = kcall("GET-VERTICES-OF-EDGE", {fillet, kw("REF-VERTEX"), vb});
-  if (!lisp::eq(a["with-bends"], kw("FOR-EXPORT")) && !lisp::is_nil(va) && !lisp::is_cons(va))
+  LAOBJ* va = path_vertices_of_edge(fillet, vb);
+  if (!lisp::eq(with_bends, kw("FOR-EXPORT")) && !lisp::is_nil(va) && !lisp::is_cons(va))
     add_corner(part, result, va, vb, corner, index);
   pcall("DSM", "NOTE-STATE", {lisp::symbol_value(frame::sym("K2", "*K2-STATE-MANAGER*"))});
   return fillet;
 }
 
-LAOBJ* wire_feedback_bend(const Args& a) {
+}  // namespace
+
+LAOBJ* path_wire_feedback_bend(LAOBJ* part, LAOBJ* prev_edge, LAOBJ* edge, LAOBJ* vertex, LAOBJ* corner, LAOBJ* next,
+                               LAOBJ* radius, LAOBJ* row_arg, LAOBJ* with_bends) {
   // Without bends the corners stay sharp.
-  if (lisp::is_nil(a["with-bends"])) return lisp::nil();
-  if (lisp::is_nil(a["prev-edge"]) || lisp::is_nil(a["edge"]) || lisp::is_nil(a["vertex"])) return lisp::nil();
-  LAOBJ* radius = a["radius"];
+  if (lisp::is_nil(with_bends)) return lisp::nil();
+  if (lisp::is_nil(prev_edge) || lisp::is_nil(edge) || lisp::is_nil(vertex)) return lisp::nil();
   if (!lisp::is_real(radius) || !(lisp::to_double(radius) > 0)) return lisp::nil();
-  if (frame::truthy(kcall("TANGENT-EDGES", {a["prev-edge"], a["edge"], a["corner-point"]}))) return lisp::nil();
-  long long row = lisp::is_integer(a["row"]) ? lisp::to_integer(a["row"]) : 1;
+  if (tangent_edges(prev_edge, edge, corner)) return lisp::nil();
+  long long row = lisp::is_integer(row_arg) ? lisp::to_integer(row_arg) : 1;
   LAOBJ* index = lisp::integer(row - 1);
-  LAOBJ* fillet =
-      kcall("CALC-WIRE-FEEDBACK-FILLET", {a["wire-part"], a["prev-edge"], a["edge"], a["vertex"], a["corner-point"],
-                                          a["next-point"], radius, index, a["with-bends"]});
+  LAOBJ* fillet = wire_feedback_fillet(part, prev_edge, edge, corner, next, radius, index, with_bends);
   if (lisp::is_nil(fillet)) {
     show_error(format("Failed to create the blend at point ~A", {lisp::integer(row)}));
     return lisp::nil();
   }
-  LAOBJ* vertices = kcall("GET-VERTICES-OF-EDGE", {fillet});
-  kcall("ATTACH-FEEDBACK-ATTR", {fillet, kw("RAD"), radius});
-  kcall("ATTACH-FEEDBACK-ATTR", {fillet, kw("OPERATION"), kw("BEND")});
-  kcall("ATTACH-FEEDBACK-ATTR", {fillet, kw("SEGMENT"), index});
+  LAOBJ* vertices = path_vertices_of_edge(fillet, lisp::nil());
+  path_attach_feedback_attr(fillet, kw("RAD"), radius);
+  path_attach_feedback_attr(fillet, kw("OPERATION"), kw("BEND"));
+  path_attach_feedback_attr(fillet, kw("SEGMENT"), index);
   for (LAOBJ* l = lisp::is_cons(vertices) ? vertices : lisp::list({vertices}); lisp::is_cons(l); l = lisp::cdr(l))
-    kcall("ATTACH-SEGMENT-ATTR", {lisp::car(l), index});
+    path_attach_feedback_attr(lisp::car(l), kw("SEGMENT"), index);
   return fillet;
 }
-
-}  // namespace
 
 void register_path_bends_functions() {
   def("TANGENT-EDGES", "(edge1 edge2 point)",
@@ -184,9 +178,15 @@ void register_path_bends_functions() {
   def("CALC-OFFSET-PT-ON-CURVE", "(edge point)",
       [](const Args& a) { return offset_pt_on_curve(a["edge"], a["point"]); });
   def("CALC-WIRE-FEEDBACK-BEND", "(wire-part prev-edge edge vertex corner-point next-point radius row with-bends)",
-      wire_feedback_bend);
+      [](const Args& a) {
+        return path_wire_feedback_bend(a["wire-part"], a["prev-edge"], a["edge"], a["vertex"], a["corner-point"],
+                                       a["next-point"], a["radius"], a["row"], a["with-bends"]);
+      });
   def("CALC-WIRE-FEEDBACK-FILLET", "(wire-part prev-edge edge vertex corner-point next-point radius index with-bends)",
-      wire_feedback_fillet);
+      [](const Args& a) {
+        return wire_feedback_fillet(a["wire-part"], a["prev-edge"], a["edge"], a["corner-point"], a["next-point"],
+                                    a["radius"], a["index"], a["with-bends"]);
+      });
 }
 
 }  // namespace cables

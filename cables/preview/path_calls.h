@@ -64,6 +64,14 @@ inline bool edge_exists(LAOBJ* edge) {
                                                     {edge, lisp::symbol_value(oli("*HOST-VERTEX-3D-SELTYPE*"))}));
 }
 
+// One key of an entity's "cable-path" value (NIL when it has none, or for
+// anything but a selection item).
+inline LAOBJ* feedback_attr(LAOBJ* entity, const char* key) {
+  if (!sel_item_p(entity)) return lisp::nil();
+  return host_call("HOST-INQ-ITEM-ATTRIBUTE",
+                   {entity, lisp::string("cable-path"), kw(key), kw("ATTACHMENT"), kw("CONTENTS")});
+}
+
 // A number of the "cable-path" value (segment numbers are integers, but
 // values read back from a file may be floats).
 inline bool same_number(LAOBJ* a, long long n) { return lisp::is_real(a) && lisp::to_double(a) == double(n); }

@@ -213,6 +213,9 @@ LAOBJ* edge_by_two_pts(const Args& a) {
 
 }  // namespace
 
+LAOBJ* path_attach_feedback_attr(LAOBJ* entity, LAOBJ* key, LAOBJ* value) { return attach_attr(entity, key, value); }
+LAOBJ* path_inq_feedback_attr(LAOBJ* entity, LAOBJ* key) { return inq_attr(entity, key); }
+
 void register_path_geometry_functions() {
   // The points-rad list.
   def("CREATE-POINTS-RAD-LIST", "(&key (start 0) num-rows)",
@@ -236,14 +239,11 @@ void register_path_geometry_functions() {
   // The "cable-path" attribute.
   def("ATTACH-FEEDBACK-ATTR", "(entity key value)",
       [](const Args& a) { return attach_attr(a["entity"], a["key"], a["value"]); });
-  def("ATTACH-SEGMENT-ATTR", "(entity seg-num)", [](const Args& a) {
-    return kcall("ATTACH-FEEDBACK-ATTR", {a["entity"], kw("SEGMENT"), a["seg-num"]});
-  });
+  def("ATTACH-SEGMENT-ATTR", "(entity seg-num)",
+      [](const Args& a) { return attach_attr(a["entity"], kw("SEGMENT"), a["seg-num"]); });
   def("INQ-FEEDBACK-ATTR", "(entity &key (key :values))",
       [](const Args& a) { return inq_attr(a["entity"], a.supplied("key") ? a["key"] : kw("VALUES")); });
-  def("INQ-SEGMENT-ATTR", "(entity)", [](const Args& a) {
-    return kcall("INQ-FEEDBACK-ATTR", {a["entity"], kw("KEY"), kw("SEGMENT")});
-  });
+  def("INQ-SEGMENT-ATTR", "(entity)", [](const Args& a) { return inq_attr(a["entity"], kw("SEGMENT")); });
   def("DETACH-FEEDBACK-ATTR", "(entity)", [](const Args& a) {
     return host_call("HOST-DETACH-ITEM-ATTRIBUTE",
                      {a["entity"], lisp::string(kAttr), kw("ATTACHMENT"), kw("CONTENTS")});

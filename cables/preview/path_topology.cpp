@@ -67,12 +67,16 @@ std::vector<lisp::Ref> as_items(LAOBJ* x) {
 }
 
 LAOBJ* edges_of_vertex(LAOBJ* vertex, LAOBJ* ref_edge, bool on_path) {
-  LAOBJ* found = kcall("GET-ENTITIES-OF-REF", {vertex, seltype(two_d(vertex), false), kw("REF-ENTITY"), ref_edge});
+  LAOBJ* found = entities_of_ref(vertex, seltype(two_d(vertex), false), ref_edge);
   if (!on_path) return found;
   std::vector<lisp::Ref> path_edges;
   for (const lisp::Ref& e : as_items(found))
-    if (!lisp::is_nil(e) && !lisp::is_nil(kcall("INQ-SEGMENT-ATTR", {e}))) path_edges.push_back(e);
+    if (!lisp::is_nil(e) && !lisp::is_nil(feedback_attr(e, "SEGMENT"))) path_edges.push_back(e);
   return single_or_list(path_edges);
+}
+
+LAOBJ* vertices_of_edge(LAOBJ* edge, LAOBJ* ref_vertex) {
+  return entities_of_ref(edge, seltype(two_d(edge), true), ref_vertex);
 }
 
 // ------------------------------------------------------------ the walk
@@ -91,14 +95,14 @@ LAOBJ* cable_path(LAOBJ* wire_arg) {
   // An open chain visits each edge once; more steps than edges means a loop.
   std::size_t limit = lisp::is_nil(vertex) ? 0 : edge_count(wire);
   while (!lisp::is_nil(vertex)) {
-    LAOBJ* edge = kcall("GET-EDGES-OF-VERTEX", {vertex, kw("REF-EDGE"), previous});
+    LAOBJ* edge = edges_of_vertex(vertex, previous, true);
     if (lisp::is_nil(edge)) break;
     if (lisp::is_cons(edge) || path.size() >= limit) {
       show_error(lisp::string(kNotAChain));
       return lisp::nil();
     }
     path.emplace_back(edge);
-    LAOBJ* next = kcall("GET-VERTICES-OF-EDGE", {edge, kw("REF-VERTEX"), vertex});
+    LAOBJ* next = vertices_of_edge(edge, vertex);
     // Only an edge that does not end at the vertex answers two: no way on.
     if (lisp::is_cons(next)) break;
     vertex = next;
@@ -278,7 +282,8 @@ LAOBJ* write_cell(long long row, const char* column, LAOBJ* value) {
 }
 
 LAOBJ* cable_length(LAOBJ* check, LAOBJ* wire) {
-  LAOBJ* path = kcall("GET-CABLE-PATH", {kw("WIRE-PART"), wire});
+  // The walk and the measures are the preview's own functions, called natively.
+  lisp::Ref path = cable_path(wire);
   if (lisp::is_nil(path)) return lisp::integer(0);
   LAOBJ* zero = lisp::integer(0);
   write_cell(0, "STR_SEG", zero);
@@ -289,12 +294,12 @@ LAOBJ* cable_length(LAOBJ* check, LAOBJ* wire) {
   for (LAOBJ* l = path; lisp::is_cons(l); l = lisp::cdr(l)) {
     LAOBJ* e = lisp::car(l);
     LAOBJ* length = pcall("ELAN", "PRIM-EDGE-LENGTH", {sel_item_item(e)});
-    LAOBJ* seg = kcall("INQ-SEGMENT-ATTR", {e});
+    LAOBJ* seg = feedback_attr(e, "SEGMENT");
     if (!lisp::is_integer(seg)) continue;
     long long row = lisp::to_integer(seg);
-    write_cell(row, frame::truthy(kcall("BLEND-EDGE-P", {e})) ? "BND_SEG" : "STR_SEG", length);
-    write_cell(row, "BND_ANG", kcall("GET-BND-ANG", {e}));
-    write_cell(row, "BND_PLANE", kcall("GET-BND-PLANE", {e}));
+    write_cell(row, circle_p(curve_global(e)) ? "BND_SEG" : "STR_SEG", length);
+    write_cell(row, "BND_ANG", bnd_ang(e));
+    write_cell(row, "BND_PLANE", bnd_plane(e));
     total += lisp::to_double(length);
   }
   if (frame::truthy(check)) {
@@ -331,13 +336,16 @@ LAOBJ* check_illegal_segments(LAOBJ* straight, LAOBJ* bend, LAOBJ* angle, LAOBJ*
 
 }  // namespace
 
+LAOBJ* path_vertices_of_edge(LAOBJ* edge, LAOBJ* ref_vertex) { return vertices_of_edge(edge, ref_vertex); }
+LAOBJ* path_edges_of_vertex(LAOBJ* vertex, LAOBJ* ref_edge, bool on_path) {
+  return edges_of_vertex(vertex, ref_edge, on_path);
+}
+
 void register_path_topology_functions() {
   def("GET-ENTITIES-OF-REF", "(entity type &key ref-entity)",
       [](const Args& a) { return entities_of_ref(a["entity"], a["type"], a["ref-entity"]); });
-  def("GET-VERTICES-OF-EDGE", "(edge &key ref-vertex)", [](const Args& a) {
-    return kcall("GET-ENTITIES-OF-REF",
-                 {a["edge"], seltype(two_d(a["edge"]), true), kw("REF-ENTITY"), a["ref-vertex"]});
-  });
+  def("GET-VERTICES-OF-EDGE", "(edge &key ref-vertex)",
+      [](const Args& a) { return vertices_of_edge(a["edge"], a["ref-vertex"]); });
   def("GET-EDGES-OF-VERTEX", "(vertex &key ref-edge (on-path t))", [](const Args& a) {
     return edges_of_vertex(a["vertex"], a["ref-edge"], !a.supplied("on-path") || frame::truthy(a["on-path"]));
   });

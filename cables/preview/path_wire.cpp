@@ -13,7 +13,10 @@
 #include <cmath>
 
 #include "cables/model/cable_state.h"
+#include "cables/preview/path_bends.h"
 #include "cables/preview/path_calls.h"
+#include "cables/preview/path_geometry.h"
+#include "cables/preview/path_topology.h"
 
 namespace cables {
 namespace {
@@ -22,17 +25,41 @@ using lisp::Args;
 using lisp::Values;
 using namespace path;
 
-LAOBJ* coord_of(LAOBJ* points, long long i) { return kcall("GET-COORD-FROM-POINTS-LIST", {points, lisp::integer(i)}); }
-LAOBJ* subs_of(LAOBJ* points, long long i) {
-  return kcall("GET-COORD-FROM-POINTS-LIST", {points, lisp::integer(i), kw("SUB-POINTS"), lisp::t()});
-}
+// The points-rad list's elements, kept in a vector: the preview reads each
+// row several times, and a list walked from its head for every row would
+// make the preview quadratic in the points.
+class Rows {
+ public:
+  explicit Rows(LAOBJ* points) : rows_(lisp::is_list(points) ? lisp::to_vector(points) : std::vector<lisp::Ref>{}) {}
+  long long size() const { return static_cast<long long>(rows_.size()); }
+  // The row, or NIL past either end.
+  LAOBJ* row(long long i) const {
+    return i >= 0 && i < size() ? rows_[static_cast<std::size_t>(i)].get() : lisp::nil();
+  }
+  // The row's point: its own, or the last of its sub-points.
+  LAOBJ* end_point(long long i) const {
+    LAOBJ* first = lisp::car(row(i));
+    if (!lisp::is_cons(first)) return first;
+    while (lisp::is_cons(lisp::cdr(first))) first = lisp::cdr(first);
+    return lisp::car(first);
+  }
+  LAOBJ* sub_points(long long i) const {
+    LAOBJ* first = lisp::car(row(i));
+    return lisp::is_cons(first) ? first : lisp::nil();
+  }
+  LAOBJ* radius(long long i) const { return lisp::car(lisp::cdr(row(i))); }
+  LAOBJ* type(long long i) const { return lisp::car(lisp::cdr(lisp::cdr(row(i)))); }
+
+ private:
+  std::vector<lisp::Ref> rows_;
+};
 
 // The start and end vertex of a segment edge, told apart by position: the
 // builders run every segment edge from its start to its end, and a bend
 // trims an edge without turning it, so the end vertex is the one at the
 // edge's end point, whichever order the host lists them in.
 std::pair<LAOBJ*, LAOBJ*> segment_ends(LAOBJ* edge) {
-  LAOBJ* vertices = kcall("GET-VERTICES-OF-EDGE", {edge});
+  LAOBJ* vertices = path_vertices_of_edge(edge, lisp::nil());
   if (!lisp::is_cons(vertices)) return {vertices, vertices};
   LAOBJ* first = lisp::car(vertices);
   LAOBJ* second = lisp::car(lisp::cdr(vertices));
@@ -49,10 +76,10 @@ bool bend_possible(LAOBJ* with_bends, LAOBJ* prev_edge, LAOBJ* radius) {
 // A path the preview refuses, with a message: one whose last point is its
 // first closes on itself (its end vertex would merge with the start), and a
 // point that is not finite makes no geometry.
-bool refused_path(LAOBJ* points) {
-  long long n = static_cast<long long>(lisp::length(points));
+bool refused_path(const Rows& points) {
+  long long n = points.size();
   for (long long i = 0; i < n; ++i) {
-    LAOBJ* p = coord_of(points, i);
+    LAOBJ* p = points.end_point(i);
     if (!frame::truthy(host_call("GPNT3D-P", {p}))) continue;
     for (const char* accessor : {"GPNT3D-X", "GPNT3D-Y", "GPNT3D-Z"}) {
       LAOBJ* c = host_call(accessor, {p});
@@ -62,15 +89,16 @@ bool refused_path(LAOBJ* points) {
       return true;
     }
   }
-  if (n < 3 || !vec_equal(coord_of(points, 0), coord_of(points, n - 1))) return false;
+  if (n < 3 || !vec_equal(points.end_point(0), points.end_point(n - 1))) return false;
   show_error(lisp::string("The path's last point is its first: a cable path must be one open chain of edges"));
   return true;
 }
 
 Values wire_feedback_segments(LAOBJ* part, LAOBJ* given_points, bool fdbk_pts, LAOBJ* with_bends) {
-  LAOBJ* points = lisp::is_nil(given_points) ? kcall("CREATE-POINTS-RAD-LIST") : given_points;
+  lisp::Ref list = lisp::is_nil(given_points) ? kcall("CREATE-POINTS-RAD-LIST") : given_points;
+  Rows points(list);
   if (refused_path(points)) return Values{lisp::nil(), lisp::nil()};
-  long long n = static_cast<long long>(lisp::length(points));
+  long long n = points.size();
   LAOBJ* item = sel_item_item(part);
   LAOBJ* path = sel_item_path(part);
   std::vector<lisp::Ref> drawn;
@@ -81,46 +109,48 @@ Values wire_feedback_segments(LAOBJ* part, LAOBJ* given_points, bool fdbk_pts, L
   std::vector<Built> built;
 
   // Pass 1: segment edges, each corner rounded as soon as both its edges exist.
-  LAOBJ* prev_point = coord_of(points, 0);
+  LAOBJ* prev_point = points.end_point(0);
   LAOBJ* prev_edge = lisp::nil();
   for (long long row = 1; row < n; ++row) {
-    LAOBJ* p = coord_of(points, row);
-    LAOBJ* type = kcall("GET-SEG-TYPE-FROM-POINTS-LIST", {points, lisp::integer(row)});
-    LAOBJ* dirs = kcall("CALC-DIRS-FROM-POINTS-LIST", {points, lisp::integer(row), prev_edge});
+    LAOBJ* p = points.end_point(row);
+    LAOBJ* type = points.type(row);
+    // Only a spline segment takes directions from its neighbours.
+    LAOBJ* dirs = lisp::eq(type, kw("SPLINE-ARC"))
+                      ? kcall("CALC-DIRS-FROM-POINTS-LIST", {list, lisp::integer(row), prev_edge})
+                      : lisp::nil();
     if (!vec_equal(p, prev_point)) {
-      drawn.emplace_back(lisp::nth(points, static_cast<std::size_t>(row - 1)));
-      LAOBJ* edge = kcall("EDGE-BY-TWO-PTS", {lisp::list({prev_point, p}), subs_of(points, row), type, dirs, part});
+      drawn.emplace_back(points.row(row - 1));
+      LAOBJ* edge = kcall("EDGE-BY-TWO-PTS", {lisp::list({prev_point, p}), points.sub_points(row), type, dirs, part});
       if (!lisp::is_nil(edge)) {
         pcall("ELAN-UI", "3DCV-UPDATE-PART", {item, lisp::list({edge})});
         LAOBJ* e = make_sel_item(edge, path, "*HOST-EDGE-3D-SELTYPE*");
-        LAOBJ* radius = kcall("GET-RAD-FROM-POINTS-LIST", {points, lisp::integer(row - 1)});
+        LAOBJ* radius = points.radius(row - 1);
         // The corner's vertex is looked for only where a bend can be made.
         LAOBJ* vertex = bend_possible(with_bends, prev_edge, radius) ? vertex_at(part, prev_point) : lisp::nil();
-        kcall("CALC-WIRE-FEEDBACK-BEND",
-              {part, prev_edge, e, vertex, prev_point, p, radius, lisp::integer(row), with_bends});
+        path_wire_feedback_bend(part, prev_edge, e, vertex, prev_point, p, radius, lisp::integer(row), with_bends);
         prev_edge = e;
         built.push_back({lisp::Ref(e), row});
       }
     }
     prev_point = p;
   }
-  if (n > 0) drawn.emplace_back(lisp::nth(points, static_cast<std::size_t>(n - 1)));
+  if (n > 0) drawn.emplace_back(points.row(n - 1));
 
   // Pass 2: the markings, in the order the edges were built.
   std::vector<lisp::Ref> edges, sub_points;
-  LAOBJ* path_start = coord_of(points, 0);
+  LAOBJ* path_start = n > 0 ? points.end_point(0) : lisp::nil();
   bool first = true;
   auto mark_start = [&](LAOBJ* vertex) {
     if (!lisp::is_nil(vertex) && !lisp::is_cons(vertex))
-      kcall("ATTACH-FEEDBACK-ATTR",
-            {vertex, kw("VALUES"), lisp::list({kw("SEGMENT"), lisp::integer(0), kw("OPERATION"), kw("VERTEX")})});
+      path_attach_feedback_attr(vertex, kw("VALUES"),
+                                lisp::list({kw("SEGMENT"), lisp::integer(0), kw("OPERATION"), kw("VERTEX")}));
   };
   for (const Built& b : built) {
     LAOBJ* e = b.edge;
     LAOBJ* row = lisp::integer(b.row);
     // The path's start vertex: on the first edge, when it starts at the path's
     // first point (rows at one place before it were left out).
-    bool at_start = first && vec_equal(coord_of(points, b.row - 1), path_start);
+    bool at_start = first && vec_equal(points.end_point(b.row - 1), path_start);
     first = false;
     if (!edge_exists(e)) {
       // A bend used the whole segment up: the bend starts at the path's start.
@@ -128,16 +158,15 @@ Values wire_feedback_segments(LAOBJ* part, LAOBJ* given_points, bool fdbk_pts, L
       continue;
     }
     edges.push_back(b.edge);
-    kcall("ATTACH-SEGMENT-ATTR", {e, row});
+    path_attach_feedback_attr(e, kw("SEGMENT"), row);
     auto [start, end] = segment_ends(e);
     if (at_start) mark_start(start);
-    kcall("ATTACH-SEGMENT-ATTR", {end, row});
+    path_attach_feedback_attr(end, kw("SEGMENT"), row);
     long long k = 1;
-    for (LAOBJ* l = subs_of(points, b.row); lisp::is_cons(l) && lisp::is_cons(lisp::cdr(l)); l = lisp::cdr(l), ++k) {
+    for (LAOBJ* l = points.sub_points(b.row); lisp::is_cons(l) && lisp::is_cons(lisp::cdr(l)); l = lisp::cdr(l), ++k) {
       LAOBJ* v = kcall("CREATE-WIRE-VTX", {part, lisp::car(l)});
       if (!lisp::is_nil(v))
-        kcall("ATTACH-FEEDBACK-ATTR",
-              {v, kw("VALUES"), lisp::list({kw("SEGMENT"), row, kw("SUB-POINT"), lisp::integer(k)})});
+        path_attach_feedback_attr(v, kw("VALUES"), lisp::list({kw("SEGMENT"), row, kw("SUB-POINT"), lisp::integer(k)}));
       sub_points.emplace_back(lisp::car(l));
     }
   }
@@ -190,8 +219,10 @@ LAOBJ* color_value(LAOBJ* color) { return lisp::is_integer(color) ? color : host
 
 LAOBJ* turn_wire_feedback_on(LAOBJ* check_points, LAOBJ* with_bends, LAOBJ* fdbk_pts, LAOBJ* color) {
   bool check = !lisp::is_nil(check_points);
+  // The table's path is read once, for the check and for the wire.
+  lisp::Ref points = check ? check_points : kcall("CREATE-POINTS-RAD-LIST");
   // A refused path is refused before the preview it would replace goes.
-  if (refused_path(check ? check_points : kcall("CREATE-POINTS-RAD-LIST"))) return lisp::nil();
+  if (refused_path(Rows(points))) return lisp::nil();
   kcall("DELETE-CABLE-WIRE-FEEDBACK", {kw("KEEP-WIRE"), frame::boolean(check)});
   LAOBJ* old_color = host_call("HOST-INQ-DEFAULT-PART-COLOR");
   LAOBJ* current = host_call("HOST-INQ-CURR-PART");
@@ -210,7 +241,7 @@ LAOBJ* turn_wire_feedback_on(LAOBJ* check_points, LAOBJ* with_bends, LAOBJ* fdbk
   };
   LAOBJ* drawn = lisp::nil();
   try {
-    drawn = wire_feedback(part, check_points, with_bends, fdbk_pts);
+    drawn = wire_feedback(part, points, with_bends, fdbk_pts);
   } catch (...) {
     // A failure half-way leaves no half-built preview behind.
     kcall("DELETE-WIRE-OBJ", {part});

@@ -61,5 +61,7 @@ int main(int argc, char** argv) {
     }
     failed += shell.run(in, std::cout);
   }
+  // (quit n) ends the modeler with status n, as a Lisp user expects.
+  if (std::optional<int> status = shell.exit_status()) return *status;
   return strict && failed > 0 ? 1 : 0;
 }

@@ -6,6 +6,7 @@
 
 #include "host/dialogs/action_runtime.h"
 #include "host/lisp/bridge.h"
+#include "host/lisp/quit.h"
 #include "host/runtime/events.h"
 #include "host/runtime/input_buffer.h"
 
@@ -56,6 +57,7 @@ Shell::Shell(InputHandler input) : input_(std::move(input)) {
 bool Shell::eval_and_print(const std::string& source, std::ostream& out) {
   // Typed forms are meant to run, so the reader's evaluation stays on here.
   lisp::Result r = lisp::eval_string(source, true);
+  if (exit_status()) return true;
   if (!r.ok) {
     out << "Error: " << r.error << '\n';
     return false;
@@ -63,6 +65,8 @@ bool Shell::eval_and_print(const std::string& source, std::ostream& out) {
   for (const lisp::Ref& v : r.values) out << lisp::prin1(v) << '\n';
   return true;
 }
+
+std::optional<int> Shell::exit_status() const { return lisp::quit_requested(); }
 
 int Shell::run(std::istream& in, std::ostream& out) {
   int failed = 0;
@@ -89,7 +93,7 @@ int Shell::run(std::istream& in, std::ostream& out) {
   struct Unset {
     ~Unset() { input_buffer().set_source({}); }
   } unset;
-  while (pending || std::getline(in, line)) {
+  while (!exit_status() && (pending || std::getline(in, line))) {
     if (pending) {
       line = *pending;
       pending.reset();

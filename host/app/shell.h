@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 
 namespace host {
@@ -15,10 +16,13 @@ class Shell {
   using InputHandler = std::function<bool(const std::string& line, std::ostream& out)>;
 
   explicit Shell(InputHandler input = {});
-  // Runs every line of in; answers the number of failed lines.
+  // Runs every line of in, until the end or a Lisp QUIT; answers the number
+  // of failed lines.
   int run(std::istream& in, std::ostream& out);
   // Evaluates one complete Lisp source text, printing its values or error.
   bool eval_and_print(const std::string& source, std::ostream& out);
+  // The exit status a line asked for with (quit [status]), once one did.
+  std::optional<int> exit_status() const;
 
  private:
   InputHandler input_;

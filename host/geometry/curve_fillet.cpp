@@ -109,7 +109,10 @@ EdgePtr fillet_create(WireBody& body, const FilletSetup& setup, double radius) {
   double l1 = a.edge->length(), l2 = b.edge->length();
   double t1 = a.corner_t() + (a.corner_at_end ? -1.0 : 1.0) * need / l1;
   double t2 = b.corner_t() + (b.corner_at_end ? -1.0 : 1.0) * need / l2;
-  bool solved = solve(a, b, radius, t1, t2);
+  // Two straight edges: the tangent lines' fillet is the fillet, in closed
+  // form; anything curved is solved for from there.
+  bool straight = a.edge->curve()->kind() == CurveKind::line && b.edge->curve()->kind() == CurveKind::line;
+  bool solved = straight || solve(a, b, radius, t1, t2);
 
   const std::string too_large = "the fillet radius " + describe_number(radius) + " is too large for the edges" + where;
   auto check_fit = [&](const Side& s, double t, double length) {

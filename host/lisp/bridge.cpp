@@ -13,6 +13,7 @@
 #include <exception>
 
 #include "host/lisp/bridge_internal.h"
+#include "host/lisp/quit.h"
 
 namespace lisp {
 namespace {
@@ -87,6 +88,9 @@ constexpr const char* kPrelude = R"LISP(
 cl_object g_handler_tag = ECL_NIL;
 cl_object g_handler_cluster = ECL_NIL;
 
+// The exit status a Lisp program asked for with QUIT, -1 while none did.
+int g_quit_status = -1;
+
 }  // namespace
 
 // ------------------------------------------------------------------ protected core
@@ -120,9 +124,23 @@ int protected_apply(cl_object fn, cl_object args, cl_object* out) {
     ecl_frs_pop(env);
     ecl_bds_unwind1(env);
   }
-  ECL_CATCH_ALL_IF_CAUGHT { status = 2; }
+  ECL_CATCH_ALL_IF_CAUGHT {
+    status = 2;
+    // QUIT unwinds to the outermost frame and would end the process from
+    // there; stopped here, it is kept as a request the program obeys.
+    if (env->nlj_fr == env->frs_org) {
+      cl_object code = ECL_SYM_VAL(env, ecl_make_symbol("*PROGRAM-EXIT-CODE*", "EXT"));
+      g_quit_status = ECL_FIXNUMP(code) ? static_cast<int>(ecl_fixnum(code) & 0xff) : 0;
+      status = 3;
+    }
+  }
   ECL_CATCH_ALL_END;
   return status;
+}
+
+std::optional<int> quit_requested() {
+  if (g_quit_status < 0) return std::nullopt;
+  return g_quit_status;
 }
 
 cl_object bridge_symbol(const char* name) {
@@ -138,6 +156,10 @@ Result result_of(int status, cl_object out) {
   }
   if (status == 2) {
     r.error = "A non-local exit tried to pass through native code and was stopped.";
+    return r;
+  }
+  if (status == 3) {
+    r.error = "The Lisp program quit.";
     return r;
   }
   cl_object text = ECL_NIL;

@@ -8,6 +8,7 @@
 #include <deque>
 
 #include "host/lisp/bridge_internal.h"
+#include "host/lisp/quit.h"
 #include "host/plugin/text.h"
 
 namespace lisp {
@@ -226,6 +227,9 @@ cl_object dispatch(cl_narg narg, ...) {
   Dispatch::parse(sig, all, args, pending);
   Values out;
   if (pending.kind < 0) Dispatch::invoke(sig, args, out, pending);
+  // A QUIT below the body was stopped at its protected call: it goes on
+  // towards the program's outermost call, whatever the body made of it.
+  if (quit_requested()) cl_funcall(2, ecl_make_symbol("QUIT", "EXT"), ecl_make_fixnum(*quit_requested()));
   if (pending.kind >= 0)
     cl_funcall(5, bridge_symbol("SIGNAL-NATIVE-ERROR"), ecl_make_fixnum(pending.kind), pending.a, pending.b, pending.c);
   env->nvalues = static_cast<cl_index>(out.n);

@@ -1,5 +1,6 @@
 #include "host/app/shell.h"
 
+#include "host/lisp/bridge.h"
 #include "host/runtime/message_log.h"
 
 #include <gtest/gtest.h>
@@ -57,3 +58,42 @@ TEST(Shell, InputLinesGoToTheInputHandler) {
   EXPECT_EQ(shell.run(in, out), 0);
   EXPECT_EQ(seen, "rigid_cable :bend_rad 5");
 }
+
+// (quit [status]) ends the script at once with its status: from a typed
+// form, through a cleanup form, and from Lisp called back by a native
+// function that ignores the failure its call answered.
+struct QuitCase {
+  const char* name;
+  const char* form;
+  int status;
+};
+
+class ShellQuit : public testing::TestWithParam<QuitCase> {};
+
+TEST_P(ShellQuit, EndsTheScriptWithItsStatus) {
+  lisp::defun("CL-USER", "CALL-BACK", "(fn)", [](const lisp::Args& a) {
+    lisp::call(a["fn"], {});
+    return lisp::Values(lisp::keyword("BACK"));
+  });
+  std::istringstream in(std::string("(+ 1 2)\n(defvar *cleaned* nil)\n") + GetParam().form +
+                        "\n(+ 3 4)\nrigid_cable\n");
+  std::ostringstream out;
+  host::Shell shell([](const std::string&, std::ostream& o) {
+    o << "input line\n";
+    return true;
+  });
+  EXPECT_EQ(shell.run(in, out), 0);
+  ASSERT_TRUE(shell.exit_status().has_value());
+  EXPECT_EQ(*shell.exit_status(), GetParam().status);
+  EXPECT_EQ(out.str(), "3\n*CLEANED*\n");
+  if (std::string(GetParam().form).find("unwind-protect") != std::string::npos) {
+    EXPECT_EQ(lisp::prin1(lisp::eval_string("cl-user::*cleaned*", false).value()), "T");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, ShellQuit,
+                         testing::Values(QuitCase{"Quit", "(quit)", 0}, QuitCase{"QuitWithStatus", "(quit 7)", 7},
+                                         QuitCase{"ExtQuit", "(ext:quit 5)", 5},
+                                         QuitCase{"ThroughCleanup", "(unwind-protect (quit 2) (setf *cleaned* t))", 2},
+                                         QuitCase{"ThroughNativeCode", "(call-back (lambda () (quit 4)))", 4}),
+                         [](const testing::TestParamInfo<QuitCase>& info) { return std::string(info.param.name); });

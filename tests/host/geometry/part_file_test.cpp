@@ -7,6 +7,7 @@
 
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>
+#include <TopExp_Explorer.hxx>
 
 #include <unistd.h>
 
@@ -75,6 +76,31 @@ TEST_F(PartFiles, ShippedSamplesAreTheGeneratedModels) {
     expect_color(got[0].color, *want[0].color);
     EXPECT_NEAR(volume(got[0].shape), volume(want[0].shape), 1e-6 * volume(want[0].shape));
   }
+}
+
+// An unchanged file is translated once, yet every read answers shapes of its
+// own; a file written again, or changed behind the modeler's back, is read anew.
+TEST_F(PartFiles, EveryReadHasShapesOfItsOwnAndSeesTheFileAsItIs) {
+  fs::path file = dir_ / "part.pkg", other = dir_ / "other.pkg";
+  host::write_part_file(file, {samples::plug()});
+  host::write_part_file(other, {samples::clip()});
+  std::vector<host::PartFileItem> a = host::read_part_file(file), b = host::read_part_file(file);
+  ASSERT_EQ(a.size(), 1u);
+  ASSERT_EQ(b.size(), 1u);
+  EXPECT_FALSE(a[0].shape.IsPartner(b[0].shape));
+  EXPECT_NEAR(volume(a[0].shape), volume(b[0].shape), 1e-9 * volume(a[0].shape));
+  ASSERT_EQ(b[0].face_colors.size(), 1u);
+  bool found = false;  // the coloured face is a face of this read's own shape
+  for (TopExp_Explorer f(b[0].shape, TopAbs_FACE); f.More(); f.Next())
+    found = found || f.Current().IsSame(b[0].face_colors[0].first);
+  EXPECT_TRUE(found);
+
+  host::write_part_file(file, {samples::clip()});
+  EXPECT_EQ(host::read_part_file(file)[0].name, samples::clip().name);
+  host::write_part_file(file, {samples::plug()});
+  ASSERT_EQ(host::read_part_file(file)[0].name, samples::plug().name);
+  fs::copy_file(other, file, fs::copy_options::overwrite_existing);
+  EXPECT_EQ(host::read_part_file(file)[0].name, samples::clip().name);
 }
 
 TEST_F(PartFiles, BadFilesAreRefusedNamingTheFile) {
