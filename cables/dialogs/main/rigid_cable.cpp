@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "cables/dialogs/main/rigid_cable_commands.h"
 #include "cables/dialogs/main/rigid_cable_fields.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
@@ -551,6 +552,7 @@ void declare() {
     run.set_local("3d-copilot-edit", lisp::nil());
     md::end_point_input(run);
   };
+  md::attach_commands(d);
   declare_dialog(std::move(d));
 }
 

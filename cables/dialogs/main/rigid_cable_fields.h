@@ -64,4 +64,8 @@ void reset_user_vars(DialogRun& run, const char* key);
 // The length shown in the Cable Length field, in user units.
 std::string display_len_value(DialogRun& run);
 
+// Point entry's append of point q (mm) at the table's end, as a straight
+// row or into the spline being appended.
+void append_point_to_table(DialogRun& run, LAOBJ* q);
+
 }  // namespace cables::main_dialog
