@@ -2,6 +2,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "cables/dialogs/main/bnd_file.h"
 #include "cables/dialogs/main/input_tools.h"
@@ -169,8 +170,37 @@ void clear_preview(DialogRun& run) {
   if (!lisp::is_nil(fb)) frame::call(frame::sym("FRAME2", "DEL-FBACK-ALL-ELEMENTS"), {fb});
 }
 
+// Where the live preview starts: the last point, or while a spline is being
+// appended the point before it and that spline's points; the cursor's place
+// comes last. Nil for an empty table.
+void init_dyn_feedback(DialogRun& run) {
+  long long rows = lisp::to_integer(kcall("KRO-NUM-TABLE-ROWS"));
+  if (rows == 0) {
+    run.set_local("fback-points", lisp::nil());
+    return;
+  }
+  LAOBJ* mode = get_kro_var(kw("SPLINE-MODE"));
+  bool open_spline = lisp::is_integer(mode) && lisp::to_integer(mode) != 0 &&
+                     lisp::eq(kcall("GET-CABLE-POINT", {kw("LAST"), kw("D-TYPE"), kw("SEG-TYPE")}), kw("SPLINE-ARC"));
+  if (!open_spline) {
+    run.set_local("fback-points", lisp::list({kcall("GET-CABLE-POINT", {kw("LAST")}), lisp::nil()}));
+    return;
+  }
+  std::vector<lisp::Ref> points;
+  points.emplace_back(kcall("GET-CABLE-POINT", {lisp::integer(-1), kw("0=LAST"), lisp::t()}));
+  for (const lisp::Ref& p : lisp::to_vector(kcall("KRO-READ-SUBPOINTS-FROM-LTAB", {lisp::integer(rows - 1)})))
+    points.push_back(p);
+  points.emplace_back(lisp::nil());
+  run.set_local("fback-points", lisp::list(points));
+}
+
 void attach_point_input(DialogDecl& d) {
   VarDecl& points = var(d, "points");
+  Step enter = points.before_entry;
+  points.before_entry = [enter](DialogRun& run) {
+    if (enter) enter(run);
+    init_dyn_feedback(run);
+  };
   points.input.feedback = [](DialogRun& run, LAOBJ* position) {
     lisp::Ref args(lisp::list({position}));
     points_measure_feedback_call(run, args);

@@ -190,4 +190,19 @@ TEST_F(RigidCableCommands, EveryCursorMoveLeavesOnePreview) {
   EXPECT_EQ(run("(modeler:viewport :feedback)").find("CALCULATE-CURVE-FEEDBACK"), std::string::npos);
 }
 
+// While a spline is being appended the preview starts at the point before
+// it and runs through the spline's points to the cursor.
+TEST_F(RigidCableCommands, ThePreviewOfAnOpenSplineStartsBeforeIt) {
+  run("(progn (kro-write-subpoints-to-ltab 2 (list (pt 150 100 0) (pt 100 100 0)) :s-type :spline-arc)"
+      " (set-kro-var :spline-mode 2))");
+  runtime().feed(":points hover 250,150,0");
+  std::string feedback = run("(modeler:viewport :feedback)");
+  std::size_t at = feedback.find("CALCULATE-CURVE-FEEDBACK");
+  ASSERT_NE(at, std::string::npos) << feedback;
+  std::string curve = feedback.substr(at);
+  EXPECT_NE(curve.find("(100,0,0)"), std::string::npos) << curve;
+  EXPECT_NE(curve.find("(250,150,0)"), std::string::npos) << curve;
+  runtime().feed("cancel");
+}
+
 }  // namespace
