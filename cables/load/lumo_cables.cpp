@@ -21,6 +21,7 @@
 #include "cables/dialogs/curves/rigid_cable_import_curve.h"
 #include "cables/dialogs/curves/rigid_cable_merge_curve.h"
 #include "cables/dialogs/main/bnd_file.h"
+#include "cables/dialogs/main/browser_entry.h"
 #include "cables/dialogs/main/components_panel.h"
 #include "cables/dialogs/main/measure_feedback.h"
 #include "cables/dialogs/main/mini_toolbar.h"
@@ -183,6 +184,7 @@ extern "C" int lumo_cables_initialize(char*, int, LAOBJ*) {
   cables::register_components_panel_functions();
   cables::register_bnd_file_functions();
   cables::register_mini_toolbar_functions();
+  cables::register_browser_entry_functions();
   cables::register_measure_feedback_functions();
   cables::install_option_mtbar();
 
@@ -218,5 +220,7 @@ extern "C" int lumo_cables_initialize(char*, int, LAOBJ*) {
   cables::register_import_edge_chain_functions();
   cables::declare_export_curve_dialog();
   cables::declare_merge_curve_dialog();
+  // The fields' visibility, the usage log, the "Modify Cable" browser entry.
+  cables::finish_main_dialog_load();
   return 1;
 }
