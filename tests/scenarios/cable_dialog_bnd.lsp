@@ -10,6 +10,7 @@
 (defun put-file (name &rest lines) (with-open-file (s name :direction :output :if-exists :supersede) (dolist (l lines) (write-line l s))) name)
 (put-file "bad1.BND" "***")
 (put-file "bad2.BND" (make-string 52 :initial-element #\*) "C" "    #.(quit)")
+(defparameter *before* (host-model-digest))
 (put-file "bad3.BND" (make-string 52 :initial-element #\*) "S" "Round" "(:diameter 6 :min_str_dist 30)" "XXX" "P" "     1.0")
 rigid_cable
 "/cable1"
@@ -38,7 +39,10 @@ rigid_cable
 (rows)
 :mtbar_mode :on
 pick 50,0,0
+; The segment picked: no row added, its entries offered.
 (rows)
+(mapcar #'second (modeler:mtbar "rigid_cable"))
 (modeler:press-mtbar "rigid_cable" "Insert Point")
 (rows)
 cancel
+(list (equal *before* (host-model-digest)) (rows))
