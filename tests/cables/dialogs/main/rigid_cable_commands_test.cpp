@@ -205,4 +205,29 @@ TEST_F(RigidCableCommands, ThePreviewOfAnOpenSplineStartsBeforeIt) {
   runtime().feed("cancel");
 }
 
+// Every points command ends with the mini toolbar's defaults: the entries a
+// pick offered go, also after an unknown option and after No to the delete
+// question; point input goes on.
+TEST_F(RigidCableCommands, EveryPointsCommandPutsTheMiniToolbarBack) {
+  auto offers_insert = [] {
+    return run("(modeler:mtbar \"rigid_cable\")").find("\"Insert Point\"") != std::string::npos;
+  };
+  runtime().feed(":mtbar_mode :on pick 50,0,0");
+  ASSERT_TRUE(offers_insert());
+  runtime().feed(":cable_points :no-such");
+  ASSERT_EQ(errors().size(), 1u);
+  EXPECT_EQ(errors().front(), "Unknown CABLE_POINTS option NO-SUCH");
+  EXPECT_FALSE(offers_insert());
+  // The last point picked selects its row, the end of a spline.
+  run("(kro-write-subpoints-to-ltab 2 (list (pt 150 50 0) (pt 100 100 0)) :s-type :spline-arc)");
+  runtime().feed("pick 100,100,0");
+  ASSERT_EQ(run("(kro-get-selected-row-nums)"), "(2)");
+  runtime().feed(":cable_points :delete :no");
+  EXPECT_EQ(run("(kro-num-table-rows)"), "3");
+  EXPECT_EQ(run("(modeler:mtbar \"rigid_cable\")").find("\"Edit Point\""), std::string::npos);
+  EXPECT_EQ(prompt(), "Select 3D points to add to cable or pick on existing path to modify cable");
+  EXPECT_TRUE(test::input_tokens().empty());
+  runtime().feed("cancel");
+}
+
 }  // namespace
