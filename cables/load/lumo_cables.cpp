@@ -26,6 +26,7 @@
 #include "cables/dialogs/main/measure_feedback.h"
 #include "cables/dialogs/main/mini_toolbar.h"
 #include "cables/dialogs/main/rigid_cable.h"
+#include "cables/dialogs/main/rigid_cable_commands.h"
 #include "cables/dialogs/main/shape_selection_panel.h"
 #include "cables/dialogs/points/points_dialog.h"
 #include "cables/model/cable_data.h"
@@ -215,6 +216,7 @@ extern "C" int lumo_cables_initialize(char*, int, LAOBJ*) {
 
   // The main dialog, which the ribbon's "RIGID_CABLE" starts.
   cables::declare_rigid_cable();
+  cables::main_dialog::extend_start_up_refresh();
   // The curve dialogs: import with its edge chain functions, export, merge.
   cables::declare_import_curve_dialog();
   cables::register_import_edge_chain_functions();

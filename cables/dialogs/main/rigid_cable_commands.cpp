@@ -41,50 +41,50 @@ bool names_variable(LAOBJ* value, const char* var) {
 
 void attach_subdialog_calls(DialogDecl& d) {
   // The import dialog gets the export dialog's key and the cable part.
-  VarDecl& import = var(d, "call_import_points");
-  import.input.start_data = [](DialogRun & run) {
+  VarDecl& importing = var(d, "call_import_points");
+  importing.input.start_data = [](DialogRun& run) {
     return lisp::Ref(
         lisp::list({kw("EXPORT-ROWS"), kcall("KRO-GET-SELECTED-ROW-NUMS"), kw("CABLE-PART"), run.get("cable_part")}));
-};
+  };
 
-// The point editor: its answer names the variable entered next, so it is
-// cleared before every call; an editor that ends without a result (or
-// fails at once) leads to point input, never to itself, and the point
-// picked for editing is forgotten on every way out.
-VarDecl& edit = var(d, "call_edit_point");
-Step before = edit.before_entry;
-edit.before_entry = [before](DialogRun& run) {
-  run.set("call_edit_point", lisp::nil());
-  if (before) before(run);
-};
-edit.next_fn = [](DialogRun& run, Ending ending) {
-  enable_pt_ds(true);
-  if (ending != Ending::accepted) {
+  // The point editor: its answer names the variable entered next, so it is
+  // cleared before every call; an editor that ends without a result (or
+  // fails at once) leads to point input, never to itself, and the point
+  // picked for editing is forgotten on every way out.
+  VarDecl& edit = var(d, "call_edit_point");
+  Step before = edit.before_entry;
+  edit.before_entry = [before](DialogRun& run) {
+    run.set("call_edit_point", lisp::nil());
+    if (before) before(run);
+  };
+  edit.next_fn = [](DialogRun& run, Ending ending) {
+    enable_pt_ds(true);
+    if (ending != Ending::accepted) {
+      run.set_local("3d-copilot-edit", lisp::nil());
+      return std::string("points");
+    }
     run.set_local("3d-copilot-edit", lisp::nil());
+    return std::string(names_variable(run.get("call_edit_point"), "call_edit_point") ? "call_edit_point" : "points");
+  };
+
+  // The interpolation-point editor: the mini toolbar offers its defaults
+  // again however the editor ended.
+  VarDecl& edit_i = var(d, "call_edit_i_point");
+  edit_i.next_fn = [](DialogRun& run, Ending) {
+    run.set_local("3d-copilot-i-edit", lisp::nil());
+    reset_mtbar(run);
     return std::string("points");
-  }
-  run.set_local("3d-copilot-edit", lisp::nil());
-  return std::string(names_variable(run.get("call_edit_point"), "call_edit_point") ? "call_edit_point" : "points");
-};
+  };
 
-// The interpolation-point editor: the mini toolbar offers its defaults
-// again however the editor ended.
-VarDecl& edit_i = var(d, "call_edit_i_point");
-edit_i.next_fn = [](DialogRun& run, Ending) {
-  run.set_local("3d-copilot-i-edit", lisp::nil());
-  reset_mtbar(run);
-  return std::string("points");
-};
-
-// The component dialog starts from the components field and leaves it at 0.
-VarDecl& comp = var(d, "comp_edit");
-comp.input.start_data = [](DialogRun& run) { return lisp::Ref(run.get("components")); };
-comp.next_fn = [](DialogRun& run, Ending) {
-  run.set("components", lisp::integer(0));
-  run.value_to_gui("components");
-  return std::string("points");
-};
-}  // namespace
+  // The component dialog starts from the components field and leaves it at 0.
+  VarDecl& comp = var(d, "comp_edit");
+  comp.input.start_data = [](DialogRun& run) { return lisp::Ref(run.get("components")); };
+  comp.next_fn = [](DialogRun& run, Ending) {
+    run.set("components", lisp::integer(0));
+    run.value_to_gui("components");
+    return std::string("points");
+  };
+}
 
 // ---------------------------------------------------------------- the points command channel
 
@@ -272,10 +272,26 @@ DialogRun* main_run() {
   return run.decl().name == "rigid_cable" ? &run : nullptr;
 }
 
+// After the panel's start-up refresh: a cable opened for modification in
+// mini-toolbar mode is worked through the mini toolbar, so the panel goes.
+void start_up_panel() {
+  DialogRun* run = main_run();
+  if (!run || lisp::is_nil(run->get("cable_part")) || !frame::truthy(kvalue("*KRO-MTBAR-MODE*"))) return;
+  host_call("HOST-HIDE-DIALOG-SHELL", {lisp::string("RIGID_CABLE")});
+}
+
 void register_local_functions() {
   static bool done = false;
   if (done) return;
   done = true;
+  // Runs the start-up refresh it replaced, then its own step.
+  def("RIGID_CABLE-START-UP-PANEL", "()", [](const Args&) -> Values {
+    LAOBJ* self = ksym("RIGID_CABLE-START-UP-PANEL");
+    lisp::Ref previous(frame::call(frame::sym("COMMON-LISP", "GET"), {self, ksym("PREVIOUS-HOOKS")}));
+    for (const lisp::Ref& hook : lisp::to_vector(previous)) lisp::call_checked(hook, {});
+    start_up_panel();
+    return lisp::nil();
+  });
   // Outside a run of the dialog there are no fields to save or refresh.
   def("SAVE-CABLE-VARS", "()", [](const Args&) -> Values {
     if (DialogRun* run = main_run()) save_cable_vars(*run);
@@ -301,7 +317,16 @@ void register_local_functions() {
   });
 }
 
-}  // namespace cables::main_dialog
+}  // namespace
+
+void extend_start_up_refresh() {
+  LAOBJ* key = frame::sym("PERS", "RIGID_CABLE-INIT->TOP-PROMPT");
+  LAOBJ* self = ksym("RIGID_CABLE-START-UP-PANEL");
+  LAOBJ* table = lisp::symbol_value(frame::sym("FRAME2", "*GUI-UPDATE-TABLE*"));
+  lisp::Ref previous(frame::call(frame::sym("COMMON-LISP", "GETHASH"), {key, table}));
+  frame::call(frame::sym("HOST-DIALOGS", "PUT"), {self, ksym("PREVIOUS-HOOKS"), previous});
+  frame::call(frame::sym("HOST-DIALOGS", "STORE-HOOK"), {key, self});
+}
 
 void attach_commands(DialogDecl& d) {
   register_local_functions();

@@ -17,4 +17,8 @@ namespace cables::main_dialog {
 // the dialog's local functions that other units call by Lisp name.
 void attach_commands(host::dialogs::DialogDecl& d);
 
+// Once the dialog is declared: its start-up refresh also hides the panel of
+// a cable opened for modification in mini-toolbar mode.
+void extend_start_up_refresh();
+
 }  // namespace cables::main_dialog

@@ -40,4 +40,22 @@ TEST_F(BrowserEntry, ModifyCableIsOfferedOnCablesAndOpensTheDialogOnThem) {
   host::dialogs::runtime().feed("cancel");
 }
 
+// A cable opened for modification in mini-toolbar mode starts with the
+// dialog's panel hidden; outside that mode the panel shows.
+TEST_F(BrowserEntry, ACableModifiedInMiniToolbarModeStartsWithoutThePanel) {
+  run("(progn (lay-out '((0 0 0) (100 0 0) (100 100 0)))"
+      " (kro-build-rigid-cable \"/cable1\" :shape-params (list :uid \"Round\" :params"
+      "  (host-read-logical-table-row \"Round\" :row 1 :units :internal) :bend-rad 30))"
+      " (elan::current_part (host-pathname-to-obj \"/cable1\")))");
+  auto panel_shown = [] { return run("(not (search \"(not shown)\" (car (modeler:panel \"RIGID_CABLE\"))))") == "T"; };
+  host::dialogs::runtime().feed("rigid_cable");
+  EXPECT_TRUE(panel_shown());
+  host::dialogs::runtime().feed("cancel");
+  run("(setq *kro-mtbar-mode* t)");
+  host::dialogs::runtime().feed("rigid_cable");
+  EXPECT_EQ(run("(host-inq-obj-pathname (get-kro-cable-var-part))"), "\"/cable1\"");
+  EXPECT_FALSE(panel_shown());
+  host::dialogs::runtime().feed("cancel");
+}
+
 }  // namespace
