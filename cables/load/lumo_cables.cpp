@@ -23,10 +23,12 @@
 #include "cables/dialogs/curves/rigid_cable_merge_curve.h"
 #include "cables/dialogs/ipoint_editor/ipoint_editor.h"
 #include "cables/dialogs/main/bnd_file.h"
+#include "cables/dialogs/main/browser_entry.h"
 #include "cables/dialogs/main/components_panel.h"
 #include "cables/dialogs/main/measure_feedback.h"
 #include "cables/dialogs/main/mini_toolbar.h"
 #include "cables/dialogs/main/rigid_cable.h"
+#include "cables/dialogs/main/rigid_cable_commands.h"
 #include "cables/dialogs/main/shape_selection_panel.h"
 #include "cables/dialogs/point_editor/offset_point.h"
 #include "cables/dialogs/point_editor/point_editor.h"
@@ -187,6 +189,7 @@ extern "C" int lumo_cables_initialize(char*, int, LAOBJ*) {
   cables::register_components_panel_functions();
   cables::register_bnd_file_functions();
   cables::register_mini_toolbar_functions();
+  cables::register_browser_entry_functions();
   cables::register_measure_feedback_functions();
   cables::install_option_mtbar();
 
@@ -217,6 +220,7 @@ extern "C" int lumo_cables_initialize(char*, int, LAOBJ*) {
 
   // The main dialog, which the ribbon's "RIGID_CABLE" starts.
   cables::declare_rigid_cable();
+  cables::main_dialog::extend_start_up_refresh();
   // The curve dialogs: import with its edge chain functions, export, merge.
   cables::declare_import_curve_dialog();
   cables::register_import_edge_chain_functions();
@@ -229,5 +233,7 @@ extern "C" int lumo_cables_initialize(char*, int, LAOBJ*) {
   // The component dialog, over the components display table.
   kcall("KRO-CREATE-COMP-DT");
   cables::declare_rigid_cable_edit_comp();
+  // The fields' visibility, the usage log, the "Modify Cable" browser entry.
+  cables::finish_main_dialog_load();
   return 1;
 }

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "cables/dialogs/main/browser_entry.h"
 #include "cables/dialogs/main/colour_fields.h"
 #include "cables/dialogs/main/connector_fields.h"
 #include "cables/dialogs/main/rigid_cable_build.h"
+#include "cables/dialogs/main/rigid_cable_commands.h"
 #include "cables/dialogs/main/rigid_cable_fields.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
@@ -526,14 +526,12 @@ void declare() {
     run.set_local("3d-copilot-edit", lisp::nil());
     md::end_point_input(run);
   };
+  md::attach_commands(d);
   declare_dialog(std::move(d));
 }
 
 }  // namespace
 
-void declare_rigid_cable() {
-  declare();
-  register_browser_entry();
-}
+void declare_rigid_cable() { declare(); }
 
 }  // namespace cables

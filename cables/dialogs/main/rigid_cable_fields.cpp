@@ -878,4 +878,6 @@ void after_check_rules(DialogRun& run) {
   kcall("KRO-DISPLAY-VIOLATED-DESIGN-RULES");
 }
 
+void append_point_to_table(DialogRun& run, LAOBJ* q) { add_point_to_table(run, q); }
+
 }  // namespace cables::main_dialog

@@ -69,4 +69,8 @@ std::string display_len_value(DialogRun& run);
 CheckResult check_ref_cable(DialogRun& run, LAOBJ* item);
 void after_ref_cable(DialogRun& run);
 
+// Point entry's append of point q (mm) at the table's end, as a straight
+// row or into the spline being appended.
+void append_point_to_table(DialogRun& run, LAOBJ* q);
+
 }  // namespace cables::main_dialog

@@ -1,0 +1,233 @@
+// The main cable dialog's commands typed as a person types them: the point
+// editor's answer choosing what comes next, the delete question answered
+// with another option, bend-data files named empty, refused, overwritten and
+// read over a stale size field, and point input's live preview.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "host/dialogs/action_runtime.h"
+#include "host/plugin/dialog_decl.h"
+#include "host/runtime/input_buffer.h"
+#include "tests/cables/sample_catalogs_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace host::dialogs;
+
+std::string temp_file(const std::string& name) {
+  fs::path dir = fs::temp_directory_path() / ("rigid_cable_commands_test_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  return (dir / name).string();
+}
+
+std::string in_quotes(const std::string& s) { return "\"" + s + "\""; }
+
+class RigidCableCommands : public test::SampleCatalogs {
+ protected:
+  void SetUp() override {
+    load("(defun rows () (mapcar #'xyz (mapcar #'car (create-points-rad-list))))");
+    runtime().feed("rigid_cable \"/c1\" 0,0,0 100,0,0 100,100,0");
+    host::message_log().clear();
+  }
+  void TearDown() override {
+    runtime().reset();
+    std::error_code ec;
+    fs::remove_all(fs::path(temp_file("x")).parent_path(), ec);
+  }
+  static std::string prompt() {
+    std::vector<std::string> p = host::message_log().texts(host::MessageKind::prompt);
+    return p.empty() ? "" : p.back();
+  }
+};
+
+constexpr const char* kPointPrompt =
+    "Select 3D points to append to the table. Insert above a point by first selecting its row.";
+
+// A stand-in point editor: OK answers the variable its caller enters next
+// (a Lisp form typed as its one input), cancel answers nothing; "fail"
+// as the form makes its start fail.
+int g_editor_runs = 0;
+void declare_point_editor() {
+  DialogDecl d;
+  d.name = "rigid_cable_edit_point";
+  d.package = "LUMO-CABLES";
+  d.kind = DialogKind::subaction;
+  VarDecl& next = d.add("next", UiType::toggle_data, ValueType::keyword);
+  next.prompt = "Next";
+  next.keyword_takes_any = true;
+  d.start = [](DialogRun& run) {
+    ++g_editor_runs;
+    if (lisp::is_nil(run.start_data())) lisp::error("no start data");
+    run.set_next_variable("next");
+  };
+  d.ok_action = [](DialogRun& run) {
+    LAOBJ* v = run.get("next");
+    if (lisp::is_keyword(v) && lisp::symbol_name(v) == "FAIL") lisp::error("The editor failed");
+    return lisp::Ref(lisp::is_keyword(v) ? lisp::symbol(lisp::symbol_name(v), "LUMO-CABLES") : lisp::nil());
+  };
+  declare_dialog(std::move(d));
+}
+
+// The editor answering call_edit_point opens again at once; one that ends
+// without a result (cancelled, or failing) leads to point input, never
+// back into itself.
+TEST_F(RigidCableCommands, ThePointEditorsAnswerChoosesWhatComesNext) {
+  declare_point_editor();
+  g_editor_runs = 0;
+  runtime().feed(":call_edit_point :call_edit_point complete");
+  EXPECT_EQ(g_editor_runs, 2);
+  runtime().feed("cancel");
+  EXPECT_EQ(g_editor_runs, 2);
+  EXPECT_EQ(prompt(), kPointPrompt);
+  // A failed run gives no result: point input, not the stale answer.
+  runtime().feed(":call_edit_point :call_edit_point complete");
+  runtime().feed(":fail complete");
+  EXPECT_EQ(g_editor_runs, 4);
+  EXPECT_EQ(prompt(), kPointPrompt);
+  runtime().feed("200,100,0");
+  EXPECT_EQ(run("(length (rows))"), "4");
+  // No editor declared at all: the message, and point input goes on.
+  runtime().feed("cancel");
+}
+
+TEST_F(RigidCableCommands, AMissingSubDialogIsToldAndPointInputGoesOn) {
+  runtime().feed(":call_edit_i_point 200,100,0");
+  ASSERT_EQ(errors().size(), 1u);
+  EXPECT_EQ(errors().front(), "There is no dialog named rigid_cable_edit_i_point");
+  EXPECT_EQ(run("(length (rows))"), "4");
+  runtime().feed("cancel");
+}
+
+// The delete question of a spline row answered with another option: nothing
+// deleted, nothing queued, the option not entered; point input again.
+TEST_F(RigidCableCommands, AnOptionTypedAtTheDeleteQuestionDeletesNothingAndQueuesNothing) {
+  run("(kro-write-subpoints-to-ltab 2 (list (pt 100 50 0)) :s-type :spline-arc)");
+  run("(modeler:click-rows \"KRO-POINTS-21-DT\" '(2))");
+  runtime().feed(":cable_points :delete");
+  EXPECT_EQ(prompt().rfind("Deleting the selected point(s), will delete the associated bspline as well", 0), 0u)
+      << prompt();
+  runtime().feed(":bend_rad");
+  EXPECT_EQ(run("(kro-num-table-rows)"), "3");
+  EXPECT_TRUE(test::input_tokens().empty());
+  EXPECT_EQ(prompt(), kPointPrompt);
+  // Answered yes, the row goes.
+  run("(modeler:click-rows \"KRO-POINTS-21-DT\" '(2))");
+  runtime().feed(":cable_points :delete :yes");
+  EXPECT_EQ(run("(kro-num-table-rows)"), "2");
+  runtime().feed("cancel");
+}
+
+// An empty file name is no file: nothing read, nothing written, no message.
+TEST_F(RigidCableCommands, AnEmptyFileNameReadsAndWritesNothing) {
+  std::string before = run("(list *cable-vars* (rows))");
+  runtime().feed(":bnd_file \"\" :write_bnd \"\"");
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(run("(list *cable-vars* (rows))"), before);
+  // The file fields end at the top prompt; point input is chosen again.
+  runtime().feed(":points 200,100,0");
+  EXPECT_EQ(run("(length (rows))"), "4");
+  runtime().feed("cancel");
+}
+
+// A file that is no bend-data file is refused before anything changes: the
+// colours, the build state and the fields stay.
+TEST_F(RigidCableCommands, ARefusedFileChangesNeitherModelNorFields) {
+  std::string bad = temp_file("bad.BND");
+  std::ofstream(bad) << "not a bend-data file\n";
+  runtime().feed(":cable_col 255");
+  std::string before = run("(list *cable-vars* (rows) (host-model-digest))");
+  runtime().feed(":bnd_file " + in_quotes(bad));
+  ASSERT_EQ(errors().size(), 1u);
+  EXPECT_EQ(errors().front(), bad + ":1: not a BND file: the first line is not exactly 52 asterisks");
+  EXPECT_EQ(run("(list *cable-vars* (rows) (host-model-digest))"), before);
+  runtime().feed("cancel");
+}
+
+// The file's size wins over the size field, and the preview and length are
+// rebuilt with the file's radius.
+TEST_F(RigidCableCommands, AFileReadsOverAStaleSizeAndRadius) {
+  std::string file = temp_file("c1.BND");
+  runtime().feed(":bend_rad 20 :write_bnd " + in_quotes(file));
+  ASSERT_TRUE(fs::exists(file)) << (errors().empty() ? "" : errors().front());
+  std::string written = run("(list (get-cable-var :cable_dia) (get-cable-var :bend_rad) (get-cable-var :tot_length))");
+  runtime().feed(":cable_dia_vals \"8\" :bend_rad 40");
+  ASSERT_NE(run("(list (get-cable-var :cable_dia) (get-cable-var :bend_rad) (get-cable-var :tot_length))"), written);
+  runtime().feed(":bnd_file " + in_quotes(file));
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(run("(list (get-cable-var :cable_dia) (get-cable-var :bend_rad) (get-cable-var :tot_length))"), written);
+  runtime().feed("cancel");
+}
+
+// An existing file is overwritten only when the person says so.
+TEST_F(RigidCableCommands, AnExistingFileIsOverwrittenOnlyWhenAsked) {
+  std::string file = temp_file("old.BND");
+  std::ofstream(file) << "old\n";
+  runtime().feed(":write_bnd " + in_quotes(file) + " :abort");
+  std::ifstream kept(file);
+  std::string first;
+  std::getline(kept, first);
+  EXPECT_EQ(first, "old");
+  runtime().feed(in_quotes(file) + " :overwrite");
+  std::ifstream written(file);
+  std::getline(written, first);
+  EXPECT_EQ(first, std::string(52, '*'));
+  runtime().feed("cancel");
+}
+
+// Every cursor move while a point is awaited leaves one preview polyline.
+TEST_F(RigidCableCommands, EveryCursorMoveLeavesOnePreview) {
+  for (const char* at : {"hover 120,100,0", "hover 130,110,0", "hover 140,120,5"}) runtime().feed(at);
+  std::string feedback = run("(modeler:viewport :feedback)");
+  std::size_t first = feedback.find("CALCULATE-CURVE-FEEDBACK");
+  ASSERT_NE(first, std::string::npos) << feedback;
+  EXPECT_EQ(feedback.find("CALCULATE-CURVE-FEEDBACK", first + 1), std::string::npos) << feedback;
+  EXPECT_NE(feedback.find("(140,120,5)"), std::string::npos) << feedback;
+  runtime().feed("cancel");
+  EXPECT_EQ(run("(modeler:viewport :feedback)").find("CALCULATE-CURVE-FEEDBACK"), std::string::npos);
+}
+
+// While a spline is being appended the preview starts at the point before
+// it and runs through the spline's points to the cursor.
+TEST_F(RigidCableCommands, ThePreviewOfAnOpenSplineStartsBeforeIt) {
+  run("(progn (kro-write-subpoints-to-ltab 2 (list (pt 150 100 0) (pt 100 100 0)) :s-type :spline-arc)"
+      " (set-kro-var :spline-mode 2))");
+  runtime().feed(":points hover 250,150,0");
+  std::string feedback = run("(modeler:viewport :feedback)");
+  std::size_t at = feedback.find("CALCULATE-CURVE-FEEDBACK");
+  ASSERT_NE(at, std::string::npos) << feedback;
+  std::string curve = feedback.substr(at);
+  EXPECT_NE(curve.find("(100,0,0)"), std::string::npos) << curve;
+  EXPECT_NE(curve.find("(250,150,0)"), std::string::npos) << curve;
+  runtime().feed("cancel");
+}
+
+// Every points command ends with the mini toolbar's defaults: the entries a
+// pick offered go, also after an unknown option and after No to the delete
+// question; point input goes on.
+TEST_F(RigidCableCommands, EveryPointsCommandPutsTheMiniToolbarBack) {
+  auto offers_insert = [] {
+    return run("(modeler:mtbar \"rigid_cable\")").find("\"Insert Point\"") != std::string::npos;
+  };
+  runtime().feed(":mtbar_mode :on pick 50,0,0");
+  ASSERT_TRUE(offers_insert());
+  runtime().feed(":cable_points :no-such");
+  ASSERT_EQ(errors().size(), 1u);
+  EXPECT_EQ(errors().front(), "Unknown CABLE_POINTS option NO-SUCH");
+  EXPECT_FALSE(offers_insert());
+  // The last point picked selects its row, the end of a spline.
+  run("(kro-write-subpoints-to-ltab 2 (list (pt 150 50 0) (pt 100 100 0)) :s-type :spline-arc)");
+  runtime().feed("pick 100,100,0");
+  ASSERT_EQ(run("(kro-get-selected-row-nums)"), "(2)");
+  runtime().feed(":cable_points :delete :no");
+  EXPECT_EQ(run("(kro-num-table-rows)"), "3");
+  EXPECT_EQ(run("(modeler:mtbar \"rigid_cable\")").find("\"Edit Point\""), std::string::npos);
+  EXPECT_EQ(prompt(), "Select 3D points to add to cable or pick on existing path to modify cable");
+  EXPECT_TRUE(test::input_tokens().empty());
+  runtime().feed("cancel");
+}
+
+}  // namespace
