@@ -94,10 +94,11 @@ TEST_F(RigidCableCommands, ThePointEditorsAnswerChoosesWhatComesNext) {
   runtime().feed("cancel");
 }
 
-TEST_F(RigidCableCommands, AMissingSubDialogIsToldAndPointInputGoesOn) {
+// An editor that refuses its start is told once, and point input goes on.
+TEST_F(RigidCableCommands, AnEditorThatRefusesToStartIsToldAndPointInputGoesOn) {
   runtime().feed(":call_edit_i_point 200,100,0");
   ASSERT_EQ(errors().size(), 1u);
-  EXPECT_EQ(errors().front(), "There is no dialog named rigid_cable_edit_i_point");
+  EXPECT_EQ(errors().front(), "Pick an interpolation point of a spline segment to edit it");
   EXPECT_EQ(run("(length (rows))"), "4");
   runtime().feed("cancel");
 }
