@@ -1,5 +1,7 @@
 #include "host/tables/arguments.h"
 
+#include <cmath>
+
 namespace host::args {
 
 void fail(std::string_view call, const std::string& control, std::initializer_list<LAOBJ*> args) {
@@ -11,6 +13,12 @@ void fail(std::string_view call, const std::string& control, std::initializer_li
 double real(LAOBJ* x, std::string_view call) {
   if (!lisp::is_real(x)) fail(call, "~S is not a number", {x});
   return lisp::to_double(x);
+}
+
+double finite_real(LAOBJ* x, std::string_view call) {
+  double d = real(x, call);
+  if (!std::isfinite(d)) fail(call, "~S is not a finite number", {x});
+  return d;
 }
 
 long long integer(LAOBJ* x, std::string_view call) {
@@ -34,6 +42,13 @@ Point3 vector(LAOBJ* x, std::string_view call) {
   std::optional<Point3> p = as_point(x);
   if (!p) fail(call, "~S is not a 3D vector", {x});
   return *p;
+}
+
+Point3 finite_vector(LAOBJ* x, std::string_view call) {
+  Point3 p = vector(x, call);
+  for (double c : p)
+    if (!std::isfinite(c)) fail(call, "~S has a coordinate that is not a finite number", {x});
+  return p;
 }
 
 std::string keyword_name(LAOBJ* x, std::string_view call) {

@@ -17,12 +17,16 @@ namespace host::args {
 [[noreturn]] void fail(std::string_view call, const std::string& control, std::initializer_list<LAOBJ*> args = {});
 
 double real(LAOBJ* x, std::string_view call);
+// A real that is a finite number (not nan, not infinite, not an integer or
+// ratio beyond the largest double float).
+double finite_real(LAOBJ* x, std::string_view call);
 long long integer(LAOBJ* x, std::string_view call);
 std::string text(LAOBJ* x, std::string_view call);  // a string
 // A string designator (string, symbol, character) as text.
 std::string designator(LAOBJ* x, std::string_view call);
 // A host 3D point or a list of three reals.
 Point3 vector(LAOBJ* x, std::string_view call);
+Point3 finite_vector(LAOBJ* x, std::string_view call);
 // The name of a keyword ("LENGTH" for :length).
 std::string keyword_name(LAOBJ* x, std::string_view call);
 

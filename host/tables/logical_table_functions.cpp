@@ -6,6 +6,7 @@
 // missing table has 0 rows). Changes are strict: a missing table, row or
 // column, a value of the wrong type for its column, or a secured table is a
 // Lisp error naming the call, and the table is left as it was.
+#include <cmath>
 #include <utility>
 
 #include "host/runtime/startup.h"
@@ -117,12 +118,15 @@ bool has_type(LAOBJ* v, ColumnType type) {
 
 // A value handed to the table, in internal units and copied. A value of the
 // wrong type for its column is an error (nil fits every column).
+// A number, in any column, is finite as given and once converted.
 lisp::Ref value_in(LAOBJ* v, const Column& c, ValueUnit unit, const char* call) {
   if (lisp::is_nil(v)) return {};
   if (!has_type(v, c.type)) args::fail(call, "~S does not fit the column ~S", {v, c.id.get()});
-  double factor = *internal_per(c.type, unit);
-  if (factor == 1.0 || !lisp::is_real(v)) return copy_value(v);
-  return lisp::real(lisp::to_double(v) * factor);
+  if (!lisp::is_real(v)) return copy_value(v);
+  double internal = args::finite_real(v, call) * *internal_per(c.type, unit);
+  if (!std::isfinite(internal))
+    args::fail(call, "~S for the column ~S is not a finite number once converted", {v, c.id.get()});
+  return lisp::Ref(*internal_per(c.type, unit) == 1.0 ? v : lisp::real(internal));
 }
 
 // A stored value in the unit asked for, copied.

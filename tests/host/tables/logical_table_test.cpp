@@ -241,6 +241,17 @@ TEST_F(LogicalTables, BadArgumentsAreErrorsNamingTheCallAndChangeNothing) {
       {R"((host-create-logical-table "t" :columns '(:a) :keycolumns '(:b)))", "the key column :B is not a column"},
       {R"((host-create-logical-table "t" :columns nil))", "are not a list of keywords"},
       {R"((host-create-logical-table "t" :columns '(:a) :contents '((1 2))))", "more values than the 1 columns"},
+      // Numbers that are not finite, given or once converted, in every change.
+      {R"((host-insert-logical-table-row "t" :contents (list "b" ext:double-float-positive-infinity)))",
+       "is not a finite number"},
+      {R"((host-write-logical-table-cell "t" :row 0 :column :len
+             :value (- ext:double-float-positive-infinity ext:double-float-positive-infinity)))",
+       "is not a finite number"},
+      {R"((host-write-logical-table-cell "t" :row 0 :column :ang :value (expt 10 400)))", "is not a finite number"},
+      {R"((host-change-logical-table-contents "t" :contents '(("b" 1 1d308 0)) :units '(nil nil :inch nil)))",
+       "is not a finite number once converted"},
+      {R"((host-create-logical-table "t" :columns '(:a) :contents (list (list ext:double-float-negative-infinity))))",
+       "is not a finite number"},
   };
   for (const Case& c : cases) {
     std::string text = error_of(c.form);
