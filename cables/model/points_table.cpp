@@ -51,6 +51,16 @@ LAOBJ* read_coord(LAOBJ* row, bool external) {
 
 LAOBJ* coord_of(LAOBJ* point, const char* accessor) { return frame::call(oli(accessor), {point}); }
 
+// A value as ~S shows it, bounded: a circular or huge value given where a
+// number or point belongs is shown in part, never printed without end.
+LAOBJ* shown(LAOBJ* x) {
+  if (lisp::is_real(x)) return x;
+  lisp::Result r = lisp::call(lisp::kept_symbol("WRITE-TO-STRING", "COMMON-LISP"),
+                              {x, kw("CIRCLE"), lisp::t(), kw("LENGTH"), lisp::integer(12), kw("LEVEL"),
+                               lisp::integer(4), kw("READABLY"), lisp::nil(), kw("PRETTY"), lisp::nil()});
+  return r.ok ? r.value() : lisp::string("#<a value that cannot be shown>");
+}
+
 bool finite_real(LAOBJ* x) { return lisp::is_real(x) && std::isfinite(lisp::to_double(x)); }
 
 // A point as the host's vector calls take it (a point or a list of three
@@ -217,26 +227,29 @@ bool valid_plane(LAOBJ* plane) { return lisp::is_nil(plane) || finite_point(plan
 const char* cell_problem(LAOBJ* column, LAOBJ* value) {
   if (lisp::eq(column, kw("SUB_POINTS")))
     return valid_sub_points(value) ? nullptr : "the sub-points are not a list of finite points~*";
-  if (lisp::eq(column, kw("BND_PLANE"))) return valid_plane(value) ? nullptr : "the plane ~S is not a finite vector";
-  if (lisp::is_real(value) && !finite_real(value)) return "~S is not a finite number";
+  if (lisp::eq(column, kw("BND_PLANE"))) return valid_plane(value) ? nullptr : "the plane ~A is not a finite vector";
+  if (lisp::is_real(value) && !finite_real(value)) return "~A is not a finite number";
   return nullptr;
 }
 
 // A whole row of values in column order: the coordinates finite numbers (or
 // NIL), and every cell as cell_problem() wants it.
 void check_row_values(LAOBJ* row_values, const char* call) {
-  if (!lisp::is_list(row_values)) lisp::error("~A: the row ~S is not a list", {lisp::string(call), row_values});
-  LAOBJ* l = lisp::cdr(row_values);
+  LAOBJ* l = row_values;
+  for (int i = 0; i < 12 && lisp::is_cons(l); ++i) l = lisp::cdr(l);
+  if (!lisp::is_nil(l))
+    lisp::error("~A: the row ~A is not a list of at most 12 values", {lisp::string(call), shown(row_values)});
+  l = lisp::cdr(row_values);
   for (int i = 0; i < 3 && lisp::is_cons(l); ++i, l = lisp::cdr(l))
     if (!lisp::is_nil(lisp::car(l)) && !finite_real(lisp::car(l)))
-      lisp::error("~A: the coordinate ~S is not a finite number", {lisp::string(call), lisp::car(l)});
+      lisp::error("~A: the coordinate ~A is not a finite number", {lisp::string(call), shown(lisp::car(l))});
   static const char* const columns[] = {"NUM",     "X_COOR",  "Y_COOR",  "Z_COOR",    "RAD",        "FEEDBACK",
                                         "STR_SEG", "BND_SEG", "BND_ANG", "BND_PLANE", "SUB_POINTS", "SEG_TYPE"};
   l = row_values;
   for (const char* column : columns) {
     if (!lisp::is_cons(l)) break;
     if (const char* problem = cell_problem(kw(column), lisp::car(l)))
-      lisp::error(std::string("~A: ") + problem, {lisp::string(call), lisp::car(l)});
+      lisp::error(std::string("~A: ") + problem, {lisp::string(call), shown(lisp::car(l))});
     l = lisp::cdr(l);
   }
 }
@@ -325,7 +338,7 @@ void register_points_table_functions() {
   // Writing.
   def("KRO-WRITE-TO-LTAB", "(row col value)", [](const Args& a) {
     if (const char* problem = cell_problem(a["col"], a["value"]))
-      lisp::error(std::string("kro-write-to-ltab: ") + problem, {a["value"]});
+      lisp::error(std::string("kro-write-to-ltab: ") + problem, {shown(a["value"])});
     return host("HOST-WRITE-LOGICAL-TABLE-CELL",
                 {points_table(), kw("ROW"), a["row"], kw("COLUMN"), a["col"], kw("VALUE"), a["value"]});
   });
@@ -334,7 +347,7 @@ void register_points_table_functions() {
     // All or nothing: everything is checked before the first cell changes.
     for (const char* key : {"x", "y", "z"})
       if (!finite_real(a[key]))
-        lisp::error("kro-write-coord-to-ltab: the coordinate ~S is not a finite number", {a[key]});
+        lisp::error("kro-write-coord-to-ltab: the coordinate ~A is not a finite number", {shown(a[key])});
     if (lisp::is_nil(read_row(a["row"]))) lisp::error("kro-write-coord-to-ltab: there is no row ~A", {a["row"]});
     LAOBJ* subs = read_cell(table, a["row"], kw("SUB_POINTS"));
     if (!valid_sub_points(subs))

@@ -166,11 +166,21 @@ TEST_F(PointsTable, GenericWritesRefuseWhatTheRowWritesRefuse) {
            "(kro-change-points-table-contents :contents '((0 1 2 3 4 nil 0 0 0 (0 0) nil :line)))",
            "(kro-change-points-table-contents :contents '((0 1 2 3 4 nil 0 0 0 nil nil :line) . 7))",
            "(kro-change-points-table-contents :contents 7)",
+           // A circular value where a row has no column for it, or as the row itself.
+           "(kro-change-points-table-contents :contents (list (list 0 1 2 3 4 nil 0 0 0 nil nil :line "
+           "  (let ((l (list 1))) (setf (cdr l) l)))))",
+           "(kro-change-points-table-contents :contents (list (let ((l (list 0 1 2))) (setf (cdddr l) l))))",
+           "(kro-change-points-table-contents :contents (list (list 0 (let ((l (list 1))) (setf (cdr l) l)) 2 3)))",
        }) {
     EXPECT_EQ(test::printed(replace).rfind("ERROR: kro-change-points-table-contents: ", 0), 0u)
         << replace << " -> " << test::printed(replace);
     EXPECT_EQ(table(), before) << replace;
   }
+  // A circular value in a column of any value is refused by the table, at once.
+  EXPECT_NE(test::printed("(kro-write-to-ltab 2 :feedback (let ((l (list 1 2))) (setf (cddr l) l)))")
+                .find("a circular list cannot be kept in a table"),
+            std::string::npos);
+  EXPECT_EQ(table(), before);
   // What the table held before still goes in.
   EXPECT_EQ(test::printed("(kro-write-to-ltab 2 :sub_points '((20 5 0) (30 0 0)))"), "T");
   EXPECT_EQ(test::printed("(kro-change-points-table-contents :contents '((0 1 2 3 4 nil 0 0 0 (0 0 1) ((1 2 3)) "

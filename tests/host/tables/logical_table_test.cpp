@@ -241,6 +241,13 @@ TEST_F(LogicalTables, BadArgumentsAreErrorsNamingTheCallAndChangeNothing) {
       {R"((host-create-logical-table "t" :columns '(:a) :keycolumns '(:b)))", "the key column :B is not a column"},
       {R"((host-create-logical-table "t" :columns nil))", "are not a list of keywords"},
       {R"((host-create-logical-table "t" :columns '(:a) :contents '((1 2))))", "more values than the 1 columns"},
+      // Circular lists as a value, a row or the rows: refused, and shown bounded.
+      {R"((host-insert-logical-table-row "t" :contents (list "b" 1 2 3 (let ((l (list 1))) (setf (cdr l) l)))))",
+       "the row (\"b\" 1 2 3 #1=(1 . #1#)) has more values than the 4 columns"},
+      {R"((host-write-logical-table-cell "t" :row 0 :column :s :value (let ((l (list 1))) (setf (cdr l) l))))",
+       "#1=(1 . #1#) does not fit the column :S"},
+      {R"((host-change-logical-table-contents "t" :contents (let ((l (list (list "b")))) (setf (cdr l) l))))",
+       "hold more than"},
       // Numbers that are not finite, given or once converted, in every change.
       {R"((host-insert-logical-table-row "t" :contents (list "b" ext:double-float-positive-infinity)))",
        "is not a finite number"},
