@@ -127,14 +127,17 @@ void check_typed_values(const DialogRun& run) {
   }
 }
 
-void typing_once(const std::string& text) {
-  runtime().reset();
+// The dialog runs on from one text to the next (as a person types on); it
+// is started again when a text ended it, and ended now and then.
+void typing_once(const std::string& text, std::size_t run) {
+  if (run % 64 == 0) {
+    runtime().reset();
+    if (!runtime().running().empty()) broken("the dialog does not end");
+  }
   host::input_buffer().clear();
-  if (!runtime().feed("fuzz_typing")) broken("the dialog does not start");
+  if (!typing_dialog() && !runtime().feed("fuzz_typing")) broken("the dialog does not start");
   runtime().feed(text);
-  if (DialogRun* run = typing_dialog()) check_typed_values(*run);
-  runtime().reset();
-  if (!runtime().running().empty()) broken("the dialog does not end");
+  if (DialogRun* dialog = typing_dialog()) check_typed_values(*dialog);
   host::input_buffer().clear();
 }
 
@@ -153,7 +156,7 @@ fuzz::Register typing_target({"input_buffer", typing_corpus,
                                 d.add("tint", UiType::toggle_data, ValueType::rgb_color).prompt = "Enter the colour";
                                 declare_dialog(std::move(d));
                               },
-                              [](const std::string& text, std::size_t) { typing_once(text); }, nullptr, nullptr});
+                              typing_once, nullptr, nullptr});
 
 // ------------------------------------------------------------ the cable plug-in
 
