@@ -181,6 +181,10 @@ TEST_F(PointsTable, GenericWritesRefuseWhatTheRowWritesRefuse) {
                 .find("a circular list cannot be kept in a table"),
             std::string::npos);
   EXPECT_EQ(table(), before);
+  // So is a circular value where a keyword belongs.
+  EXPECT_EQ(test::printed("(let ((l (list 1))) (setf (cdr l) l) (kro-write-subpoints-to-ltab 2 nil l l))"),
+            "ERROR: Unknown keyword (not a symbol) passed to function LUMO-CABLES::KRO-WRITE-SUBPOINTS-TO-LTAB.");
+  EXPECT_EQ(table(), before);
   // What the table held before still goes in.
   EXPECT_EQ(test::printed("(kro-write-to-ltab 2 :sub_points '((20 5 0) (30 0 0)))"), "T");
   EXPECT_EQ(test::printed("(kro-change-points-table-contents :contents '((0 1 2 3 4 nil 0 0 0 (0 0 1) ((1 2 3)) "
