@@ -4,7 +4,7 @@
 //
 // A target names its seed texts and the pieces worth putting in, a setup run
 // once, and one execution that checks what must hold and calls broken() when
-// it does not. A crash, a hang (no answer within kHangSeconds) or a broken
+// it does not. A crash, a hang (no answer within the target's hang_seconds) or a broken
 // property writes the input to fuzz-failure-<target>.txt and ends the run
 // with a non-zero status. The same seed gives the same inputs.
 #pragma once
@@ -30,6 +30,7 @@ struct Target {
   std::function<void(const std::string& input, std::size_t run)> once;
   std::function<void()> tidy;    // every 4096 executions
   std::function<void()> finish;  // at the end
+  unsigned hang_seconds = 20;    // an execution taking longer is a hang
 };
 
 // Every target of the driver (each source file adds its own).

@@ -21,8 +21,6 @@
 namespace fuzz {
 namespace {
 
-constexpr unsigned kHangSeconds = 20;
-
 // The input under test, for the signal handlers (async-signal-safe writes).
 const char* g_input = nullptr;
 std::size_t g_input_size = 0;
@@ -157,7 +155,7 @@ int main(int argc, char** argv) {
     std::string text = mutator.next();
     g_input = text.data();
     g_input_size = text.size();
-    ::alarm(kHangSeconds);
+    ::alarm(target->hang_seconds);
     target->once(text, runs);
     ::alarm(0);
     g_input = nullptr;

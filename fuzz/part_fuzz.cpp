@@ -102,6 +102,8 @@ fuzz::Register part_target({"part_file", part_corpus,
                               if (!::mkdtemp(pattern.data())) broken("no temporary directory");
                               g_dir = pattern;
                             },
-                            part_once, nullptr, [] { fs::remove_all(g_dir); }});
+                            part_once, nullptr, [] { fs::remove_all(g_dir); },
+                            // The host gives the kernel's reader five minutes before it ends it.
+                            330});
 
 }  // namespace
