@@ -367,6 +367,8 @@ void register_points_table_functions() {
   });
   def("KRO-WRITE-PLANE-TO-LTAB", "(part row plane)", [](const Args& a) -> Values {
     if (lisp::is_nil(a["plane"])) return lisp::nil();
+    if (!valid_plane(a["plane"]))
+      lisp::error("kro-write-plane-to-ltab: the plane ~A is not a finite vector", {shown(a["plane"])});
     LAOBJ* plane = vec_normalize(a["plane"]);
     return host("HOST-WRITE-LOGICAL-TABLE-CELL",
                 {points_table(), kw("ROW"), a["row"], kw("COLUMN"), kw("BND_PLANE"), kw("VALUE"), plane});

@@ -154,9 +154,10 @@ TEST_F(PointsTable, GenericWritesRefuseWhatTheRowWritesRefuse) {
            "(kro-write-to-ltab 2 :sub_points (let ((l (list (make-gpnt3d)))) (setf (cdr l) l)))",
            "(kro-write-to-ltab 2 :bnd_plane (make-gpnt3d :x ext:double-float-positive-infinity))",
            "(kro-write-to-ltab 2 :bnd_plane \"up\")",
+           "(kro-write-plane-to-ltab nil 2 (make-gpnt3d :x (- ext:double-float-positive-infinity "
+           "ext:double-float-positive-infinity) :z 1))",
        }) {
-    EXPECT_EQ(test::printed(write).rfind("ERROR: kro-write-to-ltab: ", 0), 0u)
-        << write << " -> " << test::printed(write);
+    EXPECT_EQ(test::printed(write).rfind("ERROR: kro-write-", 0), 0u) << write << " -> " << test::printed(write);
     EXPECT_EQ(table(), before) << write;
   }
   for (const char* replace : {
