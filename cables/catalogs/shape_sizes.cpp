@@ -11,6 +11,7 @@
 #include "cables/model/catalog_names.h"
 #include "cables/model/keyword_messages.h"
 #include "cables/model/package.h"
+#include "host/plugin/data_reader.h"
 
 namespace cables {
 namespace {
@@ -123,9 +124,13 @@ Piece read_piece(const std::string& s, lisp::Ref& value) {
     }
     // An integer beyond the largest float is never a size.
     if (s.find('/') == std::string::npos && !std::isfinite(std::strtod(s.c_str(), nullptr))) return Piece::malformed;
-    lisp::Result r = lisp::read_whole(s);  // an integer or a ratio: nothing else can read from it
-    if (!r.ok || !finite_real(r.values.front())) return Piece::malformed;
-    value = r.values.front();
+    // An integer or a ratio: nothing else reads from it. As many digits as
+    // the largest float has.
+    plain_data::Limits limits;
+    limits.max_digits = 320;
+    plain_data::ReadResult r = plain_data::read(s, lisp::find_package("KEYWORD"), limits);
+    if (!r.ok || !finite_real(r.value())) return Piece::malformed;
+    value = r.value();
     return Piece::number;
   }
   if (s.size() >= 2 && s.front() == '"' && s.back() == '"' && s.find_first_of("\"\\", 1) == s.size() - 1) {
@@ -188,8 +193,13 @@ Values is_cable_data_valid(LAOBJ* ltab, LAOBJ* text) {
     LAOBJ* v = values[i];
     LAOBJ* type = host_call("HOST-GET-LOGICAL-TABLE-COLUMN-TYPE", {ltab, column});
     if (numeric_type(type) && !lisp::is_real(v)) return invalid_size(text);
-    if (numeric_type(type) && !lisp::eq(type, kw("NUMBER"))) v = host_call("HOST-USER-TO-SYS-UNITS", {type, v});
-    if (numeric_type(type) && !finite_real(v)) return invalid_size(text);  // too large once converted
+    if (numeric_type(type) && !lisp::eq(type, kw("NUMBER"))) {
+      // The conversion refuses a number too large once converted.
+      lisp::Result converted = lisp::call(oli("HOST-USER-TO-SYS-UNITS"), {type, v});
+      if (!converted.ok) return invalid_size(text);
+      v = converted.value();
+    }
+    if (numeric_type(type) && !finite_real(v)) return invalid_size(text);
     match = lisp::plist_put(match, column, v);
   }
   LAOBJ* row = host_call("HOST-READ-LOGICAL-TABLE-ROW", {ltab, kw("PLIST"), match, kw("UNITS"), kw("INTERNAL")});

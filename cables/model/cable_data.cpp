@@ -1,11 +1,15 @@
 #include "cables/model/cable_data.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <string>
 
 #include "cables/model/cable_state.h"
 #include "cables/model/catalog_names.h"
 #include "cables/model/keyword_messages.h"
 #include "cables/model/package.h"
+#include "host/plugin/data_reader.h"
 
 namespace cables {
 namespace {
@@ -167,11 +171,22 @@ LAOBJ* read_cable_data_into_state(LAOBJ* cable, LAOBJ* data) {
 
 // ---------------------------------------------------------------- seams
 
+// The number a stored size text starts with ("12.5", "1/2", "0.5d0 mm"), as
+// the text was always taken: its first word, read by the safe data reader.
+// A word that does not start as a number is no number, and never interned.
 LAOBJ* stored_number(LAOBJ* text) {
   if (lisp::is_real(text)) return text;
   if (!lisp::is_string(text)) return lisp::nil();
-  lisp::Result r = lisp::read_from_string(lisp::to_utf8(text));  // *read-eval* off
-  return r.ok && lisp::is_real(r.value()) ? r.value() : lisp::nil();
+  std::string s = lisp::to_utf8(text);
+  std::size_t start = s.find_first_not_of(" \t\n\r");
+  if (start == std::string::npos) return lisp::nil();
+  std::size_t end = std::min(s.find_first_of(" \t\n\r", start), s.size());
+  std::string word = s.substr(start, end - start);
+  if (word.find_first_not_of("0123456789+-./eEsSfFdDlL") != std::string::npos ||
+      word.find_first_of("0123456789") == std::string::npos || std::strchr("0123456789+-.", word[0]) == nullptr)
+    return lisp::nil();
+  plain_data::ReadResult r = plain_data::read(word, lisp::find_package("KEYWORD"));
+  return r.ok && lisp::is_real(r.value()) && std::isfinite(lisp::to_double(r.value())) ? r.value() : lisp::nil();
 }
 
 LAOBJ* cable_obj_p(LAOBJ* obj) { return kcall("GET-KRO-CABLE-ATTR", {obj, kw("XFORM"), lisp::nil()}); }

@@ -13,6 +13,9 @@ namespace {
 using lisp::Args;
 using lisp::Values;
 
+// More rows than any path holds: a longer list is taken for a circular one.
+constexpr std::size_t kMaxRows = std::size_t{1} << 20;
+
 LAOBJ* points_table() { return kvalue("*KRO-POINTS-TABLE*"); }
 
 LAOBJ* host(const char* name, std::initializer_list<LAOBJ*> args) { return frame::call(oli(name), args); }
@@ -47,6 +50,16 @@ LAOBJ* read_coord(LAOBJ* row, bool external) {
 }
 
 LAOBJ* coord_of(LAOBJ* point, const char* accessor) { return frame::call(oli(accessor), {point}); }
+
+// A value as ~S shows it, bounded: a circular or huge value given where a
+// number or point belongs is shown in part, never printed without end.
+LAOBJ* shown(LAOBJ* x) {
+  if (lisp::is_real(x)) return x;
+  lisp::Result r = lisp::call(lisp::kept_symbol("WRITE-TO-STRING", "COMMON-LISP"),
+                              {x, kw("CIRCLE"), lisp::t(), kw("LENGTH"), lisp::integer(12), kw("LEVEL"),
+                               lisp::integer(4), kw("READABLY"), lisp::nil(), kw("PRETTY"), lisp::nil()});
+  return r.ok ? r.value() : lisp::string("#<a value that cannot be shown>");
+}
 
 bool finite_real(LAOBJ* x) { return lisp::is_real(x) && std::isfinite(lisp::to_double(x)); }
 
@@ -205,6 +218,42 @@ LAOBJ* points_list(LAOBJ* rows, bool allow_null_vecs, bool with_sub_points) {
   return lisp::list(points);
 }
 
+// A plane is NIL or a finite vector.
+bool valid_plane(LAOBJ* plane) { return lisp::is_nil(plane) || finite_point(plane); }
+
+// What a cell of the points table may hold: numbers are finite, sub-points
+// a list of finite points, the plane a finite vector. The reason it may
+// not, or NULL.
+const char* cell_problem(LAOBJ* column, LAOBJ* value) {
+  if (lisp::eq(column, kw("SUB_POINTS")))
+    return valid_sub_points(value) ? nullptr : "the sub-points are not a list of finite points~*";
+  if (lisp::eq(column, kw("BND_PLANE"))) return valid_plane(value) ? nullptr : "the plane ~A is not a finite vector";
+  if (lisp::is_real(value) && !finite_real(value)) return "~A is not a finite number";
+  return nullptr;
+}
+
+// A whole row of values in column order: the coordinates finite numbers (or
+// NIL), and every cell as cell_problem() wants it.
+void check_row_values(LAOBJ* row_values, const char* call) {
+  LAOBJ* l = row_values;
+  for (int i = 0; i < 12 && lisp::is_cons(l); ++i) l = lisp::cdr(l);
+  if (!lisp::is_nil(l))
+    lisp::error("~A: the row ~A is not a list of at most 12 values", {lisp::string(call), shown(row_values)});
+  l = lisp::cdr(row_values);
+  for (int i = 0; i < 3 && lisp::is_cons(l); ++i, l = lisp::cdr(l))
+    if (!lisp::is_nil(lisp::car(l)) && !finite_real(lisp::car(l)))
+      lisp::error("~A: the coordinate ~A is not a finite number", {lisp::string(call), shown(lisp::car(l))});
+  static const char* const columns[] = {"NUM",     "X_COOR",  "Y_COOR",  "Z_COOR",    "RAD",        "FEEDBACK",
+                                        "STR_SEG", "BND_SEG", "BND_ANG", "BND_PLANE", "SUB_POINTS", "SEG_TYPE"};
+  l = row_values;
+  for (const char* column : columns) {
+    if (!lisp::is_cons(l)) break;
+    if (const char* problem = cell_problem(kw(column), lisp::car(l)))
+      lisp::error(std::string("~A: ") + problem, {lisp::string(call), shown(lisp::car(l))});
+    l = lisp::cdr(l);
+  }
+}
+
 LAOBJ* insert_row(const Args& a) {
   LAOBJ* row_values = a["contents"];
   if (lisp::is_nil(row_values)) {
@@ -215,13 +264,7 @@ LAOBJ* insert_row(const Args& a) {
                     given("z", lisp::integer(0)), given("rad", lisp::integer(7)), lisp::nil(), lisp::integer(0),
                     lisp::integer(0), lisp::integer(0), lisp::nil(), a["sub-points"], given("seg-type", kw("LINE"))});
   }
-  // A coordinate is a finite number (or NIL, not given); sub-points are finite points.
-  LAOBJ* l = lisp::cdr(row_values);
-  for (int i = 0; i < 3 && lisp::is_cons(l); ++i, l = lisp::cdr(l))
-    if (!lisp::is_nil(lisp::car(l)) && !finite_real(lisp::car(l)))
-      lisp::error("kro-insert-points-table-row: the coordinate ~S is not a finite number", {lisp::car(l)});
-  if (!valid_sub_points(lisp::nth(row_values, 10)))
-    lisp::error("kro-insert-points-table-row: the sub-points must be a list of finite points");
+  check_row_values(row_values, "kro-insert-points-table-row");
   return host("HOST-INSERT-LOGICAL-TABLE-ROW",
               {points_table(), kw("ROW"), a["row"], kw("UNITS"), points_row_units(), kw("POSITION"), a["position"],
                kw("OVERWRITEIFEXISTS"), a["overwriteifexists"], kw("CONTENTS"), row_values});
@@ -294,6 +337,8 @@ void register_points_table_functions() {
 
   // Writing.
   def("KRO-WRITE-TO-LTAB", "(row col value)", [](const Args& a) {
+    if (const char* problem = cell_problem(a["col"], a["value"]))
+      lisp::error(std::string("kro-write-to-ltab: ") + problem, {shown(a["value"])});
     return host("HOST-WRITE-LOGICAL-TABLE-CELL",
                 {points_table(), kw("ROW"), a["row"], kw("COLUMN"), a["col"], kw("VALUE"), a["value"]});
   });
@@ -302,7 +347,7 @@ void register_points_table_functions() {
     // All or nothing: everything is checked before the first cell changes.
     for (const char* key : {"x", "y", "z"})
       if (!finite_real(a[key]))
-        lisp::error("kro-write-coord-to-ltab: the coordinate ~S is not a finite number", {a[key]});
+        lisp::error("kro-write-coord-to-ltab: the coordinate ~A is not a finite number", {shown(a[key])});
     if (lisp::is_nil(read_row(a["row"]))) lisp::error("kro-write-coord-to-ltab: there is no row ~A", {a["row"]});
     LAOBJ* subs = read_cell(table, a["row"], kw("SUB_POINTS"));
     if (!valid_sub_points(subs))
@@ -322,6 +367,8 @@ void register_points_table_functions() {
   });
   def("KRO-WRITE-PLANE-TO-LTAB", "(part row plane)", [](const Args& a) -> Values {
     if (lisp::is_nil(a["plane"])) return lisp::nil();
+    if (!valid_plane(a["plane"]))
+      lisp::error("kro-write-plane-to-ltab: the plane ~A is not a finite vector", {shown(a["plane"])});
     LAOBJ* plane = vec_normalize(a["plane"]);
     return host("HOST-WRITE-LOGICAL-TABLE-CELL",
                 {points_table(), kw("ROW"), a["row"], kw("COLUMN"), kw("BND_PLANE"), kw("VALUE"), plane});
@@ -341,6 +388,13 @@ void register_points_table_functions() {
       "(&key overwriteifexists row (x 0) (y 0) (z 0) (rad 7) sub-points (seg-type :line) contents position)",
       [](const Args& a) { return insert_row(a); });
   def("KRO-CHANGE-POINTS-TABLE-CONTENTS", "(&key contents)", [](const Args& a) {
+    // Every row is checked before the table changes.
+    const char* call = "kro-change-points-table-contents";
+    LAOBJ* contents = a["contents"];
+    std::size_t rows = 0;
+    LAOBJ* l = contents;
+    for (; lisp::is_cons(l) && rows <= kMaxRows; l = lisp::cdr(l), ++rows) check_row_values(lisp::car(l), call);
+    if (!lisp::is_nil(l)) lisp::error("~A: the contents are not a proper list of rows", {lisp::string(call)});
     return host("HOST-CHANGE-LOGICAL-TABLE-CONTENTS",
                 {points_table(), kw("CONTENTS"), a["contents"], kw("UNITS"), points_row_units()});
   });

@@ -165,9 +165,12 @@ struct Dispatch {
         }
       }
       if (!known && !allow_other && key != allow_other_keys) {
-        pending = {
-            0, ecl_make_simple_base_string(
-                   ("Unknown keyword " + prin1(key) + " passed to function " + sig.function_name + ".").c_str(), -1)};
+        pending = {0, ecl_make_simple_base_string(
+                          // Only a symbol is printed: any other key may be circular.
+                          ("Unknown keyword " + (ECL_SYMBOLP(key) ? prin1(key) : std::string("(not a symbol)")) +
+                           " passed to function " + sig.function_name + ".")
+                              .c_str(),
+                          -1)};
         return;
       }
     }

@@ -260,20 +260,29 @@ namespace {
 // Lists of symbols and numbers, what attribute values mostly hold, are copied
 // here, as %COPY-MODEL-VALUE would copy them: attributes are written and read
 // on every step of a path walk. Anything else is copied by it.
-LAOBJ* copied(LAOBJ* x) {
+// A circular list (a mark that goes at half the pace is met) or one nested
+// deeper than any value is refused, never copied without end.
+constexpr int kMaxValueDepth = 10000;
+
+LAOBJ* copied(LAOBJ* x, int depth = 0) {
   if (lisp::is_nil(x) || lisp::is_symbol(x) || lisp::is_real(x)) return x;
   if (!lisp::is_cons(x)) {
     return lisp::call_checked(oli("%COPY-MODEL-VALUE"), {x}, "cannot keep the value").value();
   }
-  LAOBJ* head = lisp::cons(copied(lisp::car(x)), lisp::nil());
+  if (depth > kMaxValueDepth)
+    lisp::error("cannot keep a value nested more than ~A deep", {lisp::integer(kMaxValueDepth)});
+  LAOBJ* head = lisp::cons(copied(lisp::car(x), depth + 1), lisp::nil());
   LAOBJ* tail = head;
   LAOBJ* rest = lisp::cdr(x);
-  for (; lisp::is_cons(rest); rest = lisp::cdr(rest)) {
-    LAOBJ* next = lisp::cons(copied(lisp::car(rest)), lisp::nil());
+  LAOBJ* mark = x;
+  for (bool step = false; lisp::is_cons(rest); rest = lisp::cdr(rest), step = !step) {
+    if (step) mark = lisp::cdr(mark);
+    if (lisp::eq(rest, mark)) lisp::error("cannot keep a circular list");
+    LAOBJ* next = lisp::cons(copied(lisp::car(rest), depth + 1), lisp::nil());
     lisp::set_cdr(tail, next);
     tail = next;
   }
-  lisp::set_cdr(tail, copied(rest));
+  lisp::set_cdr(tail, copied(rest, depth + 1));
   return head;
 }
 

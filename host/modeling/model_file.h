@@ -9,8 +9,9 @@
 // wire bodies and workplane geometry with their ids, the current part) is
 // named data under labels of the model's own, beside the XCAF tree, with the
 // solids and curves as the kernel's shapes. Lisp values of attributes are
-// written in standard syntax (every symbol with its package) and read back
-// with *read-eval* off.
+// written as plain data (symbols, structures and single floats tagged with
+// what they are) and read back by the safe data reader, never the Lisp
+// reader.
 //
 // Saving writes a temporary file next to the target, then renames it. Opening
 // reads the file whole and builds the new model apart; the document carries
@@ -21,6 +22,10 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "host/lisp/bridge.h"
 
 namespace host {
 
@@ -30,5 +35,11 @@ void save_model(const std::filesystem::path& file);
 // Replaces the model by the file's; lisp::Error, the model unchanged, when
 // the file is refused.
 void open_model(const std::filesystem::path& file);
+
+// The text an attribute value is kept as in a model file, and the value such
+// a text stands for; lisp::Error when the value cannot be saved or the text
+// is refused.
+std::string saved_value_text(LAOBJ* value, const std::string& attribute = "value");
+lisp::Ref read_saved_value(std::string_view text);
 
 }  // namespace host

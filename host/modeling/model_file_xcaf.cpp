@@ -47,13 +47,16 @@
 #include <system_error>
 
 #include "host/geometry/sketch.h"
+#include "host/modeling/model_file.h"
 #include "host/modeling/modeling.h"
+#include "host/plugin/data_reader.h"
 
 namespace host {
 namespace {
 
 constexpr const char* kFormat = "modeler model";
-constexpr int kVersion = 1;
+// Version 2: attribute values as plain data (version 1 held Lisp text).
+constexpr int kVersion = 2;
 constexpr const char* kDocumentFormat = "BinXCAF";
 
 [[noreturn]] void raise(const std::string& text) { lisp::error("~A", {lisp::string(text)}); }
@@ -202,20 +205,22 @@ TopoDS_Shape get_shape(const TDF_Label& label) {
 
 // ------------------------------------------------------------ Lisp values
 
-// Lisp text in standard syntax: every symbol but a keyword with its package.
-std::string lisp_text(LAOBJ* value) {
-  std::string out;
-  lisp::with_bindings({{lisp::symbol("*PACKAGE*", "COMMON-LISP"), lisp::find_package("KEYWORD")}},
-                      [&] { out = lisp::prin1(value); });
-  return out;
-}
+// Attribute values as plain data (model_file.cpp); a file of version 1 held
+// them as Lisp text, which the safe data reader still takes where it is plain
+// (numbers, strings, keywords, plain symbols, lists) and refuses otherwise.
+int g_reading_version = kVersion;
 
 lisp::Ref read_value(const std::string& text) {
-  lisp::Result r;
-  lisp::with_bindings({{lisp::symbol("*PACKAGE*", "COMMON-LISP"), lisp::find_package("KEYWORD")}},
-                      [&] { r = lisp::read_whole(text); });
-  if (!r.ok) throw Refused("an attribute value cannot be read: " + r.error);
-  return r.value();
+  if (g_reading_version == 1) {
+    plain_data::ReadResult data = plain_data::read(text, lisp::find_package("KEYWORD"));
+    if (!data.ok) throw Refused("an attribute value cannot be read: " + data.error);
+    return data.value();
+  }
+  try {
+    return read_saved_value(text);
+  } catch (const lisp::Error& e) {
+    throw Refused(e.what());
+  }
 }
 
 // The digest as a file keeps it: the same whatever package is current.
@@ -231,9 +236,7 @@ std::string file_digest(const Model& m) {
 void write_attributes(const TDF_Label& under, const Attributes& list, std::optional<EntityId> entity, int& tag) {
   for (const Attribute& a : list) {
     Writer w(under.FindChild(++tag));
-    std::string text = lisp_text(a.values);
-    if (!lisp::read_whole(text).ok)
-      raise("the attribute \"" + a.name + "\" holds a value that cannot be read back: " + text);
+    std::string text = saved_value_text(a.values, a.name);
     w.text("name", a.name);
     w.text("value", text);
     w.text("on-copy", a.options.on_copy);
@@ -279,9 +282,7 @@ TopoDS_Shape write_geometry(const TDF_Label& label, const Geometry& g) {
     std::size_t curve_count = 0;
     auto attributes = [&](const Entity& e) {
       for (const auto& [name, value] : e.attributes()) {
-        std::string text = lisp_text(value);
-        if (!lisp::read_whole(text).ok)
-          raise("the attribute \"" + name + "\" holds a value that cannot be read back: " + text);
+        std::string text = saved_value_text(value, name);
         w.text("attr:" + std::to_string(e.id()) + ":" + name, text);
       }
     };
@@ -544,7 +545,8 @@ Model::Data read_document(const Handle(TDocStd_Document) & doc, EntityId& larges
       utf8(marker->GetString(ext("format"))) != kFormat)
     throw Refused("it is no model file");
   Reader top(model_label);
-  if (top.integer("version") != kVersion)
+  g_reading_version = top.integer("version");
+  if (g_reading_version != kVersion && g_reading_version != 1)
     throw Refused("it is a model file of version " + std::to_string(top.integer("version")) +
                   ", which this modeler does not read");
   Model::Data data;

@@ -6,6 +6,7 @@
 // missing table has 0 rows). Changes are strict: a missing table, row or
 // column, a value of the wrong type for its column, or a secured table is a
 // Lisp error naming the call, and the table is left as it was.
+#include <cmath>
 #include <utility>
 
 #include "host/runtime/startup.h"
@@ -20,23 +21,33 @@ constexpr const char* kTablesLisp = R"LISP(
 (defpackage "HOST-TABLES" (:use "COMMON-LISP"))
 (in-package "HOST-TABLES")
 ;; A copy that shares no list, string, vector or structure with x: what
-;; a caller gets from a table, or gives it, is its own.
-(defun copy-value (x)
+;; a caller gets from a table, or gives it, is its own. A circular list (a
+;; mark going at half the pace is met) or one nested too deep is refused.
+(defun copy-value (x &optional (depth 0))
+  (when (> depth 1000) (error "a value nested more than 1000 deep cannot be kept in a table"))
   (typecase x
-    (cons (let* ((head (list (copy-value (car x)))) (last head) (tail (cdr x)))
+    (cons (let* ((head (list (copy-value (car x) (1+ depth)))) (last head) (tail (cdr x)) (mark x) (step nil))
             (loop while (consp tail)
-                  do (setf (cdr last) (list (copy-value (car tail)))
+                  do (when step (setf mark (cdr mark)))
+                     (setf step (not step))
+                     (when (eq tail mark) (error "a circular list cannot be kept in a table"))
+                     (setf (cdr last) (list (copy-value (car tail) (1+ depth)))
                            last (cdr last)
                            tail (cdr tail)))
-            (setf (cdr last) (copy-value tail))
+            (setf (cdr last) (copy-value tail (1+ depth)))
             head))
     (string (copy-seq x))
-    (simple-vector (map 'simple-vector #'copy-value x))
+    (simple-vector (map 'simple-vector (lambda (e) (copy-value e (1+ depth))) x))
     (vector (copy-seq x))
     (structure-object (copy-structure x))
     (t x)))
 (in-package "CL-USER")
 )LISP";
+
+// More rows or columns than any table holds: a longer list is refused (a
+// circular one among them).
+constexpr std::size_t kMaxRows = std::size_t{1} << 22;
+constexpr std::size_t kMaxColumns = 4096;
 
 LAOBJ* copy_value(LAOBJ* x) {
   if (lisp::is_real(x) || lisp::is_symbol(x)) return x;
@@ -77,7 +88,7 @@ std::vector<ValueUnit> parse_units(LAOBJ* spec, const std::vector<Column>& colum
   if (lisp::is_nil(spec) || lisp::eq(spec, lisp::keyword("INTERNAL"))) return out;
   if (lisp::eq(spec, lisp::keyword("EXTERNAL"))) return std::vector<ValueUnit>(columns.size(), ValueUnit::user);
   if (!lisp::is_cons(spec)) args::fail(call, "~S is not :internal, :external or a list of units", {spec});
-  std::vector<lisp::Ref> entries = lisp::to_vector(spec);
+  std::vector<lisp::Ref> entries = args::proper_list(spec, columns.size() + 1, call, "the units");
   if (entries.size() != columns.size())
     args::fail(call, "the units ~S do not give one unit for each of the ~A columns",
                {spec, lisp::integer(static_cast<long long>(columns.size()))});
@@ -117,12 +128,15 @@ bool has_type(LAOBJ* v, ColumnType type) {
 
 // A value handed to the table, in internal units and copied. A value of the
 // wrong type for its column is an error (nil fits every column).
+// A number, in any column, is finite as given and once converted.
 lisp::Ref value_in(LAOBJ* v, const Column& c, ValueUnit unit, const char* call) {
   if (lisp::is_nil(v)) return {};
   if (!has_type(v, c.type)) args::fail(call, "~S does not fit the column ~S", {v, c.id.get()});
-  double factor = *internal_per(c.type, unit);
-  if (factor == 1.0 || !lisp::is_real(v)) return copy_value(v);
-  return lisp::real(lisp::to_double(v) * factor);
+  if (!lisp::is_real(v)) return copy_value(v);
+  double internal = args::finite_real(v, call) * *internal_per(c.type, unit);
+  if (!std::isfinite(internal))
+    args::fail(call, "~S for the column ~S is not a finite number once converted", {v, c.id.get()});
+  return lisp::Ref(*internal_per(c.type, unit) == 1.0 ? v : lisp::real(internal));
 }
 
 // A stored value in the unit asked for, copied.
@@ -165,7 +179,7 @@ std::size_t existing_row(LAOBJ* x, const LogicalTable& t, const char* call) {
 
 Row row_in(LAOBJ* values, const LogicalTable& t, const std::vector<ValueUnit>& units, const char* call) {
   if (!lisp::is_list(values)) args::fail(call, "the row ~S is not a list", {values});
-  std::vector<lisp::Ref> given = lisp::to_vector(values);
+  std::vector<lisp::Ref> given = args::proper_list(values, t.columns().size() + 1, call, "the row's values");
   const std::vector<Column>& columns = t.columns();
   if (given.size() > columns.size())
     args::fail(call, "the row ~S has more values than the ~A columns",
@@ -179,7 +193,8 @@ std::vector<Row> rows_in(LAOBJ* contents, const LogicalTable& t, const std::vect
                          const char* call) {
   if (!lisp::is_list(contents)) args::fail(call, "the contents ~S are not a list of rows", {contents});
   std::vector<Row> rows;
-  for (const lisp::Ref& r : lisp::to_vector(contents)) rows.push_back(row_in(r, t, units, call));
+  for (const lisp::Ref& r : args::proper_list(contents, kMaxRows, call, "the rows"))
+    rows.push_back(row_in(r, t, units, call));
   return rows;
 }
 
@@ -188,9 +203,9 @@ std::vector<Row> rows_in(LAOBJ* contents, const LogicalTable& t, const std::vect
 std::optional<std::vector<std::pair<std::size_t, lisp::Ref>>> match_in(LAOBJ* plist, const LogicalTable& t,
                                                                        const std::vector<ValueUnit>& units,
                                                                        const char* call) {
-  if (!lisp::is_list(plist) || lisp::length(plist) % 2 != 0)
-    args::fail(call, "the match ~S is not a list of column and value", {plist});
-  std::vector<lisp::Ref> items = lisp::to_vector(plist);
+  if (!lisp::is_list(plist)) args::fail(call, "the match ~S is not a list of column and value", {plist});
+  std::vector<lisp::Ref> items = args::proper_list(plist, 2 * t.columns().size() + 2, call, "the match's values");
+  if (items.size() % 2 != 0) args::fail(call, "the match ~S is not a list of column and value", {plist});
   std::vector<std::pair<std::size_t, lisp::Ref>> match;
   for (std::size_t i = 0; i < items.size(); i += 2) {
     std::optional<std::size_t> c = t.column_index(items[i]);
@@ -253,10 +268,12 @@ LAOBJ* type_keyword(ColumnType t) {
 // One entry per column, or nil for none.
 std::vector<lisp::Ref> per_column(LAOBJ* list, std::size_t n, const char* what, const char* call) {
   if (lisp::is_nil(list)) return std::vector<lisp::Ref>(n);
-  if (!lisp::is_list(list) || lisp::length(list) != n)
+  std::vector<lisp::Ref> entries;
+  if (lisp::is_list(list)) entries = args::proper_list(list, n + 1, call, what);
+  if (entries.size() != n)
     args::fail(call, "~A ~S do not give one entry for each of the ~A columns",
                {lisp::string(what), list, lisp::integer(static_cast<long long>(n))});
-  return lisp::to_vector(list);
+  return entries;
 }
 
 lisp::Values create(const lisp::Args& a) {
@@ -264,7 +281,7 @@ lisp::Values create(const lisp::Args& a) {
   std::string name = table_name(a["name"], call);
   LAOBJ* ids = a["columns"];
   if (!lisp::is_cons(ids)) args::fail(call, "the columns ~S are not a list of keywords", {ids});
-  std::vector<lisp::Ref> id_list = lisp::to_vector(ids);
+  std::vector<lisp::Ref> id_list = args::proper_list(ids, kMaxColumns, call, "the columns");
   std::size_t n = id_list.size();
   std::vector<lisp::Ref> titles = per_column(a["columnnames"], n, "the column names", call);
   std::vector<lisp::Ref> types = per_column(a["types"], n, "the types", call);
@@ -283,7 +300,7 @@ lisp::Values create(const lisp::Args& a) {
     c.type = column_type(types[i], call);
   }
   if (!lisp::is_list(a["keycolumns"])) args::fail(call, "the key columns ~S are not a list", {a["keycolumns"]});
-  for (const lisp::Ref& k : lisp::to_vector(a["keycolumns"])) {
+  for (const lisp::Ref& k : args::proper_list(a["keycolumns"], n, call, "the key columns")) {
     bool found = false;
     for (Column& c : columns)
       if (lisp::eq(c.id, k)) c.key = found = true;

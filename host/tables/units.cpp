@@ -1,5 +1,6 @@
 #include "host/tables/units.h"
 
+#include <cmath>
 #include <numbers>
 
 #include "host/runtime/startup.h"
@@ -58,11 +59,16 @@ namespace {
 
 // One conversion call: kind :length, :angle, :mass (a number) or :3d-crd (a
 // point, each coordinate a length).
+// A value that is not finite, given or once converted, is refused.
 LAOBJ* convert(const lisp::Args& a, const char* call, bool to_user_units) {
   std::string kind = args::keyword_name(a["kind"], call);
-  auto one = [&](Quantity q, double v) { return to_user_units ? to_user(q, v) : to_internal(q, v); };
+  auto one = [&](Quantity q, double v) {
+    double out = to_user_units ? to_user(q, v) : to_internal(q, v);
+    if (!std::isfinite(out)) args::fail(call, "~S is not a finite number once converted", {a["value"]});
+    return out;
+  };
   if (kind == "3D-CRD") {
-    Point3 p = args::vector(a["value"], call);
+    Point3 p = args::finite_vector(a["value"], call);
     for (double& c : p) c = one(Quantity::length, c);
     return make_point(p);
   }
@@ -75,7 +81,7 @@ LAOBJ* convert(const lisp::Args& a, const char* call, bool to_user_units) {
     q = Quantity::mass;
   else
     args::fail(call, "unknown kind of value ~S (:length, :angle, :3d-crd or :mass)", {a["kind"]});
-  return lisp::real(one(q, args::real(a["value"], call)));
+  return lisp::real(one(q, args::finite_real(a["value"], call)));
 }
 
 LAOBJ* settings() {
@@ -120,7 +126,10 @@ StartupStep step("units", 10, [] {
 
   // A length in the current length unit, in millimetres.
   lisp::export_symbol(lisp::defun("FRAME2", "TO_MM", "(value)", [](const lisp::Args& a) {
-    return lisp::Values(lisp::real(units().length_to_internal(args::real(a["value"], "frame2::to_mm"))));
+    const char* call = "frame2::to_mm";
+    double mm = units().length_to_internal(args::finite_real(a["value"], call));
+    if (!std::isfinite(mm)) args::fail(call, "~S is not a finite number once converted", {a["value"]});
+    return lisp::Values(lisp::real(mm));
   }));
 });
 

@@ -86,8 +86,9 @@ double tolerance_arg(LAOBJ* x, const char* call) {
   return t;
 }
 
+// A direction: finite and not null.
 Vec3 non_null(LAOBJ* x, const char* call) {
-  Vec3 v = args::vector(x, call);
+  Vec3 v = args::finite_vector(x, call);
   if (vec_null(v)) args::fail(call, "~S is a null vector", {x});
   return v;
 }

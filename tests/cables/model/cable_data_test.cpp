@@ -248,6 +248,19 @@ TEST_F(CableData, StoredTextNeverRunsCode) {
             std::string("ERROR: kro-read-cable-data: the stored cable size ") + evil + " is not a number");
   EXPECT_EQ(test::printed("kro::*cable-vars*"), state);
   EXPECT_EQ(test::printed("(boundp 'cl-user::*ran*)"), "NIL");
+  // Nor is a size read by the Lisp reader: a huge exponent (which the reader
+  // never finishes), circular or # syntax, a name (never interned) are no
+  // number; a number with a word after it is the number, as always.
+  for (const char* text :
+       {"\"1l999999999\"", "\"#1=(1 . #1#)\"", "\"#x10\"", "\"zz-never-interned\"", "\"1e999\"", "\"\"", "\"(6.5)\""}) {
+    EXPECT_EQ(test::printed(std::string("(kro::kro-read-cable-data (stored-cable (string (gensym)) '(:cable_dia ") +
+                            text + ")))"),
+              std::string("ERROR: kro-read-cable-data: the stored cable size ") + text + " is not a number");
+    EXPECT_EQ(test::printed("kro::*cable-vars*"), state);
+  }
+  EXPECT_EQ(test::printed("(find-symbol \"ZZ-NEVER-INTERNED\" :keyword)"), "NIL");
+  test::printed("(kro::kro-read-cable-data (stored-cable \"c4\" '(:cable_dia \" 6.5 mm\")))");
+  EXPECT_EQ(test::printed("(kro::get-cable-var :cable_dia)"), "\"6.5\"");
 }
 
 }  // namespace

@@ -134,6 +134,65 @@ TEST_F(PointsTable, RefusedWritesChangeNothing) {
   EXPECT_EQ(test::printed("(kro-read-coord-from-ltab 3)"), "#S(GPNT3D :X 40 :Y 10 :Z 0)");
 }
 
+// The generic cell write and the whole-table replace refuse what the
+// coordinate and row writes refuse: numbers that are not finite, sub-points
+// that are not a list of finite points, a plane that is not a finite vector.
+TEST_F(PointsTable, GenericWritesRefuseWhatTheRowWritesRefuse) {
+  four_rows();
+  auto table = [] {
+    return test::printed(
+        "(loop for r below (kro-num-table-rows) collect (host-read-logical-table-row "
+        "*kro-points-table* :row r))");
+  };
+  const std::string before = table();
+  for (const char* write : {
+           "(kro-write-to-ltab 2 :x_coor ext:double-float-positive-infinity)",
+           "(kro-write-to-ltab 2 :bnd_ang (- ext:double-float-positive-infinity ext:double-float-positive-infinity))",
+           "(kro-write-to-ltab 2 :rad (expt 10 400))",
+           "(kro-write-to-ltab 2 :sub_points 7)",
+           "(kro-write-to-ltab 2 :sub_points (list (make-gpnt3d :z ext:double-float-negative-infinity)))",
+           "(kro-write-to-ltab 2 :sub_points (let ((l (list (make-gpnt3d)))) (setf (cdr l) l)))",
+           "(kro-write-to-ltab 2 :bnd_plane (make-gpnt3d :x ext:double-float-positive-infinity))",
+           "(kro-write-to-ltab 2 :bnd_plane \"up\")",
+           "(kro-write-plane-to-ltab nil 2 (make-gpnt3d :x (- ext:double-float-positive-infinity "
+           "ext:double-float-positive-infinity) :z 1))",
+       }) {
+    EXPECT_EQ(test::printed(write).rfind("ERROR: kro-write-", 0), 0u) << write << " -> " << test::printed(write);
+    EXPECT_EQ(table(), before) << write;
+  }
+  for (const char* replace : {
+           "(kro-change-points-table-contents :contents "
+           "  (list '(0 1 2 3 4 nil 0 0 0 nil nil :line) (list 1 ext:double-float-positive-infinity 0 0 4)))",
+           "(kro-change-points-table-contents :contents '((0 1 2 3 4 nil 0 0 0 nil 5 :spline-arc)))",
+           "(kro-change-points-table-contents :contents '((0 1 2 3 4 nil 0 0 0 (0 0) nil :line)))",
+           "(kro-change-points-table-contents :contents '((0 1 2 3 4 nil 0 0 0 nil nil :line) . 7))",
+           "(kro-change-points-table-contents :contents 7)",
+           // A circular value where a row has no column for it, or as the row itself.
+           "(kro-change-points-table-contents :contents (list (list 0 1 2 3 4 nil 0 0 0 nil nil :line "
+           "  (let ((l (list 1))) (setf (cdr l) l)))))",
+           "(kro-change-points-table-contents :contents (list (let ((l (list 0 1 2))) (setf (cdddr l) l))))",
+           "(kro-change-points-table-contents :contents (list (list 0 (let ((l (list 1))) (setf (cdr l) l)) 2 3)))",
+       }) {
+    EXPECT_EQ(test::printed(replace).rfind("ERROR: kro-change-points-table-contents: ", 0), 0u)
+        << replace << " -> " << test::printed(replace);
+    EXPECT_EQ(table(), before) << replace;
+  }
+  // A circular value in a column of any value is refused by the table, at once.
+  EXPECT_NE(test::printed("(kro-write-to-ltab 2 :feedback (let ((l (list 1 2))) (setf (cddr l) l)))")
+                .find("a circular list cannot be kept in a table"),
+            std::string::npos);
+  EXPECT_EQ(table(), before);
+  // So is a circular value where a keyword belongs.
+  EXPECT_EQ(test::printed("(let ((l (list 1))) (setf (cdr l) l) (kro-write-subpoints-to-ltab 2 nil l l))"),
+            "ERROR: Unknown keyword (not a symbol) passed to function LUMO-CABLES::KRO-WRITE-SUBPOINTS-TO-LTAB.");
+  EXPECT_EQ(table(), before);
+  // What the table held before still goes in.
+  EXPECT_EQ(test::printed("(kro-write-to-ltab 2 :sub_points '((20 5 0) (30 0 0)))"), "T");
+  EXPECT_EQ(test::printed("(kro-change-points-table-contents :contents '((0 1 2 3 4 nil 0 0 0 (0 0 1) ((1 2 3)) "
+                          ":spline-arc)))"),
+            "T");
+}
+
 TEST_F(PointsTable, ThePathAsPointsStopsAtAZeroLengthSegmentWhenAsked) {
   four_rows();
   EXPECT_EQ(test::printed("(length (kro-get-points-list nil))"), "4");

@@ -241,6 +241,24 @@ TEST_F(LogicalTables, BadArgumentsAreErrorsNamingTheCallAndChangeNothing) {
       {R"((host-create-logical-table "t" :columns '(:a) :keycolumns '(:b)))", "the key column :B is not a column"},
       {R"((host-create-logical-table "t" :columns nil))", "are not a list of keywords"},
       {R"((host-create-logical-table "t" :columns '(:a) :contents '((1 2))))", "more values than the 1 columns"},
+      // Circular lists as a value, a row or the rows: refused, and shown bounded.
+      {R"((host-insert-logical-table-row "t" :contents (list "b" 1 2 3 (let ((l (list 1))) (setf (cdr l) l)))))",
+       "the row (\"b\" 1 2 3 #1=(1 . #1#)) has more values than the 4 columns"},
+      {R"((host-write-logical-table-cell "t" :row 0 :column :s :value (let ((l (list 1))) (setf (cdr l) l))))",
+       "#1=(1 . #1#) does not fit the column :S"},
+      {R"((host-change-logical-table-contents "t" :contents (let ((l (list (list "b")))) (setf (cdr l) l))))",
+       "hold more than"},
+      // Numbers that are not finite, given or once converted, in every change.
+      {R"((host-insert-logical-table-row "t" :contents (list "b" ext:double-float-positive-infinity)))",
+       "is not a finite number"},
+      {R"((host-write-logical-table-cell "t" :row 0 :column :len
+             :value (- ext:double-float-positive-infinity ext:double-float-positive-infinity)))",
+       "is not a finite number"},
+      {R"((host-write-logical-table-cell "t" :row 0 :column :ang :value (expt 10 400)))", "is not a finite number"},
+      {R"((host-change-logical-table-contents "t" :contents '(("b" 1 1d308 0)) :units '(nil nil :inch nil)))",
+       "is not a finite number once converted"},
+      {R"((host-create-logical-table "t" :columns '(:a) :contents (list (list ext:double-float-negative-infinity))))",
+       "is not a finite number"},
   };
   for (const Case& c : cases) {
     std::string text = error_of(c.form);

@@ -46,6 +46,29 @@ TEST(UserUnits, LengthUnitsSavedChangedAndRestored) {
   EXPECT_EQ(test::eval("(multiple-value-list (frame2::length_units))"), "(:MM 1.0)");
 }
 
+// A number that is not finite, or that a conversion makes infinite, is
+// refused at the conversion.
+TEST(UserUnits, NumbersThatAreNotFiniteAreRefused) {
+  test::eval("(oli:host-set-user-units :length :inch :angle :deg)");
+  const char* forms[] = {
+      "(oli:host-user-to-sys-units :length ext:double-float-positive-infinity)",
+      "(oli:host-sys-to-user-units :angle (- ext:double-float-positive-infinity ext:double-float-positive-infinity))",
+      "(oli:host-user-to-sys-units :mass ext:double-float-negative-infinity)",
+      "(oli:host-user-to-sys-units :3d-crd (list 1 ext:double-float-negative-infinity 0))",
+      "(oli:host-sys-to-user-units :length (expt 10 400))",
+      "(oli:host-user-to-sys-units :length 1d308)",
+      "(oli:host-sys-to-user-units :angle 1d307)",
+      "(frame2::to_mm ext:double-float-positive-infinity)",
+      "(frame2::to_mm 1d308)",
+  };
+  for (const char* form : forms) {
+    lisp::Result r = lisp::eval_string(form, false);
+    ASSERT_FALSE(r.ok) << form << " answered " << lisp::prin1(r.value());
+    EXPECT_NE(r.error.find("not a finite number"), std::string::npos) << form << " -> " << r.error;
+  }
+  test::eval("(oli:host-set-user-units :length :mm :angle :deg)");
+}
+
 TEST(UserUnits, BadInputIsAnErrorNamingTheCall) {
   const char* forms[] = {
       "(oli:host-sys-to-user-units :volume 1)", "(oli:host-sys-to-user-units :length \"1\")",

@@ -1,0 +1,56 @@
+// The machinery the fuzzing targets share: a deterministic random mutator
+// of seed texts, the input under test kept for the signal handlers, and the
+// run loop with its time budget and hang alarm.
+//
+// A target names its seed texts and the pieces worth putting in, a setup run
+// once, and one execution that checks what must hold and calls broken() when
+// it does not. A crash, a hang (no answer within the target's hang_seconds) or a broken
+// property writes the input to fuzz-failure-<target>.txt and ends the run
+// with a non-zero status. The same seed gives the same inputs.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace fuzz {
+
+struct Corpus {
+  std::vector<std::string> seeds;
+  std::vector<std::string> tokens;  // pieces worth putting in
+  std::size_t max_size = std::size_t{1} << 20;
+};
+
+struct Target {
+  const char* name;
+  const Corpus& (*corpus)();
+  std::function<void()> setup;  // once, after the host starts
+  std::function<void(const std::string& input, std::size_t run)> once;
+  std::function<void()> tidy;    // every 4096 executions
+  std::function<void()> finish;  // at the end
+  unsigned hang_seconds = 20;    // an execution taking longer is a hang
+};
+
+// Every target of the driver (each source file adds its own).
+std::vector<Target>& targets();
+struct Register {
+  explicit Register(Target t) { targets().push_back(std::move(t)); }
+};
+
+[[noreturn]] void broken(const std::string& what);
+
+class Mutator {
+ public:
+  Mutator(std::uint64_t seed, const Corpus& corpus) : rng_(seed), corpus_(corpus) {}
+  std::string next();
+  std::size_t pick(std::size_t n) { return n ? std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_) : 0; }
+
+ private:
+  void mutate(std::string& s);
+  std::mt19937_64 rng_;
+  const Corpus& corpus_;
+};
+
+}  // namespace fuzz

@@ -1,0 +1,175 @@
+// The fuzzing driver: fuzz_data TARGET SECONDS [SEED] runs one target for a
+// time budget (see fuzz_driver.h; scripts/fuzz.sh builds and runs them);
+// fuzz_data TARGET replay FILE... runs saved inputs (a failure's) once each.
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "fuzz/fuzz_driver.h"
+#include "host/app/host.h"
+#include "host/lisp/bridge.h"
+#include "host/runtime/message_log.h"
+
+namespace fuzz {
+namespace {
+
+// The input under test, for the signal handlers (async-signal-safe writes).
+const char* g_input = nullptr;
+std::size_t g_input_size = 0;
+char g_failure_file[256] = "fuzz-failure.txt";
+
+void save_input() {
+  int fd = ::open(g_failure_file, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return;
+  std::size_t done = 0;
+  while (g_input && done < g_input_size) {
+    ssize_t n = ::write(fd, g_input + done, g_input_size - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+}
+
+void on_fatal(int sig) {
+  save_input();
+  const char text[] = "fuzz_data: the input that ended the process is saved\n";
+  ssize_t ignored = ::write(2, text, sizeof text - 1);
+  (void)ignored;
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+}  // namespace
+
+std::vector<Target>& targets() {
+  static std::vector<Target> all;
+  return all;
+}
+
+void broken(const std::string& what) {
+  save_input();
+  std::fprintf(stderr, "fuzz_data: %s\nthe input is saved in %s\n", what.c_str(), g_failure_file);
+  std::exit(1);
+}
+
+std::string Mutator::next() {
+  std::string s = corpus_.seeds[pick(corpus_.seeds.size())];
+  int rounds = 1 + static_cast<int>(pick(8));
+  for (int i = 0; i < rounds; ++i) mutate(s);
+  if (s.size() > corpus_.max_size) s.resize(corpus_.max_size);
+  return s;
+}
+
+void Mutator::mutate(std::string& s) {
+  std::size_t at = pick(s.size() + 1);
+  switch (pick(9)) {
+    case 0:
+      if (!s.empty()) s[at % s.size()] = static_cast<char>(s[at % s.size()] ^ (1 << pick(8)));
+      break;
+    case 1:
+      s.insert(at, 1, static_cast<char>(pick(256)));
+      break;
+    case 2:
+    case 3:
+      if (!corpus_.tokens.empty()) s.insert(at, corpus_.tokens[pick(corpus_.tokens.size())]);
+      break;
+    case 4:
+      s.erase(at, pick(16));
+      break;
+    case 5: {  // a range repeated: long digit runs, deep nesting
+      std::size_t len = 1 + pick(8);
+      std::string piece = s.substr(at, len);
+      std::size_t times = 1 + pick(pick(4) == 0 ? 20000 : 16);
+      std::string run;
+      for (std::size_t i = 0; i < times && run.size() < (1u << 20); ++i) run += piece;
+      s.insert(at, run);
+      break;
+    }
+    case 6: {  // nesting
+      std::size_t depth = 1 + pick(pick(4) == 0 ? 30000 : 70);
+      s.insert(at, std::string(depth, '('));
+      s.append(std::string(depth, ')'));
+      break;
+    }
+    case 7: {  // splice with another seed
+      const std::string& other = corpus_.seeds[pick(corpus_.seeds.size())];
+      s = s.substr(0, at) + other.substr(pick(other.size()));
+      break;
+    }
+    default:
+      s.insert(at, std::to_string(static_cast<long long>(rng_())));
+      break;
+  }
+}
+
+}  // namespace fuzz
+
+int main(int argc, char** argv) {
+  using namespace fuzz;
+  std::string names;
+  for (const Target& t : targets()) names += (names.empty() ? "" : "|") + std::string(t.name);
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: fuzz_data %s SECONDS [SEED]\n", names.c_str());
+    return 2;
+  }
+  std::string name = argv[1];
+  double seconds = std::atof(argv[2]);
+  std::uint64_t seed = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1;
+  const Target* target = nullptr;
+  for (const Target& t : targets())
+    if (name == t.name) target = &t;
+  if (!target) {
+    std::fprintf(stderr, "fuzz_data: unknown target %s (%s)\n", name.c_str(), names.c_str());
+    return 2;
+  }
+  std::snprintf(g_failure_file, sizeof g_failure_file, "fuzz-failure-%s.txt", target->name);
+  host::start();
+  for (int sig : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGALRM}) ::signal(sig, on_fatal);
+  if (target->setup) target->setup();
+
+  if (std::string(argv[2]) == "replay") {  // fuzz_data TARGET replay FILE...: runs saved inputs once each
+    for (int i = 3; i < argc; ++i) {
+      std::ifstream in(argv[i], std::ios::binary);
+      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      g_input = text.data();
+      g_input_size = text.size();
+      target->once(text, 0);
+      std::printf("%s: %s answered\n", target->name, argv[i]);
+    }
+    if (target->finish) target->finish();
+    return 0;
+  }
+  Mutator mutator(seed, target->corpus());
+  auto start = std::chrono::steady_clock::now();
+  auto budget = std::chrono::duration<double>(seconds);
+  std::size_t runs = 0;
+  while (std::chrono::steady_clock::now() - start < budget) {
+    std::string text = mutator.next();
+    g_input = text.data();
+    g_input_size = text.size();
+    ::alarm(target->hang_seconds);
+    target->once(text, runs);
+    ::alarm(0);
+    g_input = nullptr;
+    ++runs;
+    if (runs % 4096 == 0) {
+      if (target->tidy) target->tidy();
+      host::message_log().clear();
+      lisp::collect_garbage();
+    }
+    host::message_log().clear();
+  }
+  double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("%s: %zu executions in %.1f s (seed %llu), no failure\n", target->name, runs, took,
+              static_cast<unsigned long long>(seed));
+  if (target->finish) target->finish();
+  return 0;
+}
