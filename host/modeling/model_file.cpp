@@ -111,7 +111,6 @@ constexpr const char* kValuesLisp = R"LISP(
                                   do (setf (slot-value object (clos:slot-definition-name s)) (decode v)))
                             object))))
           (t (error "~S is no saved value" x))))))
-(in-package "CL-USER")
 )LISP";
 
 // Plain data reads with integers of any length a value may hold.
@@ -144,7 +143,10 @@ lisp::Ref read_value(const std::string& text) {
 void define_value_functions() {
   static bool defined = false;
   if (defined) return;
-  lisp::checked(lisp::eval_string(kValuesLisp, false), "model file values");
+  // Its in-package forms change only the binding made here, never the
+  // package the session's next form is read in.
+  lisp::with_bindings({{lisp::symbol("*PACKAGE*", "COMMON-LISP"), lisp::find_package("CL-USER")}},
+                      [] { lisp::checked(lisp::eval_string(kValuesLisp, false), "model file values"); });
   defined = true;
 }
 
