@@ -150,7 +150,6 @@ void define_value_functions() {
   defined = true;
 }
 
-
 std::filesystem::path file_arg(LAOBJ* x, const char* caller) {
   if (lisp::is_string(x)) return lisp::to_utf8(x);
   lisp::Result r = lisp::call(lisp::symbol("NAMESTRING", "COMMON-LISP"), {x});
