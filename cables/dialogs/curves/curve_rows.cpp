@@ -73,6 +73,18 @@ bool shape_allows_splines() {
   return truthy(kcall("KRO-GET-SHAPE-INFO-FROM-LTAB", {shape, kw("ALLOW-SPLINE")}));
 }
 
+host::dialogs::VarDecl& add_highlight_edges(DialogDecl& d) {
+  using host::dialogs::InputKind;
+  host::dialogs::VarDecl& edges =
+      d.add("highlight_edges", host::dialogs::UiType::toggle_data, host::dialogs::ValueType::edge);
+  edges.input.kind = InputKind::select;
+  edges.input.selection = {"*host-edge-3d-seltype*"};
+  edges.must = true;
+  edges.visible = false;
+  edges.dynamic_visible = true;
+  return edges;
+}
+
 void add_accept_abort(DialogDecl& d) {
   using host::dialogs::UiType;
   using host::dialogs::ValueType;

@@ -42,6 +42,10 @@ void unhighlight_items(DialogRun& run, const char* key);
 // The current shape allows spline (and arc) segments.
 bool shape_allows_splines();
 
+// The hidden field of the edges a curve dialog highlights (the rows' edges as
+// selected items), shown once it holds any; the caller adds its dependants.
+host::dialogs::VarDecl& add_highlight_edges(DialogDecl& d);
+
 // Accept and Abort, half width, as every curve dialog ends its panel.
 void add_accept_abort(DialogDecl& d);
 void half_width(DialogDecl& d);

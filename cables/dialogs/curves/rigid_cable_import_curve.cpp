@@ -438,12 +438,7 @@ void declare_import_curve_dialog() {
   end.check = [](DialogRun& run, LAOBJ* v) { return check_end_row(run, lisp::to_integer(v)); };
   end.after_input = rows_changed;
 
-  VarDecl& edges = d.add("highlight_edges", UiType::toggle_data, ValueType::edge);
-  edges.input.kind = InputKind::select;
-  edges.input.selection = {"*host-edge-3d-seltype*"};
-  edges.must = true;
-  edges.visible = false;
-  edges.dynamic_visible = true;
+  add_highlight_edges(d);
 
   VarDecl& insert = d.add("insert_mode", UiType::boolean, ValueType::grouped_boolean);
   insert.title = "Insert";

@@ -93,12 +93,7 @@ void declare_merge_curve_dialog() {
   end.after_input = highlight_edges;
   end.dependants = {{.variable = "highlight_edges"}};
 
-  VarDecl& edges = d.add("highlight_edges", UiType::toggle_data, ValueType::edge);
-  edges.input.kind = InputKind::select;
-  edges.input.selection = {"*host-edge-3d-seltype*"};
-  edges.must = true;
-  edges.visible = false;
-  edges.dynamic_visible = true;
+  VarDecl& edges = add_highlight_edges(d);
   edges.dependants = {{.variable = "highlight_edges", .visibilityp = true}};
   edges.rows_as_declared = true;
 
