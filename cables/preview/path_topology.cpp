@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cables/preview/path_calls.h"
+#include "host/plugin/wire_walk.h"
 
 namespace cables {
 namespace {
@@ -109,8 +110,20 @@ std::optional<std::vector<PathEdge>> walk_path(LAOBJ* wire_arg) {
   LAOBJ* wire = wire_or_current(wire_arg);
   if (lisp::is_nil(wire)) return std::vector<PathEdge>{};
   lisp::Ref vertex = kcall("SELECT-PATH-VERTEX", {lisp::integer(0), kw("WIRE-PART"), wire});
-  lisp::Ref previous = lisp::nil();
   std::vector<PathEdge> path;
+  // A wire body's path is walked by the host in one call; a workplane's 2D
+  // elements step by step through the selection calls.
+  if (!two_d(vertex)) {
+    std::optional<std::vector<host::wire::MarkedEdge>> walked =
+        host::wire::walk_marked_edges(vertex, "cable-path", kw("SEGMENT"));
+    if (!walked) {
+      show_error(lisp::string(kNotAChain));
+      return std::nullopt;
+    }
+    for (host::wire::MarkedEdge& e : *walked) path.push_back({std::move(e.edge), std::move(e.value)});
+    return path;
+  }
+  lisp::Ref previous = lisp::nil();
   // An open chain visits each edge once; more steps than edges means a loop.
   std::size_t limit = lisp::is_nil(vertex) ? 0 : edge_count(wire);
   while (!lisp::is_nil(vertex)) {
