@@ -56,6 +56,12 @@ LAOBJ* single_or_list(const std::vector<lisp::Ref>& items) {
 
 LAOBJ* entities_of_ref(LAOBJ* entity, LAOBJ* type, LAOBJ* ref) {
   if (lisp::is_nil(entity)) return lisp::nil();
+  // The vertices of a wire edge and the edges at a wire vertex come from the
+  // host natively; other entities and types through the selection calls.
+  bool vertices = lisp::eq(type, lisp::symbol_value(oli("*HOST-VERTEX-3D-SELTYPE*")));
+  if (vertices || lisp::eq(type, lisp::symbol_value(oli("*HOST-EDGE-3D-SELTYPE*"))))
+    if (std::optional<std::vector<lisp::Ref>> found = host::wire::adjacent_entities(entity, vertices, ref))
+      return single_or_list(*found);
   std::vector<lisp::Ref> kept;
   for (LAOBJ* l = pcall("ELAN", "SELECT_BY_GROUPING", {entity, type}); lisp::is_cons(l); l = lisp::cdr(l))
     if (lisp::is_nil(ref) || !frame::truthy(pcall("CUST_FEAT", "SAME-ENTITY", {lisp::car(l), ref})))

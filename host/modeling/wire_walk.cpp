@@ -58,4 +58,36 @@ std::optional<std::vector<MarkedEdge>> walk_marked_edges(LAOBJ* start, std::stri
   return path;
 }
 
+std::optional<std::vector<lisp::Ref>> adjacent_entities(LAOBJ* entity, bool want_vertices, LAOBJ* ref) {
+  if (!is_sel_item(entity)) return std::nullopt;
+  std::optional<ResolvedItem> r = resolve_item(entity, "adjacent_entities", Missing::nil, false);
+  if (!r || !r->target.entity || r->target.path.empty()) return std::nullopt;
+  const Path& part_path = r->target.path;
+  const Contents& part = model().contents_of(part_path);
+  std::shared_ptr<WireBody> body = wire_of(part);
+  if (!body) return std::nullopt;
+  std::optional<EntityId> left_out;
+  if (!lisp::is_nil(ref)) {
+    std::optional<ResolvedItem> other = resolve_item(ref, "adjacent_entities", Missing::nil, false);
+    if (!other) return std::nullopt;
+    if (other->target.entity && other->target.contents == part.id) left_out = other->target.entity;
+  }
+  std::vector<lisp::Ref> out;
+  auto keep = [&](EntityId id, SelType type) {
+    if (id != left_out) out.emplace_back(make_sel_item(part_path, EntityRef{part.id, id}, type));
+  };
+  if (want_vertices) {
+    EdgePtr edge = body->find_edge(*r->target.entity);
+    if (!edge) return std::nullopt;
+    keep(edge->start()->id(), SelType::vertex_3d);
+    if (edge->end()->id() != edge->start()->id()) keep(edge->end()->id(), SelType::vertex_3d);
+  } else {
+    VertexPtr vertex = body->find_vertex(*r->target.entity);
+    if (!vertex) return std::nullopt;
+    for (const EdgePtr& e : body->edges_at(*vertex))
+      if (e->has_curve()) keep(e->id(), SelType::edge_3d);
+  }
+  return out;
+}
+
 }  // namespace host::wire

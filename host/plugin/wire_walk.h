@@ -31,4 +31,12 @@ struct MarkedEdge {
 // that is no vertex of a wire body walks nowhere (an empty answer).
 std::optional<std::vector<MarkedEdge>> walk_marked_edges(LAOBJ* start, std::string_view attribute, LAOBJ* key);
 
+// The vertices of a wire edge (start first, want_vertices) or the edges with
+// a curve at a wire vertex (in body order), as the selection items
+// elan::select_by_grouping makes, leaving out ref (the same entity as
+// cust_feat::same-entity tells; NIL leaves out nothing). nullopt for anything
+// else (no selection item of an entity of a wire part, or the other kind of
+// entity asked for): the selection calls answer those.
+std::optional<std::vector<lisp::Ref>> adjacent_entities(LAOBJ* entity, bool want_vertices, LAOBJ* ref);
+
 }  // namespace host::wire
