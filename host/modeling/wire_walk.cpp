@@ -3,7 +3,9 @@
 // selection item made per walked edge.
 #include "host/plugin/wire_walk.h"
 
+#include "host/geometry/points.h"
 #include "host/model/model_values.h"
+#include "host/model/selection.h"
 #include "host/modeling/modeling.h"
 
 namespace host::wire {
@@ -88,6 +90,22 @@ std::optional<std::vector<lisp::Ref>> adjacent_entities(LAOBJ* entity, bool want
       if (e->has_curve()) keep(e->id(), SelType::edge_3d);
   }
   return out;
+}
+
+std::optional<lisp::Ref> vertex_at(LAOBJ* part, LAOBJ* point) {
+  if (!is_sel_item(part)) return std::nullopt;
+  std::optional<Point3> at = as_point(point);
+  if (!at) return std::nullopt;
+  std::optional<ResolvedItem> r = resolve_item(part, "vertex_at", Missing::nil, false);
+  if (!r || r->target.entity || r->target.path.empty()) return std::nullopt;
+  const Path& path = r->target.path;
+  const Contents& c = model().contents_of(path);
+  EntityFilter f;
+  f.type = SelType::vertex_3d;
+  f.at = to_local(model().global_placement(path), *at, false);
+  std::vector<EntityId> ids = list_entities(c, f);
+  if (ids.empty()) return std::nullopt;
+  return lisp::Ref(make_sel_item(path, EntityRef{c.id, ids.front()}, SelType::vertex_3d));
 }
 
 }  // namespace host::wire

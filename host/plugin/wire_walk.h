@@ -39,4 +39,11 @@ std::optional<std::vector<MarkedEdge>> walk_marked_edges(LAOBJ* start, std::stri
 // entity asked for): the selection calls answer those.
 std::optional<std::vector<lisp::Ref>> adjacent_entities(LAOBJ* entity, bool want_vertices, LAOBJ* ref);
 
+// The vertex of a wire part (a selection item of the part) at a point in
+// model coordinates, as get_selection :single_selection :selected_part part
+// :vertex_3d point answers it. nullopt when there is none, or for anything
+// but a part's selection item and a point: get_selection answers those
+// (and tells what failed).
+std::optional<lisp::Ref> vertex_at(LAOBJ* part, LAOBJ* point);
+
 }  // namespace host::wire
