@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "cables/model/points_table.h"
 #include "cables/preview/path_calls.h"
 #include "host/plugin/wire_walk.h"
 
@@ -330,7 +331,7 @@ LAOBJ* build_ltab_from_wire(LAOBJ* wire_arg) {
 // ------------------------------------------------------------ lengths
 
 LAOBJ* write_cell(long long row, const char* column, LAOBJ* value) {
-  return kcall("KRO-WRITE-TO-LTAB", {lisp::integer(row), kw(column), value});
+  return write_to_ltab(lisp::integer(row), kw(column), value);
 }
 
 LAOBJ* cable_length(LAOBJ* check, LAOBJ* wire) {
