@@ -272,7 +272,9 @@ LAOBJ* check_min_str_dist(LAOBJ* wire) {
   bool after_bend = true;  // the path's start counts as a bend before it
   for (LAOBJ* l = path; lisp::is_cons(l); l = lisp::cdr(l)) {
     LAOBJ* edge = lisp::car(l);
-    if (is_bend(edge)) {
+    // The edge's operation is read once: a bend, another operation, or none.
+    LAOBJ* op = kcall("INQ-FEEDBACK-ATTR", {edge, kw("KEY"), kw("OPERATION")});
+    if (lisp::eq(op, kw("BEND"))) {
       bool last = !lisp::is_cons(lisp::cdr(l));
       LAOBJ* seg = segment_of(edge);
       if ((after_bend || last) && lisp::is_integer(seg) && clearly_less(lisp::integer(0), minimum))
@@ -280,7 +282,7 @@ LAOBJ* check_min_str_dist(LAOBJ* wire) {
       after_bend = true;
       continue;
     }
-    if (!lisp::is_nil(kcall("INQ-FEEDBACK-ATTR", {edge, kw("KEY"), kw("OPERATION")}))) continue;
+    if (!lisp::is_nil(op)) continue;
     after_bend = false;
     LAOBJ* length = edge_length(edge);
     if (num_equal(length, lisp::real(0))) continue;

@@ -290,6 +290,13 @@ std::wstring default_bnd_name(std::wstring part_number) {
 
 }  // namespace
 
+LAOBJ* write_to_ltab(LAOBJ* row, LAOBJ* column, LAOBJ* value) {
+  if (const char* problem = cell_problem(column, value))
+    lisp::error(std::string("kro-write-to-ltab: ") + problem, {shown(value)});
+  return host("HOST-WRITE-LOGICAL-TABLE-CELL",
+              {points_table(), kw("ROW"), row, kw("COLUMN"), column, kw("VALUE"), value});
+}
+
 LAOBJ* points_row_units() {
   LAOBJ* mm = kw("MM");
   return lisp::list(
@@ -336,12 +343,8 @@ void register_points_table_functions() {
   });
 
   // Writing.
-  def("KRO-WRITE-TO-LTAB", "(row col value)", [](const Args& a) {
-    if (const char* problem = cell_problem(a["col"], a["value"]))
-      lisp::error(std::string("kro-write-to-ltab: ") + problem, {shown(a["value"])});
-    return host("HOST-WRITE-LOGICAL-TABLE-CELL",
-                {points_table(), kw("ROW"), a["row"], kw("COLUMN"), a["col"], kw("VALUE"), a["value"]});
-  });
+  def("KRO-WRITE-TO-LTAB", "(row col value)",
+      [](const Args& a) { return write_to_ltab(a["row"], a["col"], a["value"]); });
   def("KRO-WRITE-COORD-TO-LTAB", "(row x y z)", [](const Args& a) -> Values {
     LAOBJ* table = points_table();
     // All or nothing: everything is checked before the first cell changes.

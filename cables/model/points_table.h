@@ -17,6 +17,9 @@ LAOBJ* points_row_units();
 // name (0 when it answers no number).
 long long table_rows();
 
+// kro-write-to-ltab: one cell of the points table written.
+LAOBJ* write_to_ltab(LAOBJ* row, LAOBJ* column, LAOBJ* value);
+
 // kro-vec-normalize: the unit vector of v, or v itself when it is the zero vector.
 LAOBJ* vec_normalize(LAOBJ* v);
 

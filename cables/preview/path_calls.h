@@ -9,6 +9,7 @@
 
 #include "cables/model/package.h"
 #include "host/plugin/action_call.h"
+#include "host/plugin/wire_walk.h"
 
 namespace cables::path {
 
@@ -48,6 +49,9 @@ inline LAOBJ* make_sel_item(LAOBJ* item, LAOBJ* path, const char* seltype_var) {
 // The wire's vertex at a point, selected in the action-call wrapper; NIL
 // (with the host's message shown) when the selection fails.
 inline LAOBJ* vertex_at(LAOBJ* part, LAOBJ* p) {
+  // Found natively; only a failed search goes through the selection call,
+  // which tells the user.
+  if (std::optional<lisp::Ref> v = host::wire::vertex_at(part, p)) return *v;
   LAOBJ* found = lisp::nil();
   host::action_call([&](host::ActionBody& b) {
     found = b.call(oli("GET_SELECTION"),

@@ -11,8 +11,12 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <vector>
 
+#include "cables/model/points_table.h"
 #include "cables/preview/path_calls.h"
+#include "host/plugin/wire_walk.h"
 
 namespace cables {
 namespace {
@@ -53,6 +57,12 @@ LAOBJ* single_or_list(const std::vector<lisp::Ref>& items) {
 
 LAOBJ* entities_of_ref(LAOBJ* entity, LAOBJ* type, LAOBJ* ref) {
   if (lisp::is_nil(entity)) return lisp::nil();
+  // The vertices of a wire edge and the edges at a wire vertex come from the
+  // host natively; other entities and types through the selection calls.
+  bool vertices = lisp::eq(type, lisp::symbol_value(oli("*HOST-VERTEX-3D-SELTYPE*")));
+  if (vertices || lisp::eq(type, lisp::symbol_value(oli("*HOST-EDGE-3D-SELTYPE*"))))
+    if (std::optional<std::vector<lisp::Ref>> found = host::wire::adjacent_entities(entity, vertices, ref))
+      return single_or_list(*found);
   std::vector<lisp::Ref> kept;
   for (LAOBJ* l = pcall("ELAN", "SELECT_BY_GROUPING", {entity, type}); lisp::is_cons(l); l = lisp::cdr(l))
     if (lisp::is_nil(ref) || !frame::truthy(pcall("CUST_FEAT", "SAME-ENTITY", {lisp::car(l), ref})))
@@ -66,12 +76,27 @@ std::vector<lisp::Ref> as_items(LAOBJ* x) {
   return lisp::to_vector(x);
 }
 
+// A path edge with its :segment value, read once by the walk.
+struct PathEdge {
+  lisp::Ref edge;
+  lisp::Ref segment;
+};
+
+// The path edges at a vertex but ref_edge (those with a :segment value).
+std::vector<PathEdge> path_edges_at(LAOBJ* vertex, LAOBJ* ref_edge) {
+  std::vector<PathEdge> path_edges;
+  for (const lisp::Ref& e : as_items(entities_of_ref(vertex, seltype(two_d(vertex), false), ref_edge))) {
+    if (lisp::is_nil(e)) continue;
+    LAOBJ* segment = feedback_attr(e, "SEGMENT");
+    if (!lisp::is_nil(segment)) path_edges.push_back({e, lisp::Ref(segment)});
+  }
+  return path_edges;
+}
+
 LAOBJ* edges_of_vertex(LAOBJ* vertex, LAOBJ* ref_edge, bool on_path) {
-  LAOBJ* found = entities_of_ref(vertex, seltype(two_d(vertex), false), ref_edge);
-  if (!on_path) return found;
+  if (!on_path) return entities_of_ref(vertex, seltype(two_d(vertex), false), ref_edge);
   std::vector<lisp::Ref> path_edges;
-  for (const lisp::Ref& e : as_items(found))
-    if (!lisp::is_nil(e) && !lisp::is_nil(feedback_attr(e, "SEGMENT"))) path_edges.push_back(e);
+  for (PathEdge& e : path_edges_at(vertex, ref_edge)) path_edges.push_back(std::move(e.edge));
   return single_or_list(path_edges);
 }
 
@@ -86,29 +111,53 @@ std::size_t edge_count(LAOBJ* wire) {
   return lisp::is_nil(body) ? 0 : lisp::length(pcall("K2", "GET-ENTITIES", {body, kw("EDGES")}));
 }
 
-LAOBJ* cable_path(LAOBJ* wire_arg) {
+// The walk: the path edges in order, each with its :segment value; nullopt
+// (with the message shown) for a wire that closes or branches.
+std::optional<std::vector<PathEdge>> walk_path(LAOBJ* wire_arg) {
   LAOBJ* wire = wire_or_current(wire_arg);
-  if (lisp::is_nil(wire)) return lisp::nil();
-  LAOBJ* vertex = kcall("SELECT-PATH-VERTEX", {lisp::integer(0), kw("WIRE-PART"), wire});
-  LAOBJ* previous = lisp::nil();
-  std::vector<lisp::Ref> path;
+  if (lisp::is_nil(wire)) return std::vector<PathEdge>{};
+  lisp::Ref vertex = kcall("SELECT-PATH-VERTEX", {lisp::integer(0), kw("WIRE-PART"), wire});
+  std::vector<PathEdge> path;
+  // A wire body's path is walked by the host in one call; a workplane's 2D
+  // elements step by step through the selection calls.
+  if (!two_d(vertex)) {
+    std::optional<std::vector<host::wire::MarkedEdge>> walked =
+        host::wire::walk_marked_edges(vertex, "cable-path", kw("SEGMENT"));
+    if (!walked) {
+      show_error(lisp::string(kNotAChain));
+      return std::nullopt;
+    }
+    for (host::wire::MarkedEdge& e : *walked) path.push_back({std::move(e.edge), std::move(e.value)});
+    return path;
+  }
+  lisp::Ref previous = lisp::nil();
   // An open chain visits each edge once; more steps than edges means a loop.
   std::size_t limit = lisp::is_nil(vertex) ? 0 : edge_count(wire);
   while (!lisp::is_nil(vertex)) {
-    LAOBJ* edge = edges_of_vertex(vertex, previous, true);
-    if (lisp::is_nil(edge)) break;
-    if (lisp::is_cons(edge) || path.size() >= limit) {
+    std::vector<PathEdge> at = path_edges_at(vertex, previous);
+    if (at.empty()) break;
+    if (at.size() > 1 || path.size() >= limit) {
       show_error(lisp::string(kNotAChain));
-      return lisp::nil();
+      return std::nullopt;
     }
-    path.emplace_back(edge);
+    LAOBJ* edge = at.front().edge;
+    path.push_back(std::move(at.front()));
     LAOBJ* next = vertices_of_edge(edge, vertex);
     // Only an edge that does not end at the vertex answers two: no way on.
     if (lisp::is_cons(next)) break;
     vertex = next;
     previous = edge;
   }
-  return lisp::list(path);
+  return path;
+}
+
+LAOBJ* cable_path(LAOBJ* wire_arg) {
+  std::optional<std::vector<PathEdge>> path = walk_path(wire_arg);
+  if (!path) return lisp::nil();
+  std::vector<lisp::Ref> edges;
+  edges.reserve(path->size());
+  for (PathEdge& e : *path) edges.push_back(std::move(e.edge));
+  return lisp::list(edges);
 }
 
 // ------------------------------------------------------------ geometry read back
@@ -139,8 +188,7 @@ double angle_between(LAOBJ* a, LAOBJ* b) { return lisp::to_double(host_call("HOS
 // The central angle of a circular edge, up to a full turn: the angle between
 // the end radii alone cannot tell an arc of more than half a circle, so the
 // middle of the arc decides which side it runs on.
-LAOBJ* bnd_ang(LAOBJ* edge) {
-  LAOBJ* curve = curve_global(edge);
+LAOBJ* bnd_ang(LAOBJ* edge, LAOBJ* curve) {
   if (!circle_p(curve)) return lisp::integer(0);
   LAOBJ* geo = edge_geo_global(edge);
   LAOBJ* center = k2("HOST-CIRCLE-CENTER", curve);
@@ -150,9 +198,14 @@ LAOBJ* bnd_ang(LAOBJ* edge) {
   return lisp::real(half > std::numbers::pi / 2 ? 2 * std::numbers::pi - a : a);
 }
 
+LAOBJ* bnd_ang(LAOBJ* edge) { return bnd_ang(edge, curve_global(edge)); }
+
+LAOBJ* bnd_plane_of_curve(LAOBJ* curve, bool circle) {
+  return circle ? k2("HOST-CIRCLE-NORMAL", curve) : point(0, 0, 0);
+}
 LAOBJ* bnd_plane(LAOBJ* edge) {
   LAOBJ* curve = curve_global(edge);
-  return circle_p(curve) ? k2("HOST-CIRCLE-NORMAL", curve) : point(0, 0, 0);
+  return bnd_plane_of_curve(curve, circle_p(curve));
 }
 
 LAOBJ* arc_subpoints(LAOBJ* edge, LAOBJ* row_point) {
@@ -278,28 +331,31 @@ LAOBJ* build_ltab_from_wire(LAOBJ* wire_arg) {
 // ------------------------------------------------------------ lengths
 
 LAOBJ* write_cell(long long row, const char* column, LAOBJ* value) {
-  return kcall("KRO-WRITE-TO-LTAB", {lisp::integer(row), kw(column), value});
+  return write_to_ltab(lisp::integer(row), kw(column), value);
 }
 
 LAOBJ* cable_length(LAOBJ* check, LAOBJ* wire) {
   // The walk and the measures are the preview's own functions, called natively.
-  lisp::Ref path = cable_path(wire);
-  if (lisp::is_nil(path)) return lisp::integer(0);
+  std::optional<std::vector<PathEdge>> path = walk_path(wire);
+  if (!path || path->empty()) return lisp::integer(0);
   LAOBJ* zero = lisp::integer(0);
   write_cell(0, "STR_SEG", zero);
   write_cell(0, "BND_SEG", zero);
   write_cell(0, "BND_ANG", zero);
   write_cell(0, "BND_PLANE", lisp::nil());
   double total = 0;
-  for (LAOBJ* l = path; lisp::is_cons(l); l = lisp::cdr(l)) {
-    LAOBJ* e = lisp::car(l);
+  for (const PathEdge& p : *path) {
+    LAOBJ* e = p.edge;
     LAOBJ* length = pcall("ELAN", "PRIM-EDGE-LENGTH", {sel_item_item(e)});
-    LAOBJ* seg = feedback_attr(e, "SEGMENT");
+    LAOBJ* seg = p.segment;
     if (!lisp::is_integer(seg)) continue;
     long long row = lisp::to_integer(seg);
-    write_cell(row, circle_p(curve_global(e)) ? "BND_SEG" : "STR_SEG", length);
-    write_cell(row, "BND_ANG", bnd_ang(e));
-    write_cell(row, "BND_PLANE", bnd_plane(e));
+    // The edge's curve is asked for once and serves all three measures.
+    lisp::Ref curve = curve_global(e);
+    bool circle = circle_p(curve);
+    write_cell(row, circle ? "BND_SEG" : "STR_SEG", length);
+    write_cell(row, "BND_ANG", circle ? bnd_ang(e, curve) : lisp::integer(0));
+    write_cell(row, "BND_PLANE", bnd_plane_of_curve(curve, circle));
     total += lisp::to_double(length);
   }
   if (frame::truthy(check)) {

@@ -210,6 +210,49 @@ TEST_F(PathPreview, RepeatedPointsAreSkipped) {
   EXPECT_EQ(test::printed("(list (walk) (r3 (kro::get-cable-length)))"), "(((:SEGMENT 2)) 100.0)");
 }
 
+// The host walks the preview's path and answers an entity's neighbours in
+// one native call each: the walk must be the one the selection calls make
+// step by step (select_by_grouping, same-entity, the :segment marks), on a
+// path with bends, a sharp corner and a bend that uses a segment up, and the
+// neighbours those of select_by_grouping.
+TEST_F(PathPreview, NativeWalkIsTheStepByStepWalk) {
+  test::printed(R"LISP(
+(defun same-list (a b)
+  (and (= (length a) (length b)) (every #'cust_feat::same-entity a b)))
+(defun others (x type ref)
+  (remove-if (lambda (y) (and ref (cust_feat::same-entity y ref))) (elan::select_by_grouping x type)))
+(defun step-walk (w)
+  (let ((v (kro::select-path-vertex 0 :wire-part w)) (prev nil) (out nil))
+    (loop
+      (let ((es (remove-if-not #'kro::inq-segment-attr (others v oli::*host-edge-3d-seltype* prev))))
+        (when (or (null es) (rest es)) (return))
+        (push (first es) out)
+        (let ((vs (others (first es) oli::*host-vertex-3d-seltype* v)))
+          (unless (= (length vs) 1) (return))
+          (setf prev (first es) v (first vs)))))
+    (nreverse out)))
+(defun as-list (x) (if (listp x) x (list x)))
+;; Every edge's vertices and every vertex's edges, native against the selection calls.
+(defun neighbours-agree (w)
+  (and (every (lambda (e) (same-list (as-list (kro::get-vertices-of-edge e))
+                                     (others e oli::*host-vertex-3d-seltype* nil)))
+              (elems w :edge_3d))
+       (every (lambda (v) (same-list (as-list (kro::get-edges-of-vertex v :on-path nil))
+                                     (others v oli::*host-edge-3d-seltype* nil)))
+              (elems w :vertex_3d))))
+)LISP");
+  for (const char* path : {"(path '((0 0 0) (100 0 0) (100 100 0) (200 100 0) (200 0 0)) :rad 10)",
+                           "(path '((0 0 0) (100 0 0) (100 100 0) (200 100 0)))",
+                           "(path '((0 0 0) (100 0 0) (100 20 0) (200 20 0)) :rad 10)"}) {
+    SCOPED_TRACE(path);
+    test::printed(path);
+    test::printed("(defparameter *w* (kro::turn-cable-wire-feedback-on))");
+    EXPECT_EQ(test::printed("(let ((p (kro::get-cable-path))) (list (> (length p) 2) (same-list p (step-walk *w*))))"),
+              "(T T)");
+    EXPECT_EQ(test::printed("(neighbours-agree *w*)"), "T");
+  }
+}
+
 // A wire whose path comes back to its start and one that branches: the
 // walk refuses both with a message instead of going round for ever, and
 // nothing is measured or rebuilt from them.

@@ -1,0 +1,49 @@
+// The walk along a wire part's marked edges, made natively: a plug-in that
+// follows a path of edges (the cable preview's path) asks once, instead of
+// asking for the edges at every vertex and the vertices of every edge through
+// Lisp selection calls. The edges come back as the selection items
+// elan::select_by_grouping makes, so the answer is the same as a walk made
+// with those calls.
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "host/plugin/lisp.h"
+
+namespace host::wire {
+
+// A walked edge: its selection item and the value of the attribute's key on
+// it (a copy, as host-inq-item-attribute answers it).
+struct MarkedEdge {
+  lisp::Ref edge;
+  lisp::Ref value;
+};
+
+// Walks from start (a selection item of a vertex of a wire part) along the
+// edges whose attribute (at the contents) has a non-NIL value for key: at each
+// vertex the one such edge other than the one the walk came by, then that
+// edge's other end. The walk ends at a vertex with no such edge, or after an
+// edge with neither end at the vertex it was reached from (or with both).
+// nullopt when a vertex has several such edges, or when the walk takes more
+// steps than the body has edges: the marked edges close or branch. A start
+// that is no vertex of a wire body walks nowhere (an empty answer).
+std::optional<std::vector<MarkedEdge>> walk_marked_edges(LAOBJ* start, std::string_view attribute, LAOBJ* key);
+
+// The vertices of a wire edge (start first, want_vertices) or the edges with
+// a curve at a wire vertex (in body order), as the selection items
+// elan::select_by_grouping makes, leaving out ref (the same entity as
+// cust_feat::same-entity tells; NIL leaves out nothing). nullopt for anything
+// else (no selection item of an entity of a wire part, or the other kind of
+// entity asked for): the selection calls answer those.
+std::optional<std::vector<lisp::Ref>> adjacent_entities(LAOBJ* entity, bool want_vertices, LAOBJ* ref);
+
+// The vertex of a wire part (a selection item of the part) at a point in
+// model coordinates, as get_selection :single_selection :selected_part part
+// :vertex_3d point answers it. nullopt when there is none, or for anything
+// but a part's selection item and a point: get_selection answers those
+// (and tells what failed).
+std::optional<lisp::Ref> vertex_at(LAOBJ* part, LAOBJ* point);
+
+}  // namespace host::wire
