@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cables/model/package.h"
+#include "host/plugin/text.h"
 
 namespace cables {
 
@@ -27,8 +28,7 @@ LAOBJ* set_ui_visibility(const Args& a) {
   LAOBJ* visible = kvalue("*KRO-UI-VISIBLE*");
   std::vector<lisp::Ref> items;
   for (const Field& f : kFields) {
-    std::string arg;
-    for (const char* c = f.key; *c; ++c) arg += static_cast<char>(*c >= 'A' && *c <= 'Z' ? *c - 'A' + 'a' : *c);
+    std::string arg = text::lower(f.key);
     LAOBJ* flag = a.supplied(arg) ? a[arg] : frame::boolean(f.shown);
     items.emplace_back(kw(f.key));
     items.emplace_back(frame::boolean(!lisp::is_nil(flag)));

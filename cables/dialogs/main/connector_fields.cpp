@@ -20,8 +20,7 @@ double angle_of(LAOBJ* x) { return lisp::is_real(x) ? lisp::to_double(x) : 0.0; 
 
 CheckResult check_conn(DialogRun& run, LAOBJ* value, const char* key) {
   lisp::Result r = lisp::call_checked(ksym("CHECK-VALID-CONN-FOR-CABLE"), {get_cable_var(kw("SHAPE-UID")), value});
-  if (!is_ok(r.value()))
-    return CheckResult::with_status(r.value(), r.values.size() > 1 ? r.values[1].get() : lisp::nil());
+  if (!is_ok(r.value())) return from_values(r);
   LAOBJ* v = kcall("KRO-CHECK-MIN-STR-DIST-TO-CONN", {kw("CONN-KEY"), kw(key), kw("CONN-NAME"), value});
   if (is_ok(v)) return CheckResult::ok();
   run.set_local("confirmation_mesg", lisp::is_cons(v) ? lisp::nth(v, 1) : v);

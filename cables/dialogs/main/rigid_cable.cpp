@@ -41,8 +41,7 @@ LAOBJ* shape_uid() { return get_cable_var(kw("SHAPE-UID")); }
 // edited (the clean-up puts it back).
 void remove_cable_from_drawlist() {
   LAOBJ* part = kcall("GET-KRO-CABLE-VAR-PART");
-  if (frame::truthy(frame::call(frame::sym("ELAN", "SEL_ITEM-P"), {part})))
-    kcall("KRO-REMOVE-PART-FROM-DRAWLIST", {part});
+  if (md::is_item(part)) kcall("KRO-REMOVE-PART-FROM-DRAWLIST", {part});
 }
 
 VarDecl& add(DialogDecl& d, const char* name, UiType ui, ValueType type, const char* title) {
@@ -95,9 +94,7 @@ void declare() {
   d.refused_ok_variable = "points";
 
   d.precondition = [](DialogRun&) {
-    lisp::Result r = lisp::call_checked(ksym("KRO-MODULE-ACTIVE-PRE-COND"), {});
-    if (lisp::is_keyword(r.value()) && lisp::symbol_name(r.value()) == "OK") return CheckResult::ok();
-    return CheckResult::with_status(r.value(), r.values.size() > 1 ? r.values[1].get() : lisp::nil());
+    return md::from_values(lisp::call_checked(ksym("KRO-MODULE-ACTIVE-PRE-COND"), {}));
   };
 
   toggle_var(d, "mtbar_mode", "Mini-tlbar", [](DialogRun& run) {
@@ -172,9 +169,6 @@ void declare() {
   VarDecl& cable_points = add(d, "cable_points", UiType::invisible, ValueType::keyword, "Cable_Points");
   cable_points.keyword_takes_any = true;
   cable_points.check = md::check_cable_points;
-  cable_points.confirm = Confirmation{};
-  cable_points.confirm->message = "Deleting the selected point(s), will delete the spline(s) they belong to";
-  cable_points.confirm->ask_again_on_no = false;
   cable_points.after_input = md::after_cable_points;
   cable_points.next = "points";
 
@@ -189,7 +183,7 @@ void declare() {
   part.next = "points";
   part.before_entry = [](DialogRun&) {
     LAOBJ* p = kcall("GET-KRO-CABLE-VAR-PART");
-    if (frame::truthy(frame::call(frame::sym("ELAN", "SEL_ITEM-P"), {p}))) kcall("KRO-ADD-PART-TO-DRAWLIST", {p});
+    if (md::is_item(p)) kcall("KRO-ADD-PART-TO-DRAWLIST", {p});
   };
   part.confirm = Confirmation{};
   part.confirm->kind = Confirmation::Kind::triple_choice;
@@ -205,8 +199,7 @@ void declare() {
   part.confirm->on_other = keep(false);
   part.after_input = md::after_cable_part;
   part.display = [](DialogRun&, LAOBJ* value) -> lisp::Ref {
-    if (frame::truthy(frame::call(frame::sym("ELAN", "SEL_ITEM-P"), {value})))
-      return lisp::Ref(host_call("HOST-INQ-OBJ-PATHNAME", {value}));
+    if (md::is_item(value)) return lisp::Ref(host_call("HOST-INQ-OBJ-PATHNAME", {value}));
     return lisp::Ref(lisp::is_nil(value) ? lisp::string("") : value);
   };
   part.hide_tool = [] {
@@ -502,8 +495,7 @@ void declare() {
   toggle_var(d, "cable_feedback", "CableFdbk", [](DialogRun& run) {
     lisp::set_symbol_value(ksym("*KRO-DISPLAY-CABLE-PATH-ONLY*"), run.get("cable_feedback"));
     LAOBJ* part = run.get("cable_part");
-    if (lisp::is_nil(run.get("cable_feedback")) && frame::truthy(frame::call(frame::sym("ELAN", "SEL_ITEM-P"), {part})))
-      kcall("KRO-ADD-PART-TO-DRAWLIST", {part});
+    if (lisp::is_nil(run.get("cable_feedback")) && md::is_item(part)) kcall("KRO-ADD-PART-TO-DRAWLIST", {part});
   });
   d.vars.back().last_row_entry = true;
   d.vars[1].last_row_entry = true;

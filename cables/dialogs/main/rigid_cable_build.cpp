@@ -1,7 +1,5 @@
 #include "cables/dialogs/main/rigid_cable_build.h"
 
-#include <functional>
-
 #include "cables/build/build_cable.h"
 #include "cables/dialogs/main/rigid_cable_fields.h"
 #include "cables/model/cable_state.h"
@@ -11,14 +9,6 @@
 namespace cables::main_dialog {
 
 namespace {
-
-bool is_item(LAOBJ* x) { return frame::truthy(frame::call(frame::sym("ELAN", "SEL_ITEM-P"), {x})); }
-
-// Runs one step as a group of its own inside the action-call wrapper: a
-// failure is shown, the step answers false and the caller goes on.
-bool guarded(const std::function<void()>& step) {
-  return host::action_call([&](host::ActionBody&) { step(); }, host::OnFailure::show()).ok;
-}
 
 // The steps that end every run, OK or cancel: point input and its markers
 // end, the points panel is usable again, no component row is being edited.

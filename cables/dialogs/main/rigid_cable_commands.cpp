@@ -59,12 +59,9 @@ void attach_subdialog_calls(DialogDecl& d) {
   };
   edit.next_fn = [](DialogRun& run, Ending ending) {
     enable_pt_ds(true);
-    if (ending != Ending::accepted) {
-      run.set_local("3d-copilot-edit", lisp::nil());
-      return std::string("points");
-    }
     run.set_local("3d-copilot-edit", lisp::nil());
-    return std::string(names_variable(run.get("call_edit_point"), "call_edit_point") ? "call_edit_point" : "points");
+    bool again = ending == Ending::accepted && names_variable(run.get("call_edit_point"), "call_edit_point");
+    return std::string(again ? "call_edit_point" : "points");
   };
 
   // The interpolation-point editor: the mini toolbar offers its defaults
@@ -90,7 +87,7 @@ void attach_subdialog_calls(DialogDecl& d) {
 
 void attach_cable_points(DialogDecl& d) {
   VarDecl& v = var(d, "cable_points");
-  if (!v.confirm) v.confirm = Confirmation{};
+  v.confirm = Confirmation{};
   v.confirm->message = "Deleting the selected point(s), will delete the associated bspline as well";
   v.confirm->question = "Do you want to continue";
   v.confirm->ask_again_on_no = false;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "cables/dialogs/main/colour_fields.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
 #include "host/plugin/action_call.h"
@@ -20,18 +21,9 @@ lisp::Result kvalues(std::string_view name, std::initializer_list<LAOBJ*> args =
 
 LAOBJ* second_value(const lisp::Result& r) { return r.values.size() > 1 ? r.values[1].get() : lisp::nil(); }
 
-// A check answer from a status and message of the cable model.
-CheckResult from_values(const lisp::Result& r) {
-  LAOBJ* status = r.value();
-  if (lisp::is_keyword(status) && lisp::symbol_name(status) == "OK") return CheckResult::ok();
-  return CheckResult::with_status(status, second_value(r));
-}
-
 bool is_status(LAOBJ* x, const char* name) { return lisp::is_keyword(x) && lisp::symbol_name(x) == name; }
 
 long table_rows() { return static_cast<long>(lisp::to_integer(kcall("KRO-NUM-TABLE-ROWS"))); }
-
-bool is_item(LAOBJ* x) { return frame::truthy(frame::call(frame::sym("ELAN", "SEL_ITEM-P"), {x})); }
 
 bool is_point(LAOBJ* x) { return frame::truthy(frame::call(oli("GPNT3D-P"), {x})); }
 
@@ -44,13 +36,19 @@ LAOBJ* control_call(const char* function, const char* control) {
   return r.ok ? r.value() : lisp::nil();
 }
 
-// Runs one model change inside the action-call wrapper: a failure is shown
-// and the caller goes on.
-void guarded_call(const std::function<void()>& body) {
-  host::action_call([&](host::ActionBody&) { body(); }, host::OnFailure::show());
+}  // namespace
+
+bool is_item(LAOBJ* x) { return frame::truthy(frame::call(frame::sym("ELAN", "SEL_ITEM-P"), {x})); }
+
+bool guarded(const std::function<void()>& step) {
+  return host::action_call([&](host::ActionBody&) { step(); }, host::OnFailure::show()).ok;
 }
 
-}  // namespace
+CheckResult from_values(const lisp::Result& r) {
+  LAOBJ* status = r.value();
+  if (lisp::is_keyword(status) && lisp::symbol_name(status) == "OK") return CheckResult::ok();
+  return CheckResult::with_status(status, second_value(r));
+}
 
 // ------------------------------------------------------------------ small operations
 
@@ -115,7 +113,7 @@ void after_ref_cable(DialogRun& run) {
     // The reference cable's faces stay highlighted while it is compared.
     lisp::Ref object(kcall("KRO-FIND-CABLE-OBJ", {ref, kw("COMP"), kw("CABLE")}));
     lisp::Ref faces;
-    guarded_call([&] {
+    guarded([&] {
       faces = lisp::Ref(lisp::call_checked(oli("GET_SELECTION"),
                                            {kw("SELECT"), kw("SELECTED_PART"), object, kw("FACE_3D"), kw("ALL_3D")})
                             .value());
@@ -170,10 +168,7 @@ void reset_value(DialogRun& run, const std::string& key) {
     run.set_indicator(var, true);
   } else if (key == "CABLE_COL" || key == "CONN1_COL" || key == "CONN2_COL") {
     std::string var = text::lower(key);
-    const char* setting = key == "CABLE_COL"   ? "*KRO-CABLE-COLOR*"
-                          : key == "CONN1_COL" ? "*KRO-CONN1-COLOR*"
-                                               : "*KRO-CONN2-COLOR*";
-    store(var.c_str(), kvalue(setting));
+    store(var.c_str(), default_colour(var.c_str()));
   } else if (key == "CONN1_ROT" || key == "CONN2_ROT" || key == "SHAPE_ROT") {
     store(text::lower(key).c_str(), lisp::integer(0));
   } else if (key == "CABLE_MATERIAL") {
@@ -368,9 +363,7 @@ void init_var_visibility(DialogRun& run) {
     host::dialogs::GuiOptions o;
     if (e.enable) o.enable = true;
     if (e.flag) {
-      std::string upper = e.var;
-      for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      o.visible = frame::truthy(lisp::plist_get(visible, kw(upper)));
+      o.visible = frame::truthy(lisp::plist_get(visible, kw(text::upper(e.var))));
     }
     run.set_variable_status(e.var, o);
   }
@@ -396,8 +389,7 @@ void init_dialog_vars_with_cable_vars(DialogRun& run, bool initializing) {
       frame::fbound(ksym("KRO-GET-CURR-BEND-RAD")) ? kcall("KRO-GET-CURR-BEND-RAD") : get_cable_var(kw("BEND_RAD"));
   show(run, "bend_rad", rad);
   for (const char* conn : {"conn1", "conn2"}) {
-    std::string upper = conn[4] == '1' ? "CONN1" : "CONN2";
-    LAOBJ* value = get_cable_var(kw(upper));
+    LAOBJ* value = get_cable_var(kw(text::upper(conn)));
     run.set(conn, value);
     run.set_indicator(conn, frame::truthy(value));
     run.value_to_gui(conn);
@@ -405,9 +397,7 @@ void init_dialog_vars_with_cable_vars(DialogRun& run, bool initializing) {
   show(run, "write_bnd", kcall("DEFAULT-BND-FILE", {run.get("part_number")}));
   for (const char* key :
        {"cable_col", "cable_material", "conn1_col", "conn1_rot", "conn2_col", "conn2_rot", "shape_rot"}) {
-    std::string upper = key;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    show(run, key, get_cable_var(kw(upper)));
+    show(run, key, get_cable_var(kw(text::upper(key))));
   }
   run.set("tot_length", get_cable_var(kw("TOT_LENGTH")));
   LAOBJ* method = get_cable_var(kw("BUILD_METHOD"));
@@ -848,8 +838,7 @@ void after_cable_material(DialogRun& run) {
 }
 
 void after_part_data(DialogRun& run, const char* var) {
-  std::string key = var;
-  for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::string key = text::upper(var);
   set_cable_var(kw(key), run.get(var));
   reset_user_vars(run, key.c_str());
 }
@@ -861,7 +850,7 @@ void after_part_number(DialogRun& run) {
   LAOBJ* part = kcall("GET-KRO-CABLE-VAR-PART");
   if (is_item(part) && lisp::is_string(number)) {
     lisp::Ref p(part), n(number);
-    guarded_call([&] { lisp::call_checked(frame::sym("ELAN", "CHANGE_PA_ID"), {p, n}); });
+    guarded([&] { lisp::call_checked(frame::sym("ELAN", "CHANGE_PA_ID"), {p, n}); });
   }
   run.set("write_bnd", kcall("DEFAULT-BND-FILE", {number}));
   run.value_to_gui("write_bnd");

@@ -5,12 +5,26 @@
 // Each function works on one run of `rigid_cable` through its DialogRun.
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "host/plugin/dialog_decl.h"
+#include "host/plugin/lisp.h"
 
 namespace cables::main_dialog {
 
 using host::dialogs::CheckResult;
 using host::dialogs::DialogRun;
+
+// An item the person selected in the model (a part, a face, ...).
+bool is_item(LAOBJ* x);
+// Runs one step as a group of its own inside the action-call wrapper: a
+// failure is shown, the step answers false and the caller goes on.
+bool guarded(const std::function<void()>& step);
+
+// A check answer from a status and message of the cable model: :ok
+// passes, any other status goes on with the message.
+CheckResult from_values(const lisp::Result& r);
 
 // ---- start and cable data
 void init_action(DialogRun& run);
