@@ -64,6 +64,20 @@ LAOBJ* mode_button(const char* title, LAOBJ* push, const char* description, LAOB
 
 LAOBJ* push_of(const char* mode) { return kform("MTBAR-PUSH-ACTION", {kw(mode)}); }
 
+// A toggle that shows or hides a dialog shell, set while the shell's control
+// is visible.
+LAOBJ* shell_toggle(const char* title, LAOBJ* push, LAOBJ* release, const char* description, LAOBJ* img,
+                    const char* control) {
+  return button("TOGGLEBUTTON", {{"TITLE", str(title)},
+                                 {"PUSHACTION", push},
+                                 {"RELEASEACTION", release},
+                                 {"DESCRIPTION", str(description)},
+                                 {"IMAGE", img},
+                                 {"ENABLE", lisp::t()},
+                                 {"ISVISIBLE", lisp::t()},
+                                 {"ISSET", oform("HOST-CONTROL-VISIBLE-P", {str(control)})}});
+}
+
 // ---------------------------------------------------------------- the buttons
 
 LAOBJ* options() {
@@ -118,14 +132,8 @@ LAOBJ* options() {
                              {"ENABLE", allow_spline},
                              {"ISVISIBLE", from_dialog("POINTS-ACTIVE")},
                              {"ISSET", kform("GET-KRO-VAR", {kw("SPLINE-MODE")})}}),
-      button("TOGGLEBUTTON", {{"TITLE", str("Show Command")},
-                              {"PUSHACTION", oform("HOST-SHOW-DIALOG-SHELL", {str("RIGID_CABLE")})},
-                              {"RELEASEACTION", show_command_release},
-                              {"DESCRIPTION", str("Toggle visibility of command")},
-                              {"IMAGE", image("cmd_options.bmp")},
-                              {"ENABLE", lisp::t()},
-                              {"ISVISIBLE", lisp::t()},
-                              {"ISSET", oform("HOST-CONTROL-VISIBLE-P", {str("RIGID_CABLE-DS")})}}),
+      shell_toggle("Show Command", oform("HOST-SHOW-DIALOG-SHELL", {str("RIGID_CABLE")}), show_command_release,
+                   "Toggle visibility of command", image("cmd_options.bmp"), "RIGID_CABLE-DS"),
       button("PUSHBUTTON", {{"TITLE", str("Build Cable")},
                             {"PUSHACTION", str(":build_cbl")},
                             {"DESCRIPTION", str("Build Cable")},
@@ -153,15 +161,9 @@ LAOBJ* post_options() {
                             {"IMAGE", lisp::nil()},
                             {"ENABLE", kform("MTBAR-IS-ENABLED", {kw("SET_OFFSET")})},
                             {"ISVISIBLE", lisp::t()}}),
-      button("TOGGLEBUTTON",
-             {{"TITLE", str("Show Table")},
-              {"PUSHACTION", kform("SHOW-CABLE-POINTS-TABLE")},
-              {"RELEASEACTION", oform("HOST-HIDE-DIALOG-SHELL", {str("KRO-POINTS"), kw("IGNOREPIN"), lisp::t()})},
-              {"DESCRIPTION", str("Toggle display of Points Table")},
-              {"IMAGE", image("am_bom_table.bmp")},
-              {"ENABLE", lisp::t()},
-              {"ISVISIBLE", lisp::t()},
-              {"ISSET", oform("HOST-CONTROL-VISIBLE-P", {str("KRO-POINTS-DS")})}}),
+      shell_toggle("Show Table", kform("SHOW-CABLE-POINTS-TABLE"),
+                   oform("HOST-HIDE-DIALOG-SHELL", {str("KRO-POINTS"), kw("IGNOREPIN"), lisp::t()}),
+                   "Toggle display of Points Table", image("am_bom_table.bmp"), "KRO-POINTS-DS"),
       button("PUSHBUTTON", {{"TITLE", str("Clear Pts")},
                             {"PUSHACTION", str(":cable_points :clear")},
                             {"DESCRIPTION", str("Clear all cable points")},

@@ -1,7 +1,6 @@
 // Bend-data files: a cable written to a file reads back as the same cable, in
 // either length unit, and a malformed file is refused with one message naming
 // its line while the cable stays exactly as it was.
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 
 #include "host/dialogs/action_runtime.h"
 #include "host/plugin/dialog_decl.h"
+#include "tests/cables/dialogs/main/plugin_entry.h"
 #include "tests/cables/sample_catalogs_fixture.h"
 
 namespace {
@@ -329,13 +329,7 @@ TEST_F(BndFile, ADamagedFileIsReadWholeOrNotAtAll) {
 
 using namespace host::dialogs;
 
-void set_main_dialog_run(DialogRun* run) {
-  using Fn = void (*)(DialogRun*);
-  static Fn fn = reinterpret_cast<Fn>(
-      dlsym(test::open_module("lumo_cables").handle, "_ZN6cables19set_main_dialog_runEPN4host7dialogs9DialogRunE"));
-  ASSERT_NE(fn, nullptr);
-  fn(run);
-}
+using test::set_main_dialog_run;
 
 // The main dialog's fields a file fills or resets, and bnd_file with its
 // handler; OK shows the fields' values.

@@ -3,25 +3,18 @@
 // path offers the entries that fit it and never changes the table, pushing
 // an entry puts its command as typed input ("x,y,z" in the user's unit), and
 // every cursor move leaves exactly one preview polyline.
-#include <dlfcn.h>
-
 #include "host/dialogs/action_runtime.h"
 #include "host/plugin/dialog_decl.h"
+#include "tests/cables/dialogs/main/plugin_entry.h"
 #include "tests/cables/sample_catalogs_fixture.h"
 
 namespace {
 
 using namespace host::dialogs;
 
-// The plug-in's own C++ entry that makes a run the main dialog's, as the
-// main dialog's start and clean-up call it; everything else goes by Lisp name.
-void set_main_dialog_run(DialogRun* run) {
-  using Fn = void (*)(DialogRun*);
-  static Fn fn = reinterpret_cast<Fn>(
-      dlsym(test::open_module("lumo_cables").handle, "_ZN6cables19set_main_dialog_runEPN4host7dialogs9DialogRunE"));
-  ASSERT_NE(fn, nullptr);
-  fn(run);
-}
+// The run is made the main dialog's through the plug-in's own C++ entry;
+// everything else goes by Lisp name.
+using test::set_main_dialog_run;
 
 LAOBJ* kcall(const char* name, std::initializer_list<LAOBJ*> args = {}) {
   return lisp::call_checked(lisp::symbol(name, "LUMO-CABLES"), args).value();

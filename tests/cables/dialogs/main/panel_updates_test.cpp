@@ -2,10 +2,9 @@
 // against the panel calls they make: a stand-in declaration with the main
 // dialog's 39 variables gets the plug-in's rows and tools, and the engine's
 // generated updater and tool pairs run them.
-#include <dlfcn.h>
-
 #include "host/plugin/dialog_decl.h"
 #include "host/runtime/message_log.h"
+#include "tests/cables/dialogs/main/plugin_entry.h"
 #include "tests/support/lisp_eval.h"
 #include "tests/support/modules.h"
 
@@ -53,11 +52,7 @@ const char* const kVariables[] = {"mtbar_mode",
                                   "copilot_autodir",
                                   "cable_feedback"};
 
-// A C++ entry of the plug-in, by its symbol.
-template <typename Fn>
-Fn plugin_entry(const char* symbol) {
-  return reinterpret_cast<Fn>(dlsym(test::open_module("lumo_cables").handle, symbol));
-}
+using test::plugin_entry;
 
 class MainDialogPanel : public ::testing::Test {
  protected:
