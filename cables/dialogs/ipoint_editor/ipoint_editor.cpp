@@ -32,6 +32,7 @@ using lisp::Args;
 using lisp::Values;
 
 constexpr const char* kName = "rigid_cable_edit_i_point";
+constexpr const char* kLispName = "RIGID_CABLE_EDIT_I_POINT";
 
 LAOBJ* local(DialogRun& run, const char* name) { return run.local(name); }
 void set_local(DialogRun& run, const char* name, LAOBJ* value) { run.set_local(name, value); }
@@ -302,11 +303,7 @@ lisp::Ref draw_curve(DialogRun& run, LAOBJ* data, LAOBJ* collected) {
 
 void begin_drag(DialogRun& run) {
   if (!picked(run) || lisp::is_nil(local(run, "polestar"))) return;
-  if (lisp::is_nil(local(run, "quickview")))
-    set_local(
-        run, "quickview",
-        frame::call(frame::sym("NX", "QUICKVIEW-CREATE"),
-                    {kw("QV_LISP"), lisp::symbol("RIGID_CABLE_EDIT_I_POINT-POLESTAR_DRAG-QUICKVIEW-ACTION", "PERS")}));
+  if (lisp::is_nil(local(run, "quickview"))) set_local(run, "quickview", make_point_drag_quickview(kLispName));
   // The drag works on copies taken now: a refused drag leaves nothing in
   // the dialog's own list for a later commit to write.
   begin_point_drag(
@@ -491,12 +488,7 @@ void declare() {
 void register_ipoint_editor() {
   def("CREATE-I-PT-POLESTAR-COMPONENTS", "(vertex position)",
       [](const Args& a) -> Values { return i_pt_components(kcall("INQ-SEGMENT-ATTR", {a["vertex"]}), a["position"]); });
-  lisp::defun("PERS", "RIGID_CABLE_EDIT_I_POINT-POLESTAR_DRAG-QUICKVIEW-ACTION", "(action quickview &optional third)",
-              [](const Args& a) -> Values { return point_drag_step(a["action"], a["quickview"]); });
-  // The drag's feedback-update hook: the same band, reached through the
-  // global steps of the running drag.
-  lisp::defun("PERS", "RIGID_CABLE_EDIT_I_POINT-POLESTAR_DRAG-FEEDBACK-UPDATE", "(&rest args)",
-              [](const Args& a) -> Values { return point_drag_feedback_update(a["args"]); });
+  define_point_drag_hooks(kLispName);
   declare();
 }
 

@@ -70,7 +70,7 @@ void declare() {
   v.input.ref_variable = "offset_pnt";
   v.optional = true;
   v.dynamic_optional = true;
-  v.display = [](DialogRun&, LAOBJ* value) { return lisp::Ref(is_vector(value) ? typed_text(value) : value); };
+  v.display = [](DialogRun&, LAOBJ* value) { return lisp::Ref(offset_display_text(value)); };
   // The Offset button and the field in the panel's embedded area; the
   // field's text is entered only as one vector.
   d.start = [](DialogRun&) {
@@ -119,6 +119,8 @@ std::optional<std::string> offset_field_vector(const std::string& text) {
   }
   return out;
 }
+
+LAOBJ* offset_display_text(LAOBJ* offset) { return is_vector(offset) ? typed_text(offset) : offset; }
 
 void register_offset_point_dialog() {
   // The command a panel's offset field puts for its text, e.g. with the

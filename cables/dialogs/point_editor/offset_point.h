@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "host/plugin/laobj.h"
+
 namespace cables {
 
 void register_offset_point_dialog();
@@ -14,5 +16,9 @@ void register_offset_point_dialog();
 // numbers, blanks around them allowed); anything else is no offset. The
 // answer is the vector written back as typed input ("10,0,0").
 std::optional<std::string> offset_field_vector(const std::string& text);
+
+// An offset as an offset field shows it: a vector (mm) as typed input in the
+// user's length unit ("x,y,z"); anything else as it is.
+LAOBJ* offset_display_text(LAOBJ* offset);
 
 }  // namespace cables

@@ -145,7 +145,11 @@ lisp::Ref end_point_drag() {
 
 bool point_drag_running() { return running().active; }
 
-LAOBJ* point_drag_step(LAOBJ* action, LAOBJ* quickview) {
+namespace {
+
+// The quickview hook: :create collects the points (and clears any
+// transform), :update redraws the band, :destroy ends the band.
+LAOBJ* step(LAOBJ* action, LAOBJ* quickview) {
   if (!running().active) return lisp::nil();
   if (is_mode(action, "CREATE")) {
     init_drag();
@@ -156,12 +160,28 @@ LAOBJ* point_drag_step(LAOBJ* action, LAOBJ* quickview) {
   return lisp::nil();
 }
 
-LAOBJ* point_drag_feedback_update(LAOBJ* args) {
+// The feedback-update hook: the band ended and the points collected through
+// the global steps of the running drag, then redrawn at its transform.
+LAOBJ* feedback_update(LAOBJ* args) {
   if (!running().active) return lisp::nil();
   host_call("DESTROY-POLESTAR-FEEDBACK", {args});
   if (lisp::is_nil(get(running().drag.data, "INITIALIZED"))) host_call("INIT-POLESTAR-FEEDBACK", {args});
   LAOBJ* quickview = frame::call(frame::sym("NX", "RUNNING-DRAG-QUICKVIEW"), {});
   return lisp::is_nil(quickview) ? lisp::nil() : update_band(quickview);
+}
+
+}  // namespace
+
+void define_point_drag_hooks(const std::string& dialog) {
+  lisp::defun("PERS", dialog + "-POLESTAR_DRAG-QUICKVIEW-ACTION", "(action quickview &optional third)",
+              [](const Args& a) -> Values { return step(a["action"], a["quickview"]); });
+  lisp::defun("PERS", dialog + "-POLESTAR_DRAG-FEEDBACK-UPDATE", "(&rest args)",
+              [](const Args& a) -> Values { return feedback_update(a["args"]); });
+}
+
+LAOBJ* make_point_drag_quickview(const std::string& dialog) {
+  return frame::call(frame::sym("NX", "QUICKVIEW-CREATE"),
+                     {kw("QV_LISP"), lisp::symbol(dialog + "-POLESTAR_DRAG-QUICKVIEW-ACTION", "PERS")});
 }
 
 void register_point_drag_functions() {

@@ -48,13 +48,15 @@ void begin_point_drag(LAOBJ* copilot, std::function<lisp::Ref()> collect, DragDr
 lisp::Ref end_point_drag();
 bool point_drag_running();
 
-// The feedback-update hook of a point drag: the band ended and the points
-// collected through the global steps of the running drag, then redrawn at
-// the running drag's transform.
-LAOBJ* point_drag_feedback_update(LAOBJ* args);
-
-// The quickview hook of a point drag: :create collects the points (and clears
-// any transform), :update redraws the band, :destroy ends the band.
-LAOBJ* point_drag_step(LAOBJ* action, LAOBJ* quickview);
+// The Lisp hooks of a dialog's point drag, defined in PERS for the dialog
+// named `dialog` (its Lisp name, e.g. "RIGID_CABLE_EDIT_POINT"):
+// <dialog>-POLESTAR_DRAG-QUICKVIEW-ACTION, which the host calls with
+// :create (collect the points, clear any transform), :update (redraw the
+// band) and :destroy (end the band) while the copilot is dragged, and
+// <dialog>-POLESTAR_DRAG-FEEDBACK-UPDATE, the same band reached through the
+// global steps of the running drag.
+void define_point_drag_hooks(const std::string& dialog);
+// A quickview whose action is the dialog's quickview hook above.
+LAOBJ* make_point_drag_quickview(const std::string& dialog);
 
 }  // namespace cables

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "cables/dialogs/point_editor/copilot_vertex.h"
+#include "cables/dialogs/point_editor/offset_point.h"
 #include "cables/dialogs/point_editor/point_drag.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
@@ -36,6 +37,7 @@ using lisp::Args;
 using lisp::Values;
 
 constexpr const char* kName = "rigid_cable_edit_point";
+constexpr const char* kLispName = "RIGID_CABLE_EDIT_POINT";
 constexpr const char* kDeleteQuestion = "Deleting the selected point(s), will delete the associated bspline as well";
 
 // ------------------------------------------------------------------ small helpers
@@ -328,11 +330,7 @@ lisp::Ref band_points(DialogRun& run) {
 
 void begin_drag(DialogRun& run) {
   if (!copilot_usable(run) || lisp::is_nil(local(run, "polestar"))) return;
-  if (lisp::is_nil(local(run, "quickview")))
-    set_local(
-        run, "quickview",
-        frame::call(frame::sym("NX", "QUICKVIEW-CREATE"),
-                    {kw("QV_LISP"), lisp::symbol("RIGID_CABLE_EDIT_POINT-POLESTAR_DRAG-QUICKVIEW-ACTION", "PERS")}));
+  if (lisp::is_nil(local(run, "quickview"))) set_local(run, "quickview", make_point_drag_quickview(kLispName));
   begin_point_drag(local(run, "polestar"), [&run]() { return band_points(run); });
 }
 
@@ -657,14 +655,7 @@ std::string after_drag(DialogRun& run, Ending) {
   return next_var(run);
 }
 
-lisp::Ref offset_text(DialogRun&, LAOBJ* v) {
-  if (!is_vector(v)) return lisp::Ref(v);
-  auto user = [](LAOBJ* c) {
-    return host_call("HOST-NUM-TO-STRING", {host_call("HOST-SYS-TO-USER-UNITS", {kw("LENGTH"), c}), lisp::integer(2)});
-  };
-  return lisp::Ref(format("~A,~A,~A", {user(host_call("GPNT3D-X", {v})), user(host_call("GPNT3D-Y", {v})),
-                                       user(host_call("GPNT3D-Z", {v}))}));
-}
+lisp::Ref offset_text(DialogRun&, LAOBJ* v) { return lisp::Ref(offset_display_text(v)); }
 
 void declare() {
   DialogDecl d;
@@ -815,14 +806,7 @@ void register_point_editor() {
   });
   def("KRO-UPDATE-EDIT-POINT", "(rows coords)",
       [](const Args& a) -> Values { return update_edit_point(a["rows"], a["coords"]); });
-  // The drag's quickview hook: the host calls it with :create, :update and
-  // :destroy while the editor's copilot is dragged.
-  lisp::defun("PERS", "RIGID_CABLE_EDIT_POINT-POLESTAR_DRAG-QUICKVIEW-ACTION", "(action quickview &optional third)",
-              [](const Args& a) -> Values { return point_drag_step(a["action"], a["quickview"]); });
-  // The drag's feedback-update hook: the same band, reached through the
-  // global steps of the running drag.
-  lisp::defun("PERS", "RIGID_CABLE_EDIT_POINT-POLESTAR_DRAG-FEEDBACK-UPDATE", "(&rest args)",
-              [](const Args& a) -> Values { return point_drag_feedback_update(a["args"]); });
+  define_point_drag_hooks(kLispName);
   declare();
 }
 
