@@ -36,10 +36,7 @@ std::string resource_stem(const SettingEntry& e) {
 }
 
 // The setting's value as the dialog shows it.
-LAOBJ* dialog_value_of(const SettingEntry& e) {
-  LAOBJ* value = lisp::boundp(e.setting_var) ? lisp::symbol_value(e.setting_var) : lisp::nil();
-  return to_dialog_value(e, value);
-}
+LAOBJ* dialog_value_of(const SettingEntry& e) { return to_dialog_value(e, lisp::symbol_value(e.setting_var)); }
 
 // Every setting's dialog field takes its setting's current value, through
 // the field's check, and is recorded as pending (revert-dialog-vars).
@@ -62,8 +59,7 @@ void restore_settings(DialogRun& run) {
 void start(DialogRun& run) {
   run.set_local(kCheckpoint, call_host("OLI", "HOST-SET-MODEL-CHECKPOINT", {}));
   std::vector<lisp::Ref> snapshot;
-  for (const SettingEntry& e : settings_table())
-    snapshot.emplace_back(lisp::boundp(e.setting_var) ? lisp::symbol_value(e.setting_var) : lisp::nil());
+  for (const SettingEntry& e : settings_table()) snapshot.emplace_back(lisp::symbol_value(e.setting_var));
   run.set_local(kSnapshot, lisp::list(snapshot));
   run.set_local(kPending, lisp::nil());
   revert_dialog_vars(run);
@@ -116,8 +112,7 @@ lisp::Ref cancel(DialogRun& run) {
   LAOBJ* checkpoint = run.local(kCheckpoint);
   if (!lisp::is_nil(checkpoint)) {
     call_host("OLI", "HOST-RETURN-TO-MODEL-CHECKPOINT", {checkpoint});
-    LAOBJ* manager = sym("K2", "*K2-STATE-MANAGER*");
-    call_host("DSM", "RM-FUTURE", {lisp::boundp(manager) ? lisp::symbol_value(manager) : lisp::nil(), checkpoint});
+    call_host("DSM", "RM-FUTURE", {lisp::symbol_value(sym("K2", "*K2-STATE-MANAGER*")), checkpoint});
   }
   return lisp::Ref(lisp::nil());
 }

@@ -67,6 +67,61 @@ void highlight_items(DialogRun& run, const char* key, const std::vector<lisp::Re
   host_call("HOST-REDRAW-VP");
 }
 
+DialogDecl curve_dialog(const char* name, const char* title, const char* help_page) {
+  DialogDecl d;
+  d.name = name;
+  d.package = std::string(kPackage);
+  d.kind = host::dialogs::DialogKind::subaction;
+  d.title = title;
+  d.help_page = help_page;
+  return d;
+}
+
+namespace {
+
+CheckResult check_range_row(long long r) { return r >= 1 && r <= table_rows() ? CheckResult::ok() : row_range_error(); }
+
+CheckResult check_range_start(DialogRun& run, long long r) {
+  std::optional<long long> end = row_of(run.get("end_row"));
+  if (end && r >= *end) return CheckResult::error("Start row must be less end row");
+  return check_range_row(r);
+}
+
+CheckResult check_range_end(DialogRun& run, long long r) {
+  std::optional<long long> start = row_of(run.get("start_row"));
+  if (start && r <= *start) return CheckResult::error("End row must be greater than start row");
+  return check_range_row(r);
+}
+
+}  // namespace
+
+void add_row_range(DialogDecl& d, const char* verb, host::dialogs::Step after) {
+  using host::dialogs::UiType;
+  using host::dialogs::ValueType;
+  using host::dialogs::VarDecl;
+  VarDecl& start = d.add("start_row", UiType::toggle_data, ValueType::integer);
+  start.prompt = std::string("Enter the start row to define the curve to ") + verb;
+  start.must = true;
+  start.check = [](DialogRun& run, LAOBJ* v) { return check_range_start(run, lisp::to_integer(v)); };
+  start.after_input = after;
+  start.dependants = {{.variable = "highlight_edges"}};
+
+  VarDecl& end = d.add("end_row", UiType::toggle_data, ValueType::integer);
+  end.prompt = std::string("Enter the end row to define the curve to ") + verb;
+  end.must = true;
+  end.check = [](DialogRun& run, LAOBJ* v) { return check_range_end(run, lisp::to_integer(v)); };
+  end.after_input = std::move(after);
+  end.dependants = {{.variable = "highlight_edges"}};
+}
+
+void start_row_range(DialogRun& run, const char* key) {
+  std::vector<lisp::Ref> rows = selected_rows(run, key);
+  lisp::Ref s = rows.empty() ? lisp::Ref(lisp::integer(1)) : rows.back();
+  if (lisp::is_integer(s) && check_range_start(run, lisp::to_integer(s)).is("OK")) run.set("start_row", s);
+  lisp::Ref e = rows.empty() ? lisp::Ref(lisp::integer(table_rows())) : rows.front();
+  if (lisp::is_integer(e) && check_range_end(run, lisp::to_integer(e)).is("OK")) run.set("end_row", e);
+}
+
 bool shape_allows_splines() {
   LAOBJ* shape = kcall("GET-CABLE-VAR", {kw("SHAPE-UID")});
   if (lisp::is_nil(shape)) return true;

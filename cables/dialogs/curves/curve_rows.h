@@ -39,6 +39,18 @@ std::vector<PathEdge> path_edges();
 void highlight_items(DialogRun& run, const char* key, const std::vector<lisp::Ref>& items);
 void unhighlight_items(DialogRun& run, const char* key);
 
+// A curve dialog's declaration head: a subaction of the cable package.
+DialogDecl curve_dialog(const char* name, const char* title, const char* help_page);
+
+// The start and end rows of the export and merge dialogs ("Enter the start
+// row to define the curve to <verb>"): a start row below the end row, both in
+// the table; each refreshes the highlighted edges through `after`.
+void add_row_range(DialogDecl& d, const char* verb, host::dialogs::Step after);
+// The rows a run starts with: the caller's selection under key (its last row
+// the start, its first the end), else the whole table; a row is taken only
+// where it passes its check.
+void start_row_range(DialogRun& run, const char* key);
+
 // The current shape allows spline (and arc) segments.
 bool shape_allows_splines();
 

@@ -16,20 +16,6 @@ LAOBJ* pathname(LAOBJ* item) { return host_call("HOST-INQ-OBJ-PATHNAME", {item})
 // A picked part comes as a one-item list, a typed name as a string.
 LAOBJ* part_value(LAOBJ* v) { return lisp::is_cons(v) ? lisp::car(v) : v; }
 
-CheckResult check_valid_row(long long r) { return r >= 1 && r <= table_rows() ? CheckResult::ok() : row_range_error(); }
-
-CheckResult check_start_row(DialogRun& run, long long r) {
-  std::optional<long long> end = row_of(run.get("end_row"));
-  if (end && r >= *end) return CheckResult::error("Start row must be less end row");
-  return check_valid_row(r);
-}
-
-CheckResult check_end_row(DialogRun& run, long long r) {
-  std::optional<long long> start = row_of(run.get("start_row"));
-  if (start && r <= *start) return CheckResult::error("End row must be greater than start row");
-  return check_valid_row(r);
-}
-
 // A new part's name as a pathname ("exp1" and "/exp1" name the same part).
 std::string as_pathname(const std::string& name) { return !name.empty() && name[0] == '/' ? name : "/" + name; }
 
@@ -163,12 +149,7 @@ void declare_export_curve_dialog() {
   def("EXPORT-CURVE-WIRE", "(target rows keep-bends)",
       [](const lisp::Args& a) { return export_curve_wire(a["target"], a["rows"], truthy(a["keep-bends"])); });
 
-  DialogDecl d;
-  d.name = "rigid_cable_export_curve";
-  d.package = std::string(kPackage);
-  d.kind = DialogKind::subaction;
-  d.title = "Export Curve";
-  d.help_page = "user-manual.html#exporting_curve";
+  DialogDecl d = curve_dialog("rigid_cable_export_curve", "Export Curve", "user-manual.html#exporting_curve");
 
   VarDecl& part = d.add("export_part", UiType::toggle_data, ValueType::part_incl_new);
   part.title = "Part";
@@ -183,19 +164,7 @@ void declare_export_curve_dialog() {
     return lisp::Ref(sel_item_p(part) ? pathname(part) : part);
   };
 
-  VarDecl& start = d.add("start_row", UiType::toggle_data, ValueType::integer);
-  start.prompt = "Enter the start row to define the curve to export";
-  start.must = true;
-  start.check = [](DialogRun& run, LAOBJ* v) { return check_start_row(run, lisp::to_integer(v)); };
-  start.after_input = highlight_edges;
-  start.dependants = {{.variable = "highlight_edges"}};
-
-  VarDecl& end = d.add("end_row", UiType::toggle_data, ValueType::integer);
-  end.prompt = "Enter the end row to define the curve to export";
-  end.must = true;
-  end.check = [](DialogRun& run, LAOBJ* v) { return check_end_row(run, lisp::to_integer(v)); };
-  end.after_input = highlight_edges;
-  end.dependants = {{.variable = "highlight_edges"}};
+  add_row_range(d, "export", highlight_edges);
 
   VarDecl& bends = d.add("keep_bends", UiType::boolean, ValueType::boolean);
   bends.title = "Keep Bends";
@@ -213,11 +182,7 @@ void declare_export_curve_dialog() {
   d.start = [](DialogRun& run) {
     LAOBJ* current = host_call("HOST-INQ-CURR-PART");
     if (!lisp::is_nil(current) && empty_or_new(run, current).is("OK")) run.set("export_part", current);
-    std::vector<lisp::Ref> rows = selected_rows(run, "EXPORT-ROWS");
-    lisp::Ref s = rows.empty() ? lisp::Ref(lisp::integer(1)) : rows.back();
-    if (lisp::is_integer(s) && check_start_row(run, lisp::to_integer(s)).is("OK")) run.set("start_row", s);
-    lisp::Ref e = rows.empty() ? lisp::Ref(lisp::integer(table_rows())) : rows.front();
-    if (lisp::is_integer(e) && check_end_row(run, lisp::to_integer(e)).is("OK")) run.set("end_row", e);
+    start_row_range(run, "EXPORT-ROWS");
     highlight_edges(run);
   };
   d.ok_action = [](DialogRun& run) {

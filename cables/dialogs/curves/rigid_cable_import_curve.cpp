@@ -21,6 +21,12 @@ LAOBJ* rgb(double r, double g, double b) {
 }
 bool same_entity(LAOBJ* a, LAOBJ* b) { return truthy(pcall("CUST_FEAT", "SAME-ENTITY", {a, b})); }
 
+// The tools refine samples until they lie within the accuracy: one that is
+// not a positive number would never be reached.
+bool usable_accuracy(LAOBJ* a) {
+  return lisp::is_real(a) && std::isfinite(lisp::to_double(a)) && lisp::to_double(a) > 0;
+}
+
 LAOBJ* accuracy_of(DialogRun& run) {
   LAOBJ* a = run.get("accuracy");
   return lisp::is_real(a) && lisp::to_double(a) > 0 ? a : lisp::real(0.1);
@@ -73,17 +79,16 @@ const ChainEnd* start_end(DialogRun& run, const std::vector<ChainEnd>& ends) {
 
 // ------------------------------------------------------------ rows and mode
 
-long long n_rows() { return table_rows(); }
 bool insert_on(DialogRun& run) { return !lisp::is_nil(run.get("insert_mode")); }
 // Replace needs an end row: without one the import inserts.
 bool replacing(DialogRun& run) { return !insert_on(run) && row_of(run.get("end_row")).has_value(); }
 bool appending(DialogRun& run) {
   std::optional<long long> s = row_of(run.get("start_row"));
-  return insert_on(run) && s && *s == n_rows() && !row_of(run.get("end_row"));
+  return insert_on(run) && s && *s == table_rows() && !row_of(run.get("end_row"));
 }
 
 CheckResult check_valid_row(long long r) {
-  long long n = n_rows();
+  long long n = table_rows();
   return (r >= 1 && r <= n) || (r == 0 && n == 0) ? CheckResult::ok() : row_range_error();
 }
 CheckResult check_start_row(DialogRun& run, long long r) {
@@ -104,7 +109,7 @@ LAOBJ* end_point_of_row(LAOBJ* rows, long long row) {
 // The chain's start: the end that continues the table where the rows go.
 void sort_start_curves(DialogRun& run) {
   std::vector<ChainEnd> ends = chain_ends(run);
-  long long n = n_rows();
+  long long n = table_rows();
   std::optional<long long> s = row_of(run.get("start_row")), e = row_of(run.get("end_row"));
   if (ends.size() == 2 && n > 0 && s) {
     long long ref;
@@ -270,7 +275,7 @@ void show_insert_mode(DialogRun& run) {
     both(false);
   } else if (s) {
     force("insert_mode", "replace_mode");
-    both(*s == n_rows());
+    both(*s == table_rows());
   }
 }
 
@@ -393,12 +398,7 @@ void edges_picked(DialogRun& run) {
 }  // namespace
 
 void declare_import_curve_dialog() {
-  DialogDecl d;
-  d.name = "rigid_cable_import_curve";
-  d.package = std::string(kPackage);
-  d.kind = DialogKind::subaction;
-  d.title = "Import Curve";
-  d.help_page = "user-manual.html#importing_curve";
+  DialogDecl d = curve_dialog("rigid_cable_import_curve", "Import Curve", "user-manual.html#importing_curve");
   d.storage_module = "LUMO_CABLES";
   d.exclusion = {"insert_mode", "replace_mode"};
 
@@ -463,10 +463,8 @@ void declare_import_curve_dialog() {
     return lisp::Ref(lisp::list({lisp::integer(10), lisp::integer(5), lisp::integer(1), lisp::real(0.5),
                                  lisp::real(0.1), lisp::real(0.01), lisp::real(0.001)}));
   };
-  // The tools refine samples until they lie within the accuracy: one that
-  // is not a positive number would never be reached.
   accuracy.check = [](DialogRun&, LAOBJ* v) {
-    if (lisp::is_real(v) && std::isfinite(lisp::to_double(v)) && lisp::to_double(v) > 0) return CheckResult::ok();
+    if (usable_accuracy(v)) return CheckResult::ok();
     return CheckResult::error("The accuracy must be a number greater than 0");
   };
   accuracy.after_input = update_ui;
@@ -481,15 +479,13 @@ void declare_import_curve_dialog() {
 
   d.start = [](DialogRun& run) {
     std::vector<lisp::Ref> rows = selected_rows(run, "EXPORT-ROWS");
-    lisp::Ref s = rows.empty() || lisp::is_nil(rows.back()) ? lisp::Ref(lisp::integer(n_rows())) : rows.back();
+    lisp::Ref s = rows.empty() || lisp::is_nil(rows.back()) ? lisp::Ref(lisp::integer(table_rows())) : rows.back();
     if (check_start_row(run, lisp::to_integer(s)).is("OK")) run.set("start_row", s);
     lisp::Ref e = rows.empty() ? lisp::Ref() : rows.front();
     bool taken = lisp::is_integer(e) && check_end_row(run, lisp::to_integer(e)).is("OK");
     if (taken) run.set("end_row", e);
     run.set_indicator("end_row", taken);
-    LAOBJ* a = run.get("accuracy");
-    if (!(lisp::is_real(a) && std::isfinite(lisp::to_double(a)) && lisp::to_double(a) > 0))
-      run.set("accuracy", lisp::real(0.1));
+    if (!usable_accuracy(run.get("accuracy"))) run.set("accuracy", lisp::real(0.1));
     rows_changed(run);
   };
   d.ok_action = [](DialogRun& run) -> lisp::Ref {

@@ -8,20 +8,6 @@ namespace {
 using namespace host::dialogs;
 using namespace cables::curves;
 
-CheckResult check_valid_row(long long r) { return r >= 1 && r <= table_rows() ? CheckResult::ok() : row_range_error(); }
-
-CheckResult check_start_row(DialogRun& run, long long r) {
-  std::optional<long long> end = row_of(run.get("end_row"));
-  if (end && r >= *end) return CheckResult::error("Start row must be less end row");
-  return check_valid_row(r);
-}
-
-CheckResult check_end_row(DialogRun& run, long long r) {
-  std::optional<long long> start = row_of(run.get("start_row"));
-  if (start && r <= *start) return CheckResult::error("End row must be greater than start row");
-  return check_valid_row(r);
-}
-
 // The path edges of the rows' segments (never the fillets) highlighted, and
 // the rows' points marked.
 void highlight_edges(DialogRun& run) {
@@ -72,26 +58,9 @@ LAOBJ* merged_list(long long s, long long e) {
 }  // namespace
 
 void declare_merge_curve_dialog() {
-  DialogDecl d;
-  d.name = "rigid_cable_merge_curve";
-  d.package = std::string(kPackage);
-  d.kind = DialogKind::subaction;
-  d.title = "Merge Curves";
-  d.help_page = "user-manual.html#merge_curve";
+  DialogDecl d = curve_dialog("rigid_cable_merge_curve", "Merge Curves", "user-manual.html#merge_curve");
 
-  VarDecl& start = d.add("start_row", UiType::toggle_data, ValueType::integer);
-  start.prompt = "Enter the start row to define the curve to merge";
-  start.must = true;
-  start.check = [](DialogRun& run, LAOBJ* v) { return check_start_row(run, lisp::to_integer(v)); };
-  start.after_input = highlight_edges;
-  start.dependants = {{.variable = "highlight_edges"}};
-
-  VarDecl& end = d.add("end_row", UiType::toggle_data, ValueType::integer);
-  end.prompt = "Enter the end row to define the curve to merge";
-  end.must = true;
-  end.check = [](DialogRun& run, LAOBJ* v) { return check_end_row(run, lisp::to_integer(v)); };
-  end.after_input = highlight_edges;
-  end.dependants = {{.variable = "highlight_edges"}};
+  add_row_range(d, "merge", highlight_edges);
 
   VarDecl& edges = add_highlight_edges(d);
   edges.dependants = {{.variable = "highlight_edges", .visibilityp = true}};
@@ -101,11 +70,7 @@ void declare_merge_curve_dialog() {
   half_width(d);
 
   d.start = [](DialogRun& run) {
-    std::vector<lisp::Ref> rows = selected_rows(run, "MERGE-ROWS");
-    lisp::Ref s = rows.empty() ? lisp::Ref(lisp::integer(1)) : rows.back();
-    if (lisp::is_integer(s) && check_start_row(run, lisp::to_integer(s)).is("OK")) run.set("start_row", s);
-    lisp::Ref e = rows.empty() ? lisp::Ref(lisp::integer(table_rows())) : rows.front();
-    if (lisp::is_integer(e) && check_end_row(run, lisp::to_integer(e)).is("OK")) run.set("end_row", e);
+    start_row_range(run, "MERGE-ROWS");
     highlight_edges(run);
   };
   // A spline row is written only where the shape allows splines.
