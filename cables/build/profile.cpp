@@ -130,8 +130,7 @@ LAOBJ* preview_shape(LAOBJ* uid, LAOBJ* angle, LAOBJ* params, LAOBJ* origin, LAO
       lisp::Result r = lisp::call(function, {params});
       if (!real_mode)
         host::action_call([&](host::ActionBody& inner) { inner.call(oli("GEOMETRY_MODE"), {kw("CONSTRUCTION")}); });
-      if (!r.ok) lisp::error(r.error);
-      return r;
+      return lisp::checked(r);
     };
     lisp::Ref status, message;
     bool drawn = wrapped([&](host::ActionBody& body) {
@@ -186,12 +185,6 @@ void register_profile_functions() {
   };
   def("KRO-DRAW-PROFILE", "(&key shape-uid shape-angle shape-params origin dir)", preview);
   def("KRO-PREVIEW-SHAPE", "(&key shape-uid shape-angle shape-params origin dir)", preview);
-  def("KRO-VEC-NORMALIZE", "(vec)", [](const Args& a) -> Values {
-    LAOBJ* zero =
-        host_call("MAKE-GPNT3D", {kw("X"), lisp::integer(0), kw("Y"), lisp::integer(0), kw("Z"), lisp::integer(0)});
-    if (vec_equal(a["vec"], zero)) return a["vec"];
-    return host_call("HOST-VEC-NORMALIZE", {a["vec"]});
-  });
 }
 
 }  // namespace cables

@@ -157,8 +157,7 @@ LAOBJ* show_pt_feedback_comp(LAOBJ* rows_arg, LAOBJ* dist, LAOBJ* percentage, LA
   lisp::Ref given_color = rgb(color);
   lisp::Ref d = dist, type = dist_type, end = from_end;
   if (!lisp::is_nil(position)) {
-    lisp::Result r = lisp::call(ksym("CALC-COMPONENT-DIST"), {position});
-    if (!r.ok) lisp::error(r.error);
+    lisp::Result r = lisp::call_checked(ksym("CALC-COMPONENT-DIST"), {position});
     d = r.value();
     type = kw("DISTANCE");
     end = kw("START");

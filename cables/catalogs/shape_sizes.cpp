@@ -76,8 +76,6 @@ Values set_default_shape(LAOBJ* uid, LAOBJ* row) {
 // never runs code, never builds objects and never interns symbols.
 enum class Piece { number, text, malformed };
 
-bool finite_real(LAOBJ* x) { return lisp::is_real(x) && std::isfinite(lisp::to_double(x)); }
-
 // Integers ("7", "+7", "7."), ratios ("1/2") and decimals with an optional
 // exponent ("5.5", ".5", "1e3", "2.5d0"), told by one pass over the text
 // whatever its length.

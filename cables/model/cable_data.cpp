@@ -1,7 +1,6 @@
 #include "cables/model/cable_data.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -186,7 +185,7 @@ LAOBJ* stored_number(LAOBJ* text) {
       word.find_first_of("0123456789") == std::string::npos || std::strchr("0123456789+-.", word[0]) == nullptr)
     return lisp::nil();
   plain_data::ReadResult r = plain_data::read(word, lisp::find_package("KEYWORD"));
-  return r.ok && lisp::is_real(r.value()) && std::isfinite(lisp::to_double(r.value())) ? r.value() : lisp::nil();
+  return r.ok && finite_real(r.value()) ? r.value() : lisp::nil();
 }
 
 LAOBJ* cable_obj_p(LAOBJ* obj) { return kcall("GET-KRO-CABLE-ATTR", {obj, kw("XFORM"), lisp::nil()}); }

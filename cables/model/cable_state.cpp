@@ -1,6 +1,5 @@
 #include "cables/model/cable_state.h"
 
-#include <cmath>
 #include <cstdio>
 #include <ctime>
 
@@ -125,9 +124,9 @@ void register_cable_state_functions() {
     return a["creator"];
   });
   def("KRO-SET-MAX-BEND-ANGLE", "(ang)", [](const Args& a) -> lisp::Values {
-    auto finite = [](LAOBJ* x) { return lisp::is_real(x) && std::isfinite(lisp::to_double(x)); };
-    LAOBJ* rad = finite(a["ang"]) ? frame::call(oli("HOST-USER-TO-SYS-UNITS"), {kw("ANGLE"), a["ang"]}) : lisp::nil();
-    if (!finite(rad))
+    LAOBJ* rad =
+        finite_real(a["ang"]) ? frame::call(oli("HOST-USER-TO-SYS-UNITS"), {kw("ANGLE"), a["ang"]}) : lisp::nil();
+    if (!finite_real(rad))
       return refuse("kro-set-max-bend-angle: ~S is not an angle; the maximum bend angle stays", {a["ang"]});
     lisp::set_symbol_value(ksym("*KRO-MAX-BEND-ANGLE*"), rad);
     return rad;

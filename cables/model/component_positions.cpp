@@ -41,8 +41,7 @@ LAOBJ* violation_on(LAOBJ* edge, LAOBJ* component, double rem, double length) {
 }
 
 Values component_dist(LAOBJ* pos) {
-  lisp::Result found = lisp::call(ksym("CHECK-POINT"), {pos});
-  if (!found.ok) lisp::error(found.error);
+  lisp::Result found = lisp::call_checked(ksym("CHECK-POINT"), {pos});
   if (found.values.size() < 2 || lisp::is_nil(found.values[1].get())) return lisp::nil();
   lisp::Ref edge = found.values[1];
   double before = 0;

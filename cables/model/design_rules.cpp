@@ -248,9 +248,12 @@ LAOBJ* check_conn(LAOBJ* wire, LAOBJ* points, LAOBJ* key, LAOBJ* name) {
     if (!lisp::is_nil(first) && num(segment_of(first)) == 1) edge = first;
     used_up = !lisp::is_nil(edge) && is_bend(edge);
   } else if (lisp::eq(key, kw("CONN2"))) {
-    LAOBJ* last = lisp::car(lisp::reverse(path));
-    if (!lisp::is_nil(last) && num(segment_of(last)) == static_cast<double>(n - 1)) edge = last;
-    if (!lisp::is_nil(last) && is_bend(last) && num(segment_of(last)) == static_cast<double>(n - 2)) {
+    LAOBJ* last = lisp::car(frame::call(frame::cl("LAST"), {path}));
+    // The last edge's segment is read once: the last segment itself, or a
+    // bend before it that used it up.
+    double seg = lisp::is_nil(last) ? 0 : num(segment_of(last));
+    if (!lisp::is_nil(last) && seg == static_cast<double>(n - 1)) edge = last;
+    if (!lisp::is_nil(last) && seg == static_cast<double>(n - 2) && is_bend(last)) {
       edge = last;
       used_up = true;
     }

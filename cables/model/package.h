@@ -2,6 +2,7 @@
 // calls by name, registration, tolerance tests, messages in the error box.
 #pragma once
 
+#include <cmath>
 #include <string_view>
 #include <utility>
 
@@ -38,6 +39,8 @@ inline void def(std::string_view name, std::string_view lambda_list, lisp::Body 
 }
 // Lisp's truth: anything but NIL.
 inline bool truthy(LAOBJ* x) { return frame::truthy(x); }
+// A real number that is neither infinite nor NaN.
+inline bool finite_real(LAOBJ* x) { return lisp::is_real(x) && std::isfinite(lisp::to_double(x)); }
 // Vectors and numbers equal within the host's tolerance.
 inline bool vec_equal(LAOBJ* a, LAOBJ* b) { return frame::truthy(host_call("HOST-VEC-EQUAL-P", {a, b})); }
 inline bool num_equal(LAOBJ* a, LAOBJ* b) { return frame::truthy(host_call("HOST-NUM-EQUAL-P", {a, b})); }

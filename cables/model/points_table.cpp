@@ -1,6 +1,5 @@
 #include "cables/model/points_table.h"
 
-#include <cmath>
 #include <string>
 
 #include "cables/model/cable_state.h"
@@ -60,8 +59,6 @@ LAOBJ* shown(LAOBJ* x) {
                                lisp::integer(4), kw("READABLY"), lisp::nil(), kw("PRETTY"), lisp::nil()});
   return r.ok ? r.value() : lisp::string("#<a value that cannot be shown>");
 }
-
-bool finite_real(LAOBJ* x) { return lisp::is_real(x) && std::isfinite(lisp::to_double(x)); }
 
 // A point as the host's vector calls take it (a point or a list of three
 // numbers), with finite coordinates.

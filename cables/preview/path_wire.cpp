@@ -10,8 +10,6 @@
 // the next one's: such a segment has no edge.
 #include "cables/preview/path_wire.h"
 
-#include <cmath>
-
 #include "cables/model/cable_state.h"
 #include "cables/preview/path_bends.h"
 #include "cables/preview/path_calls.h"
@@ -83,7 +81,7 @@ bool refused_path(const Rows& points) {
     if (!frame::truthy(host_call("GPNT3D-P", {p}))) continue;
     for (const char* accessor : {"GPNT3D-X", "GPNT3D-Y", "GPNT3D-Z"}) {
       LAOBJ* c = host_call(accessor, {p});
-      if (lisp::is_real(c) && std::isfinite(lisp::to_double(c))) continue;
+      if (finite_real(c)) continue;
       show_error(
           format("The point ~A of the path is not finite: a cable path needs finite points", {lisp::integer(i + 1)}));
       return true;
