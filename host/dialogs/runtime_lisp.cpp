@@ -86,6 +86,9 @@ lisp::Values eval_action(const lisp::Args& a, DialogKind kind, LAOBJ* args) {
   return r.value();
 }
 
+// A pers:: check's answer for a value it refuses: :error and the text.
+lisp::Values refusal(const std::string& text) { return lisp::Values{lisp::keyword("ERROR"), lisp::string(text)}; }
+
 // pers::check-file-status: a file name for reading must name an existing
 // file (a directory is no file); one for writing must not name a directory
 // and needs its folder; an existing output file answers :exists when asked
@@ -99,15 +102,14 @@ lisp::Values check_file_status(const lisp::Args& a) {
   fs::file_status st = fs::status(file, ec);
   bool exists = fs::exists(st);
   bool output = lisp::eq(a["direction"], lisp::keyword("OUTPUT"));
-  auto error = [](const std::string& text) { return lisp::Values{lisp::keyword("ERROR"), lisp::string(text)}; };
-  if (exists && fs::is_directory(st)) return error(file + " is a directory, not a file");
+  if (exists && fs::is_directory(st)) return refusal(file + " is a directory, not a file");
   if (!output) {
-    if (!exists) return error("The file " + file + " does not exist");
+    if (!exists) return refusal("The file " + file + " does not exist");
     return lisp::keyword("OK");
   }
   fs::path parent = fs::path(file).parent_path();
   if (!parent.empty() && !fs::is_directory(parent, ec))
-    return error("The folder " + parent.string() + " does not exist");
+    return refusal("The folder " + parent.string() + " does not exist");
   if (exists && lisp::eq(a["if-exists"], lisp::keyword("CONFIRM-OVERWRITE")))
     return lisp::Values{lisp::keyword("EXISTS"), lisp::string("The file " + file + " exists already")};
   return lisp::keyword("OK");
@@ -118,11 +120,10 @@ lisp::Values check_file_status(const lisp::Args& a) {
 // name) passes too.
 lisp::Values check_modifiable(const lisp::Args& a) {
   LAOBJ* value = a["value"];
-  auto error = [](const std::string& text) { return lisp::Values{lisp::keyword("ERROR"), lisp::string(text)}; };
   if (lisp::is_string(value) && lisp::eq(a["secondary-transition-pattern"], lisp::keyword("STRING")))
     return lisp::keyword("OK");
   std::optional<ResolvedItem> item = resolve_item(value, "CHECK-MODIFIABLE", Missing::nil);
-  if (!item) return error(display_text(value, "") + " is no item of the model");
+  if (!item) return refusal(display_text(value, "") + " is no item of the model");
   const Model& m = model();
   const Contents* c = m.contents(item->target.contents);
   bool read_only = c && c->read_only;
@@ -130,7 +131,7 @@ lisp::Values check_modifiable(const lisp::Args& a) {
     const Instance* i = m.instance(item->target.path.back());
     read_only = read_only || (i && i->read_only);
   }
-  if (read_only) return error("The item " + display_text(value, "") + " is read-only");
+  if (read_only) return refusal("The item " + display_text(value, "") + " is read-only");
   return lisp::keyword("OK");
 }
 

@@ -211,16 +211,10 @@ TopoDS_Shape get_shape(const TDF_Label& label) {
 int g_reading_version = kVersion;
 
 lisp::Ref read_value(const std::string& text) {
-  if (g_reading_version == 1) {
-    plain_data::ReadResult data = plain_data::read(text, lisp::find_package("KEYWORD"));
-    if (!data.ok) throw Refused("an attribute value cannot be read: " + data.error);
-    return data.value();
-  }
-  try {
-    return read_saved_value(text);
-  } catch (const lisp::Error& e) {
-    throw Refused(e.what());
-  }
+  if (g_reading_version != 1) return read_saved_value(text);
+  plain_data::ReadResult data = plain_data::read(text, lisp::find_package("KEYWORD"));
+  if (!data.ok) throw Refused("an attribute value cannot be read: " + data.error);
+  return data.value();
 }
 
 // The digest as a file keeps it: the same whatever package is current.
@@ -683,13 +677,9 @@ void open_model_xcaf(const std::filesystem::path& file) {
     } else {
       data = read_document(doc, largest);
     }
-  } catch (const Refused& e) {
-    why = e.what();
   } catch (const Standard_Failure& e) {
     why = std::string("the kernel cannot read it: ") + e.GetMessageString();
-  } catch (const lisp::Error& e) {
-    why = e.what();
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // a Refused, a lisp::Error or the library's own
     why = e.what();
   }
   if (!doc.IsNull() && doc->IsOpened()) application()->Close(doc);

@@ -169,9 +169,9 @@ void register_functions() {
     LAOBJ* path = lisp::call_checked(lisp::symbol("SEL_ITEM-PATH", "ELAN"), {make_sel_item(p)}).value();
     // Newest first, as the host lists what a command made.
     std::vector<lisp::Ref> items;
-    for (const lisp::Ref& v : std::vector<lisp::Ref>(vertices.rbegin(), vertices.rend()))
+    for (auto v = vertices.rbegin(); v != vertices.rend(); ++v)
       items.emplace_back(lisp::call_checked(lisp::symbol("MAKE-SEL_ITEM", "ELAN"),
-                                            {lisp::keyword("ITEM"), v.get(), lisp::keyword("PATH"), path,
+                                            {lisp::keyword("ITEM"), v->get(), lisp::keyword("PATH"), path,
                                              lisp::keyword("TYPE"), lisp::keyword("VERTEX_3D")})
                              .value());
     return lisp::list(items);

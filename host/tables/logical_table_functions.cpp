@@ -133,10 +133,11 @@ lisp::Ref value_in(LAOBJ* v, const Column& c, ValueUnit unit, const char* call) 
   if (lisp::is_nil(v)) return {};
   if (!has_type(v, c.type)) args::fail(call, "~S does not fit the column ~S", {v, c.id.get()});
   if (!lisp::is_real(v)) return copy_value(v);
-  double internal = args::finite_real(v, call) * *internal_per(c.type, unit);
+  double factor = *internal_per(c.type, unit);
+  double internal = args::finite_real(v, call) * factor;
   if (!std::isfinite(internal))
     args::fail(call, "~S for the column ~S is not a finite number once converted", {v, c.id.get()});
-  return lisp::Ref(*internal_per(c.type, unit) == 1.0 ? v : lisp::real(internal));
+  return lisp::Ref(factor == 1.0 ? v : lisp::real(internal));
 }
 
 // A stored value in the unit asked for, copied.

@@ -94,8 +94,8 @@ class Copilots {
   // move, the release) naming the polylines and feedback elements the
   // viewport showed right after it, so a dialog's rubber band is seen during the drag and gone after.
   const std::vector<std::string>& drag_record() const { return drag_record_; }
-  // The quickview of the running drag (null when no drag runs), and its hook
-  // called as the drag would call it: what a dialog's feedback hook uses to
+  // Calls the running drag's quickview hook as the drag would call it (false,
+  // and no call, when no drag runs): what a dialog's feedback hook uses to
   // end or collect the drag's band on the dialog whose drag is running.
   bool call_running_hook(const char* action);
 
