@@ -235,9 +235,6 @@ void register_shape_selection_panel_functions() {
   def("SHOW-CONNECTOR-TABLE", "(uid)", [](const Args& a) {
     return show_obj_table(a["uid"], generate_table_name(a["uid"], true), kvalue("+KRO-CONNECTOR-LTAB+"));
   });
-  def("SHOW-COMP-TABLE", "(uid)", [](const Args& a) {
-    return show_obj_table(a["uid"], generate_table_name(a["uid"], false), kvalue("+KRO-COMPONENT-LTAB+"));
-  });
   def("SHOW-BEND-TABLE", "(uid)", [](const Args& a) { return show_bend_table(a["uid"]); });
   def("HIDE-BEND-TABLE", "(uid &key ignorepin)", [](const Args& a) {
     return host_call("HOST-HIDE-DISPLAY-TABLE",
