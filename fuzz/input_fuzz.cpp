@@ -111,13 +111,16 @@ void check_typed_values(const DialogRun& run) {
   if (!lisp::is_nil(v) && !lisp::is_integer(v) && !lisp::is_symbol(v)) broken("the colour is no colour");
   v = var("at");
   if (!lisp::is_nil(v)) {
-    lisp::Result r = lisp::eval_string(
-        "(lambda (p) (and (oli::gpnt3d-p p) (every (lambda (c) (and (realp c) (= c c) "
-        "(< (abs c) most-positive-double-float))) (list (oli::gpnt3d-x p) "
-        "(oli::gpnt3d-y p) (oli::gpnt3d-z p)))))",
-        false);
-    if (!r.ok) broken(r.error);
-    lisp::Result ok = lisp::call(r.value(), {v});
+    static const lisp::Ref finite_point = [] {
+      lisp::Result r = lisp::eval_string(
+          "(lambda (p) (and (oli::gpnt3d-p p) (every (lambda (c) (and (realp c) (= c c) "
+          "(< (abs c) most-positive-double-float))) (list (oli::gpnt3d-x p) "
+          "(oli::gpnt3d-y p) (oli::gpnt3d-z p)))))",
+          false);
+      if (!r.ok) broken(r.error);
+      return lisp::Ref(r.value());
+    }();
+    lisp::Result ok = lisp::call(finite_point, {v});
     if (!ok.ok || lisp::is_nil(ok.value())) broken("the position is no finite point: " + lisp::prin1(v));
   }
   v = var("notes");
