@@ -1,9 +1,11 @@
-// The exchange library, opened on first use (see exchange.h).
+// The host's libraries opened on first use (see exchange.h).
 #include "host/geometry/exchange.h"
 
 #include <dlfcn.h>
 
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <string>
 
 #include "host/geometry/curve.h"
@@ -11,30 +13,37 @@
 namespace host {
 namespace {
 
-constexpr const char* kLibrary = "libhost_exchange.so";
-
-// The exchange library's handle; it stays open for the process.
-void* library() {
-  static void* handle = [] {
-    // Beside libhost itself, wherever that was installed.
-    Dl_info info{};
-    std::string path = kLibrary;
-    if (dladdr(reinterpret_cast<void*>(&exchange_entry), &info) != 0 && info.dli_fname)
-      path = (std::filesystem::path(info.dli_fname).parent_path() / kLibrary).string();
-    void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);
-    if (!h) h = dlopen(kLibrary, RTLD_NOW | RTLD_GLOBAL);
-    return h;
-  }();
-  if (!handle) throw GeometryError(std::string("the part and model file library ") + kLibrary + " cannot be opened");
-  return handle;
+// The library's handle, nullptr when it cannot be opened; a library stays
+// open for the process.
+void* library(const char* file) {
+  static std::mutex guard;
+  static std::map<std::string, void*> handles;
+  std::lock_guard<std::mutex> lock(guard);
+  auto [it, fresh] = handles.try_emplace(file, nullptr);
+  if (!fresh) return it->second;
+  // Beside libhost itself, wherever that was installed.
+  Dl_info info{};
+  std::string path = file;
+  if (dladdr(reinterpret_cast<void*>(&library_entry), &info) != 0 && info.dli_fname)
+    path = (std::filesystem::path(info.dli_fname).parent_path() / file).string();
+  void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);
+  if (!h) h = dlopen(file, RTLD_NOW | RTLD_GLOBAL);
+  it->second = h;
+  return h;
 }
 
 }  // namespace
 
-void* exchange_entry(const char* name) {
-  void* entry = dlsym(library(), name);
-  if (!entry) throw GeometryError(std::string("the part and model file library has no entry ") + name);
+void* library_entry(const char* file, const char* what, const char* name) {
+  void* handle = library(file);
+  if (!handle) throw GeometryError(std::string(what) + " " + file + " cannot be opened");
+  void* entry = dlsym(handle, name);
+  if (!entry) throw GeometryError(std::string(what) + " has no entry " + name);
   return entry;
+}
+
+void* exchange_entry(const char* name) {
+  return library_entry("libhost_exchange.so", "the part and model file library", name);
 }
 
 }  // namespace host

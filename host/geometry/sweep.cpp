@@ -8,7 +8,6 @@
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepCheck_Wire.hxx>
 #include <BRepGProp.hxx>
-#include <BRepOffsetAPI_MakePipeShell.hxx>
 #include <BRep_Tool.hxx>
 #include <GCE2d_MakeArcOfCircle.hxx>
 #include <GC_MakeArcOfCircle.hxx>
@@ -24,6 +23,8 @@
 
 #include <cmath>
 #include <cstdio>
+
+#include "host/geometry/solid_ops.h"
 
 namespace host {
 namespace {
@@ -259,14 +260,9 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
   BRepBuilderAPI_MakeWire spine;
   for (const TopoDS_Edge& e : edges) spine.Add(e);
   if (!spine.IsDone()) throw GeometryError("the path's edges do not form one wire");
-  BRepOffsetAPI_MakePipeShell pipe(spine.Wire());
-  pipe.SetMode(Standard_False);  // corrected Frenet: no twist of the profile along lines and arcs
-  pipe.Add(profile.wire(plane), Standard_False, Standard_False);
-  pipe.Build();
-  if (!pipe.IsDone() || !pipe.MakeSolid()) throw GeometryError("the kernel could not sweep the profile along the path");
-
   SweepResult out;
-  out.solid = pipe.Shape();
+  out.solid = solids::pipe_solid(spine.Wire(), profile.wire(plane));
+  if (out.solid.IsNull()) throw GeometryError("the kernel could not sweep the profile along the path");
   if (!BRepCheck_Analyzer(out.solid).IsValid()) throw GeometryError("the swept solid is not valid");
   GProp_GProps props;
   BRepGProp::VolumeProperties(out.solid, props, Standard_True);

@@ -238,6 +238,12 @@ void boot() {
   ecl_set_option(ECL_OPT_TRAP_SIGINT, 0);
   ecl_set_option(ECL_OPT_TRAP_SIGBUS, 0);
   ecl_set_option(ECL_OPT_SIGNAL_HANDLING_THREAD, 0);
+  // One marker: the collector marks in the thread that collects. The host's
+  // heap is small (a few to some tens of megabytes), so a thread per core
+  // costs more to start and wake than it saves, and on a busy machine a
+  // collection waits for the slowest of them. GC_MARKERS in the environment
+  // still decides where it is set.
+  GC_set_markers_count(1);
   static char arg0[] = "modeler";
   static char* argv[] = {arg0, nullptr};
   cl_boot(1, argv);

@@ -277,14 +277,16 @@ LAOBJ* defun(LAOBJ* package, std::string_view name, std::string_view lambda_list
   if (Null(package) || !is_package(package))
     throw Error(Error::Kind::formatted, "No package to define " + std::string(name) + " in");
   std::string symbol_name = text::upper(name);
-  cl_object sym = symbol(symbol_name, package_name(package));
-  std::string function_name = package_name(package) + "::" + symbol_name;
+  std::string package_text = package_name(package);
+  cl_object sym = symbol(symbol_name, package_text);
+  std::string function_name = package_text + "::" + symbol_name;
   cl_object fn = make_entry(function_name, lambda_list, std::move(body));
+  static const cl_object fset = ecl_make_symbol("FSET", "SI");  // interned: kept by its package
   cl_object out;
-  int status = protected_apply(ecl_make_symbol("FSET", "SI"), cl_list(2, sym, fn), &out);
+  int status = protected_apply(fset, cl_list(2, sym, fn), &out);
   if (status != 0) throw Error(Error::Kind::formatted, "Cannot define " + function_name);
   // The host's functions are reached bare by every package that uses OLI.
-  if (package_name(package) == "OLI") export_symbol(sym);
+  if (package_text == "OLI") export_symbol(sym);
   return sym;
 }
 

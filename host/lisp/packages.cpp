@@ -4,6 +4,7 @@
 // argument and raise the host's type error.
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -27,6 +28,20 @@ void require_package(cl_object x) {
   if (ecl_t_of(x) != t_package) type_error(x, "PACKAGE");
 }
 
+// A symbol's name as Lisp text. Names are nearly always plain ASCII, which
+// becomes a base string byte for byte; anything else is decoded from UTF-8.
+cl_object symbol_name_text(std::string_view name) {
+  for (unsigned char c : name) {
+    if (c > 0x7F) {
+      std::u32string chars = decode_utf8(name);
+      return make_lisp_string(chars.data(), chars.size());
+    }
+  }
+  cl_object text = ecl_alloc_simple_base_string(name.size());
+  std::memcpy(text->base_string.self, name.data(), name.size());
+  return text;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ symbols
@@ -38,16 +53,16 @@ LAOBJ* keyword(std::string_view name) { return kept_symbol(name, "KEYWORD"); }
 LAOBJ* symbol(std::string_view name, std::string_view package) {
   cl_object pkg = find_package(package);
   if (Null(pkg)) throw Error(Error::Kind::formatted, "There is no package named " + std::string(package));
-  std::u32string chars = decode_utf8(name);
-  cl_object text = make_lisp_string(chars.data(), chars.size());
+  cl_object text = symbol_name_text(name);
   int flag = 0;
+  // Interning answers a symbol already there as finding it would, so only a
+  // locked package, where a new symbol would be a continuable Lisp error, is
+  // searched first.
+  if (!pkg->pack.locked) return ecl_intern(text, pkg, &flag);
   cl_object found = ecl_find_symbol(text, pkg, &flag);
   if (flag) return found;
-  // A new symbol in a locked package would be a continuable Lisp error.
-  if (pkg->pack.locked)
-    throw Error(Error::Kind::formatted,
-                "Cannot intern " + std::string(name) + " in the locked package " + package_name(pkg));
-  return ecl_intern(text, pkg, &flag);
+  throw Error(Error::Kind::formatted,
+              "Cannot intern " + std::string(name) + " in the locked package " + package_name(pkg));
 }
 
 LAOBJ* kept_symbol(std::string_view name, std::string_view package) {

@@ -13,8 +13,6 @@
 // K2 structures: host-plane (pos normal) for host-inq-geo-props of a planar
 //   face, host-face (ll-pnt ur-pnt), host-face-relax-pnt (pnt dist).
 #include <BRepAdaptor_Surface.hxx>
-#include <BRepAlgoAPI_Cut.hxx>
-#include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
@@ -23,8 +21,6 @@
 #include <BRepClass_FaceClassifier.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepGProp.hxx>
-#include <BRepPrimAPI_MakePrism.hxx>
-#include <BRepPrimAPI_MakeRevol.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
@@ -43,6 +39,7 @@
 #include "host/geometry/geometry_lisp.h"
 #include "host/geometry/points.h"
 #include "host/geometry/sketch.h"
+#include "host/geometry/solid_ops.h"
 #include "host/geometry/sweep.h"
 #include "host/model/selection.h"
 #include "host/modeling/modeling.h"
@@ -157,12 +154,8 @@ SolidBody with_own_ids(const SolidBody& s, ItemId contents, std::vector<EntityId
 // that stands where moved_face now lies.
 void change_solid(const FaceArg& part, const TopoDS_Shape& tool, bool add, const char* what,
                   std::optional<std::pair<EntityId, gp_Pln>> moved_face = std::nullopt) {
-  std::unique_ptr<BRepAlgoAPI_BooleanOperation> op;
-  if (add)
-    op = std::make_unique<BRepAlgoAPI_Fuse>(part.solid->shape(), tool);
-  else
-    op = std::make_unique<BRepAlgoAPI_Cut>(part.solid->shape(), tool);
-  if (!op->IsDone() || op->HasErrors()) throw GeometryError(std::string("the kernel could not ") + what);
+  solids::Operation op = solids::fuse_or_cut(part.solid->shape(), tool, add);
+  if (!op) throw GeometryError(std::string("the kernel could not ") + what);
   std::vector<CarriedEntity> carried;
   SolidBody result = carry_ids(*op, {part.solid.get()}, carried);
   check_valid(result.shape(), (std::string("the result of ") + what + " is not a valid solid").c_str());
@@ -201,10 +194,10 @@ void lift_face(const FaceArg& f, double d, const char* what) {
   if (!n) throw GeometryError("only a planar face can be " + std::string(what));
   gp_Vec v(n->Direction());
   v *= d;
-  BRepPrimAPI_MakePrism prism(f.face, v);
-  if (!prism.IsDone()) throw GeometryError("the kernel could not sweep the face");
+  TopoDS_Shape prism = solids::prism(f.face, v);
+  if (prism.IsNull()) throw GeometryError("the kernel could not sweep the face");
   gp_Pln target(n->Location().Translated(v), n->Direction());
-  change_solid(f, prism.Shape(), d > 0, what, std::make_pair(f.id, target));
+  change_solid(f, prism, d > 0, what, std::make_pair(f.id, target));
 }
 
 // ------------------------------------------------------------ the sweep
@@ -256,10 +249,10 @@ lisp::Values general_sweep(const lisp::Args& a) {
   std::optional<EntityId> begin_id = solid.id_of(begin), end_id = solid.id_of(end);
   if (std::shared_ptr<SolidBody> old = solid_of(blank)) {
     // Material added to a solid the part holds already.
-    BRepAlgoAPI_Fuse fuse(old->shape(), solid.shape());
-    if (!fuse.IsDone() || fuse.HasErrors()) fail(caller, "the kernel could not add the swept solid to the part");
+    solids::Operation fuse = solids::fuse_or_cut(old->shape(), solid.shape(), true);
+    if (!fuse) fail(caller, "the kernel could not add the swept solid to the part");
     std::vector<CarriedEntity> carried;
-    SolidBody united = carry_ids(fuse, {old.get(), &solid}, carried);
+    SolidBody united = carry_ids(*fuse, {old.get(), &solid}, carried);
     check_valid(united.shape(), "the swept solid added to the part is not a valid solid");
     carry_data(blank.id, carried, {});
     set_solid(blank.id, std::move(united));
@@ -313,17 +306,12 @@ lisp::Values unite(const lisp::Args& a) {
     moved.push_back(with_own_ids(in_blank, c.id, taken, origins));
     tool_shapes.Append(moved.back().shape());
   }
-  BRepAlgoAPI_Fuse fuse;
-  TopTools_ListOfShape args;
-  args.Append(blank_solid->shape());
-  fuse.SetArguments(args);
-  fuse.SetTools(tool_shapes);
-  fuse.Build();
-  if (!fuse.IsDone() || fuse.HasErrors()) fail(caller, "the kernel could not unite the parts");
+  solids::Operation fuse = solids::fuse_all(blank_solid->shape(), tool_shapes);
+  if (!fuse) fail(caller, "the kernel could not unite the parts");
   std::vector<const SolidBody*> inputs{blank_solid.get()};
   for (const SolidBody& m : moved) inputs.push_back(&m);
   std::vector<CarriedEntity> carried;
-  SolidBody result = carry_ids(fuse, inputs, carried);
+  SolidBody result = carry_ids(*fuse, inputs, carried);
   check_valid(result.shape(), "the united solid is not valid");
 
   carry_data(blank.id, carried, origins);
@@ -554,13 +542,13 @@ void register_solids() {
         if (!(angle > 0) || angle > 2 * M_PI) fail(caller, "the angle must lie in (0, 2 pi]");
         return lift_or_nil(caller, [&] {
           if (!axis_clear_of(f.face, axis)) throw GeometryError("the axis passes through the face");
-          BRepPrimAPI_MakeRevol revol(f.face, axis, angle);
-          if (!revol.IsDone()) throw GeometryError("the kernel could not spin the face");
-          bool add = tool_outside(f.solid->shape(), revol.Shape());
+          TopoDS_Shape revol = solids::revolution(f.face, axis, angle);
+          if (revol.IsNull()) throw GeometryError("the kernel could not spin the face");
+          bool add = tool_outside(f.solid->shape(), revol);
           gp_Trsf turn;
           turn.SetRotation(axis, angle);
           std::optional<gp_Ax1> n = face_normal(TopoDS::Face(f.face.Moved(TopLoc_Location(turn))));
-          change_solid(f, revol.Shape(), add, "spin the face",
+          change_solid(f, revol, add, "spin the face",
                        n ? std::optional(std::make_pair(f.id, gp_Pln(n->Location(), n->Direction()))) : std::nullopt);
         });
       });
