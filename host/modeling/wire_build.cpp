@@ -1,0 +1,364 @@
+// The native path wire of straight segments (host/plugin/wire_build.h): the
+// same steps, in the same order, as the modeling calls a plug-in would make
+// one by one (vertex-3d, straight, edge-3d, 3dcv-update-part, the fillet
+// set-up and creation, the vertices looked up at points, the attribute
+// marks), made here on the part's own wire body, so the wire, its entity
+// order and its marks are what those calls make.
+#include "host/plugin/wire_build.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "host/geometry/curve_fillet.h"
+#include "host/geometry/points.h"
+#include "host/model/items.h"
+#include "host/model/selection.h"
+#include "host/modeling/modeling.h"
+#include "host/runtime/action_call.h"
+#include "host/tables/numbers.h"
+#include "host/tables/vectors.h"
+
+namespace host::wire {
+
+std::optional<Point> point_coordinates(LAOBJ* x) {
+  std::optional<Point3> p = real_point(x);
+  if (!p) return std::nullopt;
+  return Point{(*p)[0], (*p)[1], (*p)[2]};
+}
+
+bool same_point(const Point& a, const Point& b) { return vec_equal(a, b); }
+
+namespace {
+
+constexpr const char* kCaller = "BUILD-STRAIGHT-PATH";
+
+LAOBJ* kw(const char* name) { return lisp::keyword(name); }
+
+// The wire part being built, and the calls the step-by-step build makes on it.
+class PathWire {
+ public:
+  PathWire(LAOBJ* part, const PathBuildOptions& options) : options_(options) {
+    std::optional<ResolvedItem> r = resolve_item(part, kCaller, Missing::error, false);
+    if (!r || r->target.entity || r->target.path.empty()) bad_argument(kCaller, "a wire part", part);
+    path_ = r->target.path;
+    Contents& c = *model().contents(model().contents_of(path_).id);
+    contents_ = c.id;
+    if (c.geometry && !wire_of(c)) fail(kCaller, "the part holds a " + c.geometry->kind() + ", not a wire body");
+    if (c.read_only) fail(kCaller, "the part is read-only");
+    body_ = wire_of(c);
+    placement_ = model().global_placement(path_);
+    to_global_ = to_global_trsf(path_);
+    into_part_ = to_global_.Inverted();
+  }
+
+  // The part's wire body, made with the first edge when the part has none.
+  WireBody& body() {
+    if (!body_) {
+      body_ = std::make_shared<WireBody>();
+      model().contents(contents_)->geometry = body_;
+    }
+    return *body_;
+  }
+  bool has_body() const { return body_ != nullptr; }
+  const Path& path() const { return path_; }
+  const gp_Trsf& to_global() const { return to_global_; }
+  ItemId contents() const { return contents_; }
+
+  // A model point in the part's coordinates, as 3dcv-xform-pt-into-part-coordinates answers it.
+  gp_Pnt local(const Point& p) const {
+    Point3 q = to_local(placement_, p, false);
+    return gp_Pnt(q[0], q[1], q[2]);
+  }
+  // A model point as the kernel calls take one (through the part's transformation).
+  gp_Pnt through_xform(const Point& p) const { return gp_Pnt(p[0], p[1], p[2]).Transformed(into_part_); }
+  Point global(const gp_Pnt& p) const {
+    gp_Pnt g = p.Transformed(to_global_);
+    return {g.X(), g.Y(), g.Z()};
+  }
+
+  // The vertex at a model point, as get_selection :vertex_3d finds it.
+  VertexPtr vertex_at(const Point& p) const {
+    EntityFilter f;
+    f.type = SelType::vertex_3d;
+    f.at = to_local(placement_, p, false);
+    if (!body_) return nullptr;
+    std::vector<EntityId> ids = list_entities(*model().contents(contents_), f);
+    return ids.empty() ? nullptr : body_->find_vertex(ids.front());
+  }
+  bool in_body(const Edge& e) const { return body_ && e.body() == body_.get(); }
+
+  // The vertices of an edge (start first, each once) but left_out.
+  std::vector<VertexPtr> vertices_of(const Edge& e, const Vertex* left_out) const {
+    std::vector<VertexPtr> out;
+    if (!in_body(e)) return out;
+    for (const VertexPtr& v : {e.start(), e.end()})
+      if (v.get() != left_out && (out.empty() || out.front() != v)) out.push_back(v);
+    return out;
+  }
+  // The edges with a curve at a vertex but left_out, in body order.
+  std::vector<EdgePtr> edges_at(const Vertex& v, const Edge* left_out) const {
+    std::vector<EdgePtr> out;
+    if (!body_ || v.body() != body_.get()) return out;
+    for (const EdgePtr& e : body_->edges_at(v))
+      if (e->has_curve() && e.get() != left_out) out.push_back(e);
+    return out;
+  }
+
+  // ------------------------------------------------------------ marks
+  ItemTarget target(EntityId id) const { return ItemTarget{path_, contents_, id}; }
+  void mark(EntityId id, const char* key, LAOBJ* value) {
+    model().add_attribute_values(target(id), Attachment::contents, options_.attribute, lisp::list({kw(key), value}));
+  }
+  void set_marks(EntityId id, LAOBJ* values) {
+    model().attach_attribute(target(id), Attachment::contents, options_.attribute, values, {});
+  }
+  LAOBJ* marks(EntityId id) const {
+    const Attribute* a = model().find_attribute(target(id), Attachment::contents, options_.attribute);
+    return a ? a->values.get() : lisp::nil();
+  }
+
+  const PathBuildOptions& options() const { return options_; }
+
+ private:
+  const PathBuildOptions& options_;
+  Path path_;
+  ItemId contents_ = 0;
+  std::shared_ptr<WireBody> body_;
+  Placement placement_;
+  gp_Trsf to_global_, into_part_;
+};
+
+// The segment edge from one model point to the next (straight-edge-by-two-pts).
+EdgePtr straight_segment(PathWire& w, const Point& from, const Point& to) {
+  gp_Pnt start = w.local(from), end = w.local(to);
+  VertexPtr vs = Vertex::make(start);
+  VertexPtr ve = Vertex::make(end);
+  CurvePtr line = make_straight(start, gp_Vec(start, end));
+  EdgePtr edge = Edge::make(line, vs, ve);
+  return w.body().add_edge(edge);
+}
+
+// Whether two edges meet at p without a corner (tangent-edges): their
+// tangents there are parallel within the tolerance, either way.
+bool tangent_edges(PathWire& w, const Edge& e1, const Edge& e2, const Point& p) {
+  gp_Pnt at = w.through_xform(p);
+  auto tangent = [&](const Edge& e) {
+    gp_Vec t = e.tangent(e.curve()->relax_parameter(at)).Transformed(w.to_global());
+    return Vec3{t.X(), t.Y(), t.Z()};
+  };
+  double a = std::abs(vec_angle_between(tangent(e1), tangent(e2)));
+  double tol = w.options().tangency_tolerance;
+  return num_equal(a, 0.0, tol) || num_equal(a, std::numbers::pi, tol);
+}
+
+// A tenth of the edge's parameter range away from its end at p (calc-offset-pt-on-curve), in part coordinates.
+gp_Pnt offset_pick(PathWire& w, const Edge& e, const Point& p) {
+  double s0 = e.s_start(), s1 = e.s_end();
+  bool at_start = same_point(p, w.global(e.point(s0)));
+  double from = at_start ? s0 : s1, to = at_start ? s1 : s0;
+  return e.point(from + (to - from) / 10.0);
+}
+
+// The corner vertex and the two extension edges from the fillet's ends to it.
+void add_corner(PathWire& w, BuiltRow& out, const VertexPtr& va, const VertexPtr& vb, const Point& corner,
+                long long index) {
+  gp_Pnt s = va->position(), e = vb->position();
+  gp_Pnt c = w.local(corner);
+  auto same = [](const gp_Pnt& a, const gp_Pnt& b) { return vec_equal({a.X(), a.Y(), a.Z()}, {b.X(), b.Y(), b.Z()}); };
+  // A fillet that ends at the corner itself needs no extension.
+  if (same(c, s) || same(c, e)) return;
+  VertexPtr vc = Vertex::make(c);
+  EdgePtr ext1 = Edge::make(make_straight(s, gp_Vec(s, c)), va, vc);
+  EdgePtr ext2 = Edge::make(make_straight(c, gp_Vec(c, e)), vc, vb);
+  w.body().add_edge(ext1);
+  w.body().add_edge(ext2);
+  std::vector<VertexPtr> at = w.vertices_of(*ext1, va.get());
+  LAOBJ* n = lisp::integer(index);
+  LAOBJ* values = lisp::list({kw("SEGMENT"), n, kw("OPERATION"), kw("VERTEX")});
+  if (at.size() == 1) {
+    EntityId corner_vertex = at.front()->id();
+    // A path that passes again through an earlier corner meets that corner's
+    // vertex: it stays the earlier row's and is this row's too.
+    LAOBJ* earlier = w.marks(corner_vertex);
+    LAOBJ* earlier_row = lisp::plist_get(earlier, kw("SEGMENT"));
+    if (lisp::eq(lisp::plist_get(earlier, kw("OPERATION")), kw("VERTEX")) && lisp::is_integer(earlier_row) &&
+        !(lisp::is_real(earlier_row) && lisp::to_double(earlier_row) == double(index))) {
+      std::vector<lisp::Ref> rows;
+      LAOBJ* given = lisp::plist_get(earlier, kw("SEGMENTS"));
+      if (lisp::is_nil(given))
+        rows.emplace_back(earlier_row);
+      else
+        for (LAOBJ* l = given; lisp::is_cons(l); l = lisp::cdr(l)) rows.emplace_back(lisp::car(l));
+      rows.emplace_back(n);
+      values =
+          lisp::list({kw("SEGMENT"), earlier_row, kw("OPERATION"), kw("VERTEX"), kw("SEGMENTS"), lisp::list(rows)});
+    }
+    w.set_marks(corner_vertex, values);
+    out.corner = corner_vertex;
+  }
+  w.mark(ext1->id(), "EXTENSION", n);
+  w.mark(ext2->id(), "EXTENSION", lisp::integer(index + 1));
+  out.extension1 = ext1->id();
+  out.extension2 = ext2->id();
+}
+
+// The fillet at the corner between prev and edge (calc-wire-feedback-fillet); null when none was made.
+EdgePtr corner_fillet(PathWire& w, BuiltPath& built, BuiltRow& out, const EdgePtr& prev, const EdgePtr& edge,
+                      const Point& corner, const Point& next, LAOBJ* radius, long long index) {
+  gp_Pnt pick1 = offset_pick(w, *prev, corner);
+  gp_Pnt pick2 = offset_pick(w, *edge, corner);
+  std::optional<FilletSetup> setup = fillet_setup(prev, edge, w.through_xform(corner), pick1, pick2);
+  if (!setup) return nullptr;
+  try {
+    fillet_create(w.body(), *setup, lisp::to_double(radius));
+  } catch (const GeometryError& e) {
+    std::string message = std::string("k2::k2-fillet-curve-create: ") + e.what();
+    set_pending_error({message, {}, {}});
+    built.notes.push_back({BuildNote::Kind::bend_refused, index + 1, message, {}});
+    return nullptr;
+  }
+  VertexPtr at_next = w.vertex_at(next);
+  if (!at_next) built.notes.push_back({BuildNote::Kind::no_vertex, 0, {}, next});
+  // A fillet that used up the whole second edge ends at the next point's
+  // vertex, where it is now the only edge.
+  bool edge_left = w.in_body(*edge);
+  VertexPtr vb;
+  if (edge_left) {
+    std::vector<VertexPtr> others = w.vertices_of(*edge, at_next.get());
+    if (others.size() == 1) {
+      vb = others.front();
+    } else {
+      for (const VertexPtr& v : others)
+        if (!same_point(w.global(v->position()), next)) {
+          vb = v;
+          break;
+        }
+    }
+  } else {
+    vb = at_next;
+  }
+  if (!vb) return nullptr;
+  std::vector<EdgePtr> fillets = w.edges_at(*vb, edge_left ? edge.get() : nullptr);
+  if (fillets.size() != 1) return nullptr;
+  EdgePtr fillet = fillets.front();
+  std::vector<VertexPtr> va = w.vertices_of(*fillet, vb.get());
+  if (w.options().bends != Bends::for_export && va.size() == 1) add_corner(w, out, va.front(), vb, corner, index);
+  return fillet;
+}
+
+// The bend at the corner between prev and edge (calc-wire-feedback-bend).
+void corner_bend(PathWire& w, BuiltPath& built, BuiltRow& out, const EdgePtr& prev, const EdgePtr& edge,
+                 const Point& corner, const Point& next, LAOBJ* radius, long long row) {
+  if (tangent_edges(w, *prev, *edge, corner)) return;
+  long long index = row - 1;
+  EdgePtr fillet = corner_fillet(w, built, out, prev, edge, corner, next, radius, index);
+  if (!fillet) {
+    built.notes.push_back({BuildNote::Kind::no_blend, row, {}, {}});
+    return;
+  }
+  out.fillet = fillet->id();
+  LAOBJ* n = lisp::integer(index);
+  w.mark(fillet->id(), "RAD", radius);
+  w.mark(fillet->id(), "OPERATION", kw("BEND"));
+  w.mark(fillet->id(), "SEGMENT", n);
+  for (const VertexPtr& v : w.vertices_of(*fillet, nullptr)) w.mark(v->id(), "SEGMENT", n);
+}
+
+bool bend_possible(const PathBuildOptions& o, const EdgePtr& prev, LAOBJ* radius) {
+  return o.bends != Bends::none && prev && lisp::is_real(radius) && lisp::to_double(radius) > 0;
+}
+
+// The start and end vertex of a segment edge, told apart by position.
+std::pair<VertexPtr, VertexPtr> segment_ends(PathWire& w, const Edge& e) {
+  std::vector<VertexPtr> v = w.vertices_of(e, nullptr);
+  if (v.size() != 2) return {v.empty() ? nullptr : v.front(), v.empty() ? nullptr : v.front()};
+  if (same_point(w.global(v[0]->position()), w.global(e.point(e.s_end())))) return {v[1], v[0]};
+  return {v[0], v[1]};
+}
+
+LAOBJ* start_marks() { return lisp::list({kw("SEGMENT"), lisp::integer(0), kw("OPERATION"), kw("VERTEX")}); }
+
+// Pass 2 for one built row: its marks and its sub-point vertices.
+void mark_row(PathWire& w, BuiltPath& built, BuiltRow& b, const PathRow& row, const Point& path_start, bool at_start) {
+  EdgePtr e = w.has_body() ? w.body().find_edge(b.edge) : nullptr;
+  b.kept = e != nullptr;
+  if (!e) {
+    // A bend used the whole segment up: the bend starts at the path's start.
+    if (at_start) {
+      VertexPtr v = w.vertex_at(path_start);
+      if (v)
+        w.set_marks(v->id(), start_marks());
+      else
+        built.notes.push_back({BuildNote::Kind::no_vertex, 0, {}, path_start});
+    }
+    return;
+  }
+  LAOBJ* n = lisp::integer(b.row);
+  w.mark(e->id(), "SEGMENT", n);
+  auto [start, end] = segment_ends(w, *e);
+  if (at_start && start) w.set_marks(start->id(), start_marks());
+  if (end) w.mark(end->id(), "SEGMENT", n);
+  for (std::size_t k = 0; k + 1 < row.sub_points.size(); ++k) {
+    VertexPtr v = Vertex::make(w.local(row.sub_points[k]));
+    w.body().add_edge(Edge::make(nullptr, v, v));
+    w.set_marks(v->id(), lisp::list({kw("SEGMENT"), n, kw("SUB-POINT"), lisp::integer(static_cast<long long>(k + 1))}));
+    b.sub_point_vertices.push_back(v->id());
+  }
+}
+
+}  // namespace
+
+BuiltPath build_straight_path(LAOBJ* part, const std::vector<PathRow>& rows, const PathBuildOptions& options) {
+  PathWire w(part, options);
+  BuiltPath built;
+  long long n = static_cast<long long>(rows.size());
+  // Pass 1: segment edges, each corner rounded as soon as both its edges exist.
+  EdgePtr prev_edge;
+  for (long long r = 1; r < n; ++r) {
+    const Point& prev_point = rows[static_cast<std::size_t>(r - 1)].point;
+    const Point& p = rows[static_cast<std::size_t>(r)].point;
+    if (same_point(p, prev_point)) continue;
+    EdgePtr edge = straight_segment(w, prev_point, p);
+    BuiltRow b;
+    b.row = r;
+    b.edge = edge->id();
+    LAOBJ* radius = rows[static_cast<std::size_t>(r - 1)].radius;
+    if (bend_possible(options, prev_edge, radius)) {
+      // The corner's vertex is looked for only where a bend can be made.
+      if (w.vertex_at(prev_point))
+        corner_bend(w, built, b, prev_edge, edge, prev_point, p, radius, r);
+      else
+        built.notes.push_back({BuildNote::Kind::no_vertex, 0, {}, prev_point});
+    }
+    prev_edge = edge;
+    built.rows.push_back(std::move(b));
+  }
+  // Pass 2: the marks, in the order the edges were built.
+  bool first = true;
+  for (BuiltRow& b : built.rows) {
+    bool at_start = first && n > 0 && same_point(rows[static_cast<std::size_t>(b.row - 1)].point, rows[0].point);
+    first = false;
+    mark_row(w, built, b, rows[static_cast<std::size_t>(b.row)], rows[0].point, at_start);
+  }
+  built.body_version = w.has_body() ? w.body().stamp() : 0;
+  return built;
+}
+
+LAOBJ* edge_item(LAOBJ* part, std::uint64_t edge) {
+  std::optional<ResolvedItem> r = resolve_item(part, "edge_item", Missing::error, false);
+  return make_sel_item(r->target.path, EntityRef{r->target.contents, edge}, SelType::edge_3d);
+}
+
+bool in_wire(LAOBJ* part, std::uint64_t entity) {
+  std::optional<ResolvedItem> r = resolve_item(part, "in_wire", Missing::nil, false);
+  if (!r || r->target.path.empty()) return false;
+  std::shared_ptr<WireBody> body = wire_of(model().contents_of(r->target.path));
+  return body && (body->find_edge(entity) || body->find_vertex(entity));
+}
+
+std::optional<BuiltPath> move_straight_path(LAOBJ*, const BuiltPath&, const std::vector<PathRow>&,
+                                            const std::vector<PathRow>&, const PathBuildOptions&) {
+  return std::nullopt;
+}
+
+}  // namespace host::wire
