@@ -180,6 +180,7 @@ struct StandingPath {
   std::vector<PathRow> rows;
   host::wire::PathBuildOptions options;
   host::wire::BuiltPath built;
+  lisp::Ref color;  // the preview's colour, once the preview was turned on with it
 };
 std::optional<StandingPath>& standing_path() {
   static auto* standing = new std::optional<StandingPath>();  // lives for the process
@@ -215,7 +216,8 @@ Values straight_wire(LAOBJ* part, const Rows& points, const std::vector<PathRow>
     kcall("KRO-SHOW-FEEDBACK-POINT",
           {lisp::list(sub_points), kw("FEEDBACK-TYPE"), kw("I-PTS"), kw("COLOR"), kvalue("*KRO-I-PT-FEEDBACK-COLOR*")});
   LAOBJ* name = part_pathname(part);
-  if (lisp::is_string(name)) standing_path() = StandingPath{lisp::to_utf8(name), rows, options, std::move(built)};
+  if (lisp::is_string(name))
+    standing_path() = StandingPath{lisp::to_utf8(name), rows, options, std::move(built), lisp::Ref()};
   return Values{lisp::list(edges), lisp::list(drawn)};
 }
 
@@ -224,7 +226,7 @@ Values segmentwise_wire(LAOBJ* part, LAOBJ* list, const Rows& points, bool fdbk_
 Values wire_feedback_segments(LAOBJ* part, LAOBJ* given_points, bool fdbk_pts, LAOBJ* with_bends) {
   lisp::Ref list = lisp::is_nil(given_points) ? kcall("CREATE-POINTS-RAD-LIST") : given_points;
   Rows points(list);
-  if (std::optional<std::vector<PathRow>> rows = straight_rows(points); rows && !std::getenv("KRO_SEGMENTWISE_DEV"))
+  if (std::optional<std::vector<PathRow>> rows = straight_rows(points))
     return straight_wire(part, points, *rows, fdbk_pts, with_bends);
   return segmentwise_wire(part, list, points, fdbk_pts, with_bends);
 }
@@ -350,6 +352,27 @@ LAOBJ* delete_cable_wire_feedback(bool keep) {
 
 LAOBJ* color_value(LAOBJ* color) { return lisp::is_integer(color) ? color : host_call("HOST-RGB-TO-COLOR", {color}); }
 
+// The standing preview moved in place to rows: only the segments and bends
+// next to the rows that changed are made again. NIL when it cannot be (no
+// standing preview of straight rows in that colour, or the host declines).
+LAOBJ* moved_in_place(const std::vector<PathRow>& rows, LAOBJ* with_bends, LAOBJ* color) {
+  std::optional<StandingPath>& standing = standing_path();
+  if (!standing || lisp::is_nil(standing->color) || !lisp::equal(standing->color, color)) return lisp::nil();
+  LAOBJ* wire = kcall("GET-KRO-VAR-WIRE-FEEDBACK");
+  LAOBJ* name = lisp::is_nil(wire) ? lisp::nil() : part_pathname(wire);
+  if (!lisp::is_string(name) || lisp::to_utf8(name) != standing->wire) return lisp::nil();
+  host::wire::PathBuildOptions options = build_options(with_bends);
+  if (options.bends != standing->options.bends || options.tangency_tolerance != standing->options.tangency_tolerance)
+    return lisp::nil();
+  std::optional<host::wire::BuiltPath> moved =
+      host::wire::move_straight_path(wire, standing->built, standing->rows, rows, options);
+  if (!moved) return lisp::nil();
+  standing->rows = rows;
+  standing->built = std::move(*moved);
+  show_notes(wire, standing->built.notes);
+  return wire;
+}
+
 LAOBJ* turn_wire_feedback_on(LAOBJ* check_points, LAOBJ* with_bends, LAOBJ* fdbk_pts, LAOBJ* color) {
   bool check = !lisp::is_nil(check_points);
   // The table's path is read once, for the check and for the wire.
@@ -358,6 +381,9 @@ LAOBJ* turn_wire_feedback_on(LAOBJ* check_points, LAOBJ* with_bends, LAOBJ* fdbk
   Rows rows(points);
   std::optional<std::vector<PathRow>> straight = straight_rows(rows);
   if (straight ? refused_rows(*straight) : refused_path(rows)) return lisp::nil();
+  if (!check && straight)
+    if (LAOBJ* moved = moved_in_place(*straight, with_bends, color_value(color)); !lisp::is_nil(moved)) return moved;
+  if (!check) standing_path().reset();
   kcall("DELETE-CABLE-WIRE-FEEDBACK", {kw("KEEP-WIRE"), frame::boolean(check)});
   LAOBJ* old_color = host_call("HOST-INQ-DEFAULT-PART-COLOR");
   LAOBJ* current = host_call("HOST-INQ-CURR-PART");
@@ -388,7 +414,12 @@ LAOBJ* turn_wire_feedback_on(LAOBJ* check_points, LAOBJ* with_bends, LAOBJ* fdbk
     kcall("DELETE-WIRE-OBJ", {part});
     return lisp::nil();
   }
-  if (!check) set_kro_var(kw("WIRE-FEEDBACK"), name);
+  if (!check) {
+    set_kro_var(kw("WIRE-FEEDBACK"), name);
+    // A preview of straight rows can later be moved in place.
+    if (std::optional<StandingPath>& standing = standing_path(); standing && standing->wire == lisp::to_utf8(name))
+      standing->color = lisp::Ref(color_value(color));
+  }
   return part;
 }
 

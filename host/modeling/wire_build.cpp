@@ -322,6 +322,8 @@ BuiltPath build_straight_path(LAOBJ* part, const std::vector<PathRow>& rows, con
     BuiltRow b;
     b.row = r;
     b.edge = edge->id();
+    b.s_start = edge->s_start();
+    b.s_end = edge->s_end();
     LAOBJ* radius = rows[static_cast<std::size_t>(r - 1)].radius;
     if (bend_possible(options, prev_edge, radius)) {
       // The corner's vertex is looked for only where a bend can be made.
@@ -356,9 +358,163 @@ bool in_wire(LAOBJ* part, std::uint64_t entity) {
   return body && (body->find_edge(entity) || body->find_vertex(entity));
 }
 
-std::optional<BuiltPath> move_straight_path(LAOBJ*, const BuiltPath&, const std::vector<PathRow>&,
-                                            const std::vector<PathRow>&, const PathBuildOptions&) {
-  return std::nullopt;
+namespace {
+
+// The fillet of radius r at the corner of two straight legs takes r tan(theta/2)
+// of each; nothing when the corner is no corner (in line, doubling back) or the
+// radius makes no bend.
+std::optional<double> bend_need(const PathRow& before, const PathRow& at, const PathRow& after, double tolerance) {
+  LAOBJ* r = at.radius;
+  if (!lisp::is_real(r) || !(lisp::to_double(r) > 0)) return std::nullopt;
+  Vec3 d1 = vec_subtract(at.point, before.point), d2 = vec_subtract(after.point, at.point);
+  double theta = vec_angle_between(d1, d2);
+  // Only corners well away from the tangency test and a reversal.
+  if (!(theta > 100 * tolerance + 1e-9) || !(theta < std::numbers::pi - 1e-6)) return std::nullopt;
+  return lisp::to_double(r) * std::tan(theta / 2.0);
+}
+
+double leg_length(const PathRow& a, const PathRow& b) { return vec_length(vec_subtract(b.point, a.point)); }
+
+bool same_row(const PathRow& a, const PathRow& b) {
+  return a.point == b.point && a.sub_points == b.sub_points && lisp::equal(a.radius, b.radius);
+}
+
+}  // namespace
+
+std::optional<BuiltPath> move_straight_path(LAOBJ* part, const BuiltPath& built, const std::vector<PathRow>& old_rows,
+                                            const std::vector<PathRow>& rows, const PathBuildOptions& options) {
+  const long long n = static_cast<long long>(rows.size());
+  if (n < 2 || old_rows.size() != rows.size() || options.bends == Bends::none) return std::nullopt;
+  PathWire w(part, options);
+  if (!w.has_body() || w.body().stamp() != built.body_version || !built.notes.empty()) return std::nullopt;
+  // The part stays where a new preview would be made: its owner's last child.
+  const Path& path = w.path();
+  if (path.size() < 2) return std::nullopt;
+  std::vector<Path> siblings = model().children(Path(path.begin(), path.end() - 1));
+  if (siblings.empty() || siblings.back() != path) return std::nullopt;
+  // Every row made a segment that is still whole in the wire, and no row has sub-points.
+  if (built.rows.size() != static_cast<std::size_t>(n - 1)) return std::nullopt;
+  for (long long i = 0; i < n; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    if (rows[k].sub_points.size() > 0 || old_rows[k].sub_points.size() > 0) return std::nullopt;
+    if (i > 0 &&
+        (same_point(rows[k].point, rows[k - 1].point) || built.rows[k - 1].row != i || !built.rows[k - 1].kept))
+      return std::nullopt;
+  }
+  long long cmin = -1, cmax = -1;
+  for (long long i = 0; i < n; ++i)
+    if (!same_row(rows[static_cast<std::size_t>(i)], old_rows[static_cast<std::size_t>(i)])) {
+      if (cmin < 0) cmin = i;
+      cmax = i;
+    }
+  if (cmin < 0) return std::nullopt;  // nothing moved: a preview turned on again is a new one
+  // Segment s runs from row s-1 to row s; corner k is at row k, between
+  // segments k and k+1. A kept segment at either side has its trim at the
+  // moved side taken back and its bend made again.
+  const bool left_keep = cmin >= 2, right_keep = cmax + 2 <= n - 1;
+  const long long f = left_keep ? cmin : 1, l = right_keep ? cmax + 1 : n - 1;
+  const long long first = left_keep ? f - 1 : f, last = right_keep ? l + 1 : l;
+  auto row_of = [&](long long i) -> const PathRow& { return rows[static_cast<std::size_t>(i)]; };
+  auto built_of = [&](long long s) -> const BuiltRow& { return built.rows[static_cast<std::size_t>(s - 1)]; };
+  // Each corner from first to last-1 gets a bend now and had one; the legs
+  // keep some straight length between their bends.
+  std::vector<double> need(static_cast<std::size_t>(n), 0.0);
+  for (long long k = std::max(1LL, first - 1); k <= std::min(n - 2, last); ++k) {
+    std::optional<double> d = bend_need(row_of(k - 1), row_of(k), row_of(k + 1), options.tangency_tolerance);
+    bool rebuilt = k >= first && k <= last - 1;
+    bool had = built_of(k + 1).fillet != 0;
+    if (rebuilt ? !(d && had) : (d.has_value() != had)) return std::nullopt;
+    need[static_cast<std::size_t>(k)] = d.value_or(0.0);
+  }
+  for (long long s = first; s <= last; ++s) {
+    double room = leg_length(row_of(s - 1), row_of(s)) - need[static_cast<std::size_t>(s - 1)] -
+                  (s <= n - 2 ? need[static_cast<std::size_t>(s)] : 0.0);
+    if (!(room > 1e-3)) return std::nullopt;
+  }
+  WireBody& body = w.body();
+  // What goes: the rebuilt segments, and the bends, corner vertices and
+  // extensions of the rebuilt corners, with the vertices left without edges.
+  std::vector<EdgePtr> going;
+  for (long long s = f; s <= l; ++s) going.push_back(body.find_edge(built_of(s).edge));
+  for (long long s = first + 1; s <= last; ++s)
+    for (std::uint64_t id : {built_of(s).fillet, built_of(s).extension1, built_of(s).extension2})
+      if (id) going.push_back(body.find_edge(id));
+  std::vector<VertexPtr> ends;
+  for (const EdgePtr& e : going) {
+    if (!e) return std::nullopt;
+    for (const VertexPtr& v : {e->start(), e->end()})
+      if (std::find(ends.begin(), ends.end(), v) == ends.end()) ends.push_back(v);
+  }
+  EdgePtr left = left_keep ? body.find_edge(built_of(first).edge) : nullptr;
+  EdgePtr right = right_keep ? body.find_edge(built_of(last).edge) : nullptr;
+  if ((left_keep && !left) || (right_keep && !right)) return std::nullopt;
+  // A vertex that stays (another edge ends there) must be a kept segment's
+  // own end; anything else (the path passing through itself) is rebuilt whole.
+  auto stays = [&](const VertexPtr& v) {
+    for (const EdgePtr& e : body.edges_at(*v))
+      if (std::find(going.begin(), going.end(), e) == going.end()) return true;
+    return false;
+  };
+  for (const VertexPtr& v : ends)
+    if (stays(v) && !((left && v == left->end()) || (right && v == right->start()))) return std::nullopt;
+  // New entities must not meet any that stay: a full build would share them in another order.
+  auto meets_kept = [&](const Point& p) {
+    for (const VertexPtr& v : body.vertices_near(w.local(p), 1e-3))
+      if (std::find(ends.begin(), ends.end(), v) == ends.end()) return true;
+    return false;
+  };
+  for (long long i = left_keep ? first : 0; i <= (right_keep ? last - 1 : n - 1); ++i)
+    if (meets_kept(row_of(i).point)) return std::nullopt;
+
+  // The model changes from here on.
+  for (const EdgePtr& e : going) {
+    body.remove_edge(*e);
+    model().detach_attribute(w.target(e->id()), Attachment::contents, options.attribute);
+  }
+  for (const VertexPtr& v : ends)
+    if (v->body() == &body && body.edges_at(*v).empty()) {
+      body.delete_isolated_vertex(*v);
+      model().detach_attribute(w.target(v->id()), Attachment::contents, options.attribute);
+    }
+  BuiltPath out = built;
+  out.notes.clear();
+  // A kept segment's end at the moved side goes back to its row's point; the
+  // bend's vertex it ended at leaves the wire with its marks.
+  auto untrim = [&](const EdgePtr& e, bool at_end, double s, const Point& p) {
+    VertexPtr old = at_end ? e->end() : e->start();
+    VertexPtr v = body.vertex_at(w.local(p));
+    body.retrim_edge(*e, at_end, s, v ? v : Vertex::make(w.local(p)));
+    if (old->body() != &body) model().detach_attribute(w.target(old->id()), Attachment::contents, options.attribute);
+  };
+  EdgePtr prev_edge;
+  if (left) {
+    untrim(left, true, built_of(first).s_end, row_of(first).point);
+    prev_edge = left;
+  }
+  for (long long s = f; s <= l; ++s) {
+    EdgePtr edge = straight_segment(w, row_of(s - 1).point, row_of(s).point);
+    BuiltRow b;
+    b.row = s;
+    b.edge = edge->id();
+    b.s_start = edge->s_start();
+    b.s_end = edge->s_end();
+    b.kept = true;
+    if (prev_edge && bend_possible(options, prev_edge, row_of(s - 1).radius) && w.vertex_at(row_of(s - 1).point))
+      corner_bend(w, out, b, prev_edge, edge, row_of(s - 1).point, row_of(s).point, row_of(s - 1).radius, s);
+    prev_edge = edge;
+    out.rows[static_cast<std::size_t>(s - 1)] = std::move(b);
+  }
+  if (right) {
+    BuiltRow& b = out.rows[static_cast<std::size_t>(last - 1)];
+    untrim(right, false, b.s_start, row_of(last - 1).point);
+    b.fillet = b.corner = b.extension1 = b.extension2 = 0;
+    corner_bend(w, out, b, prev_edge, right, row_of(last - 1).point, row_of(last).point, row_of(last - 1).radius, last);
+  }
+  // The marks of the new segments, as a full build's second pass makes them.
+  for (long long s = f; s <= l; ++s)
+    mark_row(w, out, out.rows[static_cast<std::size_t>(s - 1)], row_of(s), row_of(0).point, s == 1);
+  out.body_version = body.stamp();
+  return out;
 }
 
 }  // namespace host::wire

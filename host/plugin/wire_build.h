@@ -60,8 +60,9 @@ struct BuildNote {
 // The entities a segment row made, by entity id (0: none).
 struct BuiltRow {
   long long row = 0;
-  std::uint64_t edge = 0;  // the segment edge
-  bool kept = false;       // whether the edge is in the wire (a bend may have used it up)
+  std::uint64_t edge = 0;         // the segment edge
+  bool kept = false;              // whether the edge is in the wire (a bend may have used it up)
+  double s_start = 0, s_end = 0;  // the edge's curve range as made, before bends trimmed it
   std::uint64_t fillet = 0, corner = 0, extension1 = 0, extension2 = 0;  // the bend at the row's start
   std::vector<std::uint64_t> sub_point_vertices;
 };
@@ -90,8 +91,10 @@ bool in_wire(LAOBJ* part, std::uint64_t entity);
 // sub-point vertices next to the changed rows are rebuilt, the rest kept; the
 // answer is what a full build of rows would answer, the wire the same but
 // for entity ids and body order. Nothing when the move cannot be made in
-// place (the part changed since, a bend uses a segment up or fails, rows at
-// one place, another count of rows): the part is then left as it was.
+// place (the part changed since or is not its owner's last child, a bend
+// near the rows uses a segment up, fails or goes, rows at one place,
+// sub-points, another count of rows, no row changed): the part is then
+// left as it was.
 std::optional<BuiltPath> move_straight_path(LAOBJ* part, const BuiltPath& built, const std::vector<PathRow>& old_rows,
                                             const std::vector<PathRow>& rows, const PathBuildOptions& options);
 
