@@ -52,15 +52,24 @@ LAOBJ* create_points_rad_list(LAOBJ* start_arg, LAOBJ* num_rows_arg) {
   long long start = lisp::is_integer(start_arg) ? lisp::to_integer(start_arg) : 0;
   LAOBJ* n = lisp::is_nil(num_rows_arg) ? kcall("KRO-NUM-TABLE-ROWS") : num_rows_arg;
   if (!lisp::is_integer(n)) lisp::type_error(n, "INTEGER");
+  // One read of each row (in internal units) gives its point, radius,
+  // sub-points and type, as the cell reads of the points table's readers
+  // (kro-read-coord-from-ltab, kro-get-cable-rad, get-cable-point) give them.
+  LAOBJ* table = kvalue("*KRO-POINTS-TABLE*");
+  bool multi_bend = frame::truthy(get_cable_var(kw("MULTI-BEND")));
+  lisp::Ref bend_rad = multi_bend ? lisp::Ref() : lisp::Ref(get_cable_var(kw("BEND_RAD")));
   std::vector<lisp::Ref> out;
   for (long long i = 0; i < lisp::to_integer(n); ++i) {
-    LAOBJ* row = lisp::integer(start + i);
-    LAOBJ* coords = kcall("KRO-READ-COORD-FROM-LTAB", {row});
-    if (lisp::is_nil(coords)) break;
-    LAOBJ* number = lisp::integer(start + i + 1);
-    LAOBJ* radius = kcall("KRO-GET-CABLE-RAD", {number});
-    LAOBJ* subs = kcall("GET-CABLE-POINT", {number, kw("D-TYPE"), kw("SUB-POINTS")});
-    LAOBJ* type = kcall("KRO-READ-FROM-LTAB", {row, kw("SEG_TYPE")});
+    LAOBJ* row = host_call("HOST-READ-LOGICAL-TABLE-ROW",
+                           {table, kw("ROW"), lisp::integer(start + i), kw("UNITS"), kw("INTERNAL")});
+    LAOBJ* x = lisp::plist_get(row, kw("X_COOR"));
+    LAOBJ* y = lisp::plist_get(row, kw("Y_COOR"));
+    LAOBJ* z = lisp::plist_get(row, kw("Z_COOR"));
+    if (lisp::is_nil(x) || lisp::is_nil(y) || lisp::is_nil(z)) break;
+    LAOBJ* coords = host_call("MAKE-GPNT3D", {kw("X"), x, kw("Y"), y, kw("Z"), z});
+    LAOBJ* radius = multi_bend ? lisp::plist_get(row, kw("RAD")) : bend_rad.get();
+    LAOBJ* subs = lisp::plist_get(row, kw("SUB_POINTS"));
+    LAOBJ* type = lisp::plist_get(row, kw("SEG_TYPE"));
     out.emplace_back(lisp::list({lisp::is_nil(subs) ? coords : subs, radius, type}));
   }
   return lisp::list(out);
