@@ -58,6 +58,8 @@ LAOBJ* make_point(const Point3& p) {
   return lisp::make_structure(gpnt3d(), {lisp::real(p[0]), lisp::real(p[1]), lisp::real(p[2])});
 }
 
+LAOBJ* make_point(LAOBJ* x, LAOBJ* y, LAOBJ* z) { return lisp::make_structure(gpnt3d(), {x, y, z}); }
+
 LAOBJ* make_point2(const Point2& p) { return lisp::make_structure(gpnt2d(), {lisp::real(p[0]), lisp::real(p[1])}); }
 
 bool is_point(LAOBJ* x) { return lisp::is_structure(x, gpnt3d()); }

@@ -14,6 +14,8 @@ using Point3 = std::array<double, 3>;
 using Point2 = std::array<double, 2>;
 
 LAOBJ* make_point(const Point3& p);
+// A 3D point of three coordinate values as they are (integers stay integers).
+LAOBJ* make_point(LAOBJ* x, LAOBJ* y, LAOBJ* z);
 LAOBJ* make_point2(const Point2& p);
 bool is_point(LAOBJ* x);
 bool is_point2(LAOBJ* x);

@@ -26,6 +26,8 @@ std::optional<Point> point_coordinates(LAOBJ* x) {
   return Point{(*p)[0], (*p)[1], (*p)[2]};
 }
 
+LAOBJ* make_point(LAOBJ* x, LAOBJ* y, LAOBJ* z) { return host::make_point(x, y, z); }
+
 bool same_point(const Point& a, const Point& b) { return vec_equal(a, b); }
 
 namespace {

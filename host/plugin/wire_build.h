@@ -27,6 +27,8 @@ using Point = std::array<double, 3>;
 // The coordinates of a host 3D point with real coordinates; nothing for
 // anything else.
 std::optional<Point> point_coordinates(LAOBJ* x);
+// A host 3D point of three coordinate values as they are (make-gpnt3d).
+LAOBJ* make_point(LAOBJ* x, LAOBJ* y, LAOBJ* z);
 // Two points the host takes for one (host-vec-equal-p).
 bool same_point(const Point& a, const Point& b);
 
