@@ -192,8 +192,9 @@ LAOBJ* part_pathname(LAOBJ* part) {
   return lisp::is_string(name) ? name : lisp::nil();
 }
 
+// want_edges: the edges' selection items are made only for a caller that takes them.
 Values straight_wire(LAOBJ* part, const Rows& points, const std::vector<PathRow>& rows, bool fdbk_pts,
-                     LAOBJ* with_bends) {
+                     LAOBJ* with_bends, bool want_edges) {
   if (refused_rows(rows)) return Values{lisp::nil(), lisp::nil()};
   host::wire::PathBuildOptions options = build_options(with_bends);
   host::wire::BuiltPath built = host::wire::build_straight_path(part, rows, options);
@@ -208,7 +209,7 @@ Values straight_wire(LAOBJ* part, const Rows& points, const std::vector<PathRow>
   std::vector<lisp::Ref> edges, sub_points;
   for (const host::wire::BuiltRow& b : built.rows) {
     if (!b.kept) continue;
-    edges.emplace_back(host::wire::edge_item(part, b.edge));
+    if (want_edges) edges.emplace_back(host::wire::edge_item(part, b.edge));
     for (LAOBJ* l = points.sub_points(b.row); lisp::is_cons(l) && lisp::is_cons(lisp::cdr(l)); l = lisp::cdr(l))
       sub_points.emplace_back(lisp::car(l));
   }
@@ -223,11 +224,12 @@ Values straight_wire(LAOBJ* part, const Rows& points, const std::vector<PathRow>
 
 Values segmentwise_wire(LAOBJ* part, LAOBJ* list, const Rows& points, bool fdbk_pts, LAOBJ* with_bends);
 
-Values wire_feedback_segments(LAOBJ* part, LAOBJ* given_points, bool fdbk_pts, LAOBJ* with_bends) {
+Values wire_feedback_segments(LAOBJ* part, LAOBJ* given_points, bool fdbk_pts, LAOBJ* with_bends,
+                              bool want_edges = true) {
   lisp::Ref list = lisp::is_nil(given_points) ? kcall("CREATE-POINTS-RAD-LIST") : given_points;
   Rows points(list);
   if (std::optional<std::vector<PathRow>> rows = straight_rows(points))
-    return straight_wire(part, points, *rows, fdbk_pts, with_bends);
+    return straight_wire(part, points, *rows, fdbk_pts, with_bends, want_edges);
   return segmentwise_wire(part, list, points, fdbk_pts, with_bends);
 }
 
@@ -314,7 +316,7 @@ Values segmentwise_wire(LAOBJ* part, LAOBJ* list, const Rows& points, bool fdbk_
 }
 
 LAOBJ* wire_feedback(LAOBJ* part, LAOBJ* points, LAOBJ* with_bends, LAOBJ* fdbk_pts) {
-  Values v = wire_feedback_segments(part, points, frame::truthy(fdbk_pts), with_bends);
+  Values v = wire_feedback_segments(part, points, frame::truthy(fdbk_pts), with_bends, false);
   return v.n > 1 ? v.v[1] : lisp::nil();
 }
 

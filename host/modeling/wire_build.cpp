@@ -12,6 +12,7 @@
 #include "host/geometry/curve_fillet.h"
 #include "host/geometry/points.h"
 #include "host/model/items.h"
+#include "host/model/model_values.h"
 #include "host/model/selection.h"
 #include "host/modeling/modeling.h"
 #include "host/runtime/action_call.h"
@@ -108,11 +109,24 @@ class PathWire {
 
   // ------------------------------------------------------------ marks
   ItemTarget target(EntityId id) const { return ItemTarget{path_, contents_, id}; }
+  // The marks are written into the part's entity attributes as
+  // host-add-item-attribute-values and host-attach-item-attribute write them
+  // (the part was checked writable), each value list a fresh one of the
+  // model's own: the lists made here are held by nothing else.
   void mark(EntityId id, const char* key, LAOBJ* value) {
-    model().add_attribute_values(target(id), Attachment::contents, options_.attribute, lisp::list({kw(key), value}));
+    lisp::Ref kept = copy_value(value);
+    if (Attribute* a = own_marks(id))
+      a->values = lisp::plist_put(a->values, kw(key), kept);
+    else
+      add_marks(id, lisp::list({kw(key), kept}));
   }
-  void set_marks(EntityId id, LAOBJ* values) {
-    model().attach_attribute(target(id), Attachment::contents, options_.attribute, values, {});
+  void set_marks(EntityId id, LAOBJ* fresh_values) {
+    if (Attribute* a = own_marks(id)) {
+      a->values = lisp::Ref(fresh_values);
+      a->options = {};
+    } else {
+      add_marks(id, fresh_values);
+    }
   }
   LAOBJ* marks(EntityId id) const {
     const Attribute* a = model().find_attribute(target(id), Attachment::contents, options_.attribute);
@@ -122,6 +136,19 @@ class PathWire {
   const PathBuildOptions& options() const { return options_; }
 
  private:
+  Attribute* own_marks(EntityId id) {
+    Contents& c = *model().contents(contents_);
+    auto it = c.entity_attributes.find(id);
+    if (it == c.entity_attributes.end()) return nullptr;
+    for (Attribute& a : it->second)
+      if (a.name == options_.attribute) return &a;
+    return nullptr;
+  }
+  void add_marks(EntityId id, LAOBJ* fresh_values) {
+    model().contents(contents_)->entity_attributes[id].push_back(
+        Attribute{options_.attribute, lisp::Ref(fresh_values), {}});
+  }
+
   const PathBuildOptions& options_;
   Path path_;
   ItemId contents_ = 0;
@@ -260,9 +287,14 @@ void corner_bend(PathWire& w, BuiltPath& built, BuiltRow& out, const EdgePtr& pr
   }
   out.fillet = fillet->id();
   LAOBJ* n = lisp::integer(index);
-  w.mark(fillet->id(), "RAD", radius);
-  w.mark(fillet->id(), "OPERATION", kw("BEND"));
-  w.mark(fillet->id(), "SEGMENT", n);
+  if (lisp::is_nil(w.marks(fillet->id()))) {
+    w.set_marks(fillet->id(),
+                lisp::list({kw("RAD"), copy_value(radius), kw("OPERATION"), kw("BEND"), kw("SEGMENT"), n}));
+  } else {
+    w.mark(fillet->id(), "RAD", radius);
+    w.mark(fillet->id(), "OPERATION", kw("BEND"));
+    w.mark(fillet->id(), "SEGMENT", n);
+  }
   for (const VertexPtr& v : w.vertices_of(*fillet, nullptr)) w.mark(v->id(), "SEGMENT", n);
 }
 
