@@ -427,6 +427,15 @@ LAOBJ* turn_wire_feedback_on(LAOBJ* check_points, LAOBJ* with_bends, LAOBJ* fdbk
 
 }  // namespace
 
+const host::wire::BuiltPath* standing_preview_build(LAOBJ* wire) {
+  const std::optional<StandingPath>& standing = standing_path();
+  if (!standing || lisp::is_nil(wire)) return nullptr;
+  LAOBJ* name = part_pathname(wire);
+  if (!lisp::is_string(name) || lisp::to_utf8(name) != standing->wire) return nullptr;
+  if (host::wire::wire_stamp(wire) != standing->built.body_version) return nullptr;
+  return &standing->built;
+}
+
 void register_path_wire_functions() {
   def("TURN-CABLE-WIRE-FEEDBACK-ON", "(&key check-points (with-bends t) (fdbk-pts t) color)", [](const Args& a) {
     LAOBJ* color = lisp::is_nil(a["color"]) ? kvalue("*KRO-FEEDBACK-COLOR*") : a["color"];

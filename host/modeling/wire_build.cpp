@@ -385,6 +385,13 @@ LAOBJ* edge_item(LAOBJ* part, std::uint64_t edge) {
   return make_sel_item(r->target.path, EntityRef{r->target.contents, edge}, SelType::edge_3d);
 }
 
+std::uint64_t wire_stamp(LAOBJ* part) {
+  std::optional<ResolvedItem> r = resolve_item(part, "wire_stamp", Missing::nil, false);
+  if (!r || r->target.path.empty() || r->target.entity) return 0;
+  std::shared_ptr<WireBody> body = wire_of(model().contents_of(r->target.path));
+  return body ? body->stamp() : 0;
+}
+
 bool in_wire(LAOBJ* part, std::uint64_t entity) {
   std::optional<ResolvedItem> r = resolve_item(part, "in_wire", Missing::nil, false);
   if (!r || r->target.path.empty()) return false;

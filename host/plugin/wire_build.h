@@ -86,6 +86,9 @@ BuiltPath build_straight_path(LAOBJ* part, const std::vector<PathRow>& rows, con
 // entity is still in that body.
 LAOBJ* edge_item(LAOBJ* part, std::uint64_t edge);
 bool in_wire(LAOBJ* part, std::uint64_t entity);
+// The change stamp of part's wire body (0: no wire body): equal to a
+// BuiltPath's body_version while the wire is as that build left it.
+std::uint64_t wire_stamp(LAOBJ* part);
 
 // Moves a standing path in place: built is what build_straight_path (or an
 // earlier move) answered for old_rows in part, and rows are the same number
