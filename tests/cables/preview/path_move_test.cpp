@@ -32,6 +32,29 @@ constexpr const char* kHelpers = R"LISP(
                 collect (mapcar (lambda (c) (let ((v (kro::kro-read-from-ltab i c))) (if (gpnt3d-p v) (xyz v) (r6 v))))
                                 '(:str_seg :bnd_seg :bnd_ang :bnd_plane))))))
 (defun move-row (row x y z) (kro::kro-write-coord-to-ltab row x y z))
+;; A wire part's path and marks as (preview) shows them, for any wire part.
+(defun wire-of (w)
+  (list (mapcar (lambda (e) (list (kro::inq-feedback-attr e) (ends e))) (kro::get-cable-path :wire-part w))
+        (sort (mapcar (lambda (v) (format nil "~S ~S" (xyz (host-inq-vertex-geo v :dest-space :global))
+                                          (kro::inq-feedback-attr v)))
+                      (elems w :vertex_3d))
+              #'string<)
+        (sort (mapcar (lambda (e) (format nil "~S ~S" (ends e) (kro::inq-feedback-attr e))) (elems w :edge_3d))
+              #'string<)))
+;; Rows of (x y z) points with radius r, the last row with a sub-point half
+;; way along its segment: a host point, or a plain list of coordinates, which
+;; the host's native build leaves to the step-by-step one.
+(defun rows-for (points r as-list)
+  (let* ((n (length points))
+         (before (nth (- n 2) points)) (end (nth (- n 1) points))
+         (middle (mapcar (lambda (a b) (/ (+ a b) 2.0)) before end)))
+    (append (mapcar (lambda (p) (list (apply #'pt p) r :line)) (butlast points))
+            (list (list (list (if as-list middle (apply #'pt middle)) (apply #'pt end)) r :line)))))
+(defun build-into (name points r as-lists &rest keys)
+  (create_part :name name)
+  (let ((w (host-pathname-to-obj (format nil "/~A" name))))
+    (apply #'kro::calc-wire-feedback w :points-list (rows-for points r as-lists) :fdbk-pts nil keys)
+    w))
 )LISP";
 
 class PathMove : public test::CableModel {
@@ -107,6 +130,47 @@ TEST_F(PathMove, MovingAPointAwayAndBackLeavesNoTrace) {
                 .contents(host::model().contents_of(*host::model().find("/cable-fdbk1")).id)
                 ->entity_attributes.size(),
             attributes);
+}
+
+// The host's native build of a straight path makes what the preview's
+// step-by-step calls make (a sub-point given as a plain list of coordinates
+// takes that way): the same edges, vertices and marks, and the same messages, on
+// paths with bends that use segments up, a bend that does not fit, a path
+// through an earlier corner, repeated points, the export and sharp forms.
+TEST_F(PathMove, TheNativeBuildIsTheStepByStepBuild) {
+  struct Case {
+    const char* points;
+    int radius;
+    const char* keys;
+  } cases[] = {
+      {"((0 0 0) (100 0 0) (100 100 0))", 10, ":with-bends t"},
+      {"((0 0 0) (100 0 0) (100 100 0))", 10, ":with-bends :for-export"},
+      {"((0 0 0) (100 0 0) (100 100 0))", 10, ":with-bends nil"},
+      {"((0 0 0) (100 0 0) (100 100 50) (0 100 80) (0 0 0.5) (40 -20 30))", 12, ":with-bends t"},
+      {"((0 0 0) (100 0 0) (100 60 0) (200 60 0))", 30, ":with-bends t"},
+      {"((0 0 0) (30 0 0) (30 100 0))", 30, ":with-bends t"},
+      {"((0 0 0) (200 0 0) (200 30 0))", 30, ":with-bends t"},
+      {"((0 0 0) (100 0 0) (100 30 0) (200 30 0) (200 100 0))", 30, ":with-bends t"},
+      {"((0 0 0) (100 0 0) (100 5 0) (200 5 0))", 10, ":with-bends t"},
+      {"((0 0 0) (100 0 0) (100 100 0) (50 100 0) (50 -50 0) (100 0 0) (200 0 0))", 10, ":with-bends t"},
+      {"((0 0 0) (50 0 0) (100 0 0) (60 0 0))", 10, ":with-bends t"},
+      {"((0 0 0) (0 0 0) (100 0 0) (100 0 0) (100 80 0))", 10, ":with-bends t"},
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.points);
+    std::string name = "p" + std::to_string(++i) + "-";
+    auto build = [&](const std::string& part, bool as_lists) {
+      host::message_log().clear();
+      std::string made = test::printed("(defparameter *" + part + "* (build-into \"" + name + part + "\" '" + c.points +
+                                       " " + std::to_string(c.radius) + (as_lists ? " t " : " nil ") + c.keys + "))");
+      EXPECT_EQ(made.rfind("ERROR", 0), std::string::npos) << made;
+      return errors();
+    };
+    std::vector<std::string> native = build("n", false);
+    EXPECT_EQ(native, build("s", true));
+    EXPECT_EQ(test::printed("(wire-of *n*)"), test::printed("(wire-of *s*)"));
+  }
 }
 
 }  // namespace
