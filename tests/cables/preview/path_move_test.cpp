@@ -3,7 +3,8 @@
 // rest of the wire kept), and what stands afterwards is what a full rebuild
 // from the same table makes: the walked edges with their end points and
 // marks, every vertex with its marks, the edge count, the length and the
-// measures written back to the table.
+// measures written back to the table. Also: the host's native build of a
+// straight path against the preview's step-by-step build.
 #include "host/model/model.h"
 #include "tests/cables/cable_model_fixture.h"
 #include "tests/support/lisp_eval.h"
