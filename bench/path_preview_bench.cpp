@@ -110,6 +110,47 @@ void BM_PathPreviewRebuildAfterOnePointMoves(benchmark::State& state) {
 }
 BENCHMARK(BM_PathPreviewRebuildAfterOnePointMoves)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
+// The preview alone, without the lengths: a full build each time (the
+// standing preview is deleted first, so nothing is moved in place), and the
+// build after one point moved, which moves the standing preview in place.
+void BM_PathPreviewOnly(benchmark::State& state) {
+  start_cable_model();
+  std::vector<gp_Pnt> pts = zigzag(static_cast<int>(state.range(0)));
+  fill_table(pts);
+  auto start = std::chrono::steady_clock::now();
+  std::int64_t runs = 0;
+  for (auto _ : state) {
+    eval("(progn (kro::delete-cable-wire-feedback) (kro::turn-cable-wire-feedback-on :fdbk-pts nil))");
+    ++runs;
+  }
+  double ours = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(runs);
+  state.counters["x_kernel"] = ours / raw_seconds(pts);
+  eval("(kro::delete-cable-wire-feedback)");
+}
+BENCHMARK(BM_PathPreviewOnly)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_PathPreviewOnlyAfterOnePointMoves(benchmark::State& state) {
+  start_cable_model();
+  std::vector<gp_Pnt> pts = zigzag(static_cast<int>(state.range(0)));
+  fill_table(pts);
+  eval("(kro::turn-cable-wire-feedback-on :fdbk-pts nil)");
+  std::size_t row = pts.size() / 2;
+  const gp_Pnt& p = pts[row];
+  auto write = [&](double dy) {
+    return "(kro::kro-write-coord-to-ltab " + std::to_string(row) + " " + std::to_string(p.X()) + " " +
+           std::to_string(p.Y() + dy) + " " + std::to_string(p.Z()) + ")";
+  };
+  std::string to = write(7.0), back = write(0.0);
+  bool moved = false;
+  for (auto _ : state) {
+    eval(moved ? back : to);
+    moved = !moved;
+    eval("(kro::turn-cable-wire-feedback-on :fdbk-pts nil)");
+  }
+  eval("(kro::delete-cable-wire-feedback)");
+}
+BENCHMARK(BM_PathPreviewOnlyAfterOnePointMoves)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
 // The path's lengths written back to the table, and the design rules on the
 // standing preview (minimum straight distance, maximum bend angle).
 void BM_PathLengths(benchmark::State& state) {

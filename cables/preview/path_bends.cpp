@@ -30,12 +30,16 @@ LAOBJ* edge_point(LAOBJ* edge, LAOBJ* s, const char* what) {
   return lisp::plist_get(answer, kw(what));
 }
 
+}  // namespace
+
 // The resolution of the cable part being edited serves as angle tolerance.
-LAOBJ* tangency_tolerance() {
+LAOBJ* path_tangency_tolerance() {
   LAOBJ* part = kcall("GET-KRO-CABLE-VAR-PART");
   LAOBJ* r = lisp::is_nil(part) ? lisp::nil() : host_call("HOST-INQ-PART-GEO-RESOLUTION", {part});
   return lisp::is_real(r) ? r : lisp::real(kDefaultResolution);
 }
+
+namespace {
 
 bool tangent_edges(LAOBJ* e1, LAOBJ* e2, LAOBJ* p) {
   auto tangent = [&](LAOBJ* e) {
@@ -45,7 +49,7 @@ bool tangent_edges(LAOBJ* e1, LAOBJ* e2, LAOBJ* p) {
   LAOBJ* t1 = tangent(e1);
   LAOBJ* t2 = tangent(e2);
   LAOBJ* a = lisp::real(std::abs(lisp::to_double(host_call("HOST-VEC-ANGLE-BETWEEN", {t1, t2}))));
-  LAOBJ* tol = tangency_tolerance();
+  LAOBJ* tol = path_tangency_tolerance();
   return frame::truthy(host_call("HOST-NUM-EQUAL-P", {a, lisp::real(0.0), kw("RESOLUTION"), tol})) ||
          frame::truthy(host_call("HOST-NUM-EQUAL-P", {a, lisp::real(std::numbers::pi), kw("RESOLUTION"), tol}));
 }

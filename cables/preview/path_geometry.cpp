@@ -12,6 +12,8 @@
 
 #include "cables/model/cable_state.h"
 #include "cables/preview/path_calls.h"
+#include "host/plugin/tables.h"
+#include "host/plugin/wire_build.h"
 
 namespace cables {
 namespace {
@@ -52,16 +54,25 @@ LAOBJ* create_points_rad_list(LAOBJ* start_arg, LAOBJ* num_rows_arg) {
   long long start = lisp::is_integer(start_arg) ? lisp::to_integer(start_arg) : 0;
   LAOBJ* n = lisp::is_nil(num_rows_arg) ? kcall("KRO-NUM-TABLE-ROWS") : num_rows_arg;
   if (!lisp::is_integer(n)) lisp::type_error(n, "INTEGER");
+  if (start < 0) return lisp::nil();  // no row before the first
+  // One read of the rows (in internal units) gives each row's point, radius,
+  // sub-points and type, as the points table's readers (kro-read-coord-from-ltab,
+  // kro-get-cable-rad, get-cable-point) give them cell by cell.
+  bool multi_bend = frame::truthy(get_cable_var(kw("MULTI-BEND")));
+  lisp::Ref bend_rad = multi_bend ? lisp::Ref() : lisp::Ref(get_cable_var(kw("BEND_RAD")));
+  const std::vector<const char*> columns{"X_COOR", "Y_COOR", "Z_COOR", "RAD", "SUB_POINTS", "SEG_TYPE"};
+  std::optional<std::vector<lisp::Ref>> cells =
+      host::tables::read_internal_cells(kvalue("*KRO-POINTS-TABLE*"), start, lisp::to_integer(n), columns);
   std::vector<lisp::Ref> out;
-  for (long long i = 0; i < lisp::to_integer(n); ++i) {
-    LAOBJ* row = lisp::integer(start + i);
-    LAOBJ* coords = kcall("KRO-READ-COORD-FROM-LTAB", {row});
-    if (lisp::is_nil(coords)) break;
-    LAOBJ* number = lisp::integer(start + i + 1);
-    LAOBJ* radius = kcall("KRO-GET-CABLE-RAD", {number});
-    LAOBJ* subs = kcall("GET-CABLE-POINT", {number, kw("D-TYPE"), kw("SUB-POINTS")});
-    LAOBJ* type = kcall("KRO-READ-FROM-LTAB", {row, kw("SEG_TYPE")});
-    out.emplace_back(lisp::list({lisp::is_nil(subs) ? coords : subs, radius, type}));
+  for (std::size_t i = 0; cells && i + columns.size() <= cells->size(); i += columns.size()) {
+    LAOBJ* x = (*cells)[i].get();
+    LAOBJ* y = (*cells)[i + 1].get();
+    LAOBJ* z = (*cells)[i + 2].get();
+    if (lisp::is_nil(x) || lisp::is_nil(y) || lisp::is_nil(z)) break;
+    LAOBJ* subs = (*cells)[i + 4].get();
+    LAOBJ* radius = multi_bend ? (*cells)[i + 3].get() : bend_rad.get();
+    out.emplace_back(
+        lisp::list({lisp::is_nil(subs) ? host::wire::make_point(x, y, z) : subs, radius, (*cells)[i + 5].get()}));
   }
   return lisp::list(out);
 }

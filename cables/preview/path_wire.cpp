@@ -15,6 +15,7 @@
 #include "cables/preview/path_calls.h"
 #include "cables/preview/path_geometry.h"
 #include "cables/preview/path_topology.h"
+#include "host/plugin/wire_build.h"
 
 namespace cables {
 namespace {
@@ -92,9 +93,149 @@ bool refused_path(const Rows& points) {
   return true;
 }
 
-Values wire_feedback_segments(LAOBJ* part, LAOBJ* given_points, bool fdbk_pts, LAOBJ* with_bends) {
+// ------------------------------------------------------------ straight paths, natively
+
+using host::wire::PathRow;
+
+// The rows as the host's native builder takes them: every row's point (or
+// sub-points) a host point and every segment straight. Nothing otherwise: a
+// path with arcs or splines is built segment by segment.
+std::optional<std::vector<PathRow>> straight_rows(const Rows& points) {
+  std::vector<PathRow> out;
+  out.reserve(static_cast<std::size_t>(points.size()));
+  for (long long i = 0; i < points.size(); ++i) {
+    if (!lisp::is_cons(points.row(i))) return std::nullopt;
+    if (i > 0 && !lisp::eq(points.type(i), kw("LINE"))) return std::nullopt;
+    PathRow r;
+    LAOBJ* first = lisp::car(points.row(i));
+    if (lisp::is_cons(first)) {
+      LAOBJ* l = first;
+      for (; lisp::is_cons(l); l = lisp::cdr(l)) {
+        std::optional<host::wire::Point> p = host::wire::point_coordinates(lisp::car(l));
+        if (!p) return std::nullopt;
+        r.sub_points.push_back(*p);
+      }
+      if (!lisp::is_nil(l)) return std::nullopt;
+      r.point = r.sub_points.back();
+    } else {
+      std::optional<host::wire::Point> p = host::wire::point_coordinates(first);
+      if (!p) return std::nullopt;
+      r.point = *p;
+    }
+    r.radius = lisp::Ref(points.radius(i));
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+// refused_path for rows read natively.
+bool refused_rows(const std::vector<PathRow>& rows) {
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    for (double c : rows[i].point) {
+      if (std::isfinite(c)) continue;
+      show_error(format("The point ~A of the path is not finite: a cable path needs finite points",
+                        {lisp::integer(static_cast<long long>(i + 1))}));
+      return true;
+    }
+  if (rows.size() < 3 || !host::wire::same_point(rows.front().point, rows.back().point)) return false;
+  show_error(lisp::string("The path's last point is its first: a cable path must be one open chain of edges"));
+  return true;
+}
+
+host::wire::PathBuildOptions build_options(LAOBJ* with_bends) {
+  host::wire::PathBuildOptions o;
+  o.attribute = "cable-path";
+  o.bends = lisp::is_nil(with_bends)                 ? host::wire::Bends::none
+            : lisp::eq(with_bends, kw("FOR-EXPORT")) ? host::wire::Bends::for_export
+                                                     : host::wire::Bends::with_corners;
+  o.tangency_tolerance = lisp::to_double(path_tangency_tolerance());
+  return o;
+}
+
+// What the build tells a person, in the words the step-by-step build uses.
+void show_notes(LAOBJ* part, const std::vector<host::wire::BuildNote>& notes) {
+  using Kind = host::wire::BuildNote::Kind;
+  for (const host::wire::BuildNote& n : notes) {
+    switch (n.kind) {
+      case Kind::bend_refused:
+        show_error(format("~A: Segment too small or radius is too large at point ~A",
+                          {lisp::string(n.message), lisp::integer(n.row)}));
+        break;
+      case Kind::no_blend:
+        show_error(format("Failed to create the blend at point ~A", {lisp::integer(n.row)}));
+        break;
+      case Kind::no_vertex:
+        // Looked for again through the selection call, which says why it failed.
+        vertex_at(part, point(n.point[0], n.point[1], n.point[2]));
+        break;
+    }
+  }
+}
+
+// The path the preview last built natively, kept for what later asks about
+// the same wire (a moved point, the lengths): no Lisp value but the radii,
+// which the holders pin.
+struct StandingPath {
+  std::string wire;  // the preview part's pathname
+  std::vector<PathRow> rows;
+  host::wire::PathBuildOptions options;
+  host::wire::BuiltPath built;
+  lisp::Ref color;  // the preview's colour, once the preview was turned on with it
+};
+std::optional<StandingPath>& standing_path() {
+  static auto* standing = new std::optional<StandingPath>();  // lives for the process
+  return *standing;
+}
+
+LAOBJ* part_pathname(LAOBJ* part) {
+  LAOBJ* name = host_call("HOST-INQ-OBJ-PATHNAME", {part});
+  return lisp::is_string(name) ? name : lisp::nil();
+}
+
+// want_edges: the edges' selection items are made only for a caller that takes them.
+Values straight_wire(LAOBJ* part, const Rows& points, const std::vector<PathRow>& rows, bool fdbk_pts,
+                     LAOBJ* with_bends, bool want_edges) {
+  if (refused_rows(rows)) return Values{lisp::nil(), lisp::nil()};
+  host::wire::PathBuildOptions options = build_options(with_bends);
+  host::wire::BuiltPath built = host::wire::build_straight_path(part, rows, options);
+  show_notes(part, built.notes);
+  long long n = points.size();
+  std::vector<lisp::Ref> drawn;
+  for (long long row = 1; row < n; ++row)
+    if (!host::wire::same_point(rows[static_cast<std::size_t>(row)].point,
+                                rows[static_cast<std::size_t>(row - 1)].point))
+      drawn.emplace_back(points.row(row - 1));
+  if (n > 0) drawn.emplace_back(points.row(n - 1));
+  std::vector<lisp::Ref> edges, sub_points;
+  for (const host::wire::BuiltRow& b : built.rows) {
+    if (!b.kept) continue;
+    if (want_edges) edges.emplace_back(host::wire::edge_item(part, b.edge));
+    for (LAOBJ* l = points.sub_points(b.row); lisp::is_cons(l) && lisp::is_cons(lisp::cdr(l)); l = lisp::cdr(l))
+      sub_points.emplace_back(lisp::car(l));
+  }
+  if (fdbk_pts && !sub_points.empty())
+    kcall("KRO-SHOW-FEEDBACK-POINT",
+          {lisp::list(sub_points), kw("FEEDBACK-TYPE"), kw("I-PTS"), kw("COLOR"), kvalue("*KRO-I-PT-FEEDBACK-COLOR*")});
+  LAOBJ* name = part_pathname(part);
+  if (lisp::is_string(name))
+    standing_path() = StandingPath{lisp::to_utf8(name), rows, options, std::move(built), lisp::Ref()};
+  return Values{lisp::list(edges), lisp::list(drawn)};
+}
+
+Values segmentwise_wire(LAOBJ* part, LAOBJ* list, const Rows& points, bool fdbk_pts, LAOBJ* with_bends);
+
+Values wire_feedback_segments(LAOBJ* part, LAOBJ* given_points, bool fdbk_pts, LAOBJ* with_bends,
+                              bool want_edges = true) {
   lisp::Ref list = lisp::is_nil(given_points) ? kcall("CREATE-POINTS-RAD-LIST") : given_points;
   Rows points(list);
+  if (std::optional<std::vector<PathRow>> rows = straight_rows(points))
+    return straight_wire(part, points, *rows, fdbk_pts, with_bends, want_edges);
+  return segmentwise_wire(part, list, points, fdbk_pts, with_bends);
+}
+
+// A path with arcs or splines, segment by segment through the preview's own
+// calls (a spline takes its end directions from the edges next to it).
+Values segmentwise_wire(LAOBJ* part, LAOBJ* list, const Rows& points, bool fdbk_pts, LAOBJ* with_bends) {
   if (refused_path(points)) return Values{lisp::nil(), lisp::nil()};
   long long n = points.size();
   LAOBJ* item = sel_item_item(part);
@@ -175,10 +316,8 @@ Values wire_feedback_segments(LAOBJ* part, LAOBJ* given_points, bool fdbk_pts, L
 }
 
 LAOBJ* wire_feedback(LAOBJ* part, LAOBJ* points, LAOBJ* with_bends, LAOBJ* fdbk_pts) {
-  lisp::Result r =
-      lisp::call_checked(ksym("CALC-WIRE-FEEDBACK-SEGMENTS"),
-                         {part, kw("POINTS"), points, kw("WITH-BENDS"), with_bends, kw("FDBK-PTS"), fdbk_pts});
-  return r.values.size() > 1 ? r.values[1].get() : lisp::nil();
+  Values v = wire_feedback_segments(part, points, frame::truthy(fdbk_pts), with_bends, false);
+  return v.n > 1 ? v.v[1] : lisp::nil();
 }
 
 // ------------------------------------------------------------ deleting
@@ -215,12 +354,38 @@ LAOBJ* delete_cable_wire_feedback(bool keep) {
 
 LAOBJ* color_value(LAOBJ* color) { return lisp::is_integer(color) ? color : host_call("HOST-RGB-TO-COLOR", {color}); }
 
+// The standing preview moved in place to rows: only the segments and bends
+// next to the rows that changed are made again. NIL when it cannot be (no
+// standing preview of straight rows in that colour, or the host declines).
+LAOBJ* moved_in_place(const std::vector<PathRow>& rows, LAOBJ* with_bends, LAOBJ* color) {
+  std::optional<StandingPath>& standing = standing_path();
+  if (!standing || lisp::is_nil(standing->color) || !lisp::equal(standing->color, color)) return lisp::nil();
+  LAOBJ* wire = kcall("GET-KRO-VAR-WIRE-FEEDBACK");
+  LAOBJ* name = lisp::is_nil(wire) ? lisp::nil() : part_pathname(wire);
+  if (!lisp::is_string(name) || lisp::to_utf8(name) != standing->wire) return lisp::nil();
+  host::wire::PathBuildOptions options = build_options(with_bends);
+  if (options.bends != standing->options.bends || options.tangency_tolerance != standing->options.tangency_tolerance)
+    return lisp::nil();
+  std::optional<host::wire::BuiltPath> moved =
+      host::wire::move_straight_path(wire, standing->built, standing->rows, rows, options);
+  if (!moved) return lisp::nil();
+  standing->rows = rows;
+  standing->built = std::move(*moved);
+  show_notes(wire, standing->built.notes);
+  return wire;
+}
+
 LAOBJ* turn_wire_feedback_on(LAOBJ* check_points, LAOBJ* with_bends, LAOBJ* fdbk_pts, LAOBJ* color) {
   bool check = !lisp::is_nil(check_points);
   // The table's path is read once, for the check and for the wire.
   lisp::Ref points = check ? check_points : kcall("CREATE-POINTS-RAD-LIST");
   // A refused path is refused before the preview it would replace goes.
-  if (refused_path(Rows(points))) return lisp::nil();
+  Rows rows(points);
+  std::optional<std::vector<PathRow>> straight = straight_rows(rows);
+  if (straight ? refused_rows(*straight) : refused_path(rows)) return lisp::nil();
+  if (!check && straight)
+    if (LAOBJ* moved = moved_in_place(*straight, with_bends, color_value(color)); !lisp::is_nil(moved)) return moved;
+  if (!check) standing_path().reset();
   kcall("DELETE-CABLE-WIRE-FEEDBACK", {kw("KEEP-WIRE"), frame::boolean(check)});
   LAOBJ* old_color = host_call("HOST-INQ-DEFAULT-PART-COLOR");
   LAOBJ* current = host_call("HOST-INQ-CURR-PART");
@@ -251,11 +416,25 @@ LAOBJ* turn_wire_feedback_on(LAOBJ* check_points, LAOBJ* with_bends, LAOBJ* fdbk
     kcall("DELETE-WIRE-OBJ", {part});
     return lisp::nil();
   }
-  if (!check) set_kro_var(kw("WIRE-FEEDBACK"), name);
+  if (!check) {
+    set_kro_var(kw("WIRE-FEEDBACK"), name);
+    // A preview of straight rows can later be moved in place.
+    if (std::optional<StandingPath>& standing = standing_path(); standing && standing->wire == lisp::to_utf8(name))
+      standing->color = lisp::Ref(color_value(color));
+  }
   return part;
 }
 
 }  // namespace
+
+const host::wire::BuiltPath* standing_preview_build(LAOBJ* wire) {
+  const std::optional<StandingPath>& standing = standing_path();
+  if (!standing || lisp::is_nil(wire)) return nullptr;
+  LAOBJ* name = part_pathname(wire);
+  if (!lisp::is_string(name) || lisp::to_utf8(name) != standing->wire) return nullptr;
+  if (host::wire::wire_stamp(wire) != standing->built.body_version) return nullptr;
+  return &standing->built;
+}
 
 void register_path_wire_functions() {
   def("TURN-CABLE-WIRE-FEEDBACK-ON", "(&key check-points (with-bends t) (fdbk-pts t) color)", [](const Args& a) {

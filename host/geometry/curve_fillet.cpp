@@ -92,17 +92,18 @@ std::optional<FilletSetup> fillet_setup(const EdgePtr& first, const EdgePtr& sec
 }
 
 EdgePtr fillet_create(WireBody& body, const FilletSetup& setup, double radius) {
-  const std::string where = " at " + describe_point(setup.corner);
+  // The texts of a refusal, made only when one is given.
+  auto where_text = [&] { return " at " + describe_point(setup.corner); };
   if (!(radius > kResolution))
-    throw GeometryError("the fillet radius" + where + " must be positive, not " + describe_number(radius));
+    throw GeometryError("the fillet radius" + where_text() + " must be positive, not " + describe_number(radius));
   if (!body.contains(*setup.first) || !body.contains(*setup.second))
-    throw GeometryError("the edges to fillet" + where + " do not belong to the body");
+    throw GeometryError("the edges to fillet" + where_text() + " do not belong to the body");
   Side a{setup.first.get(), setup.first_corner_at_end, setup.first_corner_at_end ? 1.0 : -1.0};
   Side b{setup.second.get(), setup.second_corner_at_end, setup.second_corner_at_end ? -1.0 : 1.0};
 
   double theta0 = angle_between(a.direction(a.corner_t()), b.direction(b.corner_t()));
-  if (theta0 < 1.0e-7) throw GeometryError("the edges are tangent" + where + "; there is no corner to round");
-  if (theta0 > M_PI - 1.0e-7) throw GeometryError("the path reverses" + where + "; no fillet can round it");
+  if (theta0 < 1.0e-7) throw GeometryError("the edges are tangent" + where_text() + "; there is no corner to round");
+  if (theta0 > M_PI - 1.0e-7) throw GeometryError("the path reverses" + where_text() + "; no fillet can round it");
 
   // Start from the fillet of the corner's tangent lines.
   double need = radius * std::tan(theta0 / 2.0);
@@ -114,20 +115,22 @@ EdgePtr fillet_create(WireBody& body, const FilletSetup& setup, double radius) {
   bool straight = a.edge->curve()->kind() == CurveKind::line && b.edge->curve()->kind() == CurveKind::line;
   bool solved = straight || solve(a, b, radius, t1, t2);
 
-  const std::string too_large = "the fillet radius " + describe_number(radius) + " is too large for the edges" + where;
+  auto too_large = [&] {
+    return "the fillet radius " + describe_number(radius) + " is too large for the edges" + where_text();
+  };
   auto check_fit = [&](const Side& s, double t, double length) {
     if (s.remaining(t) > 1.0 + 1e-9)
-      throw GeometryError("no fillet of radius " + describe_number(radius) + " fits the edges" + where);
+      throw GeometryError("no fillet of radius " + describe_number(radius) + " fits the edges" + where_text());
     if (s.remaining(t) * length < -kResolution)
-      throw GeometryError(too_large + ": it needs " + describe_number(setup.corner.Distance(s.point(t))) +
+      throw GeometryError(too_large() + ": it needs " + describe_number(setup.corner.Distance(s.point(t))) +
                           " of an edge " + describe_number(length) + " long");
   };
   if (!solved) {
     // No solution: a radius too large for the edges is the usual reason.
     if (need > l1 || need > l2)
-      throw GeometryError(too_large + ": it needs " + describe_number(need) + " of an edge " +
+      throw GeometryError(too_large() + ": it needs " + describe_number(need) + " of an edge " +
                           describe_number(std::min(l1, l2)) + " long");
-    throw GeometryError("no fillet of radius " + describe_number(radius) + " fits the edges" + where);
+    throw GeometryError("no fillet of radius " + describe_number(radius) + " fits the edges" + where_text());
   }
   check_fit(a, t1, l1);
   check_fit(b, t2, l2);
@@ -136,14 +139,14 @@ EdgePtr fillet_create(WireBody& body, const FilletSetup& setup, double radius) {
   gp_Vec T1 = a.direction(t1), T2 = b.direction(t2);
   gp_Vec normal = T1.Crossed(gp_Vec(p1, p2));
   if (normal.Magnitude() < kResolution * kResolution)
-    throw GeometryError("no fillet of radius " + describe_number(radius) + " fits the edges" + where);
+    throw GeometryError("no fillet of radius " + describe_number(radius) + " fits the edges" + where_text());
   normal.Normalize();
   gp_Pnt center = p1.Translated(normal.Crossed(T1) * radius);
   gp_Vec to_end(center, p2);
   gp_Vec end_tangent = normal.Crossed(to_end).Normalized();
   double twist = angle_between(end_tangent, T2);
   if (twist > kFilletTwistTolerance || std::abs(to_end.Magnitude() - radius) > 10 * kResolution)
-    throw GeometryError("the edges" + where + " do not lie in one plane (they twist by " +
+    throw GeometryError("the edges" + where_text() + " do not lie in one plane (they twist by " +
                         describe_number(twist * 180 / M_PI) + " degrees); no circular fillet is tangent to both");
 
   // Everything is known: change the body only now, so a refusal leaves it as it was.

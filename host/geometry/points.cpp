@@ -58,6 +58,8 @@ LAOBJ* make_point(const Point3& p) {
   return lisp::make_structure(gpnt3d(), {lisp::real(p[0]), lisp::real(p[1]), lisp::real(p[2])});
 }
 
+LAOBJ* make_point(LAOBJ* x, LAOBJ* y, LAOBJ* z) { return lisp::make_structure(gpnt3d(), {x, y, z}); }
+
 LAOBJ* make_point2(const Point2& p) { return lisp::make_structure(gpnt2d(), {lisp::real(p[0]), lisp::real(p[1])}); }
 
 bool is_point(LAOBJ* x) { return lisp::is_structure(x, gpnt3d()); }
@@ -71,6 +73,17 @@ Point3 point_of(LAOBJ* x, const char* caller) {
 Point2 point2_of(LAOBJ* x, const char* caller) {
   if (!is_point2(x)) lisp::error("~A: ~S is not a 2D point", {lisp::string(caller), x});
   return {coordinate(x, gpnt2d(), 0), coordinate(x, gpnt2d(), 1)};
+}
+
+std::optional<Point3> real_point(LAOBJ* x) {
+  if (!is_point(x)) return std::nullopt;
+  Point3 p{};
+  for (int i = 0; i < 3; ++i) {
+    LAOBJ* c = lisp::structure_slot(x, gpnt3d(), i);
+    if (!lisp::is_real(c)) return std::nullopt;
+    p[static_cast<std::size_t>(i)] = lisp::to_double(c);
+  }
+  return p;
 }
 
 std::optional<Point3> as_point(LAOBJ* x) {

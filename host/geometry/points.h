@@ -14,12 +14,17 @@ using Point3 = std::array<double, 3>;
 using Point2 = std::array<double, 2>;
 
 LAOBJ* make_point(const Point3& p);
+// A 3D point of three coordinate values as they are (integers stay integers).
+LAOBJ* make_point(LAOBJ* x, LAOBJ* y, LAOBJ* z);
 LAOBJ* make_point2(const Point2& p);
 bool is_point(LAOBJ* x);
 bool is_point2(LAOBJ* x);
 // The coordinates of a 3D point; a type error (naming the caller) otherwise.
 Point3 point_of(LAOBJ* x, const char* caller);
 Point2 point2_of(LAOBJ* x, const char* caller);
+// The coordinates of a 3D point whose coordinates are all reals; nothing for
+// anything else (no error).
+std::optional<Point3> real_point(LAOBJ* x);
 // A 3D point, or a list/vector of three reals; nothing for other values.
 std::optional<Point3> as_point(LAOBJ* x);
 

@@ -148,6 +148,11 @@ WireBody::~WireBody() {
     if (v->body_ == this) v->body_ = nullptr;
 }
 
+std::uint64_t WireBody::new_stamp() {
+  static std::uint64_t last = 0;
+  return ++last;
+}
+
 void WireBody::adopt(Entity& e) {
   if (e.body_ && e.body_ != this) throw GeometryError("the entity already belongs to another body");
   e.body_ = this;
@@ -160,6 +165,7 @@ WireBodyPtr WireBody::from_curves(const std::vector<CurvePtr>& curves) {
 }
 
 void WireBody::append_vertex(const VertexPtr& v) {
+  changed();
   v->order_ = next_order_++;
   vertices_.push_back(v);
   vertex_ids_.emplace(v->id(), v);  // of two with one id, the first is found, as in a scan
@@ -227,6 +233,7 @@ std::vector<VertexPtr> WireBody::vertices_near(const gp_Pnt& p, double tolerance
 }
 
 void WireBody::append_edge(const EdgePtr& e) {
+  changed();
   e->order_ = next_order_++;
   edges_.push_back(e);
   edge_ids_.emplace(e->id(), e);
@@ -336,6 +343,7 @@ VertexPtr WireBody::find_vertex(EntityId id) const {
 
 void WireBody::remove_edge(const Edge& e) {
   if (e.body_ != this) throw GeometryError("the edge does not belong to this body");
+  changed();
   unlink(e);
   erase_id(edge_ids_, e);
   take_entity(edges_, e)->body_ = nullptr;
@@ -343,6 +351,7 @@ void WireBody::remove_edge(const Edge& e) {
 
 void WireBody::drop_vertex_if_unused(const VertexPtr& v) {
   if (!v || v->body_ != this || edges_at_.count(v.get())) return;
+  changed();
   v->body_ = nullptr;
   erase_id(vertex_ids_, *v);
   unplace(*v);
@@ -356,6 +365,7 @@ void WireBody::delete_isolated_vertex(const Vertex& v) {
     if (e->has_curve())
       throw GeometryError("the vertex at " + text_of(v.position()) + " ends an edge; it is not isolated");
   for (const EdgePtr& e : at) remove_edge(*e);
+  changed();
   erase_id(vertex_ids_, v);
   unplace(v);
   take_entity(vertices_, v)->body_ = nullptr;
@@ -366,6 +376,7 @@ void WireBody::move_isolated_vertex(Vertex& v, const gp_Pnt& p) {
   for (const EdgePtr& e : edges_at(v))
     if (e->has_curve())
       throw GeometryError("the vertex at " + text_of(v.position()) + " ends an edge; it is not isolated");
+  if (v.body_ == this) changed();
   VertexPtr placed = v.body_ == this ? unplace(v) : nullptr;
   v.position_ = p;
   if (placed) place(placed);
@@ -374,6 +385,7 @@ void WireBody::move_isolated_vertex(Vertex& v, const gp_Pnt& p) {
 void WireBody::retrim_edge(Edge& e, bool at_end, double s, const VertexPtr& v) {
   if (e.body_ != this) throw GeometryError("the edge does not belong to this body");
   add_vertex(v);
+  changed();
   const std::vector<EdgePtr>& at_start = edges_at_.at(e.start_.get());
   EdgePtr self = *std::find_if(at_start.begin(), at_start.end(), [&](const EdgePtr& x) { return x.get() == &e; });
   unlink(e);

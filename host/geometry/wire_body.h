@@ -155,6 +155,10 @@ class WireBody final : public Geometry {
   EdgePtr find_edge(EntityId id) const;
   VertexPtr find_vertex(EntityId id) const;
   bool contains(const Entity& e) const { return e.body() == this; }
+  // A stamp that changes with every change of the body and that no other
+  // body (a copy included) ever had: whoever kept it knows the body is as
+  // they left it while it is the same.
+  std::uint64_t stamp() const { return stamp_; }
 
   void remove_edge(const Edge& e);  // keeps its vertices
   // Removes a vertex that carries no edge with a curve, with its point edges.
@@ -183,6 +187,9 @@ class WireBody final : public Geometry {
   // Indexes over the lists: a path walk asks for an entity by id or for the
   // edges at a vertex once per step, which must not scan the whole body.
   std::uint64_t next_order_ = 0;
+  std::uint64_t stamp_ = new_stamp();
+  static std::uint64_t new_stamp();
+  void changed() { stamp_ = new_stamp(); }
   std::unordered_map<EntityId, EdgePtr> edge_ids_;
   std::unordered_map<EntityId, VertexPtr> vertex_ids_;
   std::unordered_map<const Vertex*, std::vector<EdgePtr>> edges_at_;  // in body order

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <utility>
 
+#include "host/plugin/tables.h"
 #include "host/runtime/startup.h"
 #include "host/tables/arguments.h"
 #include "host/tables/logical_table.h"
@@ -489,4 +490,23 @@ StartupStep step("logical tables", 20, [] {
 });
 
 }  // namespace
+namespace tables {
+
+std::optional<std::vector<lisp::Ref>> read_internal_cells(LAOBJ* name, long long start, long long count,
+                                                          const std::vector<const char*>& columns) {
+  if (!lisp::is_string(name)) return std::nullopt;
+  LogicalTable* t = logical_tables().find(lisp::to_utf8(name));
+  if (!t) return std::nullopt;
+  std::vector<std::optional<std::size_t>> at;
+  for (const char* c : columns) at.push_back(t->column_index(lisp::keyword(c)));
+  std::vector<lisp::Ref> out;
+  long long rows = static_cast<long long>(t->row_count());
+  for (long long r = std::max(0LL, start); r < rows && r < start + count; ++r)
+    for (const std::optional<std::size_t>& c : at)
+      out.emplace_back(c ? value_out(t->cell(static_cast<std::size_t>(r), *c), t->columns()[*c], ValueUnit::internal)
+                         : lisp::nil());
+  return out;
+}
+
+}  // namespace tables
 }  // namespace host

@@ -1,0 +1,561 @@
+// The native path wire of straight segments (host/plugin/wire_build.h): the
+// same steps, in the same order, as the modeling calls a plug-in would make
+// one by one (vertex-3d, straight, edge-3d, 3dcv-update-part, the fillet
+// set-up and creation, the vertices looked up at points, the attribute
+// marks), made here on the part's own wire body, so the wire, its entity
+// order and its marks are what those calls make.
+#include "host/plugin/wire_build.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "host/geometry/curve_fillet.h"
+#include "host/geometry/points.h"
+#include "host/model/items.h"
+#include "host/model/model_values.h"
+#include "host/model/selection.h"
+#include "host/modeling/modeling.h"
+#include "host/runtime/action_call.h"
+#include "host/tables/numbers.h"
+#include "host/tables/vectors.h"
+
+namespace host::wire {
+
+std::optional<Point> point_coordinates(LAOBJ* x) {
+  std::optional<Point3> p = real_point(x);
+  if (!p) return std::nullopt;
+  return Point{(*p)[0], (*p)[1], (*p)[2]};
+}
+
+LAOBJ* make_point(LAOBJ* x, LAOBJ* y, LAOBJ* z) { return host::make_point(x, y, z); }
+
+bool same_point(const Point& a, const Point& b) { return vec_equal(a, b); }
+
+namespace {
+
+constexpr const char* kCaller = "BUILD-STRAIGHT-PATH";
+
+LAOBJ* kw(const char* name) { return lisp::keyword(name); }
+
+// The wire part being built, and the calls the step-by-step build makes on it.
+class PathWire {
+ public:
+  PathWire(LAOBJ* part, const PathBuildOptions& options) : options_(options) {
+    std::optional<ResolvedItem> r = resolve_item(part, kCaller, Missing::error, false);
+    if (!r || r->target.entity || r->target.path.empty()) bad_argument(kCaller, "a wire part", part);
+    path_ = r->target.path;
+    Contents& c = *model().contents(model().contents_of(path_).id);
+    contents_ = c.id;
+    if (c.geometry && !wire_of(c)) fail(kCaller, "the part holds a " + c.geometry->kind() + ", not a wire body");
+    if (c.read_only) fail(kCaller, "the part is read-only");
+    body_ = wire_of(c);
+    placement_ = model().global_placement(path_);
+    to_global_ = to_global_trsf(path_);
+    into_part_ = to_global_.Inverted();
+  }
+
+  // The part's wire body, made with the first edge when the part has none.
+  WireBody& body() {
+    if (!body_) {
+      body_ = std::make_shared<WireBody>();
+      model().contents(contents_)->geometry = body_;
+    }
+    return *body_;
+  }
+  bool has_body() const { return body_ != nullptr; }
+  const Path& path() const { return path_; }
+  const gp_Trsf& to_global() const { return to_global_; }
+  ItemId contents() const { return contents_; }
+
+  // A model point in the part's coordinates, as 3dcv-xform-pt-into-part-coordinates answers it.
+  gp_Pnt local(const Point& p) const {
+    Point3 q = to_local(placement_, p, false);
+    return gp_Pnt(q[0], q[1], q[2]);
+  }
+  // A model point as the kernel calls take one (through the part's transformation).
+  gp_Pnt through_xform(const Point& p) const { return gp_Pnt(p[0], p[1], p[2]).Transformed(into_part_); }
+  Point global(const gp_Pnt& p) const {
+    gp_Pnt g = p.Transformed(to_global_);
+    return {g.X(), g.Y(), g.Z()};
+  }
+
+  // The vertex at a model point, as get_selection :vertex_3d finds it.
+  VertexPtr vertex_at(const Point& p) const {
+    EntityFilter f;
+    f.type = SelType::vertex_3d;
+    f.at = to_local(placement_, p, false);
+    if (!body_) return nullptr;
+    std::vector<EntityId> ids = list_entities(*model().contents(contents_), f);
+    return ids.empty() ? nullptr : body_->find_vertex(ids.front());
+  }
+  bool in_body(const Edge& e) const { return body_ && e.body() == body_.get(); }
+
+  // The vertices of an edge (start first, each once) but left_out.
+  std::vector<VertexPtr> vertices_of(const Edge& e, const Vertex* left_out) const {
+    std::vector<VertexPtr> out;
+    if (!in_body(e)) return out;
+    for (const VertexPtr& v : {e.start(), e.end()})
+      if (v.get() != left_out && (out.empty() || out.front() != v)) out.push_back(v);
+    return out;
+  }
+  // The edges with a curve at a vertex but left_out, in body order.
+  std::vector<EdgePtr> edges_at(const Vertex& v, const Edge* left_out) const {
+    std::vector<EdgePtr> out;
+    if (!body_ || v.body() != body_.get()) return out;
+    for (const EdgePtr& e : body_->edges_at(v))
+      if (e->has_curve() && e.get() != left_out) out.push_back(e);
+    return out;
+  }
+
+  // ------------------------------------------------------------ marks
+  ItemTarget target(EntityId id) const { return ItemTarget{path_, contents_, id}; }
+  // The marks are written into the part's entity attributes as
+  // host-add-item-attribute-values and host-attach-item-attribute write them
+  // (the part was checked writable), each value list a fresh one of the
+  // model's own: the lists made here are held by nothing else.
+  void mark(EntityId id, const char* key, LAOBJ* value) {
+    lisp::Ref kept = copy_value(value);
+    if (Attribute* a = own_marks(id))
+      a->values = lisp::plist_put(a->values, kw(key), kept);
+    else
+      add_marks(id, lisp::list({kw(key), kept}));
+  }
+  void set_marks(EntityId id, LAOBJ* fresh_values) {
+    if (Attribute* a = own_marks(id)) {
+      a->values = lisp::Ref(fresh_values);
+      a->options = {};
+    } else {
+      add_marks(id, fresh_values);
+    }
+  }
+  LAOBJ* marks(EntityId id) const {
+    const Attribute* a = model().find_attribute(target(id), Attachment::contents, options_.attribute);
+    return a ? a->values.get() : lisp::nil();
+  }
+
+  const PathBuildOptions& options() const { return options_; }
+
+ private:
+  Attribute* own_marks(EntityId id) {
+    Contents& c = *model().contents(contents_);
+    auto it = c.entity_attributes.find(id);
+    if (it == c.entity_attributes.end()) return nullptr;
+    for (Attribute& a : it->second)
+      if (a.name == options_.attribute) return &a;
+    return nullptr;
+  }
+  void add_marks(EntityId id, LAOBJ* fresh_values) {
+    model().contents(contents_)->entity_attributes[id].push_back(
+        Attribute{options_.attribute, lisp::Ref(fresh_values), {}});
+  }
+
+  const PathBuildOptions& options_;
+  Path path_;
+  ItemId contents_ = 0;
+  std::shared_ptr<WireBody> body_;
+  Placement placement_;
+  gp_Trsf to_global_, into_part_;
+};
+
+// The segment edge from one model point to the next (straight-edge-by-two-pts).
+EdgePtr straight_segment(PathWire& w, const Point& from, const Point& to) {
+  gp_Pnt start = w.local(from), end = w.local(to);
+  VertexPtr vs = Vertex::make(start);
+  VertexPtr ve = Vertex::make(end);
+  CurvePtr line = make_straight(start, gp_Vec(start, end));
+  EdgePtr edge = Edge::make(line, vs, ve);
+  return w.body().add_edge(edge);
+}
+
+// Whether two edges meet at p without a corner (tangent-edges): their
+// tangents there are parallel within the tolerance, either way.
+bool tangent_edges(PathWire& w, const Edge& e1, const Edge& e2, const Point& p) {
+  gp_Pnt at = w.through_xform(p);
+  auto tangent = [&](const Edge& e) {
+    gp_Vec t = e.tangent(e.curve()->relax_parameter(at)).Transformed(w.to_global());
+    return Vec3{t.X(), t.Y(), t.Z()};
+  };
+  double a = std::abs(vec_angle_between(tangent(e1), tangent(e2)));
+  double tol = w.options().tangency_tolerance;
+  return num_equal(a, 0.0, tol) || num_equal(a, std::numbers::pi, tol);
+}
+
+// A tenth of the edge's parameter range away from its end at p (calc-offset-pt-on-curve), in part coordinates.
+gp_Pnt offset_pick(PathWire& w, const Edge& e, const Point& p) {
+  double s0 = e.s_start(), s1 = e.s_end();
+  bool at_start = same_point(p, w.global(e.point(s0)));
+  double from = at_start ? s0 : s1, to = at_start ? s1 : s0;
+  return e.point(from + (to - from) / 10.0);
+}
+
+// The corner vertex and the two extension edges from the fillet's ends to it.
+void add_corner(PathWire& w, BuiltRow& out, const VertexPtr& va, const VertexPtr& vb, const Point& corner,
+                long long index) {
+  gp_Pnt s = va->position(), e = vb->position();
+  gp_Pnt c = w.local(corner);
+  auto same = [](const gp_Pnt& a, const gp_Pnt& b) { return vec_equal({a.X(), a.Y(), a.Z()}, {b.X(), b.Y(), b.Z()}); };
+  // A fillet that ends at the corner itself needs no extension.
+  if (same(c, s) || same(c, e)) return;
+  VertexPtr vc = Vertex::make(c);
+  EdgePtr ext1 = Edge::make(make_straight(s, gp_Vec(s, c)), va, vc);
+  EdgePtr ext2 = Edge::make(make_straight(c, gp_Vec(c, e)), vc, vb);
+  w.body().add_edge(ext1);
+  w.body().add_edge(ext2);
+  std::vector<VertexPtr> at = w.vertices_of(*ext1, va.get());
+  LAOBJ* n = lisp::integer(index);
+  LAOBJ* values = lisp::list({kw("SEGMENT"), n, kw("OPERATION"), kw("VERTEX")});
+  if (at.size() == 1) {
+    EntityId corner_vertex = at.front()->id();
+    // A path that passes again through an earlier corner meets that corner's
+    // vertex: it stays the earlier row's and is this row's too.
+    LAOBJ* earlier = w.marks(corner_vertex);
+    LAOBJ* earlier_row = lisp::plist_get(earlier, kw("SEGMENT"));
+    if (lisp::eq(lisp::plist_get(earlier, kw("OPERATION")), kw("VERTEX")) && lisp::is_integer(earlier_row) &&
+        !(lisp::is_real(earlier_row) && lisp::to_double(earlier_row) == double(index))) {
+      std::vector<lisp::Ref> rows;
+      LAOBJ* given = lisp::plist_get(earlier, kw("SEGMENTS"));
+      if (lisp::is_nil(given))
+        rows.emplace_back(earlier_row);
+      else
+        for (LAOBJ* l = given; lisp::is_cons(l); l = lisp::cdr(l)) rows.emplace_back(lisp::car(l));
+      rows.emplace_back(n);
+      values =
+          lisp::list({kw("SEGMENT"), earlier_row, kw("OPERATION"), kw("VERTEX"), kw("SEGMENTS"), lisp::list(rows)});
+    }
+    w.set_marks(corner_vertex, values);
+    out.corner = corner_vertex;
+  }
+  w.mark(ext1->id(), "EXTENSION", n);
+  w.mark(ext2->id(), "EXTENSION", lisp::integer(index + 1));
+  out.extension1 = ext1->id();
+  out.extension2 = ext2->id();
+}
+
+// The fillet at the corner between prev and edge (calc-wire-feedback-fillet); null when none was made.
+EdgePtr corner_fillet(PathWire& w, BuiltPath& built, BuiltRow& out, const EdgePtr& prev, const EdgePtr& edge,
+                      const Point& corner, const Point& next, LAOBJ* radius, long long index) {
+  gp_Pnt pick1 = offset_pick(w, *prev, corner);
+  gp_Pnt pick2 = offset_pick(w, *edge, corner);
+  std::optional<FilletSetup> setup = fillet_setup(prev, edge, w.through_xform(corner), pick1, pick2);
+  if (!setup) return nullptr;
+  try {
+    fillet_create(w.body(), *setup, lisp::to_double(radius));
+  } catch (const GeometryError& e) {
+    std::string message = std::string("k2::k2-fillet-curve-create: ") + e.what();
+    set_pending_error({message, {}, {}});
+    built.notes.push_back({BuildNote::Kind::bend_refused, index + 1, message, {}});
+    return nullptr;
+  }
+  VertexPtr at_next = w.vertex_at(next);
+  if (!at_next) built.notes.push_back({BuildNote::Kind::no_vertex, 0, {}, next});
+  // A fillet that used up the whole second edge ends at the next point's
+  // vertex, where it is now the only edge.
+  bool edge_left = w.in_body(*edge);
+  VertexPtr vb;
+  if (edge_left) {
+    std::vector<VertexPtr> others = w.vertices_of(*edge, at_next.get());
+    if (others.size() == 1) {
+      vb = others.front();
+    } else {
+      for (const VertexPtr& v : others)
+        if (!same_point(w.global(v->position()), next)) {
+          vb = v;
+          break;
+        }
+    }
+  } else {
+    vb = at_next;
+  }
+  if (!vb) return nullptr;
+  std::vector<EdgePtr> fillets = w.edges_at(*vb, edge_left ? edge.get() : nullptr);
+  if (fillets.size() != 1) return nullptr;
+  EdgePtr fillet = fillets.front();
+  std::vector<VertexPtr> va = w.vertices_of(*fillet, vb.get());
+  if (w.options().bends != Bends::for_export && va.size() == 1) add_corner(w, out, va.front(), vb, corner, index);
+  return fillet;
+}
+
+// The bend at the corner between prev and edge (calc-wire-feedback-bend).
+void corner_bend(PathWire& w, BuiltPath& built, BuiltRow& out, const EdgePtr& prev, const EdgePtr& edge,
+                 const Point& corner, const Point& next, LAOBJ* radius, long long row) {
+  if (tangent_edges(w, *prev, *edge, corner)) return;
+  long long index = row - 1;
+  EdgePtr fillet = corner_fillet(w, built, out, prev, edge, corner, next, radius, index);
+  if (!fillet) {
+    built.notes.push_back({BuildNote::Kind::no_blend, row, {}, {}});
+    return;
+  }
+  out.fillet = fillet->id();
+  LAOBJ* n = lisp::integer(index);
+  if (lisp::is_nil(w.marks(fillet->id()))) {
+    w.set_marks(fillet->id(),
+                lisp::list({kw("RAD"), copy_value(radius), kw("OPERATION"), kw("BEND"), kw("SEGMENT"), n}));
+  } else {
+    w.mark(fillet->id(), "RAD", radius);
+    w.mark(fillet->id(), "OPERATION", kw("BEND"));
+    w.mark(fillet->id(), "SEGMENT", n);
+  }
+  for (const VertexPtr& v : w.vertices_of(*fillet, nullptr)) w.mark(v->id(), "SEGMENT", n);
+}
+
+bool bend_possible(const PathBuildOptions& o, const EdgePtr& prev, LAOBJ* radius) {
+  return o.bends != Bends::none && prev && lisp::is_real(radius) && lisp::to_double(radius) > 0;
+}
+
+// The start and end vertex of a segment edge, told apart by position.
+std::pair<VertexPtr, VertexPtr> segment_ends(PathWire& w, const Edge& e) {
+  std::vector<VertexPtr> v = w.vertices_of(e, nullptr);
+  if (v.size() != 2) return {v.empty() ? nullptr : v.front(), v.empty() ? nullptr : v.front()};
+  if (same_point(w.global(v[0]->position()), w.global(e.point(e.s_end())))) return {v[1], v[0]};
+  return {v[0], v[1]};
+}
+
+LAOBJ* start_marks() { return lisp::list({kw("SEGMENT"), lisp::integer(0), kw("OPERATION"), kw("VERTEX")}); }
+
+// Pass 2 for one built row: its marks and its sub-point vertices.
+void mark_row(PathWire& w, BuiltPath& built, BuiltRow& b, const PathRow& row, const Point& path_start, bool at_start) {
+  EdgePtr e = w.has_body() ? w.body().find_edge(b.edge) : nullptr;
+  b.kept = e != nullptr;
+  if (!e) {
+    // A bend used the whole segment up: the bend starts at the path's start.
+    if (at_start) {
+      VertexPtr v = w.vertex_at(path_start);
+      if (v)
+        w.set_marks(v->id(), start_marks());
+      else
+        built.notes.push_back({BuildNote::Kind::no_vertex, 0, {}, path_start});
+    }
+    return;
+  }
+  LAOBJ* n = lisp::integer(b.row);
+  w.mark(e->id(), "SEGMENT", n);
+  auto [start, end] = segment_ends(w, *e);
+  if (at_start && start) w.set_marks(start->id(), start_marks());
+  if (end) w.mark(end->id(), "SEGMENT", n);
+  for (std::size_t k = 0; k + 1 < row.sub_points.size(); ++k) {
+    VertexPtr v = Vertex::make(w.local(row.sub_points[k]));
+    w.body().add_edge(Edge::make(nullptr, v, v));
+    w.set_marks(v->id(), lisp::list({kw("SEGMENT"), n, kw("SUB-POINT"), lisp::integer(static_cast<long long>(k + 1))}));
+    b.sub_point_vertices.push_back(v->id());
+  }
+}
+
+}  // namespace
+
+BuiltPath build_straight_path(LAOBJ* part, const std::vector<PathRow>& rows, const PathBuildOptions& options) {
+  PathWire w(part, options);
+  BuiltPath built;
+  long long n = static_cast<long long>(rows.size());
+  // Pass 1: segment edges, each corner rounded as soon as both its edges exist.
+  EdgePtr prev_edge;
+  for (long long r = 1; r < n; ++r) {
+    const Point& prev_point = rows[static_cast<std::size_t>(r - 1)].point;
+    const Point& p = rows[static_cast<std::size_t>(r)].point;
+    if (same_point(p, prev_point)) continue;
+    EdgePtr edge = straight_segment(w, prev_point, p);
+    BuiltRow b;
+    b.row = r;
+    b.edge = edge->id();
+    b.s_start = edge->s_start();
+    b.s_end = edge->s_end();
+    LAOBJ* radius = rows[static_cast<std::size_t>(r - 1)].radius;
+    if (bend_possible(options, prev_edge, radius)) {
+      // The corner's vertex is looked for only where a bend can be made.
+      if (w.vertex_at(prev_point))
+        corner_bend(w, built, b, prev_edge, edge, prev_point, p, radius, r);
+      else
+        built.notes.push_back({BuildNote::Kind::no_vertex, 0, {}, prev_point});
+    }
+    prev_edge = edge;
+    built.rows.push_back(std::move(b));
+  }
+  // Pass 2: the marks, in the order the edges were built.
+  bool first = true;
+  for (BuiltRow& b : built.rows) {
+    bool at_start = first && n > 0 && same_point(rows[static_cast<std::size_t>(b.row - 1)].point, rows[0].point);
+    first = false;
+    mark_row(w, built, b, rows[static_cast<std::size_t>(b.row)], rows[0].point, at_start);
+  }
+  built.body_version = w.has_body() ? w.body().stamp() : 0;
+  return built;
+}
+
+LAOBJ* edge_item(LAOBJ* part, std::uint64_t edge) {
+  std::optional<ResolvedItem> r = resolve_item(part, "edge_item", Missing::error, false);
+  return make_sel_item(r->target.path, EntityRef{r->target.contents, edge}, SelType::edge_3d);
+}
+
+std::uint64_t wire_stamp(LAOBJ* part) {
+  std::optional<ResolvedItem> r = resolve_item(part, "wire_stamp", Missing::nil, false);
+  if (!r || r->target.path.empty() || r->target.entity) return 0;
+  std::shared_ptr<WireBody> body = wire_of(model().contents_of(r->target.path));
+  return body ? body->stamp() : 0;
+}
+
+bool in_wire(LAOBJ* part, std::uint64_t entity) {
+  std::optional<ResolvedItem> r = resolve_item(part, "in_wire", Missing::nil, false);
+  if (!r || r->target.path.empty()) return false;
+  std::shared_ptr<WireBody> body = wire_of(model().contents_of(r->target.path));
+  return body && (body->find_edge(entity) || body->find_vertex(entity));
+}
+
+namespace {
+
+// The fillet of radius r at the corner of two straight legs takes r tan(theta/2)
+// of each; nothing when the corner is no corner (in line, doubling back) or the
+// radius makes no bend.
+std::optional<double> bend_need(const PathRow& before, const PathRow& at, const PathRow& after, double tolerance) {
+  LAOBJ* r = at.radius;
+  if (!lisp::is_real(r) || !(lisp::to_double(r) > 0)) return std::nullopt;
+  Vec3 d1 = vec_subtract(at.point, before.point), d2 = vec_subtract(after.point, at.point);
+  double theta = vec_angle_between(d1, d2);
+  // Only corners well away from the tangency test and a reversal.
+  if (!(theta > 100 * tolerance + 1e-9) || !(theta < std::numbers::pi - 1e-6)) return std::nullopt;
+  return lisp::to_double(r) * std::tan(theta / 2.0);
+}
+
+double leg_length(const PathRow& a, const PathRow& b) { return vec_length(vec_subtract(b.point, a.point)); }
+
+bool same_row(const PathRow& a, const PathRow& b) {
+  return a.point == b.point && a.sub_points == b.sub_points && lisp::equal(a.radius, b.radius);
+}
+
+}  // namespace
+
+std::optional<BuiltPath> move_straight_path(LAOBJ* part, const BuiltPath& built, const std::vector<PathRow>& old_rows,
+                                            const std::vector<PathRow>& rows, const PathBuildOptions& options) {
+  const long long n = static_cast<long long>(rows.size());
+  if (n < 2 || old_rows.size() != rows.size() || options.bends == Bends::none) return std::nullopt;
+  PathWire w(part, options);
+  if (!w.has_body() || w.body().stamp() != built.body_version || !built.notes.empty()) return std::nullopt;
+  // The part stays where a new preview would be made: its owner's last child.
+  const Path& path = w.path();
+  if (path.size() < 2) return std::nullopt;
+  std::vector<Path> siblings = model().children(Path(path.begin(), path.end() - 1));
+  if (siblings.empty() || siblings.back() != path) return std::nullopt;
+  // Every row made a segment that is still whole in the wire, and no row has sub-points.
+  if (built.rows.size() != static_cast<std::size_t>(n - 1)) return std::nullopt;
+  for (long long i = 0; i < n; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    if (rows[k].sub_points.size() > 0 || old_rows[k].sub_points.size() > 0) return std::nullopt;
+    if (i > 0 &&
+        (same_point(rows[k].point, rows[k - 1].point) || built.rows[k - 1].row != i || !built.rows[k - 1].kept))
+      return std::nullopt;
+  }
+  long long cmin = -1, cmax = -1;
+  for (long long i = 0; i < n; ++i)
+    if (!same_row(rows[static_cast<std::size_t>(i)], old_rows[static_cast<std::size_t>(i)])) {
+      if (cmin < 0) cmin = i;
+      cmax = i;
+    }
+  if (cmin < 0) return std::nullopt;  // nothing moved: a preview turned on again is a new one
+  // Segment s runs from row s-1 to row s; corner k is at row k, between
+  // segments k and k+1. A kept segment at either side has its trim at the
+  // moved side taken back and its bend made again.
+  const bool left_keep = cmin >= 2, right_keep = cmax + 2 <= n - 1;
+  const long long f = left_keep ? cmin : 1, l = right_keep ? cmax + 1 : n - 1;
+  const long long first = left_keep ? f - 1 : f, last = right_keep ? l + 1 : l;
+  auto row_of = [&](long long i) -> const PathRow& { return rows[static_cast<std::size_t>(i)]; };
+  auto built_of = [&](long long s) -> const BuiltRow& { return built.rows[static_cast<std::size_t>(s - 1)]; };
+  // Each corner from first to last-1 gets a bend now and had one; the legs
+  // keep some straight length between their bends.
+  std::vector<double> need(static_cast<std::size_t>(n), 0.0);
+  for (long long k = std::max(1LL, first - 1); k <= std::min(n - 2, last); ++k) {
+    std::optional<double> d = bend_need(row_of(k - 1), row_of(k), row_of(k + 1), options.tangency_tolerance);
+    bool rebuilt = k >= first && k <= last - 1;
+    bool had = built_of(k + 1).fillet != 0;
+    if (rebuilt ? !(d && had) : (d.has_value() != had)) return std::nullopt;
+    need[static_cast<std::size_t>(k)] = d.value_or(0.0);
+  }
+  for (long long s = first; s <= last; ++s) {
+    double room = leg_length(row_of(s - 1), row_of(s)) - need[static_cast<std::size_t>(s - 1)] -
+                  (s <= n - 2 ? need[static_cast<std::size_t>(s)] : 0.0);
+    if (!(room > 1e-3)) return std::nullopt;
+  }
+  WireBody& body = w.body();
+  // What goes: the rebuilt segments, and the bends, corner vertices and
+  // extensions of the rebuilt corners, with the vertices left without edges.
+  std::vector<EdgePtr> going;
+  for (long long s = f; s <= l; ++s) going.push_back(body.find_edge(built_of(s).edge));
+  for (long long s = first + 1; s <= last; ++s)
+    for (std::uint64_t id : {built_of(s).fillet, built_of(s).extension1, built_of(s).extension2})
+      if (id) going.push_back(body.find_edge(id));
+  std::vector<VertexPtr> ends;
+  for (const EdgePtr& e : going) {
+    if (!e) return std::nullopt;
+    for (const VertexPtr& v : {e->start(), e->end()})
+      if (std::find(ends.begin(), ends.end(), v) == ends.end()) ends.push_back(v);
+  }
+  EdgePtr left = left_keep ? body.find_edge(built_of(first).edge) : nullptr;
+  EdgePtr right = right_keep ? body.find_edge(built_of(last).edge) : nullptr;
+  if ((left_keep && !left) || (right_keep && !right)) return std::nullopt;
+  // A vertex that stays (another edge ends there) must be a kept segment's
+  // own end; anything else (the path passing through itself) is rebuilt whole.
+  auto stays = [&](const VertexPtr& v) {
+    for (const EdgePtr& e : body.edges_at(*v))
+      if (std::find(going.begin(), going.end(), e) == going.end()) return true;
+    return false;
+  };
+  for (const VertexPtr& v : ends)
+    if (stays(v) && !((left && v == left->end()) || (right && v == right->start()))) return std::nullopt;
+  // New entities must not meet any that stay: a full build would share them in another order.
+  auto meets_kept = [&](const Point& p) {
+    for (const VertexPtr& v : body.vertices_near(w.local(p), 1e-3))
+      if (std::find(ends.begin(), ends.end(), v) == ends.end()) return true;
+    return false;
+  };
+  for (long long i = left_keep ? first : 0; i <= (right_keep ? last - 1 : n - 1); ++i)
+    if (meets_kept(row_of(i).point)) return std::nullopt;
+
+  // The model changes from here on.
+  for (const EdgePtr& e : going) {
+    body.remove_edge(*e);
+    model().detach_attribute(w.target(e->id()), Attachment::contents, options.attribute);
+  }
+  for (const VertexPtr& v : ends)
+    if (v->body() == &body && body.edges_at(*v).empty()) {
+      body.delete_isolated_vertex(*v);
+      model().detach_attribute(w.target(v->id()), Attachment::contents, options.attribute);
+    }
+  BuiltPath out = built;
+  out.notes.clear();
+  // A kept segment's end at the moved side goes back to its row's point; the
+  // bend's vertex it ended at leaves the wire with its marks.
+  auto untrim = [&](const EdgePtr& e, bool at_end, double s, const Point& p) {
+    VertexPtr old = at_end ? e->end() : e->start();
+    VertexPtr v = body.vertex_at(w.local(p));
+    body.retrim_edge(*e, at_end, s, v ? v : Vertex::make(w.local(p)));
+    if (old->body() != &body) model().detach_attribute(w.target(old->id()), Attachment::contents, options.attribute);
+  };
+  EdgePtr prev_edge;
+  if (left) {
+    untrim(left, true, built_of(first).s_end, row_of(first).point);
+    prev_edge = left;
+  }
+  for (long long s = f; s <= l; ++s) {
+    EdgePtr edge = straight_segment(w, row_of(s - 1).point, row_of(s).point);
+    BuiltRow b;
+    b.row = s;
+    b.edge = edge->id();
+    b.s_start = edge->s_start();
+    b.s_end = edge->s_end();
+    b.kept = true;
+    if (prev_edge && bend_possible(options, prev_edge, row_of(s - 1).radius) && w.vertex_at(row_of(s - 1).point))
+      corner_bend(w, out, b, prev_edge, edge, row_of(s - 1).point, row_of(s).point, row_of(s - 1).radius, s);
+    prev_edge = edge;
+    out.rows[static_cast<std::size_t>(s - 1)] = std::move(b);
+  }
+  if (right) {
+    BuiltRow& b = out.rows[static_cast<std::size_t>(last - 1)];
+    untrim(right, false, b.s_start, row_of(last - 1).point);
+    b.fillet = b.corner = b.extension1 = b.extension2 = 0;
+    corner_bend(w, out, b, prev_edge, right, row_of(last - 1).point, row_of(last).point, row_of(last - 1).radius, last);
+  }
+  // The marks of the new segments, as a full build's second pass makes them.
+  for (long long s = f; s <= l; ++s)
+    mark_row(w, out, out.rows[static_cast<std::size_t>(s - 1)], row_of(s), row_of(0).point, s == 1);
+  out.body_version = body.stamp();
+  return out;
+}
+
+}  // namespace host::wire

@@ -1,0 +1,106 @@
+// The path wire of straight segments built natively: a plug-in that shows a
+// path of points as a wire part (the cable preview) hands the host its rows
+// once, and the host makes in the part's wire body what the step-by-step
+// modeling calls would make, in the same order: the segment edges, the
+// rounded corner at every point with its corner vertex and extension edges,
+// the free vertices of sub-points, and the attribute marks that tie each
+// entity to its row. The part's body changes in place; no selection item,
+// kernel handle or inquiry value is made on the way.
+//
+// A standing path can then be moved in place: rows that changed have their
+// segment edges and bends rebuilt, everything else stays as it is.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/plugin/lisp.h"
+
+namespace host::wire {
+
+using Point = std::array<double, 3>;
+
+// The coordinates of a host 3D point with real coordinates; nothing for
+// anything else.
+std::optional<Point> point_coordinates(LAOBJ* x);
+// A host 3D point of three coordinate values as they are (make-gpnt3d).
+LAOBJ* make_point(LAOBJ* x, LAOBJ* y, LAOBJ* z);
+// Two points the host takes for one (host-vec-equal-p).
+bool same_point(const Point& a, const Point& b);
+
+struct PathRow {
+  Point point;                    // where the row's segment ends (its last sub-point)
+  std::vector<Point> sub_points;  // the row's sub-points, point last; empty when it has none
+  lisp::Ref radius;               // the bend radius at the row's point, as given (any value)
+};
+
+enum class Bends { none, with_corners, for_export };
+
+struct PathBuildOptions {
+  std::string attribute;              // the mark's attribute name ("cable-path")
+  Bends bends = Bends::with_corners;  // for_export leaves out corner vertices and extension edges
+  double tangency_tolerance = 1e-6;   // corner angles this near 0 or pi are no corner
+};
+
+// Something a person is told about a corner or a vertex, in build order.
+struct BuildNote {
+  enum class Kind {
+    bend_refused,  // the kernel refused the fillet: message, then "no blend"
+    no_blend,      // no blend was made at the corner of row
+    no_vertex,     // no vertex at point: the selection call tells why
+  };
+  Kind kind;
+  long long row = 0;
+  std::string message;  // the kernel's text (bend_refused)
+  Point point{};        // no_vertex
+};
+
+// The entities a segment row made, by entity id (0: none).
+struct BuiltRow {
+  long long row = 0;
+  std::uint64_t edge = 0;         // the segment edge
+  bool kept = false;              // whether the edge is in the wire (a bend may have used it up)
+  double s_start = 0, s_end = 0;  // the edge's curve range as made, before bends trimmed it
+  std::uint64_t fillet = 0, corner = 0, extension1 = 0, extension2 = 0;  // the bend at the row's start
+  std::vector<std::uint64_t> sub_point_vertices;
+};
+
+struct BuiltPath {
+  std::vector<BuiltRow> rows;  // the rows that made a segment edge, in build order
+  std::vector<BuildNote> notes;
+  std::uint64_t body_version = 0;  // the body's change count when the build ended
+};
+
+// Builds the path of straight segments into part (a selection item of a wire
+// part with a wire body) from rows in model coordinates. A row at the same
+// place as the one before makes no segment. Fails (a host error) for a part
+// that holds no wire body or is read-only; the rows are not checked for
+// closing or finiteness (the caller refuses those first).
+BuiltPath build_straight_path(LAOBJ* part, const std::vector<PathRow>& rows, const PathBuildOptions& options);
+
+// The selection item of an entity of part's wire body, and whether the
+// entity is still in that body.
+LAOBJ* edge_item(LAOBJ* part, std::uint64_t edge);
+bool in_wire(LAOBJ* part, std::uint64_t entity);
+// The change stamp of part's wire body (0: no wire body): equal to a
+// BuiltPath's body_version while the wire is as that build left it.
+std::uint64_t wire_stamp(LAOBJ* part);
+
+// Moves a standing path in place: built is what build_straight_path (or an
+// earlier move) answered for old_rows in part, and rows are the same number
+// of rows with a few changed. The segment edges, bends, corner vertices and
+// sub-point vertices next to the changed rows are rebuilt, the rest kept; the
+// answer is what a full build of rows would answer, the wire the same but
+// for entity ids and body order. Nothing when the move cannot be made in
+// place (the part changed since or is not its owner's last child, a bend
+// near the rows uses a segment up, fails or goes, rows at one place,
+// sub-points, another count of rows, no row changed): the part is then
+// left as it was.
+std::optional<BuiltPath> move_straight_path(LAOBJ* part, const BuiltPath& built, const std::vector<PathRow>& old_rows,
+                                            const std::vector<PathRow>& rows, const PathBuildOptions& options);
+
+}  // namespace host::wire

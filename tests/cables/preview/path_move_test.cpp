@@ -1,0 +1,177 @@
+// A point of the path moved while the preview stands: the preview is moved
+// in place (the segments and bends next to the moved rows made again, the
+// rest of the wire kept), and what stands afterwards is what a full rebuild
+// from the same table makes: the walked edges with their end points and
+// marks, every vertex with its marks, the edge count, the length and the
+// measures written back to the table. Also: the host's native build of a
+// straight path against the preview's step-by-step build.
+#include "host/model/model.h"
+#include "tests/cables/cable_model_fixture.h"
+#include "tests/support/lisp_eval.h"
+
+namespace {
+
+constexpr const char* kHelpers = R"LISP(
+(in-package "CL-USER")
+(defun r6 (x) (if (numberp x) (/ (round (* x 1000000)) 1000000.0) x))
+(defun xyz (p) (and p (list (r6 (gpnt3d-x p)) (r6 (gpnt3d-y p)) (r6 (gpnt3d-z p)))))
+(defun elems (w type) (get_selection :select :selected_part w type :all_3d))
+(defun ends (e)
+  (let ((g (host-inq-edge-geo e :dest-space :global)))
+    (list (xyz (k2::host-edge-start-pnt g)) (xyz (k2::host-edge-end-pnt g)))))
+;; The standing preview as a person would check it, entity ids and order aside.
+(defun preview ()
+  (let ((w (kro::get-kro-var-wire-feedback)))
+    (list (mapcar (lambda (e) (list (kro::inq-feedback-attr e) (ends e))) (kro::get-cable-path :wire-part w))
+          (sort (mapcar (lambda (v) (format nil "~S ~S" (xyz (host-inq-vertex-geo v :dest-space :global))
+                                            (kro::inq-feedback-attr v)))
+                        (elems w :vertex_3d))
+                #'string<)
+          (length (elems w :edge_3d))
+          (r6 (kro::get-cable-length))
+          (loop for i below (kro::kro-num-table-rows)
+                collect (mapcar (lambda (c) (let ((v (kro::kro-read-from-ltab i c))) (if (gpnt3d-p v) (xyz v) (r6 v))))
+                                '(:str_seg :bnd_seg :bnd_ang :bnd_plane))))))
+(defun move-row (row x y z) (kro::kro-write-coord-to-ltab row x y z))
+;; A wire part's path and marks as (preview) shows them, for any wire part.
+(defun wire-of (w)
+  (list (mapcar (lambda (e) (list (kro::inq-feedback-attr e) (ends e))) (kro::get-cable-path :wire-part w))
+        (sort (mapcar (lambda (v) (format nil "~S ~S" (xyz (host-inq-vertex-geo v :dest-space :global))
+                                          (kro::inq-feedback-attr v)))
+                      (elems w :vertex_3d))
+              #'string<)
+        (sort (mapcar (lambda (e) (format nil "~S ~S" (ends e) (kro::inq-feedback-attr e))) (elems w :edge_3d))
+              #'string<)))
+;; Rows of (x y z) points with radius r, the last row with a sub-point half
+;; way along its segment: a host point, or a plain list of coordinates, which
+;; the host's native build leaves to the step-by-step one.
+(defun rows-for (points r as-list)
+  (let* ((n (length points))
+         (before (nth (- n 2) points)) (end (nth (- n 1) points))
+         (middle (mapcar (lambda (a b) (/ (+ a b) 2.0)) before end)))
+    (append (mapcar (lambda (p) (list (apply #'pt p) r :line)) (butlast points))
+            (list (list (list (if as-list middle (apply #'pt middle)) (apply #'pt end)) r :line)))))
+(defun build-into (name points r as-lists &rest keys)
+  (create_part :name name)
+  (let ((w (host-pathname-to-obj (format nil "/~A" name))))
+    (apply #'kro::calc-wire-feedback w :points-list (rows-for points r as-lists) :fdbk-pts nil keys)
+    w))
+)LISP";
+
+class PathMove : public test::CableModel {
+ protected:
+  void SetUp() override {
+    test::CableModel::SetUp();
+    std::string loaded = test::printed(kHelpers);
+    ASSERT_EQ(loaded.rfind("ERROR", 0), std::string::npos) << loaded;
+  }
+};
+
+// Interior, first and last points moved, two points at once, a move that
+// makes two bends use a whole segment up (rebuilt in full: the part and its
+// far edge are new), and moves back. Each time the moved preview is compared with a preview
+// built afresh from the same table.
+TEST_F(PathMove, AMovedPointGivesWhatAFullRebuildGives) {
+  struct Case {
+    const char* move;
+    const char* kept_edge;  // an edge far from the move: in place it stays the same edge
+    bool in_place;
+  } cases[] = {
+      {"(move-row 3 200 130 0)", "(first (kro::get-cable-path))", true},
+      {"(move-row 0 -20 10 0)", "(car (last (kro::get-cable-path)))", true},
+      {"(move-row 6 320 150 10)", "(first (kro::get-cable-path))", true},
+      {"(progn (move-row 2 110 90 5) (move-row 3 190 110 0))", "(car (last (kro::get-cable-path)))", true},
+      // Segment 4 becomes 20 long between two bends of radius 10: they use it up.
+      {"(progn (move-row 3 200 100 0) (move-row 4 200 80 0) (move-row 5 300 80 0))", "(first (kro::get-cable-path))",
+       false},
+      // A preview with a used-up segment is rebuilt in full; the one after it moves in place again.
+      {"(move-row 5 300 0 0)", "(first (kro::get-cable-path))", false},
+      {"(move-row 4 200 0 0)", "(first (kro::get-cable-path))", true},
+  };
+  test::printed("(path '((0 0 0) (100 0 0) (100 100 0) (200 100 0) (200 0 0) (300 0 0) (300 100 0)) :rad 10)");
+  ASSERT_NE(test::printed("(kro::turn-cable-wire-feedback-on)"), "NIL");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.move);
+    test::printed(std::string("(defparameter *kept* ") + c.kept_edge + ")");
+    test::printed("(defparameter *marks* (kro::inq-feedback-attr *kept*))");
+    test::printed("(host-attach-item-attribute (kro::get-kro-var-wire-feedback) \"probe\" :values '(:standing t))");
+    host::message_log().clear();
+    test::printed(c.move);
+    ASSERT_NE(test::printed("(kro::turn-cable-wire-feedback-on)"), "NIL");
+    // In place, the part and the far edge with its marks are the ones that stood.
+    EXPECT_EQ(test::printed("(and (host-inq-item-attribute (kro::get-kro-var-wire-feedback) \"probe\")"
+                            "     (equal (kro::inq-feedback-attr *kept*) *marks*))"),
+              c.in_place ? "T" : "NIL");
+    std::string moved = test::printed("(preview)");
+    std::vector<std::string> told = errors();  // a bend that does not fit is told either way
+    host::message_log().clear();
+    test::printed("(kro::delete-cable-wire-feedback)");
+    ASSERT_NE(test::printed("(kro::turn-cable-wire-feedback-on)"), "NIL");
+    EXPECT_EQ(moved, test::printed("(preview)"));
+    EXPECT_EQ(told, errors());
+  }
+}
+
+// A moved preview leaves nothing of the old wire behind: after moving a
+// point away and back, the model is the one the first preview made, but for
+// the new entities' ids.
+TEST_F(PathMove, MovingAPointAwayAndBackLeavesNoTrace) {
+  test::printed("(path '((0 0 0) (100 0 0) (100 100 0) (200 100 0) (200 0 0)) :rad 10)");
+  test::printed("(kro::turn-cable-wire-feedback-on)");
+  std::string before = test::printed("(preview)");
+  std::size_t attributes = host::model()
+                               .contents(host::model().contents_of(*host::model().find("/cable-fdbk1")).id)
+                               ->entity_attributes.size();
+  test::printed("(move-row 2 120 80 0)");
+  test::printed("(kro::turn-cable-wire-feedback-on)");
+  test::printed("(move-row 2 100 100 0)");
+  test::printed("(kro::turn-cable-wire-feedback-on)");
+  EXPECT_EQ(test::printed("(preview)"), before);
+  EXPECT_EQ(host::model()
+                .contents(host::model().contents_of(*host::model().find("/cable-fdbk1")).id)
+                ->entity_attributes.size(),
+            attributes);
+}
+
+// The host's native build of a straight path makes what the preview's
+// step-by-step calls make (a sub-point given as a plain list of coordinates
+// takes that way): the same edges, vertices and marks, and the same messages, on
+// paths with bends that use segments up, a bend that does not fit, a path
+// through an earlier corner, repeated points, the export and sharp forms.
+TEST_F(PathMove, TheNativeBuildIsTheStepByStepBuild) {
+  struct Case {
+    const char* points;
+    int radius;
+    const char* keys;
+  } cases[] = {
+      {"((0 0 0) (100 0 0) (100 100 0))", 10, ":with-bends t"},
+      {"((0 0 0) (100 0 0) (100 100 0))", 10, ":with-bends :for-export"},
+      {"((0 0 0) (100 0 0) (100 100 0))", 10, ":with-bends nil"},
+      {"((0 0 0) (100 0 0) (100 100 50) (0 100 80) (0 0 0.5) (40 -20 30))", 12, ":with-bends t"},
+      {"((0 0 0) (100 0 0) (100 60 0) (200 60 0))", 30, ":with-bends t"},
+      {"((0 0 0) (30 0 0) (30 100 0))", 30, ":with-bends t"},
+      {"((0 0 0) (200 0 0) (200 30 0))", 30, ":with-bends t"},
+      {"((0 0 0) (100 0 0) (100 30 0) (200 30 0) (200 100 0))", 30, ":with-bends t"},
+      {"((0 0 0) (100 0 0) (100 5 0) (200 5 0))", 10, ":with-bends t"},
+      {"((0 0 0) (100 0 0) (100 100 0) (50 100 0) (50 -50 0) (100 0 0) (200 0 0))", 10, ":with-bends t"},
+      {"((0 0 0) (50 0 0) (100 0 0) (60 0 0))", 10, ":with-bends t"},
+      {"((0 0 0) (0 0 0) (100 0 0) (100 0 0) (100 80 0))", 10, ":with-bends t"},
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.points);
+    std::string name = "p" + std::to_string(++i) + "-";
+    auto build = [&](const std::string& part, bool as_lists) {
+      host::message_log().clear();
+      std::string made = test::printed("(defparameter *" + part + "* (build-into \"" + name + part + "\" '" + c.points +
+                                       " " + std::to_string(c.radius) + (as_lists ? " t " : " nil ") + c.keys + "))");
+      EXPECT_EQ(made.rfind("ERROR", 0), std::string::npos) << made;
+      return errors();
+    };
+    std::vector<std::string> native = build("n", false);
+    EXPECT_EQ(native, build("s", true));
+    EXPECT_EQ(test::printed("(wire-of *n*)"), test::printed("(wire-of *s*)"));
+  }
+}
+
+}  // namespace
