@@ -306,9 +306,12 @@ EdgePtr WireBody::add_curve(const CurvePtr& curve) {
   return add_edge(Edge::make_on_range(curve, curve->first_parameter(), curve->last_parameter()));
 }
 
-std::vector<EdgePtr> WireBody::edges_at(const Vertex& v) const {
+std::vector<EdgePtr> WireBody::edges_at(const Vertex& v) const { return edges_at_view(v); }
+
+const std::vector<EdgePtr>& WireBody::edges_at_view(const Vertex& v) const {
+  static const std::vector<EdgePtr> none;
   auto it = edges_at_.find(&v);
-  return it == edges_at_.end() ? std::vector<EdgePtr>{} : it->second;
+  return it == edges_at_.end() ? none : it->second;
 }
 
 std::vector<EdgePtr> WireBody::edges_meeting(const Edge& e) const {

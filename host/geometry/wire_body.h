@@ -149,6 +149,9 @@ class WireBody final : public Geometry {
   // edge (both in body order); the vertices within tolerance of a point (in
   // body order) and the first of them.
   std::vector<EdgePtr> edges_at(const Vertex& v) const;
+  // The edges at a vertex without a copy, for a walk that changes nothing:
+  // valid until the body changes.
+  const std::vector<EdgePtr>& edges_at_view(const Vertex& v) const;
   std::vector<EdgePtr> edges_meeting(const Edge& e) const;
   std::vector<VertexPtr> vertices_near(const gp_Pnt& p, double tolerance) const;
   VertexPtr vertex_at(const gp_Pnt& p, double tolerance = kResolution) const;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <utility>
 
+#include "host/plugin/logical_tables.h"
 #include "host/runtime/startup.h"
 #include "host/tables/arguments.h"
 #include "host/tables/logical_table.h"
@@ -129,10 +130,11 @@ bool has_type(LAOBJ* v, ColumnType type) {
 // A value handed to the table, in internal units and copied. A value of the
 // wrong type for its column is an error (nil fits every column).
 // A number, in any column, is finite as given and once converted.
-lisp::Ref value_in(LAOBJ* v, const Column& c, ValueUnit unit, const char* call) {
+// A value handed over (copy false) is kept as it is.
+lisp::Ref value_in(LAOBJ* v, const Column& c, ValueUnit unit, const char* call, bool copy = true) {
   if (lisp::is_nil(v)) return {};
   if (!has_type(v, c.type)) args::fail(call, "~S does not fit the column ~S", {v, c.id.get()});
-  if (!lisp::is_real(v)) return copy_value(v);
+  if (!lisp::is_real(v)) return lisp::Ref(copy ? copy_value(v) : v);
   double factor = *internal_per(c.type, unit);
   double internal = args::finite_real(v, call) * factor;
   if (!std::isfinite(internal))
@@ -353,14 +355,20 @@ lisp::Values insert_row(const lisp::Args& a) {
   return lisp::integer(static_cast<long long>(at));
 }
 
+// One cell of a changeable table written, its value in the column's unit.
+void write_one(LogicalTable& t, LAOBJ* name, LAOBJ* row_arg, LAOBJ* column_id, LAOBJ* value,
+               const std::vector<ValueUnit>& units, const char* call, bool copy = true) {
+  std::size_t row = existing_row(row_arg, t, call);
+  std::optional<std::size_t> column = t.column_index(column_id);
+  if (!column) args::fail(call, "the table ~S has no column ~S", {name, column_id});
+  t.set_cell(row, *column, value_in(value, t.columns()[*column], units[*column], call, copy));
+}
+
 lisp::Values write_cell(const lisp::Args& a) {
   const char* call = "host-write-logical-table-cell";
   LogicalTable& t = changeable(a["name"], call);
-  std::size_t row = existing_row(a["row"], t, call);
-  std::optional<std::size_t> column = t.column_index(a["column"]);
-  if (!column) args::fail(call, "the table ~S has no column ~S", {a["name"], a["column"]});
   std::vector<ValueUnit> units = parse_units(a["units"], t.columns(), call);
-  t.set_cell(row, *column, value_in(a["value"], t.columns()[*column], units[*column], call));
+  write_one(t, a["name"], a["row"], a["column"], a["value"], units, call);
   return lisp::t();
 }
 
@@ -418,6 +426,37 @@ LAOBJ* column_ids(const LogicalTable& t, bool keys_only) {
     if (!keys_only || c.key) ids.push_back(c.id);
   return lisp::list(ids);
 }
+
+}  // namespace
+
+namespace tables {
+
+void write_cells(LAOBJ* name, const std::vector<CellWrite>& cells) {
+  const char* call = "host-write-logical-table-cell";
+  if (cells.empty()) return;
+  // Nothing but the table's own checks and copies runs between the writes,
+  // so the table found once stays the table named.
+  LogicalTable& t = changeable(name, call);
+  std::vector<ValueUnit> units(t.columns().size(), ValueUnit::internal);
+  for (const CellWrite& c : cells) write_one(t, name, lisp::integer(c.row), c.column, c.value, units, call, false);
+}
+
+std::size_t row_count(LAOBJ* name) {
+  LogicalTable* t = lisp::is_string(name) ? logical_tables().find(lisp::to_utf8(name)) : nullptr;
+  return t ? t->row_count() : 0;
+}
+
+LAOBJ* read_cell(LAOBJ* name, std::size_t row, LAOBJ* column) {
+  LogicalTable* t = lookup(name, "host-read-logical-table-cell");
+  if (!t || row >= t->row_count()) return lisp::nil();
+  std::optional<std::size_t> c = t->column_index(column);
+  if (!c) return lisp::nil();
+  return value_out(t->cell(row, *c), t->columns()[*c], ValueUnit::internal);
+}
+
+}  // namespace tables
+
+namespace {
 
 StartupStep step("logical tables", 20, [] {
   lisp::checked(lisp::eval_string(kTablesLisp, false), "logical tables");
