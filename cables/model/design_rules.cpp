@@ -233,9 +233,9 @@ LAOBJ* wire_or_feedback(LAOBJ* wire) { return lisp::is_nil(wire) ? kcall("GET-KR
 
 // The path's edges with their marks and measures; none for a path the walk
 // refuses (it has said why).
-std::vector<PathEdgeFacts> path_of(LAOBJ* wire) {
-  std::optional<std::vector<PathEdgeFacts>> path = path_edge_facts(wire);
-  return path ? std::move(*path) : std::vector<PathEdgeFacts>{};
+host::wire::WalkedPath path_of(LAOBJ* wire) {
+  std::optional<host::wire::WalkedPath> path = path_edge_facts(wire);
+  return path ? *path : std::make_shared<const std::vector<PathEdgeFacts>>();
 }
 
 bool is_bend(const PathEdgeFacts& edge) { return lisp::eq(path_operation(edge), kw("BEND")); }
@@ -244,7 +244,8 @@ LAOBJ* check_conn(LAOBJ* wire, LAOBJ* points, LAOBJ* key, LAOBJ* name) {
   if (!rules_on()) return ok();
   wire = wire_or_feedback(wire);
   long long n = lisp::is_nil(points) ? table_rows() : static_cast<long long>(lisp::length(points));
-  std::vector<PathEdgeFacts> path = path_of(wire);
+  host::wire::WalkedPath walked = path_of(wire);
+  const std::vector<PathEdgeFacts>& path = *walked;
   if (lisp::is_nil(name)) name = get_cable_var(key);
   LAOBJ* room = conn_room(name, "INTERNAL");
   if (same(lisp::real(0), room) || n <= 1) return ok();
@@ -273,7 +274,8 @@ LAOBJ* check_conn(LAOBJ* wire, LAOBJ* points, LAOBJ* key, LAOBJ* name) {
 }
 
 LAOBJ* check_min_str_dist(LAOBJ* wire) {
-  std::vector<PathEdgeFacts> path = path_of(wire_or_feedback(wire));
+  host::wire::WalkedPath walked = path_of(wire_or_feedback(wire));
+  const std::vector<PathEdgeFacts>& path = *walked;
   LAOBJ* minimum = kcall("KRO-GET-CABLE-DATA", {get_cable_var(kw("CABLE_DIA")), kw("COL"), kw("MIN_STR_DIST")});
   if (!rules_on()) return ok();
   LAOBJ* bend = kw("BEND");
@@ -301,7 +303,8 @@ LAOBJ* check_min_str_dist(LAOBJ* wire) {
 }
 
 LAOBJ* check_max_bend(LAOBJ* wire) {
-  std::vector<PathEdgeFacts> path = path_of(wire_or_feedback(wire));
+  host::wire::WalkedPath walked = path_of(wire_or_feedback(wire));
+  const std::vector<PathEdgeFacts>& path = *walked;
   if (!rules_on()) return ok();
   LAOBJ* max = kvalue("*KRO-MAX-BEND-ANGLE*");
   for (const PathEdgeFacts& edge : path) {

@@ -382,10 +382,12 @@ class LengthCells {
  public:
   enum Column { str_seg, bnd_seg, bnd_ang, bnd_plane };
 
-  // Room for the first row's cells and four per edge.
-  explicit LengthCells(std::size_t edges) { cells_.reserve(4 * edges + 4); }
+  LengthCells() { cells_.reserve(kBatch); }
 
-  void add(long long row, Column column, LAOBJ* value) { cells_.push_back({row, columns_[column], value}); }
+  void add(long long row, Column column, LAOBJ* value) {
+    cells_.push_back({row, kColumns[column], value});
+    if (cells_.size() == kBatch) write();
+  }
   void add_number(long long row, Column column, double value) {
     if (!std::isfinite(value)) refuse("kro-write-to-ltab: ~A is not a finite number", lisp::real(value));
     add(row, column, lisp::real(value));
@@ -397,26 +399,30 @@ class LengthCells {
     add(row, bnd_plane, plane);
   }
   void write() {
-    host::tables::write_cells(points_table(), cells_);
-    cells_.clear();
+    host::tables::write_cells(points_table(), std::move(cells_));
+    cells_ = {};
+    cells_.reserve(kBatch);
   }
 
  private:
+  // Written a batch at a time, so the buffer stays small.
+  static constexpr std::size_t kBatch = 512;
   // The cells before a refused one are written, as one write after another would.
   [[noreturn]] void refuse(const char* control, LAOBJ* value) {
     lisp::Ref shown(value);
     write();
     lisp::error(control, {shown});
   }
-  std::array<lisp::Ref, 4> columns_{kw("STR_SEG"), kw("BND_SEG"), kw("BND_ANG"), kw("BND_PLANE")};
+  static constexpr const char* kColumns[] = {"STR_SEG", "BND_SEG", "BND_ANG", "BND_PLANE"};
   std::vector<host::tables::CellWrite> cells_;
 };
 
 LAOBJ* cable_length(LAOBJ* check, LAOBJ* wire) {
-  std::optional<std::vector<PathEdgeFacts>> path = path_edge_facts(wire);
-  if (!path || path->empty()) return lisp::integer(0);
+  std::optional<host::wire::WalkedPath> walked = path_edge_facts(wire);
+  if (!walked || (*walked)->empty()) return lisp::integer(0);
+  const std::vector<PathEdgeFacts>* path = walked->get();
   LAOBJ* zero = lisp::integer(0);
-  LengthCells cells(path->size());
+  LengthCells cells;
   cells.add(0, LengthCells::str_seg, zero);
   cells.add(0, LengthCells::bnd_seg, zero);
   cells.add(0, LengthCells::bnd_ang, zero);
@@ -471,28 +477,28 @@ LAOBJ* check_illegal_segments(LAOBJ* straight, LAOBJ* bend, LAOBJ* angle, LAOBJ*
 
 }  // namespace
 
-std::optional<std::vector<PathEdgeFacts>> path_edge_facts(LAOBJ* wire_arg) {
+std::optional<host::wire::WalkedPath> path_edge_facts(LAOBJ* wire_arg) {
   LAOBJ* wire = wire_or_current(wire_arg);
-  if (lisp::is_nil(wire)) return std::vector<PathEdgeFacts>{};
+  if (lisp::is_nil(wire)) return std::make_shared<const std::vector<PathEdgeFacts>>();
   lisp::Ref vertex = start_vertex(wire);
   if (!two_d(vertex)) {
-    std::optional<std::vector<PathEdgeFacts>> walked =
+    std::optional<host::wire::WalkedPath> walked =
         host::wire::walk_marked_edge_facts(vertex, "cable-path", kw("SEGMENT"), {kw("SEGMENT"), kw("OPERATION")});
     if (!walked) show_error(lisp::string(kNotAChain));
     return walked;
   }
   std::optional<std::vector<PathEdge>> path = walk_path_by_calls(wire, vertex);
   if (!path) return std::nullopt;
-  std::vector<PathEdgeFacts> out;
-  out.reserve(path->size());
+  auto out = std::make_shared<std::vector<PathEdgeFacts>>();
+  out->reserve(path->size());
   for (const PathEdge& e : *path) {
     PathEdgeFacts f;
     f.marks[0] = e.segment;
     f.marks[1] = feedback_attr(e.edge, "OPERATION");
     f.facts = facts_by_calls(e.edge);
-    out.push_back(std::move(f));
+    out->push_back(std::move(f));
   }
-  return out;
+  return host::wire::WalkedPath(std::move(out));
 }
 
 LAOBJ* path_vertices_of_edge(LAOBJ* edge, LAOBJ* ref_vertex) { return vertices_of_edge(edge, ref_vertex); }

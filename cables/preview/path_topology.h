@@ -26,9 +26,10 @@ inline LAOBJ* path_segment(const PathEdgeFacts& e) { return e.marks[0]; }
 inline LAOBJ* path_operation(const PathEdgeFacts& e) { return e.marks[1]; }
 
 // The walk of get-cable-path over the wire (the current preview for NIL),
-// each edge as plain data: the wire body's path in one host call, a
-// workplane's 2D elements through the selection and inquiry calls. nullopt,
-// with the message shown, for a path that closes or branches.
-std::optional<std::vector<PathEdgeFacts>> path_edge_facts(LAOBJ* wire);
+// each edge as plain data: the wire body's path in one host call (kept by
+// the host while the model does not change), a workplane's 2D elements
+// through the selection and inquiry calls. nullopt, with the message shown,
+// for a path that closes or branches.
+std::optional<host::wire::WalkedPath> path_edge_facts(LAOBJ* wire);
 
 }  // namespace cables

@@ -149,6 +149,7 @@ WireBody::~WireBody() {
 }
 
 void WireBody::adopt(Entity& e) {
+  touch();
   if (e.body_ && e.body_ != this) throw GeometryError("the entity already belongs to another body");
   e.body_ = this;
 }
@@ -160,6 +161,7 @@ WireBodyPtr WireBody::from_curves(const std::vector<CurvePtr>& curves) {
 }
 
 void WireBody::append_vertex(const VertexPtr& v) {
+  touch();
   v->order_ = next_order_++;
   vertices_.push_back(v);
   vertex_ids_.emplace(v->id(), v);  // of two with one id, the first is found, as in a scan
@@ -197,6 +199,7 @@ WireBody::Cell WireBody::cell_of(const gp_Pnt& p) {
 void WireBody::place(const VertexPtr& v) { cells_[cell_of(v->position_)].push_back(v); }
 
 VertexPtr WireBody::unplace(const Vertex& v) {
+  touch();
   auto it = cells_.find(cell_of(v.position_));
   if (it == cells_.end()) return nullptr;
   auto found = std::find_if(it->second.begin(), it->second.end(), [&](const VertexPtr& x) { return x.get() == &v; });
@@ -227,6 +230,7 @@ std::vector<VertexPtr> WireBody::vertices_near(const gp_Pnt& p, double tolerance
 }
 
 void WireBody::append_edge(const EdgePtr& e) {
+  touch();
   e->order_ = next_order_++;
   edges_.push_back(e);
   edge_ids_.emplace(e->id(), e);
@@ -235,6 +239,7 @@ void WireBody::append_edge(const EdgePtr& e) {
 
 // Lists e at its vertices, in body order (a trimmed edge keeps its place).
 void WireBody::link(const EdgePtr& e) {
+  touch();
   for (const Vertex* v : {e->start_.get(), e->end_.get()}) {
     std::vector<EdgePtr>& at = edges_at_[v];
     if (std::find(at.begin(), at.end(), e) != at.end()) continue;  // a closed edge is listed once
@@ -245,6 +250,7 @@ void WireBody::link(const EdgePtr& e) {
 }
 
 void WireBody::unlink(const Edge& e) {
+  touch();
   for (const Vertex* v : {e.start_.get(), e.end_.get()}) {
     auto it = edges_at_.find(v);
     if (it == edges_at_.end()) continue;
@@ -273,12 +279,14 @@ void erase_id(Map& ids, const T& x) {
 }  // namespace
 
 void WireBody::add_vertex(const VertexPtr& v) {
+  touch();
   if (v->body_ == this) return;
   adopt(*v);
   append_vertex(v);
 }
 
 EdgePtr WireBody::add_edge(const EdgePtr& edge) {
+  touch();
   if (!edge) throw GeometryError("no edge to add");
   if (edge->body_ == this) return edge;
   if (edge->body_) throw GeometryError("the edge already belongs to another body");
@@ -338,6 +346,7 @@ VertexPtr WireBody::find_vertex(EntityId id) const {
 }
 
 void WireBody::remove_edge(const Edge& e) {
+  touch();
   if (e.body_ != this) throw GeometryError("the edge does not belong to this body");
   unlink(e);
   erase_id(edge_ids_, e);
@@ -345,6 +354,7 @@ void WireBody::remove_edge(const Edge& e) {
 }
 
 void WireBody::drop_vertex_if_unused(const VertexPtr& v) {
+  touch();
   if (!v || v->body_ != this || edges_at_.count(v.get())) return;
   v->body_ = nullptr;
   erase_id(vertex_ids_, *v);
@@ -353,6 +363,7 @@ void WireBody::drop_vertex_if_unused(const VertexPtr& v) {
 }
 
 void WireBody::delete_isolated_vertex(const Vertex& v) {
+  touch();
   if (v.body_ != this) throw GeometryError("the vertex does not belong to this body");
   std::vector<EdgePtr> at = edges_at(v);
   for (const EdgePtr& e : at)
@@ -365,6 +376,7 @@ void WireBody::delete_isolated_vertex(const Vertex& v) {
 }
 
 void WireBody::move_isolated_vertex(Vertex& v, const gp_Pnt& p) {
+  touch();
   if (v.body_ && v.body_ != this) throw GeometryError("the vertex does not belong to this body");
   for (const EdgePtr& e : edges_at(v))
     if (e->has_curve())
@@ -375,6 +387,7 @@ void WireBody::move_isolated_vertex(Vertex& v, const gp_Pnt& p) {
 }
 
 void WireBody::retrim_edge(Edge& e, bool at_end, double s, const VertexPtr& v) {
+  touch();
   if (e.body_ != this) throw GeometryError("the edge does not belong to this body");
   add_vertex(v);
   const std::vector<EdgePtr>& at_start = edges_at_.at(e.start_.get());

@@ -169,6 +169,12 @@ class WireBody final : public Geometry {
   void retrim_edge(Edge& e, bool at_end, double s, const VertexPtr& v);
   void add_vertex(const VertexPtr& v);
 
+  // Grows with every change of the body (its entities, their ends, ranges
+  // and positions), never repeating within the body: a reader that keeps
+  // what it worked out from the body keeps it while this stays. Every
+  // changing call of the body calls touch().
+  std::uint64_t version() const { return version_; }
+
   std::shared_ptr<WireBody> copy() const;
   std::unique_ptr<Geometry> clone() const override;
   std::string digest() const override;
@@ -181,6 +187,8 @@ class WireBody final : public Geometry {
   void link(const EdgePtr& e);
   void unlink(const Edge& e);
   void drop_vertex_if_unused(const VertexPtr& v);
+  void touch() { ++version_; }
+  std::uint64_t version_ = 0;
   std::vector<EdgePtr> edges_;
   std::vector<VertexPtr> vertices_;
   // Indexes over the lists: a path walk asks for an entity by id or for the

@@ -140,23 +140,81 @@ std::optional<std::vector<MarkedEdge>> walk_marked_edges(LAOBJ* start, std::stri
   return path;
 }
 
-std::optional<std::vector<WalkedEdgeFacts>> walk_marked_edge_facts(LAOBJ* start, std::string_view attribute, LAOBJ* key,
-                                                                   std::initializer_list<LAOBJ*> keys) {
+namespace {
+
+// The last walk answered, with what it was worked out from.
+struct LastWalk {
+  std::weak_ptr<WireBody> body;
+  std::uint64_t body_version = 0;
+  std::uint64_t model_version = 0;
+  EntityId start = 0;
+  Path part_path;
+  std::string attribute;
+  lisp::Ref key;
+  std::array<lisp::Ref, WalkedEdgeFacts::kMaxMarks> keys;
+  std::size_t key_count = 0;
+  std::optional<WalkedPath> answer;  // nullopt: the walk was refused
+
+  bool answers(const std::shared_ptr<WireBody>& b, EntityId from, const Path& path, std::string_view attr, LAOBJ* k,
+               std::initializer_list<LAOBJ*> ks) const {
+    if (body.lock() != b || body_version != b->version() || model_version != model().version()) return false;
+    if (start != from || part_path != path || attribute != attr || !lisp::eq(key, k) || key_count != ks.size())
+      return false;
+    std::size_t i = 0;
+    for (LAOBJ* x : ks)
+      if (!lisp::eq(keys[i++], x)) return false;
+    return true;
+  }
+};
+
+LastWalk& last_walk() {
+  static LastWalk* last = new LastWalk();  // lives for the process
+  return *last;
+}
+
+}  // namespace
+
+std::optional<WalkedPath> walk_marked_edge_facts(LAOBJ* start, std::string_view attribute, LAOBJ* key,
+                                                 std::initializer_list<LAOBJ*> keys) {
   if (keys.size() > WalkedEdgeFacts::kMaxMarks)
     lisp::error("walk_marked_edge_facts: at most ~A keys", {lisp::integer(WalkedEdgeFacts::kMaxMarks)});
+  // The walk's body, when the start is a vertex of one: its answer is kept.
+  std::shared_ptr<WireBody> body;
+  std::optional<ResolvedItem> r;
+  if (!lisp::is_nil(start)) r = resolve_item(start, "walk_marked_edges", Missing::nil, false);
+  if (r && r->target.entity && !r->target.path.empty()) body = wire_of(model().contents_of(r->target.path));
+  LastWalk& last = last_walk();
+  if (body && last.answers(body, *r->target.entity, r->target.path, attribute, key, keys)) return last.answer;
+
   std::optional<Walk> w = walk(start, attribute, key);
-  if (!w) return std::nullopt;
-  std::vector<WalkedEdgeFacts> path(w->edges.size());
-  if (path.empty()) return path;
-  gp_Trsf placed = to_global_trsf(w->part_path);
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    const Walked& e = w->edges[i];
-    WalkedEdgeFacts& out = path[i];
-    std::size_t m = 0;
-    for (LAOBJ* k : keys) out.marks[m++] = copy_value(lisp::plist_get(e.attribute->values, k));
-    out.facts = facts_of(*e.edge, placed);
+  std::optional<WalkedPath> answer;
+  if (w) {
+    auto path = std::make_shared<std::vector<WalkedEdgeFacts>>(w->edges.size());
+    if (!path->empty()) {
+      gp_Trsf placed = to_global_trsf(w->part_path);
+      for (std::size_t i = 0; i < path->size(); ++i) {
+        const Walked& e = w->edges[i];
+        WalkedEdgeFacts& out = (*path)[i];
+        std::size_t m = 0;
+        for (LAOBJ* k : keys) out.marks[m++] = copy_value(lisp::plist_get(e.attribute->values, k));
+        out.facts = facts_of(*e.edge, placed);
+      }
+    }
+    answer = WalkedPath(std::move(path));
   }
-  return path;
+  if (body) {
+    last.body = body;
+    last.body_version = body->version();
+    last.model_version = model().version();
+    last.start = *r->target.entity;
+    last.part_path = r->target.path;
+    last.attribute = attribute;
+    last.key = key;
+    last.key_count = 0;
+    for (LAOBJ* k : keys) last.keys[last.key_count++] = k;
+    last.answer = answer;
+  }
+  return answer;
 }
 
 std::optional<lisp::Ref> find_marked_entity(LAOBJ* part, bool vertices, std::string_view attribute,

@@ -11,21 +11,22 @@
 
 namespace host::tables {
 
-// One cell to write: the row, the column's keyword and the value.
+// One cell to write: the row, the column's keyword name in upper case
+// ("STR_SEG") and the value.
 struct CellWrite {
   long long row;
-  lisp::Ref column;
+  const char* column;
   lisp::Ref value;
 };
 
 // Writes the cells in order, each as (host-write-logical-table-cell name :row
 // row :column column :value value) writes it, but for one thing: a value is
-// handed over, kept as it is rather than copied, so give values nothing else
-// holds (numbers, points made for the write). The first write that call
-// would refuse (no such table, row or column, a secured table, a value of the
-// wrong type for its column, a number that is not finite) signals that call's
-// error; the cells before it stay written.
-void write_cells(LAOBJ* name, const std::vector<CellWrite>& cells);
+// handed over (moved into the table) rather than copied, so give values
+// nothing else holds (numbers, points made for the write). The first write
+// that call would refuse (no such table, row or column, a secured table, a
+// value of the wrong type for its column, a number that is not finite)
+// signals that call's error; the cells before it stay written.
+void write_cells(LAOBJ* name, std::vector<CellWrite> cells);
 
 // The number of rows, as host-get-logical-table-number-of-rows answers it
 // (0 for a name that is no table).

@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -63,9 +64,13 @@ struct WalkedEdgeFacts {
 
 // The walk of walk_marked_edges, answered with each edge's marks (at most
 // kMaxMarks keys) and facts instead of its selection item (none is made): the
-// same edges in the same order, nullopt in the same cases.
-std::optional<std::vector<WalkedEdgeFacts>> walk_marked_edge_facts(LAOBJ* start, std::string_view attribute, LAOBJ* key,
-                                                                   std::initializer_list<LAOBJ*> keys);
+// same edges in the same order, nullopt in the same cases. The answer is
+// shared, not copied: the host keeps the last one and answers it again while
+// neither the model nor the wire body has changed since, so a path read
+// again (the lengths, then each design rule) is walked once.
+using WalkedPath = std::shared_ptr<const std::vector<WalkedEdgeFacts>>;
+std::optional<WalkedPath> walk_marked_edge_facts(LAOBJ* start, std::string_view attribute, LAOBJ* key,
+                                                 std::initializer_list<LAOBJ*> keys);
 
 // The first entity of a wire part (a selection item of the part), vertices
 // or edges with a curve, in the order get_selection :select :selected_part

@@ -7,6 +7,7 @@
 // column, a value of the wrong type for its column, or a secured table is a
 // Lisp error naming the call, and the table is left as it was.
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "host/plugin/logical_tables.h"
@@ -130,11 +131,10 @@ bool has_type(LAOBJ* v, ColumnType type) {
 // A value handed to the table, in internal units and copied. A value of the
 // wrong type for its column is an error (nil fits every column).
 // A number, in any column, is finite as given and once converted.
-// A value handed over (copy false) is kept as it is.
-lisp::Ref value_in(LAOBJ* v, const Column& c, ValueUnit unit, const char* call, bool copy = true) {
+lisp::Ref value_in(LAOBJ* v, const Column& c, ValueUnit unit, const char* call) {
   if (lisp::is_nil(v)) return {};
   if (!has_type(v, c.type)) args::fail(call, "~S does not fit the column ~S", {v, c.id.get()});
-  if (!lisp::is_real(v)) return lisp::Ref(copy ? copy_value(v) : v);
+  if (!lisp::is_real(v)) return copy_value(v);
   double factor = *internal_per(c.type, unit);
   double internal = args::finite_real(v, call) * factor;
   if (!std::isfinite(internal))
@@ -357,11 +357,11 @@ lisp::Values insert_row(const lisp::Args& a) {
 
 // One cell of a changeable table written, its value in the column's unit.
 void write_one(LogicalTable& t, LAOBJ* name, LAOBJ* row_arg, LAOBJ* column_id, LAOBJ* value,
-               const std::vector<ValueUnit>& units, const char* call, bool copy = true) {
+               const std::vector<ValueUnit>& units, const char* call) {
   std::size_t row = existing_row(row_arg, t, call);
   std::optional<std::size_t> column = t.column_index(column_id);
   if (!column) args::fail(call, "the table ~S has no column ~S", {name, column_id});
-  t.set_cell(row, *column, value_in(value, t.columns()[*column], units[*column], call, copy));
+  t.set_cell(row, *column, value_in(value, t.columns()[*column], units[*column], call));
 }
 
 lisp::Values write_cell(const lisp::Args& a) {
@@ -431,14 +431,35 @@ LAOBJ* column_ids(const LogicalTable& t, bool keys_only) {
 
 namespace tables {
 
-void write_cells(LAOBJ* name, const std::vector<CellWrite>& cells) {
+void write_cells(LAOBJ* name, std::vector<CellWrite> cells) {
   const char* call = "host-write-logical-table-cell";
   if (cells.empty()) return;
-  // Nothing but the table's own checks and copies runs between the writes,
-  // so the table found once stays the table named.
+  // Nothing but the table's own checks runs between the writes, so the
+  // table found once stays the table named.
   LogicalTable& t = changeable(name, call);
-  std::vector<ValueUnit> units(t.columns().size(), ValueUnit::internal);
-  for (const CellWrite& c : cells) write_one(t, name, lisp::integer(c.row), c.column, c.value, units, call, false);
+  // The columns named, each looked up once.
+  std::vector<std::pair<const char*, std::size_t>> seen;
+  auto column_of = [&](const char* column) {
+    for (const auto& [n, i] : seen)
+      if (n == column || std::strcmp(n, column) == 0) return i;
+    LAOBJ* id = lisp::keyword(column);
+    std::optional<std::size_t> i = t.column_index(id);
+    if (!i) args::fail(call, "the table ~S has no column ~S", {name, id});
+    seen.emplace_back(column, *i);
+    return *i;
+  };
+  // Each cell as write_one writes a value in internal units, but handed over.
+  for (CellWrite& c : cells) {
+    std::size_t row = existing_row(lisp::integer(c.row), t, call);
+    std::size_t column = column_of(c.column);
+    const Column& col = t.columns()[column];
+    LAOBJ* v = c.value;
+    if (!lisp::is_nil(v)) {
+      if (!has_type(v, col.type)) args::fail(call, "~S does not fit the column ~S", {v, col.id.get()});
+      if (lisp::is_real(v)) args::finite_real(v, call);
+    }
+    t.set_cell(row, column, std::move(c.value));
+  }
 }
 
 std::size_t row_count(LAOBJ* name) {
