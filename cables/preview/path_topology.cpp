@@ -377,7 +377,9 @@ LAOBJ* check_illegal_segments(LAOBJ* straight, LAOBJ* bend, LAOBJ* angle, LAOBJ*
 LAOBJ* points_table() { return kvalue("*KRO-POINTS-TABLE*"); }
 
 // The cells of the lengths, gathered and written to the points table in one
-// go, each checked as kro-write-to-ltab checks it.
+// go, each checked as kro-write-to-ltab checks it. The edges of one row (its
+// segment, then its bend) follow each other: a cell they both write gets the
+// last value only, as the table would hold it after both writes.
 class LengthCells {
  public:
   enum Column { str_seg, bnd_seg, bnd_ang, bnd_plane };
@@ -385,20 +387,20 @@ class LengthCells {
   LengthCells() { cells_.reserve(kBatch); }
 
   void add(long long row, Column column, LAOBJ* value) {
-    cells_.push_back({row, kColumns[column], value});
-    if (cells_.size() == kBatch) write();
+    set(host::tables::CellWrite::of(row, kColumns[column], value));
   }
   void add_number(long long row, Column column, double value) {
     if (!std::isfinite(value)) refuse("kro-write-to-ltab: ~A is not a finite number", lisp::real(value));
-    add(row, column, lisp::real(value));
+    set(host::tables::CellWrite::number(row, kColumns[column], value));
   }
   void add_plane(long long row, const std::array<double, 3>& v) {
-    LAOBJ* plane = make_gpnt3d(POSITION3(v[0], v[1], v[2]));
     for (double c : v)
-      if (!std::isfinite(c)) refuse("kro-write-to-ltab: the plane ~A is not a finite vector", plane);
-    add(row, bnd_plane, plane);
+      if (!std::isfinite(c))
+        refuse("kro-write-to-ltab: the plane ~A is not a finite vector", make_gpnt3d(POSITION3(v[0], v[1], v[2])));
+    set(host::tables::CellWrite::point(row, kColumns[bnd_plane], v));
   }
   void write() {
+    end_row();
     host::tables::write_cells(points_table(), std::move(cells_));
     cells_ = {};
     cells_.reserve(kBatch);
@@ -407,13 +409,31 @@ class LengthCells {
  private:
   // Written a batch at a time, so the buffer stays small.
   static constexpr std::size_t kBatch = 512;
+  static constexpr const char* kColumns[] = {"STR_SEG", "BND_SEG", "BND_ANG", "BND_PLANE"};
+
+  void set(host::tables::CellWrite cell) {
+    if (!row_.empty() && row_.front().row != cell.row) {
+      end_row();
+      if (cells_.size() >= kBatch) write();
+    }
+    for (host::tables::CellWrite& c : row_)
+      if (c.column == cell.column) {
+        c = std::move(cell);
+        return;
+      }
+    row_.push_back(std::move(cell));
+  }
+  void end_row() {
+    for (host::tables::CellWrite& c : row_) cells_.push_back(std::move(c));
+    row_.clear();
+  }
   // The cells before a refused one are written, as one write after another would.
   [[noreturn]] void refuse(const char* control, LAOBJ* value) {
     lisp::Ref shown(value);
     write();
     lisp::error(control, {shown});
   }
-  static constexpr const char* kColumns[] = {"STR_SEG", "BND_SEG", "BND_ANG", "BND_PLANE"};
+  std::vector<host::tables::CellWrite> row_;  // the cells of the row being gathered
   std::vector<host::tables::CellWrite> cells_;
 };
 

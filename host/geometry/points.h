@@ -20,6 +20,9 @@ bool is_point2(LAOBJ* x);
 // The coordinates of a 3D point; a type error (naming the caller) otherwise.
 Point3 point_of(LAOBJ* x, const char* caller);
 Point2 point2_of(LAOBJ* x, const char* caller);
+// Whether x is a 3D point whose coordinates are double-floats equal to p's:
+// what make_point(p) would make.
+bool is_made_point(LAOBJ* x, const Point3& p);
 // A 3D point, or a list/vector of three reals; nothing for other values.
 std::optional<Point3> as_point(LAOBJ* x);
 

@@ -4,6 +4,7 @@
 // the tables' internal units (mm, rad). A table is named by its Lisp string.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <vector>
 
@@ -12,20 +13,34 @@
 namespace host::tables {
 
 // One cell to write: the row, the column's keyword name in upper case
-// ("STR_SEG") and the value.
+// ("STR_SEG") and the value: a Lisp value, or a number or a point given as
+// plain doubles, made into a double-float or a host point (gpnt3d) only when
+// the cell does not hold that already.
 struct CellWrite {
+  enum class Kind { value, number, point };
   long long row;
   const char* column;
-  lisp::Ref value;
+  lisp::Ref value;  // Kind::value
+  Kind kind = Kind::value;
+  std::array<double, 3> numbers{};  // Kind::number: the first; Kind::point: all three
+
+  static CellWrite of(long long row, const char* column, LAOBJ* value) { return {row, column, value}; }
+  static CellWrite number(long long row, const char* column, double x) {
+    return {row, column, {}, Kind::number, {x, 0, 0}};
+  }
+  static CellWrite point(long long row, const char* column, const std::array<double, 3>& p) {
+    return {row, column, {}, Kind::point, p};
+  }
 };
 
 // Writes the cells in order, each as (host-write-logical-table-cell name :row
-// row :column column :value value) writes it, but for one thing: a value is
-// handed over (moved into the table) rather than copied, so give values
-// nothing else holds (numbers, points made for the write). The first write
-// that call would refuse (no such table, row or column, a secured table, a
-// value of the wrong type for its column, a number that is not finite)
-// signals that call's error; the cells before it stay written.
+// row :column column :value value) writes it, but for two things: a Lisp value
+// is handed over (moved into the table) rather than copied, so give values
+// nothing else holds; and a number or point the cell already holds (the same
+// double-floats) is left as it is, the table unchanged. The first write that
+// call would refuse (no such table, row or column, a secured table, a value
+// of the wrong type for its column, a number that is not finite) signals that
+// call's error; the cells before it stay written.
 void write_cells(LAOBJ* name, std::vector<CellWrite> cells);
 
 // The number of rows, as host-get-logical-table-number-of-rows answers it

@@ -441,7 +441,9 @@ void write_cells(LAOBJ* name, std::vector<CellWrite> cells) {
   std::vector<std::pair<const char*, std::size_t>> seen;
   auto column_of = [&](const char* column) {
     for (const auto& [n, i] : seen)
-      if (n == column || std::strcmp(n, column) == 0) return i;
+      if (n == column) return i;
+    for (const auto& [n, i] : seen)
+      if (std::strcmp(n, column) == 0) return i;
     LAOBJ* id = lisp::keyword(column);
     std::optional<std::size_t> i = t.column_index(id);
     if (!i) args::fail(call, "the table ~S has no column ~S", {name, id});
@@ -453,6 +455,15 @@ void write_cells(LAOBJ* name, std::vector<CellWrite> cells) {
     std::size_t row = existing_row(lisp::integer(c.row), t, call);
     std::size_t column = column_of(c.column);
     const Column& col = t.columns()[column];
+    if (c.kind == CellWrite::Kind::number) {
+      // A number fits every column but a string one.
+      LAOBJ* held = t.cell(row, column);
+      if (lisp::is_double_float(held) && lisp::to_double(held) == c.numbers[0]) continue;
+      c.value = lisp::real(c.numbers[0]);
+    } else if (c.kind == CellWrite::Kind::point) {
+      if (is_made_point(t.cell(row, column), c.numbers)) continue;
+      c.value = make_point(c.numbers);
+    }
     LAOBJ* v = c.value;
     if (!lisp::is_nil(v)) {
       if (!has_type(v, col.type)) args::fail(call, "~S does not fit the column ~S", {v, col.id.get()});

@@ -522,6 +522,38 @@ TEST_F(PathPreview, NativeEdgeFactsAreTheInquiryCallsAnswers) {
   EXPECT_EQ(errors(), std::vector<std::string>{});
 }
 
+// A long zig-zag (more cells than one write takes at a time): every row's
+// straight and bend lengths, bend angle and plane, written back natively,
+// are what the inquiry calls answer for its edges (a row's bend written after
+// its segment), and the total is their sum.
+TEST_F(PathPreview, LengthsOfALongPathAreTheInquiryCallsAnswers) {
+  test::printed(R"LISP(
+(defun coords (p) (list (gpnt3d-x p) (gpnt3d-y p) (gpnt3d-z p)))
+(defun rows-by-calls ()
+  (let ((rows (make-hash-table)) (total 0))
+    (dolist (e (kro::get-cable-path))
+      (let* ((c (host-inq-geo-props e :dest-space :global)) (circle (k2::host-circle-p c))
+             (r (or (gethash (kro::inq-segment-attr e) rows) (list 0 0 0 nil))))
+        (incf total (elan::prim-edge-length e))
+        (if circle (setf (second r) (elan::prim-edge-length e)) (setf (first r) (elan::prim-edge-length e)))
+        (setf (third r) (if circle (kro::get-bnd-ang e) 0)
+              (fourth r) (if circle (coords (k2::host-circle-normal c)) (list 0d0 0d0 0d0))
+              (gethash (kro::inq-segment-attr e) rows) r)))
+    (list total (loop for i from 1 below (kro::kro-num-table-rows) collect (gethash i rows)))))
+(defun rows-written (total)
+  (list total (loop for i from 1 below (kro::kro-num-table-rows)
+                    collect (list (kro::kro-read-from-ltab i :str_seg) (kro::kro-read-from-ltab i :bnd_seg)
+                                  (kro::kro-read-from-ltab i :bnd_ang) (coords (kro::kro-read-from-ltab i :bnd_plane))))))
+)LISP");
+  test::printed("(path (loop for i below 300 collect (list (* 30 i) (* (mod i 2) 20) (* (mod i 3) 15))) :rad 5)");
+  test::printed("(kro::turn-cable-wire-feedback-on :fdbk-pts nil)");
+  std::string expected = test::printed("(rows-by-calls)");
+  EXPECT_EQ(test::printed("(rows-written (kro::get-cable-length))"), expected);
+  EXPECT_EQ(test::printed("(rows-written (kro::get-cable-length))"), expected);  // measured again, unchanged
+  EXPECT_EQ(test::printed("(length (second (rows-written 0)))"), "299");
+  EXPECT_EQ(errors(), std::vector<std::string>{});
+}
+
 // The host keeps the last walk's answer while the model is unchanged: a
 // mark changed, an edge added, the wire moved or a checkpoint returned to
 // after the lengths were measured is seen by the next walk.
