@@ -309,7 +309,9 @@ LAOBJ* check_max_bend(LAOBJ* wire) {
   LAOBJ* max = kvalue("*KRO-MAX-BEND-ANGLE*");
   for (const PathEdgeFacts& edge : path) {
     if (edge.facts.curve != host::wire::EdgeCurve::circle) continue;
-    if (clearly_less(max, lisp::real(edge.facts.angle))) return conf_message(kw("MAX_ANGLE"), path_segment(edge));
+    // The maximum and the angle compared as clearly_less compares them.
+    double angle = edge.facts.angle;
+    if (num(max) < angle && !same(max, lisp::real(angle))) return conf_message(kw("MAX_ANGLE"), path_segment(edge));
   }
   return ok();
 }
