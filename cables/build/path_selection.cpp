@@ -32,16 +32,30 @@ LAOBJ* feedback_elems(LAOBJ* wire_arg, LAOBJ* type) {
 LAOBJ* path_elem(LAOBJ* seg_num, LAOBJ* wire, LAOBJ* type, LAOBJ* op) {
   if (!lisp::is_real(seg_num)) return lisp::nil();
   double n = lisp::to_double(seg_num);
-  for (LAOBJ* l = kcall("SELECT-FEEDBACK-ELEMS", {kw("WIRE-PART"), wire, kw("ELEM-TYPE"), type}); lisp::is_cons(l);
-       l = lisp::cdr(l)) {
-    LAOBJ* values = kcall("INQ-FEEDBACK-ATTR", {lisp::car(l)});
-    LAOBJ* seg = lisp::plist_get(values, kw("SEGMENT"));
-    if (!lisp::eq(lisp::plist_get(values, kw("OPERATION")), op)) continue;
-    if (lisp::is_real(seg) && lisp::to_double(seg) == n) return lisp::car(l);
+  LAOBJ* segment = kw("SEGMENT");
+  LAOBJ* segments = kw("SEGMENTS");
+  LAOBJ* operation = kw("OPERATION");
+  // Whether an element's "cable-path" values mark it as the one wanted.
+  auto wanted = [&](LAOBJ* values) {
+    if (!lisp::eq(lisp::plist_get(values, operation), op)) return false;
+    LAOBJ* seg = lisp::plist_get(values, segment);
+    if (lisp::is_real(seg) && lisp::to_double(seg) == n) return true;
     // The vertex of a corner the path passes again holds every row it is.
-    for (LAOBJ* r = lisp::plist_get(values, kw("SEGMENTS")); lisp::is_cons(r); r = lisp::cdr(r))
-      if (lisp::is_real(lisp::car(r)) && lisp::to_double(lisp::car(r)) == n) return lisp::car(l);
+    for (LAOBJ* r = lisp::plist_get(values, segments); lisp::is_cons(r); r = lisp::cdr(r))
+      if (lisp::is_real(lisp::car(r)) && lisp::to_double(lisp::car(r)) == n) return true;
+    return false;
+  };
+  // A wire body's vertices and edges are searched by the host natively.
+  bool vertices = lisp::eq(type, kw("VERTEX_3D"));
+  if (vertices || lisp::eq(type, kw("EDGE_3D"))) {
+    LAOBJ* part = wire_or_current(wire);
+    if (lisp::is_nil(part)) return lisp::nil();
+    if (std::optional<lisp::Ref> found = host::wire::find_marked_entity(part, vertices, "cable-path", wanted))
+      return *found;
   }
+  for (LAOBJ* l = kcall("SELECT-FEEDBACK-ELEMS", {kw("WIRE-PART"), wire, kw("ELEM-TYPE"), type}); lisp::is_cons(l);
+       l = lisp::cdr(l))
+    if (wanted(kcall("INQ-FEEDBACK-ATTR", {lisp::car(l)}))) return lisp::car(l);
   return lisp::nil();
 }
 

@@ -18,7 +18,9 @@
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
 #include "cables/model/points_table.h"
+#include "cables/preview/path_topology.h"
 #include "host/plugin/lisp.h"
+#include "host/plugin/numbers.h"
 
 namespace cables {
 namespace {
@@ -33,8 +35,15 @@ bool rules_on() { return frame::truthy(kvalue("*KRO-CHECK-DESIGN-RULES-USER*"));
 
 double num(LAOBJ* x) { return lisp::is_real(x) ? lisp::to_double(x) : 0.0; }
 
+// Equal within the host's tolerance: numbers natively, anything else as the
+// host call takes it (and refuses it).
+bool same(LAOBJ* a, LAOBJ* b) {
+  if (lisp::is_real(a) && lisp::is_real(b)) return host::numbers_equal(lisp::to_double(a), lisp::to_double(b));
+  return num_equal(a, b);
+}
+
 // a < b, and not equal within the host's tolerance.
-bool clearly_less(LAOBJ* a, LAOBJ* b) { return num(a) < num(b) && !num_equal(a, b); }
+bool clearly_less(LAOBJ* a, LAOBJ* b) { return num(a) < num(b) && !same(a, b); }
 
 // ---------------------------------------------------------------- messages
 
@@ -222,92 +231,87 @@ LAOBJ* preview_points(LAOBJ* point, LAOBJ* index, bool insert_mode, LAOBJ* bend_
 
 LAOBJ* wire_or_feedback(LAOBJ* wire) { return lisp::is_nil(wire) ? kcall("GET-KRO-VAR-WIRE-FEEDBACK") : wire; }
 
-LAOBJ* path_of(LAOBJ* wire) { return kcall("GET-CABLE-PATH", {kw("WIRE-PART"), wire}); }
-
-LAOBJ* segment_of(LAOBJ* edge) { return kcall("INQ-SEGMENT-ATTR", {edge}); }
-
-LAOBJ* edge_length(LAOBJ* edge) { return frame::call(frame::sym("ELAN", "PRIM-EDGE-LENGTH"), {edge}); }
-
-bool is_bend(LAOBJ* edge) {
-  return lisp::eq(kcall("INQ-FEEDBACK-ATTR", {edge, kw("KEY"), kw("OPERATION")}), kw("BEND"));
+// The path's edges with their marks and measures; none for a path the walk
+// refuses (it has said why).
+host::wire::WalkedPath path_of(LAOBJ* wire) {
+  std::optional<host::wire::WalkedPath> path = path_edge_facts(wire);
+  return path ? *path : std::make_shared<const std::vector<PathEdgeFacts>>();
 }
+
+bool is_bend(const PathEdgeFacts& edge) { return lisp::eq(path_operation(edge), kw("BEND")); }
 
 LAOBJ* check_conn(LAOBJ* wire, LAOBJ* points, LAOBJ* key, LAOBJ* name) {
   if (!rules_on()) return ok();
   wire = wire_or_feedback(wire);
   long long n = lisp::is_nil(points) ? table_rows() : static_cast<long long>(lisp::length(points));
-  LAOBJ* path = path_of(wire);
+  host::wire::WalkedPath walked = path_of(wire);
+  const std::vector<PathEdgeFacts>& path = *walked;
   if (lisp::is_nil(name)) name = get_cable_var(key);
   LAOBJ* room = conn_room(name, "INTERNAL");
-  if (num_equal(lisp::real(0), room) || n <= 1) return ok();
-  LAOBJ* edge = lisp::nil();
+  if (same(lisp::real(0), room) || n <= 1) return ok();
+  const PathEdgeFacts* edge = nullptr;
   // A bend that used up the end segment leaves it 0 long.
   bool used_up = false;
   if (lisp::eq(key, kw("CONN1"))) {
-    LAOBJ* first = lisp::car(path);
-    if (!lisp::is_nil(first) && num(segment_of(first)) == 1) edge = first;
-    used_up = !lisp::is_nil(edge) && is_bend(edge);
+    if (!path.empty() && num(path_segment(path.front())) == 1) edge = &path.front();
+    used_up = edge && is_bend(*edge);
   } else if (lisp::eq(key, kw("CONN2"))) {
-    LAOBJ* last = lisp::car(frame::call(frame::cl("LAST"), {path}));
-    // The last edge's segment is read once: the last segment itself, or a
-    // bend before it that used it up.
-    double seg = lisp::is_nil(last) ? 0 : num(segment_of(last));
-    if (!lisp::is_nil(last) && seg == static_cast<double>(n - 1)) edge = last;
-    if (!lisp::is_nil(last) && seg == static_cast<double>(n - 2) && is_bend(last)) {
+    // The last edge: the last segment itself, or a bend before it that used it up.
+    const PathEdgeFacts* last = path.empty() ? nullptr : &path.back();
+    double seg = last ? num(path_segment(*last)) : 0;
+    if (last && seg == static_cast<double>(n - 1)) edge = last;
+    if (last && seg == static_cast<double>(n - 2) && is_bend(*last)) {
       edge = last;
       used_up = true;
     }
   } else {
     show_error(format("unknown connector type ~A specified in kro-check-min-str-dist-to-conn", {key}));
   }
-  if (lisp::is_nil(edge)) return ok();
-  LAOBJ* length = used_up ? lisp::integer(0) : edge_length(edge);
-  if (num(room) > num(length) && !num_equal(room, length)) return conf_message(key, lisp::list({name, length}));
+  if (!edge) return ok();
+  LAOBJ* length = used_up ? lisp::integer(0) : lisp::real(edge->facts.length);
+  if (num(room) > num(length) && !same(room, length)) return conf_message(key, lisp::list({name, length}));
   return ok();
 }
 
 LAOBJ* check_min_str_dist(LAOBJ* wire) {
-  LAOBJ* path = path_of(wire_or_feedback(wire));
+  host::wire::WalkedPath walked = path_of(wire_or_feedback(wire));
+  const std::vector<PathEdgeFacts>& path = *walked;
   LAOBJ* minimum = kcall("KRO-GET-CABLE-DATA", {get_cable_var(kw("CABLE_DIA")), kw("COL"), kw("MIN_STR_DIST")});
   if (!rules_on()) return ok();
+  LAOBJ* bend = kw("BEND");
   // A bend that used up its whole straight leaves no segment edge: the path
   // starts or ends with a bend, or two bends meet. That straight is 0 long.
   bool after_bend = true;  // the path's start counts as a bend before it
-  for (LAOBJ* l = path; lisp::is_cons(l); l = lisp::cdr(l)) {
-    LAOBJ* edge = lisp::car(l);
-    // The edge's operation is read once: a bend, another operation, or none.
-    LAOBJ* op = kcall("INQ-FEEDBACK-ATTR", {edge, kw("KEY"), kw("OPERATION")});
-    if (lisp::eq(op, kw("BEND"))) {
-      bool last = !lisp::is_cons(lisp::cdr(l));
-      LAOBJ* seg = segment_of(edge);
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const PathEdgeFacts& edge = path[i];
+    LAOBJ* seg = path_segment(edge);
+    if (lisp::eq(path_operation(edge), bend)) {
+      bool last = i + 1 == path.size();
       if ((after_bend || last) && lisp::is_integer(seg) && clearly_less(lisp::integer(0), minimum))
         return conf_message(kw("MIN_STR_DIST"), after_bend ? seg : lisp::integer(lisp::to_integer(seg) + 1));
       after_bend = true;
       continue;
     }
-    if (!lisp::is_nil(op)) continue;
+    if (!lisp::is_nil(path_operation(edge))) continue;
     after_bend = false;
-    LAOBJ* length = edge_length(edge);
-    if (num_equal(length, lisp::real(0))) continue;
-    if (clearly_less(length, minimum)) return conf_message(kw("MIN_STR_DIST"), segment_of(edge));
+    double length = edge.facts.length;
+    if (host::numbers_equal(length, 0)) continue;
+    // The length and the minimum compared as clearly_less compares them.
+    if (length < num(minimum) && !same(lisp::real(length), minimum)) return conf_message(kw("MIN_STR_DIST"), seg);
   }
   return ok();
 }
 
-bool circular(LAOBJ* edge) {
-  LAOBJ* curve = host_call("HOST-INQ-GEO-PROPS", {edge});
-  return frame::truthy(frame::call(frame::cl("TYPEP"), {curve, frame::sym("K2", "HOST-CIRCLE")}));
-}
-
 LAOBJ* check_max_bend(LAOBJ* wire) {
-  LAOBJ* path = path_of(wire_or_feedback(wire));
+  host::wire::WalkedPath walked = path_of(wire_or_feedback(wire));
+  const std::vector<PathEdgeFacts>& path = *walked;
   if (!rules_on()) return ok();
   LAOBJ* max = kvalue("*KRO-MAX-BEND-ANGLE*");
-  for (LAOBJ* l = path; lisp::is_cons(l); l = lisp::cdr(l)) {
-    LAOBJ* edge = lisp::car(l);
-    if (!circular(edge)) continue;
-    LAOBJ* angle = kcall("GET-BND-ANG", {edge});
-    if (clearly_less(max, angle)) return conf_message(kw("MAX_ANGLE"), segment_of(edge));
+  for (const PathEdgeFacts& edge : path) {
+    if (edge.facts.curve != host::wire::EdgeCurve::circle) continue;
+    // The maximum and the angle compared as clearly_less compares them.
+    double angle = edge.facts.angle;
+    if (num(max) < angle && !same(max, lisp::real(angle))) return conf_message(kw("MAX_ANGLE"), path_segment(edge));
   }
   return ok();
 }

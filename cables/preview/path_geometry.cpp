@@ -12,7 +12,7 @@
 
 #include "cables/model/cable_state.h"
 #include "cables/preview/path_calls.h"
-#include "host/plugin/tables.h"
+#include "host/plugin/logical_tables.h"
 #include "host/plugin/wire_build.h"
 
 namespace cables {

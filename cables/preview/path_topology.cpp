@@ -9,6 +9,7 @@
 // refused with a message, so every edge is visited at most once.
 #include "cables/preview/path_topology.h"
 
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -16,6 +17,8 @@
 
 #include "cables/model/points_table.h"
 #include "cables/preview/path_calls.h"
+#include "host/plugin/kernel_conversions.h"
+#include "host/plugin/logical_tables.h"
 #include "host/plugin/wire_walk.h"
 
 namespace cables {
@@ -111,25 +114,13 @@ std::size_t edge_count(LAOBJ* wire) {
   return lisp::is_nil(body) ? 0 : lisp::length(pcall("K2", "GET-ENTITIES", {body, kw("EDGES")}));
 }
 
-// The walk: the path edges in order, each with its :segment value; nullopt
-// (with the message shown) for a wire that closes or branches.
-std::optional<std::vector<PathEdge>> walk_path(LAOBJ* wire_arg) {
-  LAOBJ* wire = wire_or_current(wire_arg);
-  if (lisp::is_nil(wire)) return std::vector<PathEdge>{};
-  lisp::Ref vertex = kcall("SELECT-PATH-VERTEX", {lisp::integer(0), kw("WIRE-PART"), wire});
+// The walk's first vertex: the one marked as the path's first point.
+lisp::Ref start_vertex(LAOBJ* wire) { return kcall("SELECT-PATH-VERTEX", {lisp::integer(0), kw("WIRE-PART"), wire}); }
+
+// The walk over a workplane's 2D elements, step by step through the
+// selection calls.
+std::optional<std::vector<PathEdge>> walk_path_by_calls(LAOBJ* wire, lisp::Ref vertex) {
   std::vector<PathEdge> path;
-  // A wire body's path is walked by the host in one call; a workplane's 2D
-  // elements step by step through the selection calls.
-  if (!two_d(vertex)) {
-    std::optional<std::vector<host::wire::MarkedEdge>> walked =
-        host::wire::walk_marked_edges(vertex, "cable-path", kw("SEGMENT"));
-    if (!walked) {
-      show_error(lisp::string(kNotAChain));
-      return std::nullopt;
-    }
-    for (host::wire::MarkedEdge& e : *walked) path.push_back({std::move(e.edge), std::move(e.value)});
-    return path;
-  }
   lisp::Ref previous = lisp::nil();
   // An open chain visits each edge once; more steps than edges means a loop.
   std::size_t limit = lisp::is_nil(vertex) ? 0 : edge_count(wire);
@@ -148,6 +139,27 @@ std::optional<std::vector<PathEdge>> walk_path(LAOBJ* wire_arg) {
     vertex = next;
     previous = edge;
   }
+  return path;
+}
+
+// The walk: the path edges in order, each with its :segment value; nullopt
+// (with the message shown) for a wire that closes or branches.
+std::optional<std::vector<PathEdge>> walk_path(LAOBJ* wire_arg) {
+  LAOBJ* wire = wire_or_current(wire_arg);
+  if (lisp::is_nil(wire)) return std::vector<PathEdge>{};
+  lisp::Ref vertex = start_vertex(wire);
+  // A wire body's path is walked by the host in one call; a workplane's 2D
+  // elements step by step through the selection calls.
+  if (two_d(vertex)) return walk_path_by_calls(wire, vertex);
+  std::optional<std::vector<host::wire::MarkedEdge>> walked =
+      host::wire::walk_marked_edges(vertex, "cable-path", kw("SEGMENT"));
+  if (!walked) {
+    show_error(lisp::string(kNotAChain));
+    return std::nullopt;
+  }
+  std::vector<PathEdge> path;
+  path.reserve(walked->size());
+  for (host::wire::MarkedEdge& e : *walked) path.push_back({std::move(e.edge), std::move(e.value)});
   return path;
 }
 
@@ -199,6 +211,36 @@ LAOBJ* bnd_ang(LAOBJ* edge, LAOBJ* curve) {
 }
 
 LAOBJ* bnd_ang(LAOBJ* edge) { return bnd_ang(edge, curve_global(edge)); }
+
+std::array<double, 3> coords(LAOBJ* p) {
+  Xyz c = xyz(p);
+  return {c.x, c.y, c.z};
+}
+
+// An edge's facts asked of the host call by call: what the native walk
+// answers for a wire body's edge, here for any edge the calls take.
+host::wire::EdgeFacts facts_by_calls(LAOBJ* edge) {
+  using host::wire::EdgeCurve;
+  host::wire::EdgeFacts f;
+  f.length = lisp::to_double(pcall("ELAN", "PRIM-EDGE-LENGTH", {sel_item_item(edge)}));
+  LAOBJ* geo = edge_geo_global(edge);
+  f.start = coords(k2("HOST-EDGE-START-PNT", geo));
+  f.end = coords(k2("HOST-EDGE-END-PNT", geo));
+  lisp::Ref curve = curve_global(edge);
+  if (lisp::is_nil(curve)) return f;
+  if (circle_p(curve)) {
+    f.curve = EdgeCurve::circle;
+    f.center = coords(k2("HOST-CIRCLE-CENTER", curve));
+    f.normal = coords(k2("HOST-CIRCLE-NORMAL", curve));
+    f.radius = lisp::to_double(k2("HOST-CIRCLE-RADIUS", curve));
+    f.angle = lisp::to_double(bnd_ang(edge, curve));
+  } else {
+    f.curve = frame::truthy(k2("HOST-LINE-P", curve))         ? EdgeCurve::line
+              : frame::truthy(k2("HOST-BSPLINE-CV-P", curve)) ? EdgeCurve::bspline
+                                                              : EdgeCurve::other;
+  }
+  return f;
+}
 
 LAOBJ* bnd_plane_of_curve(LAOBJ* curve, bool circle) {
   return circle ? k2("HOST-CIRCLE-NORMAL", curve) : point(0, 0, 0);
@@ -330,41 +372,104 @@ LAOBJ* build_ltab_from_wire(LAOBJ* wire_arg) {
 
 // ------------------------------------------------------------ lengths
 
-LAOBJ* write_cell(long long row, const char* column, LAOBJ* value) {
-  return write_to_ltab(lisp::integer(row), kw(column), value);
-}
+LAOBJ* check_illegal_segments(LAOBJ* straight, LAOBJ* bend, LAOBJ* angle, LAOBJ* n);
+
+LAOBJ* points_table() { return kvalue("*KRO-POINTS-TABLE*"); }
+
+// The cells of the lengths, gathered and written to the points table in one
+// go, each checked as kro-write-to-ltab checks it. The edges of one row (its
+// segment, then its bend) follow each other: a cell they both write gets the
+// last value only, as the table would hold it after both writes.
+class LengthCells {
+ public:
+  enum Column { str_seg, bnd_seg, bnd_ang, bnd_plane };
+
+  LengthCells() { cells_.reserve(kBatch); }
+
+  void add(long long row, Column column, LAOBJ* value) {
+    set(host::tables::CellWrite::of(row, kColumns[column], value));
+  }
+  void add_number(long long row, Column column, double value) {
+    if (!std::isfinite(value)) refuse("kro-write-to-ltab: ~A is not a finite number", lisp::real(value));
+    set(host::tables::CellWrite::number(row, kColumns[column], value));
+  }
+  void add_plane(long long row, const std::array<double, 3>& v) {
+    for (double c : v)
+      if (!std::isfinite(c))
+        refuse("kro-write-to-ltab: the plane ~A is not a finite vector", make_gpnt3d(POSITION3(v[0], v[1], v[2])));
+    set(host::tables::CellWrite::point(row, kColumns[bnd_plane], v));
+  }
+  void write() {
+    end_row();
+    host::tables::write_cells(points_table(), std::move(cells_));
+    cells_ = {};
+    cells_.reserve(kBatch);
+  }
+
+ private:
+  // Written a batch at a time, so the buffer stays small.
+  static constexpr std::size_t kBatch = 512;
+  static constexpr const char* kColumns[] = {"STR_SEG", "BND_SEG", "BND_ANG", "BND_PLANE"};
+
+  void set(host::tables::CellWrite cell) {
+    if (!row_.empty() && row_.front().row != cell.row) {
+      end_row();
+      if (cells_.size() >= kBatch) write();
+    }
+    for (host::tables::CellWrite& c : row_)
+      if (c.column == cell.column) {
+        c = std::move(cell);
+        return;
+      }
+    row_.push_back(std::move(cell));
+  }
+  void end_row() {
+    for (host::tables::CellWrite& c : row_) cells_.push_back(std::move(c));
+    row_.clear();
+  }
+  // The cells before a refused one are written, as one write after another would.
+  [[noreturn]] void refuse(const char* control, LAOBJ* value) {
+    lisp::Ref shown(value);
+    write();
+    lisp::error(control, {shown});
+  }
+  std::vector<host::tables::CellWrite> row_;  // the cells of the row being gathered
+  std::vector<host::tables::CellWrite> cells_;
+};
 
 LAOBJ* cable_length(LAOBJ* check, LAOBJ* wire) {
-  // The walk and the measures are the preview's own functions, called natively.
-  std::optional<std::vector<PathEdge>> path = walk_path(wire);
-  if (!path || path->empty()) return lisp::integer(0);
+  std::optional<host::wire::WalkedPath> walked = path_edge_facts(wire);
+  if (!walked || (*walked)->empty()) return lisp::integer(0);
+  const std::vector<PathEdgeFacts>* path = walked->get();
   LAOBJ* zero = lisp::integer(0);
-  write_cell(0, "STR_SEG", zero);
-  write_cell(0, "BND_SEG", zero);
-  write_cell(0, "BND_ANG", zero);
-  write_cell(0, "BND_PLANE", lisp::nil());
+  LengthCells cells;
+  cells.add(0, LengthCells::str_seg, zero);
+  cells.add(0, LengthCells::bnd_seg, zero);
+  cells.add(0, LengthCells::bnd_ang, zero);
+  cells.add(0, LengthCells::bnd_plane, lisp::nil());
   double total = 0;
-  for (const PathEdge& p : *path) {
-    LAOBJ* e = p.edge;
-    LAOBJ* length = pcall("ELAN", "PRIM-EDGE-LENGTH", {sel_item_item(e)});
-    LAOBJ* seg = p.segment;
-    if (!lisp::is_integer(seg)) continue;
-    long long row = lisp::to_integer(seg);
-    // The edge's curve is asked for once and serves all three measures.
-    lisp::Ref curve = curve_global(e);
-    bool circle = circle_p(curve);
-    write_cell(row, circle ? "BND_SEG" : "STR_SEG", length);
-    write_cell(row, "BND_ANG", circle ? bnd_ang(e, curve) : lisp::integer(0));
-    write_cell(row, "BND_PLANE", bnd_plane_of_curve(curve, circle));
-    total += lisp::to_double(length);
+  for (const PathEdgeFacts& p : *path) {
+    LAOBJ* segment = path_segment(p);
+    if (!lisp::is_integer(segment)) continue;
+    long long row = lisp::to_integer(segment);
+    bool circle = p.facts.curve == host::wire::EdgeCurve::circle;
+    cells.add_number(row, circle ? LengthCells::bnd_seg : LengthCells::str_seg, p.facts.length);
+    if (circle)
+      cells.add_number(row, LengthCells::bnd_ang, p.facts.angle);
+    else
+      cells.add(row, LengthCells::bnd_ang, zero);
+    cells.add_plane(row, circle ? p.facts.normal : std::array<double, 3>{0, 0, 0});
+    total += p.facts.length;
   }
+  cells.write();
   if (frame::truthy(check)) {
     // The row count is read anew each time: a warning's handler may change the table.
-    for (long long i = 1; i < lisp::to_integer(kcall("KRO-NUM-TABLE-ROWS")) - 1; ++i) {
-      LAOBJ* row = lisp::integer(i);
-      kcall("KRO-CHECK-ILLEGAL-SEGMENTS",
-            {kcall("KRO-READ-FROM-LTAB", {row, kw("STR_SEG")}), kcall("KRO-READ-FROM-LTAB", {row, kw("BND_SEG")}),
-             kcall("KRO-READ-FROM-LTAB", {row, kw("BND_ANG")}), lisp::integer(i + 1)});
+    for (long long i = 1; i < static_cast<long long>(host::tables::row_count(points_table())) - 1; ++i) {
+      auto cell = [&](const char* column) {
+        return host::tables::read_cell(points_table(), static_cast<std::size_t>(i), kw(column));
+      };
+      lisp::Ref straight(cell("STR_SEG")), bend(cell("BND_SEG"));
+      check_illegal_segments(straight, bend, cell("BND_ANG"), lisp::integer(i + 1));
     }
   }
   return lisp::real(total);
@@ -391,6 +496,30 @@ LAOBJ* check_illegal_segments(LAOBJ* straight, LAOBJ* bend, LAOBJ* angle, LAOBJ*
 }
 
 }  // namespace
+
+std::optional<host::wire::WalkedPath> path_edge_facts(LAOBJ* wire_arg) {
+  LAOBJ* wire = wire_or_current(wire_arg);
+  if (lisp::is_nil(wire)) return std::make_shared<const std::vector<PathEdgeFacts>>();
+  lisp::Ref vertex = start_vertex(wire);
+  if (!two_d(vertex)) {
+    std::optional<host::wire::WalkedPath> walked =
+        host::wire::walk_marked_edge_facts(vertex, "cable-path", kw("SEGMENT"), {kw("SEGMENT"), kw("OPERATION")});
+    if (!walked) show_error(lisp::string(kNotAChain));
+    return walked;
+  }
+  std::optional<std::vector<PathEdge>> path = walk_path_by_calls(wire, vertex);
+  if (!path) return std::nullopt;
+  auto out = std::make_shared<std::vector<PathEdgeFacts>>();
+  out->reserve(path->size());
+  for (const PathEdge& e : *path) {
+    PathEdgeFacts f;
+    f.marks[0] = e.segment;
+    f.marks[1] = feedback_attr(e.edge, "OPERATION");
+    f.facts = facts_by_calls(e.edge);
+    out->push_back(std::move(f));
+  }
+  return host::wire::WalkedPath(std::move(out));
+}
 
 LAOBJ* path_vertices_of_edge(LAOBJ* edge, LAOBJ* ref_vertex) { return vertices_of_edge(edge, ref_vertex); }
 LAOBJ* path_edges_of_vertex(LAOBJ* vertex, LAOBJ* ref_edge, bool on_path) {

@@ -3,7 +3,11 @@
 // natively; everything else calls them by their Lisp names.
 #pragma once
 
-#include "host/plugin/laobj.h"
+#include <optional>
+#include <vector>
+
+#include "host/plugin/lisp.h"
+#include "host/plugin/wire_walk.h"
 
 namespace cables {
 
@@ -13,5 +17,19 @@ void register_path_topology_functions();
 LAOBJ* path_vertices_of_edge(LAOBJ* edge, LAOBJ* ref_vertex);
 // get-edges-of-vertex: the vertex's edges but ref_edge (on the path only, if asked).
 LAOBJ* path_edges_of_vertex(LAOBJ* vertex, LAOBJ* ref_edge, bool on_path);
+
+// A path edge as the lengths and the design rules read it: its :segment and
+// :operation marks (in that order) and its facts (kind of curve, length,
+// bend angle and axis in model coordinates).
+using PathEdgeFacts = host::wire::WalkedEdgeFacts;
+inline LAOBJ* path_segment(const PathEdgeFacts& e) { return e.marks[0]; }
+inline LAOBJ* path_operation(const PathEdgeFacts& e) { return e.marks[1]; }
+
+// The walk of get-cable-path over the wire (the current preview for NIL),
+// each edge as plain data: the wire body's path in one host call (kept by
+// the host while the model does not change), a workplane's 2D elements
+// through the selection and inquiry calls. nullopt, with the message shown,
+// for a path that closes or branches.
+std::optional<host::wire::WalkedPath> path_edge_facts(LAOBJ* wire);
 
 }  // namespace cables

@@ -63,6 +63,14 @@ LAOBJ* make_point(LAOBJ* x, LAOBJ* y, LAOBJ* z) { return lisp::make_structure(gp
 LAOBJ* make_point2(const Point2& p) { return lisp::make_structure(gpnt2d(), {lisp::real(p[0]), lisp::real(p[1])}); }
 
 bool is_point(LAOBJ* x) { return lisp::is_structure(x, gpnt3d()); }
+bool is_made_point(LAOBJ* x, const Point3& p) {
+  if (!is_point(x)) return false;
+  for (int i = 0; i < 3; ++i) {
+    LAOBJ* c = lisp::structure_slot(x, gpnt3d(), i);
+    if (!lisp::is_double_float(c) || lisp::to_double(c) != p[static_cast<std::size_t>(i)]) return false;
+  }
+  return true;
+}
 bool is_point2(LAOBJ* x) { return lisp::is_structure(x, gpnt2d()); }
 
 Point3 point_of(LAOBJ* x, const char* caller) {

@@ -25,6 +25,9 @@ Point2 point2_of(LAOBJ* x, const char* caller);
 // The coordinates of a 3D point whose coordinates are all reals; nothing for
 // anything else (no error).
 std::optional<Point3> real_point(LAOBJ* x);
+// Whether x is a 3D point whose coordinates are double-floats equal to p's:
+// what make_point(p) would make.
+bool is_made_point(LAOBJ* x, const Point3& p);
 // A 3D point, or a list/vector of three reals; nothing for other values.
 std::optional<Point3> as_point(LAOBJ* x);
 

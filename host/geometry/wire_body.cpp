@@ -154,6 +154,7 @@ std::uint64_t WireBody::new_stamp() {
 }
 
 void WireBody::adopt(Entity& e) {
+  changed();
   if (e.body_ && e.body_ != this) throw GeometryError("the entity already belongs to another body");
   e.body_ = this;
 }
@@ -203,6 +204,7 @@ WireBody::Cell WireBody::cell_of(const gp_Pnt& p) {
 void WireBody::place(const VertexPtr& v) { cells_[cell_of(v->position_)].push_back(v); }
 
 VertexPtr WireBody::unplace(const Vertex& v) {
+  changed();
   auto it = cells_.find(cell_of(v.position_));
   if (it == cells_.end()) return nullptr;
   auto found = std::find_if(it->second.begin(), it->second.end(), [&](const VertexPtr& x) { return x.get() == &v; });
@@ -242,6 +244,7 @@ void WireBody::append_edge(const EdgePtr& e) {
 
 // Lists e at its vertices, in body order (a trimmed edge keeps its place).
 void WireBody::link(const EdgePtr& e) {
+  changed();
   for (const Vertex* v : {e->start_.get(), e->end_.get()}) {
     std::vector<EdgePtr>& at = edges_at_[v];
     if (std::find(at.begin(), at.end(), e) != at.end()) continue;  // a closed edge is listed once
@@ -252,6 +255,7 @@ void WireBody::link(const EdgePtr& e) {
 }
 
 void WireBody::unlink(const Edge& e) {
+  changed();
   for (const Vertex* v : {e.start_.get(), e.end_.get()}) {
     auto it = edges_at_.find(v);
     if (it == edges_at_.end()) continue;
@@ -280,12 +284,14 @@ void erase_id(Map& ids, const T& x) {
 }  // namespace
 
 void WireBody::add_vertex(const VertexPtr& v) {
+  changed();
   if (v->body_ == this) return;
   adopt(*v);
   append_vertex(v);
 }
 
 EdgePtr WireBody::add_edge(const EdgePtr& edge) {
+  changed();
   if (!edge) throw GeometryError("no edge to add");
   if (edge->body_ == this) return edge;
   if (edge->body_) throw GeometryError("the edge already belongs to another body");
@@ -313,9 +319,12 @@ EdgePtr WireBody::add_curve(const CurvePtr& curve) {
   return add_edge(Edge::make_on_range(curve, curve->first_parameter(), curve->last_parameter()));
 }
 
-std::vector<EdgePtr> WireBody::edges_at(const Vertex& v) const {
+std::vector<EdgePtr> WireBody::edges_at(const Vertex& v) const { return edges_at_view(v); }
+
+const std::vector<EdgePtr>& WireBody::edges_at_view(const Vertex& v) const {
+  static const std::vector<EdgePtr> none;
   auto it = edges_at_.find(&v);
-  return it == edges_at_.end() ? std::vector<EdgePtr>{} : it->second;
+  return it == edges_at_.end() ? none : it->second;
 }
 
 std::vector<EdgePtr> WireBody::edges_meeting(const Edge& e) const {
@@ -342,16 +351,16 @@ VertexPtr WireBody::find_vertex(EntityId id) const {
 }
 
 void WireBody::remove_edge(const Edge& e) {
-  if (e.body_ != this) throw GeometryError("the edge does not belong to this body");
   changed();
+  if (e.body_ != this) throw GeometryError("the edge does not belong to this body");
   unlink(e);
   erase_id(edge_ids_, e);
   take_entity(edges_, e)->body_ = nullptr;
 }
 
 void WireBody::drop_vertex_if_unused(const VertexPtr& v) {
-  if (!v || v->body_ != this || edges_at_.count(v.get())) return;
   changed();
+  if (!v || v->body_ != this || edges_at_.count(v.get())) return;
   v->body_ = nullptr;
   erase_id(vertex_ids_, *v);
   unplace(*v);
@@ -359,19 +368,20 @@ void WireBody::drop_vertex_if_unused(const VertexPtr& v) {
 }
 
 void WireBody::delete_isolated_vertex(const Vertex& v) {
+  changed();
   if (v.body_ != this) throw GeometryError("the vertex does not belong to this body");
   std::vector<EdgePtr> at = edges_at(v);
   for (const EdgePtr& e : at)
     if (e->has_curve())
       throw GeometryError("the vertex at " + text_of(v.position()) + " ends an edge; it is not isolated");
   for (const EdgePtr& e : at) remove_edge(*e);
-  changed();
   erase_id(vertex_ids_, v);
   unplace(v);
   take_entity(vertices_, v)->body_ = nullptr;
 }
 
 void WireBody::move_isolated_vertex(Vertex& v, const gp_Pnt& p) {
+  changed();
   if (v.body_ && v.body_ != this) throw GeometryError("the vertex does not belong to this body");
   for (const EdgePtr& e : edges_at(v))
     if (e->has_curve())
@@ -383,9 +393,9 @@ void WireBody::move_isolated_vertex(Vertex& v, const gp_Pnt& p) {
 }
 
 void WireBody::retrim_edge(Edge& e, bool at_end, double s, const VertexPtr& v) {
+  changed();
   if (e.body_ != this) throw GeometryError("the edge does not belong to this body");
   add_vertex(v);
-  changed();
   const std::vector<EdgePtr>& at_start = edges_at_.at(e.start_.get());
   EdgePtr self = *std::find_if(at_start.begin(), at_start.end(), [&](const EdgePtr& x) { return x.get() == &e; });
   unlink(e);

@@ -149,15 +149,20 @@ class WireBody final : public Geometry {
   // edge (both in body order); the vertices within tolerance of a point (in
   // body order) and the first of them.
   std::vector<EdgePtr> edges_at(const Vertex& v) const;
+  // The edges at a vertex without a copy, for a walk that changes nothing:
+  // valid until the body changes.
+  const std::vector<EdgePtr>& edges_at_view(const Vertex& v) const;
   std::vector<EdgePtr> edges_meeting(const Edge& e) const;
   std::vector<VertexPtr> vertices_near(const gp_Pnt& p, double tolerance) const;
   VertexPtr vertex_at(const gp_Pnt& p, double tolerance = kResolution) const;
   EdgePtr find_edge(EntityId id) const;
   VertexPtr find_vertex(EntityId id) const;
   bool contains(const Entity& e) const { return e.body() == this; }
-  // A stamp that changes with every change of the body and that no other
-  // body (a copy included) ever had: whoever kept it knows the body is as
-  // they left it while it is the same.
+  // A stamp that changes with every change of the body (its entities, their
+  // ends, ranges and positions) and that no other body (a copy included)
+  // ever had: whoever kept what it worked out from the body (the kept path
+  // walk, the standing preview) knows the body is as they left it while the
+  // stamp is the same. Every changing call of the body calls changed().
   std::uint64_t stamp() const { return stamp_; }
 
   void remove_edge(const Edge& e);  // keeps its vertices

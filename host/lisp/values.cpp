@@ -166,6 +166,7 @@ bool is_keyword(LAOBJ* x) noexcept { return !Null(x) && ECL_SYMBOLP(x) && ecl_ke
 bool is_string(LAOBJ* x) noexcept { return ECL_STRINGP(x); }
 bool is_integer(LAOBJ* x) noexcept { return ECL_FIXNUMP(x) || (!ECL_IMMEDIATE(x) && x->d.t == t_bignum); }
 bool is_real(LAOBJ* x) noexcept { return ECL_REAL_TYPE_P(ecl_t_of(x)); }
+bool is_double_float(LAOBJ* x) noexcept { return ecl_t_of(x) == t_doublefloat; }
 bool is_cons(LAOBJ* x) noexcept { return ECL_CONSP(x); }
 bool is_list(LAOBJ* x) noexcept { return ECL_LISTP(x); }
 bool is_function(LAOBJ* x) noexcept {

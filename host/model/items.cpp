@@ -64,7 +64,7 @@ Path path_from_list(LAOBJ* list) {
 
 std::optional<ResolvedItem> from_item_id(ItemId id, LAOBJ* path_list, const char* caller, Missing missing,
                                          LAOBJ* original) {
-  Model& m = model();
+  const Model& m = model();
   if (const Instance* inst = m.instance(id)) {
     Path path = path_from_list(path_list);
     if (path.empty() || path.back() != id) path = m.path_of(id);
@@ -84,7 +84,7 @@ ForeignEntityReader& foreign_reader() {
 // The part that holds a foreign entity: the one its path names, else the
 // one whose geometry holds it.
 std::optional<ResolvedItem> from_foreign(const ForeignEntity& f, LAOBJ* path_list) {
-  Model& m = model();
+  const Model& m = model();
   Path p = path_from_list(path_list);
   if (p.empty() || m.contents_of(p).kind != ContentsKind::part) {
     p.clear();
@@ -209,7 +209,7 @@ LAOBJ* sel_item_item(LAOBJ* s) { return lisp::structure_slot(s, sel_item_type(),
 LAOBJ* sel_item_path(LAOBJ* s) { return lisp::structure_slot(s, sel_item_type(), 1); }
 
 std::optional<ResolvedItem> resolve_item(LAOBJ* x, const char* caller, Missing missing, bool allow_pathname) {
-  Model& m = model();
+  const Model& m = model();
   LAOBJ* path = lisp::nil();
   LAOBJ* item = x;
   if (is_sel_item(x)) {

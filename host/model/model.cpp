@@ -79,6 +79,7 @@ Model& model() {
 Model::Model() { clear(); }
 
 void Model::clear() {
+  touch();
   state_ = State{};
   checkpoints_.clear();
   Contents root_contents;
@@ -114,6 +115,7 @@ const Contents* Model::contents(ItemId id) const {
 }
 
 Contents* Model::contents(ItemId id) {
+  touch();
   auto it = state_.contents.find(id);
   return it == state_.contents.end() ? nullptr : &it->second;
 }
@@ -297,20 +299,24 @@ Path Model::add(const Path& owner, ContentsKind kind, std::string name, std::str
 }
 
 Path Model::create_part(const Path& owner, std::string name) {
+  touch();
   Path path = add(owner, ContentsKind::part, std::move(name), default_prefix(ContentsKind::part));
   state_.current = path.back();
   return path;
 }
 
 Path Model::create_assembly(const Path& owner, std::string name) {
+  touch();
   return add(owner, ContentsKind::assembly, std::move(name), default_prefix(ContentsKind::assembly));
 }
 
 Path Model::create_workplane(const Path& owner, std::string name) {
+  touch();
   return add(owner, ContentsKind::workplane, std::move(name), default_prefix(ContentsKind::workplane));
 }
 
 Path Model::add_instance(ItemId contents_id, const Path& owner, std::string name) {
+  touch();
   const Contents& shared = contents_ref(contents_id);
   if (contents_id == contents_ref(instance_ref(root_).contents).id) fail("the root cannot be placed again");
   // An assembly placed inside itself would make the tree endless.
@@ -355,6 +361,7 @@ void Model::check_removable(const Path& path) const {
 }
 
 void Model::remove(const Path& path) {
+  touch();
   check_removable(path);
   const Instance& inst = instance_ref(path.back());
   Contents& owner = contents_ref(inst.owner);
@@ -369,6 +376,7 @@ void Model::remove(const Path& path) {
 }
 
 void Model::rename(const Path& path, std::string name) {
+  touch();
   if (!is_valid(path)) fail("the item no longer exists in the model");
   if (path.size() == 1) fail("the root \"/\" cannot be renamed");
   Instance& inst = instance_ref(path.back());
@@ -381,6 +389,7 @@ void Model::rename(const Path& path, std::string name) {
 }
 
 void Model::rename_contents(ItemId contents_id, std::string name) {
+  touch();
   Contents& c = contents_ref(contents_id);
   check_writable_contents(c);
   if (name.empty()) fail("a contents name cannot be empty");
@@ -388,6 +397,7 @@ void Model::rename_contents(ItemId contents_id, std::string name) {
 }
 
 Path Model::move(const Path& path, const Path& new_owner) {
+  touch();
   if (!is_valid(path) || !is_valid(new_owner)) fail("the item no longer exists in the model");
   if (path.size() == 1) fail("the root \"/\" cannot be moved");
   Instance& inst = instance_ref(path.back());
@@ -412,6 +422,7 @@ Path Model::move(const Path& path, const Path& new_owner) {
 }
 
 void Model::set_read_only(const ItemTarget& target, Attachment level, bool on) {
+  touch();
   if (level == Attachment::instance) {
     if (target.path.empty() || !is_valid(target.path)) fail("an instance flag needs an item in the tree");
     instance_ref(target.path.back()).read_only = on;
@@ -431,6 +442,7 @@ const std::string& Model::sysid(const ItemTarget& target, Attachment level) cons
 }
 
 void Model::set_sysid(const ItemTarget& target, Attachment level, std::string id) {
+  touch();
   if (level == Attachment::instance) {
     if (target.path.empty() || !is_valid(target.path)) fail("an instance system id needs an item in the tree");
     instance_ref(target.path.back()).sysid = std::move(id);
@@ -453,6 +465,7 @@ Path Model::current_part() const { return path_of(state_.current); }
 Path Model::current_workplane() const { return state_.current_wp ? path_of(state_.current_wp) : Path{}; }
 
 void Model::set_current_workplane(const Path& path) {
+  touch();
   if (!is_valid(path) || contents_of(path).kind != ContentsKind::workplane) fail("the item is not a workplane");
   state_.current_wp = path.back();
 }
@@ -472,6 +485,7 @@ Placement Model::global_placement(const Path& path) const {
 }
 
 void Model::set_placement(const Path& path, const Placement& placement) {
+  touch();
   if (!is_valid(path)) fail("the path names no item of the model");
   Instance& i = instance_ref(path.back());
   if (i.id == root_) fail("the root cannot be moved");
@@ -482,6 +496,7 @@ void Model::set_placement(const Path& path, const Placement& placement) {
 // ------------------------------------------------------------ entity data
 
 void Model::retire_entities(ItemId id, const std::function<bool(EntityId)>& alive) {
+  touch();
   Contents& c = contents_ref(id);
   auto prune = [&](auto& map) {
     for (auto it = map.begin(); it != map.end();) it = alive(it->first) ? std::next(it) : map.erase(it);
@@ -495,6 +510,7 @@ void Model::retire_entities(ItemId id, const std::function<bool(EntityId)>& aliv
 }
 
 void Model::copy_entity_data(const EntityRef& from, const EntityRef& to, bool split) {
+  touch();
   const Contents& src = contents_ref(from.contents);
   Contents& dst = contents_ref(to.contents);
   auto colour = src.face_colors.find(from.entity);
@@ -520,6 +536,7 @@ void Model::copy_entity_data(const EntityRef& from, const EntityRef& to, bool sp
 }
 
 void Model::set_current_part(const Path& path) {
+  touch();
   const Contents& c = contents_of(path);
   if (c.kind == ContentsKind::workplane) fail("a workplane cannot be the current part");
   state_.current = path.back();
@@ -562,6 +579,7 @@ const Attribute* Model::find_attribute(const ItemTarget& target, Attachment leve
 
 void Model::attach_attribute(const ItemTarget& target, Attachment level, std::string name, LAOBJ* values,
                              const AttributeOptions& options) {
+  touch();
   if (name.empty()) fail("an attribute needs a name");
   lisp::Ref copy = copy_value(values);
   Attributes& list = attribute_list(target, level);
@@ -574,6 +592,7 @@ void Model::attach_attribute(const ItemTarget& target, Attachment level, std::st
 }
 
 void Model::add_attribute_values(const ItemTarget& target, Attachment level, std::string_view name, LAOBJ* plist) {
+  touch();
   Attributes& list = attribute_list(target, level);
   Attribute* a = find_in(list, name);
   lisp::Ref merged = a ? a->values : lisp::Ref();
@@ -587,6 +606,7 @@ void Model::add_attribute_values(const ItemTarget& target, Attachment level, std
 }
 
 bool Model::detach_attribute(const ItemTarget& target, Attachment level, std::string_view name) {
+  touch();
   if (!find_attribute(target, level, name)) return false;
   Attributes& list = attribute_list(target, level);
   list.erase(std::find_if(list.begin(), list.end(), [&](const Attribute& a) { return a.name == name; }));
@@ -602,6 +622,7 @@ bool Model::detach_attribute(const ItemTarget& target, Attachment level, std::st
 // ------------------------------------------------------------ colours and entity names
 
 void Model::set_part_color(ItemId contents_id, int rgb) {
+  touch();
   Contents& c = contents_ref(contents_id);
   check_writable_contents(c);
   c.color = rgb;
@@ -609,6 +630,7 @@ void Model::set_part_color(ItemId contents_id, int rgb) {
 }
 
 void Model::set_face_color(const EntityRef& face, int rgb) {
+  touch();
   Contents& c = contents_ref(face.contents);
   check_writable_contents(c);
   c.face_colors[face.entity] = rgb;
@@ -621,6 +643,7 @@ std::optional<int> Model::face_color(const EntityRef& face) const {
 }
 
 void Model::set_entity_name(const EntityRef& entity, std::string name) {
+  touch();
   Contents& c = contents_ref(entity.contents);
   check_writable_contents(c);
   if (name.empty())
@@ -647,6 +670,7 @@ std::uint64_t Model::set_checkpoint() {
 bool Model::has_checkpoint(std::uint64_t token) const { return checkpoints_.count(token) != 0; }
 
 void Model::return_to_checkpoint(std::uint64_t token) {
+  touch();
   auto it = checkpoints_.find(token);
   if (it == checkpoints_.end()) fail("the checkpoint is not known (it was dropped or never set)");
   state_ = clone(it->second);
@@ -668,6 +692,7 @@ Model::Data Model::data() const {
 }
 
 void Model::replace(const Data& data) {
+  touch();
   // Check the tree first: every contents reached once from the root, every
   // instance owned by the contents that lists it.
   std::map<ItemId, ItemId> new_ids;

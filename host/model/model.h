@@ -200,7 +200,10 @@ class Model {
 
   // ------------------------------------------------------------ colours and entity names
   int default_part_color() const { return default_part_color_; }
-  void set_default_part_color(int rgb) { default_part_color_ = rgb; }
+  void set_default_part_color(int rgb) {
+    touch();
+    default_part_color_ = rgb;
+  }
   void set_part_color(ItemId contents, int rgb);  // clears faces coloured apart
   void set_face_color(const EntityRef& face, int rgb);
   std::optional<int> face_color(const EntityRef& face) const;       // the face's or the part's
@@ -223,6 +226,12 @@ class Model {
 
   // Starts an empty model (root only). Checkpoints are forgotten.
   void clear();
+
+  // Grows with every change the model's own calls make (and every hand-out of
+  // a contents for the geometry area's changes), never repeating: a reader
+  // that keeps what it worked out from the model keeps it while this stays.
+  // A wire body changed through its own calls has a version of its own.
+  std::uint64_t version() const { return version_; }
 
   // ------------------------------------------------------------ the whole model as data
   // What a model file keeps: every instance and contents (ids are the data's
@@ -260,6 +269,7 @@ class Model {
   const Attributes* attribute_list(const ItemTarget& target, Attachment level) const;
   void drop_unreferenced(ItemId contents);
   std::string new_sysid();
+  void touch() { ++version_; }
 
   State state_;
   ItemId root_ = 0;
@@ -268,6 +278,7 @@ class Model {
   std::uint64_t next_token_ = 1;
   std::map<std::uint64_t, State> checkpoints_;
   int default_part_color_ = 0xB4B4B4;
+  std::uint64_t version_ = 0;
 };
 
 // The one model of the host.

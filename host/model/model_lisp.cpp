@@ -8,6 +8,7 @@
 // throw only for values of a wrong type.
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "host/model/items.h"
 #include "host/model/model.h"
@@ -187,7 +188,7 @@ void register_tree_functions() {
   });
   def("OLI", "HOST-INQ-OBJ-CONTENTS-NAME", "(obj)", [](const lisp::Args& a) -> lisp::Values {
     auto r = lookup(a["obj"], "HOST-INQ-OBJ-CONTENTS-NAME");
-    return r ? lisp::string(model().contents(r->target.contents)->name) : lisp::nil();
+    return r ? lisp::string(std::as_const(model()).contents(r->target.contents)->name) : lisp::nil();
   });
   def("OLI", "HOST-GEN-OBJ-BASENAME", "(kind &key parent prefix)", [](const lisp::Args& a) -> lisp::Values {
     const char* caller = "HOST-GEN-OBJ-BASENAME";
@@ -392,7 +393,7 @@ void register_flags_and_ids() {
   });
   def("OLI", "HOST-INQ-OBJ-CONTENTS-READ-ONLY-P", "(obj)", [](const lisp::Args& a) -> lisp::Values {
     auto r = lookup(a["obj"], "HOST-INQ-OBJ-CONTENTS-READ-ONLY-P");
-    return boolean(r && model().contents(r->target.contents)->read_only);
+    return boolean(r && std::as_const(model()).contents(r->target.contents)->read_only);
   });
   def("OLI", "HOST-SET-OBJ-FLAGS", "(&key sel-item attachment host-read-only)",
       [](const lisp::Args& a) -> lisp::Values {

@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <utility>
 
 #include "host/geometry/geometry_lisp.h"
 #include "host/geometry/points.h"
@@ -469,7 +470,7 @@ void register_solids() {
     std::optional<ResolvedItem> r =
         lisp::is_nil(a["part"]) ? std::nullopt : resolve_item(a["part"], "HOST-INQ-PART-GEO-RESOLUTION", Missing::nil);
     if (!r || r->target.entity || r->type != SelType::part) return lisp::nil();
-    return lisp::real(part_resolution(*model().contents(r->target.contents)));
+    return lisp::real(part_resolution(*std::as_const(model()).contents(r->target.contents)));
   });
   modeling_command("OLI", "SET_PART_RESOLUTION", "(&rest options)", [](const lisp::Args& a) -> lisp::Values {
     const char* caller = "SET_PART_RESOLUTION";

@@ -2,6 +2,8 @@
 // system id of an instance or a contents.
 #include "host/plugin/kernel_entities.h"
 
+#include <utility>
+
 #include "host/lisp/bridge.h"
 #include "host/model/items.h"
 
@@ -14,7 +16,7 @@ host::ItemTarget target_of(unsigned long long item, SIMPLE_ENTITY::level at) {
     if (t.path.empty()) throw lisp::Error(lisp::Error::Kind::formatted, "The entity no longer exists in the model");
     t.contents = host::model().instance(item)->contents;
   } else {
-    if (!host::model().contents(item))
+    if (!std::as_const(host::model()).contents(item))
       throw lisp::Error(lisp::Error::Kind::formatted, "The entity no longer exists in the model");
     t.contents = item;
   }
@@ -45,7 +47,7 @@ void SIMPLE_ENTITY::set_id(const ENTITYID_PUB& id) const {
 SIMPLE_ENTITY object_to_entity(LAOBJ* object) {
   if (std::optional<host::ItemId> id = host::id_of_handle(object)) {
     if (host::model().instance(*id)) return SIMPLE_ENTITY(*id, SIMPLE_ENTITY::level::instance);
-    if (host::model().contents(*id)) return SIMPLE_ENTITY(*id, SIMPLE_ENTITY::level::contents);
+    if (std::as_const(host::model()).contents(*id)) return SIMPLE_ENTITY(*id, SIMPLE_ENTITY::level::contents);
   }
   lisp::type_error(object, "ENTITY");
 }

@@ -91,6 +91,7 @@ bool is_keyword(LAOBJ* x) noexcept;
 bool is_string(LAOBJ* x) noexcept;
 bool is_integer(LAOBJ* x) noexcept;
 bool is_real(LAOBJ* x) noexcept;
+bool is_double_float(LAOBJ* x) noexcept;  // what real() makes
 bool is_cons(LAOBJ* x) noexcept;
 bool is_list(LAOBJ* x) noexcept;
 bool is_function(LAOBJ* x) noexcept;

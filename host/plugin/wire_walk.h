@@ -6,6 +6,10 @@
 // with those calls.
 #pragma once
 
+#include <array>
+#include <functional>
+#include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -30,6 +34,54 @@ struct MarkedEdge {
 // steps than the body has edges: the marked edges close or branch. A start
 // that is no vertex of a wire body walks nowhere (an empty answer).
 std::optional<std::vector<MarkedEdge>> walk_marked_edges(LAOBJ* start, std::string_view attribute, LAOBJ* key);
+
+// What an edge is, as plain numbers, in model (global) coordinates: the
+// answers host-inq-geo-props, prim-edge-length, host-inq-edge-geo and
+// host-inq-edge-pnt give for it, worked out once.
+enum class EdgeCurve { none, line, circle, bspline, other };  // none: a point edge
+
+struct EdgeFacts {
+  EdgeCurve curve = EdgeCurve::none;
+  double length = 0;                     // as prim-edge-length answers it
+  std::array<double, 3> start{}, end{};  // the start and end vertices
+  // A circular edge only: the circle's centre, unit axis and radius, and the
+  // central angle the edge spans, up to a full turn (the angle between the
+  // end radii, or a full turn less it when the edge's middle lies more than
+  // a quarter turn from its start).
+  std::array<double, 3> center{}, normal{};
+  double radius = 0;
+  double angle = 0;
+};
+
+// A walked edge as plain data: the values of the keys asked for, in their
+// order (NIL for a key the edge's attribute lacks, and past the keys), copied
+// as host-inq-item-attribute answers them, and the edge's facts.
+struct WalkedEdgeFacts {
+  static constexpr std::size_t kMaxMarks = 4;
+  std::array<lisp::Ref, kMaxMarks> marks;
+  EdgeFacts facts;
+};
+
+// The walk of walk_marked_edges, answered with each edge's marks (at most
+// kMaxMarks keys) and facts instead of its selection item (none is made): the
+// same edges in the same order, nullopt in the same cases. The answer is
+// shared, not copied: the host keeps the last one and answers it again while
+// neither the model nor the wire body has changed since, so a path read
+// again (the lengths, then each design rule) is walked once.
+using WalkedPath = std::shared_ptr<const std::vector<WalkedEdgeFacts>>;
+std::optional<WalkedPath> walk_marked_edge_facts(LAOBJ* start, std::string_view attribute, LAOBJ* key,
+                                                 std::initializer_list<LAOBJ*> keys);
+
+// The first entity of a wire part (a selection item of the part), vertices
+// or edges with a curve, in the order get_selection :select :selected_part
+// part :vertex_3d (:edge_3d) :all_3d lists them, whose attribute (at the
+// contents) has values that wanted accepts; a selection item of it, or NIL
+// when none does. wanted sees the stored values (not a copy): it may read
+// them, never keep or change them, and must not call Lisp. nullopt for
+// anything but a selection item of a wire part: the selection call answers
+// those.
+std::optional<lisp::Ref> find_marked_entity(LAOBJ* part, bool vertices, std::string_view attribute,
+                                            const std::function<bool(LAOBJ* values)>& wanted);
 
 // The vertices of a wire edge (start first, want_vertices) or the edges with
 // a curve at a wire vertex (in body order), as the selection items

@@ -7,9 +7,10 @@
 // column, a value of the wrong type for its column, or a secured table is a
 // Lisp error naming the call, and the table is left as it was.
 #include <cmath>
+#include <cstring>
 #include <utility>
 
-#include "host/plugin/tables.h"
+#include "host/plugin/logical_tables.h"
 #include "host/runtime/startup.h"
 #include "host/tables/arguments.h"
 #include "host/tables/logical_table.h"
@@ -354,14 +355,20 @@ lisp::Values insert_row(const lisp::Args& a) {
   return lisp::integer(static_cast<long long>(at));
 }
 
+// One cell of a changeable table written, its value in the column's unit.
+void write_one(LogicalTable& t, LAOBJ* name, LAOBJ* row_arg, LAOBJ* column_id, LAOBJ* value,
+               const std::vector<ValueUnit>& units, const char* call) {
+  std::size_t row = existing_row(row_arg, t, call);
+  std::optional<std::size_t> column = t.column_index(column_id);
+  if (!column) args::fail(call, "the table ~S has no column ~S", {name, column_id});
+  t.set_cell(row, *column, value_in(value, t.columns()[*column], units[*column], call));
+}
+
 lisp::Values write_cell(const lisp::Args& a) {
   const char* call = "host-write-logical-table-cell";
   LogicalTable& t = changeable(a["name"], call);
-  std::size_t row = existing_row(a["row"], t, call);
-  std::optional<std::size_t> column = t.column_index(a["column"]);
-  if (!column) args::fail(call, "the table ~S has no column ~S", {a["name"], a["column"]});
   std::vector<ValueUnit> units = parse_units(a["units"], t.columns(), call);
-  t.set_cell(row, *column, value_in(a["value"], t.columns()[*column], units[*column], call));
+  write_one(t, a["name"], a["row"], a["column"], a["value"], units, call);
   return lisp::t();
 }
 
@@ -419,6 +426,69 @@ LAOBJ* column_ids(const LogicalTable& t, bool keys_only) {
     if (!keys_only || c.key) ids.push_back(c.id);
   return lisp::list(ids);
 }
+
+}  // namespace
+
+namespace tables {
+
+void write_cells(LAOBJ* name, std::vector<CellWrite> cells) {
+  const char* call = "host-write-logical-table-cell";
+  if (cells.empty()) return;
+  // Nothing but the table's own checks runs between the writes, so the
+  // table found once stays the table named.
+  LogicalTable& t = changeable(name, call);
+  // The columns named, each looked up once.
+  std::vector<std::pair<const char*, std::size_t>> seen;
+  auto column_of = [&](const char* column) {
+    for (const auto& [n, i] : seen)
+      if (n == column) return i;
+    for (const auto& [n, i] : seen)
+      if (std::strcmp(n, column) == 0) return i;
+    LAOBJ* id = lisp::keyword(column);
+    std::optional<std::size_t> i = t.column_index(id);
+    if (!i) args::fail(call, "the table ~S has no column ~S", {name, id});
+    seen.emplace_back(column, *i);
+    return *i;
+  };
+  // Each cell as write_one writes a value in internal units, but handed over.
+  for (CellWrite& c : cells) {
+    std::size_t row = existing_row(lisp::integer(c.row), t, call);
+    std::size_t column = column_of(c.column);
+    const Column& col = t.columns()[column];
+    if (c.kind == CellWrite::Kind::number) {
+      // A number fits every column but a string one.
+      LAOBJ* held = t.cell(row, column);
+      if (lisp::is_double_float(held) && lisp::to_double(held) == c.numbers[0]) continue;
+      c.value = lisp::real(c.numbers[0]);
+    } else if (c.kind == CellWrite::Kind::point) {
+      if (is_made_point(t.cell(row, column), c.numbers)) continue;
+      c.value = make_point(c.numbers);
+    }
+    LAOBJ* v = c.value;
+    if (!lisp::is_nil(v)) {
+      if (!has_type(v, col.type)) args::fail(call, "~S does not fit the column ~S", {v, col.id.get()});
+      if (lisp::is_real(v)) args::finite_real(v, call);
+    }
+    t.set_cell(row, column, std::move(c.value));
+  }
+}
+
+std::size_t row_count(LAOBJ* name) {
+  LogicalTable* t = lisp::is_string(name) ? logical_tables().find(lisp::to_utf8(name)) : nullptr;
+  return t ? t->row_count() : 0;
+}
+
+LAOBJ* read_cell(LAOBJ* name, std::size_t row, LAOBJ* column) {
+  LogicalTable* t = lookup(name, "host-read-logical-table-cell");
+  if (!t || row >= t->row_count()) return lisp::nil();
+  std::optional<std::size_t> c = t->column_index(column);
+  if (!c) return lisp::nil();
+  return value_out(t->cell(row, *c), t->columns()[*c], ValueUnit::internal);
+}
+
+}  // namespace tables
+
+namespace {
 
 StartupStep step("logical tables", 20, [] {
   lisp::checked(lisp::eval_string(kTablesLisp, false), "logical tables");

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "host/plugin/numbers.h"
 #include "host/runtime/startup.h"
 #include "host/tables/arguments.h"
 
@@ -34,6 +35,8 @@ std::string num_to_string(double n, std::optional<int> decimals) {
   if (s == "-0") s = "0";
   return s;
 }
+
+bool numbers_equal(double a, double b) { return num_equal(a, b); }
 
 namespace {
 

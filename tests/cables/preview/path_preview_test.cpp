@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "host/model/model.h"
+#include "host/plugin/wire_walk.h"
 #include "host/runtime/events.h"
 #include "tests/cables/cable_model_fixture.h"
 #include "tests/support/lisp_eval.h"
@@ -460,6 +461,124 @@ TEST_F(PathPreview, IllegalSegmentWarningOncePerInteraction) {
   test::printed("(kro::kro-check-illegal-segments 0 0 -1 5)");
   EXPECT_EQ(errors().back(), "The bend angle at point 5 is negative.");
   EXPECT_EQ(errors().size(), 2u);
+}
+
+// The host answers a path's edges as plain data in one call (what the
+// lengths and the design rules read): each edge's marks, kind of curve,
+// length, ends, bend angle and axis must be exactly what the inquiry calls
+// answer edge by edge, on paths with bends, a bend that uses a segment up,
+// an arc of more than half a circle and a spline with sub-points.
+TEST_F(PathPreview, NativeEdgeFactsAreTheInquiryCallsAnswers) {
+  test::printed(R"LISP(
+(defun coords (p) (list (gpnt3d-x p) (gpnt3d-y p) (gpnt3d-z p)))
+(defun by-calls (w)
+  (mapcar (lambda (e)
+            (let* ((c (host-inq-geo-props e :dest-space :global))
+                   (g (host-inq-edge-geo e :dest-space :global))
+                   (circle (k2::host-circle-p c)))
+              (list (kro::inq-segment-attr e) (kro::inq-feedback-attr e :key :operation) (elan::prim-edge-length e)
+                    (cond (circle :circle) ((k2::host-line-p c) :line) ((k2::host-bspline-cv-p c) :bspline) (t :other))
+                    (coords (host-edge-start-pnt g)) (coords (host-edge-end-pnt g))
+                    (if circle (kro::get-bnd-ang e) 0) (and circle (coords (k2::host-circle-normal c))))))
+          (kro::get-cable-path :wire-part w)))
+)LISP");
+  auto native = []() -> std::string {
+    lisp::Result start = lisp::eval_string("(kro::select-path-vertex 0 :wire-part *w*)", false);
+    if (!start.ok) return start.error;
+    std::optional<host::wire::WalkedPath> walked = host::wire::walk_marked_edge_facts(
+        start.value(), "cable-path", lisp::keyword("SEGMENT"), {lisp::keyword("SEGMENT"), lisp::keyword("OPERATION")});
+    if (!walked) return "refused";
+    auto coords = [](const std::array<double, 3>& p) {
+      return lisp::list({lisp::real(p[0]), lisp::real(p[1]), lisp::real(p[2])});
+    };
+    std::vector<lisp::Ref> edges;
+    for (const host::wire::WalkedEdgeFacts& e : **walked) {
+      const host::wire::EdgeFacts& f = e.facts;
+      bool circle = f.curve == host::wire::EdgeCurve::circle;
+      const char* kind = circle                                      ? "CIRCLE"
+                         : f.curve == host::wire::EdgeCurve::line    ? "LINE"
+                         : f.curve == host::wire::EdgeCurve::bspline ? "BSPLINE"
+                                                                     : "OTHER";
+      edges.emplace_back(
+          lisp::list({e.marks[0], e.marks[1], lisp::real(f.length), lisp::keyword(kind), coords(f.start), coords(f.end),
+                      circle ? lisp::real(f.angle) : lisp::integer(0), circle ? coords(f.normal) : lisp::nil()}));
+    }
+    return lisp::prin1(lisp::list(edges));
+  };
+  for (const char* rows :
+       {"(path '((0 0 0) (100 0 0) (100 100 0) (100 100 100) (0 100 100)) :rad 10)",
+        "(path '((0 0 0) (100 0 0) (100 60 0) (200 60 0)) :rad 30)",
+        "(rows-of '(((100 0 0) 0 :line) (((-70.71067811865476 70.71067811865476 0) (0 -100 0)) 0 :circular-arc)))",
+        "(rows-of '(((0 0 0) 0 :line) ((100 0 0) 0 :line) (((150 50 0) (100 100 0)) 0 :circular-arc)"
+        "           (((70 100 0) (40 100 0) (0 100 0)) 0 :spline-arc)))"}) {
+    SCOPED_TRACE(rows);
+    test::printed(rows);
+    test::printed("(defparameter *w* (kro::turn-cable-wire-feedback-on))");
+    std::string expected = test::printed("(by-calls *w*)");
+    EXPECT_GT(expected.size(), 20u) << expected;
+    EXPECT_EQ(native(), expected);
+    EXPECT_EQ(native(), expected);  // the answer kept for the unchanged wire
+  }
+  EXPECT_EQ(errors(), std::vector<std::string>{});
+}
+
+// A long zig-zag (more cells than one write takes at a time): every row's
+// straight and bend lengths, bend angle and plane, written back natively,
+// are what the inquiry calls answer for its edges (a row's bend written after
+// its segment), and the total is their sum.
+TEST_F(PathPreview, LengthsOfALongPathAreTheInquiryCallsAnswers) {
+  test::printed(R"LISP(
+(defun coords (p) (list (gpnt3d-x p) (gpnt3d-y p) (gpnt3d-z p)))
+(defun rows-by-calls ()
+  (let ((rows (make-hash-table)) (total 0))
+    (dolist (e (kro::get-cable-path))
+      (let* ((c (host-inq-geo-props e :dest-space :global)) (circle (k2::host-circle-p c))
+             (r (or (gethash (kro::inq-segment-attr e) rows) (list 0 0 0 nil))))
+        (incf total (elan::prim-edge-length e))
+        (if circle (setf (second r) (elan::prim-edge-length e)) (setf (first r) (elan::prim-edge-length e)))
+        (setf (third r) (if circle (kro::get-bnd-ang e) 0)
+              (fourth r) (if circle (coords (k2::host-circle-normal c)) (list 0d0 0d0 0d0))
+              (gethash (kro::inq-segment-attr e) rows) r)))
+    (list total (loop for i from 1 below (kro::kro-num-table-rows) collect (gethash i rows)))))
+(defun rows-written (total)
+  (list total (loop for i from 1 below (kro::kro-num-table-rows)
+                    collect (list (kro::kro-read-from-ltab i :str_seg) (kro::kro-read-from-ltab i :bnd_seg)
+                                  (kro::kro-read-from-ltab i :bnd_ang) (coords (kro::kro-read-from-ltab i :bnd_plane))))))
+)LISP");
+  test::printed("(path (loop for i below 300 collect (list (* 30 i) (* (mod i 2) 20) (* (mod i 3) 15))) :rad 5)");
+  test::printed("(kro::turn-cable-wire-feedback-on :fdbk-pts nil)");
+  std::string expected = test::printed("(rows-by-calls)");
+  EXPECT_EQ(test::printed("(rows-written (kro::get-cable-length))"), expected);
+  EXPECT_EQ(test::printed("(rows-written (kro::get-cable-length))"), expected);  // measured again, unchanged
+  EXPECT_EQ(test::printed("(length (second (rows-written 0)))"), "299");
+  EXPECT_EQ(errors(), std::vector<std::string>{});
+}
+
+// The host keeps the last walk's answer while the model is unchanged: a
+// mark changed, an edge added, the wire moved or a checkpoint returned to
+// after the lengths were measured is seen by the next walk.
+TEST_F(PathPreview, AKeptWalkFollowsEveryChange) {
+  test::printed("(path '((0 0 0) (100 0 0) (100 100 0)) :rad 10)");
+  test::printed("(defparameter *w* (kro::turn-cable-wire-feedback-on))");
+  test::printed("(defparameter *cp* (host-set-model-checkpoint))");
+  const std::string first = "(195.708 ((:SEGMENT 1) (:RAD 10 :OPERATION :BEND :SEGMENT 1) (:SEGMENT 2)))";
+  const char* measured = "(list (r3 (kro::get-cable-length)) (walk))";
+  EXPECT_EQ(test::printed(measured), first);
+  // The bend's mark: the rules see a segment where the bend was.
+  test::printed("(kro::attach-feedback-attr (second (kro::get-cable-path)) :operation nil)");
+  EXPECT_EQ(test::printed("(mapcar (lambda (e) (kro::inq-feedback-attr e :key :operation)) (kro::get-cable-path))"),
+            "(NIL NIL NIL)");
+  EXPECT_EQ(test::printed("(kro::kro-check-cable-min-str-dist nil)"),
+            "(:MIN_STR_DIST \"The minimum straight distance between bends (20) has been violated at segment 1.\")");
+  // Back to the checkpoint: the bend again.
+  test::printed("(host-return-to-model-checkpoint *cp*)");
+  EXPECT_EQ(test::printed(measured), first);
+  // An edge added to the body closes the path.
+  test::printed(
+      "(let ((e (kro::straight-edge-by-two-pts (list (pt 100 100 0) (pt 0 0 0)) *w*)))"
+      "  (elan-ui::3dcv-update-part (elan::sel_item-item *w*) (list e))"
+      "  (kro::attach-segment-attr (make-sel_item :item e :path (elan::sel_item-path *w*) :type :edge_3d) 3))");
+  EXPECT_EQ(test::printed("(list (kro::get-cable-length) (kro::get-cable-path))"), "(0 NIL)");
 }
 
 // The points-rad list and its accessors.

@@ -1,0 +1,63 @@
+// The host's logical tables as native plug-in code reads and writes them: the
+// same checks, copies and messages as the Lisp calls (host-write-logical-
+// table-cell and the others), without a Lisp call per cell. Values are in
+// the tables' internal units (mm, rad). A table is named by its Lisp string.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "host/plugin/lisp.h"
+
+namespace host::tables {
+
+// One cell to write: the row, the column's keyword name in upper case
+// ("STR_SEG") and the value: a Lisp value, or a number or a point given as
+// plain doubles, made into a double-float or a host point (gpnt3d) only when
+// the cell does not hold that already.
+struct CellWrite {
+  enum class Kind { value, number, point };
+  long long row;
+  const char* column;
+  lisp::Ref value;  // Kind::value
+  Kind kind = Kind::value;
+  std::array<double, 3> numbers{};  // Kind::number: the first; Kind::point: all three
+
+  static CellWrite of(long long row, const char* column, LAOBJ* value) { return {row, column, value}; }
+  static CellWrite number(long long row, const char* column, double x) {
+    return {row, column, {}, Kind::number, {x, 0, 0}};
+  }
+  static CellWrite point(long long row, const char* column, const std::array<double, 3>& p) {
+    return {row, column, {}, Kind::point, p};
+  }
+};
+
+// Writes the cells in order, each as (host-write-logical-table-cell name :row
+// row :column column :value value) writes it, but for two things: a Lisp value
+// is handed over (moved into the table) rather than copied, so give values
+// nothing else holds; and a number or point the cell already holds (the same
+// double-floats) is left as it is, the table unchanged. The first write that
+// call would refuse (no such table, row or column, a secured table, a value
+// of the wrong type for its column, a number that is not finite) signals that
+// call's error; the cells before it stay written.
+void write_cells(LAOBJ* name, std::vector<CellWrite> cells);
+
+// The number of rows, as host-get-logical-table-number-of-rows answers it
+// (0 for a name that is no table).
+std::size_t row_count(LAOBJ* name);
+
+// A cell's value in internal units, as host-read-logical-table-cell :row row
+// :column column :units :internal answers it (a copy; NIL for a missing table,
+// row or column).
+LAOBJ* read_cell(LAOBJ* name, std::size_t row, LAOBJ* column);
+
+// The cells of rows start, start+1, ... (at most count of them; fewer at the
+// table's end) in the given columns (named as their keywords, "X_COOR"), row by row, each as
+// host-read-logical-table-cell :units :internal answers it: a copy the caller
+// owns, NIL for a column the table lacks. Nothing for a name that is no table.
+std::optional<std::vector<lisp::Ref>> read_internal_cells(LAOBJ* name, long long start, long long count,
+                                                          const std::vector<const char*>& columns);
+
+}  // namespace host::tables
