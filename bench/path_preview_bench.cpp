@@ -72,18 +72,25 @@ void rebuild_preview() {
   eval("(kro::get-cable-length)");
 }
 
-void BM_PathPreviewRebuild(benchmark::State& state) {
-  start_cable_model();
-  std::vector<gp_Pnt> pts = zigzag(static_cast<int>(state.range(0)));
-  fill_table(pts);
+// Runs body once per iteration, and reports its time per run against the raw
+// kernel building the same path.
+template <class Body>
+void run_against_kernel(benchmark::State& state, const std::vector<gp_Pnt>& pts, Body body) {
   auto start = std::chrono::steady_clock::now();
   std::int64_t runs = 0;
   for (auto _ : state) {
-    rebuild_preview();
+    body();
     ++runs;
   }
   double ours = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(runs);
   state.counters["x_kernel"] = ours / raw_seconds(pts);
+}
+
+void BM_PathPreviewRebuild(benchmark::State& state) {
+  start_cable_model();
+  std::vector<gp_Pnt> pts = zigzag(static_cast<int>(state.range(0)));
+  fill_table(pts);
+  run_against_kernel(state, pts, rebuild_preview);
   eval("(kro::delete-cable-wire-feedback)");
 }
 BENCHMARK(BM_PathPreviewRebuild)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
@@ -117,14 +124,9 @@ void BM_PathPreviewOnly(benchmark::State& state) {
   start_cable_model();
   std::vector<gp_Pnt> pts = zigzag(static_cast<int>(state.range(0)));
   fill_table(pts);
-  auto start = std::chrono::steady_clock::now();
-  std::int64_t runs = 0;
-  for (auto _ : state) {
+  run_against_kernel(state, pts, [] {
     eval("(progn (kro::delete-cable-wire-feedback) (kro::turn-cable-wire-feedback-on :fdbk-pts nil))");
-    ++runs;
-  }
-  double ours = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(runs);
-  state.counters["x_kernel"] = ours / raw_seconds(pts);
+  });
   eval("(kro::delete-cable-wire-feedback)");
 }
 BENCHMARK(BM_PathPreviewOnly)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
