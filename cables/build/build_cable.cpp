@@ -46,7 +46,7 @@ LAOBJ* complete_conn_data(LAOBJ* data, const char* color_var) {
 
 LAOBJ* valid_params(LAOBJ* cable, const Args& a) {
   lisp::Ref message;
-  if (truthy(frame::call(frame::sym("ELAN", "SEL_ITEM-P"), {cable}))) {
+  if (is_sel_item(cable)) {
     if (!truthy(host_call("HOST-INQ-EMPTY-PART-P", {cable})) && !truthy(kcall("KRO-CABLE-OBJ-P", {cable})))
       message = str("The specified cable is not a valid cable part");
   } else if (lisp::is_string(cable)) {
@@ -292,7 +292,7 @@ LAOBJ* run_build(const BuildRequest& r) {
     show_error(message);
     return lisp::nil();
   }
-  if (truthy(frame::call(frame::sym("ELAN", "SEL_ITEM-P"), {b.cable}))) {
+  if (is_sel_item(b.cable)) {
     b.cable_name = host_call("HOST-INQ-OBJ-PATHNAME", {b.cable});
   } else {
     b.cable_name = b.cable;

@@ -21,7 +21,6 @@ namespace {
 using lisp::Args;
 using lisp::Values;
 
-bool is_sel_item(LAOBJ* x) { return frame::truthy(frame::call(frame::sym("ELAN", "SEL_ITEM-P"), {x})); }
 bool is_cable(LAOBJ* part) { return frame::truthy(kcall("KRO-CABLE-OBJ-P", {part})); }
 
 void each_viewport(const char* command, LAOBJ* part) {

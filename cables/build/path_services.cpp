@@ -116,10 +116,8 @@ LAOBJ* feedback_attr(LAOBJ* elem, const char* key) {
 
 LAOBJ* check(bool accepted) { return kw(accepted ? "OK" : "FILTER"); }
 
-bool sel_item_p(LAOBJ* x) { return frame::truthy(frame::call(frame::sym("ELAN", "SEL_ITEM-P"), {x})); }
-
 LAOBJ* vertex_pt(LAOBJ* x) {
-  if (!sel_item_p(x)) return lisp::nil();
+  if (!is_sel_item(x)) return lisp::nil();
   LAOBJ* type = frame::call(frame::sym("ELAN", "SEL_ITEM-TYPE"), {x});
   if (!lisp::eq(type, kw("VERTEX_3D")) && !lisp::eq(type, kw("VERTEX_2D"))) return lisp::nil();
   LAOBJ* segment = feedback_attr(x, "SEGMENT");

@@ -237,7 +237,7 @@ LAOBJ* comp_type_attr(LAOBJ* obj, LAOBJ* key) {
 }
 
 LAOBJ* reset_current_cable(LAOBJ* cable, LAOBJ* cable_name, LAOBJ* build_method) {
-  if (truthy(frame::call(elan("SEL_ITEM-P"), {cable}))) return reset_cable_obj(cable, cable_name, build_method);
+  if (is_sel_item(cable)) return reset_cable_obj(cable, cable_name, build_method);
   return create_cable_obj(cable_name, build_method);
 }
 

@@ -29,6 +29,14 @@ inline LAOBJ* host_call(std::string_view name, std::initializer_list<LAOBJ*> arg
 inline LAOBJ* kcall(std::string_view name, std::initializer_list<LAOBJ*> args = {}) {
   return frame::call(ksym(name), args);
 }
+// Calls a function of the cable package when it is defined (one of an area
+// that may not be loaded); NIL otherwise.
+inline LAOBJ* kcall_if_defined(std::string_view name, std::initializer_list<LAOBJ*> args = {}) {
+  LAOBJ* symbol = ksym(name);
+  return frame::fbound(symbol) ? frame::call(symbol, args) : lisp::nil();
+}
+// Whether x is one of the host's selection items.
+inline bool is_sel_item(LAOBJ* x) { return frame::truthy(frame::call(frame::sym("ELAN", "SEL_ITEM-P"), {x})); }
 // Disables the named controls of a panel.
 inline void disable_controls(std::initializer_list<const char*> names) {
   for (const char* name : names) host_call("HOST-DISABLE-CONTROL", {lisp::string(name)});

@@ -151,7 +151,7 @@ LAOBJ* convert_rows_from_attr(LAOBJ* cable, LAOBJ* rows) {
 }
 
 LAOBJ* get_cable_attr(LAOBJ* cable, bool transform) {
-  if (!frame::truthy(frame::call(frame::sym("ELAN", "SEL_ITEM-P"), {cable}))) return lisp::nil();
+  if (!is_sel_item(cable)) return lisp::nil();
   LAOBJ* name = kvalue("*KRO-CABLE-DATA-ATTR*");
   LAOBJ* value = host("HOST-INQ-ITEM-ATTRIBUTE", {cable, name, kw("VALUES"), kw("ATTACHMENT"), kw("CONTENTS")});
   if (lisp::is_nil(value)) value = host("HOST-INQ-ITEM-ATTRIBUTE", {cable, name, kw("VALUES")});

@@ -20,7 +20,6 @@ inline LAOBJ* pcall(std::string_view package, std::string_view name, std::initia
 
 inline LAOBJ* sel_item_item(LAOBJ* x) { return pcall("ELAN", "SEL_ITEM-ITEM", {x}); }
 inline LAOBJ* sel_item_path(LAOBJ* x) { return pcall("ELAN", "SEL_ITEM-PATH", {x}); }
-inline bool sel_item_p(LAOBJ* x) { return frame::truthy(pcall("ELAN", "SEL_ITEM-P", {x})); }
 // The given wire part, or the current path preview wire for NIL.
 inline LAOBJ* wire_or_current(LAOBJ* wire) { return lisp::is_nil(wire) ? kcall("GET-KRO-VAR-WIRE-FEEDBACK") : wire; }
 // The part's wire body (NIL when it has none).
@@ -71,7 +70,7 @@ inline bool edge_exists(LAOBJ* edge) {
 // One key of an entity's "cable-path" value (NIL when it has none, or for
 // anything but a selection item).
 inline LAOBJ* feedback_attr(LAOBJ* entity, const char* key) {
-  if (!sel_item_p(entity)) return lisp::nil();
+  if (!is_sel_item(entity)) return lisp::nil();
   return host_call("HOST-INQ-ITEM-ATTRIBUTE",
                    {entity, lisp::string("cable-path"), kw(key), kw("ATTACHMENT"), kw("CONTENTS")});
 }

@@ -18,17 +18,11 @@ namespace {
 using lisp::Args;
 using lisp::Values;
 
-// The component labels belong to the components area, which may not be loaded.
-void call_if_defined(const char* name) {
-  LAOBJ* symbol = ksym(name);
-  if (frame::fbound(symbol)) frame::call(symbol, {});
-}
-
 bool line_feedback_on() {
   if (table_rows() <= 1) return true;
   if (lisp::is_nil(kcall("TURN-CABLE-WIRE-FEEDBACK-ON"))) return false;
   kcall("KRO-CALC-LENGTH");
-  call_if_defined("CREATE-LBL-CMP-FDBK");
+  kcall_if_defined("CREATE-LBL-CMP-FDBK");
   return true;
 }
 

@@ -109,7 +109,7 @@ LAOBJ* calc_dirs(LAOBJ* list, LAOBJ* row_arg, LAOBJ* prev_edge) {
 // ------------------------------------------------------------ the "cable-path" attribute
 
 LAOBJ* inq_attr(LAOBJ* entity, LAOBJ* key) {
-  if (!sel_item_p(entity)) return lisp::nil();
+  if (!is_sel_item(entity)) return lisp::nil();
   return host_call("HOST-INQ-ITEM-ATTRIBUTE", {entity, lisp::string(kAttr), key, kw("ATTACHMENT"), kw("CONTENTS")});
 }
 

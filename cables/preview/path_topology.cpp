@@ -314,7 +314,7 @@ LAOBJ* contents_of_row(LAOBJ* edge, LAOBJ* row, LAOBJ* wire, bool no_str) {
     // A bend that follows at once rounds this row's point, though it carries
     // the number of a left-out repeated row: the point is its corner.
     LAOBJ* next = lisp::is_nil(end) ? lisp::nil() : kcall("GET-EDGES-OF-VERTEX", {end, kw("REF-EDGE"), edge});
-    if (sel_item_p(next) && lisp::eq(kcall("INQ-FEEDBACK-ATTR", {next, kw("KEY"), kw("OPERATION")}), kw("BEND"))) {
+    if (is_sel_item(next) && lisp::eq(kcall("INQ-FEEDBACK-ATTR", {next, kw("KEY"), kw("OPERATION")}), kw("BEND"))) {
       LAOBJ* corner = kcall("SELECT-PATH-VERTEX", {kcall("INQ-SEGMENT-ATTR", {next}), kw("WIRE-PART"), wire});
       p = lisp::is_nil(corner) ? corner_of_fillet(next)
                                : host_call("HOST-INQ-VERTEX-GEO", {corner, kw("DEST-SPACE"), kw("GLOBAL")});

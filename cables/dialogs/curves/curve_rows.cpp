@@ -53,16 +53,14 @@ std::vector<PathEdge> path_edges() {
 
 void unhighlight_items(DialogRun& run, const char* key) {
   for (const lisp::Ref& it : lisp::to_vector(run.local(key)))
-    if (truthy(elan("SEL_ITEM-P", {it})))
-      elan("PERSISTENT-UNHILITE-ENTITY", {elan("SEL_ITEM-PATH", {it}), elan("SEL_ITEM-ITEM", {it})});
+    if (is_sel_item(it)) elan("PERSISTENT-UNHILITE-ENTITY", {elan("SEL_ITEM-PATH", {it}), elan("SEL_ITEM-ITEM", {it})});
   run.set_local(key, lisp::nil());
 }
 
 void highlight_items(DialogRun& run, const char* key, const std::vector<lisp::Ref>& items) {
   unhighlight_items(run, key);
   for (const lisp::Ref& it : items)
-    if (truthy(elan("SEL_ITEM-P", {it})))
-      elan("PERSISTENT-HILITE-ENTITY", {elan("SEL_ITEM-PATH", {it}), elan("SEL_ITEM-ITEM", {it})});
+    if (is_sel_item(it)) elan("PERSISTENT-HILITE-ENTITY", {elan("SEL_ITEM-PATH", {it}), elan("SEL_ITEM-ITEM", {it})});
   run.set_local(key, lisp::list(items));
   host_call("HOST-REDRAW-VP");
 }

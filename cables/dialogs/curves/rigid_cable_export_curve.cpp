@@ -11,7 +11,6 @@ using namespace cables::curves;
 LAOBJ* pcall(std::string_view package, std::string_view name, std::initializer_list<LAOBJ*> args) {
   return frame::call(frame::sym(package, name), args);
 }
-bool sel_item_p(LAOBJ* x) { return truthy(pcall("ELAN", "SEL_ITEM-P", {x})); }
 LAOBJ* pathname(LAOBJ* item) { return host_call("HOST-INQ-OBJ-PATHNAME", {item}); }
 // A picked part comes as a one-item list, a typed name as a string.
 LAOBJ* part_value(LAOBJ* v) { return lisp::is_cons(v) ? lisp::car(v) : v; }
@@ -25,17 +24,18 @@ CheckResult empty_or_new(DialogRun& run, LAOBJ* given) {
   LAOBJ* value = part_value(given);
   LAOBJ* cable = lisp::plist_get(run.start_data(), kw("CABLE-PART"));
   const char* same = "Selected part can not be same as cable part";
-  if (sel_item_p(value)) {
+  if (is_sel_item(value)) {
     if (!truthy(host_call("HOST-INQ-EMPTY-PART-P", {value})))
       return CheckResult::error("Selected part must be an empty part");
-    if (sel_item_p(cable) && truthy(pcall("CUST_FEAT", "SAME-ENTITY", {value, cable}))) return CheckResult::error(same);
+    if (is_sel_item(cable) && truthy(pcall("CUST_FEAT", "SAME-ENTITY", {value, cable})))
+      return CheckResult::error(same);
     return CheckResult::ok();
   }
   if (!lisp::is_string(value) || lisp::to_utf8(value).empty())
     return CheckResult::error("Enter a part or a new part name");
   std::string name = as_pathname(lisp::to_utf8(value));
   if (lisp::is_string(cable) && as_pathname(lisp::to_utf8(cable)) == name) return CheckResult::error(same);
-  if (sel_item_p(cable)) {
+  if (is_sel_item(cable)) {
     LAOBJ* p = pathname(cable);
     if (lisp::is_string(p) && lisp::to_utf8(p) == name) return CheckResult::error(same);
   }
@@ -107,7 +107,7 @@ lisp::Ref export_rows(DialogRun& run) {
   LAOBJ* checkpoint = host_call("HOST-SET-MODEL-CHECKPOINT");
   LAOBJ* rows =
       kcall("CREATE-POINTS-RAD-LIST", {kw("START"), lisp::integer(s - 1), kw("NUM-ROWS"), lisp::integer(e - s + 1)});
-  std::string shown = sel_item_p(target_value) ? lisp::to_utf8(pathname(target_value)) : lisp::to_utf8(target_value);
+  std::string shown = is_sel_item(target_value) ? lisp::to_utf8(pathname(target_value)) : lisp::to_utf8(target_value);
   bool built = false;
   std::string failure;
   {
@@ -133,7 +133,7 @@ lisp::Ref export_rows(DialogRun& run) {
 // The wire of rows built into the target part (made first from a new name);
 // answers the target, or NIL when nothing was drawn.
 LAOBJ* export_curve_wire(LAOBJ* target, LAOBJ* rows, bool bends) {
-  if (!sel_item_p(target)) {
+  if (!is_sel_item(target)) {
     LAOBJ* name = lisp::string(as_pathname(lisp::to_utf8(target)));
     pcall("ELAN-UI", "3DCV-MAKE-NEW-PART-FROM-STRING", {name});
     target = host_call("HOST-PATHNAME-TO-OBJ", {name});
@@ -161,7 +161,7 @@ void declare_export_curve_dialog() {
   part.check = empty_or_new;
   part.display = [](DialogRun&, LAOBJ* value) {
     LAOBJ* part = part_value(value);
-    return lisp::Ref(sel_item_p(part) ? pathname(part) : part);
+    return lisp::Ref(is_sel_item(part) ? pathname(part) : part);
   };
 
   add_row_range(d, "export", highlight_edges);

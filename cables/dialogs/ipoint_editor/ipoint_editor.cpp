@@ -71,7 +71,7 @@ void set_spline_points(DialogRun& run, const std::vector<lisp::Ref>& points) {
 
 // An interpolation vertex of the preview wire: its row and its place.
 bool interpolation_vertex(LAOBJ* v) {
-  if (!truthy(frame::call(frame::sym("ELAN", "SEL_ITEM-P"), {v}))) return false;
+  if (!is_sel_item(v)) return false;
   return is_ok(kcall("IS-INTERPOLATION-PT", {v}));
 }
 

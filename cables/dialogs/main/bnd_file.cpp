@@ -542,10 +542,6 @@ void apply_to_dialog(host::dialogs::DialogRun& run, const BndContents& c) {
     if (declares(run, var)) run.set_value(var, value);
 }
 
-void call_if_defined(const char* name, std::initializer_list<LAOBJ*> args = {}) {
-  if (frame::fbound(ksym(name))) kcall(name, args);
-}
-
 void display_value(LAOBJ* text) { frame::call(frame::sym("FRAME2", "DISPLAY-VALUE"), {text}); }
 
 std::string first_file_name(LAOBJ* value) {
@@ -799,11 +795,11 @@ bool read_bnd(host::dialogs::DialogRun* run, const std::string& file_name) {
   apply_to_cable(c);
   if (run) {
     apply_to_dialog(*run, c);
-    call_if_defined("SAVE-CABLE-VARS");
+    kcall_if_defined("SAVE-CABLE-VARS");
   }
-  call_if_defined("UPDATE-POINTS");
+  kcall_if_defined("UPDATE-POINTS");
   kcall("TURN-CABLE-POINTS-FEEDBACK-ON");
-  call_if_defined("UPDATE-LEN-DISPLAY");
+  kcall_if_defined("UPDATE-LEN-DISPLAY");
   display_value(format("~%Finished Reading BND file ~A~%", {lisp::string(file_name)}));
   kcall("KRO-LOG-USAGE", {lisp::string("rd_bnd")});
   return true;
@@ -813,7 +809,7 @@ bool read_bnd(host::dialogs::DialogRun* run, const std::string& file_name) {
 void bnd_file_after_input(host::dialogs::DialogRun& run) {
   std::string name = first_file_name(run.get("bnd_file"));
   if (name.empty()) return;
-  if (read_bnd(&run, name)) call_if_defined("NEED-CABLE-BUILD", {lisp::t()});
+  if (read_bnd(&run, name)) kcall_if_defined("NEED-CABLE-BUILD", {lisp::t()});
 }
 
 void write_bnd_after_input(host::dialogs::DialogRun& run) {

@@ -14,11 +14,6 @@ const char* const kToolFields[] = {"cable_part", "cable_dia_vals", "bend_rad",  
 bool mtbar_mode() { return truthy(kvalue("*KRO-MTBAR-MODE*")); }
 LAOBJ* shape_uid() { return get_cable_var(kw("SHAPE-UID")); }
 
-// Catalog and table windows of areas built elsewhere: called when defined.
-void call_if_defined(const char* name, std::initializer_list<LAOBJ*> args = {}) {
-  if (frame::fbound(ksym(name))) kcall(name, args);
-}
-
 // The field's value as the panel holds it, unconverted (the typed file name,
 // the selected part).
 LAOBJ* unconverted(const char* var) {
@@ -66,7 +61,7 @@ void show_points_table() {
   // With the panel hidden in mini-toolbar mode the table stays closed: the
   // mini toolbar's "Show Table" opens it.
   if (!mtbar_mode() || truthy(host_call("HOST-CONTROL-VISIBLE-P", {lisp::string("RIGID_CABLE-DS")})))
-    call_if_defined("SHOW-CABLE-POINTS-TABLE");
+    kcall_if_defined("SHOW-CABLE-POINTS-TABLE");
   remove_cable_part_from_drawlist();
 }
 
@@ -79,14 +74,14 @@ InputTool main_dialog_input_tool(const std::string& var) {
               if (mtbar_mode()) hide_shell("RIGID_CABLE", false);
             }};
   if (var == "cable_dia_vals")
-    return {[] { call_if_defined("SHOW-SHAPE-TABLE"); }, [] { call_if_defined("KRO-HIDE-SHAPE-TABLE"); }};
+    return {[] { kcall_if_defined("SHOW-SHAPE-TABLE"); }, [] { kcall_if_defined("KRO-HIDE-SHAPE-TABLE"); }};
   if (var == "bend_rad")
-    return {[] { call_if_defined("SHOW-BEND-TABLE", {shape_uid()}); },
+    return {[] { kcall_if_defined("SHOW-BEND-TABLE", {shape_uid()}); },
             [] {
-              call_if_defined("HIDE-BEND-TABLE", {shape_uid(), kw("IGNOREPIN"), lisp::t()});
+              kcall_if_defined("HIDE-BEND-TABLE", {shape_uid(), kw("IGNOREPIN"), lisp::t()});
             }};
   if (var == "conn1" || var == "conn2")
-    return {[] { call_if_defined("SHOW-CONNECTOR-TABLE", {shape_uid()}); },
+    return {[] { kcall_if_defined("SHOW-CONNECTOR-TABLE", {shape_uid()}); },
             [] {
               host_call("HOST-HIDE-DISPLAY-TABLE",
                         {kcall("GENERATE-TABLE-NAME", {shape_uid()}), kw("IGNOREPIN"), lisp::t()});
@@ -96,7 +91,7 @@ InputTool main_dialog_input_tool(const std::string& var) {
   if (var == "points") return {show_points_table, [] {}};
   if (var == "components")
     return {[] {
-              call_if_defined("SHOW-CABLE-COMPS-TABLE");
+              kcall_if_defined("SHOW-CABLE-COMPS-TABLE");
               remove_cable_part_from_drawlist();
             },
             [] {

@@ -380,8 +380,8 @@ void add_point_mtbar(DialogRun& run, LAOBJ* point) {
       if (lisp::is_nil(kcall("TURN-CABLE-POINTS-FEEDBACK-ON"))) {
         kcall("KRO-RESTORE-POINTS", {snapshot});
       } else {
-        if (frame::fbound(ksym("UPDATE-LEN-DISPLAY"))) kcall("UPDATE-LEN-DISPLAY");
-        if (frame::fbound(ksym("NEED-CABLE-BUILD"))) kcall("NEED-CABLE-BUILD", {lisp::t()});
+        kcall_if_defined("UPDATE-LEN-DISPLAY");
+        kcall_if_defined("NEED-CABLE-BUILD", {lisp::t()});
       }
       if (truthy(lisp::call(oli("HOST-TOGGLEBUTTON-SET-P"), {lisp::string("KRO-POINTS-32-TB")}).value())) {
         set_kro_var(kw("PICK_OFFSET"),

@@ -29,19 +29,13 @@ constexpr const char* kLocals[] = {
 
 LAOBJ* rows_selected() { return kcall("KRO-GET-SELECTED-ROW-NUMS"); }
 
-// Shows or hides a panel of the cable model by its function, when that
-// function is there.
-void tool_call(const char* function, std::initializer_list<LAOBJ*> args = {}) {
-  if (frame::fbound(ksym(function))) kcall(function, args);
-}
-
 LAOBJ* shape_uid() { return get_cable_var(kw("SHAPE-UID")); }
 
 // The cable part leaves the viewports while its points or components are
 // edited (the clean-up puts it back).
 void remove_cable_from_drawlist() {
   LAOBJ* part = kcall("GET-KRO-CABLE-VAR-PART");
-  if (md::is_item(part)) kcall("KRO-REMOVE-PART-FROM-DRAWLIST", {part});
+  if (is_sel_item(part)) kcall("KRO-REMOVE-PART-FROM-DRAWLIST", {part});
 }
 
 VarDecl& add(DialogDecl& d, const char* name, UiType ui, ValueType type, const char* title) {
@@ -183,7 +177,7 @@ void declare() {
   part.next = "points";
   part.before_entry = [](DialogRun&) {
     LAOBJ* p = kcall("GET-KRO-CABLE-VAR-PART");
-    if (md::is_item(p)) kcall("KRO-ADD-PART-TO-DRAWLIST", {p});
+    if (is_sel_item(p)) kcall("KRO-ADD-PART-TO-DRAWLIST", {p});
   };
   part.confirm = Confirmation{};
   part.confirm->kind = Confirmation::Kind::triple_choice;
@@ -199,7 +193,7 @@ void declare() {
   part.confirm->on_other = keep(false);
   part.after_input = md::after_cable_part;
   part.display = [](DialogRun&, LAOBJ* value) -> lisp::Ref {
-    if (md::is_item(value)) return lisp::Ref(host_call("HOST-INQ-OBJ-PATHNAME", {value}));
+    if (is_sel_item(value)) return lisp::Ref(host_call("HOST-INQ-OBJ-PATHNAME", {value}));
     return lisp::Ref(lisp::is_nil(value) ? lisp::string("") : value);
   };
   part.hide_tool = [] {
@@ -256,8 +250,8 @@ void declare() {
   };
   dia.on_cancel = keep_shape;
   dia.after_input = md::after_cable_dia_vals;
-  dia.show_tool = [] { tool_call("SHOW-SHAPE-TABLE"); };
-  dia.hide_tool = [] { tool_call("KRO-HIDE-SHAPE-TABLE"); };
+  dia.show_tool = [] { kcall_if_defined("SHOW-SHAPE-TABLE"); };
+  dia.hide_tool = [] { kcall_if_defined("KRO-HIDE-SHAPE-TABLE"); };
 
   VarDecl& rad = add(d, "bend_rad", UiType::toggle_data, ValueType::length, "Bend Radius");
   rad.prompt = "Specify the Bend Radius";
@@ -266,8 +260,8 @@ void declare() {
   rad.dynamic_enable = rad.dynamic_optional = true;
   rad.check = md::check_bend_radius;
   rad.after_input = md::after_bend_rad;
-  rad.show_tool = [] { tool_call("SHOW-BEND-TABLE", {shape_uid()}); };
-  rad.hide_tool = [] { tool_call("HIDE-BEND-TABLE", {shape_uid(), kw("IGNOREPIN"), lisp::t()}); };
+  rad.show_tool = [] { kcall_if_defined("SHOW-BEND-TABLE", {shape_uid()}); };
+  rad.hide_tool = [] { kcall_if_defined("HIDE-BEND-TABLE", {shape_uid(), kw("IGNOREPIN"), lisp::t()}); };
 
   for (const char* conn : {"conn1", "conn2"}) {
     bool first = conn[4] == '1';
@@ -284,7 +278,7 @@ void declare() {
     c.confirm->question = "";
     c.confirm->on_keyword = Confirmation::OnKeyword::next_variable;
     c.after_input = [key](DialogRun& run) { md::after_conn(run, key); };
-    c.show_tool = [] { tool_call("SHOW-CONNECTOR-TABLE", {shape_uid()}); };
+    c.show_tool = [] { kcall_if_defined("SHOW-CONNECTOR-TABLE", {shape_uid()}); };
     c.hide_tool = [] {
       if (frame::truthy(shape_uid()))
         lisp::call(oli("HOST-HIDE-DISPLAY-TABLE"),
@@ -332,7 +326,7 @@ void declare() {
   bnd.next = "points";
   bnd.dynamic_enable = bnd.dynamic_optional = true;
   bnd.after_input = [](DialogRun& run) {
-    if (frame::fbound(ksym("READ-BND"))) kcall("READ-BND", {lisp::car(run.get("bnd_file"))});
+    kcall_if_defined("READ-BND", {lisp::car(run.get("bnd_file"))});
     md::need_cable_build(run, true);
   };
 
@@ -381,7 +375,7 @@ void declare() {
     // mini toolbar's button; the cable part leaves the viewports either way.
     if (!frame::truthy(kvalue("*KRO-MTBAR-MODE*")) ||
         frame::truthy(lisp::call(oli("HOST-CONTROL-VISIBLE-P"), {lisp::string("RIGID_CABLE-DS")}).value()))
-      tool_call("SHOW-CABLE-POINTS-TABLE");
+      kcall_if_defined("SHOW-CABLE-POINTS-TABLE");
     remove_cable_from_drawlist();
   };
   points.hide_tool = [] {};
@@ -406,7 +400,7 @@ void declare() {
   write.dynamic_visible = write.dynamic_enable = write.dynamic_optional = true;
   write.after_input = [](DialogRun& run) {
     kcall("KRO-DISPLAY-VIOLATED-DESIGN-RULES");
-    if (frame::fbound(ksym("WRITE-BND-FILE"))) kcall("WRITE-BND-FILE", {lisp::car(run.get("write_bnd"))});
+    kcall_if_defined("WRITE-BND-FILE", {lisp::car(run.get("write_bnd"))});
   };
 
   VarDecl& exp = add(d, "col_rot_exp", UiType::expand_shrink, ValueType::none, "Add'l Parameters");
@@ -432,7 +426,7 @@ void declare() {
     }
   };
   comps.show_tool = [] {
-    tool_call("SHOW-CABLE-COMPS-TABLE");
+    kcall_if_defined("SHOW-CABLE-COMPS-TABLE");
     remove_cable_from_drawlist();
   };
   comps.hide_tool = [] {
@@ -495,7 +489,7 @@ void declare() {
   toggle_var(d, "cable_feedback", "CableFdbk", [](DialogRun& run) {
     lisp::set_symbol_value(ksym("*KRO-DISPLAY-CABLE-PATH-ONLY*"), run.get("cable_feedback"));
     LAOBJ* part = run.get("cable_part");
-    if (lisp::is_nil(run.get("cable_feedback")) && md::is_item(part)) kcall("KRO-ADD-PART-TO-DRAWLIST", {part});
+    if (lisp::is_nil(run.get("cable_feedback")) && is_sel_item(part)) kcall("KRO-ADD-PART-TO-DRAWLIST", {part});
   });
   d.vars.back().last_row_entry = true;
   d.vars[1].last_row_entry = true;

@@ -86,7 +86,7 @@ lisp::Ref do_it(DialogRun& run) {
   // Whatever the answer, a refused OK goes back to point input.
   run.set_next_variable("points");
   lisp::Ref part(run.get("cable_part"));
-  if (is_item(part))
+  if (is_sel_item(part))
     guarded([&] {
       lisp::call_checked(frame::sym("PERS", "SET-PATH-MODIFIED"),
                          {kw("CONTENTS"), part, lisp::symbol_value(frame::sym("ELAN", "S_PART_ASSEMBLY"))});
@@ -109,7 +109,7 @@ void shared_cleanup(DialogRun& run) {
   guarded([] { lisp::call_checked(frame::sym("ELAN", "UPDATE-FEAT-BROWSER"), {}); });
   guarded([] { kcall("SET-KRO-CABLE-VAR-PART", {lisp::string("")}); });
   guarded([&] {
-    if (is_item(part)) kcall("KRO-ADD-PART-TO-DRAWLIST", {part});
+    if (is_sel_item(part)) kcall("KRO-ADD-PART-TO-DRAWLIST", {part});
   });
   guarded([] { host_call("HOST-HIDE-DIALOG-SHELL", {lisp::string("KRO-POINTS"), kw("IGNOREPIN"), lisp::t()}); });
   guarded([] { kcall("KRO-DELETE-PREVIEW-SHAPE"); });

@@ -38,8 +38,6 @@ LAOBJ* control_call(const char* function, const char* control) {
 
 }  // namespace
 
-bool is_item(LAOBJ* x) { return frame::truthy(frame::call(frame::sym("ELAN", "SEL_ITEM-P"), {x})); }
-
 bool guarded(const std::function<void()>& step) {
   return host::action_call([&](host::ActionBody&) { step(); }, host::OnFailure::show()).ok;
 }
@@ -91,7 +89,7 @@ std::string display_len_value(DialogRun& run) {
   double mm = lisp::is_real(length) ? lisp::to_double(length) : 0.0;
   // Against a reference cable the field shows the difference.
   LAOBJ* ref = run.get("ref_cable");
-  if (is_item(ref)) {
+  if (is_sel_item(ref)) {
     LAOBJ* stored = kcall("KRO-READ-CABLE-LENGTH", {ref, kcall("KRO-PHY-LEN-MODE")});
     if (lisp::is_real(stored)) mm -= lisp::to_double(stored);
   }
@@ -107,8 +105,8 @@ void after_ref_cable(DialogRun& run) {
   run.value_to_gui("ref_cable");
   lisp::Ref ref(found);
   LAOBJ* part = run.get("cable_part");
-  bool same = is_item(ref) && is_item(part) && frame::truthy(host_call("SAME-ENTITY", {ref, part}));
-  if (is_item(ref) && !same) {
+  bool same = is_sel_item(ref) && is_sel_item(part) && frame::truthy(host_call("SAME-ENTITY", {ref, part}));
+  if (is_sel_item(ref) && !same) {
     run.set_variable_title("ref_cable", "Delta Length");
     // The reference cable's faces stay highlighted while it is compared.
     lisp::Ref object(kcall("KRO-FIND-CABLE-OBJ", {ref, kw("COMP"), kw("CABLE")}));
@@ -153,7 +151,7 @@ void reset_value(DialogRun& run, const std::string& key) {
     store("create_date", kcall("GET-CURRENT-ISO-DATE-STRING"));
   } else if (key == "PART_NUMBER") {
     LAOBJ* part = kcall("GET-KRO-CABLE-VAR-PART");
-    lisp::Ref number(is_item(part) ? host_call("HOST-INQ-OBJ-CONTENTS-NAME", {part}) : lisp::nil());
+    lisp::Ref number(is_sel_item(part) ? host_call("HOST-INQ-OBJ-CONTENTS-NAME", {part}) : lisp::nil());
     set_cable_var(kw("PART_NUMBER"), number);
     run.set("part_number", lisp::is_nil(number) ? lisp::string("") : number.get());
     run.value_to_gui("part_number");
@@ -201,7 +199,7 @@ void reset_user_vars(DialogRun& run, const char* key) {
 
 void update_cable_matl_var(DialogRun& run) {
   LAOBJ* part = run.get("cable_part");
-  LAOBJ* data = is_item(part) ? kcall("GET-KRO-CABLE-ATTR", {part, kw("XFORM"), lisp::nil()}) : lisp::nil();
+  LAOBJ* data = is_sel_item(part) ? kcall("GET-KRO-CABLE-ATTR", {part, kw("XFORM"), lisp::nil()}) : lisp::nil();
   lisp::Ref stored(lisp::plist_get(lisp::plist_get(data, kw("PROP_LIST")), kw("CABLE_MATERIAL")));
   lisp::Ref materials(kcall("KRO-GET-MATERIAL-RANGE"));
   run.set_local("cable_matl_range", materials);
@@ -288,7 +286,7 @@ CheckResult is_kro_cable_editable(LAOBJ* part) {
 
 CheckResult is_kro_cable_obj(LAOBJ* part) {
   if (lisp::is_string(part)) return CheckResult::ok();
-  if (is_item(part) && frame::truthy(host_call("HOST-INQ-EMPTY-PART-P", {part}))) return CheckResult::ok();
+  if (is_sel_item(part) && frame::truthy(host_call("HOST-INQ-EMPTY-PART-P", {part}))) return CheckResult::ok();
   LAOBJ* found = kcall("FIND-KRO-CABLE-OBJ", {part});
   // The cable found decides: a member of a cable assembly is judged by the
   // assembly that carries the data.
@@ -322,7 +320,7 @@ void init_cable_data(DialogRun& run, LAOBJ* part, bool initializing) {
     else
       show_error(format("No Rigid Cable attributes attached to ~a", {host_call("HOST-INQ-OBJ-BASENAME", {part})}));
   };
-  bool has_data = is_item(part) && frame::truthy(kcall("GET-KRO-CABLE-ATTR", {part, kw("XFORM"), lisp::nil()}));
+  bool has_data = is_sel_item(part) && frame::truthy(kcall("GET-KRO-CABLE-ATTR", {part, kw("XFORM"), lisp::nil()}));
   bool same = frame::truthy(kcall("SAME-KRO-CABLE-PART", {part}));
   if (initializing) {
     if (same) {
@@ -379,7 +377,7 @@ void init_dialog_vars_with_cable_vars(DialogRun& run, bool initializing) {
   show(run, "creator", get_cable_var(kw("CREATOR")));
   show(run, "create_date", get_cable_var(kw("CREATE_DATE")));
   LAOBJ* part = kcall("GET-KRO-CABLE-VAR-PART");
-  show(run, "part_number", is_item(part) ? host_call("HOST-INQ-OBJ-CONTENTS-NAME", {part}) : lisp::nil());
+  show(run, "part_number", is_sel_item(part) ? host_call("HOST-INQ-OBJ-CONTENTS-NAME", {part}) : lisp::nil());
   show(run, "part_rev", get_cable_var(kw("PART_REV")));
   LAOBJ* dia = kcall("FORMAT-CABLE-DIA", {get_cable_var(kw("SHAPE-UID")), get_cable_var(kw("CABLE_DIA"))});
   run.set_local("cable_dia", dia);
@@ -433,7 +431,7 @@ void set_cable_params(DialogRun& run, LAOBJ* part, bool initializing) {
   update_points(run);
   kcall("TURN-CABLE-POINTS-FEEDBACK-ON");
   update_len_display(run);
-  if (frame::fbound(ksym("TOGGLE-SPLINE-UI"))) kcall("TOGGLE-SPLINE-UI", {get_cable_var(kw("SHAPE-UID"))});
+  kcall_if_defined("TOGGLE-SPLINE-UI", {get_cable_var(kw("SHAPE-UID"))});
   if (!confirm_spline_conversion_reqd(get_cable_var(kw("SHAPE-UID"))).is("OK"))
     host_call("HOST-PUT-BUFFER", {format(":CABLE_DIA_VALS ~S", {get_cable_var(kw("CABLE_DIA"))})});
   if (is_status(kcall("GET-CABLE-POINT", {kw("LAST"), kw("D-TYPE"), kw("SEG-TYPE")}), "SPLINE-ARC") &&
@@ -530,7 +528,7 @@ CheckResult check_cable_part(DialogRun& run, LAOBJ* value) {
         return refuse("Invalid parent path specified");
       return table_rows() > 0 ? CheckResult::confirm() : CheckResult::ok();
     }
-    if (!is_item(item) || frame::truthy(host_call("HOST-INQ-WORKPLANE-P", {item})))
+    if (!is_sel_item(item) || frame::truthy(host_call("HOST-INQ-WORKPLANE-P", {item})))
       return refuse("Must select a part or assembly");
     return is_kro_cable_obj(item);
   }
@@ -607,7 +605,7 @@ CheckResult check_cable_points(DialogRun&, LAOBJ* option) {
 void after_cable_part(DialogRun& run) {
   undo_cable_state(run);
   LAOBJ* value = run.get("cable_part");
-  if (is_item(value)) {
+  if (is_sel_item(value)) {
     LAOBJ* found = kcall("FIND-KRO-CABLE-OBJ", {value});
     if (frame::truthy(found)) run.set("cable_part", found);
   }
@@ -634,7 +632,7 @@ void after_cable_dia_vals(DialogRun& run) {
   else
     set_cable_var(kw("CABLE_DIA"), lisp::nth(kcall("EXTRACT-CABLE-DIA", {dia}), 1));
   need_cable_build(run, true);
-  if (frame::fbound(ksym("TOGGLE-SPLINE-UI"))) kcall("TOGGLE-SPLINE-UI", {uid});
+  kcall_if_defined("TOGGLE-SPLINE-UI", {uid});
   update_cable_matl_var(run);
 }
 
@@ -662,7 +660,7 @@ void add_point_to_table(DialogRun& run, LAOBJ* q) {
   }
   LAOBJ* sub = lisp::list({q});
   if (lisp::to_integer(spline) == 0) {
-    if (frame::fbound(ksym("SET-SPLINE-APPEND-MODE"))) kcall("SET-SPLINE-APPEND-MODE", {lisp::t()});
+    kcall_if_defined("SET-SPLINE-APPEND-MODE", {lisp::t()});
   } else {
     std::vector<lisp::Ref> points = lisp::to_vector(kcall("KRO-READ-SUBPOINTS-FROM-LTAB", {lisp::integer(rows - 1)}));
     points.emplace_back(q);
@@ -781,9 +779,7 @@ void after_insert_i_point(DialogRun& run) {
 void after_cable_points(DialogRun& run) {
   LAOBJ* option = run.get("cable_points");
   std::string o = lisp::is_keyword(option) ? lisp::symbol_name(option) : "";
-  auto toggle = [](const char* mode) {
-    if (frame::fbound(ksym("TOGGLE-SPLINE-MODE"))) kcall("TOGGLE-SPLINE-MODE", {kw(mode)});
-  };
+  auto toggle = [](const char* mode) { kcall_if_defined("TOGGLE-SPLINE-MODE", {kw(mode)}); };
   if (o == "CLEAR") {
     kcall("CLEAR-CABLE-POINTS");
     update_points(run);
@@ -794,14 +790,14 @@ void after_cable_points(DialogRun& run) {
     if (is_point(p)) kcall("KRO-SHOW-FEEDBACK-POINT", {lisp::list({p})});
   } else if (o == "ENABLE-MULTI-RAD" || o == "DISABLE-MULTI-RAD") {
     bool on = o == "ENABLE-MULTI-RAD";
-    if (frame::fbound(ksym("KRO-SET-MULTI-BEND-MODE"))) kcall("KRO-SET-MULTI-BEND-MODE", {frame::boolean(on)});
+    kcall_if_defined("KRO-SET-MULTI-BEND-MODE", {frame::boolean(on)});
     set_kro_var(kw("ALLOW-MULTIPLE-BENDS"), frame::boolean(on));
     kcall("KRO-UPDATE-CABLE-FEEDBACK", {kw("UPDATE-SHAPE"), frame::boolean(on)});
     host_call("HOST-REQUEST-REDRAW-VP");
   } else if (o == "UPDATE-SHAPE") {
     kcall("KRO-PREVIEW-SHAPE");
   } else if (o == "DELETE") {
-    if (frame::fbound(ksym("DELETE-CABLE-POINT"))) kcall("DELETE-CABLE-POINT");
+    kcall_if_defined("DELETE-CABLE-POINT");
     kcall("KRO-DELETE-FEEDBACK");
     need_cable_build(run, true);
     update_len_display(run);
@@ -848,7 +844,7 @@ void after_part_number(DialogRun& run) {
   set_kro_var(kw("PART_NUMBER"), number);
   reset_user_vars(run, "PART_NUMBER");
   LAOBJ* part = kcall("GET-KRO-CABLE-VAR-PART");
-  if (is_item(part) && lisp::is_string(number)) {
+  if (is_sel_item(part) && lisp::is_string(number)) {
     lisp::Ref p(part), n(number);
     guarded([&] { lisp::call_checked(frame::sym("ELAN", "CHANGE_PA_ID"), {p, n}); });
   }

@@ -16,8 +16,6 @@ namespace cables::main_dialog {
 using host::dialogs::CheckResult;
 using host::dialogs::DialogRun;
 
-// An item the person selected in the model (a part, a face, ...).
-bool is_item(LAOBJ* x);
 // Runs one step as a group of its own inside the action-call wrapper: a
 // failure is shown, the step answers false and the caller goes on.
 bool guarded(const std::function<void()>& step);

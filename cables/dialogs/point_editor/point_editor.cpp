@@ -511,14 +511,13 @@ CheckResult valid_point_entry(LAOBJ* entry) {
     if (n >= 1 && n <= table_rows()) return CheckResult::ok();
     return CheckResult::error("The entered point number does not exist");
   }
-  if (truthy(frame::call(frame::sym("ELAN", "SEL_ITEM-P"), {entry})) && truthy(kcall("IS-VERTEX-PT", {entry})))
-    return CheckResult::ok();
+  if (is_sel_item(entry) && truthy(kcall("IS-VERTEX-PT", {entry}))) return CheckResult::ok();
   return CheckResult::with_status(kw("ERROR"));
 }
 
 LAOBJ* get_point_num(LAOBJ* entry) {
   if (lisp::is_integer(entry)) return entry;
-  if (truthy(frame::call(frame::sym("ELAN", "SEL_ITEM-P"), {entry}))) {
+  if (is_sel_item(entry)) {
     LAOBJ* seg = kcall("INQ-SEGMENT-ATTR", {entry});
     if (lisp::is_integer(seg)) return lisp::integer(lisp::to_integer(seg) + 1);
   }
