@@ -72,9 +72,19 @@ bool bend_possible(LAOBJ* with_bends, LAOBJ* prev_edge, LAOBJ* radius) {
   return !lisp::is_nil(with_bends) && !lisp::is_nil(prev_edge) && lisp::is_real(radius) && lisp::to_double(radius) > 0;
 }
 
-// A path the preview refuses, with a message: one whose last point is its
-// first closes on itself (its end vertex would merge with the start), and a
-// point that is not finite makes no geometry.
+// The preview's refusals of a path, with their messages: a point that is not
+// finite makes no geometry, and a path whose last point is its first closes
+// on itself (its end vertex would merge with the start). Both answer true.
+bool refuse_point_not_finite(long long index) {
+  show_error(
+      format("The point ~A of the path is not finite: a cable path needs finite points", {lisp::integer(index + 1)}));
+  return true;
+}
+bool refuse_closed_path() {
+  show_error(lisp::string("The path's last point is its first: a cable path must be one open chain of edges"));
+  return true;
+}
+
 bool refused_path(const Rows& points) {
   long long n = points.size();
   for (long long i = 0; i < n; ++i) {
@@ -82,15 +92,10 @@ bool refused_path(const Rows& points) {
     if (!frame::truthy(host_call("GPNT3D-P", {p}))) continue;
     for (const char* accessor : {"GPNT3D-X", "GPNT3D-Y", "GPNT3D-Z"}) {
       LAOBJ* c = host_call(accessor, {p});
-      if (finite_real(c)) continue;
-      show_error(
-          format("The point ~A of the path is not finite: a cable path needs finite points", {lisp::integer(i + 1)}));
-      return true;
+      if (!finite_real(c)) return refuse_point_not_finite(i);
     }
   }
-  if (n < 3 || !vec_equal(points.end_point(0), points.end_point(n - 1))) return false;
-  show_error(lisp::string("The path's last point is its first: a cable path must be one open chain of edges"));
-  return true;
+  return n >= 3 && vec_equal(points.end_point(0), points.end_point(n - 1)) && refuse_closed_path();
 }
 
 // ------------------------------------------------------------ straight paths, natively
@@ -131,15 +136,9 @@ std::optional<std::vector<PathRow>> straight_rows(const Rows& points) {
 // refused_path for rows read natively.
 bool refused_rows(const std::vector<PathRow>& rows) {
   for (std::size_t i = 0; i < rows.size(); ++i)
-    for (double c : rows[i].point) {
-      if (std::isfinite(c)) continue;
-      show_error(format("The point ~A of the path is not finite: a cable path needs finite points",
-                        {lisp::integer(static_cast<long long>(i + 1))}));
-      return true;
-    }
-  if (rows.size() < 3 || !host::wire::same_point(rows.front().point, rows.back().point)) return false;
-  show_error(lisp::string("The path's last point is its first: a cable path must be one open chain of edges"));
-  return true;
+    for (double c : rows[i].point)
+      if (!std::isfinite(c)) return refuse_point_not_finite(static_cast<long long>(i));
+  return rows.size() >= 3 && host::wire::same_point(rows.front().point, rows.back().point) && refuse_closed_path();
 }
 
 host::wire::PathBuildOptions build_options(LAOBJ* with_bends) {
