@@ -1,0 +1,90 @@
+// Model files saved by the earlier version of the format, which held
+// attribute values as Lisp text: they still open, their values read as plain
+// data, and a value that is more than plain data refuses the whole file with
+// the model left as it was.
+#include <gtest/gtest.h>
+
+#include <BinXCAFDrivers.hxx>
+#include <TCollection_ExtendedString.hxx>
+#include <TDF_ChildIterator.hxx>
+#include <TDF_Label.hxx>
+#include <TDataStd_NamedData.hxx>
+#include <TDocStd_Application.hxx>
+#include <TDocStd_Document.hxx>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "host/model/model.h"
+#include "host/modeling/model_file.h"
+#include "tests/host/modeling/modeling_lisp.h"
+
+namespace {
+
+using test::run;
+
+TCollection_ExtendedString ext(const char* s) { return TCollection_ExtendedString(s, Standard_True); }
+
+// Rewrites a saved model file as the earlier version wrote it: version 1, and
+// the value of the attribute named `name` as the Lisp text `value`.
+void make_version_1(const std::string& file, const char* name, const std::string& value) {
+  Handle(TDocStd_Application) app = new TDocStd_Application();
+  BinXCAFDrivers::DefineFormat(app);
+  Handle(TDocStd_Document) doc;
+  std::stringstream bytes;
+  bytes << std::ifstream(file, std::ios::binary).rdbuf();
+  ASSERT_EQ(app->Open(bytes, doc), PCDM_RS_OK);
+  Handle(TDataStd_NamedData) model;
+  ASSERT_TRUE(doc->GetData()->Root().FindChild(2).FindAttribute(TDataStd_NamedData::GetID(), model));
+  model->SetInteger(ext("version"), 1);
+  int rewritten = 0;
+  for (TDF_ChildIterator it(doc->GetData()->Root(), Standard_True); it.More(); it.Next()) {
+    Handle(TDataStd_NamedData) data;
+    if (!it.Value().FindAttribute(TDataStd_NamedData::GetID(), data)) continue;
+    if (!data->HasString(ext("name"))) continue;
+    if (data->GetString(ext("name")) != ext(name)) continue;
+    data->SetString(ext("value"), ext(value.c_str()));
+    ++rewritten;
+  }
+  ASSERT_EQ(rewritten, 1);
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  ASSERT_EQ(app->SaveAs(doc, out), PCDM_SS_OK);
+  app->Close(doc);
+}
+
+TEST(ModelFileVersions, Version1ValuesReadAsPlainDataAndCodeIsRefused) {
+  test::define_helpers();
+  ASSERT_EQ(run(R"((create_assembly :name "a")
+                  (create_part :name "p" :owner "/a")
+                  (host-attach-item-attribute (host-pathname-to-obj "/a/p") "note"
+                    :values '(:text "two \"quoted\" words" :n 2.5 :l (1 -2 (3))))
+                  :made)"),
+            ":MADE");
+  std::string file = (std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "v1.mdl")).string();
+  host::Model& m = host::model();
+  std::string saved = m.digest();
+  host::save_model(file);
+  make_version_1(file, "note", R"((:TEXT "two \"quoted\" words" :N 2.5 :L (1 -2 (3))))");
+  m.clear();
+  host::open_model(file);
+  EXPECT_EQ(m.digest(), saved);
+  EXPECT_EQ(run("(host-inq-item-attribute (host-pathname-to-obj \"/a/p\") \"note\" :values)"),
+            "(:TEXT \"two \\\"quoted\\\" words\" :N 2.5 :L (1 -2 (3)))");
+
+  // Lisp text that would run code, or that no plain reading can hold,
+  // refuses the file before the model changes.
+  run(R"((create_part :name "q" :owner "/a"))");
+  std::string before = m.digest();
+  for (const char* text : {"#.(setq cl-user::*ran* t)", "(1 . #1=(2 . #1#))", "(:n 1e999)", "(:x"}) {
+    host::save_model(file);
+    make_version_1(file, "note", text);
+    EXPECT_THROW(host::open_model(file), lisp::Error) << text;
+    EXPECT_EQ(m.digest(), before) << text;
+  }
+  EXPECT_EQ(run("(boundp 'cl-user::*ran*)"), "NIL");
+  std::filesystem::remove(file);
+}
+
+}  // namespace
