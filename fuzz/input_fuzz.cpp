@@ -24,6 +24,7 @@
 #include "host/plugin/dialog_decl.h"
 #include "host/runtime/input_buffer.h"
 #include "host/runtime/modules.h"
+#include "tests/host/dialogs/test_dialogs.h"
 
 namespace {
 
@@ -147,17 +148,7 @@ void typing_once(const std::string& text, std::size_t run) {
 fuzz::Register typing_target({"input_buffer", typing_corpus,
                               [] {
                                 lisp::make_package("FUZZ-TYPING", {}, {"COMMON-LISP"});
-                                DialogDecl d;
-                                d.name = "fuzz_typing";
-                                d.package = "FUZZ-TYPING";
-                                d.kind = DialogKind::terminating;
-                                d.add("label", UiType::toggle_data, ValueType::string).prompt = "Enter the label";
-                                d.add("notes", UiType::toggle_data, ValueType::list).prompt = "Enter the notes";
-                                d.add("at", UiType::toggle_data, ValueType::point_3d).prompt = "Enter the position";
-                                d.add("count", UiType::toggle_data, ValueType::integer).prompt = "Enter the count";
-                                d.add("width", UiType::toggle_data, ValueType::length).prompt = "Enter the width";
-                                d.add("tint", UiType::toggle_data, ValueType::rgb_color).prompt = "Enter the colour";
-                                declare_dialog(std::move(d));
+                                dialog_tests::declare_typing("fuzz_typing", "FUZZ-TYPING");
                               },
                               typing_once, nullptr, nullptr});
 

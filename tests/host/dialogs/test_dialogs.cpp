@@ -735,6 +735,20 @@ void declare_all() {
   declare_position();
 }
 
+void declare_typing(const char* name, const char* package) {
+  DialogDecl d;
+  d.name = name;
+  d.package = package;
+  d.kind = DialogKind::terminating;
+  d.add("label", UiType::toggle_data, ValueType::string).prompt = "Enter the label";
+  d.add("notes", UiType::toggle_data, ValueType::list).prompt = "Enter the notes";
+  d.add("at", UiType::toggle_data, ValueType::point_3d).prompt = "Enter the position";
+  d.add("count", UiType::toggle_data, ValueType::integer).prompt = "Enter the count";
+  d.add("width", UiType::toggle_data, ValueType::length).prompt = "Enter the width";
+  d.add("tint", UiType::toggle_data, ValueType::rgb_color).prompt = "Enter the colour";
+  declare_dialog(std::move(d));
+}
+
 void install_test_model() {
   set_model_resolvers(
       [](const std::string& path, const std::vector<std::string>& selection) -> lisp::Ref {

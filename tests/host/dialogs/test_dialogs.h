@@ -26,11 +26,17 @@
 // The test model (install_test_model, in place of the model's own resolvers)
 // answers "/p1" and "/p2" by name, "/p1" for a pick near 0,0,0 and "/p2" near
 // 10,0,0, both near 20,0,0 ("/p2" nearer); edges "/e1" ... "/e3" by name.
+//
+// declare_typing declares, in a package of the caller's, a terminating
+// dialog with a typed value of each kind the input grammar reads (label,
+// notes, at, count, width, tint): the input-buffer tests and fuzzing type
+// into it.
 #pragma once
 
 namespace dialog_tests {
 
 void declare_all();
 void install_test_model();
+void declare_typing(const char* name, const char* package);
 
 }  // namespace dialog_tests

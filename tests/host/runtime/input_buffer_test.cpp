@@ -10,6 +10,7 @@
 #include "host/dialogs/dialog_action.h"
 #include "host/plugin/dialog_decl.h"
 #include "host/runtime/message_log.h"
+#include "tests/host/dialogs/test_dialogs.h"
 #include "tests/support/lisp_eval.h"
 
 namespace {
@@ -97,17 +98,7 @@ class TypedText : public ::testing::Test {
  protected:
   void SetUp() override {
     lisp::make_package("INPUT-BUFFER-TEST", {}, {"LISP"});
-    DialogDecl d;
-    d.name = "tst_typing";
-    d.package = "INPUT-BUFFER-TEST";
-    d.kind = DialogKind::terminating;
-    d.add("label", UiType::toggle_data, ValueType::string).prompt = "Enter the label";
-    d.add("notes", UiType::toggle_data, ValueType::list).prompt = "Enter the notes";
-    d.add("at", UiType::toggle_data, ValueType::point_3d).prompt = "Enter the position";
-    d.add("count", UiType::toggle_data, ValueType::integer).prompt = "Enter the count";
-    d.add("width", UiType::toggle_data, ValueType::length).prompt = "Enter the width";
-    d.add("tint", UiType::toggle_data, ValueType::rgb_color).prompt = "Enter the colour";
-    declare_dialog(std::move(d));
+    dialog_tests::declare_typing("tst_typing", "INPUT-BUFFER-TEST");
     host::message_log().clear();
   }
   void TearDown() override { runtime().reset(); }
