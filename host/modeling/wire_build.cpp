@@ -102,7 +102,7 @@ class PathWire {
   std::vector<EdgePtr> edges_at(const Vertex& v, const Edge* left_out) const {
     std::vector<EdgePtr> out;
     if (!body_ || v.body() != body_.get()) return out;
-    for (const EdgePtr& e : body_->edges_at(v))
+    for (const EdgePtr& e : body_->edges_at_view(v))
       if (e->has_curve() && e.get() != left_out) out.push_back(e);
     return out;
   }
