@@ -6,7 +6,10 @@
 // order and its marks are what those calls make.
 #include "host/plugin/wire_build.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <map>
 #include <numbers>
 
 #include "host/geometry/curve_fillet.h"
@@ -108,47 +111,139 @@ class PathWire {
   }
 
   // ------------------------------------------------------------ marks
-  ItemTarget target(EntityId id) const { return ItemTarget{path_, contents_, id}; }
-  // The marks are written into the part's entity attributes as
+  // The marks are gathered per entity while the wire is made and written
+  // into the part's entity attributes once per entity (write_marks), as
   // host-add-item-attribute-values and host-attach-item-attribute write them
-  // (the part was checked writable), each value list a fresh one of the
-  // model's own: the lists made here are held by nothing else.
-  void mark(EntityId id, const char* key, LAOBJ* value) {
-    lisp::Ref kept = copy_value(value);
-    if (Attribute* a = own_marks(id))
-      a->values = lisp::plist_put(a->values, kw(key), kept);
-    else
-      add_marks(id, lisp::list({kw(key), kept}));
+  // (the part was checked writable): one fresh value list of the model's own
+  // per entity, instead of a copy of the list for every key. What the build
+  // reads back (marks_of) sees the gathered marks over those written before.
+  ItemTarget target(EntityId id) const { return ItemTarget{path_, contents_, id}; }
+  // The key's value in the entity's marks: replaced where the key is there,
+  // added at the end where not.
+  void mark(EntityId id, const char* key, LAOBJ* value) { pending(id).put(kw(key), value); }
+  // The entity's marks become the plist given as keys and values, whatever they were.
+  void set_marks(EntityId id, std::initializer_list<LAOBJ*> plist) {
+    PendingMarks& p = pending(id);
+    p.replace = true;
+    p.pairs.clear();
+    for (auto it = plist.begin(); it != plist.end() && std::next(it) != plist.end(); it += 2)
+      p.put(*it, *std::next(it));
   }
-  void set_marks(EntityId id, LAOBJ* fresh_values) {
-    if (Attribute* a = own_marks(id)) {
-      a->values = lisp::Ref(fresh_values);
-      a->options = {};
-    } else {
-      add_marks(id, fresh_values);
+  bool has_marks(EntityId id) const {
+    if (const PendingMarks* p = find_pending(id)) {
+      if (!p->pairs.empty()) return true;
+      if (p->replace) return false;
     }
+    const Attribute* a = written_marks(id);
+    return a && !lisp::is_nil(a->values.get());
   }
-  LAOBJ* marks(EntityId id) const {
-    const Attribute* a = model().find_attribute(target(id), Attachment::contents, options_.attribute);
-    return a ? a->values.get() : lisp::nil();
+  LAOBJ* mark_of(EntityId id, const char* key) const {
+    LAOBJ* k = kw(key);
+    if (const PendingMarks* p = find_pending(id)) {
+      for (const MarkPair& pair : p->pairs)
+        if (pair.key == k) return pair.value();
+      if (p->replace) return lisp::nil();
+    }
+    const Attribute* a = written_marks(id);
+    return a ? lisp::plist_get(a->values.get(), k) : lisp::nil();
+  }
+  // Writes the gathered marks into the model, in entity order.
+  void write_marks() {
+    if (pending_.empty()) return;
+    std::sort(pending_.begin(), pending_.end(),
+              [](const PendingMarks& a, const PendingMarks& b) { return a.id < b.id; });
+    std::map<EntityId, Attributes>& all = model().contents(contents_)->entity_attributes;
+    auto hint = all.end();
+    for (PendingMarks& p : pending_) {
+      auto it = all.try_emplace(hint, p.id);
+      hint = std::next(it);
+      Attributes& list = it->second;
+      auto a = std::find_if(list.begin(), list.end(), [&](const Attribute& x) { return x.name == options_.attribute; });
+      if (a == list.end()) {
+        list.push_back(Attribute{options_.attribute, lisp::Ref(p.plist()), {}});
+      } else if (p.replace) {
+        a->values = lisp::Ref(p.plist());
+        a->options = {};
+      } else {
+        LAOBJ* values = a->values.get();
+        for (const MarkPair& pair : p.pairs) values = lisp::plist_put(values, pair.key, pair.value());
+        a->values = lisp::Ref(values);
+      }
+    }
+    pending_.clear();
+    slots_.assign(slots_.size(), 0);
   }
 
   const PathBuildOptions& options() const { return options_; }
 
  private:
-  Attribute* own_marks(EntityId id) {
-    Contents& c = *model().contents(contents_);
+  // A key and its value; a keyword value (interned, its package keeps it) is
+  // held as it is, any other in a holder that pins it.
+  struct MarkPair {
+    LAOBJ* key;
+    LAOBJ* keyword;
+    lisp::Ref other;
+    LAOBJ* value() const { return keyword ? keyword : other.get(); }
+  };
+  struct PendingMarks {
+    EntityId id = 0;
+    bool replace = false;  // the written marks give way to these
+    std::vector<MarkPair> pairs;
+    void put(LAOBJ* key, LAOBJ* value) {
+      MarkPair pair{key, lisp::is_keyword(value) ? value : nullptr,
+                    lisp::is_keyword(value) ? lisp::Ref() : copy_value(value)};
+      for (MarkPair& p : pairs)
+        if (p.key == key) {
+          p = std::move(pair);
+          return;
+        }
+      pairs.push_back(std::move(pair));
+    }
+    // A fresh plist of the pairs, each value a copy of the model's own.
+    LAOBJ* plist() const {
+      LAOBJ* l = lisp::nil();
+      for (auto it = pairs.rbegin(); it != pairs.rend(); ++it) l = lisp::cons(it->key, lisp::cons(it->value(), l));
+      return l;
+    }
+  };
+  const Attribute* written_marks(EntityId id) const {
+    const Contents& c = *model().contents(contents_);
     auto it = c.entity_attributes.find(id);
     if (it == c.entity_attributes.end()) return nullptr;
-    for (Attribute& a : it->second)
+    for (const Attribute& a : it->second)
       if (a.name == options_.attribute) return &a;
     return nullptr;
   }
-  void add_marks(EntityId id, LAOBJ* fresh_values) {
-    model().contents(contents_)->entity_attributes[id].push_back(
-        Attribute{options_.attribute, lisp::Ref(fresh_values), {}});
+  // The gathered marks by entity id: an open-addressed table of indexes
+  // (plus one; 0 is a free slot) into pending_, kept at most half full.
+  std::size_t slot_of(EntityId id) const {
+    return static_cast<std::size_t>((id * 0x9E3779B97F4A7C15ull) >> 40) & (slots_.size() - 1);
+  }
+  const PendingMarks* find_pending(EntityId id) const {
+    if (slots_.empty()) return nullptr;
+    for (std::size_t i = slot_of(id); slots_[i]; i = (i + 1) & (slots_.size() - 1))
+      if (pending_[slots_[i] - 1].id == id) return &pending_[slots_[i] - 1];
+    return nullptr;
+  }
+  PendingMarks& pending(EntityId id) {
+    if (2 * (pending_.size() + 1) > slots_.size()) {
+      slots_.assign(std::max<std::size_t>(256, 2 * slots_.size()), 0);
+      for (std::size_t k = 0; k < pending_.size(); ++k) {
+        std::size_t i = slot_of(pending_[k].id);
+        while (slots_[i]) i = (i + 1) & (slots_.size() - 1);
+        slots_[i] = static_cast<std::uint32_t>(k + 1);
+      }
+    }
+    std::size_t i = slot_of(id);
+    for (; slots_[i]; i = (i + 1) & (slots_.size() - 1))
+      if (pending_[slots_[i] - 1].id == id) return pending_[slots_[i] - 1];
+    pending_.push_back(PendingMarks{id, false, {}});
+    slots_[i] = static_cast<std::uint32_t>(pending_.size());
+    return pending_.back();
   }
 
+  std::vector<PendingMarks> pending_;
+  std::vector<std::uint32_t> slots_;
   const PathBuildOptions& options_;
   Path path_;
   ItemId contents_ = 0;
@@ -203,26 +298,25 @@ void add_corner(PathWire& w, BuiltRow& out, const VertexPtr& va, const VertexPtr
   w.body().add_edge(ext2);
   std::vector<VertexPtr> at = w.vertices_of(*ext1, va.get());
   LAOBJ* n = lisp::integer(index);
-  LAOBJ* values = lisp::list({kw("SEGMENT"), n, kw("OPERATION"), kw("VERTEX")});
   if (at.size() == 1) {
     EntityId corner_vertex = at.front()->id();
     // A path that passes again through an earlier corner meets that corner's
     // vertex: it stays the earlier row's and is this row's too.
-    LAOBJ* earlier = w.marks(corner_vertex);
-    LAOBJ* earlier_row = lisp::plist_get(earlier, kw("SEGMENT"));
-    if (lisp::eq(lisp::plist_get(earlier, kw("OPERATION")), kw("VERTEX")) && lisp::is_integer(earlier_row) &&
+    LAOBJ* earlier_row = w.mark_of(corner_vertex, "SEGMENT");
+    if (lisp::eq(w.mark_of(corner_vertex, "OPERATION"), kw("VERTEX")) && lisp::is_integer(earlier_row) &&
         !(lisp::is_real(earlier_row) && lisp::to_double(earlier_row) == double(index))) {
       std::vector<lisp::Ref> rows;
-      LAOBJ* given = lisp::plist_get(earlier, kw("SEGMENTS"));
+      LAOBJ* given = w.mark_of(corner_vertex, "SEGMENTS");
       if (lisp::is_nil(given))
         rows.emplace_back(earlier_row);
       else
         for (LAOBJ* l = given; lisp::is_cons(l); l = lisp::cdr(l)) rows.emplace_back(lisp::car(l));
       rows.emplace_back(n);
-      values =
-          lisp::list({kw("SEGMENT"), earlier_row, kw("OPERATION"), kw("VERTEX"), kw("SEGMENTS"), lisp::list(rows)});
+      w.set_marks(corner_vertex,
+                  {kw("SEGMENT"), earlier_row, kw("OPERATION"), kw("VERTEX"), kw("SEGMENTS"), lisp::list(rows)});
+    } else {
+      w.set_marks(corner_vertex, {kw("SEGMENT"), n, kw("OPERATION"), kw("VERTEX")});
     }
-    w.set_marks(corner_vertex, values);
     out.corner = corner_vertex;
   }
   w.mark(ext1->id(), "EXTENSION", n);
@@ -287,9 +381,8 @@ void corner_bend(PathWire& w, BuiltPath& built, BuiltRow& out, const EdgePtr& pr
   }
   out.fillet = fillet->id();
   LAOBJ* n = lisp::integer(index);
-  if (lisp::is_nil(w.marks(fillet->id()))) {
-    w.set_marks(fillet->id(),
-                lisp::list({kw("RAD"), copy_value(radius), kw("OPERATION"), kw("BEND"), kw("SEGMENT"), n}));
+  if (!w.has_marks(fillet->id())) {
+    w.set_marks(fillet->id(), {kw("RAD"), radius, kw("OPERATION"), kw("BEND"), kw("SEGMENT"), n});
   } else {
     w.mark(fillet->id(), "RAD", radius);
     w.mark(fillet->id(), "OPERATION", kw("BEND"));
@@ -310,7 +403,9 @@ std::pair<VertexPtr, VertexPtr> segment_ends(PathWire& w, const Edge& e) {
   return {v[0], v[1]};
 }
 
-LAOBJ* start_marks() { return lisp::list({kw("SEGMENT"), lisp::integer(0), kw("OPERATION"), kw("VERTEX")}); }
+void mark_start(PathWire& w, EntityId id) {
+  w.set_marks(id, {kw("SEGMENT"), lisp::integer(0), kw("OPERATION"), kw("VERTEX")});
+}
 
 // Pass 2 for one built row: its marks and its sub-point vertices.
 void mark_row(PathWire& w, BuiltPath& built, BuiltRow& b, const PathRow& row, const Point& path_start, bool at_start) {
@@ -321,7 +416,7 @@ void mark_row(PathWire& w, BuiltPath& built, BuiltRow& b, const PathRow& row, co
     if (at_start) {
       VertexPtr v = w.vertex_at(path_start);
       if (v)
-        w.set_marks(v->id(), start_marks());
+        mark_start(w, v->id());
       else
         built.notes.push_back({BuildNote::Kind::no_vertex, 0, {}, path_start});
     }
@@ -330,12 +425,12 @@ void mark_row(PathWire& w, BuiltPath& built, BuiltRow& b, const PathRow& row, co
   LAOBJ* n = lisp::integer(b.row);
   w.mark(e->id(), "SEGMENT", n);
   auto [start, end] = segment_ends(w, *e);
-  if (at_start && start) w.set_marks(start->id(), start_marks());
+  if (at_start && start) mark_start(w, start->id());
   if (end) w.mark(end->id(), "SEGMENT", n);
   for (std::size_t k = 0; k + 1 < row.sub_points.size(); ++k) {
     VertexPtr v = Vertex::make(w.local(row.sub_points[k]));
     w.body().add_edge(Edge::make(nullptr, v, v));
-    w.set_marks(v->id(), lisp::list({kw("SEGMENT"), n, kw("SUB-POINT"), lisp::integer(static_cast<long long>(k + 1))}));
+    w.set_marks(v->id(), {kw("SEGMENT"), n, kw("SUB-POINT"), lisp::integer(static_cast<long long>(k + 1))});
     b.sub_point_vertices.push_back(v->id());
   }
 }
@@ -376,6 +471,7 @@ BuiltPath build_straight_path(LAOBJ* part, const std::vector<PathRow>& rows, con
     first = false;
     mark_row(w, built, b, rows[static_cast<std::size_t>(b.row)], rows[0].point, at_start);
   }
+  w.write_marks();
   built.body_version = w.has_body() ? w.body().stamp() : 0;
   return built;
 }
@@ -547,6 +643,7 @@ std::optional<BuiltPath> move_straight_path(LAOBJ* part, const BuiltPath& built,
   }
   if (right) {
     BuiltRow& b = out.rows[static_cast<std::size_t>(last - 1)];
+    w.write_marks();  // what untrimming takes away goes with its marks
     untrim(right, false, b.s_start, row_of(last - 1).point);
     b.fillet = b.corner = b.extension1 = b.extension2 = 0;
     corner_bend(w, out, b, prev_edge, right, row_of(last - 1).point, row_of(last).point, row_of(last - 1).radius, last);
@@ -554,6 +651,7 @@ std::optional<BuiltPath> move_straight_path(LAOBJ* part, const BuiltPath& built,
   // The marks of the new segments, as a full build's second pass makes them.
   for (long long s = f; s <= l; ++s)
     mark_row(w, out, out.rows[static_cast<std::size_t>(s - 1)], row_of(s), row_of(0).point, s == 1);
+  w.write_marks();
   out.body_version = body.stamp();
   return out;
 }
