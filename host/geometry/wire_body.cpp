@@ -49,6 +49,16 @@ void reserve_entity_ids(EntityId id) {
 
 Entity::Entity(EntityId id) : id_(id) {}
 
+std::map<std::string, lisp::Ref>& Entity::attributes() {
+  if (!attributes_) attributes_ = std::make_unique<std::map<std::string, lisp::Ref>>();
+  return *attributes_;
+}
+
+const std::map<std::string, lisp::Ref>& Entity::attributes() const {
+  static const std::map<std::string, lisp::Ref> none;
+  return attributes_ ? *attributes_ : none;
+}
+
 VertexPtr Vertex::make(const gp_Pnt& position) { return std::make_shared<Vertex>(Key(), next_id(), position); }
 
 EdgePtr Edge::make(CurvePtr curve, VertexPtr start, VertexPtr end) {
@@ -519,7 +529,7 @@ void WireBody::copy_into(WireBody& out) const {
   out.edges_.reserve(edges_.size());
   for (const VertexPtr& v : vertices_) {
     auto c = std::make_shared<Vertex>(Entity::Key(), v->id(), v->position_);
-    c->attributes_ = v->attributes_;
+    if (v->attributes_) c->attributes() = *v->attributes_;
     c->body_ = &out;
     out.append_vertex(c);
     vmap[v.get()] = c;
@@ -527,7 +537,7 @@ void WireBody::copy_into(WireBody& out) const {
   for (const EdgePtr& e : edges_) {
     auto c = std::make_shared<Edge>(Entity::Key(), e->id(), e->curve_, e->s_start_, e->s_end_, vmap.at(e->start_.get()),
                                     vmap.at(e->end_.get()));
-    c->attributes_ = e->attributes_;
+    if (e->attributes_) c->attributes() = *e->attributes_;
     c->body_ = &out;
     out.append_edge(c);
   }

@@ -45,8 +45,8 @@ class Entity {
   // The body the entity belongs to; null while it stands alone.
   WireBody* body() const { return body_; }
   // Item attributes by name; the values are Lisp values.
-  std::map<std::string, lisp::Ref>& attributes() { return attributes_; }
-  const std::map<std::string, lisp::Ref>& attributes() const { return attributes_; }
+  std::map<std::string, lisp::Ref>& attributes();
+  const std::map<std::string, lisp::Ref>& attributes() const;
 
  protected:
   // Entities are made only through their make/restore calls (and by a body's
@@ -62,7 +62,9 @@ class Entity {
   EntityId id_;
   WireBody* body_ = nullptr;
   std::uint64_t order_ = 0;  // when it joined its body: the body's order is this order
-  std::map<std::string, lisp::Ref> attributes_;
+  // Made on first use: most entities never have one, and a small entity is a
+  // cheap allocation.
+  std::unique_ptr<std::map<std::string, lisp::Ref>> attributes_;
 };
 
 class Vertex final : public Entity {

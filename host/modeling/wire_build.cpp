@@ -7,6 +7,7 @@
 #include "host/plugin/wire_build.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <initializer_list>
 #include <map>
@@ -118,20 +119,26 @@ class PathWire {
   // per entity, instead of a copy of the list for every key. What the build
   // reads back (marks_of) sees the gathered marks over those written before.
   ItemTarget target(EntityId id) const { return ItemTarget{path_, contents_, id}; }
+  // Room for the marks of about this many entities.
+  void reserve_marks(std::size_t entities) {
+    pending_.reserve(entities);
+    pairs_.reserve(2 * entities);
+    if (slots_.size() < 2 * entities) slots_.assign(std::max<std::size_t>(256, std::bit_ceil(2 * entities)), 0);
+  }
   // The key's value in the entity's marks: replaced where the key is there,
   // added at the end where not.
-  void mark(EntityId id, const char* key, LAOBJ* value) { pending(id).put(kw(key), value); }
+  void mark(EntityId id, const char* key, LAOBJ* value) { put(pending(id), kw(key), value); }
   // The entity's marks become the plist given as keys and values, whatever they were.
   void set_marks(EntityId id, std::initializer_list<LAOBJ*> plist) {
     PendingMarks& p = pending(id);
     p.replace = true;
-    p.pairs.clear();
+    p.first = p.last = kNone;
     for (auto it = plist.begin(); it != plist.end() && std::next(it) != plist.end(); it += 2)
-      p.put(*it, *std::next(it));
+      put(p, *it, *std::next(it));
   }
   bool has_marks(EntityId id) const {
     if (const PendingMarks* p = find_pending(id)) {
-      if (!p->pairs.empty()) return true;
+      if (p->first != kNone) return true;
       if (p->replace) return false;
     }
     const Attribute* a = written_marks(id);
@@ -140,8 +147,8 @@ class PathWire {
   LAOBJ* mark_of(EntityId id, const char* key) const {
     LAOBJ* k = kw(key);
     if (const PendingMarks* p = find_pending(id)) {
-      for (const MarkPair& pair : p->pairs)
-        if (pair.key == k) return pair.value();
+      for (std::uint32_t i = p->first; i != kNone; i = pairs_[i].next)
+        if (pairs_[i].key == k) return pairs_[i].value();
       if (p->replace) return lisp::nil();
     }
     const Attribute* a = written_marks(id);
@@ -154,58 +161,75 @@ class PathWire {
               [](const PendingMarks& a, const PendingMarks& b) { return a.id < b.id; });
     std::map<EntityId, Attributes>& all = model().contents(contents_)->entity_attributes;
     auto hint = all.end();
-    for (PendingMarks& p : pending_) {
+    for (const PendingMarks& p : pending_) {
       auto it = all.try_emplace(hint, p.id);
       hint = std::next(it);
       Attributes& list = it->second;
       auto a = std::find_if(list.begin(), list.end(), [&](const Attribute& x) { return x.name == options_.attribute; });
       if (a == list.end()) {
-        list.push_back(Attribute{options_.attribute, lisp::Ref(p.plist()), {}});
+        list.push_back(Attribute{options_.attribute, lisp::Ref(plist(p)), {}});
       } else if (p.replace) {
-        a->values = lisp::Ref(p.plist());
+        a->values = lisp::Ref(plist(p));
         a->options = {};
       } else {
         LAOBJ* values = a->values.get();
-        for (const MarkPair& pair : p.pairs) values = lisp::plist_put(values, pair.key, pair.value());
+        for (std::uint32_t i = p.first; i != kNone; i = pairs_[i].next)
+          values = lisp::plist_put(values, pairs_[i].key, pairs_[i].value());
         a->values = lisp::Ref(values);
       }
     }
     pending_.clear();
-    slots_.assign(slots_.size(), 0);
+    pairs_.clear();
+    std::fill(slots_.begin(), slots_.end(), 0);
   }
 
   const PathBuildOptions& options() const { return options_; }
 
  private:
-  // A key and its value; a keyword value (interned, its package keeps it) is
-  // held as it is, any other in a holder that pins it.
+  // A key and its value, and the entity's next pair; a keyword value
+  // (interned, its package keeps it) is held as it is, any other in a holder
+  // that pins it.
+  static constexpr std::uint32_t kNone = UINT32_MAX;
   struct MarkPair {
     LAOBJ* key;
     LAOBJ* keyword;
     lisp::Ref other;
+    std::uint32_t next = kNone;
     LAOBJ* value() const { return keyword ? keyword : other.get(); }
   };
+  // An entity's gathered marks: its pairs in pairs_, in key order.
   struct PendingMarks {
     EntityId id = 0;
     bool replace = false;  // the written marks give way to these
-    std::vector<MarkPair> pairs;
-    void put(LAOBJ* key, LAOBJ* value) {
-      MarkPair pair{key, lisp::is_keyword(value) ? value : nullptr,
-                    lisp::is_keyword(value) ? lisp::Ref() : copy_value(value)};
-      for (MarkPair& p : pairs)
-        if (p.key == key) {
-          p = std::move(pair);
-          return;
-        }
-      pairs.push_back(std::move(pair));
-    }
-    // A fresh plist of the pairs, each value a copy of the model's own.
-    LAOBJ* plist() const {
-      LAOBJ* l = lisp::nil();
-      for (auto it = pairs.rbegin(); it != pairs.rend(); ++it) l = lisp::cons(it->key, lisp::cons(it->value(), l));
-      return l;
-    }
+    std::uint32_t first = kNone, last = kNone;
   };
+  void put(PendingMarks& p, LAOBJ* key, LAOBJ* value) {
+    bool keyword = lisp::is_keyword(value);
+    for (std::uint32_t i = p.first; i != kNone; i = pairs_[i].next)
+      if (pairs_[i].key == key) {
+        pairs_[i].keyword = keyword ? value : nullptr;
+        pairs_[i].other = keyword ? lisp::Ref() : copy_value(value);
+        return;
+      }
+    pairs_.push_back(MarkPair{key, keyword ? value : nullptr, keyword ? lisp::Ref() : copy_value(value)});
+    auto at = static_cast<std::uint32_t>(pairs_.size() - 1);
+    (p.first == kNone ? p.first : pairs_[p.last].next) = at;
+    p.last = at;
+  }
+  // A fresh plist of the entity's pairs, each value a copy of the model's own.
+  LAOBJ* plist(const PendingMarks& p) const {
+    LAOBJ* head = lisp::nil();
+    LAOBJ* tail = lisp::nil();
+    for (std::uint32_t i = p.first; i != kNone; i = pairs_[i].next) {
+      LAOBJ* cell = lisp::cons(pairs_[i].key, lisp::cons(pairs_[i].value(), lisp::nil()));
+      if (lisp::is_nil(head))
+        head = cell;
+      else
+        lisp::set_cdr(tail, cell);
+      tail = lisp::cdr(cell);
+    }
+    return head;
+  }
   const Attribute* written_marks(EntityId id) const {
     const Contents& c = *model().contents(contents_);
     auto it = c.entity_attributes.find(id);
@@ -217,7 +241,7 @@ class PathWire {
   // The gathered marks by entity id: an open-addressed table of indexes
   // (plus one; 0 is a free slot) into pending_, kept at most half full.
   std::size_t slot_of(EntityId id) const {
-    return static_cast<std::size_t>((id * 0x9E3779B97F4A7C15ull) >> 40) & (slots_.size() - 1);
+    return static_cast<std::size_t>((id * 0x9E3779B97F4A7C15ull) >> (64 - std::countr_zero(slots_.size())));
   }
   const PendingMarks* find_pending(EntityId id) const {
     if (slots_.empty()) return nullptr;
@@ -237,12 +261,13 @@ class PathWire {
     std::size_t i = slot_of(id);
     for (; slots_[i]; i = (i + 1) & (slots_.size() - 1))
       if (pending_[slots_[i] - 1].id == id) return pending_[slots_[i] - 1];
-    pending_.push_back(PendingMarks{id, false, {}});
+    pending_.push_back(PendingMarks{id, false, kNone, kNone});
     slots_[i] = static_cast<std::uint32_t>(pending_.size());
     return pending_.back();
   }
 
   std::vector<PendingMarks> pending_;
+  std::vector<MarkPair> pairs_;
   std::vector<std::uint32_t> slots_;
   const PathBuildOptions& options_;
   Path path_;
@@ -439,6 +464,7 @@ void mark_row(PathWire& w, BuiltPath& built, BuiltRow& b, const PathRow& row, co
 
 BuiltPath build_straight_path(LAOBJ* part, const std::vector<PathRow>& rows, const PathBuildOptions& options) {
   PathWire w(part, options);
+  w.reserve_marks(8 * rows.size());  // a row's segment, bend, corner and extensions, and their vertices
   BuiltPath built;
   long long n = static_cast<long long>(rows.size());
   // Pass 1: segment edges, each corner rounded as soon as both its edges exist.
