@@ -12,6 +12,8 @@
 #include <initializer_list>
 #include <map>
 #include <numbers>
+#include <string_view>
+#include <utility>
 
 #include "host/geometry/curve_fillet.h"
 #include "host/geometry/points.h"
@@ -127,14 +129,13 @@ class PathWire {
   }
   // The key's value in the entity's marks: replaced where the key is there,
   // added at the end where not.
-  void mark(EntityId id, const char* key, LAOBJ* value) { put(pending(id), kw(key), value); }
-  // The entity's marks become the plist given as keys and values, whatever they were.
-  void set_marks(EntityId id, std::initializer_list<LAOBJ*> plist) {
+  void mark(EntityId id, const char* key, LAOBJ* value) { put(pending(id), key, value); }
+  // The entity's marks become these keys and values, whatever they were.
+  void set_marks(EntityId id, std::initializer_list<std::pair<const char*, LAOBJ*>> marks) {
     PendingMarks& p = pending(id);
     p.replace = true;
     p.first = p.last = kNone;
-    for (auto it = plist.begin(); it != plist.end() && std::next(it) != plist.end(); it += 2)
-      put(p, *it, *std::next(it));
+    for (const auto& [key, value] : marks) put(p, key, value);
   }
   bool has_marks(EntityId id) const {
     if (const PendingMarks* p = find_pending(id)) {
@@ -145,14 +146,13 @@ class PathWire {
     return a && !lisp::is_nil(a->values.get());
   }
   LAOBJ* mark_of(EntityId id, const char* key) const {
-    LAOBJ* k = kw(key);
     if (const PendingMarks* p = find_pending(id)) {
       for (std::uint32_t i = p->first; i != kNone; i = pairs_[i].next)
-        if (pairs_[i].key == k) return pairs_[i].value();
+        if (std::string_view(pairs_[i].key) == key) return pairs_[i].value.get();
       if (p->replace) return lisp::nil();
     }
     const Attribute* a = written_marks(id);
-    return a ? lisp::plist_get(a->values.get(), k) : lisp::nil();
+    return a ? lisp::plist_get(a->values.get(), kw(key)) : lisp::nil();
   }
   // Writes the gathered marks into the model, in entity order.
   void write_marks() {
@@ -174,7 +174,7 @@ class PathWire {
       } else {
         LAOBJ* values = a->values.get();
         for (std::uint32_t i = p.first; i != kNone; i = pairs_[i].next)
-          values = lisp::plist_put(values, pairs_[i].key, pairs_[i].value());
+          values = lisp::plist_put(values, kw(pairs_[i].key), pairs_[i].value.get());
         a->values = lisp::Ref(values);
       }
     }
@@ -186,16 +186,12 @@ class PathWire {
   const PathBuildOptions& options() const { return options_; }
 
  private:
-  // A key and its value, and the entity's next pair; a keyword value
-  // (interned, its package keeps it) is held as it is, any other in a holder
-  // that pins it.
+  // A key (a keyword's name), its value, and the entity's next pair.
   static constexpr std::uint32_t kNone = UINT32_MAX;
   struct MarkPair {
-    LAOBJ* key;
-    LAOBJ* keyword;
-    lisp::Ref other;
+    const char* key;
+    lisp::Ref value;
     std::uint32_t next = kNone;
-    LAOBJ* value() const { return keyword ? keyword : other.get(); }
   };
   // An entity's gathered marks: its pairs in pairs_, in key order.
   struct PendingMarks {
@@ -203,15 +199,13 @@ class PathWire {
     bool replace = false;  // the written marks give way to these
     std::uint32_t first = kNone, last = kNone;
   };
-  void put(PendingMarks& p, LAOBJ* key, LAOBJ* value) {
-    bool keyword = lisp::is_keyword(value);
+  void put(PendingMarks& p, const char* key, LAOBJ* value) {
     for (std::uint32_t i = p.first; i != kNone; i = pairs_[i].next)
-      if (pairs_[i].key == key) {
-        pairs_[i].keyword = keyword ? value : nullptr;
-        pairs_[i].other = keyword ? lisp::Ref() : copy_value(value);
+      if (std::string_view(pairs_[i].key) == key) {
+        pairs_[i].value = copy_value(value);
         return;
       }
-    pairs_.push_back(MarkPair{key, keyword ? value : nullptr, keyword ? lisp::Ref() : copy_value(value)});
+    pairs_.push_back(MarkPair{key, copy_value(value)});
     auto at = static_cast<std::uint32_t>(pairs_.size() - 1);
     (p.first == kNone ? p.first : pairs_[p.last].next) = at;
     p.last = at;
@@ -221,7 +215,7 @@ class PathWire {
     LAOBJ* head = lisp::nil();
     LAOBJ* tail = lisp::nil();
     for (std::uint32_t i = p.first; i != kNone; i = pairs_[i].next) {
-      LAOBJ* cell = lisp::cons(pairs_[i].key, lisp::cons(pairs_[i].value(), lisp::nil()));
+      LAOBJ* cell = lisp::cons(kw(pairs_[i].key), lisp::cons(pairs_[i].value.get(), lisp::nil()));
       if (lisp::is_nil(head))
         head = cell;
       else
@@ -338,9 +332,9 @@ void add_corner(PathWire& w, BuiltRow& out, const VertexPtr& va, const VertexPtr
         for (LAOBJ* l = given; lisp::is_cons(l); l = lisp::cdr(l)) rows.emplace_back(lisp::car(l));
       rows.emplace_back(n);
       w.set_marks(corner_vertex,
-                  {kw("SEGMENT"), earlier_row, kw("OPERATION"), kw("VERTEX"), kw("SEGMENTS"), lisp::list(rows)});
+                  {{"SEGMENT", earlier_row}, {"OPERATION", kw("VERTEX")}, {"SEGMENTS", lisp::list(rows)}});
     } else {
-      w.set_marks(corner_vertex, {kw("SEGMENT"), n, kw("OPERATION"), kw("VERTEX")});
+      w.set_marks(corner_vertex, {{"SEGMENT", n}, {"OPERATION", kw("VERTEX")}});
     }
     out.corner = corner_vertex;
   }
@@ -407,7 +401,7 @@ void corner_bend(PathWire& w, BuiltPath& built, BuiltRow& out, const EdgePtr& pr
   out.fillet = fillet->id();
   LAOBJ* n = lisp::integer(index);
   if (!w.has_marks(fillet->id())) {
-    w.set_marks(fillet->id(), {kw("RAD"), radius, kw("OPERATION"), kw("BEND"), kw("SEGMENT"), n});
+    w.set_marks(fillet->id(), {{"RAD", radius}, {"OPERATION", kw("BEND")}, {"SEGMENT", n}});
   } else {
     w.mark(fillet->id(), "RAD", radius);
     w.mark(fillet->id(), "OPERATION", kw("BEND"));
@@ -429,7 +423,7 @@ std::pair<VertexPtr, VertexPtr> segment_ends(PathWire& w, const Edge& e) {
 }
 
 void mark_start(PathWire& w, EntityId id) {
-  w.set_marks(id, {kw("SEGMENT"), lisp::integer(0), kw("OPERATION"), kw("VERTEX")});
+  w.set_marks(id, {{"SEGMENT", lisp::integer(0)}, {"OPERATION", kw("VERTEX")}});
 }
 
 // Pass 2 for one built row: its marks and its sub-point vertices.
@@ -455,7 +449,7 @@ void mark_row(PathWire& w, BuiltPath& built, BuiltRow& b, const PathRow& row, co
   for (std::size_t k = 0; k + 1 < row.sub_points.size(); ++k) {
     VertexPtr v = Vertex::make(w.local(row.sub_points[k]));
     w.body().add_edge(Edge::make(nullptr, v, v));
-    w.set_marks(v->id(), {kw("SEGMENT"), n, kw("SUB-POINT"), lisp::integer(static_cast<long long>(k + 1))});
+    w.set_marks(v->id(), {{"SEGMENT", n}, {"SUB-POINT", lisp::integer(static_cast<long long>(k + 1))}});
     b.sub_point_vertices.push_back(v->id());
   }
 }
