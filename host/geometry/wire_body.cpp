@@ -220,8 +220,8 @@ const std::shared_ptr<T>* WireBody::IdIndex<T>::find(EntityId id) const {
 }
 
 template <class T>
-void WireBody::IdIndex<T>::grow() {
-  std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(std::max(kFirstSlots, 2 * slots_.size())));
+void WireBody::IdIndex<T>::grow(std::size_t slots) {
+  std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(slots));
   const std::size_t mask = slots_.size() - 1;
   for (Slot& s : old) {
     if (!s.entity) continue;
@@ -233,13 +233,19 @@ void WireBody::IdIndex<T>::grow() {
 
 template <class T>
 void WireBody::IdIndex<T>::insert(const std::shared_ptr<T>& x) {
-  if (needs_growth(count_, slots_.size())) grow();
+  if (needs_growth(count_, slots_.size())) grow(std::max(kFirstSlots, 2 * slots_.size()));
   const std::size_t mask = slots_.size() - 1;
   std::size_t i = home_of(x->id(), slots_.size());
   for (; slots_[i].entity; i = (i + 1) & mask)
     if (slots_[i].id == x->id()) return;
   slots_[i] = Slot{x->id(), x};
   ++count_;
+}
+
+template <class T>
+void WireBody::IdIndex<T>::reserve(std::size_t count) {
+  std::size_t slots = std::max(kFirstSlots, std::bit_ceil(2 * (count_ + count)));
+  if (slots > slots_.size()) grow(slots);
 }
 
 template <class T>
@@ -290,13 +296,15 @@ WireBody::Cell WireBody::cell_of(const gp_Pnt& p) {
   return {index(p.X()), index(p.Y()), index(p.Z())};
 }
 
+void WireBody::resize_cells(std::size_t slots) {
+  std::vector<CellSlot> old = std::exchange(cells_, std::vector<CellSlot>(slots));
+  cell_count_ = 0;
+  for (CellSlot& s : old)
+    if (s.vertex) place(s.vertex);
+}
+
 void WireBody::place(const VertexPtr& v) {
-  if (needs_growth(cell_count_, cells_.size())) {
-    std::vector<CellSlot> old = std::exchange(cells_, std::vector<CellSlot>(std::max(kFirstSlots, 2 * cells_.size())));
-    cell_count_ = 0;
-    for (CellSlot& s : old)
-      if (s.vertex) place(s.vertex);
-  }
+  if (needs_growth(cell_count_, cells_.size())) resize_cells(std::max(kFirstSlots, 2 * cells_.size()));
   const std::size_t mask = cells_.size() - 1;
   Cell cell = cell_of(v->position_);
   std::size_t i = home_of(hash(cell), cells_.size());
@@ -358,6 +366,15 @@ VertexPtr WireBody::vertex_at(const gp_Pnt& p, double tolerance) const {
     if (!first || v->order_ < (*first)->order_) first = &v;
   });
   return first ? *first : nullptr;
+}
+
+void WireBody::reserve(std::size_t edges, std::size_t vertices) {
+  edges_.reserve(edges_.size() + edges);
+  vertices_.reserve(vertices_.size() + vertices);
+  edge_ids_.reserve(edges);
+  vertex_ids_.reserve(vertices);
+  std::size_t slots = std::max(kFirstSlots, std::bit_ceil(2 * (cell_count_ + vertices)));
+  if (slots > cells_.size()) resize_cells(slots);
 }
 
 void WireBody::append_edge(const EdgePtr& e) {

@@ -152,6 +152,10 @@ class WireBody final : public Geometry {
   const std::vector<EdgePtr>& edges() const { return edges_; }
   const std::vector<VertexPtr>& vertices() const { return vertices_; }
 
+  // Room for this many more edges and vertices, for a caller that knows
+  // what it is about to add: the lists and indexes grow once.
+  void reserve(std::size_t edges, std::size_t vertices);
+
   // Adds a stand-alone edge. An end vertex of an edge with a curve that lies
   // on a vertex of the body (within the resolution) is replaced by that
   // vertex, so edges that meet share their vertex. Answers the edge.
@@ -226,12 +230,14 @@ class WireBody final : public Geometry {
     const std::shared_ptr<T>* find(EntityId id) const;
     void insert(const std::shared_ptr<T>& x);  // keeps an entry already there
     void erase(const T& x);                    // only x's own entry
+    void reserve(std::size_t count);           // room for count more
+
    private:
     struct Slot {
       EntityId id = 0;
       std::shared_ptr<T> entity;  // null: a free slot
     };
-    void grow();
+    void grow(std::size_t slots);
     std::vector<Slot> slots_;
     std::size_t count_ = 0;
   };
@@ -249,6 +255,7 @@ class WireBody final : public Geometry {
     VertexPtr vertex;  // null: a free slot
   };
   void place(const VertexPtr& v);
+  void resize_cells(std::size_t slots);
   VertexPtr unplace(const Vertex& v);
   std::vector<CellSlot> cells_;
   std::size_t cell_count_ = 0;

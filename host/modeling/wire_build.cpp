@@ -458,7 +458,9 @@ void mark_row(PathWire& w, BuiltPath& built, BuiltRow& b, const PathRow& row, co
 
 BuiltPath build_straight_path(LAOBJ* part, const std::vector<PathRow>& rows, const PathBuildOptions& options) {
   PathWire w(part, options);
-  w.reserve_marks(8 * rows.size());  // a row's segment, bend, corner and extensions, and their vertices
+  // A row makes a segment, a bend and two extensions, and about as many vertices.
+  w.reserve_marks(8 * rows.size());
+  if (w.has_body()) w.body().reserve(4 * rows.size(), 4 * rows.size());
   BuiltPath built;
   long long n = static_cast<long long>(rows.size());
   // Pass 1: segment edges, each corner rounded as soon as both its edges exist.
