@@ -225,7 +225,7 @@ class PathWire {
     return head;
   }
   const Attribute* written_marks(EntityId id) const {
-    const Contents& c = *model().contents(contents_);
+    const Contents& c = *std::as_const(model()).contents(contents_);
     auto it = c.entity_attributes.find(id);
     if (it == c.entity_attributes.end()) return nullptr;
     for (const Attribute& a : it->second)
