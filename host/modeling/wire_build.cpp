@@ -7,6 +7,7 @@
 #include "host/plugin/wire_build.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <initializer_list>
@@ -42,6 +43,22 @@ namespace {
 constexpr const char* kCaller = "BUILD-STRAIGHT-PATH";
 
 LAOBJ* kw(const char* name) { return lisp::keyword(name); }
+
+// The vertices of an edge, at most two: a list that costs no allocation.
+class EdgeVertices {
+ public:
+  void push_back(const VertexPtr& v) { v_[n_++] = v; }
+  std::size_t size() const { return n_; }
+  bool empty() const { return n_ == 0; }
+  const VertexPtr& front() const { return v_[0]; }
+  const VertexPtr& operator[](std::size_t i) const { return v_[i]; }
+  const VertexPtr* begin() const { return v_.data(); }
+  const VertexPtr* end() const { return v_.data() + n_; }
+
+ private:
+  std::array<VertexPtr, 2> v_;
+  std::size_t n_ = 0;
+};
 
 // The wire part being built, and the calls the step-by-step build makes on it.
 class PathWire {
@@ -91,14 +108,14 @@ class PathWire {
     f.type = SelType::vertex_3d;
     f.at = to_local(placement_, p, false);
     if (!body_) return nullptr;
-    std::vector<EntityId> ids = list_entities(*model().contents(contents_), f);
+    std::vector<EntityId> ids = list_entities(*std::as_const(model()).contents(contents_), f);
     return ids.empty() ? nullptr : body_->find_vertex(ids.front());
   }
   bool in_body(const Edge& e) const { return body_ && e.body() == body_.get(); }
 
   // The vertices of an edge (start first, each once) but left_out.
-  std::vector<VertexPtr> vertices_of(const Edge& e, const Vertex* left_out) const {
-    std::vector<VertexPtr> out;
+  EdgeVertices vertices_of(const Edge& e, const Vertex* left_out) const {
+    EdgeVertices out;
     if (!in_body(e)) return out;
     for (const VertexPtr& v : {e.start(), e.end()})
       if (v.get() != left_out && (out.empty() || out.front() != v)) out.push_back(v);
@@ -315,7 +332,7 @@ void add_corner(PathWire& w, BuiltRow& out, const VertexPtr& va, const VertexPtr
   EdgePtr ext2 = Edge::make(make_straight(c, gp_Vec(c, e)), vc, vb);
   w.body().add_edge(ext1);
   w.body().add_edge(ext2);
-  std::vector<VertexPtr> at = w.vertices_of(*ext1, va.get());
+  EdgeVertices at = w.vertices_of(*ext1, va.get());
   LAOBJ* n = lisp::integer(index);
   if (at.size() == 1) {
     EntityId corner_vertex = at.front()->id();
@@ -366,7 +383,7 @@ EdgePtr corner_fillet(PathWire& w, BuiltPath& built, BuiltRow& out, const EdgePt
   bool edge_left = w.in_body(*edge);
   VertexPtr vb;
   if (edge_left) {
-    std::vector<VertexPtr> others = w.vertices_of(*edge, at_next.get());
+    EdgeVertices others = w.vertices_of(*edge, at_next.get());
     if (others.size() == 1) {
       vb = others.front();
     } else {
@@ -383,7 +400,7 @@ EdgePtr corner_fillet(PathWire& w, BuiltPath& built, BuiltRow& out, const EdgePt
   std::vector<EdgePtr> fillets = w.edges_at(*vb, edge_left ? edge.get() : nullptr);
   if (fillets.size() != 1) return nullptr;
   EdgePtr fillet = fillets.front();
-  std::vector<VertexPtr> va = w.vertices_of(*fillet, vb.get());
+  EdgeVertices va = w.vertices_of(*fillet, vb.get());
   if (w.options().bends != Bends::for_export && va.size() == 1) add_corner(w, out, va.front(), vb, corner, index);
   return fillet;
 }
@@ -416,7 +433,7 @@ bool bend_possible(const PathBuildOptions& o, const EdgePtr& prev, LAOBJ* radius
 
 // The start and end vertex of a segment edge, told apart by position.
 std::pair<VertexPtr, VertexPtr> segment_ends(PathWire& w, const Edge& e) {
-  std::vector<VertexPtr> v = w.vertices_of(e, nullptr);
+  EdgeVertices v = w.vertices_of(e, nullptr);
   if (v.size() != 2) return {v.empty() ? nullptr : v.front(), v.empty() ? nullptr : v.front()};
   if (same_point(w.global(v[0]->position()), w.global(e.point(e.s_end())))) return {v[1], v[0]};
   return {v[0], v[1]};
