@@ -160,7 +160,7 @@ EdgePtr fillet_create(WireBody& body, const FilletSetup& setup, double radius) {
     if (consumed) {
       VertexPtr corner_vertex = s.corner_at_end ? edge->end() : edge->start();
       body.remove_edge(*edge);
-      if (body.edges_at(*corner_vertex).empty()) body.delete_isolated_vertex(*corner_vertex);
+      if (body.edges_at_view(*corner_vertex).empty()) body.delete_isolated_vertex(*corner_vertex);
     } else {
       body.retrim_edge(*edge, s.corner_at_end, s.parameter(t), v);
     }

@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
 #include <unordered_map>
+#include <utility>
 
 namespace host {
 namespace {
@@ -47,7 +49,17 @@ void reserve_entity_ids(EntityId id) {
 
 Entity::Entity(EntityId id) : id_(id) {}
 
-VertexPtr Vertex::make(const gp_Pnt& position) { return VertexPtr(new Vertex(next_id(), position)); }
+std::map<std::string, lisp::Ref>& Entity::attributes() {
+  if (!attributes_) attributes_ = std::make_unique<std::map<std::string, lisp::Ref>>();
+  return *attributes_;
+}
+
+const std::map<std::string, lisp::Ref>& Entity::attributes() const {
+  static const std::map<std::string, lisp::Ref> none;
+  return attributes_ ? *attributes_ : none;
+}
+
+VertexPtr Vertex::make(const gp_Pnt& position) { return std::make_shared<Vertex>(Key(), next_id(), position); }
 
 EdgePtr Edge::make(CurvePtr curve, VertexPtr start, VertexPtr end) {
   if (!start || !end) throw GeometryError("an edge needs two vertices");
@@ -68,7 +80,7 @@ EdgePtr Edge::make(CurvePtr curve, VertexPtr start, VertexPtr end) {
   } else if (std::abs(s1 - s0) * curve->derivative(s0).Magnitude() < kResolution) {
     throw GeometryError("the vertices of an edge at " + text_of(start->position()) + " coincide");
   }
-  return EdgePtr(new Edge(next_id(), std::move(curve), s0, s1, std::move(start), std::move(end)));
+  return std::make_shared<Edge>(Key(), next_id(), std::move(curve), s0, s1, std::move(start), std::move(end));
 }
 
 EdgePtr Edge::make_on_range(CurvePtr curve, double s_start, double s_end) {
@@ -81,20 +93,20 @@ EdgePtr Edge::make_on_range(CurvePtr curve, double s_start, double s_end) {
     throw GeometryError("the parameter range of an edge is empty");
   VertexPtr va = Vertex::make(a);
   VertexPtr vb = (a.Distance(b) < kResolution) ? va : Vertex::make(b);
-  return EdgePtr(new Edge(next_id(), std::move(curve), s_start, s_end, va, vb));
+  return std::make_shared<Edge>(Key(), next_id(), std::move(curve), s_start, s_end, va, vb);
 }
 
-VertexPtr Vertex::restore(EntityId id, const gp_Pnt& position) { return VertexPtr(new Vertex(id, position)); }
+VertexPtr Vertex::restore(EntityId id, const gp_Pnt& position) { return std::make_shared<Vertex>(Key(), id, position); }
 
 EdgePtr Edge::restore(EntityId id, CurvePtr curve, double s_start, double s_end, VertexPtr start, VertexPtr end) {
   if (!start || !end) throw GeometryError("an edge needs two vertices");
-  if (!curve) return EdgePtr(new Edge(id, nullptr, 0.0, 0.0, start, start));
-  return EdgePtr(new Edge(id, std::move(curve), s_start, s_end, std::move(start), std::move(end)));
+  if (!curve) return std::make_shared<Edge>(Key(), id, nullptr, 0.0, 0.0, start, start);
+  return std::make_shared<Edge>(Key(), id, std::move(curve), s_start, s_end, std::move(start), std::move(end));
 }
 
 EdgePtr Edge::make_point_edge(VertexPtr vertex) {
   if (!vertex) throw GeometryError("a point edge needs a vertex");
-  return EdgePtr(new Edge(next_id(), nullptr, 0.0, 0.0, vertex, vertex));
+  return std::make_shared<Edge>(Key(), next_id(), nullptr, 0.0, 0.0, vertex, vertex);
 }
 
 gp_Pnt Edge::point(double s) const { return curve_ ? curve_->point(s) : start_->position(); }
@@ -144,8 +156,10 @@ TopoDS_Edge Edge::shape() const {
 WireBody::~WireBody() {
   for (auto& e : edges_)
     if (e->body_ == this) e->body_ = nullptr;
-  for (auto& v : vertices_)
+  for (auto& v : vertices_) {
     if (v->body_ == this) v->body_ = nullptr;
+    v->edges_.clear();  // a vertex held elsewhere keeps no edge of a body gone
+  }
 }
 
 std::uint64_t WireBody::new_stamp() {
@@ -169,8 +183,89 @@ void WireBody::append_vertex(const VertexPtr& v) {
   changed();
   v->order_ = next_order_++;
   vertices_.push_back(v);
-  vertex_ids_.emplace(v->id(), v);  // of two with one id, the first is found, as in a scan
+  vertex_ids_.insert(v);
   place(v);
+}
+
+// ------------------------------------------------------------------ open-addressed tables
+
+namespace {
+
+// Both tables keep at least half their slots free, so a probe is short, and
+// find the home slot of a key by Fibonacci hashing of its 64-bit hash.
+constexpr std::size_t kFirstSlots = 64;
+
+std::size_t home_of(std::uint64_t hash, std::size_t slots) {
+  // slots is a power of two: the top bits of the product pick the slot.
+  return static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15ull) >> (64 - std::countr_zero(slots)));
+}
+
+bool needs_growth(std::size_t count, std::size_t slots) { return slots == 0 || 2 * (count + 1) > slots; }
+
+// Whether the entry at slot j, whose home is k, may move back to the free
+// slot i (linear probing: it may, unless its home lies cyclically in (i, j]).
+bool may_fill(std::size_t i, std::size_t j, std::size_t k) { return i <= j ? (k <= i || k > j) : (k <= i && k > j); }
+
+}  // namespace
+
+template <class T>
+const std::shared_ptr<T>* WireBody::IdIndex<T>::find(EntityId id) const {
+  if (slots_.empty()) return nullptr;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = home_of(id, slots_.size());; i = (i + 1) & mask) {
+    const Slot& s = slots_[i];
+    if (!s.entity) return nullptr;
+    if (s.id == id) return &s.entity;
+  }
+}
+
+template <class T>
+void WireBody::IdIndex<T>::grow(std::size_t slots) {
+  std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(slots));
+  const std::size_t mask = slots_.size() - 1;
+  for (Slot& s : old) {
+    if (!s.entity) continue;
+    std::size_t i = home_of(s.id, slots_.size());
+    while (slots_[i].entity) i = (i + 1) & mask;
+    slots_[i] = std::move(s);
+  }
+}
+
+template <class T>
+void WireBody::IdIndex<T>::insert(const std::shared_ptr<T>& x) {
+  if (needs_growth(count_, slots_.size())) grow(std::max(kFirstSlots, 2 * slots_.size()));
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = home_of(x->id(), slots_.size());
+  for (; slots_[i].entity; i = (i + 1) & mask)
+    if (slots_[i].id == x->id()) return;
+  slots_[i] = Slot{x->id(), x};
+  ++count_;
+}
+
+template <class T>
+void WireBody::IdIndex<T>::reserve(std::size_t count) {
+  std::size_t slots = std::max(kFirstSlots, std::bit_ceil(2 * (count_ + count)));
+  if (slots > slots_.size()) grow(slots);
+}
+
+template <class T>
+void WireBody::IdIndex<T>::erase(const T& x) {
+  if (slots_.empty()) return;
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = home_of(x.id(), slots_.size());
+  for (;; i = (i + 1) & mask) {
+    if (!slots_[i].entity) return;
+    if (slots_[i].id == x.id()) break;
+  }
+  if (slots_[i].entity.get() != &x) return;
+  // Later entries of the probe run move back into the hole.
+  for (std::size_t j = (i + 1) & mask; slots_[j].entity; j = (j + 1) & mask)
+    if (may_fill(i, j, home_of(slots_[j].id, slots_.size()))) {
+      slots_[i] = std::move(slots_[j]);
+      i = j;
+    }
+  slots_[i] = Slot{};
+  --count_;
 }
 
 // ------------------------------------------------------------------ vertices by position
@@ -187,11 +282,11 @@ bool in_reach(const gp_Pnt& p) { return std::abs(p.X()) < kNear && std::abs(p.Y(
 
 }  // namespace
 
-std::size_t WireBody::CellHash::operator()(const Cell& c) const noexcept {
-  std::uint64_t h = static_cast<std::uint64_t>(c.x) * 0x9E3779B97F4A7C15ull;
-  h ^= static_cast<std::uint64_t>(c.y) + 0x7F4A7C159E3779B9ull + (h << 6) + (h >> 2);
-  h ^= static_cast<std::uint64_t>(c.z) + 0x94D049BB133111EBull + (h << 6) + (h >> 2);
-  return static_cast<std::size_t>(h);
+std::uint64_t WireBody::hash(const Cell& c) {
+  std::uint64_t h = static_cast<std::uint64_t>(c.x);
+  h = (h ^ (h >> 29)) * 0xBF58476D1CE4E5B9ull + static_cast<std::uint64_t>(c.y);
+  h = (h ^ (h >> 31)) * 0x94D049BB133111EBull + static_cast<std::uint64_t>(c.z);
+  return h ^ (h >> 32);
 }
 
 WireBody::Cell WireBody::cell_of(const gp_Pnt& p) {
@@ -201,53 +296,105 @@ WireBody::Cell WireBody::cell_of(const gp_Pnt& p) {
   return {index(p.X()), index(p.Y()), index(p.Z())};
 }
 
-void WireBody::place(const VertexPtr& v) { cells_[cell_of(v->position_)].push_back(v); }
+void WireBody::resize_cells(std::size_t slots) {
+  std::vector<CellSlot> old = std::exchange(cells_, std::vector<CellSlot>(slots));
+  cell_count_ = 0;
+  for (CellSlot& s : old)
+    if (s.vertex) place(s.vertex);
+}
+
+void WireBody::place(const VertexPtr& v) {
+  if (needs_growth(cell_count_, cells_.size())) resize_cells(std::max(kFirstSlots, 2 * cells_.size()));
+  const std::size_t mask = cells_.size() - 1;
+  Cell cell = cell_of(v->position_);
+  std::size_t i = home_of(hash(cell), cells_.size());
+  while (cells_[i].vertex) i = (i + 1) & mask;
+  cells_[i] = CellSlot{cell, v};
+  ++cell_count_;
+}
 
 VertexPtr WireBody::unplace(const Vertex& v) {
   changed();
-  auto it = cells_.find(cell_of(v.position_));
-  if (it == cells_.end()) return nullptr;
-  auto found = std::find_if(it->second.begin(), it->second.end(), [&](const VertexPtr& x) { return x.get() == &v; });
-  if (found == it->second.end()) return nullptr;
-  VertexPtr taken = std::move(*found);
-  it->second.erase(found);
-  if (it->second.empty()) cells_.erase(it);
+  if (cells_.empty()) return nullptr;
+  const std::size_t mask = cells_.size() - 1;
+  std::size_t i = home_of(hash(cell_of(v.position_)), cells_.size());
+  for (;; i = (i + 1) & mask) {
+    if (!cells_[i].vertex) return nullptr;
+    if (cells_[i].vertex.get() == &v) break;
+  }
+  VertexPtr taken = std::move(cells_[i].vertex);
+  for (std::size_t j = (i + 1) & mask; cells_[j].vertex; j = (j + 1) & mask)
+    if (may_fill(i, j, home_of(hash(cells_[j].cell), cells_.size()))) {
+      cells_[i] = std::move(cells_[j]);
+      i = j;
+    }
+  cells_[i] = CellSlot{};
+  --cell_count_;
   return taken;
 }
 
-std::vector<VertexPtr> WireBody::vertices_near(const gp_Pnt& p, double tolerance) const {
-  std::vector<VertexPtr> out;
+template <class F>
+void WireBody::for_each_near(const gp_Pnt& p, double tolerance, F&& f) const {
   if (!(tolerance <= kCell) || !in_reach(p)) {
     for (const VertexPtr& v : vertices_)
-      if (v->position_.Distance(p) <= tolerance) out.push_back(v);
-    return out;
+      if (v->position_.Distance(p) <= tolerance) f(v);
+    return;
   }
+  if (cells_.empty()) return;
+  const std::size_t mask = cells_.size() - 1;
   Cell lo = cell_of(gp_Pnt(p.X() - tolerance, p.Y() - tolerance, p.Z() - tolerance));
   Cell hi = cell_of(gp_Pnt(p.X() + tolerance, p.Y() + tolerance, p.Z() + tolerance));
   for (std::int64_t x = lo.x; x <= hi.x; ++x)
     for (std::int64_t y = lo.y; y <= hi.y; ++y)
-      for (std::int64_t z = lo.z; z <= hi.z; ++z)
-        if (auto it = cells_.find({x, y, z}); it != cells_.end())
-          for (const VertexPtr& v : it->second)
-            if (v->position_.Distance(p) <= tolerance) out.push_back(v);
+      for (std::int64_t z = lo.z; z <= hi.z; ++z) {
+        Cell cell{x, y, z};
+        for (std::size_t i = home_of(hash(cell), cells_.size()); cells_[i].vertex; i = (i + 1) & mask)
+          if (cells_[i].cell == cell && cells_[i].vertex->position_.Distance(p) <= tolerance) f(cells_[i].vertex);
+      }
+}
+
+std::vector<VertexPtr> WireBody::vertices_near(const gp_Pnt& p, double tolerance) const {
+  std::vector<VertexPtr> out;
+  for_each_near(p, tolerance, [&](const VertexPtr& v) { out.push_back(v); });
   std::sort(out.begin(), out.end(), [](const VertexPtr& a, const VertexPtr& b) { return a->order_ < b->order_; });
   return out;
+}
+
+VertexPtr WireBody::vertex_at(const gp_Pnt& p, double tolerance) const {
+  const VertexPtr* first = nullptr;
+  for_each_near(p, tolerance, [&](const VertexPtr& v) {
+    if (!first || v->order_ < (*first)->order_) first = &v;
+  });
+  return first ? *first : nullptr;
+}
+
+void WireBody::reserve(std::size_t edges, std::size_t vertices) {
+  edges_.reserve(edges_.size() + edges);
+  vertices_.reserve(vertices_.size() + vertices);
+  edge_ids_.reserve(edges);
+  vertex_ids_.reserve(vertices);
+  std::size_t slots = std::max(kFirstSlots, std::bit_ceil(2 * (cell_count_ + vertices)));
+  if (slots > cells_.size()) resize_cells(slots);
 }
 
 void WireBody::append_edge(const EdgePtr& e) {
   changed();
   e->order_ = next_order_++;
   edges_.push_back(e);
-  edge_ids_.emplace(e->id(), e);
+  edge_ids_.insert(e);
   link(e);
 }
 
 // Lists e at its vertices, in body order (a trimmed edge keeps its place).
 void WireBody::link(const EdgePtr& e) {
   changed();
-  for (const Vertex* v : {e->start_.get(), e->end_.get()}) {
-    std::vector<EdgePtr>& at = edges_at_[v];
-    if (std::find(at.begin(), at.end(), e) != at.end()) continue;  // a closed edge is listed once
+  for (Vertex* v : {e->start_.get(), e->end_.get()}) {
+    std::vector<EdgePtr>& at = v->edges_;
+    if (at.empty()) {
+      at.reserve(2);  // most vertices join two edges
+    } else if (std::find(at.begin(), at.end(), e) != at.end()) {
+      continue;  // a closed edge is listed once
+    }
     auto later = std::upper_bound(at.begin(), at.end(), e->order_,
                                   [](std::uint64_t order, const EdgePtr& x) { return order < x->order_; });
     at.insert(later, e);
@@ -256,12 +403,8 @@ void WireBody::link(const EdgePtr& e) {
 
 void WireBody::unlink(const Edge& e) {
   changed();
-  for (const Vertex* v : {e.start_.get(), e.end_.get()}) {
-    auto it = edges_at_.find(v);
-    if (it == edges_at_.end()) continue;
-    std::erase_if(it->second, [&](const EdgePtr& x) { return x.get() == &e; });
-    if (it->second.empty()) edges_at_.erase(it);  // no key outlives its vertex
-  }
+  for (Vertex* v : {e.start_.get(), e.end_.get()})
+    std::erase_if(v->edges_, [&](const EdgePtr& x) { return x.get() == &e; });
 }
 
 namespace {
@@ -274,11 +417,6 @@ Ptr take_entity(std::vector<Ptr>& list, const T& x) {
   Ptr taken = std::move(*it);
   list.erase(std::next(it).base());
   return taken;
-}
-
-template <class Map, class T>
-void erase_id(Map& ids, const T& x) {
-  if (auto it = ids.find(x.id()); it != ids.end() && it->second.get() == &x) ids.erase(it);
 }
 
 }  // namespace
@@ -323,46 +461,41 @@ std::vector<EdgePtr> WireBody::edges_at(const Vertex& v) const { return edges_at
 
 const std::vector<EdgePtr>& WireBody::edges_at_view(const Vertex& v) const {
   static const std::vector<EdgePtr> none;
-  auto it = edges_at_.find(&v);
-  return it == edges_at_.end() ? none : it->second;
+  return v.body_ == this ? v.edges_ : none;
 }
 
 std::vector<EdgePtr> WireBody::edges_meeting(const Edge& e) const {
-  std::vector<EdgePtr> at_start = edges_at(*e.start_), at_end = edges_at(*e.end_), out;
+  const std::vector<EdgePtr>&at_start = edges_at_view(*e.start_), &at_end = edges_at_view(*e.end_);
+  std::vector<EdgePtr> out;
   auto by_order = [](const EdgePtr& a, const EdgePtr& b) { return a->order_ < b->order_; };
   std::set_union(at_start.begin(), at_start.end(), at_end.begin(), at_end.end(), std::back_inserter(out), by_order);
   std::erase_if(out, [&](const EdgePtr& x) { return x.get() == &e; });
   return out;
 }
 
-VertexPtr WireBody::vertex_at(const gp_Pnt& p, double tolerance) const {
-  std::vector<VertexPtr> near = vertices_near(p, tolerance);
-  return near.empty() ? nullptr : near.front();
-}
-
 EdgePtr WireBody::find_edge(EntityId id) const {
-  auto it = edge_ids_.find(id);
-  return it == edge_ids_.end() ? nullptr : it->second;
+  const EdgePtr* e = edge_ids_.find(id);
+  return e ? *e : nullptr;
 }
 
 VertexPtr WireBody::find_vertex(EntityId id) const {
-  auto it = vertex_ids_.find(id);
-  return it == vertex_ids_.end() ? nullptr : it->second;
+  const VertexPtr* v = vertex_ids_.find(id);
+  return v ? *v : nullptr;
 }
 
 void WireBody::remove_edge(const Edge& e) {
   changed();
   if (e.body_ != this) throw GeometryError("the edge does not belong to this body");
   unlink(e);
-  erase_id(edge_ids_, e);
+  edge_ids_.erase(e);
   take_entity(edges_, e)->body_ = nullptr;
 }
 
 void WireBody::drop_vertex_if_unused(const VertexPtr& v) {
   changed();
-  if (!v || v->body_ != this || edges_at_.count(v.get())) return;
+  if (!v || v->body_ != this || !v->edges_.empty()) return;
   v->body_ = nullptr;
-  erase_id(vertex_ids_, *v);
+  vertex_ids_.erase(*v);
   unplace(*v);
   take_entity(vertices_, *v);
 }
@@ -375,7 +508,7 @@ void WireBody::delete_isolated_vertex(const Vertex& v) {
     if (e->has_curve())
       throw GeometryError("the vertex at " + text_of(v.position()) + " ends an edge; it is not isolated");
   for (const EdgePtr& e : at) remove_edge(*e);
-  erase_id(vertex_ids_, v);
+  vertex_ids_.erase(v);
   unplace(v);
   take_entity(vertices_, v)->body_ = nullptr;
 }
@@ -383,7 +516,7 @@ void WireBody::delete_isolated_vertex(const Vertex& v) {
 void WireBody::move_isolated_vertex(Vertex& v, const gp_Pnt& p) {
   changed();
   if (v.body_ && v.body_ != this) throw GeometryError("the vertex does not belong to this body");
-  for (const EdgePtr& e : edges_at(v))
+  for (const EdgePtr& e : edges_at_view(v))
     if (e->has_curve())
       throw GeometryError("the vertex at " + text_of(v.position()) + " ends an edge; it is not isolated");
   if (v.body_ == this) changed();
@@ -396,7 +529,7 @@ void WireBody::retrim_edge(Edge& e, bool at_end, double s, const VertexPtr& v) {
   changed();
   if (e.body_ != this) throw GeometryError("the edge does not belong to this body");
   add_vertex(v);
-  const std::vector<EdgePtr>& at_start = edges_at_.at(e.start_.get());
+  const std::vector<EdgePtr>& at_start = e.start_->edges_;
   EdgePtr self = *std::find_if(at_start.begin(), at_start.end(), [&](const EdgePtr& x) { return x.get() == &e; });
   unlink(e);
   VertexPtr old = at_end ? e.end_ : e.start_;
@@ -406,38 +539,36 @@ void WireBody::retrim_edge(Edge& e, bool at_end, double s, const VertexPtr& v) {
   drop_vertex_if_unused(old);
 }
 
-WireBodyPtr WireBody::copy() const {
-  auto out = std::make_shared<WireBody>();
+void WireBody::copy_into(WireBody& out) const {
   std::unordered_map<const Vertex*, VertexPtr> vmap;
+  vmap.reserve(vertices_.size());
+  out.vertices_.reserve(vertices_.size());
+  out.edges_.reserve(edges_.size());
   for (const VertexPtr& v : vertices_) {
-    VertexPtr c(new Vertex(v->id(), v->position_));
-    c->attributes_ = v->attributes_;
-    c->body_ = out.get();
-    out->append_vertex(c);
+    auto c = std::make_shared<Vertex>(Entity::Key(), v->id(), v->position_);
+    if (v->attributes_) c->attributes() = *v->attributes_;
+    c->body_ = &out;
+    out.append_vertex(c);
     vmap[v.get()] = c;
   }
   for (const EdgePtr& e : edges_) {
-    EdgePtr c(new Edge(e->id(), e->curve_, e->s_start_, e->s_end_, vmap.at(e->start_.get()), vmap.at(e->end_.get())));
-    c->attributes_ = e->attributes_;
-    c->body_ = out.get();
-    out->append_edge(c);
+    auto c = std::make_shared<Edge>(Entity::Key(), e->id(), e->curve_, e->s_start_, e->s_end_, vmap.at(e->start_.get()),
+                                    vmap.at(e->end_.get()));
+    if (e->attributes_) c->attributes() = *e->attributes_;
+    c->body_ = &out;
+    out.append_edge(c);
   }
+}
+
+WireBodyPtr WireBody::copy() const {
+  auto out = std::make_shared<WireBody>();
+  copy_into(*out);
   return out;
 }
 
 std::unique_ptr<Geometry> WireBody::clone() const {
-  WireBodyPtr c = copy();
-  // The copy's entities point at the copy; hand it over as a unique owner.
   auto owned = std::make_unique<WireBody>();
-  owned->edges_ = std::move(c->edges_);
-  owned->vertices_ = std::move(c->vertices_);
-  owned->next_order_ = c->next_order_;
-  owned->edge_ids_ = std::move(c->edge_ids_);
-  owned->vertex_ids_ = std::move(c->vertex_ids_);
-  owned->edges_at_ = std::move(c->edges_at_);
-  owned->cells_ = std::move(c->cells_);
-  for (auto& e : owned->edges_) e->body_ = owned.get();
-  for (auto& v : owned->vertices_) v->body_ = owned.get();
+  copy_into(*owned);
   return owned;
 }
 

@@ -17,7 +17,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "host/geometry/curve.h"
@@ -27,6 +26,7 @@
 namespace host {
 
 using EntityId = std::uint64_t;
+class Edge;
 class WireBody;
 
 // A new entity id, never handed out before in this process: ids of wire
@@ -45,10 +45,16 @@ class Entity {
   // The body the entity belongs to; null while it stands alone.
   WireBody* body() const { return body_; }
   // Item attributes by name; the values are Lisp values.
-  std::map<std::string, lisp::Ref>& attributes() { return attributes_; }
-  const std::map<std::string, lisp::Ref>& attributes() const { return attributes_; }
+  std::map<std::string, lisp::Ref>& attributes();
+  const std::map<std::string, lisp::Ref>& attributes() const;
 
  protected:
+  // Entities are made only through their make/restore calls (and by a body's
+  // copy), each in one allocation with its count; the key keeps the public
+  // constructors that this needs out of anyone else's reach.
+  struct Key {
+    explicit Key() = default;
+  };
   explicit Entity(EntityId id);
 
  private:
@@ -56,7 +62,9 @@ class Entity {
   EntityId id_;
   WireBody* body_ = nullptr;
   std::uint64_t order_ = 0;  // when it joined its body: the body's order is this order
-  std::map<std::string, lisp::Ref> attributes_;
+  // Made on first use: most entities never have one, and a small entity is a
+  // cheap allocation.
+  std::unique_ptr<std::map<std::string, lisp::Ref>> attributes_;
 };
 
 class Vertex final : public Entity {
@@ -66,10 +74,15 @@ class Vertex final : public Entity {
   static std::shared_ptr<Vertex> restore(EntityId id, const gp_Pnt& position);
   const gp_Pnt& position() const { return position_; }
 
+  Vertex(Key, EntityId id, const gp_Pnt& p) : Entity(id), position_(p) {}
+
  private:
   friend class WireBody;
-  Vertex(EntityId id, const gp_Pnt& p) : Entity(id), position_(p) {}
   gp_Pnt position_;
+  // The edges of its body at the vertex, in body order; empty while it stands
+  // alone. The body keeps the list and empties it when the vertex or the
+  // body goes, so no edge outlives its body through it.
+  std::vector<std::shared_ptr<Edge>> edges_;
 };
 
 using VertexPtr = std::shared_ptr<Vertex>;
@@ -108,15 +121,16 @@ class Edge final : public Entity {
   // The kernel edge, oriented along this edge.
   TopoDS_Edge shape() const;
 
- private:
-  friend class WireBody;
-  Edge(EntityId id, CurvePtr curve, double s0, double s1, VertexPtr start, VertexPtr end)
+  Edge(Key, EntityId id, CurvePtr curve, double s0, double s1, VertexPtr start, VertexPtr end)
       : Entity(id),
         curve_(std::move(curve)),
         s_start_(s0),
         s_end_(s1),
         start_(std::move(start)),
         end_(std::move(end)) {}
+
+ private:
+  friend class WireBody;
   CurvePtr curve_;
   double s_start_, s_end_;
   VertexPtr start_, end_;
@@ -137,6 +151,10 @@ class WireBody final : public Geometry {
   bool empty() const { return edges_.empty() && vertices_.empty(); }
   const std::vector<EdgePtr>& edges() const { return edges_; }
   const std::vector<VertexPtr>& vertices() const { return vertices_; }
+
+  // Room for this many more edges and vertices, for a caller that knows
+  // what it is about to add: the lists and indexes grow once.
+  void reserve(std::size_t edges, std::size_t vertices);
 
   // Adds a stand-alone edge. An end vertex of an edge with a curve that lies
   // on a vertex of the body (within the resolution) is replaced by that
@@ -187,30 +205,60 @@ class WireBody final : public Geometry {
   void link(const EdgePtr& e);
   void unlink(const Edge& e);
   void drop_vertex_if_unused(const VertexPtr& v);
+  void copy_into(WireBody& out) const;
+  // Calls f(v) for every vertex within tolerance of p, in no set order.
+  template <class F>
+  void for_each_near(const gp_Pnt& p, double tolerance, F&& f) const;
   std::vector<EdgePtr> edges_;
   std::vector<VertexPtr> vertices_;
-  // Indexes over the lists: a path walk asks for an entity by id or for the
-  // edges at a vertex once per step, which must not scan the whole body.
   std::uint64_t next_order_ = 0;
   std::uint64_t stamp_ = new_stamp();
   static std::uint64_t new_stamp();
   void changed() { stamp_ = new_stamp(); }
-  std::unordered_map<EntityId, EdgePtr> edge_ids_;
-  std::unordered_map<EntityId, VertexPtr> vertex_ids_;
-  std::unordered_map<const Vertex*, std::vector<EdgePtr>> edges_at_;  // in body order
-  // Vertices by position in cubic cells: every added edge looks for vertices
-  // at its ends, and a pick for those near a point.
+
+  // Indexes over the lists: a path walk asks for an entity by id or for the
+  // edges at a vertex (kept in the vertex) once per step, and every added
+  // edge looks for vertices at its ends, which must not scan the whole body.
+  // Both are open-addressed tables in one block each: a body of thousands of
+  // entities is made and dropped on every preview, so no index entry may
+  // cost an allocation of its own.
+  //
+  // Entities by id; of two with one id, the first added is found, as in a scan.
+  template <class T>
+  class IdIndex {
+   public:
+    const std::shared_ptr<T>* find(EntityId id) const;
+    void insert(const std::shared_ptr<T>& x);  // keeps an entry already there
+    void erase(const T& x);                    // only x's own entry
+    void reserve(std::size_t count);           // room for count more
+
+   private:
+    struct Slot {
+      EntityId id = 0;
+      std::shared_ptr<T> entity;  // null: a free slot
+    };
+    void grow(std::size_t slots);
+    std::vector<Slot> slots_;
+    std::size_t count_ = 0;
+  };
+  IdIndex<Edge> edge_ids_;
+  IdIndex<Vertex> vertex_ids_;
+  // Vertices by position in cubic cells, any number to a cell.
   struct Cell {
     std::int64_t x, y, z;
     bool operator==(const Cell&) const = default;
   };
-  struct CellHash {
-    std::size_t operator()(const Cell& c) const noexcept;
-  };
   static Cell cell_of(const gp_Pnt& p);
+  static std::uint64_t hash(const Cell& c);
+  struct CellSlot {
+    Cell cell;
+    VertexPtr vertex;  // null: a free slot
+  };
   void place(const VertexPtr& v);
+  void resize_cells(std::size_t slots);
   VertexPtr unplace(const Vertex& v);
-  std::unordered_map<Cell, std::vector<VertexPtr>, CellHash> cells_;
+  std::vector<CellSlot> cells_;
+  std::size_t cell_count_ = 0;
 };
 
 using WireBodyPtr = std::shared_ptr<WireBody>;

@@ -64,8 +64,8 @@ std::string hash_text(const std::string& text) {
 
 void describe_attributes(std::string& out, const Attributes& list) {
   for (const Attribute& a : list) {
-    out += " attr " + quoted(a.name) + " " + lisp::prin1(a.values) + " [" + a.options.on_copy + "," +
-           a.options.on_merge + "," + a.options.on_split + "," + a.options.on_xform + "," + a.options.filing + "]";
+    out += " attr " + quoted(a.name) + " " + lisp::prin1(a.values) + " [" + a.options->on_copy + "," +
+           a.options->on_merge + "," + a.options->on_split + "," + a.options->on_xform + "," + a.options->filing + "]";
   }
 }
 
@@ -523,7 +523,7 @@ void Model::copy_entity_data(const EntityRef& from, const EntityRef& to, bool sp
   if (auto a = src.entity_attributes.find(from.entity); a != src.entity_attributes.end()) {
     Attributes kept;
     for (const Attribute& attr : a->second) {
-      const std::string& rule = split ? attr.options.on_split : src.id != dst.id ? attr.options.on_merge : "";
+      const std::string& rule = split ? attr.options->on_split : src.id != dst.id ? attr.options->on_merge : "";
       if (rule != "DETACH") kept.push_back(attr);
     }
     if (!kept.empty()) dst.entity_attributes[to.entity] = std::move(kept);

@@ -553,7 +553,7 @@ void register_attributes() {
     if (!attr) return lisp::nil();
     if (is(what, "VALUES")) return copy_value(attr->values).get();
     if (is(what, "ALL")) {
-      const AttributeOptions& o = attr->options;
+      const AttributeOptions& o = *attr->options;
       return lisp::list({kw("NAME"), lisp::string(attr->name), kw("ATTACHMENT"),
                          kw(level == Attachment::instance ? "INSTANCE" : "CONTENTS"), kw("ON-COPY"),
                          option_value(o.on_copy), kw("ON-MERGE"), option_value(o.on_merge), kw("ON-SPLIT"),

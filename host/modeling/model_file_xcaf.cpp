@@ -233,11 +233,11 @@ void write_attributes(const TDF_Label& under, const Attributes& list, std::optio
     std::string text = saved_value_text(a.values, a.name);
     w.text("name", a.name);
     w.text("value", text);
-    w.text("on-copy", a.options.on_copy);
-    w.text("on-merge", a.options.on_merge);
-    w.text("on-split", a.options.on_split);
-    w.text("on-xform", a.options.on_xform);
-    w.text("filing", a.options.filing);
+    w.text("on-copy", a.options->on_copy);
+    w.text("on-merge", a.options->on_merge);
+    w.text("on-split", a.options->on_split);
+    w.text("on-xform", a.options->on_xform);
+    w.text("filing", a.options->filing);
     if (entity) w.real("entity", as_real(*entity));
   }
 }
@@ -437,7 +437,8 @@ void read_attributes(const TDF_Label& under, Attributes& own, std::map<EntityId,
     Attribute a;
     a.name = r.text("name");
     a.values = read_value(r.text("value"));
-    a.options = {r.text("on-copy"), r.text("on-merge"), r.text("on-split"), r.text("on-xform"), r.text("filing")};
+    a.options = AttributeOptions{r.text("on-copy"), r.text("on-merge"), r.text("on-split"), r.text("on-xform"),
+                                 r.text("filing")};
     attributes_for(entities, own, r)->push_back(std::move(a));
   }
 }

@@ -6,8 +6,15 @@
 // order and its marks are what those calls make.
 #include "host/plugin/wire_build.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <initializer_list>
+#include <map>
 #include <numbers>
+#include <string_view>
+#include <utility>
 
 #include "host/geometry/curve_fillet.h"
 #include "host/geometry/points.h"
@@ -36,6 +43,22 @@ namespace {
 constexpr const char* kCaller = "BUILD-STRAIGHT-PATH";
 
 LAOBJ* kw(const char* name) { return lisp::keyword(name); }
+
+// The vertices of an edge, at most two: a list that costs no allocation.
+class EdgeVertices {
+ public:
+  void push_back(const VertexPtr& v) { v_[n_++] = v; }
+  std::size_t size() const { return n_; }
+  bool empty() const { return n_ == 0; }
+  const VertexPtr& front() const { return v_[0]; }
+  const VertexPtr& operator[](std::size_t i) const { return v_[i]; }
+  const VertexPtr* begin() const { return v_.data(); }
+  const VertexPtr* end() const { return v_.data() + n_; }
+
+ private:
+  std::array<VertexPtr, 2> v_;
+  std::size_t n_ = 0;
+};
 
 // The wire part being built, and the calls the step-by-step build makes on it.
 class PathWire {
@@ -85,14 +108,14 @@ class PathWire {
     f.type = SelType::vertex_3d;
     f.at = to_local(placement_, p, false);
     if (!body_) return nullptr;
-    std::vector<EntityId> ids = list_entities(*model().contents(contents_), f);
+    std::vector<EntityId> ids = list_entities(*std::as_const(model()).contents(contents_), f);
     return ids.empty() ? nullptr : body_->find_vertex(ids.front());
   }
   bool in_body(const Edge& e) const { return body_ && e.body() == body_.get(); }
 
   // The vertices of an edge (start first, each once) but left_out.
-  std::vector<VertexPtr> vertices_of(const Edge& e, const Vertex* left_out) const {
-    std::vector<VertexPtr> out;
+  EdgeVertices vertices_of(const Edge& e, const Vertex* left_out) const {
+    EdgeVertices out;
     if (!in_body(e)) return out;
     for (const VertexPtr& v : {e.start(), e.end()})
       if (v.get() != left_out && (out.empty() || out.front() != v)) out.push_back(v);
@@ -102,53 +125,161 @@ class PathWire {
   std::vector<EdgePtr> edges_at(const Vertex& v, const Edge* left_out) const {
     std::vector<EdgePtr> out;
     if (!body_ || v.body() != body_.get()) return out;
-    for (const EdgePtr& e : body_->edges_at(v))
+    for (const EdgePtr& e : body_->edges_at_view(v))
       if (e->has_curve() && e.get() != left_out) out.push_back(e);
     return out;
   }
 
   // ------------------------------------------------------------ marks
-  ItemTarget target(EntityId id) const { return ItemTarget{path_, contents_, id}; }
-  // The marks are written into the part's entity attributes as
+  // The marks are gathered per entity while the wire is made and written
+  // into the part's entity attributes once per entity (write_marks), as
   // host-add-item-attribute-values and host-attach-item-attribute write them
-  // (the part was checked writable), each value list a fresh one of the
-  // model's own: the lists made here are held by nothing else.
-  void mark(EntityId id, const char* key, LAOBJ* value) {
-    lisp::Ref kept = copy_value(value);
-    if (Attribute* a = own_marks(id))
-      a->values = lisp::plist_put(a->values, kw(key), kept);
-    else
-      add_marks(id, lisp::list({kw(key), kept}));
+  // (the part was checked writable): one fresh value list of the model's own
+  // per entity, instead of a copy of the list for every key. What the build
+  // reads back (marks_of) sees the gathered marks over those written before.
+  ItemTarget target(EntityId id) const { return ItemTarget{path_, contents_, id}; }
+  // Room for the marks of about this many entities.
+  void reserve_marks(std::size_t entities) {
+    pending_.reserve(entities);
+    pairs_.reserve(2 * entities);
+    if (slots_.size() < 2 * entities) slots_.assign(std::max<std::size_t>(256, std::bit_ceil(2 * entities)), 0);
   }
-  void set_marks(EntityId id, LAOBJ* fresh_values) {
-    if (Attribute* a = own_marks(id)) {
-      a->values = lisp::Ref(fresh_values);
-      a->options = {};
-    } else {
-      add_marks(id, fresh_values);
+  // The key's value in the entity's marks: replaced where the key is there,
+  // added at the end where not.
+  void mark(EntityId id, const char* key, LAOBJ* value) { put(pending(id), key, value); }
+  // The entity's marks become these keys and values, whatever they were.
+  void set_marks(EntityId id, std::initializer_list<std::pair<const char*, LAOBJ*>> marks) {
+    PendingMarks& p = pending(id);
+    p.replace = true;
+    p.first = p.last = kNone;
+    for (const auto& [key, value] : marks) put(p, key, value);
+  }
+  bool has_marks(EntityId id) const {
+    if (const PendingMarks* p = find_pending(id)) {
+      if (p->first != kNone) return true;
+      if (p->replace) return false;
     }
+    const Attribute* a = written_marks(id);
+    return a && !lisp::is_nil(a->values.get());
   }
-  LAOBJ* marks(EntityId id) const {
-    const Attribute* a = model().find_attribute(target(id), Attachment::contents, options_.attribute);
-    return a ? a->values.get() : lisp::nil();
+  LAOBJ* mark_of(EntityId id, const char* key) const {
+    if (const PendingMarks* p = find_pending(id)) {
+      for (std::uint32_t i = p->first; i != kNone; i = pairs_[i].next)
+        if (std::string_view(pairs_[i].key) == key) return pairs_[i].value.get();
+      if (p->replace) return lisp::nil();
+    }
+    const Attribute* a = written_marks(id);
+    return a ? lisp::plist_get(a->values.get(), kw(key)) : lisp::nil();
+  }
+  // Writes the gathered marks into the model, in entity order.
+  void write_marks() {
+    if (pending_.empty()) return;
+    std::sort(pending_.begin(), pending_.end(),
+              [](const PendingMarks& a, const PendingMarks& b) { return a.id < b.id; });
+    std::map<EntityId, Attributes>& all = model().contents(contents_)->entity_attributes;
+    auto hint = all.end();
+    for (const PendingMarks& p : pending_) {
+      auto it = all.try_emplace(hint, p.id);
+      hint = std::next(it);
+      Attributes& list = it->second;
+      auto a = std::find_if(list.begin(), list.end(), [&](const Attribute& x) { return x.name == options_.attribute; });
+      if (a == list.end()) {
+        list.push_back(Attribute{options_.attribute, lisp::Ref(plist(p)), {}});
+      } else if (p.replace) {
+        a->values = lisp::Ref(plist(p));
+        a->options = {};
+      } else {
+        LAOBJ* values = a->values.get();
+        for (std::uint32_t i = p.first; i != kNone; i = pairs_[i].next)
+          values = lisp::plist_put(values, kw(pairs_[i].key), pairs_[i].value.get());
+        a->values = lisp::Ref(values);
+      }
+    }
+    pending_.clear();
+    pairs_.clear();
+    std::fill(slots_.begin(), slots_.end(), 0);
   }
 
   const PathBuildOptions& options() const { return options_; }
 
  private:
-  Attribute* own_marks(EntityId id) {
-    Contents& c = *model().contents(contents_);
+  // A key (a keyword's name), its value, and the entity's next pair.
+  static constexpr std::uint32_t kNone = UINT32_MAX;
+  struct MarkPair {
+    const char* key;
+    lisp::Ref value;
+    std::uint32_t next = kNone;
+  };
+  // An entity's gathered marks: its pairs in pairs_, in key order.
+  struct PendingMarks {
+    EntityId id = 0;
+    bool replace = false;  // the written marks give way to these
+    std::uint32_t first = kNone, last = kNone;
+  };
+  void put(PendingMarks& p, const char* key, LAOBJ* value) {
+    for (std::uint32_t i = p.first; i != kNone; i = pairs_[i].next)
+      if (std::string_view(pairs_[i].key) == key) {
+        pairs_[i].value = copy_value(value);
+        return;
+      }
+    pairs_.push_back(MarkPair{key, copy_value(value)});
+    auto at = static_cast<std::uint32_t>(pairs_.size() - 1);
+    (p.first == kNone ? p.first : pairs_[p.last].next) = at;
+    p.last = at;
+  }
+  // A fresh plist of the entity's pairs, each value a copy of the model's own.
+  LAOBJ* plist(const PendingMarks& p) const {
+    LAOBJ* head = lisp::nil();
+    LAOBJ* tail = lisp::nil();
+    for (std::uint32_t i = p.first; i != kNone; i = pairs_[i].next) {
+      LAOBJ* cell = lisp::cons(kw(pairs_[i].key), lisp::cons(pairs_[i].value.get(), lisp::nil()));
+      if (lisp::is_nil(head))
+        head = cell;
+      else
+        lisp::set_cdr(tail, cell);
+      tail = lisp::cdr(cell);
+    }
+    return head;
+  }
+  const Attribute* written_marks(EntityId id) const {
+    const Contents& c = *std::as_const(model()).contents(contents_);
     auto it = c.entity_attributes.find(id);
     if (it == c.entity_attributes.end()) return nullptr;
-    for (Attribute& a : it->second)
+    for (const Attribute& a : it->second)
       if (a.name == options_.attribute) return &a;
     return nullptr;
   }
-  void add_marks(EntityId id, LAOBJ* fresh_values) {
-    model().contents(contents_)->entity_attributes[id].push_back(
-        Attribute{options_.attribute, lisp::Ref(fresh_values), {}});
+  // The gathered marks by entity id: an open-addressed table of indexes
+  // (plus one; 0 is a free slot) into pending_, kept at most half full.
+  std::size_t slot_of(EntityId id) const {
+    return static_cast<std::size_t>((id * 0x9E3779B97F4A7C15ull) >> (64 - std::countr_zero(slots_.size())));
+  }
+  const PendingMarks* find_pending(EntityId id) const {
+    if (slots_.empty()) return nullptr;
+    for (std::size_t i = slot_of(id); slots_[i]; i = (i + 1) & (slots_.size() - 1))
+      if (pending_[slots_[i] - 1].id == id) return &pending_[slots_[i] - 1];
+    return nullptr;
+  }
+  PendingMarks& pending(EntityId id) {
+    if (2 * (pending_.size() + 1) > slots_.size()) {
+      slots_.assign(std::max<std::size_t>(256, 2 * slots_.size()), 0);
+      for (std::size_t k = 0; k < pending_.size(); ++k) {
+        std::size_t i = slot_of(pending_[k].id);
+        while (slots_[i]) i = (i + 1) & (slots_.size() - 1);
+        slots_[i] = static_cast<std::uint32_t>(k + 1);
+      }
+    }
+    std::size_t i = slot_of(id);
+    for (; slots_[i]; i = (i + 1) & (slots_.size() - 1))
+      if (pending_[slots_[i] - 1].id == id) return pending_[slots_[i] - 1];
+    pending_.push_back(PendingMarks{id, false, kNone, kNone});
+    slots_[i] = static_cast<std::uint32_t>(pending_.size());
+    return pending_.back();
   }
 
+  std::vector<PendingMarks> pending_;
+  std::vector<MarkPair> pairs_;
+  std::vector<std::uint32_t> slots_;
   const PathBuildOptions& options_;
   Path path_;
   ItemId contents_ = 0;
@@ -201,28 +332,27 @@ void add_corner(PathWire& w, BuiltRow& out, const VertexPtr& va, const VertexPtr
   EdgePtr ext2 = Edge::make(make_straight(c, gp_Vec(c, e)), vc, vb);
   w.body().add_edge(ext1);
   w.body().add_edge(ext2);
-  std::vector<VertexPtr> at = w.vertices_of(*ext1, va.get());
+  EdgeVertices at = w.vertices_of(*ext1, va.get());
   LAOBJ* n = lisp::integer(index);
-  LAOBJ* values = lisp::list({kw("SEGMENT"), n, kw("OPERATION"), kw("VERTEX")});
   if (at.size() == 1) {
     EntityId corner_vertex = at.front()->id();
     // A path that passes again through an earlier corner meets that corner's
     // vertex: it stays the earlier row's and is this row's too.
-    LAOBJ* earlier = w.marks(corner_vertex);
-    LAOBJ* earlier_row = lisp::plist_get(earlier, kw("SEGMENT"));
-    if (lisp::eq(lisp::plist_get(earlier, kw("OPERATION")), kw("VERTEX")) && lisp::is_integer(earlier_row) &&
+    LAOBJ* earlier_row = w.mark_of(corner_vertex, "SEGMENT");
+    if (lisp::eq(w.mark_of(corner_vertex, "OPERATION"), kw("VERTEX")) && lisp::is_integer(earlier_row) &&
         !(lisp::is_real(earlier_row) && lisp::to_double(earlier_row) == double(index))) {
       std::vector<lisp::Ref> rows;
-      LAOBJ* given = lisp::plist_get(earlier, kw("SEGMENTS"));
+      LAOBJ* given = w.mark_of(corner_vertex, "SEGMENTS");
       if (lisp::is_nil(given))
         rows.emplace_back(earlier_row);
       else
         for (LAOBJ* l = given; lisp::is_cons(l); l = lisp::cdr(l)) rows.emplace_back(lisp::car(l));
       rows.emplace_back(n);
-      values =
-          lisp::list({kw("SEGMENT"), earlier_row, kw("OPERATION"), kw("VERTEX"), kw("SEGMENTS"), lisp::list(rows)});
+      w.set_marks(corner_vertex,
+                  {{"SEGMENT", earlier_row}, {"OPERATION", kw("VERTEX")}, {"SEGMENTS", lisp::list(rows)}});
+    } else {
+      w.set_marks(corner_vertex, {{"SEGMENT", n}, {"OPERATION", kw("VERTEX")}});
     }
-    w.set_marks(corner_vertex, values);
     out.corner = corner_vertex;
   }
   w.mark(ext1->id(), "EXTENSION", n);
@@ -253,7 +383,7 @@ EdgePtr corner_fillet(PathWire& w, BuiltPath& built, BuiltRow& out, const EdgePt
   bool edge_left = w.in_body(*edge);
   VertexPtr vb;
   if (edge_left) {
-    std::vector<VertexPtr> others = w.vertices_of(*edge, at_next.get());
+    EdgeVertices others = w.vertices_of(*edge, at_next.get());
     if (others.size() == 1) {
       vb = others.front();
     } else {
@@ -270,7 +400,7 @@ EdgePtr corner_fillet(PathWire& w, BuiltPath& built, BuiltRow& out, const EdgePt
   std::vector<EdgePtr> fillets = w.edges_at(*vb, edge_left ? edge.get() : nullptr);
   if (fillets.size() != 1) return nullptr;
   EdgePtr fillet = fillets.front();
-  std::vector<VertexPtr> va = w.vertices_of(*fillet, vb.get());
+  EdgeVertices va = w.vertices_of(*fillet, vb.get());
   if (w.options().bends != Bends::for_export && va.size() == 1) add_corner(w, out, va.front(), vb, corner, index);
   return fillet;
 }
@@ -287,9 +417,8 @@ void corner_bend(PathWire& w, BuiltPath& built, BuiltRow& out, const EdgePtr& pr
   }
   out.fillet = fillet->id();
   LAOBJ* n = lisp::integer(index);
-  if (lisp::is_nil(w.marks(fillet->id()))) {
-    w.set_marks(fillet->id(),
-                lisp::list({kw("RAD"), copy_value(radius), kw("OPERATION"), kw("BEND"), kw("SEGMENT"), n}));
+  if (!w.has_marks(fillet->id())) {
+    w.set_marks(fillet->id(), {{"RAD", radius}, {"OPERATION", kw("BEND")}, {"SEGMENT", n}});
   } else {
     w.mark(fillet->id(), "RAD", radius);
     w.mark(fillet->id(), "OPERATION", kw("BEND"));
@@ -304,13 +433,15 @@ bool bend_possible(const PathBuildOptions& o, const EdgePtr& prev, LAOBJ* radius
 
 // The start and end vertex of a segment edge, told apart by position.
 std::pair<VertexPtr, VertexPtr> segment_ends(PathWire& w, const Edge& e) {
-  std::vector<VertexPtr> v = w.vertices_of(e, nullptr);
+  EdgeVertices v = w.vertices_of(e, nullptr);
   if (v.size() != 2) return {v.empty() ? nullptr : v.front(), v.empty() ? nullptr : v.front()};
   if (same_point(w.global(v[0]->position()), w.global(e.point(e.s_end())))) return {v[1], v[0]};
   return {v[0], v[1]};
 }
 
-LAOBJ* start_marks() { return lisp::list({kw("SEGMENT"), lisp::integer(0), kw("OPERATION"), kw("VERTEX")}); }
+void mark_start(PathWire& w, EntityId id) {
+  w.set_marks(id, {{"SEGMENT", lisp::integer(0)}, {"OPERATION", kw("VERTEX")}});
+}
 
 // Pass 2 for one built row: its marks and its sub-point vertices.
 void mark_row(PathWire& w, BuiltPath& built, BuiltRow& b, const PathRow& row, const Point& path_start, bool at_start) {
@@ -321,7 +452,7 @@ void mark_row(PathWire& w, BuiltPath& built, BuiltRow& b, const PathRow& row, co
     if (at_start) {
       VertexPtr v = w.vertex_at(path_start);
       if (v)
-        w.set_marks(v->id(), start_marks());
+        mark_start(w, v->id());
       else
         built.notes.push_back({BuildNote::Kind::no_vertex, 0, {}, path_start});
     }
@@ -330,12 +461,12 @@ void mark_row(PathWire& w, BuiltPath& built, BuiltRow& b, const PathRow& row, co
   LAOBJ* n = lisp::integer(b.row);
   w.mark(e->id(), "SEGMENT", n);
   auto [start, end] = segment_ends(w, *e);
-  if (at_start && start) w.set_marks(start->id(), start_marks());
+  if (at_start && start) mark_start(w, start->id());
   if (end) w.mark(end->id(), "SEGMENT", n);
   for (std::size_t k = 0; k + 1 < row.sub_points.size(); ++k) {
     VertexPtr v = Vertex::make(w.local(row.sub_points[k]));
     w.body().add_edge(Edge::make(nullptr, v, v));
-    w.set_marks(v->id(), lisp::list({kw("SEGMENT"), n, kw("SUB-POINT"), lisp::integer(static_cast<long long>(k + 1))}));
+    w.set_marks(v->id(), {{"SEGMENT", n}, {"SUB-POINT", lisp::integer(static_cast<long long>(k + 1))}});
     b.sub_point_vertices.push_back(v->id());
   }
 }
@@ -344,6 +475,9 @@ void mark_row(PathWire& w, BuiltPath& built, BuiltRow& b, const PathRow& row, co
 
 BuiltPath build_straight_path(LAOBJ* part, const std::vector<PathRow>& rows, const PathBuildOptions& options) {
   PathWire w(part, options);
+  // A row makes a segment, a bend and two extensions, and about as many vertices.
+  w.reserve_marks(8 * rows.size());
+  if (w.has_body()) w.body().reserve(4 * rows.size(), 4 * rows.size());
   BuiltPath built;
   long long n = static_cast<long long>(rows.size());
   // Pass 1: segment edges, each corner rounded as soon as both its edges exist.
@@ -376,6 +510,7 @@ BuiltPath build_straight_path(LAOBJ* part, const std::vector<PathRow>& rows, con
     first = false;
     mark_row(w, built, b, rows[static_cast<std::size_t>(b.row)], rows[0].point, at_start);
   }
+  w.write_marks();
   built.body_version = w.has_body() ? w.body().stamp() : 0;
   return built;
 }
@@ -547,6 +682,7 @@ std::optional<BuiltPath> move_straight_path(LAOBJ* part, const BuiltPath& built,
   }
   if (right) {
     BuiltRow& b = out.rows[static_cast<std::size_t>(last - 1)];
+    w.write_marks();  // what untrimming takes away goes with its marks
     untrim(right, false, b.s_start, row_of(last - 1).point);
     b.fillet = b.corner = b.extension1 = b.extension2 = 0;
     corner_bend(w, out, b, prev_edge, right, row_of(last - 1).point, row_of(last).point, row_of(last - 1).radius, last);
@@ -554,6 +690,7 @@ std::optional<BuiltPath> move_straight_path(LAOBJ* part, const BuiltPath& built,
   // The marks of the new segments, as a full build's second pass makes them.
   for (long long s = f; s <= l; ++s)
     mark_row(w, out, out.rows[static_cast<std::size_t>(s - 1)], row_of(s), row_of(0).point, s == 1);
+  w.write_marks();
   out.body_version = body.stamp();
   return out;
 }

@@ -196,3 +196,36 @@ TEST_F(WireBodies, BadArgumentsNameTheCall) {
 }
 
 }  // namespace
+
+// Many vertices in one cell, growth of the indexes (and room made ahead of
+// time) while they are full, and removals from the middle of long runs of
+// one cell: every lookup still answers what a scan answers.
+TEST_F(WireBodies, LookupsHoldThroughGrowthAndManyRemovals) {
+  auto body = std::make_shared<WireBody>();
+  std::vector<host::VertexPtr> free_vertices;
+  auto add_free = [&](gp_Pnt p) {
+    free_vertices.push_back(Vertex::make(p));
+    body->add_edge(Edge::make_point_edge(free_vertices.back()));
+  };
+  for (int i = 0; i < 120; ++i) add_free({0.005 * i, 0.3, 0.7});  // one cell
+  body->reserve(50, 400);
+  for (int i = 0; i < 150; ++i) add_free({2.5 * i, -1.5 * (i % 7), 0.25 * (i % 3)});
+  for (int i = 0; i < 40; ++i) {
+    gp_Pnt a(3.0 * i, 50, 0), b(3.0 * i + 2, 51, 1);
+    body->add_edge(Edge::make(host::make_straight(a, gp_Vec(a, b)), Vertex::make(a), Vertex::make(b)));
+  }
+  expect_indexes_match_lists(*body);
+  EXPECT_EQ(body->vertex_at({0.25, 0.3, 0.7}), free_vertices[50]);
+
+  // Every third free vertex goes, the one cell's among them; then half the lines.
+  for (std::size_t i = 0; i < free_vertices.size(); i += 3) body->delete_isolated_vertex(*free_vertices[i]);
+  std::vector<host::EdgePtr> lines;
+  for (const host::EdgePtr& e : body->edges())
+    if (e->has_curve()) lines.push_back(e);
+  for (std::size_t i = 0; i < lines.size(); i += 2) body->remove_edge(*lines[i]);
+  expect_indexes_match_lists(*body);
+  EXPECT_EQ(body->vertex_at({0.0, 0.3, 0.7}), nullptr);
+  EXPECT_EQ(body->vertex_at({0.005, 0.3, 0.7}), free_vertices[1]);
+  for (std::size_t i = 0; i < free_vertices.size(); ++i)
+    EXPECT_EQ(body->find_vertex(free_vertices[i]->id()), i % 3 == 0 ? nullptr : free_vertices[i]);
+}
