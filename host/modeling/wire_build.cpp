@@ -346,6 +346,7 @@ void mark_row(PathWire& w, BuiltPath& built, BuiltRow& b, const PathRow& row, co
 BuiltPath build_straight_path(LAOBJ* part, const std::vector<PathRow>& rows, const PathBuildOptions& options) {
   PathWire w(part, options);
   BuiltPath built;
+  built.whole = !w.has_body() || w.body().empty();
   long long n = static_cast<long long>(rows.size());
   // Pass 1: segment edges, each corner rounded as soon as both its edges exist.
   EdgePtr prev_edge;

@@ -32,8 +32,9 @@ struct WireChange {
 void note_wire_change(const WireBody& body, WireChange change);
 
 // How the last walk_marked_edge_facts answer was made: walked along the whole
-// path, kept from the walk before, or followed from it through the changes.
-enum class WalkAnswer { walked, kept, followed };
+// path, kept from the walk before, followed from it through the changes, or
+// taken from a build that handed its path over (keep_built_walk).
+enum class WalkAnswer { walked, kept, followed, handed };
 WalkAnswer last_walk_answer();
 
 }  // namespace host::wire

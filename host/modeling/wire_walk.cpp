@@ -15,6 +15,7 @@
 #include "host/model/selection.h"
 #include "host/modeling/modeling.h"
 #include "host/modeling/wire_changes.h"
+#include "host/plugin/wire_build.h"
 #include "host/tables/vectors.h"
 
 namespace host::wire {
@@ -199,6 +200,17 @@ struct LastWalk {
     std::vector<EntityId> vertices, edges;  // sorted
   };
   std::optional<Changes> changes;
+  // A path just built, handed over for the next walk: its marked edges in
+  // order, for the body as it was then.
+  struct Handed {
+    std::weak_ptr<WireBody> body;
+    std::uint64_t stamp = 0, version = 0;
+    Path part_path;
+    std::string attribute;
+    // The body's own, alive while its stamp is the same.
+    std::vector<const Edge*> edges;
+  };
+  std::optional<Handed> handed;
   WalkAnswer answered = WalkAnswer::walked;
 
   // The same walk asked for, from any start, whatever the state.
@@ -318,7 +330,72 @@ std::optional<FactsWalk> follow(LastWalk& last, const WireBody& body, const Cont
   }
 }
 
+// The walk from start along a path handed over by its build: the edges the
+// build made, checked to make one open chain from start where no vertex has
+// a marked edge but the chain's own (which the build's marks guarantee for
+// the rest of the wire), and each read as the walk reads it. nullopt when
+// the check fails (walk again).
+std::optional<FactsWalk> walk_handed(const LastWalk::Handed& handed, const WireBody& body, const Contents& part,
+                                     EntityId start, std::string_view attribute, LAOBJ* key,
+                                     std::initializer_list<LAOBJ*> keys) {
+  const std::size_t m = handed.edges.size();
+  VertexPtr first = body.find_vertex(start);
+  if (m == 0 || !first) return std::nullopt;
+  const std::vector<const Edge*>& edges = handed.edges;
+  std::unordered_map<const Vertex*, int> marked_at;
+  marked_at.reserve(2 * m);
+  for (const Edge* e : edges) {
+    if (e->body() != &body || !e->has_curve() || e->start() == e->end()) return std::nullopt;
+    ++marked_at[e->start().get()];
+    ++marked_at[e->end().get()];
+  }
+  auto ends_at = [](const Edge& e, const Vertex* v) { return e.start().get() == v || e.end().get() == v; };
+  FactsWalk out;
+  out.from.reserve(m);
+  const Vertex* vertex = first.get();
+  if (marked_at[vertex] != 1 || !ends_at(*edges[0], vertex)) return std::nullopt;
+  for (std::size_t i = 0; i < m; ++i) {
+    out.from.push_back(vertex->id());
+    const Vertex* next = way_on(*edges[i], *vertex);
+    if (!next) return std::nullopt;
+    if (i + 1 < m ? marked_at[next] != 2 || !ends_at(*edges[i + 1], next) : marked_at[next] != 1) return std::nullopt;
+    vertex = next;
+  }
+  out.end = vertex->id();
+  out.edges.reserve(m);
+  for (const Edge* e : edges) out.edges.push_back(e->id());
+  out.path = std::make_shared<std::vector<WalkedEdgeFacts>>();
+  out.path->reserve(m);
+  gp_Trsf placed = to_global_trsf(handed.part_path);
+  for (std::size_t i = 0; i < m; ++i) {
+    const Attribute* a = stored_attribute(part, out.edges[i], attribute);
+    if (!a || lisp::is_nil(lisp::plist_get(a->values, key))) return std::nullopt;
+    out.path->push_back(facts_of_walked(Walked{edges[i], a}, keys, placed));
+  }
+  return out;
+}
+
 }  // namespace
+
+void keep_built_walk(LAOBJ* part, const BuiltPath& built, const PathBuildOptions& options) {
+  LastWalk& last = last_walk();
+  last.handed.reset();
+  if (!built.whole) return;
+  std::optional<ResolvedItem> r = resolve_item(part, "keep_built_walk", Missing::nil, false);
+  if (!r || r->target.entity || r->target.path.empty()) return;
+  std::shared_ptr<WireBody> body = wire_of(model().contents_of(r->target.path));
+  if (!body || body->stamp() != built.body_version) return;
+  LastWalk::Handed handed{body, body->stamp(), model().version(), r->target.path, options.attribute, {}};
+  handed.edges.reserve(2 * built.rows.size());
+  for (const BuiltRow& b : built.rows)
+    for (std::uint64_t id : {b.fillet, b.kept ? b.edge : 0})
+      if (id) {
+        EdgePtr e = body->find_edge(id);
+        if (!e) return;
+        handed.edges.push_back(e.get());
+      }
+  last.handed = std::move(handed);
+}
 
 void note_wire_change(const WireBody& body, WireChange change) {
   LastWalk& last = last_walk();
@@ -372,6 +449,7 @@ std::optional<WalkedPath> walk_marked_edge_facts(LAOBJ* start, std::string_view 
     for (LAOBJ* k : keys) last.keys[last.key_count++] = k;
     last.walked = std::move(walked);
     last.changes.reset();
+    last.handed.reset();
     last.answered = how;
     return last.answer();
   };
@@ -386,6 +464,15 @@ std::optional<WalkedPath> walk_marked_edge_facts(LAOBJ* start, std::string_view 
       if (std::optional<FactsWalk> followed =
               follow(last, *body, model().contents_of(r->target.path), *r->target.entity, attribute, key, keys))
         return keep(std::move(*followed), WalkAnswer::followed);
+  }
+
+  if (body && last.handed) {
+    const LastWalk::Handed& handed = *last.handed;
+    if (handed.body.lock() == body && handed.stamp == body->stamp() && handed.version == model().version() &&
+        handed.part_path == r->target.path && handed.attribute == attribute && lisp::eq(key, lisp::keyword("SEGMENT")))
+      if (std::optional<FactsWalk> walked =
+              walk_handed(handed, *body, model().contents_of(r->target.path), *r->target.entity, attribute, key, keys))
+        return keep(std::move(*walked), WalkAnswer::handed);
   }
 
   std::optional<Walk> w = walk(start, attribute, key);

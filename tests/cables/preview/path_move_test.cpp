@@ -82,6 +82,26 @@ class PathMove : public test::CableModel {
     std::string loaded = test::printed(kHelpers);
     ASSERT_EQ(loaded.rfind("ERROR", 0), std::string::npos) << loaded;
   }
+  // The standing preview's path as the host answers its edges, every number in full.
+  static std::string facts() {
+    lisp::Result start =
+        lisp::eval_string("(kro::select-path-vertex 0 :wire-part (kro::get-kro-var-wire-feedback))", false);
+    if (!start.ok) return start.error;
+    std::optional<host::wire::WalkedPath> walked = host::wire::walk_marked_edge_facts(
+        start.value(), "cable-path", lisp::keyword("SEGMENT"), {lisp::keyword("SEGMENT"), lisp::keyword("OPERATION")});
+    if (!walked) return "refused";
+    std::string out;
+    char buffer[512];
+    for (const host::wire::WalkedEdgeFacts& e : **walked) {
+      const host::wire::EdgeFacts& f = e.facts;
+      std::snprintf(buffer, sizeof buffer,
+                    " %d %.17g (%.17g %.17g %.17g) (%.17g %.17g %.17g) %.17g (%.17g %.17g %.17g)\n",
+                    static_cast<int>(f.curve), f.length, f.start[0], f.start[1], f.start[2], f.end[0], f.end[1],
+                    f.end[2], f.angle, f.normal[0], f.normal[1], f.normal[2]);
+      out += lisp::prin1(e.marks[0]) + " " + lisp::prin1(e.marks[1]) + buffer;
+    }
+    return out;
+  }
 };
 
 // Interior, first and last points moved, two points at once, a move that
@@ -149,8 +169,9 @@ TEST_F(PathMove, LengthsAfterAMoveAreThoseOfAFreshWalkAndAFreshBuild) {
       {"(moved '(11 560 140 0))", WalkAnswer::followed, true},
       {"(moved '(3 150 60 5) '(4 200 -20 0))", WalkAnswer::followed, true},
       {"(progn (moved '(6 300 120 0)) (moved '(8 400 110 0)))", WalkAnswer::followed, true},
-      // Segment 5 becomes 20 long between two bends of radius 10: they use it up.
-      {"(moved '(4 200 100 0) '(5 200 80 0) '(6 300 80 0))", WalkAnswer::walked, true},
+      // Segment 5 becomes 20 long between two bends of radius 10: they use it
+      // up, and the preview is built afresh.
+      {"(moved '(4 200 100 0) '(5 200 80 0) '(6 300 80 0))", WalkAnswer::handed, true},
       // The path's last edge taken off it by hand, after a move and before one.
       {"(progn (moved '(5 250 120 0)) (kro::detach-feedback-attr (car (last (kro::get-cable-path)))))",
        WalkAnswer::walked, false},
@@ -163,26 +184,6 @@ TEST_F(PathMove, LengthsAfterAMoveAreThoseOfAFreshWalkAndAFreshBuild) {
   test::printed(R"LISP((defparameter *zigzag*
     '((0 0 0) (50 100 0) (100 0 0) (150 100 0) (200 0 0) (250 100 0) (300 0 0) (350 100 0) (400 0 0) (450 100 0)
       (500 0 0) (550 100 0))))LISP");
-  // The path's edges as the host answers them, every number in full.
-  auto facts = []() -> std::string {
-    lisp::Result start =
-        lisp::eval_string("(kro::select-path-vertex 0 :wire-part (kro::get-kro-var-wire-feedback))", false);
-    if (!start.ok) return start.error;
-    std::optional<host::wire::WalkedPath> walked = host::wire::walk_marked_edge_facts(
-        start.value(), "cable-path", lisp::keyword("SEGMENT"), {lisp::keyword("SEGMENT"), lisp::keyword("OPERATION")});
-    if (!walked) return "refused";
-    std::string out;
-    char buffer[512];
-    for (const host::wire::WalkedEdgeFacts& e : **walked) {
-      const host::wire::EdgeFacts& f = e.facts;
-      std::snprintf(buffer, sizeof buffer,
-                    " %d %.17g (%.17g %.17g %.17g) (%.17g %.17g %.17g) %.17g (%.17g %.17g %.17g)\n",
-                    static_cast<int>(f.curve), f.length, f.start[0], f.start[1], f.start[2], f.end[0], f.end[1],
-                    f.end[2], f.angle, f.normal[0], f.normal[1], f.normal[2]);
-      out += lisp::prin1(e.marks[0]) + " " + lisp::prin1(e.marks[1]) + buffer;
-    }
-    return out;
-  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.change);
     test::printed("(path *zigzag* :rad 10)");
@@ -205,6 +206,50 @@ TEST_F(PathMove, LengthsAfterAMoveAreThoseOfAFreshWalkAndAFreshBuild) {
     test::printed("(kro::delete-cable-wire-feedback)");
     ASSERT_NE(test::printed("(kro::turn-cable-wire-feedback-on)"), "NIL");
     EXPECT_EQ(test::printed("(lengths #'r6)"), rounded);
+  }
+}
+
+// The first lengths read after a preview was built take the path the build
+// hands over (checked to make one open chain, not looked for vertex by
+// vertex), and answer exactly what a fresh walk of the same wire answers: on
+// paths with bends, bends that use segments up, a bend that does not fit,
+// repeated points, the sharp and export forms, a path through an earlier
+// rounded corner, and one through an earlier sharp corner, whose edges branch
+// there: the check fails and the walk refuses the path.
+TEST_F(PathMove, LengthsAfterABuildAreThoseOfAFreshWalk) {
+  using host::wire::WalkAnswer;
+  struct Case {
+    const char* points;
+    int radius;
+    const char* keys;
+    WalkAnswer how;
+  } cases[] = {
+      {"((0 0 0) (100 0 0) (100 100 0) (200 100 50) (200 0 50))", 10, ":with-bends t", WalkAnswer::handed},
+      {"((0 0 0) (100 0 0) (100 30 0) (200 30 0) (200 100 0))", 30, ":with-bends t", WalkAnswer::handed},
+      {"((0 0 0) (30 0 0) (30 100 0))", 30, ":with-bends t", WalkAnswer::handed},
+      {"((0 0 0) (100 0 0) (100 5 0) (200 5 0))", 10, ":with-bends t", WalkAnswer::handed},
+      {"((0 0 0) (0 0 0) (100 0 0) (100 0 0) (100 80 0))", 10, ":with-bends t", WalkAnswer::handed},
+      {"((0 0 0) (100 0 0) (100 100 0) (0 100 0))", 10, ":with-bends nil", WalkAnswer::handed},
+      {"((0 0 0) (100 0 0) (100 100 0) (0 100 0))", 10, ":with-bends :for-export", WalkAnswer::handed},
+      {"((0 0 0) (100 0 0) (100 100 0) (50 100 0) (50 -50 0) (100 0 0) (200 0 0))", 10, ":with-bends t",
+       WalkAnswer::handed},
+      {"((0 0 0) (100 0 0) (100 100 0) (50 100 0) (50 -50 0) (100 0 0) (200 0 0))", 0, ":with-bends t",
+       WalkAnswer::walked},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.points);
+    test::printed(std::string("(path '") + c.points + " :rad " + std::to_string(c.radius) + ")");
+    ASSERT_NE(test::printed(std::string("(kro::turn-cable-wire-feedback-on ") + c.keys + ")"), "NIL");
+    std::string lengths = test::printed("(lengths)");
+    EXPECT_EQ(host::wire::last_walk_answer(), c.how);
+    std::string built = facts();
+    if (c.how == WalkAnswer::walked) {
+      EXPECT_EQ(built, "refused");
+    }
+    host::model().set_default_part_color(host::model().default_part_color());
+    EXPECT_EQ(test::printed("(lengths)"), lengths);
+    EXPECT_EQ(host::wire::last_walk_answer(), WalkAnswer::walked);
+    EXPECT_EQ(facts(), built);
   }
 }
 
