@@ -174,11 +174,16 @@ struct FactsWalk {
   EntityId end = 0;
 };
 
-WalkedEdgeFacts facts_of_walked(const Walked& e, std::initializer_list<LAOBJ*> keys, const gp_Trsf& placed) {
-  WalkedEdgeFacts out;
+void read_walked(const Walked& e, std::initializer_list<LAOBJ*> keys, const gp_Trsf& placed, WalkedEdgeFacts& out) {
   std::size_t m = 0;
   for (LAOBJ* k : keys) out.marks[m++] = copy_value(lisp::plist_get(e.attribute->values, k));
+  for (; m < WalkedEdgeFacts::kMaxMarks; ++m) out.marks[m] = lisp::Ref();
   out.facts = facts_of(*e.edge, placed);
+}
+
+WalkedEdgeFacts facts_of_walked(const Walked& e, std::initializer_list<LAOBJ*> keys, const gp_Trsf& placed) {
+  WalkedEdgeFacts out;
+  read_walked(e, keys, placed, out);
   return out;
 }
 
@@ -222,6 +227,38 @@ struct LastWalk {
     for (LAOBJ* x : ks)
       if (!lisp::eq(keys[i++], x)) return false;
     return true;
+  }
+  // Storage for a new answer's facts: a long path's facts are a large block,
+  // which the system would hand out afresh page by page, so the block of an
+  // answer nobody holds any more is kept for the next one.
+  std::shared_ptr<std::vector<WalkedEdgeFacts>> spare;
+  std::shared_ptr<std::vector<WalkedEdgeFacts>> empty_facts() {
+    if (spare && spare.use_count() == 1) {
+      std::shared_ptr<std::vector<WalkedEdgeFacts>> out = std::move(spare);
+      out->clear();
+      return out;
+    }
+    return std::make_shared<std::vector<WalkedEdgeFacts>>();
+  }
+  // m facts to fill in place: the kept answer's own block when nobody else
+  // holds it (the kept answer is then gone).
+  std::shared_ptr<std::vector<WalkedEdgeFacts>> recycled(std::size_t m) {
+    std::shared_ptr<std::vector<WalkedEdgeFacts>> out;
+    if (walked.path && walked.path.use_count() == 1) {
+      out = std::move(walked.path);
+      walked = FactsWalk{};
+      body.reset();
+      changes.reset();
+    } else {
+      out = empty_facts();
+    }
+    out->resize(m);
+    return out;
+  }
+  // The answer kept from now on; the one before leaves its block spare.
+  void replace(FactsWalk w) {
+    if (walked.path && walked.path != w.path && walked.path.use_count() == 1) spare = std::move(walked.path);
+    walked = std::move(w);
   }
   std::optional<WalkedPath> answer() const {
     if (!walked.path) return std::nullopt;
@@ -275,7 +312,7 @@ std::optional<FactsWalk> follow(LastWalk& last, const WireBody& body, const Cont
   };
 
   FactsWalk out;
-  out.path = std::make_shared<std::vector<WalkedEdgeFacts>>();
+  out.path = last.empty_facts();
   out.path->reserve(m + 16);
   out.edges.reserve(m + 16);
   out.from.reserve(m + 16);
@@ -335,9 +372,9 @@ std::optional<FactsWalk> follow(LastWalk& last, const WireBody& body, const Cont
 // a marked edge but the chain's own (which the build's marks guarantee for
 // the rest of the wire), and each read as the walk reads it. nullopt when
 // the check fails (walk again).
-std::optional<FactsWalk> walk_handed(const LastWalk::Handed& handed, const WireBody& body, const Contents& part,
-                                     EntityId start, std::string_view attribute, LAOBJ* key,
-                                     std::initializer_list<LAOBJ*> keys) {
+std::optional<FactsWalk> walk_handed(LastWalk& last, const WireBody& body, const Contents& part, EntityId start,
+                                     std::string_view attribute, LAOBJ* key, std::initializer_list<LAOBJ*> keys) {
+  const LastWalk::Handed& handed = *last.handed;
   const std::size_t m = handed.edges.size();
   VertexPtr first = body.find_vertex(start);
   if (m == 0 || !first) return std::nullopt;
@@ -364,14 +401,28 @@ std::optional<FactsWalk> walk_handed(const LastWalk::Handed& handed, const WireB
   out.end = vertex->id();
   out.edges.reserve(m);
   for (const Edge* e : edges) out.edges.push_back(e->id());
-  out.path = std::make_shared<std::vector<WalkedEdgeFacts>>();
-  out.path->reserve(m);
-  gp_Trsf placed = to_global_trsf(handed.part_path);
-  for (std::size_t i = 0; i < m; ++i) {
-    const Attribute* a = stored_attribute(part, out.edges[i], attribute);
-    if (!a || lisp::is_nil(lisp::plist_get(a->values, key))) return std::nullopt;
-    out.path->push_back(facts_of_walked(Walked{edges[i], a}, keys, placed));
+  // The attributes looked up in id order: the build made the path's entities
+  // one after another, so each is a few steps on from the one before.
+  std::vector<std::pair<EntityId, std::size_t>> by_id(m);
+  for (std::size_t i = 0; i < m; ++i) by_id[i] = {out.edges[i], i};
+  std::sort(by_id.begin(), by_id.end());
+  std::vector<const Attribute*> attributes(m, nullptr);
+  auto it = part.entity_attributes.begin();
+  const auto none = part.entity_attributes.end();
+  for (const auto& [id, i] : by_id) {
+    for (int steps = 0; it != none && it->first < id && steps < 16; ++steps) ++it;
+    if (it == none || it->first < id) it = part.entity_attributes.lower_bound(id);
+    if (it == none || it->first != id) return std::nullopt;
+    for (const Attribute& a : it->second)
+      if (a.name == attribute) {
+        attributes[i] = &a;
+        break;
+      }
+    if (!attributes[i] || lisp::is_nil(lisp::plist_get(attributes[i]->values, key))) return std::nullopt;
   }
+  out.path = last.recycled(m);
+  gp_Trsf placed = to_global_trsf(handed.part_path);
+  for (std::size_t i = 0; i < m; ++i) read_walked(Walked{edges[i], attributes[i]}, keys, placed, (*out.path)[i]);
   return out;
 }
 
@@ -447,7 +498,7 @@ std::optional<WalkedPath> walk_marked_edge_facts(LAOBJ* start, std::string_view 
     last.key = key;
     last.key_count = 0;
     for (LAOBJ* k : keys) last.keys[last.key_count++] = k;
-    last.walked = std::move(walked);
+    last.replace(std::move(walked));
     last.changes.reset();
     last.handed.reset();
     last.answered = how;
@@ -471,18 +522,17 @@ std::optional<WalkedPath> walk_marked_edge_facts(LAOBJ* start, std::string_view 
     if (handed.body.lock() == body && handed.stamp == body->stamp() && handed.version == model().version() &&
         handed.part_path == r->target.path && handed.attribute == attribute && lisp::eq(key, lisp::keyword("SEGMENT")))
       if (std::optional<FactsWalk> walked =
-              walk_handed(handed, *body, model().contents_of(r->target.path), *r->target.entity, attribute, key, keys))
+              walk_handed(last, *body, model().contents_of(r->target.path), *r->target.entity, attribute, key, keys))
         return keep(std::move(*walked), WalkAnswer::handed);
   }
 
   std::optional<Walk> w = walk(start, attribute, key);
   FactsWalk walked;
   if (w) {
-    walked.path = std::make_shared<std::vector<WalkedEdgeFacts>>();
-    walked.path->reserve(w->edges.size());
+    walked.path = last.recycled(w->edges.size());
     if (!w->edges.empty()) {
       gp_Trsf placed = to_global_trsf(w->part_path);
-      for (const Walked& e : w->edges) walked.path->push_back(facts_of_walked(e, keys, placed));
+      for (std::size_t i = 0; i < w->edges.size(); ++i) read_walked(w->edges[i], keys, placed, (*walked.path)[i]);
     }
     walked.edges.reserve(w->edges.size());
     for (const Walked& e : w->edges) walked.edges.push_back(e.edge->id());
