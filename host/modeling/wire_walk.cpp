@@ -379,23 +379,29 @@ std::optional<FactsWalk> walk_handed(LastWalk& last, const WireBody& body, const
   VertexPtr first = body.find_vertex(start);
   if (m == 0 || !first) return std::nullopt;
   const std::vector<const Edge*>& edges = handed.edges;
-  std::unordered_map<const Vertex*, int> marked_at;
-  marked_at.reserve(2 * m);
+  // The chain's ends, sorted: how many of its edges meet at a vertex.
+  std::vector<const Vertex*> ends;
+  ends.reserve(2 * m);
   for (const Edge* e : edges) {
     if (e->body() != &body || !e->has_curve() || e->start() == e->end()) return std::nullopt;
-    ++marked_at[e->start().get()];
-    ++marked_at[e->end().get()];
+    ends.push_back(e->start().get());
+    ends.push_back(e->end().get());
   }
+  std::sort(ends.begin(), ends.end());
+  auto marked_at = [&](const Vertex* v) {
+    auto [from, to] = std::equal_range(ends.begin(), ends.end(), v);
+    return to - from;
+  };
   auto ends_at = [](const Edge& e, const Vertex* v) { return e.start().get() == v || e.end().get() == v; };
   FactsWalk out;
   out.from.reserve(m);
   const Vertex* vertex = first.get();
-  if (marked_at[vertex] != 1 || !ends_at(*edges[0], vertex)) return std::nullopt;
+  if (marked_at(vertex) != 1 || !ends_at(*edges[0], vertex)) return std::nullopt;
   for (std::size_t i = 0; i < m; ++i) {
     out.from.push_back(vertex->id());
     const Vertex* next = way_on(*edges[i], *vertex);
     if (!next) return std::nullopt;
-    if (i + 1 < m ? marked_at[next] != 2 || !ends_at(*edges[i + 1], next) : marked_at[next] != 1) return std::nullopt;
+    if (i + 1 < m ? marked_at(next) != 2 || !ends_at(*edges[i + 1], next) : marked_at(next) != 1) return std::nullopt;
     vertex = next;
   }
   out.end = vertex->id();
