@@ -164,6 +164,47 @@ void BM_PathLengths(benchmark::State& state) {
 }
 BENCHMARK(BM_PathLengths)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
+// The lengths read right after the preview changed: after one point moved
+// (the preview moved in place), and after a preview built afresh. Only the
+// read is timed.
+void BM_PathLengthsAfterOnePointMoves(benchmark::State& state) {
+  start_cable_model();
+  std::vector<gp_Pnt> pts = zigzag(static_cast<int>(state.range(0)));
+  fill_table(pts);
+  rebuild_preview();
+  std::size_t row = pts.size() / 2;
+  const gp_Pnt& p = pts[row];
+  auto write = [&](double dy) {
+    return "(progn (kro::kro-write-coord-to-ltab " + std::to_string(row) + " " + std::to_string(p.X()) + " " +
+           std::to_string(p.Y() + dy) + " " + std::to_string(p.Z()) +
+           ") (kro::turn-cable-wire-feedback-on :fdbk-pts nil))";
+  };
+  std::string to = write(7.0), back = write(0.0);
+  bool moved = false;
+  for (auto _ : state) {
+    state.PauseTiming();
+    eval(moved ? back : to);
+    moved = !moved;
+    state.ResumeTiming();
+    eval("(kro::get-cable-length)");
+  }
+  eval("(kro::delete-cable-wire-feedback)");
+}
+BENCHMARK(BM_PathLengthsAfterOnePointMoves)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_PathLengthsAfterRebuild(benchmark::State& state) {
+  start_cable_model();
+  fill_table(zigzag(static_cast<int>(state.range(0))));
+  for (auto _ : state) {
+    state.PauseTiming();
+    eval("(progn (kro::delete-cable-wire-feedback) (kro::turn-cable-wire-feedback-on :fdbk-pts nil))");
+    state.ResumeTiming();
+    eval("(kro::get-cable-length)");
+  }
+  eval("(kro::delete-cable-wire-feedback)");
+}
+BENCHMARK(BM_PathLengthsAfterRebuild)->Arg(1000)->Unit(benchmark::kMillisecond);
+
 void BM_DesignRuleCheck(benchmark::State& state) {
   start_cable_model();
   fill_table(zigzag(static_cast<int>(state.range(0))));

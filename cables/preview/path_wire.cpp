@@ -418,8 +418,11 @@ LAOBJ* turn_wire_feedback_on(LAOBJ* check_points, LAOBJ* with_bends, LAOBJ* fdbk
   if (!check) {
     set_kro_var(kw("WIRE-FEEDBACK"), name);
     // A preview of straight rows can later be moved in place.
-    if (std::optional<StandingPath>& standing = standing_path(); standing && standing->wire == lisp::to_utf8(name))
+    if (std::optional<StandingPath>& standing = standing_path(); standing && standing->wire == lisp::to_utf8(name)) {
       standing->color = lisp::Ref(color_value(color));
+      // The lengths that follow walk the path the build has just made.
+      host::wire::keep_built_walk(part, standing->built, standing->options);
+    }
   }
   return part;
 }

@@ -22,6 +22,7 @@
 #include "host/model/model_values.h"
 #include "host/model/selection.h"
 #include "host/modeling/modeling.h"
+#include "host/modeling/wire_changes.h"
 #include "host/runtime/action_call.h"
 #include "host/tables/numbers.h"
 #include "host/tables/vectors.h"
@@ -479,6 +480,7 @@ BuiltPath build_straight_path(LAOBJ* part, const std::vector<PathRow>& rows, con
   w.reserve_marks(8 * rows.size());
   if (w.has_body()) w.body().reserve(4 * rows.size(), 4 * rows.size());
   BuiltPath built;
+  built.whole = !w.has_body() || w.body().empty();
   long long n = static_cast<long long>(rows.size());
   // Pass 1: segment edges, each corner rounded as soon as both its edges exist.
   EdgePtr prev_edge;
@@ -561,6 +563,8 @@ std::optional<BuiltPath> move_straight_path(LAOBJ* part, const BuiltPath& built,
                                             const std::vector<PathRow>& rows, const PathBuildOptions& options) {
   const long long n = static_cast<long long>(rows.size());
   if (n < 2 || old_rows.size() != rows.size() || options.bends == Bends::none) return std::nullopt;
+  // Before anything touches the model: what the kept path walk was worked out from.
+  const std::uint64_t version_before = model().version();
   PathWire w(part, options);
   if (!w.has_body() || w.body().stamp() != built.body_version || !built.notes.empty()) return std::nullopt;
   // The part stays where a new preview would be made: its owner's last child.
@@ -642,6 +646,20 @@ std::optional<BuiltPath> move_straight_path(LAOBJ* part, const BuiltPath& built,
   for (long long i = left_keep ? first : 0; i <= (right_keep ? last - 1 : n - 1); ++i)
     if (meets_kept(row_of(i).point)) return std::nullopt;
 
+  // What the kept path walk is told: every entity the move takes away or
+  // re-ends, and (below) every one it makes, each with its ends.
+  WireChange change;
+  change.stamp_before = body.stamp();
+  change.version_before = version_before;
+  auto changed = [&](const Edge& e) {
+    change.edges.push_back(e.id());
+    change.vertices.push_back(e.start()->id());
+    change.vertices.push_back(e.end()->id());
+  };
+  for (const EdgePtr& e : going) changed(*e);
+  for (const EdgePtr& e : {left, right})
+    if (e) changed(*e);
+
   // The model changes from here on.
   for (const EdgePtr& e : going) {
     body.remove_edge(*e);
@@ -691,6 +709,16 @@ std::optional<BuiltPath> move_straight_path(LAOBJ* part, const BuiltPath& built,
   for (long long s = f; s <= l; ++s)
     mark_row(w, out, out.rows[static_cast<std::size_t>(s - 1)], row_of(s), row_of(0).point, s == 1);
   w.write_marks();
+  // The rebuilt rows, and the kept right segment with its new bend.
+  for (long long s = f; s <= last; ++s) {
+    const BuiltRow& b = out.rows[static_cast<std::size_t>(s - 1)];
+    for (std::uint64_t id : {b.edge, b.fillet, b.extension1, b.extension2})
+      if (EdgePtr e = id ? body.find_edge(id) : nullptr) changed(*e);
+    if (b.corner) change.vertices.push_back(b.corner);
+  }
+  for (const EdgePtr& e : {left, right})
+    if (e) changed(*e);
+  note_wire_change(body, std::move(change));
   out.body_version = body.stamp();
   return out;
 }

@@ -6,12 +6,16 @@
 
 #include <Geom_Circle.hxx>
 
+#include <algorithm>
 #include <numbers>
+#include <unordered_map>
 
 #include "host/geometry/points.h"
 #include "host/model/model_values.h"
 #include "host/model/selection.h"
 #include "host/modeling/modeling.h"
+#include "host/modeling/wire_changes.h"
+#include "host/plugin/wire_build.h"
 #include "host/tables/vectors.h"
 
 namespace host::wire {
@@ -41,7 +45,37 @@ struct Walk {
   Path part_path;
   const Contents* part = nullptr;
   std::vector<Walked> edges;
+  std::vector<EntityId> from;  // the vertex each edge was taken at
+  EntityId end = 0;            // the vertex where no edge led on; 0: the last edge had no way on
 };
+
+// One step of the walk at vertex, come there by previous (0: none): the one
+// marked edge with a curve but previous, found; none: the walk ends; several
+// (answers false): the marked edges branch.
+bool step(const WireBody& body, const Contents& part, const Vertex& vertex, EntityId previous,
+          std::string_view attribute, LAOBJ* key, Walked& found) {
+  found = {nullptr, nullptr};
+  for (const EdgePtr& e : body.edges_at_view(vertex)) {
+    if (!e->has_curve() || e->id() == previous) continue;
+    const Attribute* a = stored_attribute(part, e->id(), attribute);
+    if (!a || lisp::is_nil(lisp::plist_get(a->values, key))) continue;
+    if (found.edge) return false;
+    found = {e.get(), a};
+  }
+  return true;
+}
+
+// The way on after edge, reached at vertex: its vertex other than that one;
+// none (a closed edge) or both (an edge that does not end there) is no way on.
+const Vertex* way_on(const Edge& edge, const Vertex& vertex) {
+  const Vertex* next = nullptr;
+  int others = 0;
+  for (const Vertex* v : {edge.start().get(), edge.end().get()})
+    if (v->id() != vertex.id() && (others == 0 || next->id() != v->id())) {
+      if (others++ == 0) next = v;
+    }
+  return others == 1 ? next : nullptr;
+}
 
 std::optional<Walk> walk(LAOBJ* start, std::string_view attribute, LAOBJ* key) {
   Walk out;
@@ -58,31 +92,20 @@ std::optional<Walk> walk(LAOBJ* start, std::string_view attribute, LAOBJ* key) {
   const Vertex* vertex = first.get();  // the body keeps its vertices while the walk reads it
   // An open chain visits each edge once; more steps than edges means a loop.
   std::size_t limit = body->edges().size();
-  const Edge* previous = nullptr;
+  EntityId previous = 0;
   while (vertex) {
-    Walked found{nullptr, nullptr};
-    for (const EdgePtr& e : body->edges_at_view(*vertex)) {
-      if (!e->has_curve() || e.get() == previous) continue;
-      const Attribute* a = stored_attribute(part, e->id(), attribute);
-      if (!a || lisp::is_nil(lisp::plist_get(a->values, key))) continue;
-      if (found.edge) return std::nullopt;
-      found = {e.get(), a};
+    Walked found;
+    if (!step(*body, part, *vertex, previous, attribute, key, found)) return std::nullopt;
+    if (!found.edge) {
+      out.end = vertex->id();
+      break;
     }
-    if (!found.edge) break;
     if (out.edges.size() >= limit) return std::nullopt;
     out.edges.push_back(found);
-    // The edge's vertices other than the one the walk came by: one is the
-    // way on; none (a closed edge) or both (an edge that does not end here)
-    // is no way on.
-    const Vertex* next = nullptr;
-    int others = 0;
-    for (const Vertex* v : {found.edge->start().get(), found.edge->end().get()})
-      if (v->id() != vertex->id() && (others == 0 || next->id() != v->id())) {
-        if (others++ == 0) next = v;
-      }
-    if (others != 1) break;
+    out.from.push_back(vertex->id());
+    const Vertex* next = way_on(*found.edge, *vertex);
+    previous = found.edge->id();
     vertex = next;
-    previous = found.edge;
   }
   return out;
 }
@@ -142,7 +165,30 @@ std::optional<std::vector<MarkedEdge>> walk_marked_edges(LAOBJ* start, std::stri
 
 namespace {
 
-// The last walk answered, with what it was worked out from.
+// A walk answered as facts, with the entities it went by: each edge, the
+// vertex it was taken at, and the vertex where it ended finding no edge on
+// (0: the last edge had no way on). A null path: the walk was refused.
+struct FactsWalk {
+  std::shared_ptr<std::vector<WalkedEdgeFacts>> path;
+  std::vector<EntityId> edges, from;
+  EntityId end = 0;
+};
+
+void read_walked(const Walked& e, std::initializer_list<LAOBJ*> keys, const gp_Trsf& placed, WalkedEdgeFacts& out) {
+  std::size_t m = 0;
+  for (LAOBJ* k : keys) out.marks[m++] = copy_value(lisp::plist_get(e.attribute->values, k));
+  for (; m < WalkedEdgeFacts::kMaxMarks; ++m) out.marks[m] = lisp::Ref();
+  out.facts = facts_of(*e.edge, placed);
+}
+
+WalkedEdgeFacts facts_of_walked(const Walked& e, std::initializer_list<LAOBJ*> keys, const gp_Trsf& placed) {
+  WalkedEdgeFacts out;
+  read_walked(e, keys, placed, out);
+  return out;
+}
+
+// The last walk answered, with what it was worked out from, and the changes
+// made in place since, which its next read follows.
 struct LastWalk {
   std::weak_ptr<WireBody> body;
   std::uint64_t body_stamp = 0;
@@ -153,17 +199,70 @@ struct LastWalk {
   lisp::Ref key;
   std::array<lisp::Ref, WalkedEdgeFacts::kMaxMarks> keys;
   std::size_t key_count = 0;
-  std::optional<WalkedPath> answer;  // nullopt: the walk was refused
+  FactsWalk walked;
+  struct Changes {
+    std::uint64_t stamp = 0, version = 0;   // the body's stamp and the model's version after the last change
+    std::vector<EntityId> vertices, edges;  // sorted
+  };
+  std::optional<Changes> changes;
+  // A path just built, handed over for the next walk: its marked edges in
+  // order, for the body as it was then.
+  struct Handed {
+    std::weak_ptr<WireBody> body;
+    std::uint64_t stamp = 0, version = 0;
+    Path part_path;
+    std::string attribute;
+    // The body's own, alive while its stamp is the same.
+    std::vector<const Edge*> edges;
+  };
+  std::optional<Handed> handed;
+  WalkAnswer answered = WalkAnswer::walked;
 
-  bool answers(const std::shared_ptr<WireBody>& b, EntityId from, const Path& path, std::string_view attr, LAOBJ* k,
-               std::initializer_list<LAOBJ*> ks) const {
-    if (body.lock() != b || body_stamp != b->stamp() || model_version != model().version()) return false;
-    if (start != from || part_path != path || attribute != attr || !lisp::eq(key, k) || key_count != ks.size())
+  // The same walk asked for, from any start, whatever the state.
+  bool asks(const std::shared_ptr<WireBody>& b, const Path& path, std::string_view attr, LAOBJ* k,
+            std::initializer_list<LAOBJ*> ks) const {
+    if (body.lock() != b || part_path != path || attribute != attr || !lisp::eq(key, k) || key_count != ks.size())
       return false;
     std::size_t i = 0;
     for (LAOBJ* x : ks)
       if (!lisp::eq(keys[i++], x)) return false;
     return true;
+  }
+  // Storage for a new answer's facts: a long path's facts are a large block,
+  // which the system would hand out afresh page by page, so the block of an
+  // answer nobody holds any more is kept for the next one.
+  std::shared_ptr<std::vector<WalkedEdgeFacts>> spare;
+  std::shared_ptr<std::vector<WalkedEdgeFacts>> empty_facts() {
+    if (spare && spare.use_count() == 1) {
+      std::shared_ptr<std::vector<WalkedEdgeFacts>> out = std::move(spare);
+      out->clear();
+      return out;
+    }
+    return std::make_shared<std::vector<WalkedEdgeFacts>>();
+  }
+  // m facts to fill in place: the kept answer's own block when nobody else
+  // holds it (the kept answer is then gone).
+  std::shared_ptr<std::vector<WalkedEdgeFacts>> recycled(std::size_t m) {
+    std::shared_ptr<std::vector<WalkedEdgeFacts>> out;
+    if (walked.path && walked.path.use_count() == 1) {
+      out = std::move(walked.path);
+      walked = FactsWalk{};
+      body.reset();
+      changes.reset();
+    } else {
+      out = empty_facts();
+    }
+    out->resize(m);
+    return out;
+  }
+  // The answer kept from now on; the one before leaves its block spare.
+  void replace(FactsWalk w) {
+    if (walked.path && walked.path != w.path && walked.path.use_count() == 1) spare = std::move(walked.path);
+    walked = std::move(w);
+  }
+  std::optional<WalkedPath> answer() const {
+    if (!walked.path) return std::nullopt;
+    return WalkedPath(walked.path);
   }
 };
 
@@ -172,7 +271,218 @@ LastWalk& last_walk() {
   return *last;
 }
 
+bool among(const std::vector<EntityId>& sorted, EntityId id) {
+  return std::binary_search(sorted.begin(), sorted.end(), id);
+}
+
+// The kept walk followed through the changes since, from start: its steps
+// that no change reaches are taken as they were, the others walked again,
+// until the walk is back on the kept one where nothing ahead changed. The
+// answer is the whole walk's; nullopt when it cannot be followed (walk again).
+std::optional<FactsWalk> follow(LastWalk& last, const WireBody& body, const Contents& part, EntityId start,
+                                std::string_view attribute, LAOBJ* key, std::initializer_list<LAOBJ*> keys) {
+  const LastWalk::Changes& changes = *last.changes;
+  const std::size_t m = last.walked.edges.size();
+  // The kept walk's vertex before step k (k = m: where it ended).
+  auto vertex_of = [&](std::size_t k) { return k < m ? last.walked.from[k] : last.walked.end; };
+  auto changed = [&](std::size_t k) {
+    return k < m ? among(changes.edges, last.walked.edges[k]) || among(changes.vertices, last.walked.from[k])
+                 : among(changes.vertices, last.walked.end);
+  };
+  // From step `clean` on no change reaches the kept walk (its end aside).
+  std::size_t clean = 0;
+  for (std::size_t k = m; k-- > 0;)
+    if (changed(k)) {
+      clean = k + 1;
+      break;
+    }
+  // Where the walk, at vertex come by previous, is back on the kept walk
+  // before its step k >= clean.
+  std::unordered_map<EntityId, std::size_t> kept_at;
+  auto back_on = [&](EntityId vertex, EntityId previous) -> std::optional<std::size_t> {
+    std::size_t first = std::max<std::size_t>(clean, 1);
+    if (first > m) return std::nullopt;
+    if (kept_at.empty()) {
+      if (vertex_of(first) == vertex && last.walked.edges[first - 1] == previous) return first;
+      for (std::size_t k = first; k <= m; ++k) kept_at.emplace(vertex_of(k), k);
+    }
+    auto it = kept_at.find(vertex);
+    if (it == kept_at.end() || last.walked.edges[it->second - 1] != previous) return std::nullopt;
+    return it->second;
+  };
+
+  FactsWalk out;
+  out.path = last.empty_facts();
+  out.path->reserve(m + 16);
+  out.edges.reserve(m + 16);
+  out.from.reserve(m + 16);
+  // Nobody else holds the kept answer: its facts move over.
+  bool move = last.walked.path.use_count() == 1;
+  const std::size_t limit = body.edges().size();
+  std::optional<gp_Trsf> placed;
+  EntityId vertex = start, previous = 0;
+  std::optional<std::size_t> on = start == last.start ? std::optional<std::size_t>(0) : std::nullopt;
+  for (;;) {
+    if (on) {
+      std::size_t k = *on;
+      if (!changed(k)) {
+        if (k == m) {
+          out.end = last.walked.end;
+          return out;
+        }
+        if (out.edges.size() >= limit) return FactsWalk{};
+        WalkedEdgeFacts& kept = (*last.walked.path)[k];
+        if (move)
+          out.path->push_back(std::move(kept));
+        else
+          out.path->push_back(kept);
+        out.edges.push_back(last.walked.edges[k]);
+        out.from.push_back(vertex);
+        previous = last.walked.edges[k];
+        vertex = vertex_of(k + 1);
+        on = k + 1;
+        if (vertex == 0) return out;  // the kept walk's last edge had no way on
+        continue;
+      }
+      on.reset();
+    }
+    VertexPtr v = body.find_vertex(vertex);
+    if (!v) return std::nullopt;
+    Walked found;
+    if (!step(body, part, *v, previous, attribute, key, found)) return FactsWalk{};
+    if (!found.edge) {
+      out.end = vertex;
+      return out;
+    }
+    if (out.edges.size() >= limit) return FactsWalk{};
+    if (!placed) placed = to_global_trsf(last.part_path);
+    out.path->push_back(facts_of_walked(found, keys, *placed));
+    out.edges.push_back(found.edge->id());
+    out.from.push_back(vertex);
+    const Vertex* next = way_on(*found.edge, *v);
+    if (!next) return out;
+    previous = found.edge->id();
+    vertex = next->id();
+    on = back_on(vertex, previous);
+  }
+}
+
+// The walk from start along a path handed over by its build: the edges the
+// build made, checked to make one open chain from start where no vertex has
+// a marked edge but the chain's own (which the build's marks guarantee for
+// the rest of the wire), and each read as the walk reads it. nullopt when
+// the check fails (walk again).
+std::optional<FactsWalk> walk_handed(LastWalk& last, const WireBody& body, const Contents& part, EntityId start,
+                                     std::string_view attribute, LAOBJ* key, std::initializer_list<LAOBJ*> keys) {
+  const LastWalk::Handed& handed = *last.handed;
+  const std::size_t m = handed.edges.size();
+  VertexPtr first = body.find_vertex(start);
+  if (m == 0 || !first) return std::nullopt;
+  const std::vector<const Edge*>& edges = handed.edges;
+  // The chain's ends, sorted: how many of its edges meet at a vertex.
+  std::vector<const Vertex*> ends;
+  ends.reserve(2 * m);
+  for (const Edge* e : edges) {
+    if (e->body() != &body || !e->has_curve() || e->start() == e->end()) return std::nullopt;
+    ends.push_back(e->start().get());
+    ends.push_back(e->end().get());
+  }
+  std::sort(ends.begin(), ends.end());
+  auto marked_at = [&](const Vertex* v) {
+    auto [from, to] = std::equal_range(ends.begin(), ends.end(), v);
+    return to - from;
+  };
+  auto ends_at = [](const Edge& e, const Vertex* v) { return e.start().get() == v || e.end().get() == v; };
+  FactsWalk out;
+  out.from.reserve(m);
+  const Vertex* vertex = first.get();
+  if (marked_at(vertex) != 1 || !ends_at(*edges[0], vertex)) return std::nullopt;
+  for (std::size_t i = 0; i < m; ++i) {
+    out.from.push_back(vertex->id());
+    const Vertex* next = way_on(*edges[i], *vertex);
+    if (!next) return std::nullopt;
+    if (i + 1 < m ? marked_at(next) != 2 || !ends_at(*edges[i + 1], next) : marked_at(next) != 1) return std::nullopt;
+    vertex = next;
+  }
+  out.end = vertex->id();
+  out.edges.reserve(m);
+  for (const Edge* e : edges) out.edges.push_back(e->id());
+  // The attributes looked up in id order: the build made the path's entities
+  // one after another, so each is a few steps on from the one before.
+  std::vector<std::pair<EntityId, std::size_t>> by_id(m);
+  for (std::size_t i = 0; i < m; ++i) by_id[i] = {out.edges[i], i};
+  std::sort(by_id.begin(), by_id.end());
+  std::vector<const Attribute*> attributes(m, nullptr);
+  auto it = part.entity_attributes.begin();
+  const auto none = part.entity_attributes.end();
+  for (const auto& [id, i] : by_id) {
+    for (int steps = 0; it != none && it->first < id && steps < 16; ++steps) ++it;
+    if (it == none || it->first < id) it = part.entity_attributes.lower_bound(id);
+    if (it == none || it->first != id) return std::nullopt;
+    for (const Attribute& a : it->second)
+      if (a.name == attribute) {
+        attributes[i] = &a;
+        break;
+      }
+    if (!attributes[i] || lisp::is_nil(lisp::plist_get(attributes[i]->values, key))) return std::nullopt;
+  }
+  out.path = last.recycled(m);
+  gp_Trsf placed = to_global_trsf(handed.part_path);
+  for (std::size_t i = 0; i < m; ++i) read_walked(Walked{edges[i], attributes[i]}, keys, placed, (*out.path)[i]);
+  return out;
+}
+
 }  // namespace
+
+void keep_built_walk(LAOBJ* part, const BuiltPath& built, const PathBuildOptions& options) {
+  LastWalk& last = last_walk();
+  last.handed.reset();
+  if (!built.whole) return;
+  std::optional<ResolvedItem> r = resolve_item(part, "keep_built_walk", Missing::nil, false);
+  if (!r || r->target.entity || r->target.path.empty()) return;
+  std::shared_ptr<WireBody> body = wire_of(model().contents_of(r->target.path));
+  if (!body || body->stamp() != built.body_version) return;
+  LastWalk::Handed handed{body, body->stamp(), model().version(), r->target.path, options.attribute, {}};
+  handed.edges.reserve(2 * built.rows.size());
+  for (const BuiltRow& b : built.rows)
+    for (std::uint64_t id : {b.fillet, b.kept ? b.edge : 0})
+      if (id) {
+        EdgePtr e = body->find_edge(id);
+        if (!e) return;
+        handed.edges.push_back(e.get());
+      }
+  last.handed = std::move(handed);
+}
+
+void note_wire_change(const WireBody& body, WireChange change) {
+  LastWalk& last = last_walk();
+  bool from_kept =
+      !last.changes && last.body_stamp == change.stamp_before && last.model_version == change.version_before;
+  bool from_changes =
+      last.changes && last.changes->stamp == change.stamp_before && last.changes->version == change.version_before;
+  if (last.body.lock().get() != &body || !last.walked.path || !(from_kept || from_changes)) {
+    last.changes.reset();
+    return;
+  }
+  if (!last.changes) last.changes.emplace();
+  LastWalk::Changes& changes = *last.changes;
+  auto merge = [](std::vector<EntityId>& into, std::vector<EntityId>& more) {
+    into.insert(into.end(), more.begin(), more.end());
+    std::sort(into.begin(), into.end());
+    into.erase(std::unique(into.begin(), into.end()), into.end());
+  };
+  merge(changes.vertices, change.vertices);
+  merge(changes.edges, change.edges);
+  // Changes that reach much of the path are followed no faster than walked.
+  if (changes.vertices.size() + changes.edges.size() > 2 * last.walked.edges.size() + 256) {
+    last.changes.reset();
+    return;
+  }
+  changes.stamp = body.stamp();
+  changes.version = model().version();
+}
+
+WalkAnswer last_walk_answer() { return last_walk().answered; }
 
 std::optional<WalkedPath> walk_marked_edge_facts(LAOBJ* start, std::string_view attribute, LAOBJ* key,
                                                  std::initializer_list<LAOBJ*> keys) {
@@ -184,25 +494,7 @@ std::optional<WalkedPath> walk_marked_edge_facts(LAOBJ* start, std::string_view 
   if (!lisp::is_nil(start)) r = resolve_item(start, "walk_marked_edges", Missing::nil, false);
   if (r && r->target.entity && !r->target.path.empty()) body = wire_of(model().contents_of(r->target.path));
   LastWalk& last = last_walk();
-  if (body && last.answers(body, *r->target.entity, r->target.path, attribute, key, keys)) return last.answer;
-
-  std::optional<Walk> w = walk(start, attribute, key);
-  std::optional<WalkedPath> answer;
-  if (w) {
-    auto path = std::make_shared<std::vector<WalkedEdgeFacts>>(w->edges.size());
-    if (!path->empty()) {
-      gp_Trsf placed = to_global_trsf(w->part_path);
-      for (std::size_t i = 0; i < path->size(); ++i) {
-        const Walked& e = w->edges[i];
-        WalkedEdgeFacts& out = (*path)[i];
-        std::size_t m = 0;
-        for (LAOBJ* k : keys) out.marks[m++] = copy_value(lisp::plist_get(e.attribute->values, k));
-        out.facts = facts_of(*e.edge, placed);
-      }
-    }
-    answer = WalkedPath(std::move(path));
-  }
-  if (body) {
+  auto keep = [&](FactsWalk walked, WalkAnswer how) {
     last.body = body;
     last.body_stamp = body->stamp();
     last.model_version = model().version();
@@ -212,9 +504,51 @@ std::optional<WalkedPath> walk_marked_edge_facts(LAOBJ* start, std::string_view 
     last.key = key;
     last.key_count = 0;
     for (LAOBJ* k : keys) last.keys[last.key_count++] = k;
-    last.answer = answer;
+    last.replace(std::move(walked));
+    last.changes.reset();
+    last.handed.reset();
+    last.answered = how;
+    return last.answer();
+  };
+  if (body && last.asks(body, r->target.path, attribute, key, keys)) {
+    if (last.start == *r->target.entity && last.body_stamp == body->stamp() &&
+        last.model_version == model().version()) {
+      last.answered = WalkAnswer::kept;
+      return last.answer();
+    }
+    if (last.changes && last.walked.path && last.changes->stamp == body->stamp() &&
+        last.changes->version == model().version())
+      if (std::optional<FactsWalk> followed =
+              follow(last, *body, model().contents_of(r->target.path), *r->target.entity, attribute, key, keys))
+        return keep(std::move(*followed), WalkAnswer::followed);
   }
-  return answer;
+
+  if (body && last.handed) {
+    const LastWalk::Handed& handed = *last.handed;
+    if (handed.body.lock() == body && handed.stamp == body->stamp() && handed.version == model().version() &&
+        handed.part_path == r->target.path && handed.attribute == attribute && lisp::eq(key, lisp::keyword("SEGMENT")))
+      if (std::optional<FactsWalk> walked =
+              walk_handed(last, *body, model().contents_of(r->target.path), *r->target.entity, attribute, key, keys))
+        return keep(std::move(*walked), WalkAnswer::handed);
+  }
+
+  std::optional<Walk> w = walk(start, attribute, key);
+  FactsWalk walked;
+  if (w) {
+    walked.path = last.recycled(w->edges.size());
+    if (!w->edges.empty()) {
+      gp_Trsf placed = to_global_trsf(w->part_path);
+      for (std::size_t i = 0; i < w->edges.size(); ++i) read_walked(w->edges[i], keys, placed, (*walked.path)[i]);
+    }
+    walked.edges.reserve(w->edges.size());
+    for (const Walked& e : w->edges) walked.edges.push_back(e.edge->id());
+    walked.from = std::move(w->from);
+    walked.end = w->end;
+  }
+  if (body) return keep(std::move(walked), WalkAnswer::walked);
+  last.answered = WalkAnswer::walked;
+  if (!walked.path) return std::nullopt;
+  return WalkedPath(std::move(walked.path));
 }
 
 std::optional<lisp::Ref> find_marked_entity(LAOBJ* part, bool vertices, std::string_view attribute,

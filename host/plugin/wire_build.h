@@ -73,6 +73,9 @@ struct BuiltPath {
   std::vector<BuiltRow> rows;  // the rows that made a segment edge, in build order
   std::vector<BuildNote> notes;
   std::uint64_t body_version = 0;  // the body's change count when the build ended
+  // Built into an empty body: the path's marked edges (with the attribute's
+  // "SEGMENT" key) are exactly the rows' bends and kept segment edges.
+  bool whole = false;
 };
 
 // Builds the path of straight segments into part (a selection item of a wire
@@ -89,6 +92,13 @@ bool in_wire(LAOBJ* part, std::uint64_t entity);
 // The change stamp of part's wire body (0: no wire body): equal to a
 // BuiltPath's body_version while the wire is as that build left it.
 std::uint64_t wire_stamp(LAOBJ* part);
+
+// Hands a path just built into part (whole, the wire as the build left it)
+// to the kept path walk (wire_walk.h): the next walk along the path's marks
+// from its start takes the path's edges from the build, checked to make one
+// open chain, instead of looking for them vertex by vertex. Whatever changes
+// the model or the wire before that walk makes it walk as ever.
+void keep_built_walk(LAOBJ* part, const BuiltPath& built, const PathBuildOptions& options);
 
 // Moves a standing path in place: built is what build_straight_path (or an
 // earlier move) answered for old_rows in part, and rows are the same number

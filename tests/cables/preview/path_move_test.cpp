@@ -3,9 +3,15 @@
 // rest of the wire kept), and what stands afterwards is what a full rebuild
 // from the same table makes: the walked edges with their end points and
 // marks, every vertex with its marks, the edge count, the length and the
-// measures written back to the table. Also: the host's native build of a
-// straight path against the preview's step-by-step build.
+// measures written back to the table. The lengths read right after a move
+// follow the walk kept from before it and must be what a fresh walk and a
+// fresh build answer. Also: the host's native build of a straight path
+// against the preview's step-by-step build.
+#include <cstdio>
+
 #include "host/model/model.h"
+#include "host/modeling/wire_changes.h"
+#include "host/plugin/wire_walk.h"
 #include "tests/cables/cable_model_fixture.h"
 #include "tests/support/lisp_eval.h"
 
@@ -33,6 +39,17 @@ constexpr const char* kHelpers = R"LISP(
                 collect (mapcar (lambda (c) (let ((v (kro::kro-read-from-ltab i c))) (if (gpnt3d-p v) (xyz v) (r6 v))))
                                 '(:str_seg :bnd_seg :bnd_ang :bnd_plane))))))
 (defun move-row (row x y z) (kro::kro-write-coord-to-ltab row x y z))
+(defun moved (&rest moves)
+  (loop for (row x y z) in moves do (move-row row x y z))
+  (kro::turn-cable-wire-feedback-on))
+;; The path's length and every row's measures as written back, exactly or rounded.
+(defun lengths (&optional (f #'identity))
+  (list (funcall f (kro::get-cable-length))
+        (loop for i below (kro::kro-num-table-rows)
+              collect (mapcar (lambda (c) (let ((v (kro::kro-read-from-ltab i c)))
+                                            (if (gpnt3d-p v) (mapcar f (list (gpnt3d-x v) (gpnt3d-y v) (gpnt3d-z v)))
+                                                (funcall f v))))
+                              '(:str_seg :bnd_seg :bnd_ang :bnd_plane)))))
 ;; A wire part's path and marks as (preview) shows them, for any wire part.
 (defun wire-of (w)
   (list (mapcar (lambda (e) (list (kro::inq-feedback-attr e) (ends e))) (kro::get-cable-path :wire-part w))
@@ -64,6 +81,26 @@ class PathMove : public test::CableModel {
     test::CableModel::SetUp();
     std::string loaded = test::printed(kHelpers);
     ASSERT_EQ(loaded.rfind("ERROR", 0), std::string::npos) << loaded;
+  }
+  // The standing preview's path as the host answers its edges, every number in full.
+  static std::string facts() {
+    lisp::Result start =
+        lisp::eval_string("(kro::select-path-vertex 0 :wire-part (kro::get-kro-var-wire-feedback))", false);
+    if (!start.ok) return start.error;
+    std::optional<host::wire::WalkedPath> walked = host::wire::walk_marked_edge_facts(
+        start.value(), "cable-path", lisp::keyword("SEGMENT"), {lisp::keyword("SEGMENT"), lisp::keyword("OPERATION")});
+    if (!walked) return "refused";
+    std::string out;
+    char buffer[512];
+    for (const host::wire::WalkedEdgeFacts& e : **walked) {
+      const host::wire::EdgeFacts& f = e.facts;
+      std::snprintf(buffer, sizeof buffer,
+                    " %d %.17g (%.17g %.17g %.17g) (%.17g %.17g %.17g) %.17g (%.17g %.17g %.17g)\n",
+                    static_cast<int>(f.curve), f.length, f.start[0], f.start[1], f.start[2], f.end[0], f.end[1],
+                    f.end[2], f.angle, f.normal[0], f.normal[1], f.normal[2]);
+      out += lisp::prin1(e.marks[0]) + " " + lisp::prin1(e.marks[1]) + buffer;
+    }
+    return out;
   }
 };
 
@@ -109,6 +146,110 @@ TEST_F(PathMove, AMovedPointGivesWhatAFullRebuildGives) {
     ASSERT_NE(test::printed("(kro::turn-cable-wire-feedback-on)"), "NIL");
     EXPECT_EQ(moved, test::printed("(preview)"));
     EXPECT_EQ(told, errors());
+  }
+}
+
+// The lengths read right after the preview moved in place follow the walk
+// kept from before the move (only the steps next to the moved rows walked
+// again). They must be exactly what a fresh walk of the same wire answers,
+// edge by edge, and what a preview built afresh answers: for interior, first
+// and last points, several points, two moves with no read between, a move
+// that makes bends use a segment up (the preview rebuilt in full), and
+// changes someone else makes before or after a move, which leave nothing to
+// follow (the path walked again).
+TEST_F(PathMove, LengthsAfterAMoveAreThoseOfAFreshWalkAndAFreshBuild) {
+  using host::wire::WalkAnswer;
+  struct Case {
+    const char* change;
+    WalkAnswer how;
+    bool as_built;  // what a fresh build of the table makes (no mark changed by hand)
+  } cases[] = {
+      {"(moved '(5 250 130 0))", WalkAnswer::followed, true},
+      {"(moved '(0 -20 10 0))", WalkAnswer::followed, true},
+      {"(moved '(11 560 140 0))", WalkAnswer::followed, true},
+      {"(moved '(3 150 60 5) '(4 200 -20 0))", WalkAnswer::followed, true},
+      {"(progn (moved '(6 300 120 0)) (moved '(8 400 110 0)))", WalkAnswer::followed, true},
+      // Segment 5 becomes 20 long between two bends of radius 10: they use it
+      // up, and the preview is built afresh.
+      {"(moved '(4 200 100 0) '(5 200 80 0) '(6 300 80 0))", WalkAnswer::handed, true},
+      // The path's last edge taken off it by hand, after a move and before one.
+      {"(progn (moved '(5 250 120 0)) (kro::detach-feedback-attr (car (last (kro::get-cable-path)))))",
+       WalkAnswer::walked, false},
+      {"(progn (kro::detach-feedback-attr (car (last (kro::get-cable-path)))) (moved '(5 250 140 0)))",
+       WalkAnswer::walked, false},
+      // A vertex added to the wire after a move.
+      {"(progn (moved '(5 250 110 0)) (kro::create-wire-vtx (kro::get-kro-var-wire-feedback) (pt 5 5 5)))",
+       WalkAnswer::walked, true},
+  };
+  test::printed(R"LISP((defparameter *zigzag*
+    '((0 0 0) (50 100 0) (100 0 0) (150 100 0) (200 0 0) (250 100 0) (300 0 0) (350 100 0) (400 0 0) (450 100 0)
+      (500 0 0) (550 100 0))))LISP");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    test::printed("(path *zigzag* :rad 10)");
+    test::printed("(kro::delete-cable-wire-feedback)");
+    ASSERT_NE(test::printed("(kro::turn-cable-wire-feedback-on)"), "NIL");
+    test::printed("(kro::get-cable-length)");  // the walk kept before the change
+    std::string changed = test::printed(c.change);
+    ASSERT_EQ(changed.rfind("ERROR", 0), std::string::npos) << changed;
+    std::string after = test::printed("(lengths)");
+    EXPECT_EQ(host::wire::last_walk_answer(), c.how);
+    std::string walked_after = facts();
+    EXPECT_EQ(host::wire::last_walk_answer(), WalkAnswer::kept);
+    // Any change of the model: the next read walks the whole path again.
+    host::model().set_default_part_color(host::model().default_part_color());
+    EXPECT_EQ(test::printed("(lengths)"), after);
+    EXPECT_EQ(host::wire::last_walk_answer(), WalkAnswer::walked);
+    EXPECT_EQ(facts(), walked_after);
+    if (!c.as_built) continue;
+    std::string rounded = test::printed("(lengths #'r6)");
+    test::printed("(kro::delete-cable-wire-feedback)");
+    ASSERT_NE(test::printed("(kro::turn-cable-wire-feedback-on)"), "NIL");
+    EXPECT_EQ(test::printed("(lengths #'r6)"), rounded);
+  }
+}
+
+// The first lengths read after a preview was built take the path the build
+// hands over (checked to make one open chain, not looked for vertex by
+// vertex), and answer exactly what a fresh walk of the same wire answers: on
+// paths with bends, bends that use segments up, a bend that does not fit,
+// repeated points, the sharp and export forms, a path through an earlier
+// rounded corner, and one through an earlier sharp corner, whose edges branch
+// there: the check fails and the walk refuses the path.
+TEST_F(PathMove, LengthsAfterABuildAreThoseOfAFreshWalk) {
+  using host::wire::WalkAnswer;
+  struct Case {
+    const char* points;
+    int radius;
+    const char* keys;
+    WalkAnswer how;
+  } cases[] = {
+      {"((0 0 0) (100 0 0) (100 100 0) (200 100 50) (200 0 50))", 10, ":with-bends t", WalkAnswer::handed},
+      {"((0 0 0) (100 0 0) (100 30 0) (200 30 0) (200 100 0))", 30, ":with-bends t", WalkAnswer::handed},
+      {"((0 0 0) (30 0 0) (30 100 0))", 30, ":with-bends t", WalkAnswer::handed},
+      {"((0 0 0) (100 0 0) (100 5 0) (200 5 0))", 10, ":with-bends t", WalkAnswer::handed},
+      {"((0 0 0) (0 0 0) (100 0 0) (100 0 0) (100 80 0))", 10, ":with-bends t", WalkAnswer::handed},
+      {"((0 0 0) (100 0 0) (100 100 0) (0 100 0))", 10, ":with-bends nil", WalkAnswer::handed},
+      {"((0 0 0) (100 0 0) (100 100 0) (0 100 0))", 10, ":with-bends :for-export", WalkAnswer::handed},
+      {"((0 0 0) (100 0 0) (100 100 0) (50 100 0) (50 -50 0) (100 0 0) (200 0 0))", 10, ":with-bends t",
+       WalkAnswer::handed},
+      {"((0 0 0) (100 0 0) (100 100 0) (50 100 0) (50 -50 0) (100 0 0) (200 0 0))", 0, ":with-bends t",
+       WalkAnswer::walked},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.points);
+    test::printed(std::string("(path '") + c.points + " :rad " + std::to_string(c.radius) + ")");
+    ASSERT_NE(test::printed(std::string("(kro::turn-cable-wire-feedback-on ") + c.keys + ")"), "NIL");
+    std::string lengths = test::printed("(lengths)");
+    EXPECT_EQ(host::wire::last_walk_answer(), c.how);
+    std::string built = facts();
+    if (c.how == WalkAnswer::walked) {
+      EXPECT_EQ(built, "refused");
+    }
+    host::model().set_default_part_color(host::model().default_part_color());
+    EXPECT_EQ(test::printed("(lengths)"), lengths);
+    EXPECT_EQ(host::wire::last_walk_answer(), WalkAnswer::walked);
+    EXPECT_EQ(facts(), built);
   }
 }
 
