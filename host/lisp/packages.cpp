@@ -205,9 +205,22 @@ void export_symbol(LAOBJ* sym) {
   if (status != 0) throw Error(Error::Kind::formatted, result_of(status, out).error);
 }
 
+// The symbol made external in its home package and in package too, imported
+// there first (shadowing whatever it finds of that name) unless it is already
+// what the name finds there.
 void reexport(LAOBJ* sym, std::string_view package) {
   export_symbol(sym);
-  call_helper("REEXPORT", {sym, base_string(package)});
+  cl_object p = find_package(package);
+  if (Null(p)) throw Error(Error::Kind::formatted, "There is no package named " + std::string(package));
+  int flag = 0;
+  cl_object found = ecl_find_symbol(ecl_symbol_name(sym), p, &flag);
+  static const cl_object shadowing_import = ecl_make_symbol("SHADOWING-IMPORT", "CL");  // interned: kept by its package
+  static const cl_object export_fn = ecl_make_symbol("EXPORT", "CL");                   // interned: kept by its package
+  cl_object out = ECL_NIL;
+  int status = 0;
+  if ((flag ? found : ECL_NIL) != sym) status = protected_apply(shadowing_import, cl_list(2, ecl_list1(sym), p), &out);
+  if (status == 0) status = protected_apply(export_fn, cl_list(2, ecl_list1(sym), p), &out);
+  if (status != 0) throw Error(Error::Kind::formatted, result_of(status, out).error);
 }
 
 LAOBJ* current_package() { return ecl_symbol_value(package_symbol()); }
