@@ -153,9 +153,31 @@ bool global_space(LAOBJ* space, const char* caller) {
   lisp::error("~A: unknown space ~S (use :global or :local)", {lisp::string(caller), space});
 }
 
-// A structure of K2 (below) with its slots in order, made natively as its
+// Defined in Lisp so that callers read them with their own accessors; made
+// on the first inquiry that answers one (or the first call of a function of
+// theirs), as a start-up without geometry needs none.
+constexpr const char* kStructLisp = R"LISP(
+(in-package "K2")
+(defstruct (host-edge (:constructor %host-edge (start-pnt end-pnt s-start s-end))) start-pnt end-pnt s-start s-end)
+(defstruct (host-bspline-edge (:include host-edge)
+                              (:constructor %host-bspline-edge (start-pnt end-pnt s-start s-end))))
+(defstruct (host-line (:constructor %host-line (pos dir))) pos dir)
+(defstruct (host-circle (:constructor %host-circle (center normal radius start-axis))) center normal radius start-axis)
+(defstruct (host-bspline-cv (:constructor %host-bspline-cv (order knots control-points rational)))
+  order knots control-points rational)
+(defstruct (host-edge-relax-pnt (:constructor %host-edge-relax-pnt (pnt s dist))) pnt s dist)
+(in-package "CL-USER")
+)LISP";
+
+lisp::DeferredDefinitions& structures() {
+  static auto* s = new lisp::DeferredDefinitions(kStructLisp);  // lives for the process
+  return *s;
+}
+
+// A structure of K2 (above) with its slots in order, made natively as its
 // constructor would make it: inquiries answer them on every call.
 LAOBJ* make_struct(const char* type, std::initializer_list<LAOBJ*> slots) {
+  structures().make();
   return lisp::make_structure(lisp::kept_symbol(type, "K2"), slots);
 }
 
@@ -173,20 +195,6 @@ void defgeo(const char* package, const char* name, const char* lambda_list,
     lisp::error("~A: ~A", {lisp::string(caller), lisp::string(failure)});
   });
 }
-
-// Defined in Lisp so that callers read them with their own accessors.
-constexpr const char* kStructLisp = R"LISP(
-(in-package "K2")
-(defstruct (host-edge (:constructor %host-edge (start-pnt end-pnt s-start s-end))) start-pnt end-pnt s-start s-end)
-(defstruct (host-bspline-edge (:include host-edge)
-                              (:constructor %host-bspline-edge (start-pnt end-pnt s-start s-end))))
-(defstruct (host-line (:constructor %host-line (pos dir))) pos dir)
-(defstruct (host-circle (:constructor %host-circle (center normal radius start-axis))) center normal radius start-axis)
-(defstruct (host-bspline-cv (:constructor %host-bspline-cv (order knots control-points rational)))
-  order knots control-points rational)
-(defstruct (host-edge-relax-pnt (:constructor %host-edge-relax-pnt (pnt s dist))) pnt s dist)
-(in-package "CL-USER")
-)LISP";
 
 // ------------------------------------------------------------------ curves
 
@@ -506,7 +514,7 @@ void register_inquiries() {
 }
 
 StartupStep step("geometry", 30, [] {
-  lisp::checked(lisp::eval_string(kStructLisp, false), "geometry");
+  structures();
   register_curves();
   register_wire_bodies();
   register_inquiries();

@@ -11,6 +11,8 @@
 
 #include <cstdlib>
 #include <exception>
+#include <string>
+#include <unordered_map>
 
 #include "host/lisp/bridge_internal.h"
 #include "host/lisp/quit.h"
@@ -44,12 +46,6 @@ constexpr const char* kPrelude = R"LISP(
         (setq start next)
         (setq values (multiple-value-list (eval form)))))
     (values-list values)))
-(defun reexport (symbol package)
-  (let ((p (find-package package)))
-    (unless (eq (find-symbol (symbol-name symbol) p) symbol)
-      (shadowing-import (list symbol) p))
-    (export (list symbol) p)
-    symbol))
 (defun print-value (x escape) (write-to-string x :pretty nil :escape escape))
 (defun read-whole (text)
   (let ((*read-eval* nil))
@@ -143,8 +139,15 @@ std::optional<int> quit_requested() {
   return g_quit_status;
 }
 
+// The bridge's helpers are named on every call through them: each name is
+// interned once (the package keeps the symbol).
 cl_object bridge_symbol(const char* name) {
-  return _ecl_intern(name, ecl_find_package_nolock(ecl_make_constant_base_string("HOST-BRIDGE", -1)));
+  static auto* known = new std::unordered_map<std::string, cl_object>();  // lives for the process
+  auto it = known->find(name);
+  if (it != known->end()) return it->second;
+  cl_object s = _ecl_intern(name, ecl_find_package_nolock(ecl_make_constant_base_string("HOST-BRIDGE", -1)));
+  known->emplace(name, s);
+  return s;
 }
 
 Result result_of(int status, cl_object out) {

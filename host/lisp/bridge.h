@@ -30,6 +30,24 @@ LAOBJ* structure_slot(LAOBJ* x, LAOBJ* type, int index);
 // when the type names no structure or the count differs.
 LAOBJ* make_structure(LAOBJ* type, std::initializer_list<LAOBJ*> slots);
 
+// Structure definitions (a text of DEFSTRUCT forms, IN-PACKAGE between them)
+// made on first use instead of at start. Every function the forms define is
+// fbound at once by a stand-in that makes the definitions and calls the real
+// function; make() makes them now, for code that makes instances natively.
+// The types themselves exist from the first use on.
+class DeferredDefinitions {
+ public:
+  explicit DeferredDefinitions(std::string_view text);
+  void make();
+  // The functions that wait for the definitions, in the forms' order.
+  const std::vector<Ref>& stand_ins() const { return names_; }
+
+ private:
+  int index_ = 0;
+  bool made_ = false;
+  std::vector<Ref> names_;
+};
+
 // ---------------------------------------------------------------- foreign data
 
 // Wraps a C++ object for Lisp with a type tag; the deleter runs when the Lisp

@@ -50,19 +50,42 @@ cl_object symbol_name_text(std::string_view name) {
 // time would cost more than most calls.
 LAOBJ* keyword(std::string_view name) { return kept_symbol(name, "KEYWORD"); }
 
+// The registrations and calls by name of a start intern the same few
+// thousand names again and again. A symbol whose home is the package is
+// present there, so interning its name there answers it, until it is
+// uninterned (its home is then none): such symbols are kept by package and
+// name and checked for their home on every use. Inherited ones (and NIL,
+// which is no symbol object) are interned each time, as what a package
+// inherits can change.
 LAOBJ* symbol(std::string_view name, std::string_view package) {
   cl_object pkg = find_package(package);
   if (Null(pkg)) throw Error(Error::Kind::formatted, "There is no package named " + std::string(package));
+  static auto* homed = new std::unordered_map<std::string, Ref>();  // lives for the process
+  static auto* key = new std::string();
+  key->assign(reinterpret_cast<const char*>(&pkg), sizeof pkg).append(name);
+  auto it = homed->find(*key);
+  if (it != homed->end() && it->second.get()->symbol.hpack == pkg) return it->second.get();
   cl_object text = symbol_name_text(name);
   int flag = 0;
+  cl_object found = ECL_NIL;
   // Interning answers a symbol already there as finding it would, so only a
   // locked package, where a new symbol would be a continuable Lisp error, is
   // searched first.
-  if (!pkg->pack.locked) return ecl_intern(text, pkg, &flag);
-  cl_object found = ecl_find_symbol(text, pkg, &flag);
-  if (flag) return found;
-  throw Error(Error::Kind::formatted,
-              "Cannot intern " + std::string(name) + " in the locked package " + package_name(pkg));
+  if (!pkg->pack.locked) {
+    found = ecl_intern(text, pkg, &flag);
+  } else {
+    found = ecl_find_symbol(text, pkg, &flag);
+    if (!flag)
+      throw Error(Error::Kind::formatted,
+                  "Cannot intern " + std::string(name) + " in the locked package " + package_name(pkg));
+  }
+  if (!Null(found) && ecl_t_of(found) == t_symbol && found->symbol.hpack == pkg) {
+    if (it != homed->end())
+      it->second = Ref(found);
+    else
+      homed->emplace(*key, Ref(found));
+  }
+  return found;
 }
 
 LAOBJ* kept_symbol(std::string_view name, std::string_view package) {
@@ -123,7 +146,48 @@ std::string package_name(LAOBJ* package) {
   return to_utf8(package->pack.name);
 }
 
-LAOBJ* find_package(std::string_view name) { return ecl_find_package_nolock(base_string(name)); }
+namespace {
+
+// Whether the package still goes by this name (its name or a nickname).
+bool goes_by(cl_object package, std::string_view name) {
+  auto same = [name](cl_object s) {
+    return ecl_t_of(s) == t_base_string && s->base_string.fillp == name.size() &&
+           std::memcmp(s->base_string.self, name.data(), name.size()) == 0;
+  };
+  if (same(package->pack.name)) return true;
+  for (cl_object l = package->pack.nicknames; ECL_CONSP(l); l = ECL_CONS_CDR(l))
+    if (same(ECL_CONS_CAR(l))) return true;
+  return false;
+}
+
+}  // namespace
+
+// Nearly every registration and call by name names its package: the few the
+// host names are kept, each checked to still go by that name (a deleted
+// package goes by none), so a look-up is a comparison of names instead of a
+// walk over every package. While the current package has local nicknames,
+// which may shadow a name, the Lisp implementation answers.
+LAOBJ* find_package(std::string_view name) {
+  struct Known {
+    std::string name;
+    Ref package;
+  };
+  static auto* known = new std::array<Known, 16>();  // lives for the process
+  static std::size_t next = 0;
+  cl_object current = ECL_SYM_VAL(ecl_process_env(), package_symbol());
+  bool plain = ecl_t_of(current) == t_package && Null(current->pack.local_nicknames);
+  if (plain) {
+    for (const Known& k : *known)
+      if (k.name == name && goes_by(k.package.get(), name)) return k.package.get();
+  }
+  cl_object package = ecl_find_package_nolock(base_string(name));
+  if (plain && !Null(package)) {
+    Known& slot = (*known)[next++ % known->size()];
+    slot.name.assign(name);
+    slot.package = Ref(package);
+  }
+  return package;
+}
 
 LAOBJ* make_package(std::string_view name, const std::vector<std::string>& nicknames,
                     const std::vector<std::string>& uses) {
@@ -135,14 +199,28 @@ LAOBJ* make_package(std::string_view name, const std::vector<std::string>& nickn
 
 void export_symbol(LAOBJ* sym) {
   require_symbol(sym);
+  static const cl_object export_fn = ecl_make_symbol("EXPORT", "CL");  // interned: kept by its package
   cl_object out;
-  int status = protected_apply(ecl_make_symbol("EXPORT", "CL"), cl_list(2, sym, cl_symbol_package(sym)), &out);
+  int status = protected_apply(export_fn, cl_list(2, sym, cl_symbol_package(sym)), &out);
   if (status != 0) throw Error(Error::Kind::formatted, result_of(status, out).error);
 }
 
+// The symbol made external in its home package and in package too, imported
+// there first (shadowing whatever it finds of that name) unless it is already
+// what the name finds there.
 void reexport(LAOBJ* sym, std::string_view package) {
   export_symbol(sym);
-  call_helper("REEXPORT", {sym, base_string(package)});
+  cl_object p = find_package(package);
+  if (Null(p)) throw Error(Error::Kind::formatted, "There is no package named " + std::string(package));
+  int flag = 0;
+  cl_object found = ecl_find_symbol(ecl_symbol_name(sym), p, &flag);
+  static const cl_object shadowing_import = ecl_make_symbol("SHADOWING-IMPORT", "CL");  // interned: kept by its package
+  static const cl_object export_fn = ecl_make_symbol("EXPORT", "CL");                   // interned: kept by its package
+  cl_object out = ECL_NIL;
+  int status = 0;
+  if ((flag ? found : ECL_NIL) != sym) status = protected_apply(shadowing_import, cl_list(2, ecl_list1(sym), p), &out);
+  if (status == 0) status = protected_apply(export_fn, cl_list(2, ecl_list1(sym), p), &out);
+  if (status != 0) throw Error(Error::Kind::formatted, result_of(status, out).error);
 }
 
 LAOBJ* current_package() { return ecl_symbol_value(package_symbol()); }

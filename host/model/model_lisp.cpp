@@ -22,7 +22,6 @@ namespace {
 
 constexpr const char* kModelLisp = R"LISP(
 (in-package "ELAN")
-(defstruct (sel_item (:constructor make-sel_item (&key item path type))) item path type)
 (deftype npart3 () '(satisfies %npart3-p))
 (defvar s_part :part)
 (defvar s_edge_3d :edge_3d)
@@ -592,6 +591,7 @@ void register_checkpoints() {
 }
 
 StartupStep step("model", 30, [] {
+  define_sel_item_type();
   lisp::checked(lisp::eval_string(kModelLisp, false), "model");
   for (const char* name : {"SEL_ITEM", "MAKE-SEL_ITEM", "SEL_ITEM-ITEM", "SEL_ITEM-PATH", "SEL_ITEM-TYPE", "SEL_ITEM-P",
                            "NPART3", "S_PART", "S_EDGE_3D", "S_PART_ASSEMBLY"})

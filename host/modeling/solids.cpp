@@ -83,7 +83,22 @@ std::optional<gp_Ax1> face_normal(const TopoDS_Face& face) {
   return gp_Ax1(props.CentreOfMass(), n.Direction());
 }
 
+// The face inquiries' results, made on the first inquiry that answers one.
+constexpr const char* kStructs = R"LISP(
+(in-package "K2")
+(defstruct (host-plane (:constructor %host-plane (pos normal))) pos normal)
+(defstruct (host-face (:constructor %host-face (ll-pnt ur-pnt))) ll-pnt ur-pnt)
+(defstruct (host-face-relax-pnt (:constructor %host-face-relax-pnt (pnt dist))) pnt dist)
+(in-package "CL-USER")
+)LISP";
+
+lisp::DeferredDefinitions& structures() {
+  static auto* s = new lisp::DeferredDefinitions(kStructs);  // lives for the process
+  return *s;
+}
+
 LAOBJ* k2_struct(const char* constructor, std::initializer_list<LAOBJ*> slots) {
+  structures().make();
   lisp::Result r = lisp::call(lisp::symbol(constructor, "K2"), slots);
   if (!r.ok) throw GeometryError(r.error);
   return r.value();
@@ -569,16 +584,8 @@ std::optional<lisp::Ref> face_props(LAOBJ* x, bool global) {
   return lisp::Ref(k2_struct("%HOST-PLANE", {lisp_point(n->Location().XYZ()), lisp_point(n->Direction().XYZ())}));
 }
 
-constexpr const char* kStructs = R"LISP(
-(in-package "K2")
-(defstruct (host-plane (:constructor %host-plane (pos normal))) pos normal)
-(defstruct (host-face (:constructor %host-face (ll-pnt ur-pnt))) ll-pnt ur-pnt)
-(defstruct (host-face-relax-pnt (:constructor %host-face-relax-pnt (pnt dist))) pnt dist)
-(in-package "CL-USER")
-)LISP";
-
 StartupStep step("modeling-solids", 36, [] {
-  lisp::checked(lisp::eval_string(kStructs, false), "modeling");
+  structures();
   for (const char* name : {"HOST-PLANE-NORMAL", "HOST-PLANE-POS", "HOST-FACE-LL-PNT", "HOST-FACE-UR-PNT",
                            "HOST-FACE-RELAX-PNT-PNT", "HOST-FACE-RELAX-PNT-DIST"})
     lisp::reexport(lisp::symbol(name, "K2"), "OLI");

@@ -385,7 +385,9 @@ void register_person() {
 }
 
 StartupStep step("viewport", 45, [] {
-  lisp::checked(lisp::eval_string(kFeedbackLisp, false), "viewport");
+  // The structure is made with the first feedback object (or the first call
+  // of a function of its type); its stand-ins live for the process.
+  new lisp::DeferredDefinitions(kFeedbackLisp);
   register_markers();
   register_feedback_objects();
   register_labels();
