@@ -1,5 +1,7 @@
 #include "host/app/host.h"
 
+#include <malloc.h>
+
 #include "host/lisp/bridge.h"
 #include "host/runtime/modules.h"
 #include "host/runtime/startup.h"
@@ -47,6 +49,11 @@ const std::vector<std::string>& host_package_names() {
 void start() {
   static bool started = false;
   if (started) return;
+  // A preview is built and torn down again at every change of the path: the
+  // memory it frees stays with the process for the next build instead of
+  // going back to the system and being faulted in again.
+  ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  ::mallopt(M_TOP_PAD, 16 << 20);
   lisp::boot();
   // LISP names COMMON-LISP for the modules' use lists.
   lisp::make_package("COMMON-LISP", {"LISP"}, {});
