@@ -57,9 +57,9 @@ cl_object stand_in(cl_narg narg, ...) {
   ecl_va_start(va, narg, narg, 0);
   cl_object args = cl_grab_rest_args(va);
   ecl_va_end(va);
-  make_now(ecl_fixnum(ECL_CONS_CDR(data)));
-  cl_object real = cl_fdefinition(ECL_CONS_CAR(data));
-  if (real == self) FEerror("~S was not made by its structure definitions.", 1, ECL_CONS_CAR(data));
+  make_now(ecl_fixnum(ecl_cdr(data)));
+  cl_object real = cl_fdefinition(ecl_car(data));
+  if (real == self) FEerror("~S was not made by its structure definitions.", 1, ecl_car(data));
   return cl_apply(2, real, args);
 }
 
@@ -73,20 +73,20 @@ class Names {
       : package_(std::move(package)), slots_(slots) {}
 
   std::vector<Ref> of(cl_object form) {
-    cl_object head = ECL_CONS_CAR(ECL_CONS_CDR(form));
-    cl_object type = ECL_CONSP(head) ? ECL_CONS_CAR(head) : head;
+    cl_object head = ecl_car(ecl_cdr(form));
+    cl_object type = ECL_CONSP(head) ? ecl_car(head) : head;
     std::string name = text_of(type);
     std::string conc = name + "-";
     std::vector<cl_object> constructors;
     bool default_constructor = true, named_default = false;
     cl_object copier = intern("COPY-" + name), predicate = intern(name + "-P");
     std::vector<std::string> all;
-    for (cl_object l = ECL_CONSP(head) ? ECL_CONS_CDR(head) : ECL_NIL; ECL_CONSP(l); l = ECL_CONS_CDR(l)) {
-      cl_object option = ECL_CONS_CAR(l);
-      cl_object key = ECL_CONSP(option) ? ECL_CONS_CAR(option) : option;
-      cl_object args = ECL_CONSP(option) ? ECL_CONS_CDR(option) : ECL_NIL;
+    for (cl_object l = ECL_CONSP(head) ? ecl_cdr(head) : ECL_NIL; ECL_CONSP(l); l = ecl_cdr(l)) {
+      cl_object option = ecl_car(l);
+      cl_object key = ECL_CONSP(option) ? ecl_car(option) : option;
+      cl_object args = ECL_CONSP(option) ? ecl_cdr(option) : ECL_NIL;
       std::string k = ECL_SYMBOLP(key) ? text_of(key) : "";
-      cl_object first = ECL_CONSP(args) ? ECL_CONS_CAR(args) : ECL_NIL;
+      cl_object first = ECL_CONSP(args) ? ecl_car(args) : ECL_NIL;
       if (k == "CONC-NAME") {
         conc = Null(first) ? "" : text_of(first);
       } else if (k == "CONSTRUCTOR") {
@@ -106,11 +106,11 @@ class Names {
         all = slots_[first];
       }
     }
-    cl_object slot_forms = ECL_CONS_CDR(ECL_CONS_CDR(form));
-    if (ECL_CONSP(slot_forms) && ecl_stringp(ECL_CONS_CAR(slot_forms))) slot_forms = ECL_CONS_CDR(slot_forms);
-    for (cl_object l = slot_forms; ECL_CONSP(l); l = ECL_CONS_CDR(l)) {
-      cl_object slot = ECL_CONS_CAR(l);
-      all.push_back(text_of(ECL_CONSP(slot) ? ECL_CONS_CAR(slot) : slot));
+    cl_object slot_forms = ecl_cdr(ecl_cdr(form));
+    if (ECL_CONSP(slot_forms) && ecl_stringp(ecl_car(slot_forms))) slot_forms = ecl_cdr(slot_forms);
+    for (cl_object l = slot_forms; ECL_CONSP(l); l = ecl_cdr(l)) {
+      cl_object slot = ecl_car(l);
+      all.push_back(text_of(ECL_CONSP(slot) ? ecl_car(slot) : slot));
     }
     slots_[type] = all;
     std::vector<Ref> names;
@@ -157,12 +157,12 @@ DeferredDefinitions::DeferredDefinitions(std::string_view text) {
     cl_object form = r.values.at(0).get();
     if (form == eof) break;
     start = ecl_fixnum(r.values.at(1).get());
-    if (ECL_CONSP(form) && ECL_CONS_CAR(form) == in_package && ECL_CONSP(ECL_CONS_CDR(form))) {
-      cl_object designator = ECL_CONS_CAR(ECL_CONS_CDR(form));
+    if (ECL_CONSP(form) && ecl_car(form) == in_package && ECL_CONSP(ecl_cdr(form))) {
+      cl_object designator = ecl_car(ecl_cdr(form));
       cl_object p = ECL_SYMBOLP(designator) || ecl_stringp(designator) ? find_package(to_utf8(designator)) : ECL_NIL;
       if (Null(p)) throw Error(Error::Kind::formatted, "deferred definitions: no package " + prin1(form));
       package = package_name(p);
-    } else if (ECL_CONSP(form) && ECL_CONS_CAR(form) == defstruct && ECL_CONSP(ECL_CONS_CDR(form))) {
+    } else if (ECL_CONSP(form) && ecl_car(form) == defstruct && ECL_CONSP(ecl_cdr(form))) {
       forms.emplace_back(Ref(form), package);
     } else {
       throw Error(Error::Kind::formatted, "Only structure definitions wait for their first use, not " + prin1(form));
