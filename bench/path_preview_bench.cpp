@@ -166,7 +166,18 @@ BENCHMARK(BM_PathLengths)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillis
 
 // The lengths read right after the preview changed: after one point moved
 // (the preview moved in place), and after a preview built afresh. Only the
-// read is timed.
+// read is timed; change answers the form that changes the preview.
+template <class Change>
+void time_lengths_after(benchmark::State& state, Change change) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    eval(change());
+    state.ResumeTiming();
+    eval("(kro::get-cable-length)");
+  }
+  eval("(kro::delete-cable-wire-feedback)");
+}
+
 void BM_PathLengthsAfterOnePointMoves(benchmark::State& state) {
   start_cable_model();
   std::vector<gp_Pnt> pts = zigzag(static_cast<int>(state.range(0)));
@@ -181,27 +192,19 @@ void BM_PathLengthsAfterOnePointMoves(benchmark::State& state) {
   };
   std::string to = write(7.0), back = write(0.0);
   bool moved = false;
-  for (auto _ : state) {
-    state.PauseTiming();
-    eval(moved ? back : to);
+  time_lengths_after(state, [&] {
     moved = !moved;
-    state.ResumeTiming();
-    eval("(kro::get-cable-length)");
-  }
-  eval("(kro::delete-cable-wire-feedback)");
+    return moved ? to : back;
+  });
 }
 BENCHMARK(BM_PathLengthsAfterOnePointMoves)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_PathLengthsAfterRebuild(benchmark::State& state) {
   start_cable_model();
   fill_table(zigzag(static_cast<int>(state.range(0))));
-  for (auto _ : state) {
-    state.PauseTiming();
-    eval("(progn (kro::delete-cable-wire-feedback) (kro::turn-cable-wire-feedback-on :fdbk-pts nil))");
-    state.ResumeTiming();
-    eval("(kro::get-cable-length)");
-  }
-  eval("(kro::delete-cable-wire-feedback)");
+  time_lengths_after(state, [] {
+    return std::string("(progn (kro::delete-cable-wire-feedback) (kro::turn-cable-wire-feedback-on :fdbk-pts nil))");
+  });
 }
 BENCHMARK(BM_PathLengthsAfterRebuild)->Arg(1000)->Unit(benchmark::kMillisecond);
 
