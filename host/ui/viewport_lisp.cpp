@@ -386,8 +386,10 @@ void register_person() {
 
 StartupStep step("viewport", 45, [] {
   // The structure is made with the first feedback object (or the first call
-  // of a function of its type); its stand-ins live for the process.
-  new lisp::DeferredDefinitions(kFeedbackLisp);
+  // of a function of its type); its stand-ins live for the process, kept
+  // where a leak check finds them.
+  static const auto* const feedback = new lisp::DeferredDefinitions(kFeedbackLisp);
+  static_cast<void>(feedback);
   register_markers();
   register_feedback_objects();
   register_labels();
