@@ -6,7 +6,9 @@
 // At start only the functions the definitions would define are made, each a
 // stand-in that makes all the definitions of its text and then calls the real
 // function, which has replaced it. Calls by name, FBOUNDP and FUNCTION see the
-// same names as before; the types themselves exist once a definition is made.
+// same names as before. Until a definition is made, each structure's name is a
+// type of the values its predicate's stand-in accepts, so TYPEP answers as
+// it will after; the definitions take the names over when they are made.
 #include <cstring>
 #include <map>
 #include <vector>
@@ -16,10 +18,12 @@
 namespace lisp {
 namespace {
 
-// A text of definitions, and whether it was evaluated.
+// A text of definitions, whether it was evaluated, and the structure names
+// that stand as types until it is.
 struct Deferred {
   Ref text;
   bool made = false;
+  std::vector<Ref> types;
 };
 
 std::vector<Deferred>& deferred() {
@@ -34,7 +38,14 @@ std::vector<Deferred>& deferred() {
 void make_now(cl_index index) {
   if (deferred()[index].made) return;
   cl_env_ptr env = ecl_process_env();
-  static const cl_object package = ecl_make_symbol("*PACKAGE*", "CL");  // interned: kept by its package
+  static const cl_object package = ecl_make_symbol("*PACKAGE*", "CL");            // interned: kept by its package
+  static const cl_object forget = ecl_make_symbol("REM-SYSPROP", "SI");           // interned: kept by its package
+  static const cl_object expander = ecl_make_symbol("DEFTYPE-DEFINITION", "SI");  // interned: kept by its package
+  static const cl_object type_form = ecl_make_symbol("DEFTYPE-FORM", "SI");       // interned: kept by its package
+  for (const Ref& type : deferred()[index].types) {
+    cl_funcall(3, forget, type.get(), expander);
+    cl_funcall(3, forget, type.get(), type_form);
+  }
   ecl_bds_bind(env, package, ECL_SYM_VAL(env, package));
   cl_funcall(3, bridge_symbol("EVAL-STRING"), deferred()[index].text.get(), ECL_NIL);
   ecl_bds_unwind1(env);
@@ -113,6 +124,8 @@ class Names {
       all.push_back(text_of(ECL_CONSP(slot) ? ecl_car(slot) : slot));
     }
     slots_[type] = all;
+    type_ = type;
+    predicate_ = predicate;
     std::vector<Ref> names;
     if (default_constructor) names.emplace_back(intern("MAKE-" + name));
     for (cl_object c : constructors) names.emplace_back(c);
@@ -129,6 +142,11 @@ class Names {
   }
   cl_object intern(const std::string& name) const { return symbol(name, package_); }
 
+ public:
+  // The structure name and predicate (NIL: none) of the last form read.
+  Ref type_, predicate_;
+
+ private:
   std::string package_;
   std::map<cl_object, std::vector<std::string>>& slots_;
 };
@@ -169,7 +187,7 @@ DeferredDefinitions::DeferredDefinitions(std::string_view text) {
     }
   }
   index_ = static_cast<int>(deferred().size());
-  deferred().push_back(Deferred{std::move(source), false});
+  deferred().push_back(Deferred{std::move(source), false, {}});
   std::map<cl_object, std::vector<std::string>> slots;
   static const cl_object fset = ecl_make_symbol("FSET", "SI");  // interned: kept by its package
   for (const auto& [form, in] : forms) {
@@ -182,6 +200,17 @@ DeferredDefinitions::DeferredDefinitions(std::string_view text) {
         throw Error(Error::Kind::formatted, "Cannot define " + prin1(name.get()));
       names_.push_back(name);
     }
+    // The name is a type at once: the values its predicate's stand-in takes.
+    if (Null(names.predicate_.get())) continue;
+    static const cl_object deftype = ecl_make_symbol("DO-DEFTYPE", "SI");   // interned: kept by its package
+    static const cl_object satisfies = ecl_make_symbol("SATISFIES", "CL");  // interned: kept by its package
+    static const cl_object quote = ecl_make_symbol("QUOTE", "CL");          // interned: kept by its package
+    cl_object type = names.type_.get(), expansion = cl_list(2, satisfies, names.predicate_.get());
+    cl_object definition = cl_list(4, ecl_make_symbol("DEFTYPE", "CL"), type, ECL_NIL, cl_list(2, quote, expansion));
+    cl_object out = ECL_NIL;
+    if (protected_apply(deftype, cl_list(3, type, definition, expansion), &out) != 0)
+      throw Error(Error::Kind::formatted, "Cannot name the type " + prin1(type));
+    deferred()[index_].types.emplace_back(type);
   }
 }
 

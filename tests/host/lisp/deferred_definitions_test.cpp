@@ -80,6 +80,23 @@ TEST(DeferredDefinitions, StandInsNameEveryFunctionAndTheFirstCallMakesTheStruct
   EXPECT_EQ(test::eval("(deferred-test::edge-s0 (deferred-test::%edge 1 2 3 4))"), "3");
 }
 
+// Before the first use the structure names are types already: TYPEP answers
+// as it will afterwards (a first TYPEP makes the definitions), and then the
+// names are the structures' own types.
+TEST(DeferredDefinitions, TheNamesAreTypesBeforeTheFirstUse) {
+  lisp::make_package("TYPES-TEST", {}, {"LISP"});
+  lisp::DeferredDefinitions deferred(forms_in("TYPES-TEST"));
+  EXPECT_EQ(test::eval("(list (typep 5 'types-test::edge) (typep \"x\" 'types-test::mark) "
+                       "(typep nil 'types-test::plain))"),
+            "(NIL NIL NIL)");
+  EXPECT_EQ(test::eval("(list (and (typep (types-test::%spline-edge 1 2 3 4) 'types-test::edge) t) "
+                       "(typep (types-test::make-plain) 'types-test::edge) "
+                       "(subtypep 'types-test::spline-edge 'types-test::edge) "
+                       "(not (find-class 'types-test::mark nil)) "
+                       "(si:get-sysprop 'types-test::edge 'si::deftype-definition))"),
+            "(T NIL T NIL NIL)");
+}
+
 TEST(DeferredDefinitions, TheFirstCallLeavesTheCallersPackage) {
   lisp::make_package("PACKAGE-TEST", {}, {"LISP"});
   lisp::make_package("CALLER-TEST", {}, {"LISP"});
