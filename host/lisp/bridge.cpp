@@ -247,15 +247,9 @@ void boot() {
   // collection waits for the slowest of them. GC_MARKERS in the environment
   // still decides where it is set.
   GC_set_markers_count(1);
-  // A first heap that holds what start-up makes: no collection before the
-  // first prompt. GC_INITIAL_HEAP_SIZE in the environment still decides
-  // where it is set; the setting is not passed on to programs the host runs.
-  const bool own_heap_size = std::getenv("GC_INITIAL_HEAP_SIZE") == nullptr;
-  if (own_heap_size) ::setenv("GC_INITIAL_HEAP_SIZE", "33554432", 0);
   static char arg0[] = "modeler";
   static char* argv[] = {arg0, nullptr};
   cl_boot(1, argv);
-  if (own_heap_size) ::unsetenv("GC_INITIAL_HEAP_SIZE");
   // C++ arithmetic keeps IEEE semantics: no floating-point traps.
   fedisableexcept(FE_ALL_EXCEPT);
   ecl_register_root(&g_handler_tag);
