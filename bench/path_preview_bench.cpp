@@ -67,6 +67,15 @@ void fill_table(const std::vector<gp_Pnt>& pts) {
   eval("(kro::kro-change-points-table-contents :contents '(" + rows + "))");
 }
 
+// The form that moves the path's middle point by dy along y (0: back to
+// where the path has it).
+std::string move_middle_point(const std::vector<gp_Pnt>& pts, double dy) {
+  std::size_t row = pts.size() / 2;
+  const gp_Pnt& p = pts[row];
+  return "(kro::kro-write-coord-to-ltab " + std::to_string(row) + " " + std::to_string(p.X()) + " " +
+         std::to_string(p.Y() + dy) + " " + std::to_string(p.Z()) + ")";
+}
+
 void rebuild_preview() {
   eval("(kro::turn-cable-wire-feedback-on :fdbk-pts nil)");
   eval("(kro::get-cable-length)");
@@ -101,12 +110,7 @@ void BM_PathPreviewRebuildAfterOnePointMoves(benchmark::State& state) {
   std::vector<gp_Pnt> pts = zigzag(static_cast<int>(state.range(0)));
   fill_table(pts);
   rebuild_preview();
-  std::size_t row = pts.size() / 2;
-  const gp_Pnt& p = pts[row];
-  std::string to = "(kro::kro-write-coord-to-ltab " + std::to_string(row) + " " + std::to_string(p.X()) + " " +
-                   std::to_string(p.Y() + 7.0) + " " + std::to_string(p.Z()) + ")";
-  std::string back = "(kro::kro-write-coord-to-ltab " + std::to_string(row) + " " + std::to_string(p.X()) + " " +
-                     std::to_string(p.Y()) + " " + std::to_string(p.Z()) + ")";
+  std::string to = move_middle_point(pts, 7.0), back = move_middle_point(pts, 0.0);
   bool moved = false;
   for (auto _ : state) {
     eval(moved ? back : to);
@@ -136,13 +140,7 @@ void BM_PathPreviewOnlyAfterOnePointMoves(benchmark::State& state) {
   std::vector<gp_Pnt> pts = zigzag(static_cast<int>(state.range(0)));
   fill_table(pts);
   eval("(kro::turn-cable-wire-feedback-on :fdbk-pts nil)");
-  std::size_t row = pts.size() / 2;
-  const gp_Pnt& p = pts[row];
-  auto write = [&](double dy) {
-    return "(kro::kro-write-coord-to-ltab " + std::to_string(row) + " " + std::to_string(p.X()) + " " +
-           std::to_string(p.Y() + dy) + " " + std::to_string(p.Z()) + ")";
-  };
-  std::string to = write(7.0), back = write(0.0);
+  std::string to = move_middle_point(pts, 7.0), back = move_middle_point(pts, 0.0);
   bool moved = false;
   for (auto _ : state) {
     eval(moved ? back : to);
@@ -183,12 +181,8 @@ void BM_PathLengthsAfterOnePointMoves(benchmark::State& state) {
   std::vector<gp_Pnt> pts = zigzag(static_cast<int>(state.range(0)));
   fill_table(pts);
   rebuild_preview();
-  std::size_t row = pts.size() / 2;
-  const gp_Pnt& p = pts[row];
   auto write = [&](double dy) {
-    return "(progn (kro::kro-write-coord-to-ltab " + std::to_string(row) + " " + std::to_string(p.X()) + " " +
-           std::to_string(p.Y() + dy) + " " + std::to_string(p.Z()) +
-           ") (kro::turn-cable-wire-feedback-on :fdbk-pts nil))";
+    return "(progn " + move_middle_point(pts, dy) + " (kro::turn-cable-wire-feedback-on :fdbk-pts nil))";
   };
   std::string to = write(7.0), back = write(0.0);
   bool moved = false;
