@@ -140,7 +140,8 @@ std::optional<int> quit_requested() {
 }
 
 // The bridge's helpers are named on every call through them: each name is
-// interned once (the package keeps the symbol).
+// interned once. The pins behind lisp::Ref are found through here, so the
+// symbols are kept raw, not as Refs (kept_symbol); their package keeps them.
 cl_object bridge_symbol(const char* name) {
   static auto* known = new std::unordered_map<std::string, cl_object>();  // lives for the process
   auto it = known->find(name);

@@ -34,7 +34,7 @@ LAOBJ* make_structure(LAOBJ* type, std::initializer_list<LAOBJ*> slots);
 // made on first use instead of at start. Every function the forms define is
 // fbound at once by a stand-in that makes the definitions and calls the real
 // function; make() makes them now, for code that makes instances natively.
-// The types themselves exist from the first use on.
+// Until then each structure's name is a type of what its predicate accepts.
 class DeferredDefinitions {
  public:
   explicit DeferredDefinitions(std::string_view text);
@@ -44,7 +44,6 @@ class DeferredDefinitions {
 
  private:
   int index_ = 0;
-  bool made_ = false;
   std::vector<Ref> names_;
 };
 

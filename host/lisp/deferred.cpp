@@ -74,16 +74,23 @@ cl_object stand_in(cl_narg narg, ...) {
   return cl_apply(2, real, args);
 }
 
-// The names a DEFSTRUCT form defines as functions (constructors, copier,
-// predicate, the accessors of its own and its included slots), interned in
-// package as the form would intern them. Only what the host's forms use is
-// read: the name with its options, slot names with or without defaults.
+// What a DEFSTRUCT form defines: the structure's name, its predicate (NIL:
+// none), and every function (constructors, copier, predicate, the accessors
+// of its own and its included slots).
+struct Defined {
+  Ref type, predicate;
+  std::vector<Ref> functions;
+};
+
+// The names a DEFSTRUCT form defines, interned in package as the form would
+// intern them. Only what the host's forms use is read: the name with its
+// options, slot names with or without defaults.
 class Names {
  public:
   Names(std::string package, std::map<cl_object, std::vector<std::string>>& slots)
       : package_(std::move(package)), slots_(slots) {}
 
-  std::vector<Ref> of(cl_object form) {
+  Defined of(cl_object form) {
     cl_object head = ecl_car(ecl_cdr(form));
     cl_object type = ECL_CONSP(head) ? ecl_car(head) : head;
     std::string name = text_of(type);
@@ -124,15 +131,14 @@ class Names {
       all.push_back(text_of(ECL_CONSP(slot) ? ecl_car(slot) : slot));
     }
     slots_[type] = all;
-    type_ = type;
-    predicate_ = predicate;
-    std::vector<Ref> names;
+    Defined out{type, predicate, {}};
+    std::vector<Ref>& names = out.functions;
     if (default_constructor) names.emplace_back(intern("MAKE-" + name));
     for (cl_object c : constructors) names.emplace_back(c);
     for (cl_object f : {copier, predicate})
       if (!Null(f)) names.emplace_back(f);
     for (const std::string& s : all) names.emplace_back(intern(conc + s));
-    return names;
+    return out;
   }
 
  private:
@@ -142,11 +148,6 @@ class Names {
   }
   cl_object intern(const std::string& name) const { return symbol(name, package_); }
 
- public:
-  // The structure name and predicate (NIL: none) of the last form read.
-  Ref type_, predicate_;
-
- private:
   std::string package_;
   std::map<cl_object, std::vector<std::string>>& slots_;
 };
@@ -191,8 +192,8 @@ DeferredDefinitions::DeferredDefinitions(std::string_view text) {
   std::map<cl_object, std::vector<std::string>> slots;
   static const cl_object fset = ecl_make_symbol("FSET", "SI");  // interned: kept by its package
   for (const auto& [form, in] : forms) {
-    Names names(in, slots);
-    for (const Ref& name : names.of(form.get())) {
+    Defined defined = Names(in, slots).of(form.get());
+    for (const Ref& name : defined.functions) {
       if (!Null(cl_fboundp(name.get()))) continue;
       cl_object fn = ecl_make_cclosure_va(stand_in, ecl_cons(name.get(), ecl_make_fixnum(index_)), ECL_NIL, 0);
       cl_object out = ECL_NIL;
@@ -201,11 +202,11 @@ DeferredDefinitions::DeferredDefinitions(std::string_view text) {
       names_.push_back(name);
     }
     // The name is a type at once: the values its predicate's stand-in takes.
-    if (Null(names.predicate_.get())) continue;
+    if (Null(defined.predicate.get())) continue;
     static const cl_object deftype = ecl_make_symbol("DO-DEFTYPE", "SI");   // interned: kept by its package
     static const cl_object satisfies = ecl_make_symbol("SATISFIES", "CL");  // interned: kept by its package
     static const cl_object quote = ecl_make_symbol("QUOTE", "CL");          // interned: kept by its package
-    cl_object type = names.type_.get(), expansion = cl_list(2, satisfies, names.predicate_.get());
+    cl_object type = defined.type.get(), expansion = cl_list(2, satisfies, defined.predicate.get());
     cl_object definition = cl_list(4, ecl_make_symbol("DEFTYPE", "CL"), type, ECL_NIL, cl_list(2, quote, expansion));
     cl_object out = ECL_NIL;
     if (protected_apply(deftype, cl_list(3, type, definition, expansion), &out) != 0)
@@ -215,9 +216,7 @@ DeferredDefinitions::DeferredDefinitions(std::string_view text) {
 }
 
 void DeferredDefinitions::make() {
-  if (made_) return;
-  call_helper("%MAKE-DEFERRED", {ecl_make_fixnum(index_)});
-  made_ = true;
+  if (!deferred()[index_].made) call_helper("%MAKE-DEFERRED", {ecl_make_fixnum(index_)});
 }
 
 }  // namespace lisp

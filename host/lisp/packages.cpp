@@ -28,20 +28,6 @@ void require_package(cl_object x) {
   if (ecl_t_of(x) != t_package) type_error(x, "PACKAGE");
 }
 
-// A symbol's name as Lisp text. Names are nearly always plain ASCII, which
-// becomes a base string byte for byte; anything else is decoded from UTF-8.
-cl_object symbol_name_text(std::string_view name) {
-  for (unsigned char c : name) {
-    if (c > 0x7F) {
-      std::u32string chars = decode_utf8(name);
-      return make_lisp_string(chars.data(), chars.size());
-    }
-  }
-  cl_object text = ecl_alloc_simple_base_string(name.size());
-  std::memcpy(text->base_string.self, name.data(), name.size());
-  return text;
-}
-
 }  // namespace
 
 // ------------------------------------------------------------------ symbols
@@ -65,7 +51,7 @@ LAOBJ* symbol(std::string_view name, std::string_view package) {
   key->assign(reinterpret_cast<const char*>(&pkg), sizeof pkg).append(name);
   auto it = homed->find(*key);
   if (it != homed->end() && it->second.get()->symbol.hpack == pkg) return it->second.get();
-  cl_object text = symbol_name_text(name);
+  cl_object text = string(name);
   int flag = 0;
   cl_object found = ECL_NIL;
   // Interning answers a symbol already there as finding it would, so only a

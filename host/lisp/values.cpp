@@ -2,6 +2,7 @@
 // conses and lists, property lists, and printing. Readers check what they are
 // given and raise the host's type error (lisp::type_error) for anything else:
 // none of them lets the Lisp implementation signal from inside a C++ frame.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,9 @@ std::u32string chars_of(cl_object x) {
 }  // namespace
 
 LAOBJ* string(std::string_view utf8) {
+  // Plain ASCII, nearly every text the host makes, is a base string byte for byte.
+  if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) <= 0x7F; }))
+    return base_string(utf8);
   std::u32string chars = decode_utf8(utf8);
   return make_lisp_string(chars.data(), chars.size());
 }
