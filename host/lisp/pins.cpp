@@ -15,6 +15,9 @@ struct Pins {
   std::int32_t next = 0;
   std::size_t live = 0;
   cl_object symbol = ECL_NIL;  // HOST-BRIDGE::*PINNED*, interned
+  // The symbol's vector, kept here (and registered as a root): a pin is two
+  // stores, not a look-up of the symbol's value in the thread's bindings.
+  cl_object vec = ECL_NIL;
 };
 Pins& pins() {
   static Pins* p = new Pins();  // lives for the process, past static destruction
@@ -26,7 +29,7 @@ bool needs_pin(cl_object o) { return !Null(o) && !ECL_FIXNUMP(o) && !ECL_CHARACT
 
 std::int32_t pin(cl_object o) {
   Pins& p = pins();
-  cl_object vec = ecl_symbol_value(p.symbol);
+  cl_object vec = p.vec;
   std::int32_t slot;
   if (!p.free.empty()) {
     slot = p.free.back();
@@ -39,7 +42,7 @@ std::int32_t pin(cl_object o) {
       for (cl_index i = 0; i < dim; ++i)
         bigger->vector.self.t[i] = i < vec->vector.dim ? vec->vector.self.t[i] : ECL_NIL;
       cl_set(p.symbol, bigger);
-      vec = bigger;
+      p.vec = vec = bigger;
     }
   }
   vec->vector.self.t[slot] = o;
@@ -50,15 +53,19 @@ std::int32_t pin(cl_object o) {
 void unpin(std::int32_t slot) {
   Pins& p = pins();
   if (!booted()) return;
-  cl_object vec = ecl_symbol_value(p.symbol);
-  vec->vector.self.t[slot] = ECL_NIL;
+  p.vec->vector.self.t[slot] = ECL_NIL;
   p.free.push_back(slot);
   --p.live;
 }
 
 }  // namespace
 
-void init_pins() { pins().symbol = bridge_symbol("*PINNED*"); }
+void init_pins() {
+  Pins& p = pins();
+  p.symbol = bridge_symbol("*PINNED*");
+  ecl_register_root(&p.vec);
+  p.vec = ecl_symbol_value(p.symbol);
+}
 
 Ref::Ref() noexcept : object_(ECL_NIL), slot_(-1) {}
 Ref::Ref(LAOBJ* object) : object_(object ? object : ECL_NIL), slot_(-1) {

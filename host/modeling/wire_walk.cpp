@@ -7,6 +7,8 @@
 #include <Geom_Circle.hxx>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <numbers>
 #include <unordered_map>
 
@@ -379,29 +381,32 @@ std::optional<FactsWalk> walk_handed(LastWalk& last, const WireBody& body, const
   VertexPtr first = body.find_vertex(start);
   if (m == 0 || !first) return std::nullopt;
   const std::vector<const Edge*>& edges = handed.edges;
-  // The chain's ends, sorted: how many of its edges meet at a vertex.
-  std::vector<const Vertex*> ends;
-  ends.reserve(2 * m);
-  for (const Edge* e : edges) {
+  for (const Edge* e : edges)
     if (e->body() != &body || !e->has_curve() || e->start() == e->end()) return std::nullopt;
-    ends.push_back(e->start().get());
-    ends.push_back(e->end().get());
-  }
-  std::sort(ends.begin(), ends.end());
-  auto marked_at = [&](const Vertex* v) {
-    auto [from, to] = std::equal_range(ends.begin(), ends.end(), v);
-    return to - from;
+  // The edges form one open chain when each goes on from where the one before
+  // ended and no vertex is reached twice: the vertices seen, in a flat set.
+  std::vector<const Vertex*> seen(std::bit_ceil(2 * (m + 1)), nullptr);
+  const int shift = std::countl_zero(seen.size() - 1);
+  auto first_visit = [&](const Vertex* v) {
+    const std::size_t mask = seen.size() - 1;
+    for (std::size_t i = (reinterpret_cast<std::uintptr_t>(v) * 0x9E3779B97F4A7C15ull) >> shift;; i = (i + 1) & mask) {
+      if (!seen[i]) {
+        seen[i] = v;
+        return true;
+      }
+      if (seen[i] == v) return false;
+    }
   };
   auto ends_at = [](const Edge& e, const Vertex* v) { return e.start().get() == v || e.end().get() == v; };
   FactsWalk out;
   out.from.reserve(m);
   const Vertex* vertex = first.get();
-  if (marked_at(vertex) != 1 || !ends_at(*edges[0], vertex)) return std::nullopt;
+  if (!ends_at(*edges[0], vertex)) return std::nullopt;
+  first_visit(vertex);
   for (std::size_t i = 0; i < m; ++i) {
     out.from.push_back(vertex->id());
     const Vertex* next = way_on(*edges[i], *vertex);
-    if (!next) return std::nullopt;
-    if (i + 1 < m ? marked_at(next) != 2 || !ends_at(*edges[i + 1], next) : marked_at(next) != 1) return std::nullopt;
+    if (!next || !first_visit(next) || (i + 1 < m && !ends_at(*edges[i + 1], next))) return std::nullopt;
     vertex = next;
   }
   out.end = vertex->id();
