@@ -15,7 +15,11 @@ namespace lisp {
 // ------------------------------------------------------------------ structures
 
 bool is_structure(LAOBJ* x, LAOBJ* type) noexcept {
-  return !ECL_IMMEDIATE(x) && !Null(x) && ECL_SYMBOLP(type) && !Null(si_structure_subtype_p(x, type));
+  if (ECL_IMMEDIATE(x) || Null(x) || !ECL_SYMBOLP(type)) return false;
+  // An instance of the type itself, the common case, without the call that
+  // walks the including types.
+  if (x->d.t == t_instance && ECL_CLASS_NAME(ECL_CLASS_OF(x)) == type) return true;
+  return !Null(si_structure_subtype_p(x, type));
 }
 
 LAOBJ* structure_slot(LAOBJ* x, LAOBJ* type, int index) {

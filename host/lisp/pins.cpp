@@ -50,7 +50,7 @@ std::int32_t pin(cl_object o) {
   return slot;
 }
 
-void unpin(std::int32_t slot) {
+void unpin_slot(std::int32_t slot) {
   Pins& p = pins();
   if (!booted()) return;
   p.vec->vector.self.t[slot] = ECL_NIL;
@@ -67,15 +67,13 @@ void init_pins() {
   p.vec = ecl_symbol_value(p.symbol);
 }
 
-Ref::Ref() noexcept : object_(ECL_NIL), slot_(-1) {}
+// The holder's inline half takes NIL to be the immediate value 1.
+static_assert(t_list == 1);
+
 Ref::Ref(LAOBJ* object) : object_(object ? object : ECL_NIL), slot_(-1) {
   if (needs_pin(object_)) slot_ = pin(object_);
 }
 Ref::Ref(const Ref& other) : Ref(other.object_) {}
-Ref::Ref(Ref&& other) noexcept : object_(other.object_), slot_(other.slot_) {
-  other.object_ = ECL_NIL;
-  other.slot_ = -1;
-}
 Ref& Ref::operator=(const Ref& other) {
   if (this != &other) {
     Ref copy(other);
@@ -83,22 +81,7 @@ Ref& Ref::operator=(const Ref& other) {
   }
   return *this;
 }
-Ref& Ref::operator=(Ref&& other) noexcept {
-  if (this != &other) {
-    release();
-    object_ = other.object_;
-    slot_ = other.slot_;
-    other.object_ = ECL_NIL;
-    other.slot_ = -1;
-  }
-  return *this;
-}
-Ref::~Ref() { release(); }
-void Ref::release() noexcept {
-  if (slot_ >= 0) unpin(slot_);
-  slot_ = -1;
-  object_ = ECL_NIL;
-}
+void Ref::unpin(std::int32_t slot) noexcept { unpin_slot(slot); }
 
 std::size_t pinned_count() { return pins().live; }
 

@@ -36,19 +36,39 @@ namespace lisp {
 // C++ container. Copies pin the value again; a default Ref holds NIL.
 class Ref {
  public:
-  Ref() noexcept;
+  Ref() noexcept : object_(nil_object()), slot_(-1) {}
   Ref(LAOBJ* object);  // NOLINT(google-explicit-constructor): a Ref stands for its value
   Ref(const Ref& other);
-  Ref(Ref&& other) noexcept;
+  Ref(Ref&& other) noexcept : object_(other.object_), slot_(other.slot_) { other.clear(); }
   Ref& operator=(const Ref& other);
-  Ref& operator=(Ref&& other) noexcept;
-  ~Ref();
+  Ref& operator=(Ref&& other) noexcept {
+    if (this != &other) {
+      release();
+      object_ = other.object_;
+      slot_ = other.slot_;
+      other.clear();
+    }
+    return *this;
+  }
+  ~Ref() { release(); }
 
   LAOBJ* get() const noexcept { return object_; }
   operator LAOBJ*() const noexcept { return object_; }  // NOLINT(google-explicit-constructor)
 
  private:
-  void release() noexcept;
+  // Moves and ends are inline: a value is handed on many times for each
+  // time it is pinned. NIL is the Lisp's immediate value 1 (checked where
+  // the pins live).
+  static LAOBJ* nil_object() noexcept { return reinterpret_cast<LAOBJ*>(std::uintptr_t{1}); }
+  static void unpin(std::int32_t slot) noexcept;
+  void clear() noexcept {
+    object_ = nil_object();
+    slot_ = -1;
+  }
+  void release() noexcept {
+    if (slot_ >= 0) unpin(slot_);
+    clear();
+  }
   LAOBJ* object_;
   std::int32_t slot_;  // -1: nothing pinned (NIL or an immediate value)
 };

@@ -452,7 +452,9 @@ void write_cells(LAOBJ* name, std::vector<CellWrite> cells) {
   };
   // Each cell as write_one writes a value in internal units, but handed over.
   for (CellWrite& c : cells) {
-    std::size_t row = existing_row(lisp::integer(c.row), t, call);
+    std::size_t row = c.row >= 0 && static_cast<std::size_t>(c.row) < t.row_count()
+                          ? static_cast<std::size_t>(c.row)
+                          : existing_row(lisp::integer(c.row), t, call);
     std::size_t column = column_of(c.column);
     const Column& col = t.columns()[column];
     if (c.kind == CellWrite::Kind::number) {
