@@ -368,6 +368,19 @@ VertexPtr WireBody::vertex_at(const gp_Pnt& p, double tolerance) const {
   return first ? *first : nullptr;
 }
 
+VertexPtr WireBody::nearest_vertex(const gp_Pnt& p, double tolerance, double step) const {
+  const VertexPtr* best = nullptr;
+  long long best_steps = 0;
+  for_each_near(p, tolerance, [&](const VertexPtr& v) {
+    long long steps = std::llround(v->position_.Distance(p) / step);
+    if (!best || steps < best_steps || (steps == best_steps && v->order_ < (*best)->order_)) {
+      best = &v;
+      best_steps = steps;
+    }
+  });
+  return best ? *best : nullptr;
+}
+
 void WireBody::reserve(std::size_t edges, std::size_t vertices) {
   edges_.reserve(edges_.size() + edges);
   vertices_.reserve(vertices_.size() + vertices);

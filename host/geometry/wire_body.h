@@ -173,6 +173,9 @@ class WireBody final : public Geometry {
   std::vector<EdgePtr> edges_meeting(const Edge& e) const;
   std::vector<VertexPtr> vertices_near(const gp_Pnt& p, double tolerance) const;
   VertexPtr vertex_at(const gp_Pnt& p, double tolerance = kResolution) const;
+  // The vertex a pick at p answers: the nearest within tolerance, distances
+  // counted in whole steps, the first in body order at one distance.
+  VertexPtr nearest_vertex(const gp_Pnt& p, double tolerance, double step) const;
   EdgePtr find_edge(EntityId id) const;
   VertexPtr find_vertex(EntityId id) const;
   bool contains(const Entity& e) const { return e.body() == this; }

@@ -105,12 +105,12 @@ class PathWire {
 
   // The vertex at a model point, as get_selection :vertex_3d finds it.
   VertexPtr vertex_at(const Point& p) const {
-    EntityFilter f;
-    f.type = SelType::vertex_3d;
-    f.at = to_local(placement_, p, false);
     if (!body_) return nullptr;
-    std::vector<EntityId> ids = list_entities(*std::as_const(model()).contents(contents_), f);
-    return ids.empty() ? nullptr : body_->find_vertex(ids.front());
+    const Contents& part = *std::as_const(model()).contents(contents_);
+    if (part.geometry != body_) return nullptr;
+    Point3 q = to_local(placement_, p, false);
+    return body_->nearest_vertex(gp_Pnt(q[0], q[1], q[2]), std::max(kPickTolerance, part_resolution(part)),
+                                 kDefaultResolution);
   }
   bool in_body(const Edge& e) const { return body_ && e.body() == body_.get(); }
 

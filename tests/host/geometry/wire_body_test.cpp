@@ -166,6 +166,14 @@ TEST_F(WireBodies, LookupsAndAdjacencyFollowEveryChange) {
   EXPECT_EQ(body->find_edge(spur->id()), nullptr);
   body->move_isolated_vertex(*free_vertex, {10, 0.5, 0});  // now near (10 0 0)
   EXPECT_EQ(body->vertices_near({10, 0, 0}, 0.6), (std::vector<host::VertexPtr>{e1->end(), free_vertex}));
+  // A pick answers the nearest vertex, counted in whole steps, and the first
+  // in body order where two are as near.
+  EXPECT_EQ(body->nearest_vertex({10, 0.4, 0}, 0.6, 1e-6), free_vertex);
+  EXPECT_EQ(body->nearest_vertex({10, 0.1, 0}, 0.6, 1e-6), e1->end());
+  EXPECT_EQ(body->nearest_vertex({10, 0.25, 0}, 0.6, 1e-6), e1->end());
+  EXPECT_EQ(body->nearest_vertex({10, 0.25, 0}, 0.6, 1.0), e1->end());
+  EXPECT_EQ(body->nearest_vertex({10, 0.4, 0}, 0.6, 1.0), e1->end());
+  EXPECT_EQ(body->nearest_vertex({10, 2, 0}, 0.6, 1e-6), nullptr);
   expect_indexes_match_lists(*body);
   body->delete_isolated_vertex(*free_vertex);
   EXPECT_EQ(body->find_vertex(free_vertex->id()), nullptr);
