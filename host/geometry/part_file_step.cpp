@@ -92,6 +92,9 @@ void init_step() {
     STEPControl_Controller::Init();
     Interface_Static::SetCVal("write.step.schema", "AP214IS");
     Interface_Static::SetCVal("write.step.unit", "MM");
+    // A reader made once sets up the translator's tables (the schema's types,
+    // its libraries), so a reading process forked from here starts with them.
+    STEPCAFControl_Reader warm;
     return true;
   }();
   (void)done;
