@@ -422,13 +422,17 @@ void WireBody::unlink(const Edge& e) {
 
 namespace {
 
-// Removes the entity from its list, looking from the end: what goes is most
-// often what was added last (a trimmed corner, a replaced edge).
-template <class Ptr, class T>
-Ptr take_entity(std::vector<Ptr>& list, const T& x) {
-  auto it = std::find_if(list.rbegin(), list.rend(), [&](const Ptr& p) { return p.get() == &x; });
-  Ptr taken = std::move(*it);
-  list.erase(std::next(it).base());
+// Removes the entity from its list, which is in body order: found by its
+// order (order_of reads it, as only the body may), or should the order ever
+// not tell, by a search from the end, where what goes most often is.
+template <class Ptr, class T, class OrderOf>
+Ptr take_entity(std::vector<Ptr>& list, const T& x, OrderOf order_of) {
+  auto at = std::lower_bound(list.begin(), list.end(), order_of(x),
+                             [&](const Ptr& p, std::uint64_t order) { return order_of(*p) < order; });
+  if (at == list.end() || at->get() != &x)
+    at = std::next(std::find_if(list.rbegin(), list.rend(), [&](const Ptr& p) { return p.get() == &x; })).base();
+  Ptr taken = std::move(*at);
+  list.erase(at);
   return taken;
 }
 
@@ -501,7 +505,8 @@ void WireBody::remove_edge(const Edge& e) {
   if (e.body_ != this) throw GeometryError("the edge does not belong to this body");
   unlink(e);
   edge_ids_.erase(e);
-  take_entity(edges_, e)->body_ = nullptr;
+  auto order_of = [](const Entity& x) { return x.order_; };
+  take_entity(edges_, e, order_of)->body_ = nullptr;
 }
 
 void WireBody::drop_vertex_if_unused(const VertexPtr& v) {
@@ -510,7 +515,8 @@ void WireBody::drop_vertex_if_unused(const VertexPtr& v) {
   v->body_ = nullptr;
   vertex_ids_.erase(*v);
   unplace(*v);
-  take_entity(vertices_, *v);
+  auto order_of = [](const Entity& x) { return x.order_; };
+  take_entity(vertices_, *v, order_of);
 }
 
 void WireBody::delete_isolated_vertex(const Vertex& v) {
@@ -523,7 +529,8 @@ void WireBody::delete_isolated_vertex(const Vertex& v) {
   for (const EdgePtr& e : at) remove_edge(*e);
   vertex_ids_.erase(v);
   unplace(v);
-  take_entity(vertices_, v)->body_ = nullptr;
+  auto order_of = [](const Entity& x) { return x.order_; };
+  take_entity(vertices_, v, order_of)->body_ = nullptr;
 }
 
 void WireBody::move_isolated_vertex(Vertex& v, const gp_Pnt& p) {
