@@ -133,7 +133,7 @@ void BM_PathPreviewOnly(benchmark::State& state) {
   });
   eval("(kro::delete-cable-wire-feedback)");
 }
-BENCHMARK(BM_PathPreviewOnly)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PathPreviewOnly)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_PathPreviewOnlyAfterOnePointMoves(benchmark::State& state) {
   start_cable_model();
