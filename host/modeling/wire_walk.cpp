@@ -416,7 +416,17 @@ std::optional<FactsWalk> walk_handed(LastWalk& last, const WireBody& body, const
   // one after another, so each is a few steps on from the one before.
   std::vector<std::pair<EntityId, std::size_t>> by_id(m);
   for (std::size_t i = 0; i < m; ++i) by_id[i] = {out.edges[i], i};
-  std::sort(by_id.begin(), by_id.end());
+  // A corner's fillet is made after the segment that follows it, so the ids
+  // are in order but for neighbours: an insertion sort moves each a step or
+  // two. Any other order is sorted in full.
+  std::size_t moves = 0;
+  for (std::size_t i = 1; i < m && moves <= 4 * m; ++i) {
+    std::pair<EntityId, std::size_t> x = by_id[i];
+    std::size_t j = i;
+    for (; j > 0 && x < by_id[j - 1]; --j, ++moves) by_id[j] = by_id[j - 1];
+    by_id[j] = x;
+  }
+  if (moves > 4 * m) std::sort(by_id.begin(), by_id.end());
   std::vector<const Attribute*> attributes(m, nullptr);
   auto it = part.entity_attributes.begin();
   const auto none = part.entity_attributes.end();
