@@ -423,12 +423,12 @@ void WireBody::unlink(const Edge& e) {
 namespace {
 
 // Removes the entity from its list, which is in body order: found by its
-// order (order_of reads it, as only the body may), or should the order ever
-// not tell, by a search from the end, where what goes most often is.
-template <class Ptr, class T, class OrderOf>
-Ptr take_entity(std::vector<Ptr>& list, const T& x, OrderOf order_of) {
-  auto at = std::lower_bound(list.begin(), list.end(), order_of(x),
-                             [&](const Ptr& p, std::uint64_t order) { return order_of(*p) < order; });
+// order (the member only the body may name, handed in), or should the order
+// ever not tell, by a search from the end, where what goes most often is.
+template <class Ptr, class T>
+Ptr take_entity(std::vector<Ptr>& list, const T& x, std::uint64_t Entity::*order) {
+  auto at = std::lower_bound(list.begin(), list.end(), x.*order,
+                             [&](const Ptr& p, std::uint64_t o) { return (*p).*order < o; });
   if (at == list.end() || at->get() != &x)
     at = std::next(std::find_if(list.rbegin(), list.rend(), [&](const Ptr& p) { return p.get() == &x; })).base();
   Ptr taken = std::move(*at);
@@ -505,8 +505,7 @@ void WireBody::remove_edge(const Edge& e) {
   if (e.body_ != this) throw GeometryError("the edge does not belong to this body");
   unlink(e);
   edge_ids_.erase(e);
-  auto order_of = [](const Entity& x) { return x.order_; };
-  take_entity(edges_, e, order_of)->body_ = nullptr;
+  take_entity(edges_, e, &Entity::order_)->body_ = nullptr;
 }
 
 void WireBody::drop_vertex_if_unused(const VertexPtr& v) {
@@ -515,8 +514,7 @@ void WireBody::drop_vertex_if_unused(const VertexPtr& v) {
   v->body_ = nullptr;
   vertex_ids_.erase(*v);
   unplace(*v);
-  auto order_of = [](const Entity& x) { return x.order_; };
-  take_entity(vertices_, *v, order_of);
+  take_entity(vertices_, *v, &Entity::order_);
 }
 
 void WireBody::delete_isolated_vertex(const Vertex& v) {
@@ -529,8 +527,7 @@ void WireBody::delete_isolated_vertex(const Vertex& v) {
   for (const EdgePtr& e : at) remove_edge(*e);
   vertex_ids_.erase(v);
   unplace(v);
-  auto order_of = [](const Entity& x) { return x.order_; };
-  take_entity(vertices_, v, order_of)->body_ = nullptr;
+  take_entity(vertices_, v, &Entity::order_)->body_ = nullptr;
 }
 
 void WireBody::move_isolated_vertex(Vertex& v, const gp_Pnt& p) {

@@ -124,10 +124,8 @@ std::vector<NearEntity> find_near(const Contents& part, SelType type, const gp_P
   return out;
 }
 
-double tolerance(const Contents& part) { return std::max(kPickTolerance, part_resolution(part)); }
-
 std::vector<NearEntity> entities_near_of(const Contents& part, SelType type, const Point3& at) {
-  return find_near(part, type, to_pnt(at), tolerance(part));
+  return find_near(part, type, to_pnt(at), pick_tolerance(part));
 }
 
 // ------------------------------------------------------------ wire bodies

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "host/geometry/points.h"
+#include "host/model/selection.h"
 #include "host/runtime/action_call.h"
 
 namespace host {
@@ -31,6 +32,7 @@ Point3 to_point(const gp_XYZ& p) { return {p.X(), p.Y(), p.Z()}; }
 std::shared_ptr<WireBody> wire_of(const Contents& c) { return std::dynamic_pointer_cast<WireBody>(c.geometry); }
 std::shared_ptr<SolidBody> solid_of(const Contents& c) { return std::dynamic_pointer_cast<SolidBody>(c.geometry); }
 double part_resolution(const Contents& c) { return c.resolution.value_or(kDefaultResolution); }
+double pick_tolerance(const Contents& c) { return std::max(kPickTolerance, part_resolution(c)); }
 
 void fail(const char* caller, const std::string& text) {
   lisp::error("~A: ~A", {lisp::string(caller), lisp::string(text)});

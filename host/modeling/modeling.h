@@ -40,6 +40,8 @@ std::shared_ptr<WireBody> wire_of(const Contents& c);
 std::shared_ptr<SolidBody> solid_of(const Contents& c);
 // The part's geometric resolution (mm): its own, else the host's default.
 double part_resolution(const Contents& c);
+// How far from a point a pick in the part reaches (mm).
+double pick_tolerance(const Contents& c);
 inline constexpr double kDefaultResolution = 1.0e-6;
 
 // ------------------------------------------------------------ Lisp registration and arguments

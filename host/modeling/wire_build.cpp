@@ -109,8 +109,7 @@ class PathWire {
     const Contents& part = *std::as_const(model()).contents(contents_);
     if (part.geometry != body_) return nullptr;
     Point3 q = to_local(placement_, p, false);
-    return body_->nearest_vertex(gp_Pnt(q[0], q[1], q[2]), std::max(kPickTolerance, part_resolution(part)),
-                                 kDefaultResolution);
+    return body_->nearest_vertex(gp_Pnt(q[0], q[1], q[2]), pick_tolerance(part), kDefaultResolution);
   }
   bool in_body(const Edge& e) const { return body_ && e.body() == body_.get(); }
 
