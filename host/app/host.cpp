@@ -58,6 +58,9 @@ void start() {
   // LISP names COMMON-LISP for the modules' use lists.
   lisp::make_package("COMMON-LISP", {"LISP"}, {});
   for (const std::string& name : host_package_names()) lisp::make_package(name, {}, {"LISP"});
+  // The dialogs' generated hooks and variables put about a thousand symbols
+  // in PERS while the plug-ins load.
+  lisp::reserve_symbols(lisp::find_package("PERS"), 2048);
   lisp::checked(lisp::eval_string(kHostLisp, false), "Host start-up failed");
   run_startup_steps();
   // Scripts and the modeler's prompt reach the host's functions bare.

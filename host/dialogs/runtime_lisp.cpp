@@ -25,7 +25,8 @@ constexpr const char* kRuntimeLisp = R"LISP(
 (defun put (symbol property value) (setf (get symbol property) value))
 (defun store-hook (key fn) (setf (gethash key frame2::*gui-update-table*) (list fn)) key)
 (in-package "FRAME2")
-(defvar *gui-update-table* (make-hash-table :test 'equal))
+;; Sized for the hooks the plug-ins' dialogs store at start (about a thousand).
+(defvar *gui-update-table* (make-hash-table :test 'equal :size 1024))
 (defun set-action-frame-type-from-action-definition (action frame-type)
   (setf (get action 'action-frame-type) frame-type))
 (defun declare-subaction (action)

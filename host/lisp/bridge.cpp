@@ -24,7 +24,7 @@ bool g_booted = false;
 
 // The prelude: a few Lisp helpers the bridge calls through the protected core.
 constexpr const char* kPrelude = R"LISP(
-(defpackage "HOST-BRIDGE" (:use "COMMON-LISP"))
+(unless (find-package "HOST-BRIDGE") (make-package "HOST-BRIDGE" :use '("COMMON-LISP")))
 (in-package "HOST-BRIDGE")
 (defvar *pinned* (make-array 256 :initial-element nil))
 (define-condition host-program-error (simple-error program-error) ())

@@ -183,6 +183,18 @@ LAOBJ* make_package(std::string_view name, const std::vector<std::string>& nickn
   return call_helper("ENSURE-PACKAGE", {base_string(name), nicks, use});
 }
 
+void reserve_symbols(LAOBJ* package, std::size_t count) {
+  if (Null(package) || !is_package(package)) throw Error(Error::Kind::formatted, "reserve_symbols: not a package");
+  static const cl_object test = ecl_make_symbol("PACKAGE", "CL");  // interned: kept by its package
+  // Only an empty table is replaced, so no symbol can be lost; the package
+  // keeps the new table, as it kept the one it was made with.
+  for (cl_object* table : {&package->pack.internal, &package->pack.external})
+    if (ecl_fixnum(cl_hash_table_count(*table)) == 0 &&
+        ecl_fixnum(cl_hash_table_size(*table)) < static_cast<cl_fixnum>(count))
+      *table = cl__make_hash_table(test, ecl_make_fixnum(static_cast<cl_fixnum>(count)), cl_core.rehash_size,
+                                   cl_core.rehash_threshold);
+}
+
 void export_symbol(LAOBJ* sym) {
   require_symbol(sym);
   static const cl_object export_fn = ecl_make_symbol("EXPORT", "CL");  // interned: kept by its package

@@ -47,7 +47,11 @@ std::vector<std::string> names_of(LAOBJ* list) {
 }  // namespace
 
 LAOBJ* make_package(const char* name, LAOBJ* nicknames, LAOBJ* uses, int, int, bool) {
-  return lisp::make_package(name, names_of(nicknames), names_of(uses));
+  LAOBJ* package = lisp::make_package(name, names_of(nicknames), names_of(uses));
+  // A module's package takes its registered functions and its dialogs'
+  // variables as it loads: some hundreds of symbols.
+  lisp::reserve_symbols(package, 1024);
+  return package;
 }
 
 LAOBJ* hcl_default_uselist() { return lisp::list({lisp::string("LISP"), lisp::string("OLI")}); }

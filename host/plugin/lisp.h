@@ -147,6 +147,9 @@ LAOBJ* find_package(std::string_view name);  // NIL when there is none
 // nicknames and uses).
 LAOBJ* make_package(std::string_view name, const std::vector<std::string>& nicknames,
                     const std::vector<std::string>& uses);
+// Sizes the empty symbol tables of package for count symbols at once: a
+// table grown step by step hashes every name again at each step.
+void reserve_symbols(LAOBJ* package, std::size_t count);
 void export_symbol(LAOBJ* symbol);
 // Makes symbol accessible in package (importing it, shadowing any other
 // symbol of that name there) and exports it from package: one symbol, two

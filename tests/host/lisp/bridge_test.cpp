@@ -280,6 +280,29 @@ TEST_F(Bridge, PackagesAndTheThreeKindsOfDefinition) {
   EXPECT_THROW(lisp::set_symbol_value(constant, lisp::nil()), lisp::Error);
 }
 
+// A package sized for many symbols finds, exports and lists every one of
+// them, and sizing a package that already holds symbols loses none.
+TEST_F(Bridge, ReservedSymbolTablesKeepEverySymbol) {
+  LAOBJ* fresh = lisp::make_package("BRIDGE-MANY", {}, {"LISP"});
+  lisp::reserve_symbols(fresh, 4096);
+  lisp::eval_string(
+      "(dotimes (i 3000) (export (intern (format nil \"S~D\" i) \"BRIDGE-MANY\") \"BRIDGE-MANY\"))"
+      "(dotimes (i 3000) (intern (format nil \"I~D\" i) \"BRIDGE-MANY\"))",
+      false);
+  EXPECT_EQ(test::printed("(let ((n 0)) (do-symbols (s \"BRIDGE-MANY\") (when (eq (symbol-package s) (find-package "
+                          "\"BRIDGE-MANY\")) (incf n))) n)"),
+            "6000");
+  EXPECT_EQ(test::printed("(list (nth-value 1 (find-symbol \"S2999\" \"BRIDGE-MANY\")) "
+                          "(nth-value 1 (find-symbol \"I0\" \"BRIDGE-MANY\")) (find-symbol \"CAR\" \"BRIDGE-MANY\"))"),
+            "(:EXTERNAL :INTERNAL CAR)");
+
+  LAOBJ* kept = lisp::symbol("ALREADY-HERE", "BRIDGE-TEST");
+  lisp::reserve_symbols(lisp::find_package("BRIDGE-TEST"), 4096);
+  EXPECT_TRUE(lisp::eq(lisp::symbol("ALREADY-HERE", "BRIDGE-TEST"), kept));
+  EXPECT_EQ(test::printed("(nth-value 1 (find-symbol \"ALREADY-HERE\" \"BRIDGE-TEST\"))"), ":INTERNAL");
+  EXPECT_THROW(lisp::reserve_symbols(lisp::nil(), 10), lisp::Error);
+}
+
 TEST_F(Bridge, KeptSymbolsAreTheInternedOnes) {
   LAOBJ* kept = lisp::kept_symbol("KEPT", "BRIDGE-TEST");
   EXPECT_TRUE(lisp::eq(kept, lisp::symbol("KEPT", "BRIDGE-TEST")));
