@@ -43,13 +43,12 @@ gp_Vec Curve::derivative(double s) const {
 double Curve::relax_parameter(const gp_Pnt& p) const {
   switch (kind_) {
     case CurveKind::line: {
-      auto line = Handle(Geom_Line)::DownCast(geom_);
-      return gp_Vec(line->Position().Location(), p).Dot(gp_Vec(line->Position().Direction()));
+      const gp_Ax1& ax = line().Position();
+      return gp_Vec(ax.Location(), p).Dot(gp_Vec(ax.Direction()));
     }
     case CurveKind::circle: {
       // The angle in [0, 2 pi) of p seen from the centre in the circle's frame.
-      auto circle = Handle(Geom_Circle)::DownCast(geom_);
-      const gp_Ax2& ax = circle->Position();
+      const gp_Ax2& ax = circle().Position();
       gp_Vec v(ax.Location(), p);
       double x = v.Dot(gp_Vec(ax.XDirection())), y = v.Dot(gp_Vec(ax.YDirection()));
       if (std::hypot(x, y) < kResolution) return 0.0;

@@ -6,7 +6,9 @@
 // the Lisp layer turns them into host errors naming the call.
 #pragma once
 
+#include <Geom_Circle.hxx>
 #include <Geom_Curve.hxx>
+#include <Geom_Line.hxx>
 #include <gp_Ax2.hxx>
 #include <gp_Pnt.hxx>
 #include <gp_Vec.hxx>
@@ -39,6 +41,10 @@ class Curve {
   explicit Curve(Handle(Geom_Curve) geom, std::vector<gp_Pnt> interpolation_points = {});
   const Handle(Geom_Curve) & geom() const { return geom_; }
   CurveKind kind() const { return kind_; }
+  // The kernel's line or circle, for a curve of that kind only: the kind was
+  // read from the curve when it was made, so no cast is checked again.
+  const Geom_Line& line() const { return static_cast<const Geom_Line&>(*geom_); }
+  const Geom_Circle& circle() const { return static_cast<const Geom_Circle&>(*geom_); }
   // The points an interpolated B-spline was made through (empty otherwise).
   const std::vector<gp_Pnt>& interpolation_points() const { return interpolation_points_; }
   double first_parameter() const { return geom_->FirstParameter(); }

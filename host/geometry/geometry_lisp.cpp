@@ -201,14 +201,14 @@ void defgeo(const char* package, const char* name, const char* lambda_list,
 LAOBJ* curve_props(const Curve& c, const gp_Trsf& t) {
   switch (c.kind()) {
     case CurveKind::line: {
-      gp_Ax1 ax = Handle(Geom_Line)::DownCast(c.geom())->Position().Transformed(t);
+      gp_Ax1 ax = c.line().Position().Transformed(t);
       return make_struct("HOST-LINE", {lisp_pnt(ax.Location()), lisp_vec(gp_Vec(ax.Direction()))});
     }
     case CurveKind::circle: {
-      auto circle = Handle(Geom_Circle)::DownCast(c.geom());
-      gp_Ax2 ax = circle->Position().Transformed(t);
+      const Geom_Circle& circle = c.circle();
+      gp_Ax2 ax = circle.Position().Transformed(t);
       return make_struct("HOST-CIRCLE", {lisp_pnt(ax.Location()), lisp_vec(gp_Vec(ax.Direction())),
-                                         lisp::real(circle->Radius()), lisp_vec(gp_Vec(ax.XDirection()))});
+                                         lisp::real(circle.Radius()), lisp_vec(gp_Vec(ax.XDirection()))});
     }
     case CurveKind::bspline: {
       auto b = Handle(Geom_BSplineCurve)::DownCast(c.geom());

@@ -244,7 +244,7 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
     const Edge& e = *path[i];
     double curvature = 0;
     if (e.curve()->kind() == CurveKind::circle) {
-      curvature = 1.0 / Handle(Geom_Circle)::DownCast(e.curve()->geom())->Radius();
+      curvature = 1.0 / e.curve()->circle().Radius();
     } else if (e.curve()->kind() != CurveKind::line) {
       for (int k = 0; k <= 64; ++k) {
         GeomLProp_CLProps props(e.curve()->geom(), e.s_start() + (e.s_end() - e.s_start()) * k / 64, 2, kResolution);

@@ -131,7 +131,7 @@ double Edge::length_between(double a, double b) const {
     case CurveKind::line:
       return hi - lo;
     case CurveKind::circle:
-      return Handle(Geom_Circle)::DownCast(curve_->geom())->Radius() * (hi - lo);
+      return curve_->circle().Radius() * (hi - lo);
     default: {
       GeomAdaptor_Curve adaptor(curve_->geom());
       return GCPnts_AbscissaPoint::Length(adaptor, lo, hi, 1.0e-9);

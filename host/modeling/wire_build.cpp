@@ -43,7 +43,24 @@ namespace {
 
 constexpr const char* kCaller = "BUILD-STRAIGHT-PATH";
 
-LAOBJ* kw(const char* name) { return lisp::keyword(name); }
+// The keyword of name, a string literal of this file. The marks use a few
+// keywords for every entity of a path: each is found by its name once and
+// then by the literal's address.
+LAOBJ* kw(const char* name) {
+  struct Known {
+    const char* name = nullptr;
+    lisp::Ref keyword;
+  };
+  static auto* known = new std::array<Known, 16>();  // lives for the process
+  for (Known& k : *known) {
+    if (k.name == name) return k.keyword.get();
+    if (!k.name) {
+      k = {name, lisp::Ref(lisp::keyword(name))};
+      return k.keyword.get();
+    }
+  }
+  return lisp::keyword(name);
+}
 
 // The vertices of an edge, at most two: a list that costs no allocation.
 class EdgeVertices {
@@ -174,8 +191,7 @@ class PathWire {
   // Writes the gathered marks into the model, in entity order.
   void write_marks() {
     if (pending_.empty()) return;
-    std::sort(pending_.begin(), pending_.end(),
-              [](const PendingMarks& a, const PendingMarks& b) { return a.id < b.id; });
+    sort_pending();
     std::map<EntityId, Attributes>& all = model().contents(contents_)->entity_attributes;
     auto hint = all.end();
     for (const PendingMarks& p : pending_) {
@@ -216,6 +232,26 @@ class PathWire {
     bool replace = false;  // the written marks give way to these
     std::uint32_t first = kNone, last = kNone;
   };
+  // Puts the pending marks in entity order. The build made the entities one
+  // after another, so their ids are nearly dense: each goes to its place in a
+  // table by id, in time in proportion to their number. Sparser ids are
+  // sorted.
+  void sort_pending() {
+    auto [lo, hi] = std::minmax_element(pending_.begin(), pending_.end(),
+                                        [](const PendingMarks& a, const PendingMarks& b) { return a.id < b.id; });
+    const EntityId first = lo->id, span = hi->id - first + 1;
+    if (span > 4 * pending_.size() + 64) {
+      std::sort(pending_.begin(), pending_.end(),
+                [](const PendingMarks& a, const PendingMarks& b) { return a.id < b.id; });
+      return;
+    }
+    at_.assign(span, kNone);
+    for (std::size_t i = 0; i < pending_.size(); ++i) at_[pending_[i].id - first] = static_cast<std::uint32_t>(i);
+    sorted_.clear();
+    for (std::uint32_t i : at_)
+      if (i != kNone) sorted_.push_back(pending_[i]);
+    pending_.swap(sorted_);
+  }
   void put(PendingMarks& p, const char* key, LAOBJ* value) {
     for (std::uint32_t i = p.first; i != kNone; i = pairs_[i].next)
       if (std::string_view(pairs_[i].key) == key) {
@@ -278,6 +314,8 @@ class PathWire {
   }
 
   std::vector<PendingMarks> pending_;
+  std::vector<PendingMarks> sorted_;  // scratch of sort_pending
+  std::vector<std::uint32_t> at_;     // scratch of sort_pending
   std::vector<MarkPair> pairs_;
   std::vector<std::uint32_t> slots_;
   const PathBuildOptions& options_;

@@ -137,11 +137,11 @@ EdgeFacts facts_of(const Edge& e, const gp_Trsf& t) {
       break;
   }
   f.curve = EdgeCurve::circle;
-  auto circle = Handle(Geom_Circle)::DownCast(e.curve()->geom());
-  gp_Ax2 ax = circle->Position().Transformed(t);
+  const Geom_Circle& circle = e.curve()->circle();
+  gp_Ax2 ax = circle.Position().Transformed(t);
   f.center = xyz(ax.Location());
   f.normal = {ax.Direction().X(), ax.Direction().Y(), ax.Direction().Z()};
-  f.radius = circle->Radius();
+  f.radius = circle.Radius();
   // The end radii alone cannot tell an arc of more than half a circle: the
   // middle of the arc decides which side it runs on.
   Vec3 to_start = vec_subtract(f.start, f.center);
