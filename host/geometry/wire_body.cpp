@@ -273,6 +273,10 @@ void WireBody::IdIndex<T>::erase(const T& x) {
 namespace {
 
 constexpr double kCell = 1.0;  // mm; wider than any tolerance looked up in cells
+// The cells' borders are shifted off round values: a point at whole
+// millimetres, as people lay out paths, would otherwise sit on a border in
+// every coordinate, and a look-up around it would search eight cells.
+constexpr double kCellShift = 0.3183098861837907;  // cells
 // Beyond this a coordinate falls in one far cell, never looked into: a point
 // looked up in cells lies within kNear, so nothing that far is within reach.
 constexpr double kFar = 1.0e12;
@@ -292,7 +296,7 @@ std::uint64_t WireBody::hash(const Cell& c) {
 WireBody::Cell WireBody::cell_of(const gp_Pnt& p) {
   if (!(std::abs(p.X()) < kFar && std::abs(p.Y()) < kFar && std::abs(p.Z()) < kFar))
     return {INT64_MIN, INT64_MIN, INT64_MIN};
-  auto index = [](double v) { return static_cast<std::int64_t>(std::floor(v / kCell)); };
+  auto index = [](double v) { return static_cast<std::int64_t>(std::floor(v / kCell + kCellShift)); };
   return {index(p.X()), index(p.Y()), index(p.Z())};
 }
 

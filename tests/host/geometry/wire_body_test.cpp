@@ -111,10 +111,14 @@ void expect_indexes_match_lists(const WireBody& body) {
     EXPECT_EQ(body.edges_at(*v), scanned) << "at vertex " << v->id();
     EXPECT_EQ(body.find_vertex(v->id()), v);
     for (double tolerance : {host::kResolution, 0.5, 1.0, 3.0, 50.0}) {
-      std::vector<host::VertexPtr> near;
-      for (const host::VertexPtr& o : body.vertices())
-        if (o->position().Distance(v->position()) <= tolerance) near.push_back(o);
-      EXPECT_EQ(body.vertices_near(v->position(), tolerance), near) << "near vertex " << v->id();
+      // At the vertex, and a little off it in every coordinate.
+      for (const gp_Vec& off : {gp_Vec(), gp_Vec(0.5, -0.5, 0.5) * tolerance}) {
+        gp_Pnt at = v->position().Translated(off);
+        std::vector<host::VertexPtr> near;
+        for (const host::VertexPtr& o : body.vertices())
+          if (o->position().Distance(at) <= tolerance) near.push_back(o);
+        EXPECT_EQ(body.vertices_near(at, tolerance), near) << "near vertex " << v->id();
+      }
     }
   }
   for (const host::EdgePtr& e : body.edges()) {
