@@ -6,6 +6,7 @@
 // missing table has 0 rows). Changes are strict: a missing table, row or
 // column, a value of the wrong type for its column, or a secured table is a
 // Lisp error naming the call, and the table is left as it was.
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -573,7 +574,12 @@ std::optional<std::vector<lisp::Ref>> read_internal_cells(LAOBJ* name, long long
   for (const char* c : columns) at.push_back(t->column_index(lisp::keyword(c)));
   std::vector<lisp::Ref> out;
   long long rows = static_cast<long long>(t->row_count());
-  for (long long r = std::max(0LL, start); r < rows && r < start + count; ++r)
+  // The rows from start, count of them, that the table has (count may be any size).
+  long long end = 0;
+  if (__builtin_add_overflow(start, count, &end)) end = count > 0 ? LLONG_MAX : LLONG_MIN;
+  long long from = std::max(0LL, start), to = std::min(rows, end);
+  if (to > from) out.reserve(static_cast<std::size_t>(to - from) * at.size());
+  for (long long r = from; r < to; ++r)
     for (const std::optional<std::size_t>& c : at)
       out.emplace_back(c ? value_out(t->cell(static_cast<std::size_t>(r), *c), t->columns()[*c], ValueUnit::internal)
                          : lisp::nil());
