@@ -4,15 +4,10 @@
 // Each global is defined in this order, with its kind of definition: set on
 // every load (a reload restores the factory value), set when unbound (a reload
 // keeps the value), or constant. Last, the site's post-processing file loads.
-#include <algorithm>
-#include <cctype>
-#include <string>
-#include <string_view>
-
 #include "cables/model/package.h"
 #include "frame/loadmodule.h"
+#include "host/plugin/data_reader.h"
 #include "host/plugin/lisp.h"
-#include "host/plugin/text.h"
 
 namespace {
 
@@ -87,32 +82,19 @@ constexpr Global kGlobals[] = {
      ":length_mode)"},
 };
 
-// A plain literal (a keyword, T, NIL, a decimal integer or a string without
-// escapes) is its own value: made directly, it spares the Lisp evaluator a
-// read and a compile for most of the globals.
-bool literal(std::string_view text, LAOBJ*& out) {
-  auto digits = [](std::string_view s) {
-    return !s.empty() && s.size() < 18 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-  };
-  if (text == "t" || text == "nil") {
-    out = text == "t" ? lisp::t() : lisp::nil();
-  } else if (text.size() > 1 && text.front() == ':' && std::all_of(text.begin() + 1, text.end(), [](char c) {
-               return std::islower(static_cast<unsigned char>(c)) || c == '-' || c == '_';
-             })) {
-    out = lisp::keyword(text::upper(text.substr(1)));
-  } else if (digits(text)) {
-    out = lisp::integer(std::stoll(std::string(text)));
-  } else if (text.size() >= 2 && text.front() == '"' && text.back() == '"' &&
-             text.substr(1, text.size() - 2).find_first_of("\\\"") == std::string_view::npos) {
-    out = lisp::string(text.substr(1, text.size() - 2));
-  } else {
-    return false;
-  }
-  return true;
+// A plain literal (a keyword, T, NIL, an integer or a string) is its own
+// value: read by the host's data reader, it spares the Lisp evaluator a read
+// and a compile for most of the globals. Anything else is evaluated.
+LAOBJ* literal(const char* source) {
+  plain_data::ReadResult r = plain_data::read(source, lisp::current_package());
+  LAOBJ* x = r.value();
+  bool own_value = r.ok && (lisp::is_nil(x) || lisp::eq(x, lisp::t()) || lisp::is_keyword(x) || lisp::is_integer(x) ||
+                            lisp::is_string(x));
+  return own_value ? x : nullptr;
 }
 
 LAOBJ* evaluate(const char* source) {
-  if (LAOBJ* value = nullptr; literal(source, value)) return value;
+  if (LAOBJ* value = literal(source)) return value;
   lisp::Result r = lisp::eval_string(source, false);
   lisp::checked(r);
   return r.value();

@@ -24,7 +24,7 @@ namespace {
 // text comes back as the file's error): the modeler never waits in a
 // debugger, and nothing reads the modeler's own input as debugger commands.
 constexpr const char* kLoadLisp = R"LISP(
-(unless (find-package "HOST-FILES") (make-package "HOST-FILES" :use '("COMMON-LISP")))
+(host-bridge::ensure-package "HOST-FILES" () '("COMMON-LISP"))
 (in-package "HOST-FILES")
 (defvar *host-readtable* (copy-readtable))
 (defvar *host-read-default-float-format* *read-default-float-format*)

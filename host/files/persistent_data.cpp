@@ -27,7 +27,7 @@ namespace {
 // data reader's (host/plugin/data_reader.h): the file is text from outside
 // this process, never given to the Lisp reader.
 constexpr const char* kDataLisp = R"LISP(
-(unless (find-package "HOST-FILES") (make-package "HOST-FILES" :use '("COMMON-LISP")))
+(host-bridge::ensure-package "HOST-FILES" () '("COMMON-LISP"))
 (in-package "HOST-FILES")
 (defun print-data (x)
   (with-standard-io-syntax

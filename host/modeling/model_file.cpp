@@ -34,7 +34,7 @@ using Entry = void (*)(const std::filesystem::path*);
 // float, a function, a symbol without a package); opening refuses what does
 // not name an existing package, symbol or structure.
 constexpr const char* kValuesLisp = R"LISP(
-(unless (find-package "HOST-MODEL-FILE") (make-package "HOST-MODEL-FILE" :use '("COMMON-LISP")))
+(host-bridge::ensure-package "HOST-MODEL-FILE" () '("COMMON-LISP"))
 (in-package "HOST-MODEL-FILE")
 (defvar *budget* 0)
 (defun plain-name-p (name)

@@ -237,12 +237,11 @@ class PathWire {
   // table by id, in time in proportion to their number. Sparser ids are
   // sorted.
   void sort_pending() {
-    auto [lo, hi] = std::minmax_element(pending_.begin(), pending_.end(),
-                                        [](const PendingMarks& a, const PendingMarks& b) { return a.id < b.id; });
+    auto by_id = [](const PendingMarks& a, const PendingMarks& b) { return a.id < b.id; };
+    auto [lo, hi] = std::minmax_element(pending_.begin(), pending_.end(), by_id);
     const EntityId first = lo->id, span = hi->id - first + 1;
     if (span > 4 * pending_.size() + 64) {
-      std::sort(pending_.begin(), pending_.end(),
-                [](const PendingMarks& a, const PendingMarks& b) { return a.id < b.id; });
+      std::sort(pending_.begin(), pending_.end(), by_id);
       return;
     }
     at_.assign(span, kNone);

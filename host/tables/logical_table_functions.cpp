@@ -21,7 +21,7 @@ namespace host {
 namespace {
 
 constexpr const char* kTablesLisp = R"LISP(
-(unless (find-package "HOST-TABLES") (make-package "HOST-TABLES" :use '("COMMON-LISP")))
+(host-bridge::ensure-package "HOST-TABLES" () '("COMMON-LISP"))
 (in-package "HOST-TABLES")
 ;; A copy that shares no list, string, vector or structure with x: what
 ;; a caller gets from a table, or gives it, is its own. A circular list (a
