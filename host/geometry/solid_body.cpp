@@ -69,13 +69,22 @@ SolidBody SolidBody::moved(const gp_Trsf& t) const {
   return SolidBody(data_->shape.Moved(TopLoc_Location(t)), data_->face_ids, data_->edge_ids);
 }
 
+const SolidBody::MassProperties& SolidBody::mass_properties() const {
+  std::call_once(data_->mass_once, [d = data_.get()] {
+    if (d->shape.IsNull()) return;
+    GProp_GProps props;
+    BRepGProp::VolumeProperties(d->shape, props);
+    d->mass = {props.Mass(), props.CentreOfMass()};
+  });
+  return data_->mass;
+}
+
 std::string SolidBody::digest() const {
   if (data_->shape.IsNull()) return "solid empty";
-  GProp_GProps props;
-  BRepGProp::VolumeProperties(data_->shape, props);
+  const MassProperties& m = mass_properties();
   char buf[160];
-  gp_Pnt c = props.CentreOfMass();
-  std::snprintf(buf, sizeof buf, "solid volume %.9g centre %.9g %.9g %.9g faces", props.Mass(), c.X(), c.Y(), c.Z());
+  const gp_Pnt& c = m.centre;
+  std::snprintf(buf, sizeof buf, "solid volume %.9g centre %.9g %.9g %.9g faces", m.volume, c.X(), c.Y(), c.Z());
   std::string out = buf;
   for (EntityId id : data_->face_ids) out += " " + std::to_string(id);
   out += " edges";

@@ -14,6 +14,7 @@
 #include <TopoDS_Shape.hxx>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +44,13 @@ class SolidBody final : public Geometry {
   std::optional<EntityId> id_of(const TopoDS_Shape& face_or_edge) const;
   // The same solid moved by t (same ids).
   SolidBody moved(const gp_Trsf& t) const;
+  // The solid's volume and centre of mass, worked out once for its shape
+  // (the model's digest and the volume inquiry both read them).
+  struct MassProperties {
+    double volume = 0;
+    gp_Pnt centre;
+  };
+  const MassProperties& mass_properties() const;
 
   std::unique_ptr<Geometry> clone() const override { return std::make_unique<SolidBody>(*this); }
   std::string digest() const override;
@@ -53,6 +61,8 @@ class SolidBody final : public Geometry {
     TopoDS_Shape shape;
     TopTools_IndexedMapOfShape faces, edges;
     std::vector<EntityId> face_ids, edge_ids;
+    mutable std::once_flag mass_once;
+    mutable MassProperties mass;
   };
   std::shared_ptr<const Data> data_;
 };

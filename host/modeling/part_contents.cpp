@@ -19,8 +19,6 @@
 //        the current part goes: the part is empty again.
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepClass_FaceClassifier.hxx>
-#include <BRepGProp.hxx>
-#include <GProp_GProps.hxx>
 #include <TopoDS.hxx>
 
 #include "host/geometry/sweep.h"
@@ -79,9 +77,7 @@ lisp::Values part_volume(const lisp::Args& a) {
   const Contents& c = model().contents_of(part);
   std::shared_ptr<SolidBody> solid = solid_of(c);
   if (!solid) fail(caller, "the part " + model().pathname(part) + " holds no solid");
-  GProp_GProps props;
-  BRepGProp::VolumeProperties(solid->shape(), props);
-  return lisp::real(props.Mass());
+  return lisp::real(solid->mass_properties().volume);
 }
 
 lisp::Values select_by_name(const lisp::Args& a) {
