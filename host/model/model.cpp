@@ -498,9 +498,7 @@ void Model::set_placement(const Path& path, const Placement& placement) {
 void Model::retire_entities(ItemId id, const std::function<bool(EntityId)>& alive) {
   touch();
   Contents& c = contents_ref(id);
-  auto prune = [&](auto& map) {
-    for (auto it = map.begin(); it != map.end();) it = alive(it->first) ? std::next(it) : map.erase(it);
-  };
+  auto prune = [&](auto& map) { erase_if(map, [&](const auto& entry) { return !alive(entry.first); }); };
   prune(c.face_colors);
   prune(c.entity_names);
   prune(c.entity_attributes);

@@ -31,54 +31,17 @@
 
 #include "host/geometry/geometry.h"
 #include "host/lisp/bridge.h"
+#include "host/model/attribute.h"
+#include "host/model/entity_attributes.h"
 #include "host/tables/vectors.h"
 
 namespace host {
 
 using ItemId = std::uint64_t;      // instances and contents share one id space; 0 = none
-using EntityId = std::uint64_t;    // chosen by the geometry area, unique within a contents
 using Path = std::vector<ItemId>;  // instance ids from the root to the item
 
 enum class ContentsKind { part, assembly, workplane };
 enum class Attachment { instance, contents };
-
-// What an attribute does when the operations of the geometry area copy, merge,
-// split or transform its item, and how it is filed: the names of the keywords
-// the caller gave ("COPY", "DETACH", "MAINTAIN", "HOST-FILE"); "" = host's default.
-struct AttributeOptions {
-  std::string on_copy, on_merge, on_split, on_xform, filing;
-  bool operator==(const AttributeOptions&) const = default;
-};
-
-// An attribute's options, shared by the copies of the attribute, and nothing
-// at all for the defaults that most attributes have: an attribute stays
-// small, so a part with thousands of marked entities is cheap to make, copy
-// and drop.
-class SharedAttributeOptions {
- public:
-  SharedAttributeOptions() = default;
-  SharedAttributeOptions(const AttributeOptions& options)  // NOLINT: stands for the options
-      : shared_(options == AttributeOptions{} ? nullptr : std::make_shared<const AttributeOptions>(options)) {}
-  const AttributeOptions& operator*() const { return shared_ ? *shared_ : defaults(); }
-  const AttributeOptions* operator->() const { return &**this; }
-
- private:
-  static const AttributeOptions& defaults() {
-    static const AttributeOptions none;
-    return none;
-  }
-  std::shared_ptr<const AttributeOptions> shared_;
-};
-
-// A named item attribute. Its value list is stored as a private copy and
-// handed out as a fresh copy, so callers that change what they read in place
-// never change the model (nor a checkpoint that shares the value).
-struct Attribute {
-  std::string name;
-  lisp::Ref values;
-  SharedAttributeOptions options;
-};
-using Attributes = std::vector<Attribute>;  // in attach order
 
 struct Instance {
   ItemId id = 0;
@@ -89,7 +52,7 @@ struct Instance {
   bool read_only = false;
   Placement placement;  // the item's own space in its owner's space
   Attributes attributes;
-  std::map<EntityId, Attributes> entity_attributes;
+  EntityAttributes entity_attributes;
 };
 
 struct Contents {
@@ -104,7 +67,7 @@ struct Contents {
   std::map<EntityId, int> face_colors;  // faces coloured apart from the part
   std::map<EntityId, std::string> entity_names;
   Attributes attributes;
-  std::map<EntityId, Attributes> entity_attributes;
+  EntityAttributes entity_attributes;
   // Named face sets of a part (its features), faces in definition order.
   std::map<std::string, std::vector<EntityId>> features;
   std::optional<double> resolution;  // the part's geometric resolution (mm); none: the host's default

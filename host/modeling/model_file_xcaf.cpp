@@ -242,8 +242,7 @@ void write_attributes(const TDF_Label& under, const Attributes& list, std::optio
   }
 }
 
-void write_all_attributes(const TDF_Label& under, const Attributes& own,
-                          const std::map<EntityId, Attributes>& of_entities) {
+void write_all_attributes(const TDF_Label& under, const Attributes& own, const EntityAttributes& of_entities) {
   int tag = 0;
   write_attributes(under, own, std::nullopt, tag);
   for (const auto& [e, list] : of_entities) write_attributes(under, list, e, tag);
@@ -424,12 +423,12 @@ Handle(TDocStd_Document) make_document(const Model& m) {
 
 // ------------------------------------------------------------ opening
 
-Attributes* attributes_for(std::map<EntityId, Attributes>& entities, Attributes& own, const Reader& r) {
+Attributes* attributes_for(EntityAttributes& entities, Attributes& own, const Reader& r) {
   if (!r.has_real("entity")) return &own;
   return &entities[r.id("entity")];
 }
 
-void read_attributes(const TDF_Label& under, Attributes& own, std::map<EntityId, Attributes>& entities) {
+void read_attributes(const TDF_Label& under, Attributes& own, EntityAttributes& entities) {
   for (int tag = 1;; ++tag) {
     TDF_Label label = under.FindChild(tag, false);
     if (label.IsNull()) break;

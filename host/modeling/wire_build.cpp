@@ -192,7 +192,8 @@ class PathWire {
   void write_marks() {
     if (pending_.empty()) return;
     sort_pending();
-    std::map<EntityId, Attributes>& all = model().contents(contents_)->entity_attributes;
+    EntityAttributes& all = model().contents(contents_)->entity_attributes;
+    all.reserve(all.size() + pending_.size());
     auto hint = all.end();
     for (const PendingMarks& p : pending_) {
       auto it = all.try_emplace(hint, p.id);

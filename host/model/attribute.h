@@ -1,0 +1,51 @@
+// An item attribute as the model keeps it: a name, a value list of the
+// model's own, and what the geometry area's operations do with it.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/lisp/bridge.h"
+
+namespace host {
+
+// What an attribute does when the operations of the geometry area copy, merge,
+// split or transform its item, and how it is filed: the names of the keywords
+// the caller gave ("COPY", "DETACH", "MAINTAIN", "HOST-FILE"); "" = host's default.
+struct AttributeOptions {
+  std::string on_copy, on_merge, on_split, on_xform, filing;
+  bool operator==(const AttributeOptions&) const = default;
+};
+
+// An attribute's options, shared by the copies of the attribute, and nothing
+// at all for the defaults that most attributes have: an attribute stays
+// small, so a part with thousands of marked entities is cheap to make, copy
+// and drop.
+class SharedAttributeOptions {
+ public:
+  SharedAttributeOptions() = default;
+  SharedAttributeOptions(const AttributeOptions& options)  // NOLINT: stands for the options
+      : shared_(options == AttributeOptions{} ? nullptr : std::make_shared<const AttributeOptions>(options)) {}
+  const AttributeOptions& operator*() const { return shared_ ? *shared_ : defaults(); }
+  const AttributeOptions* operator->() const { return &**this; }
+
+ private:
+  static const AttributeOptions& defaults() {
+    static const AttributeOptions none;
+    return none;
+  }
+  std::shared_ptr<const AttributeOptions> shared_;
+};
+
+// A named item attribute. Its value list is stored as a private copy and
+// handed out as a fresh copy, so callers that change what they read in place
+// never change the model (nor a checkpoint that shares the value).
+struct Attribute {
+  std::string name;
+  lisp::Ref values;
+  SharedAttributeOptions options;
+};
+using Attributes = std::vector<Attribute>;  // in attach order
+
+}  // namespace host
