@@ -33,7 +33,9 @@ inline std::vector<gp_Pnt> zigzag(int n) {
 // maker that searches the wire for every edge it adds is quadratic). The
 // fillet of two straight edges has a closed form: for a turn by phi the arc
 // starts and ends r tan(phi / 2) from the corner.
-inline TopoDS_Wire raw_wire(const std::vector<gp_Pnt>& pts, double radius = kBend) {
+// With corners, each corner also gets the preview's corner vertex and the
+// two extension edges from the arc's ends to it.
+inline TopoDS_Wire raw_wire(const std::vector<gp_Pnt>& pts, double radius = kBend, bool with_corners = false) {
   constexpr double tolerance = 1.0e-7;
   BRep_Builder b;
   TopoDS_Wire wire;
@@ -69,6 +71,11 @@ inline TopoDS_Wire raw_wire(const std::vector<gp_Pnt>& pts, double radius = kBen
     TopoDS_Vertex v1 = vertex(t1), v2 = vertex(t2);
     line(from, from_vertex, t1, v1);
     edge(new Geom_Circle(gp_Ax2(center, normal, gp_Dir(gp_Vec(center, t1))), radius), 0.0, phi, v1, v2);
+    if (with_corners) {
+      TopoDS_Vertex corner = vertex(pts[i]);
+      line(t1, v1, pts[i], corner);
+      line(pts[i], corner, t2, v2);
+    }
     from = t2;
     from_vertex = v2;
   }

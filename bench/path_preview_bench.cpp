@@ -8,7 +8,9 @@
 // wire (straight edges, a planar fillet per corner, the trimmed edges chained
 // into a wire) and reports the ratio as the counter "x_kernel": what the
 // plug-in's Lisp calls, the model's entities and the marks cost on top of the
-// kernel's own work.
+// kernel's own work. "x_kernel_all_edges" is the ratio to the kernel making
+// every edge and vertex the preview has: the corner vertex and its two
+// extension edges at each corner too.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_paths.h"
@@ -27,12 +29,19 @@ using bench::kBend;
 using bench::raw_wire;
 using bench::zigzag;
 
-// Seconds per raw kernel construction of the path.
-double raw_seconds(const std::vector<gp_Pnt>& pts) {
-  int runs = pts.size() >= 1000 ? 3 : 30;
+// Seconds per raw kernel construction of the path (with corners: also the
+// corner vertices and extension edges the preview draws).
+// Runs for a fifth of a second at least, so that one slow run does not make
+// the ratio.
+double raw_seconds(const std::vector<gp_Pnt>& pts, bool with_corners = false) {
   auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < runs; ++i) benchmark::DoNotOptimize(raw_wire(pts));
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / runs;
+  double seconds = 0;
+  int runs = 0;
+  for (; runs < 3 || seconds < 0.2; ++runs) {
+    benchmark::DoNotOptimize(raw_wire(pts, bench::kBend, with_corners));
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  return seconds / runs;
 }
 
 void eval(const std::string& source) {
@@ -93,6 +102,7 @@ void run_against_kernel(benchmark::State& state, const std::vector<gp_Pnt>& pts,
   }
   double ours = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(runs);
   state.counters["x_kernel"] = ours / raw_seconds(pts);
+  state.counters["x_kernel_all_edges"] = ours / raw_seconds(pts, true);
 }
 
 void BM_PathPreviewRebuild(benchmark::State& state) {
