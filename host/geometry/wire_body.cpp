@@ -406,10 +406,8 @@ void WireBody::append_edge(const EdgePtr& e) {
 void WireBody::link(const EdgePtr& e) {
   changed();
   for (Vertex* v : {e->start_.get(), e->end_.get()}) {
-    std::vector<EdgePtr>& at = v->edges_;
-    if (at.empty()) {
-      at.reserve(2);  // most vertices join two edges
-    } else if (std::find(at.begin(), at.end(), e) != at.end()) {
+    EdgesAt& at = v->edges_;
+    if (!at.empty() && std::find(at.begin(), at.end(), e) != at.end()) {
       continue;  // a closed edge is listed once
     }
     auto later = std::upper_bound(at.begin(), at.end(), e->order_,
@@ -420,8 +418,7 @@ void WireBody::link(const EdgePtr& e) {
 
 void WireBody::unlink(const Edge& e) {
   changed();
-  for (Vertex* v : {e.start_.get(), e.end_.get()})
-    std::erase_if(v->edges_, [&](const EdgePtr& x) { return x.get() == &e; });
+  for (Vertex* v : {e.start_.get(), e.end_.get()}) erase_if(v->edges_, [&](const EdgePtr& x) { return x.get() == &e; });
 }
 
 namespace {
@@ -478,15 +475,18 @@ EdgePtr WireBody::add_curve(const CurvePtr& curve) {
   return add_edge(Edge::make_on_range(curve, curve->first_parameter(), curve->last_parameter()));
 }
 
-std::vector<EdgePtr> WireBody::edges_at(const Vertex& v) const { return edges_at_view(v); }
+std::vector<EdgePtr> WireBody::edges_at(const Vertex& v) const {
+  const EdgesAt& at = edges_at_view(v);
+  return {at.begin(), at.end()};
+}
 
-const std::vector<EdgePtr>& WireBody::edges_at_view(const Vertex& v) const {
-  static const std::vector<EdgePtr> none;
+const WireBody::EdgesAt& WireBody::edges_at_view(const Vertex& v) const {
+  static const EdgesAt none;
   return v.body_ == this ? v.edges_ : none;
 }
 
 std::vector<EdgePtr> WireBody::edges_meeting(const Edge& e) const {
-  const std::vector<EdgePtr>&at_start = edges_at_view(*e.start_), &at_end = edges_at_view(*e.end_);
+  const EdgesAt &at_start = edges_at_view(*e.start_), &at_end = edges_at_view(*e.end_);
   std::vector<EdgePtr> out;
   auto by_order = [](const EdgePtr& a, const EdgePtr& b) { return a->order_ < b->order_; };
   std::set_union(at_start.begin(), at_start.end(), at_end.begin(), at_end.end(), std::back_inserter(out), by_order);
@@ -550,7 +550,7 @@ void WireBody::retrim_edge(Edge& e, bool at_end, double s, const VertexPtr& v) {
   changed();
   if (e.body_ != this) throw GeometryError("the edge does not belong to this body");
   add_vertex(v);
-  const std::vector<EdgePtr>& at_start = e.start_->edges_;
+  const EdgesAt& at_start = e.start_->edges_;
   EdgePtr self = *std::find_if(at_start.begin(), at_start.end(), [&](const EdgePtr& x) { return x.get() == &e; });
   unlink(e);
   VertexPtr old = at_end ? e.end_ : e.start_;

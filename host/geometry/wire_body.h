@@ -21,6 +21,7 @@
 
 #include "host/geometry/curve.h"
 #include "host/geometry/geometry.h"
+#include "host/geometry/small_vector.h"
 #include "host/lisp/bridge.h"
 
 namespace host {
@@ -81,8 +82,9 @@ class Vertex final : public Entity {
   gp_Pnt position_;
   // The edges of its body at the vertex, in body order; empty while it stands
   // alone. The body keeps the list and empties it when the vertex or the
-  // body goes, so no edge outlives its body through it.
-  std::vector<std::shared_ptr<Edge>> edges_;
+  // body goes, so no edge outlives its body through it. Most vertices join
+  // two edges, which the list keeps in place.
+  SmallVector<std::shared_ptr<Edge>, 2> edges_;
 };
 
 using VertexPtr = std::shared_ptr<Vertex>;
@@ -169,7 +171,8 @@ class WireBody final : public Geometry {
   std::vector<EdgePtr> edges_at(const Vertex& v) const;
   // The edges at a vertex without a copy, for a walk that changes nothing:
   // valid until the body changes.
-  const std::vector<EdgePtr>& edges_at_view(const Vertex& v) const;
+  using EdgesAt = SmallVector<EdgePtr, 2>;
+  const EdgesAt& edges_at_view(const Vertex& v) const;
   std::vector<EdgePtr> edges_meeting(const Edge& e) const;
   std::vector<VertexPtr> vertices_near(const gp_Pnt& p, double tolerance) const;
   VertexPtr vertex_at(const gp_Pnt& p, double tolerance = kResolution) const;

@@ -2,11 +2,10 @@
 // model's own, and what the geometry area's operations do with it.
 #pragma once
 
-#include <cstddef>
 #include <memory>
-#include <new>
 #include <string>
 
+#include "host/geometry/small_vector.h"
 #include "host/lisp/bridge.h"
 
 namespace host {
@@ -49,44 +48,7 @@ struct Attribute {
 };
 
 // An item's attributes, in attach order. Nearly every marked entity carries
-// one attribute, so the first is kept in place and only a second one takes
-// an allocation: a build that marks thousands of entities makes no block per
-// entity for its list.
-class Attributes {
- public:
-  using value_type = Attribute;
-  using iterator = Attribute*;
-  using const_iterator = const Attribute*;
-
-  Attributes() noexcept = default;
-  Attributes(const Attributes& other);
-  Attributes(Attributes&& other) noexcept { take(other); }
-  Attributes& operator=(const Attributes& other);
-  Attributes& operator=(Attributes&& other) noexcept;
-  ~Attributes() { release(); }
-
-  Attribute* begin() { return data(); }
-  Attribute* end() { return data() + size_; }
-  const Attribute* begin() const { return data(); }
-  const Attribute* end() const { return data() + size_; }
-  std::size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
-  Attribute& operator[](std::size_t i) { return data()[i]; }
-  const Attribute& operator[](std::size_t i) const { return data()[i]; }
-
-  void push_back(Attribute a);
-  // Removes the attribute at, keeping the order of the rest; answers what follows it.
-  Attribute* erase(const Attribute* at);
-
- private:
-  Attribute* data() { return heap_ ? heap_ : std::launder(reinterpret_cast<Attribute*>(first_)); }
-  const Attribute* data() const { return heap_ ? heap_ : std::launder(reinterpret_cast<const Attribute*>(first_)); }
-  void take(Attributes& other) noexcept;  // other's attributes, other left empty
-  void release() noexcept;                // destroys every attribute, frees the block
-
-  Attribute* heap_ = nullptr;  // the list when it has outgrown the place of the first
-  std::size_t size_ = 0, capacity_ = 1;
-  alignas(Attribute) unsigned char first_[sizeof(Attribute)];
-};
+// one attribute, which the list keeps in place.
+using Attributes = SmallVector<Attribute, 1>;
 
 }  // namespace host
