@@ -70,7 +70,7 @@ double Curve::relax_parameter(const gp_Pnt& p) const {
 
 CurvePtr make_straight(const gp_Pnt& pos, const gp_Vec& dir) {
   if (dir.Magnitude() < kResolution) throw GeometryError("the direction of a straight line is the zero vector");
-  return std::make_shared<Curve>(new Geom_Line(pos, gp_Dir(dir)));
+  return std::make_shared<Curve>(Curve::Maker(), new Geom_Line(pos, gp_Dir(dir)), CurveKind::line);
 }
 
 CurvePtr make_circle(const gp_Pnt& center, const gp_Vec& axis, double radius, const gp_Vec& start_axis) {
@@ -80,7 +80,8 @@ CurvePtr make_circle(const gp_Pnt& center, const gp_Vec& axis, double radius, co
   gp_Dir n(axis);
   gp_Vec x = start_axis - gp_Vec(n) * start_axis.Dot(gp_Vec(n));
   if (x.Magnitude() < kResolution) throw GeometryError("the start axis of a circle is parallel to its axis");
-  return std::make_shared<Curve>(new Geom_Circle(gp_Ax2(center, n, gp_Dir(x)), radius));
+  return std::make_shared<Curve>(Curve::Maker(), new Geom_Circle(gp_Ax2(center, n, gp_Dir(x)), radius),
+                                 CurveKind::circle);
 }
 
 std::optional<CircleThrough> circle_through(const gp_Pnt& start, const gp_Pnt& end, const gp_Pnt& on_arc) {

@@ -36,9 +36,20 @@ inline constexpr double kAngularResolution = 1.0e-9;
 
 enum class CurveKind { line, circle, bspline, other };
 
+class Curve;
+using CurvePtr = std::shared_ptr<const Curve>;
+
 class Curve {
+  // Only the line and circle makers, which know what they made, give the kind.
+  struct Maker {
+    explicit Maker() = default;
+  };
+  friend CurvePtr make_straight(const gp_Pnt& pos, const gp_Vec& dir);
+  friend CurvePtr make_circle(const gp_Pnt& center, const gp_Vec& axis, double radius, const gp_Vec& start_axis);
+
  public:
   explicit Curve(Handle(Geom_Curve) geom, std::vector<gp_Pnt> interpolation_points = {});
+  Curve(Maker, Handle(Geom_Curve) geom, CurveKind kind) : geom_(std::move(geom)), kind_(kind) {}
   const Handle(Geom_Curve) & geom() const { return geom_; }
   CurveKind kind() const { return kind_; }
   // The kernel's line or circle, for a curve of that kind only: the kind was
@@ -61,8 +72,6 @@ class Curve {
   CurveKind kind_;
   std::vector<gp_Pnt> interpolation_points_;
 };
-
-using CurvePtr = std::shared_ptr<const Curve>;
 
 // The straight line through pos along dir (any length but zero); its
 // parameter is the distance from pos.
