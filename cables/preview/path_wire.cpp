@@ -232,6 +232,13 @@ Values wire_feedback_segments(LAOBJ* part, LAOBJ* given_points, bool fdbk_pts, L
   return segmentwise_wire(part, list, points, fdbk_pts, with_bends);
 }
 
+// The same for rows the caller has already read from its points list.
+Values wire_feedback_segments(LAOBJ* part, const Rows& points, const std::optional<std::vector<PathRow>>& straight,
+                              LAOBJ* list, bool fdbk_pts, LAOBJ* with_bends) {
+  if (straight) return straight_wire(part, points, *straight, fdbk_pts, with_bends, false);
+  return segmentwise_wire(part, list, points, fdbk_pts, with_bends);
+}
+
 // A path with arcs or splines, segment by segment through the preview's own
 // calls (a spline takes its end directions from the edges next to it).
 Values segmentwise_wire(LAOBJ* part, LAOBJ* list, const Rows& points, bool fdbk_pts, LAOBJ* with_bends) {
@@ -376,7 +383,7 @@ LAOBJ* moved_in_place(const std::vector<PathRow>& rows, LAOBJ* with_bends, LAOBJ
 
 LAOBJ* turn_wire_feedback_on(LAOBJ* check_points, LAOBJ* with_bends, LAOBJ* fdbk_pts, LAOBJ* color) {
   bool check = !lisp::is_nil(check_points);
-  // The table's path is read once, for the check and for the wire.
+  // The table's path is read and parsed once, for the check and for the wire.
   lisp::Ref points = check ? check_points : kcall("CREATE-POINTS-RAD-LIST");
   // A refused path is refused before the preview it would replace goes.
   Rows rows(points);
@@ -403,7 +410,8 @@ LAOBJ* turn_wire_feedback_on(LAOBJ* check_points, LAOBJ* with_bends, LAOBJ* fdbk
   };
   LAOBJ* drawn = lisp::nil();
   try {
-    drawn = wire_feedback(part, points, with_bends, fdbk_pts);
+    Values v = wire_feedback_segments(part, rows, straight, points, frame::truthy(fdbk_pts), with_bends);
+    drawn = v.n > 1 ? v.v[1] : lisp::nil();
   } catch (...) {
     // A failure half-way leaves no half-built preview behind.
     kcall("DELETE-WIRE-OBJ", {part});
