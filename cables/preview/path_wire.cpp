@@ -223,21 +223,23 @@ Values straight_wire(LAOBJ* part, const Rows& points, const std::vector<PathRow>
 
 Values segmentwise_wire(LAOBJ* part, LAOBJ* list, const Rows& points, bool fdbk_pts, LAOBJ* with_bends);
 
+// The wire of a points list (list) whose rows the caller has read.
+Values wire_feedback_segments(LAOBJ* part, LAOBJ* list, const Rows& points,
+                              const std::optional<std::vector<PathRow>>& straight, bool fdbk_pts, LAOBJ* with_bends,
+                              bool want_edges) {
+  if (straight) return straight_wire(part, points, *straight, fdbk_pts, with_bends, want_edges);
+  return segmentwise_wire(part, list, points, fdbk_pts, with_bends);
+}
+
 Values wire_feedback_segments(LAOBJ* part, LAOBJ* given_points, bool fdbk_pts, LAOBJ* with_bends,
                               bool want_edges = true) {
   lisp::Ref list = lisp::is_nil(given_points) ? kcall("CREATE-POINTS-RAD-LIST") : given_points;
   Rows points(list);
-  if (std::optional<std::vector<PathRow>> rows = straight_rows(points))
-    return straight_wire(part, points, *rows, fdbk_pts, with_bends, want_edges);
-  return segmentwise_wire(part, list, points, fdbk_pts, with_bends);
+  return wire_feedback_segments(part, list, points, straight_rows(points), fdbk_pts, with_bends, want_edges);
 }
 
-// The same for rows the caller has already read from its points list.
-Values wire_feedback_segments(LAOBJ* part, const Rows& points, const std::optional<std::vector<PathRow>>& straight,
-                              LAOBJ* list, bool fdbk_pts, LAOBJ* with_bends) {
-  if (straight) return straight_wire(part, points, *straight, fdbk_pts, with_bends, false);
-  return segmentwise_wire(part, list, points, fdbk_pts, with_bends);
-}
+// The drawn rows of a wire's values.
+LAOBJ* drawn_rows(const Values& v) { return v.n > 1 ? v.v[1] : lisp::nil(); }
 
 // A path with arcs or splines, segment by segment through the preview's own
 // calls (a spline takes its end directions from the edges next to it).
@@ -322,8 +324,7 @@ Values segmentwise_wire(LAOBJ* part, LAOBJ* list, const Rows& points, bool fdbk_
 }
 
 LAOBJ* wire_feedback(LAOBJ* part, LAOBJ* points, LAOBJ* with_bends, LAOBJ* fdbk_pts) {
-  Values v = wire_feedback_segments(part, points, frame::truthy(fdbk_pts), with_bends, false);
-  return v.n > 1 ? v.v[1] : lisp::nil();
+  return drawn_rows(wire_feedback_segments(part, points, frame::truthy(fdbk_pts), with_bends, false));
 }
 
 // ------------------------------------------------------------ deleting
@@ -410,8 +411,8 @@ LAOBJ* turn_wire_feedback_on(LAOBJ* check_points, LAOBJ* with_bends, LAOBJ* fdbk
   };
   LAOBJ* drawn = lisp::nil();
   try {
-    Values v = wire_feedback_segments(part, rows, straight, points, frame::truthy(fdbk_pts), with_bends);
-    drawn = v.n > 1 ? v.v[1] : lisp::nil();
+    drawn =
+        drawn_rows(wire_feedback_segments(part, points, rows, straight, frame::truthy(fdbk_pts), with_bends, false));
   } catch (...) {
     // A failure half-way leaves no half-built preview behind.
     kcall("DELETE-WIRE-OBJ", {part});

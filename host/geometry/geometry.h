@@ -3,10 +3,15 @@
 // copies it for checkpoints; the geometry area provides the concrete kinds.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 namespace host {
+
+// A face, edge or vertex of a part's geometry: chosen by the geometry area,
+// unique within a contents.
+using EntityId = std::uint64_t;
 
 class Geometry {
  public:

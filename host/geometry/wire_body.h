@@ -26,7 +26,6 @@
 
 namespace host {
 
-using EntityId = std::uint64_t;
 class Edge;
 class WireBody;
 

@@ -13,11 +13,10 @@
 #include <utility>
 #include <vector>
 
+#include "host/geometry/geometry.h"
 #include "host/model/attribute.h"
 
 namespace host {
-
-using EntityId = std::uint64_t;  // chosen by the geometry area, unique within a contents
 
 class EntityAttributes {
  public:

@@ -11,7 +11,6 @@
 #include <bit>
 #include <cmath>
 #include <initializer_list>
-#include <map>
 #include <numbers>
 #include <string_view>
 #include <utility>
@@ -63,20 +62,7 @@ LAOBJ* kw(const char* name) {
 }
 
 // The vertices of an edge, at most two: a list that costs no allocation.
-class EdgeVertices {
- public:
-  void push_back(const VertexPtr& v) { v_[n_++] = v; }
-  std::size_t size() const { return n_; }
-  bool empty() const { return n_ == 0; }
-  const VertexPtr& front() const { return v_[0]; }
-  const VertexPtr& operator[](std::size_t i) const { return v_[i]; }
-  const VertexPtr* begin() const { return v_.data(); }
-  const VertexPtr* end() const { return v_.data() + n_; }
-
- private:
-  std::array<VertexPtr, 2> v_;
-  std::size_t n_ = 0;
-};
+using EdgeVertices = SmallVector<VertexPtr, 2>;
 
 // The wire part being built, and the calls the step-by-step build makes on it.
 class PathWire {
@@ -193,7 +179,7 @@ class PathWire {
     if (pending_.empty()) return;
     sort_pending();
     EntityAttributes& all = model().contents(contents_)->entity_attributes;
-    all.reserve(all.size() + pending_.size());
+    if (all.empty()) all.reserve(pending_.size());  // a fresh part: later growth stays geometric
     auto hint = all.end();
     for (const PendingMarks& p : pending_) {
       auto it = all.try_emplace(hint, p.id);
