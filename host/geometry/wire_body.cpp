@@ -83,6 +83,16 @@ EdgePtr Edge::make(CurvePtr curve, VertexPtr start, VertexPtr end) {
   return std::make_shared<Edge>(Key(), next_id(), std::move(curve), s0, s1, std::move(start), std::move(end));
 }
 
+EdgePtr Edge::make_line(VertexPtr start, VertexPtr end) {
+  if (!start || !end) throw GeometryError("an edge needs two vertices");
+  // Both ends lie on the line by construction: no projection is needed.
+  const gp_Pnt& a = start->position();
+  gp_Vec along(a, end->position());
+  CurvePtr line = make_straight(a, along);  // refuses coinciding ends
+  return std::make_shared<Edge>(Key(), next_id(), std::move(line), 0.0, along.Magnitude(), std::move(start),
+                                std::move(end));
+}
+
 EdgePtr Edge::make_on_range(CurvePtr curve, double s_start, double s_end) {
   if (!curve) throw GeometryError("an edge on a parameter range needs a curve");
   if (!curve->periodic() && (std::min(s_start, s_end) < curve->first_parameter() - kResolution ||

@@ -297,7 +297,10 @@ Result apply(LAOBJ* fn, LAOBJ* arglist) {
 
 Result call(LAOBJ* fn, std::initializer_list<LAOBJ*> args) { return apply(fn, list(args)); }
 
-Result eval(LAOBJ* form) { return apply(ecl_make_symbol("EVAL", "CL"), ecl_list1(form)); }
+Result eval(LAOBJ* form) {
+  static const cl_object evalf = ecl_make_symbol("EVAL", "CL");  // interned: kept by its package
+  return apply(evalf, ecl_list1(form));
+}
 
 Result eval_string(std::string_view source, bool read_eval) {
   return call(bridge_symbol("EVAL-STRING"), {string(source), read_eval ? ECL_T : ECL_NIL});

@@ -242,11 +242,14 @@ LAOBJ* symbol_value(LAOBJ* sym) {
   return boundp(sym) ? ecl_symbol_value(sym) : ECL_NIL;
 }
 
+// SET done natively: the one error SET can signal, a constant's assignment,
+// is checked first, so nothing can unwind; the value goes to the innermost
+// dynamic binding of the thread, or the global value when there is none.
 void set_symbol_value(LAOBJ* sym, LAOBJ* value) {
   require_symbol(sym);
-  cl_object out;
-  int status = protected_apply(ecl_make_symbol("SET", "CL"), cl_list(2, sym, value), &out);
-  if (status != 0) throw Error(Error::Kind::formatted, result_of(status, out).error);
+  if (Null(sym) || (ecl_symbol_type(sym) & ecl_stp_constant)) error("Cannot assign to the constant ~S.", {sym});
+  const cl_env_ptr env = ecl_process_env();
+  ECL_SETQ(env, sym, value);
 }
 
 }  // namespace lisp

@@ -315,11 +315,7 @@ class PathWire {
 // The segment edge from one model point to the next (straight-edge-by-two-pts).
 EdgePtr straight_segment(PathWire& w, const Point& from, const Point& to) {
   gp_Pnt start = w.local(from), end = w.local(to);
-  VertexPtr vs = Vertex::make(start);
-  VertexPtr ve = Vertex::make(end);
-  CurvePtr line = make_straight(start, gp_Vec(start, end));
-  EdgePtr edge = Edge::make(line, vs, ve);
-  return w.body().add_edge(edge);
+  return w.body().add_edge(Edge::make_line(Vertex::make(start), Vertex::make(end)));
 }
 
 // Whether two edges meet at p without a corner (tangent-edges): their
@@ -352,8 +348,8 @@ void add_corner(PathWire& w, BuiltRow& out, const VertexPtr& va, const VertexPtr
   // A fillet that ends at the corner itself needs no extension.
   if (same(c, s) || same(c, e)) return;
   VertexPtr vc = Vertex::make(c);
-  EdgePtr ext1 = Edge::make(make_straight(s, gp_Vec(s, c)), va, vc);
-  EdgePtr ext2 = Edge::make(make_straight(c, gp_Vec(c, e)), vc, vb);
+  EdgePtr ext1 = Edge::make_line(va, vc);
+  EdgePtr ext2 = Edge::make_line(vc, vb);
   w.body().add_edge(ext1);
   w.body().add_edge(ext2);
   EdgeVertices at = w.vertices_of(*ext1, va.get());

@@ -195,6 +195,26 @@ TEST_F(WireBodies, LookupsAndAdjacencyFollowEveryChange) {
   expect_indexes_match_lists(*body);
 }
 
+// The straight edge between two vertices is the edge of a line through
+// both: the same range and points as the edge the general maker projects.
+TEST_F(WireBodies, StraightEdgeBetweenVerticesMatchesTheProjectedEdge) {
+  const std::pair<gp_Pnt, gp_Pnt> cases[] = {
+      {{0, 0, 0}, {10, 0, 0}}, {{1, -2, 3}, {-4, 5.5, 7.25}}, {{1e4, 1e4, -1e4}, {1e4 + 3e-6, 1e4, -1e4}}};
+  for (const auto& [a, b] : cases) {
+    auto line = Edge::make_line(Vertex::make(a), Vertex::make(b));
+    auto general = Edge::make(host::make_straight(a, gp_Vec(a, b)), Vertex::make(a), Vertex::make(b));
+    EXPECT_NEAR(line->s_start(), general->s_start(), 1e-9);
+    EXPECT_NEAR(line->s_end(), general->s_end(), 1e-9);
+    EXPECT_NEAR(line->s_end() - line->s_start(), a.Distance(b), 1e-9);
+    for (double f : {0.0, 0.3, 1.0})
+      EXPECT_LT(
+          line->point(line->s_start() + f * (line->s_end() - line->s_start())).Distance(a.Translated(f * gp_Vec(a, b))),
+          1e-9);
+  }
+  EXPECT_THROW(Edge::make_line(Vertex::make({1, 2, 3}), Vertex::make({1, 2, 3 + 1e-9})), host::GeometryError);
+  EXPECT_THROW(Edge::make_line(nullptr, Vertex::make({1, 2, 3})), host::GeometryError);
+}
+
 TEST_F(WireBodies, BadArgumentsNameTheCall) {
   EXPECT_NE(test::eval_error("(k2::get-entities 3 :edges)").find("k2::get-entities: 3 is not a wire body"),
             std::string::npos);

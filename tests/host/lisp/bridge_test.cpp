@@ -277,7 +277,16 @@ TEST_F(Bridge, PackagesAndTheThreeKindsOfDefinition) {
   EXPECT_EQ(test::printed("bp1::*once*"), "9");
   EXPECT_EQ(test::printed("(list (constantp 'bp1::+fixed+) bp1::+fixed+)"), "(T \"fixed\")");
   EXPECT_EQ(test::printed("(let ((bp1::*every* 5)) (funcall (lambda () bp1::*every*)))"), "5");  // special binding
-  EXPECT_THROW(lisp::set_symbol_value(constant, lisp::nil()), lisp::Error);
+  // Constants, NIL and keywords are refused, as SET refuses them, and keep their values.
+  for (LAOBJ* fixed : {constant, lisp::nil(), lisp::keyword("FIXED")}) {
+    try {
+      lisp::set_symbol_value(fixed, lisp::integer(3));
+      ADD_FAILURE() << "assigned a constant";
+    } catch (const lisp::Error& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("Cannot assign to the constant ", 0), 0u) << e.what();
+    }
+  }
+  EXPECT_EQ(test::printed("(list bp1::+fixed+ :fixed)"), "(\"fixed\" :FIXED)");
 }
 
 // A package sized for many symbols finds, exports and lists every one of
