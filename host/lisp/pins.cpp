@@ -24,10 +24,11 @@ Pins& pins() {
   return *p;
 }
 
-// Conses are tagged pointers too, so only fixnums, characters and NIL go unpinned.
-bool needs_pin(cl_object o) { return !Null(o) && !ECL_FIXNUMP(o) && !ECL_CHARACTERP(o); }
+// Conses are tagged pointers too, so only fixnums, characters and NIL go
+// unpinned: what is_immediate answers from the tags.
+static_assert(ECL_FIXNUM_TAG == 3 && ECL_CHARACTER_TAG == 2 && ECL_IMMEDIATE_TAG == 3);
 
-std::int32_t pin(cl_object o) {
+std::int32_t pin_object(cl_object o) {
   Pins& p = pins();
   cl_object vec = p.vec;
   std::int32_t slot;
@@ -70,10 +71,7 @@ void init_pins() {
 // The holder's inline half takes NIL to be the immediate value 1.
 static_assert(t_list == 1);
 
-Ref::Ref(LAOBJ* object) : object_(object ? object : ECL_NIL), slot_(-1) {
-  if (needs_pin(object_)) slot_ = pin(object_);
-}
-Ref::Ref(const Ref& other) : Ref(other.object_) {}
+std::int32_t Ref::pin(LAOBJ* object) { return pin_object(object); }
 Ref& Ref::operator=(const Ref& other) {
   if (this != &other) {
     Ref copy(other);

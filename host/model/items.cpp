@@ -304,6 +304,6 @@ LAOBJ* copied(LAOBJ* x, int depth = 0) {
 
 }  // namespace
 
-lisp::Ref copy_value(LAOBJ* value) { return copied(value); }
+lisp::Ref copy_value(LAOBJ* value) { return lisp::is_immediate(value) ? lisp::Ref(value) : lisp::Ref(copied(value)); }
 
 }  // namespace host

@@ -42,23 +42,17 @@ namespace {
 
 constexpr const char* kCaller = "BUILD-STRAIGHT-PATH";
 
-// The keyword of name, a string literal of this file. The marks use a few
-// keywords for every entity of a path: each is found by its name once and
-// then by the literal's address.
-LAOBJ* kw(const char* name) {
-  struct Known {
-    const char* name = nullptr;
-    lisp::Ref keyword;
-  };
-  static auto* known = new std::array<Known, 16>();  // lives for the process
-  for (Known& k : *known) {
-    if (k.name == name) return k.keyword.get();
-    if (!k.name) {
-      k = {name, lisp::Ref(lisp::keyword(name))};
-      return k.keyword.get();
-    }
-  }
-  return lisp::keyword(name);
+// The keywords of the "cable-path" marks the build writes: their keys and
+// the operations. A key is compared as a number while the marks are
+// gathered; each keyword is found by its name once.
+enum class Word : std::uint8_t { segment, operation, segments, extension, rad, sub_point, vertex, bend };
+constexpr const char* kWordNames[] = {"SEGMENT", "OPERATION", "SEGMENTS", "EXTENSION",
+                                      "RAD",     "SUB-POINT", "VERTEX",   "BEND"};
+LAOBJ* kw(Word word) {
+  static auto* keywords = new std::array<lisp::Ref, std::size(kWordNames)>();  // lives for the process
+  lisp::Ref& k = (*keywords)[static_cast<std::size_t>(word)];
+  if (lisp::is_nil(k.get())) k = lisp::Ref(lisp::keyword(kWordNames[static_cast<std::size_t>(word)]));
+  return k.get();
 }
 
 // The vertices of an edge, at most two: a list that costs no allocation.
@@ -149,9 +143,9 @@ class PathWire {
   }
   // The key's value in the entity's marks: replaced where the key is there,
   // added at the end where not.
-  void mark(EntityId id, const char* key, LAOBJ* value) { put(pending(id), key, value); }
+  void mark(EntityId id, Word key, LAOBJ* value) { put(pending(id), key, value); }
   // The entity's marks become these keys and values, whatever they were.
-  void set_marks(EntityId id, std::initializer_list<std::pair<const char*, LAOBJ*>> marks) {
+  void set_marks(EntityId id, std::initializer_list<std::pair<Word, LAOBJ*>> marks) {
     PendingMarks& p = pending(id);
     p.replace = true;
     p.first = p.last = kNone;
@@ -165,10 +159,10 @@ class PathWire {
     const Attribute* a = written_marks(id);
     return a && !lisp::is_nil(a->values.get());
   }
-  LAOBJ* mark_of(EntityId id, const char* key) const {
+  LAOBJ* mark_of(EntityId id, Word key) const {
     if (const PendingMarks* p = find_pending(id)) {
       for (std::uint32_t i = p->first; i != kNone; i = pairs_[i].next)
-        if (std::string_view(pairs_[i].key) == key) return pairs_[i].value.get();
+        if (pairs_[i].key == key) return pairs_[i].value.get();
       if (p->replace) return lisp::nil();
     }
     const Attribute* a = written_marks(id);
@@ -209,7 +203,7 @@ class PathWire {
   // A key (a keyword's name), its value, and the entity's next pair.
   static constexpr std::uint32_t kNone = UINT32_MAX;
   struct MarkPair {
-    const char* key;
+    Word key;
     lisp::Ref value;
     std::uint32_t next = kNone;
   };
@@ -238,9 +232,9 @@ class PathWire {
       if (i != kNone) sorted_.push_back(pending_[i]);
     pending_.swap(sorted_);
   }
-  void put(PendingMarks& p, const char* key, LAOBJ* value) {
+  void put(PendingMarks& p, Word key, LAOBJ* value) {
     for (std::uint32_t i = p.first; i != kNone; i = pairs_[i].next)
-      if (std::string_view(pairs_[i].key) == key) {
+      if (pairs_[i].key == key) {
         pairs_[i].value = copy_value(value);
         return;
       }
@@ -358,25 +352,26 @@ void add_corner(PathWire& w, BuiltRow& out, const VertexPtr& va, const VertexPtr
     EntityId corner_vertex = at.front()->id();
     // A path that passes again through an earlier corner meets that corner's
     // vertex: it stays the earlier row's and is this row's too.
-    LAOBJ* earlier_row = w.mark_of(corner_vertex, "SEGMENT");
-    if (lisp::eq(w.mark_of(corner_vertex, "OPERATION"), kw("VERTEX")) && lisp::is_integer(earlier_row) &&
+    LAOBJ* earlier_row = w.mark_of(corner_vertex, Word::segment);
+    if (lisp::eq(w.mark_of(corner_vertex, Word::operation), kw(Word::vertex)) && lisp::is_integer(earlier_row) &&
         !(lisp::is_real(earlier_row) && lisp::to_double(earlier_row) == double(index))) {
       std::vector<lisp::Ref> rows;
-      LAOBJ* given = w.mark_of(corner_vertex, "SEGMENTS");
+      LAOBJ* given = w.mark_of(corner_vertex, Word::segments);
       if (lisp::is_nil(given))
         rows.emplace_back(earlier_row);
       else
         for (LAOBJ* l = given; lisp::is_cons(l); l = lisp::cdr(l)) rows.emplace_back(lisp::car(l));
       rows.emplace_back(n);
-      w.set_marks(corner_vertex,
-                  {{"SEGMENT", earlier_row}, {"OPERATION", kw("VERTEX")}, {"SEGMENTS", lisp::list(rows)}});
+      w.set_marks(
+          corner_vertex,
+          {{Word::segment, earlier_row}, {Word::operation, kw(Word::vertex)}, {Word::segments, lisp::list(rows)}});
     } else {
-      w.set_marks(corner_vertex, {{"SEGMENT", n}, {"OPERATION", kw("VERTEX")}});
+      w.set_marks(corner_vertex, {{Word::segment, n}, {Word::operation, kw(Word::vertex)}});
     }
     out.corner = corner_vertex;
   }
-  w.mark(ext1->id(), "EXTENSION", n);
-  w.mark(ext2->id(), "EXTENSION", lisp::integer(index + 1));
+  w.mark(ext1->id(), Word::extension, n);
+  w.mark(ext2->id(), Word::extension, lisp::integer(index + 1));
   out.extension1 = ext1->id();
   out.extension2 = ext2->id();
 }
@@ -438,13 +433,13 @@ void corner_bend(PathWire& w, BuiltPath& built, BuiltRow& out, const EdgePtr& pr
   out.fillet = fillet->id();
   LAOBJ* n = lisp::integer(index);
   if (!w.has_marks(fillet->id())) {
-    w.set_marks(fillet->id(), {{"RAD", radius}, {"OPERATION", kw("BEND")}, {"SEGMENT", n}});
+    w.set_marks(fillet->id(), {{Word::rad, radius}, {Word::operation, kw(Word::bend)}, {Word::segment, n}});
   } else {
-    w.mark(fillet->id(), "RAD", radius);
-    w.mark(fillet->id(), "OPERATION", kw("BEND"));
-    w.mark(fillet->id(), "SEGMENT", n);
+    w.mark(fillet->id(), Word::rad, radius);
+    w.mark(fillet->id(), Word::operation, kw(Word::bend));
+    w.mark(fillet->id(), Word::segment, n);
   }
-  for (const VertexPtr& v : w.vertices_of(*fillet, nullptr)) w.mark(v->id(), "SEGMENT", n);
+  for (const VertexPtr& v : w.vertices_of(*fillet, nullptr)) w.mark(v->id(), Word::segment, n);
 }
 
 bool bend_possible(const PathBuildOptions& o, const EdgePtr& prev, LAOBJ* radius) {
@@ -460,7 +455,7 @@ std::pair<VertexPtr, VertexPtr> segment_ends(PathWire& w, const Edge& e) {
 }
 
 void mark_start(PathWire& w, EntityId id) {
-  w.set_marks(id, {{"SEGMENT", lisp::integer(0)}, {"OPERATION", kw("VERTEX")}});
+  w.set_marks(id, {{Word::segment, lisp::integer(0)}, {Word::operation, kw(Word::vertex)}});
 }
 
 // Pass 2 for one built row: its marks and its sub-point vertices.
@@ -479,14 +474,14 @@ void mark_row(PathWire& w, BuiltPath& built, BuiltRow& b, const PathRow& row, co
     return;
   }
   LAOBJ* n = lisp::integer(b.row);
-  w.mark(e->id(), "SEGMENT", n);
+  w.mark(e->id(), Word::segment, n);
   auto [start, end] = segment_ends(w, *e);
   if (at_start && start) mark_start(w, start->id());
-  if (end) w.mark(end->id(), "SEGMENT", n);
+  if (end) w.mark(end->id(), Word::segment, n);
   for (std::size_t k = 0; k + 1 < row.sub_points.size(); ++k) {
     VertexPtr v = Vertex::make(w.local(row.sub_points[k]));
     w.body().add_edge(Edge::make(nullptr, v, v));
-    w.set_marks(v->id(), {{"SEGMENT", n}, {"SUB-POINT", lisp::integer(static_cast<long long>(k + 1))}});
+    w.set_marks(v->id(), {{Word::segment, n}, {Word::sub_point, lisp::integer(static_cast<long long>(k + 1))}});
     b.sub_point_vertices.push_back(v->id());
   }
 }

@@ -34,11 +34,21 @@ namespace lisp {
 
 // Keeps one Lisp value alive for as long as the Ref exists; may live in any
 // C++ container. Copies pin the value again; a default Ref holds NIL.
+// NIL, fixnums and characters: values held in the pointer itself, which the
+// collector never moves or frees (the tags are checked where the pins live).
+inline bool is_immediate(LAOBJ* x) noexcept {
+  auto bits = reinterpret_cast<std::uintptr_t>(x);
+  return bits == 1 || (bits & 3) >= 2;
+}
+
 class Ref {
  public:
   Ref() noexcept : object_(nil_object()), slot_(-1) {}
-  Ref(LAOBJ* object);  // NOLINT(google-explicit-constructor): a Ref stands for its value
-  Ref(const Ref& other);
+  // NOLINTNEXTLINE(google-explicit-constructor): a Ref stands for its value
+  Ref(LAOBJ* object) : object_(object ? object : nil_object()), slot_(-1) {
+    if (!is_immediate(object_)) slot_ = pin(object_);
+  }
+  Ref(const Ref& other) : Ref(other.object_) {}
   Ref(Ref&& other) noexcept : object_(other.object_), slot_(other.slot_) { other.clear(); }
   Ref& operator=(const Ref& other);
   Ref& operator=(Ref&& other) noexcept {
@@ -60,6 +70,7 @@ class Ref {
   // time it is pinned. NIL is the Lisp's immediate value 1 (checked where
   // the pins live).
   static LAOBJ* nil_object() noexcept { return reinterpret_cast<LAOBJ*>(std::uintptr_t{1}); }
+  static std::int32_t pin(LAOBJ* object);
   static void unpin(std::int32_t slot) noexcept;
   void clear() noexcept {
     object_ = nil_object();
