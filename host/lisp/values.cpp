@@ -199,6 +199,18 @@ void require_list(cl_object x) {
 }  // namespace
 
 LAOBJ* cons(LAOBJ* a, LAOBJ* d) { return ecl_cons(a, d); }
+// A cons is two words the collector scans, as ecl_cons makes it; a block of
+// them comes linked through their first words.
+LAOBJ* ConsBatch::cons(LAOBJ* a, LAOBJ* d) {
+  if (!free_) free_ = GC_malloc_many(sizeof(struct ecl_cons));
+  if (!free_) return ecl_cons(a, d);  // out of memory: as every cons fails
+  auto* cell = static_cast<struct ecl_cons*>(free_);
+  free_ = GC_NEXT(free_);
+  cell->car = a ? a : ECL_NIL;
+  cell->cdr = d ? d : ECL_NIL;
+  return ECL_PTR_CONS(cell);
+}
+
 LAOBJ* car(LAOBJ* x) { return ECL_CONSP(x) ? ECL_CONS_CAR(x) : ECL_NIL; }
 LAOBJ* cdr(LAOBJ* x) { return ECL_CONSP(x) ? ECL_CONS_CDR(x) : ECL_NIL; }
 

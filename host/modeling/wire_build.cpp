@@ -17,6 +17,7 @@
 
 #include "host/geometry/curve_fillet.h"
 #include "host/geometry/points.h"
+#include "host/lisp/bridge.h"
 #include "host/model/items.h"
 #include "host/model/model_values.h"
 #include "host/model/selection.h"
@@ -175,15 +176,16 @@ class PathWire {
     EntityAttributes& all = model().contents(contents_)->entity_attributes;
     if (all.empty()) all.reserve(pending_.size());  // a fresh part: later growth stays geometric
     auto hint = all.end();
+    lisp::ConsBatch conses;
     for (const PendingMarks& p : pending_) {
       auto it = all.try_emplace(hint, p.id);
       hint = std::next(it);
       Attributes& list = it->second;
       auto a = std::find_if(list.begin(), list.end(), [&](const Attribute& x) { return x.name == options_.attribute; });
       if (a == list.end()) {
-        list.push_back(Attribute{options_.attribute, lisp::Ref(plist(p)), {}});
+        list.push_back(Attribute{options_.attribute, lisp::Ref(plist(p, conses)), {}});
       } else if (p.replace) {
-        a->values = lisp::Ref(plist(p));
+        a->values = lisp::Ref(plist(p, conses));
         a->options = {};
       } else {
         LAOBJ* values = a->values.get();
@@ -244,11 +246,11 @@ class PathWire {
     p.last = at;
   }
   // A fresh plist of the entity's pairs, each value a copy of the model's own.
-  LAOBJ* plist(const PendingMarks& p) const {
+  LAOBJ* plist(const PendingMarks& p, lisp::ConsBatch& conses) const {
     LAOBJ* head = lisp::nil();
     LAOBJ* tail = lisp::nil();
     for (std::uint32_t i = p.first; i != kNone; i = pairs_[i].next) {
-      LAOBJ* cell = lisp::cons(kw(pairs_[i].key), lisp::cons(pairs_[i].value.get(), lisp::nil()));
+      LAOBJ* cell = conses.cons(kw(pairs_[i].key), conses.cons(pairs_[i].value.get(), lisp::nil()));
       if (lisp::is_nil(head))
         head = cell;
       else

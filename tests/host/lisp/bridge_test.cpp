@@ -232,6 +232,29 @@ TEST_F(Bridge, HeldValuesSurviveCollections) {
   EXPECT_EQ(lisp::pinned_count(), before);
 }
 
+// Lists made from a batch are ordinary lists, and the cells the batch has
+// not yet handed out survive collections in between.
+TEST_F(Bridge, BatchedConsesAreListsThatSurviveCollections) {
+  std::vector<lisp::Ref> lists;
+  {
+    lisp::ConsBatch batch;
+    for (int i = 0; i < 3000; ++i) {
+      LAOBJ* l = batch.cons(lisp::keyword("SEGMENT"), batch.cons(lisp::integer(i), nullptr));
+      lists.emplace_back(batch.cons(lisp::string("row " + std::to_string(i)), l));
+      if (i % 1000 == 999) {
+        for (int k = 0; k < 20000; ++k) lisp::cons(lisp::string("garbage"), lisp::nil());
+        lisp::collect_garbage();
+      }
+    }
+  }
+  lisp::collect_garbage();
+  for (int i = 0; i < 3000; i += 7)
+    ASSERT_EQ(lisp::prin1(lists[i]), "(\"row " + std::to_string(i) + "\" :SEGMENT " + std::to_string(i) + ")");
+  lisp::define_special(lisp::symbol("*BATCHED*", "BRIDGE-TEST"), lists[42], lisp::Definition::every_load);
+  EXPECT_EQ(test::printed("(list (length bt::*batched*) (getf (cdr bt::*batched*) :segment) (listp bt::*batched*))"),
+            "(3 42 T)");
+}
+
 TEST_F(Bridge, ConvertersRoundTrip) {
   const std::string text = "Grüße € \xF0\x9D\x84\x9E";
   EXPECT_EQ(lisp::to_utf8(lisp::string(text)), text);
