@@ -64,6 +64,7 @@ LAOBJ* create_points_rad_list(LAOBJ* start_arg, LAOBJ* num_rows_arg) {
   std::optional<std::vector<lisp::Ref>> cells =
       host::tables::read_internal_cells(kvalue("*KRO-POINTS-TABLE*"), start, lisp::to_integer(n), columns);
   std::vector<lisp::Ref> out;
+  lisp::ConsBatch conses;
   for (std::size_t i = 0; cells && i + columns.size() <= cells->size(); i += columns.size()) {
     LAOBJ* x = (*cells)[i].get();
     LAOBJ* y = (*cells)[i + 1].get();
@@ -71,8 +72,8 @@ LAOBJ* create_points_rad_list(LAOBJ* start_arg, LAOBJ* num_rows_arg) {
     if (lisp::is_nil(x) || lisp::is_nil(y) || lisp::is_nil(z)) break;
     LAOBJ* subs = (*cells)[i + 4].get();
     LAOBJ* radius = multi_bend ? (*cells)[i + 3].get() : bend_rad.get();
-    out.emplace_back(
-        lisp::list({lisp::is_nil(subs) ? host::wire::make_point(x, y, z) : subs, radius, (*cells)[i + 5].get()}));
+    LAOBJ* first = lisp::is_nil(subs) ? host::wire::make_point(x, y, z) : subs;
+    out.emplace_back(conses.cons(first, conses.cons(radius, conses.cons((*cells)[i + 5].get(), lisp::nil()))));
   }
   return lisp::list(out);
 }

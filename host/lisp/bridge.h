@@ -17,26 +17,6 @@ std::size_t pinned_count();
 // Runs a full garbage collection.
 void collect_garbage();
 
-// ---------------------------------------------------------------- conses in bulk
-
-// Conses for a build that makes thousands of short lists: the collector hands
-// out a block of cells at a time, instead of being called for each. A batch
-// lives on the stack only: the cells not yet handed out hang from the
-// pointer it keeps there, where the collector looks, and are the collector's
-// again once the batch is gone.
-class ConsBatch {
- public:
-  ConsBatch() = default;
-  ConsBatch(const ConsBatch&) = delete;
-  ConsBatch& operator=(const ConsBatch&) = delete;
-  static void* operator new(std::size_t) = delete;
-  static void* operator new[](std::size_t) = delete;
-  LAOBJ* cons(LAOBJ* car, LAOBJ* cdr);
-
- private:
-  void* free_ = nullptr;
-};
-
 // ---------------------------------------------------------------- structures
 
 // Instances of a DEFSTRUCT type named by a symbol, made and read here without

@@ -222,7 +222,13 @@ LAOBJ* list(std::initializer_list<LAOBJ*> items) {
 
 LAOBJ* list(const std::vector<Ref>& items) {
   cl_object l = ECL_NIL;
-  for (auto it = items.rbegin(); it != items.rend(); ++it) l = ecl_cons(it->get(), l);
+  if (items.size() < 64) {
+    for (auto it = items.rbegin(); it != items.rend(); ++it) l = ecl_cons(it->get(), l);
+    return l;
+  }
+  // A long list takes its cells a block at a time.
+  ConsBatch conses;
+  for (auto it = items.rbegin(); it != items.rend(); ++it) l = conses.cons(it->get(), l);
   return l;
 }
 

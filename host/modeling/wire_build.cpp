@@ -177,15 +177,17 @@ class PathWire {
     if (all.empty()) all.reserve(pending_.size());  // a fresh part: later growth stays geometric
     auto hint = all.end();
     lisp::ConsBatch conses;
+    Keywords words;
+    for (std::size_t k = 0; k < words.size(); ++k) words[k] = kw(static_cast<Word>(k));
     for (const PendingMarks& p : pending_) {
       auto it = all.try_emplace(hint, p.id);
       hint = std::next(it);
       Attributes& list = it->second;
       auto a = std::find_if(list.begin(), list.end(), [&](const Attribute& x) { return x.name == options_.attribute; });
       if (a == list.end()) {
-        list.push_back(Attribute{options_.attribute, lisp::Ref(plist(p, conses)), {}});
+        list.push_back(Attribute{options_.attribute, lisp::Ref(plist(p, words, conses)), {}});
       } else if (p.replace) {
-        a->values = lisp::Ref(plist(p, conses));
+        a->values = lisp::Ref(plist(p, words, conses));
         a->options = {};
       } else {
         LAOBJ* values = a->values.get();
@@ -246,11 +248,15 @@ class PathWire {
     p.last = at;
   }
   // A fresh plist of the entity's pairs, each value a copy of the model's own.
-  LAOBJ* plist(const PendingMarks& p, lisp::ConsBatch& conses) const {
+  // The keywords of the words, looked up once for a whole write (the array
+  // lives on the stack).
+  using Keywords = std::array<LAOBJ*, std::size(kWordNames)>;
+  LAOBJ* plist(const PendingMarks& p, const Keywords& words, lisp::ConsBatch& conses) const {
     LAOBJ* head = lisp::nil();
     LAOBJ* tail = lisp::nil();
     for (std::uint32_t i = p.first; i != kNone; i = pairs_[i].next) {
-      LAOBJ* cell = conses.cons(kw(pairs_[i].key), conses.cons(pairs_[i].value.get(), lisp::nil()));
+      LAOBJ* cell =
+          conses.cons(words[static_cast<std::size_t>(pairs_[i].key)], conses.cons(pairs_[i].value.get(), lisp::nil()));
       if (lisp::is_nil(head))
         head = cell;
       else

@@ -138,6 +138,24 @@ std::size_t length(LAOBJ* list);          // of a proper list
 LAOBJ* nth(LAOBJ* list, std::size_t n);   // NIL past the end
 LAOBJ* reverse(LAOBJ* list);
 
+// Conses for a build that makes thousands of short lists: the collector hands
+// out a block of cells at a time, instead of being called for each. A batch
+// lives on the stack only: the cells not yet handed out hang from the
+// pointer it keeps there, where the collector looks, and are the collector's
+// again once the batch is gone.
+class ConsBatch {
+ public:
+  ConsBatch() = default;
+  ConsBatch(const ConsBatch&) = delete;
+  ConsBatch& operator=(const ConsBatch&) = delete;
+  static void* operator new(std::size_t) = delete;
+  static void* operator new[](std::size_t) = delete;
+  LAOBJ* cons(LAOBJ* car, LAOBJ* cdr);
+
+ private:
+  void* free_ = nullptr;
+};
+
 // Property lists: fresh lists, the argument is never changed.
 LAOBJ* plist_get(LAOBJ* plist, LAOBJ* key, LAOBJ* fallback = nullptr);
 bool plist_has(LAOBJ* plist, LAOBJ* key);
