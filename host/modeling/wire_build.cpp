@@ -115,13 +115,13 @@ class PathWire {
   EdgeVertices vertices_of(const Edge& e, const Vertex* left_out) const {
     EdgeVertices out;
     if (!in_body(e)) return out;
-    for (const VertexPtr& v : {e.start(), e.end()})
-      if (v.get() != left_out && (out.empty() || out.front() != v)) out.push_back(v);
+    for (const VertexPtr* v : {&e.start(), &e.end()})
+      if (v->get() != left_out && (out.empty() || out.front() != *v)) out.push_back(*v);
     return out;
   }
   // The edges with a curve at a vertex but left_out, in body order.
-  std::vector<EdgePtr> edges_at(const Vertex& v, const Edge* left_out) const {
-    std::vector<EdgePtr> out;
+  SmallVector<EdgePtr, 2> edges_at(const Vertex& v, const Edge* left_out) const {
+    SmallVector<EdgePtr, 2> out;
     if (!body_ || v.body() != body_.get()) return out;
     for (const EdgePtr& e : body_->edges_at_view(v))
       if (e->has_curve() && e.get() != left_out) out.push_back(e);
@@ -420,7 +420,7 @@ EdgePtr corner_fillet(PathWire& w, BuiltPath& built, BuiltRow& out, const EdgePt
     vb = at_next;
   }
   if (!vb) return nullptr;
-  std::vector<EdgePtr> fillets = w.edges_at(*vb, edge_left ? edge.get() : nullptr);
+  SmallVector<EdgePtr, 2> fillets = w.edges_at(*vb, edge_left ? edge.get() : nullptr);
   if (fillets.size() != 1) return nullptr;
   EdgePtr fillet = fillets.front();
   EdgeVertices va = w.vertices_of(*fillet, vb.get());
@@ -447,7 +447,10 @@ void corner_bend(PathWire& w, BuiltPath& built, BuiltRow& out, const EdgePtr& pr
     w.mark(fillet->id(), Word::operation, kw(Word::bend));
     w.mark(fillet->id(), Word::segment, n);
   }
-  for (const VertexPtr& v : w.vertices_of(*fillet, nullptr)) w.mark(v->id(), Word::segment, n);
+  if (w.in_body(*fillet)) {
+    w.mark(fillet->start()->id(), Word::segment, n);
+    if (fillet->end() != fillet->start()) w.mark(fillet->end()->id(), Word::segment, n);
+  }
 }
 
 bool bend_possible(const PathBuildOptions& o, const EdgePtr& prev, LAOBJ* radius) {
