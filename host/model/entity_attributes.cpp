@@ -1,6 +1,7 @@
 #include "host/model/entity_attributes.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace host {
 namespace {
@@ -32,7 +33,7 @@ EntityAttributes::iterator EntityAttributes::try_emplace(const_iterator hint, En
   bool fits = (at == entries_.begin() || std::prev(at)->first < id) && (at == entries_.end() || id <= at->first);
   if (!fits) at = lower_bound(id);
   if (at != entries_.end() && at->first == id) return at;
-  return entries_.emplace(at, id, Attributes{});
+  return entries_.emplace(at, std::piecewise_construct, std::forward_as_tuple(id), std::forward_as_tuple());
 }
 
 std::size_t EntityAttributes::erase(EntityId id) {
