@@ -70,6 +70,17 @@ class SmallVector {
     new (data() + size_) T(std::move(x));
     ++size_;
   }
+  // Made in place; args may name an element of this vector.
+  template <class... Args>
+  T& emplace_back(Args&&... args) {
+    if (size_ == capacity_) {
+      push_back(T(std::forward<Args>(args)...));
+      return back();
+    }
+    new (data() + size_) T(std::forward<Args>(args)...);
+    ++size_;
+    return back();
+  }
   T* insert(const T* at, T x) {
     size_type i = static_cast<size_type>(at - data());
     push_back(std::move(x));

@@ -185,7 +185,7 @@ class PathWire {
       Attributes& list = it->second;
       auto a = std::find_if(list.begin(), list.end(), [&](const Attribute& x) { return x.name == options_.attribute; });
       if (a == list.end()) {
-        list.push_back(Attribute{options_.attribute, lisp::Ref(plist(p, words, conses)), {}});
+        list.emplace_back(options_.attribute, lisp::Ref(plist(p, words, conses)), SharedAttributeOptions{});
       } else if (p.replace) {
         a->values = lisp::Ref(plist(p, words, conses));
         a->options = {};

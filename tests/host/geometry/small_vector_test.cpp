@@ -28,6 +28,9 @@ void random_changes_match_a_vector(unsigned seed) {
     std::string name = "an element with a long name, number " + std::to_string(step);
     switch (random() % 8) {
       case 0:
+        small.emplace_back(name.data(), name.size());
+        expected.push_back(name);
+        break;
       case 1:
         small.push_back(name);
         expected.push_back(name);
@@ -67,7 +70,7 @@ void random_changes_match_a_vector(unsigned seed) {
         ASSERT_EQ(contents_of(small), expected);
         small = copy;
         expected.push_back("extra");
-        if (!small.empty()) small.push_back(small.front());  // an element of its own
+        if (!small.empty()) small.emplace_back(small.front());  // an element of its own, made in place
         if (!expected.empty()) expected.push_back(expected.front());
         break;
       }
