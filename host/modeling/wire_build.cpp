@@ -204,7 +204,7 @@ class PathWire {
   const PathBuildOptions& options() const { return options_; }
 
  private:
-  // A key (a keyword's name), its value, and the entity's next pair.
+  // A key, its value, and the entity's next pair.
   static constexpr std::uint32_t kNone = UINT32_MAX;
   struct MarkPair {
     Word key;
@@ -247,10 +247,10 @@ class PathWire {
     (p.first == kNone ? p.first : pairs_[p.last].next) = at;
     p.last = at;
   }
-  // A fresh plist of the entity's pairs, each value a copy of the model's own.
   // The keywords of the words, looked up once for a whole write (the array
   // lives on the stack).
   using Keywords = std::array<LAOBJ*, std::size(kWordNames)>;
+  // A fresh plist of the entity's pairs, each value a copy of the model's own.
   LAOBJ* plist(const PendingMarks& p, const Keywords& words, lisp::ConsBatch& conses) const {
     LAOBJ* head = lisp::nil();
     LAOBJ* tail = lisp::nil();

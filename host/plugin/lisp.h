@@ -32,8 +32,6 @@ namespace lisp {
 
 // ---------------------------------------------------------------- holder
 
-// Keeps one Lisp value alive for as long as the Ref exists; may live in any
-// C++ container. Copies pin the value again; a default Ref holds NIL.
 // NIL, fixnums and characters: values held in the pointer itself, which the
 // collector never moves or frees (the tags are checked where the pins live).
 inline bool is_immediate(LAOBJ* x) noexcept {
@@ -41,6 +39,8 @@ inline bool is_immediate(LAOBJ* x) noexcept {
   return bits == 1 || (bits & 3) >= 2;
 }
 
+// Keeps one Lisp value alive for as long as the Ref exists; may live in any
+// C++ container. Copies pin the value again; a default Ref holds NIL.
 class Ref {
  public:
   Ref() noexcept : object_(nil_object()), slot_(-1) {}
