@@ -132,8 +132,19 @@ LAOBJ* wstring(std::wstring_view text) {
 }
 
 std::string to_utf8(LAOBJ* x) {
+  if (ECL_SYMBOLP(x)) x = ecl_symbol_name(x);
+  if (!ECL_STRINGP(x)) type_error(x, "(OR STRING SYMBOL)");
+  // The characters are read in place (as ecl_char reads them), up to the
+  // fill pointer: names and texts are converted on nearly every call.
+  cl_index n = ecl_length(x);
   std::string out;
-  for (char32_t c : chars_of(x)) append_utf8(out, c);
+  out.reserve(n);
+  if (ecl_t_of(x) == t_base_string) {
+    const ecl_base_char* chars = x->base_string.self;
+    for (cl_index i = 0; i < n; ++i) append_utf8(out, static_cast<char32_t>(chars[i]));
+  } else {
+    for (cl_index i = 0; i < n; ++i) append_utf8(out, static_cast<char32_t>(ecl_char(x, i)));
+  }
   return out;
 }
 

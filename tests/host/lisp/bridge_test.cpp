@@ -259,6 +259,22 @@ TEST_F(Bridge, ConvertersRoundTrip) {
   const std::string text = "Grüße € \xF0\x9D\x84\x9E";
   EXPECT_EQ(lisp::to_utf8(lisp::string(text)), text);
   EXPECT_EQ(test::printed("(length \"Grüße\")"), "5");
+  // Strings as Lisp makes them: a base string of Latin-1 characters, a string
+  // with a fill pointer, one displaced into another, and a symbol's name.
+  const std::pair<const char*, const char*> made[] = {
+      {"(coerce (list #\\G (code-char 252) #\\! ) 'base-string)", "Gü!"},
+      {"(let ((s (make-array 8 :element-type 'character :initial-element #\\x :fill-pointer 3))) (setf (char s 0) "
+       "(code-char 8364)) s)",
+       "€xx"},
+      {"(make-array 3 :element-type 'base-char :displaced-to (coerce \"abcdef\" 'base-string) "
+       ":displaced-index-offset 2)",
+       "cde"},
+      {"'bridge-test::|Mixed Case|", "Mixed Case"}};
+  for (const auto& [form, utf8] : made) {
+    lisp::Result r = lisp::eval_string(form, false);
+    ASSERT_TRUE(r.ok) << form << ": " << r.error;
+    EXPECT_EQ(lisp::to_utf8(r.value()), utf8) << form;
+  }
   EXPECT_EQ(lisp::to_wide(lisp::wstring(L"\u00e9t\u00e9")), L"\u00e9t\u00e9");
   EXPECT_EQ(lisp::to_integer(lisp::integer(-1234567890123LL)), -1234567890123LL);
   EXPECT_DOUBLE_EQ(lisp::to_double(lisp::real(2.5)), 2.5);
