@@ -65,19 +65,18 @@ class SmallVector {
     if (n > capacity_) regrow(n);
   }
   // x is taken by value, so an element of this vector may be pushed.
-  void push_back(T x) {
-    if (size_ == capacity_) regrow(2 * capacity_);
-    new (data() + size_) T(std::move(x));
-    ++size_;
-  }
-  // Made in place; args may name an element of this vector.
+  void push_back(T x) { emplace_back(std::move(x)); }
+  // Made in place; args may name an element of this vector, so a full vector
+  // makes the new element before it grows.
   template <class... Args>
   T& emplace_back(Args&&... args) {
     if (size_ == capacity_) {
-      push_back(T(std::forward<Args>(args)...));
-      return back();
+      T x(std::forward<Args>(args)...);
+      regrow(2 * capacity_);
+      new (data() + size_) T(std::move(x));
+    } else {
+      new (data() + size_) T(std::forward<Args>(args)...);
     }
-    new (data() + size_) T(std::forward<Args>(args)...);
     ++size_;
     return back();
   }

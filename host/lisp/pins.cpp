@@ -28,7 +28,7 @@ Pins& pins() {
 // unpinned: what is_immediate answers from the tags.
 static_assert(ECL_FIXNUM_TAG == 3 && ECL_CHARACTER_TAG == 2 && ECL_IMMEDIATE_TAG == 3);
 
-std::int32_t pin_object(cl_object o) {
+std::int32_t pin(cl_object o) {
   Pins& p = pins();
   cl_object vec = p.vec;
   std::int32_t slot;
@@ -71,7 +71,7 @@ void init_pins() {
 // The holder's inline half takes NIL to be the immediate value 1.
 static_assert(t_list == 1);
 
-std::int32_t Ref::pin(LAOBJ* object) { return pin_object(object); }
+std::int32_t Ref::pin(LAOBJ* object) { return lisp::pin(object); }
 Ref& Ref::operator=(const Ref& other) {
   if (this != &other) {
     Ref copy(other);

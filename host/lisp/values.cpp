@@ -106,9 +106,15 @@ cl_object base_string(std::string_view s) {
 namespace {
 
 // The characters of a string, or of a symbol's name.
-std::u32string chars_of(cl_object x) {
+// The string itself, or a symbol's name; a type error for anything else.
+cl_object string_of(cl_object x) {
   if (ECL_SYMBOLP(x)) x = ecl_symbol_name(x);
   if (!ECL_STRINGP(x)) type_error(x, "(OR STRING SYMBOL)");
+  return x;
+}
+
+std::u32string chars_of(cl_object x) {
+  x = string_of(x);
   std::u32string out;
   cl_index n = ecl_length(x);
   out.reserve(n);
@@ -132,8 +138,7 @@ LAOBJ* wstring(std::wstring_view text) {
 }
 
 std::string to_utf8(LAOBJ* x) {
-  if (ECL_SYMBOLP(x)) x = ecl_symbol_name(x);
-  if (!ECL_STRINGP(x)) type_error(x, "(OR STRING SYMBOL)");
+  x = string_of(x);
   // The characters are read in place (as ecl_char reads them), up to the
   // fill pointer: names and texts are converted on nearly every call.
   cl_index n = ecl_length(x);
@@ -232,14 +237,12 @@ LAOBJ* list(std::initializer_list<LAOBJ*> items) {
 }
 
 LAOBJ* list(const std::vector<Ref>& items) {
-  cl_object l = ECL_NIL;
-  if (items.size() < 64) {
-    for (auto it = items.rbegin(); it != items.rend(); ++it) l = ecl_cons(it->get(), l);
-    return l;
-  }
   // A long list takes its cells a block at a time.
+  const bool batched = items.size() >= 64;
   ConsBatch conses;
-  for (auto it = items.rbegin(); it != items.rend(); ++it) l = conses.cons(it->get(), l);
+  cl_object l = ECL_NIL;
+  for (auto it = items.rbegin(); it != items.rend(); ++it)
+    l = batched ? conses.cons(it->get(), l) : ecl_cons(it->get(), l);
   return l;
 }
 

@@ -49,12 +49,16 @@ constexpr const char* kCaller = "BUILD-STRAIGHT-PATH";
 enum class Word : std::uint8_t { segment, operation, segments, extension, rad, sub_point, vertex, bend };
 constexpr const char* kWordNames[] = {"SEGMENT", "OPERATION", "SEGMENTS", "EXTENSION",
                                       "RAD",     "SUB-POINT", "VERTEX",   "BEND"};
-LAOBJ* kw(Word word) {
-  static auto* keywords = new std::array<lisp::Ref, std::size(kWordNames)>();  // lives for the process
-  lisp::Ref& k = (*keywords)[static_cast<std::size_t>(word)];
-  if (lisp::is_nil(k.get())) k = lisp::Ref(lisp::keyword(kWordNames[static_cast<std::size_t>(word)]));
-  return k.get();
+using Keywords = std::array<lisp::Ref, std::size(kWordNames)>;
+const Keywords& keywords() {
+  static const Keywords* made = [] {
+    auto* k = new Keywords();  // lives for the process
+    for (std::size_t i = 0; i < k->size(); ++i) (*k)[i] = lisp::Ref(lisp::keyword(kWordNames[i]));
+    return k;
+  }();
+  return *made;
 }
+LAOBJ* kw(Word word) { return keywords()[static_cast<std::size_t>(word)]; }
 
 // The vertices of an edge, at most two: a list that costs no allocation.
 using EdgeVertices = SmallVector<VertexPtr, 2>;
@@ -177,8 +181,7 @@ class PathWire {
     if (all.empty()) all.reserve(pending_.size());  // a fresh part: later growth stays geometric
     auto hint = all.end();
     lisp::ConsBatch conses;
-    Keywords words;
-    for (std::size_t k = 0; k < words.size(); ++k) words[k] = kw(static_cast<Word>(k));
+    const Keywords& words = keywords();
     for (const PendingMarks& p : pending_) {
       auto it = all.try_emplace(hint, p.id);
       hint = std::next(it);
@@ -247,9 +250,6 @@ class PathWire {
     (p.first == kNone ? p.first : pairs_[p.last].next) = at;
     p.last = at;
   }
-  // The keywords of the words, looked up once for a whole write (the array
-  // lives on the stack).
-  using Keywords = std::array<LAOBJ*, std::size(kWordNames)>;
   // A fresh plist of the entity's pairs, each value a copy of the model's own.
   LAOBJ* plist(const PendingMarks& p, const Keywords& words, lisp::ConsBatch& conses) const {
     LAOBJ* head = lisp::nil();
@@ -447,10 +447,7 @@ void corner_bend(PathWire& w, BuiltPath& built, BuiltRow& out, const EdgePtr& pr
     w.mark(fillet->id(), Word::operation, kw(Word::bend));
     w.mark(fillet->id(), Word::segment, n);
   }
-  if (w.in_body(*fillet)) {
-    w.mark(fillet->start()->id(), Word::segment, n);
-    if (fillet->end() != fillet->start()) w.mark(fillet->end()->id(), Word::segment, n);
-  }
+  for (const VertexPtr& v : w.vertices_of(*fillet, nullptr)) w.mark(v->id(), Word::segment, n);
 }
 
 bool bend_possible(const PathBuildOptions& o, const EdgePtr& prev, LAOBJ* radius) {
