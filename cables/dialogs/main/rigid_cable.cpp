@@ -96,6 +96,9 @@ void declare() {
     if (on) {
       host_call("HOST-HIDE-DIALOG-SHELL", {lisp::string("RIGID_CABLE"), kw("IGNOREPIN"), lisp::t()});
       host_call("HOST-HIDE-DIALOG-SHELL", {lisp::string("KRO-POINTS"), kw("IGNOREPIN"), lisp::t()});
+    } else {
+      // The panel comes back; the points table waits for point input.
+      host_call("HOST-SHOW-DIALOG-SHELL", {lisp::string("RIGID_CABLE")});
     }
     lisp::set_symbol_value(ksym("*KRO-MTBAR-MODE*"), frame::boolean(on));
   });
@@ -207,6 +210,7 @@ void declare() {
   text_var(d, "create_date", "Date", "Specify option", [](DialogRun& run) { md::after_part_data(run, "create_date"); });
   d.vars.back().size = "third";
   text_var(d, "part_number", "Part #", "Specify the Part Number.", md::after_part_number);
+  d.vars.back().check = md::check_part_number;
   d.vars.back().size = "third";
   text_var(d, "part_rev", "Revision", "Specify the Revision String.",
            [](DialogRun& run) { md::after_part_data(run, "part_rev"); });
@@ -339,6 +343,7 @@ void declare() {
   ins.confirm = Confirmation{};
   ins.confirm->message_fn = [](DialogRun& run) { return lisp::princ(run.local("confirmation_mesg")); };
   ins.confirm->question = "";
+  ins.confirm->on_keyword = Confirmation::OnKeyword::answer_no;
   ins.after_input = md::after_insert_point;
   VarDecl& ins_i =
       add(d, "insert_interpolation_point", UiType::toggle_data, ValueType::point_3d, "Insert_Interpolation_Point");
@@ -363,6 +368,8 @@ void declare() {
   points.confirm = Confirmation{};
   points.confirm->message_fn = [](DialogRun& run) { return lisp::princ(run.local("confirmation_mesg")); };
   points.confirm->question = "";
+  // An option typed as the answer is a no: the point is not added.
+  points.confirm->on_keyword = Confirmation::OnKeyword::answer_no;
   points.before_entry = md::start_point_input;
   points.after_input = md::after_points;
   points.next_fn = [](DialogRun& run, Ending ending) {
@@ -384,7 +391,8 @@ void declare() {
   VarDecl& method = add(d, "build_method", UiType::range, ValueType::keyword, "Method");
   method.range = {{"part", "AsPart"}, {"assy", "AsAssy"}};
   method.size = "half";
-  method.next = "points";
+  // The build method is no path input: the top prompt follows it.
+  method.next_fn = [](DialogRun&, Ending) { return std::string(); };
   method.dynamic_enable = method.dynamic_optional = true;
   method.after_input = md::after_build_method;
 
@@ -467,13 +475,11 @@ void declare() {
   };
   colour("cable_col", "Cable Color", "Specify the Color of the Cable");
   colour("conn1_col", "Conn1 Color", "Specify Color for Connector #1");
-  angle("conn1_rot", "Conn1 Angle", "Specify Rotation Angle for Connector #1").get().after_input = [](DialogRun& run) {
-    md::after_conn_rot(run, "CONN1_ROT");
-  };
+  VarDecl& conn1_rot = angle("conn1_rot", "Conn1 Angle", "Specify Rotation Angle for Connector #1");
+  conn1_rot.after_input = [](DialogRun& run) { md::after_conn_rot(run, "CONN1_ROT"); };
   colour("conn2_col", "Conn2 Color", "Specify Color for Connector #2");
-  angle("conn2_rot", "Conn2 Angle", "Specify Rotation Angle for Connector #2").get().after_input = [](DialogRun& run) {
-    md::after_conn_rot(run, "CONN2_ROT");
-  };
+  VarDecl& conn2_rot = angle("conn2_rot", "Conn2 Angle", "Specify Rotation Angle for Connector #2");
+  conn2_rot.after_input = [](DialogRun& run) { md::after_conn_rot(run, "CONN2_ROT"); };
   angle("shape_rot", "Shape Angle", "Specify Rotation Angle for current shape").get().after_input = md::after_shape_rot;
 
   toggle_var(d, "copilot_autodir", "AutoDir", [](DialogRun& run) {
@@ -497,6 +503,9 @@ void declare() {
   d.start = [](DialogRun& run) {
     for (const char* local : kLocals) run.set_local(local, lisp::nil());
     md::init_action(run);
+    // A method typed that is no choice leads to the top prompt.
+    run.set_range("build_method", lisp::list({lisp::list({kw("PART"), kw("LABEL"), lisp::string("AsPart")}),
+                                              lisp::list({kw("ASSY"), kw("LABEL"), lisp::string("AsAssy")})}));
     run.set_next_variable(frame::truthy(run.get("cable_part")) ? "points" : "cable_part");
   };
   d.ok_precondition = [](DialogRun& run) {

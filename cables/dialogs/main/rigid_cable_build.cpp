@@ -58,9 +58,17 @@ LAOBJ* build_rigid_cable(DialogRun& run) {
   r.part_number = lisp::Ref(get_kro_var(kw("PART_NUMBER")));
   r.cable_color = lisp::Ref(cable_var_or("CABLE_COL", "*KRO-CABLE-COLOR*"));
   r.comp_list = lisp::Ref(get_cable_var(kw("COMP-LIST")));
+  // A build that fails returns the model to where it began; the cable being
+  // edited must follow it, or the dialog would go on with a part the return
+  // took away (a new cable's part is made by the build).
+  lisp::Ref edited(get_kro_var(kw("CABLE_PART"))), edited_name(get_kro_var(kw("CABLE_PART_STRING")));
   lisp::Ref built;
   guarded([&] { built = cables::build_rigid_cable(r); });
-  if (lisp::is_nil(built)) return lisp::nil();
+  if (lisp::is_nil(built)) {
+    set_kro_var(kw("CABLE_PART"), edited);
+    set_kro_var(kw("CABLE_PART_STRING"), edited_name);
+    return lisp::nil();
+  }
 
   need_cable_build(run, false);
   lisp::Ref made_current(frame::truthy(kvalue("*KRO-KEEP-CURRENT-PART*")) ? current : built);

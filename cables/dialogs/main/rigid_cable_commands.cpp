@@ -73,13 +73,14 @@ void attach_subdialog_calls(DialogDecl& d) {
     return std::string("points");
   };
 
-  // The component dialog starts from the components field and leaves it at 0.
+  // The component dialog starts from the components field and leaves it at
+  // 0, asking for the next component.
   VarDecl& comp = var(d, "comp_edit");
   comp.input.start_data = [](DialogRun& run) { return lisp::Ref(run.get("components")); };
   comp.next_fn = [](DialogRun& run, Ending) {
     run.set("components", lisp::integer(0));
     run.value_to_gui("components");
-    return std::string("points");
+    return std::string("components");
   };
 }
 

@@ -25,6 +25,13 @@ bool is_status(LAOBJ* x, const char* name) { return lisp::is_keyword(x) && lisp:
 
 long table_rows() { return static_cast<long>(lisp::to_integer(kcall("KRO-NUM-TABLE-ROWS"))); }
 
+// The path preview's vertex of a row or interpolation point at q, or NIL:
+// the lookup answers the vertex's segment first and the vertex second.
+lisp::Ref path_vertex_at(LAOBJ* q) {
+  lisp::Result r = kvalues("KRO-DOES-POINT-ON-FDBK-EXIST", {q});
+  return lisp::Ref(second_value(r));
+}
+
 bool is_point(LAOBJ* x) { return frame::truthy(frame::call(oli("GPNT3D-P"), {x})); }
 
 LAOBJ* coord(LAOBJ* p, const char* accessor) { return frame::call(oli(accessor), {p}); }
@@ -170,10 +177,15 @@ void reset_value(DialogRun& run, const std::string& key) {
   } else if (key == "CONN1_ROT" || key == "CONN2_ROT" || key == "SHAPE_ROT") {
     store(text::lower(key).c_str(), lisp::integer(0));
   } else if (key == "CABLE_MATERIAL") {
+    // The field is emptied; the cable keeps its material until another one
+    // is chosen (the colour lookup for no material would clear it).
+    lisp::Ref material(get_cable_var(kw("CABLE_MATERIAL")));
     update_cable_matl_var(run);
     run.set("cable_material", lisp::string(""));
     run.value_to_gui("cable_material");
-    run.set_value("cable_col", kcall("GET-SHAPE-MATERIAL-COLOR", {lisp::string("")}));
+    lisp::Ref colour(kcall("GET-SHAPE-MATERIAL-COLOR", {lisp::string("")}));
+    if (!lisp::is_nil(run.local("cable_matl_range"))) set_cable_var(kw("CABLE_MATERIAL"), material);
+    run.set_value("cable_col", colour);
   } else if (key == "POINTS") {
     kcall("CLEAR-CABLE-POINTS");
   } else if (key == "COMPS") {
@@ -407,6 +419,34 @@ void init_dialog_vars_with_cable_vars(DialogRun& run, bool initializing) {
               {lisp::string("KRO-SHAPE-RA"), kw("ITEM"), uid, kw("CALLACTION"), lisp::t()});
 }
 
+// Whether the shape draws its section for these size values: drawn on a
+// trial profile at the origin, which goes again with everything the draw
+// changed.
+bool size_draws(LAOBJ* uid, LAOBJ* params) {
+  lisp::Ref held_uid(uid), held_params(params);
+  // A shape without a function draws nothing and refuses nothing.
+  if (!frame::truthy(host_call(
+          "HOST-READ-LOGICAL-TABLE-CELL",
+          {kvalue("+KRO-SHAPE-LTAB+"), kw("PLIST"), lisp::list({kw("UID"), held_uid}), kw("COLUMN"), kw("FUNCTION")})))
+    return true;
+  lisp::Ref old_shape(get_kro_var(kw("OLD-SHAPE"))), old_params(get_kro_var(kw("OLD-SHAPE-PARAMS")));
+  auto vec = [](int x, int y, int z) {
+    return frame::call(oli("MAKE-GPNT3D"),
+                       {kw("X"), lisp::integer(x), kw("Y"), lisp::integer(y), kw("Z"), lisp::integer(z)});
+  };
+  lisp::Ref origin(vec(0, 0, 0));
+  lisp::Ref dir(vec(0, 0, 1));
+  lisp::Ref checkpoint(host_call("HOST-SET-MODEL-CHECKPOINT"));
+  lisp::Result drawn =
+      lisp::call(ksym("KRO-DRAW-PROFILE"), {kw("SHAPE-UID"), held_uid, kw("SHAPE-ANGLE"), lisp::integer(0),
+                                            kw("SHAPE-PARAMS"), held_params, kw("ORIGIN"), origin, kw("DIR"), dir});
+  host_call("HOST-RETURN-TO-MODEL-CHECKPOINT", {checkpoint});
+  set_kro_var(kw("OLD-SHAPE"), old_shape);
+  set_kro_var(kw("OLD-SHAPE-PARAMS"), old_params);
+  lisp::checked(drawn, "kro-draw-profile");
+  return frame::truthy(drawn.value());
+}
+
 // The shape cannot carry the path's arcs and splines.
 CheckResult confirm_spline_conversion_reqd(LAOBJ* uid) {
   if (frame::truthy(kcall("KRO-GET-SHAPE-INFO-FROM-LTAB", {uid, kw("ALLOW-SPLINE")}))) return CheckResult::ok();
@@ -545,11 +585,17 @@ CheckResult check_cable_data(DialogRun& run, LAOBJ* text) {
   lisp::Ref params(get_cable_var(kw("CURRENT-SHAPE-PARAMS")));
   set_cable_var(kw("CURRENT-SHAPE-PARAMS"), before);
   if (!is_status(r.value(), "OK")) return from_values(r);
+  // The shape's own function judges the values (it refuses a size it cannot
+  // draw, and says why).
+  if (!size_draws(uid, params)) return CheckResult::with_status(kw("ERROR"));
   run.set_local("pending-shape-params", params);
   return confirm_spline_conversion_reqd(uid);
 }
 
 CheckResult check_bend_radius(DialogRun&, LAOBJ* radius) {
+  // Zero keeps the corners sharp; a radius below it bends nothing.
+  if (!lisp::is_real(radius) || lisp::to_double(radius) < 0.0)
+    return CheckResult::error("The bend radius cannot be negative: enter 0 for sharp corners or a positive radius");
   LAOBJ* table = kcall("GENERATE-BEND-LTABNAME", {get_cable_var(kw("SHAPE-UID"))});
   lisp::Result valid = kvalues("KRO-VALID-TABLE-VALUE", {table, kw("BEND_RAD"), radius});
   if (!is_status(valid.value(), "OK")) return from_values(valid);
@@ -577,9 +623,16 @@ CheckResult check_insert_point(DialogRun& run, LAOBJ* point) {
 CheckResult check_add_point(DialogRun& run, LAOBJ* value) {
   LAOBJ* p = lisp::is_cons(value) ? lisp::car(value) : value;
   if (!is_point(p)) return CheckResult::with_status(kw("ERROR"));
-  if (frame::truthy(kvalue("*KRO-MTBAR-MODE*"))) return CheckResult::ok();
-  LAOBJ* q = host_call("HOST-VEC-ADD", {p, get_kro_var(kw("PICK_OFFSET"))});
-  if (frame::truthy(kcall("KRO-DOES-POINT-ON-FDBK-EXIST", {q}))) return CheckResult::ok();
+  lisp::Ref q(host_call("HOST-VEC-ADD", {p, get_kro_var(kw("PICK_OFFSET"))}));
+  if (frame::truthy(kvalue("*KRO-MTBAR-MODE*"))) {
+    // The mini toolbar takes picks on the path as they are; a point that
+    // repeats the last one is refused as in table mode.
+    if (!lisp::is_nil(path_vertex_at(p)) || table_rows() == 0) return CheckResult::ok();
+    lisp::Ref last(kcall("GET-CABLE-POINT", {kw("LAST")}));
+    if (!frame::truthy(host_call("HOST-VEC-EQUAL-P", {q, last}))) return CheckResult::ok();
+    return check_insert_point(run, q);
+  }
+  if (!lisp::is_nil(path_vertex_at(q))) return CheckResult::ok();
   return check_insert_point(run, q);
 }
 
@@ -691,8 +744,8 @@ void add_point_orig(DialogRun& run, LAOBJ* p) {
   lisp::Ref snapshot(kcall("MAKE-POINTS-LIST", {lisp::nil()}));
   lisp::Ref selected(kcall("KRO-GET-SELECTED-ROW-NUM"));
   lisp::Ref q(host_call("HOST-VEC-ADD", {p, get_kro_var(kw("PICK_OFFSET"))}));
-  LAOBJ* vertex = kcall("KRO-DOES-POINT-ON-FDBK-EXIST", {q});
-  if (frame::truthy(vertex)) {
+  lisp::Ref vertex(path_vertex_at(q));
+  if (!lisp::is_nil(vertex)) {
     LAOBJ* attr = kcall("INQ-FEEDBACK-ATTR", {vertex});
     if (frame::truthy(lisp::plist_get(attr, kw("SUB-POINT"))))
       run.set_local("3d-copilot-i-edit", vertex);
@@ -812,7 +865,9 @@ void after_cable_points(DialogRun& run) {
   } else if (o == "POLYLINE-MODE" || o == "SPLINE-MODE" || o == "APPEND-SPLINE") {
     toggle(o.c_str());
   } else if (o == "CONVERT-TO-POLYLINE") {
-    if (frame::truthy(kcall("CONVERT-PATH-TO-POLYLINE"))) {
+    if (table_rows() == 0) {
+      show_error(lisp::string("The path has no points: there is nothing to convert to a polyline"));
+    } else if (frame::truthy(kcall("CONVERT-PATH-TO-POLYLINE"))) {
       kcall("KRO-UPDATE-CABLE-FEEDBACK", {kw("UPDATE-SHAPE"), lisp::nil()});
       kcall("KRO-PREVIEW-SHAPE");
       need_cable_build(run, true);
@@ -839,15 +894,30 @@ void after_part_data(DialogRun& run, const char* var) {
   reset_user_vars(run, key.c_str());
 }
 
+CheckResult check_part_number(DialogRun&, LAOBJ* number) {
+  if (!lisp::is_string(number)) return CheckResult::error("Enter the part number as a text");
+  if (lisp::to_utf8(number).find_first_not_of(" \t") == std::string::npos)
+    return CheckResult::error("The part number cannot be empty: enter the number the cable's part is to carry");
+  // A built cable's part takes the number at once: the field keeps its
+  // number when the part cannot take the new one.
+  lisp::Ref part(kcall("GET-KRO-CABLE-VAR-PART"));
+  if (!is_sel_item(part)) return CheckResult::ok();
+  lisp::Ref n(number);
+  bool renamed = host::action_call(
+                     [&](host::ActionBody& body) {
+                       body.call(frame::sym("ELAN", "CHANGE_PA_ID"), {part, n});
+                     },
+                     host::OnFailure::silent())
+                     .ok;
+  if (renamed) return CheckResult::ok();
+  return CheckResult::with_status(
+      kw("ERROR"), format("The cable's part cannot take the part number ~S: it keeps its number", {number}));
+}
+
 void after_part_number(DialogRun& run) {
   LAOBJ* number = run.get("part_number");
   set_kro_var(kw("PART_NUMBER"), number);
   reset_user_vars(run, "PART_NUMBER");
-  LAOBJ* part = kcall("GET-KRO-CABLE-VAR-PART");
-  if (is_sel_item(part) && lisp::is_string(number)) {
-    lisp::Ref p(part), n(number);
-    guarded([&] { lisp::call_checked(frame::sym("ELAN", "CHANGE_PA_ID"), {p, n}); });
-  }
   run.set("write_bnd", kcall("DEFAULT-BND-FILE", {number}));
   run.value_to_gui("write_bnd");
 }

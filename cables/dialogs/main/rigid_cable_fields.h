@@ -43,6 +43,9 @@ CheckResult check_add_point(DialogRun& run, LAOBJ* value);
 CheckResult check_insert_point(DialogRun& run, LAOBJ* point);
 CheckResult check_insert_i_point(DialogRun& run, LAOBJ* point);
 CheckResult check_cable_points(DialogRun& run, LAOBJ* option);
+// A part number; a built cable's part takes it here, so a number the part
+// cannot take is refused and never stored.
+CheckResult check_part_number(DialogRun& run, LAOBJ* number);
 
 // ---- after-input handlers
 void after_cable_part(DialogRun& run);
