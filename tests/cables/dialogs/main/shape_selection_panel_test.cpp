@@ -9,9 +9,11 @@ namespace {
 
 using host::dialogs::runtime;
 
-// A shape whose size has a text key column (a code) besides its width.
+// A shape whose size has a text key column (a code) besides its width; its
+// section is round, as wide as the size.
 constexpr const char* kCodedShape = R"LISP(
-(kro-register-cable "Coded" :function 'draw-round-cable :display-name "Coded cable"
+(defun draw-coded-cable (params) (host-2d-circle '(0 0) (/ (getf params :width) 2)) :ok)
+(kro-register-cable "Coded" :function 'draw-coded-cable :display-name "Coded cable"
   :columns '(:code :width) :columnnames '("Code" "Width") :displaycolumns '(:code :width)
   :types '(:string :length) :units '(nil :mm) :contents '(("A7" 5.08) ("B9" 7.62)))
 (defun window (name) (and (oli:host-control-visible-p name) (modeler:table-rows name)))
