@@ -35,6 +35,15 @@ CheckResult empty_or_new(DialogRun& run, LAOBJ* given) {
     return CheckResult::error("Enter a part or a new part name");
   std::string name = as_pathname(lisp::to_utf8(value));
   if (lisp::is_string(cable) && as_pathname(lisp::to_utf8(cable)) == name) return CheckResult::error(same);
+  // A new part is made under a part or assembly that exists already.
+  std::size_t slash = name.rfind('/');
+  if (slash > 0) {
+    std::string parent = name.substr(0, slash);
+    if (lisp::is_nil(host_call("HOST-PATHNAME-TO-OBJ", {lisp::string(parent)})))
+      return CheckResult::with_status(
+          kw("ERROR"), format("There is no part or assembly ~A to make ~A in: enter a name under an existing one",
+                              {lisp::string(parent), lisp::string(name)}));
+  }
   if (is_sel_item(cable)) {
     LAOBJ* p = pathname(cable);
     if (lisp::is_string(p) && lisp::to_utf8(p) == name) return CheckResult::error(same);
@@ -168,6 +177,7 @@ void declare_export_curve_dialog() {
 
   VarDecl& bends = d.add("keep_bends", UiType::boolean, ValueType::boolean);
   bends.title = "Keep Bends";
+  bends.prompt = "Keep the bends of the path in the exported curve (on), or export sharp corners (off)";
   bends.initial = [](DialogRun&) { return lisp::Ref(lisp::t()); };
   bends.after_input = highlight_edges;
   bends.dependants = {{.variable = "highlight_edges"}};

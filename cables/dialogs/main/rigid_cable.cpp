@@ -27,7 +27,11 @@ constexpr const char* kLocals[] = {
     "confirmation_mesg",   "dialog_cancelled",      "dynamic-feedback", "fback-points",
     "point-feedback",      "mtbar-options",         "points-active",    "ui_initialized"};
 
-LAOBJ* rows_selected() { return kcall("KRO-GET-SELECTED-ROW-NUMS"); }
+// The rows selected in the points panel; none while the panel is not built.
+LAOBJ* rows_selected() {
+  lisp::Result r = lisp::call(ksym("KRO-GET-SELECTED-ROW-NUMS"), {});
+  return r.ok ? r.value() : lisp::nil();
+}
 
 LAOBJ* shape_uid() { return get_cable_var(kw("SHAPE-UID")); }
 
@@ -84,8 +88,6 @@ void declare() {
   d.top_prompt = "Select a cable option or click OK";
   d.help_page = "user-manual.html";
   d.ok_during_question = DialogDecl::OkDuringQuestion::answer_no;
-  // A refused OK goes back to point input.
-  d.refused_ok_variable = "points";
 
   d.precondition = [](DialogRun&) {
     return md::from_values(lisp::call_checked(ksym("KRO-MODULE-ACTIVE-PRE-COND"), {}));
@@ -118,8 +120,8 @@ void declare() {
   add_call(
       d, "call_export_points", "rigid_cable_export_curve",
       [](DialogRun& run) {
-        return lisp::Ref(
-            lisp::list({kw("EXPORT-ROWS"), rows_selected(), kw("CABLE-PART"), kcall("GET-KRO-CABLE-VAR-PART")}));
+        // The part being edited, or the name a new cable's part is to take.
+        return lisp::Ref(lisp::list({kw("EXPORT-ROWS"), rows_selected(), kw("CABLE-PART"), run.get("cable_part")}));
       },
       [](DialogRun&) {});
   add_call(
@@ -343,7 +345,8 @@ void declare() {
   ins.confirm = Confirmation{};
   ins.confirm->message_fn = [](DialogRun& run) { return lisp::princ(run.local("confirmation_mesg")); };
   ins.confirm->question = "";
-  ins.confirm->on_keyword = Confirmation::OnKeyword::answer_no;
+  // An option typed as the answer is not acted on: point input follows.
+  ins.confirm->on_keyword = Confirmation::OnKeyword::next_variable;
   ins.after_input = md::after_insert_point;
   VarDecl& ins_i =
       add(d, "insert_interpolation_point", UiType::toggle_data, ValueType::point_3d, "Insert_Interpolation_Point");
@@ -368,8 +371,9 @@ void declare() {
   points.confirm = Confirmation{};
   points.confirm->message_fn = [](DialogRun& run) { return lisp::princ(run.local("confirmation_mesg")); };
   points.confirm->question = "";
-  // An option typed as the answer is a no: the point is not added.
-  points.confirm->on_keyword = Confirmation::OnKeyword::answer_no;
+  // An option typed as the answer is not acted on: the point is not added
+  // and point input goes on.
+  points.confirm->on_keyword = Confirmation::OnKeyword::next_variable;
   points.before_entry = md::start_point_input;
   points.after_input = md::after_points;
   points.next_fn = [](DialogRun& run, Ending ending) {
@@ -406,6 +410,12 @@ void declare() {
   write.size = "half";
   write.next = "points";
   write.dynamic_visible = write.dynamic_enable = write.dynamic_optional = true;
+  // The field shows the file's name, whatever form the file input gave.
+  write.display = [](DialogRun&, LAOBJ* value) {
+    LAOBJ* name = value;
+    while (lisp::is_cons(name)) name = lisp::car(name);
+    return lisp::Ref(lisp::is_string(name) ? name : lisp::string(""));
+  };
   write.after_input = [](DialogRun& run) {
     kcall("KRO-DISPLAY-VIOLATED-DESIGN-RULES");
     kcall_if_defined("WRITE-BND-FILE", {lisp::car(run.get("write_bnd"))});
@@ -492,6 +502,7 @@ void declare() {
     kcall("KRO-DEFINE-COPILOT-DIRS",
           {kw("FIRST-DIR"), on ? lisp::nil() : xr.get(), kw("SECOND-DIR"), on ? lisp::nil() : y});
   });
+  d.vars.back().prompt = "Specify global copilot mode";
   toggle_var(d, "cable_feedback", "CableFdbk", [](DialogRun& run) {
     lisp::set_symbol_value(ksym("*KRO-DISPLAY-CABLE-PATH-ONLY*"), run.get("cable_feedback"));
     LAOBJ* part = run.get("cable_part");
@@ -509,8 +520,11 @@ void declare() {
     run.set_next_variable(frame::truthy(run.get("cable_part")) ? "points" : "cable_part");
   };
   d.ok_precondition = [](DialogRun& run) {
-    LAOBJ* text = kcall("KRO-HAS-DUPLICATE-POINTS", {run.get("cable_part")});
-    if (lisp::is_string(text)) return CheckResult::with_status(kw("ERROR"), text);
+    // A refused OK goes back to point input, or to the cable part while
+    // there is none to enter points for.
+    run.set_next_variable(run.enabled("points") ? "points" : "cable_part");
+    CheckResult missing = md::check_buildable(run);
+    if (!missing.is("OK")) return missing;
     return CheckResult::with_status(kw("DEFAULT"));
   };
   d.ok_action = md::do_it;

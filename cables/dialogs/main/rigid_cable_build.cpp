@@ -80,10 +80,21 @@ LAOBJ* build_rigid_cable(DialogRun& run) {
   return built;
 }
 
+CheckResult check_buildable(DialogRun& run) {
+  LAOBJ* part = run.get("cable_part");
+  if (lisp::is_nil(part) || (lisp::is_string(part) && lisp::to_utf8(part).empty()))
+    return CheckResult::error("Select the cable's part, or enter a name for a new cable, first");
+  LAOBJ* text = kcall("KRO-HAS-DUPLICATE-POINTS", {part});
+  if (lisp::is_string(text)) return CheckResult::with_status(kw("ERROR"), text);
+  if (lisp::to_integer(kcall("KRO-NUM-TABLE-ROWS")) < 2)
+    return CheckResult::error("A cable needs at least two points: enter the next point of its path");
+  return CheckResult::ok();
+}
+
 void push_build_cable(DialogRun& run) {
-  LAOBJ* text = kcall("KRO-HAS-DUPLICATE-POINTS", {run.get("cable_part")});
-  if (lisp::is_string(text)) {
-    show_error(text);
+  CheckResult missing = check_buildable(run);
+  if (!missing.is("OK")) {
+    show_error(missing.message);
     return;
   }
   build_rigid_cable(run);

@@ -13,7 +13,13 @@
 
 namespace cables::main_dialog {
 
+using host::dialogs::CheckResult;
 using host::dialogs::DialogRun;
+
+// What a build needs of the dialog before it starts: a cable part or the
+// name of a new one, and a path of two points or more without repeats.
+// :ok, or :error with what is missing.
+CheckResult check_buildable(DialogRun& run);
 
 // Builds the cable from the cable state now: the built cable object, or NIL
 // when the build refused or failed (it has said why; the dialog keeps its

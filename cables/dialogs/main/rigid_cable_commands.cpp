@@ -43,8 +43,9 @@ void attach_subdialog_calls(DialogDecl& d) {
   // The import dialog gets the export dialog's key and the cable part.
   VarDecl& importing = var(d, "call_import_points");
   importing.input.start_data = [](DialogRun& run) {
+    lisp::Result rows = lisp::call(ksym("KRO-GET-SELECTED-ROW-NUMS"), {});
     return lisp::Ref(
-        lisp::list({kw("EXPORT-ROWS"), kcall("KRO-GET-SELECTED-ROW-NUMS"), kw("CABLE-PART"), run.get("cable_part")}));
+        lisp::list({kw("EXPORT-ROWS"), rows.ok ? rows.value() : lisp::nil(), kw("CABLE-PART"), run.get("cable_part")}));
   };
 
   // The point editor: its answer names the variable entered next, so it is

@@ -595,7 +595,7 @@ CheckResult check_cable_data(DialogRun& run, LAOBJ* text) {
 CheckResult check_bend_radius(DialogRun&, LAOBJ* radius) {
   // Zero keeps the corners sharp; a radius below it bends nothing.
   if (!lisp::is_real(radius) || lisp::to_double(radius) < 0.0)
-    return CheckResult::error("The bend radius cannot be negative: enter 0 for sharp corners or a positive radius");
+    return CheckResult::error("The bend radius cannot be negative: enter a positive radius");
   LAOBJ* table = kcall("GENERATE-BEND-LTABNAME", {get_cable_var(kw("SHAPE-UID"))});
   lisp::Result valid = kvalues("KRO-VALID-TABLE-VALUE", {table, kw("BEND_RAD"), radius});
   if (!is_status(valid.value(), "OK")) return from_values(valid);
@@ -637,9 +637,18 @@ CheckResult check_add_point(DialogRun& run, LAOBJ* value) {
 }
 
 CheckResult check_insert_i_point(DialogRun&, LAOBJ* point) {
-  LAOBJ* s = kcall("CHECK-POINT", {point});
-  if (lisp::is_integer(s) && frame::truthy(kcall("KRO-READ-SUBPOINTS-FROM-LTAB", {s}))) return CheckResult::ok();
-  return CheckResult::error("Point does not lie on bspline");
+  lisp::Ref s(kcall("CHECK-POINT", {point}));
+  lisp::Ref sub(lisp::is_integer(s) ? kcall("KRO-READ-SUBPOINTS-FROM-LTAB", {s}) : lisp::nil());
+  if (!frame::truthy(sub)) return CheckResult::error("Point does not lie on bspline");
+  // The spline's own points (its start, its interpolation points and its
+  // end) are no new points of it: a second point on one of them leaves a
+  // path without a direction there.
+  std::vector<lisp::Ref> own = lisp::to_vector(sub);
+  own.emplace_back(kcall("GET-CABLE-POINT", {s}));
+  for (const lisp::Ref& q : own)
+    if (frame::truthy(host_call("HOST-VEC-EQUAL-P", {point, q})))
+      return CheckResult::error("The spline already has this point: pick a point between its points");
+  return CheckResult::ok();
 }
 
 CheckResult check_cable_points(DialogRun&, LAOBJ* option) {
@@ -836,6 +845,7 @@ void after_cable_points(DialogRun& run) {
   if (o == "CLEAR") {
     kcall("CLEAR-CABLE-POINTS");
     update_points(run);
+    update_len_display(run);
     toggle("POLYLINE-MODE");
     kcall("KRO-DELETE-PREVIEW-SHAPE");
   } else if (o == "POINT-FBACK") {
