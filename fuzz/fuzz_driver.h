@@ -31,6 +31,12 @@ struct Target {
   std::function<void()> tidy;    // every 4096 executions
   std::function<void()> finish;  // at the end
   unsigned hang_seconds = 20;    // an execution taking longer is a hang
+  // A target that makes each input as it runs it (a typed session that
+  // follows what the dialogs ask) instead of mutating seeds: called once per
+  // execution with a seed of its own; it hands the input made so far to
+  // current_input() so that a crash or a hang saves it. once() replays a
+  // saved input. Its corpus may be empty.
+  std::function<void(std::uint64_t seed, std::size_t run)> generate = nullptr;
 };
 
 // Every target of the driver (each source file adds its own).
@@ -40,6 +46,15 @@ struct Register {
 };
 
 [[noreturn]] void broken(const std::string& what);
+
+// The input under test as it grows (a generating target's); the text must
+// live until the next call or the end of the execution.
+void current_input(const std::string& text);
+
+// Loads the cable plug-in from the build tree, switches it on and reads the
+// sample catalogs (the cable targets' setup).
+void load_cables();
+void load_module(const char* name);  // a plug-in of the build tree
 
 class Mutator {
  public:

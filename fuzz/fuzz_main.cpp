@@ -54,10 +54,18 @@ std::vector<Target>& targets() {
   return all;
 }
 
+std::size_t g_runs = 0;
+
 void broken(const std::string& what) {
   save_input();
-  std::fprintf(stderr, "fuzz_data: %s\nthe input is saved in %s\n", what.c_str(), g_failure_file);
+  std::fprintf(stderr, "fuzz_data: %s\nthe input is saved in %s (after %zu clean executions)\n", what.c_str(),
+               g_failure_file, g_runs);
   std::exit(1);
+}
+
+void current_input(const std::string& text) {
+  g_input = text.data();
+  g_input_size = text.size();
 }
 
 std::string Mutator::next() {
@@ -147,16 +155,21 @@ int main(int argc, char** argv) {
     if (target->finish) target->finish();
     return 0;
   }
-  Mutator mutator(seed, target->corpus());
+  static const Corpus no_corpus{{""}, {}};
+  Mutator mutator(seed, target->corpus ? target->corpus() : no_corpus);
+  std::mt19937_64 seeds(seed);
   auto start = std::chrono::steady_clock::now();
   auto budget = std::chrono::duration<double>(seconds);
-  std::size_t runs = 0;
+  std::size_t& runs = g_runs;
   while (std::chrono::steady_clock::now() - start < budget) {
-    std::string text = mutator.next();
-    g_input = text.data();
-    g_input_size = text.size();
     ::alarm(target->hang_seconds);
-    target->once(text, runs);
+    if (target->generate) {
+      target->generate(seeds(), runs);
+    } else {
+      std::string text = mutator.next();
+      current_input(text);
+      target->once(text, runs);
+    }
     ::alarm(0);
     g_input = nullptr;
     ++runs;

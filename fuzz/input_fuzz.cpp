@@ -154,18 +154,28 @@ fuzz::Register typing_target({"input_buffer", typing_corpus,
 
 // ------------------------------------------------------------ the cable plug-in
 
-void load_cables() {
-  const host::Module* cables = nullptr;
+}  // namespace
+
+void fuzz::load_module(const char* name) {
+  const host::Module* module = nullptr;
   for (const host::Module& m : host::find_modules({MODULE_ROOT}))
-    if (m.name == "lumo_cables") cables = &host::open_module(m);
-  if (!cables) broken("the cable module is not in " MODULE_ROOT);
-  host::init_module(*cables);
+    if (m.name == name) module = &host::open_module(m);
+  if (!module) broken(std::string("the module ") + name + " is not in " MODULE_ROOT);
+  host::init_module(*module);
+}
+
+void fuzz::load_cables() {
+  load_module("lumo_cables");
   for (const char* form : {"(oli::host-ui-press-togglebutton \"LUMO_CABLES\")",
                            "(load \"" SOURCE_ROOT "/examples/customize.lsp\" :verbose nil)"}) {
     lisp::Result r = lisp::eval_string(form, false);
     if (!r.ok) broken(std::string(form) + ": " + r.error);
   }
 }
+
+namespace {
+
+using fuzz::load_cables;
 
 LAOBJ* cables_symbol(const char* name) { return lisp::symbol(name, "LUMO-CABLES"); }
 

@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
 # Runs a fuzzing driver for a time budget: scripts/fuzz.sh TARGET SECONDS [SEED]
 #   TARGET: data_reader, persistent_data, input_buffer, size_text,
-#   points_table, part_file, or all (each for SECONDS: a short CI run).
+#   points_table, part_file, session (typed sessions of the cable dialogs),
+#   or all (each for SECONDS: a short CI run).
+# scripts/fuzz-sessions.sh runs the session target long and lists what it
+# finds by kind.
 # Builds the driver into build/ (or $FUZZ_BUILD_DIR, e.g. build-asan for the
 # sanitizer build) first. A failure leaves its input in
 # fuzz-failure-<target>.txt of the current directory and exits non-zero.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-all_targets=(data_reader persistent_data input_buffer size_text points_table part_file)
+all_targets=(data_reader persistent_data input_buffer size_text points_table part_file session)
 target="${1:?usage: scripts/fuzz.sh ${all_targets[*]}|all SECONDS [SEED]}"
 seconds="${2:?usage: scripts/fuzz.sh TARGET SECONDS [SEED]}"
 seed="${3:-1}"
 dir="${FUZZ_BUILD_DIR:-$root/build}"
 [ -f "$dir/CMakeCache.txt" ] || cmake -S "$root" -B "$dir" > /dev/null
-cmake --build "$dir" --target fuzz_data lumo_cables -j 4 > /dev/null
+cmake --build "$dir" --target fuzz_data lumo_cables mirt_tools -j 4 > /dev/null
 if [[ "$dir" == *asan* ]]; then
   export ASAN_OPTIONS="detect_stack_use_after_return=0:detect_leaks=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
