@@ -4,9 +4,11 @@
 
 #include "cables/dialogs/main/colour_fields.h"
 #include "cables/dialogs/main/connector_fields.h"
+#include "cables/dialogs/main/point_entry.h"
 #include "cables/dialogs/main/rigid_cable_build.h"
 #include "cables/dialogs/main/rigid_cable_commands.h"
 #include "cables/dialogs/main/rigid_cable_fields.h"
+#include "cables/dialogs/main/rigid_cable_start.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
 #include "host/plugin/action_call.h"

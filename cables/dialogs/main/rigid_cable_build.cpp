@@ -1,7 +1,9 @@
 #include "cables/dialogs/main/rigid_cable_build.h"
 
 #include "cables/build/build_cable.h"
+#include "cables/dialogs/main/point_entry.h"
 #include "cables/dialogs/main/rigid_cable_fields.h"
+#include "cables/dialogs/main/rigid_cable_start.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
 #include "host/plugin/action_call.h"

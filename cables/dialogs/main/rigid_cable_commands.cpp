@@ -10,6 +10,7 @@
 #include "cables/dialogs/main/measure_feedback.h"
 #include "cables/dialogs/main/mini_toolbar.h"
 #include "cables/dialogs/main/panel_updates.h"
+#include "cables/dialogs/main/point_entry.h"
 #include "cables/dialogs/main/rigid_cable_fields.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"

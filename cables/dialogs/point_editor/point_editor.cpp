@@ -588,10 +588,8 @@ void start(DialogRun& run) {
   }
   if (!valid) {
     // Nothing to edit: the editor ends as cancelled, the table untouched.
-    if (lisp::is_nil(rows))
-      kcall("KRO-DISPLAY-ERROR", {kw("SELECT-POINT-FIRST")});
-    else
-      show_error(format("There is no row ~A to edit", {rows}));
+    show_error(lisp::is_nil(rows) ? kcall("KRO-DISPLAY-ERROR", {kw("SELECT-POINT-FIRST"), kw("DISPLAY"), lisp::nil()})
+                                  : format("There is no row ~A to edit", {rows}));
     host_call("HOST-PUT-BUFFER", {lisp::string(":abort")});
     set_flag(run, "rows-stale", true);
     return;

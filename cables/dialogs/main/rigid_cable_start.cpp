@@ -1,0 +1,262 @@
+#include "cables/dialogs/main/rigid_cable_start.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "cables/dialogs/main/field_calls.h"
+#include "cables/dialogs/main/rigid_cable_fields.h"
+#include "cables/model/cable_state.h"
+#include "cables/model/package.h"
+#include "host/plugin/text.h"
+
+namespace cables::main_dialog {
+
+double stored_revision(LAOBJ* rev) {
+  if (!lisp::is_string(rev)) return 0.0;
+  std::string s = lisp::to_utf8(rev);
+  std::size_t b = s.find_first_not_of(" \t"), e = s.find_last_not_of(" \t");
+  if (b == std::string::npos) return 0.0;
+  s = s.substr(b, e - b + 1);
+  // Decimal digits with at most one point and an optional sign: anything
+  // else (reader syntax included) is no revision.
+  bool digit = false, point = false;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    char c = s[i];
+    if (std::isdigit(static_cast<unsigned char>(c))) {
+      digit = true;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else if ((c == '-' || c == '+') && i == 0) {
+    } else {
+      return 0.0;
+    }
+  }
+  return digit ? std::strtod(s.c_str(), nullptr) : 0.0;
+}
+
+CheckResult is_kro_cable_editable(LAOBJ* part) {
+  LAOBJ* data = kcall("GET-KRO-CABLE-ATTR", {part, kw("XFORM"), lisp::nil()});
+  LAOBJ* props = lisp::plist_get(data, kw("PROP_LIST"));
+  LAOBJ* uid = lisp::plist_get(props, kw("SHAPE-UID"));
+  double rev = stored_revision(lisp::plist_get(props, kw("LUMOCABLEREV")));
+  LAOBJ* fn = host_call("HOST-READ-LOGICAL-TABLE-CELL", {kvalue("+KRO-SHAPE-LTAB+"), kw("PLIST"),
+                                                         lisp::list({kw("UID"), uid}), kw("COLUMN"), kw("FUNCTION")});
+  if (frame::truthy(fn) || rev <= 5.0) return CheckResult::ok();
+  LAOBJ* text = kcall("KRO-DISPLAY-ERROR", {kw("NOT-EDITABLE-CABLE"), kw("DISPLAY"), lisp::nil(), kw("PARAM"), uid});
+  return CheckResult::with_status(kw("ERROR"), text);
+}
+
+CheckResult is_kro_cable_obj(LAOBJ* part) {
+  if (lisp::is_string(part)) return CheckResult::ok();
+  if (is_sel_item(part) && frame::truthy(host_call("HOST-INQ-EMPTY-PART-P", {part}))) return CheckResult::ok();
+  LAOBJ* found = kcall("FIND-KRO-CABLE-OBJ", {part});
+  // The cable found decides: a member of a cable assembly is judged by the
+  // assembly that carries the data.
+  if (frame::truthy(found)) return is_kro_cable_editable(found);
+  return CheckResult::with_status(kw("ERROR"),
+                                  kcall("KRO-DISPLAY-ERROR", {kw("NOT-A-CABLE"), kw("DISPLAY"), lisp::nil()}));
+}
+
+void set_cable_state(DialogRun& run, bool show_feedback) {
+  kcall("TURN-CABLE-LINE-FEEDBACK-OFF");
+  run.set_local("cable_state", host_call("HOST-SET-MODEL-CHECKPOINT"));
+  if (show_feedback) kcall("TURN-CABLE-LINE-FEEDBACK-ON");
+}
+
+void undo_cable_state(DialogRun& run) {
+  set_kro_var(kw("LBL-FEEDBACK"), lisp::nil());
+  run.set("col_rot_exp", lisp::nil());
+  run.value_to_gui("col_rot_exp");
+  LAOBJ* checkpoint = run.local("cable_state");
+  if (frame::truthy(checkpoint)) host_call("HOST-RETURN-TO-MODEL-CHECKPOINT", {checkpoint});
+  set_kro_var(kw("I-PTS"), lisp::nil());
+  set_kro_var(kw("WIRE-FEEDBACK"), lisp::nil());
+}
+
+namespace {
+
+void init_cable_data(DialogRun& run, LAOBJ* part, bool initializing) {
+  auto read = [&] {
+    if (frame::truthy(kcall("KRO-READ-CABLE-DATA", {part})))
+      need_cable_build(run, false);
+    else
+      show_error(format("No Rigid Cable attributes attached to ~a", {host_call("HOST-INQ-OBJ-BASENAME", {part})}));
+  };
+  bool has_data = is_sel_item(part) && frame::truthy(kcall("GET-KRO-CABLE-ATTR", {part, kw("XFORM"), lisp::nil()}));
+  bool same = frame::truthy(kcall("SAME-KRO-CABLE-PART", {part}));
+  if (initializing) {
+    if (same) {
+    } else if (has_data) {
+      read();
+    } else {
+      kcall("INIT-CABLE-VARS");
+    }
+  } else {
+    if (has_data)
+      read();
+    else if (same || frame::truthy(kvalue("*KRO-USE-PREVIOUS-CABLEDATA*"))) {
+    } else
+      kcall("INIT-CABLE-VARS");
+  }
+  update_cable_matl_var(run);
+}
+
+void init_var_visibility(DialogRun& run) {
+  if (frame::truthy(run.local("ui_initialized"))) return;
+  struct Entry {
+    const char* var;
+    bool enable, flag;
+  };
+  static const Entry entries[] = {
+      {"mtbar_mode", true, true},      {"check_rules", true, true},  {"creator", true, true},
+      {"create_date", true, true},     {"part_number", true, true},  {"part_rev", true, true},
+      {"cable_dia_vals", true, false}, {"bend_rad", true, false},    {"conn1", true, false},
+      {"conn2", true, false},          {"points", true, false},      {"build_cbl", true, false},
+      {"write_bnd", true, true},       {"col_rot_exp", true, false}, {"cable_col", true, false},
+      {"cable_material", true, false}, {"conn1_col", true, false},   {"conn1_rot", true, false},
+      {"conn2_col", true, false},      {"conn2_rot", true, false},   {"shape_rot", true, false},
+      {"build_method", true, false},   {"bnd_file", true, true},     {"copilot_autodir", false, true},
+      {"cable_feedback", false, true},
+  };
+  LAOBJ* visible = kvalue("*KRO-UI-VISIBLE*");
+  for (const Entry& e : entries) {
+    host::dialogs::GuiOptions o;
+    if (e.enable) o.enable = true;
+    if (e.flag) {
+      o.visible = frame::truthy(lisp::plist_get(visible, kw(text::upper(e.var))));
+    }
+    run.set_variable_status(e.var, o);
+  }
+  run.set_local("ui_initialized", lisp::t());
+}
+
+void show(DialogRun& run, const char* var, LAOBJ* value) {
+  run.set(var, value);
+  run.value_to_gui(var);
+}
+
+void init_dialog_vars_with_cable_vars(DialogRun& run, bool initializing) {
+  show(run, "creator", get_cable_var(kw("CREATOR")));
+  show(run, "create_date", get_cable_var(kw("CREATE_DATE")));
+  LAOBJ* part = kcall("GET-KRO-CABLE-VAR-PART");
+  show(run, "part_number", is_sel_item(part) ? host_call("HOST-INQ-OBJ-CONTENTS-NAME", {part}) : lisp::nil());
+  show(run, "part_rev", get_cable_var(kw("PART_REV")));
+  LAOBJ* dia = kcall("FORMAT-CABLE-DIA", {get_cable_var(kw("SHAPE-UID")), get_cable_var(kw("CABLE_DIA"))});
+  run.set_local("cable_dia", dia);
+  LAOBJ* size = lisp::nth(kcall("EXTRACT-CABLE-DIA", {dia}), 1);
+  show(run, "cable_dia_vals", lisp::is_nil(size) ? lisp::string("") : size);
+  LAOBJ* rad =
+      frame::fbound(ksym("KRO-GET-CURR-BEND-RAD")) ? kcall("KRO-GET-CURR-BEND-RAD") : get_cable_var(kw("BEND_RAD"));
+  show(run, "bend_rad", rad);
+  for (const char* conn : {"conn1", "conn2"}) {
+    LAOBJ* value = get_cable_var(kw(text::upper(conn)));
+    run.set(conn, value);
+    run.set_indicator(conn, frame::truthy(value));
+    run.value_to_gui(conn);
+  }
+  show(run, "write_bnd", kcall("DEFAULT-BND-FILE", {run.get("part_number")}));
+  for (const char* key :
+       {"cable_col", "cable_material", "conn1_col", "conn1_rot", "conn2_col", "conn2_rot", "shape_rot"}) {
+    show(run, key, get_cable_var(kw(text::upper(key))));
+  }
+  run.set("tot_length", get_cable_var(kw("TOT_LENGTH")));
+  LAOBJ* method = get_cable_var(kw("BUILD_METHOD"));
+  show(run, "build_method", lisp::is_nil(method) ? kvalue("*KRO-DEFAULT-BUILD-METHOD*") : method);
+  if (initializing) set_phy_len_mode(run, frame::truthy(kcall("KRO-PHY-LEN-MODE")));
+  LAOBJ* uid = get_cable_var(kw("SHAPE-UID"));
+  if (frame::truthy(uid))
+    host_call("HOST-SET-RANGE-CONTROL-SELECTED-ITEM",
+              {lisp::string("KRO-SHAPE-RA"), kw("ITEM"), uid, kw("CALLACTION"), lisp::t()});
+}
+
+}  // namespace
+
+void set_cable_params(DialogRun& run, LAOBJ* part, bool initializing) {
+  lisp::Ref held(part);
+  init_cable_data(run, part, initializing);
+  if (lisp::is_nil(part)) return;
+  init_var_visibility(run);
+  kcall("SET-KRO-CABLE-VAR-PART", {part});
+  init_dialog_vars_with_cable_vars(run, initializing);
+  update_points(run);
+  kcall("TURN-CABLE-POINTS-FEEDBACK-ON");
+  update_len_display(run);
+  kcall_if_defined("TOGGLE-SPLINE-UI", {get_cable_var(kw("SHAPE-UID"))});
+  if (!confirm_spline_conversion_reqd(get_cable_var(kw("SHAPE-UID"))).is("OK"))
+    host_call("HOST-PUT-BUFFER", {format(":CABLE_DIA_VALS ~S", {get_cable_var(kw("CABLE_DIA"))})});
+  if (is_status(kcall("GET-CABLE-POINT", {kw("LAST"), kw("D-TYPE"), kw("SEG-TYPE")}), "SPLINE-ARC") &&
+      frame::fbound(ksym("TOGGLE-SPLINE-MODE")))
+    kcall("TOGGLE-SPLINE-MODE", {kw("APPEND-SPLINE")});
+}
+
+void init_action(DialogRun& run) {
+  for (const char* local :
+       {"cable_state", "prompt_user_if_needed", "ui_initialized", "confirmation_mesg", "point-feedback", "fback-points",
+        "mtbar-options", "3d-copilot-edit", "3d-copilot-i-edit", "points-active", "dialog_cancelled", "prev_cable_dia",
+        "prev_cable_dia_vals", "cable_dia_after_input", "cable_dia", "cable_matl_range"})
+    run.set_local(local, lisp::nil());
+  run.set_local("dynamic-feedback", lisp::nil());
+  using host::dialogs::GuiOptions;
+  auto status = [&](const char* var, LAOBJ* value, std::optional<bool> enable, std::optional<bool> optional,
+                    std::optional<bool> visible) {
+    run.set(var, value);
+    GuiOptions o;
+    o.enable = enable;
+    o.optional = optional;
+    o.visible = visible;
+    run.value_to_gui(var, o);
+  };
+  LAOBJ* nil = lisp::nil();
+  status("mtbar_mode", kvalue("*KRO-MTBAR-MODE*"), false, false, false);
+  status("check_rules",
+         kcall("KRO-SET-CHECK-DESIGN-RULES", {kvalue("*KRO-CHECK-DESIGN-RULES*"), kw("USER"), lisp::t()}), false, false,
+         false);
+  // The cable to start with: the current part when it is empty or a cable
+  // the dialog may edit.
+  LAOBJ* part = nil;
+  LAOBJ* current = host_call("HOST-INQ-CURR-PART");
+  if (frame::truthy(current)) {
+    LAOBJ* found = kcall("FIND-KRO-CABLE-OBJ", {current});
+    if (frame::truthy(found) && is_kro_cable_obj(found).is("OK")) part = found;
+  }
+  lisp::Ref start_part(part);
+  status("cable_part", part, std::nullopt, false, std::nullopt);
+  status("creator", nil, false, true, true);
+  status("create_date", nil, false, false, true);
+  status("part_number", nil, false, true, true);
+  status("part_rev", nil, false, false, true);
+  run.set_dialog_title("Rigid Cables");
+  status("cable_dia_vals", nil, false, false, std::nullopt);
+  status("bend_rad", nil, false, false, std::nullopt);
+  for (const char* conn : {"conn1", "conn2"}) {
+    run.set_indicator(conn, false);
+    status(conn, nil, false, true, std::nullopt);
+  }
+  status("cable_material", nil, false, true, false);
+  status("tot_length", lisp::integer(0), std::nullopt, false, std::nullopt);
+  status("ref_cable", nil, std::nullopt, true, std::nullopt);
+  status("bnd_file", nil, false, true, std::nullopt);
+  status("insert_point", nil, std::nullopt, false, false);
+  status("insert_interpolation_point", nil, std::nullopt, false, false);
+  status("points", nil, false, true, std::nullopt);
+  status("build_method", kw("PART"), false, false, std::nullopt);
+  status("build_cbl", nil, false, false, std::nullopt);
+  status("write_bnd", nil, false, true, true);
+  status("col_rot_exp", nil, false, false, std::nullopt);
+  LAOBJ* comp_table = kcall("GENERATE-TABLE-NAME", {get_cable_var(kw("SHAPE-UID")), kw("OBJ-TYPE"), kw("COMPONENT")});
+  status("components", nil, frame::truthy(host_call("HOST-LOGICAL-TABLE-P", {comp_table})), true, std::nullopt);
+  LAOBJ* colour = host_call("HOST-INQ-DEFAULT-PART-COLOR");
+  for (const char* col : {"cable_col", "conn1_col", "conn2_col"}) status(col, colour, false, false, std::nullopt);
+  for (const char* rot : {"conn1_rot", "conn2_rot", "shape_rot"}) status(rot, nil, false, true, std::nullopt);
+  LAOBJ* dirs = kvalue("*KRO-GLOBAL-COPILOT-DIR*");
+  bool autodir =
+      lisp::is_nil(lisp::plist_get(dirs, kw("FIRST-DIR"))) && lisp::is_nil(lisp::plist_get(dirs, kw("SECOND-DIR")));
+  status("copilot_autodir", frame::boolean(autodir), true, true, false);
+  status("cable_feedback", kvalue("*KRO-DISPLAY-CABLE-PATH-ONLY*"), true, true, false);
+  set_cable_state(run, false);
+  set_cable_params(run, run.get("cable_part"), true);
+}
+
+}  // namespace cables::main_dialog
