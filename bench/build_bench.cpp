@@ -1,6 +1,7 @@
 // The cable build stage by stage, on the paths of the geometry benchmark:
 // the profile (a workplane circle read back as the sweep's profile), the
-// sweep (with its checks of the path and of the solid), the checks a build
+// sweep (with its checks of the path and of the solid; its clearance check
+// also alone), the checks a build
 // runs on the solid it gives a part (entity ids, validity) and the unite of
 // a connector. Each stage is measured beside the raw kernel doing the same
 // step, one after the other, so the overhead of our layer reads as the ratio
@@ -20,6 +21,7 @@
 #include <gp_Circ.hxx>
 
 #include "host/geometry/curve_fillet.h"
+#include "host/geometry/path_clearance.h"
 #include "host/geometry/sketch.h"
 #include "host/geometry/sweep.h"
 
@@ -104,6 +106,14 @@ void BM_BuildSweepRawKernelWithChecks(benchmark::State& state) {
   }
 }
 
+// The sweep's clearance check alone (part of BM_BuildSweep): the tube's
+// distance from itself over a bounding-volume tree of the centreline.
+void BM_BuildSweepClearance(benchmark::State& state) {
+  Fixture f(static_cast<int>(state.range(0)));
+  std::vector<TopoDS_Edge> edges = host::sweep_path(f.path);
+  for (auto _ : state) benchmark::DoNotOptimize(host::find_self_clash(edges, kRadius));
+}
+
 // ------------------------------------------------------------ checks
 
 // Ours: the solid with entity ids for its faces and edges, checked valid and
@@ -160,6 +170,7 @@ BENCHMARK(BM_BuildProfile)->Arg(10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BuildProfileRawKernel)->Arg(10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BuildSweep)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildSweepRawKernel)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildSweepClearance)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildSweepRawKernelWithChecks)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildChecks)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildChecksRawKernel)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);

@@ -4,6 +4,7 @@
 
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
+#include "host/plugin/geometry_limits.h"
 #include "host/plugin/lisp.h"
 
 namespace cables {
@@ -72,13 +73,34 @@ bool finite_point(LAOBJ* p) {
   return lisp::is_nil(l);
 }
 
+// A path point's coordinate: finite, and inside the modeler's working extent,
+// so that no length or bend made from it overflows. The reason it is not
+// (a format control for the call and the value), or NULL.
+const char* coordinate_problem(LAOBJ* c) {
+  if (!finite_real(c)) return "~A: the coordinate ~A is not a finite number";
+  if (!host::within_working_extent(lisp::to_double(c)))
+    return "~A: the coordinate ~A lies outside the modeler's working extent (1000 m about the origin)";
+  return nullptr;
+}
+
+// A point whose coordinates all pass coordinate_problem.
+bool point_in_extent(LAOBJ* p) {
+  if (!finite_point(p)) return false;
+  if (frame::truthy(frame::call(oli("GPNT3D-P"), {p})))
+    return !coordinate_problem(coord_of(p, "GPNT3D-X")) && !coordinate_problem(coord_of(p, "GPNT3D-Y")) &&
+           !coordinate_problem(coord_of(p, "GPNT3D-Z"));
+  for (LAOBJ* l = p; lisp::is_cons(l); l = lisp::cdr(l))
+    if (coordinate_problem(lisp::car(l))) return false;
+  return true;
+}
+
 // Sub-points: NIL, or a proper list of finite points. A circular list is
 // caught by a mark moved ahead at doubling distances.
 bool valid_sub_points(LAOBJ* subs) {
   LAOBJ* mark = subs;
   std::size_t power = 1, steps = 0;
   for (LAOBJ* l = subs; !lisp::is_nil(l); l = lisp::cdr(l)) {
-    if (!lisp::is_cons(l) || !finite_point(lisp::car(l))) return false;
+    if (!lisp::is_cons(l) || !point_in_extent(lisp::car(l))) return false;
     if (lisp::eq(lisp::cdr(l), mark)) return false;
     if (++steps == power) {
       mark = lisp::cdr(l);
@@ -223,7 +245,8 @@ bool valid_plane(LAOBJ* plane) { return lisp::is_nil(plane) || finite_point(plan
 // not, or NULL.
 const char* cell_problem(LAOBJ* column, LAOBJ* value) {
   if (lisp::eq(column, kw("SUB_POINTS")))
-    return valid_sub_points(value) ? nullptr : "the sub-points are not a list of finite points~*";
+    return valid_sub_points(value) ? nullptr
+                                   : "the sub-points are not a list of finite points inside the working extent~*";
   if (lisp::eq(column, kw("BND_PLANE"))) return valid_plane(value) ? nullptr : "the plane ~A is not a finite vector";
   if (lisp::is_real(value) && !finite_real(value)) return "~A is not a finite number";
   return nullptr;
@@ -238,8 +261,8 @@ void check_row_values(LAOBJ* row_values, const char* call) {
     lisp::error("~A: the row ~A is not a list of at most 12 values", {lisp::string(call), shown(row_values)});
   l = lisp::cdr(row_values);
   for (int i = 0; i < 3 && lisp::is_cons(l); ++i, l = lisp::cdr(l))
-    if (!lisp::is_nil(lisp::car(l)) && !finite_real(lisp::car(l)))
-      lisp::error("~A: the coordinate ~A is not a finite number", {lisp::string(call), shown(lisp::car(l))});
+    if (const char* problem = lisp::is_nil(lisp::car(l)) ? nullptr : coordinate_problem(lisp::car(l)))
+      lisp::error(problem, {lisp::string(call), shown(lisp::car(l))});
   static const char* const columns[] = {"NUM",     "X_COOR",  "Y_COOR",  "Z_COOR",    "RAD",        "FEEDBACK",
                                         "STR_SEG", "BND_SEG", "BND_ANG", "BND_PLANE", "SUB_POINTS", "SEG_TYPE"};
   l = row_values;
@@ -250,6 +273,21 @@ void check_row_values(LAOBJ* row_values, const char* call) {
     l = lisp::cdr(l);
   }
 }
+
+}  // namespace
+
+std::string path_point_problem(LAOBJ* point) {
+  if (point_in_extent(point)) return {};
+  std::string text = lisp::to_utf8(shown(point));
+  if (frame::truthy(frame::call(oli("GPNT3D-P"), {point})))
+    text = "(" + lisp::prin1(coord_of(point, "GPNT3D-X")) + " " + lisp::prin1(coord_of(point, "GPNT3D-Y")) + " " +
+           lisp::prin1(coord_of(point, "GPNT3D-Z")) + ")";
+  if (!finite_point(point)) return "The point " + text + " is not a point with finite coordinates";
+  return "The point " + text + " lies outside the modeler's working extent: " + host::working_extent_text() +
+         "; enter a point nearer the origin";
+}
+
+namespace {
 
 LAOBJ* insert_row(const Args& a) {
   LAOBJ* row_values = a["contents"];
@@ -346,8 +384,8 @@ void register_points_table_functions() {
     LAOBJ* table = points_table();
     // All or nothing: everything is checked before the first cell changes.
     for (const char* key : {"x", "y", "z"})
-      if (!finite_real(a[key]))
-        lisp::error("kro-write-coord-to-ltab: the coordinate ~A is not a finite number", {shown(a[key])});
+      if (const char* problem = coordinate_problem(a[key]))
+        lisp::error(problem, {lisp::string("kro-write-coord-to-ltab"), shown(a[key])});
     if (lisp::is_nil(read_row(a["row"]))) lisp::error("kro-write-coord-to-ltab: there is no row ~A", {a["row"]});
     LAOBJ* subs = read_cell(table, a["row"], kw("SUB_POINTS"));
     if (!valid_sub_points(subs))

@@ -4,6 +4,8 @@
 // data). Every dialog and service reads and writes the path through these.
 #pragma once
 
+#include <string>
+
 #include "host/plugin/laobj.h"
 
 namespace cables {
@@ -19,6 +21,11 @@ long long table_rows();
 
 // kro-write-to-ltab: one cell of the points table written.
 LAOBJ* write_to_ltab(LAOBJ* row, LAOBJ* column, LAOBJ* value);
+
+// Why point (a host point) cannot be a path point, for a person: a
+// coordinate that is not finite, or outside the modeler's working extent.
+// Empty when it can.
+std::string path_point_problem(LAOBJ* point);
 
 // kro-vec-normalize: the unit vector of v, or v itself when it is the zero vector.
 LAOBJ* vec_normalize(LAOBJ* v);

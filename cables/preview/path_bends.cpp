@@ -13,6 +13,7 @@
 #include "cables/preview/path_calls.h"
 #include "cables/preview/path_geometry.h"
 #include "cables/preview/path_topology.h"
+#include "host/plugin/geometry_limits.h"
 
 namespace cables {
 namespace {
@@ -41,7 +42,11 @@ LAOBJ* path_tangency_tolerance() {
 
 namespace {
 
-bool tangent_edges(LAOBJ* e1, LAOBJ* e2, LAOBJ* p) {
+// Whether two edges meet at p without a corner: their tangents there
+// parallel within the path's tolerance, either way; or, for a bend of radius,
+// turning so little that the bend would be shorter than the path's fit
+// tolerance (the corner is built straight).
+bool tangent_edges(LAOBJ* e1, LAOBJ* e2, LAOBJ* p, double radius = 0) {
   auto tangent = [&](LAOBJ* e) {
     LAOBJ* foot = host_call("HOST-PROJ-PNT-ON-EDGE", {e, p, kw("SOURCE-SPACE"), global()});
     return edge_point(e, pcall("K2", "HOST-EDGE-RELAX-PNT-S", {foot}), "TANGENT");
@@ -51,7 +56,8 @@ bool tangent_edges(LAOBJ* e1, LAOBJ* e2, LAOBJ* p) {
   LAOBJ* a = lisp::real(std::abs(lisp::to_double(host_call("HOST-VEC-ANGLE-BETWEEN", {t1, t2}))));
   LAOBJ* tol = path_tangency_tolerance();
   return frame::truthy(host_call("HOST-NUM-EQUAL-P", {a, lisp::real(0.0), kw("RESOLUTION"), tol})) ||
-         frame::truthy(host_call("HOST-NUM-EQUAL-P", {a, lisp::real(std::numbers::pi), kw("RESOLUTION"), tol}));
+         frame::truthy(host_call("HOST-NUM-EQUAL-P", {a, lisp::real(std::numbers::pi), kw("RESOLUTION"), tol})) ||
+         radius * lisp::to_double(a) < host::kPathFitTolerance;
 }
 
 // A tenth of the edge's parameter range away from its end at point.
@@ -159,7 +165,7 @@ LAOBJ* path_wire_feedback_bend(LAOBJ* part, LAOBJ* prev_edge, LAOBJ* edge, LAOBJ
   if (lisp::is_nil(with_bends)) return lisp::nil();
   if (lisp::is_nil(prev_edge) || lisp::is_nil(edge) || lisp::is_nil(vertex)) return lisp::nil();
   if (!lisp::is_real(radius) || !(lisp::to_double(radius) > 0)) return lisp::nil();
-  if (tangent_edges(prev_edge, edge, corner)) return lisp::nil();
+  if (tangent_edges(prev_edge, edge, corner, lisp::to_double(radius))) return lisp::nil();
   long long row = lisp::is_integer(row_arg) ? lisp::to_integer(row_arg) : 1;
   LAOBJ* index = lisp::integer(row - 1);
   LAOBJ* fillet = wire_feedback_fillet(part, prev_edge, edge, corner, next, radius, index, with_bends);

@@ -303,6 +303,11 @@ LAOBJ* contents_of_row(LAOBJ* edge, LAOBJ* row, LAOBJ* wire, bool no_str) {
   LAOBJ* fillet = kcall("SELECT-PATH-ELEM",
                         {key, kw("WIRE-PART"), wire, kw("OP-TYPE"), kw("BEND"), kw("ELEM-TYPE"), kw("EDGE_3D")});
   LAOBJ* radius = lisp::is_nil(fillet) ? lisp::nil() : kcall("INQ-FEEDBACK-ATTR", {fillet, kw("KEY"), kw("RAD")});
+  // A fillet without its radius mark (a wire made elsewhere): the arc's own.
+  if (lisp::is_nil(radius) && !lisp::is_nil(fillet)) {
+    LAOBJ* curve = curve_global(fillet);
+    if (circle_p(curve)) radius = k2("HOST-CIRCLE-RADIUS", curve);
+  }
   if (lisp::is_nil(radius)) radius = lisp::integer(0);
   LAOBJ* p = lisp::nil();
   if (!lisp::is_nil(vertex)) {
@@ -343,20 +348,46 @@ LAOBJ* contents_of_row(LAOBJ* edge, LAOBJ* row, LAOBJ* wire, bool no_str) {
                      lisp::nil(), zero, zero, zero, lisp::nil(), subs, type});
 }
 
+// The far end of a path's last edge: its end that the edge before it (or,
+// for a path of one edge, the path's start row) does not share.
+LAOBJ* path_end_point(LAOBJ* path) {
+  std::vector<lisp::Ref> edges = lisp::to_vector(path);
+  if (edges.empty()) return lisp::nil();
+  auto ends = [](LAOBJ* edge) {
+    LAOBJ* geo = edge_geo_global(edge);
+    return std::pair<lisp::Ref, lisp::Ref>(k2("HOST-EDGE-START-PNT", geo), k2("HOST-EDGE-END-PNT", geo));
+  };
+  auto [s, e] = ends(edges.back());
+  std::vector<lisp::Ref> before;
+  if (edges.size() > 1) {
+    auto [bs, be] = ends(edges[edges.size() - 2]);
+    before = {bs, be};
+  } else {
+    before.emplace_back(kcall("GET-CABLE-POINT", {lisp::integer(1)}));
+  }
+  for (const lisp::Ref& b : before)
+    if (!lisp::is_nil(b) && vec_equal(b, s)) return e;
+  return s;
+}
+
 LAOBJ* build_ltab_from_wire(LAOBJ* wire_arg) {
   LAOBJ* wire = wire_or_current(wire_arg);
   LAOBJ* path = kcall("GET-CABLE-PATH", {kw("WIRE-PART"), wire});
   if (lisp::is_nil(path)) return lisp::nil();
   kcall("KRO-CHANGE-POINTS-TABLE-CONTENTS", {kw("CONTENTS"), lisp::nil()});
   long long row = 0;
-  LAOBJ* previous_op = lisp::nil();
+  // Whether a segment edge comes just before: its row is the corner of a bend
+  // that follows it. A bend with none before it (at the path's start, or
+  // right after another bend) has its corner as a row of its own.
+  bool after_segment = false;
+  bool last_is_bend = false;
   for (LAOBJ* l = lisp::cons(lisp::nil(), path); lisp::is_cons(l); l = lisp::cdr(l)) {
     LAOBJ* e = lisp::car(l);
     LAOBJ* op = lisp::is_nil(e) ? lisp::nil() : kcall("INQ-FEEDBACK-ATTR", {e, kw("KEY"), kw("OPERATION")});
     LAOBJ* contents = lisp::nil();
-    if (lisp::eq(op, kw("BEND"))) {
-      // Two fillets in a row: the point between them has no segment edge.
-      if (lisp::eq(previous_op, kw("BEND")))
+    bool bend = lisp::eq(op, kw("BEND"));
+    if (bend) {
+      if (!after_segment)
         contents = kcall("GENERATE-CONTENTS-FROM-PATH-EDGE", {e, lisp::integer(row), wire, kw("NO-STR"), lisp::t()});
     } else {
       contents = kcall("GENERATE-CONTENTS-FROM-PATH-EDGE", {e, lisp::integer(row), wire});
@@ -365,7 +396,18 @@ LAOBJ* build_ltab_from_wire(LAOBJ* wire_arg) {
       kcall("KRO-INSERT-POINTS-TABLE-ROW", {kw("POSITION"), kw("BOTTOM"), kw("CONTENTS"), contents});
       ++row;
     }
-    previous_op = op;
+    after_segment = !lisp::is_nil(e) && !bend;
+    last_is_bend = bend;
+  }
+  // A bend that ends the path: its far end is the last row.
+  if (last_is_bend) {
+    LAOBJ* end = path_end_point(path);
+    if (!lisp::is_nil(end))
+      kcall("KRO-INSERT-POINTS-TABLE-ROW",
+            {kw("POSITION"), kw("BOTTOM"), kw("CONTENTS"),
+             lisp::list({lisp::integer(0), host_call("GPNT3D-X", {end}), host_call("GPNT3D-Y", {end}),
+                         host_call("GPNT3D-Z", {end}), lisp::integer(0), lisp::nil(), lisp::integer(0),
+                         lisp::integer(0), lisp::integer(0), lisp::nil(), lisp::nil(), kw("LINE")})});
   }
   return path;
 }

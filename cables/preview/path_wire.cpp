@@ -15,6 +15,7 @@
 #include "cables/preview/path_calls.h"
 #include "cables/preview/path_geometry.h"
 #include "cables/preview/path_topology.h"
+#include "host/plugin/geometry_limits.h"
 #include "host/plugin/wire_build.h"
 
 namespace cables {
@@ -85,15 +86,32 @@ bool refuse_closed_path() {
   return true;
 }
 
+// A point outside the modeler's working extent: finite, but its segments'
+// lengths may not be, and the kernel loses its precision out there.
+bool refuse_point_outside_extent(long long index) {
+  show_error(format("The point ~A of the path lies outside the modeler's working extent: ~A; move it nearer the origin",
+                    {lisp::integer(index + 1), lisp::string(host::working_extent_text())}));
+  return true;
+}
+
+// The refusal of a point p of row index, if it has one.
+bool refused_point(LAOBJ* p, long long index) {
+  if (!frame::truthy(host_call("GPNT3D-P", {p}))) return false;
+  bool outside = false;
+  for (const char* accessor : {"GPNT3D-X", "GPNT3D-Y", "GPNT3D-Z"}) {
+    LAOBJ* c = host_call(accessor, {p});
+    if (!finite_real(c)) return refuse_point_not_finite(index);
+    outside = outside || !host::within_working_extent(lisp::to_double(c));
+  }
+  return outside && refuse_point_outside_extent(index);
+}
+
 bool refused_path(const Rows& points) {
   long long n = points.size();
   for (long long i = 0; i < n; ++i) {
-    LAOBJ* p = points.end_point(i);
-    if (!frame::truthy(host_call("GPNT3D-P", {p}))) continue;
-    for (const char* accessor : {"GPNT3D-X", "GPNT3D-Y", "GPNT3D-Z"}) {
-      LAOBJ* c = host_call(accessor, {p});
-      if (!finite_real(c)) return refuse_point_not_finite(i);
-    }
+    if (refused_point(points.end_point(i), i)) return true;
+    for (LAOBJ* l = points.sub_points(i); lisp::is_cons(l); l = lisp::cdr(l))
+      if (refused_point(lisp::car(l), i)) return true;
   }
   return n >= 3 && vec_equal(points.end_point(0), points.end_point(n - 1)) && refuse_closed_path();
 }
@@ -135,9 +153,18 @@ std::optional<std::vector<PathRow>> straight_rows(const Rows& points) {
 
 // refused_path for rows read natively.
 bool refused_rows(const std::vector<PathRow>& rows) {
-  for (std::size_t i = 0; i < rows.size(); ++i)
+  for (std::size_t i = 0; i < rows.size(); ++i) {
     for (double c : rows[i].point)
       if (!std::isfinite(c)) return refuse_point_not_finite(static_cast<long long>(i));
+    for (const host::wire::Point& p : rows[i].sub_points)
+      for (double c : p)
+        if (!std::isfinite(c)) return refuse_point_not_finite(static_cast<long long>(i));
+  }
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    bool inside = host::within_working_extent(rows[i].point);
+    for (const host::wire::Point& p : rows[i].sub_points) inside = inside && host::within_working_extent(p);
+    if (!inside) return refuse_point_outside_extent(static_cast<long long>(i));
+  }
   return rows.size() >= 3 && host::wire::same_point(rows.front().point, rows.back().point) && refuse_closed_path();
 }
 

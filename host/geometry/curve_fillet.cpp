@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "host/plugin/geometry_limits.h"
+
 namespace host {
 namespace {
 
@@ -91,7 +93,8 @@ std::optional<FilletSetup> fillet_setup(const EdgePtr& first, const EdgePtr& sec
   return FilletSetup{first, second, *a, *b, corner};
 }
 
-EdgePtr fillet_create(WireBody& body, const FilletSetup& setup, double radius) {
+EdgePtr fillet_create(WireBody& body, const FilletSetup& setup, double asked_radius) {
+  double radius = asked_radius;
   // The texts of a refusal, made only when one is given.
   auto where_text = [&] { return " at " + describe_point(setup.corner); };
   if (!(radius > kResolution))
@@ -113,6 +116,20 @@ EdgePtr fillet_create(WireBody& body, const FilletSetup& setup, double radius) {
   // Two straight edges: the tangent lines' fillet is the fillet, in closed
   // form; anything curved is solved for from there.
   bool straight = a.edge->curve()->kind() == CurveKind::line && b.edge->curve()->kind() == CurveKind::line;
+  if (straight) {
+    // A straight edge within the fit tolerance of the length the arc needs
+    // is the exact fit: the arc takes all of it (its radius changes by as
+    // little), so no hair-thin straight is left over and none is missing.
+    std::optional<double> fit;
+    for (double available : {l1, l2})
+      if (std::abs(available - need) <= kPathFitTolerance && (!fit || available < *fit)) fit = available;
+    if (fit && *fit != need) {
+      radius = *fit / std::tan(theta0 / 2.0);
+      need = *fit;
+      t1 = a.corner_t() + (a.corner_at_end ? -1.0 : 1.0) * need / l1;
+      t2 = b.corner_t() + (b.corner_at_end ? -1.0 : 1.0) * need / l2;
+    }
+  }
   bool solved = straight || solve(a, b, radius, t1, t2);
 
   auto too_large = [&] {

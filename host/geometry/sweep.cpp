@@ -2,6 +2,7 @@
 
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
+#include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
@@ -9,6 +10,7 @@
 #include <BRepCheck_Wire.hxx>
 #include <BRepGProp.hxx>
 #include <BRep_Tool.hxx>
+#include <Bnd_Box.hxx>
 #include <GCE2d_MakeArcOfCircle.hxx>
 #include <GC_MakeArcOfCircle.hxx>
 #include <GC_MakeSegment.hxx>
@@ -24,7 +26,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "host/geometry/path_clearance.h"
 #include "host/geometry/solid_ops.h"
+#include "host/plugin/geometry_limits.h"
 
 namespace host {
 namespace {
@@ -255,6 +259,27 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
       throw GeometryError("the profile (" + describe_number(profile.extent()) +
                           " from the path) does not fit the bend of radius " + describe_number(1.0 / curvature) +
                           " at " + describe_point(e.start()->position().Transformed(to_global)));
+  }
+
+  // The kernel's sweep has no bound of its own: a path far outside the
+  // working extent can keep it busy without end, so it is refused here.
+  Bnd_Box bounds;
+  for (const TopoDS_Edge& e : edges) BRepBndLib::Add(e, bounds);
+  if (!bounds.IsVoid()) {
+    double x0, y0, z0, x1, y1, z1;
+    bounds.Get(x0, y0, z0, x1, y1, z1);
+    for (double c : {x0, y0, z0, x1, y1, z1})
+      if (!within_working_extent(c))
+        throw GeometryError("the path reaches outside the modeler's working extent (" + working_extent_text() +
+                            "); bring its points nearer the origin");
+  }
+  // A tube that passes through itself would be swept into a solid that
+  // counts the crossing twice: refused, naming the two places.
+  if (std::optional<SelfClash> clash = find_self_clash(edges, profile.extent())) {
+    throw GeometryError("the cable would pass through itself: the path near " + describe_point(clash->first) +
+                        " comes within " + describe_number(clash->distance) + " of the path near " +
+                        describe_point(clash->second) + ", closer than the section's size " +
+                        describe_number(2 * profile.extent()) + "; lay these stretches further apart");
   }
 
   BRepBuilderAPI_MakeWire spine;

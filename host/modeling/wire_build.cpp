@@ -23,6 +23,7 @@
 #include "host/model/selection.h"
 #include "host/modeling/modeling.h"
 #include "host/modeling/wire_changes.h"
+#include "host/plugin/geometry_limits.h"
 #include "host/runtime/action_call.h"
 #include "host/tables/numbers.h"
 #include "host/tables/vectors.h"
@@ -321,8 +322,10 @@ EdgePtr straight_segment(PathWire& w, const Point& from, const Point& to) {
 }
 
 // Whether two edges meet at p without a corner (tangent-edges): their
-// tangents there are parallel within the tolerance, either way.
-bool tangent_edges(PathWire& w, const Edge& e1, const Edge& e2, const Point& p) {
+// tangents there are parallel within the tolerance, either way; or they turn
+// so little that the bend of radius would be shorter than the path's fit
+// tolerance, and the corner is built straight.
+bool tangent_edges(PathWire& w, const Edge& e1, const Edge& e2, const Point& p, double radius) {
   gp_Pnt at = w.through_xform(p);
   auto tangent = [&](const Edge& e) {
     gp_Vec t = e.tangent(e.curve()->relax_parameter(at)).Transformed(w.to_global());
@@ -330,7 +333,7 @@ bool tangent_edges(PathWire& w, const Edge& e1, const Edge& e2, const Point& p) 
   };
   double a = std::abs(vec_angle_between(tangent(e1), tangent(e2)));
   double tol = w.options().tangency_tolerance;
-  return num_equal(a, 0.0, tol) || num_equal(a, std::numbers::pi, tol);
+  return num_equal(a, 0.0, tol) || num_equal(a, std::numbers::pi, tol) || radius * a < kPathFitTolerance;
 }
 
 // A tenth of the edge's parameter range away from its end at p (calc-offset-pt-on-curve), in part coordinates.
@@ -431,7 +434,7 @@ EdgePtr corner_fillet(PathWire& w, BuiltPath& built, BuiltRow& out, const EdgePt
 // The bend at the corner between prev and edge (calc-wire-feedback-bend).
 void corner_bend(PathWire& w, BuiltPath& built, BuiltRow& out, const EdgePtr& prev, const EdgePtr& edge,
                  const Point& corner, const Point& next, LAOBJ* radius, long long row) {
-  if (tangent_edges(w, *prev, *edge, corner)) return;
+  if (tangent_edges(w, *prev, *edge, corner, lisp::to_double(radius))) return;
   long long index = row - 1;
   EdgePtr fillet = corner_fillet(w, built, out, prev, edge, corner, next, radius, index);
   if (!fillet) {
@@ -570,6 +573,8 @@ std::optional<double> bend_need(const PathRow& before, const PathRow& at, const 
   double theta = vec_angle_between(d1, d2);
   // Only corners well away from the tangency test and a reversal.
   if (!(theta > 100 * tolerance + 1e-9) || !(theta < std::numbers::pi - 1e-6)) return std::nullopt;
+  // A bend shorter than the fit tolerance is none (the corner is built straight).
+  if (lisp::to_double(r) * theta < 100 * kPathFitTolerance) return std::nullopt;
   return lisp::to_double(r) * std::tan(theta / 2.0);
 }
 

@@ -1,11 +1,13 @@
 #include "cables/dialogs/main/point_entry.h"
 
+#include <string>
 #include <vector>
 
 #include "cables/dialogs/main/field_calls.h"
 #include "cables/dialogs/main/rigid_cable_fields.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
+#include "cables/model/points_table.h"
 
 namespace cables::main_dialog {
 
@@ -155,6 +157,7 @@ CheckResult check_insert_point(DialogRun& run, LAOBJ* point) {
 CheckResult check_add_point(DialogRun& run, LAOBJ* value) {
   LAOBJ* p = lisp::is_cons(value) ? lisp::car(value) : value;
   if (!is_point(p)) return CheckResult::with_status(kw("ERROR"));
+  if (std::string why = path_point_problem(p); !why.empty()) return CheckResult::error(why);
   lisp::Ref q(host_call("HOST-VEC-ADD", {p, get_kro_var(kw("PICK_OFFSET"))}));
   if (frame::truthy(kvalue("*KRO-MTBAR-MODE*"))) {
     // The mini toolbar takes picks on the path as they are; a point that

@@ -162,6 +162,19 @@ TEST(Sweep, DegeneratePathsAreRefusedBeforeTheKernelSweeps) {
          return rounded_path(*body, {{0, 0, 0}, {50, 0, 0}, {50, 30, 0}}, 2);
        },
        3, "does not fit the bend of radius 2"},
+      {"beyond the working extent",
+       [] {
+         return std::vector{line({0, 0, 0}, {2e6, 0, 0})};
+       },
+       1, "outside the modeler's working extent"},
+      // Out along x, round, back across the first leg: the tube would pass
+      // through itself where the legs cross at (30 0 0).
+      {"a tube through itself",
+       [] {
+         auto body = std::make_shared<WireBody>();
+         return rounded_path(*body, {{0, 0, 0}, {60, 0, 0}, {60, 20, 0}, {30, 20, 0}, {30, -20, 0}}, 5);
+       },
+       1, "pass through itself: the path near (30 0 0) comes within 0 of the path near (30 0 0)"},
   };
   for (const Refusal& r : refusals) {
     SCOPED_TRACE(r.name);

@@ -1,0 +1,35 @@
+// The modeler's geometric limits.
+//
+// The working extent: the box about the origin that model geometry lies in.
+// The kernel works to a fixed absolute resolution, so a point far outside
+// this box makes curves whose evaluation has lost its precision (a sweep
+// along one may never end). Points are refused where they enter: typed, read
+// from a file, written to the points table, and by the sweep itself.
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <string>
+
+namespace host {
+
+// Every coordinate lies strictly within plus or minus this, in mm (1 km).
+inline constexpr double kWorkingExtent = 1e6;
+
+inline bool within_working_extent(double coordinate) {
+  return std::isfinite(coordinate) && std::fabs(coordinate) < kWorkingExtent;
+}
+inline bool within_working_extent(const std::array<double, 3>& p) {
+  return within_working_extent(p[0]) && within_working_extent(p[1]) && within_working_extent(p[2]);
+}
+
+// A path's fit tolerance (mm): a straight this short left between two bends
+// is no straight (the bends meet), and a bend whose arc is this short is no
+// bend (the corner is built straight). Far above the kernel's resolution, far
+// below anything a cable is made to.
+inline constexpr double kPathFitTolerance = 1.0e-4;
+
+// What a refusal tells a person about the extent.
+inline std::string working_extent_text() { return "the modeler works within 1000 m (1e6 mm) of the origin"; }
+
+}  // namespace host

@@ -1,0 +1,210 @@
+// Paths at the kernel's edges, built from the sample catalogs: bends that
+// start or end the path or meet with no straight between them, hair-thin
+// straights and hair-thin bends within the path's fit tolerance, a tube that
+// would pass through itself, and points beyond the modeler's working extent.
+// Every build is held against section area x centreline length, every table
+// read back from the wire against the rows laid out, and every refusal
+// against the model digest.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "host/dialogs/action_runtime.h"
+#include "host/runtime/message_log.h"
+#include "tests/cables/sample_catalogs_fixture.h"
+
+namespace {
+
+constexpr const char* kHelpers = R"LISP(
+(in-package "LUMO-CABLES")
+(defun lay (rows &key (rad 30))
+  ;; rows: (x y z) straight, (:spline (sub-point ...) (x y z)) a spline row.
+  (init-cable-vars)
+  (set-cable-var :bend_rad rad)
+  (update-table-with-points-rad-list
+    (mapcar (lambda (r)
+              (if (eq (car r) :spline)
+                  (list (mapcar (lambda (p) (apply #'pt p)) (append (second r) (list (third r)))) rad :spline-arc)
+                  (list (apply #'pt r) rad :line)))
+            rows))
+  (kro-update-cable-feedback)
+  (get-kro-var-wire-feedback))
+(defun enter (rows) (update-table-with-points-rad-list (mapcar (lambda (r) (list (apply #'pt r) 30 :line)) rows)))
+(defun centreline () (reduce #'+ (mapcar #'elan::prim-edge-length (get-cable-path))))
+(defun build (name)
+  (kro-build-rigid-cable name :shape-params (list :uid "Round" :params (host-read-logical-table-row "Round" :row 1 :units :internal))))
+(defun volume (name) (host-inq-part-volume name))
+(defun stored-length (name)
+  (getf (getf (get-kro-cable-attr (host-pathname-to-obj name) :xform nil) :prop_list) :tot_length))
+(defun table-points () (mapcar (lambda (r) (xyz (if (consp (car r)) (car (last (car r))) (car r)))) (create-points-rad-list)))
+(defun table-radii ()
+  (loop for i below (kro-num-table-rows) collect (/ (round (* (kro-read-from-ltab i :rad) 1000)) 1000.0)))
+)LISP";
+
+const double kRound6 = M_PI * 9;  // the section of the round cable of 6 mm
+
+class PathEdges : public test::SampleCatalogs {
+ protected:
+  void SetUp() override { load(kHelpers); }
+  void TearDown() override { host::dialogs::runtime().reset(); }
+  static double number(const std::string& form) {
+    std::string v = run(form);
+    try {
+      return std::stod(v);
+    } catch (...) {
+      ADD_FAILURE() << form << " answered " << v;
+      return NAN;
+    }
+  }
+  static std::string first_error() { return errors().empty() ? std::string() : errors().front(); }
+};
+
+// Each path is laid out, built outside the dialog (which reads the table
+// back from the wire first) and measured: the volume is the section times
+// the centreline, and the rows read back are the rows laid out, each corner
+// found from its bend's arc with the bend's radius.
+TEST_F(PathEdges, BendsAtTheEdgesOfThePathBuildExactly) {
+  struct Case {
+    const char* what;
+    const char* rows;
+    const char* read_back;  // the table's points after the build; nullptr: the rows laid out
+    const char* radii;      // the table's radii after the build
+    double volume = 1e-9;   // exact on lines and arcs; close along a spline
+  };
+  const Case cases[] = {
+      {"a bend at the start", "((0 0 0) (30 0 0) (30 100 0))", nullptr, "(0.0 30.0 0.0)"},
+      {"a bend at the end", "((0 0 0) (100 0 0) (100 30 0))", nullptr, "(0.0 30.0 0.0)"},
+      {"a bend at both ends", "((0 0 0) (30 0 0) (30 30 0))", nullptr, "(0.0 30.0 0.0)"},
+      {"bends at both ends of a longer path", "((0 0 0) (30 0 0) (30 100 0) (60 100 0))", nullptr,
+       "(0.0 30.0 30.0 0.0)"},
+      {"two bends meeting", "((0 0 0) (100 0 0) (100 60 0) (200 60 0))", nullptr, "(0.0 30.0 30.0 0.0)"},
+      {"a straight of 5e-5 between two bends", "((0 0 0) (100 0 0) (100 60.00005 0) (200 60.00005 0))",
+       "((0.0 0.0 0.0) (100.0 0.0 0.0) (100.0 60.0 0.0) (200.0 60.0 0.0))", "(0.0 30.0 30.0 0.0)"},
+      {"a straight of 1e-6 between two bends", "((0 0 0) (100 0 0) (100 60.000001 0) (200 60.000001 0))",
+       "((0.0 0.0 0.0) (100.0 0.0 0.0) (100.0 60.0 0.0) (200.0 60.0 0.0))", "(0.0 30.0 30.0 0.0)"},
+      {"bends 1e-4 too long for their straight", "((0 0 0) (100 0 0) (100 59.9999 0) (200 59.9999 0))",
+       "((0.0 0.0 0.0) (100.0 0.0 0.0) (100.0 60.0 0.0) (200.0 60.0 0.0))", "(0.0 30.0 30.0 0.0)"},
+      {"a spline beside a bend", "((0 0 0) (100 0 0) (:spline ((150 40 0)) (200 100 0)) (200 200 0))", nullptr,
+       "(0.0 30.0 30.0 0.0)", 1e-5},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host::message_log().clear();
+    std::string name = "\"/c" + std::to_string(++n) + "\"";
+    run(std::string("(defparameter *wire* (lay '") + c.rows + "))");
+    ASSERT_TRUE(errors().empty()) << first_error();
+    std::string laid = run("(table-points)");
+    double length = number("(centreline)");
+    ASSERT_NE(run("(build " + name + ")"), "NIL") << first_error();
+    EXPECT_TRUE(errors().empty()) << first_error();
+    EXPECT_NEAR(number("(volume " + name + ")") / (kRound6 * length), 1.0, c.volume);
+    EXPECT_EQ(run("(table-points)"), c.read_back ? c.read_back : laid);
+    if (c.radii) {
+      EXPECT_EQ(run("(table-radii)"), c.radii);
+    }
+    EXPECT_NEAR(number("(get-cable-length)"), length, 1e-9 * length);
+  }
+}
+
+// A corner that turns so little that its bend would be shorter than the
+// path's fit tolerance is built straight, and the cable is swept through it.
+TEST_F(PathEdges, AHairThinBendIsBuiltStraight) {
+  const double turn = 0.001 * M_PI / 180;  // a thousandth of a degree, radius 2.5: an arc of 4e-5
+  const double y = 100 * std::tan(turn);
+  char rows[128];
+  std::snprintf(rows, sizeof rows, "(lay '((0 0 0) (100 0 0) (200 %.17g 0)) :rad 2.5)", y);
+  run(rows);
+  ASSERT_TRUE(errors().empty()) << first_error();
+  EXPECT_EQ(run("(length (get-cable-path))"), "2");
+  double length = number("(centreline)");
+  EXPECT_NEAR(length, 100 + std::hypot(100.0, y), 1e-12);
+  ASSERT_NE(run("(build \"/c\")"), "NIL") << first_error();
+  EXPECT_NEAR(number("(volume \"/c\")") / (kRound6 * length), 1.0, 1e-9);
+}
+
+// A path whose tube would pass through itself is refused before the sweep,
+// naming both places, and the model stays as it was; moved clear of itself
+// by more than the section's size, the same path builds.
+TEST_F(PathEdges, ATubeThatPassesThroughItselfIsRefused) {
+  struct Case {
+    double lift;  // how far the last leg passes above the first
+    bool builds;
+  };
+  const Case cases[] = {{0, false}, {5, false}, {6.5, true}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lift);
+    host::message_log().clear();
+    std::string z = std::to_string(c.lift);
+    run("(lay '((0 0 0) (200 0 0) (200 100 0) (100 100 " + z + ") (100 -100 " + z + ")))");
+    ASSERT_TRUE(errors().empty()) << first_error();
+    std::string name = "\"/c" + std::to_string(++n) + "\"";
+    std::string before = run("(host-model-digest)");
+    host::message_log().clear();
+    if (c.builds) {
+      ASSERT_NE(run("(build " + name + ")"), "NIL") << first_error();
+      EXPECT_NEAR(number("(volume " + name + ")") / (kRound6 * number("(centreline)")), 1.0, 1e-9);
+      continue;
+    }
+    EXPECT_EQ(run("(build " + name + ")"), "NIL");
+    EXPECT_EQ(run("(host-model-digest)"), before);
+    ASSERT_EQ(errors().size(), 1u);
+    const std::string shown = errors().front();
+    EXPECT_NE(shown.find("would pass through itself"), std::string::npos) << shown;
+    // The two places: on the first leg and on the last, both at x = 100.
+    EXPECT_NE(shown.find("near (100"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("of the path near (100"), std::string::npos) << shown;
+  }
+}
+
+// Points beyond the working extent never enter the table, however they
+// come: rows written by a program, rows whose segment length would
+// overflow, and points typed into the main dialog, which goes on. Paths
+// within 100 m of the origin with legs of 10 m keep working.
+TEST_F(PathEdges, PointsBeyondTheWorkingExtentAreRefusedWhereTheyEnter) {
+  // Typed into the main dialog: refused with a message, and the dialog goes on.
+  using host::dialogs::runtime;
+  runtime().feed("rigid_cable \"/typed\" 200,-100,100 112.25,300,0 1e9,0,0 280,163.1,100");
+  ASSERT_FALSE(runtime().running().empty());
+  ASSERT_FALSE(errors().empty());
+  EXPECT_NE(errors().front().find("outside the modeler's working extent"), std::string::npos) << errors().front();
+  EXPECT_EQ(run("(table-points)"), "((200.0 -100.0 100.0) (112.25 300.0 0.0) (280.0 163.1 100.0))");
+  host::message_log().clear();
+  runtime().feed("complete");
+  EXPECT_TRUE(runtime().running().empty());
+  EXPECT_TRUE(errors().empty()) << first_error();
+  EXPECT_NEAR(number("(volume \"/typed\")") / (kRound6 * number("(stored-length \"/typed\")")), 1.0, 1e-9);
+
+  // Rows written by a program, rows whose segment length would overflow, and
+  // a preview of such rows: refused before anything changes.
+  run("(lay '((0 0 0) (100 0 0) (100 100 0)))");
+  const char* refused[] = {
+      "(enter '((200 -100 100) (112.25 300 0) (1e9 0 0) (280 163.1 100)))",
+      "(enter '((-1d308 0 0) (0 0 -1d308)))",
+      "(enter '((0 0 0) (1e6 0 0)))",
+      "(turn-cable-wire-feedback-on :check-points (list (list (pt -1d308 0 0) 30 :line) (list (pt 0 0 -1d308) 30 "
+      ":line)))",
+  };
+  for (const char* rows : refused) {
+    SCOPED_TRACE(rows);
+    std::string before = run("(list (host-model-digest) (create-points-rad-list))");
+    host::message_log().clear();
+    std::string answer = run(rows);
+    for (const std::string& e : errors()) answer += "\n" + e;
+    EXPECT_NE(answer.find("outside the modeler's working extent"), std::string::npos) << answer;
+    EXPECT_EQ(run("(list (host-model-digest) (create-points-rad-list))"), before);
+  }
+
+  // Within 100 m, with a leg of 10 m: laid out, previewed and built.
+  host::message_log().clear();
+  run("(lay '((90000 0 0) (100000 0 0) (100000 10000 -10)))");
+  ASSERT_TRUE(errors().empty()) << first_error();
+  double length = number("(centreline)");
+  ASSERT_NE(run("(build \"/far\")"), "NIL") << first_error();
+  EXPECT_NEAR(number("(volume \"/far\")") / (kRound6 * length), 1.0, 1e-9);
+}
+
+}  // namespace
