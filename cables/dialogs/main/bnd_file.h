@@ -1,13 +1,16 @@
 // Bend-data files (".BND"): fixed-column text that describes a cable by its
 // part number, diameter, bend radius, connectors, path points and shape.
 //
-// Reading is in two steps. The whole file is parsed first, without the Lisp
-// reader and without touching anything (parse_bnd_file); a malformed file is
-// refused with one message "file:line: reason" and nothing changes. Only a
-// clean file is applied (read_bnd): the cable state and the points table
-// first, the main dialog's fields next, and the path preview, the length and
-// the build state are rebuilt last, so they see the file's radius and
-// connectors.
+// Reading is in two steps. The whole file is parsed and every value checked
+// first, without the Lisp reader and without touching anything
+// (parse_bnd_file): each number converted to mm and found finite, each point
+// inside the modeler's working extent, the bend radius one a file can hold,
+// the shape registered and its size inside the catalog's range. A file that
+// fails any of these is refused with one message "file:line: reason" and
+// nothing changes. Only a clean file is applied (read_bnd), in one step: the
+// cable state and the points table first, the main dialog's fields next, and
+// the path preview, the length and the build state are rebuilt last, so they
+// see the file's radius and connectors.
 //
 // The file, columns counted from 0, both ends included:
 //   line 1      52 asterisks
@@ -76,6 +79,10 @@ struct BndContext {
   // that shape is not registered, or its size is not one value).
   std::string default_shape_uid = "Rigid-Cable-Diameters";
   std::optional<std::string> default_shape_key;
+  // Empty when the catalog takes the file's shape at its size, else the
+  // reason (the size outside the catalog's range). Asked once, of the shape
+  // the whole file gives.
+  std::function<std::string(const BndShape&)> check_size;
 };
 
 struct BndParse {

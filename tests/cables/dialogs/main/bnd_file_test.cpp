@@ -34,6 +34,12 @@ constexpr const char* kHelpers = R"LISP(
 (defun everything () (list *cable-vars* (get-kro-var :part_number) (create-points-rad-list)))
 )LISP";
 
+// The shape a file without an S record is of.
+constexpr const char* kDiameterShape =
+    "(kro-register-cable \"Rigid-Cable-Diameters\" :function 'draw-round-cable"
+    " :columns '(:diameter :min_str_dist) :displaycolumns '(:diameter)"
+    " :types '(:length :length) :units '(:mm :mm) :contents '((6.35 30) (6 30)))";
+
 fs::path temp_dir() { return fs::temp_directory_path() / ("bnd_file_test_" + std::to_string(::getpid())); }
 
 std::string temp_file(const std::string& name) {
@@ -174,17 +180,28 @@ TEST_F(BndFile, AMalformedFileIsRefusedAtItsLineAndChangesNothing) {
       {kHead + "S\nRound\n(:min_str_dist 30)\nXXX\n", 8, "lack the size parameter :DIAMETER"},
       {kHead + "P\n" + kPoint + "XXX\nR\n" + kPoint + kPoint, 9, "the table has 1 row"},
       {std::string(52, '*') + "\nC\n    6\n", 3, "neither an S record nor a B record"},
+      // Values that are finite as written but not once in mm, or that no
+      // model or file can hold: refused before anything is applied.
+      {kHead + "P\n" + kPoint + point_line("1e308", "0", "0") + "XXX\n", 8, "outside the working extent"},
+      {kHead + "C\n    3.0\nP\n" + point_line("0", "-1e6", "0") + "XXX\n", 9, "outside the working extent"},
+      {kHead + b_line("PN-7", "1e308"), 7, "cable diameter 1e308 in is too large"},
+      {kHead + "C\n    1e300\n", 7, "bend radius is too large"},
+      // The size refused by the catalog's range: the whole file is.
+      {std::string(52, '*') + "\nS\nRound\n(:diameter 7 :min_str_dist 30)\nXXX\n", 4, "outside the catalog's range"},
+      {std::string(52, '*') + "\n" + b_line("PN-7", "1.0"), 3, "outside the catalog's range"},
   };
   std::string file = temp_file("bad.BND");
+  run(kDiameterShape);
   std::string before = run("(everything)");
   for (const Malformed& c : cases) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << c.text;
-    EXPECT_EQ(run("(read-bnd " + lisp_string(file) + ")"), "NIL") << c.text;
+    EXPECT_EQ(run("(let ((*kro-only-use-table-values* t)) (read-bnd " + lisp_string(file) + "))"), "NIL") << c.text;
     std::vector<std::string> shown = errors();
     ASSERT_EQ(shown.size(), 1u) << c.text;
     std::string where = file + ":" + std::to_string(c.line) + ": ";
     EXPECT_EQ(shown.front().rfind(where, 0), 0u) << shown.front() << "\n(expected " << where << ")";
     EXPECT_NE(shown.front().find(c.reason), std::string::npos) << shown.front();
+    EXPECT_NE(shown.front().find("not read; nothing changed"), std::string::npos) << shown.front();
     EXPECT_EQ(run("(everything)"), before) << c.text;
     host::message_log().clear();
   }
@@ -204,17 +221,27 @@ TEST_F(BndFile, NoFileToReadIsRefusedWithoutChangingAnything) {
   EXPECT_EQ(run("(everything)"), before);
 }
 
-TEST_F(BndFile, NoShapeRecordWhileTheDefaultShapeIsNotRegisteredIsRefused) {
-  run("(setf *kro-default-shape-params* (list \"Rigid-Cable-Diameters\" 0))");
+// A file without an S record is of the shape "Rigid-Cable-Diameters" at the B
+// record's diameter, whatever shape the settings name; while that shape is
+// not registered the file is refused, naming it.
+TEST_F(BndFile, NoShapeRecordMeansTheDiameterShape) {
   std::string file = temp_file("noshape.BND");
   std::ofstream(file) << std::string(52, '*') << "\n" << b_line("PN-7", "0.25");
+  ASSERT_EQ(run("*kro-default-shape-params*"), "(\"Round\" 1)");
   std::string before = run("(everything)");
   EXPECT_EQ(run("(read-bnd " + lisp_string(file) + ")"), "NIL");
   ASSERT_EQ(errors().size(), 1u);
   EXPECT_EQ(errors().front(), file +
                                   ":3: the file has no S record, and the default shape \"Rigid-Cable-Diameters\" "
-                                  "is not registered");
+                                  "is not registered: add an S record, or register that shape (the file was not "
+                                  "read; nothing changed)");
   EXPECT_EQ(run("(everything)"), before);
+
+  run(kDiameterShape);
+  host::message_log().clear();
+  ASSERT_EQ(run("(read-bnd " + lisp_string(file) + ")"), "T") << errors().front();
+  EXPECT_EQ(run("(list (get-kro-var :part_number) (get-cable-var :shape-uid) (get-cable-var :current-shape-params))"),
+            "(\"PN-7\" \"Rigid-Cable-Diameters\" (:DIAMETER 6.35 :MIN_STR_DIST 30))");
 }
 
 // What a file of another system may rely on: CR line ends, blanks after a
@@ -222,6 +249,7 @@ TEST_F(BndFile, NoShapeRecordWhileTheDefaultShapeIsNotRegisteredIsRefused) {
 // switching only the points after it (the R record's, not the P record's), the revision split off the part
 // number, a default shape from the B diameter, and stray lines only warned about.
 TEST_F(BndFile, AForeignFileReadsAsItsRecordsSay) {
+  run(kDiameterShape);
   std::string file = temp_file("foreign.BND");
   auto crlf = [](const std::string& lines) {
     std::string out;
@@ -236,7 +264,8 @@ TEST_F(BndFile, AForeignFileReadsAsItsRecordsSay) {
   std::ofstream(file, std::ios::binary) << text;
   EXPECT_EQ(run("(read-bnd " + lisp_string(file) + ")"), "T");
   EXPECT_EQ(run("(cable-now)"),
-            "(\"PN-42\" \"C\" 3.0 \"plug\" \"PLUG-2\" \"Round\" (:DIAMETER 6.35) \"6.35\" 0.0 "
+            "(\"PN-42 \" \"C\" 3.0 \"plug\" \"PLUG-2\" \"Rigid-Cable-Diameters\" (:DIAMETER 6.35 :MIN_STR_DIST 30.0) "
+            "\"6.35\" 0.0 "
             "(((0.0 0.0 0.0) 3.0 :LINE) ((50.8 0.0 0.0) 3.0 :LINE) ((50.0 40.0 0.0) 3.0 :LINE)))");
   EXPECT_TRUE(errors().empty()) << errors().front();
   std::vector<std::string> out = host::message_log().texts(host::MessageKind::output);
@@ -257,7 +286,9 @@ TEST_F(BndFile, EachRecordTakesEffectAsItIsRead) {
   };
   const Case cases[] = {
       {b_line("PN-42 Rev C", "0.25"), "(list (get-kro-var :part_number) (get-cable-var :part_rev))",
-       "(\"PN-42\" \"C\")"},
+       "(\"PN-42 \" \"C\")"},
+      {b_line("4711-0815 Rev B", "0.25"), "(list (get-kro-var :part_number) (get-cable-var :part_rev))",
+       "(\"4711-0815 \" \"B\")"},
       {b_line("X-rev1-REV 2", "0.25"), "(list (get-kro-var :part_number) (get-cable-var :part_rev))",
        "(\"X-rev1-\" \"2\")"},
       {b_line("PN-9", "0.25"), "(list (get-kro-var :part_number) (get-cable-var :part_rev))",
@@ -357,16 +388,34 @@ TEST_F(BndFile, TheDialogShowsWhatTheFileGaveAndGoesOnAfterARefusal) {
   run("(progn (defvar *builds* 0) (defun need-cable-build (on) (when on (incf *builds*))))");
   std::string file = temp_file("dialog.BND"), bad = temp_file("bad.BND");
   ASSERT_EQ(run("(write-bnd-file " + lisp_string(file) + ")"), "T");
-  std::ofstream(bad) << kHead << "C\n    abc\n";
+  // Finite as written, infinite once in mm: refused before anything changes.
+  std::ofstream(bad) << kHead << b_line("PN-9", "1e308") << "P\n" << kPoint << point_line("1e308", "0", "0") << "XXX\n";
   std::string cable = run("(cable-now)");
-  run("(progn (clear-cable-points) (kro-set-default-shape \"Flat\" 0) (set-cable-var :bend_rad 1))");
+  run("(progn (lay-out '((0 0 0) (50 0 0))) (kro-set-default-shape \"Flat\" 0) (set-cable-var :bend_rad 1))");
 
   // A refused file, then no file at all: nothing changes, the dialog goes on.
-  std::string before = run("(everything)");
+  std::string before = run("(everything)"), before_rounded = run("(r6 (everything))");
   runtime().feed("tst_bnd :bnd_file " + lisp_string(bad) + " :bnd_file \"\"");
-  EXPECT_EQ(errors().size(), 1u);
+  ASSERT_EQ(errors().size(), 1u);
+  EXPECT_NE(errors().front().find("not read; nothing changed"), std::string::npos) << errors().front();
   EXPECT_EQ(run("(everything)"), before);
   EXPECT_EQ(run("*builds*"), "0");
+
+  // A clean file whose applying fails half-way all the same: put back whole.
+  struct Restore {
+    ~Restore() {
+      run("(setf (symbol-function 'turn-cable-points-feedback-on) (get 'turn-cable-points-feedback-on :real))");
+    }
+  } restore;
+  run("(progn (setf (get 'turn-cable-points-feedback-on :real) (symbol-function 'turn-cable-points-feedback-on))"
+      " (defun turn-cable-points-feedback-on (&rest r) (declare (ignore r)) (error \"no preview\")))");
+  host::message_log().clear();
+  runtime().feed(":bnd_file " + lisp_string(file));
+  ASSERT_EQ(errors().size(), 1u);
+  EXPECT_NE(errors().front().find("not read, nothing changed: no preview"), std::string::npos) << errors().front();
+  EXPECT_EQ(run("(r6 (everything))"), before_rounded);  // the table's numbers come back as floats
+  EXPECT_EQ(run("*builds*"), "0");
+  run("(setf (symbol-function 'turn-cable-points-feedback-on) (get 'turn-cable-points-feedback-on :real))");
 
   host::message_log().clear();
   runtime().feed(":bnd_file " + lisp_string(file) + " complete");

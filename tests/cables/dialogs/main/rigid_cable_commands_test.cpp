@@ -143,7 +143,9 @@ TEST_F(RigidCableCommands, ARefusedFileChangesNeitherModelNorFields) {
   std::string before = run("(list *cable-vars* (rows) (host-model-digest))");
   runtime().feed(":bnd_file " + in_quotes(bad));
   ASSERT_EQ(errors().size(), 1u);
-  EXPECT_EQ(errors().front(), bad + ":1: not a BND file: the first line is not exactly 52 asterisks");
+  EXPECT_EQ(
+      errors().front(),
+      bad + ":1: not a BND file: the first line is not exactly 52 asterisks (the file was not read; nothing changed)");
   EXPECT_EQ(run("(list *cable-vars* (rows) (host-model-digest))"), before);
   runtime().feed("cancel");
 }
