@@ -1,6 +1,8 @@
 #include "frame/module_settings.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "frame/host_calls.h"
 
@@ -63,10 +65,24 @@ lisp::Values load_persisted_module_settings(const lisp::Args&) {
 
 std::vector<SettingEntry>& settings_table() { return settings_state().table; }
 
+namespace {
+
+// A scaled value as the decimal a person wrote: the nearest number of 15
+// significant digits, so that 7.25 shown as 0.0725 and scaled back is 7.25
+// again, not 7.249999999999999 (binary fractions are not decimal ones).
+double decimal(double x) {
+  if (!std::isfinite(x)) return x;
+  char text[40];
+  std::snprintf(text, sizeof text, "%.15g", x);
+  return std::strtod(text, nullptr);
+}
+
+}  // namespace
+
 LAOBJ* to_setting_value(const SettingEntry& entry, LAOBJ* dialog_value) {
   // A number setting is a float whatever was typed (2 is 0.02, not 1/50).
   if (entry.kind == SettingEntry::Kind::real && lisp::is_real(dialog_value))
-    return lisp::real(lisp::to_double(dialog_value) / entry.dialog_scale);
+    return lisp::real(decimal(lisp::to_double(dialog_value) / entry.dialog_scale));
   if (entry.dialog_scale == 1) return dialog_value;
   return call(cl("/"), {dialog_value, lisp::integer(entry.dialog_scale)});
 }
@@ -74,6 +90,7 @@ LAOBJ* to_setting_value(const SettingEntry& entry, LAOBJ* dialog_value) {
 LAOBJ* to_dialog_value(const SettingEntry& entry, LAOBJ* setting_value) {
   // A value that is no number is shown as it is (and refused by the dialog's check).
   if (entry.dialog_scale == 1 || !lisp::is_real(setting_value)) return setting_value;
+  if (!lisp::is_integer(setting_value)) return lisp::real(decimal(lisp::to_double(setting_value) * entry.dialog_scale));
   return call(cl("*"), {setting_value, lisp::integer(entry.dialog_scale)});
 }
 

@@ -4,7 +4,7 @@
 (oli::host-set-persistent-data "LUMO_CABLES" "KRO_SETTINGS" '(:site_note "kept") :subkey :values)
 (list kro::*kro-check-illegal-cond* kro::*kro-lbl-rel-size* kro::*kro-cable-color*)
 KRO_SETTINGS
-:check_rules :off :rel_lbl_size 2.5
+:check_rules :off :rel_lbl_size 7.25
 :cable_color 1,2,3
 complete
 (list kro::*kro-check-illegal-cond* kro::*kro-lbl-rel-size* kro::*kro-cable-color*)

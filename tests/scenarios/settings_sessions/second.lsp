@@ -15,3 +15,8 @@ MITL_SETTINGS
 :reset
 complete
 (oli::host-get-persistent-data "MIRT_TOOLS" "MITL_SETTINGS" :subkey :values)
+; OK without touching a field stores its value as it was typed: the label
+; size, shown scaled, is 7.25 again and not a binary neighbour of it.
+KRO_SETTINGS
+complete
+(list kro::*kro-lbl-rel-size* (getf (oli::host-get-persistent-data "LUMO_CABLES" "KRO_SETTINGS" :subkey :values) :rel_lbl_size))
