@@ -34,9 +34,22 @@ std::optional<std::size_t> LogicalTable::find_row(const std::vector<std::pair<st
   return std::nullopt;
 }
 
+namespace {
+RowMoveListener& row_move_listener() {
+  static RowMoveListener* l = new RowMoveListener();
+  return *l;
+}
+void rows_moved(const std::string& table, std::size_t at, int change) {
+  if (row_move_listener()) row_move_listener()(table, at, change);
+}
+}  // namespace
+
+void set_row_move_listener(RowMoveListener listener) { row_move_listener() = std::move(listener); }
+
 void LogicalTable::insert_row(std::size_t at, Row row) {
   rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(at), std::move(row));
   changed();
+  rows_moved(name_, at, +1);
 }
 
 void LogicalTable::replace_row(std::size_t at, Row row) {
@@ -52,6 +65,7 @@ void LogicalTable::set_cell(std::size_t row, std::size_t column, lisp::Ref value
 void LogicalTable::remove_row(std::size_t at) {
   rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(at));
   changed();
+  rows_moved(name_, at, -1);
 }
 
 void LogicalTable::replace_rows(std::vector<Row> rows) {

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -108,6 +109,11 @@ class LogicalTables {
 };
 
 LogicalTables& logical_tables();
+
+// Told when a row joins (+1) or leaves (-1) a table at an index, so views
+// that keep rows by index (a display table's selection) follow their rows.
+using RowMoveListener = std::function<void(const std::string& table, std::size_t at, int change)>;
+void set_row_move_listener(RowMoveListener listener);
 
 // Whether a stored value and a wanted one count as the same cell value.
 bool cell_values_match(LAOBJ* stored, LAOBJ* wanted);

@@ -139,7 +139,6 @@ Selected selected_rows(const Control& t, LAOBJ* units) {
     for (const TableRow& r : rows)
       if (r.index == index && std::find(out.rows.begin(), out.rows.end(), index) == out.rows.end())
         out.rows.push_back(index);
-  if (t.table->selection_mode == "MULTIPLE-ROWS") std::sort(out.rows.rbegin(), out.rows.rend());
   if (!out.rows.empty())
     for (const TableRow& r : rows)
       if (r.index == out.rows.front()) out.first_plist = r.plist;

@@ -4,6 +4,7 @@
 
 #include "host/plugin/text.h"
 #include "host/runtime/startup.h"
+#include "host/tables/logical_table.h"
 #include "host/ui/controls.h"
 #include "host/ui/display_tables.h"
 #include "host/ui/ui_args.h"
@@ -317,9 +318,23 @@ void register_person() {
   });
 }
 
+// A table's selection stays on the rows the person chose when rows before
+// them come or go; a removed row leaves the selection.
+void follow_row_moves(const std::string& logical_table, std::size_t at, int change) {
+  for (const Control* c : controls().all()) {
+    if (!c->table || c->table->logical_table != logical_table) continue;
+    std::vector<long>& sel = c->table->selection;
+    long row = static_cast<long>(at);
+    if (change < 0) std::erase(sel, row);
+    for (long& r : sel)
+      if (r > row || (change > 0 && r == row)) r += change;
+  }
+}
+
 StartupStep step("display tables", 41, [] {
   register_tables();
   register_person();
+  set_row_move_listener(follow_row_moves);
 });
 
 }  // namespace

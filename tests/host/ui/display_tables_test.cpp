@@ -169,21 +169,26 @@ TEST_F(DisplayTables, SelectionReadBackWithUnitsModesAndOrder) {
   )LISP"),
             "T");
   test::printed("(oli:host-set-user-units :length :inch)");
-  // Rows selected by the program in any order are reported highest first;
-  // :mode :add adds to the selection.
+  // Rows are reported in the order they were selected; :mode :add adds to
+  // the selection.
   test::printed("(oli::host-set-display-table-selection \"KRO-POINTS-21-DT\" :row 1 :callaction nil)");
   test::printed("(oli::host-set-display-table-selection \"KRO-POINTS-21-DT\" :row 3 :callaction nil :mode :add)");
   test::printed("(oli::host-set-display-table-selection \"KRO-POINTS-21-DT\" :row 2 :callaction nil :mode :add)");
   EXPECT_EQ(test::printed("(oli::host-get-display-table-selection \"KRO-POINTS-21-DT\" :units :internal)"),
-            "((3 2 1) (:NUM 0 :X_COOR 101.6 :RAD NIL))");
+            "((1 3 2) (:NUM 0 :X_COOR 50.8 :RAD 10))");
   EXPECT_EQ(test::printed("(oli::host-get-display-table-selection \"KRO-POINTS-21-DT\" :units :external)"),
-            "((3 2 1) (:NUM 0 :X_COOR 4.0 :RAD NIL))");
+            "((1 3 2) (:NUM 0 :X_COOR 2.0 :RAD 0.3937007874015748))");
   // The table shows row numbers and three digits; ">" marks the selection.
   EXPECT_EQ(host::describe_table_rows(*host::controls().find("KRO-POINTS-21-DT")),
             (std::vector<std::string>{"  NUM | X_COOR", "  1 | 1.000", "> 2 | 2.000", "> 3 | 3.000", "> 4 | 4.000"}));
-  // A selected row that the table no longer holds is not reported.
+  // The selection stays on the rows chosen: a removed row leaves it, rows
+  // after a removed or inserted one keep their place in it.
   test::printed("(oli::host-remove-logical-table-row \"Rigid-Cable-Points\" :row 3)");
-  EXPECT_EQ(test::printed("(car (oli::host-get-display-table-selection \"KRO-POINTS-21-DT\"))"), "(2 1)");
+  EXPECT_EQ(test::printed("(car (oli::host-get-display-table-selection \"KRO-POINTS-21-DT\"))"), "(1 2)");
+  test::printed("(oli::host-remove-logical-table-row \"Rigid-Cable-Points\" :row 0)");
+  EXPECT_EQ(test::printed("(car (oli::host-get-display-table-selection \"KRO-POINTS-21-DT\"))"), "(0 1)");
+  test::printed("(oli::host-insert-logical-table-row \"Rigid-Cable-Points\" :row 0 :contents '(0 25.4d0 nil))");
+  EXPECT_EQ(test::printed("(car (oli::host-get-display-table-selection \"KRO-POINTS-21-DT\"))"), "(1 2)");
   // Reset: nothing selected.
   test::printed("(oli::host-reset-display-table-selection \"KRO-POINTS-21-DT\" :row t)");
   EXPECT_EQ(test::printed("(oli::host-get-display-table-selection \"KRO-POINTS-21-DT\")"), "NIL");

@@ -47,11 +47,11 @@ TEST_F(ComponentsPanel, ButtonsSendTheStartListOfTheirRows) {
   EXPECT_EQ(run("(put-texts '(modeler:press \"KRO-COMPS-11-PB\"))"), "(\":comp_edit '(:action :add :row nil)\")");
 
   // A selection marks its rows' components and lets Edit and Delete act on
-  // it; the host answers the selected rows last clicked first.
+  // it; the host answers the selected rows in the order they were clicked.
   run("(modeler:click-rows \"KRO-COMPS-21-DT\" '(0 2))");
-  EXPECT_EQ(run("(modeler:viewport :markers)"), "(\"Point 1 #00FF00: (250,0,0)\" \"Point 2 #00FF00: (50,0,0)\")");
-  EXPECT_EQ(run("(put-texts '(modeler:press \"KRO-COMPS-12-PB\"))"), "(\":comp_edit '(:action :edit :row (2 0))\")");
-  EXPECT_EQ(run("(put-texts '(modeler:press \"KRO-COMPS-13-PB\"))"), "(\":comp_edit '(:action :delete :row (2 0))\")");
+  EXPECT_EQ(run("(modeler:viewport :markers)"), "(\"Point 1 #00FF00: (50,0,0)\" \"Point 2 #00FF00: (250,0,0)\")");
+  EXPECT_EQ(run("(put-texts '(modeler:press \"KRO-COMPS-12-PB\"))"), "(\":comp_edit '(:action :edit :row (0 2))\")");
+  EXPECT_EQ(run("(put-texts '(modeler:press \"KRO-COMPS-13-PB\"))"), "(\":comp_edit '(:action :delete :row (0 2))\")");
   EXPECT_EQ(run("(put-texts '(modeler:double-click-row \"KRO-COMPS-21-DT\" 1))"),
             "(\":comp_edit '(:action :edit :row (1))\")");
   // Clear names every row with the keyword the dialog reads as all.
