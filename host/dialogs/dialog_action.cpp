@@ -125,7 +125,7 @@ Next DialogAction::to_top_prompt() {
   current_ = -1;
   LAOBJ* focus = lisp::symbol("*AUTO-COMPLETE-FOCUS*", "PERS");
   if (lisp::boundp(focus) && !lisp::is_nil(lisp::symbol_value(focus))) {
-    bool verdict = must_check(false);
+    bool verdict = must_check(MustMode::silent_must);
     lisp::call(lisp::symbol("SEND-TO-GUI", "UI"),
                {lisp::keyword("VAR-SYMBOL"), detail::pers_symbol(names::must_variable_check(name())),
                 lisp::keyword("VAR-VALUE"), verdict ? lisp::t() : lisp::nil()});
@@ -161,6 +161,7 @@ Next DialogAction::input(const std::string& token) {
 Next DialogAction::top_opt(const std::string& token) {
   state_ = State::fresh;
   int i = token_variable(token);
+  last_entered_ = i;
   if (i >= 0) {
     const VarDecl& v = var(i);
     std::string vn = text::upper(v.name);
@@ -272,25 +273,60 @@ std::vector<std::string> DialogAction::must_texts() {
   return texts;
 }
 
-bool DialogAction::must_check(bool show_texts) {
+bool DialogAction::must_check(MustMode mode) {
+  bool ok_pressed = mode == MustMode::before_ok;
+  // After an input the check matters only to callbacks registered for it.
+  if (mode == MustMode::silent_next && lisp::is_nil(lisp::call_checked(lisp::symbol("DIALOG-CALLBACKS-EXIST-P", "PERS"),
+                                                                       {symbol_.get(), last_entered_key()})
+                                                        .value()))
+    return false;
+  LAOBJ* key = ok_pressed ? lisp::symbol("BEFORE-OK-ACTION", "PERS") : last_entered_key();
   if (decl_->ok_precondition) {
     CheckResult c = decl_->ok_precondition(*this);
-    if (c.is("OK")) return true;
+    if (c.is("OK")) return dialog_callbacks(key);
     if (c.is("ERROR")) {
-      if (show_texts && lisp::is_string(c.message)) display_error(lisp::to_utf8(c.message));
+      if (ok_pressed && lisp::is_string(c.message)) display_error(lisp::to_utf8(c.message));
       return false;
     }
     if (!c.is("DEFAULT")) lisp::error("The ECASE key value ~s is illegal.", {c.status.get()});
   }
-  if (!show_texts && block_dialog_callback_) {
+  if (mode == MustMode::silent_must && block_dialog_callback_) {
     block_dialog_callback_ = false;
     return false;
   }
-  if (!must_check_enabled_) return true;
-  std::vector<std::string> texts = must_texts();
-  if (show_texts)
-    for (const std::string& t : texts) display_error(t);
-  return texts.empty();
+  if (must_check_enabled_) {
+    std::vector<std::string> texts = must_texts();
+    if (ok_pressed)
+      for (const std::string& t : texts) display_error(t);
+    if (!texts.empty()) return false;
+  }
+  return dialog_callbacks(key);
+}
+
+LAOBJ* DialogAction::last_entered_key() const {
+  return last_entered_ >= 0 ? keyword_of(last_entered_) : lisp::symbol("NOT-LOCAL-VARIABLE", "PERS");
+}
+
+LAOBJ* DialogAction::callback_values() const {
+  if (decl_->callback_values.empty()) return values_plist();
+  std::vector<lisp::Ref> items;
+  for (const std::string& v : decl_->callback_values) {
+    int i = known_var(v);
+    items.emplace_back(keyword_of(i));
+    items.push_back(values_[static_cast<std::size_t>(i)]);
+  }
+  return lisp::list(items);
+}
+
+bool DialogAction::dialog_callbacks(LAOBJ* key) {
+  lisp::Ref k(key);
+  if (lisp::is_nil(
+          lisp::call_checked(lisp::symbol("DIALOG-CALLBACKS-EXIST-P", "PERS"), {symbol_.get(), k.get()}).value()))
+    return true;
+  lisp::Ref values(callback_values());
+  LAOBJ* answer =
+      lisp::call_checked(lisp::symbol("CALL-DIALOG-CALLBACKS", "PERS"), {symbol_.get(), k.get(), values.get()}).value();
+  return !lisp::is_nil(answer);
 }
 
 Next DialogAction::end(bool positive) {
@@ -299,7 +335,7 @@ Next DialogAction::end(bool positive) {
   Outcome out;
   LAOBJ* exit = token_keyword(the_exit_state_input_);
   if (positive) {
-    if (!must_check(true)) {
+    if (!must_check(MustMode::before_ok)) {
       if (programmatic_) {
         // A programmatic run ends with no result.
         store_pds();
@@ -307,16 +343,20 @@ Next DialogAction::end(bool positive) {
       }
       block_dialog_callback_ = decl_->block_callbacks_after_refused_ok;
       if (!decl_->refused_ok_variable.empty()) prompt_variable_ = decl_->refused_ok_variable;
+      dialog_callbacks("AFTER-OK-ACTION-DEFER-TERMINATION");
       hook(names::end_to_top_prompt(name()));
       return to_top_prompt();
     }
     // The OK work runs before the clean-up, and a deferred OK cleans up nothing.
     lisp::Ref value = decl_->ok_action ? decl_->ok_action(*this) : lisp::Ref();
     if (lisp::is_keyword(value) && lisp::symbol_name(value) == "DEFER-DIALOG-TERMINATION" && !programmatic_) {
+      block_dialog_callback_ = decl_->block_callbacks_after_refused_ok;
+      dialog_callbacks("AFTER-OK-ACTION-DEFER-TERMINATION");
       hook(names::end_to_top_prompt(name()));
       return to_top_prompt();
     }
     if (decl_->cleanup) decl_->cleanup(*this);
+    dialog_callbacks("AFTER-OK-ACTION");
     out.delivered = true;
     out.result = decl_->kind == DialogKind::subaction ? lisp::list({exit, value.get()}) : value.get();
   } else {
@@ -361,6 +401,7 @@ Next DialogAction::exception(const std::string& what) {
   attempt([this] { hide_tool(current_); });
   if (decl_->on_exception) attempt([this] { decl_->on_exception(*this); });
   if (decl_->cleanup) attempt([this] { decl_->cleanup(*this); });
+  attempt([this] { dialog_callbacks("EXCEPTION"); });
   if (panel_entered_) {
     panel_entered_ = false;
     try {

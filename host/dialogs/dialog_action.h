@@ -70,9 +70,12 @@ class DialogAction final : public DialogRun, public Action {
   void continued() override;
   void terminate() override;
 
-  // The OK check (must-check-transition) in its :before-ok-action mode,
-  // without showing texts unless asked; for tests and the silent focus check.
-  bool must_check(bool show_texts);
+  // The OK check (must-check-transition): when OK is pressed (texts shown,
+  // then the :before-ok-action callbacks), for the panel's silent verdict
+  // at the top prompt, and after an accepted input (only when callbacks are
+  // registered for the variable last chosen).
+  enum class MustMode { before_ok, silent_must, silent_next };
+  bool must_check(MustMode mode);
 
  private:
   enum class State { fresh, top_prompt_real, var, call, question, over };
@@ -101,6 +104,15 @@ class DialogAction final : public DialogRun, public Action {
   Next exception(const std::string& what);
   void apply_pds();
   void store_pds();
+  // check-dialog-callbacks: the callbacks other modules registered for this
+  // dialog under key (a pers:: callback key or a variable keyword) run with
+  // the dialog's values; true when there are none or they all agree.
+  bool dialog_callbacks(LAOBJ* key);
+  bool dialog_callbacks(const char* pers_key) { return dialog_callbacks(lisp::symbol(pers_key, "PERS")); }
+  // The variable named by the last top-level input (pers::not-local-variable
+  // when it named none), as the callbacks' key.
+  LAOBJ* last_entered_key() const;
+  LAOBJ* callback_values() const;
 
   // The input states (dialog_states.cpp): a variable entered (typed value,
   // toggle, input function or sub-dialog call), its check, its confirmation
@@ -147,6 +159,7 @@ class DialogAction final : public DialogRun, public Action {
   std::map<int, lisp::Ref> previous_indicator_values_;
   std::string prompt_variable_;
   bool must_check_enabled_ = true;
+  int last_entered_ = -1;
   bool block_dialog_callback_ = false;
   bool programmatic_ = false;
   bool panel_entered_ = false;

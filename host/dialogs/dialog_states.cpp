@@ -100,6 +100,7 @@ std::unique_ptr<Action> DialogAction::make_input_action(int i) {
   r.selection = v.input.selection;
   r.single = v.input.single;
   r.accept_string = v.input.accept_string;
+  r.accept_number = v.input.accept_number;
   if (v.check && (v.input.kind == InputKind::select || v.input.kind == InputKind::select_position)) {
     // A confirmation status lets the item through: the question is asked
     // when the selection returns.
@@ -281,6 +282,8 @@ void DialogAction::after_input(int i, bool without_feedback) {
 }
 
 void DialogAction::next_step(int i, Ending ending) {
+  // Callbacks registered for the variable last chosen hear of every input's end.
+  must_check(MustMode::silent_next);
   const VarDecl& v = var(i);
   std::string next = v.next_fn ? v.next_fn(*this, ending) : ending == Ending::accepted ? v.next : std::string();
   if (!next.empty()) prompt_variable_ = text::lower(next);
@@ -403,7 +406,10 @@ Next DialogAction::after_question(int i, const Outcome& outcome) {
   const std::string& token = outcome.token;
   std::string answer = lisp::is_keyword(outcome.result) ? lisp::symbol_name(outcome.result) : "";
   Step no_step = v.confirm ? v.confirm->on_no : Step();
-  if (same_word(token, "complete")) {
+  // Every way of saying OK (complete, the dialog's accept button) follows
+  // the one rule the dialog has for a question left open.
+  int said = token_variable(token);
+  if (same_word(token, "complete") || (said >= 0 && var(said).role == VarDecl::Role::accept)) {
     // OK with the question open: the dialog's policy says how it is answered.
     switch (decl_->ok_during_question) {
       case DialogDecl::OkDuringQuestion::answer_no:

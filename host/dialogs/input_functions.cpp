@@ -29,6 +29,16 @@ Resolvers& resolvers() {
 
 void show_error(const std::string& text) { message_log().add(MessageKind::error, text); }
 
+// A token of digits with an optional sign that a 64-bit integer holds.
+bool whole_number(const std::string& token, long long& out) {
+  std::size_t start = !token.empty() && (token[0] == '-' || token[0] == '+') ? 1 : 0;
+  if (token.size() <= start || token.size() > 19) return false;
+  for (std::size_t i = start; i < token.size(); ++i)
+    if (token[i] < '0' || token[i] > '9') return false;
+  out = std::strtoll(token.c_str(), nullptr, 10);
+  return true;
+}
+
 // The input function's name as host-inq-curr-cmds answers it.
 std::string input_name(InputKind kind) {
   const InputFunctionKind& k = input_function_kind(kind);
@@ -139,6 +149,7 @@ class InputAction : public Action {
   Next select(const std::string& token) {
     lisp::Ref item;
     bool new_name = false;
+    long long number = 0;
     if (pick_next_) {
       pick_next_ = false;
       std::optional<Point3> p = parse_user_point(token);
@@ -164,6 +175,9 @@ class InputAction : public Action {
         show_prompt();
         return Next::wait();
       }
+    } else if (r_.accept_number && whole_number(token, number)) {
+      item = lisp::integer(number);
+      new_name = true;
     } else {
       return invalid("selection", token);
     }

@@ -5,7 +5,8 @@
 //            hover x,y,z moves the cursor: the measure feedback sees it
 //   vector   x,y,z                      in user length units -> a gpnt3d in mm
 //   colour   an RGB integer, or r,g,b (0..255 each), or none -> integer / qualifiers::none
-//   select   "/a/b" (a pathname string) or pick x,y,z -> model items
+//   select   "/a/b" (a pathname string) or pick x,y,z -> model items; where
+//            asked, a typed whole number too (the point editor's point number)
 //   select and position   pick x,y,z -> (item position), the position a gpnt3d in mm
 //   drag     x,y,z x,y,z ... positions, ended by the first token that is not one
 //            -> (last-position offset); drives the newest copilot's drag
@@ -39,6 +40,7 @@ struct InputRequest {
   std::vector<std::string> selection;
   bool single = true;
   bool accept_string = false;
+  bool accept_number = false;                         // a typed whole number, checked as a picked item is
   std::function<CheckResult(LAOBJ* item)> satisfies;  // per picked item
   // drag: each position after the first; point: each cursor position (internal mm)
   std::function<void(LAOBJ* position)> feedback;

@@ -217,7 +217,13 @@ void create_dialog_ui(LAOBJ* dialog_plist, LAOBJ* entries) {
   // controls the dialog creates.
   std::string shell = panel.shell_name();
   std::string area = shell + "-AA";
-  controls().add_shell(shell, panel.title);
+  Control& frame = controls().add_shell(shell, panel.title);
+  // The shell's buttons do what typing does; Help runs the dialog's help action.
+  frame.actions["OKACTION"] = lisp::list({lisp::symbol("PUT-BUFFER", "FRAME2"), lisp::string("complete")});
+  frame.actions["CANCELACTION"] = lisp::list({lisp::symbol("PUT-BUFFER", "FRAME2"), lisp::string("cancel")});
+  LAOBJ* ui_data = lisp::call_checked(lisp::symbol("GET-DIALOG-UI-DATA", "PERS"), {dialog}).value();
+  LAOBJ* help = lisp::is_list(ui_data) ? lisp::plist_get(ui_data, kw("HELP-ACTION")) : lisp::nil();
+  if (!lisp::is_nil(help)) frame.actions["HELPACTION"] = help;
   controls().add_control(ControlKind::widget, area, panel.panel_name + "-OM");
   for (const FieldState& f : panel.fields) {
     controls().new_line(area);
@@ -348,7 +354,11 @@ void register_panel_functions() {
               [](const lisp::Args& a) -> lisp::Values {
                 LAOBJ* d = dialog_arg(a);
                 lisp::checked(lisp::apply(a["install-fn"], a["parameter-list"]));
-                if (PanelState* p = panels().find(name_of(d))) p->shown = lisp::is_nil(a["without-show"]);
+                if (PanelState* p = panels().find(name_of(d))) {
+                  p->shown = lisp::is_nil(a["without-show"]);
+                  // A shown panel is a shell a person can work in.
+                  if (Control* c = controls().find(p->shell_name()); c && p->shown) controls().show(*c, lisp::nil());
+                }
                 return lisp::t();
               });
   lisp::defun("PERS", "EXIT-DIALOG-UI", "(dialog)", [](const lisp::Args& a) -> lisp::Values {

@@ -47,7 +47,6 @@ constexpr const char* kRuntimeLisp = R"LISP(
   (let* ((ui (getf (getf (get dialog 'dialog-ui-data) :variables-ui) keyword))
          (fn (getf ui (if (eq mode :show) :show-input-tool-function-name :hide-input-tool-function-name))))
     (when (and fn (fboundp fn)) (funcall fn))))
-(defun dialog-callbacks-exist-p (dialog key) (declare (ignore dialog key)) nil)
 (in-package "CL-USER")
 )LISP";
 

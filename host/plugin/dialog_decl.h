@@ -175,6 +175,7 @@ struct InputFunction {
   std::vector<std::string> selection;  // selection types (select)
   bool single = true;                  // one item (select)
   bool accept_string = false;          // a typed string (new part name) is a value too (select)
+  bool accept_number = false;          // a typed whole number (a row's number) is a value too (select)
   std::string ref_variable;
   // drag: called with each position (internal mm) while dragging; point:
   // the measure feedback, called with each cursor position while it waits.
@@ -318,6 +319,9 @@ struct DialogDecl {
   // yes (the push action or value is applied, then OK); or take the checked
   // value without its handler or a refresh, then OK.
   enum class OkDuringQuestion { answer_no, answer_yes, take_value } ok_during_question = OkDuringQuestion::answer_no;
+  // The values other modules' dialog callbacks receive: these variables in
+  // this order, each with its value (empty: every variable as declared).
+  std::vector<std::string> callback_values;
 
   VarDecl& add(std::string name, UiType ui, ValueType type);
   const VarDecl* find(const std::string& name) const;

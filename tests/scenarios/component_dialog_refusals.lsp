@@ -3,7 +3,7 @@
 ; told and nothing written: a distance before the cable has a length, a
 ; negative one, one beyond the end; a part number the shape's catalog does
 ; not have; OK without a component or a colour; an edit or delete of rows
-; the table does not have. OK while a placement is asked about takes it. The panel shows the fields of each distance type.
+; the table does not have. OK while a placement is asked about takes it, whichever way OK is said. The panel shows the fields of each distance type.
 (oli::host-ui-press-togglebutton "LUMO_CABLES")
 (progn (load "examples/customize.lsp" :verbose nil) :loaded)
 (in-package "LUMO-CABLES")
@@ -40,5 +40,12 @@ complete
 :comp_edit '(:action :delete :row (0 3))
 :abort
 :comp_edit '(:action :delete :row (2 0 2))
+(rows)
+; Every way of saying OK takes the value under question: the accept
+; button's token, and the panel's OK button.
+:comp_edit '(:action :add :row nil) :comp_name "clip" :comp_color 0,0,255 :comp_dist_type :distance :comp_distance 395
+:accept
+:comp_edit '(:action :add :row nil) :comp_name "clip" :comp_color 0,0,255 :comp_dist_type :distance :comp_distance 394
+(modeler:press-shell-button "RIGID_CABLE_EDIT_COMP" :ok)
 (rows)
 complete

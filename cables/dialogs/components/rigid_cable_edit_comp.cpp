@@ -430,6 +430,8 @@ void declare_rigid_cable_edit_comp() {
   d.block_callbacks_after_refused_ok = true;
   // OK while a placement question is open takes the value as confirmed.
   d.ok_during_question = DialogDecl::OkDuringQuestion::answer_yes;
+  d.callback_values = {"action",       "comp_name",       "comp_dist_type", "comp_position", "comp_distance",
+                       "comp_percent", "comp_dist_start", "comp_dist_end",  "comp_color",    "comp_rot_angle"};
 
   VarDecl& action = d.add("action", UiType::invisible, ValueType::list);
   action.check = [](DialogRun&, LAOBJ* start) {

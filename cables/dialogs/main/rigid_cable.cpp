@@ -90,6 +90,43 @@ void declare() {
   d.top_prompt = "Select a cable option or click OK";
   d.help_page = "user-manual.html";
   d.ok_during_question = DialogDecl::OkDuringQuestion::answer_no;
+  // What other modules' dialog callbacks receive.
+  d.callback_values = {"mtbar_mode",
+                       "check_rules",
+                       "call_export_points",
+                       "call_import_points",
+                       "call_merge_points",
+                       "call_edit_point",
+                       "call_edit_i_point",
+                       "cable_points",
+                       "cable_part",
+                       "creator",
+                       "create_date",
+                       "part_number",
+                       "part_rev",
+                       "cable_dia_vals",
+                       "bend_rad",
+                       "conn1",
+                       "conn2",
+                       "cable_material",
+                       "tot_length",
+                       "ref_cable",
+                       "bnd_file",
+                       "insert_point",
+                       "insert_interpolation_point",
+                       "points",
+                       "build_method",
+                       "write_bnd",
+                       "components",
+                       "comp_edit",
+                       "cable_col",
+                       "conn1_col",
+                       "conn1_rot",
+                       "conn2_col",
+                       "conn2_rot",
+                       "shape_rot",
+                       "copilot_autodir",
+                       "cable_feedback"};
 
   d.precondition = [](DialogRun&) {
     return md::from_values(lisp::call_checked(ksym("KRO-MODULE-ACTIVE-PRE-COND"), {}));

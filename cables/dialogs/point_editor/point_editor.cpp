@@ -469,6 +469,15 @@ void enable_coord(DialogRun& run, bool on) {
   enable(run, "z_coor", on);
 }
 
+// The main dialog's next input: the editor again on the point chosen while
+// it ran, unless the points table has no row selected any more (a deleted
+// row leaves the selection), else point input.
+LAOBJ* result_status(DialogRun& run) {
+  if (!flag(run, "new_point_selected")) return ksym("POINTS");
+  lisp::Result rows = lisp::call(ksym("KRO-GET-SELECTED-ROW-NUMS"), {});
+  return rows.ok && lisp::is_nil(rows.value()) ? ksym("POINTS") : ksym("CALL_EDIT_POINT");
+}
+
 // ok-action: in delete mode the point's row goes; the answer names the main
 // dialog's next input.
 LAOBJ* ok_action(DialogRun& run) {
@@ -487,7 +496,7 @@ LAOBJ* ok_action(DialogRun& run) {
     enable_row_edits(run, false);
     delete_polestar(run);
   }
-  return flag(run, "new_point_selected") ? ksym("CALL_EDIT_POINT") : ksym("POINTS");
+  return result_status(run);
 }
 
 // The Next that OK ran in delete mode is done: OK goes on.
@@ -627,7 +636,7 @@ LAOBJ* do_it(DialogRun& run) {
     set_flag(run, "ok-after-next", true);
     return kw("DEFER-DIALOG-TERMINATION");
   }
-  LAOBJ* status = flag(run, "new_point_selected") ? ksym("CALL_EDIT_POINT") : ksym("POINTS");
+  LAOBJ* status = result_status(run);
   auto_clear_offsets();
   return status;
 }
@@ -655,7 +664,16 @@ std::string after_drag(DialogRun& run, Ending) {
   return next_var(run);
 }
 
-lisp::Ref offset_text(DialogRun&, LAOBJ* v) { return lisp::Ref(offset_display_text(v)); }
+// The offset as its field shows it; the offset area's own text and
+// indicator toggle show the same (once the panel has made them).
+lisp::Ref offset_text(DialogRun& run, LAOBJ* v) {
+  lisp::Ref text(offset_display_text(v));
+  LAOBJ* shown = lisp::is_string(text) ? text.get() : lisp::string("");
+  lisp::call(oli("HOST-SET-TEXT-CONTROL-VALUE"), {lisp::string("EDIT_POINT_OFFSET_VEC-TX"), kw("TEXT"), shown});
+  lisp::call(oli(run.indicator_on("offset_vec") ? "HOST-SET-TOGGLEBUTTON" : "HOST-RESET-TOGGLEBUTTON"),
+             {lisp::string("EDIT_POINT_OFFSET_VEC-INDI-TB"), kw("CALLACTION"), lisp::nil()});
+  return text;
+}
 
 void declare() {
   DialogDecl d;
@@ -666,12 +684,15 @@ void declare() {
   d.help_page = "user-manual.html#editing_points";
   d.exclusion = {"edit_mode", "delete_mode"};
   d.block_callbacks_after_refused_ok = true;
+  d.callback_values = {"point_sel", "edit_mode",     "delete_mode", "x_coor",         "y_coor",
+                       "z_coor",    "bend_edit_rad", "offset_vec",  "polestar_select"};
 
   VarDecl& sel = d.add("point_sel", UiType::toggle_data, ValueType::list);
   sel.title = "Point Number";
   sel.prompt = "Select cable point to edit";
   sel.input.kind = InputKind::select;
   sel.input.selection = {"*host-vertex-3d-seltype*"};
+  sel.input.accept_number = true;
   sel.check = [](DialogRun&, LAOBJ* entry) { return valid_point_entry(entry); };
   sel.after_input = after_point_sel;
   sel.display = [](DialogRun&, LAOBJ* v) { return lisp::Ref(format("~A", {get_point_num(v)})); };
