@@ -1,5 +1,7 @@
 #include "cables/dialogs/curves/curve_rows.h"
 
+#include <algorithm>
+
 namespace cables::curves {
 namespace {
 
@@ -30,6 +32,10 @@ std::vector<lisp::Ref> selected_rows(DialogRun& run, const char* key) {
   if (!lisp::is_list(rows)) return out;
   for (const lisp::Ref& r : lisp::to_vector(rows))
     out.emplace_back(lisp::is_integer(r) ? lisp::integer(lisp::to_integer(r) + 1) : lisp::nil());
+  std::stable_sort(out.begin(), out.end(), [](const lisp::Ref& a, const lisp::Ref& b) {
+    if (!lisp::is_integer(b)) return lisp::is_integer(a);
+    return lisp::is_integer(a) && lisp::to_integer(a) > lisp::to_integer(b);
+  });
   return out;
 }
 

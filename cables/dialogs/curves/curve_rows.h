@@ -23,7 +23,9 @@ std::optional<long long> row_of(LAOBJ* value);
 CheckResult row_range_error();
 
 // The caller's selected rows (0-based, under key in the start data) as
-// 1-based rows, in the caller's order; an element that is no row stays NIL.
+// 1-based rows, highest first whatever order they were chosen in (the first
+// ends a range, the last starts it); an element that is no row stays NIL
+// and comes last.
 std::vector<lisp::Ref> selected_rows(DialogRun& run, const char* key);
 
 // An edge of the path preview wire, classified by its "cable-path" mark.

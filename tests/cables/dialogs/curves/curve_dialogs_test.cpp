@@ -279,8 +279,8 @@ TEST_F(CurveDialogs, ImportTakesAWorkplaneLineInModelCoordinates) {
   EXPECT_EQ(result(), "(((0.0 0.0 0.0) 0 :LINE) ((300.0 0.0 0.0) 0 :LINE) ((400.0 0.0 0.0) 0 :LINE))");
 }
 
-// The start rows from the caller's selection (0-based, in the order the
-// table reports them), and the mode and titles they give.
+// The start rows from the caller's selection (0-based, a range whatever
+// order they were chosen in), and the mode and titles they give.
 TEST_F(CurveDialogs, ImportStartsFromTheSelectedRows) {
   run("(lay-out '((0 0 0) (100 0 0) (200 0 0) (300 0 0) (400 0 0)) :rad 0)");
   struct Case {
@@ -293,8 +293,8 @@ TEST_F(CurveDialogs, ImportStartsFromTheSelectedRows) {
   } cases[] = {
       {"nil", "5", "", false, true, "Append Curve", "Append"},
       {"(4 3 2)", "3", "5", true, false, "Import Curve", "Insert"},
-      {"(2 3 4)", "5", "", false, true, "Append Curve", "Append"},
-      {"(0 1 2)", "3", "", false, false, "Import Curve", "Insert"},
+      {"(3 2 4)", "3", "5", true, false, "Import Curve", "Insert"},
+      {"(0 1 2)", "1", "3", true, false, "Import Curve", "Insert"},
       {"(1)", "2", "2", false, true, "Import Curve", "Insert"},
   };
   type("tst_curve_caller");
