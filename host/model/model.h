@@ -33,6 +33,7 @@
 #include "host/lisp/bridge.h"
 #include "host/model/attribute.h"
 #include "host/model/entity_attributes.h"
+#include "host/model/solid_history.h"
 #include "host/tables/vectors.h"
 
 namespace host {
@@ -71,6 +72,8 @@ struct Contents {
   // Named face sets of a part (its features), faces in definition order.
   std::map<std::string, std::vector<EntityId>> features;
   std::optional<double> resolution;  // the part's geometric resolution (mm); none: the host's default
+  // How the part's solid came to be (its unites and lifts); null: not known.
+  std::shared_ptr<const SolidHistory> history;
 };
 
 // An entity of a part's geometry as the model names it.

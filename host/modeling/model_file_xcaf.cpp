@@ -8,7 +8,11 @@
 //                "workplane" (instance numbers), "digest"
 //   0:2:1:n      one label per contents: number, kind, names, system id,
 //                children, colours, entity names, features, resolution,
-//                its XCAF label; :1 its attributes, :2 its geometry
+//                its XCAF label; :1 its attributes, :2 its geometry, :3 the
+//                history of its solid: the digest of the solid it made,
+//                :3:1 the solid before it, :3:k+1 its k-th step (kind, the
+//                face a lift moved), :3:k+1:j the step's j-th tool; each
+//                solid with its entities' data as a contents keeps it
 //   0:2:2:n      one label per instance: number, contents, owner, name,
 //                system id, placement; :1 its attributes
 // Numbers (item numbers, entity ids) are stored as reals, which hold them
@@ -56,7 +60,8 @@ namespace {
 
 constexpr const char* kFormat = "modeler model";
 // Version 2: attribute values as plain data (version 1 held Lisp text).
-constexpr int kVersion = 2;
+// Version 3: the history of a part's solid (versions 1 and 2 have none).
+constexpr int kVersion = 3;
 constexpr const char* kDocumentFormat = "BinXCAF";
 
 [[noreturn]] void raise(const std::string& text) { lisp::error("~A", {lisp::string(text)}); }
@@ -316,6 +321,49 @@ TopoDS_Shape write_geometry(const TDF_Label& label, const Geometry& g) {
   raise("the model holds geometry of a kind that cannot be saved");
 }
 
+// The data a contents (or a solid of a history) keeps on its entities.
+template <class Data>
+void write_entity_data(Writer& w, const Data& c) {
+  if (c.color) w.integer("color", *c.color);
+  std::vector<double> face_colors;
+  for (const auto& [e, rgb] : c.face_colors) face_colors.insert(face_colors.end(), {as_real(e), double(rgb)});
+  w.reals("face-colors", face_colors);
+  for (const auto& [e, name] : c.entity_names) w.text("name:" + std::to_string(e), name);
+  for (const auto& [name, faces] : c.features) {
+    std::vector<double> ids;
+    for (EntityId e : faces) ids.push_back(as_real(e));
+    w.integer("feature-size:" + name, static_cast<int>(ids.size()));
+    w.reals("feature:" + name, ids);
+  }
+}
+
+void write_snapshot(const TDF_Label& label, const SolidSnapshot& s) {
+  Writer w(label);
+  write_entity_data(w, s.data);
+  write_all_attributes(label.FindChild(1), {}, s.data.entity_attributes);
+  write_geometry(label.FindChild(2), *s.solid);
+}
+
+void write_history(const TDF_Label& label, const SolidHistory& h) {
+  Writer w(label);
+  w.text("result", h.result ? h.result->digest() : "");
+  w.integer("steps", static_cast<int>(h.steps.size()));
+  write_snapshot(label.FindChild(1), h.base);
+  int tag = 1;
+  for (const SolidStep& step : h.steps) {
+    TDF_Label at = label.FindChild(++tag);
+    Writer s(at);
+    s.integer("kind", static_cast<int>(step.kind));
+    s.integer("tools", static_cast<int>(step.tools.size()));
+    if (step.moved) {
+      const auto& m = *step.moved;
+      s.reals("moved", {as_real(m.id), m.point[0], m.point[1], m.point[2], m.normal[0], m.normal[1], m.normal[2]});
+    }
+    int j = 0;
+    for (const SolidSnapshot& tool : step.tools) write_snapshot(at.FindChild(++j), tool);
+  }
+}
+
 Quantity_Color color_of(int rgb) {
   return Quantity_Color(((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0,
                         Quantity_TOC_sRGB);
@@ -343,21 +391,12 @@ Handle(TDocStd_Document) make_document(const Model& m) {
     std::vector<double> children;
     for (ItemId child : c.children) children.push_back(as_real(child));
     w.reals("children", children);
-    if (c.color) w.integer("color", *c.color);
     if (c.resolution) w.real("resolution", *c.resolution);
-    std::vector<double> face_colors;
-    for (const auto& [e, rgb] : c.face_colors) face_colors.insert(face_colors.end(), {as_real(e), double(rgb)});
-    w.reals("face-colors", face_colors);
-    for (const auto& [e, name] : c.entity_names) w.text("name:" + std::to_string(e), name);
-    for (const auto& [name, faces] : c.features) {
-      std::vector<double> ids;
-      for (EntityId e : faces) ids.push_back(as_real(e));
-      w.integer("feature-size:" + name, static_cast<int>(ids.size()));
-      w.reals("feature:" + name, ids);
-    }
+    write_entity_data(w, c);
     write_all_attributes(label.FindChild(1), c.attributes, c.entity_attributes);
     TopoDS_Shape shape;
     if (c.geometry) shape = write_geometry(label.FindChild(2), *c.geometry);
+    if (c.history) write_history(label.FindChild(3), *c.history);
 
     // The XCAF view of the same contents: a shape with its name and colours.
     TDF_Label x = shape.IsNull() ? shapes->NewShape() : shapes->AddShape(shape, false);
@@ -530,6 +569,78 @@ std::shared_ptr<Geometry> read_geometry(const TDF_Label& label, EntityId& larges
   throw Refused("geometry of an unknown kind \"" + kind + "\"");
 }
 
+template <class Data>
+void read_entity_data(const TDF_Label& label, const Reader& r, Data& c) {
+  if (Handle(TDataStd_NamedData) d; label.FindAttribute(TDataStd_NamedData::GetID(), d) && d->HasInteger(ext("color")))
+    c.color = d->GetInteger(ext("color"));
+  std::vector<double> fc = r.reals("face-colors", 2);
+  for (std::size_t i = 0; i < fc.size(); i += 2) c.face_colors[Reader::id_of(fc[i])] = static_cast<int>(fc[i + 1]);
+  for (const auto& [key, name] : r.texts_with("name:")) c.entity_names[parse_id(key)] = name;
+  for (const auto& [name, ids] : r.reals_with("feature:"))
+    for (double x : ids) c.features[name].push_back(Reader::id_of(x));
+  if (Handle(TDataStd_NamedData) d; label.FindAttribute(TDataStd_NamedData::GetID(), d)) {
+    // A feature without faces is kept by its size alone.
+    for (TColStd_DataMapIteratorOfDataMapOfStringInteger it(d->GetIntegersContainer()); it.More(); it.Next()) {
+      std::string key = utf8(it.Key());
+      if (key.rfind("feature-size:", 0) != 0) continue;
+      std::string name = key.substr(13);
+      std::vector<EntityId>& faces = c.features[name];
+      if (static_cast<int>(faces.size()) != it.Value()) throw Refused("a feature has lost faces");
+    }
+  }
+}
+
+template <class Data>
+void see_entity_ids(const Data& c, EntityId& largest) {
+  for (const auto& [e, rgb] : c.face_colors) largest = std::max(largest, e);
+  for (const auto& [e, n] : c.entity_names) largest = std::max(largest, e);
+  for (const auto& [e, list] : c.entity_attributes) largest = std::max(largest, e);
+  for (const auto& [name, faces] : c.features)
+    for (EntityId e : faces) largest = std::max(largest, e);
+}
+
+SolidSnapshot read_snapshot(const TDF_Label& label, EntityId& largest) {
+  Reader r(label);
+  SolidSnapshot s;
+  read_entity_data(label, r, s.data);
+  Attributes none;
+  read_attributes(label.FindChild(1), none, s.data.entity_attributes);
+  if (!none.empty()) throw Refused("a solid of a part's history has attributes of its own");
+  see_entity_ids(s.data, largest);
+  std::shared_ptr<Geometry> g = read_geometry(label.FindChild(2, false), largest);
+  if (!std::dynamic_pointer_cast<SolidBody>(g)) throw Refused("a part's history holds no solid");
+  s.solid = std::move(g);
+  return s;
+}
+
+// The history of the part c's solid; it speaks for the part when the part
+// still holds the solid the history made.
+std::shared_ptr<const SolidHistory> read_history(const TDF_Label& label, const Contents& c, EntityId& largest) {
+  Reader r(label);
+  auto h = std::make_shared<SolidHistory>();
+  h->base = read_snapshot(label.FindChild(1, false), largest);
+  int steps = r.integer("steps");
+  for (int k = 0; k < steps; ++k) {
+    TDF_Label at = label.FindChild(k + 2, false);
+    Reader s(at);
+    SolidStep step;
+    int kind = s.integer("kind");
+    if (kind < 0 || kind > 2) throw Refused("a step of a part's history is of no known kind");
+    step.kind = static_cast<SolidStep::Kind>(kind);
+    for (int j = 1; j <= s.integer("tools"); ++j) step.tools.push_back(read_snapshot(at.FindChild(j, false), largest));
+    if (step.tools.empty() || (step.kind != SolidStep::Kind::unite && step.tools.size() != 1))
+      throw Refused("a step of a part's history has no tool");
+    std::vector<double> m = s.reals("moved");
+    if (!m.empty()) {
+      if (m.size() != 7) throw Refused("the field \"moved\" has a wrong length");
+      step.moved = SolidStep::MovedFace{Reader::id_of(m[0]), {m[1], m[2], m[3]}, {m[4], m[5], m[6]}};
+    }
+    h->steps.push_back(std::move(step));
+  }
+  if (c.geometry && !r.text("result").empty() && c.geometry->digest() == r.text("result")) h->result = c.geometry;
+  return h;
+}
+
 // The model a document holds, with the largest entity id it uses.
 Model::Data read_document(const Handle(TDocStd_Document) & doc, EntityId& largest) {
   TDF_Label model_label = doc->GetData()->Root().FindChild(2, false);
@@ -540,7 +651,7 @@ Model::Data read_document(const Handle(TDocStd_Document) & doc, EntityId& larges
     throw Refused("it is no model file");
   Reader top(model_label);
   g_reading_version = top.integer("version");
-  if (g_reading_version != kVersion && g_reading_version != 1)
+  if (g_reading_version < 1 || g_reading_version > kVersion)
     throw Refused("it is a model file of version " + std::to_string(top.integer("version")) +
                   ", which this modeler does not read");
   Model::Data data;
@@ -563,28 +674,13 @@ Model::Data read_document(const Handle(TDocStd_Document) & doc, EntityId& larges
     c.sysid = r.text("sysid");
     c.read_only = r.integer("read-only") != 0;
     for (double x : r.reals("children")) c.children.push_back(Reader::id_of(x));
-    if (Handle(TDataStd_NamedData) d;
-        label.FindAttribute(TDataStd_NamedData::GetID(), d) && d->HasInteger(ext("color")))
-      c.color = d->GetInteger(ext("color"));
     if (r.has_real("resolution")) c.resolution = r.real("resolution");
-    std::vector<double> fc = r.reals("face-colors", 2);
-    for (std::size_t i = 0; i < fc.size(); i += 2) c.face_colors[Reader::id_of(fc[i])] = static_cast<int>(fc[i + 1]);
-    for (const auto& [key, name] : r.texts_with("name:")) c.entity_names[parse_id(key)] = name;
-    for (const auto& [name, ids] : r.reals_with("feature:"))
-      for (double x : ids) c.features[name].push_back(Reader::id_of(x));
-    if (Handle(TDataStd_NamedData) d; label.FindAttribute(TDataStd_NamedData::GetID(), d)) {
-      // A feature without faces is kept by its size alone.
-      for (TColStd_DataMapIteratorOfDataMapOfStringInteger it(d->GetIntegersContainer()); it.More(); it.Next()) {
-        std::string key = utf8(it.Key());
-        if (key.rfind("feature-size:", 0) != 0) continue;
-        std::string name = key.substr(13);
-        std::vector<EntityId>& faces = c.features[name];
-        if (static_cast<int>(faces.size()) != it.Value()) throw Refused("a feature has lost faces");
-      }
-    }
+    read_entity_data(label, r, c);
     read_attributes(label.FindChild(1), c.attributes, c.entity_attributes);
     if (TDF_Label g = label.FindChild(2, false); !g.IsNull() && g.HasAttribute())
       c.geometry = read_geometry(g, largest);
+    if (TDF_Label h = label.FindChild(3, false); !h.IsNull() && h.HasAttribute())
+      c.history = read_history(h, c, largest);
     if (!data.contents.emplace(c.id, std::move(c)).second) throw Refused("contents are listed twice");
   }
   for (int tag = 1;; ++tag) {
@@ -605,13 +701,7 @@ Model::Data read_document(const Handle(TDocStd_Document) & doc, EntityId& larges
     if (!data.instances.emplace(i.id, std::move(i)).second) throw Refused("an instance is listed twice");
   }
   // Entity ids of entity data count too: no new entity may take one.
-  for (const auto& [id, c] : data.contents) {
-    for (const auto& [e, rgb] : c.face_colors) largest = std::max(largest, e);
-    for (const auto& [e, n] : c.entity_names) largest = std::max(largest, e);
-    for (const auto& [e, list] : c.entity_attributes) largest = std::max(largest, e);
-    for (const auto& [name, faces] : c.features)
-      for (EntityId e : faces) largest = std::max(largest, e);
-  }
+  for (const auto& [id, c] : data.contents) see_entity_ids(c, largest);
   // The model must come out as it was saved.
   Model check;
   check.replace(data);

@@ -66,6 +66,7 @@ lisp::Values remove_face_rep(const lisp::Args& a) {
   Contents& c = writable_part(part, caller);
   if (c.geometry && !solid_of(c)) fail(caller, "the part holds a " + c.geometry->kind() + ", not a solid");
   c.geometry.reset();
+  c.history.reset();
   c.features.clear();
   model().retire_entities(c.id, [](EntityId) { return false; });
   return make_sel_item(part);

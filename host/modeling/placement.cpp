@@ -4,14 +4,17 @@
 // own placement; a move changes the instance the item names, not its contents.
 //
 // OLI: position_pa (item :rotate :axis :two_pta p1 p2 :rotation_angle a :done,
-//   item :match_three_pts o1 p1 o2 p2 o3 p3), move (refuses to move faces of
-//   a feature inside a part).
+//   item :match_three_pts o1 p1 o2 p2 o3 p3), move (:by_feature faces
+//   :transformation :rotate :axis :two_pta p1 p2 :rotation_angle a :done: the
+//   item united into a part whose feature the faces are is turned inside it,
+//   see solid_steps.h).
 #include <BRepAdaptor_Surface.hxx>
 #include <gp_Pln.hxx>
 
 #include <cmath>
 
 #include "host/modeling/modeling.h"
+#include "host/modeling/solid_steps.h"
 #include "host/runtime/startup.h"
 
 namespace host {
@@ -109,9 +112,24 @@ void register_functions() {
                {"TWO_PTA", 2},
                {"ROTATION_ANGLE", 1},
                {"DONE", 0}});
-    if (o.has("BY_FEATURE"))
-      fail(caller, "faces of a feature cannot be moved inside their part; turn the item before it is united");
-    fail(caller, "nothing to move (:by_feature)");
+    if (!o.has("BY_FEATURE")) fail(caller, "nothing to move (:by_feature)");
+    if (!o.has("ROTATE")) fail(caller, "say how to move (:transformation :rotate)");
+    // The faces of the feature, all of one part.
+    LAOBJ* list = o.value("BY_FEATURE");
+    if (!lisp::is_cons(list) || is_sel_item(list)) list = lisp::list({list});
+    Path part;
+    std::vector<EntityId> faces;
+    for (LAOBJ* l = list; lisp::is_cons(l); l = lisp::cdr(l)) {
+      std::optional<ResolvedItem> r = resolve_item(lisp::car(l), caller, Missing::error, false);
+      if (!r->target.entity || r->target.path.empty()) bad_argument(caller, "a face", lisp::car(l));
+      if (!part.empty() && r->target.path != part) fail(caller, "the faces to move belong to different parts");
+      part = r->target.path;
+      faces.push_back(*r->target.entity);
+    }
+    if (faces.empty()) fail(caller, "no faces to move (:by_feature)");
+    gp_Trsf global = to_global_trsf(part);
+    turn_united_item(part, faces, global.Inverted() * rotation(o, caller) * global, caller);
+    return make_sel_item(part);
   });
 }
 

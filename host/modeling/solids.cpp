@@ -44,6 +44,7 @@
 #include "host/geometry/sweep.h"
 #include "host/model/selection.h"
 #include "host/modeling/modeling.h"
+#include "host/modeling/solid_steps.h"
 #include "host/modeling/workplanes.h"
 #include "host/runtime/action_call.h"
 #include "host/runtime/startup.h"
@@ -70,17 +71,6 @@ FaceArg face_arg(LAOBJ* x, const char* caller) {
   if (f.face.IsNull())
     lisp::error("~A: ~S is not a face of a solid (it may no longer exist)", {lisp::string(caller), x});
   return f;
-}
-
-// The outward normal and a point of a planar face; nothing for other faces.
-std::optional<gp_Ax1> face_normal(const TopoDS_Face& face) {
-  BRepAdaptor_Surface s(face);
-  if (s.GetType() != GeomAbs_Plane) return std::nullopt;
-  gp_Ax1 n = s.Plane().Axis();
-  if (face.Orientation() == TopAbs_REVERSED) n.Reverse();
-  GProp_GProps props;
-  BRepGProp::SurfaceProperties(face, props);
-  return gp_Ax1(props.CentreOfMass(), n.Direction());
 }
 
 // The face inquiries' results, made on the first inquiry that answers one.
@@ -125,6 +115,7 @@ void set_solid(ItemId contents, SolidBody solid) {
   Contents& c = *model().contents(contents);
   auto body = std::make_shared<SolidBody>(std::move(solid));
   c.geometry = body;
+  c.history.reset();  // a step that keeps its history sets it again
   std::vector<EntityId> alive = body->face_ids();
   alive.insert(alive.end(), body->edge_ids().begin(), body->edge_ids().end());
   std::sort(alive.begin(), alive.end());
@@ -132,10 +123,6 @@ void set_solid(ItemId contents, SolidBody solid) {
 }
 
 // The data of faces carried from other contents (or split) copied to their new ids.
-struct Origin {
-  ItemId contents;
-  EntityId id;
-};
 void carry_data(ItemId into, const std::vector<CarriedEntity>& carried, const std::map<EntityId, Origin>& origins) {
   for (const CarriedEntity& c : carried) {
     auto o = origins.find(c.from);
@@ -146,54 +133,17 @@ void carry_data(ItemId into, const std::vector<CarriedEntity>& carried, const st
   }
 }
 
-// A solid whose ids clash with taken ones gets fresh ids; origins records
-// where each id it then carries comes from.
-SolidBody with_own_ids(const SolidBody& s, ItemId contents, std::vector<EntityId>& taken,
-                       std::map<EntityId, Origin>& origins) {
-  auto renumber = [&](const std::vector<EntityId>& ids) {
-    std::vector<EntityId> out;
-    for (EntityId id : ids) {
-      EntityId use = std::find(taken.begin(), taken.end(), id) == taken.end() ? id : new_entity_id();
-      taken.push_back(use);
-      origins[use] = Origin{contents, id};
-      out.push_back(use);
-    }
-    return out;
-  };
-  std::vector<EntityId> faces = renumber(s.face_ids());
-  std::vector<EntityId> edges = renumber(s.edge_ids());
-  return SolidBody(s.shape(), faces, edges);
-}
-
 // Adds (fuse) or removes (cut) tool to the part's solid; a face that the
 // operation moves (the face a lift starts from) keeps its id on the face
-// that stands where moved_face now lies.
+// that stands where moved_face now lies. The step goes into the part's history.
 void change_solid(const FaceArg& part, const TopoDS_Shape& tool, bool add, const char* what,
-                  std::optional<std::pair<EntityId, gp_Pln>> moved_face = std::nullopt) {
-  solids::Operation op = solids::fuse_or_cut(part.solid->shape(), tool, add);
-  if (!op) throw GeometryError(std::string("the kernel could not ") + what);
+                  std::optional<MovedFace> moved_face = std::nullopt) {
   std::vector<CarriedEntity> carried;
-  SolidBody result = carry_ids(*op, {part.solid.get()}, carried);
-  check_valid(result.shape(), (std::string("the result of ") + what + " is not a valid solid").c_str());
-  if (moved_face) {
-    std::vector<EntityId> faces = result.face_ids();
-    bool kept =
-        std::any_of(carried.begin(), carried.end(), [&](const CarriedEntity& c) { return c.to == moved_face->first; });
-    for (std::size_t i = 0; i < faces.size() && !kept; ++i) {
-      bool is_new =
-          std::none_of(carried.begin(), carried.end(), [&](const CarriedEntity& c) { return c.to == faces[i]; });
-      TopoDS_Face f = TopoDS::Face(result.face_map()(static_cast<int>(i) + 1));
-      std::optional<gp_Ax1> n = face_normal(f);
-      if (!is_new || !n || moved_face->second.Distance(n->Location()) > 10 * kResolution ||
-          !n->Direction().IsParallel(moved_face->second.Axis().Direction(), 1e-9))
-        continue;
-      faces[i] = moved_face->first;
-      kept = true;
-    }
-    result = SolidBody(result.shape(), faces, result.edge_ids());
-  }
+  SolidBody result = changed_solid(*part.solid, tool, add, what, moved_face, carried);
+  auto history = change_recorded(model().contents_of(part.path), tool, add, moved_face, result);
   carry_data(part.contents, carried, {});
   set_solid(part.contents, std::move(result));
+  model().contents(part.contents)->history = std::move(history);
 }
 
 // Which way a tool lies: outside the solid (add) or inside it (remove).
@@ -206,7 +156,7 @@ bool tool_outside(const TopoDS_Shape& solid, const TopoDS_Shape& tool) {
 
 // Lifts a planar face by d along its outward normal (d < 0 into the solid).
 void lift_face(const FaceArg& f, double d, const char* what) {
-  std::optional<gp_Ax1> n = face_normal(f.face);
+  std::optional<gp_Ax1> n = planar_face_normal(f.face);
   if (!n) throw GeometryError("only a planar face can be " + std::string(what));
   gp_Vec v(n->Direction());
   v *= d;
@@ -311,7 +261,6 @@ lisp::Values unite(const lisp::Args& a) {
   taken.insert(taken.end(), blank_solid->edge_ids().begin(), blank_solid->edge_ids().end());
   std::map<EntityId, Origin> origins;
   std::vector<SolidBody> moved;
-  TopTools_ListOfShape tool_shapes;
   gp_Trsf into_blank = to_global_trsf(blank_path).Inverted();
   for (const Path& t : tools) {
     const Contents& c = model().contents_of(t);
@@ -320,18 +269,13 @@ lisp::Values unite(const lisp::Args& a) {
     if (!s) fail(caller, "the tool part " + c.name + " holds no solid");
     SolidBody in_blank = s->moved(into_blank * to_global_trsf(t));
     moved.push_back(with_own_ids(in_blank, c.id, taken, origins));
-    tool_shapes.Append(moved.back().shape());
   }
-  solids::Operation fuse = solids::fuse_all(blank_solid->shape(), tool_shapes);
-  if (!fuse) fail(caller, "the kernel could not unite the parts");
-  std::vector<const SolidBody*> inputs{blank_solid.get()};
-  for (const SolidBody& m : moved) inputs.push_back(&m);
   std::vector<CarriedEntity> carried;
-  SolidBody result = carry_ids(*fuse, inputs, carried);
-  check_valid(result.shape(), "the united solid is not valid");
-
+  SolidBody result = united_solid(*blank_solid, moved, carried);
+  auto history = unite_recorded(blank, moved, origins, result);
   carry_data(blank.id, carried, origins);
   set_solid(blank.id, std::move(result));
+  model().contents(blank.id)->history = std::move(history);
   if (!keep)
     for (const Path& t : tools)
       if (model().is_valid(t)) model().remove(t);
@@ -376,7 +320,7 @@ std::vector<FaceArg> faces_arg(LAOBJ* x, const char* caller) {
 
 // A point and a direction in a face's own coordinates, in its part's.
 gp_Ax1 axis_in_part(const FaceArg& f, LAOBJ* dir, LAOBJ* pnt, const char* caller) {
-  std::optional<gp_Ax1> n = face_normal(f.face);
+  std::optional<gp_Ax1> n = planar_face_normal(f.face);
   if (!n) fail(caller, "only a planar face can be spun");
   BRepAdaptor_Surface s(f.face);
   gp_Ax3 frame = s.Plane().Position();
@@ -540,7 +484,7 @@ void register_solids() {
                      gp_Vec n = vec_arg(a["normal"], caller, "the normal");
                      double d = real_arg(a["distance"], caller, "the distance");
                      if (n.Magnitude() <= kResolution) fail(caller, "the normal is a null vector");
-                     std::optional<gp_Ax1> outward = face_normal(f.face);
+                     std::optional<gp_Ax1> outward = planar_face_normal(f.face);
                      if (!outward) fail(caller, "only a planar face can be swept");
                      if (!n.IsParallel(gp_Vec(outward->Direction()), 1e-6))
                        fail(caller, "the sweep direction is not the face's normal");
@@ -563,7 +507,7 @@ void register_solids() {
           bool add = tool_outside(f.solid->shape(), revol);
           gp_Trsf turn;
           turn.SetRotation(axis, angle);
-          std::optional<gp_Ax1> n = face_normal(TopoDS::Face(f.face.Moved(TopLoc_Location(turn))));
+          std::optional<gp_Ax1> n = planar_face_normal(TopoDS::Face(f.face.Moved(TopLoc_Location(turn))));
           change_solid(f, revol, add, "spin the face",
                        n ? std::optional(std::make_pair(f.id, gp_Pln(n->Location(), n->Direction()))) : std::nullopt);
         });
@@ -578,7 +522,7 @@ std::optional<lisp::Ref> face_props(LAOBJ* x, bool global) {
   if (!r || !r->target.entity || r->target.path.empty()) return std::nullopt;
   std::shared_ptr<SolidBody> s = solid_of(model().contents_of(r->target.path));
   if (!s || s->face(*r->target.entity).IsNull()) return std::nullopt;
-  std::optional<gp_Ax1> n = face_normal(s->face(*r->target.entity));
+  std::optional<gp_Ax1> n = planar_face_normal(s->face(*r->target.entity));
   if (!n) return lisp::Ref(lisp::nil());
   if (global) n->Transform(to_global_trsf(r->target.path));
   return lisp::Ref(k2_struct("%HOST-PLANE", {lisp_point(n->Location().XYZ()), lisp_point(n->Direction().XYZ())}));

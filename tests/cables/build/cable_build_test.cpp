@@ -352,8 +352,8 @@ TEST_F(CableBuild, TheProfileLeavesTheDesignersWorkplaneAndMode) {
 }
 
 // A connector united into a cable part keeps its faces as the feature
-// "Conn1": found by name and coloured by it; turning it there afterwards is
-// refused with the host's reason and changes nothing.
+// "Conn1": found by name and coloured by it, and turned by it inside the
+// part, where its faces keep the colour they were given.
 TEST_F(CableBuild, AUnitedConnectorIsItsFeature) {
   run("(lay-out '((0 0 0) (200 0 0)))");
   ASSERT_NE(run("(build \"/c\" :conn1-data '(:name \"plug\" :color 7))"), "NIL");
@@ -364,12 +364,11 @@ TEST_F(CableBuild, AUnitedConnectorIsItsFeature) {
   run("(set_face_color :by_feature (conn1) 9)");
   EXPECT_EQ(run("(remove-duplicates (mapcar #'host-inq-face-color (conn1)))"), "(9)");
   run("(set-kro-cable-var-part (host-pathname-to-obj \"/c\"))");
-  std::string digest = run("(digest)");
-  host::message_log().clear();
-  EXPECT_EQ(run("(kro-rotate-item :conn1 0.5 (pt 0 0 0) (pt 1 0 0))"), "NIL");
-  EXPECT_EQ(run("(digest)"), digest);
-  ASSERT_EQ(errors().size(), 1u);
-  EXPECT_NE(errors().front().find("turn the item before it is united"), std::string::npos) << errors().front();
+  double before = number("(volume \"/c\")");
+  EXPECT_EQ(run("(host-inq-obj-pathname (kro-rotate-item :conn1 0.5 (pt 0 0 0) (pt 1 0 0)))"), "\"/c\"");
+  EXPECT_NEAR(number("(volume \"/c\")") / before, 1.0, 1e-9);  // the plug is round
+  EXPECT_EQ(run("(remove-duplicates (mapcar #'host-inq-face-color (conn1)))"), "(9)");
+  EXPECT_TRUE(errors().empty()) << errors().front();
 }
 
 // With the end colouring on, each end takes its connector's colour: the end

@@ -71,7 +71,8 @@ TEST(Placement, PlacementComposesThroughAssemblies) {
                         (handler-case (move :nocheck :by_feature "Conn1" :transformation :rotate :axis
                                             :two_pta (p 0 0 0) (p 0 0 1) :rotation_angle 1 :done)
                           (error (e) (princ-to-string e)))))"),
-      R"(((5.0 0.0 0.0) (5.0 5.0 0.0) "MOVE: faces of a feature cannot be moved inside their part; turn the item before it is united"))");
+      // :by_feature takes the feature's faces, not its name.
+      R"(((5.0 0.0 0.0) (5.0 5.0 0.0) "MOVE: \"Conn1\" is not a model item"))");
 }
 
 }  // namespace
