@@ -261,7 +261,15 @@ void turn_united_item(const Path& path, const std::vector<EntityId>& faces, cons
   if (part.read_only) fail(caller, "the part " + part.name + " is read-only");
   std::shared_ptr<SolidBody> now = solid_of(part);
   if (!now) fail(caller, "the part " + part.name + " holds no solid");
-  // The feature whose faces (those the part still has) are the faces given.
+  auto united_as = [&](const std::string& feature) {
+    return part.history && std::any_of(part.history->steps.begin(), part.history->steps.end(), [&](const SolidStep& s) {
+             return s.kind == SolidStep::Kind::unite &&
+                    std::any_of(s.tools.begin(), s.tools.end(),
+                                [&](const SolidSnapshot& t) { return t.data.features.count(feature) != 0; });
+           });
+  };
+  // The feature whose faces (those the part still has) are the faces given;
+  // of several such, one an item was united under.
   std::vector<EntityId> given(faces);
   std::sort(given.begin(), given.end());
   std::string feature;
@@ -270,21 +278,15 @@ void turn_united_item(const Path& path, const std::vector<EntityId>& faces, cons
     for (EntityId id : ids)
       if (!now->face(id).IsNull()) have.push_back(id);
     std::sort(have.begin(), have.end());
-    if (!have.empty() && have == given) {
-      feature = name;
-      break;
-    }
+    if (have.empty() || have != given) continue;
+    if (feature.empty() || united_as(name)) feature = name;
+    if (united_as(name)) break;
   }
   if (feature.empty()) fail(caller, "the faces given are not all the faces of one feature of " + part.name);
   const std::string what = "the item \"" + feature + "\" of " + part.name;
-  if (!part.history || !same_solid(part.history->result.get(), now.get()))
+  if (!united_as(feature)) fail(caller, what + " cannot be turned: it was not united into the part as an item");
+  if (!same_solid(part.history->result.get(), now.get()))
     fail(caller, what + " cannot be turned: the part was changed in another way since its items were united");
-  bool united = std::any_of(part.history->steps.begin(), part.history->steps.end(), [&](const SolidStep& s) {
-    return s.kind == SolidStep::Kind::unite && std::any_of(s.tools.begin(), s.tools.end(), [&](const SolidSnapshot& t) {
-             return t.data.features.count(feature) != 0;
-           });
-  });
-  if (!united) fail(caller, what + " cannot be turned: it was not united into the part as an item");
 
   std::optional<Replayed> replayed;
   try {

@@ -114,8 +114,7 @@ void check_valid(const TopoDS_Shape& s, const char* what) {
 void set_solid(ItemId contents, SolidBody solid) {
   Contents& c = *model().contents(contents);
   auto body = std::make_shared<SolidBody>(std::move(solid));
-  c.geometry = body;
-  c.history.reset();  // a step that keeps its history sets it again
+  c.geometry = body;  // a history the part keeps no longer speaks for it, unless the step sets it again
   std::vector<EntityId> alive = body->face_ids();
   alive.insert(alive.end(), body->edge_ids().begin(), body->edge_ids().end());
   std::sort(alive.begin(), alive.end());
