@@ -147,17 +147,20 @@ class Tree {
   template <class Visit>
   void near(const Box& box, double reach, Visit&& visit) const {
     if (nodes_.empty()) return;
-    std::vector<std::size_t> stack{0};
-    while (!stack.empty()) {
-      const Node& n = nodes_[stack.back()];
-      stack.pop_back();
+    // The tree is balanced (median splits): its depth is the log of the
+    // pieces, far below the stack's room.
+    std::array<std::size_t, 128> stack;
+    std::size_t top = 0;
+    stack[top++] = 0;
+    while (top > 0) {
+      const Node& n = nodes_[stack[--top]];
       if (!n.box.near(box, reach)) continue;
       if (n.left == 0) {
         for (std::size_t k = n.begin; k < n.end; ++k)
           if (boxes_[order_[k]].near(box, reach)) visit(order_[k]);
       } else {
-        stack.push_back(n.left);
-        stack.push_back(n.right);
+        stack[top++] = n.left;
+        stack[top++] = n.right;
       }
     }
   }
