@@ -168,6 +168,7 @@ void take_rows(DialogRun& run, LAOBJ* rows) {
 
 CheckResult check_coord(DialogRun& run, LAOBJ* p) {
   if (!flag(run, "initialized")) return CheckResult::ok();
+  if (std::string why = path_point_problem(p); !why.empty()) return CheckResult::error(why);
   return rule_answer(kcall("KRO-CHECK-FOR-VIOLATION", {p, kw("INDEX"), point_num(run)}));
 }
 

@@ -209,4 +209,15 @@ TEST_F(PointEditor, TheFeedbackUpdateHookFollowsTheRunningDrag) {
   EXPECT_EQ(rows(), "(\"0.0,0.0,0.0\" \"105.0,0.0,0.0\" \"100.0,100.0,0.0\" \"200.0,100.0,0.0\")");
 }
 
+// A coordinate typed beyond the modeler's working extent is refused with a
+// message and changes nothing; the editor goes on and takes the next one.
+TEST_F(PointEditor, ACoordinateBeyondTheWorkingExtentIsRefused) {
+  runtime().feed(":edit :x_coor 1e9");
+  ASSERT_FALSE(errors().empty());
+  EXPECT_NE(errors().front().find("outside the modeler's working extent"), std::string::npos) << errors().front();
+  EXPECT_EQ(unchanged(), "T");
+  runtime().feed(":x_coor 130");
+  EXPECT_EQ(rows(), "(\"0.0,0.0,0.0\" \"130.0,0.0,0.0\" \"100.0,100.0,0.0\" \"200.0,100.0,0.0\")");
+}
+
 }  // namespace
