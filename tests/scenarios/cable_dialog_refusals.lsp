@@ -1,6 +1,7 @@
 ; Values the main cable dialog refuses are never stored: a negative bend
 ; radius, a size the shape cannot draw and an empty part number are asked
-; again with the cable, its fields and the model as they were. A radius
+; again with the cable, its fields and the model as they were; so is a
+; cable part under a missing parent. A radius
 ; too large for its legs is kept with sharp corners and the build names the
 ; corner. A connector angle after a build waits for the next build, and OK
 ; builds the cable with the values that were taken.
@@ -34,5 +35,8 @@ rigid_cable
 (list (equal *before* (list (state) (host-model-digest))) (host-inq-obj-contents-name (host-pathname-to-obj "/c8")))
 :conn1_rot -30
 (list (get-cable-var :conn1_rot) (get-cable-var :need_build))
+; A part name under a missing parent leaves the cable being edited.
+:cable_part "/nowhere/c8"
+(list pers::ext-rigid_cable-cable_part)
 complete
 (list (swept-as-expected "/c8") (get-cable-var :conn1_rot))

@@ -247,18 +247,15 @@ CheckResult confirm_spline_conversion_reqd(LAOBJ* uid) {
 
 // ------------------------------------------------------------------ checks
 
-CheckResult check_cable_part(DialogRun& run, LAOBJ* value) {
+CheckResult check_cable_part(DialogRun&, LAOBJ* value) {
   if (lisp::is_string(value)) {
     std::string name = lisp::to_utf8(value);
     std::size_t slash = name.rfind('/');
     std::string dir = slash == std::string::npos ? "/" : name.substr(0, slash + 1);
     std::string file = slash == std::string::npos ? name : name.substr(slash + 1);
     if (slash == std::string::npos) name = "/" + name;
-    auto refuse = [&](const char* text) {
-      run.set("cable_part", lisp::nil());
-      run.value_to_gui("cable_part");
-      return CheckResult::error(text);
-    };
+    // A refused name leaves the cable being edited as it was.
+    auto refuse = [](const char* text) { return CheckResult::error(text); };
     if (!frame::truthy(host_call("IS_LOCAL_NAME", {lisp::string(file)}))) return refuse("Invalid part name specified");
     LAOBJ* item = host_call("HOST-PATHNAME-TO-OBJ", {lisp::string(name)});
     if (lisp::is_nil(item)) {
