@@ -42,22 +42,12 @@ void rotate_connector(LAOBJ* end, LAOBJ* angle) {
   kcall("KRO-ROTATE-ITEM", {first ? kw("CONN1") : kw("CONN2"), angle, p1, p2});
 }
 
-// A connector united into a cable built as one part has no item of its
-// own to turn: its new angle waits for the next build.
-bool united_with_cable(const char* key) {
-  LAOBJ* cable = kcall("GET-KRO-CABLE-VAR-PART");
-  if (!is_sel_item(cable)) return false;
-  lisp::Ref held(cable);
-  LAOBJ* item = kcall("KRO-FIND-CABLE-OBJ", {held, kw("COMP"), kw(std::string(key).substr(0, 5))});
-  return is_sel_item(item) && frame::truthy(host_call("SAME-ENTITY", {held, item}));
-}
-
 void after_conn_rot(DialogRun& run, const char* key) {
   std::string var = text::lower(key);
   need_cable_build(run, true);
   lisp::Ref now(run.get(var));
   double delta = angle_of(now) - angle_of(get_cable_var(kw(key)));
-  if (delta != 0.0 && !united_with_cable(key)) rotate_connector(kw(std::string(key).substr(0, 5)), lisp::real(delta));
+  if (delta != 0.0) rotate_connector(kw(std::string(key).substr(0, 5)), lisp::real(delta));
   set_cable_var(kw(key), now);
   reset_user_vars(run, key);
   host::action_call(

@@ -19,8 +19,6 @@ void after_conn(DialogRun& run, const char* key);
 // the axis of the path's end segment.
 void rotate_connector(LAOBJ* end, LAOBJ* angle);
 // After-input of conn1_rot and conn2_rot; key is "CONN1_ROT" or "CONN2_ROT".
-// A connector united with a cable built as one part keeps its place until
-// the cable is built again with the new angle.
 void after_conn_rot(DialogRun& run, const char* key);
 
 }  // namespace cables::main_dialog
