@@ -134,7 +134,7 @@ std::vector<Piece> pieces_of(const std::vector<TopoDS_Edge>& path, double radius
 // the (reordered) piece indexes; leaves hold a few pieces.
 class Tree {
  public:
-  explicit Tree(const std::vector<Piece>& pieces) : pieces_(pieces) {
+  explicit Tree(const std::vector<Piece>& pieces) {
     order_.resize(pieces.size());
     for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = i;
     boxes_.reserve(pieces.size());
@@ -197,7 +197,6 @@ class Tree {
     return index;
   }
 
-  const std::vector<Piece>& pieces_;
   std::vector<std::size_t> order_;
   std::vector<Box> boxes_;
   std::vector<Node> nodes_;

@@ -185,8 +185,8 @@ TEST_F(PathEdges, PointsBeyondTheWorkingExtentAreRefusedWhereTheyEnter) {
       "(enter '((200 -100 100) (112.25 300 0) (1e9 0 0) (280 163.1 100)))",
       "(enter '((-1d308 0 0) (0 0 -1d308)))",
       "(enter '((0 0 0) (1e6 0 0)))",
-      "(turn-cable-wire-feedback-on :check-points (list (list (pt -1d308 0 0) 30 :line) (list (pt 0 0 -1d308) 30 "
-      ":line)))",
+      ("(turn-cable-wire-feedback-on :check-points (list (list (pt -1d308 0 0) 30 :line) (list (pt 0 0 -1d308) 30 "
+       ":line)))"),
   };
   for (const char* rows : refused) {
     SCOPED_TRACE(rows);
