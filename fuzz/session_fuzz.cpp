@@ -215,6 +215,10 @@ void run_line(Session& s, const std::string& line) {
     check_messages(from, line);
     return;
   }
+  if (runtime().running().empty() && line.rfind("rigid_cable", 0) == 0) {  // a new run of the dialog
+    s.digest = host::model().digest();
+    s.built = s.build_done = false;
+  }
   // The state a refusal must leave alone, and what OK must leave behind.
   DialogAction* dialog = innermost_dialog();
   const Action* main = main_dialog();
@@ -226,7 +230,7 @@ void run_line(Session& s, const std::string& line) {
     for (const VarDecl& v : dialog->decl().vars)
       if (v.name == var) decl = &v;
     if (!decl || decl->type == ValueType::measure_point ||
-        (decl->input.kind != InputKind::none && decl->input.kind != InputKind::select) ||
+        (decl->input.kind != InputKind::none && !(decl->input.kind == InputKind::select && decl->input.single)) ||
         decl->ui == UiType::push_action || line.find(' ') == std::string::npos)
       var.clear();
     else
@@ -290,9 +294,9 @@ class Typist {
   }
 
   // The cable part at the start: new, existing, or no part name at all.
-  std::string cable_part() {
-    if (chance(70)) return quoted("/c" + std::to_string(run_));
-    if (chance(60) && run_ > 0) return quoted("/c" + std::to_string(pick(run_)));
+  std::string cable_part(bool base) {
+    if (base && chance(80)) return one<std::string>({"\"/base\"", "pick 50,0,0"});
+    if (chance(85)) return quoted("/c" + std::to_string(run_));
     return one<std::string>({"\"\"", "\"/no/such/part\"", "42", "\"c d\"", "pick 0,0,0", "cancel"});
   }
 
@@ -346,7 +350,7 @@ class Typist {
       case ValueType::part_assembly:
       case ValueType::part_incl_new:
       case ValueType::edge:
-        return good ? one<std::string>({quoted("/c" + std::to_string(pick(run_ + 1))), "pick 0,0,0", "pick 100,0,0"})
+        return good ? one<std::string>({quoted("/c" + std::to_string(run_)), "\"/base\"", "pick 50,0,0", "pick 0,0,0"})
                     : one<std::string>({"\"\"", "\"/no/such/part\"", "42", "\"c d\""});
       case ValueType::filename:
         return file_name(good);
@@ -461,12 +465,20 @@ void generate(std::uint64_t seed, std::size_t run) {
 void session(std::uint64_t seed, std::size_t run) {
   Typist typist(seed, run);
   Session s;
-  if (run % 256 == 255) host::model().clear();  // the model stays small
+  // Each session starts from an empty model, so that its text alone replays
+  // it; a cable to edit is built by its first lines.
+  host::model().clear();
   begin(s);
+  bool base = typist.chance(30);
   std::size_t steps = 3 + typist.pick(typist.chance(20) ? 80 : 25);
   try {
+    if (base) {
+      run_line(s, typist.one<std::string>({"rigid_cable \"/base\" 0,0,0 100,0,0 100,100,0 complete",
+                                           "rigid_cable \"/base\" 0,0,0 100,0,0 100,100,0 :build_method :assy complete",
+                                           "rigid_cable \"/base\" 0,0,0 100,0,0 100,100,100 200,100,100 complete"}));
+    }
     run_line(s, "rigid_cable");
-    run_line(s, typist.cable_part());
+    run_line(s, typist.cable_part(base));
     for (std::size_t i = 0; i < steps && !runtime().running().empty(); ++i) {
       std::string line = typist.line();
       if (line.empty()) break;
@@ -493,6 +505,8 @@ void report_survey() {
 // The transcript shows as it runs: what was typed, and what a person reads.
 void replay(const std::string& text, std::size_t) {
   Session s;
+  runtime().reset();
+  host::model().clear();
   begin(s);
   host::message_log().set_echo(g_echo = &std::cout);
   std::istringstream lines(text);
