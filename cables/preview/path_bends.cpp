@@ -8,7 +8,11 @@
 // A wire built without bends (:with-bends nil) keeps its corners sharp.
 #include "cables/preview/path_bends.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <numbers>
+#include <string>
 
 #include "cables/preview/path_calls.h"
 #include "cables/preview/path_geometry.h"
@@ -125,8 +129,46 @@ void add_corner(LAOBJ* part, LAOBJ* body, LAOBJ* va, LAOBJ* vb, LAOBJ* corner, l
   path_attach_feedback_attr(ext2_item, kw("EXTENSION"), lisp::integer(index + 1));
 }
 
+// Bend failures are shown unless a trial preview (a candidate point's
+// check, a polyline for the build) is being drawn: the preview of the table
+// that follows shows them once.
+int g_quiet_bends = 0;
+
+// A length in the user's units, as a person reads it.
+std::string user_length(double mm) {
+  LAOBJ* user = host_call("HOST-SYS-TO-USER-UNITS", {kw("LENGTH"), lisp::real(mm)});
+  LAOBJ* text = host_call("HOST-NUM-TO-STRING", {user, lisp::integer(3)});
+  return lisp::is_string(text) ? lisp::to_utf8(text) : lisp::princ(user);
+}
+
+using Xyz = std::array<double, 3>;
+
+Xyz xyz_of(LAOBJ* p) { return {coord(p, "GPNT3D-X"), coord(p, "GPNT3D-Y"), coord(p, "GPNT3D-Z")}; }
+
+// The text of a bend that does not fit, with the room it needs: a bend of
+// radius r turning by an angle a takes r tan(a/2) of each segment at the
+// corner.
+std::string bend_room_text(long long point, const Xyz& before, const Xyz& corner, const Xyz& after, double r) {
+  std::string text = "Segment too small or radius is too large at point " + std::to_string(point);
+  Xyz in, out;
+  for (int i = 0; i < 3; ++i) {
+    in[i] = corner[i] - before[i];
+    out[i] = after[i] - corner[i];
+  }
+  double dot = in[0] * out[0] + in[1] * out[1] + in[2] * out[2];
+  double lengths = std::sqrt(in[0] * in[0] + in[1] * in[1] + in[2] * in[2]) *
+                   std::sqrt(out[0] * out[0] + out[1] * out[1] + out[2] * out[2]);
+  if (lengths > 0 && r > 0 && std::isfinite(r)) {
+    double turn = std::acos(std::clamp(dot / lengths, -1.0, 1.0));
+    if (turn < std::numbers::pi - 1e-6)
+      text += ": the bend of radius " + user_length(r) + " needs " + user_length(r * std::tan(turn / 2)) +
+              " of each segment at the point; make the segments longer or the bend radius smaller";
+  }
+  return text;
+}
+
 LAOBJ* wire_feedback_fillet(LAOBJ* part, LAOBJ* prev, LAOBJ* edge, LAOBJ* corner, LAOBJ* next, LAOBJ* radius,
-                            LAOBJ* index_arg, LAOBJ* with_bends) {
+                            LAOBJ* index_arg, LAOBJ* with_bends, bool* reported) {
   long long index = lisp::is_integer(index_arg) ? lisp::to_integer(index_arg) : 0;
   LAOBJ* body = part_body(part);
   LAOBJ* pick1 = offset_pt_on_curve(prev, corner);
@@ -139,8 +181,10 @@ LAOBJ* wire_feedback_fillet(LAOBJ* part, LAOBJ* prev, LAOBJ* edge, LAOBJ* corner
   LAOBJ* result = pcall("K2", "K2-FILLET-CURVE-CREATE",
                         {e1, xform, e2, xform, setup, radius, body, xform, kw("MERGE"), lisp::nil()});
   if (lisp::is_nil(result)) {
-    show_error(format("~A: Segment too small or radius is too large at point ~A",
-                      {host_call("HOST-INQ-ERROR-OBJ", {kw("MESSAGE")}), lisp::integer(index + 1)}));
+    *reported = true;
+    // The directions are read at the points a tenth along each edge.
+    path_bend_refused(index + 1, xyz_of(pick1), xyz_of(corner), xyz_of(pick2),
+                      lisp::is_real(radius) ? lisp::to_double(radius) : 0);
     return lisp::nil();
   }
   LAOBJ* at_next = vertex_at(part, next);
@@ -168,9 +212,10 @@ LAOBJ* path_wire_feedback_bend(LAOBJ* part, LAOBJ* prev_edge, LAOBJ* edge, LAOBJ
   if (tangent_edges(prev_edge, edge, corner, lisp::to_double(radius))) return lisp::nil();
   long long row = lisp::is_integer(row_arg) ? lisp::to_integer(row_arg) : 1;
   LAOBJ* index = lisp::integer(row - 1);
-  LAOBJ* fillet = wire_feedback_fillet(part, prev_edge, edge, corner, next, radius, index, with_bends);
+  bool reported = false;
+  LAOBJ* fillet = wire_feedback_fillet(part, prev_edge, edge, corner, next, radius, index, with_bends, &reported);
   if (lisp::is_nil(fillet)) {
-    show_error(format("Failed to create the blend at point ~A", {lisp::integer(row)}));
+    if (!reported) path_no_blend(row);
     return lisp::nil();
   }
   LAOBJ* vertices = path_vertices_of_edge(fillet, lisp::nil());
@@ -181,6 +226,18 @@ LAOBJ* path_wire_feedback_bend(LAOBJ* part, LAOBJ* prev_edge, LAOBJ* edge, LAOBJ
     path_attach_feedback_attr(lisp::car(l), kw("SEGMENT"), index);
   return fillet;
 }
+
+void path_bend_refused(long long point, const std::array<double, 3>& before, const std::array<double, 3>& corner,
+                       const std::array<double, 3>& after, double radius) {
+  if (g_quiet_bends == 0) show_error(lisp::string(bend_room_text(point, before, corner, after, radius)));
+}
+
+void path_no_blend(long long point) {
+  if (g_quiet_bends == 0) show_error(format("Failed to create the blend at point ~A", {lisp::integer(point)}));
+}
+
+QuietBends::QuietBends() { ++g_quiet_bends; }
+QuietBends::~QuietBends() { --g_quiet_bends; }
 
 void register_path_bends_functions() {
   def("TANGENT-EDGES", "(edge1 edge2 point)",
@@ -194,8 +251,9 @@ void register_path_bends_functions() {
       });
   def("CALC-WIRE-FEEDBACK-FILLET", "(wire-part prev-edge edge vertex corner-point next-point radius index with-bends)",
       [](const Args& a) {
+        bool reported = false;
         return wire_feedback_fillet(a["wire-part"], a["prev-edge"], a["edge"], a["corner-point"], a["next-point"],
-                                    a["radius"], a["index"], a["with-bends"]);
+                                    a["radius"], a["index"], a["with-bends"], &reported);
       });
 }
 

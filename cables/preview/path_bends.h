@@ -2,6 +2,8 @@
 // (see the .cpp). The preview wire calls the bend natively; everything else calls these by their Lisp names.
 #pragma once
 
+#include <array>
+
 #include "host/plugin/laobj.h"
 
 namespace cables {
@@ -15,5 +17,21 @@ LAOBJ* path_tangency_tolerance();
 // calc-wire-feedback-bend: rounds the corner between two segment edges; the fillet, or NIL.
 LAOBJ* path_wire_feedback_bend(LAOBJ* part, LAOBJ* prev_edge, LAOBJ* edge, LAOBJ* vertex, LAOBJ* corner, LAOBJ* next,
                                LAOBJ* radius, LAOBJ* row, LAOBJ* with_bends);
+
+// A bend of radius that does not fit at the corner point (1-based) between
+// before and after: one message with the room the bend needs. And a corner
+// that got no blend for another reason. Neither shows while QuietBends lives.
+void path_bend_refused(long long point, const std::array<double, 3>& before, const std::array<double, 3>& corner,
+                       const std::array<double, 3>& after, double radius);
+void path_no_blend(long long point);
+
+// While one lives, bends that fail are not shown (a trial preview: the
+// preview of the table shows them).
+struct QuietBends {
+  QuietBends();
+  ~QuietBends();
+  QuietBends(const QuietBends&) = delete;
+  QuietBends& operator=(const QuietBends&) = delete;
+};
 
 }  // namespace cables

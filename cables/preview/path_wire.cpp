@@ -178,17 +178,27 @@ host::wire::PathBuildOptions build_options(LAOBJ* with_bends) {
   return o;
 }
 
-// What the build tells a person, in the words the step-by-step build uses.
-void show_notes(LAOBJ* part, const std::vector<host::wire::BuildNote>& notes) {
+// What the build tells a person, in the words the step-by-step build uses:
+// a bend the kernel refused once, with the room it needs.
+void show_notes(LAOBJ* part, const std::vector<PathRow>& rows, const std::vector<host::wire::BuildNote>& notes) {
   using Kind = host::wire::BuildNote::Kind;
+  long long refused = -1;
   for (const host::wire::BuildNote& n : notes) {
     switch (n.kind) {
-      case Kind::bend_refused:
-        show_error(format("~A: Segment too small or radius is too large at point ~A",
-                          {lisp::string(n.message), lisp::integer(n.row)}));
+      case Kind::bend_refused: {
+        std::size_t at = static_cast<std::size_t>(n.row - 1);
+        if (n.row < 2 || at + 1 >= rows.size()) {
+          path_no_blend(n.row);
+        } else {
+          LAOBJ* radius = rows[at].radius.get();
+          path_bend_refused(n.row, rows[at - 1].point, rows[at].point, rows[at + 1].point,
+                            lisp::is_real(radius) ? lisp::to_double(radius) : 0);
+        }
+        refused = n.row;
         break;
+      }
       case Kind::no_blend:
-        show_error(format("Failed to create the blend at point ~A", {lisp::integer(n.row)}));
+        if (n.row != refused) path_no_blend(n.row);
         break;
       case Kind::no_vertex:
         // Looked for again through the selection call, which says why it failed.
@@ -224,7 +234,7 @@ Values straight_wire(LAOBJ* part, const Rows& points, const std::vector<PathRow>
   if (refused_rows(rows)) return Values{lisp::nil(), lisp::nil()};
   host::wire::PathBuildOptions options = build_options(with_bends);
   host::wire::BuiltPath built = host::wire::build_straight_path(part, rows, options);
-  show_notes(part, built.notes);
+  show_notes(part, rows, built.notes);
   long long n = points.size();
   std::vector<lisp::Ref> drawn;
   for (long long row = 1; row < n; ++row)
@@ -405,7 +415,7 @@ LAOBJ* moved_in_place(const std::vector<PathRow>& rows, LAOBJ* with_bends, LAOBJ
   if (!moved) return lisp::nil();
   standing->rows = rows;
   standing->built = std::move(*moved);
-  show_notes(wire, standing->built.notes);
+  show_notes(wire, rows, standing->built.notes);
   return wire;
 }
 
@@ -438,6 +448,8 @@ LAOBJ* turn_wire_feedback_on(LAOBJ* check_points, LAOBJ* with_bends, LAOBJ* fdbk
   };
   LAOBJ* drawn = lisp::nil();
   try {
+    std::optional<QuietBends> quiet;
+    if (check) quiet.emplace();
     drawn =
         drawn_rows(wire_feedback_segments(part, points, rows, straight, frame::truthy(fdbk_pts), with_bends, false));
   } catch (...) {

@@ -388,17 +388,20 @@ TEST_F(PathPreview, StraightCornersGetNoBend) {
   EXPECT_EQ(errors(), std::vector<std::string>{});
 }
 
-// A radius the segments cannot take: both messages with the corner's point
-// number, and the corner stays sharp; the preview goes on.
+// A radius the segments cannot take: one message per corner, with its point
+// number and the room the bend needs, and the corner stays sharp; the
+// preview goes on. A trial preview (a candidate point's check) shows none.
 TEST_F(PathPreview, BendThatDoesNotFit) {
   test::printed("(path '((0 0 0) (100 0 0) (100 5 0) (200 5 0)) :rad 10)");
+  test::printed("(kro::turn-cable-wire-feedback-on :check-points (kro::create-points-rad-list))");
+  EXPECT_EQ(errors(), std::vector<std::string>{});
   test::printed("(defparameter *w* (kro::turn-cable-wire-feedback-on))");
-  std::vector<std::string> e = errors();
-  ASSERT_EQ(e.size(), 4u);
-  EXPECT_NE(e[0].find(": Segment too small or radius is too large at point 2"), std::string::npos) << e[0];
-  EXPECT_EQ(e[1], "Failed to create the blend at point 2");
-  EXPECT_NE(e[2].find(": Segment too small or radius is too large at point 3"), std::string::npos) << e[2];
-  EXPECT_EQ(e[3], "Failed to create the blend at point 3");
+  const char* advice = " of each segment at the point; make the segments longer or the bend radius smaller";
+  EXPECT_EQ(errors(), (std::vector<std::string>{
+                          "Segment too small or radius is too large at point 2: the bend of radius 10 needs 10" +
+                              std::string(advice),
+                          "Segment too small or radius is too large at point 3: the bend of radius 10 needs 10" +
+                              std::string(advice)}));
   EXPECT_EQ(test::printed("(list (walk) (r3 (kro::get-cable-length)))"),
             "(((:SEGMENT 1) (:SEGMENT 2) (:SEGMENT 3)) 205.0)");
 }
