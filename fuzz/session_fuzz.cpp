@@ -74,7 +74,7 @@ std::size_t g_clean = 0, g_sessions = 0;
 
 // Numbers, quoted texts and names of parts stripped: the kind of a finding.
 std::string kind_of(const std::string& what) {
-  static const std::regex varying("\"[^\"]*\"|#x[0-9a-fA-F]+|-?[0-9][0-9.e+-]*|/c[0-9]+");
+  static const std::regex varying("\"[^\"]*\"|0x[0-9a-fA-F]+|-?[0-9][0-9.e+-]*|/c[0-9]+");
   return std::regex_replace(what, varying, "#").substr(0, 120);
 }
 

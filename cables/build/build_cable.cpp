@@ -15,6 +15,9 @@
 // from them and removes its temporary objects at the end.
 #include "cables/build/build_cable.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <regex>
 #include <string>
 
 #include "cables/build/profile.h"
@@ -50,8 +53,9 @@ LAOBJ* valid_params(LAOBJ* cable, const Args& a) {
     if (!truthy(host_call("HOST-INQ-EMPTY-PART-P", {cable})) && !truthy(kcall("KRO-CABLE-OBJ-P", {cable})))
       message = str("The specified cable is not a valid cable part");
   } else if (lisp::is_string(cable)) {
-    if (lisp::is_nil(host_call("HOST-PATHNAME-TO-PATHLIST", {cable})))
-      message = str("The specified cable string must be a path");
+    // The host refuses a text that is no path at all; that is no path either.
+    lisp::Result pathlist = lisp::call(oli("HOST-PATHNAME-TO-PATHLIST"), {cable});
+    if (!pathlist.ok || lisp::is_nil(pathlist.value())) message = str("The specified cable string must be a path");
   }
   LAOBJ* method = a["build-method"];
   if (!lisp::eq(method, kw("PART")) && !lisp::eq(method, kw("ASSY")))
@@ -185,6 +189,56 @@ void add_items(const Build& b) {
     kcall("KRO-ADD-COMPONENTS", {b.comp_list, b.uid, kw("BUILD-METHOD"), b.method});
 }
 
+// A length in the user's units, as a person reads it.
+std::string user_length(double mm) {
+  LAOBJ* user = host_call("HOST-SYS-TO-USER-UNITS", {kw("LENGTH"), lisp::real(mm)});
+  LAOBJ* text = host_call("HOST-NUM-TO-STRING", {user, lisp::integer(3)});
+  return lisp::is_string(text) ? lisp::to_utf8(text) : lisp::princ(user);
+}
+
+// The path point nearest to the place "(x y z)" a host text names, as " at
+// point N"; empty when the text names none or the table is empty.
+std::string at_path_point(const std::string& text) {
+  static const std::regex place("\\((-?[0-9.eE+-]+) (-?[0-9.eE+-]+) (-?[0-9.eE+-]+)\\)");
+  std::smatch m;
+  if (!std::regex_search(text, m, place)) return {};
+  double at[3] = {std::atof(m[1].str().c_str()), std::atof(m[2].str().c_str()), std::atof(m[3].str().c_str())};
+  long long best = 0, n = 0;
+  double best_d = 0;
+  for (LAOBJ* l = kcall("KRO-GET-POINTS-LIST", {lisp::nil()}); lisp::is_cons(l); l = lisp::cdr(l)) {
+    ++n;
+    LAOBJ* p = lisp::car(l);
+    if (!truthy(host_call("GPNT3D-P", {p}))) continue;
+    double c[3] = {lisp::to_double(host_call("GPNT3D-X", {p})), lisp::to_double(host_call("GPNT3D-Y", {p})),
+                   lisp::to_double(host_call("GPNT3D-Z", {p}))};
+    double d = std::hypot(c[0] - at[0], c[1] - at[1], c[2] - at[2]);
+    if (best == 0 || d < best_d) best = n, best_d = d;
+  }
+  return best ? " at point " + std::to_string(best) : std::string();
+}
+
+// Why the sweep failed, in the cable's terms: where on the path, and what
+// to change. The host's text names the place; the words are the cable's.
+std::string sweep_failure_text(const std::string& host_text) {
+  std::string where = at_path_point(host_text);
+  auto has = [&](const char* s) { return host_text.find(s) != std::string::npos; };
+  const std::string head = "The cable cannot be built: ";
+  if (has("sharp corner"))
+    return head + "the path has a sharp corner" + where + "; give the cable a bend radius greater than 0";
+  if (has("reverses")) return head + "the path turns back on itself" + where + "; move or delete that point";
+  if (has("does not fit the bend")) {
+    std::string text = head + "the bend" + where + " is too tight for the cable's size; ";
+    std::size_t at = host_text.find("the profile (");
+    double reach = at == std::string::npos ? 0 : std::atof(host_text.c_str() + at + 13);
+    if (reach > 0) return text + "make the bend radius larger than " + user_length(reach) + " or choose a smaller size";
+    return text + "make the bend radius larger or choose a smaller size";
+  }
+  if (has("not connected") || has("branches") || has("one chain") || has("one wire") || has("no edges"))
+    return head + "the path is not one connected line; check the path points";
+  return head + "its section could not be swept along the path" + where +
+         "; try another bend radius or size, or move the points there";
+}
+
 LAOBJ* build_body(Build& b) {
   if (!b.inside && !take_path_from_wire(b)) return lisp::nil();
   set_cable_var(kw("BUILDER"), b.builder);
@@ -220,16 +274,17 @@ LAOBJ* build_body(Build& b) {
   if (lisp::is_nil(path)) return refuse(b, str("No path found in supplied wire-feedback"));
   wrapped([&](host::ActionBody& body) { body.call(oli("CURRENT_PART"), {b.cable_obj}); });
 
-  lisp::Ref checkpoint = b.checkpoint;
-  bool swept =
-      host::action_call(
-          [&](host::ActionBody& body) {
-            body.call(oli("GENERAL_SWEEP_DIA"),
-                      {kw("ADD_MATERIAL"), kw("BLANK_PART"), b.cable_obj, kw("WP"), profile, kw("SPINE"), path});
-          },
-          host::OnFailure::custom("", [checkpoint] { host_call("HOST-RETURN-TO-MODEL-CHECKPOINT", {checkpoint}); }))
-          .ok;
-  if (!swept) return lisp::nil();
+  bool swept = host::action_call(
+                   [&](host::ActionBody& body) {
+                     body.call(oli("GENERAL_SWEEP_DIA"), {kw("ADD_MATERIAL"), kw("BLANK_PART"), b.cable_obj, kw("WP"),
+                                                          profile, kw("SPINE"), path});
+                   },
+                   host::OnFailure::silent())
+                   .ok;
+  if (!swept) {
+    LAOBJ* why = host_call("HOST-INQ-ERROR-OBJ", {kw("MESSAGE")});
+    return refuse(b, lisp::string(sweep_failure_text(lisp::is_string(why) ? lisp::to_utf8(why) : "")));
+  }
 
   kcall("KRO-CALC-LENGTH", {kw("CONN1"), lisp::plist_get(b.conn1, kw("NAME")), kw("CONN2"),
                             lisp::plist_get(b.conn2, kw("NAME")), kw("CHECK-ILLEGAL-COND"), lisp::nil()});
@@ -247,7 +302,8 @@ LAOBJ* build_body(Build& b) {
     return refuse(b, format("The cable was not built: ~A", {failure}));
   }
   kcall("KRO-ATTACH-CABLE-DATA");
-  if (!lisp::is_nil(b.part_number))
+  // An empty part number names nothing to set.
+  if (lisp::is_string(b.part_number) && !lisp::to_utf8(b.part_number).empty())
     wrapped([&](host::ActionBody& body) { body.call(oli("CHANGE_PA_ID"), {b.cable_name, b.part_number}); });
   wrapped([&](host::ActionBody& body) { body.call(oli("CURRENT_PART"), {b.cable_obj}); });
   return b.cable_obj;
@@ -303,10 +359,16 @@ LAOBJ* run_build(const BuildRequest& r) {
   // that fails leaves it there as it was, with what it shows.
   lisp::Ref old_shape = get_kro_var(kw("OLD-SHAPE"));
   lisp::Ref old_params = get_kro_var(kw("OLD-SHAPE-PARAMS"));
+  // So is the cable part being edited: a part the failed build made went
+  // with the return to the checkpoint, and the dialog edits what it did.
+  lisp::Ref old_part = get_kro_var(kw("CABLE_PART"));
+  lisp::Ref old_part_name = get_kro_var(kw("CABLE_PART_STRING"));
   auto undo = [&] {
     back_to_checkpoint(b);
     set_kro_var(kw("OLD-SHAPE"), old_shape);
     set_kro_var(kw("OLD-SHAPE-PARAMS"), old_params);
+    set_kro_var(kw("CABLE_PART"), old_part);
+    set_kro_var(kw("CABLE_PART_STRING"), old_part_name);
   };
   lisp::Ref answer;
   try {

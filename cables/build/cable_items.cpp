@@ -39,6 +39,14 @@ std::string feature_name(LAOBJ* type) {
   return name;
 }
 
+// :CONN1 -> "connector 1", :COMP3 -> "component 3": an item as a person names it.
+std::string item_label(LAOBJ* type) {
+  std::string name = text::lower(lisp::symbol_name(type));
+  if (name.rfind("conn", 0) == 0) return "connector " + name.substr(4);
+  if (name.rfind("comp", 0) == 0) return "component " + name.substr(4);
+  return name;
+}
+
 void record_failure(LAOBJ* text) {
   if (lisp::is_nil(get_kro_var(kw("BUILD-FAILURE")))) set_kro_var(kw("BUILD-FAILURE"), text);
 }
@@ -139,11 +147,18 @@ LAOBJ* add_item_to_cable(LAOBJ* type, LAOBJ* name, LAOBJ* color, LAOBJ* position
       body.call(ksym("KRO-ROTATE-ITEM"),
                 {type, rot_angle, position, host_call("HOST-VEC-ADD", {position, direction}), kw("ITEM"), item});
     if (!lisp::is_nil(cable) && lisp::eq(method, kw("PART"))) {
-      bool united = host::action_call([&](host::ActionBody& inner) {
-                      inner.call(oli("UNITE_3D"), {kw("BLANK"), cable, kw("TOOLS"), item, kw("KEEP_TOOLS"), kw("YES")});
-                    }).ok;
+      bool united =
+          host::action_call(
+              [&](host::ActionBody& inner) {
+                inner.call(oli("UNITE_3D"), {kw("BLANK"), cable, kw("TOOLS"), item, kw("KEEP_TOOLS"), kw("YES")});
+              },
+              host::OnFailure::silent())
+              .ok;
       if (!united)
-        record_failure(format("~A (~A) could not be united with the cable", {lisp::string(feature_name(type)), name}));
+        record_failure(
+            format("~A (~A) could not be joined to the cable's solid; choose another one, or build the "
+                   "cable as an assembly",
+                   {lisp::string(item_label(type)), name}));
       body.call(oli("DELETE_3D"), {item});
       answer = cable;
     }

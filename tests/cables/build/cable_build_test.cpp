@@ -179,6 +179,7 @@ TEST_F(CableBuild, EveryFailedBuildLeavesTheModelAsItWas) {
   };
   const Case cases[] = {
       {"a colour that is no integer", "", "(build \"/c\" :cable-color nil)", "Cable color must be a integer"},
+      {"a cable name that is no path", "", "(build \"\")", "The specified cable string must be a path"},
       {"a wire without a path",
        "(progn (create_part :name \"w\")"
        "  (let* ((w (host-pathname-to-obj \"/w\")) (e (straight-edge-by-two-pts (list (pt 0 0 0) (pt 50 0 0)) w)))"
@@ -195,9 +196,13 @@ TEST_F(CableBuild, EveryFailedBuildLeavesTheModelAsItWas) {
        " :columns '(:diameter) :displaycolumns '(:diameter) :types '(:length) :units '(:mm) :contents '((6)))",
        "(build \"/c\" :uid \"Broken\" :row 0)", "cannot draw"},
       {"a sweep the kernel refuses", "(setf *wire* (lay-out '((0 0 0) (100 0 0) (100 100 0)) :rad 2))",
-       "(build \"/c\" :row 2 :rad 2)", "GENERAL_SWEEP_DIA"},
+       "(build \"/c\" :row 2 :rad 2)",
+       "The cable cannot be built: the bend at point 2 is too tight for the cable's size; make the bend radius "
+       "larger than 4 or choose a smaller size"},
       {"a connector that cannot be united", "(defun oli::unite_3d (&rest r) (declare (ignore r)) (error \"no unite\"))",
-       "(build \"/c\" :conn1-data '(:name \"plug\"))", "could not be united"},
+       "(build \"/c\" :conn1-data '(:name \"plug\"))",
+       "The cable was not built: connector 1 (plug) could not be joined to the cable's solid; choose another one, or "
+       "build the cable as an assembly"},
       {"a path selection that fails", "(defun is-path-elem (e) (declare (ignore e)) (error \"selection refused\"))",
        "(build \"/c\")", "selection refused"},
   };

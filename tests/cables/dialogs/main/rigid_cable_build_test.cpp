@@ -83,7 +83,8 @@ TEST_F(RigidCableBuild, OkWhoseBuildFailsStaysOpenAtPointInput) {
   host::message_log().clear();
   runtime().feed("complete");
   ASSERT_TRUE(running());
-  EXPECT_NE(errors().back().find("Conn1 (plug) could not be united"), std::string::npos) << errors().back();
+  EXPECT_NE(errors().back().find("connector 1 (plug) could not be joined to the cable's solid"), std::string::npos)
+      << errors().back();
   EXPECT_EQ(run("(host-model-digest)"), before);
   EXPECT_EQ(host::message_log().texts(host::MessageKind::prompt).back(),
             "Select 3D points to append to the table. Insert above a point by first selecting its row.");
@@ -219,7 +220,8 @@ TEST_F(RigidCableBuild, ABuildCableThatFailsKeepsTheBuildDue) {
       "sweep\")))");
   std::string before = run("(host-model-digest)");
   runtime().feed(":build_cbl");
-  EXPECT_EQ(errors(), std::vector<std::string>{"no sweep"});
+  EXPECT_EQ(errors(), std::vector<std::string>{"The cable cannot be built: its section could not be swept along the "
+                                               "path; try another bend radius or size, or move the points there"});
   EXPECT_EQ(run("(host-model-digest)"), before);
   EXPECT_EQ(run("(list (get-cable-var :need_build) (host-pathname-to-obj \"/cable1\"))"), "(T NIL)");
   EXPECT_TRUE(build_enabled());
