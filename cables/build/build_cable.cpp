@@ -15,10 +15,13 @@
 // from them and removes its temporary objects at the end.
 #include "cables/build/build_cable.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "cables/build/profile.h"
 #include "cables/model/cable_state.h"
@@ -196,31 +199,79 @@ std::string user_length(double mm) {
   return lisp::is_string(text) ? lisp::to_utf8(text) : lisp::princ(user);
 }
 
-// The path point nearest to the place "(x y z)" a host text names, as " at
-// point N"; empty when the text names none or the table is empty.
-std::string at_path_point(const std::string& text) {
-  static const std::regex place("\\((-?[0-9.eE+-]+) (-?[0-9.eE+-]+) (-?[0-9.eE+-]+)\\)");
-  std::smatch m;
-  if (!std::regex_search(text, m, place)) return {};
-  double at[3] = {std::atof(m[1].str().c_str()), std::atof(m[2].str().c_str()), std::atof(m[3].str().c_str())};
-  long long best = 0, n = 0;
-  double best_d = 0;
+using Xyz = std::array<double, 3>;
+
+std::vector<Xyz> table_points() {
+  std::vector<Xyz> points;
   for (LAOBJ* l = kcall("KRO-GET-POINTS-LIST", {lisp::nil()}); lisp::is_cons(l); l = lisp::cdr(l)) {
-    ++n;
     LAOBJ* p = lisp::car(l);
-    if (!truthy(host_call("GPNT3D-P", {p}))) continue;
-    double c[3] = {lisp::to_double(host_call("GPNT3D-X", {p})), lisp::to_double(host_call("GPNT3D-Y", {p})),
-                   lisp::to_double(host_call("GPNT3D-Z", {p}))};
-    double d = std::hypot(c[0] - at[0], c[1] - at[1], c[2] - at[2]);
-    if (best == 0 || d < best_d) best = n, best_d = d;
+    if (!truthy(host_call("GPNT3D-P", {p}))) {
+      points.push_back({NAN, NAN, NAN});
+      continue;
+    }
+    points.push_back({lisp::to_double(host_call("GPNT3D-X", {p})), lisp::to_double(host_call("GPNT3D-Y", {p})),
+                      lisp::to_double(host_call("GPNT3D-Z", {p}))});
   }
-  return best ? " at point " + std::to_string(best) : std::string();
+  return points;
+}
+
+// The places "(x y z)" a host text names, in its order.
+std::vector<Xyz> places_in(const std::string& text) {
+  static const std::regex place("\\((-?[0-9.eE+-]+) (-?[0-9.eE+-]+) (-?[0-9.eE+-]+)\\)");
+  std::vector<Xyz> out;
+  for (std::sregex_iterator m(text.begin(), text.end(), place), end; m != end; ++m)
+    out.push_back(
+        {std::atof((*m)[1].str().c_str()), std::atof((*m)[2].str().c_str()), std::atof((*m)[3].str().c_str())});
+  return out;
+}
+
+double distance(const Xyz& a, const Xyz& b) { return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]); }
+
+// The path point nearest to a place (1-based), or 0.
+long long nearest_point(const std::vector<Xyz>& points, const Xyz& at) {
+  long long best = 0;
+  double best_d = 0;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    double d = distance(points[i], at);
+    if (std::isfinite(d) && (best == 0 || d < best_d)) best = static_cast<long long>(i) + 1, best_d = d;
+  }
+  return best;
+}
+
+// The stretch of the path nearest to a place: the 1-based number of the
+// point it starts from (the straight line between two points stands for
+// it), or 0. Stretches next to `apart_from` (its own number and its two
+// neighbours) are passed over.
+long long nearest_stretch(const std::vector<Xyz>& points, const Xyz& at, long long apart_from = 0) {
+  long long best = 0;
+  double best_d = 0;
+  for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+    long long n = static_cast<long long>(i) + 1;
+    if (apart_from && n >= apart_from - 1 && n <= apart_from + 1) continue;
+    Xyz d{points[i + 1][0] - points[i][0], points[i + 1][1] - points[i][1], points[i + 1][2] - points[i][2]};
+    double len2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    double t =
+        len2 > 0
+            ? ((at[0] - points[i][0]) * d[0] + (at[1] - points[i][1]) * d[1] + (at[2] - points[i][2]) * d[2]) / len2
+            : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    double dist = distance({points[i][0] + t * d[0], points[i][1] + t * d[1], points[i][2] + t * d[2]}, at);
+    if (std::isfinite(dist) && (best == 0 || dist < best_d)) best = static_cast<long long>(i) + 1, best_d = dist;
+  }
+  return best;
+}
+
+std::string stretch_text(long long from) {
+  return "the stretch from point " + std::to_string(from) + " to point " + std::to_string(from + 1);
 }
 
 // Why the sweep failed, in the cable's terms: where on the path, and what
 // to change. The host's text names the place; the words are the cable's.
 std::string sweep_failure_text(const std::string& host_text) {
-  std::string where = at_path_point(host_text);
+  std::vector<Xyz> points = table_points();
+  std::vector<Xyz> places = places_in(host_text);
+  long long point = places.empty() ? 0 : nearest_point(points, places.front());
+  std::string where = point ? " at point " + std::to_string(point) : "";
   auto has = [&](const char* s) { return host_text.find(s) != std::string::npos; };
   const std::string head = "The cable cannot be built: ";
   if (has("sharp corner"))
@@ -233,6 +284,18 @@ std::string sweep_failure_text(const std::string& host_text) {
     if (reach > 0) return text + "make the bend radius larger than " + user_length(reach) + " or choose a smaller size";
     return text + "make the bend radius larger or choose a smaller size";
   }
+  if (has("pass through itself")) {
+    long long first = places.size() >= 2 ? nearest_stretch(points, places[0]) : 0;
+    // Where the two cross, both places lie on both stretches.
+    long long second = first ? nearest_stretch(points, places[1], first) : 0;
+    std::string near = first && second && first != second
+                           ? " where " + stretch_text(first) + " meets " + stretch_text(second)
+                           : std::string();
+    return head + "it would pass through itself" + near +
+           "; lay the path's stretches further apart than the cable's size";
+  }
+  if (has("working extent"))
+    return head + "its path reaches outside the modeler's working extent; bring its points nearer the origin";
   if (has("not connected") || has("branches") || has("one chain") || has("one wire") || has("no edges"))
     return head + "the path is not one connected line; check the path points";
   return head + "its section could not be swept along the path" + where +

@@ -153,10 +153,13 @@ TEST_F(PathEdges, ATubeThatPassesThroughItselfIsRefused) {
     EXPECT_EQ(run("(host-model-digest)"), before);
     ASSERT_EQ(errors().size(), 1u);
     const std::string shown = errors().front();
-    EXPECT_NE(shown.find("would pass through itself"), std::string::npos) << shown;
-    // The two places: on the first leg and on the last, both at x = 100.
-    EXPECT_NE(shown.find("near (100"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("of the path near (100"), std::string::npos) << shown;
+    // The two places: on the first leg and on the last, each named by its
+    // nearest path point.
+    EXPECT_EQ(shown,
+              "The cable cannot be built: it would pass through itself where the stretch from point 1 to point 2 "
+              "meets the stretch from point 4 to point 5; lay the path's stretches further apart than the "
+              "cable's size")
+        << shown;
   }
 }
 
