@@ -125,6 +125,14 @@ void register_component_position_functions() {
     if (lisp::is_nil(violation)) return Values{kw("OK"), lisp::nil()};
     long long row = lisp::is_integer(a["row"]) ? lisp::to_integer(a["row"]) : 0;
     LAOBJ* label = format("Comp~A", {lisp::integer(row + 1)});
+    // Before the cable has a path, or before the component has a type, the
+    // person is told what is missing rather than shown an empty type.
+    if (lisp::is_nil(kcall("GET-CABLE-PATH")))
+      return Values{kw("ERROR"), format("The component ~A cannot be placed yet: the cable has no path; add its "
+                                        "points first",
+                                        {label})};
+    if (!lisp::is_string(a["name"]) || lisp::to_utf8(a["name"]).empty())
+      return Values{kw("ERROR"), format("The component ~A will not lie on cable... Removing", {label})};
     LAOBJ* message = kcall("GET-CONF-MESSAGE", {violation, lisp::list({a["name"], label})});
     return Values{kw("ERROR"), lisp::nth(message, 1)};
   });

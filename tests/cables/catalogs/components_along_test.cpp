@@ -94,6 +94,12 @@ TEST_F(ComponentsAlong, PlacementChecksOfTheCatalog) {
   EXPECT_EQ(run("(multiple-value-list (comp-edit-check-pos 50 nil :distance :end \"clip\" 1))"), "(:OK NIL)");
   EXPECT_EQ(run("(multiple-value-list (comp-edit-check-pos -5 nil :distance :start \"clip\" 0))"),
             "(:ERROR \"The component Comp1(Type=clip) will not lie on cable... Removing\")");
+  // No type chosen yet, and no path yet: said as such, never an empty type.
+  EXPECT_EQ(run("(multiple-value-list (comp-edit-check-pos -5 nil :distance :start nil 0))"),
+            "(:ERROR \"The component Comp1 will not lie on cable... Removing\")");
+  run("(kro-remove-ltab-row :all) (turn-cable-line-feedback-off)");
+  EXPECT_EQ(run("(multiple-value-list (comp-edit-check-pos 50 nil :distance :start \"clip\" 0))"),
+            "(:ERROR \"The component Comp1 cannot be placed yet: the cable has no path; add its points first\")");
 
   // A rounded corner: 170 mm of straight, then the bend of radius 30.
   run("(lay-out '((0 0 0) (200 0 0) (200 150 0)))");
