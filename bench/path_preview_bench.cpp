@@ -1,8 +1,8 @@
 // Benchmarks of the live path preview as a person waits on it: the preview
 // wire rebuilt from the points table (segment edges, a rounded corner with
 // its corner vertex and extension edges at every point, the "cable-path"
-// marks, the path walk and the lengths written back), for paths of 10, 100
-// and 1000 points, and the rebuild after one point moved.
+// marks, the path walk and the lengths written back), for paths of 10 to
+// 50 000 points, and the rebuild after one point moved.
 //
 // Each preview benchmark also times the raw kernel construction of the same
 // wire (straight edges, a planar fillet per corner, the trimmed edges chained
@@ -10,12 +10,23 @@
 // plug-in's Lisp calls, the model's entities and the marks cost on top of the
 // kernel's own work. "x_kernel_all_edges" is the ratio to the kernel making
 // every edge and vertex the preview has: the corner vertex and its two
-// extension edges at each corner too.
+// extension edges at each corner too. The kernel runs right after each
+// preview, in the same process state (the same heap, the same warm caches),
+// and both are timed by the thread's processor time, which a machine busy
+// with other work disturbs less than the wall clock.
+//
+// Two figures need a fresh process, which the program starts as a copy of
+// itself: the peak memory of building a long path beside the kernel's, and
+// the first builds after the host started beside the builds that follow.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_paths.h"
+#include "bench/process_probe.h"
 
-#include <chrono>
+#include <time.h>
+
+#include <cstring>
+#include <iostream>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -30,19 +41,19 @@ using bench::kBend;
 using bench::raw_wire;
 using bench::zigzag;
 
-// Seconds per raw kernel construction of the path (with corners: also the
-// corner vertices and extension edges the preview draws).
-// Runs for a fifth of a second at least, so that one slow run does not make
-// the ratio.
-double raw_seconds(const std::vector<gp_Pnt>& pts, bool with_corners = false) {
-  auto start = std::chrono::steady_clock::now();
-  double seconds = 0;
-  int runs = 0;
-  for (; runs < 3 || seconds < 0.2; ++runs) {
-    benchmark::DoNotOptimize(raw_wire(pts, bench::kBend, with_corners));
-    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  }
-  return seconds / runs;
+// The thread's processor time, in seconds.
+double cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Processor seconds of one raw kernel construction of the path (with
+// corners: also the corner vertices and extension edges the preview draws).
+double raw_seconds(const std::vector<gp_Pnt>& pts, bool with_corners) {
+  double start = cpu_seconds();
+  benchmark::DoNotOptimize(raw_wire(pts, bench::kBend, with_corners));
+  return cpu_seconds() - start;
 }
 
 // Reads and evaluates every form of source: the set-up of a benchmark.
@@ -106,19 +117,22 @@ void rebuild_preview() {
   eval("(kro::get-cable-length)");
 }
 
-// Runs body once per iteration, and reports its time per run against the raw
-// kernel building the same path.
+// Runs body once per iteration, and reports its processor time against the
+// raw kernel building the same path, each kernel run right after a body run.
 template <class Body>
 void run_against_kernel(benchmark::State& state, const std::vector<gp_Pnt>& pts, Body body) {
-  auto start = std::chrono::steady_clock::now();
-  std::int64_t runs = 0;
+  double ours = 0, kernel = 0, kernel_all_edges = 0;
   for (auto _ : state) {
+    double start = cpu_seconds();
     body();
-    ++runs;
+    ours += cpu_seconds() - start;
+    state.PauseTiming();
+    kernel += raw_seconds(pts, false);
+    kernel_all_edges += raw_seconds(pts, true);
+    state.ResumeTiming();
   }
-  double ours = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(runs);
-  state.counters["x_kernel"] = ours / raw_seconds(pts);
-  state.counters["x_kernel_all_edges"] = ours / raw_seconds(pts, true);
+  state.counters["x_kernel"] = ours / kernel;
+  state.counters["x_kernel_all_edges"] = ours / kernel_all_edges;
 }
 
 void BM_PathPreviewRebuild(benchmark::State& state) {
@@ -159,7 +173,7 @@ void BM_PathPreviewOnly(benchmark::State& state) {
   });
   eval("(kro::delete-cable-wire-feedback)");
 }
-BENCHMARK(BM_PathPreviewOnly)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PathPreviewOnly)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 void BM_PathPreviewOnlyAfterOnePointMoves(benchmark::State& state) {
   start_cable_model();
@@ -237,6 +251,97 @@ void BM_DesignRuleCheck(benchmark::State& state) {
 }
 BENCHMARK(BM_DesignRuleCheck)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
+// ------------------------------------------------------------ in a fresh process
+
+// One preview built afresh: the standing one deleted, the table's path built.
+void build_preview_afresh() {
+  eval("(progn (kro::delete-cable-wire-feedback) (kro::turn-cable-wire-feedback-on :fdbk-pts nil))");
+}
+
+// "memory preview|kernel N": the host started and the table filled with N
+// points, then three builds of the path (the preview afresh, or the kernel's
+// wire with every edge); prints the process's peak, and the peak over what
+// it held before the builds.
+int measure_memory(const std::string& what, int n) {
+  start_cable_model();
+  std::vector<gp_Pnt> pts = zigzag(n);
+  fill_table(pts);
+  double before = bench::rss_mib();
+  bench::reset_peak();
+  for (int i = 0; i < 3; ++i)
+    if (what == "preview")
+      build_preview_afresh();
+    else
+      benchmark::DoNotOptimize(raw_wire(pts, bench::kBend, true));
+  double peak = bench::peak_mib();
+  std::cout << "peak_MiB " << peak << "\nadded_MiB " << peak - before << "\n";
+  return 0;
+}
+
+// "first-builds N COUNT": the host started and the table filled with N
+// points, then COUNT builds of the preview afresh, then (after a thousand
+// more) the steady state; prints each one's processor time per build, page
+// faults and system time.
+int measure_first_builds(int n, int count) {
+  start_cable_model();
+  fill_table(zigzag(n));
+  auto measure = [](const char* name, int builds) {
+    bench::Usage u0 = bench::usage();
+    double start = cpu_seconds();
+    for (int i = 0; i < builds; ++i) build_preview_afresh();
+    double seconds = cpu_seconds() - start;
+    bench::Usage u1 = bench::usage();
+    std::cout << name << "_ms " << 1e3 * seconds / builds << "\n"
+              << name << "_faults " << double(u1.minor_faults - u0.minor_faults) / builds << "\n"
+              << name << "_sys_ms " << 1e3 * (u1.system_seconds - u0.system_seconds) / builds << "\n";
+  };
+  measure("first", count);
+  for (int i = 0; i < 1000; ++i) build_preview_afresh();
+  measure("steady", 500);
+  return 0;
+}
+
+// Peak memory of a long path's preview beside the kernel's wire, each in a
+// fresh process started the same way: the process's peak, and what the
+// builds added to what the started host held ("added").
+void BM_PathPreviewPeakMemory(benchmark::State& state) {
+  std::string n = std::to_string(state.range(0));
+  std::map<std::string, double> ours, kernel;
+  for (auto _ : state) {
+    ours = bench::run_fresh("memory preview " + n);
+    kernel = bench::run_fresh("memory kernel " + n);
+  }
+  state.counters["peak_MiB"] = ours["peak_MiB"];
+  state.counters["kernel_peak_MiB"] = kernel["peak_MiB"];
+  state.counters["added_MiB"] = ours["added_MiB"];
+  state.counters["kernel_added_MiB"] = kernel["added_MiB"];
+  state.counters["x_kernel_added"] = ours["added_MiB"] / kernel["added_MiB"];
+}
+BENCHMARK(BM_PathPreviewPeakMemory)->Arg(10000)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The first fifty builds of a short path in a fresh process beside the
+// steady state of the same process ("x_steady": what a person typing the
+// first few dozen points waits for, against what a long session gives),
+// averaged over three processes.
+void BM_PathPreviewFirstBuilds(benchmark::State& state) {
+  std::map<std::string, double> sum;
+  for (auto _ : state)
+    for (const auto& [name, value] : bench::run_fresh("first-builds " + std::to_string(state.range(0)) + " 50"))
+      sum[name] += value;
+  for (const auto& [name, value] : sum) state.counters[name] = value / double(state.iterations());
+  state.counters["x_steady"] = sum["first_ms"] / sum["steady_ms"];
+}
+BENCHMARK(BM_PathPreviewFirstBuilds)->Arg(10)->Iterations(3)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc >= 4 && std::strcmp(argv[1], "memory") == 0) return measure_memory(argv[2], std::stoi(argv[3]));
+  if (argc >= 4 && std::strcmp(argv[1], "first-builds") == 0)
+    return measure_first_builds(std::stoi(argv[2]), std::stoi(argv[3]));
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
