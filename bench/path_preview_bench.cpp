@@ -81,9 +81,9 @@ void start_cable_model() {
   static bool started = false;
   if (started) return;
   started = true;
-  host::start();
-  for (const host::Module& m : host::find_modules({MODULE_ROOT}))
-    if (m.name == "lumo_cables") host::init_module(host::open_module(m));
+  // As the modeler starts: both plug-ins loaded.
+  for (const host::LoadReport& r : host::load_plugins({MODULE_ROOT}))
+    if (!r.ok) throw std::runtime_error("the module " + r.module + " failed to load: " + r.error);
   run(R"LISP(
 (in-package "CL-USER")
 (unless (host-logical-table-p kro::*kro-points-table*)
@@ -301,6 +301,18 @@ int measure_first_builds(int n, int count) {
   return 0;
 }
 
+// "builds N COUNT": COUNT previews of N points built afresh, for a profiler
+// (valgrind --tool=callgrind --toggle-collect='*repeat_builds*').
+__attribute__((noinline)) void repeat_builds(int count) {
+  for (int i = 0; i < count; ++i) build_preview_afresh();
+}
+int profile_builds(int n, int count) {
+  start_cable_model();
+  fill_table(zigzag(n));
+  repeat_builds(count);
+  return 0;
+}
+
 // Peak memory of a long path's preview beside the kernel's wire, each in a
 // fresh process started the same way: the process's peak, and what the
 // builds added to what the started host held ("added").
@@ -339,6 +351,7 @@ int main(int argc, char** argv) {
   if (argc >= 4 && std::strcmp(argv[1], "memory") == 0) return measure_memory(argv[2], std::stoi(argv[3]));
   if (argc >= 4 && std::strcmp(argv[1], "first-builds") == 0)
     return measure_first_builds(std::stoi(argv[2]), std::stoi(argv[3]));
+  if (argc >= 4 && std::strcmp(argv[1], "builds") == 0) return profile_builds(std::stoi(argv[2]), std::stoi(argv[3]));
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -55,7 +55,9 @@ inline std::string own_program() {
 // Runs the running program in a fresh process with these arguments and reads
 // the "name value" lines it prints. Throws when it fails.
 inline std::map<std::string, double> run_fresh(const std::string& arguments) {
-  std::string command = "'" + own_program() + "' " + arguments;
+  std::string command = own_program();
+  command.insert(0, 1, '\'');
+  command.append("' ").append(arguments);
   FILE* out = popen(command.c_str(), "r");
   if (!out) throw std::runtime_error("cannot start " + command);
   std::map<std::string, double> values;
