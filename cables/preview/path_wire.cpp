@@ -442,7 +442,7 @@ LAOBJ* turn_wire_feedback_on(LAOBJ* check_points, LAOBJ* with_bends, LAOBJ* fdbk
   LAOBJ* part = host_call("HOST-PATHNAME-TO-OBJ", {name});
   // An empty wire body from the start: the preview is a wire part even before
   // (or without) its first edge, so deleting it never misses it.
-  pcall("ELAN", "ADD_BODY_TO_PART", {sel_item_item(part), pcall("K2", "MAKE-BODY-FROM-CVS", {lisp::nil()})});
+  host::wire::add_empty_body(part);
   auto restore_current = [&] {
     if (!lisp::is_nil(current)) pcall("ELAN", "SET_CURR_NPARCEL", {current});
   };

@@ -83,6 +83,11 @@ std::vector<LoadReport> load_plugins(const std::vector<std::filesystem::path>& r
     }
     reports.push_back(std::move(report));
   }
+  // The start leaves megabytes of garbage behind (the texts it read and
+  // evaluated). Collected once here, the memory it held serves the first
+  // edits of the session: otherwise every one of them, until the collector
+  // first runs, takes fresh memory and waits for its pages to be faulted in.
+  lisp::collect_garbage();
   return reports;
 }
 

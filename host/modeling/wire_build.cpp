@@ -236,6 +236,7 @@ class PathWire {
     at_.assign(span, kNone);
     for (std::size_t i = 0; i < pending_.size(); ++i) at_[pending_[i].id - first] = static_cast<std::uint32_t>(i);
     sorted_.clear();
+    sorted_.reserve(pending_.size());
     for (std::uint32_t i : at_)
       if (i != kNone) sorted_.push_back(pending_[i]);
     pending_.swap(sorted_);
@@ -540,6 +541,11 @@ BuiltPath build_straight_path(LAOBJ* part, const std::vector<PathRow>& rows, con
   w.write_marks();
   built.body_version = w.has_body() ? w.body().stamp() : 0;
   return built;
+}
+
+void add_empty_body(LAOBJ* part) {
+  PathBuildOptions options;
+  PathWire(part, options).body();
 }
 
 LAOBJ* edge_item(LAOBJ* part, std::uint64_t edge) {

@@ -85,6 +85,12 @@ struct BuiltPath {
 // closing or finiteness (the caller refuses those first).
 BuiltPath build_straight_path(LAOBJ* part, const std::vector<PathRow>& rows, const PathBuildOptions& options);
 
+// Gives part (a selection item of a wire part) an empty wire body where it
+// has none, as (add_body_to_part part (make-body-from-cvs nil)) would, but
+// with no Lisp handle to the body: the body goes when its part goes, not
+// when the collector next finalizes a handle. Fails as build_straight_path.
+void add_empty_body(LAOBJ* part);
+
 // The selection item of an entity of part's wire body, and whether the
 // entity is still in that body.
 LAOBJ* edge_item(LAOBJ* part, std::uint64_t edge);

@@ -439,6 +439,19 @@ TEST_F(PathPreview, PreviewsReplacedCheckedAndDeleted) {
   EXPECT_EQ(test::printed("(host-model-digest)"), empty_model);
 }
 
+// A deleted preview's wire goes with it, not at the collector's next run:
+// otherwise a person editing a long path holds every earlier preview's wire.
+TEST_F(PathPreview, ADeletedPreviewLetsItsWireGo) {
+  test::printed("(path '((0 0 0) (100 0 0) (100 100 0)) :rad 10)");
+  test::printed("(kro::turn-cable-wire-feedback-on)");
+  std::optional<host::Path> at = host::model().find("/cable-fdbk1");
+  ASSERT_TRUE(at);
+  std::weak_ptr<host::Geometry> wire = host::model().contents_of(*at).geometry;
+  ASSERT_FALSE(wire.expired());
+  EXPECT_EQ(test::printed("(kro::delete-cable-wire-feedback)"), "T");
+  EXPECT_TRUE(wire.expired());
+}
+
 // Segment types the preview cannot draw and arcs without a circle give no
 // edge; the preview goes on with the next segment.
 TEST_F(PathPreview, SegmentsWithoutAnEdge) {
