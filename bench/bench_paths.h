@@ -21,10 +21,13 @@ namespace bench {
 // The bend radius of every corner, mm.
 constexpr double kBend = 5.0;
 
-// A 3D zig-zag of n points whose corners all differ in angle and plane.
+// A 3D zig-zag of n points whose corners all differ in angle and plane,
+// 30 mm apart along x, closer on a path that would otherwise leave the
+// modeler's working extent (1000 m about the origin).
 inline std::vector<gp_Pnt> zigzag(int n) {
   std::vector<gp_Pnt> pts;
-  for (int i = 0; i < n; ++i) pts.emplace_back(30.0 * i, (i % 2) * 20.0, (i % 3) * 15.0);
+  double step = n <= 30000 ? 30.0 : 900000.0 / n;
+  for (int i = 0; i < n; ++i) pts.emplace_back(step * i, (i % 2) * 20.0, (i % 3) * 15.0);
   return pts;
 }
 
