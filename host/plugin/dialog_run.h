@@ -73,6 +73,9 @@ class DialogRun {
   // Dialog-specific run locals, by name (Lisp values; NIL when unset).
   virtual LAOBJ* local(const std::string& name) const = 0;
   virtual void set_local(const std::string& name, LAOBJ* value) = 0;
+  // A run local used as a flag (unset: off).
+  bool flag(const std::string& name) const { return !lisp::is_nil(local(name)); }
+  void set_flag(const std::string& name, bool on) { set_local(name, on ? lisp::t() : lisp::nil()); }
   // A sub-action's :default start data; its caller's exit inputs.
   virtual LAOBJ* start_data() const = 0;
   virtual LAOBJ* exit_state_inputs() const = 0;

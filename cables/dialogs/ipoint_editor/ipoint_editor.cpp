@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "cables/dialogs/point_editor/editor_fields.h"
 #include "cables/dialogs/point_editor/point_drag.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
@@ -18,12 +19,15 @@
 namespace cables {
 namespace {
 
+using editor_fields::check_zero;
+using editor_fields::enable;
+using editor_fields::point;
+using editor_fields::show;
 using host::dialogs::CheckResult;
 using host::dialogs::DialogDecl;
 using host::dialogs::DialogKind;
 using host::dialogs::DialogRun;
 using host::dialogs::Ending;
-using host::dialogs::GuiOptions;
 using host::dialogs::InputKind;
 using host::dialogs::UiType;
 using host::dialogs::ValueType;
@@ -34,39 +38,17 @@ using lisp::Values;
 constexpr const char* kName = "rigid_cable_edit_i_point";
 constexpr const char* kLispName = "RIGID_CABLE_EDIT_I_POINT";
 
-LAOBJ* local(DialogRun& run, const char* name) { return run.local(name); }
-void set_local(DialogRun& run, const char* name, LAOBJ* value) { run.set_local(name, value); }
-bool flag(DialogRun& run, const char* name) { return truthy(run.local(name)); }
-void set_flag(DialogRun& run, const char* name, bool on) { run.set_local(name, on ? lisp::t() : lisp::nil()); }
 bool mode(DialogRun& run, const char* var) { return truthy(run.get(var)); }
 
-LAOBJ* point(double x, double y, double z) {
-  return host_call("MAKE-GPNT3D", {kw("X"), lisp::real(x), kw("Y"), lisp::real(y), kw("Z"), lisp::real(z)});
-}
 bool is_ok(LAOBJ* answer) { return lisp::is_keyword(answer) && lisp::symbol_name(answer) == "OK"; }
 
-void enable(DialogRun& run, const char* var, bool on) {
-  GuiOptions o;
-  o.enable = on;
-  o.update = false;
-  run.set_variable_status(var, o);
-}
-void show(DialogRun& run, const char* var, bool visible) {
-  GuiOptions o;
-  o.visible = visible;
-  o.update = false;
-  run.set_variable_status(var, o);
-}
+bool picked(DialogRun& run) { return !lisp::is_nil(run.get("i_vertex")) && lisp::is_integer(run.local("segment")); }
+long long segment(DialogRun& run) { return lisp::to_integer(run.local("segment")); }
+long long place(DialogRun& run) { return lisp::to_integer(run.local("sub-point")); }
 
-LAOBJ* check_zero(LAOBJ* x) { return lisp::is_real(x) && num_equal(x, lisp::integer(0)) ? lisp::integer(0) : x; }
-
-bool picked(DialogRun& run) { return !lisp::is_nil(run.get("i_vertex")) && lisp::is_integer(local(run, "segment")); }
-long long segment(DialogRun& run) { return lisp::to_integer(local(run, "segment")); }
-long long place(DialogRun& run) { return lisp::to_integer(local(run, "sub-point")); }
-
-std::vector<lisp::Ref> spline_points(DialogRun& run) { return lisp::to_vector(local(run, "spline-points")); }
+std::vector<lisp::Ref> spline_points(DialogRun& run) { return lisp::to_vector(run.local("spline-points")); }
 void set_spline_points(DialogRun& run, const std::vector<lisp::Ref>& points) {
-  set_local(run, "spline-points", lisp::list(points));
+  run.set_local("spline-points", lisp::list(points));
 }
 
 // An interpolation vertex of the preview wire: its row and its place.
@@ -87,10 +69,10 @@ void take_vertex(DialogRun& run, LAOBJ* v) {
   LAOBJ* attrs = kcall("INQ-FEEDBACK-ATTR", {v});
   LAOBJ* seg = lisp::plist_get(attrs, kw("SEGMENT"));
   LAOBJ* n = lisp::plist_get(attrs, kw("SUB-POINT"));
-  set_local(run, "segment", seg);
-  set_local(run, "sub-point", n);
+  run.set_local("segment", seg);
+  run.set_local("sub-point", n);
   LAOBJ* at = host_call("HOST-INQ-VERTEX-GEO", {v, kw("DEST-SPACE"), kw("GLOBAL")});
-  set_local(run, "init_coord", at);
+  run.set_local("init_coord", at);
   std::vector<lisp::Ref> points{lisp::Ref(kcall("GET-CABLE-POINT", {seg}))};
   for (const lisp::Ref& p : lisp::to_vector(kcall("KRO-READ-SUBPOINTS-FROM-LTAB", {seg}))) points.push_back(p);
   set_spline_points(run, points);
@@ -103,14 +85,14 @@ void take_vertex(DialogRun& run, LAOBJ* v) {
 void forget_point(DialogRun& run) {
   run.set("i_vertex", lisp::nil());
   run.value_to_gui("i_vertex");
-  set_local(run, "segment", lisp::nil());
-  set_local(run, "sub-point", lisp::nil());
+  run.set_local("segment", lisp::nil());
+  run.set_local("sub-point", lisp::nil());
 }
 
 void delete_polestar(DialogRun& run) {
-  LAOBJ* c = local(run, "polestar");
+  LAOBJ* c = run.local("polestar");
   if (!lisp::is_nil(c)) host_call("HOST-DELETE-POLESTAR", {c});
-  set_local(run, "polestar", lisp::nil());
+  run.set_local("polestar", lisp::nil());
 }
 
 void set_var_visibility(DialogRun& run) {
@@ -122,9 +104,9 @@ void set_var_visibility(DialogRun& run) {
     enable(run, v, point);
   }
   if (edit) {
-    enable(run, "next", flag(run, "prev-next"));
+    enable(run, "next", run.flag("prev-next"));
   } else {
-    set_flag(run, "prev-next", run.enabled("next"));
+    run.set_flag("prev-next", run.enabled("next"));
     enable(run, "next", true);
     delete_polestar(run);
   }
@@ -134,7 +116,7 @@ void set_var_visibility(DialogRun& run) {
 void save_sub_points(DialogRun& run) {
   std::vector<lisp::Ref> points = spline_points(run);
   std::vector<lisp::Ref> sub(points.begin() + 1, points.end());
-  kcall("KRO-WRITE-SUBPOINTS-TO-LTAB", {local(run, "segment"), lisp::list(sub), kw("S-TYPE"), kw("SPLINE-ARC")});
+  kcall("KRO-WRITE-SUBPOINTS-TO-LTAB", {run.local("segment"), lisp::list(sub), kw("S-TYPE"), kw("SPLINE-ARC")});
 }
 
 LAOBJ* update_edit_points(DialogRun& run) {
@@ -178,7 +160,7 @@ LAOBJ* ok_action(DialogRun& run) {
 }
 
 CheckResult check_coord(DialogRun& run, LAOBJ* p) {
-  if (!flag(run, "initialized")) return CheckResult::ok();
+  if (!run.flag("initialized")) return CheckResult::ok();
   if (!lisp::is_nil(kcall("CHECK-POINT", {p}))) return CheckResult::error("New position would lie on existing path");
   return CheckResult::ok();
 }
@@ -193,7 +175,7 @@ CheckResult check_axis(DialogRun& run, const std::string& axis, LAOBJ* value) {
 }
 
 void move_point(DialogRun& run, LAOBJ* p) {
-  set_local(run, "init_coord", p);
+  run.set_local("init_coord", p);
   std::vector<lisp::Ref> points = spline_points(run);
   long long n = place(run);
   if (n >= 1 && n < static_cast<long long>(points.size())) points[static_cast<std::size_t>(n)] = lisp::Ref(p);
@@ -233,7 +215,7 @@ LAOBJ* i_pt_components(LAOBJ* seg, LAOBJ* position) {
 
 std::string next_var(DialogRun& run) {
   if (!mode(run, "edit_i_pt") || !picked(run)) return "";
-  run.set("polestar_select", lisp::list({run.get("i_vertex"), local(run, "init_coord")}));
+  run.set("polestar_select", lisp::list({run.get("i_vertex"), run.local("init_coord")}));
   return "polestar_select";
 }
 
@@ -246,28 +228,26 @@ void init_3d_copilot(DialogRun& run) {
   // The edited point (its vertex may belong to a preview since redrawn)
   // takes the spline's axes; any other pick the host's.
   bool own = lisp::eq(element, run.get("i_vertex"));
-  LAOBJ* components =
-      own || interpolation_vertex(element)
-          ? i_pt_components(own ? local(run, "segment") : kcall("INQ-SEGMENT-ATTR", {element}), position)
-          : host_call("HOST-CLASSIC-POLESTAR-COMPONENTS", {element, position});
+  LAOBJ* components = own || interpolation_vertex(element)
+                          ? i_pt_components(own ? run.local("segment") : kcall("INQ-SEGMENT-ATTR", {element}), position)
+                          : host_call("HOST-CLASSIC-POLESTAR-COMPONENTS", {element, position});
   delete_polestar(run);
   if (lisp::is_nil(components)) return;
-  set_local(run, "polestar",
-            host_call("HOST-CREATE-POLESTAR", {kw("ORIGIN"), lisp::plist_get(lisp::car(components), kw("ORIGIN")),
-                                               kw("PICK-TOKEN"), lisp::string(":POLESTAR_DRAG"), kw("FORWARD-PICKING"),
-                                               lisp::t(), kw("COMPONENTS"), components}));
+  run.set_local("polestar",
+                host_call("HOST-CREATE-POLESTAR", {kw("ORIGIN"), lisp::plist_get(lisp::car(components), kw("ORIGIN")),
+                                                   kw("PICK-TOKEN"), lisp::string(":POLESTAR_DRAG"),
+                                                   kw("FORWARD-PICKING"), lisp::t(), kw("COMPONENTS"), components}));
 }
 
 LAOBJ* dynamic_feedback(DialogRun& run) {
-  if (lisp::is_nil(local(run, "dynamic-feedback")))
-    set_local(run, "dynamic-feedback",
-              frame::call(frame::sym("FRAME2", "ADD-FBACK"),
-                          {kw("ALL-GPORTS"), lisp::t(), kw("PERMANENT-FDBCK"), lisp::t()}));
-  return local(run, "dynamic-feedback");
+  if (lisp::is_nil(run.local("dynamic-feedback")))
+    run.set_local("dynamic-feedback", frame::call(frame::sym("FRAME2", "ADD-FBACK"),
+                                                  {kw("ALL-GPORTS"), lisp::t(), kw("PERMANENT-FDBCK"), lisp::t()}));
+  return run.local("dynamic-feedback");
 }
 
 void clear_preview(DialogRun& run) {
-  LAOBJ* fb = local(run, "dynamic-feedback");
+  LAOBJ* fb = run.local("dynamic-feedback");
   if (!lisp::is_nil(fb)) frame::call(frame::sym("FRAME2", "DEL-FBACK-ALL-ELEMENTS"), {fb});
 }
 
@@ -302,14 +282,14 @@ lisp::Ref draw_curve(DialogRun& run, LAOBJ* data, LAOBJ* collected) {
 }
 
 void begin_drag(DialogRun& run) {
-  if (!picked(run) || lisp::is_nil(local(run, "polestar"))) return;
-  if (lisp::is_nil(local(run, "quickview"))) set_local(run, "quickview", make_point_drag_quickview(kLispName));
+  if (!picked(run) || lisp::is_nil(run.local("polestar"))) return;
+  if (lisp::is_nil(run.local("quickview"))) run.set_local("quickview", make_point_drag_quickview(kLispName));
   // The drag works on copies taken now: a refused drag leaves nothing in
   // the dialog's own list for a later commit to write.
   begin_point_drag(
-      local(run, "polestar"),
+      run.local("polestar"),
       [&run]() {
-        return lisp::Ref(lisp::list({lisp::list(spline_points(run)), local(run, "init_coord")}));
+        return lisp::Ref(lisp::list({lisp::list(spline_points(run)), run.local("init_coord")}));
       },
       [&run](LAOBJ* data, LAOBJ* collected) { return draw_curve(run, data, collected); },
       [&run](LAOBJ*) { clear_preview(run); });
@@ -323,7 +303,7 @@ void apply_drag(DialogRun& run) {
   lisp::Ref data = end_drag(run);
   clear_preview(run);
   if (!picked(run) || lisp::is_nil(data)) return;
-  LAOBJ* p = dragged(local(run, "init_coord"), data);
+  LAOBJ* p = dragged(run.local("init_coord"), data);
   LAOBJ* check = kcall("KRO-CHECK-DUPLICATED-POINT", {p});
   if (!is_ok(check)) {
     show_error(lisp::car(lisp::cdr(check)));
@@ -341,8 +321,8 @@ void quietly_end_drag(DialogRun& run) {
 // ------------------------------------------------------------------ start and end
 
 void start(DialogRun& run) {
-  set_flag(run, "initialized", false);
-  set_local(run, "save_points", kcall("MAKE-POINTS-LIST", {lisp::nil()}));
+  run.set_flag("initialized", false);
+  run.set_local("save_points", kcall("MAKE-POINTS-LIST", {lisp::nil()}));
   LAOBJ* v = lisp::plist_get(run.start_data(), kw("EDIT-I-POINT"));
   run.set("edit_i_pt", lisp::t());
   if (!interpolation_vertex(v)) {
@@ -354,27 +334,27 @@ void start(DialogRun& run) {
   }
   run.set("i_vertex", v);
   take_vertex(run, v);
-  set_flag(run, "initialized", true);
+  run.set_flag("initialized", true);
   set_var_visibility(run);
   run.set_next_variable(next_var(run));
 }
 
 LAOBJ* restore(DialogRun& run) {
-  set_flag(run, "dialog_cancelled", true);
+  run.set_flag("dialog_cancelled", true);
   quietly_end_drag(run);
-  kcall("KRO-RESTORE-POINTS", {local(run, "save_points")});
+  kcall("KRO-RESTORE-POINTS", {run.local("save_points")});
   return kcall("KRO-UPDATE-CABLE-FEEDBACK");
 }
 
 void clean_up(DialogRun& run) {
   quietly_end_drag(run);
-  LAOBJ* qv = local(run, "quickview");
+  LAOBJ* qv = run.local("quickview");
   if (!lisp::is_nil(qv)) frame::call(frame::sym("NX", "QUICKVIEW-DESTROY"), {qv});
-  set_local(run, "quickview", lisp::nil());
+  run.set_local("quickview", lisp::nil());
   delete_polestar(run);
-  LAOBJ* fb = local(run, "dynamic-feedback");
+  LAOBJ* fb = run.local("dynamic-feedback");
   if (!lisp::is_nil(fb)) frame::call(frame::sym("FRAME2", "DEL-FBACK"), {fb});
-  set_local(run, "dynamic-feedback", lisp::nil());
+  run.set_local("dynamic-feedback", lisp::nil());
   kcall("KRO-DELETE-FEEDBACK");
 }
 
@@ -470,7 +450,7 @@ void declare() {
   drag.on_not_ok = quietly_end_drag;
   drag.on_no_result = quietly_end_drag;
   drag.next_fn = [](DialogRun& run, Ending) {
-    if (flag(run, "dialog_cancelled")) return std::string();
+    if (run.flag("dialog_cancelled")) return std::string();
     enable(run, "next", true);
     return next_var(run);
   };

@@ -10,8 +10,10 @@
 #include <string>
 
 #include "cables/dialogs/point_editor/copilot_vertex.h"
+#include "cables/dialogs/point_editor/editor_fields.h"
 #include "cables/dialogs/point_editor/offset_point.h"
 #include "cables/dialogs/point_editor/point_drag.h"
+#include "cables/dialogs/point_editor/point_editor_parts.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
 #include "cables/model/points_table.h"
@@ -20,15 +22,18 @@
 #include "host/plugin/text.h"
 
 namespace cables {
-namespace {
+namespace point_editor {
 
+using editor_fields::check_zero;
+using editor_fields::enable;
+using editor_fields::point;
+using editor_fields::show;
 using host::dialogs::CheckResult;
 using host::dialogs::Confirmation;
 using host::dialogs::DialogDecl;
 using host::dialogs::DialogKind;
 using host::dialogs::DialogRun;
 using host::dialogs::Ending;
-using host::dialogs::GuiOptions;
 using host::dialogs::InputKind;
 using host::dialogs::UiType;
 using host::dialogs::ValueType;
@@ -37,50 +42,22 @@ using lisp::Args;
 using lisp::Values;
 
 constexpr const char* kName = "rigid_cable_edit_point";
-constexpr const char* kLispName = "RIGID_CABLE_EDIT_POINT";
 constexpr const char* kDeleteQuestion = "Deleting the selected point(s), will delete the associated bspline as well";
 
 // ------------------------------------------------------------------ small helpers
 
-LAOBJ* local(DialogRun& run, const char* name) { return run.local(name); }
-void set_local(DialogRun& run, const char* name, LAOBJ* value) { run.set_local(name, value); }
-bool flag(DialogRun& run, const char* name) { return truthy(run.local(name)); }
-void set_flag(DialogRun& run, const char* name, bool on) { run.set_local(name, on ? lisp::t() : lisp::nil()); }
-
 bool edit_mode(DialogRun& run) { return truthy(run.get("edit_mode")); }
 bool delete_mode(DialogRun& run) { return truthy(run.get("delete_mode")); }
 
-LAOBJ* point(double x, double y, double z) {
-  return host_call("MAKE-GPNT3D", {kw("X"), lisp::real(x), kw("Y"), lisp::real(y), kw("Z"), lisp::real(z)});
-}
 LAOBJ* zero_vector() { return point(0, 0, 0); }
 bool is_vector(LAOBJ* v) { return !lisp::is_nil(v) && !lisp::is_cons(v) && !lisp::is_real(v) && !lisp::is_string(v); }
 bool null_vector(LAOBJ* v) { return truthy(host_call("HOST-VEC-NULL-P", {v})); }
-
-void enable(DialogRun& run, const char* var, bool on) {
-  GuiOptions o;
-  o.enable = on;
-  o.update = false;
-  run.set_variable_status(var, o);
-}
-void show(DialogRun& run, const char* var, bool visible) {
-  GuiOptions o;
-  o.visible = visible;
-  o.update = false;
-  run.set_variable_status(var, o);
-}
 
 // A check answer of the design rules: :ok, or (key message).
 CheckResult rule_answer(LAOBJ* answer) {
   if (lisp::is_keyword(answer) && lisp::symbol_name(answer) == "OK") return CheckResult::ok();
   LAOBJ* message = lisp::car(lisp::cdr(answer));
   return CheckResult::error(lisp::is_string(message) ? lisp::to_utf8(message) : lisp::princ(answer));
-}
-
-// check-zero: a coordinate the host finds equal to 0 shows as 0.
-LAOBJ* check_zero(LAOBJ* x) {
-  if (lisp::is_real(x) && num_equal(x, lisp::integer(0))) return lisp::integer(0);
-  return x;
 }
 
 bool has_sub_points(long long row) {
@@ -129,16 +106,16 @@ LAOBJ* update_edit_point(LAOBJ* rows, LAOBJ* coords) {
 
 // ------------------------------------------------------------------ the edit
 
-void show_edit_feedback(DialogRun& run) { kcall("KRO-SHOW-FEEDBACK-POINT", {local(run, "points-list")}); }
+void show_edit_feedback(DialogRun& run) { kcall("KRO-SHOW-FEEDBACK-POINT", {run.local("points-list")}); }
 void hide_edit_feedback() { kcall("KRO-DELETE-FEEDBACK"); }
 
-long long edit_row(DialogRun& run) { return lisp::to_integer(local(run, "edit_row")); }
-LAOBJ* point_num(DialogRun& run) { return local(run, "point_num"); }
+long long edit_row(DialogRun& run) { return lisp::to_integer(run.local("edit_row")); }
+LAOBJ* point_num(DialogRun& run) { return run.local("point_num"); }
 
 void update_edit_points(DialogRun& run) {
   LAOBJ* rad = run.get("bend_edit_rad");
-  if (!lisp::is_nil(rad)) kcall("KRO-WRITE-TO-LTAB", {local(run, "edit_row"), kw("RAD"), rad});
-  update_edit_point(local(run, "edit_rows"), local(run, "points-list"));
+  if (!lisp::is_nil(rad)) kcall("KRO-WRITE-TO-LTAB", {run.local("edit_row"), kw("RAD"), rad});
+  update_edit_point(run.local("edit_rows"), run.local("points-list"));
   show_edit_feedback(run);
 }
 
@@ -154,20 +131,20 @@ void show_coordinates(DialogRun& run, LAOBJ* p) {
 // picked in delete mode after a deletion moved the rows.
 void take_rows(DialogRun& run, LAOBJ* rows) {
   LAOBJ* list = lisp::is_cons(rows) ? rows : lisp::list({rows});
-  set_local(run, "edit_rows", list);
-  set_local(run, "edit_row", lisp::car(list));
-  set_local(run, "points-list", kcall("KRO-GET-POINTS-LIST", {lisp::nil(), kw("ROWS"), list}));
-  set_flag(run, "multiple_points", lisp::length(local(run, "points-list")) > 1);
-  set_local(run, "point_num", lisp::integer(edit_row(run) + 1));
-  LAOBJ* first = lisp::car(local(run, "points-list"));
+  run.set_local("edit_rows", list);
+  run.set_local("edit_row", lisp::car(list));
+  run.set_local("points-list", kcall("KRO-GET-POINTS-LIST", {lisp::nil(), kw("ROWS"), list}));
+  run.set_flag("multiple_points", lisp::length(run.local("points-list")) > 1);
+  run.set_local("point_num", lisp::integer(edit_row(run) + 1));
+  LAOBJ* first = lisp::car(run.local("points-list"));
   if (!lisp::is_nil(first)) show_coordinates(run, first);
-  LAOBJ* rad = kcall("KRO-READ-FROM-LTAB", {local(run, "edit_row"), kw("RAD")});
+  LAOBJ* rad = kcall("KRO-READ-FROM-LTAB", {run.local("edit_row"), kw("RAD")});
   run.set("bend_edit_rad", rad);
   run.value_to_gui("bend_edit_rad");
 }
 
 CheckResult check_coord(DialogRun& run, LAOBJ* p) {
-  if (!flag(run, "initialized")) return CheckResult::ok();
+  if (!run.flag("initialized")) return CheckResult::ok();
   if (std::string why = path_point_problem(p); !why.empty()) return CheckResult::error(why);
   return rule_answer(kcall("KRO-CHECK-FOR-VIOLATION", {p, kw("INDEX"), point_num(run)}));
 }
@@ -186,7 +163,7 @@ CheckResult check_axis(DialogRun& run, const char* axis, LAOBJ* value) {
 }
 
 CheckResult check_rad(DialogRun& run, LAOBJ* rad) {
-  if (!flag(run, "initialized")) return CheckResult::ok();
+  if (!run.flag("initialized")) return CheckResult::ok();
   LAOBJ* table = kcall("GENERATE-BEND-LTABNAME", {get_cable_var(kw("SHAPE-UID"))});
   lisp::Result valid = lisp::call_checked(ksym("KRO-VALID-TABLE-VALUE"), {table, kw("BEND_RAD"), rad});
   LAOBJ* status = valid.values.empty() ? lisp::nil() : valid.values.front().get();
@@ -195,180 +172,29 @@ CheckResult check_rad(DialogRun& run, LAOBJ* rad) {
     return CheckResult::with_status(status, message);
   }
   return rule_answer(kcall("KRO-CHECK-FOR-VIOLATION",
-                           {lisp::car(local(run, "points-list")), kw("INDEX"), point_num(run), kw("BEND-RAD"), rad}));
+                           {lisp::car(run.local("points-list")), kw("INDEX"), point_num(run), kw("BEND-RAD"), rad}));
 }
 
 void update_coord(DialogRun& run) {
   LAOBJ* p =
       point(lisp::to_double(run.get("x_coor")), lisp::to_double(run.get("y_coor")), lisp::to_double(run.get("z_coor")));
-  LAOBJ* list = local(run, "points-list");
-  set_local(run, "points-list", lisp::cons(p, lisp::cdr(list)));
+  LAOBJ* list = run.local("points-list");
+  run.set_local("points-list", lisp::cons(p, lisp::cdr(list)));
   update_edit_points(run);
 }
 
 // The edits that write the rows the editor started on: off while a deletion
 // has moved those rows, until a point is picked again.
 void enable_row_edits(DialogRun& run, bool on) {
-  bool single = !flag(run, "multiple_points");
+  bool single = !run.flag("multiple_points");
   enable(run, "x_coor", on && single);
   enable(run, "y_coor", on && single);
   enable(run, "z_coor", on && single);
   enable(run, "bend_edit_rad", on && truthy(kcall("KRO-GET-MULTI-BEND-MODE")));
   enable(run, "offset_vec", on);
   enable(run, "apply_ofst",
-         on && edit_mode(run) && is_vector(run.get("offset_vec")) && !lisp::is_nil(local(run, "back-list")));
-  enable(run, "back", on && !lisp::is_nil(local(run, "back-list")));
-}
-
-// ------------------------------------------------------------------ the copilot
-
-void delete_polestar(DialogRun& run) {
-  LAOBJ* copilot = local(run, "polestar");
-  if (!lisp::is_nil(copilot)) host_call("HOST-DELETE-POLESTAR", {copilot});
-  set_local(run, "polestar", lisp::nil());
-}
-
-void delete_quickview(DialogRun& run) {
-  LAOBJ* qv = local(run, "quickview");
-  if (!lisp::is_nil(qv)) frame::call(frame::sym("NX", "QUICKVIEW-DESTROY"), {qv});
-  set_local(run, "quickview", lisp::nil());
-}
-
-LAOBJ* data(DialogRun& run, const char* key) { return lisp::plist_get(local(run, "polestar-data"), kw(key)); }
-void set_data(DialogRun& run, const char* key, LAOBJ* value) {
-  set_local(run, "polestar-data", lisp::plist_put(local(run, "polestar-data"), kw(key), value));
-}
-
-// The copilot's seat: the path vertex of a row and the row's point.
-LAOBJ* ps_select_vertex_by_row(DialogRun& run, LAOBJ* row) {
-  LAOBJ* p = kcall("GET-CABLE-POINT", {lisp::integer(lisp::to_integer(row) + 1)});
-  // The preview wire's vertex at the row's point (NIL, with the host's
-  // message, when the selection fails).
-  LAOBJ* wire = kcall("GET-KRO-VAR-WIRE-FEEDBACK");
-  LAOBJ* item = lisp::is_nil(wire) || lisp::is_nil(p) ? lisp::nil() : path::vertex_at(wire, p);
-  LAOBJ* value = lisp::list({item, p});
-  run.set("polestar_select", value);
-  return value;
-}
-
-void setup_default_polestar(DialogRun& run) {
-  if (lisp::is_nil(data(run, "DEFAULT-ROW"))) set_data(run, "DEFAULT-ROW", local(run, "edit_row"));
-  ps_select_vertex_by_row(run, data(run, "DEFAULT-ROW"));
-}
-
-bool copilot_usable(DialogRun& run) {
-  return edit_mode(run) && !flag(run, "rows-stale") && !lisp::is_nil(point_num(run));
-}
-
-// get-next-var: the copilot prompt in edit mode, seated on the edited row.
-std::string next_var(DialogRun& run) {
-  if (!copilot_usable(run)) return "";
-  setup_default_polestar(run);
-  return "polestar_select";
-}
-
-LAOBJ* add_polestar_norm_if_needed(LAOBJ* components) {
-  if (lisp::length(components) != 2) return components;
-  LAOBJ* a = lisp::nth(components, 0);
-  LAOBJ* b = lisp::nth(components, 1);
-  auto line = [](LAOBJ* c) {
-    LAOBJ* t = lisp::plist_get(c, kw("TYPE"));
-    return lisp::is_keyword(t) && lisp::symbol_name(t) == "LINE";
-  };
-  if (!line(a) || !line(b)) return components;
-  LAOBJ* dir = host_call("HOST-VEC-CROSS-PRODUCT", {lisp::plist_get(a, kw("DIR")), lisp::plist_get(b, kw("DIR"))});
-  LAOBJ* third = lisp::list({kw("TYPE"), kw("LINE"), kw("ORIGIN"), lisp::plist_get(a, kw("ORIGIN")), kw("DIR"), dir});
-  return lisp::list({a, b, third});
-}
-
-void init_3d_copilot(DialogRun& run) {
-  if (!copilot_usable(run)) return;
-  LAOBJ* value = run.get("polestar_select");
-  if (!lisp::is_cons(value)) return;
-  LAOBJ* element = lisp::car(value);
-  LAOBJ* position = lisp::car(lisp::cdr(value));
-  if (lisp::is_nil(element) || lisp::is_nil(position)) return;
-  LAOBJ* components = add_polestar_norm_if_needed(host_call("HOST-CLASSIC-POLESTAR-COMPONENTS", {element, position}));
-  delete_polestar(run);
-  if (lisp::is_nil(components)) return;
-  LAOBJ* origin = lisp::plist_get(lisp::car(components), kw("ORIGIN"));
-  set_local(run, "polestar",
-            host_call("HOST-CREATE-POLESTAR", {kw("ORIGIN"), origin, kw("PICK-TOKEN"), lisp::string(":POLESTAR_DRAG"),
-                                               kw("FORWARD-PICKING"), lisp::t(), kw("COMPONENTS"), components}));
-}
-
-// update-vertex-row: a picked path vertex becomes the copilot's row.
-void update_vertex_row(DialogRun& run) {
-  set_data(run, "DEFAULT-ROW", lisp::nil());
-  LAOBJ* value = run.get("polestar_select");
-  LAOBJ* position = lisp::car(lisp::cdr(value));
-  if (lisp::is_nil(lisp::car(value)) || lisp::is_nil(position)) return;
-  LAOBJ* row = kcall("KRO-DOES-POINT-ON-FDBK-EXIST", {position});
-  if (lisp::is_integer(row)) set_data(run, "DEFAULT-ROW", row);
-}
-
-// The band's points: the fixed point after the dragged rows, the dragged
-// points, the fixed point before (NIL where there is none).
-lisp::Ref band_points(DialogRun& run) {
-  long long rows = table_rows();
-  auto points_of = [rows](long long row) -> std::vector<lisp::Ref> {
-    if (row < 0 || row >= rows) return {};
-    return lisp::to_vector(kcall("KRO-GET-POINTS-LIST", {lisp::nil(), kw("ROWS"), lisp::list({lisp::integer(row)}),
-                                                         kw("WITH-SUB-POINTS"), lisp::t()}));
-  };
-  std::vector<lisp::Ref> after = points_of(edit_row(run) + 1);
-  LAOBJ* a = after.empty() ? lisp::nil() : after.front().get();
-  std::vector<lisp::Ref> edited = lisp::to_vector(local(run, "edit_rows"));
-  long long r = edited.empty() ? -1 : lisp::to_integer(edited.back());
-  if (!has_sub_points(r)) --r;
-  std::vector<lisp::Ref> before = points_of(r);
-  LAOBJ* b = before.empty() ? lisp::nil() : before.size() > 1 ? before[before.size() - 2].get() : before.front().get();
-  std::vector<lisp::Ref> band{lisp::Ref(a)};
-  for (const lisp::Ref& p : lisp::to_vector(local(run, "points-list"))) band.push_back(p);
-  band.emplace_back(b);
-  return lisp::Ref(lisp::list(band));
-}
-
-void begin_drag(DialogRun& run) {
-  if (!copilot_usable(run) || lisp::is_nil(local(run, "polestar"))) return;
-  if (lisp::is_nil(local(run, "quickview"))) set_local(run, "quickview", make_point_drag_quickview(kLispName));
-  begin_point_drag(local(run, "polestar"), [&run]() { return band_points(run); });
-}
-
-// The drag's data come back when the drag ends, however it ends.
-void end_drag(DialogRun& run) {
-  if (!point_drag_running()) return;
-  lisp::Ref d = end_point_drag();
-  set_data(run, "MODE", lisp::plist_get(d, kw("MODE")));
-  set_data(run, "LINEAR", lisp::plist_get(d, kw("LINEAR")));
-  set_data(run, "CIRCULAR", lisp::plist_get(d, kw("CIRCULAR")));
-}
-
-// apply-polestar-feedback: the dragged rows take the drag's move unless a
-// design rule refuses it; the copilot goes back to its row.
-void apply_polestar_feedback(DialogRun& run) {
-  end_drag(run);
-  set_local(run, "violation_mesg", lisp::nil());
-  if (!copilot_usable(run)) return;
-  LAOBJ* moved = update_pos_by_polestar(local(run, "points-list"), local(run, "polestar-data"), true);
-  std::vector<lisp::Ref> numbers;
-  for (const lisp::Ref& r : lisp::to_vector(local(run, "edit_rows")))
-    numbers.emplace_back(lisp::integer(lisp::to_integer(r) + 1));
-  LAOBJ* index = numbers.size() == 1 ? numbers.front().get() : lisp::list(numbers);
-  LAOBJ* subject = numbers.size() == 1 ? lisp::car(moved) : moved;
-  CheckResult c = rule_answer(kcall("KRO-CHECK-FOR-VIOLATION", {subject, kw("INDEX"), index}));
-  if (c.is("OK")) {
-    set_local(run, "points-list", moved);
-    update_edit_points(run);
-    show_coordinates(run, lisp::car(moved));
-  } else {
-    set_local(run, "violation_mesg", c.message);
-    show_error(c.message);
-    // The preview and the markers show the table as it stands.
-    kcall("KRO-UPDATE-CABLE-FEEDBACK");
-    show_edit_feedback(run);
-  }
-  if (!lisp::is_nil(data(run, "DEFAULT-ROW"))) ps_select_vertex_by_row(run, data(run, "DEFAULT-ROW"));
+         on && edit_mode(run) && is_vector(run.get("offset_vec")) && !lisp::is_nil(run.local("back-list")));
+  enable(run, "back", on && !lisp::is_nil(run.local("back-list")));
 }
 
 // ------------------------------------------------------------------ offsets
@@ -378,7 +204,7 @@ void apply_polestar_feedback(DialogRun& run) {
 bool apply_offset(DialogRun& run, LAOBJ* offset, bool back_mode) {
   if (!is_vector(offset) || null_vector(offset)) return false;
   std::vector<lisp::Ref> moved;
-  for (const lisp::Ref& p : lisp::to_vector(local(run, "points-list"))) {
+  for (const lisp::Ref& p : lisp::to_vector(run.local("points-list"))) {
     LAOBJ* q = host_call("HOST-VEC-ADD", {p, offset});
     LAOBJ* answer = kcall("KRO-CHECK-DUPLICATED-POINT", {q});
     if (!(lisp::is_keyword(answer) && lisp::symbol_name(answer) == "OK")) {
@@ -387,9 +213,9 @@ bool apply_offset(DialogRun& run, LAOBJ* offset, bool back_mode) {
     }
     moved.emplace_back(q);
   }
-  set_local(run, "points-list", lisp::list(moved));
+  run.set_local("points-list", lisp::list(moved));
   if (!moved.empty()) show_coordinates(run, moved.front());
-  if (!back_mode) set_local(run, "back-list", lisp::cons(offset, local(run, "back-list")));
+  if (!back_mode) run.set_local("back-list", lisp::cons(offset, run.local("back-list")));
   update_edit_points(run);
   return true;
 }
@@ -401,10 +227,10 @@ void set_var_visibility(DialogRun& run);
 // Undoes the newest applied offset; the history keeps it when the move back
 // is refused.
 bool undo_newest_offset(DialogRun& run) {
-  LAOBJ* list = local(run, "back-list");
+  LAOBJ* list = run.local("back-list");
   if (!lisp::is_cons(list)) return false;
   if (!apply_offset(run, negated(lisp::car(list)), true)) return false;
-  set_local(run, "back-list", lisp::cdr(list));
+  run.set_local("back-list", lisp::cdr(list));
   return true;
 }
 
@@ -412,18 +238,18 @@ void after_offset_vec(DialogRun& run) {
   LAOBJ* v = run.get("offset_vec");
   if (is_vector(v)) {
     set_kro_var(kw("MOD_OFFSET"), v);
-    set_flag(run, "offset-live", apply_offset(run, v, false));
-  } else if (flag(run, "offset-live")) {
+    run.set_flag("offset-live", apply_offset(run, v, false));
+  } else if (run.flag("offset-live")) {
     // The indicator switched off takes back the offset it applied.
     undo_newest_offset(run);
-    set_flag(run, "offset-live", false);
+    run.set_flag("offset-live", false);
   }
   set_var_visibility(run);
 }
 
 void go_back(DialogRun& run) {
   undo_newest_offset(run);
-  set_flag(run, "offset-live", false);
+  run.set_flag("offset-live", false);
   set_var_visibility(run);
   run.set_next_variable(next_var(run));
 }
@@ -444,24 +270,24 @@ void set_var_visibility(DialogRun& run) {
   show(run, "next", !edit);
   // No applied offset left to undo: the field is empty and its indicator
   // off; switching it on brings back the offset last entered.
-  if (lisp::is_nil(local(run, "back-list"))) {
+  if (lisp::is_nil(run.local("back-list"))) {
     run.set("offset_vec", lisp::nil());
     run.set_indicator("offset_vec", false);
     run.value_to_gui("offset_vec");
-    set_flag(run, "offset-live", false);
+    run.set_flag("offset-live", false);
   }
   // The offset area is a panel of its own: shown in edit mode only.
   lisp::Result area = lisp::call(frame::sym("PERS", "HOST-GET-EMBEDDED-AREA-NAME"),
                                  {lisp::symbol(text::upper(kName), kPackage), kw("OFFSET_CUST")});
   if (area.ok) lisp::call(oli(edit ? "HOST-SHOW-CONTROL" : "HOST-HIDE-CONTROL"), {area.value()});
   if (!edit) {
-    set_flag(run, "prev-next", run.enabled("next"));
+    run.set_flag("prev-next", run.enabled("next"));
     enable(run, "next", true);
     delete_polestar(run);
   } else {
-    enable(run, "next", flag(run, "prev-next"));
+    enable(run, "next", run.flag("prev-next"));
   }
-  enable_row_edits(run, !flag(run, "rows-stale"));
+  enable_row_edits(run, !run.flag("rows-stale"));
 }
 
 void enable_coord(DialogRun& run, bool on) {
@@ -474,7 +300,7 @@ void enable_coord(DialogRun& run, bool on) {
 // it ran, unless the points table has no row selected any more (a deleted
 // row leaves the selection), else point input.
 LAOBJ* result_status(DialogRun& run) {
-  if (!flag(run, "new_point_selected")) return ksym("POINTS");
+  if (!run.flag("new_point_selected")) return ksym("POINTS");
   lisp::Result rows = lisp::call(ksym("KRO-GET-SELECTED-ROW-NUMS"), {});
   return rows.ok && lisp::is_nil(rows.value()) ? ksym("POINTS") : ksym("CALL_EDIT_POINT");
 }
@@ -486,14 +312,14 @@ LAOBJ* ok_action(DialogRun& run) {
   if (delete_mode(run) && lisp::is_integer(num)) {
     kcall("KRO-REMOVE-LTAB-ROW", {lisp::integer(lisp::to_integer(num) - 1)});
     kcall("KRO-UPDATE-CABLE-FEEDBACK");
-    set_local(run, "point_num", lisp::nil());
-    set_flag(run, "delete-pending", false);
+    run.set_local("point_num", lisp::nil());
+    run.set_flag("delete-pending", false);
     run.set("point_sel", lisp::nil());
     run.value_to_gui("point_sel");
     enable_coord(run, false);
     // The rows the editor started on have moved: nothing writes them now.
-    set_flag(run, "rows-stale", true);
-    set_local(run, "back-list", lisp::nil());
+    run.set_flag("rows-stale", true);
+    run.set_local("back-list", lisp::nil());
     enable_row_edits(run, false);
     delete_polestar(run);
   }
@@ -502,8 +328,8 @@ LAOBJ* ok_action(DialogRun& run) {
 
 // The Next that OK ran in delete mode is done: OK goes on.
 void ok_after_next(DialogRun& run) {
-  if (!flag(run, "ok-after-next")) return;
-  set_flag(run, "ok-after-next", false);
+  if (!run.flag("ok-after-next")) return;
+  run.set_flag("ok-after-next", false);
   run.set_next_variable("accept_it");
 }
 
@@ -537,9 +363,9 @@ LAOBJ* get_point_num(LAOBJ* entry) {
 void after_point_sel(DialogRun& run) {
   LAOBJ* num = get_point_num(run.get("point_sel"));
   if (!lisp::is_integer(num)) return;
-  set_local(run, "point_num", num);
+  run.set_local("point_num", num);
   enable(run, "next", true);
-  set_flag(run, "new_point_selected", true);
+  run.set_flag("new_point_selected", true);
   LAOBJ* rows = lisp::list({lisp::integer(lisp::to_integer(num) - 1)});
   if (truthy(frame::call(frame::cl("FBOUNDP"), {ksym("SET-POINT-SELECTION-ROWS")})))
     kcall("SET-POINT-SELECTION-ROWS", {rows});
@@ -548,11 +374,11 @@ void after_point_sel(DialogRun& run) {
     return;
   }
   // Delete mode: the picked point is the one the editor works on now.
-  set_flag(run, "rows-stale", false);
-  set_flag(run, "delete-pending", true);
-  set_local(run, "back-list", lisp::nil());
+  run.set_flag("rows-stale", false);
+  run.set_flag("delete-pending", true);
+  run.set_local("back-list", lisp::nil());
   take_rows(run, lisp::car(rows));
-  set_local(run, "point_num", num);
+  run.set_local("point_num", num);
   enable_row_edits(run, true);
 }
 
@@ -582,15 +408,15 @@ void create_offset_controls() {
 
 void start(DialogRun& run) {
   create_offset_controls();
-  set_flag(run, "initialized", false);
-  set_local(run, "back-list", lisp::nil());
-  set_local(run, "polestar-data", lisp::nil());
+  run.set_flag("initialized", false);
+  run.set_local("back-list", lisp::nil());
+  run.set_local("polestar-data", lisp::nil());
   LAOBJ* manual = kvalue("*ROW-MANUALLY-EDITED*");
   LAOBJ* rows = lisp::plist_get(manual, kw("EDIT_ROW"));
   if (lisp::is_nil(rows)) rows = lisp::plist_get(run.start_data(), kw("EDIT_ROW"));
   lisp::set_symbol_value(ksym("*ROW-MANUALLY-EDITED*"), lisp::nil());
   // The whole table as it is now: what cancel puts back.
-  set_local(run, "save_points", kcall("MAKE-POINTS-LIST", {lisp::nil()}));
+  run.set_local("save_points", kcall("MAKE-POINTS-LIST", {lisp::nil()}));
   bool valid = lisp::is_integer(rows) || (lisp::is_cons(rows) && lisp::is_integer(lisp::car(rows)));
   if (valid) {
     for (const lisp::Ref& r : lisp::to_vector(lisp::is_cons(rows) ? rows : lisp::list({rows})))
@@ -601,12 +427,12 @@ void start(DialogRun& run) {
     show_error(lisp::is_nil(rows) ? kcall("KRO-DISPLAY-ERROR", {kw("SELECT-POINT-FIRST"), kw("DISPLAY"), lisp::nil()})
                                   : format("There is no row ~A to edit", {rows}));
     host_call("HOST-PUT-BUFFER", {lisp::string(":abort")});
-    set_flag(run, "rows-stale", true);
+    run.set_flag("rows-stale", true);
     return;
   }
   take_rows(run, rows);
-  bool multiple = flag(run, "multiple_points");
-  LAOBJ* vertex = kcall("SELECT-PATH-VERTEX", {local(run, "edit_row")});
+  bool multiple = run.flag("multiple_points");
+  LAOBJ* vertex = kcall("SELECT-PATH-VERTEX", {run.local("edit_row")});
   run.set("point_sel", !lisp::is_nil(vertex) && valid_point_entry(vertex).is("OK") ? vertex : lisp::nil());
   run.set("edit_mode", lisp::t());
   run.set("delete_mode", lisp::nil());
@@ -619,7 +445,7 @@ void start(DialogRun& run) {
   enable(run, "next", !multiple);
   for (const char* v : {"back", "apply_ofst", "next"}) show(run, v, false);
   show_edit_feedback(run);
-  set_flag(run, "initialized", true);
+  run.set_flag("initialized", true);
   CheckResult pre = check_edit_multi_bsplines();
   if (!pre.is("OK")) {
     show_error(pre.message);
@@ -632,9 +458,9 @@ void start(DialogRun& run) {
 LAOBJ* do_it(DialogRun& run) {
   // OK with a point picked for deletion and not deleted yet: it is deleted
   // as Next would, asking first where Next asks, then the editor ends.
-  if (delete_mode(run) && flag(run, "delete-pending") && lisp::is_integer(point_num(run)) && !run.programmatic()) {
+  if (delete_mode(run) && run.flag("delete-pending") && lisp::is_integer(point_num(run)) && !run.programmatic()) {
     host_call("HOST-PUT-BUFFER", {lisp::string(":next")});
-    set_flag(run, "ok-after-next", true);
+    run.set_flag("ok-after-next", true);
     return kw("DEFER-DIALOG-TERMINATION");
   }
   LAOBJ* status = result_status(run);
@@ -652,15 +478,15 @@ void clean_up(DialogRun& run) {
 // Cancel, an exit input of the caller, and a failure all put the table back
 // as it was at the start: no edit of an unfinished run stays.
 LAOBJ* restore(DialogRun& run) {
-  set_flag(run, "dialog_cancelled", true);
+  run.set_flag("dialog_cancelled", true);
   end_drag(run);
-  kcall("KRO-RESTORE-POINTS", {local(run, "save_points")});
+  kcall("KRO-RESTORE-POINTS", {run.local("save_points")});
   auto_clear_offsets();
   return ksym("POINTS");
 }
 
 std::string after_drag(DialogRun& run, Ending) {
-  if (flag(run, "dialog_cancelled")) return "";
+  if (run.flag("dialog_cancelled")) return "";
   enable(run, "next", true);
   return next_var(run);
 }
@@ -769,7 +595,7 @@ void declare() {
   next.confirm->on_yes = [](DialogRun& run) { run.set_next_variable("point_sel"); };
   // Declined: the picked point stays, and OK no longer offers to delete it.
   next.confirm->on_no = [](DialogRun& run) {
-    set_flag(run, "delete-pending", false);
+    run.set_flag("delete-pending", false);
     ok_after_next(run);
   };
   next.push = [](DialogRun& run) {
@@ -816,9 +642,10 @@ void declare() {
   host::dialogs::declare_dialog(std::move(d));
 }
 
-}  // namespace
+}  // namespace point_editor
 
 void register_point_editor() {
+  using namespace point_editor;
   register_point_drag_functions();
   register_copilot_vertex_functions();
   def("CHECK-EDIT-MULTI-BSPLINES", "()", [](const Args&) -> Values {
