@@ -221,6 +221,15 @@ extern "C" int lumo_cables_initialize(char*, int, LAOBJ*) {
   // The main dialog, which the ribbon's "RIGID_CABLE" starts.
   cables::declare_rigid_cable();
   cables::main_dialog::extend_start_up_refresh();
+  // The command is reached bare from the host's packages.
+  LAOBJ* command = cables::ksym("RIGID_CABLE");
+  lisp::export_symbol(command);
+  lisp::reexport(command, "OLI");
+  frame::call(frame::sym("LISP", "SHADOWING-IMPORT"), {command, lisp::string("MEI")});
+  // The points and components panels open at the main dialog's points button.
+  lisp::set_symbol_value(cables::ksym("*KRO-WIDGET-POINTS-TB*"),
+                         frame::call(frame::sym("PERS", "HOST-GET-VARIABLE-UI-PROPERTIES"),
+                                     {cables::ksym("RIGID_CABLE"), kw("POINTS"), kw("TB")}));
   // The curve dialogs: import with its edge chain functions, export, merge.
   cables::declare_import_curve_dialog();
   cables::register_import_edge_chain_functions();

@@ -395,10 +395,23 @@ void register_panel_functions() {
   });
   lisp::defun("PERS", "HOST-GET-VARIABLE-UI-PROPERTIES", "(dialog keyword kind)",
               [](const lisp::Args& a) -> lisp::Values {
-                PanelState* p = panel_of(dialog_arg(a));
-                FieldState* f = p ? p->field(name_of(a["keyword"])) : nullptr;
-                if (!f) return lisp::nil();  // no panel yet: no widget
+                LAOBJ* d = dialog_arg(a);
+                PanelState* p = panel_of(d);
                 std::string kind = lisp::is_keyword(a["kind"]) ? lisp::symbol_name(a["kind"]) : "TB";
+                if (!p) {
+                  // No panel yet: the widget the declared field will have.
+                  LAOBJ* ui = lisp::call_checked(lisp::symbol("GET-DIALOG-UI-DATA", "PERS"), {d}).value();
+                  if (!lisp::is_list(ui) || !lisp::is_keyword(a["keyword"])) return lisp::nil();
+                  LAOBJ* vars = lisp::plist_get(ui, kw("VARIABLES-UI"));
+                  bool declared = false;
+                  for (LAOBJ* v = vars; lisp::is_cons(v) && lisp::is_cons(lisp::cdr(v)); v = lisp::cdr(lisp::cdr(v)))
+                    declared = declared || lisp::eq(lisp::car(v), a["keyword"]);
+                  std::string panel = string_of(lisp::plist_get(ui, kw("PANEL-NAME")));
+                  if (!declared || panel.empty()) return lisp::nil();
+                  return lisp::string(field_widget_name(panel, name_of(a["keyword"]), kind));
+                }
+                FieldState* f = p->field(name_of(a["keyword"]));
+                if (!f) return lisp::nil();
                 std::string widget = field_widget_name(p->panel_name, f->keyword, kind);
                 return controls().find(widget) ? lisp::string(widget) : lisp::nil();
               });
