@@ -1,4 +1,6 @@
 // The cable plug-in's values for the shared module frame, and its load order.
+#include <iterator>
+
 #include "frame/module_values.h"
 
 namespace {
@@ -18,14 +20,9 @@ const frame::ModuleValues frame::kModule = {
     .manifest_name = "lumo_cables",
     .build_date = "Mar  3 2024",
     .copyright = "Copyright (c) the lumo_cables developers. All rights reserved.",
-    .thread_text = "lumo_cables_module",
-    .library_text = "lumo_cables/l",
-    .file_prefix = "kro",
-    .doctools_path = "lumo_cables/core/lsp/kro_doctools",
-    .core_config_path = "lumo_cables/core/lsp/kro_core_config",
-    .core_path = "lumo_cables/core/lsp/kro_core",
+    FRAME_MODULE_FILES("lumo_cables", "kro"),
     .remaining = kFiles,
-    .remaining_count = sizeof kFiles / sizeof kFiles[0],
+    .remaining_count = std::size(kFiles),
     .images_dir = "bitmaps",
     .ui_takes_application = true,
     .controller_button = true,

@@ -24,6 +24,10 @@ LAOBJ* call_module(const char* name, std::initializer_list<LAOBJ*> args) { retur
 
 bool fbound(LAOBJ* symbol) { return !lisp::is_nil(call(cl("FBOUNDP"), {symbol})); }
 
+LAOBJ* call_if_defined(LAOBJ* symbol, std::initializer_list<LAOBJ*> args) {
+  return fbound(symbol) ? call(symbol, args) : lisp::nil();
+}
+
 LAOBJ* kw(const char* name) { return lisp::keyword(name); }
 LAOBJ* cl(const char* name) { return sym("COMMON-LISP", name); }
 

@@ -28,6 +28,9 @@ LAOBJ* call(LAOBJ* function, std::initializer_list<LAOBJ*> args);
 LAOBJ* call_host(const char* package, const char* name, std::initializer_list<LAOBJ*> args);
 LAOBJ* call_module(const char* name, std::initializer_list<LAOBJ*> args);
 bool fbound(LAOBJ* symbol);
+// Calls symbol's function when it is defined (one of an area that may not be
+// loaded, or a site's hook); NIL otherwise.
+LAOBJ* call_if_defined(LAOBJ* symbol, std::initializer_list<LAOBJ*> args = {});
 
 // Lisp truth of a value, and a boolean as a Lisp value.
 inline bool truthy(LAOBJ* x) { return !lisp::is_nil(x); }

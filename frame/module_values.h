@@ -42,3 +42,11 @@ struct ModuleValues {
 extern const ModuleValues kModule;
 
 }  // namespace frame
+
+// The members every module derives from its installation name and its file
+// prefix (thread_text .. core_path), in a module's definition of kModule:
+//   .copyright = "...", FRAME_MODULE_FILES("lumo_cables", "kro"), .remaining = ...
+#define FRAME_MODULE_FILES(manifest, prefix)                                               \
+  .thread_text = manifest "_module", .library_text = manifest "/l", .file_prefix = prefix, \
+  .doctools_path = manifest "/core/lsp/" prefix "_doctools",                               \
+  .core_config_path = manifest "/core/lsp/" prefix "_core_config", .core_path = manifest "/core/lsp/" prefix "_core"

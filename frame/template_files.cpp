@@ -99,7 +99,7 @@ lisp::Values load_module_customization(const lisp::Args& a) {
     load_file(factory);
     load_customization_levels(module_value("+CUSTOMIZE-FILE+"));
     LAOBJ* persisted = module_symbol("LOAD-PERSISTED-MODULE-SETTINGS");
-    if (!lisp::is_nil(a["with-persisted-settings"]) && fbound(persisted)) answer = call(persisted, {});
+    if (!lisp::is_nil(a["with-persisted-settings"])) answer = call_if_defined(persisted);
   });
   return answer;
 }
@@ -162,8 +162,7 @@ lisp::Values about_module(const lisp::Args&) {
   for (const char* name : {"+HOME+", "+MODULE-HELP-LOCATION+", "+MODULE-IMAGES-DIR+", "+MODULE-ID+"})
     add_row(module_symbol(name));
   LAOBJ* settings = module_symbol("MODULE-SETTINGS");
-  if (fbound(settings))
-    for (const lisp::Ref& symbol : lisp::to_vector(call(settings, {}))) add_row(symbol);
+  for (const lisp::Ref& symbol : lisp::to_vector(call_if_defined(settings))) add_row(symbol);
 
   std::size_t name_width = 4, value_width = 7;
   for (const auto& [name, value] : rows) {

@@ -5,8 +5,10 @@
 // A target names its seed texts and the pieces worth putting in, a setup run
 // once, and one execution that checks what must hold and calls broken() when
 // it does not. A crash, a hang (no answer within the target's hang_seconds) or a broken
-// property writes the input to fuzz-failure-<target>.txt and ends the run
-// with a non-zero status. The same seed gives the same inputs.
+// property writes the input to fuzz-failure-<target>.txt (a guided run
+// saves a crash as fuzz-failure-<target>-crash-<hash>) and ends the run
+// with a non-zero status. The same seed gives the same inputs (in a guided
+// run, libFuzzer chooses from the coverage it sees).
 #pragma once
 
 #include <cstdint>
@@ -46,6 +48,9 @@ struct Register {
 };
 
 [[noreturn]] void broken(const std::string& what);
+// Runs t (a target that mutates seed texts) under libFuzzer's coverage guidance for seconds, then ends the
+// process (built with Clang where its runtime is installed: FUZZ_GUIDED).
+[[noreturn]] void run_guided(const Target& t, double seconds, std::uint64_t seed);
 
 // The input under test as it grows (a generating target's); the text must
 // live until the next call or the end of the execution.
@@ -61,9 +66,11 @@ class Mutator {
   Mutator(std::uint64_t seed, const Corpus& corpus) : rng_(seed), corpus_(corpus) {}
   std::string next();
   std::size_t pick(std::size_t n) { return n ? std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_) : 0; }
+  // One change of s (a guided run mixes them with its own, from its seed).
+  void mutate(std::string& s);
+  void reseed(std::uint64_t seed) { rng_.seed(seed); }
 
  private:
-  void mutate(std::string& s);
   std::mt19937_64 rng_;
   const Corpus& corpus_;
 };

@@ -155,6 +155,9 @@ int main(int argc, char** argv) {
     if (target->finish) target->finish();
     return 0;
   }
+#ifdef FUZZ_GUIDED
+  if (!target->generate) run_guided(*target, seconds, seed);
+#endif
   static const Corpus no_corpus{{""}, {}};
   Mutator mutator(seed, target->corpus ? target->corpus() : no_corpus);
   std::mt19937_64 seeds(seed);

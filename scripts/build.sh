@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (or build-asan/ with --sanitize).
+# Configures and builds into build/ (or build-asan/ with --sanitize: built
+# with Clang, so a change is checked by both compilers, and the fuzzing
+# driver runs under libFuzzer's coverage guidance).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=build
 flags=()
 if [ "${1:-}" = "--sanitize" ]; then
   dir=build-asan
-  flags=(-DSANITIZE=ON -DBUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug)
+  flags=(-DSANITIZE=ON -DBUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++)
 fi
 # A compiler cache, where one is installed, makes rebuilds of other checkouts cheap.
 if command -v ccache > /dev/null; then

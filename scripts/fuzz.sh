@@ -6,8 +6,11 @@
 # scripts/fuzz-sessions.sh runs the session target long and lists what it
 # finds by kind.
 # Builds the driver into build/ (or $FUZZ_BUILD_DIR, e.g. build-asan for the
-# sanitizer build) first. A failure leaves its input in
-# fuzz-failure-<target>.txt of the current directory and exits non-zero.
+# sanitizer build) first. A build with libFuzzer (Clang with its runtime, as
+# build-asan is) runs under its coverage guidance; any other build runs the
+# deterministic driver. A failure leaves its input in the current directory
+# (fuzz-failure-<target>.txt, or fuzz-failure-<target>-crash-<hash> from
+# libFuzzer) and exits non-zero.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 all_targets=(data_reader persistent_data input_buffer size_text points_table part_file session)

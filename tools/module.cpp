@@ -1,4 +1,6 @@
 // The tools plug-in's values for the shared module frame, and its load order.
+#include <iterator>
+
 #include "frame/module_values.h"
 #include "tools/approximate_edge.h"
 #include "tools/sysid.h"
@@ -19,14 +21,9 @@ const frame::ModuleValues frame::kModule = {
     .manifest_name = "mirt_tools",
     .build_date = "May 22 2022",
     .copyright = "Copyright (c) the mirt_tools developers. All rights reserved.",
-    .thread_text = "mirt_tools_module",
-    .library_text = "mirt_tools/l",
-    .file_prefix = "mitl",
-    .doctools_path = "mirt_tools/core/lsp/mitl_doctools",
-    .core_config_path = "mirt_tools/core/lsp/mitl_core_config",
-    .core_path = "mirt_tools/core/lsp/mitl_core",
+    FRAME_MODULE_FILES("mirt_tools", "mitl"),
     .remaining = kFiles,
-    .remaining_count = sizeof kFiles / sizeof kFiles[0],
+    .remaining_count = std::size(kFiles),
     .images_dir = "images",
     .ui_takes_application = false,
     .controller_button = false,

@@ -188,8 +188,7 @@ void add_items(const Build& b) {
     kcall("KRO-ADD-CONNECTOR", {lisp::integer(1), b.conn1, b.uid, kw("BUILD-METHOD"), b.method});
     kcall("KRO-ADD-CONNECTOR", {lisp::integer(2), b.conn2, b.uid, kw("BUILD-METHOD"), b.method});
   }
-  if (frame::fbound(ksym("KRO-ADD-COMPONENTS")))
-    kcall("KRO-ADD-COMPONENTS", {b.comp_list, b.uid, kw("BUILD-METHOD"), b.method});
+  kcall_if_defined("KRO-ADD-COMPONENTS", {b.comp_list, b.uid, kw("BUILD-METHOD"), b.method});
 }
 
 // A length in the user's units, as a person reads it.

@@ -212,8 +212,8 @@ LAOBJ* addl_setup_part(LAOBJ* cable, LAOBJ* part_type, LAOBJ* loaded, LAOBJ* obj
 LAOBJ* log_usage(LAOBJ* comment) {
   bool found = false;
   LAOBJ* hook = lisp::find_symbol("LOG-SRC-USAGE", kPackage, &found);
-  if (!found || !frame::fbound(hook)) return lisp::nil();
-  return frame::call(hook, {kw("VERSION"), lisp::string(logged_revision()), kw("COMMENT"), comment});
+  if (!found) return lisp::nil();
+  return frame::call_if_defined(hook, {kw("VERSION"), lisp::string(logged_revision()), kw("COMMENT"), comment});
 }
 
 }  // namespace

@@ -32,8 +32,7 @@ inline LAOBJ* kcall(std::string_view name, std::initializer_list<LAOBJ*> args = 
 // Calls a function of the cable package when it is defined (one of an area
 // that may not be loaded); NIL otherwise.
 inline LAOBJ* kcall_if_defined(std::string_view name, std::initializer_list<LAOBJ*> args = {}) {
-  LAOBJ* symbol = ksym(name);
-  return frame::fbound(symbol) ? frame::call(symbol, args) : lisp::nil();
+  return frame::call_if_defined(ksym(name), args);
 }
 // Whether x is one of the host's selection items.
 inline bool is_sel_item(LAOBJ* x) { return frame::truthy(frame::call(frame::sym("ELAN", "SEL_ITEM-P"), {x})); }

@@ -53,13 +53,7 @@ LAOBJ* coord_of(LAOBJ* point, const char* accessor) { return frame::call(oli(acc
 
 // A value as ~S shows it, bounded: a circular or huge value given where a
 // number or point belongs is shown in part, never printed without end.
-LAOBJ* shown(LAOBJ* x) {
-  if (lisp::is_real(x)) return x;
-  lisp::Result r = lisp::call(lisp::kept_symbol("WRITE-TO-STRING", "COMMON-LISP"),
-                              {x, kw("CIRCLE"), lisp::t(), kw("LENGTH"), lisp::integer(12), kw("LEVEL"),
-                               lisp::integer(4), kw("READABLY"), lisp::nil(), kw("PRETTY"), lisp::nil()});
-  return r.ok ? r.value() : lisp::string("#<a value that cannot be shown>");
-}
+LAOBJ* shown(LAOBJ* x) { return lisp::is_real(x) ? x : lisp::string(lisp::shown(x)); }
 
 // A point as the host's vector calls take it (a point or a list of three
 // numbers), with finite coordinates.

@@ -71,11 +71,11 @@ class SmallVector {
   template <class... Args>
   T& emplace_back(Args&&... args) {
     if (size_ == capacity_) {
-      T x(std::forward<Args>(args)...);
+      T x = make(std::forward<Args>(args)...);
       regrow(2 * capacity_);
       new (data() + size_) T(std::move(x));
     } else {
-      new (data() + size_) T(std::forward<Args>(args)...);
+      new (data() + size_) T(make(std::forward<Args>(args)...));
     }
     ++size_;
     return back();
@@ -110,6 +110,16 @@ class SmallVector {
   }
 
  private:
+  // An aggregate (an element without constructors) is made from braces, as
+  // not every compiler makes one from parentheses. The result is made in
+  // place where it is returned to.
+  template <class... Args>
+  static T make(Args&&... args) {
+    if constexpr (std::is_constructible_v<T, Args&&...>)
+      return T(std::forward<Args>(args)...);
+    else
+      return T{std::forward<Args>(args)...};
+  }
   void regrow(size_type capacity) {
     auto* block = static_cast<T*>(::operator new (capacity * sizeof(T), std::align_val_t{alignof(T)}));
     T* old = data();

@@ -179,12 +179,12 @@ DeferredDefinitions::DeferredDefinitions(std::string_view text) {
     if (ECL_CONSP(form) && ecl_car(form) == in_package && ECL_CONSP(ecl_cdr(form))) {
       cl_object designator = ecl_car(ecl_cdr(form));
       cl_object p = ECL_SYMBOLP(designator) || ecl_stringp(designator) ? find_package(to_utf8(designator)) : ECL_NIL;
-      if (Null(p)) throw Error(Error::Kind::formatted, "deferred definitions: no package " + prin1(form));
+      if (Null(p)) throw Error(Error::Kind::formatted, "deferred definitions: no package " + shown(form));
       package = package_name(p);
     } else if (ECL_CONSP(form) && ecl_car(form) == defstruct && ECL_CONSP(ecl_cdr(form))) {
       forms.emplace_back(Ref(form), package);
     } else {
-      throw Error(Error::Kind::formatted, "Only structure definitions wait for their first use, not " + prin1(form));
+      throw Error(Error::Kind::formatted, "Only structure definitions wait for their first use, not " + shown(form));
     }
   }
   index_ = static_cast<int>(deferred().size());
@@ -198,7 +198,7 @@ DeferredDefinitions::DeferredDefinitions(std::string_view text) {
       cl_object fn = ecl_make_cclosure_va(stand_in, ecl_cons(name.get(), ecl_make_fixnum(index_)), ECL_NIL, 0);
       cl_object out = ECL_NIL;
       if (protected_apply(fset, cl_list(2, name.get(), fn), &out) != 0)
-        throw Error(Error::Kind::formatted, "Cannot define " + prin1(name.get()));
+        throw Error(Error::Kind::formatted, "Cannot define " + shown(name.get()));
       names_.push_back(name);
     }
     // The name is a type at once: the values its predicate's stand-in takes.
@@ -210,7 +210,7 @@ DeferredDefinitions::DeferredDefinitions(std::string_view text) {
     cl_object definition = cl_list(4, ecl_make_symbol("DEFTYPE", "CL"), type, ECL_NIL, cl_list(2, quote, expansion));
     cl_object out = ECL_NIL;
     if (protected_apply(deftype, cl_list(3, type, definition, expansion), &out) != 0)
-      throw Error(Error::Kind::formatted, "Cannot name the type " + prin1(type));
+      throw Error(Error::Kind::formatted, "Cannot name the type " + shown(type));
     deferred()[index_].types.emplace_back(type);
   }
 }

@@ -167,7 +167,7 @@ struct Dispatch {
       if (!known && !allow_other && key != allow_other_keys) {
         pending = {0, ecl_make_simple_base_string(
                           // Only a symbol is printed: any other key may be circular.
-                          ("Unknown keyword " + (ECL_SYMBOLP(key) ? prin1(key) : std::string("(not a symbol)")) +
+                          ("Unknown keyword " + (ECL_SYMBOLP(key) ? shown(key) : std::string("(not a symbol)")) +
                            " passed to function " + sig.function_name + ".")
                               .c_str(),
                           -1)};

@@ -12,8 +12,9 @@ namespace {
 
 std::string formatted_message(const std::string& control, LAOBJ* args) {
   if (Null(args)) return control;
-  // The arguments are spread, as the Lisp error will spread them.
-  Result r = apply(ecl_make_symbol("FORMAT", "CL"), ecl_cons(ECL_NIL, ecl_cons(string(control), args)));
+  // The arguments are spread, as the Lisp error will spread them, and
+  // printed bounded, as its text will print them.
+  Result r = call(bridge_symbol("FORMAT-BOUNDED"), {string(control), args});
   return r.ok ? to_utf8(r.value()) : control;
 }
 
@@ -35,7 +36,7 @@ void wrong_argument_count(std::string_view function_name) {
 void type_error(LAOBJ* datum, std::string_view expected_type) {
   Result r = read_from_string(expected_type);
   cl_object type = r.ok ? r.value() : ECL_T;
-  throw Error(Error::Kind::type, prin1(datum) + " is not of type " + std::string(expected_type) + ".", datum, type);
+  throw Error(Error::Kind::type, shown(datum) + " is not of type " + std::string(expected_type) + ".", datum, type);
 }
 
 void error(std::string format_control, std::initializer_list<LAOBJ*> args) {

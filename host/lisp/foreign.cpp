@@ -24,9 +24,9 @@ bool is_structure(LAOBJ* x, LAOBJ* type) noexcept {
 
 LAOBJ* structure_slot(LAOBJ* x, LAOBJ* type, int index) {
   if (!is_structure(x, type))
-    throw Error(Error::Kind::type, prin1(x) + " is not of type " + prin1(type) + ".", x, type);
+    throw Error(Error::Kind::type, shown(x) + " is not of type " + shown(type) + ".", x, type);
   if (index < 0 || static_cast<cl_index>(index) >= ECL_STRUCT_LENGTH(x))
-    throw Error(Error::Kind::formatted, "A " + prin1(type) + " has no slot " + std::to_string(index));
+    throw Error(Error::Kind::formatted, "A " + shown(type) + " has no slot " + std::to_string(index));
   return ECL_STRUCT_SLOT(x, index);
 }
 
@@ -55,12 +55,12 @@ LAOBJ* make_structure(LAOBJ* type, std::initializer_list<LAOBJ*> slots) {
   if (!is_symbol(type)) type_error(type, "SYMBOL");
   // What the structure's own constructor does: SI:MAKE-STRUCTURE of its class.
   cl_object clas = structure_class(type);
-  if (Null(clas)) throw Error(Error::Kind::formatted, prin1(type) + " names no structure type");
+  if (Null(clas)) throw Error(Error::Kind::formatted, shown(type) + " names no structure type");
   std::size_t count = 0;
   for (cl_object l = ECL_CLASS_SLOTS(clas); ECL_CONSP(l); l = ECL_CONS_CDR(l)) ++count;
   if (count != slots.size())
     throw Error(Error::Kind::formatted,
-                "A " + prin1(type) + " has " + std::to_string(count) + " slots, not " + std::to_string(slots.size()));
+                "A " + shown(type) + " has " + std::to_string(count) + " slots, not " + std::to_string(slots.size()));
   cl_object v[8];
   std::size_t n = 0;
   for (LAOBJ* x : slots) {

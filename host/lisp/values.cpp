@@ -355,6 +355,13 @@ std::string princ(LAOBJ* x) {
   return to_utf8(ECL_CONS_CAR(out));
 }
 
+std::string shown(LAOBJ* x, bool escape) {
+  cl_object out;
+  if (protected_apply(bridge_symbol("SHOW-VALUE"), cl_list(2, x, escape ? ECL_T : ECL_NIL), &out) != 0)
+    return "#<unprintable>";
+  return to_utf8(ECL_CONS_CAR(out));
+}
+
 Values::Values(std::initializer_list<LAOBJ*> many) : v{}, n(0) {
   for (LAOBJ* x : many)
     if (n < kMax) v[n++] = x ? x : ECL_NIL;

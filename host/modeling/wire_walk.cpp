@@ -189,6 +189,13 @@ WalkedEdgeFacts facts_of_walked(const Walked& e, std::initializer_list<LAOBJ*> k
   return out;
 }
 
+// The elements changed since the last walk. Outside LastWalk, so that it is
+// complete (default member initialisers and all) where LastWalk holds one.
+struct WalkChanges {
+  std::uint64_t stamp = 0, version = 0;   // the body's stamp and the model's version after the last change
+  std::vector<EntityId> vertices, edges;  // sorted
+};
+
 // The last walk answered, with what it was worked out from, and the changes
 // made in place since, which its next read follows.
 struct LastWalk {
@@ -202,10 +209,7 @@ struct LastWalk {
   std::array<lisp::Ref, WalkedEdgeFacts::kMaxMarks> keys;
   std::size_t key_count = 0;
   FactsWalk walked;
-  struct Changes {
-    std::uint64_t stamp = 0, version = 0;   // the body's stamp and the model's version after the last change
-    std::vector<EntityId> vertices, edges;  // sorted
-  };
+  using Changes = WalkChanges;
   std::optional<Changes> changes;
   // A path just built, handed over for the next walk: its marked edges in
   // order, for the body as it was then.

@@ -168,6 +168,10 @@ void set_cdr(LAOBJ* cons, LAOBJ* value);
 
 std::string prin1(LAOBJ* x);  // printed as READ would take it back
 std::string princ(LAOBJ* x);  // printed for a person
+// Printed into a message (as prin1, or as princ when !escape), bounded: shared
+// and circular structure marked #n=, lists cut short after 32 elements and
+// 8 levels. Error texts print the values they show the same way.
+std::string shown(LAOBJ* x, bool escape = true);
 
 // ---------------------------------------------------------------- packages and specials
 

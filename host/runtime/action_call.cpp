@@ -50,11 +50,11 @@ constexpr const char* kActionLisp = R"LISP(
 
 (defun %decode-thrown (x)
   (cond ((typep x 'condition)
-         (values :failure (handler-case (princ-to-string x)
+         (values :failure (handler-case (host-bridge::with-bounded-printing (princ-to-string x))
                             (error () (format nil "Error of type ~S" (type-of x))))))
         ((stringp x) (values :failure x))
         ((and (consp x) (eq (car x) :ok)) (values :ok (cadr x)))
-        (t (values :other (princ-to-string x)))))
+        (t (values :other (host-bridge::with-bounded-printing (princ-to-string x))))))
 
 (defmacro with-action-call ((&rest options) &body body)
   `(call-with-action-call (lambda () ,@body) ,@options))

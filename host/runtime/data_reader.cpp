@@ -359,7 +359,7 @@ class Checker {
       std::string name = lisp::symbol_name(x);
       bool found = false;
       if (plain_symbol_name(name) && lisp::eq(lisp::find_symbol(name, package_, &found), x) && found) return {};
-      return "the symbol " + lisp::prin1(x) + " is not a plain symbol of " + lisp::package_name(package_);
+      return "the symbol " + lisp::shown(x) + " is not a plain symbol of " + lisp::package_name(package_);
     }
     if (lisp::is_integer(x)) return integer(x);
     if (lisp::is_real(x)) {
@@ -375,10 +375,10 @@ class Checker {
         }
         return {};
       }
-      return "the number " + lisp::prin1(x) + " is no double float (it would not read back the same)";
+      return "the number " + lisp::shown(x) + " is no double float (it would not read back the same)";
     }
     lisp::Result type = lisp::call(cl("TYPE-OF"), {x});
-    return "a value of type " + (type.ok ? lisp::prin1(type.value()) : std::string("unknown")) + " is not plain data";
+    return "a value of type " + (type.ok ? lisp::shown(type.value()) : std::string("unknown")) + " is not plain data";
   }
 
  private:

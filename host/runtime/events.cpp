@@ -113,7 +113,7 @@ void process_event(const std::string& name, const std::vector<lisp::Ref>& args) 
   LAOBJ* arglist = lisp::list(args);
   for (const lisp::Ref& s : subscribers) {
     lisp::Result r = lisp::apply(s, arglist);
-    if (!r.ok) show_error("The handler " + lisp::prin1(s) + " of the event \"" + name + "\" failed: " + r.error);
+    if (!r.ok) show_error("The handler " + lisp::shown(s) + " of the event \"" + name + "\" failed: " + r.error);
   }
 }
 

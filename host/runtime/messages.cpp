@@ -61,7 +61,7 @@ namespace {
 std::optional<std::string> text_of(LAOBJ* x) {
   if (lisp::is_nil(x)) return std::nullopt;
   if (lisp::is_string(x)) return lisp::to_utf8(x);
-  return lisp::princ(x);
+  return lisp::shown(x, false);
 }
 
 // ":yes" -> :YES; an exit input is answered by the caller's own symbol.
@@ -93,7 +93,7 @@ lisp::Values warning_decoder(const lisp::Args& a) {
   std::vector<std::string> names;
   std::vector<lisp::Ref> exit_symbols = lisp::to_vector(exits);
   for (const lisp::Ref& s : exit_symbols)
-    names.push_back(lisp::is_symbol(s) ? ":" + lisp::symbol_name(s) : lisp::princ(s));
+    names.push_back(lisp::is_symbol(s) ? ":" + lisp::symbol_name(s) : lisp::shown(s, false));
   if (!prompt.empty()) show_prompt(prompt);
   std::string answer = ask_question(text.empty() ? prompt : text, names);
   for (std::size_t i = 0; i < names.size(); ++i)

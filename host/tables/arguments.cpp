@@ -8,14 +8,7 @@ namespace {
 
 // A value as ~S shows it, bounded: a circular or huge argument is shown in
 // part (with #n= marks), never printed without end.
-LAOBJ* shown(LAOBJ* x) {
-  if (lisp::is_real(x)) return x;
-  lisp::Result r = lisp::call(lisp::kept_symbol("WRITE-TO-STRING", "COMMON-LISP"),
-                              {x, lisp::keyword("CIRCLE"), lisp::t(), lisp::keyword("LENGTH"), lisp::integer(12),
-                               lisp::keyword("LEVEL"), lisp::integer(4), lisp::keyword("ESCAPE"), lisp::t(),
-                               lisp::keyword("READABLY"), lisp::nil(), lisp::keyword("PRETTY"), lisp::nil()});
-  return r.ok ? r.value() : lisp::string("#<a value that cannot be shown>");
-}
+LAOBJ* shown(LAOBJ* x) { return lisp::is_real(x) ? x : lisp::string(lisp::shown(x)); }
 
 }  // namespace
 
