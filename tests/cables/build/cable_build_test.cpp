@@ -14,6 +14,7 @@
 #include "tests/cables/sample_catalogs_fixture.h"
 #include "tests/support/lisp_eval.h"
 #include "tests/support/modules.h"
+#include "tests/support/restore.h"
 
 namespace {
 
@@ -208,6 +209,9 @@ TEST_F(CableBuild, EveryFailedBuildLeavesTheModelAsItWas) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    // The functions a case redefines are the real ones again for the next.
+    test::Restore keep;
+    keep.function("OLI", "UNITE_3D").function("LUMO-CABLES", "IS-PATH-ELEM");
     test::printed("(in-package \"LUMO-CABLES\") (defvar *wire* nil)");
     run("(setf *wire* (lay-out '((0 0 0) (100 0 0) (100 100 0))))");
     if (*c.setup) {
@@ -221,6 +225,10 @@ TEST_F(CableBuild, EveryFailedBuildLeavesTheModelAsItWas) {
     ASSERT_FALSE(errors().empty());
     EXPECT_NE(errors().back().find(c.message), std::string::npos) << errors().back();
   }
+  // With the real functions back, the next build with a connector goes through.
+  run("(setf *wire* (lay-out '((0 0 0) (100 0 0) (100 100 0))))");
+  host::message_log().clear();
+  EXPECT_NE(run("(build \"/c\" :conn1-data '(:name \"plug\"))"), "NIL") << (errors().empty() ? "" : errors().back());
 }
 
 // Connectors sit on the path's ends looking into the cable; components where
