@@ -34,8 +34,9 @@ class SampleCatalogs : public ::testing::Test {
   // Loads the plug-in, the sample catalogs, the path helpers and helpers (Lisp text read in the
   // cable package), then runs setup; the message log starts empty.
   void load(const char* helpers, const std::string& setup = {}) {
-    load_module("lumo_cables");
-    eval("(oli::host-ui-press-togglebutton \"LUMO_CABLES\")");
+    // Loaded and switched on once: the tests of one program may share a process.
+    if (!host::loaded_module("lumo_cables")) load_module("lumo_cables");
+    if (printed("(lumo-cables::module-active-p)") == "NIL") eval("(oli::host-ui-press-togglebutton \"LUMO_CABLES\")");
     eval(std::string("(load \"") + SOURCE_ROOT + "/examples/customize.lsp\" :verbose nil)");
     printed(kPathHelpers);
     std::string loaded = printed(helpers);

@@ -25,6 +25,7 @@ bool contains(const std::vector<std::string>& v, const std::string& x) {
 }  // namespace
 
 TEST(Frame, FirstInitLoadsInOrderLaterCallsOnlyCount) {
+  SKIP_UNLESS_FIRST_LOAD();
   const host::Module& cables = test::open_module("lumo_cables");
   EXPECT_EQ(host::init_module(cables), 1);
   std::vector<std::string> order = {"kro_doctools",     "kro_core_config", "kro_core", "kro_config",
@@ -43,6 +44,7 @@ TEST(Frame, FirstInitLoadsInOrderLaterCallsOnlyCount) {
 }
 
 TEST(Frame, ToolsLoadItsNativeStepsInPlace) {
+  SKIP_UNLESS_FIRST_LOAD();
   EXPECT_EQ(host::init_module(test::open_module("mirt_tools")), 1);
   std::vector<std::string> order = {"mitl_doctools",     "mitl_core_config", "mitl_core", "mitl_config",
                                     "mitl_settings_dia", "approximate_edge", "sysid",     "mitl"};
@@ -50,6 +52,7 @@ TEST(Frame, ToolsLoadItsNativeStepsInPlace) {
 }
 
 TEST(Frame, DocumentationPackageComesFromWhicheverModuleLoadsFirst) {
+  SKIP_UNLESS_FIRST_LOAD();
   host::init_module(test::open_module("mirt_tools"));
   host::init_module(test::open_module("lumo_cables"));
   std::vector<std::string> files = loaded_basenames();

@@ -20,3 +20,10 @@ inline const host::Module& open_module(const std::string& name) {
 inline int load_module(const std::string& name) { return host::init_module(open_module(name)); }
 
 }  // namespace test
+
+// Opens a test of what a module's first load does: skipped where a module is
+// loaded already (a whole test program run in one process), as ctest gives
+// each test a process of its own.
+#define SKIP_UNLESS_FIRST_LOAD()                                                                                  \
+  if (!host::loaded_modules().empty()) GTEST_SKIP() << "needs a process where no module is loaded yet (as under " \
+                                                       "ctest)"

@@ -12,6 +12,8 @@
 // the end of the block, so the test's later steps see the real definitions.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string_view>
 #include <utility>
@@ -35,10 +37,9 @@ class Restore {
     lisp::Ref definition(defined ? lisp::call(lisp::symbol("FDEFINITION", "COMMON-LISP"), {symbol}).value()
                                  : lisp::nil());
     return then([symbol, defined, definition] {
-      if (defined)
-        lisp::call(setter(), {symbol, definition});
-      else
-        lisp::call(lisp::symbol("FMAKUNBOUND", "COMMON-LISP"), {symbol});
+      lisp::Result r = defined ? lisp::call(setter(), {symbol, definition})
+                               : lisp::call(lisp::symbol("FMAKUNBOUND", "COMMON-LISP"), {symbol});
+      if (!r.ok) ADD_FAILURE() << "could not put back " << lisp::prin1(symbol) << ": " << r.error;
     });
   }
 

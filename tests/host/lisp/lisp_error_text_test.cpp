@@ -5,7 +5,7 @@
 
 #include "host/lisp/bridge.h"
 #include "host/runtime/message_log.h"
-#include "support/lisp_eval.h"
+#include "tests/support/lisp_eval.h"
 
 TEST(LispErrorText, FormatArgumentsAreSpread) {
   try {
