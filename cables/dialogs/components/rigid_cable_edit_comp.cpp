@@ -443,7 +443,10 @@ void declare_rigid_cable_edit_comp() {
 
   VarDecl& name = field(d, "comp_name", UiType::toggle_data, ValueType::string, "Comp Type");
   name.prompt_fn = [](DialogRun& run) {
-    return lisp::to_utf8(format("Select a component to ~A from the table", {run.local("action_type")}));
+    // Before the dialog knows what it was started for, the prompt names no action.
+    LAOBJ* action = run.local("action_type");
+    if (lisp::is_nil(action)) return std::string("Select a component from the table");
+    return lisp::to_utf8(format("Select a component to ~A from the table", {action}));
   };
   name.must = true;
   name.dynamic_optional = true;

@@ -158,7 +158,9 @@ CheckResult check_add_point(DialogRun& run, LAOBJ* value) {
   LAOBJ* p = lisp::is_cons(value) ? lisp::car(value) : value;
   if (!is_point(p)) return CheckResult::with_status(kw("ERROR"));
   if (std::string why = path_point_problem(p); !why.empty()) return CheckResult::error(why);
+  // The point that enters the table is the pick moved by the pick offset.
   lisp::Ref q(host_call("HOST-VEC-ADD", {p, get_kro_var(kw("PICK_OFFSET"))}));
+  if (std::string why = path_point_problem(q); !why.empty()) return CheckResult::error(why);
   if (frame::truthy(kvalue("*KRO-MTBAR-MODE*"))) {
     // The mini toolbar takes picks on the path as they are; a point that
     // repeats the last one is refused as in table mode.
