@@ -82,6 +82,9 @@ LAOBJ* preview_shape(LAOBJ* uid, LAOBJ* angle, LAOBJ* params, LAOBJ* origin, LAO
     return lisp::nil();
   if (lisp::is_nil(origin)) origin = kcall("GET-CABLE-POINT", {lisp::integer(1)});
   if (lisp::is_nil(dir)) dir = kcall("GET-PATH-DIR", {origin, lisp::integer(1)});
+  // A path whose start has no direction yet (its first points coincide) has
+  // no plane to draw the profile on: nothing is placed until it has one.
+  if (lisp::is_nil(origin) || lisp::is_nil(dir)) return lisp::nil();
   lisp::Ref kept_origin(origin), kept_dir(dir);
   lisp::Ref old_shape = get_kro_var(kw("OLD-SHAPE"));
   lisp::Ref old_params = get_kro_var(kw("OLD-SHAPE-PARAMS"));
