@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,16 @@ class SampleCatalogs : public ::testing::Test {
     host::message_log().clear();
   }
   static std::string run(const std::string& form) { return printed("(in-package \"LUMO-CABLES\") " + form); }
+  // A form's answer as a number; a failure of the test (and NaN) when it is none.
+  static double number(const std::string& form) {
+    std::string v = run(form);
+    try {
+      return std::stod(v);
+    } catch (...) {
+      ADD_FAILURE() << form << " answered " << v;
+      return NAN;
+    }
+  }
   static std::vector<std::string> errors() { return host::message_log().texts(host::MessageKind::error); }
   static std::vector<std::string> warnings() { return host::message_log().texts(host::MessageKind::warning); }
 };

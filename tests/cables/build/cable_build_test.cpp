@@ -50,15 +50,6 @@ constexpr const char* kHelpers = R"LISP(
 class CableBuild : public test::SampleCatalogs {
  protected:
   void SetUp() override { load(kHelpers); }
-  static double number(const std::string& form) {
-    std::string v = run(form);
-    try {
-      return std::stod(v);
-    } catch (...) {
-      ADD_FAILURE() << form << " answered " << v;
-      return NAN;
-    }
-  }
 };
 
 // Swept volume = section area x centreline length, for straight and circular

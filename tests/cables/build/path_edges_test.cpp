@@ -49,15 +49,6 @@ class PathEdges : public test::SampleCatalogs {
  protected:
   void SetUp() override { load(kHelpers); }
   void TearDown() override { host::dialogs::runtime().reset(); }
-  static double number(const std::string& form) {
-    std::string v = run(form);
-    try {
-      return std::stod(v);
-    } catch (...) {
-      ADD_FAILURE() << form << " answered " << v;
-      return NAN;
-    }
-  }
   static std::string first_error() { return errors().empty() ? std::string() : errors().front(); }
 };
 
