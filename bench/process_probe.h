@@ -1,10 +1,14 @@
 // What a benchmark reads of its own process besides the clock: resident and
-// peak memory, page faults and system time, and a run of the benchmark's
+// peak memory, page faults and system time, the thread's instructions where
+// the machine counts them, and a run of the benchmark's
 // own program in a fresh process (for what only a fresh process shows: the
 // first builds after start, a peak of memory no earlier benchmark raised).
 #pragma once
 
+#include <linux/perf_event.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -43,6 +47,40 @@ inline Usage usage() {
   getrusage(RUSAGE_SELF, &u);
   return Usage{u.ru_minflt, double(u.ru_stime.tv_sec) + double(u.ru_stime.tv_usec) * 1e-6};
 }
+
+// The instructions the calling thread has run in user space, from a hardware
+// counter; a machine (or a virtual one) without it counts nothing.
+class InstructionCounter {
+ public:
+  InstructionCounter() {
+    perf_event_attr a{};
+    a.type = PERF_TYPE_HARDWARE;
+    a.size = sizeof a;
+    a.config = PERF_COUNT_HW_INSTRUCTIONS;
+    a.exclude_kernel = 1;
+    a.exclude_hv = 1;
+    fd_ = static_cast<int>(syscall(SYS_perf_event_open, &a, 0, -1, -1, 0));
+    if (fd_ >= 0 && read() < 0) {
+      close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~InstructionCounter() {
+    if (fd_ >= 0) close(fd_);
+  }
+  InstructionCounter(const InstructionCounter&) = delete;
+  InstructionCounter& operator=(const InstructionCounter&) = delete;
+  bool counting() const { return fd_ >= 0; }
+  // The count so far (0 when not counting).
+  long long read() const {
+    long long n = 0;
+    if (fd_ < 0) return 0;
+    return ::read(fd_, &n, sizeof n) == static_cast<ssize_t>(sizeof n) ? n : -1;
+  }
+
+ private:
+  int fd_ = -1;
+};
 
 // The path of the running program.
 inline std::string own_program() {

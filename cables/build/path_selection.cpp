@@ -59,11 +59,44 @@ LAOBJ* path_elem(LAOBJ* seg_num, LAOBJ* wire, LAOBJ* type, LAOBJ* op) {
   return lisp::nil();
 }
 
+// The path test and the segment mark read as the plug-in defines them: a
+// customization that redefines either is asked edge by edge.
+struct OwnPathTest {
+  lisp::Ref is_path_elem, inq_segment_attr;
+};
+OwnPathTest& own_path_test() {
+  static auto* own = new OwnPathTest();  // lives for the process
+  return *own;
+}
+LAOBJ* function_of(const char* name) { return frame::call(frame::cl("SYMBOL-FUNCTION"), {ksym(name)}); }
+bool path_test_is_own() {
+  const OwnPathTest& own = own_path_test();
+  return lisp::eq(function_of("IS-PATH-ELEM"), own.is_path_elem) &&
+         lisp::eq(function_of("INQ-SEGMENT-ATTR"), own.inq_segment_attr);
+}
+
+// The path edges the point may lie on, in selection order. Where the host
+// can, the edges that pass clearly away from the point are left out before
+// anything is measured: typing a point is then not a walk over the path.
+LAOBJ* path_edges_near(LAOBJ* wire, LAOBJ* point) {
+  if (path_test_is_own()) {
+    LAOBJ* segment = kw("SEGMENT");
+    auto marked = [segment](LAOBJ* values) { return !lisp::is_nil(lisp::plist_get(values, segment)); };
+    // Far wider than the host's tolerance: only edges that cannot be at
+    // distance 0 are left out.
+    constexpr double kMargin = 1e-3;
+    if (std::optional<std::vector<lisp::Ref>> near =
+            host::wire::marked_edges_near(wire, "cable-path", marked, point, kMargin))
+      return lisp::list(*near);
+  }
+  return quiet_selection({kw("CHECK_FUNCTION"), ksym("IS-PATH-ELEM"), kw("SELECT"), kw("SELECTED_PART"), wire,
+                          kw("EDGE_3D"), kw("ALL_3D")});
+}
+
 Values check_point(LAOBJ* point) {
   LAOBJ* wire = kcall("GET-KRO-VAR-WIRE-FEEDBACK");
   if (lisp::is_nil(wire)) return lisp::nil();
-  LAOBJ* edges = quiet_selection({kw("CHECK_FUNCTION"), ksym("IS-PATH-ELEM"), kw("SELECT"), kw("SELECTED_PART"), wire,
-                                  kw("EDGE_3D"), kw("ALL_3D")});
+  LAOBJ* edges = path_edges_near(wire, point);
   for (LAOBJ* l = edges; lisp::is_cons(l); l = lisp::cdr(l)) {
     LAOBJ* foot = host_call("HOST-PROJ-PNT-ON-EDGE", {lisp::car(l), point, kw("SOURCE-SPACE"), kw("GLOBAL")});
     if (lisp::is_nil(foot)) continue;
@@ -90,6 +123,7 @@ void register_path_selection_functions() {
   def("SELECT-PATH-SEGMENT", "(seg-num &key wire-part)",
       [](const Args& a) { return path_elem(a["seg-num"], a["wire-part"], kw("EDGE_3D"), lisp::nil()); });
   def("CHECK-POINT", "(point)", [](const Args& a) { return check_point(a["point"]); });
+  own_path_test() = {lisp::Ref(function_of("IS-PATH-ELEM")), lisp::Ref(function_of("INQ-SEGMENT-ATTR"))};
 }
 
 }  // namespace cables

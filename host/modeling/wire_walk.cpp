@@ -594,6 +594,55 @@ std::optional<lisp::Ref> find_marked_entity(LAOBJ* part, bool vertices, std::str
   return lisp::Ref(lisp::nil());
 }
 
+namespace {
+
+// Whether the edge (in its part's own coordinates) may pass within margin of p.
+bool may_pass_near(const Edge& e, const gp_Pnt& p, double margin) {
+  const Curve& c = *e.curve();
+  gp_XYZ lo, hi;
+  if (c.kind() == CurveKind::line) {
+    gp_XYZ a = e.point(e.s_start()).XYZ(), b = e.point(e.s_end()).XYZ();
+    lo = gp_XYZ(std::min(a.X(), b.X()), std::min(a.Y(), b.Y()), std::min(a.Z(), b.Z()));
+    hi = gp_XYZ(std::max(a.X(), b.X()), std::max(a.Y(), b.Y()), std::max(a.Z(), b.Z()));
+  } else if (c.kind() == CurveKind::circle) {
+    gp_XYZ center = c.circle().Location().XYZ();
+    double r = c.circle().Radius();
+    lo = center - gp_XYZ(r, r, r);
+    hi = center + gp_XYZ(r, r, r);
+  } else {
+    return true;
+  }
+  for (int i = 1; i <= 3; ++i)
+    if (p.Coord(i) < lo.Coord(i) - margin || p.Coord(i) > hi.Coord(i) + margin) return false;
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::vector<lisp::Ref>> marked_edges_near(LAOBJ* part, std::string_view attribute,
+                                                        const std::function<bool(LAOBJ* values)>& wanted, LAOBJ* point,
+                                                        double margin) {
+  if (!is_sel_item(part)) return std::nullopt;
+  std::optional<Point3> at = as_point(point);
+  if (!at) return std::nullopt;
+  std::optional<ResolvedItem> r = resolve_item(part, "marked_edges_near", Missing::nil, false);
+  if (!r || r->target.entity || r->target.path.empty()) return std::nullopt;
+  const Path& path = r->target.path;
+  const Contents& c = model().contents_of(path);
+  std::shared_ptr<WireBody> body = wire_of(c);
+  if (!body) return std::nullopt;
+  Point3 local = to_local(model().global_placement(path), *at, false);
+  gp_Pnt p(local[0], local[1], local[2]);
+  std::vector<lisp::Ref> out;
+  for (const EdgePtr& e : body->edges()) {
+    if (!e->has_curve() || !may_pass_near(*e, p, margin)) continue;
+    const Attribute* a = stored_attribute(c, e->id(), attribute);
+    if (wanted(a ? a->values.get() : lisp::nil()))
+      out.emplace_back(make_sel_item(path, EntityRef{c.id, e->id()}, SelType::edge_3d));
+  }
+  return out;
+}
+
 std::optional<std::vector<lisp::Ref>> adjacent_entities(LAOBJ* entity, bool want_vertices, LAOBJ* ref) {
   if (!is_sel_item(entity)) return std::nullopt;
   std::optional<ResolvedItem> r = resolve_item(entity, "adjacent_entities", Missing::nil, false);

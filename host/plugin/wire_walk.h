@@ -83,6 +83,18 @@ std::optional<WalkedPath> walk_marked_edge_facts(LAOBJ* start, std::string_view 
 std::optional<lisp::Ref> find_marked_entity(LAOBJ* part, bool vertices, std::string_view attribute,
                                             const std::function<bool(LAOBJ* values)>& wanted);
 
+// The edges with a curve of a wire part (a selection item of the part) that
+// the attribute's values (at the contents) make wanted, in the order of
+// find_marked_entity, leaving out only those that certainly pass farther
+// than margin from point (model coordinates): a straight edge by the box of
+// its ends, a circular one by its whole circle's box; other curves are
+// kept. Selection items, for the caller to measure exactly. wanted as for
+// find_marked_entity. nullopt for anything but a wire part's selection item
+// and a point: the selection calls answer those.
+std::optional<std::vector<lisp::Ref>> marked_edges_near(LAOBJ* part, std::string_view attribute,
+                                                        const std::function<bool(LAOBJ* values)>& wanted, LAOBJ* point,
+                                                        double margin);
+
 // The vertices of a wire edge (start first, want_vertices) or the edges with
 // a curve at a wire vertex (in body order), as the selection items
 // elan::select_by_grouping makes, leaving out ref (the same entity as

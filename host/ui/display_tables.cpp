@@ -132,16 +132,27 @@ struct Selected {
   lisp::Ref first_plist;
 };
 
+// Only the selected rows are read: a row is reported when it exists and the
+// filters show it (a sort changes where a row is shown, not whether).
 Selected selected_rows(const Control& t, LAOBJ* units) {
   Selected out;
-  std::vector<TableRow> rows = shown_rows(t, units);
-  for (long index : t.table->selection)
-    for (const TableRow& r : rows)
-      if (r.index == index && std::find(out.rows.begin(), out.rows.end(), index) == out.rows.end())
-        out.rows.push_back(index);
-  if (!out.rows.empty())
-    for (const TableRow& r : rows)
-      if (r.index == out.rows.front()) out.first_plist = r.plist;
+  const DisplayTableState& s = *t.table;
+  if (s.selection.empty()) return out;
+  const std::string call = "display table " + t.name;
+  long n = row_count(call, s.logical_table);
+  LAOBJ* external = lisp::keyword("EXTERNAL");
+  for (long index : s.selection) {
+    if (index < 0 || index >= n || std::find(out.rows.begin(), out.rows.end(), index) != out.rows.end()) continue;
+    LAOBJ* plist = read_row(call, s.logical_table, index, external);
+    bool shown = true;
+    for (const DisplayTableFilter& f : s.filters)
+      shown = shown && passes(f.test, lisp::plist_get(plist, lisp::keyword(f.column)), f.value);
+    if (!shown) continue;
+    out.rows.push_back(index);
+    if (out.rows.size() == 1)
+      out.first_plist = lisp::Ref(
+          lisp::eq(units, external) || lisp::is_nil(units) ? plist : read_row(call, s.logical_table, index, units));
+  }
   return out;
 }
 
