@@ -20,6 +20,10 @@ lisp::Ref path_vertex_at(LAOBJ* q) {
   return lisp::Ref(second_value(r));
 }
 
+// Whether add_point_to_table adds one plain row at the table's end (not a
+// point of a spline being appended).
+bool appends_row() { return !lisp::is_integer(get_kro_var(kw("SPLINE-MODE"))) || table_rows() == 0; }
+
 void add_point_to_table(DialogRun& run, LAOBJ* q) {
   LAOBJ* rad = run.get("bend_rad");
   LAOBJ* spline = get_kro_var(kw("SPLINE-MODE"));
@@ -61,8 +65,39 @@ void insert_i_point_data(LAOBJ* row, LAOBJ* edge, LAOBJ* point) {
   kcall("KRO-WRITE-SUBPOINTS-TO-LTAB", {row, sub, kw("S-TYPE"), kw("SPLINE-ARC")});
 }
 
+// The points list as it was before a point went in, for putting back when
+// the point's preview fails. A change that inserts one row at a known place
+// leaves every other row as it was: the list is then made only when it is
+// asked for, from the table without that row, so a typed point does not
+// read the whole path. Any other change takes the list up front.
+class TableBefore {
+ public:
+  TableBefore() : rows_(table_rows()) {}
+  long long rows() const { return rows_; }
+  void take() { list_ = lisp::Ref(kcall("MAKE-POINTS-LIST", {lisp::nil()})); }
+  void row_inserted_at(long long row) {
+    if (row >= 0 && row <= rows_)
+      inserted_ = row;
+    else
+      take();
+  }
+  LAOBJ* points_list() {
+    if (inserted_ < 0 || !lisp::is_nil(list_)) return list_;
+    lisp::Ref now(kcall("MAKE-POINTS-LIST", {lisp::nil()}));
+    std::vector<lisp::Ref> rows = lisp::to_vector(now);
+    if (static_cast<long long>(rows.size()) == rows_ + 1) rows.erase(rows.begin() + inserted_);
+    list_ = lisp::Ref(lisp::list(rows));
+    return list_;
+  }
+
+ private:
+  long long rows_;
+  long long inserted_ = -1;
+  lisp::Ref list_;
+};
+
 void add_point_orig(DialogRun& run, LAOBJ* p) {
-  lisp::Ref snapshot(kcall("MAKE-POINTS-LIST", {lisp::nil()}));
+  TableBefore before;
   lisp::Ref selected(kcall("KRO-GET-SELECTED-ROW-NUM"));
   lisp::Ref q(host_call("HOST-VEC-ADD", {p, get_kro_var(kw("PICK_OFFSET"))}));
   lisp::Ref vertex(path_vertex_at(q));
@@ -91,18 +126,28 @@ void add_point_orig(DialogRun& run, LAOBJ* p) {
   }
   LAOBJ* table = kvalue("*KRO-POINTS-TABLE*");
   host_call("HOST-LOGICAL-TABLE-SUSPEND-DISPLAY-TABLE-UPDATES", {table});
-  if (lisp::is_nil(target))
+  if (lisp::is_nil(target)) {
+    if (appends_row())
+      before.row_inserted_at(before.rows());
+    else
+      before.take();
     add_point_to_table(run, q);
-  else if (!spline)
+  } else if (!spline) {
+    if (lisp::is_integer(target))
+      before.row_inserted_at(lisp::to_integer(target));
+    else
+      before.take();
     insert_row_above(run, target, q);
-  else
+  } else {
+    before.take();
     insert_i_point_data(target, edge, q);
+  }
   host_call("HOST-LOGICAL-TABLE-RESUME-DISPLAY-TABLE-UPDATES", {table});
   if (frame::truthy(kcall("TURN-CABLE-POINTS-FEEDBACK-ON"))) {
     update_len_display(run);
     need_cable_build(run, true);
   } else {
-    kcall("KRO-RESTORE-POINTS", {snapshot});
+    kcall("KRO-RESTORE-POINTS", {before.points_list()});
   }
   if (frame::truthy(control_call("HOST-TOGGLEBUTTON-SET-P", "KRO-POINTS-32-TB"))) {
     set_kro_var(kw("PICK_OFFSET"), frame::call(oli("MAKE-GPNT3D"), {kw("X"), lisp::integer(0), kw("Y"),

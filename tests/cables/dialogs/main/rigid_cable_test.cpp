@@ -4,6 +4,7 @@
 #include "host/dialogs/action_runtime.h"
 #include "host/runtime/message_log.h"
 #include "tests/cables/sample_catalogs_fixture.h"
+#include "tests/support/restore.h"
 
 namespace {
 
@@ -115,6 +116,23 @@ TEST_F(RigidCable, OkOnAnEmptyPathGoesBackToPointInput) {
   runtime().feed("rigid_cable \"/c9\" complete 0,0,0");
   EXPECT_EQ(errors(), std::vector<std::string>{"The cable has no points."});
   EXPECT_EQ(run("(kro-num-table-rows)"), "1");
+  runtime().feed("cancel");
+}
+
+// A point whose preview fails is taken back: the table is as it was before,
+// whether the point was appended or inserted above the selected row.
+TEST_F(RigidCable, APointWhosePreviewFailsIsTakenBack) {
+  runtime().feed("rigid_cable \"/c10\" 0,0,0 1000,0,0 1000,1000,0");
+  std::string before = run("(make-points-list nil)");
+  test::Restore keep;
+  keep.function("LUMO-CABLES", "TURN-CABLE-POINTS-FEEDBACK-ON");
+  run("(setf (fdefinition 'turn-cable-points-feedback-on) (lambda (&rest r) (declare (ignore r)) nil))");
+  runtime().feed("2000,1000,0");
+  EXPECT_EQ(run("(make-points-list nil)"), before);
+  run("(host-set-display-table-selection \"KRO-POINTS-21-DT\" :row 1 :callaction nil)");
+  runtime().feed("500,-300,0");
+  EXPECT_EQ(run("(make-points-list nil)"), before);
+  EXPECT_TRUE(errors().empty()) << errors().front();
   runtime().feed("cancel");
 }
 
