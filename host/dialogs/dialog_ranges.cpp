@@ -22,6 +22,12 @@ void DialogAction::set_range(const std::string& var, LAOBJ* items) {
   if (this->var(i).ui != UiType::range) lisp::error("~A is no range variable", {lisp::string(var)});
   if (!lisp::is_list(items)) lisp::type_error(items, "LIST");
   ranges_[i] = items;
+  // The panel reads a dialog's ranges through its range symbol, when it has one.
+  LAOBJ* ui = lisp::call_checked(lisp::symbol("GET-DIALOG-UI-DATA", "PERS"), {symbol_.get()}).value();
+  LAOBJ* symbol = lisp::plist_get(ui, lisp::keyword("RANGE-PLIST-SYMBOL"));
+  if (lisp::is_symbol(symbol) && !lisp::is_nil(symbol))
+    lisp::set_symbol_value(
+        symbol, lisp::plist_put(lisp::symbol_value(symbol), lisp::keyword(text::upper(this->var(i).name)), items));
 }
 
 LAOBJ* DialogAction::range_items(const std::string& var) const {

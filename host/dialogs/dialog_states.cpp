@@ -427,7 +427,13 @@ Next DialogAction::after_question(int i, const Outcome& outcome) {
         }
         break;
       case DialogDecl::OkDuringQuestion::take_value:
-        if (!push) values_[static_cast<std::size_t>(i)] = checked;
+        if (push) break;
+        values_[static_cast<std::size_t>(i)] = checked;
+        // A member of the exclusion group taken on takes the others off, so
+        // the group still has one member on when OK checks it.
+        if (detail::is_exclusive(*decl_, v) && !lisp::is_nil(checked))
+          for (const std::string& m : decl_->exclusion)
+            if (int j = var_index(m); j >= 0 && j != i) values_[static_cast<std::size_t>(j)] = lisp::nil();
         break;
     }
     return end(true);

@@ -16,6 +16,8 @@ inline std::string unconverted_symbol(const std::string& d, const std::string& v
   return "UNCONVERTED-EXT-" + d + "-" + v;
 }
 inline std::string dialog_title_symbol(const std::string& d) { return "EXT-" + d + "-DIALOG-TITLE"; }
+inline std::string range_symbol(const std::string& d) { return "EXT-" + d + "-RANGE-PLIST"; }
+inline std::string proposals_symbol(const std::string& d) { return "EXT-" + d + "-PROPOSALS-PLIST"; }
 inline std::string show_input_tool(const std::string& d, const std::string& v) {
   return d + "-" + v + "-SHOW-INPUT-TOOL";
 }

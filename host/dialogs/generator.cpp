@@ -23,7 +23,7 @@ bool is_value_variable(const DialogDecl& d, const VarDecl& v) {
 
 std::string toggle_type(const DialogDecl& d, const VarDecl& v) {
   if (!v.toggle_type.empty()) return v.toggle_type;
-  if (detail::is_exclusive(d, v)) return "GROUPED-TOGGLE";
+  if (detail::is_exclusive(d, v) || v.type == ValueType::grouped_boolean) return "GROUPED-TOGGLE";
   if (v.ui == UiType::push_action && v.role != VarDecl::Role::plain) return "GROUPED-TOGGLE";
   return ui_kind(v.ui).toggle_type;
 }
@@ -50,11 +50,38 @@ std::string token_of(LAOBJ* arg) {
   return "'" + lisp::prin1(arg);
 }
 
-// Selection types as the UI data gives them: one keyword, or a list of them.
-lisp::Ref selection_keywords(const VarDecl& v) {
+// A selection type as the runtime takes it: the value of the host variable
+// named ("*host-vertex-3d-seltype*", elan's s_part_assembly for
+// "part_assembly"), else the keyword of the name.
+lisp::Ref selection_type(const std::string& name) {
+  std::string n;
+  for (char c : name)
+    if (c != ':') n += text::upper(c);
+  bool found = false;
+  if (n.size() > 2 && n.front() == '*' && n.back() == '*') {
+    LAOBJ* variable = lisp::find_symbol(n, "OLI", &found);
+    if (found && lisp::boundp(variable)) return lisp::symbol_value(variable);
+  }
+  std::replace(n.begin(), n.end(), '-', '_');
+  LAOBJ* variable = lisp::find_symbol("S_" + n, "ELAN", &found);
+  if (found && lisp::boundp(variable)) return lisp::symbol_value(variable);
+  return lisp::keyword(n);
+}
+
+// The selection types of a variable: one, or a list of them.
+lisp::Ref selection_types(const VarDecl& v) {
   std::vector<lisp::Ref> types;
-  for (const std::string& s : v.input.selection) types.emplace_back(lisp::keyword(text::upper(s)));
+  for (const std::string& s : v.input.selection) types.push_back(selection_type(s));
   return types.size() == 1 ? types.front() : lisp::Ref(lisp::list(types));
+}
+
+// What a preselected item must match: the one selection type, or the
+// general focus over several, made once when the dialog is declared.
+lisp::Ref preselection_focus(const VarDecl& v) {
+  if (v.input.selection.size() == 1) return selection_type(v.input.selection.front());
+  std::vector<lisp::Ref> types;
+  for (const std::string& s : v.input.selection) types.push_back(selection_type(s));
+  return lisp::checked(lisp::apply(lisp::symbol("CREATE-GENERAL-FOCUS", "PERS"), lisp::list(types))).value();
 }
 
 // A property list being built: key, value, key, value ...
@@ -180,35 +207,52 @@ void Generator::dialog_function() {
   });
 }
 
+// A panel entry's keys stand in one order: keyword, name, title, value
+// type, range, toggle type, expand/shrink, last-row mark, release and push
+// actions, on and off actions, indicator, field type, size. Subtitles and
+// separators carry the first three and their toggle type only; a grouped
+// toggle has no push action, only its on and off texts.
 LAOBJ* Generator::panel_entry(const VarDecl& v) const {
   Plist e;
   std::string token = v.push_token.empty() ? ":" + v.name : v.push_token;
+  std::string type = toggle_type(*d_, v);
   e.put("KEYWORD", kw(v));
   e.put("NAME", lisp::string(V(v)));
   e.put("TITLE", lisp::string(detail::title_of(v)));
-  if (const char* vt = value_kind(v.type).name) e.put("VALUE-TYPE", lisp::keyword(vt));
-  e.put("TOGGLE-TYPE", lisp::keyword(toggle_type(*d_, v)));
-  if (has_state(v)) {
-    e.put("TOGGLE-PUSH-ACTION", lisp::string(token));
-    e.put("TOGGLE-RELEASE-ACTION", lisp::nil());
+  if (v.ui == UiType::subtitle || v.ui == UiType::separator) {
+    e.put("TOGGLE-TYPE", lisp::keyword(type));
+    return e.list();
   }
-  if (is_toggle(v) || v.indicator) {
-    e.put("ON-ACTION", lisp::string(token + " :on"));
-    e.put("OFF-ACTION", lisp::string(token + " :off"));
-  }
-  const char* indicator = detail::in_exclusion(*d_, v.name) ? "DIAMOND"
-                          : (is_toggle(v) || v.indicator)   ? "SQUARE"
-                                                            : "NONE";
-  e.put("INDICATOR-TYPE", lisp::keyword(indicator));
-  const char* field_type = value_kind(v.type).field_type;
-  e.put("TOGGLE-VALUE-TYPE", field_type ? lisp::keyword(field_type) : lisp::nil());
-  if (v.ui == UiType::range) {
+  // A range shows its choices: it has no value or field type of its own.
+  bool range = v.ui == UiType::range;
+  if (const char* vt = value_kind(v.type).name; vt && !range) e.put("VALUE-TYPE", lisp::keyword(vt));
+  if (range) {
     LAOBJ* ranges = lisp::call_checked(pers_fn("GET-RANGE-PLIST"), {sym_.get()}).value();
     e.put("RANGE", lisp::plist_get(ranges, kw(v)));
   }
+  e.put("TOGGLE-TYPE", lisp::keyword(type));
   if (v.ui == UiType::expand_shrink) e.put("EXPAND-SHRINK-BEHAVIOR", lisp::t());
-  if (!v.size.empty()) e.put("SIZE", lisp::keyword(text::upper(v.size)));
   if (v.last_row_entry) e.put("LASTROWENTRY", lisp::t());
+  if (has_state(v) && v.type != ValueType::grouped_boolean) {
+    e.put("TOGGLE-RELEASE-ACTION", lisp::nil());
+    e.put("TOGGLE-PUSH-ACTION", lisp::string(token));
+  }
+  // A member of the exclusion group is switched on by its bare keyword,
+  // whichever way it is pressed.
+  bool member = detail::in_exclusion(*d_, v.name);
+  if (is_toggle(v) || v.indicator) {
+    e.put("ON-ACTION", lisp::string(member ? token : token + " :on"));
+    e.put("OFF-ACTION", lisp::string(member ? token : token + " :off"));
+  }
+  if (member)
+    e.put("INDICATOR-TYPE", lisp::keyword("DIAMOND"));
+  else if (is_toggle(v) || v.indicator)
+    e.put("INDICATOR-TYPE", lisp::keyword("SQUARE"));
+  else if (ui_kind(v.ui).button)
+    e.put("INDICATOR-TYPE", lisp::keyword("NONE"));
+  const char* field_type = value_kind(v.type).field_type;
+  if (!range) e.put("TOGGLE-VALUE-TYPE", field_type ? lisp::keyword(field_type) : lisp::nil());
+  if (!v.size.empty()) e.put("SIZE", lisp::keyword(text::upper(v.size)));
   if (v.proposals) e.put("PROPOSALS", lisp::t());
   return e.list();
 }
@@ -295,23 +339,35 @@ LAOBJ* Generator::ui_data() const {
   p.put("MUST-VARIABLE-CHECK-SYMBOL", detail::pers_symbol(names::must_variable_check(D_)));
   if (!d_->storage_module.empty()) p.put("PERSISTENT-DATA-STORAGE-MODULE", lisp::string(d_->storage_module));
   if (titles) p.put("VARIABLE-TITLES-SYMBOL", detail::pers_symbol("EXT-" + D_ + "-WIDGET--TITLE-DATA"));
+  bool proposals = std::any_of(d_->vars.begin(), d_->vars.end(), [](const VarDecl& v) { return v.proposals; });
+  if (proposals) p.put("PROPOSALS-PLIST-SYMBOL", detail::pers_symbol(names::proposals_symbol(D_)));
   Plist ranges;
+  bool run_time_ranges = false;
   for (const VarDecl& v : d_->vars) {
     if (v.ui != UiType::range) continue;
+    // A text range offers texts ("" until the dialog sets its choices).
     std::vector<lisp::Ref> choices;
     for (const RangeChoice& c : v.range) {
-      LAOBJ* k = lisp::keyword(text::upper(c.keyword));
+      LAOBJ* k = v.type == ValueType::string ? lisp::string(c.keyword) : lisp::keyword(text::upper(c.keyword));
       choices.emplace_back(c.label.empty() ? k : lisp::list({k, lisp::keyword("LABEL"), lisp::string(c.label)}));
     }
     ranges.items.emplace_back(kw(v));
     ranges.items.emplace_back(lisp::list(choices));
+    run_time_ranges = run_time_ranges || v.range_set_at_run_time;
   }
   if (!ranges.items.empty()) p.put("RANGE-PLIST", ranges.list());
+  if (run_time_ranges) {
+    // The symbol the panel reads the ranges through; it starts as declared.
+    LAOBJ* symbol = detail::pers_symbol(names::range_symbol(D_));
+    lisp::set_symbol_value(symbol, ranges.list());
+    p.put("RANGE-PLIST-SYMBOL", symbol);
+  }
   Plist preselection;
   for (const VarDecl& v : d_->vars) {
-    if (v.input.kind != InputKind::select) continue;
+    if (v.input.kind != InputKind::select && v.input.kind != InputKind::select_position) continue;
+    if (v.input.selection.empty()) continue;
     preselection.items.emplace_back(kw(v));
-    preselection.items.push_back(selection_keywords(v));
+    preselection.items.push_back(preselection_focus(v));
   }
   if (!preselection.items.empty()) p.put("PRESELECTION-PLIST", preselection.list());
   if (!d_->exclusion.empty()) {
@@ -338,7 +394,7 @@ LAOBJ* Generator::variable_ui(const VarDecl& v) const {
   if (const char* ut = ui_kind(v.ui).name) p.put("TYPE", lisp::keyword(ut));
   if (const char* c = value_kind(v.type).converter) p.put("CONVERTER", lisp::keyword(c));
   if (v.input.kind != InputKind::none) p.put("SUBACTION-FUNCTION", input_function_symbol(*d_, v));
-  if (v.input.kind == InputKind::select) p.put("SELECTION", selection_keywords(v).get());
+  if (v.input.kind == InputKind::select) p.put("SELECTION", selection_types(v).get());
   if (!v.input.ref_variable.empty()) p.put("REF-VARIABLE", lisp::keyword(text::upper(v.input.ref_variable)));
   if (v.dynamic_title) p.put("TITLE-SYMBOL", detail::pers_symbol(value_symbol + "-TITLE-DATA"));
   if (v.dynamic_optional) p.put("OPTIONAL-SYMBOL", detail::pers_symbol(value_symbol + "-OPTIONAL"));

@@ -111,8 +111,9 @@ std::vector<std::string> Panels::describe(const std::string& dialog) const {
     // An indicator shows on, off-normal (off, and optional) or off.
     if (f.indicator) line += *f.indicator ? "[x] " : f.optional ? "[-] " : "[ ] ";
     line += f.title;
+    // A data field (a range too, which has no field type) shows its value.
     bool has_data = f.toggle_type != "subtitle" && f.toggle_type != "embedded-area-definition" &&
-                    !(f.value_type.empty() && f.value.empty());
+                    (f.toggle_type == "toggle-data" || !(f.value_type.empty() && f.value.empty()));
     if (has_data) line += f.value.empty() ? ":" : ": " + f.value;
     std::string notes;
     if (!f.sensitive) notes += " disabled";
@@ -162,7 +163,7 @@ LAOBJ* ext_symbol(LAOBJ* dialog, LAOBJ* keyword, const std::string& suffix) {
 }
 
 std::string field_widget_name(const std::string& panel_name, const std::string& keyword, const std::string& kind) {
-  return panel_name + "-" + keyword + "-" + kind;
+  return panel_name + "-OPTIONS-" + keyword + "-" + kind;
 }
 
 LAOBJ* unconverted_symbol(LAOBJ* dialog, LAOBJ* keyword) {
@@ -289,13 +290,16 @@ constexpr const char* kPanelLisp = R"LISP(
 (defun set-dialog-ui-data (dialog plist) (setf (get dialog 'dialog-ui-data) plist) dialog)
 (defun get-dialog-ui-data (dialog) (get dialog 'dialog-ui-data))
 (defun get-dialog-title (dialog) (getf (get dialog 'dialog-ui-data) :dialog-title))
-(defun get-range-plist (dialog) (getf (get dialog 'dialog-ui-data) :range-plist))
+(defun get-range-plist (dialog)
+  (let* ((ui (get dialog 'dialog-ui-data)) (s (getf ui :range-plist-symbol)))
+    (if (and s (boundp s)) (symbol-value s) (getf ui :range-plist))))
 (defun get-parameter-list (dialog) (get dialog 'parameter-list))
 (defun attach-dialog-to-toolbox (dialog &key toolbox-dialog-title toolbox-button)
   (setf (get dialog 'toolbox-attachment) (list :toolbox-dialog-title toolbox-dialog-title
                                                :toolbox-button toolbox-button))
   dialog)
 (defun make-keyword (symbol) (intern (symbol-name symbol) "KEYWORD"))
+(defun create-general-focus (&rest seltypes) (cons :general-focus (copy-list seltypes)))
 (defun receive-unconverted-variable-value (dialog keyword)
   (let ((s (intern (format nil "UNCONVERTED-EXT-~A-~A" (symbol-name dialog) (symbol-name keyword)) "PERS")))
     (if (boundp s) (symbol-value s) nil)))

@@ -99,8 +99,8 @@ void update_variable_indicator_ui(LAOBJ* dialog, LAOBJ* keyword);
 LAOBJ* ext_symbol(LAOBJ* dialog, LAOBJ* keyword, const std::string& suffix = {});
 LAOBJ* unconverted_symbol(LAOBJ* dialog, LAOBJ* keyword);
 
-// The host widget of a variable's field ("RIGID_CABLE-POINTS-TB"; kind "SC"
-// for a scale's slider) and the option menu's anchor ("RIGID_CABLE-OM").
+// The host widget of a variable's field, in the panel's options area
+// ("RIGID_CABLE-OPTIONS-POINTS-TB"; kind "SC" for a scale's slider) and the option menu's anchor ("RIGID_CABLE-OM").
 std::string field_widget_name(const std::string& panel_name, const std::string& keyword, const std::string& kind);
 
 // Registers the pers:: and ui:: panel functions (a start-up step calls it).

@@ -136,6 +136,8 @@ lisp::Values check_modifiable(const lisp::Args& a) {
 }
 
 StartupStep step("dialogs", 30, [] {
+  // What a control or menu entry puts as typed input is read when it is used.
+  input_buffer().set_reader([] { runtime().process(); });
   lisp::make_package("HOST-DIALOGS", {}, {"LISP"});
   register_panel_functions();
   lisp::checked(lisp::eval_string(kRuntimeLisp, false), "dialog runtime");

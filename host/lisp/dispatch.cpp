@@ -5,6 +5,7 @@
 #include <Standard_Failure.hxx>
 
 #include <cctype>
+#include <cstdlib>
 #include <deque>
 
 #include "host/lisp/bridge_internal.h"
@@ -271,6 +272,87 @@ cl_object make_entry(std::string function_name, std::string_view lambda_list, Bo
   return ecl_make_cclosure_va(dispatch, ecl_list1(ecl_make_fixnum(all.size() - 1)), ECL_NIL, 0);
 }
 
+// The lambda list as the reader would give it, in package: parameter names
+// are the package's symbols, &-words those of COMMON-LISP, defaults numbers,
+// strings, keywords, quoted forms or symbols. Kept on the function's name
+// for a person who asks what it takes (the load stores it so).
+class ParameterReader {
+ public:
+  ParameterReader(std::string_view text, cl_object package) : text_(text), package_(package) {}
+  cl_object read() {
+    skip_blanks();
+    if (at_ >= text_.size()) return ECL_NIL;
+    char c = text_[at_];
+    if (c == '(') {
+      ++at_;
+      cl_object items = ECL_NIL;
+      for (;;) {
+        skip_blanks();
+        if (at_ >= text_.size()) break;
+        if (text_[at_] == ')') {
+          ++at_;
+          break;
+        }
+        items = ecl_cons(read(), items);
+      }
+      return cl_nreverse(items);
+    }
+    if (c == ')') {  // unbalanced: nothing more to read
+      at_ = text_.size();
+      return ECL_NIL;
+    }
+    if (c == '\'') {
+      ++at_;
+      return cl_list(2, common_lisp("QUOTE"), read());
+    }
+    if (c == '"') return string_atom();
+    std::size_t start = at_;
+    while (at_ < text_.size() && !std::isspace(static_cast<unsigned char>(text_[at_])) && text_[at_] != '(' &&
+           text_[at_] != ')')
+      ++at_;
+    return atom(text::upper(text_.substr(start, at_ - start)));
+  }
+
+ private:
+  void skip_blanks() {
+    while (at_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[at_]))) ++at_;
+  }
+  static cl_object common_lisp(const char* name) {
+    int flag = 0;
+    return ecl_find_symbol(base_string(name), find_package("COMMON-LISP"), &flag);
+  }
+  cl_object string_atom() {
+    std::string out;
+    for (++at_; at_ < text_.size() && text_[at_] != '"'; ++at_) {
+      if (text_[at_] == '\\' && at_ + 1 < text_.size()) ++at_;
+      out.push_back(text_[at_]);
+    }
+    ++at_;
+    return string(out);
+  }
+  cl_object atom(const std::string& word) {
+    if (word == "NIL") return ECL_NIL;
+    if (word == "T") return ECL_T;
+    if (word[0] == ':') return ecl_make_keyword(word.c_str() + 1);
+    char* end = nullptr;
+    long long n = std::strtoll(word.c_str(), &end, 10);
+    if (end && *end == '\0' && end != word.c_str()) return ecl_make_int64_t(n);
+    double d = std::strtod(word.c_str(), &end);
+    if (end && *end == '\0' && end != word.c_str() &&
+        (std::isdigit(static_cast<unsigned char>(word[0])) || word[0] == '-' || word[0] == '+' || word[0] == '.'))
+      return ecl_make_double_float(d);
+    cl_object name = string(word);
+    int flag = 0;
+    cl_object pkg = word[0] == '&' ? find_package("COMMON-LISP") : package_;
+    cl_object s = ecl_find_symbol(name, pkg, &flag);
+    if (flag || pkg->pack.locked) return flag ? s : name;
+    return ecl_intern(name, pkg, &flag);
+  }
+  std::string_view text_;
+  cl_object package_;
+  std::size_t at_ = 0;
+};
+
 }  // namespace
 
 LAOBJ* defun(LAOBJ* package, std::string_view name, std::string_view lambda_list, Body body) {
@@ -285,6 +367,8 @@ LAOBJ* defun(LAOBJ* package, std::string_view name, std::string_view lambda_list
   cl_object out;
   int status = protected_apply(fset, cl_list(2, sym, fn), &out);
   if (status != 0) throw Error(Error::Kind::formatted, "Cannot define " + function_name);
+  static const cl_object debug = ecl_make_symbol("DEBUG", "COMMON-LISP");  // interned: kept by its package
+  si_putprop(sym, ParameterReader(lambda_list, package).read(), debug);
   // The host's functions are reached bare by every package that uses OLI.
   if (package_text == "OLI") export_symbol(sym);
   return sym;

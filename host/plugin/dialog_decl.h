@@ -210,6 +210,9 @@ struct VarDecl {
   ValueFn initial;                                             // the value at start (else NIL)
   std::function<lisp::Ref(DialogRun&, LAOBJ* value)> display;  // the field's text/value (else by type)
   std::vector<RangeChoice> range;
+  // The range's choices are set while the dialog runs (host-set-range): the
+  // UI data then names the dialog's range symbol, which the panel reads.
+  bool range_set_at_run_time = false;
   std::string next;  // the variable entered next after a value was accepted
   // ---- Steps around a field's input (before it is entered, and per ending).
   NextFn next_fn;     // the next variable computed on every ending (instead of `next`)
@@ -317,7 +320,8 @@ struct DialogDecl {
   // OK while a confirmation question is open: answer it no, then OK (the
   // default: a value the user has not confirmed is never applied); answer it
   // yes (the push action or value is applied, then OK); or take the checked
-  // value without its handler or a refresh, then OK.
+  // value without its handler or a refresh, then OK (a member of the
+  // exclusion group taken on still switches the others off).
   enum class OkDuringQuestion { answer_no, answer_yes, take_value } ok_during_question = OkDuringQuestion::answer_no;
   // The values other modules' dialog callbacks receive: these variables in
   // this order, each with its value (empty: every variable as declared).

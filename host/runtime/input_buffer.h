@@ -41,6 +41,16 @@ class InputBuffer {
   // Asks the source for more input when the buffer is empty.
   bool fill();
 
+  // Whoever reads the buffer (the dialog runtime) reads what a person's act
+  // (a control, a menu entry, a chosen file) just put there, so the act
+  // takes effect when it is made; while it is already reading (the act came
+  // from inside a step) the running step reads it next instead.
+  void set_reader(std::function<void()> read) { read_ = std::move(read); }
+  const std::function<void()>& reader() const { return read_; }
+  void read_now() const {
+    if (read_) read_();
+  }
+
   // Splits text into tokens by the rules above.
   static std::vector<std::string> tokenize(const std::string& text);
 
@@ -52,6 +62,7 @@ class InputBuffer {
   std::deque<Entry> tokens_;
   std::size_t next_pos_ = 0;  // where put_next inserts
   std::function<bool()> more_;
+  std::function<void()> read_;
 };
 
 InputBuffer& input_buffer();

@@ -93,6 +93,7 @@ lisp::Result choose_file(const std::string& name) {
   fb.shown = false;
   std::string text = lisp::prin1(lisp::string(file.string()));
   input_buffer().put(text);
+  input_buffer().read_now();
   lisp::Result r;
   r.ok = true;
   r.values.emplace_back(lisp::string(file.string()));

@@ -186,6 +186,21 @@ const Image* Controls::find_image(const std::string& name) const {
 void Controls::clear() {
   controls_.clear();
   images_.clear();
+  focus_.clear();
+}
+
+bool Controls::set_focus(const std::string& name) {
+  const Control* c = find(name);
+  if (!c || !c->enabled || !visible(name)) return false;
+  focus_ = key(c->name);
+  return true;
+}
+
+std::optional<std::string> Controls::focus() const {
+  if (focus_.empty()) return std::nullopt;
+  const Control* c = find(focus_);
+  if (!c || !visible(focus_)) return std::nullopt;
+  return c->name;
 }
 
 namespace {
@@ -260,9 +275,11 @@ lisp::Result run_action(LAOBJ* action, std::initializer_list<LAOBJ*> args) {
     return r;
   }
   if (lisp::is_string(action)) {
+    lisp::Ref text = action;
     input_buffer().put(lisp::to_utf8(action));
+    input_buffer().read_now();
     r.ok = true;
-    r.values.emplace_back(action);
+    r.values.emplace_back(text);
     return r;
   }
   if (lisp::is_cons(action))

@@ -115,6 +115,12 @@ class Controls {
   void show(Control& c, LAOBJ* position);
   bool hide(Control& c, bool ignore_pin);
 
+  // The keyboard focus: a person can give it to a control that is visible
+  // and enabled (answers false otherwise, and the focus stays where it was).
+  // focus() names the control that has it while it is still there to see.
+  bool set_focus(const std::string& name);
+  std::optional<std::string> focus() const;
+
   void add_image(Image image) { images_[key(image.name)] = std::move(image); }
   const Image* find_image(const std::string& name) const;
 
@@ -132,6 +138,7 @@ class Controls {
 
   std::map<std::string, std::unique_ptr<Control>> controls_;
   std::map<std::string, Image> images_;
+  std::string focus_;  // key of the control with the focus; empty: none
 };
 
 Controls& controls();

@@ -303,6 +303,11 @@ void register_control_state() {
       return lisp::t();
     });
   }
+  // The keyboard focus goes to a control a person could use now; to any
+  // other (not built, hidden, disabled) it does not move: NIL.
+  lisp::defun("OLI", "HOST-SET-CONTROL-FOCUS", "(name)", [](const Args& a) -> Values {
+    return truth(controls().set_focus(ua::name(a, a["name"], "the control name")));
+  });
   lisp::defun("OLI", "HOST-GET-TEXT-CONTROL-VALUE", "(name)", [](const Args& a) -> Values {
     Control& c = controls().get(a.function_name(), ua::name(a, a["name"], "the control name"));
     if (c.kind != ControlKind::text) ua::fail(a, "the control is no text control", a["name"]);
@@ -375,6 +380,11 @@ void register_person() {
     std::vector<lisp::Ref> lines;
     for (const std::string& l : controls().describe(name)) lines.emplace_back(lisp::string(l));
     return lisp::list(lines);
+  });
+  // Where the keyboard focus is: the control's name, or NIL.
+  ua::defun_exported("MODELER", "FOCUS", "()", [](const Args&) -> Values {
+    std::optional<std::string> f = controls().focus();
+    return f ? lisp::string(*f) : lisp::nil();
   });
   ua::defun_exported("MODELER", "PRESS", "(name)",
                      [name_of](const Args& a) -> Values { return person(press(name_of(a, "name"))); });

@@ -109,7 +109,9 @@ void Copilots::click(Copilot& c, std::size_t index, std::optional<std::size_t> s
     pick.mode = PickMode::circular;
   }
   c.pick = pick;
-  if (c.forward_picking && !c.pick_token.empty()) input_buffer().put(c.pick_token);
+  if (!c.forward_picking || c.pick_token.empty()) return;
+  input_buffer().put(c.pick_token);
+  input_buffer().read_now();
 }
 
 // ------------------------------------------------------------------ quickviews

@@ -301,9 +301,13 @@ lisp::Result apply_selection(const std::string& name) {
   if (sel.rows.empty()) return done();  // nothing selected: nothing happens, the window stays
   lisp::Ref action = t.table->apply_action;
   lisp::Result r;
-  if (lisp::is_keyword(action)) {
-    bool tokens = lisp::symbol_name(action) == "DEFAULT-TOKENS";
-    std::string text = apply_text(t, sel.first_plist, tokens);
+  // Text typed by the apply is read once the window has closed, as the
+  // person sees it close first.
+  bool typed = lisp::is_keyword(action) || lisp::is_string(action);
+  if (typed) {
+    std::string text = lisp::is_string(action)
+                           ? lisp::to_utf8(action)
+                           : apply_text(t, sel.first_plist, lisp::symbol_name(action) == "DEFAULT-TOKENS");
     if (!text.empty()) input_buffer().put(text);
     r = done(lisp::string(text));
   } else {
@@ -313,6 +317,7 @@ lisp::Result apply_selection(const std::string& name) {
   if (Control* again = controls().find(name);
       again && again->table && again->table->force_close && r.ok && again->kind == ControlKind::table_window)
     controls().hide(*again, true);
+  if (typed) input_buffer().read_now();
   return r;
 }
 

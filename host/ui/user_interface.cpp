@@ -105,6 +105,7 @@ LAOBJ* run_command(const CommandName& name) {
 LAOBJ* run_action(LAOBJ* action) {
   if (lisp::is_string(action)) {
     input_buffer().put_front(lisp::to_utf8(action));
+    input_buffer().read_now();
     return lisp::t();
   }
   return run_form(action);

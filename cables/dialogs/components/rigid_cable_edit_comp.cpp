@@ -16,7 +16,8 @@
 // - the component catalog window (the input tool of comp_name) is hidden at
 //   every end of a run, so its shown flag never outlives the run;
 // - OK while a placement question is open takes the value as confirmed,
-//   with its handler, so the From Start/From End pair stays one of two.
+//   without its handler or a refresh (the run ends at once); a From Start or
+//   From End taken so switches the other off, so the pair stays one of two.
 #include "cables/dialogs/components/rigid_cable_edit_comp.h"
 
 #include <functional>
@@ -429,7 +430,7 @@ void declare_rigid_cable_edit_comp() {
   d.first_variable = "action";
   d.block_callbacks_after_refused_ok = true;
   // OK while a placement question is open takes the value as confirmed.
-  d.ok_during_question = DialogDecl::OkDuringQuestion::answer_yes;
+  d.ok_during_question = DialogDecl::OkDuringQuestion::take_value;
   d.callback_values = {"action",       "comp_name",       "comp_dist_type", "comp_position", "comp_distance",
                        "comp_percent", "comp_dist_start", "comp_dist_end",  "comp_color",    "comp_rot_angle"};
 

@@ -333,6 +333,7 @@ void declare() {
 
   VarDecl& material = add(d, "cable_material", UiType::range, ValueType::string, "Cable Mat'l");
   material.range = {{"", ""}};
+  material.range_set_at_run_time = true;
   material.prompt = "Specify the material of the Cable";
   material.next_fn = [](DialogRun& run, Ending) { return md::check_component(run); };
   material.size = "half";

@@ -318,6 +318,7 @@ LAOBJ* pick_point_op_range(LAOBJ* item) {
     show_error(format("Unknown range value ~A supplied for point-op", {item}));
   }
   panel_call("HOST-SET-RANGE-CONTROL-SELECTED-ITEM", {lisp::string("KRO-POINTS-13-RA"), kw("ITEM"), lisp::nil()});
+  panel_call("HOST-SET-CONTROL-FOCUS", {lisp::string("KRO-POINTS-14-TB")});
   return lisp::t();
 }
 
@@ -395,6 +396,8 @@ LAOBJ* show_cable_points_table() {
                                                     kw("COLUMN"), kw("NUM"), kw("CALLACTION"), lisp::nil()});
     set_kro_var(kw("HIGHLIGHT-POINT"), lisp::nil());
   }
+  // Typing goes on in the main dialog: its points button has the focus.
+  panel_call("HOST-SET-CONTROL-FOCUS", {lisp::string("RIGID_CABLE-OPTIONS-POINTS-TB")});
   return result;
 }
 

@@ -223,7 +223,7 @@ TEST_F(Declaration, EachKindOfVariableGetsItsPanelEntryAndUiData) {
       {"TST_VALUES", "COUNT", "toggle-data", "number"},
       {"TST_VALUES", "RATIO", "toggle-data", "number"},
       {"TST_VALUES", "MORE", "wide-toggle", ""},
-      {"TST_VALUES", "SPEED", "toggle-data", "string"},
+      {"TST_VALUES", "SPEED", "toggle-data", ""},  // a range: its choices, no field type
       {"TST_VALUES", "OPTIONS", "subtitle", ""},
       {"TST_VALUES", "MIRROR", "left-toggle", "boolean"},
       {"TST_VALUES", "MODE_A", "grouped-toggle", "boolean"},
@@ -270,7 +270,7 @@ TEST_F(Declaration, EachKindOfVariableGetsItsPanelEntryAndUiData) {
       {"tst_picks", ":offset", ":converter", "NIL"},
       {"tst_picks", ":start", ":subaction-function", "ELAN::POINT_DECODER_SA"},
       {"tst_picks", ":colour", ":subaction-function", "FRAME2-UI::GET_RGB_COLOR"},
-      {"tst_picks", ":edges", ":selection", ":EDGE-3D"},
+      {"tst_picks", ":edges", ":selection", ":EDGE_3D"},
       {"tst_picks", ":drag", ":subaction-function", "NX::DRAG"},
   };
   for (const Ui& u : ui)

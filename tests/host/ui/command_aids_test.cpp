@@ -7,12 +7,14 @@
 #include "host/ui/browsers.h"
 #include "host/ui/gui_values.h"
 #include "host/ui/mini_toolbar.h"
+#include "tests/host/ui/kept_input.h"
 #include "tests/support/lisp_eval.h"
 
 namespace {
 
 class CommandAids : public ::testing::Test {
  protected:
+  test::KeptInput kept_input_;  // the text a control types is read by the test
   void SetUp() override {
     host::mini_toolbar().clear();
     host::browsers().clear();

@@ -6,6 +6,7 @@
 
 #include "host/runtime/input_buffer.h"
 #include "host/runtime/message_log.h"
+#include "tests/host/ui/kept_input.h"
 #include "tests/support/lisp_eval.h"
 
 namespace {
@@ -34,6 +35,7 @@ const char* kCompsPanel = R"LISP(
 
 class Controls : public ::testing::Test {
  protected:
+  test::KeptInput kept_input_;  // the text a control types is read by the test
   void SetUp() override {
     host::controls().clear();
     host::input_buffer().clear();

@@ -11,6 +11,7 @@
 #include "host/runtime/input_buffer.h"
 #include "host/runtime/message_log.h"
 #include "host/ui/viewport.h"
+#include "tests/host/ui/kept_input.h"
 #include "tests/support/lisp_eval.h"
 
 namespace {
@@ -53,6 +54,7 @@ const char* kEditor = R"LISP(
 
 class Copilot : public ::testing::Test {
  protected:
+  test::KeptInput kept_input_;  // the text a control types is read by the test
   void SetUp() override {
     host::copilots().clear();
     host::viewports().clear();

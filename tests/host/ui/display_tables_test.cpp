@@ -8,6 +8,7 @@
 #include "host/runtime/input_buffer.h"
 #include "host/runtime/message_log.h"
 #include "host/ui/controls.h"
+#include "tests/host/ui/kept_input.h"
 #include "tests/support/lisp_eval.h"
 
 namespace {
@@ -30,6 +31,7 @@ const char* kConnectorCatalog = R"LISP(
 
 class DisplayTables : public ::testing::Test {
  protected:
+  test::KeptInput kept_input_;  // the text a control types is read by the test
   void SetUp() override {
     host::controls().clear();
     host::input_buffer().clear();

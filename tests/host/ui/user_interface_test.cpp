@@ -10,6 +10,7 @@
 #include "host/lisp/bridge.h"
 #include "host/runtime/input_buffer.h"
 #include "host/runtime/message_log.h"
+#include "tests/host/ui/kept_input.h"
 #include "tests/support/lisp_eval.h"
 
 namespace {
@@ -42,6 +43,7 @@ TEST(UserInterface, CommandsRunTheirActionOnlyWhileTheApplicationIsEnabled) {
   test::printed("(oli::host-enable-application-commands \"APP\")");
   EXPECT_EQ(lisp::prin1(host::run_command({"APP", "HOSTEXTENSION", "APP-FORM"})), "1");
   host::input_buffer().clear();
+  test::KeptInput kept;  // the command's text is read here
   EXPECT_EQ(lisp::prin1(host::run_command({"APP", "HOSTEXTENSION", "APP-DIA"})), "T");
   EXPECT_EQ(host::input_buffer().take().value_or(""), "SOME_DIALOG");
 

@@ -289,3 +289,37 @@ TEST_F(ComponentDialog, AnEditedRowThatBreaksARuleIsTold) {
 }
 
 }  // namespace
+
+// OK while a placement is asked about takes the value under question as it
+// stands, whichever way OK is said: no handler runs and nothing is refreshed
+// (the place is not marked again); a From End so taken switches From Start
+// off, so the row is measured from the end.
+TEST_F(ComponentDialog, OkDuringAPlacementQuestionTakesTheValueAsItStands) {
+  run("(defparameter *marked* 0)"
+      "(defparameter *mark* (symbol-function 'kro-show-pt-feedback-comp))"
+      "(setf (symbol-function 'kro-show-pt-feedback-comp) (lambda (&rest a) (incf *marked*) (apply *mark* a)))");
+  struct Restore {
+    ~Restore() { run("(setf (symbol-function 'kro-show-pt-feedback-comp) *mark*)"); }
+  } restore;
+  struct Case {
+    const char* start;     // the run up to the question
+    const char* ok;        // said while the question is open
+    const char* expected;  // the rows afterwards
+  } cases[] = {
+      {":comp_edit '(:action :add :row nil) :comp_name \"clip\" :comp_dist_type :distance :comp_distance 395",
+       ":accept", "((\"clip\" 395.0 NIL :DISTANCE :START))"},
+      {":comp_edit '(:action :edit :row (0)) :comp_distance 394", "complete",
+       "((\"clip\" 394.0 NIL :DISTANCE :START))"},
+      {":comp_edit '(:action :edit :row (0)) :comp_distance 5 :yes :comp_dist_end", ":accept",
+       "((\"clip\" 5.0 NIL :DISTANCE :END))"},
+  };
+  for (const Case& c : cases) {
+    type(c.start);
+    ASSERT_NE(prompts().back().find("Do you want to continue"), std::string::npos) << c.start;
+    std::string before = run("*marked*");
+    type(c.ok);
+    EXPECT_EQ(run("*marked*"), before) << c.ok;
+    EXPECT_EQ(rows(), c.expected) << c.start;
+  }
+  EXPECT_TRUE(errors().empty()) << ::testing::PrintToString(errors());
+}

@@ -23,27 +23,24 @@ class PointsPanel : public test::SampleCatalogs {
     host::message_log().clear();
   }
   void TearDown() override { runtime().reset(); }
-  // A click, a press or a pick whose command the dialog reads next.
-  static std::string person(const std::string& form) {
-    std::string answer = run(form);
-    runtime().process();
-    return answer;
-  }
 };
 
 // Delete removes every selected row; Clear empties the table; Edit and
-// Delete go off again after each.
+// Delete go off again after each. Each button acts when it is used: the
+// dialog reads what it sends at once, with nothing typed after it. The
+// panel gives the focus back to the main dialog's points button when it is
+// shown, and to its Poly Line toggle after a point operation.
 TEST_F(PointsPanel, DeleteAndClearActOnTheSelectedRows) {
-  person("(modeler:click-rows \"KRO-POINTS-21-DT\" '(1 3))");
+  EXPECT_EQ(run("(modeler:focus)"), "\"RIGID_CABLE-OPTIONS-POINTS-TB\"");
+  run("(modeler:click-rows \"KRO-POINTS-21-DT\" '(1 3))");
   EXPECT_EQ(run("(list (look \"11-PB\") (look \"12-PB\"))"),
             "(\"      Button KRO-POINTS-11-PB: Edit\" \"      Button KRO-POINTS-12-PB: Delete\")");
-  person("(modeler:press \"KRO-POINTS-12-PB\")");
   EXPECT_EQ(
-      run("(list (rows) (look \"12-PB\"))"),
+      run("(progn (modeler:press \"KRO-POINTS-12-PB\") (list (rows) (look \"12-PB\")))"),
       "(((0.0 0.0 0.0) (101.6 101.6 0.0) (203.2 203.2 0.0)) \"      Button KRO-POINTS-12-PB: Delete (disabled)\")");
-  person("(modeler:pick \"KRO-POINTS-13-RA\" \"Clear\")");
-  EXPECT_EQ(run("(list (kro-num-table-rows) (look \"13-RA\"))"),
+  EXPECT_EQ(run("(progn (modeler:pick \"KRO-POINTS-13-RA\" \"Clear\") (list (kro-num-table-rows) (look \"13-RA\")))"),
             "(0 \"      Range KRO-POINTS-13-RA [Clear | Export | Import | Merge]\")");
+  EXPECT_EQ(run("(modeler:focus)"), "\"KRO-POINTS-14-TB\"");
   EXPECT_TRUE(errors().empty()) << errors().front();
 }
 
@@ -53,9 +50,9 @@ TEST_F(PointsPanel, EditAndExportNeedTheirRows) {
   EXPECT_EQ(run("(list (look \"11-PB\") (edit-cable-point))"),
             "(\"      Button KRO-POINTS-11-PB: Edit (disabled)\" \"Select a row of the points table first.\")");
   EXPECT_TRUE(test::input_tokens().empty());
-  person("(set-point-selection-rows 2)");
-  person("(modeler:pick \"KRO-POINTS-13-RA\" \"Export\")");
-  person("(modeler:press \"KRO-POINTS-11-PB\")");
+  run("(set-point-selection-rows 2)");
+  run("(modeler:pick \"KRO-POINTS-13-RA\" \"Export\")");
+  run("(modeler:press \"KRO-POINTS-11-PB\")");
   EXPECT_EQ(errors(), (std::vector<std::string>{"Select a row of the points table first.",
                                                 "Must select at least 2 rows to export a curve"}));
   EXPECT_EQ(run("(kro-num-table-rows)"), "5");
@@ -65,10 +62,10 @@ TEST_F(PointsPanel, EditAndExportNeedTheirRows) {
 // dialog is told; the "#" cell is never edited.
 TEST_F(PointsPanel, AnEditedCellIsReadInTheUsersUnits) {
   run("(setq *kro-enable-cell-editing* t) (kro-create-dt) (show-cable-points-table)");
-  person("(modeler:edit-cell \"KRO-POINTS-21-DT\" 1 :x_coor 5)");
+  run("(modeler:edit-cell \"KRO-POINTS-21-DT\" 1 :x_coor 5)");
   EXPECT_EQ(run("(list (xyz (get-cable-point 2)) (get-cable-var :need_build) (get-kro-var :edit-cell))"),
             "((127.0 0.0 0.0) T NIL)");
-  person("(modeler:edit-cell \"KRO-POINTS-21-DT\" 2 :num 7)");
+  run("(modeler:edit-cell \"KRO-POINTS-21-DT\" 2 :num 7)");
   EXPECT_EQ(run("(kro-read-from-ltab 2 :num)"), "0");
   EXPECT_TRUE(errors().empty()) << errors().front();
 }
