@@ -250,8 +250,12 @@ LAOBJ* Generator::panel_entry(const VarDecl& v) const {
     e.put("INDICATOR-TYPE", lisp::keyword("SQUARE"));
   else if (ui_kind(v.ui).button)
     e.put("INDICATOR-TYPE", lisp::keyword("NONE"));
+  // Push buttons show no value; an expand/shrink button names none.
   const char* field_type = value_kind(v.type).field_type;
-  if (!range) e.put("TOGGLE-VALUE-TYPE", field_type ? lisp::keyword(field_type) : lisp::nil());
+  if (!v.field_type.empty())
+    e.put("TOGGLE-VALUE-TYPE", lisp::keyword(text::upper(v.field_type)));
+  else if (!range && v.ui != UiType::push_action)
+    e.put("TOGGLE-VALUE-TYPE", field_type ? lisp::keyword(field_type) : lisp::nil());
   if (!v.size.empty()) e.put("SIZE", lisp::keyword(text::upper(v.size)));
   if (v.proposals) e.put("PROPOSALS", lisp::t());
   return e.list();

@@ -251,6 +251,7 @@ struct VarDecl {
 
   std::vector<Dependant> dependants;  // updater rows (see rows_as_declared)
   std::string toggle_type;            // panel drawing; empty: by UI type
+  std::string field_type;             // the field's :toggle-value-type ("info"); empty: by value type
   std::string push_token;             // the token its button puts; empty: ":name"
 
   // ---- proposals and panel entry keys

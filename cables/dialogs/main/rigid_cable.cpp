@@ -397,6 +397,7 @@ void declare() {
   ins_i.after_input = md::after_insert_i_point;
 
   VarDecl& points = add(d, "points", UiType::toggle_data, ValueType::measure_point, "Points");
+  points.field_type = "list";
   points.prompt_fn = [](DialogRun&) {
     return std::string(frame::truthy(kvalue("*KRO-MTBAR-MODE*"))
                            ? "Select 3D points to add to cable or pick on existing path to modify cable"
@@ -472,6 +473,7 @@ void declare() {
   };
 
   VarDecl& comps = add(d, "components", UiType::toggle_data, ValueType::integer, "Components");
+  comps.field_type = "info";  // a count shown, entered through the component dialog
   comps.prompt = "add a component or Select a one to modify";
   comps.size = "half";
   comps.next = "components";

@@ -86,6 +86,9 @@ TEST_F(LoadSequence, DeclarationsAsTheHostIsHandedThem) {
       {"(panel-entry 'rigid_cable :cable_material)",
        "(:KEYWORD :CABLE_MATERIAL :NAME \"CABLE_MATERIAL\" :TITLE \"Cable Mat'l\" :RANGE (\"\") :TOGGLE-TYPE "
        ":TOGGLE-DATA :TOGGLE-RELEASE-ACTION NIL :TOGGLE-PUSH-ACTION \":cable_material\" :SIZE :HALF)"},
+      {"(mapcar (lambda (k) (getf (panel-entry 'rigid_cable k) :toggle-value-type :none))"
+       " '(:points :components :length_mode :col_rot_exp))",
+       "(:LIST :INFO :NONE NIL)"},
       {"(panel-entry 'rigid_cable :title-3)",
        "(:KEYWORD :TITLE-3 :NAME \"TITLE-3\" :TITLE \"Title-3\" :TOGGLE-TYPE :SEPARATOR)"},
       {"(panel-entry 'rigid_cable_edit_comp :comp_dist_end)",
