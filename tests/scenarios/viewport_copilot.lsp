@@ -14,6 +14,8 @@
 (defvar *band* nil)
 (defun band (action qv extra) (declare (ignore extra)) (host-end-feedback *band*) (setq *band* nil) (when (eq action :update) (setq *band* (host-start-polyline-feedback (list (p 0 0 0) (host-vec-add (p 100 0 0) (getf (host-inq-quickview qv :vector-transform) :translation))) :color #(1 0 0)))) (format t "~&quickview ~S~%" action))
 (defvar *ps* (host-create-polestar :origin (p 100 0 0) :pick-token ":POLESTAR_DRAG" :forward-picking t :components (host-classic-polestar-components nil (p 100 0 0))))
+; The click types the copilot's pick token at once; with no command waiting
+; for it the top level says it knows no such command.
 (modeler:click-polestar 1)
 (modeler:viewport :copilot)
 (defvar *qv* (nx::quickview-create :qv_lisp 'band))
