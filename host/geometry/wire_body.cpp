@@ -223,20 +223,20 @@ const std::shared_ptr<T>* WireBody::IdIndex<T>::find(EntityId id) const {
   if (slots_.empty()) return nullptr;
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = home_of(id, slots_.size());; i = (i + 1) & mask) {
-    const Slot& s = slots_[i];
-    if (!s.entity) return nullptr;
-    if (s.id == id) return &s.entity;
+    const std::shared_ptr<T>& s = slots_[i];
+    if (!s) return nullptr;
+    if (s->id() == id) return &s;
   }
 }
 
 template <class T>
 void WireBody::IdIndex<T>::grow(std::size_t slots) {
-  std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(slots));
+  std::vector<std::shared_ptr<T>> old = std::exchange(slots_, std::vector<std::shared_ptr<T>>(slots));
   const std::size_t mask = slots_.size() - 1;
-  for (Slot& s : old) {
-    if (!s.entity) continue;
-    std::size_t i = home_of(s.id, slots_.size());
-    while (slots_[i].entity) i = (i + 1) & mask;
+  for (std::shared_ptr<T>& s : old) {
+    if (!s) continue;
+    std::size_t i = home_of(s->id(), slots_.size());
+    while (slots_[i]) i = (i + 1) & mask;
     slots_[i] = std::move(s);
   }
 }
@@ -246,9 +246,9 @@ void WireBody::IdIndex<T>::insert(const std::shared_ptr<T>& x) {
   if (needs_growth(count_, slots_.size())) grow(std::max(kFirstSlots, 2 * slots_.size()));
   const std::size_t mask = slots_.size() - 1;
   std::size_t i = home_of(x->id(), slots_.size());
-  for (; slots_[i].entity; i = (i + 1) & mask)
-    if (slots_[i].id == x->id()) return;
-  slots_[i] = Slot{x->id(), x};
+  for (; slots_[i]; i = (i + 1) & mask)
+    if (slots_[i]->id() == x->id()) return;
+  slots_[i] = x;
   ++count_;
 }
 
@@ -264,17 +264,17 @@ void WireBody::IdIndex<T>::erase(const T& x) {
   const std::size_t mask = slots_.size() - 1;
   std::size_t i = home_of(x.id(), slots_.size());
   for (;; i = (i + 1) & mask) {
-    if (!slots_[i].entity) return;
-    if (slots_[i].id == x.id()) break;
+    if (!slots_[i]) return;
+    if (slots_[i]->id() == x.id()) break;
   }
-  if (slots_[i].entity.get() != &x) return;
+  if (slots_[i].get() != &x) return;
   // Later entries of the probe run move back into the hole.
-  for (std::size_t j = (i + 1) & mask; slots_[j].entity; j = (j + 1) & mask)
-    if (may_fill(i, j, home_of(slots_[j].id, slots_.size()))) {
+  for (std::size_t j = (i + 1) & mask; slots_[j]; j = (j + 1) & mask)
+    if (may_fill(i, j, home_of(slots_[j]->id(), slots_.size()))) {
       slots_[i] = std::move(slots_[j]);
       i = j;
     }
-  slots_[i] = Slot{};
+  slots_[i] = nullptr;
   --count_;
 }
 
@@ -311,38 +311,39 @@ WireBody::Cell WireBody::cell_of(const gp_Pnt& p) {
 }
 
 void WireBody::resize_cells(std::size_t slots) {
-  std::vector<CellSlot> old = std::exchange(cells_, std::vector<CellSlot>(slots));
+  std::vector<VertexPtr> old = std::exchange(cells_, std::vector<VertexPtr>(slots));
   cell_count_ = 0;
-  for (CellSlot& s : old)
-    if (s.vertex) place(s.vertex);
+  for (VertexPtr& v : old)
+    if (v) place(v);
 }
 
 void WireBody::place(const VertexPtr& v) {
   if (needs_growth(cell_count_, cells_.size())) resize_cells(std::max(kFirstSlots, 2 * cells_.size()));
   const std::size_t mask = cells_.size() - 1;
-  Cell cell = cell_of(v->position_);
-  std::size_t i = home_of(hash(cell), cells_.size());
-  while (cells_[i].vertex) i = (i + 1) & mask;
-  cells_[i] = CellSlot{cell, v};
+  std::size_t i = home_of(hash(cell_of(v->position_)), cells_.size());
+  while (cells_[i]) i = (i + 1) & mask;
+  cells_[i] = v;
   ++cell_count_;
 }
 
+// A vertex's position changes only while it is out of the table, so its cell
+// is where the table placed it.
 VertexPtr WireBody::unplace(const Vertex& v) {
   changed();
   if (cells_.empty()) return nullptr;
   const std::size_t mask = cells_.size() - 1;
   std::size_t i = home_of(hash(cell_of(v.position_)), cells_.size());
   for (;; i = (i + 1) & mask) {
-    if (!cells_[i].vertex) return nullptr;
-    if (cells_[i].vertex.get() == &v) break;
+    if (!cells_[i]) return nullptr;
+    if (cells_[i].get() == &v) break;
   }
-  VertexPtr taken = std::move(cells_[i].vertex);
-  for (std::size_t j = (i + 1) & mask; cells_[j].vertex; j = (j + 1) & mask)
-    if (may_fill(i, j, home_of(hash(cells_[j].cell), cells_.size()))) {
+  VertexPtr taken = std::move(cells_[i]);
+  for (std::size_t j = (i + 1) & mask; cells_[j]; j = (j + 1) & mask)
+    if (may_fill(i, j, home_of(hash(cell_of(cells_[j]->position_)), cells_.size()))) {
       cells_[i] = std::move(cells_[j]);
       i = j;
     }
-  cells_[i] = CellSlot{};
+  cells_[i] = nullptr;
   --cell_count_;
   return taken;
 }
@@ -362,8 +363,8 @@ void WireBody::for_each_near(const gp_Pnt& p, double tolerance, F&& f) const {
     for (std::int64_t y = lo.y; y <= hi.y; ++y)
       for (std::int64_t z = lo.z; z <= hi.z; ++z) {
         Cell cell{x, y, z};
-        for (std::size_t i = home_of(hash(cell), cells_.size()); cells_[i].vertex; i = (i + 1) & mask)
-          if (cells_[i].cell == cell && cells_[i].vertex->position_.Distance(p) <= tolerance) f(cells_[i].vertex);
+        for (std::size_t i = home_of(hash(cell), cells_.size()); cells_[i]; i = (i + 1) & mask)
+          if (cells_[i]->position_.Distance(p) <= tolerance && cell_of(cells_[i]->position_) == cell) f(cells_[i]);
       }
 }
 

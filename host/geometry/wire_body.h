@@ -231,6 +231,10 @@ class WireBody final : public Geometry {
   // entities is made and dropped on every preview, so no index entry may
   // cost an allocation of its own.
   //
+  // A slot holds only the entity (null: a free slot); its key, the id or
+  // the cell, is read from the entity, which a probe reads anyway: a slot of
+  // a long path's tables costs no more than its pointer.
+  //
   // Entities by id; of two with one id, the first added is found, as in a scan.
   template <class T>
   class IdIndex {
@@ -241,12 +245,8 @@ class WireBody final : public Geometry {
     void reserve(std::size_t count);           // room for count more
 
    private:
-    struct Slot {
-      EntityId id = 0;
-      std::shared_ptr<T> entity;  // null: a free slot
-    };
     void grow(std::size_t slots);
-    std::vector<Slot> slots_;
+    std::vector<std::shared_ptr<T>> slots_;
     std::size_t count_ = 0;
   };
   IdIndex<Edge> edge_ids_;
@@ -258,14 +258,10 @@ class WireBody final : public Geometry {
   };
   static Cell cell_of(const gp_Pnt& p);
   static std::uint64_t hash(const Cell& c);
-  struct CellSlot {
-    Cell cell;
-    VertexPtr vertex;  // null: a free slot
-  };
   void place(const VertexPtr& v);
   void resize_cells(std::size_t slots);
   VertexPtr unplace(const Vertex& v);
-  std::vector<CellSlot> cells_;
+  std::vector<VertexPtr> cells_;
   std::size_t cell_count_ = 0;
 };
 
