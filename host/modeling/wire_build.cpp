@@ -141,10 +141,11 @@ class PathWire {
   // per entity, instead of a copy of the list for every key. What the build
   // reads back (marks_of) sees the gathered marks over those written before.
   ItemTarget target(EntityId id) const { return ItemTarget{path_, contents_, id}; }
-  // Room for the marks of about this many entities.
+  // Room for the marks of about this many entities (an entity has one or
+  // two marks, a bend three).
   void reserve_marks(std::size_t entities) {
     pending_.reserve(entities);
-    pairs_.reserve(2 * entities);
+    pairs_.reserve(entities + entities / 2);
     if (slots_.size() < 2 * entities) slots_.assign(std::max<std::size_t>(256, std::bit_ceil(2 * entities)), 0);
   }
   // The key's value in the entity's marks: replaced where the key is there,
@@ -183,7 +184,9 @@ class PathWire {
     auto hint = all.end();
     lisp::ConsBatch conses;
     const Keywords& words = keywords();
-    for (const PendingMarks& p : pending_) {
+    for (std::uint32_t k : in_order_) {
+      if (k == kNone) continue;
+      const PendingMarks& p = pending_[k];
       auto it = all.try_emplace(hint, p.id);
       hint = std::next(it);
       Attributes& list = it->second;
@@ -202,6 +205,7 @@ class PathWire {
     }
     pending_.clear();
     pairs_.clear();
+    in_order_.clear();
     std::fill(slots_.begin(), slots_.end(), 0);
   }
 
@@ -211,9 +215,9 @@ class PathWire {
   // A key, its value, and the entity's next pair.
   static constexpr std::uint32_t kNone = UINT32_MAX;
   struct MarkPair {
-    Word key;
     lisp::Ref value;
     std::uint32_t next = kNone;
+    Word key;
   };
   // An entity's gathered marks: its pairs in pairs_, in key order.
   struct PendingMarks {
@@ -221,7 +225,8 @@ class PathWire {
     bool replace = false;  // the written marks give way to these
     std::uint32_t first = kNone, last = kNone;
   };
-  // Puts the pending marks in entity order. The build made the entities one
+  // Lists the pending marks in entity order (in_order_: indexes into
+  // pending_, kNone where an id has none). The build made the entities one
   // after another, so their ids are nearly dense: each goes to its place in a
   // table by id, in time in proportion to their number. Sparser ids are
   // sorted.
@@ -230,16 +235,14 @@ class PathWire {
     auto [lo, hi] = std::minmax_element(pending_.begin(), pending_.end(), by_id);
     const EntityId first = lo->id, span = hi->id - first + 1;
     if (span > 4 * pending_.size() + 64) {
-      std::sort(pending_.begin(), pending_.end(), by_id);
+      in_order_.resize(pending_.size());
+      for (std::uint32_t i = 0; i < in_order_.size(); ++i) in_order_[i] = i;
+      std::sort(in_order_.begin(), in_order_.end(),
+                [&](std::uint32_t a, std::uint32_t b) { return pending_[a].id < pending_[b].id; });
       return;
     }
-    at_.assign(span, kNone);
-    for (std::size_t i = 0; i < pending_.size(); ++i) at_[pending_[i].id - first] = static_cast<std::uint32_t>(i);
-    sorted_.clear();
-    sorted_.reserve(pending_.size());
-    for (std::uint32_t i : at_)
-      if (i != kNone) sorted_.push_back(pending_[i]);
-    pending_.swap(sorted_);
+    in_order_.assign(span, kNone);
+    for (std::size_t i = 0; i < pending_.size(); ++i) in_order_[pending_[i].id - first] = static_cast<std::uint32_t>(i);
   }
   void put(PendingMarks& p, Word key, LAOBJ* value) {
     for (std::uint32_t i = p.first; i != kNone; i = pairs_[i].next)
@@ -247,7 +250,7 @@ class PathWire {
         pairs_[i].value = copy_value(value);
         return;
       }
-    pairs_.push_back(MarkPair{key, copy_value(value)});
+    pairs_.push_back(MarkPair{copy_value(value), kNone, key});
     auto at = static_cast<std::uint32_t>(pairs_.size() - 1);
     (p.first == kNone ? p.first : pairs_[p.last].next) = at;
     p.last = at;
@@ -304,8 +307,7 @@ class PathWire {
   }
 
   std::vector<PendingMarks> pending_;
-  std::vector<PendingMarks> sorted_;  // scratch of sort_pending
-  std::vector<std::uint32_t> at_;     // scratch of sort_pending
+  std::vector<std::uint32_t> in_order_;  // made by sort_pending
   std::vector<MarkPair> pairs_;
   std::vector<std::uint32_t> slots_;
   const PathBuildOptions& options_;
@@ -502,8 +504,8 @@ void mark_row(PathWire& w, BuiltPath& built, BuiltRow& b, const PathRow& row, co
 
 BuiltPath build_straight_path(LAOBJ* part, const std::vector<PathRow>& rows, const PathBuildOptions& options) {
   PathWire w(part, options);
-  // A row makes a segment, a bend and two extensions, and about as many vertices.
-  w.reserve_marks(8 * rows.size());
+  // A row makes a segment, a bend and two extensions, and three vertices.
+  w.reserve_marks(7 * rows.size() + 8);
   if (w.has_body()) w.body().reserve(4 * rows.size(), 4 * rows.size());
   BuiltPath built;
   built.whole = !w.has_body() || w.body().empty();
