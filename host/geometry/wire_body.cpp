@@ -202,13 +202,16 @@ void WireBody::append_vertex(const VertexPtr& v) {
 namespace {
 
 // Both tables keep at least half their slots free, so a probe is short, and
-// find the home slot of a key by Fibonacci hashing of its 64-bit hash.
+// find the home slot of a key by Fibonacci hashing of its 64-bit hash. A
+// table has any number of slots, so a build that knows its size gets a table
+// of just twice that.
 constexpr std::size_t kFirstSlots = 64;
 
 std::size_t home_of(std::uint64_t hash, std::size_t slots) {
-  // slots is a power of two: the top bits of the product pick the slot.
-  return static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15ull) >> (64 - std::countr_zero(slots)));
+  // The top 32 bits of the product, scaled to the number of slots (fewer than 2^32).
+  return static_cast<std::size_t>(((hash * 0x9E3779B97F4A7C15ull) >> 32) * slots >> 32);
 }
+std::size_t next_slot(std::size_t i, std::size_t slots) { return i + 1 == slots ? 0 : i + 1; }
 
 bool needs_growth(std::size_t count, std::size_t slots) { return slots == 0 || 2 * (count + 1) > slots; }
 
@@ -221,8 +224,8 @@ bool may_fill(std::size_t i, std::size_t j, std::size_t k) { return i <= j ? (k 
 template <class T>
 const std::shared_ptr<T>* WireBody::IdIndex<T>::find(EntityId id) const {
   if (slots_.empty()) return nullptr;
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = home_of(id, slots_.size());; i = (i + 1) & mask) {
+  const std::size_t slots = slots_.size();
+  for (std::size_t i = home_of(id, slots_.size());; i = next_slot(i, slots)) {
     const std::shared_ptr<T>& s = slots_[i];
     if (!s) return nullptr;
     if (s->id() == id) return &s;
@@ -232,11 +235,10 @@ const std::shared_ptr<T>* WireBody::IdIndex<T>::find(EntityId id) const {
 template <class T>
 void WireBody::IdIndex<T>::grow(std::size_t slots) {
   std::vector<std::shared_ptr<T>> old = std::exchange(slots_, std::vector<std::shared_ptr<T>>(slots));
-  const std::size_t mask = slots_.size() - 1;
   for (std::shared_ptr<T>& s : old) {
     if (!s) continue;
     std::size_t i = home_of(s->id(), slots_.size());
-    while (slots_[i]) i = (i + 1) & mask;
+    while (slots_[i]) i = next_slot(i, slots);
     slots_[i] = std::move(s);
   }
 }
@@ -244,9 +246,9 @@ void WireBody::IdIndex<T>::grow(std::size_t slots) {
 template <class T>
 void WireBody::IdIndex<T>::insert(const std::shared_ptr<T>& x) {
   if (needs_growth(count_, slots_.size())) grow(std::max(kFirstSlots, 2 * slots_.size()));
-  const std::size_t mask = slots_.size() - 1;
+  const std::size_t slots = slots_.size();
   std::size_t i = home_of(x->id(), slots_.size());
-  for (; slots_[i]; i = (i + 1) & mask)
+  for (; slots_[i]; i = next_slot(i, slots))
     if (slots_[i]->id() == x->id()) return;
   slots_[i] = x;
   ++count_;
@@ -254,22 +256,22 @@ void WireBody::IdIndex<T>::insert(const std::shared_ptr<T>& x) {
 
 template <class T>
 void WireBody::IdIndex<T>::reserve(std::size_t count) {
-  std::size_t slots = std::max(kFirstSlots, std::bit_ceil(2 * (count_ + count)));
-  if (slots > slots_.size()) grow(slots);
+  std::size_t wanted = std::max(kFirstSlots, 2 * (count_ + count));
+  if (wanted > slots_.size()) grow(wanted);
 }
 
 template <class T>
 void WireBody::IdIndex<T>::erase(const T& x) {
   if (slots_.empty()) return;
-  const std::size_t mask = slots_.size() - 1;
+  const std::size_t slots = slots_.size();
   std::size_t i = home_of(x.id(), slots_.size());
-  for (;; i = (i + 1) & mask) {
+  for (;; i = next_slot(i, slots)) {
     if (!slots_[i]) return;
     if (slots_[i]->id() == x.id()) break;
   }
   if (slots_[i].get() != &x) return;
   // Later entries of the probe run move back into the hole.
-  for (std::size_t j = (i + 1) & mask; slots_[j]; j = (j + 1) & mask)
+  for (std::size_t j = next_slot(i, slots); slots_[j]; j = next_slot(j, slots))
     if (may_fill(i, j, home_of(slots_[j]->id(), slots_.size()))) {
       slots_[i] = std::move(slots_[j]);
       i = j;
@@ -319,9 +321,9 @@ void WireBody::resize_cells(std::size_t slots) {
 
 void WireBody::place(const VertexPtr& v) {
   if (needs_growth(cell_count_, cells_.size())) resize_cells(std::max(kFirstSlots, 2 * cells_.size()));
-  const std::size_t mask = cells_.size() - 1;
+  const std::size_t slots = cells_.size();
   std::size_t i = home_of(hash(cell_of(v->position_)), cells_.size());
-  while (cells_[i]) i = (i + 1) & mask;
+  while (cells_[i]) i = next_slot(i, slots);
   cells_[i] = v;
   ++cell_count_;
 }
@@ -331,14 +333,14 @@ void WireBody::place(const VertexPtr& v) {
 VertexPtr WireBody::unplace(const Vertex& v) {
   changed();
   if (cells_.empty()) return nullptr;
-  const std::size_t mask = cells_.size() - 1;
+  const std::size_t slots = cells_.size();
   std::size_t i = home_of(hash(cell_of(v.position_)), cells_.size());
-  for (;; i = (i + 1) & mask) {
+  for (;; i = next_slot(i, slots)) {
     if (!cells_[i]) return nullptr;
     if (cells_[i].get() == &v) break;
   }
   VertexPtr taken = std::move(cells_[i]);
-  for (std::size_t j = (i + 1) & mask; cells_[j]; j = (j + 1) & mask)
+  for (std::size_t j = next_slot(i, slots); cells_[j]; j = next_slot(j, slots))
     if (may_fill(i, j, home_of(hash(cell_of(cells_[j]->position_)), cells_.size()))) {
       cells_[i] = std::move(cells_[j]);
       i = j;
@@ -356,14 +358,14 @@ void WireBody::for_each_near(const gp_Pnt& p, double tolerance, F&& f) const {
     return;
   }
   if (cells_.empty()) return;
-  const std::size_t mask = cells_.size() - 1;
+  const std::size_t slots = cells_.size();
   Cell lo = cell_of(gp_Pnt(p.X() - tolerance, p.Y() - tolerance, p.Z() - tolerance));
   Cell hi = cell_of(gp_Pnt(p.X() + tolerance, p.Y() + tolerance, p.Z() + tolerance));
   for (std::int64_t x = lo.x; x <= hi.x; ++x)
     for (std::int64_t y = lo.y; y <= hi.y; ++y)
       for (std::int64_t z = lo.z; z <= hi.z; ++z) {
         Cell cell{x, y, z};
-        for (std::size_t i = home_of(hash(cell), cells_.size()); cells_[i]; i = (i + 1) & mask)
+        for (std::size_t i = home_of(hash(cell), cells_.size()); cells_[i]; i = next_slot(i, slots))
           if (cells_[i]->position_.Distance(p) <= tolerance && cell_of(cells_[i]->position_) == cell) f(cells_[i]);
       }
 }
@@ -401,8 +403,8 @@ void WireBody::reserve(std::size_t edges, std::size_t vertices) {
   vertices_.reserve(vertices_.size() + vertices);
   edge_ids_.reserve(edges);
   vertex_ids_.reserve(vertices);
-  std::size_t slots = std::max(kFirstSlots, std::bit_ceil(2 * (cell_count_ + vertices)));
-  if (slots > cells_.size()) resize_cells(slots);
+  std::size_t wanted = std::max(kFirstSlots, 2 * (cell_count_ + vertices));
+  if (wanted > cells_.size()) resize_cells(wanted);
 }
 
 void WireBody::append_edge(const EdgePtr& e) {

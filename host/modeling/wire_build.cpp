@@ -506,7 +506,7 @@ BuiltPath build_straight_path(LAOBJ* part, const std::vector<PathRow>& rows, con
   PathWire w(part, options);
   // A row makes a segment, a bend and two extensions, and three vertices.
   w.reserve_marks(7 * rows.size() + 8);
-  if (w.has_body()) w.body().reserve(4 * rows.size(), 4 * rows.size());
+  if (w.has_body()) w.body().reserve(4 * rows.size(), 3 * rows.size() + 2);
   BuiltPath built;
   built.whole = !w.has_body() || w.body().empty();
   long long n = static_cast<long long>(rows.size());
