@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -93,7 +94,7 @@ class SmallVector {
     if (from == to) return from;  // nothing moves onto itself
     T* kept_end = std::move(to, end(), from);
     for (T* p = kept_end; p != end(); ++p) p->~T();
-    size_ -= static_cast<size_type>(to - from);
+    size_ -= static_cast<std::uint32_t>(to - from);
     return from;
   }
   void clear() noexcept {
@@ -129,7 +130,7 @@ class SmallVector {
     }
     free_block();
     heap_ = block;
-    capacity_ = capacity;
+    capacity_ = static_cast<std::uint32_t>(capacity);
   }
   void free_block() noexcept {
     if (heap_) ::operator delete (heap_, std::align_val_t{alignof(T)});
@@ -156,7 +157,8 @@ class SmallVector {
   }
 
   T* heap_ = nullptr;  // the elements once they have outgrown the place inside
-  size_type size_ = 0, capacity_ = N;
+  // Counts of 32 bits: a small vector is small, and thousands of them are.
+  std::uint32_t size_ = 0, capacity_ = N;
   alignas(T) unsigned char place_[N * sizeof(T)];
 };
 

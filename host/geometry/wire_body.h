@@ -82,8 +82,9 @@ class Vertex final : public Entity {
   // The edges of its body at the vertex, in body order; empty while it stands
   // alone. The body keeps the list and empties it when the vertex or the
   // body goes, so no edge outlives its body through it. Most vertices join
-  // two edges, which the list keeps in place.
-  SmallVector<std::shared_ptr<Edge>, 2> edges_;
+  // two or three edges (a bend's end: the segment, the bend and the
+  // extension to the corner), which the list keeps in place.
+  SmallVector<std::shared_ptr<Edge>, 3> edges_;
 };
 
 using VertexPtr = std::shared_ptr<Vertex>;
@@ -173,7 +174,7 @@ class WireBody final : public Geometry {
   std::vector<EdgePtr> edges_at(const Vertex& v) const;
   // The edges at a vertex without a copy, for a walk that changes nothing:
   // valid until the body changes.
-  using EdgesAt = SmallVector<EdgePtr, 2>;
+  using EdgesAt = SmallVector<EdgePtr, 3>;
   const EdgesAt& edges_at_view(const Vertex& v) const;
   std::vector<EdgePtr> edges_meeting(const Edge& e) const;
   std::vector<VertexPtr> vertices_near(const gp_Pnt& p, double tolerance) const;
