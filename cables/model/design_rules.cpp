@@ -20,7 +20,9 @@
 #include "cables/model/points_table.h"
 #include "cables/preview/path_topology.h"
 #include "host/plugin/lisp.h"
+#include "host/plugin/logical_tables.h"
 #include "host/plugin/numbers.h"
+#include "host/plugin/wire_build.h"
 
 namespace cables {
 namespace {
@@ -131,6 +133,23 @@ bool one_point(LAOBJ* x) {
   return lisp::is_nil(l);
 }
 
+// The first row (numbered from 1, not one of numbers) whose point is p, read
+// from the table's coordinates (x y z of every row, in order) natively: 0
+// when none is, nothing when they cannot tell (no coordinates of every row,
+// or p no host point).
+std::optional<long long> row_at(const std::optional<std::vector<double>>& table_points, LAOBJ* p, long long rows,
+                                const std::vector<long long>& numbers) {
+  if (!table_points || static_cast<long long>(table_points->size()) != 3 * rows) return std::nullopt;
+  std::optional<host::wire::Point> at = host::wire::point_coordinates(p);
+  if (!at) return std::nullopt;
+  const std::vector<double>& c = *table_points;
+  for (long long k = 1; k <= rows; ++k) {
+    std::size_t i = static_cast<std::size_t>(3 * (k - 1));
+    if (!member_number(k, numbers) && host::wire::same_point(*at, {c[i], c[i + 1], c[i + 2]})) return k;
+  }
+  return 0;
+}
+
 LAOBJ* check_duplicated_point(LAOBJ* points, LAOBJ* index) {
   if (lisp::is_nil(points)) return ok();
   // One point, a structure or a list of three numbers as the host's vector
@@ -144,16 +163,22 @@ LAOBJ* check_duplicated_point(LAOBJ* points, LAOBJ* index) {
     if (lisp::is_integer(n)) numbers.push_back(lisp::to_integer(n));
   std::size_t pairs = lisp::is_nil(index) ? moved.size() : std::min(moved.size(), idx.size());
   long long rows = table_rows();
+  std::optional<std::vector<double>> table_points =
+      host::tables::read_internal_reals(kvalue("*KRO-POINTS-TABLE*"), {"X_COOR", "Y_COOR", "Z_COOR"});
   for (std::size_t i = 0; i < pairs; ++i) {
     LAOBJ* p = moved[i];
     LAOBJ* n = i < idx.size() ? idx[i].get() : lisp::nil();
     // A point that stays where it is changes nothing; the next one is checked.
     if (lisp::is_integer(n) && vec_equal(p, kcall("GET-CABLE-POINT", {n}))) continue;
-    for (long long k = 1; k <= rows; ++k) {
-      if (member_number(k, numbers)) continue;
-      LAOBJ* number = lisp::integer(k);
-      if (vec_equal(p, kcall("GET-CABLE-POINT", {number})))
-        return conf_message(kw("DUPLICATED_POINT"), lisp::list({p, number}));
+    if (std::optional<long long> k = row_at(table_points, p, rows, numbers); k != 0) {
+      if (k) return conf_message(kw("DUPLICATED_POINT"), lisp::list({p, lisp::integer(*k)}));
+      // Rows the table cannot answer as numbers are read one by one.
+      for (long long k = 1; k <= rows; ++k) {
+        if (member_number(k, numbers)) continue;
+        LAOBJ* number = lisp::integer(k);
+        if (vec_equal(p, kcall("GET-CABLE-POINT", {number})))
+          return conf_message(kw("DUPLICATED_POINT"), lisp::list({p, number}));
+      }
     }
     // Two moved points may not land on one place either.
     for (std::size_t j = 0; j < i; ++j)

@@ -60,4 +60,10 @@ LAOBJ* read_cell(LAOBJ* name, std::size_t row, LAOBJ* column);
 std::optional<std::vector<lisp::Ref>> read_internal_cells(LAOBJ* name, long long start, long long count,
                                                           const std::vector<const char*>& columns);
 
+// The cells of every row in the given columns, row by row, as plain numbers
+// in internal units: what read_internal_cells answers, for a caller that
+// compares numbers and keeps no Lisp value. Nothing for a name that is no
+// table, a column it lacks, or a cell that holds no real number.
+std::optional<std::vector<double>> read_internal_reals(LAOBJ* name, const std::vector<const char*>& columns);
+
 }  // namespace host::tables

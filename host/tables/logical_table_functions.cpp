@@ -586,5 +586,26 @@ std::optional<std::vector<lisp::Ref>> read_internal_cells(LAOBJ* name, long long
   return out;
 }
 
+std::optional<std::vector<double>> read_internal_reals(LAOBJ* name, const std::vector<const char*>& columns) {
+  if (!lisp::is_string(name)) return std::nullopt;
+  LogicalTable* t = logical_tables().find(lisp::to_utf8(name));
+  if (!t) return std::nullopt;
+  std::vector<std::size_t> at;
+  for (const char* c : columns) {
+    std::optional<std::size_t> i = t->column_index(lisp::keyword(c));
+    if (!i) return std::nullopt;
+    at.push_back(*i);
+  }
+  std::vector<double> out;
+  out.reserve(t->row_count() * at.size());
+  for (std::size_t r = 0; r < t->row_count(); ++r)
+    for (std::size_t c : at) {
+      LAOBJ* cell = t->cell(r, c);
+      if (!lisp::is_real(cell)) return std::nullopt;
+      out.push_back(lisp::to_double(cell));
+    }
+  return out;
+}
+
 }  // namespace tables
 }  // namespace host
