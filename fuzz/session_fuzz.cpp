@@ -17,10 +17,19 @@
 // - a session ended by cancel that never built leaves the model digest as
 //   it was before it started;
 // - OK that ends the dialog after a build (its own or an earlier one) leaves
-//   a cable with a volume.
+//   a cable with a volume;
+// - no prompt is made from a field's name ("Enter Insert_Point") or asks
+//   to enter a switch ("Enter Mfg Rules"): the field says what to give.
+//
+// Sessions run in worker processes forked from the driver as its setup left
+// it, so that a finding's kept text replays in a fresh driver as it ran: the
+// session alone, or, where what an earlier session left behind (a setting,
+// a table) takes part, with the sessions its worker ran before it. A crash
+// or a hang of a worker is a finding like any other, with the lines so far.
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -31,6 +40,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/child_process.h"
 #include "fuzz/fuzz_driver.h"
 #include "host/dialogs/action_runtime.h"
 #include "host/dialogs/dialog_action.h"
@@ -47,6 +57,22 @@ using fuzz::broken;
 using namespace host::dialogs;
 
 fs::path g_dir;  // bend-data files the sessions write and read
+// The bend-data folder as a session's text names it: each run puts its own
+// folder in its place, emptied at the start of every session.
+constexpr const char* kDirToken = "$BND";
+
+std::string with_dir(std::string line) {
+  for (std::size_t at; (at = line.find(kDirToken)) != std::string::npos;)
+    line.replace(at, std::strlen(kDirToken), g_dir.string());
+  return line;
+}
+
+void fresh_dir() {
+  std::error_code ec;
+  fs::remove_all(g_dir, ec);
+  fs::create_directories(g_dir);
+  std::ofstream(g_dir / "junk.bnd") << "not a bend-data file\n";
+}
 
 constexpr const char* kSessionLisp = R"LISP(
 (in-package "LUMO-CABLES")
@@ -61,9 +87,9 @@ constexpr const char* kSessionLisp = R"LISP(
 (defun fuzz-same (a b) (equalp a b))
 )LISP";
 
-// A broken property. A long run that surveys (FUZZ_SURVEY=DIR in the
-// environment) keeps the first session of each kind of finding in DIR, ends
-// that session and goes on; otherwise the run stops at the first.
+// A broken property: it ends the session. A long run that surveys
+// (FUZZ_SURVEY=DIR in the environment) keeps the first session of each kind
+// of finding in DIR and goes on; otherwise the run stops at the first.
 struct Finding {
   std::string what;
 };
@@ -71,6 +97,13 @@ const char* g_survey = std::getenv("FUZZ_SURVEY");
 std::ostream* g_echo = nullptr;                                      // a replay's transcript
 std::map<std::string, std::pair<std::size_t, std::string>> g_kinds;  // kind: count, first file
 std::size_t g_clean = 0, g_sessions = 0;
+
+// For the tester's own test, FUZZ_SESSION_PLANT=N in the environment makes
+// the N-th session a process runs find "a planted finding" at its first
+// line, and no other: from N = 2 on, its text alone does not bring it back.
+std::size_t g_plant =
+    std::getenv("FUZZ_SESSION_PLANT") ? std::strtoul(std::getenv("FUZZ_SESSION_PLANT"), nullptr, 10) : 0;
+std::size_t g_begun = 0;  // sessions this process began
 
 // Numbers, quoted texts and names of parts stripped: the kind of a finding.
 std::string kind_of(const std::string& what) {
@@ -92,13 +125,20 @@ void read_known() {
     if (!line.empty() && line[0] != '#') g_known.emplace_back(line);
 }
 
-// A replay shows every finding in its transcript and goes on (FUZZ_SURVEY
-// set) or stops at the first.
+// In a session's process, what it tells the driver: each line before it
+// runs ('L'), each known finding ('K'), the end of a session ('E') and the
+// finding that ended it ('F').
+void tell(char what, const std::string& text) { fuzz::report(what, text); }
+
+// A replay that surveys shows every finding in its transcript and goes on.
+// With a finding planted, the others do not count.
 void finding(const std::string& what) {
+  if (g_plant && what != "a planted finding") return;
   if (!g_survey)
     for (const std::regex& known : g_known)
       if (std::regex_search(what, known)) {
         ++g_known_seen;
+        tell('K', what);
         if (g_echo) *g_echo << "KNOWN FINDING: " << what << std::endl;
         return;
       }
@@ -106,7 +146,6 @@ void finding(const std::string& what) {
     *g_echo << "FINDING: " << what << std::endl;
     return;
   }
-  if (!g_survey || g_echo) broken(what);
   throw Finding{what};
 }
 
@@ -114,7 +153,7 @@ LAOBJ* cables_symbol(const char* name) { return lisp::symbol(name, "LUMO-CABLES"
 
 lisp::Ref cables_call(const char* name, std::initializer_list<LAOBJ*> args) {
   lisp::Result r = lisp::call(cables_symbol(name), args);
-  if (!r.ok) broken(std::string(name) + ": " + r.error);
+  if (!r.ok) throw Finding{std::string("the tester's own question ") + name + " failed: " + r.error};
   return r.values.empty() ? lisp::Ref(lisp::nil()) : r.values.front();
 }
 
@@ -177,6 +216,25 @@ bool shown_to_person(host::MessageKind k) {
          k == host::MessageKind::prompt;
 }
 
+// The field whose generic prompt ("Enter " and its title) the text is, when
+// that title is no words a person reads there: a name joined by underscores
+// or run together ("Insert_Point", "CableFdbk"), or a switch's label (a
+// switch is not entered). None when the text is no such prompt.
+const VarDecl* prompt_from_name(const std::string& text) {
+  static const std::regex name_like("_|[a-z][A-Z]");
+  if (text.rfind("Enter ", 0) != 0) return nullptr;
+  for (const Action* a : runtime().running())
+    if (a->is_dialog())
+      for (const VarDecl& v : static_cast<const DialogAction*>(a)->decl().vars) {
+        if (!v.prompt.empty() || v.prompt_fn) continue;
+        std::string title = v.title.empty() ? default_title(v.name) : v.title;
+        if (text == "Enter " + title && (std::regex_search(title, name_like) || v.type == ValueType::boolean ||
+                                         v.type == ValueType::grouped_boolean))
+          return &v;
+      }
+  return nullptr;
+}
+
 // Checks what the line showed; answers whether it showed an error.
 bool check_messages(std::size_t from, const std::string& typed) {
   const auto& log = host::message_log().entries();
@@ -188,6 +246,9 @@ bool check_messages(std::size_t from, const std::string& typed) {
     if (m.text.rfind("Exception in ", 0) == 0 ||
         m.text.find("Internal error in the dialog runtime") != std::string::npos)
       finding("a dialog ended by an exception: " + m.text);
+    if (m.kind == host::MessageKind::prompt)
+      if (const VarDecl* v = prompt_from_name(m.text))
+        finding("a prompt made from the name of " + v->name + ": " + m.text);
     std::string what = internals_in(m.text, typed);
     if (!what.empty()) finding("a message names " + what + ": " + host::format_message(m));
   }
@@ -205,9 +266,12 @@ struct Session {
 };
 
 // Runs one line with its checks.
-void run_line(Session& s, const std::string& line) {
-  s.text += line + "\n";
+void run_line(Session& s, const std::string& typed) {
+  s.text += typed + "\n";
   fuzz::current_input(s.text);
+  tell('L', typed);
+  if (g_plant && g_plant == g_begun) finding("a planted finding");
+  const std::string line = with_dir(typed);
   std::size_t from = host::message_log().entries().size();
   if (!line.empty() && line[0] == '(') {  // a click on a table, a pick: the person's hand
     lisp::Result r = lisp::eval_string(line, false);
@@ -372,10 +436,10 @@ class Typist {
   }
 
   std::string file_name(bool good) {
-    std::string name = (g_dir / ("b" + std::to_string(pick(4)) + ".bnd")).string();
-    if (good) return quoted(name);
-    return one<std::string>({"\"\"", quoted((g_dir / "missing.bnd").string()), "\"/nowhere/at/all.bnd\"",
-                             quoted(g_dir.string()), quoted((g_dir / "junk.bnd").string()), "42"});
+    const std::string dir = kDirToken;
+    if (good) return quoted(dir + "/b" + std::to_string(pick(4)) + ".bnd");
+    return one<std::string>({"\"\"", quoted(dir + "/missing.bnd"), "\"/nowhere/at/all.bnd\"", quoted(dir),
+                             quoted(dir + "/junk.bnd"), "42"});
   }
 
   // One line for whatever waits now.
@@ -427,8 +491,12 @@ class Typist {
 };
 
 void begin(Session& s) {
+  ++g_begun;
   runtime().reset();
   host::input_buffer().clear();
+  host::message_log().clear();
+  host::model().clear();
+  fresh_dir();
   s.digest = host::model().digest();
 }
 
@@ -439,59 +507,177 @@ void end(Session& s, Typist* typist) {
   if (!runtime().running().empty()) finding("the dialogs do not end with cancel and OK");
 }
 
-void survey(const Session& s, const Finding& f) {
-  auto& [count, file] = g_kinds[kind_of(f.what)];
-  if (count++ == 0) {
-    file = (fs::path(g_survey) / ("finding-" + std::to_string(g_kinds.size()) + ".txt")).string();
-    std::ofstream(file) << s.text;
-    std::ofstream(fs::path(g_survey) / "findings.txt", std::ios::app) << file << ": " << f.what << "\n";
-  }
-  runtime().reset();
-}
-
-void session(std::uint64_t seed, std::size_t run);
-
-void generate(std::uint64_t seed, std::size_t run) {
-  if (!g_survey) return session(seed, run);
-  ++g_sessions;
-  std::size_t kinds = 0;
-  for (auto& k : g_kinds) kinds += k.second.first;
-  session(seed, run);
-  std::size_t after = 0;
-  for (auto& k : g_kinds) after += k.second.first;
-  if (after == kinds) ++g_clean;
-}
-
+// One session made from its seed. Each starts from an empty model, so that
+// its text alone replays it; a cable to edit is built by its first lines.
 void session(std::uint64_t seed, std::size_t run) {
   Typist typist(seed, run);
   Session s;
-  // Each session starts from an empty model, so that its text alone replays
-  // it; a cable to edit is built by its first lines.
-  host::model().clear();
   begin(s);
   bool base = typist.chance(30);
   std::size_t steps = 3 + typist.pick(typist.chance(20) ? 80 : 25);
-  try {
-    if (base) {
-      run_line(s, typist.one<std::string>({"rigid_cable \"/base\" 0,0,0 100,0,0 100,100,0 complete",
-                                           "rigid_cable \"/base\" 0,0,0 100,0,0 100,100,0 :build_method :assy complete",
-                                           "rigid_cable \"/base\" 0,0,0 100,0,0 100,100,100 200,100,100 complete"}));
-    }
-    run_line(s, "rigid_cable");
-    run_line(s, typist.cable_part(base));
-    for (std::size_t i = 0; i < steps && !runtime().running().empty(); ++i) {
-      std::string line = typist.line();
-      if (line.empty()) break;
+  if (base) {
+    run_line(s, typist.one<std::string>({"rigid_cable \"/base\" 0,0,0 100,0,0 100,100,0 complete",
+                                         "rigid_cable \"/base\" 0,0,0 100,0,0 100,100,0 :build_method :assy complete",
+                                         "rigid_cable \"/base\" 0,0,0 100,0,0 100,100,100 200,100,100 complete"}));
+  }
+  run_line(s, "rigid_cable");
+  run_line(s, typist.cable_part(base));
+  for (std::size_t i = 0; i < steps && !runtime().running().empty(); ++i) {
+    std::string line = typist.line();
+    if (line.empty()) break;
+    run_line(s, line);
+  }
+  end(s, &typist);
+}
+
+// A saved text: one session, or several that ran in one process one after
+// the other, each after a separator line; every line with the same checks.
+// With a transcript, each line is shown as it runs.
+constexpr const char* kNextSession = "--- next session ---";
+
+void play(const std::string& text) {
+  Session s;
+  begin(s);
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty()) continue;
+    if (g_echo) *g_echo << "> " << line << std::endl;
+    if (line == kNextSession) {
+      end(s, nullptr);
+      s = Session();
+      begin(s);
+    } else {
       run_line(s, line);
     }
-    end(s, &typist);
-  } catch (const Finding& f) {
-    survey(s, f);
   }
-  host::input_buffer().clear();
+  end(s, nullptr);
+}
+
+// ------------------------------------------------------------ processes
+
+// Sessions run in processes forked from the driver as its setup left it,
+// so that a kept text replays in a fresh driver as it ran: a worker runs
+// up to kWorkerSessions sessions, one after the other, as the driver asks
+// for them; a session that finds something ends its worker. A crash or a
+// hang of a worker is a finding with the lines so far.
+constexpr int kLineSeconds = 20;  // a line that takes longer hangs
+constexpr std::size_t kWorkerSessions = 64;
+
+using fuzz::Child;
+
+struct Outcome {
+  std::string text;     // the lines that ran, one a line
+  std::string finding;  // empty: none
+  std::size_t known = 0;
+};
+
+// Reads one session's reports (up to its end or its finding).
+Outcome follow(Child& c) {
+  Outcome o;
+  for (;;) {
+    auto [what, text] = fuzz::next_report(c, kLineSeconds);
+    if (what == 'L') o.text += text + "\n";
+    if (what == 'K') ++o.known;
+    if (what == 'E') return o;
+    if (what == 'F') {
+      o.finding = text;
+      fuzz::reap(c);
+      return o;
+    }
+    if (what == 'T' || what == 'X') {
+      o.finding = fuzz::reap(c);
+      if (what == 'T') o.finding = "a hang: a line took longer than " + std::to_string(kLineSeconds) + " s";
+      if (o.finding.empty()) o.finding = "the session's process ended in the middle of a session";
+      return o;
+    }
+  }
+}
+
+// A saved text played in a fresh process: what it finds.
+std::string replayed(const std::string& text) {
+  Child c = fuzz::spawn([&](int) {
+    try {
+      play(text);
+    } catch (const Finding& f) {
+      tell('F', f.what);
+    }
+  });
+  Outcome o = follow(c);
+  if (c.pid >= 0 && o.finding.empty()) o.finding = fuzz::reap(c);
+  return o.finding;
+}
+
+// ------------------------------------------------------------ the run
+
+Child g_worker;
+std::size_t g_worker_runs = 0;
+std::string g_history;  // the sessions the worker ran, as one text
+
+// The text that brings a finding back in a fresh process: its session
+// alone, or with the sessions its worker ran before it; empty when neither.
+std::string replayable(const std::string& what, const std::string& text, const std::string& history) {
+  std::string kind = kind_of(what);
+  if (kind_of(replayed(text)) == kind) return text;
+  if (history != text && kind_of(replayed(history)) == kind) return history;
+  return {};
+}
+
+// The first session of each kind is kept where it replays.
+void survey(const std::string& what, const std::string& text, const std::string& history) {
+  auto& [count, file] = g_kinds[kind_of(what)];
+  if (count++ > 0) return;
+  file = (fs::path(g_survey) / ("finding-" + std::to_string(g_kinds.size()) + ".txt")).string();
+  std::string kept = replayable(what, text, history);
+  std::ofstream(file) << (kept.empty() ? history : kept);
+  std::ofstream list(fs::path(g_survey) / "findings.txt", std::ios::app);
+  list << file << ": " << what << "\n";
+  if (kept == text) return;
+  if (!kept.empty()) {
+    list << file << ": it needs the sessions before it\n";
+    return;
+  }
+  list << file << ": it does not replay\n";
+  auto& [missed, first] = g_kinds["a kept session does not replay its finding"];
+  if (missed++ == 0) first = file;
+}
+
+void generate(std::uint64_t seed, std::size_t run) {
+  ::alarm(0);  // the worker's lines are timed here
+  if (g_worker.pid >= 0 && g_worker_runs == kWorkerSessions) fuzz::reap(g_worker);
+  if (g_worker.pid < 0) {
+    g_history.clear();
+    g_worker_runs = 0;
+    g_worker = fuzz::spawn([](int input) {
+      try {
+        for (std::uint64_t ask[2]; fuzz::read_input(input, ask, sizeof ask);) {
+          session(ask[0], ask[1]);
+          tell('E', {});
+        }
+      } catch (const Finding& f) {
+        tell('F', f.what);
+      }
+    });
+  }
+  std::uint64_t ask[2] = {seed, run};
+  if (::write(g_worker.to, ask, sizeof ask) != static_cast<ssize_t>(sizeof ask)) broken("session: the worker is gone");
+  ++g_worker_runs;
+  Outcome o = follow(g_worker);
+  g_history += (g_history.empty() ? "" : std::string(kNextSession) + "\n") + o.text;
+  g_known_seen += o.known;
+  ++g_sessions;
+  if (o.finding.empty()) {
+    ++g_clean;
+    return;
+  }
+  if (g_survey) return survey(o.finding, o.text, g_history);
+  static std::string kept;
+  kept = replayable(o.finding, o.text, g_history);
+  fuzz::current_input(kept.empty() ? g_history : kept);
+  broken(o.finding + (kept.empty() ? " (the saved sessions do not bring it back)" : ""));
 }
 
 void report_survey() {
+  fuzz::reap(g_worker);
   std::error_code ec;
   fs::remove_all(g_dir, ec);
   if (g_known_seen) std::printf("session: %zu findings that are known and open\n", g_known_seen);
@@ -501,22 +687,12 @@ void report_survey() {
     std::printf("%6zu  %s\n        %s\n", entry.first, kind.c_str(), entry.second.c_str());
 }
 
-// A saved session, line by line, with the same checks.
-// The transcript shows as it runs: what was typed, and what a person reads.
+// A saved text, in this process, with its transcript: what was typed, and
+// what a person reads.
 void replay(const std::string& text, std::size_t) {
-  Session s;
-  runtime().reset();
-  host::model().clear();
-  begin(s);
   host::message_log().set_echo(g_echo = &std::cout);
-  std::istringstream lines(text);
   try {
-    for (std::string line; std::getline(lines, line);)
-      if (!line.empty()) {
-        std::cout << "> " << line << std::endl;
-        run_line(s, line);
-      }
-    end(s, nullptr);
+    play(text);
   } catch (const Finding& f) {
     broken(f.what);
   }
@@ -530,8 +706,6 @@ fuzz::Register session_target({"session", nullptr,
                                  lisp::Result r = lisp::eval_string(kSessionLisp, false);
                                  if (!r.ok) broken(r.error);
                                  g_dir = fs::temp_directory_path() / ("fuzz-session-" + std::to_string(::getpid()));
-                                 fs::create_directories(g_dir);
-                                 std::ofstream(g_dir / "junk.bnd") << "not a bend-data file\n";
                                  if (g_survey) fs::create_directories(g_survey);
                                },
                                replay, nullptr, report_survey, 30, generate});
