@@ -136,6 +136,7 @@ host::dialogs::VarDecl& add_highlight_edges(DialogDecl& d) {
   using host::dialogs::InputKind;
   host::dialogs::VarDecl& edges =
       d.add("highlight_edges", host::dialogs::UiType::toggle_data, host::dialogs::ValueType::edge);
+  edges.prompt = "Select the path edges of the chosen rows";
   edges.input.kind = InputKind::select;
   edges.input.selection = {"*host-edge-3d-seltype*"};
   edges.must = true;

@@ -143,7 +143,9 @@ void declare() {
     }
     lisp::set_symbol_value(ksym("*KRO-MTBAR-MODE*"), frame::boolean(on));
   });
+  d.vars.back().prompt = "Use the mini toolbar in place of the dialog (on), or the dialog (off)";
   toggle_var(d, "check_rules", "Mfg Rules", md::after_check_rules);
+  d.vars.back().prompt = "Check the points against the manufacturing rules (on), or not (off)";
 
   auto merged = [](const char* var) {
     return [var](DialogRun& run) {
@@ -205,6 +207,7 @@ void declare() {
   };
 
   VarDecl& cable_points = add(d, "cable_points", UiType::invisible, ValueType::keyword, "Cable_Points");
+  cable_points.prompt = "Enter a points table command, such as :delete, :clear or :edit";
   cable_points.keyword_takes_any = true;
   cable_points.check = md::check_cable_points;
   cable_points.after_input = md::after_cable_points;
@@ -378,6 +381,7 @@ void declare() {
 
   d.add("cable_points_label", UiType::subtitle, ValueType::none).title = "Cable Points";
   VarDecl& ins = add(d, "insert_point", UiType::toggle_data, ValueType::point_3d, "Insert_Point");
+  ins.prompt = "Enter the point to insert above the selected row";
   ins.dynamic_visible = ins.dynamic_optional = true;
   ins.size = "half";
   ins.next = "points";
@@ -390,6 +394,7 @@ void declare() {
   ins.after_input = md::after_insert_point;
   VarDecl& ins_i =
       add(d, "insert_interpolation_point", UiType::toggle_data, ValueType::point_3d, "Insert_Interpolation_Point");
+  ins_i.prompt = "Enter a point on a spline segment to add it there as an interpolation point";
   ins_i.dynamic_visible = ins_i.dynamic_optional = true;
   ins_i.size = "half";
   ins_i.next = "points";
@@ -550,6 +555,7 @@ void declare() {
     LAOBJ* part = run.get("cable_part");
     if (lisp::is_nil(run.get("cable_feedback")) && is_sel_item(part)) kcall("KRO-ADD-PART-TO-DRAWLIST", {part});
   });
+  d.vars.back().prompt = "Show only the cable's path while editing (on), or the built cable as well (off)";
   d.vars.back().last_row_entry = true;
   d.vars[1].last_row_entry = true;
 

@@ -200,12 +200,18 @@ void enable_row_edits(DialogRun& run, bool on) {
 // ------------------------------------------------------------------ offsets
 
 // apply-offset: every edited point moved by the offset, unless a moved point
-// would land on a point of the path. True when the points moved.
+// would land on a point of the path or leave the working extent. True when
+// the points moved.
 bool apply_offset(DialogRun& run, LAOBJ* offset, bool back_mode) {
   if (!is_vector(offset) || null_vector(offset)) return false;
   std::vector<lisp::Ref> moved;
   for (const lisp::Ref& p : lisp::to_vector(run.local("points-list"))) {
     LAOBJ* q = host_call("HOST-VEC-ADD", {p, offset});
+    if (!path_point_problem(q).empty()) {
+      show_error(
+          lisp::string("The offset would move a point out of the modeler's working extent: enter a smaller offset"));
+      return false;
+    }
     LAOBJ* answer = kcall("KRO-CHECK-DUPLICATED-POINT", {q});
     if (!(lisp::is_keyword(answer) && lisp::symbol_name(answer) == "OK")) {
       show_error(lisp::car(lisp::cdr(answer)));

@@ -233,4 +233,24 @@ TEST_F(RigidCableCommands, EveryPointsCommandPutsTheMiniToolbarBack) {
   runtime().feed("cancel");
 }
 
+// Each option typed alone prompts with what to give, never with its field's
+// name; the switches say what on and off do.
+TEST_F(RigidCableCommands, OptionsPromptWithWhatToGiveNotTheirNames) {
+  const std::pair<const char*, const char*> cases[] = {
+      {":mtbar_mode", "Use the mini toolbar in place of the dialog (on), or the dialog (off)"},
+      {":check_rules", "Check the points against the manufacturing rules (on), or not (off)"},
+      {":copilot_autodir", "Specify global copilot mode"},
+      {":cable_feedback", "Show only the cable's path while editing (on), or the built cable as well (off)"},
+      {":insert_point", "Enter the point to insert above the selected row"},
+      {":insert_interpolation_point", "Enter a point on a spline segment to add it there as an interpolation point"},
+      {":cable_points", "Enter a points table command, such as :delete, :clear or :edit"},
+  };
+  for (const auto& [typed, text] : cases) {
+    runtime().feed(typed);
+    EXPECT_EQ(prompt(), text) << typed;
+  }
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  runtime().feed("cancel");
+}
+
 }  // namespace

@@ -68,6 +68,17 @@ TEST_F(PointEditor, IndicatorOffUndoesTheNewestOffsetOnce) {
   EXPECT_EQ(rows(), "(\"0.0,0.0,0.0\" \"105.0,0.0,0.0\" \"100.0,100.0,0.0\" \"200.0,100.0,0.0\")");
 }
 
+// An offset that would carry the point out of the working extent is refused
+// with what to do, and moves nothing; a smaller one then moves it.
+TEST_F(PointEditor, AnOffsetOutOfTheWorkingExtentIsRefused) {
+  runtime().feed(":edit :offset_vec 1e6,0,0");
+  ASSERT_EQ(errors().size(), 1u);
+  EXPECT_EQ(errors().at(0), "The offset would move a point out of the modeler's working extent: enter a smaller offset");
+  EXPECT_EQ(unchanged(), "T");
+  runtime().feed(":offset_vec 5,0,0");
+  EXPECT_EQ(rows(), "(\"0.0,0.0,0.0\" \"105.0,0.0,0.0\" \"100.0,100.0,0.0\" \"200.0,100.0,0.0\")");
+}
+
 // Back whose move is refused keeps its entry: pressed again once the way is
 // free, it takes the offset back.
 TEST_F(PointEditor, ARefusedBackKeepsItsEntry) {
