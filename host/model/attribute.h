@@ -18,16 +18,16 @@ struct AttributeOptions {
   bool operator==(const AttributeOptions&) const = default;
 };
 
-// An attribute's options, shared by the copies of the attribute, and nothing
-// at all for the defaults that most attributes have: an attribute stays
-// small, so a part with thousands of marked entities is cheap to make, copy
-// and drop.
+// An attribute's options, one copy of each distinct set for the process,
+// and nothing at all for the defaults that most attributes have: an
+// attribute stays small, so a part with thousands of marked entities is
+// cheap to make, copy and drop.
 class SharedAttributeOptions {
  public:
   SharedAttributeOptions() = default;
   SharedAttributeOptions(const AttributeOptions& options)  // NOLINT: stands for the options
-      : shared_(options == AttributeOptions{} ? nullptr : std::make_shared<const AttributeOptions>(options)) {}
-  const AttributeOptions& operator*() const { return shared_ ? *shared_ : defaults(); }
+      : kept_(options == AttributeOptions{} ? nullptr : &kept(options)) {}
+  const AttributeOptions& operator*() const { return kept_ ? *kept_ : defaults(); }
   const AttributeOptions* operator->() const { return &**this; }
 
  private:
@@ -35,7 +35,10 @@ class SharedAttributeOptions {
     static const AttributeOptions none;
     return none;
   }
-  std::shared_ptr<const AttributeOptions> shared_;
+  // The process's copy of options (the keywords' names of a few operations:
+  // few distinct sets are ever made).
+  static const AttributeOptions& kept(const AttributeOptions& options);
+  const AttributeOptions* kept_ = nullptr;
 };
 
 // A named item attribute. Its value list is stored as a private copy and
