@@ -127,7 +127,9 @@ LAOBJ* vertex_pt(LAOBJ* x) {
 
 // ---------------------------------------------------------------- display tables
 
+// A table not built yet (no cable part named) has nothing selected.
 LAOBJ* selected_row(LAOBJ* dtable, LAOBJ* units) {
+  if (!frame::truthy(host_call("HOST-DISPLAY-TABLE-P", {dtable}))) return lisp::nil();
   return host_call("HOST-GET-DISPLAY-TABLE-SELECTION", {dtable, kw("UNITS"), units});
 }
 

@@ -24,13 +24,6 @@ lisp::Ref path_vertex_at(LAOBJ* q) {
 // point of a spline being appended).
 bool appends_row() { return !lisp::is_integer(get_kro_var(kw("SPLINE-MODE"))) || table_rows() == 0; }
 
-// The row selected in the points panel; none while the panel is not built
-// (no cable part named yet).
-LAOBJ* selected_row_num() {
-  if (!frame::truthy(host_call("HOST-DISPLAY-TABLE-P", {lisp::string("KRO-POINTS-21-DT")}))) return lisp::nil();
-  return kcall("KRO-GET-SELECTED-ROW-NUM");
-}
-
 void add_point_to_table(DialogRun& run, LAOBJ* q) {
   LAOBJ* rad = run.get("bend_rad");
   LAOBJ* spline = get_kro_var(kw("SPLINE-MODE"));
@@ -105,7 +98,7 @@ class TableBefore {
 
 void add_point_orig(DialogRun& run, LAOBJ* p) {
   TableBefore before;
-  lisp::Ref selected(selected_row_num());
+  lisp::Ref selected(kcall("KRO-GET-SELECTED-ROW-NUM"));
   lisp::Ref q(host_call("HOST-VEC-ADD", {p, get_kro_var(kw("PICK_OFFSET"))}));
   lisp::Ref vertex(path_vertex_at(q));
   if (!lisp::is_nil(vertex)) {
@@ -194,7 +187,7 @@ std::string check_component(DialogRun& run) {
 CheckResult check_insert_point(DialogRun& run, LAOBJ* point) {
   if (!frame::truthy(host_call("HOST-DISPLAY-TABLE-P", {lisp::string("KRO-POINTS-21-DT")})))
     return CheckResult::error("Select a Cable Part first: points are inserted into its path");
-  LAOBJ* n = selected_row_num();
+  LAOBJ* n = kcall("KRO-GET-SELECTED-ROW-NUM");
   if (lisp::is_nil(n)) n = kcall("CHECK-POINT", {point});
   if (lisp::is_integer(n)) n = lisp::integer(lisp::to_integer(n) + 1);
   LAOBJ* v = kcall("KRO-CHECK-FOR-VIOLATION", {point, kw("INDEX"), n, kw("INSERT-MODE"), n});
@@ -255,7 +248,7 @@ void after_points(DialogRun& run, bool without_feedback) {
 
 void after_insert_point(DialogRun& run) {
   lisp::Ref p(run.get("insert_point"));
-  lisp::Ref target(selected_row_num());
+  lisp::Ref target(kcall("KRO-GET-SELECTED-ROW-NUM"));
   if (lisp::is_nil(target)) {
     LAOBJ* s = kcall("CHECK-POINT", {p});
     if (lisp::is_integer(s)) {

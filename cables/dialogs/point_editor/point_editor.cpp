@@ -303,10 +303,12 @@ void enable_coord(DialogRun& run, bool on) {
 }
 
 // The main dialog's next input: the editor again on the point chosen while
-// it ran, unless the points table has no row selected any more (a deleted
-// row leaves the selection), else point input.
+// it ran, unless the points table (where there is one) has no row selected
+// any more (a deleted row leaves the selection), else point input.
 LAOBJ* result_status(DialogRun& run) {
   if (!run.flag("new_point_selected")) return ksym("POINTS");
+  if (!frame::truthy(host_call("HOST-DISPLAY-TABLE-P", {lisp::string("KRO-POINTS-21-DT")})))
+    return ksym("CALL_EDIT_POINT");
   lisp::Result rows = lisp::call(ksym("KRO-GET-SELECTED-ROW-NUMS"), {});
   return rows.ok && lisp::is_nil(rows.value()) ? ksym("POINTS") : ksym("CALL_EDIT_POINT");
 }

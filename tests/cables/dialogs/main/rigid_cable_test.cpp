@@ -136,13 +136,18 @@ TEST_F(RigidCable, APointWhosePreviewFailsIsTakenBack) {
   runtime().feed("cancel");
 }
 
-// A point to insert before any cable part is named has no path to go into:
-// the field says so and asks again; named, the part takes points.
-TEST_F(RigidCable, APointInsertedBeforeACablePartIsNamedIsRefused) {
+// Before any cable part is named there is no points table: a point to
+// insert is refused with what to do first, and a points command finds no
+// row selected; the dialog goes on, and the part named takes points.
+TEST_F(RigidCable, BeforeACablePartIsNamedThePointsCommandsDoNoHarm) {
   runtime().feed("rigid_cable 42 :insert_point 0,145,105");
   ASSERT_EQ(errors().size(), 2u);
   EXPECT_EQ(errors().back(), "Select a Cable Part first: points are inserted into its path");
   EXPECT_TRUE(host::message_log().texts(host::MessageKind::prompt).back().rfind("Enter the point", 0) == 0);
+  host::message_log().clear();
+  runtime().feed(":cable_points :delete");
+  for (const std::string& e : errors()) EXPECT_EQ(e.find("Exception"), std::string::npos) << e;
+  EXPECT_FALSE(runtime().running().empty());
   runtime().feed(":cable_part \"/c6\" 0,0,0 100,0,0");
   EXPECT_EQ(run("(kro-num-table-rows)"), "2");
   runtime().feed("cancel");
