@@ -33,9 +33,16 @@ void wire_feedback_off(LAOBJ* keep_wire) {
   kcall("DELETE-CABLE-WIRE-FEEDBACK", {kw("KEEP-WIRE"), keep_wire});
 }
 
+// The preview wire stays until the new one is made, so that a path that
+// changed by a row or two (a point typed at its end, a point moved) is
+// changed in place rather than built again; a path with no wire to show,
+// or one the preview refuses, leaves none, as when the wire went first.
 LAOBJ* update_path_feedback() {
-  kcall("TURN-CABLE-LINE-FEEDBACK-OFF");
-  return kcall("TURN-CABLE-LINE-FEEDBACK-ON");
+  wire_feedback_off(lisp::t());
+  if (table_rows() <= 1) kcall("DELETE-CABLE-WIRE-FEEDBACK");
+  LAOBJ* on = kcall("TURN-CABLE-LINE-FEEDBACK-ON");
+  if (lisp::is_nil(on)) kcall("DELETE-CABLE-WIRE-FEEDBACK");
+  return on;
 }
 
 // Takes a one-shot flag: true when it was set.

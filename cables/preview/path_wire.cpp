@@ -419,8 +419,28 @@ LAOBJ* moved_in_place(const std::vector<PathRow>& rows, LAOBJ* with_bends, LAOBJ
   return wire;
 }
 
+// A check wire is built and read beside the standing preview: what the
+// preview's own build left stays for the preview (a point typed or moved
+// next changes it in place), whatever way the check ends.
+class StandingKept {
+ public:
+  explicit StandingKept(bool check) : check_(check) {
+    if (check_) kept_ = std::move(standing_path());
+  }
+  ~StandingKept() {
+    if (check_) standing_path() = std::move(kept_);
+  }
+  StandingKept(const StandingKept&) = delete;
+  StandingKept& operator=(const StandingKept&) = delete;
+
+ private:
+  bool check_;
+  std::optional<StandingPath> kept_;
+};
+
 LAOBJ* turn_wire_feedback_on(LAOBJ* check_points, LAOBJ* with_bends, LAOBJ* fdbk_pts, LAOBJ* color) {
   bool check = !lisp::is_nil(check_points);
+  StandingKept standing_kept(check);
   // The table's path is read and parsed once, for the check and for the wire.
   lisp::Ref points = check ? check_points : kcall("CREATE-POINTS-RAD-LIST");
   // A refused path is refused before the preview it would replace goes.

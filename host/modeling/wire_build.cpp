@@ -597,7 +597,11 @@ bool same_row(const PathRow& a, const PathRow& b) {
 std::optional<BuiltPath> move_straight_path(LAOBJ* part, const BuiltPath& built, const std::vector<PathRow>& old_rows,
                                             const std::vector<PathRow>& rows, const PathBuildOptions& options) {
   const long long n = static_cast<long long>(rows.size());
-  if (n < 2 || old_rows.size() != rows.size() || options.bends == Bends::none) return std::nullopt;
+  // A row appended at the end: the old last row is made again with it (its
+  // segment gets a bend at its end).
+  const long long old_n = static_cast<long long>(old_rows.size());
+  const bool appended = old_n + 1 == n && old_n >= 2;
+  if (n < 2 || (old_n != n && !appended) || options.bends == Bends::none) return std::nullopt;
   // Before anything touches the model: what the kept path walk was worked out from.
   const std::uint64_t version_before = model().version();
   PathWire w(part, options);
@@ -608,20 +612,23 @@ std::optional<BuiltPath> move_straight_path(LAOBJ* part, const BuiltPath& built,
   std::vector<Path> siblings = model().children(Path(path.begin(), path.end() - 1));
   if (siblings.empty() || siblings.back() != path) return std::nullopt;
   // Every row made a segment that is still whole in the wire, and no row has sub-points.
-  if (built.rows.size() != static_cast<std::size_t>(n - 1)) return std::nullopt;
+  if (built.rows.size() != static_cast<std::size_t>(old_n - 1)) return std::nullopt;
   for (long long i = 0; i < n; ++i) {
     const auto k = static_cast<std::size_t>(i);
-    if (rows[k].sub_points.size() > 0 || old_rows[k].sub_points.size() > 0) return std::nullopt;
-    if (i > 0 &&
-        (same_point(rows[k].point, rows[k - 1].point) || built.rows[k - 1].row != i || !built.rows[k - 1].kept))
-      return std::nullopt;
+    if (rows[k].sub_points.size() > 0 || (i < old_n && old_rows[k].sub_points.size() > 0)) return std::nullopt;
+    if (i > 0 && same_point(rows[k].point, rows[k - 1].point)) return std::nullopt;
+    if (i > 0 && i < old_n && (built.rows[k - 1].row != i || !built.rows[k - 1].kept)) return std::nullopt;
   }
   long long cmin = -1, cmax = -1;
-  for (long long i = 0; i < n; ++i)
+  for (long long i = 0; i < old_n; ++i)
     if (!same_row(rows[static_cast<std::size_t>(i)], old_rows[static_cast<std::size_t>(i)])) {
       if (cmin < 0) cmin = i;
       cmax = i;
     }
+  if (appended) {
+    cmin = cmin < 0 ? old_n - 1 : std::min(cmin, old_n - 1);
+    cmax = n - 1;
+  }
   if (cmin < 0) return std::nullopt;  // nothing moved: a preview turned on again is a new one
   // Segment s runs from row s-1 to row s; corner k is at row k, between
   // segments k and k+1. A kept segment at either side has its trim at the
@@ -631,13 +638,16 @@ std::optional<BuiltPath> move_straight_path(LAOBJ* part, const BuiltPath& built,
   const long long first = left_keep ? f - 1 : f, last = right_keep ? l + 1 : l;
   auto row_of = [&](long long i) -> const PathRow& { return rows[static_cast<std::size_t>(i)]; };
   auto built_of = [&](long long s) -> const BuiltRow& { return built.rows[static_cast<std::size_t>(s - 1)]; };
+  // Whether segment s was in the old path (an appended row's was not).
+  auto was_built = [&](long long s) { return s <= old_n - 1; };
   // Each corner from first to last-1 gets a bend now and had one; the legs
   // keep some straight length between their bends.
   std::vector<double> need(static_cast<std::size_t>(n), 0.0);
   for (long long k = std::max(1LL, first - 1); k <= std::min(n - 2, last); ++k) {
     std::optional<double> d = bend_need(row_of(k - 1), row_of(k), row_of(k + 1), options.tangency_tolerance);
     bool rebuilt = k >= first && k <= last - 1;
-    bool had = built_of(k + 1).fillet != 0;
+    // A corner that is new (at the old path's end) had no bend to have.
+    bool had = was_built(k + 1) ? built_of(k + 1).fillet != 0 : rebuilt;
     if (rebuilt ? !(d && had) : (d.has_value() != had)) return std::nullopt;
     need[static_cast<std::size_t>(k)] = d.value_or(0.0);
   }
@@ -650,8 +660,8 @@ std::optional<BuiltPath> move_straight_path(LAOBJ* part, const BuiltPath& built,
   // What goes: the rebuilt segments, and the bends, corner vertices and
   // extensions of the rebuilt corners, with the vertices left without edges.
   std::vector<EdgePtr> going;
-  for (long long s = f; s <= l; ++s) going.push_back(body.find_edge(built_of(s).edge));
-  for (long long s = first + 1; s <= last; ++s)
+  for (long long s = f; s <= std::min(l, old_n - 1); ++s) going.push_back(body.find_edge(built_of(s).edge));
+  for (long long s = first + 1; s <= std::min(last, old_n - 1); ++s)
     for (std::uint64_t id : {built_of(s).fillet, built_of(s).extension1, built_of(s).extension2})
       if (id) going.push_back(body.find_edge(id));
   std::vector<VertexPtr> ends;
@@ -707,6 +717,7 @@ std::optional<BuiltPath> move_straight_path(LAOBJ* part, const BuiltPath& built,
     }
   BuiltPath out = built;
   out.notes.clear();
+  out.rows.resize(static_cast<std::size_t>(n - 1));
   // A kept segment's end at the moved side goes back to its row's point; the
   // bend's vertex it ended at leaves the wire with its marks.
   auto untrim = [&](const EdgePtr& e, bool at_end, double s, const Point& p) {

@@ -111,7 +111,9 @@ void keep_built_walk(LAOBJ* part, const BuiltPath& built, const PathBuildOptions
 // of rows with a few changed. The segment edges, bends, corner vertices and
 // sub-point vertices next to the changed rows are rebuilt, the rest kept; the
 // answer is what a full build of rows would answer, the wire the same but
-// for entity ids and body order. Nothing when the move cannot be made in
+// for entity ids and body order. rows may also hold one more row than
+// old_rows, appended at the end: the old last row's segment and the new one
+// are made again with the bend between them. Nothing when the move cannot be made in
 // place (the part changed since or is not its owner's last child, a bend
 // near the rows uses a segment up, fails or goes, rows at one place,
 // sub-points, another count of rows, no row changed): the part is then

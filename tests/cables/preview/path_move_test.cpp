@@ -39,6 +39,7 @@ constexpr const char* kHelpers = R"LISP(
                 collect (mapcar (lambda (c) (let ((v (kro::kro-read-from-ltab i c))) (if (gpnt3d-p v) (xyz v) (r6 v))))
                                 '(:str_seg :bnd_seg :bnd_ang :bnd_plane))))))
 (defun move-row (row x y z) (kro::kro-write-coord-to-ltab row x y z))
+(defun append-row (x y z) (kro::kro-insert-points-table-row :position :bottom :x x :y y :z z :rad 10 :seg-type :line))
 (defun moved (&rest moves)
   (loop for (row x y z) in moves do (move-row row x y z))
   (kro::turn-cable-wire-feedback-on))
@@ -124,6 +125,9 @@ TEST_F(PathMove, AMovedPointGivesWhatAFullRebuildGives) {
       // A preview with a used-up segment is rebuilt in full; the one after it moves in place again.
       {"(move-row 5 300 0 0)", "(first (kro::get-cable-path))", false},
       {"(move-row 4 200 0 0)", "(first (kro::get-cable-path))", true},
+      // A point appended at the end: its segment and the bend before it are made.
+      {"(append-row 400 100 0)", "(first (kro::get-cable-path))", true},
+      {"(progn (move-row 2 110 100 0) (append-row 450 0 20))", "(first (kro::get-cable-path))", true},
   };
   test::printed("(path '((0 0 0) (100 0 0) (100 100 0) (200 100 0) (200 0 0) (300 0 0) (300 100 0)) :rad 10)");
   ASSERT_NE(test::printed("(kro::turn-cable-wire-feedback-on)"), "NIL");
@@ -169,6 +173,7 @@ TEST_F(PathMove, LengthsAfterAMoveAreThoseOfAFreshWalkAndAFreshBuild) {
       {"(moved '(11 560 140 0))", WalkAnswer::followed, true},
       {"(moved '(3 150 60 5) '(4 200 -20 0))", WalkAnswer::followed, true},
       {"(progn (moved '(6 300 120 0)) (moved '(8 400 110 0)))", WalkAnswer::followed, true},
+      {"(progn (append-row 600 0 0) (kro::turn-cable-wire-feedback-on))", WalkAnswer::followed, true},
       // Segment 5 becomes 20 long between two bends of radius 10: they use it
       // up, and the preview is built afresh.
       {"(moved '(4 200 100 0) '(5 200 80 0) '(6 300 80 0))", WalkAnswer::handed, true},
