@@ -9,7 +9,7 @@
 // the machine counts instructions, they are reported beside them.
 //
 // "session N K" types an N-point session in a fresh process and runs the
-// K-th point through measured_point(), for a profiler:
+// ten points that end with the K-th through measured_point(), for a profiler:
 //   valgrind --tool=callgrind --toggle-collect='*measured_point*' typing_bench session 400 400
 #include <benchmark/benchmark.h>
 
@@ -123,7 +123,8 @@ BENCHMARK(BM_TypedSession)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Iterations(1)
 int profile_session(int n, int measured) {
   start_cable_model();
   start_session(1);
-  for (int i = 0; i < n; ++i) i + 1 == measured ? measured_point(i) : type_point(i);
+  // The ten points that end with the measured one, as the benchmark averages them.
+  for (int i = 0; i < n; ++i) i + 1 > measured - 10 && i + 1 <= measured ? measured_point(i) : type_point(i);
   end_session(n);
   return 0;
 }
