@@ -500,11 +500,14 @@ void begin(Session& s) {
   s.digest = host::model().digest();
 }
 
-// Ends what still runs by cancel or OK, as a person would, and checks that it ends.
+// Ends what still runs as a person would: OK first, often, then cancel for
+// whatever that leaves open (a dialog refusing its OK for a missing value,
+// the main dialog refusing it for a path too short); each dialog must end
+// by its cancel. A replay goes on from its text's last line the same way.
 void end(Session& s, Typist* typist) {
-  for (int i = 0; i < 12 && !runtime().running().empty(); ++i)
-    run_line(s, typist ? typist->one<std::string>({"cancel", "complete", "cancel"}) : "cancel");
-  if (!runtime().running().empty()) finding("the dialogs do not end with cancel and OK");
+  if (typist && typist->chance(60) && !runtime().running().empty()) run_line(s, "complete");
+  for (int i = 0; i < 12 && !runtime().running().empty(); ++i) run_line(s, "cancel");
+  if (!runtime().running().empty()) finding("the dialogs do not end with cancel");
 }
 
 // One session made from its seed. Each starts from an empty model, so that
