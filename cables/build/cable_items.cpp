@@ -190,9 +190,10 @@ LAOBJ* add_connector(LAOBJ* number, LAOBJ* data, LAOBJ* uid, LAOBJ* method) {
     direction = kcall("GET-PATH-DIR", {position, lisp::integer(1)});
   } else {
     position = kcall("GET-CABLE-POINT", {kw("LAST")});
-    direction = host_call(
-        "HOST-VEC-SCALE",
-        {kcall("GET-PATH-DIR", {position, lisp::integer(table_rows() - 1), kw("SIDE"), kw("END")}), lisp::real(-1.0)});
+    // No direction where the preview has no vertex at the end (the lookup
+    // says so): the connector is then placed as the first one would be.
+    direction = kcall("GET-PATH-DIR", {position, lisp::integer(table_rows() - 1), kw("SIDE"), kw("END")});
+    if (!lisp::is_nil(direction)) direction = host_call("HOST-VEC-SCALE", {direction, lisp::real(-1.0)});
   }
   if (truthy(lisp::symbol_value(ksym("*KRO-MODEL-TIP-DIST*")))) {
     LAOBJ* tip = kcall("KRO-GET-CONN-DATA", {name, kw("COL"), kw("TIP_DIST"), kw("UNITS"), kw("INTERNAL")});
