@@ -41,6 +41,9 @@ class DeferredDefinitions {
   void make();
   // The functions that wait for the definitions, in the forms' order.
   const std::vector<Ref>& stand_ins() const { return names_; }
+  // Whether fn is a stand-in of some definitions' (made or not): a keeper of
+  // function definitions keeps the real function that replaced it instead.
+  static bool is_stand_in(LAOBJ* fn);
 
  private:
   int index_ = 0;

@@ -154,6 +154,10 @@ class Names {
 
 }  // namespace
 
+bool DeferredDefinitions::is_stand_in(LAOBJ* fn) {
+  return fn && ecl_t_of(fn) == t_cclosure && fn->cclosure.entry == reinterpret_cast<cl_objectfn>(stand_in);
+}
+
 DeferredDefinitions::DeferredDefinitions(std::string_view text) {
   if (deferred().empty())
     ecl_def_c_function(bridge_symbol("%MAKE-DEFERRED"),

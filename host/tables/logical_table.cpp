@@ -73,6 +73,15 @@ void LogicalTable::replace_rows(std::vector<Row> rows) {
   changed();
 }
 
+LogicalTables::LogicalTables(const LogicalTables& other) { *this = other; }
+
+LogicalTables& LogicalTables::operator=(const LogicalTables& other) {
+  if (this == &other) return *this;
+  tables_.clear();
+  for (const auto& [name, table] : other.tables_) tables_.emplace(name, std::make_unique<LogicalTable>(*table));
+  return *this;
+}
+
 LogicalTable* LogicalTables::find(const std::string& name) {
   auto it = tables_.find(name);
   return it == tables_.end() ? nullptr : it->second.get();

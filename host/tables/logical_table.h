@@ -100,6 +100,11 @@ class LogicalTable {
 // name rather than keeping a LogicalTable* across Lisp calls.
 class LogicalTables {
  public:
+  LogicalTables() = default;
+  // A copy owns copies of every table.
+  LogicalTables(const LogicalTables& other);
+  LogicalTables& operator=(const LogicalTables& other);
+
   LogicalTable* find(const std::string& name);
   // Makes the table, replacing an unsecured one of the same name.
   LogicalTable& add(std::unique_ptr<LogicalTable> table);

@@ -47,6 +47,20 @@ Controls& controls() {
 
 std::string Controls::key(const std::string& name) { return text::upper(name); }
 
+Controls::Controls(const Controls& other) { *this = other; }
+
+Controls& Controls::operator=(const Controls& other) {
+  if (this == &other) return *this;
+  controls_.clear();
+  for (const auto& [key, control] : other.controls_) {
+    auto copy = std::make_unique<Control>(*control);
+    if (copy->table) copy->table = std::make_shared<DisplayTableState>(*copy->table);
+    controls_.emplace(key, std::move(copy));
+  }
+  images_ = other.images_;
+  return *this;
+}
+
 Control* Controls::find(const std::string& name) {
   return const_cast<Control*>(static_cast<const Controls*>(this)->find(name));
 }

@@ -82,6 +82,12 @@ struct Image {
 
 class Controls {
  public:
+  Controls() = default;
+  // A copy owns copies of every control (display tables included), so a kept
+  // state can be put back after the live one changed.
+  Controls(const Controls& other);
+  Controls& operator=(const Controls& other);
+
   // Finds a control by name or by a shell's widget name ("NAME-DS"); null
   // when there is none.
   Control* find(const std::string& name);

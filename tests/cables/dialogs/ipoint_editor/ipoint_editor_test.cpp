@@ -3,8 +3,8 @@
 // through (150,50,0) and (160,40,0). Each case is a way the editor could
 // damage the points table or fail on its input.
 #include "host/dialogs/action_runtime.h"
-#include "host/runtime/modules.h"
 #include "tests/cables/cable_model_fixture.h"
+#include "tests/support/modules.h"
 
 namespace {
 
@@ -14,8 +14,7 @@ class IPointEditor : public test::CableModel {
  protected:
   void SetUp() override {
     test::CableModel::SetUp();
-    for (const host::Module& m : host::find_modules({std::string(MODULE_ROOT) + "/cable-test-modules"}))
-      if (m.name == "point_editor_tests") host::init_module(host::open_module(m));
+    test::load_module("point_editor_tests", std::string(MODULE_ROOT) + "/cable-test-modules");
     test::eval(
         "(defun vertex-at (x y z) (setf pet::*i-vertex* (oli:get_selection :single_selection :select :selected_part"
         " (kro::get-kro-var-wire-feedback) :vertex_3d (pt x y z))))"

@@ -4,8 +4,8 @@
 // an offset switched off, a refused Back, a run that fails or is left, OK in
 // delete mode.
 #include "host/dialogs/action_runtime.h"
-#include "host/runtime/modules.h"
 #include "tests/cables/cable_model_fixture.h"
+#include "tests/support/modules.h"
 
 namespace {
 
@@ -15,8 +15,7 @@ class PointEditor : public test::CableModel {
  protected:
   void SetUp() override {
     test::CableModel::SetUp();
-    for (const host::Module& m : host::find_modules({std::string(MODULE_ROOT) + "/cable-test-modules"}))
-      if (m.name == "point_editor_tests") host::init_module(host::open_module(m));
+    test::load_module("point_editor_tests", std::string(MODULE_ROOT) + "/cable-test-modules");
     ASSERT_EQ(
         test::printed("(progn (path '((0 0 0) (100 0 0) (100 100 0) (200 100 0))) (kro::kro-update-cable-feedback)"
                       " (setf pet::*edit-rows* 1) (defvar *start* (kro::make-points-list nil)) t)"),

@@ -1,0 +1,22 @@
+// The session a test program starts each test from. Under ctest every test has
+// a process of its own; a whole program run in one process shares one, so
+// what a test leaves behind is put back before the next: the model, the
+// viewports with their counters, the interface, the logical tables, the
+// units, and the Lisp image's globals and function definitions as they stood
+// after the host's start and the plug-ins' first load.
+#pragma once
+
+namespace test {
+
+// Keeps the session as it stands now; called after the host starts and after
+// each module's first load (test::load_module). Globals and functions kept
+// before stay as they were kept.
+void keep_session();
+
+// Puts the kept session back: changed globals get their kept values again
+// (lists and tables as they were, not as a test altered them in place),
+// redefined functions their kept definitions, variables a test made in
+// CL-USER go, and the host's areas are as kept.
+void restore_session();
+
+}  // namespace test
