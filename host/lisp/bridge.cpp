@@ -143,6 +143,8 @@ std::optional<int> quit_requested() {
   return g_quit_status;
 }
 
+void forget_quit_request() { g_quit_status = -1; }
+
 // The bridge's helpers are named on every call through them: each name is
 // interned once. The pins behind lisp::Ref are found through here, so the
 // symbols are kept raw, not as Refs (kept_symbol); their package keeps them.

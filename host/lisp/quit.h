@@ -11,5 +11,8 @@ namespace lisp {
 
 // The exit status asked for, once a program asked.
 std::optional<int> quit_requested();
+// Forgets the request, for a host that goes on after a script asked to end
+// (a test program going on with its next test).
+void forget_quit_request();
 
 }  // namespace lisp

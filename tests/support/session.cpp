@@ -7,6 +7,7 @@
 
 #include "host/dialogs/panel.h"
 #include "host/lisp/bridge.h"
+#include "host/lisp/quit.h"
 #include "host/model/model.h"
 #include "host/runtime/modules.h"
 #include "host/tables/logical_table.h"
@@ -223,6 +224,7 @@ void restore_session() {
   else
     host::model().clear();
   lisp_step("(test-session::put-back)");
+  lisp::forget_quit_request();
 }
 
 }  // namespace test

@@ -53,9 +53,11 @@ class SettingsDialog : public ::testing::Test {
     test::load_module("lumo_cables");
     host::message_log().clear();
   }
+  // Each test starts from an empty store, as its own process would.
   void TearDown() override {
     host::dialogs::runtime().reset();
     unsetenv("MODELER_USER_DIR");
+    fs::remove_all(home());
   }
   static void type(const std::string& text) { host::dialogs::runtime().feed(text); }
   static bool running() { return !host::dialogs::runtime().running().empty(); }
