@@ -62,7 +62,8 @@ bool Shell::eval_and_print(const std::string& source, std::ostream& out) {
     out << "Error: " << r.error << '\n';
     return false;
   }
-  for (const lisp::Ref& v : r.values) out << lisp::prin1(v) << '\n';
+  // Printed bounded: a circular result must not keep the shell printing.
+  for (const lisp::Ref& v : r.values) out << lisp::shown_result(v) << '\n';
   return true;
 }
 

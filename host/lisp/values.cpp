@@ -362,6 +362,12 @@ std::string shown(LAOBJ* x, bool escape) {
   return to_utf8(ECL_CONS_CAR(out));
 }
 
+std::string shown_result(LAOBJ* x) {
+  cl_object out;
+  if (protected_apply(bridge_symbol("SHOW-RESULT"), cl_list(1, x), &out) != 0) return "#<unprintable>";
+  return to_utf8(ECL_CONS_CAR(out));
+}
+
 Values::Values(std::initializer_list<LAOBJ*> many) : v{}, n(0) {
   for (LAOBJ* x : many)
     if (n < kMax) v[n++] = x ? x : ECL_NIL;

@@ -172,6 +172,10 @@ std::string princ(LAOBJ* x);  // printed for a person
 // and circular structure marked #n=, lists cut short after 32 elements and
 // 8 levels. Error texts print the values they show the same way.
 std::string shown(LAOBJ* x, bool escape = true);
+// A result printed whole for a person, as prin1 but never without end:
+// lists cut short only after 10000 elements and 100 levels, and a circular
+// list marked #n= (shared parts of one that is none are printed plainly).
+std::string shown_result(LAOBJ* x);
 
 // ---------------------------------------------------------------- packages and specials
 

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
+#include <vector>
 
 TEST(Shell, ParenDepthIgnoresStringsCommentsAndCharacters) {
   struct Case {
@@ -34,6 +36,29 @@ TEST(Shell, EvaluatesFormsAcrossLinesAndGoesOnAfterAnError) {
             ":A\n\"b\"\n"
             "> rigid_cable\n");
   EXPECT_EQ(failed, 2);
+}
+
+// A result prints whole as READ would take it back, but never without end: a
+// circular list is marked, a long or a deep one is cut far out.
+TEST(Shell, ResultsPrintBounded) {
+  std::istringstream in(
+      "(list 1 \"two\" :three)\n"
+      "(let ((l (list 1 2 3))) (setf (cdr (last l)) l) l)\n"
+      "(make-list 20000 :initial-element 0)\n"
+      "(let ((x 0)) (dotimes (i 200) (setq x (list x))) x)\n");
+  std::ostringstream out;
+  host::Shell shell;
+  EXPECT_EQ(shell.run(in, out), 0);
+  std::istringstream printed(out.str());
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(printed, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "(1 \"two\" :THREE)");
+  EXPECT_EQ(lines[1], "#1=(1 2 3 . #1#)");
+  std::string zeros;
+  for (int i = 0; i < 10000; ++i) zeros += "0 ";
+  EXPECT_EQ(lines[2], "(" + zeros + "...)");
+  EXPECT_EQ(lines[3], std::string(100, '(') + "#" + std::string(100, ')'));
 }
 
 TEST(Shell, InputLinesGoToTheDialogRuntimeByDefault) {
