@@ -539,6 +539,12 @@ void session(std::uint64_t seed, std::size_t run) {
 constexpr const char* kNextSession = "--- next session ---";
 
 void play(const std::string& text) {
+  // Once the sessions are gone, the input on record is the whole text again
+  // (declared before the session, so it runs after the session's end).
+  struct InputKept {
+    const std::string& text;
+    ~InputKept() { fuzz::current_input(text); }
+  } kept{text};
   Session s;
   begin(s);
   std::istringstream lines(text);
