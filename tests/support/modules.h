@@ -28,6 +28,7 @@ inline int load_module(const std::string& name, const std::string& root = MODULE
   static auto* answers = new std::map<std::string, int>();  // lives for the process
   auto it = answers->find(name);
   if (it != answers->end()) return it->second;
+  note_module_load();
   int answer = host::init_module(open_module(name, root));
   answers->emplace(name, answer);
   keep_session();

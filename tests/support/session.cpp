@@ -97,11 +97,47 @@ constexpr const char* kSessionLisp = R"LISP(
 (defun plain-function-p (s)
   (and (fboundp s) (not (macro-function s)) (not (special-operator-p s))))
 
+(defun function-entry (s)
+  (cond ((not (plain-function-p s)) :none)
+        ((stand-in-p (fdefinition s)) :made-on-first-use)
+        (t (fdefinition s))))
+
 (defvar *host-packages* nil)  ; as the host's start left them
 (defvar *kept-packages* nil)  ; as the last keep found them
 
+;; A module's load fills the host's globals (the dialogs' hook table, the
+;; action lists) and defines functions on the host's symbols: what it changed
+;; is kept anew at the keep that follows, as a fresh process has it.
+(defvar *unbound* (make-symbol "UNBOUND"))
+(defvar *before-load* nil)  ; symbol -> (value copy function) before the load
+
+(defun note-before-load ()
+  (let ((h (make-hash-table :test 'eq)))
+    (dolist (p (list-all-packages))
+      (unless (member p *skipped*)
+        (do-symbols (s p)
+          (when (and (eq (symbol-package s) p) (not (constantp s)))
+            (setf (gethash s h)
+                  (if (boundp s)
+                      (list (symbol-value s) (copy-state (symbol-value s) (make-hash-table :test 'eq)) (function-entry s))
+                      (list *unbound* nil (function-entry s))))))))
+    (setq *before-load* h)
+    t))
+
+(defun keep-what-the-load-changed ()
+  (maphash (lambda (s before)
+             (destructuring-bind (value copy fn) before
+               (unless (if (boundp s)
+                           (and (eq (symbol-value s) value) (same-state copy value (make-hash-table :test 'eq)))
+                           (eq value *unbound*))
+                 (remhash s *values*))
+               (unless (eq (function-entry s) fn) (remhash s *functions*))))
+           *before-load*)
+  (setq *before-load* nil))
+
 (defun keep ()
   (unless *host-packages* (setq *host-packages* (list-all-packages)))
+  (when *before-load* (keep-what-the-load-changed))
   (setq *kept-packages* (list-all-packages))
   (dolist (p (list-all-packages))
     (unless (member p *skipped*)
@@ -109,10 +145,7 @@ constexpr const char* kSessionLisp = R"LISP(
         (when (and (eq (symbol-package s) p) (not (constantp s)))
           (keep-value s)
           (unless (nth-value 1 (gethash s *functions*))
-            (setf (gethash s *functions*)
-                  (cond ((not (plain-function-p s)) :none)
-                        ((stand-in-p (fdefinition s)) :made-on-first-use)
-                        (t (fdefinition s)))))))))
+            (setf (gethash s *functions*) (function-entry s)))))))
   (mapc #'keep-value *standard*)
   t)
 
@@ -202,6 +235,10 @@ void keep_session() {
                                        host::loaded_modules().size()});
   if (!host::model().children(host::model().root_path()).empty()) k->model = host::model().data();
   kept() = std::move(k);
+}
+
+void note_module_load() {
+  if (kept()) lisp_step("(test-session::note-before-load)");
 }
 
 void restore_session() {

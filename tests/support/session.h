@@ -13,6 +13,11 @@ namespace test {
 // before stay as they were kept.
 void keep_session();
 
+// Called before a module's first load: the globals and functions the load
+// changes are kept anew at the keep that follows it, where those kept before
+// stay as they were kept.
+void note_module_load();
+
 // Puts the kept session back: changed globals get their kept values again
 // (lists and tables as they were, not as a test altered them in place),
 // redefined functions their kept definitions, variables a test made in

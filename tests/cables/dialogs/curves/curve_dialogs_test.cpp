@@ -368,7 +368,9 @@ TEST_F(CurveDialogs, ImportRefusesAnAccuracyThatIsNoPositiveNumberAndAnEdgeWitho
   EXPECT_TRUE(error_shown("The accuracy must be a number greater than 0"));
   // A good one is kept for the next run, also when the run is aborted.
   type("0.5 :abort :import");
-  EXPECT_EQ(panels().find("RIGID_CABLE_IMPORT_CURVE")->field("ACCURACY")->value, "0.5");
+  const PanelState* again = panels().find("RIGID_CABLE_IMPORT_CURVE");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->field("ACCURACY")->value, "0.5");
   type(":abort");
   run("(defun mirt-tools:inq-edge-interpolation-points (edge &key dest-space accuracy) "
       "(declare (ignore edge dest-space accuracy)) (list :type :unknown :points nil))");
