@@ -11,17 +11,18 @@ namespace frame {
 namespace {
 
 // The module's command registry (entries (group-id label-text triplet ...),
-// newest first), its pending group definitions and its activation flag.
-struct CommandState {
-  lisp::Ref registry;
-  lisp::Ref pending;
-  bool active = false;
-};
+// newest first), its pending group definitions and its activation flag are
+// globals of its package: they belong to the Lisp session, as the module's
+// other values do.
+constexpr const char* kRegistry = "*COMMAND-REGISTRY*";
+constexpr const char* kPending = "*PENDING-COMMAND-GROUPS*";
+constexpr const char* kActive = "*MODULE-ACTIVE*";
 
-CommandState& state() {
-  static CommandState* s = new CommandState();  // lives for the process
-  return *s;
+void define(const char* name, LAOBJ* value) {
+  lisp::define_special(module_symbol(name), value, lisp::Definition::every_load);
 }
+void set(const char* name, LAOBJ* value) { lisp::set_symbol_value(module_symbol(name), value); }
+bool active() { return truthy(module_value(kActive)); }
 
 LAOBJ* module_id() { return module_value("+MODULE-ID+"); }
 LAOBJ* extension_group() { return module_value("+EXTENSION-CMD-GROUP-ID+"); }
@@ -77,14 +78,15 @@ lisp::Values register_command_group(const lisp::Args& a) {
     entry_items.emplace_back(lisp::list({module_id(), extension_group(), command_id}));
   }
   entry_items[1] = resource(label_key);
-  state().registry = lisp::cons(lisp::list(entry_items), state().registry);
-  return state().registry.get();
+  set(kRegistry, lisp::cons(lisp::list(entry_items), module_value(kRegistry)));
+  return module_value(kRegistry);
 }
 
 lisp::Values get_available_commands(const lisp::Args& a) {
   LAOBJ* group_id = a["group-id"];
-  if (lisp::is_nil(group_id)) return state().registry.get();
-  for (LAOBJ* l = state().registry; lisp::is_cons(l); l = lisp::cdr(l))
+  LAOBJ* registry = module_value(kRegistry);
+  if (lisp::is_nil(group_id)) return registry;
+  for (LAOBJ* l = registry; lisp::is_cons(l); l = lisp::cdr(l))
     if (lisp::eq(lisp::car(lisp::car(l)), group_id)) return lisp::car(l);
   return lisp::nil();
 }
@@ -269,8 +271,8 @@ LAOBJ* command_group_definitions() {
 
 lisp::Values register_all_command_groups(const lisp::Args&) {
   // Emptied before registering: a failing definition is not retried.
-  std::vector<lisp::Ref> pending = lisp::to_vector(state().pending);
-  state().pending = lisp::nil();
+  std::vector<lisp::Ref> pending = lisp::to_vector(module_value(kPending));
+  set(kPending, lisp::nil());
   for (const lisp::Ref& definition : pending)
     if (!lisp::is_nil(definition)) call_module("REGISTER-COMMAND-GROUP", {definition});
   return lisp::nil();
@@ -280,14 +282,14 @@ LAOBJ* controller_button() { return call_host("OLI", "HOST-GET-MODULE-CONTROLLER
 
 lisp::Values activate_module(const lisp::Args&) {
   bool ran = false;
-  if (!state().active) {
+  if (!active()) {
     call_module("REGISTER-MODULE-USER-INTERFACE", {});
     LAOBJ* button = controller_button();
     if (!lisp::is_nil(button)) call_host("OLI", "HOST-SET-TOGGLEBUTTON", {button, kw("CALLACTION"), lisp::nil()});
-    state().active = true;
+    set(kActive, lisp::t());
     ran = true;
   }
-  if (kModule.activate_answers_flag) return state().active ? lisp::t() : lisp::nil();
+  if (kModule.activate_answers_flag) return module_value(kActive);
   return ran ? lisp::t() : lisp::nil();
 }
 
@@ -297,16 +299,16 @@ lisp::Values deactivate_module(const lisp::Args&) {
   call_module("UNREGISTER-MODULE-USER-INTERFACE", {});
   LAOBJ* button = controller_button();
   if (!lisp::is_nil(button)) call_host("OLI", "HOST-RESET-TOGGLEBUTTON", {button, kw("CALLACTION"), lisp::nil()});
-  state().active = false;
+  set(kActive, lisp::nil());
   return lisp::t();
 }
 
-lisp::Values module_active_p(const lisp::Args&) { return state().active ? lisp::t() : lisp::nil(); }
+lisp::Values module_active_p(const lisp::Args&) { return boolean(active()); }
 
 }  // namespace
 
 void define_command_registry() {
-  state().registry = lisp::nil();
+  define(kRegistry, lisp::nil());
   LAOBJ* package = main_package();
   lisp::defun(package, "REGISTER-COMMAND-GROUP", "(group-def)", register_command_group);
   lisp::defun(package, "GET-AVAILABLE-COMMANDS", "(&optional group-id)", get_available_commands);
@@ -328,8 +330,8 @@ void define_user_interface_functions() {
 }
 
 void define_activation() {
-  state().pending = command_group_definitions();
-  state().active = false;
+  define(kPending, command_group_definitions());
+  define(kActive, lisp::nil());
   LAOBJ* package = main_package();
   lisp::defun(package, "REGISTER-ALL-COMMAND-GROUPS", "()", register_all_command_groups);
   lisp::defun(package, "MODULE-ACTIVE-P", "()", module_active_p);

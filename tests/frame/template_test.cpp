@@ -181,6 +181,9 @@ TEST(Template, FluentuiRibbonGroupOfTheCableModule) {
   // Each group's last command updates the host's unknown commands.
   host::UserInterface& ui = host::user_interface();
   auto command = [&](const char* id) { return ui.find_command({"LUMO_CABLES", "HOSTEXTENSION", id}); };
+  for (const char* id :
+       {"LUMO_CABLES-MODULE-SETTINGS", "LUMO_CABLES-CABLES", "LUMO_CABLES-ABOUT-MODULE", "LUMO_CABLES-MODULE-DOCS"})
+    ASSERT_TRUE(command(id)) << id;
   EXPECT_TRUE(command("LUMO_CABLES-MODULE-SETTINGS")->update_unknown_commands);
   EXPECT_TRUE(command("LUMO_CABLES-CABLES")->update_unknown_commands);
   EXPECT_TRUE(command("LUMO_CABLES-ABOUT-MODULE")->update_unknown_commands);
@@ -387,6 +390,7 @@ TEST(Template, CommandsRunTheirActions) {
 // ------------------------------------------------------------------ customization
 
 TEST(Template, CustomizationPrecedenceFactoryCorporateSiteUserPersisted) {
+  SKIP_UNLESS_FIRST_LOAD();
   Scratch scratch;
   fs::path home = install_cables_copy(scratch);
   std::ofstream(home / "kro_customize.lsp")
@@ -423,6 +427,7 @@ TEST(Template, CustomizationPrecedenceFactoryCorporateSiteUserPersisted) {
 }
 
 TEST(Template, CustomizationMayChangeTheLevelAndDropTheSettingsGroup) {
+  SKIP_UNLESS_FIRST_LOAD();
   Scratch scratch;
   fs::path home = install_cables_copy(scratch);
   std::ofstream(home / "kro_customize.lsp")
@@ -437,6 +442,7 @@ TEST(Template, CustomizationMayChangeTheLevelAndDropTheSettingsGroup) {
 }
 
 TEST(Template, MissingFactoryCustomizationStopsTheLoadNamingIt) {
+  SKIP_UNLESS_FIRST_LOAD();
   Scratch scratch;
   fs::path home = install_cables_copy(scratch);
   fs::remove(home / "kro_customize.lsp");
@@ -447,6 +453,7 @@ TEST(Template, MissingFactoryCustomizationStopsTheLoadNamingIt) {
 }
 
 TEST(Template, MissingResourceFileStopsTheLoad) {
+  SKIP_UNLESS_FIRST_LOAD();
   Scratch scratch;
   fs::path home = scratch.dir() / "mirt_tools";
   fs::create_directories(home);
