@@ -2,14 +2,18 @@
 // points on add, move and insert, and the rules a candidate path is checked
 // against on its trial wire (minimum straight distance, maximum bend angle,
 // connector room), with the rule switch.
+#include "host/tables/units.h"
 #include "tests/cables/cable_model_fixture.h"
 #include "tests/support/lisp_eval.h"
+#include "tests/support/restore.h"
 
 namespace {
 
 using DesignRules = test::CableModel;
 
 TEST_F(DesignRules, EveryViolationIsWordedAsAPersonReadsIt) {
+  test::Restore keep;
+  keep.variable(host::units());  // the last cases switch to inches and radians
   struct Case {
     const char* form;
     const char* answer;
