@@ -135,27 +135,9 @@ constexpr const char* kSessionLisp = R"LISP(
            *before-load*)
   (setq *before-load* nil))
 
-;; Each module's switch (MODULE-ACTIVE-P of its package) as first kept: a
-;; plug-in holds it outside Lisp, so a module a test switched on is switched
-;; off again through the module itself.
-(defvar *switches* nil)  ; ((module-active-p . on) ...)
-
-(defun keep-switches ()
-  (dolist (p (list-all-packages))
-    (let ((s (find-symbol "MODULE-ACTIVE-P" p)))
-      (when (and s (eq (symbol-package s) p) (fboundp s) (not (assoc s *switches*)))
-        (push (cons s (and (funcall s) t)) *switches*)))))
-
-(defun switch-back ()
-  (loop for (s . on) in *switches*
-        unless (eq (and (funcall s) t) on)
-          do (funcall (find-symbol (if on "ACTIVATE-MODULE" "DEACTIVATE-MODULE") (symbol-package s))))
-  t)
-
 (defun keep ()
   (unless *host-packages* (setq *host-packages* (list-all-packages)))
   (when *before-load* (keep-what-the-load-changed))
-  (keep-switches)
   (setq *kept-packages* (list-all-packages))
   (dolist (p (list-all-packages))
     (unless (member p *skipped*)
@@ -263,8 +245,6 @@ void restore_session() {
   if (!kept()) return;
   // A module a test loaded by itself stays: what it made is kept from here.
   if (host::loaded_modules().size() != kept()->modules) return keep_session();
-  // What switching a module back does to the host's areas goes with them.
-  lisp_step("(test-session::switch-back)");
   const Kept& k = *kept();
   host::units() = k.units;
   host::logical_tables() = k.tables;
