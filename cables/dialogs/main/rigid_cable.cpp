@@ -571,7 +571,7 @@ void declare() {
     // A refused OK goes back to point input, or to the cable part while
     // there is none to enter points for.
     run.set_next_variable(run.enabled("points") ? "points" : "cable_part");
-    CheckResult missing = md::check_buildable(run);
+    CheckResult missing = md::check_buildable(run, frame::truthy(get_cable_var(kw("NEED_BUILD"))));
     if (!missing.is("OK")) return missing;
     return CheckResult::with_status(kw("DEFAULT"));
   };

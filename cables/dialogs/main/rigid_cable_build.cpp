@@ -1,5 +1,7 @@
 #include "cables/dialogs/main/rigid_cable_build.h"
 
+#include <vector>
+
 #include "cables/build/build_cable.h"
 #include "cables/dialogs/main/point_entry.h"
 #include "cables/dialogs/main/rigid_cable_fields.h"
@@ -82,7 +84,7 @@ LAOBJ* build_rigid_cable(DialogRun& run) {
   return built;
 }
 
-CheckResult check_buildable(DialogRun& run) {
+CheckResult check_buildable(DialogRun& run, bool build_due) {
   LAOBJ* part = run.get("cable_part");
   if (lisp::is_nil(part) || (lisp::is_string(part) && lisp::to_utf8(part).empty()))
     return CheckResult::error("Select the cable's part, or enter a name for a new cable, first");
@@ -90,11 +92,28 @@ CheckResult check_buildable(DialogRun& run) {
   if (lisp::is_string(text)) return CheckResult::with_status(kw("ERROR"), text);
   if (lisp::to_integer(kcall("KRO-NUM-TABLE-ROWS")) < 2)
     return CheckResult::error("A cable needs at least two points: enter the next point of its path");
+  // Points that are not consecutive repeats may still leave one place only,
+  // or a path that comes back to where it started.
+  std::vector<lisp::Ref> points = lisp::to_vector(kcall("KRO-GET-POINTS-LIST", {kcall("GET-KRO-CABLE-VAR-PART")}));
+  auto same = [](LAOBJ* a, LAOBJ* b) { return frame::truthy(host_call("HOST-VEC-EQUAL-P", {a, b})); };
+  bool apart = false;
+  for (const lisp::Ref& p : points) apart = apart || !same(p.get(), points.front().get());
+  if (!apart)
+    return CheckResult::error("A cable needs at least two different points: enter a point away from the first");
+  if (same(points.front().get(), points.back().get()))
+    return CheckResult::error(
+        "The cable's path ends where it starts: move or delete its first or last point, then build again");
+  // The build sweeps along the preview wire: without one the path could not
+  // be drawn, and its refusal said why.
+  if (build_due && lisp::is_nil(kcall("GET-KRO-VAR-WIRE-FEEDBACK")))
+    return CheckResult::error(
+        "The cable's path could not be drawn from its points: change the point the path "
+        "refused, then build again");
   return CheckResult::ok();
 }
 
 void push_build_cable(DialogRun& run) {
-  CheckResult missing = check_buildable(run);
+  CheckResult missing = check_buildable(run, true);
   if (!missing.is("OK")) {
     show_error(missing.message);
     return;

@@ -17,9 +17,11 @@ using host::dialogs::CheckResult;
 using host::dialogs::DialogRun;
 
 // What a build needs of the dialog before it starts: a cable part or the
-// name of a new one, and a path of two points or more without repeats.
-// :ok, or :error with what is missing.
-CheckResult check_buildable(DialogRun& run);
+// name of a new one, a path of two different points or more without
+// consecutive repeats that does not end where it starts, and, when a build
+// is due, the preview wire it sweeps along. :ok, or :error with what is
+// missing.
+CheckResult check_buildable(DialogRun& run, bool build_due);
 
 // Builds the cable from the cable state now: the built cable object, or NIL
 // when the build refused or failed (it has said why; the dialog keeps its

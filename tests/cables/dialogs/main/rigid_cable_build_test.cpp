@@ -239,4 +239,29 @@ TEST_F(RigidCableBuild, AnEndWithoutAPreviewVertexStillBuilds) {
   EXPECT_EQ(run("(plusp (volume \"/mt\"))"), "T");
 }
 
+// A point inserted above the first row on the path's only other point makes
+// a path that comes back to its start, which the preview cannot draw: Build
+// Cable and OK are refused in the cable's words, the dialog stays open and
+// the model is untouched; with the first row deleted, OK builds.
+TEST_F(RigidCableBuild, APathBackToItsStartIsRefusedUntilMended) {
+  runtime().feed("rigid_cable \"/cable1\" 0,0,0 100,0,0");
+  run("(modeler:click-rows \"KRO-POINTS-21-DT\" '(0))");
+  runtime().feed(":insert_point 100,0,0 :yes");
+  std::string before = run("(host-model-digest)");
+  for (const char* step : {":build_cbl", "complete"}) {
+    host::message_log().clear();
+    runtime().feed(step);
+    ASSERT_TRUE(running()) << step;
+    EXPECT_EQ(errors(), std::vector<std::string>{"The cable's path ends where it starts: move or delete its first or "
+                                                 "last point, then build again"})
+        << step;
+    EXPECT_EQ(run("(host-model-digest)"), before) << step;
+  }
+  run("(modeler:click-rows \"KRO-POINTS-21-DT\" '(0))");
+  runtime().feed(":cable_points :delete complete");
+  EXPECT_FALSE(running());
+  // A round cable of 6 mm along the 100 mm left.
+  EXPECT_EQ(run("(< (abs (- (host-inq-part-volume (host-pathname-to-obj \"/cable1\")) (* pi 9 100))) 1d-3)"), "T");
+}
+
 }  // namespace
