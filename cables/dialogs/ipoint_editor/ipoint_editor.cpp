@@ -7,7 +7,10 @@
 // interpolation point that happens to coincide with it.
 #include "cables/dialogs/ipoint_editor/ipoint_editor.h"
 
+#include <cmath>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "cables/dialogs/point_editor/editor_fields.h"
 #include "cables/dialogs/point_editor/point_drag.h"
@@ -192,8 +195,45 @@ void update_coord(DialogRun& run) {
 
 // ------------------------------------------------------------------ the copilot
 
-// create-i-pt-polestar-components: axes along the spline's normal, its
-// tangent and their cross product at the point.
+// A direction of the copilot: its three coordinates.
+struct Dir {
+  double x = 0, y = 0, z = 0;
+  double length() const { return std::sqrt(x * x + y * y + z * z); }
+  Dir unit() const {
+    double l = length();
+    return {x / l, y / l, z / l};
+  }
+};
+
+Dir cross(const Dir& a, const Dir& b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+
+// A direction the host answered, when it is one with a length.
+std::optional<Dir> direction(LAOBJ* v) {
+  if (lisp::is_nil(v) || !frame::truthy(host_call("GPNT3D-P", {v}))) return std::nullopt;
+  Dir d{lisp::to_double(host_call("GPNT3D-X", {v})), lisp::to_double(host_call("GPNT3D-Y", {v})),
+        lisp::to_double(host_call("GPNT3D-Z", {v}))};
+  if (!std::isfinite(d.length()) || d.length() < 1e-9) return std::nullopt;
+  return d.unit();
+}
+
+// The copilot's axes at a point of a spline segment: its normal, its
+// tangent and their cross product. Where the spline runs straight it has no
+// normal; the axis across the tangent is then the one nearest to a global
+// axis. A spline without a tangent there gets the global axes.
+std::vector<Dir> spline_axes(std::optional<Dir> n, std::optional<Dir> t) {
+  if (!t) return {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  if (!n || cross(*n, *t).length() < 1e-6) {
+    Dir axes[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    Dir e = axes[0];
+    for (const Dir& a : axes)
+      if (std::fabs(a.x * t->x + a.y * t->y + a.z * t->z) < std::fabs(e.x * t->x + e.y * t->y + e.z * t->z)) e = a;
+    n = cross(*t, cross(e, *t)).unit();
+  }
+  return {*n, *t, cross(*n, *t).unit()};
+}
+
+// create-i-pt-polestar-components: a line component along each of the
+// spline's axes at the point.
 LAOBJ* i_pt_components(LAOBJ* seg, LAOBJ* position) {
   LAOBJ* edge = kcall("SELECT-PATH-SEGMENT", {seg});
   if (lisp::is_nil(edge)) return lisp::nil();
@@ -201,15 +241,10 @@ LAOBJ* i_pt_components(LAOBJ* seg, LAOBJ* position) {
   LAOBJ* s = frame::call(frame::sym("K2", "HOST-EDGE-RELAX-PNT-S"), {proj});
   LAOBJ* at = host_call("HOST-INQ-EDGE-PNT", {edge, kw("S"), s, kw("NORMAL"), lisp::t(), kw("TANGENT"), lisp::t(),
                                               kw("DEST-SPACE"), kw("GLOBAL")});
-  LAOBJ* n = lisp::plist_get(at, kw("NORMAL"));
-  LAOBJ* t = lisp::plist_get(at, kw("TANGENT"));
   std::vector<lisp::Ref> out;
-  auto line = [position](LAOBJ* d) {
-    return lisp::list({kw("TYPE"), kw("LINE"), kw("ORIGIN"), position, kw("DIR"), d});
-  };
-  if (!lisp::is_nil(n)) out.emplace_back(line(n));
-  if (!lisp::is_nil(t)) out.emplace_back(line(t));
-  if (!lisp::is_nil(n) && !lisp::is_nil(t)) out.emplace_back(line(host_call("HOST-VEC-CROSS-PRODUCT", {n, t})));
+  for (const Dir& d :
+       spline_axes(direction(lisp::plist_get(at, kw("NORMAL"))), direction(lisp::plist_get(at, kw("TANGENT")))))
+    out.emplace_back(lisp::list({kw("TYPE"), kw("LINE"), kw("ORIGIN"), position, kw("DIR"), point(d.x, d.y, d.z)}));
   return lisp::list(out);
 }
 

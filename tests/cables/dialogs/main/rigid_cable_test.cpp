@@ -153,4 +153,23 @@ TEST_F(RigidCable, BeforeACablePartIsNamedThePointsCommandsDoNoHarm) {
   runtime().feed("cancel");
 }
 
+// An interpolation point of a straight spline, typed on to edit it, opens
+// its editor with a copilot although the spline has no normal there: its
+// first axis crosses the path, a drag along it moves the point, and OK
+// builds the bent cable.
+TEST_F(RigidCable, AStraightSplinesInterpolationPointMovesByTheCopilot) {
+  runtime().feed("rigid_cable \"/c11\" :cable_points :spline-mode 0,0,0 50,0,0 100,0,0 50,0,0");
+  ASSERT_TRUE(errors().empty()) << errors().front();
+  ASSERT_EQ(run("(host-inq-curr-cmds)"), "(\"RIGID_CABLE_EDIT_I_POINT\" \"RIGID_CABLE\")");
+  EXPECT_EQ(run("(xyz (getf (modeler:click-polestar 0) :dir))"), "(0.0 1.0 0.0)");
+  runtime().feed("50,0,0 50,20,0 release :accept");
+  EXPECT_EQ(run("(mapcar #'xyz (kro-get-points-list nil :with-sub-points t))"),
+            "((0.0 0.0 0.0) (50.0 20.0 0.0) (100.0 0.0 0.0))");
+  runtime().feed("complete");
+  EXPECT_TRUE(runtime().running().empty());
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  // Longer than the straight line it was: more than its section times 100 mm.
+  EXPECT_EQ(run("(> (host-inq-part-volume (host-pathname-to-obj \"/c11\")) (* pi 9 100))"), "T");
+}
+
 }  // namespace
