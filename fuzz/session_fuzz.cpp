@@ -11,7 +11,8 @@
 // value:
 // - no crash, hang or debugger, and no dialog ended by an exception;
 // - no message a person reads names internals: a host or package-qualified
-//   name, NIL, a printed structure or object, an UPPER_CASE command prefix;
+//   name, a function's name before a colon, NIL, a printed structure or
+//   object, an UPPER_CASE command prefix;
 // - a value whose input was refused (an error, the field asking again) is
 //   unchanged;
 // - a session ended by cancel that never built leaves the model digest as
@@ -28,6 +29,7 @@
 // or a hang of a worker is a finding like any other, with the lines so far.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -42,6 +44,7 @@
 
 #include "fuzz/child_process.h"
 #include "fuzz/fuzz_driver.h"
+#include "fuzz/shown_text.h"
 #include "host/dialogs/action_runtime.h"
 #include "host/dialogs/dialog_action.h"
 #include "host/lisp/bridge.h"
@@ -97,6 +100,7 @@ const char* g_survey = std::getenv("FUZZ_SURVEY");
 std::ostream* g_echo = nullptr;                                      // a replay's transcript
 std::map<std::string, std::pair<std::size_t, std::string>> g_kinds;  // kind: count, first file
 std::size_t g_clean = 0, g_sessions = 0;
+std::size_t g_streak = 0, g_longest = 0;  // clean sessions in a row: now, and the most
 
 // For the tester's own test, FUZZ_SESSION_PLANT=N in the environment makes
 // the N-th session a process runs find "a planted finding" at its first
@@ -189,28 +193,6 @@ std::string last_prompt() {
 
 // ------------------------------------------------------------ messages
 
-// A text that names the system's internals, or empty.
-std::string internals_in(std::string text, const std::string& typed) {
-  // What the person typed may come back in the message as typed.
-  std::istringstream words(typed);
-  for (std::string w; words >> w;)
-    if (w.size() > 1)
-      for (std::size_t at; (at = text.find(w)) != std::string::npos;) text.erase(at, w.size());
-  static const std::vector<std::pair<std::regex, const char*>> patterns = {
-      {std::regex("HOST-[A-Z]"), "a host function's name"},
-      {std::regex("[A-Za-z0-9_-]::[A-Za-z_~]"), "a package-qualified name"},
-      {std::regex("(^|[^A-Za-z0-9_-])NIL([^A-Za-z0-9_-]|$)"), "NIL"},
-      {std::regex("#S\\("), "a printed structure"},
-      {std::regex("#<"), "a printed object"},
-      {std::regex("(^|[^A-Za-z0-9_-]):[a-z]+-[a-z-]+"), "a keyword argument"},
-      {std::regex("(^|[^A-Za-z0-9])[A-Z][A-Z0-9]*(_[A-Z0-9]+)+:"), "a command's name"},
-      {std::regex("is not of type|is not a (sequence|list)|undefined function|The function [A-Z]"), "a Lisp error"},
-  };
-  for (const auto& [re, what] : patterns)
-    if (std::regex_search(text, re)) return what;
-  return {};
-}
-
 bool shown_to_person(host::MessageKind k) {
   return k == host::MessageKind::error || k == host::MessageKind::warning || k == host::MessageKind::message ||
          k == host::MessageKind::prompt;
@@ -249,7 +231,7 @@ bool check_messages(std::size_t from, const std::string& typed) {
     if (m.kind == host::MessageKind::prompt)
       if (const VarDecl* v = prompt_from_name(m.text))
         finding("a prompt made from the name of " + v->name + ": " + m.text);
-    std::string what = internals_in(m.text, typed);
+    std::string what = fuzz::internals_in(m.text, typed);
     if (!what.empty()) finding("a message names " + what + ": " + host::format_message(m));
   }
   return error;
@@ -676,8 +658,10 @@ void generate(std::uint64_t seed, std::size_t run) {
   ++g_sessions;
   if (o.finding.empty()) {
     ++g_clean;
+    g_longest = std::max(g_longest, ++g_streak);
     return;
   }
+  g_streak = 0;
   if (g_survey) return survey(o.finding, o.text, g_history);
   static std::string kept;
   kept = replayable(o.finding, o.text, g_history);
@@ -692,6 +676,7 @@ void report_survey() {
   if (g_known_seen) std::printf("session: %zu findings that are known and open\n", g_known_seen);
   if (!g_survey) return;
   std::printf("session survey: %zu sessions, %zu clean, %zu kinds of finding\n", g_sessions, g_clean, g_kinds.size());
+  std::printf("session longest clean run: %zu sessions in a row\n", g_longest);
   for (const auto& [kind, entry] : g_kinds)
     std::printf("%6zu  %s\n        %s\n", entry.first, kind.c_str(), entry.second.c_str());
 }

@@ -37,3 +37,10 @@ cat "$out"/report-*.txt 2>/dev/null | awk '/^ *[0-9]+  / {n = $1; sub(/^ *[0-9]+
   END {for (x in k) printf "%7d  %s\n", k[x], x}' | sort -rn
 grep -h "^session survey" "$out"/report-*.txt 2>/dev/null |
   awk '{s += $3; c += $5} END {printf "%d sessions, %d without a finding\n", s, c}'
+# The most sessions without a finding one after the other, per driver run
+# (a driver that ended starts the next seed afresh).
+for report in "$out"/report-*.txt; do
+  [ -f "$report" ] || continue
+  longest="$(sed -n 's/^session longest clean run: \([0-9]*\).*/\1/p' "$report")"
+  echo "seed ${report##*/report-}: longest clean run ${longest:-unknown}" | sed 's/\.txt:/:/'
+done
