@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "cables/build/path_services.h"
 #include "cables/build/profile.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
@@ -313,8 +314,11 @@ LAOBJ* build_body(Build& b) {
   b.cable_obj = kcall("KRO-FIND-CABLE-OBJ", {kcall("GET-KRO-CABLE-VAR-PART"), kw("COMP"), kw("CABLE")});
   if (lisp::is_nil(b.cable_obj)) return refuse(b, str("The cable part could not be made"));
 
-  // The profile, drawn anew for this build; a shape function that fails has
-  // shown its message.
+  // The profile, drawn anew for this build, faces along the path at its
+  // first point; a shape function that fails has shown its message.
+  if (lisp::is_nil(drawn_path_dir(kcall("GET-CABLE-POINT", {lisp::integer(1)}), lisp::integer(1), kw("START"))))
+    return refuse(b, str("The cable cannot be built: its path has no direction at its first point; delete the point "
+                         "that repeats the first one, then build again"));
   LAOBJ* sp = b.shape_params;
   if (lisp::is_nil(draw_profile(lisp::plist_get(sp, kw("UID")), lisp::plist_get(sp, kw("ANGLE")),
                                 lisp::plist_get(sp, kw("PARAMS")))))

@@ -154,12 +154,12 @@ bool number_is(LAOBJ* value, LAOBJ* index) {
   return lisp::is_real(value) && lisp::is_real(index) && lisp::to_double(value) == lisp::to_double(index);
 }
 
-LAOBJ* path_dir(LAOBJ* pnt, LAOBJ* index, LAOBJ* side) {
+LAOBJ* path_dir(LAOBJ* pnt, LAOBJ* index, LAOBJ* side, bool quiet) {
   lisp::Result found =
       lisp::call_checked(ksym("KRO-DOES-POINT-ON-FDBK-EXIST"), {pnt, kw("TEST"), ksym("IS-FEEDBACK-ELEM")});
   LAOBJ* vertex = found.values.size() > 1 ? found.values[1].get() : lisp::nil();
   if (lisp::is_nil(vertex)) {
-    show_error(format("get-path-dir: no vertex at ~A", {pnt}));
+    if (!quiet) show_error(format("get-path-dir: no vertex at ~A", {pnt}));
     return lisp::nil();
   }
   LAOBJ* edges = kcall("GET-EDGES-OF-VERTEX", {vertex, kw("ON-PATH"), lisp::nil()});
@@ -182,6 +182,8 @@ LAOBJ* path_dir(LAOBJ* pnt, LAOBJ* index, LAOBJ* side) {
 }
 
 }  // namespace
+
+LAOBJ* drawn_path_dir(LAOBJ* pnt, LAOBJ* index, LAOBJ* side) { return path_dir(pnt, index, side, true); }
 
 void register_path_service_functions() {
   auto dtable_of = [](const Args& a) { return a.supplied("dtable") ? a["dtable"] : lisp::string("KRO-POINTS-21-DT"); };
@@ -216,7 +218,7 @@ void register_path_service_functions() {
   });
 
   def("GET-PATH-DIR", "(pnt index &key (side :start))",
-      [=](const Args& a) { return path_dir(a["pnt"], a["index"], side_of(a)); });
+      [=](const Args& a) { return path_dir(a["pnt"], a["index"], side_of(a), false); });
   def("GET-PATH-DIR-FROM-EDGE", "(edge &key (side :start))",
       [=](const Args& a) { return path_dir_from_edge(a["edge"], side_of(a)); });
 }

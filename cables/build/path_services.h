@@ -11,4 +11,9 @@ namespace cables {
 
 void register_path_service_functions();
 
+// The path's direction at pnt as get-path-dir answers it, or NIL without a
+// message where the preview has no vertex at pnt (a path not drawn yet, or
+// refused): for a caller that then has nothing to place.
+LAOBJ* drawn_path_dir(LAOBJ* pnt, LAOBJ* index, LAOBJ* side);
+
 }  // namespace cables

@@ -4,6 +4,7 @@
 // back afterwards, also when the shape function fails.
 #include "cables/build/profile.h"
 
+#include "cables/build/path_services.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
 #include "host/plugin/action_call.h"
@@ -81,9 +82,10 @@ LAOBJ* preview_shape(LAOBJ* uid, LAOBJ* angle, LAOBJ* params, LAOBJ* origin, LAO
   if ((!lisp::is_integer(rows) || lisp::to_integer(rows) < 2) && (lisp::is_nil(origin) || lisp::is_nil(dir)))
     return lisp::nil();
   if (lisp::is_nil(origin)) origin = kcall("GET-CABLE-POINT", {lisp::integer(1)});
-  if (lisp::is_nil(dir)) dir = kcall("GET-PATH-DIR", {origin, lisp::integer(1)});
-  // A path whose start has no direction yet (its first points coincide) has
-  // no plane to draw the profile on: nothing is placed until it has one.
+  // A path whose start has no direction yet (its first points coincide, or
+  // its preview was refused) has no plane to draw the profile on: nothing is
+  // placed until it has one.
+  if (lisp::is_nil(dir)) dir = drawn_path_dir(origin, lisp::integer(1), kw("START"));
   if (lisp::is_nil(origin) || lisp::is_nil(dir)) return lisp::nil();
   lisp::Ref kept_origin(origin), kept_dir(dir);
   lisp::Ref old_shape = get_kro_var(kw("OLD-SHAPE"));

@@ -172,4 +172,21 @@ TEST_F(RigidCable, AStraightSplinesInterpolationPointMovesByTheCopilot) {
   EXPECT_EQ(run("(> (host-inq-part-volume (host-pathname-to-obj \"/c11\")) (* pi 9 100))"), "T");
 }
 
+// The first point typed again and kept, then the rows merged into one
+// spline: the path has no direction at its start. The profile is not drawn
+// and OK is refused in the cable's words, never a programmer's, with the
+// model untouched; with the path typed anew, OK builds.
+TEST_F(RigidCable, AMergeOverARepeatedStartIsRefusedInTheCablesWords) {
+  runtime().feed("rigid_cable \"/c12\" 0,0,0 100,0,0 100,100,0 :insert_point 0,0,0 :yes :call_merge_points :accept");
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  std::string before = run("(host-model-digest)");
+  runtime().feed("complete");
+  EXPECT_EQ(errors(), std::vector<std::string>{"The cable cannot be built: its path has no direction at its first "
+                                               "point; delete the point that repeats the first one, then build again"});
+  EXPECT_EQ(run("(host-model-digest)"), before);
+  runtime().feed(":cable_points :clear 0,0,0 100,0,0 100,100,0 complete");
+  EXPECT_TRUE(runtime().running().empty());
+  EXPECT_EQ(run("(plusp (host-inq-part-volume (host-pathname-to-obj \"/c12\")))"), "T");
+}
+
 }  // namespace
