@@ -18,6 +18,7 @@
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
 #include "cables/model/points_table.h"
+#include "cables/model/rules_near_change.h"
 #include "cables/preview/path_topology.h"
 #include "host/plugin/lisp.h"
 #include "host/plugin/logical_tables.h"
@@ -256,21 +257,27 @@ LAOBJ* preview_points(LAOBJ* point, LAOBJ* index, bool insert_mode, LAOBJ* bend_
 
 LAOBJ* wire_or_feedback(LAOBJ* wire) { return lisp::is_nil(wire) ? kcall("GET-KRO-VAR-WIRE-FEEDBACK") : wire; }
 
-// The path's edges with their marks and measures; none for a path the walk
-// refuses (it has said why).
-host::wire::WalkedPath path_of(LAOBJ* wire) {
+// The path's edges with their marks and measures, in the walk's order.
+using Edges = std::vector<const PathEdgeFacts*>;
+
+// The walked edges of wire; none for a path the walk refuses (it has said why).
+struct WalkedEdges {
+  host::wire::WalkedPath walked;
+  Edges edges;
+};
+WalkedEdges path_of(LAOBJ* wire) {
   std::optional<host::wire::WalkedPath> path = path_edge_facts(wire);
-  return path ? *path : std::make_shared<const std::vector<PathEdgeFacts>>();
+  WalkedEdges out{path ? *path : std::make_shared<const std::vector<PathEdgeFacts>>(), {}};
+  out.edges.reserve(out.walked->size());
+  for (const PathEdgeFacts& e : *out.walked) out.edges.push_back(&e);
+  return out;
 }
 
 bool is_bend(const PathEdgeFacts& edge) { return lisp::eq(path_operation(edge), kw("BEND")); }
 
-LAOBJ* check_conn(LAOBJ* wire, LAOBJ* points, LAOBJ* key, LAOBJ* name) {
-  if (!rules_on()) return ok();
-  wire = wire_or_feedback(wire);
-  long long n = lisp::is_nil(points) ? table_rows() : static_cast<long long>(lisp::length(points));
-  host::wire::WalkedPath walked = path_of(wire);
-  const std::vector<PathEdgeFacts>& path = *walked;
+// The connector's room on the path's first (conn1) or last (conn2) straight;
+// n is the path's number of rows.
+LAOBJ* conn_rule(const Edges& path, long long n, LAOBJ* key, LAOBJ* name) {
   if (lisp::is_nil(name)) name = get_cable_var(key);
   LAOBJ* room = conn_room(name, "INTERNAL");
   if (same(lisp::real(0), room) || n <= 1) return ok();
@@ -278,11 +285,11 @@ LAOBJ* check_conn(LAOBJ* wire, LAOBJ* points, LAOBJ* key, LAOBJ* name) {
   // A bend that used up the end segment leaves it 0 long.
   bool used_up = false;
   if (lisp::eq(key, kw("CONN1"))) {
-    if (!path.empty() && num(path_segment(path.front())) == 1) edge = &path.front();
+    if (!path.empty() && num(path_segment(*path.front())) == 1) edge = path.front();
     used_up = edge && is_bend(*edge);
   } else if (lisp::eq(key, kw("CONN2"))) {
     // The last edge: the last segment itself, or a bend before it that used it up.
-    const PathEdgeFacts* last = path.empty() ? nullptr : &path.back();
+    const PathEdgeFacts* last = path.empty() ? nullptr : path.back();
     double seg = last ? num(path_segment(*last)) : 0;
     if (last && seg == static_cast<double>(n - 1)) edge = last;
     if (last && seg == static_cast<double>(n - 2) && is_bend(*last)) {
@@ -298,9 +305,14 @@ LAOBJ* check_conn(LAOBJ* wire, LAOBJ* points, LAOBJ* key, LAOBJ* name) {
   return ok();
 }
 
-LAOBJ* check_min_str_dist(LAOBJ* wire) {
-  host::wire::WalkedPath walked = path_of(wire_or_feedback(wire));
-  const std::vector<PathEdgeFacts>& path = *walked;
+LAOBJ* check_conn(LAOBJ* wire, LAOBJ* points, LAOBJ* key, LAOBJ* name) {
+  if (!rules_on()) return ok();
+  wire = wire_or_feedback(wire);
+  long long n = lisp::is_nil(points) ? table_rows() : static_cast<long long>(lisp::length(points));
+  return conn_rule(path_of(wire).edges, n, key, name);
+}
+
+LAOBJ* min_str_dist_rule(const Edges& path) {
   LAOBJ* minimum = kcall("KRO-GET-CABLE-DATA", {get_cable_var(kw("CABLE_DIA")), kw("COL"), kw("MIN_STR_DIST")});
   if (!rules_on()) return ok();
   LAOBJ* bend = kw("BEND");
@@ -308,7 +320,7 @@ LAOBJ* check_min_str_dist(LAOBJ* wire) {
   // starts or ends with a bend, or two bends meet. That straight is 0 long.
   bool after_bend = true;  // the path's start counts as a bend before it
   for (std::size_t i = 0; i < path.size(); ++i) {
-    const PathEdgeFacts& edge = path[i];
+    const PathEdgeFacts& edge = *path[i];
     LAOBJ* seg = path_segment(edge);
     if (lisp::eq(path_operation(edge), bend)) {
       bool last = i + 1 == path.size();
@@ -327,21 +339,43 @@ LAOBJ* check_min_str_dist(LAOBJ* wire) {
   return ok();
 }
 
-LAOBJ* check_max_bend(LAOBJ* wire) {
-  host::wire::WalkedPath walked = path_of(wire_or_feedback(wire));
-  const std::vector<PathEdgeFacts>& path = *walked;
+LAOBJ* check_min_str_dist(LAOBJ* wire) { return min_str_dist_rule(path_of(wire_or_feedback(wire)).edges); }
+
+LAOBJ* max_bend_rule(const Edges& path) {
   if (!rules_on()) return ok();
   LAOBJ* max = kvalue("*KRO-MAX-BEND-ANGLE*");
-  for (const PathEdgeFacts& edge : path) {
-    if (edge.facts.curve != host::wire::EdgeCurve::circle) continue;
+  for (const PathEdgeFacts* edge : path) {
+    if (edge->facts.curve != host::wire::EdgeCurve::circle) continue;
     // The maximum and the angle compared as clearly_less compares them.
-    double angle = edge.facts.angle;
-    if (num(max) < angle && !same(max, lisp::real(angle))) return conf_message(kw("MAX_ANGLE"), path_segment(edge));
+    double angle = edge->facts.angle;
+    if (num(max) < angle && !same(max, lisp::real(angle))) return conf_message(kw("MAX_ANGLE"), path_segment(*edge));
   }
   return ok();
 }
 
+LAOBJ* check_max_bend(LAOBJ* wire) { return max_bend_rule(path_of(wire_or_feedback(wire)).edges); }
+
+// The rules after the duplicates, in their order, on a candidate path's
+// edges (n rows): the connectors' room (where asked), the minimum straight
+// distance, the maximum bend angle.
+LAOBJ* rules_on_edges(const Edges& path, long long n, bool connectors) {
+  LAOBJ* conn = ok();
+  if (connectors && rules_on()) {
+    conn = conn_rule(path, n, kw("CONN1"), lisp::nil());
+    if (is_ok(conn)) conn = conn_rule(path, n, kw("CONN2"), lisp::nil());
+  }
+  if (!is_ok(conn)) return lisp::list({kw("MIN-STR-TO-CONN"), lisp::car(lisp::cdr(conn))});
+  LAOBJ* result = min_str_dist_rule(path);
+  if (is_ok(result)) result = max_bend_rule(path);
+  return result;
+}
+
 // ---------------------------------------------------------------- the pipeline
+
+bool& last_check_near_change_flag() {
+  static bool near = false;
+  return near;
+}
 
 struct Candidate {
   LAOBJ* point;
@@ -357,6 +391,18 @@ Values check_for_violation(const Candidate& c, const Args& a) {
   LAOBJ* result = frame::truthy(c.insert_mode) ? kcall("KRO-CHECK-DUPLICATED-POINT", {c.point})
                                                : kcall("KRO-CHECK-DUPLICATED-POINT", {c.point, kw("INDEX"), c.index});
   lisp::Ref wire;
+  bool delete_wire = !a.supplied("delete-wire") || frame::truthy(a["delete-wire"]);
+  bool connectors = !a.supplied("check-conn") || frame::truthy(a["check-conn"]);
+  last_check_near_change_flag() = false;
+  // A point typed, inserted or moved on a standing preview is checked where
+  // it changes the path; the check wire is built only for a caller that
+  // takes it, or a change the preview cannot answer for.
+  CandidateEdges near;
+  if (is_ok(result) && lisp::is_nil(given) && delete_wire &&
+      candidate_edges_near_change(c.point, c.index, frame::truthy(c.insert_mode), c.bend_rad, near)) {
+    last_check_near_change_flag() = true;
+    return Values{rules_on_edges(near.path, near.rows, connectors), lisp::nil()};
+  }
   if (is_ok(result)) {
     LAOBJ* list = !lisp::is_nil(given)
                       ? given
@@ -371,7 +417,6 @@ Values check_for_violation(const Candidate& c, const Args& a) {
         result =
             lisp::list({kw("ERROR"), lisp::string("last pick pt failed, try picking another location for this point")});
       } else {
-        bool connectors = !a.supplied("check-conn") || frame::truthy(a["check-conn"]);
         LAOBJ* conn = ok();
         if (connectors) {
           conn = kcall("KRO-CHECK-MIN-STR-DIST-TO-CONN",
@@ -390,7 +435,6 @@ Values check_for_violation(const Candidate& c, const Args& a) {
     }
   }
   lisp::Ref kept = result;
-  bool delete_wire = !a.supplied("delete-wire") || frame::truthy(a["delete-wire"]);
   if (!lisp::is_nil(wire) && delete_wire) {
     kcall("DELETE-WIRE-OBJ", {wire});
     wire = lisp::Ref();
@@ -399,6 +443,8 @@ Values check_for_violation(const Candidate& c, const Args& a) {
 }
 
 }  // namespace
+
+bool last_rule_check_near_change() { return last_check_near_change_flag(); }
 
 void register_design_rule_functions() {
   def("KRO-CHECK-DESIGN-RULES", "()", [](const Args&) { return kvalue("*KRO-CHECK-DESIGN-RULES-USER*"); });

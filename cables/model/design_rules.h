@@ -10,4 +10,8 @@ namespace cables {
 
 void register_design_rule_functions();
 
+// Whether the last kro-check-for-violation checked its candidate near the
+// change on the standing preview (no check wire built).
+bool last_rule_check_near_change();
+
 }  // namespace cables

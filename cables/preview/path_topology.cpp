@@ -17,6 +17,7 @@
 
 #include "cables/model/points_table.h"
 #include "cables/preview/path_calls.h"
+#include "cables/preview/path_wire.h"
 #include "host/plugin/kernel_conversions.h"
 #include "host/plugin/logical_tables.h"
 #include "host/plugin/wire_walk.h"
@@ -484,6 +485,7 @@ LAOBJ* cable_length(LAOBJ* check, LAOBJ* wire) {
   if (!walked || (*walked)->empty()) return lisp::integer(0);
   const std::vector<PathEdgeFacts>* path = walked->get();
   LAOBJ* zero = lisp::integer(0);
+  const std::uint64_t revision_before = host::tables::revision(points_table());
   LengthCells cells;
   cells.add(0, LengthCells::str_seg, zero);
   cells.add(0, LengthCells::bnd_seg, zero);
@@ -504,6 +506,7 @@ LAOBJ* cable_length(LAOBJ* check, LAOBJ* wire) {
     total += p.facts.length;
   }
   cells.write();
+  points_table_lengths_written(revision_before);
   if (frame::truthy(check)) {
     // The row count is read anew each time: a warning's handler may change the table.
     for (long long i = 1; i < static_cast<long long>(host::tables::row_count(points_table())) - 1; ++i) {

@@ -16,6 +16,7 @@
 #include "cables/preview/path_geometry.h"
 #include "cables/preview/path_topology.h"
 #include "host/plugin/geometry_limits.h"
+#include "host/plugin/logical_tables.h"
 #include "host/plugin/wire_build.h"
 
 namespace cables {
@@ -208,6 +209,21 @@ void show_notes(LAOBJ* part, const std::vector<PathRow>& rows, const std::vector
   }
 }
 
+// The points table as a preview read its rows from it.
+struct TableSource {
+  std::uint64_t revision = 0;
+  bool multi_bend = false;
+  lisp::Ref bend_rad;
+  static TableSource now() {
+    bool multi_bend = frame::truthy(get_cable_var(kw("MULTI-BEND")));
+    return {host::tables::revision(kvalue("*KRO-POINTS-TABLE*")), multi_bend,
+            lisp::Ref(multi_bend ? lisp::nil() : get_cable_var(kw("BEND_RAD")))};
+  }
+  bool same(const TableSource& o) const {
+    return revision == o.revision && multi_bend == o.multi_bend && lisp::equal(bend_rad, o.bend_rad);
+  }
+};
+
 // The path the preview last built natively, kept for what later asks about
 // the same wire (a moved point, the lengths): no Lisp value but the radii,
 // which the holders pin.
@@ -217,6 +233,10 @@ struct StandingPath {
   host::wire::PathBuildOptions options;
   host::wire::BuiltPath built;
   lisp::Ref color;  // the preview's colour, once the preview was turned on with it
+  // Where the rows came from, for a preview of the points table: the table's
+  // revision when they were read and the radius every row takes (none when
+  // the rows keep their own).
+  std::optional<TableSource> source;
 };
 std::optional<StandingPath>& standing_path() {
   static auto* standing = new std::optional<StandingPath>();  // lives for the process
@@ -254,7 +274,7 @@ Values straight_wire(LAOBJ* part, const Rows& points, const std::vector<PathRow>
           {lisp::list(sub_points), kw("FEEDBACK-TYPE"), kw("I-PTS"), kw("COLOR"), kvalue("*KRO-I-PT-FEEDBACK-COLOR*")});
   LAOBJ* name = part_pathname(part);
   if (lisp::is_string(name))
-    standing_path() = StandingPath{lisp::to_utf8(name), rows, options, std::move(built), lisp::Ref()};
+    standing_path() = StandingPath{lisp::to_utf8(name), rows, options, std::move(built), lisp::Ref(), std::nullopt};
   return Values{lisp::list(edges), lisp::list(drawn)};
 }
 
@@ -441,6 +461,8 @@ class StandingKept {
 LAOBJ* turn_wire_feedback_on(LAOBJ* check_points, LAOBJ* with_bends, LAOBJ* fdbk_pts, LAOBJ* color) {
   bool check = !lisp::is_nil(check_points);
   StandingKept standing_kept(check);
+  std::optional<TableSource> source;
+  if (!check) source = TableSource::now();
   // The table's path is read and parsed once, for the check and for the wire.
   lisp::Ref points = check ? check_points : kcall("CREATE-POINTS-RAD-LIST");
   // A refused path is refused before the preview it would replace goes.
@@ -448,7 +470,10 @@ LAOBJ* turn_wire_feedback_on(LAOBJ* check_points, LAOBJ* with_bends, LAOBJ* fdbk
   std::optional<std::vector<PathRow>> straight = straight_rows(rows);
   if (straight ? refused_rows(*straight) : refused_path(rows)) return lisp::nil();
   if (!check && straight)
-    if (LAOBJ* moved = moved_in_place(*straight, with_bends, color_value(color)); !lisp::is_nil(moved)) return moved;
+    if (LAOBJ* moved = moved_in_place(*straight, with_bends, color_value(color)); !lisp::is_nil(moved)) {
+      standing_path()->source = source;
+      return moved;
+    }
   if (!check) standing_path().reset();
   kcall("DELETE-CABLE-WIRE-FEEDBACK", {kw("KEEP-WIRE"), frame::boolean(check)});
   LAOBJ* old_color = host_call("HOST-INQ-DEFAULT-PART-COLOR");
@@ -488,6 +513,7 @@ LAOBJ* turn_wire_feedback_on(LAOBJ* check_points, LAOBJ* with_bends, LAOBJ* fdbk
     // A preview of straight rows can later be moved in place.
     if (std::optional<StandingPath>& standing = standing_path(); standing && standing->wire == lisp::to_utf8(name)) {
       standing->color = lisp::Ref(color_value(color));
+      standing->source = source;
       // The lengths that follow walk the path the build has just made.
       host::wire::keep_built_walk(part, standing->built, standing->options);
     }
@@ -504,6 +530,25 @@ const host::wire::BuiltPath* standing_preview_build(LAOBJ* wire) {
   if (!lisp::is_string(name) || lisp::to_utf8(name) != standing->wire) return nullptr;
   if (host::wire::wire_stamp(wire) != standing->built.body_version) return nullptr;
   return &standing->built;
+}
+
+std::optional<StandingPreview> standing_table_preview() {
+  std::optional<StandingPath>& standing = standing_path();
+  if (!standing || !standing->source || lisp::is_nil(standing->color)) return std::nullopt;
+  LAOBJ* wire = kcall("GET-KRO-VAR-WIRE-FEEDBACK");
+  const host::wire::BuiltPath* built = standing_preview_build(wire);
+  if (!built || !standing->source->same(TableSource::now())) return std::nullopt;
+  // The preview stands as a check would build it.
+  host::wire::PathBuildOptions options = build_options(lisp::t());
+  if (options.bends != standing->options.bends || options.tangency_tolerance != standing->options.tangency_tolerance)
+    return std::nullopt;
+  return StandingPreview{wire, &standing->rows, built, &standing->options};
+}
+
+void points_table_lengths_written(std::uint64_t revision_before) {
+  std::optional<StandingPath>& standing = standing_path();
+  if (standing && standing->source && standing->source->revision == revision_before)
+    standing->source->revision = host::tables::revision(kvalue("*KRO-POINTS-TABLE*"));
 }
 
 void register_path_wire_functions() {

@@ -2,6 +2,10 @@
 // (see the .cpp). Other units call these by their Lisp names.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <vector>
+
 #include "host/plugin/laobj.h"
 #include "host/plugin/wire_build.h"
 
@@ -14,5 +18,22 @@ void register_path_wire_functions();
 // service that measures the same wire; null when wire is not that preview,
 // was built segment by segment, or has changed since.
 const host::wire::BuiltPath* standing_preview_build(LAOBJ* wire);
+
+// The standing preview of the points table, while its wire stands as built
+// and the table holds the rows it was built from (with the radius they took
+// then), straight rows built with bends: the wire, the rows, what the build
+// made and how. Nothing otherwise.
+struct StandingPreview {
+  LAOBJ* wire;
+  const std::vector<host::wire::PathRow>* rows;
+  const host::wire::BuiltPath* built;
+  const host::wire::PathBuildOptions* options;
+};
+std::optional<StandingPreview> standing_table_preview();
+
+// The path's lengths were written back into the points table, which had
+// revision_before: its rows are as they were, and a preview that showed them
+// still does.
+void points_table_lengths_written(std::uint64_t revision_before);
 
 }  // namespace cables

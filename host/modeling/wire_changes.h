@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/geometry/wire_body.h"
+#include "host/plugin/wire_walk.h"
 
 namespace host::wire {
 
@@ -27,6 +28,12 @@ struct WireChange {
   std::vector<EntityId> vertices;
   std::vector<EntityId> edges;
 };
+
+// The facts of an edge of a part placed by t (the part's global placement),
+// each worked out as the inquiry calls work it out (the same
+// transformations, the same arithmetic), so the numbers are those the calls
+// answer.
+EdgeFacts edge_facts(const Edge& e, const gp_Trsf& t);
 
 // Called once the change is made, with the body as it is now.
 void note_wire_change(const WireBody& body, WireChange change);

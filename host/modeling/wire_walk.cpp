@@ -114,10 +114,9 @@ std::optional<Walk> walk(LAOBJ* start, std::string_view attribute, LAOBJ* key) {
 
 std::array<double, 3> xyz(const gp_Pnt& p) { return {p.X(), p.Y(), p.Z()}; }
 
-// The facts of an edge of the part placed by t, each worked out as the
-// inquiry calls work it out (the same transformations, the same arithmetic),
-// so the numbers are those the calls answer.
-EdgeFacts facts_of(const Edge& e, const gp_Trsf& t) {
+}  // namespace
+
+EdgeFacts edge_facts(const Edge& e, const gp_Trsf& t) {
   EdgeFacts f;
   f.length = e.length();
   f.start = xyz(e.start()->position().Transformed(t));
@@ -152,8 +151,6 @@ EdgeFacts facts_of(const Edge& e, const gp_Trsf& t) {
   return f;
 }
 
-}  // namespace
-
 std::optional<std::vector<MarkedEdge>> walk_marked_edges(LAOBJ* start, std::string_view attribute, LAOBJ* key) {
   std::optional<Walk> w = walk(start, attribute, key);
   if (!w) return std::nullopt;
@@ -180,7 +177,7 @@ void read_walked(const Walked& e, std::initializer_list<LAOBJ*> keys, const gp_T
   std::size_t m = 0;
   for (LAOBJ* k : keys) out.marks[m++] = copy_value(lisp::plist_get(e.attribute->values, k));
   for (; m < WalkedEdgeFacts::kMaxMarks; ++m) out.marks[m] = lisp::Ref();
-  out.facts = facts_of(*e.edge, placed);
+  out.facts = edge_facts(*e.edge, placed);
 }
 
 WalkedEdgeFacts facts_of_walked(const Walked& e, std::initializer_list<LAOBJ*> keys, const gp_Trsf& placed) {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -47,6 +48,11 @@ void write_cells(LAOBJ* name, std::vector<CellWrite> cells);
 // The number of rows, as host-get-logical-table-number-of-rows answers it
 // (0 for a name that is no table).
 std::size_t row_count(LAOBJ* name);
+
+// The table's revision (0 for a name that is no table): it stays the same
+// while nothing changes the table, and is new after any change (a table
+// made anew under the name included).
+std::uint64_t revision(LAOBJ* name);
 
 // A cell's value in internal units, as host-read-logical-table-cell :row row
 // :column column :units :internal answers it (a copy; NIL for a missing table,

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "host/plugin/lisp.h"
+#include "host/plugin/wire_walk.h"
 
 namespace host::wire {
 
@@ -105,6 +106,31 @@ std::uint64_t wire_stamp(LAOBJ* part);
 // open chain, instead of looking for them vertex by vertex. Whatever changes
 // the model or the wire before that walk makes it walk as ever.
 void keep_built_walk(LAOBJ* part, const BuiltPath& built, const PathBuildOptions& options);
+
+// An edge a full build of a path makes, as the path walk reads it: the
+// :segment mark it carries (a segment edge its row, a bend its corner's
+// row) and its facts.
+struct WindowEdge {
+  long long segment = 0;
+  bool bend = false;
+  EdgeFacts facts;
+};
+
+// The edges a full build of a path of straight rows makes near a few of its
+// rows, worked out in a scratch wire placed as part (a selection item of a
+// wire part), without building the path or changing the model. rows are
+// the path's rows from a to b, with the row before a first where the path
+// goes on before it (before) and the row after b last where it goes on
+// after it (after); segment numbers count from the first of rows. The
+// answer, in the walk's order, holds the bends at the corners a+1 .. b-1 and
+// the segments a+2 .. b-1, and a+1 or b too where the path starts at a or
+// ends at b: what a build of the rows a .. b alone makes as the whole path
+// makes it. Nothing when the answer might not be the whole path's: a corner
+// near the rows whose bend the build might or might not make, or whose bend
+// could reach the next one, rows with sub-points or at one place, a bend
+// the kernel refuses.
+std::optional<std::vector<WindowEdge>> straight_window_edges(LAOBJ* part, const std::vector<PathRow>& rows, bool before,
+                                                             bool after, const PathBuildOptions& options);
 
 // Moves a standing path in place: built is what build_straight_path (or an
 // earlier move) answered for old_rows in part, and rows are the same number

@@ -481,6 +481,11 @@ std::size_t row_count(LAOBJ* name) {
   return t ? t->row_count() : 0;
 }
 
+std::uint64_t revision(LAOBJ* name) {
+  LogicalTable* t = lisp::is_string(name) ? logical_tables().find(lisp::to_utf8(name)) : nullptr;
+  return t ? t->revision() : 0;
+}
+
 LAOBJ* read_cell(LAOBJ* name, std::size_t row, LAOBJ* column) {
   LogicalTable* t = lookup(name, "host-read-logical-table-cell");
   if (!t || row >= t->row_count()) return lisp::nil();

@@ -2,6 +2,7 @@
 // points on add, move and insert, and the rules a candidate path is checked
 // against on its trial wire (minimum straight distance, maximum bend angle,
 // connector room), with the rule switch.
+#include "host/model/model.h"
 #include "host/tables/units.h"
 #include "tests/cables/cable_model_fixture.h"
 #include "tests/support/lisp_eval.h"
@@ -183,6 +184,69 @@ TEST_F(DesignRules, AnArcOfMoreThanHalfACircleMeetsTheAngleRule) {
   EXPECT_EQ(test::printed("(let ((kro::*kro-max-bend-angle* (* pi 1.25d0))) (check))"),
             "\"The maximum bend angle (225) at bend 1 has been exceeded.\"");
   EXPECT_EQ(test::printed("(let ((kro::*kro-max-bend-angle* (* pi 14/9))) (check))"), ":OK");
+  EXPECT_TRUE(errors().empty()) << errors().front();
+}
+
+// A point typed at the path's end, inserted or moved while the preview
+// stands is checked near the change, with no check wire made (the model is
+// not touched): every answer is what the check of the whole candidate path
+// answers, violations near the point and one far from it included. A zig-zag
+// of 12 points 100 mm apart, 10 mm bends, connectors needing 15 mm.
+TEST_F(DesignRules, ACheckNearTheChangeAnswersAsTheWholePath) {
+  test::printed(
+      "(path (loop for i below 12 collect (list (* 100 i) (* 60 (mod i 2)) (* 40 (mod i 3)))) :rad 10)"
+      "(kro::set-cable-var :conn1 \"C-15\") (kro::set-cable-var :conn2 \"C-15\")"
+      "(kro::turn-cable-points-feedback-on)"
+      "(defun answer (r) (if (consp r) (cadr r) r))"
+      "(defun near (max p &rest keys)"
+      "  (let ((kro::*kro-max-bend-angle* (or max kro::*kro-max-bend-angle*)))"
+      "    (answer (apply #'kro::kro-check-for-violation p keys))))"
+      "(defun whole (max p &rest keys)"
+      "  (let ((kro::*kro-max-bend-angle* (or max kro::*kro-max-bend-angle*)))"
+      "    (answer (apply #'kro::kro-check-for-violation p"
+      "                   :points-rad-list (apply #'kro::create-preview-pts-for-violation p keys) keys))))");
+  struct Case {
+    const char* check;   // the arguments of near and whole
+    const char* answer;  // what both answer
+    bool near = true;    // false: the bends near the point would meet, and the whole path is built
+  } cases[] = {
+      {"nil (pt 1200 0 0)", ":OK"},
+      // Typed 12 mm after the last point: the last straight is too short for connector 2.
+      {"nil (pt 1100 60 92)",
+       "\"The minimum straight distance for connector 2 has been violated.\n"
+       "The last straight segment must be 10.1419 longer to use this connector.\""},
+      {"(/ pi 2) (pt 1000 80 80)", "\"The maximum bend angle (90) at bend 11 has been exceeded.\""},
+      {"nil (pt 550 0 80) :index 7 :insert-mode 7", ":OK"},
+      {"nil (pt 505 60 80) :index 7 :insert-mode 7",
+       "\"The minimum straight distance between bends (20) has been violated at segment 6.\"", false},
+      {"nil (pt 520 20 60) :index 6", ":OK"},
+      {"nil (pt 410 10 40) :index 6",
+       "\"The minimum straight distance between bends (20) has been violated at segment 5.\""},
+      {"nil (pt 90 60 40) :index 1",
+       "\"The minimum straight distance for connector 1 has been violated.\n"
+       "The first straight segment must be 8.2295 longer to use this connector.\""},
+      {"nil (pt 1150 30 50) :index 12", ":OK"},
+  };
+  auto check_both = [&](const Case& c) {
+    std::uint64_t version = host::model().version();
+    std::string near = test::printed(std::string("(near ") + c.check + ")");
+    EXPECT_EQ(host::model().version() == version, c.near) << "the check wire for " << c.check;
+    EXPECT_EQ(near, test::printed(std::string("(whole ") + c.check + ")")) << c.check;
+    if (c.answer) {
+      EXPECT_EQ(near, c.answer) << c.check;
+    }
+  };
+  for (const Case& c : cases) check_both(c);
+  // A violation far from the new point is the first the whole path meets.
+  test::printed("(kro::kro-write-coord-to-ltab 2 195 60 0) (kro::turn-cable-points-feedback-on)");
+  check_both({"nil (pt 1200 0 0)", nullptr});
+  // A row deleted in the middle: the preview that follows is checked near its changes as before.
+  test::printed(
+      "(kro::kro-write-coord-to-ltab 2 200 0 80) (kro::kro-remove-ltab-row 6)"
+      "(kro::turn-cable-points-feedback-on)");
+  for (const Case& c : {Case{"nil (pt 1200 0 0)", ":OK"}, Case{"nil (pt 460 30 60) :index 6 :insert-mode 6", nullptr},
+                        Case{"nil (pt 820 10 30) :index 8", nullptr}})
+    check_both(c);
   EXPECT_TRUE(errors().empty()) << errors().front();
 }
 

@@ -136,6 +136,47 @@ TEST_F(RigidCable, APointWhosePreviewFailsIsTakenBack) {
   runtime().feed("cancel");
 }
 
+// A typed session on a standing preview: each typed point is checked near
+// where it joins the path, and answers as the check of the whole path does.
+// A point that turns back too sharply asks first; declined, the path stays
+// as it was and the next point goes on; a point inserted or moved in the
+// middle and a row deleted there are checked the same way.
+TEST_F(RigidCable, TypedPointsAreCheckedAsTheWholePathChecksThem) {
+  test::Restore keep;
+  keep.value("LUMO-CABLES", "*KRO-MAX-BEND-ANGLE*");
+  run("(setf *kro-max-bend-angle* (* pi 2/3))"
+      "(defun whole (p &rest keys)"
+      "  (let ((r (apply #'kro-check-for-violation p"
+      "                  :points-rad-list (apply #'create-preview-pts-for-violation p keys) keys)))"
+      "    (if (consp r) (cadr r) r)))"
+      "(defun near (p &rest keys)"
+      "  (let ((r (apply #'kro-check-for-violation p keys))) (if (consp r) (cadr r) r)))");
+  std::string typed = "rigid_cable \"/typed\" :bend_rad 10";
+  for (int i = 0; i < 16; ++i)
+    typed += " " + std::to_string(200 * i) + "," + std::to_string((i % 2) * 60) + "," + std::to_string((i % 3) * 40);
+  runtime().feed(typed);
+  ASSERT_EQ(run("(kro-num-table-rows)"), "16");
+  std::string path = run("(make-points-list nil)");
+  std::string expected = run("(whole (make-gpnt3d :x 2800 :y 120 :z 0))");
+  ASSERT_NE(expected, ":OK");
+  runtime().feed("2800,120,0 :no");
+  std::vector<std::string> asked = host::message_log().texts(host::MessageKind::warning);
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ("\"" + asked.back() + "\"", expected);
+  EXPECT_EQ(run("(make-points-list nil)"), path);
+  runtime().feed("3200,0,40");
+  EXPECT_EQ(run("(kro-num-table-rows)"), "17");
+  // In the middle: a row inserted, moved and deleted; each check answers as the whole path's.
+  for (const char* at : {"(make-gpnt3d :x 1500 :y 0 :z 80) :index 8 :insert-mode 8",
+                         "(make-gpnt3d :x 1420 :y 10 :z 40) :index 8", "(make-gpnt3d :x 1480 :y 60 :z 80) :index 8"})
+    EXPECT_EQ(run(std::string("(near ") + at + ")"), run(std::string("(whole ") + at + ")")) << at;
+  run("(kro-remove-ltab-row 8) (turn-cable-points-feedback-on)");
+  runtime().feed("3400,60,80");
+  EXPECT_EQ(run("(kro-num-table-rows)"), "17");
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  runtime().feed("cancel");
+}
+
 // Before any cable part is named there is no points table: a point to
 // insert is refused with what to do first, and a points command finds no
 // row selected; the dialog goes on, and the part named takes points.
