@@ -23,7 +23,9 @@ inline const host::Module& open_module(const std::string& name, const std::strin
 // calls its init_load_init and answers what that answered. A later call (the
 // next test of a whole program run in one process) finds it loaded and
 // answers the same. The session is kept after the first load, so every
-// following test starts with the module as it was just loaded.
+// following test starts with the module as it was just loaded. The host's
+// areas are kept as they stand after the load: a fixture loads every module
+// it needs before it changes anything, or later tests start from its changes.
 inline int load_module(const std::string& name, const std::string& root = MODULE_ROOT) {
   static auto* answers = new std::map<std::string, int>();  // lives for the process
   auto it = answers->find(name);

@@ -73,8 +73,11 @@ void declare_caller() {
 class CurveDialogs : public test::SampleCatalogs {
  protected:
   void SetUp() override {
-    load(kHelpers, "(progn (init-cable-vars) (set-cable-var :shape-uid \"Round\"))");
+    // Both modules load before the test changes anything: the session kept
+    // after a load is the one each later test starts from.
+    test::load_module("lumo_cables");
     test::load_module("mirt_tools");
+    load(kHelpers, "(progn (init-cable-vars) (set-cable-var :shape-uid \"Round\"))");
     declare_caller();
   }
   void TearDown() override { runtime().reset(); }
