@@ -416,6 +416,7 @@ LAOBJ* build_ltab_from_wire(LAOBJ* wire_arg) {
 // ------------------------------------------------------------ lengths
 
 LAOBJ* check_illegal_segments(LAOBJ* straight, LAOBJ* bend, LAOBJ* angle, LAOBJ* n);
+LAOBJ* checked_flag();
 
 LAOBJ* points_table() { return kvalue("*KRO-POINTS-TABLE*"); }
 
@@ -480,19 +481,26 @@ class LengthCells {
   std::vector<host::tables::CellWrite> cells_;
 };
 
-LAOBJ* cable_length(LAOBJ* check, LAOBJ* wire) {
-  std::optional<host::wire::WalkedPath> walked = path_edge_facts(wire);
-  if (!walked || (*walked)->empty()) return lisp::integer(0);
-  const std::vector<PathEdgeFacts>* path = walked->get();
+// The lengths last written back: the walk they came from and the table's
+// revision right after. While both are the same, the table holds those
+// lengths still, and writing them again changes nothing.
+struct WrittenLengths {
+  host::wire::WalkedPath walked;
+  std::uint64_t revision = 0;
+};
+WrittenLengths& written_lengths() {
+  static auto* written = new WrittenLengths();  // lives for the process
+  return *written;
+}
+
+void write_lengths(const std::vector<PathEdgeFacts>& path) {
   LAOBJ* zero = lisp::integer(0);
-  const std::uint64_t revision_before = host::tables::revision(points_table());
   LengthCells cells;
   cells.add(0, LengthCells::str_seg, zero);
   cells.add(0, LengthCells::bnd_seg, zero);
   cells.add(0, LengthCells::bnd_ang, zero);
   cells.add(0, LengthCells::bnd_plane, lisp::nil());
-  double total = 0;
-  for (const PathEdgeFacts& p : *path) {
+  for (const PathEdgeFacts& p : path) {
     LAOBJ* segment = path_segment(p);
     if (!lisp::is_integer(segment)) continue;
     long long row = lisp::to_integer(segment);
@@ -503,20 +511,54 @@ LAOBJ* cable_length(LAOBJ* check, LAOBJ* wire) {
     else
       cells.add(row, LengthCells::bnd_ang, zero);
     cells.add_plane(row, circle ? p.facts.normal : std::array<double, 3>{0, 0, 0});
-    total += p.facts.length;
   }
   cells.write();
-  points_table_lengths_written(revision_before);
-  if (frame::truthy(check)) {
+}
+
+// The illegal-segment warning over the interior rows' measures as the table
+// holds them: the first row with a negative straight, bend or angle warns,
+// once. The measures are looked over natively; only a row that may warn is
+// read as the warning reads it.
+void check_rows(long long rows) {
+  if (frame::truthy(lisp::symbol_value(checked_flag()))) return;
+  auto check_row = [&](long long i) {
+    auto cell = [&](const char* column) {
+      return host::tables::read_cell(points_table(), static_cast<std::size_t>(i), kw(column));
+    };
+    lisp::Ref straight(cell("STR_SEG")), bend(cell("BND_SEG"));
+    check_illegal_segments(straight, bend, cell("BND_ANG"), lisp::integer(i + 1));
+  };
+  std::optional<std::vector<double>> measures =
+      host::tables::read_internal_reals(points_table(), {"STR_SEG", "BND_SEG", "BND_ANG"});
+  if (!measures || static_cast<long long>(measures->size()) != 3 * rows) {
     // The row count is read anew each time: a warning's handler may change the table.
-    for (long long i = 1; i < static_cast<long long>(host::tables::row_count(points_table())) - 1; ++i) {
-      auto cell = [&](const char* column) {
-        return host::tables::read_cell(points_table(), static_cast<std::size_t>(i), kw(column));
-      };
-      lisp::Ref straight(cell("STR_SEG")), bend(cell("BND_SEG"));
-      check_illegal_segments(straight, bend, cell("BND_ANG"), lisp::integer(i + 1));
-    }
+    for (long long i = 1; i < static_cast<long long>(host::tables::row_count(points_table())) - 1; ++i) check_row(i);
+    return;
   }
+  for (long long i = 1; i < rows - 1; ++i) {
+    const double* m = measures->data() + 3 * i;
+    if (!(m[0] < 0 || m[1] < 0 || m[2] < 0)) continue;
+    check_row(i);
+    if (frame::truthy(lisp::symbol_value(checked_flag()))) return;
+  }
+}
+
+LAOBJ* cable_length(LAOBJ* check, LAOBJ* wire) {
+  std::optional<host::wire::WalkedPath> walked = path_edge_facts(wire);
+  if (!walked || (*walked)->empty()) return lisp::integer(0);
+  const std::vector<PathEdgeFacts>* path = walked->get();
+  const std::uint64_t revision_before = host::tables::revision(points_table());
+  WrittenLengths& written = written_lengths();
+  if (written.walked != *walked || written.revision != revision_before || revision_before == 0) {
+    written = {};
+    write_lengths(*path);
+    written = {*walked, host::tables::revision(points_table())};
+  }
+  points_table_lengths_written(revision_before);
+  double total = 0;
+  for (const PathEdgeFacts& p : *path)
+    if (lisp::is_integer(path_segment(p))) total += p.facts.length;
+  if (frame::truthy(check)) check_rows(static_cast<long long>(host::tables::row_count(points_table())));
   return lisp::real(total);
 }
 

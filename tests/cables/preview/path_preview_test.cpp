@@ -477,6 +477,20 @@ TEST_F(PathPreview, IllegalSegmentWarningOncePerInteraction) {
   test::printed("(kro::kro-check-illegal-segments 0 0 -1 5)");
   EXPECT_EQ(errors().back(), "The bend angle at point 5 is negative.");
   EXPECT_EQ(errors().size(), 2u);
+  // The lengths look over the rows the table holds: a row whose segment
+  // makes no edge (at the place of the row before) keeps the straight it
+  // held, and a negative one warns; within the tolerance, none does.
+  host::raise_interactive_event();
+  test::printed(
+      "(path '((0 0 0) (100 0 0) (100 0 0) (100 100 0) (200 100 0)) :rad 10)"
+      "(kro::turn-cable-wire-feedback-on)"
+      "(kro::kro-write-to-ltab 2 :str_seg -1.0d-9)");
+  test::printed("(kro::get-cable-length :check-illegal-cond t)");
+  EXPECT_EQ(errors().size(), 2u);
+  test::printed("(kro::kro-write-to-ltab 2 :str_seg -3)");
+  test::printed("(kro::get-cable-length :check-illegal-cond t)");
+  ASSERT_EQ(errors().size(), 3u);
+  EXPECT_EQ(errors().back(), "The straight length before point 3 is negative: the bends overlap.");
 }
 
 // The host answers a path's edges as plain data in one call (what the

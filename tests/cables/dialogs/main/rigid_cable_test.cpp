@@ -150,12 +150,27 @@ TEST_F(RigidCable, TypedPointsAreCheckedAsTheWholePathChecksThem) {
       "                  :points-rad-list (apply #'create-preview-pts-for-violation p keys) keys)))"
       "    (if (consp r) (cadr r) r)))"
       "(defun near (p &rest keys)"
-      "  (let ((r (apply #'kro-check-for-violation p keys))) (if (consp r) (cadr r) r)))");
+      "  (let ((r (apply #'kro-check-for-violation p keys))) (if (consp r) (cadr r) r)))"
+      // The length shown and every row's measures, and the same made afresh from the whole path.
+      "(defun measures ()"
+      "  (list (get-cable-var :tot_length)"
+      "        (loop for i below (kro-num-table-rows)"
+      "              collect (mapcar (lambda (c) (let ((v (kro-read-from-ltab i c)))"
+      "                                            (if (gpnt3d-p v) (list (gpnt3d-x v) (gpnt3d-y v) (gpnt3d-z v)) v)))"
+      "                              '(:str_seg :bnd_seg :bnd_ang :bnd_plane)))))"
+      "(defun afresh ()"
+      "  (dotimes (i (kro-num-table-rows)) (dolist (c '(:str_seg :bnd_seg :bnd_ang)) (kro-write-to-ltab i c 0)))"
+      "  (delete-cable-wire-feedback) (turn-cable-points-feedback-on) (kro-calc-length) (measures))");
+  auto same_as_afresh = [&](const char* when) {
+    std::string shown = run("(measures)");
+    EXPECT_EQ(shown, run("(afresh)")) << when;
+  };
   std::string typed = "rigid_cable \"/typed\" :bend_rad 10";
   for (int i = 0; i < 16; ++i)
     typed += " " + std::to_string(200 * i) + "," + std::to_string((i % 2) * 60) + "," + std::to_string((i % 3) * 40);
   runtime().feed(typed);
   ASSERT_EQ(run("(kro-num-table-rows)"), "16");
+  same_as_afresh("after the typed points");
   std::string path = run("(make-points-list nil)");
   std::string expected = run("(whole (make-gpnt3d :x 2800 :y 120 :z 0))");
   ASSERT_NE(expected, ":OK");
@@ -166,6 +181,7 @@ TEST_F(RigidCable, TypedPointsAreCheckedAsTheWholePathChecksThem) {
   EXPECT_EQ(run("(make-points-list nil)"), path);
   runtime().feed("3200,0,40");
   EXPECT_EQ(run("(kro-num-table-rows)"), "17");
+  same_as_afresh("after the point declined and the next one");
   // In the middle: a row inserted, moved and deleted; each check answers as the whole path's.
   for (const char* at : {"(make-gpnt3d :x 1500 :y 0 :z 80) :index 8 :insert-mode 8",
                          "(make-gpnt3d :x 1420 :y 10 :z 40) :index 8", "(make-gpnt3d :x 1480 :y 60 :z 80) :index 8"})
@@ -173,6 +189,7 @@ TEST_F(RigidCable, TypedPointsAreCheckedAsTheWholePathChecksThem) {
   run("(kro-remove-ltab-row 8) (turn-cable-points-feedback-on)");
   runtime().feed("3400,60,80");
   EXPECT_EQ(run("(kro-num-table-rows)"), "17");
+  same_as_afresh("after a row deleted in the middle");
   EXPECT_TRUE(errors().empty()) << errors().front();
   runtime().feed("cancel");
 }
