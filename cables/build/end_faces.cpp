@@ -41,15 +41,7 @@ bool has_marker(LAOBJ* face, const char* marker) {
 
 LAOBJ* make_points_list(LAOBJ* cable_obj) {
   std::vector<lisp::Ref> rows;
-  for (long long i = 0, n = table_rows(); i < n; ++i) {
-    LAOBJ* plist = kcall("KRO-GET-POINTS-TABLE-ROW", {cable_obj, lisp::integer(i), kw("LOCAL")});
-    std::vector<lisp::Ref> values;
-    for (LAOBJ* l = lisp::cdr(plist); lisp::is_cons(l); l = lisp::cdr(lisp::cdr(l))) values.emplace_back(lisp::car(l));
-    // A row without a segment type is stored with the one its sub-points say.
-    if (values.size() == 12 && lisp::is_nil(values[11]))
-      values[11] = kw(lisp::is_nil(values[10]) ? "LINE" : "SPLINE-ARC");
-    rows.emplace_back(lisp::list(values));
-  }
+  for (long long i = 0, n = table_rows(); i < n; ++i) rows.emplace_back(points_list_row(cable_obj, i));
   return lisp::list(rows);
 }
 
@@ -256,6 +248,16 @@ void register_end_face_functions() {
       [](const Args& a) -> Values { return color_cable_ends(a["cable"], a["conn1-data"], a["conn2-data"]); });
   def("KRO-LIFT-FACE", "(type &key face distance axis angle (check t) state pnt)",
       [](const Args& a) -> Values { return lift_face(a); });
+}
+
+LAOBJ* points_list_row(LAOBJ* cable_obj, long long row) {
+  LAOBJ* plist = kcall("KRO-GET-POINTS-TABLE-ROW", {cable_obj, lisp::integer(row), kw("LOCAL")});
+  std::vector<lisp::Ref> values;
+  for (LAOBJ* l = lisp::cdr(plist); lisp::is_cons(l); l = lisp::cdr(lisp::cdr(l))) values.emplace_back(lisp::car(l));
+  // A row without a segment type is stored with the one its sub-points say.
+  if (values.size() == 12 && lisp::is_nil(values[11]))
+    values[11] = kw(lisp::is_nil(values[10]) ? "LINE" : "SPLINE-ARC");
+  return lisp::list(values);
 }
 
 }  // namespace cables

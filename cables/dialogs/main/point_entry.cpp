@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "cables/build/end_faces.h"
 #include "cables/dialogs/main/field_calls.h"
 #include "cables/dialogs/main/rigid_cable_fields.h"
 #include "cables/model/cable_state.h"
@@ -81,11 +82,22 @@ class TableBefore {
     else
       take();
   }
+  // The last row gives way to another (a spline's last point typed): the
+  // row alone is kept.
+  void last_row_replaced() {
+    if (rows_ < 1) return take();
+    last_row_ = lisp::Ref(points_list_row(lisp::nil(), rows_ - 1));
+  }
   LAOBJ* points_list() {
-    if (inserted_ < 0 || !lisp::is_nil(list_)) return list_;
+    bool replaced = !lisp::is_nil(last_row_);
+    if ((inserted_ < 0 && !replaced) || !lisp::is_nil(list_)) return list_;
     lisp::Ref now(kcall("MAKE-POINTS-LIST", {lisp::nil()}));
     std::vector<lisp::Ref> rows = lisp::to_vector(now);
-    if (static_cast<long long>(rows.size()) == rows_ + 1) rows.erase(rows.begin() + inserted_);
+    auto count = static_cast<long long>(rows.size());
+    if (replaced && count == rows_)
+      rows.back() = last_row_;
+    else if (!replaced && count == rows_ + 1)
+      rows.erase(rows.begin() + inserted_);
     list_ = lisp::Ref(lisp::list(rows));
     return list_;
   }
@@ -93,6 +105,7 @@ class TableBefore {
  private:
   long long rows_;
   long long inserted_ = -1;
+  lisp::Ref last_row_;
   lisp::Ref list_;
 };
 
@@ -127,10 +140,13 @@ void add_point_orig(DialogRun& run, LAOBJ* p) {
   LAOBJ* table = kvalue("*KRO-POINTS-TABLE*");
   host_call("HOST-LOGICAL-TABLE-SUSPEND-DISPLAY-TABLE-UPDATES", {table});
   if (lisp::is_nil(target)) {
-    if (appends_row())
-      before.row_inserted_at(before.rows());
+    // A spline's point typed at its end replaces its last row, but for the
+    // spline's first point or a table of one row: those add a row.
+    LAOBJ* spline = get_kro_var(kw("SPLINE-MODE"));
+    if (!appends_row() && lisp::to_integer(spline) > 0 && before.rows() > 1)
+      before.last_row_replaced();
     else
-      before.take();
+      before.row_inserted_at(before.rows());
     add_point_to_table(run, q);
   } else if (!spline) {
     if (lisp::is_integer(target))

@@ -194,6 +194,25 @@ TEST_F(RigidCable, TypedPointsAreCheckedAsTheWholePathChecksThem) {
   runtime().feed("cancel");
 }
 
+// A spline's point typed at its end whose preview fails is taken back too:
+// the spline's last row is as it was, and the next point goes on the spline.
+TEST_F(RigidCable, ASplinePointWhosePreviewFailsIsTakenBack) {
+  runtime().feed("rigid_cable \"/c12\" 0,0,0 100,0,0 :cable_points :spline-mode 150,50,0 200,0,0");
+  std::string spline = "(list (kro-num-table-rows) (get-kro-var :spline-mode) (make-points-list nil))";
+  std::string before = run(spline);
+  {
+    test::Restore keep;
+    keep.function("LUMO-CABLES", "TURN-CABLE-POINTS-FEEDBACK-ON");
+    run("(setf (fdefinition 'turn-cable-points-feedback-on) (lambda (&rest r) (declare (ignore r)) nil))");
+    runtime().feed("250,50,0");
+    EXPECT_EQ(run(spline), before);
+  }
+  runtime().feed("250,50,0");
+  EXPECT_EQ(run("(list (kro-num-table-rows) (length (get-cable-point :last :d-type :sub-points)))"), "(3 3)");
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  runtime().feed("cancel");
+}
+
 // Before any cable part is named there is no points table: a point to
 // insert is refused with what to do first, and a points command finds no
 // row selected; the dialog goes on, and the part named takes points.
