@@ -105,7 +105,7 @@ void process_event(const std::string& name, const std::vector<lisp::Ref>& args) 
   }
   // A copy: subscribers may unsubscribe themselves (or others) while they run.
   const std::vector<lisp::Ref> subscribers = e.subscribers;
-  struct Running {  // the map never drops entries, so e stays valid
+  struct Running {  // no entry goes while an event runs, so e stays valid
     explicit Running(Event& event) : event(event) { event.running = true; }
     ~Running() { event.running = false; }
     Event& event;
@@ -118,5 +118,18 @@ void process_event(const std::string& name, const std::vector<lisp::Ref>& args) 
 }
 
 void raise_interactive_event() { process_event(kInteractiveEvent); }
+
+EventSubscribers event_subscribers() {
+  EventSubscribers all;
+  for (const auto& [name, e] : events()) all.emplace(name, e.subscribers);
+  return all;
+}
+
+void replace_event_subscribers(const EventSubscribers& kept) {
+  for (const auto& [name, e] : events())
+    if (e.running) lisp::error("The event ~S is being raised: its subscribers stay", {lisp::string(name)});
+  events().clear();
+  for (const auto& [name, subscribers] : kept) events()[name].subscribers = subscribers;
+}
 
 }  // namespace host

@@ -8,6 +8,7 @@
 // HOST-PROCESS-EVENT and EVENT::PROCESS-EVENT (the same as HOST-PROCESS-EVENT).
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,5 +38,12 @@ void process_event(const std::string& name, const std::vector<lisp::Ref>& args =
 // Called by the shell and the dialog runtime each time a new top-level input
 // begins.
 void raise_interactive_event();
+
+// Every event with its subscribers in order, as they stand; and the registry
+// made exactly that again (events not named go), never while an event is
+// being raised. A test session keeps it and puts it back between tests.
+using EventSubscribers = std::map<std::string, std::vector<lisp::Ref>>;
+EventSubscribers event_subscribers();
+void replace_event_subscribers(const EventSubscribers& kept);
 
 }  // namespace host

@@ -9,6 +9,7 @@
 #include "host/lisp/bridge.h"
 #include "host/lisp/quit.h"
 #include "host/model/model.h"
+#include "host/runtime/events.h"
 #include "host/runtime/modules.h"
 #include "host/tables/logical_table.h"
 #include "host/tables/units.h"
@@ -201,6 +202,7 @@ struct Kept {
   host::Copilots copilots;
   host::Controls controls;
   host::dialogs::Panels panels;
+  host::EventSubscribers events;
   std::optional<host::Model::Data> model;  // none: the empty model
   std::size_t modules = 0;                 // loaded when kept
 };
@@ -231,8 +233,8 @@ void keep_session() {
   lisp_step("(test-session::keep)");
   auto k = std::make_unique<Kept>(Kept{host::units(), host::logical_tables(), host::user_interface(), host::viewports(),
                                        host::mini_toolbar(), host::gui_values(), host::browsers(), host::copilots(),
-                                       host::controls(), host::dialogs::panels(), std::nullopt,
-                                       host::loaded_modules().size()});
+                                       host::controls(), host::dialogs::panels(), host::event_subscribers(),
+                                       std::nullopt, host::loaded_modules().size()});
   if (!host::model().children(host::model().root_path()).empty()) k->model = host::model().data();
   kept() = std::move(k);
 }
@@ -256,6 +258,7 @@ void restore_session() {
   host::copilots() = k.copilots;
   host::controls() = k.controls;
   host::dialogs::panels() = k.panels;
+  host::replace_event_subscribers(k.events);
   if (k.model)
     host::model().replace(*k.model);
   else

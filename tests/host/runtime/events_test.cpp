@@ -108,4 +108,18 @@ TEST_F(Events, HostEventsAndTheInteractiveEventOfTheShell) {
   EXPECT_EQ(out.str(), "3\n2\n");
 }
 
+// The registry kept and put back (as between the tests of a whole program):
+// a subscriber and an event added after the keep go, the kept subscriber
+// stays.
+TEST_F(Events, AKeptRegistryIsPutBackExactly) {
+  test::eval("(progn (defun kept () (push :kept *seen*)) (oli::host-subscribe-event *ev* 'kept))");
+  const host::EventSubscribers kept = host::event_subscribers();
+  test::eval(
+      "(progn (defun later () (push :later *seen*)) (oli::host-subscribe-event *ev* 'later)"
+      " (oli::host-create-event \"made-after-the-keep\"))");
+  host::replace_event_subscribers(kept);
+  EXPECT_EQ(test::eval("(progn (oli::host-process-event *ev*) *seen*)"), "(:KEPT)");
+  EXPECT_FALSE(host::event_exists("made-after-the-keep"));
+}
+
 }  // namespace
