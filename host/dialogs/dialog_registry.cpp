@@ -17,11 +17,6 @@ std::map<std::string, std::shared_ptr<const DialogDecl>>& registry() {
   return *r;
 }
 
-std::map<std::string, std::map<std::string, lisp::Ref>>& pds_memory() {
-  static auto* m = new std::map<std::string, std::map<std::string, lisp::Ref>>();
-  return *m;
-}
-
 bool fbound(LAOBJ* symbol) {
   lisp::Result r = lisp::call(lisp::symbol("FBOUNDP", "COMMON-LISP"), {symbol});
   return r.ok && !lisp::is_nil(r.value());
@@ -69,6 +64,11 @@ LAOBJ* declare_dialog(DialogDecl decl) {
 
 namespace detail {
 
+DialogValues& dialog_values() {
+  static auto* m = new DialogValues();  // lives for the process
+  return *m;
+}
+
 LAOBJ* pers_symbol(const std::string& name) { return lisp::symbol(name, "PERS"); }
 
 LAOBJ* dialog_symbol(const DialogDecl& decl) { return lisp::symbol(text::upper(decl.name), decl.package); }
@@ -81,7 +81,7 @@ void exec_hook(LAOBJ* key) { lisp::call_checked(lisp::symbol("EXEC-PERS-ENTRY", 
 constexpr const char* kPdsSubkey = "DIALOG-VALUES";
 
 bool pds_value(const std::string& dialog, const std::string& var, lisp::Ref& out) {
-  auto& memory = pds_memory();
+  auto& memory = dialog_values();
   auto it = memory.find(dialog);
   if (it == memory.end()) {
     std::shared_ptr<const DialogDecl> decl = find_dialog(dialog);
@@ -107,7 +107,7 @@ bool pds_value(const std::string& dialog, const std::string& var, lisp::Ref& out
 
 void store_dialog_values(LAOBJ* dialog, LAOBJ* plist) {
   std::string d = lisp::symbol_name(dialog);
-  auto& values = pds_memory()[d];
+  auto& values = dialog_values()[d];
   std::vector<lisp::Ref> items = lisp::to_vector(plist);
   for (std::size_t i = 0; i + 1 < items.size(); i += 2)
     if (lisp::is_symbol(items[i])) values[text::lower(lisp::symbol_name(items[i]))] = items[i + 1];

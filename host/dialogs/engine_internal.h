@@ -1,6 +1,7 @@
 // Pieces the dialog engine's files share (not for dialogs).
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "host/lisp/bridge.h"
@@ -16,7 +17,10 @@ LAOBJ* dialog_symbol(const DialogDecl& decl);
 void exec_hook(LAOBJ* key);
 
 // Stored :pds values of a dialog's variables, kept for the session (and
-// handed to the persistent-data store when the host has one).
+// handed to the persistent-data store when the host has one): the session's
+// memory by dialog and variable, read from the store at a dialog's first use.
+using DialogValues = std::map<std::string, std::map<std::string, lisp::Ref>>;
+DialogValues& dialog_values();
 bool pds_value(const std::string& dialog, const std::string& var, lisp::Ref& out);
 void store_dialog_values(LAOBJ* dialog, LAOBJ* plist);
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "host/dialogs/engine_internal.h"
 #include "host/dialogs/panel.h"
 #include "host/lisp/bridge.h"
 #include "host/lisp/quit.h"
@@ -203,8 +204,9 @@ struct Kept {
   host::Controls controls;
   host::dialogs::Panels panels;
   host::EventSubscribers events;
-  std::optional<host::Model::Data> model;  // none: the empty model
-  std::size_t modules = 0;                 // loaded when kept
+  host::dialogs::detail::DialogValues dialog_values;  // the values dialogs keep from run to run
+  std::optional<host::Model::Data> model;             // none: the empty model
+  std::size_t modules = 0;                            // loaded when kept
 };
 
 std::unique_ptr<Kept>& kept() {
@@ -231,10 +233,10 @@ void keep_session() {
     if (!r.ok) ADD_FAILURE() << "the test session keeper did not load: " << r.error;
   }
   lisp_step("(test-session::keep)");
-  auto k = std::make_unique<Kept>(Kept{host::units(), host::logical_tables(), host::user_interface(), host::viewports(),
-                                       host::mini_toolbar(), host::gui_values(), host::browsers(), host::copilots(),
-                                       host::controls(), host::dialogs::panels(), host::event_subscribers(),
-                                       std::nullopt, host::loaded_modules().size()});
+  auto k = std::make_unique<Kept>(Kept{
+      host::units(), host::logical_tables(), host::user_interface(), host::viewports(), host::mini_toolbar(),
+      host::gui_values(), host::browsers(), host::copilots(), host::controls(), host::dialogs::panels(),
+      host::event_subscribers(), host::dialogs::detail::dialog_values(), std::nullopt, host::loaded_modules().size()});
   if (!host::model().children(host::model().root_path()).empty()) k->model = host::model().data();
   kept() = std::move(k);
 }
@@ -259,6 +261,7 @@ void restore_session() {
   host::controls() = k.controls;
   host::dialogs::panels() = k.panels;
   host::replace_event_subscribers(k.events);
+  host::dialogs::detail::dialog_values() = k.dialog_values;
   if (k.model)
     host::model().replace(*k.model);
   else

@@ -2,9 +2,9 @@
 // a process of its own; a whole program run in one process shares one, so
 // what a test leaves behind is put back before the next: the model, the
 // viewports with their counters, the interface, the logical tables, the
-// units, the events' subscribers, and the Lisp image's globals and function
-// definitions as they stood after the host's start and the plug-ins' first
-// load.
+// units, the events' subscribers, the values dialogs keep from run to run,
+// and the Lisp image's globals and function definitions as they stood after
+// the host's start and the plug-ins' first load.
 #pragma once
 
 namespace test {
