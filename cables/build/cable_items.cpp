@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "cables/build/path_services.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/component_positions.h"
 #include "cables/model/package.h"
@@ -190,10 +191,15 @@ LAOBJ* add_connector(LAOBJ* number, LAOBJ* data, LAOBJ* uid, LAOBJ* method) {
     direction = kcall("GET-PATH-DIR", {position, lisp::integer(1)});
   } else {
     position = kcall("GET-CABLE-POINT", {kw("LAST")});
-    // No direction where the preview has no vertex at the end (the lookup
-    // says so): the connector is then placed as the first one would be.
-    direction = kcall("GET-PATH-DIR", {position, lisp::integer(table_rows() - 1), kw("SIDE"), kw("END")});
-    if (!lisp::is_nil(direction)) direction = host_call("HOST-VEC-SCALE", {direction, lisp::real(-1.0)});
+    // No direction where the preview has no vertex at the end: the connector
+    // is then placed as the first one would be, and a real one is told.
+    direction = drawn_path_dir(position, lisp::integer(table_rows() - 1), kw("END"));
+    if (!lisp::is_nil(direction))
+      direction = host_call("HOST-VEC-SCALE", {direction, lisp::real(-1.0)});
+    else if (lisp::is_string(name) && !truthy(host_call("HOST-STRING=", {name, str("0000-0000")})))
+      host_call("HOST-DISPLAY-WARNING", {format("The path has no direction at its last point, so connector 2 (~A) may "
+                                                "not face along it; check the last points of the path",
+                                                {name})});
   }
   if (truthy(lisp::symbol_value(ksym("*KRO-MODEL-TIP-DIST*")))) {
     LAOBJ* tip = kcall("KRO-GET-CONN-DATA", {name, kw("COL"), kw("TIP_DIST"), kw("UNITS"), kw("INTERNAL")});

@@ -229,13 +229,14 @@ TEST_F(RigidCableBuild, ABuildCableThatFailsKeepsTheBuildDue) {
 }
 
 // A path typed with the mini toolbar, its last point a spline point the
-// preview has no vertex for: the build says so in its own words and still
-// gives the cable, never a programmer's text.
+// preview has no vertex for: with no connector to turn there the build
+// gives the cable without a word, never a programmer's text.
 TEST_F(RigidCableBuild, AnEndWithoutAPreviewVertexStillBuilds) {
   runtime().feed("rigid_cable \"/mt\" :mtbar_mode :on :cable_points :spline-mode :points -25,30,0 -25,0,0");
   runtime().feed(":insert_point -25,0,0 :yes -5,5,0 complete");
   ASSERT_FALSE(running());
   for (const std::string& e : errors()) EXPECT_EQ(e.find("NIL"), std::string::npos) << e;
+  EXPECT_EQ(errors(), std::vector<std::string>{}) << errors().front();
   EXPECT_EQ(run("(plusp (volume \"/mt\"))"), "T");
 }
 
