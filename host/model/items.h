@@ -38,8 +38,7 @@ LAOBJ* entity_handle(const EntityRef& entity, SelType type);
 // The entity of an entity handle, or nullopt for anything else.
 std::optional<std::pair<EntityRef, SelType>> entity_of_handle(LAOBJ* x);
 
-// Selection items. The structure's functions are there from the model's
-// start-up step on; the type itself from the first selection item on.
+// Selection items. The structure is defined by the model's start-up step.
 void define_sel_item_type();
 LAOBJ* make_sel_item(const Path& path);  // an instance: its type from its contents
 LAOBJ* make_sel_item(const Path& path, const EntityRef& entity, SelType type);
