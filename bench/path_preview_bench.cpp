@@ -281,7 +281,8 @@ int measure_memory(const std::string& what, int n) {
 // "first-builds N COUNT": the host started and the table filled with N
 // points, then COUNT builds of the preview afresh, then (after a thousand
 // more) the steady state; prints each one's processor time per build, page
-// faults and system time.
+// faults and system time, and the same of the very first build alone
+// ("build1"), where what a process does only once shows.
 int measure_first_builds(int n, int count) {
   start_cable_model();
   fill_table(zigzag(n));
@@ -294,8 +295,12 @@ int measure_first_builds(int n, int count) {
     std::cout << name << "_ms " << 1e3 * seconds / builds << "\n"
               << name << "_faults " << double(u1.minor_faults - u0.minor_faults) / builds << "\n"
               << name << "_sys_ms " << 1e3 * (u1.system_seconds - u0.system_seconds) / builds << "\n";
+    return std::pair(seconds, u1.minor_faults - u0.minor_faults);
   };
-  measure("first", count);
+  auto [first_seconds, first_faults] = measure("build1", 1);
+  auto [rest_seconds, rest_faults] = measure("next", count - 1);
+  std::cout << "first_ms " << 1e3 * (first_seconds + rest_seconds) / count << "\n"
+            << "first_faults " << double(first_faults + rest_faults) / count << "\n";
   for (int i = 0; i < 1000; ++i) build_preview_afresh();
   measure("steady", 500);
   return 0;
@@ -334,7 +339,8 @@ BENCHMARK(BM_PathPreviewPeakMemory)->Arg(10000)->Arg(50000)->Iterations(1)->Unit
 // The first fifty builds of a short path in a fresh process beside the
 // steady state of the same process ("x_steady": what a person typing the
 // first few dozen points waits for, against what a long session gives),
-// averaged over three processes.
+// averaged over three processes; "build1_x_steady" is the very first build
+// alone against the steady state.
 void BM_PathPreviewFirstBuilds(benchmark::State& state) {
   std::map<std::string, double> sum;
   for (auto _ : state)
@@ -342,6 +348,7 @@ void BM_PathPreviewFirstBuilds(benchmark::State& state) {
       sum[name] += value;
   for (const auto& [name, value] : sum) state.counters[name] = value / double(state.iterations());
   state.counters["x_steady"] = sum["first_ms"] / sum["steady_ms"];
+  state.counters["build1_x_steady"] = sum["build1_ms"] / sum["steady_ms"];
 }
 BENCHMARK(BM_PathPreviewFirstBuilds)->Arg(10)->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,9 @@
 
 #include <malloc.h>
 
+#include <array>
+#include <cstdlib>
+
 #include "host/lisp/bridge.h"
 #include "host/runtime/modules.h"
 #include "host/runtime/startup.h"
@@ -36,6 +39,25 @@ constexpr const char* kHostLisp = R"LISP(
   (error "Invalid macro call: ~S" form))
 (in-package "CL-USER")
 )LISP";
+
+// Touches the first pages of the C++ heap's top and gives them back. The
+// start reserves the top (M_TOP_PAD) without touching it, and the kernel's
+// objects of the first edits are taken from there: without this, the first
+// preview of a session waits on a page fault for each new page it takes,
+// and a page fault costs as much as a small build. Given back, the pages
+// stay with the process (M_TRIM_THRESHOLD) for those first edits.
+void touch_heap_top() {
+  constexpr std::size_t kBlock = 16 << 10;  // below the mmap threshold: taken from the heap's top
+  constexpr std::size_t kPage = 4096;
+  std::array<void*, 4> blocks{};
+  for (void*& b : blocks) {
+    b = std::malloc(kBlock);
+    if (!b) continue;
+    auto* bytes = static_cast<volatile unsigned char*>(b);
+    for (std::size_t i = 0; i < kBlock; i += kPage) bytes[i] = 0;
+  }
+  for (void* b : blocks) std::free(b);
+}
 
 }  // namespace
 
@@ -88,6 +110,7 @@ std::vector<LoadReport> load_plugins(const std::vector<std::filesystem::path>& r
   // edits of the session: otherwise every one of them, until the collector
   // first runs, takes fresh memory and waits for its pages to be faulted in.
   lisp::collect_garbage();
+  touch_heap_top();
   return reports;
 }
 
