@@ -70,9 +70,19 @@ std::string with_dir(std::string line) {
   return line;
 }
 
-void fresh_dir() {
+// Where the dialogs store their settings: beside the bend-data folder, so
+// that no listing of it shows the folder; emptied with it.
+fs::path settings_dir() { return g_dir.string() + "-settings"; }
+
+// The driver's folders (its workers leave without running exit handlers).
+void remove_dirs() {
   std::error_code ec;
   fs::remove_all(g_dir, ec);
+  fs::remove_all(settings_dir(), ec);
+}
+
+void fresh_dir() {
+  remove_dirs();
   fs::create_directories(g_dir);
   std::ofstream(g_dir / "junk.bnd") << "not a bend-data file\n";
 }
@@ -671,8 +681,7 @@ void generate(std::uint64_t seed, std::size_t run) {
 
 void report_survey() {
   fuzz::reap(g_worker);
-  std::error_code ec;
-  fs::remove_all(g_dir, ec);
+  remove_dirs();
   if (g_known_seen) std::printf("session: %zu findings that are known and open\n", g_known_seen);
   if (!g_survey) return;
   std::printf("session survey: %zu sessions, %zu clean, %zu kinds of finding\n", g_sessions, g_clean, g_kinds.size());
@@ -694,12 +703,17 @@ void replay(const std::string& text, std::size_t) {
 
 fuzz::Register session_target({"session", nullptr,
                                [] {
+                                 g_dir = fs::temp_directory_path() / ("fuzz-session-" + std::to_string(::getpid()));
+                                 // The settings the dialogs store stay with the session that stored
+                                 // them: never the user's own, and none carried to the next session.
+                                 ::setenv("MODELER_HOME", settings_dir().c_str(), 1);
+                                 // Gone however the run ends, a finding included.
+                                 std::atexit(remove_dirs);
                                  fuzz::load_cables();
                                  fuzz::load_module("mirt_tools");
                                  read_known();
                                  lisp::Result r = lisp::eval_string(kSessionLisp, false);
                                  if (!r.ok) broken(r.error);
-                                 g_dir = fs::temp_directory_path() / ("fuzz-session-" + std::to_string(::getpid()));
                                  if (g_survey) fs::create_directories(g_survey);
                                },
                                replay, nullptr, report_survey, 30, generate});
