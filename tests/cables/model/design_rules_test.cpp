@@ -250,4 +250,24 @@ TEST_F(DesignRules, ACheckNearTheChangeAnswersAsTheWholePath) {
   EXPECT_TRUE(errors().empty()) << errors().front();
 }
 
+// A customization that redefines a rule is obeyed for a typed point too:
+// the check then builds the whole path and asks the rule by name.
+TEST_F(DesignRules, ARuleRedefinedInLispIsAskedForATypedPoint) {
+  test::Restore keep;
+  keep.function("KRO", "KRO-CHECK-CABLE-MAX-BEND");
+  test::printed(
+      "(path (loop for i below 8 collect (list (* 100 i) (* 60 (mod i 2)) 0)) :rad 10)"
+      "(kro::turn-cable-points-feedback-on)"
+      "(defun answer (r) (if (consp r) (cadr r) r))");
+  const char* typed = "(answer (kro::kro-check-for-violation (pt 800 0 0)))";
+  std::uint64_t version = host::model().version();
+  EXPECT_EQ(test::printed(typed), ":OK");
+  EXPECT_EQ(host::model().version(), version) << "checked near the point";
+  test::printed("(defun kro::kro-check-cable-max-bend (w) (declare (ignore w)) (list :max_angle \"bent too far\"))");
+  version = host::model().version();
+  EXPECT_EQ(test::printed(typed), "\"bent too far\"");
+  EXPECT_NE(host::model().version(), version) << "no check wire was built";
+  EXPECT_TRUE(errors().empty()) << errors().front();
+}
+
 }  // namespace
