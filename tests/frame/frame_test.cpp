@@ -68,8 +68,8 @@ TEST(Frame, DocumentationPackageComesFromWhicheverModuleLoadsFirst) {
 }
 
 TEST(Frame, ManifestIsFreshOnEveryCall) {
-  host::init_module(test::open_module("lumo_cables"));
-  host::init_module(test::open_module("mirt_tools"));
+  test::load_module("lumo_cables");
+  test::load_module("mirt_tools");
   EXPECT_EQ(test::printed("(kro::get-module-manifest)"),
             "(:MODULE-NAME \"lumo_cables\" :VERSION \"15.1.6\" :BUILD-DATE \"Mar  3 2024\" :COPYRIGHT "
             "\"Copyright (c) the lumo_cables developers. All rights reserved.\")");
@@ -82,7 +82,8 @@ TEST(Frame, ManifestIsFreshOnEveryCall) {
 }
 
 TEST(Frame, ResourceRegistry) {
-  host::init_module(test::open_module("lumo_cables"));
+  test::load_module("lumo_cables");
+  test::load_module("mirt_tools");
   struct Case {
     const char* form;
     const char* printed;
@@ -109,7 +110,6 @@ TEST(Frame, ResourceRegistry) {
   };
   for (const Case& c : cases) EXPECT_EQ(test::printed(c.form), c.printed) << c.form;
   // The tools module's registry is its own.
-  host::init_module(test::open_module("mirt_tools"));
   EXPECT_EQ(test::printed("(mitl::get-resource :a)"), "\"*** Requested resource unvailable!\"");
 }
 
@@ -136,8 +136,8 @@ TEST(Frame, ModuleManagerCallbacks) {
 }
 
 TEST(Frame, LoaderNamesAMissingFileAndCustomizationEntryIsQuietWithoutItsFunction) {
+  test::load_module("lumo_cables");
   const host::Module& cables = test::open_module("lumo_cables");
-  host::init_module(cables);
   try {
     hcl_load_and_compile_lisp("lumo_cables/lsp/no_such_file", "lumo_cables/l", false, true);
     FAIL() << "a missing file must fail";
