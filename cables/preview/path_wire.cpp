@@ -10,6 +10,11 @@
 // the next one's: such a segment has no edge.
 #include "cables/preview/path_wire.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+
 #include "cables/model/cable_state.h"
 #include "cables/preview/path_bends.h"
 #include "cables/preview/path_calls.h"
@@ -121,6 +126,32 @@ bool refused_path(const Rows& points) {
 
 using host::wire::PathRow;
 
+// A points-rad list's element (a row of the list at index) as the host's
+// native builder takes it: its point (or sub-points) host points and its
+// segment straight. Nothing otherwise.
+std::optional<PathRow> straight_row(LAOBJ* row, long long index) {
+  if (!lisp::is_cons(row)) return std::nullopt;
+  if (index > 0 && !lisp::eq(lisp::car(lisp::cdr(lisp::cdr(row))), kw("LINE"))) return std::nullopt;
+  PathRow r;
+  LAOBJ* first = lisp::car(row);
+  if (lisp::is_cons(first)) {
+    LAOBJ* l = first;
+    for (; lisp::is_cons(l); l = lisp::cdr(l)) {
+      std::optional<host::wire::Point> p = host::wire::point_coordinates(lisp::car(l));
+      if (!p) return std::nullopt;
+      r.sub_points.push_back(*p);
+    }
+    if (!lisp::is_nil(l)) return std::nullopt;
+    r.point = r.sub_points.back();
+  } else {
+    std::optional<host::wire::Point> p = host::wire::point_coordinates(first);
+    if (!p) return std::nullopt;
+    r.point = *p;
+  }
+  r.radius = lisp::Ref(lisp::car(lisp::cdr(row)));
+  return r;
+}
+
 // The rows as the host's native builder takes them: every row's point (or
 // sub-points) a host point and every segment straight. Nothing otherwise: a
 // path with arcs or splines is built segment by segment.
@@ -128,26 +159,9 @@ std::optional<std::vector<PathRow>> straight_rows(const Rows& points) {
   std::vector<PathRow> out;
   out.reserve(static_cast<std::size_t>(points.size()));
   for (long long i = 0; i < points.size(); ++i) {
-    if (!lisp::is_cons(points.row(i))) return std::nullopt;
-    if (i > 0 && !lisp::eq(points.type(i), kw("LINE"))) return std::nullopt;
-    PathRow r;
-    LAOBJ* first = lisp::car(points.row(i));
-    if (lisp::is_cons(first)) {
-      LAOBJ* l = first;
-      for (; lisp::is_cons(l); l = lisp::cdr(l)) {
-        std::optional<host::wire::Point> p = host::wire::point_coordinates(lisp::car(l));
-        if (!p) return std::nullopt;
-        r.sub_points.push_back(*p);
-      }
-      if (!lisp::is_nil(l)) return std::nullopt;
-      r.point = r.sub_points.back();
-    } else {
-      std::optional<host::wire::Point> p = host::wire::point_coordinates(first);
-      if (!p) return std::nullopt;
-      r.point = *p;
-    }
-    r.radius = lisp::Ref(points.radius(i));
-    out.push_back(std::move(r));
+    std::optional<PathRow> r = straight_row(points.row(i), i);
+    if (!r) return std::nullopt;
+    out.push_back(std::move(*r));
   }
   return out;
 }
@@ -384,6 +398,107 @@ LAOBJ* wire_feedback(LAOBJ* part, LAOBJ* points, LAOBJ* with_bends, LAOBJ* fdbk_
   return drawn_rows(wire_feedback_segments(part, points, frame::truthy(fdbk_pts), with_bends, false));
 }
 
+// ------------------------------------------------------------ the table's rows, read again where they changed
+
+// The readers a preview of the table takes its rows through, as the plug-in
+// defines them: a customization that redefines either is obeyed by reading
+// the whole path through it.
+constexpr const char* kReaders[] = {"CREATE-POINTS-RAD-LIST", "KRO-NUM-TABLE-ROWS"};
+std::array<lisp::Ref, 2>& own_readers() {
+  static auto* own = new std::array<lisp::Ref, 2>();  // lives for the process
+  return *own;
+}
+LAOBJ* function_of(const char* name) { return frame::call(frame::cl("SYMBOL-FUNCTION"), {ksym(name)}); }
+bool readers_are_own() {
+  for (std::size_t i = 0; i < own_readers().size(); ++i)
+    if (!lisp::eq(function_of(kReaders[i]), own_readers()[i])) return false;
+  return true;
+}
+
+// The same double, to the bit.
+bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+bool same_point_value(LAOBJ* p, const host::wire::Point& kept) {
+  std::optional<host::wire::Point> at = host::wire::point_coordinates(p);
+  return at && same_bits((*at)[0], kept[0]) && same_bits((*at)[1], kept[1]) && same_bits((*at)[2], kept[2]);
+}
+
+// Whether a row's stored cells (in the columns create-points-rad-list reads)
+// give the kept row: the points-rad list's element of the row at index,
+// taken as straight_row takes it, would be kept. radius: the radius every
+// row takes (NIL when each keeps its own). No Lisp is called.
+constexpr std::size_t kX = 0, kY = 1, kZ = 2, kRad = 3, kSubs = 4, kType = 5;
+bool row_reads_as(LAOBJ* const* cells, long long index, const PathRow& kept, LAOBJ* radius, LAOBJ* line) {
+  if (lisp::is_nil(cells[kX]) || lisp::is_nil(cells[kY]) || lisp::is_nil(cells[kZ])) return false;
+  if (index > 0 && !lisp::eq(cells[kType], line)) return false;
+  LAOBJ* r = lisp::is_nil(radius) ? cells[kRad] : radius;
+  LAOBJ* k = kept.radius.get();
+  bool same_radius = lisp::eq(r, k) || (lisp::is_double_float(r) && lisp::is_double_float(k) &&
+                                        same_bits(lisp::to_double(r), lisp::to_double(k)));
+  if (!same_radius) return false;
+  LAOBJ* subs = cells[kSubs];
+  if (lisp::is_nil(subs)) {
+    if (!kept.sub_points.empty()) return false;
+    for (std::size_t i = 0; i < 3; ++i)
+      if (!lisp::is_real(cells[i]) || !same_bits(lisp::to_double(cells[i]), kept.point[i])) return false;
+    return true;
+  }
+  std::size_t at = 0;
+  LAOBJ* l = subs;
+  for (; lisp::is_cons(l); l = lisp::cdr(l), ++at)
+    if (at >= kept.sub_points.size() || !same_point_value(lisp::car(l), kept.sub_points[at])) return false;
+  return lisp::is_nil(l) && at == kept.sub_points.size();
+}
+
+// The points table's path as straight_rows(create-points-rad-list) reads it,
+// read anew only where the table no longer holds the standing preview's rows
+// (kept): the rows before and after a typed, inserted, moved or deleted
+// point are the kept ones. Nothing where that is not certain (a reader
+// redefined, no table, a row that is not straight): the caller reads the
+// whole path then.
+std::optional<std::vector<PathRow>> table_rows_again(const std::vector<PathRow>& kept) {
+  if (!readers_are_own()) return std::nullopt;
+  LAOBJ* rows_now = kcall("KRO-NUM-TABLE-ROWS");
+  LAOBJ* table = kvalue("*KRO-POINTS-TABLE*");
+  if (!lisp::is_integer(rows_now)) return std::nullopt;
+  const long long n =
+      std::clamp(lisp::to_integer(rows_now), 0LL, static_cast<long long>(host::tables::row_count(table)));
+  const long long m = static_cast<long long>(kept.size());
+  const lisp::Ref radius(frame::truthy(get_cable_var(kw("MULTI-BEND"))) ? lisp::nil() : get_cable_var(kw("BEND_RAD")));
+  const lisp::Ref line(kw("LINE"));
+  const std::vector<const char*> columns{"X_COOR", "Y_COOR", "Z_COOR", "RAD", "SUB_POINTS", "SEG_TYPE"};
+  const long long common = std::min(n, m);
+  std::optional<std::size_t> before =
+      host::tables::count_rows_while(table, columns, 0, 1, [&](long long row, LAOBJ* const* cells) {
+        return row < common && row_reads_as(cells, row, kept[static_cast<std::size_t>(row)], radius, line);
+      });
+  if (!before) return std::nullopt;
+  const long long head = static_cast<long long>(*before);
+  std::optional<std::size_t> after =
+      host::tables::count_rows_while(table, columns, n - 1, -1, [&](long long row, LAOBJ* const* cells) {
+        long long back = n - 1 - row;
+        return back < common - head &&
+               row_reads_as(cells, row, kept[static_cast<std::size_t>(m - 1 - back)], radius, line);
+      });
+  if (!after) return std::nullopt;
+  const long long tail = static_cast<long long>(*after);
+  std::vector<PathRow> out;
+  out.reserve(static_cast<std::size_t>(n));
+  out.insert(out.end(), kept.begin(), kept.begin() + head);
+  if (const long long changed = n - tail - head; changed > 0) {
+    Rows read(
+        kcall("CREATE-POINTS-RAD-LIST", {kw("START"), lisp::integer(head), kw("NUM-ROWS"), lisp::integer(changed)}));
+    if (read.size() != changed) return std::nullopt;
+    for (long long i = 0; i < changed; ++i) {
+      std::optional<PathRow> r = straight_row(read.row(i), head + i);
+      if (!r) return std::nullopt;
+      out.push_back(std::move(*r));
+    }
+  }
+  out.insert(out.end(), kept.end() - tail, kept.end());
+  return out;
+}
+
 // ------------------------------------------------------------ deleting
 
 LAOBJ* delete_wire_obj(LAOBJ* w) {
@@ -418,10 +533,11 @@ LAOBJ* delete_cable_wire_feedback(bool keep) {
 
 LAOBJ* color_value(LAOBJ* color) { return lisp::is_integer(color) ? color : host_call("HOST-RGB-TO-COLOR", {color}); }
 
-// The standing preview moved in place to rows: only the segments and bends
-// next to the rows that changed are made again. NIL when it cannot be (no
-// standing preview of straight rows in that colour, or the host declines).
-LAOBJ* moved_in_place(const std::vector<PathRow>& rows, LAOBJ* with_bends, LAOBJ* color) {
+// The standing preview moved in place to rows (which it takes over): only
+// the segments and bends next to the rows that changed are made again. NIL
+// when it cannot be (no standing preview of straight rows in that colour, or
+// the host declines); rows are left as they were then.
+LAOBJ* moved_in_place(std::vector<PathRow>& rows, LAOBJ* with_bends, LAOBJ* color) {
   std::optional<StandingPath>& standing = standing_path();
   if (!standing || lisp::is_nil(standing->color) || !lisp::equal(standing->color, color)) return lisp::nil();
   LAOBJ* wire = kcall("GET-KRO-VAR-WIRE-FEEDBACK");
@@ -433,9 +549,9 @@ LAOBJ* moved_in_place(const std::vector<PathRow>& rows, LAOBJ* with_bends, LAOBJ
   std::optional<host::wire::BuiltPath> moved =
       host::wire::move_straight_path(wire, standing->built, standing->rows, rows, options);
   if (!moved) return lisp::nil();
-  standing->rows = rows;
+  standing->rows = std::move(rows);
   standing->built = std::move(*moved);
-  show_notes(wire, rows, standing->built.notes);
+  show_notes(wire, standing->rows, standing->built.notes);
   return wire;
 }
 
@@ -463,13 +579,25 @@ LAOBJ* turn_wire_feedback_on(LAOBJ* check_points, LAOBJ* with_bends, LAOBJ* fdbk
   StandingKept standing_kept(check);
   std::optional<TableSource> source;
   if (!check) source = TableSource::now();
+  // A typed, inserted or moved point changes a row or two of the standing
+  // preview's: the rows are read again only where they changed.
+  bool move_tried = false;
+  if (std::optional<StandingPath>& standing = standing_path(); !check && standing && standing->source)
+    if (std::optional<std::vector<PathRow>> again = table_rows_again(standing->rows)) {
+      if (refused_rows(*again)) return lisp::nil();
+      move_tried = true;
+      if (LAOBJ* moved = moved_in_place(*again, with_bends, color_value(color)); !lisp::is_nil(moved)) {
+        standing_path()->source = source;
+        return moved;
+      }
+    }
   // The table's path is read and parsed once, for the check and for the wire.
   lisp::Ref points = check ? check_points : kcall("CREATE-POINTS-RAD-LIST");
   // A refused path is refused before the preview it would replace goes.
   Rows rows(points);
   std::optional<std::vector<PathRow>> straight = straight_rows(rows);
   if (straight ? refused_rows(*straight) : refused_path(rows)) return lisp::nil();
-  if (!check && straight)
+  if (!check && straight && !move_tried)
     if (LAOBJ* moved = moved_in_place(*straight, with_bends, color_value(color)); !lisp::is_nil(moved)) {
       standing_path()->source = source;
       return moved;
@@ -567,6 +695,7 @@ void register_path_wire_functions() {
   def("DELETE-CABLE-WIRE-FEEDBACK", "(&key keep-wire)",
       [](const Args& a) { return delete_cable_wire_feedback(frame::truthy(a["keep-wire"])); });
   def("DELETE-WIRE-OBJ", "(wire-part)", [](const Args& a) { return delete_wire_obj(a["wire-part"]); });
+  for (std::size_t i = 0; i < own_readers().size(); ++i) own_readers()[i] = lisp::Ref(function_of(kReaders[i]));
 }
 
 }  // namespace cables

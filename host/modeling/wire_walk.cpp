@@ -5,6 +5,7 @@
 #include "host/plugin/wire_walk.h"
 
 #include <Geom_Circle.hxx>
+#include <Geom_Line.hxx>
 
 #include <algorithm>
 #include <bit>
@@ -598,7 +599,12 @@ bool may_pass_near(const Edge& e, const gp_Pnt& p, double margin) {
   const Curve& c = *e.curve();
   gp_XYZ lo, hi;
   if (c.kind() == CurveKind::line) {
-    gp_XYZ a = e.point(e.s_start()).XYZ(), b = e.point(e.s_end()).XYZ();
+    // The ends as the line's own evaluation works them out, without its calls.
+    const gp_Ax1& axis = c.line().Position();
+    const gp_XYZ& o = axis.Location().XYZ();
+    const gp_XYZ& d = axis.Direction().XYZ();
+    auto at = [&](double s) { return gp_XYZ(s * d.X() + o.X(), s * d.Y() + o.Y(), s * d.Z() + o.Z()); };
+    gp_XYZ a = at(e.s_start()), b = at(e.s_end());
     lo = gp_XYZ(std::min(a.X(), b.X()), std::min(a.Y(), b.Y()), std::min(a.Z(), b.Z()));
     hi = gp_XYZ(std::max(a.X(), b.X()), std::max(a.Y(), b.Y()), std::max(a.Z(), b.Z()));
   } else if (c.kind() == CurveKind::circle) {
@@ -628,14 +634,34 @@ std::optional<std::vector<lisp::Ref>> marked_edges_near(LAOBJ* part, std::string
   const Contents& c = model().contents_of(path);
   std::shared_ptr<WireBody> body = wire_of(c);
   if (!body) return std::nullopt;
-  Point3 local = to_local(model().global_placement(path), *at, false);
-  gp_Pnt p(local[0], local[1], local[2]);
+  // The edges near the point, kept for the same question asked again of the
+  // same model and body (a typed point is looked for on the path twice);
+  // the attribute is read anew each time.
+  struct Near {
+    std::uint64_t model_version = 0, body_stamp = 0;
+    Path path;
+    Point3 point{};
+    double margin = 0;
+    std::vector<EntityId> edges;
+  };
+  static auto* last = new std::optional<Near>();  // lives for the process
+  auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+  bool same = *last && (*last)->model_version == model().version() && (*last)->body_stamp == body->stamp() &&
+              (*last)->path == path && bits((*last)->margin) == bits(margin);
+  for (std::size_t i = 0; same && i < 3; ++i) same = bits((*last)->point[i]) == bits((*at)[i]);
+  if (!same) {
+    Point3 local = to_local(model().global_placement(path), *at, false);
+    gp_Pnt p(local[0], local[1], local[2]);
+    Near near{model().version(), body->stamp(), path, *at, margin, {}};
+    for (const EdgePtr& e : body->edges())
+      if (e->has_curve() && may_pass_near(*e, p, margin)) near.edges.push_back(e->id());
+    *last = std::move(near);
+  }
   std::vector<lisp::Ref> out;
-  for (const EdgePtr& e : body->edges()) {
-    if (!e->has_curve() || !may_pass_near(*e, p, margin)) continue;
-    const Attribute* a = stored_attribute(c, e->id(), attribute);
+  for (EntityId id : (*last)->edges) {
+    const Attribute* a = stored_attribute(c, id, attribute);
     if (wanted(a ? a->values.get() : lisp::nil()))
-      out.emplace_back(make_sel_item(path, EntityRef{c.id, e->id()}, SelType::edge_3d));
+      out.emplace_back(make_sel_item(path, EntityRef{c.id, id}, SelType::edge_3d));
   }
   return out;
 }

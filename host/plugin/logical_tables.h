@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -71,5 +72,17 @@ std::optional<std::vector<lisp::Ref>> read_internal_cells(LAOBJ* name, long long
 // compares numbers and keeps no Lisp value. Nothing for a name that is no
 // table, a column it lacks, or a cell that holds no real number.
 std::optional<std::vector<double>> read_internal_reals(LAOBJ* name, const std::vector<const char*>& columns);
+
+// The rows from first on, stepping by step (1 or -1), in the given columns
+// (named as their keywords; NIL for a column the table lacks): each row's
+// cells as the table holds them (internal units; the values themselves, not
+// copies) go to same, until it answers false or the rows run out. same may
+// read the cells, never keep or change them, and must not call Lisp. The
+// number of rows it answered true for; nothing for a name that is no table.
+// For a caller that keeps what it read of the rows and reads again only the
+// rows that no longer hold it.
+std::optional<std::size_t> count_rows_while(LAOBJ* name, const std::vector<const char*>& columns, long long first,
+                                            int step,
+                                            const std::function<bool(long long row, LAOBJ* const* cells)>& same);
 
 }  // namespace host::tables

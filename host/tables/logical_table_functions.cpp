@@ -612,5 +612,24 @@ std::optional<std::vector<double>> read_internal_reals(LAOBJ* name, const std::v
   return out;
 }
 
+std::optional<std::size_t> count_rows_while(LAOBJ* name, const std::vector<const char*>& columns, long long first,
+                                            int step,
+                                            const std::function<bool(long long row, LAOBJ* const* cells)>& same) {
+  if (!lisp::is_string(name)) return std::nullopt;
+  LogicalTable* t = logical_tables().find(lisp::to_utf8(name));
+  if (!t) return std::nullopt;
+  std::vector<std::optional<std::size_t>> at;
+  for (const char* c : columns) at.push_back(t->column_index(lisp::keyword(c)));
+  std::vector<LAOBJ*> cells(at.size());
+  const long long rows = static_cast<long long>(t->row_count());
+  std::size_t count = 0;
+  for (long long r = first; r >= 0 && r < rows && (step == 1 || step == -1); r += step, ++count) {
+    for (std::size_t i = 0; i < at.size(); ++i)
+      cells[i] = at[i] ? t->cell(static_cast<std::size_t>(r), *at[i]) : lisp::nil();
+    if (!same(r, cells.data())) break;
+  }
+  return count;
+}
+
 }  // namespace tables
 }  // namespace host

@@ -14,6 +14,7 @@
 #include "host/plugin/wire_walk.h"
 #include "tests/cables/cable_model_fixture.h"
 #include "tests/support/lisp_eval.h"
+#include "tests/support/restore.h"
 
 namespace {
 
@@ -211,6 +212,54 @@ TEST_F(PathMove, LengthsAfterAMoveAreThoseOfAFreshWalkAndAFreshBuild) {
     test::printed("(kro::delete-cable-wire-feedback)");
     ASSERT_NE(test::printed("(kro::turn-cable-wire-feedback-on)"), "NIL");
     EXPECT_EQ(test::printed("(lengths #'r6)"), rounded);
+  }
+}
+
+// Turned on again, the preview reads again only the table's rows that no
+// longer hold what it stands for, and what stands afterwards is what a
+// preview built afresh from the same table shows, whatever changed the
+// table: the same rows written again, a row inserted, removed (first, inner,
+// last), moved or written cell by cell, sub-points, a row's own radius, a
+// curved segment, the cable's radius, and the path's reader redefined by a
+// customization (obeyed: here it leaves out the last row).
+TEST_F(PathMove, ATableChangedAnyWayGivesWhatAFullRebuildGives) {
+  test::Restore keep;
+  keep.function("KRO", "CREATE-POINTS-RAD-LIST");
+  const char* changes[] = {
+      "(path *zigzag* :rad 10)",
+      "(kro::kro-insert-points-table-row :position :above-specific :row 3 :x 120 :y 60 :z 0 :rad 10 :seg-type :line)",
+      "(kro::kro-remove-ltab-row 0)",
+      "(kro::kro-remove-ltab-row 4)",
+      "(kro::kro-remove-ltab-row 11)",
+      "(progn (move-row 0 -20 10 0) (move-row 11 560 140 0))",
+      "(host-write-logical-table-cell kro::*kro-points-table* :row 3 :column :x_coor :value 160)",
+      "(kro::kro-write-subpoints-to-ltab 5 (list (pt 225 50 0) (pt 250 100 0)) :s-type :line)",
+      "(progn (kro::set-cable-var :multi-bend t) (kro::kro-write-to-ltab 6 :rad 30))",
+      "(kro::kro-write-subpoints-to-ltab 5 (list (pt 225 60 0) (pt 250 100 0)) :s-type :spline-arc)",
+      "(kro::set-cable-var :bend_rad 20)",
+      "(let ((own #'kro::create-points-rad-list))"
+      "  (setf (symbol-function 'kro::create-points-rad-list) (lambda (&rest keys) (butlast (apply own keys)))))",
+  };
+  test::printed(R"LISP((defparameter *zigzag*
+    '((0 0 0) (50 100 0) (100 0 0) (150 100 0) (200 0 0) (250 100 0) (300 0 0) (350 100 0) (400 0 0) (450 100 0)
+      (500 0 0) (550 100 0))))LISP");
+  for (const char* change : changes) {
+    SCOPED_TRACE(change);
+    test::printed("(kro::set-cable-var :multi-bend nil)");
+    test::printed("(path *zigzag* :rad 10)");
+    test::printed("(kro::delete-cable-wire-feedback)");
+    ASSERT_NE(test::printed("(kro::turn-cable-wire-feedback-on)"), "NIL");
+    std::string changed = test::printed(change);
+    ASSERT_EQ(changed.rfind("ERROR", 0), std::string::npos) << changed;
+    host::message_log().clear();
+    ASSERT_NE(test::printed("(kro::turn-cable-wire-feedback-on)"), "NIL");
+    std::string again = test::printed("(list (preview) (length (kro::get-cable-path)))");
+    std::vector<std::string> told = errors();
+    host::message_log().clear();
+    test::printed("(kro::delete-cable-wire-feedback)");
+    ASSERT_NE(test::printed("(kro::turn-cable-wire-feedback-on)"), "NIL");
+    EXPECT_EQ(again, test::printed("(list (preview) (length (kro::get-cable-path)))"));
+    EXPECT_EQ(told, errors());
   }
 }
 
