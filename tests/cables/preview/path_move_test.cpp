@@ -221,7 +221,8 @@ TEST_F(PathMove, LengthsAfterAMoveAreThoseOfAFreshWalkAndAFreshBuild) {
 // table: the same rows written again, a row inserted, removed (first, inner,
 // last), moved or written cell by cell, sub-points, a row's own radius, a
 // curved segment, the cable's radius, and the path's reader redefined by a
-// customization (obeyed: here it leaves out the last row).
+// customization (obeyed: here the whole path leaves out its last row). A point moved
+// with the change makes the preview move in place.
 TEST_F(PathMove, ATableChangedAnyWayGivesWhatAFullRebuildGives) {
   test::Restore keep;
   keep.function("KRO", "CREATE-POINTS-RAD-LIST");
@@ -234,11 +235,13 @@ TEST_F(PathMove, ATableChangedAnyWayGivesWhatAFullRebuildGives) {
       "(progn (move-row 0 -20 10 0) (move-row 11 560 140 0))",
       "(host-write-logical-table-cell kro::*kro-points-table* :row 3 :column :x_coor :value 160)",
       "(kro::kro-write-subpoints-to-ltab 5 (list (pt 225 50 0) (pt 250 100 0)) :s-type :line)",
-      "(progn (kro::set-cable-var :multi-bend t) (kro::kro-write-to-ltab 6 :rad 30))",
+      "(progn (kro::set-cable-var :multi-bend t) (kro::kro-write-to-ltab 6 :rad 30) (move-row 2 100 20 0))",
       "(kro::kro-write-subpoints-to-ltab 5 (list (pt 225 60 0) (pt 250 100 0)) :s-type :spline-arc)",
-      "(kro::set-cable-var :bend_rad 20)",
+      "(progn (kro::set-cable-var :bend_rad 20) (move-row 5 250 120 0))",
       "(let ((own #'kro::create-points-rad-list))"
-      "  (setf (symbol-function 'kro::create-points-rad-list) (lambda (&rest keys) (butlast (apply own keys)))))",
+      "  (setf (symbol-function 'kro::create-points-rad-list) (lambda (&rest keys)"
+      "    (if (getf keys :num-rows) (apply own keys) (butlast (apply own keys)))))"
+      "  (move-row 5 250 120 0))",
   };
   test::printed(R"LISP((defparameter *zigzag*
     '((0 0 0) (50 100 0) (100 0 0) (150 100 0) (200 0 0) (250 100 0) (300 0 0) (350 100 0) (400 0 0) (450 100 0)
