@@ -139,3 +139,38 @@ TEST_F(PathServices, DirectionOfThePathAtAPoint) {
 }
 
 }  // namespace
+
+// The path segment a point lies on, asked again of the same point after the
+// preview changed in each way between the two questions: its row moved (the
+// preview moved in place), the segment's mark taken off, the preview part
+// turned about the z axis. The point asked just before and just after each
+// change (probe) is the one whose answer the change alters.
+TEST_F(PathServices, TheSegmentAPointLiesOnFollowsThePreview) {
+  test::printed(kHelpers);
+  test::printed(
+      "(path '((0 0 0) (100 0 0) (100 100 0) (200 100 0) (200 0 0) (300 0 0) (300 100 0)) :rad 10)"
+      "(kro::turn-cable-points-feedback-on)"
+      "(defun on (x y z) (kro::check-point (pt x y z)))");
+  struct Step {
+    const char* change;
+    const char* probe;
+    const char* answers;  // the probe twice, then (on 100 50 0), (on 120 50 0) and (on -50 120 0)
+  } steps[] = {
+      {"nil", "100 50 0", "(2 2 2 NIL NIL)"},
+      {"(progn (kro::kro-write-coord-to-ltab 2 140 100 0) (kro::turn-cable-wire-feedback-on))", "120 50 0",
+       "(2 2 NIL 2 NIL)"},
+      {"(kro::detach-feedback-attr (kro::select-path-segment 2))", "120 50 0", "(NIL NIL NIL NIL NIL)"},
+      {"(progn (kro::delete-cable-wire-feedback) (kro::turn-cable-wire-feedback-on))", "120 50 0", "(2 2 NIL 2 NIL)"},
+      {"(position_pa (kro::get-kro-var-wire-feedback) :rotate :axis :two_pta (pt 0 0 0) (pt 0 0 1)"
+       " :rotation_angle (/ pi 2) :done)",
+       "-50 120 0", "(2 2 NIL NIL 2)"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.change);
+    std::string probe = std::string("(on ") + s.probe + ")";
+    test::printed(probe);
+    std::string changed = test::printed(s.change);
+    ASSERT_EQ(changed.rfind("ERROR", 0), std::string::npos) << changed;
+    EXPECT_EQ(test::printed("(list " + probe + probe + "(on 100 50 0) (on 120 50 0) (on -50 120 0))"), s.answers);
+  }
+}
