@@ -420,55 +420,137 @@ LAOBJ* checked_flag();
 
 LAOBJ* points_table() { return kvalue("*KRO-POINTS-TABLE*"); }
 
+using host::tables::PlainCell;
+
+// The lengths' columns, in the order an image of the table keeps them.
+namespace col {
+enum Length { str_seg, bnd_seg, bnd_ang, bnd_plane, count };
+}  // namespace col
+using LengthColumn = col::Length;
+constexpr const char* kLengthColumns[] = {"STR_SEG", "BND_SEG", "BND_ANG", "BND_PLANE"};
+
+// What the points table holds in the lengths' columns (every row's four
+// cells as plain data), true while the table's revision is the one kept:
+// nothing but the lengths' own writes, which keep the image, has changed
+// the table since. Any other change (a row typed, inserted or deleted, a cell
+// the user or a customization wrote, an undo, a table read from a file)
+// leaves a new revision, and the image is read afresh. The walk the lengths
+// were last written from tells an unchanged path, whose lengths the table
+// holds still. Suspects counts the measures (straight, bend, angle) that are
+// negative or no real number: none, and no row can warn.
+struct LengthImage {
+  std::uint64_t revision = 0;  // 0: no image
+  std::vector<PlainCell> cells;
+  host::wire::WalkedPath walked;
+  std::size_t suspects = 0;
+
+  std::size_t rows() const { return cells.size() / col::count; }
+  PlainCell* at(long long row, LengthColumn column) {
+    if (row < 0 || static_cast<std::size_t>(row) >= rows()) return nullptr;
+    return &cells[static_cast<std::size_t>(row) * col::count + column];
+  }
+  static bool suspect(const PlainCell& c, std::size_t column) {
+    return column != col::bnd_plane && (!c.real() || c.numbers[0] < 0);
+  }
+  void replace(long long row, LengthColumn column, const PlainCell& value) {
+    PlainCell* held = at(row, column);
+    if (!held) return;
+    suspects -= suspect(*held, column) ? 1 : 0;
+    suspects += suspect(value, column) ? 1 : 0;
+    *held = value;
+  }
+  bool current() const { return revision != 0 && revision == host::tables::revision(points_table()); }
+};
+LengthImage& length_image() {
+  static auto* image = new LengthImage();  // lives for the process
+  return *image;
+}
+
+// The image of the table as it is (revision): the one kept, or read afresh.
+// False for a name that is no table or a table without a lengths' column.
+bool image_now(LengthImage& image, std::uint64_t revision) {
+  if (image.revision != 0 && image.revision == revision) return true;
+  image = {};
+  std::optional<std::vector<PlainCell>> cells =
+      host::tables::read_plain_cells(points_table(), {std::begin(kLengthColumns), std::end(kLengthColumns)});
+  if (!cells || revision == 0) return false;
+  image.cells = std::move(*cells);
+  for (std::size_t i = 0; i < image.cells.size(); ++i)
+    if (LengthImage::suspect(image.cells[i], i % col::count)) ++image.suspects;
+  image.revision = revision;
+  return true;
+}
+
 // The cells of the lengths, gathered and written to the points table in one
 // go, each checked as kro-write-to-ltab checks it. The edges of one row (its
 // segment, then its bend) follow each other: a cell they both write gets the
-// last value only, as the table would hold it after both writes.
+// last value only, as the table would hold it after both writes. With an
+// image of the table, a cell that holds its value already is not written.
 class LengthCells {
  public:
-  enum Column { str_seg, bnd_seg, bnd_ang, bnd_plane };
+  explicit LengthCells(LengthImage* image) : image_(image) {}
 
-  LengthCells() { cells_.reserve(kBatch); }
-
-  void add(long long row, Column column, LAOBJ* value) {
-    set(host::tables::CellWrite::of(row, kColumns[column], value));
-  }
-  void add_number(long long row, Column column, double value) {
+  void add(long long row, LengthColumn column, const PlainCell& value) { set({row, column, value}); }
+  void add_number(long long row, LengthColumn column, double value) {
     if (!std::isfinite(value)) refuse("kro-write-to-ltab: ~A is not a finite number", lisp::real(value));
-    set(host::tables::CellWrite::number(row, kColumns[column], value));
+    set({row, column, PlainCell::number(value)});
   }
   void add_plane(long long row, const std::array<double, 3>& v) {
     for (double c : v)
       if (!std::isfinite(c))
         refuse("kro-write-to-ltab: the plane ~A is not a finite vector", make_gpnt3d(POSITION3(v[0], v[1], v[2])));
-    set(host::tables::CellWrite::point(row, kColumns[bnd_plane], v));
+    set({row, col::bnd_plane, PlainCell::point(v)});
   }
   void write() {
     end_row();
-    host::tables::write_cells(points_table(), std::move(cells_));
-    cells_ = {};
-    cells_.reserve(kBatch);
+    std::vector<host::tables::CellWrite> writes;
+    for (const Cell& c : cells_) {
+      if (image_) {
+        const PlainCell* held = image_->at(c.row, c.column);
+        if (held && held->same(c.value)) continue;
+        image_->replace(c.row, c.column, c.value);
+      }
+      writes.push_back(cell_write(c));
+    }
+    cells_.clear();
+    if (writes.empty()) return;
+    // The image holds the cells as they will be once the write is done.
+    if (image_) image_->revision = 0;
+    host::tables::write_cells(points_table(), std::move(writes));
+    if (image_) image_->revision = host::tables::revision(points_table());
   }
 
  private:
-  // Written a batch at a time, so the buffer stays small.
-  static constexpr std::size_t kBatch = 512;
-  static constexpr const char* kColumns[] = {"STR_SEG", "BND_SEG", "BND_ANG", "BND_PLANE"};
+  struct Cell {
+    long long row;
+    LengthColumn column;
+    PlainCell value;
+  };
 
-  void set(host::tables::CellWrite cell) {
-    if (!row_.empty() && row_.front().row != cell.row) {
-      end_row();
-      if (cells_.size() >= kBatch) write();
+  static host::tables::CellWrite cell_write(const Cell& c) {
+    const char* column = kLengthColumns[c.column];
+    switch (c.value.kind) {
+      case PlainCell::Kind::number:
+        return host::tables::CellWrite::number(c.row, column, c.value.numbers[0]);
+      case PlainCell::Kind::point:
+        return host::tables::CellWrite::point(c.row, column, c.value.numbers);
+      case PlainCell::Kind::fixnum:
+        return host::tables::CellWrite::of(c.row, column, lisp::integer(static_cast<long long>(c.value.numbers[0])));
+      default:
+        return host::tables::CellWrite::of(c.row, column, lisp::nil());
     }
-    for (host::tables::CellWrite& c : row_)
+  }
+  void set(const Cell& cell) {
+    if (!row_.empty() && row_.front().row != cell.row) end_row();
+    for (Cell& c : row_)
       if (c.column == cell.column) {
-        c = std::move(cell);
+        c = cell;
         return;
       }
-    row_.push_back(std::move(cell));
+    row_.push_back(cell);
   }
   void end_row() {
-    for (host::tables::CellWrite& c : row_) cells_.push_back(std::move(c));
+    cells_.insert(cells_.end(), row_.begin(), row_.end());
     row_.clear();
   }
   // The cells before a refused one are written, as one write after another would.
@@ -477,39 +559,27 @@ class LengthCells {
     write();
     lisp::error(control, {shown});
   }
-  std::vector<host::tables::CellWrite> row_;  // the cells of the row being gathered
-  std::vector<host::tables::CellWrite> cells_;
+  LengthImage* image_;
+  std::vector<Cell> row_;  // the cells of the row being gathered
+  std::vector<Cell> cells_;
 };
 
-// The lengths last written back: the walk they came from and the table's
-// revision right after. While both are the same, the table holds those
-// lengths still, and writing them again changes nothing.
-struct WrittenLengths {
-  host::wire::WalkedPath walked;
-  std::uint64_t revision = 0;
-};
-WrittenLengths& written_lengths() {
-  static auto* written = new WrittenLengths();  // lives for the process
-  return *written;
-}
-
-void write_lengths(const std::vector<PathEdgeFacts>& path) {
-  LAOBJ* zero = lisp::integer(0);
-  LengthCells cells;
-  cells.add(0, LengthCells::str_seg, zero);
-  cells.add(0, LengthCells::bnd_seg, zero);
-  cells.add(0, LengthCells::bnd_ang, zero);
-  cells.add(0, LengthCells::bnd_plane, lisp::nil());
+void write_lengths(const std::vector<PathEdgeFacts>& path, LengthImage* image) {
+  LengthCells cells(image);
+  cells.add(0, col::str_seg, PlainCell::zero());
+  cells.add(0, col::bnd_seg, PlainCell::zero());
+  cells.add(0, col::bnd_ang, PlainCell::zero());
+  cells.add(0, col::bnd_plane, PlainCell::of_nil());
   for (const PathEdgeFacts& p : path) {
     LAOBJ* segment = path_segment(p);
     if (!lisp::is_integer(segment)) continue;
     long long row = lisp::to_integer(segment);
     bool circle = p.facts.curve == host::wire::EdgeCurve::circle;
-    cells.add_number(row, circle ? LengthCells::bnd_seg : LengthCells::str_seg, p.facts.length);
+    cells.add_number(row, circle ? col::bnd_seg : col::str_seg, p.facts.length);
     if (circle)
-      cells.add_number(row, LengthCells::bnd_ang, p.facts.angle);
+      cells.add_number(row, col::bnd_ang, p.facts.angle);
     else
-      cells.add(row, LengthCells::bnd_ang, zero);
+      cells.add(row, col::bnd_ang, PlainCell::zero());
     cells.add_plane(row, circle ? p.facts.normal : std::array<double, 3>{0, 0, 0});
   }
   cells.write();
@@ -517,8 +587,9 @@ void write_lengths(const std::vector<PathEdgeFacts>& path) {
 
 // The illegal-segment warning over the interior rows' measures as the table
 // holds them: the first row with a negative straight, bend or angle warns,
-// once. The measures are looked over natively; only a row that may warn is
-// read as the warning reads it.
+// once. The measures are looked over in the table's image, where no suspect
+// means no row can warn; only a row that may warn is read as the warning
+// reads it.
 void check_rows(long long rows) {
   if (frame::truthy(lisp::symbol_value(checked_flag()))) return;
   auto check_row = [&](long long i) {
@@ -528,16 +599,23 @@ void check_rows(long long rows) {
     lisp::Ref straight(cell("STR_SEG")), bend(cell("BND_SEG"));
     check_illegal_segments(straight, bend, cell("BND_ANG"), lisp::integer(i + 1));
   };
-  std::optional<std::vector<double>> measures =
-      host::tables::read_internal_reals(points_table(), {"STR_SEG", "BND_SEG", "BND_ANG"});
-  if (!measures || static_cast<long long>(measures->size()) != 3 * rows) {
+  LengthImage& image = length_image();
+  if (!image.current() && !image_now(image, host::tables::revision(points_table()))) {
     // The row count is read anew each time: a warning's handler may change the table.
     for (long long i = 1; i < static_cast<long long>(host::tables::row_count(points_table())) - 1; ++i) check_row(i);
     return;
   }
+  if (image.suspects == 0) return;
+  // The rows' measures, copied: a warning ends the look, whatever its handler changes.
+  std::vector<PlainCell> cells = image.cells;
+  for (std::size_t i = 0; i < cells.size(); ++i)
+    if (i % col::count != col::bnd_plane && !cells[i].real()) {
+      for (long long r = 1; r < static_cast<long long>(host::tables::row_count(points_table())) - 1; ++r) check_row(r);
+      return;
+    }
   for (long long i = 1; i < rows - 1; ++i) {
-    const double* m = measures->data() + 3 * i;
-    if (!(m[0] < 0 || m[1] < 0 || m[2] < 0)) continue;
+    const PlainCell* m = cells.data() + static_cast<std::size_t>(i) * col::count;
+    if (!(m[col::str_seg].numbers[0] < 0 || m[col::bnd_seg].numbers[0] < 0 || m[col::bnd_ang].numbers[0] < 0)) continue;
     check_row(i);
     if (frame::truthy(lisp::symbol_value(checked_flag()))) return;
   }
@@ -548,11 +626,12 @@ LAOBJ* cable_length(LAOBJ* check, LAOBJ* wire) {
   if (!walked || (*walked)->empty()) return lisp::integer(0);
   const std::vector<PathEdgeFacts>* path = walked->get();
   const std::uint64_t revision_before = host::tables::revision(points_table());
-  WrittenLengths& written = written_lengths();
-  if (written.walked != *walked || written.revision != revision_before || revision_before == 0) {
-    written = {};
-    write_lengths(*path);
-    written = {*walked, host::tables::revision(points_table())};
+  LengthImage& image = length_image();
+  bool imaged = image_now(image, revision_before);
+  if (!imaged || image.walked != *walked) {
+    image.walked = {};
+    write_lengths(*path, imaged ? &image : nullptr);
+    image.walked = *walked;
   }
   points_table_lengths_written(revision_before);
   double total = 0;

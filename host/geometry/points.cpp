@@ -94,6 +94,17 @@ std::optional<Point3> real_point(LAOBJ* x) {
   return p;
 }
 
+std::optional<Point3> made_point(LAOBJ* x) {
+  if (!is_point(x)) return std::nullopt;
+  Point3 p{};
+  for (int i = 0; i < 3; ++i) {
+    LAOBJ* c = lisp::structure_slot(x, gpnt3d(), i);
+    if (!lisp::is_double_float(c)) return std::nullopt;
+    p[static_cast<std::size_t>(i)] = lisp::to_double(c);
+  }
+  return p;
+}
+
 std::optional<Point3> as_point(LAOBJ* x) {
   if (is_point(x)) return point_of(x, "point");
   if (lisp::is_list(x) && lisp::length(x) == 3) {

@@ -28,6 +28,9 @@ std::optional<Point3> real_point(LAOBJ* x);
 // Whether x is a 3D point whose coordinates are double-floats equal to p's:
 // what make_point(p) would make.
 bool is_made_point(LAOBJ* x, const Point3& p);
+// The coordinates of a 3D point whose coordinates are all double-floats (a
+// point make_point could have made); nothing for anything else.
+std::optional<Point3> made_point(LAOBJ* x);
 // A 3D point, or a list/vector of three reals; nothing for other values.
 std::optional<Point3> as_point(LAOBJ* x);
 

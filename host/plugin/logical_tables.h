@@ -85,4 +85,38 @@ std::optional<std::size_t> count_rows_while(LAOBJ* name, const std::vector<const
                                             int step,
                                             const std::function<bool(long long row, LAOBJ* const* cells)>& same);
 
+// A cell's value as plain data, for a caller that keeps what a table holds
+// and compares it with what it means to write: two cells are equal when a
+// write of one over the other would leave the table as it is (nil, the same
+// fixnum, the same double-float, a point of the same double-floats).
+struct PlainCell {
+  enum class Kind : std::uint8_t {
+    nil,
+    fixnum,      // numbers[0]: its value
+    number,      // a double-float, numbers[0]
+    other_real,  // any other real (numbers[0]: its value as a double), never equal to a write
+    point,       // a point of three double-floats
+    other,       // anything else, never equal to a write
+  };
+  Kind kind = Kind::other;
+  std::array<double, 3> numbers{};
+
+  static PlainCell zero() { return {Kind::fixnum, {0, 0, 0}}; }
+  static PlainCell of_nil() { return {Kind::nil, {0, 0, 0}}; }
+  static PlainCell number(double x) { return {Kind::number, {x, 0, 0}}; }
+  static PlainCell point(const std::array<double, 3>& p) { return {Kind::point, p}; }
+  bool real() const { return kind == Kind::fixnum || kind == Kind::number || kind == Kind::other_real; }
+  // Equal values of the first three kinds only: what never equals a write
+  // never equals anything.
+  bool same(const PlainCell& o) const {
+    if (kind != o.kind || kind == Kind::other || kind == Kind::other_real) return false;
+    return numbers[0] == o.numbers[0] && numbers[1] == o.numbers[1] && numbers[2] == o.numbers[2];
+  }
+};
+
+// The cells of every row in the given columns, row by row, as plain data
+// (PlainCell): what the table holds, read without a Lisp value made. Nothing
+// for a name that is no table or a column it lacks.
+std::optional<std::vector<PlainCell>> read_plain_cells(LAOBJ* name, const std::vector<const char*>& columns);
+
 }  // namespace host::tables

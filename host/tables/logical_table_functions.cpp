@@ -631,5 +631,40 @@ std::optional<std::size_t> count_rows_while(LAOBJ* name, const std::vector<const
   return count;
 }
 
+std::optional<std::vector<PlainCell>> read_plain_cells(LAOBJ* name, const std::vector<const char*>& columns) {
+  if (!lisp::is_string(name)) return std::nullopt;
+  LogicalTable* t = logical_tables().find(lisp::to_utf8(name));
+  if (!t) return std::nullopt;
+  std::vector<std::size_t> at;
+  for (const char* c : columns) {
+    std::optional<std::size_t> i = t->column_index(lisp::keyword(c));
+    if (!i) return std::nullopt;
+    at.push_back(*i);
+  }
+  std::vector<PlainCell> out;
+  out.reserve(t->row_count() * at.size());
+  for (std::size_t r = 0; r < t->row_count(); ++r)
+    for (std::size_t c : at) {
+      LAOBJ* cell = t->cell(r, c);
+      PlainCell plain;
+      if (lisp::is_nil(cell)) {
+        plain.kind = PlainCell::Kind::nil;
+      } else if (lisp::is_double_float(cell)) {
+        plain = PlainCell::number(lisp::to_double(cell));
+      } else if (lisp::is_real(cell)) {
+        // A fixnum is kept while a double tells it from every other.
+        constexpr long long exact = 1LL << 53;
+        bool fixnum = lisp::is_integer(cell) && lisp::is_immediate(cell) && lisp::to_integer(cell) < exact &&
+                      lisp::to_integer(cell) > -exact;
+        plain.kind = fixnum ? PlainCell::Kind::fixnum : PlainCell::Kind::other_real;
+        plain.numbers[0] = lisp::to_double(cell);
+      } else if (std::optional<Point3> p = made_point(cell)) {
+        plain = PlainCell::point(*p);
+      }
+      out.push_back(plain);
+    }
+  return out;
+}
+
 }  // namespace tables
 }  // namespace host

@@ -6,6 +6,7 @@
 
 #include <cctype>
 
+#include "host/plugin/logical_tables.h"
 #include "host/tables/units.h"
 #include "tests/support/lisp_eval.h"
 
@@ -193,6 +194,42 @@ TEST_F(LogicalTables, CellsHoldAnyLispValueAcrossCollections) {
                      (let ((again (host-read-logical-table-cell "any" :row 0 :column :v)))
                        (list (first again) (gpnt3d-x (second again)) (third again)))))"),
             "(1 1 \"abc\")");
+}
+
+// Cells read as plain data are the same as a write exactly when writing
+// it would leave the cell as it is: nil, a fixnum, a double-float and a
+// point of double-floats; any other value is the same as nothing.
+TEST_F(LogicalTables, PlainCellsAreTheSameOnlyWhereAWriteChangesNothing) {
+  using host::tables::PlainCell;
+  test::eval(R"((host-create-logical-table "plain" :columns '(:id :v))
+          (dolist (v (list nil 0 -3 2.5d0 -0.0d0 2.5f0 1/2 (expt 2 80) (make-gpnt3d :x 1d0 :y 2d0 :z 3d0)
+                           (make-gpnt3d :x 1 :y 2d0 :z 3d0) "text"))
+            (host-insert-logical-table-row "plain" :position :bottom :contents (list 0 v))))");
+  std::optional<std::vector<PlainCell>> cells = host::tables::read_plain_cells(lisp::string("plain"), {"V"});
+  ASSERT_TRUE(cells);
+  ASSERT_EQ(cells->size(), 11u);
+  struct Case {
+    PlainCell written;
+    std::vector<bool> same;  // per row
+  };
+  const Case cases[] = {
+      {PlainCell::of_nil(), {true, false, false, false, false, false, false, false, false, false, false}},
+      {PlainCell::zero(), {false, true, false, false, false, false, false, false, false, false, false}},
+      {PlainCell::number(2.5), {false, false, false, true, false, false, false, false, false, false, false}},
+      {PlainCell::number(0.0), {false, false, false, false, true, false, false, false, false, false, false}},
+      {PlainCell::point({1, 2, 3}), {false, false, false, false, false, false, false, false, true, false, false}},
+  };
+  for (const Case& c : cases)
+    for (std::size_t row = 0; row < cells->size(); ++row)
+      EXPECT_EQ(c.written.same((*cells)[row]), c.same[row])
+          << "row " << row << " written " << static_cast<int>(c.written.kind);
+  // The measures a caller looks over: reals with their values, the rest not.
+  EXPECT_EQ((*cells)[2].numbers[0], -3);
+  EXPECT_TRUE((*cells)[6].real());
+  EXPECT_EQ((*cells)[6].numbers[0], 0.5);
+  EXPECT_FALSE((*cells)[0].real() || (*cells)[8].real() || (*cells)[10].real());
+  EXPECT_FALSE(host::tables::read_plain_cells(lisp::string("plain"), {"V", "NONE"}));
+  EXPECT_FALSE(host::tables::read_plain_cells(lisp::string("none"), {"V"}));
 }
 
 TEST_F(LogicalTables, WhatCallersMeetWithMissingTables) {
