@@ -488,7 +488,7 @@ bool image_now(LengthImage& image, std::uint64_t revision) {
 // image of the table, a cell that holds its value already is not written.
 class LengthCells {
  public:
-  explicit LengthCells(LengthImage* image) : image_(image) {}
+  LengthCells(LengthImage* image, std::size_t edges) : image_(image) { cells_.reserve(3 * edges + 4); }
 
   void add(long long row, LengthColumn column, const PlainCell& value) { set({row, column, value}); }
   void add_number(long long row, LengthColumn column, double value) {
@@ -502,7 +502,6 @@ class LengthCells {
     set({row, col::bnd_plane, PlainCell::point(v)});
   }
   void write() {
-    end_row();
     std::vector<host::tables::CellWrite> writes;
     for (const Cell& c : cells_) {
       if (image_) {
@@ -540,18 +539,17 @@ class LengthCells {
         return host::tables::CellWrite::of(c.row, column, lisp::nil());
     }
   }
+  // The cells of the row being gathered are the last ones; slot_ holds where
+  // each column's cell of that row is, or -1.
   void set(const Cell& cell) {
-    if (!row_.empty() && row_.front().row != cell.row) end_row();
-    for (Cell& c : row_)
-      if (c.column == cell.column) {
-        c = cell;
-        return;
-      }
-    row_.push_back(cell);
-  }
-  void end_row() {
-    cells_.insert(cells_.end(), row_.begin(), row_.end());
-    row_.clear();
+    if (cells_.empty() || cells_.back().row != cell.row) slot_.fill(-1);
+    std::ptrdiff_t& at = slot_[cell.column];
+    if (at >= 0) {
+      cells_[static_cast<std::size_t>(at)] = cell;
+      return;
+    }
+    at = static_cast<std::ptrdiff_t>(cells_.size());
+    cells_.push_back(cell);
   }
   // The cells before a refused one are written, as one write after another would.
   [[noreturn]] void refuse(const char* control, LAOBJ* value) {
@@ -560,12 +558,12 @@ class LengthCells {
     lisp::error(control, {shown});
   }
   LengthImage* image_;
-  std::vector<Cell> row_;  // the cells of the row being gathered
   std::vector<Cell> cells_;
+  std::array<std::ptrdiff_t, col::count> slot_{-1, -1, -1, -1};
 };
 
 void write_lengths(const std::vector<PathEdgeFacts>& path, LengthImage* image) {
-  LengthCells cells(image);
+  LengthCells cells(image, path.size());
   cells.add(0, col::str_seg, PlainCell::zero());
   cells.add(0, col::bnd_seg, PlainCell::zero());
   cells.add(0, col::bnd_ang, PlainCell::zero());
