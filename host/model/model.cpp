@@ -49,7 +49,7 @@ Model& model() {
 Model::Model() { clear(); }
 
 void Model::clear() {
-  touch();
+  touch_all();
   state_ = State{};
   checkpoints_.clear();
   Contents root_contents;
@@ -79,13 +79,18 @@ const Instance* Model::instance(ItemId id) const {
   return it == state_.instances.end() ? nullptr : &it->second;
 }
 
+std::uint64_t Model::contents_version(ItemId contents) const {
+  auto it = contents_versions_.find(contents);
+  return it == contents_versions_.end() ? all_contents_version_ : it->second;
+}
+
 const Contents* Model::contents(ItemId id) const {
   auto it = state_.contents.find(id);
   return it == state_.contents.end() ? nullptr : &it->second;
 }
 
 Contents* Model::contents(ItemId id) {
-  touch();
+  touch(id);
   auto it = state_.contents.find(id);
   return it == state_.contents.end() ? nullptr : &it->second;
 }
@@ -243,6 +248,7 @@ Contents& Model::owner_for_new(const Path& owner, std::string& name, std::string
   if (name.empty()) name = generate_name(owner, prefix);
   if (!is_valid_name(name)) fail("the name " + quoted(name) + " is not a valid name (it contains a \"/\")");
   if (name_used(owner, name)) fail("the name " + quoted(name) + " is already used in " + quoted(pathname(owner)));
+  touch(c.id);
   return contents_ref(c.id);
 }
 
@@ -335,6 +341,8 @@ void Model::remove(const Path& path) {
   check_removable(path);
   const Instance& inst = instance_ref(path.back());
   Contents& owner = contents_ref(inst.owner);
+  touch(owner.id);
+  touch(inst.contents);
   // The current part survives unless it lies at or below the removed item.
   Path current = path_of(state_.current);
   bool current_goes = std::search(current.begin(), current.end(), path.begin(), path.end()) == current.begin();
@@ -359,7 +367,7 @@ void Model::rename(const Path& path, std::string name) {
 }
 
 void Model::rename_contents(ItemId contents_id, std::string name) {
-  touch();
+  touch(contents_id);
   Contents& c = contents_ref(contents_id);
   check_writable_contents(c);
   if (name.empty()) fail("a contents name cannot be empty");
@@ -383,6 +391,8 @@ Path Model::move(const Path& path, const Path& new_owner) {
   if (from.id == to.id) return path;
   if (name_used(new_owner, inst.name))
     fail("the name " + quoted(inst.name) + " is already used in " + quoted(pathname(new_owner)));
+  touch(from.id);
+  touch(to.id);
   from.children.erase(std::find(from.children.begin(), from.children.end(), inst.id));
   to.children.push_back(inst.id);
   inst.owner = to.id;
@@ -392,7 +402,7 @@ Path Model::move(const Path& path, const Path& new_owner) {
 }
 
 void Model::set_read_only(const ItemTarget& target, Attachment level, bool on) {
-  touch();
+  touch_level(target, level);
   if (level == Attachment::instance) {
     if (target.path.empty() || !is_valid(target.path)) fail("an instance flag needs an item in the tree");
     instance_ref(target.path.back()).read_only = on;
@@ -412,7 +422,7 @@ const std::string& Model::sysid(const ItemTarget& target, Attachment level) cons
 }
 
 void Model::set_sysid(const ItemTarget& target, Attachment level, std::string id) {
-  touch();
+  touch_level(target, level);
   if (level == Attachment::instance) {
     if (target.path.empty() || !is_valid(target.path)) fail("an instance system id needs an item in the tree");
     instance_ref(target.path.back()).sysid = std::move(id);
@@ -466,7 +476,7 @@ void Model::set_placement(const Path& path, const Placement& placement) {
 // ------------------------------------------------------------ entity data
 
 void Model::retire_entities(ItemId id, const std::function<bool(EntityId)>& alive) {
-  touch();
+  touch(id);
   Contents& c = contents_ref(id);
   auto prune = [&](auto& map) { erase_if(map, [&](const auto& entry) { return !alive(entry.first); }); };
   prune(c.face_colors);
@@ -478,7 +488,7 @@ void Model::retire_entities(ItemId id, const std::function<bool(EntityId)>& aliv
 }
 
 void Model::copy_entity_data(const EntityRef& from, const EntityRef& to, bool split) {
-  touch();
+  touch(to.contents);
   const Contents& src = contents_ref(from.contents);
   Contents& dst = contents_ref(to.contents);
   copy_face_data(src, from.entity, dst, to.entity, split, src.id != dst.id);
@@ -528,7 +538,7 @@ const Attribute* Model::find_attribute(const ItemTarget& target, Attachment leve
 
 void Model::attach_attribute(const ItemTarget& target, Attachment level, std::string name, LAOBJ* values,
                              const AttributeOptions& options) {
-  touch();
+  touch_level(target, level);
   if (name.empty()) fail("an attribute needs a name");
   lisp::Ref copy = copy_value(values);
   Attributes& list = attribute_list(target, level);
@@ -541,7 +551,7 @@ void Model::attach_attribute(const ItemTarget& target, Attachment level, std::st
 }
 
 void Model::add_attribute_values(const ItemTarget& target, Attachment level, std::string_view name, LAOBJ* plist) {
-  touch();
+  touch_level(target, level);
   Attributes& list = attribute_list(target, level);
   Attribute* a = find_in(list, name);
   lisp::Ref merged = a ? a->values : lisp::Ref();
@@ -555,7 +565,7 @@ void Model::add_attribute_values(const ItemTarget& target, Attachment level, std
 }
 
 bool Model::detach_attribute(const ItemTarget& target, Attachment level, std::string_view name) {
-  touch();
+  touch_level(target, level);
   if (!find_attribute(target, level, name)) return false;
   Attributes& list = attribute_list(target, level);
   list.erase(std::find_if(list.begin(), list.end(), [&](const Attribute& a) { return a.name == name; }));
@@ -571,7 +581,7 @@ bool Model::detach_attribute(const ItemTarget& target, Attachment level, std::st
 // ------------------------------------------------------------ colours and entity names
 
 void Model::set_part_color(ItemId contents_id, int rgb) {
-  touch();
+  touch(contents_id);
   Contents& c = contents_ref(contents_id);
   check_writable_contents(c);
   c.color = rgb;
@@ -579,7 +589,7 @@ void Model::set_part_color(ItemId contents_id, int rgb) {
 }
 
 void Model::set_face_color(const EntityRef& face, int rgb) {
-  touch();
+  touch(face.contents);
   Contents& c = contents_ref(face.contents);
   check_writable_contents(c);
   c.face_colors[face.entity] = rgb;
@@ -592,7 +602,7 @@ std::optional<int> Model::face_color(const EntityRef& face) const {
 }
 
 void Model::set_entity_name(const EntityRef& entity, std::string name) {
-  touch();
+  touch(entity.contents);
   Contents& c = contents_ref(entity.contents);
   check_writable_contents(c);
   if (name.empty())

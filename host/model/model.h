@@ -27,6 +27,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "host/geometry/geometry.h"
@@ -218,6 +219,14 @@ class Model {
   // that keeps what it worked out from the model keeps it while this stays.
   // A wire body changed through its own calls has a version of its own.
   std::uint64_t version() const { return version_; }
+  // The version at which the data of one contents last changed (its
+  // geometry slot, children, names, flags, colours, attributes and its
+  // entities' data) or was handed out writable; a checkpoint's return or a
+  // whole model replaced changes every contents. An instance's own data (its
+  // placement, name, flags, attributes) is no contents' data: a reader of a
+  // part's geometry and marks keeps its answer while this stays, checking
+  // the part's placement itself.
+  std::uint64_t contents_version(ItemId contents) const;
 
   // ------------------------------------------------------------ the whole model as data
   // What a model file keeps: every instance and contents (ids are the data's
@@ -255,7 +264,19 @@ class Model {
   const Attributes* attribute_list(const ItemTarget& target, Attachment level) const;
   void drop_unreferenced(ItemId contents);
   std::string new_sysid();
+  // A change of no contents' data; of that contents' data; of every contents' data.
   void touch() { ++version_; }
+  void touch(ItemId contents) { contents_versions_[contents] = ++version_; }
+  void touch_level(const ItemTarget& target, Attachment level) {
+    if (level == Attachment::contents)
+      touch(target.contents);
+    else
+      touch();
+  }
+  void touch_all() {
+    all_contents_version_ = ++version_;
+    contents_versions_.clear();
+  }
 
   State state_;
   ItemId root_ = 0;
@@ -265,6 +286,8 @@ class Model {
   std::map<std::uint64_t, State> checkpoints_;
   int default_part_color_ = 0xB4B4B4;
   std::uint64_t version_ = 0;
+  std::unordered_map<ItemId, std::uint64_t> contents_versions_;  // those changed since all_contents_version_
+  std::uint64_t all_contents_version_ = 0;
 };
 
 // The one model of the host.

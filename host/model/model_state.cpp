@@ -75,7 +75,7 @@ std::uint64_t Model::set_checkpoint() {
 bool Model::has_checkpoint(std::uint64_t token) const { return checkpoints_.count(token) != 0; }
 
 void Model::return_to_checkpoint(std::uint64_t token) {
-  touch();
+  touch_all();
   auto it = checkpoints_.find(token);
   if (it == checkpoints_.end()) fail("the checkpoint is not known (it was dropped or never set)");
   state_ = clone(it->second);
@@ -97,7 +97,7 @@ Model::Data Model::data() const {
 }
 
 void Model::replace(const Data& data) {
-  touch();
+  touch_all();
   // Check the tree first: every contents reached once from the root, every
   // instance owned by the contents that lists it.
   std::map<ItemId, ItemId> new_ids;

@@ -51,7 +51,9 @@ class PathWire {
     std::optional<ResolvedItem> r = resolve_item(part, kCaller, Missing::error, false);
     if (!r || r->target.entity || r->target.path.empty()) bad_argument(kCaller, "a wire part", part);
     path_ = r->target.path;
-    Contents& c = *model().contents(model().contents_of(path_).id);
+    const ItemId id = std::as_const(model()).contents_of(path_).id;
+    version_before_ = model().contents_version(id);
+    Contents& c = *model().contents(id);
     contents_ = c.id;
     if (c.geometry && !wire_of(c)) fail(kCaller, "the part holds a " + c.geometry->kind() + ", not a wire body");
     if (c.read_only) fail(kCaller, "the part is read-only");
@@ -89,6 +91,8 @@ class PathWire {
   const Path& path() const { return path_; }
   const gp_Trsf& to_global() const { return to_global_; }
   ItemId contents() const { return contents_; }
+  // The part's contents version before this build touched it.
+  std::uint64_t version_before() const { return version_before_; }
 
   // A model point in the part's coordinates, as 3dcv-xform-pt-into-part-coordinates answers it.
   gp_Pnt local(const Point& p) const {
@@ -310,6 +314,7 @@ class PathWire {
   bool scratch_ = false;
   Path path_;
   ItemId contents_ = 0;
+  std::uint64_t version_before_ = 0;
   std::shared_ptr<WireBody> body_;
   Placement placement_;
   gp_Trsf to_global_, into_part_;

@@ -5,22 +5,24 @@
 // the path as it was, instead of walking the whole path again.
 //
 // The kept walk follows only a change of the body it was worked out from, as
-// it was then (the same stamp, the model at the same version), and only while
-// nothing else has changed the model or the body since: anything else makes
-// the next read walk the whole path.
+// it was then (the same stamp, the part's contents at the same version), and
+// only while nothing else has changed the part's contents, its placement or
+// the body since: anything else makes the next read walk the whole path.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "host/geometry/wire_body.h"
+#include "host/model/model.h"
 #include "host/plugin/wire_walk.h"
 
 namespace host::wire {
 
 struct WireChange {
+  ItemId contents = 0;               // the part's contents, which holds the body
   std::uint64_t stamp_before = 0;    // the body's stamp before the change
-  std::uint64_t version_before = 0;  // the model's version before the change (before anything touched it)
+  std::uint64_t version_before = 0;  // the contents' version before the change (before anything touched it)
   // Every vertex where an edge was added, removed, re-ended or re-marked (its
   // ends before and after the change), and every edge removed, re-ended,
   // re-trimmed or re-marked: a walk that meets none of them takes the same

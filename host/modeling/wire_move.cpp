@@ -19,8 +19,6 @@ std::optional<BuiltPath> move_straight_path(LAOBJ* part, const BuiltPath& built,
   const long long old_n = static_cast<long long>(old_rows.size());
   const bool appended = old_n + 1 == n && old_n >= 2;
   if (n < 2 || (old_n != n && !appended) || options.bends == Bends::none) return std::nullopt;
-  // Before anything touches the model: what the kept path walk was worked out from.
-  const std::uint64_t version_before = model().version();
   PathWire w(part, options);
   if (!w.has_body() || w.body().stamp() != built.body_version || !built.notes.empty()) return std::nullopt;
   // The part stays where a new preview would be made: its owner's last child.
@@ -112,7 +110,8 @@ std::optional<BuiltPath> move_straight_path(LAOBJ* part, const BuiltPath& built,
   // re-ends, and (below) every one it makes, each with its ends.
   WireChange change;
   change.stamp_before = body.stamp();
-  change.version_before = version_before;
+  change.contents = w.contents();
+  change.version_before = w.version_before();
   auto changed = [&](const Edge& e) {
     change.edges.push_back(e.id());
     change.vertices.push_back(e.start()->id());

@@ -190,16 +190,43 @@ WalkedEdgeFacts facts_of_walked(const Walked& e, std::initializer_list<LAOBJ*> k
 // The elements changed since the last walk. Outside LastWalk, so that it is
 // complete (default member initialisers and all) where LastWalk holds one.
 struct WalkChanges {
-  std::uint64_t stamp = 0, version = 0;   // the body's stamp and the model's version after the last change
+  std::uint64_t stamp = 0, version = 0;   // the body's stamp and the contents' version after the last change
   std::vector<EntityId> vertices, edges;  // sorted
 };
+
+// What a walk reads of the model besides the wire body: the part's contents
+// (its entities' marks) at a version, and where the part stands (the facts
+// are in model coordinates). The same mark again: the walk reads the same.
+struct PartMark {
+  ItemId contents = 0;
+  std::uint64_t version = 0;
+  Placement placed;
+};
+
+PartMark mark_of(const Path& path) {
+  const ItemId id = std::as_const(model()).contents_of(path).id;
+  return {id, model().contents_version(id), model().global_placement(path)};
+}
+
+// The same placement to the bit: facts worked out with one are those a
+// fresh walk works out with the other.
+bool same_placement(const Placement& a, const Placement& b) {
+  for (auto [u, v] : {std::pair{&a.origin, &b.origin}, {&a.x, &b.x}, {&a.y, &b.y}, {&a.z, &b.z}})
+    for (std::size_t i = 0; i < 3; ++i)
+      if (std::bit_cast<std::uint64_t>((*u)[i]) != std::bit_cast<std::uint64_t>((*v)[i])) return false;
+  return true;
+}
+
+bool same_mark(const PartMark& a, const PartMark& b) {
+  return a.contents == b.contents && a.version == b.version && same_placement(a.placed, b.placed);
+}
 
 // The last walk answered, with what it was worked out from, and the changes
 // made in place since, which its next read follows.
 struct LastWalk {
   std::weak_ptr<WireBody> body;
   std::uint64_t body_stamp = 0;
-  std::uint64_t model_version = 0;
+  PartMark mark;
   EntityId start = 0;
   Path part_path;
   std::string attribute;
@@ -213,7 +240,8 @@ struct LastWalk {
   // order, for the body as it was then.
   struct Handed {
     std::weak_ptr<WireBody> body;
-    std::uint64_t stamp = 0, version = 0;
+    std::uint64_t stamp = 0;
+    PartMark mark;
     Path part_path;
     std::string attribute;
     // The body's own, alive while its stamp is the same.
@@ -459,7 +487,7 @@ void keep_built_walk(LAOBJ* part, const BuiltPath& built, const PathBuildOptions
   if (!r || r->target.entity || r->target.path.empty()) return;
   std::shared_ptr<WireBody> body = wire_of(model().contents_of(r->target.path));
   if (!body || body->stamp() != built.body_version) return;
-  LastWalk::Handed handed{body, body->stamp(), model().version(), r->target.path, options.attribute, {}};
+  LastWalk::Handed handed{body, body->stamp(), mark_of(r->target.path), r->target.path, options.attribute, {}};
   handed.edges.reserve(2 * built.rows.size());
   for (const BuiltRow& b : built.rows)
     for (std::uint64_t id : {b.fillet, b.kept ? b.edge : 0})
@@ -474,10 +502,11 @@ void keep_built_walk(LAOBJ* part, const BuiltPath& built, const PathBuildOptions
 void note_wire_change(const WireBody& body, WireChange change) {
   LastWalk& last = last_walk();
   bool from_kept =
-      !last.changes && last.body_stamp == change.stamp_before && last.model_version == change.version_before;
+      !last.changes && last.body_stamp == change.stamp_before && last.mark.version == change.version_before;
   bool from_changes =
       last.changes && last.changes->stamp == change.stamp_before && last.changes->version == change.version_before;
-  if (last.body.lock().get() != &body || !last.walked.path || !(from_kept || from_changes)) {
+  if (last.body.lock().get() != &body || last.mark.contents != change.contents || !last.walked.path ||
+      !(from_kept || from_changes)) {
     last.changes.reset();
     return;
   }
@@ -496,7 +525,7 @@ void note_wire_change(const WireBody& body, WireChange change) {
     return;
   }
   changes.stamp = body.stamp();
-  changes.version = model().version();
+  changes.version = model().contents_version(change.contents);
 }
 
 WalkAnswer last_walk_answer() { return last_walk().answered; }
@@ -511,10 +540,13 @@ std::optional<WalkedPath> walk_marked_edge_facts(LAOBJ* start, std::string_view 
   if (!lisp::is_nil(start)) r = resolve_item(start, "walk_marked_edges", Missing::nil, false);
   if (r && r->target.entity && !r->target.path.empty()) body = wire_of(model().contents_of(r->target.path));
   LastWalk& last = last_walk();
+  // What the walk reads of the model now.
+  PartMark now;
+  if (body) now = mark_of(r->target.path);
   auto keep = [&](FactsWalk walked, WalkAnswer how) {
     last.body = body;
     last.body_stamp = body->stamp();
-    last.model_version = model().version();
+    last.mark = now;
     last.start = *r->target.entity;
     last.part_path = r->target.path;
     last.attribute = attribute;
@@ -528,13 +560,16 @@ std::optional<WalkedPath> walk_marked_edge_facts(LAOBJ* start, std::string_view 
     return last.answer();
   };
   if (body && last.asks(body, r->target.path, attribute, key, keys)) {
-    if (last.start == *r->target.entity && last.body_stamp == body->stamp() &&
-        last.model_version == model().version()) {
+    if (last.start == *r->target.entity && last.body_stamp == body->stamp() && same_mark(last.mark, now)) {
       last.answered = WalkAnswer::kept;
       return last.answer();
     }
+    // The changes since the kept walk are all there is to follow: nothing
+    // else changed the body or the part's contents, and the part stands
+    // where it stood.
     if (last.changes && last.walked.path && last.changes->stamp == body->stamp() &&
-        last.changes->version == model().version())
+        last.changes->version == now.version && last.mark.contents == now.contents &&
+        same_placement(last.mark.placed, now.placed))
       if (std::optional<FactsWalk> followed =
               follow(last, *body, model().contents_of(r->target.path), *r->target.entity, attribute, key, keys))
         return keep(std::move(*followed), WalkAnswer::followed);
@@ -542,7 +577,7 @@ std::optional<WalkedPath> walk_marked_edge_facts(LAOBJ* start, std::string_view 
 
   if (body && last.handed) {
     const LastWalk::Handed& handed = *last.handed;
-    if (handed.body.lock() == body && handed.stamp == body->stamp() && handed.version == model().version() &&
+    if (handed.body.lock() == body && handed.stamp == body->stamp() && same_mark(handed.mark, now) &&
         handed.part_path == r->target.path && handed.attribute == attribute && lisp::eq(key, lisp::keyword("SEGMENT")))
       if (std::optional<FactsWalk> walked =
               walk_handed(last, *body, model().contents_of(r->target.path), *r->target.entity, attribute, key, keys))

@@ -8,7 +8,10 @@
 // fresh build answer. Also: the host's native build of a straight path
 // against the preview's step-by-step build.
 #include <cstdio>
+#include <functional>
+#include <set>
 
+#include "host/model/items.h"
 #include "host/model/model.h"
 #include "host/modeling/wire_changes.h"
 #include "host/plugin/wire_walk.h"
@@ -104,6 +107,16 @@ class PathMove : public test::CableModel {
     }
     return out;
   }
+  // The preview part's path in the model.
+  static host::Path preview_path() {
+    lisp::Result part = lisp::eval_string("(kro::get-kro-var-wire-feedback)", false);
+    if (!part.ok) return {};
+    std::optional<host::ResolvedItem> r = host::resolve_item(part.value(), "test", host::Missing::nil, false);
+    return r ? r->target.path : host::Path{};
+  }
+  // The preview part's contents handed out writable: a change of the part
+  // the walk cannot look into, so the next read walks the whole path.
+  static void touch_preview() { host::model().contents(host::model().contents_of(preview_path()).id); }
 };
 
 // Interior, first and last points moved, two points at once, a move that
@@ -202,8 +215,8 @@ TEST_F(PathMove, LengthsAfterAMoveAreThoseOfAFreshWalkAndAFreshBuild) {
     EXPECT_EQ(host::wire::last_walk_answer(), c.how);
     std::string walked_after = facts();
     EXPECT_EQ(host::wire::last_walk_answer(), WalkAnswer::kept);
-    // Any change of the model: the next read walks the whole path again.
-    host::model().set_default_part_color(host::model().default_part_color());
+    // Any change of the preview part: the next read walks the whole path again.
+    touch_preview();
     EXPECT_EQ(test::printed("(lengths)"), after);
     EXPECT_EQ(host::wire::last_walk_answer(), WalkAnswer::walked);
     EXPECT_EQ(facts(), walked_after);
@@ -303,10 +316,107 @@ TEST_F(PathMove, LengthsAfterABuildAreThoseOfAFreshWalk) {
     if (c.how == WalkAnswer::walked) {
       EXPECT_EQ(built, "refused");
     }
-    host::model().set_default_part_color(host::model().default_part_color());
+    touch_preview();
     EXPECT_EQ(test::printed("(lengths)"), lengths);
     EXPECT_EQ(host::wire::last_walk_answer(), WalkAnswer::walked);
     EXPECT_EQ(facts(), built);
+  }
+}
+
+// Whatever happened since the walk was kept (points typed at the end, moved,
+// inserted and deleted, a return to a checkpoint, another part, a workplane
+// or the model's settings changed, the wire or its part's placement changed
+// by hand), the path read next is exactly what a fresh whole walk answers,
+// and so are the lengths. Changes that leave the preview part alone keep the
+// walk; a change of the part or its placement walks again.
+TEST_F(PathMove, TheKeptWalkIsWhatAFreshWalkAnswers) {
+  using host::wire::WalkAnswer;
+  test::Restore restore;
+  restore.then([colour = host::model().default_part_color()] { host::model().set_default_part_color(colour); });
+  std::uint64_t checkpoint = 0;
+  host::Placement moved_place;
+  moved_place.origin = {5, -3, 2};
+  moved_place.x = {0, 1, 0};
+  moved_place.y = {-1, 0, 0};
+  auto run = [](const char* lisp) {
+    return [lisp] {
+      std::string out = test::printed(lisp);
+      ASSERT_EQ(out.rfind("ERROR", 0), std::string::npos) << out;
+    };
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    WalkAnswer how;
+    bool path_changes = true;  // the walked path is another afterwards
+  } steps[] = {
+      {"typed at the end", run("(progn (append-row 600 0 0) (kro::turn-cable-wire-feedback-on))"),
+       WalkAnswer::followed},
+      {"typed twice, read once",
+       run("(progn (append-row 650 100 0) (kro::turn-cable-wire-feedback-on)"
+           "       (append-row 700 0 30) (kro::turn-cable-wire-feedback-on))"),
+       WalkAnswer::followed},
+      {"moved", run("(moved '(5 250 130 0))"), WalkAnswer::followed},
+      {"another part changed",
+       run("(progn (create_part :name \"other\")"
+           "       (host-attach-item-attribute (host-pathname-to-obj \"/other\") \"probe\" :values '(:a 1)))"),
+       WalkAnswer::kept, false},
+      {"another part placed", [&] { host::model().set_placement(*host::model().find("/other"), moved_place); },
+       WalkAnswer::kept, false},
+      {"the model's settings", [] { host::model().set_default_part_color(0x102030); }, WalkAnswer::kept, false},
+      // The preview is no longer its owner's last child: it is built afresh.
+      {"moved after all that", run("(moved '(3 150 60 5))"), WalkAnswer::handed},
+      {"inserted",
+       run("(progn (path (append (subseq *zigzag* 0 4) '((170 50 0)) (nthcdr 4 *zigzag*)) :rad 10)"
+           "       (kro::turn-cable-wire-feedback-on))"),
+       WalkAnswer::handed},
+      {"moved after the insertion", run("(moved '(2 100 10 0))"), WalkAnswer::followed},
+      {"deleted",
+       run("(progn (path (remove '(300 0 0) *zigzag* :test #'equal) :rad 10)"
+           "       (kro::turn-cable-wire-feedback-on))"),
+       WalkAnswer::handed},
+      {"a checkpoint, a move and the return to it",
+       [&] {
+         checkpoint = host::model().set_checkpoint();
+         run("(moved '(7 420 100 20))")();
+         host::model().return_to_checkpoint(checkpoint);
+       },
+       WalkAnswer::walked, false},
+      // The preview that stood is not the one the return put back: it is built afresh.
+      {"moved after the return", run("(moved '(4 200 20 0))"), WalkAnswer::handed},
+      {"moved again", run("(moved '(4 200 10 0))"), WalkAnswer::followed},
+      {"the part placed elsewhere", [&] { host::model().set_placement(preview_path(), moved_place); },
+       WalkAnswer::walked},
+      {"moved where the part is placed", run("(moved '(6 300 -10 0))"), WalkAnswer::followed},
+      {"the part placed back", [&] { host::model().set_placement(preview_path(), host::Placement{}); },
+       WalkAnswer::walked},
+      {"the wire changed by hand", run("(kro::create-wire-vtx (kro::get-kro-var-wire-feedback) (pt 5 5 5))"),
+       WalkAnswer::walked, false},
+      {"a mark taken off by hand after a move",
+       run("(progn (moved '(2 100 30 0)) (kro::detach-feedback-attr (car (last (kro::get-cable-path)))))"),
+       WalkAnswer::walked},
+  };
+  test::printed(R"LISP((defparameter *zigzag*
+    '((0 0 0) (50 100 0) (100 0 0) (150 100 0) (200 0 0) (250 100 0) (300 0 0) (350 100 0) (400 0 0) (450 100 0)
+      (500 0 0) (550 100 0))))LISP");
+  test::printed("(path *zigzag* :rad 10)");
+  ASSERT_NE(test::printed("(kro::turn-cable-wire-feedback-on)"), "NIL");
+  test::printed("(lengths)");
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    std::string before = facts();
+    step.change();
+    std::string lengths = test::printed("(lengths)");
+    EXPECT_EQ(host::wire::last_walk_answer(), step.how);
+    std::string kept = facts();
+    EXPECT_EQ(host::wire::last_walk_answer(), WalkAnswer::kept);
+    if (step.path_changes) {
+      EXPECT_NE(kept, before);
+    }
+    touch_preview();
+    EXPECT_EQ(facts(), kept);
+    EXPECT_EQ(host::wire::last_walk_answer(), WalkAnswer::walked);
+    EXPECT_EQ(test::printed("(lengths)"), lengths);
   }
 }
 

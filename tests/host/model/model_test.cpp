@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "host/geometry/geometry.h"
 
 namespace {
@@ -192,3 +194,66 @@ TEST(ModelCheckpoints, ItemsCreatedAfterACheckpointNeverReuseIds) {
 }
 
 }  // namespace
+
+// A contents' version moves with every change of its own data (and its
+// writable hand-out), never with a change of another contents or of an
+// instance's own data; a return to a checkpoint changes every contents.
+// The model's version moves with each of them.
+TEST(ModelVersions, AContentsVersionMovesOnlyWithItsOwnData) {
+  Model m;
+  Path a = m.create_assembly(m.root_path(), "a");
+  Path p = m.create_part(a, "p");
+  Path q = m.create_part(m.root_path(), "q");
+  const host::ItemId pc = m.contents_of(p).id, qc = m.contents_of(q).id, ac = m.contents_of(a).id;
+  const host::ItemTarget p_edge{p, pc, host::EntityId{7}};
+  host::Placement moved;
+  moved.origin = {1, 2, 3};
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool p_changes;
+  } cases[] = {
+      {"p handed out writable", [&] { m.contents(pc); }, true},
+      {"a mark on p's entity", [&] { m.attach_attribute(p_edge, host::Attachment::contents, "m", lisp::t(), {}); },
+       true},
+      {"a mark on p's instance", [&] { m.attach_attribute(p_edge, host::Attachment::instance, "m", lisp::t(), {}); },
+       false},
+      {"p's entity names",
+       [&] {
+         m.set_entity_name({pc, 7}, "e");
+       },
+       true},
+      {"p's entities retired", [&] { m.retire_entities(pc, [](host::EntityId) { return true; }); }, true},
+      {"p's part number", [&] { m.rename_contents(pc, "P-1"); }, true},
+      {"p's colour", [&] { m.set_part_color(pc, 0x102030); }, true},
+      {"p placed", [&] { m.set_placement(p, moved); }, false},
+      {"p renamed", [&] { m.rename(p, "p2"); }, false},
+      {"q handed out writable", [&] { m.contents(qc); }, false},
+      {"q's colour", [&] { m.set_part_color(qc, 0x102030); }, false},
+      {"a part made beside p", [&] { m.create_part(a, "r"); }, false},
+      {"the current part", [&] { m.set_current_part(q); }, false},
+      {"the default colour", [&] { m.set_default_part_color(0x405060); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::uint64_t version = m.version(), p_version = m.contents_version(pc), q_version = m.contents_version(qc);
+    c.change();
+    EXPECT_GT(m.version(), version);
+    EXPECT_EQ(m.contents_version(pc) != p_version, c.p_changes);
+    EXPECT_LE(m.contents_version(pc), m.version());
+    if (c.p_changes) {
+      EXPECT_EQ(m.contents_version(qc), q_version);
+    }
+  }
+  // A part made under a contents changes that contents (its children).
+  std::uint64_t a_version = m.contents_version(ac);
+  m.create_part(a, "s");
+  EXPECT_GT(m.contents_version(ac), a_version);
+  // A return to a checkpoint changes every contents, the untouched ones too.
+  std::uint64_t token = m.set_checkpoint();
+  m.contents(pc);
+  std::uint64_t q_version = m.contents_version(qc), p_version = m.contents_version(pc);
+  m.return_to_checkpoint(token);
+  EXPECT_GT(m.contents_version(qc), q_version);
+  EXPECT_GT(m.contents_version(pc), p_version);
+}
