@@ -314,20 +314,31 @@ bool among(const std::vector<EntityId>& sorted, EntityId id) {
 std::optional<FactsWalk> follow(LastWalk& last, const WireBody& body, const Contents& part, EntityId start,
                                 std::string_view attribute, LAOBJ* key, std::initializer_list<LAOBJ*> keys) {
   const LastWalk::Changes& changes = *last.changes;
-  const std::size_t m = last.walked.edges.size();
+  const FactsWalk& kept = last.walked;
+  const std::size_t m = kept.edges.size();
   // The kept walk's vertex before step k (k = m: where it ended).
-  auto vertex_of = [&](std::size_t k) { return k < m ? last.walked.from[k] : last.walked.end; };
-  auto changed = [&](std::size_t k) {
-    return k < m ? among(changes.edges, last.walked.edges[k]) || among(changes.vertices, last.walked.from[k])
-                 : among(changes.vertices, last.walked.end);
-  };
+  auto vertex_of = [&](std::size_t k) { return k < m ? kept.from[k] : kept.end; };
+  // The kept walk's steps a change reaches, in order (m: its end). A few
+  // entities changed: a filter of their ids sends nearly no step to the
+  // searches.
+  std::array<std::uint64_t, 16> filter{};
+  auto bit = [](EntityId id) { return static_cast<std::size_t>((id * 0x9E3779B97F4A7C15ull) >> 54); };
+  for (const std::vector<EntityId>* ids : {&changes.edges, &changes.vertices})
+    for (EntityId id : *ids) filter[bit(id) >> 6] |= std::uint64_t{1} << (bit(id) & 63);
+  auto maybe = [&](EntityId id) { return (filter[bit(id) >> 6] >> (bit(id) & 63)) & 1; };
+  std::vector<std::size_t> hits;
+  for (std::size_t k = 0; k < m; ++k)
+    if ((maybe(kept.edges[k]) && among(changes.edges, kept.edges[k])) ||
+        (maybe(kept.from[k]) && among(changes.vertices, kept.from[k])))
+      hits.push_back(k);
   // From step `clean` on no change reaches the kept walk (its end aside).
-  std::size_t clean = 0;
-  for (std::size_t k = m; k-- > 0;)
-    if (changed(k)) {
-      clean = k + 1;
-      break;
-    }
+  const std::size_t clean = hits.empty() ? 0 : hits.back() + 1;
+  if (maybe(kept.end) && among(changes.vertices, kept.end)) hits.push_back(m);
+  // The first step from k on that a change reaches (past m: none).
+  auto next_hit = [&](std::size_t k) {
+    auto it = std::lower_bound(hits.begin(), hits.end(), k);
+    return it == hits.end() ? m + 1 : *it;
+  };
   // Where the walk, at vertex come by previous, is back on the kept walk
   // before its step k >= clean.
   std::unordered_map<EntityId, std::size_t> kept_at;
@@ -335,11 +346,11 @@ std::optional<FactsWalk> follow(LastWalk& last, const WireBody& body, const Cont
     std::size_t first = std::max<std::size_t>(clean, 1);
     if (first > m) return std::nullopt;
     if (kept_at.empty()) {
-      if (vertex_of(first) == vertex && last.walked.edges[first - 1] == previous) return first;
+      if (vertex_of(first) == vertex && kept.edges[first - 1] == previous) return first;
       for (std::size_t k = first; k <= m; ++k) kept_at.emplace(vertex_of(k), k);
     }
     auto it = kept_at.find(vertex);
-    if (it == kept_at.end() || last.walked.edges[it->second - 1] != previous) return std::nullopt;
+    if (it == kept_at.end() || kept.edges[it->second - 1] != previous) return std::nullopt;
     return it->second;
   };
 
@@ -349,30 +360,35 @@ std::optional<FactsWalk> follow(LastWalk& last, const WireBody& body, const Cont
   out.edges.reserve(m + 16);
   out.from.reserve(m + 16);
   // Nobody else holds the kept answer: its facts move over.
-  bool move = last.walked.path.use_count() == 1;
+  const bool move = kept.path.use_count() == 1;
   const std::size_t limit = body.edges().size();
   std::optional<gp_Trsf> placed;
   EntityId vertex = start, previous = 0;
   std::optional<std::size_t> on = start == last.start ? std::optional<std::size_t>(0) : std::nullopt;
   for (;;) {
     if (on) {
-      std::size_t k = *on;
-      if (!changed(k)) {
+      const std::size_t k = *on, hit = next_hit(k);
+      if (hit != k) {
         if (k == m) {
-          out.end = last.walked.end;
+          out.end = kept.end;
           return out;
         }
-        if (out.edges.size() >= limit) return FactsWalk{};
-        WalkedEdgeFacts& kept = (*last.walked.path)[k];
+        // The kept steps k up to the next change (or the kept walk's end), as they were.
+        const std::size_t until = std::min(hit, m);
+        if (out.edges.size() + (until - k) > limit) return FactsWalk{};
+        auto first = kept.path->begin() + static_cast<std::ptrdiff_t>(k);
+        auto past = kept.path->begin() + static_cast<std::ptrdiff_t>(until);
         if (move)
-          out.path->push_back(std::move(kept));
+          out.path->insert(out.path->end(), std::make_move_iterator(first), std::make_move_iterator(past));
         else
-          out.path->push_back(kept);
-        out.edges.push_back(last.walked.edges[k]);
-        out.from.push_back(vertex);
-        previous = last.walked.edges[k];
-        vertex = vertex_of(k + 1);
-        on = k + 1;
+          out.path->insert(out.path->end(), first, past);
+        out.edges.insert(out.edges.end(), kept.edges.begin() + static_cast<std::ptrdiff_t>(k),
+                         kept.edges.begin() + static_cast<std::ptrdiff_t>(until));
+        out.from.insert(out.from.end(), kept.from.begin() + static_cast<std::ptrdiff_t>(k),
+                        kept.from.begin() + static_cast<std::ptrdiff_t>(until));
+        previous = kept.edges[until - 1];
+        vertex = vertex_of(until);
+        on = until;
         if (vertex == 0) return out;  // the kept walk's last edge had no way on
         continue;
       }
