@@ -238,6 +238,14 @@ struct TableSource {
   }
 };
 
+// The stored cells (X, Y, Z and SUB_POINTS) a row was found in, pinned. The
+// table never changes a stored value in place (it copies what comes in and
+// what goes out), so while it holds these very values the row reads as it did.
+struct RowCells {
+  bool known = false;
+  std::array<lisp::Ref, 4> values;
+};
+
 // The path the preview last built natively, kept for what later asks about
 // the same wire (a moved point, the lengths): no Lisp value but the radii,
 // which the holders pin.
@@ -251,6 +259,8 @@ struct StandingPath {
   // revision when they were read and the radius every row takes (none when
   // the rows keep their own).
   std::optional<TableSource> source;
+  // The table's stored cells each row was last found to read as, where known.
+  std::vector<RowCells> cells;
 };
 std::optional<StandingPath>& standing_path() {
   static auto* standing = new std::optional<StandingPath>();  // lives for the process
@@ -288,7 +298,7 @@ Values straight_wire(LAOBJ* part, const Rows& points, const std::vector<PathRow>
           {lisp::list(sub_points), kw("FEEDBACK-TYPE"), kw("I-PTS"), kw("COLOR"), kvalue("*KRO-I-PT-FEEDBACK-COLOR*")});
   LAOBJ* name = part_pathname(part);
   if (lisp::is_string(name))
-    standing_path() = StandingPath{lisp::to_utf8(name), rows, options, std::move(built), lisp::Ref(), std::nullopt};
+    standing_path() = StandingPath{lisp::to_utf8(name), rows, options, std::move(built), lisp::Ref(), std::nullopt, {}};
   return Values{lisp::list(edges), lisp::list(drawn)};
 }
 
@@ -428,14 +438,8 @@ bool same_point_value(LAOBJ* p, const host::wire::Point& kept) {
 // taken as straight_row takes it, would be kept. radius: the radius every
 // row takes (NIL when each keeps its own). No Lisp is called.
 constexpr std::size_t kX = 0, kY = 1, kZ = 2, kRad = 3, kSubs = 4, kType = 5;
-bool row_reads_as(LAOBJ* const* cells, long long index, const PathRow& kept, LAOBJ* radius, LAOBJ* line) {
+bool row_values_read_as(LAOBJ* const* cells, const PathRow& kept) {
   if (lisp::is_nil(cells[kX]) || lisp::is_nil(cells[kY]) || lisp::is_nil(cells[kZ])) return false;
-  if (index > 0 && !lisp::eq(cells[kType], line)) return false;
-  LAOBJ* r = lisp::is_nil(radius) ? cells[kRad] : radius;
-  LAOBJ* k = kept.radius.get();
-  bool same_radius = lisp::eq(r, k) || (lisp::is_double_float(r) && lisp::is_double_float(k) &&
-                                        same_bits(lisp::to_double(r), lisp::to_double(k)));
-  if (!same_radius) return false;
   LAOBJ* subs = cells[kSubs];
   if (lisp::is_nil(subs)) {
     if (!kept.sub_points.empty()) return false;
@@ -449,6 +453,25 @@ bool row_reads_as(LAOBJ* const* cells, long long index, const PathRow& kept, LAO
     if (at >= kept.sub_points.size() || !same_point_value(lisp::car(l), kept.sub_points[at])) return false;
   return lisp::is_nil(l) && at == kept.sub_points.size();
 }
+// known: the cells the row was last found in, which a row found by value
+// records (pinned).
+bool row_reads_as(LAOBJ* const* cells, long long index, const PathRow& kept, RowCells& known, LAOBJ* radius,
+                  LAOBJ* line) {
+  if (index > 0 && !lisp::eq(cells[kType], line)) return false;
+  LAOBJ* r = lisp::is_nil(radius) ? cells[kRad] : radius;
+  LAOBJ* k = kept.radius.get();
+  bool same_radius = lisp::eq(r, k) || (lisp::is_double_float(r) && lisp::is_double_float(k) &&
+                                        same_bits(lisp::to_double(r), lisp::to_double(k)));
+  if (!same_radius) return false;
+  constexpr std::size_t kKept[] = {kX, kY, kZ, kSubs};
+  bool same_cells = known.known;
+  for (std::size_t i = 0; same_cells && i < 4; ++i) same_cells = lisp::eq(cells[kKept[i]], known.values[i]);
+  if (same_cells) return true;
+  if (!row_values_read_as(cells, kept)) return false;
+  known.known = true;
+  for (std::size_t i = 0; i < 4; ++i) known.values[i] = lisp::Ref(cells[kKept[i]]);
+  return true;
+}
 
 // The points table's path as straight_rows(create-points-rad-list) reads it,
 // read anew only where the table no longer holds the standing preview's rows
@@ -456,7 +479,13 @@ bool row_reads_as(LAOBJ* const* cells, long long index, const PathRow& kept, LAO
 // point are the kept ones. Nothing where that is not certain (a reader
 // redefined, no table, a row that is not straight): the caller reads the
 // whole path then.
-std::optional<std::vector<PathRow>> table_rows_again(const std::vector<PathRow>& kept) {
+// known: the cells each kept row was last found in (one for each, known or
+// not); they go over to the answer, by its rows (none for a row read anew).
+struct RowsAgain {
+  std::vector<PathRow> rows;
+  std::vector<RowCells> cells;
+};
+std::optional<RowsAgain> table_rows_again(const std::vector<PathRow>& kept, std::vector<RowCells>& known) {
   if (!readers_are_own()) return std::nullopt;
   LAOBJ* rows_now = kcall("KRO-NUM-TABLE-ROWS");
   LAOBJ* table = kvalue("*KRO-POINTS-TABLE*");
@@ -464,28 +493,32 @@ std::optional<std::vector<PathRow>> table_rows_again(const std::vector<PathRow>&
   const long long n =
       std::clamp(lisp::to_integer(rows_now), 0LL, static_cast<long long>(host::tables::row_count(table)));
   const long long m = static_cast<long long>(kept.size());
+  known.resize(kept.size());
   const lisp::Ref radius(frame::truthy(get_cable_var(kw("MULTI-BEND"))) ? lisp::nil() : get_cable_var(kw("BEND_RAD")));
   const lisp::Ref line(kw("LINE"));
   const std::vector<const char*> columns{"X_COOR", "Y_COOR", "Z_COOR", "RAD", "SUB_POINTS", "SEG_TYPE"};
   const long long common = std::min(n, m);
   std::optional<std::size_t> before =
       host::tables::count_rows_while(table, columns, 0, 1, [&](long long row, LAOBJ* const* cells) {
-        return row < common && row_reads_as(cells, row, kept[static_cast<std::size_t>(row)], radius, line);
+        auto k = static_cast<std::size_t>(row);
+        return row < common && row_reads_as(cells, row, kept[k], known[k], radius, line);
       });
   if (!before) return std::nullopt;
   const long long head = static_cast<long long>(*before);
   std::optional<std::size_t> after =
       host::tables::count_rows_while(table, columns, n - 1, -1, [&](long long row, LAOBJ* const* cells) {
         long long back = n - 1 - row;
-        return back < common - head &&
-               row_reads_as(cells, row, kept[static_cast<std::size_t>(m - 1 - back)], radius, line);
+        auto k = static_cast<std::size_t>(m - 1 - back);
+        return back < common - head && row_reads_as(cells, row, kept[k], known[k], radius, line);
       });
   if (!after) return std::nullopt;
   const long long tail = static_cast<long long>(*after);
-  std::vector<PathRow> out;
+  RowsAgain again;
+  std::vector<PathRow>& out = again.rows;
   out.reserve(static_cast<std::size_t>(n));
   out.insert(out.end(), kept.begin(), kept.begin() + head);
-  if (const long long changed = n - tail - head; changed > 0) {
+  const long long changed = n - tail - head;
+  if (changed > 0) {
     Rows read(
         kcall("CREATE-POINTS-RAD-LIST", {kw("START"), lisp::integer(head), kw("NUM-ROWS"), lisp::integer(changed)}));
     if (read.size() != changed) return std::nullopt;
@@ -496,7 +529,12 @@ std::optional<std::vector<PathRow>> table_rows_again(const std::vector<PathRow>&
     }
   }
   out.insert(out.end(), kept.end() - tail, kept.end());
-  return out;
+  // The kept cells go over to the rows read again (none stay behind).
+  again.cells = std::move(known);
+  known.clear();
+  again.cells.erase(again.cells.begin() + head, again.cells.end() - tail);
+  again.cells.insert(again.cells.begin() + head, static_cast<std::size_t>(std::max(0LL, changed)), RowCells{});
+  return again;
 }
 
 // ------------------------------------------------------------ deleting
@@ -583,11 +621,12 @@ LAOBJ* turn_wire_feedback_on(LAOBJ* check_points, LAOBJ* with_bends, LAOBJ* fdbk
   // preview's: the rows are read again only where they changed.
   bool move_tried = false;
   if (std::optional<StandingPath>& standing = standing_path(); !check && standing && standing->source)
-    if (std::optional<std::vector<PathRow>> again = table_rows_again(standing->rows)) {
-      if (refused_rows(*again)) return lisp::nil();
+    if (std::optional<RowsAgain> again = table_rows_again(standing->rows, standing->cells)) {
+      if (refused_rows(again->rows)) return lisp::nil();
       move_tried = true;
-      if (LAOBJ* moved = moved_in_place(*again, with_bends, color_value(color)); !lisp::is_nil(moved)) {
+      if (LAOBJ* moved = moved_in_place(again->rows, with_bends, color_value(color)); !lisp::is_nil(moved)) {
         standing_path()->source = source;
+        standing_path()->cells = std::move(again->cells);
         return moved;
       }
     }

@@ -77,10 +77,12 @@ std::optional<std::vector<double>> read_internal_reals(LAOBJ* name, const std::v
 // (named as their keywords; NIL for a column the table lacks): each row's
 // cells as the table holds them (internal units; the values themselves, not
 // copies) go to same, until it answers false or the rows run out. same may
-// read the cells, never keep or change them, and must not call Lisp. The
-// number of rows it answered true for; nothing for a name that is no table.
-// For a caller that keeps what it read of the rows and reads again only the
-// rows that no longer hold it.
+// read the cells and keep them pinned (lisp::Ref), never change them, and
+// must not call Lisp. The number of rows it answered true for; nothing for a
+// name that is no table. For a caller that keeps what it read of the rows and
+// reads again only the rows that no longer hold it: the table never changes
+// a value it holds in place, so a cell that still holds the value kept holds
+// what it held then.
 std::optional<std::size_t> count_rows_while(LAOBJ* name, const std::vector<const char*>& columns, long long first,
                                             int step,
                                             const std::function<bool(long long row, LAOBJ* const* cells)>& same);

@@ -269,6 +269,9 @@ TEST_F(PathMove, ATableChangedAnyWayGivesWhatAFullRebuildGives) {
     ASSERT_EQ(changed.rfind("ERROR", 0), std::string::npos) << changed;
     host::message_log().clear();
     ASSERT_NE(test::printed("(kro::turn-cable-wire-feedback-on)"), "NIL");
+    // Points moved next (one in x alone): the rows found unchanged before are known by their cells now.
+    test::printed("(progn (move-row 9 460 100 0) (move-row 2 100 10 0))");
+    ASSERT_NE(test::printed("(kro::turn-cable-wire-feedback-on)"), "NIL");
     std::string again = test::printed("(list (preview) (length (kro::get-cable-path)))");
     std::vector<std::string> told = errors();
     host::message_log().clear();
