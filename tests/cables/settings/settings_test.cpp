@@ -17,13 +17,23 @@ namespace {
 
 // The settings store of this test process only (set before the host starts),
 // removed at exit; no customization folder of the user's.
-const bool kIsolated = [] {
+const std::string& settings_home() {
   static const std::string* home = new std::string("/tmp/settings_test_" + std::to_string(getpid()));
-  setenv("MODELER_HOME", home->c_str(), 1);
+  return *home;
+}
+const bool kIsolated = [] {
+  setenv("MODELER_HOME", settings_home().c_str(), 1);
   for (const char* v : {"MODELER_CORP_DIR", "MODELER_SITE_DIR", "MODELER_USER_DIR"}) unsetenv(v);
-  std::atexit([] { std::filesystem::remove_all(*home); });
+  std::atexit([] { std::filesystem::remove_all(settings_home()); });
   return true;
 }();
+
+// Each test starts with no persisted record: one an earlier test of the same
+// process stored is gone.
+class CableSettings : public ::testing::Test {
+ protected:
+  void SetUp() override { std::filesystem::remove_all(settings_home()); }
+};
 
 void persist(const std::string& record) {
   test::printed("(oli::host-set-persistent-data \"LUMO_CABLES\" \"KRO_SETTINGS\" '" + record + " :subkey :values)");
@@ -36,7 +46,7 @@ constexpr const char* kAll =
     "kro::*kro-check-illegal-cond* kro::*kro-enable-cell-editing* kro::*kro-keep-current-part*)";
 constexpr const char* kFactory = "(NIL 16764416 16764416 13421772 65280 T 0.015 T T T T NIL T)";
 
-TEST(CableSettings, FactoryValuesAndTheSettingsList) {
+TEST_F(CableSettings, FactoryValuesAndTheSettingsList) {
   test::load_module("lumo_cables");
   EXPECT_EQ(test::printed(kAll), kFactory);
   EXPECT_EQ(test::printed("kro::+module-settings-dialog+"), "\"KRO_SETTINGS\"");
@@ -45,7 +55,7 @@ TEST(CableSettings, FactoryValuesAndTheSettingsList) {
   EXPECT_EQ(test::printed("(eq (kro::module-settings) (kro::module-settings))"), "NIL");
 }
 
-TEST(CableSettings, OffsetsStayWhenTheMiniToolbarKeepsThem) {
+TEST_F(CableSettings, OffsetsStayWhenTheMiniToolbarKeepsThem) {
   test::load_module("lumo_cables");
   // A site that enters points through the mini toolbar keeps its offsets.
   test::printed("(setq kro::*kro-mtbar-mode* t)");
@@ -53,7 +63,7 @@ TEST(CableSettings, OffsetsStayWhenTheMiniToolbarKeepsThem) {
   EXPECT_EQ(test::printed("kro::*kro-auto-clear-offset-points*"), "NIL");
 }
 
-TEST(CableSettings, PersistedRecordIsAppliedPairByPair) {
+TEST_F(CableSettings, PersistedRecordIsAppliedPairByPair) {
   test::load_module("lumo_cables");
   EXPECT_EQ(test::printed("(kro::load-persisted-module-settings)"), "T");  // no record: nothing changes
   EXPECT_EQ(test::printed(kAll), kFactory);
@@ -63,7 +73,7 @@ TEST(CableSettings, PersistedRecordIsAppliedPairByPair) {
   EXPECT_EQ(test::printed(kAll), "(NIL 16764416 16764416 2 65280 T 0.025 T T T NIL NIL T)");
 }
 
-TEST(CableSettings, ARecordValueOfTheWrongTypeIsSkippedWithAWarning) {
+TEST_F(CableSettings, ARecordValueOfTheWrongTypeIsSkippedWithAWarning) {
   test::load_module("lumo_cables");
   persist(
       "(:cable_color \"red\" :check_rules 5 :rel_lbl_size :big :conn1_color 255 :comp_color -1"
@@ -79,7 +89,7 @@ TEST(CableSettings, ARecordValueOfTheWrongTypeIsSkippedWithAWarning) {
   EXPECT_EQ(warnings[1], "Warning: the persisted setting :CHECK_RULES holds 5, which is not T or NIL; it is ignored.");
 }
 
-TEST(CableSettings, APersistedLabelSizeOffTheScaleIsSkipped) {
+TEST_F(CableSettings, APersistedLabelSizeOffTheScaleIsSkipped) {
   test::load_module("lumo_cables");
   persist("(:rel_lbl_size 250 :check_rules nil)");
   host::message_log().clear();
@@ -90,7 +100,7 @@ TEST(CableSettings, APersistedLabelSizeOffTheScaleIsSkipped) {
                                      "from 0 to 100; it is ignored."});
 }
 
-TEST(CableSettings, ALoadOfTheSettingsFileRestoresTheFactoryValues) {
+TEST_F(CableSettings, ALoadOfTheSettingsFileRestoresTheFactoryValues) {
   test::load_module("lumo_cables");
   persist("(:cable_color 7)");
   test::printed("(kro:load-module-customization t)");
