@@ -390,7 +390,7 @@ TEST(Template, CommandsRunTheirActions) {
 // ------------------------------------------------------------------ customization
 
 TEST(Template, CustomizationPrecedenceFactoryCorporateSiteUserPersisted) {
-  SKIP_UNLESS_FIRST_LOAD();
+  SKIP_UNLESS_ALONE();
   Scratch scratch;
   fs::path home = install_cables_copy(scratch);
   std::ofstream(home / "kro_customize.lsp")
@@ -427,7 +427,7 @@ TEST(Template, CustomizationPrecedenceFactoryCorporateSiteUserPersisted) {
 }
 
 TEST(Template, CustomizationMayChangeTheLevelAndDropTheSettingsGroup) {
-  SKIP_UNLESS_FIRST_LOAD();
+  SKIP_UNLESS_ALONE();
   Scratch scratch;
   fs::path home = install_cables_copy(scratch);
   std::ofstream(home / "kro_customize.lsp")
@@ -442,7 +442,7 @@ TEST(Template, CustomizationMayChangeTheLevelAndDropTheSettingsGroup) {
 }
 
 TEST(Template, MissingFactoryCustomizationStopsTheLoadNamingIt) {
-  SKIP_UNLESS_FIRST_LOAD();
+  SKIP_UNLESS_ALONE();
   Scratch scratch;
   fs::path home = install_cables_copy(scratch);
   fs::remove(home / "kro_customize.lsp");
@@ -453,7 +453,7 @@ TEST(Template, MissingFactoryCustomizationStopsTheLoadNamingIt) {
 }
 
 TEST(Template, MissingResourceFileStopsTheLoad) {
-  SKIP_UNLESS_FIRST_LOAD();
+  SKIP_UNLESS_ALONE();
   Scratch scratch;
   fs::path home = scratch.dir() / "mirt_tools";
   fs::create_directories(home);

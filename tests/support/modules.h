@@ -46,3 +46,10 @@ inline int load_module(const std::string& name, const std::string& root = MODULE
   if (!host::loaded_modules().empty())                                       \
   GTEST_SKIP() << "needs a process where no module is loaded yet (as under " \
                   "ctest)"
+
+// Opens a test that loads a module from a copy of its own (removed when the
+// test ends) or half loads it: no later test of the process could use that
+// module, so it runs only as the one test of its process (as under ctest).
+#define SKIP_UNLESS_ALONE()                                                                           \
+  if (!host::loaded_modules().empty() || ::testing::UnitTest::GetInstance()->test_to_run_count() > 1) \
+  GTEST_SKIP() << "needs a process of its own (as under ctest): it loads a module no later test could use"
