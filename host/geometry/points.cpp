@@ -83,27 +83,25 @@ Point2 point2_of(LAOBJ* x, const char* caller) {
   return {coordinate(x, gpnt2d(), 0), coordinate(x, gpnt2d(), 1)};
 }
 
-std::optional<Point3> real_point(LAOBJ* x) {
+namespace {
+
+// The point's coordinates where each one passes the test.
+std::optional<Point3> coordinates_if(LAOBJ* x, bool (*accepted)(LAOBJ*)) {
   if (!is_point(x)) return std::nullopt;
   Point3 p{};
   for (int i = 0; i < 3; ++i) {
     LAOBJ* c = lisp::structure_slot(x, gpnt3d(), i);
-    if (!lisp::is_real(c)) return std::nullopt;
+    if (!accepted(c)) return std::nullopt;
     p[static_cast<std::size_t>(i)] = lisp::to_double(c);
   }
   return p;
 }
 
-std::optional<Point3> made_point(LAOBJ* x) {
-  if (!is_point(x)) return std::nullopt;
-  Point3 p{};
-  for (int i = 0; i < 3; ++i) {
-    LAOBJ* c = lisp::structure_slot(x, gpnt3d(), i);
-    if (!lisp::is_double_float(c)) return std::nullopt;
-    p[static_cast<std::size_t>(i)] = lisp::to_double(c);
-  }
-  return p;
-}
+}  // namespace
+
+std::optional<Point3> real_point(LAOBJ* x) { return coordinates_if(x, lisp::is_real); }
+
+std::optional<Point3> made_point(LAOBJ* x) { return coordinates_if(x, lisp::is_double_float); }
 
 std::optional<Point3> as_point(LAOBJ* x) {
   if (is_point(x)) return point_of(x, "point");

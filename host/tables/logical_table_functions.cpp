@@ -570,10 +570,29 @@ StartupStep step("logical tables", 20, [] {
 }  // namespace
 namespace tables {
 
+namespace {
+
+// The table a native reader names, or none when the name is no string or names no table.
+LogicalTable* named_table(LAOBJ* name) {
+  return lisp::is_string(name) ? logical_tables().find(lisp::to_utf8(name)) : nullptr;
+}
+
+// The index of each column, or none when the table has not every one of them.
+std::optional<std::vector<std::size_t>> all_columns(const LogicalTable& t, const std::vector<const char*>& columns) {
+  std::vector<std::size_t> at;
+  for (const char* c : columns) {
+    std::optional<std::size_t> i = t.column_index(lisp::keyword(c));
+    if (!i) return std::nullopt;
+    at.push_back(*i);
+  }
+  return at;
+}
+
+}  // namespace
+
 std::optional<std::vector<lisp::Ref>> read_internal_cells(LAOBJ* name, long long start, long long count,
                                                           const std::vector<const char*>& columns) {
-  if (!lisp::is_string(name)) return std::nullopt;
-  LogicalTable* t = logical_tables().find(lisp::to_utf8(name));
+  LogicalTable* t = named_table(name);
   if (!t) return std::nullopt;
   std::vector<std::optional<std::size_t>> at;
   for (const char* c : columns) at.push_back(t->column_index(lisp::keyword(c)));
@@ -592,15 +611,11 @@ std::optional<std::vector<lisp::Ref>> read_internal_cells(LAOBJ* name, long long
 }
 
 std::optional<std::vector<double>> read_internal_reals(LAOBJ* name, const std::vector<const char*>& columns) {
-  if (!lisp::is_string(name)) return std::nullopt;
-  LogicalTable* t = logical_tables().find(lisp::to_utf8(name));
+  LogicalTable* t = named_table(name);
   if (!t) return std::nullopt;
-  std::vector<std::size_t> at;
-  for (const char* c : columns) {
-    std::optional<std::size_t> i = t->column_index(lisp::keyword(c));
-    if (!i) return std::nullopt;
-    at.push_back(*i);
-  }
+  std::optional<std::vector<std::size_t>> columns_at = all_columns(*t, columns);
+  if (!columns_at) return std::nullopt;
+  const std::vector<std::size_t>& at = *columns_at;
   std::vector<double> out;
   out.reserve(t->row_count() * at.size());
   for (std::size_t r = 0; r < t->row_count(); ++r)
@@ -615,8 +630,7 @@ std::optional<std::vector<double>> read_internal_reals(LAOBJ* name, const std::v
 std::optional<std::size_t> count_rows_while(LAOBJ* name, const std::vector<const char*>& columns, long long first,
                                             int step,
                                             const std::function<bool(long long row, LAOBJ* const* cells)>& same) {
-  if (!lisp::is_string(name)) return std::nullopt;
-  LogicalTable* t = logical_tables().find(lisp::to_utf8(name));
+  LogicalTable* t = named_table(name);
   if (!t) return std::nullopt;
   std::vector<std::optional<std::size_t>> at;
   for (const char* c : columns) at.push_back(t->column_index(lisp::keyword(c)));
@@ -632,15 +646,11 @@ std::optional<std::size_t> count_rows_while(LAOBJ* name, const std::vector<const
 }
 
 std::optional<std::vector<PlainCell>> read_plain_cells(LAOBJ* name, const std::vector<const char*>& columns) {
-  if (!lisp::is_string(name)) return std::nullopt;
-  LogicalTable* t = logical_tables().find(lisp::to_utf8(name));
+  LogicalTable* t = named_table(name);
   if (!t) return std::nullopt;
-  std::vector<std::size_t> at;
-  for (const char* c : columns) {
-    std::optional<std::size_t> i = t->column_index(lisp::keyword(c));
-    if (!i) return std::nullopt;
-    at.push_back(*i);
-  }
+  std::optional<std::vector<std::size_t>> columns_at = all_columns(*t, columns);
+  if (!columns_at) return std::nullopt;
+  const std::vector<std::size_t>& at = *columns_at;
   std::vector<PlainCell> out;
   out.reserve(t->row_count() * at.size());
   for (std::size_t r = 0; r < t->row_count(); ++r)
