@@ -638,7 +638,9 @@ LAOBJ* turn_wire_feedback_on(LAOBJ* check_points, LAOBJ* with_bends, LAOBJ* fdbk
   if (straight ? refused_rows(*straight) : refused_path(rows)) return lisp::nil();
   if (!check && straight && !move_tried)
     if (LAOBJ* moved = moved_in_place(*straight, with_bends, color_value(color)); !lisp::is_nil(moved)) {
+      // Rows read whole (perhaps through a customized reader) are known by no table cells.
       standing_path()->source = source;
+      standing_path()->cells.clear();
       return moved;
     }
   if (!check) standing_path().reset();

@@ -282,6 +282,35 @@ TEST_F(PathMove, ATableChangedAnyWayGivesWhatAFullRebuildGives) {
   }
 }
 
+// Rows a customized reader gave the preview are not known by the table's
+// cells: once the customization is taken back, the next preview reads the
+// table's own rows again, as a fresh build does.
+TEST_F(PathMove, RowsACustomizedReaderGaveAreReadAgainWhenItGoes) {
+  test::Restore keep;
+  keep.function("KRO", "CREATE-POINTS-RAD-LIST");
+  test::printed("(path '((0 0 0) (100 0 0) (100 100 0) (200 100 0) (200 0 0)) :rad 10)");
+  test::printed("(kro::delete-cable-wire-feedback)");
+  ASSERT_NE(test::printed("(kro::turn-cable-wire-feedback-on)"), "NIL");
+  // A point moved: the rows found unchanged are known by their cells now.
+  test::printed("(move-row 4 220 0 0)");
+  ASSERT_NE(test::printed("(kro::turn-cable-wire-feedback-on)"), "NIL");
+  std::string own = test::printed("(preview)");
+  // A customization that moves every point but the first up by 20.
+  test::printed(
+      "(let ((own #'kro::create-points-rad-list))"
+      "  (setf (symbol-function 'kro::create-points-rad-list) (lambda (&rest keys)"
+      "    (let ((rows (apply own keys)))"
+      "      (cons (first rows) (mapcar (lambda (r) (let ((p (first r)))"
+      "                                               (cons (pt (gpnt3d-x p) (+ 20 (gpnt3d-y p)) (gpnt3d-z p)) (rest "
+      "r))))"
+      "                                 (rest rows)))))))");
+  ASSERT_NE(test::printed("(kro::turn-cable-wire-feedback-on)"), "NIL");
+  ASSERT_NE(test::printed("(preview)"), own);
+  keep.undo();
+  ASSERT_NE(test::printed("(kro::turn-cable-wire-feedback-on)"), "NIL");
+  EXPECT_EQ(test::printed("(preview)"), own);
+}
+
 // The first lengths read after a preview was built take the path the build
 // hands over (checked to make one open chain, not looked for vertex by
 // vertex), and answer exactly what a fresh walk of the same wire answers: on
