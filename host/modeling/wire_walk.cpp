@@ -708,8 +708,10 @@ std::optional<std::vector<lisp::Ref>> marked_edges_near(LAOBJ* part, std::string
       if (e->has_curve() && may_pass_near(*e, p, margin)) near.edges.push_back(e->id());
     *last = std::move(near);
   }
+  // A copy: the test may call into Lisp, which may ask again and replace the kept answer.
+  const std::vector<EntityId> near_edges = (*last)->edges;
   std::vector<lisp::Ref> out;
-  for (EntityId id : (*last)->edges) {
+  for (EntityId id : near_edges) {
     const Attribute* a = stored_attribute(c, id, attribute);
     if (wanted(a ? a->values.get() : lisp::nil()))
       out.emplace_back(make_sel_item(path, EntityRef{c.id, id}, SelType::edge_3d));
