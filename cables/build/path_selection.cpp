@@ -61,25 +61,16 @@ LAOBJ* path_elem(LAOBJ* seg_num, LAOBJ* wire, LAOBJ* type, LAOBJ* op) {
 
 // The path test and the segment mark read as the plug-in defines them: a
 // customization that redefines either is asked edge by edge.
-struct OwnPathTest {
-  lisp::Ref is_path_elem, inq_segment_attr;
-};
-OwnPathTest& own_path_test() {
-  static auto* own = new OwnPathTest();  // lives for the process
+OwnDefinitions& own_path_test() {
+  static auto* own = new OwnDefinitions{"IS-PATH-ELEM", "INQ-SEGMENT-ATTR"};  // lives for the process
   return *own;
-}
-LAOBJ* function_of(const char* name) { return frame::call(frame::cl("SYMBOL-FUNCTION"), {ksym(name)}); }
-bool path_test_is_own() {
-  const OwnPathTest& own = own_path_test();
-  return lisp::eq(function_of("IS-PATH-ELEM"), own.is_path_elem) &&
-         lisp::eq(function_of("INQ-SEGMENT-ATTR"), own.inq_segment_attr);
 }
 
 // The path edges the point may lie on, in selection order. Where the host
 // can, the edges that pass clearly away from the point are left out before
 // anything is measured: typing a point is then not a walk over the path.
 LAOBJ* path_edges_near(LAOBJ* wire, LAOBJ* point) {
-  if (path_test_is_own()) {
+  if (own_path_test().intact()) {
     LAOBJ* segment = kw("SEGMENT");
     auto marked = [segment](LAOBJ* values) { return !lisp::is_nil(lisp::plist_get(values, segment)); };
     // Far wider than the host's tolerance: only edges that cannot be at
@@ -123,7 +114,7 @@ void register_path_selection_functions() {
   def("SELECT-PATH-SEGMENT", "(seg-num &key wire-part)",
       [](const Args& a) { return path_elem(a["seg-num"], a["wire-part"], kw("EDGE_3D"), lisp::nil()); });
   def("CHECK-POINT", "(point)", [](const Args& a) { return check_point(a["point"]); });
-  own_path_test() = {lisp::Ref(function_of("IS-PATH-ELEM")), lisp::Ref(function_of("INQ-SEGMENT-ATTR"))};
+  own_path_test().keep();
 }
 
 }  // namespace cables

@@ -12,7 +12,6 @@
 #include "cables/model/design_rules.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <vector>
 
@@ -380,20 +379,11 @@ bool& last_check_near_change_flag() {
 
 // The rules as the plug-in defines them: once a customization redefines
 // one, the check builds the whole path and asks the rules by name.
-constexpr const char* kRuleFunctions[] = {"CREATE-PREVIEW-PTS-FOR-VIOLATION", "KRO-CHECK-MIN-STR-DIST-TO-CONN",
-                                          "KRO-CHECK-CABLE-MIN-STR-DIST", "KRO-CHECK-CABLE-MAX-BEND"};
-constexpr std::size_t kRuleCount = sizeof kRuleFunctions / sizeof kRuleFunctions[0];
-
-std::array<lisp::Ref, kRuleCount>& own_rules() {
-  static auto* own = new std::array<lisp::Ref, kRuleCount>();  // lives for the process
+OwnDefinitions& own_rules() {
+  static auto* own =
+      new OwnDefinitions{"CREATE-PREVIEW-PTS-FOR-VIOLATION", "KRO-CHECK-MIN-STR-DIST-TO-CONN",
+                         "KRO-CHECK-CABLE-MIN-STR-DIST", "KRO-CHECK-CABLE-MAX-BEND"};  // lives for the process
   return *own;
-}
-LAOBJ* function_of(const char* name) { return frame::call(frame::cl("SYMBOL-FUNCTION"), {ksym(name)}); }
-bool rules_are_own() {
-  const std::array<lisp::Ref, kRuleCount>& own = own_rules();
-  for (std::size_t i = 0; i < kRuleCount; ++i)
-    if (!lisp::eq(function_of(kRuleFunctions[i]), own[i])) return false;
-  return true;
 }
 
 struct Candidate {
@@ -417,7 +407,7 @@ Values check_for_violation(const Candidate& c, const Args& a) {
   // it changes the path; the check wire is built only for a caller that
   // takes it, or a change the preview cannot answer for.
   CandidateEdges near;
-  if (is_ok(result) && lisp::is_nil(given) && delete_wire && rules_are_own() &&
+  if (is_ok(result) && lisp::is_nil(given) && delete_wire && own_rules().intact() &&
       candidate_edges_near_change(c.point, c.index, frame::truthy(c.insert_mode), c.bend_rad, near)) {
     last_check_near_change_flag() = true;
     return Values{rules_on_edges(near.path, near.rows, connectors), lisp::nil()};
@@ -484,7 +474,7 @@ void register_design_rule_functions() {
       [](const Args& a) { return check_conn(a["wire-part"], a["points"], a["conn-key"], a["conn-name"]); });
   def("KRO-CHECK-CABLE-MIN-STR-DIST", "(wire-part)", [](const Args& a) { return check_min_str_dist(a["wire-part"]); });
   def("KRO-CHECK-CABLE-MAX-BEND", "(wire-part)", [](const Args& a) { return check_max_bend(a["wire-part"]); });
-  for (std::size_t i = 0; i < kRuleCount; ++i) own_rules()[i] = lisp::Ref(function_of(kRuleFunctions[i]));
+  own_rules().keep();
   def("KRO-CHECK-FOR-VIOLATION",
       "(point &key index insert-mode bend-rad (check-conn t) (fdbk-pts t) (delete-wire t) "
       "(color *kro-feedback-color*) points-rad-list)",

@@ -15,4 +15,20 @@ LAOBJ* format(const char* control, std::initializer_list<LAOBJ*> args) {
   return format_list(lisp::string(control), lisp::list(args));
 }
 
+namespace {
+LAOBJ* definition(const char* name) { return frame::call(frame::cl("SYMBOL-FUNCTION"), {ksym(name)}); }
+}  // namespace
+
+void OwnDefinitions::keep() {
+  kept_.clear();
+  for (const char* name : names_) kept_.emplace_back(definition(name));
+}
+
+bool OwnDefinitions::intact() const {
+  if (kept_.size() != names_.size()) return false;
+  for (std::size_t i = 0; i < names_.size(); ++i)
+    if (!lisp::eq(definition(names_[i]), kept_[i])) return false;
+  return true;
+}
+
 }  // namespace cables

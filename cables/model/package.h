@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "frame/host_calls.h"
 #include "host/plugin/lisp.h"
@@ -63,5 +64,21 @@ inline LAOBJ* refuse(const char* control, std::initializer_list<LAOBJ*> args) {
   show_error(format(control, args));
   return lisp::nil();
 }
+
+// Functions of this package as the plug-in defines them, kept once they are
+// registered: where a customization redefines one, a native shortcut steps
+// aside and the function is asked by name.
+class OwnDefinitions {
+ public:
+  OwnDefinitions(std::initializer_list<const char*> names) : names_(names) {}
+  // Keeps the definitions the functions have now.
+  void keep();
+  // Whether every function still has the definition kept.
+  bool intact() const;
+
+ private:
+  std::vector<const char*> names_;
+  std::vector<lisp::Ref> kept_;
+};
 
 }  // namespace cables

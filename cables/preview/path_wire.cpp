@@ -413,16 +413,9 @@ LAOBJ* wire_feedback(LAOBJ* part, LAOBJ* points, LAOBJ* with_bends, LAOBJ* fdbk_
 // The readers a preview of the table takes its rows through, as the plug-in
 // defines them: a customization that redefines either is obeyed by reading
 // the whole path through it.
-constexpr const char* kReaders[] = {"CREATE-POINTS-RAD-LIST", "KRO-NUM-TABLE-ROWS"};
-std::array<lisp::Ref, 2>& own_readers() {
-  static auto* own = new std::array<lisp::Ref, 2>();  // lives for the process
+OwnDefinitions& own_readers() {
+  static auto* own = new OwnDefinitions{"CREATE-POINTS-RAD-LIST", "KRO-NUM-TABLE-ROWS"};  // lives for the process
   return *own;
-}
-LAOBJ* function_of(const char* name) { return frame::call(frame::cl("SYMBOL-FUNCTION"), {ksym(name)}); }
-bool readers_are_own() {
-  for (std::size_t i = 0; i < own_readers().size(); ++i)
-    if (!lisp::eq(function_of(kReaders[i]), own_readers()[i])) return false;
-  return true;
 }
 
 // The same double, to the bit.
@@ -486,7 +479,7 @@ struct RowsAgain {
   std::vector<RowCells> cells;
 };
 std::optional<RowsAgain> table_rows_again(const std::vector<PathRow>& kept, std::vector<RowCells>& known) {
-  if (!readers_are_own()) return std::nullopt;
+  if (!own_readers().intact()) return std::nullopt;
   LAOBJ* rows_now = kcall("KRO-NUM-TABLE-ROWS");
   LAOBJ* table = kvalue("*KRO-POINTS-TABLE*");
   if (!lisp::is_integer(rows_now)) return std::nullopt;
@@ -736,7 +729,7 @@ void register_path_wire_functions() {
   def("DELETE-CABLE-WIRE-FEEDBACK", "(&key keep-wire)",
       [](const Args& a) { return delete_cable_wire_feedback(frame::truthy(a["keep-wire"])); });
   def("DELETE-WIRE-OBJ", "(wire-part)", [](const Args& a) { return delete_wire_obj(a["wire-part"]); });
-  for (std::size_t i = 0; i < own_readers().size(); ++i) own_readers()[i] = lisp::Ref(function_of(kReaders[i]));
+  own_readers().keep();
 }
 
 }  // namespace cables

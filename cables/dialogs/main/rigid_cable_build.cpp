@@ -95,12 +95,11 @@ CheckResult check_buildable(DialogRun& run, bool build_due) {
   // Points that are not consecutive repeats may still leave one place only,
   // or a path that comes back to where it started.
   std::vector<lisp::Ref> points = lisp::to_vector(kcall("KRO-GET-POINTS-LIST", {kcall("GET-KRO-CABLE-VAR-PART")}));
-  auto same = [](LAOBJ* a, LAOBJ* b) { return frame::truthy(host_call("HOST-VEC-EQUAL-P", {a, b})); };
   bool apart = false;
-  for (const lisp::Ref& p : points) apart = apart || !same(p.get(), points.front().get());
+  for (const lisp::Ref& p : points) apart = apart || !vec_equal(p.get(), points.front().get());
   if (!apart)
     return CheckResult::error("A cable needs at least two different points: enter a point away from the first");
-  if (same(points.front().get(), points.back().get()))
+  if (vec_equal(points.front().get(), points.back().get()))
     return CheckResult::error(
         "The cable's path ends where it starts: move or delete its first or last point, then build again");
   // The build sweeps along the preview wire: without one the path could not
