@@ -2,6 +2,7 @@
 # Runs a fuzzing driver for a time budget: scripts/fuzz.sh TARGET SECONDS [SEED]
 #   TARGET: data_reader, persistent_data, input_buffer, size_text,
 #   points_table, part_file, session (typed sessions of the cable dialogs),
+#   near_rules (the design-rule check near a change against the whole path's),
 #   or all (each for SECONDS: a short CI run).
 # scripts/fuzz-sessions.sh runs the session target long and lists what it
 # finds by kind.
@@ -13,7 +14,7 @@
 # libFuzzer) and exits non-zero.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-all_targets=(data_reader persistent_data input_buffer size_text points_table part_file session)
+all_targets=(data_reader persistent_data input_buffer size_text points_table part_file session near_rules)
 target="${1:?usage: scripts/fuzz.sh ${all_targets[*]}|all SECONDS [SEED]}"
 seconds="${2:?usage: scripts/fuzz.sh TARGET SECONDS [SEED]}"
 seed="${3:-1}"

@@ -1,6 +1,7 @@
 #include "cables/model/rules_near_change.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -26,6 +27,23 @@ constexpr long long kFewestRows = 6;
 // segments they trim; one row more each way holds the corners that trim
 // those.
 constexpr long long kReach = 3;
+
+// How far past the changed row the window may grow before the whole path is
+// checked instead.
+constexpr long long kFarthestReach = 3 * kReach;
+
+// Two bends at one corner (nullptr: no bend) that trim its legs alike: the
+// same arc between the same two points, up to the rounding of their builds.
+bool same_bend(const host::wire::EdgeFacts* x, const host::wire::EdgeFacts* y) {
+  if (!x || !y) return x == y;
+  auto near = [](double u, double v) { return std::abs(u - v) <= 1e-9 * std::max({1.0, std::abs(u), std::abs(v)}); };
+  auto same_point = [&](const std::array<double, 3>& p, const std::array<double, 3>& q) {
+    return near(p[0], q[0]) && near(p[1], q[1]) && near(p[2], q[2]);
+  };
+  return x->curve == y->curve && near(x->radius, y->radius) && near(x->length, y->length) &&
+         ((same_point(x->start, y->start) && same_point(x->end, y->end)) ||
+          (same_point(x->start, y->end) && same_point(x->end, y->start)));
+}
 
 // The standing preview's walk by row: the walk position of segment s and of
 // the bend at corner k (-1: none); nothing when the walk is not the one a
@@ -112,19 +130,40 @@ bool candidate_edges_near_change(LAOBJ* point, LAOBJ* index, bool insert_mode, L
     return o < 0 ? fresh : old_rows[static_cast<std::size_t>(o)];
   };
   if (host::wire::same_point(row(0).point, row(n - 1).point)) return false;  // the path would close
-  // The rows a..b are built anew, with the rows either side where the path goes on.
-  const long long a = std::max(0LL, j - kReach), b = std::min(n - 1, j + kReach);
-  const bool before = a > 0, after = b < n - 1;
-  std::vector<PathRow> near;
-  for (long long c = a - (before ? 1 : 0); c <= b + (after ? 1 : 0); ++c) near.push_back(row(c));
-  std::optional<std::vector<host::wire::WindowEdge>> made =
-      host::wire::straight_window_edges(standing->wire, near, before, after, *standing->options);
-  if (!made) return false;
   std::optional<host::wire::WalkedPath> walked = path_edge_facts(standing->wire);
   if (!walked) return false;
   const std::vector<PathEdgeFacts>& walk = **walked;
   std::optional<WalkIndex> at = index_walk(walk, m);
   if (!at) return false;
+  // The rows a..b are built anew, with the rows either side where the path
+  // goes on. Before a nothing changed. After b the standing edges hold only
+  // where the bend at corner b - 1 trims its second leg as it did in the
+  // standing path: a bend the standing path could not fit (or fitted only
+  // by taking a whole leg) may fit once its neighbour changed, and trim the
+  // segments after it. The window then reaches one row further.
+  const long long a = std::max(0LL, j - kReach);
+  const bool before = a > 0;
+  long long b = std::min(n - 1, j + kReach);
+  bool after = b < n - 1;
+  std::optional<std::vector<host::wire::WindowEdge>> made;
+  for (;;) {
+    std::vector<PathRow> near;
+    for (long long c = a - (before ? 1 : 0); c <= b + (after ? 1 : 0); ++c) near.push_back(row(c));
+    made = host::wire::straight_window_edges(standing->wire, near, before, after, *standing->options);
+    if (!made) return false;
+    if (!after) break;
+    // The window's bend at corner b - 1 (its segment, counted from the window's first row).
+    const long long shift = a - (before ? 1 : 0);
+    const host::wire::EdgeFacts* fresh_bend = nullptr;
+    for (const host::wire::WindowEdge& e : *made)
+      if (e.bend && e.segment + shift == b - 1) fresh_bend = &e.facts;
+    const long long was_bend = at->bend[static_cast<std::size_t>(was(b - 1))];
+    const host::wire::EdgeFacts* standing_bend =
+        was_bend >= 0 ? &walk[static_cast<std::size_t>(was_bend)].facts : nullptr;
+    if (same_bend(fresh_bend, standing_bend)) break;
+    if (b - j >= kFarthestReach) return false;
+    after = ++b < n - 1;
+  }
 
   out = CandidateEdges{};
   out.rows = n;
