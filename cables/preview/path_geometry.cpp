@@ -50,6 +50,13 @@ bool is_zero_radius(LAOBJ* radius) { return lisp::is_real(radius) && num_equal(l
 
 // ------------------------------------------------------------ the points-rad list
 
+// The radius reader as the plug-in defines it: once a customization
+// redefines it, each row's radius is asked of it by name.
+OwnDefinitions& own_radius_reader() {
+  static auto* own = new OwnDefinitions{"KRO-GET-CABLE-RAD"};  // lives for the process
+  return *own;
+}
+
 LAOBJ* create_points_rad_list(LAOBJ* start_arg, LAOBJ* num_rows_arg) {
   long long start = lisp::is_integer(start_arg) ? lisp::to_integer(start_arg) : 0;
   LAOBJ* n = lisp::is_nil(num_rows_arg) ? kcall("KRO-NUM-TABLE-ROWS") : num_rows_arg;
@@ -60,6 +67,7 @@ LAOBJ* create_points_rad_list(LAOBJ* start_arg, LAOBJ* num_rows_arg) {
   // kro-get-cable-rad, get-cable-point) give them cell by cell.
   bool multi_bend = frame::truthy(get_cable_var(kw("MULTI-BEND")));
   lisp::Ref bend_rad = multi_bend ? lisp::Ref() : lisp::Ref(get_cable_var(kw("BEND_RAD")));
+  const bool own_radius = own_radius_reader().intact();
   const std::vector<const char*> columns{"X_COOR", "Y_COOR", "Z_COOR", "RAD", "SUB_POINTS", "SEG_TYPE"};
   std::optional<std::vector<lisp::Ref>> cells =
       host::tables::read_internal_cells(kvalue("*KRO-POINTS-TABLE*"), start, lisp::to_integer(n), columns);
@@ -72,6 +80,8 @@ LAOBJ* create_points_rad_list(LAOBJ* start_arg, LAOBJ* num_rows_arg) {
     if (lisp::is_nil(x) || lisp::is_nil(y) || lisp::is_nil(z)) break;
     LAOBJ* subs = (*cells)[i + 4].get();
     LAOBJ* radius = multi_bend ? (*cells)[i + 3].get() : bend_rad.get();
+    if (!own_radius)
+      radius = kcall("KRO-GET-CABLE-RAD", {lisp::integer(start + static_cast<long long>(i / columns.size()) + 1)});
     LAOBJ* first = lisp::is_nil(subs) ? host::wire::make_point(x, y, z) : subs;
     out.emplace_back(conses.cons(first, conses.cons(radius, conses.cons((*cells)[i + 5].get(), lisp::nil()))));
   }
@@ -232,6 +242,7 @@ void register_path_geometry_functions() {
   // The points-rad list.
   def("CREATE-POINTS-RAD-LIST", "(&key (start 0) num-rows)",
       [](const Args& a) { return create_points_rad_list(a["start"], a["num-rows"]); });
+  own_radius_reader().keep();
   def("GET-COORD-FROM-POINTS-LIST", "(points-rad-list index &key sub-points)", [](const Args& a) -> Values {
     if (!lisp::is_integer(a["index"])) return lisp::nil();
     long long i = lisp::to_integer(a["index"]);

@@ -411,10 +411,11 @@ LAOBJ* wire_feedback(LAOBJ* part, LAOBJ* points, LAOBJ* with_bends, LAOBJ* fdbk_
 // ------------------------------------------------------------ the table's rows, read again where they changed
 
 // The readers a preview of the table takes its rows through, as the plug-in
-// defines them: a customization that redefines either is obeyed by reading
-// the whole path through it.
+// defines them: a customization that redefines any is obeyed by reading the
+// whole path through it.
 OwnDefinitions& own_readers() {
-  static auto* own = new OwnDefinitions{"CREATE-POINTS-RAD-LIST", "KRO-NUM-TABLE-ROWS"};  // lives for the process
+  static auto* own =
+      new OwnDefinitions{"CREATE-POINTS-RAD-LIST", "KRO-NUM-TABLE-ROWS", "KRO-GET-CABLE-RAD"};  // lives for the process
   return *own;
 }
 
@@ -697,6 +698,8 @@ const host::wire::BuiltPath* standing_preview_build(LAOBJ* wire) {
 std::optional<StandingPreview> standing_table_preview() {
   std::optional<StandingPath>& standing = standing_path();
   if (!standing || !standing->source || lisp::is_nil(standing->color)) return std::nullopt;
+  // Rows read through a customization may read otherwise now, the table unchanged.
+  if (!own_readers().intact()) return std::nullopt;
   LAOBJ* wire = kcall("GET-KRO-VAR-WIRE-FEEDBACK");
   const host::wire::BuiltPath* built = standing_preview_build(wire);
   if (!built || !standing->source->same(TableSource::now())) return std::nullopt;

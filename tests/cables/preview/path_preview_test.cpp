@@ -13,6 +13,7 @@
 #include "host/runtime/events.h"
 #include "tests/cables/cable_model_fixture.h"
 #include "tests/support/lisp_eval.h"
+#include "tests/support/restore.h"
 
 namespace {
 
@@ -625,6 +626,40 @@ TEST_F(PathPreview, PointsRadList) {
   // A row without coordinates ends the list.
   test::printed("(kro::kro-write-to-ltab 1 :y_coor nil)");
   EXPECT_EQ(test::printed("(length (kro::create-points-rad-list))"), "1");
+}
+
+// A customization that redefines the radius reader gives every row its
+// radius: the points-rad list, the preview's length (a 7-point zig-zag whose
+// five bends turn by 2 atan 0.6 each, checked against the length of its legs
+// less what each bend cuts off) and the design rules read it, and once the
+// customization is taken back the table's own radius counts again.
+TEST_F(PathPreview, ARedefinedRadiusReaderGivesEveryRowItsRadius) {
+  test::printed(
+      "(path (loop for i below 7 collect (list (* 100 i) (* 60 (mod i 2)) 0)) :rad 30)"
+      "(kro::set-cable-var :current-shape-params '(:diameter 7 :min_str_dist 90))"
+      "(kro::turn-cable-points-feedback-on)");
+  auto length = [](double r) {
+    double theta = 2 * std::atan(0.6);
+    return 6 * std::hypot(100.0, 60.0) - 5 * (2 * r * std::tan(theta / 2) - r * theta);
+  };
+  // A point moved a little: the straights between the bends are 80.6 mm at radius 30, 104.6 at 10.
+  const char* moved = "(let ((r (kro::kro-check-for-violation (pt 300 62 0) :index 4))) (if (consp r) (car r) r))";
+  EXPECT_NEAR(std::stod(test::printed("(kro::get-cable-length)")), length(30), 1e-6);
+  EXPECT_EQ(test::printed(moved), ":MIN_STR_DIST");
+  {
+    test::Restore keep;
+    keep.function("KRO", "KRO-GET-CABLE-RAD");
+    test::printed("(defun kro::kro-get-cable-rad (n) (declare (ignore n)) 10)");
+    EXPECT_EQ(test::printed("(mapcar #'second (kro::create-points-rad-list))"), "(10 10 10 10 10 10 10)");
+    EXPECT_EQ(test::printed("(mapcar #'second (kro::create-points-rad-list :start 5))"), "(10 10)");
+    ASSERT_NE(test::printed("(kro::turn-cable-points-feedback-on)"), "NIL");
+    EXPECT_NEAR(std::stod(test::printed("(kro::get-cable-length)")), length(10), 1e-6);
+    EXPECT_EQ(test::printed(moved), ":OK");
+  }
+  ASSERT_NE(test::printed("(kro::turn-cable-points-feedback-on)"), "NIL");
+  EXPECT_NEAR(std::stod(test::printed("(kro::get-cable-length)")), length(30), 1e-6);
+  EXPECT_EQ(test::printed(moved), ":MIN_STR_DIST");
+  EXPECT_TRUE(errors().empty()) << errors().front();
 }
 
 }  // namespace
