@@ -266,4 +266,26 @@ TEST_F(RigidCable, AMergeOverARepeatedStartIsRefusedInTheCablesWords) {
   EXPECT_EQ(run("(plusp (host-inq-part-volume (host-pathname-to-obj \"/c12\")))"), "T");
 }
 
+// A point inserted above row 4 where it lets the bend at row 5 fit, which
+// then leaves the straight after row 6 2.163 mm long: the design rules ask
+// before the point goes in (no keeps the path as it was; yes inserts it).
+// The path is typed with the rules off, as its own bends do not all fit.
+TEST_F(RigidCable, AnInsertThatLetsALaterBendFitAsksAboutTheStraightItShortens) {
+  runtime().feed(
+      "rigid_cable \"/c17\" :check_rules :off :bend_rad 32 -16,40,-143 -157,76,49 177,143,-61 -154,-171,-31 "
+      "52,72,-119 -178,-159,-124 95,144,146 -53,172,-38 112,-193,184 -124,85,-61 104,-2,172 93,-163,39 "
+      "101,-161,157 -140,-148,27 -88,31,-172 -25,151,76 141,-50,-195 :check_rules :on");
+  ASSERT_EQ(run("(kro-num-table-rows)"), "17");
+  run("(modeler:click-rows \"KRO-POINTS-21-DT\" '(3))");
+  host::message_log().clear();
+  runtime().feed(":insert_point 105,-17,118");
+  EXPECT_EQ(host::message_log().texts(host::MessageKind::prompt).back(),
+            "The minimum straight distance between bends (30) has been violated at segment 6.");
+  runtime().feed(":no");
+  EXPECT_EQ(run("(kro-num-table-rows)"), "17");
+  runtime().feed("105,-17,118 :yes");
+  EXPECT_EQ(run("(list (kro-num-table-rows) (xyz (get-cable-point 4)))"), "(18 (105.0 -17.0 118.0))");
+  runtime().feed("cancel");
+}
+
 }  // namespace
