@@ -27,6 +27,7 @@
 #include "cables/build/profile.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
+#include "cables/preview/path_bends.h"
 #include "host/plugin/action_call.h"
 
 namespace cables {
@@ -41,8 +42,15 @@ bool wrapped(const host::ActionBodyFn& body) { return host::action_call(body).ok
 
 // ---------------------------------------------------------------- the parameters
 
-// Completes the nil entries of a connector's data with their defaults.
+// A value of a property list; NIL when the list is none (the check says so).
+LAOBJ* entry(LAOBJ* plist, const char* key) {
+  return lisp::is_list(plist) ? lisp::plist_get(plist, kw(key)) : lisp::nil();
+}
+
+// Completes the nil entries of a connector's data with their defaults; data
+// that is no property list is left for the check to refuse.
 LAOBJ* complete_conn_data(LAOBJ* data, const char* color_var) {
+  if (!lisp::is_list(data)) return data;
   LAOBJ* defaults[3][2] = {{kw("NAME"), str("0000-0000")},
                            {kw("COLOR"), lisp::symbol_value(ksym(color_var))},
                            {kw("ROT-ANGLE"), lisp::integer(0)}};
@@ -51,6 +59,25 @@ LAOBJ* complete_conn_data(LAOBJ* data, const char* color_var) {
   return data;
 }
 
+// The size's values that must be numbers are numbers: a value of another
+// kind names no size. The column that is not, or NIL.
+LAOBJ* size_value_not_a_number(LAOBJ* uid, LAOBJ* params) {
+  for (LAOBJ* l = params; lisp::is_cons(l) && lisp::is_cons(lisp::cdr(l)); l = lisp::cdr(lisp::cdr(l))) {
+    LAOBJ* column = lisp::car(l);
+    if (!lisp::is_keyword(column)) continue;  // no column of the table
+    LAOBJ* type = host_call("HOST-GET-LOGICAL-TABLE-COLUMN-TYPE", {uid, column});
+    bool numeric = false;
+    for (const char* t : {"ANGLE", "LENGTH", "MASS", "NUMBER"}) numeric = numeric || lisp::eq(type, kw(t));
+    if (numeric && !lisp::is_real(lisp::car(lisp::cdr(l)))) return column;
+  }
+  return lisp::nil();
+}
+
+// The size's error in the check's words.
+LAOBJ* size_error(LAOBJ* why) { return format("Supplied :shape-params returned error '~A'", {why}); }
+
+// Every check runs and the last that fails gives the message. Values of a
+// wrong kind are refused in words, never by the host call they would reach.
 LAOBJ* valid_params(LAOBJ* cable, const Args& a) {
   lisp::Ref message;
   if (is_sel_item(cable)) {
@@ -60,33 +87,60 @@ LAOBJ* valid_params(LAOBJ* cable, const Args& a) {
     // The host refuses a text that is no path at all; that is no path either.
     lisp::Result pathlist = lisp::call(oli("HOST-PATHNAME-TO-PATHLIST"), {cable});
     if (!pathlist.ok || lisp::is_nil(pathlist.value())) message = str("The specified cable string must be a path");
+  } else {
+    // Without a part or a pathname there is nothing to build into.
+    message = str("The specified cable must be a cable part, an empty part or the path of a new part");
   }
   LAOBJ* method = a["build-method"];
   if (!lisp::eq(method, kw("PART")) && !lisp::eq(method, kw("ASSY")))
     message = str(":build-method must be either :part or :assy");
   LAOBJ* shape_params = a["shape-params"];
-  LAOBJ* uid = lisp::plist_get(shape_params, kw("UID"));
-  if (lisp::is_nil(host_call("HOST-READ-LOGICAL-TABLE-CELL", {lisp::symbol_value(ksym("+KRO-SHAPE-LTAB+")), kw("PLIST"),
-                                                              lisp::list({kw("UID"), uid}), kw("COLUMN"), kw("UID")})))
+  LAOBJ* uid = entry(shape_params, "UID");
+  if (!lisp::is_list(shape_params) || lisp::is_nil(uid))
+    message = str(":shape-params must be a property list that names a registered shape by its :uid");
+  else if (lisp::is_nil(
+               host_call("HOST-READ-LOGICAL-TABLE-CELL", {lisp::symbol_value(ksym("+KRO-SHAPE-LTAB+")), kw("PLIST"),
+                                                          lisp::list({kw("UID"), uid}), kw("COLUMN"), kw("UID")})))
     message = format("~A is not a valid shape uid in :shape-params", {uid});
-  if (!lisp::is_real(lisp::plist_get(shape_params, kw("ANGLE"))))
+  if (lisp::is_list(shape_params) && !lisp::is_real(entry(shape_params, "ANGLE")))
     message = str("Shape angle must be a number in :shape-params");
-  LAOBJ* size = kcall("KRO-CONVERT-CABLE_DIA-TO-USER-UNITS",
-                      {kw("SHAPE-PARAMS"), lisp::plist_get(shape_params, kw("PARAMS")), kw("SHAPE-UID"), uid});
-  lisp::Result valid = lisp::call(ksym("IS-CABLE-DATA-VALID"), {uid, size});
-  if (!valid.ok)
-    message = format("Supplied :shape-params returned error '~A'", {lisp::string(valid.error)});
-  else if (lisp::eq(valid.value(), kw("ERROR")))
-    message = format("Supplied :shape-params returned error '~A'",
-                     {valid.values.size() > 1 ? valid.values[1].get() : lisp::nil()});
-  if (!truthy(host_call("HOST-INQ-WIRE-PART-P", {a["wire-feedback"]})))
+  LAOBJ* params = entry(shape_params, "PARAMS");
+  LAOBJ* not_a_number = lisp::is_list(params) && truthy(host_call("HOST-LOGICAL-TABLE-P", {uid}))
+                            ? size_value_not_a_number(uid, params)
+                            : lisp::nil();
+  if (!lisp::is_list(shape_params) || lisp::is_nil(uid)) {
+    // No shape named: no size to check either (said above).
+  } else if (!lisp::is_list(params)) {
+    message = size_error(str("the size in :params must be a property list of the shape's columns and values"));
+  } else if (!lisp::is_nil(not_a_number)) {
+    message = size_error(format("the size's ~(~A~) must be a number", {lisp::string(lisp::symbol_name(not_a_number))}));
+  } else {
+    LAOBJ* size = kcall("KRO-CONVERT-CABLE_DIA-TO-USER-UNITS", {kw("SHAPE-PARAMS"), params, kw("SHAPE-UID"), uid});
+    lisp::Result valid = lisp::call(ksym("IS-CABLE-DATA-VALID"), {uid, size});
+    if (!valid.ok)
+      message = size_error(lisp::string(valid.error));
+    else if (lisp::eq(valid.value(), kw("ERROR")))
+      message = size_error(valid.values.size() > 1 ? valid.values[1].get() : lisp::nil());
+  }
+  LAOBJ* wire = a["wire-feedback"];
+  if (!(is_sel_item(wire) || lisp::is_string(wire)) || !truthy(host_call("HOST-INQ-WIRE-PART-P", {wire})))
     message = str("A valid :wire-feedback wire-part model must be specified");
   struct Conn {
     const char* key;
     LAOBJ* data;
   } conns[] = {{"CONN1", a["conn1-data"]}, {"CONN2", a["conn2-data"]}};
   for (const Conn& c : conns) {
-    lisp::Result ok = lisp::call(ksym("CHECK-VALID-CONN-FOR-CABLE"), {uid, lisp::plist_get(c.data, kw("NAME"))});
+    if (!lisp::is_list(c.data)) {
+      message =
+          format("The connector data for ~(~S~) must be a property list of :name, :color and :rot-angle", {kw(c.key)});
+      break;
+    }
+    LAOBJ* name = lisp::plist_get(c.data, kw("NAME"));
+    if (!lisp::is_string(name)) {
+      message = format("The connector for ~(~S~) must be named by its part number, a string", {kw(c.key)});
+      break;
+    }
+    lisp::Result ok = lisp::call(ksym("CHECK-VALID-CONN-FOR-CABLE"), {uid, name});
     if (!ok.ok || !lisp::eq(ok.value(), kw("OK"))) {
       message = !ok.ok ? lisp::string(ok.error) : ok.values.size() > 1 ? ok.values[1].get() : lisp::nil();
       break;
@@ -274,8 +328,41 @@ std::string sweep_failure_text(const std::string& host_text) {
   std::string where = point ? " at point " + std::to_string(point) : "";
   auto has = [&](const char* s) { return host_text.find(s) != std::string::npos; };
   const std::string head = "The cable cannot be built: ";
-  if (has("sharp corner"))
+  if (has("sharp corner")) {
+    // A corner with a radius is sharp because its bend did not fit: say so,
+    // with the room the bend needs, as the preview does.
+    LAOBJ* radius = point ? kcall("KRO-GET-CABLE-RAD", {lisp::integer(point)}) : lisp::nil();
+    if (point > 1 && point < static_cast<long long>(points.size()) && lisp::is_real(radius) &&
+        lisp::to_double(radius) > 0) {
+      const Xyz &before = points[point - 2], &corner = points[point - 1], &after = points[point];
+      // A bend with room enough next to a curve failed because the curve
+      // leaves the plane of the bend.
+      auto curved = [](long long row) {
+        LAOBJ* type = kcall("GET-CABLE-POINT", {lisp::integer(row), kw("D-TYPE"), kw("SEG-TYPE")});
+        return lisp::eq(type, kw("SPLINE-ARC")) || lisp::eq(type, kw("CIRCULAR-ARC"));
+      };
+      Xyz in{corner[0] - before[0], corner[1] - before[1], corner[2] - before[2]};
+      Xyz out{after[0] - corner[0], after[1] - corner[1], after[2] - corner[2]};
+      double l1 = std::hypot(in[0], in[1], in[2]), l2 = std::hypot(out[0], out[1], out[2]);
+      double turn =
+          l1 > 0 && l2 > 0
+              ? std::acos(std::clamp((in[0] * out[0] + in[1] * out[1] + in[2] * out[2]) / (l1 * l2), -1.0, 1.0))
+              : 0;
+      double room = lisp::to_double(radius) * std::tan(turn / 2);
+      if (room <= std::min(l1, l2) && (curved(point) || curved(point + 1)))
+        return head + "the bend" + where +
+               " cannot be made, so the path has a sharp corner there: the curve next to it leaves the plane of the "
+               "bend; put the curve's points near point " +
+               std::to_string(point) + " in the plane of its two segments, or join the curve to point " +
+               std::to_string(point) + " by a straight segment";
+      std::string room_text = bend_room_text(point, before, corner, after, lisp::to_double(radius));
+      std::size_t colon = room_text.find(": ");
+      return head + "the bend" + where + " does not fit its segments, so the path has a sharp corner there" +
+             (colon == std::string::npos ? "; make the segments longer or the bend radius smaller"
+                                         : room_text.substr(colon));
+    }
     return head + "the path has a sharp corner" + where + "; give the cable a bend radius greater than 0";
+  }
   if (has("reverses")) return head + "the path turns back on itself" + where + "; move or delete that point";
   if (has("does not fit the bend")) {
     std::string text = head + "the bend" + where + " is too tight for the cable's size; ";
@@ -394,11 +481,11 @@ LAOBJ* run_build(const BuildRequest& r) {
   b.part_number = given(r.part_number);
   b.builder = r.builder ? r.builder->get() : kw("KRO");
   b.checkpoint = host_call("HOST-SET-MODEL-CHECKPOINT");
-  b.uid = lisp::plist_get(b.shape_params, kw("UID"));
+  b.uid = entry(b.shape_params, "UID");
   b.inside = running_in_dialog();
   b.conn1 = complete_conn_data(given(r.conn1_data), "*KRO-CONN1-COLOR*");
   b.conn2 = complete_conn_data(given(r.conn2_data), "*KRO-CONN2-COLOR*");
-  if (lisp::is_nil(lisp::plist_get(b.shape_params, kw("ANGLE"))))
+  if (lisp::is_list(b.shape_params) && lisp::is_nil(entry(b.shape_params, "ANGLE")))
     b.shape_params = lisp::plist_put(b.shape_params, kw("ANGLE"), lisp::integer(0));
   b.cable = r.cable;
   if (truthy(host_call("HOST-STRING-P", {b.cable}))) {

@@ -305,6 +305,9 @@ void register_catalog_functions() {
       [](const Args& a) { return shape_info(a["shape-uid"], a["column"]); });
   def("GET-FIRST-BEND-RAD", "(uid)", [](const Args& a) { return first_bend_rad(a["uid"]); });
   def("CHECK-VALID-CONN-FOR-CABLE", "(shape-uid conn-name)", [](const Args& a) -> Values {
+    // A part number is a string: nothing else names a catalog row.
+    if (!lisp::is_string(a["conn-name"]))
+      return lisp::Values{kw("ERROR"), display_error(kw("NON-EXISTANT-VALUE"), lisp::nil(), false)};
     if (frame::truthy(host_call("HOST-STRING=", {a["conn-name"], lisp::string("0000-0000")}))) return kw("OK");
     LAOBJ* table = generate_table_name(a["shape-uid"], true);
     LAOBJ* rows = host_call("HOST-GET-LOGICAL-TABLE-NUMBER-OF-ROWS", {table});

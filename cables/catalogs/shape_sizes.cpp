@@ -200,6 +200,19 @@ Values is_cable_data_valid(LAOBJ* ltab, LAOBJ* text) {
     if (numeric_type(type) && !finite_real(v)) return invalid_size(text);
     match = lisp::plist_put(match, column, v);
   }
+  // A size is a measure of the cable: none of its key lengths is 0 or less,
+  // whether typed, read from a file or given to the build.
+  for (LAOBJ* l = host_call("HOST-GET-LOGICAL-TABLE-KEY-COLUMN-IDENTIFIERS", {ltab}); lisp::is_cons(l);
+       l = lisp::cdr(l)) {
+    LAOBJ* column = lisp::car(l);
+    LAOBJ* v = lisp::plist_get(match, column);
+    if (lisp::eq(host_call("HOST-GET-LOGICAL-TABLE-COLUMN-TYPE", {ltab, column}), kw("LENGTH")) && lisp::is_real(v) &&
+        !(lisp::to_double(v) > 0.0))
+      return size_error(
+          kw("NON-POSITIVE-SIZE"),
+          lisp::list({frame::call(frame::sym("CL", "STRING-DOWNCASE"), {column}),
+                      host_call("HOST-NUM-TO-STRING", {host_call("HOST-SYS-TO-USER-UNITS", {kw("LENGTH"), v})})}));
+  }
   LAOBJ* row = host_call("HOST-READ-LOGICAL-TABLE-ROW", {ltab, kw("PLIST"), match, kw("UNITS"), kw("INTERNAL")});
   if (lisp::is_nil(row) && frame::truthy(kvalue("*KRO-ONLY-USE-TABLE-VALUES*")))
     return Values{kw("ERROR"), display_error(kw("VALUE-OUTSIDE-RANGE"), lisp::nil(), false)};

@@ -1,6 +1,7 @@
 #include "cables/model/cable_data.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -62,23 +63,63 @@ LAOBJ* read_cable_length(LAOBJ* cable, bool physical) {
 
 // ---------------------------------------------------------------- size text
 
-// Sets :cable_dia to the key-column values of the shape's size table in user
-// units, joined by blanks. Parameters that lack a key column's value leave
-// the text as it is rather than show a size nobody chose.
+// One value of a size text: a number in user units as the host writes it,
+// anything else as it prints.
+std::string size_value_text(LAOBJ* uid, LAOBJ* column, LAOBJ* v, bool all_units) {
+  LAOBJ* type = host_call("HOST-GET-LOGICAL-TABLE-COLUMN-TYPE", {uid, column});
+  bool convert = lisp::eq(type, kw("LENGTH")) ||
+                 (all_units && lisp::is_real(v) && (lisp::eq(type, kw("ANGLE")) || lisp::eq(type, kw("MASS"))));
+  if (convert && lisp::is_real(v)) v = host_call("HOST-SYS-TO-USER-UNITS", {type, v});
+  return lisp::is_real(v) ? lisp::to_utf8(host_call("HOST-NUM-TO-STRING", {v})) : lisp::princ(v);
+}
+
+bool same_value(LAOBJ* a, LAOBJ* b) {
+  if (lisp::is_real(a) && lisp::is_real(b)) {
+    double x = lisp::to_double(a), y = lisp::to_double(b);
+    return std::abs(x - y) <= 1e-6 * std::max({1.0, std::abs(x), std::abs(y)});
+  }
+  return frame::truthy(frame::call(frame::sym("CL", "EQUAL"), {a, b}));
+}
+
+// Whether a size text, read by the size check as a typed size is, gives the
+// parameters again (every column of the shape's table either holds).
+bool reads_back(LAOBJ* uid, const std::string& text, LAOBJ* params) {
+  lisp::Ref kept(get_cable_var(kw("CURRENT-SHAPE-PARAMS")));
+  lisp::Result r = lisp::call(ksym("IS-CABLE-DATA-VALID"), {uid, lisp::string(text)});
+  lisp::Ref read(get_cable_var(kw("CURRENT-SHAPE-PARAMS")));
+  set_cable_var(kw("CURRENT-SHAPE-PARAMS"), kept);
+  if (!r.ok || !lisp::eq(r.value(), kw("OK"))) return false;
+  for (LAOBJ* l = host_call("HOST-GET-LOGICAL-TABLE-COLUMN-IDENTIFIERS", {uid}); lisp::is_cons(l); l = lisp::cdr(l))
+    if (!same_value(lisp::plist_get(read, lisp::car(l)), lisp::plist_get(params, lisp::car(l)))) return false;
+  return true;
+}
+
+// Sets :cable_dia to the size text of the parameters: the key-column values
+// of the shape's size table in user units, joined by blanks. Parameters that
+// the key values would not give back (a size typed with more values than its
+// keys, away from the catalog's row) are written with every column's value
+// in the table's order, as they were typed, so the text the dialog shows is
+// the size that is checked and built. Parameters that lack a key column's
+// value leave the text as it is rather than show a size nobody chose.
 LAOBJ* convert_cable_dia(LAOBJ* params, LAOBJ* uid) {
   if (lisp::is_nil(params)) params = get_cable_var(kw("CURRENT-SHAPE-PARAMS"));
   if (lisp::is_nil(uid)) uid = get_cable_var(kw("SHAPE-UID"));
-  if (!frame::truthy(host_call("HOST-LOGICAL-TABLE-P", {uid}))) return lisp::nil();
+  if (!frame::truthy(host_call("HOST-LOGICAL-TABLE-P", {uid})) || !lisp::is_list(params)) return lisp::nil();
   std::string text;
   for (LAOBJ* l = host_call("HOST-GET-LOGICAL-TABLE-KEY-COLUMN-IDENTIFIERS", {uid}); lisp::is_cons(l);
        l = lisp::cdr(l)) {
-    LAOBJ* column = lisp::car(l);
-    LAOBJ* v = lisp::plist_get(params, column);
+    LAOBJ* v = lisp::plist_get(params, lisp::car(l));
     if (lisp::is_nil(v)) return lisp::nil();
-    if (lisp::eq(host_call("HOST-GET-LOGICAL-TABLE-COLUMN-TYPE", {uid, column}), kw("LENGTH")))
-      v = host_call("HOST-SYS-TO-USER-UNITS", {kw("LENGTH"), v});
-    if (!text.empty()) text += ' ';
-    text += lisp::is_real(v) ? lisp::to_utf8(host_call("HOST-NUM-TO-STRING", {v})) : lisp::princ(v);
+    text += (text.empty() ? "" : " ") + size_value_text(uid, lisp::car(l), v, false);
+  }
+  if (!reads_back(uid, text, params)) {
+    std::string all;
+    for (LAOBJ* l = host_call("HOST-GET-LOGICAL-TABLE-COLUMN-IDENTIFIERS", {uid}); lisp::is_cons(l); l = lisp::cdr(l)) {
+      LAOBJ* v = lisp::plist_get(params, lisp::car(l));
+      if (lisp::is_nil(v)) break;
+      all += (all.empty() ? "" : " ") + size_value_text(uid, lisp::car(l), v, true);
+    }
+    if (reads_back(uid, all, params)) text = all;
   }
   return set_cable_var(kw("CABLE_DIA"), lisp::string(text));
 }

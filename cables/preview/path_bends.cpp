@@ -145,6 +145,8 @@ using Xyz = std::array<double, 3>;
 
 Xyz xyz_of(LAOBJ* p) { return {coord(p, "GPNT3D-X"), coord(p, "GPNT3D-Y"), coord(p, "GPNT3D-Z")}; }
 
+}  // namespace
+
 // The text of a bend that does not fit, with the room it needs: a bend of
 // radius r turning by an angle a takes r tan(a/2) of each segment at the
 // corner.
@@ -167,6 +169,8 @@ std::string bend_room_text(long long point, const Xyz& before, const Xyz& corner
   return text;
 }
 
+namespace {
+
 LAOBJ* wire_feedback_fillet(LAOBJ* part, LAOBJ* prev, LAOBJ* edge, LAOBJ* corner, LAOBJ* next, LAOBJ* radius,
                             LAOBJ* index_arg, LAOBJ* with_bends, bool* reported) {
   long long index = lisp::is_integer(index_arg) ? lisp::to_integer(index_arg) : 0;
@@ -182,6 +186,13 @@ LAOBJ* wire_feedback_fillet(LAOBJ* part, LAOBJ* prev, LAOBJ* edge, LAOBJ* corner
                         {e1, xform, e2, xform, setup, radius, body, xform, kw("MERGE"), lisp::nil()});
   if (lisp::is_nil(result)) {
     *reported = true;
+    // A curve that leaves the plane of the corner meets no circular arc
+    // tangent to both edges, whatever their lengths: that is said as such.
+    LAOBJ* why = host_call("HOST-INQ-ERROR-OBJ", {kw("MESSAGE")});
+    if (lisp::is_string(why) && lisp::to_utf8(why).find("do not lie in one plane") != std::string::npos) {
+      path_bend_out_of_plane(index + 1, lisp::is_real(radius) ? lisp::to_double(radius) : 0);
+      return lisp::nil();
+    }
     // The directions are read at the points a tenth along each edge.
     path_bend_refused(index + 1, xyz_of(pick1), xyz_of(corner), xyz_of(pick2),
                       lisp::is_real(radius) ? lisp::to_double(radius) : 0);
@@ -230,6 +241,17 @@ LAOBJ* path_wire_feedback_bend(LAOBJ* part, LAOBJ* prev_edge, LAOBJ* edge, LAOBJ
 void path_bend_refused(long long point, const std::array<double, 3>& before, const std::array<double, 3>& corner,
                        const std::array<double, 3>& after, double radius) {
   if (g_quiet_bends == 0) show_error(lisp::string(bend_room_text(point, before, corner, after, radius)));
+}
+
+void path_bend_out_of_plane(long long point, double radius) {
+  if (g_quiet_bends > 0) return;
+  std::string text = "The bend at point " + std::to_string(point) +
+                     " cannot be made: the curve there leaves the plane of the bend, so no circular bend" +
+                     (radius > 0 ? " of radius " + user_length(radius) : std::string()) +
+                     " touches both segments; put the curve's points near point " + std::to_string(point) +
+                     " in the plane of its two segments, or join the curve to point " + std::to_string(point) +
+                     " by a straight segment";
+  show_error(lisp::string(text));
 }
 
 void path_no_blend(long long point) {

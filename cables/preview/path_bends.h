@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "host/plugin/laobj.h"
 
@@ -24,6 +25,14 @@ LAOBJ* path_wire_feedback_bend(LAOBJ* part, LAOBJ* prev_edge, LAOBJ* edge, LAOBJ
 void path_bend_refused(long long point, const std::array<double, 3>& before, const std::array<double, 3>& corner,
                        const std::array<double, 3>& after, double radius);
 void path_no_blend(long long point);
+// A bend at the corner point (1-based) between a curve that leaves the plane
+// of the corner and its other segment: no circular bend touches both.
+void path_bend_out_of_plane(long long point, double radius);
+// The text of the first: "Segment too small or radius is too large at point
+// N", then, where the corner turns, the room the bend needs of each segment
+// and what to change.
+std::string bend_room_text(long long point, const std::array<double, 3>& before, const std::array<double, 3>& corner,
+                           const std::array<double, 3>& after, double radius);
 
 // While one lives, bends that fail are not shown (a trial preview: the
 // preview of the table shows them).

@@ -534,7 +534,10 @@ std::optional<RowsAgain> table_rows_again(const std::vector<PathRow>& kept, std:
 // ------------------------------------------------------------ deleting
 
 LAOBJ* delete_wire_obj(LAOBJ* w) {
-  if (!frame::truthy(host_call("HOST-INQ-WIRE-PART-P", {w}))) return lisp::nil();
+  // A pathname stands for the part it names; anything but a model item is no
+  // wire part, and nothing is deleted.
+  if (lisp::is_string(w)) w = host_call("HOST-PATHNAME-TO-OBJ", {w});
+  if (!is_sel_item(w) || !frame::truthy(host_call("HOST-INQ-WIRE-PART-P", {w}))) return lisp::nil();
   std::vector<lisp::Ref> path = lisp::to_vector(sel_item_path(w));
   if (path.size() < 2) return lisp::nil();
   LAOBJ* part = path[path.size() - 1];

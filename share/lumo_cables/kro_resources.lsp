@@ -45,6 +45,7 @@
  :no-table "The table ~A does not exist."
  :not-enough-data "~A values are needed, ~A were given."
  :value-outside-range "The values are outside the catalog's range."
+ :non-positive-size "A cable's size must be greater than 0: its ~A is ~A."
  :invalid-size-text "The size ~S cannot be read: give its values separated by blanks, numbers for number columns."
  :no-dtab "The display table ~A does not exist."
 

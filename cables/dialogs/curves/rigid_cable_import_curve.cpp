@@ -1,6 +1,7 @@
 #include "cables/dialogs/curves/rigid_cable_import_curve.h"
 
 #include <cmath>
+#include <string>
 
 #include "cables/dialogs/curves/curve_rows.h"
 #include "cables/dialogs/curves/import_edge_chain.h"
@@ -224,7 +225,11 @@ LAOBJ* show_preview_feedback(DialogRun& run) {
       show_error(lisp::string("Can not build cable in this configuration"));
       list = lisp::nil();
     } else {
-      LAOBJ* answer = host_call("HOST-DISPLAY-QUESTION", {format("~A.  Continue?", {lisp::nth(result, 1)})});
+      // The rule's text is a sentence of its own: it keeps its one period.
+      LAOBJ* why = lisp::nth(result, 1);
+      std::string text = lisp::is_string(why) ? lisp::to_utf8(why) : lisp::princ(why);
+      while (!text.empty() && (text.back() == ' ' || text.back() == '.')) text.pop_back();
+      LAOBJ* answer = host_call("HOST-DISPLAY-QUESTION", {lisp::string(text + ".  Continue?")});
       if (!lisp::eq(answer, kw("YES"))) list = lisp::nil();
     }
     if (lisp::is_nil(list)) hide_preview_feedback(run);

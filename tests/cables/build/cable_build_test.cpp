@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "host/lisp/bridge.h"
@@ -220,6 +221,57 @@ TEST_F(CableBuild, EveryFailedBuildLeavesTheModelAsItWas) {
   run("(setf *wire* (lay-out '((0 0 0) (100 0 0) (100 100 0))))");
   host::message_log().clear();
   EXPECT_NE(run("(build \"/c\" :conn1-data '(:name \"plug\"))"), "NIL") << (errors().empty() ? "" : errors().back());
+}
+
+// Arguments of a wrong kind: each is refused in the check's words (never by
+// the host call it would have reached), answers NIL and leaves the model as
+// it was; the next build with sound arguments goes through.
+TEST_F(CableBuild, ArgumentsOfAWrongKindAreRefusedInWords) {
+  struct Case {
+    const char* build;    // the arguments after the cable's name
+    const char* message;  // the whole error shown
+  };
+  const std::string shape = "(list :uid \"Round\" :params (size \"Round\" 1))";
+  const Case cases[] = {
+      {"\"/w6\" :wire-feedback 42", "A valid :wire-feedback wire-part model must be specified"},
+      {"\"/w6\" :wire-feedback '(1 2)", "A valid :wire-feedback wire-part model must be specified"},
+      {"\"/w6\" :wire-feedback \"/nowhere\"", "A valid :wire-feedback wire-part model must be specified"},
+      {"nil", "The specified cable must be a cable part, an empty part or the path of a new part"},
+      {"5", "The specified cable must be a cable part, an empty part or the path of a new part"},
+      {"\"/w6\" :shape-params '(:uid \"Round\" :params (:diameter \"6\" :min_str_dist 30))",
+       "Supplied :shape-params returned error 'the size's diameter must be a number'"},
+      {"\"/w6\" :shape-params '(:uid \"Round\" :params (:diameter 6 :min_str_dist \"30\"))",
+       "Supplied :shape-params returned error 'the size's min_str_dist must be a number'"},
+      {"\"/w6\" :shape-params '(:uid \"Round\" :params 5)",
+       "Supplied :shape-params returned error 'the size in :params must be a property list of the shape's columns "
+       "and values'"},
+      {"\"/w6\" :shape-params 5", ":shape-params must be a property list that names a registered shape by its :uid"},
+      {"\"/w6\" :shape-params '(:params (:diameter 6))",
+       ":shape-params must be a property list that names a registered shape by its :uid"},
+      {"\"/w6\" :shape-params '(:uid \"Round\" :params (:diameter 0 :min_str_dist 30))",
+       "Supplied :shape-params returned error 'A cable's size must be greater than 0: its diameter is 0.'"},
+      {"\"/w6\" :conn1-data '(:name 5)", "The connector for :conn1 must be named by its part number, a string"},
+      {"\"/w6\" :conn2-data 5",
+       "The connector data for :conn2 must be a property list of :name, :color and :rot-angle"},
+  };
+  test::printed("(in-package \"LUMO-CABLES\") (defvar *wire* nil)");
+  run("(setf *wire* (lay-out '((0 0 0) (100 0 0) (100 100 0))))");
+  const std::string before = run("(digest)");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.build);
+    host::message_log().clear();
+    std::string call = std::string("(kro-build-rigid-cable ") + c.build;
+    // The sound arguments a case does not replace.
+    if (!std::strstr(c.build, ":wire-feedback")) call += " :wire-feedback *wire*";
+    if (!std::strstr(c.build, ":shape-params")) call += " :shape-params " + shape;
+    EXPECT_EQ(run(call + ")"), "NIL");
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_EQ(errors().back(), c.message);
+    EXPECT_EQ(run("(digest)"), before);
+  }
+  host::message_log().clear();
+  EXPECT_NE(run("(kro-build-rigid-cable \"/w6\" :wire-feedback *wire* :shape-params " + shape + ")"), "NIL")
+      << (errors().empty() ? "" : errors().back());
 }
 
 // Connectors sit on the path's ends looking into the cable; components where

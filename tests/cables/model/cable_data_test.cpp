@@ -184,9 +184,11 @@ TEST_F(CableData, AStoredCableThatCannotBeReadChangesNothing) {
 
 TEST_F(CableData, TheSizeText) {
   // Lengths of the key columns in user units; no size table leaves it as it is.
+  // A value beyond the key that the key alone would not give back is written
+  // too, so the text reads back to the same size.
   EXPECT_EQ(
       test::printed("(kro::kro-convert-cable_dia-to-user-units :shape-params '(:diameter 25.4d0 :min_str_dist 3))"),
-      "\"25.4\"");
+      "\"25.4 3\"");
   test::printed("(host-set-user-units :length :inch)");
   EXPECT_EQ(test::printed(
                 "(list (kro::kro-convert-cable_dia-to-user-units :shape-params '(:diameter 25.4d0)) "

@@ -407,6 +407,28 @@ TEST_F(PathPreview, BendThatDoesNotFit) {
             "(((:SEGMENT 1) (:SEGMENT 2) (:SEGMENT 3)) 205.0)");
 }
 
+// A bend between a straight and a spline that leaves the straight's plane
+// can be no circular arc, however long the segments are: the message says
+// so, and what to do; the same spline in that plane bends without a word.
+TEST_F(PathPreview, ABendOutOfItsPlaneIsToldAsSuch) {
+  auto rows = [](const char* z) {
+    return std::string(
+               "(rows-of '(((0 0 0) 30 :line) ((300 0 0) 30 :line) ((300 300 0) 30 :line)"
+               " (((450 400 ") +
+           z + ") (600 300 0)) 30 :spline-arc) ((600 600 0) 30 :line)))";
+  };
+  test::printed(rows("0"));
+  test::printed("(kro::turn-cable-wire-feedback-on)");
+  EXPECT_EQ(errors(), std::vector<std::string>{});
+  test::printed(rows("50"));
+  test::printed("(kro::turn-cable-wire-feedback-on)");
+  ASSERT_FALSE(errors().empty());
+  EXPECT_EQ(errors().front(),
+            "The bend at point 3 cannot be made: the curve there leaves the plane of the bend, so no circular bend of "
+            "radius 30 touches both segments; put the curve's points near point 3 in the plane of its two segments, "
+            "or join the curve to point 3 by a straight segment");
+}
+
 // Previews from the table replace each other; a check preview leaves the
 // current one alone; one row gives an empty preview, no row none at all,
 // and nothing is left in the model either way.
@@ -438,6 +460,25 @@ TEST_F(PathPreview, PreviewsReplacedCheckedAndDeleted) {
   test::printed("(path '())");
   EXPECT_EQ(test::printed("(list (kro::turn-cable-wire-feedback-on) (kro::get-kro-var :wire-feedback))"), "(NIL NIL)");
   EXPECT_EQ(test::printed("(host-model-digest)"), empty_model);
+}
+
+// Deleting a temporary wire takes a wire part, named by its item or by its
+// pathname, and nothing else: any other value answers NIL and leaves the
+// model as it was.
+TEST_F(PathPreview, OnlyAWirePartIsDeleted) {
+  test::printed("(path '((0 0 0) (100 0 0)))");
+  test::printed("(defparameter *wire* (kro::turn-cable-wire-feedback-on))");
+  test::printed("(oli::create_part :name \"empty\")");
+  const std::string before = test::printed("(host-model-digest)");
+  for (const char* value : {"5", "'(1 2)", "nil", "\"/nowhere\"", "\"\"", "\"/empty\"",
+                            "(host-pathname-to-obj \"/empty\")", "(pt 1 2 3)", "#(1 2)", "'wire"}) {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(test::printed(std::string("(kro::delete-wire-obj ") + value + ")"), "NIL");
+    EXPECT_EQ(test::printed("(host-model-digest)"), before);
+  }
+  EXPECT_EQ(test::printed("(kro::delete-wire-obj (host-inq-obj-pathname *wire*))"), "T");
+  EXPECT_EQ(test::printed("(host-pathname-to-obj \"/cable-fdbk1\")"), "NIL");
+  EXPECT_EQ(test::printed("(host-inq-obj-pathname (host-pathname-to-obj \"/empty\"))"), "\"/empty\"");
 }
 
 // A deleted preview's wire goes with it, not at the collector's next run:

@@ -232,6 +232,24 @@ TEST_F(CurveDialogs, ImportAppendsALineRowAndAnArcRow) {
   EXPECT_EQ(run("(length (rows))"), "2");
 }
 
+// An import that breaks a design rule asks before it is taken, in one
+// sentence per rule with one period: declined, nothing is handed back.
+TEST_F(CurveDialogs, ImportAsksAboutABrokenRuleInOneSentence) {
+  run("(progn (set-cable-var :current-shape-params '(:diameter 6 :min_str_dist 30)) (lay-out '((0 0 0) (300 0 0)) :rad "
+      "10))");
+  run("(setf cl-user::*curve-start* '(:export-rows nil :cable-part \"cable1\"))");
+  // A 20 mm straight after a bend: shorter than the size's 30.
+  run("(wire \"short\" (list (line '(300 0 0) '(300 20 0)) (line '(300 20 0) '(400 20 0))))");
+  type("tst_curve_caller :import :import_curves pick 300,10,0 pick 350,20,0 :no :accept");
+  std::vector<std::string> asked = host::message_log().texts(host::MessageKind::warning);
+  ASSERT_FALSE(asked.empty());
+  for (const std::string& a : asked) {
+    EXPECT_NE(a.find("has been violated at segment 2.  Continue?"), std::string::npos) << a;
+    EXPECT_EQ(a.find(".."), std::string::npos) << a;
+  }
+  runtime().reset();
+}
+
 // The chain starts at the end nearer the table's last point; Flip Start
 // takes the other end, and the start edge and vertex show which.
 TEST_F(CurveDialogs, ImportFlipStartTakesTheOtherEnd) {

@@ -221,6 +221,38 @@ TEST_F(BndFile, NoFileToReadIsRefusedWithoutChangingAnything) {
   EXPECT_EQ(run("(everything)"), before);
 }
 
+// A size of 0 or less is refused wherever it comes from: a file that gives one,
+// in its S record or as the B record's diameter, is refused whole at that
+// line, whether or not the catalog's values are enforced, and nothing changes.
+TEST_F(BndFile, ASizeOfZeroRefusesTheWholeFile) {
+  run(kDiameterShape);
+  const Malformed cases[] = {
+      {std::string(52, '*') + "\nS\nRound\n(:diameter 0 :min_str_dist 30)\nXXX\n", 4, "its diameter is 0."},
+      {std::string(52, '*') + "\nS\nFlat\n(:width 20 :height 0 :min_str_dist 20)\nXXX\n", 4, "its height is 0."},
+      {std::string(52, '*') + "\n" + b_line("PN-7", "0.0"), 3, "its diameter is 0."},
+  };
+  std::string file = temp_file("zero.BND");
+  std::string before = run("(everything)");
+  for (const char* enforced : {"nil", "t"}) {
+    for (const Malformed& c : cases) {
+      SCOPED_TRACE(c.text);
+      std::ofstream(file, std::ios::binary | std::ios::trunc) << c.text;
+      host::message_log().clear();
+      EXPECT_EQ(run(std::string("(let ((*kro-only-use-table-values* ") + enforced + ")) (read-bnd " +
+                    lisp_string(file) + "))"),
+                "NIL");
+      ASSERT_EQ(errors().size(), 1u);
+      const std::string shown = errors().front();
+      EXPECT_EQ(shown.rfind(file + ":" + std::to_string(c.line) + ": the size ", 0), 0u) << shown;
+      EXPECT_NE(shown.find(std::string(" is refused: A cable's size must be greater than 0: ") + c.reason +
+                           " (the file was not read; nothing changed)"),
+                std::string::npos)
+          << shown;
+      EXPECT_EQ(run("(everything)"), before);
+    }
+  }
+}
+
 // A file without an S record is of the shape "Rigid-Cable-Diameters" at the B
 // record's diameter, whatever shape the settings name; while that shape is
 // not registered the file is refused, naming it.

@@ -8,6 +8,7 @@
 
 #include "host/dialogs/action_runtime.h"
 #include "host/dialogs/dialog_action.h"
+#include "host/plugin/lisp.h"
 #include "host/runtime/message_log.h"
 #include "tests/cables/sample_catalogs_fixture.h"
 
@@ -32,6 +33,11 @@ class RigidCableBuild : public test::SampleCatalogs {
   void SetUp() override { load(kHelpers); }
   void TearDown() override { runtime().reset(); }
   static bool running() { return !runtime().running().empty(); }
+  // What a field of the running dialog shows, printed.
+  static std::string field(const char* var) {
+    auto* run = dynamic_cast<const host::dialogs::DialogAction*>(runtime().running().back());
+    return run ? lisp::prin1(run->get(var)) : "no dialog";
+  }
   static bool build_enabled() {
     auto* run = dynamic_cast<const host::dialogs::DialogAction*>(runtime().running().back());
     return run && run->enabled("build_cbl");
@@ -263,6 +269,60 @@ TEST_F(RigidCableBuild, APathBackToItsStartIsRefusedUntilMended) {
   EXPECT_FALSE(running());
   // A round cable of 6 mm along the 100 mm left.
   EXPECT_EQ(run("(< (abs (- (host-inq-part-volume (host-pathname-to-obj \"/cable1\")) (* pi 9 100))) 1d-3)"), "T");
+}
+
+// A bend too large for its segments leaves a sharp corner in the preview:
+// Build Cable and OK say which bend does not fit and what to change (never
+// that the cable lacks a radius), build nothing, and a radius that fits then
+// builds.
+TEST_F(RigidCableBuild, ABendThatDoesNotFitIsNamedAtTheBuild) {
+  runtime().feed("rigid_cable \"/c1\" :bend_rad 500 0,0,0 100,0,0 100,100,0");
+  const std::string before = run("(host-model-digest)");
+  for (const char* step : {":build_cbl", "complete"}) {
+    host::message_log().clear();
+    runtime().feed(step);
+    ASSERT_TRUE(running()) << step;
+    EXPECT_EQ(errors(),
+              std::vector<std::string>{
+                  "The cable cannot be built: the bend at point 2 does not fit its segments, so the path "
+                  "has a sharp corner there: the bend of radius 500 needs 500 of each segment at the point; "
+                  "make the segments longer or the bend radius smaller"})
+        << step;
+    EXPECT_EQ(run("(host-model-digest)"), before) << step;
+  }
+  host::message_log().clear();
+  runtime().feed(":bend_rad 30 complete");
+  EXPECT_FALSE(running());
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(run("(plusp (volume \"/c1\"))"), "T");
+}
+
+// A size typed with more values than its key (the round shape's diameter,
+// then its least straight) is the size the field shows, the rules check and
+// the build makes, before and after Build Cable, and when the cable is
+// opened again.
+TEST_F(RigidCableBuild, ATypedSizeIsTheSizeBuilt) {
+  const char* size = "(list (get-cable-var :cable_dia) (get-cable-var :current-shape-params))";
+  const std::string typed = "(\"4 4\" (:DIAMETER 4.0 :MIN_STR_DIST 4.0))";
+  // The second straight is 10 mm after its bend: shorter than the catalog's 20, not than 4.
+  runtime().feed("rigid_cable \"/c2\" :cable_dia_vals \"4 4\" 0,0,0 100,0,0 100,40,0");
+  EXPECT_EQ(run(size), typed);
+  EXPECT_EQ(field("cable_dia_vals"), "\"4 4\"");
+  runtime().feed(":build_cbl");
+  ASSERT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(run(size), typed);
+  EXPECT_EQ(field("cable_dia_vals"), "\"4 4\"");
+  EXPECT_EQ(run("(kro-check-for-violation nil)"), ":OK");
+  // A round section of 4 mm along the path.
+  EXPECT_EQ(run("(< (abs (- (host-inq-part-volume (host-pathname-to-obj \"/c2\")) (* pi 4 (get-cable-length)))) 1d-3)"),
+            "T");
+  runtime().feed("complete");
+  ASSERT_FALSE(running());
+  run("(init-cable-vars)");
+  runtime().feed("rigid_cable \"/c2\"");
+  EXPECT_EQ(run(size), typed);
+  EXPECT_EQ(field("cable_dia_vals"), "\"4 4\"");
+  runtime().feed("cancel");
 }
 
 }  // namespace
