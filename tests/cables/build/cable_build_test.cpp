@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "host/lisp/bridge.h"
 #include "host/runtime/input_buffer.h"
@@ -272,6 +273,27 @@ TEST_F(CableBuild, ArgumentsOfAWrongKindAreRefusedInWords) {
   host::message_log().clear();
   EXPECT_NE(run("(kro-build-rigid-cable \"/w6\" :wire-feedback *wire* :shape-params " + shape + ")"), "NIL")
       << (errors().empty() ? "" : errors().back());
+}
+
+// A bend next to a spline that leaves the plane of the bend cannot be made,
+// whatever the segments' lengths: the build says so and what to do (not that
+// the segments are too short), and leaves the model as it was.
+TEST_F(CableBuild, ABendOutOfItsPlaneIsToldAtTheBuild) {
+  test::printed("(in-package \"LUMO-CABLES\") (defvar *wire* nil)");
+  run("(progn (init-cable-vars) (set-cable-var :bend_rad 30)"
+      " (update-table-with-points-rad-list (list (list (pt 0 0 0) 30 :line) (list (pt 300 0 0) 30 :line)"
+      "  (list (pt 300 300 0) 30 :line) (list (list (pt 450 400 50) (pt 600 300 0)) 30 :spline-arc)"
+      "  (list (pt 600 600 0) 30 :line)))"
+      " (kro-update-cable-feedback) (setf *wire* (get-kro-var-wire-feedback)))");
+  const std::string before = run("(digest)");
+  host::message_log().clear();
+  EXPECT_EQ(run("(build \"/c\" :wire-feedback *wire*)"), "NIL");
+  EXPECT_EQ(errors(), std::vector<std::string>{
+                          "The cable cannot be built: the bend at point 3 cannot be made, so the path has a sharp "
+                          "corner there: the curve next to it leaves the plane of the bend; put the curve's points "
+                          "near point 3 in the plane of its two segments, or join the curve to point 3 by a straight "
+                          "segment"});
+  EXPECT_EQ(run("(digest)"), before);
 }
 
 // Connectors sit on the path's ends looking into the cable; components where
