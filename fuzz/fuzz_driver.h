@@ -6,7 +6,8 @@
 // once, and one execution that checks what must hold and calls broken() when
 // it does not. A crash, a hang (no answer within the target's hang_seconds) or a broken
 // property writes the input to fuzz-failure-<target>.txt (a guided run
-// saves a crash as fuzz-failure-<target>-crash-<hash>) and ends the run
+// saves a crash or a hang as fuzz-failure-<target>-crash-<hash> or
+// -timeout-<hash>, by libFuzzer's own handlers) and ends the run
 // with a non-zero status. The same seed gives the same inputs (in a guided
 // run, libFuzzer chooses from the coverage it sees).
 #pragma once
@@ -48,6 +49,10 @@ struct Register {
 };
 
 [[noreturn]] void broken(const std::string& what);
+// Gives the signals the driver catches back to what handled them before it
+// (a guided run, before libFuzzer installs its own: its watchdog ticks with
+// SIGALRM while an execution runs, and only it knows when one is a hang).
+void release_signals();
 // Runs t (a target that mutates seed texts) under libFuzzer's coverage guidance for seconds, then ends the
 // process (built with Clang where its runtime is installed: FUZZ_GUIDED).
 [[noreturn]] void run_guided(const Target& t, double seconds, std::uint64_t seed);

@@ -38,6 +38,12 @@ void save_input() {
   ::close(fd);
 }
 
+// The signals the driver catches, and what each did before it: a guided run
+// gives them back, so that libFuzzer's own handlers (a crash saved by its
+// hash, a hang found by its watchdog tick) and the sanitizers' see them.
+constexpr int kCaught[] = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGALRM};
+struct sigaction g_before[std::size(kCaught)];
+
 void on_fatal(int sig) {
   save_input();
   const char text[] = "fuzz_data: the input that ended the process is saved\n";
@@ -47,7 +53,18 @@ void on_fatal(int sig) {
   ::raise(sig);
 }
 
+void catch_signals() {
+  struct sigaction action {};
+  action.sa_handler = on_fatal;
+  sigemptyset(&action.sa_mask);
+  for (std::size_t i = 0; i < std::size(kCaught); ++i) ::sigaction(kCaught[i], &action, &g_before[i]);
+}
+
 }  // namespace
+
+void release_signals() {
+  for (std::size_t i = 0; i < std::size(kCaught); ++i) ::sigaction(kCaught[i], &g_before[i], nullptr);
+}
 
 std::vector<Target>& targets() {
   static std::vector<Target> all;
@@ -140,7 +157,7 @@ int main(int argc, char** argv) {
   }
   std::snprintf(g_failure_file, sizeof g_failure_file, "fuzz-failure-%s.txt", target->name);
   host::start();
-  for (int sig : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGALRM}) ::signal(sig, on_fatal);
+  catch_signals();
   if (target->setup) target->setup();
 
   if (std::string(argv[2]) == "replay") {  // fuzz_data TARGET replay FILE...: runs saved inputs once each

@@ -115,6 +115,7 @@ void run_guided(const Target& t, double seconds, std::uint64_t seed) {
   argv.push_back(nullptr);
   int argc = static_cast<int>(options.size());
   char** args = argv.data();
+  release_signals();
   std::exit(LLVMFuzzerRunDriver(&argc, &args, one));
 }
 
