@@ -283,13 +283,24 @@ int measure_memory(const std::string& what, int n) {
 // more) the steady state; prints each one's processor time per build, page
 // faults and system time, and the same of the very first build alone
 // ("build1"), where what a process does only once shows.
+//
+// Its builds run in first_builds() and steady_builds(), so that a profiler
+// counts their instructions apart, where a busy machine moves the clock:
+// valgrind --tool=callgrind path_preview_bench first-builds 10 50, then the
+// inclusive counts of the two over 50 and 500.
+__attribute__((noinline)) void first_builds(int count) {
+  for (int i = 0; i < count; ++i) build_preview_afresh();
+}
+__attribute__((noinline)) void steady_builds(int count) {
+  for (int i = 0; i < count; ++i) build_preview_afresh();
+}
 int measure_first_builds(int n, int count) {
   start_cable_model();
   fill_table(zigzag(n));
   auto measure = [](const char* name, int builds) {
     bench::Usage u0 = bench::usage();
     double start = cpu_seconds();
-    for (int i = 0; i < builds; ++i) build_preview_afresh();
+    (std::strcmp(name, "steady") == 0 ? steady_builds : first_builds)(builds);
     double seconds = cpu_seconds() - start;
     bench::Usage u1 = bench::usage();
     std::cout << name << "_ms " << 1e3 * seconds / builds << "\n"
