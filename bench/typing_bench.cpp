@@ -8,8 +8,12 @@
 // last the session's last ten. Times are the thread's processor time; where
 // the machine counts instructions, they are reported beside them.
 //
+// Goal: the 1000th point costs at most 1.5 times the 20th, by instructions.
+//
 // "session N K" types an N-point session in a fresh process and runs the
-// ten points that end with the K-th through measured_point(), for a profiler:
+// ten points that end with the K-th through measured_point(), for a profiler
+// (where the machine has no instruction counter, the two sessions
+// "session 1000 25" and "session 1000 1000" give the ratio):
 //   valgrind --tool=callgrind --toggle-collect='*measured_point*' typing_bench session 400 400
 #include <benchmark/benchmark.h>
 
@@ -118,7 +122,14 @@ void BM_TypedSession(benchmark::State& state) {
     state.counters["x_20th_instr"] = late.instructions / early.instructions;
   }
 }
-BENCHMARK(BM_TypedSession)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypedSession)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(400)
+    ->Arg(1000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 int profile_session(int n, int measured) {
   start_cable_model();

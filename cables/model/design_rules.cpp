@@ -151,6 +151,85 @@ std::optional<long long> row_at(const std::optional<std::vector<double>>& table_
   return 0;
 }
 
+// The points table's coordinates (x y z of every row) as read_internal_reals
+// reads them, kept from one check to the next and followed to the table's
+// changes: a typed point reads only the rows that changed since.
+class KeptCoordinates {
+ public:
+  // The coordinates, or none where read_internal_reals answers none: a
+  // copy, as a check may change the table while it looks.
+  std::optional<std::vector<double>> now() {
+    LAOBJ* table = kvalue("*KRO-POINTS-TABLE*");
+    std::uint64_t revision = host::tables::revision(table);
+    if (revision == 0) return std::nullopt;
+    if (revision != revision_) {
+      bool kept = revision_ != 0 && followed(table);
+      if (!kept) kept = read_whole(table);
+      revision_ = kept ? revision : 0;
+    }
+    if (revision_ == 0 || unreal_ != 0) return std::nullopt;
+    return reals_;
+  }
+
+ private:
+  static constexpr std::size_t kWidth = 3;
+  static const std::vector<const char*>& columns() {
+    static const auto* c = new std::vector<const char*>{"X_COOR", "Y_COOR", "Z_COOR"};  // lives for the process
+    return *c;
+  }
+  bool read_whole(LAOBJ* table) {
+    reals_.clear();
+    real_.clear();
+    unreal_ = 0;
+    std::optional<std::vector<host::tables::PlainCell>> cells = host::tables::read_plain_cells(table, columns());
+    if (!cells) return false;
+    for (const host::tables::PlainCell& c : *cells) put(reals_.size(), c, true);
+    return true;
+  }
+  // One cell at index i: put in (a new cell) or written over.
+  void put(std::size_t i, const host::tables::PlainCell& c, bool in) {
+    if (in) {
+      reals_.insert(reals_.begin() + static_cast<std::ptrdiff_t>(i), 0.0);
+      real_.insert(real_.begin() + static_cast<std::ptrdiff_t>(i), true);
+    }
+    if (!real_[i]) --unreal_;
+    real_[i] = c.real();
+    if (!real_[i]) ++unreal_;
+    reals_[i] = c.real() ? c.numbers[0] : 0.0;
+  }
+  bool followed(LAOBJ* table) {
+    std::optional<std::vector<std::size_t>> changed = host::tables::rows_changed_since(
+        table, revision_, columns(), reals_.size() / kWidth, [&](std::size_t at, int change) {
+          std::size_t first = at * kWidth;
+          for (std::size_t i = 0; i < kWidth; ++i) {
+            if (change > 0) {
+              put(first + i, host::tables::PlainCell::number(0), true);
+              continue;
+            }
+            if (!real_[first]) --unreal_;
+            reals_.erase(reals_.begin() + static_cast<std::ptrdiff_t>(first));
+            real_.erase(real_.begin() + static_cast<std::ptrdiff_t>(first));
+          }
+        });
+    if (!changed) return false;
+    std::optional<std::vector<host::tables::PlainCell>> read =
+        host::tables::read_plain_rows(table, columns(), *changed);
+    if (!read) return false;
+    for (std::size_t k = 0; k < changed->size(); ++k)
+      for (std::size_t i = 0; i < kWidth; ++i) put((*changed)[k] * kWidth + i, (*read)[k * kWidth + i], false);
+    return true;
+  }
+
+  std::uint64_t revision_ = 0;  // 0: nothing kept
+  std::vector<double> reals_;
+  std::vector<bool> real_;
+  std::size_t unreal_ = 0;
+};
+KeptCoordinates& kept_coordinates() {
+  static auto* kept = new KeptCoordinates();  // lives for the process
+  return *kept;
+}
+
 LAOBJ* check_duplicated_point(LAOBJ* points, LAOBJ* index) {
   if (lisp::is_nil(points)) return ok();
   // One point, a structure or a list of three numbers as the host's vector
@@ -164,8 +243,7 @@ LAOBJ* check_duplicated_point(LAOBJ* points, LAOBJ* index) {
     if (lisp::is_integer(n)) numbers.push_back(lisp::to_integer(n));
   std::size_t pairs = lisp::is_nil(index) ? moved.size() : std::min(moved.size(), idx.size());
   long long rows = table_rows();
-  std::optional<std::vector<double>> table_points =
-      host::tables::read_internal_reals(kvalue("*KRO-POINTS-TABLE*"), {"X_COOR", "Y_COOR", "Z_COOR"});
+  std::optional<std::vector<double>> table_points = kept_coordinates().now();
   for (std::size_t i = 0; i < pairs; ++i) {
     LAOBJ* p = moved[i];
     LAOBJ* n = i < idx.size() ? idx[i].get() : lisp::nil();

@@ -466,10 +466,44 @@ LengthImage& length_image() {
   return *image;
 }
 
-// The image of the table as it is (revision): the one kept, or read afresh.
+// The kept image brought up to the table as it is (revision), the changes
+// since followed: the rows that came in or whose lengths' cells were written
+// are read, the others kept. False when the table cannot tell its changes.
+bool image_followed(LengthImage& image, std::uint64_t revision) {
+  const std::vector<const char*> columns{std::begin(kLengthColumns), std::end(kLengthColumns)};
+  std::vector<PlainCell>& cells = image.cells;
+  std::optional<std::vector<std::size_t>> changed = host::tables::rows_changed_since(
+      points_table(), image.revision, columns, image.rows(), [&](std::size_t at, int change) {
+        auto first = cells.begin() + static_cast<std::ptrdiff_t>(at * col::count);
+        for (std::size_t i = 0; i < col::count; ++i)
+          if (LengthImage::suspect(change > 0 ? PlainCell::of_nil() : first[static_cast<std::ptrdiff_t>(i)], i))
+            change > 0 ? ++image.suspects : --image.suspects;
+        if (change > 0)
+          cells.insert(first, col::count, PlainCell::of_nil());
+        else
+          cells.erase(first, first + col::count);
+      });
+  if (!changed) return false;
+  std::optional<std::vector<PlainCell>> read = host::tables::read_plain_rows(points_table(), columns, *changed);
+  if (!read) return false;
+  for (std::size_t k = 0; k < changed->size(); ++k)
+    for (std::size_t i = 0; i < col::count; ++i)
+      image.replace(static_cast<long long>((*changed)[k]), static_cast<LengthColumn>(i), (*read)[k * col::count + i]);
+  image.revision = revision;
+  return true;
+}
+
+// The image of the table as it is (revision): the one kept, followed to the
+// table's changes since, or read afresh. A table changed by anything but the
+// lengths' own writes may hold other lengths than the last walk gave: the
+// walk is forgotten, and the next lengths are written where they differ.
 // False for a name that is no table or a table without a lengths' column.
 bool image_now(LengthImage& image, std::uint64_t revision) {
   if (image.revision != 0 && image.revision == revision) return true;
+  if (image.revision != 0 && revision != 0 && image_followed(image, revision)) {
+    image.walked = {};
+    return true;
+  }
   image = {};
   std::optional<std::vector<PlainCell>> cells =
       host::tables::read_plain_cells(points_table(), {std::begin(kLengthColumns), std::end(kLengthColumns)});
@@ -485,10 +519,13 @@ bool image_now(LengthImage& image, std::uint64_t revision) {
 // go, each checked as kro-write-to-ltab checks it. The edges of one row (its
 // segment, then its bend) follow each other: a cell they both write gets the
 // last value only, as the table would hold it after both writes. With an
-// image of the table, a cell that holds its value already is not written.
+// image of the table, a cell that holds its value already is not written:
+// each row's cells are looked up in the image as soon as the row's edges
+// are gathered, in the order they would be written, so only the cells to
+// write are kept.
 class LengthCells {
  public:
-  LengthCells(LengthImage* image, std::size_t edges) : image_(image) { cells_.reserve(3 * edges + 4); }
+  explicit LengthCells(LengthImage* image) : image_(image) {}
 
   void add(long long row, LengthColumn column, const PlainCell& value) { set({row, column, value}); }
   void add_number(long long row, LengthColumn column, double value) {
@@ -502,19 +539,12 @@ class LengthCells {
     set({row, col::bnd_plane, PlainCell::point(v)});
   }
   void write() {
-    std::vector<host::tables::CellWrite> writes;
-    for (const Cell& c : cells_) {
-      if (image_) {
-        const PlainCell* held = image_->at(c.row, c.column);
-        if (held && held->same(c.value)) continue;
-        image_->replace(c.row, c.column, c.value);
-      }
-      writes.push_back(cell_write(c));
-    }
-    cells_.clear();
-    if (writes.empty()) return;
+    end_row();
+    if (writes_.empty()) return;
     // The image holds the cells as they will be once the write is done.
     if (image_) image_->revision = 0;
+    std::vector<host::tables::CellWrite> writes = std::move(writes_);
+    writes_.clear();
     host::tables::write_cells(points_table(), std::move(writes));
     if (image_) image_->revision = host::tables::revision(points_table());
   }
@@ -539,17 +569,33 @@ class LengthCells {
         return host::tables::CellWrite::of(c.row, column, lisp::nil());
     }
   }
-  // The cells of the row being gathered are the last ones; slot_ holds where
-  // each column's cell of that row is, or -1.
+  // The row being gathered: its cells in the order their columns came, each
+  // with the last value given.
   void set(const Cell& cell) {
-    if (cells_.empty() || cells_.back().row != cell.row) slot_.fill(-1);
+    if (count_ == 0 || row_[0].row != cell.row) {
+      end_row();
+      slot_.fill(-1);
+    }
     std::ptrdiff_t& at = slot_[cell.column];
     if (at >= 0) {
-      cells_[static_cast<std::size_t>(at)] = cell;
+      row_[static_cast<std::size_t>(at)] = cell;
       return;
     }
-    at = static_cast<std::ptrdiff_t>(cells_.size());
-    cells_.push_back(cell);
+    at = static_cast<std::ptrdiff_t>(count_);
+    row_[count_++] = cell;
+  }
+  // The row's cells that the table does not hold already go to the writes.
+  void end_row() {
+    for (std::size_t i = 0; i < count_; ++i) {
+      const Cell& c = row_[i];
+      if (image_) {
+        const PlainCell* held = image_->at(c.row, c.column);
+        if (held && held->same(c.value)) continue;
+        image_->replace(c.row, c.column, c.value);
+      }
+      writes_.push_back(cell_write(c));
+    }
+    count_ = 0;
   }
   // The cells before a refused one are written, as one write after another would.
   [[noreturn]] void refuse(const char* control, LAOBJ* value) {
@@ -558,20 +604,22 @@ class LengthCells {
     lisp::error(control, {shown});
   }
   LengthImage* image_;
-  std::vector<Cell> cells_;
+  std::array<Cell, col::count> row_{};
+  std::size_t count_ = 0;
   std::array<std::ptrdiff_t, col::count> slot_{-1, -1, -1, -1};
+  std::vector<host::tables::CellWrite> writes_;
 };
 
 void write_lengths(const std::vector<PathEdgeFacts>& path, LengthImage* image) {
-  LengthCells cells(image, path.size());
+  LengthCells cells(image);
   cells.add(0, col::str_seg, PlainCell::zero());
   cells.add(0, col::bnd_seg, PlainCell::zero());
   cells.add(0, col::bnd_ang, PlainCell::zero());
   cells.add(0, col::bnd_plane, PlainCell::of_nil());
   for (const PathEdgeFacts& p : path) {
-    LAOBJ* segment = path_segment(p);
-    if (!lisp::is_integer(segment)) continue;
-    long long row = lisp::to_integer(segment);
+    std::optional<long long> segment = path_row(p);
+    if (!segment) continue;
+    long long row = *segment;
     bool circle = p.facts.curve == host::wire::EdgeCurve::circle;
     cells.add_number(row, circle ? col::bnd_seg : col::str_seg, p.facts.length);
     if (circle)
@@ -620,6 +668,10 @@ void check_rows(long long rows) {
 }
 
 LAOBJ* cable_length(LAOBJ* check, LAOBJ* wire) {
+  // A table changed since the image forgets the walk the lengths were written
+  // from (image_now): let go of it before the walk, which then takes over the
+  // kept walk's facts instead of copying them.
+  if (!length_image().current()) length_image().walked = {};
   std::optional<host::wire::WalkedPath> walked = path_edge_facts(wire);
   if (!walked || (*walked)->empty()) return lisp::integer(0);
   const std::vector<PathEdgeFacts>* path = walked->get();
@@ -634,7 +686,7 @@ LAOBJ* cable_length(LAOBJ* check, LAOBJ* wire) {
   points_table_lengths_written(revision_before);
   double total = 0;
   for (const PathEdgeFacts& p : *path)
-    if (lisp::is_integer(path_segment(p))) total += p.facts.length;
+    if (path_row(p)) total += p.facts.length;
   if (frame::truthy(check)) check_rows(static_cast<long long>(host::tables::row_count(points_table())));
   return lisp::real(total);
 }

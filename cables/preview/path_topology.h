@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "host/plugin/fixnums.h"
 #include "host/plugin/lisp.h"
 #include "host/plugin/wire_walk.h"
 
@@ -24,6 +25,12 @@ LAOBJ* path_edges_of_vertex(LAOBJ* vertex, LAOBJ* ref_edge, bool on_path);
 using PathEdgeFacts = host::wire::WalkedEdgeFacts;
 inline LAOBJ* path_segment(const PathEdgeFacts& e) { return e.marks[0]; }
 inline LAOBJ* path_operation(const PathEdgeFacts& e) { return e.marks[1]; }
+// The row an edge's segment mark names, when it is an integer.
+inline std::optional<long long> path_row(const PathEdgeFacts& e) {
+  if (std::optional<long long> row = lisp::fixnum_value(e.marks[0])) return row;
+  if (lisp::is_integer(e.marks[0])) return lisp::to_integer(e.marks[0]);
+  return std::nullopt;
+}
 
 // The walk of get-cable-path over the wire (the current preview for NIL),
 // each edge as plain data: the wire body's path in one host call (kept by

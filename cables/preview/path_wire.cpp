@@ -261,6 +261,9 @@ struct StandingPath {
   std::optional<TableSource> source;
   // The table's stored cells each row was last found to read as, where known.
   std::vector<RowCells> cells;
+  // Of those, the rows at the start and the end whose cells are known, all
+  // found at the source's revision.
+  std::size_t head_known = 0, tail_known = 0;
 };
 std::optional<StandingPath>& standing_path() {
   static auto* standing = new std::optional<StandingPath>();  // lives for the process
@@ -478,8 +481,51 @@ bool row_reads_as(LAOBJ* const* cells, long long index, const PathRow& kept, Row
 struct RowsAgain {
   std::vector<PathRow> rows;
   std::vector<RowCells> cells;
+  std::size_t head = 0, tail = 0;  // the rows found as they were, at the start and the end
 };
-std::optional<RowsAgain> table_rows_again(const std::vector<PathRow>& kept, std::vector<RowCells>& known) {
+
+// The rows at the start and at the end that read as kept without being
+// looked at: the table's journal shows them untouched since the standing
+// rows were found in their cells (the source's revision), at the same place
+// (from the end: moved only by rows put in or taken out before them), with
+// the same radius for every row. Row 0 reads without the type check, so a
+// row that was row 0 is certain only there. None where the journal cannot
+// tell.
+struct CertainRows {
+  long long head = 0, tail = 0;
+};
+CertainRows certain_rows(const StandingPath& standing, bool cells_whole, LAOBJ* table,
+                         const std::vector<const char*>& columns, long long n, long long m) {
+  if (!standing.source || !cells_whole || static_cast<long long>(host::tables::row_count(table)) != n) return {};
+  TableSource now = TableSource::now();
+  if (now.multi_bend != standing.source->multi_bend || !lisp::equal(now.bend_rad, standing.source->bend_rad)) return {};
+  std::vector<long long> bounds;  // rows from which on the place changed, numbered as the table is now
+  std::optional<std::vector<std::size_t>> changed = host::tables::rows_changed_since(
+      table, standing.source->revision, columns, static_cast<std::size_t>(m), [&](std::size_t at, int change) {
+        const auto a = static_cast<long long>(at);
+        for (long long& b : bounds)
+          if (change > 0 ? b >= a : b > a) b += change;
+        bounds.push_back(a);
+      });
+  if (!changed) return {};
+  long long head = std::min({static_cast<long long>(standing.head_known), n, m});
+  long long from = std::max(0LL, m - static_cast<long long>(standing.tail_known)) + (n - m);
+  if (n != m) from = std::max(from, n - m + 1);
+  for (long long b : bounds) {
+    head = std::min(head, b);
+    from = std::max(from, b);
+  }
+  if (!changed->empty()) {
+    head = std::min(head, static_cast<long long>(changed->front()));
+    from = std::max(from, static_cast<long long>(changed->back()) + 1);
+  }
+  return {std::max(0LL, head), std::max(0LL, n - from)};
+}
+
+std::optional<RowsAgain> table_rows_again(StandingPath& standing) {
+  const std::vector<PathRow>& kept = standing.rows;
+  std::vector<RowCells>& known = standing.cells;
+  const bool cells_whole = known.size() == kept.size();
   if (!own_readers().intact()) return std::nullopt;
   LAOBJ* rows_now = kcall("KRO-NUM-TABLE-ROWS");
   LAOBJ* table = kvalue("*KRO-POINTS-TABLE*");
@@ -492,21 +538,23 @@ std::optional<RowsAgain> table_rows_again(const std::vector<PathRow>& kept, std:
   const lisp::Ref line(kw("LINE"));
   const std::vector<const char*> columns{"X_COOR", "Y_COOR", "Z_COOR", "RAD", "SUB_POINTS", "SEG_TYPE"};
   const long long common = std::min(n, m);
+  const CertainRows certain = certain_rows(standing, cells_whole, table, columns, n, m);
   std::optional<std::size_t> before =
-      host::tables::count_rows_while(table, columns, 0, 1, [&](long long row, LAOBJ* const* cells) {
+      host::tables::count_rows_while(table, columns, certain.head, 1, [&](long long row, LAOBJ* const* cells) {
         auto k = static_cast<std::size_t>(row);
         return row < common && row_reads_as(cells, row, kept[k], known[k], radius, line);
       });
   if (!before) return std::nullopt;
-  const long long head = static_cast<long long>(*before);
+  const long long head = certain.head + static_cast<long long>(*before);
+  const long long certain_tail = std::min(certain.tail, std::max(0LL, common - head));
   std::optional<std::size_t> after =
-      host::tables::count_rows_while(table, columns, n - 1, -1, [&](long long row, LAOBJ* const* cells) {
+      host::tables::count_rows_while(table, columns, n - 1 - certain_tail, -1, [&](long long row, LAOBJ* const* cells) {
         long long back = n - 1 - row;
         auto k = static_cast<std::size_t>(m - 1 - back);
         return back < common - head && row_reads_as(cells, row, kept[k], known[k], radius, line);
       });
   if (!after) return std::nullopt;
-  const long long tail = static_cast<long long>(*after);
+  const long long tail = certain_tail + static_cast<long long>(*after);
   RowsAgain again;
   std::vector<PathRow>& out = again.rows;
   out.reserve(static_cast<std::size_t>(n));
@@ -526,6 +574,8 @@ std::optional<RowsAgain> table_rows_again(const std::vector<PathRow>& kept, std:
   // The kept cells go over to the rows read again (none stay behind).
   again.cells = std::move(known);
   known.clear();
+  again.head = static_cast<std::size_t>(head);
+  again.tail = static_cast<std::size_t>(tail);
   again.cells.erase(again.cells.begin() + head, again.cells.end() - tail);
   again.cells.insert(again.cells.begin() + head, static_cast<std::size_t>(std::max(0LL, changed)), RowCells{});
   return again;
@@ -618,12 +668,14 @@ LAOBJ* turn_wire_feedback_on(LAOBJ* check_points, LAOBJ* with_bends, LAOBJ* fdbk
   // preview's: the rows are read again only where they changed.
   bool move_tried = false;
   if (std::optional<StandingPath>& standing = standing_path(); !check && standing && standing->source)
-    if (std::optional<RowsAgain> again = table_rows_again(standing->rows, standing->cells)) {
+    if (std::optional<RowsAgain> again = table_rows_again(*standing)) {
       if (refused_rows(again->rows)) return lisp::nil();
       move_tried = true;
       if (LAOBJ* moved = moved_in_place(again->rows, with_bends, color_value(color)); !lisp::is_nil(moved)) {
         standing_path()->source = source;
         standing_path()->cells = std::move(again->cells);
+        standing_path()->head_known = again->head;
+        standing_path()->tail_known = again->tail;
         return moved;
       }
     }
@@ -638,6 +690,7 @@ LAOBJ* turn_wire_feedback_on(LAOBJ* check_points, LAOBJ* with_bends, LAOBJ* fdbk
       // Rows read whole (perhaps through a customized reader) are known by no table cells.
       standing_path()->source = source;
       standing_path()->cells.clear();
+      standing_path()->head_known = standing_path()->tail_known = 0;
       return moved;
     }
   if (!check) standing_path().reset();

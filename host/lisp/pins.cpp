@@ -25,8 +25,9 @@ Pins& pins() {
 }
 
 // Conses are tagged pointers too, so only fixnums, characters and NIL go
-// unpinned: what is_immediate answers from the tags.
-static_assert(ECL_FIXNUM_TAG == 3 && ECL_CHARACTER_TAG == 2 && ECL_IMMEDIATE_TAG == 3);
+// unpinned: what is_immediate answers from the tags; fixnum_value reads a
+// fixnum as ecl_fixnum does.
+static_assert(ECL_FIXNUM_TAG == 3 && ECL_CHARACTER_TAG == 2 && ECL_IMMEDIATE_TAG == 3 && ECL_TAG_BITS == 2);
 
 std::int32_t pin(cl_object o) {
   Pins& p = pins();

@@ -121,4 +121,25 @@ struct PlainCell {
 // for a name that is no table or a column it lacks.
 std::optional<std::vector<PlainCell>> read_plain_cells(LAOBJ* name, const std::vector<const char*>& columns);
 
+// The rows of the table given (ascending, each once) as plain data in the
+// given columns, row by row: what read_plain_cells answers for those rows.
+// Nothing for a name that is no table, a column it lacks, or a row it lacks.
+std::optional<std::vector<PlainCell>> read_plain_rows(LAOBJ* name, const std::vector<const char*>& columns,
+                                                      const std::vector<std::size_t>& rows);
+
+// For a caller that keeps what it read of a table row by row (rows of them,
+// as the table held them at revision since): the table's changes since then,
+// followed on the caller's rows. move(at, +1) tells that a row came in before
+// row at (the caller puts a row there to be read), move(at, -1) that row at
+// went, in the order the table changed. The answer is the rows (numbered as
+// the table is now, ascending, each once) that came in, or were replaced, or
+// had a cell in one of columns written: the caller reads those again, and
+// holds then what it would have read whole. Nothing (and no move told) when
+// the table cannot tell: a name that is no table or a column it lacks, since
+// not one of the table's last few revisions, its contents replaced whole, or
+// rows not its row count then; the caller reads the table whole.
+std::optional<std::vector<std::size_t>> rows_changed_since(LAOBJ* name, std::uint64_t since,
+                                                           const std::vector<const char*>& columns, std::size_t rows,
+                                                           const std::function<void(std::size_t at, int change)>& move);
+
 }  // namespace host::tables

@@ -6,13 +6,37 @@
 namespace host {
 
 LogicalTable::LogicalTable(std::string name, std::vector<Column> columns, bool secured)
-    : name_(std::move(name)), columns_(std::move(columns)), secured_(secured) {
-  changed();
+    : name_(std::move(name)), columns_(std::move(columns)), secured_(secured), revision_(next_revision()) {}
+
+namespace {
+// The changes a table's journal keeps, at least (up to twice as many).
+constexpr std::size_t kJournalLength = 256;
+}  // namespace
+
+std::uint64_t LogicalTable::next_revision() {
+  static std::uint64_t last = 0;
+  return ++last;
 }
 
-void LogicalTable::changed() {
-  static std::uint64_t last = 0;
-  revision_ = ++last;
+void LogicalTable::changed(TableChange change) {
+  if (journal_.size() >= 2 * kJournalLength)
+    journal_.erase(journal_.begin(), journal_.end() - static_cast<std::ptrdiff_t>(kJournalLength));
+  journal_.emplace_back(revision_, change);
+  revision_ = next_revision();
+}
+
+std::optional<std::vector<TableChange>> LogicalTable::changes_since(std::uint64_t since) const {
+  if (since == revision_) return std::vector<TableChange>{};
+  // Revisions only grow: the entry that left since is found from the end.
+  for (std::size_t i = journal_.size(); i-- > 0;) {
+    if (journal_[i].first < since) return std::nullopt;
+    if (journal_[i].first != since) continue;
+    std::vector<TableChange> out;
+    out.reserve(journal_.size() - i);
+    for (std::size_t j = i; j < journal_.size(); ++j) out.push_back(journal_[j].second);
+    return out;
+  }
+  return std::nullopt;
 }
 
 std::optional<std::size_t> LogicalTable::column_index(LAOBJ* id) const {
@@ -48,29 +72,29 @@ void set_row_move_listener(RowMoveListener listener) { row_move_listener() = std
 
 void LogicalTable::insert_row(std::size_t at, Row row) {
   rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(at), std::move(row));
-  changed();
+  changed({TableChange::Kind::row_inserted, at});
   rows_moved(name_, at, +1);
 }
 
 void LogicalTable::replace_row(std::size_t at, Row row) {
   rows_[at] = std::move(row);
-  changed();
+  changed({TableChange::Kind::row_replaced, at});
 }
 
 void LogicalTable::set_cell(std::size_t row, std::size_t column, lisp::Ref value) {
   rows_[row][column] = std::move(value);
-  changed();
+  changed({TableChange::Kind::cell_written, row, column});
 }
 
 void LogicalTable::remove_row(std::size_t at) {
   rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(at));
-  changed();
+  changed({TableChange::Kind::row_removed, at});
   rows_moved(name_, at, -1);
 }
 
 void LogicalTable::replace_rows(std::vector<Row> rows) {
   rows_ = std::move(rows);
-  changed();
+  changed({});
 }
 
 LogicalTables::LogicalTables(const LogicalTables& other) { *this = other; }

@@ -49,6 +49,15 @@ struct Column {
 
 using Row = std::vector<lisp::Ref>;  // one cell per column, internal values
 
+// One change of a table's rows, as its journal tells it (rows numbered as
+// they were just before the change).
+struct TableChange {
+  enum class Kind : std::uint8_t { row_inserted, row_removed, row_replaced, cell_written, rows_replaced };
+  Kind kind = Kind::rows_replaced;
+  std::size_t row = 0;     // all but rows_replaced
+  std::size_t column = 0;  // cell_written
+};
+
 class LogicalTable {
  public:
   LogicalTable(std::string name, std::vector<Column> columns, bool secured);
@@ -79,6 +88,11 @@ class LogicalTable {
   // name gets a new one too): a display table redraws when it differs from
   // the revision it last showed, unless its updates are suspended.
   std::uint64_t revision() const { return revision_; }
+  // The changes that led from the table as it was at revision since to the
+  // table as it is, oldest first (none when since is its revision); nothing
+  // when since is not the revision of this table's last few states (the
+  // journal keeps the latest changes only; a table made anew starts without).
+  std::optional<std::vector<TableChange>> changes_since(std::uint64_t since) const;
   int display_updates_suspended() const { return suspended_; }
   void suspend_display_updates() { ++suspended_; }
   void resume_display_updates() {
@@ -90,8 +104,11 @@ class LogicalTable {
   std::vector<Column> columns_;
   std::vector<Row> rows_;
   bool secured_;
-  void changed();
+  static std::uint64_t next_revision();
+  void changed(TableChange change);
   std::uint64_t revision_;
+  // The latest changes, each with the revision it changed the table from.
+  std::vector<std::pair<std::uint64_t, TableChange>> journal_;
   int suspended_ = 0;
 };
 

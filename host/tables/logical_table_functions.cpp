@@ -6,6 +6,7 @@
 // missing table has 0 rows). Changes are strict: a missing table, row or
 // column, a value of the wrong type for its column, or a secured table is a
 // Lisp error naming the call, and the table is left as it was.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -588,6 +589,25 @@ std::optional<std::vector<std::size_t>> all_columns(const LogicalTable& t, const
   return at;
 }
 
+PlainCell plain_cell(LAOBJ* cell) {
+  PlainCell plain;
+  if (lisp::is_nil(cell)) {
+    plain.kind = PlainCell::Kind::nil;
+  } else if (lisp::is_double_float(cell)) {
+    plain = PlainCell::number(lisp::to_double(cell));
+  } else if (lisp::is_real(cell)) {
+    // A fixnum is kept while a double tells it from every other.
+    constexpr long long exact = 1LL << 53;
+    bool fixnum = lisp::is_integer(cell) && lisp::is_immediate(cell) && lisp::to_integer(cell) < exact &&
+                  lisp::to_integer(cell) > -exact;
+    plain.kind = fixnum ? PlainCell::Kind::fixnum : PlainCell::Kind::other_real;
+    plain.numbers[0] = lisp::to_double(cell);
+  } else if (std::optional<Point3> p = made_point(cell)) {
+    plain = PlainCell::point(*p);
+  }
+  return plain;
+}
+
 }  // namespace
 
 std::optional<std::vector<lisp::Ref>> read_internal_cells(LAOBJ* name, long long start, long long count,
@@ -654,26 +674,62 @@ std::optional<std::vector<PlainCell>> read_plain_cells(LAOBJ* name, const std::v
   std::vector<PlainCell> out;
   out.reserve(t->row_count() * at.size());
   for (std::size_t r = 0; r < t->row_count(); ++r)
-    for (std::size_t c : at) {
-      LAOBJ* cell = t->cell(r, c);
-      PlainCell plain;
-      if (lisp::is_nil(cell)) {
-        plain.kind = PlainCell::Kind::nil;
-      } else if (lisp::is_double_float(cell)) {
-        plain = PlainCell::number(lisp::to_double(cell));
-      } else if (lisp::is_real(cell)) {
-        // A fixnum is kept while a double tells it from every other.
-        constexpr long long exact = 1LL << 53;
-        bool fixnum = lisp::is_integer(cell) && lisp::is_immediate(cell) && lisp::to_integer(cell) < exact &&
-                      lisp::to_integer(cell) > -exact;
-        plain.kind = fixnum ? PlainCell::Kind::fixnum : PlainCell::Kind::other_real;
-        plain.numbers[0] = lisp::to_double(cell);
-      } else if (std::optional<Point3> p = made_point(cell)) {
-        plain = PlainCell::point(*p);
-      }
-      out.push_back(plain);
-    }
+    for (std::size_t c : at) out.push_back(plain_cell(t->cell(r, c)));
   return out;
+}
+
+std::optional<std::vector<PlainCell>> read_plain_rows(LAOBJ* name, const std::vector<const char*>& columns,
+                                                      const std::vector<std::size_t>& rows) {
+  LogicalTable* t = named_table(name);
+  if (!t) return std::nullopt;
+  std::optional<std::vector<std::size_t>> columns_at = all_columns(*t, columns);
+  if (!columns_at) return std::nullopt;
+  std::vector<PlainCell> out;
+  out.reserve(rows.size() * columns_at->size());
+  for (std::size_t r : rows) {
+    if (r >= t->row_count()) return std::nullopt;
+    for (std::size_t c : *columns_at) out.push_back(plain_cell(t->cell(r, c)));
+  }
+  return out;
+}
+
+std::optional<std::vector<std::size_t>> rows_changed_since(
+    LAOBJ* name, std::uint64_t since, const std::vector<const char*>& columns, std::size_t rows,
+    const std::function<void(std::size_t at, int change)>& move) {
+  LogicalTable* t = named_table(name);
+  if (!t) return std::nullopt;
+  std::optional<std::vector<std::size_t>> columns_at = all_columns(*t, columns);
+  if (!columns_at) return std::nullopt;
+  std::optional<std::vector<TableChange>> changes = t->changes_since(since);
+  if (!changes) return std::nullopt;
+  // The row count after each change, checked before anything is told.
+  std::size_t count = rows;
+  for (const TableChange& c : *changes) {
+    using K = TableChange::Kind;
+    if (c.kind == K::rows_replaced) return std::nullopt;
+    if (c.kind == K::row_inserted ? c.row > count : c.row >= count) return std::nullopt;
+    if (c.kind == K::row_inserted) ++count;
+    if (c.kind == K::row_removed) --count;
+  }
+  if (count != t->row_count()) return std::nullopt;
+  std::vector<std::size_t> changed;  // today's numbering as far as the changes went
+  for (const TableChange& c : *changes) {
+    using K = TableChange::Kind;
+    if (c.kind == K::row_inserted || c.kind == K::row_removed) {
+      int step = c.kind == K::row_inserted ? 1 : -1;
+      if (step < 0) std::erase(changed, c.row);
+      for (std::size_t& r : changed)
+        if (r >= c.row + (step < 0 ? 1 : 0)) r = static_cast<std::size_t>(static_cast<long long>(r) + step);
+      if (step > 0) changed.push_back(c.row);
+      move(c.row, step);
+    } else if (c.kind == K::row_replaced ||
+               std::find(columns_at->begin(), columns_at->end(), c.column) != columns_at->end()) {
+      changed.push_back(c.row);
+    }
+  }
+  std::sort(changed.begin(), changed.end());
+  changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+  return changed;
 }
 
 }  // namespace tables

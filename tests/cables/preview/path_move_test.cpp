@@ -9,6 +9,7 @@
 // against the preview's step-by-step build.
 #include <cstdio>
 #include <functional>
+#include <random>
 #include <set>
 
 #include "host/model/items.h"
@@ -353,6 +354,76 @@ TEST_F(PathMove, LengthsAfterABuildAreThoseOfAFreshWalk) {
     EXPECT_EQ(host::wire::last_walk_answer(), WalkAnswer::walked);
     EXPECT_EQ(facts(), built);
   }
+}
+
+// The preview turned on again, the lengths and the duplicate-point rule keep
+// what they read of the points table and follow its changes. After random
+// runs of changes (points typed at the end, inserted, deleted and moved,
+// length cells written by hand, the cable's radius), each followed by the
+// preview turned on again, what stands (the preview, the lengths written,
+// the duplicates found) is what a whole read of the table gives: the table's
+// contents put back whole (the same values), which nothing kept can follow,
+// and the preview built afresh.
+TEST_F(PathMove, WhatFollowsTheTableIsWhatAWholeReadGives) {
+  test::printed(R"LISP(
+    (defun whole-read ()
+      (let* ((table kro::*kro-points-table*)
+             (rows (loop for r below (host-get-logical-table-number-of-rows table)
+                         collect (loop for (nil v) on (host-read-logical-table-row table :row r) by #'cddr collect v))))
+        (host-change-logical-table-contents table :contents rows)))
+    (defun dups (points) (mapcar (lambda (p) (kro::kro-check-duplicated-point (apply #'pt p))) points)))LISP");
+  test::printed("(path '((0 0 0) (100 0 0) (100 100 0) (200 100 0) (200 0 0) (300 0 0)) :rad 10)");
+  test::printed("(kro::delete-cable-wire-feedback)");
+  ASSERT_NE(test::printed("(kro::turn-cable-wire-feedback-on)"), "NIL");
+  std::mt19937 random(4601);
+  auto coordinate = [&](int span) { return std::to_string(static_cast<int>(random() % static_cast<unsigned>(span))); };
+  int compared = 0;
+  for (int step = 0; step < 120; ++step) {
+    SCOPED_TRACE(step);
+    int rows = std::stoi(test::printed("(kro::kro-num-table-rows)"));
+    std::string row = std::to_string(random() % static_cast<unsigned>(rows));
+    std::string point = "(+ 400 (* 150 " + std::to_string(step) + ")) " + coordinate(200) + " " + coordinate(200);
+    std::string change;
+    switch (random() % 8) {
+      case 0:
+      case 1:
+      case 2:
+        change = "(append-row " + point + ")";
+        break;
+      case 3:
+        change = "(kro::kro-insert-points-table-row :position :above-specific :row " + row + " :x " + coordinate(900) +
+                 " :y 500 :z " + coordinate(300) + " :rad 10 :seg-type :line)";
+        break;
+      case 4:
+        change = rows > 4 ? "(kro::kro-remove-ltab-row " + row + ")" : "nil";
+        break;
+      case 5:
+        change = "(move-row " + row + " " + coordinate(900) + " " + coordinate(300) + " 700)";
+        break;
+      case 6:
+        change = "(host-write-logical-table-cell kro::*kro-points-table* :row " + row + " :column " +
+                 (random() % 2 ? ":str_seg" : ":bnd_ang") + " :value " + coordinate(50) + ")";
+        break;
+      default:
+        change = "(kro::set-cable-var :bend_rad " + std::to_string(5 + random() % 3 * 5) + ")";
+    }
+    SCOPED_TRACE(change);
+    std::string changed = test::printed(change);
+    ASSERT_EQ(changed.rfind("ERROR", 0), std::string::npos) << changed;
+    bool on = test::printed("(kro::turn-cable-wire-feedback-on)") != "NIL";
+    if (step % 6 != 5) continue;
+    // An existing point of the table, and two others.
+    std::string now = "(list (preview) (dups (list (or (xyz (kro::get-cable-point " + row +
+                      ")) (list 5 5 5)) (list 0 0 0) (list 1 2 3))))";
+    std::string followed = test::printed(now);
+    test::printed("(whole-read)");
+    test::printed("(kro::delete-cable-wire-feedback)");
+    ASSERT_EQ(test::printed("(kro::turn-cable-wire-feedback-on)") != "NIL", on);
+    if (!on) continue;
+    EXPECT_EQ(test::printed(now), followed);
+    ++compared;
+  }
+  EXPECT_GT(compared, 10);
 }
 
 // Whatever happened since the walk was kept (points typed at the end, moved,

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <map>
+#include "host/plugin/fixnums.h"
 #include "tests/support/lisp_eval.h"
 
 namespace {
@@ -291,6 +292,20 @@ TEST_F(Bridge, ConvertersRoundTrip) {
   EXPECT_EQ(lisp::prin1(lisp::plist_put(plist, lisp::keyword("C"), lisp::nil())), "(:A 1 :B 2 :C NIL)");
   EXPECT_EQ(lisp::to_integer(lisp::plist_get(plist, lisp::keyword("B"))), 2);
   EXPECT_TRUE(lisp::is_nil(lisp::plist_get(plist, lisp::keyword("Z"))));
+
+  // A fixnum read from its pointer is what to_integer reads; nothing else is one.
+  for (const char* form : {"0", "7", "-7", "most-positive-fixnum", "most-negative-fixnum"}) {
+    lisp::Result r = lisp::eval_string(form, false);
+    ASSERT_TRUE(r.ok) << form;
+    std::optional<long long> n = lisp::fixnum_value(r.value());
+    ASSERT_TRUE(n) << form;
+    EXPECT_EQ(*n, lisp::to_integer(r.value())) << form;
+  }
+  for (const char* form : {"nil", "(1+ most-positive-fixnum)", "2.0d0", "#\\a", ":a", "\"7\"", "'(7)"}) {
+    lisp::Result r = lisp::eval_string(form, false);
+    ASSERT_TRUE(r.ok) << form;
+    EXPECT_FALSE(lisp::fixnum_value(r.value())) << form;
+  }
 }
 
 TEST_F(Bridge, PackagesAndTheThreeKindsOfDefinition) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <random>
 
 #include "host/plugin/logical_tables.h"
 #include "host/tables/units.h"
@@ -230,6 +231,104 @@ TEST_F(LogicalTables, PlainCellsAreTheSameOnlyWhereAWriteChangesNothing) {
   EXPECT_FALSE((*cells)[0].real() || (*cells)[8].real() || (*cells)[10].real());
   EXPECT_FALSE(host::tables::read_plain_cells(lisp::string("plain"), {"V", "NONE"}));
   EXPECT_FALSE(host::tables::read_plain_cells(lisp::string("none"), {"V"}));
+}
+
+// A caller that keeps a table's cells row by row and follows the table's
+// changes (rows_changed_since), reading again only the rows it is told,
+// holds what a whole read gives, after any run of changes: rows inserted
+// anywhere, removed, replaced, cells written in its columns and in others,
+// several changes between two looks, and a long run the journal has let go
+// of, the contents replaced whole and the table made anew (read whole then).
+TEST_F(LogicalTables, RowsFollowedThroughChangesAreWhatAWholeReadGives) {
+  using host::tables::PlainCell;
+  const std::vector<const char*> columns{"A", "C"};
+  LAOBJ* name = lisp::string("followed");
+  lisp::Ref table(name);
+  auto create = [] {
+    test::eval(R"((host-create-logical-table "followed" :columns '(:id :a :b :c))
+                  (dotimes (i 5) (host-insert-logical-table-row "followed" :position :bottom :contents (list i i 0 i))))");
+  };
+  create();
+  std::vector<PlainCell> kept = *host::tables::read_plain_cells(table, columns);
+  std::uint64_t revision = host::tables::revision(table);
+  std::mt19937 random(46);
+  int followed = 0, whole = 0;
+  for (int step = 0; step < 600; ++step) {
+    SCOPED_TRACE(step);
+    int changes = 1 + static_cast<int>(random() % 4);
+    if (step % 150 == 149) changes = 700;  // more than the journal keeps
+    for (int k = 0; k < changes; ++k) {
+      auto rows = static_cast<long long>(host::tables::row_count(table));
+      std::string r = std::to_string(rows ? static_cast<long long>(random() % static_cast<unsigned>(rows)) : 0);
+      std::string v = std::to_string(random() % 1000) + (random() % 2 ? ".5d0" : "");
+      switch (random() % 8) {
+        case 0:
+        case 1:
+          test::eval("(host-insert-logical-table-row \"followed\" :position :above-specific :row " + r +
+                     " :contents (list 7 " + v + " 0 (make-gpnt3d :x 1d0 :y " + v + " :z 0d0)))");
+          break;
+        case 2:
+          test::eval("(host-insert-logical-table-row \"followed\" :position :bottom :contents (list 8 " + v +
+                     " 1 nil))");
+          break;
+        case 3:
+          if (rows > 2) test::eval("(host-remove-logical-table-row \"followed\" :row " + r + ")");
+          break;
+        case 4:
+          if (rows)
+            test::eval("(host-write-logical-table-cell \"followed\" :row " + r + " :column :a :value " + v + ")");
+          break;
+        case 5:
+          if (rows)
+            test::eval("(host-write-logical-table-cell \"followed\" :row " + r + " :column :b :value " + v + ")");
+          break;
+        case 6:
+          if (rows)
+            test::eval("(host-insert-logical-table-row \"followed\" :row " + r +
+                       " :overwriteifexists t :contents (list 9 " + v + " 2 " + v + "))");
+          break;
+        default:
+          if (step % 50 == 0) {
+            if (random() % 2)
+              create();
+            else
+              test::eval(
+                  R"((host-change-logical-table-contents "followed" :contents '((1 1 1 1) (2 2 2 2) (3 3 3 3))))");
+          }
+      }
+    }
+    const std::size_t width = columns.size();
+    std::vector<PlainCell> image = kept;
+    std::optional<std::vector<std::size_t>> changed = host::tables::rows_changed_since(
+        table, revision, columns, kept.size() / width, [&](std::size_t at, int change) {
+          auto first = image.begin() + static_cast<std::ptrdiff_t>(at * width);
+          if (change > 0)
+            image.insert(first, width, PlainCell{});
+          else
+            image.erase(first, first + static_cast<std::ptrdiff_t>(width));
+        });
+    if (changed) {
+      ++followed;
+      std::optional<std::vector<PlainCell>> read = host::tables::read_plain_rows(table, columns, *changed);
+      ASSERT_TRUE(read);
+      for (std::size_t k = 0; k < changed->size(); ++k)
+        for (std::size_t c = 0; c < width; ++c) image[(*changed)[k] * width + c] = (*read)[k * width + c];
+    } else {
+      ++whole;
+      image = *host::tables::read_plain_cells(table, columns);
+    }
+    std::vector<PlainCell> fresh = *host::tables::read_plain_cells(table, columns);
+    ASSERT_EQ(image.size(), fresh.size());
+    for (std::size_t i = 0; i < fresh.size(); ++i) {
+      PlainCell a = image[i], b = fresh[i];
+      EXPECT_TRUE(a.kind == b.kind && a.numbers == b.numbers) << "cell " << i;
+    }
+    kept = std::move(image);
+    revision = host::tables::revision(table);
+  }
+  // Most looks followed the changes; the long runs and the contents replaced were read whole.
+  EXPECT_GT(followed, 500);
+  EXPECT_GE(whole, 4);
 }
 
 TEST_F(LogicalTables, WhatCallersMeetWithMissingTables) {
