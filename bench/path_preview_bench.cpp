@@ -25,6 +25,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -119,20 +120,31 @@ void rebuild_preview() {
 
 // Runs body once per iteration, and reports its processor time against the
 // raw kernel building the same path, each kernel run right after a body run.
+// Also counts the page faults of each: "faults" per body run beside
+// "kernel_faults" per kernel run with every edge.
 template <class Body>
 void run_against_kernel(benchmark::State& state, const std::vector<gp_Pnt>& pts, Body body) {
   double ours = 0, kernel = 0, kernel_all_edges = 0;
+  long faults = 0, kernel_faults = 0;
   for (auto _ : state) {
+    long f0 = bench::usage().minor_faults;
     double start = cpu_seconds();
     body();
     ours += cpu_seconds() - start;
     state.PauseTiming();
+    long f1 = bench::usage().minor_faults;
     kernel += raw_seconds(pts, false);
+    long f2 = bench::usage().minor_faults;
     kernel_all_edges += raw_seconds(pts, true);
+    long f3 = bench::usage().minor_faults;
+    faults += f1 - f0;
+    kernel_faults += f3 - f2;
     state.ResumeTiming();
   }
   state.counters["x_kernel"] = ours / kernel;
   state.counters["x_kernel_all_edges"] = ours / kernel_all_edges;
+  state.counters["faults"] = benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
+  state.counters["kernel_faults"] = benchmark::Counter(double(kernel_faults), benchmark::Counter::kAvgIterations);
 }
 
 void BM_PathPreviewRebuild(benchmark::State& state) {
@@ -317,6 +329,79 @@ int measure_first_builds(int n, int count) {
   return 0;
 }
 
+// "in-a-row N ROUNDS": the table filled with N points, then ROUNDS rounds in
+// which the preview is built afresh a few times in a row and the kernel
+// makes and frees the wire with every edge as many times in a row, the
+// preview first in even rounds and the kernel first in odd ones (what runs
+// before the kernel changes its own time: the heap it finds). Prints per
+// build, for each side and each order, the processor time, page faults and
+// system time, and the ratios of the preview to the kernel.
+int measure_in_a_row(int n, int rounds) {
+  start_cable_model();
+  std::vector<gp_Pnt> pts = zigzag(n);
+  fill_table(pts);
+  const int builds = std::max(1, 20000 / n);
+  struct Side {
+    double seconds = 0, system_seconds = 0;
+    long faults = 0;
+    int builds = 0;
+  };
+  // [side][order]: side 0 the preview, 1 the kernel; order 0 the preview first.
+  Side sides[2][2];
+  auto measure = [&](int side, int order) {
+    bench::Usage u0 = bench::usage();
+    double start = cpu_seconds();
+    for (int i = 0; i < builds; ++i)
+      if (side == 0)
+        build_preview_afresh();
+      else
+        benchmark::DoNotOptimize(raw_wire(pts, bench::kBend, true));
+    double seconds = cpu_seconds() - start;
+    bench::Usage u1 = bench::usage();
+    Side& s = sides[side][order];
+    s.seconds += seconds;
+    s.system_seconds += u1.system_seconds - u0.system_seconds;
+    s.faults += u1.minor_faults - u0.minor_faults;
+    s.builds += builds;
+  };
+  // Both sides once before the rounds: the first build of each is not a
+  // build in a row.
+  build_preview_afresh();
+  benchmark::DoNotOptimize(raw_wire(pts, bench::kBend, true));
+  for (int round = 0; round < rounds; ++round) {
+    int order = round % 2;
+    measure(order, order);
+    measure(1 - order, order);
+  }
+  auto per_build = [](double total, int count) { return count ? total / count : 0.0; };
+  const char* side_names[2] = {"preview", "kernel"};
+  const char* order_names[2] = {"preview_first", "kernel_first"};
+  Side total[2];
+  for (int side = 0; side < 2; ++side)
+    for (int order = 0; order < 2; ++order) {
+      const Side& s = sides[side][order];
+      std::cout << side_names[side] << "_ms_" << order_names[order] << " " << 1e3 * per_build(s.seconds, s.builds)
+                << "\n";
+      total[side].seconds += s.seconds;
+      total[side].system_seconds += s.system_seconds;
+      total[side].faults += s.faults;
+      total[side].builds += s.builds;
+    }
+  for (int order = 0; order < 2; ++order)
+    std::cout << "x_kernel_" << order_names[order] << " "
+              << per_build(sides[0][order].seconds, sides[0][order].builds) /
+                     per_build(sides[1][order].seconds, sides[1][order].builds)
+              << "\n";
+  for (int side = 0; side < 2; ++side)
+    std::cout << side_names[side] << "_ms " << 1e3 * per_build(total[side].seconds, total[side].builds) << "\n"
+              << side_names[side] << "_faults " << per_build(double(total[side].faults), total[side].builds) << "\n"
+              << side_names[side] << "_sys_ms " << 1e3 * per_build(total[side].system_seconds, total[side].builds)
+              << "\n";
+  std::cout << "x_kernel " << total[0].seconds / total[1].seconds * total[1].builds / total[0].builds << "\n"
+            << "x_kernel_faults " << double(total[0].faults) / double(std::max(1L, total[1].faults)) << "\n";
+  return 0;
+}
+
 // "builds N COUNT": COUNT previews of N points built afresh, for a profiler
 // (valgrind --tool=callgrind --toggle-collect='*repeat_builds*').
 __attribute__((noinline)) void repeat_builds(int count) {
@@ -347,6 +432,18 @@ void BM_PathPreviewPeakMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_PathPreviewPeakMemory)->Arg(10000)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// A long path's preview built afresh and the kernel making and freeing the
+// wire with every edge, each in a row in a fresh process, in rounds of
+// both orders (measure_in_a_row): the processor time, page faults and
+// system time per build, and the ratios to the kernel ("x_kernel" over all
+// rounds, and for each order).
+void BM_PathPreviewInARow(benchmark::State& state) {
+  std::map<std::string, double> figures;
+  for (auto _ : state) figures = bench::run_fresh("in-a-row " + std::to_string(state.range(0)) + " 8");
+  for (const auto& [name, value] : figures) state.counters[name] = value;
+}
+BENCHMARK(BM_PathPreviewInARow)->Arg(10000)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // The first fifty builds of a short path in a fresh process beside the
 // steady state of the same process ("x_steady": what a person typing the
 // first few dozen points waits for, against what a long session gives),
@@ -369,6 +466,8 @@ int main(int argc, char** argv) {
   if (argc >= 4 && std::strcmp(argv[1], "memory") == 0) return measure_memory(argv[2], std::stoi(argv[3]));
   if (argc >= 4 && std::strcmp(argv[1], "first-builds") == 0)
     return measure_first_builds(std::stoi(argv[2]), std::stoi(argv[3]));
+  if (argc >= 4 && std::strcmp(argv[1], "in-a-row") == 0)
+    return measure_in_a_row(std::stoi(argv[2]), std::stoi(argv[3]));
   if (argc >= 4 && std::strcmp(argv[1], "builds") == 0) return profile_builds(std::stoi(argv[2]), std::stoi(argv[3]));
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
