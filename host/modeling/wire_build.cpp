@@ -236,6 +236,7 @@ BuiltPath build_straight_path(LAOBJ* part, const std::vector<PathRow>& rows, con
   if (w.has_body()) w.body().reserve(4 * rows.size(), 3 * rows.size() + 2);
   BuiltPath built;
   built.whole = !w.has_body() || w.body().empty();
+  built.rows.reserve(rows.size());  // one row made per segment: no copies while a long path grows
   long long n = static_cast<long long>(rows.size());
   // Pass 1: segment edges, each corner rounded as soon as both its edges exist.
   EdgePtr prev_edge;
