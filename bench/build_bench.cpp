@@ -107,7 +107,7 @@ void BM_BuildSweepRawKernelWithChecks(benchmark::State& state) {
 }
 
 // The sweep's clearance check alone (part of BM_BuildSweep): the tube's
-// distance from itself over a bounding-volume tree of the centreline.
+// distance from itself over a grid of the centreline's pieces.
 void BM_BuildSweepClearance(benchmark::State& state) {
   Fixture f(static_cast<int>(state.range(0)));
   std::vector<TopoDS_Edge> edges = host::sweep_path(f.path);

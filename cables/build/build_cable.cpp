@@ -292,27 +292,51 @@ long long nearest_point(const std::vector<Xyz>& points, const Xyz& at) {
   return best;
 }
 
-// The stretch of the path nearest to a place: the 1-based number of the
-// point it starts from (the straight line between two points stands for
-// it), or 0. Stretches next to `apart_from` (its own number and its two
-// neighbours) are passed over.
-long long nearest_stretch(const std::vector<Xyz>& points, const Xyz& at, long long apart_from = 0) {
-  long long best = 0;
-  double best_d = 0;
+// Each stretch of the path as a line through its points: the stretch from
+// point k to point k + 1 (k from 1) runs through the sub-points of its spline,
+// if it is one.
+std::vector<std::vector<Xyz>> table_stretches(const std::vector<Xyz>& points) {
+  std::vector<std::vector<Xyz>> out;
   for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-    long long n = static_cast<long long>(i) + 1;
-    if (apart_from && n >= apart_from - 1 && n <= apart_from + 1) continue;
-    Xyz d{points[i + 1][0] - points[i][0], points[i + 1][1] - points[i][1], points[i + 1][2] - points[i][2]};
-    double len2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-    double t =
-        len2 > 0
-            ? ((at[0] - points[i][0]) * d[0] + (at[1] - points[i][1]) * d[1] + (at[2] - points[i][2]) * d[2]) / len2
-            : 0;
-    t = std::clamp(t, 0.0, 1.0);
-    double dist = distance({points[i][0] + t * d[0], points[i][1] + t * d[1], points[i][2] + t * d[2]}, at);
-    if (std::isfinite(dist) && (best == 0 || dist < best_d)) best = static_cast<long long>(i) + 1, best_d = dist;
+    std::vector<Xyz> line{points[i]};
+    LAOBJ* subs = kcall("KRO-READ-SUBPOINTS-FROM-LTAB", {lisp::integer(static_cast<long long>(i) + 1)});
+    for (LAOBJ* l = subs; lisp::is_cons(l); l = lisp::cdr(l)) {
+      LAOBJ* p = lisp::car(l);
+      if (!truthy(host_call("GPNT3D-P", {p}))) continue;
+      line.push_back({lisp::to_double(host_call("GPNT3D-X", {p})), lisp::to_double(host_call("GPNT3D-Y", {p})),
+                      lisp::to_double(host_call("GPNT3D-Z", {p}))});
+    }
+    line.push_back(points[i + 1]);
+    out.push_back(std::move(line));
   }
-  return best;
+  return out;
+}
+
+double distance_to_line(const Xyz& at, const Xyz& a, const Xyz& b) {
+  Xyz d{b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+  double len2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+  double t = len2 > 0 ? ((at[0] - a[0]) * d[0] + (at[1] - a[1]) * d[1] + (at[2] - a[2]) * d[2]) / len2 : 0;
+  t = std::clamp(t, 0.0, 1.0);
+  return distance({a[0] + t * d[0], a[1] + t * d[1], a[2] + t * d[2]}, at);
+}
+
+// The stretch of the path nearest to a place: the 1-based number of the
+// point it starts from, or 0. Of stretches as near (where two cross, or at
+// a corner), the earliest, or with `latest` the last.
+long long nearest_stretch(const std::vector<std::vector<Xyz>>& stretches, const Xyz& at, bool latest) {
+  std::vector<double> away(stretches.size(), HUGE_VAL);
+  double least = HUGE_VAL;
+  for (std::size_t i = 0; i < stretches.size(); ++i) {
+    for (std::size_t k = 0; k + 1 < stretches[i].size(); ++k)
+      away[i] = std::min(away[i], distance_to_line(at, stretches[i][k], stretches[i][k + 1]));
+    if (std::isfinite(away[i])) least = std::min(least, away[i]);
+  }
+  if (!std::isfinite(least)) return 0;
+  const double as_near = least + 1e-3;
+  long long found = 0;
+  for (std::size_t i = 0; i < stretches.size(); ++i)
+    if (away[i] <= as_near && (latest || found == 0)) found = static_cast<long long>(i) + 1;
+  return found;
 }
 
 std::string stretch_text(long long from) {
@@ -372,12 +396,15 @@ std::string sweep_failure_text(const std::string& host_text) {
     return text + "make the bend radius larger or choose a smaller size";
   }
   if (has("pass through itself")) {
-    long long first = places.size() >= 2 ? nearest_stretch(points, places[0]) : 0;
-    // Where the two cross, both places lie on both stretches.
-    long long second = first ? nearest_stretch(points, places[1], first) : 0;
-    std::string near = first && second && first != second
-                           ? " where " + stretch_text(first) + " meets " + stretch_text(second)
-                           : std::string();
+    // The host names the earlier place first; where two stretches cross,
+    // both places lie on both.
+    std::vector<std::vector<Xyz>> stretches = table_stretches(points);
+    long long first = places.size() >= 2 ? nearest_stretch(stretches, places[0], false) : 0;
+    long long second = first ? nearest_stretch(stretches, places[1], true) : 0;
+    std::string near;
+    if (first && second)
+      near = " where " + stretch_text(std::min(first, second)) + " meets " +
+             (first == second ? std::string("itself") : stretch_text(std::max(first, second)));
     return head + "it would pass through itself" + near +
            "; lay the path's stretches further apart than the cable's size";
   }

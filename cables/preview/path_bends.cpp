@@ -49,7 +49,7 @@ namespace {
 // Whether two edges meet at p without a corner: their tangents there
 // parallel within the path's tolerance, either way; or, for a bend of radius,
 // turning so little that the bend would be shorter than the path's fit
-// tolerance (the corner is built straight).
+// tolerance, or than the kernel can sweep (the corner is built straight).
 bool tangent_edges(LAOBJ* e1, LAOBJ* e2, LAOBJ* p, double radius = 0) {
   auto tangent = [&](LAOBJ* e) {
     LAOBJ* foot = host_call("HOST-PROJ-PNT-ON-EDGE", {e, p, kw("SOURCE-SPACE"), global()});
@@ -61,7 +61,7 @@ bool tangent_edges(LAOBJ* e1, LAOBJ* e2, LAOBJ* p, double radius = 0) {
   LAOBJ* tol = path_tangency_tolerance();
   return frame::truthy(host_call("HOST-NUM-EQUAL-P", {a, lisp::real(0.0), kw("RESOLUTION"), tol})) ||
          frame::truthy(host_call("HOST-NUM-EQUAL-P", {a, lisp::real(std::numbers::pi), kw("RESOLUTION"), tol})) ||
-         radius * lisp::to_double(a) < host::kPathFitTolerance;
+         host::corner_built_straight(radius, lisp::to_double(a));
 }
 
 // A tenth of the edge's parameter range away from its end at point.

@@ -2,12 +2,16 @@
 
 #include <BRepAdaptor_Curve.hxx>
 #include <GCPnts_AbscissaPoint.hxx>
+#include <GeomLProp_CLProps.hxx>
 #include <TopAbs_Orientation.hxx>
+#include <gp_XYZ.hxx>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <unordered_map>
 
 #include "host/geometry/curve.h"
 
@@ -15,49 +19,49 @@ namespace host {
 namespace {
 
 // The path is cut into at most this many pieces, whatever its length: a long
-// path with a thin section gets longer pieces (and its clearance found a
-// little less finely along it).
+// path with a thin section gets longer pieces (halved where they are asked).
 constexpr std::size_t kMaxPieces = 200000;
+// Settling the pairs of pieces halves them at most this often in all; a pair
+// asked when that is spent (stretches that keep within a hair of touching all
+// along) counts as meeting, as the centrelines alone say.
+constexpr int kSettleBudget = 20000;
 
+// One edge of the path as the check reads it.
+struct Stretch {
+  BRepAdaptor_Curve curve;
+  bool reversed = false;
+  bool analytic = false;  // a line or a circle: its own discs never meet
+  double curvature = 0;   // the most along it
+  double length = 0;
+  double slack = 1;  // how much longer than its share of the parameter a part of it may be
+};
+
+// A piece of the path: a parameter range of one edge, its chord, and where
+// it lies along the path.
 struct Piece {
-  gp_Pnt a, b;
+  std::size_t edge = 0;
+  double u0 = 0, u1 = 0;  // the edge's parameter at the piece's start and end, in path order
+  gp_Pnt a, b;            // the curve at u0 and u1
   double s0 = 0, s1 = 0;  // path length at a and at b
+  double stray = 0;       // how far the curve may leave the chord
 };
 
-struct Box {
-  std::array<double, 3> lo{HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-  void add(const gp_Pnt& p) {
-    const double c[3] = {p.X(), p.Y(), p.Z()};
-    for (int k = 0; k < 3; ++k) {
-      lo[k] = std::min(lo[k], c[k]);
-      hi[k] = std::max(hi[k], c[k]);
-    }
-  }
-  void add(const Box& b) {
-    for (int k = 0; k < 3; ++k) {
-      lo[k] = std::min(lo[k], b.lo[k]);
-      hi[k] = std::max(hi[k], b.hi[k]);
-    }
-  }
-  // Whether the boxes come within reach of each other.
-  bool near(const Box& b, double reach) const {
-    for (int k = 0; k < 3; ++k)
-      if (lo[k] > b.hi[k] + reach || b.lo[k] > hi[k] + reach) return false;
-    return true;
-  }
+struct Disc {
+  gp_XYZ c, n;  // centre, unit normal (the path's direction there)
 };
 
-Box box_of(const Piece& p) {
-  Box b;
-  b.add(p.a);
-  b.add(p.b);
-  return b;
+Disc disc_at(const Stretch& e, double u) {
+  gp_Pnt p;
+  gp_Vec d;
+  e.curve.D1(u, p, d);
+  double m = d.Magnitude();
+  return {p.XYZ(), m > 0 ? d.XYZ() / m : gp_XYZ(1, 0, 0)};
 }
 
 // Closest points of two segments (the usual clamped solution): the distance,
 // and the fractions along each.
-double segment_distance(const Piece& p, const Piece& q, double& u, double& v) {
-  gp_Vec d1(p.a, p.b), d2(q.a, q.b), r(q.a, p.a);
+double segment_distance(const gp_Pnt& pa, const gp_Pnt& pb, const gp_Pnt& qa, const gp_Pnt& qb, double& u, double& v) {
+  gp_Vec d1(pa, pb), d2(qa, qb), r(qa, pa);
   double a = d1.SquareMagnitude(), e = d2.SquareMagnitude(), f = d2.Dot(r);
   const double eps = 1e-30;
   if (a <= eps && e <= eps) {
@@ -83,46 +87,145 @@ double segment_distance(const Piece& p, const Piece& q, double& u, double& v) {
       }
     }
   }
-  gp_Pnt x = p.a.Translated(d1 * u), y = q.a.Translated(d2 * v);
-  return x.Distance(y);
+  return pa.Translated(d1 * u).Distance(qa.Translated(d2 * v));
+}
+
+// ------------------------------------------------------------------ discs
+
+// Whether two discs of radius r share a point (to within tol).
+bool discs_meet(const Disc& p, const Disc& q, double r, double tol) {
+  gp_XYZ u = p.n.Crossed(q.n);
+  double sin2 = u.SquareModulus();
+  gp_XYZ pq = q.c - p.c;
+  if (sin2 < 1e-24) {  // parallel planes: they meet only in one plane
+    return std::abs(pq.Dot(p.n)) <= tol && pq.Modulus() <= 2 * r + tol;
+  }
+  // The line both planes hold, and the stretch of it each disc covers.
+  double k = p.n.Dot(q.n), dp = p.n.Dot(p.c), dq = q.n.Dot(q.c);
+  gp_XYZ origin = (p.n * (dp - dq * k) + q.n * (dq - dp * k)) / (1 - k * k);
+  gp_XYZ dir = u / std::sqrt(sin2);
+  double lo = -HUGE_VAL, hi = HUGE_VAL;
+  for (const Disc* d : {&p, &q}) {
+    double t = (d->c - origin).Dot(dir);
+    double off2 = (d->c - (origin + dir * t)).SquareModulus();
+    double reach = r + tol;
+    if (off2 > reach * reach) return false;
+    double half = std::sqrt(std::max(0.0, reach * reach - off2));
+    lo = std::max(lo, t - half);
+    hi = std::min(hi, t + half);
+  }
+  return lo <= hi;
+}
+
+double point_disc_distance(const gp_XYZ& x, const Disc& d, double r) {
+  gp_XYZ q = x - d.c;
+  double h = q.Dot(d.n);
+  double w = (q - d.n * h).Modulus();
+  return w <= r ? std::abs(h) : std::hypot(h, w - r);
+}
+
+// The least distance from the rim of disc p to disc q: sampled round the
+// rim, each local least refined by golden sections.
+double rim_distance(const Disc& p, const Disc& q, double r) {
+  gp_XYZ e1 = std::abs(p.n.X()) < 0.9 ? gp_XYZ(1, 0, 0) : gp_XYZ(0, 1, 0);
+  e1 = (e1 - p.n * e1.Dot(p.n)).Normalized();
+  gp_XYZ e2 = p.n.Crossed(e1);
+  auto at = [&](double phi) { return point_disc_distance(p.c + (e1 * std::cos(phi) + e2 * std::sin(phi)) * r, q, r); };
+  constexpr int kSamples = 48;
+  const double step = 2 * std::numbers::pi / kSamples;
+  std::array<double, kSamples> f;
+  for (int i = 0; i < kSamples; ++i) f[i] = at(i * step);
+  double best = *std::min_element(f.begin(), f.end());
+  for (int i = 0; i < kSamples; ++i) {
+    if (f[i] > f[(i + 1) % kSamples] || f[i] > f[(i + kSamples - 1) % kSamples]) continue;
+    double lo = (i - 1) * step, hi = (i + 1) * step;
+    const double g = (std::sqrt(5.0) - 1) / 2;
+    double x1 = hi - g * (hi - lo), x2 = lo + g * (hi - lo), f1 = at(x1), f2 = at(x2);
+    for (int k = 0; k < 40 && hi - lo > 1e-12; ++k) {
+      if (f1 < f2) {
+        hi = x2, x2 = x1, f2 = f1, x1 = hi - g * (hi - lo), f1 = at(x1);
+      } else {
+        lo = x1, x1 = x2, f1 = f2, x2 = lo + g * (hi - lo), f2 = at(x2);
+      }
+    }
+    best = std::min({best, f1, f2});
+  }
+  return best;
+}
+
+// The distance between two discs that do not meet: the closest pair has a
+// point on the rim of one of them.
+double disc_distance(const Disc& p, const Disc& q, double r) {
+  return std::min(rim_distance(p, q, r), rim_distance(q, p, r));
+}
+
+// ------------------------------------------------------------------ pieces
+
+std::vector<Stretch> stretches_of(const std::vector<TopoDS_Edge>& path) {
+  std::vector<Stretch> out;
+  out.reserve(path.size());
+  for (const TopoDS_Edge& edge : path) {
+    Stretch e{BRepAdaptor_Curve(edge)};
+    e.reversed = edge.Orientation() == TopAbs_REVERSED;
+    e.length = GCPnts_AbscissaPoint::Length(e.curve);
+    GeomAbs_CurveType type = e.curve.GetType();
+    e.analytic = type == GeomAbs_Line || type == GeomAbs_Circle;
+    if (type == GeomAbs_Circle) {
+      e.curvature = 1.0 / e.curve.Circle().Radius();
+    } else if (type != GeomAbs_Line) {
+      // Sampled finely, with a margin for what falls between the samples.
+      double t0 = e.curve.FirstParameter(), t1 = e.curve.LastParameter();
+      Handle(Geom_Curve) geom = e.curve.Curve().Curve();
+      for (int k = 0; k <= 1024 && !geom.IsNull(); ++k) {
+        GeomLProp_CLProps props(geom, t0 + (t1 - t0) * k / 1024, 2, kResolution);
+        e.curvature = std::max(e.curvature, props.Curvature());
+      }
+      e.curvature *= 1.02;
+      e.slack = 1.25;
+    }
+    out.push_back(std::move(e));
+  }
+  return out;
 }
 
 // The edges cut into pieces, in path order, with the path length at each end.
-std::vector<Piece> pieces_of(const std::vector<TopoDS_Edge>& path, double radius) {
-  std::vector<BRepAdaptor_Curve> curves;
-  std::vector<double> lengths;
+std::vector<Piece> pieces_of(const std::vector<Stretch>& edges, double radius) {
   double total = 0;
-  for (const TopoDS_Edge& e : path) {
-    curves.emplace_back(e);
-    lengths.push_back(GCPnts_AbscissaPoint::Length(curves.back()));
-    total += lengths.back();
-  }
+  for (const Stretch& e : edges) total += e.length;
   double step = std::max(radius, total / static_cast<double>(kMaxPieces));
   std::vector<Piece> out;
   double s = 0;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    const BRepAdaptor_Curve& c = curves[i];
-    bool reversed = path[i].Orientation() == TopAbs_REVERSED;
-    double t0 = c.FirstParameter(), t1 = c.LastParameter();
-    std::size_t n = static_cast<std::size_t>(std::ceil(lengths[i] / step));
-    if (c.GetType() == GeomAbs_Circle) {
+  for (std::size_t i = 0; i < edges.size(); ++i) {
+    const Stretch& e = edges[i];
+    double t0 = e.curve.FirstParameter(), t1 = e.curve.LastParameter();
+    if (e.reversed) std::swap(t0, t1);
+    std::size_t n = static_cast<std::size_t>(std::ceil(e.length / step));
+    GeomAbs_CurveType type = e.curve.GetType();
+    if (type == GeomAbs_Circle) {
       // Chords that stray at most a hundredth of the radius from the arc.
-      double r = c.Circle().Radius();
+      double r = e.curve.Circle().Radius();
       double max_angle = 2 * std::acos(std::max(0.0, 1 - 0.01 * radius / r));
-      n = std::max(n, static_cast<std::size_t>(std::ceil((t1 - t0) / std::max(max_angle, 1e-6))));
-    } else if (c.GetType() != GeomAbs_Line) {
+      n = std::max(n, static_cast<std::size_t>(std::ceil(std::abs(t1 - t0) / std::max(max_angle, 1e-6))));
+    } else if (type != GeomAbs_Line) {
       n = std::max<std::size_t>(n * 4, 32);
     }
     n = std::clamp<std::size_t>(n, 1, kMaxPieces);
-    auto at = [&](std::size_t k) {
-      double f = static_cast<double>(k) / static_cast<double>(n);
-      return c.Value(reversed ? t1 - f * (t1 - t0) : t0 + f * (t1 - t0));
-    };
-    gp_Pnt prev = at(0);
+    double ds = e.length / static_cast<double>(n);
+    gp_Pnt prev = e.curve.Value(t0);
     for (std::size_t k = 1; k <= n; ++k) {
-      gp_Pnt next = at(k);
-      double ds = lengths[i] / static_cast<double>(n);
-      out.push_back({prev, next, s, s + ds});
+      double u0 = t0 + (t1 - t0) * static_cast<double>(k - 1) / static_cast<double>(n);
+      double u1 = k == n ? t1 : t0 + (t1 - t0) * static_cast<double>(k) / static_cast<double>(n);
+      gp_Pnt next = e.curve.Value(u1);
+      Piece p{i, u0, u1, prev, next, s, s + ds};
+      if (type == GeomAbs_Circle) {
+        double r = e.curve.Circle().Radius();
+        double half = std::abs(u1 - u0) / 2;
+        p.stray = r * (1 - std::cos(half));
+      } else if (type != GeomAbs_Line) {
+        gp_Pnt mid = e.curve.Value((u0 + u1) / 2);
+        p.stray = 2 * mid.Distance(gp_Pnt((prev.XYZ() + next.XYZ()) / 2)) + kResolution;
+      }
+      out.push_back(p);
       s += ds;
       prev = next;
     }
@@ -130,101 +233,161 @@ std::vector<Piece> pieces_of(const std::vector<TopoDS_Edge>& path, double radius
   return out;
 }
 
-// A bounding-volume tree over the pieces: each node's box holds its range of
-// the (reordered) piece indexes; leaves hold a few pieces.
-class Tree {
- public:
-  explicit Tree(const std::vector<Piece>& pieces) {
-    order_.resize(pieces.size());
-    for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = i;
-    boxes_.reserve(pieces.size());
-    for (const Piece& p : pieces) boxes_.push_back(box_of(p));
-    nodes_.reserve(2 * pieces.size() / kLeaf + 2);
-    if (!pieces.empty()) build(0, pieces.size());
-  }
+// ------------------------------------------------------------------ the grid
 
-  // Calls visit(j) for every piece j whose box comes within reach of box.
-  template <class Visit>
-  void near(const Box& box, double reach, Visit&& visit) const {
-    if (nodes_.empty()) return;
-    // The tree is balanced (median splits): its depth is the log of the
-    // pieces, far below the stack's room.
-    std::array<std::size_t, 128> stack;
-    std::size_t top = 0;
-    stack[top++] = 0;
-    while (top > 0) {
-      const Node& n = nodes_[stack[--top]];
-      if (!n.box.near(box, reach)) continue;
-      if (n.left == 0) {
-        for (std::size_t k = n.begin; k < n.end; ++k)
-          if (boxes_[order_[k]].near(box, reach)) visit(order_[k]);
-      } else {
-        stack[top++] = n.left;
-        stack[top++] = n.right;
-      }
+// The pieces filed by the cell of a grid that holds each piece's middle;
+// cells are no smaller than a piece plus the reach, so a piece's neighbours
+// within reach lie in its own cell and the 26 about it.
+class Grid {
+ public:
+  Grid(const std::vector<Piece>& pieces, double cell) : cell_(cell) {
+    order_.resize(pieces.size());
+    keys_.resize(pieces.size());
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      order_[i] = i;
+      keys_[i] = key(cell_of(pieces[i]));
+    }
+    std::sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) { return keys_[a] < keys_[b]; });
+    cells_.reserve(pieces.size());
+    for (std::size_t k = 0; k < order_.size();) {
+      std::size_t end = k;
+      while (end < order_.size() && keys_[order_[end]] == keys_[order_[k]]) ++end;
+      cells_.emplace(keys_[order_[k]], std::pair{k, end});
+      k = end;
     }
   }
 
- private:
-  static constexpr std::size_t kLeaf = 8;
-  struct Node {
-    Box box;
-    std::size_t begin = 0, end = 0;
-    std::size_t left = 0, right = 0;  // 0: a leaf (the root is never a child)
-  };
-
-  std::size_t build(std::size_t begin, std::size_t end) {
-    std::size_t index = nodes_.size();
-    nodes_.push_back({});
-    Box box;
-    for (std::size_t k = begin; k < end; ++k) box.add(boxes_[order_[k]]);
-    nodes_[index].box = box;
-    nodes_[index].begin = begin;
-    nodes_[index].end = end;
-    if (end - begin <= kLeaf) return index;
-    int axis = 0;
-    for (int k = 1; k < 3; ++k)
-      if (box.hi[k] - box.lo[k] > box.hi[axis] - box.lo[axis]) axis = k;
-    std::size_t mid = begin + (end - begin) / 2;
-    auto centre = [&](std::size_t i) { return boxes_[i].lo[axis] + boxes_[i].hi[axis]; };
-    std::nth_element(order_.begin() + static_cast<long>(begin), order_.begin() + static_cast<long>(mid),
-                     order_.begin() + static_cast<long>(end),
-                     [&](std::size_t a, std::size_t b) { return centre(a) < centre(b); });
-    std::size_t left = build(begin, mid);
-    std::size_t right = build(mid, end);
-    nodes_[index].left = left;
-    nodes_[index].right = right;
-    return index;
+  // Calls visit(j) for every piece j in the cells about piece p.
+  template <class Visit>
+  void near(const Piece& p, Visit&& visit) const {
+    std::array<std::int64_t, 3> c = cell_of(p);
+    for (std::int64_t dx = -1; dx <= 1; ++dx)
+      for (std::int64_t dy = -1; dy <= 1; ++dy)
+        for (std::int64_t dz = -1; dz <= 1; ++dz) {
+          auto found = cells_.find(key({c[0] + dx, c[1] + dy, c[2] + dz}));
+          if (found == cells_.end()) continue;
+          for (std::size_t k = found->second.first; k < found->second.second; ++k) visit(order_[k]);
+        }
   }
 
+ private:
+  std::array<std::int64_t, 3> cell_of(const Piece& p) const {
+    gp_XYZ m = (p.a.XYZ() + p.b.XYZ()) / 2;
+    return {static_cast<std::int64_t>(std::floor(m.X() / cell_)), static_cast<std::int64_t>(std::floor(m.Y() / cell_)),
+            static_cast<std::int64_t>(std::floor(m.Z() / cell_))};
+  }
+  // The working extent keeps cell numbers far inside 21 bits each.
+  static std::uint64_t key(const std::array<std::int64_t, 3>& c) {
+    auto part = [](std::int64_t v) { return static_cast<std::uint64_t>(v + (1 << 20)) & 0x1fffff; };
+    return part(c[0]) | part(c[1]) << 21 | part(c[2]) << 42;
+  }
+
+  double cell_;
   std::vector<std::size_t> order_;
-  std::vector<Box> boxes_;
-  std::vector<Node> nodes_;
+  std::vector<std::uint64_t> keys_;
+  std::unordered_map<std::uint64_t, std::pair<std::size_t, std::size_t>> cells_;
 };
+
+// ------------------------------------------------------------------ settling a pair
+
+enum class Verdict { clear, meet };
+
+struct Span {
+  std::size_t edge;
+  double u0, u1, s0, s1;
+};
+
+// Whether the tube about span p meets the tube about span q (p earlier along
+// the path). Each point of a disc moves at most (1 + curvature x radius) as
+// fast as the path, so the discs of a span lie within that times half its
+// length of the disc at its middle: discs at the middles further apart than
+// both those reaches leave the spans clear. Spans closer along the path than
+// `apart` cannot meet (a point within the radius of both would need the path
+// between to bend tighter than it does).
+Verdict settle(const std::vector<Stretch>& edges, Span p, Span q, double radius, double apart, int& budget,
+               gp_Pnt& where_p, gp_Pnt& where_q) {
+  std::vector<std::pair<Span, Span>> stack{{p, q}};
+  while (!stack.empty()) {
+    auto [a, b] = stack.back();
+    stack.pop_back();
+    if (b.s1 - a.s0 < apart) continue;
+    const Stretch &ea = edges[a.edge], &eb = edges[b.edge];
+    Disc da = disc_at(ea, (a.u0 + a.u1) / 2), db = disc_at(eb, (b.u0 + b.u1) / 2);
+    double la = (a.s1 - a.s0) * ea.slack, lb = (b.s1 - b.s0) * eb.slack;
+    double move = (1 + ea.curvature * radius) * la / 2 + (1 + eb.curvature * radius) * lb / 2;
+    double centres = (db.c - da.c).Modulus();
+    if (centres > 2 * radius + move) continue;
+    bool meet = discs_meet(da, db, radius, kResolution);
+    if (!meet) {
+      double gap = disc_distance(da, db, radius);
+      if (gap > move) continue;
+      meet = gap <= kResolution || std::max(la, lb) < kResolution || --budget <= 0;
+    }
+    if (meet) {
+      where_p = gp_Pnt(da.c);
+      where_q = gp_Pnt(db.c);
+      return Verdict::meet;
+    }
+    // Halve the longer span.
+    Span& longer = la >= lb ? a : b;
+    Span first = longer, second = longer;
+    double um = (longer.u0 + longer.u1) / 2, sm = (longer.s0 + longer.s1) / 2;
+    first.u1 = second.u0 = um;
+    first.s1 = second.s0 = sm;
+    Span keep = la >= lb ? b : a;
+    if (la >= lb) {
+      stack.push_back({second, keep});
+      stack.push_back({first, keep});
+    } else {
+      stack.push_back({keep, second});
+      stack.push_back({keep, first});
+    }
+  }
+  return Verdict::clear;
+}
 
 }  // namespace
 
 std::optional<SelfClash> find_self_clash(const std::vector<TopoDS_Edge>& path, double radius) {
   if (path.empty() || !(radius > 0)) return std::nullopt;
-  std::vector<Piece> pieces = pieces_of(path, radius);
-  // The tube's two stretches touch at twice its radius; the chords of a bend
-  // lie inside it by up to a hundredth of the radius each.
-  const double reach = 2 * radius * (1 - 0.02);
-  // Along a bend no tighter than the section, the path comes back within
-  // reach of itself only after half a turn.
-  const double apart = std::numbers::pi * radius;
-  Tree tree(pieces);
+  std::vector<Stretch> edges = stretches_of(path);
+  std::vector<Piece> pieces = pieces_of(edges, radius);
+  double curvature = 0, stray = 0, longest = 0;
+  for (const Stretch& e : edges) curvature = std::max(curvature, e.curvature);
+  for (const Piece& p : pieces) {
+    stray = std::max(stray, p.stray);
+    longest = std::max(longest, p.a.Distance(p.b));
+  }
+  // Where the tube's discs meet, their centres lie within twice its radius;
+  // a chord lies within its stray of its stretch.
+  const double reach = 2 * radius + 2 * stray + kResolution;
+  // Two places of a bend no tighter than 1/curvature whose discs share a
+  // point lie further apart along the path than twice (1/curvature - radius);
+  // a corner built straight (a kink far below a degree) overlaps its own
+  // discs only within a hair of it.
+  const double kinks = 4e-3 * radius;
+  const double apart = curvature > 0 ? std::max(2 * (1 / curvature - radius), kinks) : kinks;
+  Grid grid(pieces, longest + reach);
   std::optional<SelfClash> best;
+  int budget = kSettleBudget;
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     const Piece& p = pieces[i];
-    tree.near(box_of(p), reach, [&](std::size_t j) {
+    grid.near(p, [&](std::size_t j) {
       if (j <= i) return;
       const Piece& q = pieces[j];
-      if (q.s0 - p.s1 <= apart) return;
+      if (q.s1 - p.s0 < apart) return;
+      if (p.edge == q.edge && edges[p.edge].analytic) return;  // a line's or an arc's own discs never meet
       double u = 0, v = 0;
-      double d = segment_distance(p, q, u, v);
-      if (d >= reach || (best && d >= best->distance)) return;
-      gp_Pnt x = p.a.Translated(gp_Vec(p.a, p.b) * u), y = q.a.Translated(gp_Vec(q.a, q.b) * v);
+      double d = segment_distance(p.a, p.b, q.a, q.b, u, v);
+      if (d >= 2 * radius + p.stray + q.stray + kResolution) return;
+      if (best && d >= best->distance) return;
+      gp_Pnt x, y;
+      if (settle(edges, {p.edge, p.u0, p.u1, p.s0, p.s1}, {q.edge, q.u0, q.u1, q.s0, q.s1}, radius, apart, budget, x,
+                 y) == Verdict::clear)
+        return;
+      // Told at the pieces' closest centreline points.
+      x = p.a.Translated(gp_Vec(p.a, p.b) * u);
+      y = q.a.Translated(gp_Vec(q.a, q.b) * v);
       double sx = p.s0 + u * (p.s1 - p.s0), sy = q.s0 + v * (q.s1 - q.s0);
       best = SelfClash{x, y, d, sy - sx};
     });

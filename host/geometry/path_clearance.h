@@ -1,13 +1,21 @@
-// A swept tube's clearance from itself, found from its centreline alone:
-// two stretches of the path that lie far apart along it but closer together
-// in space than the section's size make a tube that passes through itself.
-// The kernel would sweep such a path into a solid that counts the crossing
-// twice, so the sweep asks this first.
+// A swept tube's clearance from itself, found from its centreline alone.
 //
-// The centreline is cut into short pieces (lines into pieces no longer than
-// the section's radius, arcs and curves into chords that stray from them by
-// a hundredth of it), held in a bounding-volume tree; each piece is compared
-// only with the pieces whose boxes come within reach of its own.
+// The tube is the union of the section's discs, each square to the path at
+// its point. It passes through itself only where two of those discs meet:
+// two stretches of centreline closer than the section's size are not enough
+// (round a bend of radius 4 a tube of radius 3 comes back within 6 of itself
+// and never meets; a flat end face lies clear of a leg that passes beside
+// it). The kernel would sweep a tube that meets itself into a solid that
+// counts the crossing twice, so the sweep asks this first.
+//
+// The cheap part: the centreline is cut into short pieces, each filed in a
+// grid of cells the size of the section; each piece is held only against
+// the pieces of its own and the neighbouring cells (near-linear in the
+// pieces). Two pieces whose centrelines come within the section's size are
+// then settled exactly: the discs at their middles either meet (the tube
+// meets itself), or lie further apart than the discs of the whole pieces
+// can move from them (clear), or the pieces are halved and asked again, down
+// to the kernel's resolution, where discs that close count as meeting.
 #pragma once
 
 #include <TopoDS_Edge.hxx>
@@ -25,10 +33,10 @@ struct SelfClash {
 };
 
 // Where the tube of radius `radius` about the path (kernel edges in path
-// order, each oriented along it) comes closest to passing through itself;
-// nothing when it keeps clear. Two places count only when the path between
-// them is longer than half a turn of a bend of that radius (closer, a bend
-// no tighter than the section brings them near on its own).
+// order, each oriented along it) passes through itself; nothing when it
+// keeps clear. The path's bends are no tighter than the tube (the sweep
+// refuses those first). Of several meetings, the one whose centrelines come
+// closest is answered.
 std::optional<SelfClash> find_self_clash(const std::vector<TopoDS_Edge>& path, double radius);
 
 }  // namespace host

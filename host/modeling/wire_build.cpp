@@ -52,7 +52,7 @@ EdgePtr straight_segment(PathWire& w, const Point& from, const Point& to) {
 // Whether two edges meet at p without a corner (tangent-edges): their
 // tangents there are parallel within the tolerance, either way; or they turn
 // so little that the bend of radius would be shorter than the path's fit
-// tolerance, and the corner is built straight.
+// tolerance or than the kernel can sweep, and the corner is built straight.
 bool tangent_edges(PathWire& w, const Edge& e1, const Edge& e2, const Point& p, double radius) {
   gp_Pnt at = w.through_xform(p);
   auto tangent = [&](const Edge& e) {
@@ -61,7 +61,7 @@ bool tangent_edges(PathWire& w, const Edge& e1, const Edge& e2, const Point& p, 
   };
   double a = std::abs(vec_angle_between(tangent(e1), tangent(e2)));
   double tol = w.options().tangency_tolerance;
-  return num_equal(a, 0.0, tol) || num_equal(a, std::numbers::pi, tol) || radius * a < kPathFitTolerance;
+  return num_equal(a, 0.0, tol) || num_equal(a, std::numbers::pi, tol) || corner_built_straight(radius, a);
 }
 
 // A tenth of the edge's parameter range away from its end at p (calc-offset-pt-on-curve), in part coordinates.

@@ -29,6 +29,21 @@ inline bool within_working_extent(const std::array<double, 3>& p) {
 // below anything a cable is made to.
 inline constexpr double kPathFitTolerance = 1.0e-4;
 
+// The shortest bend (mm of arc) the kernel sweeps a section round: along a
+// shorter arc its sweep can fail. A corner that turns so little that a sweep
+// takes it as smooth (under kStraightCornerAngle) and whose bend would be
+// shorter than this is built as the straight it nearly is: the path's
+// length differs by the arc's length times the square of the angle, far
+// below the fit tolerance, and the centreline by as little from the bend.
+inline constexpr double kShortestSweptBend = 1.0e-2;
+inline constexpr double kStraightCornerAngle = 1.0e-4;  // radians
+
+// Whether the corner turning by `angle` (radians) gets no bend of `radius`.
+inline bool corner_built_straight(double radius, double angle) {
+  double arc = radius * angle;
+  return arc < kPathFitTolerance || (arc < kShortestSweptBend && angle < kStraightCornerAngle);
+}
+
 // What a refusal tells a person about the extent.
 inline std::string working_extent_text() { return "the modeler works within 1000 m (1e6 mm) of the origin"; }
 

@@ -116,6 +116,21 @@ TEST_F(PathEdges, AHairThinBendIsBuiltStraight) {
   EXPECT_NEAR(number("(volume \"/c\")") / (kRound6 * length), 1.0, 1e-9);
 }
 
+// A corner that turns by a thousandth of a degree with a bend of 7.36 would
+// have an arc of 1.4e-4 mm, shorter than the kernel sweeps: it is built
+// straight, and the cable with it.
+TEST_F(PathEdges, ANearStraightCornerTooShortToSweepIsBuiltStraight) {
+  run("(lay '((-81.5383733451103d0 257.9276465454121d0 38.732858677481616d0) "
+      "(-149.9905488698612d0 473.9073097607077d0 70.71483714711127d0) "
+      "(-216.57964433810116d0 684.0222637563946d0 101.82746355783112d0)) :rad 7.364241)");
+  ASSERT_TRUE(errors().empty()) << first_error();
+  EXPECT_EQ(run("(length (get-cable-path))"), "2");
+  double length = number("(centreline)");
+  EXPECT_NEAR(length, 228.81381558703066 + 222.5991847470719, 1e-9);
+  ASSERT_NE(run("(build \"/c\")"), "NIL") << first_error();
+  EXPECT_NEAR(number("(volume \"/c\")") / (kRound6 * length), 1.0, 1e-9);
+}
+
 // A path whose tube would pass through itself is refused before the sweep,
 // naming both places, and the model stays as it was; moved clear of itself
 // by more than the section's size, the same path builds.
@@ -152,6 +167,20 @@ TEST_F(PathEdges, ATubeThatPassesThroughItselfIsRefused) {
               "cable's size")
         << shown;
   }
+}
+
+// One spline that loops back across its own start meets itself: the
+// refusal names that one stretch.
+TEST_F(PathEdges, ASplineThatCrossesItselfIsRefusedNamingIt) {
+  run("(lay '((0 0 0) (:spline ((100 0 0) (100 100 0) (50 100 0)) (50 -50 0)) (50 -150 0)))");
+  ASSERT_TRUE(errors().empty()) << first_error();
+  std::string before = run("(host-model-digest)");
+  EXPECT_EQ(run("(build \"/loop\")"), "NIL");
+  EXPECT_EQ(run("(host-model-digest)"), before);
+  ASSERT_EQ(errors().size(), 1u);
+  EXPECT_EQ(errors().front(),
+            "The cable cannot be built: it would pass through itself where the stretch from point 1 to point 2 "
+            "meets itself; lay the path's stretches further apart than the cable's size");
 }
 
 // Points beyond the working extent never enter the table, however they

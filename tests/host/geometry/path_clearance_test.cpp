@@ -1,0 +1,155 @@
+// A tube that passes through itself is refused by the sweep before the
+// kernel makes it, naming the two places; every other tube is swept, and
+// its volume is the section's area times the centreline's length. The
+// tubes here keep clear of themselves by the width of their discs, not of
+// their centrelines: tight arcs, a leg beside the flat start face, a tall
+// spline.
+#include "host/geometry/path_clearance.h"
+
+#include <gtest/gtest.h>
+
+#include <BRepCheck_Analyzer.hxx>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <numbers>
+#include <string>
+
+#include "host/geometry/curve_fillet.h"
+#include "host/geometry/sweep.h"
+
+namespace {
+
+using host::Edge;
+using host::EdgePtr;
+using host::Vertex;
+using host::WireBody;
+
+EdgePtr line(gp_Pnt a, gp_Pnt b) {
+  return Edge::make(host::make_straight(a, gp_Vec(a, b)), Vertex::make(a), Vertex::make(b));
+}
+
+// An arc of radius r about the z axis through the origin's neighbourhood,
+// from angle 0 through `degrees`.
+EdgePtr arc(double r, double degrees) {
+  auto circle = host::make_circle(gp_Pnt(0, 0, 0), gp_Vec(0, 0, 1), r, gp_Vec(1, 0, 0));
+  return Edge::make_on_range(circle, 0, degrees * std::numbers::pi / 180);
+}
+
+// A path through the points with every inner corner rounded to radius r.
+std::vector<EdgePtr> rounded(WireBody& body, const std::vector<gp_Pnt>& pts, double r) {
+  std::vector<EdgePtr> segments;
+  for (std::size_t i = 1; i < pts.size(); ++i) segments.push_back(line(pts[i - 1], pts[i]));
+  for (const EdgePtr& e : segments) body.add_edge(e);
+  std::vector<EdgePtr> path{segments[0]};
+  for (std::size_t i = 1; i < segments.size(); ++i) {
+    const EdgePtr &a = segments[i - 1], &b = segments[i];
+    auto setup = host::fillet_setup(a, b, a->end()->position(), a->point_at_fraction(0.9), b->point_at_fraction(0.1));
+    path.push_back(host::fillet_create(body, *setup, r));
+    path.push_back(b);
+  }
+  // A straight a fillet used up whole has left the body: two arcs meet.
+  std::erase_if(path, [&](const EdgePtr& e) { return !body.contains(*e); });
+  return path;
+}
+
+// A spline through three points.
+std::vector<EdgePtr> spline(const std::vector<gp_Pnt>& through) {
+  return {
+      Edge::make(host::interpolate_bspline(through, {}), Vertex::make(through.front()), Vertex::make(through.back()))};
+}
+
+struct Case {
+  std::string what;
+  std::function<std::vector<EdgePtr>(WireBody&)> path;
+  double tube;       // the section's radius
+  bool builds;       // else refused as passing through itself
+  double tolerance;  // of the volume against area x length
+};
+
+// The sound tubes build with the exact volume; the ones that truly meet
+// themselves are refused naming both places, whatever their bends.
+TEST(PathClearance, OnlyATubeThatMeetsItselfIsRefused) {
+  auto turn = [](double x) {
+    return [x](WireBody& b) { return rounded(b, {{0, 0, 0}, {100, 0, 0}, {100, 8, 0}, {x, 8, 0}, {x, -50, 0}}, 4); };
+  };
+  auto tall = [](double h) { return [h](WireBody&) { return spline({{0, 0, 0}, {100, h, 0}, {200, 0, 0}}); }; };
+  auto loop = [](double degrees) {
+    // Along -y into an arc about the z axis that comes round towards its start.
+    return [degrees](WireBody&) {
+      std::vector<EdgePtr> p{line({4, -30, 0}, {4, 0, 0}), arc(4, degrees)};
+      return p;
+    };
+  };
+  const Case cases[] = {
+      {"an arc of radius 4 through 270 degrees", [](WireBody&) { return std::vector{arc(4, 270)}; }, 3, true, 1e-9},
+      {"an arc of radius 5 through 300 degrees", [](WireBody&) { return std::vector{arc(5, 300)}; }, 3, true, 1e-9},
+      {"an arc of radius 10 through 270 degrees", [](WireBody&) { return std::vector{arc(10, 270)}; }, 3, true, 1e-9},
+      {"an arc of radius 4 through 180 degrees", [](WireBody&) { return std::vector{arc(4, 180)}; }, 3, true, 1e-9},
+      {"a leg 1 clear of the flat start face", turn(-4), 3, true, 1e-9},
+      {"a leg 4 clear of the flat start face", turn(-7), 3, true, 1e-9},
+      {"a leg 7 clear of the flat start face", turn(-10), 3, true, 1e-9},
+      {"a leg through the start of the tube", turn(-2), 3, false, 0},
+      {"a spline 400 tall", tall(400), 2, true, 1e-3},
+      {"a straight into an arc through 270 degrees", loop(270), 3, true, 1e-9},
+      {"a straight into an arc that comes back through it", loop(300), 3, false, 0},
+      {"legs crossing",
+       [](WireBody& b) {
+         return rounded(b, {{0, 0, 0}, {60, 0, 0}, {60, 20, 0}, {30, 20, 0}, {30, -20, 0}}, 5);
+       },
+       1, false, 0},
+      {"legs crossing 1.9 apart",
+       [](WireBody& b) {
+         return rounded(b, {{0, 0, 0}, {60, 0, 0}, {60, 20, 0}, {30, 20, 1.9}, {30, -20, 1.9}}, 5);
+       },
+       1, false, 0},
+      {"legs crossing 2.1 apart",
+       [](WireBody& b) {
+         return rounded(b, {{0, 0, 0}, {60, 0, 0}, {60, 20, 0}, {30, 20, 2.1}, {30, -20, 2.1}}, 5);
+       },
+       1, true, 1e-9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto body = std::make_shared<WireBody>();
+    std::vector<EdgePtr> path = c.path(*body);
+    host::Profile profile = host::Profile::circle(c.tube);
+    gp_Ax3 plane = host::path_start_plane(path);
+    if (!c.builds) {
+      try {
+        host::sweep(profile, plane, path);
+        ADD_FAILURE() << "swept";
+      } catch (const host::GeometryError& e) {
+        EXPECT_NE(std::string(e.what()).find("would pass through itself: the path near ("), std::string::npos)
+            << e.what();
+      }
+      continue;
+    }
+    host::SweepResult r;
+    try {
+      r = host::sweep(profile, plane, path);
+    } catch (const host::GeometryError& e) {
+      ADD_FAILURE() << e.what();
+      continue;
+    }
+    double length = 0;
+    for (const EdgePtr& e : path) length += e->length();
+    EXPECT_TRUE(BRepCheck_Analyzer(r.solid).IsValid());
+    EXPECT_NEAR(r.volume / (profile.area() * length), 1.0, c.tolerance);
+  }
+}
+
+// Taller, the spline's tube still keeps clear of itself (its least radius
+// of curvature, 5, above the tube's 2), though the kernel sweeps it less
+// closely than the volume check asks.
+TEST(PathClearance, ATallSplineKeepsClearOfItself) {
+  for (double h : {1000.0}) {
+    SCOPED_TRACE(h);
+    std::vector<EdgePtr> path = spline({{0, 0, 0}, {100, h, 0}, {200, 0, 0}});
+    std::vector<TopoDS_Edge> edges = host::sweep_path(path);
+    EXPECT_FALSE(host::find_self_clash(edges, 2).has_value());
+  }
+}
+
+}  // namespace
