@@ -73,8 +73,13 @@ LAOBJ* points_measure_feedback_call(host::dialogs::DialogRun& run, LAOBJ* args) 
 void register_measure_feedback_functions() {
   // The point input's measure-feedback function, and the two steps it runs,
   // on the main dialog that is on.
-  def("RIGID_CABLE-POINTS-FEEDBACK-UPDATE", "(&rest args)",
-      [](const lisp::Args& a) -> lisp::Values { return points_measure_feedback_call(main_dialog_run(), a.rest()); });
+  // The measure-feedback function lives with the dialog's generated pieces
+  // (package PERS). Without a position it draws nothing, so it needs no
+  // running dialog then.
+  lisp::defun("PERS", "RIGID_CABLE-POINTS-FEEDBACK-UPDATE", "(&rest args)", [](const lisp::Args& a) -> lisp::Values {
+    if (lisp::is_nil(lisp::car(a.rest()))) return lisp::nil();
+    return points_measure_feedback_call(main_dialog_run(), a.rest());
+  });
   def("POINTS-MEASURE-FEEDBACK-CALL", "(args)",
       [](const lisp::Args& a) -> lisp::Values { return points_measure_feedback_call(main_dialog_run(), a["args"]); });
   def("POINTS-MEASURE-FEEDBACK", "(pos)",

@@ -180,6 +180,9 @@ void set_cable_params(DialogRun& run, LAOBJ* part, bool initializing) {
   init_var_visibility(run);
   kcall("SET-KRO-CABLE-VAR-PART", {part});
   init_dialog_vars_with_cable_vars(run, initializing);
+  // The components field counts the rows of the components table, which
+  // holds this cable's components only now that its data are loaded.
+  run.value_to_gui("components");
   update_points(run);
   kcall("TURN-CABLE-POINTS-FEEDBACK-ON");
   update_len_display(run);

@@ -29,7 +29,9 @@ void declare_point_input() {
   d.package = "LUMO-CABLES";
   VarDecl& v = d.add("points", UiType::toggle_data, ValueType::point_3d);
   v.input.kind = InputKind::point;
-  v.input.feedback = [](DialogRun&, LAOBJ* pos) { kcall("RIGID_CABLE-POINTS-FEEDBACK-UPDATE", {pos}); };
+  v.input.feedback = [](DialogRun&, LAOBJ* pos) {
+    lisp::call_checked(lisp::symbol("RIGID_CABLE-POINTS-FEEDBACK-UPDATE", "PERS"), {pos});
+  };
   v.after_input = [](DialogRun& run) { kcall("ADD-POINT-MTBAR", {run.get("points")}); };
   v.next = "points";
   // The insertion the "Insert Point" entry types: a point read as input.

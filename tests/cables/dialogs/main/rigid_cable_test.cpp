@@ -2,6 +2,7 @@
 // values in the person's units, and the ways a run ends leaving the model
 // as the run found it.
 #include "host/dialogs/action_runtime.h"
+#include "host/dialogs/panel.h"
 #include "host/runtime/message_log.h"
 #include "tests/cables/sample_catalogs_fixture.h"
 #include "tests/support/restore.h"
@@ -15,6 +16,12 @@ class RigidCable : public test::SampleCatalogs {
   void SetUp() override { load("(in-package \"LUMO-CABLES\")"); }
   void TearDown() override { runtime().reset(); }
   static std::vector<std::string> errors() { return host::message_log().texts(host::MessageKind::error); }
+  // What the main dialog's panel shows in a field.
+  static std::string shown(const char* field) {
+    const host::dialogs::PanelState* p = host::dialogs::panels().find("RIGID_CABLE");
+    const host::dialogs::FieldState* f = p ? p->field(field) : nullptr;
+    return f ? f->value : "(no field)";
+  }
 };
 
 // Typed points and the bend radius are read in inches and kept in mm.
@@ -285,6 +292,54 @@ TEST_F(RigidCable, AnInsertThatLetsALaterBendFitAsksAboutTheStraightItShortens) 
   EXPECT_EQ(run("(kro-num-table-rows)"), "17");
   runtime().feed("105,-17,118 :yes");
   EXPECT_EQ(run("(list (kro-num-table-rows) (xyz (get-cable-point 4)))"), "(18 (105.0 -17.0 118.0))");
+  runtime().feed("cancel");
+}
+
+// A bend radius beyond the working extent is refused as a point there is:
+// the cable, its field and the model stay as they were, and a radius inside
+// it is taken after.
+TEST_F(RigidCable, ABendRadiusBeyondTheWorkingExtentIsRefused) {
+  runtime().feed("rigid_cable \"/c13\" 0,0,0 100,0,0 100,100,0 :bend_rad 20");
+  std::string before = run("(list (get-cable-var :bend_rad) (host-model-digest))");
+  for (const char* radius : {"1e308", "1e6", "2000000"}) {
+    host::message_log().clear();
+    runtime().feed(std::string(":bend_rad ") + radius);
+    EXPECT_EQ(errors(), std::vector<std::string>{"The bend radius reaches beyond the modeler's working extent: the "
+                                                 "modeler works within 1000 m (1e6 mm) of the origin; enter a smaller "
+                                                 "radius"})
+        << radius;
+    EXPECT_EQ(run("(list (get-cable-var :bend_rad) (host-model-digest))"), before) << radius;
+    EXPECT_EQ(shown("BEND_RAD"), "20") << radius;
+  }
+  runtime().feed("30");
+  EXPECT_EQ(run("(get-cable-var :bend_rad)"), "30.0");
+  EXPECT_EQ(shown("BEND_RAD"), "30");
+  runtime().feed("cancel");
+}
+
+// A cable opened again shows its components in the Components field at
+// once, whether it is named at the part prompt or is the current part.
+TEST_F(RigidCable, ACableOpenedAgainShowsItsComponents) {
+  runtime().feed(
+      "rigid_cable \"/cp1\" 0,0,0 100,0,0 100,100,0 :comp_edit '(:action :add :row nil) :comp_name \"clip\" "
+      ":comp_dist_type :distance :comp_distance 50 :accept complete");
+  ASSERT_TRUE(runtime().running().empty());
+  runtime().feed("rigid_cable :cable_part \"/cp1\"");
+  EXPECT_EQ(shown("COMPONENTS"), "1 Defined");
+  runtime().feed("cancel");
+  run("(elan::set_curr_nparcel \"/cp1\")");
+  runtime().feed("rigid_cable");
+  EXPECT_EQ(shown("COMPONENTS"), "1 Defined");
+  runtime().feed("cancel");
+}
+
+// The point input's measure feedback is the dialog's: with no position it
+// draws nothing and answers NIL, with or without a dialog running.
+TEST_F(RigidCable, TheMeasureFeedbackWithoutAPositionDrawsNothing) {
+  EXPECT_EQ(run("(list (pers::rigid_cable-points-feedback-update) (pers::rigid_cable-points-feedback-update nil))"),
+            "(NIL NIL)");
+  runtime().feed("rigid_cable \"/c14\" 0,0,0");
+  EXPECT_EQ(run("(pers::rigid_cable-points-feedback-update nil)"), "NIL");
   runtime().feed("cancel");
 }
 
