@@ -400,6 +400,43 @@ lisp::Ref i_pt_index(DialogRun&, LAOBJ* v) {
   return lisp::Ref(format("~A.~A", {lisp::plist_get(attrs, kw("SEGMENT")), lisp::plist_get(attrs, kw("SUB-POINT"))}));
 }
 
+// What the panel refreshes when a variable changes: the coordinates follow
+// the picked point and the mode (shown only in Edit), Next follows every
+// edit, and the Bspline Point field follows Next (a delete or split by Next
+// leaves no point picked).
+void dependent_fields(DialogDecl& d) {
+  using host::dialogs::Dependant;
+  auto field = [](const char* v, bool value, bool visibility) {
+    return Dependant{
+        .variable = v, .valuep = value, .sensitivityp = true, .optionalp = true, .visibilityp = visibility};
+  };
+  auto coordinates = [&](bool value) {
+    return std::vector<Dependant>{field("x_coor", value, true), field("y_coor", value, true),
+                                  field("z_coor", value, true)};
+  };
+  const Dependant next{.variable = "next", .valuep = false, .sensitivityp = true};
+  auto rows = [&](const std::string& var, std::vector<Dependant> list) {
+    for (VarDecl& v : d.vars)
+      if (v.name == var) {
+        v.dependants = std::move(list);
+        v.rows_as_declared = true;
+      }
+  };
+  auto with = [](std::vector<Dependant> head, const std::vector<Dependant>& tail) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+  };
+  rows("i_vertex", with({field("i_vertex", true, false)}, with(coordinates(true), {next})));
+  for (const char* m : {"edit_i_pt", "delete_i_pt", "split_i_pt"})
+    rows(m, with({{.variable = m, .sensitivityp = true}}, with(coordinates(false), {next})));
+  for (const char* c : {"x_coor", "y_coor", "z_coor"}) rows(c, {field(c, true, true), next});
+  rows("next", {{.variable = "i_vertex"}, {.variable = "next", .sensitivityp = true}});
+  for (const char* b : {"accept", "abort"}) rows(b, {{.variable = b, .sensitivityp = true}});
+  rows("polestar_select", {{.variable = "polestar_select"}});
+  rows("polestar_drag", with(with({{.variable = "x_coor"}, {.variable = "y_coor"}, {.variable = "z_coor"}}, {next}),
+                             {{.variable = "polestar_drag"}}));
+}
+
 void declare() {
   DialogDecl d;
   d.name = kName;
@@ -486,10 +523,12 @@ void declare() {
   drag.on_no_result = quietly_end_drag;
   drag.next_fn = [](DialogRun& run, Ending) {
     if (run.flag("dialog_cancelled")) return std::string();
-    enable(run, "next", true);
+    // The drag's hooks have run: the panel is told at once.
+    run.set_variable_status("next", {.enable = true});
     return next_var(run);
   };
 
+  dependent_fields(d);
   d.start = start;
   d.ok_action = [](DialogRun& run) { return lisp::Ref(ok_action(run)); };
   d.cancel_action = [](DialogRun& run) { return lisp::Ref(restore(run)); };

@@ -3,6 +3,7 @@
 // through (150,50,0) and (160,40,0). Each case is a way the editor could
 // damage the points table or fail on its input.
 #include "host/dialogs/action_runtime.h"
+#include "host/dialogs/panel.h"
 #include "tests/cables/cable_model_fixture.h"
 #include "tests/support/modules.h"
 
@@ -40,6 +41,12 @@ class IPointEditor : public test::CableModel {
   }
   static std::string rows() { return test::eval("(rows)"); }
   static std::string unchanged() { return test::eval("(equalp *start* (kro::make-points-list nil))"); }
+  // The editor's panel as a person sees it: its visible fields, one a line.
+  static std::string panel() {
+    std::string out;
+    for (const std::string& line : host::dialogs::panels().describe("RIGID_CABLE_EDIT_I_POINT")) out += line + "\n";
+    return out;
+  }
   static std::string answered() {
     std::vector<std::string> out = host::message_log().texts(host::MessageKind::output);
     return out.empty() ? "" : out.back();
@@ -110,6 +117,40 @@ TEST_F(IPointEditor, ARefusedDragWritesNothingLater) {
   runtime().feed("150,50,0 100,0,0 release");
   EXPECT_EQ(errors().at(0), "The point 100,0,0 already exists at row 2");
   runtime().feed(":accept");
+  EXPECT_EQ(unchanged(), "T");
+}
+
+// The panel follows the editor's state at every step: a typed move and a
+// drag enable Next, Next commits and disables it, Delete and Split hide the
+// coordinates and Edit shows them again, and a delete by Next empties the
+// Bspline Point field.
+TEST_F(IPointEditor, ThePanelFollowsTheEditorsState) {
+  runtime().feed(":edit_i");
+  const std::string head = "Panel RIGID_CABLE_EDIT_I_POINT \"Edit Interpolation Point\"\n  Bspline Point: 2.1\n";
+  auto edit = [&](const char* y, const char* next) {
+    return head + "  Edit: on\n  Delete: off\n  Split: off\n  X: 150\n  Y: " + y + "\n  Z: 0\n  Next" + next +
+           "\n  Accept\n  Abort\n";
+  };
+  EXPECT_EQ(panel(), edit("50", " [disabled]"));
+  runtime().feed(":y_coor 60");
+  EXPECT_EQ(panel(), edit("60", ""));
+  runtime().feed(":next");
+  EXPECT_EQ(panel(), edit("60", " [disabled]"));
+  // A drag along the copilot's second axis moves the point 5 mm.
+  test::eval("(modeler:click-polestar '(0 1))");
+  runtime().feed("150,60,0 150,65,0 release");
+  EXPECT_EQ(panel(), edit("65", ""));
+  runtime().feed(":delete_i_pt");
+  EXPECT_EQ(panel(), head + "  Edit: off\n  Delete: on\n  Split: off\n  Next\n  Accept\n  Abort\n");
+  runtime().feed(":edit_i_pt");
+  EXPECT_EQ(panel(), edit("65", ""));
+  runtime().feed(":split_i_pt");
+  EXPECT_EQ(panel(), head + "  Edit: off\n  Delete: off\n  Split: on\n  Next\n  Accept\n  Abort\n");
+  runtime().feed(":delete_i_pt :next");
+  EXPECT_EQ(panel(),
+            "Panel RIGID_CABLE_EDIT_I_POINT \"Edit Interpolation Point\"\n  Bspline Point:\n  Edit: off\n  Delete: on\n"
+            "  Split: off\n  Next [disabled]\n  Accept\n  Abort\n");
+  runtime().feed(":abort");
   EXPECT_EQ(unchanged(), "T");
 }
 
