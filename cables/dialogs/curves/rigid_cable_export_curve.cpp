@@ -1,5 +1,7 @@
 #include "cables/dialogs/curves/rigid_cable_export_curve.h"
 
+#include <algorithm>
+
 #include "cables/dialogs/curves/curve_rows.h"
 
 namespace cables {
@@ -14,6 +16,9 @@ LAOBJ* pcall(std::string_view package, std::string_view name, std::initializer_l
 LAOBJ* pathname(LAOBJ* item) { return host_call("HOST-INQ-OBJ-PATHNAME", {item}); }
 // A picked part comes as a one-item list, a typed name as a string.
 LAOBJ* part_value(LAOBJ* v) { return lisp::is_cons(v) ? lisp::car(v) : v; }
+
+// Text with nothing but blanks in it, or none at all.
+bool blank(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
 
 // A new part's name as a pathname ("exp1" and "/exp1" name the same part).
 std::string as_pathname(const std::string& name) { return !name.empty() && name[0] == '/' ? name : "/" + name; }
@@ -31,9 +36,19 @@ CheckResult empty_or_new(DialogRun& run, LAOBJ* given) {
       return CheckResult::error(same);
     return CheckResult::ok();
   }
-  if (!lisp::is_string(value) || lisp::to_utf8(value).empty())
+  if (!lisp::is_string(value) || blank(lisp::to_utf8(value)))
     return CheckResult::error("Enter a part or a new part name");
   std::string name = as_pathname(lisp::to_utf8(value));
+  // "/" is the model's top, which holds the model: no part is made there.
+  if (name == "/") return CheckResult::error("Selected part must be an empty part");
+  // Every name along the path is one a part can have: not empty, not blank.
+  for (std::size_t from = 1; from <= name.size();) {
+    std::size_t to = std::min(name.find('/', from), name.size());
+    if (blank(name.substr(from, to - from)))
+      return CheckResult::with_status(
+          kw("ERROR"), format("~S is not a name for a new part: enter a part or a new part name", {value}));
+    from = to + 1;
+  }
   if (lisp::is_string(cable) && as_pathname(lisp::to_utf8(cable)) == name) return CheckResult::error(same);
   // A new part is made under a part or assembly that exists already.
   std::size_t slash = name.rfind('/');

@@ -192,6 +192,37 @@ TEST_F(CurveDialogs, ExportTakesANewNameUnlessItNamesTheCablePart) {
   EXPECT_EQ(run("(length (edges-of \"/exp3\"))"), "2");
 }
 
+// A typed name no new part can have is refused when it is typed: the
+// model's top, a name of blanks, a path with an empty or blank name in it.
+// Accept then finds no part named, and nothing is made.
+TEST_F(CurveDialogs, ExportRefusesNamesNoNewPartCanHave) {
+  run("(lay-out '((0 0 0) (100 0 0) (100 100 0)) :rad 0)");
+  run("(setf cl-user::*curve-start* '(:export-rows nil :cable-part \"cable1\"))");
+  std::string children = run("(host-inq-obj-children (host-pathname-to-obj \"/\"))");
+  struct Case {
+    const char* typed;
+    const char* message;
+  };
+  type("tst_curve_caller");
+  for (const Case& c :
+       {Case{"\"/\"", "Selected part must be an empty part"}, Case{"\"   \"", "Enter a part or a new part name"},
+        Case{"\"/exp4/\"", "\"/exp4/\" is not a name for a new part: enter a part or a new part name"},
+        Case{"\"exp4/  \"", "\"exp4/  \" is not a name for a new part: enter a part or a new part name"},
+        Case{"\"//exp4\"", "\"//exp4\" is not a name for a new part: enter a part or a new part name"}}) {
+    host::message_log().clear();
+    run("(setf cl-user::*curve-result* :none)");
+    type(std::string(":export :export_part ") + c.typed);
+    EXPECT_EQ(errors(), std::vector<std::string>{c.message}) << c.typed;
+    type(":accept");
+    EXPECT_EQ(result(), ":NONE") << c.typed;
+    EXPECT_EQ(run("(host-inq-obj-children (host-pathname-to-obj \"/\"))"), children) << c.typed;
+    type(":abort");
+  }
+  // A good name after a refused one is taken.
+  type(":export :export_part \"   \" \"exp4\" :accept");
+  EXPECT_EQ(run("(length (edges-of \"/exp4\"))"), "2");
+}
+
 TEST_F(CurveDialogs, AFailedExportReturnsTheModelAndSaysSo) {
   run("(lay-out '((0 0 0) (100 0 0) (100 100 0)) :rad 0)");
   run("(setf cl-user::*curve-start* '(:export-rows nil :cable-part \"cable1\"))");
