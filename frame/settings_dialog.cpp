@@ -117,6 +117,35 @@ lisp::Ref cancel(DialogRun& run) {
   return lisp::Ref(lisp::nil());
 }
 
+// A number of the settings' scale as its end labels show it: "0", "0.5".
+std::string end_label(double x) {
+  std::string s = lisp::princ(lisp::real(x));
+  if (s.size() > 2 && s.compare(s.size() - 2, 2, ".0") == 0) s.resize(s.size() - 2);
+  return s;
+}
+
+// The scale of a number setting: it runs over the setting's range in dialog
+// units, its ends labelled in the setting's own units. Each move of the
+// slider types the value it stands at, so the field takes it as typed.
+VarDecl::Slider number_scale(const std::string& dialog, const SettingEntry& e) {
+  VarDecl::Slider s;
+  s.minimum = e.lowest;
+  s.maximum = e.highest;
+  s.increment = 0.1;
+  s.decimal_points = 2;
+  s.minimum_label = end_label(e.lowest / e.dialog_scale);
+  s.maximum_label = end_label(e.highest / e.dialog_scale);
+  s.value_changed = [dialog, keyword = lisp::Ref(e.dialog_var)] {
+    LAOBJ* widget = call_host("PERS", "HOST-GET-VARIABLE-UI-PROPERTIES",
+                              {sym(kModule.package, text::upper(dialog)), keyword.get(), kw("SC")});
+    if (lisp::is_nil(widget)) return;
+    LAOBJ* value = call_host("UIB", "GET_SCALE_WID_VALUE_F", {widget});
+    std::string typed = ":" + lisp::symbol_name(keyword) + "  ~S";
+    call_host("FRAME2", "PUT-BUFFER", {call(cl("FORMAT"), {lisp::nil(), lisp::string(typed), value})});
+  };
+  return s;
+}
+
 void add_setting(DialogDecl& d, const SettingEntry& e) {
   UiType ui = e.kind == Kind::real ? UiType::scale : e.kind == Kind::boolean ? UiType::boolean : UiType::toggle_data;
   ValueType type = e.kind == Kind::real      ? ValueType::scale
@@ -133,6 +162,7 @@ void add_setting(DialogDecl& d, const SettingEntry& e) {
   if (e.kind == Kind::colour) v.input.kind = host::dialogs::InputKind::rgb_color;
   if (e.kind == Kind::boolean) v.toggle_type = "wide-toggle";
   if (e.kind == Kind::real) {
+    v.slider = number_scale(d.name, e);
     v.check = [entry = e](DialogRun&, LAOBJ* value) {
       if (valid_dialog_value(entry, value)) return CheckResult::ok();
       return CheckResult::error("The value must be a number from " + range_text(entry) + ".");

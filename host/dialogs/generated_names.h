@@ -21,6 +21,9 @@ inline std::string proposals_symbol(const std::string& d) { return "EXT-" + d + 
 inline std::string show_input_tool(const std::string& d, const std::string& v) {
   return d + "-" + v + "-SHOW-INPUT-TOOL";
 }
+inline std::string value_change_callback(const std::string& d, const std::string& v) {
+  return d + "-" + v + "-VALUE-CHANGE-CALLBACK-FUNCTION";
+}
 inline std::string hide_input_tool(const std::string& d, const std::string& v) {
   return d + "-" + v + "-HIDE-INPUT-TOOL";
 }

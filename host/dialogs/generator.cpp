@@ -4,6 +4,7 @@
 #include "host/dialogs/generator.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "host/dialogs/dialog_action.h"
 #include "host/dialogs/engine_internal.h"
@@ -106,6 +107,8 @@ std::string Generator::title() const { return d_->title.empty() ? default_title(
 LAOBJ* Generator::run() {
   // the dialog in pers::*actions* or pers::*subactions*
   join_action_list();
+  // the functions the panel entries name: the sliders' value-change callbacks
+  value_change_callbacks();
   // the input-tool pairs
   input_tool_pairs();
   // frame2::action-eval and the frame type
@@ -156,6 +159,17 @@ void Generator::input_tool_pairs() {
     lisp::defun("PERS", names::hide_input_tool(D_, V(v)), "()", [up, hide](const lisp::Args&) -> lisp::Values {
       *up = false;
       if (hide) hide();
+      return lisp::t();
+    });
+  }
+}
+
+void Generator::value_change_callbacks() {
+  for (const VarDecl& v : d_->vars) {
+    if (!v.slider || !v.slider->value_changed) continue;
+    auto changed = v.slider->value_changed;
+    lisp::defun("PERS", names::value_change_callback(D_, V(v)), "()", [changed](const lisp::Args&) -> lisp::Values {
+      changed();
       return lisp::t();
     });
   }
@@ -258,6 +272,24 @@ LAOBJ* Generator::panel_entry(const VarDecl& v) const {
     e.put("TOGGLE-VALUE-TYPE", field_type ? lisp::keyword(field_type) : lisp::nil());
   if (!v.size.empty()) e.put("SIZE", lisp::keyword(text::upper(v.size)));
   if (v.proposals) e.put("PROPOSALS", lisp::t());
+  if (v.slider) {
+    const VarDecl::Slider& s = *v.slider;
+    // Whole bounds read as integers, as they were declared.
+    auto number = [](double x) {
+      return x == std::trunc(x) && std::fabs(x) < 1e15 ? lisp::integer(static_cast<long long>(x)) : lisp::real(x);
+    };
+    e.put("LABEL-PLACEMENT", lisp::keyword(text::upper(s.label_placement)));
+    e.put("MINIMUM", number(s.minimum));
+    e.put("MAXIMUM", number(s.maximum));
+    e.put("INCREMENT", number(s.increment));
+    e.put("DECIMAL-POINTS", lisp::integer(s.decimal_points));
+    e.put("SHOW-SCALE-VALUE", s.show_value ? lisp::t() : lisp::nil());
+    e.put("MINIMUM-LABEL", lisp::string(s.minimum_label));
+    e.put("MAXIMUM-LABEL", lisp::string(s.maximum_label));
+    if (s.value_changed)
+      e.put("VALUE-CHANGE-CALLBACK-FUNCTION-CALL",
+            lisp::list({detail::pers_symbol(names::value_change_callback(D_, V(v)))}));
+  }
   return e.list();
 }
 
@@ -284,8 +316,8 @@ void Generator::install_function() {
                 p.put("DIALOG-TITLE", lisp::call_checked(pers_fn("GET-DIALOG-TITLE"), {sym.get()}).value());
                 if (d->kind == DialogKind::interrupt) p.put("DIALOG-SHELL", lisp::string(panel));
                 if (d->kind == DialogKind::subaction) p.put("CLOSE-BEHAVIOR", lisp::keyword("NO-CANCEL"));
-                lisp::call_checked(pers_fn("CREATE-DIALOG-UI"), {p.list(), lisp::list(entries)});
-                return lisp::t();
+                // The host's answer is the install function's answer.
+                return lisp::call_checked(pers_fn("CREATE-DIALOG-UI"), {p.list(), lisp::list(entries)}).value();
               });
 }
 

@@ -34,6 +34,7 @@ class Generator {
   // generator.cpp: the Lisp functions and data
   void join_action_list();
   void input_tool_pairs();
+  void value_change_callbacks();
   void action_eval();
   void dialog_function();
   void install_function();

@@ -185,6 +185,29 @@ void refresh_value(LAOBJ* dialog, LAOBJ* keyword, FieldState& f) {
   f.value = display_text(value_or(ext_symbol(dialog, keyword), lisp::nil()), f.value_type);
 }
 
+// A scale's slider stands at its field's value, where the scale can show it.
+void place_slider(const std::string& panel_name, LAOBJ* dialog, const FieldState& f) {
+  if (!f.slider) return;
+  Control* c = controls().find(field_widget_name(panel_name, f.keyword, "SC"));
+  LAOBJ* v = value_or(ext_symbol(dialog, lisp::keyword(f.keyword)), lisp::nil());
+  if (c && c->kind == ControlKind::scale && lisp::is_real(v) && std::isfinite(lisp::to_double(v)))
+    c->scale_value = std::clamp(lisp::to_double(v), c->scale_minimum, c->scale_maximum);
+}
+
+// The slider keys of a scale's panel entry.
+FieldState::Slider slider_of(LAOBJ* entry) {
+  FieldState::Slider s;
+  auto number = [entry](const char* key, double fallback) {
+    LAOBJ* v = lisp::plist_get(entry, kw(key));
+    return lisp::is_real(v) && std::isfinite(lisp::to_double(v)) ? lisp::to_double(v) : fallback;
+  };
+  s.minimum = number("MINIMUM", 0);
+  s.maximum = std::max(s.minimum, number("MAXIMUM", 100));
+  s.decimal_points = static_cast<int>(std::clamp(number("DECIMAL-POINTS", 0), 0.0, 12.0));
+  s.value_changed = lisp::plist_get(entry, kw("VALUE-CHANGE-CALLBACK-FUNCTION-CALL"));
+  return s;
+}
+
 }  // namespace
 
 void create_dialog_ui(LAOBJ* dialog_plist, LAOBJ* entries) {
@@ -209,6 +232,7 @@ void create_dialog_ui(LAOBJ* dialog_plist, LAOBJ* entries) {
     f.embedded_area = f.toggle_type == "embedded-area-definition";
     f.size = keyword_text(lisp::plist_get(e, kw("SIZE")));
     f.last_row_entry = !lisp::is_nil(lisp::plist_get(e, kw("LASTROWENTRY")));
+    if (f.toggle_type == "scale") f.slider = slider_of(e);
     f.declared_title = f.title;
     refresh_value(dialog, k, f);
     panel.fields.push_back(std::move(f));
@@ -235,9 +259,17 @@ void create_dialog_ui(LAOBJ* dialog_plist, LAOBJ* entries) {
     Control& c =
         controls().add_control(ControlKind::widget, area, field_widget_name(panel.panel_name, f.keyword, "TB"));
     c.title = f.title;
-    if (f.toggle_type == "scale")
-      controls().add_control(ControlKind::widget, area, field_widget_name(panel.panel_name, f.keyword, "SC")).title =
-          f.title;
+    if (f.slider) {
+      // The slider beside the field: dragging it runs the entry's call.
+      Control& s =
+          controls().add_control(ControlKind::scale, area, field_widget_name(panel.panel_name, f.keyword, "SC"));
+      s.title = f.title;
+      s.scale_minimum = f.slider->minimum;
+      s.scale_maximum = f.slider->maximum;
+      s.decimal_points = f.slider->decimal_points;
+      if (!lisp::is_nil(f.slider->value_changed)) s.actions["VALUECHANGEACTION"] = f.slider->value_changed;
+      place_slider(panel.panel_name, dialog, f);
+    }
   }
   panels().create(std::move(panel));
 }
@@ -254,7 +286,10 @@ void remove_panel(LAOBJ* dialog) {
 void update_variable_ui(LAOBJ* dialog, LAOBJ* keyword, const UpdateFlags& flags) {
   FieldState* f = field_of(dialog, keyword);
   if (!f) return;
-  if (flags.valuep) refresh_value(dialog, keyword, *f);
+  if (flags.valuep) {
+    refresh_value(dialog, keyword, *f);
+    place_slider(panel_of(dialog)->panel_name, dialog, *f);
+  }
   if (flags.sensitivityp) f->sensitive = !lisp::is_nil(value_or(ext_symbol(dialog, keyword, "-ENABLE"), lisp::t()));
   if (flags.optionalp) f->optional = !lisp::is_nil(value_or(ext_symbol(dialog, keyword, "-OPTIONAL"), lisp::nil()));
   if (flags.visibilityp) f->visible = !lisp::is_nil(value_or(ext_symbol(dialog, keyword, "-VISIBILITY"), lisp::t()));

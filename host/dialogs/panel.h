@@ -29,6 +29,13 @@ struct FieldState {
   std::string size;                    // "half"; empty: full width
   bool last_row_entry = false;         // ends its panel row
   std::vector<std::string> proposals;  // values offered in the field's list
+  // A scale: its slider's ends and decimals, and the call its value changes make.
+  struct Slider {
+    double minimum = 0, maximum = 100;
+    int decimal_points = 0;
+    lisp::Ref value_changed;
+  };
+  std::optional<Slider> slider;
 };
 
 struct PanelState {

@@ -254,6 +254,20 @@ struct VarDecl {
   std::string field_type;             // the field's :toggle-value-type ("info"); empty: by value type
   std::string push_token;             // the token its button puts; empty: ":name"
 
+  // A scale's slider (UiType::scale): its bounds, step and labels, and the
+  // work done at each change of its value while it is dragged (the engine
+  // registers it as pers::D-v-value-change-callback-function and names that
+  // call in the panel entry).
+  struct Slider {
+    double minimum = 0, maximum = 100, increment = 1;
+    int decimal_points = 0;
+    bool show_value = true;
+    std::string label_placement = "top";
+    std::string minimum_label, maximum_label;
+    std::function<void()> value_changed;
+  };
+  std::optional<Slider> slider;
+
   // ---- proposals and panel entry keys
   // Values offered in the field's list, set at start (a Lisp list, in the
   // field's user units); the field still takes any value.

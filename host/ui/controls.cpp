@@ -2,6 +2,8 @@
 #include "host/ui/controls.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 #include "host/plugin/text.h"
 #include "host/runtime/input_buffer.h"
@@ -35,6 +37,8 @@ const char* kind_name(ControlKind kind) {
       return "Table";
     case ControlKind::widget:
       return "Widget";
+    case ControlKind::scale:
+      return "Scale";
   }
   return "Control";
 }
@@ -219,6 +223,13 @@ std::optional<std::string> Controls::focus() const {
 
 namespace {
 
+// A scale's value as its slider shows it: with the scale's decimals.
+std::string scale_text(const Control& c) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", std::clamp(c.decimal_points, 0, 12), c.scale_value);
+  return text;
+}
+
 std::string item_text(const RangeItem& item) {
   return item.title.empty() ? ui_args::value_text(item.value) : item.title;
 }
@@ -242,6 +253,9 @@ void Controls::describe_into(const Control& c, int depth, std::vector<std::strin
       break;
     case ControlKind::text:
       line += " [" + c.text + "]" + (c.editable ? "" : " (read only)");
+      break;
+    case ControlKind::scale:
+      line += " [" + scale_text(c) + "]";
       break;
     case ControlKind::range: {
       line += " [";
@@ -354,6 +368,14 @@ lisp::Result enter_text(const std::string& name, const std::string& text) {
   if (!c.editable) ui_args::fail("enter-text", "the text control is read only", lisp::string(name));
   c.text = text;
   return run_action(action_of(c, "ENTERACTION"));
+}
+
+lisp::Result drag_scale(const std::string& name, double value) {
+  Control& c = control_of("drag-scale", name, {ControlKind::scale});
+  if (!std::isfinite(value)) ui_args::fail("drag-scale", "a slider stands at a finite number", lisp::real(value));
+  double scale = std::pow(10.0, std::clamp(c.decimal_points, 0, 12));
+  c.scale_value = std::round(std::clamp(value, c.scale_minimum, c.scale_maximum) * scale) / scale;
+  return run_action(action_of(c, "VALUECHANGEACTION"));
 }
 
 }  // namespace host

@@ -39,6 +39,7 @@ enum class ControlKind {
   table_window,   // a display table in a window of its own
   table_control,  // a display table inside a grid area
   widget,         // a widget another area owns (an option menu ...)
+  scale,          // a slider over a range of numbers
 };
 
 const char* kind_name(ControlKind kind);
@@ -72,6 +73,10 @@ struct Control {
   std::vector<RangeItem> items;  // ranges
   int selected = -1;
   std::string image;  // labels: the image name
+
+  // Scales: where the slider stands, its ends and the decimals it keeps.
+  double scale_value = 0, scale_minimum = 0, scale_maximum = 100;
+  int decimal_points = 0;
 
   std::shared_ptr<DisplayTableState> table;  // display tables
 };
@@ -160,5 +165,8 @@ lisp::Result press(const std::string& name);                                    
 lisp::Result press_shell_button(const std::string& shell, const std::string& which);  // "OK" "CANCEL" "HELP"
 lisp::Result pick_range_item(const std::string& name, LAOBJ* item);
 lisp::Result enter_text(const std::string& name, const std::string& text);
+// A person drags a scale's slider to a value: it stops at the scale's ends,
+// keeps the scale's decimals, and runs the scale's value-change action.
+lisp::Result drag_scale(const std::string& name, double value);
 
 }  // namespace host

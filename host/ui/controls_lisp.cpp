@@ -1,6 +1,6 @@
 // The Lisp names of dialog shells, grid areas, controls and images (package
 // OLI), and the person's side of them for scripts and tests (package
-// MODELER: panel listings, pressing, picking, typing).
+// MODELER: panel listings, pressing, picking, typing, dragging a slider).
 #include <cstring>
 
 #include "host/plugin/text.h"
@@ -34,7 +34,7 @@ Control& container(const Args& a, const std::string& name) {
   Control* c = controls().find(name);
   if (!c || c->kind == ControlKind::label || c->kind == ControlKind::toggle_button ||
       c->kind == ControlKind::push_button || c->kind == ControlKind::text || c->kind == ControlKind::range ||
-      c->kind == ControlKind::table_control)
+      c->kind == ControlKind::table_control || c->kind == ControlKind::scale)
     ua::fail(a, "no shell or area is named so", lisp::string(name));
   return *c;
 }
@@ -330,6 +330,12 @@ void register_control_state() {
   });
   define_toggle_setter("HOST-SET-TOGGLEBUTTON", true);
   define_toggle_setter("HOST-RESET-TOGGLEBUTTON", false);
+  // Where a scale's slider stands (a value-change callback reads it).
+  lisp::defun("UIB", "GET_SCALE_WID_VALUE_F", "(widget)", [](const Args& a) -> Values {
+    Control& c = controls().get(a.function_name(), ua::name(a, a["widget"], "the scale's name"));
+    if (c.kind != ControlKind::scale) ua::fail(a, "the control is no scale", a["widget"]);
+    return lisp::real(c.scale_value);
+  });
   lisp::defun("OLI", "HOST-SET-RANGE-CONTROL-ITEMS", "(name &key range)", [](const Args& a) -> Values {
     Control& c = controls().get(a.function_name(), ua::name(a, a["name"], "the control name"));
     if (c.kind != ControlKind::range) ua::fail(a, "the control is no range control", a["name"]);
@@ -394,6 +400,10 @@ void register_person() {
   });
   ua::defun_exported("MODELER", "PICK", "(name item)", [name_of](const Args& a) -> Values {
     return person(pick_range_item(name_of(a, "name"), a["item"]));
+  });
+  ua::defun_exported("MODELER", "DRAG-SCALE", "(name value)", [name_of](const Args& a) -> Values {
+    if (!lisp::is_real(a["value"])) ua::fail(a, "a slider is dragged to a number", a["value"]);
+    return person(drag_scale(name_of(a, "name"), lisp::to_double(a["value"])));
   });
   ua::defun_exported("MODELER", "ENTER-TEXT", "(name text)", [name_of](const Args& a) -> Values {
     return person(enter_text(name_of(a, "name"), ua::text(a, a["text"], "the text")));

@@ -14,6 +14,7 @@
 #include "host/ui/user_interface.h"
 #include "tests/support/lisp_eval.h"
 #include "tests/support/modules.h"
+#include "tests/support/restore.h"
 
 namespace fs = std::filesystem;
 
@@ -90,6 +91,58 @@ TEST_F(SettingsDialog, OkAppliesAndStoresEverySettingAndKeepsForeignKeys) {
   // The last input counts: off and on again before OK ends on.
   type("KRO_SETTINGS :check_rules :off :check_rules :on complete");
   EXPECT_EQ(test::printed("kro::*kro-check-illegal-cond*"), "T");
+}
+
+// The label size's scale, dragged as a person drags it: the slider stands
+// at the field's value, each move types the value it stands at into the
+// field, it stops at its ends, and OK applies the last position. A typed
+// value moves the slider too.
+TEST_F(SettingsDialog, TheLabelSizeScaleFollowsADrag) {
+  auto slider = [] {
+    return test::printed(
+        "(string-left-trim \" \" (find-if (lambda (l) (search \"REL_LBL_SIZE-SC\" l)) (modeler:panel "
+        "\"KRO_SETTINGS\")))");
+  };
+  auto drag = [](const char* to) {
+    return test::printed(std::string("(modeler:drag-scale \"KRO_SETTINGS-OPTIONS-REL_LBL_SIZE-SC\" ") + to + ")");
+  };
+  type("KRO_SETTINGS");
+  EXPECT_EQ(slider(), "\"Scale KRO_SETTINGS-OPTIONS-REL_LBL_SIZE-SC: Label Size (% of length) [1.50]\"");
+  EXPECT_EQ(drag("2.754"), "T");
+  EXPECT_EQ(test::printed("pers::ext-kro_settings-rel_lbl_size"), "2.75");
+  EXPECT_EQ(slider(), "\"Scale KRO_SETTINGS-OPTIONS-REL_LBL_SIZE-SC: Label Size (% of length) [2.75]\"");
+  drag("250");
+  EXPECT_EQ(test::printed("pers::ext-kro_settings-rel_lbl_size"), "100.0");
+  type(":rel_lbl_size 4");
+  EXPECT_EQ(slider(), "\"Scale KRO_SETTINGS-OPTIONS-REL_LBL_SIZE-SC: Label Size (% of length) [4.00]\"");
+  drag("3.5");
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  type("complete");
+  EXPECT_FALSE(running());
+  EXPECT_EQ(test::printed("kro::*kro-lbl-rel-size*"), "0.035");
+}
+
+// The panel the settings dialog asks for declares the scale as a slider
+// (its ends, step, decimals, labels and the call each move makes), and the
+// install function answers what the host's panel maker answered.
+TEST_F(SettingsDialog, TheLabelSizeScaleIsDeclaredAsASlider) {
+  test::Restore keep;
+  keep.function("PERS", "CREATE-DIALOG-UI");
+  test::printed(
+      "(defvar cl-user::*entries* nil) (let ((real (fdefinition 'pers::create-dialog-ui))) (setf (fdefinition "
+      "'pers::create-dialog-ui) "
+      "(lambda (plist entries) (funcall real plist entries) (setq cl-user::*entries* entries) :made)))");
+  type("KRO_SETTINGS");
+  EXPECT_EQ(test::printed("(let ((e (find :rel_lbl_size cl-user::*entries* :key (lambda (e) (getf e :keyword)))))"
+                          "  (loop for k in '(:toggle-type :label-placement :minimum :maximum :increment "
+                          ":decimal-points :show-scale-value :minimum-label :maximum-label "
+                          ":value-change-callback-function-call) collect k collect (getf e k)))"),
+            "(:TOGGLE-TYPE :SCALE :LABEL-PLACEMENT :TOP :MINIMUM 0 :MAXIMUM 100 :INCREMENT 0.1 :DECIMAL-POINTS 2 "
+            ":SHOW-SCALE-VALUE T :MINIMUM-LABEL \"0\" :MAXIMUM-LABEL \"1\" :VALUE-CHANGE-CALLBACK-FUNCTION-CALL "
+            "(PERS::KRO_SETTINGS-REL_LBL_SIZE-VALUE-CHANGE-CALLBACK-FUNCTION))");
+  EXPECT_EQ(test::printed("(list (pers::kro_settings-install-function) (pers::rigid_cable-install-function))"),
+            "(:MADE :MADE)");
+  type("cancel");
 }
 
 TEST_F(SettingsDialog, CancelAfterResetLeavesSettingsModelAndEntryAsTheyWere) {
