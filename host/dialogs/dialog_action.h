@@ -127,6 +127,8 @@ class DialogAction final : public DialogRun, public Action {
   Next accept_value(int i, LAOBJ* value, const Step& before_handler = Step());
   Next after_extract(int i, const Outcome& outcome);
   Next after_question(int i, const Outcome& outcome);
+  // An option keyword typed at a question that the dialog does not act on.
+  void keyword_not_carried_out(const std::string& token);
   void after_input(int i, bool without_feedback = false);
   // An indicator switched by :on / :off: off remembers and clears the value,
   // on restores it when its check still passes.

@@ -395,6 +395,16 @@ Next DialogAction::after_extract(int i, const Outcome& outcome) {
   return to_top_prompt();
 }
 
+void DialogAction::keyword_not_carried_out(const std::string& token) {
+  // What was typed with the keyword on its line was meant for that option:
+  // it must not answer whatever prompt comes next. A programmatic run reads
+  // its own tokens, not the buffer.
+  std::string command = token;
+  if (!runtime().programmatic())
+    for (const std::string& rest : input_buffer().drop_rest_of_line()) command += " " + rest;
+  display_error(text::not_carried_out(command));
+}
+
 Next DialogAction::after_question(int i, const Outcome& outcome) {
   const VarDecl& v = var(i);
   std::string vn = text::upper(v.name);
@@ -454,6 +464,7 @@ Next DialogAction::after_question(int i, const Outcome& outcome) {
     return to_top_prompt();
   }
   Confirmation::OnKeyword on_keyword = v.confirm ? v.confirm->on_keyword : Confirmation::OnKeyword::enter_option;
+  if (option_token(token) && on_keyword != Confirmation::OnKeyword::enter_option) keyword_not_carried_out(token);
   if (option_token(token) && on_keyword != Confirmation::OnKeyword::answer_no) {
     if (!push) value_to_gui(v.name);
     if (on_keyword == Confirmation::OnKeyword::next_variable) {

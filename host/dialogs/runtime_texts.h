@@ -42,6 +42,9 @@ inline std::string not_an_integer(const std::string& value) { return value + " i
 inline std::string no_such_item(const std::string& path) { return "No such item: " + path; }
 inline std::string nothing_picked(const std::string& at) { return "Nothing to pick at " + at; }
 inline std::string dropped_input(const std::string& token) { return "Input dropped (its dialog has ended): " + token; }
+inline std::string not_carried_out(const std::string& command) {
+  return command + " was not carried out: it was typed while a question was open. Enter it again";
+}
 inline std::string dialog_failed(const std::string& dialog, const std::string& what) {
   return "Exception in " + dialog + ": " + what;
 }

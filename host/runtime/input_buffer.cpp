@@ -55,13 +55,15 @@ std::vector<std::string> InputBuffer::tokenize(const std::string& text) {
 }
 
 void InputBuffer::put(const std::string& text) {
-  for (std::string& t : tokenize(text)) tokens_.push_back(Entry{std::move(t), false});
+  std::uint64_t line = next_line_++;
+  for (std::string& t : tokenize(text)) tokens_.push_back(Entry{std::move(t), false, line});
 }
 
 void InputBuffer::put_front(const std::string& text) {
   std::vector<std::string> t = tokenize(text);
   std::vector<Entry> entries;
-  for (std::string& s : t) entries.push_back(Entry{std::move(s), false});
+  std::uint64_t line = next_line_++;
+  for (std::string& s : t) entries.push_back(Entry{std::move(s), false, line});
   tokens_.insert(tokens_.begin(), entries.begin(), entries.end());
   next_pos_ += entries.size();
 }
@@ -69,7 +71,8 @@ void InputBuffer::put_front(const std::string& text) {
 void InputBuffer::put_next(const std::string& text) {
   std::vector<std::string> t = tokenize(text);
   std::size_t at = std::min(next_pos_, tokens_.size());
-  for (std::string& s : t) tokens_.insert(tokens_.begin() + static_cast<long>(at++), Entry{std::move(s), true});
+  std::uint64_t line = next_line_++;
+  for (std::string& s : t) tokens_.insert(tokens_.begin() + static_cast<long>(at++), Entry{std::move(s), true, line});
   next_pos_ = at;
 }
 
@@ -87,6 +90,7 @@ std::optional<std::string> InputBuffer::take() {
   next_pos_ = 0;
   if (tokens_.empty()) return std::nullopt;
   std::string t = std::move(tokens_.front().text);
+  taken_line_ = tokens_.front().line;
   tokens_.pop_front();
   return t;
 }
@@ -107,6 +111,25 @@ std::vector<std::string> InputBuffer::drop_action_text() {
   }
   tokens_ = std::move(kept);
   next_pos_ = 0;
+  return dropped;
+}
+
+std::vector<std::string> InputBuffer::drop_rest_of_line() {
+  std::vector<std::string> dropped;
+  if (taken_line_ == 0) return dropped;
+  std::deque<Entry> kept;
+  std::size_t next_pos = next_pos_;
+  for (std::size_t i = 0; i < tokens_.size(); ++i) {
+    Entry& e = tokens_[i];
+    if (e.line != taken_line_) {
+      kept.push_back(std::move(e));
+      continue;
+    }
+    dropped.push_back(std::move(e.text));
+    if (i < next_pos_) --next_pos;
+  }
+  tokens_ = std::move(kept);
+  next_pos_ = next_pos;
   return dropped;
 }
 

@@ -7,6 +7,7 @@
 // point x,y,z. Letter case is kept; readers compare words case-insensitively.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -33,6 +34,10 @@ class InputBuffer {
   // Removes the tokens that running actions put (put_next) and answers them;
   // typed text stays. Used when the actions that queued them have ended.
   std::vector<std::string> drop_action_text();
+  // Removes what is still queued of the line (the text of one put) that the
+  // token taken last came from, and answers it: the rest of a command that
+  // will not be carried out.
+  std::vector<std::string> drop_rest_of_line();
 
   // Where more typed input comes from when a question finds the buffer empty
   // in the middle of a step (a script's next line): the source puts it and
@@ -58,9 +63,12 @@ class InputBuffer {
   struct Entry {
     std::string text;
     bool from_action = false;
+    std::uint64_t line = 0;  // the put the token came with
   };
   std::deque<Entry> tokens_;
-  std::size_t next_pos_ = 0;  // where put_next inserts
+  std::size_t next_pos_ = 0;      // where put_next inserts
+  std::uint64_t next_line_ = 1;   // the line number the next put gives its tokens
+  std::uint64_t taken_line_ = 0;  // the line of the token taken last (0: none)
   std::function<bool()> more_;
   std::function<void()> read_;
 };

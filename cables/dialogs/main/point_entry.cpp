@@ -123,6 +123,7 @@ void add_point_orig(DialogRun& run, LAOBJ* p) {
     return;
   }
   lisp::Ref target(selected);
+  bool on_segment = false;
   bool spline = false;
   lisp::Ref edge;
   if (lisp::is_nil(selected)) {
@@ -133,8 +134,8 @@ void add_point_orig(DialogRun& run, LAOBJ* p) {
       run.set_local("point-feedback", q);
       spline = frame::truthy(kcall("KRO-READ-SUBPOINTS-FROM-LTAB", {seg.value()}));
       run.set_local("3d-copilot-edit", lisp::integer(s - 1));
-      host_call("HOST-PUT-BUFFER", {lisp::string(":cable_points :point-fback")});
       target = lisp::Ref(seg.value());
+      on_segment = true;
     }
   }
   LAOBJ* table = kvalue("*KRO-POINTS-TABLE*");
@@ -162,6 +163,10 @@ void add_point_orig(DialogRun& run, LAOBJ* p) {
   if (frame::truthy(kcall("TURN-CABLE-POINTS-FEEDBACK-ON"))) {
     update_len_display(run);
     need_cable_build(run, true);
+    // The point put into a segment is marked now, not by a queued points
+    // command: the point editor opens next and would read that command as
+    // its own input, which ends it.
+    if (on_segment) show_point_fback(run);
   } else {
     kcall("KRO-RESTORE-POINTS", {before.points_list()});
   }
@@ -215,6 +220,15 @@ CheckResult check_insert_point(DialogRun& run, LAOBJ* point) {
     return CheckResult::with_status(kw("ERROR"), text);
   run.set_local("confirmation_mesg", text);
   return CheckResult::confirm();
+}
+
+CheckResult check_point_to_insert(DialogRun& run, LAOBJ* point) {
+  bool panel = frame::truthy(host_call("HOST-DISPLAY-TABLE-P", {lisp::string("KRO-POINTS-21-DT")}));
+  if (panel && lisp::is_nil(kcall("KRO-GET-SELECTED-ROW-NUM")) && !lisp::is_integer(kcall("CHECK-POINT", {point})))
+    return CheckResult::error(
+        "Nothing was inserted: the point lies on no segment of the path and no row is selected. Enter a point on "
+        "a segment, or select the row to insert the point above");
+  return check_insert_point(run, point);
 }
 
 CheckResult check_add_point(DialogRun& run, LAOBJ* value) {
@@ -274,6 +288,9 @@ void after_insert_point(DialogRun& run) {
     }
   }
   if (frame::truthy(target)) insert_row_above(run, target, p);
+  // Point input goes on after an insert: the inserted row is no point picked
+  // for editing, or the next point typed would open the editor on it.
+  run.set_local("3d-copilot-edit", lisp::nil());
   need_cable_build(run, true);
   kcall("TURN-CABLE-POINTS-FEEDBACK-ON");
   update_len_display(run);

@@ -18,6 +18,9 @@ using host::dialogs::DialogRun;
 // ---- checks
 CheckResult check_add_point(DialogRun& run, LAOBJ* value);
 CheckResult check_insert_point(DialogRun& run, LAOBJ* point);
+// The insert_point field: a point goes above the selected row or into the
+// segment it lies on; with neither there is nowhere to insert it.
+CheckResult check_point_to_insert(DialogRun& run, LAOBJ* point);
 // A point on a spline segment that is not one of the spline's own points.
 CheckResult check_insert_i_point(DialogRun& run, LAOBJ* point);
 

@@ -64,6 +64,9 @@ void add_call(DialogDecl& d, const char* name, const char* subdialog, ValueFn st
     md::enable_pt_ds(true);
     return std::string("points");
   };
+  // Ended by an option of this dialog typed inside it, the sub-dialog has
+  // returned all the same: the points panel is usable again.
+  v.on_cancel = [](DialogRun&) { md::enable_pt_ds(true); };
 }
 
 void toggle_var(DialogDecl& d, const char* name, const char* title, AfterInput after) {
@@ -201,6 +204,7 @@ void declare() {
       });
   // The interpolation-point editor leaves the points panel usable.
   d.vars.back().before_entry = nullptr;
+  d.vars.back().on_cancel = nullptr;
   d.vars.back().next_fn = [](DialogRun& run, Ending) {
     run.set_local("3d-copilot-i-edit", lisp::nil());
     return std::string("points");
@@ -228,6 +232,9 @@ void declare() {
   };
   part.confirm = Confirmation{};
   part.confirm->kind = Confirmation::Kind::triple_choice;
+  // An option typed as the answer is not acted on, as at the dialog's other
+  // questions: the cable part stays and point input follows.
+  part.confirm->on_keyword = Confirmation::OnKeyword::next_variable;
   part.confirm->message = "Do you want to use the existing data to start the new cable or clear the data";
   part.confirm->question = "";
   auto keep = [](bool on) {
@@ -385,7 +392,7 @@ void declare() {
   ins.dynamic_visible = ins.dynamic_optional = true;
   ins.size = "half";
   ins.next = "points";
-  ins.check = md::check_insert_point;
+  ins.check = md::check_point_to_insert;
   ins.confirm = Confirmation{};
   ins.confirm->message_fn = [](DialogRun& run) { return lisp::princ(run.local("confirmation_mesg")); };
   ins.confirm->question = "";

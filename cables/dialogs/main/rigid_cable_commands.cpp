@@ -74,6 +74,12 @@ void attach_subdialog_calls(DialogDecl& d) {
     reset_mtbar(run);
     return std::string("points");
   };
+  // Ended by an option typed inside it, the editor has returned too: the
+  // point it was opened on is no longer pending.
+  edit_i.on_cancel = [](DialogRun& run) {
+    run.set_local("3d-copilot-i-edit", lisp::nil());
+    reset_mtbar(run);
+  };
 
   // The component dialog starts from the components field and leaves it at
   // 0, asking for the next component.

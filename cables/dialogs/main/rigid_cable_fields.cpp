@@ -33,6 +33,11 @@ void set_points_active(DialogRun& run, bool on) {
 
 void enable_pt_ds(bool on) { control_call(on ? "HOST-ENABLE-CONTROL" : "HOST-DISABLE-CONTROL", "KRO-POINTS-DS"); }
 
+void show_point_fback(DialogRun& run) {
+  LAOBJ* p = run.local("point-feedback");
+  if (is_point(p)) kcall("KRO-SHOW-FEEDBACK-POINT", {lisp::list({p})});
+}
+
 void need_cable_build(DialogRun& run, bool flag) {
   bool build = flag && table_rows() > 0;
   run.set_variable_status("build_cbl", {.enable = build});
@@ -373,8 +378,7 @@ void after_cable_points(DialogRun& run) {
     toggle("POLYLINE-MODE");
     kcall("KRO-DELETE-PREVIEW-SHAPE");
   } else if (o == "POINT-FBACK") {
-    LAOBJ* p = run.local("point-feedback");
-    if (is_point(p)) kcall("KRO-SHOW-FEEDBACK-POINT", {lisp::list({p})});
+    show_point_fback(run);
   } else if (o == "ENABLE-MULTI-RAD" || o == "DISABLE-MULTI-RAD") {
     bool on = o == "ENABLE-MULTI-RAD";
     kcall_if_defined("KRO-SET-MULTI-BEND-MODE", {frame::boolean(on)});

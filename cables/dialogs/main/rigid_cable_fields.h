@@ -54,6 +54,8 @@ void update_points(DialogRun& run, bool flag = true);
 void update_len_display(DialogRun& run);
 void set_points_active(DialogRun& run, bool on);
 void enable_pt_ds(bool on);
+// Marks the point just inserted into a segment (the run's point-feedback).
+void show_point_fback(DialogRun& run);
 void set_phy_len_mode(DialogRun& run, bool physical);
 void update_cable_matl_var(DialogRun& run);
 void reset_user_vars(DialogRun& run, const char* key);

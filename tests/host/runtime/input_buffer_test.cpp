@@ -88,6 +88,26 @@ TEST(InputBuffer, TextPutByActionsIsReadNextInOrderAndCanBeDropped) {
   EXPECT_EQ(*b.take(), "x");
 }
 
+// The rest of a command that is not carried out goes with it: only what came
+// with the token taken last (one typed line, one action's text), wherever it
+// stands in the queue, never the lines before or after it.
+TEST(InputBuffer, TheRestOfTheLineTakenLastCanBeDropped) {
+  host::InputBuffer b;
+  EXPECT_EQ(b.drop_rest_of_line(), V{});  // nothing taken yet
+  b.put(":cable_points :spline-mode 1,2,3");
+  b.put("10,0,0 20,0,0");
+  EXPECT_EQ(*b.take(), ":cable_points");
+  b.put_next(":done");  // an action's text, read first, is another line
+  EXPECT_EQ(b.drop_rest_of_line(), (V{":spline-mode", "1,2,3"}));
+  EXPECT_EQ(*b.take(), ":done");
+  EXPECT_EQ(b.drop_rest_of_line(), V{});
+  EXPECT_EQ(*b.take(), "10,0,0");
+  b.put_next(":x");  // put_next still goes in front after a drop
+  EXPECT_EQ(b.drop_rest_of_line(), (V{"20,0,0"}));
+  EXPECT_EQ(*b.take(), ":x");
+  EXPECT_TRUE(b.empty());
+}
+
 // ------------------------------------------------------------------ what a person sees
 
 using namespace host::dialogs;

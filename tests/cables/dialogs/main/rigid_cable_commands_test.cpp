@@ -1,9 +1,11 @@
 // The main cable dialog's commands typed as a person types them: the point
 // editor's answer choosing what comes next, the delete question answered
-// with another option, bend-data files named empty, refused, overwritten and
-// read over a stale size field, and point input's live preview.
+// with another option, an option typed with its value at any question,
+// bend-data files named empty, refused, overwritten and read over a stale
+// size field, and point input's live preview.
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -119,6 +121,57 @@ TEST_F(RigidCableCommands, AnOptionTypedAtTheDeleteQuestionDeletesNothingAndQueu
   run("(modeler:click-rows \"KRO-POINTS-21-DT\" '(2))");
   runtime().feed(":cable_points :delete :yes");
   EXPECT_EQ(run("(kro-num-table-rows)"), "2");
+  runtime().feed("cancel");
+}
+
+// An option typed with its value at one of the dialog's questions: the
+// question ends, the option is not acted on, and what was typed with it on
+// its line goes too, with a word why, so the value cannot answer the point
+// input that follows. Every question of the dialog alike.
+TEST_F(RigidCableCommands, AnOptionTypedAtAQuestionIsNotCarriedOutNorIsTheRestOfItsLine) {
+  struct Case {
+    const char* setup;     // a form run first
+    const char* opens;     // the line that opens the question
+    const char* question;  // how the question starts
+    const char* typed;     // an option and its value, on one line
+  };
+  const Case cases[] = {
+      {"nil", "120,100,0", "The minimum straight distance between bends (30) has been violated",
+       ":cable_points :spline-mode"},
+      {"(modeler:click-rows \"KRO-POINTS-21-DT\" '(2))", ":insert_point 100,0,0",
+       "The point 100,0,0 already exists at row 2", ":bend_rad 20"},
+      {"nil", ":cable_part \"/k2\"", "Do you want to use the existing data", ":creator \"typed after\""},
+      {"(progn (kro-write-subpoints-to-ltab 2 (list (pt 100 50 0)) :s-type :spline-arc)"
+       " (modeler:click-rows \"KRO-POINTS-21-DT\" '(2)))",
+       ":cable_points :delete", "Deleting the selected point(s)", ":part_rev \"B\" 300,0,0"},
+  };
+  const std::string state =
+      "(list (rows) (get-kro-var :spline-mode) (get-cable-var :bend_rad) (get-cable-var :creator)"
+      " (get-cable-var :part_rev) (host-pathname-to-obj \"/k2\"))";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    run(c.setup);
+    std::string before = run(state);
+    host::message_log().clear();
+    runtime().feed(c.opens);
+    ASSERT_EQ(prompt().rfind(c.question, 0), 0u) << prompt();
+    runtime().feed(c.typed);
+    const std::vector<host::Message>& log = host::message_log().entries();
+    auto asked = std::find_if(log.begin(), log.end(),
+                              [](const host::Message& m) { return m.kind == host::MessageKind::warning; });
+    ASSERT_NE(asked, log.end());
+    EXPECT_EQ(asked->answer, host::InputBuffer::tokenize(c.typed).front());
+    EXPECT_EQ(errors(), std::vector<std::string>{std::string(c.typed) +
+                                                 " was not carried out: it was typed while a question was open. "
+                                                 "Enter it again"});
+    EXPECT_EQ(prompt(), kPointPrompt);
+    EXPECT_EQ(run(state), before);
+    EXPECT_TRUE(test::input_tokens().empty());
+  }
+  // Typed again, the option is carried out.
+  runtime().feed(":creator \"typed after\"");
+  EXPECT_EQ(run("(get-cable-var :creator)"), "\"typed after\"");
+  EXPECT_EQ(prompt(), kPointPrompt);
   runtime().feed("cancel");
 }
 
