@@ -2,10 +2,10 @@
 ; leads to the top prompt, also after a method that is no choice; a
 ; component added through the component dialog leads back to the component
 ; field at 0; the mini toolbar switched off brings the panel back; an option
-; typed at a point's question drops the point; a new size keeps the
-; material; a spline's own point is no new interpolation point, and the
-; cable is built and taken by OK; clearing the path shows a length of 0,
-; and converting an empty path says there is nothing to convert.
+; typed at a point's question drops the point and the rest of its line; a
+; new size keeps the material; a spline's own point is no new interpolation
+; point, and the cable is built and taken by OK; clearing the path shows a
+; length of 0, and converting an empty path says there is nothing to convert.
 (progn (load "examples/customize.lsp" :verbose nil) :loaded)
 (in-package "LUMO-CABLES")
 (defun segs () (loop for r below (kro-num-table-rows) collect (list (kro-read-from-ltab r :seg_type) (length (kro-read-subpoints-from-ltab r)))))
