@@ -10,6 +10,7 @@
 #include "host/geometry/geometry_lisp.h"
 #include "host/geometry/points.h"
 #include "tests/support/lisp_eval.h"
+#include "tests/support/wire_paths.h"
 
 namespace {
 
@@ -18,9 +19,7 @@ using host::EdgePtr;
 using host::Vertex;
 using host::WireBody;
 
-EdgePtr line(gp_Pnt a, gp_Pnt b) {
-  return Edge::make(host::make_straight(a, gp_Vec(a, b)), Vertex::make(a), Vertex::make(b));
-}
+using test::line;
 
 // The arc from a through m to b.
 EdgePtr arc(gp_Pnt a, gp_Pnt m, gp_Pnt b) {

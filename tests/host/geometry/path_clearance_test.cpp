@@ -18,6 +18,7 @@
 
 #include "host/geometry/curve_fillet.h"
 #include "host/geometry/sweep.h"
+#include "tests/support/wire_paths.h"
 
 namespace {
 
@@ -26,32 +27,13 @@ using host::EdgePtr;
 using host::Vertex;
 using host::WireBody;
 
-EdgePtr line(gp_Pnt a, gp_Pnt b) {
-  return Edge::make(host::make_straight(a, gp_Vec(a, b)), Vertex::make(a), Vertex::make(b));
-}
+using test::line;
 
 // An arc of radius r about the z axis through the origin's neighbourhood,
 // from angle 0 through `degrees`.
 EdgePtr arc(double r, double degrees) {
   auto circle = host::make_circle(gp_Pnt(0, 0, 0), gp_Vec(0, 0, 1), r, gp_Vec(1, 0, 0));
   return Edge::make_on_range(circle, 0, degrees * std::numbers::pi / 180);
-}
-
-// A path through the points with every inner corner rounded to radius r.
-std::vector<EdgePtr> rounded(WireBody& body, const std::vector<gp_Pnt>& pts, double r) {
-  std::vector<EdgePtr> segments;
-  for (std::size_t i = 1; i < pts.size(); ++i) segments.push_back(line(pts[i - 1], pts[i]));
-  for (const EdgePtr& e : segments) body.add_edge(e);
-  std::vector<EdgePtr> path{segments[0]};
-  for (std::size_t i = 1; i < segments.size(); ++i) {
-    const EdgePtr &a = segments[i - 1], &b = segments[i];
-    auto setup = host::fillet_setup(a, b, a->end()->position(), a->point_at_fraction(0.9), b->point_at_fraction(0.1));
-    path.push_back(host::fillet_create(body, *setup, r));
-    path.push_back(b);
-  }
-  // A straight a fillet used up whole has left the body: two arcs meet.
-  std::erase_if(path, [&](const EdgePtr& e) { return !body.contains(*e); });
-  return path;
 }
 
 // A spline through three points.
@@ -72,7 +54,9 @@ struct Case {
 // themselves are refused naming both places, whatever their bends.
 TEST(PathClearance, OnlyATubeThatMeetsItselfIsRefused) {
   auto turn = [](double x) {
-    return [x](WireBody& b) { return rounded(b, {{0, 0, 0}, {100, 0, 0}, {100, 8, 0}, {x, 8, 0}, {x, -50, 0}}, 4); };
+    return [x](WireBody& b) {
+      return test::rounded_path(b, {{0, 0, 0}, {100, 0, 0}, {100, 8, 0}, {x, 8, 0}, {x, -50, 0}}, 4);
+    };
   };
   auto tall = [](double h) { return [h](WireBody&) { return spline({{0, 0, 0}, {100, h, 0}, {200, 0, 0}}); }; };
   auto loop = [](double degrees) {
@@ -96,17 +80,17 @@ TEST(PathClearance, OnlyATubeThatMeetsItselfIsRefused) {
       {"a straight into an arc that comes back through it", loop(300), 3, false, 0},
       {"legs crossing",
        [](WireBody& b) {
-         return rounded(b, {{0, 0, 0}, {60, 0, 0}, {60, 20, 0}, {30, 20, 0}, {30, -20, 0}}, 5);
+         return test::rounded_path(b, {{0, 0, 0}, {60, 0, 0}, {60, 20, 0}, {30, 20, 0}, {30, -20, 0}}, 5);
        },
        1, false, 0},
       {"legs crossing 1.9 apart",
        [](WireBody& b) {
-         return rounded(b, {{0, 0, 0}, {60, 0, 0}, {60, 20, 0}, {30, 20, 1.9}, {30, -20, 1.9}}, 5);
+         return test::rounded_path(b, {{0, 0, 0}, {60, 0, 0}, {60, 20, 0}, {30, 20, 1.9}, {30, -20, 1.9}}, 5);
        },
        1, false, 0},
       {"legs crossing 2.1 apart",
        [](WireBody& b) {
-         return rounded(b, {{0, 0, 0}, {60, 0, 0}, {60, 20, 0}, {30, 20, 2.1}, {30, -20, 2.1}}, 5);
+         return test::rounded_path(b, {{0, 0, 0}, {60, 0, 0}, {60, 20, 0}, {30, 20, 2.1}, {30, -20, 2.1}}, 5);
        },
        1, true, 1e-9},
   };

@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "host/geometry/curve_fillet.h"
+#include "tests/support/wire_paths.h"
 
 namespace {
 
@@ -22,26 +23,8 @@ using host::EdgePtr;
 using host::Vertex;
 using host::WireBody;
 
-EdgePtr line(gp_Pnt a, gp_Pnt b) {
-  return Edge::make(host::make_straight(a, gp_Vec(a, b)), Vertex::make(a), Vertex::make(b));
-}
-
-// A path through the points with every inner corner rounded to radius r, as
-// the path preview builds it; answers the path edges in order.
-std::vector<EdgePtr> rounded_path(WireBody& body, const std::vector<gp_Pnt>& pts, double r,
-                                  std::vector<EdgePtr> segments = {}) {
-  if (segments.empty())
-    for (std::size_t i = 1; i < pts.size(); ++i) segments.push_back(line(pts[i - 1], pts[i]));
-  for (const EdgePtr& e : segments) body.add_edge(e);
-  std::vector<EdgePtr> path{segments[0]};
-  for (std::size_t i = 1; i < segments.size(); ++i) {
-    const EdgePtr &a = segments[i - 1], &b = segments[i];
-    auto setup = host::fillet_setup(a, b, a->end()->position(), a->point_at_fraction(0.9), b->point_at_fraction(0.1));
-    path.push_back(host::fillet_create(body, *setup, r));
-    path.push_back(b);
-  }
-  return path;
-}
+using test::line;
+using test::rounded_path;
 
 double face_area(const TopoDS_Face& f) {
   GProp_GProps p;
