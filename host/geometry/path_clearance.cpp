@@ -1,9 +1,14 @@
 #include "host/geometry/path_clearance.h"
 
 #include <BRepAdaptor_Curve.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
 #include <GCPnts_AbscissaPoint.hxx>
-#include <GeomLProp_CLProps.hxx>
+#include <Geom_TrimmedCurve.hxx>
 #include <TopAbs_Orientation.hxx>
+#include <TopoDS_Wire.hxx>
+#include <gp_Circ.hxx>
 #include <gp_XYZ.hxx>
 
 #include <algorithm>
@@ -14,6 +19,7 @@
 #include <unordered_map>
 
 #include "host/geometry/curve.h"
+#include "host/geometry/solid_ops.h"
 
 namespace host {
 namespace {
@@ -21,19 +27,23 @@ namespace {
 // The path is cut into at most this many pieces, whatever its length: a long
 // path with a thin section gets longer pieces (halved where they are asked).
 constexpr std::size_t kMaxPieces = 200000;
-// Settling the pairs of pieces halves them at most this often in all; a pair
-// asked when that is spent (stretches that keep within a hair of touching all
-// along) counts as meeting, as the centrelines alone say.
-constexpr int kSettleBudget = 20000;
 
 // One edge of the path as the check reads it.
 struct Stretch {
   BRepAdaptor_Curve curve;
   bool reversed = false;
-  bool analytic = false;  // a line or a circle: its own discs never meet
-  double curvature = 0;   // the most along it
+  GeomAbs_CurveType type = GeomAbs_OtherCurve;
   double length = 0;
-  double slack = 1;  // how much longer than its share of the parameter a part of it may be
+  double arc_radius = 0;  // of an arc
+  // Path length along the edge between two of its parameters: exact for a
+  // line or an arc, integrated for a curve.
+  double arc_length(double u0, double u1) const {
+    if (type == GeomAbs_Line) return std::abs(u1 - u0);
+    if (type == GeomAbs_Circle) return arc_radius * std::abs(u1 - u0);
+    return GCPnts_AbscissaPoint::Length(curve, std::min(u0, u1), std::max(u0, u1), 1.0e-9);
+  }
+  // A line's or an arc's own discs never meet.
+  bool analytic() const { return type == GeomAbs_Line || type == GeomAbs_Circle; }
 };
 
 // A piece of the path: a parameter range of one edge, its chord, and where
@@ -44,6 +54,8 @@ struct Piece {
   gp_Pnt a, b;            // the curve at u0 and u1
   double s0 = 0, s1 = 0;  // path length at a and at b
   double stray = 0;       // how far the curve may leave the chord
+  double curvature = 0;   // the most along the piece
+  bool kinked = false;    // the path turns at the joint where the piece starts
 };
 
 struct Disc {
@@ -167,28 +179,34 @@ std::vector<Stretch> stretches_of(const std::vector<TopoDS_Edge>& path) {
   for (const TopoDS_Edge& edge : path) {
     Stretch e{BRepAdaptor_Curve(edge)};
     e.reversed = edge.Orientation() == TopAbs_REVERSED;
-    e.length = GCPnts_AbscissaPoint::Length(e.curve);
-    GeomAbs_CurveType type = e.curve.GetType();
-    e.analytic = type == GeomAbs_Line || type == GeomAbs_Circle;
-    if (type == GeomAbs_Circle) {
-      e.curvature = 1.0 / e.curve.Circle().Radius();
-    } else if (type != GeomAbs_Line) {
-      // Sampled finely, with a margin for what falls between the samples.
-      double t0 = e.curve.FirstParameter(), t1 = e.curve.LastParameter();
-      Handle(Geom_Curve) geom = e.curve.Curve().Curve();
-      for (int k = 0; k <= 1024 && !geom.IsNull(); ++k) {
-        GeomLProp_CLProps props(geom, t0 + (t1 - t0) * k / 1024, 2, kResolution);
-        e.curvature = std::max(e.curvature, props.Curvature());
-      }
-      e.curvature *= 1.02;
-      e.slack = 1.25;
-    }
+    e.type = e.curve.GetType();
+    if (e.type == GeomAbs_Circle) e.arc_radius = e.curve.Circle().Radius();
+    e.length = e.arc_length(e.curve.FirstParameter(), e.curve.LastParameter());
     out.push_back(std::move(e));
   }
   return out;
 }
 
-// The edges cut into pieces, in path order, with the path length at each end.
+// The direction of the path along edge e at parameter u.
+gp_Dir direction_at(const Stretch& e, double u) {
+  gp_Pnt p;
+  gp_Vec d;
+  e.curve.D1(u, p, d);
+  if (d.Magnitude() < 1e-300) return gp_Dir(1, 0, 0);
+  return gp_Dir(e.reversed ? -d : d);
+}
+
+// A curve's curvature at a parameter.
+double curvature_at(const Stretch& e, double u) {
+  gp_Pnt p;
+  gp_Vec d1, d2;
+  e.curve.D2(u, p, d1, d2);
+  double speed = d1.Magnitude();
+  return speed > 1e-300 ? d1.Crossed(d2).Magnitude() / (speed * speed * speed) : HUGE_VAL;
+}
+
+// The edges cut into pieces, in path order, with the path length at each
+// end, the most curvature along each, and the joints where the path turns.
 std::vector<Piece> pieces_of(const std::vector<Stretch>& edges, double radius) {
   double total = 0;
   for (const Stretch& e : edges) total += e.length;
@@ -200,38 +218,88 @@ std::vector<Piece> pieces_of(const std::vector<Stretch>& edges, double radius) {
     double t0 = e.curve.FirstParameter(), t1 = e.curve.LastParameter();
     if (e.reversed) std::swap(t0, t1);
     std::size_t n = static_cast<std::size_t>(std::ceil(e.length / step));
-    GeomAbs_CurveType type = e.curve.GetType();
-    if (type == GeomAbs_Circle) {
+    if (e.type == GeomAbs_Circle) {
       // Chords that stray at most a hundredth of the radius from the arc.
-      double r = e.curve.Circle().Radius();
+      double r = e.arc_radius;
       double max_angle = 2 * std::acos(std::max(0.0, 1 - 0.01 * radius / r));
       n = std::max(n, static_cast<std::size_t>(std::ceil(std::abs(t1 - t0) / std::max(max_angle, 1e-6))));
-    } else if (type != GeomAbs_Line) {
+    } else if (e.type != GeomAbs_Line) {
       n = std::max<std::size_t>(n * 4, 32);
     }
     n = std::clamp<std::size_t>(n, 1, kMaxPieces);
-    double ds = e.length / static_cast<double>(n);
+    // A turn at the joint with the edge before (corners built straight turn
+    // by far less than a degree).
+    bool kinked = i > 0 && direction_at(edges[i - 1], edges[i - 1].reversed ? edges[i - 1].curve.FirstParameter()
+                                                                            : edges[i - 1].curve.LastParameter())
+                                   .Angle(direction_at(e, t0)) > 1e-9;
+    std::size_t first = out.size();
     gp_Pnt prev = e.curve.Value(t0);
     for (std::size_t k = 1; k <= n; ++k) {
       double u0 = t0 + (t1 - t0) * static_cast<double>(k - 1) / static_cast<double>(n);
       double u1 = k == n ? t1 : t0 + (t1 - t0) * static_cast<double>(k) / static_cast<double>(n);
       gp_Pnt next = e.curve.Value(u1);
+      double ds = e.arc_length(u0, u1);
       Piece p{i, u0, u1, prev, next, s, s + ds};
-      if (type == GeomAbs_Circle) {
-        double r = e.curve.Circle().Radius();
+      p.kinked = k == 1 && kinked;
+      if (e.type == GeomAbs_Circle) {
+        double r = e.arc_radius;
         double half = std::abs(u1 - u0) / 2;
         p.stray = r * (1 - std::cos(half));
-      } else if (type != GeomAbs_Line) {
+        p.curvature = 1 / r;
+      } else if (e.type != GeomAbs_Line) {
         gp_Pnt mid = e.curve.Value((u0 + u1) / 2);
         p.stray = 2 * mid.Distance(gp_Pnt((prev.XYZ() + next.XYZ()) / 2)) + kResolution;
+        // Sampled at both ends and between, taken with the neighbours' below.
+        for (int j = 0; j <= 8; ++j) p.curvature = std::max(p.curvature, curvature_at(e, u0 + (u1 - u0) * j / 8));
       }
       out.push_back(p);
       s += ds;
       prev = next;
     }
+    if (e.type != GeomAbs_Line && e.type != GeomAbs_Circle) {
+      // The curvature between the samples: as much as the most of a piece
+      // and its neighbours, with a margin.
+      std::vector<double> sampled(n);
+      for (std::size_t k = 0; k < n; ++k) sampled[k] = out[first + k].curvature;
+      for (std::size_t k = 0; k < n; ++k) {
+        double most = sampled[k];
+        if (k > 0) most = std::max(most, sampled[k - 1]);
+        if (k + 1 < n) most = std::max(most, sampled[k + 1]);
+        out[first + k].curvature = most * 1.001;
+      }
+    }
   }
   return out;
 }
+
+// The most curvature over runs of pieces (a tree of maxima), and whether
+// the path turns at a joint within a run.
+class Bends {
+ public:
+  explicit Bends(const std::vector<Piece>& pieces) : n_(pieces.size()), most_(2 * n_), kinks_(n_ + 1, 0) {
+    for (std::size_t k = 0; k < n_; ++k) {
+      most_[n_ + k] = pieces[k].curvature;
+      kinks_[k + 1] = kinks_[k] + (pieces[k].kinked ? 1 : 0);
+    }
+    for (std::size_t k = n_ - 1; k > 0; --k) most_[k] = std::max(most_[2 * k], most_[2 * k + 1]);
+  }
+  // The most curvature of pieces i to j.
+  double most(std::size_t i, std::size_t j) const {
+    double m = 0;
+    for (std::size_t lo = i + n_, hi = j + n_ + 1; lo < hi; lo /= 2, hi /= 2) {
+      if (lo & 1) m = std::max(m, most_[lo++]);
+      if (hi & 1) m = std::max(m, most_[--hi]);
+    }
+    return m;
+  }
+  // Whether the path turns at a joint between pieces i and j.
+  bool kinked(std::size_t i, std::size_t j) const { return kinks_[j + 1] - kinks_[i + 1] > 0; }
+
+ private:
+  std::size_t n_;
+  std::vector<double> most_;
+  std::vector<std::size_t> kinks_;
+};
 
 // ------------------------------------------------------------------ the grid
 
@@ -290,52 +358,65 @@ class Grid {
 
 // ------------------------------------------------------------------ settling a pair
 
-enum class Verdict { clear, meet };
+// unsure: the halvings were spent before the discs were told apart.
+enum class Verdict { clear, meet, unsure };
 
 struct Span {
   std::size_t edge;
   double u0, u1, s0, s1;
+  double curvature;  // the most along it
 };
 
 // Whether the tube about span p meets the tube about span q (p earlier along
 // the path). Each point of a disc moves at most (1 + curvature x radius) as
-// fast as the path, so the discs of a span lie within that times half its
-// length of the disc at its middle: discs at the middles further apart than
-// both those reaches leave the spans clear. Spans closer along the path than
-// `apart` cannot meet (a point within the radius of both would need the path
-// between to bend tighter than it does).
+// fast as the path, so the discs of a span lie within that times the path
+// length from its middle to its further end of the disc at its middle: discs
+// at the middles further apart than both those reaches leave the spans
+// clear. Spans closer along the path than `apart` cannot meet (a point
+// within the radius of both would need the path between to bend tighter
+// than it does).
 Verdict settle(const std::vector<Stretch>& edges, Span p, Span q, double radius, double apart, int& budget,
                gp_Pnt& where_p, gp_Pnt& where_q) {
   std::vector<std::pair<Span, Span>> stack{{p, q}};
+  struct Middle {
+    double u, s, reach;
+  };
+  auto middle = [&](const Span& x) {
+    const Stretch& e = edges[x.edge];
+    double u = (x.u0 + x.u1) / 2;
+    double s = e.analytic() ? (x.s0 + x.s1) / 2 : x.s0 + e.arc_length(x.u0, u);
+    return Middle{u, s, (1 + x.curvature * radius) * std::max(s - x.s0, x.s1 - s)};
+  };
   while (!stack.empty()) {
     auto [a, b] = stack.back();
     stack.pop_back();
     if (b.s1 - a.s0 < apart) continue;
-    const Stretch &ea = edges[a.edge], &eb = edges[b.edge];
-    Disc da = disc_at(ea, (a.u0 + a.u1) / 2), db = disc_at(eb, (b.u0 + b.u1) / 2);
-    double la = (a.s1 - a.s0) * ea.slack, lb = (b.s1 - b.s0) * eb.slack;
-    double move = (1 + ea.curvature * radius) * la / 2 + (1 + eb.curvature * radius) * lb / 2;
+    Middle ma = middle(a), mb = middle(b);
+    Disc da = disc_at(edges[a.edge], ma.u), db = disc_at(edges[b.edge], mb.u);
+    double move = ma.reach + mb.reach;
     double centres = (db.c - da.c).Modulus();
     if (centres > 2 * radius + move) continue;
     bool meet = discs_meet(da, db, radius, kResolution);
     if (!meet) {
       double gap = disc_distance(da, db, radius);
       if (gap > move) continue;
-      meet = gap <= kResolution || std::max(la, lb) < kResolution || --budget <= 0;
+      meet = gap <= kResolution || std::max(a.s1 - a.s0, b.s1 - b.s0) < kResolution;
+      if (!meet && --budget < 0) return Verdict::unsure;
     }
     if (meet) {
       where_p = gp_Pnt(da.c);
       where_q = gp_Pnt(db.c);
       return Verdict::meet;
     }
-    // Halve the longer span.
-    Span& longer = la >= lb ? a : b;
+    // Halve the span whose discs reach further.
+    bool first_longer = ma.reach >= mb.reach;
+    Span& longer = first_longer ? a : b;
+    const Middle& m = first_longer ? ma : mb;
     Span first = longer, second = longer;
-    double um = (longer.u0 + longer.u1) / 2, sm = (longer.s0 + longer.s1) / 2;
-    first.u1 = second.u0 = um;
-    first.s1 = second.s0 = sm;
-    Span keep = la >= lb ? b : a;
-    if (la >= lb) {
+    first.u1 = second.u0 = m.u;
+    first.s1 = second.s0 = m.s;
+    Span keep = first_longer ? b : a;
+    if (first_longer) {
       stack.push_back({second, keep});
       stack.push_back({first, keep});
     } else {
@@ -346,14 +427,35 @@ Verdict settle(const std::vector<Stretch>& edges, Span p, Span q, double radius,
   return Verdict::clear;
 }
 
+// Whether the tubes about two pieces, swept by the kernel one by one, keep
+// apart: where halving the pieces could not tell, the solids do.
+bool solids_keep_apart(const std::vector<Stretch>& edges, const Piece& p, const Piece& q, double radius) {
+  auto tube = [&](const Piece& x) {
+    const Stretch& e = edges[x.edge];
+    Handle(Geom_Curve) curve = new Geom_TrimmedCurve(Handle(Geom_Curve)::DownCast(e.curve.Curve().Curve()->Copy()),
+                                                     std::min(x.u0, x.u1), std::max(x.u0, x.u1));
+    TopoDS_Edge edge = BRepBuilderAPI_MakeEdge(curve);
+    edge.Move(e.curve.Trsf().Form() == gp_Identity ? TopLoc_Location() : TopLoc_Location(e.curve.Trsf()));
+    gp_Pnt at;
+    gp_Vec d;
+    BRepAdaptor_Curve(edge).D1(std::min(x.u0, x.u1), at, d);
+    TopoDS_Wire section = BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(at, gp_Dir(d)), radius)));
+    return solids::pipe_solid(BRepBuilderAPI_MakeWire(edge), section);
+  };
+  TopoDS_Shape first = tube(p), second = tube(q);
+  if (first.IsNull() || second.IsNull()) return false;
+  BRepExtrema_DistShapeShape distance(first, second);
+  return distance.IsDone() && distance.Value() > kResolution;
+}
+
 }  // namespace
 
-std::optional<SelfClash> find_self_clash(const std::vector<TopoDS_Edge>& path, double radius) {
+std::optional<SelfClash> find_self_clash(const std::vector<TopoDS_Edge>& path, double radius,
+                                         const ClashLimits& limits) {
   if (path.empty() || !(radius > 0)) return std::nullopt;
   std::vector<Stretch> edges = stretches_of(path);
   std::vector<Piece> pieces = pieces_of(edges, radius);
-  double curvature = 0, stray = 0, longest = 0;
-  for (const Stretch& e : edges) curvature = std::max(curvature, e.curvature);
+  double stray = 0, longest = 0;
   for (const Piece& p : pieces) {
     stray = std::max(stray, p.stray);
     longest = std::max(longest, p.a.Distance(p.b));
@@ -361,30 +463,42 @@ std::optional<SelfClash> find_self_clash(const std::vector<TopoDS_Edge>& path, d
   // Where the tube's discs meet, their centres lie within twice its radius;
   // a chord lies within its stray of its stretch.
   const double reach = 2 * radius + 2 * stray + kResolution;
-  // Two places of a bend no tighter than 1/curvature whose discs share a
-  // point lie further apart along the path than twice (1/curvature - radius);
-  // a corner built straight (a kink far below a degree) overlaps its own
-  // discs only within a hair of it.
+  // Two places of a stretch that bends no tighter than 1/curvature whose
+  // discs share a point lie further apart along the path than twice
+  // (1/curvature - radius); a stretch with a corner built straight (a kink
+  // far below a degree) overlaps its own discs only within a hair of it.
   const double kinks = 4e-3 * radius;
-  const double apart = curvature > 0 ? std::max(2 * (1 / curvature - radius), kinks) : kinks;
+  Bends bends(pieces);
+  auto apart = [&](std::size_t i, std::size_t j) {
+    if (bends.kinked(i, j)) return kinks;
+    double curvature = bends.most(i, j);
+    return curvature > 0 ? std::max(2 * (1 / curvature - radius), kinks) : HUGE_VAL;
+  };
   Grid grid(pieces, longest + reach);
   std::optional<SelfClash> best;
-  int budget = kSettleBudget;
+  int budget = limits.halvings, kernel_checks = limits.kernel_checks;
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     const Piece& p = pieces[i];
     grid.near(p, [&](std::size_t j) {
       if (j <= i) return;
       const Piece& q = pieces[j];
-      if (q.s1 - p.s0 < apart) return;
-      if (p.edge == q.edge && edges[p.edge].analytic) return;  // a line's or an arc's own discs never meet
+      if (p.edge == q.edge && edges[p.edge].analytic()) return;  // a line's or an arc's own discs never meet
+      double least_apart = apart(i, j);
+      if (q.s1 - p.s0 < least_apart) return;
       double u = 0, v = 0;
       double d = segment_distance(p.a, p.b, q.a, q.b, u, v);
       if (d >= 2 * radius + p.stray + q.stray + kResolution) return;
       if (best && d >= best->distance) return;
       gp_Pnt x, y;
-      if (settle(edges, {p.edge, p.u0, p.u1, p.s0, p.s1}, {q.edge, q.u0, q.u1, q.s0, q.s1}, radius, apart, budget, x,
-                 y) == Verdict::clear)
-        return;
+      int pair_budget = std::min(budget, limits.pair_halvings), left = pair_budget;
+      Verdict verdict = settle(edges, {p.edge, p.u0, p.u1, p.s0, p.s1, p.curvature},
+                               {q.edge, q.u0, q.u1, q.s0, q.s1, q.curvature}, radius, least_apart, left, x, y);
+      budget -= pair_budget - std::max(left, 0);
+      if (verdict == Verdict::clear) return;
+      if (verdict == Verdict::unsure && kernel_checks > 0) {
+        --kernel_checks;
+        if (solids_keep_apart(edges, p, q, radius)) return;
+      }
       // Told at the pieces' closest centreline points.
       x = p.a.Translated(gp_Vec(p.a, p.b) * u);
       y = q.a.Translated(gp_Vec(q.a, q.b) * v);

@@ -16,6 +16,10 @@
 // meets itself), or lie further apart than the discs of the whole pieces
 // can move from them (clear), or the pieces are halved and asked again, down
 // to the kernel's resolution, where discs that close count as meeting.
+// Pieces close along the path are left out where the path between them
+// bends too gently for their discs to meet. Where the halving cannot tell
+// (discs that keep within a hair of each other), the kernel's tubes about
+// the two pieces are measured.
 #pragma once
 
 #include <TopoDS_Edge.hxx>
@@ -32,11 +36,24 @@ struct SelfClash {
   double apart = 0;      // the path's length between them
 };
 
+// How much work settling the close pairs may take. Pairs of pieces are
+// halved at most `halvings` times in all and `pair_halvings` times each; a
+// pair left unsure is settled by sweeping the tubes about its two pieces
+// and measuring between them, at most `kernel_checks` times. A pair still
+// unsure after that counts as meeting (stretches that keep within a hair
+// of touching all along).
+struct ClashLimits {
+  int halvings = 20000;
+  int pair_halvings = 64;
+  int kernel_checks = 128;
+};
+
 // Where the tube of radius `radius` about the path (kernel edges in path
 // order, each oriented along it) passes through itself; nothing when it
 // keeps clear. The path's bends are no tighter than the tube (the sweep
 // refuses those first). Of several meetings, the one whose centrelines come
 // closest is answered.
-std::optional<SelfClash> find_self_clash(const std::vector<TopoDS_Edge>& path, double radius);
+std::optional<SelfClash> find_self_clash(const std::vector<TopoDS_Edge>& path, double radius,
+                                         const ClashLimits& limits = {});
 
 }  // namespace host

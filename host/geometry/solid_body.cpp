@@ -1,8 +1,10 @@
 #include "host/geometry/solid_body.h"
 
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>
 #include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
 #include <TopLoc_Location.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
@@ -71,12 +73,28 @@ SolidBody SolidBody::moved(const gp_Trsf& t) const {
 
 const SolidBody::MassProperties& SolidBody::mass_properties() const {
   std::call_once(data_->mass_once, [d = data_.get()] {
-    if (d->shape.IsNull()) return;
-    GProp_GProps props;
-    BRepGProp::VolumeProperties(d->shape, props);
-    d->mass = {props.Mass(), props.CentreOfMass()};
+    if (!d->shape.IsNull()) d->mass = measure(d->shape);
   });
   return data_->mass;
+}
+
+SolidBody::MassProperties SolidBody::measure(const TopoDS_Shape& solid) {
+  // The quick integration is exact on the elementary surfaces and on
+  // extrusions and revolutions of their curves; a face of a free-form
+  // surface (a tube swept along a spline) is integrated to the precision
+  // asked.
+  bool free_form = false;
+  for (TopExp_Explorer x(solid, TopAbs_FACE); x.More() && !free_form; x.Next()) {
+    GeomAbs_SurfaceType type = BRepAdaptor_Surface(TopoDS::Face(x.Current()), Standard_False).GetType();
+    free_form = type == GeomAbs_BezierSurface || type == GeomAbs_BSplineSurface || type == GeomAbs_OffsetSurface ||
+                type == GeomAbs_OtherSurface;
+  }
+  GProp_GProps props;
+  if (free_form)
+    BRepGProp::VolumeProperties(solid, props, 1.0e-9);
+  else
+    BRepGProp::VolumeProperties(solid, props);
+  return {props.Mass(), props.CentreOfMass()};
 }
 
 std::string SolidBody::digest() const {

@@ -51,6 +51,10 @@ class SolidBody final : public Geometry {
     gp_Pnt centre;
   };
   const MassProperties& mass_properties() const;
+  // The same for any kernel solid: the kernel's quick integration misses a
+  // tube swept along a spline by up to a few percent, so a solid with a
+  // free-form face is integrated to a relative precision of 1e-9.
+  static MassProperties measure(const TopoDS_Shape& solid);
 
   std::unique_ptr<Geometry> clone() const override { return std::make_unique<SolidBody>(*this); }
   std::string digest() const override;

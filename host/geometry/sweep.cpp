@@ -27,6 +27,7 @@
 #include <cstdio>
 
 #include "host/geometry/path_clearance.h"
+#include "host/geometry/solid_body.h"
 #include "host/geometry/solid_ops.h"
 #include "host/plugin/geometry_limits.h"
 
@@ -289,9 +290,7 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
   out.solid = solids::pipe_solid(spine.Wire(), profile.wire(plane));
   if (out.solid.IsNull()) throw GeometryError("the kernel could not sweep the profile along the path");
   if (!BRepCheck_Analyzer(out.solid).IsValid()) throw GeometryError("the swept solid is not valid");
-  GProp_GProps props;
-  BRepGProp::VolumeProperties(out.solid, props, Standard_True);
-  out.volume = props.Mass();
+  out.volume = SolidBody::measure(out.solid).volume;
   if (out.volume < 0) {
     out.solid.Reverse();
     out.volume = -out.volume;

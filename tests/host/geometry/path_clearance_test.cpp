@@ -75,7 +75,9 @@ TEST(PathClearance, OnlyATubeThatMeetsItselfIsRefused) {
       {"a leg 4 clear of the flat start face", turn(-7), 3, true, 1e-9},
       {"a leg 7 clear of the flat start face", turn(-10), 3, true, 1e-9},
       {"a leg through the start of the tube", turn(-2), 3, false, 0},
-      {"a spline 400 tall", tall(400), 2, true, 1e-3},
+      {"a spline 400 tall", tall(400), 2, true, 1e-5},
+      {"a spline 1000 tall", tall(1000), 2, true, 1e-5},
+      {"a spline 2000 tall (its tightest bend 2.5)", tall(2000), 2, true, 1e-5},
       {"a straight into an arc through 270 degrees", loop(270), 3, true, 1e-9},
       {"a straight into an arc that comes back through it", loop(300), 3, false, 0},
       {"legs crossing",
@@ -124,16 +126,24 @@ TEST(PathClearance, OnlyATubeThatMeetsItselfIsRefused) {
   }
 }
 
-// Taller, the spline's tube still keeps clear of itself (its least radius
-// of curvature, 5, above the tube's 2), though the kernel sweeps it less
-// closely than the volume check asks.
-TEST(PathClearance, ATallSplineKeepsClearOfItself) {
-  for (double h : {1000.0}) {
-    SCOPED_TRACE(h);
-    std::vector<EdgePtr> path = spline({{0, 0, 0}, {100, h, 0}, {200, 0, 0}});
-    std::vector<TopoDS_Edge> edges = host::sweep_path(path);
-    EXPECT_FALSE(host::find_self_clash(edges, 2).has_value());
-  }
+// Where halving the close pieces cannot tell, the kernel's tubes about the
+// two pieces settle the pair. The tall spline's tube of radius 2.3 keeps
+// within a few hundredths of itself round its tightest bend (2.5): its
+// last few pairs, left unsure by too few halvings, are cleared by the
+// kernel, and with no kernel checks they count as meeting. Crossing legs
+// meet whichever answers.
+TEST(PathClearance, TheKernelSettlesWhatHalvingCannot) {
+  std::vector<TopoDS_Edge> tall = host::sweep_path(spline({{0, 0, 0}, {100, 2000, 0}, {200, 0, 0}}));
+  EXPECT_FALSE(host::find_self_clash(tall, 2.3).has_value());
+  EXPECT_FALSE(host::find_self_clash(tall, 2.3, {320, 320, 1000}).has_value());
+  EXPECT_TRUE(host::find_self_clash(tall, 2.3, {320, 320, 0}).has_value());
+
+  auto body = std::make_shared<WireBody>();
+  std::vector<TopoDS_Edge> crossing = host::sweep_path(
+      test::rounded_path(*body, {{0, 0, 0}, {60, 0, 0}, {60, 20, 0}, {30, 20, 1.9}, {30, -20, 1.9}}, 5));
+  std::optional<host::SelfClash> clash = host::find_self_clash(crossing, 1, {0, 0, 1000});
+  ASSERT_TRUE(clash.has_value());
+  EXPECT_NEAR(clash->distance, 1.9, 1e-6);
 }
 
 }  // namespace

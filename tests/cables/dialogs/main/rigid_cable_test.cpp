@@ -1,6 +1,13 @@
 // The main cable dialog typed as a person types it, on the sample catalogs:
 // values in the person's units, and the ways a run ends leaving the model
 // as the run found it.
+#include <GCPnts_AbscissaPoint.hxx>
+#include <GeomAPI_Interpolate.hxx>
+#include <GeomAdaptor_Curve.hxx>
+#include <TColgp_HArray1OfPnt.hxx>
+
+#include <numbers>
+
 #include "host/dialogs/action_runtime.h"
 #include "host/dialogs/panel.h"
 #include "host/runtime/message_log.h"
@@ -344,3 +351,27 @@ TEST_F(RigidCable, TheMeasureFeedbackWithoutAPositionDrawsNothing) {
 }
 
 }  // namespace
+
+// Three points merged into one tall spline on the 4 mm round cable: its
+// tube keeps clear of itself however tall (the tightest bend at 2000 mm is
+// 2.5 against the tube's 2), and OK builds it with the section's area
+// times the length of the spline through the three points.
+TEST_F(RigidCable, ATallMergedSplineBuildsWithItsExactVolume) {
+  for (double h : {400.0, 1000.0, 2000.0}) {
+    SCOPED_TRACE(h);
+    std::string name = "/tall" + std::to_string(static_cast<int>(h));
+    runtime().feed("rigid_cable \"" + name + "\" :cable_dia_vals \"4\" 0,0,0 100," + std::to_string(h) +
+                   ",0 200,0,0 :call_merge_points :accept complete");
+    EXPECT_TRUE(runtime().running().empty());
+    ASSERT_TRUE(errors().empty()) << errors().front();
+    Handle(TColgp_HArray1OfPnt) through = new TColgp_HArray1OfPnt(1, 3);
+    through->SetValue(1, gp_Pnt(0, 0, 0));
+    through->SetValue(2, gp_Pnt(100, h, 0));
+    through->SetValue(3, gp_Pnt(200, 0, 0));
+    GeomAPI_Interpolate spline(through, Standard_False, 1e-7);
+    spline.Perform();
+    double length = GCPnts_AbscissaPoint::Length(GeomAdaptor_Curve(spline.Curve()), 1e-10);
+    double volume = std::stod(run("(host-inq-part-volume (host-pathname-to-obj \"" + name + "\"))"));
+    EXPECT_NEAR(volume / (std::numbers::pi * 4 * length), 1, 1e-5);
+  }
+}
