@@ -8,12 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <BRepAdaptor_Curve.hxx>
 #include <BRepCheck_Analyzer.hxx>
+#include <GCPnts_AbscissaPoint.hxx>
 
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <random>
 #include <string>
 
 #include "host/geometry/curve_fillet.h"
@@ -144,6 +147,102 @@ TEST(PathClearance, TheKernelSettlesWhatHalvingCannot) {
   std::optional<host::SelfClash> clash = host::find_self_clash(crossing, 1, {0, 0, 1000});
   ASSERT_TRUE(clash.has_value());
   EXPECT_NEAR(clash->distance, 1.9, 1e-6);
+}
+
+// The check against discs laid densely along random paths (rounded
+// polylines and splines whose bends stay well clear of the tube): where
+// discs a fifth smaller than the tube's meet, it must find a meeting;
+// where discs a fifth larger keep apart, it must find none.
+TEST(PathClearance, AgreesWithDiscsLaidDenselyAlongRandomPaths) {
+  struct Disc {
+    gp_XYZ c, n;
+  };
+  // Whether two discs of radius r share a point: the line both planes hold
+  // must cross both discs where they overlap.
+  auto meet = [](const Disc& p, const Disc& q, double r) {
+    gp_XYZ u = p.n.Crossed(q.n);
+    double sin2 = u.SquareModulus();
+    if (sin2 < 1e-20) return std::abs((q.c - p.c).Dot(p.n)) < 1e-12 && (q.c - p.c).Modulus() <= 2 * r;
+    double k = p.n.Dot(q.n), dp = p.n.Dot(p.c), dq = q.n.Dot(q.c);
+    gp_XYZ origin = (p.n * (dp - dq * k) + q.n * (dq - dp * k)) / (1 - k * k);
+    gp_XYZ dir = u / std::sqrt(sin2);
+    double lo = -HUGE_VAL, hi = HUGE_VAL;
+    for (const Disc* d : {&p, &q}) {
+      double t = (d->c - origin).Dot(dir);
+      double off2 = (d->c - (origin + dir * t)).SquareModulus();
+      if (off2 > r * r) return false;
+      double half = std::sqrt(r * r - off2);
+      lo = std::max(lo, t - half);
+      hi = std::min(hi, t + half);
+    }
+    return lo <= hi;
+  };
+  std::mt19937 rng(20261214);
+  auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+  int meeting = 0, clear = 0;
+  for (int round = 0; round < 100; ++round) {
+    auto body = std::make_shared<WireBody>();
+    // A walk of long legs turning by up to 140 degrees (90 for a spline),
+    // kept to a flat slab so it comes back across itself; every fourth a
+    // coil of short legs that comes back near itself within a few legs.
+    std::vector<gp_Pnt> points{gp_Pnt(0, 0, 0)};
+    bool coil = round % 4 == 2;
+    double heading = uniform(0, 2 * std::numbers::pi), turn = round % 2 ? 1.6 : 2.4;
+    for (int k = 0; k < 9; ++k) {
+      heading += coil ? uniform(1.9, 2.2) : uniform(-turn, turn);
+      double leg = coil ? uniform(10, 14) : uniform(30, 50);
+      const gp_Pnt& at = points.back();
+      double z = coil ? at.Z() + uniform(0, 2) : std::clamp(at.Z() + uniform(-1, 1), -1.0, 1.0);
+      points.emplace_back(at.X() + leg * std::cos(heading), at.Y() + leg * std::sin(heading), z);
+    }
+    std::vector<EdgePtr> path;
+    try {
+      path = round % 2 ? spline(points) : test::rounded_path(*body, points, coil ? uniform(2, 3) : uniform(3, 5));
+    } catch (const host::GeometryError&) {
+      continue;  // a bend that does not fit its legs
+    }
+    std::vector<TopoDS_Edge> edges;
+    try {
+      edges = host::sweep_path(path);
+    } catch (const host::GeometryError&) {
+      continue;
+    }
+    // Discs every r/10 along the path, and the tightest bend.
+    double r = uniform(1, 3), tightest = HUGE_VAL;
+    std::vector<Disc> discs;
+    for (const TopoDS_Edge& e : edges) {
+      BRepAdaptor_Curve c(e);
+      double length = GCPnts_AbscissaPoint::Length(c, 1e-9);
+      int n = std::max(2, static_cast<int>(std::ceil(length / (r / 10))));
+      for (int k = discs.empty() ? 0 : 1; k <= n; ++k) {  // a joint's disc once
+        double f = e.Orientation() == TopAbs_REVERSED ? 1 - double(k) / n : double(k) / n;
+        double u = c.FirstParameter() + (c.LastParameter() - c.FirstParameter()) * f;
+        gp_Pnt at;
+        gp_Vec d1, d2;
+        c.D2(u, at, d1, d2);
+        discs.push_back({at.XYZ(), d1.Normalized().XYZ()});
+        tightest = std::min(tightest, std::pow(d1.Magnitude(), 3) / std::max(d1.Crossed(d2).Magnitude(), 1e-300));
+      }
+    }
+    if (tightest < 1.5 * r) continue;
+    bool small_meet = false, large_meet = false;
+    for (std::size_t i = 0; i < discs.size() && !small_meet; ++i)
+      for (std::size_t j = i + 1; j < discs.size(); ++j) {
+        if ((discs[i].c - discs[j].c).SquareModulus() > 5.8 * r * r) continue;
+        if (meet(discs[i], discs[j], 0.8 * r)) {
+          small_meet = true;
+          break;
+        }
+        large_meet = large_meet || meet(discs[i], discs[j], 1.2 * r);
+      }
+    if (!small_meet && large_meet) continue;  // too close to call by the discs
+    SCOPED_TRACE("round " + std::to_string(round));
+    EXPECT_EQ(host::find_self_clash(edges, r).has_value(), small_meet);
+    (small_meet ? meeting : clear) += 1;
+  }
+  // The random paths hold both kinds.
+  EXPECT_GT(meeting, 5);
+  EXPECT_GT(clear, 5);
 }
 
 }  // namespace
