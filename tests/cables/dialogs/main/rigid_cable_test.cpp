@@ -324,6 +324,22 @@ TEST_F(RigidCable, ABendRadiusBeyondTheWorkingExtentIsRefused) {
   runtime().feed("cancel");
 }
 
+// A cable part name of blanks only (alone or under a part) is refused at
+// the part prompt: no part is made, and a name typed after it is taken.
+TEST_F(RigidCable, ABlankCablePartNameIsRefused) {
+  std::string before = run("(host-model-digest)");
+  for (const char* name : {"\"   \"", "\"/  \""}) {
+    host::message_log().clear();
+    runtime().feed(std::string("rigid_cable ") + name);
+    EXPECT_EQ(errors(), std::vector<std::string>{"Invalid part name specified"}) << name;
+    EXPECT_EQ(run("(host-model-digest)"), before) << name;
+    runtime().feed("cancel");
+  }
+  runtime().feed("rigid_cable \"   \" \"/c30\" 0,0,0 100,0,0 complete");
+  EXPECT_TRUE(runtime().running().empty());
+  EXPECT_EQ(run("(plusp (host-inq-part-volume (host-pathname-to-obj \"/c30\")))"), "T");
+}
+
 // A cable opened again shows its components in the Components field at
 // once, whether it is named at the part prompt or is the current part.
 TEST_F(RigidCable, ACableOpenedAgainShowsItsComponents) {
