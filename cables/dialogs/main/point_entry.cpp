@@ -169,6 +169,13 @@ void add_point_orig(DialogRun& run, LAOBJ* p) {
     if (on_segment) show_point_fback(run);
   } else {
     kcall("KRO-RESTORE-POINTS", {before.points_list()});
+    // The point taken back is no row to edit: point input goes on, with
+    // the row commands as the selection left them.
+    if (!lisp::is_nil(target)) {
+      run.set_local("3d-copilot-edit", lisp::nil());
+      run.set_local("point-feedback", lisp::nil());
+      kcall("SET-POINT-SELECTION-CMDS-SENSITIVE");
+    }
   }
   if (frame::truthy(control_call("HOST-TOGGLEBUTTON-SET-P", "KRO-POINTS-32-TB"))) {
     set_kro_var(kw("PICK_OFFSET"), frame::call(oli("MAKE-GPNT3D"), {kw("X"), lisp::integer(0), kw("Y"),

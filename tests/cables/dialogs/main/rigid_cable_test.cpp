@@ -134,7 +134,8 @@ TEST_F(RigidCable, OkOnAnEmptyPathGoesBackToPointInput) {
 }
 
 // A point whose preview fails is taken back: the table is as it was before,
-// whether the point was appended or inserted above the selected row.
+// whether the point was appended, inserted above the selected row or put
+// into a segment, and no point editor opens on a row.
 TEST_F(RigidCable, APointWhosePreviewFailsIsTakenBack) {
   runtime().feed("rigid_cable \"/c10\" 0,0,0 1000,0,0 1000,1000,0");
   std::string before = run("(make-points-list nil)");
@@ -143,10 +144,21 @@ TEST_F(RigidCable, APointWhosePreviewFailsIsTakenBack) {
   run("(setf (fdefinition 'turn-cable-points-feedback-on) (lambda (&rest r) (declare (ignore r)) nil))");
   runtime().feed("2000,1000,0");
   EXPECT_EQ(run("(make-points-list nil)"), before);
+  // An insert taken back, above the selected row or at a pick on a
+  // segment, opens no editor on the row it would have been.
   run("(host-set-display-table-selection \"KRO-POINTS-21-DT\" :row 1 :callaction nil)");
   runtime().feed("500,-300,0");
   EXPECT_EQ(run("(make-points-list nil)"), before);
   EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(run("(host-inq-curr-cmds)"), "(\"RIGID_CABLE\")");
+  run("(host-reset-display-table-selection \"KRO-POINTS-21-DT\" :row t)");
+  runtime().feed("500,0,0");
+  EXPECT_EQ(run("(make-points-list nil)"), before);
+  EXPECT_EQ(run("(host-inq-curr-cmds)"), "(\"RIGID_CABLE\")");
+  // With the preview working again, the next point is appended.
+  keep.undo();
+  runtime().feed("1000,2000,0");
+  EXPECT_EQ(run("(list (kro-num-table-rows) (xyz (get-cable-point :last)))"), "(4 (1000.0 2000.0 0.0))");
   runtime().feed("cancel");
 }
 
