@@ -46,6 +46,7 @@
 #include "cables/preview/path_bends.h"
 #include "cables/preview/path_feedback.h"
 #include "cables/preview/path_geometry.h"
+#include "cables/preview/path_lengths.h"
 #include "cables/preview/path_topology.h"
 #include "cables/preview/path_wire.h"
 #include "cables/preview/point_markers.h"
@@ -175,6 +176,7 @@ extern "C" int lumo_cables_initialize(char*, int, LAOBJ*) {
   cables::register_cable_object_functions();
   cables::register_path_geometry_functions();
   cables::register_path_topology_functions();
+  cables::register_path_length_functions();
   cables::register_path_bends_functions();
   cables::register_path_wire_functions();
   cables::register_wire_vertex_functions();

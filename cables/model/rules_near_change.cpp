@@ -194,6 +194,7 @@ bool candidate_edges_near_change(LAOBJ* point, LAOBJ* index, bool insert_mode, L
     if (lisp::is_integer(was_segment) && lisp::to_integer(was_segment) == s) return &e;
     PathEdgeFacts f = e;
     f.marks[0] = lisp::Ref(lisp::integer(s));
+    f.serial = 0;  // no longer the walked edge: its mark changed
     out.made.push_back(std::move(f));
     return &out.made.back();
   };

@@ -179,6 +179,8 @@ void read_walked(const Walked& e, std::initializer_list<LAOBJ*> keys, const gp_T
   for (LAOBJ* k : keys) out.marks[m++] = copy_value(lisp::plist_get(e.attribute->values, k));
   for (; m < WalkedEdgeFacts::kMaxMarks; ++m) out.marks[m] = lisp::Ref();
   out.facts = edge_facts(*e.edge, placed);
+  static std::uint64_t serials = 0;
+  out.serial = ++serials;
 }
 
 WalkedEdgeFacts facts_of_walked(const Walked& e, std::initializer_list<LAOBJ*> keys, const gp_Trsf& placed) {
@@ -316,8 +318,6 @@ std::optional<FactsWalk> follow(LastWalk& last, const WireBody& body, const Cont
   const LastWalk::Changes& changes = *last.changes;
   const FactsWalk& kept = last.walked;
   const std::size_t m = kept.edges.size();
-  // The kept walk's vertex before step k (k = m: where it ended).
-  auto vertex_of = [&](std::size_t k) { return k < m ? kept.from[k] : kept.end; };
   // The kept walk's steps a change reaches, in order (m: its end). A few
   // entities changed: a filter of their ids sends nearly no step to the
   // searches.
@@ -339,6 +339,46 @@ std::optional<FactsWalk> follow(LastWalk& last, const WireBody& body, const Cont
     auto it = std::lower_bound(hits.begin(), hits.end(), k);
     return it == hits.end() ? m + 1 : *it;
   };
+
+  FactsWalk out;
+  // Nobody else holds the kept answer: its facts move over. Walked from the
+  // same start, the answer is made in the kept answer's own vectors: the
+  // steps before the first change stay where they are, and those from it on
+  // (from step split) are set aside, to be moved back where the walk meets
+  // them again.
+  const bool move = kept.path.use_count() == 1;
+  const bool in_place = move && start == last.start;
+  const std::size_t split = in_place ? std::min(hits.empty() ? m : hits.front(), m) : 0;
+  std::vector<WalkedEdgeFacts> tail;
+  std::vector<EntityId> tail_edges, tail_from;
+  if (in_place) {
+    out.path = std::move(last.walked.path);
+    const auto at = out.path->begin() + static_cast<std::ptrdiff_t>(split);
+    tail.assign(std::make_move_iterator(at), std::make_move_iterator(out.path->end()));
+    out.path->erase(at, out.path->end());
+    tail_edges.assign(kept.edges.begin() + static_cast<std::ptrdiff_t>(split), kept.edges.end());
+    tail_from.assign(kept.from.begin() + static_cast<std::ptrdiff_t>(split), kept.from.end());
+    out.edges = std::move(last.walked.edges);
+    out.from = std::move(last.walked.from);
+    out.edges.resize(split);
+    out.from.resize(split);
+  } else {
+    out.path = last.empty_facts();
+    out.path->reserve(m + 16);
+    out.edges.reserve(m + 16);
+    out.from.reserve(m + 16);
+  }
+  // The kept walk's step k: its edge, and the vertex it was taken at (k = m:
+  // where the walk ended).
+  auto edge_of = [&](std::size_t k) {
+    if (!in_place) return kept.edges[k];
+    return k >= split ? tail_edges[k - split] : out.edges[k];
+  };
+  auto vertex_of = [&](std::size_t k) {
+    if (k >= m) return kept.end;
+    if (!in_place) return kept.from[k];
+    return k >= split ? tail_from[k - split] : out.from[k];
+  };
   // Where the walk, at vertex come by previous, is back on the kept walk
   // before its step k >= clean.
   std::unordered_map<EntityId, std::size_t> kept_at;
@@ -346,25 +386,26 @@ std::optional<FactsWalk> follow(LastWalk& last, const WireBody& body, const Cont
     std::size_t first = std::max<std::size_t>(clean, 1);
     if (first > m) return std::nullopt;
     if (kept_at.empty()) {
-      if (vertex_of(first) == vertex && kept.edges[first - 1] == previous) return first;
+      if (vertex_of(first) == vertex && edge_of(first - 1) == previous) return first;
       for (std::size_t k = first; k <= m; ++k) kept_at.emplace(vertex_of(k), k);
     }
     auto it = kept_at.find(vertex);
-    if (it == kept_at.end() || kept.edges[it->second - 1] != previous) return std::nullopt;
+    if (it == kept_at.end() || edge_of(it->second - 1) != previous) return std::nullopt;
     return it->second;
   };
 
-  FactsWalk out;
-  out.path = last.empty_facts();
-  out.path->reserve(m + 16);
-  out.edges.reserve(m + 16);
-  out.from.reserve(m + 16);
-  // Nobody else holds the kept answer: its facts move over.
-  const bool move = kept.path.use_count() == 1;
   const std::size_t limit = body.edges().size();
   std::optional<gp_Trsf> placed;
   EntityId vertex = start, previous = 0;
   std::optional<std::size_t> on = start == last.start ? std::optional<std::size_t>(0) : std::nullopt;
+  if (in_place && split > 0) {
+    // Where the loop is once it took the kept steps before the first change.
+    if (split > limit) return FactsWalk{};
+    previous = out.edges[split - 1];
+    vertex = vertex_of(split);
+    on = split;
+    if (vertex == 0) return out;
+  }
   for (;;) {
     if (on) {
       const std::size_t k = *on, hit = next_hit(k);
@@ -376,17 +417,23 @@ std::optional<FactsWalk> follow(LastWalk& last, const WireBody& body, const Cont
         // The kept steps k up to the next change (or the kept walk's end), as they were.
         const std::size_t until = std::min(hit, m);
         if (out.edges.size() + (until - k) > limit) return FactsWalk{};
-        auto first = kept.path->begin() + static_cast<std::ptrdiff_t>(k);
-        auto past = kept.path->begin() + static_cast<std::ptrdiff_t>(until);
-        if (move)
+        if (in_place) {
+          auto first = tail.begin() + static_cast<std::ptrdiff_t>(k - split);
+          auto past = tail.begin() + static_cast<std::ptrdiff_t>(until - split);
           out.path->insert(out.path->end(), std::make_move_iterator(first), std::make_move_iterator(past));
-        else
-          out.path->insert(out.path->end(), first, past);
-        out.edges.insert(out.edges.end(), kept.edges.begin() + static_cast<std::ptrdiff_t>(k),
-                         kept.edges.begin() + static_cast<std::ptrdiff_t>(until));
-        out.from.insert(out.from.end(), kept.from.begin() + static_cast<std::ptrdiff_t>(k),
-                        kept.from.begin() + static_cast<std::ptrdiff_t>(until));
-        previous = kept.edges[until - 1];
+        } else {
+          auto first = kept.path->begin() + static_cast<std::ptrdiff_t>(k);
+          auto past = kept.path->begin() + static_cast<std::ptrdiff_t>(until);
+          if (move)
+            out.path->insert(out.path->end(), std::make_move_iterator(first), std::make_move_iterator(past));
+          else
+            out.path->insert(out.path->end(), first, past);
+        }
+        for (std::size_t i = k; i < until; ++i) {
+          out.edges.push_back(edge_of(i));
+          out.from.push_back(vertex_of(i));
+        }
+        previous = edge_of(until - 1);
         vertex = vertex_of(until);
         on = until;
         if (vertex == 0) return out;  // the kept walk's last edge had no way on

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -56,10 +57,19 @@ struct EdgeFacts {
 // A walked edge as plain data: the values of the keys asked for, in their
 // order (NIL for a key the edge's attribute lacks, and past the keys), copied
 // as host-inq-item-attribute answers them, and the edge's facts.
+//
+// Each edge read from the body gets a serial number of its own (never 0, never
+// given twice in a process); an edge an answer keeps from the answer before
+// (the path followed through a change in place, or answered again) keeps its
+// number. So an edge with the same serial in two answers is the same edge
+// with the same marks and facts, and a reader that kept what it made of the
+// earlier answer needs to look again only at the edges with new serials.
+// Serial 0: read otherwise (not by the walk), equal to nothing.
 struct WalkedEdgeFacts {
   static constexpr std::size_t kMaxMarks = 4;
   std::array<lisp::Ref, kMaxMarks> marks;
   EdgeFacts facts;
+  std::uint64_t serial = 0;
 };
 
 // The walk of walk_marked_edges, answered with each edge's marks (at most

@@ -9,6 +9,7 @@
 // against the preview's step-by-step build.
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <random>
 #include <set>
 
@@ -357,11 +358,13 @@ TEST_F(PathMove, LengthsAfterABuildAreThoseOfAFreshWalk) {
 }
 
 // The preview turned on again, the lengths and the duplicate-point rule keep
-// what they read of the points table and follow its changes. After random
-// runs of changes (points typed at the end, inserted, deleted and moved,
-// length cells written by hand, the cable's radius), each followed by the
-// preview turned on again, what stands (the preview, the lengths written,
-// the duplicates found) is what a whole read of the table gives: the table's
+// what they read of the points table and follow its changes, and the lengths
+// write only the rows whose edges or cells changed. After random runs of
+// changes (points typed at the end, inserted, deleted and moved, length cells
+// written by hand, the cable's radius, a checkpoint and the return to it),
+// each followed by the preview turned on again and now and then the lengths
+// read, what stands (the preview, the lengths written to the last bit, the
+// duplicates found) is what a whole read of the table gives: the table's
 // contents put back whole (the same values), which nothing kept can follow,
 // and the preview built afresh.
 TEST_F(PathMove, WhatFollowsTheTableIsWhatAWholeReadGives) {
@@ -378,17 +381,28 @@ TEST_F(PathMove, WhatFollowsTheTableIsWhatAWholeReadGives) {
   std::mt19937 random(4601);
   auto coordinate = [&](int span) { return std::to_string(static_cast<int>(random() % static_cast<unsigned>(span))); };
   int compared = 0;
-  for (int step = 0; step < 120; ++step) {
+  std::uint64_t checkpoint = 0;  // 0: none set
+  for (int step = 0; step < 160; ++step) {
     SCOPED_TRACE(step);
     int rows = std::stoi(test::printed("(kro::kro-num-table-rows)"));
     std::string row = std::to_string(random() % static_cast<unsigned>(rows));
     std::string point = "(+ 400 (* 150 " + std::to_string(step) + ")) " + coordinate(200) + " " + coordinate(200);
     std::string change;
-    switch (random() % 8) {
+    switch (random() % 9) {
       case 0:
       case 1:
       case 2:
         change = "(append-row " + point + ")";
+        break;
+      case 8:
+        // A checkpoint, and at the next such step the return to it.
+        if (checkpoint != 0) {
+          host::model().return_to_checkpoint(checkpoint);
+          checkpoint = 0;
+        } else {
+          checkpoint = host::model().set_checkpoint();
+        }
+        change = "nil";
         break;
       case 3:
         change = "(kro::kro-insert-points-table-row :position :above-specific :row " + row + " :x " + coordinate(900) +
@@ -410,13 +424,31 @@ TEST_F(PathMove, WhatFollowsTheTableIsWhatAWholeReadGives) {
     SCOPED_TRACE(change);
     std::string changed = test::printed(change);
     ASSERT_EQ(changed.rfind("ERROR", 0), std::string::npos) << changed;
+    // The lengths read now and then: of the preview as it stood, and as it
+    // stands again. Those of the preview as it stood are, to the last bit,
+    // what they are where nothing is kept: the walk made afresh, the table
+    // read whole.
+    if (random() % 2) test::printed("(kro::get-cable-length)");
+    if (random() % 4 == 0) {
+      std::string lengths = test::printed("(lengths)");
+      test::printed("(whole-read)");
+      touch_preview();
+      EXPECT_EQ(test::printed("(lengths)"), lengths);
+    }
     bool on = test::printed("(kro::turn-cable-wire-feedback-on)") != "NIL";
+    if (on && random() % 2) test::printed("(kro::get-cable-length)");
     if (step % 6 != 5) continue;
     // An existing point of the table, and two others.
     std::string now = "(list (preview) (dups (list (or (xyz (kro::get-cable-point " + row +
                       ")) (list 5 5 5)) (list 0 0 0) (list 1 2 3))))";
     std::string followed = test::printed(now);
+    // And those of the preview turned on again, where nothing is kept.
+    std::string lengths = test::printed("(lengths)");
     test::printed("(whole-read)");
+    if (on) {
+      touch_preview();
+      EXPECT_EQ(test::printed("(lengths)"), lengths);
+    }
     test::printed("(kro::delete-cable-wire-feedback)");
     ASSERT_EQ(test::printed("(kro::turn-cable-wire-feedback-on)") != "NIL", on);
     if (!on) continue;
