@@ -4,6 +4,7 @@
 #include <GCPnts_AbscissaPoint.hxx>
 #include <GeomAdaptor_Curve.hxx>
 #include <Geom_Circle.hxx>
+#include <Geom_Line.hxx>
 
 #include <algorithm>
 #include <atomic>
@@ -120,6 +121,31 @@ EdgePtr Edge::make_point_edge(VertexPtr vertex) {
 }
 
 gp_Pnt Edge::point(double s) const { return curve_ ? curve_->point(s) : start_->position(); }
+
+void Edge::work_out_bounds() const {
+  bounds_state_ = 2;
+  if (curve_ && curve_->kind() == CurveKind::line) {
+    // The ends as the line's own evaluation works them out, without its calls.
+    const gp_Ax1& axis = curve_->line().Position();
+    const gp_XYZ& o = axis.Location().XYZ();
+    const gp_XYZ& d = axis.Direction().XYZ();
+    auto at = [&](double s) { return std::array<double, 3>{s * d.X() + o.X(), s * d.Y() + o.Y(), s * d.Z() + o.Z()}; };
+    std::array<double, 3> a = at(s_start_), b = at(s_end_);
+    for (std::size_t i = 0; i < 3; ++i) {
+      bounds_[i] = std::min(a[i], b[i]);
+      bounds_[i + 3] = std::max(a[i], b[i]);
+    }
+    bounds_state_ = 1;
+  } else if (curve_ && curve_->kind() == CurveKind::circle) {
+    gp_XYZ center = curve_->circle().Location().XYZ();
+    double r = curve_->circle().Radius();
+    for (std::size_t i = 0; i < 3; ++i) {
+      bounds_[i] = center.Coord(static_cast<int>(i) + 1) - r;
+      bounds_[i + 3] = center.Coord(static_cast<int>(i) + 1) + r;
+    }
+    bounds_state_ = 1;
+  }
+}
 
 gp_Vec Edge::tangent(double s) const {
   if (!curve_) return gp_Vec(0, 0, 0);
@@ -569,6 +595,7 @@ void WireBody::retrim_edge(Edge& e, bool at_end, double s, const VertexPtr& v) {
   VertexPtr old = at_end ? e.end_ : e.start_;
   (at_end ? e.s_end_ : e.s_start_) = s;
   (at_end ? e.end_ : e.start_) = v;
+  e.bounds_state_ = 0;
   link(self);
   drop_vertex_if_unused(old);
 }

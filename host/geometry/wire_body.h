@@ -13,6 +13,7 @@
 
 #include <TopoDS_Edge.hxx>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -125,6 +126,15 @@ class Edge final : public Entity {
   double length_between(double a, double b) const;
   // The kernel edge, oriented along this edge.
   TopoDS_Edge shape() const;
+  // A box the edge lies within, in its body's own coordinates: a straight
+  // edge's is the box of its ends as the line's evaluation works them out, a
+  // circular edge's the box of its whole circle: the least x, y and z, then
+  // the greatest. None for other curves and for a point edge (no box is
+  // known). Worked out once per trim of the edge.
+  const std::array<double, 6>* bounds() const {
+    if (bounds_state_ == 0) work_out_bounds();
+    return bounds_state_ == 1 ? &bounds_ : nullptr;
+  }
 
   Edge(Key, EntityId id, CurvePtr curve, double s0, double s1, VertexPtr start, VertexPtr end)
       : Entity(id),
@@ -139,6 +149,10 @@ class Edge final : public Entity {
   CurvePtr curve_;
   double s_start_, s_end_;
   VertexPtr start_, end_;
+  void work_out_bounds() const;
+  // bounds(), once worked out: 0 not yet, 1 known, 2 none.
+  mutable std::uint8_t bounds_state_ = 0;
+  mutable std::array<double, 6> bounds_{};
 };
 
 using EdgePtr = std::shared_ptr<Edge>;

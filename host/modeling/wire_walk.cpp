@@ -692,30 +692,15 @@ std::optional<lisp::Ref> find_marked_entity(LAOBJ* part, bool vertices, std::str
 
 namespace {
 
-// Whether the edge (in its part's own coordinates) may pass within margin of p.
+// Whether the edge (in its part's own coordinates) may pass within margin of
+// p: a straight edge by the box of its ends, a circular one by its whole
+// circle's box; other curves may.
 bool may_pass_near(const Edge& e, const gp_Pnt& p, double margin) {
-  const Curve& c = *e.curve();
-  gp_XYZ lo, hi;
-  if (c.kind() == CurveKind::line) {
-    // The ends as the line's own evaluation works them out, without its calls.
-    const gp_Ax1& axis = c.line().Position();
-    const gp_XYZ& o = axis.Location().XYZ();
-    const gp_XYZ& d = axis.Direction().XYZ();
-    auto at = [&](double s) { return gp_XYZ(s * d.X() + o.X(), s * d.Y() + o.Y(), s * d.Z() + o.Z()); };
-    gp_XYZ a = at(e.s_start()), b = at(e.s_end());
-    lo = gp_XYZ(std::min(a.X(), b.X()), std::min(a.Y(), b.Y()), std::min(a.Z(), b.Z()));
-    hi = gp_XYZ(std::max(a.X(), b.X()), std::max(a.Y(), b.Y()), std::max(a.Z(), b.Z()));
-  } else if (c.kind() == CurveKind::circle) {
-    gp_XYZ center = c.circle().Location().XYZ();
-    double r = c.circle().Radius();
-    lo = center - gp_XYZ(r, r, r);
-    hi = center + gp_XYZ(r, r, r);
-  } else {
-    return true;
-  }
-  for (int i = 1; i <= 3; ++i)
-    if (p.Coord(i) < lo.Coord(i) - margin || p.Coord(i) > hi.Coord(i) + margin) return false;
-  return true;
+  const std::array<double, 6>* box = e.bounds();
+  if (!box) return true;
+  const std::array<double, 6>& b = *box;
+  return !(p.X() < b[0] - margin || p.X() > b[3] + margin || p.Y() < b[1] - margin || p.Y() > b[4] + margin ||
+           p.Z() < b[2] - margin || p.Z() > b[5] + margin);
 }
 
 }  // namespace

@@ -36,7 +36,17 @@ Vec3 vec_rotate(const Vec3& p, double angle, const Vec3& point, const Vec3& dire
   return vec_add(point, turned);
 }
 
-bool vec_equal(const Vec3& a, const Vec3& b, double tolerance) { return vec_length(vec_subtract(a, b)) <= tolerance; }
+bool vec_equal(const Vec3& a, const Vec3& b, double tolerance) {
+  // A coordinate apart by clearly more than the tolerance (and by far more
+  // than a square could lose to underflow) puts the points apart: the
+  // length is at least that far.
+  if (tolerance >= 0) {
+    const double clear = std::max(2 * tolerance, 1e-100);
+    for (std::size_t i = 0; i < 3; ++i)
+      if (std::fabs(a[i] - b[i]) > clear) return false;
+  }
+  return vec_length(vec_subtract(a, b)) <= tolerance;
+}
 bool vec_null(const Vec3& v, double tolerance) { return vec_length(v) <= tolerance; }
 
 Vec3 vec_ortho(const Vec3& v) {

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
+#include <random>
+#include <string>
+
 #include "host/geometry/geometry_lisp.h"
 #include "tests/support/lisp_eval.h"
 
@@ -193,6 +198,53 @@ TEST_F(WireBodies, LookupsAndAdjacencyFollowEveryChange) {
   EXPECT_EQ(copy.edges_meeting(*again).size(), 2u);
   expect_indexes_match_lists(copy);
   expect_indexes_match_lists(*body);
+}
+
+// An edge's bounds are worked out once per trim: after random trims of
+// straight and circular edges, every edge's kept bounds are those a fresh
+// edge (the body's copy) works out, to the bit, and the points of the edge
+// lie within them.
+TEST_F(WireBodies, KeptBoundsAreThoseWorkedOutAfresh) {
+  auto body = std::make_shared<WireBody>();
+  std::mt19937 random(4617);
+  auto number = [&](double span) { return span * (static_cast<double>(random() % 20001) / 10000.0 - 1.0); };
+  std::vector<host::EdgePtr> edges;
+  for (int i = 0; i < 12; ++i) {
+    gp_Pnt a(number(100), number(100), number(100));
+    host::CurvePtr curve = i % 2 ? host::make_circle(a, gp_Vec(number(1), number(1), 1), 5 + number(4), gp_Vec(1, 0, 0))
+                                 : host::make_straight(a, gp_Vec(number(50), number(50), number(50)));
+    edges.push_back(body->add_edge(Edge::make_on_range(curve, 0.1, i % 2 ? 2.5 : 0.9)));
+  }
+  auto bounds = [](const Edge& e) {
+    const std::array<double, 6>* box = e.bounds();
+    if (!box) return std::string("none");
+    std::string out;
+    for (double x : *box) out += std::to_string(std::bit_cast<std::uint64_t>(x)) + " ";
+    return out;
+  };
+  for (int step = 0; step < 60; ++step) {
+    SCOPED_TRACE(step);
+    for (const host::EdgePtr& e : edges) bounds(*e);  // kept from here on
+    const host::EdgePtr& e = edges[random() % edges.size()];
+    const bool at_end = random() % 2;
+    const double s = at_end ? e->s_start() + (0.2 + 0.2 * (random() % 4)) * (e->s_end() - e->s_start())
+                            : e->s_end() - (0.2 + 0.2 * (random() % 4)) * (e->s_end() - e->s_start());
+    body->retrim_edge(*e, at_end, s, Vertex::make(e->point(s)));
+    std::shared_ptr<WireBody> fresh = body->copy();
+    for (std::size_t i = 0; i < body->edges().size(); ++i) {
+      const Edge& kept = *body->edges()[i];
+      EXPECT_EQ(bounds(kept), bounds(*fresh->edges()[i]));
+      const std::array<double, 6>* box = kept.bounds();
+      ASSERT_NE(box, nullptr);
+      for (double t : {0.0, 0.3, 1.0}) {
+        gp_Pnt p = kept.point_at_fraction(t);
+        for (std::size_t c = 0; c < 3; ++c) {
+          EXPECT_GE(p.Coord(static_cast<int>(c) + 1), (*box)[c] - 1e-9);
+          EXPECT_LE(p.Coord(static_cast<int>(c) + 1), (*box)[c + 3] + 1e-9);
+        }
+      }
+    }
+  }
 }
 
 // The straight edge between two vertices is the edge of a line through

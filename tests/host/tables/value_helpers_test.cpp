@@ -3,6 +3,10 @@
 // the errors bad input gets.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <limits>
+#include <random>
+
 #include "host/tables/numbers.h"
 #include "host/tables/vectors.h"
 #include "tests/support/lisp_eval.h"
@@ -117,6 +121,43 @@ TEST_F(ValueHelpers, VectorsAndColours) {
     EXPECT_NEAR(host::vec_length(o), 1.0, 1e-12);
   }
   EXPECT_EQ(test::eval("(host-vec-length (frame2::vec-ortho '(0 0 3)))"), "1.0");
+}
+
+// vec_equal settles points a coordinate clearly apart without the length:
+// on random points near and far from the tolerance, tiny, huge, infinite
+// and not-a-number differences, and odd tolerances, it answers what the
+// length compared with the tolerance answers.
+TEST(VecEqual, AnswersWhatTheLengthAnswers) {
+  std::mt19937 random(4663);
+  const double scales[] = {0,
+                           1e-310,
+                           1e-160,
+                           1e-12,
+                           1e-7,
+                           5e-7,
+                           1e-6,
+                           2e-6,
+                           3e-6,
+                           1,
+                           1e150,
+                           1e300,
+                           std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::quiet_NaN()};
+  const double tolerances[] = {
+      1e-6, 0, 1e-300, 1, -1, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+  auto pick = [&](const auto& from) { return from[random() % std::size(from)]; };
+  auto sign = [&] { return random() % 2 ? 1.0 : -1.0; };
+  for (int i = 0; i < 20000; ++i) {
+    host::Vec3 a{}, b{};
+    for (std::size_t c = 0; c < 3; ++c) {
+      a[c] = sign() * pick(scales) * (1 + static_cast<double>(random() % 1000) / 1000);
+      b[c] = a[c] + sign() * pick(scales) * static_cast<double>(random() % 3000) / 1000;
+    }
+    const double tolerance = pick(tolerances);
+    SCOPED_TRACE(testing::Message() << a[0] << " " << a[1] << " " << a[2] << " / " << b[0] << " " << b[1] << " " << b[2]
+                                    << " at " << tolerance);
+    EXPECT_EQ(host::vec_equal(a, b, tolerance), host::vec_length(host::vec_subtract(a, b)) <= tolerance);
+  }
 }
 
 TEST_F(ValueHelpers, PartSpacesComeFromTheModel) {
