@@ -394,25 +394,29 @@ LAOBJ* min_str_dist_rule(const Edges& path) {
   LAOBJ* minimum = kcall("KRO-GET-CABLE-DATA", {get_cable_var(kw("CABLE_DIA")), kw("COL"), kw("MIN_STR_DIST")});
   if (!rules_on()) return ok();
   LAOBJ* bend = kw("BEND");
+  LAOBJ* nil = lisp::nil();
+  const double least = num(minimum);
   // A bend that used up its whole straight leaves no segment edge: the path
   // starts or ends with a bend, or two bends meet. That straight is 0 long.
   bool after_bend = true;  // the path's start counts as a bend before it
   for (std::size_t i = 0; i < path.size(); ++i) {
     const PathEdgeFacts& edge = *path[i];
     LAOBJ* seg = path_segment(edge);
-    if (lisp::eq(path_operation(edge), bend)) {
+    LAOBJ* op = path_operation(edge);
+    // The marks are symbols: the same symbol is the same object.
+    if (op == bend) {
       bool last = i + 1 == path.size();
       if ((after_bend || last) && lisp::is_integer(seg) && clearly_less(lisp::integer(0), minimum))
         return conf_message(kw("MIN_STR_DIST"), after_bend ? seg : lisp::integer(lisp::to_integer(seg) + 1));
       after_bend = true;
       continue;
     }
-    if (!lisp::is_nil(path_operation(edge))) continue;
+    if (op != nil && op != nullptr) continue;
     after_bend = false;
     double length = edge.facts.length;
     if (host::numbers_equal(length, 0)) continue;
     // The length and the minimum compared as clearly_less compares them.
-    if (length < num(minimum) && !same(lisp::real(length), minimum)) return conf_message(kw("MIN_STR_DIST"), seg);
+    if (length < least && !same(lisp::real(length), minimum)) return conf_message(kw("MIN_STR_DIST"), seg);
   }
   return ok();
 }
@@ -422,11 +426,12 @@ LAOBJ* check_min_str_dist(LAOBJ* wire) { return min_str_dist_rule(path_of(wire_o
 LAOBJ* max_bend_rule(const Edges& path) {
   if (!rules_on()) return ok();
   LAOBJ* max = kvalue("*KRO-MAX-BEND-ANGLE*");
+  const double most = num(max);
   for (const PathEdgeFacts* edge : path) {
     if (edge->facts.curve != host::wire::EdgeCurve::circle) continue;
     // The maximum and the angle compared as clearly_less compares them.
     double angle = edge->facts.angle;
-    if (num(max) < angle && !same(max, lisp::real(angle))) return conf_message(kw("MAX_ANGLE"), path_segment(*edge));
+    if (most < angle && !same(max, lisp::real(angle))) return conf_message(kw("MAX_ANGLE"), path_segment(*edge));
   }
   return ok();
 }

@@ -56,13 +56,15 @@ std::optional<WalkIndex> index_walk(const std::vector<PathEdgeFacts>& walk, long
   WalkIndex w{std::vector<long long>(static_cast<std::size_t>(m), -1),
               std::vector<long long>(static_cast<std::size_t>(m), -1)};
   LAOBJ* bend = kw("BEND");
+  LAOBJ* nil = lisp::nil();
   for (std::size_t i = 0; i < walk.size(); ++i) {
-    LAOBJ* seg = path_segment(walk[i]);
     LAOBJ* op = path_operation(walk[i]);
-    if (!lisp::is_integer(seg)) return std::nullopt;
-    long long s = lisp::to_integer(seg);
-    bool is_bend = lisp::eq(op, bend);
-    if (!is_bend && !lisp::is_nil(op)) return std::nullopt;
+    std::optional<long long> row = path_row(walk[i]);
+    if (!row) return std::nullopt;
+    long long s = *row;
+    // The marks are symbols: the same symbol is the same object.
+    bool is_bend = op == bend;
+    if (!is_bend && op != nil && op != nullptr) return std::nullopt;
     if (s < 1 || s >= m || (is_bend && s >= m - 1)) return std::nullopt;
     long long& at = (is_bend ? w.bend : w.segment)[static_cast<std::size_t>(s)];
     if (at >= 0) return std::nullopt;
@@ -190,8 +192,7 @@ bool candidate_edges_near_change(LAOBJ* point, LAOBJ* index, bool insert_mode, L
   // A standing edge in the candidate: as it was, or renumbered where a row went in before it.
   auto standing_edge = [&](long long walk_at, long long s) -> const PathEdgeFacts* {
     const PathEdgeFacts& e = walk[static_cast<std::size_t>(walk_at)];
-    LAOBJ* was_segment = path_segment(e);
-    if (lisp::is_integer(was_segment) && lisp::to_integer(was_segment) == s) return &e;
+    if (path_row(e) == s) return &e;
     PathEdgeFacts f = e;
     f.marks[0] = lisp::Ref(lisp::integer(s));
     f.serial = 0;  // no longer the walked edge: its mark changed

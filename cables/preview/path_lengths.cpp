@@ -5,10 +5,12 @@
 // last wrote, so that a typed point writes only the rows it changed.
 #include "cables/preview/path_lengths.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "cables/model/points_table.h"
@@ -238,6 +240,50 @@ class LengthCells {
   std::vector<host::tables::CellWrite> writes_;
 };
 
+// An edge's lengths, for its row.
+void write_edge_lengths(LengthCells& cells, long long row, const PathEdgeFacts& p) {
+  bool circle = p.facts.curve == host::wire::EdgeCurve::circle;
+  cells.add_number(row, circle ? col::bnd_seg : col::str_seg, p.facts.length);
+  if (circle)
+    cells.add_number(row, col::bnd_ang, p.facts.angle);
+  else
+    cells.add(row, col::bnd_ang, PlainCell::zero());
+  cells.add_plane(row, circle ? p.facts.normal : std::array<double, 3>{0, 0, 0});
+}
+
+// The edges whose rows are flagged (one flag per row of the image; rows the
+// image lacks count as flagged), by the row of each edge (edge_rows), in
+// runs of the walk's order. Where the rows never fall along the walk, the
+// runs are found by their rows; else the edges are looked at one by one.
+std::vector<std::pair<std::size_t, std::size_t>> runs_of_rows(const std::vector<char>& rows,
+                                                              const std::vector<LengthImage::Written>& by) {
+  std::vector<std::pair<std::size_t, std::size_t>> runs;
+  bool rising = true;
+  for (std::size_t i = 0; rising && i < by.size(); ++i)
+    rising = by[i].row != LengthImage::kNoRow && (i == 0 || by[i - 1].row <= by[i].row);
+  if (rising) {
+    auto first_at = [&](long long row) {
+      return static_cast<std::size_t>(
+          std::partition_point(by.begin(), by.end(), [&](const LengthImage::Written& w) { return w.row < row; }) -
+          by.begin());
+    };
+    // Rows before the image's, each flagged row, rows past the image's.
+    runs.emplace_back(0, first_at(0));
+    for (std::size_t row = 0; row < rows.size(); ++row)
+      if (rows[row])
+        runs.emplace_back(first_at(static_cast<long long>(row)), first_at(static_cast<long long>(row) + 1));
+    runs.emplace_back(first_at(static_cast<long long>(rows.size())), by.size());
+    return runs;
+  }
+  for (std::size_t i = 0; i < by.size(); ++i) {
+    const long long row = by[i].row;
+    if (row != LengthImage::kNoRow &&
+        (row < 0 || static_cast<std::size_t>(row) >= rows.size() || rows[static_cast<std::size_t>(row)]))
+      runs.emplace_back(i, i + 1);
+  }
+  return runs;
+}
+
 // The lengths of the path's edges written to the table, in the walk's order
 // after row 0's. With rows (one flag per row of the image) and the row of
 // each edge (edge_rows), only the cells of the rows flagged and of rows the
@@ -250,26 +296,12 @@ void write_lengths(const std::vector<PathEdgeFacts>& path, LengthImage* image, c
   cells.add(0, col::bnd_seg, PlainCell::zero());
   cells.add(0, col::bnd_ang, PlainCell::zero());
   cells.add(0, col::bnd_plane, PlainCell::of_nil());
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    const PathEdgeFacts& p = path[i];
-    long long row;
-    if (rows) {
-      row = (*edge_rows)[i].row;
-      if (row == LengthImage::kNoRow ||
-          (row >= 0 && static_cast<std::size_t>(row) < rows->size() && !(*rows)[static_cast<std::size_t>(row)]))
-        continue;
-    } else {
-      std::optional<long long> segment = path_row(p);
-      if (!segment) continue;
-      row = *segment;
-    }
-    bool circle = p.facts.curve == host::wire::EdgeCurve::circle;
-    cells.add_number(row, circle ? col::bnd_seg : col::str_seg, p.facts.length);
-    if (circle)
-      cells.add_number(row, col::bnd_ang, p.facts.angle);
-    else
-      cells.add(row, col::bnd_ang, PlainCell::zero());
-    cells.add_plane(row, circle ? p.facts.normal : std::array<double, 3>{0, 0, 0});
+  if (rows) {
+    for (const auto& [from, to] : runs_of_rows(*rows, *edge_rows))
+      for (std::size_t i = from; i < to; ++i) write_edge_lengths(cells, (*edge_rows)[i].row, path[i]);
+  } else {
+    for (const PathEdgeFacts& p : path)
+      if (std::optional<long long> row = path_row(p)) write_edge_lengths(cells, *row, p);
   }
   cells.write();
 }
