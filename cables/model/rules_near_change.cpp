@@ -172,17 +172,20 @@ bool candidate_edges_near_change(LAOBJ* point, LAOBJ* index, bool insert_mode, L
   out.standing = *walked;
   // The edges worked out anew, by their segment in the candidate.
   const long long shift = a - (before ? 1 : 0);
-  std::vector<const PathEdgeFacts*> new_segment(static_cast<std::size_t>(n), nullptr),
-      new_bend(static_cast<std::size_t>(n), nullptr);
+  // By segment from the window's first row on (the rows built anew and those either side).
+  const auto span = static_cast<std::size_t>(b + (after ? 1 : 0) - shift + 1);
+  std::vector<const PathEdgeFacts*> new_segment(span, nullptr), new_bend(span, nullptr);
+  auto at_window = [&](long long s) { return static_cast<std::size_t>(s - shift); };
   for (const host::wire::WindowEdge& e : *made) {
     long long s = e.segment + shift;
     if (s < 1 || s >= n) return false;
+    if (s < shift || at_window(s) >= span) continue;  // outside the window: never read
     PathEdgeFacts f;
     f.marks[0] = lisp::Ref(lisp::integer(s));
     f.marks[1] = lisp::Ref(e.bend ? kw("BEND") : lisp::nil());
     f.facts = e.facts;
     out.made.push_back(std::move(f));
-    (e.bend ? new_bend : new_segment)[static_cast<std::size_t>(s)] = &out.made.back();
+    (e.bend ? new_bend : new_segment)[at_window(s)] = &out.made.back();
   }
   // Which of the candidate's segments and corners the rows built anew answer for.
   auto new_corner = [&](long long k) { return k >= a + 1 && k <= b - 1; };
@@ -204,7 +207,7 @@ bool candidate_edges_near_change(LAOBJ* point, LAOBJ* index, bool insert_mode, L
     if (s >= 2) {
       long long k = s - 1;
       if (new_corner(k)) {
-        if (const PathEdgeFacts* e = new_bend[static_cast<std::size_t>(k)]) out.path.push_back(e);
+        if (const PathEdgeFacts* e = new_bend[at_window(k)]) out.path.push_back(e);
       } else {
         // The corner of standing row was(k): unchanged, as its neighbours are.
         long long o = was(k);
@@ -214,7 +217,7 @@ bool candidate_edges_near_change(LAOBJ* point, LAOBJ* index, bool insert_mode, L
       }
     }
     if (new_seg(s)) {
-      const PathEdgeFacts* e = new_segment[static_cast<std::size_t>(s)];
+      const PathEdgeFacts* e = new_segment[at_window(s)];
       if (!e) return false;
       out.path.push_back(e);
     } else {

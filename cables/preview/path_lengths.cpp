@@ -70,6 +70,7 @@ struct LengthImage {
   };
   bool written_whole = false;  // written holds the walk of the last write, made with this image
   std::vector<Written> written;
+  bool rising = false;         // every written edge names a row, none before the edge before's
   std::vector<double> totals;  // the path's length up to and with each written edge
   std::vector<std::size_t> touched;
   std::size_t moved_from = SIZE_MAX;
@@ -256,11 +257,9 @@ void write_edge_lengths(LengthCells& cells, long long row, const PathEdgeFacts& 
 // runs of the walk's order. Where the rows never fall along the walk, the
 // runs are found by their rows; else the edges are looked at one by one.
 std::vector<std::pair<std::size_t, std::size_t>> runs_of_rows(const std::vector<char>& rows,
-                                                              const std::vector<LengthImage::Written>& by) {
+                                                              const std::vector<LengthImage::Written>& by,
+                                                              bool rising) {
   std::vector<std::pair<std::size_t, std::size_t>> runs;
-  bool rising = true;
-  for (std::size_t i = 0; rising && i < by.size(); ++i)
-    rising = by[i].row != LengthImage::kNoRow && (i == 0 || by[i - 1].row <= by[i].row);
   if (rising) {
     auto first_at = [&](long long row) {
       return static_cast<std::size_t>(
@@ -290,14 +289,14 @@ std::vector<std::pair<std::size_t, std::size_t>> runs_of_rows(const std::vector<
 // image lacks: the other rows are known to hold what a write of the whole
 // path would leave.
 void write_lengths(const std::vector<PathEdgeFacts>& path, LengthImage* image, const std::vector<char>* rows = nullptr,
-                   const std::vector<LengthImage::Written>* edge_rows = nullptr) {
+                   const std::vector<LengthImage::Written>* edge_rows = nullptr, bool rising = false) {
   LengthCells cells(image);
   cells.add(0, col::str_seg, PlainCell::zero());
   cells.add(0, col::bnd_seg, PlainCell::zero());
   cells.add(0, col::bnd_ang, PlainCell::zero());
   cells.add(0, col::bnd_plane, PlainCell::of_nil());
   if (rows) {
-    for (const auto& [from, to] : runs_of_rows(*rows, *edge_rows))
+    for (const auto& [from, to] : runs_of_rows(*rows, *edge_rows, rising))
       for (std::size_t i = from; i < to; ++i) write_edge_lengths(cells, (*edge_rows)[i].row, path[i]);
   } else {
     for (const PathEdgeFacts& p : path)
@@ -373,6 +372,14 @@ double write_path_lengths(const std::vector<PathEdgeFacts>& path, LengthImage& i
   written.erase(written.begin() + static_cast<std::ptrdiff_t>(head),
                 written.begin() + static_cast<std::ptrdiff_t>(n0 - tail));
   written.insert(written.begin() + static_cast<std::ptrdiff_t>(head), middle.begin(), middle.end());
+  // Whether the rows rise: the kept edges' rose where they all did, so only
+  // the new ones and where they meet the kept ones are looked at.
+  auto rises = [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i)
+      if (written[i].row == LengthImage::kNoRow || (i > 0 && written[i - 1].row > written[i].row)) return false;
+    return true;
+  };
+  image.rising = follows && image.rising ? rises(head, std::min(head + middle.size() + 1, n1)) : rises(0, n1);
   if (!imaged) {
     write_lengths(path, nullptr);
   } else if (!follows) {
@@ -381,7 +388,7 @@ double write_path_lengths(const std::vector<PathEdgeFacts>& path, LengthImage& i
     flag(0);
     for (std::size_t row : image.touched) flag(static_cast<long long>(row));
     for (std::size_t row = image.moved_from; row < rows.size(); ++row) rows[row] = 1;
-    write_lengths(path, &image, &rows, &written);
+    write_lengths(path, &image, &rows, &written, image.rising);
   }
   image.touched.clear();
   image.moved_from = SIZE_MAX;

@@ -168,6 +168,15 @@ std::optional<std::vector<PathRow>> straight_rows(const Rows& points) {
 
 // refused_path for rows read natively.
 bool refused_rows(const std::vector<PathRow>& rows) {
+  // Every coordinate within the working extent (finite, then) passes both
+  // looks below at once; the looks tell the first row that does not.
+  bool inside = true;
+  for (std::size_t i = 0; inside && i < rows.size(); ++i) {
+    inside = host::within_working_extent(rows[i].point);
+    for (const host::wire::Point& p : rows[i].sub_points) inside = inside && host::within_working_extent(p);
+  }
+  if (inside)
+    return rows.size() >= 3 && host::wire::same_point(rows.front().point, rows.back().point) && refuse_closed_path();
   for (std::size_t i = 0; i < rows.size(); ++i) {
     for (double c : rows[i].point)
       if (!std::isfinite(c)) return refuse_point_not_finite(static_cast<long long>(i));
