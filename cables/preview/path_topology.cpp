@@ -1,16 +1,14 @@
 // The path preview wire read back as a cable path: the edges at a vertex and
 // the vertices of an edge, the walk from the start vertex along the path
-// edges (those whose "cable-path" value holds :segment), the points table
-// rebuilt from a wire, and the path measured: the total length and, per
-// table row, the straight length, the bend length, angle and plane. The
-// interior rows' measures feed a one-shot warning about overlapping bends.
+// edges (those whose "cable-path" value holds :segment), each edge's facts
+// for the lengths and the design rules, and the points table rebuilt from a
+// wire. The lengths written back are path_lengths.cpp's.
 //
 // The walk accepts only an open chain: a wire that closes or branches is
 // refused with a message, so every edge is visited at most once.
 #include "cables/preview/path_topology.h"
 
 #include <array>
-#include <climits>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -19,8 +17,6 @@
 #include "cables/model/points_table.h"
 #include "cables/preview/path_calls.h"
 #include "cables/preview/path_wire.h"
-#include "host/plugin/kernel_conversions.h"
-#include "host/plugin/logical_tables.h"
 #include "host/plugin/wire_walk.h"
 
 namespace cables {
