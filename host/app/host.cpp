@@ -77,38 +77,57 @@ void start() {
   ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
   ::mallopt(M_TOP_PAD, 16 << 20);
   lisp::boot();
-  // LISP names COMMON-LISP for the modules' use lists.
-  lisp::make_package("COMMON-LISP", {"LISP"}, {});
-  for (const std::string& name : host_package_names()) lisp::make_package(name, {}, {"LISP"});
-  // The dialogs' generated hooks and variables put about a thousand symbols
-  // in PERS while the plug-ins load.
-  lisp::reserve_symbols(lisp::find_package("PERS"), 2048);
-  lisp::checked(lisp::eval_string(kHostLisp, false), "Host start-up failed");
-  run_startup_steps();
-  // Scripts and the modeler's prompt reach the host's functions bare.
-  lisp::make_package("COMMON-LISP-USER", {}, {"OLI"});
+  // The start's garbage waits for the one collection after the plug-ins are
+  // loaded (load_plugins holds the collector too): a collection midway marks
+  // the whole booted image once more, and the one after the load runs anyway.
+  lisp::hold_collections();
+  try {
+    // LISP names COMMON-LISP for the modules' use lists.
+    lisp::make_package("COMMON-LISP", {"LISP"}, {});
+    for (const std::string& name : host_package_names()) lisp::make_package(name, {}, {"LISP"});
+    // The dialogs' generated hooks and variables put about a thousand symbols
+    // in PERS while the plug-ins load.
+    lisp::reserve_symbols(lisp::find_package("PERS"), 2048);
+    lisp::checked(lisp::eval_string(kHostLisp, false), "Host start-up failed");
+    run_startup_steps();
+    // Scripts and the modeler's prompt reach the host's functions bare.
+    lisp::make_package("COMMON-LISP-USER", {}, {"OLI"});
+  } catch (...) {
+    lisp::resume_collections();
+    throw;
+  }
+  lisp::resume_collections();
   started = true;
 }
 
 std::vector<LoadReport> load_plugins(const std::vector<std::filesystem::path>& roots) {
   start();
   std::vector<LoadReport> reports;
-  for (const Module& found : find_modules(roots)) {
-    LoadReport report;
-    report.module = found.name;
-    try {
-      const Module& m = open_module(found);
-      report.answer = init_module(m);
-      report.ok = true;
-    } catch (const std::exception& e) {
-      report.error = e.what();
+  // Nothing allocates between the start and here: the collection the start
+  // held back waits for the one below.
+  lisp::hold_collections();
+  try {
+    for (const Module& found : find_modules(roots)) {
+      LoadReport report;
+      report.module = found.name;
+      try {
+        const Module& m = open_module(found);
+        report.answer = init_module(m);
+        report.ok = true;
+      } catch (const std::exception& e) {
+        report.error = e.what();
+      }
+      reports.push_back(std::move(report));
     }
-    reports.push_back(std::move(report));
+  } catch (...) {
+    lisp::resume_collections();
+    throw;
   }
   // The start leaves megabytes of garbage behind (the texts it read and
   // evaluated). Collected once here, the memory it held serves the first
   // edits of the session: otherwise every one of them, until the collector
   // first runs, takes fresh memory and waits for its pages to be faulted in.
+  lisp::resume_collections();
   lisp::collect_garbage();
   touch_heap_top();
   return reports;

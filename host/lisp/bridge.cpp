@@ -310,6 +310,10 @@ void collect_garbage() {
   protected_apply(ecl_make_symbol("GC", "SI"), ecl_list1(ECL_T), &out);
 }
 
+void hold_collections() { GC_disable(); }
+void resume_collections() { GC_enable(); }
+std::size_t collection_count() { return GC_get_gc_no(); }
+
 // ------------------------------------------------------------------ calling Lisp
 
 Result apply(LAOBJ* fn, LAOBJ* arglist) {

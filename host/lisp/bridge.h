@@ -16,6 +16,13 @@ bool booted();
 std::size_t pinned_count();
 // Runs a full garbage collection.
 void collect_garbage();
+// Holds the collector's own collections (not collect_garbage) until the
+// matching resume: for work that leaves all its garbage for one collection
+// after it. Holds nest.
+void hold_collections();
+void resume_collections();
+// How many collections the collector has run in the process.
+std::size_t collection_count();
 
 // ---------------------------------------------------------------- structures
 

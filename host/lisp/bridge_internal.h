@@ -34,6 +34,9 @@ cl_object make_lisp_string(const char32_t* chars, std::size_t n);
 // The text as a base string, as is (package names, bridge names).
 cl_object base_string(std::string_view s);
 
+// packages.cpp: symbol(name, package) for a package already found.
+cl_object symbol_in(cl_object package, std::string_view name);
+
 // dispatch.cpp: defines the bridge's C entries (boot, after the prelude).
 void register_dispatch();
 // foreign.cpp: runs the deleter of a collected wrapped object.

@@ -317,10 +317,7 @@ class ParameterReader {
   void skip_blanks() {
     while (at_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[at_]))) ++at_;
   }
-  static cl_object common_lisp(const char* name) {
-    int flag = 0;
-    return ecl_find_symbol(base_string(name), find_package("COMMON-LISP"), &flag);
-  }
+  static cl_object common_lisp(const char* name) { return kept_symbol(name, "COMMON-LISP"); }
   cl_object string_atom() {
     std::string out;
     for (++at_; at_ < text_.size() && text_[at_] != '"'; ++at_) {
@@ -341,12 +338,19 @@ class ParameterReader {
     if (end && *end == '\0' && end != word.c_str() &&
         (std::isdigit(static_cast<unsigned char>(word[0])) || word[0] == '-' || word[0] == '+' || word[0] == '.'))
       return ecl_make_double_float(d);
+    // Lambda-list keywords are the same few words in nearly every list.
+    if (word[0] == '&') {
+      for (const char* k : {"&OPTIONAL", "&KEY", "&REST", "&BODY", "&ALLOW-OTHER-KEYS", "&AUX"})
+        if (word == k) return kept_symbol(k, "COMMON-LISP");
+    }
+    cl_object pkg = word[0] == '&' ? find_package("COMMON-LISP") : package_;
+    // The same parameter names come back in list after list: symbol_in keeps
+    // the ones the package holds. A new name in a locked package stays a string.
+    if (!pkg->pack.locked) return symbol_in(pkg, word);
     cl_object name = string(word);
     int flag = 0;
-    cl_object pkg = word[0] == '&' ? find_package("COMMON-LISP") : package_;
     cl_object s = ecl_find_symbol(name, pkg, &flag);
-    if (flag || pkg->pack.locked) return flag ? s : name;
-    return ecl_intern(name, pkg, &flag);
+    return flag ? s : name;
   }
   std::string_view text_;
   cl_object package_;
@@ -360,7 +364,7 @@ LAOBJ* defun(LAOBJ* package, std::string_view name, std::string_view lambda_list
     throw Error(Error::Kind::formatted, "No package to define " + std::string(name) + " in");
   std::string symbol_name = text::upper(name);
   std::string package_text = package_name(package);
-  cl_object sym = symbol(symbol_name, package_text);
+  cl_object sym = symbol_in(package, symbol_name);
   std::string function_name = package_text + "::" + symbol_name;
   cl_object fn = make_entry(function_name, lambda_list, std::move(body));
   static const cl_object fset = ecl_make_symbol("FSET", "SI");  // interned: kept by its package

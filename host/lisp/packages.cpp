@@ -46,6 +46,10 @@ LAOBJ* keyword(std::string_view name) { return kept_symbol(name, "KEYWORD"); }
 LAOBJ* symbol(std::string_view name, std::string_view package) {
   cl_object pkg = find_package(package);
   if (Null(pkg)) throw Error(Error::Kind::formatted, "There is no package named " + std::string(package));
+  return symbol_in(pkg, name);
+}
+
+cl_object symbol_in(cl_object pkg, std::string_view name) {
   static auto* homed = new std::unordered_map<std::string, Ref>();  // lives for the process
   static auto* key = new std::string();
   key->assign(reinterpret_cast<const char*>(&pkg), sizeof pkg).append(name);

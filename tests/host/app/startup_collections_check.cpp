@@ -1,0 +1,25 @@
+// The start's garbage is collected once, after the plug-ins are loaded, and
+// the collector runs on its own again from then on. A program without the
+// tests' main, which starts the host before any test: this one sees the start
+// from the boot on.
+#include <gtest/gtest.h>
+
+#include "host/app/host.h"
+#include "host/lisp/bridge.h"
+#include "tests/support/lisp_eval.h"
+
+namespace {
+
+TEST(StartupCollections, OneCollectionAfterThePluginsThenTheCollectorRunsAgain) {
+  lisp::boot();
+  const std::size_t booted = lisp::collection_count();
+  for (const host::LoadReport& r : host::load_plugins({MODULE_ROOT})) ASSERT_TRUE(r.ok) << r.module << ": " << r.error;
+  EXPECT_EQ(lisp::collection_count(), booted + 1) << "the start collected midway";
+
+  // Some tens of megabytes of garbage later, the collector has run by itself.
+  const std::size_t loaded = lisp::collection_count();
+  EXPECT_EQ(test::printed("(let ((n 0)) (dotimes (i 200000 n) (incf n (length (make-list 16)))))"), "3200000");
+  EXPECT_GT(lisp::collection_count(), loaded) << "collections stay held after the start";
+}
+
+}  // namespace
