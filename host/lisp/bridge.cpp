@@ -310,8 +310,44 @@ void collect_garbage() {
   protected_apply(ecl_make_symbol("GC", "SI"), ecl_list1(ECL_T), &out);
 }
 
-void hold_collections() { GC_disable(); }
-void resume_collections() { GC_enable(); }
+namespace {
+
+// While collections are held, a heap grown past this is collected as usual
+// again: a start that makes more garbage than this (a large customization's
+// load, say) is not left to grow without bound.
+constexpr GC_word kHeldHeapLimit = GC_word{64} << 20;
+int g_holds = 0;
+bool g_released = false;
+GC_on_heap_resize_proc g_previous_on_resize = nullptr;
+
+// Called by the collector as the heap grows, with its lock held (so
+// GC_enable, which takes the lock, cannot be called here).
+void release_when_large(GC_word heap_size) {
+  if (g_previous_on_resize) g_previous_on_resize(heap_size);
+  if (g_holds > 0 && !g_released && heap_size > kHeldHeapLimit) {
+    g_released = true;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    --GC_dont_gc;  // what GC_enable does under the lock
+#pragma GCC diagnostic pop
+  }
+}
+
+}  // namespace
+
+void hold_collections() {
+  if (g_holds++ > 0) return;
+  g_released = false;
+  g_previous_on_resize = GC_get_on_heap_resize();
+  GC_set_on_heap_resize(release_when_large);
+  GC_disable();
+}
+
+void resume_collections() {
+  if (g_holds == 0 || --g_holds > 0) return;
+  GC_set_on_heap_resize(g_previous_on_resize);
+  if (!g_released) GC_enable();
+}
 std::size_t collection_count() { return GC_get_gc_no(); }
 
 // ------------------------------------------------------------------ calling Lisp

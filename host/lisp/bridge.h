@@ -18,7 +18,8 @@ std::size_t pinned_count();
 void collect_garbage();
 // Holds the collector's own collections (not collect_garbage) until the
 // matching resume: for work that leaves all its garbage for one collection
-// after it. Holds nest.
+// after it. Holds nest; a heap grown past 64 MB meanwhile is collected as
+// usual again.
 void hold_collections();
 void resume_collections();
 // How many collections the collector has run in the process.

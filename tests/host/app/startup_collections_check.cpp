@@ -4,6 +4,8 @@
 // from the boot on.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "host/app/host.h"
 #include "host/lisp/bridge.h"
 #include "tests/support/lisp_eval.h"
@@ -20,6 +22,22 @@ TEST(StartupCollections, OneCollectionAfterThePluginsThenTheCollectorRunsAgain) 
   const std::size_t loaded = lisp::collection_count();
   EXPECT_EQ(test::printed("(let ((n 0)) (dotimes (i 200000 n) (incf n (length (make-list 16)))))"), "3200000");
   EXPECT_GT(lisp::collection_count(), loaded) << "collections stay held after the start";
+}
+
+// Held collections give way once the heap passes 64 MB, however much garbage
+// the held work makes, and are held no longer after the resume.
+TEST(StartupCollections, HeldCollectionsGiveWayToALargeHeap) {
+  lisp::boot();
+  lisp::hold_collections();
+  const std::size_t held = lisp::collection_count();
+  // Some 160 MB of lists, none kept, while held and again after.
+  const std::string garbage = "(let ((n 0)) (dotimes (i 40000 n) (incf n (length (make-list 256)))))";
+  EXPECT_EQ(test::printed(garbage), "10240000");
+  EXPECT_GT(lisp::collection_count(), held) << "the heap grew without bound while collections were held";
+  lisp::resume_collections();
+  const std::size_t resumed = lisp::collection_count();
+  EXPECT_EQ(test::printed(garbage), "10240000");
+  EXPECT_GT(lisp::collection_count(), resumed);
 }
 
 }  // namespace
