@@ -279,4 +279,45 @@ void register_path_bends_functions() {
       });
 }
 
+host::wire::PathBuildOptions path_build_options(LAOBJ* with_bends) {
+  host::wire::PathBuildOptions o;
+  o.attribute = "cable-path";
+  o.bends = lisp::is_nil(with_bends)                 ? host::wire::Bends::none
+            : lisp::eq(with_bends, kw("FOR-EXPORT")) ? host::wire::Bends::for_export
+                                                     : host::wire::Bends::with_corners;
+  o.tangency_tolerance = lisp::to_double(path_tangency_tolerance());
+  return o;
+}
+
+// What the build tells a person, in the words the step-by-step build uses:
+// a bend the kernel refused once, with the room it needs.
+void show_build_notes(LAOBJ* part, const std::vector<host::wire::PathRow>& rows,
+                      const std::vector<host::wire::BuildNote>& notes) {
+  using Kind = host::wire::BuildNote::Kind;
+  long long refused = -1;
+  for (const host::wire::BuildNote& n : notes) {
+    switch (n.kind) {
+      case Kind::bend_refused: {
+        std::size_t at = static_cast<std::size_t>(n.row - 1);
+        if (n.row < 2 || at + 1 >= rows.size()) {
+          path_no_blend(n.row);
+        } else {
+          LAOBJ* radius = rows[at].radius.get();
+          path_bend_refused(n.row, rows[at - 1].point, rows[at].point, rows[at + 1].point,
+                            lisp::is_real(radius) ? lisp::to_double(radius) : 0);
+        }
+        refused = n.row;
+        break;
+      }
+      case Kind::no_blend:
+        if (n.row != refused) path_no_blend(n.row);
+        break;
+      case Kind::no_vertex:
+        // Looked for again through the selection call, which says why it failed.
+        vertex_at(part, point(n.point[0], n.point[1], n.point[2]));
+        break;
+    }
+  }
+}
+
 }  // namespace cables

@@ -4,8 +4,10 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "host/plugin/laobj.h"
+#include "host/plugin/wire_build.h"
 
 namespace cables {
 
@@ -14,6 +16,14 @@ void register_path_bends_functions();
 // The angle (radians) within which two edges meet without a corner: the
 // resolution of the cable part being edited, or the host's default.
 LAOBJ* path_tangency_tolerance();
+
+// The native build's options for a preview with_bends (NIL: none; :for-export;
+// otherwise rounded corners).
+host::wire::PathBuildOptions path_build_options(LAOBJ* with_bends);
+// What the native build tells a person, in the words the step-by-step build
+// uses: a bend the kernel refused once, with the room it needs.
+void show_build_notes(LAOBJ* part, const std::vector<host::wire::PathRow>& rows,
+                      const std::vector<host::wire::BuildNote>& notes);
 
 // calc-wire-feedback-bend: rounds the corner between two segment edges; the fillet, or NIL.
 LAOBJ* path_wire_feedback_bend(LAOBJ* part, LAOBJ* prev_edge, LAOBJ* edge, LAOBJ* vertex, LAOBJ* corner, LAOBJ* next,

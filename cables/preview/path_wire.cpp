@@ -192,46 +192,6 @@ bool refused_rows(const std::vector<PathRow>& rows) {
   return rows.size() >= 3 && host::wire::same_point(rows.front().point, rows.back().point) && refuse_closed_path();
 }
 
-host::wire::PathBuildOptions build_options(LAOBJ* with_bends) {
-  host::wire::PathBuildOptions o;
-  o.attribute = "cable-path";
-  o.bends = lisp::is_nil(with_bends)                 ? host::wire::Bends::none
-            : lisp::eq(with_bends, kw("FOR-EXPORT")) ? host::wire::Bends::for_export
-                                                     : host::wire::Bends::with_corners;
-  o.tangency_tolerance = lisp::to_double(path_tangency_tolerance());
-  return o;
-}
-
-// What the build tells a person, in the words the step-by-step build uses:
-// a bend the kernel refused once, with the room it needs.
-void show_notes(LAOBJ* part, const std::vector<PathRow>& rows, const std::vector<host::wire::BuildNote>& notes) {
-  using Kind = host::wire::BuildNote::Kind;
-  long long refused = -1;
-  for (const host::wire::BuildNote& n : notes) {
-    switch (n.kind) {
-      case Kind::bend_refused: {
-        std::size_t at = static_cast<std::size_t>(n.row - 1);
-        if (n.row < 2 || at + 1 >= rows.size()) {
-          path_no_blend(n.row);
-        } else {
-          LAOBJ* radius = rows[at].radius.get();
-          path_bend_refused(n.row, rows[at - 1].point, rows[at].point, rows[at + 1].point,
-                            lisp::is_real(radius) ? lisp::to_double(radius) : 0);
-        }
-        refused = n.row;
-        break;
-      }
-      case Kind::no_blend:
-        if (n.row != refused) path_no_blend(n.row);
-        break;
-      case Kind::no_vertex:
-        // Looked for again through the selection call, which says why it failed.
-        vertex_at(part, point(n.point[0], n.point[1], n.point[2]));
-        break;
-    }
-  }
-}
-
 // The points table as a preview read its rows from it.
 struct TableSource {
   std::uint64_t revision = 0;
@@ -288,9 +248,9 @@ LAOBJ* part_pathname(LAOBJ* part) {
 Values straight_wire(LAOBJ* part, const Rows& points, const std::vector<PathRow>& rows, bool fdbk_pts,
                      LAOBJ* with_bends, bool want_edges) {
   if (refused_rows(rows)) return Values{lisp::nil(), lisp::nil()};
-  host::wire::PathBuildOptions options = build_options(with_bends);
+  host::wire::PathBuildOptions options = path_build_options(with_bends);
   host::wire::BuiltPath built = host::wire::build_straight_path(part, rows, options);
-  show_notes(part, rows, built.notes);
+  show_build_notes(part, rows, built.notes);
   long long n = points.size();
   std::vector<lisp::Ref> drawn;
   for (long long row = 1; row < n; ++row)
@@ -637,7 +597,7 @@ LAOBJ* moved_in_place(std::vector<PathRow>& rows, LAOBJ* with_bends, LAOBJ* colo
   LAOBJ* wire = kcall("GET-KRO-VAR-WIRE-FEEDBACK");
   LAOBJ* name = lisp::is_nil(wire) ? lisp::nil() : part_pathname(wire);
   if (!lisp::is_string(name) || lisp::to_utf8(name) != standing->wire) return lisp::nil();
-  host::wire::PathBuildOptions options = build_options(with_bends);
+  host::wire::PathBuildOptions options = path_build_options(with_bends);
   if (options.bends != standing->options.bends || options.tangency_tolerance != standing->options.tangency_tolerance)
     return lisp::nil();
   std::optional<host::wire::BuiltPath> moved =
@@ -645,7 +605,7 @@ LAOBJ* moved_in_place(std::vector<PathRow>& rows, LAOBJ* with_bends, LAOBJ* colo
   if (!moved) return lisp::nil();
   standing->rows = std::move(rows);
   standing->built = std::move(*moved);
-  show_notes(wire, standing->rows, standing->built.notes);
+  show_build_notes(wire, standing->rows, standing->built.notes);
   return wire;
 }
 
@@ -769,7 +729,7 @@ std::optional<StandingPreview> standing_table_preview() {
   const host::wire::BuiltPath* built = standing_preview_build(wire);
   if (!built || !standing->source->same(TableSource::now())) return std::nullopt;
   // The preview stands as a check would build it.
-  host::wire::PathBuildOptions options = build_options(lisp::t());
+  host::wire::PathBuildOptions options = path_build_options(lisp::t());
   if (options.bends != standing->options.bends || options.tangency_tolerance != standing->options.tangency_tolerance)
     return std::nullopt;
   return StandingPreview{wire, &standing->rows, built, &standing->options};

@@ -44,6 +44,12 @@ double part_resolution(const Contents& c);
 double pick_tolerance(const Contents& c);
 inline constexpr double kDefaultResolution = 1.0e-6;
 
+namespace wire {
+// An entity's attribute at the contents, as the model's find_attribute finds
+// it; null when it has none.
+const Attribute* stored_attribute(const Contents& part, EntityId id, std::string_view attribute);
+}  // namespace wire
+
 // ------------------------------------------------------------ Lisp registration and arguments
 
 // Registers a modeling command in package, re-exported bare through OLI; its
