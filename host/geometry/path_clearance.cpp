@@ -375,8 +375,7 @@ struct Span {
 // clear. Spans closer along the path than `apart` cannot meet (a point
 // within the radius of both would need the path between to bend tighter
 // than it does).
-Verdict settle(const std::vector<Stretch>& edges, Span p, Span q, double radius, double apart, int& budget,
-               gp_Pnt& where_p, gp_Pnt& where_q) {
+Verdict settle(const std::vector<Stretch>& edges, Span p, Span q, double radius, double apart, int& budget) {
   std::vector<std::pair<Span, Span>> stack{{p, q}};
   struct Middle {
     double u, s, reach;
@@ -403,11 +402,7 @@ Verdict settle(const std::vector<Stretch>& edges, Span p, Span q, double radius,
       meet = gap <= kResolution || std::max(a.s1 - a.s0, b.s1 - b.s0) < kResolution;
       if (!meet && --budget < 0) return Verdict::unsure;
     }
-    if (meet) {
-      where_p = gp_Pnt(da.c);
-      where_q = gp_Pnt(db.c);
-      return Verdict::meet;
-    }
+    if (meet) return Verdict::meet;
     // Halve the span whose discs reach further.
     bool first_longer = ma.reach >= mb.reach;
     Span& longer = first_longer ? a : b;
@@ -432,10 +427,10 @@ Verdict settle(const std::vector<Stretch>& edges, Span p, Span q, double radius,
 bool solids_keep_apart(const std::vector<Stretch>& edges, const Piece& p, const Piece& q, double radius) {
   auto tube = [&](const Piece& x) {
     const Stretch& e = edges[x.edge];
-    Handle(Geom_Curve) curve = new Geom_TrimmedCurve(Handle(Geom_Curve)::DownCast(e.curve.Curve().Curve()->Copy()),
-                                                     std::min(x.u0, x.u1), std::max(x.u0, x.u1));
-    TopoDS_Edge edge = BRepBuilderAPI_MakeEdge(curve);
-    edge.Move(e.curve.Trsf().Form() == gp_Identity ? TopLoc_Location() : TopLoc_Location(e.curve.Trsf()));
+    // The trimmed curve copies the edge's curve; the edge stands where the path's does.
+    TopoDS_Edge edge = BRepBuilderAPI_MakeEdge(
+        new Geom_TrimmedCurve(e.curve.Curve().Curve(), std::min(x.u0, x.u1), std::max(x.u0, x.u1)));
+    edge.Move(TopLoc_Location(e.curve.Trsf()));
     gp_Pnt at;
     gp_Vec d;
     BRepAdaptor_Curve(edge).D1(std::min(x.u0, x.u1), at, d);
@@ -489,10 +484,9 @@ std::optional<SelfClash> find_self_clash(const std::vector<TopoDS_Edge>& path, d
       double d = segment_distance(p.a, p.b, q.a, q.b, u, v);
       if (d >= 2 * radius + p.stray + q.stray + kResolution) return;
       if (best && d >= best->distance) return;
-      gp_Pnt x, y;
       int pair_budget = std::min(budget, limits.pair_halvings), left = pair_budget;
       Verdict verdict = settle(edges, {p.edge, p.u0, p.u1, p.s0, p.s1, p.curvature},
-                               {q.edge, q.u0, q.u1, q.s0, q.s1, q.curvature}, radius, least_apart, left, x, y);
+                               {q.edge, q.u0, q.u1, q.s0, q.s1, q.curvature}, radius, least_apart, left);
       budget -= pair_budget - std::max(left, 0);
       if (verdict == Verdict::clear) return;
       if (verdict == Verdict::unsure && kernel_checks > 0) {
@@ -500,8 +494,7 @@ std::optional<SelfClash> find_self_clash(const std::vector<TopoDS_Edge>& path, d
         if (solids_keep_apart(edges, p, q, radius)) return;
       }
       // Told at the pieces' closest centreline points.
-      x = p.a.Translated(gp_Vec(p.a, p.b) * u);
-      y = q.a.Translated(gp_Vec(q.a, q.b) * v);
+      gp_Pnt x = p.a.Translated(gp_Vec(p.a, p.b) * u), y = q.a.Translated(gp_Vec(q.a, q.b) * v);
       double sx = p.s0 + u * (p.s1 - p.s0), sy = q.s0 + v * (q.s1 - q.s0);
       best = SelfClash{x, y, d, sy - sx};
     });

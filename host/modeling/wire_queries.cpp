@@ -13,13 +13,24 @@
 #include "host/plugin/wire_walk.h"
 
 namespace host::wire {
+namespace {
+
+// The path of the part a selection item names (the part itself, not one of
+// its entities); nothing for anything else.
+std::optional<Path> named_part(LAOBJ* item, const char* caller) {
+  if (!is_sel_item(item)) return std::nullopt;
+  std::optional<ResolvedItem> r = resolve_item(item, caller, Missing::nil, false);
+  if (!r || r->target.entity || r->target.path.empty()) return std::nullopt;
+  return std::move(r->target.path);
+}
+
+}  // namespace
 
 std::optional<lisp::Ref> find_marked_entity(LAOBJ* part, bool vertices, std::string_view attribute,
                                             const std::function<bool(LAOBJ* values)>& wanted) {
-  if (!is_sel_item(part)) return std::nullopt;
-  std::optional<ResolvedItem> r = resolve_item(part, "find_marked_entity", Missing::nil, false);
-  if (!r || r->target.entity || r->target.path.empty()) return std::nullopt;
-  const Path& path = r->target.path;
+  std::optional<Path> found = named_part(part, "find_marked_entity");
+  if (!found) return std::nullopt;
+  const Path& path = *found;
   const Contents& c = model().contents_of(path);
   std::shared_ptr<WireBody> body = wire_of(c);
   if (!body) return std::nullopt;
@@ -56,12 +67,10 @@ bool may_pass_near(const Edge& e, const gp_Pnt& p, double margin) {
 std::optional<std::vector<lisp::Ref>> marked_edges_near(LAOBJ* part, std::string_view attribute,
                                                         const std::function<bool(LAOBJ* values)>& wanted, LAOBJ* point,
                                                         double margin) {
-  if (!is_sel_item(part)) return std::nullopt;
-  std::optional<Point3> at = as_point(point);
+  std::optional<Path> found = named_part(part, "marked_edges_near");
+  std::optional<Point3> at = found ? as_point(point) : std::nullopt;
   if (!at) return std::nullopt;
-  std::optional<ResolvedItem> r = resolve_item(part, "marked_edges_near", Missing::nil, false);
-  if (!r || r->target.entity || r->target.path.empty()) return std::nullopt;
-  const Path& path = r->target.path;
+  const Path& path = *found;
   const Contents& c = model().contents_of(path);
   std::shared_ptr<WireBody> body = wire_of(c);
   if (!body) return std::nullopt;
@@ -132,12 +141,10 @@ std::optional<std::vector<lisp::Ref>> adjacent_entities(LAOBJ* entity, bool want
 }
 
 std::optional<lisp::Ref> vertex_at(LAOBJ* part, LAOBJ* point) {
-  if (!is_sel_item(part)) return std::nullopt;
-  std::optional<Point3> at = as_point(point);
+  std::optional<Path> found = named_part(part, "vertex_at");
+  std::optional<Point3> at = found ? as_point(point) : std::nullopt;
   if (!at) return std::nullopt;
-  std::optional<ResolvedItem> r = resolve_item(part, "vertex_at", Missing::nil, false);
-  if (!r || r->target.entity || r->target.path.empty()) return std::nullopt;
-  const Path& path = r->target.path;
+  const Path& path = *found;
   const Contents& c = model().contents_of(path);
   EntityFilter f;
   f.type = SelType::vertex_3d;
