@@ -180,7 +180,7 @@ lisp::Values about_module(const lisp::Args&) {
 
 }  // namespace
 
-void eval_file_source(const char* source) { lisp::checked(lisp::eval_string(source, false)); }
+void eval_file_source(const char* source) { lisp::checked(lisp::eval_definitions(source)); }
 
 void open_template_file(const char* const* exports) {
   LAOBJ* package = main_package();

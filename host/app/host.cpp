@@ -88,7 +88,7 @@ void start() {
     // The dialogs' generated hooks and variables put about a thousand symbols
     // in PERS while the plug-ins load.
     lisp::reserve_symbols(lisp::find_package("PERS"), 2048);
-    lisp::checked(lisp::eval_string(kHostLisp, false), "Host start-up failed");
+    lisp::checked(lisp::eval_definitions(kHostLisp), "Host start-up failed");
     run_startup_steps();
     // Scripts and the modeler's prompt reach the host's functions bare.
     lisp::make_package("COMMON-LISP-USER", {}, {"OLI"});

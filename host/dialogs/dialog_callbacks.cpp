@@ -77,7 +77,7 @@ lisp::Values call_dialog_callbacks(const lisp::Args& a) {
 }
 
 StartupStep step("dialog callbacks", 32, [] {
-  lisp::checked(lisp::eval_string(kCallbacksLisp, false), "dialog callbacks");
+  lisp::checked(lisp::eval_definitions(kCallbacksLisp), "dialog callbacks");
   lisp::defun("PERS", "CALL-DIALOG-CALLBACKS", "(dialog key values)", call_dialog_callbacks);
   for (const char* name : {"ADD-DIALOG-CALLBACK", "REMOVE-DIALOG-CALLBACK"})
     lisp::reexport(lisp::symbol(name, "PERS"), "OLI");

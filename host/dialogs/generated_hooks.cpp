@@ -18,7 +18,8 @@ void Generator::store(LAOBJ* key, const std::string& label, std::function<void()
     body();
     return lisp::nil();
   });
-  lisp::call_checked(lisp::symbol("STORE-HOOK", "HOST-DIALOGS"), {key, fn.get()});
+  static const lisp::Ref* table = new lisp::Ref(lisp::kept_symbol("*GUI-UPDATE-TABLE*", "FRAME2"));  // lives for the process
+  lisp::hash_set(lisp::symbol_value(*table), key, lisp::list({fn.get()}));
 }
 
 void Generator::store(const std::string& key_name, std::function<void()> body) {

@@ -383,7 +383,7 @@ LAOBJ* dialog_arg(const lisp::Args& a) {
 }  // namespace
 
 void register_panel_functions() {
-  lisp::checked(lisp::eval_string(kPanelLisp, false), "panel functions");
+  lisp::checked(lisp::eval_definitions(kPanelLisp), "panel functions");
 
   lisp::defun("PERS", "CREATE-DIALOG-UI", "(dialog-plist entries)", [](const lisp::Args& a) -> lisp::Values {
     create_dialog_ui(a["dialog-plist"], a["entries"]);

@@ -140,7 +140,7 @@ StartupStep step("dialogs", 30, [] {
   input_buffer().set_reader([] { runtime().process(); });
   lisp::make_package("HOST-DIALOGS", {}, {"LISP"});
   register_panel_functions();
-  lisp::checked(lisp::eval_string(kRuntimeLisp, false), "dialog runtime");
+  lisp::checked(lisp::eval_definitions(kRuntimeLisp), "dialog runtime");
 
   define(
       "OLI", "HOST-PUT-BUFFER", "(text)",

@@ -157,7 +157,7 @@ lisp::Values file_status(const lisp::Args& a) {
 }
 
 StartupStep step("customization", 4, [] {
-  lisp::checked(lisp::eval_string(kLoadLisp, false), "customization");
+  lisp::checked(lisp::eval_definitions(kLoadLisp), "customization");
   lisp::defun("OLI", "HOST-LOAD-CUSTOMIZATION-FILE", "(file &key application which order)", load_customization);
   lisp::defun("OLI", "HOST-INQ-FILE-STATUS", "(path &optional what)", file_status);
   // One language: the base name is its own variant.

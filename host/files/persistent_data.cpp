@@ -252,7 +252,7 @@ PersistentKey key_of(const lisp::Args& a) {
 }
 
 StartupStep step("persistent-data", 4, [] {
-  lisp::checked(lisp::eval_string(kDataLisp, false), "persistent-data");
+  lisp::checked(lisp::eval_definitions(kDataLisp), "persistent-data");
   lisp::defun("OLI", "HOST-GET-PERSISTENT-DATA", "(module dialog &key subkey)",
               [](const lisp::Args& a) -> lisp::Values { return get_persistent_data(key_of(a)); });
   lisp::defun("OLI", "HOST-SET-PERSISTENT-DATA", "(module dialog value &key subkey)",

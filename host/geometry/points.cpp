@@ -31,7 +31,7 @@ constexpr const char* kPointLisp = R"LISP(
 LAOBJ* frame2(const char* name) { return lisp::kept_symbol(name, "FRAME2"); }
 
 StartupStep step("points", 5, [] {
-  lisp::checked(lisp::eval_string(kPointLisp, false), "points");
+  lisp::checked(lisp::eval_definitions(kPointLisp), "points");
   for (const char* name : {"GPNT3D", "MAKE-GPNT3D", "GPNT3D-X", "GPNT3D-Y", "GPNT3D-Z", "GPNT3D-P", "GPNT2D",
                            "MAKE-GPNT2D", "GPNT2D-X", "GPNT2D-Y", "GPNT2D-P"})
     lisp::reexport(frame2(name), "OLI");

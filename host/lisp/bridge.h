@@ -25,6 +25,10 @@ void resume_collections();
 // How many collections the collector has run in the process.
 std::size_t collection_count();
 
+// (setf (gethash key table) value), made here: for tables the host fills by
+// the hundred at start. A type error when table is no hash table.
+void hash_set(LAOBJ* table, LAOBJ* key, LAOBJ* value);
+
 // ---------------------------------------------------------------- structures
 
 // Instances of a DEFSTRUCT type named by a symbol, made and read here without

@@ -9,11 +9,15 @@
 // same names as before. Until a definition is made, each structure's name is a
 // type of the values its predicate's stand-in accepts, so TYPEP answers as
 // it will after; the definitions take the names over when they are made.
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "host/lisp/bridge_internal.h"
+#include "host/plugin/text.h"
 
 namespace lisp {
 namespace {
@@ -221,6 +225,308 @@ DeferredDefinitions::DeferredDefinitions(std::string_view text) {
 
 void DeferredDefinitions::make() {
   if (!deferred()[index_].made) call_helper("%MAKE-DEFERRED", {ecl_make_fixnum(index_)});
+}
+
+// ---------------------------------------------------------------- functions and macros
+
+namespace {
+
+// A function's or macro's stand-in: its closure data is (name macro-p . state),
+// the state (text . package) until the definition is made, then the function
+// the definition made, which every later call through the stand-in reaches.
+// The text is the definition's own, read as the whole text would have read it
+// there. Runs inside Lisp and has no destructible locals (see make_now).
+cl_object definition_stand_in(cl_narg narg, ...) {
+  cl_env_ptr env = ecl_process_env();
+  cl_object self = env->function;
+  cl_object data = self->cclosure.env;
+  ecl_va_list va;
+  ecl_va_start(va, narg, narg, 0);
+  cl_object args = cl_grab_rest_args(va);
+  ecl_va_end(va);
+  cl_object name = ecl_car(data), state = ecl_cdr(ecl_cdr(data));
+  if (ECL_CONSP(state)) {
+    static const cl_object package = ecl_make_symbol("*PACKAGE*", "CL");        // interned: kept by its package
+    static const cl_object read_eval = ecl_make_symbol("*READ-EVAL*", "CL");    // interned: kept by its package
+    static const cl_object reader = ecl_make_symbol("READ-FROM-STRING", "CL");  // interned: kept by its package
+    static const cl_object fset = ecl_make_symbol("FSET", "SI");                // interned: kept by its package
+    bool macro = !Null(ecl_cadr(data));
+    auto definition = [&] { return macro ? cl_macro_function(1, name) : cl_fdefinition(name); };
+    // Redefined since: the text's definition is made aside, and the name keeps its own.
+    bool replaced = Null(cl_fboundp(name)) || definition() != self;
+    cl_object now = ECL_NIL, now_macro = ECL_NIL;
+    if (replaced && !Null(cl_fboundp(name))) {
+      now_macro = Null(cl_macro_function(1, name)) ? ECL_NIL : ECL_T;
+      now = Null(now_macro) ? cl_fdefinition(name) : cl_macro_function(1, name);
+    }
+    ecl_bds_bind(env, package, ecl_cdr(state));
+    ecl_bds_bind(env, read_eval, ECL_NIL);
+    si_eval_with_env(1, cl_funcall(2, reader, ecl_car(state)));
+    ecl_bds_unwind_n(env, 2);
+    cl_object made = definition();
+    if (replaced) Null(now) ? cl_fmakunbound(name) : cl_funcall(4, fset, name, now, now_macro);
+    ECL_RPLACD(ecl_cdr(data), made);
+    state = made;
+  }
+  return cl_apply(2, state, args);
+}
+
+// Finds, without reading, where top-level forms end and which are definitions
+// that can wait: (DEFUN name (...) ...) or (DEFMACRO ...), the name a plain
+// token, no documentation string. Anything it does not know is left to the
+// reader.
+class Scanner {
+ public:
+  explicit Scanner(std::string_view text) : t_(text) {}
+
+  // The next form's start at or after at (past blanks and comments).
+  std::size_t next_form(std::size_t at) const {
+    for (;;) {
+      while (at < t_.size() && is_blank(t_[at])) ++at;
+      if (at < t_.size() && t_[at] == ';') {
+        while (at < t_.size() && t_[at] != '\n') ++at;
+      } else if (t_.compare(at, 2, "#|") == 0) {
+        std::size_t end = block_comment_end(at);
+        if (end == kNone) return at;
+        at = end;
+      } else {
+        return at;
+      }
+    }
+  }
+
+  struct Waiting {
+    std::size_t end;        // one past the closing parenthesis
+    std::string_view name;  // the name token as written
+    bool macro;
+  };
+  // The definition starting at `at`, when it is one that can wait.
+  // (DEFVAR name value), the name a plain token and the value a keyword, an
+  // integer, NIL or T: a definition made without the evaluator.
+  struct PlainVariable {
+    std::size_t end;
+    std::string_view name, value;
+  };
+  std::optional<PlainVariable> plain_variable(std::size_t at) const {
+    std::size_t p = at + 1;
+    if (!head_is(p, "defvar") || p + 6 >= t_.size() || !is_blank(t_[p + 6])) return std::nullopt;
+    p = next_form(p + 6);
+    std::string_view name = symbol_token(p);
+    if (name.empty()) return std::nullopt;
+    p = next_form(p);
+    std::size_t value_start = p;
+    if (p < t_.size() && (t_[p] == ':' || t_[p] == '-')) ++p;
+    while (p < t_.size() && is_name_char(t_[p])) ++p;
+    std::string_view value = t_.substr(value_start, p - value_start);
+    p = next_form(p);
+    if (p >= t_.size() || t_[p] != ')' || !plain_value(value)) return std::nullopt;
+    return PlainVariable{p + 1, name, value};
+  }
+
+  // (IN-PACKAGE "NAME"): the package's name.
+  std::optional<std::pair<std::size_t, std::string_view>> in_package(std::size_t at) const {
+    std::size_t p = at + 1;
+    if (!head_is(p, "in-package") || p + 10 >= t_.size() || !is_blank(t_[p + 10])) return std::nullopt;
+    p = next_form(p + 10);
+    if (p >= t_.size() || t_[p] != '"') return std::nullopt;
+    std::size_t close = t_.find('"', p + 1);
+    if (close == kNone) return std::nullopt;
+    std::string_view name = t_.substr(p + 1, close - p - 1);
+    if (name.empty() || name.find('\\') != kNone) return std::nullopt;
+    std::size_t end = next_form(close + 1);
+    if (end >= t_.size() || t_[end] != ')') return std::nullopt;
+    return std::pair{end + 1, name};
+  }
+
+  std::optional<Waiting> waiting(std::size_t at) const {
+    bool macro = false;
+    std::size_t p = at + 1;
+    if (head_is(p, "defun")) {
+      p += 5;
+    } else if (head_is(p, "defmacro")) {
+      p += 8;
+      macro = true;
+    } else {
+      return std::nullopt;
+    }
+    if (p >= t_.size() || !is_blank(t_[p])) return std::nullopt;
+    p = next_form(p);
+    std::string_view name = symbol_token(p);
+    if (name.empty() || p >= t_.size() || !is_blank(t_[p])) return std::nullopt;
+    p = next_form(p);
+    if (p >= t_.size() || t_[p] != '(') return std::nullopt;  // the lambda list
+    p = form_end(p);
+    if (p == kNone) return std::nullopt;
+    std::size_t body = next_form(p);
+    if (body < t_.size() && t_[body] == '"') {
+      std::size_t after = next_form(form_end(body));
+      if (after < t_.size() && t_[after] != ')') return std::nullopt;  // documented
+    }
+    std::size_t end = form_end(at);
+    if (end == kNone) return std::nullopt;
+    return Waiting{end, name, macro};
+  }
+
+ private:
+  static constexpr std::size_t kNone = std::string_view::npos;
+  static bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+  static bool is_name_char(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("-*%+<>=/!?_.$&", c) != nullptr;
+  }
+  // A token at p that can only be a symbol's name (no package prefix, no
+  // escapes, not a potential number); p is left past it. Empty when there is none.
+  std::string_view symbol_token(std::size_t& p) const {
+    std::size_t start = p;
+    if (p >= t_.size() || !(std::isalpha(static_cast<unsigned char>(t_[p])) || std::strchr("*%&<>=/!?_$", t_[p])))
+      return {};
+    while (p < t_.size() && is_name_char(t_[p])) ++p;
+    if (p < t_.size() && !is_blank(t_[p]) && t_[p] != ')' && t_[p] != '(') return {};
+    return t_.substr(start, p - start);
+  }
+  // A keyword, a decimal integer, NIL or T.
+  static bool plain_value(std::string_view v) {
+    if (v.size() > 1 && v[0] == ':') {
+      return std::all_of(v.begin() + 1, v.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_'; });
+    }
+    std::string_view digits = !v.empty() && v[0] == '-' ? v.substr(1) : v;
+    if (!digits.empty() && digits.size() < 18 &&
+        std::all_of(digits.begin(), digits.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+      return true;
+    std::string upper = text::upper(v);
+    return upper == "NIL" || upper == "T";
+  }
+  bool head_is(std::size_t p, const char* word) const {
+    std::size_t n = std::strlen(word);
+    if (p + n > t_.size()) return false;
+    for (std::size_t i = 0; i < n; ++i)
+      if (std::tolower(static_cast<unsigned char>(t_[p + i])) != word[i]) return false;
+    return true;
+  }
+  std::size_t block_comment_end(std::size_t at) const {
+    int depth = 0;
+    for (std::size_t p = at; p + 1 < t_.size(); ++p) {
+      if (t_[p] == '#' && t_[p + 1] == '|') {
+        ++depth;
+        ++p;
+      } else if (t_[p] == '|' && t_[p + 1] == '#') {
+        ++p;
+        if (--depth == 0) return p + 1;
+      }
+    }
+    return kNone;
+  }
+  // One past the end of the string, list or token starting at `at`; kNone
+  // when the text ends first.
+  std::size_t form_end(std::size_t at) const {
+    if (at >= t_.size()) return kNone;
+    int depth = 0;
+    std::size_t p = at;
+    while (p < t_.size()) {
+      char c = t_[p];
+      if (c == '"' || c == '|') {
+        for (++p; p < t_.size() && t_[p] != c; ++p)
+          if (t_[p] == '\\') ++p;
+        if (p >= t_.size()) return kNone;
+        ++p;
+      } else if (c == '\\') {
+        p += 2;
+      } else if (c == ';') {
+        while (p < t_.size() && t_[p] != '\n') ++p;
+      } else if (c == '#' && p + 1 < t_.size() && t_[p + 1] == '\\') {
+        p += 3;  // a character: the one after #\ is never syntax
+      } else if (c == '#' && p + 1 < t_.size() && t_[p + 1] == '|') {
+        p = block_comment_end(p);
+        if (p == kNone) return kNone;
+      } else if (c == '(') {
+        ++depth;
+        ++p;
+      } else if (c == ')') {
+        ++p;
+        if (--depth <= 0) return depth == 0 ? p : kNone;
+      } else {
+        ++p;
+      }
+      if (depth == 0 && (p >= t_.size() || is_blank(t_[p]) || t_[p] == '(' || t_[p] == ')')) return p;
+    }
+    return depth == 0 ? p : kNone;
+  }
+
+  std::string_view t_;
+};
+
+// The value of a token Scanner::plain_value accepts.
+cl_object plain_value(std::string_view token) {
+  std::string upper = text::upper(token);
+  if (upper[0] == ':') return ecl_make_keyword(upper.c_str() + 1);
+  if (upper == "NIL") return ECL_NIL;
+  if (upper == "T") return ECL_T;
+  return ecl_make_int64_t(std::stoll(upper));
+}
+
+}  // namespace
+
+Result eval_definitions(std::string_view source) {
+  static const cl_object read_eval = ecl_make_symbol("*READ-EVAL*", "CL");    // interned: kept by its package
+  static const cl_object read_base = ecl_make_symbol("*READ-BASE*", "CL");    // interned: kept by its package
+  static const cl_object package = ecl_make_symbol("*PACKAGE*", "CL");        // interned: kept by its package
+  static const cl_object reader = ecl_make_symbol("READ-FROM-STRING", "CL");  // interned: kept by its package
+  static const cl_object fset = ecl_make_symbol("FSET", "SI");                // interned: kept by its package
+  static const cl_object eof = ecl_make_keyword("%DEFINITIONS-EOF");
+  Scanner scanner(source);
+  Ref text(string(source));
+  Result last{true, {}, {}};
+  for (std::size_t start = 0;;) {
+    start = scanner.next_form(start);
+    bool plain = start < source.size() && source[start] == '(' && symbol_value(read_base) == ecl_make_fixnum(10);
+    try {
+      if (auto in = plain ? scanner.in_package(start) : std::nullopt) {
+        cl_object found = find_package(in->second);
+        if (!Null(found)) {
+          set_symbol_value(package, found);
+          last = Result{true, {Ref(found)}, {}};
+          start = in->first;
+          continue;
+        }
+      }
+      if (auto var = plain && !symbol_value(package)->pack.locked ? scanner.plain_variable(start) : std::nullopt) {
+        cl_object name = symbol_in(symbol_value(package), text::upper(var->name));
+        define_special(name, plain_value(var->value), Definition::when_unbound);
+        last = Result{true, {Ref(name)}, {}};
+        start = var->end;
+        continue;
+      }
+    } catch (const Error& e) {
+      return Result{false, {}, e.what()};
+    }
+    std::optional<Scanner::Waiting> waiting;
+    if (plain) waiting = scanner.waiting(start);
+    cl_object name = ECL_NIL;
+    if (waiting && symbol_value(package)->pack.locked) waiting.reset();
+    if (waiting) {
+      name = symbol_in(symbol_value(package), text::upper(waiting->name));
+      if (!Null(cl_fboundp(name)) || name == ECL_T || Null(name)) waiting.reset();
+    }
+    if (waiting) {
+      cl_object state = ecl_cons(string(source.substr(start, waiting->end - start)), symbol_value(package));
+      cl_object macro = waiting->macro ? ECL_T : ECL_NIL;
+      cl_object fn = ecl_make_cclosure_va(definition_stand_in, ecl_cons(name, ecl_cons(macro, state)), ECL_NIL, 0);
+      cl_object out = ECL_NIL;
+      if (protected_apply(fset, cl_list(3, name, fn, macro), &out) != 0) return result_of(1, out);
+      last = Result{true, {Ref(name)}, {}};
+      start = waiting->end;
+      continue;
+    }
+    Result r;
+    with_bindings({{read_eval, ECL_NIL}}, [&] {
+      r = call(reader, {text.get(), ECL_NIL, eof, ecl_make_keyword("START"), ecl_make_fixnum(static_cast<cl_fixnum>(start))});
+    });
+    if (!r.ok) return r;
+    cl_object form = r.values.at(0).get();
+    if (form == eof) return last;
+    start = static_cast<std::size_t>(ecl_fixnum(r.values.at(1).get()));
+    last = eval(form);
+    if (!last.ok) return last;
+  }
 }
 
 }  // namespace lisp

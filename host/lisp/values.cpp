@@ -279,6 +279,11 @@ void set_cdr(LAOBJ* c, LAOBJ* value) {
   ECL_RPLACD(c, value);
 }
 
+void hash_set(LAOBJ* table, LAOBJ* key, LAOBJ* value) {
+  if (ecl_t_of(table) != t_hashtable) type_error(table, "HASH-TABLE");
+  ecl_sethash(key, table, value);
+}
+
 // ------------------------------------------------------------------ property lists
 
 LAOBJ* plist_get(LAOBJ* plist, LAOBJ* key, LAOBJ* fallback) {

@@ -595,7 +595,7 @@ void register_checkpoints() {
 
 StartupStep step("model", 30, [] {
   define_sel_item_type();
-  lisp::checked(lisp::eval_string(kModelLisp, false), "model");
+  lisp::checked(lisp::eval_definitions(kModelLisp), "model");
   for (const char* name : {"SEL_ITEM", "MAKE-SEL_ITEM", "SEL_ITEM-ITEM", "SEL_ITEM-PATH", "SEL_ITEM-TYPE", "SEL_ITEM-P",
                            "NPART3", "S_PART", "S_EDGE_3D", "S_PART_ASSEMBLY"})
     lisp::reexport(lisp::symbol(name, "ELAN"), "OLI");

@@ -146,7 +146,7 @@ void define_value_functions() {
   // Its in-package forms change only the binding made here, never the
   // package the session's next form is read in.
   lisp::with_bindings({{lisp::symbol("*PACKAGE*", "COMMON-LISP"), lisp::find_package("CL-USER")}},
-                      [] { lisp::checked(lisp::eval_string(kValuesLisp, false), "model file values"); });
+                      [] { lisp::checked(lisp::eval_definitions(kValuesLisp), "model file values"); });
   defined = true;
 }
 

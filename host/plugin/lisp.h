@@ -220,6 +220,14 @@ Result eval(LAOBJ* form);
 // Reads every form of source and evaluates it in the current package; the
 // values of the last form. read_eval governs #. in the text.
 Result eval_string(std::string_view source, bool read_eval);
+// As eval_string with *read-eval* off, for a text of definitions: each
+// top-level DEFUN or DEFMACRO of a name not yet defined (and with no
+// documentation string) is made on its first use. The name is defined at once
+// by a stand-in that makes the definition, then does what it does; a stand-in
+// kept from before a redefinition goes on doing what the text's definition
+// does. Most of the host's and plug-ins' own functions are never called in a
+// session, and compiling them is most of what loading their texts costs.
+Result eval_definitions(std::string_view source);
 // Reads one object from text with *read-eval* off (unless asked).
 Result read_from_string(std::string_view text, bool read_eval = false);
 // Reads exactly one object that takes the whole text, *read-eval* off; any

@@ -193,7 +193,7 @@ lisp::Values error_text(const lisp::Args& a, const char* key) {
 }
 
 StartupStep step("action-call", 3, [] {
-  lisp::checked(lisp::eval_string(kActionLisp, false), "action-call");
+  lisp::checked(lisp::eval_definitions(kActionLisp), "action-call");
   lisp::defun("FRAME2", "%NATIVE-BODY", "(id)", native_body);
   lisp::defun("FRAME2", "CALL-WITH-ACTION-CALL", "(function &key silent message on-failure)", call_with_action_call);
   lisp::defun("FRAME2", "HOST-MODINFO-SET-ERROR", "(key module)", [](const lisp::Args& a) -> lisp::Values {

@@ -500,7 +500,7 @@ LAOBJ* read_cell(LAOBJ* name, std::size_t row, LAOBJ* column) {
 namespace {
 
 StartupStep step("logical tables", 20, [] {
-  lisp::checked(lisp::eval_string(kTablesLisp, false), "logical tables");
+  lisp::checked(lisp::eval_definitions(kTablesLisp), "logical tables");
 
   auto define = [](const char* name, const char* lambda_list, lisp::Body body) {
     lisp::export_symbol(lisp::defun("OLI", name, lambda_list, std::move(body)));
