@@ -83,13 +83,22 @@ constexpr Global kGlobals[] = {
 };
 
 // A plain literal (a keyword, T, NIL, an integer or a string) is its own
-// value: read by the host's data reader, it spares the Lisp evaluator a read
-// and a compile for most of the globals. Anything else is evaluated.
+// value, and a quoted list of keywords is that list: read by the host's data
+// reader, they spare the Lisp evaluator a read and a compile for most of the
+// globals. Anything else is evaluated.
 LAOBJ* literal(const char* source) {
-  plain_data::ReadResult r = plain_data::read(source, lisp::current_package());
+  bool quoted = source[0] == '\'';
+  plain_data::ReadResult r = plain_data::read(source + (quoted ? 1 : 0), lisp::current_package());
   LAOBJ* x = r.value();
-  bool own_value = r.ok && (lisp::is_nil(x) || lisp::eq(x, lisp::t()) || lisp::is_keyword(x) || lisp::is_integer(x) ||
-                            lisp::is_string(x));
+  if (!r.ok) return nullptr;
+  if (quoted) {
+    if (!lisp::is_list(x)) return nullptr;
+    for (LAOBJ* l = x; !lisp::is_nil(l); l = lisp::cdr(l))
+      if (!lisp::is_keyword(lisp::car(l))) return nullptr;
+    return x;
+  }
+  bool own_value = lisp::is_nil(x) || lisp::eq(x, lisp::t()) || lisp::is_keyword(x) || lisp::is_integer(x) ||
+                   lisp::is_string(x);
   return own_value ? x : nullptr;
 }
 

@@ -22,12 +22,17 @@ namespace {
 
 bool g_booted = false;
 
-// The prelude: a few Lisp helpers the bridge calls through the protected core.
+// The prelude: the bridge's package and the pins' vector.
 constexpr const char* kPrelude = R"LISP(
 (unless (find-package "HOST-BRIDGE") (make-package "HOST-BRIDGE" :use '("COMMON-LISP")))
 (in-package "HOST-BRIDGE")
 (defvar *pinned* (make-array 256 :initial-element nil))
 (define-condition host-program-error (simple-error program-error) ())
+)LISP";
+
+// The helpers themselves, each made when first called.
+constexpr const char* kHelpers = R"LISP(
+(in-package "HOST-BRIDGE")
 (defun signal-native-error (kind a b c)
   (ecase kind
     (0 (error 'host-program-error :format-control "~A" :format-arguments (list a)))
@@ -298,6 +303,7 @@ void boot() {
   init_pins();
   ecl_def_c_function(bridge_symbol("%CALL-WITH-BINDINGS"),
                      reinterpret_cast<cl_objectfn_fixed>(reinterpret_cast<void (*)()>(call_with_bindings_entry)), 3);
+  if (!eval_definitions(kHelpers).ok) std::abort();
   // Leave the user in CL-USER, as a fresh image would.
   cl_set(ecl_make_symbol("*PACKAGE*", "CL"), ecl_find_package_nolock(ecl_make_constant_base_string("CL-USER", -1)));
   register_dispatch();

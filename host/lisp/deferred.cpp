@@ -371,17 +371,20 @@ class Scanner {
   static constexpr std::size_t kNone = std::string_view::npos;
   static bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
   static bool is_name_char(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("-*%+<>=/!?_.$&", c) != nullptr;
+    return std::isalnum(static_cast<unsigned char>(c)) || (c != 0 && std::strchr("-*%+<>=/!?_.$&~", c) != nullptr);
   }
   // A token at p that can only be a symbol's name (no package prefix, no
-  // escapes, not a potential number); p is left past it. Empty when there is none.
+  // escapes, not a potential number: it starts with a letter or holds a
+  // character no number has); p is left past it. Empty when there is none.
   std::string_view symbol_token(std::size_t& p) const {
     std::size_t start = p;
-    if (p >= t_.size() || !(std::isalpha(static_cast<unsigned char>(t_[p])) || std::strchr("*%&<>=/!?_$", t_[p])))
-      return {};
     while (p < t_.size() && is_name_char(t_[p])) ++p;
+    std::string_view token = t_.substr(start, p - start);
     if (p < t_.size() && !is_blank(t_[p]) && t_[p] != ')' && t_[p] != '(') return {};
-    return t_.substr(start, p - start);
+    if (token.empty()) return {};
+    bool symbol = std::isalpha(static_cast<unsigned char>(token[0])) ||
+                  token.find_first_of("*%&<>=!?_$~") != std::string_view::npos;
+    return symbol ? token : std::string_view{};
   }
   // A keyword, a decimal integer, NIL or T.
   static bool plain_value(std::string_view v) {

@@ -23,14 +23,18 @@ void delete_entity(void* p) { delete static_cast<EntityData*>(p); }
 LAOBJ* oli(const char* name) { return lisp::kept_symbol(name, "OLI"); }
 // ELAN::SEL_ITEM, made and read natively: selection items are made and taken
 // apart on almost every host call. Slots: item, path, type. The structure is
-// defined by the model's start-up step: nearly every session makes a
-// selection item within its first edits (the path preview's wire part is
-// one), and a person waits on the first of them, not on the start.
+// defined when the first one is made (a quarter of a millisecond, once): its
+// functions wait for it from the model's start-up step on.
 constexpr const char* kSelItemLisp = R"LISP(
 (in-package "ELAN")
 (defstruct (sel_item (:constructor make-sel_item (&key item path type))) item path type)
 (in-package "CL-USER")
 )LISP";
+
+lisp::DeferredDefinitions& sel_item_structure() {
+  static auto* s = new lisp::DeferredDefinitions(kSelItemLisp);  // lives for the process
+  return *s;
+}
 
 LAOBJ* sel_item_type() {
   static const lisp::Ref* type = new lisp::Ref(lisp::kept_symbol("SEL_ITEM", "ELAN"));  // lives for the process
@@ -203,16 +207,18 @@ LAOBJ* make_sel_item(const Path& path) {
   SelType type = type_of_contents(model().contents_of(path));
   LAOBJ* item = item_handle(path.back());
   LAOBJ* list = path_list(path);
+  sel_item_structure().make();
   return lisp::make_structure(sel_item_type(), {item, list, seltype_keyword(type)});
 }
 
 LAOBJ* make_sel_item(const Path& path, const EntityRef& entity, SelType type) {
   LAOBJ* item = entity_handle(entity, type);
   LAOBJ* list = path_list(path);
+  sel_item_structure().make();
   return lisp::make_structure(sel_item_type(), {item, list, seltype_keyword(type)});
 }
 
-void define_sel_item_type() { lisp::checked(lisp::eval_string(kSelItemLisp, false), "selection items"); }
+void define_sel_item_type() { sel_item_structure(); }
 
 bool is_sel_item(LAOBJ* x) { return lisp::is_structure(x, sel_item_type()); }
 

@@ -38,7 +38,8 @@ LAOBJ* entity_handle(const EntityRef& entity, SelType type);
 // The entity of an entity handle, or nullopt for anything else.
 std::optional<std::pair<EntityRef, SelType>> entity_of_handle(LAOBJ* x);
 
-// Selection items. The structure is defined by the model's start-up step.
+// Selection items. The structure is defined by the first one made; its
+// functions stand ready from the model's start-up step on.
 void define_sel_item_type();
 LAOBJ* make_sel_item(const Path& path);  // an instance: its type from its contents
 LAOBJ* make_sel_item(const Path& path, const EntityRef& entity, SelType type);
