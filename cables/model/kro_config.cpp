@@ -97,8 +97,8 @@ LAOBJ* literal(const char* source) {
       if (!lisp::is_keyword(lisp::car(l))) return nullptr;
     return x;
   }
-  bool own_value = lisp::is_nil(x) || lisp::eq(x, lisp::t()) || lisp::is_keyword(x) || lisp::is_integer(x) ||
-                   lisp::is_string(x);
+  bool own_value =
+      lisp::is_nil(x) || lisp::eq(x, lisp::t()) || lisp::is_keyword(x) || lisp::is_integer(x) || lisp::is_string(x);
   return own_value ? x : nullptr;
 }
 

@@ -18,7 +18,8 @@ void Generator::store(LAOBJ* key, const std::string& label, std::function<void()
     body();
     return lisp::nil();
   });
-  static const lisp::Ref* table = new lisp::Ref(lisp::kept_symbol("*GUI-UPDATE-TABLE*", "FRAME2"));  // lives for the process
+  static const lisp::Ref* table =
+      new lisp::Ref(lisp::kept_symbol("*GUI-UPDATE-TABLE*", "FRAME2"));  // lives for the process
   lisp::hash_set(lisp::symbol_value(*table), key, lisp::list({fn.get()}));
 }
 

@@ -62,6 +62,13 @@ class DeferredDefinitions {
   std::vector<Ref> names_;
 };
 
+// Makes now every definition eval_definitions left waiting for its first use
+// and still defining its name, as that use would: a check that each of them
+// reads and compiles. Raises lisp::Error naming the first one that does not.
+void make_waiting_definitions();
+// Whether fn is the stand-in of a definition not made yet.
+bool is_waiting_definition(LAOBJ* fn);
+
 // ---------------------------------------------------------------- foreign data
 
 // Wraps a C++ object for Lisp with a type tag; the deleter runs when the Lisp

@@ -9,6 +9,10 @@
 // same names as before. Until a definition is made, each structure's name is a
 // type of the values its predicate's stand-in accepts, so TYPEP answers as
 // it will after; the definitions take the names over when they are made.
+//
+// Functions and macros of a text of definitions wait the same way, each on
+// its own (eval_definitions): the form's text is kept, unread, until the
+// first call of the name.
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -236,39 +240,54 @@ namespace {
 // the definition made, which every later call through the stand-in reaches.
 // The text is the definition's own, read as the whole text would have read it
 // there. Runs inside Lisp and has no destructible locals (see make_now).
-cl_object definition_stand_in(cl_narg narg, ...) {
-  cl_env_ptr env = ecl_process_env();
-  cl_object self = env->function;
+cl_object made_definition(cl_object self) {
   cl_object data = self->cclosure.env;
+  cl_object name = ecl_car(data), state = ecl_cdr(ecl_cdr(data));
+  if (!ECL_CONSP(state)) return state;
+  cl_env_ptr env = ecl_process_env();
+  static const cl_object package = ecl_make_symbol("*PACKAGE*", "CL");        // interned: kept by its package
+  static const cl_object read_eval = ecl_make_symbol("*READ-EVAL*", "CL");    // interned: kept by its package
+  static const cl_object reader = ecl_make_symbol("READ-FROM-STRING", "CL");  // interned: kept by its package
+  static const cl_object fset = ecl_make_symbol("FSET", "SI");                // interned: kept by its package
+  bool macro = !Null(ecl_cadr(data));
+  auto definition = [&] { return macro ? cl_macro_function(1, name) : cl_fdefinition(name); };
+  // Redefined since: the text's definition is made aside, and the name keeps its own.
+  bool replaced = Null(cl_fboundp(name)) || definition() != self;
+  cl_object now = ECL_NIL, now_macro = ECL_NIL;
+  if (replaced && !Null(cl_fboundp(name))) {
+    now_macro = Null(cl_macro_function(1, name)) ? ECL_NIL : ECL_T;
+    now = Null(now_macro) ? cl_fdefinition(name) : cl_macro_function(1, name);
+  }
+  ecl_bds_bind(env, package, ecl_cdr(state));
+  ecl_bds_bind(env, read_eval, ECL_NIL);
+  si_eval_with_env(1, cl_funcall(2, reader, ecl_car(state)));
+  ecl_bds_unwind_n(env, 2);
+  cl_object made = definition();
+  if (replaced) Null(now) ? cl_fmakunbound(name) : cl_funcall(4, fset, name, now, now_macro);
+  ECL_RPLACD(ecl_cdr(data), made);
+  return made;
+}
+
+cl_object definition_stand_in(cl_narg narg, ...) {
+  cl_object self = ecl_process_env()->function;
   ecl_va_list va;
   ecl_va_start(va, narg, narg, 0);
   cl_object args = cl_grab_rest_args(va);
   ecl_va_end(va);
-  cl_object name = ecl_car(data), state = ecl_cdr(ecl_cdr(data));
-  if (ECL_CONSP(state)) {
-    static const cl_object package = ecl_make_symbol("*PACKAGE*", "CL");        // interned: kept by its package
-    static const cl_object read_eval = ecl_make_symbol("*READ-EVAL*", "CL");    // interned: kept by its package
-    static const cl_object reader = ecl_make_symbol("READ-FROM-STRING", "CL");  // interned: kept by its package
-    static const cl_object fset = ecl_make_symbol("FSET", "SI");                // interned: kept by its package
-    bool macro = !Null(ecl_cadr(data));
-    auto definition = [&] { return macro ? cl_macro_function(1, name) : cl_fdefinition(name); };
-    // Redefined since: the text's definition is made aside, and the name keeps its own.
-    bool replaced = Null(cl_fboundp(name)) || definition() != self;
-    cl_object now = ECL_NIL, now_macro = ECL_NIL;
-    if (replaced && !Null(cl_fboundp(name))) {
-      now_macro = Null(cl_macro_function(1, name)) ? ECL_NIL : ECL_T;
-      now = Null(now_macro) ? cl_fdefinition(name) : cl_macro_function(1, name);
-    }
-    ecl_bds_bind(env, package, ecl_cdr(state));
-    ecl_bds_bind(env, read_eval, ECL_NIL);
-    si_eval_with_env(1, cl_funcall(2, reader, ecl_car(state)));
-    ecl_bds_unwind_n(env, 2);
-    cl_object made = definition();
-    if (replaced) Null(now) ? cl_fmakunbound(name) : cl_funcall(4, fset, name, now, now_macro);
-    ECL_RPLACD(ecl_cdr(data), made);
-    state = made;
-  }
-  return cl_apply(2, state, args);
+  return cl_apply(2, made_definition(self), args);
+}
+
+// HOST-BRIDGE::%MAKE-DEFINITION, for C++.
+cl_object make_definition_entry(cl_object stand_in) {
+  made_definition(stand_in);
+  ecl_process_env()->nvalues = 0;
+  return ECL_NIL;
+}
+
+// Every stand-in eval_definitions made, newest first.
+Ref& stand_ins() {
+  static auto* all = new Ref(ECL_NIL);  // lives for the process
+  return *all;
 }
 
 // Finds, without reading, where top-level forms end and which are definitions
@@ -389,7 +408,8 @@ class Scanner {
   // A keyword, a decimal integer, NIL or T.
   static bool plain_value(std::string_view v) {
     if (v.size() > 1 && v[0] == ':') {
-      return std::all_of(v.begin() + 1, v.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_'; });
+      return std::all_of(v.begin() + 1, v.end(),
+                         [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_'; });
     }
     std::string_view digits = !v.empty() && v[0] == '-' ? v.substr(1) : v;
     if (!digits.empty() && digits.size() < 18 &&
@@ -515,13 +535,15 @@ Result eval_definitions(std::string_view source) {
       cl_object fn = ecl_make_cclosure_va(definition_stand_in, ecl_cons(name, ecl_cons(macro, state)), ECL_NIL, 0);
       cl_object out = ECL_NIL;
       if (protected_apply(fset, cl_list(3, name, fn, macro), &out) != 0) return result_of(1, out);
+      stand_ins() = Ref(ecl_cons(fn, stand_ins().get()));
       last = Result{true, {Ref(name)}, {}};
       start = waiting->end;
       continue;
     }
     Result r;
     with_bindings({{read_eval, ECL_NIL}}, [&] {
-      r = call(reader, {text.get(), ECL_NIL, eof, ecl_make_keyword("START"), ecl_make_fixnum(static_cast<cl_fixnum>(start))});
+      r = call(reader,
+               {text.get(), ECL_NIL, eof, ecl_make_keyword("START"), ecl_make_fixnum(static_cast<cl_fixnum>(start))});
     });
     if (!r.ok) return r;
     cl_object form = r.values.at(0).get();
@@ -529,6 +551,32 @@ Result eval_definitions(std::string_view source) {
     start = static_cast<std::size_t>(ecl_fixnum(r.values.at(1).get()));
     last = eval(form);
     if (!last.ok) return last;
+  }
+}
+
+bool is_waiting_definition(LAOBJ* fn) {
+  return fn && ecl_t_of(fn) == t_cclosure && fn->cclosure.entry == reinterpret_cast<cl_objectfn>(definition_stand_in) &&
+         ECL_CONSP(ecl_cdr(ecl_cdr(fn->cclosure.env)));
+}
+
+void make_waiting_definitions() {
+  static bool entry = false;
+  if (!entry) {
+    ecl_def_c_function(bridge_symbol("%MAKE-DEFINITION"),
+                       reinterpret_cast<cl_objectfn_fixed>(reinterpret_cast<void (*)()>(make_definition_entry)), 1);
+    entry = true;
+  }
+  for (cl_object l = stand_ins().get(); ECL_CONSP(l); l = ECL_CONS_CDR(l)) {
+    cl_object fn = ECL_CONS_CAR(l), name = ecl_car(fn->cclosure.env);
+    bool macro = !Null(ecl_cadr(fn->cclosure.env));
+    if (!ECL_CONSP(ecl_cdr(ecl_cdr(fn->cclosure.env))) || Null(cl_fboundp(name)) ||
+        (macro ? cl_macro_function(1, name) : cl_fdefinition(name)) != fn)
+      continue;
+    try {
+      call_helper("%MAKE-DEFINITION", {fn});
+    } catch (const Error& e) {
+      throw Error(Error::Kind::formatted, "The definition of " + shown(name) + ": " + e.text());
+    }
   }
 }
 
