@@ -13,6 +13,8 @@
 
 namespace host::dialogs {
 
+// Stores as HOST-DIALOGS::STORE-HOOK does (the plug-ins' way in), natively:
+// the dialogs store about a thousand hooks at start.
 void Generator::store(LAOBJ* key, const std::string& label, std::function<void()> body) {
   lisp::Ref fn = lisp::function("gui-update hook " + label, "()", [body](const lisp::Args&) -> lisp::Values {
     body();

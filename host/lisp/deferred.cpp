@@ -236,17 +236,26 @@ void DeferredDefinitions::make() {
 namespace {
 
 // A function's or macro's stand-in: its closure data is (name macro-p . state),
-// the state (text . package) until the definition is made, then the function
-// the definition made, which every later call through the stand-in reaches.
-// The text is the definition's own, read as the whole text would have read it
-// there. Runs inside Lisp and has no destructible locals (see make_now).
+// the state (text package readtable . float-format) until the definition is
+// made, then the function the definition made, which every later call through
+// the stand-in reaches. The text is the definition's own, read as the whole
+// text would have read it there (in base 10, with *READ-EVAL* off). Runs
+// inside Lisp and has no destructible locals (see make_now).
+// The reader's globals a definition's text is read under: *PACKAGE*,
+// *READTABLE*, *READ-DEFAULT-FLOAT-FORMAT*, *READ-BASE*, *READ-EVAL*.
+cl_object reader_symbol(int i) {
+  static const cl_object symbols[] = {ecl_make_symbol("*PACKAGE*", "CL"), ecl_make_symbol("*READTABLE*", "CL"),
+                                      ecl_make_symbol("*READ-DEFAULT-FLOAT-FORMAT*", "CL"),
+                                      ecl_make_symbol("*READ-BASE*", "CL"),
+                                      ecl_make_symbol("*READ-EVAL*", "CL")};  // interned: kept by their package
+  return symbols[i];
+}
+
 cl_object made_definition(cl_object self) {
   cl_object data = self->cclosure.env;
   cl_object name = ecl_car(data), state = ecl_cdr(ecl_cdr(data));
   if (!ECL_CONSP(state)) return state;
   cl_env_ptr env = ecl_process_env();
-  static const cl_object package = ecl_make_symbol("*PACKAGE*", "CL");        // interned: kept by its package
-  static const cl_object read_eval = ecl_make_symbol("*READ-EVAL*", "CL");    // interned: kept by its package
   static const cl_object reader = ecl_make_symbol("READ-FROM-STRING", "CL");  // interned: kept by its package
   static const cl_object fset = ecl_make_symbol("FSET", "SI");                // interned: kept by its package
   bool macro = !Null(ecl_cadr(data));
@@ -258,10 +267,14 @@ cl_object made_definition(cl_object self) {
     now_macro = Null(cl_macro_function(1, name)) ? ECL_NIL : ECL_T;
     now = Null(now_macro) ? cl_fdefinition(name) : cl_macro_function(1, name);
   }
-  ecl_bds_bind(env, package, ecl_cdr(state));
-  ecl_bds_bind(env, read_eval, ECL_NIL);
+  cl_object reading = ecl_cdr(state);
+  ecl_bds_bind(env, reader_symbol(0), ecl_car(reading));
+  ecl_bds_bind(env, reader_symbol(1), ecl_cadr(reading));
+  ecl_bds_bind(env, reader_symbol(2), ecl_cddr(reading));
+  ecl_bds_bind(env, reader_symbol(3), ecl_make_fixnum(10));
+  ecl_bds_bind(env, reader_symbol(4), ECL_NIL);
   si_eval_with_env(1, cl_funcall(2, reader, ecl_car(state)));
-  ecl_bds_unwind_n(env, 2);
+  ecl_bds_unwind_n(env, 5);
   cl_object made = definition();
   if (replaced) Null(now) ? cl_fmakunbound(name) : cl_funcall(4, fset, name, now, now_macro);
   ECL_RPLACD(ecl_cdr(data), made);
@@ -319,7 +332,6 @@ class Scanner {
     std::string_view name;  // the name token as written
     bool macro;
   };
-  // The definition starting at `at`, when it is one that can wait.
   // (DEFVAR name value), the name a plain token and the value a keyword, an
   // integer, NIL or T: a definition made without the evaluator.
   struct PlainVariable {
@@ -357,6 +369,7 @@ class Scanner {
     return std::pair{end + 1, name};
   }
 
+  // The definition starting at `at`, when it is one that can wait.
   std::optional<Waiting> waiting(std::size_t at) const {
     bool macro = false;
     std::size_t p = at + 1;
@@ -530,7 +543,9 @@ Result eval_definitions(std::string_view source) {
       if (!Null(cl_fboundp(name)) || name == ECL_T || Null(name)) waiting.reset();
     }
     if (waiting) {
-      cl_object state = ecl_cons(string(source.substr(start, waiting->end - start)), symbol_value(package));
+      cl_object reading =
+          ecl_cons(symbol_value(package), ecl_cons(symbol_value(reader_symbol(1)), symbol_value(reader_symbol(2))));
+      cl_object state = ecl_cons(string(source.substr(start, waiting->end - start)), reading);
       cl_object macro = waiting->macro ? ECL_T : ECL_NIL;
       cl_object fn = ecl_make_cclosure_va(definition_stand_in, ecl_cons(name, ecl_cons(macro, state)), ECL_NIL, 0);
       cl_object out = ECL_NIL;

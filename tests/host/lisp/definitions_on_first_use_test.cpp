@@ -118,6 +118,24 @@ TEST(DefinitionsOnFirstUse, ARedefinitionBeforeTheFirstCallStays) {
             "(:TEXT NIL)");
 }
 
+// A definition is read at its first call as the whole text was read: in base
+// 10 and with the float format and readtable of then, whatever the caller's.
+TEST(DefinitionsOnFirstUse, TheFirstCallReadsAsTheTextWasRead) {
+  lisp::make_package("READING-TEST", {}, {"LISP"});
+  lisp::Result made;
+  lisp::with_bindings({{lisp::symbol("*READ-DEFAULT-FLOAT-FORMAT*", "CL"), lisp::symbol("SINGLE-FLOAT", "CL")}}, [&] {
+    made = lisp::eval_definitions(
+        "(in-package \"READING-TEST\") (defun half () 0.5) (defun ten () 10) "
+        "(in-package \"CL-USER\")");
+  });
+  ASSERT_TRUE(made.ok) << made.error;
+  EXPECT_EQ(
+      test::eval("(let ((*read-base* 16) (*read-default-float-format* 'double-float) (*readtable* (copy-readtable)))"
+                 "  (set-macro-character #\\1 (lambda (s c) (declare (ignore s c)) 99))"
+                 "  (list (type-of (reading-test::half)) (reading-test::ten)))"),
+      "(SINGLE-FLOAT 10)");
+}
+
 TEST(DefinitionsOnFirstUse, AFaultyTextFailsWithTheReadersText) {
   lisp::make_package("FAULTY-TEST", {}, {"LISP"});
   lisp::Result r = lisp::eval_definitions("(in-package \"FAULTY-TEST\") (defun fine () 1) (defun broken (");
