@@ -86,12 +86,14 @@ EdgePtr Edge::make(CurvePtr curve, VertexPtr start, VertexPtr end) {
 
 EdgePtr Edge::make_line(VertexPtr start, VertexPtr end) {
   if (!start || !end) throw GeometryError("an edge needs two vertices");
-  // Both ends lie on the line by construction: no projection is needed.
+  // Both ends lie on the line by construction: nothing is checked. Their
+  // parameters are projected as make finds them, to the last bit (the
+  // distance |along| can differ from the projection in its last place).
   const gp_Pnt& a = start->position();
   gp_Vec along(a, end->position());
   CurvePtr line = make_straight(a, along);  // refuses coinciding ends
-  return std::make_shared<Edge>(Key(), next_id(), std::move(line), 0.0, along.Magnitude(), std::move(start),
-                                std::move(end));
+  const double s0 = line->relax_parameter(a), s1 = line->relax_parameter(end->position());
+  return std::make_shared<Edge>(Key(), next_id(), std::move(line), s0, s1, std::move(start), std::move(end));
 }
 
 EdgePtr Edge::make_on_range(CurvePtr curve, double s_start, double s_end) {

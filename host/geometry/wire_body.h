@@ -95,7 +95,8 @@ class Edge final : public Entity {
   // The edge of curve from start to end; both must lie on the curve.
   static std::shared_ptr<Edge> make(CurvePtr curve, VertexPtr start, VertexPtr end);
   // The straight edge from start to end, on a new line through start (the
-  // line's parameter is the distance from start). Refuses ends that coincide.
+  // line's parameter is the distance from start): to the last bit the edge
+  // make gives on that line. Refuses ends that coincide.
   static std::shared_ptr<Edge> make_line(VertexPtr start, VertexPtr end);
   // The edge of curve between two parameters, with new vertices.
   static std::shared_ptr<Edge> make_on_range(CurvePtr curve, double s_start, double s_end);

@@ -248,15 +248,16 @@ TEST_F(WireBodies, KeptBoundsAreThoseWorkedOutAfresh) {
 }
 
 // The straight edge between two vertices is the edge of a line through
-// both: the same range and points as the edge the general maker projects.
+// both: to the last bit the range and points of the edge the general maker
+// projects.
 TEST_F(WireBodies, StraightEdgeBetweenVerticesMatchesTheProjectedEdge) {
   const std::pair<gp_Pnt, gp_Pnt> cases[] = {
       {{0, 0, 0}, {10, 0, 0}}, {{1, -2, 3}, {-4, 5.5, 7.25}}, {{1e4, 1e4, -1e4}, {1e4 + 3e-6, 1e4, -1e4}}};
   for (const auto& [a, b] : cases) {
     auto line = Edge::make_line(Vertex::make(a), Vertex::make(b));
     auto general = Edge::make(host::make_straight(a, gp_Vec(a, b)), Vertex::make(a), Vertex::make(b));
-    EXPECT_NEAR(line->s_start(), general->s_start(), 1e-9);
-    EXPECT_NEAR(line->s_end(), general->s_end(), 1e-9);
+    EXPECT_EQ(line->s_start(), general->s_start());
+    EXPECT_EQ(line->s_end(), general->s_end());
     EXPECT_NEAR(line->s_end() - line->s_start(), a.Distance(b), 1e-9);
     for (double f : {0.0, 0.3, 1.0})
       EXPECT_LT(
