@@ -27,6 +27,20 @@ struct Side {
   // trim point lies beyond the far end).
   double remaining(double t) const { return corner_at_end ? t : 1.0 - t; }
   double parameter(double t) const { return edge->s_start() + t * (edge->s_end() - edge->s_start()); }
+  // On a line, from the corner's own parameter and the line's own direction:
+  // what the bend makes there does not hang on how far the edge's other end
+  // was trimmed before (by the bend at that end, made earlier or later).
+  double corner_parameter() const { return corner_at_end ? edge->s_end() : edge->s_start(); }
+  double line_sense() const { return edge->s_end() < edge->s_start() ? -1.0 : 1.0; }
+  // The parameter need back from the corner, into the edge.
+  double line_parameter(double need) const {
+    return corner_parameter() + (corner_at_end ? -1.0 : 1.0) * line_sense() * need;
+  }
+  gp_Vec line_direction() const {
+    gp_Vec d = edge->curve()->derivative(corner_parameter());
+    double m = d.Magnitude();
+    return m > 0 ? d * (sign * line_sense() / m) : d;
+  }
 };
 
 struct Residual {
@@ -104,7 +118,11 @@ EdgePtr fillet_create(WireBody& body, const FilletSetup& setup, double asked_rad
   Side a{setup.first.get(), setup.first_corner_at_end, setup.first_corner_at_end ? 1.0 : -1.0};
   Side b{setup.second.get(), setup.second_corner_at_end, setup.second_corner_at_end ? -1.0 : 1.0};
 
-  double theta0 = angle_between(a.direction(a.corner_t()), b.direction(b.corner_t()));
+  // Two straight edges: the tangent lines' fillet is the fillet, in closed
+  // form; anything curved is solved for from there.
+  const bool straight = a.edge->curve()->kind() == CurveKind::line && b.edge->curve()->kind() == CurveKind::line;
+  double theta0 = straight ? angle_between(a.line_direction(), b.line_direction())
+                           : angle_between(a.direction(a.corner_t()), b.direction(b.corner_t()));
   if (theta0 < 1.0e-7) throw GeometryError("the edges are tangent" + where_text() + "; there is no corner to round");
   if (theta0 > M_PI - 1.0e-7) throw GeometryError("the path reverses" + where_text() + "; no fillet can round it");
 
@@ -113,9 +131,6 @@ EdgePtr fillet_create(WireBody& body, const FilletSetup& setup, double asked_rad
   double l1 = a.edge->length(), l2 = b.edge->length();
   double t1 = a.corner_t() + (a.corner_at_end ? -1.0 : 1.0) * need / l1;
   double t2 = b.corner_t() + (b.corner_at_end ? -1.0 : 1.0) * need / l2;
-  // Two straight edges: the tangent lines' fillet is the fillet, in closed
-  // form; anything curved is solved for from there.
-  bool straight = a.edge->curve()->kind() == CurveKind::line && b.edge->curve()->kind() == CurveKind::line;
   if (straight) {
     // A straight edge within the fit tolerance of the length the arc needs
     // is the exact fit: the arc takes all of it (its radius changes by as
@@ -152,8 +167,12 @@ EdgePtr fillet_create(WireBody& body, const FilletSetup& setup, double asked_rad
   check_fit(a, t1, l1);
   check_fit(b, t2, l2);
 
-  gp_Pnt p1 = a.point(t1), p2 = b.point(t2);
-  gp_Vec T1 = a.direction(t1), T2 = b.direction(t2);
+  // On lines the trim parameters, points and tangents come from each corner
+  // alone (t1 and t2 only decide what fits and what is used up).
+  const double s1 = straight ? a.line_parameter(need) : a.parameter(t1);
+  const double s2 = straight ? b.line_parameter(need) : b.parameter(t2);
+  gp_Pnt p1 = a.edge->point(s1), p2 = b.edge->point(s2);
+  gp_Vec T1 = straight ? a.line_direction() : a.direction(t1), T2 = straight ? b.line_direction() : b.direction(t2);
   gp_Vec normal = T1.Crossed(gp_Vec(p1, p2));
   if (normal.Magnitude() < kResolution * kResolution)
     throw GeometryError("no fillet of radius " + describe_number(radius) + " fits the edges" + where_text());
@@ -173,17 +192,17 @@ EdgePtr fillet_create(WireBody& body, const FilletSetup& setup, double asked_rad
   CurvePtr circle = make_circle(center, normal, radius, gp_Vec(center, p1));
   EdgePtr fillet = Edge::make(circle, v1, v2);
 
-  auto trim = [&](const Side& s, double t, bool consumed, const VertexPtr& v, const EdgePtr& edge) {
+  auto trim = [&](const Side& s, double at, bool consumed, const VertexPtr& v, const EdgePtr& edge) {
     if (consumed) {
       VertexPtr corner_vertex = s.corner_at_end ? edge->end() : edge->start();
       body.remove_edge(*edge);
       if (body.edges_at_view(*corner_vertex).empty()) body.delete_isolated_vertex(*corner_vertex);
     } else {
-      body.retrim_edge(*edge, s.corner_at_end, s.parameter(t), v);
+      body.retrim_edge(*edge, s.corner_at_end, at, v);
     }
   };
-  trim(a, t1, consumed1, v1, setup.first);
-  trim(b, t2, consumed2, v2, setup.second);
+  trim(a, s1, consumed1, v1, setup.first);
+  trim(b, s2, consumed2, v2, setup.second);
   return body.add_edge(fillet);
 }
 

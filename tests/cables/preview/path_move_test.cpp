@@ -1,9 +1,10 @@
 // A point of the path moved while the preview stands: the preview is moved
 // in place (the segments and bends next to the moved rows made again, the
-// rest of the wire kept), and what stands afterwards is what a full rebuild
-// from the same table makes: the walked edges with their end points and
-// marks, every vertex with its marks, the edge count, the length and the
-// measures written back to the table. The lengths read right after a move
+// rest of the wire kept), and what stands afterwards is, to the last bit,
+// what a full rebuild from the same table makes: the walked edges with their
+// end points, lengths, angles, normals and marks, every vertex with its
+// marks, the edge count, the length and the measures written back to the
+// table. The lengths read right after a move
 // follow the walk kept from before it and must be what a fresh walk and a
 // fresh build answer. Also: the host's native build of a straight path
 // against the preview's step-by-step build.
@@ -25,8 +26,7 @@ namespace {
 
 constexpr const char* kHelpers = R"LISP(
 (in-package "CL-USER")
-(defun r6 (x) (if (numberp x) (/ (round (* x 1000000)) 1000000.0) x))
-(defun xyz (p) (and p (list (r6 (gpnt3d-x p)) (r6 (gpnt3d-y p)) (r6 (gpnt3d-z p)))))
+(defun xyz (p) (and p (list (gpnt3d-x p) (gpnt3d-y p) (gpnt3d-z p))))
 (defun elems (w type) (get_selection :select :selected_part w type :all_3d))
 (defun ends (e)
   (let ((g (host-inq-edge-geo e :dest-space :global)))
@@ -40,22 +40,20 @@ constexpr const char* kHelpers = R"LISP(
                         (elems w :vertex_3d))
                 #'string<)
           (length (elems w :edge_3d))
-          (r6 (kro::get-cable-length))
+          (kro::get-cable-length)
           (loop for i below (kro::kro-num-table-rows)
-                collect (mapcar (lambda (c) (let ((v (kro::kro-read-from-ltab i c))) (if (gpnt3d-p v) (xyz v) (r6 v))))
+                collect (mapcar (lambda (c) (let ((v (kro::kro-read-from-ltab i c))) (if (gpnt3d-p v) (xyz v) v)))
                                 '(:str_seg :bnd_seg :bnd_ang :bnd_plane))))))
 (defun move-row (row x y z) (kro::kro-write-coord-to-ltab row x y z))
 (defun append-row (x y z) (kro::kro-insert-points-table-row :position :bottom :x x :y y :z z :rad 10 :seg-type :line))
 (defun moved (&rest moves)
   (loop for (row x y z) in moves do (move-row row x y z))
   (kro::turn-cable-wire-feedback-on))
-;; The path's length and every row's measures as written back, exactly or rounded.
-(defun lengths (&optional (f #'identity))
-  (list (funcall f (kro::get-cable-length))
+;; The path's length and every row's measures as written back.
+(defun lengths ()
+  (list (kro::get-cable-length)
         (loop for i below (kro::kro-num-table-rows)
-              collect (mapcar (lambda (c) (let ((v (kro::kro-read-from-ltab i c)))
-                                            (if (gpnt3d-p v) (mapcar f (list (gpnt3d-x v) (gpnt3d-y v) (gpnt3d-z v)))
-                                                (funcall f v))))
+              collect (mapcar (lambda (c) (let ((v (kro::kro-read-from-ltab i c))) (if (gpnt3d-p v) (xyz v) v)))
                               '(:str_seg :bnd_seg :bnd_ang :bnd_plane)))))
 ;; A wire part's path and marks as (preview) shows them, for any wire part.
 (defun wire-of (w)
@@ -144,6 +142,11 @@ TEST_F(PathMove, AMovedPointGivesWhatAFullRebuildGives) {
       // A point appended at the end: its segment and the bend before it are made.
       {"(append-row 400 100 0)", "(first (kro::get-cable-path))", true},
       {"(progn (move-row 2 110 100 0) (append-row 450 0 20))", "(first (kro::get-cable-path))", true},
+      // Skew segments either side of the moved point, whose bends are made
+      // again at one end while the bend at the other end stays.
+      {"(move-row 3 217 93 7)", "(first (kro::get-cable-path))", true},
+      {"(move-row 4 193 -11 3)", "(first (kro::get-cable-path))", true},
+      {"(progn (move-row 2 105 97 4) (move-row 3 190 104 -2))", "(car (last (kro::get-cable-path)))", true},
   };
   test::printed("(path '((0 0 0) (100 0 0) (100 100 0) (200 100 0) (200 0 0) (300 0 0) (300 100 0)) :rad 10)");
   ASSERT_NE(test::printed("(kro::turn-cable-wire-feedback-on)"), "NIL");
@@ -159,12 +162,13 @@ TEST_F(PathMove, AMovedPointGivesWhatAFullRebuildGives) {
     EXPECT_EQ(test::printed("(and (host-inq-item-attribute (kro::get-kro-var-wire-feedback) \"probe\")"
                             "     (equal (kro::inq-feedback-attr *kept*) *marks*))"),
               c.in_place ? "T" : "NIL");
-    std::string moved = test::printed("(preview)");
+    std::string moved = test::printed("(preview)"), walked = facts();
     std::vector<std::string> told = errors();  // a bend that does not fit is told either way
     host::message_log().clear();
     test::printed("(kro::delete-cable-wire-feedback)");
     ASSERT_NE(test::printed("(kro::turn-cable-wire-feedback-on)"), "NIL");
     EXPECT_EQ(moved, test::printed("(preview)"));
+    EXPECT_EQ(walked, facts());
     EXPECT_EQ(told, errors());
   }
 }
@@ -223,10 +227,9 @@ TEST_F(PathMove, LengthsAfterAMoveAreThoseOfAFreshWalkAndAFreshBuild) {
     EXPECT_EQ(host::wire::last_walk_answer(), WalkAnswer::walked);
     EXPECT_EQ(facts(), walked_after);
     if (!c.as_built) continue;
-    std::string rounded = test::printed("(lengths #'r6)");
     test::printed("(kro::delete-cable-wire-feedback)");
     ASSERT_NE(test::printed("(kro::turn-cable-wire-feedback-on)"), "NIL");
-    EXPECT_EQ(test::printed("(lengths #'r6)"), rounded);
+    EXPECT_EQ(test::printed("(lengths)"), after);
   }
 }
 
@@ -363,8 +366,9 @@ TEST_F(PathMove, LengthsAfterABuildAreThoseOfAFreshWalk) {
 // changes (points typed at the end, inserted, deleted and moved, length cells
 // written by hand, the cable's radius, a checkpoint and the return to it),
 // each followed by the preview turned on again and now and then the lengths
-// read, what stands (the preview, the lengths written to the last bit, the
-// duplicates found) is what a whole read of the table gives: the table's
+// read, what stands (the preview and its walked edges, the lengths written,
+// all to the last bit, the duplicates found) is what a whole read of the
+// table gives: the table's
 // contents put back whole (the same values), which nothing kept can follow,
 // and the preview built afresh.
 TEST_F(PathMove, WhatFollowsTheTableIsWhatAWholeReadGives) {
@@ -441,7 +445,7 @@ TEST_F(PathMove, WhatFollowsTheTableIsWhatAWholeReadGives) {
     // An existing point of the table, and two others.
     std::string now = "(list (preview) (dups (list (or (xyz (kro::get-cable-point " + row +
                       ")) (list 5 5 5)) (list 0 0 0) (list 1 2 3))))";
-    std::string followed = test::printed(now);
+    std::string followed = test::printed(now), walked = on ? facts() : "";
     // And those of the preview turned on again, where nothing is kept.
     std::string lengths = test::printed("(lengths)");
     test::printed("(whole-read)");
@@ -453,6 +457,7 @@ TEST_F(PathMove, WhatFollowsTheTableIsWhatAWholeReadGives) {
     ASSERT_EQ(test::printed("(kro::turn-cable-wire-feedback-on)") != "NIL", on);
     if (!on) continue;
     EXPECT_EQ(test::printed(now), followed);
+    EXPECT_EQ(facts(), walked);
     ++compared;
   }
   EXPECT_GT(compared, 10);
