@@ -251,6 +251,12 @@ cl_object reader_symbol(int i) {
   return symbols[i];
 }
 
+// What the name is defined as now, as a macro or a function; NIL when unbound.
+cl_object defined_as(cl_object name, bool macro) {
+  if (Null(cl_fboundp(name))) return ECL_NIL;
+  return macro ? cl_macro_function(1, name) : cl_fdefinition(name);
+}
+
 cl_object made_definition(cl_object self) {
   cl_object data = self->cclosure.env;
   cl_object name = ecl_car(data), state = ecl_cdr(ecl_cdr(data));
@@ -259,13 +265,12 @@ cl_object made_definition(cl_object self) {
   static const cl_object reader = ecl_make_symbol("READ-FROM-STRING", "CL");  // interned: kept by its package
   static const cl_object fset = ecl_make_symbol("FSET", "SI");                // interned: kept by its package
   bool macro = !Null(ecl_cadr(data));
-  auto definition = [&] { return macro ? cl_macro_function(1, name) : cl_fdefinition(name); };
   // Redefined since: the text's definition is made aside, and the name keeps its own.
-  bool replaced = Null(cl_fboundp(name)) || definition() != self;
+  bool replaced = defined_as(name, macro) != self;
   cl_object now = ECL_NIL, now_macro = ECL_NIL;
   if (replaced && !Null(cl_fboundp(name))) {
-    now_macro = Null(cl_macro_function(1, name)) ? ECL_NIL : ECL_T;
-    now = Null(now_macro) ? cl_fdefinition(name) : cl_macro_function(1, name);
+    now_macro = cl_macro_function(1, name);
+    now = Null(now_macro) ? cl_fdefinition(name) : now_macro;
   }
   cl_object reading = ecl_cdr(state);
   ecl_bds_bind(env, reader_symbol(0), ecl_car(reading));
@@ -275,8 +280,8 @@ cl_object made_definition(cl_object self) {
   ecl_bds_bind(env, reader_symbol(4), ECL_NIL);
   si_eval_with_env(1, cl_funcall(2, reader, ecl_car(state)));
   ecl_bds_unwind_n(env, 5);
-  cl_object made = definition();
-  if (replaced) Null(now) ? cl_fmakunbound(name) : cl_funcall(4, fset, name, now, now_macro);
+  cl_object made = defined_as(name, macro);
+  if (replaced) Null(now) ? cl_fmakunbound(name) : cl_funcall(4, fset, name, now, Null(now_macro) ? ECL_NIL : ECL_T);
   ECL_RPLACD(ecl_cdr(data), made);
   return made;
 }
@@ -350,7 +355,7 @@ class Scanner {
     while (p < t_.size() && is_name_char(t_[p])) ++p;
     std::string_view value = t_.substr(value_start, p - value_start);
     p = next_form(p);
-    if (p >= t_.size() || t_[p] != ')' || !plain_value(value)) return std::nullopt;
+    if (p >= t_.size() || t_[p] != ')' || !is_plain_value(value)) return std::nullopt;
     return PlainVariable{p + 1, name, value};
   }
 
@@ -419,7 +424,7 @@ class Scanner {
     return symbol ? token : std::string_view{};
   }
   // A keyword, a decimal integer, NIL or T.
-  static bool plain_value(std::string_view v) {
+  static bool is_plain_value(std::string_view v) {
     if (v.size() > 1 && v[0] == ':') {
       return std::all_of(v.begin() + 1, v.end(),
                          [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_'; });
@@ -490,7 +495,7 @@ class Scanner {
   std::string_view t_;
 };
 
-// The value of a token Scanner::plain_value accepts.
+// The value of a token Scanner::is_plain_value accepts.
 cl_object plain_value(std::string_view token) {
   std::string upper = text::upper(token);
   if (upper[0] == ':') return ecl_make_keyword(upper.c_str() + 1);
@@ -583,10 +588,7 @@ void make_waiting_definitions() {
   }
   for (cl_object l = stand_ins().get(); ECL_CONSP(l); l = ECL_CONS_CDR(l)) {
     cl_object fn = ECL_CONS_CAR(l), name = ecl_car(fn->cclosure.env);
-    bool macro = !Null(ecl_cadr(fn->cclosure.env));
-    if (!ECL_CONSP(ecl_cdr(ecl_cdr(fn->cclosure.env))) || Null(cl_fboundp(name)) ||
-        (macro ? cl_macro_function(1, name) : cl_fdefinition(name)) != fn)
-      continue;
+    if (!is_waiting_definition(fn) || defined_as(name, !Null(ecl_cadr(fn->cclosure.env))) != fn) continue;
     try {
       call_helper("%MAKE-DEFINITION", {fn});
     } catch (const Error& e) {

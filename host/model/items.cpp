@@ -203,19 +203,25 @@ std::optional<ItemId> id_of_handle(LAOBJ* x) {
   return reinterpret_cast<std::uintptr_t>(lisp::unwrap(x, kItemTag));
 }
 
+namespace {
+
+// An instance from its slots, the structure defined first when this is the first one.
+LAOBJ* new_sel_item(LAOBJ* item, LAOBJ* path, SelType type) {
+  sel_item_structure().make();
+  return lisp::make_structure(sel_item_type(), {item, path, seltype_keyword(type)});
+}
+
+}  // namespace
+
 LAOBJ* make_sel_item(const Path& path) {
   SelType type = type_of_contents(model().contents_of(path));
   LAOBJ* item = item_handle(path.back());
-  LAOBJ* list = path_list(path);
-  sel_item_structure().make();
-  return lisp::make_structure(sel_item_type(), {item, list, seltype_keyword(type)});
+  return new_sel_item(item, path_list(path), type);
 }
 
 LAOBJ* make_sel_item(const Path& path, const EntityRef& entity, SelType type) {
   LAOBJ* item = entity_handle(entity, type);
-  LAOBJ* list = path_list(path);
-  sel_item_structure().make();
-  return lisp::make_structure(sel_item_type(), {item, list, seltype_keyword(type)});
+  return new_sel_item(item, path_list(path), type);
 }
 
 void define_sel_item_type() { sel_item_structure(); }

@@ -72,9 +72,8 @@ TEST(DefinitionsOnFirstUse, AnswerAsTheTextEvaluatedFormByForm) {
     auto waiting = [&](bool expected) {
       for (const char* name : c.waiting) {
         LAOBJ* s = lisp::symbol(name, lazy);
-        LAOBJ* fn = lisp::is_nil(lisp::call_checked(lisp::symbol("MACRO-FUNCTION", "CL"), {s}).value())
-                        ? lisp::call_checked(lisp::symbol("FDEFINITION", "CL"), {s}).value()
-                        : lisp::call_checked(lisp::symbol("MACRO-FUNCTION", "CL"), {s}).value();
+        LAOBJ* fn = lisp::call_checked(lisp::symbol("MACRO-FUNCTION", "CL"), {s}).value();
+        if (lisp::is_nil(fn)) fn = lisp::call_checked(lisp::symbol("FDEFINITION", "CL"), {s}).value();
         EXPECT_EQ(lisp::is_waiting_definition(fn), expected) << name << " in " << c.text;
       }
     };
