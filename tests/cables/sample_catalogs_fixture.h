@@ -33,8 +33,8 @@ inline constexpr const char* kPathHelpers = R"LISP(
 class SampleCatalogs : public ::testing::Test {
  protected:
   // Loads the plug-in, the sample catalogs, the path helpers and helpers (Lisp text read in the
-  // cable package), then runs setup; the message log starts empty.
-  void load(const char* helpers, const std::string& setup = {}) {
+  // cable package), then runs the setup forms; the message log starts empty.
+  void load(const char* helpers, const std::string& setup_forms = {}) {
     // Loaded and switched on once: the tests of one program may share a process.
     if (!host::loaded_module("lumo_cables")) load_module("lumo_cables");
     if (printed("(lumo-cables::module-active-p)") == "NIL") eval("(oli::host-ui-press-togglebutton \"LUMO_CABLES\")");
@@ -42,10 +42,12 @@ class SampleCatalogs : public ::testing::Test {
     printed(kPathHelpers);
     std::string loaded = printed(helpers);
     ASSERT_EQ(loaded.rfind("ERROR", 0), std::string::npos) << loaded;
-    if (!setup.empty()) run(setup);
+    if (!setup_forms.empty()) step(setup_forms);
     host::message_log().clear();
   }
   static std::string run(const std::string& form) { return printed("(in-package \"LUMO-CABLES\") " + form); }
+  // The same as a step: the test stops failed when the form signals.
+  static std::string step(const std::string& form) { return test::step("(in-package \"LUMO-CABLES\") " + form); }
   // A form's answer as a number; a failure of the test (and NaN) when it is none.
   static double number(const std::string& form) {
     std::string v = run(form);

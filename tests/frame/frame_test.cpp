@@ -146,6 +146,6 @@ TEST(Frame, LoaderNamesAMissingFileAndCustomizationEntryIsQuietWithoutItsFunctio
   }
   auto load_customization = reinterpret_cast<void (*)()>(dlsym(cables.handle, "load_customization"));
   ASSERT_NE(load_customization, nullptr);
-  test::printed("(unintern 'kro::load-module-customization \"KRO\")");
+  test::step("(unintern 'kro::load-module-customization \"KRO\")");
   EXPECT_NO_THROW(load_customization());
 }

@@ -64,8 +64,8 @@ class Scratch {
 fs::path install_cables_copy(const Scratch& scratch) {
   fs::path home = scratch.dir() / "lumo_cables";
   fs::copy(fs::path(SOURCE_ROOT) / "share" / "lumo_cables", home, fs::copy_options::recursive);
-  test::printed("(make-package \"LUMO-CABLES\" :nicknames '(\"LUMO_CABLES\" \"KRO\") :use '(\"LISP\" \"OLI\"))");
-  test::printed("(defparameter lumo-cables::+home+ '" + directory_list(home) + ")");
+  test::step("(make-package \"LUMO-CABLES\" :nicknames '(\"LUMO_CABLES\" \"KRO\") :use '(\"LISP\" \"OLI\"))");
+  test::step("(defparameter lumo-cables::+home+ '" + directory_list(home) + ")");
   return home;
 }
 
@@ -135,7 +135,7 @@ TEST(Template, UserInterfaceAfterActivationAndDeactivationAtEachLevel) {
   const std::vector<std::string> settings_menu = {"MAIN", "MAIN", "REGISTERED-SETTINGS", "HOSTEXTENSION"};
   for (const LevelCase& c : cases) {
     SCOPED_TRACE(c.level);
-    test::printed(std::string("(setq kro:*user-interface-integration* ") + c.level + ")");
+    test::step(std::string("(setq kro:*user-interface-integration* ") + c.level + ")");
     EXPECT_EQ(test::printed("(kro:activate-module)"), "T");
     EXPECT_EQ(test::printed("(kro:module-active-p)"), "T");
     EXPECT_EQ(ui.commands().size(), 4u);
@@ -250,10 +250,10 @@ TEST(Template, DeactivatingBeforeTheFirstActivationRemovesWhatExistsAndAnswersT)
 
 TEST(Template, ButtonShapesByCommandCount) {
   test::load_module("lumo_cables");
-  test::printed("(setq kro:*user-interface-integration* :none)");
-  test::printed("(kro:activate-module)");
+  test::step("(setq kro:*user-interface-integration* :none)");
+  test::step("(kro:activate-module)");
   // Groups of 0 to 5 commands, all with the cable command's texts.
-  test::printed(R"LISP(
+  test::step(R"LISP(
 (defun cl-user::test-group (id n)
   (list* id :cables-cmd-group-title
          (loop for i from 1 to n
@@ -353,8 +353,8 @@ TEST(Template, AboutLinesOfBothModules) {
   EXPECT_EQ(host::message_log().texts(host::MessageKind::output), tools);
 
   host::message_log().clear();
-  test::printed("(setq kro::*kro-cable-color* 255 kro::*kro-lbl-rel-size* 0.025)");
-  test::printed("(kro:about-module)");
+  test::step("(setq kro::*kro-cable-color* 255 kro::*kro-lbl-rel-size* 0.025)");
+  test::step("(kro:about-module)");
   std::vector<std::string> cables = host::message_log().texts(host::MessageKind::output);
   ASSERT_EQ(cables.size(), 7u + 4u + 13u);
   EXPECT_EQ(cables[0], "### About the 'lumo_cables' Trelvix Cables Extension");
@@ -370,7 +370,7 @@ TEST(Template, AboutLinesOfBothModules) {
 
 TEST(Template, CommandsRunTheirActions) {
   test::load_module("lumo_cables");
-  test::printed("(kro:activate-module)");
+  test::step("(kro:activate-module)");
   host::message_log().clear();
   EXPECT_EQ(test::printed("(oli::host-ui-press-ribbon-button \"LUMO_CABLES-ABOUT-MODULE\")"), "T");
   EXPECT_EQ(host::message_log().texts(host::MessageKind::output).size(), 24u);
@@ -409,7 +409,7 @@ TEST(Template, CustomizationPrecedenceFactoryCorporateSiteUserPersisted) {
     setenv(variables[i], (scratch.dir() / levels[i]).c_str(), 1);
   }
   setenv("MODELER_HOME", (scratch.dir() / "settings").c_str(), 1);
-  test::printed("(oli::host-set-persistent-data \"LUMO_CABLES\" \"KRO_SETTINGS\" '(:cable_color 5) :subkey :values)");
+  test::step("(oli::host-set-persistent-data \"LUMO_CABLES\" \"KRO_SETTINGS\" '(:cable_color 5) :subkey :values)");
   test::load_module("lumo_cables");
   EXPECT_EQ(
       test::printed("(list (reverse kro::*order*) kro::*kro-cable-color* kro::*kro-conn1-color* kro::*kro-conn2-color* "
@@ -457,8 +457,8 @@ TEST(Template, MissingResourceFileStopsTheLoad) {
   Scratch scratch;
   fs::path home = scratch.dir() / "mirt_tools";
   fs::create_directories(home);
-  test::printed("(make-package \"MIRT-TOOLS\" :nicknames '(\"MITL\") :use '(\"LISP\" \"OLI\"))");
-  test::printed("(defparameter mirt-tools::+home+ '" + directory_list(home) + ")");
+  test::step("(make-package \"MIRT-TOOLS\" :nicknames '(\"MITL\") :use '(\"LISP\" \"OLI\"))");
+  test::step("(defparameter mirt-tools::+home+ '" + directory_list(home) + ")");
   try {
     host::init_module(test::open_module("mirt_tools"));
     FAIL() << "the load must stop";

@@ -78,7 +78,7 @@ TEST_F(CableBuild, VolumeIsSectionAreaTimesCentrelineLength) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.uid) + " " + c.rows);
     std::string name = "\"/cable" + std::to_string(++n) + "\"";
-    run("(lay-out " + std::string(c.rows) + " :rad " + std::to_string(c.rad) + ")");
+    step("(lay-out " + std::string(c.rows) + " :rad " + std::to_string(c.rad) + ")");
     double length = number("(centreline)");
     ASSERT_NE(run("(build " + name + " :uid \"" + c.uid + "\" :row " + std::to_string(c.row) + " :rad " +
                   std::to_string(c.rad) + ")"),
@@ -93,7 +93,7 @@ TEST_F(CableBuild, VolumeIsSectionAreaTimesCentrelineLength) {
 // A part and an assembly are both cables that read back with their shape,
 // size, path and connectors; the assembly's answer is its cable member.
 TEST_F(CableBuild, PartAndAssemblyReadBackAsCables) {
-  run("(lay-out '((0 0 0) (200 0 0) (200 150 0)))");
+  step("(lay-out '((0 0 0) (200 0 0) (200 150 0)))");
   EXPECT_EQ(run("(host-inq-obj-pathname (build \"/cable1\" :conn1-data '(:name \"plug\") :conn2-data '(:name "
                 "\"plug\")))"),
             "\"/cable1\"");
@@ -105,12 +105,12 @@ TEST_F(CableBuild, PartAndAssemblyReadBackAsCables) {
     EXPECT_NE(run(std::string("(kro-cable-obj-p (host-pathname-to-obj ") + name + "))"), "NIL") << name;
   EXPECT_EQ(run("(kro-cable-obj-p (host-pathname-to-obj \"/cable2/Cable\"))"), "NIL");
 
-  run("(init-cable-vars)");
-  run("(kro-read-cable-data (host-pathname-to-obj \"/cable2\"))");
+  step("(init-cable-vars)");
+  step("(kro-read-cable-data (host-pathname-to-obj \"/cable2\"))");
   EXPECT_EQ(run("(mapcar #'get-cable-var '(:shape-uid :cable_dia :build_method :conn1 :conn2))"),
             "(\"Round\" \"8\" :ASSY \"plug\" \"0000-0000\")");
   EXPECT_EQ(run("(list (kro-num-table-rows) (xyz (get-cable-point :last)))"), "(3 (200.0 150.0 0.0))");
-  run("(kro-read-cable-data (host-pathname-to-obj \"/cable1\"))");
+  step("(kro-read-cable-data (host-pathname-to-obj \"/cable1\"))");
   EXPECT_EQ(run("(mapcar #'get-cable-var '(:cable_dia :build_method :conn2))"), "(\"6\" :PART \"plug\")");
   // The stored points are the cable's own: the L as it was laid out.
   EXPECT_EQ(run("(mapcar (lambda (r) (subseq r 1 4)) (getf (kro::get-kro-cable-attr (host-pathname-to-obj "
@@ -122,7 +122,7 @@ TEST_F(CableBuild, PartAndAssemblyReadBackAsCables) {
 // A rebuild of the same cable at a new size leaves only the new solid: the
 // volume is the new size's, and two end faces carry markers.
 TEST_F(CableBuild, RebuildAtANewSizeReplacesTheSolid) {
-  run("(lay-out '((0 0 0) (200 0 0)))");
+  step("(lay-out '((0 0 0) (200 0 0)))");
   double length = number("(centreline)");
   ASSERT_NE(run("(build \"/cable1\" :row 0)"), "NIL");
   EXPECT_NEAR(number("(volume \"/cable1\")") / (M_PI * 4 * length), 1.0, 1e-6);
@@ -141,7 +141,7 @@ TEST_F(CableBuild, RebuildAtANewSizeReplacesTheSolid) {
 // Two builds from one wire outside the dialog: the path is read before the
 // cable state is made anew, so the second finds it too.
 TEST_F(CableBuild, EveryBuildFromAWireFindsItsPath) {
-  run("(defvar *wire* (lay-out '((0 0 0) (100 0 0))))");
+  step("(defvar *wire* (lay-out '((0 0 0) (100 0 0))))");
   ASSERT_NE(run("(build \"/cable1\")"), "NIL") << (errors().empty() ? "" : errors().back());
   ASSERT_NE(run("(build \"/cable2\")"), "NIL") << (errors().empty() ? "" : errors().back());
   ASSERT_NE(run("(build \"/cable3\" :wire-feedback *wire*)"), "NIL") << (errors().empty() ? "" : errors().back());
@@ -153,8 +153,8 @@ TEST_F(CableBuild, EveryBuildFromAWireFindsItsPath) {
 // Every registered shape builds from arguments, under inch units too, and
 // its size text is that shape's, in the user's units.
 TEST_F(CableBuild, ArgumentsOfAnyShapeMakeTheCableState) {
-  run("(host-set-user-units :length :inch)");
-  run("(lay-out '((0 0 0) (200 0 0)) :rad 20)");
+  step("(host-set-user-units :length :inch)");
+  step("(lay-out '((0 0 0) (200 0 0)) :rad 20)");
   ASSERT_NE(run("(build \"/flat\" :uid \"Flat\" :row 1 :rad 20)"), "NIL") << (errors().empty() ? "" : errors().back());
   EXPECT_EQ(run("(list (get-cable-var :shape-uid) (get-cable-var :current-shape-params))"),
             "(\"Flat\" (:WIDTH 20 :HEIGHT 2 :MIN_STR_DIST 20))");
@@ -205,8 +205,8 @@ TEST_F(CableBuild, EveryFailedBuildLeavesTheModelAsItWas) {
     // The functions a case redefines are the real ones again for the next.
     test::Restore keep;
     keep.function("OLI", "UNITE_3D").function("LUMO-CABLES", "IS-PATH-ELEM");
-    test::printed("(in-package \"LUMO-CABLES\") (defvar *wire* nil)");
-    run("(setf *wire* (lay-out '((0 0 0) (100 0 0) (100 100 0))))");
+    test::step("(in-package \"LUMO-CABLES\") (defvar *wire* nil)");
+    step("(setf *wire* (lay-out '((0 0 0) (100 0 0) (100 100 0))))");
     if (*c.setup) {
       std::string done = run(c.setup);
       ASSERT_EQ(done.rfind("ERROR", 0), std::string::npos) << done;
@@ -219,7 +219,7 @@ TEST_F(CableBuild, EveryFailedBuildLeavesTheModelAsItWas) {
     EXPECT_NE(errors().back().find(c.message), std::string::npos) << errors().back();
   }
   // With the real functions back, the next build with a connector goes through.
-  run("(setf *wire* (lay-out '((0 0 0) (100 0 0) (100 100 0))))");
+  step("(setf *wire* (lay-out '((0 0 0) (100 0 0) (100 100 0))))");
   host::message_log().clear();
   EXPECT_NE(run("(build \"/c\" :conn1-data '(:name \"plug\"))"), "NIL") << (errors().empty() ? "" : errors().back());
 }
@@ -255,8 +255,8 @@ TEST_F(CableBuild, ArgumentsOfAWrongKindAreRefusedInWords) {
       {"\"/w6\" :conn2-data 5",
        "The connector data for :conn2 must be a property list of :name, :color and :rot-angle"},
   };
-  test::printed("(in-package \"LUMO-CABLES\") (defvar *wire* nil)");
-  run("(setf *wire* (lay-out '((0 0 0) (100 0 0) (100 100 0))))");
+  test::step("(in-package \"LUMO-CABLES\") (defvar *wire* nil)");
+  step("(setf *wire* (lay-out '((0 0 0) (100 0 0) (100 100 0))))");
   const std::string before = run("(digest)");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.build);
@@ -279,8 +279,9 @@ TEST_F(CableBuild, ArgumentsOfAWrongKindAreRefusedInWords) {
 // whatever the segments' lengths: the build says so and what to do (not that
 // the segments are too short), and leaves the model as it was.
 TEST_F(CableBuild, ABendOutOfItsPlaneIsToldAtTheBuild) {
-  test::printed("(in-package \"LUMO-CABLES\") (defvar *wire* nil)");
-  run("(progn (init-cable-vars) (set-cable-var :bend_rad 30)"
+  test::step("(in-package \"LUMO-CABLES\") (defvar *wire* nil)");
+  step(
+      "(progn (init-cable-vars) (set-cable-var :bend_rad 30)"
       " (update-table-with-points-rad-list (list (list (pt 0 0 0) 30 :line) (list (pt 300 0 0) 30 :line)"
       "  (list (pt 300 300 0) 30 :line) (list (list (pt 450 400 50) (pt 600 300 0)) 30 :spline-arc)"
       "  (list (pt 600 600 0) 30 :line)))"
@@ -300,7 +301,7 @@ TEST_F(CableBuild, ABendOutOfItsPlaneIsToldAtTheBuild) {
 // their distance or percentage puts them, from either end; a component off
 // the cable or without a part file is told and left out.
 TEST_F(CableBuild, ConnectorsAndComponentsSitWhereTheirDistancesPutThem) {
-  run("(lay-out '((0 0 0) (200 0 0) (200 150 0)))");
+  step("(lay-out '((0 0 0) (200 0 0) (200 150 0)))");
   double length = number("(centreline)");
   std::string built =
       run("(build \"/cable1\" :build-method :assy :conn1-data '(:name \"plug\") :conn2-data '(:name \"plug\")"
@@ -327,10 +328,11 @@ TEST_F(CableBuild, ConnectorsAndComponentsSitWhereTheirDistancesPutThem) {
 // A component that breaks a design rule asks: :no undoes every component of
 // this build and brings back those of the build before; :yes places it.
 TEST_F(CableBuild, AComponentThatBreaksARuleAsks) {
-  run("(lay-out '((0 0 0) (200 0 0)))");
-  run("(defun clips (&rest dists) (mapcar (lambda (d) (list :component \"clip\" :dist_len d :dist_type :distance "
+  step("(lay-out '((0 0 0) (200 0 0)))");
+  step(
+      "(defun clips (&rest dists) (mapcar (lambda (d) (list :component \"clip\" :dist_len d :dist_type :distance "
       ":from_end :start)) dists))");
-  run("(defun places () (mapcar #'origin-of (cdr (host-inq-obj-children (host-pathname-to-obj \"/c\")))))");
+  step("(defun places () (mapcar #'origin-of (cdr (host-inq-obj-children (host-pathname-to-obj \"/c\")))))");
   ASSERT_NE(run("(build \"/c\" :build-method :assy :comp-list (clips 100))"), "NIL");
   EXPECT_EQ(run("(places)"), "((100.0 0.0 0.0))");
   // The person's answer waits in the input buffer, as typed after the build.
@@ -348,16 +350,17 @@ TEST_F(CableBuild, AComponentThatBreaksARuleAsks) {
 // the cable's axis; with tip distances modelled, the cable is shortened at
 // that end by the catalog's tip distance (3 mm for the plug).
 TEST_F(CableBuild, ConnectorsTurnAndShortenTheCable) {
-  run("(lay-out '((0 0 0) (200 0 0)))");
-  run("(setq *kro-model-tip-dist* t)");
+  step("(lay-out '((0 0 0) (200 0 0)))");
+  step("(setq *kro-model-tip-dist* t)");
   ASSERT_NE(run("(build \"/c\" :build-method :assy :conn1-data (list :name \"plug\" :rot-angle (/ pi 2)))"), "NIL");
   EXPECT_NEAR(number("(volume \"/c/Cable\")") / (M_PI * 9 * 197), 1.0, 1e-6);
-  run("(defun axis (x y z) (xyz (host-dir-xform (pt x y z) :source-space (host-pathname-to-obj \"/c/plug\") "
+  step(
+      "(defun axis (x y z) (xyz (host-dir-xform (pt x y z) :source-space (host-pathname-to-obj \"/c/plug\") "
       ":dest-space :global)))");
   // Its z axis points out of the cable, its x axis turned from -z by a quarter turn about +x.
   EXPECT_EQ(run("(list (origin-of (host-pathname-to-obj \"/c/plug\")) (axis 0 0 1) (axis 1 0 0))"),
             "((0.0 0.0 0.0) (-1.0 0.0 0.0) (0.0 1.0 0.0))");
-  run("(setq *kro-model-tip-dist* nil)");
+  step("(setq *kro-model-tip-dist* nil)");
   ASSERT_NE(run("(build \"/d\" :build-method :assy :conn1-data '(:name \"plug\"))"), "NIL");
   EXPECT_NEAR(number("(volume \"/d/Cable\")") / (M_PI * 9 * 200), 1.0, 1e-6);
   EXPECT_TRUE(errors().empty()) << errors().front();
@@ -368,12 +371,13 @@ TEST_F(CableBuild, ConnectorsTurnAndShortenTheCable) {
 // the orientation direction); resolutions are matched for a part build only,
 // the finer part lowered to the coarser.
 TEST_F(CableBuild, CatalogPartFilesAreFoundPlacedAndMatched) {
-  run("(defvar *parts* (format nil \"~A/parts\" *lumocabledir*))");
+  step("(defvar *parts* (format nil \"~A/parts\" *lumocabledir*))");
   EXPECT_EQ(run("(mapcar (lambda (n) (let ((f (check-comp-file-exist (format nil \"~A/~A\" *parts* n)))) (and f "
                 "(pathname-type f)))) "
                 "'(\"clip\" \"plug\" \"none\"))"),
             "(\"pkg\" \"pkg\" NIL)");
-  run("(defun axes (item) (mapcar (lambda (v) (xyz (host-dir-xform v :source-space item :dest-space :global)))"
+  step(
+      "(defun axes (item) (mapcar (lambda (v) (xyz (host-dir-xform v :source-space item :dest-space :global)))"
       "  (list (pt 1 0 0) (pt 0 0 1))))");
   struct Case {
     const char* direction;
@@ -391,13 +395,13 @@ TEST_F(CableBuild, CatalogPartFilesAreFoundPlacedAndMatched) {
                   c.direction + ") (list (origin-of item) (axes item)))"),
               c.placed);
   }
-  run("(create_part :name \"cable\") (set_part_resolution :mypart \"/cable\" :resol_number 1e-3)");
-  run("(defvar *item* (kro-load-obj-file (format nil \"~A/plug\" *parts*)))");
-  run("(set_part_resolution :mypart *item* :resol_number 1e-2)");
-  run("(set-cable-var :build_method :assy)");
+  step("(create_part :name \"cable\") (set_part_resolution :mypart \"/cable\" :resol_number 1e-3)");
+  step("(defvar *item* (kro-load-obj-file (format nil \"~A/plug\" *parts*)))");
+  step("(set_part_resolution :mypart *item* :resol_number 1e-2)");
+  step("(set-cable-var :build_method :assy)");
   EXPECT_EQ(run("(kro-match-resolution *item* (host-pathname-to-obj \"/cable\"))"), "T");
   EXPECT_EQ(run("(host-inq-part-geo-resolution \"/cable\")"), "0.001");
-  run("(set-cable-var :build_method :part)");
+  step("(set-cable-var :build_method :part)");
   host::message_log().clear();
   EXPECT_EQ(run("(kro-match-resolution *item* (host-pathname-to-obj \"/cable\"))"), "T");
   EXPECT_EQ(run("(host-inq-part-geo-resolution \"/cable\")"), "0.01");
@@ -410,10 +414,12 @@ TEST_F(CableBuild, CatalogPartFilesAreFoundPlacedAndMatched) {
 // function that fails shows its message and leaves the last good profile
 // drawn, so a later sweep still has one.
 TEST_F(CableBuild, TheProfileLeavesTheDesignersWorkplaneAndMode) {
-  run("(lay-out '((0 0 0) (100 0 0)))");
-  run("(create_workplane :new :name \"mine\" :owner \"/\" :pt_dir :origin (pt 0 0 50) :normal (pt 0 0 1))"
+  step("(lay-out '((0 0 0) (100 0 0)))");
+  step(
+      "(create_workplane :new :name \"mine\" :owner \"/\" :pt_dir :origin (pt 0 0 50) :normal (pt 0 0 1))"
       "(geometry_mode :construction)");
-  run("(defun draw-nothing (p) (declare (ignore p)) (values :error \"cannot draw\"))"
+  step(
+      "(defun draw-nothing (p) (declare (ignore p)) (values :error \"cannot draw\"))"
       "(kro-register-cable \"Broken\" :function 'draw-nothing :columns '(:diameter) :displaycolumns '(:diameter)"
       " :types '(:length) :units '(:mm) :contents '((6)))");
   const char* state =
@@ -422,7 +428,7 @@ TEST_F(CableBuild, TheProfileLeavesTheDesignersWorkplaneAndMode) {
   EXPECT_EQ(run("(kro-draw-profile :shape-uid \"Round\" :shape-params '(:diameter 8))"), "T");
   EXPECT_EQ(run(state), "(\"/mine\" :CONSTRUCTION T T)");
   EXPECT_TRUE(errors().empty()) << errors().front();
-  run("(set-cable-var :shape-uid \"Broken\")");
+  step("(set-cable-var :shape-uid \"Broken\")");
   EXPECT_EQ(run("(kro-draw-profile :shape-uid \"Broken\" :shape-params '(:diameter 6))"), "NIL");
   EXPECT_EQ(errors(), std::vector<std::string>{"cannot draw"});
   EXPECT_EQ(run(state), "(\"/mine\" :CONSTRUCTION T T)");
@@ -433,15 +439,15 @@ TEST_F(CableBuild, TheProfileLeavesTheDesignersWorkplaneAndMode) {
 // "Conn1": found by name and coloured by it, and turned by it inside the
 // part, where its faces keep the colour they were given.
 TEST_F(CableBuild, AUnitedConnectorIsItsFeature) {
-  run("(lay-out '((0 0 0) (200 0 0)))");
+  step("(lay-out '((0 0 0) (200 0 0)))");
   ASSERT_NE(run("(build \"/c\" :conn1-data '(:name \"plug\" :color 7))"), "NIL");
-  run("(defun conn1 () (select_by_name :s_feature \"/c/Conn1\"))");
+  step("(defun conn1 () (select_by_name :s_feature \"/c/Conn1\"))");
   EXPECT_EQ(run("(list (< 0 (length (conn1))) (remove-duplicates (mapcar #'host-inq-face-color (conn1))) "
                 "(select_by_name :s_feature \"/c/Conn2\"))"),
             "(T (7) NIL)");
-  run("(set_face_color :by_feature (conn1) 9)");
+  step("(set_face_color :by_feature (conn1) 9)");
   EXPECT_EQ(run("(remove-duplicates (mapcar #'host-inq-face-color (conn1)))"), "(9)");
-  run("(set-kro-cable-var-part (host-pathname-to-obj \"/c\"))");
+  step("(set-kro-cable-var-part (host-pathname-to-obj \"/c\"))");
   double before = number("(volume \"/c\")");
   EXPECT_EQ(run("(host-inq-obj-pathname (kro-rotate-item :conn1 0.5 (pt 0 0 0) (pt 1 0 0)))"), "\"/c\"");
   EXPECT_NEAR(number("(volume \"/c\")") / before, 1.0, 1e-9);  // the plug is round
@@ -454,22 +460,24 @@ TEST_F(CableBuild, AUnitedConnectorIsItsFeature) {
 // the faces across its edges. An end whose face is gone keeps the other
 // end's colouring.
 TEST_F(CableBuild, EachEndTakesItsConnectorColour) {
-  run("(setq *kro-color-cable-ends* t)");
-  run("(defun colour-at (name p) (host-inq-face-color (car (get_selection :select :selected_part "
+  step("(setq *kro-color-cable-ends* t)");
+  step(
+      "(defun colour-at (name p) (host-inq-face-color (car (get_selection :select :selected_part "
       "(host-pathname-to-obj name) :face_3d p))))");
-  run("(lay-out '((0 0 0) (200 0 0)))");
+  step("(lay-out '((0 0 0) (200 0 0)))");
   ASSERT_NE(run("(build \"/two\" :cable-color 1 :conn1-data '(:color 2) :conn2-data '(:color 3))"), "NIL");
   EXPECT_EQ(run("(list (colour-at \"/two\" (pt 0 0 0)) (colour-at \"/two\" (pt 200 0 0)) "
                 "(colour-at \"/two\" (pt 100 3 0)))"),
             "(2 3 1)");
-  run("(lay-out '((0 0 0) (200 0 0) (200 150 0)))");
+  step("(lay-out '((0 0 0) (200 0 0) (200 150 0)))");
   ASSERT_NE(run("(build \"/three\" :cable-color 1 :conn1-data '(:color 2) :conn2-data '(:color 3))"), "NIL");
   // The faces across the begin face's edges: the cable's mantle at the start.
   EXPECT_EQ(run("(list (colour-at \"/three\" (pt 0 0 0)) (colour-at \"/three\" (pt 100 3 0)) "
                 "(colour-at \"/three\" (pt 203 100 0)))"),
             "(1 2 3)");
   // The begin face without its marker: the end is coloured all the same.
-  run("(let ((c (host-pathname-to-obj \"/two\"))) "
+  step(
+      "(let ((c (host-pathname-to-obj \"/two\"))) "
       "(host-detach-item-attribute (kro-select-start-end-faces c) \"kro-begin-face\" :attachment :contents) "
       "(kro-color-cable-ends c '(:name \"plug\" :color 4) '(:name \"plug\" :color 5)))");
   EXPECT_EQ(run("(list (colour-at \"/two\" (pt 0 0 0)) (colour-at \"/two\" (pt 200 0 0)))"), "(2 5)");
@@ -480,9 +488,9 @@ TEST_F(CableBuild, EachEndTakesItsConnectorColour) {
 // solid by area x distance; refusals are shown with the point, and with a
 // checkpoint given the model goes back to it.
 TEST_F(CableBuild, LiftingAnEndFace) {
-  run("(lay-out '((0 0 0) (100 0 0)))");
+  step("(lay-out '((0 0 0) (100 0 0)))");
   ASSERT_NE(run("(build \"/c\")"), "NIL");
-  run("(defun end-face () (nth-value 1 (kro-select-start-end-faces (host-pathname-to-obj \"/c\"))))");
+  step("(defun end-face () (nth-value 1 (kro-select-start-end-faces (host-pathname-to-obj \"/c\"))))");
   double before = number("(volume \"/c\")");
   EXPECT_EQ(run("(kro-lift-face :linear :face (end-face) :distance 10)"), "T");
   EXPECT_NEAR(number("(volume \"/c\")") - before, M_PI * 9 * 10, 1e-6 * before);
@@ -517,14 +525,14 @@ TEST_F(CableBuild, LiftingAnEndFace) {
 // profile, preview and current cable part; outside, it removes its profile
 // and lets the cable part go.
 TEST_F(CableBuild, InsideTheDialogTheBuildLeavesTheDialogsState) {
-  run("(lay-out '((0 0 0) (200 0 0)))");
-  run("(set-cable-var :conn1 \"kept\")");
-  run("(defun oli::host-inq-curr-cmds () (list \"RIGID_CABLE\"))");
+  step("(lay-out '((0 0 0) (200 0 0)))");
+  step("(set-cable-var :conn1 \"kept\")");
+  step("(defun oli::host-inq-curr-cmds () (list \"RIGID_CABLE\"))");
   ASSERT_NE(run("(build \"/in\")"), "NIL") << (errors().empty() ? "" : errors().back());
   EXPECT_EQ(run("(list (get-cable-var :conn1) (host-inq-obj-pathname (kro-profile)) "
                 "(host-inq-obj-pathname (get-kro-cable-var-part)) (not (null (get-kro-var-wire-feedback))))"),
             "(\"kept\" \"/rigid_cable_wp\" \"/in\" T)");
-  run("(defun oli::host-inq-curr-cmds () nil)");
+  step("(defun oli::host-inq-curr-cmds () nil)");
   ASSERT_NE(run("(build \"/out\")"), "NIL");
   EXPECT_EQ(run("(list (get-cable-var :conn1) (kro-profile) (get-kro-cable-var-part))"), "(\"0000-0000\" NIL NIL)");
 }
@@ -533,26 +541,26 @@ TEST_F(CableBuild, InsideTheDialogTheBuildLeavesTheDialogsState) {
 // a write of one variable replaces only the stored state, putting a variable
 // the state lacks in front.
 TEST_F(CableBuild, TheCableDataAttributeIsWrittenWholeOrByVariable) {
-  run("(lay-out '((0 0 0) (200 0 0)))");
+  step("(lay-out '((0 0 0) (200 0 0)))");
   ASSERT_NE(run("(build \"/c\" :build-method :assy)"), "NIL");
-  run("(defun stored () (kro::get-kro-cable-attr (host-pathname-to-obj \"/c\")))");
+  step("(defun stored () (kro::get-kro-cable-attr (host-pathname-to-obj \"/c\")))");
   EXPECT_EQ(run("(length (getf (stored) :points))"), "2");
-  run("(set-kro-cable-var-part (host-pathname-to-obj \"/c\"))");
-  run("(set-cable-var :bend_rad 45)");
-  run("(kro-attach-cable-data :cable-var :bend_rad)");
+  step("(set-kro-cable-var-part (host-pathname-to-obj \"/c\"))");
+  step("(set-cable-var :bend_rad 45)");
+  step("(kro-attach-cable-data :cable-var :bend_rad)");
   EXPECT_EQ(run("(list (getf (getf (stored) :prop_list) :bend_rad) (length (getf (stored) :points)))"), "(45 2)");
-  run("(kro-attach-cable-data :cable-var :no-such-var)");
+  step("(kro-attach-cable-data :cable-var :no-such-var)");
   EXPECT_EQ(run("(subseq (getf (stored) :prop_list) 0 2)"), "(:NO-SUCH-VAR NIL)");
-  run("(kro-remove-ltab-row :all)");
-  run("(kro-attach-cable-data)");
+  step("(kro-remove-ltab-row :all)");
+  step("(kro-attach-cable-data)");
   EXPECT_EQ(run("(list (getf (stored) :points) (length (stored)))"), "(NIL 4)");
-  run("(set-kro-cable-var-part nil)");
+  step("(set-kro-cable-var-part nil)");
   EXPECT_EQ(run("(kro-attach-cable-data)"), "NIL");
 }
 
 // The host answers the volume of a part's solid, and refuses a part without one.
 TEST_F(CableBuild, PartVolumeNeedsASolid) {
-  run("(create_part :name \"empty\")");
+  step("(create_part :name \"empty\")");
   EXPECT_NE(run("(host-inq-part-volume \"/empty\")").find("holds no solid"), std::string::npos);
 }
 

@@ -214,7 +214,7 @@ TEST_F(CableSave, ASaveThatCannotBeReadBackIsRefused) {
   std::string saved = file("kept.mdl");
   build_and_save(saved);
   auto size = fs::file_size(saved);
-  run("(oli::host-attach-item-attribute (host-pathname-to-obj \"/cable1\") \"note\" :values (list :f #'car))");
+  step("(oli::host-attach-item-attribute (host-pathname-to-obj \"/cable1\") \"note\" :values (list :f #'car))");
   std::string answer = run("(oli::host-save-model \"" + saved + "\")");
   EXPECT_NE(answer.find("\"note\""), std::string::npos) << answer;
   EXPECT_EQ(fs::file_size(saved), size);

@@ -85,7 +85,7 @@ TEST_F(PathEdges, BendsAtTheEdgesOfThePathBuildExactly) {
     SCOPED_TRACE(c.what);
     host::message_log().clear();
     std::string name = "\"/c" + std::to_string(++n) + "\"";
-    run(std::string("(defparameter *wire* (lay '") + c.rows + "))");
+    step(std::string("(defparameter *wire* (lay '") + c.rows + "))");
     ASSERT_TRUE(errors().empty()) << first_error();
     std::string laid = run("(table-points)");
     double length = number("(centreline)");
@@ -107,7 +107,7 @@ TEST_F(PathEdges, AHairThinBendIsBuiltStraight) {
   const double y = 100 * std::tan(turn);
   char rows[128];
   std::snprintf(rows, sizeof rows, "(lay '((0 0 0) (100 0 0) (200 %.17g 0)) :rad 2.5)", y);
-  run(rows);
+  step(rows);
   ASSERT_TRUE(errors().empty()) << first_error();
   EXPECT_EQ(run("(length (get-cable-path))"), "2");
   double length = number("(centreline)");
@@ -120,7 +120,8 @@ TEST_F(PathEdges, AHairThinBendIsBuiltStraight) {
 // have an arc of 1.4e-4 mm, shorter than the kernel sweeps: it is built
 // straight, and the cable with it.
 TEST_F(PathEdges, ANearStraightCornerTooShortToSweepIsBuiltStraight) {
-  run("(lay '((-81.5383733451103d0 257.9276465454121d0 38.732858677481616d0) "
+  step(
+      "(lay '((-81.5383733451103d0 257.9276465454121d0 38.732858677481616d0) "
       "(-149.9905488698612d0 473.9073097607077d0 70.71483714711127d0) "
       "(-216.57964433810116d0 684.0222637563946d0 101.82746355783112d0)) :rad 7.364241)");
   ASSERT_TRUE(errors().empty()) << first_error();
@@ -145,7 +146,7 @@ TEST_F(PathEdges, ATubeThatPassesThroughItselfIsRefused) {
     SCOPED_TRACE(c.lift);
     host::message_log().clear();
     std::string z = std::to_string(c.lift);
-    run("(lay '((0 0 0) (200 0 0) (200 100 0) (100 100 " + z + ") (100 -100 " + z + ")))");
+    step("(lay '((0 0 0) (200 0 0) (200 100 0) (100 100 " + z + ") (100 -100 " + z + ")))");
     ASSERT_TRUE(errors().empty()) << first_error();
     std::string name = "\"/c" + std::to_string(++n) + "\"";
     std::string before = run("(host-model-digest)");
@@ -172,7 +173,7 @@ TEST_F(PathEdges, ATubeThatPassesThroughItselfIsRefused) {
 // One spline that loops back across its own start meets itself: the
 // refusal names that one stretch.
 TEST_F(PathEdges, ASplineThatCrossesItselfIsRefusedNamingIt) {
-  run("(lay '((0 0 0) (:spline ((100 0 0) (100 100 0) (50 100 0)) (50 -50 0)) (50 -150 0)))");
+  step("(lay '((0 0 0) (:spline ((100 0 0) (100 100 0) (50 100 0)) (50 -50 0)) (50 -150 0)))");
   ASSERT_TRUE(errors().empty()) << first_error();
   std::string before = run("(host-model-digest)");
   EXPECT_EQ(run("(build \"/loop\")"), "NIL");
@@ -203,7 +204,7 @@ TEST_F(PathEdges, PointsBeyondTheWorkingExtentAreRefusedWhereTheyEnter) {
 
   // Rows written by a program, rows whose segment length would overflow, and
   // a preview of such rows: refused before anything changes.
-  run("(lay '((0 0 0) (100 0 0) (100 100 0)))");
+  step("(lay '((0 0 0) (100 0 0) (100 100 0)))");
   const char* refused[] = {
       "(enter '((200 -100 100) (112.25 300 0) (1e9 0 0) (280 163.1 100)))",
       "(enter '((-1d308 0 0) (0 0 -1d308)))",
@@ -223,7 +224,7 @@ TEST_F(PathEdges, PointsBeyondTheWorkingExtentAreRefusedWhereTheyEnter) {
 
   // Within 100 m, with a leg of 10 m: laid out, previewed and built.
   host::message_log().clear();
-  run("(lay '((90000 0 0) (100000 0 0) (100000 10000 -10)))");
+  step("(lay '((90000 0 0) (100000 0 0) (100000 10000 -10)))");
   ASSERT_TRUE(errors().empty()) << first_error();
   double length = number("(centreline)");
   ASSERT_NE(run("(build \"/far\")"), "NIL") << first_error();

@@ -21,7 +21,7 @@ constexpr const char* kHelpers = R"LISP(
 )LISP";
 
 TEST_F(PathServices, PointsRadListToTableAndSelectedRows) {
-  test::printed(kHelpers);
+  test::step(kHelpers);
   // A spline row: its point is the last sub-point, the row keeps the whole list.
   EXPECT_EQ(test::printed("(progn (kro::update-table-with-points-rad-list"
                           "  (list (list (pt 0 0 0) 7 :line) (list (list (pt 5 5 0) (pt 10 0 0)) 9 :spline-arc)))"
@@ -30,7 +30,7 @@ TEST_F(PathServices, PointsRadListToTableAndSelectedRows) {
             "(((0.0 0.0 0.0) (10.0 0.0 0.0)) ((7 :LINE NIL) (9 :SPLINE-ARC ((5.0 5.0 0.0) (10.0 0.0 0.0)))))");
   EXPECT_EQ(test::printed("(list (kro::update-table-with-points-rad-list nil) (kro::kro-num-table-rows))"), "(NIL 0)");
 
-  test::printed(
+  test::step(
       "(path '((0 0 0) (10 0 0) (20 0 0) (30 0 0)))"
       "(host-create-dialog-shell \"KRO-POINTS\" :title \"Cable Points\")"
       "(host-append-grid-area \"KRO-POINTS-AA\" \"KRO-POINTS-2-GA\" :width 250 :height 170)"
@@ -38,19 +38,19 @@ TEST_F(PathServices, PointsRadListToTableAndSelectedRows) {
       "  :logicaltable kro::*kro-points-table* :columns '(:num :x_coor) :selectionmode :multiple-rows)");
   const char* selection = "(list (kro::kro-get-selected-row-nums) (kro::kro-get-selected-row-num))";
   EXPECT_EQ(test::printed(selection), "(NIL NIL)");
-  test::printed("(host-set-display-table-selection \"KRO-POINTS-21-DT\" :row 3 :callaction nil)");
+  test::step("(host-set-display-table-selection \"KRO-POINTS-21-DT\" :row 3 :callaction nil)");
   EXPECT_EQ(test::printed(selection), "((3) 3)");
-  test::printed("(host-set-display-table-selection \"KRO-POINTS-21-DT\" :row 1 :callaction nil :mode :add)");
+  test::step("(host-set-display-table-selection \"KRO-POINTS-21-DT\" :row 1 :callaction nil :mode :add)");
   EXPECT_EQ(test::printed(selection), "((3 1) 3)");
-  test::printed("(host-set-user-units :length :inch)");
+  test::step("(host-set-user-units :length :inch)");
   EXPECT_EQ(test::printed("(kro::kro-get-selected-row)"),
             test::printed("(host-get-display-table-selection \"KRO-POINTS-21-DT\" :units :external)"));
 }
 
 TEST_F(PathServices, PolylineRestoreAndInterpolationPoints) {
-  test::printed(kHelpers);
+  test::step(kHelpers);
   // Multi-bend: an arc row of radius 5 between straight rows of radius 7.
-  test::printed(
+  test::step(
       "(kro::set-cable-var :multi-bend t)"
       "(kro::update-table-with-points-rad-list"
       "  (list (list (pt 0 0 0) 7 :line) (list (list (pt 50 20 0) (pt 100 0 0)) 5 :circular-arc)"
@@ -71,7 +71,7 @@ TEST_F(PathServices, PolylineRestoreAndInterpolationPoints) {
       "(1 T)");
 
   // Saved contents put back; the preview follows.
-  test::printed(
+  test::step(
       "(defvar *saved* (kro::update-table-with-points-rad-list"
       "  (list (list (pt 0 0 0) 0 :line) (list (list (pt 30 10 0) (pt 60 -10 0) (pt 90 0 0)) 0 :spline-arc))))"
       "(path '((0 0 0) (5 5 5)))");
@@ -79,11 +79,11 @@ TEST_F(PathServices, PolylineRestoreAndInterpolationPoints) {
       test::printed(
           "(list (kro::kro-restore-points *saved*) (coords) (kro::get-kro-var :spline-mode) (length (wire-parts)))"),
       "(T ((0.0 0.0 0.0) (90.0 0.0 0.0)) NIL 1)");
-  test::printed("(kro::set-kro-var :spline-mode 7)");
+  test::step("(kro::set-kro-var :spline-mode 7)");
   EXPECT_EQ(test::printed("(list (kro::kro-restore-points *saved*) (kro::get-kro-var :spline-mode))"), "(T 3)");
 
   // A new interpolation point goes where it lies along the spline.
-  test::printed(
+  test::step(
       "(defvar *spline* (car (kro::get-cable-path)))"
       "(defun s (p) (kro::calc-s-pos *spline* p))"
       "(defun on-spline (s) (getf (host-inq-edge-pnt *spline* :s s :dest-space :global) :coordinates))"
@@ -105,7 +105,7 @@ TEST_F(PathServices, PolylineRestoreAndInterpolationPoints) {
             "(NIL ((30.0 10.0 0.0) (60.0 -10.0 0.0) (90.0 0.0 0.0)))");
 
   // The preview's vertices as the selection check functions see them.
-  test::printed(
+  test::step(
       "(defun vertex (p) (get_selection :single_selection :select :selected_part (kro::get-kro-var-wire-feedback)"
       "  :vertex_3d p))");
   EXPECT_EQ(test::printed(
@@ -117,11 +117,11 @@ TEST_F(PathServices, PolylineRestoreAndInterpolationPoints) {
 }
 
 TEST_F(PathServices, DirectionOfThePathAtAPoint) {
-  test::printed(kHelpers);
+  test::step(kHelpers);
   for (const char* rad : {"0", "10"}) {
     SCOPED_TRACE(rad);
-    test::printed(std::string("(path '((0 0 0) (100 0 0) (100 100 0)) :rad ") + rad +
-                  ") (kro::turn-cable-points-feedback-on)");
+    test::step(std::string("(path '((0 0 0) (100 0 0) (100 100 0)) :rad ") + rad +
+               ") (kro::turn-cable-points-feedback-on)");
     // Out of the first point, into and out of the corner, into the last point.
     EXPECT_EQ(
         test::printed("(list (dir (pt 0 0 0) 1) (dir (pt 0 0 0) 7) (dir (pt 100 0 0) 1 :side :end) (dir (pt 100 0 0) 2)"
@@ -133,8 +133,7 @@ TEST_F(PathServices, DirectionOfThePathAtAPoint) {
   EXPECT_EQ(errors(), std::vector<std::string>{"get-path-dir: no vertex at 50,0,0"});
   EXPECT_EQ(test::printed("(kro::get-path-dir-from-edge nil)"), "NIL");
   // A failing lookup's error reaches the caller with its text as it stands.
-  test::printed(
-      "(defun kro::kro-does-point-on-fdbk-exist (&rest args) (declare (ignore args)) (error \"no ~~A here\"))");
+  test::step("(defun kro::kro-does-point-on-fdbk-exist (&rest args) (declare (ignore args)) (error \"no ~~A here\"))");
   EXPECT_EQ(test::printed("(dir (pt 0 0 0) 1)"), "ERROR: no ~A here");
 }
 
@@ -146,8 +145,8 @@ TEST_F(PathServices, DirectionOfThePathAtAPoint) {
 // turned about the z axis. The point asked just before and just after each
 // change (probe) is the one whose answer the change alters.
 TEST_F(PathServices, TheSegmentAPointLiesOnFollowsThePreview) {
-  test::printed(kHelpers);
-  test::printed(
+  test::step(kHelpers);
+  test::step(
       "(path '((0 0 0) (100 0 0) (100 100 0) (200 100 0) (200 0 0) (300 0 0) (300 100 0)) :rad 10)"
       "(kro::turn-cable-points-feedback-on)"
       "(defun on (x y z) (kro::check-point (pt x y z)))");
@@ -168,7 +167,7 @@ TEST_F(PathServices, TheSegmentAPointLiesOnFollowsThePreview) {
   for (const Step& s : steps) {
     SCOPED_TRACE(s.change);
     std::string probe = std::string("(on ") + s.probe + ")";
-    test::printed(probe);
+    test::step(probe);
     std::string changed = test::printed(s.change);
     ASSERT_EQ(changed.rfind("ERROR", 0), std::string::npos) << changed;
     EXPECT_EQ(test::printed("(list " + probe + probe + "(on 100 50 0) (on 120 50 0) (on -50 120 0))"), s.answers);

@@ -43,22 +43,23 @@ class PreviewServices : public test::SampleCatalogs {
 // fresh copy of the same size draws nothing. The designer's workplane, off the
 // viewport's drawlist, and construction mode are as they were.
 TEST_F(PreviewServices, TheProfileFollowsPointsShapeAndSize) {
-  run("(create_workplane :new :name \"mine\" :owner \"/\" :pt_dir :origin (pt 0 0 50) :normal (pt 0 0 1))"
+  step(
+      "(create_workplane :new :name \"mine\" :owner \"/\" :pt_dir :origin (pt 0 0 50) :normal (pt 0 0 1))"
       "(remove_from_vp_drawlist (host-inq-current-vp) (host-pathname-to-obj \"/mine\"))"
       "(geometry_mode :construction)");
-  run("(choose 0 :angle (/ pi 2))");
-  run("(lay-out '((10 0 0) (10 200 0)))");
+  step("(choose 0 :angle (/ pi 2))");
+  step("(lay-out '((10 0 0) (10 200 0)))");
   EXPECT_EQ(run("(list (profile-at) *drawn*)"), "(((10.0 0.0 0.0) (0.0 1.0 0.0)) 1)");
   // 20 x 2 turned a quarter: tall in the workplane's y.
   EXPECT_EQ(run("(inside 0 9 9 0)"), "(T NIL)");
-  run("(lay-out '((0 0 0) (0 0 100) (100 0 100)))");
+  step("(lay-out '((0 0 0) (0 0 100) (100 0 100)))");
   EXPECT_EQ(run("(list (profile-at) *drawn*)"), "(((0.0 0.0 0.0) (0.0 0.0 1.0)) 1)");
   const char* designer =
       "(list (kro-inq-curr-wp) (host-inq-geometry-mode) "
       "(host-inq-vp-drawlist-member-p (host-inq-current-vp) (host-pathname-to-obj \"/mine\")))";
   EXPECT_EQ(run(designer), "(\"/mine\" :CONSTRUCTION NIL)");
 
-  run("(choose 1 :angle (/ pi 2))");
+  step("(choose 1 :angle (/ pi 2))");
   EXPECT_EQ(run("(list (kro-preview-shape) *drawn* (inside 0 14 14 0))"), "(T 2 (T NIL))");
   EXPECT_EQ(run("(list (kro-preview-shape :shape-params (copy-list (size 1))) *drawn*)"), "(T 2)");
   EXPECT_EQ(run(designer), "(\"/mine\" :CONSTRUCTION NIL)");
@@ -69,15 +70,15 @@ TEST_F(PreviewServices, TheProfileFollowsPointsShapeAndSize) {
 // nothing, unless a place and a direction are given; the preview deleted
 // twice answers T, then NIL, and the next one draws anew.
 TEST_F(PreviewServices, TurningPlacingAndDeletingTheProfile) {
-  run("(choose 0)");
-  run("(lay-out '((0 0 0) (100 0 0)))");
+  step("(choose 0)");
+  step("(lay-out '((0 0 0) (100 0 0)))");
   EXPECT_EQ(run("(inside 9 0 0 9)"), "(T NIL)");
-  run("(kro-rotate-shape (/ pi 4)) (kro-rotate-shape (/ pi 4))");
+  step("(kro-rotate-shape (/ pi 4)) (kro-rotate-shape (/ pi 4))");
   EXPECT_EQ(run("(inside 9 0 0 9)"), "(NIL T)");
   EXPECT_EQ(run("(list (kro-delete-preview-shape) (kro-delete-preview-shape) (kro-rotate-shape 1) (kro-profile))"),
             "(T NIL NIL NIL)");
 
-  run("(lay-out '((0 0 0)))");
+  step("(lay-out '((0 0 0)))");
   EXPECT_EQ(run("(list (kro-preview-shape) (kro-profile))"), "(NIL NIL)");
   EXPECT_EQ(run("(list (kro-preview-shape :origin (pt 5 5 5) :dir (pt 0 0 -1)) (profile-at) *drawn*)"),
             "(T ((5.0 5.0 5.0) (0.0 0.0 -1.0)) 2)");
@@ -89,7 +90,7 @@ TEST_F(PreviewServices, TurningPlacingAndDeletingTheProfile) {
 // A shape without a registered function has nothing to draw: no workplane
 // appears and nothing is shown at every point change.
 TEST_F(PreviewServices, AShapeWithoutAFunctionShowsNothing) {
-  run("(set-cable-var :shape-uid \"Unregistered\")");
+  step("(set-cable-var :shape-uid \"Unregistered\")");
   std::string digest = run("(host-model-digest)");
   EXPECT_EQ(run("(kro-preview-shape :origin (pt 0 0 0) :dir (pt 1 0 0))"), "NIL");
   EXPECT_EQ(run("(list (kro-profile) (host-model-digest))"), "(NIL " + digest + ")");
@@ -101,33 +102,34 @@ TEST_F(PreviewServices, AShapeWithoutAFunctionShowsNothing) {
 // before the put-back keeps the mode saved by the first, so picking comes
 // back on; a put-back with nothing saved leaves picking as it is.
 TEST_F(PreviewServices, TheCablePartLeavesTheViewportsWhileItsPathIsEdited) {
-  run("(lay-out '((0 0 0) (100 0 0)))");
-  run("(defvar *cable* (kro-build-rigid-cable \"/c1\" :shape-params (list :uid \"Round\" :params "
+  step("(lay-out '((0 0 0) (100 0 0)))");
+  step(
+      "(defvar *cable* (kro-build-rigid-cable \"/c1\" :shape-params (list :uid \"Round\" :params "
       "(host-read-logical-table-row \"Round\" :row 1 :units :internal) :bend-rad 30)))");
-  run("(modeler:open-viewport \"VP2\")");
-  run("(create_part :name \"other\")");
+  step("(modeler:open-viewport \"VP2\")");
+  step("(create_part :name \"other\")");
   EXPECT_EQ(run("(viewports)"), "(\"Viewport VP1 (current)\" \"Viewport VP2\" \"Front-first picking: on\")");
 
-  run("(kro-remove-part-from-drawlist *cable*)");
+  step("(kro-remove-part-from-drawlist *cable*)");
   EXPECT_EQ(run("(viewports)"),
             "(\"Viewport VP1 (current): off the drawlist /c1\" \"Viewport VP2: off the drawlist /c1\" "
             "\"Front-first picking: :CATCH off\")");
-  run("(kro-remove-part-from-drawlist *cable*)");
-  run("(kro-remove-part-from-drawlist (host-pathname-to-obj \"/other\"))");
-  run("(kro-add-part-to-drawlist *cable*)");
+  step("(kro-remove-part-from-drawlist *cable*)");
+  step("(kro-remove-part-from-drawlist (host-pathname-to-obj \"/other\"))");
+  step("(kro-add-part-to-drawlist *cable*)");
   EXPECT_EQ(run("(viewports)"), "(\"Viewport VP1 (current)\" \"Viewport VP2\" \"Front-first picking: :CATCH on\")");
 
   // A part that is no cable only switches picking; so does a cable while the
   // setting shows the whole cable.
-  run("(kro-remove-part-from-drawlist (host-pathname-to-obj \"/other\"))");
-  run("(kro-remove-part-from-drawlist (host-pathname-to-obj \"/other\"))");
+  step("(kro-remove-part-from-drawlist (host-pathname-to-obj \"/other\"))");
+  step("(kro-remove-part-from-drawlist (host-pathname-to-obj \"/other\"))");
   EXPECT_EQ(run("(viewports)"), "(\"Viewport VP1 (current)\" \"Viewport VP2\" \"Front-first picking: :CATCH off\")");
-  run("(kro-add-part-to-drawlist (host-pathname-to-obj \"/other\"))");
-  run("(setq *kro-display-cable-path-only* nil) (kro-remove-part-from-drawlist *cable*)");
+  step("(kro-add-part-to-drawlist (host-pathname-to-obj \"/other\"))");
+  step("(setq *kro-display-cable-path-only* nil) (kro-remove-part-from-drawlist *cable*)");
   EXPECT_EQ(run("(viewports)"), "(\"Viewport VP1 (current)\" \"Viewport VP2\" \"Front-first picking: :CATCH off\")");
-  run("(kro-add-part-to-drawlist *cable*)");
+  step("(kro-add-part-to-drawlist *cable*)");
 
-  run("(set-picking-front-first :catch :edge)");
+  step("(set-picking-front-first :catch :edge)");
   EXPECT_EQ(run("(list (kro-add-part-to-drawlist *cable*) (kro-remove-part-from-drawlist nil) "
                 "(inq-picking-front-first :catch))"),
             "(NIL NIL :EDGE)");
@@ -138,13 +140,13 @@ TEST_F(PreviewServices, TheCablePartLeavesTheViewportsWhileItsPathIsEdited) {
 // null vector and anything else leave the key as it was; a keyword not given
 // leaves its key alone.
 TEST_F(PreviewServices, CopilotDirections) {
-  run("(setq *kro-global-copilot-dir* nil)");
+  step("(setq *kro-global-copilot-dir* nil)");
   const char* dirs = "(let ((d *kro-global-copilot-dir*)) (list (xyz (getf d :first-dir)) (xyz (getf d :second-dir))))";
-  run("(kro-define-copilot-dirs :first-dir (pt 1 0 0) :second-dir (pt 0 1 0))");
+  step("(kro-define-copilot-dirs :first-dir (pt 1 0 0) :second-dir (pt 0 1 0))");
   EXPECT_EQ(run(dirs), "((1.0 0.0 0.0) (0.0 1.0 0.0))");
-  run("(kro-define-copilot-dirs :first-dir (pt 0 0 0) :second-dir 7)");
+  step("(kro-define-copilot-dirs :first-dir (pt 0 0 0) :second-dir 7)");
   EXPECT_EQ(run(dirs), "((1.0 0.0 0.0) (0.0 1.0 0.0))");
-  run("(kro-define-copilot-dirs :second-dir nil)");
+  step("(kro-define-copilot-dirs :second-dir nil)");
   EXPECT_EQ(run(dirs), "((1.0 0.0 0.0) NIL)");
   EXPECT_EQ(run("(length (kro-define-copilot-dirs :first-dir nil))"), "4");
   EXPECT_EQ(run(dirs), "(NIL NIL)");

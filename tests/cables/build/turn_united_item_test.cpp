@@ -83,8 +83,8 @@ class TurnUnitedItem : public test::SampleCatalogs {
     lay_out();
   }
   static void lay_out() {
-    run("(init-cable-vars)");
-    run("(lay-out '((0 0 0) (200 0 0) (200 150 0)))");
+    step("(init-cable-vars)");
+    step("(lay-out '((0 0 0) (200 0 0) (200 150 0)))");
   }
   void TearDown() override { fs::remove_all(dir_); }
   // The two parts are one solid: the same volume and nothing between them.
@@ -138,9 +138,9 @@ TEST_F(TurnUnitedItem, TurnedAfterUnitingIsTurnedBefore) {
 TEST_F(TurnUnitedItem, ColoursAndCheckpointsFollowTheTurn) {
   ASSERT_NE(run("(build \"/c\" \"clip\" \"plug\")"), "NIL");
   ASSERT_NE(run("(build \"/early\" \"clip\" \"plug\" 0.5)"), "NIL");
-  run("(set_face_color :by_feature (select_by_name :s_feature \"/c/Conn1\") 9)");
+  step("(set_face_color :by_feature (select_by_name :s_feature \"/c/Conn1\") 9)");
   std::string before = run("(digest)");
-  run("(defparameter *checkpoint* (host-set-model-checkpoint))");
+  step("(defparameter *checkpoint* (host-set-model-checkpoint))");
   ASSERT_NE(run("(turn \"/c\" 0.5)"), "NIL");
   EXPECT_EQ(run("(conn1-colours \"/c\")"), "(9)");
   std::string turned = run("(digest)");

@@ -21,7 +21,7 @@ class Catalogs : public ::testing::Test {
   void SetUp() override {
     test::load_module("lumo_cables");
     lisp::set_current_package(lisp::find_package("LUMO-CABLES"));
-    test::printed("(defun draw-section (params) (declare (ignore params)) :ok)");
+    test::step("(defun draw-section (params) (declare (ignore params)) :ok)");
     host::message_log().clear();
   }
   static std::string shape_rows() {
@@ -46,18 +46,18 @@ class Catalogs : public ::testing::Test {
 };
 
 TEST_F(Catalogs, ShapesKeepTheirFirstPlaceAndTakeTheirDefaults) {
-  test::printed("(setq *kro-cable-color* 255)");
-  test::printed("(kro-register-cable \"Round\" :function 'draw-section :materials '((\"PVC\" :def-color 1)))");
-  test::printed(
+  test::step("(setq *kro-cable-color* 255)");
+  test::step("(kro-register-cable \"Round\" :function 'draw-section :materials '((\"PVC\" :def-color 1)))");
+  test::step(
       "(kro-register-cable \"Flat\" :function 'draw-section :display-name \"Flat ribbon\" :allow-spline nil "
       ":bitmap \"polyline.bmp\")");
-  test::printed("(kro-register-cable \"Round\" :function 'draw-section :display-name \"Round cable\")");
+  test::step("(kro-register-cable \"Round\" :function 'draw-section :display-name \"Round cable\")");
   EXPECT_EQ(
       shape_rows(),
       "((:UID \"Round\" :FUNCTION DRAW-SECTION :BITMAP NIL :MATERIALS NIL :ALLOW-SPLINE T :DISPLAY-NAME "
       "\"Round cable\") (:UID \"Flat\" :FUNCTION DRAW-SECTION :BITMAP \"" MODULE_ROOT
       "/share/lumo_cables/bitmaps/polyline.bmp\" :MATERIALS NIL :ALLOW-SPLINE NIL :DISPLAY-NAME \"Flat ribbon\"))");
-  test::printed(
+  test::step(
       "(kro-register-cable \"Thin\" :function 'draw-section :materials '((\"PVC\" :def-color 1) (\"PE\" :def-color "
       "2)))");
   EXPECT_EQ(
@@ -90,7 +90,7 @@ TEST_F(Catalogs, ARefusedShapeFunctionLeavesOnlyTheEmptyConnectorTable) {
 // with a message naming the call and leaves no shape row; the loading goes on.
 // A shape registered again keeps its connector catalog.
 TEST_F(Catalogs, MalformedShapesAreRefusedAndAgainRegisteredShapesKeepTheirConnectors) {
-  test::printed(
+  test::step(
       "(kro-register-cable \"Round\" :function 'draw-section :columns '(:d) :types '(:length) :contents '((4)))");
   ASSERT_EQ(connectors("", "", "(list 1 \"plug\" \"Plug\" 4 \"a\" 5 2 10 3)"), "1");
   const std::string before = shape_rows();
@@ -107,7 +107,7 @@ TEST_F(Catalogs, MalformedShapesAreRefusedAndAgainRegisteredShapesKeepTheirConne
   EXPECT_EQ(test::printed("(list (host-logical-table-p \"Odd\") (host-get-logical-table-number-of-rows \"Round\") "
                           "(host-get-logical-table-number-of-rows \"Round-connectors\"))"),
             "(NIL 1 1)");
-  test::printed("(kro-register-cable \"Round\" :function 'draw-section :display-name \"Round cable\")");
+  test::step("(kro-register-cable \"Round\" :function 'draw-section :display-name \"Round cable\")");
   EXPECT_EQ(test::printed("(list (host-get-logical-table-number-of-rows \"Round-connectors\") "
                           "(kro-get-shape-info-from-ltab \"Round\" :display-name))"),
             "(1 \"Round cable\")");
@@ -146,7 +146,7 @@ TEST_F(Catalogs, ConnectorVerificationNamesTheFirstFault) {
 }
 
 TEST_F(Catalogs, VerifiedConnectorsAreStoredInMillimetresWithTheirPartFiles) {
-  test::printed("(host-set-user-units :length :inch)");
+  test::step("(host-set-user-units :length :inch)");
   EXPECT_EQ(connectors(":cable_offset", ":inch",
                        "(list 1 \"plug\" \"Plug\" 4 \"a\" 5 2 10 3 (make-gpnt3d :x 1)) "
                        "(list 2 \"socket\" \"Socket\" 4 \"b\" 5 2 10 3 (make-gpnt3d)) "
@@ -174,7 +174,7 @@ TEST_F(Catalogs, VerifiedConnectorsAreStoredInMillimetresWithTheirPartFiles) {
 // An offset unit that is no length unit refuses that registration with a
 // message; the user's unit stays and the next registration still loads.
 TEST_F(Catalogs, AnUnknownOffsetUnitRefusesTheRegistrationOnly) {
-  test::printed("(host-set-user-units :length :inch)");
+  test::step("(host-set-user-units :length :inch)");
   EXPECT_EQ(connectors(":cable_offset", ":furlong", "(list 1 \"plug\" \"Plug\" 4 \"a\" 5 2 10 3 (make-gpnt3d :x 1))"),
             "NIL");
   EXPECT_EQ(shown(host::MessageKind::error),
@@ -184,7 +184,7 @@ TEST_F(Catalogs, AnUnknownOffsetUnitRefusesTheRegistrationOnly) {
 }
 
 TEST_F(Catalogs, ComponentsBendsAndTheirLookups) {
-  test::printed(
+  test::step(
       "(kro-register-cable \"Round\" :function 'draw-section :columns '(:diameter) :displaycolumns '(:diameter) "
       ":types '(:length) :contents '((4) (6)))");
   EXPECT_EQ(test::printed("(kro-register-components \"Round\" :dir \"parts\" :columns '(:part_num :min_str) "
@@ -192,7 +192,7 @@ TEST_F(Catalogs, ComponentsBendsAndTheirLookups) {
             "0");
   EXPECT_EQ(test::printed("(host-read-logical-table-row +kro-component-ltab+ :row 0)"),
             "(:UID \"Round\" :DIRECTORY \"" MODULE_ROOT "/share/lumo_cables/parts\" :FILTER NIL :FUNCTION NIL)");
-  test::printed(
+  test::step(
       "(kro-register-bends \"Round\" :columns '(:bend_rad :diameter) :displaycolumns '(:bend_rad :diameter) "
       ":types '(:length :length) :contents '((20 4) (25 6) (30 6)) :filter '((:equal :diameter :diameter)))");
   EXPECT_EQ(
@@ -211,7 +211,7 @@ class Sizes : public Catalogs {
  protected:
   void SetUp() override {
     Catalogs::SetUp();
-    test::printed(
+    test::step(
         "(progn (kro-register-cable \"Round\" :function 'draw-section :columns '(:diameter :min_str_dist)"
         "   :displaycolumns '(:diameter) :types '(:length :length) :contents '((6.35d0 10) (12.7d0 20)))"
         " (kro-register-cable \"Flat\" :function 'draw-section :columns '(:width :height :label)"
@@ -222,16 +222,16 @@ class Sizes : public Catalogs {
 };
 
 TEST_F(Sizes, ATypedSizeIsReadInTheUsersUnits) {
-  test::printed("(host-set-user-units :length :inch)");
+  test::step("(host-set-user-units :length :inch)");
   EXPECT_EQ(test::printed("(list (is-cable-data-valid \"Round\" \"0.25\") (get-cable-var :current-shape-params))"),
             "(:OK (:DIAMETER 6.35 :MIN_STR_DIST 10))");
   // A size the table does not hold is taken as typed unless only table values are allowed.
   EXPECT_EQ(test::printed("(list (is-cable-data-valid \"Round\" \"1 2 3\") (get-cable-var :current-shape-params))"),
             "(:OK (:DIAMETER 25.4 :MIN_STR_DIST 50.8))");
-  test::printed("(setq *kro-only-use-table-values* t)");
+  test::step("(setq *kro-only-use-table-values* t)");
   EXPECT_EQ(test::printed("(multiple-value-list (is-cable-data-valid \"Round\" \"0.3\"))"),
             "(:ERROR \"The values are outside the catalog's range.\")");
-  test::printed("(host-set-user-units :length :mm)");
+  test::step("(host-set-user-units :length :mm)");
   EXPECT_EQ(test::printed("(list (is-cable-data-valid \"Flat\" \" 20  3 \") (get-cable-var :current-shape-params))"),
             "(:OK (:WIDTH 20 :HEIGHT 3 :LABEL \"B\"))");
   EXPECT_EQ(test::printed("(list (multiple-value-list (is-cable-data-valid \"Flat\" \"20\")) "
@@ -241,7 +241,7 @@ TEST_F(Sizes, ATypedSizeIsReadInTheUsersUnits) {
 }
 
 TEST_F(Sizes, MalformedAndMaliciousTextAnswersErrorAndRunsNothing) {
-  test::printed("(set-cable-var :current-shape-params '(:diameter 6.35d0))");
+  test::step("(set-cable-var :current-shape-params '(:diameter 6.35d0))");
   for (const char* text : {"1..2", "(1 2", "1 2)", "#.(setq *ran* t)", "#.(defun draw-section (p) :hacked)",
                            "#S(gpnt3d :x 1)", "'1", "#+sbcl 1", "|a b|", "1,5", "\"6", "#x10", "nil"}) {
     lisp::Result r = lisp::eval_string(
@@ -267,7 +267,7 @@ TEST_F(Sizes, MalformedAndMaliciousTextAnswersErrorAndRunsNothing) {
 // with the size-text message, formatted, and the current size stays; a long
 // number is checked in one pass; a tab parts pieces as a blank does.
 TEST_F(Sizes, OutOfRangeBlankAndNonTextSizesAreRefused) {
-  test::printed("(set-cable-var :current-shape-params '(:diameter 6.35d0))");
+  test::step("(set-cable-var :current-shape-params '(:diameter 6.35d0))");
   const std::string digits(30000, '7');
   for (const std::string& text :
        {std::string("1e999"), std::string("-1d400"), std::string("1") + std::string(400, '0'), std::string(""),
@@ -289,13 +289,13 @@ TEST_F(Sizes, OutOfRangeBlankAndNonTextSizesAreRefused) {
                           "(get-cable-var :current-shape-params))"),
             "(:OK (:WIDTH 20 :HEIGHT 3 :LABEL \"B\"))");
   // Parameters without a key column's value show the values they have.
-  test::printed("(set-cable-var :shape-uid \"Flat\")");
+  test::step("(set-cable-var :shape-uid \"Flat\")");
   EXPECT_EQ(test::printed("(list (shape-params-display '(:width 10)) (shape-params-display nil))"), "(\"10\" \"\")");
   EXPECT_TRUE(host::message_log().entries().empty());
 }
 
 TEST_F(Sizes, TheDefaultShapeAndItsSizeText) {
-  test::printed("(host-set-user-units :length :inch)");
+  test::step("(host-set-user-units :length :inch)");
   EXPECT_EQ(test::printed("(kro-set-default-shape \"Round\" 1)"), "\"0.5\"");
   EXPECT_EQ(
       test::printed("(list *kro-default-shape-params* (get-cable-var :shape-uid) (get-cable-var :current-shape-params) "

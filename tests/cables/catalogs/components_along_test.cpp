@@ -42,8 +42,8 @@ class ComponentsAlong : public test::SampleCatalogs {
 // extrapolated), and an incomplete position answers a single NIL. None of
 // this touches the model.
 TEST_F(ComponentsAlong, PositionsByDistanceOrPercentFromEitherEnd) {
-  run("(lay-out '((0 0 0) (100 0 0) (200 0 0)))");
-  run("(set-cable-var :tot_length 400)");
+  step("(lay-out '((0 0 0) (100 0 0) (200 0 0)))");
+  step("(set-cable-var :tot_length 400)");
   std::string digest = run("(host-model-digest)");
   struct Case {
     const char* args;
@@ -72,7 +72,7 @@ TEST_F(ComponentsAlong, PositionsByDistanceOrPercentFromEitherEnd) {
 // The clip needs 10 mm of straight on each side of it and may not sit on a
 // bend; only its own edge counts, and a check only when a component is named.
 TEST_F(ComponentsAlong, PlacementChecksOfTheCatalog) {
-  run("(lay-out '((0 0 0) (100 0 0) (200 0 0)))");
+  step("(lay-out '((0 0 0) (100 0 0) (200 0 0)))");
   struct Case {
     const char* dist;
     const char* violation;
@@ -97,14 +97,14 @@ TEST_F(ComponentsAlong, PlacementChecksOfTheCatalog) {
   // No type chosen yet, and no path yet: said as such, never an empty type.
   EXPECT_EQ(run("(multiple-value-list (comp-edit-check-pos -5 nil :distance :start nil 0))"),
             "(:ERROR \"The component Comp1 will not lie on cable... Removing\")");
-  run("(kro-remove-ltab-row :all) (turn-cable-line-feedback-off)");
+  step("(kro-remove-ltab-row :all) (turn-cable-line-feedback-off)");
   EXPECT_EQ(run("(multiple-value-list (comp-edit-check-pos 50 nil :distance :start \"clip\" 0))"),
             "(:ERROR \"The component Comp1 cannot be placed yet: the cable has no path; add its points first\")");
 
   // A rounded corner: 170 mm of straight, then the bend of radius 30.
-  run("(lay-out '((0 0 0) (200 0 0) (200 150 0)))");
+  step("(lay-out '((0 0 0) (200 0 0) (200 150 0)))");
   EXPECT_EQ(run("(third (at 190 nil :distance :start :check-for-violation \"clip\"))"), ":COMP-ON-BEND");
-  run("(host-write-logical-table-cell \"Round-components\" :row 0 :column :allow_on_bend :value t)");
+  step("(host-write-logical-table-cell \"Round-components\" :row 0 :column :allow_on_bend :value t)");
   EXPECT_EQ(run("(third (at 190 nil :distance :start :check-for-violation \"clip\"))"), "NIL");
 }
 
@@ -112,7 +112,7 @@ TEST_F(ComponentsAlong, PlacementChecksOfTheCatalog) {
 // chosen: its mark is where it was picked, and the row it makes measures from
 // the start.
 TEST_F(ComponentsAlong, APickedPositionIsMeasuredFromTheStart) {
-  run("(lay-out '((0 0 0) (100 0 0) (200 0 0)))");
+  step("(lay-out '((0 0 0) (100 0 0) (200 0 0)))");
   EXPECT_EQ(run("(list (calc-component-dist (pt 150 0 0)) (calc-component-dist (pt 0 0 0)) "
                 "(calc-component-dist (pt 50 5 0)))"),
             "(150.0 0.0 NIL)");
@@ -126,8 +126,8 @@ TEST_F(ComponentsAlong, APickedPositionIsMeasuredFromTheStart) {
 // a row index alone is a list of one; rows NIL without a position only ends
 // the marks.
 TEST_F(ComponentsAlong, PointMarksOfRows) {
-  run("(lay-out '((0 0 0) (100 0 0) (200 0 0)))");
-  run("(set-comps (comp-row \"clip\" 20) (comp-row \"clip\" 40 :from :end) (comp-row \"clip\" 60))");
+  step("(lay-out '((0 0 0) (100 0 0) (200 0 0)))");
+  step("(set-comps (comp-row \"clip\" 20) (comp-row \"clip\" 40 :from :end) (comp-row \"clip\" 60))");
   EXPECT_EQ(run("(length (kro-show-pt-feedback-comp '(0 2)))"), "2");
   EXPECT_EQ(run("(length (kro-show-pt-feedback-comp 1 :dist 70))"), "1");
   std::string marks = run("(modeler:viewport :markers)");
@@ -140,10 +140,11 @@ TEST_F(ComponentsAlong, PointMarksOfRows) {
 // told and removed, the rest are labelled Comp1 to Comp3 on anchors that name
 // their rows, and the components list loses the removed rows too.
 TEST_F(ComponentsAlong, LabelsDropRowsOffThePathFromTableAndList) {
-  run("(lay-out '((0 0 0) (100 0 0) (200 0 0)))");
-  run("(set-comps (comp-row \"clip\" 20) (comp-row \"clip\" 250) (comp-row \"clip\" 40 :from :end) "
+  step("(lay-out '((0 0 0) (100 0 0) (200 0 0)))");
+  step(
+      "(set-comps (comp-row \"clip\" 20) (comp-row \"clip\" 250) (comp-row \"clip\" 40 :from :end) "
       "(comp-row \"clip\" -3) (comp-row \"clip\" 60))");
-  run("(update-comps-table-data)");
+  step("(update-comps-table-data)");
   EXPECT_EQ(errors(), (std::vector<std::string>{"The component Comp2(Type=clip) will not lie on cable... Removing",
                                                 "The component Comp4(Type=clip) will not lie on cable... Removing"}));
   EXPECT_EQ(run("(label-texts)"), "(\"Comp1\" \"Comp2\" \"Comp3\")");
@@ -155,14 +156,14 @@ TEST_F(ComponentsAlong, LabelsDropRowsOffThePathFromTableAndList) {
   // The path shortens: the wire's rebuild relabels, and the row now beyond
   // the end leaves the table and the list at once.
   host::message_log().clear();
-  run("(lay-out '((0 0 0) (50 0 0)))");
+  step("(lay-out '((0 0 0) (50 0 0)))");
   EXPECT_EQ(errors(), (std::vector<std::string>{"The component Comp3(Type=clip) will not lie on cable... Removing"}));
   EXPECT_EQ(run("(comp-dists)"), "(20 40)");
   EXPECT_EQ(run("(label-texts)"), "(\"Comp1\" \"Comp2\")");
 
   // Labels off: nothing is checked, the list still follows the table.
-  run("(setq *kro-create-lbl-comp-feedback* nil)");
-  run("(set-comps (comp-row \"clip\" 20) (comp-row \"clip\" 500))");
+  step("(setq *kro-create-lbl-comp-feedback* nil)");
+  step("(set-comps (comp-row \"clip\" 20) (comp-row \"clip\" 500))");
   EXPECT_EQ(run("(list (create-lbl-cmp-fdbk) (update-comps-table-data) (comp-dists))"), "(NIL T (20 500))");
 }
 
@@ -170,9 +171,9 @@ TEST_F(ComponentsAlong, LabelsDropRowsOffThePathFromTableAndList) {
 // there keeps its place: it is told and stays in the table and the list,
 // without a label.
 TEST_F(ComponentsAlong, ARowWhoseEdgePickFailsIsKept) {
-  run("(lay-out '((0 0 0) (100 0 0) (200 0 0)))");
-  run("(set-comps (comp-row \"clip\" 20) (comp-row \"clip\" 60))");
-  run("(update-comps-table-data)");
+  step("(lay-out '((0 0 0) (100 0 0) (200 0 0)))");
+  step("(set-comps (comp-row \"clip\" 20) (comp-row \"clip\" 60))");
+  step("(update-comps-table-data)");
   host::message_log().clear();
   // The host finds no edge under a single pick: the wrapper tells why.
   EXPECT_EQ(run("(let ((pick (symbol-function 'oli::get_selection))) "
@@ -188,7 +189,7 @@ TEST_F(ComponentsAlong, ARowWhoseEdgePickFailsIsKept) {
   ASSERT_EQ(told.size(), 4u) << ::testing::PrintToString(told);
   EXPECT_NE(told[0].find("Nothing to pick there"), std::string::npos) << told[0];
   EXPECT_NE(told[3].find("Comp2(Type=clip) keeps its place"), std::string::npos) << told[3];
-  run("(update-comps-table-data)");
+  step("(update-comps-table-data)");
   EXPECT_EQ(run("(label-texts)"), "(\"Comp1\" \"Comp2\")");
 }
 

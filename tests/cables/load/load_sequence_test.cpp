@@ -31,7 +31,7 @@ TEST_F(LoadSequence, WhatTheLoadLeavesForTheDialogsAndOtherModules) {
 // four switches grouped toggles switched by on and off texts alone); the
 // editors' and the import dialog's focus over several selection types.
 TEST_F(LoadSequence, DeclarationsAsTheHostIsHandedThem) {
-  run(R"LISP(
+  step(R"LISP(
 (defun ui (dialog key) (getf (pers::get-dialog-ui-data dialog) key))
 (defun panel-entry (dialog keyword)
   (let ((create (symbol-function 'pers::create-dialog-ui)) (entries nil))

@@ -69,7 +69,7 @@ TEST_F(CableData, CatalogLookupsOfTheCurrentShape) {
 // A stored cable read back: length in another mode, the whole cable state,
 // size text, part keys, points and components.
 TEST_F(CableData, BuiltCableIsReadBackFromItsStoredData) {
-  test::printed(
+  test::step(
       "(defvar *cab* (stored-cable \"cab\" '(:shape-uid \"Round\" :current-shape-params (:diameter 9 :min_str_dist 25)"
       "  :cable_dia \"old\" :length_mode :physical-length :tot_length 990 :conn1 \"C-12\" :conn2 \"C-8\""
       "  :comp-list ((:component \"Clip\" :rot_angle 0.5d0 :color 255 :dist_len 100 :dist_perc nil"
@@ -79,7 +79,7 @@ TEST_F(CableData, BuiltCableIsReadBackFromItsStoredData) {
                 "      (kro::kro-read-cable-length \"/cab\" t) (kro::kro-read-cable-length (host-inq-curr-part) t))"),
             "(1020 990 NIL 990)");
 
-  test::printed(
+  test::step(
       "(create_part :owner \"/\" :name \"plain\") (kro::set-cable-var :keep 1) (kro::set-kro-var :part_number \"x\")"
       "(kro::kro-insert-points-table-row :x 1)");
   std::string state = test::printed("(list kro::*cable-vars* kro::*kro-vars* (kro::kro-num-table-rows))");
@@ -157,7 +157,7 @@ TEST_F(CableData, AMovedCableIsReadInModelCoordinates) {
 // whole: the cable state, the part being edited and both tables stay those
 // of the cable read before.
 TEST_F(CableData, AStoredCableThatCannotBeReadChangesNothing) {
-  test::printed(
+  test::step(
       "(defun cable-with (name points comps)"
       "  (create_part :owner \"/\" :name name)"
       "  (let ((part (host-pathname-to-obj (format nil \"/~A\" name))))"
@@ -189,7 +189,7 @@ TEST_F(CableData, TheSizeText) {
   EXPECT_EQ(
       test::printed("(kro::kro-convert-cable_dia-to-user-units :shape-params '(:diameter 25.4d0 :min_str_dist 3))"),
       "\"25.4 3\"");
-  test::printed("(host-set-user-units :length :inch)");
+  test::step("(host-set-user-units :length :inch)");
   EXPECT_EQ(test::printed(
                 "(list (kro::kro-convert-cable_dia-to-user-units :shape-params '(:diameter 25.4d0)) "
                 "(kro::kro-convert-cable_dia-to-user-units :shape-uid \"Square\") (kro::get-cable-var :cable_dia))"),
@@ -200,7 +200,7 @@ TEST_F(CableData, TheSizeText) {
 TEST_F(CableData, CableObjectsAreToldFromOtherObjects) {
   // Parts here have no solids, and an empty part is where a new cable goes:
   // the object below the cable that a pick finds is an assembly.
-  test::printed(
+  test::step(
       "(create_assembly :owner \"/\" :name \"asy\") (create_assembly :owner \"/asy\" :name \"sub\")"
       "(create_part :owner \"/asy\" :name \"m\")"
       "(create_part :owner \"/\" :name \"empty\")"
@@ -227,8 +227,8 @@ TEST_F(CableData, CableObjectsAreToldFromOtherObjects) {
 TEST_F(CableData, LegacyCableDataAreCompleted) {
   for (const char* diameter : {"6.5d0", "\"6.5\""}) {
     SCOPED_TRACE(diameter);
-    test::printed(std::string("(kro::kro-read-cable-data (stored-cable (string (gensym)) '(:cable_dia ") + diameter +
-                  ")))");
+    test::step(std::string("(kro::kro-read-cable-data (stored-cable (string (gensym)) '(:cable_dia ") + diameter +
+               ")))");
     EXPECT_EQ(test::printed("(list (kro::get-cable-var :shape-uid) (kro::get-cable-var :lumocablerev)"
                             "      (kro::get-cable-var :current-shape-params) (kro::get-cable-var :cable_dia))"),
               "(\"Rigid-Cable-Diameters\" \"15.1\" (:DIAMETER 6.5 :MIN_STR_DIST 0.0) \"6.5\")");
@@ -239,8 +239,8 @@ TEST_F(CableData, LegacyCableDataAreCompleted) {
 TEST_F(CableData, StoredTextNeverRunsCode) {
   const char* evil = "\"#.(progn (setq cl-user::*ran* t) 6.5)\"";
   // A size text kept because the stored shape has no table any more.
-  test::printed(std::string("(kro::kro-read-cable-data (stored-cable \"c1\" '(:shape-uid \"Gone\" :cable_dia ") + evil +
-                " :lumocablerev " + evil + ")))");
+  test::step(std::string("(kro::kro-read-cable-data (stored-cable \"c1\" '(:shape-uid \"Gone\" :cable_dia ") + evil +
+             " :lumocablerev " + evil + ")))");
   EXPECT_EQ(test::printed("(list (kro::kro-get-cable-data (kro::get-cable-var :cable_dia) :col :min_str_dist)"
                           "      (kro::get-cable-var :cable_dia))"),
             std::string("(0 ") + evil + ")");
@@ -261,7 +261,7 @@ TEST_F(CableData, StoredTextNeverRunsCode) {
     EXPECT_EQ(test::printed("kro::*cable-vars*"), state);
   }
   EXPECT_EQ(test::printed("(find-symbol \"ZZ-NEVER-INTERNED\" :keyword)"), "NIL");
-  test::printed("(kro::kro-read-cable-data (stored-cable \"c4\" '(:cable_dia \" 6.5 mm\")))");
+  test::step("(kro::kro-read-cable-data (stored-cable \"c4\" '(:cable_dia \" 6.5 mm\")))");
   EXPECT_EQ(test::printed("(kro::get-cable-var :cable_dia)"), "\"6.5\"");
 }
 

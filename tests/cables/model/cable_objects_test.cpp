@@ -19,8 +19,8 @@ class CableObjects : public ::testing::Test {
  protected:
   void SetUp() override {
     test::load_module("lumo_cables");
-    test::printed("(in-package \"CL-USER\")");
-    test::printed(
+    test::step("(in-package \"CL-USER\")");
+    test::step(
         "(defun names (objs) (mapcar #'host-inq-obj-basename objs))"
         "(defun at (path) (host-pathname-to-obj path))"
         "(defun type-of-member (obj) (kro::kro-inq-comp-type-attr obj))"
@@ -48,16 +48,16 @@ TEST_F(CableObjects, NewCableIsMadeFoundAndDeletedWithoutATrace) {
        "(:ASSY (\"4711-01\") ((:KRO-COMP-TYPE :CABLE :KRO-COMP-NAME \"4711-01\")) \"/harness/c3/4711-01\")",
        "(NIL (\"4711-01\") NIL (NIL) (\"4711-01\") NIL)"},
   };
-  test::printed("(create_assembly :owner \"/\" :name \"harness\")");
+  test::step("(create_assembly :owner \"/\" :name \"harness\")");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     // The cable's owner is current, as when a person builds into an assembly of theirs.
-    test::printed(std::string("(current_part (at (host-pathlist-to-pathname (butlast (host-pathname-to-pathlist \"") +
-                  c.path + "\")))))");
+    test::step(std::string("(current_part (at (host-pathlist-to-pathname (butlast (host-pathname-to-pathlist \"") +
+               c.path + "\")))))");
     std::string before = test::printed("(host-model-digest)");
-    test::printed(std::string("(kro::set-kro-var :part_number ") + c.part_number + ")");
-    test::printed(std::string("(defvar *c* nil) (setq *c* (kro::kro-reset-current-cable nil \"") + c.path + "\" " +
-                  c.method + "))");
+    test::step(std::string("(kro::set-kro-var :part_number ") + c.part_number + ")");
+    test::step(std::string("(defvar *c* nil) (setq *c* (kro::kro-reset-current-cable nil \"") + c.path + "\" " +
+               c.method + "))");
     EXPECT_EQ(test::printed("(host-inq-obj-pathname *c*)"), std::string("\"") + c.path + "\"");
     EXPECT_EQ(test::printed(
                   "(let ((kids (unless (host-inq-part-p *c*) (host-inq-obj-children *c*))))"
@@ -93,7 +93,7 @@ TEST_F(CableObjects, NewCableIsMadeFoundAndDeletedWithoutATrace) {
 // the method resets the cable member only; the model ends as it began.
 TEST_F(CableObjects, AssemblyMembersAreTypedFoundResetAndDeleted) {
   std::string before = test::printed("(host-model-digest)");
-  test::printed("(defvar *c* (kro::kro-reset-current-cable nil \"/w\" :assy))");
+  test::step("(defvar *c* (kro::kro-reset-current-cable nil \"/w\" :assy))");
   EXPECT_EQ(test::printed(
                 "(list (kro::kro-setup-addl-part *c* :conn1 t \"J1\") (kro::kro-setup-addl-part *c* :conn2 t \"J2\")"
                 "      (kro::kro-setup-addl-part *c* :comp1 t \"CP\") (kro::kro-setup-addl-part *c* :comp2 t \"CP\")"
@@ -112,16 +112,16 @@ TEST_F(CableObjects, AssemblyMembersAreTypedFoundResetAndDeleted) {
             "((\"J1\" \"J2\" \"Cable\") (\"CP\" \"CP.1\") (\"CP.1\") NIL \"J2\")");
 
   // Readers look at the instance first, then at the contents.
-  test::printed(
+  test::step(
       "(create_part :owner *c* :name \"loose\")"
       "(host-attach-item-attribute (at \"/w/loose\") \"KRO-CABLE\" :attachment :contents"
       "  :values '(:kro-comp-type :comp9 :kro-comp-name \"contents\"))");
   EXPECT_EQ(test::printed("(list (type-of-member (at \"/w/loose\")) (names (kro::kro-find-cable-addl-comps *c*)))"),
             "(:COMP9 (\"CP\" \"CP.1\" \"loose\"))");
-  test::printed("(kro::kro-add-comp-type-attr (at \"/w/loose\") :conn3 \"instance\")");
+  test::step("(kro::kro-add-comp-type-attr (at \"/w/loose\") :conn3 \"instance\")");
   EXPECT_EQ(test::printed("(list (type-of-member (at \"/w/loose\")) (names (kro::kro-find-cable-addl-comps *c*)))"),
             "(:CONN3 (\"CP\" \"CP.1\"))");
-  test::printed("(delete_3d (at \"/w/loose\"))");
+  test::step("(delete_3d (at \"/w/loose\"))");
 
   // A rebuild with the same method answers the assembly unchanged; its
   // connectors stay.
@@ -145,8 +145,8 @@ TEST_F(CableObjects, AssemblyMembersAreTypedFoundResetAndDeleted) {
 
 // A rebuild with the other method replaces the object at the same pathname.
 TEST_F(CableObjects, RebuildWithTheOtherMethodReplacesTheObject) {
-  test::printed("(defvar *c* (kro::kro-reset-current-cable nil \"/r\" :part))");
-  test::printed("(kro::set-kro-var :part_number \"P-9\")");
+  test::step("(defvar *c* (kro::kro-reset-current-cable nil \"/r\" :part))");
+  test::step("(kro::set-kro-var :part_number \"P-9\")");
   host::message_log().clear();
   EXPECT_EQ(
       test::printed("(let ((new (kro::kro-reset-current-cable *c* \"/r\" :assy)))"
@@ -166,7 +166,7 @@ TEST_F(CableObjects, AFailedCreationIsShownAndAnswersNil) {
                                                 "CREATE_ASSEMBLY: no item is named \"/nowhere\""}));
   EXPECT_EQ(test::printed("(host-model-digest)"), before);
 
-  test::printed("(kro::set-kro-var :part_number \"bad/name\")");
+  test::step("(kro::set-kro-var :part_number \"bad/name\")");
   EXPECT_EQ(test::printed("(list (kro::kro-create-cable-obj \"/a\" :assy) (host-inq-obj-children (at \"/a\")))"),
             "(NIL NIL)");
   EXPECT_EQ(errors().back(), "CREATE_PART: the name \"bad/name\" is not a valid name (it contains a \"/\")");
@@ -176,7 +176,7 @@ TEST_F(CableObjects, AFailedCreationIsShownAndAnswersNil) {
 // type; one that keeps the member's name keeps its system ids (through the
 // tools plug-in's set-obj-sysid, skipped when that plug-in does not provide it).
 TEST_F(CableObjects, ALoadedPartReplacesTheMemberOfItsType) {
-  test::printed(
+  test::step(
       "(defvar *c* (kro::kro-reset-current-cable nil \"/w\" :assy))"
       "(kro::kro-setup-addl-part *c* :conn1 t \"J1\")"
       "(defvar *old* (list (host-inq-obj-sysid (at \"/w/J1\")) (host-inq-obj-contents-sysid (at \"/w/J1\"))))"
@@ -190,7 +190,7 @@ TEST_F(CableObjects, ALoadedPartReplacesTheMemberOfItsType) {
       "(\"/w/J1\" :CONN1 \"J1\" NIL NIL)");
 
   // With it: both ids handed on, instance first.
-  test::printed(
+  test::step(
       "(setq *old* (list (host-inq-obj-sysid (at \"/w/J1\")) (host-inq-obj-contents-sysid (at \"/w/J1\"))))"
       "(unless (find-package \"MIRT-TOOLS\") (make-package \"MIRT-TOOLS\" :use nil))"
       "(defvar *sysid-calls* nil)"
@@ -212,7 +212,7 @@ TEST_F(CableObjects, ALoadedPartReplacesTheMemberOfItsType) {
   EXPECT_EQ(
       test::printed("(list (kro::kro-addl-setup-part *c* :conn1 nil \"J7\") (names (host-inq-obj-children *c*)))"),
       "(NIL (\"Cable\"))");
-  test::printed("(defvar *p* (kro::kro-reset-current-cable nil \"/p\" :part)) (defvar *l* (load-part \"file4\"))");
+  test::step("(defvar *p* (kro::kro-reset-current-cable nil \"/p\" :part)) (defvar *l* (load-part \"file4\"))");
   EXPECT_EQ(
       test::printed("(list (eq (kro::kro-addl-setup-part *p* :conn1 *l* \"J\") *l*) (eq (kro::kro-addl-setup-part nil"
                     " :conn1 *l* \"J\") *l*) (host-inq-obj-pathname *l*))"),
@@ -222,7 +222,7 @@ TEST_F(CableObjects, ALoadedPartReplacesTheMemberOfItsType) {
 
 TEST_F(CableObjects, UsageLogHookIsCalledOnlyWhenDefined) {
   EXPECT_EQ(test::printed("(kro::kro-log-usage \"load\")"), "NIL");
-  test::printed("(defun kro::log-src-usage (&rest args) (list* :logged args))");
+  test::step("(defun kro::log-src-usage (&rest args) (list* :logged args))");
   EXPECT_EQ(test::printed("(kro::kro-log-usage \"rd_bnd\")"), "(:LOGGED :VERSION \"15.1\" :COMMENT \"rd_bnd\")");
 }
 

@@ -69,7 +69,7 @@ TEST_F(CableState, RegistriesAnswerKeysAndTheWholeCableList) {
 }
 
 TEST_F(CableState, ResetRegistrationMergesReplacesAndRefusesWithItsThreeMessages) {
-  test::printed("(setq *kro-reset-vars-map* nil)");
+  test::step("(setq *kro-reset-vars-map* nil)");
   EXPECT_EQ(test::printed("(kro-register-reset-vals-for-vars :creator :create_date)"), "(:CREATOR (:CREATE_DATE))");
   EXPECT_EQ(test::printed("(kro-register-reset-vals-for-vars :creator '(:part_rev :create_date))"),
             "(:CREATOR (:CREATE_DATE :PART_REV))");
@@ -96,7 +96,7 @@ TEST_F(CableState, ResetRegistrationMergesReplacesAndRefusesWithItsThreeMessages
 
 TEST_F(CableState, SettersStoreWhatTheyAcceptAndRefuseTheRestSilently) {
   EXPECT_EQ(test::printed("*kro-max-bend-angle*"), "6.283185307179586");
-  test::printed("(host-set-user-units :angle :deg)");
+  test::step("(host-set-user-units :angle :deg)");
   EXPECT_EQ(test::printed("(list (kro-set-max-bend-angle 90) (host-num-equal-p *kro-max-bend-angle* (/ pi 2)))"),
             "(1.5707963267948966 T)");
   EXPECT_EQ(test::printed("(list (kro-set-default-build-method :assy) (kro-set-default-build-method :wire) "
@@ -117,8 +117,7 @@ TEST_F(CableState, SettersStoreWhatTheyAcceptAndRefuseTheRestSilently) {
 // Values a setter cannot take are refused with a message naming the call and
 // the value, and the setting stays; a customization file calling them goes on.
 TEST_F(CableState, SettersRefuseValuesTheyCannotTakeWithAMessage) {
-  test::printed(
-      "(kro-set-default-color :cable (make-gpnt3d :x 1 :y 0 :z 0)) (kro-set-max-bend-angle 1)");  // one degree
+  test::step("(kro-set-default-color :cable (make-gpnt3d :x 1 :y 0 :z 0)) (kro-set-max-bend-angle 1)");  // one degree
   EXPECT_EQ(
       test::printed("(list (kro-set-default-color :cable (make-gpnt3d :x 2 :y 0 :z 0)) "
                     "(kro-set-default-color :conn1 (make-gpnt3d :x -0.5)) "
@@ -134,7 +133,7 @@ TEST_F(CableState, SettersRefuseValuesTheyCannotTakeWithAMessage) {
 }
 
 TEST_F(CableState, AReloadRestoresFactoryValuesAndKeepsWhenUnboundOnes) {
-  test::printed(
+  test::step(
       "(progn (set-cable-var :conn1 \"A-1\") (set-kro-var :part_number \"P\") (setq *kro-default-creator* \"Ann\" "
       "*kro-use-last-offset-while-editing* nil *lumo_cables-loaded-before* t *kro-widget-points-tb* :button "
       "*kro-max-bend-angle* 1 *kro-default-shape-params* (list \"Round\" 2)) "
@@ -184,7 +183,7 @@ class NewCable : public CableState {
  protected:
   void SetUp() override {
     CableState::SetUp();
-    test::printed(
+    test::step(
         "(progn (defun draw-round (params) (declare (ignore params)) :ok)"
         " (kro-register-cable \"Round\" :function 'draw-round :columns '(:diameter :min_str_dist)"
         "   :displaycolumns '(:diameter) :types '(:length :length) :contents '((4 10) (6 12)))"
@@ -197,13 +196,13 @@ class NewCable : public CableState {
 };
 
 TEST_F(NewCable, StartsFromTheDefaultsAndKeepsKeysItDoesNotName) {
-  test::printed(
+  test::step(
       "(setq *kro-default-shape-params* (list \"Round\" 1) *kro-default-creator* \"Ann\" *kro-cable-color* 255)");
-  test::printed(
+  test::step(
       "(progn (set-cable-var :builder \"Bob\") (set-cable-var :need_build nil) (set-kro-var :spline-mode 3)"
       " (set-kro-var :cable_part_string \"/p1\") (set-kro-var :part_number \"X\")"
       " (kro-insert-points-table-row :position :bottom))");
-  test::printed("(host-insert-logical-table-row *kro-comps-table* :contents '(0 \"Clip\") :position :bottom)");
+  test::step("(host-insert-logical-table-row *kro-comps-table* :contents '(0 \"Clip\") :position :bottom)");
   std::string before = today();
   EXPECT_EQ(test::printed("(init-cable-vars)"), "NIL");
   std::string after = today();
@@ -223,21 +222,21 @@ TEST_F(NewCable, StartsFromTheDefaultsAndKeepsKeysItDoesNotName) {
 }
 
 TEST_F(NewCable, ClearsThePathPreviewWithThePoints) {
-  test::printed(
+  test::step(
       "(progn (setq *kro-default-shape-params* (list \"Round\" 0))"
       " (kro-insert-points-table-row :position :bottom) (kro-insert-points-table-row :position :bottom :x 100)"
       " (update-cable-path-feedback))");
   std::string wire = test::printed("(get-kro-var :wire-feedback)");
   ASSERT_NE(wire, "NIL");
   EXPECT_EQ(test::printed("(not (null (host-pathname-to-obj (get-kro-var :wire-feedback))))"), "T");
-  test::printed("(init-cable-vars)");
+  test::step("(init-cable-vars)");
   EXPECT_EQ(test::printed("(host-pathname-to-obj " + wire + ")"), "NIL");
   EXPECT_EQ(test::printed("(list (kro-num-table-rows) (get-kro-var :lbl-feedback))"), "(0 NIL)");
   EXPECT_TRUE(errors().empty());
 }
 
 TEST_F(NewCable, AMissingDefaultShapeIsReportedAndTheCableGoesOn) {
-  test::printed("(setq *kro-default-shape-params* (list \"Round\" 5))");
+  test::step("(setq *kro-default-shape-params* (list \"Round\" 5))");
   EXPECT_EQ(test::printed("(init-cable-vars)"), "NIL");
   EXPECT_EQ(errors(), (std::vector<std::string>{"The shape Round is not registered and cannot be the default."}));
   // The shape became current; no size was applied, so no bend radius matches.
@@ -248,7 +247,7 @@ TEST_F(NewCable, AMissingDefaultShapeIsReportedAndTheCableGoesOn) {
 
 TEST_F(NewCable, TheLengthCountsTheConnectorsAsItsModeSays) {
   // The path is measured on its preview, which a point change rebuilds.
-  test::printed(
+  test::step(
       "(progn (setq *kro-default-shape-params* (list \"Round\" 0)) (init-cable-vars)"
       " (kro-insert-points-table-row :position :bottom) (kro-insert-points-table-row :position :bottom :x 1000)"
       " (update-cable-path-feedback) (set-cable-var :conn1 \"C-12\") (set-cable-var :conn2 \"C-8\"))");
@@ -264,7 +263,7 @@ TEST_F(NewCable, TheLengthCountsTheConnectorsAsItsModeSays) {
                     "\"C-8\") (kro-mode-len-to-nom-len (kro-nom-len-to-mode-len 500 t \"C-12\" \"C-8\") t \"C-12\" "
                     "\"C-8\") (get-len-operator nil t) (get-len-operator t t))"),
       "(500 500 + -)");
-  test::printed("(host-set-user-units :length :inch)");
+  test::step("(host-set-user-units :length :inch)");
   EXPECT_EQ(test::printed("(list (kro-get-conn-data \"C-12\" :col :tip_dist :units :internal) "
                           "(kro-get-conn-data \"C-99\" :col :tip_dist) (kro-get-conn-data \"C-99\" :col :part_num))"),
             "(5 0 NIL)");

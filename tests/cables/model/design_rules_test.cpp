@@ -61,7 +61,7 @@ TEST_F(DesignRules, EveryViolationIsWordedAsAPersonReadsIt) {
 // Duplicates are found before any trial wire is built. Every moved point is
 // checked, and an inserted point may not sit on the point at its own index.
 TEST_F(DesignRules, DuplicatePointsOnAddMoveAndInsert) {
-  test::printed(
+  test::step(
       "(path '((0 0 0) (100 0 0) (100 100 0) (200 100 0) (200 200 0)))"
       "(defun dup (p row) (kro::get-conf-message :duplicated_point (list (apply #'pt p) row)))");
   struct Case {
@@ -90,7 +90,7 @@ TEST_F(DesignRules, DuplicatePointsOnAddMoveAndInsert) {
     EXPECT_EQ(test::printed(c.check), test::printed(c.answer)) << c.check;
   }
   // The switch governs the other rules, never the duplicates; no trial wire was made.
-  test::printed("(kro::kro-set-check-design-rules nil :user t)");
+  test::step("(kro::kro-set-check-design-rules nil :user t)");
   EXPECT_EQ(test::printed("(multiple-value-list (kro::kro-check-for-violation (pt 200 200 0)))"),
             test::printed("(list (dup '(200 200 0) 5) nil)"));
   EXPECT_EQ(test::printed("(host-inq-obj-children (host-pathname-to-obj \"/\"))"), "NIL");
@@ -101,10 +101,10 @@ TEST_F(DesignRules, NothingToCheckAndTheDuplicatesPreCheck) {
   EXPECT_EQ(test::printed("(multiple-value-list (kro::kro-check-for-violation (pt 1 2 3)))"), "(:OK)");
   EXPECT_EQ(test::printed("(list (kro::kro-has-duplicate-points nil) (kro::kro-has-duplicate-points t))"),
             "(NIL \"The cable has no points.\")");
-  test::printed("(path '((0 0 0) (10 0 0) (10 0 0) (10 10 0)))");
+  test::step("(path '((0 0 0) (10 0 0) (10 0 0) (10 10 0)))");
   EXPECT_EQ(test::printed("(kro::kro-has-duplicate-points t)"),
             "\"Two consecutive points of the cable are at the same place.\"");
-  test::printed("(path '((0 0 0) (10 0 0) (0 0 0)))");
+  test::step("(path '((0 0 0) (10 0 0) (0 0 0)))");
   EXPECT_EQ(test::printed("(kro::kro-has-duplicate-points t)"), "NIL");
   EXPECT_TRUE(errors().empty());
 }
@@ -112,7 +112,7 @@ TEST_F(DesignRules, NothingToCheckAndTheDuplicatesPreCheck) {
 // The rules on the trial wire of a candidate: an L-shaped path P1..P4 with
 // 10 mm bends, 20 mm minimum straight distance, connector 1 needing 15 mm.
 TEST_F(DesignRules, RulesOnTheTrialWireOfACandidate) {
-  test::printed(
+  test::step(
       "(path '((0 0 0) (100 0 0) (100 100 0) (200 100 0)) :rad 10)"
       "(kro::set-cable-var :conn1 \"C-15\")"
       "(defun check (&rest args) (let ((r (apply #'kro::kro-check-for-violation args))) (if (consp r) (cadr r) r)))"
@@ -161,13 +161,13 @@ TEST_F(DesignRules, RulesOnTheTrialWireOfACandidate) {
                     "    (kro::delete-wire-obj w)))"),
       "(:OK T NIL)");
   // The current violations shown to the person.
-  test::printed("(kro::set-cable-var :bend_rad 45)");
+  test::step("(kro::set-cable-var :bend_rad 45)");
   EXPECT_EQ(test::printed("(kro::kro-display-violated-design-rules)"),
             "\"The minimum straight distance between bends (20) has been violated at segment 2.\"");
   EXPECT_EQ(
       host::message_log().texts(host::MessageKind::output),
       std::vector<std::string>{"The minimum straight distance between bends (20) has been violated at segment 2."});
-  test::printed("(kro::set-cable-var :bend_rad 10)");
+  test::step("(kro::set-cable-var :bend_rad 10)");
   EXPECT_EQ(test::printed("(kro::kro-display-violated-design-rules)"), "NIL");
   EXPECT_TRUE(errors().empty()) << errors().front();
 }
@@ -177,7 +177,7 @@ TEST_F(DesignRules, RulesOnTheTrialWireOfACandidate) {
 // and one of 280 lets it pass.
 TEST_F(DesignRules, AnArcOfMoreThanHalfACircleMeetsTheAngleRule) {
   // Centre (0 10 0), radius 10, counter-clockwise from (0 0 0) to (-10 10 0).
-  test::printed(
+  test::step(
       "(kro::update-table-with-points-rad-list (list (list (pt 0 0 0) 0 :line)"
       "  (list (list (pt (* 10 (cos (/ pi 4))) (+ 10 (* 10 (sin (/ pi 4)))) 0) (pt -10 10 0)) 0 :circular-arc)))"
       "(defun check () (let ((r (kro::kro-check-for-violation nil))) (if (consp r) (cadr r) r)))");
@@ -193,7 +193,7 @@ TEST_F(DesignRules, AnArcOfMoreThanHalfACircleMeetsTheAngleRule) {
 // answers, violations near the point and one far from it included. A zig-zag
 // of 12 points 100 mm apart, 10 mm bends, connectors needing 15 mm.
 TEST_F(DesignRules, ACheckNearTheChangeAnswersAsTheWholePath) {
-  test::printed(
+  test::step(
       "(path (loop for i below 12 collect (list (* 100 i) (* 60 (mod i 2)) (* 40 (mod i 3)))) :rad 10)"
       "(kro::set-cable-var :conn1 \"C-15\") (kro::set-cable-var :conn2 \"C-15\")"
       "(kro::turn-cable-points-feedback-on)"
@@ -238,10 +238,10 @@ TEST_F(DesignRules, ACheckNearTheChangeAnswersAsTheWholePath) {
   };
   for (const Case& c : cases) check_both(c);
   // A violation far from the new point is the first the whole path meets.
-  test::printed("(kro::kro-write-coord-to-ltab 2 195 60 0) (kro::turn-cable-points-feedback-on)");
+  test::step("(kro::kro-write-coord-to-ltab 2 195 60 0) (kro::turn-cable-points-feedback-on)");
   check_both({"nil (pt 1200 0 0)", nullptr});
   // A row deleted in the middle: the preview that follows is checked near its changes as before.
-  test::printed(
+  test::step(
       "(kro::kro-write-coord-to-ltab 2 200 0 80) (kro::kro-remove-ltab-row 6)"
       "(kro::turn-cable-points-feedback-on)");
   for (const Case& c : {Case{"nil (pt 1200 0 0)", ":OK"}, Case{"nil (pt 460 30 60) :index 6 :insert-mode 6", nullptr},
@@ -255,7 +255,7 @@ TEST_F(DesignRules, ACheckNearTheChangeAnswersAsTheWholePath) {
 TEST_F(DesignRules, ARuleRedefinedInLispIsAskedForATypedPoint) {
   test::Restore keep;
   keep.function("KRO", "KRO-CHECK-CABLE-MAX-BEND");
-  test::printed(
+  test::step(
       "(path (loop for i below 8 collect (list (* 100 i) (* 60 (mod i 2)) 0)) :rad 10)"
       "(kro::turn-cable-points-feedback-on)"
       "(defun answer (r) (if (consp r) (cadr r) r))");
@@ -263,7 +263,7 @@ TEST_F(DesignRules, ARuleRedefinedInLispIsAskedForATypedPoint) {
   std::uint64_t version = host::model().version();
   EXPECT_EQ(test::printed(typed), ":OK");
   EXPECT_EQ(host::model().version(), version) << "checked near the point";
-  test::printed("(defun kro::kro-check-cable-max-bend (w) (declare (ignore w)) (list :max_angle \"bent too far\"))");
+  test::step("(defun kro::kro-check-cable-max-bend (w) (declare (ignore w)) (list :max_angle \"bent too far\"))");
   version = host::model().version();
   EXPECT_EQ(test::printed(typed), "\"bent too far\"");
   EXPECT_NE(host::model().version(), version) << "no check wire was built";

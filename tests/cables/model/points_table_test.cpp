@@ -20,11 +20,11 @@ class PointsTable : public ::testing::Test {
     test::load_module("lumo_cables");
     lisp::set_current_package(lisp::find_package("LUMO-CABLES"));
     host::message_log().clear();
-    test::printed("(host-set-user-units :length :inch)");
+    test::step("(host-set-user-units :length :inch)");
   }
   // Four rows: a line, a line, a spline segment ending at (30 0 0), a line.
   static void four_rows() {
-    test::printed(
+    test::step(
         "(progn (kro-insert-points-table-row :position :bottom)"
         " (kro-insert-points-table-row :position :bottom :x 10)"
         " (kro-insert-points-table-row :position :bottom :x 30 :seg-type :spline-arc"
@@ -40,14 +40,13 @@ TEST_F(PointsTable, RowsHoldMillimetresWhateverTheUserUnits) {
       "(:NUM 0 :X_COOR 0 :Y_COOR 0 :Z_COOR 0 :RAD 7 :FEEDBACK NIL :STR_SEG 0 :BND_SEG 0 :BND_ANG 0 :BND_PLANE NIL "
       ":SUB_POINTS NIL :SEG_TYPE :LINE)");
   // Whole rows are written in millimetres: 25.4 is one inch.
-  test::printed("(kro-insert-points-table-row :position :bottom :x 25.4d0 :y nil :rad 12.7d0)");
+  test::step("(kro-insert-points-table-row :position :bottom :x 25.4d0 :y nil :rad 12.7d0)");
   EXPECT_EQ(
       test::printed("(list (kro-read-from-ltab 1 :x_coor) (kro-read-from-ltab 1 :y_coor) (kro-read-from-ltab 1 :rad) "
                     "(kro-read-coord-from-ltab 1))"),
       "(25.4 NIL 12.7 NIL)");
   // A coordinate typed in inches goes into the table converted to millimetres.
-  test::printed(
-      "(kro-write-coord-to-ltab 1 (host-user-to-sys-units :length 2) 0 (host-user-to-sys-units :length 0.5d0))");
+  test::step("(kro-write-coord-to-ltab 1 (host-user-to-sys-units :length 2) 0 (host-user-to-sys-units :length 0.5d0))");
   EXPECT_EQ(test::printed("(list (kro-read-coord-from-ltab 1) (kro-read-coord-from-ltab 1 :units :external) "
                           "(host-read-logical-table-cell *kro-points-table* :row 1 :column :x_coor :units :external))"),
             "(#S(GPNT3D :X 50.8 :Y 0 :Z 12.7) #S(GPNT3D :X 2.0 :Y 0.0 :Z 0.5) 2.0)");
@@ -83,7 +82,7 @@ TEST_F(PointsTable, SubPointsFollowTheirRowsPoint) {
   EXPECT_EQ(test::printed("(kro-read-subpoints-from-ltab 2)"),
             "(#S(GPNT3D :X 20 :Y 5 :Z 0.0) #S(GPNT3D :X 31 :Y 1 :Z 0))");
   EXPECT_EQ(test::printed("(kro-write-coord-to-ltab 1 11 0 0)"), "NIL");
-  test::printed(
+  test::step(
       "(kro-write-subpoints-to-ltab 1 (list (make-gpnt3d :x 5 :y 5) (make-gpnt3d :x 11)) :s-type :circular-arc)");
   EXPECT_EQ(
       test::printed("(host-read-logical-table-row *kro-points-table* :row 1)"),
@@ -115,7 +114,7 @@ TEST_F(PointsTable, RefusedWritesChangeNothing) {
     EXPECT_EQ(test::printed("(host-read-logical-table-row *kro-points-table* :row 2)"), row2) << write;
   }
   // Sub-points given as lists of three numbers are points, as the host's vector calls take them.
-  test::printed("(kro-write-subpoints-to-ltab 1 '((5 5 0) (10 0 0)))");
+  test::step("(kro-write-subpoints-to-ltab 1 '((5 5 0) (10 0 0)))");
   EXPECT_EQ(test::printed("(kro-write-coord-to-ltab 1 12 0 0)"), "#S(GPNT3D :X 12 :Y 0 :Z 0)");
   // Rows with a coordinate that is not finite or sub-points that are not a
   // list of points are not inserted.
@@ -128,7 +127,7 @@ TEST_F(PointsTable, RefusedWritesChangeNothing) {
   }
   // Sub-points that are not a list, put into the table by other means, stop
   // the coordinate write before any cell changes.
-  test::printed("(host-write-logical-table-cell *kro-points-table* :row 3 :column :sub_points :value 7)");
+  test::step("(host-write-logical-table-cell *kro-points-table* :row 3 :column :sub_points :value 7)");
   EXPECT_EQ(test::printed("(kro-write-coord-to-ltab 3 1 2 3)"),
             "ERROR: kro-write-coord-to-ltab: the sub-points of row 3 are malformed");
   EXPECT_EQ(test::printed("(kro-read-coord-from-ltab 3)"), "#S(GPNT3D :X 40 :Y 10 :Z 0)");
@@ -201,7 +200,7 @@ TEST_F(PointsTable, ThePathAsPointsStopsAtAZeroLengthSegmentWhenAsked) {
   EXPECT_EQ(test::printed("(list (kro-get-points-list nil :rows 2 :with-sub-points t) "
                           "(kro-get-points-list nil :rows 1 :with-sub-points t))"),
             "((#S(GPNT3D :X 20 :Y 5 :Z 0.0) #S(GPNT3D :X 30 :Y 0.0 :Z 0.0)) (#S(GPNT3D :X 10 :Y 0 :Z 0)))");
-  test::printed("(kro-insert-points-table-row :position :bottom :x 40 :y 10)");  // the last point again
+  test::step("(kro-insert-points-table-row :position :bottom :x 40 :y 10)");  // the last point again
   EXPECT_EQ(test::printed("(list (length (kro-get-points-list nil)) (kro-get-points-list nil :allow-null-vecs nil))"),
             "(5 NIL)");
 }
@@ -218,9 +217,9 @@ TEST_F(PointsTable, TheCablePartBeingEdited) {
                           "(get-kro-cable-var-part :return-name t)))"),
             "(NIL \"/cable1\")");
   // While opened cables are always read from their data, no part is "the same".
-  test::printed("(set-cable-var :need_build t)");
+  test::step("(set-cable-var :need_build t)");
   EXPECT_EQ(test::printed("(same-kro-cable-part \"/cable1\")"), "NIL");
-  test::printed("(setq *kro-always-use-cabledata* nil)");
+  test::step("(setq *kro-always-use-cabledata* nil)");
   EXPECT_EQ(test::printed("(list (same-kro-cable-part \"/cable1\") (same-kro-cable-part \"/cable2\"))"), "(T NIL)");
 }
 
@@ -230,12 +229,12 @@ class StoredRows : public PointsTable {
  protected:
   void SetUp() override {
     PointsTable::SetUp();
-    test::printed(
+    test::step(
         "(create_part :owner \"/\" :name \"moved\")"
         "(defparameter *moved* (position_pa (host-pathname-to-obj \"/moved\") :match_three_pts"
         "  (make-gpnt3d) (make-gpnt3d :x 100) (make-gpnt3d :x 1) (make-gpnt3d :x 100 :y 1)"
         "  (make-gpnt3d :y 1) (make-gpnt3d :x 99)))");
-    test::printed(
+    test::step(
         "(defparameter *stored* (list (list 0 10 0 0 7 nil 0 0 0 nil)"
         " (list 0 20 0 0 7 nil 0 0 0 (make-gpnt3d :z 1) (list (make-gpnt3d :x 15 :y 2) (make-gpnt3d :x 20)))"
         " nil (list 0 30 0 0 7 nil 0 0 0 nil nil :circular-arc)))");
@@ -243,7 +242,7 @@ class StoredRows : public PointsTable {
 };
 
 TEST_F(StoredRows, AreCompletedAndConvertedAsCopies) {
-  test::printed("(defparameter *before* (copy-tree *stored*))");
+  test::step("(defparameter *before* (copy-tree *stored*))");
   EXPECT_EQ(test::printed("(kro-convert-cable-points-from-attr *moved* *stored*)"),
             "((0 100.0 10.0 0.0 7 NIL 0 0 0 NIL NIL :LINE) "
             "(0 100.0 20.0 0.0 7 NIL 0 0 0 #S(GPNT3D :X 0.0 :Y 0.0 :Z 1.0) "
@@ -256,7 +255,7 @@ TEST_F(StoredRows, AreCompletedAndConvertedAsCopies) {
 }
 
 TEST_F(StoredRows, ReadBackIntoThePartsCoordinatesAgain) {
-  test::printed("(kro-change-points-table-contents :contents (kro-convert-cable-points-from-attr *moved* *stored*))");
+  test::step("(kro-change-points-table-contents :contents (kro-convert-cable-points-from-attr *moved* *stored*))");
   EXPECT_EQ(test::printed("(let ((row (kro-get-points-table-row *moved* 1 :local))) "
                           "(list (host-num-equal-p (getf row :x_coor) 20) (host-num-equal-p (getf row :y_coor) 0) "
                           "(host-vec-equal-p (getf row :bnd_plane) (make-gpnt3d :z 1)) "

@@ -16,7 +16,7 @@ using RulesNearChange = test::CableModel;
 // row 3, and fits once a point goes in between; it then trims segment 6 to
 // 2.163 mm, outside the rows next to the new point.
 TEST_F(RulesNearChange, ABendThatStartsToFitTrimsASegmentBeyondTheChange) {
-  test::printed(
+  test::step(
       "(path '((-16 40 -143) (-157 76 49) (177 143 -61) (-154 -171 -31) (52 72 -119) (-178 -159 -124)"
       "        (95 144 146) (-53 172 -38) (112 -193 184) (-124 85 -61) (104 -2 172) (93 -163 39)"
       "        (101 -161 157) (-140 -148 27) (-88 31 -172) (-25 151 76) (141 -50 -195)) :rad 32)"

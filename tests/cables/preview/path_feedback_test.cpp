@@ -34,47 +34,47 @@ class PathFeedback : public test::CableModel {
 
 TEST_F(PathFeedback, EveryPointChangeRebuildsThePreviewAndTellsTheShapePreview) {
   // An L of two 100 mm legs with a 10 mm bend: 2 x 90 + a quarter circle of radius 10.
-  test::printed("(path '((0 0 0) (100 0 0) (100 100 0)) :rad 10)");
+  test::step("(path '((0 0 0) (100 0 0) (100 100 0)) :rad 10)");
   EXPECT_EQ(test::printed("(list (kro::turn-cable-points-feedback-on) *raised* (len) (length (wire-parts)))"),
             "(T 1 195.708 1)");
   // A changed point: a new preview replaces the old one, the length follows.
-  test::printed("(kro::kro-write-coord-to-ltab 2 100 50 0)");
+  test::step("(kro::kro-write-coord-to-ltab 2 100 50 0)");
   EXPECT_EQ(test::printed("(list (kro::kro-update-cable-feedback) *raised* (len) (length (wire-parts))"
                           "      (kro::get-cable-var :need_build))"),
             "(T 2 145.708 1 T)");
 
   // While the main dialog applies a cell edit it is sent a command instead,
   // once; the next change raises the event again.
-  test::printed("(kro::set-kro-var :edit-cell t)");
+  test::step("(kro::set-kro-var :edit-cell t)");
   EXPECT_EQ(test::printed("(list (kro::turn-cable-points-feedback-on) *raised* (kro::get-kro-var :edit-cell))"),
             "(T 2 NIL)");
   EXPECT_EQ(test::printed("(sent)"), "(\":cable_points :update-shape\")");
-  test::printed("(kro::set-kro-var :allow-multiple-bends t)");
+  test::step("(kro::set-kro-var :allow-multiple-bends t)");
   EXPECT_EQ(
       test::printed("(list (kro::turn-cable-points-feedback-on) *raised* (kro::get-kro-var :allow-multiple-bends))"),
       "(T 2 NIL)");
   EXPECT_EQ(test::printed("(sent)"), "(\":cable_points :update-shape\")");
   EXPECT_EQ(test::printed("(list (kro::turn-cable-points-feedback-on) *raised* (sent))"), "(T 3 NIL)");
   // Without the shape update nothing is signalled, but the cable needs a build.
-  test::printed("(kro::set-cable-var :need_build nil)");
+  test::step("(kro::set-cable-var :need_build nil)");
   EXPECT_EQ(test::printed(
                 "(list (kro::kro-update-cable-feedback :update-shape nil) *raised* (kro::get-cable-var :need_build))"),
             "(T 3 T)");
   EXPECT_EQ(test::printed("(sent)"), "NIL");
 
   // A rebuild that fails: nothing signalled, the flag waits for the next success.
-  test::printed(
+  test::step(
       "(kro::set-kro-var :edit-cell t)"
       "(defvar *build* (fdefinition 'kro::turn-cable-wire-feedback-on))"
       "(setf (fdefinition 'kro::turn-cable-wire-feedback-on) (lambda (&rest args) (declare (ignore args)) nil))");
   EXPECT_EQ(test::printed("(list (kro::turn-cable-points-feedback-on) *raised* (kro::get-kro-var :edit-cell))"),
             "(NIL 3 T)");
-  test::printed("(setf (fdefinition 'kro::turn-cable-wire-feedback-on) *build*)");
+  test::step("(setf (fdefinition 'kro::turn-cable-wire-feedback-on) *build*)");
   EXPECT_EQ(test::printed("(list (kro::turn-cable-points-feedback-on) *raised* (sent))"),
             "(T 3 (\":cable_points :update-shape\"))");
 
   // One row left: nothing to preview, and the old preview is gone.
-  test::printed("(path '((0 0 0)))");
+  test::step("(path '((0 0 0)))");
   EXPECT_EQ(test::printed("(list (kro::turn-cable-points-feedback-on) (preview) (wire-parts))"), "(T NIL NIL)");
   EXPECT_TRUE(errors().empty()) << errors().front();
 }
@@ -83,13 +83,13 @@ TEST_F(PathFeedback, EveryPointChangeRebuildsThePreviewAndTellsTheShapePreview) 
 // redefinition is obeyed): a point change then calls it once, with no
 // arguments.
 TEST_F(PathFeedback, TheLoadSubscribesTheProfilePreviewWhenItIsThere) {
-  test::printed("(path '((0 0 0) (100 0 0)))");
+  test::step("(path '((0 0 0) (100 0 0)))");
   EXPECT_EQ(test::printed("(list (kro::turn-cable-points-feedback-on) *raised*)"), "(T 1)");
   hcl_load_and_compile_lisp("lumo_cables/lsp/lumo_cables", "lumo_cables/l", false, true);
-  test::printed(
+  test::step(
       "(defvar *previews* nil)"
       "(defun kro::kro-preview-shape (&rest args) (push args *previews*))");
-  test::printed("(path '((0 0 0) (100 0 0)))");
+  test::step("(path '((0 0 0) (100 0 0)))");
   EXPECT_EQ(test::printed("(list (kro::turn-cable-points-feedback-on) *raised* *previews*)"), "(T 2 (NIL))");
   EXPECT_TRUE(errors().empty()) << errors().front();
 }
@@ -97,19 +97,19 @@ TEST_F(PathFeedback, TheLoadSubscribesTheProfilePreviewWhenItIsThere) {
 // The interpolation points of a spline row are marked with the preview and
 // ended with it, also when the wire part itself is kept.
 TEST_F(PathFeedback, InterpolationMarkersLiveAndDieWithThePreview) {
-  test::printed(
+  test::step(
       "(kro::update-table-with-points-rad-list"
       "  (list (list (pt 0 0 0) 0 :line) (list (list (pt 30 10 0) (pt 60 -10 0) (pt 90 0 0)) 0 :spline-arc)))");
-  test::printed("(kro::kro-show-feedback-point (pt 1 1 1))");  // a selected row's marker, not the preview's
+  test::step("(kro::kro-show-feedback-point (pt 1 1 1))");  // a selected row's marker, not the preview's
   ASSERT_EQ(test::printed("(kro::turn-cable-points-feedback-on)"), "T");
   EXPECT_EQ(test::printed("(modeler:viewport :markers)"),
             R"M(("Point 1 #00FF00: (1,1,1)" "Point 2 #0000FF: (30,10,0)" "Point 3 #0000FF: (60,-10,0)"))M");
   std::string wire = test::printed("(preview)");
-  test::printed("(kro::turn-cable-wire-feedback-off :keep-wire t)");
+  test::step("(kro::turn-cable-wire-feedback-off :keep-wire t)");
   EXPECT_EQ(test::printed("(list (modeler:viewport :markers) (length (wire-parts)))"),
             R"M((("Point 1 #00FF00: (1,1,1)") 1))M");
   EXPECT_EQ(test::printed("(preview)"), wire);
-  test::printed("(kro::turn-cable-line-feedback-off)");
+  test::step("(kro::turn-cable-line-feedback-off)");
   EXPECT_EQ(test::printed("(list (preview) (wire-parts))"), "(NIL NIL)");
 }
 

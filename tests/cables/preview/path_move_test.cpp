@@ -148,15 +148,15 @@ TEST_F(PathMove, AMovedPointGivesWhatAFullRebuildGives) {
       {"(move-row 4 193 -11 3)", "(first (kro::get-cable-path))", true},
       {"(progn (move-row 2 105 97 4) (move-row 3 190 104 -2))", "(car (last (kro::get-cable-path)))", true},
   };
-  test::printed("(path '((0 0 0) (100 0 0) (100 100 0) (200 100 0) (200 0 0) (300 0 0) (300 100 0)) :rad 10)");
+  test::step("(path '((0 0 0) (100 0 0) (100 100 0) (200 100 0) (200 0 0) (300 0 0) (300 100 0)) :rad 10)");
   ASSERT_NE(test::printed("(kro::turn-cable-wire-feedback-on)"), "NIL");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.move);
-    test::printed(std::string("(defparameter *kept* ") + c.kept_edge + ")");
-    test::printed("(defparameter *marks* (kro::inq-feedback-attr *kept*))");
-    test::printed("(host-attach-item-attribute (kro::get-kro-var-wire-feedback) \"probe\" :values '(:standing t))");
+    test::step(std::string("(defparameter *kept* ") + c.kept_edge + ")");
+    test::step("(defparameter *marks* (kro::inq-feedback-attr *kept*))");
+    test::step("(host-attach-item-attribute (kro::get-kro-var-wire-feedback) \"probe\" :values '(:standing t))");
     host::message_log().clear();
-    test::printed(c.move);
+    test::step(c.move);
     ASSERT_NE(test::printed("(kro::turn-cable-wire-feedback-on)"), "NIL");
     // In place, the part and the far edge with its marks are the ones that stood.
     EXPECT_EQ(test::printed("(and (host-inq-item-attribute (kro::get-kro-var-wire-feedback) \"probe\")"
@@ -165,7 +165,7 @@ TEST_F(PathMove, AMovedPointGivesWhatAFullRebuildGives) {
     std::string moved = test::printed("(preview)"), walked = facts();
     std::vector<std::string> told = errors();  // a bend that does not fit is told either way
     host::message_log().clear();
-    test::printed("(kro::delete-cable-wire-feedback)");
+    test::step("(kro::delete-cable-wire-feedback)");
     ASSERT_NE(test::printed("(kro::turn-cable-wire-feedback-on)"), "NIL");
     EXPECT_EQ(moved, test::printed("(preview)"));
     EXPECT_EQ(walked, facts());
@@ -206,15 +206,15 @@ TEST_F(PathMove, LengthsAfterAMoveAreThoseOfAFreshWalkAndAFreshBuild) {
       {"(progn (moved '(5 250 110 0)) (kro::create-wire-vtx (kro::get-kro-var-wire-feedback) (pt 5 5 5)))",
        WalkAnswer::walked, true},
   };
-  test::printed(R"LISP((defparameter *zigzag*
+  test::step(R"LISP((defparameter *zigzag*
     '((0 0 0) (50 100 0) (100 0 0) (150 100 0) (200 0 0) (250 100 0) (300 0 0) (350 100 0) (400 0 0) (450 100 0)
       (500 0 0) (550 100 0))))LISP");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.change);
-    test::printed("(path *zigzag* :rad 10)");
-    test::printed("(kro::delete-cable-wire-feedback)");
+    test::step("(path *zigzag* :rad 10)");
+    test::step("(kro::delete-cable-wire-feedback)");
     ASSERT_NE(test::printed("(kro::turn-cable-wire-feedback-on)"), "NIL");
-    test::printed("(kro::get-cable-length)");  // the walk kept before the change
+    test::step("(kro::get-cable-length)");  // the walk kept before the change
     std::string changed = test::printed(c.change);
     ASSERT_EQ(changed.rfind("ERROR", 0), std::string::npos) << changed;
     std::string after = test::printed("(lengths)");
@@ -227,7 +227,7 @@ TEST_F(PathMove, LengthsAfterAMoveAreThoseOfAFreshWalkAndAFreshBuild) {
     EXPECT_EQ(host::wire::last_walk_answer(), WalkAnswer::walked);
     EXPECT_EQ(facts(), walked_after);
     if (!c.as_built) continue;
-    test::printed("(kro::delete-cable-wire-feedback)");
+    test::step("(kro::delete-cable-wire-feedback)");
     ASSERT_NE(test::printed("(kro::turn-cable-wire-feedback-on)"), "NIL");
     EXPECT_EQ(test::printed("(lengths)"), after);
   }
@@ -261,26 +261,26 @@ TEST_F(PathMove, ATableChangedAnyWayGivesWhatAFullRebuildGives) {
       "    (if (getf keys :num-rows) (apply own keys) (butlast (apply own keys)))))"
       "  (move-row 5 250 120 0))",
   };
-  test::printed(R"LISP((defparameter *zigzag*
+  test::step(R"LISP((defparameter *zigzag*
     '((0 0 0) (50 100 0) (100 0 0) (150 100 0) (200 0 0) (250 100 0) (300 0 0) (350 100 0) (400 0 0) (450 100 0)
       (500 0 0) (550 100 0))))LISP");
   for (const char* change : changes) {
     SCOPED_TRACE(change);
-    test::printed("(kro::set-cable-var :multi-bend nil)");
-    test::printed("(path *zigzag* :rad 10)");
-    test::printed("(kro::delete-cable-wire-feedback)");
+    test::step("(kro::set-cable-var :multi-bend nil)");
+    test::step("(path *zigzag* :rad 10)");
+    test::step("(kro::delete-cable-wire-feedback)");
     ASSERT_NE(test::printed("(kro::turn-cable-wire-feedback-on)"), "NIL");
     std::string changed = test::printed(change);
     ASSERT_EQ(changed.rfind("ERROR", 0), std::string::npos) << changed;
     host::message_log().clear();
     ASSERT_NE(test::printed("(kro::turn-cable-wire-feedback-on)"), "NIL");
     // Points moved next (one in x alone): the rows found unchanged before are known by their cells now.
-    test::printed("(progn (move-row 9 460 100 0) (move-row 2 100 10 0))");
+    test::step("(progn (move-row 9 460 100 0) (move-row 2 100 10 0))");
     ASSERT_NE(test::printed("(kro::turn-cable-wire-feedback-on)"), "NIL");
     std::string again = test::printed("(list (preview) (length (kro::get-cable-path)))");
     std::vector<std::string> told = errors();
     host::message_log().clear();
-    test::printed("(kro::delete-cable-wire-feedback)");
+    test::step("(kro::delete-cable-wire-feedback)");
     ASSERT_NE(test::printed("(kro::turn-cable-wire-feedback-on)"), "NIL");
     EXPECT_EQ(again, test::printed("(list (preview) (length (kro::get-cable-path)))"));
     EXPECT_EQ(told, errors());
@@ -293,15 +293,15 @@ TEST_F(PathMove, ATableChangedAnyWayGivesWhatAFullRebuildGives) {
 TEST_F(PathMove, RowsACustomizedReaderGaveAreReadAgainWhenItGoes) {
   test::Restore keep;
   keep.function("KRO", "CREATE-POINTS-RAD-LIST");
-  test::printed("(path '((0 0 0) (100 0 0) (100 100 0) (200 100 0) (200 0 0)) :rad 10)");
-  test::printed("(kro::delete-cable-wire-feedback)");
+  test::step("(path '((0 0 0) (100 0 0) (100 100 0) (200 100 0) (200 0 0)) :rad 10)");
+  test::step("(kro::delete-cable-wire-feedback)");
   ASSERT_NE(test::printed("(kro::turn-cable-wire-feedback-on)"), "NIL");
   // A point moved: the rows found unchanged are known by their cells now.
-  test::printed("(move-row 4 220 0 0)");
+  test::step("(move-row 4 220 0 0)");
   ASSERT_NE(test::printed("(kro::turn-cable-wire-feedback-on)"), "NIL");
   std::string own = test::printed("(preview)");
   // A customization that moves every point but the first up by 20.
-  test::printed(
+  test::step(
       "(let ((own #'kro::create-points-rad-list))"
       "  (setf (symbol-function 'kro::create-points-rad-list) (lambda (&rest keys)"
       "    (let ((rows (apply own keys)))"
@@ -345,7 +345,7 @@ TEST_F(PathMove, LengthsAfterABuildAreThoseOfAFreshWalk) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.points);
-    test::printed(std::string("(path '") + c.points + " :rad " + std::to_string(c.radius) + ")");
+    test::step(std::string("(path '") + c.points + " :rad " + std::to_string(c.radius) + ")");
     ASSERT_NE(test::printed(std::string("(kro::turn-cable-wire-feedback-on ") + c.keys + ")"), "NIL");
     std::string lengths = test::printed("(lengths)");
     EXPECT_EQ(host::wire::last_walk_answer(), c.how);
@@ -372,15 +372,15 @@ TEST_F(PathMove, LengthsAfterABuildAreThoseOfAFreshWalk) {
 // contents put back whole (the same values), which nothing kept can follow,
 // and the preview built afresh.
 TEST_F(PathMove, WhatFollowsTheTableIsWhatAWholeReadGives) {
-  test::printed(R"LISP(
+  test::step(R"LISP(
     (defun whole-read ()
       (let* ((table kro::*kro-points-table*)
              (rows (loop for r below (host-get-logical-table-number-of-rows table)
                          collect (loop for (nil v) on (host-read-logical-table-row table :row r) by #'cddr collect v))))
         (host-change-logical-table-contents table :contents rows)))
     (defun dups (points) (mapcar (lambda (p) (kro::kro-check-duplicated-point (apply #'pt p))) points)))LISP");
-  test::printed("(path '((0 0 0) (100 0 0) (100 100 0) (200 100 0) (200 0 0) (300 0 0)) :rad 10)");
-  test::printed("(kro::delete-cable-wire-feedback)");
+  test::step("(path '((0 0 0) (100 0 0) (100 100 0) (200 100 0) (200 0 0) (300 0 0)) :rad 10)");
+  test::step("(kro::delete-cable-wire-feedback)");
   ASSERT_NE(test::printed("(kro::turn-cable-wire-feedback-on)"), "NIL");
   std::mt19937 random(4601);
   auto coordinate = [&](int span) { return std::to_string(static_cast<int>(random() % static_cast<unsigned>(span))); };
@@ -435,7 +435,7 @@ TEST_F(PathMove, WhatFollowsTheTableIsWhatAWholeReadGives) {
     if (random() % 2) test::printed("(kro::get-cable-length)");
     if (random() % 4 == 0) {
       std::string lengths = test::printed("(lengths)");
-      test::printed("(whole-read)");
+      test::step("(whole-read)");
       touch_preview();
       EXPECT_EQ(test::printed("(lengths)"), lengths);
     }
@@ -448,12 +448,12 @@ TEST_F(PathMove, WhatFollowsTheTableIsWhatAWholeReadGives) {
     std::string followed = test::printed(now), walked = on ? facts() : "";
     // And those of the preview turned on again, where nothing is kept.
     std::string lengths = test::printed("(lengths)");
-    test::printed("(whole-read)");
+    test::step("(whole-read)");
     if (on) {
       touch_preview();
       EXPECT_EQ(test::printed("(lengths)"), lengths);
     }
-    test::printed("(kro::delete-cable-wire-feedback)");
+    test::step("(kro::delete-cable-wire-feedback)");
     ASSERT_EQ(test::printed("(kro::turn-cable-wire-feedback-on)") != "NIL", on);
     if (!on) continue;
     EXPECT_EQ(test::printed(now), followed);
@@ -536,12 +536,12 @@ TEST_F(PathMove, TheKeptWalkIsWhatAFreshWalkAnswers) {
        run("(progn (moved '(2 100 30 0)) (kro::detach-feedback-attr (car (last (kro::get-cable-path)))))"),
        WalkAnswer::walked},
   };
-  test::printed(R"LISP((defparameter *zigzag*
+  test::step(R"LISP((defparameter *zigzag*
     '((0 0 0) (50 100 0) (100 0 0) (150 100 0) (200 0 0) (250 100 0) (300 0 0) (350 100 0) (400 0 0) (450 100 0)
       (500 0 0) (550 100 0))))LISP");
-  test::printed("(path *zigzag* :rad 10)");
+  test::step("(path *zigzag* :rad 10)");
   ASSERT_NE(test::printed("(kro::turn-cable-wire-feedback-on)"), "NIL");
-  test::printed("(lengths)");
+  test::step("(lengths)");
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
     std::string before = facts();
@@ -564,16 +564,16 @@ TEST_F(PathMove, TheKeptWalkIsWhatAFreshWalkAnswers) {
 // point away and back, the model is the one the first preview made, but for
 // the new entities' ids.
 TEST_F(PathMove, MovingAPointAwayAndBackLeavesNoTrace) {
-  test::printed("(path '((0 0 0) (100 0 0) (100 100 0) (200 100 0) (200 0 0)) :rad 10)");
-  test::printed("(kro::turn-cable-wire-feedback-on)");
+  test::step("(path '((0 0 0) (100 0 0) (100 100 0) (200 100 0) (200 0 0)) :rad 10)");
+  test::step("(kro::turn-cable-wire-feedback-on)");
   std::string before = test::printed("(preview)");
   std::size_t attributes = host::model()
                                .contents(host::model().contents_of(*host::model().find("/cable-fdbk1")).id)
                                ->entity_attributes.size();
-  test::printed("(move-row 2 120 80 0)");
-  test::printed("(kro::turn-cable-wire-feedback-on)");
-  test::printed("(move-row 2 100 100 0)");
-  test::printed("(kro::turn-cable-wire-feedback-on)");
+  test::step("(move-row 2 120 80 0)");
+  test::step("(kro::turn-cable-wire-feedback-on)");
+  test::step("(move-row 2 100 100 0)");
+  test::step("(kro::turn-cable-wire-feedback-on)");
   EXPECT_EQ(test::printed("(preview)"), before);
   EXPECT_EQ(host::model()
                 .contents(host::model().contents_of(*host::model().find("/cable-fdbk1")).id)

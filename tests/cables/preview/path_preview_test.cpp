@@ -62,8 +62,8 @@ const std::string kHalfPi = "1.571";
 // the fillet, the corner vertex with its two extension edges, and the start
 // vertex; the path walk takes segment, bend, segment.
 TEST_F(PathPreview, LPathWithABend) {
-  test::printed("(path '((0 0 0) (100 0 0) (100 100 0)) :rad 10)");
-  test::printed("(defparameter *w* (kro::turn-cable-wire-feedback-on))");
+  test::step("(path '((0 0 0) (100 0 0) (100 100 0)) :rad 10)");
+  test::step("(defparameter *w* (kro::turn-cable-wire-feedback-on))");
   EXPECT_EQ(
       test::printed("(list (kro::get-kro-var :wire-feedback) (host-inq-obj-pathname (kro::get-kro-var-wire-feedback))"
                     "      (host-inq-wire-part-p *w*))"),
@@ -91,9 +91,9 @@ TEST_F(PathPreview, LPathWithABend) {
 // The same L built for export keeps the fillet but leaves out the corner
 // vertex and the extension edges; built without bends it has sharp corners.
 TEST_F(PathPreview, ExportAndSharpCorners) {
-  test::printed("(path '((0 0 0) (100 0 0) (100 100 0)) :rad 10)");
-  test::printed("(create_part :name \"export\") (create_part :name \"sharp\")");
-  test::printed(
+  test::step("(path '((0 0 0) (100 0 0) (100 100 0)) :rad 10)");
+  test::step("(create_part :name \"export\") (create_part :name \"sharp\")");
+  test::step(
       "(defparameter *e* (host-pathname-to-obj \"/export\")) (defparameter *s* (host-pathname-to-obj \"/sharp\"))");
   EXPECT_EQ(test::printed("(length (kro::calc-wire-feedback *e* :with-bends :for-export))"), "3");
   EXPECT_EQ(test::printed("(list (marks *e* :edge_3d) (marks *e* :vertex_3d))"),
@@ -114,8 +114,8 @@ TEST_F(PathPreview, ExportAndSharpCorners) {
 // A zig-zag through three planes: every corner bent in its own plane, each
 // inner straight trimmed at both ends.
 TEST_F(PathPreview, ZigZagInThreePlanes) {
-  test::printed("(path '((0 0 0) (100 0 0) (100 100 0) (100 100 100) (0 100 100)) :rad 10)");
-  test::printed("(kro::turn-cable-wire-feedback-on)");
+  test::step("(path '((0 0 0) (100 0 0) (100 100 0) (100 100 100) (0 100 100)) :rad 10)");
+  test::step("(kro::turn-cable-wire-feedback-on)");
   EXPECT_EQ(test::printed("(mapcar (lambda (m) (list (getf m :segment) (getf m :operation))) (walk))"),
             "((1 NIL) (1 :BEND) (2 NIL) (2 :BEND) (3 NIL) (3 :BEND) (4 NIL))");
   EXPECT_EQ(test::printed("(r3 (kro::get-cable-length))"), "387.124");  // 90 + 80 + 80 + 90 + 3 x 5 pi
@@ -126,7 +126,7 @@ TEST_F(PathPreview, ZigZagInThreePlanes) {
                 " (1.0 0.0 0.0)) (80.0 15.708 " + kHalfPi + " (0.0 -1.0 0.0)) (90.0 0.0 0.0 (0.0 0.0 0.0)))");
   // Rebuilt from the wire: every table point and radius comes back, the last
   // point too (it has no point vertex of its own).
-  test::printed("(kro::kro-build-ltab-from-wire-path nil)");
+  test::step("(kro::kro-build-ltab-from-wire-path nil)");
   EXPECT_EQ(test::printed("(mapcar #'row-of (rows))"),
             "(((0.0 0.0 0.0) 0.0 NIL :LINE) ((100.0 0.0 0.0) 10.0 NIL :LINE) ((100.0 100.0 0.0) 10.0 NIL :LINE) "
             "((100.0 100.0 100.0) 10.0 NIL :LINE) ((0.0 100.0 100.0) 0.0 NIL :LINE))");
@@ -138,10 +138,10 @@ TEST_F(PathPreview, ZigZagInThreePlanes) {
 // the spline made tangent to the arc at the sharp corner, lengths, and the
 // table rebuilt from the wire with every sharp-corner point kept.
 TEST_F(PathPreview, ArcAndSplineRows) {
-  test::printed(
+  test::step(
       "(rows-of '(((0 0 0) 0 :line) ((100 0 0) 0 :line) (((150 50 0) (100 100 0)) 0 :circular-arc)"
       "           (((70 100 0) (40 100 0) (0 100 0)) 0 :spline-arc)))");
-  test::printed("(defparameter *w* (kro::turn-cable-wire-feedback-on))");
+  test::step("(defparameter *w* (kro::turn-cable-wire-feedback-on))");
   EXPECT_EQ(test::printed(
                 "(list (at *w* (pt 150 50 0)) (at *w* (pt 70 100 0)) (at *w* (pt 40 100 0)) (at *w* (pt 0 100 0)))"),
             "((:SEGMENT 2 :SUB-POINT 1) (:SEGMENT 3 :SUB-POINT 1) (:SEGMENT 3 :SUB-POINT 2) (:SEGMENT 3))");
@@ -162,7 +162,7 @@ TEST_F(PathPreview, ArcAndSplineRows) {
   EXPECT_EQ(test::printed("(mapcar #'measures (rows))"),
             "((0.0 0.0 0.0 NIL) (100.0 0.0 0.0 (0.0 0.0 0.0)) (0.0 157.08 3.142 (0.0 0.0 1.0)) "
             "(100.0 0.0 0.0 (0.0 0.0 0.0)))");
-  test::printed("(kro::kro-build-ltab-from-wire-path *w*)");
+  test::step("(kro::kro-build-ltab-from-wire-path *w*)");
   EXPECT_EQ(test::printed("(mapcar #'row-of (rows))"),
             "(((0.0 0.0 0.0) 0.0 NIL :LINE) ((100.0 0.0 0.0) 0.0 NIL :LINE) "
             "((100.0 100.0 0.0) 0.0 ((150.0 50.0 0.0) (100.0 100.0 0.0)) :CIRCULAR-ARC) "
@@ -172,14 +172,14 @@ TEST_F(PathPreview, ArcAndSplineRows) {
 
 // An arc of three quarters of a circle is measured with its true angle.
 TEST_F(PathPreview, ArcOfMoreThanHalfACircle) {
-  test::printed(
+  test::step(
       "(rows-of '(((100 0 0) 0 :line) (((-70.71067811865476 70.71067811865476 0) (0 -100 0)) 0 :circular-arc)))");
-  test::printed("(kro::turn-cable-wire-feedback-on)");
+  test::step("(kro::turn-cable-wire-feedback-on)");
   EXPECT_EQ(test::printed("(list (r3 (kro::get-cable-length)) (measures 1))"),
             "(471.239 (0.0 471.239 4.712 (0.0 0.0 1.0)))");
   // A straight edge has no bend angle and no plane.
-  test::printed("(path '((0 0 0) (100 0 0)))");
-  test::printed("(kro::turn-cable-wire-feedback-on)");
+  test::step("(path '((0 0 0) (100 0 0)))");
+  test::step("(kro::turn-cable-wire-feedback-on)");
   EXPECT_EQ(test::printed("(let ((e (first (kro::get-cable-path))))"
                           "  (list (kro::blend-edge-p e) (kro::get-bnd-ang e) (xyz (kro::get-bnd-plane e))))"),
             "(NIL 0 (0.0 0.0 0.0))");
@@ -190,8 +190,8 @@ TEST_F(PathPreview, ArcOfMoreThanHalfACircle) {
 // second P1), and the path walk and the lengths find them; a repeated first
 // point still gives the path its start.
 TEST_F(PathPreview, RepeatedPointsAreSkipped) {
-  test::printed("(path '((0 0 0) (100 0 0) (100 0 0) (100 50 0)) :rad 10)");
-  test::printed("(create_part :name \"w\") (defparameter *w* (host-pathname-to-obj \"/w\"))");
+  test::step("(path '((0 0 0) (100 0 0) (100 0 0) (100 50 0)) :rad 10)");
+  test::step("(create_part :name \"w\") (defparameter *w* (host-pathname-to-obj \"/w\"))");
   EXPECT_EQ(
       test::printed("(multiple-value-bind (edges drawn) (kro::calc-wire-feedback-segments *w* :with-bends t)"
                     "  (list (mapcar #'kro::inq-segment-attr edges) (mapcar (lambda (e) (xyz (first e))) drawn)))"),
@@ -203,12 +203,12 @@ TEST_F(PathPreview, RepeatedPointsAreSkipped) {
                 " (0.0 0.0 1.0)) (40.0 0.0 0.0 (0.0 0.0 0.0)))");
 
   // Rebuilt from the wire, the repeated point is one row with its bend.
-  test::printed("(kro::kro-build-ltab-from-wire-path *w*)");
+  test::step("(kro::kro-build-ltab-from-wire-path *w*)");
   EXPECT_EQ(test::printed("(mapcar #'row-of (rows))"),
             "(((0.0 0.0 0.0) 0.0 NIL :LINE) ((100.0 0.0 0.0) 10.0 NIL :LINE) ((100.0 50.0 0.0) 0.0 NIL :LINE))");
 
-  test::printed("(path '((0 0 0) (0 0 0) (100 0 0)))");
-  test::printed("(kro::turn-cable-wire-feedback-on)");
+  test::step("(path '((0 0 0) (0 0 0) (100 0 0)))");
+  test::step("(kro::turn-cable-wire-feedback-on)");
   EXPECT_EQ(test::printed("(list (walk) (r3 (kro::get-cable-length)))"), "(((:SEGMENT 2)) 100.0)");
 }
 
@@ -218,7 +218,7 @@ TEST_F(PathPreview, RepeatedPointsAreSkipped) {
 // path with bends, a sharp corner and a bend that uses a segment up, and the
 // neighbours those of select_by_grouping.
 TEST_F(PathPreview, NativeWalkIsTheStepByStepWalk) {
-  test::printed(R"LISP(
+  test::step(R"LISP(
 (defun same-list (a b)
   (and (= (length a) (length b)) (every #'cust_feat::same-entity a b)))
 (defun others (x type ref)
@@ -247,8 +247,8 @@ TEST_F(PathPreview, NativeWalkIsTheStepByStepWalk) {
                            "(path '((0 0 0) (100 0 0) (100 100 0) (200 100 0)))",
                            "(path '((0 0 0) (100 0 0) (100 20 0) (200 20 0)) :rad 10)"}) {
     SCOPED_TRACE(path);
-    test::printed(path);
-    test::printed("(defparameter *w* (kro::turn-cable-wire-feedback-on))");
+    test::step(path);
+    test::step("(defparameter *w* (kro::turn-cable-wire-feedback-on))");
     EXPECT_EQ(test::printed("(let ((p (kro::get-cable-path))) (list (> (length p) 2) (same-list p (step-walk *w*))))"),
               "(T T)");
     EXPECT_EQ(test::printed("(neighbours-agree *w*)"), "T");
@@ -260,14 +260,14 @@ TEST_F(PathPreview, NativeWalkIsTheStepByStepWalk) {
 // nothing is measured or rebuilt from them.
 TEST_F(PathPreview, ClosedOrBranchingWireIsRefused) {
   const std::string refused = "The wire's path is closed or branches: a cable path must be one open chain of edges";
-  test::printed("(path '((0 0 0) (100 0 0) (100 100 0)))");
-  test::printed("(defparameter *w* (kro::turn-cable-wire-feedback-on))");
-  test::printed(
+  test::step("(path '((0 0 0) (100 0 0) (100 100 0)))");
+  test::step("(defparameter *w* (kro::turn-cable-wire-feedback-on))");
+  test::step(
       "(defun add-path-edge (from to seg)"
       "  (let ((e (kro::straight-edge-by-two-pts (list from to) *w*)))"
       "    (elan-ui::3dcv-update-part (elan::sel_item-item *w*) (list e))"
       "    (kro::attach-segment-attr (make-sel_item :item e :path (elan::sel_item-path *w*) :type :edge_3d) seg)))");
-  test::printed("(add-path-edge (pt 100 100 0) (pt 0 0 0) 3)");
+  test::step("(add-path-edge (pt 100 100 0) (pt 0 0 0) 3)");
   EXPECT_EQ(test::printed("(list (at *w* (pt 0 0 0)) (kro::get-cable-path) (kro::get-cable-length) "
                           "      (kro::kro-build-ltab-from-wire-path nil) (kro::kro-num-table-rows))"),
             "((:SEGMENT 0 :OPERATION :VERTEX) NIL 0 NIL 3)");
@@ -275,8 +275,8 @@ TEST_F(PathPreview, ClosedOrBranchingWireIsRefused) {
   host::message_log().clear();
 
   // A branch at the end of the first segment: two path edges go on from there.
-  test::printed("(defparameter *w* (kro::turn-cable-wire-feedback-on))");
-  test::printed("(add-path-edge (pt 100 0 0) (pt 200 0 0) 5)");
+  test::step("(defparameter *w* (kro::turn-cable-wire-feedback-on))");
+  test::step("(add-path-edge (pt 100 0 0) (pt 200 0 0) 5)");
   EXPECT_EQ(test::printed("(kro::get-cable-path)"), "NIL");
   EXPECT_EQ(errors(), std::vector<std::string>{refused});
 }
@@ -308,7 +308,7 @@ TEST_F(PathPreview, BendsThatUseUpAWholeSegment) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rows);
     host::message_log().clear();
-    test::printed(c.rows);
+    test::step(c.rows);
     EXPECT_NE(test::printed("(kro::turn-cable-wire-feedback-on)"), "NIL");
     EXPECT_EQ(test::printed("(walk)"), c.walk);
     EXPECT_EQ(test::printed("(r3 (kro::get-cable-length))"), c.length);
@@ -318,9 +318,9 @@ TEST_F(PathPreview, BendsThatUseUpAWholeSegment) {
   // The straight lengths of the rows: the used-up leg is 0 long.
   EXPECT_EQ(test::printed("(mapcar (lambda (r) (first (measures r))) (rows))"), "(0.0 170.0 0.0)");
   // The middle case read back from the wire: every table point comes back.
-  test::printed("(path '((0 0 0) (100 0 0) (100 60 0) (200 60 0)) :rad 30)");
-  test::printed("(kro::turn-cable-wire-feedback-on)");
-  test::printed("(kro::kro-build-ltab-from-wire-path nil)");
+  test::step("(path '((0 0 0) (100 0 0) (100 60 0) (200 60 0)) :rad 30)");
+  test::step("(kro::turn-cable-wire-feedback-on)");
+  test::step("(kro::kro-build-ltab-from-wire-path nil)");
   EXPECT_EQ(test::printed("(mapcar (lambda (i) (first (row-of i))) (rows))"),
             "((0.0 0.0 0.0) (100.0 0.0 0.0) (100.0 60.0 0.0) (200.0 60.0 0.0))");
 }
@@ -328,14 +328,14 @@ TEST_F(PathPreview, BendsThatUseUpAWholeSegment) {
 // A path whose last point is its first, or with a point that is not finite,
 // is refused with a message; the preview and the lengths stay as they were.
 TEST_F(PathPreview, AClosedPathIsRefused) {
-  test::printed("(path '((0 0 0) (100 0 0) (100 100 0)) :rad 10)");
-  test::printed("(defparameter *w* (kro::turn-cable-wire-feedback-on))");
+  test::step("(path '((0 0 0) (100 0 0) (100 100 0)) :rad 10)");
+  test::step("(defparameter *w* (kro::turn-cable-wire-feedback-on))");
   const std::string before = test::printed("(list (r3 (kro::get-cable-length)) (kro::get-kro-var :wire-feedback))");
   for (const char* rows : {"(path '((0 0 0) (100 0 0) (100 100 0) (0 0 0)) :rad 10)",
                            "(path '((0 0 0) (200 0 0) (200 200 0) (0 200 0) (0 0 0)) :rad 10)"}) {
     SCOPED_TRACE(rows);
     host::message_log().clear();
-    test::printed(rows);
+    test::step(rows);
     EXPECT_EQ(test::printed("(kro::turn-cable-wire-feedback-on)"), "NIL");
     EXPECT_EQ(errors(), std::vector<std::string>{
                             "The path's last point is its first: a cable path must be one open chain of edges"});
@@ -357,12 +357,12 @@ TEST_F(PathPreview, AClosedPathIsRefused) {
 // straights less 2 r tan(theta/2) plus r theta per bend) and the table read
 // back from the wire has every point.
 TEST_F(PathPreview, APathThroughAnEarlierCorner) {
-  test::printed("(path '((0 0 0) (100 0 0) (100 100 0) (50 100 0) (50 -50 0) (100 0 0) (200 0 0)) :rad 10)");
-  test::printed("(kro::turn-cable-wire-feedback-on)");
+  test::step("(path '((0 0 0) (100 0 0) (100 100 0) (50 100 0) (50 -50 0) (100 0 0) (200 0 0)) :rad 10)");
+  test::step("(kro::turn-cable-wire-feedback-on)");
   EXPECT_EQ(test::printed("(loop for i below 6 collect (xyz (host-inq-vertex-geo (kro::select-path-vertex i))))"),
             "((0.0 0.0 0.0) (100.0 0.0 0.0) (100.0 100.0 0.0) (50.0 100.0 0.0) (50.0 -50.0 0.0) (100.0 0.0 0.0))");
   EXPECT_EQ(test::printed("(list (length (walk)) (r3 (kro::get-cable-length)))"), "(11 532.682)");
-  test::printed("(kro::kro-build-ltab-from-wire-path nil)");
+  test::step("(kro::kro-build-ltab-from-wire-path nil)");
   EXPECT_EQ(test::printed("(mapcar (lambda (i) (first (row-of i))) (rows))"),
             "((0.0 0.0 0.0) (100.0 0.0 0.0) (100.0 100.0 0.0) (50.0 100.0 0.0) (50.0 -50.0 0.0) (100.0 0.0 0.0) "
             "(200.0 0.0 0.0))");
@@ -373,18 +373,18 @@ TEST_F(PathPreview, APathThroughAnEarlierCorner) {
 // counts as straight is judged with the cable part's resolution (1e-6 without
 // one): a turn of 5e-4 rad is straight on a part of resolution 1e-3.
 TEST_F(PathPreview, StraightCornersGetNoBend) {
-  test::printed("(path '((0 0 0) (50 0 0) (100 0 0) (60 0 0)) :rad 10)");
-  test::printed("(kro::turn-cable-wire-feedback-on)");
+  test::step("(path '((0 0 0) (50 0 0) (100 0 0) (60 0 0)) :rad 10)");
+  test::step("(kro::turn-cable-wire-feedback-on)");
   EXPECT_EQ(test::printed("(list (walk) (r3 (kro::get-cable-length)))"),
             "(((:SEGMENT 1) (:SEGMENT 2) (:SEGMENT 3)) 140.0)");
 
-  test::printed("(path '((0 0 0) (100 0 0) (200 0.05 0)) :rad 10)");
-  test::printed("(kro::turn-cable-wire-feedback-on)");
+  test::step("(path '((0 0 0) (100 0 0) (200 0.05 0)) :rad 10)");
+  test::step("(kro::turn-cable-wire-feedback-on)");
   EXPECT_EQ(test::printed("(length (walk))"), "3");
-  test::printed(
+  test::step(
       "(create_part :name \"cable\") (set_part_resolution :mypart \"/cable\" :resol_number 1.0d-3)"
       "(kro::set-kro-cable-var-part (host-pathname-to-obj \"/cable\"))");
-  test::printed("(kro::turn-cable-wire-feedback-on)");
+  test::step("(kro::turn-cable-wire-feedback-on)");
   EXPECT_EQ(test::printed("(length (walk))"), "2");
   EXPECT_EQ(errors(), std::vector<std::string>{});
 }
@@ -393,10 +393,10 @@ TEST_F(PathPreview, StraightCornersGetNoBend) {
 // number and the room the bend needs, and the corner stays sharp; the
 // preview goes on. A trial preview (a candidate point's check) shows none.
 TEST_F(PathPreview, BendThatDoesNotFit) {
-  test::printed("(path '((0 0 0) (100 0 0) (100 5 0) (200 5 0)) :rad 10)");
-  test::printed("(kro::turn-cable-wire-feedback-on :check-points (kro::create-points-rad-list))");
+  test::step("(path '((0 0 0) (100 0 0) (100 5 0) (200 5 0)) :rad 10)");
+  test::step("(kro::turn-cable-wire-feedback-on :check-points (kro::create-points-rad-list))");
   EXPECT_EQ(errors(), std::vector<std::string>{});
-  test::printed("(defparameter *w* (kro::turn-cable-wire-feedback-on))");
+  test::step("(defparameter *w* (kro::turn-cable-wire-feedback-on))");
   const char* advice = " of each segment at the point; make the segments longer or the bend radius smaller";
   EXPECT_EQ(errors(), (std::vector<std::string>{
                           "Segment too small or radius is too large at point 2: the bend of radius 10 needs 10" +
@@ -417,11 +417,11 @@ TEST_F(PathPreview, ABendOutOfItsPlaneIsToldAsSuch) {
                " (((450 400 ") +
            z + ") (600 300 0)) 30 :spline-arc) ((600 600 0) 30 :line)))";
   };
-  test::printed(rows("0"));
-  test::printed("(kro::turn-cable-wire-feedback-on)");
+  test::step(rows("0"));
+  test::step("(kro::turn-cable-wire-feedback-on)");
   EXPECT_EQ(errors(), std::vector<std::string>{});
-  test::printed(rows("50"));
-  test::printed("(kro::turn-cable-wire-feedback-on)");
+  test::step(rows("50"));
+  test::step("(kro::turn-cable-wire-feedback-on)");
   ASSERT_FALSE(errors().empty());
   EXPECT_EQ(errors().front(),
             "The bend at point 3 cannot be made: the curve there leaves the plane of the bend, so no circular bend of "
@@ -434,9 +434,9 @@ TEST_F(PathPreview, ABendOutOfItsPlaneIsToldAsSuch) {
 // and nothing is left in the model either way.
 TEST_F(PathPreview, PreviewsReplacedCheckedAndDeleted) {
   std::string empty_model = test::printed("(host-model-digest)");
-  test::printed("(path '((0 0 0) (100 0 0)))");
-  test::printed("(defparameter *first* (kro::turn-cable-wire-feedback-on))");
-  test::printed("(defparameter *second* (kro::turn-cable-wire-feedback-on))");
+  test::step("(path '((0 0 0) (100 0 0)))");
+  test::step("(defparameter *first* (kro::turn-cable-wire-feedback-on))");
+  test::step("(defparameter *second* (kro::turn-cable-wire-feedback-on))");
   EXPECT_EQ(test::printed("(list (host-inq-obj-pathname *first*) (host-inq-obj-pathname *second*) "
                           "      (kro::get-kro-var :wire-feedback) (host-inq-obj-pathname (host-inq-curr-part)))"),
             R"((NIL "/cable-fdbk1" "/cable-fdbk1" "/"))");
@@ -453,11 +453,11 @@ TEST_F(PathPreview, PreviewsReplacedCheckedAndDeleted) {
           "(list (kro::delete-cable-wire-feedback) (kro::delete-cable-wire-feedback) (kro::delete-wire-obj \"/\"))"),
       "(T NIL NIL)");
 
-  test::printed("(path '((0 0 0)))");
+  test::step("(path '((0 0 0)))");
   EXPECT_EQ(test::printed("(list (host-inq-obj-pathname (kro::turn-cable-wire-feedback-on)) (kro::get-cable-length))"),
             R"(("/cable-fdbk1" 0))");
   EXPECT_EQ(test::printed("(kro::delete-cable-wire-feedback)"), "T");
-  test::printed("(path '())");
+  test::step("(path '())");
   EXPECT_EQ(test::printed("(list (kro::turn-cable-wire-feedback-on) (kro::get-kro-var :wire-feedback))"), "(NIL NIL)");
   EXPECT_EQ(test::printed("(host-model-digest)"), empty_model);
 }
@@ -466,9 +466,9 @@ TEST_F(PathPreview, PreviewsReplacedCheckedAndDeleted) {
 // pathname, and nothing else: any other value answers NIL and leaves the
 // model as it was.
 TEST_F(PathPreview, OnlyAWirePartIsDeleted) {
-  test::printed("(path '((0 0 0) (100 0 0)))");
-  test::printed("(defparameter *wire* (kro::turn-cable-wire-feedback-on))");
-  test::printed("(oli::create_part :name \"empty\")");
+  test::step("(path '((0 0 0) (100 0 0)))");
+  test::step("(defparameter *wire* (kro::turn-cable-wire-feedback-on))");
+  test::step("(oli::create_part :name \"empty\")");
   const std::string before = test::printed("(host-model-digest)");
   for (const char* value : {"5", "'(1 2)", "nil", "\"/nowhere\"", "\"\"", "\"/empty\"",
                             "(host-pathname-to-obj \"/empty\")", "(pt 1 2 3)", "#(1 2)", "'wire"}) {
@@ -484,8 +484,8 @@ TEST_F(PathPreview, OnlyAWirePartIsDeleted) {
 // A deleted preview's wire goes with it, not at the collector's next run:
 // otherwise a person editing a long path holds every earlier preview's wire.
 TEST_F(PathPreview, ADeletedPreviewLetsItsWireGo) {
-  test::printed("(path '((0 0 0) (100 0 0) (100 100 0)) :rad 10)");
-  test::printed("(kro::turn-cable-wire-feedback-on)");
+  test::step("(path '((0 0 0) (100 0 0) (100 100 0)) :rad 10)");
+  test::step("(kro::turn-cable-wire-feedback-on)");
   std::optional<host::Path> at = host::model().find("/cable-fdbk1");
   ASSERT_TRUE(at);
   std::weak_ptr<host::Geometry> wire = host::model().contents_of(*at).geometry;
@@ -497,10 +497,10 @@ TEST_F(PathPreview, ADeletedPreviewLetsItsWireGo) {
 // Segment types the preview cannot draw and arcs without a circle give no
 // edge; the preview goes on with the next segment.
 TEST_F(PathPreview, SegmentsWithoutAnEdge) {
-  test::printed(
+  test::step(
       "(rows-of '(((0 0 0) 0 :line) ((100 0 0) 0 :zigzag) (((150 0 0) (200 0 0)) 0 :circular-arc)"
       "           ((200 100 0) 0 :line)))");
-  test::printed("(kro::turn-cable-wire-feedback-on)");
+  test::step("(kro::turn-cable-wire-feedback-on)");
   EXPECT_EQ(errors(), std::vector<std::string>{"ZIGZAG type is not yet supported"});
   // No edge starts at the path's first point: the wire has no path.
   EXPECT_EQ(test::printed("(list (length (elems (kro::get-kro-var-wire-feedback) :edge_3d)) (kro::get-cable-path))"),
@@ -509,28 +509,28 @@ TEST_F(PathPreview, SegmentsWithoutAnEdge) {
 
 // One warning about illegal row measures per user interaction.
 TEST_F(PathPreview, IllegalSegmentWarningOncePerInteraction) {
-  test::printed("(kro::kro-check-illegal-segments -1 0 0 2)");
-  test::printed("(kro::kro-check-illegal-segments 0 -1 0 3)");
-  test::printed("(kro::kro-check-illegal-segments 0 -1.0d-9 0 4)");  // zero within the tolerance
+  test::step("(kro::kro-check-illegal-segments -1 0 0 2)");
+  test::step("(kro::kro-check-illegal-segments 0 -1 0 3)");
+  test::step("(kro::kro-check-illegal-segments 0 -1.0d-9 0 4)");  // zero within the tolerance
   EXPECT_EQ(errors(), std::vector<std::string>{"The straight length before point 2 is negative: the bends overlap."});
   host::raise_interactive_event();
   EXPECT_EQ(test::printed("kro::*kro-already-checked-cond*"), "NIL");
-  test::printed("(kro::kro-check-illegal-segments 0 -1.0d-9 0 4)");
-  test::printed("(kro::kro-check-illegal-segments 0 0 -1 5)");
+  test::step("(kro::kro-check-illegal-segments 0 -1.0d-9 0 4)");
+  test::step("(kro::kro-check-illegal-segments 0 0 -1 5)");
   EXPECT_EQ(errors().back(), "The bend angle at point 5 is negative.");
   EXPECT_EQ(errors().size(), 2u);
   // The lengths look over the rows the table holds: a row whose segment
   // makes no edge (at the place of the row before) keeps the straight it
   // held, and a negative one warns; within the tolerance, none does.
   host::raise_interactive_event();
-  test::printed(
+  test::step(
       "(path '((0 0 0) (100 0 0) (100 0 0) (100 100 0) (200 100 0)) :rad 10)"
       "(kro::turn-cable-wire-feedback-on)"
       "(kro::kro-write-to-ltab 2 :str_seg -1.0d-9)");
-  test::printed("(kro::get-cable-length :check-illegal-cond t)");
+  test::step("(kro::get-cable-length :check-illegal-cond t)");
   EXPECT_EQ(errors().size(), 2u);
-  test::printed("(kro::kro-write-to-ltab 2 :str_seg -3)");
-  test::printed("(kro::get-cable-length :check-illegal-cond t)");
+  test::step("(kro::kro-write-to-ltab 2 :str_seg -3)");
+  test::step("(kro::get-cable-length :check-illegal-cond t)");
   ASSERT_EQ(errors().size(), 3u);
   EXPECT_EQ(errors().back(), "The straight length before point 3 is negative: the bends overlap.");
 }
@@ -541,7 +541,7 @@ TEST_F(PathPreview, IllegalSegmentWarningOncePerInteraction) {
 // answer edge by edge, on paths with bends, a bend that uses a segment up,
 // an arc of more than half a circle and a spline with sub-points.
 TEST_F(PathPreview, NativeEdgeFactsAreTheInquiryCallsAnswers) {
-  test::printed(R"LISP(
+  test::step(R"LISP(
 (defun coords (p) (list (gpnt3d-x p) (gpnt3d-y p) (gpnt3d-z p)))
 (defun by-calls (w)
   (mapcar (lambda (e)
@@ -584,8 +584,8 @@ TEST_F(PathPreview, NativeEdgeFactsAreTheInquiryCallsAnswers) {
         "(rows-of '(((0 0 0) 0 :line) ((100 0 0) 0 :line) (((150 50 0) (100 100 0)) 0 :circular-arc)"
         "           (((70 100 0) (40 100 0) (0 100 0)) 0 :spline-arc)))"}) {
     SCOPED_TRACE(rows);
-    test::printed(rows);
-    test::printed("(defparameter *w* (kro::turn-cable-wire-feedback-on))");
+    test::step(rows);
+    test::step("(defparameter *w* (kro::turn-cable-wire-feedback-on))");
     std::string expected = test::printed("(by-calls *w*)");
     EXPECT_GT(expected.size(), 20u) << expected;
     EXPECT_EQ(native(), expected);
@@ -599,7 +599,7 @@ TEST_F(PathPreview, NativeEdgeFactsAreTheInquiryCallsAnswers) {
 // are what the inquiry calls answer for its edges (a row's bend written after
 // its segment), and the total is their sum.
 TEST_F(PathPreview, LengthsOfALongPathAreTheInquiryCallsAnswers) {
-  test::printed(R"LISP(
+  test::step(R"LISP(
 (defun coords (p) (list (gpnt3d-x p) (gpnt3d-y p) (gpnt3d-z p)))
 (defun rows-by-calls ()
   (let ((rows (make-hash-table)) (total 0))
@@ -617,8 +617,8 @@ TEST_F(PathPreview, LengthsOfALongPathAreTheInquiryCallsAnswers) {
                     collect (list (kro::kro-read-from-ltab i :str_seg) (kro::kro-read-from-ltab i :bnd_seg)
                                   (kro::kro-read-from-ltab i :bnd_ang) (coords (kro::kro-read-from-ltab i :bnd_plane))))))
 )LISP");
-  test::printed("(path (loop for i below 300 collect (list (* 30 i) (* (mod i 2) 20) (* (mod i 3) 15))) :rad 5)");
-  test::printed("(kro::turn-cable-wire-feedback-on :fdbk-pts nil)");
+  test::step("(path (loop for i below 300 collect (list (* 30 i) (* (mod i 2) 20) (* (mod i 3) 15))) :rad 5)");
+  test::step("(kro::turn-cable-wire-feedback-on :fdbk-pts nil)");
   std::string expected = test::printed("(rows-by-calls)");
   EXPECT_EQ(test::printed("(rows-written (kro::get-cable-length))"), expected);
   EXPECT_EQ(test::printed("(rows-written (kro::get-cable-length))"), expected);  // measured again, unchanged
@@ -630,23 +630,23 @@ TEST_F(PathPreview, LengthsOfALongPathAreTheInquiryCallsAnswers) {
 // mark changed, an edge added, the wire moved or a checkpoint returned to
 // after the lengths were measured is seen by the next walk.
 TEST_F(PathPreview, AKeptWalkFollowsEveryChange) {
-  test::printed("(path '((0 0 0) (100 0 0) (100 100 0)) :rad 10)");
-  test::printed("(defparameter *w* (kro::turn-cable-wire-feedback-on))");
-  test::printed("(defparameter *cp* (host-set-model-checkpoint))");
+  test::step("(path '((0 0 0) (100 0 0) (100 100 0)) :rad 10)");
+  test::step("(defparameter *w* (kro::turn-cable-wire-feedback-on))");
+  test::step("(defparameter *cp* (host-set-model-checkpoint))");
   const std::string first = "(195.708 ((:SEGMENT 1) (:RAD 10 :OPERATION :BEND :SEGMENT 1) (:SEGMENT 2)))";
   const char* measured = "(list (r3 (kro::get-cable-length)) (walk))";
   EXPECT_EQ(test::printed(measured), first);
   // The bend's mark: the rules see a segment where the bend was.
-  test::printed("(kro::attach-feedback-attr (second (kro::get-cable-path)) :operation nil)");
+  test::step("(kro::attach-feedback-attr (second (kro::get-cable-path)) :operation nil)");
   EXPECT_EQ(test::printed("(mapcar (lambda (e) (kro::inq-feedback-attr e :key :operation)) (kro::get-cable-path))"),
             "(NIL NIL NIL)");
   EXPECT_EQ(test::printed("(kro::kro-check-cable-min-str-dist nil)"),
             "(:MIN_STR_DIST \"The minimum straight distance between bends (20) has been violated at segment 1.\")");
   // Back to the checkpoint: the bend again.
-  test::printed("(host-return-to-model-checkpoint *cp*)");
+  test::step("(host-return-to-model-checkpoint *cp*)");
   EXPECT_EQ(test::printed(measured), first);
   // An edge added to the body closes the path.
-  test::printed(
+  test::step(
       "(let ((e (kro::straight-edge-by-two-pts (list (pt 100 100 0) (pt 0 0 0)) *w*)))"
       "  (elan-ui::3dcv-update-part (elan::sel_item-item *w*) (list e))"
       "  (kro::attach-segment-attr (make-sel_item :item e :path (elan::sel_item-path *w*) :type :edge_3d) 3))");
@@ -655,7 +655,7 @@ TEST_F(PathPreview, AKeptWalkFollowsEveryChange) {
 
 // The points-rad list and its accessors.
 TEST_F(PathPreview, PointsRadList) {
-  test::printed("(rows-of '(((0 0 0) 5 :line) (((1 1 0) (2 1 0) (3 0 0)) 7 :spline-arc) ((9 0 0) 0 :line)))");
+  test::step("(rows-of '(((0 0 0) 5 :line) (((1 1 0) (2 1 0) (3 0 0)) 7 :spline-arc) ((9 0 0) 0 :line)))");
   EXPECT_EQ(
       test::printed("(let ((l (kro::create-points-rad-list :start 1)))"
                     "  (list (length l) (xyz (kro::get-coord-from-points-list l 0))"
@@ -665,7 +665,7 @@ TEST_F(PathPreview, PointsRadList) {
                     "        (xyz (kro::calc-seg-dir l 1 0)) (kro::calc-seg-dir l 1 2)))"),
       "(2 (3.0 0.0 0.0) ((1.0 1.0 0.0) (2.0 1.0 0.0) (3.0 0.0 0.0)) NIL 7 :LINE NIL (1.0 0.0 0.0) NIL)");
   // A row without coordinates ends the list.
-  test::printed("(kro::kro-write-to-ltab 1 :y_coor nil)");
+  test::step("(kro::kro-write-to-ltab 1 :y_coor nil)");
   EXPECT_EQ(test::printed("(length (kro::create-points-rad-list))"), "1");
 }
 
@@ -675,7 +675,7 @@ TEST_F(PathPreview, PointsRadList) {
 // less what each bend cuts off) and the design rules read it, and once the
 // customization is taken back the table's own radius counts again.
 TEST_F(PathPreview, ARedefinedRadiusReaderGivesEveryRowItsRadius) {
-  test::printed(
+  test::step(
       "(path (loop for i below 7 collect (list (* 100 i) (* 60 (mod i 2)) 0)) :rad 30)"
       "(kro::set-cable-var :current-shape-params '(:diameter 7 :min_str_dist 90))"
       "(kro::turn-cable-points-feedback-on)");
@@ -690,7 +690,7 @@ TEST_F(PathPreview, ARedefinedRadiusReaderGivesEveryRowItsRadius) {
   {
     test::Restore keep;
     keep.function("KRO", "KRO-GET-CABLE-RAD");
-    test::printed("(defun kro::kro-get-cable-rad (n) (declare (ignore n)) 10)");
+    test::step("(defun kro::kro-get-cable-rad (n) (declare (ignore n)) 10)");
     EXPECT_EQ(test::printed("(mapcar #'second (kro::create-points-rad-list))"), "(10 10 10 10 10 10 10)");
     EXPECT_EQ(test::printed("(mapcar #'second (kro::create-points-rad-list :start 5))"), "(10 10)");
     ASSERT_NE(test::printed("(kro::turn-cable-points-feedback-on)"), "NIL");

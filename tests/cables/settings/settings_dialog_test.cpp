@@ -66,7 +66,7 @@ class SettingsDialog : public ::testing::Test {
 };
 
 TEST_F(SettingsDialog, OkAppliesAndStoresEverySettingAndKeepsForeignKeys) {
-  test::printed(
+  test::step(
       "(oli::host-set-persistent-data \"LUMO_CABLES\" \"KRO_SETTINGS\" '(:site_note \"kept\" :check_rules t) "
       ":subkey :values)");
   type("KRO_SETTINGS :check_rules :off :rel_lbl_size 2.5");
@@ -81,7 +81,7 @@ TEST_F(SettingsDialog, OkAppliesAndStoresEverySettingAndKeepsForeignKeys) {
             ":USE_PREVIOUS_CABLEDATA T :CLEAR_OFFSET_POINTS T :CABLE_PATH_ONLY T :ENABLE_CELL_EDITING NIL "
             ":KEEP_CURRENT_PART T)");
   // A stored entry that is no property list is replaced, with a warning.
-  test::printed("(oli::host-set-persistent-data \"LUMO_CABLES\" \"KRO_SETTINGS\" 5 :subkey :values)");
+  test::step("(oli::host-set-persistent-data \"LUMO_CABLES\" \"KRO_SETTINGS\" 5 :subkey :values)");
   type("KRO_SETTINGS complete");
   EXPECT_EQ(test::printed("(getf (oli::host-get-persistent-data \"LUMO_CABLES\" \"KRO_SETTINGS\" :subkey :values) "
                           ":check_rules '?)"),
@@ -128,7 +128,7 @@ TEST_F(SettingsDialog, TheLabelSizeScaleFollowsADrag) {
 TEST_F(SettingsDialog, TheLabelSizeScaleIsDeclaredAsASlider) {
   test::Restore keep;
   keep.function("PERS", "CREATE-DIALOG-UI");
-  test::printed(
+  test::step(
       "(defvar cl-user::*entries* nil) (let ((real (fdefinition 'pers::create-dialog-ui))) (setf (fdefinition "
       "'pers::create-dialog-ui) "
       "(lambda (plist entries) (funcall real plist entries) (setq cl-user::*entries* entries) :made)))");
@@ -147,13 +147,13 @@ TEST_F(SettingsDialog, TheLabelSizeScaleIsDeclaredAsASlider) {
 
 TEST_F(SettingsDialog, CancelAfterResetLeavesSettingsModelAndEntryAsTheyWere) {
   user_customization("(setq *kro-cable-color* 255 *kro-keep-current-part* nil)");
-  test::printed("(setq kro::*kro-cable-color* 7)");
+  test::step("(setq kro::*kro-cable-color* 7)");
   std::string digest = test::printed("(oli::host-model-digest)");
   type("KRO_SETTINGS :rel_lbl_size 4 :reset");
   // Reset shows the reloaded customization in the dialog ...
   EXPECT_EQ(test::printed("(list pers::ext-kro_settings-cable_color pers::ext-kro_settings-rel_lbl_size)"),
             "(255 1.5)");
-  test::printed("(progn (create_part :name \"scratch\") t)");
+  test::step("(progn (create_part :name \"scratch\") t)");
   type("cancel");
   EXPECT_FALSE(running());
   // ... and Cancel puts back every setting, and the model, as they were.
@@ -174,7 +174,7 @@ TEST_F(SettingsDialog, AResetThatFailsHalfwayPutsTheSettingsBack) {
                                                   "(error \"broken factory file\")\n";
   std::string directory = "(:ABSOLUTE";
   for (const auto& part : factory.relative_path()) directory += " " + lisp::prin1(lisp::string(part.string()));
-  test::printed("(setq kro::+home+ '" + directory + "))");
+  test::step("(setq kro::+home+ '" + directory + "))");
   type("KRO_SETTINGS :check_rules :off :reset");
   EXPECT_FALSE(running());
   ASSERT_EQ(errors().size(), 1u);
@@ -197,7 +197,7 @@ TEST_F(SettingsDialog, LabelSizeOutsideTheScaleIsRefused) {
     if (running()) type(":check_rules complete");  // still prompting after a refusal: leave the field
     EXPECT_FALSE(running()) << c.typed;
     EXPECT_EQ(test::printed("kro::*kro-lbl-rel-size*"), c.setting_after_ok) << c.typed;
-    test::printed("(setq kro::*kro-lbl-rel-size* 0.015)");
+    test::step("(setq kro::*kro-lbl-rel-size* 0.015)");
   }
 }
 
@@ -205,7 +205,7 @@ TEST_F(SettingsDialog, ASettingOutOfRangeAtStartIsNeverStored) {
   // A customization left a label size the scale cannot show: the field stays
   // empty, OK is refused until one is given, and nothing is applied before.
   for (const char* bad : {"-2", "(/ 0d0 0d0)", "5", "\"big\""}) {
-    test::printed(std::string("(setq kro::*kro-lbl-rel-size* ") + bad + " kro::*kro-cable-color* 1)");
+    test::step(std::string("(setq kro::*kro-lbl-rel-size* ") + bad + " kro::*kro-cable-color* 1)");
     host::message_log().clear();
     type("KRO_SETTINGS :cable_color 3 complete");
     EXPECT_TRUE(running()) << bad;
@@ -215,12 +215,12 @@ TEST_F(SettingsDialog, ASettingOutOfRangeAtStartIsNeverStored) {
     type(":rel_lbl_size 2 complete");
     EXPECT_FALSE(running()) << bad;
     EXPECT_EQ(test::printed("(list kro::*kro-lbl-rel-size* kro::*kro-cable-color*)"), "(0.02 3)") << bad;
-    test::printed("(oli::host-set-persistent-data \"LUMO_CABLES\" \"KRO_SETTINGS\" nil :subkey :values)");
+    test::step("(oli::host-set-persistent-data \"LUMO_CABLES\" \"KRO_SETTINGS\" nil :subkey :values)");
   }
 }
 
 TEST_F(SettingsDialog, AStoreThatRefusesTheEntryChangesNoSetting) {
-  test::printed(
+  test::step(
       "(setf (symbol-function 'oli::host-set-persistent-data) "
       "(let ((real (symbol-function 'oli::host-set-persistent-data))) "
       "(setf (get 'oli::host-set-persistent-data 'real) real) (lambda (&rest args) (declare (ignore args)) nil)))");
@@ -228,7 +228,7 @@ TEST_F(SettingsDialog, AStoreThatRefusesTheEntryChangesNoSetting) {
   EXPECT_TRUE(running());
   EXPECT_EQ(errors(), std::vector<std::string>{"The settings could not be stored."});
   EXPECT_EQ(test::printed("kro::*kro-check-illegal-cond*"), "T");
-  test::printed("(setf (symbol-function 'oli::host-set-persistent-data) (get 'oli::host-set-persistent-data 'real))");
+  test::step("(setf (symbol-function 'oli::host-set-persistent-data) (get 'oli::host-set-persistent-data 'real))");
   type("complete");
   EXPECT_FALSE(running());
   EXPECT_EQ(test::printed("kro::*kro-check-illegal-cond*"), "NIL");
@@ -243,7 +243,7 @@ TEST(ToolsSettingsDialog, NamedMitlSettingsForItsEntryAndHelpPage) {
   EXPECT_EQ(host::user_interface().displayed_urls[0].url,
             "file://" + (fs::path(MODULE_ROOT) / "share/mirt_tools/documentation/pub/html").string() +
                 "/MIRT-TOOLS/MITL_SETTINGS.dia.html");
-  test::printed(
+  test::step(
       "(oli::host-set-persistent-data \"MIRT_TOOLS\" \"MITL_SETTINGS\" '(:site_note (1 \"two\")) :subkey :values)");
   host::dialogs::runtime().feed("MITL_SETTINGS :reset complete");
   EXPECT_TRUE(host::dialogs::runtime().running().empty());

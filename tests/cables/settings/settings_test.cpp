@@ -36,7 +36,7 @@ class CableSettings : public ::testing::Test {
 };
 
 void persist(const std::string& record) {
-  test::printed("(oli::host-set-persistent-data \"LUMO_CABLES\" \"KRO_SETTINGS\" '" + record + " :subkey :values)");
+  test::step("(oli::host-set-persistent-data \"LUMO_CABLES\" \"KRO_SETTINGS\" '" + record + " :subkey :values)");
 }
 
 constexpr const char* kAll =
@@ -58,7 +58,7 @@ TEST_F(CableSettings, FactoryValuesAndTheSettingsList) {
 TEST_F(CableSettings, OffsetsStayWhenTheMiniToolbarKeepsThem) {
   test::load_module("lumo_cables");
   // A site that enters points through the mini toolbar keeps its offsets.
-  test::printed("(setq kro::*kro-mtbar-mode* t)");
+  test::step("(setq kro::*kro-mtbar-mode* t)");
   hcl_load_and_compile_lisp("lumo_cables/lsp/dialogs/kro_settings_dia", "lumo_cables/l", false, true);
   EXPECT_EQ(test::printed("kro::*kro-auto-clear-offset-points*"), "NIL");
 }
@@ -103,8 +103,8 @@ TEST_F(CableSettings, APersistedLabelSizeOffTheScaleIsSkipped) {
 TEST_F(CableSettings, ALoadOfTheSettingsFileRestoresTheFactoryValues) {
   test::load_module("lumo_cables");
   persist("(:cable_color 7)");
-  test::printed("(kro:load-module-customization t)");
-  test::printed("(setq kro::+module-settings-dialog+ nil kro::*kro-comp-color* 9)");
+  test::step("(kro:load-module-customization t)");
+  test::step("(setq kro::+module-settings-dialog+ nil kro::*kro-comp-color* 9)");
   EXPECT_EQ(test::printed("kro::*kro-cable-color*"), "7");
   hcl_load_and_compile_lisp("lumo_cables/lsp/dialogs/kro_settings_dia", "lumo_cables/l", false, true);
   EXPECT_EQ(test::printed(kAll), kFactory);

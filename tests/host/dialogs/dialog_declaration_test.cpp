@@ -172,8 +172,8 @@ TEST_F(Declaration, InputToolPairsShowOnceUntilHidden) {
       test::printed("(list (pers::tst_tools-comp_name-show-input-tool) (pers::tst_tools-comp_name-show-input-tool))"),
       "(T NIL)");
   EXPECT_EQ(shown, 1);
-  test::printed("(pers::tst_tools-comp_name-hide-input-tool)");
-  test::printed("(pers::tst_tools-comp_name-show-input-tool)");
+  test::step("(pers::tst_tools-comp_name-hide-input-tool)");
+  test::step("(pers::tst_tools-comp_name-show-input-tool)");
   EXPECT_EQ(shown, 2);
   EXPECT_EQ(hidden, 1);
   EXPECT_EQ(test::printed("(getf (getf (getf (pers::get-dialog-ui-data 'dt::tst_tools) :variables-ui) :comp_name) "

@@ -96,7 +96,7 @@ TEST_F(Run, TheStackOfRunningActionsAsTheHostAnswersIt) {
   EXPECT_EQ(test::printed("(frame2::input-buffer-is-empty-p)"), "T");
   EXPECT_EQ(test::printed("(frame2::host-call-action-active-p)"), "NIL");
   // A panel button of the caller puts text: it goes to the innermost run.
-  test::printed("(oli::host-put-buffer \":end_row 7\")");
+  test::step("(oli::host-put-buffer \":end_row 7\")");
   EXPECT_EQ(lisp::to_integer(running().get("end_row")), 7);
   runtime().feed(":accept");
   EXPECT_EQ(test::printed("(oli::host-inq-curr-cmds)"), "(\"TST_PICKS\")");
@@ -108,7 +108,7 @@ TEST_F(Run, TheStackOfRunningActionsAsTheHostAnswersIt) {
 
 TEST_F(Run, AnInterruptActionRunsOverTheWaitingDialogAndItsPanel) {
   runtime().feed("tst_values :width");
-  test::printed("(oli::host-call-dialog \"tst_offset_point :offset_pnt\")");
+  test::step("(oli::host-call-dialog \"tst_offset_point :offset_pnt\")");
   EXPECT_EQ(test::printed("(oli::host-inq-curr-cmds)"), "(\"TST_OFFSET_POINT\" \"TST_VALUES\")");
   EXPECT_FALSE(panels().find("TST_VALUES")->active);
   EXPECT_EQ(panels().find("TST_OFFSET_POINT")->shell, "TST_OFFSET_POINT");
@@ -194,12 +194,12 @@ TEST_F(Run, TextQueuedByARunThatEndsIsDropped) {
   d.kind = DialogKind::terminating;
   VarDecl& v = d.add("x", UiType::toggle_data, ValueType::number);
   v.after_input = [](DialogRun&) {
-    test::printed("(frame2::put-buffer \":y\")");
-    test::printed("(frame2::put-buffer \"2\")");
+    test::step("(frame2::put-buffer \":y\")");
+    test::step("(frame2::put-buffer \"2\")");
   };
   d.add("y", UiType::toggle_data, ValueType::number);
   d.cancel_action = [](DialogRun&) {
-    test::printed("(frame2::put-buffer \":done\")");
+    test::step("(frame2::put-buffer \":done\")");
     return lisp::Ref();
   };
   declare_dialog(std::move(d));
@@ -308,7 +308,7 @@ TEST_F(Run, OkWorkMayKeepTheDialogOpen) {
 }
 
 TEST_F(Run, TheInteractiveEventIsRaisedForEachNewCommand) {
-  test::printed(
+  test::step(
       "(progn (defvar cl-user::*raised* nil)"
       " (oli::host-subscribe-event oli::*host-interactive-event* (lambda () (push :interactive cl-user::*raised*))))");
   runtime().feed("tst_values :name \"A\"");

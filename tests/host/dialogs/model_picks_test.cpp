@@ -16,6 +16,7 @@ namespace {
 
 using namespace host::dialogs;
 using test::run;
+using test::run_step;
 
 // In mm: wire part "/w" with an edge from the origin along x to its corner
 // at (101.6 0 0) (4 inch) and on along y; "/w2" with one edge 0.008 mm from
@@ -25,8 +26,8 @@ using test::run;
 void build_model() {
   test::define_helpers();
   auto wire = [](const char* name, const char* edges) {
-    run(std::string("(create_part :name \"") + name + "\") (defparameter *w* (host-pathname-to-obj \"/" + name +
-        "\"))");
+    run_step(std::string("(create_part :name \"") + name + "\") (defparameter *w* (host-pathname-to-obj \"/" + name +
+             "\"))");
     test::define_wire_helpers();
     ASSERT_EQ(run(edges).rfind("error", 0), std::string::npos) << name;
   };
@@ -43,7 +44,7 @@ void build_model() {
   ASSERT_EQ(swept.rfind("#S(SEL_ITEM", 0), 0u) << swept;
   // What a picked item is: its type and part, and for a face the length of
   // its box along x (254 for the cable's mantle, 0 for an end face).
-  run(R"((defun described (it)
+  run_step(R"((defun described (it)
            (if (sel_item-p it)
                (format nil "~S ~A~@[ x ~D~]" (sel_item-type it) (host-inq-obj-pathname it)
                        (when (eq (sel_item-type it) :face_3d)

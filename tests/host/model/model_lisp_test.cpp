@@ -8,6 +8,7 @@
 #include "host/model/model.h"
 #include "host/model/selection.h"
 #include "host/runtime/message_log.h"
+#include "tests/support/lisp_eval.h"
 
 namespace {
 
@@ -16,6 +17,12 @@ std::string run(const std::string& forms) {
   lisp::set_current_package(lisp::make_package("MODEL-TEST", {}, {"LISP", "OLI"}));
   lisp::Result r = lisp::eval_string(forms, false);
   return r.ok ? lisp::prin1(r.value()) : "error: " + r.error;
+}
+
+// The same as a step: the test stops failed when the forms signal.
+inline std::string step(const std::string& forms) {
+  lisp::set_current_package(lisp::make_package("MODEL-TEST", {}, {"LISP", "OLI"}));
+  return test::step_value(lisp::eval_string(forms, false), forms);
 }
 
 TEST(ModelLisp, SelectionItemsAndPathnames) {
@@ -169,7 +176,7 @@ TEST(ModelLisp, CheckpointTokensAndNestedReturns) {
 }
 
 TEST(ModelLisp, BadInputGivesErrorsNamingTheCall) {
-  run(R"((create_part :name "p") (create_assembly :name "a"))");
+  step(R"((create_part :name "p") (create_assembly :name "a"))");
   struct Case {
     const char* form;
     const char* message;
@@ -284,9 +291,9 @@ TEST(ModelLisp, FaceColoursByFaceByPartAndAllButSome) {
   host::ItemId id = m.contents_of(solid).id;
   m.contents(id)->geometry = std::make_shared<FakeWire>();
   auto color = [&](host::EntityId face) { return *m.face_color(host::EntityRef{id, face}); };
-  run(R"((set_face_color :in_part "/cable" #x00FF00))");
+  step(R"((set_face_color :in_part "/cable" #x00FF00))");
   EXPECT_EQ(color(31), 0x00FF00);
-  run(R"((let ((faces (get_selection :select :selected_part "/cable" :face_3d :all_3d)))
+  step(R"((let ((faces (get_selection :select :selected_part "/cable" :face_3d :all_3d)))
            (set_face_color :start :selected_part "/cable" :all_3d :remove (list (first faces)) :select_done #x0000FF)
            (set_face_color (list (third faces)) #xFF0000)))");
   EXPECT_EQ(color(31), 0x00FF00);
@@ -373,7 +380,7 @@ TEST_F(RefusedChanges, AnItemThatIsNotInTheModel) {
   });
   // A handle kept from an item deleted since names nothing, not even the
   // item made later under its name.
-  run(R"((defparameter cl-user::*stale* (host-pathname-to-obj "/asm/conn"))
+  step(R"((defparameter cl-user::*stale* (host-pathname-to-obj "/asm/conn"))
          (delete_3d cl-user::*stale*)
          (create_part :owner "/asm" :name "conn"))");
   expect_refused({

@@ -14,6 +14,7 @@
 namespace {
 
 using test::run;
+using test::run_step;
 
 std::string temp_file(const char* name) {
   return (std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + name)).string();
@@ -123,7 +124,7 @@ TEST(ModelFile, SavedValueTextsAreReadAsPlainDataOnly) {
 // owner that does not list it) is refused and the model stays as it was.
 TEST(ModelFile, DataThatIsNoTreeIsRefused) {
   test::define_helpers();
-  run(R"((create_assembly :name "a") (create_part :name "p" :owner "/a"))");
+  run_step(R"((create_assembly :name "a") (create_part :name "p" :owner "/a"))");
   host::Model& m = host::model();
   std::string before = m.digest();
   host::Model::Data inside = m.data();

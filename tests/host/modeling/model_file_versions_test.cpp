@@ -24,6 +24,7 @@
 namespace {
 
 using test::run;
+using test::run_step;
 
 TCollection_ExtendedString ext(const char* s) { return TCollection_ExtendedString(s, Standard_True); }
 
@@ -75,7 +76,7 @@ TEST(ModelFileVersions, Version1ValuesReadAsPlainDataAndCodeIsRefused) {
 
   // Lisp text that would run code, or that no plain reading can hold,
   // refuses the file before the model changes.
-  run(R"((create_part :name "q" :owner "/a"))");
+  run_step(R"((create_part :name "q" :owner "/a"))");
   std::string before = m.digest();
   for (const char* text : {"#.(setq cl-user::*ran* t)", "(1 . #1=(2 . #1#))", "(:n 1e999)", "(:x"}) {
     host::save_model(file);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/lisp/bridge.h"
+#include "tests/support/lisp_eval.h"
 
 namespace test {
 
@@ -17,9 +18,15 @@ inline std::string run(const std::string& forms) {
   return r.ok ? lisp::prin1(r.value()) : "error: " + r.error;
 }
 
+// The same as a step: the test stops failed when the forms signal.
+inline std::string run_step(const std::string& forms) {
+  lisp::set_current_package(lisp::make_package("MODELING-TEST", {}, {"LISP", "OLI"}));
+  return test::step_value(lisp::eval_string(forms, false), forms);
+}
+
 // Defines helpers the tests share: (p x y z) makes a 3D point.
 inline void define_helpers() {
-  run(R"((defun p (x y z) (make-gpnt3d :x x :y y :z z))
+  run_step(R"((defun p (x y z) (make-gpnt3d :x x :y y :z z))
          (defun xyz (pt) (mapcar (lambda (v) (/ (round (* v 1000)) 1000.0))
                                  (list (gpnt3d-x pt) (gpnt3d-y pt) (gpnt3d-z pt)))))");
 }
@@ -28,7 +35,7 @@ inline void define_helpers() {
 // part in *w*: edges built from model points in the part's coordinates,
 // added to the part, "cable-path" segment marks, and a fillet at a corner.
 inline void define_wire_helpers() {
-  run(R"((defun part-pt (pt)
+  run_step(R"((defun part-pt (pt)
            (elan-ui::3dcv-xform-pt-into-part-coordinates pt (elan::get_part_body (sel_item-item *w*))
                                                         (sel_item-path *w*)))
          (defun straight-edge (a b)

@@ -17,6 +17,7 @@
 namespace {
 
 using test::run;
+using test::run_step;
 
 const std::string kParts = std::string(SOURCE_ROOT) + "/share/lumo_cables/parts";
 
@@ -29,8 +30,8 @@ std::set<int> face_colours(const char* pathname) {
 }
 
 TEST(Packages, LoadedPartsHaveTheirNamesAndColours) {
-  run("(defparameter *dir* \"" + kParts + "\")");
-  run(R"((defun comp-file (name)
+  run_step("(defparameter *dir* \"" + kParts + "\")");
+  run_step(R"((defun comp-file (name)
            (let ((pkg (format nil "~A.pkg" name)) (pkgc (format nil "~A.pkgc" name)))
              (cond ((host-inq-file-status pkg :read-access) pkg)
                    ((host-inq-file-status pkgc :read-access) pkgc))))

@@ -19,6 +19,7 @@
 namespace {
 
 using test::run;
+using test::run_step;
 
 double volume_of(const char* pathname) {
   auto solid = host::solid_of(host::model().contents_of(*host::model().find(pathname)));
@@ -33,7 +34,7 @@ double volume_of(const char* pathname) {
 // from there: a line, a bend of radius 20, a line (or a spline).
 void make_path(bool spline) {
   test::define_helpers();
-  run(R"((create_part :name "path")
+  run_step(R"((create_part :name "path")
          (position_pa "/path" :match_three_pts (p 0 0 0) (p 5 10 20) (p 1 0 0) (p 6 10 20) (p 0 1 0) (p 5 11 20))
          (defparameter *w* (host-pathname-to-obj "/path")))");
   test::define_wire_helpers();
@@ -47,7 +48,7 @@ void make_path(bool spline) {
                                         (fillet s1 s2 (p 105 10 20) (p 95 10 20) (p 105 20 20) 20)))");
   ASSERT_NE(built, "NIL");
   ASSERT_EQ(built.rfind("error", 0), std::string::npos) << built;
-  run(R"((defun path-length () (reduce #'+ (mapcar #'elan::prim-edge-length (edges))))
+  run_step(R"((defun path-length () (reduce #'+ (mapcar #'elan::prim-edge-length (edges))))
          (defun sweep-cable (name)
            (create_part :name name)
            (general_sweep_dia :add_material :blank_part (host-pathname-to-obj (format nil "/~A" name))
@@ -105,9 +106,10 @@ TEST(Solids, FailedSweepsLeaveTheModelAsItWas) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.setup);
-    run(R"((create_workplane :new :name "rigid_cable_wp" :owner "/" :pt_dir :origin (p 5 10 20) :normal (p 1 0 0)))");
-    run(c.setup);
-    run("(create_part :name \"cable\")");
+    run_step(
+        R"((create_workplane :new :name "rigid_cable_wp" :owner "/" :pt_dir :origin (p 5 10 20) :normal (p 1 0 0)))");
+    run_step(c.setup);
+    run_step("(create_part :name \"cable\")");
     std::string before = run("(host-model-digest)");
     // As the build calls it: in an action call whose failure it shows itself.
     EXPECT_EQ(run(R"((frame2:with-action-call (:silent t)
@@ -117,7 +119,7 @@ TEST(Solids, FailedSweepsLeaveTheModelAsItWas) {
     EXPECT_NE(message.find("GENERAL_SWEEP_DIA: "), std::string::npos) << message;
     EXPECT_NE(message.find(c.text), std::string::npos) << message;
     EXPECT_EQ(run("(host-model-digest)"), before);
-    run("(delete_3d \"/cable\") (delete_3d \"/rigid_cable_wp\")");
+    run_step("(delete_3d \"/cable\") (delete_3d \"/rigid_cable_wp\")");
   }
 }
 
@@ -136,7 +138,7 @@ void add_connector() {
 
 TEST(Solids, FeaturesColoursAndAttributesFollowTheirFacesThroughUnite) {
   make_path(false);
-  run(R"((create_workplane :new :name "rigid_cable_wp" :owner "/" :pt_dir :origin (p 5 10 20) :normal (p 1 0 0))
+  run_step(R"((create_workplane :new :name "rigid_cable_wp" :owner "/" :pt_dir :origin (p 5 10 20) :normal (p 1 0 0))
          (host-2d-circle '(0 0) 3))");
   ASSERT_EQ(run(R"((multiple-value-bind (cable begin end) (sweep-cable "cable")
                     (defvar *cable* cable)
@@ -176,7 +178,7 @@ TEST(Solids, FeaturesColoursAndAttributesFollowTheirFacesThroughUnite) {
   EXPECT_EQ(colours_of("Conn1"), (std::set<int>{0x0000FF}));
   EXPECT_GT(volume_of("/cable"), cable_volume);
   // Without :keep_tools the tool part goes.
-  run(R"((delete_3d "/conn"))");
+  run_step(R"((delete_3d "/conn"))");
   add_connector();
   EXPECT_EQ(run(R"((unite_3d :blank *cable* :tools (host-pathname-to-obj "/conn")) (host-pathname-to-obj "/conn"))"),
             "NIL");
@@ -184,7 +186,7 @@ TEST(Solids, FeaturesColoursAndAttributesFollowTheirFacesThroughUnite) {
 
 TEST(Solids, OffsetLiftAndResolution) {
   make_path(false);
-  run(R"((create_workplane :new :name "rigid_cable_wp" :owner "/" :pt_dir :origin (p 5 10 20) :normal (p 1 0 0))
+  run_step(R"((create_workplane :new :name "rigid_cable_wp" :owner "/" :pt_dir :origin (p 5 10 20) :normal (p 1 0 0))
          (host-2d-circle '(0 0) 3)
          (multiple-value-bind (cable begin end) (sweep-cable "cable")
            (defvar *cable* cable) (defvar *begin* begin) (defvar *end* end)))");

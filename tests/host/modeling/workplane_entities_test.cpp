@@ -15,12 +15,13 @@
 namespace {
 
 using test::run;
+using test::run_step;
 
 // On the plane z = 10: an L of two lines from (0, 0) over (30, 0) to
 // (30, 20), a construction line, and a circle.
 void draw_sketch() {
   test::define_helpers();
-  run(R"((create_workplane :new :name "wp" :pt_dir :origin (p 0 0 10) :normal (p 0 0 1))
+  run_step(R"((create_workplane :new :name "wp" :pt_dir :origin (p 0 0 10) :normal (p 0 0 1))
          (defvar *wp* (host-pathname-to-obj "/wp"))
          (host-2d-line (make-gpnt2d :x 0 :y 0) (make-gpnt2d :x 30 :y 0))
          (host-2d-line (make-gpnt2d :x 30 :y 0) (make-gpnt2d :x 30 :y 20))

@@ -12,6 +12,7 @@
 namespace {
 
 using test::run;
+using test::run_step;
 
 const host::Sketch& sketch(const char* pathname) {
   return *host::sketch_of(host::model().contents_of(*host::model().find(pathname)));
@@ -62,14 +63,14 @@ TEST(Workplanes, ShapeFunctionDrawingsAreProfiles) {
             "(T T)");
   EXPECT_NEAR(host::profile_of(sketch("/wp")).area(), M_PI * 9 / 2 + 12, 1e-6);
   // Construction geometry is no part of the profile.
-  run(R"((geometry_mode :construction) (host-2d-line '(-5 -5) '(5 5)) (geometry_mode :real))");
+  run_step(R"((geometry_mode :construction) (host-2d-line '(-5 -5) '(5 5)) (geometry_mode :real))");
   EXPECT_NEAR(host::profile_of(sketch("/wp")).area(), M_PI * 9 / 2 + 12, 1e-6);
   EXPECT_EQ(run("(host-inq-geometry-mode)"), ":REAL");
 }
 
 TEST(Workplanes, ProfilesThatAreNoClosedLoopAreRefused) {
   test::define_helpers();
-  run(R"((create_workplane :new :name "wp" :pt_dir :origin (p 0 0 0) :normal (p 0 0 1)))");
+  run_step(R"((create_workplane :new :name "wp" :pt_dir :origin (p 0 0 0) :normal (p 0 0 1)))");
   const struct {
     const char* drawing;
     const char* text;
@@ -81,7 +82,7 @@ TEST(Workplanes, ProfilesThatAreNoClosedLoopAreRefused) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.drawing);
-    run(std::string("(delete_2d :all_2d) ") + c.drawing);
+    run_step(std::string("(delete_2d :all_2d) ") + c.drawing);
     try {
       host::profile_of(sketch("/wp"));
       ADD_FAILURE() << "no refusal";
@@ -95,7 +96,7 @@ TEST(Workplanes, BadInputNamesTheCallAndDrawsNothing) {
   test::define_helpers();
   EXPECT_EQ(run("(handler-case (host-2d-circle '(0 0) 1) (error (e) (princ-to-string e)))"),
             R"x("HOST-2D-CIRCLE: there is no current workplane (create_workplane makes one)")x");
-  run(R"((create_workplane :new :name "wp" :pt_dir :origin (p 0 0 0) :normal (p 0 0 1)))");
+  run_step(R"((create_workplane :new :name "wp" :pt_dir :origin (p 0 0 0) :normal (p 0 0 1)))");
   EXPECT_EQ(
       run(R"((mapcar (lambda (form) (handler-case (eval form) (error (e) (princ-to-string e))))
                           '((host-2d-circle '(0 0) -1)

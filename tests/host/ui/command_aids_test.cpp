@@ -55,31 +55,31 @@ TEST_F(CommandAids, MiniToolbarRefreshesItsRulesAndPresses) {
   EXPECT_EQ(test::printed("(modeler:mtbar \"RIGID_CABLE\")"),
             "((:PUSHBUTTON \"Create/Modify Cable\") (:RADIOBUTTON \"Point Mode\") "
             "(:TOGGLEBUTTON \"Show Table\") (:PUSHBUTTON \"Clear Pts\"))");
-  test::printed(R"LISP(
+  test::step(R"LISP(
     (ui::send-to-gui :var-symbol 'cl-user::mtbar-options
                      :var-value '(:insert_point (:is-visible t :is-enabled t
                                                  :push-action (oli::host-set-control-title "none" :title "x"))))
   )LISP");
-  test::printed("(ui::send-to-gui :var-symbol 'cl-user::points-active :var-value t)");
+  test::step("(ui::send-to-gui :var-symbol 'cl-user::points-active :var-value t)");
   EXPECT_EQ(test::printed("(modeler:mtbar \"rigid_cable\")"),
             "((:PUSHBUTTON \"Insert Point\") (:RADIOBUTTON \"Point Mode\") "
             "(:TOGGLEBUTTON \"Show Table\") (:PUSHBUTTON \"Clear Pts\"))");
   // A string action is typed; a set radio button is released.
-  test::printed("(modeler:press-mtbar \"rigid_cable\" \"Point Mode\")");
-  test::printed("(setq cl-user::*spline* t)");
-  test::printed("(modeler:press-mtbar \"rigid_cable\" \"Point Mode\")");
-  test::printed("(modeler:press-mtbar \"rigid_cable\" 4)");
+  test::step("(modeler:press-mtbar \"rigid_cable\" \"Point Mode\")");
+  test::step("(setq cl-user::*spline* t)");
+  test::step("(modeler:press-mtbar \"rigid_cable\" \"Point Mode\")");
+  test::step("(modeler:press-mtbar \"rigid_cable\" 4)");
   EXPECT_EQ(test::input_tokens(), (std::vector<std::string>{":cable_points", ":spline-mode", ":cable_points",
                                                             ":polyline-mode", ":cable_points", ":clear"}));
   // A form action is evaluated; the toggle follows its rule (a form; a bare
   // symbol is plain data).
-  test::printed("(modeler:press-mtbar \"rigid_cable\" \"Show Table\")");
+  test::step("(modeler:press-mtbar \"rigid_cable\" \"Show Table\")");
   EXPECT_EQ(test::printed("cl-user::*shown*"), "T");
   EXPECT_EQ(test::printed("(third (modeler:mtbar \"rigid_cable\"))"), "(:TOGGLEBUTTON \"Show Table\" :SET)");
-  test::printed("(modeler:press-mtbar \"rigid_cable\" \"Show Table\")");
+  test::step("(modeler:press-mtbar \"rigid_cable\" \"Show Table\")");
   EXPECT_EQ(test::printed("cl-user::*shown*"), "NIL");
   // Disabled by its rule: it cannot be pressed.
-  test::printed("(ui::send-to-gui :var-symbol 'cl-user::mtbar-options :var-value '(:insert_point (:is-visible t)))");
+  test::step("(ui::send-to-gui :var-symbol 'cl-user::mtbar-options :var-value '(:insert_point (:is-visible t)))");
   EXPECT_EQ(test::printed("(first (modeler:mtbar \"rigid_cable\"))"), "(:PUSHBUTTON \"Insert Point\" :DISABLED)");
   EXPECT_NE(test::printed("(modeler:press-mtbar \"rigid_cable\" \"Insert Point\")").find("disabled"),
             std::string::npos);
@@ -113,7 +113,7 @@ TEST_F(CommandAids, BrowserPopupEntryForCableParts) {
             "T");
   EXPECT_EQ(test::printed("(modeler:browser-popup \"parcel-gbrowser\" \"/cable1\")"), "(\"Modify Cable\" \"Other\")");
   EXPECT_EQ(test::printed("(modeler:browser-popup \"parcel-gbrowser\" \"/bracket\")"), "(\"Other\")");
-  test::printed("(modeler:choose-popup-entry \"parcel-gbrowser\" \"/asm/cable1\" \"Modify Cable\")");
+  test::step("(modeler:choose-popup-entry \"parcel-gbrowser\" \"/asm/cable1\" \"Modify Cable\")");
   EXPECT_EQ(test::printed("cl-user::*typed*"), "\"rigid_cable :cable_part \\\"/asm/cable1\\\"\"");
   EXPECT_NE(test::printed("(modeler:choose-popup-entry \"parcel-gbrowser\" \"/bracket\" \"Modify Cable\")")
                 .find("shows no such entry"),
@@ -136,11 +136,10 @@ TEST_F(CommandAids, FileBrowserOffersTheChosenNameAsInput) {
   EXPECT_EQ(test::input_tokens(), std::vector<std::string>{"\"/tmp/cable one.BND\""});
   EXPECT_EQ(test::printed("(modeler:file-browser)"), "NIL");
   // Reading: the name as chosen, relative to the initial directory.
-  test::printed(
-      "(frame2-ui::show-file-browser :initialdirectory \"/data\" :initialpattern \"*.BND\" :direction :input)");
-  test::printed("(modeler:choose-file \"in.bnd\")");
+  test::step("(frame2-ui::show-file-browser :initialdirectory \"/data\" :initialpattern \"*.BND\" :direction :input)");
+  test::step("(modeler:choose-file \"in.bnd\")");
   EXPECT_EQ(test::input_tokens(), std::vector<std::string>{"\"/data/in.bnd\""});
-  test::printed("(frame2-ui::show-file-browser :direction :input)");
+  test::step("(frame2-ui::show-file-browser :direction :input)");
   EXPECT_EQ(test::printed("(frame2-ui::hide-file-browser)"), "T");
   EXPECT_EQ(test::printed("(modeler:file-browser)"), "NIL");
   EXPECT_NE(
@@ -151,8 +150,8 @@ TEST_F(CommandAids, FileBrowserOffersTheChosenNameAsInput) {
 TEST_F(CommandAids, ValuesSentToThePanelAreKeptPerVariable) {
   EXPECT_EQ(test::printed("(ui::send-to-gui :var-symbol 'pers::ext-rigid_cable-dialog-title :var-value \"Flat\")"),
             "\"Flat\"");
-  test::printed("(ui::send-to-gui :var-symbol :dynamic-variables-visibility :var-value '(:comp_distance t))");
-  test::printed("(ui::send-to-gui :var-symbol 'pers::ext-rigid_cable-dialog-title :var-value \"Round\")");
+  test::step("(ui::send-to-gui :var-symbol :dynamic-variables-visibility :var-value '(:comp_distance t))");
+  test::step("(ui::send-to-gui :var-symbol 'pers::ext-rigid_cable-dialog-title :var-value \"Round\")");
   EXPECT_EQ(test::printed("(ui::receive-from-dialog 'pers::ext-rigid_cable-dialog-title 'cl-user::rigid_cable)"),
             "\"Round\"");
   EXPECT_EQ(test::printed("(ui::receive-from-dialog :dynamic-variables-visibility)"), "(:COMP_DISTANCE T)");

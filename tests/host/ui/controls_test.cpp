@@ -69,9 +69,9 @@ TEST_F(Controls, ShellsShowHidePinAndVisibility) {
   EXPECT_EQ(test::printed("(progn (oli::host-hide-control \"KRO-COMPS-1-GA\") "
                           "(oli::host-control-visible-p \"KRO-COMPS-11-PB\"))"),
             "NIL");
-  test::printed("(oli::host-show-control \"KRO-COMPS-1-GA\")");
+  test::step("(oli::host-show-control \"KRO-COMPS-1-GA\")");
   // A pinned shell stays open unless the caller ignores the pin.
-  test::printed("(modeler:pin \"KRO-COMPS\")");
+  test::step("(modeler:pin \"KRO-COMPS\")");
   EXPECT_EQ(test::printed("(oli::host-hide-dialog-shell \"KRO-COMPS\")"), "NIL");
   EXPECT_EQ(test::printed("(oli::host-control-visible-p \"KRO-COMPS-DS\")"), "T");
   EXPECT_EQ(test::printed("(oli::host-hide-dialog-shell \"KRO-COMPS\" :ignorepin t)"), "T");
@@ -83,63 +83,63 @@ TEST_F(Controls, ShellsShowHidePinAndVisibility) {
   EXPECT_NE(test::printed("(oli::host-show-dialog-shell \"NO-SUCH\")").find("HOST-SHOW-DIALOG-SHELL"),
             std::string::npos);
   // The shell's title is set through its widget name.
-  test::printed("(oli::host-set-control-title \"KRO-COMPS-DS\" :title \"Flat Comps\")");
+  test::step("(oli::host-set-control-title \"KRO-COMPS-DS\" :title \"Flat Comps\")");
   EXPECT_EQ(host::controls().find("KRO-COMPS")->title, "Flat Comps");
 }
 
 TEST_F(Controls, RecreatingAShellKeepsItShownAndDropsItsOldControls) {
-  test::printed("(oli::host-show-dialog-shell \"KRO-COMPS-DS\")");
-  test::printed("(oli::host-create-dialog-shell \"KRO-COMPS\" :title \"Cable Comps\")");
+  test::step("(oli::host-show-dialog-shell \"KRO-COMPS-DS\")");
+  test::step("(oli::host-create-dialog-shell \"KRO-COMPS\" :title \"Cable Comps\")");
   EXPECT_EQ(host::controls().describe("KRO-COMPS"),
             (std::vector<std::string>{"Shell KRO-COMPS: Cable Comps (shown)", "  Area KRO-COMPS-AA"}));
   EXPECT_EQ(host::controls().find("KRO-COMPS-11-PB"), nullptr);
 }
 
 TEST_F(Controls, PressingRunsEachKindOfAction) {
-  test::printed("(oli::host-show-dialog-shell \"KRO-COMPS-DS\")");
+  test::step("(oli::host-show-dialog-shell \"KRO-COMPS-DS\")");
   // A string is typed into the input buffer; a form is evaluated.
-  test::printed("(modeler:press \"KRO-COMPS-11-PB\")");
+  test::step("(modeler:press \"KRO-COMPS-11-PB\")");
   EXPECT_EQ(test::input_tokens(), (std::vector<std::string>{":comp_edit", "'(:action :add :row nil)"}));
-  test::printed("(modeler:press \"KRO-COMPS-12-PB\")");
+  test::step("(modeler:press \"KRO-COMPS-12-PB\")");
   EXPECT_EQ(test::printed("cl-user::*edit-pressed*"), "T");
   // A toggle switches and runs its push, then its release action.
-  test::printed("(modeler:press \"KRO-COMPS-21-TB\")");
+  test::step("(modeler:press \"KRO-COMPS-21-TB\")");
   EXPECT_EQ(test::printed("(oli::host-togglebutton-set-p \"KRO-COMPS-21-TB\")"), "T");
-  test::printed("(modeler:press \"KRO-COMPS-21-TB\")");
+  test::step("(modeler:press \"KRO-COMPS-21-TB\")");
   EXPECT_EQ(test::input_tokens(), (std::vector<std::string>{":marks", ":on", ":marks", ":off"}));
   // Set and reset by the program: with :callaction nil nothing runs.
-  test::printed("(oli::host-set-togglebutton \"KRO-COMPS-21-TB\" :callaction nil)");
+  test::step("(oli::host-set-togglebutton \"KRO-COMPS-21-TB\" :callaction nil)");
   EXPECT_TRUE(host::input_buffer().empty());
-  test::printed("(oli::host-reset-togglebutton \"KRO-COMPS-21-TB\")");
+  test::step("(oli::host-reset-togglebutton \"KRO-COMPS-21-TB\")");
   EXPECT_EQ(test::printed("(oli::host-togglebutton-set-p \"KRO-COMPS-21-TB\")"), "NIL");
   EXPECT_EQ(test::input_tokens(), (std::vector<std::string>{":marks", ":off"}));
   // Typing into the text and pressing Enter runs its enter action.
-  test::printed("(modeler:enter-text \"KRO-COMPS-22-TX\" \"1,2,3\")");
+  test::step("(modeler:enter-text \"KRO-COMPS-22-TX\" \"1,2,3\")");
   EXPECT_EQ(test::printed("(oli::host-get-text-control-value \"KRO-COMPS-22-TX\")"), "\"1,2,3\"");
   EXPECT_EQ(host::controls().find("KRO-COMPS-13-PB")->title, "1,2,3");
   // A disabled button cannot be pressed; enabled again it runs its (empty) action.
   EXPECT_NE(test::printed("(modeler:press \"KRO-COMPS-13-PB\")").find("disabled"), std::string::npos);
-  test::printed("(oli::host-enable-control \"KRO-COMPS-13-PB\")");
+  test::step("(oli::host-enable-control \"KRO-COMPS-13-PB\")");
   EXPECT_EQ(test::printed("(modeler:press \"KRO-COMPS-13-PB\")"), "NIL");
   // The actions can be replaced after creation.
-  test::printed(
+  test::step(
       "(oli::host-set-control-action \"KRO-COMPS-13-PB\" :pushaction \":comp_edit '(:action :delete :row :all)\")");
-  test::printed("(modeler:press \"KRO-COMPS-13-PB\")");
+  test::step("(modeler:press \"KRO-COMPS-13-PB\")");
   EXPECT_EQ(test::input_tokens(), (std::vector<std::string>{":comp_edit", "'(:action :delete :row :all)"}));
   // Shell buttons run the shell's actions.
-  test::printed("(modeler:press-shell-button \"KRO-COMPS\" :cancel)");
+  test::step("(modeler:press-shell-button \"KRO-COMPS\" :cancel)");
   EXPECT_FALSE(host::controls().visible("KRO-COMPS-DS"));
 }
 
 TEST_F(Controls, AFailingActionShowsItsErrorAndKeepsTheHostRunning) {
-  test::printed("(oli::host-show-dialog-shell \"KRO-COMPS-DS\")");
-  test::printed("(oli::host-set-control-action \"KRO-COMPS-12-PB\" :pushaction '(error \"Edit broke\"))");
+  test::step("(oli::host-show-dialog-shell \"KRO-COMPS-DS\")");
+  test::step("(oli::host-set-control-action \"KRO-COMPS-12-PB\" :pushaction '(error \"Edit broke\"))");
   EXPECT_EQ(test::printed("(modeler:press \"KRO-COMPS-12-PB\")"), "NIL");
   ASSERT_EQ(host::message_log().texts(host::MessageKind::error).size(), 1u);
   EXPECT_NE(host::message_log().texts(host::MessageKind::error)[0].find("Edit broke"), std::string::npos);
   // A function name that names nothing is reported the same way.
-  test::printed("(oli::host-set-control-action \"KRO-COMPS-12-PB\" :pushaction 'cl-user::no-such-function)");
-  test::printed("(modeler:press \"KRO-COMPS-12-PB\")");
+  test::step("(oli::host-set-control-action \"KRO-COMPS-12-PB\" :pushaction 'cl-user::no-such-function)");
+  test::step("(modeler:press \"KRO-COMPS-12-PB\")");
   EXPECT_EQ(host::message_log().texts(host::MessageKind::error).size(), 2u);
 }
 
@@ -166,17 +166,17 @@ TEST_F(Controls, RangeSelectionRunsItsActionOnlyWhenAsked) {
             "NIL");
   EXPECT_EQ(host::controls().find("KRO-SHAPE-RA")->selected, 0);
   // New items keep the selection when its value is still offered.
-  test::printed("(oli::host-set-range-control-items \"KRO-SHAPE-RA\" :range '(\"Flat\" \"Round\"))");
+  test::step("(oli::host-set-range-control-items \"KRO-SHAPE-RA\" :range '(\"Flat\" \"Round\"))");
   EXPECT_EQ(host::controls().find("KRO-SHAPE-RA")->selected, 1);
-  test::printed("(oli::host-set-range-control-items \"KRO-SHAPE-RA\" :range '(\"Flat\"))");
+  test::step("(oli::host-set-range-control-items \"KRO-SHAPE-RA\" :range '(\"Flat\"))");
   EXPECT_EQ(host::controls().find("KRO-SHAPE-RA")->selected, -1);
   // :item nil clears the selection.
-  test::printed("(oli::host-set-range-control-selected-item \"KRO-SHAPE-RA\" :item \"Flat\")");
-  test::printed("(oli::host-set-range-control-selected-item \"KRO-SHAPE-RA\" :item nil)");
+  test::step("(oli::host-set-range-control-selected-item \"KRO-SHAPE-RA\" :item \"Flat\")");
+  test::step("(oli::host-set-range-control-selected-item \"KRO-SHAPE-RA\" :item nil)");
   EXPECT_EQ(host::controls().find("KRO-SHAPE-RA")->selected, -1);
   // A person picking an item (by its text) runs the action.
-  test::printed("(oli::host-show-dialog-shell \"KRO-COMPS\")");
-  test::printed("(modeler:pick \"KRO-SHAPE-RA\" \"Flat\")");
+  test::step("(oli::host-show-dialog-shell \"KRO-COMPS\")");
+  test::step("(modeler:pick \"KRO-SHAPE-RA\" \"Flat\")");
   EXPECT_EQ(test::printed("cl-user::*picked*"), "(\"Flat\" \"Round\")");
   EXPECT_EQ(host::controls().describe("KRO-SHAPE-RA"), (std::vector<std::string>{"Range KRO-SHAPE-RA [*Flat]"}));
 }
@@ -190,7 +190,7 @@ TEST_F(Controls, LabelsShowImagesThatExist) {
   EXPECT_EQ(host::controls().describe("KRO-SHAPE-LA"), (std::vector<std::string>{"Label KRO-SHAPE-LA [image Flat]"}));
   EXPECT_EQ(host::controls().find_image("flat")->filename, "/x/bitmaps/flat.bmp");
   // Created again under its name, the label keeps its place in the area.
-  test::printed("(oli::host-create-label-control \"KRO-SHAPE-LA\" \"KRO-COMPS-2-GA\" :x 160 :y 0 :image \"Flat\")");
+  test::step("(oli::host-create-label-control \"KRO-SHAPE-LA\" \"KRO-COMPS-2-GA\" :x 160 :y 0 :image \"Flat\")");
   EXPECT_EQ(host::controls().find("KRO-COMPS-2-GA")->children.size(), 3u);
   EXPECT_NE(test::printed("(oli::host-create-label-control \"L\" \"KRO-COMPS-2-GA\" :image \"Oval\")").find("no image"),
             std::string::npos);

@@ -47,8 +47,8 @@ TEST_F(DisplayTables, CatalogWindowFilteredSortedAndApplied) {
   // Shown as the connector input tool shows it: highest preference first,
   // only the rows of the current size.
   EXPECT_EQ(test::printed("(oli::host-sort-display-table \"Flat-connectors\" :column :pref :reverse t)"), "T");
-  test::printed("(oli::host-reset-display-table-filter \"Flat-connectors\" :column t)");
-  test::printed("(oli::host-filter-display-table \"Flat-connectors\" :column :cable_dia :test1 :equal :value1 5.5)");
+  test::step("(oli::host-reset-display-table-filter \"Flat-connectors\" :column t)");
+  test::step("(oli::host-filter-display-table \"Flat-connectors\" :column :cable_dia :test1 :equal :value1 5.5)");
   EXPECT_EQ(test::printed("(oli::host-show-display-table \"Flat-connectors\" :position '(\"RIGID_CABLE-OPT-MENU-DS\" "
                           ":leftcenter))"),
             "T");
@@ -62,20 +62,20 @@ TEST_F(DisplayTables, CatalogWindowFilteredSortedAndApplied) {
   EXPECT_TRUE(host::controls().visible("Flat-connectors"));
   // A person picks the second shown row and applies it: the part number goes
   // to the running dialog as a string, and the window closes.
-  test::printed("(modeler:click-rows \"Flat-connectors\" 3)");
+  test::step("(modeler:click-rows \"Flat-connectors\" 3)");
   EXPECT_EQ(test::printed("(oli::host-get-display-table-selection \"Flat-connectors\")"),
             "(3 (:PART_NUM \"C-4\" :PART_DESC \"Socket small\" :CABLE_DIA 5.5 :PREF 2 :TIP_DIST 1.0))");
-  test::printed("(modeler:apply-table \"Flat-connectors\")");
+  test::step("(modeler:apply-table \"Flat-connectors\")");
   EXPECT_EQ(test::input_tokens(), std::vector<std::string>{"\"C-4\""});
   EXPECT_FALSE(host::controls().visible("Flat-connectors"));
   // After a size change the filter on the column is set anew: it replaces the
   // earlier one instead of hiding every row.
-  test::printed("(oli::host-filter-display-table \"Flat-connectors\" :column :cable_dia :test1 :equal :value1 7)");
+  test::step("(oli::host-filter-display-table \"Flat-connectors\" :column :cable_dia :test1 :equal :value1 7)");
   EXPECT_EQ(rows("Flat-connectors"), (Rows{{"C-3", "Plug large", "7", "2"}}));
   // The selected row is filtered away now: it is not reported.
   EXPECT_EQ(test::printed("(oli::host-get-display-table-selection \"Flat-connectors\")"), "NIL");
   // Clearing the filters shows every row again, still sorted.
-  test::printed("(oli::host-reset-display-table-filter \"Flat-connectors\" :column t)");
+  test::step("(oli::host-reset-display-table-filter \"Flat-connectors\" :column t)");
   EXPECT_EQ(rows("Flat-connectors").size(), 4u);
   EXPECT_EQ(rows("Flat-connectors")[0][0], "C-2");
   EXPECT_EQ(test::printed("(oli::host-get-display-table-logical-table \"Flat-connectors\")"), "\"Flat-connectors\"");
@@ -100,7 +100,7 @@ TEST_F(DisplayTables, FilterTests) {
            Case{":cable_dia", ":equal", "\"7\"", {"C-3"}},
            Case{":cable_dia", ":equal", "5.5000000001", {"C-1", "C-2", "C-4"}},
        }) {
-    test::printed("(oli::host-reset-display-table-filter \"Flat-connectors\")");
+    test::step("(oli::host-reset-display-table-filter \"Flat-connectors\")");
     std::string form = std::string("(oli::host-filter-display-table \"Flat-connectors\" :column ") + c.column +
                        " :test1 " + c.test + " :value1 " + c.value + ")";
     ASSERT_EQ(test::printed(form), "T") << form;
@@ -134,15 +134,15 @@ TEST_F(DisplayTables, BendWindowHandsOnTokensAndCarriesItsCustomTopForm) {
                "    20 | 5.5", "    30 | 7", "  Area Flat-bend-dtab-CUSTOM-TOP-FO", "    Grid area Flat-bend-dtab-1GA",
                "      Toggle Flat-bend-dtab-MULTI-BEND-TB: Allow Multiple Bends [off]"}));
   // The toggle in the top form works like any other, set by its name.
-  test::printed("(oli::host-set-togglebutton \"Flat-bend-dtab-MULTI-BEND-TB\" :callaction nil)");
+  test::step("(oli::host-set-togglebutton \"Flat-bend-dtab-MULTI-BEND-TB\" :callaction nil)");
   EXPECT_EQ(test::printed("(oli::host-togglebutton-set-p \"Flat-bend-dtab-MULTI-BEND-TB\")"), "T");
-  test::printed("(modeler:press \"Flat-bend-dtab-MULTI-BEND-TB\")");
+  test::step("(modeler:press \"Flat-bend-dtab-MULTI-BEND-TB\")");
   EXPECT_EQ(test::input_tokens(), (V{":cable_points", ":disable-multi-rad"}));
   // A double click on a row of a window without its own action applies it:
   // the radius goes as a bare token (in the user's units), the window closes.
-  test::printed("(oli:host-set-user-units :length :inch)");
-  test::printed("(modeler:double-click-row \"Flat-bend-dtab\" 1)");
-  test::printed("(oli:host-set-user-units :length :mm)");
+  test::step("(oli:host-set-user-units :length :inch)");
+  test::step("(modeler:double-click-row \"Flat-bend-dtab\" 1)");
+  test::step("(oli:host-set-user-units :length :mm)");
   EXPECT_EQ(test::input_tokens(), V{"0.7874015748031497"});
   EXPECT_FALSE(host::controls().visible("Flat-bend-dtab"));
   // Destroyed, the window takes its top form with it.
@@ -170,12 +170,12 @@ TEST_F(DisplayTables, SelectionReadBackWithUnitsModesAndOrder) {
       t)
   )LISP"),
             "T");
-  test::printed("(oli:host-set-user-units :length :inch)");
+  test::step("(oli:host-set-user-units :length :inch)");
   // Rows are reported in the order they were selected; :mode :add adds to
   // the selection.
-  test::printed("(oli::host-set-display-table-selection \"KRO-POINTS-21-DT\" :row 1 :callaction nil)");
-  test::printed("(oli::host-set-display-table-selection \"KRO-POINTS-21-DT\" :row 3 :callaction nil :mode :add)");
-  test::printed("(oli::host-set-display-table-selection \"KRO-POINTS-21-DT\" :row 2 :callaction nil :mode :add)");
+  test::step("(oli::host-set-display-table-selection \"KRO-POINTS-21-DT\" :row 1 :callaction nil)");
+  test::step("(oli::host-set-display-table-selection \"KRO-POINTS-21-DT\" :row 3 :callaction nil :mode :add)");
+  test::step("(oli::host-set-display-table-selection \"KRO-POINTS-21-DT\" :row 2 :callaction nil :mode :add)");
   EXPECT_EQ(test::printed("(oli::host-get-display-table-selection \"KRO-POINTS-21-DT\" :units :internal)"),
             "((1 3 2) (:NUM 0 :X_COOR 50.8 :RAD 10))");
   EXPECT_EQ(test::printed("(oli::host-get-display-table-selection \"KRO-POINTS-21-DT\" :units :external)"),
@@ -185,14 +185,14 @@ TEST_F(DisplayTables, SelectionReadBackWithUnitsModesAndOrder) {
             (std::vector<std::string>{"  NUM | X_COOR", "  1 | 1.000", "> 2 | 2.000", "> 3 | 3.000", "> 4 | 4.000"}));
   // The selection stays on the rows chosen: a removed row leaves it, rows
   // after a removed or inserted one keep their place in it.
-  test::printed("(oli::host-remove-logical-table-row \"Rigid-Cable-Points\" :row 3)");
+  test::step("(oli::host-remove-logical-table-row \"Rigid-Cable-Points\" :row 3)");
   EXPECT_EQ(test::printed("(car (oli::host-get-display-table-selection \"KRO-POINTS-21-DT\"))"), "(1 2)");
-  test::printed("(oli::host-remove-logical-table-row \"Rigid-Cable-Points\" :row 0)");
+  test::step("(oli::host-remove-logical-table-row \"Rigid-Cable-Points\" :row 0)");
   EXPECT_EQ(test::printed("(car (oli::host-get-display-table-selection \"KRO-POINTS-21-DT\"))"), "(0 1)");
-  test::printed("(oli::host-insert-logical-table-row \"Rigid-Cable-Points\" :row 0 :contents '(0 25.4d0 nil))");
+  test::step("(oli::host-insert-logical-table-row \"Rigid-Cable-Points\" :row 0 :contents '(0 25.4d0 nil))");
   EXPECT_EQ(test::printed("(car (oli::host-get-display-table-selection \"KRO-POINTS-21-DT\"))"), "(1 2)");
   // Reset: nothing selected.
-  test::printed("(oli::host-reset-display-table-selection \"KRO-POINTS-21-DT\" :row t)");
+  test::step("(oli::host-reset-display-table-selection \"KRO-POINTS-21-DT\" :row t)");
   EXPECT_EQ(test::printed("(oli::host-get-display-table-selection \"KRO-POINTS-21-DT\")"), "NIL");
   // A row found by its values, in user or in internal units.
   EXPECT_EQ(test::printed("(oli::host-set-display-table-selection \"KRO-POINTS-21-DT\" :plist '(:x_coor 2.0))"), "T");
@@ -200,7 +200,7 @@ TEST_F(DisplayTables, SelectionReadBackWithUnitsModesAndOrder) {
   EXPECT_EQ(test::printed("(oli::host-set-display-table-selection \"KRO-POINTS-21-DT\" :plist '(:x_coor 76.2))"), "T");
   EXPECT_EQ(test::printed("(caar (oli::host-get-display-table-selection \"KRO-POINTS-21-DT\"))"), "2");
   EXPECT_EQ(test::printed("(oli::host-set-display-table-selection \"KRO-POINTS-21-DT\" :plist '(:x_coor 9.0))"), "NIL");
-  test::printed("(oli:host-set-user-units :length :mm)");
+  test::step("(oli:host-set-user-units :length :mm)");
 }
 
 TEST_F(DisplayTables, CellEditingChecksWritesAndReports) {
@@ -216,17 +216,17 @@ TEST_F(DisplayTables, CellEditingChecksWritesAndReports) {
       (oli::host-show-display-table "Pts-DT"))
   )LISP"),
             "T");
-  test::printed("(modeler:edit-cell \"Pts-DT\" 1 :x_coor 7.5)");
+  test::step("(modeler:edit-cell \"Pts-DT\" 1 :x_coor 7.5)");
   EXPECT_EQ(test::printed("(oli::host-read-logical-table-row \"Pts\" :row 1)"), "(:NUM 0 :X_COOR 7.5)");
   EXPECT_EQ(test::printed("cl-user::*edits*"), "((1 7.5))");
   EXPECT_EQ(test::printed("(oli::host-get-display-table-selection \"Pts-DT\")"), "(1 :X_COOR)");
   // The check refuses the "#" column: the cell stays, nothing is reported.
-  test::printed("(modeler:edit-cell \"Pts-DT\" 0 :num 9)");
+  test::step("(modeler:edit-cell \"Pts-DT\" 0 :num 9)");
   EXPECT_EQ(test::printed("(oli::host-read-logical-table-row \"Pts\" :row 0)"), "(:NUM 0 :X_COOR 1.0)");
   EXPECT_EQ(test::printed("(length cl-user::*edits*)"), "1");
   // A length is typed in the user's units, as the table shows it, and kept
   // in millimetres; the after-edit action gets the value as typed.
-  test::printed(
+  test::step(
       "(oli::host-create-logical-table \"Lens\" :columns '(:num :len) :types '(:number :length) :contents '((0 1.0)))"
       "(oli::host-create-display-table \"Lens-DT\" :logicaltable \"Lens\" :selectionmode :single-cell"
       "  :doubleclickaction :edit-cell"
@@ -278,11 +278,11 @@ TEST_F(DisplayTables, ShapePanelWithRangeLabelAndSizeTable) {
       (oli::host-show-dialog-shell "KRO-SHAPE-DS"))
   )LISP"),
             "T");
-  test::printed("(defvar cl-user::*size* nil)");
+  test::step("(defvar cl-user::*size* nil)");
   // A person picks the flat shape, then a size, and presses OK.
-  test::printed("(modeler:pick \"KRO-SHAPE-RA\" \"Flat cable\")");
+  test::step("(modeler:pick \"KRO-SHAPE-RA\" \"Flat cable\")");
   EXPECT_EQ(test::printed("cl-user::*shape*"), "\"Flat\"");
-  test::printed("(modeler:click-rows \"KRO-SHAPE-DT\" 0)");
+  test::step("(modeler:click-rows \"KRO-SHAPE-DT\" 0)");
   using V = std::vector<std::string>;
   EXPECT_EQ(
       host::controls().describe("KRO-SHAPE"),
@@ -290,33 +290,33 @@ TEST_F(DisplayTables, ShapePanelWithRangeLabelAndSizeTable) {
          "    Grid area KRO-SHAPE-TOPBUTTON-GA: Cable type:", "      Range KRO-SHAPE-RA [Round cable | *Flat cable]",
          "      Label KRO-SHAPE-LA [image Flat]", "    --", "    Grid area KRO-SHAPE-DTT-GA",
          "      Table KRO-SHAPE-DT", "          WIDTH | HEIGHT", "        > 5.5 | 7", "          8 | 10"}));
-  test::printed("(modeler:press-shell-button \"KRO-SHAPE\" :ok)");
+  test::step("(modeler:press-shell-button \"KRO-SHAPE\" :ok)");
   EXPECT_EQ(test::printed("cl-user::*size*"), "(:WIDTH 5.5 :HEIGHT 7 :MIN_STR_DIST 1)");
   EXPECT_FALSE(host::controls().visible("KRO-SHAPE-DS"));
   // Picking the other shape re-creates the table and label in their places.
-  test::printed("(oli::host-show-dialog-shell \"KRO-SHAPE-DS\")");
-  test::printed("(modeler:pick \"KRO-SHAPE-RA\" \"Round\")");
+  test::step("(oli::host-show-dialog-shell \"KRO-SHAPE-DS\")");
+  test::step("(modeler:pick \"KRO-SHAPE-RA\" \"Round\")");
   EXPECT_EQ(host::controls().describe("KRO-SHAPE-DTT-GA"),
             (V{"Grid area KRO-SHAPE-DTT-GA", "  Table KRO-SHAPE-DT", "      CABLE_DIA", "      4", "      6"}));
   // A double click runs the table's own action with the row selected.
-  test::printed("(modeler:double-click-row \"KRO-SHAPE-DT\" 1)");
+  test::step("(modeler:double-click-row \"KRO-SHAPE-DT\" 1)");
   EXPECT_EQ(test::printed("cl-user::*size*"), "(:CABLE_DIA 6 :MIN_STR_DIST 3)");
   // Apply with the size given to the dialog as input, when asked for :default.
-  test::printed("(oli::host-set-control-action \"KRO-SHAPE-DT\" :applyaction :default)");
-  test::printed("(oli::host-show-dialog-shell \"KRO-SHAPE-DS\")");
-  test::printed("(modeler:apply-table \"KRO-SHAPE-DT\")");
+  test::step("(oli::host-set-control-action \"KRO-SHAPE-DT\" :applyaction :default)");
+  test::step("(oli::host-show-dialog-shell \"KRO-SHAPE-DS\")");
+  test::step("(modeler:apply-table \"KRO-SHAPE-DT\")");
   EXPECT_EQ(test::input_tokens(), V{"6"});
 }
 
 TEST_F(DisplayTables, SelectionActionsRunUnlessAskedNotTo) {
-  test::printed("(defvar cl-user::*selections* 0)");
+  test::step("(defvar cl-user::*selections* 0)");
   // A person clicks only in a table on the screen.
   EXPECT_NE(test::printed("(modeler:click-rows \"Flat-connectors\" '(0))").find("not shown"), std::string::npos);
-  test::printed("(oli::host-show-display-table \"Flat-connectors\")");
-  test::printed("(oli::host-set-control-action \"Flat-connectors\" :selectionaction '(incf cl-user::*selections*))");
-  test::printed("(oli::host-set-display-table-selection \"Flat-connectors\" :row 1)");
-  test::printed("(oli::host-set-display-table-selection \"Flat-connectors\" :row 2 :callaction nil)");
-  test::printed("(modeler:click-rows \"Flat-connectors\" '(0))");
+  test::step("(oli::host-show-display-table \"Flat-connectors\")");
+  test::step("(oli::host-set-control-action \"Flat-connectors\" :selectionaction '(incf cl-user::*selections*))");
+  test::step("(oli::host-set-display-table-selection \"Flat-connectors\" :row 1)");
+  test::step("(oli::host-set-display-table-selection \"Flat-connectors\" :row 2 :callaction nil)");
+  test::step("(modeler:click-rows \"Flat-connectors\" '(0))");
   EXPECT_EQ(test::printed("cl-user::*selections*"), "2");
   // One row at a time in a single-row table.
   EXPECT_NE(test::printed("(modeler:click-rows \"Flat-connectors\" '(0 1))").find("one row at a time"),

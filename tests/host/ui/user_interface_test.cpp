@@ -17,11 +17,11 @@ namespace {
 
 // Two commands of an application "APP", one a dialog name and one a form.
 void define_commands() {
-  test::printed(
+  test::step(
       "(oli::host-define-available-command \"APP\" \"HOSTEXTENSION\" \"APP-DIA\" :commandtitle \"Dialog\""
       " :action \"SOME_DIALOG\")");
-  test::printed("(defvar cl-user::*pressed* 0)");
-  test::printed(
+  test::step("(defvar cl-user::*pressed* 0)");
+  test::step(
       "(oli::host-define-available-command \"APP\" \"HOSTEXTENSION\" \"APP-FORM\" :commandtitle \"Form\""
       " :action '(incf cl-user::*pressed*) :update-unknown-commands t)");
 }
@@ -40,14 +40,14 @@ TEST(UserInterface, CommandsRunTheirActionOnlyWhileTheApplicationIsEnabled) {
   EXPECT_EQ(lisp::prin1(host::run_command({"APP", "HOSTEXTENSION", "APP-FORM"})), "NIL");
   EXPECT_EQ(test::printed("cl-user::*pressed*"), "0");
 
-  test::printed("(oli::host-enable-application-commands \"APP\")");
+  test::step("(oli::host-enable-application-commands \"APP\")");
   EXPECT_EQ(lisp::prin1(host::run_command({"APP", "HOSTEXTENSION", "APP-FORM"})), "1");
   host::input_buffer().clear();
   test::KeptInput kept;  // the command's text is read here
   EXPECT_EQ(lisp::prin1(host::run_command({"APP", "HOSTEXTENSION", "APP-DIA"})), "T");
   EXPECT_EQ(host::input_buffer().take().value_or(""), "SOME_DIALOG");
 
-  test::printed("(oli::host-disable-application-commands \"APP\")");
+  test::step("(oli::host-disable-application-commands \"APP\")");
   EXPECT_EQ(lisp::prin1(host::run_command({"APP", "HOSTEXTENSION", "APP-FORM"})), "NIL");
   EXPECT_EQ(test::printed("cl-user::*pressed*"), "1");
   EXPECT_THROW(host::run_command({"APP", "HOSTEXTENSION", "NONE"}), lisp::Error);
@@ -55,7 +55,7 @@ TEST(UserInterface, CommandsRunTheirActionOnlyWhileTheApplicationIsEnabled) {
 
 TEST(UserInterface, RibbonGroupsButtonsAndPressing) {
   define_commands();
-  test::printed("(oli::host-enable-application-commands \"APP\")");
+  test::step("(oli::host-enable-application-commands \"APP\")");
   EXPECT_EQ(test::printed("(oli::host-fluentui-ribbon-tab-exist-p \"TAB\")"), "NIL");
   EXPECT_EQ(test::printed("(oli::host-fluentui-add-ribbon-tab \"TAB\" :title \"Tab\" :position :end)"), "T");
   EXPECT_EQ(test::printed("(oli::host-fluentui-ribbon-tab-exist-p \"TAB\")"), "T");
@@ -63,10 +63,10 @@ TEST(UserInterface, RibbonGroupsButtonsAndPressing) {
                           " :launchbuttonavailcmd '(\"APP\" \"HOSTEXTENSION\" \"APP-FORM\"))"),
             "T");
   EXPECT_EQ(test::printed("(ui::fluentui-ribbon-group-exist-p \"G\" :parent \"TAB\")"), "T");
-  test::printed(
+  test::step(
       "(oli::host-fluentui-add-ribbon-button :parent '(\"TAB\" \"G\") :largeimage t"
       " :availcmd '(\"APP\" \"HOSTEXTENSION\" \"APP-DIA\"))");
-  test::printed(
+  test::step(
       "(oli::host-fluentui-add-ribbon-button :parent '(\"TAB\" \"G\") :splitbutton t :label \"More\""
       " :contents '((:availcmd (\"APP\" \"HOSTEXTENSION\" \"APP-FORM\"))))");
   EXPECT_EQ(test::printed("(oli::host-ui-list :ribbon)"),
@@ -92,15 +92,15 @@ TEST(UserInterface, RibbonGroupsButtonsAndPressing) {
 
 TEST(UserInterface, SettingsSubMenuHelpMenuAndToolbox) {
   define_commands();
-  test::printed("(oli::host-enable-application-commands \"APP\")");
+  test::step("(oli::host-enable-application-commands \"APP\")");
   const char* location = "'(\"MAIN\" \"MAIN\" \"REGISTERED-SETTINGS\")";
   EXPECT_EQ(test::printed(std::string("(ui::fluentui-ribbon-control-exist-p \"EXT\" :parent ") + location + ")"),
             "NIL");
-  test::printed(
+  test::step(
       "(oli::host-register-settings \"EXT\" :submenutitle \"Extensions\""
       " :settings '((:itemname \"APP-FORM\" :application \"APP\" :group \"HOSTEXTENSION\" :cmd \"APP-FORM\")))");
   EXPECT_EQ(test::printed(std::string("(ui::fluentui-ribbon-control-exist-p \"EXT\" :parent ") + location + ")"), "T");
-  test::printed(
+  test::step(
       "(oli::host-fluentui-add-ribbon-button :name \"APP-DIA\""
       " :parent '(\"MAIN\" \"MAIN\" \"REGISTERED-SETTINGS\" \"EXT\") :availcmd '(\"APP\" \"HOSTEXTENSION\" "
       "\"APP-DIA\"))");
@@ -132,8 +132,8 @@ TEST(UserInterface, SettingsSubMenuHelpMenuAndToolbox) {
 }
 
 TEST(UserInterface, ModuleControllerToggleRunsItsFunctionsOnlyWhenAsked) {
-  test::printed("(defvar cl-user::*log* nil)");
-  test::printed(
+  test::step("(defvar cl-user::*log* nil)");
+  test::step(
       "(oli::host-insert-module-controller-button \"MOD\" \"PAGE\" :moduletitle \"Module\" :pagetitle \"Modules\""
       " :activationfunction '(push :on cl-user::*log*) :deactivationfunction '(push :off cl-user::*log*))");
   EXPECT_EQ(test::printed("(oli::host-get-module-controller-button \"OTHER\")"), "NIL");
@@ -141,14 +141,14 @@ TEST(UserInterface, ModuleControllerToggleRunsItsFunctionsOnlyWhenAsked) {
             "((\"PAGE\" \"Modules\" (\"MOD\" \"Module\" :OFF)))");
 
   // Without running the functions.
-  test::printed("(oli::host-set-togglebutton (oli::host-get-module-controller-button \"MOD\") :callaction nil)");
+  test::step("(oli::host-set-togglebutton (oli::host-get-module-controller-button \"MOD\") :callaction nil)");
   EXPECT_EQ(test::printed("(oli::host-togglebutton-set-p (oli::host-get-module-controller-button \"MOD\"))"), "T");
-  test::printed("(oli::host-reset-togglebutton (oli::host-get-module-controller-button \"MOD\") :callaction nil)");
+  test::step("(oli::host-reset-togglebutton (oli::host-get-module-controller-button \"MOD\") :callaction nil)");
   EXPECT_EQ(test::printed("cl-user::*log*"), "NIL");
 
   // Running them.
-  test::printed("(oli::host-set-togglebutton (oli::host-get-module-controller-button \"MOD\"))");
-  test::printed("(oli::host-set-togglebutton (oli::host-get-module-controller-button \"MOD\"))");  // already on
+  test::step("(oli::host-set-togglebutton (oli::host-get-module-controller-button \"MOD\"))");
+  test::step("(oli::host-set-togglebutton (oli::host-get-module-controller-button \"MOD\"))");  // already on
   test::printed("(oli::host-reset-togglebutton (oli::host-get-module-controller-button \"MOD\") :callaction t)");
   EXPECT_EQ(test::printed("cl-user::*log*"), "(:OFF :ON)");
 
@@ -159,14 +159,14 @@ TEST(UserInterface, ModuleControllerToggleRunsItsFunctionsOnlyWhenAsked) {
   EXPECT_EQ(test::printed("(oli::host-ui-press-togglebutton \"MOD\")"), "(:OFF :ON :OFF :ON)");
 
   // A second insert leaves the button alone.
-  test::printed("(oli::host-insert-module-controller-button \"MOD\" \"PAGE\" :moduletitle \"Other\")");
+  test::step("(oli::host-insert-module-controller-button \"MOD\" \"PAGE\" :moduletitle \"Other\")");
   EXPECT_EQ(test::printed("(oli::host-ui-list :module-controller)"),
             "((\"PAGE\" \"Modules\" (\"MOD\" \"Module\" :OFF)))");
   EXPECT_EQ(test::printed("(handler-case (oli::host-set-togglebutton \"MOD\") (error () :error))"), ":ERROR");
 }
 
 TEST(UserInterface, AFailingActionShowsItsErrorAndAnswersNil) {
-  test::printed(
+  test::step(
       "(oli::host-insert-module-controller-button \"MOD\" \"PAGE\" :activationfunction '(error \"broken ~A\" 1))");
   host::message_log().clear();
   EXPECT_EQ(test::printed("(oli::host-ui-press-togglebutton \"MOD\")"), "NIL");
@@ -175,8 +175,8 @@ TEST(UserInterface, AFailingActionShowsItsErrorAndAnswersNil) {
 }
 
 TEST(UserInterface, ApplicationDataAndDisplayedUrls) {
-  test::printed("(oli::host-add-application-data \"APP\" \"app\" \"ap\" \"Application\")");
-  test::printed("(oli::host-add-application-data \"APP\" \"app\" \"ap\" \"Renamed\")");
+  test::step("(oli::host-add-application-data \"APP\" \"app\" \"ap\" \"Application\")");
+  test::step("(oli::host-add-application-data \"APP\" \"app\" \"ap\" \"Renamed\")");
   EXPECT_EQ(test::printed("(oli::host-ui-list :application-data)"), "((\"APP\" \"app\" \"ap\" \"Renamed\"))");
 
   std::filesystem::path page = std::filesystem::temp_directory_path() / "ui_test_page.html";

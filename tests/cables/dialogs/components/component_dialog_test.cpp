@@ -74,16 +74,16 @@ TEST_F(ComponentDialog, AddSwitchToPercentMirrorDeleteAndBuild) {
 
   // Three more by distance, from the panel's Add button.
   for (const char* d : {"100", "200", "300"}) {
-    run("(show-cable-comps-table)");
-    run("(modeler:press \"KRO-COMPS-11-PB\")");
+    step("(show-cable-comps-table)");
+    step("(modeler:press \"KRO-COMPS-11-PB\")");
     type(std::string(":comp_name \"clip\" :comp_dist_type :distance :comp_distance ") + d + " :accept");
   }
   EXPECT_EQ(run("(label-places)"), "(\"(350,0,0)\" \"(100,0,0)\" \"(200,0,0)\" \"(300,0,0)\")");
 
   // Rows 2 and 4 chosen in the panel: Delete removes exactly those.
-  run("(show-cable-comps-table)");
-  run("(modeler:click-rows \"KRO-COMPS-21-DT\" '(1 3))");
-  run("(modeler:press \"KRO-COMPS-13-PB\")");
+  step("(show-cable-comps-table)");
+  step("(modeler:click-rows \"KRO-COMPS-21-DT\" '(1 3))");
+  step("(modeler:press \"KRO-COMPS-13-PB\")");
   EXPECT_EQ(rows(), "((\"clip\" 50.0 12.5 :PERCENTAGE :END) (\"clip\" 200.0 NIL :DISTANCE :START))");
   EXPECT_EQ(run("(label-texts)"), "(\"Comp1\" \"Comp2\")");
   EXPECT_EQ(run("(label-places)"), "(\"(350,0,0)\" \"(200,0,0)\")");
@@ -120,7 +120,7 @@ TEST_F(ComponentDialog, APickedPositionIsStoredFromTheStart) {
   EXPECT_EQ(run("(kro-num-table-rows :table *kro-comps-table*)"), "1");
   // In inches: the point and the distance are typed in the user's unit and
   // stored in mm.
-  run("(host-set-user-units :length :inch)");
+  step("(host-set-user-units :length :inch)");
   type(":comp_edit '(:action :add :row nil) :comp_name \"clip\" :comp_position 4,0,0 :accept");
   type(":comp_edit '(:action :add :row nil) :comp_name \"clip\" :comp_dist_type :distance :comp_distance 10 :accept");
   EXPECT_EQ(rows(),
@@ -148,8 +148,8 @@ TEST_F(ComponentDialog, DistancesNeedALengthAndLieOnTheCable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    run("(progn (lay-out '((0 0 0) (400 0 0))) (host-set-user-units :length :mm))");
-    run(c.setup);
+    step("(progn (lay-out '((0 0 0) (400 0 0))) (host-set-user-units :length :mm))");
+    step(c.setup);
     host::message_log().clear();
     type(std::string(":comp_edit '(:action :add :row nil) :comp_dist_type :distance :comp_distance ") + c.typed);
     EXPECT_EQ(errors(), (std::vector<std::string>{c.message}));
@@ -167,13 +167,13 @@ TEST_F(ComponentDialog, DistanceAndPercentConvertOnlyOverALength) {
       " :comp_dist_type :distance :accept");
   EXPECT_EQ(rows(), "((\"clip\" 200.0 50.0 :DISTANCE :START))");
   type(":comp_edit '(:action :add :row nil) :comp_name \"clip\" :comp_dist_type :percentage :comp_percent 25");
-  run("(set-cable-var :tot_length 0)");
+  step("(set-cable-var :tot_length 0)");
   host::message_log().clear();
   type(":comp_dist_type :distance");
   EXPECT_EQ(errors(), (std::vector<std::string>{
                           "The cable has no length yet: the location cannot be converted between distance and "
                           "percentage"}));
-  run("(set-cable-var :tot_length 400.0)");
+  step("(set-cable-var :tot_length 400.0)");
   type(":accept");
   EXPECT_EQ(rows(), "((\"clip\" 200.0 50.0 :DISTANCE :START) (\"clip\" NIL 25.0 :PERCENTAGE :START))");
   // A percentage outside 0 to 100 is refused.
@@ -241,7 +241,7 @@ TEST_F(ComponentDialog, TheCatalogWindowClosesWithEveryRun) {
     EXPECT_EQ(shown(), "NIL");
   }
   // A run broken off by a failing check closes it too.
-  run("(defun kro-get-comp-data (&rest args) (declare (ignore args)) (error \"catalog unreadable\"))");
+  step("(defun kro-get-comp-data (&rest args) (declare (ignore args)) (error \"catalog unreadable\"))");
   host::message_log().clear();
   type(":comp_edit '(:action :add :row nil) :comp_name");
   EXPECT_EQ(shown(), "T");
@@ -262,7 +262,7 @@ TEST_F(ComponentDialog, AbortLeavesEverythingAsItWas) {
   EXPECT_EQ(run("(host-read-logical-table-row *kro-comps-table* :row 0 :units :internal)"),
             "(:NUM 0 :COMPONENT \"clip\" :ROT_ANGLE 0 :COLOR 65280 :DIST_LEN 100.0 :DIST_PERC NIL :DIST_TYPE :DISTANCE "
             ":FROM_END :START)");
-  run("(show-cable-comps-table)");
+  step("(show-cable-comps-table)");
   type(":comp_edit '(:action :edit :row (0)) :comp_distance 300 :comp_dist_end");
   // 300 from the end of 400 mm: one mark, 100 mm from the start.
   std::string marks = run("(modeler:viewport :markers)");
@@ -279,7 +279,7 @@ TEST_F(ComponentDialog, AbortLeavesEverythingAsItWas) {
 // told when it is loaded, and the edit goes on.
 TEST_F(ComponentDialog, AnEditedRowThatBreaksARuleIsTold) {
   type(":comp_edit '(:action :add :row nil) :comp_name \"clip\" :comp_dist_type :distance :comp_distance 100 :accept");
-  run("(host-write-logical-table-cell \"Round-components\" :row 0 :column :min_str :value 150)");
+  step("(host-write-logical-table-cell \"Round-components\" :row 0 :column :min_str :value 150)");
   host::message_log().clear();
   type(":comp_edit '(:action :edit :row (0)) :comp_distance 200 :accept");
   EXPECT_EQ(messages(), (std::vector<std::string>{
@@ -295,7 +295,8 @@ TEST_F(ComponentDialog, AnEditedRowThatBreaksARuleIsTold) {
 // (the place is not marked again); a From End so taken switches From Start
 // off, so the row is measured from the end.
 TEST_F(ComponentDialog, OkDuringAPlacementQuestionTakesTheValueAsItStands) {
-  run("(defparameter *marked* 0)"
+  step(
+      "(defparameter *marked* 0)"
       "(defparameter *mark* (symbol-function 'kro-show-pt-feedback-comp))"
       "(setf (symbol-function 'kro-show-pt-feedback-comp) (lambda (&rest a) (incf *marked*) (apply *mark* a)))");
   struct Restore {

@@ -48,7 +48,7 @@ TEST_F(ComponentsPanel, ButtonsSendTheStartListOfTheirRows) {
 
   // A selection marks its rows' components and lets Edit and Delete act on
   // it; the host answers the selected rows in the order they were clicked.
-  run("(modeler:click-rows \"KRO-COMPS-21-DT\" '(0 2))");
+  step("(modeler:click-rows \"KRO-COMPS-21-DT\" '(0 2))");
   EXPECT_EQ(run("(modeler:viewport :markers)"), "(\"Point 1 #00FF00: (50,0,0)\" \"Point 2 #00FF00: (250,0,0)\")");
   EXPECT_EQ(run("(put-texts '(modeler:press \"KRO-COMPS-12-PB\"))"), "(\":comp_edit '(:action :edit :row (0 2))\")");
   EXPECT_EQ(run("(put-texts '(modeler:press \"KRO-COMPS-13-PB\"))"), "(\":comp_edit '(:action :delete :row (0 2))\")");
@@ -58,7 +58,7 @@ TEST_F(ComponentsPanel, ButtonsSendTheStartListOfTheirRows) {
   EXPECT_EQ(run("(put-texts '(modeler:press \"KRO-COMPS-14-PB\"))"), "(\":comp_edit '(:action :delete :row :all)\")");
 
   // Shown again, the panel starts with no selection, no marks, Edit and Delete off.
-  run("(show-cable-comps-table)");
+  step("(show-cable-comps-table)");
   EXPECT_EQ(run("(list (modeler:viewport :markers) (fifth (modeler:panel \"KRO-COMPS\")))"),
             "(NIL \"      Button KRO-COMPS-12-PB: Edit (disabled)\")");
   EXPECT_TRUE(errors().empty()) << ::testing::PrintToString(errors());

@@ -96,7 +96,7 @@ class CurveDialogs : public test::SampleCatalogs {
 // ---- merge
 
 TEST_F(CurveDialogs, MergeFoldsTheRowsIntoOneSplineAndLeavesTheTable) {
-  run("(lay-out '((0 0 0) (100 0 0) (150 50 0) (200 0 0) (300 0 0)) :rad 0)");
+  step("(lay-out '((0 0 0) (100 0 0) (150 50 0) (200 0 0) (300 0 0)) :rad 0)");
   std::string before = run("(rows)");
   // No row selected: rows 1 to 5, every segment highlighted and every
   // point marked until the dialog ends.
@@ -127,9 +127,9 @@ TEST_F(CurveDialogs, MergeFoldsTheRowsIntoOneSplineAndLeavesTheTable) {
 }
 
 TEST_F(CurveDialogs, MergeRefusesASplineWhereTheShapeAllowsNone) {
-  run("(lay-out '((0 0 0) (100 0 0) (150 50 0) (200 0 0)) :rad 0)");
-  run("(set-cable-var :shape-uid \"Flat\")");
-  run("(setf cl-user::*curve-result* :none)");
+  step("(lay-out '((0 0 0) (100 0 0) (150 50 0) (200 0 0)) :rad 0)");
+  step("(set-cable-var :shape-uid \"Flat\")");
+  step("(setf cl-user::*curve-result* :none)");
   type("tst_curve_caller :merge :accept");
   EXPECT_TRUE(error_shown("The current shape does not allow splines curves to be merged"));
   EXPECT_EQ(result(), ":NONE");  // the dialog stays open, nothing handed back
@@ -140,8 +140,8 @@ TEST_F(CurveDialogs, MergeRefusesASplineWhereTheShapeAllowsNone) {
 // ---- export
 
 TEST_F(CurveDialogs, ExportWritesTheRowsAsWireAndChangesNothingElse) {
-  run("(lay-out '((0 0 0) (100 0 0) (100 100 0)) :rad 20)");
-  run("(setf cl-user::*curve-start* '(:export-rows nil :cable-part \"cable1\"))");
+  step("(lay-out '((0 0 0) (100 0 0) (100 100 0)) :rad 20)");
+  step("(setf cl-user::*curve-start* '(:export-rows nil :cable-part \"cable1\"))");
   std::string rows = run("(rows)");
   std::string current = run("(host-inq-obj-pathname (host-inq-curr-part))");
   type("tst_curve_caller :export :export_part \"exp1\" :accept");
@@ -165,8 +165,8 @@ TEST_F(CurveDialogs, ExportWritesTheRowsAsWireAndChangesNothingElse) {
 // highlighted: with Keep Bends the segments and fillets, without it the
 // segments and the straight extensions the preview adds at each fillet.
 TEST_F(CurveDialogs, ExportHighlightsWhatItWillBuild) {
-  run("(lay-out '((0 0 0) (100 0 0) (100 100 0) (200 100 0)) :rad 20)");
-  run("(setf cl-user::*curve-start* '(:export-rows nil :cable-part \"cable1\"))");
+  step("(lay-out '((0 0 0) (100 0 0) (100 100 0) (200 100 0)) :rad 20)");
+  step("(setf cl-user::*curve-start* '(:export-rows nil :cable-part \"cable1\"))");
   auto highlighted = [] { return run("(modeler:viewport :highlights)"); };
   auto count = [](const std::string& lines) { return std::count(lines.begin(), lines.end(), '"') / 2; };
   // Rows 2 to 4: the segments ending at rows 3 and 4 (0-based 2 and 3), the
@@ -183,9 +183,9 @@ TEST_F(CurveDialogs, ExportHighlightsWhatItWillBuild) {
 }
 
 TEST_F(CurveDialogs, ExportTakesANewNameUnlessItNamesTheCablePart) {
-  run("(lay-out '((0 0 0) (100 0 0) (100 100 0)) :rad 0)");
-  run("(create_part :name \"cbl\")");
-  run("(setf cl-user::*curve-start* (list :export-rows nil :cable-part (host-pathname-to-obj \"/cbl\")))");
+  step("(lay-out '((0 0 0) (100 0 0) (100 100 0)) :rad 0)");
+  step("(create_part :name \"cbl\")");
+  step("(setf cl-user::*curve-start* (list :export-rows nil :cable-part (host-pathname-to-obj \"/cbl\")))");
   type("tst_curve_caller :export :export_part \"cbl\"");
   EXPECT_TRUE(error_shown("Selected part can not be same as cable part"));
   type("\"exp3\" :accept");
@@ -196,8 +196,8 @@ TEST_F(CurveDialogs, ExportTakesANewNameUnlessItNamesTheCablePart) {
 // model's top, a name of blanks, a path with an empty or blank name in it.
 // Accept then finds no part named, and nothing is made.
 TEST_F(CurveDialogs, ExportRefusesNamesNoNewPartCanHave) {
-  run("(lay-out '((0 0 0) (100 0 0) (100 100 0)) :rad 0)");
-  run("(setf cl-user::*curve-start* '(:export-rows nil :cable-part \"cable1\"))");
+  step("(lay-out '((0 0 0) (100 0 0) (100 100 0)) :rad 0)");
+  step("(setf cl-user::*curve-start* '(:export-rows nil :cable-part \"cable1\"))");
   std::string children = run("(host-inq-obj-children (host-pathname-to-obj \"/\"))");
   struct Case {
     const char* typed;
@@ -210,7 +210,7 @@ TEST_F(CurveDialogs, ExportRefusesNamesNoNewPartCanHave) {
         Case{"\"exp4/  \"", "\"exp4/  \" is not a name for a new part: enter a part or a new part name"},
         Case{"\"//exp4\"", "\"//exp4\" is not a name for a new part: enter a part or a new part name"}}) {
     host::message_log().clear();
-    run("(setf cl-user::*curve-result* :none)");
+    step("(setf cl-user::*curve-result* :none)");
     type(std::string(":export :export_part ") + c.typed);
     EXPECT_EQ(errors(), std::vector<std::string>{c.message}) << c.typed;
     type(":accept");
@@ -224,9 +224,9 @@ TEST_F(CurveDialogs, ExportRefusesNamesNoNewPartCanHave) {
 }
 
 TEST_F(CurveDialogs, AFailedExportReturnsTheModelAndSaysSo) {
-  run("(lay-out '((0 0 0) (100 0 0) (100 100 0)) :rad 0)");
-  run("(setf cl-user::*curve-start* '(:export-rows nil :cable-part \"cable1\"))");
-  run("(setf (symbol-function 'built-wire) (symbol-function 'calc-wire-feedback))");
+  step("(lay-out '((0 0 0) (100 0 0) (100 100 0)) :rad 0)");
+  step("(setf cl-user::*curve-start* '(:export-rows nil :cable-part \"cable1\"))");
+  step("(setf (symbol-function 'built-wire) (symbol-function 'calc-wire-feedback))");
   std::string digest = run("(list (host-inq-obj-children (host-pathname-to-obj \"/\")) (rows))");
   // Wire builders that fail after the target part was made: one stops with
   // an error, one builds the first segment only and answers as if all was well.
@@ -237,8 +237,8 @@ TEST_F(CurveDialogs, AFailedExportReturnsTheModelAndSaysSo) {
   };
   type("tst_curve_caller");
   for (const char* builder : builders) {
-    run(builder);
-    run("(setf cl-user::*curve-result* :none)");
+    step(builder);
+    step("(setf cl-user::*curve-result* :none)");
     host::message_log().clear();
     type(":export :export_part \"exp9\" :accept");
     EXPECT_TRUE(error_shown("The curve could not be exported into exp9")) << builder;
@@ -251,9 +251,10 @@ TEST_F(CurveDialogs, AFailedExportReturnsTheModelAndSaysSo) {
 // ---- import
 
 TEST_F(CurveDialogs, ImportAppendsALineRowAndAnArcRow) {
-  run("(lay-out '((0 0 0) (300 0 0)) :rad 0)");
-  run("(setf cl-user::*curve-start* '(:export-rows nil :cable-part \"cable1\"))");
-  run("(wire \"w\" (list (line '(300 0 0) '(400 0 0)) (k2::edge-from-cv3-and-param (geo::circle :center (pt 400 100 0) "
+  step("(lay-out '((0 0 0) (300 0 0)) :rad 0)");
+  step("(setf cl-user::*curve-start* '(:export-rows nil :cable-part \"cable1\"))");
+  step(
+      "(wire \"w\" (list (line '(300 0 0) '(400 0 0)) (k2::edge-from-cv3-and-param (geo::circle :center (pt 400 100 0) "
       ":axis (pt 0 0 1) :radius 100 :start-axis (pt 0 -1 0)) 0 (/ pi 2))))");
   // The arc picked first: the chain is ordered from the table's end.
   type("tst_curve_caller :import :import_curves pick 470.710678,29.289322,0 pick 350,0,0 :accept");
@@ -266,11 +267,12 @@ TEST_F(CurveDialogs, ImportAppendsALineRowAndAnArcRow) {
 // An import that breaks a design rule asks before it is taken, in one
 // sentence per rule with one period: declined, nothing is handed back.
 TEST_F(CurveDialogs, ImportAsksAboutABrokenRuleInOneSentence) {
-  run("(progn (set-cable-var :current-shape-params '(:diameter 6 :min_str_dist 30)) (lay-out '((0 0 0) (300 0 0)) :rad "
+  step(
+      "(progn (set-cable-var :current-shape-params '(:diameter 6 :min_str_dist 30)) (lay-out '((0 0 0) (300 0 0)) :rad "
       "10))");
-  run("(setf cl-user::*curve-start* '(:export-rows nil :cable-part \"cable1\"))");
+  step("(setf cl-user::*curve-start* '(:export-rows nil :cable-part \"cable1\"))");
   // A 20 mm straight after a bend: shorter than the size's 30.
-  run("(wire \"short\" (list (line '(300 0 0) '(300 20 0)) (line '(300 20 0) '(400 20 0))))");
+  step("(wire \"short\" (list (line '(300 0 0) '(300 20 0)) (line '(300 20 0) '(400 20 0))))");
   type("tst_curve_caller :import :import_curves pick 300,10,0 pick 350,20,0 :no :accept");
   std::vector<std::string> asked = host::message_log().texts(host::MessageKind::warning);
   ASSERT_FALSE(asked.empty());
@@ -284,9 +286,9 @@ TEST_F(CurveDialogs, ImportAsksAboutABrokenRuleInOneSentence) {
 // The chain starts at the end nearer the table's last point; Flip Start
 // takes the other end, and the start edge and vertex show which.
 TEST_F(CurveDialogs, ImportFlipStartTakesTheOtherEnd) {
-  run("(lay-out '((0 0 0) (300 0 0)) :rad 0)");
-  run("(setf cl-user::*curve-start* '(:export-rows nil :cable-part \"cable1\"))");
-  run("(wire \"f\" (list (line '(300 100 0) '(400 100 0)) (line '(400 100 0) '(400 200 0))))");
+  step("(lay-out '((0 0 0) (300 0 0)) :rad 0)");
+  step("(setf cl-user::*curve-start* '(:export-rows nil :cable-part \"cable1\"))");
+  step("(wire \"f\" (list (line '(300 100 0) '(400 100 0)) (line '(400 100 0) '(400 200 0))))");
   type("tst_curve_caller :import :import_curves pick 350,100,0 pick 400,150,0 :accept");
   EXPECT_EQ(
       result(),
@@ -302,9 +304,10 @@ TEST_F(CurveDialogs, ImportFlipStartTakesTheOtherEnd) {
 // A spline edge becomes one spline row of its interpolation points without
 // the joint; Num_Pts shows their count while the dialog runs.
 TEST_F(CurveDialogs, ImportTakesASplineAndCountsItsPoints) {
-  run("(lay-out '((0 0 0) (300 0 0)) :rad 0)");
-  run("(setf cl-user::*curve-start* '(:export-rows nil :cable-part \"cable1\"))");
-  run("(progn (create_part :name \"sp\") (elan::add_body_to_part (sel_item-item (host-pathname-to-obj \"/sp\")) "
+  step("(lay-out '((0 0 0) (300 0 0)) :rad 0)");
+  step("(setf cl-user::*curve-start* '(:export-rows nil :cable-part \"cable1\"))");
+  step(
+      "(progn (create_part :name \"sp\") (elan::add_body_to_part (sel_item-item (host-pathname-to-obj \"/sp\")) "
       "(k2::make-body-from-cvs (list (geo::bspline-cv-by-interpolation :order 4 :pos (list (pt 300 0 0) (pt 340 20 0) "
       "(pt 380 -10 0) (pt 420 10 0)))))))");
   // The pick ends with the next option (Flip Start, left at once for Accept).
@@ -321,11 +324,12 @@ TEST_F(CurveDialogs, ImportTakesASplineAndCountsItsPoints) {
 }
 
 TEST_F(CurveDialogs, ImportTakesAWorkplaneLineInModelCoordinates) {
-  run("(lay-out '((0 0 0) (300 0 0)) :rad 0)");
-  run("(setf cl-user::*curve-start* '(:export-rows nil :cable-part \"cable1\"))");
+  step("(lay-out '((0 0 0) (300 0 0)) :rad 0)");
+  step("(setf cl-user::*curve-start* '(:export-rows nil :cable-part \"cable1\"))");
   // The sketch runs from (200,0) to (300,0) on a workplane whose origin lies
   // at x = 100: in the model from (300,0,0) to (400,0,0).
-  run("(progn (create_workplane :new :name \"wp\" :pt_dir :origin (pt 100 0 0) :normal (pt 0 0 1)) "
+  step(
+      "(progn (create_workplane :new :name \"wp\" :pt_dir :origin (pt 100 0 0) :normal (pt 0 0 1)) "
       "(host-2d-line (make-gpnt2d :x 200 :y 0) (make-gpnt2d :x 300 :y 0)))");
   type("tst_curve_caller :import :import_curves pick 350,0,0 :accept");
   EXPECT_EQ(result(), "(((0.0 0.0 0.0) 0 :LINE) ((300.0 0.0 0.0) 0 :LINE) ((400.0 0.0 0.0) 0 :LINE))");
@@ -334,7 +338,7 @@ TEST_F(CurveDialogs, ImportTakesAWorkplaneLineInModelCoordinates) {
 // The start rows from the caller's selection (0-based, a range whatever
 // order they were chosen in), and the mode and titles they give.
 TEST_F(CurveDialogs, ImportStartsFromTheSelectedRows) {
-  run("(lay-out '((0 0 0) (100 0 0) (200 0 0) (300 0 0) (400 0 0)) :rad 0)");
+  step("(lay-out '((0 0 0) (100 0 0) (200 0 0) (300 0 0) (400 0 0)) :rad 0)");
   struct Case {
     const char* rows;
     const char* start;
@@ -351,7 +355,7 @@ TEST_F(CurveDialogs, ImportStartsFromTheSelectedRows) {
   };
   type("tst_curve_caller");
   for (const Case& c : cases) {
-    run(std::string("(setf cl-user::*curve-start* '(:export-rows ") + c.rows + " :cable-part \"cable1\"))");
+    step(std::string("(setf cl-user::*curve-start* '(:export-rows ") + c.rows + " :cable-part \"cable1\"))");
     type(":import");
     const PanelState* p = panels().find("RIGID_CABLE_IMPORT_CURVE");
     ASSERT_TRUE(p) << c.rows;
@@ -368,17 +372,17 @@ TEST_F(CurveDialogs, ImportStartsFromTheSelectedRows) {
 // Replace splices the chain between the rows it keeps; a joint equal to the
 // neighbouring row is taken once.
 TEST_F(CurveDialogs, ImportReplacesARangeAndInsertsBeforeTheFirstRow) {
-  run("(lay-out '((0 0 0) (100 0 0) (200 0 0) (300 0 0) (400 0 0)) :rad 0)");
-  run("(wire \"v\" (list (line '(300 0 0) '(150 100 0)) (line '(150 100 0) '(0 0 0))))");
-  run("(setf cl-user::*curve-start* '(:export-rows (2 1) :cable-part \"cable1\"))");
+  step("(lay-out '((0 0 0) (100 0 0) (200 0 0) (300 0 0) (400 0 0)) :rad 0)");
+  step("(wire \"v\" (list (line '(300 0 0) '(150 100 0)) (line '(150 100 0) '(0 0 0))))");
+  step("(setf cl-user::*curve-start* '(:export-rows (2 1) :cable-part \"cable1\"))");
   type("tst_curve_caller :import :import_curves pick 225,50,0 pick 75,50,0 :accept");
   EXPECT_EQ(result(),
             "(((0.0 0.0 0.0) 0 :LINE) ((150.0 100.0 0.0) 0 :LINE) ((300.0 0.0 0.0) 0 :LINE) ((400.0 0.0 0.0) 0 "
             ":LINE))");
   // Start row 1 with the end row switched off while Replace is on: the
   // import inserts before row 1, the chain ending at row 1's point.
-  run("(wire \"h\" (list (line '(0 0 0) '(-100 50 0))))");
-  run("(setf cl-user::*curve-start* '(:export-rows nil :cable-part \"cable1\"))");
+  step("(wire \"h\" (list (line '(0 0 0) '(-100 50 0))))");
+  step("(setf cl-user::*curve-start* '(:export-rows nil :cable-part \"cable1\"))");
   type(":import :start_row 1 :end_row 2 :end_row :off :import_curves pick -50,25,0 :accept");
   EXPECT_EQ(result(),
             "(((-100.0 50.0 0.0) 0 :LINE) ((0.0 0.0 0.0) 0 :LINE) ((100.0 0.0 0.0) 0 :LINE) ((200.0 0.0 0.0) 0 :LINE) "
@@ -386,14 +390,16 @@ TEST_F(CurveDialogs, ImportReplacesARangeAndInsertsBeforeTheFirstRow) {
 }
 
 TEST_F(CurveDialogs, ImportRefusesWhatIsNotOneOpenChain) {
-  run("(lay-out '((0 0 0) (300 0 0)) :rad 0)");
-  run("(setf cl-user::*curve-start* '(:export-rows nil :cable-part \"cable1\"))");
-  run("(wire \"t\" (list (line '(300 0 0) '(400 0 0)) (line '(400 0 0) '(500 0 0)) (line '(400 0 0) '(400 100 0))))");
+  step("(lay-out '((0 0 0) (300 0 0)) :rad 0)");
+  step("(setf cl-user::*curve-start* '(:export-rows nil :cable-part \"cable1\"))");
+  step("(wire \"t\" (list (line '(300 0 0) '(400 0 0)) (line '(400 0 0) '(500 0 0)) (line '(400 0 0) '(400 100 0))))");
   // A loop with a tail: the triangle meets the tail at (600,0,0).
-  run("(wire \"q\" (list (line '(600 0 0) '(700 0 0)) (line '(700 0 0) '(650 50 0)) (line '(650 50 0) '(600 0 0)) "
+  step(
+      "(wire \"q\" (list (line '(600 0 0) '(700 0 0)) (line '(700 0 0) '(650 50 0)) (line '(650 50 0) '(600 0 0)) "
       "(line '(500 200 0) '(600 0 0))))");
   // A chain and a separate closed loop beside it.
-  run("(wire \"s\" (list (line '(0 300 0) '(100 300 0)) (line '(0 400 0) '(100 400 0)) (line '(100 400 0) '(50 450 0)) "
+  step(
+      "(wire \"s\" (list (line '(0 300 0) '(100 300 0)) (line '(0 400 0) '(100 400 0)) (line '(100 400 0) '(50 450 0)) "
       "(line '(50 450 0) '(0 400 0))))");
   const char* cases[] = {
       ":import_curves pick 350,0,0 pick 450,0,0 pick 400,50,0",
@@ -410,9 +416,9 @@ TEST_F(CurveDialogs, ImportRefusesWhatIsNotOneOpenChain) {
 }
 
 TEST_F(CurveDialogs, ImportRefusesAnAccuracyThatIsNoPositiveNumberAndAnEdgeWithoutPoints) {
-  run("(lay-out '((0 0 0) (300 0 0)) :rad 0)");
-  run("(setf cl-user::*curve-start* '(:export-rows nil :cable-part \"cable1\"))");
-  run("(wire \"w\" (list (line '(300 0 0) '(400 0 0))))");
+  step("(lay-out '((0 0 0) (300 0 0)) :rad 0)");
+  step("(setf cl-user::*curve-start* '(:export-rows nil :cable-part \"cable1\"))");
+  step("(wire \"w\" (list (line '(300 0 0) '(400 0 0))))");
   type("tst_curve_caller :import :accuracy 0");
   EXPECT_TRUE(error_shown("The accuracy must be a number greater than 0"));
   host::message_log().clear();
@@ -424,7 +430,8 @@ TEST_F(CurveDialogs, ImportRefusesAnAccuracyThatIsNoPositiveNumberAndAnEdgeWitho
   ASSERT_TRUE(again);
   EXPECT_EQ(again->field("ACCURACY")->value, "0.5");
   type(":abort");
-  run("(defun mirt-tools:inq-edge-interpolation-points (edge &key dest-space accuracy) "
+  step(
+      "(defun mirt-tools:inq-edge-interpolation-points (edge &key dest-space accuracy) "
       "(declare (ignore edge dest-space accuracy)) (list :type :unknown :points nil))");
   type(":import :import_curves pick 350,0,0");
   EXPECT_TRUE(error_shown("The edge has no interpolation points: it can not be imported"));

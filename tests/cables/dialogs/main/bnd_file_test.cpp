@@ -75,13 +75,14 @@ class BndRoundTrip : public BndFile, public ::testing::WithParamInterface<RoundT
 TEST_P(BndRoundTrip, WrittenThenClearedThenReadIsTheSameCable) {
   const RoundTrip& c = GetParam();
   std::string file = temp_file("cable1.BND");
-  run("(progn (host-set-user-units :length " + std::string(c.units) + ") (kro-set-default-shape \"Round\" 1))");
-  run("(progn (set-cable-var :bend_rad " + std::to_string(c.radius) + ") (kro-update-cable-feedback))");
+  step("(progn (host-set-user-units :length " + std::string(c.units) + ") (kro-set-default-shape \"Round\" 1))");
+  step("(progn (set-cable-var :bend_rad " + std::to_string(c.radius) + ") (kro-update-cable-feedback))");
   std::string before = run("(cable-now)");
   ASSERT_EQ(run("(write-bnd-file " + lisp_string(file) + ")"), "T") << test::printed("(oli::host-message-log)");
 
   // Cleared, and everything else the file carries changed.
-  run("(progn (clear-cable-points) (kro-set-default-shape \"Flat\" 0) (set-cable-var :bend_rad 1)"
+  step(
+      "(progn (clear-cable-points) (kro-set-default-shape \"Flat\" 0) (set-cable-var :bend_rad 1)"
       " (set-cable-var :conn1 nil) (set-cable-var :conn2 nil) (set-kro-var :part_number \"X\")"
       " (set-cable-var :part_rev \"Z\"))");
   ASSERT_NE(run("(cable-now)"), before);
@@ -115,13 +116,13 @@ TEST_F(BndFile, WhatTheWriterRefusesLeavesNoFile) {
   };
   std::string file = temp_file("refused.BND");
   for (const auto& [change, undo, reason] : cases) {
-    run(change);
+    step(change);
     EXPECT_EQ(run("(write-bnd-file " + lisp_string(file) + ")"), "NIL") << change;
     EXPECT_FALSE(fs::exists(file)) << change;
     ASSERT_EQ(errors().size(), 1u) << change;
     EXPECT_NE(errors().front().find(reason), std::string::npos) << errors().front();
     host::message_log().clear();
-    run(undo);
+    step(undo);
   }
   EXPECT_EQ(run("(write-bnd-file " + lisp_string(file) + ")"), "T");
 }
@@ -191,7 +192,7 @@ TEST_F(BndFile, AMalformedFileIsRefusedAtItsLineAndChangesNothing) {
       {std::string(52, '*') + "\n" + b_line("PN-7", "1.0"), 3, "outside the catalog's range"},
   };
   std::string file = temp_file("bad.BND");
-  run(kDiameterShape);
+  step(kDiameterShape);
   std::string before = run("(everything)");
   for (const Malformed& c : cases) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << c.text;
@@ -225,7 +226,7 @@ TEST_F(BndFile, NoFileToReadIsRefusedWithoutChangingAnything) {
 // in its S record or as the B record's diameter, is refused whole at that
 // line, whether or not the catalog's values are enforced, and nothing changes.
 TEST_F(BndFile, ASizeOfZeroRefusesTheWholeFile) {
-  run(kDiameterShape);
+  step(kDiameterShape);
   const Malformed cases[] = {
       {std::string(52, '*') + "\nS\nRound\n(:diameter 0 :min_str_dist 30)\nXXX\n", 4, "its diameter is 0."},
       {std::string(52, '*') + "\nS\nFlat\n(:width 20 :height 0 :min_str_dist 20)\nXXX\n", 4, "its height is 0."},
@@ -269,7 +270,7 @@ TEST_F(BndFile, NoShapeRecordMeansTheDiameterShape) {
                                   "read; nothing changed)");
   EXPECT_EQ(run("(everything)"), before);
 
-  run(kDiameterShape);
+  step(kDiameterShape);
   host::message_log().clear();
   ASSERT_EQ(run("(read-bnd " + lisp_string(file) + ")"), "T") << errors().front();
   EXPECT_EQ(run("(list (get-kro-var :part_number) (get-cable-var :shape-uid) (get-cable-var :current-shape-params))"),
@@ -281,7 +282,7 @@ TEST_F(BndFile, NoShapeRecordMeansTheDiameterShape) {
 // switching only the points after it (the R record's, not the P record's), the revision split off the part
 // number, a default shape from the B diameter, and stray lines only warned about.
 TEST_F(BndFile, AForeignFileReadsAsItsRecordsSay) {
-  run(kDiameterShape);
+  step(kDiameterShape);
   std::string file = temp_file("foreign.BND");
   auto crlf = [](const std::string& lines) {
     std::string out;
@@ -417,13 +418,13 @@ void declare_bnd_fields() {
 
 TEST_F(BndFile, TheDialogShowsWhatTheFileGaveAndGoesOnAfterARefusal) {
   declare_bnd_fields();
-  run("(progn (defvar *builds* 0) (defun need-cable-build (on) (when on (incf *builds*))))");
+  step("(progn (defvar *builds* 0) (defun need-cable-build (on) (when on (incf *builds*))))");
   std::string file = temp_file("dialog.BND"), bad = temp_file("bad.BND");
   ASSERT_EQ(run("(write-bnd-file " + lisp_string(file) + ")"), "T");
   // Finite as written, infinite once in mm: refused before anything changes.
   std::ofstream(bad) << kHead << b_line("PN-9", "1e308") << "P\n" << kPoint << point_line("1e308", "0", "0") << "XXX\n";
   std::string cable = run("(cable-now)");
-  run("(progn (lay-out '((0 0 0) (50 0 0))) (kro-set-default-shape \"Flat\" 0) (set-cable-var :bend_rad 1))");
+  step("(progn (lay-out '((0 0 0) (50 0 0))) (kro-set-default-shape \"Flat\" 0) (set-cable-var :bend_rad 1))");
 
   // A refused file, then no file at all: nothing changes, the dialog goes on.
   std::string before = run("(everything)"), before_rounded = run("(r6 (everything))");
@@ -436,10 +437,11 @@ TEST_F(BndFile, TheDialogShowsWhatTheFileGaveAndGoesOnAfterARefusal) {
   // A clean file whose applying fails half-way all the same: put back whole.
   struct Restore {
     ~Restore() {
-      run("(setf (symbol-function 'turn-cable-points-feedback-on) (get 'turn-cable-points-feedback-on :real))");
+      step("(setf (symbol-function 'turn-cable-points-feedback-on) (get 'turn-cable-points-feedback-on :real))");
     }
   } restore;
-  run("(progn (setf (get 'turn-cable-points-feedback-on :real) (symbol-function 'turn-cable-points-feedback-on))"
+  step(
+      "(progn (setf (get 'turn-cable-points-feedback-on :real) (symbol-function 'turn-cable-points-feedback-on))"
       " (defun turn-cable-points-feedback-on (&rest r) (declare (ignore r)) (error \"no preview\")))");
   host::message_log().clear();
   runtime().feed(":bnd_file " + lisp_string(file));
@@ -447,7 +449,7 @@ TEST_F(BndFile, TheDialogShowsWhatTheFileGaveAndGoesOnAfterARefusal) {
   EXPECT_NE(errors().front().find("not read, nothing changed: no preview"), std::string::npos) << errors().front();
   EXPECT_EQ(run("(r6 (everything))"), before_rounded);  // the table's numbers come back as floats
   EXPECT_EQ(run("*builds*"), "0");
-  run("(setf (symbol-function 'turn-cable-points-feedback-on) (get 'turn-cable-points-feedback-on :real))");
+  step("(setf (symbol-function 'turn-cable-points-feedback-on) (get 'turn-cable-points-feedback-on :real))");
 
   host::message_log().clear();
   runtime().feed(":bnd_file " + lisp_string(file) + " complete");

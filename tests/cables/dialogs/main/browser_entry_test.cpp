@@ -16,7 +16,7 @@ TEST_F(BrowserEntry, ACallNamingSomeFieldsResetsTheOthersToTheirDefaults) {
   EXPECT_EQ(run("*kro-ui-visible*"),
             "(:CREATOR NIL :CREATE_DATE NIL :PART_NUMBER NIL :PART_REV NIL :WRITE_BND T :BND_FILE T "
             ":COPILOT_AUTODIR NIL :CABLE_FEEDBACK NIL :MTBAR_MODE T :CHECK_RULES NIL)");
-  run("(kro-set-ui-visibility :check_rules t :mtbar_mode nil)");
+  step("(kro-set-ui-visibility :check_rules t :mtbar_mode nil)");
   EXPECT_EQ(run("(kro-set-ui-visibility :creator t)"),
             "(:CREATOR T :CREATE_DATE NIL :PART_NUMBER NIL :PART_REV NIL :WRITE_BND T :BND_FILE T "
             ":COPILOT_AUTODIR NIL :CABLE_FEEDBACK NIL :MTBAR_MODE T :CHECK_RULES NIL)");
@@ -24,16 +24,18 @@ TEST_F(BrowserEntry, ACallNamingSomeFieldsResetsTheOthersToTheirDefaults) {
 }
 
 TEST_F(BrowserEntry, ModifyCableIsOfferedOnCablesAndOpensTheDialogOnThem) {
-  run("(progn (lay-out '((0 0 0) (100 0 0) (100 100 0)))"
+  step(
+      "(progn (lay-out '((0 0 0) (100 0 0) (100 100 0)))"
       " (kro-build-rigid-cable \"/cable1\" :shape-params (list :uid \"Round\" :params"
       "  (host-read-logical-table-row \"Round\" :row 1 :units :internal) :bend-rad 30))"
-      " (host-create-part :name \"/plain\"))");
+      " (create_part :owner \"/\" :name \"plain\"))");
   ASSERT_EQ(run("(and (kro-cable-obj-p (host-pathname-to-obj \"/cable1\")) t)"), "T");
+  ASSERT_EQ(run("(host-inq-obj-pathname (host-pathname-to-obj \"/plain\"))"), "\"/plain\"");
   // A second load adds no second entry.
   test::load_module("lumo_cables");
   EXPECT_EQ(run("(modeler:browser-popup \"parcel-gbrowser\" \"/cable1\")"), "(\"Modify Cable\")");
   EXPECT_EQ(run("(modeler:browser-popup \"parcel-gbrowser\" \"/plain\")"), "NIL");
-  run("(modeler:choose-popup-entry \"parcel-gbrowser\" \"/cable1\" \"Modify Cable\")");
+  step("(modeler:choose-popup-entry \"parcel-gbrowser\" \"/cable1\" \"Modify Cable\")");
   // The entry types "rigid_cable :cable_part \"/cable1\"": the dialog runs on that cable.
   EXPECT_FALSE(host::dialogs::runtime().running().empty());
   EXPECT_EQ(run("(host-inq-obj-pathname (get-kro-cable-var-part))"), "\"/cable1\"");
@@ -43,7 +45,8 @@ TEST_F(BrowserEntry, ModifyCableIsOfferedOnCablesAndOpensTheDialogOnThem) {
 // A cable opened for modification in mini-toolbar mode starts with the
 // dialog's panel hidden; outside that mode the panel shows.
 TEST_F(BrowserEntry, ACableModifiedInMiniToolbarModeStartsWithoutThePanel) {
-  run("(progn (lay-out '((0 0 0) (100 0 0) (100 100 0)))"
+  step(
+      "(progn (lay-out '((0 0 0) (100 0 0) (100 100 0)))"
       " (kro-build-rigid-cable \"/cable1\" :shape-params (list :uid \"Round\" :params"
       "  (host-read-logical-table-row \"Round\" :row 1 :units :internal) :bend-rad 30))"
       " (elan::current_part (host-pathname-to-obj \"/cable1\")))");
@@ -51,7 +54,7 @@ TEST_F(BrowserEntry, ACableModifiedInMiniToolbarModeStartsWithoutThePanel) {
   host::dialogs::runtime().feed("rigid_cable");
   EXPECT_TRUE(panel_shown());
   host::dialogs::runtime().feed("cancel");
-  run("(setq *kro-mtbar-mode* t)");
+  step("(setq *kro-mtbar-mode* t)");
   host::dialogs::runtime().feed("rigid_cable");
   EXPECT_EQ(run("(host-inq-obj-pathname (get-kro-cable-var-part))"), "\"/cable1\"");
   EXPECT_FALSE(panel_shown());

@@ -27,7 +27,7 @@ using MainDialogPanels = test::CableModel;
 
 TEST_F(MainDialogPanels, PickingAShapeShowsItsSizesImageAndTitles) {
   ASSERT_EQ(test::printed(kShapes), "T");
-  test::printed("(modeler:pick \"KRO-SHAPE-RA\" \"Flat\")");
+  test::step("(modeler:pick \"KRO-SHAPE-RA\" \"Flat\")");
   EXPECT_EQ(test::printed("(list (get-cable-var :shape-uid) (modeler:table-rows \"KRO-SHAPE-DT\")"
                           "      (ui:receive-from-dialog 'pers::ext-rigid_cable-dialog-title)"
                           "      (first (modeler:panel \"KRO-POINTS\")))"),
@@ -42,7 +42,7 @@ TEST_F(MainDialogPanels, PickingAShapeShowsItsSizesImageAndTitles) {
 }
 
 TEST_F(MainDialogPanels, ComponentEditAndDeleteGoOffWithTheirMarkers) {
-  test::printed(
+  test::step(
       "(oli:host-create-dialog-shell \"KRO-COMPS\" :title \"Cable Comps\")"
       "(oli:host-append-grid-area \"KRO-COMPS-AA\" \"KRO-COMPS-1-GA\" :width 250 :height 30)"
       "(oli:host-create-pushbutton-control \"KRO-COMPS-12-PB\" \"KRO-COMPS-1-GA\" 6 0 6 2 :title \"Edit\")"

@@ -80,10 +80,10 @@ TEST_F(MiniToolbar, APickOnASegmentOffersItsEntriesAndInsertPointTypesThePoint) 
     EXPECT_EQ(shown.find(std::string("\"") + title + "\""), std::string::npos) << title << " in " << shown;
   // Pushed, the entry types ":insert_point 50,0,0", which reads as a point;
   // in inches the same pick types the point in inches.
-  run("(modeler:press-mtbar \"rigid_cable\" \"Insert Point\")");
-  run("(host-set-user-units :length :inch)");
+  step("(modeler:press-mtbar \"rigid_cable\" \"Insert Point\")");
+  step("(host-set-user-units :length :inch)");
   runtime().feed("pick 1.968503937,0,0");
-  run("(modeler:press-mtbar \"rigid_cable\" \"Insert Point\")");
+  step("(modeler:press-mtbar \"rigid_cable\" \"Insert Point\")");
   std::vector<std::string> out = host::message_log().texts(host::MessageKind::output);
   std::vector<std::string> inserted;
   for (const std::string& line : out)
@@ -95,7 +95,8 @@ TEST_F(MiniToolbar, APickOnASegmentOffersItsEntriesAndInsertPointTypesThePoint) 
 
 TEST_F(MiniToolbar, APickOnTheLastPointOffersConnector2AndAPickInSpaceAppends) {
   // The point entry's append, as the dialog's own would do it.
-  run("(progn (defvar *builds* 0) (defun need-cable-build (on) (when on (incf *builds*)))"
+  step(
+      "(progn (defvar *builds* 0) (defun need-cable-build (on) (when on (incf *builds*)))"
       " (defun add-point-to-table (p) (kro-insert-points-table-row :position :bottom :x (gpnt3d-x p)"
       "   :y (gpnt3d-y p) :z (gpnt3d-z p) :rad 20)))");
   runtime().feed("tst_cable_points");

@@ -71,11 +71,11 @@ TEST_F(RigidCableBuild, TheKeepCurrentPartSettingDecidesTheCurrentPartAfterABuil
     const char* current;
   } cases[] = {{"t", "\"/\""}, {"nil", "\"/cable1\""}};
   for (const Case& c : cases) {
-    run(std::string("(setq *kro-keep-current-part* ") + c.keep + ")");
+    step(std::string("(setq *kro-keep-current-part* ") + c.keep + ")");
     runtime().feed(std::string(kLongPath) + " :build_cbl");
     EXPECT_EQ(run("(host-inq-obj-pathname (host-inq-curr-part))"), c.current) << c.keep;
     runtime().feed("cancel");
-    run("(current_part (host-pathname-to-obj \"/\")) (delete_3d (host-pathname-to-obj \"/cable1\"))");
+    step("(current_part (host-pathname-to-obj \"/\")) (delete_3d (host-pathname-to-obj \"/cable1\"))");
   }
 }
 
@@ -84,7 +84,7 @@ TEST_F(RigidCableBuild, TheKeepCurrentPartSettingDecidesTheCurrentPartAfterABuil
 TEST_F(RigidCableBuild, OkWhoseBuildFailsStaysOpenAtPointInput) {
   runtime().feed(std::string(kLongPath) + " :conn1 \"plug\"");
   ASSERT_EQ(run("(get-cable-var :conn1)"), "\"plug\"");
-  run("(setf (fdefinition 'oli::unite_3d) (lambda (&rest args) (declare (ignore args)) (error \"no unite\")))");
+  step("(setf (fdefinition 'oli::unite_3d) (lambda (&rest args) (declare (ignore args)) (error \"no unite\")))");
   std::string before = run("(host-model-digest)");
   host::message_log().clear();
   runtime().feed("complete");
@@ -103,16 +103,18 @@ TEST_F(RigidCableBuild, OkWhoseBuildFailsStaysOpenAtPointInput) {
 TEST_F(RigidCableBuild, CancelReturnsToTheCheckpointWhateverTheCleanUpMeets) {
   std::string start = run("(host-model-digest)");
   runtime().feed(kLongPath);
-  run("(defparameter *kept* #'set-kro-cable-var-part)"
+  step(
+      "(defparameter *kept* #'set-kro-cable-var-part)"
       "(setf (fdefinition 'set-kro-cable-var-part) (lambda (&rest args) (declare (ignore args)) (error \"lost\")))");
   runtime().feed("cancel");
   EXPECT_EQ(run("(host-model-digest)"), start);
   EXPECT_EQ(run("(frame2::last_transf_result)"), "T");
-  run("(setf (fdefinition 'set-kro-cable-var-part) *kept*)");
+  step("(setf (fdefinition 'set-kro-cable-var-part) *kept*)");
 
   runtime().feed("rigid_cable \"/cable2\" 0,0,0 100,0,0");
   ASSERT_TRUE(running());
-  run("(setf (fdefinition 'oli::host-return-to-model-checkpoint) (lambda (&rest args) (declare (ignore args)) "
+  step(
+      "(setf (fdefinition 'oli::host-return-to-model-checkpoint) (lambda (&rest args) (declare (ignore args)) "
       "(error \"checkpoint lost\")))");
   host::message_log().clear();
   runtime().feed("cancel");
@@ -153,7 +155,7 @@ TEST_F(RigidCableBuild, AnAssemblyCableOpensFromAMemberAndRebuildsAsAPart) {
   std::string member =
       run("(host-inq-obj-pathname (kro-find-cable-obj (host-pathname-to-obj \"/cable1\") :comp :cable))");
   ASSERT_NE(member, "\"/cable1\"");
-  run("(current_part (host-pathname-to-obj " + member + "))");
+  step("(current_part (host-pathname-to-obj " + member + "))");
   runtime().feed("rigid_cable");
   EXPECT_EQ(run("(list (host-inq-obj-pathname (get-kro-cable-var-part)) (kro-num-table-rows) (get-cable-var :conn2) "
                 "(get-cable-var :build_method))"),
@@ -169,11 +171,11 @@ TEST_F(RigidCableBuild, AnAssemblyCableOpensFromAMemberAndRebuildsAsAPart) {
 // the dialog on that cable.
 TEST_F(RigidCableBuild, TheBrowserEntryOpensACable) {
   runtime().feed(std::string(kLongPath) + " complete");
-  run("(elan-ui::create_part :name \"plain\")");
+  step("(elan-ui::create_part :name \"plain\")");
   EXPECT_EQ(run("(list (modeler:browser-popup \"parcel-gbrowser\" \"/cable1\") "
                 "(modeler:browser-popup \"parcel-gbrowser\" \"/plain\"))"),
             "((\"Modify Cable\") NIL)");
-  run("(modeler:choose-popup-entry \"parcel-gbrowser\" \"/cable1\" \"Modify Cable\")");
+  step("(modeler:choose-popup-entry \"parcel-gbrowser\" \"/cable1\" \"Modify Cable\")");
   runtime().process();
   EXPECT_EQ(run("(list (host-inq-obj-pathname (get-kro-cable-var-part)) (kro-num-table-rows))"), "(\"/cable1\" 3)");
   runtime().feed("cancel");
@@ -191,7 +193,8 @@ TEST_F(RigidCableBuild, UiVisibilityStoresEveryFlag) {
 TEST_F(RigidCableBuild, AProgrammaticRunAnswersTheCableOrNil) {
   EXPECT_EQ(run("(host-inq-obj-pathname (rigid_cable \"/p1\" (pt 0 0 0) (pt 100 0 0) (pt 100 200 0)))"), "\"/p1\"");
   EXPECT_EQ(run("(cable-rows \"/p1\")"), "3");
-  run("(setf (fdefinition 'oli::general_sweep_dia) (lambda (&rest args) (declare (ignore args)) (error \"no "
+  step(
+      "(setf (fdefinition 'oli::general_sweep_dia) (lambda (&rest args) (declare (ignore args)) (error \"no "
       "sweep\")))");
   std::string before = run("(host-model-digest)");
   EXPECT_EQ(run("(rigid_cable \"/p2\" (pt 0 0 0) (pt 100 0 0) (pt 100 200 0))"), "NIL");
@@ -204,7 +207,7 @@ TEST_F(RigidCableBuild, AProgrammaticRunAnswersTheCableOrNil) {
 TEST_F(RigidCableBuild, AReferenceCableShowsTheLengthDifference) {
   auto length_field = [] {
     host::message_log().clear();
-    run("(pers::describe-dialog-ui 'rigid_cable)");
+    step("(pers::describe-dialog-ui 'rigid_cable)");
     for (const std::string& line : host::message_log().texts(host::MessageKind::output))
       if (line.find("Length:") != std::string::npos) return line;
     return std::string();
@@ -222,7 +225,8 @@ TEST_F(RigidCableBuild, AReferenceCableShowsTheLengthDifference) {
 // model is as it was, and the build is still due.
 TEST_F(RigidCableBuild, ABuildCableThatFailsKeepsTheBuildDue) {
   runtime().feed(kLongPath);
-  run("(setf (fdefinition 'oli::general_sweep_dia) (lambda (&rest args) (declare (ignore args)) (error \"no "
+  step(
+      "(setf (fdefinition 'oli::general_sweep_dia) (lambda (&rest args) (declare (ignore args)) (error \"no "
       "sweep\")))");
   std::string before = run("(host-model-digest)");
   runtime().feed(":build_cbl");
@@ -252,7 +256,7 @@ TEST_F(RigidCableBuild, AnEndWithoutAPreviewVertexStillBuilds) {
 // the model is untouched; with the first row deleted, OK builds.
 TEST_F(RigidCableBuild, APathBackToItsStartIsRefusedUntilMended) {
   runtime().feed("rigid_cable \"/cable1\" 0,0,0 100,0,0");
-  run("(modeler:click-rows \"KRO-POINTS-21-DT\" '(0))");
+  step("(modeler:click-rows \"KRO-POINTS-21-DT\" '(0))");
   runtime().feed(":insert_point 100,0,0 :yes");
   std::string before = run("(host-model-digest)");
   for (const char* step : {":build_cbl", "complete"}) {
@@ -264,7 +268,7 @@ TEST_F(RigidCableBuild, APathBackToItsStartIsRefusedUntilMended) {
         << step;
     EXPECT_EQ(run("(host-model-digest)"), before) << step;
   }
-  run("(modeler:click-rows \"KRO-POINTS-21-DT\" '(0))");
+  step("(modeler:click-rows \"KRO-POINTS-21-DT\" '(0))");
   runtime().feed(":cable_points :delete complete");
   EXPECT_FALSE(running());
   // A round cable of 6 mm along the 100 mm left.
@@ -318,7 +322,7 @@ TEST_F(RigidCableBuild, ATypedSizeIsTheSizeBuilt) {
             "T");
   runtime().feed("complete");
   ASSERT_FALSE(running());
-  run("(init-cable-vars)");
+  step("(init-cable-vars)");
   runtime().feed("rigid_cable \"/c2\"");
   EXPECT_EQ(run(size), typed);
   EXPECT_EQ(field("cable_dia_vals"), "\"4 4\"");

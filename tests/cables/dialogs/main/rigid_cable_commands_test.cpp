@@ -108,8 +108,8 @@ TEST_F(RigidCableCommands, AnEditorThatRefusesToStartIsToldAndPointInputGoesOn) 
 // The delete question of a spline row answered with another option: nothing
 // deleted, nothing queued, the option not entered; point input again.
 TEST_F(RigidCableCommands, AnOptionTypedAtTheDeleteQuestionDeletesNothingAndQueuesNothing) {
-  run("(kro-write-subpoints-to-ltab 2 (list (pt 100 50 0)) :s-type :spline-arc)");
-  run("(modeler:click-rows \"KRO-POINTS-21-DT\" '(2))");
+  step("(kro-write-subpoints-to-ltab 2 (list (pt 100 50 0)) :s-type :spline-arc)");
+  step("(modeler:click-rows \"KRO-POINTS-21-DT\" '(2))");
   runtime().feed(":cable_points :delete");
   EXPECT_EQ(prompt().rfind("Deleting the selected point(s), will delete the associated bspline as well", 0), 0u)
       << prompt();
@@ -118,7 +118,7 @@ TEST_F(RigidCableCommands, AnOptionTypedAtTheDeleteQuestionDeletesNothingAndQueu
   EXPECT_TRUE(test::input_tokens().empty());
   EXPECT_EQ(prompt(), kPointPrompt);
   // Answered yes, the row goes.
-  run("(modeler:click-rows \"KRO-POINTS-21-DT\" '(2))");
+  step("(modeler:click-rows \"KRO-POINTS-21-DT\" '(2))");
   runtime().feed(":cable_points :delete :yes");
   EXPECT_EQ(run("(kro-num-table-rows)"), "2");
   runtime().feed("cancel");
@@ -150,7 +150,7 @@ TEST_F(RigidCableCommands, AnOptionTypedAtAQuestionIsNotCarriedOutNorIsTheRestOf
       " (get-cable-var :part_rev) (host-pathname-to-obj \"/k2\"))";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    run(c.setup);
+    step(c.setup);
     std::string before = run(state);
     host::message_log().clear();
     runtime().feed(c.opens);
@@ -249,7 +249,8 @@ TEST_F(RigidCableCommands, EveryCursorMoveLeavesOnePreview) {
 // While a spline is being appended the preview starts at the point before
 // it and runs through the spline's points to the cursor.
 TEST_F(RigidCableCommands, ThePreviewOfAnOpenSplineStartsBeforeIt) {
-  run("(progn (kro-write-subpoints-to-ltab 2 (list (pt 150 100 0) (pt 100 100 0)) :s-type :spline-arc)"
+  step(
+      "(progn (kro-write-subpoints-to-ltab 2 (list (pt 150 100 0) (pt 100 100 0)) :s-type :spline-arc)"
       " (set-kro-var :spline-mode 2))");
   runtime().feed(":points hover 250,150,0");
   std::string feedback = run("(modeler:viewport :feedback)");
@@ -275,7 +276,7 @@ TEST_F(RigidCableCommands, EveryPointsCommandPutsTheMiniToolbarBack) {
   EXPECT_EQ(errors().front(), "Unknown CABLE_POINTS option NO-SUCH");
   EXPECT_FALSE(offers_insert());
   // The last point picked selects its row, the end of a spline.
-  run("(kro-write-subpoints-to-ltab 2 (list (pt 150 50 0) (pt 100 100 0)) :s-type :spline-arc)");
+  step("(kro-write-subpoints-to-ltab 2 (list (pt 150 50 0) (pt 100 100 0)) :s-type :spline-arc)");
   runtime().feed("pick 100,100,0");
   ASSERT_EQ(run("(kro-get-selected-row-nums)"), "(2)");
   runtime().feed(":cable_points :delete :no");

@@ -33,7 +33,7 @@ class RigidCable : public test::SampleCatalogs {
 
 // Typed points and the bend radius are read in inches and kept in mm.
 TEST_F(RigidCable, TypedPointsAndRadiusAreReadInTheUsersUnits) {
-  run("(host-set-user-units :length :inch)");
+  step("(host-set-user-units :length :inch)");
   runtime().feed("rigid_cable \"/inch\" 0,0,0 4,0,0 4,3,0 :bend_rad 1");
   EXPECT_EQ(run("(list (kro-num-table-rows) (xyz (get-cable-point 2)) (get-cable-var :bend_rad))"),
             "(3 (101.6 0.0 0.0) 25.4)");
@@ -70,11 +70,12 @@ TEST_F(RigidCable, ASubDialogCancelledGoesBackToPointInput) {
 // A size whose shape cannot carry the path's spline, declined, leaves the
 // cable's shape parameters as they were.
 TEST_F(RigidCable, ASizeDeclinedForTheSplineQuestionKeepsTheShapeParameters) {
-  run("(kro-register-cable \"Bar\" :function 'draw-round-cable :allow-spline nil :columns '(:diameter) "
+  step(
+      "(kro-register-cable \"Bar\" :function 'draw-round-cable :allow-spline nil :columns '(:diameter) "
       ":columnnames '(\"D\") :displaycolumns '(:diameter) :types '(:length) :units '(:mm) :contents '((6) (8)))");
   runtime().feed("rigid_cable \"/c5\" 0,0,0 100,0,0 :cable_points :spline-mode 150,50,0 200,0,0");
   // The shape panel's pick of the shape.
-  run("(kro-set-shape \"Bar\")");
+  step("(kro-set-shape \"Bar\")");
   std::string before = run("(list (get-cable-var :current-shape-params) (get-cable-var :cable_dia))");
   runtime().feed(":cable_dia_vals \"8\" :no");
   EXPECT_EQ(run("(list (get-cable-var :current-shape-params) (get-cable-var :cable_dia))"), before);
@@ -100,7 +101,8 @@ TEST_F(RigidCable, AConnectorIndicatorRemembersWhatPassesItsCheck) {
 
 // A connector angle turns the connector by the change from the stored angle.
 TEST_F(RigidCable, AConnectorAngleTurnsByTheChange) {
-  run("(defparameter *turns* nil)"
+  step(
+      "(defparameter *turns* nil)"
       "(let ((turn #'kro-rotate-item))"
       "  (setf (fdefinition 'kro-rotate-item)"
       "        (lambda (type angle &rest more) (push (list type (round (* angle (/ 180 pi)))) *turns*)"
@@ -141,17 +143,17 @@ TEST_F(RigidCable, APointWhosePreviewFailsIsTakenBack) {
   std::string before = run("(make-points-list nil)");
   test::Restore keep;
   keep.function("LUMO-CABLES", "TURN-CABLE-POINTS-FEEDBACK-ON");
-  run("(setf (fdefinition 'turn-cable-points-feedback-on) (lambda (&rest r) (declare (ignore r)) nil))");
+  step("(setf (fdefinition 'turn-cable-points-feedback-on) (lambda (&rest r) (declare (ignore r)) nil))");
   runtime().feed("2000,1000,0");
   EXPECT_EQ(run("(make-points-list nil)"), before);
   // An insert taken back, above the selected row or at a pick on a
   // segment, opens no editor on the row it would have been.
-  run("(host-set-display-table-selection \"KRO-POINTS-21-DT\" :row 1 :callaction nil)");
+  step("(host-set-display-table-selection \"KRO-POINTS-21-DT\" :row 1 :callaction nil)");
   runtime().feed("500,-300,0");
   EXPECT_EQ(run("(make-points-list nil)"), before);
   EXPECT_TRUE(errors().empty()) << errors().front();
   EXPECT_EQ(run("(host-inq-curr-cmds)"), "(\"RIGID_CABLE\")");
-  run("(host-reset-display-table-selection \"KRO-POINTS-21-DT\" :row t)");
+  step("(host-reset-display-table-selection \"KRO-POINTS-21-DT\" :row t)");
   runtime().feed("500,0,0");
   EXPECT_EQ(run("(make-points-list nil)"), before);
   EXPECT_EQ(run("(host-inq-curr-cmds)"), "(\"RIGID_CABLE\")");
@@ -212,7 +214,7 @@ TEST_F(RigidCable, TypedPointsAreCheckedAsTheWholePathChecksThem) {
   for (const char* at : {"(make-gpnt3d :x 1500 :y 0 :z 80) :index 8 :insert-mode 8",
                          "(make-gpnt3d :x 1420 :y 10 :z 40) :index 8", "(make-gpnt3d :x 1480 :y 60 :z 80) :index 8"})
     EXPECT_EQ(run(std::string("(near ") + at + ")"), run(std::string("(whole ") + at + ")")) << at;
-  run("(kro-remove-ltab-row 8) (turn-cable-points-feedback-on)");
+  step("(kro-remove-ltab-row 8) (turn-cable-points-feedback-on)");
   runtime().feed("3400,60,80");
   EXPECT_EQ(run("(kro-num-table-rows)"), "17");
   same_as_afresh("after a row deleted in the middle");
@@ -229,7 +231,7 @@ TEST_F(RigidCable, ASplinePointWhosePreviewFailsIsTakenBack) {
   {
     test::Restore keep;
     keep.function("LUMO-CABLES", "TURN-CABLE-POINTS-FEEDBACK-ON");
-    run("(setf (fdefinition 'turn-cable-points-feedback-on) (lambda (&rest r) (declare (ignore r)) nil))");
+    step("(setf (fdefinition 'turn-cable-points-feedback-on) (lambda (&rest r) (declare (ignore r)) nil))");
     runtime().feed("250,50,0");
     EXPECT_EQ(run(spline), before);
   }
@@ -302,7 +304,7 @@ TEST_F(RigidCable, AnInsertThatLetsALaterBendFitAsksAboutTheStraightItShortens) 
       "52,72,-119 -178,-159,-124 95,144,146 -53,172,-38 112,-193,184 -124,85,-61 104,-2,172 93,-163,39 "
       "101,-161,157 -140,-148,27 -88,31,-172 -25,151,76 141,-50,-195 :check_rules :on");
   ASSERT_EQ(run("(kro-num-table-rows)"), "17");
-  run("(modeler:click-rows \"KRO-POINTS-21-DT\" '(3))");
+  step("(modeler:click-rows \"KRO-POINTS-21-DT\" '(3))");
   host::message_log().clear();
   runtime().feed(":insert_point 105,-17,118");
   EXPECT_EQ(host::message_log().texts(host::MessageKind::prompt).back(),
@@ -362,7 +364,7 @@ TEST_F(RigidCable, ACableOpenedAgainShowsItsComponents) {
   runtime().feed("rigid_cable :cable_part \"/cp1\"");
   EXPECT_EQ(shown("COMPONENTS"), "1 Defined");
   runtime().feed("cancel");
-  run("(elan::set_curr_nparcel \"/cp1\")");
+  step("(elan::set_curr_nparcel \"/cp1\")");
   runtime().feed("rigid_cable");
   EXPECT_EQ(shown("COMPONENTS"), "1 Defined");
   runtime().feed("cancel");

@@ -25,8 +25,8 @@ class ShapeSelectionPanel : public test::SampleCatalogs {
   void TearDown() override { runtime().reset(); }
   // Picks a row of the size table and takes it with the panel's Apply.
   static void pick_size(int row) {
-    run("(modeler:click-rows \"KRO-SHAPE-DT\" " + std::to_string(row) + ")");
-    run("(modeler:apply-table \"KRO-SHAPE-DT\")");
+    step("(modeler:click-rows \"KRO-SHAPE-DT\" " + std::to_string(row) + ")");
+    step("(modeler:apply-table \"KRO-SHAPE-DT\")");
   }
 };
 
@@ -62,12 +62,12 @@ TEST_F(ShapeSelectionPanel, APickedSizeIsTypedInInchesAndKeptInMillimetres) {
 // size at once, in millimetres.
 TEST_F(ShapeSelectionPanel, ATextKeyColumnIsWrittenAsItStands) {
   runtime().feed("rigid_cable \"/s3\" :cable_dia_vals");
-  run("(modeler:pick \"KRO-SHAPE-RA\" \"Coded cable\")");
+  step("(modeler:pick \"KRO-SHAPE-RA\" \"Coded cable\")");
   pick_size(1);
   EXPECT_EQ(run("(list (get-cable-var :current-shape-params) (get-cable-var :cable_dia))"),
             "((:CODE \"B9\" :WIDTH 7.62) \"B9 0.3\")");
   runtime().feed("cancel");
-  run("(show-shape-table)");
+  step("(show-shape-table)");
   pick_size(0);
   EXPECT_EQ(run("(list (get-cable-var :current-shape-params) (oli:host-control-visible-p \"KRO-SHAPE\"))"),
             "((:CODE \"A7\" :WIDTH 5.08) NIL)");
@@ -81,12 +81,12 @@ TEST_F(ShapeSelectionPanel, ATextKeyColumnIsWrittenAsItStands) {
 TEST_F(ShapeSelectionPanel, ASizeAnsweredNoLeavesTheShapeAsItWas) {
   runtime().feed("rigid_cable \"/s2\" 0,0,0 4,0,0 :cable_points :spline-mode 6,2,0 8,0,0 :cable_dia_vals");
   std::string before = run("(list (get-cable-var :shape-uid) (get-cable-var :current-shape-params))");
-  run("(modeler:pick \"KRO-SHAPE-RA\" \"Flat cable\")");
+  step("(modeler:pick \"KRO-SHAPE-RA\" \"Flat cable\")");
   pick_size(0);
   runtime().feed(":no");
   EXPECT_EQ(warnings().size(), 1u);
   EXPECT_EQ(run("(list (get-cable-var :shape-uid) (get-cable-var :current-shape-params))"), before);
-  run("(modeler:pick \"KRO-SHAPE-RA\" \"Flat cable\")");
+  step("(modeler:pick \"KRO-SHAPE-RA\" \"Flat cable\")");
   runtime().feed(":bend_rad");
   EXPECT_EQ(run("(list (get-cable-var :shape-uid) (get-cable-var :current-shape-params))"), before);
   EXPECT_TRUE(errors().empty()) << errors().front();
@@ -110,12 +110,13 @@ TEST_F(ShapeSelectionPanel, MissingCatalogWindowsAreToldOrStoodInFor) {
 // A catalog with a preference column opens with the highest preference
 // first, showing only the rows of the cable's size (a width in inches).
 TEST_F(ShapeSelectionPanel, ACatalogWindowIsSortedByPreferenceAndFiltered) {
-  run("(kro-register-obj \"Coded\" :columns '(:part_num :pref :width) :displaycolumns '(:part_num :pref :width)"
+  step(
+      "(kro-register-obj \"Coded\" :columns '(:part_num :pref :width) :displaycolumns '(:part_num :pref :width)"
       "  :applycolumns '(:part_num) :types '(:string :number :length) :units '(nil nil :mm)"
       "  :contents '((\"low\" 1 5.08) (\"other\" 9 7.62) (\"high\" 3 5.08) (\"mid\" 2 5.08))"
       "  :filter '((:equal :width :width)))"
       "(kro-set-shape \"Coded\") (set-cable-var :current-shape-params '(:code \"A7\" :width 5.08))");
-  run("(show-connector-table \"Coded\")");
+  step("(show-connector-table \"Coded\")");
   EXPECT_EQ(run("(mapcar #'first (window (generate-table-name \"Coded\")))"), "(\"high\" \"mid\" \"low\")");
   EXPECT_TRUE(errors().empty()) << errors().front();
 }

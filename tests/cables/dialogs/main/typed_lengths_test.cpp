@@ -79,10 +79,10 @@ TEST_F(TypedLengths, EqualAWholeWriteAfterEveryKindOfChange) {
 
   // Cells the user wrote in the table; a new radius writes them back, as
   // does the next point.
-  run("(kro-write-to-ltab 3 :str_seg 5) (kro-write-to-ltab 4 :bnd_ang 1) (kro-write-to-ltab 6 :bnd_plane nil)");
+  step("(kro-write-to-ltab 3 :str_seg 5) (kro-write-to-ltab 4 :bnd_ang 1) (kro-write-to-ltab 6 :bnd_plane nil)");
   runtime().feed(":bend_rad 12");
   expect_whole("after cells written by hand and a new radius");
-  run("(kro-write-to-ltab 3 :str_seg 5) (kro-write-to-ltab 4 :bnd_ang 1) (kro-write-to-ltab 6 :bnd_plane nil)");
+  step("(kro-write-to-ltab 3 :str_seg 5) (kro-write-to-ltab 4 :bnd_ang 1) (kro-write-to-ltab 6 :bnd_plane nil)");
   runtime().feed(point(12));
   expect_whole("after cells written by hand and a point");
 
@@ -90,7 +90,8 @@ TEST_F(TypedLengths, EqualAWholeWriteAfterEveryKindOfChange) {
   {
     test::Restore keep;
     keep.function("LUMO-CABLES", "KRO-CALC-LENGTH");
-    run("(let ((real #'kro-calc-length))"
+    step(
+        "(let ((real #'kro-calc-length))"
         "  (setf (fdefinition 'kro-calc-length)"
         "        (lambda (&rest r) (prog1 (apply real r) (kro-write-to-ltab 2 :str_seg 3)))))");
     runtime().feed(point(13) + " " + point(14));
@@ -99,19 +100,19 @@ TEST_F(TypedLengths, EqualAWholeWriteAfterEveryKindOfChange) {
   expect_whole("after a customization wrote the table");
 
   // The preview taken back to before two points: the table keeps their rows.
-  std::string checkpoint = run("(host-set-model-checkpoint)");
+  step("(defparameter *before-two-points* (host-set-model-checkpoint))");
   runtime().feed(point(16) + " " + point(17));
-  run("(host-return-to-model-checkpoint " + checkpoint + ")");
-  run("(kro-calc-length)");
+  step("(host-return-to-model-checkpoint *before-two-points*)");
+  step("(kro-calc-length)");
   expect_whole("after the preview was taken back");
   runtime().feed(point(18));
   expect_whole("after the next point");
 
   // A row deleted and a point inserted in the middle, through the dialog.
-  run("(modeler:click-rows \"KRO-POINTS-21-DT\" '(5))");
+  step("(modeler:click-rows \"KRO-POINTS-21-DT\" '(5))");
   runtime().feed(":cable_points :delete");
   expect_whole("after a row deleted");
-  run("(modeler:click-rows \"KRO-POINTS-21-DT\" '(8))");
+  step("(modeler:click-rows \"KRO-POINTS-21-DT\" '(8))");
   runtime().feed("1275,45,30");
   expect_whole("after a point inserted");
 

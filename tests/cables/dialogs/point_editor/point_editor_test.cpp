@@ -72,7 +72,8 @@ TEST_F(PointEditor, IndicatorOffUndoesTheNewestOffsetOnce) {
 TEST_F(PointEditor, AnOffsetOutOfTheWorkingExtentIsRefused) {
   runtime().feed(":edit :offset_vec 1e6,0,0");
   ASSERT_EQ(errors().size(), 1u);
-  EXPECT_EQ(errors().at(0), "The offset would move a point out of the modeler's working extent: enter a smaller offset");
+  EXPECT_EQ(errors().at(0),
+            "The offset would move a point out of the modeler's working extent: enter a smaller offset");
   EXPECT_EQ(unchanged(), "T");
   runtime().feed(":offset_vec 5,0,0");
   EXPECT_EQ(rows(), "(\"0.0,0.0,0.0\" \"105.0,0.0,0.0\" \"100.0,100.0,0.0\" \"200.0,100.0,0.0\")");
@@ -83,11 +84,11 @@ TEST_F(PointEditor, AnOffsetOutOfTheWorkingExtentIsRefused) {
 TEST_F(PointEditor, ARefusedBackKeepsItsEntry) {
   runtime().feed(":edit :offset_vec 0,10,0");
   // Another row now stands where Back would put the point.
-  test::printed("(kro::kro-write-coord-to-ltab 3 100 0 0)");
+  test::step("(kro::kro-write-coord-to-ltab 3 100 0 0)");
   host::message_log().clear();
   runtime().feed(":back");
   EXPECT_EQ(errors().at(0), "The point 100,0,0 already exists at row 4");
-  test::printed("(kro::kro-write-coord-to-ltab 3 200 100 0)");
+  test::step("(kro::kro-write-coord-to-ltab 3 200 100 0)");
   runtime().feed(":back");
   EXPECT_EQ(unchanged(), "T");
 }
@@ -103,7 +104,7 @@ TEST_F(PointEditor, ARunLeftWithoutOkRestoresTheTable) {
   EXPECT_EQ(unchanged(), "T");
   runtime().feed("\"n\"");
   // A failure after the row was written: the run ends and the row goes back.
-  test::printed("(defun kro::kro-show-feedback-point (&rest args) (declare (ignore args)) (error \"no markers\"))");
+  test::step("(defun kro::kro-show-feedback-point (&rest args) (declare (ignore args)) (error \"no markers\"))");
   runtime().feed(":edit :x_coor 130");
   EXPECT_EQ(answered(), "rigid_cable_edit_point answered nothing");
   EXPECT_EQ(unchanged(), "T");
@@ -118,9 +119,9 @@ TEST_F(PointEditor, OkInDeleteModeDeletesOnlyAPickedPoint) {
   EXPECT_EQ(rows(), "(\"0.0,0.0,0.0\" \"100.0,0.0,0.0\" \"200.0,100.0,0.0\")");
   EXPECT_EQ(answered(), "rigid_cable_edit_point answered (NIL LUMO-CABLES::CALL_EDIT_POINT)");
   // A row that ends a spline: the question first; no keeps it.
-  test::printed("(kro::kro-write-subpoints-to-ltab 1 (list (pt 50 10 0) (pt 100 0 0)))");
-  test::printed("(kro::kro-write-to-ltab 1 :seg_type :spline-arc)");
-  test::printed("(setf *start* (kro::make-points-list nil))");
+  test::step("(kro::kro-write-subpoints-to-ltab 1 (list (pt 50 10 0) (pt 100 0 0)))");
+  test::step("(kro::kro-write-to-ltab 1 :seg_type :spline-arc)");
+  test::step("(setf *start* (kro::make-points-list nil))");
   host::message_log().clear();
   runtime().feed(":edit :delete_mode :point_sel pick 100,0,0 :accept_it :no");
   EXPECT_EQ(host::message_log().texts(host::MessageKind::warning).at(0),

@@ -32,7 +32,7 @@ class PointsPanel : public test::SampleCatalogs {
 // shown, and to its Poly Line toggle after a point operation.
 TEST_F(PointsPanel, DeleteAndClearActOnTheSelectedRows) {
   EXPECT_EQ(run("(modeler:focus)"), "\"RIGID_CABLE-OPTIONS-POINTS-TB\"");
-  run("(modeler:click-rows \"KRO-POINTS-21-DT\" '(1 3))");
+  step("(modeler:click-rows \"KRO-POINTS-21-DT\" '(1 3))");
   EXPECT_EQ(run("(list (look \"11-PB\") (look \"12-PB\"))"),
             "(\"      Button KRO-POINTS-11-PB: Edit\" \"      Button KRO-POINTS-12-PB: Delete\")");
   EXPECT_EQ(
@@ -50,9 +50,9 @@ TEST_F(PointsPanel, EditAndExportNeedTheirRows) {
   EXPECT_EQ(run("(list (look \"11-PB\") (edit-cable-point))"),
             "(\"      Button KRO-POINTS-11-PB: Edit (disabled)\" \"Select a row of the points table first.\")");
   EXPECT_TRUE(test::input_tokens().empty());
-  run("(set-point-selection-rows 2)");
-  run("(modeler:pick \"KRO-POINTS-13-RA\" \"Export\")");
-  run("(modeler:press \"KRO-POINTS-11-PB\")");
+  step("(set-point-selection-rows 2)");
+  step("(modeler:pick \"KRO-POINTS-13-RA\" \"Export\")");
+  step("(modeler:press \"KRO-POINTS-11-PB\")");
   EXPECT_EQ(errors(), (std::vector<std::string>{"Select a row of the points table first.",
                                                 "Must select at least 2 rows to export a curve"}));
   EXPECT_EQ(run("(kro-num-table-rows)"), "5");
@@ -61,11 +61,11 @@ TEST_F(PointsPanel, EditAndExportNeedTheirRows) {
 // With cell editing on, a typed X is inches, kept as millimetres, and the
 // dialog is told; the "#" cell is never edited.
 TEST_F(PointsPanel, AnEditedCellIsReadInTheUsersUnits) {
-  run("(setq *kro-enable-cell-editing* t) (kro-create-dt) (show-cable-points-table)");
-  run("(modeler:edit-cell \"KRO-POINTS-21-DT\" 1 :x_coor 5)");
+  step("(setq *kro-enable-cell-editing* t) (kro-create-dt) (show-cable-points-table)");
+  step("(modeler:edit-cell \"KRO-POINTS-21-DT\" 1 :x_coor 5)");
   EXPECT_EQ(run("(list (xyz (get-cable-point 2)) (get-cable-var :need_build) (get-kro-var :edit-cell))"),
             "((127.0 0.0 0.0) T NIL)");
-  run("(modeler:edit-cell \"KRO-POINTS-21-DT\" 2 :num 7)");
+  step("(modeler:edit-cell \"KRO-POINTS-21-DT\" 2 :num 7)");
   EXPECT_EQ(run("(kro-read-from-ltab 2 :num)"), "0");
   EXPECT_TRUE(errors().empty()) << errors().front();
 }
@@ -74,19 +74,19 @@ TEST_F(PointsPanel, AnEditedCellIsReadInTheUsersUnits) {
 // and keeps it.
 TEST_F(PointsPanel, ARebuiltPanelShowsTheSplineMode) {
   runtime().feed(":cable_points :spline-mode 10,6,0");
-  run("(kro-set-multi-bend-mode t)");
+  step("(kro-set-multi-bend-mode t)");
   EXPECT_EQ(run("(list (get-kro-var :spline-mode) (look \"14-TB\") (look \"15-TB\") (look \"16-RA\"))"),
             "(1 \"      Toggle KRO-POINTS-14-TB: Poly Line [off]\" \"      Toggle KRO-POINTS-15-TB: Spline [on]\""
             " \"      Range KRO-POINTS-16-RA [CREATE | *APPEND]\")");
   // A shape without splines takes polyline entry.
-  run("(set-cable-var :shape-uid \"Flat\") (kro-set-multi-bend-mode nil)");
+  step("(set-cable-var :shape-uid \"Flat\") (kro-set-multi-bend-mode nil)");
   EXPECT_EQ(run("(list (get-kro-var :spline-mode) (look \"15-TB\") (look \"16-RA\"))"),
             "(NIL \"      Toggle KRO-POINTS-15-TB: Spline [off]\" \"      Range KRO-POINTS-16-RA [] (hidden)\")");
 }
 
 // The duplicate-point question shows the point as it was typed.
 TEST_F(PointsPanel, TheDuplicatePointQuestionShowsThePointInUserUnits) {
-  run("(set-point-selection-rows 0)");
+  step("(set-point-selection-rows 0)");
   runtime().feed(":insert_point 4,4,0 :no");
   EXPECT_EQ(warnings(), std::vector<std::string>{"The point 4,4,0 already exists at row 3"});
   EXPECT_EQ(run("(kro-num-table-rows)"), "5");
