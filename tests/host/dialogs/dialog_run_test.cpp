@@ -138,8 +138,13 @@ TEST_F(Run, ExclusionConfirmationAndOkWhileTheQuestionIsOpen) {
   EXPECT_EQ(field("TST_VALUES", "MODE_B").value, "on");
   runtime().feed(":name \"Q\" :width 1 :count 500");
   EXPECT_EQ(panels().prompt(), "Many copies take long. Do you want to continue");
+  // An input that is no answer is named and dropped; the question stays.
   runtime().feed(":maybe");
-  EXPECT_EQ(texts(host::MessageKind::error).back(), "Answer :yes or :no");
+  EXPECT_EQ(texts(host::MessageKind::error).back(), "Answer :yes or :no; :maybe was not added");
+  EXPECT_EQ(panels().prompt(), "Many copies take long. Do you want to continue");
+  runtime().feed("\"" + std::string(70, 'x') + "\"");
+  EXPECT_EQ(texts(host::MessageKind::error).back(),
+            "Answer :yes or :no; \"" + std::string(59, 'x') + "... was not added");
   // OK while the question is open answers it no: the unconfirmed count is
   // never applied, so the OK is refused for the missing count.
   runtime().feed("complete");
@@ -272,7 +277,7 @@ TEST_F(Run, QuestionsOfEachKindAndWhatTheirAnswersDo) {
   runtime().feed("cancel");
   // Save mode: :overwrite or :abort, and an option keyword is no answer.
   runtime().feed("tst_picks :file \"old.bnd\" :start");
-  EXPECT_EQ(texts(host::MessageKind::error).back(), "Answer :overwrite or :abort");
+  EXPECT_EQ(texts(host::MessageKind::error).back(), "Answer :overwrite or :abort; :start was not added");
   runtime().feed(":abort");
   EXPECT_TRUE(lisp::is_nil(running().get("file")));
   EXPECT_EQ(panels().prompt(), "Select an option or click OK");
