@@ -4,6 +4,7 @@
 
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
+#include "cables/model/point_text.h"
 #include "host/plugin/geometry_limits.h"
 #include "host/plugin/lisp.h"
 
@@ -272,10 +273,7 @@ void check_row_values(LAOBJ* row_values, const char* call) {
 
 std::string path_point_problem(LAOBJ* point) {
   if (point_in_extent(point)) return {};
-  std::string text = lisp::to_utf8(shown(point));
-  if (frame::truthy(frame::call(oli("GPNT3D-P"), {point})))
-    text = "(" + lisp::prin1(coord_of(point, "GPNT3D-X")) + " " + lisp::prin1(coord_of(point, "GPNT3D-Y")) + " " +
-           lisp::prin1(coord_of(point, "GPNT3D-Z")) + ")";
+  std::string text = point_as_typed(point);
   if (!finite_point(point)) return "The point " + text + " is not a point with finite coordinates";
   return "The point " + text + " lies outside the modeler's working extent: " + host::working_extent_text() +
          "; enter a point nearer the origin";

@@ -322,7 +322,7 @@ class QuestionAction : public Action {
     }
     std::string choices;
     for (const std::string& a : r_.answers) choices += (choices.empty() ? "" : " or ") + a;
-    show_error(text::answer_with(choices));
+    show_error(text::answer_with(choices, token));
     return start();
   }
 

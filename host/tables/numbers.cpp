@@ -21,8 +21,10 @@ std::string num_to_string(double n, std::optional<int> decimals) {
   if (std::isfinite(scaled) && std::fabs(scaled) < 1e15) {
     double below = std::floor(scaled);
     double near_half = 64 * std::numeric_limits<double>::epsilon() * std::max(1.0, std::fabs(scaled));
-    double rounded =
-        std::fabs(scaled - below - 0.5) <= near_half ? (scaled >= 0 ? below + 1 : below) : std::round(scaled);
+    // Where the double's own noise is not far below a half unit (2000000 to
+    // 8 places), a value just off the half is no half: it rounds as it is.
+    bool half = near_half < 1e-3 && std::fabs(scaled - below - 0.5) <= near_half;
+    double rounded = half ? (scaled >= 0 ? below + 1 : below) : std::round(scaled);
     n = rounded / scale;
   }
   int size = std::snprintf(nullptr, 0, "%.*f", places, n);

@@ -83,6 +83,8 @@ struct BndContext {
   // reason (the size outside the catalog's range). Asked once, of the shape
   // the whole file gives.
   std::function<std::string(const BndShape&)> check_size;
+  // A point (mm) as messages show it; none: "x,y,z mm".
+  std::function<std::string(double x, double y, double z)> point_text;
 };
 
 struct BndParse {

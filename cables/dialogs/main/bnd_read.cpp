@@ -12,6 +12,7 @@
 #include "cables/model/cable_state.h"
 #include "cables/model/catalog_names.h"
 #include "cables/model/package.h"
+#include "cables/model/point_text.h"
 #include "cables/model/points_table.h"
 #include "host/plugin/dialog_decl.h"
 
@@ -250,6 +251,7 @@ BndContext current_bnd_context() {
   context.table_rows = table_rows();
   context.check_shape = check_shape;
   context.check_size = check_size;
+  context.point_text = [](double x, double y, double z) { return point_as_typed(x, y, z); };
   // A file without an S record is of this shape, whatever the configured default.
   context.default_shape_uid = lisp::to_utf8(default_shape_uid());
   if (shape_registered(context.default_shape_uid)) {

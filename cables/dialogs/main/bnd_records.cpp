@@ -229,6 +229,11 @@ class Parser {
     return true;
   }
 
+  std::string point_text(const BndPoint& p) const {
+    if (context_.point_text) return context_.point_text(p.x, p.y, p.z);
+    return shortest_or_huge(p.x) + "," + shortest_or_huge(p.y) + "," + shortest_or_huge(p.z) + " mm";
+  }
+
   bool point(const std::string& line, BndPoint& p) {
     if (!number(line, 5, 18, "x coordinate", p.x) || !number(line, 19, 32, "y coordinate", p.y) ||
         !number(line, 33, -1, "z coordinate", p.z))
@@ -238,9 +243,8 @@ class Parser {
     p.z *= factor_;
     p.rad = rad_;
     if (!host::within_working_extent({p.x, p.y, p.z}))
-      return fail(line_no(), "the point (" + shortest_or_huge(p.x) + " " + shortest_or_huge(p.y) + " " +
-                                 shortest_or_huge(p.z) +
-                                 ") mm lies outside the working extent: " + host::working_extent_text());
+      return fail(line_no(),
+                  "the point " + point_text(p) + " lies outside the working extent: " + host::working_extent_text());
     return true;
   }
 

@@ -5,6 +5,7 @@
 #include "cables/dialogs/main/main_run.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
+#include "cables/model/point_text.h"
 #include "cables/model/points_table.h"
 #include "host/plugin/dialog_run.h"
 
@@ -222,16 +223,6 @@ LAOBJ* multiple_values_call(const char* name, std::initializer_list<LAOBJ*> args
 
 // ---------------------------------------------------------------- public
 
-std::string point_input_text(LAOBJ* point) {
-  LAOBJ* p = host_call("HOST-SYS-TO-USER-UNITS", {kw("3D-CRD"), point});
-  std::string text;
-  for (const char* c : {"GPNT3D-X", "GPNT3D-Y", "GPNT3D-Z"}) {
-    if (!text.empty()) text += ",";
-    text += lisp::to_utf8(host_call("HOST-NUM-TO-STRING", {frame::call(oli(c), {p})}));
-  }
-  return text;
-}
-
 void install_option_mtbar() {
   host_call("HOST-SET-CMD-SPECIFIC-OPTION-MTBAR-ENTRIES", {lisp::string("rigid_cable"), options()});
 }
@@ -285,7 +276,7 @@ void set_mtbar_defaults(DialogRun& run) {
 }
 
 void set_mtbar_segment(DialogRun& run, long long s, LAOBJ* point, LAOBJ* edge) {
-  std::string at = point_input_text(point);
+  std::string at = point_as_typed(point);
   LAOBJ* row = lisp::integer(s);
   if (lisp::eq(kcall("INQ-FEEDBACK-ATTR", {edge, kw("KEY"), kw("OPERATION")}), kw("BEND"))) {
     offer(run, "CHANGE_RAD");

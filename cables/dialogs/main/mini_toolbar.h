@@ -55,7 +55,4 @@ void set_mtbar_point(host::dialogs::DialogRun& run, LAOBJ* row, LAOBJ* vertex);
 // calls it with the picked point, mm).
 void add_point_mtbar(host::dialogs::DialogRun& run, LAOBJ* point);
 
-// A point as typed input takes it: "x,y,z" in the user's length unit.
-std::string point_input_text(LAOBJ* point);
-
 }  // namespace cables

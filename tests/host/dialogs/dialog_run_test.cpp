@@ -138,8 +138,15 @@ TEST_F(Run, ExclusionConfirmationAndOkWhileTheQuestionIsOpen) {
   EXPECT_EQ(field("TST_VALUES", "MODE_B").value, "on");
   runtime().feed(":name \"Q\" :width 1 :count 500");
   EXPECT_EQ(panels().prompt(), "Many copies take long. Do you want to continue");
+  // An input that is no answer is named and dropped; the question stays.
   runtime().feed(":maybe");
-  EXPECT_EQ(texts(host::MessageKind::error).back(), "Answer :yes or :no");
+  EXPECT_EQ(texts(host::MessageKind::error).back(),
+            ":maybe was not added: it is no answer to the question. Answer :yes or :no, then enter it again");
+  EXPECT_EQ(panels().prompt(), "Many copies take long. Do you want to continue");
+  runtime().feed("\"" + std::string(70, 'x') + "\"");
+  EXPECT_EQ(texts(host::MessageKind::error).back(),
+            "\"" + std::string(59, 'x') +
+                "... was not added: it is no answer to the question. Answer :yes or :no, then enter it again");
   // OK while the question is open answers it no: the unconfirmed count is
   // never applied, so the OK is refused for the missing count.
   runtime().feed("complete");
@@ -272,7 +279,8 @@ TEST_F(Run, QuestionsOfEachKindAndWhatTheirAnswersDo) {
   runtime().feed("cancel");
   // Save mode: :overwrite or :abort, and an option keyword is no answer.
   runtime().feed("tst_picks :file \"old.bnd\" :start");
-  EXPECT_EQ(texts(host::MessageKind::error).back(), "Answer :overwrite or :abort");
+  EXPECT_EQ(texts(host::MessageKind::error).back(),
+            ":start was not added: it is no answer to the question. Answer :overwrite or :abort, then enter it again");
   runtime().feed(":abort");
   EXPECT_TRUE(lisp::is_nil(running().get("file")));
   EXPECT_EQ(panels().prompt(), "Select an option or click OK");

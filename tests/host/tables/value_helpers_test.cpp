@@ -46,6 +46,12 @@ TEST_F(ValueHelpers, Numbers) {
       {"(host-num-to-string -2.5 0)", "\"-3\""},
       {"(host-num-to-string 1.005 2)", "\"1.01\""},
       {"(host-num-to-string 2/3 2)", "\"0.67\""},
+      // Large values to many places: the places the double does not hold
+      // stay zero (not 2000000.00000001).
+      {"(host-num-to-string 2000000d0 8)", "\"2000000\""},
+      {"(host-num-to-string -2000000d0 8)", "\"-2000000\""},
+      {"(host-num-to-string 123456789.25d0 5)", "\"123456789.25\""},
+      {"(host-num-to-string 1d9 5)", "\"1000000000\""},
   };
   for (const Case& c : cases) EXPECT_EQ(test::eval(c.form), c.expected) << c.form;
   // The size text of inches reads back to the row's millimetres within the tolerance.

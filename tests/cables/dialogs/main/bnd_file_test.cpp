@@ -208,6 +208,28 @@ TEST_F(BndFile, AMalformedFileIsRefusedAtItsLineAndChangesNothing) {
   }
 }
 
+// A point beyond the working extent is named as a person types points:
+// x,y,z in the user's length unit, whatever unit the file is in.
+TEST_F(BndFile, APointBeyondTheExtentIsNamedInTheUsersUnit) {
+  std::string file = temp_file("far.BND");
+  std::ofstream(file, std::ios::binary | std::ios::trunc)
+      << kHead + "C\n    3.0\nP\n" + point_line("0", "-1e6", "2.5") + "XXX\n";
+  std::string before = run("(everything)");
+  const std::pair<const char*, const char*> cases[] = {
+      {":mm", ":9: the point 0,-1000000,2.5 lies outside the working extent"},
+      {":inch", ":9: the point 0,-39370.0787401575,0.0984251969 lies outside the working extent"},
+  };
+  for (const auto& [units, text] : cases) {
+    run(std::string("(host-set-user-units :length ") + units + ")");
+    host::message_log().clear();
+    EXPECT_EQ(run("(read-bnd " + lisp_string(file) + ")"), "NIL");
+    ASSERT_EQ(errors().size(), 1u) << units;
+    EXPECT_NE(errors().front().find(text), std::string::npos) << errors().front();
+  }
+  run("(host-set-user-units :length :mm)");
+  EXPECT_EQ(run("(everything)"), before);
+}
+
 TEST_F(BndFile, NoFileToReadIsRefusedWithoutChangingAnything) {
   std::string dir = fs::path(temp_file("x")).parent_path().string();
   std::string before = run("(everything)");

@@ -1,0 +1,21 @@
+// Points in messages: as a person types them, "x,y,z" in the user's length
+// unit (the way the point decoder reads them back), never as a Lisp list.
+#pragma once
+
+#include <string>
+
+#include "host/plugin/laobj.h"
+
+namespace cables {
+
+// x, y and z in mm, written in the user's length unit with the host's number
+// writer to at most 15 significant digits: 2000000,0,0 (or 78740.157480315,0,0
+// in inches). A coordinate too large for fixed-point text is written with an
+// exponent, one that is not finite as infinity or NaN.
+std::string point_as_typed(double x, double y, double z);
+
+// The same for a host point or a list of three real numbers (mm); any other
+// value as the Lisp printer shows it, bounded.
+std::string point_as_typed(LAOBJ* point);
+
+}  // namespace cables
