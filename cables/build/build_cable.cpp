@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "cables/build/build_arguments.h"
 #include "cables/build/path_services.h"
 #include "cables/build/profile.h"
 #include "cables/model/cable_state.h"
@@ -50,7 +51,7 @@ LAOBJ* entry(LAOBJ* plist, const char* key) {
 // Completes the nil entries of a connector's data with their defaults; data
 // that is no property list is left for the check to refuse.
 LAOBJ* complete_conn_data(LAOBJ* data, const char* color_var) {
-  if (!lisp::is_list(data)) return data;
+  if (!is_plist(data)) return data;
   LAOBJ* defaults[3][2] = {{kw("NAME"), str("0000-0000")},
                            {kw("COLOR"), lisp::symbol_value(ksym(color_var))},
                            {kw("ROT-ANGLE"), lisp::integer(0)}};
@@ -79,6 +80,10 @@ LAOBJ* size_error(LAOBJ* why) { return format("Supplied :shape-params returned e
 // Every check runs and the last that fails gives the message. Values of a
 // wrong kind are refused in words, never by the host call they would reach.
 LAOBJ* valid_params(LAOBJ* cable, const Args& a) {
+  // Arguments no check could read are refused before any is read.
+  LAOBJ* malformed = malformed_build_argument(
+      {a["shape-params"], a["conn1-data"], a["conn2-data"], a["cable-color"], lisp::nil(), lisp::nil()});
+  if (!lisp::is_nil(malformed)) return malformed;
   lisp::Ref message;
   if (is_sel_item(cable)) {
     if (!truthy(host_call("HOST-INQ-EMPTY-PART-P", {cable})) && !truthy(kcall("KRO-CABLE-OBJ-P", {cable})))
@@ -112,6 +117,10 @@ LAOBJ* valid_params(LAOBJ* cable, const Args& a) {
     // No shape named: no size to check either (said above).
   } else if (!lisp::is_list(params)) {
     message = size_error(str("the size in :params must be a property list of the shape's columns and values"));
+  } else if (LAOBJ* missing = missing_size_values(uid, params); !lisp::is_nil(missing)) {
+    // A size without a value for each of the shape's keys (a shape picked
+    // whose size was not chosen yet) is too few values for that shape.
+    message = size_error(missing);
   } else if (!lisp::is_nil(not_a_number)) {
     message = size_error(format("the size's ~(~A~) must be a number", {lisp::string(lisp::symbol_name(not_a_number))}));
   } else {
@@ -508,11 +517,19 @@ LAOBJ* run_build(const BuildRequest& r) {
   b.part_number = given(r.part_number);
   b.builder = r.builder ? r.builder->get() : kw("KRO");
   b.checkpoint = host_call("HOST-SET-MODEL-CHECKPOINT");
+  // Nothing is read from an argument of a shape the build cannot read: a
+  // dotted or endless list, a colour or angle beyond what the host takes.
+  LAOBJ* malformed = malformed_build_argument(
+      {b.shape_params, given(r.conn1_data), given(r.conn2_data), b.color, b.comp_list, b.builder});
+  if (!lisp::is_nil(malformed)) {
+    show_error(malformed);
+    return lisp::nil();
+  }
   b.uid = entry(b.shape_params, "UID");
   b.inside = running_in_dialog();
   b.conn1 = complete_conn_data(given(r.conn1_data), "*KRO-CONN1-COLOR*");
   b.conn2 = complete_conn_data(given(r.conn2_data), "*KRO-CONN2-COLOR*");
-  if (lisp::is_list(b.shape_params) && lisp::is_nil(entry(b.shape_params, "ANGLE")))
+  if (is_plist(b.shape_params) && lisp::is_nil(entry(b.shape_params, "ANGLE")))
     b.shape_params = lisp::plist_put(b.shape_params, kw("ANGLE"), lisp::integer(0));
   b.cable = r.cable;
   if (truthy(host_call("HOST-STRING-P", {b.cable}))) {

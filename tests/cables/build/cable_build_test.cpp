@@ -224,9 +224,11 @@ TEST_F(CableBuild, EveryFailedBuildLeavesTheModelAsItWas) {
   EXPECT_NE(run("(build \"/c\" :conn1-data '(:name \"plug\"))"), "NIL") << (errors().empty() ? "" : errors().back());
 }
 
-// Arguments of a wrong kind: each is refused in the check's words (never by
-// the host call it would have reached), answers NIL and leaves the model as
-// it was; the next build with sound arguments goes through.
+// Arguments of a wrong kind or shape (lists dotted, odd or endless, numbers
+// beyond what the host takes, a size short of its shape's keys): each is
+// refused in the check's words alone (never by the host call it would have
+// reached, never an error and then a cable), answers NIL and leaves the model
+// as it was; the next build with sound arguments goes through.
 TEST_F(CableBuild, ArgumentsOfAWrongKindAreRefusedInWords) {
   struct Case {
     const char* build;    // the arguments after the cable's name
@@ -254,6 +256,68 @@ TEST_F(CableBuild, ArgumentsOfAWrongKindAreRefusedInWords) {
       {"\"/w6\" :conn1-data '(:name 5)", "The connector for :conn1 must be named by its part number, a string"},
       {"\"/w6\" :conn2-data 5",
        "The connector data for :conn2 must be a property list of :name, :color and :rot-angle"},
+      // Lists the build cannot read: dotted, odd or endless.
+      {"\"/w6\" :shape-params '(:uid \"Round\" :params (:diameter 6 . 7))",
+       "Supplied :shape-params returned error 'the size in :params must be a property list of the shape's columns "
+       "and values'"},
+      {"\"/w6\" :shape-params '(:uid \"Round\" :params (:diameter 6 :min_str_dist))",
+       "Supplied :shape-params returned error 'the size in :params must be a property list of the shape's columns "
+       "and values'"},
+      {"\"/w6\" :shape-params '(:uid \"Round\" . 5)",
+       ":shape-params must be a property list that names a registered shape by its :uid"},
+      {"\"/w6\" :shape-params (let ((l (list :uid \"Round\" :params (size \"Round\" 1)))) (setf (cddddr l) l))",
+       ":shape-params must be a property list that names a registered shape by its :uid"},
+      {"\"/w6\" :conn1-data '(:name . \"plug\")",
+       "The connector data for :conn1 must be a property list of :name, :color and :rot-angle"},
+      {"\"/w6\" :conn2-data '(:name \"plug\" :color)",
+       "The connector data for :conn2 must be a property list of :name, :color and :rot-angle"},
+      {"\"/w6\" :conn1-data (let ((l (list :name \"plug\"))) (setf (cddr l) l))",
+       "The connector data for :conn1 must be a property list of :name, :color and :rot-angle"},
+      // A size without a value for each of its shape's keys.
+      {"\"/w6\" :shape-params '(:uid \"Round\" :params (:min_str_dist 30))",
+       "Supplied :shape-params returned error '1 values are needed, 0 were given.'"},
+      {"\"/w6\" :shape-params (list :uid \"Flat\" :params (size \"Round\" 1))",
+       "Supplied :shape-params returned error '2 values are needed, 0 were given.'"},
+      // Numbers beyond what the host takes.
+      {"\"/w6\" :cable-color (expt 2 70)",
+       "Cable color must be a integer from 0 to #xFFFFFF (red, green and blue of 0 to 255 each)"},
+      {"\"/w6\" :cable-color #x1000000",
+       "Cable color must be a integer from 0 to #xFFFFFF (red, green and blue of 0 to 255 each)"},
+      {"\"/w6\" :cable-color -1",
+       "Cable color must be a integer from 0 to #xFFFFFF (red, green and blue of 0 to 255 each)"},
+      {"\"/w6\" :conn2-data (list :name \"plug\" :color (expt 2 70))",
+       "Color for CONN2 must be a integer from 0 to #xFFFFFF (red, green and blue of 0 to 255 each)"},
+      {"\"/w6\" :conn1-data (list :name \"plug\" :rot-angle (expt 10 400))",
+       "Rotation angle for CONN1 must be a finite number"},
+      {"\"/w6\" :shape-params (list :uid \"Round\" :params (size \"Round\" 1) :angle (expt 10 400))",
+       "Shape angle must be a finite number in :shape-params"},
+      // The rest of :shape-params, stored with the cable.
+      {"\"/w6\" :shape-params (list :uid \"Round\" :params (size \"Round\" 1) :bend-rad \"30\")",
+       "Bend radius must be a number of 0 or more in :shape-params"},
+      {"\"/w6\" :shape-params (list :uid \"Round\" :params (size \"Round\" 1) :bend-rad -30)",
+       "Bend radius must be a number of 0 or more in :shape-params"},
+      {"\"/w6\" :shape-params (list :uid \"Round\" :params (size \"Round\" 1) :material 5)",
+       "Material must be a string in :shape-params"},
+      // Components: the list and each entry.
+      {"\"/w6\" :comp-list 5", ":comp-list must be a list of component entries, each a property list"},
+      {"\"/w6\" :comp-list '((:component \"clip\" :dist_len 50) . 5)",
+       ":comp-list must be a list of component entries, each a property list"},
+      {"\"/w6\" :comp-list '((:component \"clip\" :dist_len 50) (:component \"clip\" :dist_len))",
+       "Component 2 of :comp-list must be a property list of :component, :rot_angle, :color, :dist_len, :dist_perc, "
+       ":dist_type and :from_end"},
+      {"\"/w6\" :comp-list '((:component 5 :dist_len 50))",
+       "Component 1 of :comp-list must be named by its part number, a string"},
+      {"\"/w6\" :comp-list '((:component \"clip\" :dist_len \"50\"))",
+       "The distance of component 1 of :comp-list must be a number"},
+      {"\"/w6\" :comp-list (list (list :component \"clip\" :dist_len 50 :color (expt 2 70)))",
+       "The color of component 1 of :comp-list must be a integer from 0 to #xFFFFFF (red, green and blue of 0 to 255 "
+       "each)"},
+      {"\"/w6\" :comp-list '((:component \"clip\" :dist_len 50 :dist_type :far))",
+       "The :dist_type of component 1 of :comp-list must be :distance or :percentage"},
+      {"\"/w6\" :comp-list '((:component \"clip\" :dist_len 50 :dist_type :distance :from_end :middle))",
+       "The :from_end of component 1 of :comp-list must be :start or :end"},
+      {"\"/w6\" :builder (let ((l (list :me))) (setf (cdr l) l))",
+       ":builder must be a value the cable's data can keep: a list that ends, of lists that end"},
   };
   test::step("(in-package \"LUMO-CABLES\") (defvar *wire* nil)");
   step("(setf *wire* (lay-out '((0 0 0) (100 0 0) (100 100 0))))");

@@ -2,7 +2,11 @@
 // from the main dialog, in inches: a picked size goes to the dialog as typed
 // text in the person's units while the cable keeps millimetres, and every
 // catalog window is filtered to the size the cable has.
+#include <string>
+#include <vector>
+
 #include "host/dialogs/action_runtime.h"
+#include "host/runtime/message_log.h"
 #include "tests/cables/sample_catalogs_fixture.h"
 
 namespace {
@@ -89,6 +93,30 @@ TEST_F(ShapeSelectionPanel, ASizeAnsweredNoLeavesTheShapeAsItWas) {
   step("(modeler:pick \"KRO-SHAPE-RA\" \"Flat cable\")");
   runtime().feed(":bend_rad");
   EXPECT_EQ(run("(list (get-cable-var :shape-uid) (get-cable-var :current-shape-params))"), before);
+  EXPECT_TRUE(errors().empty()) << errors().front();
+}
+
+// A shape picked without its size, then OK: the build says the shape needs
+// a size (its two values, none given), in the size check's words alone, and
+// leaves the model and the dialog as they were; with the size picked, OK
+// builds the cable.
+TEST_F(ShapeSelectionPanel, OkWithAShapeButNoSizeAsksForTheSize) {
+  runtime().feed("rigid_cable \"/s4\" 0,0,0 4,0,0 4,8,0 :cable_dia_vals");
+  run("(modeler:pick \"KRO-SHAPE-RA\" \"Flat cable\")");
+  const std::string before = run("(host-model-digest)");
+  host::message_log().clear();
+  runtime().feed("complete");
+  EXPECT_EQ(errors(), std::vector<std::string>{"Supplied :shape-params returned error '2 values are needed, 0 were "
+                                               "given.'"});
+  EXPECT_EQ(run("(host-model-digest)"), before);
+  ASSERT_FALSE(runtime().running().empty());
+  host::message_log().clear();
+  runtime().feed(":cable_dia_vals");
+  pick_size(0);
+  runtime().feed("complete");
+  EXPECT_TRUE(runtime().running().empty());
+  EXPECT_EQ(run("(list (get-cable-var :shape-uid) (and (kro-cable-obj-p (host-pathname-to-obj \"/s4\")) t))"),
+            "(\"Flat\" T)");
   EXPECT_TRUE(errors().empty()) << errors().front();
 }
 

@@ -1,0 +1,38 @@
+// The shapes of the build's arguments: what kro-build-rigid-cable can read
+// at all. A property list with a dotted tail, an odd length or no end, a
+// colour beyond the host's colour integers, an angle or radius beyond any
+// float: each is refused in the build's words before anything is read from
+// it or made, never by the Lisp or host call it would otherwise reach.
+#pragma once
+
+#include "host/plugin/lisp.h"
+
+namespace cables {
+
+// A proper list of key and value pairs: no dotted tail, no cycle, even length.
+bool is_plist(LAOBJ* x);
+
+// A host colour integer: red, green and blue of 0..255 packed as #xRRGGBB.
+bool is_colour_integer(LAOBJ* x);
+
+// The build's arguments as the caller gave them (defaults in place); a key
+// the caller of the parameter check does not have is NIL.
+struct BuildArguments {
+  LAOBJ* shape_params;
+  LAOBJ* conn1_data;
+  LAOBJ* conn2_data;
+  LAOBJ* cable_color;
+  LAOBJ* comp_list;
+  LAOBJ* builder;
+};
+
+// The message of the first argument whose shape the build cannot read, or
+// NIL. Values of a readable shape are left to the parameter check.
+LAOBJ* malformed_build_argument(const BuildArguments& a);
+
+// The shape's size when :params lacks values of the shape's key columns:
+// the size check's text for too few values (as many as the keys are needed,
+// as many as :params holds were given), or NIL.
+LAOBJ* missing_size_values(LAOBJ* uid, LAOBJ* params);
+
+}  // namespace cables
