@@ -106,6 +106,8 @@ class SizeLimits : public test::SampleCatalogs {
     EXPECT_EQ(run(state_form), before);
     EXPECT_EQ(run("(host-model-digest)"), digest_);
   }
+  // The first error shown, or "" (a failed step leaves none).
+  static std::string first_error() { return errors().empty() ? std::string() : errors().front(); }
   std::string digest_;
 };
 
@@ -123,7 +125,7 @@ TEST_F(SizeLimits, ATypedSizeIsRefusedInWords) {
   }
   host::message_log().clear();
   runtime().feed(":cable_dia_vals \"8\"");
-  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_TRUE(errors().empty()) << first_error();
   EXPECT_EQ(run("(list (get-cable-var :current-shape-params) (get-cable-var :cable_dia))"),
             "((:DIAMETER 8 :MIN_STR_DIST 40) \"8\")");
   runtime().feed("cancel");
@@ -151,8 +153,8 @@ TEST_F(SizeLimits, ABendDataFileWithSuchASizeIsRefusedWhole) {
     write(params);
     expect_refused(
         size, [&] { EXPECT_EQ(run("(read-bnd \"" + file + "\")"), "NIL"); }, before, state);
-    EXPECT_EQ(errors().front().rfind(file + ":10: the size ", 0), 0u) << errors().front();
-    EXPECT_NE(errors().front().find("(the file was not read; nothing changed)"), std::string::npos);
+    EXPECT_EQ(first_error().rfind(file + ":10: the size ", 0), 0u) << first_error();
+    EXPECT_NE(first_error().find("(the file was not read; nothing changed)"), std::string::npos);
     for (const std::string& text : host::message_log().texts(host::MessageKind::output))
       EXPECT_EQ(text.find("Finished Reading"), std::string::npos) << text;
   }
@@ -169,7 +171,7 @@ TEST_F(SizeLimits, ABendDataFileWithSuchASizeIsRefusedWhole) {
 
   host::message_log().clear();
   write("(:diameter 8 :min_str_dist 40)");
-  EXPECT_EQ(run("(read-bnd \"" + file + "\")"), "T") << errors().front();
+  EXPECT_EQ(run("(read-bnd \"" + file + "\")"), "T") << first_error();
   EXPECT_EQ(run("(list (get-cable-var :shape-uid) (get-cable-var :current-shape-params) (get-cable-var :cable_dia))"),
             "(\"Round\" (:DIAMETER 8.0 :MIN_STR_DIST 40.0) \"8\")");
 }
@@ -191,13 +193,13 @@ TEST_F(SizeLimits, TheBuildRefusesSuchASize) {
                     "NIL");
         },
         before, state);
-    EXPECT_EQ(errors().front(), std::string("Supplied :shape-params returned error '") + size.reason + "'");
+    EXPECT_EQ(first_error(), std::string("Supplied :shape-params returned error '") + size.reason + "'");
   }
   host::message_log().clear();
   EXPECT_NE(run("(kro-build-rigid-cable \"/built\" :wire-feedback *wire* "
                 ":shape-params '(:uid \"Round\" :params (:diameter 8 :min_str_dist 40)))"),
             "NIL")
-      << errors().front();
+      << first_error();
   EXPECT_GT(number("(host-inq-part-volume \"/built\")"), 0);
 }
 
@@ -220,12 +222,11 @@ TEST_F(SizeLimits, ACatalogRowOfSuchASizeIsNoDefaultAndIsNotPicked) {
         size,
         [&] {
           std::string answer = run("(kro-set-default-shape \"" + uid + "\" 0)");
-          ASSERT_FALSE(errors().empty());
-          EXPECT_EQ(answer, "\"" + errors().front() + "\"");
+          EXPECT_EQ(answer, "\"" + first_error() + "\"");
         },
         before, state);
-    EXPECT_EQ(errors().front().rfind("The shape " + uid + " cannot be the default at its size of row 0: ", 0), 0u)
-        << errors().front();
+    EXPECT_EQ(first_error().rfind("The shape " + uid + " cannot be the default at its size of row 0: ", 0), 0u)
+        << first_error();
   }
   host::message_log().clear();
   EXPECT_EQ(run("(progn (kro-set-default-shape \"Odd0\" 1) (list *kro-default-shape-params* "
