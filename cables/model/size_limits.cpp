@@ -40,7 +40,7 @@ std::string number_text(double mm) {
 
 // The same with its unit.
 std::string length_text(double mm) {
-  LAOBJ* unit = lisp::car(frame::call(frame::sym("FRAME2", "LENGTH_UNITS"), {}));
+  LAOBJ* unit = frame::call(frame::sym("FRAME2", "LENGTH_UNITS"), {});
   return number_text(mm) + (lisp::eq(unit, kw("INCH")) ? " in" : " mm");
 }
 

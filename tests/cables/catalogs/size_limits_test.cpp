@@ -131,6 +131,18 @@ TEST_F(SizeLimits, ATypedSizeIsRefusedInWords) {
   runtime().feed("cancel");
 }
 
+// The narrowest section is judged in mm and told in the user's units: in
+// inches, 0.00004 in (1.016e-3 mm) is taken and 0.00001 in refused.
+TEST_F(SizeLimits, TheLimitIsToldInTheUsersUnits) {
+  run("(host-set-user-units :length :inch)");
+  EXPECT_EQ(run("(multiple-value-list (is-cable-data-valid \"Round\" \"0.00001\"))"),
+            "(:ERROR \"A cable's section must measure at least 3.93701e-5 in for the modeler to draw it: its "
+            "diameter is 1e-5 in.\")");
+  EXPECT_EQ(run("(multiple-value-list (is-cable-data-valid \"Round\" \"0.00004\"))"), "(:OK)");
+  EXPECT_EQ(run("(multiple-value-list (is-cable-data-valid \"Round\" \"0.04 -0.5\"))"),
+            "(:ERROR \"A cable's size cannot hold a negative length: its min_str_dist is -0.5 in.\")");
+}
+
 // A bend-data file whose S record (or B record) gives such a size is refused
 // whole, at that line: nothing is applied and nothing says it was read.
 TEST_F(SizeLimits, ABendDataFileWithSuchASizeIsRefusedWhole) {
