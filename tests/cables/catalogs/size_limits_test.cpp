@@ -216,7 +216,8 @@ TEST_F(SizeLimits, TheBuildRefusesSuchASize) {
 }
 
 // A catalog row the modeler cannot draw is neither the default shape's size
-// nor taken when picked: the default, the cable and the model stay.
+// nor taken when picked: the default, the cable and the model stay; the
+// shape's good row is taken either way.
 TEST_F(SizeLimits, ACatalogRowOfSuchASizeIsNoDefaultAndIsNotPicked) {
   const char* state = "(cable-now)";
   int n = 0;
@@ -239,6 +240,20 @@ TEST_F(SizeLimits, ACatalogRowOfSuchASizeIsNoDefaultAndIsNotPicked) {
         before, state);
     EXPECT_EQ(first_error().rfind("The shape " + uid + " cannot be the default at its size of row 0: ", 0), 0u)
         << first_error();
+    // The row picked in the size table while no main dialog runs.
+    run("(kro-set-shape \"" + uid + "\")");
+    std::string params = run("(get-cable-var :current-shape-params)");
+    expect_refused(
+        size,
+        [&] {
+          run("(host-set-display-table-selection \"KRO-SHAPE-DT\" :row 0 :callaction nil)"
+              "(kro-get-cabledata-selection)");
+        },
+        params, "(get-cable-var :current-shape-params)");
+    host::message_log().clear();
+    run("(host-set-display-table-selection \"KRO-SHAPE-DT\" :row 1 :callaction nil) (kro-get-cabledata-selection)");
+    EXPECT_EQ(run("(get-cable-var :current-shape-params)"), "(:DIAMETER 6 :MIN_STR_DIST 30)");
+    EXPECT_TRUE(errors().empty()) << first_error();
   }
   host::message_log().clear();
   EXPECT_EQ(run("(progn (kro-set-default-shape \"Odd0\" 1) (list *kro-default-shape-params* "
