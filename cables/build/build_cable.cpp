@@ -28,6 +28,7 @@
 #include "cables/build/profile.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
+#include "cables/model/size_limits.h"
 #include "cables/preview/path_bends.h"
 #include "host/plugin/action_call.h"
 
@@ -123,6 +124,9 @@ LAOBJ* valid_params(LAOBJ* cable, const Args& a) {
     message = size_error(missing);
   } else if (!lisp::is_nil(not_a_number)) {
     message = size_error(format("the size's ~(~A~) must be a number", {lisp::string(lisp::symbol_name(not_a_number))}));
+  } else if (LAOBJ* refused = size_refusal(uid, params); !lisp::is_nil(refused)) {
+    // Judged on the values given, before the size text would round them.
+    message = size_error(refused);
   } else {
     LAOBJ* size = kcall("KRO-CONVERT-CABLE_DIA-TO-USER-UNITS", {kw("SHAPE-PARAMS"), params, kw("SHAPE-UID"), uid});
     lisp::Result valid = lisp::call(ksym("IS-CABLE-DATA-VALID"), {uid, size});

@@ -11,6 +11,7 @@
 #include "cables/model/catalog_names.h"
 #include "cables/model/keyword_messages.h"
 #include "cables/model/package.h"
+#include "cables/model/size_limits.h"
 #include "host/plugin/data_reader.h"
 
 namespace cables {
@@ -56,6 +57,13 @@ LAOBJ* shape_params_display(LAOBJ* params) {
 }
 
 Values set_default_shape(LAOBJ* uid, LAOBJ* row) {
+  // A catalog row the modeler cannot draw is no default: nothing changes.
+  if (frame::truthy(host_call("HOST-LOGICAL-TABLE-P", {uid}))) {
+    lisp::Result params =
+        lisp::call(oli("HOST-READ-LOGICAL-TABLE-ROW"), {uid, kw("ROW"), row, kw("UNITS"), kw("INTERNAL")});
+    LAOBJ* refused = params.ok ? size_refusal(uid, params.value()) : lisp::nil();
+    if (!lisp::is_nil(refused)) return display_error(kw("DEFAULT-SIZE-REFUSED"), lisp::list({uid, row, refused}), true);
+  }
   LAOBJ* table_rows = lisp::nil();
   // The shape selection panel (the main dialog's) makes the shape current;
   // the catalogs sit below the dialogs and call it by name.
@@ -200,22 +208,15 @@ Values is_cable_data_valid(LAOBJ* ltab, LAOBJ* text) {
     if (numeric_type(type) && !finite_real(v)) return invalid_size(text);
     match = lisp::plist_put(match, column, v);
   }
-  // A size is a measure of the cable: none of its key lengths is 0 or less,
-  // whether typed, read from a file or given to the build.
-  for (LAOBJ* l = host_call("HOST-GET-LOGICAL-TABLE-KEY-COLUMN-IDENTIFIERS", {ltab}); lisp::is_cons(l);
-       l = lisp::cdr(l)) {
-    LAOBJ* column = lisp::car(l);
-    LAOBJ* v = lisp::plist_get(match, column);
-    if (lisp::eq(host_call("HOST-GET-LOGICAL-TABLE-COLUMN-TYPE", {ltab, column}), kw("LENGTH")) && lisp::is_real(v) &&
-        !(lisp::to_double(v) > 0.0))
-      return size_error(
-          kw("NON-POSITIVE-SIZE"),
-          lisp::list({frame::call(frame::sym("CL", "STRING-DOWNCASE"), {column}),
-                      host_call("HOST-NUM-TO-STRING", {host_call("HOST-SYS-TO-USER-UNITS", {kw("LENGTH"), v})})}));
-  }
+  // A size the modeler cannot draw is refused, whether typed, read from a
+  // file or given to the build: the values given, then the catalog's row
+  // they select.
+  LAOBJ* refused = size_refusal(ltab, match);
+  if (!lisp::is_nil(refused)) return Values{kw("ERROR"), refused};
   LAOBJ* row = host_call("HOST-READ-LOGICAL-TABLE-ROW", {ltab, kw("PLIST"), match, kw("UNITS"), kw("INTERNAL")});
   if (lisp::is_nil(row) && frame::truthy(kvalue("*KRO-ONLY-USE-TABLE-VALUES*")))
     return Values{kw("ERROR"), display_error(kw("VALUE-OUTSIDE-RANGE"), lisp::nil(), false)};
+  if (!lisp::is_nil(row) && !lisp::is_nil(refused = size_refusal(ltab, row))) return Values{kw("ERROR"), refused};
   set_cable_var(kw("CURRENT-SHAPE-PARAMS"), lisp::is_nil(row) ? match : row);
   return kw("OK");
 }

@@ -9,6 +9,7 @@
 #include "cables/model/catalog_names.h"
 #include "cables/model/keyword_messages.h"
 #include "cables/model/package.h"
+#include "cables/model/size_limits.h"
 #include "host/plugin/data_reader.h"
 
 namespace cables {
@@ -185,6 +186,13 @@ LAOBJ* read_cable_data_into_state(LAOBJ* cable, LAOBJ* data) {
   if (legacy && lisp::is_nil(diameter))
     lisp::error("kro-read-cable-data: the stored cable size ~S is not a number",
                 {lisp::plist_get(stored, kw("CABLE_DIA"))});
+  // A stored size the modeler cannot draw (a damaged or hand-made cable) is
+  // refused before it reaches the cable state.
+  LAOBJ* uid = legacy ? default_shape_uid() : lisp::plist_get(stored, kw("SHAPE-UID"));
+  LAOBJ* params = legacy ? lisp::list({kw("DIAMETER"), diameter}) : lisp::plist_get(stored, kw("CURRENT-SHAPE-PARAMS"));
+  LAOBJ* refused = size_refusal(uid, params);
+  if (!lisp::is_nil(refused))
+    lisp::error("~A", {display_error(kw("STORED-SIZE-REFUSED"), lisp::list({uid, refused}), false)});
 
   set_cable_var(kw("PROP_LIST"), stored);
   if (legacy) {

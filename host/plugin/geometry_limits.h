@@ -23,6 +23,13 @@ inline bool within_working_extent(const std::array<double, 3>& p) {
   return within_working_extent(p[0]) && within_working_extent(p[1]) && within_working_extent(p[2]);
 }
 
+// The narrowest section a cable is drawn with (mm): a section's measures (a
+// diameter, a width, a height) are at least this. A thousand times the
+// kernel's resolution, so the half-measures, arcs and gaps a shape draws its
+// section with stay far above the resolution; far below any wire that is
+// made.
+inline constexpr double kNarrowestSection = 1.0e-3;
+
 // A path's fit tolerance (mm): a straight this short left between two bends
 // is no straight (the bends meet), and a bend whose arc is this short is no
 // bend (the corner is built straight). Far above the kernel's resolution, far

@@ -46,6 +46,11 @@
  :not-enough-data "~A values are needed, ~A were given."
  :value-outside-range "The values are outside the catalog's range."
  :non-positive-size "A cable's size must be greater than 0: its ~A is ~A."
+ :size-too-narrow "A cable's section must measure at least ~A for the modeler to draw it: its ~A is ~A."
+ :size-beyond-extent "A cable's size must stay within the modeler's working extent (~A): its ~A is ~A."
+ :negative-size-length "A cable's size cannot hold a negative length: its ~A is ~A."
+ :default-size-refused "The shape ~A cannot be the default at its size of row ~A: ~A"
+ :stored-size-refused "The cable cannot be opened: its stored size of the shape ~A is refused. ~A"
  :invalid-size-text "The size ~S cannot be read: give its values separated by blanks, numbers for number columns."
  :no-dtab "The display table ~A does not exist."
 

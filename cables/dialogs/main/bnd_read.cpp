@@ -45,11 +45,10 @@ std::string check_shape(const BndShape& shape, bool& about_params) {
   about_params = true;
   LAOBJ* uid = lisp::string(shape.uid);
   std::vector<std::string> columns = column_names(uid, "HOST-GET-LOGICAL-TABLE-COLUMN-IDENTIFIERS");
-  for (const auto& [key, value] : shape.params) {
+  for (const auto& [key, _] : shape.params) {
     bool found = false;
     for (const std::string& c : columns) found = found || c == key;
     if (!found) return "the shape \"" + shape.uid + "\" has no parameter :" + key;
-    if (value < 0) return "the shape parameter :" + key + " is negative";
   }
   for (const std::string& key : column_names(uid, "HOST-GET-LOGICAL-TABLE-KEY-COLUMN-IDENTIFIERS")) {
     bool found = false;

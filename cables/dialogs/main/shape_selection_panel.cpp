@@ -8,6 +8,7 @@
 #include "cables/model/catalog_names.h"
 #include "cables/model/keyword_messages.h"
 #include "cables/model/package.h"
+#include "cables/model/size_limits.h"
 #include "host/plugin/text.h"
 
 namespace cables {
@@ -122,8 +123,8 @@ LAOBJ* get_cabledata_selection() {
   lisp::Ref shown(kcall("KRO-GET-SELECTED-ROW", {kw("DTABLE"), dt, kw("UNITS"), kw("EXTERNAL")}));
   if (lisp::is_nil(shown)) return lisp::nil();
   lisp::Ref params(lisp::nth(kcall("KRO-GET-SELECTED-ROW", {kw("DTABLE"), dt, kw("UNITS"), kw("INTERNAL")}), 1));
-  LAOBJ* keys = host_call("HOST-GET-LOGICAL-TABLE-KEY-COLUMN-IDENTIFIERS",
-                          {host_call("HOST-GET-DISPLAY-TABLE-LOGICAL-TABLE", {dt})});
+  lisp::Ref ltab(host_call("HOST-GET-DISPLAY-TABLE-LOGICAL-TABLE", {dt}));
+  LAOBJ* keys = host_call("HOST-GET-LOGICAL-TABLE-KEY-COLUMN-IDENTIFIERS", {ltab});
   lisp::Ref text(size_text(keys, lisp::nth(shown, 1)));
   // The running main dialog takes the text as its size and keeps the size's
   // parameters once it has taken it (a question it asks first may still be
@@ -131,6 +132,8 @@ LAOBJ* get_cabledata_selection() {
   // text, which nothing would read, is not sent.
   if (main_dialog_running())
     host_call("HOST-PUT-BUFFER", {format("~S", {text})});
+  else if (LAOBJ* refused = size_refusal(ltab, params); !lisp::is_nil(refused))
+    show_error(refused);  // a catalog row the modeler cannot draw is not taken
   else
     set_cable_var(kw("CURRENT-SHAPE-PARAMS"), params);
   return hide_shape_table();

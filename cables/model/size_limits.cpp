@@ -1,0 +1,83 @@
+#include "cables/model/size_limits.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "cables/model/keyword_messages.h"
+#include "cables/model/package.h"
+#include "host/plugin/geometry_limits.h"
+
+namespace cables {
+namespace {
+
+// A length's number in the user's length unit, as a person reads it: the
+// host's number text where that shows the value, else six significant digits
+// ("1e-6", "1e300"), which the host's fixed places would show as 0 or as
+// hundreds of digits.
+std::string number_text(double mm) {
+  lisp::Result user = lisp::call(oli("HOST-SYS-TO-USER-UNITS"), {kw("LENGTH"), lisp::real(mm)});
+  double v = user.ok && lisp::is_real(user.value()) ? lisp::to_double(user.value()) : mm;
+  std::string text;
+  if (!std::isfinite(v)) {
+    text = v > 0 ? "infinite" : (v < 0 ? "minus infinite" : "no number");
+  } else if (v == 0 || (std::fabs(v) >= 1e-4 && std::fabs(v) < 1e15)) {
+    text = lisp::to_utf8(host_call("HOST-NUM-TO-STRING", {lisp::real(v)}));
+  } else {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.6g", v);
+    text = buf;
+    // "1e-06" and "1e+300" as a person writes them: "1e-6", "1e300".
+    std::size_t e = text.find('e');
+    if (e != std::string::npos) {
+      std::string sign = text[e + 1] == '-' ? "-" : "";
+      std::size_t digits = text.find_first_not_of("+-0", e + 1);
+      text = text.substr(0, e + 1) + sign + (digits == std::string::npos ? "0" : text.substr(digits));
+    }
+  }
+  return text;
+}
+
+// The same with its unit.
+std::string length_text(double mm) {
+  LAOBJ* unit = frame::call(frame::sym("FRAME2", "LENGTH_UNITS"), {});
+  return number_text(mm) + (lisp::eq(unit, kw("INCH")) ? " in" : " mm");
+}
+
+bool is_key(LAOBJ* keys, LAOBJ* column) {
+  for (LAOBJ* l = keys; lisp::is_cons(l); l = lisp::cdr(l))
+    if (lisp::eq(lisp::car(l), column)) return true;
+  return false;
+}
+
+LAOBJ* refusal(const char* key, std::initializer_list<LAOBJ*> args) {
+  return display_error(kw(key), lisp::list(args), false);
+}
+
+LAOBJ* text(const std::string& s) { return lisp::string(s); }
+
+}  // namespace
+
+LAOBJ* size_refusal(LAOBJ* uid, LAOBJ* params) {
+  if (!lisp::is_string(uid) || !lisp::is_list(params) || !truthy(host_call("HOST-LOGICAL-TABLE-P", {uid})))
+    return lisp::nil();
+  LAOBJ* keys = host_call("HOST-GET-LOGICAL-TABLE-KEY-COLUMN-IDENTIFIERS", {uid});
+  for (LAOBJ* l = host_call("HOST-GET-LOGICAL-TABLE-COLUMN-IDENTIFIERS", {uid}); lisp::is_cons(l); l = lisp::cdr(l)) {
+    LAOBJ* column = lisp::car(l);
+    LAOBJ* v = lisp::plist_get(params, column);
+    if (!lisp::is_real(v) || !lisp::eq(host_call("HOST-GET-LOGICAL-TABLE-COLUMN-TYPE", {uid, column}), kw("LENGTH")))
+      continue;
+    double mm = lisp::to_double(v);
+    bool key = is_key(keys, column);
+    LAOBJ* name = frame::call(frame::sym("CL", "STRING-DOWNCASE"), {column});
+    if (key && !(mm > 0.0) && std::isfinite(mm)) return refusal("NON-POSITIVE-SIZE", {name, text(number_text(mm))});
+    if (!std::isfinite(mm) || std::fabs(mm) >= host::kWorkingExtent)
+      return refusal("SIZE-BEYOND-EXTENT", {text(host::working_extent_text()), name, text(length_text(mm))});
+    if (mm < 0.0) return refusal("NEGATIVE-SIZE-LENGTH", {name, text(length_text(mm))});
+    if (key && mm < host::kNarrowestSection)
+      return refusal("SIZE-TOO-NARROW", {text(length_text(host::kNarrowestSection)), name, text(length_text(mm))});
+  }
+  return lisp::nil();
+}
+
+}  // namespace cables
