@@ -171,13 +171,11 @@ void register_tree_functions() {
     return lisp::string(Model::make_pathname(names));
   });
   def("OLI", "IS_LOCAL_NAME", "(text)", [](const lisp::Args& a) -> lisp::Values {
-    // A name a new part can be given: one a person can read, so not blanks
-    // only, and no step of a path ("." or "..").
+    // A name a new part can be given: one a person can read, so not blanks only.
     LAOBJ* x = a["text"];
     if (!lisp::is_string(x)) return lisp::nil();
     std::string name = lisp::to_utf8(x);
-    return boolean(Model::is_valid_name(name) && name.find_first_not_of(" \t") != std::string::npos && name != "." &&
-                   name != "..");
+    return boolean(Model::is_valid_name(name) && name.find_first_not_of(" \t") != std::string::npos);
   });
   def("OLI", "HOST-INQ-OBJ-BASENAME", "(obj)", [](const lisp::Args& a) -> lisp::Values {
     auto r = lookup(a["obj"], "HOST-INQ-OBJ-BASENAME");
