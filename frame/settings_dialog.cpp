@@ -138,7 +138,9 @@ VarDecl::Slider number_scale(const std::string& dialog, const SettingEntry& e) {
   s.value_changed = [dialog, keyword = lisp::Ref(e.dialog_var)] {
     LAOBJ* widget = call_host("PERS", "HOST-GET-VARIABLE-UI-PROPERTIES",
                               {sym(kModule.package, text::upper(dialog)), keyword.get(), kw("SC")});
-    if (lisp::is_nil(widget)) return;
+    // Called with no settings panel open (by name, say), there is no slider
+    // to read and no field to type into: nothing happens.
+    if (lisp::is_nil(widget) || lisp::is_nil(call_host("OLI", "HOST-CONTROL-VISIBLE-P", {widget}))) return;
     LAOBJ* value = call_host("UIB", "GET_SCALE_WID_VALUE_F", {widget});
     std::string typed = ":" + lisp::symbol_name(keyword) + "  ~S";
     call_host("FRAME2", "PUT-BUFFER", {call(cl("FORMAT"), {lisp::nil(), lisp::string(typed), value})});

@@ -26,6 +26,7 @@
 #include "cables/build/build_arguments.h"
 #include "cables/build/path_services.h"
 #include "cables/build/profile.h"
+#include "cables/model/cable_objects.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
 #include "cables/model/size_limits.h"
@@ -92,7 +93,14 @@ LAOBJ* valid_params(LAOBJ* cable, const Args& a) {
   } else if (lisp::is_string(cable)) {
     // The host refuses a text that is no path at all; that is no path either.
     lisp::Result pathlist = lisp::call(oli("HOST-PATHNAME-TO-PATHLIST"), {cable});
-    if (!pathlist.ok || lisp::is_nil(pathlist.value())) message = str("The specified cable string must be a path");
+    if (!pathlist.ok || lisp::is_nil(pathlist.value())) {
+      message = str("The specified cable string must be a path");
+    } else if (has_path_step(lisp::to_utf8(cable))) {
+      // "." and ".." are steps of a path: no part is made under such a name.
+      message =
+          str("The specified cable string names no part: \".\" and \"..\" are steps of a path, not "
+              "part names");
+    }
   } else {
     // Without a part or a pathname there is nothing to build into.
     message = str("The specified cable must be a cable part, an empty part or the path of a new part");

@@ -1,5 +1,6 @@
 #include "cables/model/cable_objects.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,16 @@ LAOBJ* log_usage(LAOBJ* comment) {
 }  // namespace
 
 // ---------------------------------------------------------------- seams
+
+bool has_path_step(std::string_view pathname) {
+  for (std::size_t from = 0; from <= pathname.size();) {
+    std::size_t to = std::min(pathname.find('/', from), pathname.size());
+    std::string_view name = pathname.substr(from, to - from);
+    if (name == "." || name == "..") return true;
+    from = to + 1;
+  }
+  return false;
+}
 
 LAOBJ* find_cable_obj(LAOBJ* cable, LAOBJ* comp) {
   if (lisp::is_nil(cable)) return lisp::nil();

@@ -7,9 +7,15 @@
 // parts into an assembly, and the optional usage-log hook.
 #pragma once
 
+#include <string_view>
+
 #include "host/plugin/lisp.h"
 
 namespace cables {
+
+// Whether a pathname ("/asm/..") holds a "." or ".." between its slashes:
+// those are steps of a path, and no part is named so.
+bool has_path_step(std::string_view pathname);
 
 void register_cable_object_functions();
 

@@ -246,9 +246,10 @@ void Generator::override_hooks(const VarDecl& v) {
     });
   }
   if (h.refuse != H::Refuse::by_kind) {
-    bool resetting = h.refuse == H::Refuse::refuse;
+    bool menu = h.refuse != H::Refuse::reset;
+    bool resetting = h.refuse != H::Refuse::refuse_no_reset;
     store(names::not_ok(D_, V(v)), [=] {
-      option_menu();
+      if (menu) option_menu();
       if (resetting) reset();
       dependants();
     });

@@ -284,12 +284,13 @@ struct VarDecl {
   // `enter_after_dependants` = dependants, then enter; cancel `as_refusal`
   // runs the variable's refuse hook; accept = option menu, reset, dependants,
   // title (`accept_no_reset` without the reset); refuse = option menu, reset,
-  // dependants (`refuse_no_reset` without the reset).
+  // dependants (`refuse_no_reset` without the reset; `reset` without the
+  // option menu, as a field's own refuse hook).
   struct HookKinds {
     enum class Choose { by_kind, enter, enter_after_dependants, push, push_no_enter, empty } choose = Choose::by_kind;
     enum class Cancel { by_kind, cancel, as_refusal } cancel = Cancel::by_kind;
     enum class Accept { by_kind, accept, accept_no_reset } accept = Accept::by_kind;
-    enum class Refuse { by_kind, refuse, refuse_no_reset } refuse = Refuse::by_kind;
+    enum class Refuse { by_kind, refuse, refuse_no_reset, reset } refuse = Refuse::by_kind;
   } hooks;
   // The updater's rows are `dependants` exactly as listed (the variable
   // itself where it is listed, or not at all); also so when the list names

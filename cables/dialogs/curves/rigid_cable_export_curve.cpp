@@ -1,8 +1,11 @@
 #include "cables/dialogs/curves/rigid_cable_export_curve.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 #include "cables/dialogs/curves/curve_rows.h"
+#include "cables/model/cable_objects.h"
 
 namespace cables {
 namespace {
@@ -23,17 +26,48 @@ bool blank(const std::string& text) { return text.find_first_not_of(" \t") == st
 // A new part's name as a pathname ("exp1" and "/exp1" name the same part).
 std::string as_pathname(const std::string& name) { return !name.empty() && name[0] == '/' ? name : "/" + name; }
 
+// The cable part's pathname, whether it is a part or the name of one the
+// cable is to be built into.
+std::optional<std::string> cable_pathname(LAOBJ* cable) {
+  if (is_sel_item(cable)) {
+    LAOBJ* p = pathname(cable);
+    if (lisp::is_string(p)) return lisp::to_utf8(p);
+  } else if (lisp::is_string(cable) && !blank(lisp::to_utf8(cable))) {
+    return as_pathname(lisp::to_utf8(cable));
+  }
+  return std::nullopt;
+}
+
+bool lies_below(const std::string& path, const std::string& outer) {
+  return path.size() > outer.size() && path.compare(0, outer.size(), outer) == 0 && path[outer.size()] == '/';
+}
+
+// A target at path inside the cable part: the cable is built into that
+// part, which would then hold more than the cable and be no cable part.
+std::optional<CheckResult> inside_cable(LAOBJ* cable, const std::string& path) {
+  std::optional<std::string> outer = cable_pathname(cable);
+  if (!outer || !lies_below(path, *outer)) return std::nullopt;
+  return CheckResult::with_status(
+      kw("ERROR"), format("The curve cannot be exported into ~S: it lies inside the cable part ~S, which the cable "
+                          "is built into; enter a part or a new part name outside it",
+                          {lisp::string(path), lisp::string(*outer)}));
+}
+
 // The target: an empty part that is not the cable part, or the name of a
-// part to make, which must not name the cable part (a name or a part).
+// part to make, which must not name the cable part (a name or a part). Neither
+// lies inside the cable part.
 CheckResult empty_or_new(DialogRun& run, LAOBJ* given) {
   LAOBJ* value = part_value(given);
-  LAOBJ* cable = lisp::plist_get(run.start_data(), kw("CABLE-PART"));
+  LAOBJ* cable = part_value(lisp::plist_get(run.start_data(), kw("CABLE-PART")));
   const char* same = "Selected part can not be same as cable part";
   if (is_sel_item(value)) {
     if (!truthy(host_call("HOST-INQ-EMPTY-PART-P", {value})))
       return CheckResult::error("Selected part must be an empty part");
     if (is_sel_item(cable) && truthy(pcall("CUST_FEAT", "SAME-ENTITY", {value, cable})))
       return CheckResult::error(same);
+    LAOBJ* p = pathname(value);
+    if (lisp::is_string(p))
+      if (std::optional<CheckResult> refused = inside_cable(cable, lisp::to_utf8(p))) return *refused;
     return CheckResult::ok();
   }
   if (!lisp::is_string(value) || blank(lisp::to_utf8(value)))
@@ -49,7 +83,13 @@ CheckResult empty_or_new(DialogRun& run, LAOBJ* given) {
           kw("ERROR"), format("~S is not a name for a new part: enter a part or a new part name", {value}));
     from = to + 1;
   }
-  if (lisp::is_string(cable) && as_pathname(lisp::to_utf8(cable)) == name) return CheckResult::error(same);
+  if (has_path_step(name))
+    return CheckResult::with_status(kw("ERROR"), format("~S is not a name for a new part: \".\" and \"..\" are steps "
+                                                        "of a path, not part names; enter a part or a new part name",
+                                                        {value}));
+  std::optional<std::string> cable_path = cable_pathname(cable);
+  if (cable_path && *cable_path == name) return CheckResult::error(same);
+  if (std::optional<CheckResult> refused = inside_cable(cable, name)) return *refused;
   // A new part is made under a part or assembly that exists already.
   std::size_t slash = name.rfind('/');
   if (slash > 0) {
@@ -58,10 +98,6 @@ CheckResult empty_or_new(DialogRun& run, LAOBJ* given) {
       return CheckResult::with_status(
           kw("ERROR"), format("There is no part or assembly ~A to make ~A in: enter a name under an existing one",
                               {lisp::string(parent), lisp::string(name)}));
-  }
-  if (is_sel_item(cable)) {
-    LAOBJ* p = pathname(cable);
-    if (lisp::is_string(p) && lisp::to_utf8(p) == name) return CheckResult::error(same);
   }
   return CheckResult::ok();
 }

@@ -470,6 +470,10 @@ void declare() {
     b.title = std::string(m) == "edit_i_pt" ? "Edit" : std::string(m) == "delete_i_pt" ? "Delete" : "Split";
     b.after_input = [](DialogRun& run) { set_var_visibility(run); };
     b.next_fn = [](DialogRun& run, Ending) { return next_var(run); };
+    // Beyond a mode button's own hooks, a refused or cancelled entry of it
+    // resets or cancels its field as the coordinate fields' do.
+    b.hooks.refuse = VarDecl::HookKinds::Refuse::reset;
+    b.hooks.cancel = VarDecl::HookKinds::Cancel::cancel;
   }
 
   for (const char* axis : {"x_coor", "y_coor", "z_coor"}) {

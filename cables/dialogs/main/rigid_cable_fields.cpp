@@ -5,6 +5,7 @@
 
 #include "cables/dialogs/main/colour_fields.h"
 #include "cables/dialogs/main/field_calls.h"
+#include "cables/model/cable_objects.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
 #include "host/plugin/action_call.h"
@@ -262,6 +263,10 @@ CheckResult check_cable_part(DialogRun&, LAOBJ* value) {
     if (slash == std::string::npos) name = "/" + name;
     // A refused name leaves the cable being edited as it was.
     auto refuse = [](const char* text) { return CheckResult::error(text); };
+    if (has_path_step(name))
+      return CheckResult::with_status(kw("ERROR"), format("~S is not a name for a part: \".\" and \"..\" are steps "
+                                                          "of a path, not part names; enter a part name",
+                                                          {value}));
     if (!frame::truthy(host_call("IS_LOCAL_NAME", {lisp::string(file)}))) return refuse("Invalid part name specified");
     LAOBJ* item = host_call("HOST-PATHNAME-TO-OBJ", {lisp::string(name)});
     if (lisp::is_nil(item)) {

@@ -122,6 +122,21 @@ TEST_F(SettingsDialog, TheLabelSizeScaleFollowsADrag) {
   EXPECT_EQ(test::printed("kro::*kro-lbl-rel-size*"), "0.035");
 }
 
+// The scale's callback called by name with no settings panel open (before
+// the first run and after one ended) reads no slider and types nothing; it
+// answers quietly.
+TEST_F(SettingsDialog, TheLabelSizeCallbackWithNoPanelOpenIsQuiet) {
+  const std::string callback = "(pers::kro_settings-rel_lbl_size-value-change-callback-function)";
+  for (const char* before : {"", "KRO_SETTINGS cancel"}) {
+    type(before);
+    host::message_log().clear();
+    EXPECT_EQ(test::printed(callback).rfind("ERROR", 0), std::string::npos) << before;
+    EXPECT_TRUE(errors().empty()) << before << ": " << errors().front();
+    EXPECT_TRUE(test::input_tokens().empty()) << before;
+    EXPECT_FALSE(running()) << before;
+  }
+}
+
 // The panel the settings dialog asks for declares the scale as a slider
 // (its ends, step, decimals, labels and the call each move makes), and the
 // install function answers what the host's panel maker answered.

@@ -154,4 +154,72 @@ TEST_F(IPointEditor, ThePanelFollowsTheEditorsState) {
   EXPECT_EQ(unchanged(), "T");
 }
 
+// The editor stores a GUI-update hook under every key its transitions name
+// (D stands for the editor's name): the editor's own, each field's, and the
+// not-OK and cancelled keys of the three mode buttons among them.
+TEST_F(IPointEditor, AHookIsStoredUnderEveryKeyTheEditorNames) {
+  const std::vector<std::string> keys = {
+      "D_entry",
+      "D_exit",
+      "D-end->top-prompt",
+      "D-init->top-prompt",
+      "D->complete-button-focus",
+      "D-top-prompt->top-opt",
+      "D-top-opt->top-opt-error",
+      "D-top-opt->i_vertex",
+      "D-i_vertex->top-prompt",
+      "D-i_vertex->top-prompt-not-ok",
+      "D-i_vertex-cancelled->top-opt",
+      "D-top-opt->edit_i_pt",
+      "on-D-edit_i_pt->top-prompt",
+      "off-D-edit_i_pt->top-prompt",
+      "D-edit_i_pt->top-prompt-not-ok",
+      "D-edit_i_pt-cancelled->top-opt",
+      "D-top-opt->delete_i_pt",
+      "on-D-delete_i_pt->top-prompt",
+      "off-D-delete_i_pt->top-prompt",
+      "D-delete_i_pt->top-prompt-not-ok",
+      "D-delete_i_pt-cancelled->top-opt",
+      "D-top-opt->split_i_pt",
+      "on-D-split_i_pt->top-prompt",
+      "off-D-split_i_pt->top-prompt",
+      "D-split_i_pt->top-prompt-not-ok",
+      "D-split_i_pt-cancelled->top-opt",
+      "D-top-opt->x_coor",
+      "D-x_coor->top-prompt",
+      "D-x_coor->top-prompt-not-ok",
+      "D-x_coor-cancelled->top-opt",
+      "D-top-opt->y_coor",
+      "D-y_coor->top-prompt",
+      "D-y_coor->top-prompt-not-ok",
+      "D-y_coor-cancelled->top-opt",
+      "D-top-opt->z_coor",
+      "D-z_coor->top-prompt",
+      "D-z_coor->top-prompt-not-ok",
+      "D-z_coor-cancelled->top-opt",
+      "D-top-opt->next",
+      "D-top-opt->accept",
+      "D-top-opt->abort",
+      "D-top-opt->polestar_select",
+      "D-polestar_select->top-prompt",
+      "D-polestar_select->top-prompt-not-ok",
+      "D-polestar_select-cancelled->top-opt",
+      "D-top-opt->polestar_drag",
+      "D-polestar_drag->top-prompt",
+      "D-polestar_drag->top-prompt-not-ok",
+      "D-polestar_drag-cancelled->top-opt",
+  };
+  std::string names;
+  for (std::string k : keys) names += " \"" + k.replace(k.find('D'), 1, "rigid_cable_edit_i_point") + "\"";
+  EXPECT_EQ(
+      test::eval("(let (missing) (dolist (k '(" + names +
+                 ")) (unless (nth-value 1 (gethash (intern (string-upcase k) \"PERS\") frame2::*gui-update-table*))"
+                 " (push k missing)))"
+                 " (dolist (k '(frame2::action-interrupt-by-iaction frame2::action-continue-from-iaction))"
+                 " (unless (nth-value 1 (gethash (list 'kro::rigid_cable_edit_i_point k) frame2::*gui-update-table*))"
+                 " (push k missing)))"
+                 " (reverse missing))"),
+      "NIL");
+}
+
 }  // namespace
