@@ -67,6 +67,29 @@ constexpr const char* kHelpers = R"LISP(
                           (return (list :min_str_dist limit :near near :whole whole))))))
       (kro::set-cable-var :current-shape-params params))))
 (defun near-rules-end (wire) (when wire (kro::delete-wire-obj wire)) t)
+(defvar *near-rules-own* nil)
+(defun near-rules-redefine (kind value row)
+  (let* ((name (case kind (0 'kro::kro-get-cable-rad) ((1 2) 'kro::create-points-rad-list) (t 'kro::kro-num-table-rows)))
+         (own (symbol-function name)))
+    (push (cons name own) *near-rules-own*)
+    (setf (symbol-function name)
+          (case kind
+            (0 (lambda (n) (declare (ignore n)) value))
+            (1 (lambda (&rest a) (mapcar (lambda (e) (list* (first e) value (cddr e))) (apply own a))))
+            (2 (lambda (&rest a)
+                 (loop for e in (apply own a) for i from (or (getf a :start) 0)
+                       collect (if (= i row)
+                                   (let ((p (first e)))
+                                     (list* (make-gpnt3d :x (+ (gpnt3d-x p) value) :y (gpnt3d-y p) :z (gpnt3d-z p))
+                                            (cdr e)))
+                                   e))))
+            (t (lambda (&rest a) (max 0 (1- (apply own a)))))))
+    (kro::kro-update-cable-feedback)
+    t))
+(defun near-rules-give-back ()
+  (loop for (name . own) in *near-rules-own* do (setf (symbol-function name) own))
+  (setf *near-rules-own* nil)
+  t)
 )LISP";
 
 std::string eval(const std::string& source) {
@@ -132,11 +155,32 @@ NearRulesRun near_rules_run(std::uint64_t seed, int candidates) {
   for (const Row& r : rows)
     path += "(" + number(r.x) + " " + number(r.y) + " " + number(r.z) + " " + number(r.radius) + ")";
   path += ") " + number(bend_rad) + " " + number(min_str) + " " + conn + ")";
+  eval("(near-rules-give-back)");  // a run that stopped half-way leaves no reader redefined
   eval(path);
 
   NearRulesRun run;
   const int m = static_cast<int>(rows.size());
+  std::string history;  // the reader changes and preview updates since the path was laid out
   for (int c = 0; c < candidates && run.difference.empty(); ++c) {
+    // A reader redefined around a preview update: given back before the
+    // check (the preview's rows were read through the redefinition), or in
+    // effect during it (a redefined row count only before: the candidates
+    // name rows it leaves out). Or the preview brought up to date.
+    bool in_effect = false;
+    if (pick(16) == 0) {
+      static const double values[] = {0, 2, 8, 15, 32, 60, 140};
+      const int kind = pick(4);
+      in_effect = kind != 3 && pick(4) == 0;
+      const double value = kind == 2 ? std::round(uniform(0.5, 20) * 1000) / 1000 : values[pick(7)];
+      std::string change =
+          "(near-rules-redefine " + std::to_string(kind) + " " + number(value) + " " + std::to_string(pick(m)) + ")";
+      if (!in_effect) change += " (near-rules-give-back)";
+      eval("(progn " + change + ")");
+      history += change + "\n";
+    } else if (pick(4) == 0) {
+      eval("(kro::turn-cable-points-feedback-on)");
+      history += "(kro::turn-cable-points-feedback-on)\n";
+    }
     // The change: typed at the end, inserted before row i, or row i moved.
     const int op = pick(3);
     int i = 0;
@@ -178,11 +222,15 @@ NearRulesRun near_rules_run(std::uint64_t seed, int candidates) {
     ++run.candidates;
     run.near += was_near ? 1 : 0;
     if (near != whole || sweep != "NIL") {
-      run.difference = "seed " + std::to_string(seed) + ", candidate " + std::to_string(c) + ":\n" + path +
-                       "\n(kro::kro-check-for-violation " + point_text(p) + (keys == "nil" ? "" : " ") +
+      run.difference = "seed " + std::to_string(seed) + ", candidate " + std::to_string(c) + ":\n" + path + "\n" +
+                       history + "(kro::kro-check-for-violation " + point_text(p) + (keys == "nil" ? "" : " ") +
                        (keys == "nil" ? "" : keys.substr(1, keys.size() - 2)) + ") with the maximum bend angle " +
                        max_angle + "\nnear the change: " + near + (was_near ? "" : " (whole path built)") +
                        "\nwhole candidate: " + whole + (sweep == "NIL" ? "" : "\nswept: " + sweep);
+    }
+    if (in_effect) {
+      eval("(near-rules-give-back)");
+      history += "(near-rules-give-back)\n";
     }
   }
   return run;

@@ -5,6 +5,12 @@
 // their legs, do not fit them, or fit only once a neighbour moves; points
 // appended, inserted and moved, near the path and far from it.
 //
+// Between candidates a reader the preview takes the table's rows through (the
+// radius reader, the points-rad list, the row count) is now and then
+// redefined around a preview update, and given its own definition back
+// before the check or after it; and the preview is now and then brought up
+// to date through the plug-in's own readers again.
+//
 // For every candidate both checks answer alike (connector room, minimum
 // straight distance, maximum bend angle, with random limits), and where the
 // check answered near the change, it is asked again with the minimum

@@ -460,12 +460,13 @@ bool& last_check_near_change_flag() {
   return near;
 }
 
-// The rules as the plug-in defines them: once a customization redefines
-// one, the check builds the whole path and asks the rules by name.
+// The rules and the check wire's build as the plug-in defines them: once a
+// customization redefines one, the check builds the whole path and asks
+// them by name.
 OwnDefinitions& own_rules() {
-  static auto* own =
-      new OwnDefinitions{"CREATE-PREVIEW-PTS-FOR-VIOLATION", "KRO-CHECK-MIN-STR-DIST-TO-CONN",
-                         "KRO-CHECK-CABLE-MIN-STR-DIST", "KRO-CHECK-CABLE-MAX-BEND"};  // lives for the process
+  static auto* own = new OwnDefinitions{"CREATE-PREVIEW-PTS-FOR-VIOLATION", "TURN-CABLE-WIRE-FEEDBACK-ON",
+                                        "KRO-CHECK-MIN-STR-DIST-TO-CONN", "KRO-CHECK-CABLE-MIN-STR-DIST",
+                                        "KRO-CHECK-CABLE-MAX-BEND"};  // lives for the process
   return *own;
 }
 

@@ -31,4 +31,18 @@ bool OwnDefinitions::intact() const {
   return true;
 }
 
+std::vector<lisp::Ref> OwnDefinitions::in_effect() const {
+  std::vector<lisp::Ref> now;
+  now.reserve(names_.size());
+  for (const char* name : names_) now.emplace_back(definition(name));
+  return now;
+}
+
+bool OwnDefinitions::own(const std::vector<lisp::Ref>& definitions) const {
+  if (kept_.size() != names_.size() || definitions.size() != kept_.size()) return false;
+  for (std::size_t i = 0; i < kept_.size(); ++i)
+    if (!lisp::eq(definitions[i], kept_[i])) return false;
+  return true;
+}
+
 }  // namespace cables

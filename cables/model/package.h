@@ -75,6 +75,12 @@ class OwnDefinitions {
   void keep();
   // Whether every function still has the definition kept.
   bool intact() const;
+  // The definitions the functions have now, in the order named: what a
+  // value worked out through them was made by.
+  std::vector<lisp::Ref> in_effect() const;
+  // Whether definitions (as in_effect answered them) are the ones kept: a
+  // redefinition that was later given back made other values than these.
+  bool own(const std::vector<lisp::Ref>& definitions) const;
 
  private:
   std::vector<const char*> names_;

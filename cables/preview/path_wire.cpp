@@ -233,6 +233,11 @@ struct StandingPath {
   // Of those, the rows at the start and the end whose cells are known, all
   // found at the source's revision.
   std::size_t head_known = 0, tail_known = 0;
+  // The readers the rows were read through (pinned, so that no other
+  // function can take one's place in memory): a customization that
+  // redefines one and later gives its definition back leaves rows read
+  // through its own in the meantime.
+  std::vector<lisp::Ref> readers{};
 };
 std::optional<StandingPath>& standing_path() {
   static auto* standing = new std::optional<StandingPath>();  // lives for the process
@@ -443,8 +448,10 @@ bool row_reads_as(LAOBJ* const* cells, long long index, const PathRow& kept, Row
 // read anew only where the table no longer holds the standing preview's rows
 // (kept): the rows before and after a typed, inserted, moved or deleted
 // point are the kept ones. Nothing where that is not certain (a reader
-// redefined, no table, a row that is not straight): the caller reads the
-// whole path then.
+// redefined: own_readers false; no table, a row that is not straight): the
+// caller reads the whole path then. The kept rows need not have been read
+// through the plug-in's own readers: each is taken only where the table's
+// cells read as it.
 // known: the cells each kept row was last found in (one for each, known or
 // not); they go over to the answer, by its rows (none for a row read anew).
 struct RowsAgain {
@@ -491,11 +498,11 @@ CertainRows certain_rows(const StandingPath& standing, bool cells_whole, LAOBJ* 
   return {std::max(0LL, head), std::max(0LL, n - from)};
 }
 
-std::optional<RowsAgain> table_rows_again(StandingPath& standing) {
+std::optional<RowsAgain> table_rows_again(StandingPath& standing, bool own_readers) {
   const std::vector<PathRow>& kept = standing.rows;
   std::vector<RowCells>& known = standing.cells;
   const bool cells_whole = known.size() == kept.size();
-  if (!own_readers().intact()) return std::nullopt;
+  if (!own_readers) return std::nullopt;
   LAOBJ* rows_now = kcall("KRO-NUM-TABLE-ROWS");
   LAOBJ* table = kvalue("*KRO-POINTS-TABLE*");
   if (!lisp::is_integer(rows_now)) return std::nullopt;
@@ -632,16 +639,23 @@ LAOBJ* turn_wire_feedback_on(LAOBJ* check_points, LAOBJ* with_bends, LAOBJ* fdbk
   bool check = !lisp::is_nil(check_points);
   StandingKept standing_kept(check);
   std::optional<TableSource> source;
-  if (!check) source = TableSource::now();
+  // The readers the table's rows are read through (those in effect as the
+  // reading starts: the plug-in's own redefine nothing on the way).
+  std::vector<lisp::Ref> readers;
+  if (!check) {
+    source = TableSource::now();
+    readers = own_readers().in_effect();
+  }
   // A typed, inserted or moved point changes a row or two of the standing
   // preview's: the rows are read again only where they changed.
   bool move_tried = false;
   if (std::optional<StandingPath>& standing = standing_path(); !check && standing && standing->source)
-    if (std::optional<RowsAgain> again = table_rows_again(*standing)) {
+    if (std::optional<RowsAgain> again = table_rows_again(*standing, own_readers().own(readers))) {
       if (refused_rows(again->rows)) return lisp::nil();
       move_tried = true;
       if (LAOBJ* moved = moved_in_place(again->rows, with_bends, color_value(color)); !lisp::is_nil(moved)) {
         standing_path()->source = source;
+        standing_path()->readers = std::move(readers);
         standing_path()->cells = std::move(again->cells);
         standing_path()->head_known = again->head;
         standing_path()->tail_known = again->tail;
@@ -658,6 +672,7 @@ LAOBJ* turn_wire_feedback_on(LAOBJ* check_points, LAOBJ* with_bends, LAOBJ* fdbk
     if (LAOBJ* moved = moved_in_place(*straight, with_bends, color_value(color)); !lisp::is_nil(moved)) {
       // Rows read whole (perhaps through a customized reader) are known by no table cells.
       standing_path()->source = source;
+      standing_path()->readers = std::move(readers);
       standing_path()->cells.clear();
       standing_path()->head_known = standing_path()->tail_known = 0;
       return moved;
@@ -702,6 +717,7 @@ LAOBJ* turn_wire_feedback_on(LAOBJ* check_points, LAOBJ* with_bends, LAOBJ* fdbk
     if (std::optional<StandingPath>& standing = standing_path(); standing && standing->wire == lisp::to_utf8(name)) {
       standing->color = lisp::Ref(color_value(color));
       standing->source = source;
+      standing->readers = std::move(readers);
       // The lengths that follow walk the path the build has just made.
       host::wire::keep_built_walk(part, standing->built, standing->options);
     }
@@ -723,8 +739,11 @@ const host::wire::BuiltPath* standing_preview_build(LAOBJ* wire) {
 std::optional<StandingPreview> standing_table_preview() {
   std::optional<StandingPath>& standing = standing_path();
   if (!standing || !standing->source || lisp::is_nil(standing->color)) return std::nullopt;
-  // Rows read through a customization may read otherwise now, the table unchanged.
-  if (!own_readers().intact()) return std::nullopt;
+  // Rows read through a customization may read otherwise now, the table
+  // unchanged: the rows must have been read through the plug-in's own
+  // readers, and those must be in effect now (a redefinition given back
+  // in between left rows read through it).
+  if (!own_readers().own(standing->readers) || !own_readers().intact()) return std::nullopt;
   LAOBJ* wire = kcall("GET-KRO-VAR-WIRE-FEEDBACK");
   const host::wire::BuiltPath* built = standing_preview_build(wire);
   if (!built || !standing->source->same(TableSource::now())) return std::nullopt;

@@ -39,6 +39,65 @@ TEST_F(RulesNearChange, ABendThatStartsToFitTrimsASegmentBeyondTheChange) {
   EXPECT_TRUE(errors().empty()) << errors().front();
 }
 
+// A reader redefined around one preview and then given its own definition
+// back: the preview's rows were read through the redefinition, so the check
+// near a change may not take them for the table's (here a bend of 140 would
+// leave 20 mm of segment 2, under the minimum of 30). A rule or the check
+// wire's build redefined and still in effect: the check asks it, as the
+// whole candidate's check does.
+TEST_F(RulesNearChange, AnswersAsTheWholeCandidateAfterARedefinition) {
+  test::printed(
+      "(path '((0 0 0) (300 0 0) (300 300 0) (600 300 0) (600 600 0) (900 600 0) (900 900 0) (1200 900 0))"
+      "      :rad 30)"
+      "(kro::set-cable-var :current-shape-params '(:diameter 7 :min_str_dist 30))"
+      "(kro::turn-cable-points-feedback-on)"
+      "(defun answer (r) (if (consp r) (cadr r) r))"
+      "(defun checks (p i)"
+      "  (list (answer (kro::kro-check-for-violation p :index i))"
+      "        (answer (kro::kro-check-for-violation p :index i :points-rad-list"
+      "                  (kro::create-preview-pts-for-violation p :index i)))))"
+      "(defun redefined (name definition given-back)"
+      "  (let ((own (symbol-function name)))"
+      "    (setf (symbol-function name) (funcall definition own))"
+      "    (kro::kro-update-cable-feedback)"
+      "    (when given-back (setf (symbol-function name) own))"
+      "    (prog1 (checks (pt 1200 950 0) 8)"
+      "      (setf (symbol-function name) own)"
+      "      (kro::kro-update-cable-feedback))))");
+  const char* ok = "(:OK :OK)";
+  const char* segment_2 =
+      "(\"The minimum straight distance between bends (30) has been violated at segment 2.\" "
+      "\"The minimum straight distance between bends (30) has been violated at segment 2.\")";
+  struct Case {
+    const char* name;
+    const char* definition;  // (lambda (own) ...): the redefinition
+    bool given_back;         // before the check
+    const char* answers;     // near the change, and of the whole candidate
+  };
+  const Case cases[] = {
+      {"kro::kro-get-cable-rad", "(lambda (own) (declare (ignore own)) (lambda (n) (declare (ignore n)) 140))", true,
+       ok},
+      {"kro::create-points-rad-list",
+       "(lambda (own) (lambda (&rest a) (mapcar (lambda (e) (list* (first e) 140 (cddr e))) (apply own a))))", true,
+       ok},
+      {"kro::kro-get-cable-rad", "(lambda (own) (declare (ignore own)) (lambda (n) (declare (ignore n)) 140))", false,
+       segment_2},
+      {"kro::turn-cable-wire-feedback-on",
+       "(lambda (own) (lambda (&rest a &aux (b (copy-list a)))"
+       "  (when (getf b :check-points)"
+       "    (setf (getf b :check-points) (mapcar (lambda (e) (list* (first e) 140 (cddr e))) (getf b :check-points))))"
+       "  (apply own b)))",
+       false, segment_2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.given_back ? ", given back" : ", in effect"));
+    EXPECT_EQ(test::printed(std::string("(redefined '") + c.name + " " + c.definition + " " +
+                            (c.given_back ? "t" : "nil") + ")"),
+              c.answers);
+  }
+  EXPECT_TRUE(errors().empty()) << errors().front();
+}
+
 // Random paths (bends that fit, do not fit, fit once a neighbour moves) and
 // points appended, inserted and moved: the check near the change answers as
 // the whole candidate does, for the factory limits and for every minimum

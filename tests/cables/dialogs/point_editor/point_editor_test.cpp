@@ -231,4 +231,24 @@ TEST_F(PointEditor, ACoordinateBeyondTheWorkingExtentIsRefused) {
   EXPECT_EQ(rows(), "(\"0.0,0.0,0.0\" \"130.0,0.0,0.0\" \"100.0,100.0,0.0\" \"200.0,100.0,0.0\")");
 }
 
+// A customization's radius reader in effect for one preview update and then
+// given its own definition back: the move it would have refused (a bend of
+// 140 leaves 20 mm of segment 2, under the minimum of 30) is taken, as the
+// path reads now.
+TEST_F(PointEditor, AMoveIsCheckedAsThePathReadsAfterARedefinitionIsGivenBack) {
+  ASSERT_EQ(test::printed("(kro::set-cable-var :current-shape-params '(:diameter 7 :min_str_dist 30))"
+                          "(path '((0 0 0) (300 0 0) (300 300 0) (600 300 0) (600 600 0) (900 600 0) (900 900 0)"
+                          "        (1200 900 0)) :rad 30)"
+                          "(let ((own (symbol-function 'kro::kro-get-cable-rad)))"
+                          "  (setf (symbol-function 'kro::kro-get-cable-rad) (lambda (n) (declare (ignore n)) 140))"
+                          "  (kro::kro-update-cable-feedback)"
+                          "  (setf (symbol-function 'kro::kro-get-cable-rad) own))"
+                          "(setf pet::*edit-rows* 7)"),
+            "7");
+  host::message_log().clear();
+  runtime().feed(":edit :y_coor 950");
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(test::printed("(let ((p (kro::get-cable-point 8))) (list (gpnt3d-x p) (gpnt3d-y p)))"), "(1200.0 950.0)");
+}
+
 }  // namespace
