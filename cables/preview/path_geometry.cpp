@@ -241,6 +241,18 @@ LAOBJ* edge_by_two_pts(const Args& a) {
 // halfway along it and its end point, a spline its interpolation points, each
 // a 3D point. A row that cannot give its segment is refused by name, so that
 // the preview, the rules and the build never draw the path short of it.
+namespace {
+// A point as the host's geometry calls take one: a 3D point, or a list of
+// three coordinates.
+bool point_value(LAOBJ* p) {
+  if (host::wire::point_coordinates(p)) return true;
+  std::size_t n = 0;
+  for (; lisp::is_cons(p) && n < 3; p = lisp::cdr(p), ++n)
+    if (!lisp::is_real(lisp::car(p))) return false;
+  return n == 3 && lisp::is_nil(p);
+}
+}  // namespace
+
 std::string path_row_problem(LAOBJ* element, long long index) {
   const std::string point_n = "point " + std::to_string(index + 1) + " of the path";
   LAOBJ* first = lisp::is_cons(element) ? lisp::car(element) : lisp::nil();
@@ -262,7 +274,7 @@ std::string path_row_problem(LAOBJ* element, long long index) {
   std::size_t count = 0;
   LAOBJ* l = first;
   for (; lisp::is_cons(l); l = lisp::cdr(l), ++count)
-    if (!host::wire::point_coordinates(lisp::car(l))) break;
+    if (!point_value(lisp::car(l))) break;
   if (!lisp::is_nil(l)) {
     if (index == 0) return point_n + " holds sub-points that are not 3D points; enter the point again";
     return segment +
