@@ -50,6 +50,16 @@ LAOBJ* item_of(LAOBJ* list, long long index, std::size_t item) { return lisp::nt
 
 bool is_zero_radius(LAOBJ* radius) { return lisp::is_real(radius) && num_equal(lisp::integer(0), radius); }
 
+// A point as the host's geometry calls take one: a 3D point, or a list of
+// three coordinates.
+bool point_value(LAOBJ* p) {
+  if (host::wire::point_coordinates(p)) return true;
+  std::size_t n = 0;
+  for (; lisp::is_cons(p) && n < 3; p = lisp::cdr(p), ++n)
+    if (!lisp::is_real(lisp::car(p))) return false;
+  return n == 3 && lisp::is_nil(p);
+}
+
 // ------------------------------------------------------------ the points-rad list
 
 // The radius reader as the plug-in defines it: once a customization
@@ -241,29 +251,15 @@ LAOBJ* edge_by_two_pts(const Args& a) {
 // halfway along it and its end point, a spline its interpolation points, each
 // a 3D point. A row that cannot give its segment is refused by name, so that
 // the preview, the rules and the build never draw the path short of it.
-namespace {
-// A point as the host's geometry calls take one: a 3D point, or a list of
-// three coordinates.
-bool point_value(LAOBJ* p) {
-  if (host::wire::point_coordinates(p)) return true;
-  std::size_t n = 0;
-  for (; lisp::is_cons(p) && n < 3; p = lisp::cdr(p), ++n)
-    if (!lisp::is_real(lisp::car(p))) return false;
-  return n == 3 && lisp::is_nil(p);
-}
-}  // namespace
-
 std::string path_row_problem(LAOBJ* element, long long index) {
   const std::string point_n = "point " + std::to_string(index + 1) + " of the path";
   LAOBJ* first = lisp::is_cons(element) ? lisp::car(element) : lisp::nil();
   LAOBJ* type = index > 0 && lisp::is_cons(element) ? lisp::nth(element, 2) : lisp::nil();
   const bool arc = lisp::eq(type, kw("CIRCULAR-ARC"));
   const bool spline = lisp::eq(type, kw("SPLINE-ARC"));
-  const std::string segment = std::string("the ") +
-                              (arc      ? "arc"
-                               : spline ? "spline"
-                                        : "segment") +
-                              " from point " + std::to_string(index) + " to point " + std::to_string(index + 1);
+  const char* noun = arc ? "arc" : spline ? "spline" : "segment";
+  const std::string segment =
+      std::string("the ") + noun + " from point " + std::to_string(index) + " to point " + std::to_string(index + 1);
   const std::string no_middle = segment +
                                 " has no middle point, and an arc is drawn through its middle point to its end "
                                 "point; give the arc its middle point, or make that segment a line";
@@ -277,11 +273,8 @@ std::string path_row_problem(LAOBJ* element, long long index) {
     if (!point_value(lisp::car(l))) break;
   if (!lisp::is_nil(l)) {
     if (index == 0) return point_n + " holds sub-points that are not 3D points; enter the point again";
-    return segment +
-           (arc      ? " holds a middle or end point"
-            : spline ? " holds interpolation points"
-                     : " holds points") +
-           " that are not 3D points; enter its points again";
+    const char* held = arc ? "a middle or end point" : spline ? "interpolation points" : "points";
+    return segment + " holds " + held + " that are not 3D points; enter its points again";
   }
   if (!arc || count == 2) return {};
   if (count < 2) return no_middle;
