@@ -31,6 +31,7 @@
 #include "cables/model/package.h"
 #include "cables/model/size_limits.h"
 #include "cables/preview/path_bends.h"
+#include "cables/preview/path_geometry.h"
 #include "host/plugin/action_call.h"
 
 namespace cables {
@@ -549,6 +550,14 @@ LAOBJ* run_build(const BuildRequest& r) {
     if (!lisp::is_nil(found)) b.cable = found;
   }
 
+  // Inside the dialog the points table is the cable's path: a row that makes
+  // no segment from its own data is named before anything is built, as the
+  // wire would hold the path only up to it (or stand from before it changed).
+  if (b.inside)
+    if (std::string unmade = path_rows_problem(kcall("CREATE-POINTS-RAD-LIST")); !unmade.empty()) {
+      show_error(lisp::string("The cable cannot be built: " + unmade));
+      return lisp::nil();
+    }
   LAOBJ* message =
       kcall("VALID-BUILD-CABLE-PARAMS", {b.cable, kw("BUILD-METHOD"), b.method, kw("CONN1-DATA"), b.conn1,
                                          kw("CONN2-DATA"), b.conn2, kw("CABLE-COLOR"), b.color, kw("WIRE-FEEDBACK"),

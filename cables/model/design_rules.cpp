@@ -13,12 +13,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
 #include "cables/model/points_table.h"
 #include "cables/model/rules_near_change.h"
+#include "cables/preview/path_geometry.h"
 #include "cables/preview/path_topology.h"
 #include "host/plugin/lisp.h"
 #include "host/plugin/logical_tables.h"
@@ -276,6 +278,20 @@ LAOBJ* with_radius(LAOBJ* element, LAOBJ* rad) {
   return lisp::list(items);
 }
 
+// A moved row's point or sub-points: an arc or a spline row keeps its
+// sub-points with the last one, its own point, moved, as the move writes them
+// (kro-write-coord-to-ltab); a row whose sub-points are no proper list keeps
+// them, for the check to refuse by name.
+LAOBJ* moved_row_point(LAOBJ* first, LAOBJ* point) {
+  std::vector<lisp::Ref> subs;
+  LAOBJ* l = first;
+  for (; lisp::is_cons(l); l = lisp::cdr(l)) subs.emplace_back(lisp::car(l));
+  if (subs.empty()) return point;
+  if (!lisp::is_nil(l)) return first;
+  subs.back() = lisp::Ref(point);
+  return lisp::list(subs);
+}
+
 LAOBJ* preview_points(LAOBJ* point, LAOBJ* index, bool insert_mode, LAOBJ* bend_rad) {
   std::vector<lisp::Ref> list = lisp::to_vector(kcall("CREATE-POINTS-RAD-LIST"));
   LAOBJ* cable_rad = get_cable_var(kw("BEND_RAD"));
@@ -307,7 +323,7 @@ LAOBJ* preview_points(LAOBJ* point, LAOBJ* index, bool insert_mode, LAOBJ* bend_
       if (n < 1 || n > static_cast<long long>(list.size()))
         lisp::error("create-preview-pts-for-violation: there is no point ~A to move", {numbers[i]});
       LAOBJ* rad = lisp::is_nil(bend_rad) ? kcall("KRO-GET-CABLE-RAD", {numbers[i]}) : bend_rad;
-      list[n - 1] = lisp::list({points[i], rad, lisp::nth(list[n - 1], 2)});
+      list[n - 1] = lisp::list({moved_row_point(lisp::car(list[n - 1]), points[i]), rad, lisp::nth(list[n - 1], 2)});
     }
   } else {
     if (!lisp::is_integer(index)) lisp::type_error(index, "INTEGER");
@@ -501,7 +517,12 @@ Values check_for_violation(const Candidate& c, const Args& a) {
                       ? given
                       : kcall("CREATE-PREVIEW-PTS-FOR-VIOLATION", {c.point, kw("INDEX"), c.index, kw("INSERT-MODE"),
                                                                    c.insert_mode, kw("BEND-RAD"), c.bend_rad});
-    if (lisp::length(list) > 1) {
+    // A row that makes no segment from its own data is named: a wire
+    // without that segment would check a path cut short there.
+    std::string unmade = lisp::length(list) > 1 ? path_rows_problem(list) : std::string();
+    if (!unmade.empty()) {
+      result = lisp::list({kw("ERROR"), lisp::string("The path cannot be drawn: " + unmade)});
+    } else if (lisp::length(list) > 1) {
       LAOBJ* fdbk_pts = a.supplied("fdbk-pts") ? a["fdbk-pts"] : lisp::t();
       LAOBJ* color = a.supplied("color") ? a["color"] : kvalue("*KRO-FEEDBACK-COLOR*");
       wire = kcall("TURN-CABLE-WIRE-FEEDBACK-ON",

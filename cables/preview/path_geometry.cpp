@@ -10,6 +10,8 @@
 // part's own coordinates only when an edge is built.
 #include "cables/preview/path_geometry.h"
 
+#include <string>
+
 #include "cables/model/cable_state.h"
 #include "cables/preview/path_calls.h"
 #include "host/plugin/logical_tables.h"
@@ -47,6 +49,16 @@ LAOBJ* sub_points(LAOBJ* list, long long index) {
 LAOBJ* item_of(LAOBJ* list, long long index, std::size_t item) { return lisp::nth(element(list, index), item); }
 
 bool is_zero_radius(LAOBJ* radius) { return lisp::is_real(radius) && num_equal(lisp::integer(0), radius); }
+
+// A point as the host's geometry calls take one: a 3D point, or a list of
+// three coordinates.
+bool point_value(LAOBJ* p) {
+  if (host::wire::point_coordinates(p)) return true;
+  std::size_t n = 0;
+  for (; lisp::is_cons(p) && n < 3; p = lisp::cdr(p), ++n)
+    if (!lisp::is_real(lisp::car(p))) return false;
+  return n == 3 && lisp::is_nil(p);
+}
 
 // ------------------------------------------------------------ the points-rad list
 
@@ -234,6 +246,49 @@ LAOBJ* edge_by_two_pts(const Args& a) {
 }
 
 }  // namespace
+
+// A row's segment is made from its own data only: an arc needs the point
+// halfway along it and its end point, a spline its interpolation points, each
+// a 3D point. A row that cannot give its segment is refused by name, so that
+// the preview, the rules and the build never draw the path short of it.
+std::string path_row_problem(LAOBJ* element, long long index) {
+  const std::string point_n = "point " + std::to_string(index + 1) + " of the path";
+  LAOBJ* first = lisp::is_cons(element) ? lisp::car(element) : lisp::nil();
+  LAOBJ* type = index > 0 && lisp::is_cons(element) ? lisp::nth(element, 2) : lisp::nil();
+  const bool arc = lisp::eq(type, kw("CIRCULAR-ARC"));
+  const bool spline = lisp::eq(type, kw("SPLINE-ARC"));
+  const char* noun = arc ? "arc" : spline ? "spline" : "segment";
+  const std::string segment =
+      std::string("the ") + noun + " from point " + std::to_string(index) + " to point " + std::to_string(index + 1);
+  const std::string no_middle = segment +
+                                " has no middle point, and an arc is drawn through its middle point to its end "
+                                "point; give the arc its middle point, or make that segment a line";
+  if (!lisp::is_cons(first)) {
+    if (!host::wire::point_coordinates(first)) return point_n + " is not a 3D point; enter the point again";
+    return arc ? no_middle : std::string();
+  }
+  std::size_t count = 0;
+  LAOBJ* l = first;
+  for (; lisp::is_cons(l); l = lisp::cdr(l), ++count)
+    if (!point_value(lisp::car(l))) break;
+  if (!lisp::is_nil(l)) {
+    if (index == 0) return point_n + " holds sub-points that are not 3D points; enter the point again";
+    const char* held = arc ? "a middle or end point" : spline ? "interpolation points" : "points";
+    return segment + " holds " + held + " that are not 3D points; enter its points again";
+  }
+  if (!arc || count == 2) return {};
+  if (count < 2) return no_middle;
+  return segment + " holds " + std::to_string(count) +
+         " points, and an arc holds only its middle point and its end point; keep those two, or make that segment "
+         "a spline";
+}
+
+std::string path_rows_problem(LAOBJ* points_rad_list) {
+  long long index = 0;
+  for (LAOBJ* l = points_rad_list; lisp::is_cons(l); l = lisp::cdr(l), ++index)
+    if (std::string problem = path_row_problem(lisp::car(l), index); !problem.empty()) return problem;
+  return {};
+}
 
 LAOBJ* path_attach_feedback_attr(LAOBJ* entity, LAOBJ* key, LAOBJ* value) { return attach_attr(entity, key, value); }
 LAOBJ* path_inq_feedback_attr(LAOBJ* entity, LAOBJ* key) { return inq_attr(entity, key); }

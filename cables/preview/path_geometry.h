@@ -3,11 +3,23 @@
 // Other units call these by their Lisp names.
 #pragma once
 
+#include <string>
+
 #include "host/plugin/laobj.h"
 
 namespace cables {
 
 void register_path_geometry_functions();
+
+// Why element index of a points-rad list makes no point or no segment from
+// its own data, worded for a person: its point or a sub-point is no 3D point,
+// its sub-points are no proper list, or an arc row does not hold exactly its
+// middle point and its end point. A clause naming the segment's points, to
+// follow "The path cannot be drawn: " or the like; empty for a sound element.
+// The type of element 0 ends no segment and is not looked at.
+std::string path_row_problem(LAOBJ* element, long long index);
+// The first such problem of a points-rad list (rows in order); empty if none.
+std::string path_rows_problem(LAOBJ* points_rad_list);
 
 // attach-feedback-attr and inq-feedback-attr: the "cable-path" value of an
 // entity, one key (or :values for all of it).

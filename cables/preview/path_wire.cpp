@@ -14,6 +14,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <string>
 
 #include "cables/model/cable_state.h"
 #include "cables/preview/path_bends.h"
@@ -112,12 +113,21 @@ bool refused_point(LAOBJ* p, long long index) {
   return outside && refuse_point_outside_extent(index);
 }
 
+// A row that cannot give its point or its segment from its own data (an arc
+// without exactly its middle and end point, sub-points that are no points):
+// the rows after it would be left out of the path.
+bool refuse_row(const std::string& problem) {
+  show_error(lisp::string("The path cannot be drawn: " + problem));
+  return true;
+}
+
 bool refused_path(const Rows& points) {
   long long n = points.size();
   for (long long i = 0; i < n; ++i) {
     if (refused_point(points.end_point(i), i)) return true;
     for (LAOBJ* l = points.sub_points(i); lisp::is_cons(l); l = lisp::cdr(l))
       if (refused_point(lisp::car(l), i)) return true;
+    if (std::string problem = path_row_problem(points.row(i), i); !problem.empty()) return refuse_row(problem);
   }
   return n >= 3 && vec_equal(points.end_point(0), points.end_point(n - 1)) && refuse_closed_path();
 }

@@ -1,5 +1,6 @@
 #include "cables/dialogs/main/rigid_cable_build.h"
 
+#include <string>
 #include <vector>
 
 #include "cables/build/build_cable.h"
@@ -8,6 +9,7 @@
 #include "cables/dialogs/main/rigid_cable_start.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
+#include "cables/preview/path_geometry.h"
 #include "host/plugin/action_call.h"
 
 namespace cables::main_dialog {
@@ -102,6 +104,11 @@ CheckResult check_buildable(DialogRun& run, bool build_due) {
   if (vec_equal(points.front().get(), points.back().get()))
     return CheckResult::error(
         "The cable's path ends where it starts: move or delete its first or last point, then build again");
+  // A row that makes no segment from its own data is named: the preview
+  // could not be drawn for it, or stands from before the row was changed.
+  if (build_due)
+    if (std::string unmade = path_rows_problem(kcall("CREATE-POINTS-RAD-LIST")); !unmade.empty())
+      return CheckResult::error("The cable cannot be built: " + unmade);
   // The build sweeps along the preview wire: without one the path could not
   // be drawn, and its refusal said why.
   if (build_due && lisp::is_nil(kcall("GET-KRO-VAR-WIRE-FEEDBACK")))

@@ -187,6 +187,25 @@ TEST_F(DesignRules, AnArcOfMoreThanHalfACircleMeetsTheAngleRule) {
   EXPECT_TRUE(errors().empty()) << errors().front();
 }
 
+// A moved arc row is checked as the move writes it: its middle point kept
+// and its end point moved. The check of the move answers what the check of
+// the moved table answers (here the 10 mm straight after the arc).
+TEST_F(DesignRules, AMovedArcRowKeepsItsMiddlePoint) {
+  test::printed(
+      "(kro::set-cable-var :bend_rad 0)"
+      "(kro::update-table-with-points-rad-list (list (list (pt 0 0 0) 0 :line) (list (pt 100 0 0) 0 :line)"
+      "  (list (list (pt 150 50 0) (pt 100 100 0)) 0 :circular-arc) (list (pt 90 100 0) 0 :line)))"
+      "(defun check (&rest args) (let ((r (apply #'kro::kro-check-for-violation args))) (if (consp r) (cadr r) r)))");
+  EXPECT_EQ(test::printed("(mapcar (lambda (p) (list (gpnt3d-x p) (gpnt3d-y p))) (kro::get-coord-from-points-list"
+                          "  (kro::create-preview-pts-for-violation (pt 100 101 0) :index 3) 2 :sub-points t))"),
+            "((150 50) (100 101))");
+  const std::string moved = test::printed("(check (pt 100 101 0) :index 3)");
+  EXPECT_EQ(moved, "\"The minimum straight distance between bends (20) has been violated at segment 3.\"");
+  test::printed("(kro::kro-write-coord-to-ltab 2 100 101 0)");
+  EXPECT_EQ(test::printed("(check nil)"), moved);
+  EXPECT_TRUE(errors().empty()) << errors().front();
+}
+
 // A point typed at the path's end, inserted or moved while the preview
 // stands is checked near the change, with no check wire made (the model is
 // not touched): every answer is what the check of the whole candidate path

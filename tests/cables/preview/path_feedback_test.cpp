@@ -2,7 +2,9 @@
 // rebuilds the preview wire and its length, raises "point-or-shape-changed"
 // (or tells the main dialog while it applies a cell edit), and the preview's
 // interpolation-point markers live and die with it.
+#include "host/plugin/lisp.h"
 #include "host/plugin/native.h"
+#include "host/runtime/message_log.h"
 #include "tests/cables/cable_model_fixture.h"
 #include "tests/support/lisp_eval.h"
 
@@ -111,6 +113,66 @@ TEST_F(PathFeedback, InterpolationMarkersLiveAndDieWithThePreview) {
   EXPECT_EQ(test::printed("(preview)"), wire);
   test::step("(kro::turn-cable-line-feedback-off)");
   EXPECT_EQ(test::printed("(list (preview) (wire-parts))"), "(NIL NIL)");
+}
+
+// A row whose segment cannot be made from its own data (an arc without
+// exactly its middle and end point, a spline whose interpolation points are
+// no points) is named; the preview, its length and the design-rule check
+// never take the path as ending before it. Mended, the row is drawn again.
+TEST_F(PathFeedback, ARowThatMakesNoSegmentIsNamedAndNothingIsCutShort) {
+  // Two 90 degree corners of radius 30: 300 - 4 x 30 + 2 x 15 pi.
+  test::printed("(path '((0 0 0) (100 0 0) (100 100 0) (200 100 0)) :rad 30)");
+  ASSERT_EQ(test::printed("(list (kro::kro-update-cable-feedback) (len))"), "(T 274.248)");
+  const std::string no_middle =
+      "The path cannot be drawn: the arc from point 2 to point 3 has no middle point, and an arc is drawn through "
+      "its middle point to its end point; give the arc its middle point, or make that segment a line";
+  const std::string bad_spline =
+      "The path cannot be drawn: the spline from point 2 to point 3 holds interpolation points that are not 3D "
+      "points; enter its points again";
+  struct Case {
+    const char* change;
+    std::string told;
+  } cases[] = {
+      {"(kro::kro-write-to-ltab 2 :seg_type :circular-arc)", no_middle},
+      {"(kro::kro-write-subpoints-to-ltab 2 (list (pt 100 100 0)) :s-type :circular-arc)", no_middle},
+      {"(kro::kro-write-subpoints-to-ltab 2 (list (pt 150 30 0) (pt 150 70 0) (pt 100 100 0)) :s-type :circular-arc)",
+       "The path cannot be drawn: the arc from point 2 to point 3 holds 3 points, and an arc holds only its middle "
+       "point and its end point; keep those two, or make that segment a spline"},
+      // The plug-in's writers refuse sub-points that are no points; the
+      // host's own cell write, which a customization may call, does not.
+      {"(spline-cell (list 5 (pt 100 100 0)))", bad_spline},
+      {"(spline-cell (list (pt 120 50 0) nil (pt 100 100 0)))", bad_spline},
+      {"(spline-cell (cons (pt 120 50 0) (pt 100 100 0)))", bad_spline},
+  };
+  test::printed(
+      "(defun spline-cell (subs)"
+      "  (host-write-logical-table-cell kro::*kro-points-table* :row 2 :column :sub_points :value subs)"
+      "  (host-write-logical-table-cell kro::*kro-points-table* :row 2 :column :seg_type :value :spline-arc))");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    host::message_log().clear();
+    test::printed(c.change);
+    // The preview answers the failure and names the row; no shorter path
+    // stands in its place, and the length is not measured on one.
+    EXPECT_EQ(test::printed("(list (kro::kro-update-cable-feedback) (preview) (kro::get-cable-path) (len))"),
+              "(NIL NIL NIL 274.248)");
+    EXPECT_EQ(errors(), std::vector<std::string>{c.told});
+    // The rules refuse the path in the same words, for the table and for a
+    // point added to it, and build no check wire.
+    const std::string refused = "(:ERROR " + lisp::prin1(lisp::string(c.told)) + ")";
+    EXPECT_EQ(test::printed("(kro::kro-check-for-violation nil)"), refused);
+    EXPECT_EQ(test::printed("(kro::kro-check-for-violation (pt 300 100 0))"), refused);
+    EXPECT_EQ(test::printed("(length (wire-parts))"), "0");
+    // Mended, the next update draws and measures the whole path again.
+    test::printed("(kro::kro-write-subpoints-to-ltab 2 nil :s-type :line)");
+    EXPECT_EQ(test::printed("(list (kro::kro-update-cable-feedback) (length (kro::get-cable-path)) (len))"),
+              "(T 5 274.248)");
+  }
+  // An arc given its middle point: a half circle of radius 50, tangent to
+  // the first segment and turning back along the last (so no bends).
+  test::printed("(kro::kro-write-subpoints-to-ltab 2 (list (pt 150 50 0) (pt 100 100 0)) :s-type :circular-arc)");
+  EXPECT_EQ(test::printed("(list (kro::kro-update-cable-feedback) (length (kro::get-cable-path)) (len))"),
+            "(T 3 357.08)");
 }
 
 TEST_F(PathFeedback, PointOnThePreview) {

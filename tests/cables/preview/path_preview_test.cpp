@@ -507,6 +507,36 @@ TEST_F(PathPreview, SegmentsWithoutAnEdge) {
             "(1 NIL)");
 }
 
+// A points-rad list a caller gives is looked over as the table's is: a row
+// that gives no point or no segment draws nothing and is named; a sub-point
+// given as a list of three coordinates is a point.
+TEST_F(PathPreview, AGivenListWithARowThatMakesNoSegmentDrawsNothing) {
+  test::printed("(create_part :name \"given\") (defparameter *g* (host-pathname-to-obj \"/given\"))");
+  struct Case {
+    const char* first_row;
+    const char* told;
+  } cases[] = {
+      {"(list nil 0 :line)", "point 1 of the path is not a 3D point; enter the point again"},
+      {"(list (list 5) 0 :line)", "point 1 of the path holds sub-points that are not 3D points; enter the point again"},
+      {"(list (pt 0 0 0) 0 :line) (list (list '(50 0) (pt 100 0 0)) 0 :line)",
+       "the segment from point 1 to point 2 holds points that are not 3D points; enter its points again"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first_row);
+    host::message_log().clear();
+    EXPECT_EQ(test::printed(std::string("(kro::calc-wire-feedback *g* :points-list (list ") + c.first_row +
+                            " (list (pt 100 100 0) 0 :line)))"),
+              "NIL");
+    EXPECT_EQ(errors(), std::vector<std::string>{std::string("The path cannot be drawn: ") + c.told});
+    EXPECT_EQ(test::printed("(elems *g* :edge_3d)"), "NIL");
+  }
+  host::message_log().clear();
+  EXPECT_EQ(test::printed("(length (kro::calc-wire-feedback *g* :points-list (list (list (pt 0 0 0) 0 :line)"
+                          "  (list (list '(50 0 0) (pt 100 0 0)) 0 :spline-arc) (list (pt 100 100 0) 0 :line))))"),
+            "3");
+  EXPECT_EQ(errors(), std::vector<std::string>{});
+}
+
 // One warning about illegal row measures per user interaction.
 TEST_F(PathPreview, IllegalSegmentWarningOncePerInteraction) {
   test::step("(kro::kro-check-illegal-segments -1 0 0 2)");

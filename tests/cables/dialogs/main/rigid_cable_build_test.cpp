@@ -64,6 +64,39 @@ TEST_F(RigidCableBuild, BuildCableBuildsOnceAndOkKeepsTheBuild) {
   EXPECT_NE(run("(host-model-digest)"), built);
 }
 
+// A row that makes no segment from its own data is named by Build Cable,
+// whether the preview still stands from before the row changed or was
+// refused for it, and nothing is built; mended, the cable is built along the
+// whole path (volume: section area times the line and the half circle).
+TEST_F(RigidCableBuild, ARowThatMakesNoSegmentIsNamedByTheBuild) {
+  runtime().feed(kLongPath);
+  ASSERT_TRUE(running());
+  const std::vector<std::string> told{
+      "The cable cannot be built: the arc from point 2 to point 3 has no middle point, and an arc is drawn through "
+      "its middle point to its end point; give the arc its middle point, or make that segment a line"};
+  run("(kro-write-to-ltab 2 :seg_type :circular-arc)");
+  for (const char* preview : {"stands", "refused"}) {
+    SCOPED_TRACE(preview);
+    if (std::string(preview) == "refused") {
+      EXPECT_EQ(run("(kro-update-cable-feedback)"), "NIL");
+    }
+    const std::string before = run("(host-model-digest)");
+    host::message_log().clear();
+    runtime().feed(":build_cbl");
+    EXPECT_EQ(errors(), told);
+    EXPECT_EQ(run("(list (host-model-digest) (host-pathname-to-obj \"/cable1\"))"), "(" + before + " NIL)");
+  }
+  run("(kro-write-subpoints-to-ltab 2 (list (pt 200 100 0) (pt 100 200 0)) :s-type :circular-arc)");
+  EXPECT_EQ(run("(kro-update-cable-feedback)"), "T");
+  host::message_log().clear();
+  runtime().feed(":build_cbl");
+  ASSERT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(run("(let ((len (+ 100 (* 100 pi)))) (list (< (abs (- (get-cable-length) len)) 1d-6)"
+                "  (< (abs (- (host-inq-part-volume (host-pathname-to-obj \"/cable1\")) (* pi 9 len))) 1d-3)))"),
+            "(T T)");
+  runtime().feed("cancel");
+}
+
 // The keep-current-part setting decides which part is current after a build.
 TEST_F(RigidCableBuild, TheKeepCurrentPartSettingDecidesTheCurrentPartAfterABuild) {
   struct Case {
