@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cables/build/build_arguments.h"
@@ -342,23 +343,38 @@ double distance_to_line(const Xyz& at, const Xyz& a, const Xyz& b) {
   return distance({a[0] + t * d[0], a[1] + t * d[1], a[2] + t * d[2]}, at);
 }
 
-// The stretch of the path nearest to a place: the 1-based number of the
-// point it starts from, or 0. Of stretches as near (where two cross, or at
-// a corner), the earliest, or with `latest` the last.
-long long nearest_stretch(const std::vector<std::vector<Xyz>>& stretches, const Xyz& at, bool latest) {
+// How far a place lies from each stretch of the path.
+std::vector<double> distances_to_stretches(const std::vector<std::vector<Xyz>>& stretches, const Xyz& at) {
   std::vector<double> away(stretches.size(), HUGE_VAL);
-  double least = HUGE_VAL;
-  for (std::size_t i = 0; i < stretches.size(); ++i) {
+  for (std::size_t i = 0; i < stretches.size(); ++i)
     for (std::size_t k = 0; k + 1 < stretches[i].size(); ++k)
       away[i] = std::min(away[i], distance_to_line(at, stretches[i][k], stretches[i][k + 1]));
-    if (std::isfinite(away[i])) least = std::min(least, away[i]);
-  }
-  if (!std::isfinite(least)) return 0;
-  const double as_near = least + 1e-3;
-  long long found = 0;
+  return away;
+}
+
+// The stretches two places of the path lie on (1-based numbers of the points
+// they start from, the earlier place's first), or zeros: the pair nearest
+// the two places; of pairs as near, two stretches before one, then the
+// earliest. A place on a bend lies off both its stretches' lines, and
+// another stretch may pass nearer; so one stretch answers for both places
+// only where it can meet itself (a curve, never a straight line) and no
+// two stretches are as near (where a curve crosses a line, both places lie
+// on both).
+std::pair<long long, long long> stretches_at(const std::vector<std::vector<Xyz>>& stretches, const Xyz& first,
+                                             const Xyz& second) {
+  std::vector<double> a = distances_to_stretches(stretches, first), b = distances_to_stretches(stretches, second);
+  auto can_meet = [&](std::size_t i, std::size_t j) { return i != j || stretches[i].size() > 2; };
+  double least = HUGE_VAL;
   for (std::size_t i = 0; i < stretches.size(); ++i)
-    if (away[i] <= as_near && (latest || found == 0)) found = static_cast<long long>(i) + 1;
-  return found;
+    for (std::size_t j = i; j < stretches.size(); ++j)
+      if (can_meet(i, j)) least = std::min(least, a[i] + b[j]);
+  if (!std::isfinite(least)) return {0, 0};
+  for (bool one : {false, true})
+    for (std::size_t i = 0; i < stretches.size(); ++i)
+      for (std::size_t j = i; j < stretches.size(); ++j)
+        if (can_meet(i, j) && (i == j) == one && a[i] + b[j] <= least + 1e-3)
+          return {static_cast<long long>(i) + 1, static_cast<long long>(j) + 1};
+  return {0, 0};
 }
 
 std::string stretch_text(long long from) {
@@ -420,13 +436,12 @@ std::string sweep_failure_text(const std::string& host_text) {
   if (has("pass through itself")) {
     // The host names the earlier place first; where two stretches cross,
     // both places lie on both.
-    std::vector<std::vector<Xyz>> stretches = table_stretches(points);
-    long long first = places.size() >= 2 ? nearest_stretch(stretches, places[0], false) : 0;
-    long long second = first ? nearest_stretch(stretches, places[1], true) : 0;
+    auto [first, second] = places.size() >= 2 ? stretches_at(table_stretches(points), places[0], places[1])
+                                              : std::pair<long long, long long>{0, 0};
     std::string near;
     if (first && second)
-      near = " where " + stretch_text(std::min(first, second)) + " meets " +
-             (first == second ? std::string("itself") : stretch_text(std::max(first, second)));
+      near = " where " + stretch_text(first) + " meets " +
+             (first == second ? std::string("itself") : stretch_text(second));
     return head + "it would pass through itself" + near +
            "; lay the path's stretches further apart than the cable's size";
   }

@@ -35,6 +35,8 @@ struct Stretch {
   GeomAbs_CurveType type = GeomAbs_OtherCurve;
   double length = 0;
   double arc_radius = 0;  // of an arc
+  gp_Circ circle = {};    // of an arc, where the kernel's edge stands
+  bool kinked = false;    // the path turns at the joint where the edge starts
   // Path length along the edge between two of its parameters: exact for a
   // line or an arc, integrated for a curve.
   double arc_length(double u0, double u1) const {
@@ -44,6 +46,9 @@ struct Stretch {
   }
   // A line's or an arc's own discs never meet.
   bool analytic() const { return type == GeomAbs_Line || type == GeomAbs_Circle; }
+  // The edge's parameters where the path enters and leaves it.
+  double start() const { return reversed ? curve.LastParameter() : curve.FirstParameter(); }
+  double end() const { return reversed ? curve.FirstParameter() : curve.LastParameter(); }
 };
 
 // A piece of the path: a parameter range of one edge, its chord, and where
@@ -173,20 +178,6 @@ double disc_distance(const Disc& p, const Disc& q, double r) {
 
 // ------------------------------------------------------------------ pieces
 
-std::vector<Stretch> stretches_of(const std::vector<TopoDS_Edge>& path) {
-  std::vector<Stretch> out;
-  out.reserve(path.size());
-  for (const TopoDS_Edge& edge : path) {
-    Stretch e{BRepAdaptor_Curve(edge)};
-    e.reversed = edge.Orientation() == TopAbs_REVERSED;
-    e.type = e.curve.GetType();
-    if (e.type == GeomAbs_Circle) e.arc_radius = e.curve.Circle().Radius();
-    e.length = e.arc_length(e.curve.FirstParameter(), e.curve.LastParameter());
-    out.push_back(std::move(e));
-  }
-  return out;
-}
-
 // The direction of the path along edge e at parameter u.
 gp_Dir direction_at(const Stretch& e, double u) {
   gp_Pnt p;
@@ -194,6 +185,26 @@ gp_Dir direction_at(const Stretch& e, double u) {
   e.curve.D1(u, p, d);
   if (d.Magnitude() < 1e-300) return gp_Dir(1, 0, 0);
   return gp_Dir(e.reversed ? -d : d);
+}
+
+std::vector<Stretch> stretches_of(const std::vector<TopoDS_Edge>& path) {
+  std::vector<Stretch> out;
+  out.reserve(path.size());
+  for (const TopoDS_Edge& edge : path) {
+    Stretch e{BRepAdaptor_Curve(edge)};
+    e.reversed = edge.Orientation() == TopAbs_REVERSED;
+    e.type = e.curve.GetType();
+    if (e.type == GeomAbs_Circle) {
+      e.circle = e.curve.Circle();
+      e.arc_radius = e.circle.Radius();
+    }
+    e.length = e.arc_length(e.curve.FirstParameter(), e.curve.LastParameter());
+    out.push_back(std::move(e));
+  }
+  // A turn at a joint (corners built straight turn by far less than a degree).
+  for (std::size_t i = 1; i < out.size(); ++i)
+    out[i].kinked = direction_at(out[i - 1], out[i - 1].end()).Angle(direction_at(out[i], out[i].start())) > 1e-9;
+  return out;
 }
 
 // A curve's curvature at a parameter.
@@ -227,11 +238,6 @@ std::vector<Piece> pieces_of(const std::vector<Stretch>& edges, double radius) {
       n = std::max<std::size_t>(n * 4, 32);
     }
     n = std::clamp<std::size_t>(n, 1, kMaxPieces);
-    // A turn at the joint with the edge before (corners built straight turn
-    // by far less than a degree).
-    bool kinked = i > 0 && direction_at(edges[i - 1], edges[i - 1].reversed ? edges[i - 1].curve.FirstParameter()
-                                                                            : edges[i - 1].curve.LastParameter())
-                                   .Angle(direction_at(e, t0)) > 1e-9;
     std::size_t first = out.size();
     gp_Pnt prev = e.curve.Value(t0);
     for (std::size_t k = 1; k <= n; ++k) {
@@ -240,7 +246,7 @@ std::vector<Piece> pieces_of(const std::vector<Stretch>& edges, double radius) {
       gp_Pnt next = e.curve.Value(u1);
       double ds = e.arc_length(u0, u1);
       Piece p{i, u0, u1, prev, next, s, s + ds};
-      p.kinked = k == 1 && kinked;
+      p.kinked = k == 1 && e.kinked;
       if (e.type == GeomAbs_Circle) {
         double r = e.arc_radius;
         double half = std::abs(u1 - u0) / 2;
@@ -367,6 +373,73 @@ struct Span {
   double curvature;  // the most along it
 };
 
+// ------------------------------------------------------------------ planes between spans
+
+// How far the discs of a span reach along unit direction n past the plane
+// through o square to n: exact for a line and for an arc wider than the
+// tube; nothing for a curve. A disc's reach is n.(c - o) + radius x
+// sqrt(1 - (n.t)^2). Along a line it changes linearly. Along an arc (the
+// angle psi about its axis measured from n's direction in its plane, A the
+// length of n's part in that plane) it is n.(O - o) + R A cos psi +
+// radius sqrt(1 - A^2 sin^2 psi), whose slope is -A sin psi times a factor
+// of at least R - radius > 0: most at psi = 0, falling on either side.
+std::optional<double> reach_past(const Stretch& e, const Span& x, const gp_XYZ& n, const gp_XYZ& o, double radius) {
+  auto disc_reach = [&](const gp_XYZ& c, const gp_XYZ& t) {
+    double along = n.Dot(t);
+    return n.Dot(c - o) + radius * std::sqrt(std::max(0.0, 1 - along * along));
+  };
+  if (e.type == GeomAbs_Line) {
+    gp_XYZ t = gp_XYZ(e.curve.Line().Direction().XYZ());
+    return std::max(disc_reach(e.curve.Value(x.u0).XYZ(), t), disc_reach(e.curve.Value(x.u1).XYZ(), t));
+  }
+  if (e.type != GeomAbs_Circle || !(e.arc_radius > radius)) return std::nullopt;
+  const gp_Ax2& frame = e.circle.Position();
+  double n1 = n.Dot(frame.XDirection().XYZ()), n2 = n.Dot(frame.YDirection().XYZ());
+  double a = std::hypot(n1, n2), beta = std::atan2(n2, n1), base = n.Dot(frame.Location().XYZ() - o);
+  auto at = [&](double psi) {
+    double sine = a * std::sin(psi);
+    return base + e.arc_radius * a * std::cos(psi) + radius * std::sqrt(std::max(0.0, 1 - sine * sine));
+  };
+  double lo = std::min(x.u0, x.u1), hi = std::max(x.u0, x.u1);
+  double top = beta + 2 * std::numbers::pi * std::ceil((lo - beta) / (2 * std::numbers::pi));
+  if (top <= hi) return at(0);
+  return std::max(at(lo - beta), at(hi - beta));
+}
+
+// Whether a plane keeps the tubes about spans p and q (p earlier along the
+// path, each a line or a stretch of an arc wider than the tube turning by
+// less than half a turn) more than the kernel's resolution apart. Such a
+// span lies behind the disc at its end and before the disc at its start,
+// touching each plane only in that disc. So two of them that meet smoothly
+// at one joint never meet (the disc they share parts them), and otherwise
+// the planes of the disc where p ends, the disc where q starts, and the
+// plane half way between those two discs' centres are tried. Round a bend
+// barely wider than the tube, discs close along the path come within a
+// hair of each other and never meet: the planes settle those at once,
+// where halving would cut ever finer.
+bool parted_by_a_plane(const std::vector<Stretch>& edges, const Span& p, const Span& q, double radius) {
+  const Stretch &ep = edges[p.edge], &eq = edges[q.edge];
+  for (const auto& [e, x] : {std::pair{&ep, &p}, std::pair{&eq, &q}}) {
+    if (e->type == GeomAbs_Line) continue;
+    if (e->type != GeomAbs_Circle || !(e->arc_radius > radius) || std::abs(x->u1 - x->u0) >= std::numbers::pi)
+      return false;
+  }
+  if (p.s1 == q.s0 && q.edge == p.edge + 1 && !eq.kinked) return true;
+  gp_XYZ end = ep.curve.Value(p.u1).XYZ(), start = eq.curve.Value(q.u0).XYZ();
+  gp_XYZ forward = direction_at(ep, p.u1).XYZ();
+  if (std::optional<double> r = reach_past(eq, q, forward.Reversed(), end, radius); r && *r < -kResolution) return true;
+  forward = direction_at(eq, q.u0).XYZ();
+  if (std::optional<double> r = reach_past(ep, p, forward, start, radius); r && *r < -kResolution) return true;
+  gp_XYZ between = start - end;
+  double length = between.Modulus();
+  if (!(length > 0)) return false;
+  between /= length;
+  gp_XYZ middle = (start + end) / 2;
+  std::optional<double> rp = reach_past(ep, p, between, middle, radius),
+                        rq = reach_past(eq, q, between.Reversed(), middle, radius);
+  return rp && rq && *rp + *rq < -kResolution;
+}
+
 // Whether the tube about span p meets the tube about span q (p earlier along
 // the path). Each point of a disc moves at most (1 + curvature x radius) as
 // fast as the path, so the discs of a span lie within that times the path
@@ -395,6 +468,7 @@ Verdict settle(const std::vector<Stretch>& edges, Span p, Span q, double radius,
     double move = ma.reach + mb.reach;
     double centres = (db.c - da.c).Modulus();
     if (centres > 2 * radius + move) continue;
+    if (parted_by_a_plane(edges, a, b, radius)) continue;
     bool meet = discs_meet(da, db, radius, kResolution);
     if (!meet) {
       double gap = disc_distance(da, db, radius);

@@ -12,7 +12,10 @@
 // grid of cells the size of the section; each piece is held only against
 // the pieces of its own and the neighbouring cells (near-linear in the
 // pieces). Two pieces whose centrelines come within the section's size are
-// then settled exactly: the discs at their middles either meet (the tube
+// then settled exactly: pieces of lines and of arcs wider than the tube
+// that a plane keeps apart are clear (round a bend barely wider than the
+// tube, discs near each other along it come within a hair without ever
+// meeting); otherwise the discs at their middles either meet (the tube
 // meets itself), or lie further apart than the discs of the whole pieces
 // can move from them (clear), or the pieces are halved and asked again, down
 // to the kernel's resolution, where discs that close count as meeting.

@@ -170,6 +170,57 @@ TEST_F(PathEdges, ATubeThatPassesThroughItselfIsRefused) {
   }
 }
 
+// A bend a little wider than the cable keeps the cable clear of itself,
+// whatever the bend's turn: corners, U-turns whose legs pass 0.7 apart (one
+// with a straight between its bends, one whose bends meet), all build with
+// volume = section x centreline.
+TEST_F(PathEdges, ABendALittleWiderThanTheCableBuilds) {
+  struct Case {
+    const char* rows;
+    double rad;
+  };
+  const Case cases[] = {
+      {"((0 0 0) (100 0 0) (100 100 0))", 3.1},
+      {"((0 0 0) (100 0 0) (100 100 0))", 3.003},
+      {"((0 0 0) (100 0 0) (60 20 0))", 3.003},
+      {"((0 0 0) (100 0 0) (100 6.7 0) (0 6.7 0))", 3.003},
+      {"((0 0 0) (100 0 0) (100 6.7 0) (0 6.7 0))", 3.35},
+      {"((0 0 0) (100 0 0) (100 0 6.7) (20 0 6.7) (20 6.7 6.7) (100 6.7 6.7))", 3.1},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.rows) + " bent to " + std::to_string(c.rad));
+    host::message_log().clear();
+    run(std::string("(lay '") + c.rows + " :rad " + std::to_string(c.rad) + ")");
+    ASSERT_TRUE(errors().empty()) << first_error();
+    std::string name = "\"/tight" + std::to_string(++n) + "\"";
+    ASSERT_NE(run("(build " + name + ")"), "NIL") << first_error();
+    EXPECT_TRUE(errors().empty()) << first_error();
+    EXPECT_NEAR(number("(volume " + name + ")") / (kRound6 * number("(centreline)")), 1.0, 1e-9);
+  }
+}
+
+// The last straight ends 2 inside the first bend's arc (radius 30), so the
+// flat end face cuts the tube round the bend. The place on the arc lies
+// nearer the last straight's line than the first's or the second's; still
+// the message names two stretches, as a straight cannot meet itself.
+TEST_F(PathEdges, AStraightIsNeverSaidToMeetItself) {
+  const double inside = 28 / std::sqrt(2.0);
+  char rows[160];
+  std::snprintf(rows, sizeof rows, "(lay '((0 0 0) (100 0 0) (100 100 0) (-20 100 0) (%.17g %.17g 0)))", 70 + inside,
+                30 - inside);
+  run(rows);
+  ASSERT_TRUE(errors().empty()) << first_error();
+  std::string before = run("(host-model-digest)");
+  EXPECT_EQ(run("(build \"/end\")"), "NIL");
+  EXPECT_EQ(run("(host-model-digest)"), before);
+  ASSERT_EQ(errors().size(), 1u);
+  EXPECT_EQ(errors().front(),
+            "The cable cannot be built: it would pass through itself where the stretch from point 1 to point 2 "
+            "meets the stretch from point 4 to point 5; lay the path's stretches further apart than the cable's "
+            "size");
+}
+
 // One spline that loops back across its own start meets itself: the
 // refusal names that one stretch.
 TEST_F(PathEdges, ASplineThatCrossesItselfIsRefusedNamingIt) {

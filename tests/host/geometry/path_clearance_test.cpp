@@ -12,8 +12,11 @@
 #include <BRepCheck_Analyzer.hxx>
 #include <GCPnts_AbscissaPoint.hxx>
 
+#include <array>
+#include <bit>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 #include <numbers>
 #include <random>
@@ -149,45 +152,136 @@ TEST(PathClearance, TheKernelSettlesWhatHalvingCannot) {
   EXPECT_NEAR(clash->distance, 1.9, 1e-6);
 }
 
-// The check against discs laid densely along random paths (rounded
-// polylines and splines whose bends stay well clear of the tube): where
-// discs a fifth smaller than the tube's meet, it must find a meeting;
-// where discs a fifth larger keep apart, it must find none.
-TEST(PathClearance, AgreesWithDiscsLaidDenselyAlongRandomPaths) {
-  struct Disc {
-    gp_XYZ c, n;
-  };
-  // Whether two discs of radius r share a point: the line both planes hold
-  // must cross both discs where they overlap.
-  auto meet = [](const Disc& p, const Disc& q, double r) {
-    gp_XYZ u = p.n.Crossed(q.n);
-    double sin2 = u.SquareModulus();
-    if (sin2 < 1e-20) return std::abs((q.c - p.c).Dot(p.n)) < 1e-12 && (q.c - p.c).Modulus() <= 2 * r;
-    double k = p.n.Dot(q.n), dp = p.n.Dot(p.c), dq = q.n.Dot(q.c);
-    gp_XYZ origin = (p.n * (dp - dq * k) + q.n * (dq - dp * k)) / (1 - k * k);
-    gp_XYZ dir = u / std::sqrt(sin2);
-    double lo = -HUGE_VAL, hi = HUGE_VAL;
-    for (const Disc* d : {&p, &q}) {
-      double t = (d->c - origin).Dot(dir);
-      double off2 = (d->c - (origin + dir * t)).SquareModulus();
-      if (off2 > r * r) return false;
-      double half = std::sqrt(r * r - off2);
-      lo = std::max(lo, t - half);
-      hi = std::min(hi, t + half);
+// ------------------------------------------------------------------ against discs laid densely
+
+struct Disc {
+  gp_XYZ c, n;
+  double bend;   // the path's radius of curvature there
+  int straight;  // the line edge the disc stands on, or -1
+};
+
+// Whether two discs of radius r share a point: the line both planes hold
+// must cross both discs where they overlap.
+bool meet(const Disc& p, const Disc& q, double r) {
+  gp_XYZ u = p.n.Crossed(q.n);
+  double sin2 = u.SquareModulus();
+  if (sin2 < 1e-20) return std::abs((q.c - p.c).Dot(p.n)) < 1e-12 && (q.c - p.c).Modulus() <= 2 * r;
+  double k = p.n.Dot(q.n), dp = p.n.Dot(p.c), dq = q.n.Dot(q.c);
+  gp_XYZ origin = (p.n * (dp - dq * k) + q.n * (dq - dp * k)) / (1 - k * k);
+  gp_XYZ dir = u / std::sqrt(sin2);
+  double lo = -HUGE_VAL, hi = HUGE_VAL;
+  for (const Disc* d : {&p, &q}) {
+    double t = (d->c - origin).Dot(dir);
+    double off2 = (d->c - (origin + dir * t)).SquareModulus();
+    if (off2 > r * r) return false;
+    double half = std::sqrt(r * r - off2);
+    lo = std::max(lo, t - half);
+    hi = std::min(hi, t + half);
+  }
+  return lo <= hi;
+}
+
+// Discs every `spacing` along the path (a joint's disc once).
+std::vector<Disc> discs_along(const std::vector<TopoDS_Edge>& edges, double spacing) {
+  std::vector<Disc> discs;
+  for (std::size_t i = 0; i < edges.size(); ++i) {
+    BRepAdaptor_Curve c(edges[i]);
+    bool straight = c.GetType() == GeomAbs_Line;
+    double length = GCPnts_AbscissaPoint::Length(c, 1e-9);
+    int n = std::max(2, static_cast<int>(std::ceil(length / spacing)));
+    for (int k = discs.empty() ? 0 : 1; k <= n; ++k) {
+      double f = edges[i].Orientation() == TopAbs_REVERSED ? 1 - double(k) / n : double(k) / n;
+      double u = c.FirstParameter() + (c.LastParameter() - c.FirstParameter()) * f;
+      gp_Pnt at;
+      gp_Vec d1, d2;
+      c.D2(u, at, d1, d2);
+      double bend = std::pow(d1.Magnitude(), 3) / std::max(d1.Crossed(d2).Magnitude(), 1e-300);
+      discs.push_back({at.XYZ(), d1.Normalized().XYZ(), straight ? HUGE_VAL : bend,
+                       straight && k > 0 && k < n ? static_cast<int>(i) : -1});
     }
-    return lo <= hi;
+  }
+  return discs;
+}
+
+// What discs of the tube's radius r, laid every r/40 along the path, say
+// within a band of at most 1 % of r: `meets` when discs of 0.99 r meet (so
+// the tube's own discs there meet); `clear` when no discs meet that are as
+// much wider than r as the bends between them allow, up to 1.01 r (half
+// way from r to the tightest bend between them: discs as wide as a bend
+// would meet about it whatever the path did).
+struct DiscsSay {
+  bool meets = false, clear = true;
+  double tightest = HUGE_VAL;  // the tightest bend of the path
+};
+
+DiscsSay discs_say(const std::vector<TopoDS_Edge>& edges, double r) {
+  std::vector<Disc> discs = discs_along(edges, r / 40);
+  DiscsSay out;
+  // The tightest bend over runs of discs: a table of minima over runs of 2^k.
+  std::vector<std::vector<double>> least{{}};
+  for (const Disc& d : discs) {
+    least[0].push_back(d.bend);
+    out.tightest = std::min(out.tightest, d.bend);
+  }
+  for (std::size_t w = 1; 2 * w <= discs.size(); w *= 2) {
+    const std::vector<double>& below = least.back();
+    std::vector<double> next(below.size() - w);
+    for (std::size_t i = 0; i < next.size(); ++i) next[i] = std::min(below[i], below[i + w]);
+    least.push_back(std::move(next));
+  }
+  auto tightest = [&](std::size_t i, std::size_t j) {
+    std::size_t k = std::bit_width(j - i + 1) - 1;
+    return std::min(least[k][i], least[k][j + 1 - (std::size_t{1} << k)]);
   };
+  // Discs filed by cells of twice the widest disc, so those that can meet
+  // lie in neighbouring cells.
+  const double reach = 2 * 1.01 * r;
+  std::map<std::array<long, 3>, std::vector<std::size_t>> cells;
+  auto cell = [&](const gp_XYZ& c) {
+    return std::array<long, 3>{std::lround(std::floor(c.X() / reach)), std::lround(std::floor(c.Y() / reach)),
+                               std::lround(std::floor(c.Z() / reach))};
+  };
+  for (std::size_t i = 0; i < discs.size(); ++i) cells[cell(discs[i].c)].push_back(i);
+  for (std::size_t i = 0; i < discs.size(); ++i) {
+    std::array<long, 3> at = cell(discs[i].c);
+    for (long dx = -1; dx <= 1; ++dx)
+      for (long dy = -1; dy <= 1; ++dy)
+        for (long dz = -1; dz <= 1; ++dz) {
+          auto found = cells.find({at[0] + dx, at[1] + dy, at[2] + dz});
+          if (found == cells.end()) continue;
+          for (std::size_t j : found->second) {
+            if (j <= i || (discs[i].straight >= 0 && discs[i].straight == discs[j].straight)) continue;
+            if ((discs[i].c - discs[j].c).SquareModulus() > reach * reach) continue;
+            if (meet(discs[i], discs[j], 0.99 * r)) {
+              out.meets = true;
+              out.clear = false;
+              return out;
+            }
+            double wider = std::min(1.01 * r, (r + tightest(i, j)) / 2);
+            if (out.clear && meet(discs[i], discs[j], wider)) out.clear = false;
+          }
+        }
+  }
+  return out;
+}
+
+// The check against discs laid densely along random paths (rounded
+// polylines and splines): where discs 1 % narrower than the tube meet, it
+// must find a meeting; where discs 1 % wider keep apart, it must find none.
+// Half the rounded paths have bends from 1.001 to 1.2 times the tube's
+// radius, where discs near a bend come within a hair of each other.
+TEST(PathClearance, AgreesWithDiscsLaidDenselyAlongRandomPaths) {
   std::mt19937 rng(20261214);
   auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
-  int meeting = 0, clear = 0;
-  for (int round = 0; round < 100; ++round) {
+  int meeting = 0, clear = 0, tight = 0;
+  for (int round = 0; round < 120; ++round) {
     auto body = std::make_shared<WireBody>();
     // A walk of long legs turning by up to 140 degrees (90 for a spline),
     // kept to a flat slab so it comes back across itself; every fourth a
     // coil of short legs that comes back near itself within a few legs.
     std::vector<gp_Pnt> points{gp_Pnt(0, 0, 0)};
-    bool coil = round % 4 == 2;
-    double heading = uniform(0, 2 * std::numbers::pi), turn = round % 2 ? 1.6 : 2.4;
+    bool coil = round % 4 == 2, rounded = round % 2 == 0;
+    double heading = uniform(0, 2 * std::numbers::pi), turn = rounded ? 2.4 : 1.6;
     for (int k = 0; k < 9; ++k) {
       heading += coil ? uniform(1.9, 2.2) : uniform(-turn, turn);
       double leg = coil ? uniform(10, 14) : uniform(30, 50);
@@ -195,9 +289,10 @@ TEST(PathClearance, AgreesWithDiscsLaidDenselyAlongRandomPaths) {
       double z = coil ? at.Z() + uniform(0, 2) : std::clamp(at.Z() + uniform(-1, 1), -1.0, 1.0);
       points.emplace_back(at.X() + leg * std::cos(heading), at.Y() + leg * std::sin(heading), z);
     }
+    double bend = coil ? uniform(2, 3) : uniform(3, 5);
     std::vector<EdgePtr> path;
     try {
-      path = round % 2 ? spline(points) : test::rounded_path(*body, points, coil ? uniform(2, 3) : uniform(3, 5));
+      path = rounded ? test::rounded_path(*body, points, bend) : spline(points);
     } catch (const host::GeometryError&) {
       continue;  // a bend that does not fit its legs
     }
@@ -207,42 +302,72 @@ TEST(PathClearance, AgreesWithDiscsLaidDenselyAlongRandomPaths) {
     } catch (const host::GeometryError&) {
       continue;
     }
-    // Discs every r/10 along the path, and the tightest bend.
-    double r = uniform(1, 3), tightest = HUGE_VAL;
-    std::vector<Disc> discs;
-    for (const TopoDS_Edge& e : edges) {
-      BRepAdaptor_Curve c(e);
-      double length = GCPnts_AbscissaPoint::Length(c, 1e-9);
-      int n = std::max(2, static_cast<int>(std::ceil(length / (r / 10))));
-      for (int k = discs.empty() ? 0 : 1; k <= n; ++k) {  // a joint's disc once
-        double f = e.Orientation() == TopAbs_REVERSED ? 1 - double(k) / n : double(k) / n;
-        double u = c.FirstParameter() + (c.LastParameter() - c.FirstParameter()) * f;
-        gp_Pnt at;
-        gp_Vec d1, d2;
-        c.D2(u, at, d1, d2);
-        discs.push_back({at.XYZ(), d1.Normalized().XYZ()});
-        tightest = std::min(tightest, std::pow(d1.Magnitude(), 3) / std::max(d1.Crossed(d2).Magnitude(), 1e-300));
-      }
-    }
-    if (tightest < 1.5 * r) continue;
-    bool small_meet = false, large_meet = false;
-    for (std::size_t i = 0; i < discs.size() && !small_meet; ++i)
-      for (std::size_t j = i + 1; j < discs.size(); ++j) {
-        if ((discs[i].c - discs[j].c).SquareModulus() > 5.8 * r * r) continue;
-        if (meet(discs[i], discs[j], 0.8 * r)) {
-          small_meet = true;
-          break;
-        }
-        large_meet = large_meet || meet(discs[i], discs[j], 1.2 * r);
-      }
-    if (!small_meet && large_meet) continue;  // too close to call by the discs
-    SCOPED_TRACE("round " + std::to_string(round));
-    EXPECT_EQ(host::find_self_clash(edges, r).has_value(), small_meet);
-    (small_meet ? meeting : clear) += 1;
+    bool tight_bends = rounded && round % 8 < 4;
+    double r = tight_bends ? bend / uniform(1.001, 1.2) : uniform(1, 3);
+    DiscsSay say = discs_say(edges, r);
+    if (!tight_bends && say.tightest < 1.5 * r) continue;
+    if (!say.meets && !say.clear) continue;  // too close to call by the discs
+    SCOPED_TRACE("round " + std::to_string(round) + ", bends " + std::to_string(bend / r) + " times the tube");
+    EXPECT_EQ(host::find_self_clash(edges, r).has_value(), say.meets);
+    (say.meets ? meeting : clear) += 1;
+    tight += tight_bends ? 1 : 0;
   }
-  // The random paths hold both kinds.
-  EXPECT_GT(meeting, 5);
-  EXPECT_GT(clear, 5);
+  // The random paths hold both kinds, and tight bends.
+  EXPECT_GT(meeting, 10);
+  EXPECT_GT(clear, 10);
+  EXPECT_GT(tight, 10);
+}
+
+// Single corners and U-turns whose legs pass 0.7 apart, in every direction,
+// bent from 1.001 to 1.2 times the section's reach from the path, round
+// sections and flat: the tube keeps clear of itself (the discs say so),
+// and every one builds, with volume = section area x path length.
+TEST(PathClearance, TightCornersAndUTurnsBuildExactly) {
+  std::mt19937 rng(51);
+  auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+  int built = 0;
+  for (int round = 0; round < 80; ++round) {
+    bool flat = round % 2 == 1, uturn = round % 4 >= 2;
+    host::Profile profile =
+        flat ? host::Profile::rectangle(uniform(2, 8), uniform(0.5, 3)) : host::Profile::circle(uniform(1, 4));
+    const double reach = profile.extent();
+    double bend = reach * uniform(1.001, uturn ? std::min(1.2, 1 + 0.35 / reach) : 1.2);
+    // In the plane z = 0, then turned about a random axis; the legs as long
+    // as the bends need and more.
+    double turn = uturn ? std::numbers::pi / 2 : uniform(0.1, 3.05), room = bend * std::tan(turn / 2);
+    std::vector<gp_Pnt> points{gp_Pnt(0, 0, 0), gp_Pnt(room + uniform(20, 60), 0, 0)};
+    if (uturn) {
+      double apart = 2 * reach + 0.7;
+      points.emplace_back(points[1].X(), apart, 0);
+      points.emplace_back(points[1].X() - uniform(10, 80), apart, 0);
+    } else {
+      double leg = room + uniform(1, 60);
+      points.emplace_back(points[1].X() + leg * std::cos(turn), leg * std::sin(turn), 0);
+    }
+    gp_Trsf spin;
+    spin.SetRotation(gp_Ax1(gp::Origin(), gp_Dir(uniform(-1, 1), uniform(-1, 1), uniform(0.1, 1))),
+                     uniform(0, 2 * std::numbers::pi));
+    for (gp_Pnt& p : points) p.Transform(spin);
+    SCOPED_TRACE("round " + std::to_string(round) + (flat ? ", flat" : ", round") + (uturn ? ", a U-turn" : "") +
+                 ", bends " + std::to_string(bend / reach) + " times the section's reach");
+    auto body = std::make_shared<WireBody>();
+    std::vector<EdgePtr> path = test::rounded_path(*body, points, bend);
+    std::vector<TopoDS_Edge> edges = host::sweep_path(path);
+    DiscsSay say = discs_say(edges, reach);
+    ASSERT_TRUE(say.clear);
+    host::SweepResult r;
+    try {
+      r = host::sweep(profile, host::path_start_plane(path), path);
+    } catch (const host::GeometryError& e) {
+      ADD_FAILURE() << e.what();
+      continue;
+    }
+    double length = 0;
+    for (const EdgePtr& e : path) length += e->length();
+    EXPECT_NEAR(r.volume / (profile.area() * length), 1.0, 1e-9);
+    ++built;
+  }
+  EXPECT_EQ(built, 80);
 }
 
 }  // namespace
