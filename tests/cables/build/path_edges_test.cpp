@@ -191,7 +191,7 @@ TEST_F(PathEdges, ABendALittleWiderThanTheCableBuilds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.rows) + " bent to " + std::to_string(c.rad));
     host::message_log().clear();
-    run(std::string("(lay '") + c.rows + " :rad " + std::to_string(c.rad) + ")");
+    step(std::string("(lay '") + c.rows + " :rad " + std::to_string(c.rad) + ")");
     ASSERT_TRUE(errors().empty()) << first_error();
     std::string name = "\"/tight" + std::to_string(++n) + "\"";
     ASSERT_NE(run("(build " + name + ")"), "NIL") << first_error();
@@ -209,7 +209,7 @@ TEST_F(PathEdges, AStraightIsNeverSaidToMeetItself) {
   char rows[160];
   std::snprintf(rows, sizeof rows, "(lay '((0 0 0) (100 0 0) (100 100 0) (-20 100 0) (%.17g %.17g 0)))", 70 + inside,
                 30 - inside);
-  run(rows);
+  step(rows);
   ASSERT_TRUE(errors().empty()) << first_error();
   std::string before = run("(host-model-digest)");
   EXPECT_EQ(run("(build \"/end\")"), "NIL");

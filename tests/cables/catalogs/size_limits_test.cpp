@@ -86,7 +86,7 @@ class SizeLimits : public test::SampleCatalogs {
  protected:
   void SetUp() override {
     load(kHelpers, "(kro-set-default-shape \"Round\" 1)");
-    run("(setf *wire* (lay-out '((0 0 0) (100 0 0) (100 100 0))))");
+    step("(setf *wire* (lay-out '((0 0 0) (100 0 0) (100 100 0))))");
     host::message_log().clear();
   }
   void TearDown() override { runtime().reset(); }
@@ -134,7 +134,7 @@ TEST_F(SizeLimits, ATypedSizeIsRefusedInWords) {
 // The narrowest section is judged in mm and told in the user's units: in
 // inches, 0.00004 in (1.016e-3 mm) is taken and 0.00001 in refused.
 TEST_F(SizeLimits, TheLimitIsToldInTheUsersUnits) {
-  run("(host-set-user-units :length :inch)");
+  step("(host-set-user-units :length :inch)");
   EXPECT_EQ(run("(multiple-value-list (is-cable-data-valid \"Round\" \"0.00001\"))"),
             "(:ERROR \"A cable's section must measure at least 3.93701e-5 in for the modeler to draw it: its "
             "diameter is 1e-5 in.\")");
@@ -171,7 +171,8 @@ TEST_F(SizeLimits, ABendDataFileWithSuchASizeIsRefusedWhole) {
       EXPECT_EQ(text.find("Finished Reading"), std::string::npos) << text;
   }
   // The B record's diameter (inches) of a file without an S record.
-  run("(kro-register-cable \"Rigid-Cable-Diameters\" :function 'draw-round-cable"
+  step(
+      "(kro-register-cable \"Rigid-Cable-Diameters\" :function 'draw-round-cable"
       " :columns '(:diameter :min_str_dist) :displaycolumns '(:diameter)"
       " :types '(:length :length) :units '(:mm :mm) :contents '((6.35 30)))");
   before = run(state);
@@ -224,11 +225,11 @@ TEST_F(SizeLimits, ACatalogRowOfSuchASizeIsNoDefaultAndIsNotPicked) {
   for (const BadSize& size : kBadSizes) {
     SCOPED_TRACE(size.params);
     std::string uid = "Odd" + std::to_string(n++);
-    run("(kro-register-cable \"" + uid +
-        "\" :function 'draw-round-cable :columns '(:diameter :min_str_dist) :displaycolumns '(:diameter)"
-        " :types '(:length :length) :units '(:mm :mm) :contents '(" +
-        catalog_row(size.params) + " (6 30)))");
-    run("(kro-set-default-shape \"Round\" 1)");
+    step("(kro-register-cable \"" + uid +
+         "\" :function 'draw-round-cable :columns '(:diameter :min_str_dist) :displaycolumns '(:diameter)"
+         " :types '(:length :length) :units '(:mm :mm) :contents '(" +
+         catalog_row(size.params) + " (6 30)))");
+    step("(kro-set-default-shape \"Round\" 1)");
     std::string before = run(state);
     digest_ = run("(host-model-digest)");
     expect_refused(
@@ -241,17 +242,18 @@ TEST_F(SizeLimits, ACatalogRowOfSuchASizeIsNoDefaultAndIsNotPicked) {
     EXPECT_EQ(first_error().rfind("The shape " + uid + " cannot be the default at its size of row 0: ", 0), 0u)
         << first_error();
     // The row picked in the size table while no main dialog runs.
-    run("(kro-set-shape \"" + uid + "\")");
+    step("(kro-set-shape \"" + uid + "\")");
     std::string params = run("(get-cable-var :current-shape-params)");
     expect_refused(
         size,
         [&] {
-          run("(host-set-display-table-selection \"KRO-SHAPE-DT\" :row 0 :callaction nil)"
+          step(
+              "(host-set-display-table-selection \"KRO-SHAPE-DT\" :row 0 :callaction nil)"
               "(kro-get-cabledata-selection)");
         },
         params, "(get-cable-var :current-shape-params)");
     host::message_log().clear();
-    run("(host-set-display-table-selection \"KRO-SHAPE-DT\" :row 1 :callaction nil) (kro-get-cabledata-selection)");
+    step("(host-set-display-table-selection \"KRO-SHAPE-DT\" :row 1 :callaction nil) (kro-get-cabledata-selection)");
     EXPECT_EQ(run("(get-cable-var :current-shape-params)"), "(:DIAMETER 6 :MIN_STR_DIST 30)");
     EXPECT_TRUE(errors().empty()) << first_error();
   }
@@ -270,7 +272,7 @@ TEST_F(SizeLimits, AStoredCableOfSuchASizeIsNotOpened) {
   for (const BadSize& size : kBadSizes) {
     SCOPED_TRACE(size.params);
     std::string name = "stored" + std::to_string(n++);
-    run("(stored-cable \"" + name + "\" '" + size.params + ")");
+    step("(stored-cable \"" + name + "\" '" + size.params + ")");
     digest_ = run("(host-model-digest)");
     host::message_log().clear();
     std::string answer = run("(kro-read-cable-data (host-pathname-to-obj \"/" + name + "\"))");
@@ -280,7 +282,7 @@ TEST_F(SizeLimits, AStoredCableOfSuchASizeIsNotOpened) {
     EXPECT_EQ(run(state), before);
     EXPECT_EQ(run("(host-model-digest)"), digest_);
   }
-  run("(stored-cable \"good\" '(:diameter 8 :min_str_dist 40))");
+  step("(stored-cable \"good\" '(:diameter 8 :min_str_dist 40))");
   EXPECT_EQ(run("(list (kro-read-cable-data (host-pathname-to-obj \"/good\")) (get-cable-var :cable_dia))"),
             "(T \"8\")");
 }

@@ -191,7 +191,7 @@ TEST_F(DesignRules, AnArcOfMoreThanHalfACircleMeetsTheAngleRule) {
 // and its end point moved. The check of the move answers what the check of
 // the moved table answers (here the 10 mm straight after the arc).
 TEST_F(DesignRules, AMovedArcRowKeepsItsMiddlePoint) {
-  test::printed(
+  test::step(
       "(kro::set-cable-var :bend_rad 0)"
       "(kro::update-table-with-points-rad-list (list (list (pt 0 0 0) 0 :line) (list (pt 100 0 0) 0 :line)"
       "  (list (list (pt 150 50 0) (pt 100 100 0)) 0 :circular-arc) (list (pt 90 100 0) 0 :line)))"
@@ -201,7 +201,7 @@ TEST_F(DesignRules, AMovedArcRowKeepsItsMiddlePoint) {
             "((150 50) (100 101))");
   const std::string moved = test::printed("(check (pt 100 101 0) :index 3)");
   EXPECT_EQ(moved, "\"The minimum straight distance between bends (20) has been violated at segment 3.\"");
-  test::printed("(kro::kro-write-coord-to-ltab 2 100 101 0)");
+  test::step("(kro::kro-write-coord-to-ltab 2 100 101 0)");
   EXPECT_EQ(test::printed("(check nil)"), moved);
   EXPECT_TRUE(errors().empty()) << errors().front();
 }

@@ -46,7 +46,7 @@ TEST_F(RulesNearChange, ABendThatStartsToFitTrimsASegmentBeyondTheChange) {
 // wire's build redefined and still in effect: the check asks it, as the
 // whole candidate's check does.
 TEST_F(RulesNearChange, AnswersAsTheWholeCandidateAfterARedefinition) {
-  test::printed(
+  test::step(
       "(path '((0 0 0) (300 0 0) (300 300 0) (600 300 0) (600 600 0) (900 600 0) (900 900 0) (1200 900 0))"
       "      :rad 30)"
       "(kro::set-cable-var :current-shape-params '(:diameter 7 :min_str_dist 30))"

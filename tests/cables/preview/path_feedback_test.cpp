@@ -121,7 +121,7 @@ TEST_F(PathFeedback, InterpolationMarkersLiveAndDieWithThePreview) {
 // never take the path as ending before it. Mended, the row is drawn again.
 TEST_F(PathFeedback, ARowThatMakesNoSegmentIsNamedAndNothingIsCutShort) {
   // Two 90 degree corners of radius 30: 300 - 4 x 30 + 2 x 15 pi.
-  test::printed("(path '((0 0 0) (100 0 0) (100 100 0) (200 100 0)) :rad 30)");
+  test::step("(path '((0 0 0) (100 0 0) (100 100 0) (200 100 0)) :rad 30)");
   ASSERT_EQ(test::printed("(list (kro::kro-update-cable-feedback) (len))"), "(T 274.248)");
   const std::string no_middle =
       "The path cannot be drawn: the arc from point 2 to point 3 has no middle point, and an arc is drawn through "
@@ -144,14 +144,14 @@ TEST_F(PathFeedback, ARowThatMakesNoSegmentIsNamedAndNothingIsCutShort) {
       {"(spline-cell (list (pt 120 50 0) nil (pt 100 100 0)))", bad_spline},
       {"(spline-cell (cons (pt 120 50 0) (pt 100 100 0)))", bad_spline},
   };
-  test::printed(
+  test::step(
       "(defun spline-cell (subs)"
       "  (host-write-logical-table-cell kro::*kro-points-table* :row 2 :column :sub_points :value subs)"
       "  (host-write-logical-table-cell kro::*kro-points-table* :row 2 :column :seg_type :value :spline-arc))");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.change);
     host::message_log().clear();
-    test::printed(c.change);
+    test::step(c.change);
     // The preview answers the failure and names the row; no shorter path
     // stands in its place, and the length is not measured on one.
     EXPECT_EQ(test::printed("(list (kro::kro-update-cable-feedback) (preview) (kro::get-cable-path) (len))"),
@@ -164,13 +164,13 @@ TEST_F(PathFeedback, ARowThatMakesNoSegmentIsNamedAndNothingIsCutShort) {
     EXPECT_EQ(test::printed("(kro::kro-check-for-violation (pt 300 100 0))"), refused);
     EXPECT_EQ(test::printed("(length (wire-parts))"), "0");
     // Mended, the next update draws and measures the whole path again.
-    test::printed("(kro::kro-write-subpoints-to-ltab 2 nil :s-type :line)");
+    test::step("(kro::kro-write-subpoints-to-ltab 2 nil :s-type :line)");
     EXPECT_EQ(test::printed("(list (kro::kro-update-cable-feedback) (length (kro::get-cable-path)) (len))"),
               "(T 5 274.248)");
   }
   // An arc given its middle point: a half circle of radius 50, tangent to
   // the first segment and turning back along the last (so no bends).
-  test::printed("(kro::kro-write-subpoints-to-ltab 2 (list (pt 150 50 0) (pt 100 100 0)) :s-type :circular-arc)");
+  test::step("(kro::kro-write-subpoints-to-ltab 2 (list (pt 150 50 0) (pt 100 100 0)) :s-type :circular-arc)");
   EXPECT_EQ(test::printed("(list (kro::kro-update-cable-feedback) (length (kro::get-cable-path)) (len))"),
             "(T 3 357.08)");
 }

@@ -511,7 +511,7 @@ TEST_F(PathPreview, SegmentsWithoutAnEdge) {
 // that gives no point or no segment draws nothing and is named; a sub-point
 // given as a list of three coordinates is a point.
 TEST_F(PathPreview, AGivenListWithARowThatMakesNoSegmentDrawsNothing) {
-  test::printed("(create_part :name \"given\") (defparameter *g* (host-pathname-to-obj \"/given\"))");
+  test::step("(create_part :name \"given\") (defparameter *g* (host-pathname-to-obj \"/given\"))");
   struct Case {
     const char* first_row;
     const char* told;

@@ -220,13 +220,13 @@ TEST_F(BndFile, APointBeyondTheExtentIsNamedInTheUsersUnit) {
       {":inch", ":9: the point 0,-39370.0787401575,0.0984251969 lies outside the working extent"},
   };
   for (const auto& [units, text] : cases) {
-    run(std::string("(host-set-user-units :length ") + units + ")");
+    step(std::string("(host-set-user-units :length ") + units + ")");
     host::message_log().clear();
     EXPECT_EQ(run("(read-bnd " + lisp_string(file) + ")"), "NIL");
     ASSERT_EQ(errors().size(), 1u) << units;
     EXPECT_NE(errors().front().find(text), std::string::npos) << errors().front();
   }
-  run("(host-set-user-units :length :mm)");
+  step("(host-set-user-units :length :mm)");
   EXPECT_EQ(run("(everything)"), before);
 }
 

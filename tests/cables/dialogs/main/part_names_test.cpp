@@ -33,8 +33,8 @@ class PartNames : public test::SampleCatalogs {
 // it is entered, with the reason; a name outside it is taken, and the cable
 // is then built into the part it was meant for.
 TEST_F(PartNames, AnExportInsideTheCablePartIsRefusedWhenItIsEntered) {
-  run("(create_part :name \"asm\")");
-  run("(create_part :name \"other\")");
+  step("(create_part :name \"asm\")");
+  step("(create_part :name \"other\")");
   type("rigid_cable :cable_part \"/asm\" 0,0,0 100,0,0 100,100,0 :call_export_points");
   ASSERT_TRUE(running());
   std::string before = digest();
@@ -49,14 +49,14 @@ TEST_F(PartNames, AnExportInsideTheCablePartIsRefusedWhenItIsEntered) {
   }
   type(":abort");
   // An empty part made inside the cable part later, picked by its name.
-  run("(create_part :name \"e2\" :owner (host-pathname-to-obj \"/asm\"))");
+  step("(create_part :name \"e2\" :owner (host-pathname-to-obj \"/asm\"))");
   before = digest();
   host::message_log().clear();
   type(":call_export_points :export_part \"/asm/e2\"");
   EXPECT_EQ(errors(), std::vector<std::string>{"The curve cannot be exported into \"/asm/e2\"" + why});
   EXPECT_EQ(digest(), before);
   type(":abort");
-  run("(delete_3d (host-pathname-to-obj \"/asm/e2\"))");
+  step("(delete_3d (host-pathname-to-obj \"/asm/e2\"))");
   // A name outside the cable part is taken, and the cable builds into /asm.
   host::message_log().clear();
   type(":call_export_points :export_part \"/other/e1\" :accept");
@@ -86,7 +86,7 @@ TEST_F(PartNames, AnExportUnderANewCablePartNameIsRefused) {
 // "." and ".." are refused wherever they stand in a typed name: as the
 // cable part, as the export's part, and as the part a program builds into.
 TEST_F(PartNames, PathStepsAreNoPartNames) {
-  run("(create_part :name \"asm\")");
+  step("(create_part :name \"asm\")");
   std::string before = digest();
   for (const char* name : {"\".\"", "\"..\"", "\"/asm/..\"", "\"/asm/./c\"", "\"../c\""}) {
     host::message_log().clear();
@@ -114,10 +114,10 @@ TEST_F(PartNames, PathStepsAreNoPartNames) {
   EXPECT_EQ(run("(list (edge-count \"/asm/e41\") (plusp (host-inq-part-volume (host-pathname-to-obj \"/asm/c41\"))))"),
             "(3 T)");
   // A program naming the cable part so builds nothing.
-  run("(lay-out '((0 0 0) (100 0 0)))");
+  step("(lay-out '((0 0 0) (100 0 0)))");
   before = digest();
   host::message_log().clear();
-  EXPECT_EQ(run("(kro-build-rigid-cable \"/asm/..\" :shape-params '(:uid \"Round\" :diameter 6))"), "NIL");
+  EXPECT_EQ(run("(kro-build-rigid-cable \"/asm/..\" :shape-params '(:uid \"Round\" :params (:diameter 6)))"), "NIL");
   EXPECT_EQ(errors(), std::vector<std::string>{"The specified cable string names no part: \".\" and \"..\" are steps "
                                                "of a path, not part names"});
   EXPECT_EQ(digest(), before);

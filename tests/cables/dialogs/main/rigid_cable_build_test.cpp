@@ -74,7 +74,7 @@ TEST_F(RigidCableBuild, ARowThatMakesNoSegmentIsNamedByTheBuild) {
   const std::vector<std::string> told{
       "The cable cannot be built: the arc from point 2 to point 3 has no middle point, and an arc is drawn through "
       "its middle point to its end point; give the arc its middle point, or make that segment a line"};
-  run("(kro-write-to-ltab 2 :seg_type :circular-arc)");
+  step("(kro-write-to-ltab 2 :seg_type :circular-arc)");
   for (const char* preview : {"stands", "refused"}) {
     SCOPED_TRACE(preview);
     if (std::string(preview) == "refused") {
@@ -86,7 +86,7 @@ TEST_F(RigidCableBuild, ARowThatMakesNoSegmentIsNamedByTheBuild) {
     EXPECT_EQ(errors(), told);
     EXPECT_EQ(run("(list (host-model-digest) (host-pathname-to-obj \"/cable1\"))"), "(" + before + " NIL)");
   }
-  run("(kro-write-subpoints-to-ltab 2 (list (pt 200 100 0) (pt 100 200 0)) :s-type :circular-arc)");
+  step("(kro-write-subpoints-to-ltab 2 (list (pt 200 100 0) (pt 100 200 0)) :s-type :circular-arc)");
   EXPECT_EQ(run("(kro-update-cable-feedback)"), "T");
   host::message_log().clear();
   runtime().feed(":build_cbl");

@@ -102,7 +102,7 @@ TEST_F(ShapeSelectionPanel, ASizeAnsweredNoLeavesTheShapeAsItWas) {
 // builds the cable.
 TEST_F(ShapeSelectionPanel, OkWithAShapeButNoSizeAsksForTheSize) {
   runtime().feed("rigid_cable \"/s4\" 0,0,0 4,0,0 4,8,0 :cable_dia_vals");
-  run("(modeler:pick \"KRO-SHAPE-RA\" \"Flat cable\")");
+  step("(modeler:pick \"KRO-SHAPE-RA\" \"Flat cable\")");
   const std::string before = run("(host-model-digest)");
   host::message_log().clear();
   runtime().feed("complete");
