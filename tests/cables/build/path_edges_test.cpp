@@ -7,8 +7,10 @@
 // against the model digest.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <random>
 #include <string>
 
 #include "host/dialogs/action_runtime.h"
@@ -35,6 +37,8 @@ constexpr const char* kHelpers = R"LISP(
 (defun centreline () (reduce #'+ (mapcar #'elan::prim-edge-length (get-cable-path))))
 (defun build (name)
   (kro-build-rigid-cable name :shape-params (list :uid "Round" :params (host-read-logical-table-row "Round" :row 1 :units :internal))))
+(defun build-4 (name)
+  (kro-build-rigid-cable name :shape-params (list :uid "Round" :params (host-read-logical-table-row "Round" :row 0 :units :internal))))
 (defun volume (name) (host-inq-part-volume name))
 (defun stored-length (name)
   (getf (getf (get-kro-cable-attr (host-pathname-to-obj name) :xform nil) :prop_list) :tot_length))
@@ -129,6 +133,58 @@ TEST_F(PathEdges, ANearStraightCornerTooShortToSweepIsBuiltStraight) {
   EXPECT_NEAR(length, 228.81381558703066 + 222.5991847470719, 1e-9);
   ASSERT_NE(run("(build \"/c\")"), "NIL") << first_error();
   EXPECT_NEAR(number("(volume \"/c\")") / (kRound6 * length), 1.0, 1e-9);
+}
+
+// Corners in space that turn by 1e-5 to 1e-3 rad with bends of 2.2 to 2.8
+// about a round cable of 4 mm: each gets a bend the kernel sweeps, or stays
+// the straight the sweep takes as smooth, and every cable is built with the
+// section's area times the centreline's length (the kernel's kink costs a
+// few parts in 1e7 at the widest turn). Bends flat enough to stand within
+// the fit tolerance of the corner, and arcs a few 1e-4 mm long among them,
+// failed to sweep when the corner's angle alone decided.
+TEST_F(PathEdges, NearStraightCornersInSpaceAllBuild) {
+  const double kRound4 = M_PI * 4;
+  std::mt19937_64 rng(51);
+  std::uniform_real_distribution<double> u(0, 1);
+  struct Corner {
+    double turn, radius;
+  };
+  // The ends of the ranges, then random corners.
+  std::vector<Corner> corners = {{1e-5, 2.2},   {1e-5, 2.8},    {1.1e-4, 2.2},
+                                 {1.2e-4, 2.5}, {9.99e-4, 2.2}, {9.99e-4, 2.8}};
+  for (int i = 0; i < 30; ++i) corners.push_back({1e-5 * std::pow(100.0, u(rng)), 2.2 + 0.6 * u(rng)});
+  // More where the bends are a few 1e-4 mm long.
+  for (int i = 0; i < 20; ++i) corners.push_back({1e-4 * std::pow(5.0, u(rng)), 2.2 + 0.6 * u(rng)});
+  int n = 0;
+  for (const Corner& c : corners) {
+    auto unit = [&] {
+      double v[3] = {u(rng) - 0.5, u(rng) - 0.5, u(rng) - 0.5};
+      double m = std::hypot(v[0], v[1], v[2]);
+      return std::array<double, 3>{v[0] / m, v[1] / m, v[2] / m};
+    };
+    std::array<double, 3> d1 = unit(), side = unit();
+    double along = side[0] * d1[0] + side[1] * d1[1] + side[2] * d1[2];
+    for (int k = 0; k < 3; ++k) side[k] -= along * d1[k];
+    double m = std::hypot(side[0], side[1], side[2]);
+    double l1 = 50 + 150 * u(rng), l2 = 50 + 150 * u(rng);
+    std::array<double, 3> a{200 * u(rng) - 100, 200 * u(rng) - 100, 200 * u(rng) - 100}, b, e;
+    for (int k = 0; k < 3; ++k) {
+      b[k] = a[k] + l1 * d1[k];
+      e[k] = b[k] + l2 * (std::cos(c.turn) * d1[k] + std::sin(c.turn) * side[k] / m);
+    }
+    char rows[512];
+    std::snprintf(rows, sizeof rows, "(lay '((%.17g %.17g %.17g) (%.17g %.17g %.17g) (%.17g %.17g %.17g)) :rad %.17g)",
+                  a[0], a[1], a[2], b[0], b[1], b[2], e[0], e[1], e[2], c.radius);
+    SCOPED_TRACE(rows);
+    host::message_log().clear();
+    run(rows);
+    ASSERT_TRUE(errors().empty()) << first_error();
+    double length = number("(centreline)");
+    EXPECT_NEAR(length, l1 + l2, 1e-9);
+    std::string name = "\"/n" + std::to_string(++n) + "\"";
+    ASSERT_NE(run("(build-4 " + name + ")"), "NIL") << first_error();
+    EXPECT_NEAR(number("(volume " + name + ")") / (kRound4 * length), 1.0, 1e-6);
+  }
 }
 
 // A path whose tube would pass through itself is refused before the sweep,
