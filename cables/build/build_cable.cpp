@@ -18,7 +18,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <regex>
 #include <string>
 #include <utility>
@@ -383,7 +385,7 @@ std::string stretch_text(long long from) {
 
 // Why the sweep failed, in the cable's terms: where on the path, and what
 // to change. The host's text names the place; the words are the cable's.
-std::string sweep_failure_text(const std::string& host_text) {
+std::string sweep_failure_text(const std::string& host_text, LAOBJ* wire) {
   std::vector<Xyz> points = table_points();
   std::vector<Xyz> places = places_in(host_text);
   long long point = places.empty() ? 0 : nearest_point(points, places.front());
@@ -391,37 +393,13 @@ std::string sweep_failure_text(const std::string& host_text) {
   auto has = [&](const char* s) { return host_text.find(s) != std::string::npos; };
   const std::string head = "The cable cannot be built: ";
   if (has("sharp corner")) {
-    // A corner with a radius is sharp because its bend did not fit: say so,
-    // with the room the bend needs, as the preview does.
+    // A corner with a radius is sharp because its bend could not be made:
+    // say why, as the fill of the wire found it, or else what to try.
     LAOBJ* radius = point ? kcall("KRO-GET-CABLE-RAD", {lisp::integer(point)}) : lisp::nil();
     if (point > 1 && point < static_cast<long long>(points.size()) && lisp::is_real(radius) &&
         lisp::to_double(radius) > 0) {
-      const Xyz &before = points[point - 2], &corner = points[point - 1], &after = points[point];
-      // A bend with room enough next to a curve failed because the curve
-      // leaves the plane of the bend.
-      auto curved = [](long long row) {
-        LAOBJ* type = kcall("GET-CABLE-POINT", {lisp::integer(row), kw("D-TYPE"), kw("SEG-TYPE")});
-        return lisp::eq(type, kw("SPLINE-ARC")) || lisp::eq(type, kw("CIRCULAR-ARC"));
-      };
-      Xyz in{corner[0] - before[0], corner[1] - before[1], corner[2] - before[2]};
-      Xyz out{after[0] - corner[0], after[1] - corner[1], after[2] - corner[2]};
-      double l1 = std::hypot(in[0], in[1], in[2]), l2 = std::hypot(out[0], out[1], out[2]);
-      double turn =
-          l1 > 0 && l2 > 0
-              ? std::acos(std::clamp((in[0] * out[0] + in[1] * out[1] + in[2] * out[2]) / (l1 * l2), -1.0, 1.0))
-              : 0;
-      double room = lisp::to_double(radius) * std::tan(turn / 2);
-      if (room <= std::min(l1, l2) && (curved(point) || curved(point + 1)))
-        return head + "the bend" + where +
-               " cannot be made, so the path has a sharp corner there: the curve next to it leaves the plane of the "
-               "bend; put the curve's points near point " +
-               std::to_string(point) + " in the plane of its two segments, or join the curve to point " +
-               std::to_string(point) + " by a straight segment";
-      std::string room_text = bend_room_text(point, before, corner, after, lisp::to_double(radius));
-      std::size_t colon = room_text.find(": ");
-      return head + "the bend" + where + " does not fit its segments, so the path has a sharp corner there" +
-             (colon == std::string::npos ? "; make the segments longer or the bend radius smaller"
-                                         : room_text.substr(colon));
+      std::optional<host::FilletRefusal> why = refused_bend(wire, point);
+      return head + sharp_corner_text(point, why.value_or(host::FilletRefusal{}));
     }
     return head + "the path has a sharp corner" + where + "; give the cable a bend radius greater than 0";
   }
@@ -500,7 +478,7 @@ LAOBJ* build_body(Build& b) {
                    .ok;
   if (!swept) {
     LAOBJ* why = host_call("HOST-INQ-ERROR-OBJ", {kw("MESSAGE")});
-    return refuse(b, lisp::string(sweep_failure_text(lisp::is_string(why) ? lisp::to_utf8(why) : "")));
+    return refuse(b, lisp::string(sweep_failure_text(lisp::is_string(why) ? lisp::to_utf8(why) : "", b.wire)));
   }
 
   kcall("KRO-CALC-LENGTH", {kw("CONN1"), lisp::plist_get(b.conn1, kw("NAME")), kw("CONN2"),
@@ -596,8 +574,12 @@ LAOBJ* run_build(const BuildRequest& r) {
   // with the return to the checkpoint, and the dialog edits what it did.
   lisp::Ref old_part = get_kro_var(kw("CABLE_PART"));
   lisp::Ref old_part_name = get_kro_var(kw("CABLE_PART_STRING"));
+  // The wire comes back from the checkpoint as a copy of itself, which
+  // keeps what its fill found of the bends it could not make.
+  std::uint64_t wire_stamp = host::wire::wire_stamp(b.wire);
   auto undo = [&] {
     back_to_checkpoint(b);
+    carry_refused_bends(wire_stamp, b.wire);
     set_kro_var(kw("OLD-SHAPE"), old_shape);
     set_kro_var(kw("OLD-SHAPE-PARAMS"), old_params);
     set_kro_var(kw("CABLE_PART"), old_part);

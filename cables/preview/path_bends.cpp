@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <deque>
 #include <numbers>
 #include <string>
 
@@ -49,7 +51,8 @@ namespace {
 // Whether two edges meet at p without a corner: their tangents there
 // parallel within the path's tolerance, either way; or, for a bend of radius,
 // turning so little that the bend would be shorter than the path's fit
-// tolerance, or than the kernel can sweep (the corner is built straight).
+// tolerance, or so flat that the sweep takes the straight corner as smooth
+// where it would fail along the arc (the corner is built straight).
 bool tangent_edges(LAOBJ* e1, LAOBJ* e2, LAOBJ* p, double radius = 0) {
   auto tangent = [&](LAOBJ* e) {
     LAOBJ* foot = host_call("HOST-PROJ-PNT-ON-EDGE", {e, p, kw("SOURCE-SPACE"), global()});
@@ -141,32 +144,60 @@ std::string user_length(double mm) {
   return lisp::is_string(text) ? lisp::to_utf8(text) : lisp::princ(user);
 }
 
-using Xyz = std::array<double, 3>;
-
-Xyz xyz_of(LAOBJ* p) { return {coord(p, "GPNT3D-X"), coord(p, "GPNT3D-Y"), coord(p, "GPNT3D-Z")}; }
-
 }  // namespace
 
-// The text of a bend that does not fit, with the room it needs: a bend of
-// radius r turning by an angle a takes r tan(a/2) of each segment at the
-// corner.
-std::string bend_room_text(long long point, const Xyz& before, const Xyz& corner, const Xyz& after, double r) {
-  std::string text = "Segment too small or radius is too large at point " + std::to_string(point);
-  Xyz in, out;
-  for (int i = 0; i < 3; ++i) {
-    in[i] = corner[i] - before[i];
-    out[i] = after[i] - corner[i];
+// The text of a refused bend, by what the kernel's fillet found.
+std::string bend_refusal_text(long long point, const host::FilletRefusal& why) {
+  using Why = host::FilletRefusal::Why;
+  const std::string n = std::to_string(point);
+  const std::string radius = why.radius > 0 ? " of radius " + user_length(why.radius) : std::string();
+  switch (why.why) {
+    case Why::legs_too_short:
+      // A bend of radius r turning by an angle a takes r tan(a/2) of each
+      // segment at the corner.
+      return "Segment too small or radius is too large at point " + n + ": the bend" + radius + " needs " +
+             user_length(why.need) +
+             " of each segment at the point; make the segments longer or the bend radius smaller";
+    case Why::out_of_plane:
+      return "The bend at point " + n +
+             " cannot be made: the curve there leaves the plane of the bend, so no circular bend" + radius +
+             " touches both segments; put the curve's points near point " + n +
+             " in the plane of its two segments, or join the curve to point " + n + " by a straight segment";
+    case Why::tighter_curve:
+      return "The bend at point " + n + " cannot be made: the curve next to it turns tighter than the bend" + radius +
+             " near the point (down to a radius of " + user_length(why.curve_radius) +
+             "), so no circular bend touches both segments; make the bend radius smaller than " +
+             user_length(why.curve_radius) + ", or move the curve's points near point " + n +
+             " so that it turns less tightly";
+    case Why::other:
+      break;
   }
-  double dot = in[0] * out[0] + in[1] * out[1] + in[2] * out[2];
-  double lengths = std::sqrt(in[0] * in[0] + in[1] * in[1] + in[2] * in[2]) *
-                   std::sqrt(out[0] * out[0] + out[1] * out[1] + out[2] * out[2]);
-  if (lengths > 0 && r > 0 && std::isfinite(r)) {
-    double turn = std::acos(std::clamp(dot / lengths, -1.0, 1.0));
-    if (turn < std::numbers::pi - 1e-6)
-      text += ": the bend of radius " + user_length(r) + " needs " + user_length(r * std::tan(turn / 2)) +
-              " of each segment at the point; make the segments longer or the bend radius smaller";
+  return "The bend at point " + n + " cannot be made; try a smaller bend radius, or move the points near point " + n;
+}
+
+std::string sharp_corner_text(long long point, const host::FilletRefusal& why) {
+  using Why = host::FilletRefusal::Why;
+  const std::string n = std::to_string(point);
+  const std::string sharp = ", so the path has a sharp corner there";
+  switch (why.why) {
+    case Why::legs_too_short:
+      return "the bend at point " + n + " does not fit its segments" + sharp + ": the bend of radius " +
+             user_length(why.radius) + " needs " + user_length(why.need) +
+             " of each segment at the point; make the segments longer or the bend radius smaller";
+    case Why::out_of_plane:
+      return "the bend at point " + n + " cannot be made" + sharp +
+             ": the curve next to it leaves the plane of the bend; put the curve's points near point " + n +
+             " in the plane of its two segments, or join the curve to point " + n + " by a straight segment";
+    case Why::tighter_curve:
+      return "the bend at point " + n + " cannot be made" + sharp +
+             ": the curve next to it turns tighter than the bend near the point (down to a radius of " +
+             user_length(why.curve_radius) + "); make the bend radius smaller than " + user_length(why.curve_radius) +
+             ", or move the curve's points near point " + n + " so that it turns less tightly";
+    case Why::other:
+      break;
   }
-  return text;
+  return "the bend at point " + n + " could not be made" + sharp +
+         "; try a smaller bend radius, or move the points near point " + n;
 }
 
 namespace {
@@ -185,17 +216,9 @@ LAOBJ* wire_feedback_fillet(LAOBJ* part, LAOBJ* prev, LAOBJ* edge, LAOBJ* corner
   LAOBJ* result = pcall("K2", "K2-FILLET-CURVE-CREATE",
                         {e1, xform, e2, xform, setup, radius, body, xform, kw("MERGE"), lisp::nil()});
   if (lisp::is_nil(result)) {
+    // Told by what the kernel's fillet found, never guessed from the chords.
     *reported = true;
-    // A curve that leaves the plane of the corner meets no circular arc
-    // tangent to both edges, whatever their lengths: that is said as such.
-    LAOBJ* why = host_call("HOST-INQ-ERROR-OBJ", {kw("MESSAGE")});
-    if (lisp::is_string(why) && lisp::to_utf8(why).find("do not lie in one plane") != std::string::npos) {
-      path_bend_out_of_plane(index + 1, lisp::is_real(radius) ? lisp::to_double(radius) : 0);
-      return lisp::nil();
-    }
-    // The directions are read at the points a tenth along each edge.
-    path_bend_refused(index + 1, xyz_of(pick1), xyz_of(corner), xyz_of(pick2),
-                      lisp::is_real(radius) ? lisp::to_double(radius) : 0);
+    path_bend_not_made(index + 1, host::wire::last_fillet_refusal());
     return lisp::nil();
   }
   LAOBJ* at_next = vertex_at(part, next);
@@ -238,20 +261,57 @@ LAOBJ* path_wire_feedback_bend(LAOBJ* part, LAOBJ* prev_edge, LAOBJ* edge, LAOBJ
   return fillet;
 }
 
-void path_bend_refused(long long point, const std::array<double, 3>& before, const std::array<double, 3>& corner,
-                       const std::array<double, 3>& after, double radius) {
-  if (g_quiet_bends == 0) show_error(lisp::string(bend_room_text(point, before, corner, after, radius)));
+namespace {
+
+// The refusals of the fill under way, and those kept with the wires that
+// fills left (the last few: a build sweeps the wire of a recent preview).
+std::vector<std::pair<long long, host::FilletRefusal>> g_filling;
+int g_fills = 0;
+struct KeptRefusals {
+  std::uint64_t stamp;
+  std::vector<std::pair<long long, host::FilletRefusal>> bends;
+};
+std::deque<KeptRefusals> g_kept;
+constexpr std::size_t kKeptFills = 16;
+
+}  // namespace
+
+void path_bend_not_made(long long point, const host::FilletRefusal& why) {
+  g_filling.emplace_back(point, why);
+  if (g_quiet_bends == 0) show_error(lisp::string(bend_refusal_text(point, why)));
 }
 
-void path_bend_out_of_plane(long long point, double radius) {
-  if (g_quiet_bends > 0) return;
-  std::string text = "The bend at point " + std::to_string(point) +
-                     " cannot be made: the curve there leaves the plane of the bend, so no circular bend" +
-                     (radius > 0 ? " of radius " + user_length(radius) : std::string()) +
-                     " touches both segments; put the curve's points near point " + std::to_string(point) +
-                     " in the plane of its two segments, or join the curve to point " + std::to_string(point) +
-                     " by a straight segment";
-  show_error(lisp::string(text));
+BendFill::BendFill() {
+  if (g_fills++ == 0) g_filling.clear();
+}
+BendFill::~BendFill() { --g_fills; }
+
+void BendFill::done(LAOBJ* part) {
+  std::uint64_t stamp = host::wire::wire_stamp(part);
+  if (stamp == 0) return;
+  std::erase_if(g_kept, [&](const KeptRefusals& k) { return k.stamp == stamp; });
+  g_kept.push_back({stamp, g_filling});
+  if (g_kept.size() > kKeptFills) g_kept.pop_front();
+}
+
+void carry_refused_bends(std::uint64_t stamp, LAOBJ* wire) {
+  std::uint64_t now = host::wire::wire_stamp(wire);
+  if (now == 0 || now == stamp) return;
+  for (const KeptRefusals& k : g_kept)
+    if (k.stamp == stamp) {
+      g_kept.push_back({now, k.bends});
+      if (g_kept.size() > kKeptFills) g_kept.pop_front();
+      return;
+    }
+}
+
+std::optional<host::FilletRefusal> refused_bend(LAOBJ* wire, long long point) {
+  std::uint64_t stamp = host::wire::wire_stamp(wire);
+  for (const KeptRefusals& k : g_kept)
+    if (k.stamp == stamp)
+      for (const auto& [at, why] : k.bends)
+        if (at == point) return why;
+  return std::nullopt;
 }
 
 void path_no_blend(long long point) {
@@ -297,18 +357,10 @@ void show_build_notes(LAOBJ* part, const std::vector<host::wire::PathRow>& rows,
   long long refused = -1;
   for (const host::wire::BuildNote& n : notes) {
     switch (n.kind) {
-      case Kind::bend_refused: {
-        std::size_t at = static_cast<std::size_t>(n.row - 1);
-        if (n.row < 2 || at + 1 >= rows.size()) {
-          path_no_blend(n.row);
-        } else {
-          LAOBJ* radius = rows[at].radius.get();
-          path_bend_refused(n.row, rows[at - 1].point, rows[at].point, rows[at + 1].point,
-                            lisp::is_real(radius) ? lisp::to_double(radius) : 0);
-        }
+      case Kind::bend_refused:
+        path_bend_not_made(n.row, n.refusal);
         refused = n.row;
         break;
-      }
       case Kind::no_blend:
         if (n.row != refused) path_no_blend(n.row);
         break;

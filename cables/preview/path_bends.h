@@ -3,6 +3,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,20 +31,37 @@ void show_build_notes(LAOBJ* part, const std::vector<host::wire::PathRow>& rows,
 LAOBJ* path_wire_feedback_bend(LAOBJ* part, LAOBJ* prev_edge, LAOBJ* edge, LAOBJ* vertex, LAOBJ* corner, LAOBJ* next,
                                LAOBJ* radius, LAOBJ* row, LAOBJ* with_bends);
 
-// A bend of radius that does not fit at the corner point (1-based) between
-// before and after: one message with the room the bend needs. And a corner
-// that got no blend for another reason. Neither shows while QuietBends lives.
-void path_bend_refused(long long point, const std::array<double, 3>& before, const std::array<double, 3>& corner,
-                       const std::array<double, 3>& after, double radius);
+// A bend at the corner point (1-based) that the kernel refused, told by
+// what its fillet found there; and a corner that got no blend for another
+// reason. Neither shows while QuietBends lives. The refusal is kept for the
+// wire being filled (see BendFill).
+void path_bend_not_made(long long point, const host::FilletRefusal& why);
 void path_no_blend(long long point);
-// A bend at the corner point (1-based) between a curve that leaves the plane
-// of the corner and its other segment: no circular bend touches both.
-void path_bend_out_of_plane(long long point, double radius);
-// The text of the first: "Segment too small or radius is too large at point
-// N", then, where the corner turns, the room the bend needs of each segment
-// and what to change.
-std::string bend_room_text(long long point, const std::array<double, 3>& before, const std::array<double, 3>& corner,
-                           const std::array<double, 3>& after, double radius);
+// The text of a refused bend: "Segment too small or radius is too large at
+// point N" with the room the bend needs where its segments are too short for
+// it, the cause in words where another was found, else what to try.
+std::string bend_refusal_text(long long point, const host::FilletRefusal& why);
+// The same cause as the build tells it, after "The cable cannot be built: ".
+std::string sharp_corner_text(long long point, const host::FilletRefusal& why);
+
+// The bends one fill of a wire part could not make, kept with the wire as
+// the fill left it (its wire stamp), so that a later build sweeping that
+// wire names the cause its fillet found. One fill at a time.
+class BendFill {
+ public:
+  BendFill();
+  ~BendFill();
+  BendFill(const BendFill&) = delete;
+  BendFill& operator=(const BendFill&) = delete;
+  // The fill of part is done: its refusals are kept with the wire as it is now.
+  void done(LAOBJ* part);
+};
+// A wire that a return to a model checkpoint gave back (a copy of the wire
+// as it was when its stamp was stamp) keeps the refusals kept for it then.
+void carry_refused_bends(std::uint64_t stamp, LAOBJ* wire);
+// Why the bend at the corner point (1-based) of wire could not be made, as
+// the fill that left the wire as it is found; nothing when no fill said so.
+std::optional<host::FilletRefusal> refused_bend(LAOBJ* wire, long long point);
 
 // While one lives, bends that fail are not shown (a trial preview: the
 // preview of the table shows them).

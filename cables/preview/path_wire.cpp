@@ -295,8 +295,11 @@ Values segmentwise_wire(LAOBJ* part, LAOBJ* list, const Rows& points, bool fdbk_
 Values wire_feedback_segments(LAOBJ* part, LAOBJ* list, const Rows& points,
                               const std::optional<std::vector<PathRow>>& straight, bool fdbk_pts, LAOBJ* with_bends,
                               bool want_edges) {
-  if (straight) return straight_wire(part, points, *straight, fdbk_pts, with_bends, want_edges);
-  return segmentwise_wire(part, list, points, fdbk_pts, with_bends);
+  BendFill fill;
+  Values out = straight ? straight_wire(part, points, *straight, fdbk_pts, with_bends, want_edges)
+                        : segmentwise_wire(part, list, points, fdbk_pts, with_bends);
+  fill.done(part);
+  return out;
 }
 
 Values wire_feedback_segments(LAOBJ* part, LAOBJ* given_points, bool fdbk_pts, LAOBJ* with_bends,
@@ -622,7 +625,9 @@ LAOBJ* moved_in_place(std::vector<PathRow>& rows, LAOBJ* with_bends, LAOBJ* colo
   if (!moved) return lisp::nil();
   standing->rows = std::move(rows);
   standing->built = std::move(*moved);
+  BendFill fill;
   show_build_notes(wire, standing->rows, standing->built.notes);
+  fill.done(wire);
   return wire;
 }
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include <GeomLProp_CLProps.hxx>
+
 #include "host/plugin/geometry_limits.h"
 
 namespace host {
@@ -86,7 +88,54 @@ bool solve(const Side& a, const Side& b, double r, double& t1, double& t2) {
   return f.norm() < tolerance;
 }
 
+// The points of an edge within reach of the corner, sampled from the corner
+// out, with the edge's direction of travel at each: f(point, direction,
+// parameter) for each.
+template <typename F>
+void near_corner(const Side& s, const gp_Pnt& corner, double reach, F f) {
+  double length = s.edge->length();
+  double span = length > 0 ? std::min(1.0, 2.0 * reach / length) : 1.0;
+  for (int k = 0; k <= 64; ++k) {
+    double t = s.corner_t() + (s.corner_at_end ? -1.0 : 1.0) * span * k / 64;
+    gp_Pnt p = s.point(t);
+    if (k > 0 && p.Distance(corner) > reach) break;
+    f(p, s.direction(t), s.parameter(t));
+  }
+}
+
+// The tightest radius a curved edge turns at within reach of the corner
+// (infinite for a line).
+double tightest_radius(const Side& s, const gp_Pnt& corner, double reach) {
+  const Curve& c = *s.edge->curve();
+  if (c.kind() == CurveKind::line) return HUGE_VAL;
+  if (c.kind() == CurveKind::circle) return c.circle().Radius();
+  double tightest = HUGE_VAL;
+  near_corner(s, corner, reach, [&](const gp_Pnt&, const gp_Vec&, double parameter) {
+    GeomLProp_CLProps props(c.geom(), parameter, 2, kResolution);
+    double curvature = props.Curvature();
+    if (curvature > 0) tightest = std::min(tightest, 1.0 / curvature);
+  });
+  return tightest;
+}
+
+// Whether the edge leaves the plane through the corner with normal n
+// within reach of the corner: a point off it by more than the resolution,
+// or a direction out of it by more than the twist tolerance allows.
+bool leaves_plane(const Side& s, const gp_Pnt& corner, const gp_Vec& n, double reach) {
+  bool leaves = false;
+  near_corner(s, corner, reach, [&](const gp_Pnt& p, const gp_Vec& d, double) {
+    leaves = leaves || std::abs(gp_Vec(corner, p).Dot(n)) > 10 * kResolution ||
+             std::abs(d.Dot(n)) > std::sin(kFilletTwistTolerance / 4);
+  });
+  return leaves;
+}
+
+FilletRefusal last_refusal;
+
 }  // namespace
+
+const FilletRefusal& last_fillet_refusal() { return last_refusal; }
+void set_last_fillet_refusal(const FilletRefusal& refusal) { last_refusal = refusal; }
 
 std::optional<FilletSetup> fillet_setup(const EdgePtr& first, const EdgePtr& second, const gp_Pnt& corner,
                                         const gp_Pnt& pick1, const gp_Pnt& pick2) {
@@ -111,20 +160,26 @@ EdgePtr fillet_create(WireBody& body, const FilletSetup& setup, double asked_rad
   double radius = asked_radius;
   // The texts of a refusal, made only when one is given.
   auto where_text = [&] { return " at " + describe_point(setup.corner); };
+  using Why = FilletRefusal::Why;
+  auto refuse = [&](const std::string& text, FilletRefusal why) -> FilletError {
+    why.radius = radius;
+    return FilletError(text, why);
+  };
   if (!(radius > kResolution))
-    throw GeometryError("the fillet radius" + where_text() + " must be positive, not " + describe_number(radius));
+    throw refuse("the fillet radius" + where_text() + " must be positive, not " + describe_number(radius), {});
   if (!body.contains(*setup.first) || !body.contains(*setup.second))
-    throw GeometryError("the edges to fillet" + where_text() + " do not belong to the body");
+    throw refuse("the edges to fillet" + where_text() + " do not belong to the body", {});
   Side a{setup.first.get(), setup.first_corner_at_end, setup.first_corner_at_end ? 1.0 : -1.0};
   Side b{setup.second.get(), setup.second_corner_at_end, setup.second_corner_at_end ? -1.0 : 1.0};
 
   // Two straight edges: the tangent lines' fillet is the fillet, in closed
   // form; anything curved is solved for from there.
   const bool straight = a.edge->curve()->kind() == CurveKind::line && b.edge->curve()->kind() == CurveKind::line;
-  double theta0 = straight ? angle_between(a.line_direction(), b.line_direction())
-                           : angle_between(a.direction(a.corner_t()), b.direction(b.corner_t()));
-  if (theta0 < 1.0e-7) throw GeometryError("the edges are tangent" + where_text() + "; there is no corner to round");
-  if (theta0 > M_PI - 1.0e-7) throw GeometryError("the path reverses" + where_text() + "; no fillet can round it");
+  const gp_Vec corner_t1 = straight ? a.line_direction() : a.direction(a.corner_t());
+  const gp_Vec corner_t2 = straight ? b.line_direction() : b.direction(b.corner_t());
+  double theta0 = angle_between(corner_t1, corner_t2);
+  if (theta0 < 1.0e-7) throw refuse("the edges are tangent" + where_text() + "; there is no corner to round", {});
+  if (theta0 > M_PI - 1.0e-7) throw refuse("the path reverses" + where_text() + "; no fillet can round it", {});
 
   // Start from the fillet of the corner's tangent lines.
   double need = radius * std::tan(theta0 / 2.0);
@@ -150,19 +205,42 @@ EdgePtr fillet_create(WireBody& body, const FilletSetup& setup, double asked_rad
   auto too_large = [&] {
     return "the fillet radius " + describe_number(radius) + " is too large for the edges" + where_text();
   };
+  auto legs_too_short = [&](double needed, double leg) {
+    return refuse(
+        too_large() + ": it needs " + describe_number(needed) + " of an edge " + describe_number(leg) + " long",
+        {Why::legs_too_short, 0, needed, leg, 0});
+  };
+  // Why a curved corner has no fillet, as far as the edges near it show: the
+  // reach is twice the trim of the tangent lines' fillet, or of the fillet
+  // found, whichever is more.
+  double reach = 2 * need;
+  if (solved)
+    for (const gp_Pnt& p : {a.point(t1), b.point(t2)}) reach = std::max(reach, 2 * p.Distance(setup.corner));
+  gp_Vec plane_normal = corner_t1.Crossed(corner_t2).Normalized();
+  auto out_of_plane = [&] {
+    return leaves_plane(a, setup.corner, plane_normal, reach) || leaves_plane(b, setup.corner, plane_normal, reach);
+  };
+  auto no_fit = [&] {
+    std::string text = "no fillet of radius " + describe_number(radius) + " fits the edges" + where_text();
+    if (out_of_plane())
+      return refuse(
+          "the edges" + where_text() + " do not lie in one plane near it; no circular fillet is tangent to both",
+          {Why::out_of_plane, 0, 0, 0, 0});
+    double tightest = std::min(tightest_radius(a, setup.corner, reach), tightest_radius(b, setup.corner, reach));
+    if (tightest < radius)
+      return refuse(text + ": an edge turns tighter there (radius " + describe_number(tightest) + ") than the fillet",
+                    {Why::tighter_curve, 0, 0, 0, tightest});
+    return refuse(text, {});
+  };
   auto check_fit = [&](const Side& s, double t, double length) {
-    if (s.remaining(t) > 1.0 + 1e-9)
-      throw GeometryError("no fillet of radius " + describe_number(radius) + " fits the edges" + where_text());
-    if (s.remaining(t) * length < -kResolution)
-      throw GeometryError(too_large() + ": it needs " + describe_number(setup.corner.Distance(s.point(t))) +
-                          " of an edge " + describe_number(length) + " long");
+    if (s.remaining(t) > 1.0 + 1e-9) throw no_fit();
+    // The trim lies beyond the edge's far end: the edge is shorter than it.
+    if (s.remaining(t) * length < -kResolution) throw legs_too_short(std::abs(t - s.corner_t()) * length, length);
   };
   if (!solved) {
-    // No solution: a radius too large for the edges is the usual reason.
-    if (need > l1 || need > l2)
-      throw GeometryError(too_large() + ": it needs " + describe_number(need) + " of an edge " +
-                          describe_number(std::min(l1, l2)) + " long");
-    throw GeometryError("no fillet of radius " + describe_number(radius) + " fits the edges" + where_text());
+    // No solution: an edge shorter than the tangent lines' trim is the usual reason.
+    if (need > l1 || need > l2) throw legs_too_short(need, std::min(l1, l2));
+    throw no_fit();
   }
   check_fit(a, t1, l1);
   check_fit(b, t2, l2);
@@ -174,16 +252,20 @@ EdgePtr fillet_create(WireBody& body, const FilletSetup& setup, double asked_rad
   gp_Pnt p1 = a.edge->point(s1), p2 = b.edge->point(s2);
   gp_Vec T1 = straight ? a.line_direction() : a.direction(t1), T2 = straight ? b.line_direction() : b.direction(t2);
   gp_Vec normal = T1.Crossed(gp_Vec(p1, p2));
-  if (normal.Magnitude() < kResolution * kResolution)
-    throw GeometryError("no fillet of radius " + describe_number(radius) + " fits the edges" + where_text());
+  if (normal.Magnitude() < kResolution * kResolution) throw no_fit();
   normal.Normalize();
   gp_Pnt center = p1.Translated(normal.Crossed(T1) * radius);
   gp_Vec to_end(center, p2);
   gp_Vec end_tangent = normal.Crossed(to_end).Normalized();
   double twist = angle_between(end_tangent, T2);
-  if (twist > kFilletTwistTolerance || std::abs(to_end.Magnitude() - radius) > 10 * kResolution)
-    throw GeometryError("the edges" + where_text() + " do not lie in one plane (they twist by " +
-                        describe_number(twist * 180 / M_PI) + " degrees); no circular fillet is tangent to both");
+  if (twist > kFilletTwistTolerance || std::abs(to_end.Magnitude() - radius) > 10 * kResolution) {
+    // Conditions met by no arc tangent to both: edges out of one plane, or
+    // (in one plane) a solution that is no fillet.
+    if (!out_of_plane()) throw no_fit();
+    throw refuse("the edges" + where_text() + " do not lie in one plane (they twist by " +
+                     describe_number(twist * 180 / M_PI) + " degrees); no circular fillet is tangent to both",
+                 {Why::out_of_plane, 0, 0, 0, 0});
+  }
 
   // Everything is known: change the body only now, so a refusal leaves it as it was.
   bool consumed1 = a.remaining(t1) * l1 < kResolution, consumed2 = b.remaining(t2) * l2 < kResolution;

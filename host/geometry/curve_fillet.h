@@ -7,17 +7,27 @@
 // The arc is tangent to both edges exactly when they lie in one plane near
 // the corner (always for two lines); edges that twist out of that plane by
 // more than kFilletTwistTolerance are refused, as is a radius that does not
-// fit the edges. Every refusal is a GeometryError naming the corner.
+// fit the edges. Every refusal is a FilletError naming the corner and the
+// cause the computation found: an edge shorter than the trim the arc needs,
+// an edge that leaves the plane of the corner near it, a curved edge that
+// turns tighter than the arc near the corner, or none of these.
 #pragma once
 
 #include <optional>
 
 #include "host/geometry/wire_body.h"
+#include "host/plugin/fillet_refusal.h"
 
 namespace host {
 
 // How far (radians) the arc's end tangent may differ from the edge's.
 inline constexpr double kFilletTwistTolerance = 1.0e-3;
+
+class FilletError : public GeometryError {
+ public:
+  FilletError(const std::string& text, FilletRefusal why) : GeometryError(text), refusal(why) {}
+  FilletRefusal refusal;
+};
 
 struct FilletSetup {
   EdgePtr first, second;
@@ -34,7 +44,11 @@ std::optional<FilletSetup> fillet_setup(const EdgePtr& first, const EdgePtr& sec
                                         const gp_Pnt& pick1, const gp_Pnt& pick2);
 
 // Rounds the corner in body (which must hold both edges) and answers the new
-// arc edge, running from the first edge to the second.
+// arc edge, running from the first edge to the second. Throws FilletError.
 EdgePtr fillet_create(WireBody& body, const FilletSetup& setup, double radius);
+
+// The refusal of the last fillet k2::k2-fillet-curve-create answered NIL for.
+const FilletRefusal& last_fillet_refusal();
+void set_last_fillet_refusal(const FilletRefusal& refusal);
 
 }  // namespace host

@@ -35,7 +35,7 @@ namespace host {
 namespace {
 
 // Tangent directions at a junction that differ by less than this are smooth.
-constexpr double kSmoothAngle = 1.0e-3;
+constexpr double kSmoothAngle = kSweepSmoothAngle;
 // The kernel's solid must have the volume the profile and path say, to this
 // relative tolerance, or it is not a cable.
 constexpr double kVolumeCheck = 1.0e-3;

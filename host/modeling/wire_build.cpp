@@ -41,6 +41,8 @@ LAOBJ* make_point(LAOBJ* x, LAOBJ* y, LAOBJ* z) { return host::make_point(x, y, 
 
 bool same_point(const Point& a, const Point& b) { return vec_equal(a, b); }
 
+FilletRefusal last_fillet_refusal() { return host::last_fillet_refusal(); }
+
 namespace build {
 
 // The segment edge from one model point to the next (straight-edge-by-two-pts).
@@ -52,7 +54,8 @@ EdgePtr straight_segment(PathWire& w, const Point& from, const Point& to) {
 // Whether two edges meet at p without a corner (tangent-edges): their
 // tangents there are parallel within the tolerance, either way; or they turn
 // so little that the bend of radius would be shorter than the path's fit
-// tolerance or than the kernel can sweep, and the corner is built straight.
+// tolerance, or so flat that the sweep takes the straight corner as smooth
+// where it would fail along the arc (corner_built_straight).
 bool tangent_edges(PathWire& w, const Edge& e1, const Edge& e2, const Point& p, double radius) {
   gp_Pnt at = w.through_xform(p);
   auto tangent = [&](const Edge& e) {
@@ -124,14 +127,17 @@ EdgePtr corner_fillet(PathWire& w, BuiltPath& built, BuiltRow& out, const EdgePt
   if (!setup) return nullptr;
   try {
     fillet_create(w.body(), *setup, lisp::to_double(radius));
-  } catch (const GeometryError& e) {
+  } catch (const FilletError& e) {
     std::string message = std::string("k2::k2-fillet-curve-create: ") + e.what();
-    if (!w.scratch()) set_pending_error({message, {}, {}});
-    built.notes.push_back({BuildNote::Kind::bend_refused, index + 1, message, {}});
+    if (!w.scratch()) {
+      set_pending_error({message, {}, {}});
+      set_last_fillet_refusal(e.refusal);
+    }
+    built.notes.push_back({BuildNote::Kind::bend_refused, index + 1, message, e.refusal, {}});
     return nullptr;
   }
   VertexPtr at_next = w.vertex_at(next);
-  if (!at_next) built.notes.push_back({BuildNote::Kind::no_vertex, 0, {}, next});
+  if (!at_next) built.notes.push_back({BuildNote::Kind::no_vertex, 0, {}, {}, next});
   // A fillet that used up the whole second edge ends at the next point's
   // vertex, where it is now the only edge.
   bool edge_left = w.in_body(*edge);
@@ -166,7 +172,7 @@ void corner_bend(PathWire& w, BuiltPath& built, BuiltRow& out, const EdgePtr& pr
   long long index = row - 1;
   EdgePtr fillet = corner_fillet(w, built, out, prev, edge, corner, next, radius, index);
   if (!fillet) {
-    built.notes.push_back({BuildNote::Kind::no_blend, row, {}, {}});
+    built.notes.push_back({BuildNote::Kind::no_blend, row, {}, {}, {}});
     return;
   }
   out.fillet = fillet->id();
@@ -208,7 +214,7 @@ void mark_row(PathWire& w, BuiltPath& built, BuiltRow& b, const PathRow& row, co
       if (v)
         mark_start(w, v->id());
       else
-        built.notes.push_back({BuildNote::Kind::no_vertex, 0, {}, path_start});
+        built.notes.push_back({BuildNote::Kind::no_vertex, 0, {}, {}, path_start});
     }
     return;
   }
@@ -256,7 +262,7 @@ BuiltPath build_straight_path(LAOBJ* part, const std::vector<PathRow>& rows, con
       if (w.vertex_at(prev_point))
         corner_bend(w, built, b, prev_edge, edge, prev_point, p, radius, r);
       else
-        built.notes.push_back({BuildNote::Kind::no_vertex, 0, {}, prev_point});
+        built.notes.push_back({BuildNote::Kind::no_vertex, 0, {}, {}, prev_point});
     }
     prev_edge = edge;
     built.rows.push_back(std::move(b));

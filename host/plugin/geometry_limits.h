@@ -36,19 +36,25 @@ inline constexpr double kNarrowestSection = 1.0e-3;
 // below anything a cable is made to.
 inline constexpr double kPathFitTolerance = 1.0e-4;
 
-// The shortest bend (mm of arc) the kernel sweeps a section round: along a
-// shorter arc its sweep can fail. A corner that turns so little that a sweep
-// takes it as smooth (under kStraightCornerAngle) and whose bend would be
-// shorter than this is built as the straight it nearly is: the path's
-// length differs by the arc's length times the square of the angle, far
-// below the fit tolerance, and the centreline by as little from the bend.
-inline constexpr double kShortestSweptBend = 1.0e-2;
-inline constexpr double kStraightCornerAngle = 1.0e-4;  // radians
+// The angle (radians) under which the sweep takes a joint of two path edges
+// as smooth: the kernel sweeps a section through such a kink as through a
+// bend, to far within its own tolerance.
+inline constexpr double kSweepSmoothAngle = 1.0e-3;
 
-// Whether the corner turning by `angle` (radians) gets no bend of `radius`.
+// Whether the corner turning by `angle` (radians) gets no bend of `radius`
+// and is built straight. A bend whose arc is shorter than the fit tolerance
+// is no bend. A bend so flat that the straight corner lies within the fit
+// tolerance of it (the corner stands R (sec(a/2) - 1), about R a^2 / 8,
+// off the arc), at a corner the sweep takes as smooth, is built as the
+// straight it nearly is: the kernel sweeps that kink, where along so flat
+// an arc its sweep fails whenever the section's inner side runs shorter than
+// the sweep's tolerance (1e-4). The path's length differs by R a^3 / 12, far
+// below the fit tolerance. A corner that turns more keeps its bend: the
+// sweep refuses a sharper kink.
 inline bool corner_built_straight(double radius, double angle) {
-  double arc = radius * angle;
-  return arc < kPathFitTolerance || (arc < kShortestSweptBend && angle < kStraightCornerAngle);
+  if (radius * angle < kPathFitTolerance) return true;
+  if (!(angle < kSweepSmoothAngle)) return false;
+  return radius * (1.0 / std::cos(angle / 2) - 1.0) < kPathFitTolerance;
 }
 
 // What a refusal tells a person about the extent.

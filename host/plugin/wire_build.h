@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/plugin/fillet_refusal.h"
 #include "host/plugin/lisp.h"
 #include "host/plugin/wire_walk.h"
 
@@ -56,9 +57,14 @@ struct BuildNote {
   };
   Kind kind;
   long long row = 0;
-  std::string message;  // the kernel's text (bend_refused)
-  Point point{};        // no_vertex
+  std::string message;          // the kernel's text (bend_refused)
+  host::FilletRefusal refusal;  // why the kernel refused the fillet (bend_refused)
+  Point point{};                // no_vertex
 };
+
+// Why the last fillet k2::k2-fillet-curve-create refused (answering NIL) was
+// refused, as the kernel found it.
+host::FilletRefusal last_fillet_refusal();
 
 // The entities a segment row made, by entity id (0: none).
 struct BuiltRow {

@@ -7,9 +7,14 @@
 // against the model digest.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "host/dialogs/action_runtime.h"
 #include "host/runtime/message_log.h"
@@ -35,7 +40,22 @@ constexpr const char* kHelpers = R"LISP(
 (defun centreline () (reduce #'+ (mapcar #'elan::prim-edge-length (get-cable-path))))
 (defun build (name)
   (kro-build-rigid-cable name :shape-params (list :uid "Round" :params (host-read-logical-table-row "Round" :row 1 :units :internal))))
+(defun build-bent (name rad)
+  (kro-build-rigid-cable name :shape-params (list :uid "Round" :bend-rad rad
+                                                  :params (host-read-logical-table-row "Round" :row 1 :units :internal))))
+(defun build-4 (name)
+  (kro-build-rigid-cable name :shape-params (list :uid "Round" :params (host-read-logical-table-row "Round" :row 0 :units :internal))))
 (defun volume (name) (host-inq-part-volume name))
+;; The edge of segment n in the path walk, its length, and k + 1 points along it.
+(defun seg-edge (n) (find-if (lambda (e) (equal (inq-feedback-attr e) (list :segment n))) (get-cable-path)))
+(defun seg-length (n) (elan::prim-edge-length (seg-edge n)))
+(defun seg-points (n k)
+  (let* ((e (seg-edge n)) (g (host-inq-edge-geo e :dest-space :global))
+         (s0 (k2::host-edge-s-start g)) (s1 (k2::host-edge-s-end g)))
+    (loop for i to k
+          collect (let ((p (getf (host-inq-edge-pnt e :s (+ s0 (* (- s1 s0) (/ i k))) :coordinates t :dest-space :global)
+                                 :coordinates)))
+                    (list (gpnt3d-x p) (gpnt3d-y p) (gpnt3d-z p))))))
 (defun stored-length (name)
   (getf (getf (get-kro-cable-attr (host-pathname-to-obj name) :xform nil) :prop_list) :tot_length))
 (defun table-points () (mapcar (lambda (r) (xyz (if (consp (car r)) (car (last (car r))) (car r)))) (create-points-rad-list)))
@@ -45,11 +65,39 @@ constexpr const char* kHelpers = R"LISP(
 
 const double kRound6 = M_PI * 9;  // the section of the round cable of 6 mm
 
+using Xyz = std::array<double, 3>;
+
+// The radius of the circle through three points.
+double circumradius(const Xyz& a, const Xyz& b, const Xyz& c) {
+  double ab = std::hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]);
+  double bc = std::hypot(c[0] - b[0], c[1] - b[1], c[2] - b[2]);
+  double ca = std::hypot(a[0] - c[0], a[1] - c[1], a[2] - c[2]);
+  double s = (ab + bc + ca) / 2;
+  double area = std::sqrt(std::max(0.0, s * (s - ab) * (s - bc) * (s - ca)));
+  return area > 0 ? ab * bc * ca / (4 * area) : HUGE_VAL;
+}
+
 class PathEdges : public test::SampleCatalogs {
  protected:
   void SetUp() override { load(kHelpers); }
   void TearDown() override { host::dialogs::runtime().reset(); }
   static std::string first_error() { return errors().empty() ? std::string() : errors().front(); }
+  // The points of a Lisp list of (x y z) lists.
+  static std::vector<Xyz> list_of_points(const std::string& form) {
+    std::vector<Xyz> out;
+    std::string text = run("(format nil \"~{~{~,12f ~}~}\" " + form + ")");
+    const char* p = text.c_str() + (text.empty() ? 0 : 1);
+    char* end = nullptr;
+    for (;;) {
+      Xyz q;
+      for (double& v : q) {
+        v = std::strtod(p, &end);
+        if (end == p) return out;
+        p = end;
+      }
+      out.push_back(q);
+    }
+  }
 };
 
 // Each path is laid out, built outside the dialog (which reads the table
@@ -132,6 +180,144 @@ TEST_F(PathEdges, ANearStraightCornerTooShortToSweepIsBuiltStraight) {
   EXPECT_NEAR(number("(volume \"/c\")") / (kRound6 * length), 1.0, 1e-9);
 }
 
+// Corners in space that turn by 1e-5 to 1e-3 rad with bends of 2.2 to 2.8
+// about a round cable of 4 mm: each gets a bend the kernel sweeps, or stays
+// the straight the sweep takes as smooth, and every cable is built with the
+// section's area times the centreline's length (the kernel's kink costs a
+// few parts in 1e7 at the widest turn). Bends flat enough to stand within
+// the fit tolerance of the corner, and arcs a few 1e-4 mm long among them,
+// failed to sweep when the corner's angle alone decided.
+TEST_F(PathEdges, NearStraightCornersInSpaceAllBuild) {
+  const double kRound4 = M_PI * 4;
+  std::mt19937_64 rng(51);
+  std::uniform_real_distribution<double> u(0, 1);
+  struct Corner {
+    double turn, radius;
+  };
+  // The ends of the ranges, then random corners.
+  std::vector<Corner> corners = {{1e-5, 2.2},   {1e-5, 2.8},    {1.1e-4, 2.2},
+                                 {1.2e-4, 2.5}, {9.99e-4, 2.2}, {9.99e-4, 2.8}};
+  for (int i = 0; i < 30; ++i) corners.push_back({1e-5 * std::pow(100.0, u(rng)), 2.2 + 0.6 * u(rng)});
+  // More where the bends are a few 1e-4 mm long.
+  for (int i = 0; i < 20; ++i) corners.push_back({1e-4 * std::pow(5.0, u(rng)), 2.2 + 0.6 * u(rng)});
+  int n = 0;
+  for (const Corner& c : corners) {
+    auto unit = [&] {
+      double v[3] = {u(rng) - 0.5, u(rng) - 0.5, u(rng) - 0.5};
+      double m = std::hypot(v[0], v[1], v[2]);
+      return std::array<double, 3>{v[0] / m, v[1] / m, v[2] / m};
+    };
+    std::array<double, 3> d1 = unit(), side = unit();
+    double along = side[0] * d1[0] + side[1] * d1[1] + side[2] * d1[2];
+    for (int k = 0; k < 3; ++k) side[k] -= along * d1[k];
+    double m = std::hypot(side[0], side[1], side[2]);
+    double l1 = 50 + 150 * u(rng), l2 = 50 + 150 * u(rng);
+    std::array<double, 3> a{200 * u(rng) - 100, 200 * u(rng) - 100, 200 * u(rng) - 100}, b, e;
+    for (int k = 0; k < 3; ++k) {
+      b[k] = a[k] + l1 * d1[k];
+      e[k] = b[k] + l2 * (std::cos(c.turn) * d1[k] + std::sin(c.turn) * side[k] / m);
+    }
+    char rows[512];
+    std::snprintf(rows, sizeof rows, "(lay '((%.17g %.17g %.17g) (%.17g %.17g %.17g) (%.17g %.17g %.17g)) :rad %.17g)",
+                  a[0], a[1], a[2], b[0], b[1], b[2], e[0], e[1], e[2], c.radius);
+    SCOPED_TRACE(rows);
+    host::message_log().clear();
+    step(rows);
+    ASSERT_TRUE(errors().empty()) << first_error();
+    double length = number("(centreline)");
+    EXPECT_NEAR(length, l1 + l2, 1e-9);
+    std::string name = "\"/n" + std::to_string(++n) + "\"";
+    ASSERT_NE(run("(build-4 " + name + ")"), "NIL") << first_error();
+    EXPECT_NEAR(number("(volume " + name + ")") / (kRound4 * length), 1.0, 1e-6);
+  }
+}
+
+// Bends the kernel refuses, each told by the cause its fillet found, in the
+// preview and again at the build (which builds nothing): a row's message is
+// held against the path's own geometry. Legs too short: a segment at the
+// corner is shorter than the room the message says the bend needs. Out of
+// plane: a point of the curve at the corner lies off the plane of the
+// corner's points. A curve turning tighter: near the corner the curve's
+// edge turns at the radius the message names, tighter than the bend. No
+// message claims a cause the path does not have (a flat path never leaves
+// its plane; segments longer than the room never are too short).
+TEST_F(PathEdges, EachRefusedBendIsToldByTheCauseItHas) {
+  enum class Claim { legs, plane, tighter };
+  struct Case {
+    const char* what;
+    const char* rows;
+    double radius;
+    int point;  // the corner, 1-based
+    Claim claim;
+  };
+  const Case cases[] = {
+      {"straight legs too short", "((0 0 0) (100 0 0) (100 5 0))", 10, 2, Claim::legs},
+      {"a short curve before the corner", "((0 0 0) (:spline ((3 1 0)) (6 0 0)) (6 100 0))", 30, 2, Claim::legs},
+      {"a curve out of the corner's plane", "((0 0 0) (300 0 0) (300 300 0) (:spline ((450 400 50)) (600 300 0)))", 30,
+       3, Claim::plane},
+      {"a curve turning tighter than the bend",
+       "((0 0 0) (:spline ((100 0 0) (200 0 0) (250 50 0) (300 0 0) (350 -40 0) (360 -30 0)) (400 0 0)) (500 0 0))", 30,
+       2, Claim::tighter},
+  };
+  auto number_after = [](const std::string& text, const std::string& before) {
+    std::size_t at = text.find(before);
+    return at == std::string::npos ? -1.0 : std::atof(text.c_str() + at + before.size());
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host::message_log().clear();
+    step(std::string("(lay '") + c.rows + " :rad " + std::to_string(c.radius) + ")");
+    ASSERT_EQ(errors().size(), 1u) << errors().back();
+    const std::string shown = errors().front();
+    const std::string at = "point " + std::to_string(c.point);
+    EXPECT_NE(shown.find(at), std::string::npos) << shown;
+    // The segments at the corner, and the points of the path.
+    double before = number("(seg-length " + std::to_string(c.point - 1) + ")");
+    double after = number("(seg-length " + std::to_string(c.point) + ")");
+    bool flat = run("(every (lambda (p) (= (third p) 0)) (table-points))") == "T" &&
+                std::string(c.rows).find(" 50)") == std::string::npos;
+    double need = number_after(shown, " needs ");
+    double tightest = number_after(shown, "down to a radius of ");
+    // What the message claims, and what it does not.
+    EXPECT_EQ(shown.rfind("Segment too small or radius is too large at " + at, 0) == 0, c.claim == Claim::legs)
+        << shown;
+    EXPECT_EQ(shown.find("leaves the plane") != std::string::npos, c.claim == Claim::plane) << shown;
+    EXPECT_EQ(shown.find("turns tighter") != std::string::npos, c.claim == Claim::tighter) << shown;
+    switch (c.claim) {
+      case Claim::legs:
+        EXPECT_GT(need, std::min(before, after)) << shown;
+        break;
+      case Claim::plane:
+        EXPECT_FALSE(flat);
+        break;
+      case Claim::tighter: {
+        EXPECT_TRUE(flat);
+        EXPECT_LT(tightest, c.radius) << shown;
+        EXPECT_EQ(need, -1.0);  // no room named
+        // The curve's edge turns near the corner as tightly as the message
+        // says: circles through three close points of it, by hand.
+        auto pts = list_of_points("(seg-points " + std::to_string(c.point - 1) + " 2000)");
+        double least = HUGE_VAL;
+        for (std::size_t i = pts.size() - 200; i + 2 < pts.size(); ++i)
+          least = std::min(least, circumradius(pts[i], pts[i + 1], pts[i + 2]));
+        EXPECT_NEAR(least, tightest, 1e-2 * tightest) << shown;
+        break;
+      }
+    }
+    // The build says the same and changes nothing.
+    host::message_log().clear();
+    std::string model = run("(host-model-digest)");
+    EXPECT_EQ(run("(build-bent \"/refused\" " + std::to_string(c.radius) + ")"), "NIL");
+    EXPECT_EQ(run("(host-model-digest)"), model);
+    ASSERT_EQ(errors().size(), 1u);
+    const std::string built = errors().front();
+    EXPECT_EQ(built.rfind("The cable cannot be built: the bend at " + at, 0), 0u) << built;
+    EXPECT_EQ(built.find("does not fit its segments") != std::string::npos, c.claim == Claim::legs) << built;
+    EXPECT_EQ(built.find("leaves the plane") != std::string::npos, c.claim == Claim::plane) << built;
+    EXPECT_EQ(built.find("turns tighter") != std::string::npos, c.claim == Claim::tighter) << built;
+  }
+}
+
 // A path whose tube would pass through itself is refused before the sweep,
 // naming both places, and the model stays as it was; moved clear of itself
 // by more than the section's size, the same path builds.
@@ -158,7 +344,7 @@ TEST_F(PathEdges, ATubeThatPassesThroughItselfIsRefused) {
     }
     EXPECT_EQ(run("(build " + name + ")"), "NIL");
     EXPECT_EQ(run("(host-model-digest)"), before);
-    ASSERT_EQ(errors().size(), 1u);
+    ASSERT_EQ(errors().size(), 1u) << errors().back();
     const std::string shown = errors().front();
     // The two places: on the first leg and on the last, each named by its
     // nearest path point.

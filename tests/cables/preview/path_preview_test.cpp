@@ -371,14 +371,16 @@ TEST_F(PathPreview, APathThroughAnEarlierCorner) {
 
 // Segments in line, or doubling back, meet without a bend. Whether a corner
 // counts as straight is judged with the cable part's resolution (1e-6 without
-// one): a turn of 5e-4 rad is straight on a part of resolution 1e-3.
+// one): a turn of 5e-4 rad is straight on a part of resolution 1e-3. (Its
+// bend is wide enough, at radius 4000, to stand off the corner by more than
+// the path's fit tolerance, so without a part it is made.)
 TEST_F(PathPreview, StraightCornersGetNoBend) {
   test::step("(path '((0 0 0) (50 0 0) (100 0 0) (60 0 0)) :rad 10)");
   test::step("(kro::turn-cable-wire-feedback-on)");
   EXPECT_EQ(test::printed("(list (walk) (r3 (kro::get-cable-length)))"),
             "(((:SEGMENT 1) (:SEGMENT 2) (:SEGMENT 3)) 140.0)");
 
-  test::step("(path '((0 0 0) (100 0 0) (200 0.05 0)) :rad 10)");
+  test::step("(path '((0 0 0) (100 0 0) (200 0.05 0)) :rad 4000)");
   test::step("(kro::turn-cable-wire-feedback-on)");
   EXPECT_EQ(test::printed("(length (walk))"), "3");
   test::step(

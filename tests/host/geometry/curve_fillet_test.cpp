@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "host/geometry/geometry_lisp.h"
@@ -161,18 +162,26 @@ TEST(CurveFillet, SegmentUsedUpByTwoFilletsLeavesTheWire) {
 
 TEST(CurveFillet, RefusalsLeaveTheBodyAsItWas) {
   test::eval("(defun p (x y z) (frame2:make-gpnt3d :x x :y y :z z))");
+  using Why = host::FilletRefusal::Why;
   struct Refusal {
     const char* name;
     gp_Pnt a, b, c;
     double radius;
     const char* text;
+    Why why;
   };
   const Refusal refusals[] = {
-      {"radius too large", {0, 0, 0}, {20, 0, 0}, {20, 20, 0}, 30, "too large"},
-      {"radius too large for the second edge", {0, 0, 0}, {100, 0, 0}, {100, 5, 0}, 10, "too large"},
-      {"tangent", {0, 0, 0}, {20, 0, 0}, {40, 0, 0}, 5, "tangent"},
-      {"reversal", {0, 0, 0}, {20, 0, 0}, {10, 0, 0}, 5, "reverses"},
-      {"zero radius", {0, 0, 0}, {20, 0, 0}, {20, 20, 0}, 0, "must be positive"},
+      {"radius too large", {0, 0, 0}, {20, 0, 0}, {20, 20, 0}, 30, "too large", Why::legs_too_short},
+      {"radius too large for the second edge",
+       {0, 0, 0},
+       {100, 0, 0},
+       {100, 5, 0},
+       10,
+       "too large",
+       Why::legs_too_short},
+      {"tangent", {0, 0, 0}, {20, 0, 0}, {40, 0, 0}, 5, "tangent", Why::other},
+      {"reversal", {0, 0, 0}, {20, 0, 0}, {10, 0, 0}, 5, "reverses", Why::other},
+      {"zero radius", {0, 0, 0}, {20, 0, 0}, {20, 20, 0}, 0, "must be positive", Why::other},
   };
   for (const Refusal& r : refusals) {
     SCOPED_TRACE(r.name);
@@ -193,6 +202,12 @@ TEST(CurveFillet, RefusalsLeaveTheBodyAsItWas) {
     std::string err = test::eval("(oli:host-inq-error-obj :message)");
     EXPECT_NE(err.find("k2::k2-fillet-curve-create"), std::string::npos) << err;
     EXPECT_NE(err.find(r.text), std::string::npos) << err;
+    // And why, as the computation found it: the room the arc needs of the shorter edge.
+    EXPECT_EQ(host::last_fillet_refusal().why, r.why);
+    if (r.why == Why::legs_too_short) {
+      EXPECT_NEAR(host::last_fillet_refusal().need, r.radius, 1e-9);
+      EXPECT_NEAR(host::last_fillet_refusal().leg, std::min(r.a.Distance(r.b), r.b.Distance(r.c)), 1e-9);
+    }
     EXPECT_EQ(body->digest(), before);
   }
   // Edges that twist out of one plane have no circular fillet tangent to both.
@@ -203,10 +218,23 @@ TEST(CurveFillet, RefusalsLeaveTheBodyAsItWas) {
   try {
     round_corner(*body, a, b, 5);
     ADD_FAILURE() << "a twisted corner was rounded";
-  } catch (const host::GeometryError& e) {
+  } catch (const host::FilletError& e) {
     EXPECT_NE(std::string(e.what()).find("one plane"), std::string::npos) << e.what();
+    EXPECT_EQ(e.refusal.why, Why::out_of_plane);
   }
   EXPECT_EQ(body->digest(), before);
+  // A line into an arc of radius 10 that turns on the way the corner turns:
+  // in one plane, but tighter than a fillet of 15, which is refused as such.
+  auto flat = std::make_shared<WireBody>();
+  EdgePtr c = flat->add_edge(line({-40, 40, 0}, {0, 0, 0}));
+  EdgePtr d = flat->add_edge(arc({0, 0, 0}, {10, 10, 0}, {0, 20, 0}));
+  try {
+    round_corner(*flat, c, d, 15);
+    ADD_FAILURE() << "a fillet wider than the arc was made";
+  } catch (const host::FilletError& e) {
+    EXPECT_EQ(e.refusal.why, Why::tighter_curve) << e.what();
+    EXPECT_NEAR(e.refusal.curve_radius, 10, 1e-9);
+  }
   // Edges that do not meet at the corner give no setup (the caller's NIL).
   EXPECT_FALSE(host::fillet_setup(a, b, {5, 5, 5}, {-1, 0, 0}, {0, 1, 1}).has_value());
 }

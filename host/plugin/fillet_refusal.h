@@ -1,0 +1,22 @@
+// Why the kernel refused to round a corner with a fillet: what its fillet
+// computation found, so that a caller tells a person the cause the corner
+// has, never one guessed from its chords.
+#pragma once
+
+namespace host {
+
+struct FilletRefusal {
+  enum class Why {
+    other,           // no fillet fits, for no cause named below (or none was found)
+    legs_too_short,  // an edge is shorter than the trim the fillet needs of it
+    out_of_plane,    // an edge leaves the plane of the corner near it: no circular fillet is tangent to both
+    tighter_curve,   // a curved edge turns tighter than the fillet near the corner
+  };
+  Why why = Why::other;
+  double radius = 0;        // the fillet's radius
+  double need = 0;          // legs_too_short: the trim the fillet needs, from the corner
+  double leg = 0;           // legs_too_short: the length of the edge shorter than that
+  double curve_radius = 0;  // tighter_curve: the tightest radius the edge turns at near the corner
+};
+
+}  // namespace host
