@@ -278,16 +278,41 @@ std::vector<Piece> pieces_of(const std::vector<Stretch>& edges, double radius) {
   return out;
 }
 
-// The most curvature over runs of pieces (a tree of maxima), and whether
-// the path turns at a joint within a run.
+// The most curvature over runs of pieces (a tree of maxima), how far the
+// path's direction may turn along a run (its curvature times its length,
+// summed), and whether the path turns at a joint within a run.
 class Bends {
  public:
-  explicit Bends(const std::vector<Piece>& pieces) : n_(pieces.size()), most_(2 * n_), kinks_(n_ + 1, 0) {
+  explicit Bends(const std::vector<Piece>& pieces)
+      : n_(pieces.size()), most_(2 * n_), turned_(n_ + 1, 0), kinks_(n_ + 1, 0) {
     for (std::size_t k = 0; k < n_; ++k) {
       most_[n_ + k] = pieces[k].curvature;
+      turned_[k + 1] = turned_[k] + pieces[k].curvature * (pieces[k].s1 - pieces[k].s0);
       kinks_[k + 1] = kinks_[k] + (pieces[k].kinked ? 1 : 0);
     }
     for (std::size_t k = n_ - 1; k > 0; --k) most_[k] = std::max(most_[2 * k], most_[2 * k + 1]);
+  }
+  // Whether the disc where some piece m of i + 1 to j starts parts the
+  // tubes about pieces i and j: the path from piece i to j has no corner,
+  // bends nowhere tighter than the tube (curvature at most k < 1/radius),
+  // and turns by at most a quarter turn on either side of that disc. Where
+  // the path's direction has turned by theta(s) <= pi/2 from the disc's
+  // normal n over the length s after it, the centre has advanced along n
+  // by A = the integral of cos(theta) >= sin(theta)/k (the sine grows at
+  // most k cos(theta) as fast as the path), and the disc there reaches back
+  // at most radius x sin(theta) <= k radius A < A. So every disc after the
+  // parting disc lies wholly in front of its plane and every disc before it
+  // wholly behind: the two pieces share at most the parting disc, where
+  // they join. (The curvature of a curve's piece is its sampled most.)
+  bool parted_along(std::size_t i, std::size_t j, double radius) const {
+    if (kinked(i, j) || !(most(i, j) * radius < 1)) return false;
+    const double quarter = std::numbers::pi / 2 * (1 - 1e-9);
+    // The last piece start m <= j the path reaches from piece i's start
+    // within a quarter turn; then from it to j's end.
+    auto m = std::upper_bound(turned_.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                              turned_.begin() + static_cast<std::ptrdiff_t>(j) + 1, turned_[i] + quarter);
+    if (m == turned_.begin() + static_cast<std::ptrdiff_t>(i) + 1) return false;
+    return turned_[j + 1] - *(m - 1) <= quarter;
   }
   // The most curvature of pieces i to j.
   double most(std::size_t i, std::size_t j) const {
@@ -304,6 +329,7 @@ class Bends {
  private:
   std::size_t n_;
   std::vector<double> most_;
+  std::vector<double> turned_;  // before each piece
   std::vector<std::size_t> kinks_;
 };
 
@@ -554,6 +580,7 @@ std::optional<SelfClash> find_self_clash(const std::vector<TopoDS_Edge>& path, d
       if (p.edge == q.edge && edges[p.edge].analytic()) return;  // a line's or an arc's own discs never meet
       double least_apart = apart(i, j);
       if (q.s1 - p.s0 < least_apart) return;
+      if (bends.parted_along(i, j, radius)) return;
       double u = 0, v = 0;
       double d = segment_distance(p.a, p.b, q.a, q.b, u, v);
       if (d >= 2 * radius + p.stray + q.stray + kResolution) return;

@@ -358,12 +358,13 @@ TEST_F(PathEdges, ATubeThatPassesThroughItselfIsRefused) {
 
 // A bend a little wider than the cable keeps the cable clear of itself,
 // whatever the bend's turn: corners, U-turns whose legs pass 0.7 apart (one
-// with a straight between its bends, one whose bends meet), all build with
-// volume = section x centreline.
+// with a straight between its bends, one whose bends meet), bends on either
+// side of a spline, all build with volume = section x centreline.
 TEST_F(PathEdges, ABendALittleWiderThanTheCableBuilds) {
   struct Case {
     const char* rows;
     double rad;
+    double volume = 1e-9;  // exact on lines and arcs; close along a spline
   };
   const Case cases[] = {
       {"((0 0 0) (100 0 0) (100 100 0))", 3.1},
@@ -372,6 +373,9 @@ TEST_F(PathEdges, ABendALittleWiderThanTheCableBuilds) {
       {"((0 0 0) (100 0 0) (100 6.7 0) (0 6.7 0))", 3.003},
       {"((0 0 0) (100 0 0) (100 6.7 0) (0 6.7 0))", 3.35},
       {"((0 0 0) (100 0 0) (100 0 6.7) (20 0 6.7) (20 6.7 6.7) (100 6.7 6.7))", 3.1},
+      {"((0 0 0) (100 0 0) (:spline ((150 40 0)) (200 100 0)) (200 200 0))", 3.1, 1e-5},
+      {"((0 0 0) (100 0 0) (:spline ((150 40 0)) (200 100 0)) (200 200 0))", 3.003, 1e-5},
+      {"((0 0 0) (100 0 0) (:spline ((50 30 0)) (0 6.7 0)) (-100 6.7 0))", 3.05, 1e-5},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -382,7 +386,7 @@ TEST_F(PathEdges, ABendALittleWiderThanTheCableBuilds) {
     std::string name = "\"/tight" + std::to_string(++n) + "\"";
     ASSERT_NE(run("(build " + name + ")"), "NIL") << first_error();
     EXPECT_TRUE(errors().empty()) << first_error();
-    EXPECT_NEAR(number("(volume " + name + ")") / (kRound6 * number("(centreline)")), 1.0, 1e-9);
+    EXPECT_NEAR(number("(volume " + name + ")") / (kRound6 * number("(centreline)")), 1.0, c.volume);
   }
 }
 

@@ -269,30 +269,48 @@ DiscsSay discs_say(const std::vector<TopoDS_Edge>& edges, double r) {
 // polylines and splines): where discs 1 % narrower than the tube meet, it
 // must find a meeting; where discs 1 % wider keep apart, it must find none.
 // Half the rounded paths have bends from 1.001 to 1.2 times the tube's
-// radius, where discs near a bend come within a hair of each other.
+// radius, where discs near a bend come within a hair of each other; the
+// last rounds round such bends between straights and bowed splines, so
+// spline pieces lie next to, and near, the tight bends.
 TEST(PathClearance, AgreesWithDiscsLaidDenselyAlongRandomPaths) {
   std::mt19937 rng(20261214);
   auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
-  int meeting = 0, clear = 0, tight = 0;
-  for (int round = 0; round < 120; ++round) {
+  int meeting = 0, clear = 0, tight = 0, beside_splines = 0;
+  for (int round = 0; round < 200; ++round) {
     auto body = std::make_shared<WireBody>();
     // A walk of long legs turning by up to 140 degrees (90 for a spline),
     // kept to a flat slab so it comes back across itself; every fourth a
     // coil of short legs that comes back near itself within a few legs.
     std::vector<gp_Pnt> points{gp_Pnt(0, 0, 0)};
-    bool coil = round % 4 == 2, rounded = round % 2 == 0;
+    bool mixed = round >= 120;
+    bool coil = !mixed && round % 4 == 2, rounded = mixed || round % 2 == 0;
     double heading = uniform(0, 2 * std::numbers::pi), turn = rounded ? 2.4 : 1.6;
     for (int k = 0; k < 9; ++k) {
       heading += coil ? uniform(1.9, 2.2) : uniform(-turn, turn);
       double leg = coil ? uniform(10, 14) : uniform(30, 50);
       const gp_Pnt& at = points.back();
       double z = coil ? at.Z() + uniform(0, 2) : std::clamp(at.Z() + uniform(-1, 1), -1.0, 1.0);
+      if (mixed) z = 0;  // a bend meets a spline that leaves its plane at a slight corner
       points.emplace_back(at.X() + leg * std::cos(heading), at.Y() + leg * std::sin(heading), z);
     }
     double bend = coil ? uniform(2, 3) : uniform(3, 5);
+    // Every other leg of a mixed path a spline bowed to one side by up to
+    // a quarter of its length.
+    std::vector<EdgePtr> legs;
+    for (std::size_t k = 1; mixed && k < points.size(); ++k) {
+      const gp_Pnt &a = points[k - 1], &b = points[k];
+      if ((k + round) % 2 == 0) {
+        legs.push_back(test::line(a, b));
+        continue;
+      }
+      double bow = uniform(-0.25, 0.25);
+      gp_Pnt middle((a.X() + b.X()) / 2 - bow * (b.Y() - a.Y()), (a.Y() + b.Y()) / 2 + bow * (b.X() - a.X()),
+                    (a.Z() + b.Z()) / 2);
+      legs.push_back(spline({a, middle, b}).front());
+    }
     std::vector<EdgePtr> path;
     try {
-      path = rounded ? test::rounded_path(*body, points, bend) : spline(points);
+      path = rounded ? test::rounded_path(*body, points, bend, legs) : spline(points);
     } catch (const host::GeometryError&) {
       continue;  // a bend that does not fit its legs
     }
@@ -302,20 +320,23 @@ TEST(PathClearance, AgreesWithDiscsLaidDenselyAlongRandomPaths) {
     } catch (const host::GeometryError&) {
       continue;
     }
-    bool tight_bends = rounded && round % 8 < 4;
+    bool tight_bends = mixed || (rounded && round % 8 < 4);
     double r = tight_bends ? bend / uniform(1.001, 1.2) : uniform(1, 3);
     DiscsSay say = discs_say(edges, r);
     if (!tight_bends && say.tightest < 1.5 * r) continue;
+    if (say.tightest <= r) continue;         // a spline tighter than the tube: the sweep refuses it first
     if (!say.meets && !say.clear) continue;  // too close to call by the discs
     SCOPED_TRACE("round " + std::to_string(round) + ", bends " + std::to_string(bend / r) + " times the tube");
     EXPECT_EQ(host::find_self_clash(edges, r).has_value(), say.meets);
     (say.meets ? meeting : clear) += 1;
     tight += tight_bends ? 1 : 0;
+    beside_splines += mixed && !say.meets ? 1 : 0;
   }
-  // The random paths hold both kinds, and tight bends.
+  // The random paths hold both kinds, and tight bends, splines beside them.
   EXPECT_GT(meeting, 10);
   EXPECT_GT(clear, 10);
   EXPECT_GT(tight, 10);
+  EXPECT_GT(beside_splines, 10);
 }
 
 // Single corners and U-turns whose legs pass 0.7 apart, in every direction,
