@@ -133,16 +133,31 @@ TEST(PathClearance, OnlyATubeThatMeetsItselfIsRefused) {
 }
 
 // Where halving the close pieces cannot tell, the kernel's tubes about the
-// two pieces settle the pair. The tall spline's tube of radius 2.3 keeps
-// within a few hundredths of itself round its tightest bend (2.5): its
-// last few pairs, left unsure by too few halvings, are cleared by the
-// kernel, and with no kernel checks they count as meeting. Crossing legs
-// meet whichever answers.
+// two pieces settle the pair. A straight (tube radius 1) passes square over
+// a spline's crest 2 + 1e-5 from it, far along the path: its last few pairs,
+// left unsure by too few halvings, are cleared by the kernel, and with no
+// kernel checks they count as meeting. 1e-4 nearer, the tubes meet
+// whichever answers; so do crossing legs. Round a tall spline's tightest
+// bend (2.5), where a tube of radius 2.3 keeps within a few hundredths of
+// itself, the path bends too gently for its discs to meet.
 TEST(PathClearance, TheKernelSettlesWhatHalvingCannot) {
   std::vector<TopoDS_Edge> tall = host::sweep_path(spline({{0, 0, 0}, {100, 2000, 0}, {200, 0, 0}}));
-  EXPECT_FALSE(host::find_self_clash(tall, 2.3).has_value());
-  EXPECT_FALSE(host::find_self_clash(tall, 2.3, {320, 320, 1000}).has_value());
-  EXPECT_TRUE(host::find_self_clash(tall, 2.3, {320, 320, 0}).has_value());
+  EXPECT_FALSE(host::find_self_clash(tall, 2.3, {320, 320, 0}).has_value());
+
+  auto over = [](double gap) {
+    auto body = std::make_shared<WireBody>();
+    const double y = 12 + gap;
+    const std::vector<gp_Pnt> points{{0, 0, 0}, {100, 0, 0}, {130, 0, 0}, {130, y, -40}, {50, y, -40}, {50, y, 40}};
+    std::vector<EdgePtr> legs{spline({points[0], {50, 10, 0}, points[1]}).front()};
+    for (std::size_t k = 2; k < points.size(); ++k) legs.push_back(line(points[k - 1], points[k]));
+    return host::sweep_path(test::rounded_path(*body, points, 5, legs));
+  };
+  std::vector<TopoDS_Edge> clear = over(1e-5), meeting = over(-1e-4);
+  EXPECT_FALSE(host::find_self_clash(clear, 1).has_value());
+  EXPECT_FALSE(host::find_self_clash(clear, 1, {320, 320, 1000}).has_value());
+  EXPECT_TRUE(host::find_self_clash(clear, 1, {320, 320, 0}).has_value());
+  for (const host::ClashLimits& limits : {host::ClashLimits{}, host::ClashLimits{320, 320, 0}})
+    EXPECT_TRUE(host::find_self_clash(meeting, 1, limits).has_value());
 
   auto body = std::make_shared<WireBody>();
   std::vector<TopoDS_Edge> crossing = host::sweep_path(
