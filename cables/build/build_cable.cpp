@@ -547,7 +547,7 @@ LAOBJ* run_build(const BuildRequest& r) {
   // no segment from its own data is named before anything is built, as the
   // wire would hold the path only up to it (or stand from before it changed).
   if (b.inside)
-    if (std::string unmade = path_rows_problem(kcall("CREATE-POINTS-RAD-LIST")); !unmade.empty()) {
+    if (std::string unmade = path_table_problem(kcall("CREATE-POINTS-RAD-LIST")); !unmade.empty()) {
       show_error(lisp::string("The cable cannot be built: " + unmade));
       return lisp::nil();
     }

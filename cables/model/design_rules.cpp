@@ -22,6 +22,7 @@
 #include "cables/model/rules_near_change.h"
 #include "cables/preview/path_geometry.h"
 #include "cables/preview/path_topology.h"
+#include "cables/preview/path_wire.h"
 #include "host/plugin/lisp.h"
 #include "host/plugin/logical_tables.h"
 #include "host/plugin/numbers.h"
@@ -519,7 +520,9 @@ Values check_for_violation(const Candidate& c, const Args& a) {
                                                                    c.insert_mode, kw("BEND-RAD"), c.bend_rad});
     // A row that makes no segment from its own data is named: a wire
     // without that segment would check a path cut short there.
-    std::string unmade = lisp::length(list) > 1 ? path_rows_problem(list) : std::string();
+    // The table's own rows stop at one without all its coordinates.
+    std::string unmade = lisp::is_nil(given) ? path_rows_missing(kcall("CREATE-POINTS-RAD-LIST")) : std::string();
+    if (unmade.empty() && lisp::length(list) > 1) unmade = path_rows_problem(list);
     if (!unmade.empty()) {
       result = lisp::list({kw("ERROR"), lisp::string("The path cannot be drawn: " + unmade)});
     } else if (lisp::length(list) > 1) {
@@ -527,7 +530,11 @@ Values check_for_violation(const Candidate& c, const Args& a) {
       LAOBJ* color = a.supplied("color") ? a["color"] : kvalue("*KRO-FEEDBACK-COLOR*");
       wire = kcall("TURN-CABLE-WIRE-FEEDBACK-ON",
                    {kw("CHECK-POINTS"), list, kw("FDBK-PTS"), fdbk_pts, kw("COLOR"), color});
-      if (lisp::is_nil(wire)) {
+      if (std::string told = unmade_segment_refusal(); lisp::is_nil(wire) && !told.empty()) {
+        // A segment the check wire could not make: the rules would check a
+        // path cut short there.
+        result = lisp::list({kw("ERROR"), lisp::string("The path cannot be drawn: " + told)});
+      } else if (lisp::is_nil(wire)) {
         result =
             lisp::list({kw("ERROR"), lisp::string("last pick pt failed, try picking another location for this point")});
       } else {

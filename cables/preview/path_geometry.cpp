@@ -290,6 +290,19 @@ std::string path_rows_problem(LAOBJ* points_rad_list) {
   return {};
 }
 
+std::string path_rows_missing(LAOBJ* points_rad_list) {
+  LAOBJ* rows = kcall("KRO-NUM-TABLE-ROWS");
+  const long long read = static_cast<long long>(lisp::length(points_rad_list));
+  if (!lisp::is_integer(rows) || lisp::to_integer(rows) <= read) return {};
+  return "point " + std::to_string(read + 1) +
+         " of the path lacks a coordinate; enter its x, y and z again, or delete the point";
+}
+
+std::string path_table_problem(LAOBJ* points_rad_list) {
+  if (std::string missing = path_rows_missing(points_rad_list); !missing.empty()) return missing;
+  return path_rows_problem(points_rad_list);
+}
+
 LAOBJ* path_attach_feedback_attr(LAOBJ* entity, LAOBJ* key, LAOBJ* value) { return attach_attr(entity, key, value); }
 LAOBJ* path_inq_feedback_attr(LAOBJ* entity, LAOBJ* key) { return inq_attr(entity, key); }
 

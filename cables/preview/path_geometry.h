@@ -20,6 +20,13 @@ void register_path_geometry_functions();
 std::string path_row_problem(LAOBJ* element, long long index);
 // The first such problem of a points-rad list (rows in order); empty if none.
 std::string path_rows_problem(LAOBJ* points_rad_list);
+// The list read from the points table stops at a row without all its
+// coordinates: that row named when the list holds fewer rows than the table
+// (kro-num-table-rows); empty otherwise.
+std::string path_rows_missing(LAOBJ* points_rad_list);
+// What the build and the rules refuse in the table's list: a missing row,
+// then the first row that makes no segment from its own data.
+std::string path_table_problem(LAOBJ* points_rad_list);
 
 // attach-feedback-attr and inq-feedback-attr: the "cable-path" value of an
 // entity, one key (or :values for all of it).

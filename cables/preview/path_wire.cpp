@@ -20,6 +20,7 @@
 #include "cables/preview/path_bends.h"
 #include "cables/preview/path_calls.h"
 #include "cables/preview/path_geometry.h"
+#include "cables/preview/path_refusals.h"
 #include "cables/preview/path_topology.h"
 #include "host/plugin/geometry_limits.h"
 #include "host/plugin/logical_tables.h"
@@ -78,39 +79,6 @@ std::pair<LAOBJ*, LAOBJ*> segment_ends(LAOBJ* edge) {
 
 bool bend_possible(LAOBJ* with_bends, LAOBJ* prev_edge, LAOBJ* radius) {
   return !lisp::is_nil(with_bends) && !lisp::is_nil(prev_edge) && lisp::is_real(radius) && lisp::to_double(radius) > 0;
-}
-
-// The preview's refusals of a path, with their messages: a point that is not
-// finite makes no geometry, and a path whose last point is its first closes
-// on itself (its end vertex would merge with the start). Both answer true.
-bool refuse_point_not_finite(long long index) {
-  show_error(
-      format("The point ~A of the path is not finite: a cable path needs finite points", {lisp::integer(index + 1)}));
-  return true;
-}
-bool refuse_closed_path() {
-  show_error(lisp::string("The path's last point is its first: a cable path must be one open chain of edges"));
-  return true;
-}
-
-// A point outside the modeler's working extent: finite, but its segments'
-// lengths may not be, and the kernel loses its precision out there.
-bool refuse_point_outside_extent(long long index) {
-  show_error(format("The point ~A of the path lies outside the modeler's working extent: ~A; move it nearer the origin",
-                    {lisp::integer(index + 1), lisp::string(host::working_extent_text())}));
-  return true;
-}
-
-// The refusal of a point p of row index, if it has one.
-bool refused_point(LAOBJ* p, long long index) {
-  if (!frame::truthy(host_call("GPNT3D-P", {p}))) return false;
-  bool outside = false;
-  for (const char* accessor : {"GPNT3D-X", "GPNT3D-Y", "GPNT3D-Z"}) {
-    LAOBJ* c = host_call(accessor, {p});
-    if (!finite_real(c)) return refuse_point_not_finite(index);
-    outside = outside || !host::within_working_extent(lisp::to_double(c));
-  }
-  return outside && refuse_point_outside_extent(index);
 }
 
 // A row that cannot give its point or its segment from its own data (an arc
@@ -174,32 +142,6 @@ std::optional<std::vector<PathRow>> straight_rows(const Rows& points) {
     out.push_back(std::move(*r));
   }
   return out;
-}
-
-// refused_path for rows read natively.
-bool refused_rows(const std::vector<PathRow>& rows) {
-  // Every coordinate within the working extent (finite, then) passes both
-  // looks below at once; the looks tell the first row that does not.
-  bool inside = true;
-  for (std::size_t i = 0; inside && i < rows.size(); ++i) {
-    inside = host::within_working_extent(rows[i].point);
-    for (const host::wire::Point& p : rows[i].sub_points) inside = inside && host::within_working_extent(p);
-  }
-  if (inside)
-    return rows.size() >= 3 && host::wire::same_point(rows.front().point, rows.back().point) && refuse_closed_path();
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    for (double c : rows[i].point)
-      if (!std::isfinite(c)) return refuse_point_not_finite(static_cast<long long>(i));
-    for (const host::wire::Point& p : rows[i].sub_points)
-      for (double c : p)
-        if (!std::isfinite(c)) return refuse_point_not_finite(static_cast<long long>(i));
-  }
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    bool inside = host::within_working_extent(rows[i].point);
-    for (const host::wire::Point& p : rows[i].sub_points) inside = inside && host::within_working_extent(p);
-    if (!inside) return refuse_point_outside_extent(static_cast<long long>(i));
-  }
-  return rows.size() >= 3 && host::wire::same_point(rows.front().point, rows.back().point) && refuse_closed_path();
 }
 
 // The points table as a preview read its rows from it.
@@ -296,6 +238,7 @@ Values wire_feedback_segments(LAOBJ* part, LAOBJ* list, const Rows& points,
                               const std::optional<std::vector<PathRow>>& straight, bool fdbk_pts, LAOBJ* with_bends,
                               bool want_edges) {
   BendFill fill;
+  unmade_segment().clear();
   Values out = straight ? straight_wire(part, points, *straight, fdbk_pts, with_bends, want_edges)
                         : segmentwise_wire(part, list, points, fdbk_pts, with_bends);
   fill.done(part);
@@ -339,6 +282,11 @@ Values segmentwise_wire(LAOBJ* part, LAOBJ* list, const Rows& points, bool fdbk_
     if (!vec_equal(p, prev_point)) {
       drawn.emplace_back(points.row(row - 1));
       LAOBJ* edge = kcall("EDGE-BY-TWO-PTS", {lisp::list({prev_point, p}), points.sub_points(row), type, dirs, part});
+      if (lisp::is_nil(edge))
+        if (std::string problem = unmade_segment_problem(points.type(row), row); !problem.empty()) {
+          unmade_segment() = problem;
+          return Values{lisp::nil(), lisp::nil()};
+        }
       if (!lisp::is_nil(edge)) {
         pcall("ELAN-UI", "3DCV-UPDATE-PART", {item, lisp::list({edge})});
         LAOBJ* e = make_sel_item(edge, path, "*HOST-EDGE-3D-SELTYPE*");
@@ -394,8 +342,14 @@ Values segmentwise_wire(LAOBJ* part, LAOBJ* list, const Rows& points, bool fdbk_
   return Values{lisp::list(edges), lisp::list(drawn)};
 }
 
+// A wire refused for a segment its builder could not make says so.
+Values told_unmade(const Values& v) {
+  if (!unmade_segment().empty()) show_error(lisp::string("The path cannot be drawn: " + unmade_segment()));
+  return v;
+}
+
 LAOBJ* wire_feedback(LAOBJ* part, LAOBJ* points, LAOBJ* with_bends, LAOBJ* fdbk_pts) {
-  return drawn_rows(wire_feedback_segments(part, points, frame::truthy(fdbk_pts), with_bends, false));
+  return drawn_rows(told_unmade(wire_feedback_segments(part, points, frame::truthy(fdbk_pts), with_bends, false)));
 }
 
 // ------------------------------------------------------------ the table's rows, read again where they changed
@@ -658,6 +612,7 @@ LAOBJ* turn_wire_feedback_on(LAOBJ* check_points, LAOBJ* with_bends, LAOBJ* fdbk
   // reading starts: the plug-in's own redefine nothing on the way).
   std::vector<lisp::Ref> readers;
   if (!check) {
+    table_refusal().clear();
     source = TableSource::now();
     readers = own_readers().in_effect();
   }
@@ -679,6 +634,14 @@ LAOBJ* turn_wire_feedback_on(LAOBJ* check_points, LAOBJ* with_bends, LAOBJ* fdbk
     }
   // The table's path is read and parsed once, for the check and for the wire.
   lisp::Ref points = check ? check_points : kcall("CREATE-POINTS-RAD-LIST");
+  // A row without all its coordinates ends the list read from the table: the
+  // path is refused there, not drawn short of it.
+  if (!check)
+    if (std::string missing = path_rows_missing(points); !missing.empty()) {
+      table_refusal() = missing;
+      show_error(lisp::string("The path cannot be drawn: " + missing));
+      return lisp::nil();
+    }
   // A refused path is refused before the preview it would replace goes.
   Rows rows(points);
   std::optional<std::vector<PathRow>> straight = straight_rows(rows);
@@ -724,6 +687,12 @@ LAOBJ* turn_wire_feedback_on(LAOBJ* check_points, LAOBJ* with_bends, LAOBJ* fdbk
   restore_current();
   if (lisp::is_nil(drawn)) {
     kcall("DELETE-WIRE-OBJ", {part});
+    // A check tells its caller why (unmade_segment_refusal); a preview of
+    // the table tells the user, and the build.
+    if (!check && !unmade_segment().empty()) {
+      table_refusal() = unmade_segment();
+      show_error(lisp::string("The path cannot be drawn: " + unmade_segment()));
+    }
     return lisp::nil();
   }
   if (!check) {
@@ -741,6 +710,9 @@ LAOBJ* turn_wire_feedback_on(LAOBJ* check_points, LAOBJ* with_bends, LAOBJ* fdbk
 }
 
 }  // namespace
+
+std::string unmade_segment_refusal() { return unmade_segment(); }
+std::string table_preview_refusal() { return table_refusal(); }
 
 const host::wire::BuiltPath* standing_preview_build(LAOBJ* wire) {
   const std::optional<StandingPath>& standing = standing_path();
@@ -786,7 +758,8 @@ void register_path_wire_functions() {
                          a.supplied("fdbk-pts") ? a["fdbk-pts"] : lisp::t());
   });
   def("CALC-WIRE-FEEDBACK-SEGMENTS", "(wire-part &key points fdbk-pts with-bends)", [](const Args& a) {
-    return wire_feedback_segments(a["wire-part"], a["points"], frame::truthy(a["fdbk-pts"]), a["with-bends"]);
+    return told_unmade(
+        wire_feedback_segments(a["wire-part"], a["points"], frame::truthy(a["fdbk-pts"]), a["with-bends"]));
   });
   def("DELETE-CABLE-WIRE-FEEDBACK", "(&key keep-wire)",
       [](const Args& a) { return delete_cable_wire_feedback(frame::truthy(a["keep-wire"])); });

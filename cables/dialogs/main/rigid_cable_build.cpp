@@ -10,6 +10,7 @@
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
 #include "cables/preview/path_geometry.h"
+#include "cables/preview/path_wire.h"
 #include "host/plugin/action_call.h"
 
 namespace cables::main_dialog {
@@ -107,7 +108,11 @@ CheckResult check_buildable(DialogRun& run, bool build_due) {
   // A row that makes no segment from its own data is named: the preview
   // could not be drawn for it, or stands from before the row was changed.
   if (build_due)
-    if (std::string unmade = path_rows_problem(kcall("CREATE-POINTS-RAD-LIST")); !unmade.empty())
+    if (std::string unmade = path_table_problem(kcall("CREATE-POINTS-RAD-LIST")); !unmade.empty())
+      return CheckResult::error("The cable cannot be built: " + unmade);
+  // A segment the preview could not make is named as the preview named it.
+  if (build_due && lisp::is_nil(kcall("GET-KRO-VAR-WIRE-FEEDBACK")))
+    if (std::string unmade = table_preview_refusal(); !unmade.empty())
       return CheckResult::error("The cable cannot be built: " + unmade);
   // The build sweeps along the preview wire: without one the path could not
   // be drawn, and its refusal said why.

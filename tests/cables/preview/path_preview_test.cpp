@@ -499,14 +499,26 @@ TEST_F(PathPreview, ADeletedPreviewLetsItsWireGo) {
 // Segment types the preview cannot draw and arcs without a circle give no
 // edge; the preview goes on with the next segment.
 TEST_F(PathPreview, SegmentsWithoutAnEdge) {
+  // A type the preview does not know is told and makes no edge; the path
+  // goes on after it.
   test::step(
-      "(rows-of '(((0 0 0) 0 :line) ((100 0 0) 0 :zigzag) (((150 0 0) (200 0 0)) 0 :circular-arc)"
-      "           ((200 100 0) 0 :line)))");
-  test::step("(kro::turn-cable-wire-feedback-on)");
+      "(rows-of '(((0 0 0) 0 :line) ((100 0 0) 0 :zigzag) ((200 0 0) 0 :line) ((200 100 0) 0 :line)))"
+      "(kro::turn-cable-wire-feedback-on)");
   EXPECT_EQ(errors(), std::vector<std::string>{"ZIGZAG type is not yet supported"});
   // No edge starts at the path's first point: the wire has no path.
   EXPECT_EQ(test::printed("(list (length (elems (kro::get-kro-var-wire-feedback) :edge_3d)) (kro::get-cable-path))"),
-            "(1 NIL)");
+            "(2 NIL)");
+  // An arc whose middle point lies on the line through its ends makes no
+  // circle: it is named, and no wire stands for the path cut short there.
+  host::message_log().clear();
+  test::step(
+      "(rows-of '(((0 0 0) 0 :line) ((100 0 0) 0 :line) (((150 0 0) (200 0 0)) 0 :circular-arc)"
+      "           ((200 100 0) 0 :line)))");
+  EXPECT_EQ(test::printed("(list (kro::turn-cable-wire-feedback-on) (kro::get-kro-var-wire-feedback))"), "(NIL NIL)");
+  EXPECT_EQ(errors(), std::vector<std::string>{
+                          "The path cannot be drawn: the arc from point 2 to point 3 makes no circle: its middle point "
+                          "lies on the line through its start and end point; move the middle point off that line, or "
+                          "make that segment a line"});
 }
 
 // A points-rad list a caller gives is looked over as the table's is: a row

@@ -97,6 +97,63 @@ TEST_F(RigidCableBuild, ARowThatMakesNoSegmentIsNamedByTheBuild) {
   runtime().feed("cancel");
 }
 
+// A row the path cannot be drawn through (an arc whose middle point makes no
+// circle with its ends, a spline that cannot be interpolated, a point without
+// all its coordinates) is named by the preview, the rules and the build: no
+// shorter path stands in for the cable's, its length is not measured on one,
+// and nothing is built. Mended, the whole path is drawn, measured and built.
+TEST_F(RigidCableBuild, ARowThePathCannotBeDrawnThroughIsNamedNotCutShort) {
+  runtime().feed(kLongPath);
+  ASSERT_TRUE(running());
+  const std::string whole = step("(get-cable-length)");
+  const std::string no_circle =
+      "the arc from point 2 to point 3 makes no circle: its middle point lies on the line through its start and end "
+      "point; move the middle point off that line, or make that segment a line";
+  struct Case {
+    const char* change;
+    std::string problem;
+  } cases[] = {
+      {"(kro-write-subpoints-to-ltab 2 (list (pt 100 50 0) (pt 100 200 0)) :s-type :circular-arc)", no_circle},
+      {"(kro-write-subpoints-to-ltab 2 (list (pt 100 0 0) (pt 100 200 0)) :s-type :circular-arc)", no_circle},
+      {"(kro-write-subpoints-to-ltab 2 (list (pt 100 200 0) (pt 100 200 0)) :s-type :circular-arc)", no_circle},
+      {"(kro-write-subpoints-to-ltab 2 (list (pt 150 100 0) (pt 150 100 0) (pt 100 200 0)) :s-type :spline-arc)",
+       "the spline from point 2 to point 3 cannot be drawn through its interpolation points (two of them may "
+       "coincide); move or delete an interpolation point, or make that segment a line"},
+      {"(host-write-logical-table-cell *kro-points-table* :row 2 :column :y_coor :value nil)",
+       "point 3 of the path lacks a coordinate; enter its x, y and z again, or delete the point"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    step(c.change);
+    host::message_log().clear();
+    // The preview is refused by name, and no length is measured on a path
+    // cut short there.
+    EXPECT_EQ(run("(list (kro-update-cable-feedback) (get-kro-var-wire-feedback) (get-cable-length))"), "(NIL NIL 0)");
+    EXPECT_EQ(errors(), std::vector<std::string>{"The path cannot be drawn: " + c.problem});
+    // The rules refuse the path in the same words.
+    EXPECT_EQ(run("(kro-check-for-violation nil)"),
+              "(:ERROR " + lisp::prin1(lisp::string("The path cannot be drawn: " + c.problem)) + ")");
+    // The build names the row and leaves the model as it was.
+    const std::string before = run("(host-model-digest)");
+    host::message_log().clear();
+    runtime().feed(":build_cbl");
+    EXPECT_EQ(errors(), std::vector<std::string>{"The cable cannot be built: " + c.problem});
+    EXPECT_EQ(run("(list (host-model-digest) (host-pathname-to-obj \"/cable1\"))"), "(" + before + " NIL)");
+    // Mended, the next update draws and measures the whole path again.
+    step("(kro-write-coord-to-ltab 2 100 200 0) (kro-write-subpoints-to-ltab 2 nil :s-type :line)");
+    host::message_log().clear();
+    EXPECT_EQ(run("(list (kro-update-cable-feedback) (get-cable-length) (kro-check-for-violation nil))"),
+              "(T " + whole + " :OK)");
+    EXPECT_TRUE(errors().empty()) << errors().front();
+  }
+  // And the cable is built along it: section area times the path's length.
+  runtime().feed(":build_cbl");
+  ASSERT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(run("(< (abs (- (host-inq-part-volume (host-pathname-to-obj \"/cable1\")) (* pi 9 " + whole + "))) 1d-3)"),
+            "T");
+  runtime().feed("cancel");
+}
+
 // The keep-current-part setting decides which part is current after a build.
 TEST_F(RigidCableBuild, TheKeepCurrentPartSettingDecidesTheCurrentPartAfterABuild) {
   struct Case {
@@ -271,14 +328,31 @@ TEST_F(RigidCableBuild, ABuildCableThatFailsKeepsTheBuildDue) {
   runtime().feed("cancel");
 }
 
-// A path typed with the mini toolbar, its last point a spline point the
-// preview has no vertex for: with no connector to turn there the build
-// gives the cable without a word, never a programmer's text.
-TEST_F(RigidCableBuild, AnEndWithoutAPreviewVertexStillBuilds) {
+// A path typed with the mini toolbar whose last spline would run through one
+// point twice (a point inserted on the one before it): no spline passes so,
+// and the point that would end it is refused by name, never drawn or built as
+// a cable cut short before it, never with a programmer's text. Mended, the
+// cable is built.
+TEST_F(RigidCableBuild, ASplineThroughOnePointTwiceIsNamedNotBuiltShort) {
   runtime().feed("rigid_cable \"/mt\" :mtbar_mode :on :cable_points :spline-mode :points -25,30,0 -25,0,0");
-  runtime().feed(":insert_point -25,0,0 :yes -5,5,0 complete");
-  ASSERT_FALSE(running());
+  runtime().feed(":insert_point -25,0,0 :yes");
+  host::message_log().clear();
+  runtime().feed("-5,5,0");
+  EXPECT_EQ(errors(), std::vector<std::string>{"The path cannot be drawn: the spline from point 2 to point 3 cannot be "
+                                               "drawn through its interpolation points (two of them may coincide); "
+                                               "move or delete an interpolation point, or make that segment a line"});
+  EXPECT_EQ(run("(length (create-points-rad-list))"), "3");
+  const std::string before = run("(host-model-digest)");
+  host::message_log().clear();
+  runtime().feed("complete");
+  ASSERT_TRUE(running());
   for (const std::string& e : errors()) EXPECT_EQ(e.find("NIL"), std::string::npos) << e;
+  EXPECT_EQ(run("(list (host-model-digest) (host-pathname-to-obj \"/mt\"))"), "(" + before + " NIL)");
+  // The segment made a line, as the message offers.
+  step("(kro-write-coord-to-ltab 2 -25 -100 0) (kro-write-subpoints-to-ltab 2 nil :s-type :line)");
+  host::message_log().clear();
+  runtime().feed("complete");
+  ASSERT_FALSE(running());
   EXPECT_EQ(errors(), std::vector<std::string>{}) << errors().front();
   EXPECT_EQ(run("(plusp (volume \"/mt\"))"), "T");
 }

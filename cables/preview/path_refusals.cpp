@@ -1,0 +1,107 @@
+// The path preview's refusals of a path, each with its message: points that
+// make no geometry, a path closed on itself, and the rows whose segment could
+// not be made (the wire would hold the path only up to them).
+#include "cables/preview/path_refusals.h"
+
+#include <cmath>
+
+#include "cables/model/cable_state.h"
+#include "cables/preview/path_calls.h"
+#include "host/plugin/geometry_limits.h"
+
+namespace cables {
+
+using namespace path;
+using host::wire::PathRow;
+
+// The preview's refusals of a path, with their messages: a point that is not
+// finite makes no geometry, and a path whose last point is its first closes
+// on itself (its end vertex would merge with the start). Both answer true.
+bool refuse_point_not_finite(long long index) {
+  show_error(
+      format("The point ~A of the path is not finite: a cable path needs finite points", {lisp::integer(index + 1)}));
+  return true;
+}
+bool refuse_closed_path() {
+  show_error(lisp::string("The path's last point is its first: a cable path must be one open chain of edges"));
+  return true;
+}
+
+// A point outside the modeler's working extent: finite, but its segments'
+// lengths may not be, and the kernel loses its precision out there.
+bool refuse_point_outside_extent(long long index) {
+  show_error(format("The point ~A of the path lies outside the modeler's working extent: ~A; move it nearer the origin",
+                    {lisp::integer(index + 1), lisp::string(host::working_extent_text())}));
+  return true;
+}
+
+// The refusal of a point p of row index, if it has one.
+bool refused_point(LAOBJ* p, long long index) {
+  if (!frame::truthy(host_call("GPNT3D-P", {p}))) return false;
+  bool outside = false;
+  for (const char* accessor : {"GPNT3D-X", "GPNT3D-Y", "GPNT3D-Z"}) {
+    LAOBJ* c = host_call(accessor, {p});
+    if (!finite_real(c)) return refuse_point_not_finite(index);
+    outside = outside || !host::within_working_extent(lisp::to_double(c));
+  }
+  return outside && refuse_point_outside_extent(index);
+}
+
+// Why the last wire filled segment by segment was refused for a segment
+// that its builder could not make (an arc whose middle point makes no circle
+// with its ends, a spline that cannot be interpolated); empty otherwise.
+std::string& unmade_segment() {
+  static auto* told = new std::string();  // lives for the process
+  return *told;
+}
+
+// The refusal of a segment whose edge could not be built: the rows after it
+// would be left out of the path, its length, its rules and its build. An
+// unsupported type has told so already, and the path goes on without it.
+std::string unmade_segment_problem(LAOBJ* type, long long row) {
+  const std::string from = " from point " + std::to_string(row) + " to point " + std::to_string(row + 1);
+  if (lisp::eq(type, kw("CIRCULAR-ARC")))
+    return "the arc" + from +
+           " makes no circle: its middle point lies on the line through its start and end point; move the middle "
+           "point off that line, or make that segment a line";
+  if (lisp::eq(type, kw("SPLINE-ARC")))
+    return "the spline" + from +
+           " cannot be drawn through its interpolation points (two of them may coincide); move or delete an "
+           "interpolation point, or make that segment a line";
+  return {};
+}
+
+// Why the last preview of the points table was refused for a row it could
+// not draw (a missing coordinate, a segment not made); empty otherwise.
+std::string& table_refusal() {
+  static auto* told = new std::string();  // lives for the process
+  return *told;
+}
+
+// The refusals of rows read natively, in the order the preview looks.
+bool refused_rows(const std::vector<PathRow>& rows) {
+  // Every coordinate within the working extent (finite, then) passes both
+  // looks below at once; the looks tell the first row that does not.
+  bool inside = true;
+  for (std::size_t i = 0; inside && i < rows.size(); ++i) {
+    inside = host::within_working_extent(rows[i].point);
+    for (const host::wire::Point& p : rows[i].sub_points) inside = inside && host::within_working_extent(p);
+  }
+  if (inside)
+    return rows.size() >= 3 && host::wire::same_point(rows.front().point, rows.back().point) && refuse_closed_path();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    for (double c : rows[i].point)
+      if (!std::isfinite(c)) return refuse_point_not_finite(static_cast<long long>(i));
+    for (const host::wire::Point& p : rows[i].sub_points)
+      for (double c : p)
+        if (!std::isfinite(c)) return refuse_point_not_finite(static_cast<long long>(i));
+  }
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    bool inside = host::within_working_extent(rows[i].point);
+    for (const host::wire::Point& p : rows[i].sub_points) inside = inside && host::within_working_extent(p);
+    if (!inside) return refuse_point_outside_extent(static_cast<long long>(i));
+  }
+  return rows.size() >= 3 && host::wire::same_point(rows.front().point, rows.back().point) && refuse_closed_path();
+}
+
+}  // namespace cables

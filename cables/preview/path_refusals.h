@@ -1,0 +1,33 @@
+// The path preview's refusals of a path, each shown with its message (see the
+// .cpp); each answers true for a refused path.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/plugin/laobj.h"
+#include "host/plugin/wire_build.h"
+
+namespace cables {
+
+bool refuse_point_not_finite(long long index);
+bool refuse_closed_path();
+bool refuse_point_outside_extent(long long index);
+// The refusal of a point p of row index (0-based), if it has one.
+bool refused_point(LAOBJ* p, long long index);
+// The refusals of rows read natively: a point not finite, outside the working
+// extent, a path whose last point is its first.
+bool refused_rows(const std::vector<host::wire::PathRow>& rows);
+
+// Why the segment ending at row (0-based) with this type could not be made
+// when its builder answered no edge: an arc whose middle point makes no
+// circle with its ends, a spline that cannot be interpolated. Empty for any
+// other type (an unsupported type has told so itself).
+std::string unmade_segment_problem(LAOBJ* type, long long row);
+// The last such problem of a wire filled segment by segment (empty if none).
+std::string& unmade_segment();
+// Why the last preview of the points table was refused for a row it could
+// not draw; empty when it was drawn or refused for another cause.
+std::string& table_refusal();
+
+}  // namespace cables
