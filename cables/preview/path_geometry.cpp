@@ -294,6 +294,9 @@ std::string path_rows_missing(LAOBJ* points_rad_list) {
   LAOBJ* rows = kcall("KRO-NUM-TABLE-ROWS");
   const long long read = static_cast<long long>(lisp::length(points_rad_list));
   if (!lisp::is_integer(rows) || lisp::to_integer(rows) <= read) return {};
+  // A customized reader may answer fewer rows on purpose: only a row that
+  // truly lacks a coordinate is named.
+  if (!lisp::is_nil(kcall("KRO-READ-COORD-FROM-LTAB", {lisp::integer(read)}))) return {};
   return "point " + std::to_string(read + 1) +
          " of the path lacks a coordinate; enter its x, y and z again, or delete the point";
 }

@@ -22,7 +22,8 @@ std::string path_row_problem(LAOBJ* element, long long index);
 std::string path_rows_problem(LAOBJ* points_rad_list);
 // The list read from the points table stops at a row without all its
 // coordinates: that row named when the list holds fewer rows than the table
-// (kro-num-table-rows); empty otherwise.
+// (kro-num-table-rows) and the row after its last lacks a coordinate; empty
+// otherwise.
 std::string path_rows_missing(LAOBJ* points_rad_list);
 // What the build and the rules refuse in the table's list: a missing row,
 // then the first row that makes no segment from its own data.

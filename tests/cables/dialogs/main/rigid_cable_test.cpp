@@ -278,16 +278,21 @@ TEST_F(RigidCable, AStraightSplinesInterpolationPointMovesByTheCopilot) {
 }
 
 // The first point typed again and kept, then the rows merged into one
-// spline: the path has no direction at its start. The profile is not drawn
-// and OK is refused in the cable's words, never a programmer's, with the
-// model untouched; with the path typed anew, OK builds.
+// spline: the spline would pass through its start twice, and no spline does.
+// The preview names it at once, and OK is refused in the same words, never a
+// programmer's, with the model untouched; with the path typed anew, OK builds.
 TEST_F(RigidCable, AMergeOverARepeatedStartIsRefusedInTheCablesWords) {
-  runtime().feed("rigid_cable \"/c12\" 0,0,0 100,0,0 100,100,0 :insert_point 0,0,0 :yes :call_merge_points :accept");
-  EXPECT_TRUE(errors().empty()) << errors().front();
+  runtime().feed("rigid_cable \"/c12\" 0,0,0 100,0,0 100,100,0 :insert_point 0,0,0 :yes");
+  host::message_log().clear();
+  runtime().feed(":call_merge_points :accept");
+  const std::string spline =
+      "the spline from point 1 to point 2 cannot be drawn through its interpolation points (two of them may "
+      "coincide); move or delete an interpolation point, or make that segment a line";
+  EXPECT_EQ(errors(), std::vector<std::string>{"The path cannot be drawn: " + spline});
   std::string before = run("(host-model-digest)");
+  host::message_log().clear();
   runtime().feed("complete");
-  EXPECT_EQ(errors(), std::vector<std::string>{"The cable cannot be built: its path has no direction at its first "
-                                               "point; delete the point that repeats the first one, then build again"});
+  EXPECT_EQ(errors(), std::vector<std::string>{"The cable cannot be built: " + spline});
   EXPECT_EQ(run("(host-model-digest)"), before);
   runtime().feed(":cable_points :clear 0,0,0 100,0,0 100,100,0 complete");
   EXPECT_TRUE(runtime().running().empty());
