@@ -497,6 +497,12 @@ struct Candidate {
 Values check_for_violation(const Candidate& c, const Args& a) {
   LAOBJ* given = a["points-rad-list"];
   if (table_rows() == 0 && lisp::is_nil(given)) return ok();
+  // The table's rows stop at one without all its coordinates: the path is
+  // refused there, not checked short of it. A preview standing for the table
+  // as it is now was drawn from every row.
+  if (lisp::is_nil(given) && !standing_table_preview())
+    if (std::string missing = path_rows_missing(kcall("CREATE-POINTS-RAD-LIST")); !missing.empty())
+      return Values{lisp::list({kw("ERROR"), lisp::string("The path cannot be drawn: " + missing)}), lisp::nil()};
   // An inserted point moves no point away: every existing point counts.
   LAOBJ* result = frame::truthy(c.insert_mode) ? kcall("KRO-CHECK-DUPLICATED-POINT", {c.point})
                                                : kcall("KRO-CHECK-DUPLICATED-POINT", {c.point, kw("INDEX"), c.index});
@@ -520,9 +526,7 @@ Values check_for_violation(const Candidate& c, const Args& a) {
                                                                    c.insert_mode, kw("BEND-RAD"), c.bend_rad});
     // A row that makes no segment from its own data is named: a wire
     // without that segment would check a path cut short there.
-    // The table's own rows stop at one without all its coordinates.
-    std::string unmade = lisp::is_nil(given) ? path_rows_missing(kcall("CREATE-POINTS-RAD-LIST")) : std::string();
-    if (unmade.empty() && lisp::length(list) > 1) unmade = path_rows_problem(list);
+    std::string unmade = lisp::length(list) > 1 ? path_rows_problem(list) : std::string();
     if (!unmade.empty()) {
       result = lisp::list({kw("ERROR"), lisp::string("The path cannot be drawn: " + unmade)});
     } else if (lisp::length(list) > 1) {

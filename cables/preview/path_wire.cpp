@@ -607,6 +607,8 @@ class StandingKept {
 LAOBJ* turn_wire_feedback_on(LAOBJ* check_points, LAOBJ* with_bends, LAOBJ* fdbk_pts, LAOBJ* color) {
   bool check = !lisp::is_nil(check_points);
   StandingKept standing_kept(check);
+  // A refusal below tells its own reason: none is left from an earlier wire.
+  unmade_segment().clear();
   std::optional<TableSource> source;
   // The readers the table's rows are read through (those in effect as the
   // reading starts: the plug-in's own redefine nothing on the way).

@@ -109,6 +109,7 @@ TEST_F(RigidCableBuild, ARowThePathCannotBeDrawnThroughIsNamedNotCutShort) {
   const std::string no_circle =
       "the arc from point 2 to point 3 makes no circle: its middle point lies on the line through its start and end "
       "point; move the middle point off that line, or make that segment a line";
+  const std::string missing = "point 3 of the path lacks a coordinate; enter its x, y and z again, or delete the point";
   struct Case {
     const char* change;
     std::string problem;
@@ -119,8 +120,7 @@ TEST_F(RigidCableBuild, ARowThePathCannotBeDrawnThroughIsNamedNotCutShort) {
       {"(kro-write-subpoints-to-ltab 2 (list (pt 150 100 0) (pt 150 100 0) (pt 100 200 0)) :s-type :spline-arc)",
        "the spline from point 2 to point 3 cannot be drawn through its interpolation points (two of them may "
        "coincide); move or delete an interpolation point, or make that segment a line"},
-      {"(host-write-logical-table-cell *kro-points-table* :row 2 :column :y_coor :value nil)",
-       "point 3 of the path lacks a coordinate; enter its x, y and z again, or delete the point"},
+      {"(host-write-logical-table-cell *kro-points-table* :row 2 :column :y_coor :value nil)", missing},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.change);
@@ -133,6 +133,14 @@ TEST_F(RigidCableBuild, ARowThePathCannotBeDrawnThroughIsNamedNotCutShort) {
     // The rules refuse the path in the same words.
     EXPECT_EQ(run("(kro-check-for-violation nil)"),
               "(:ERROR " + lisp::prin1(lisp::string("The path cannot be drawn: " + c.problem)) + ")");
+    // A point added is checked on the whole path, so refused the same; one
+    // refused for a cause of its own is told that one.
+    EXPECT_EQ(run("(kro-check-for-violation (pt 100 300 0))"),
+              "(:ERROR " + lisp::prin1(lisp::string("The path cannot be drawn: " + c.problem)) + ")");
+    if (c.problem != missing) {
+      EXPECT_EQ(run("(kro-check-for-violation (pt 2000000 200 0))"),
+                "(:ERROR \"last pick pt failed, try picking another location for this point\")");
+    }
     // The build names the row and leaves the model as it was.
     const std::string before = run("(host-model-digest)");
     host::message_log().clear();
