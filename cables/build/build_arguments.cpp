@@ -47,11 +47,8 @@ bool colour_out_of_range(LAOBJ* x) { return lisp::is_integer(x) && !is_colour_in
 constexpr const char* kColourRange = " from 0 to #xFFFFFF (red, green and blue of 0 to 255 each)";
 
 LAOBJ* shape_params_message(LAOBJ* sp) {
-  if (!is_plist(sp)) return str(":shape-params must be a property list that names a registered shape by its :uid");
-  if (!is_plist(lisp::plist_get(sp, kw("PARAMS"))))
-    return str(
-        "Supplied :shape-params returned error 'the size in :params must be a property list of the shape's columns "
-        "and values'");
+  if (!is_plist(sp)) return str(kShapeParamsNotAPlist);
+  if (!is_plist(lisp::plist_get(sp, kw("PARAMS")))) return size_error(str(kSizeNotAPlist));
   LAOBJ* angle = lisp::plist_get(sp, kw("ANGLE"));
   if (lisp::is_real(angle) && !finite_real(angle)) return str("Shape angle must be a finite number in :shape-params");
   LAOBJ* radius = lisp::plist_get(sp, kw("BEND-RAD"));
@@ -63,8 +60,7 @@ LAOBJ* shape_params_message(LAOBJ* sp) {
 }
 
 LAOBJ* conn_data_message(const char* key, LAOBJ* data) {
-  if (!is_plist(data))
-    return format("The connector data for ~(~S~) must be a property list of :name, :color and :rot-angle", {kw(key)});
+  if (!is_plist(data)) return format(kConnDataNotAPlist, {kw(key)});
   LAOBJ* angle = lisp::plist_get(data, kw("ROT-ANGLE"));
   if (lisp::is_real(angle) && !finite_real(angle))
     return format("Rotation angle for ~A must be a finite number", {kw(key)});
@@ -128,6 +124,8 @@ LAOBJ* comp_list_message(LAOBJ* comps) {
 }
 
 }  // namespace
+
+LAOBJ* size_error(LAOBJ* why) { return format("Supplied :shape-params returned error '~A'", {why}); }
 
 bool is_plist(LAOBJ* x) {
   std::size_t n = 0;

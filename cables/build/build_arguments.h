@@ -9,6 +9,18 @@
 
 namespace cables {
 
+// The refusals the argument shapes and the parameter check share.
+inline constexpr const char* kShapeParamsNotAPlist =
+    ":shape-params must be a property list that names a registered shape by its :uid";
+inline constexpr const char* kSizeNotAPlist =
+    "the size in :params must be a property list of the shape's columns and values";
+inline constexpr const char* kConnDataNotAPlist =
+    "The connector data for ~(~S~) must be a property list of :name, :color and :rot-angle";
+
+// The parameter check's refusal of a size: "Supplied :shape-params returned
+// error '<why>'".
+LAOBJ* size_error(LAOBJ* why);
+
 // A proper list of key and value pairs: no dotted tail, no cycle, even length.
 bool is_plist(LAOBJ* x);
 

@@ -80,9 +80,6 @@ LAOBJ* size_value_not_a_number(LAOBJ* uid, LAOBJ* params) {
   return lisp::nil();
 }
 
-// The size's error in the check's words.
-LAOBJ* size_error(LAOBJ* why) { return format("Supplied :shape-params returned error '~A'", {why}); }
-
 // Every check runs and the last that fails gives the message. Values of a
 // wrong kind are refused in words, never by the host call they would reach.
 LAOBJ* valid_params(LAOBJ* cable, const Args& a) {
@@ -115,7 +112,7 @@ LAOBJ* valid_params(LAOBJ* cable, const Args& a) {
   LAOBJ* shape_params = a["shape-params"];
   LAOBJ* uid = entry(shape_params, "UID");
   if (!lisp::is_list(shape_params) || lisp::is_nil(uid))
-    message = str(":shape-params must be a property list that names a registered shape by its :uid");
+    message = str(kShapeParamsNotAPlist);
   else if (lisp::is_nil(
                host_call("HOST-READ-LOGICAL-TABLE-CELL", {lisp::symbol_value(ksym("+KRO-SHAPE-LTAB+")), kw("PLIST"),
                                                           lisp::list({kw("UID"), uid}), kw("COLUMN"), kw("UID")})))
@@ -129,7 +126,7 @@ LAOBJ* valid_params(LAOBJ* cable, const Args& a) {
   if (!lisp::is_list(shape_params) || lisp::is_nil(uid)) {
     // No shape named: no size to check either (said above).
   } else if (!lisp::is_list(params)) {
-    message = size_error(str("the size in :params must be a property list of the shape's columns and values"));
+    message = size_error(str(kSizeNotAPlist));
   } else if (LAOBJ* missing = missing_size_values(uid, params); !lisp::is_nil(missing)) {
     // A size without a value for each of the shape's keys (a shape picked
     // whose size was not chosen yet) is too few values for that shape.
@@ -156,8 +153,7 @@ LAOBJ* valid_params(LAOBJ* cable, const Args& a) {
   } conns[] = {{"CONN1", a["conn1-data"]}, {"CONN2", a["conn2-data"]}};
   for (const Conn& c : conns) {
     if (!lisp::is_list(c.data)) {
-      message =
-          format("The connector data for ~(~S~) must be a property list of :name, :color and :rot-angle", {kw(c.key)});
+      message = format(kConnDataNotAPlist, {kw(c.key)});
       break;
     }
     LAOBJ* name = lisp::plist_get(c.data, kw("NAME"));

@@ -20,11 +20,7 @@ std::string coordinate_text(double mm) {
   if (std::isinf(mm)) return mm > 0 ? "infinity" : "-infinity";
   double user = lisp::to_double(host_call("HOST-SYS-TO-USER-UNITS", {kw("LENGTH"), lisp::real(mm)}));
   if (!std::isfinite(user) || std::fabs(user) >= kFixedPointLimit) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.6g", user);
-    std::string text = buf;
-    if (std::size_t plus = text.find("e+"); plus != std::string::npos) text.erase(plus + 1, 1);  // 1e20, as typed
-    return text;
+    return number_with_exponent(user);
   }
   // At most 15 significant digits (and 10 places): a double holds no more,
   // so 78740.2 inches stored in mm reads 78740.2 again, not 78740.2000000001.
@@ -43,6 +39,17 @@ bool real_triple(LAOBJ* l, double (&c)[3]) {
 }
 
 }  // namespace
+
+std::string number_with_exponent(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.6g", v);
+  std::string text = buf;
+  std::size_t e = text.find('e');
+  if (e == std::string::npos) return text;
+  std::string sign = text[e + 1] == '-' ? "-" : "";
+  std::size_t digits = text.find_first_not_of("+-0", e + 1);
+  return text.substr(0, e + 1) + sign + (digits == std::string::npos ? "0" : text.substr(digits));
+}
 
 std::string point_as_typed(double x, double y, double z) {
   return coordinate_text(x) + "," + coordinate_text(y) + "," + coordinate_text(z);

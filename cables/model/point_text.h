@@ -8,6 +8,10 @@
 
 namespace cables {
 
+// A number as a person writes it with an exponent, to six significant digits:
+// "1e-6", "1e300", "2.5e15" (not the C library's "1e-06" or "1e+300").
+std::string number_with_exponent(double v);
+
 // x, y and z in mm, written in the user's length unit with the host's number
 // writer to at most 15 significant digits: 2000000,0,0 (or 78740.157480315,0,0
 // in inches). A coordinate too large for fixed-point text is written with an

@@ -1,11 +1,11 @@
 #include "cables/model/size_limits.h"
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "cables/model/keyword_messages.h"
 #include "cables/model/package.h"
+#include "cables/model/point_text.h"
 #include "host/plugin/geometry_limits.h"
 
 namespace cables {
@@ -24,16 +24,7 @@ std::string number_text(double mm) {
   } else if (v == 0 || (std::fabs(v) >= 1e-4 && std::fabs(v) < 1e15)) {
     text = lisp::to_utf8(host_call("HOST-NUM-TO-STRING", {lisp::real(v)}));
   } else {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.6g", v);
-    text = buf;
-    // "1e-06" and "1e+300" as a person writes them: "1e-6", "1e300".
-    std::size_t e = text.find('e');
-    if (e != std::string::npos) {
-      std::string sign = text[e + 1] == '-' ? "-" : "";
-      std::size_t digits = text.find_first_not_of("+-0", e + 1);
-      text = text.substr(0, e + 1) + sign + (digits == std::string::npos ? "0" : text.substr(digits));
-    }
+    text = number_with_exponent(v);
   }
   return text;
 }
