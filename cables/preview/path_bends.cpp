@@ -144,6 +144,25 @@ std::string user_length(double mm) {
   return lisp::is_string(text) ? lisp::to_utf8(text) : lisp::princ(user);
 }
 
+// What a person may change for a bend refused for why: the same advice in
+// the preview's words and the build's.
+std::string what_to_try(const std::string& n, const host::FilletRefusal& why) {
+  using Why = host::FilletRefusal::Why;
+  switch (why.why) {
+    case Why::legs_too_short:
+      return "make the segments longer or the bend radius smaller";
+    case Why::out_of_plane:
+      return "put the curve's points near point " + n +
+             " in the plane of its two segments, or join the curve to point " + n + " by a straight segment";
+    case Why::tighter_curve:
+      return "make the bend radius smaller than " + user_length(why.curve_radius) +
+             ", or move the curve's points near point " + n + " so that it turns less tightly";
+    case Why::other:
+      break;
+  }
+  return "try a smaller bend radius, or move the points near point " + n;
+}
+
 }  // namespace
 
 // The text of a refused bend, by what the kernel's fillet found.
@@ -151,53 +170,47 @@ std::string bend_refusal_text(long long point, const host::FilletRefusal& why) {
   using Why = host::FilletRefusal::Why;
   const std::string n = std::to_string(point);
   const std::string radius = why.radius > 0 ? " of radius " + user_length(why.radius) : std::string();
+  const std::string advice = "; " + what_to_try(n, why);
   switch (why.why) {
     case Why::legs_too_short:
       // A bend of radius r turning by an angle a takes r tan(a/2) of each
       // segment at the corner.
       return "Segment too small or radius is too large at point " + n + ": the bend" + radius + " needs " +
-             user_length(why.need) +
-             " of each segment at the point; make the segments longer or the bend radius smaller";
+             user_length(why.need) + " of each segment at the point" + advice;
     case Why::out_of_plane:
       return "The bend at point " + n +
              " cannot be made: the curve there leaves the plane of the bend, so no circular bend" + radius +
-             " touches both segments; put the curve's points near point " + n +
-             " in the plane of its two segments, or join the curve to point " + n + " by a straight segment";
+             " touches both segments" + advice;
     case Why::tighter_curve:
       return "The bend at point " + n + " cannot be made: the curve next to it turns tighter than the bend" + radius +
              " near the point (down to a radius of " + user_length(why.curve_radius) +
-             "), so no circular bend touches both segments; make the bend radius smaller than " +
-             user_length(why.curve_radius) + ", or move the curve's points near point " + n +
-             " so that it turns less tightly";
+             "), so no circular bend touches both segments" + advice;
     case Why::other:
       break;
   }
-  return "The bend at point " + n + " cannot be made; try a smaller bend radius, or move the points near point " + n;
+  return "The bend at point " + n + " cannot be made" + advice;
 }
 
 std::string sharp_corner_text(long long point, const host::FilletRefusal& why) {
   using Why = host::FilletRefusal::Why;
   const std::string n = std::to_string(point);
   const std::string sharp = ", so the path has a sharp corner there";
+  const std::string advice = "; " + what_to_try(n, why);
   switch (why.why) {
     case Why::legs_too_short:
       return "the bend at point " + n + " does not fit its segments" + sharp + ": the bend of radius " +
-             user_length(why.radius) + " needs " + user_length(why.need) +
-             " of each segment at the point; make the segments longer or the bend radius smaller";
+             user_length(why.radius) + " needs " + user_length(why.need) + " of each segment at the point" + advice;
     case Why::out_of_plane:
       return "the bend at point " + n + " cannot be made" + sharp +
-             ": the curve next to it leaves the plane of the bend; put the curve's points near point " + n +
-             " in the plane of its two segments, or join the curve to point " + n + " by a straight segment";
+             ": the curve next to it leaves the plane of the bend" + advice;
     case Why::tighter_curve:
       return "the bend at point " + n + " cannot be made" + sharp +
              ": the curve next to it turns tighter than the bend near the point (down to a radius of " +
-             user_length(why.curve_radius) + "); make the bend radius smaller than " + user_length(why.curve_radius) +
-             ", or move the curve's points near point " + n + " so that it turns less tightly";
+             user_length(why.curve_radius) + ")" + advice;
     case Why::other:
       break;
   }
-  return "the bend at point " + n + " could not be made" + sharp +
-         "; try a smaller bend radius, or move the points near point " + n;
+  return "the bend at point " + n + " could not be made" + sharp + advice;
 }
 
 namespace {
