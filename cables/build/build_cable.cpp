@@ -98,9 +98,7 @@ LAOBJ* valid_params(LAOBJ* cable, const Args& a) {
       message = str("The specified cable string must be a path");
     } else if (has_path_step(lisp::to_utf8(cable))) {
       // "." and ".." are steps of a path: no part is made under such a name.
-      message =
-          str("The specified cable string names no part: \".\" and \"..\" are steps of a path, not "
-              "part names");
+      message = lisp::string(std::string("The specified cable string names no part: ") + kPathStepsAreNoPartNames);
     }
   } else {
     // Without a part or a pathname there is nothing to build into.

@@ -16,6 +16,8 @@ namespace cables {
 // Whether a pathname ("/asm/..") holds a "." or ".." between its slashes:
 // those are steps of a path, and no part is named so.
 bool has_path_step(std::string_view pathname);
+// Why such a name is refused, as every place that takes a part name says it.
+inline constexpr const char* kPathStepsAreNoPartNames = "\".\" and \"..\" are steps of a path, not part names";
 
 void register_cable_object_functions();
 

@@ -84,9 +84,9 @@ CheckResult empty_or_new(DialogRun& run, LAOBJ* given) {
     from = to + 1;
   }
   if (has_path_step(name))
-    return CheckResult::with_status(kw("ERROR"), format("~S is not a name for a new part: \".\" and \"..\" are steps "
-                                                        "of a path, not part names; enter a part or a new part name",
-                                                        {value}));
+    return CheckResult::with_status(kw("ERROR"),
+                                    format("~S is not a name for a new part: ~A; enter a part or a new part name",
+                                           {value, lisp::string(kPathStepsAreNoPartNames)}));
   std::optional<std::string> cable_path = cable_pathname(cable);
   if (cable_path && *cable_path == name) return CheckResult::error(same);
   if (std::optional<CheckResult> refused = inside_cable(cable, name)) return *refused;

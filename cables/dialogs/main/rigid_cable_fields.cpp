@@ -264,9 +264,8 @@ CheckResult check_cable_part(DialogRun&, LAOBJ* value) {
     // A refused name leaves the cable being edited as it was.
     auto refuse = [](const char* text) { return CheckResult::error(text); };
     if (has_path_step(name))
-      return CheckResult::with_status(kw("ERROR"), format("~S is not a name for a part: \".\" and \"..\" are steps "
-                                                          "of a path, not part names; enter a part name",
-                                                          {value}));
+      return CheckResult::with_status(kw("ERROR"), format("~S is not a name for a part: ~A; enter a part name",
+                                                          {value, lisp::string(kPathStepsAreNoPartNames)}));
     if (!frame::truthy(host_call("IS_LOCAL_NAME", {lisp::string(file)}))) return refuse("Invalid part name specified");
     LAOBJ* item = host_call("HOST-PATHNAME-TO-OBJ", {lisp::string(name)});
     if (lisp::is_nil(item)) {
