@@ -5,6 +5,12 @@
 // session as kept after the start and the modules' first load
 // (tests/support/session.h).
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <iterator>
+#include <optional>
+#include <string>
 
 #include "host/app/host.h"
 #include "host/dialogs/action_runtime.h"
@@ -15,11 +21,31 @@
 
 namespace {
 
+// The environment the settings folder is found from, as the process started
+// with it: a test that points it elsewhere does not move the next test's.
+const char* const kSettingsVariables[] = {"MODELER_HOME", "XDG_CONFIG_HOME", "HOME"};
+std::optional<std::string> kept_settings_environment[std::size(kSettingsVariables)];
+
+void keep_settings_environment() {
+  for (std::size_t i = 0; i < std::size(kSettingsVariables); ++i)
+    if (const char* value = ::getenv(kSettingsVariables[i])) kept_settings_environment[i] = value;
+}
+
+void restore_settings_environment() {
+  for (std::size_t i = 0; i < std::size(kSettingsVariables); ++i) {
+    if (kept_settings_environment[i])
+      ::setenv(kSettingsVariables[i], kept_settings_environment[i]->c_str(), 1);
+    else
+      ::unsetenv(kSettingsVariables[i]);
+  }
+}
+
 class TidyAfterEachTest : public ::testing::EmptyTestEventListener {
   void OnTestEnd(const ::testing::TestInfo&) override {
     if (!host::dialogs::runtime().running().empty()) host::dialogs::runtime().reset();
     host::input_buffer().clear();
     host::clear_pending_error();
+    restore_settings_environment();
     test::restore_session();
     host::message_log().clear();
   }
@@ -29,8 +55,21 @@ class TidyAfterEachTest : public ::testing::EmptyTestEventListener {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  // The settings a person saved on this machine must not reach the tests: a
+  // test process that names no settings folder of its own (a test program may,
+  // before the start) gets one, empty.
+  std::string home;
+  if (::getenv("MODELER_HOME") == nullptr) {
+    home = (std::filesystem::temp_directory_path() / "modeler-test-XXXXXX").string();
+    if (::mkdtemp(home.data()) == nullptr) return 2;
+    ::setenv("MODELER_HOME", home.c_str(), 1);
+  }
+  keep_settings_environment();
   host::start();
   test::keep_session();
   ::testing::UnitTest::GetInstance()->listeners().Append(new TidyAfterEachTest);
-  return RUN_ALL_TESTS();
+  int status = RUN_ALL_TESTS();
+  std::error_code ignored;
+  if (!home.empty()) std::filesystem::remove_all(home, ignored);
+  return status;
 }
