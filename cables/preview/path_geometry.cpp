@@ -237,10 +237,6 @@ LAOBJ* spline_edge(LAOBJ* end_points, LAOBJ* subs, LAOBJ* dirs, LAOBJ* part) {
 // What edge-by-two-pts shows for a segment type it cannot draw.
 constexpr const char* kUnsupportedType = "~A type is not yet supported";
 
-bool supported_type(LAOBJ* type) {
-  return lisp::eq(type, kw("LINE")) || lisp::eq(type, kw("CIRCULAR-ARC")) || lisp::eq(type, kw("SPLINE-ARC"));
-}
-
 LAOBJ* edge_by_two_pts(const Args& a) {
   LAOBJ* type = a["seg-type"];
   if (lisp::eq(type, kw("LINE"))) return kcall("STRAIGHT-EDGE-BY-TWO-PTS", {a["end-points"], a["wire-part"]});
@@ -274,7 +270,7 @@ std::string path_row_problem(LAOBJ* element, long long index) {
     return point_n + " is not a 3D point; enter the point again";
   // A type no builder draws makes no edge: told in the words the edge builder
   // uses, once, for the row.
-  if (index > 0 && !supported_type(type))
+  if (index > 0 && !arc && !spline && !lisp::eq(type, kw("LINE")))
     return segment + " cannot be made: " + lisp::to_utf8(format(kUnsupportedType, {type})) +
            "; make that segment a line, an arc or a spline";
   if (!lisp::is_cons(first)) return arc ? no_middle : std::string();
