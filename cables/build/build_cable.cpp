@@ -12,7 +12,9 @@
 // The main dialog builds while its command runs ("inside the dialog"): its
 // cable state, points table and preview stay. Any other caller builds from
 // its arguments and the wire it names; the build then makes the cable state
-// from them and removes its temporary objects at the end.
+// and the points table from them and removes its temporary objects at the
+// end; a build it refuses gives that caller's cable state and tables back as
+// they were.
 #include "cables/build/build_cable.h"
 
 #include <algorithm>
@@ -29,6 +31,7 @@
 #include "cables/build/build_arguments.h"
 #include "cables/build/path_services.h"
 #include "cables/build/profile.h"
+#include "cables/model/cable_data.h"
 #include "cables/model/cable_objects.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
@@ -545,11 +548,16 @@ LAOBJ* run_build(const BuildRequest& r) {
       show_error(lisp::string("The cable cannot be built: " + unmade));
       return lisp::nil();
     }
+  // Any other caller's cable state and tables are made anew from the wire:
+  // a refused build gives them back as they were.
+  std::optional<KeptCable> kept;
+  if (!b.inside) kept.emplace();
   LAOBJ* message =
       kcall("VALID-BUILD-CABLE-PARAMS", {b.cable, kw("BUILD-METHOD"), b.method, kw("CONN1-DATA"), b.conn1,
                                          kw("CONN2-DATA"), b.conn2, kw("CABLE-COLOR"), b.color, kw("WIRE-FEEDBACK"),
                                          b.wire, kw("PART-NUMBER"), b.part_number, kw("SHAPE-PARAMS"), b.shape_params});
   if (lisp::is_string(message)) {
+    if (kept) kept->restore();
     show_error(message);
     return lisp::nil();
   }
@@ -578,6 +586,7 @@ LAOBJ* run_build(const BuildRequest& r) {
     set_kro_var(kw("OLD-SHAPE-PARAMS"), old_params);
     set_kro_var(kw("CABLE_PART"), old_part);
     set_kro_var(kw("CABLE_PART_STRING"), old_part_name);
+    if (kept) kept->restore();
   };
   lisp::Ref answer;
   try {

@@ -9,6 +9,7 @@
 #include "cables/model/catalog_names.h"
 #include "cables/model/keyword_messages.h"
 #include "cables/model/package.h"
+#include "cables/model/points_table.h"
 #include "cables/model/size_limits.h"
 #include "host/plugin/data_reader.h"
 
@@ -161,19 +162,11 @@ LAOBJ* read_cable_data_into_state(LAOBJ* cable, LAOBJ* data);
 LAOBJ* read_cable_data(LAOBJ* cable) {
   LAOBJ* data = kcall("GET-KRO-CABLE-ATTR", {cable, kw("XFORM"), lisp::t()});
   if (lisp::is_nil(data)) return lisp::nil();
-  LAOBJ* copy_list = frame::cl("COPY-LIST");
-  lisp::Ref cable_vars(frame::call(copy_list, {get_cable_var(kw("PROP_LIST"))}));
-  lisp::Ref kro_vars(frame::call(copy_list, {kvalue("*KRO-VARS*")}));
-  lisp::Ref points(table_rows_of(kvalue("*KRO-POINTS-TABLE*")));
-  lisp::Ref comps(table_rows_of(kvalue("*KRO-COMPS-TABLE*")));
+  KeptCable kept;
   try {
     return read_cable_data_into_state(cable, data);
   } catch (...) {
-    set_cable_var(kw("PROP_LIST"), cable_vars);
-    lisp::set_symbol_value(ksym("*KRO-VARS*"), kro_vars);
-    kcall("KRO-CHANGE-POINTS-TABLE-CONTENTS", {kw("CONTENTS"), points});
-    host_call("HOST-CHANGE-LOGICAL-TABLE-CONTENTS",
-              {kvalue("*KRO-COMPS-TABLE*"), kw("CONTENTS"), comps, kw("UNITS"), comps_row_units()});
+    kept.restore();
     throw;
   }
 }
@@ -247,6 +240,23 @@ LAOBJ* find_kro_cable_obj(LAOBJ* obj, bool must_exist) {
   // A pick of an object directly below the cable object finds the cable object.
   LAOBJ* parent = host_call("HOST-INQ-PARENT-OBJ", {obj});
   return frame::truthy(cable_obj_p(parent)) ? parent : lisp::nil();
+}
+
+KeptCable::KeptCable()
+    : cable_vars_(frame::call(frame::cl("COPY-LIST"), {get_cable_var(kw("PROP_LIST"))})),
+      kro_vars_(frame::call(frame::cl("COPY-LIST"), {kvalue("*KRO-VARS*")})),
+      points_(table_rows_of(kvalue("*KRO-POINTS-TABLE*"))),
+      comps_(table_rows_of(kvalue("*KRO-COMPS-TABLE*"))) {}
+
+// The tables take back what they held as it was: no check of the rows
+// could refuse it.
+void KeptCable::restore() const {
+  set_cable_var(kw("PROP_LIST"), cable_vars_);
+  lisp::set_symbol_value(ksym("*KRO-VARS*"), kro_vars_);
+  host_call("HOST-CHANGE-LOGICAL-TABLE-CONTENTS",
+            {kvalue("*KRO-POINTS-TABLE*"), kw("CONTENTS"), points_, kw("UNITS"), points_row_units()});
+  host_call("HOST-CHANGE-LOGICAL-TABLE-CONTENTS",
+            {kvalue("*KRO-COMPS-TABLE*"), kw("CONTENTS"), comps_, kw("UNITS"), comps_row_units()});
 }
 
 void register_cable_data_functions() {

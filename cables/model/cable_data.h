@@ -22,4 +22,17 @@ LAOBJ* cable_obj_p(LAOBJ* obj);
 // find-kro-cable-obj.
 LAOBJ* find_kro_cable_obj(LAOBJ* obj, bool must_exist);
 
+// The cable being worked on as it stands: the cable state, the transient
+// state and the points and components tables, kept by a step that changes
+// them all or nothing (reading a stored cable, a build from a wire) and put
+// back whole when the step is refused.
+class KeptCable {
+ public:
+  KeptCable();
+  void restore() const;
+
+ private:
+  lisp::Ref cable_vars_, kro_vars_, points_, comps_;
+};
+
 }  // namespace cables

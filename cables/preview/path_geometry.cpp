@@ -234,6 +234,9 @@ LAOBJ* spline_edge(LAOBJ* end_points, LAOBJ* subs, LAOBJ* dirs, LAOBJ* part) {
   return kcall("FIND-EDGE-BY-CURVE", {body, curve});
 }
 
+// What edge-by-two-pts shows for a segment type it cannot draw.
+constexpr const char* kUnsupportedType = "~A type is not yet supported";
+
 LAOBJ* edge_by_two_pts(const Args& a) {
   LAOBJ* type = a["seg-type"];
   if (lisp::eq(type, kw("LINE"))) return kcall("STRAIGHT-EDGE-BY-TWO-PTS", {a["end-points"], a["wire-part"]});
@@ -241,7 +244,7 @@ LAOBJ* edge_by_two_pts(const Args& a) {
     return kcall("ARC-EDGE-BY-THREE-PTS", {a["end-points"], a["sub-points"], a["wire-part"]});
   if (lisp::eq(type, kw("SPLINE-ARC")))
     return kcall("SPLINE-EDGE-BY-TWO-POINTS", {a["end-points"], a["sub-points"], a["dirs"], a["wire-part"]});
-  show_error(format("~A type is not yet supported", {type}));
+  show_error(format(kUnsupportedType, {type}));
   return lisp::nil();
 }
 
@@ -263,10 +266,14 @@ std::string path_row_problem(LAOBJ* element, long long index) {
   const std::string no_middle = segment +
                                 " has no middle point, and an arc is drawn through its middle point to its end "
                                 "point; give the arc its middle point, or make that segment a line";
-  if (!lisp::is_cons(first)) {
-    if (!host::wire::point_coordinates(first)) return point_n + " is not a 3D point; enter the point again";
-    return arc ? no_middle : std::string();
-  }
+  if (!lisp::is_cons(first) && !host::wire::point_coordinates(first))
+    return point_n + " is not a 3D point; enter the point again";
+  // A type no builder draws makes no edge: told in the words the edge builder
+  // uses, once, for the row.
+  if (index > 0 && !arc && !spline && !lisp::eq(type, kw("LINE")))
+    return segment + " cannot be made: " + lisp::to_utf8(format(kUnsupportedType, {type})) +
+           "; make that segment a line, an arc or a spline";
+  if (!lisp::is_cons(first)) return arc ? no_middle : std::string();
   std::size_t count = 0;
   LAOBJ* l = first;
   for (; lisp::is_cons(l); l = lisp::cdr(l), ++count)

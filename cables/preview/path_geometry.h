@@ -13,6 +13,7 @@ void register_path_geometry_functions();
 
 // Why element index of a points-rad list makes no point or no segment from
 // its own data, worded for a person: its point or a sub-point is no 3D point,
+// its segment type is none a builder draws (a line, a circular arc, a spline),
 // its sub-points are no proper list, or an arc row does not hold exactly its
 // middle point and its end point. A clause naming the segment's points, to
 // follow "The path cannot be drawn: " or the like; empty for a sound element.

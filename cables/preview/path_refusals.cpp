@@ -56,8 +56,8 @@ std::string& unmade_segment() {
 }
 
 // The refusal of a segment whose edge could not be built: the rows after it
-// would be left out of the path, its length, its rules and its build. An
-// unsupported type has told so already, and the path goes on without it.
+// would be left out of the path, its length, its rules and its build. A type
+// no builder draws was refused with its row before any edge was made.
 std::string unmade_segment_problem(LAOBJ* type, long long row) {
   const std::string from = " from point " + std::to_string(row) + " to point " + std::to_string(row + 1);
   if (lisp::eq(type, kw("CIRCULAR-ARC")))

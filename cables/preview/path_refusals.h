@@ -22,7 +22,7 @@ bool refused_rows(const std::vector<host::wire::PathRow>& rows);
 // Why the segment ending at row (0-based) with this type could not be made
 // when its builder answered no edge: an arc whose middle point makes no
 // circle with its ends, a spline that cannot be interpolated. Empty for any
-// other type (an unsupported type has told so itself).
+// other type (a type no builder draws is refused with its row before).
 std::string unmade_segment_problem(LAOBJ* type, long long row);
 // The last such problem of a wire filled segment by segment (empty if none).
 std::string& unmade_segment();

@@ -47,6 +47,10 @@ constexpr const char* kHelpers = R"LISP(
 (defun xyz (p) (mapcar (lambda (v) (/ (round (* v 1000)) 1000.0)) (list (gpnt3d-x p) (gpnt3d-y p) (gpnt3d-z p))))
 (defun origin-of (obj) (xyz (host-vec-xform (pt 0 0 0) :source-space obj :dest-space :global)))
 (defun children (name) (mapcar #'host-inq-obj-basename (host-inq-obj-children (host-pathname-to-obj name))))
+(defun points-rows ()
+  (loop for i below (kro-num-table-rows) collect (host-read-logical-table-row *kro-points-table* :row i :units :internal)))
+;; What a caller keeps of the cable it works on: the points table and the cable state.
+(defun callers-cable () (list (points-rows) (get-cable-var :prop_list)))
 )LISP";
 
 class CableBuild : public test::SampleCatalogs {
@@ -163,7 +167,9 @@ TEST_F(CableBuild, ArgumentsOfAnyShapeMakeTheCableState) {
             "(:OK (:WIDTH 20 :HEIGHT 2 :MIN_STR_DIST 20))");
 }
 
-// Refusals: each is shown, answers NIL and leaves the model digest as it was.
+// Refusals: each is shown, answers NIL and leaves the model digest as it was,
+// and the caller's points table and cable state too (the table holds a point
+// more than the wire built from: a build makes its table from the wire).
 TEST_F(CableBuild, EveryFailedBuildLeavesTheModelAsItWas) {
   struct Case {
     const char* what;
@@ -211,10 +217,13 @@ TEST_F(CableBuild, EveryFailedBuildLeavesTheModelAsItWas) {
       std::string done = run(c.setup);
       ASSERT_EQ(done.rfind("ERROR", 0), std::string::npos) << done;
     }
+    step("(kro-insert-points-table-row :position :bottom :x 200 :y 100 :z 0)");
     host::message_log().clear();
     std::string before = run("(digest)");
+    std::string callers = run("(callers-cable)");
     EXPECT_EQ(run(c.build), "NIL");
     EXPECT_EQ(run("(digest)"), before);
+    EXPECT_EQ(run("(callers-cable)"), callers);
     ASSERT_FALSE(errors().empty());
     EXPECT_NE(errors().back().find(c.message), std::string::npos) << errors().back();
   }
@@ -222,6 +231,47 @@ TEST_F(CableBuild, EveryFailedBuildLeavesTheModelAsItWas) {
   step("(setf *wire* (lay-out '((0 0 0) (100 0 0) (100 100 0))))");
   host::message_log().clear();
   EXPECT_NE(run("(build \"/c\" :conn1-data '(:name \"plug\"))"), "NIL") << (errors().empty() ? "" : errors().back());
+}
+
+// A segment type no builder draws is one more row that makes no segment: the
+// preview, the length and the rules name it once and never stand for the path
+// cut short there, and a build refused for it leaves the caller's table and
+// the model as they were. Mended, the whole path is drawn and built (volume:
+// section area times its length).
+TEST_F(CableBuild, ARowOfATypeNoBuilderDrawsIsNamedNotCutShort) {
+  step("(lay-out '((0 0 0) (100 0 0) (100 100 0) (200 100 0)))");
+  const std::string whole = step("(get-cable-length)");
+  for (const char* type : {"BOGUS", "ELLIPTIC-ARC"}) {
+    SCOPED_TRACE(type);
+    const std::string refusal = std::string(
+                                    "The path cannot be drawn: the segment from point 2 to point 3 cannot be "
+                                    "made: ") +
+                                type + " type is not yet supported; make that segment a line, an arc or a spline";
+    step(std::string("(kro-write-to-ltab 2 :seg_type :") + type + ")");
+    const std::string callers = run("(callers-cable)");
+    host::message_log().clear();
+    EXPECT_EQ(run("(list (kro-update-cable-feedback) (get-kro-var-wire-feedback) (get-cable-length))"), "(NIL NIL 0)");
+    EXPECT_EQ(errors(), std::vector<std::string>{refusal});
+    EXPECT_EQ(run("(kro-check-for-violation nil)"), "(:ERROR " + lisp::prin1(lisp::string(refusal)) + ")");
+    const std::string before = run("(digest)");
+    EXPECT_EQ(run("(build \"/c\")"), "NIL");
+    EXPECT_EQ(run("(list (digest) (host-pathname-to-obj \"/c\"))"), "(" + before + " NIL)");
+    EXPECT_EQ(run("(callers-cable)"), callers);
+    // The row's own edge builder says the Part's words, and makes no edge.
+    host::message_log().clear();
+    EXPECT_EQ(run(std::string("(progn (create_part :name \"e\") (prog1 (edge-by-two-pts (list (pt 0 0 0) (pt 1 0 0)) "
+                              "nil :") +
+                  type + " nil (host-pathname-to-obj \"/e\")) (delete_3d (host-pathname-to-obj \"/e\"))))"),
+              "NIL");
+    EXPECT_EQ(errors(), std::vector<std::string>{std::string(type) + " type is not yet supported"});
+    step("(kro-write-to-ltab 2 :seg_type :line)");
+    EXPECT_EQ(run("(list (kro-update-cable-feedback) (get-cable-length) (kro-check-for-violation nil))"),
+              "(T " + whole + " :OK)");
+  }
+  host::message_log().clear();
+  ASSERT_NE(run("(build \"/c\")"), "NIL") << (errors().empty() ? "" : errors().back());
+  EXPECT_NEAR(number("(volume \"/c\")") / (M_PI * 9 * std::stod(whole)), 1.0, 1e-9);
+  EXPECT_EQ(run("(length (points-rows))"), "4");
 }
 
 // Arguments of a wrong kind or shape (lists dotted, odd or endless, numbers

@@ -497,17 +497,14 @@ TEST_F(PathPreview, ADeletedPreviewLetsItsWireGo) {
 }
 
 // Segment types the preview cannot draw and arcs without a circle give no
-// edge; the preview goes on with the next segment.
+// edge: the row is named, and no wire stands for the path cut short there.
 TEST_F(PathPreview, SegmentsWithoutAnEdge) {
-  // A type the preview does not know is told and makes no edge; the path
-  // goes on after it.
-  test::step(
-      "(rows-of '(((0 0 0) 0 :line) ((100 0 0) 0 :zigzag) ((200 0 0) 0 :line) ((200 100 0) 0 :line)))"
-      "(kro::turn-cable-wire-feedback-on)");
-  EXPECT_EQ(errors(), std::vector<std::string>{"ZIGZAG type is not yet supported"});
-  // No edge starts at the path's first point: the wire has no path.
-  EXPECT_EQ(test::printed("(list (length (elems (kro::get-kro-var-wire-feedback) :edge_3d)) (kro::get-cable-path))"),
-            "(2 NIL)");
+  // A type no builder draws is named once with its row, and nothing is drawn.
+  test::step("(rows-of '(((0 0 0) 0 :line) ((100 0 0) 0 :zigzag) ((200 0 0) 0 :line) ((200 100 0) 0 :line)))");
+  EXPECT_EQ(test::printed("(list (kro::turn-cable-wire-feedback-on) (kro::get-kro-var-wire-feedback))"), "(NIL NIL)");
+  EXPECT_EQ(errors(), std::vector<std::string>{
+                          "The path cannot be drawn: the segment from point 1 to point 2 cannot be made: ZIGZAG type "
+                          "is not yet supported; make that segment a line, an arc or a spline"});
   // An arc whose middle point lies on the line through its ends makes no
   // circle: it is named, and no wire stands for the path cut short there.
   host::message_log().clear();

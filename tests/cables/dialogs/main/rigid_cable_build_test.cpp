@@ -23,6 +23,8 @@ constexpr const char* kHelpers = R"LISP(
   (remove-duplicates (mapcar #'host-inq-face-color (select_by_name :s_feature (format nil "~A/~A" name feature)))))
 (defun volume (name) (round (host-inq-part-volume (host-pathname-to-obj name))))
 (defun result-path () (let ((r (frame2::last_transf_result))) (if (sel_item-p r) (host-inq-obj-pathname r) r)))
+(defun points-rows ()
+  (loop for i below (kro-num-table-rows) collect (host-read-logical-table-row *kro-points-table* :row i :units :internal)))
 )LISP";
 
 // A path whose first and last straights are long enough for the plug.
@@ -98,10 +100,11 @@ TEST_F(RigidCableBuild, ARowThatMakesNoSegmentIsNamedByTheBuild) {
 }
 
 // A row the path cannot be drawn through (an arc whose middle point makes no
-// circle with its ends, a spline that cannot be interpolated, a point without
-// all its coordinates) is named by the preview, the rules and the build: no
-// shorter path stands in for the cable's, its length is not measured on one,
-// and nothing is built. Mended, the whole path is drawn, measured and built.
+// circle with its ends, a spline that cannot be interpolated, a segment type
+// no builder draws, a point without all its coordinates) is named once by the
+// preview, the rules and the build: no shorter path stands in for the
+// cable's, its length is not measured on one, and nothing is built or
+// changed. Mended, the whole path is drawn, measured and built.
 TEST_F(RigidCableBuild, ARowThePathCannotBeDrawnThroughIsNamedNotCutShort) {
   runtime().feed(kLongPath);
   ASSERT_TRUE(running());
@@ -110,9 +113,13 @@ TEST_F(RigidCableBuild, ARowThePathCannotBeDrawnThroughIsNamedNotCutShort) {
       "the arc from point 2 to point 3 makes no circle: its middle point lies on the line through its start and end "
       "point; move the middle point off that line, or make that segment a line";
   const std::string missing = "point 3 of the path lacks a coordinate; enter its x, y and z again, or delete the point";
+  // A point refused for a cause of its own is told that one, unless its row's
+  // own data already makes no segment (a type no builder draws).
+  const char* own_cause = "last pick pt failed, try picking another location for this point";
   struct Case {
     const char* change;
     std::string problem;
+    bool own_data = false;
   } cases[] = {
       {"(kro-write-subpoints-to-ltab 2 (list (pt 100 50 0) (pt 100 200 0)) :s-type :circular-arc)", no_circle},
       {"(kro-write-subpoints-to-ltab 2 (list (pt 100 0 0) (pt 100 200 0)) :s-type :circular-arc)", no_circle},
@@ -121,6 +128,14 @@ TEST_F(RigidCableBuild, ARowThePathCannotBeDrawnThroughIsNamedNotCutShort) {
        "the spline from point 2 to point 3 cannot be drawn through its interpolation points (two of them may "
        "coincide); move or delete an interpolation point, or make that segment a line"},
       {"(host-write-logical-table-cell *kro-points-table* :row 2 :column :y_coor :value nil)", missing},
+      {"(kro-write-to-ltab 2 :seg_type :elliptic-arc)",
+       "the segment from point 2 to point 3 cannot be made: ELLIPTIC-ARC type is not yet supported; make that "
+       "segment a line, an arc or a spline",
+       true},
+      {"(kro-write-to-ltab 2 :seg_type :bogus)",
+       "the segment from point 2 to point 3 cannot be made: BOGUS type is not yet supported; make that segment a "
+       "line, an arc or a spline",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.change);
@@ -133,20 +148,21 @@ TEST_F(RigidCableBuild, ARowThePathCannotBeDrawnThroughIsNamedNotCutShort) {
     // The rules refuse the path in the same words.
     EXPECT_EQ(run("(kro-check-for-violation nil)"),
               "(:ERROR " + lisp::prin1(lisp::string("The path cannot be drawn: " + c.problem)) + ")");
-    // A point added is checked on the whole path, so refused the same; one
-    // refused for a cause of its own is told that one.
+    // A point added is checked on the whole path, so refused the same.
     EXPECT_EQ(run("(kro-check-for-violation (pt 100 300 0))"),
               "(:ERROR " + lisp::prin1(lisp::string("The path cannot be drawn: " + c.problem)) + ")");
     if (c.problem != missing) {
       EXPECT_EQ(run("(kro-check-for-violation (pt 2000000 200 0))"),
-                "(:ERROR \"last pick pt failed, try picking another location for this point\")");
+                "(:ERROR " +
+                    lisp::prin1(lisp::string(c.own_data ? "The path cannot be drawn: " + c.problem : own_cause)) + ")");
     }
-    // The build names the row and leaves the model as it was.
-    const std::string before = run("(host-model-digest)");
+    // The build names the row and leaves the model and the table as they were.
+    const std::string before = run("(list (host-model-digest) (points-rows))");
     host::message_log().clear();
     runtime().feed(":build_cbl");
     EXPECT_EQ(errors(), std::vector<std::string>{"The cable cannot be built: " + c.problem});
-    EXPECT_EQ(run("(list (host-model-digest) (host-pathname-to-obj \"/cable1\"))"), "(" + before + " NIL)");
+    EXPECT_EQ(run("(list (list (host-model-digest) (points-rows)) (host-pathname-to-obj \"/cable1\"))"),
+              "(" + before + " NIL)");
     // Mended, the next update draws and measures the whole path again.
     step("(kro-write-coord-to-ltab 2 100 200 0) (kro-write-subpoints-to-ltab 2 nil :s-type :line)");
     host::message_log().clear();
