@@ -9,8 +9,6 @@
 #include <vector>
 
 #include "host/dialogs/action_runtime.h"
-#include "host/dialogs/dialog_action.h"
-#include "host/plugin/lisp.h"
 #include "tests/cables/sample_catalogs_fixture.h"
 
 namespace {
@@ -56,10 +54,8 @@ class StoredCable : public test::SampleCatalogs {
   void SetUp() override { load(kHelpers); }
   void TearDown() override { runtime().reset(); }
   static bool running() { return !runtime().running().empty(); }
-  static std::string field(const char* var) {
-    auto* run = dynamic_cast<const host::dialogs::DialogAction*>(runtime().running().back());
-    return run ? lisp::prin1(run->get(var)) : "no dialog";
-  }
+  // What a field of the running dialog shows, printed ("" for no value).
+  static std::string field(const std::string& var) { return run("pers::ext-rigid_cable-" + var); }
   // A cable of size 6 built through the dialog along the stored path, with
   // the root the current part before and after (a build makes its cable
   // current, and the dialog opens the current cable).
@@ -190,7 +186,8 @@ struct Unreadable {
 
 // Stored data that cannot be read at all: the part is refused in words, the
 // new cable being entered keeps its name and points and is built; with such
-// a part current the dialog starts without it and says why.
+// a part current the dialog starts without it and says why; Modify Cable of
+// the structure browser refuses it as the part field does.
 TEST_F(StoredCable, UnreadableStoredDataRefuseThePartAndTheDialogGoesOn) {
   const Unreadable cases[] = {
       {"(without-shape NAME)", "The cable cannot be edited: its stored data name no shape."},
@@ -225,13 +222,23 @@ TEST_F(StoredCable, UnreadableStoredDataRefuseThePartAndTheDialogGoesOn) {
     ASSERT_TRUE(running());
     EXPECT_EQ(errors(),
               std::vector<std::string>{std::string(c.refusal) + " The dialog starts without the current part."});
-    EXPECT_EQ(field("cable_part"), "NIL");
+    EXPECT_EQ(field("cable_part"), "\"\"");
     host::message_log().clear();
     runtime().feed("\"" + typed + "b\" 0,0,0 100,0,0 100,100,0 complete");
     EXPECT_FALSE(running());
     EXPECT_TRUE(errors().empty()) << errors().front();
     EXPECT_EQ(run("(round-volume-p \"" + typed + "b\" 6 100)"), "T");
     step("(elan::current_part (host-pathname-to-obj \"/\"))");
+
+    // Modify Cable of the structure browser: the same refusal, and the
+    // dialog asks for a part.
+    host::message_log().clear();
+    step("(modeler:choose-popup-entry \"parcel-gbrowser\" \"" + name + "\" \"Modify Cable\")");
+    ASSERT_TRUE(running());
+    EXPECT_EQ(errors(), std::vector<std::string>{c.refusal});
+    EXPECT_EQ(field("cable_part"), "\"\"");
+    runtime().feed("cancel");
+    EXPECT_EQ(run("(stored-data \"" + name + "\")"), stored);
     host::message_log().clear();
   }
 }
