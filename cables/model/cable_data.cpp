@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "cables/model/cable_state.h"
 #include "cables/model/catalog_names.h"
@@ -155,11 +156,13 @@ LAOBJ* comps_row_units() {
   return lisp::list({n, n, kw("RAD"), n, kw("MM"), n, n, n});
 }
 
-LAOBJ* read_cable_data_into_state(LAOBJ* cable, LAOBJ* data);
+Values read_cable_data_into_state(LAOBJ* cable, LAOBJ* data);
 
 // All or nothing: the cable state, the part being edited and both tables
 // come back as they were when any stored value cannot be taken.
-LAOBJ* read_cable_data(LAOBJ* cable) {
+Values read_cable_data(LAOBJ* cable) {
+  LAOBJ* unreadable = stored_data_refusal(cable);
+  if (!lisp::is_nil(unreadable)) lisp::error("~A", {unreadable});
   LAOBJ* data = kcall("GET-KRO-CABLE-ATTR", {cable, kw("XFORM"), lisp::t()});
   if (lisp::is_nil(data)) return lisp::nil();
   KeptCable kept;
@@ -171,31 +174,77 @@ LAOBJ* read_cable_data(LAOBJ* cable) {
   }
 }
 
-LAOBJ* read_cable_data_into_state(LAOBJ* cable, LAOBJ* data) {
-  LAOBJ* stored = lisp::plist_get(data, kw("PROP_LIST"));
+// The size a cable whose stored size is refused keeps: the size the cable
+// state holds when the modeler can draw it, else the default shape's size;
+// NIL when neither can be drawn. Answers the shape uid and its parameters.
+std::pair<lisp::Ref, lisp::Ref> size_to_keep(LAOBJ* uid, LAOBJ* params) {
+  auto drawable = [](LAOBJ* u, LAOBJ* p) {
+    return lisp::is_string(u) && lisp::is_cons(p) && frame::truthy(host_call("HOST-LOGICAL-TABLE-P", {u})) &&
+           lisp::is_nil(size_refusal(u, p));
+  };
+  if (drawable(uid, params)) return {uid, params};
+  LAOBJ* shape = kvalue("*KRO-DEFAULT-SHAPE-PARAMS*");
+  LAOBJ* default_uid = lisp::is_cons(shape) ? lisp::car(shape) : lisp::nil();
+  if (lisp::is_string(default_uid) && frame::truthy(host_call("HOST-LOGICAL-TABLE-P", {default_uid}))) {
+    lisp::Result row = lisp::call(oli("HOST-READ-LOGICAL-TABLE-ROW"),
+                                  {default_uid, kw("ROW"), lisp::nth(shape, 1), kw("UNITS"), kw("INTERNAL")});
+    if (row.ok && drawable(default_uid, row.value())) return {default_uid, row.value()};
+  }
+  return {lisp::nil(), lisp::nil()};
+}
+
+// A legacy cable's diameter: the number its size text starts with.
+LAOBJ* legacy_diameter(LAOBJ* stored) { return stored_number(lisp::plist_get(stored, kw("CABLE_DIA"))); }
+
+// Why the stored size (of the stored cable state) cannot be taken, in the
+// cable's words; NIL when it can.
+LAOBJ* stored_size_refusal(LAOBJ* stored) {
   bool legacy = lisp::is_nil(lisp::plist_get(stored, kw("SHAPE-UID")));
-  LAOBJ* diameter = legacy ? stored_number(lisp::plist_get(stored, kw("CABLE_DIA"))) : lisp::nil();
-  // Checked before anything changes: a damaged cable leaves the state as it was.
+  LAOBJ* diameter = legacy ? legacy_diameter(stored) : lisp::nil();
   if (legacy && lisp::is_nil(diameter))
-    lisp::error("kro-read-cable-data: the stored cable size ~S is not a number",
-                {lisp::plist_get(stored, kw("CABLE_DIA"))});
-  // A stored size the modeler cannot draw (a damaged or hand-made cable) is
-  // refused before it reaches the cable state.
+    return display_error(kw("STORED-SIZE-NOT-A-NUMBER"), lisp::list({lisp::plist_get(stored, kw("CABLE_DIA"))}), false);
   LAOBJ* uid = legacy ? default_shape_uid() : lisp::plist_get(stored, kw("SHAPE-UID"));
   LAOBJ* params = legacy ? lisp::list({kw("DIAMETER"), diameter}) : lisp::plist_get(stored, kw("CURRENT-SHAPE-PARAMS"));
-  LAOBJ* refused = size_refusal(uid, params);
-  if (!lisp::is_nil(refused))
-    lisp::error("~A", {display_error(kw("STORED-SIZE-REFUSED"), lisp::list({uid, refused}), false)});
+  return size_refusal(uid, params);
+}
+
+// A stored size the modeler cannot draw (one an earlier release stored, a
+// damaged or hand-made cable) never reaches the cable state: everything else
+// of the cable loads, the size the state had (or the default shape's) stays,
+// and the answer's second value says so.
+Values read_cable_data_into_state(LAOBJ* cable, LAOBJ* data) {
+  LAOBJ* stored = lisp::plist_get(data, kw("PROP_LIST"));
+  bool legacy = lisp::is_nil(lisp::plist_get(stored, kw("SHAPE-UID")));
+  LAOBJ* diameter = legacy ? legacy_diameter(stored) : lisp::nil();
+  lisp::Ref refused(stored_size_refusal(stored));
+  lisp::Ref refused_uid(legacy ? default_shape_uid() : lisp::plist_get(stored, kw("SHAPE-UID")));
+  auto [kept_uid, kept_params] =
+      lisp::is_nil(refused) ? std::pair<lisp::Ref, lisp::Ref>{}
+                            : size_to_keep(get_cable_var(kw("SHAPE-UID")), get_cable_var(kw("CURRENT-SHAPE-PARAMS")));
 
   set_cable_var(kw("PROP_LIST"), stored);
   if (legacy) {
     set_cable_var(kw("SHAPE-UID"), default_shape_uid());
     set_cable_var(kw("LUMOCABLEREV"), kvalue("*LUMOCABLEREV*"));
-    set_cable_var(kw("CURRENT-SHAPE-PARAMS"),
-                  lisp::list({kw("DIAMETER"), diameter, kw("MIN_STR_DIST"), lisp::real(0.0)}));
-    set_cable_var(kw("CABLE_DIA"), host_call("HOST-NUM-TO-STRING", {diameter}));
+    if (!lisp::is_nil(diameter)) {
+      set_cable_var(kw("CURRENT-SHAPE-PARAMS"),
+                    lisp::list({kw("DIAMETER"), diameter, kw("MIN_STR_DIST"), lisp::real(0.0)}));
+      set_cable_var(kw("CABLE_DIA"), host_call("HOST-NUM-TO-STRING", {diameter}));
+    }
+  }
+  lisp::Ref message;
+  if (!lisp::is_nil(refused)) {
+    set_cable_var(kw("SHAPE-UID"), lisp::is_nil(kept_uid) ? refused_uid.get() : kept_uid.get());
+    set_cable_var(kw("CURRENT-SHAPE-PARAMS"), kept_params);
+    set_cable_var(kw("CABLE_DIA"), lisp::string(""));
   }
   convert_cable_dia(lisp::nil(), lisp::nil());
+  if (!lisp::is_nil(refused)) {
+    message = lisp::is_nil(kept_uid)
+                  ? display_error(kw("STORED-SIZE-REFUSED-NONE-KEPT"), lisp::list({refused_uid, refused}), false)
+                  : display_error(kw("STORED-SIZE-REFUSED"),
+                                  lisp::list({refused_uid, refused, get_cable_var(kw("CABLE_DIA")), kept_uid}), false);
+  }
   kcall("SET-KRO-CABLE-VAR-PART", {cable});
   set_kro_var(kw("PART_NUMBER"), host_call("HOST-INQ-OBJ-CONTENTS-NAME", {cable}));
   kcall("KRO-CHANGE-POINTS-TABLE-CONTENTS", {kw("CONTENTS"), lisp::plist_get(data, kw("POINTS"))});
@@ -205,7 +254,8 @@ LAOBJ* read_cable_data_into_state(LAOBJ* cable, LAOBJ* data) {
     rows.emplace_back(comps_table_row(lisp::car(l)));
   host_call("HOST-CHANGE-LOGICAL-TABLE-CONTENTS",
             {kvalue("*KRO-COMPS-TABLE*"), kw("CONTENTS"), lisp::list(rows), kw("UNITS"), comps_row_units()});
-  return lisp::t();
+  if (lisp::is_nil(message)) return lisp::t();
+  return Values{lisp::t(), message};
 }
 
 }  // namespace
@@ -228,6 +278,26 @@ LAOBJ* stored_number(LAOBJ* text) {
     return lisp::nil();
   plain_data::ReadResult r = plain_data::read(word, lisp::find_package("KEYWORD"));
   return r.ok && finite_real(r.value()) ? r.value() : lisp::nil();
+}
+
+LAOBJ* stored_data_refusal(LAOBJ* cable) {
+  LAOBJ* data = cable_obj_p(cable);
+  if (lisp::is_nil(data)) return lisp::nil();
+  if (!lisp::is_list(data) || !lisp::is_list(lisp::plist_get(data, kw("PROP_LIST"))) ||
+      !lisp::is_list(lisp::plist_get(data, kw("POINTS"))))
+    return display_error(kw("STORED-DATA-UNREADABLE"), lisp::nil(), false);
+  // The points as they load: in model coordinates, then as the points
+  // table takes them.
+  lisp::Result placed = lisp::call(ksym("GET-KRO-CABLE-ATTR"), {cable, kw("XFORM"), lisp::t()});
+  std::string points =
+      placed.ok ? points_contents_problem(lisp::plist_get(placed.value(), kw("POINTS"))) : placed.error;
+  if (!points.empty()) return display_error(kw("STORED-POINTS-UNREADABLE"), lisp::list({lisp::string(points)}), false);
+  return lisp::nil();
+}
+
+LAOBJ* stored_size_refused(LAOBJ* cable) {
+  if (!lisp::is_nil(stored_data_refusal(cable))) return lisp::nil();
+  return stored_size_refusal(lisp::plist_get(cable_obj_p(cable), kw("PROP_LIST")));
 }
 
 LAOBJ* cable_obj_p(LAOBJ* obj) { return kcall("GET-KRO-CABLE-ATTR", {obj, kw("XFORM"), lisp::nil()}); }

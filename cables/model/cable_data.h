@@ -16,6 +16,18 @@ void register_cable_data_functions();
 // anything that does not read as a number answers NIL.
 LAOBJ* stored_number(LAOBJ* text);
 
+// Why the stored data of cable (the value list of its cable data
+// attribute) cannot be read at all, in the cable's words: values that are no
+// lists, points the points table would not take. NIL when they can be read,
+// and for an object without cable data. A stored size the modeler cannot
+// draw is no such reason: the cable opens without it (kro-read-cable-data
+// answers that refusal as its second value).
+LAOBJ* stored_data_refusal(LAOBJ* cable);
+
+// Why the size stored with cable is refused, in the cable's words; NIL when
+// it is taken, and for an object without readable cable data.
+LAOBJ* stored_size_refused(LAOBJ* cable);
+
 // kro-cable-obj-p: the untransformed cable data of obj, NIL for an object
 // that carries none.
 LAOBJ* cable_obj_p(LAOBJ* obj);

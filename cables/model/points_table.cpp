@@ -269,7 +269,27 @@ void check_row_values(LAOBJ* row_values, const char* call) {
   }
 }
 
+// The rows of a whole-table write, each checked as check_row_values() does.
+void check_contents(LAOBJ* contents, const char* call) {
+  std::size_t rows = 0;
+  LAOBJ* l = contents;
+  for (; lisp::is_cons(l) && rows <= kMaxRows; l = lisp::cdr(l), ++rows) check_row_values(lisp::car(l), call);
+  if (!lisp::is_nil(l)) lisp::error("~A: the contents are not a proper list of rows", {lisp::string(call)});
+}
+
 }  // namespace
+
+std::string points_contents_problem(LAOBJ* contents) {
+  try {
+    check_contents(contents, "");
+    return {};
+  } catch (const lisp::Error& e) {
+    std::string text = e.kind() == lisp::Error::Kind::formatted
+                           ? lisp::to_utf8(format_list(lisp::string(e.text()), e.format_args()))
+                           : std::string(e.what());
+    return text.rfind(": ", 0) == 0 ? text.substr(2) : text;
+  }
+}
 
 std::string path_point_problem(LAOBJ* point) {
   if (point_in_extent(point)) return {};
@@ -419,12 +439,7 @@ void register_points_table_functions() {
       [](const Args& a) { return insert_row(a); });
   def("KRO-CHANGE-POINTS-TABLE-CONTENTS", "(&key contents)", [](const Args& a) {
     // Every row is checked before the table changes.
-    const char* call = "kro-change-points-table-contents";
-    LAOBJ* contents = a["contents"];
-    std::size_t rows = 0;
-    LAOBJ* l = contents;
-    for (; lisp::is_cons(l) && rows <= kMaxRows; l = lisp::cdr(l), ++rows) check_row_values(lisp::car(l), call);
-    if (!lisp::is_nil(l)) lisp::error("~A: the contents are not a proper list of rows", {lisp::string(call)});
+    check_contents(a["contents"], "kro-change-points-table-contents");
     return host("HOST-CHANGE-LOGICAL-TABLE-CONTENTS",
                 {points_table(), kw("CONTENTS"), a["contents"], kw("UNITS"), points_row_units()});
   });

@@ -27,6 +27,10 @@ LAOBJ* write_to_ltab(LAOBJ* row, LAOBJ* column, LAOBJ* value);
 // Empty when it can.
 std::string path_point_problem(LAOBJ* point);
 
+// Why the points table refuses contents (a list of rows of values in column
+// order) as a whole-table write, for a person; empty when it takes them.
+std::string points_contents_problem(LAOBJ* contents);
+
 // kro-vec-normalize: the unit vector of v, or v itself when it is the zero vector.
 LAOBJ* vec_normalize(LAOBJ* v);
 

@@ -50,7 +50,12 @@
  :size-beyond-extent "A cable's size must stay within the modeler's working extent (~A): its ~A is ~A."
  :negative-size-length "A cable's size cannot hold a negative length: its ~A is ~A."
  :default-size-refused "The shape ~A cannot be the default at its size of row ~A: ~A"
- :stored-size-refused "The cable cannot be opened: its stored size of the shape ~A is refused. ~A"
+ :stored-size-refused "The cable's stored size of the shape ~A is refused and not applied. ~A The cable keeps the size ~A of the shape ~A until you choose another: enter a size, then build."
+ :stored-size-refused-none-kept "The cable's stored size of the shape ~A is refused and not applied. ~A The cable has no size until you choose one: enter a size, then build."
+ :stored-size-not-a-number "A cable's size must be a number: its stored size is ~S."
+ :stored-data-unreadable "The cable cannot be opened: its stored data are not lists of values."
+ :stored-points-unreadable "The cable cannot be opened: its stored points cannot be taken: ~A."
+ :no-shape-cable "The cable cannot be edited: its stored data name no shape."
  :invalid-size-text "The size ~S cannot be read: give its values separated by blanks, numbers for number columns."
  :no-dtab "The display table ~A does not exist."
 

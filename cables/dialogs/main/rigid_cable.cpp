@@ -580,6 +580,7 @@ void declare() {
     run.set_next_variable(run.enabled("points") ? "points" : "cable_part");
     CheckResult missing = md::check_buildable(run, frame::truthy(get_cable_var(kw("NEED_BUILD"))));
     if (!missing.is("OK")) return missing;
+    if (CheckResult unmended = md::check_stored_size_mended(run); !unmended.is("OK")) return unmended;
     return CheckResult::with_status(kw("DEFAULT"));
   };
   d.ok_action = md::do_it;

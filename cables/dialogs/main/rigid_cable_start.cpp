@@ -7,6 +7,7 @@
 
 #include "cables/dialogs/main/field_calls.h"
 #include "cables/dialogs/main/rigid_cable_fields.h"
+#include "cables/model/cable_data.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
 #include "host/plugin/text.h"
@@ -37,6 +38,10 @@ double stored_revision(LAOBJ* rev) {
 }
 
 CheckResult is_kro_cable_editable(LAOBJ* part) {
+  // Data that cannot be read at all are refused here, where the part is
+  // picked, rather than when the dialog loads them.
+  if (LAOBJ* unreadable = stored_data_refusal(part); !lisp::is_nil(unreadable))
+    return CheckResult::with_status(kw("ERROR"), unreadable);
   LAOBJ* data = kcall("GET-KRO-CABLE-ATTR", {part, kw("XFORM"), lisp::nil()});
   LAOBJ* props = lisp::plist_get(data, kw("PROP_LIST"));
   LAOBJ* uid = lisp::plist_get(props, kw("SHAPE-UID"));
@@ -44,6 +49,9 @@ CheckResult is_kro_cable_editable(LAOBJ* part) {
   LAOBJ* fn = host_call("HOST-READ-LOGICAL-TABLE-CELL", {kvalue("+KRO-SHAPE-LTAB+"), kw("PLIST"),
                                                          lisp::list({kw("UID"), uid}), kw("COLUMN"), kw("FUNCTION")});
   if (frame::truthy(fn) || rev <= 5.0) return CheckResult::ok();
+  if (lisp::is_nil(uid))
+    return CheckResult::with_status(kw("ERROR"),
+                                    kcall("KRO-DISPLAY-ERROR", {kw("NO-SHAPE-CABLE"), kw("DISPLAY"), lisp::nil()}));
   LAOBJ* text = kcall("KRO-DISPLAY-ERROR", {kw("NOT-EDITABLE-CABLE"), kw("DISPLAY"), lisp::nil(), kw("PARAM"), uid});
   return CheckResult::with_status(kw("ERROR"), text);
 }
@@ -57,6 +65,15 @@ CheckResult is_kro_cable_obj(LAOBJ* part) {
   if (frame::truthy(found)) return is_kro_cable_editable(found);
   return CheckResult::with_status(kw("ERROR"),
                                   kcall("KRO-DISPLAY-ERROR", {kw("NOT-A-CABLE"), kw("DISPLAY"), lisp::nil()}));
+}
+
+CheckResult check_stored_size_mended(DialogRun& run) {
+  LAOBJ* part = run.get("cable_part");
+  if (frame::truthy(get_cable_var(kw("NEED_BUILD"))) || !is_sel_item(part) || lisp::is_nil(stored_size_refused(part)))
+    return CheckResult::ok();
+  return CheckResult::error(
+      "The cable's stored size is refused: choose a size and build the cable before OK, or cancel to leave the "
+      "cable as it was");
 }
 
 void set_cable_state(DialogRun& run, bool show_feedback) {
@@ -77,12 +94,41 @@ void undo_cable_state(DialogRun& run) {
 
 namespace {
 
-void init_cable_data(DialogRun& run, LAOBJ* part, bool initializing) {
+// A reader's error text without the name of the function that raised it
+// ("kro-change-points-table-contents: the coordinate ..."), as a person
+// reads it.
+std::string without_caller(const std::string& text) {
+  std::size_t colon = text.find(": ");
+  if (colon == std::string::npos || colon == 0) return text;
+  for (std::size_t i = 0; i < colon; ++i) {
+    char c = text[i];
+    if (!(std::islower(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c)) || c == '-'))
+      return text;
+  }
+  return text.substr(colon + 2);
+}
+
+// Answers false when the part's stored cable could not be read: the cable
+// state and the tables are then as they were, and the message says why.
+bool init_cable_data(DialogRun& run, LAOBJ* part, bool initializing) {
+  bool taken = true;
   auto read = [&] {
-    if (frame::truthy(kcall("KRO-READ-CABLE-DATA", {part})))
+    lisp::Result r = lisp::call(ksym("KRO-READ-CABLE-DATA"), {part});
+    if (!r.ok) {
+      taken = false;
+      std::string why = without_caller(r.error);
+      show_error(why.rfind("The cable ", 0) == 0
+                     ? lisp::string(why)
+                     : format("The cable ~A cannot be opened: ~A",
+                              {host_call("HOST-INQ-OBJ-BASENAME", {part}), lisp::string(why)}));
+    } else if (frame::truthy(r.value())) {
       need_cable_build(run, false);
-    else
+      // A stored size that is refused is not applied: the cable opens
+      // with the size it keeps, and says which.
+      if (r.values.size() > 1 && lisp::is_string(r.values[1])) show_error(r.values[1]);
+    } else {
       show_error(format("No Rigid Cable attributes attached to ~a", {host_call("HOST-INQ-OBJ-BASENAME", {part})}));
+    }
   };
   bool has_data = is_sel_item(part) && frame::truthy(kcall("GET-KRO-CABLE-ATTR", {part, kw("XFORM"), lisp::nil()}));
   bool same = frame::truthy(kcall("SAME-KRO-CABLE-PART", {part}));
@@ -101,6 +147,7 @@ void init_cable_data(DialogRun& run, LAOBJ* part, bool initializing) {
       kcall("INIT-CABLE-VARS");
   }
   update_cable_matl_var(run);
+  return taken;
 }
 
 void init_var_visibility(DialogRun& run) {
@@ -175,7 +222,12 @@ void init_dialog_vars_with_cable_vars(DialogRun& run, bool initializing) {
 
 void set_cable_params(DialogRun& run, LAOBJ* part, bool initializing) {
   lisp::Ref held(part);
-  init_cable_data(run, part, initializing);
+  if (!init_cable_data(run, part, initializing)) {
+    // The dialog goes on without the part, with what was being entered.
+    run.set("cable_part", lisp::nil());
+    run.value_to_gui("cable_part");
+    return;
+  }
   if (lisp::is_nil(part)) return;
   init_var_visibility(run);
   kcall("SET-KRO-CABLE-VAR-PART", {part});
@@ -222,7 +274,15 @@ void init_action(DialogRun& run) {
   LAOBJ* current = host_call("HOST-INQ-CURR-PART");
   if (frame::truthy(current)) {
     LAOBJ* found = kcall("FIND-KRO-CABLE-OBJ", {current});
-    if (frame::truthy(found) && is_kro_cable_obj(found).is("OK")) part = found;
+    if (frame::truthy(found)) {
+      // A current cable the dialog cannot open: the dialog starts without
+      // it and says why.
+      CheckResult check = is_kro_cable_obj(found);
+      if (check.is("OK"))
+        part = found;
+      else if (lisp::is_string(check.message))
+        show_error(format("~A The dialog starts without the current part.", {check.message}));
+    }
   }
   lisp::Ref start_part(part);
   status("cable_part", part, std::nullopt, false, std::nullopt);

@@ -22,5 +22,8 @@ void undo_cable_state(DialogRun& run);
 double stored_revision(LAOBJ* rev);
 CheckResult is_kro_cable_editable(LAOBJ* part);
 CheckResult is_kro_cable_obj(LAOBJ* part);
+// OK on a cable opened without its refused stored size: refused until a size
+// is built (OK would store the size the cable kept without building it).
+CheckResult check_stored_size_mended(DialogRun& run);
 
 }  // namespace cables::main_dialog

@@ -263,28 +263,33 @@ TEST_F(SizeLimits, ACatalogRowOfSuchASizeIsNoDefaultAndIsNotPicked) {
             "((\"Odd0\" 1) (:DIAMETER 6 :MIN_STR_DIST 30) \"6\")");
 }
 
-// A stored cable whose size the modeler cannot draw is not opened: the
-// cable state stays as it was.
-TEST_F(SizeLimits, AStoredCableOfSuchASizeIsNotOpened) {
-  const char* state = "(cable-now)";
-  std::string before = run(state);
+// A stored cable whose size the modeler cannot draw opens without it: the
+// size the cable state had stays, the model is untouched, and the second
+// answer names the refusal and the size kept.
+TEST_F(SizeLimits, AStoredCableOfSuchASizeOpensWithoutIt) {
+  const char* size_now =
+      "(list (get-cable-var :shape-uid) (get-cable-var :current-shape-params) (get-cable-var :cable_dia))";
+  std::string before = run(size_now);
+  std::string kept = run("(get-cable-var :cable_dia)");
+  kept = kept.substr(1, kept.size() - 2);
   int n = 0;
   for (const BadSize& size : kBadSizes) {
     SCOPED_TRACE(size.params);
     std::string name = "stored" + std::to_string(n++);
-    step("(stored-cable \"" + name + "\" '" + size.params + ")");
+    run("(stored-cable \"" + name + "\" '" + size.params + ")");
     digest_ = run("(host-model-digest)");
     host::message_log().clear();
-    std::string answer = run("(kro-read-cable-data (host-pathname-to-obj \"/" + name + "\"))");
-    EXPECT_EQ(answer,
-              std::string("ERROR: The cable cannot be opened: its stored size of the shape Round is refused. ") +
-                  size.reason);
-    EXPECT_EQ(run(state), before);
+    std::string answer = run("(multiple-value-list (kro-read-cable-data (host-pathname-to-obj \"/" + name + "\")))");
+    EXPECT_EQ(answer, std::string("(T \"The cable's stored size of the shape Round is refused and not applied. ") +
+                          size.reason + " The cable keeps the size " + kept +
+                          " of the shape Round until you choose another: enter a size, then build.\")");
+    EXPECT_EQ(run(size_now), before);
+    EXPECT_EQ(run("(host-inq-obj-pathname (get-kro-cable-var-part))"), "\"/" + name + "\"");
     EXPECT_EQ(run("(host-model-digest)"), digest_);
   }
-  step("(stored-cable \"good\" '(:diameter 8 :min_str_dist 40))");
-  EXPECT_EQ(run("(list (kro-read-cable-data (host-pathname-to-obj \"/good\")) (get-cable-var :cable_dia))"),
-            "(T \"8\")");
+  run("(stored-cable \"good\" '(:diameter 8 :min_str_dist 40))");
+  EXPECT_EQ(run("(multiple-value-list (kro-read-cable-data (host-pathname-to-obj \"/good\")))"), "(T)");
+  EXPECT_EQ(run("(get-cable-var :cable_dia)"), "\"8\"");
 }
 
 }  // namespace

@@ -244,21 +244,27 @@ TEST_F(CableData, StoredTextNeverRunsCode) {
   EXPECT_EQ(test::printed("(list (kro::kro-get-cable-data (kro::get-cable-var :cable_dia) :col :min_str_dist)"
                           "      (kro::get-cable-var :cable_dia))"),
             std::string("(0 ") + evil + ")");
-  // A legacy diameter that is no number: refused before anything changes.
-  std::string state = test::printed("kro::*cable-vars*");
-  EXPECT_EQ(test::printed(std::string("(kro::kro-read-cable-data (stored-cable \"c2\" '(:cable_dia ") + evil + ")))"),
-            std::string("ERROR: kro-read-cable-data: the stored cable size ") + evil + " is not a number");
-  EXPECT_EQ(test::printed("kro::*cable-vars*"), state);
+  // A legacy diameter that is no number is refused, not applied: the cable
+  // opens without it, and the second answer names it as it was stored.
+  auto refused_size = [](const std::string& name, const std::string& text) {
+    std::string message = test::printed("(multiple-value-list (kro::kro-read-cable-data (stored-cable " + name +
+                                        " '(:cable_dia " + text + "))))");
+    std::string shown;  // the text as a printed string shows it
+    for (char c : text) shown += c == '"' ? std::string("\\\"") : std::string(1, c);
+    EXPECT_EQ(message.rfind("(T \"", 0), 0u) << message;
+    EXPECT_NE(message.find("A cable's size must be a number: its stored size is " + shown + "."), std::string::npos)
+        << message;
+    EXPECT_NE(test::printed("(kro::get-cable-var :cable_dia)"), text);
+  };
+  refused_size("\"c2\"", evil);
   EXPECT_EQ(test::printed("(boundp 'cl-user::*ran*)"), "NIL");
   // Nor is a size read by the Lisp reader: a huge exponent (which the reader
   // never finishes), circular or # syntax, a name (never interned) are no
   // number; a number with a word after it is the number, as always.
   for (const char* text :
        {"\"1l999999999\"", "\"#1=(1 . #1#)\"", "\"#x10\"", "\"zz-never-interned\"", "\"1e999\"", "\"\"", "\"(6.5)\""}) {
-    EXPECT_EQ(test::printed(std::string("(kro::kro-read-cable-data (stored-cable (string (gensym)) '(:cable_dia ") +
-                            text + ")))"),
-              std::string("ERROR: kro-read-cable-data: the stored cable size ") + text + " is not a number");
-    EXPECT_EQ(test::printed("kro::*cable-vars*"), state);
+    SCOPED_TRACE(text);
+    refused_size("(string (gensym))", text);
   }
   EXPECT_EQ(test::printed("(find-symbol \"ZZ-NEVER-INTERNED\" :keyword)"), "NIL");
   test::step("(kro::kro-read-cable-data (stored-cable \"c4\" '(:cable_dia \" 6.5 mm\")))");
