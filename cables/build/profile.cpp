@@ -93,7 +93,7 @@ LAOBJ* cannot_draw(LAOBJ* uid, LAOBJ* params) {
   std::string size = lisp::is_string(uid) ? size_as_typed(uid, params) : std::string();
   return format(
       "The shape ~S cannot draw its section at the size ~A: enter another size, or pick one of the "
-      "shape's catalog sizes",
+      "shape's catalog sizes.",
       {uid, lisp::string(size.empty() ? std::string("given") : size)});
 }
 

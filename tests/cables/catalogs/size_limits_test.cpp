@@ -314,7 +314,7 @@ const UndrawnSize kUndrawnSizes[] = {
     {"2 3", "(:width 2 :height 3 :min_str_dist 20)", "The values are outside the catalog's range."},
     {"2.000000001 2", "(:width 2.000000001 :height 2 :min_str_dist 20)",
      "The shape \"Flat\" cannot draw its section at the size 2.000000001 2: enter another size, or pick one of the "
-     "shape's catalog sizes"},
+     "shape's catalog sizes."},
 };
 
 constexpr const char* kFlatWithUndrawnRows =
