@@ -103,8 +103,7 @@ Section call_shape_function(LAOBJ* uid, LAOBJ* function, LAOBJ* params) {
   section.drawn = r.ok && lisp::eq(r.value(), kw("OK"));
   if (section.drawn) return section;
   LAOBJ* message = r.ok && r.values.size() > 1 ? r.values[1].get() : lisp::nil();
-  bool worded = r.ok && lisp::eq(r.value(), kw("ERROR")) &&
-                (lisp::is_string(message) || (lisp::is_keyword(message) && !lisp::is_nil(message)));
+  bool worded = r.ok && lisp::eq(r.value(), kw("ERROR")) && (lisp::is_string(message) || lisp::is_keyword(message));
   section.refusal = worded ? display_error(message, lisp::nil(), false) : cannot_draw(uid, params);
   return section;
 }
