@@ -133,7 +133,7 @@ LAOBJ* valid_params(LAOBJ* cable, const Args& a) {
     // whose size was not chosen yet) is too few values for that shape.
     message = size_error(missing);
   } else if (!lisp::is_nil(not_a_number)) {
-    message = size_error(format("the size's ~(~A~) must be a number", {lisp::string(lisp::symbol_name(not_a_number))}));
+    message = size_error(lisp::string("the size's " + column_words(uid, not_a_number) + " must be a number"));
   } else if (LAOBJ* refused = size_refusal(uid, params); !lisp::is_nil(refused)) {
     // Judged on the values given, before the size text would round them.
     message = size_error(refused);

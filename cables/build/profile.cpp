@@ -6,7 +6,9 @@
 
 #include "cables/build/path_services.h"
 #include "cables/model/cable_state.h"
+#include "cables/model/keyword_messages.h"
 #include "cables/model/package.h"
+#include "cables/model/size_limits.h"
 #include "host/plugin/action_call.h"
 
 namespace cables {
@@ -77,7 +79,40 @@ LAOBJ* shape_function(LAOBJ* uid) {
                                                     lisp::list({kw("UID"), uid}), kw("COLUMN"), kw("FUNCTION")});
 }
 
-LAOBJ* preview_shape(LAOBJ* uid, LAOBJ* angle, LAOBJ* params, LAOBJ* origin, LAOBJ* dir) {
+// What the shape function made of a size: its section drawn, or why not in
+// the cable's words. The function is customization code called by name: an
+// error it signals, or an answer that is neither :ok nor :error with a
+// message, is told as the size the shape cannot draw, never as the host's
+// message about the call that failed inside it.
+struct Section {
+  bool drawn = false;
+  lisp::Ref refusal;
+};
+
+LAOBJ* cannot_draw(LAOBJ* uid, LAOBJ* params) {
+  std::string size = lisp::is_string(uid) ? size_as_typed(uid, params) : std::string();
+  return format(
+      "The shape ~S cannot draw its section at the size ~A: enter another size, or pick one of the "
+      "shape's catalog sizes.",
+      {uid, lisp::string(size.empty() ? std::string("given") : size)});
+}
+
+Section call_shape_function(LAOBJ* uid, LAOBJ* function, LAOBJ* params) {
+  lisp::Result r = lisp::call(function, {params});
+  Section section;
+  section.drawn = r.ok && lisp::eq(r.value(), kw("OK"));
+  if (section.drawn) return section;
+  LAOBJ* message = r.ok && r.values.size() > 1 ? r.values[1].get() : lisp::nil();
+  bool worded = r.ok && lisp::eq(r.value(), kw("ERROR")) && (lisp::is_string(message) || lisp::is_keyword(message));
+  section.refusal = worded ? display_error(message, lisp::nil(), false) : cannot_draw(uid, params);
+  return section;
+}
+
+// The profile drawn at origin facing dir (the path's first point and
+// direction when not given). With trial, the size is only tried: the
+// section is drawn whatever was drawn before, and a refusal is written to
+// *trial instead of being shown.
+LAOBJ* preview_shape(LAOBJ* uid, LAOBJ* angle, LAOBJ* params, LAOBJ* origin, LAOBJ* dir, lisp::Ref* trial = nullptr) {
   LAOBJ* rows = kcall("KRO-NUM-TABLE-ROWS");
   if ((!lisp::is_integer(rows) || lisp::to_integer(rows) < 2) && (lisp::is_nil(origin) || lisp::is_nil(dir)))
     return lisp::nil();
@@ -123,33 +158,34 @@ LAOBJ* preview_shape(LAOBJ* uid, LAOBJ* angle, LAOBJ* params, LAOBJ* origin, LAO
     host_call("PRIM-SHOW-SEL-WP-BORDER",
               {frame::call(frame::sym("ELAN", "SEL_ITEM-ITEM"), {profile}), lisp::integer(0)});
 
-  bool redraw = is_new || !truthy(host_call("HOST-STRING=", {old_shape, get_cable_var(kw("SHAPE-UID"))})) ||
+  bool redraw = trial || is_new || !truthy(host_call("HOST-STRING=", {old_shape, get_cable_var(kw("SHAPE-UID"))})) ||
                 !lisp::equal(old_params, shape_params);
   if (redraw) {
     // The profile is real geometry whatever the designer's geometry mode;
     // the mode is put back also when the shape function fails.
-    auto draw = [&](host::ActionBody& body, LAOBJ* function, LAOBJ* params) {
+    auto draw = [&](host::ActionBody& body, LAOBJ* uid, LAOBJ* function, LAOBJ* params) {
       host::action_call([&](host::ActionBody& inner) { inner.call(oli("DELETE_2D"), {kw("ALL_2D")}); },
                         host::OnFailure::silent());
       if (!real_mode) body.call(oli("GEOMETRY_MODE"), {kw("REAL")});
-      lisp::Result r = lisp::call(function, {params});
+      Section section = call_shape_function(uid, function, params);
       if (!real_mode)
         host::action_call([&](host::ActionBody& inner) { inner.call(oli("GEOMETRY_MODE"), {kw("CONSTRUCTION")}); });
-      return lisp::checked(r);
+      return section;
     };
-    lisp::Ref status, message;
-    bool drawn = wrapped([&](host::ActionBody& body) {
-      lisp::Result r = draw(body, function, shape_params);
-      status = r.value();
-      message = r.values.size() > 1 ? r.values[1].get() : lisp::nil();
-    });
-    if (!drawn || !lisp::eq(status, kw("OK"))) {
-      if (drawn) kcall("KRO-DISPLAY-ERROR", {message});
-      // The last good profile is drawn again, so the workplane never stays
-      // empty, and the designer's workplane is put back.
-      if (!lisp::is_nil(old_shape) && !lisp::is_nil(old_params)) {
-        lisp::Ref last = shape_function(old_shape);
-        wrapped([&](host::ActionBody& body) { draw(body, last, old_params); });
+    Section section;
+    bool ran = wrapped([&](host::ActionBody& body) { section = draw(body, shape_uid, function, shape_params); });
+    if (!ran || !section.drawn) {
+      lisp::Ref why(ran ? section.refusal.get() : cannot_draw(shape_uid, shape_params));
+      if (trial) {
+        *trial = why;
+      } else {
+        show_error(why);
+        // The last good profile is drawn again, so the workplane never stays
+        // empty.
+        if (!lisp::is_nil(old_shape) && !lisp::is_nil(old_params)) {
+          lisp::Ref last = shape_function(old_shape);
+          wrapped([&](host::ActionBody& body) { draw(body, old_shape, last, old_params); });
+        }
       }
       restore_workplane(noted);
       return lisp::nil();
@@ -166,6 +202,27 @@ LAOBJ* preview_shape(LAOBJ* uid, LAOBJ* angle, LAOBJ* params, LAOBJ* origin, LAO
 
 LAOBJ* draw_profile(LAOBJ* shape_uid, LAOBJ* angle, LAOBJ* params) {
   return preview_shape(shape_uid, angle, params, lisp::nil(), lisp::nil());
+}
+
+LAOBJ* section_refusal(LAOBJ* uid, LAOBJ* params) {
+  lisp::Ref held_uid(uid), held_params(params);
+  // A shape without a function draws nothing and refuses nothing.
+  if (lisp::is_nil(shape_function(held_uid))) return lisp::nil();
+  lisp::Ref old_shape(get_kro_var(kw("OLD-SHAPE"))), old_params(get_kro_var(kw("OLD-SHAPE-PARAMS")));
+  auto vec = [](int x, int y, int z) {
+    return frame::call(oli("MAKE-GPNT3D"),
+                       {kw("X"), lisp::integer(x), kw("Y"), lisp::integer(y), kw("Z"), lisp::integer(z)});
+  };
+  lisp::Ref origin(vec(0, 0, 0));
+  lisp::Ref dir(vec(0, 0, 1));
+  lisp::Ref checkpoint(host_call("HOST-SET-MODEL-CHECKPOINT"));
+  lisp::Ref why;
+  // A profile that could not even be placed says nothing about the size.
+  preview_shape(held_uid, lisp::integer(0), held_params, origin, dir, &why);
+  host_call("HOST-RETURN-TO-MODEL-CHECKPOINT", {checkpoint});
+  set_kro_var(kw("OLD-SHAPE"), old_shape);
+  set_kro_var(kw("OLD-SHAPE-PARAMS"), old_params);
+  return why.get();
 }
 
 LAOBJ* profile_workplane() { return host_call("HOST-PATHNAME-TO-OBJ", {lisp::string(kProfilePath)}); }

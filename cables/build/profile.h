@@ -13,6 +13,14 @@ void register_profile_functions();
 // shape-params origin dir).
 LAOBJ* draw_profile(LAOBJ* shape_uid, LAOBJ* angle, LAOBJ* params);
 
+// Why the shape uid cannot draw its section at params (the size as shape
+// parameters, internal units), in the cable's words; NIL when it draws it,
+// or when the shape has no function. The section is drawn on a trial
+// profile at the origin, which goes again with everything the draw changed;
+// nothing is shown. The shape's own message when its function refuses the
+// size, else what to try.
+LAOBJ* section_refusal(LAOBJ* uid, LAOBJ* params);
+
 // The profile workplane, or NIL when there is none.
 LAOBJ* profile_workplane();
 

@@ -51,6 +51,15 @@ std::string number_with_exponent(double v) {
   return text.substr(0, e + 1) + sign + (digits == std::string::npos ? "0" : text.substr(digits));
 }
 
+std::string length_as_typed(double mm) {
+  // A length too small for the places a coordinate gets is not 0: it keeps
+  // its digits with an exponent ("1e-300").
+  double user =
+      std::isfinite(mm) ? lisp::to_double(host_call("HOST-SYS-TO-USER-UNITS", {kw("LENGTH"), lisp::real(mm)})) : mm;
+  if (user != 0 && std::fabs(user) < 1e-4) return number_with_exponent(user);
+  return coordinate_text(mm);
+}
+
 std::string point_as_typed(double x, double y, double z) {
   return coordinate_text(x) + "," + coordinate_text(y) + "," + coordinate_text(z);
 }

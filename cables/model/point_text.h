@@ -12,6 +12,12 @@ namespace cables {
 // "1e-6", "1e300", "2.5e15" (not the C library's "1e-06" or "1e+300").
 std::string number_with_exponent(double v);
 
+// A length in mm as a person types it: in the user's length unit with the
+// host's number writer to at most 15 significant digits ("2.000000001",
+// "78740.157480315"), with an exponent where fixed-point text cannot show it
+// ("1e300", "1e-300").
+std::string length_as_typed(double mm);
+
 // x, y and z in mm, written in the user's length unit with the host's number
 // writer to at most 15 significant digits: 2000000,0,0 (or 78740.157480315,0,0
 // in inches). A coordinate too large for fixed-point text is written with an

@@ -1,5 +1,6 @@
 #include "cables/model/size_limits.h"
 
+#include <cctype>
 #include <cmath>
 #include <string>
 
@@ -60,7 +61,7 @@ LAOBJ* size_refusal(LAOBJ* uid, LAOBJ* params) {
       continue;
     double mm = lisp::to_double(v);
     bool key = is_key(keys, column);
-    LAOBJ* name = frame::call(frame::sym("CL", "STRING-DOWNCASE"), {column});
+    LAOBJ* name = text(column_words(uid, column));
     if (key && !(mm > 0.0) && std::isfinite(mm)) return refusal("NON-POSITIVE-SIZE", {name, text(number_text(mm))});
     if (!std::isfinite(mm) || std::fabs(mm) >= host::kWorkingExtent)
       return refusal("SIZE-BEYOND-EXTENT", {text(host::working_extent_text()), name, text(length_text(mm))});
@@ -69,6 +70,33 @@ LAOBJ* size_refusal(LAOBJ* uid, LAOBJ* params) {
       return refusal("SIZE-TOO-NARROW", {text(length_text(host::kNarrowestSection)), name, text(length_text(mm))});
   }
   return lisp::nil();
+}
+
+std::string column_words(LAOBJ* uid, LAOBJ* column) {
+  std::string name = lisp::is_symbol(column) ? lisp::symbol_name(column) : lisp::princ(column);
+  LAOBJ* title = host_call("HOST-GET-LOGICAL-TABLE-COLUMN-TITLE", {uid, column});
+  if (lisp::is_string(title) && lisp::to_utf8(title) != name && !lisp::to_utf8(title).empty())
+    return "\"" + lisp::to_utf8(title) + "\"";
+  for (char& c : name) c = c == '_' || c == '-' ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
+
+std::string size_as_typed(LAOBJ* uid, LAOBJ* params) {
+  std::string typed;
+  for (LAOBJ* l = host_call("HOST-GET-LOGICAL-TABLE-KEY-COLUMN-IDENTIFIERS", {uid}); lisp::is_cons(l);
+       l = lisp::cdr(l)) {
+    LAOBJ* v = lisp::plist_get(params, lisp::car(l));
+    LAOBJ* type = host_call("HOST-GET-LOGICAL-TABLE-COLUMN-TYPE", {uid, lisp::car(l)});
+    std::string piece;
+    if (lisp::is_real(v) && lisp::eq(type, kw("LENGTH")))
+      piece = length_as_typed(lisp::to_double(v));
+    else if (lisp::is_real(v) && lisp::eq(type, kw("ANGLE")))
+      piece = lisp::to_utf8(host_call("HOST-NUM-TO-STRING", {host_call("HOST-SYS-TO-USER-UNITS", {type, v})}));
+    else
+      piece = lisp::is_real(v) ? lisp::to_utf8(host_call("HOST-NUM-TO-STRING", {v})) : lisp::princ(v);
+    typed += (typed.empty() ? "" : " ") + piece;
+  }
+  return typed;
 }
 
 }  // namespace cables

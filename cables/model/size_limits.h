@@ -5,6 +5,8 @@
 // in the cable's words, before anything takes it.
 #pragma once
 
+#include <string>
+
 #include "host/plugin/laobj.h"
 
 namespace cables {
@@ -17,5 +19,14 @@ namespace cables {
 // negative or reaches beyond the working extent. Values of other types, and
 // a uid that names no size table, are other checks' business (NIL).
 LAOBJ* size_refusal(LAOBJ* uid, LAOBJ* params);
+
+// A column of the size table uid as a person knows it: its title in double
+// quotes as the catalog's window heads it ("\"Min. straight\""), or, for a
+// column registered without a title, its name in words ("min str dist").
+std::string column_words(LAOBJ* uid, LAOBJ* column);
+
+// The key values of a size (params as above) as a person types them into the
+// size field: in the user's units, separated by blanks ("2.000000001 2").
+std::string size_as_typed(LAOBJ* uid, LAOBJ* params);
 
 }  // namespace cables

@@ -14,7 +14,7 @@
 // host-logical-table-secured-p, host-unsecure-logical-table,
 // host-get-logical-table-number-of-rows, host-get-logical-table-column-identifiers,
 // host-get-logical-table-key-column-identifiers, host-get-logical-table-column-type,
-// host-get-logical-table-types, host-read-logical-table-cell,
+// host-get-logical-table-column-title, host-get-logical-table-types, host-read-logical-table-cell,
 // host-read-logical-table-row, host-write-logical-table-cell,
 // host-insert-logical-table-row, host-remove-logical-table-row,
 // host-change-logical-table-contents,

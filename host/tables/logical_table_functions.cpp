@@ -547,6 +547,13 @@ StartupStep step("logical tables", 20, [] {
     std::optional<std::size_t> c = t ? t->column_index(a["column"]) : std::nullopt;
     return lisp::Values(c ? type_keyword(t->columns()[*c].type) : lisp::nil());
   });
+  // The title a column was created with (its :columnnames entry), as the
+  // table's windows head it; the column's name when it was given none.
+  define("HOST-GET-LOGICAL-TABLE-COLUMN-TITLE", "(name column)", [existing](const lisp::Args& a) {
+    LogicalTable* t = existing(a);
+    std::optional<std::size_t> c = t ? t->column_index(a["column"]) : std::nullopt;
+    return lisp::Values(c ? lisp::string(t->columns()[*c].title) : lisp::nil());
+  });
   define("HOST-GET-LOGICAL-TABLE-TYPES", "(name)", [existing](const lisp::Args& a) {
     LogicalTable* t = existing(a);
     if (!t) return lisp::Values(lisp::nil());

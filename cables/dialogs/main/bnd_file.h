@@ -5,7 +5,8 @@
 // first, without the Lisp reader and without touching anything
 // (parse_bnd_file): each number converted to mm and found finite, each point
 // inside the modeler's working extent, the bend radius one a file can hold,
-// the shape registered and its size inside the catalog's range. A file that
+// the shape registered and its size one a typed size could be (inside the
+// catalog's range, and drawn by the shape's own function). A file that
 // fails any of these is refused with one message "file:line: reason" and
 // nothing changes. Only a clean file is applied (read_bnd), in one step: the
 // cable state and the points table first, the main dialog's fields next, and
@@ -49,6 +50,7 @@ struct BndPoint {
 struct BndShape {
   std::string uid;
   std::vector<std::pair<std::string, double>> params;  // keyword names upper case, mm
+  std::string written;                                 // the size as the file wrote it, for messages
   std::optional<double> rotation;                      // radians; none for "XXX"
 };
 
@@ -79,9 +81,9 @@ struct BndContext {
   // that shape is not registered, or its size is not one value).
   std::string default_shape_uid = "Rigid-Cable-Diameters";
   std::optional<std::string> default_shape_key;
-  // Empty when the catalog takes the file's shape at its size, else the
-  // reason (the size outside the catalog's range). Asked once, of the shape
-  // the whole file gives.
+  // Empty when the file's shape takes its size as it takes a typed one, else
+  // the reason (the size outside the catalog's range, or one the shape's
+  // function does not draw). Asked once, of the shape the whole file gives.
   std::function<std::string(const BndShape&)> check_size;
   // A point (mm) as messages show it; none: "x,y,z mm".
   std::function<std::string(double x, double y, double z)> point_text;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 
+#include "cables/build/profile.h"
 #include "cables/dialogs/main/bnd_records.h"
 #include "cables/dialogs/main/main_run.h"
 #include "cables/model/cable_state.h"
@@ -179,8 +180,9 @@ void apply_to_dialog(host::dialogs::DialogRun& run, const BndContents& c) {
     if (declares(run, var)) run.set_value(var, value);
 }
 
-// The size of shape inside its catalog's range, asked as the dialog's size
-// field asks it. The question sets the current size on success: it is put back.
+// The size of shape checked as the dialog's size field checks a typed one:
+// inside its catalog's range, then drawn by the shape's own function. The
+// question sets the current size on success: it is put back.
 std::string check_size(const BndShape& shape) {
   LAOBJ* uid = lisp::string(shape.uid);
   lisp::Ref kept(get_cable_var(kw("CURRENT-SHAPE-PARAMS")));
@@ -198,7 +200,11 @@ std::string check_size(const BndShape& shape) {
   lisp::Result r = lisp::call(ksym("IS-CABLE-DATA-VALID"), {uid, lisp::string(text)});
   set_cable_var(kw("CURRENT-SHAPE-PARAMS"), kept);
   if (!r.ok) return r.error;
-  if (!lisp::eq(r.value(), kw("ERROR"))) return {};
+  if (!lisp::eq(r.value(), kw("ERROR"))) {
+    // What the file would make current: the file's values over the catalog's row.
+    LAOBJ* refused = section_refusal(uid, params);
+    return lisp::is_nil(refused) ? std::string() : lisp::to_utf8(refused);
+  }
   LAOBJ* why = r.values.size() > 1 ? r.values[1].get() : lisp::nil();
   return lisp::is_string(why) ? lisp::to_utf8(why) : std::string("the catalog refuses it");
 }

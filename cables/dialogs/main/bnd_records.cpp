@@ -158,13 +158,6 @@ std::string text_of_field(const std::string& line, std::size_t first) {
   return line.size() > first ? trim(std::string_view(line).substr(first)) : std::string();
 }
 
-// A shape's size as a person reads it: "(:DIAMETER 6.35 ...)" in mm.
-std::string size_of(const BndShape& shape) {
-  std::string s = "(";
-  for (const auto& [key, value] : shape.params) s += (s.size() > 1 ? " :" : ":") + key + " " + shortest_or_huge(value);
-  return s + ")";
-}
-
 class Parser {
  public:
   Parser(const std::string& name, const BndContext& context) : name_(name), context_(context) {}
@@ -270,6 +263,7 @@ class Parser {
     if (!std::isfinite(d * kInch) || d * kInch >= host::kWorkingExtent)
       return fail(line_no(), "the cable diameter " + text_of_field(line, 33) + " in is too large for a cable");
     out_.diameter = d * kInch;
+    diameter_written_ = text_of_field(line, 33) + " in";
     b_line_ = line_no();
     return true;
   }
@@ -344,6 +338,7 @@ class Parser {
     std::size_t params_line = line_no();
     std::string reason = parse_params(line, shape.params);
     if (!reason.empty()) return fail(params_line, reason);
+    shape.written = trim(line);
     if (!next('S', begun, "the shape rotation", line)) return false;
     std::string rot = trim(line);
     if (!text::equal_ignoring_case(rot, "XXX")) {
@@ -367,7 +362,7 @@ class Parser {
     std::string reason = context_.check_size(*out_.shape);
     if (reason.empty()) return true;
     return fail(out_.shape_is_default ? b_line_ : s_line_,
-                "the size " + size_of(*out_.shape) + " of the shape \"" + out_.shape->uid + "\" is refused: " + reason);
+                "the size " + out_.shape->written + " of the shape \"" + out_.shape->uid + "\" is refused: " + reason);
   }
 
   bool parse() {
@@ -413,6 +408,7 @@ class Parser {
     BndShape shape;
     shape.uid = context_.default_shape_uid;
     shape.params.emplace_back(*context_.default_shape_key, *out_.diameter);
+    shape.written = diameter_written_;
     out_.shape = std::move(shape);
     out_.shape_is_default = true;
     return true;
@@ -425,6 +421,7 @@ class Parser {
   double factor_ = kInch;
   std::optional<double> rad_;
   std::size_t b_line_ = 0, s_line_ = 0;  // the lines that gave the diameter and the shape's parameters
+  std::string diameter_written_;         // the B record's diameter as written, with its unit
   BndContents out_;
   std::string error_;
 };

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "cables/build/profile.h"
 #include "cables/dialogs/main/colour_fields.h"
 #include "cables/dialogs/main/field_calls.h"
 #include "cables/model/cable_objects.h"
@@ -209,38 +210,6 @@ void update_cable_matl_var(DialogRun& run) {
 
 // ------------------------------------------------------------------ size checks
 
-namespace {
-
-// Whether the shape draws its section for these size values: drawn on a
-// trial profile at the origin, which goes again with everything the draw
-// changed.
-bool size_draws(LAOBJ* uid, LAOBJ* params) {
-  lisp::Ref held_uid(uid), held_params(params);
-  // A shape without a function draws nothing and refuses nothing.
-  if (!frame::truthy(host_call(
-          "HOST-READ-LOGICAL-TABLE-CELL",
-          {kvalue("+KRO-SHAPE-LTAB+"), kw("PLIST"), lisp::list({kw("UID"), held_uid}), kw("COLUMN"), kw("FUNCTION")})))
-    return true;
-  lisp::Ref old_shape(get_kro_var(kw("OLD-SHAPE"))), old_params(get_kro_var(kw("OLD-SHAPE-PARAMS")));
-  auto vec = [](int x, int y, int z) {
-    return frame::call(oli("MAKE-GPNT3D"),
-                       {kw("X"), lisp::integer(x), kw("Y"), lisp::integer(y), kw("Z"), lisp::integer(z)});
-  };
-  lisp::Ref origin(vec(0, 0, 0));
-  lisp::Ref dir(vec(0, 0, 1));
-  lisp::Ref checkpoint(host_call("HOST-SET-MODEL-CHECKPOINT"));
-  lisp::Result drawn =
-      lisp::call(ksym("KRO-DRAW-PROFILE"), {kw("SHAPE-UID"), held_uid, kw("SHAPE-ANGLE"), lisp::integer(0),
-                                            kw("SHAPE-PARAMS"), held_params, kw("ORIGIN"), origin, kw("DIR"), dir});
-  host_call("HOST-RETURN-TO-MODEL-CHECKPOINT", {checkpoint});
-  set_kro_var(kw("OLD-SHAPE"), old_shape);
-  set_kro_var(kw("OLD-SHAPE-PARAMS"), old_params);
-  lisp::checked(drawn, "kro-draw-profile");
-  return frame::truthy(drawn.value());
-}
-
-}  // namespace
-
 CheckResult confirm_spline_conversion_reqd(LAOBJ* uid) {
   if (frame::truthy(kcall("KRO-GET-SHAPE-INFO-FROM-LTAB", {uid, kw("ALLOW-SPLINE")}))) return CheckResult::ok();
   long rows = table_rows();
@@ -292,7 +261,8 @@ CheckResult check_cable_data(DialogRun& run, LAOBJ* text) {
   if (!is_status(r.value(), "OK")) return from_values(r);
   // The shape's own function judges the values (it refuses a size it cannot
   // draw, and says why).
-  if (!size_draws(uid, params)) return CheckResult::with_status(kw("ERROR"));
+  if (LAOBJ* refused = section_refusal(uid, params); !lisp::is_nil(refused))
+    return CheckResult::with_status(kw("ERROR"), refused);
   run.set_local("pending-shape-params", params);
   return confirm_spline_conversion_reqd(uid);
 }

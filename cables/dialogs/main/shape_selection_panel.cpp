@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "cables/build/profile.h"
 #include "cables/catalogs/catalog_registry.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/catalog_names.h"
@@ -134,6 +135,8 @@ LAOBJ* get_cabledata_selection() {
     host_call("HOST-PUT-BUFFER", {format("~S", {text})});
   else if (LAOBJ* refused = size_refusal(ltab, params); !lisp::is_nil(refused))
     show_error(refused);  // a catalog row the modeler cannot draw is not taken
+  else if (LAOBJ* undrawn = section_refusal(ltab, params); !lisp::is_nil(undrawn))
+    show_error(undrawn);  // nor one the shape's own function does not draw
   else
     set_cable_var(kw("CURRENT-SHAPE-PARAMS"), params);
   return hide_shape_table();

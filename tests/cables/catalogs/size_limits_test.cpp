@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -44,23 +45,23 @@ struct BadSize {
 
 const BadSize kBadSizes[] = {
     {"1e-6", "(:diameter 1d-6 :min_str_dist 30)",
-     "A cable's section must measure at least 0.001 mm for the modeler to draw it: its diameter is 1e-6 mm."},
+     "A cable's section must measure at least 0.001 mm for the modeler to draw it: its \"Diameter\" is 1e-6 mm."},
     {"1e-300", "(:diameter 1d-300 :min_str_dist 30)",
-     "A cable's section must measure at least 0.001 mm for the modeler to draw it: its diameter is 1e-300 mm."},
+     "A cable's section must measure at least 0.001 mm for the modeler to draw it: its \"Diameter\" is 1e-300 mm."},
     {"0.000999", "(:diameter 0.000999d0 :min_str_dist 30)",
-     "A cable's section must measure at least 0.001 mm for the modeler to draw it: its diameter is 0.000999 mm."},
-    {"0", "(:diameter 0 :min_str_dist 30)", "A cable's size must be greater than 0: its diameter is 0."},
-    {"-6", "(:diameter -6 :min_str_dist 30)", "A cable's size must be greater than 0: its diameter is -6."},
+     "A cable's section must measure at least 0.001 mm for the modeler to draw it: its \"Diameter\" is 0.000999 mm."},
+    {"0", "(:diameter 0 :min_str_dist 30)", "A cable's size must be greater than 0: its \"Diameter\" is 0."},
+    {"-6", "(:diameter -6 :min_str_dist 30)", "A cable's size must be greater than 0: its \"Diameter\" is -6."},
     {"1e300", "(:diameter 1d300 :min_str_dist 30)",
      "A cable's size must stay within the modeler's working extent (the modeler works within 1000 m (1e6 mm) of "
-     "the origin): its diameter is 1e300 mm."},
+     "the origin): its \"Diameter\" is 1e300 mm."},
     {"6 -30", "(:diameter 6 :min_str_dist -30)",
-     "A cable's size cannot hold a negative length: its min_str_dist is -30 mm."},
+     "A cable's size cannot hold a negative length: its \"Min. straight\" is -30 mm."},
     {"6 -1e-300", "(:diameter 6 :min_str_dist -1d-300)",
-     "A cable's size cannot hold a negative length: its min_str_dist is -1e-300 mm."},
+     "A cable's size cannot hold a negative length: its \"Min. straight\" is -1e-300 mm."},
     {"6 2e6", "(:diameter 6 :min_str_dist 2d6)",
      "A cable's size must stay within the modeler's working extent (the modeler works within 1000 m (1e6 mm) of "
-     "the origin): its min_str_dist is 2000000 mm."},
+     "the origin): its \"Min. straight\" is 2000000 mm."},
 };
 
 std::string temp_file(const std::string& name) {
@@ -137,10 +138,38 @@ TEST_F(SizeLimits, TheLimitIsToldInTheUsersUnits) {
   step("(host-set-user-units :length :inch)");
   EXPECT_EQ(run("(multiple-value-list (is-cable-data-valid \"Round\" \"0.00001\"))"),
             "(:ERROR \"A cable's section must measure at least 3.93701e-5 in for the modeler to draw it: its "
-            "diameter is 1e-5 in.\")");
+            "\\\"Diameter\\\" is 1e-5 in.\")");
   EXPECT_EQ(run("(multiple-value-list (is-cable-data-valid \"Round\" \"0.00004\"))"), "(:OK)");
   EXPECT_EQ(run("(multiple-value-list (is-cable-data-valid \"Round\" \"0.04 -0.5\"))"),
-            "(:ERROR \"A cable's size cannot hold a negative length: its min_str_dist is -0.5 in.\")");
+            "(:ERROR \"A cable's size cannot hold a negative length: its \\\"Min. straight\\\" is -0.5 in.\")");
+}
+
+// A refusal names a column as the catalog's window heads it, and a column
+// registered without a title in words, never by its identifier.
+TEST_F(SizeLimits, AColumnIsNamedByItsTitleOrInWords) {
+  step(
+      "(kro-register-cable \"Bare\" :function 'draw-round-cable :columns '(:diameter :min_str_dist)"
+      " :displaycolumns '(:diameter) :types '(:length :length) :units '(:mm :mm) :contents '((6 30)))");
+  // Each form shows its refusal.
+  const std::pair<const char*, const char*> cases[] = {
+      {"(host-display-error (nth-value 1 (is-cable-data-valid \"Round\" \"6 -30\")))",
+       "A cable's size cannot hold a negative length: its \"Min. straight\" is -30 mm."},
+      {"(host-display-error (nth-value 1 (is-cable-data-valid \"Flat\" \"20 0\")))",
+       "A cable's size must be greater than 0: its \"Height\" is 0."},
+      {"(host-display-error (nth-value 1 (is-cable-data-valid \"Bare\" \"6 -30\")))",
+       "A cable's size cannot hold a negative length: its min str dist is -30 mm."},
+      {"(host-display-error (nth-value 1 (is-cable-data-valid \"Bare\" \"0\")))",
+       "A cable's size must be greater than 0: its diameter is 0."},
+      {"(kro-build-rigid-cable \"/built\" :wire-feedback *wire* :shape-params '(:uid \"Flat\" :params (:width 20 "
+       ":height \"2\" :min_str_dist 20)))",
+       "Supplied :shape-params returned error 'the size's \"Height\" must be a number'"},
+  };
+  for (const auto& [form, text] : cases) {
+    SCOPED_TRACE(form);
+    host::message_log().clear();
+    run(form);
+    EXPECT_EQ(errors(), std::vector<std::string>{text});
+  }
 }
 
 // A bend-data file whose S record (or B record) gives such a size is refused
@@ -165,7 +194,9 @@ TEST_F(SizeLimits, ABendDataFileWithSuchASizeIsRefusedWhole) {
     write(params);
     expect_refused(
         size, [&] { EXPECT_EQ(run("(read-bnd \"" + file + "\")"), "NIL"); }, before, state);
-    EXPECT_EQ(first_error().rfind(file + ":10: the size ", 0), 0u) << first_error();
+    // The size as the file wrote it: 1e-300 and 1e300 stay so.
+    EXPECT_EQ(first_error().rfind(file + ":10: the size " + params + " of the shape \"Round\" is refused: ", 0), 0u)
+        << first_error();
     EXPECT_NE(first_error().find("(the file was not read; nothing changed)"), std::string::npos);
     for (const std::string& text : host::message_log().texts(host::MessageKind::output))
       EXPECT_EQ(text.find("Finished Reading"), std::string::npos) << text;
@@ -181,6 +212,9 @@ TEST_F(SizeLimits, ABendDataFileWithSuchASizeIsRefusedWhole) {
   expect_refused(
       {"", "", "its diameter is 2.54e-299 mm."}, [&] { EXPECT_EQ(run("(read-bnd \"" + file + "\")"), "NIL"); }, before,
       state);
+  EXPECT_EQ(first_error().rfind(file + ":3: the size 1e-300 in of the shape \"Rigid-Cable-Diameters\" is refused: ", 0),
+            0u)
+      << first_error();
 
   host::message_log().clear();
   write("(:diameter 8 :min_str_dist 40)");
@@ -227,6 +261,7 @@ TEST_F(SizeLimits, ACatalogRowOfSuchASizeIsNoDefaultAndIsNotPicked) {
     std::string uid = "Odd" + std::to_string(n++);
     step("(kro-register-cable \"" + uid +
          "\" :function 'draw-round-cable :columns '(:diameter :min_str_dist) :displaycolumns '(:diameter)"
+         " :columnnames '(\"Diameter\" \"Min. straight\")"
          " :types '(:length :length) :units '(:mm :mm) :contents '(" +
          catalog_row(size.params) + " (6 30)))");
     step("(kro-set-default-shape \"Round\" 1)");
@@ -236,7 +271,9 @@ TEST_F(SizeLimits, ACatalogRowOfSuchASizeIsNoDefaultAndIsNotPicked) {
         size,
         [&] {
           std::string answer = run("(kro-set-default-shape \"" + uid + "\" 0)");
-          EXPECT_EQ(answer, "\"" + first_error() + "\"");
+          std::string printed = "\"";  // the message as Lisp prints a string
+          for (char c : first_error()) printed += std::string(c == '"' || c == '\\' ? "\\" : "") + c;
+          EXPECT_EQ(answer, printed + "\"");
         },
         before, state);
     EXPECT_EQ(first_error().rfind("The shape " + uid + " cannot be the default at its size of row 0: ", 0), 0u)
@@ -261,6 +298,129 @@ TEST_F(SizeLimits, ACatalogRowOfSuchASizeIsNoDefaultAndIsNotPicked) {
   EXPECT_EQ(run("(progn (kro-set-default-shape \"Odd0\" 1) (list *kro-default-shape-params* "
                 "(get-cable-var :current-shape-params) (get-cable-var :cable_dia)))"),
             "((\"Odd0\" 1) (:DIAMETER 6 :MIN_STR_DIST 30) \"6\")");
+}
+
+// Sizes inside every limit that the shape's own function still does not
+// draw (examples/customize.lsp's flat cable): one it refuses with its
+// message, one it fails on inside the host (its two straight sides collapse
+// to points). Rows of the shape's catalog, so a pick offers them too.
+struct UndrawnSize {
+  const char* typed;
+  const char* params;
+  const char* reason;
+};
+
+const UndrawnSize kUndrawnSizes[] = {
+    {"2 3", "(:width 2 :height 3 :min_str_dist 20)", "The values are outside the catalog's range."},
+    {"2.000000001 2", "(:width 2.000000001 :height 2 :min_str_dist 20)",
+     "The shape \"Flat\" cannot draw its section at the size 2.000000001 2: enter another size, or pick one of the "
+     "shape's catalog sizes."},
+};
+
+constexpr const char* kFlatWithUndrawnRows =
+    "(kro-register-cable \"Flat\" :display-name \"Flat cable\" :function 'draw-flat-cable :allow-spline nil"
+    " :columns '(:width :height :min_str_dist) :columnnames '(\"Width\" \"Height\" \"Min. straight\")"
+    " :displaycolumns '(:width :height) :types '(:length :length :length) :units '(:mm :mm :mm)"
+    " :contents '((2 3 20) (2.000000001d0 2 20) (20 2 20)))";
+
+class UndrawnSizes : public SizeLimits {
+ protected:
+  void SetUp() override {
+    SizeLimits::SetUp();
+    step(kFlatWithUndrawnRows);
+    host::message_log().clear();
+  }
+  // The one message shown holds the reason, in the cable's words.
+  static void expect_told(const UndrawnSize& size) {
+    std::vector<std::string> shown = errors();
+    ASSERT_EQ(shown.size(), 1u) << (shown.empty() ? "no message" : shown.back());
+    EXPECT_NE(shown.front().find(size.reason), std::string::npos) << shown.front();
+    EXPECT_EQ(shown.front().find("HOST-"), std::string::npos) << shown.front();
+  }
+};
+
+// Typed into the size field, picked in the size table (with the dialog and
+// without it), read from a bend-data file: refused in the cable's words,
+// nothing changed, the dialog goes on, and a good size is then taken and built.
+TEST_F(UndrawnSizes, TheShapeFunctionJudgesEverySizeThatEnters) {
+  step("(kro-set-default-shape \"Flat\" 2)");
+  runtime().feed("rigid_cable \"/flat\" 0,0,0 100,0,0 100,100,0");
+  const char* state = "(list *cable-vars* pers::ext-rigid_cable-cable_dia_vals)";
+  std::string before = run(state);
+  digest_ = run("(host-model-digest)");
+  std::string file = temp_file("undrawn.BND");
+  int row = 0;
+  for (const UndrawnSize& size : kUndrawnSizes) {
+    SCOPED_TRACE(size.typed);
+    host::message_log().clear();
+    runtime().feed(std::string(":cable_dia_vals \"") + size.typed + "\"");
+    expect_told(size);
+    // The picked row reaches the dialog as typed text.
+    host::message_log().clear();
+    runtime().feed(":cable_dia_vals");
+    step("(modeler:click-rows \"KRO-SHAPE-DT\" " + std::to_string(row++) + ")");
+    step("(modeler:apply-table \"KRO-SHAPE-DT\")");
+    expect_told(size);
+    host::message_log().clear();
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << std::string(52, '*') << "\nS\nFlat\n"
+                                                            << size.params << "\nXXX\n";
+    runtime().feed(":bnd_file \"" + file + "\"");
+    expect_told(size);
+    EXPECT_EQ(first_error(), file + ":4: the size " + size.params + " of the shape \"Flat\" is refused: " +
+                                 size.reason + " (the file was not read; nothing changed)");
+    for (const std::string& text : host::message_log().texts(host::MessageKind::output))
+      EXPECT_EQ(text.find("Finished Reading"), std::string::npos) << text;
+    EXPECT_EQ(run(state), before);
+    EXPECT_EQ(run("(host-model-digest)"), digest_);
+    ASSERT_FALSE(runtime().running().empty());
+  }
+  host::message_log().clear();
+  runtime().feed(":cable_dia_vals \"4 2\"");
+  double length = number("(get-cable-length)");
+  runtime().feed("complete");
+  EXPECT_TRUE(errors().empty()) << first_error();
+  EXPECT_TRUE(runtime().running().empty());
+  // The section is a 4 x 2 slot: the volume is its area times the path length.
+  EXPECT_NEAR(number("(host-inq-part-volume \"/flat\")"), (2 * 2 + M_PI) * length, 1e-3);
+}
+
+// Without the dialog: the row picked in the size table, the build given the
+// size, and the shape preview drawn at it; each is refused in words and
+// changes nothing of the model (nor the pick and the preview of the cable);
+// the good size builds.
+TEST_F(UndrawnSizes, NoCallOfTheShapeFunctionShowsItsFailureRaw) {
+  step("(kro-set-default-shape \"Flat\" 2)");
+  const char* state = "(cable-now)";
+  int row = 0;
+  for (const UndrawnSize& size : kUndrawnSizes) {
+    SCOPED_TRACE(size.typed);
+    step("(kro-preview-shape)");
+    std::string before = run(state);
+    digest_ = run("(host-model-digest)");
+    host::message_log().clear();
+    step("(host-set-display-table-selection \"KRO-SHAPE-DT\" :row " + std::to_string(row++) +
+         " :callaction nil) (kro-get-cabledata-selection)");
+    expect_told(size);
+    EXPECT_EQ(run(state), before);
+    host::message_log().clear();
+    EXPECT_EQ(run(std::string("(kro-build-rigid-cable \"/built\" :wire-feedback *wire* :shape-params '(:uid \"Flat\" "
+                              ":params ") +
+                  size.params + "))"),
+              "NIL");
+    expect_told(size);
+    EXPECT_EQ(run("(host-model-digest)"), digest_);
+    before = run(state);
+    host::message_log().clear();
+    EXPECT_EQ(run(std::string("(kro-preview-shape :shape-params '") + size.params + ")"), "NIL");
+    expect_told(size);
+    EXPECT_EQ(run(state), before);
+  }
+  host::message_log().clear();
+  EXPECT_NE(run("(kro-build-rigid-cable \"/built\" :wire-feedback *wire* "
+                ":shape-params '(:uid \"Flat\" :params (:width 20 :height 2 :min_str_dist 20)))"),
+            "NIL")
+      << first_error();
+  EXPECT_NEAR(number("(host-inq-part-volume \"/built\")"), (18 * 2 + M_PI) * (140 + 15 * M_PI), 1e-3);
 }
 
 // A stored cable whose size the modeler cannot draw opens without it: the

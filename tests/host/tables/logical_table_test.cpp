@@ -68,10 +68,14 @@ TEST_F(LogicalTables, ColumnsKeysAndTypesAsCreated) {
   EXPECT_EQ(test::eval(R"((host-get-logical-table-types "cat"))"), "(:STRING :STRING NIL :LENGTH)");
   EXPECT_EQ(test::eval(R"((host-get-logical-table-column-type "cat" :size))"), ":LENGTH");
   EXPECT_EQ(test::eval(R"((host-get-logical-table-column-type "cat" :nope))"), "NIL");
+  EXPECT_EQ(test::eval(R"((host-get-logical-table-column-title "cat" :filter))"), "\"F\"");
+  EXPECT_EQ(test::eval(R"((host-get-logical-table-column-title "cat" :nope))"), "NIL");
+  EXPECT_EQ(test::eval(R"((host-get-logical-table-column-title "nope" :uid))"), "NIL");
   EXPECT_EQ(test::eval(R"((host-read-logical-table-row "cat" :row 0))"), "(:UID \"a\" :DIR \"d\" :FILTER NIL :SIZE 5)");
   // Creating it again under the same name replaces it (a catalog registered anew).
   test::eval(R"((host-create-logical-table "cat" :columns '(:uid) :contents '(("x") ("y"))))");
   EXPECT_EQ(test::eval(R"((host-get-logical-table-column-identifiers "cat"))"), "(:UID)");
+  EXPECT_EQ(test::eval(R"((host-get-logical-table-column-title "cat" :uid))"), "\"UID\"");  // none given
   EXPECT_EQ(test::eval(R"((host-get-logical-table-number-of-rows "cat"))"), "2");
   EXPECT_EQ(test::eval(R"((host-read-logical-table-row "cat" :row 1))"), "(:UID \"y\")");
 }

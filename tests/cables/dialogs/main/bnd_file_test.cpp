@@ -250,8 +250,8 @@ TEST_F(BndFile, NoFileToReadIsRefusedWithoutChangingAnything) {
 TEST_F(BndFile, ASizeOfZeroRefusesTheWholeFile) {
   step(kDiameterShape);
   const Malformed cases[] = {
-      {std::string(52, '*') + "\nS\nRound\n(:diameter 0 :min_str_dist 30)\nXXX\n", 4, "its diameter is 0."},
-      {std::string(52, '*') + "\nS\nFlat\n(:width 20 :height 0 :min_str_dist 20)\nXXX\n", 4, "its height is 0."},
+      {std::string(52, '*') + "\nS\nRound\n(:diameter 0 :min_str_dist 30)\nXXX\n", 4, "its \"Diameter\" is 0."},
+      {std::string(52, '*') + "\nS\nFlat\n(:width 20 :height 0 :min_str_dist 20)\nXXX\n", 4, "its \"Height\" is 0."},
       {std::string(52, '*') + "\n" + b_line("PN-7", "0.0"), 3, "its diameter is 0."},
   };
   std::string file = temp_file("zero.BND");
