@@ -431,13 +431,14 @@ TEST_F(RigidCableBuild, ASplineTighterThanTheCableIsNamedByItsRows) {
     const char* spline;  // how the message names it
     bool mend;           // whether moving its middle point mends it
   };
+  // The last case is mended: OK ends the dialog.
   const Case cases[] = {
-      {"0,0,0 50,100,0 0,10,0 :call_merge_points :start_row 2 :end_row 3 :accept", "10",
-       "the spline from point 1 to point 2", true},
       {"0,0,0 50,100,0 0,10,0 :call_merge_points :start_row 2 :end_row 3 :accept", "1000",
-       "the spline from point 1 to point 2", true},
+       "the spline from point 1 to point 2", false},
       {"-100,0,0 0,0,0 50,100,0 0,10,0 :call_merge_points :start_row 3 :end_row 4 :accept", "10",
        "the spline from point 2 to point 3", false},
+      {"0,0,0 50,100,0 0,10,0 :call_merge_points :start_row 2 :end_row 3 :accept", "10",
+       "the spline from point 1 to point 2", true},
   };
   int n = 0;
   for (const Case& c : cases) {
