@@ -29,15 +29,19 @@
 #include <vector>
 
 #include "cables/build/build_arguments.h"
+#include "cables/build/path_selection.h"
 #include "cables/build/path_services.h"
 #include "cables/build/profile.h"
 #include "cables/model/cable_data.h"
 #include "cables/model/cable_objects.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
+#include "cables/model/point_text.h"
 #include "cables/model/size_limits.h"
 #include "cables/preview/path_bends.h"
+#include "cables/preview/path_calls.h"
 #include "cables/preview/path_geometry.h"
+#include "cables/preview/path_refusals.h"
 #include "host/plugin/action_call.h"
 
 namespace cables {
@@ -268,13 +272,6 @@ void add_items(const Build& b) {
   kcall_if_defined("KRO-ADD-COMPONENTS", {b.comp_list, b.uid, kw("BUILD-METHOD"), b.method});
 }
 
-// A length in the user's units, as a person reads it.
-std::string user_length(double mm) {
-  LAOBJ* user = host_call("HOST-SYS-TO-USER-UNITS", {kw("LENGTH"), lisp::real(mm)});
-  LAOBJ* text = host_call("HOST-NUM-TO-STRING", {user, lisp::integer(3)});
-  return lisp::is_string(text) ? lisp::to_utf8(text) : lisp::princ(user);
-}
-
 using Xyz = std::array<double, 3>;
 
 std::vector<Xyz> table_points() {
@@ -380,6 +377,49 @@ std::string stretch_text(long long from) {
   return "the stretch from point " + std::to_string(from) + " to point " + std::to_string(from + 1);
 }
 
+// The number that follows a text in a host text (0 when there is none).
+double number_after(const std::string& host_text, const std::string& before) {
+  std::size_t at = host_text.find(before);
+  return at == std::string::npos ? 0 : std::atof(host_text.c_str() + at + before.size());
+}
+
+// A bend or a curve of the path that turns tighter than the cable's section
+// reaches from it, told by the rows the path edge was made for: the host
+// names the edge by its middle (given to six digits). A bend's radius is the
+// one to change; a curve is moved by its points.
+std::string too_tight_text(const std::string& host_text, LAOBJ* wire) {
+  const double reach = number_after(host_text, "the profile (");
+  const std::string needs = reach > 0 ? " larger than " + length_as_read(reach) : std::string();
+  std::vector<Xyz> places = places_in(host_text);
+  LAOBJ* marks = lisp::nil();
+  if (!places.empty()) {
+    const Xyz& m = places.front();
+    double margin = 1e-3 + 1e-5 * std::max({std::abs(m[0]), std::abs(m[1]), std::abs(m[2])});
+    marks = nearest_path_edge_values(wire, path::point(m[0], m[1], m[2]), margin);
+  }
+  LAOBJ* segment = lisp::plist_get(marks, kw("SEGMENT"));
+  const bool bend = host_text.find("does not fit the bend") != std::string::npos;
+  long long row = lisp::is_real(segment) ? static_cast<long long>(lisp::to_double(segment)) : -1;
+  if (row < 0) {
+    // An edge the path's marks do not name: the table point nearest to it.
+    long long near = places.empty() ? 0 : nearest_point(table_points(), places.front());
+    std::string where = near ? " at point " + std::to_string(near) : "";
+    if (bend)
+      return "the bend" + where + " is too tight for the cable's size; make the bend radius" + needs +
+             " or choose a smaller size";
+    return "the path" + where + " turns too tightly for the cable's size; move its points there so that it turns " +
+           "more gently, or choose a smaller size";
+  }
+  if (bend && lisp::eq(lisp::plist_get(marks, kw("OPERATION")), kw("BEND")))
+    return "the bend at point " + std::to_string(row + 1) + " is too tight for the cable's size; make the bend radius" +
+           needs + " or choose a smaller size";
+  const double radius = number_after(host_text, bend ? "the bend of radius " : "turns at a radius of ");
+  const std::string cable_needs = reach > 0 ? ", and the cable needs more than " + length_as_read(reach) : "";
+  return segment_text(kcall("KRO-READ-FROM-LTAB", {lisp::integer(row), kw("SEG_TYPE")}), row) +
+         " is too tight for the cable's size: it turns at a radius of " + length_as_read(radius) + cable_needs +
+         "; move its points so that it turns more gently, or choose a smaller size";
+}
+
 // Why the sweep failed, in the cable's terms: where on the path, and what
 // to change. The host's text names the place; the words are the cable's.
 std::string sweep_failure_text(const std::string& host_text, LAOBJ* wire) {
@@ -401,13 +441,7 @@ std::string sweep_failure_text(const std::string& host_text, LAOBJ* wire) {
     return head + "the path has a sharp corner" + where + "; give the cable a bend radius greater than 0";
   }
   if (has("reverses")) return head + "the path turns back on itself" + where + "; move or delete that point";
-  if (has("does not fit the bend")) {
-    std::string text = head + "the bend" + where + " is too tight for the cable's size; ";
-    std::size_t at = host_text.find("the profile (");
-    double reach = at == std::string::npos ? 0 : std::atof(host_text.c_str() + at + 13);
-    if (reach > 0) return text + "make the bend radius larger than " + user_length(reach) + " or choose a smaller size";
-    return text + "make the bend radius larger or choose a smaller size";
-  }
+  if (has("does not fit the bend") || has("does not fit the curve")) return head + too_tight_text(host_text, wire);
   if (has("pass through itself")) {
     // The host names the earlier place first; where two stretches cross,
     // both places lie on both.

@@ -66,38 +66,54 @@ OwnDefinitions& own_path_test() {
   return *own;
 }
 
-// The path edges the point may lie on, in selection order. Where the host
-// can, the edges that pass clearly away from the point are left out before
-// anything is measured: typing a point is then not a walk over the path.
-LAOBJ* path_edges_near(LAOBJ* wire, LAOBJ* point) {
+// The path edges that may pass within margin of the point, in selection
+// order. Where the host can, the edges that pass clearly farther away are
+// left out before anything is measured: typing a point is then not a walk
+// over the path.
+LAOBJ* path_edges_near(LAOBJ* wire, LAOBJ* point, double margin) {
   if (own_path_test().intact()) {
     LAOBJ* segment = kw("SEGMENT");
     auto marked = [segment](LAOBJ* values) { return !lisp::is_nil(lisp::plist_get(values, segment)); };
-    // Far wider than the host's tolerance: only edges that cannot be at
-    // distance 0 are left out.
-    constexpr double kMargin = 1e-3;
     if (std::optional<std::vector<lisp::Ref>> near =
-            host::wire::marked_edges_near(wire, "cable-path", marked, point, kMargin))
+            host::wire::marked_edges_near(wire, "cable-path", marked, point, margin))
       return lisp::list(*near);
   }
   return quiet_selection({kw("CHECK_FUNCTION"), ksym("IS-PATH-ELEM"), kw("SELECT"), kw("SELECTED_PART"), wire,
                           kw("EDGE_3D"), kw("ALL_3D")});
 }
 
+// How far the edge passes from the point, or nothing.
+std::optional<double> distance_to_edge(LAOBJ* edge, LAOBJ* point) {
+  LAOBJ* foot = host_call("HOST-PROJ-PNT-ON-EDGE", {edge, point, kw("SOURCE-SPACE"), kw("GLOBAL")});
+  if (lisp::is_nil(foot)) return std::nullopt;
+  return lisp::to_double(host_call("HOST-EDGE-RELAX-PNT-DIST", {foot}));
+}
+
 Values check_point(LAOBJ* point) {
   LAOBJ* wire = kcall("GET-KRO-VAR-WIRE-FEEDBACK");
   if (lisp::is_nil(wire)) return lisp::nil();
-  LAOBJ* edges = path_edges_near(wire, point);
+  // Far wider than the host's tolerance: only edges that cannot be at
+  // distance 0 are left out.
+  constexpr double kMargin = 1e-3;
+  LAOBJ* edges = path_edges_near(wire, point, kMargin);
   for (LAOBJ* l = edges; lisp::is_cons(l); l = lisp::cdr(l)) {
-    LAOBJ* foot = host_call("HOST-PROJ-PNT-ON-EDGE", {lisp::car(l), point, kw("SOURCE-SPACE"), kw("GLOBAL")});
-    if (lisp::is_nil(foot)) continue;
-    if (num_equal(host_call("HOST-EDGE-RELAX-PNT-DIST", {foot}), lisp::real(0.0)))
+    std::optional<double> away = distance_to_edge(lisp::car(l), point);
+    if (away && num_equal(lisp::real(*away), lisp::real(0.0)))
       return Values{kcall("INQ-SEGMENT-ATTR", {lisp::car(l)}), lisp::car(l)};
   }
   return lisp::nil();
 }
 
 }  // namespace
+
+LAOBJ* nearest_path_edge_values(LAOBJ* wire, LAOBJ* point, double margin) {
+  LAOBJ* nearest = lisp::nil();
+  double least = margin;
+  for (LAOBJ* l = path_edges_near(wire, point, margin); lisp::is_cons(l); l = lisp::cdr(l))
+    if (std::optional<double> away = distance_to_edge(lisp::car(l), point); away && *away <= least)
+      nearest = lisp::car(l), least = *away;
+  return lisp::is_nil(nearest) ? nearest : kcall("INQ-FEEDBACK-ATTR", {nearest});
+}
 
 void register_path_selection_functions() {
   auto given = [](const Args& a, const char* key, LAOBJ* fallback) { return a.supplied(key) ? a[key] : fallback; };

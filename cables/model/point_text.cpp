@@ -60,6 +60,16 @@ std::string length_as_typed(double mm) {
   return coordinate_text(mm);
 }
 
+std::string length_as_read(double mm) {
+  LAOBJ* user = host_call("HOST-SYS-TO-USER-UNITS", {kw("LENGTH"), lisp::real(mm)});
+  if (!lisp::is_real(user)) return lisp::princ(user);
+  double v = std::fabs(lisp::to_double(user));
+  if (v > 0 && v < 1e-10) return number_with_exponent(lisp::to_double(user));
+  int places = v > 0 && v < 5e-4 ? 2 - static_cast<int>(std::floor(std::log10(v))) : 3;
+  LAOBJ* text = host_call("HOST-NUM-TO-STRING", {user, lisp::integer(places)});
+  return lisp::is_string(text) ? lisp::to_utf8(text) : lisp::princ(user);
+}
+
 std::string point_as_typed(double x, double y, double z) {
   return coordinate_text(x) + "," + coordinate_text(y) + "," + coordinate_text(z);
 }

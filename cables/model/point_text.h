@@ -18,6 +18,11 @@ std::string number_with_exponent(double v);
 // ("1e300", "1e-300").
 std::string length_as_typed(double mm);
 
+// A length (mm) in the user's length unit, as a person reads it: to three
+// places, or to three significant digits where three places would show
+// nothing of it (0.000123).
+std::string length_as_read(double mm);
+
 // x, y and z in mm, written in the user's length unit with the host's number
 // writer to at most 15 significant digits: 2000000,0,0 (or 78740.157480315,0,0
 // in inches). A coordinate too large for fixed-point text is written with an

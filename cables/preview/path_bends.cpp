@@ -16,6 +16,7 @@
 #include <numbers>
 #include <string>
 
+#include "cables/model/point_text.h"
 #include "cables/preview/path_calls.h"
 #include "cables/preview/path_geometry.h"
 #include "cables/preview/path_topology.h"
@@ -137,13 +138,6 @@ void add_corner(LAOBJ* part, LAOBJ* body, LAOBJ* va, LAOBJ* vb, LAOBJ* corner, l
 // that follows shows them once.
 int g_quiet_bends = 0;
 
-// A length in the user's units, as a person reads it.
-std::string user_length(double mm) {
-  LAOBJ* user = host_call("HOST-SYS-TO-USER-UNITS", {kw("LENGTH"), lisp::real(mm)});
-  LAOBJ* text = host_call("HOST-NUM-TO-STRING", {user, lisp::integer(3)});
-  return lisp::is_string(text) ? lisp::to_utf8(text) : lisp::princ(user);
-}
-
 // What a person may change for a bend refused for why: the same advice in
 // the preview's words and the build's.
 std::string what_to_try(const std::string& n, const host::FilletRefusal& why) {
@@ -155,7 +149,7 @@ std::string what_to_try(const std::string& n, const host::FilletRefusal& why) {
       return "put the curve's points near point " + n +
              " in the plane of its two segments, or join the curve to point " + n + " by a straight segment";
     case Why::tighter_curve:
-      return "make the bend radius smaller than " + user_length(why.curve_radius) +
+      return "make the bend radius smaller than " + length_as_read(why.curve_radius) +
              ", or move the curve's points near point " + n + " so that it turns less tightly";
     case Why::other:
       break;
@@ -169,21 +163,21 @@ std::string what_to_try(const std::string& n, const host::FilletRefusal& why) {
 std::string bend_refusal_text(long long point, const host::FilletRefusal& why) {
   using Why = host::FilletRefusal::Why;
   const std::string n = std::to_string(point);
-  const std::string radius = why.radius > 0 ? " of radius " + user_length(why.radius) : std::string();
+  const std::string radius = why.radius > 0 ? " of radius " + length_as_read(why.radius) : std::string();
   const std::string advice = "; " + what_to_try(n, why);
   switch (why.why) {
     case Why::legs_too_short:
       // A bend of radius r turning by an angle a takes r tan(a/2) of each
       // segment at the corner.
       return "Segment too small or radius is too large at point " + n + ": the bend" + radius + " needs " +
-             user_length(why.need) + " of each segment at the point" + advice;
+             length_as_read(why.need) + " of each segment at the point" + advice;
     case Why::out_of_plane:
       return "The bend at point " + n +
              " cannot be made: the curve there leaves the plane of the bend, so no circular bend" + radius +
              " touches both segments" + advice;
     case Why::tighter_curve:
       return "The bend at point " + n + " cannot be made: the curve next to it turns tighter than the bend" + radius +
-             " near the point (down to a radius of " + user_length(why.curve_radius) +
+             " near the point (down to a radius of " + length_as_read(why.curve_radius) +
              "), so no circular bend touches both segments" + advice;
     case Why::other:
       break;
@@ -199,14 +193,15 @@ std::string sharp_corner_text(long long point, const host::FilletRefusal& why) {
   switch (why.why) {
     case Why::legs_too_short:
       return "the bend at point " + n + " does not fit its segments" + sharp + ": the bend of radius " +
-             user_length(why.radius) + " needs " + user_length(why.need) + " of each segment at the point" + advice;
+             length_as_read(why.radius) + " needs " + length_as_read(why.need) + " of each segment at the point" +
+             advice;
     case Why::out_of_plane:
       return "the bend at point " + n + " cannot be made" + sharp +
              ": the curve next to it leaves the plane of the bend" + advice;
     case Why::tighter_curve:
       return "the bend at point " + n + " cannot be made" + sharp +
              ": the curve next to it turns tighter than the bend near the point (down to a radius of " +
-             user_length(why.curve_radius) + ")" + advice;
+             length_as_read(why.curve_radius) + ")" + advice;
     case Why::other:
       break;
   }

@@ -55,17 +55,24 @@ std::string& unmade_segment() {
   return *told;
 }
 
+// A segment in the cable's words, by its type and the row it ends at.
+std::string segment_text(LAOBJ* type, long long row) {
+  const std::string from = " from point " + std::to_string(row) + " to point " + std::to_string(row + 1);
+  if (lisp::eq(type, kw("CIRCULAR-ARC"))) return "the arc" + from;
+  if (lisp::eq(type, kw("SPLINE-ARC"))) return "the spline" + from;
+  return "the segment" + from;
+}
+
 // The refusal of a segment whose edge could not be built: the rows after it
 // would be left out of the path, its length, its rules and its build. A type
 // no builder draws was refused with its row before any edge was made.
 std::string unmade_segment_problem(LAOBJ* type, long long row) {
-  const std::string from = " from point " + std::to_string(row) + " to point " + std::to_string(row + 1);
   if (lisp::eq(type, kw("CIRCULAR-ARC")))
-    return "the arc" + from +
+    return segment_text(type, row) +
            " makes no circle: its middle point lies on the line through its start and end point; move the middle "
            "point off that line, or make that segment a line";
   if (lisp::eq(type, kw("SPLINE-ARC")))
-    return "the spline" + from +
+    return segment_text(type, row) +
            " cannot be drawn through its interpolation points (two of them may coincide); move or delete an "
            "interpolation point, or make that segment a line";
   return {};

@@ -19,6 +19,11 @@ bool refused_point(LAOBJ* p, long long index);
 // extent, a path whose last point is its first.
 bool refused_rows(const std::vector<host::wire::PathRow>& rows);
 
+// A segment as a person reads it: "the spline from point 2 to point 3" for
+// the segment of this type ending at row (0-based); "the arc ...", else
+// "the segment ...".
+std::string segment_text(LAOBJ* type, long long row);
+
 // Why the segment ending at row (0-based) with this type could not be made
 // when its builder answered no edge: an arc whose middle point makes no
 // circle with its ends, a spline that cannot be interpolated. Empty for any

@@ -3,6 +3,7 @@
 
 #include <GeomAPI_Interpolate.hxx>
 #include <GeomAPI_ProjectPointOnCurve.hxx>
+#include <GeomLProp_CLProps.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_Circle.hxx>
 #include <Geom_Line.hxx>
@@ -11,6 +12,7 @@
 #include <TColgp_Array1OfVec.hxx>
 #include <TColgp_HArray1OfPnt.hxx>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -123,6 +125,62 @@ CurvePtr interpolate_bspline(const std::vector<gp_Pnt>& points, const std::vecto
   interpolation.Perform();
   if (!interpolation.IsDone()) throw GeometryError("no spline passes through the points with these conditions");
   return std::make_shared<Curve>(Handle(Geom_Curve)(interpolation.Curve()), points);
+}
+
+namespace {
+
+// The curvature of a curve at s (0 where its direction is not defined).
+double curvature_at(const Handle(Geom_Curve) & g, double s) {
+  GeomLProp_CLProps props(g, s, 2, kResolution);
+  return props.IsTangentDefined() ? props.Curvature() : 0.0;
+}
+
+}  // namespace
+
+TightestTurn tightest_turn(const Curve& c, double s0, double s1) {
+  if (s1 < s0) std::swap(s0, s1);
+  if (c.kind() == CurveKind::line) return {s0, HUGE_VAL};
+  if (c.kind() == CurveKind::circle) return {(s0 + s1) / 2, c.circle().Radius()};
+  const Handle(Geom_Curve)& g = c.geom();
+  // The samples: the ends, the knots between them, and evenly between those.
+  std::vector<double> breaks{s0};
+  if (Handle(Geom_BSplineCurve) spline = Handle(Geom_BSplineCurve)::DownCast(g))
+    for (int i = spline->FirstUKnotIndex(); i <= spline->LastUKnotIndex(); ++i)
+      if (double k = spline->Knot(i); k > s0 && k < s1) breaks.push_back(k);
+  breaks.push_back(s1);
+  const int per_span = std::max(16, 64 / static_cast<int>(breaks.size() - 1));
+  std::vector<double> at;
+  for (std::size_t i = 0; i + 1 < breaks.size(); ++i)
+    for (int k = 0; k < per_span; ++k) at.push_back(breaks[i] + (breaks[i + 1] - breaks[i]) * k / per_span);
+  at.push_back(s1);
+  std::vector<double> curvature(at.size());
+  for (std::size_t i = 0; i < at.size(); ++i) curvature[i] = curvature_at(g, at[i]);
+  // Each sampled peak, closed in on between its neighbours (golden section).
+  TightestTurn best{s0, HUGE_VAL};
+  double most = 0;
+  const double golden = (std::sqrt(5.0) - 1) / 2;
+  for (std::size_t i = 0; i < at.size(); ++i) {
+    bool peak =
+        (i == 0 || curvature[i] >= curvature[i - 1]) && (i + 1 == at.size() || curvature[i] >= curvature[i + 1]);
+    if (!peak || !(curvature[i] > 0)) continue;
+    double a = at[i == 0 ? 0 : i - 1], b = at[i + 1 == at.size() ? i : i + 1];
+    double x1 = b - golden * (b - a), x2 = a + golden * (b - a);
+    double k1 = curvature_at(g, x1), k2 = curvature_at(g, x2);
+    double s = at[i], k = curvature[i];
+    for (int step = 0; step < 60 && b - a > 1e-15 * std::max(1.0, std::abs(b)); ++step) {
+      if (k1 >= k2) {
+        b = x2, x2 = x1, k2 = k1;
+        x1 = b - golden * (b - a), k1 = curvature_at(g, x1);
+      } else {
+        a = x1, x1 = x2, k1 = k2;
+        x2 = a + golden * (b - a), k2 = curvature_at(g, x2);
+      }
+      if (k1 > k) s = x1, k = k1;
+      if (k2 > k) s = x2, k = k2;
+    }
+    if (k > most) most = k, best = {s, 1.0 / k};
+  }
+  return best;
 }
 
 std::string describe_point(const gp_Pnt& p) {

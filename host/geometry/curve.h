@@ -13,6 +13,7 @@
 #include <gp_Pnt.hxx>
 #include <gp_Vec.hxx>
 
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -89,6 +90,19 @@ struct CircleThrough {
 // The circle through start, on_arc and end; nothing when they are (nearly)
 // collinear or two of them coincide.
 std::optional<CircleThrough> circle_through(const gp_Pnt& start, const gp_Pnt& end, const gp_Pnt& on_arc);
+
+// Where a curve turns tightest between the parameters s0 and s1 (either
+// order): the parameter there and the radius it turns at (infinite where it
+// runs straight). A line runs straight and a circle turns at its radius
+// everywhere (its middle is answered); any other curve is sampled, at least
+// 64 times and 16 times over each of its knot spans, and each peak of its
+// curvature among the samples is closed in on, so a tip narrower than the
+// samples' spacing is found with its own radius.
+struct TightestTurn {
+  double s = 0;
+  double radius = HUGE_VAL;
+};
+TightestTurn tightest_turn(const Curve& c, double s0, double s1);
 
 // The cubic B-spline through points (chord-length parameters), with optional
 // tangent directions per point (empty, or one entry per point). Periodic

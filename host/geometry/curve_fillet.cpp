@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include <GeomLProp_CLProps.hxx>
-
 #include "host/plugin/geometry_limits.h"
 
 namespace host {
@@ -104,18 +102,12 @@ void near_corner(const Side& s, const gp_Pnt& corner, double reach, F f) {
 }
 
 // The tightest radius a curved edge turns at within reach of the corner
-// (infinite for a line).
+// (infinite for a line): from the corner out to the last sample of
+// near_corner within reach.
 double tightest_radius(const Side& s, const gp_Pnt& corner, double reach) {
-  const Curve& c = *s.edge->curve();
-  if (c.kind() == CurveKind::line) return HUGE_VAL;
-  if (c.kind() == CurveKind::circle) return c.circle().Radius();
-  double tightest = HUGE_VAL;
-  near_corner(s, corner, reach, [&](const gp_Pnt&, const gp_Vec&, double parameter) {
-    GeomLProp_CLProps props(c.geom(), parameter, 2, kResolution);
-    double curvature = props.Curvature();
-    if (curvature > 0) tightest = std::min(tightest, 1.0 / curvature);
-  });
-  return tightest;
+  double last = s.parameter(s.corner_t());
+  near_corner(s, corner, reach, [&](const gp_Pnt&, const gp_Vec&, double parameter) { last = parameter; });
+  return tightest_turn(*s.edge->curve(), s.parameter(s.corner_t()), last).radius;
 }
 
 // Whether the edge leaves the plane through the corner with normal n

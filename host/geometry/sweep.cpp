@@ -15,7 +15,6 @@
 #include <GC_MakeArcOfCircle.hxx>
 #include <GC_MakeSegment.hxx>
 #include <GProp_GProps.hxx>
-#include <GeomLProp_CLProps.hxx>
 #include <Geom_Circle.hxx>
 #include <Precision.hxx>
 #include <TopExp_Explorer.hxx>
@@ -244,22 +243,21 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
   double tilt = gp_Vec(plane.Direction()).Angle(gp_Vec(start.Direction()));
   if (std::abs(tilt - M_PI / 2) < 1e-3) throw GeometryError("the profile's plane contains the path's start direction");
 
-  // A bend tighter than the profile's extent folds the solid into itself.
+  // A bend or curve tighter than the profile's extent folds the solid into
+  // itself. The place named first is the edge's middle, which lies on no
+  // other edge; a curve's tightest place follows.
   for (std::size_t i = 0; i < path.size(); ++i) {
     const Edge& e = *path[i];
-    double curvature = 0;
-    if (e.curve()->kind() == CurveKind::circle) {
-      curvature = 1.0 / e.curve()->circle().Radius();
-    } else if (e.curve()->kind() != CurveKind::line) {
-      for (int k = 0; k <= 64; ++k) {
-        GeomLProp_CLProps props(e.curve()->geom(), e.s_start() + (e.s_end() - e.s_start()) * k / 64, 2, kResolution);
-        curvature = std::max(curvature, props.Curvature());
-      }
-    }
-    if (curvature > 0 && profile.extent() >= 1.0 / curvature)
-      throw GeometryError("the profile (" + describe_number(profile.extent()) +
-                          " from the path) does not fit the bend of radius " + describe_number(1.0 / curvature) +
-                          " at " + describe_point(e.start()->position().Transformed(to_global)));
+    TightestTurn turn = tightest_turn(*e.curve(), e.s_start(), e.s_end());
+    if (!(profile.extent() >= turn.radius)) continue;
+    const std::string reach = "the profile (" + describe_number(profile.extent()) + " from the path)";
+    const gp_Pnt middle = e.point((e.s_start() + e.s_end()) / 2).Transformed(to_global);
+    if (e.curve()->kind() == CurveKind::circle)
+      throw GeometryError(reach + " does not fit the bend of radius " + describe_number(turn.radius) + " at " +
+                          describe_point(middle));
+    throw GeometryError(reach + " does not fit the curve through " + describe_point(middle) +
+                        ": it turns at a radius of " + describe_number(turn.radius) + " at " +
+                        describe_point(e.point(turn.s).Transformed(to_global)));
   }
 
   // The kernel's sweep has no bound of its own: a path far outside the

@@ -25,13 +25,15 @@ namespace {
 constexpr const char* kHelpers = R"LISP(
 (in-package "LUMO-CABLES")
 (defun lay (rows &key (rad 30))
-  ;; rows: (x y z) straight, (:spline (sub-point ...) (x y z)) a spline row.
+  ;; rows: (x y z) straight, (:spline (sub-point ...) (x y z)) a spline row,
+  ;; (:arc (middle) (x y z)) an arc row.
   (init-cable-vars)
   (set-cable-var :bend_rad rad)
   (update-table-with-points-rad-list
     (mapcar (lambda (r)
-              (if (eq (car r) :spline)
-                  (list (mapcar (lambda (p) (apply #'pt p)) (append (second r) (list (third r)))) rad :spline-arc)
+              (if (member (car r) '(:spline :arc))
+                  (list (mapcar (lambda (p) (apply #'pt p)) (append (second r) (list (third r)))) rad
+                        (if (eq (car r) :spline) :spline-arc :circular-arc))
                   (list (apply #'pt r) rad :line)))
             rows))
   (kro-update-cable-feedback)
@@ -45,6 +47,9 @@ constexpr const char* kHelpers = R"LISP(
                                                   :params (host-read-logical-table-row "Round" :row 1 :units :internal))))
 (defun build-4 (name)
   (kro-build-rigid-cable name :shape-params (list :uid "Round" :params (host-read-logical-table-row "Round" :row 0 :units :internal))))
+(defun build-4-bent (name rad)
+  (kro-build-rigid-cable name :shape-params (list :uid "Round" :bend-rad rad
+                                                  :params (host-read-logical-table-row "Round" :row 0 :units :internal))))
 (defun volume (name) (host-inq-part-volume name))
 ;; The edge of segment n in the path walk, its length, and k + 1 points along it.
 (defun seg-edge (n) (find-if (lambda (e) (equal (inq-feedback-attr e) (list :segment n))) (get-cable-path)))
@@ -315,6 +320,53 @@ TEST_F(PathEdges, EachRefusedBendIsToldByTheCauseItHas) {
     EXPECT_EQ(built.find("does not fit its segments") != std::string::npos, c.claim == Claim::legs) << built;
     EXPECT_EQ(built.find("leaves the plane") != std::string::npos, c.claim == Claim::plane) << built;
     EXPECT_EQ(built.find("turns tighter") != std::string::npos, c.claim == Claim::tighter) << built;
+  }
+}
+
+// A spline whose tip turns tighter than the round cable of 4 mm reaches
+// from its path (2) is refused by the build, naming the spline by its rows
+// and how tightly it turns, whatever the bend radius and wherever it stands
+// in the path (the bend before it fits); so is an arc of radius 1.5. The
+// model stays as it was. The spline's middle point moved so that it turns
+// gently, the cable is built with the section's area times the centreline.
+TEST_F(PathEdges, ACurveTighterThanTheCableIsNamedByItsRows) {
+  struct Case {
+    const char* rows;
+    double radius;
+    const char* curve;  // how the message names it, and the radius it turns at
+  };
+  const Case cases[] = {
+      {"((0 0 0) (:spline ((50 100 0)) (0 10 0)))", 10, "the spline from point 1 to point 2 ~ 0.025"},
+      {"((0 0 0) (:spline ((50 100 0)) (0 10 0)))", 1000, "the spline from point 1 to point 2 ~ 0.025"},
+      {"((-100 0 0) (0 0 0) (:spline ((50 100 0)) (0 10 0)))", 10, "the spline from point 2 to point 3 ~ 0.025"},
+      {"((0 0 0) (10 0 0) (:arc ((11.5 1.5 0)) (10 3 0)) (0 3 0))", 0, "the arc from point 2 to point 3 ~ 1.5"},
+  };
+  const double kRound4 = M_PI * 4;
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.rows) + " bent to " + std::to_string(c.radius));
+    host::message_log().clear();
+    const std::string radius = std::to_string(c.radius);
+    step(std::string("(lay '") + c.rows + " :rad " + radius + ")");
+    ASSERT_TRUE(errors().empty()) << first_error();
+    std::string before = run("(host-model-digest)");
+    EXPECT_EQ(run("(build-4-bent \"/tip\" " + radius + ")"), "NIL");
+    EXPECT_EQ(run("(host-model-digest)"), before);
+    const std::string curve = c.curve;
+    const std::size_t at = curve.find(" ~ ");
+    EXPECT_EQ(errors(), std::vector<std::string>{"The cable cannot be built: " + curve.substr(0, at) +
+                                                 " is too tight for the cable's size: it turns at a radius of " +
+                                                 curve.substr(at + 3) +
+                                                 ", and the cable needs more than 2; move its points so that it "
+                                                 "turns more gently, or choose a smaller size"});
+    if (std::string(c.rows).rfind("((0 0 0) (:spline", 0) != 0) continue;
+    // The middle point moved nearer the chord: a gentle curve.
+    host::message_log().clear();
+    step("(lay '((0 0 0) (:spline ((4 5 0)) (0 10 0))) :rad " + radius + ")");
+    std::string name = "\"/gentle" + std::to_string(++n) + "\"";
+    ASSERT_NE(run("(build-4-bent " + name + " " + radius + ")"), "NIL") << first_error();
+    EXPECT_TRUE(errors().empty()) << first_error();
+    EXPECT_NEAR(number("(volume " + name + ")") / (kRound4 * number("(centreline)")), 1.0, 1e-3);
   }
 }
 

@@ -10,8 +10,10 @@
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>
+#include <GeomLProp_CLProps.hxx>
 
 #include <cmath>
+#include <random>
 
 #include "host/geometry/curve_fillet.h"
 #include "tests/support/wire_paths.h"
@@ -177,6 +179,67 @@ TEST(Sweep, DegeneratePathsAreRefusedBeforeTheKernelSweeps) {
   std::vector<EdgePtr> straight{line({0, 0, 0}, {10, 0, 0})};
   EXPECT_THROW(host::sweep(host::Profile::circle(1), gp_Ax3(gp_Pnt(5, 0, 0), gp_Dir(1, 0, 0)), straight),
                host::GeometryError);
+}
+
+// Where a curve turns tightest, against its curvature sampled 20 000 times
+// (which can only miss a narrow tip, never find one tighter than it is): on
+// random splines, some with a tip far narrower than 64 samples of the curve
+// apart, the radius found is never wider than the dense samples show, and it
+// is the curve's own radius at the place found. A spline that turns tighter
+// than the profile is refused naming the curve (its middle), the radius and
+// the place; the same spline about a thinner profile is swept.
+TEST(Sweep, ACurveIsRefusedAtTheRadiusItTurnsAtMostTightly) {
+  std::mt19937_64 rng(55);
+  std::uniform_real_distribution<double> u(-1, 1);
+  auto radius_at = [](const host::Curve& c, double s) {
+    GeomLProp_CLProps props(c.geom(), s, 2, host::kResolution);
+    return 1.0 / props.Curvature();
+  };
+  std::vector<std::vector<gp_Pnt>> splines = {{{0, 0, 0}, {50, 100, 0}, {0, 10, 0}},
+                                              {{0, 0, 0}, {50, 100, 0}, {0.5, 10, 0}, {-50, 20, 0}}};
+  for (int i = 0; i < 40; ++i) {
+    std::vector<gp_Pnt> pts{{0, 0, 0}};
+    int n = 3 + i % 4;
+    for (int k = 1; k < n; ++k)
+      pts.push_back({pts.back().X() + 30 * u(rng), pts.back().Y() + 30 * u(rng), pts.back().Z() + 30 * u(rng)});
+    // Every other spline doubles back on itself to a narrow tip.
+    if (i % 2) pts.push_back(pts[pts.size() - 2].Translated(gp_Vec(u(rng), u(rng), u(rng)) * 0.5));
+    splines.push_back(pts);
+  }
+  for (const std::vector<gp_Pnt>& pts : splines) {
+    SCOPED_TRACE(::testing::PrintToString(pts.size()) + " points from " + host::describe_point(pts[1]));
+    host::CurvePtr curve;
+    try {
+      curve = host::interpolate_bspline(pts, {});
+    } catch (const host::GeometryError&) {
+      continue;
+    }
+    double s0 = curve->first_parameter(), s1 = curve->last_parameter();
+    double dense = HUGE_VAL;
+    for (int k = 0; k <= 20000; ++k) dense = std::min(dense, radius_at(*curve, s0 + (s1 - s0) * k / 20000));
+    host::TightestTurn turn = host::tightest_turn(*curve, s0, s1);
+    EXPECT_LE(turn.radius, dense * (1 + 1e-9));
+    EXPECT_NEAR(turn.radius, radius_at(*curve, turn.s), 1e-9 * turn.radius);
+  }
+
+  // The tip of 0,0,0 / 50,100,0 / 0,10,0 turns at a radius of about 0.025.
+  host::CurvePtr tip = host::interpolate_bspline(splines[0], {});
+  host::TightestTurn turn = host::tightest_turn(*tip, tip->first_parameter(), tip->last_parameter());
+  EXPECT_NEAR(turn.radius, 0.025, 0.001);
+  std::vector<EdgePtr> path{Edge::make(tip, Vertex::make(splines[0].front()), Vertex::make(splines[0].back()))};
+  try {
+    host::sweep(host::Profile::circle(2), host::path_start_plane(path), path);
+    ADD_FAILURE() << "swept";
+  } catch (const host::GeometryError& e) {
+    gp_Pnt middle = path[0]->point((path[0]->s_start() + path[0]->s_end()) / 2);
+    EXPECT_EQ(std::string(e.what()), "the profile (2 from the path) does not fit the curve through " +
+                                         host::describe_point(middle) + ": it turns at a radius of " +
+                                         host::describe_number(turn.radius) + " at " +
+                                         host::describe_point(tip->point(turn.s)));
+  }
+  host::Profile thin = host::Profile::circle(0.9 * turn.radius);
+  host::SweepResult thin_swept = host::sweep(thin, host::path_start_plane(path), path);
+  EXPECT_NEAR(thin_swept.volume / (thin.area() * path[0]->length()), 1.0, 1e-3);
 }
 
 TEST(Sweep, SolidBodyCopiesShareTheShape) {

@@ -22,6 +22,8 @@ constexpr const char* kHelpers = R"LISP(
 (defun face-colours (name &optional (feature "SR_Cable"))
   (remove-duplicates (mapcar #'host-inq-face-color (select_by_name :s_feature (format nil "~A/~A" name feature)))))
 (defun volume (name) (round (host-inq-part-volume (host-pathname-to-obj name))))
+(defun stored-length (name)
+  (getf (getf (get-kro-cable-attr (host-pathname-to-obj name) :xform nil) :prop_list) :tot_length))
 (defun result-path () (let ((r (frame2::last_transf_result))) (if (sel_item-p r) (host-inq-obj-pathname r) r)))
 (defun points-rows ()
   (loop for i below (kro-num-table-rows) collect (host-read-logical-table-row *kro-points-table* :row i :units :internal)))
@@ -430,6 +432,62 @@ TEST_F(RigidCableBuild, ABendThatDoesNotFitIsNamedAtTheBuild) {
   EXPECT_FALSE(running());
   EXPECT_TRUE(errors().empty()) << errors().front();
   EXPECT_EQ(run("(plusp (volume \"/c1\"))"), "T");
+}
+
+// A spline typed as three points and merged, whose tip turns tighter than
+// the round cable of 4 mm reaches from its path (2): Build Cable and OK name
+// the spline by its rows and how tightly it turns (never a bend, nor a bend
+// radius to change), build nothing and keep the dialog. With the spline's
+// middle point picked and moved nearer its chord, OK builds the cable:
+// section area times the path's length.
+TEST_F(RigidCableBuild, ASplineTighterThanTheCableIsNamedByItsRows) {
+  struct Case {
+    const char* typed;   // the points and the rows merged into the spline
+    const char* radius;  // the bend radius
+    const char* spline;  // how the message names it
+    bool mend;           // whether moving its middle point mends it
+  };
+  // The last case is mended: OK ends the dialog.
+  const Case cases[] = {
+      {"0,0,0 50,100,0 0,10,0 :call_merge_points :start_row 2 :end_row 3 :accept", "1000",
+       "the spline from point 1 to point 2", false},
+      {"-100,0,0 0,0,0 50,100,0 0,10,0 :call_merge_points :start_row 3 :end_row 4 :accept", "10",
+       "the spline from point 2 to point 3", false},
+      {"0,0,0 50,100,0 0,10,0 :call_merge_points :start_row 2 :end_row 3 :accept", "10",
+       "the spline from point 1 to point 2", true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + " bent to " + c.radius);
+    const std::string name = "/s" + std::to_string(++n);
+    runtime().feed("rigid_cable \"" + name + "\" :check_rules :off :cable_dia_vals \"4\" :bend_rad " + c.radius + " " +
+                   c.typed);
+    ASSERT_TRUE(running());
+    const std::string before = run("(host-model-digest)");
+    for (const char* step : {":build_cbl", "complete"}) {
+      host::message_log().clear();
+      runtime().feed(step);
+      ASSERT_TRUE(running()) << step;
+      EXPECT_EQ(errors(), std::vector<std::string>{std::string("The cable cannot be built: ") + c.spline +
+                                                   " is too tight for the cable's size: it turns at a radius of "
+                                                   "0.025, and the cable needs more than 2; move its points so that "
+                                                   "it turns more gently, or choose a smaller size"})
+          << step;
+      EXPECT_EQ(run("(host-model-digest)"), before) << step;
+    }
+    if (!c.mend) {
+      runtime().feed("cancel");
+      continue;
+    }
+    host::message_log().clear();
+    runtime().feed("pick 50,100,0 :x_coor 4 :y_coor 5 :accept complete");
+    EXPECT_FALSE(running());
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    const std::string built = "\"" + name + "\"";
+    EXPECT_EQ(run("(< (abs (- (/ (host-inq-part-volume (host-pathname-to-obj " + built + ")) (* pi 4 (stored-length " +
+                  built + "))) 1)) 1d-3)"),
+              "T");
+  }
 }
 
 // A size typed with more values than its key (the round shape's diameter,
