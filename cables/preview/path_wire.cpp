@@ -624,9 +624,11 @@ LAOBJ* turn_wire_feedback_on(LAOBJ* check_points, LAOBJ* with_bends, LAOBJ* fdbk
   drawn_from_table().reset();
   TableSource source = TableSource::now();
   LAOBJ* wire = wire_feedback_of_table(check_points, with_bends, fdbk_pts, color);
-  if (lisp::is_nil(wire)) return wire;
-  LAOBJ* name = part_pathname(wire);
-  if (lisp::is_string(name)) drawn_from_table() = DrawnFromTable{lisp::to_utf8(name), std::move(source)};
+  // The preview's name, as the transient variable keeps it (no host call on
+  // the typing path).
+  LAOBJ* name = get_kro_var(kw("WIRE-FEEDBACK"));
+  if (!lisp::is_nil(wire) && lisp::is_string(name))
+    drawn_from_table() = DrawnFromTable{lisp::to_utf8(name), std::move(source)};
   return wire;
 }
 
@@ -772,8 +774,8 @@ std::optional<StandingPreview> standing_table_preview() {
 bool preview_shows_table() {
   const std::optional<DrawnFromTable>& drawn = drawn_from_table();
   if (!drawn) return false;
-  LAOBJ* wire = kcall("GET-KRO-VAR-WIRE-FEEDBACK");
-  LAOBJ* name = lisp::is_nil(wire) ? lisp::nil() : part_pathname(wire);
+  if (lisp::is_nil(kcall("GET-KRO-VAR-WIRE-FEEDBACK"))) return false;  // none, or its part is gone
+  LAOBJ* name = get_kro_var(kw("WIRE-FEEDBACK"));
   return lisp::is_string(name) && lisp::to_utf8(name) == drawn->wire && drawn->source.same(TableSource::now());
 }
 
