@@ -299,6 +299,28 @@ std::string path_point_problem(LAOBJ* point) {
          "; enter a point nearer the origin";
 }
 
+std::string coordinate_cell_problem(LAOBJ* row, LAOBJ* column, LAOBJ* value) {
+  static const char* const columns[] = {"X_COOR", "Y_COOR", "Z_COOR"};
+  static const char* const titles[] = {"X", "Y", "Z"};
+  int axis = 0;
+  while (axis < 3 && !lisp::eq(column, kw(columns[axis]))) ++axis;
+  if (axis == 3 || !lisp::is_integer(row)) return {};
+  LAOBJ* cells = read_row(row);
+  if (lisp::is_nil(cells)) return {};  // no such row: the table refuses it
+  std::string point_number = std::to_string(lisp::to_integer(row) + 1);
+  if (!lisp::is_real(value))
+    return std::string(titles[axis]) + " of point " + point_number + " must be a number: " + lisp::shown(value) +
+           " was not taken";
+  // The row's point as it would be, its other coordinates as they stand (an
+  // empty one counts as 0).
+  double xyz[3];
+  for (int i = 0; i < 3; ++i) {
+    LAOBJ* c = i == axis ? value : lisp::plist_get(cells, kw(columns[i]));
+    xyz[i] = lisp::is_real(c) ? lisp::to_double(c) : 0.0;
+  }
+  return path_point_problem(make_point(lisp::real(xyz[0]), lisp::real(xyz[1]), lisp::real(xyz[2])));
+}
+
 namespace {
 
 LAOBJ* insert_row(const Args& a) {
@@ -338,6 +360,13 @@ std::wstring default_bnd_name(std::wstring part_number) {
 }  // namespace
 
 LAOBJ* write_to_ltab(LAOBJ* row, LAOBJ* column, LAOBJ* value) {
+  // A coordinate that would take the path's point where no point may be is
+  // refused in the words a typed point is, and nothing changes.
+  if (std::string why = lisp::is_nil(value) ? std::string() : coordinate_cell_problem(row, column, value);
+      !why.empty()) {
+    show_error(lisp::string(why));
+    return lisp::nil();
+  }
   if (const char* problem = cell_problem(column, value))
     lisp::error(std::string("kro-write-to-ltab: ") + problem, {shown(value)});
   return host("HOST-WRITE-LOGICAL-TABLE-CELL",

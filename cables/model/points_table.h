@@ -19,8 +19,17 @@ LAOBJ* points_row_units();
 // name (0 when it answers no number).
 long long table_rows();
 
-// kro-write-to-ltab: one cell of the points table written.
+// kro-write-to-ltab: one cell of the points table written. A coordinate that
+// coordinate_cell_problem() refuses is shown in its words and answers NIL,
+// the table unchanged.
 LAOBJ* write_to_ltab(LAOBJ* row, LAOBJ* column, LAOBJ* value);
+
+// Why value (mm) cannot be the X, Y or Z cell (column :x_coor, :y_coor or
+// :z_coor) of row (0-based), for a person: not a number, or a point that
+// would not be finite or would leave the working extent, named by its
+// 1-based point number. Empty when it can, for any other column, and for a
+// row the table does not have.
+std::string coordinate_cell_problem(LAOBJ* row, LAOBJ* column, LAOBJ* value);
 
 // Why point (a host point) cannot be a path point, for a person: a
 // coordinate that is not finite, or outside the modeler's working extent.

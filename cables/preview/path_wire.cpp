@@ -604,7 +604,35 @@ class StandingKept {
   std::optional<StandingPath> kept_;
 };
 
+// The last preview drawn from the points table, however it was drawn: its
+// part and the table as the rows were read from it. (The part's stamp is not
+// kept: measuring the path marks the wire, and a return to a checkpoint
+// copies it, without moving it.)
+struct DrawnFromTable {
+  std::string wire;
+  TableSource source;
+};
+std::optional<DrawnFromTable>& drawn_from_table() {
+  static auto* drawn = new std::optional<DrawnFromTable>();  // lives for the process
+  return *drawn;
+}
+
+LAOBJ* wire_feedback_of_table(LAOBJ* check_points, LAOBJ* with_bends, LAOBJ* fdbk_pts, LAOBJ* color);
+
 LAOBJ* turn_wire_feedback_on(LAOBJ* check_points, LAOBJ* with_bends, LAOBJ* fdbk_pts, LAOBJ* color) {
+  if (!lisp::is_nil(check_points)) return wire_feedback_of_table(check_points, with_bends, fdbk_pts, color);
+  drawn_from_table().reset();
+  TableSource source = TableSource::now();
+  LAOBJ* wire = wire_feedback_of_table(check_points, with_bends, fdbk_pts, color);
+  // The preview's name, as the transient variable keeps it (no host call on
+  // the typing path).
+  LAOBJ* name = get_kro_var(kw("WIRE-FEEDBACK"));
+  if (!lisp::is_nil(wire) && lisp::is_string(name))
+    drawn_from_table() = DrawnFromTable{lisp::to_utf8(name), std::move(source)};
+  return wire;
+}
+
+LAOBJ* wire_feedback_of_table(LAOBJ* check_points, LAOBJ* with_bends, LAOBJ* fdbk_pts, LAOBJ* color) {
   bool check = !lisp::is_nil(check_points);
   StandingKept standing_kept(check);
   // A refusal below tells its own reason: none is left from an earlier wire.
@@ -743,10 +771,20 @@ std::optional<StandingPreview> standing_table_preview() {
   return StandingPreview{wire, &standing->rows, built, &standing->options};
 }
 
+bool preview_shows_table() {
+  const std::optional<DrawnFromTable>& drawn = drawn_from_table();
+  if (!drawn) return false;
+  if (lisp::is_nil(kcall("GET-KRO-VAR-WIRE-FEEDBACK"))) return false;  // none, or its part is gone
+  LAOBJ* name = get_kro_var(kw("WIRE-FEEDBACK"));
+  return lisp::is_string(name) && lisp::to_utf8(name) == drawn->wire && drawn->source.same(TableSource::now());
+}
+
 void points_table_lengths_written(std::uint64_t revision_before) {
+  const std::uint64_t now = host::tables::revision(kvalue("*KRO-POINTS-TABLE*"));
   std::optional<StandingPath>& standing = standing_path();
-  if (standing && standing->source && standing->source->revision == revision_before)
-    standing->source->revision = host::tables::revision(kvalue("*KRO-POINTS-TABLE*"));
+  if (standing && standing->source && standing->source->revision == revision_before) standing->source->revision = now;
+  std::optional<DrawnFromTable>& drawn = drawn_from_table();
+  if (drawn && drawn->source.revision == revision_before) drawn->source.revision = now;
 }
 
 void register_path_wire_functions() {

@@ -42,6 +42,12 @@ struct StandingPreview {
 };
 std::optional<StandingPreview> standing_table_preview();
 
+// True while the path preview (the transient :wire-feedback) is the part
+// last drawn from the points table and the table holds the rows it was
+// drawn from (its lengths written back aside) with the radius they took
+// then: a build that sweeps it builds the table's path.
+bool preview_shows_table();
+
 // The path's lengths were written back into the points table, which had
 // revision_before: its rows are as they were, and a preview that showed them
 // still does.

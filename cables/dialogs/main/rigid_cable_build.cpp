@@ -110,6 +110,13 @@ CheckResult check_buildable(DialogRun& run, bool build_due) {
   if (build_due)
     if (std::string unmade = path_table_problem(kcall("CREATE-POINTS-RAD-LIST")); !unmade.empty())
       return CheckResult::error("The cable cannot be built: " + unmade);
+  // The build sweeps the preview and stores the table: a preview that no
+  // longer shows the table (written behind the dialog's back) is drawn
+  // again from it first, so what is built is what is stored.
+  if (build_due && !lisp::is_nil(kcall("GET-KRO-VAR-WIRE-FEEDBACK")) && !preview_shows_table()) {
+    kcall("KRO-UPDATE-CABLE-FEEDBACK");
+    update_len_display(run);
+  }
   // A segment the preview could not make is named as the preview named it.
   if (build_due && lisp::is_nil(kcall("GET-KRO-VAR-WIRE-FEEDBACK")))
     if (std::string unmade = table_preview_refusal(); !unmade.empty())

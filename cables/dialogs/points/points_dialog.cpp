@@ -3,8 +3,10 @@
 #include "cables/catalogs/catalog_registry.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
+#include "cables/model/points_table.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace cables {
@@ -333,22 +335,37 @@ LAOBJ* read_coords_of_selected_rows() {
   return lisp::list(points);
 }
 
-// The points table's cell check: the "#" cell is never edited (the point
-// editor is asked for instead); any other edit makes the cable need a build.
-LAOBJ* cell_check(LAOBJ* column) {
-  if (lisp::eq(column, kw("NUM"))) {
-    edit_cable_point();
-    return kw("ERROR");
-  }
-  set_cable_var(kw("NEED_BUILD"), lisp::t());
-  return kw("OK");
-}
-
 // A typed cell value is in the user's units, as the table shows it; the
 // points table keeps millimetres.
 LAOBJ* typed_length(LAOBJ* value) {
   if (!lisp::is_real(value)) return lisp::nil();
   return host_call("HOST-USER-TO-SYS-UNITS", {kw("LENGTH"), value});
+}
+
+// The points table's cell check: the "#" cell is never edited (the point
+// editor is asked for instead); a coordinate the table would refuse is
+// refused in its words before the cell changes, so the cell keeps its value
+// and the path, its length and its preview stay as they were; any other
+// edit makes the cable need a build.
+lisp::Values cell_check(LAOBJ* row, LAOBJ* value, LAOBJ* column) {
+  if (lisp::eq(column, kw("NUM"))) {
+    edit_cable_point();
+    return kw("ERROR");
+  }
+  // A number that is no finite length in millimetres goes to the check as
+  // one that is not finite.
+  LAOBJ* mm = value;
+  if (finite_real(value)) {
+    lisp::Result converted = lisp::call(oli("HOST-USER-TO-SYS-UNITS"), {kw("LENGTH"), value});
+    mm = converted.ok ? converted.value() : lisp::real(std::copysign(HUGE_VAL, lisp::to_double(value)));
+  }
+  if (std::string why = coordinate_cell_problem(row, column, mm); !why.empty()) {
+    lisp::Ref text(lisp::string(why));
+    show_error(text);
+    return lisp::Values{kw("ERROR"), text};
+  }
+  set_cable_var(kw("NEED_BUILD"), lisp::t());
+  return kw("OK");
 }
 
 LAOBJ* after_edit_cell(LAOBJ* value) {
@@ -437,7 +454,8 @@ void register_points_dialog_functions() {
   });
   // The host calls the check with the row, the value and the column, the
   // after-edit action with the row and the value.
-  def("KRO-POINTS-CELL-CHECK", "(row value column)", [](const lisp::Args& a) { return cell_check(a["column"]); });
+  def("KRO-POINTS-CELL-CHECK", "(row value column)",
+      [](const lisp::Args& a) { return cell_check(a["row"], a["value"], a["column"]); });
   def("KRO-AFTER-EDIT-CELL-ACTION", "(ignored value)", [](const lisp::Args& a) { return after_edit_cell(a["value"]); });
   def("KRO-POINTS-AUTO-CLEAR-OFFSET", "(on)", [](const lisp::Args& a) {
     bool on = frame::truthy(a["on"]);

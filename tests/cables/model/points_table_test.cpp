@@ -136,6 +136,7 @@ TEST_F(PointsTable, RefusedWritesChangeNothing) {
 // The generic cell write and the whole-table replace refuse what the
 // coordinate and row writes refuse: numbers that are not finite, sub-points
 // that are not a list of finite points, a plane that is not a finite vector.
+// A coordinate is refused as a typed point is: in words, answering NIL.
 TEST_F(PointsTable, GenericWritesRefuseWhatTheRowWritesRefuse) {
   four_rows();
   auto table = [] {
@@ -144,8 +145,11 @@ TEST_F(PointsTable, GenericWritesRefuseWhatTheRowWritesRefuse) {
         "*kro-points-table* :row r))");
   };
   const std::string before = table();
+  EXPECT_EQ(test::printed("(kro-write-to-ltab 2 :x_coor ext:double-float-positive-infinity)"), "NIL");
+  EXPECT_EQ(host::message_log().texts(host::MessageKind::error),
+            std::vector<std::string>{"The point infinity,0,0 is not a point with finite coordinates"});
+  EXPECT_EQ(table(), before);
   for (const char* write : {
-           "(kro-write-to-ltab 2 :x_coor ext:double-float-positive-infinity)",
            "(kro-write-to-ltab 2 :bnd_ang (- ext:double-float-positive-infinity ext:double-float-positive-infinity))",
            "(kro-write-to-ltab 2 :rad (expt 10 400))",
            "(kro-write-to-ltab 2 :sub_points 7)",

@@ -27,6 +27,13 @@ constexpr const char* kHelpers = R"LISP(
 (defun result-path () (let ((r (frame2::last_transf_result))) (if (sel_item-p r) (host-inq-obj-pathname r) r)))
 (defun points-rows ()
   (loop for i below (kro-num-table-rows) collect (host-read-logical-table-row *kro-points-table* :row i :units :internal)))
+(defun table () (loop for r below (kro-num-table-rows) collect (host-read-logical-table-row *kro-points-table* :row r)))
+(defun stored (name)
+  (mapcar (lambda (r) (xyz (pt (second r) (third r) (fourth r))))
+          (getf (get-kro-cable-attr (host-pathname-to-obj name) :xform nil) :points)))
+(defun table-points () (mapcar #'xyz (kro-get-points-list nil)))
+;; The 6 mm round section swept along a length: the volume within 1d-3.
+(defun swept-along-p (name length) (< (abs (- (host-inq-part-volume (host-pathname-to-obj name)) (* pi 9 length))) 1d-3))
 )LISP";
 
 // A path whose first and last straights are long enough for the plug.
@@ -381,6 +388,79 @@ TEST_F(RigidCableBuild, ASplineThroughOnePointTwiceIsNamedNotBuiltShort) {
   ASSERT_FALSE(running());
   EXPECT_EQ(errors(), std::vector<std::string>{}) << errors().front();
   EXPECT_EQ(run("(plusp (volume \"/mt\"))"), "T");
+}
+
+// A caller's write of a coordinate the points table refuses (a point beyond
+// the working extent, up to its very edge, one not finite, no number)
+// answers NIL, is told as a typed point is, and changes neither the table
+// nor the model; OK then builds and stores the path the table holds (200 +
+// 100 mm of straights less the bend's 2 x 30, and the 30 mm bend's arc),
+// and the cable opens again with it.
+TEST_F(RigidCableBuild, ACoordinateTheTableRefusesChangesNothing) {
+  runtime().feed(kLongPath);
+  const std::string table = run("(table)"), digest = run("(host-model-digest)");
+  const std::string far =
+      " lies outside the modeler's working extent: the modeler works within 1000 m (1e6 mm) of the origin; enter a "
+      "point nearer the origin";
+  const struct {
+    const char* write;
+    std::string told;
+  } cases[] = {
+      {"(kro-write-to-ltab 1 :x_coor 1d300)", "The point 1e300,0,0" + far},
+      {"(kro-write-to-ltab 1 :x_coor 2000000)", "The point 2000000,0,0" + far},
+      {"(kro-write-to-ltab 2 :y_coor -1000000)", "The point 100,-1000000,0" + far},
+      {"(kro-write-to-ltab 2 :z_coor ext:double-float-positive-infinity)",
+       "The point 100,200,infinity is not a point with finite coordinates"},
+      {"(kro-write-to-ltab 1 :y_coor \"abc\")", "Y of point 2 must be a number: \"abc\" was not taken"},
+      {"(kro-write-to-ltab 0 :z_coor :high)", "Z of point 1 must be a number: :HIGH was not taken"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.write);
+    host::message_log().clear();
+    EXPECT_EQ(run(c.write), "NIL");
+    EXPECT_EQ(errors(), std::vector<std::string>{c.told});
+    EXPECT_EQ(run("(table)"), table);
+    EXPECT_EQ(run("(host-model-digest)"), digest);
+    ASSERT_TRUE(running());
+  }
+  host::message_log().clear();
+  runtime().feed("complete");
+  ASSERT_FALSE(running());
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  const std::string path = "((0.0 0.0 0.0) (100.0 0.0 0.0) (100.0 200.0 0.0))";
+  EXPECT_EQ(run("(list (stored \"/cable1\") (swept-along-p \"/cable1\" (+ 240 (* 15 pi))))"), "(" + path + " T)");
+  runtime().feed("rigid_cable :cable_part \"/cable1\"");
+  EXPECT_EQ(run("(table-points)"), path);
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  runtime().feed("cancel");
+}
+
+// A caller's write the table takes, behind the dialog's back, leaves the
+// preview showing the old path: Build Cable and OK draw it again from the
+// table first, so the cable built is the one its data store. The length
+// with point 2 at (x 0 0): both straights less what the 30 mm bend takes of
+// each, and its arc.
+TEST_F(RigidCableBuild, APathWrittenBehindThePreviewIsTheOneBuilt) {
+  auto length = [](const char* x) {
+    return std::string("(let* ((b (sqrt (+ (expt (- 100 ") + x + ") 2) (* 200 200)))) (turn (acos (/ (- 100 " + x +
+           ") b))))  (+ " + x + " b (* -2 30 (tan (/ turn 2))) (* 30 turn)))";
+  };
+  auto path = [](const char* x) { return std::string("((0.0 0.0 0.0) (") + x + ".0 0.0 0.0) (100.0 200.0 0.0))"; };
+  runtime().feed(kLongPath);
+  EXPECT_EQ(run("(kro-write-to-ltab 1 :x_coor 150)"), "T");
+  runtime().feed(":build_cbl");
+  EXPECT_EQ(run("(list (stored \"/cable1\") (swept-along-p \"/cable1\" " + length("150") + "))"),
+            "(" + path("150") + " T)");
+  EXPECT_EQ(run("(kro-write-to-ltab 1 :x_coor 120)"), "T");
+  step("(set-cable-var :need_build t)");  // the caller tells the cable it needs a build
+  runtime().feed("complete");
+  ASSERT_FALSE(running());
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(run("(list (stored \"/cable1\") (swept-along-p \"/cable1\" " + length("120") + "))"),
+            "(" + path("120") + " T)");
+  runtime().feed("rigid_cable :cable_part \"/cable1\"");
+  EXPECT_EQ(run("(table-points)"), path("120"));
+  runtime().feed("cancel");
 }
 
 // A point inserted above the first row on the path's only other point makes

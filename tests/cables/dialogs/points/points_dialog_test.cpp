@@ -13,6 +13,11 @@ using host::dialogs::runtime;
 constexpr const char* kHelpers = R"LISP(
 (defun rows () (mapcar #'xyz (loop for i from 1 to (kro-num-table-rows) collect (get-cable-point i))))
 (defun look (name) (find-if (lambda (l) (search name l)) (modeler:panel "KRO-POINTS")))
+(defun stored (name)
+  (mapcar (lambda (r) (xyz (pt (second r) (third r) (fourth r))))
+          (getf (get-kro-cable-attr (host-pathname-to-obj name) :xform nil) :points)))
+(defun swept-p (name)
+  (< (abs (- (host-inq-part-volume (host-pathname-to-obj name)) (* pi 9 (get-cable-length)))) 1d-3))
 )LISP";
 
 class PointsPanel : public test::SampleCatalogs {
@@ -68,6 +73,58 @@ TEST_F(PointsPanel, AnEditedCellIsReadInTheUsersUnits) {
   step("(modeler:edit-cell \"KRO-POINTS-21-DT\" 2 :num 7)");
   EXPECT_EQ(run("(kro-read-from-ltab 2 :num)"), "0");
   EXPECT_TRUE(errors().empty()) << errors().front();
+}
+
+// A cell value the table refuses (a point beyond the working extent, as
+// 40000 in is where 40000 mm would not be, a point not finite, no number) is
+// told as a typed point is and changes nothing: the cell shows its old
+// value, the path keeps its length and its preview. The cell then takes a
+// good value, which is built, kept by OK and opened again.
+TEST_F(PointsPanel, ACellTheTableRefusesChangesNothing) {
+  step("(setq *kro-enable-cell-editing* t) (kro-create-dt) (show-cable-points-table)");
+  step("(modeler:click-rows \"KRO-POINTS-21-DT\" '(1))");
+  const char* path = "(list (rows) (get-cable-length) (host-inq-obj-pathname (get-kro-var-wire-feedback)))";
+  const std::string cells = run("(modeler:table-rows \"KRO-POINTS-21-DT\")"), before = run(path);
+  const std::string digest = run("(host-model-digest)");
+  const std::string far =
+      " lies outside the modeler's working extent: the modeler works within 1000 m (1e6 mm) of the origin; enter a "
+      "point nearer the origin";
+  const struct {
+    const char* column;
+    const char* value;
+    std::string told;
+  } cases[] = {
+      {":x_coor", "40000", "The point 40000,0,0" + far},
+      {":y_coor", "1d300", "The point 4,1e300,0" + far},
+      {":z_coor", "-40000", "The point 4,0,-40000" + far},
+      {":x_coor", "ext:double-float-negative-infinity",
+       "The point -infinity,0,0 is not a point with finite coordinates"},
+      {":y_coor", "\"abc\"", "Y of point 2 must be a number: \"abc\" was not taken"},
+      {":z_coor", "nil", "Z of point 2 must be a number: NIL was not taken"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    host::message_log().clear();
+    step(std::string("(modeler:edit-cell \"KRO-POINTS-21-DT\" 1 ") + c.column + " " + c.value + ")");
+    EXPECT_EQ(errors(), std::vector<std::string>{c.told});
+    EXPECT_EQ(run("(modeler:table-rows \"KRO-POINTS-21-DT\")"), cells);
+    EXPECT_EQ(run(path), before);
+    EXPECT_EQ(run("(host-model-digest)"), digest);
+    ASSERT_FALSE(runtime().running().empty());
+  }
+  // Mended: 5 in is built, kept by OK and read back when the cable opens again.
+  host::message_log().clear();
+  step("(modeler:edit-cell \"KRO-POINTS-21-DT\" 1 :x_coor 5)");
+  runtime().feed(":build_cbl");
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  const std::string mended = "((0.0 0.0 0.0) (127.0 0.0 0.0) (101.6 101.6 0.0) (203.2 101.6 0.0) (203.2 203.2 0.0))";
+  EXPECT_EQ(run("(list (rows) (swept-p \"/p1\") (stored \"/p1\"))"), "(" + mended + " T " + mended + ")");
+  runtime().feed("complete");
+  ASSERT_TRUE(runtime().running().empty());
+  runtime().feed("rigid_cable :cable_part \"/p1\"");
+  EXPECT_EQ(run("(rows)"), mended);
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  runtime().feed("cancel");
 }
 
 // The panel rebuilt for multiple bends shows the entry mode the cable is in,
