@@ -440,8 +440,11 @@ TEST_F(SizeLimits, AStoredCableOfSuchASizeOpensWithoutIt) {
     digest_ = run("(host-model-digest)");
     host::message_log().clear();
     std::string answer = run("(multiple-value-list (kro-read-cable-data (host-pathname-to-obj \"/" + name + "\")))");
+    // The reason quotes a column's title: printed inside the answer's string.
+    std::string reason;
+    for (char c : std::string(size.reason)) reason += c == '"' ? std::string("\\\"") : std::string(1, c);
     EXPECT_EQ(answer, std::string("(T \"The cable's stored size of the shape Round is refused and not applied. ") +
-                          size.reason + " The cable keeps the size " + kept +
+                          reason + " The cable keeps the size " + kept +
                           " of the shape Round until you choose another: enter a size, then build.\")");
     EXPECT_EQ(run(size_now), before);
     EXPECT_EQ(run("(host-inq-obj-pathname (get-kro-cable-var-part))"), "\"/" + name + "\"");

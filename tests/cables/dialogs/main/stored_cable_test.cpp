@@ -107,7 +107,7 @@ struct RefusedSize {
 // without a word, at its new size.
 TEST_F(StoredCable, ARefusedStoredSizeOpensWithoutItAndIsMended) {
   const RefusedSize cases[] = {
-      {"(store-size NAME '(:diameter 0 :min_str_dist 30))", "Round", "its diameter is 0"},
+      {"(store-size NAME '(:diameter 0 :min_str_dist 30))", "Round", "its \"Diameter\" is 0"},
       {"(store-size NAME '(:diameter 0.0005d0 :min_str_dist 30))", "Round", "0.0005 mm"},
       {"(store-props NAME '(:cable_dia \"abc\" :bend_rad 30))", "Rigid-Cable-Diameters",
        "A cable's size must be a number: its stored size is \"abc\"."},
@@ -159,14 +159,14 @@ TEST_F(StoredCable, ACurrentCableOfARefusedSizeOpensWhenTheDialogStarts) {
   step("(store-size \"/L2\" '(:diameter 0 :min_str_dist 30))");
   std::string stored = run("(stored-data \"/L2\")");
   step("(modeler:choose-popup-entry \"parcel-gbrowser\" \"/L2\" \"Modify Cable\")");
-  expect_opened_without_size("/L2", "Round", "its diameter is 0");
+  expect_opened_without_size("/L2", "Round", "its \"Diameter\" is 0");
   runtime().feed("cancel");
   EXPECT_EQ(run("(stored-data \"/L2\")"), stored);
 
   host::message_log().clear();
   step("(elan::current_part (host-pathname-to-obj \"/L2\"))");
   runtime().feed("rigid_cable");
-  expect_opened_without_size("/L2", "Round", "its diameter is 0");
+  expect_opened_without_size("/L2", "Round", "its \"Diameter\" is 0");
   host::message_log().clear();
   runtime().feed(":cable_dia_vals \"8\" complete");
   EXPECT_FALSE(running());
