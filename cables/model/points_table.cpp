@@ -299,6 +299,19 @@ std::string path_point_problem(LAOBJ* point) {
          "; enter a point nearer the origin";
 }
 
+std::string bend_radius_problem(LAOBJ* radius) {
+  if (!lisp::is_real(radius)) return "The bend radius must be a number: enter a positive radius";
+  // Zero keeps the corners sharp; a radius below it bends nothing.
+  if (lisp::to_double(radius) < 0.0) return "The bend radius cannot be negative: enter a positive radius";
+  // A bend no larger than the space the path's points may take: a radius
+  // beyond it makes arcs the kernel cannot evaluate, and lengths that no
+  // field can show.
+  if (!host::within_working_extent(lisp::to_double(radius)))
+    return "The bend radius reaches beyond the modeler's working extent: " + host::working_extent_text() +
+           "; enter a smaller radius";
+  return {};
+}
+
 std::string coordinate_cell_problem(LAOBJ* row, LAOBJ* column, LAOBJ* value) {
   static const char* const columns[] = {"X_COOR", "Y_COOR", "Z_COOR"};
   static const char* const titles[] = {"X", "Y", "Z"};

@@ -31,6 +31,11 @@ LAOBJ* write_to_ltab(LAOBJ* row, LAOBJ* column, LAOBJ* value);
 // row the table does not have.
 std::string coordinate_cell_problem(LAOBJ* row, LAOBJ* column, LAOBJ* value);
 
+// Why radius (mm) cannot be a bend radius, for a person: not a number, below
+// 0 (0 keeps the corner sharp) or beyond the working extent. Empty when it
+// can. The bend radius field and the points table's radius cell refuse alike.
+std::string bend_radius_problem(LAOBJ* radius);
+
 // Why point (a host point) cannot be a path point, for a person: a
 // coordinate that is not finite, or outside the modeler's working extent.
 // Empty when it can.

@@ -9,6 +9,7 @@
 #include "cables/model/cable_objects.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
+#include "cables/model/points_table.h"
 #include "host/plugin/action_call.h"
 #include "host/plugin/geometry_limits.h"
 #include "host/plugin/text.h"
@@ -268,15 +269,7 @@ CheckResult check_cable_data(DialogRun& run, LAOBJ* text) {
 }
 
 CheckResult check_bend_radius(DialogRun&, LAOBJ* radius) {
-  // Zero keeps the corners sharp; a radius below it bends nothing.
-  if (!lisp::is_real(radius) || lisp::to_double(radius) < 0.0)
-    return CheckResult::error("The bend radius cannot be negative: enter a positive radius");
-  // A bend no larger than the space the path's points may take: a radius
-  // beyond it makes arcs the kernel cannot evaluate, and lengths that no
-  // field can show.
-  if (!host::within_working_extent(lisp::to_double(radius)))
-    return CheckResult::error("The bend radius reaches beyond the modeler's working extent: " +
-                              host::working_extent_text() + "; enter a smaller radius");
+  if (std::string why = bend_radius_problem(radius); !why.empty()) return CheckResult::error(why);
   LAOBJ* table = kcall("GENERATE-BEND-LTABNAME", {get_cable_var(kw("SHAPE-UID"))});
   lisp::Result valid = kvalues("KRO-VALID-TABLE-VALUE", {table, kw("BEND_RAD"), radius});
   if (!is_status(valid.value(), "OK")) return from_values(valid);

@@ -345,8 +345,9 @@ LAOBJ* typed_length(LAOBJ* value) {
 // The points table's cell check: the "#" cell is never edited (the point
 // editor is asked for instead); a coordinate the table would refuse is
 // refused in its words before the cell changes, so the cell keeps its value
-// and the path, its length and its preview stay as they were; any other
-// edit makes the cable need a build.
+// and the path, its length and its preview stay as they were (a bend radius
+// likewise, as the bend radius field refuses it); any other edit makes the
+// cable need a build.
 lisp::Values cell_check(LAOBJ* row, LAOBJ* value, LAOBJ* column) {
   if (lisp::eq(column, kw("NUM"))) {
     edit_cable_point();
@@ -359,7 +360,8 @@ lisp::Values cell_check(LAOBJ* row, LAOBJ* value, LAOBJ* column) {
     lisp::Result converted = lisp::call(oli("HOST-USER-TO-SYS-UNITS"), {kw("LENGTH"), value});
     mm = converted.ok ? converted.value() : lisp::real(std::copysign(HUGE_VAL, lisp::to_double(value)));
   }
-  if (std::string why = coordinate_cell_problem(row, column, mm); !why.empty()) {
+  std::string why = lisp::eq(column, kw("RAD")) ? bend_radius_problem(mm) : coordinate_cell_problem(row, column, mm);
+  if (!why.empty()) {
     lisp::Ref text(lisp::string(why));
     show_error(text);
     return lisp::Values{kw("ERROR"), text};

@@ -127,6 +127,45 @@ TEST_F(PointsPanel, ACellTheTableRefusesChangesNothing) {
   runtime().feed("cancel");
 }
 
+// With a radius at each point, a radius cell the bend radius field would
+// refuse (below 0, beyond the working extent, no number) is refused in the
+// field's words and changes nothing; a good one (1 in) is then taken, in
+// the person's units, and built.
+TEST_F(PointsPanel, ARadiusCellTheFieldWouldRefuseChangesNothing) {
+  step("(setq *kro-enable-cell-editing* t) (kro-create-dt) (show-cable-points-table)");
+  runtime().feed(":cable_points :enable-multi-rad");
+  step("(modeler:click-rows \"KRO-POINTS-21-DT\" '(1))");
+  const char* path = "(list (kro-read-from-ltab 1 :rad) (get-cable-length) (get-cable-var :need_build))";
+  const std::string cells = run("(modeler:table-rows \"KRO-POINTS-21-DT\")"), before = run(path);
+  const std::string digest = run("(host-model-digest)");
+  const struct {
+    const char* value;
+    const char* told;
+  } cases[] = {
+      {"-1", "The bend radius cannot be negative: enter a positive radius"},
+      {"1d300",
+       "The bend radius reaches beyond the modeler's working extent: the modeler works within 1000 m (1e6 mm) of the "
+       "origin; enter a smaller radius"},
+      {"\"abc\"", "The bend radius must be a number: enter a positive radius"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    host::message_log().clear();
+    step(std::string("(modeler:edit-cell \"KRO-POINTS-21-DT\" 1 :rad ") + c.value + ")");
+    EXPECT_EQ(errors(), std::vector<std::string>{c.told});
+    EXPECT_EQ(run("(modeler:table-rows \"KRO-POINTS-21-DT\")"), cells);
+    EXPECT_EQ(run(path), before);
+    EXPECT_EQ(run("(host-model-digest)"), digest);
+    ASSERT_FALSE(runtime().running().empty());
+  }
+  host::message_log().clear();
+  step("(modeler:edit-cell \"KRO-POINTS-21-DT\" 1 :rad 1)");
+  EXPECT_EQ(run("(kro-read-from-ltab 1 :rad)"), "25.4");
+  runtime().feed(":build_cbl");
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(run("(swept-p \"/p1\")"), "T");
+}
+
 // The panel rebuilt for multiple bends shows the entry mode the cable is in,
 // and keeps it.
 TEST_F(PointsPanel, ARebuiltPanelShowsTheSplineMode) {
