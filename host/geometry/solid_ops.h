@@ -35,7 +35,8 @@ TopoDS_Shape revolution(const TopoDS_Shape& face, const gp_Ax1& axis, double ang
 inline constexpr double kPipeTolerance = 1.0e-4;
 
 // The profile swept along the spine in corrected Frenet mode (no twist along
-// lines and arcs) to the tolerance and closed into a solid
+// lines and arcs) to the tolerance (a finer one is set; at the default the
+// kernel's own settings stand untouched) and closed into a solid
 // (BRepOffsetAPI_MakePipeShell); a null shape when the kernel could not sweep
 // it or close it. The kernel loses a spine edge not longer than about twice
 // the tolerance (it throws, or makes an invalid solid).

@@ -52,7 +52,7 @@ extern "C" void host_solids_pipe_solid(const TopoDS_Wire* spine, const TopoDS_Wi
                                        TopoDS_Shape* out) {
   BRepOffsetAPI_MakePipeShell pipe(*spine);
   pipe.SetMode(Standard_False);  // corrected Frenet: no twist of the profile along lines and arcs
-  pipe.SetTolerance(tolerance, tolerance);
+  if (tolerance < host::solids::kPipeTolerance) pipe.SetTolerance(tolerance, tolerance);
   pipe.Add(*profile, Standard_False, Standard_False);
   pipe.Build();
   if (pipe.IsDone() && pipe.MakeSolid()) *out = pipe.Shape();
