@@ -52,8 +52,7 @@ namespace {
 // Whether two edges meet at p without a corner: their tangents there
 // parallel within the path's tolerance, either way; or, for a bend of radius,
 // turning so little that the bend would be shorter than the path's fit
-// tolerance, or so flat that the sweep takes the straight corner as smooth
-// where it would fail along the arc (the corner is built straight).
+// tolerance (the corner is built straight).
 bool tangent_edges(LAOBJ* e1, LAOBJ* e2, LAOBJ* p, double radius = 0) {
   auto tangent = [&](LAOBJ* e) {
     LAOBJ* foot = host_call("HOST-PROJ-PNT-ON-EDGE", {e, p, kw("SOURCE-SPACE"), global()});

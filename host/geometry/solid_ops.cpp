@@ -45,10 +45,10 @@ TopoDS_Shape revolution(const TopoDS_Shape& face, const gp_Ax1& axis, double ang
   return out;
 }
 
-TopoDS_Shape pipe_solid(const TopoDS_Wire& spine, const TopoDS_Wire& profile) {
-  static void (*fn)(const TopoDS_Wire*, const TopoDS_Wire*, TopoDS_Shape*) = nullptr;
+TopoDS_Shape pipe_solid(const TopoDS_Wire& spine, const TopoDS_Wire& profile, double tolerance) {
+  static void (*fn)(const TopoDS_Wire*, const TopoDS_Wire*, double, TopoDS_Shape*) = nullptr;
   TopoDS_Shape out;
-  entry(fn, "host_solids_pipe_solid")(&spine, &profile, &out);
+  entry(fn, "host_solids_pipe_solid")(&spine, &profile, tolerance, &out);
   return out;
 }
 

@@ -30,9 +30,16 @@ Operation fuse_all(const TopoDS_Shape& object, const TopTools_ListOfShape& tools
 TopoDS_Shape prism(const TopoDS_Shape& face, const gp_Vec& v);
 // The face turned by angle about axis (BRepPrimAPI_MakeRevol); null when not done.
 TopoDS_Shape revolution(const TopoDS_Shape& face, const gp_Ax1& axis, double angle);
+// The sweep's own tolerance, the kernel's default (its 3D and boundary
+// tolerances, BRepOffsetAPI_MakePipeShell::SetTolerance).
+inline constexpr double kPipeTolerance = 1.0e-4;
+
 // The profile swept along the spine in corrected Frenet mode (no twist along
-// lines and arcs) and closed into a solid (BRepOffsetAPI_MakePipeShell); a
-// null shape when the kernel could not sweep it or close it.
-TopoDS_Shape pipe_solid(const TopoDS_Wire& spine, const TopoDS_Wire& profile);
+// lines and arcs) to the tolerance (a finer one is set; at the default the
+// kernel's own settings stand untouched) and closed into a solid
+// (BRepOffsetAPI_MakePipeShell); a null shape when the kernel could not sweep
+// it or close it. The kernel loses a spine edge not longer than about twice
+// the tolerance (it throws, or makes an invalid solid).
+TopoDS_Shape pipe_solid(const TopoDS_Wire& spine, const TopoDS_Wire& profile, double tolerance = kPipeTolerance);
 
 }  // namespace host::solids

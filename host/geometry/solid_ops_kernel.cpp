@@ -48,9 +48,11 @@ extern "C" void host_solids_revolution(const TopoDS_Shape* face, const gp_Ax1* a
   if (revol.IsDone()) *out = revol.Shape();
 }
 
-extern "C" void host_solids_pipe_solid(const TopoDS_Wire* spine, const TopoDS_Wire* profile, TopoDS_Shape* out) {
+extern "C" void host_solids_pipe_solid(const TopoDS_Wire* spine, const TopoDS_Wire* profile, double tolerance,
+                                       TopoDS_Shape* out) {
   BRepOffsetAPI_MakePipeShell pipe(*spine);
   pipe.SetMode(Standard_False);  // corrected Frenet: no twist of the profile along lines and arcs
+  if (tolerance < host::solids::kPipeTolerance) pipe.SetTolerance(tolerance, tolerance);
   pipe.Add(*profile, Standard_False, Standard_False);
   pipe.Build();
   if (pipe.IsDone() && pipe.MakeSolid()) *out = pipe.Shape();

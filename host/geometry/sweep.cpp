@@ -22,6 +22,7 @@
 #include <gp_Circ.hxx>
 #include <gp_Pln.hxx>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -41,6 +42,17 @@ constexpr double kVolumeCheck = 1.0e-3;
 
 gp_Pnt on_plane(const gp_Ax3& plane, const gp_Pnt2d& p) {
   return plane.Location().Translated(gp_Vec(plane.XDirection()) * p.X() + gp_Vec(plane.YDirection()) * p.Y());
+}
+
+// The sweep's tolerance for the path: the kernel's own, or a tenth of the
+// path's shortest edge where that is finer. The kernel loses an edge not
+// longer than about twice its tolerance, and a bend whose arc is barely over
+// the path's fit tolerance is such an edge at its own tolerance; the finer
+// tolerance sweeps it exactly, as every longer edge.
+double sweep_tolerance(const std::vector<EdgePtr>& path) {
+  double shortest = HUGE_VAL;
+  for (const EdgePtr& e : path) shortest = std::min(shortest, e->length());
+  return std::clamp(shortest / 10, Precision::Confusion(), solids::kPipeTolerance);
 }
 
 double path_length(const std::vector<EdgePtr>& path) {
@@ -285,7 +297,7 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
   for (const TopoDS_Edge& e : edges) spine.Add(e);
   if (!spine.IsDone()) throw GeometryError("the path's edges do not form one wire");
   SweepResult out;
-  out.solid = solids::pipe_solid(spine.Wire(), profile.wire(plane));
+  out.solid = solids::pipe_solid(spine.Wire(), profile.wire(plane), sweep_tolerance(path));
   if (out.solid.IsNull()) throw GeometryError("the kernel could not sweep the profile along the path");
   if (!BRepCheck_Analyzer(out.solid).IsValid()) throw GeometryError("the swept solid is not valid");
   out.volume = SolidBody::measure(out.solid).volume;

@@ -54,8 +54,7 @@ EdgePtr straight_segment(PathWire& w, const Point& from, const Point& to) {
 // Whether two edges meet at p without a corner (tangent-edges): their
 // tangents there are parallel within the tolerance, either way; or they turn
 // so little that the bend of radius would be shorter than the path's fit
-// tolerance, or so flat that the sweep takes the straight corner as smooth
-// where it would fail along the arc (corner_built_straight).
+// tolerance (corner_built_straight).
 bool tangent_edges(PathWire& w, const Edge& e1, const Edge& e2, const Point& p, double radius) {
   gp_Pnt at = w.through_xform(p);
   auto tangent = [&](const Edge& e) {

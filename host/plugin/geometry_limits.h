@@ -37,25 +37,18 @@ inline constexpr double kNarrowestSection = 1.0e-3;
 inline constexpr double kPathFitTolerance = 1.0e-4;
 
 // The angle (radians) under which the sweep takes a joint of two path edges
-// as smooth: the kernel sweeps a section through such a kink as through a
-// bend, to far within its own tolerance.
+// as smooth: the kernel carries the section through such a kink unturned,
+// so the section leaves it tilted by the kink's angle, and the tilt of the
+// kinks before it adds up along the path.
 inline constexpr double kSweepSmoothAngle = 1.0e-3;
 
 // Whether the corner turning by `angle` (radians) gets no bend of `radius`
-// and is built straight. A bend whose arc is shorter than the fit tolerance
-// is no bend. A bend so flat that the straight corner lies within the fit
-// tolerance of it (the corner stands R (sec(a/2) - 1), about R a^2 / 8,
-// off the arc), at a corner the sweep takes as smooth, is built as the
-// straight it nearly is: the kernel sweeps that kink, where along so flat
-// an arc its sweep fails whenever the section's inner side runs shorter than
-// the sweep's tolerance (1e-4). The path's length differs by R a^3 / 12, far
-// below the fit tolerance. A corner that turns more keeps its bend: the
-// sweep refuses a sharper kink.
-inline bool corner_built_straight(double radius, double angle) {
-  if (radius * angle < kPathFitTolerance) return true;
-  if (!(angle < kSweepSmoothAngle)) return false;
-  return radius * (1.0 / std::cos(angle / 2) - 1.0) < kPathFitTolerance;
-}
+// and is built straight: a bend whose arc is shorter than the fit tolerance
+// is no bend. Every longer bend is made, however flat: the sweep sweeps it
+// exactly (its tolerance is finer than the path's shortest edge), where a
+// flat corner left as a kink would tilt the section by its angle for the
+// rest of the path (kinks in a row tilt it by their sum).
+inline bool corner_built_straight(double radius, double angle) { return radius * angle < kPathFitTolerance; }
 
 // What a refusal tells a person about the extent.
 inline std::string working_extent_text() { return "the modeler works within 1000 m (1e6 mm) of the origin"; }

@@ -169,16 +169,16 @@ TEST_F(PathEdges, AHairThinBendIsBuiltStraight) {
   EXPECT_NEAR(number("(volume \"/c\")") / (kRound6 * length), 1.0, 1e-9);
 }
 
-// A corner that turns by a thousandth of a degree with a bend of 7.36 would
-// have an arc of 1.4e-4 mm, shorter than the kernel sweeps: it is built
-// straight, and the cable with it.
-TEST_F(PathEdges, ANearStraightCornerTooShortToSweepIsBuiltStraight) {
+// A corner that turns by a thousandth of a degree with a bend of 7.36 has an
+// arc of 1.4e-4 mm, just over the path's fit tolerance: it gets its bend,
+// and the sweep sweeps that short arc exactly.
+TEST_F(PathEdges, ANearStraightCornerWithABendJustOverTheFitToleranceBuilds) {
   step(
       "(lay '((-81.5383733451103d0 257.9276465454121d0 38.732858677481616d0) "
       "(-149.9905488698612d0 473.9073097607077d0 70.71483714711127d0) "
       "(-216.57964433810116d0 684.0222637563946d0 101.82746355783112d0)) :rad 7.364241)");
   ASSERT_TRUE(errors().empty()) << first_error();
-  EXPECT_EQ(run("(length (get-cable-path))"), "2");
+  EXPECT_EQ(run("(length (get-cable-path))"), "3");
   double length = number("(centreline)");
   EXPECT_NEAR(length, 228.81381558703066 + 222.5991847470719, 1e-9);
   ASSERT_NE(run("(build \"/c\")"), "NIL") << first_error();
@@ -186,12 +186,10 @@ TEST_F(PathEdges, ANearStraightCornerTooShortToSweepIsBuiltStraight) {
 }
 
 // Corners in space that turn by 1e-5 to 1e-3 rad with bends of 2.2 to 2.8
-// about a round cable of 4 mm: each gets a bend the kernel sweeps, or stays
-// the straight the sweep takes as smooth, and every cable is built with the
-// section's area times the centreline's length (the kernel's kink costs a
-// few parts in 1e7 at the widest turn). Bends flat enough to stand within
-// the fit tolerance of the corner, and arcs a few 1e-4 mm long among them,
-// failed to sweep when the corner's angle alone decided.
+// about a round cable of 4 mm: each gets its bend, or stays straight where
+// the bend would be shorter than the fit tolerance, and every cable is built
+// with the section's area times the centreline's length. Arcs a few 1e-4 mm
+// long among them failed to sweep at the kernel's own tolerance.
 TEST_F(PathEdges, NearStraightCornersInSpaceAllBuild) {
   const double kRound4 = M_PI * 4;
   std::mt19937_64 rng(51);
@@ -235,6 +233,111 @@ TEST_F(PathEdges, NearStraightCornersInSpaceAllBuild) {
     ASSERT_NE(run("(build-4 " + name + ")"), "NIL") << first_error();
     EXPECT_NEAR(number("(volume " + name + ")") / (kRound4 * length), 1.0, 1e-6);
   }
+}
+
+// Runs of one to five near-straight corners in a row (turning 1e-6 to 1e-2
+// rad, in a plane or each turned about the leg before it), bent from just
+// over the round cable of 4 mm's reach to a thousand times it, with legs
+// from just over what their bends need to 300 mm: every one builds, its
+// centreline as long as the straight legs and arcs say, its volume the
+// section's area times that length. The kernel carries the section through
+// a corner left straight unturned, so two flat corners in a row left the
+// end face askew and the sweep failed.
+TEST_F(PathEdges, RunsOfNearStraightCornersAllBuild) {
+  const double kRound4 = M_PI * 4, reach = 2;
+  std::mt19937_64 rng(55);
+  auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+  auto log_uniform = [&](double a, double b) { return std::exp(uniform(std::log(a), std::log(b))); };
+  struct Run {
+    double radius;
+    std::vector<double> turns, twists;  // each corner's turn, and how far its side turns about the leg before it
+    std::vector<double> legs;           // one more than the corners
+  };
+  // The paths that failed: two corners of 8e-4 turning the same way, the
+  // second turned 45 degrees about the middle leg, 9.9e-4 twice at 30.
+  std::vector<Run> runs = {{7, {8e-4, 8e-4}, {0, 0}, {100, 300, 100}},
+                           {7, {8e-4, 8e-4}, {0, M_PI / 4}, {100, 300, 100}},
+                           {30, {9.9e-4, 9.9e-4}, {0, 0}, {100, 300, 100}}};
+  for (int round = 0; round < 120; ++round) {
+    Run r;
+    r.radius = reach * log_uniform(1.001, 1000);
+    int corners = 1 + round % 5;
+    bool planar = round % 2 == 0;
+    for (int k = 0; k < corners; ++k) {
+      r.turns.push_back(log_uniform(1e-6, 1e-2));
+      r.twists.push_back(planar ? (uniform(0, 1) < 0.8 ? 0 : M_PI) : uniform(0, 2 * M_PI));
+    }
+    // Each leg just over what the bends at its ends need, or longer.
+    for (int k = 0; k <= corners; ++k) {
+      double need = 0;
+      if (k > 0) need += r.radius * std::tan(r.turns[k - 1] / 2);
+      if (k < corners) need += r.radius * std::tan(r.turns[k] / 2);
+      r.legs.push_back(need + log_uniform(1e-3, 300 - need));
+    }
+    runs.push_back(r);
+  }
+  int n = 0, built = 0;
+  for (const Run& r : runs) {
+    // The points, along x from the origin, or from a random start along a
+    // random direction; the side each corner turns to is square to the leg
+    // before it.
+    using V = std::array<double, 3>;
+    auto unit = [](V v) {
+      double m = std::hypot(v[0], v[1], v[2]);
+      return V{v[0] / m, v[1] / m, v[2] / m};
+    };
+    auto dot = [](const V& a, const V& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+    auto cross = [](const V& a, const V& b) {
+      return V{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    };
+    auto along = [](const V& a, double t, const V& b) { return V{a[0] + t * b[0], a[1] + t * b[1], a[2] + t * b[2]}; };
+    V d{1, 0, 0}, side{0, 1, 0};
+    std::vector<V> points{{0, 0, 0}};
+    if (&r - runs.data() >= 3) {  // the random runs
+      d = unit({uniform(-1, 1), uniform(-1, 1), uniform(-1, 1)});
+      V any{uniform(-1, 1), uniform(-1, 1), uniform(-1, 1)};
+      side = unit(along(any, -dot(any, d), d));
+      points = {{uniform(-100, 100), uniform(-100, 100), uniform(-100, 100)}};
+    }
+    double oracle = 0;
+    for (std::size_t k = 0; k < r.legs.size(); ++k) {
+      points.push_back(along(points.back(), r.legs[k], d));
+      oracle += r.legs[k];
+      if (k == r.turns.size()) break;
+      double a = r.turns[k], t = r.twists[k];
+      V turn_to =
+          along(V{std::cos(t) * side[0], std::cos(t) * side[1], std::cos(t) * side[2]}, std::sin(t), cross(d, side));
+      V next = unit(along(V{std::cos(a) * d[0], std::cos(a) * d[1], std::cos(a) * d[2]}, std::sin(a), turn_to));
+      side = unit(along(turn_to, -dot(turn_to, next), next));
+      d = next;
+      // The bend cuts 2 R tan(a/2) of straight and runs R a round the arc.
+      oracle -= 2 * r.radius * std::tan(a / 2) - r.radius * a;
+    }
+    std::string rows = "(lay '(";
+    for (const V& p : points) {
+      char text[96];
+      std::snprintf(text, sizeof text, "(%.17g %.17g %.17g)", p[0], p[1], p[2]);
+      rows += text;
+    }
+    char rad[64];
+    std::snprintf(rad, sizeof rad, ") :rad %.17g)", r.radius);
+    rows += rad;
+    SCOPED_TRACE(rows);
+    host::message_log().clear();
+    step(rows);
+    ASSERT_TRUE(errors().empty()) << first_error();
+    double length = number("(centreline)");
+    EXPECT_NEAR(length / oracle, 1.0, 1e-12);
+    std::string name = "\"/run" + std::to_string(++n) + "\"";
+    if (run("(build-4 " + name + ")") == "NIL") {
+      ADD_FAILURE() << first_error();
+      continue;
+    }
+    ++built;
+    EXPECT_NEAR(number("(get-cable-length)") / oracle, 1.0, 1e-12);
+    EXPECT_NEAR(number("(volume " + name + ")") / (kRound4 * oracle), 1.0, 1e-6);
+  }
+  EXPECT_EQ(built, static_cast<int>(runs.size()));
 }
 
 // Bends the kernel refuses, each told by the cause its fillet found, in the
