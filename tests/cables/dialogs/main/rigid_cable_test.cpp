@@ -172,7 +172,7 @@ TEST_F(RigidCable, APointWhosePreviewFailsIsTakenBack) {
 TEST_F(RigidCable, TypedPointsAreCheckedAsTheWholePathChecksThem) {
   test::Restore keep;
   keep.value("LUMO-CABLES", "*KRO-MAX-BEND-ANGLE*");
-  run("(setf *kro-max-bend-angle* (* pi 2/3))"
+  step("(setf *kro-max-bend-angle* (* pi 2/3))"
       "(defun whole (p &rest keys)"
       "  (let ((r (apply #'kro-check-for-violation p"
       "                  :points-rad-list (apply #'create-preview-pts-for-violation p keys) keys)))"
