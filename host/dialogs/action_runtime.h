@@ -27,6 +27,9 @@ enum class ActionKind { terminating, subaction, interrupt, input };
 struct Outcome {
   bool delivered = false;  // a result was set (an input function's value, a dialog's result)
   lisp::Ref result;
+  // What was typed for a delivered value ("100,10,0", "pick 10,0,0", a
+  // name), for the texts that name it; empty when nothing was typed for it.
+  std::string input;
   // The input that ended the action, when its caller should act on it: a
   // caller's exit token, or "complete"/"cancel" passed up by an input
   // function. Empty otherwise.

@@ -120,8 +120,9 @@ class DialogAction final : public DialogRun, public Action {
   Next enter_var(int i);
   Next var_input(int i, const std::string& token);
   CheckResult dd_check(int i, LAOBJ* value);
-  Next run_check(int i, LAOBJ* value);
-  Next ask(int i, LAOBJ* checked);
+  // typed: what was typed for the value, for the texts that name it.
+  Next run_check(int i, LAOBJ* value, const std::string& typed);
+  Next ask(int i, LAOBJ* checked, const std::string& typed = {});
   // Stores an accepted value, runs before_handler (a question's answer step)
   // and the after-input handler, and goes on to the next variable.
   Next accept_value(int i, LAOBJ* value, const Step& before_handler = Step());
@@ -157,7 +158,8 @@ class DialogAction final : public DialogRun, public Action {
   State state_ = State::fresh;
   int current_ = -1;  // the variable whose state runs
   int confirmation_flag_ = -1;
-  lisp::Ref checked_value_;  // the value waiting for its confirmation
+  lisp::Ref checked_value_;    // the value waiting for its confirmation
+  std::string checked_input_;  // what was typed for it (empty: nothing typed)
   std::map<int, lisp::Ref> previous_indicator_values_;
   std::string prompt_variable_;
   bool must_check_enabled_ = true;

@@ -44,7 +44,7 @@ std::optional<Next> DialogAction::range_input(int i, const std::string& token) {
     for (const lisp::Ref& entry : lisp::to_vector(it->second)) {
       LAOBJ* item = item_value(entry);
       if (!lisp::is_nil(lisp::call_checked(lisp::symbol("EQUAL", "COMMON-LISP"), {item, typed.value()}).value())) {
-        if (v.check) return run_check(i, item);
+        if (v.check) return run_check(i, item, token);
         if (!disabled_.count(i)) values_[static_cast<std::size_t>(i)] = item;
         return accept_value(i, values_[static_cast<std::size_t>(i)]);
       }

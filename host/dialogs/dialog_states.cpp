@@ -185,7 +185,7 @@ Next DialogAction::var_input(int i, const std::string& token) {
   }
   if (v.check || value_kind(v.type).whole_number) {
     if (v.has_input_tool()) hook(names::dummy_check(name(), vn));
-    return run_check(i, value);
+    return run_check(i, value, token);
   }
   // Without a check the value is stored only when the variable is enabled;
   // the panel and the after-input handler are told either way.
@@ -207,7 +207,7 @@ CheckResult DialogAction::dd_check(int i, LAOBJ* value) {
   return c;
 }
 
-Next DialogAction::run_check(int i, LAOBJ* value) {
+Next DialogAction::run_check(int i, LAOBJ* value, const std::string& typed) {
   const VarDecl& v = var(i);
   CheckResult c = disabled_.count(i) ? CheckResult::with_status(lisp::keyword("ERROR")) : dd_check(i, value);
   lisp::Ref checked = c.has_value ? c.value : lisp::Ref(value);
@@ -219,13 +219,14 @@ Next DialogAction::run_check(int i, LAOBJ* value) {
     hook(names::check_repeat(name(), text::upper(v.name)));
     return enter_var(i);
   }
-  return ask(i, checked);
+  return ask(i, checked, typed);
 }
 
-Next DialogAction::ask(int i, LAOBJ* checked) {
+Next DialogAction::ask(int i, LAOBJ* checked, const std::string& typed) {
   const VarDecl& v = var(i);
   confirmation_flag_ = i;
   checked_value_ = checked;
+  checked_input_ = typed;
   state_ = State::question;
   QuestionRequest q;
   q.message = v.confirm->message_fn ? v.confirm->message_fn(*this) : v.confirm->message;
@@ -241,7 +242,13 @@ Next DialogAction::ask(int i, LAOBJ* checked) {
       q.negative = ":abort";
       break;
   }
-  if (v.confirm->kind != Confirmation::Kind::save_mode) q.exit_inputs = own_tokens();
+  q.answers_text = v.confirm->answers;
+  // A save-mode question ends on none of the dialog's options: one typed
+  // there is refused, to be entered again once the question is answered.
+  if (v.confirm->kind != Confirmation::Kind::save_mode)
+    q.exit_inputs = own_tokens();
+  else
+    q.options = own_tokens();
   return Next::call(make_question(std::move(q)));
 }
 
@@ -344,7 +351,7 @@ Next DialogAction::after_extract(int i, const Outcome& outcome) {
                                     : (v.input.kind != InputKind::select || (v.confirm && !lisp::is_cons(value))));
       CheckResult c = checked_here ? dd_check(i, position ? lisp::car(value) : value.get()) : CheckResult::ok();
       if (!c.is("OK") && !c.is("ERROR") && v.confirm && token.empty())
-        return ask(i, c.has_value && !position ? c.value.get() : value.get());
+        return ask(i, c.has_value && !position ? c.value.get() : value.get(), outcome.input);
       if (c.is("OK")) {
         values_[static_cast<std::size_t>(i)] = none ? lisp::Ref() : value;
         if (v.indicator) set_indicator(v.name, true);
@@ -413,6 +420,8 @@ Next DialogAction::after_question(int i, const Outcome& outcome) {
   state_ = State::fresh;
   lisp::Ref checked = checked_value_;
   checked_value_ = lisp::Ref();
+  std::string typed = std::move(checked_input_);
+  checked_input_.clear();
   const std::string& token = outcome.token;
   std::string answer = lisp::is_keyword(outcome.result) ? lisp::symbol_name(outcome.result) : "";
   Step no_step = v.confirm ? v.confirm->on_no : Step();
@@ -423,6 +432,8 @@ Next DialogAction::after_question(int i, const Outcome& outcome) {
     // OK with the question open: the dialog's policy says how it is answered.
     switch (decl_->ok_during_question) {
       case DialogDecl::OkDuringQuestion::answer_no:
+        // What the question was about is dropped: the person is told so.
+        display_error(text::ok_answered_no(typed, detail::title_of(v)));
         if (no_step) no_step(*this);
         if (!push) value_to_gui(v.name);
         break;

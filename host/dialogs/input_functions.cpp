@@ -10,6 +10,7 @@
 #include "host/plugin/text.h"
 #include "host/runtime/input_buffer.h"
 #include "host/runtime/message_log.h"
+#include "host/runtime/messages.h"
 #include "host/tables/units.h"
 #include "host/ui/copilot.h"
 
@@ -91,10 +92,11 @@ class InputAction : public Action {
     return Next::wait();
   }
 
-  static Next value(LAOBJ* v) {
+  static Next value(LAOBJ* v, std::string input = {}) {
     Outcome o;
     o.delivered = true;
     o.result = v;
+    o.input = std::move(input);
     return Next::done(std::move(o));
   }
 
@@ -130,28 +132,29 @@ class InputAction : public Action {
       return Next::wait();
     }
     if (!p) return invalid("point", token);
-    return value(make_point(*p));
+    return value(make_point(*p), token);
   }
 
   Next vector(const std::string& token) {
     std::optional<Point3> p = parse_user_point(token);
     if (!p) return invalid("vector", token);
-    return value(make_point(*p));
+    return value(make_point(*p), token);
   }
 
   Next colour(const std::string& token) {
-    if (same_word(token, "none")) return value(lisp::symbol("NONE", "QUALIFIERS"));
+    if (same_word(token, "none")) return value(lisp::symbol("NONE", "QUALIFIERS"), token);
     std::optional<long long> rgb = parse_rgb(token);
     if (!rgb) return invalid("colour", token);
-    return value(lisp::integer(*rgb));
+    return value(lisp::integer(*rgb), token);
   }
 
   Next select(const std::string& token) {
     lisp::Ref item;
-    bool new_name = false;
+    bool new_name = false, picked = false;
     long long number = 0;
     if (pick_next_) {
       pick_next_ = false;
+      picked = true;
       std::optional<Point3> p = parse_user_point(token);
       if (!p) return invalid("pick position", token);
       std::vector<lisp::Ref> found = candidates_at(*p, token);
@@ -182,9 +185,10 @@ class InputAction : public Action {
       return invalid("selection", token);
     }
     if (!check_passes(item)) return Next::wait();
-    if (new_name) return value(item);
+    std::string input = picked ? "pick " + token : token;
+    if (new_name) return value(item, input);
     items_.push_back(item);
-    if (r_.single) return value(lisp::list(items_));
+    if (r_.single) return value(lisp::list(items_), input);
     return Next::wait();
   }
 
@@ -206,7 +210,7 @@ class InputAction : public Action {
     if (found.empty()) return Next::wait();
     lisp::Ref item = first_passing(found);
     if (!check_passes(item)) return Next::wait();
-    return value(lisp::list({item.get(), make_point(*p)}));
+    return value(lisp::list({item.get(), make_point(*p)}), "pick " + token);
   }
 
   // True when the variable's check takes item; otherwise its refusal is
@@ -294,7 +298,8 @@ class InputAction : public Action {
 
 class QuestionAction : public Action {
  public:
-  explicit QuestionAction(QuestionRequest request) : r_(std::move(request)) {}
+  explicit QuestionAction(QuestionRequest request)
+      : r_(std::move(request)), reader_(r_.answers, r_.exit_inputs, r_.answers_text, r_.options) {}
   std::string name() const override { return "FRAME2-UI::WARNING-DECODER"; }
   ActionKind kind() const override { return ActionKind::input; }
 
@@ -307,22 +312,27 @@ class QuestionAction : public Action {
   std::string negative_answer() const override { return r_.negative; }
 
   Next input(const std::string& token) override {
+    using Kind = QuestionInput::Reading::Kind;
+    QuestionInput::Reading r = reader_.read(token);
     Outcome o;
-    for (const std::string& answer : r_.answers) {
-      if (!same_word(token, answer)) continue;
-      message_log().add(MessageKind::warning, text(), answer);
-      o.delivered = true;
-      o.result = lisp::keyword(text::upper(answer.substr(1)));
-      return Next::done(std::move(o));
+    switch (r.kind) {
+      case Kind::answer:
+        message_log().add(MessageKind::warning, text(), r.word);
+        o.delivered = true;
+        o.result = lisp::keyword(text::upper(r.word.substr(1)));
+        return Next::done(std::move(o));
+      case Kind::exit:
+      case Kind::ends:
+        message_log().add(MessageKind::warning, text(), token);
+        o.token = token;
+        return Next::done(std::move(o));
+      case Kind::more:
+        return Next::wait();
+      case Kind::refused:
+        break;
     }
-    if (token_in(token, r_.exit_inputs) || same_word(token, "complete") || same_word(token, "cancel")) {
-      message_log().add(MessageKind::warning, text(), token);
-      o.token = token;
-      return Next::done(std::move(o));
-    }
-    std::string choices;
-    for (const std::string& a : r_.answers) choices += (choices.empty() ? "" : " or ") + a;
-    show_error(text::answer_with(choices, token));
+    show_error(r.refusal);
+    if (r.read_again) return input(token);
     return start();
   }
 
@@ -333,6 +343,7 @@ class QuestionAction : public Action {
     return r_.message + ". " + r_.question;
   }
   QuestionRequest r_;
+  QuestionInput reader_;
 };
 
 }  // namespace
@@ -348,26 +359,6 @@ std::unique_ptr<Action> make_question(QuestionRequest request) {
 void set_model_resolvers(PathResolver by_path, PickResolver by_pick) {
   resolvers().by_path = std::move(by_path);
   resolvers().by_pick = std::move(by_pick);
-}
-
-bool parse_double(const std::string& s, double& out) {
-  if (s.empty()) return false;
-  char* end = nullptr;
-  out = std::strtod(s.c_str(), &end);
-  return end == s.c_str() + s.size() && std::isfinite(out);
-}
-
-std::optional<Point3> parse_triple(const std::string& token) {
-  Point3 p{};
-  std::size_t start = 0;
-  for (int i = 0; i < 3; ++i) {
-    std::size_t comma = token.find(',', start);
-    if ((i < 2) != (comma != std::string::npos)) return std::nullopt;
-    std::string part = token.substr(start, i < 2 ? comma - start : std::string::npos);
-    if (!parse_double(part, p[static_cast<std::size_t>(i)])) return std::nullopt;
-    start = comma + 1;
-  }
-  return p;
 }
 
 std::optional<Point3> parse_user_point(const std::string& token) {

@@ -29,6 +29,7 @@
 #include "host/dialogs/action_runtime.h"
 #include "host/geometry/points.h"
 #include "host/plugin/dialog_decl.h"
+#include "host/runtime/input_buffer.h"
 
 namespace host::dialogs {
 
@@ -54,6 +55,8 @@ struct QuestionRequest {
   std::vector<std::string> exit_inputs;
   std::vector<std::string> answers = {":yes", ":no"};  // what may be answered
   std::string negative = ":no";                        // the answer of a programmatic run with no input left
+  std::string answers_text;                            // what each answer does, for a refusal (empty: the answers)
+  std::vector<std::string> options;                    // the caller's options a refusal asks to enter again
 };
 // The host's questions (warning, triple choice, save mode): the outcome's
 // result is the answer keyword, or it ends on an exit input.
@@ -67,11 +70,9 @@ using PathResolver = std::function<lisp::Ref(const std::string& pathname, const 
 using PickResolver = std::function<std::vector<lisp::Ref>(const Point3& at, const std::vector<std::string>& selection)>;
 void set_model_resolvers(PathResolver by_path, PickResolver by_pick);
 
-// Token readers shared by the dialog states. Lengths are read in the user's
-// units and answered in millimetres. A number is finite: nan, inf and numbers
-// beyond a double are no value anyone means.
-bool parse_double(const std::string& token, double& out);
-std::optional<Point3> parse_triple(const std::string& token);
+// Token readers shared by the dialog states (numbers and x,y,z triples are
+// read by the input buffer's parse_double and parse_triple). Lengths are read
+// in the user's units and answered in millimetres.
 std::optional<Point3> parse_user_point(const std::string& token);
 std::optional<long long> parse_rgb(const std::string& token);
 bool is_keyword_token(const std::string& token);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/plugin/text.h"
+#include "host/runtime/messages.h"
 
 namespace host::dialogs::text {
 
@@ -21,18 +22,12 @@ inline constexpr const char* kDisabledInput = "This option is not available now"
 inline constexpr const char* kInternalError = "Internal error in the dialog runtime: ";
 inline constexpr const char* kProgrammaticRunStuck = "The programmatic dialog call still waits for input and was ended";
 
-// The refusal of an input that answers no open question: the input is
-// named (a long one in part) and the person learns it went nowhere, so a
-// point typed on the same line as the one that raised the question is not
-// lost without a word.
-inline std::string answer_with(const std::string& choices, const std::string& typed) {
-  std::size_t cut = 60;
-  std::string named = typed;
-  if (typed.size() > cut) {
-    while (cut > 0 && (static_cast<unsigned char>(typed[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
-    named = typed.substr(0, cut) + "...";
-  }
-  return named + " was not added: it is no answer to the question. Answer " + choices + ", then enter it again";
+// OK pressed while a question was open answered it no: the input the
+// question was about is named (a point "was not added"), or the option when
+// nothing was typed for it.
+inline std::string ok_answered_no(const std::string& typed, const std::string& title) {
+  std::string what = typed.empty() ? title + " was not carried out" : host::not_taken(typed);
+  return what + ": OK answered its open question :no";
 }
 inline std::string unknown_command(const std::string& token) { return "Unknown command: " + token; }
 inline std::string not_a_command(const std::string& name) { return name + " runs only inside another dialog"; }

@@ -154,6 +154,9 @@ struct Confirmation {
   std::string message;  // fixed text ("Deleting the selected point(s), ...")
   TextFn message_fn;    // or computed from the run (a run variable)
   std::string question = "Do you want to continue";
+  // What each answer does, told when an input that is no answer is refused
+  // ("Answer :yes (Keep) to ..."); empty: the answers are named.
+  std::string answers;
   // A negative answer asks again (the default) or goes back to the top prompt.
   bool ask_again_on_no = true;
   // An option keyword typed instead of an answer: the top level enters that

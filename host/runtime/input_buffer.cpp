@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 
 namespace host {
 
@@ -134,5 +136,25 @@ std::vector<std::string> InputBuffer::drop_rest_of_line() {
 }
 
 bool same_word(const std::string& a, const std::string& b) { return text::equal_ignoring_case(a, b); }
+
+bool parse_double(const std::string& s, double& out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  out = std::strtod(s.c_str(), &end);
+  return end == s.c_str() + s.size() && std::isfinite(out);
+}
+
+std::optional<std::array<double, 3>> parse_triple(const std::string& token) {
+  std::array<double, 3> p{};
+  std::size_t start = 0;
+  for (int i = 0; i < 3; ++i) {
+    std::size_t comma = token.find(',', start);
+    if ((i < 2) != (comma != std::string::npos)) return std::nullopt;
+    std::string part = token.substr(start, i < 2 ? comma - start : std::string::npos);
+    if (!parse_double(part, p[static_cast<std::size_t>(i)])) return std::nullopt;
+    start = comma + 1;
+  }
+  return p;
+}
 
 }  // namespace host

@@ -7,6 +7,7 @@
 // point x,y,z. Letter case is kept; readers compare words case-insensitively.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -77,5 +78,11 @@ InputBuffer& input_buffer();
 
 // True when two words are equal ignoring letter case (":YES" and ":yes").
 bool same_word(const std::string& a, const std::string& b);
+
+// Token readers: a number, and three numbers x,y,z as a point is typed. A
+// number is finite: nan, inf and numbers beyond a double are no value anyone
+// means.
+bool parse_double(const std::string& token, double& out);
+std::optional<std::array<double, 3>> parse_triple(const std::string& token);
 
 }  // namespace host

@@ -25,23 +25,102 @@ void display_error(const std::string& text) {
   show_error(text);
 }
 
-std::string ask_question(const std::string& text, const std::vector<std::string>& exit_inputs) {
+std::string not_taken(const std::string& typed) {
+  bool pick = typed.size() > 5 && same_word(typed.substr(0, 5), "pick ");
+  std::string what = pick ? typed.substr(5) : typed;
+  std::size_t cut = 60;
+  std::string named = what;
+  if (what.size() > cut) {
+    while (cut > 0 && (static_cast<unsigned char>(what[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+    named = what.substr(0, cut) + "...";
+  }
+  if (pick) return "The pick at " + named + " was not taken";
+  return named + (parse_triple(what) ? " was not added" : " was not taken");
+}
+
+QuestionInput::QuestionInput(std::vector<std::string> answers, std::vector<std::string> exit_inputs,
+                             std::string answers_text, std::vector<std::string> options)
+    : answers_(std::move(answers)),
+      exit_inputs_(std::move(exit_inputs)),
+      answers_text_(std::move(answers_text)),
+      options_(std::move(options)) {}
+
+QuestionInput::Reading QuestionInput::read(const std::string& token) {
+  Reading r;
+  if (hover_next_) {
+    hover_next_ = false;
+    if (parse_triple(token)) return r;  // the cursor moved: nothing was input
+  }
+  if (pick_next_) {
+    pick_next_ = false;
+    r.kind = Reading::Kind::refused;
+    if (parse_triple(token)) {
+      r.refusal = refuse("pick " + token, ", then pick again");
+    } else {
+      r.refusal = refuse("pick", "");
+      r.read_again = true;
+    }
+    return r;
+  }
+  auto among = [&token](const std::vector<std::string>& words) -> const std::string* {
+    for (const std::string& w : words)
+      if (same_word(token, w)) return &w;
+    return nullptr;
+  };
+  if (const std::string* a = among(answers_)) {
+    r.kind = Reading::Kind::answer;
+    r.word = *a;
+  } else if (const std::string* e = among(exit_inputs_)) {
+    r.kind = Reading::Kind::exit;
+    r.word = *e;
+  } else if (same_word(token, "complete") || same_word(token, "cancel")) {
+    r.kind = Reading::Kind::ends;
+    r.word = token;
+  } else if (same_word(token, "pick")) {
+    pick_next_ = true;
+  } else if (same_word(token, "hover")) {
+    hover_next_ = true;
+  } else {
+    r.kind = Reading::Kind::refused;
+    // A point or an option of the dialog is entered again once the question
+    // is answered; a word that means nothing here is not.
+    r.refusal = refuse(token, parse_triple(token) || among(options_) ? ", then enter it again" : "");
+  }
+  return r;
+}
+
+std::string QuestionInput::refuse(const std::string& typed, const std::string& again) const {
+  std::string advice = answers_text_;
+  if (advice.empty()) {
+    advice = "Answer";
+    for (std::size_t i = 0; i < answers_.size(); ++i)
+      advice += (i == 0 ? " " : i + 1 == answers_.size() ? " or " : ", ") + answers_[i];
+  }
+  return not_taken(typed) + ": it is no answer to the question. " + advice + again;
+}
+
+std::string ask_question(const std::string& text, const std::vector<std::string>& exit_inputs, Box box) {
+  using Kind = QuestionInput::Reading::Kind;
   std::string answer = ":no";
   InputBuffer& buffer = input_buffer();
-  buffer.fill();  // a script answers with its next line
-  if (std::optional<std::string> next = buffer.peek()) {
-    if (same_word(*next, ":yes") || same_word(*next, ":no")) {
-      answer = same_word(*next, ":yes") ? ":yes" : ":no";
+  QuestionInput reader({":yes", ":no"}, exit_inputs);
+  for (;;) {
+    buffer.fill();  // a script answers with its next line
+    std::optional<std::string> next = buffer.peek();
+    if (!next) break;
+    QuestionInput::Reading r = reader.read(*next);
+    if (r.kind == Kind::answer || r.kind == Kind::exit) {
+      answer = r.word;
       buffer.take();
-    } else {
-      for (const std::string& exit : exit_inputs) {
-        if (same_word(*next, exit)) {
-          answer = exit;
-          buffer.take();
-          break;
-        }
-      }
+      break;
     }
+    if (box == Box::warning || r.kind == Kind::ends) break;
+    if (r.kind == Kind::refused) {
+      show_error(r.refusal);
+      show_prompt(text);
+      if (r.read_again) continue;
+    }
+    buffer.take();
   }
   message_log().add(MessageKind::warning, text, answer);
   return answer;
@@ -95,7 +174,7 @@ lisp::Values warning_decoder(const lisp::Args& a) {
   for (const lisp::Ref& s : exit_symbols)
     names.push_back(lisp::is_symbol(s) ? ":" + lisp::symbol_name(s) : lisp::shown(s, false));
   if (!prompt.empty()) show_prompt(prompt);
-  std::string answer = ask_question(text.empty() ? prompt : text, names);
+  std::string answer = ask_question(text.empty() ? prompt : text, names, Box::question);
   for (std::size_t i = 0; i < names.size(); ++i)
     if (answer == names[i] && answer != ":yes" && answer != ":no") return exit_symbols[i].get();
   return keyword_answer(answer);
@@ -130,11 +209,13 @@ StartupStep step("messages", 2, [] {
   lisp::defun("FRAME2", "CATCH-DISPLAY-ERROR", "(text)", show(show_error));
   lisp::defun("OLI", "HOST-DISPLAY-MESSAGE", "(text)", show(display_message));
   lisp::defun("FRAME2", "DISPLAY-VALUE", "(text)", show(display_output));
-  auto question = [](const lisp::Args& a) -> lisp::Values {
-    return keyword_answer(ask_question(text_of(a["text"]).value_or("")));
+  auto box = [](Box kind) {
+    return [kind](const lisp::Args& a) -> lisp::Values {
+      return keyword_answer(ask_question(text_of(a["text"]).value_or(""), {}, kind));
+    };
   };
-  lisp::defun("OLI", "HOST-DISPLAY-WARNING", "(text)", question);
-  lisp::defun("OLI", "HOST-DISPLAY-QUESTION", "(text)", question);
+  lisp::defun("OLI", "HOST-DISPLAY-WARNING", "(text)", box(Box::warning));
+  lisp::defun("OLI", "HOST-DISPLAY-QUESTION", "(text)", box(Box::question));
   lisp::defun("FRAME2-UI", "WARNING-DECODER", "(&rest args)", warning_decoder);
   lisp::defun("FRAME2-UI", "DISPLAY", "(what)", display);
   for (const char* name : {"DISPLAY-ERROR", "DISPLAY-VALUE"}) lisp::reexport(lisp::symbol(name, "FRAME2"), "OLI");

@@ -21,12 +21,64 @@ void display_error(const std::string& text);
 // Shows text in the error box, bypassing any hook.
 void show_error(const std::string& text);
 
-// A yes/no question. The answer is the next input-buffer token when it is
-// :yes or :no (any letter case) or one of exit_inputs (keyword names such as
-// ":cable_points", any case), which is then consumed; otherwise :no and the
-// token stays for whoever reads next. Answers ":yes", ":no" or the exit input
-// as given. The question and its answer are logged as a warning.
-std::string ask_question(const std::string& text, const std::vector<std::string>& exit_inputs = {});
+// An input that went nowhere, named for a person: a point "100,10,0 was not
+// added", a viewport pick ("pick 100,10,0") "The pick at 100,10,0 was not
+// taken", anything else (an option, a word) ":keep was not taken". A long
+// input is named in part.
+std::string not_taken(const std::string& typed);
+
+// What an open question makes of each input typed while it waits: one of its
+// answers, an input its caller acts on (an exit input, complete, cancel), or
+// an input that answers nothing, refused in words that say what was not
+// taken and what each answer does. A viewport pick ("pick x,y,z") is one
+// input; a cursor move ("hover x,y,z") is no input and passes unseen.
+class QuestionInput {
+ public:
+  // answers: what may be answered (":yes", ":no"); exit_inputs: the caller's
+  // inputs that end the question; answers_text: the refusal's advice, what
+  // each answer does (empty: "Answer :yes or :no"); options: the caller's
+  // options that are no exit input here, which a refusal asks to enter again.
+  QuestionInput(std::vector<std::string> answers, std::vector<std::string> exit_inputs, std::string answers_text = {},
+                std::vector<std::string> options = {});
+
+  struct Reading {
+    enum class Kind {
+      answer,   // word is the answer as the question names it (":yes")
+      exit,     // an exit input: word is the exit input as the caller gave it
+      ends,     // complete or cancel: the caller's OK or cancel
+      more,     // taken; the question waits for the rest (a pick's position)
+      refused,  // refusal is the text to show
+    } kind = Kind::more;
+    std::string word;
+    std::string refusal;
+    // refused: the input itself is still to be read (it followed a "pick"
+    // that had no position).
+    bool read_again = false;
+  };
+  Reading read(const std::string& token);
+
+ private:
+  std::string refuse(const std::string& typed, const std::string& again) const;
+
+  std::vector<std::string> answers_;
+  std::vector<std::string> exit_inputs_;
+  std::string answers_text_;
+  std::vector<std::string> options_;
+  bool pick_next_ = false;
+  bool hover_next_ = false;
+};
+
+// A box that answers from the input buffer. A warning takes :yes or :no (any
+// letter case) or one of exit_inputs (keyword names such as ":cable_points",
+// any case) when it is the next token, and answers :no otherwise, the token
+// staying for whoever reads next. A question takes its answer the same way,
+// and refuses any other input in words and asks again; complete and cancel
+// answer it :no and stay for the dialog, and so does an empty buffer. Answers
+// ":yes", ":no" or the exit input as given. The box and its answer are logged
+// as a warning.
+enum class Box { warning, question };
+std::string ask_question(const std::string& text, const std::vector<std::string>& exit_inputs = {},
+                         Box box = Box::warning);
 
 void display_message(const std::string& text);
 // One line of the output box.

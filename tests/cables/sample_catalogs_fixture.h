@@ -39,7 +39,7 @@ class SampleCatalogs : public ::testing::Test {
     if (!host::loaded_module("lumo_cables")) load_module("lumo_cables");
     if (printed("(lumo-cables::module-active-p)") == "NIL") eval("(oli::host-ui-press-togglebutton \"LUMO_CABLES\")");
     eval(std::string("(load \"") + SOURCE_ROOT + "/examples/customize.lsp\" :verbose nil)");
-    printed(kPathHelpers);
+    test::step(kPathHelpers);
     std::string loaded = printed(helpers);
     ASSERT_EQ(loaded.rfind("ERROR", 0), std::string::npos) << loaded;
     if (!setup_forms.empty()) step(setup_forms);

@@ -261,8 +261,8 @@ TEST(Template, ButtonShapesByCommandCount) {
                              :description :rigid-cables-cmd-description :action "RIGID_CABLE"))))
 )LISP");
   for (int n = 0; n <= 5; ++n)
-    test::printed("(kro::register-command-group (cl-user::test-group :g" + std::to_string(n) + " " + std::to_string(n) +
-                  "))");
+    test::step("(kro::register-command-group (cl-user::test-group :g" + std::to_string(n) + " " + std::to_string(n) +
+               "))");
   EXPECT_EQ(test::printed("(kro::add-module-fluentui)"), "T");
   EXPECT_EQ(test::printed("(nthcdr 5 (oli::host-ui-list :ribbon \"HOSTEXTENSION\" \"LUMO_CABLES\"))"),
             "((:LARGE-SPLIT-BUTTON \"Cables\" \"LUMO_CABLES-G51\" \"LUMO_CABLES-G52\" \"LUMO_CABLES-G53\" "

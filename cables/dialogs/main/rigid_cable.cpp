@@ -237,6 +237,9 @@ void declare() {
   part.confirm->on_keyword = Confirmation::OnKeyword::next_variable;
   part.confirm->message = "Do you want to use the existing data to start the new cable or clear the data";
   part.confirm->question = "";
+  part.confirm->answers =
+      "Answer :yes (Keep) to start the new cable from the data in the dialog, :other (Clear) to start it with that "
+      "data cleared, or :no (Cancel) to enter another cable part";
   auto keep = [](bool on) {
     return [on](DialogRun& run) {
       lisp::set_symbol_value(ksym("*KRO-USE-PREVIOUS-CABLEDATA*"), frame::boolean(on));

@@ -104,7 +104,7 @@ TEST_F(CableData, BuiltCableIsReadBackFromItsStoredData) {
 // again, and the stored data themselves are left as they were.
 TEST_F(CableData, AMovedCableIsReadInModelCoordinates) {
   // Rows: a 10-value start row, a bend in the part's xy plane, a spline row.
-  test::printed(
+  test::step(
       "(defvar *cab* (stored-cable \"moved\" '(:shape-uid \"Round\" :current-shape-params (:diameter 7))))"
       "(host-attach-item-attribute *cab* \"rigid_cable-data\" :attachment :contents :values"
       "  (list :prop_list '(:shape-uid \"Round\" :current-shape-params (:diameter 7))"

@@ -177,7 +177,7 @@ TEST_F(PathFeedback, ARowThatMakesNoSegmentIsNamedAndNothingIsCutShort) {
 
 TEST_F(PathFeedback, PointOnThePreview) {
   EXPECT_EQ(test::printed("(kro::kro-does-point-on-fdbk-exist (pt 100 0 0))"), "NIL");  // no preview yet
-  test::printed("(path '((0 0 0) (100 0 0) (100 100 0)) :rad 10) (kro::turn-cable-points-feedback-on)");
+  test::step("(path '((0 0 0) (100 0 0) (100 100 0)) :rad 10) (kro::turn-cable-points-feedback-on)");
   EXPECT_EQ(test::printed("(multiple-value-bind (segment vertex) (kro::kro-does-point-on-fdbk-exist (pt 100 0 0))"
                           "  (list segment (elan::sel_item-p vertex)))"),
             "(1 T)");

@@ -141,15 +141,17 @@ TEST_F(Run, ExclusionConfirmationAndOkWhileTheQuestionIsOpen) {
   // An input that is no answer is named and dropped; the question stays.
   runtime().feed(":maybe");
   EXPECT_EQ(texts(host::MessageKind::error).back(),
-            ":maybe was not added: it is no answer to the question. Answer :yes or :no, then enter it again");
+            ":maybe was not taken: it is no answer to the question. Answer :yes or :no");
   EXPECT_EQ(panels().prompt(), "Many copies take long. Do you want to continue");
   runtime().feed("\"" + std::string(70, 'x') + "\"");
   EXPECT_EQ(texts(host::MessageKind::error).back(),
-            "\"" + std::string(59, 'x') +
-                "... was not added: it is no answer to the question. Answer :yes or :no, then enter it again");
+            "\"" + std::string(59, 'x') + "... was not taken: it is no answer to the question. Answer :yes or :no");
   // OK while the question is open answers it no: the unconfirmed count is
-  // never applied, so the OK is refused for the missing count.
+  // never applied (the person is told), so the OK is refused for the missing
+  // count.
+  std::size_t shown = texts(host::MessageKind::error).size();
   runtime().feed("complete");
+  EXPECT_EQ(texts(host::MessageKind::error).at(shown), "500 was not taken: OK answered its open question :no");
   EXPECT_EQ(test::printed("(oli::host-inq-curr-cmds)"), "(\"TST_VALUES\")");
   EXPECT_TRUE(lisp::is_nil(run.get("count")));
   runtime().feed(":count 5 complete");
@@ -277,10 +279,11 @@ TEST_F(Run, QuestionsOfEachKindAndWhatTheirAnswersDo) {
             (std::vector<std::string>{"Clearing deletes the name. Do you want to continue",
                                       "Clearing deletes the name. Do you want to continue"}));
   runtime().feed("cancel");
-  // Save mode: :overwrite or :abort, and an option keyword is no answer.
+  // Save mode: :overwrite or :abort, and an option keyword is no answer: it
+  // is entered again once the question is answered.
   runtime().feed("tst_picks :file \"old.bnd\" :start");
   EXPECT_EQ(texts(host::MessageKind::error).back(),
-            ":start was not added: it is no answer to the question. Answer :overwrite or :abort, then enter it again");
+            ":start was not taken: it is no answer to the question. Answer :overwrite or :abort, then enter it again");
   runtime().feed(":abort");
   EXPECT_TRUE(lisp::is_nil(running().get("file")));
   EXPECT_EQ(panels().prompt(), "Select an option or click OK");
@@ -408,8 +411,11 @@ TEST_F(Run, OkDuringAQuestionFollowsTheDialogsPolicy) {
     Policy policy;
     const char* result;
     int handled;
+    std::vector<std::string> told;  // answered no, the person learns the value was dropped
   };
-  const Case cases[] = {{Policy::answer_no, "1", 1}, {Policy::answer_yes, "50", 2}, {Policy::take_value, "50", 1}};
+  const Case cases[] = {{Policy::answer_no, "1", 1, {"50 was not taken: OK answered its open question :no"}},
+                        {Policy::answer_yes, "50", 2, {}},
+                        {Policy::take_value, "50", 1, {}}};
   for (const Case& c : cases) {
     int handled = 0;
     DialogDecl d;
@@ -424,7 +430,9 @@ TEST_F(Run, OkDuringAQuestionFollowsTheDialogsPolicy) {
     x.after_input = [&handled](DialogRun&) { ++handled; };
     d.ok_action = [](DialogRun& run) { return lisp::Ref(run.get("x")); };
     declare_dialog(std::move(d));
+    host::message_log().clear();
     EXPECT_EQ(test::printed("(dt::tst_ok_policy :x 1 :x 50 (quote complete))"), c.result);
     EXPECT_EQ(handled, c.handled) << c.result;
+    EXPECT_EQ(texts(host::MessageKind::error), c.told) << c.result;
   }
 }

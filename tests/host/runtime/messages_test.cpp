@@ -49,13 +49,70 @@ TEST_F(Messages, WarningsTakeTheirAnswerFromTheInputBuffer) {
   EXPECT_EQ(transcript(), V{"Warning: Shape invalid.  Continue? -> :yes"});
 }
 
+// A question box refuses, in words, each input that answers nothing and asks
+// again, until it is answered; a viewport pick is one input, a cursor move
+// none. OK and cancel answer it no and stay for the dialog, as at a warning.
+TEST_F(Messages, AQuestionRefusesWhatIsNoAnswerAndAsksAgain) {
+  const char* const question = "(oli::host-display-question \"Shape invalid.  Continue?\")";
+  const std::string asked = "Prompt: Shape invalid.  Continue?";
+  const std::string yes = "Warning: Shape invalid.  Continue? -> :yes";
+  struct Case {
+    const char* buffer;
+    const char* answer;
+    std::size_t left;  // tokens still queued afterwards
+    V transcript;
+  } cases[] = {
+      {":keep :yes",
+       ":YES",
+       0,
+       {"Error: :keep was not taken: it is no answer to the question. Answer :yes or :no", asked, yes}},
+      {"100,10,0 :yes complete",
+       ":YES",
+       1,
+       {"Error: 100,10,0 was not added: it is no answer to the question. Answer :yes or :no, then enter it again",
+        asked, yes}},
+      {"pick 100,10,0 :yes",
+       ":YES",
+       0,
+       {"Error: The pick at 100,10,0 was not taken: it is no answer to the question. Answer :yes or :no, then pick "
+        "again",
+        asked, yes}},
+      // A pick without a position: the pick alone is refused, the answer taken.
+      {"pick :yes",
+       ":YES",
+       0,
+       {"Error: pick was not taken: it is no answer to the question. Answer :yes or :no", asked, yes}},
+      {"hover 5,5,0 :yes", ":YES", 0, {yes}},
+      {"complete", ":NO", 1, {"Warning: Shape invalid.  Continue? -> :no"}},
+      {":keep",
+       ":NO",
+       0,
+       {"Error: :keep was not taken: it is no answer to the question. Answer :yes or :no", asked,
+        "Warning: Shape invalid.  Continue? -> :no"}},
+  };
+  for (const Case& c : cases) {
+    host::message_log().clear();
+    host::input_buffer().clear();
+    host::input_buffer().put(c.buffer);
+    EXPECT_EQ(test::eval(question), c.answer) << c.buffer;
+    EXPECT_EQ(host::input_buffer().size(), c.left) << c.buffer;
+    EXPECT_EQ(transcript(), c.transcript) << c.buffer;
+  }
+  // A warning is no question: the input stays for whoever reads next.
+  host::input_buffer().clear();
+  host::input_buffer().put(":keep :yes");
+  EXPECT_EQ(test::eval("(oli::host-display-warning \"The component lies off the cable\")"), ":NO");
+  EXPECT_EQ(host::input_buffer().size(), 2u);
+}
+
 TEST_F(Messages, WarningDecoderAnswersExitInputsWithTheCallersKeyword) {
   host::input_buffer().put(":CABLE_POINTS :delete");
   EXPECT_EQ(test::eval("(frame2-ui:warning-decoder nil :lola-prompt \"Deleting the selected point(s)\""
                        " :prompt-text \"Do you want to continue\" :severity :medium"
                        " :exit-state-inputs '(:conn1 :cable_points))"),
             ":CABLE_POINTS");
-  EXPECT_EQ(*host::input_buffer().peek(), ":delete");
+  EXPECT_EQ(*host::input_buffer().take(), ":delete");
+  // With nothing typed, no.
   EXPECT_EQ(test::eval("(frame2-ui:warning-decoder nil :lola-prompt \"Again?\")"), ":NO");
   EXPECT_EQ(transcript(), (V{"Prompt: Do you want to continue",
                              "Warning: Deleting the selected point(s) -> :CABLE_POINTS", "Warning: Again? -> :no"}));

@@ -149,7 +149,7 @@ TEST(UserInterface, ModuleControllerToggleRunsItsFunctionsOnlyWhenAsked) {
   // Running them.
   test::step("(oli::host-set-togglebutton (oli::host-get-module-controller-button \"MOD\"))");
   test::step("(oli::host-set-togglebutton (oli::host-get-module-controller-button \"MOD\"))");  // already on
-  test::printed("(oli::host-reset-togglebutton (oli::host-get-module-controller-button \"MOD\") :callaction t)");
+  test::step("(oli::host-reset-togglebutton (oli::host-get-module-controller-button \"MOD\") :callaction t)");
   EXPECT_EQ(test::printed("cl-user::*log*"), "(:OFF :ON)");
 
   // A person's click switches and runs.

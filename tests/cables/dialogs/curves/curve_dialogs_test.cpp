@@ -283,6 +283,27 @@ TEST_F(CurveDialogs, ImportAsksAboutABrokenRuleInOneSentence) {
   runtime().reset();
 }
 
+// The import's design-rule question, from the main dialog: an input that is
+// no answer is refused in words and the question asked again, as every
+// question does; answered yes, the import is taken and the cable builds.
+TEST_F(CurveDialogs, TheImportsQuestionRefusesAnInputThatIsNoAnswer) {
+  step("(wire \"short\" (list (line '(300 0 0) '(300 20 0)) (line '(300 20 0) '(400 20 0))))");
+  type(
+      "rigid_cable \"/i1\" :bend_rad 10 0,0,0 300,0,0 :call_import_points :import_curves pick 300,10,0 pick 350,20,0 "
+      ":accept :keep :yes");
+  EXPECT_EQ(errors(),
+            std::vector<std::string>{":keep was not taken: it is no answer to the question. Answer :yes or :no"});
+  EXPECT_EQ(host::message_log().texts(host::MessageKind::warning),
+            std::vector<std::string>{
+                "The minimum straight distance between bends (30) has been violated at segment 2.  Continue?"});
+  EXPECT_EQ(run("(rows)"),
+            "(((0.0 0.0 0.0) 10.0 :LINE) ((300.0 0.0 0.0) 10.0 :LINE) ((300.0 20.0 0.0) 10.0 :LINE) "
+            "((400.0 20.0 0.0) 10.0 :LINE))");
+  type("complete");
+  EXPECT_TRUE(runtime().running().empty());
+  EXPECT_EQ(run("(length (getf (get-kro-cable-attr (host-pathname-to-obj \"/i1\") :xform nil) :points))"), "4");
+}
+
 // The chain starts at the end nearer the table's last point; Flip Start
 // takes the other end, and the start edge and vertex show which.
 TEST_F(CurveDialogs, ImportFlipStartTakesTheOtherEnd) {

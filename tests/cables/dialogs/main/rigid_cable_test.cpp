@@ -23,6 +23,11 @@ class RigidCable : public test::SampleCatalogs {
   void SetUp() override { load("(in-package \"LUMO-CABLES\")"); }
   void TearDown() override { runtime().reset(); }
   static std::vector<std::string> errors() { return host::message_log().texts(host::MessageKind::error); }
+  // The form answering the points a built cable keeps, x y z of each row (after its number).
+  static std::string stored_points(const std::string& cable) {
+    return "(mapcar (lambda (r) (subseq r 1 4)) (getf (get-kro-cable-attr (host-pathname-to-obj \"" + cable +
+           "\") :xform nil) :points))";
+  }
   // What the main dialog's panel shows in a field.
   static std::string shown(const char* field) {
     const host::dialogs::PanelState* p = host::dialogs::panels().find("RIGID_CABLE");
@@ -51,12 +56,47 @@ TEST_F(RigidCable, CancelLeavesTheModelAsTheRunFoundIt) {
 }
 
 // OK while a design-rule question is open answers it no: the point the
-// person never confirmed is not added, and nothing is queued after the end.
-TEST_F(RigidCable, OkWithAQuestionOpenDropsThePendingPoint) {
-  runtime().feed("rigid_cable \"/c2\" 0,0,0 100,0,0 100,70,0 200,70,0 complete");
-  EXPECT_EQ(run("(kro-num-table-rows)"), "3");
+// person never confirmed is not added, they are told so, and nothing is
+// queued after the end. Opened again, the cable takes the next point, and
+// the same holds for a point to insert.
+TEST_F(RigidCable, OkWithAQuestionOpenDropsThePendingPointAndSaysSo) {
+  const std::string stored = stored_points("/c2");
+  runtime().feed("rigid_cable \"/c2\" 0,0,0 100,0,0 100,10,0 complete");
+  EXPECT_EQ(errors(), std::vector<std::string>{"100,10,0 was not added: OK answered its open question :no"});
+  EXPECT_EQ(run(stored), "((0.0 0.0 0.0) (100.0 0.0 0.0))");
   EXPECT_TRUE(test::input_tokens().empty());
   EXPECT_TRUE(runtime().running().empty());
+  runtime().feed("rigid_cable :cable_part \"/c2\" 100,10,0 :no 100,60,0 complete");
+  EXPECT_TRUE(runtime().running().empty());
+  EXPECT_EQ(run(stored), "((0.0 0.0 0.0) (100.0 0.0 0.0) (100.0 60.0 0.0))");
+  host::message_log().clear();
+  runtime().feed("rigid_cable :cable_part \"/c2\"");
+  step("(modeler:click-rows \"KRO-POINTS-21-DT\" '(2))");
+  runtime().feed(":insert_point 110,10,0 complete");
+  EXPECT_EQ(errors(), std::vector<std::string>{"110,10,0 was not added: OK answered its open question :no"});
+  EXPECT_EQ(run(stored), "((0.0 0.0 0.0) (100.0 0.0 0.0) (100.0 60.0 0.0))");
+  EXPECT_TRUE(runtime().running().empty());
+}
+
+// Input that answers no open question is refused once, in words, and the
+// question is asked again: an option that means nothing there was not taken
+// (the Keep/Cancel/Clear question tells what each answer does), and a
+// viewport pick is one input. Answered, the dialog goes on and builds.
+TEST_F(RigidCable, InputThatAnswersNoQuestionIsRefusedOnceInWords) {
+  runtime().feed("rigid_cable \"/k1\" 0,0,0 100,0,0 :cable_part \"/k2\" :keep");
+  EXPECT_EQ(errors(), std::vector<std::string>{
+                          ":keep was not taken: it is no answer to the question. Answer :yes (Keep) to start the new "
+                          "cable from the data in the dialog, :other (Clear) to start it with that data cleared, or "
+                          ":no (Cancel) to enter another cable part"});
+  EXPECT_EQ(host::dialogs::panels().prompt(),
+            "Do you want to use the existing data to start the new cable or clear the data");
+  host::message_log().clear();
+  runtime().feed(":yes 100,10,0 pick 100,20,0");
+  EXPECT_EQ(errors(), std::vector<std::string>{"The pick at 100,20,0 was not taken: it is no answer to the question. "
+                                               "Answer :yes or :no, then pick again"});
+  runtime().feed(":no pick 100,60,0 complete");
+  EXPECT_TRUE(runtime().running().empty());
+  EXPECT_EQ(run(stored_points("/k2")), "((0.0 0.0 0.0) (100.0 0.0 0.0) (100.0 60.0 0.0))");
 }
 
 // A sub-dialog ended by its cancel hands back to point input.
@@ -172,7 +212,8 @@ TEST_F(RigidCable, APointWhosePreviewFailsIsTakenBack) {
 TEST_F(RigidCable, TypedPointsAreCheckedAsTheWholePathChecksThem) {
   test::Restore keep;
   keep.value("LUMO-CABLES", "*KRO-MAX-BEND-ANGLE*");
-  run("(setf *kro-max-bend-angle* (* pi 2/3))"
+  step(
+      "(setf *kro-max-bend-angle* (* pi 2/3))"
       "(defun whole (p &rest keys)"
       "  (let ((r (apply #'kro-check-for-violation p"
       "                  :points-rad-list (apply #'create-preview-pts-for-violation p keys) keys)))"
