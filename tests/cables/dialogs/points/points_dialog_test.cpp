@@ -28,6 +28,22 @@ class PointsPanel : public test::SampleCatalogs {
     host::message_log().clear();
   }
   void TearDown() override { runtime().reset(); }
+  // An edit of point 2's cell (row 1) that the panel refuses: told in the
+  // cable's words, and the cells, what path reads and the model stay as they
+  // were; the dialog goes on.
+  void expect_edit_refused(const std::string& column, const std::string& value, const std::string& told,
+                           const char* path) {
+    SCOPED_TRACE(column + " " + value);
+    const char* cells = "(modeler:table-rows \"KRO-POINTS-21-DT\")";
+    const std::string cells_before = run(cells), path_before = run(path), digest = run("(host-model-digest)");
+    host::message_log().clear();
+    step("(modeler:edit-cell \"KRO-POINTS-21-DT\" 1 " + column + " " + value + ")");
+    EXPECT_EQ(errors(), std::vector<std::string>{told});
+    EXPECT_EQ(run(cells), cells_before);
+    EXPECT_EQ(run(path), path_before);
+    EXPECT_EQ(run("(host-model-digest)"), digest);
+    ASSERT_FALSE(runtime().running().empty());
+  }
 };
 
 // Delete removes every selected row; Clear empties the table; Edit and
@@ -84,8 +100,6 @@ TEST_F(PointsPanel, ACellTheTableRefusesChangesNothing) {
   step("(setq *kro-enable-cell-editing* t) (kro-create-dt) (show-cable-points-table)");
   step("(modeler:click-rows \"KRO-POINTS-21-DT\" '(1))");
   const char* path = "(list (rows) (get-cable-length) (host-inq-obj-pathname (get-kro-var-wire-feedback)))";
-  const std::string cells = run("(modeler:table-rows \"KRO-POINTS-21-DT\")"), before = run(path);
-  const std::string digest = run("(host-model-digest)");
   const std::string far =
       " lies outside the modeler's working extent: the modeler works within 1000 m (1e6 mm) of the origin; enter a "
       "point nearer the origin";
@@ -102,16 +116,7 @@ TEST_F(PointsPanel, ACellTheTableRefusesChangesNothing) {
       {":y_coor", "\"abc\"", "Y of point 2 must be a number: \"abc\" was not taken"},
       {":z_coor", "nil", "Z of point 2 must be a number: NIL was not taken"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.value);
-    host::message_log().clear();
-    step(std::string("(modeler:edit-cell \"KRO-POINTS-21-DT\" 1 ") + c.column + " " + c.value + ")");
-    EXPECT_EQ(errors(), std::vector<std::string>{c.told});
-    EXPECT_EQ(run("(modeler:table-rows \"KRO-POINTS-21-DT\")"), cells);
-    EXPECT_EQ(run(path), before);
-    EXPECT_EQ(run("(host-model-digest)"), digest);
-    ASSERT_FALSE(runtime().running().empty());
-  }
+  for (const auto& c : cases) expect_edit_refused(c.column, c.value, c.told, path);
   // Mended: 5 in is built, kept by OK and read back when the cable opens again.
   host::message_log().clear();
   step("(modeler:edit-cell \"KRO-POINTS-21-DT\" 1 :x_coor 5)");
@@ -136,8 +141,6 @@ TEST_F(PointsPanel, ARadiusCellTheFieldWouldRefuseChangesNothing) {
   runtime().feed(":cable_points :enable-multi-rad");
   step("(modeler:click-rows \"KRO-POINTS-21-DT\" '(1))");
   const char* path = "(list (kro-read-from-ltab 1 :rad) (get-cable-length) (get-cable-var :need_build))";
-  const std::string cells = run("(modeler:table-rows \"KRO-POINTS-21-DT\")"), before = run(path);
-  const std::string digest = run("(host-model-digest)");
   const struct {
     const char* value;
     const char* told;
@@ -148,16 +151,7 @@ TEST_F(PointsPanel, ARadiusCellTheFieldWouldRefuseChangesNothing) {
        "origin; enter a smaller radius"},
       {"\"abc\"", "The bend radius must be a number: enter a positive radius"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.value);
-    host::message_log().clear();
-    step(std::string("(modeler:edit-cell \"KRO-POINTS-21-DT\" 1 :rad ") + c.value + ")");
-    EXPECT_EQ(errors(), std::vector<std::string>{c.told});
-    EXPECT_EQ(run("(modeler:table-rows \"KRO-POINTS-21-DT\")"), cells);
-    EXPECT_EQ(run(path), before);
-    EXPECT_EQ(run("(host-model-digest)"), digest);
-    ASSERT_FALSE(runtime().running().empty());
-  }
+  for (const auto& c : cases) expect_edit_refused(":rad", c.value, c.told, path);
   host::message_log().clear();
   step("(modeler:edit-cell \"KRO-POINTS-21-DT\" 1 :rad 1)");
   EXPECT_EQ(run("(kro-read-from-ltab 1 :rad)"), "25.4");
