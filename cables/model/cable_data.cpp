@@ -13,6 +13,7 @@
 #include "cables/model/points_table.h"
 #include "cables/model/size_limits.h"
 #include "host/plugin/data_reader.h"
+#include "host/plugin/logical_tables.h"
 
 namespace cables {
 namespace {
@@ -316,17 +317,21 @@ KeptCable::KeptCable()
     : cable_vars_(frame::call(frame::cl("COPY-LIST"), {get_cable_var(kw("PROP_LIST"))})),
       kro_vars_(frame::call(frame::cl("COPY-LIST"), {kvalue("*KRO-VARS*")})),
       points_(table_rows_of(kvalue("*KRO-POINTS-TABLE*"))),
-      comps_(table_rows_of(kvalue("*KRO-COMPS-TABLE*"))) {}
+      comps_(table_rows_of(kvalue("*KRO-COMPS-TABLE*"))),
+      points_revision_(host::tables::revision(kvalue("*KRO-POINTS-TABLE*"))),
+      comps_revision_(host::tables::revision(kvalue("*KRO-COMPS-TABLE*"))) {}
 
 // The tables take back what they held as it was: no check of the rows
 // could refuse it.
 void KeptCable::restore() const {
   set_cable_var(kw("PROP_LIST"), cable_vars_);
   lisp::set_symbol_value(ksym("*KRO-VARS*"), kro_vars_);
-  host_call("HOST-CHANGE-LOGICAL-TABLE-CONTENTS",
-            {kvalue("*KRO-POINTS-TABLE*"), kw("CONTENTS"), points_, kw("UNITS"), points_row_units()});
-  host_call("HOST-CHANGE-LOGICAL-TABLE-CONTENTS",
-            {kvalue("*KRO-COMPS-TABLE*"), kw("CONTENTS"), comps_, kw("UNITS"), comps_row_units()});
+  if (host::tables::revision(kvalue("*KRO-POINTS-TABLE*")) != points_revision_)
+    host_call("HOST-CHANGE-LOGICAL-TABLE-CONTENTS",
+              {kvalue("*KRO-POINTS-TABLE*"), kw("CONTENTS"), points_, kw("UNITS"), points_row_units()});
+  if (host::tables::revision(kvalue("*KRO-COMPS-TABLE*")) != comps_revision_)
+    host_call("HOST-CHANGE-LOGICAL-TABLE-CONTENTS",
+              {kvalue("*KRO-COMPS-TABLE*"), kw("CONTENTS"), comps_, kw("UNITS"), comps_row_units()});
 }
 
 void register_cable_data_functions() {

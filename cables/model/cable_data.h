@@ -5,6 +5,8 @@
 // cable objects in the model from other objects.
 #pragma once
 
+#include <cstdint>
+
 #include "host/plugin/lisp.h"
 
 namespace cables {
@@ -37,7 +39,8 @@ LAOBJ* find_kro_cable_obj(LAOBJ* obj, bool must_exist);
 // The cable being worked on as it stands: the cable state, the transient
 // state and the points and components tables, kept by a step that changes
 // them all or nothing (reading a stored cable, a build from a wire) and put
-// back whole when the step is refused.
+// back whole when the step is refused. A table the step left untouched is
+// not written again, so what stands for it (the path preview) stays current.
 class KeptCable {
  public:
   KeptCable();
@@ -45,6 +48,7 @@ class KeptCable {
 
  private:
   lisp::Ref cable_vars_, kro_vars_, points_, comps_;
+  std::uint64_t points_revision_, comps_revision_;
 };
 
 }  // namespace cables
