@@ -52,8 +52,9 @@ bool bend_possible(LAOBJ* with_bends, LAOBJ* prev_edge, LAOBJ* radius) {
 }
 
 // A row that cannot give its point or its segment from its own data (an arc
-// without exactly its middle and end point, sub-points that are no points):
-// the rows after it would be left out of the path.
+// without exactly its middle and end point, sub-points that are no points, a
+// segment its builder could not make), or rows missing from the table: the
+// rows after it would be left out of the path, which is refused instead.
 bool refuse_row(const std::string& problem) {
   show_error(lisp::string("The path cannot be drawn: " + problem));
   return true;
@@ -156,12 +157,12 @@ Values segmentwise_wire(LAOBJ* part, LAOBJ* list, const Rows& points, bool fdbk_
     if (!vec_equal(p, prev_point)) {
       drawn.emplace_back(points.row(row - 1));
       LAOBJ* edge = kcall("EDGE-BY-TWO-PTS", {lisp::list({prev_point, p}), points.sub_points(row), type, dirs, part});
-      if (lisp::is_nil(edge))
+      if (lisp::is_nil(edge)) {
         if (std::string problem = unmade_segment_problem(points.type(row), row); !problem.empty()) {
           unmade_segment() = problem;
           return Values{lisp::nil(), lisp::nil()};
         }
-      if (!lisp::is_nil(edge)) {
+      } else {
         pcall("ELAN-UI", "3DCV-UPDATE-PART", {item, lisp::list({edge})});
         LAOBJ* e = make_sel_item(edge, path, "*HOST-EDGE-3D-SELTYPE*");
         LAOBJ* radius = points.radius(row - 1);
@@ -218,7 +219,7 @@ Values segmentwise_wire(LAOBJ* part, LAOBJ* list, const Rows& points, bool fdbk_
 
 // A wire refused for a segment its builder could not make says so.
 Values told_unmade(const Values& v) {
-  if (!unmade_segment().empty()) show_error(lisp::string("The path cannot be drawn: " + unmade_segment()));
+  if (!unmade_segment().empty()) refuse_row(unmade_segment());
   return v;
 }
 
@@ -371,7 +372,7 @@ LAOBJ* wire_feedback_of_table(LAOBJ* check_points, LAOBJ* with_bends, LAOBJ* fdb
   if (!check)
     if (std::string missing = path_rows_missing(points); !missing.empty()) {
       table_refusal() = missing;
-      show_error(lisp::string("The path cannot be drawn: " + missing));
+      refuse_row(missing);
       return lisp::nil();
     }
   // A refused path is refused before the preview it would replace goes.
@@ -423,7 +424,7 @@ LAOBJ* wire_feedback_of_table(LAOBJ* check_points, LAOBJ* with_bends, LAOBJ* fdb
     // the table tells the user, and the build.
     if (!check && !unmade_segment().empty()) {
       table_refusal() = unmade_segment();
-      show_error(lisp::string("The path cannot be drawn: " + unmade_segment()));
+      refuse_row(unmade_segment());
     }
     return lisp::nil();
   }
