@@ -29,6 +29,13 @@ class FilletError : public GeometryError {
   FilletRefusal refusal;
 };
 
+// Why a fillet was refused: a FilletError's cause, none known for any other
+// failure of the geometry.
+inline FilletRefusal refusal_of(const GeometryError& e) {
+  const auto* fillet = dynamic_cast<const FilletError*>(&e);
+  return fillet ? fillet->refusal : FilletRefusal{};
+}
+
 struct FilletSetup {
   EdgePtr first, second;
   bool first_corner_at_end;   // the corner is at the first edge's end (else its start)

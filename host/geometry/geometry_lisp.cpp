@@ -366,14 +366,10 @@ void register_wire_bodies() {
            double radius = real_arg(a["radius"], fn, "radius");
            try {
              fillet_create(*body, s, radius);
-           } catch (const FilletError& e) {
-             // Callers test for NIL and read the reason from the host's error object.
-             set_pending_error({std::string(fn) + ": " + e.what(), {}, {}});
-             set_last_fillet_refusal(e.refusal);
-             return lisp::Values(lisp::nil());
            } catch (const GeometryError& e) {
              // Callers test for NIL and read the reason from the host's error object.
              set_pending_error({std::string(fn) + ": " + e.what(), {}, {}});
+             set_last_fillet_refusal(refusal_of(e));
              return lisp::Values(lisp::nil());
            }
            return lisp::Values(a["body"]);

@@ -126,13 +126,11 @@ EdgePtr corner_fillet(PathWire& w, BuiltPath& built, BuiltRow& out, const EdgePt
   if (!setup) return nullptr;
   try {
     fillet_create(w.body(), *setup, lisp::to_double(radius));
-  } catch (const FilletError& e) {
+  } catch (const GeometryError& e) {
+    // The build's note carries the cause to the preview and the build.
     std::string message = std::string("k2::k2-fillet-curve-create: ") + e.what();
-    if (!w.scratch()) {
-      set_pending_error({message, {}, {}});
-      set_last_fillet_refusal(e.refusal);
-    }
-    built.notes.push_back({BuildNote::Kind::bend_refused, index + 1, message, e.refusal, {}});
+    if (!w.scratch()) set_pending_error({message, {}, {}});
+    built.notes.push_back({BuildNote::Kind::bend_refused, index + 1, message, refusal_of(e), {}});
     return nullptr;
   }
   VertexPtr at_next = w.vertex_at(next);
