@@ -31,7 +31,7 @@ bool DialogAction::has_state(int i) const { return dialogs::has_state(var(i)); }
 LAOBJ* DialogAction::keyword_of(int i) const { return lisp::keyword(text::upper(var(i).name)); }
 
 bool DialogAction::is_exit_input(const std::string& token) const {
-  return decl_->kind == DialogKind::subaction && token_in(token, exit_tokens_);
+  return decl_->kind == DialogKind::subaction && word_among(token, exit_tokens_) != nullptr;
 }
 
 LAOBJ* DialogAction::get(const std::string& name) const {

@@ -61,7 +61,7 @@ class InputAction : public Action {
   void terminate() override { let_go(); }
 
   Next input(const std::string& token) override {
-    if (token_in(token, r_.exit_inputs) || same_word(token, "complete") || same_word(token, "cancel"))
+    if (word_among(token, r_.exit_inputs) || same_word(token, "complete") || same_word(token, "cancel"))
       return end_with(token, false);
     switch (r_.kind) {
       case InputKind::point:
@@ -384,11 +384,5 @@ std::optional<long long> parse_rgb(const std::string& token) {
 }
 
 bool is_keyword_token(const std::string& token) { return token.size() > 1 && token[0] == ':'; }
-
-bool token_in(const std::string& token, const std::vector<std::string>& words) {
-  for (const std::string& w : words)
-    if (same_word(token, w)) return true;
-  return false;
-}
 
 }  // namespace host::dialogs

@@ -76,6 +76,5 @@ void set_model_resolvers(PathResolver by_path, PickResolver by_pick);
 std::optional<Point3> parse_user_point(const std::string& token);
 std::optional<long long> parse_rgb(const std::string& token);
 bool is_keyword_token(const std::string& token);
-bool token_in(const std::string& token, const std::vector<std::string>& words);
 
 }  // namespace host::dialogs

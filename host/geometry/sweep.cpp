@@ -35,7 +35,6 @@ namespace host {
 namespace {
 
 // Tangent directions at a junction that differ by less than this are smooth.
-constexpr double kSmoothAngle = kSweepSmoothAngle;
 // The kernel's solid must have the volume the profile and path say, to this
 // relative tolerance, or it is not a cable.
 constexpr double kVolumeCheck = 1.0e-3;
@@ -187,8 +186,8 @@ std::vector<TopoDS_Edge> sweep_path(const std::vector<EdgePtr>& path, const gp_T
   for (std::size_t i = 1; i < path.size(); ++i) {
     double a = tangent(i - 1, false).Angle(tangent(i, true));
     gp_Pnt joint = start_of(i).Transformed(to_global);
-    if (a > M_PI - kSmoothAngle) throw GeometryError("the path reverses at " + describe_point(joint));
-    if (a > kSmoothAngle)
+    if (a > M_PI - kSweepSmoothAngle) throw GeometryError("the path reverses at " + describe_point(joint));
+    if (a > kSweepSmoothAngle)
       throw GeometryError("the path has a sharp corner of " + describe_number(a * 180 / M_PI) + " degrees at " +
                           describe_point(joint) + "; give it a bend radius");
   }

@@ -137,6 +137,12 @@ std::vector<std::string> InputBuffer::drop_rest_of_line() {
 
 bool same_word(const std::string& a, const std::string& b) { return text::equal_ignoring_case(a, b); }
 
+const std::string* word_among(const std::string& token, const std::vector<std::string>& words) {
+  for (const std::string& w : words)
+    if (same_word(token, w)) return &w;
+  return nullptr;
+}
+
 bool parse_double(const std::string& s, double& out) {
   if (s.empty()) return false;
   char* end = nullptr;

@@ -79,6 +79,9 @@ InputBuffer& input_buffer();
 // True when two words are equal ignoring letter case (":YES" and ":yes").
 bool same_word(const std::string& a, const std::string& b);
 
+// The word of words that token is (as same_word tells), or null.
+const std::string* word_among(const std::string& token, const std::vector<std::string>& words);
+
 // Token readers: a number, and three numbers x,y,z as a point is typed. A
 // number is finite: nan, inf and numbers beyond a double are no value anyone
 // means.

@@ -62,15 +62,10 @@ QuestionInput::Reading QuestionInput::read(const std::string& token) {
     }
     return r;
   }
-  auto among = [&token](const std::vector<std::string>& words) -> const std::string* {
-    for (const std::string& w : words)
-      if (same_word(token, w)) return &w;
-    return nullptr;
-  };
-  if (const std::string* a = among(answers_)) {
+  if (const std::string* a = word_among(token, answers_)) {
     r.kind = Reading::Kind::answer;
     r.word = *a;
-  } else if (const std::string* e = among(exit_inputs_)) {
+  } else if (const std::string* e = word_among(token, exit_inputs_)) {
     r.kind = Reading::Kind::exit;
     r.word = *e;
   } else if (same_word(token, "complete") || same_word(token, "cancel")) {
@@ -84,7 +79,7 @@ QuestionInput::Reading QuestionInput::read(const std::string& token) {
     r.kind = Reading::Kind::refused;
     // A point or an option of the dialog is entered again once the question
     // is answered; a word that means nothing here is not.
-    r.refusal = refuse(token, parse_triple(token) || among(options_) ? ", then enter it again" : "");
+    r.refusal = refuse(token, parse_triple(token) || word_among(token, options_) ? ", then enter it again" : "");
   }
   return r;
 }
