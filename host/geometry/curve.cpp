@@ -160,8 +160,10 @@ TightestTurn tightest_turn(const Curve& c, double s0, double s1) {
   double most = 0;
   const double golden = (std::sqrt(5.0) - 1) / 2;
   for (std::size_t i = 0; i < at.size(); ++i) {
+    // A run of equal samples at a peak (a circle-like stretch) is closed in
+    // on once, from its first sample.
     bool peak =
-        (i == 0 || curvature[i] >= curvature[i - 1]) && (i + 1 == at.size() || curvature[i] >= curvature[i + 1]);
+        (i == 0 || curvature[i] > curvature[i - 1]) && (i + 1 == at.size() || curvature[i] >= curvature[i + 1]);
     if (!peak || !(curvature[i] > 0)) continue;
     double a = at[i == 0 ? 0 : i - 1], b = at[i + 1 == at.size() ? i : i + 1];
     double x1 = b - golden * (b - a), x2 = a + golden * (b - a);
