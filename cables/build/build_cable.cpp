@@ -610,12 +610,8 @@ LAOBJ* run_build(const BuildRequest& r) {
   // with the return to the checkpoint, and the dialog edits what it did.
   lisp::Ref old_part = get_kro_var(kw("CABLE_PART"));
   lisp::Ref old_part_name = get_kro_var(kw("CABLE_PART_STRING"));
-  // The wire comes back from the checkpoint as a copy of itself, which
-  // keeps what its fill found of the bends it could not make.
-  std::uint64_t wire_stamp = host::wire::wire_stamp(b.wire);
   auto undo = [&] {
     back_to_checkpoint(b);
-    carry_refused_bends(wire_stamp, b.wire);
     set_kro_var(kw("OLD-SHAPE"), old_shape);
     set_kro_var(kw("OLD-SHAPE-PARAMS"), old_params);
     set_kro_var(kw("CABLE_PART"), old_part);

@@ -271,7 +271,9 @@ LAOBJ* path_wire_feedback_bend(LAOBJ* part, LAOBJ* prev_edge, LAOBJ* edge, LAOBJ
 namespace {
 
 // The refusals of the fill under way, and those kept with the wires that
-// fills left (the last few: a build sweeps the wire of a recent preview).
+// fills left (the last few: a build sweeps the wire of a recent preview), by
+// what the wire holds: a return to a checkpoint (a failed build, a trial
+// profile) gives the wire back with its refusals.
 std::vector<std::pair<long long, host::FilletRefusal>> g_filling;
 int g_fills = 0;
 struct KeptRefusals {
@@ -294,26 +296,15 @@ BendFill::BendFill() {
 BendFill::~BendFill() { --g_fills; }
 
 void BendFill::done(LAOBJ* part) {
-  std::uint64_t stamp = host::wire::wire_stamp(part);
+  std::uint64_t stamp = host::wire::wire_content_stamp(part);
   if (stamp == 0) return;
   std::erase_if(g_kept, [&](const KeptRefusals& k) { return k.stamp == stamp; });
   g_kept.push_back({stamp, g_filling});
   if (g_kept.size() > kKeptFills) g_kept.pop_front();
 }
 
-void carry_refused_bends(std::uint64_t stamp, LAOBJ* wire) {
-  std::uint64_t now = host::wire::wire_stamp(wire);
-  if (now == 0 || now == stamp) return;
-  for (const KeptRefusals& k : g_kept)
-    if (k.stamp == stamp) {
-      g_kept.push_back({now, k.bends});
-      if (g_kept.size() > kKeptFills) g_kept.pop_front();
-      return;
-    }
-}
-
 std::optional<host::FilletRefusal> refused_bend(LAOBJ* wire, long long point) {
-  std::uint64_t stamp = host::wire::wire_stamp(wire);
+  std::uint64_t stamp = host::wire::wire_content_stamp(wire);
   for (const KeptRefusals& k : g_kept)
     if (k.stamp == stamp)
       for (const auto& [at, why] : k.bends)

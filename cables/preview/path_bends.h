@@ -56,9 +56,6 @@ class BendFill {
   // The fill of part is done: its refusals are kept with the wire as it is now.
   void done(LAOBJ* part);
 };
-// A wire that a return to a model checkpoint gave back (a copy of the wire
-// as it was when its stamp was stamp) keeps the refusals kept for it then.
-void carry_refused_bends(std::uint64_t stamp, LAOBJ* wire);
 // Why the bend at the corner point (1-based) of wire could not be made, as
 // the fill that left the wire as it is found; nothing when no fill said so.
 std::optional<host::FilletRefusal> refused_bend(LAOBJ* wire, long long point);

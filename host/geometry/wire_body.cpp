@@ -621,6 +621,7 @@ void WireBody::copy_into(WireBody& out) const {
     c->body_ = &out;
     out.append_edge(c);
   }
+  out.content_stamp_ = content_stamp_;
 }
 
 WireBodyPtr WireBody::copy() const {

@@ -206,6 +206,12 @@ class WireBody final : public Geometry {
   // walk, the standing preview) knows the body is as they left it while the
   // stamp is the same. Every changing call of the body calls changed().
   std::uint64_t stamp() const { return stamp_; }
+  // What the body holds, as a stamp: a copy not changed since it was made
+  // holds what its original held then and answers the same (a return to a
+  // checkpoint gives a wire back as such a copy); a change makes it the
+  // body's own stamp again. For what depends on the content alone, never on
+  // the entities themselves.
+  std::uint64_t content_stamp() const { return content_stamp_; }
 
   void remove_edge(const Edge& e);  // keeps its vertices
   // Removes a vertex that carries no edge with a curve, with its point edges.
@@ -237,8 +243,9 @@ class WireBody final : public Geometry {
   std::vector<VertexPtr> vertices_;
   std::uint64_t next_order_ = 0;
   std::uint64_t stamp_ = new_stamp();
+  std::uint64_t content_stamp_ = stamp_;
   static std::uint64_t new_stamp();
-  void changed() { stamp_ = new_stamp(); }
+  void changed() { content_stamp_ = stamp_ = new_stamp(); }
 
   // Indexes over the lists: a path walk asks for an entity by id or for the
   // edges at a vertex (kept in the vertex) once per step, and every added

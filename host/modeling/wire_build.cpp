@@ -286,11 +286,24 @@ LAOBJ* edge_item(LAOBJ* part, std::uint64_t edge) {
   return make_sel_item(r->target.path, EntityRef{r->target.contents, edge}, SelType::edge_3d);
 }
 
+namespace {
+
+std::shared_ptr<WireBody> wire_body_of(LAOBJ* part, const char* fn) {
+  std::optional<ResolvedItem> r = resolve_item(part, fn, Missing::nil, false);
+  if (!r || r->target.path.empty() || r->target.entity) return nullptr;
+  return wire_of(model().contents_of(r->target.path));
+}
+
+}  // namespace
+
 std::uint64_t wire_stamp(LAOBJ* part) {
-  std::optional<ResolvedItem> r = resolve_item(part, "wire_stamp", Missing::nil, false);
-  if (!r || r->target.path.empty() || r->target.entity) return 0;
-  std::shared_ptr<WireBody> body = wire_of(model().contents_of(r->target.path));
+  std::shared_ptr<WireBody> body = wire_body_of(part, "wire_stamp");
   return body ? body->stamp() : 0;
+}
+
+std::uint64_t wire_content_stamp(LAOBJ* part) {
+  std::shared_ptr<WireBody> body = wire_body_of(part, "wire_content_stamp");
+  return body ? body->content_stamp() : 0;
 }
 
 bool in_wire(LAOBJ* part, std::uint64_t entity) {

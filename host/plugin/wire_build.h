@@ -105,6 +105,9 @@ bool in_wire(LAOBJ* part, std::uint64_t entity);
 // The change stamp of part's wire body (0: no wire body): equal to a
 // BuiltPath's body_version while the wire is as that build left it.
 std::uint64_t wire_stamp(LAOBJ* part);
+// The content stamp of part's wire body (0: no wire body): the same for a
+// wire given back by a return to a checkpoint while it holds what it held.
+std::uint64_t wire_content_stamp(LAOBJ* part);
 
 // Hands a path just built into part (whole, the wire as the build left it)
 // to the kept path walk (wire_walk.h): the next walk along the path's marks

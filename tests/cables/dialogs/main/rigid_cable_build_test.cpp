@@ -491,11 +491,18 @@ TEST_F(RigidCableBuild, APathBackToItsStartIsRefusedUntilMended) {
 // A bend too large for its segments leaves a sharp corner in the preview:
 // Build Cable and OK say which bend does not fit and what to change (never
 // that the cable lacks a radius), build nothing, and a radius that fits then
-// builds.
+// builds. A size typed in between (its profile tried at a checkpoint)
+// leaves the cause known.
 TEST_F(RigidCableBuild, ABendThatDoesNotFitIsNamedAtTheBuild) {
   runtime().feed("rigid_cable \"/c1\" :bend_rad 500 0,0,0 100,0,0 100,100,0");
-  const std::string before = run("(host-model-digest)");
-  for (const char* step : {":build_cbl", "complete"}) {
+  for (const char* step : {":build_cbl", ":cable_dia_vals \"8\"", ":build_cbl", "complete"}) {
+    if (step[1] == 'c') {  // the size: taken without a word, its profile shown
+      host::message_log().clear();
+      runtime().feed(step);
+      EXPECT_TRUE(errors().empty()) << errors().front();
+      continue;
+    }
+    const std::string before = run("(host-model-digest)");
     host::message_log().clear();
     runtime().feed(step);
     ASSERT_TRUE(running()) << step;
