@@ -400,19 +400,20 @@ std::string too_tight_text(const std::string& host_text, LAOBJ* wire) {
   LAOBJ* segment = lisp::plist_get(marks, kw("SEGMENT"));
   const bool bend = host_text.find("does not fit the bend") != std::string::npos;
   long long row = lisp::is_real(segment) ? static_cast<long long>(lisp::to_double(segment)) : -1;
+  auto bend_too_tight = [&](const std::string& where) {
+    return "the bend" + where + " is too tight for the cable's size; make the bend radius" + needs +
+           " or choose a smaller size";
+  };
   if (row < 0) {
     // An edge the path's marks do not name: the table point nearest to it.
     long long near = places.empty() ? 0 : nearest_point(table_points(), places.front());
     std::string where = near ? " at point " + std::to_string(near) : "";
-    if (bend)
-      return "the bend" + where + " is too tight for the cable's size; make the bend radius" + needs +
-             " or choose a smaller size";
+    if (bend) return bend_too_tight(where);
     return "the path" + where + " turns too tightly for the cable's size; move its points there so that it turns " +
            "more gently, or choose a smaller size";
   }
   if (bend && lisp::eq(lisp::plist_get(marks, kw("OPERATION")), kw("BEND")))
-    return "the bend at point " + std::to_string(row + 1) + " is too tight for the cable's size; make the bend radius" +
-           needs + " or choose a smaller size";
+    return bend_too_tight(" at point " + std::to_string(row + 1));
   const double radius = number_after(host_text, bend ? "the bend of radius " : "turns at a radius of ");
   const std::string cable_needs = reach > 0 ? ", and the cable needs more than " + length_as_read(reach) : "";
   return segment_text(kcall("KRO-READ-FROM-LTAB", {lisp::integer(row), kw("SEG_TYPE")}), row) +

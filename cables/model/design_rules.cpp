@@ -21,6 +21,7 @@
 #include "cables/model/points_table.h"
 #include "cables/model/rules_near_change.h"
 #include "cables/preview/path_geometry.h"
+#include "cables/preview/path_refusals.h"
 #include "cables/preview/path_topology.h"
 #include "cables/preview/path_wire.h"
 #include "host/plugin/lisp.h"
@@ -534,7 +535,7 @@ Values check_for_violation(const Candidate& c, const Args& a) {
       LAOBJ* color = a.supplied("color") ? a["color"] : kvalue("*KRO-FEEDBACK-COLOR*");
       wire = kcall("TURN-CABLE-WIRE-FEEDBACK-ON",
                    {kw("CHECK-POINTS"), list, kw("FDBK-PTS"), fdbk_pts, kw("COLOR"), color});
-      if (std::string told = unmade_segment_refusal(); lisp::is_nil(wire) && !told.empty()) {
+      if (std::string told = unmade_segment(); lisp::is_nil(wire) && !told.empty()) {
         // A segment the check wire could not make: the rules would check a
         // path cut short there.
         result = lisp::list({kw("ERROR"), lisp::string("The path cannot be drawn: " + told)});

@@ -29,10 +29,12 @@ std::string segment_text(LAOBJ* type, long long row);
 // circle with its ends, a spline that cannot be interpolated. Empty for any
 // other type (a type no builder draws is refused with its row before).
 std::string unmade_segment_problem(LAOBJ* type, long long row);
-// The last such problem of a wire filled segment by segment (empty if none).
+// The last such problem of a wire filled segment by segment, worded as
+// path_row_problem words its clauses (empty if none).
 std::string& unmade_segment();
 // Why the last preview of the points table was refused for a row it could
-// not draw; empty when it was drawn or refused for another cause.
+// not draw (a row without all its coordinates, a segment not made), in the
+// same words; empty when it was drawn or refused for another cause.
 std::string& table_refusal();
 
 }  // namespace cables

@@ -420,7 +420,7 @@ LAOBJ* wire_feedback_of_table(LAOBJ* check_points, LAOBJ* with_bends, LAOBJ* fdb
   restore_current();
   if (lisp::is_nil(drawn)) {
     kcall("DELETE-WIRE-OBJ", {part});
-    // A check tells its caller why (unmade_segment_refusal); a preview of
+    // A check tells its caller why (unmade_segment); a preview of
     // the table tells the user, and the build.
     if (!check && !unmade_segment().empty()) {
       table_refusal() = unmade_segment();
@@ -443,9 +443,6 @@ LAOBJ* wire_feedback_of_table(LAOBJ* check_points, LAOBJ* with_bends, LAOBJ* fdb
 }
 
 }  // namespace
-
-std::string unmade_segment_refusal() { return unmade_segment(); }
-std::string table_preview_refusal() { return table_refusal(); }
 
 const host::wire::BuiltPath* standing_preview_build(LAOBJ* wire) {
   const std::optional<StandingPath>& standing = standing_path();

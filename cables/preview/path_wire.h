@@ -14,16 +14,6 @@ namespace cables {
 
 void register_path_wire_functions();
 
-// Why the last wire filled segment by segment was refused for a segment its
-// builder could not make (an arc whose middle point makes no circle with its
-// ends, a spline that cannot be interpolated), worded as path_row_problem
-// words its clauses; empty when it was not.
-std::string unmade_segment_refusal();
-// Why the last preview of the points table was refused for a row it could
-// not draw (a row without all its coordinates, a segment not made), in the
-// same words; empty when it was drawn or refused for another cause.
-std::string table_preview_refusal();
-
 // What the native build of the standing preview made (per row: the segment
 // edge, the bend, the corner vertex and extensions, by entity id), for a
 // service that measures the same wire; null when wire is not that preview,

@@ -10,6 +10,7 @@
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
 #include "cables/preview/path_geometry.h"
+#include "cables/preview/path_refusals.h"
 #include "cables/preview/path_wire.h"
 #include "host/plugin/action_call.h"
 
@@ -119,7 +120,7 @@ CheckResult check_buildable(DialogRun& run, bool build_due) {
   }
   // A segment the preview could not make is named as the preview named it.
   if (build_due && lisp::is_nil(kcall("GET-KRO-VAR-WIRE-FEEDBACK")))
-    if (std::string unmade = table_preview_refusal(); !unmade.empty())
+    if (std::string unmade = table_refusal(); !unmade.empty())
       return CheckResult::error("The cable cannot be built: " + unmade);
   // The build sweeps along the preview wire: without one the path could not
   // be drawn, and its refusal said why.
