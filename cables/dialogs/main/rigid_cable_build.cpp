@@ -106,29 +106,26 @@ CheckResult check_buildable(DialogRun& run, bool build_due) {
   if (vec_equal(points.front().get(), points.back().get()))
     return CheckResult::error(
         "The cable's path ends where it starts: move or delete its first or last point, then build again");
+  if (!build_due) return CheckResult::ok();
   // A row that makes no segment from its own data is named: the preview
   // could not be drawn for it, or stands from before the row was changed.
-  if (build_due)
-    if (std::string unmade = path_table_problem(kcall("CREATE-POINTS-RAD-LIST")); !unmade.empty())
-      return CheckResult::error("The cable cannot be built: " + unmade);
+  if (std::string unmade = path_table_problem(kcall("CREATE-POINTS-RAD-LIST")); !unmade.empty())
+    return CheckResult::error("The cable cannot be built: " + unmade);
   // The build sweeps the preview and stores the table: a preview that no
   // longer shows the table (written behind the dialog's back) is drawn
   // again from it first, so what is built is what is stored.
-  if (build_due && !lisp::is_nil(kcall("GET-KRO-VAR-WIRE-FEEDBACK")) && !preview_shows_table()) {
+  if (!lisp::is_nil(kcall("GET-KRO-VAR-WIRE-FEEDBACK")) && !preview_shows_table()) {
     kcall("KRO-UPDATE-CABLE-FEEDBACK");
     update_len_display(run);
   }
-  // A segment the preview could not make is named as the preview named it.
-  if (build_due && lisp::is_nil(kcall("GET-KRO-VAR-WIRE-FEEDBACK")))
-    if (std::string unmade = table_refusal(); !unmade.empty())
-      return CheckResult::error("The cable cannot be built: " + unmade);
-  // The build sweeps along the preview wire: without one the path could not
-  // be drawn, and its refusal said why.
-  if (build_due && lisp::is_nil(kcall("GET-KRO-VAR-WIRE-FEEDBACK")))
-    return CheckResult::error(
-        "The cable's path could not be drawn from its points: change the point the path "
-        "refused, then build again");
-  return CheckResult::ok();
+  if (!lisp::is_nil(kcall("GET-KRO-VAR-WIRE-FEEDBACK"))) return CheckResult::ok();
+  // The build sweeps along the preview wire: without one the path could
+  // not be drawn, and its refusal said why. A segment the preview could not
+  // make is named as the preview named it.
+  if (std::string unmade = table_refusal(); !unmade.empty())
+    return CheckResult::error("The cable cannot be built: " + unmade);
+  return CheckResult::error(
+      "The cable's path could not be drawn from its points: change the point the path refused, then build again");
 }
 
 void push_build_cable(DialogRun& run) {
