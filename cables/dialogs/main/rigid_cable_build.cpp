@@ -45,6 +45,11 @@ bool undo_once(DialogRun& run) {
   return ok;
 }
 
+// An item handle kept from before a model change still names an item.
+bool still_in_model(LAOBJ* item) {
+  return !lisp::is_nil(item) && lisp::is_string(host_call("HOST-INQ-OBJ-PATHNAME", {item}));
+}
+
 }  // namespace
 
 LAOBJ* build_rigid_cable(DialogRun& run) {
@@ -79,7 +84,11 @@ LAOBJ* build_rigid_cable(DialogRun& run) {
   }
 
   need_cable_build(run, false);
-  lisp::Ref made_current(frame::truthy(kvalue("*KRO-KEEP-CURRENT-PART*")) ? current : built);
+  // The part current before the build is current again, unless the build
+  // took it away (the cable itself rebuilt as an assembly, or as a part, or
+  // a member it replaced): the built cable then takes its place.
+  bool keep = frame::truthy(kvalue("*KRO-KEEP-CURRENT-PART*")) && still_in_model(current.get());
+  lisp::Ref made_current(keep ? current : built);
   if (frame::truthy(made_current))
     host::action_call([&](host::ActionBody& body) { body.call(oli("CURRENT_PART"), {made_current}); },
                       host::OnFailure::show());

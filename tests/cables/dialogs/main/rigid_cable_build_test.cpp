@@ -202,6 +202,64 @@ TEST_F(RigidCableBuild, TheKeepCurrentPartSettingDecidesTheCurrentPartAfterABuil
   }
 }
 
+// The current cable rebuilt the other way (a part as an assembly, an
+// assembly as a part) by Build Cable, by OK, from the browser's Modify Cable
+// or from Lisp: the part that was current went with the rebuild, so the built
+// cable becomes current, and nothing is told. The cable then holds its solid,
+// and the next cable is built and made current as before.
+TEST_F(RigidCableBuild, ACurrentCableRebuiltTheOtherWayBecomesCurrent) {
+  struct Case {
+    const char* built_as;
+    const char* open;     // how the cable is opened again
+    const char* rebuild;  // what is typed then
+  } cases[] = {
+      {":part", "rigid_cable", ":build_method :assy :build_cbl complete"},
+      {":part", "rigid_cable", ":build_method :assy complete"},
+      {":assy", "rigid_cable", ":build_method :part :build_cbl complete"},
+      {":assy", "rigid_cable", ":build_method :part complete"},
+      {":part", "browser", ":build_method :assy :build_cbl complete"},
+      {":assy", "browser", ":build_method :part complete"},
+      {":part", "lisp", ":assy"},
+      {":assy", "lisp", ":part"},
+  };
+  const char* cable = "(kro-find-cable-obj (host-pathname-to-obj \"/s1\") :comp :cable)";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.built_as) + " " + c.open + " " + c.rebuild);
+    runtime().feed(std::string("rigid_cable \"/s1\" 0,0,0 100,0,0 100,200,0 :build_method ") + c.built_as +
+                   " complete");
+    ASSERT_FALSE(running());
+    step("(current_part (host-pathname-to-obj \"/s1\"))");
+    host::message_log().clear();
+    if (std::string(c.open) == "lisp") {
+      step(std::string("(kro-build-rigid-cable (host-pathname-to-obj \"/s1\") :build-method ") + c.rebuild +
+           " :wire-feedback (lay-out '((0 0 0) (100 0 0) (100 200 0)))"
+           " :shape-params (list :uid \"Round\" :params (get-cable-var :current-shape-params) :bend-rad 30))");
+    } else {
+      if (std::string(c.open) == "browser") {
+        step("(modeler:choose-popup-entry \"parcel-gbrowser\" \"/s1\" \"Modify Cable\")");
+        runtime().process();
+      } else {
+        runtime().feed("rigid_cable");
+      }
+      ASSERT_TRUE(running());
+      runtime().feed(c.rebuild);
+    }
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_FALSE(running());
+    const std::string member = run("(host-inq-obj-pathname " + std::string(cable) + ")");
+    EXPECT_EQ(run("(host-inq-obj-pathname (host-inq-curr-part))"), member);
+    EXPECT_EQ(run("(list (and (host-inq-part-p (host-pathname-to-obj \"/s1\")) t) (swept-along-p " + member +
+                  " (+ 240 (* 15 pi))))"),
+              std::string("(") + (std::string(c.rebuild).find(":assy") == std::string::npos ? "T" : "NIL") + " T)");
+    // The next cable, with the model's top current.
+    step("(current_part (host-pathname-to-obj \"/\"))");
+    runtime().feed("rigid_cable \"/s2\" 0,0,0 100,0,0 100,200,0 complete");
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_EQ(run("(list (host-inq-obj-pathname (host-inq-curr-part)) (cable-rows \"/s2\"))"), "(\"/\" 3)");
+    step("(delete_3d (host-pathname-to-obj \"/s1\")) (delete_3d (host-pathname-to-obj \"/s2\"))");
+  }
+}
+
 // A connector that cannot be united fails the build: OK shows why, keeps the
 // dialog open at point input, and the model is as it was before OK.
 TEST_F(RigidCableBuild, OkWhoseBuildFailsStaysOpenAtPointInput) {
