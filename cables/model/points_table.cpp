@@ -312,6 +312,17 @@ std::string bend_radius_problem(LAOBJ* radius) {
   return {};
 }
 
+namespace {
+
+// A cell left empty: no value, or a text of blanks only.
+bool empty_cell(LAOBJ* value) {
+  if (lisp::is_nil(value)) return true;
+  if (!lisp::is_string(value)) return false;
+  return lisp::to_utf8(value).find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+}  // namespace
+
 std::string coordinate_cell_problem(LAOBJ* row, LAOBJ* column, LAOBJ* value) {
   static const char* const columns[] = {"X_COOR", "Y_COOR", "Z_COOR"};
   static const char* const titles[] = {"X", "Y", "Z"};
@@ -321,6 +332,8 @@ std::string coordinate_cell_problem(LAOBJ* row, LAOBJ* column, LAOBJ* value) {
   LAOBJ* cells = read_row(row);
   if (lisp::is_nil(cells)) return {};  // no such row: the table refuses it
   std::string point_number = std::to_string(lisp::to_integer(row) + 1);
+  if (empty_cell(value))
+    return std::string(titles[axis]) + " of point " + point_number + " must be a number: the cell is empty";
   if (!lisp::is_real(value))
     return std::string(titles[axis]) + " of point " + point_number + " must be a number: " + lisp::shown(value) +
            " was not taken";
@@ -332,6 +345,13 @@ std::string coordinate_cell_problem(LAOBJ* row, LAOBJ* column, LAOBJ* value) {
     xyz[i] = lisp::is_real(c) ? lisp::to_double(c) : 0.0;
   }
   return path_point_problem(make_point(lisp::real(xyz[0]), lisp::real(xyz[1]), lisp::real(xyz[2])));
+}
+
+std::string radius_cell_problem(LAOBJ* row, LAOBJ* radius) {
+  if (empty_cell(radius) && lisp::is_integer(row))
+    return "The bend radius of point " + std::to_string(lisp::to_integer(row) + 1) +
+           " must be a number: the cell is empty";
+  return bend_radius_problem(radius);
 }
 
 namespace {

@@ -25,7 +25,7 @@ long long table_rows();
 LAOBJ* write_to_ltab(LAOBJ* row, LAOBJ* column, LAOBJ* value);
 
 // Why value (mm) cannot be the X, Y or Z cell (column :x_coor, :y_coor or
-// :z_coor) of row (0-based), for a person: not a number, or a point that
+// :z_coor) of row (0-based), for a person: empty, not a number, or a point that
 // would not be finite or would leave the working extent, named by its
 // 1-based point number. Empty when it can, for any other column, and for a
 // row the table does not have.
@@ -35,6 +35,10 @@ std::string coordinate_cell_problem(LAOBJ* row, LAOBJ* column, LAOBJ* value);
 // 0 (0 keeps the corner sharp) or beyond the working extent. Empty when it
 // can. The bend radius field and the points table's radius cell refuse alike.
 std::string bend_radius_problem(LAOBJ* radius);
+
+// Why radius (mm) cannot be the radius cell of row (0-based): a cell left
+// empty is named by its 1-based point number; else as bend_radius_problem().
+std::string radius_cell_problem(LAOBJ* row, LAOBJ* radius);
 
 // Why point (a host point) cannot be a path point, for a person: a
 // coordinate that is not finite, or outside the modeler's working extent.

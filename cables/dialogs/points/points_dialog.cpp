@@ -360,7 +360,8 @@ lisp::Values cell_check(LAOBJ* row, LAOBJ* value, LAOBJ* column) {
     lisp::Result converted = lisp::call(oli("HOST-USER-TO-SYS-UNITS"), {kw("LENGTH"), value});
     mm = converted.ok ? converted.value() : lisp::real(std::copysign(HUGE_VAL, lisp::to_double(value)));
   }
-  std::string why = lisp::eq(column, kw("RAD")) ? bend_radius_problem(mm) : coordinate_cell_problem(row, column, mm);
+  std::string why =
+      lisp::eq(column, kw("RAD")) ? radius_cell_problem(row, mm) : coordinate_cell_problem(row, column, mm);
   if (!why.empty()) {
     lisp::Ref text(lisp::string(why));
     show_error(text);

@@ -92,9 +92,9 @@ TEST_F(PointsPanel, AnEditedCellIsReadInTheUsersUnits) {
 }
 
 // A cell value the table refuses (a point beyond the working extent, as
-// 40000 in is where 40000 mm would not be, a point not finite, no number) is
-// told as a typed point is and changes nothing: the cell shows its old
-// value, the path keeps its length and its preview. The cell then takes a
+// 40000 in is where 40000 mm would not be, a point not finite, no number, an
+// emptied cell) is told as a typed point is and changes nothing: the cell
+// shows its old value, the path keeps its length and its preview. The cell then takes a
 // good value, which is built, kept by OK and opened again.
 TEST_F(PointsPanel, ACellTheTableRefusesChangesNothing) {
   step("(setq *kro-enable-cell-editing* t) (kro-create-dt) (show-cable-points-table)");
@@ -114,7 +114,10 @@ TEST_F(PointsPanel, ACellTheTableRefusesChangesNothing) {
       {":x_coor", "ext:double-float-negative-infinity",
        "The point -infinity,0,0 is not a point with finite coordinates"},
       {":y_coor", "\"abc\"", "Y of point 2 must be a number: \"abc\" was not taken"},
-      {":z_coor", "nil", "Z of point 2 must be a number: NIL was not taken"},
+      // An emptied cell is told as one.
+      {":z_coor", "nil", "Z of point 2 must be a number: the cell is empty"},
+      {":x_coor", "\"\"", "X of point 2 must be a number: the cell is empty"},
+      {":y_coor", "\"  \"", "Y of point 2 must be a number: the cell is empty"},
   };
   for (const auto& c : cases) expect_edit_refused(c.column, c.value, c.told, path);
   // Mended: 5 in is built, kept by OK and read back when the cable opens again.
@@ -134,8 +137,8 @@ TEST_F(PointsPanel, ACellTheTableRefusesChangesNothing) {
 
 // With a radius at each point, a radius cell the bend radius field would
 // refuse (below 0, beyond the working extent, no number) is refused in the
-// field's words and changes nothing; a good one (1 in) is then taken, in
-// the person's units, and built.
+// field's words, an emptied one as empty, and nothing changes; a good one
+// (1 in) is then taken, in the person's units, and built.
 TEST_F(PointsPanel, ARadiusCellTheFieldWouldRefuseChangesNothing) {
   step("(setq *kro-enable-cell-editing* t) (kro-create-dt) (show-cable-points-table)");
   runtime().feed(":cable_points :enable-multi-rad");
@@ -150,6 +153,8 @@ TEST_F(PointsPanel, ARadiusCellTheFieldWouldRefuseChangesNothing) {
        "The bend radius reaches beyond the modeler's working extent: the modeler works within 1000 m (1e6 mm) of the "
        "origin; enter a smaller radius"},
       {"\"abc\"", "The bend radius must be a number: enter a positive radius"},
+      {"nil", "The bend radius of point 2 must be a number: the cell is empty"},
+      {"\"\"", "The bend radius of point 2 must be a number: the cell is empty"},
   };
   for (const auto& c : cases) expect_edit_refused(":rad", c.value, c.told, path);
   host::message_log().clear();
