@@ -14,6 +14,7 @@
 
 #include "cables/model/cable_state.h"
 #include "cables/preview/path_calls.h"
+#include "cables/preview/path_refusals.h"
 #include "host/plugin/logical_tables.h"
 #include "host/plugin/wire_build.h"
 
@@ -244,7 +245,7 @@ LAOBJ* edge_by_two_pts(const Args& a) {
     return kcall("ARC-EDGE-BY-THREE-PTS", {a["end-points"], a["sub-points"], a["wire-part"]});
   if (lisp::eq(type, kw("SPLINE-ARC")))
     return kcall("SPLINE-EDGE-BY-TWO-POINTS", {a["end-points"], a["sub-points"], a["dirs"], a["wire-part"]});
-  show_error(format(kUnsupportedType, {type}));
+  tell_path_refusal(format(kUnsupportedType, {type}));
   return lisp::nil();
 }
 

@@ -14,24 +14,35 @@ namespace cables {
 using namespace path;
 using host::wire::PathRow;
 
+namespace {
+std::uint64_t g_told = 0;
+}  // namespace
+
+void tell_path_refusal(LAOBJ* text) {
+  ++g_told;
+  show_error(text);
+}
+std::uint64_t path_refusals_told() { return g_told; }
+
 // The preview's refusals of a path, with their messages: a point that is not
 // finite makes no geometry, and a path whose last point is its first closes
 // on itself (its end vertex would merge with the start). Both answer true.
 bool refuse_point_not_finite(long long index) {
-  show_error(
+  tell_path_refusal(
       format("The point ~A of the path is not finite: a cable path needs finite points", {lisp::integer(index + 1)}));
   return true;
 }
 bool refuse_closed_path() {
-  show_error(lisp::string("The path's last point is its first: a cable path must be one open chain of edges"));
+  tell_path_refusal(lisp::string("The path's last point is its first: a cable path must be one open chain of edges"));
   return true;
 }
 
 // A point outside the modeler's working extent: finite, but its segments'
 // lengths may not be, and the kernel loses its precision out there.
 bool refuse_point_outside_extent(long long index) {
-  show_error(format("The point ~A of the path lies outside the modeler's working extent: ~A; move it nearer the origin",
-                    {lisp::integer(index + 1), lisp::string(host::working_extent_text())}));
+  tell_path_refusal(
+      format("The point ~A of the path lies outside the modeler's working extent: ~A; move it nearer the origin",
+             {lisp::integer(index + 1), lisp::string(host::working_extent_text())}));
   return true;
 }
 

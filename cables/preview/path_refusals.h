@@ -2,6 +2,7 @@
 // .cpp); each answers true for a refused path.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,12 @@
 #include "host/plugin/wire_build.h"
 
 namespace cables {
+
+// Shows a refusal of a path being drawn, and counts it: a caller that has a
+// path drawn for a check of its own tells the person only what the drawing
+// did not (path_refusals_told() is the count so far).
+void tell_path_refusal(LAOBJ* text);
+std::uint64_t path_refusals_told();
 
 bool refuse_point_not_finite(long long index);
 bool refuse_closed_path();

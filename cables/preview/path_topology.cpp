@@ -16,6 +16,7 @@
 
 #include "cables/model/points_table.h"
 #include "cables/preview/path_calls.h"
+#include "cables/preview/path_refusals.h"
 #include "cables/preview/path_wire.h"
 #include "host/plugin/wire_walk.h"
 
@@ -126,7 +127,7 @@ std::optional<std::vector<PathEdge>> walk_path_by_calls(LAOBJ* wire, lisp::Ref v
     std::vector<PathEdge> at = path_edges_at(vertex, previous);
     if (at.empty()) break;
     if (at.size() > 1 || path.size() >= limit) {
-      show_error(lisp::string(kNotAChain));
+      tell_path_refusal(lisp::string(kNotAChain));
       return std::nullopt;
     }
     LAOBJ* edge = at.front().edge;
@@ -152,7 +153,7 @@ std::optional<std::vector<PathEdge>> walk_path(LAOBJ* wire_arg) {
   std::optional<std::vector<host::wire::MarkedEdge>> walked =
       host::wire::walk_marked_edges(vertex, "cable-path", kw("SEGMENT"));
   if (!walked) {
-    show_error(lisp::string(kNotAChain));
+    tell_path_refusal(lisp::string(kNotAChain));
     return std::nullopt;
   }
   std::vector<PathEdge> path;
@@ -419,7 +420,7 @@ std::optional<host::wire::WalkedPath> path_edge_facts(LAOBJ* wire_arg) {
   if (!two_d(vertex)) {
     std::optional<host::wire::WalkedPath> walked =
         host::wire::walk_marked_edge_facts(vertex, "cable-path", kw("SEGMENT"), {kw("SEGMENT"), kw("OPERATION")});
-    if (!walked) show_error(lisp::string(kNotAChain));
+    if (!walked) tell_path_refusal(lisp::string(kNotAChain));
     return walked;
   }
   std::optional<std::vector<PathEdge>> path = walk_path_by_calls(wire, vertex);

@@ -56,7 +56,7 @@ bool bend_possible(LAOBJ* with_bends, LAOBJ* prev_edge, LAOBJ* radius) {
 // segment its builder could not make), or rows missing from the table: the
 // rows after it would be left out of the path, which is refused instead.
 bool refuse_row(const std::string& problem) {
-  show_error(lisp::string("The path cannot be drawn: " + problem));
+  tell_path_refusal(lisp::string("The path cannot be drawn: " + problem));
   return true;
 }
 

@@ -5,6 +5,8 @@
 
 #include "cables/dialogs/curves/curve_rows.h"
 #include "cables/dialogs/curves/import_edge_chain.h"
+#include "cables/preview/path_refusals.h"
+#include "host/plugin/geometry_limits.h"
 
 namespace cables {
 namespace {
@@ -35,8 +37,16 @@ LAOBJ* accuracy_of(DialogRun& run) {
 
 // ------------------------------------------------------------ picked edges
 
-// The pick check of one edge: what the shape allows, closed edges, and
-// edges the tools find no points for.
+bool within_extent(LAOBJ* point) {
+  for (const char* accessor : {"GPNT3D-X", "GPNT3D-Y", "GPNT3D-Z"}) {
+    LAOBJ* c = host_call(accessor, {point});
+    if (!lisp::is_real(c) || !host::within_working_extent(lisp::to_double(c))) return false;
+  }
+  return true;
+}
+
+// The pick check of one edge: what the shape allows, closed edges, edges
+// the tools find no points for, and edges beyond the working extent.
 CheckResult check_crv_type(DialogRun& run, LAOBJ* edge) {
   ImportEdge e = import_edge(edge, accuracy_of(run));
   std::string type = lisp::is_keyword(e.type) ? lisp::symbol_name(e.type) : "UNKNOWN";
@@ -48,6 +58,11 @@ CheckResult check_crv_type(DialogRun& run, LAOBJ* edge) {
   if (lisp::length(e.points) < 2)
     return CheckResult::error("The edge has no interpolation points: it can not be imported");
   if (vec_equal(e.start(), e.end())) return CheckResult::error("Can not select closed curves");
+  // The rows would carry its points: a path there could not be drawn.
+  for (const lisp::Ref& p : lisp::to_vector(e.points))
+    if (!within_extent(p.get()))
+      return CheckResult::error("The edge reaches outside the modeler's working extent: " +
+                                host::working_extent_text() + "; it can not be imported");
   return CheckResult::ok();
 }
 
@@ -199,10 +214,22 @@ void hide_preview_feedback(DialogRun& run) {
   run.set_local("preview", lisp::nil());
 }
 
+// What the preview's path is made from: the table, the picked edges in
+// their order, the rows, the mode, the start end and the accuracy.
+LAOBJ* preview_inputs(DialogRun& run) {
+  std::vector<lisp::Ref> inputs{lisp::Ref(kcall("CREATE-POINTS-RAD-LIST")), lisp::Ref(run.local("start-curves"))};
+  for (const char* var :
+       {"import_curves", "start_row", "end_row", "insert_mode", "replace_mode", "flip_start", "accuracy"})
+    inputs.emplace_back(run.get(var));
+  inputs.emplace_back(frame::boolean(run.indicator_on("end_row")));
+  return lisp::string(lisp::prin1(lisp::list(inputs)));
+}
+
 LAOBJ* show_preview_feedback(DialogRun& run) {
   hide_preview_feedback(run);
   if (lisp::is_nil(run.get("import_curves")) || chain_ends(run).size() != 2) return lisp::nil();
   lisp::Ref list = make_preview_pt_list(run);
+  const std::uint64_t told_before = path_refusals_told();
   lisp::Result r = lisp::call_checked(
       ksym("KRO-CHECK-FOR-VIOLATION"),
       {lisp::nil(), kw("POINTS-RAD-LIST"), list, kw("FDBK-PTS"), lisp::nil(), kw("COLOR"),
@@ -222,7 +249,10 @@ LAOBJ* show_preview_feedback(DialogRun& run) {
   run.set_local("preview", r.values.size() > 1 ? r.values[1].get() : lisp::nil());
   if (!lisp::eq(result, kw("OK"))) {
     if (lisp::eq(lisp::car(result), kw("ERROR"))) {
-      show_error(lisp::string("Can not build cable in this configuration"));
+      // A path whose drawing told why it was refused is not told again in
+      // vaguer words; OK then refuses this same path in its own.
+      if (path_refusals_told() == told_before) show_error(lisp::string("Can not build cable in this configuration"));
+      run.set_local("refused-path", preview_inputs(run));
       list = lisp::nil();
     } else {
       // The rule's text is a sentence of its own: it keeps its one period.
@@ -494,6 +524,14 @@ void declare_import_curve_dialog() {
     rows_changed(run);
   };
   d.ok_action = [](DialogRun& run) -> lisp::Ref {
+    // The path refused since nothing changed: the person was told why.
+    if (lisp::is_nil(run.local("points-list")) && lisp::is_string(run.local("refused-path")) &&
+        lisp::to_utf8(run.local("refused-path")) == lisp::to_utf8(preview_inputs(run))) {
+      show_error(lisp::string(
+          "The curve cannot be accepted: the path it makes was refused; pick other edges or rows, or abort"));
+      run.set_next_variable("import_curves");
+      return run.programmatic() ? lisp::nil() : kw("DEFER-DIALOG-TERMINATION");
+    }
     if (lisp::is_nil(run.local("points-list")) && lisp::is_nil(show_preview_feedback(run))) {
       run.set_next_variable("import_curves");
       return run.programmatic() ? lisp::nil() : kw("DEFER-DIALOG-TERMINATION");

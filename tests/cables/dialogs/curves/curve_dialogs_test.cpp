@@ -304,6 +304,44 @@ TEST_F(CurveDialogs, TheImportsQuestionRefusesAnInputThatIsNoAnswer) {
   EXPECT_EQ(run("(length (getf (get-kro-cable-attr (host-pathname-to-obj \"/i1\") :xform nil) :points))"), "4");
 }
 
+// An import the path cannot take, from the main dialog: an edge beyond the
+// working extent is refused at its pick, and a chain that closes the path is
+// refused by the preview, each once and in its own words, with no word of a
+// cable build; Accept then says it has nothing to take. The dialog goes on:
+// a good edge is imported and the cable builds with it.
+TEST_F(CurveDialogs, AnImportThePathCannotTakeIsToldOnce) {
+  step("(wire \"far\" (list (line '(300 0 0) '(2000000 0 0))))");
+  step("(wire \"back\" (list (line '(300 0 0) '(300 100 0)) (line '(300 100 0) '(0 0 0))))");
+  step("(wire \"good\" (list (line '(300 0 0) '(300 0 100))))");
+  const struct {
+    const char* picks;
+    std::vector<std::string> told;
+  } cases[] = {
+      {"pick 350,0,0",
+       {"The edge reaches outside the modeler's working extent: the modeler works within 1000 m (1e6 mm) of the "
+        "origin; it can not be imported",
+        "Enter a value for Edges"}},
+      {"pick 300,50,0 pick 150,50,0",
+       {"The path's last point is its first: a cable path must be one open chain of edges",
+        "The curve cannot be accepted: the path it makes was refused; pick other edges or rows, or abort"}},
+  };
+  type("rigid_cable \"/i2\" 0,0,0 300,0,0");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.picks);
+    host::message_log().clear();
+    type(std::string(":call_import_points :import_curves ") + c.picks + " :accept");
+    EXPECT_EQ(errors(), c.told);
+    EXPECT_EQ(run("(list (kro-num-table-rows) (host-inq-curr-cmds))"),
+              "(2 (\"RIGID_CABLE_IMPORT_CURVE\" \"RIGID_CABLE\"))");
+    type(":abort");
+  }
+  host::message_log().clear();
+  type(":call_import_points :import_curves pick 300,0,50 :accept complete");
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_TRUE(runtime().running().empty());
+  EXPECT_EQ(run("(length (getf (get-kro-cable-attr (host-pathname-to-obj \"/i2\") :xform nil) :points))"), "3");
+}
+
 // The chain starts at the end nearer the table's last point; Flip Start
 // takes the other end, and the start edge and vertex show which.
 TEST_F(CurveDialogs, ImportFlipStartTakesTheOtherEnd) {
