@@ -137,6 +137,71 @@ TEST_F(CurveDialogs, MergeRefusesASplineWhereTheShapeAllowsNone) {
   EXPECT_EQ(result(), ":NONE");
 }
 
+// A merge keeps the points in the table's order. Points that run out along
+// one line and back along it (in each axis, and on a slant) would make a
+// spline that turns back on itself: the merge refuses them in words, names
+// the turning point, and the dialog stays open with the table as it was.
+// Other points become one spline through every merged point in order, as
+// long as the kernel's spline through them; the cable builds along it.
+TEST_F(CurveDialogs, AMergeKeepsThePointsInOrderOrRefusesAFoldInWords) {
+  const char* fold =
+      ": the path runs out to it and back along the same line; move or delete that point, then merge again";
+  const struct {
+    const char* points;
+    int rows;
+    std::string told;
+  } folds[] = {
+      {"0,0,0 100,0,0 -10,0,0", 3, "point 2 (100,0,0)"},
+      {"0,0,0 0,100,0 0,-10,0", 3, "point 2 (0,100,0)"},
+      {"0,0,0 0,0,100 0,0,-10", 3, "point 2 (0,0,100)"},
+      {"0,0,0 30,40,0 -3,-4,0", 3, "point 2 (30,40,0)"},
+      {"0,0,0 100,0,0 100,50,0 100,-20,0", 4, "point 3 (100,50,0)"},
+  };
+  for (const auto& c : folds) {
+    SCOPED_TRACE(c.points);
+    type(std::string("rigid_cable \"/m1\" :check_rules :off ") + c.points);
+    const std::string before = run("(rows)");
+    host::message_log().clear();
+    type(":call_merge_points :start_row 1 :end_row " + std::to_string(c.rows) + " :accept");
+    EXPECT_EQ(errors(), std::vector<std::string>{"The merged spline would turn back on itself at " + c.told + fold});
+    EXPECT_EQ(run("(list (rows) (host-inq-curr-cmds))"),
+              "(" + before + " (\"RIGID_CABLE_MERGE_CURVE\" \"RIGID_CABLE\"))");
+    type(":abort cancel");
+    ASSERT_TRUE(runtime().running().empty());
+  }
+  const struct {
+    const char* points;
+    const char* merge;
+    const char* rows;
+  } merges[] = {
+      {"0,0,0 100,0,0 150,50,0 200,0,0", ":start_row 1 :end_row 4",
+       "(((0.0 0.0 0.0) 30 :LINE) (((100.0 0.0 0.0) (150.0 50.0 0.0) (200.0 0.0 0.0)) 30 :SPLINE-ARC))"},
+      {"0,0,0 0,100,0 50,150,0 0,200,0", ":start_row 1 :end_row 4",
+       "(((0.0 0.0 0.0) 30 :LINE) (((0.0 100.0 0.0) (50.0 150.0 0.0) (0.0 200.0 0.0)) 30 :SPLINE-ARC))"},
+      {"0,0,0 0,0,100 0,50,150 0,0,200", ":start_row 1 :end_row 4",
+       "(((0.0 0.0 0.0) 30 :LINE) (((0.0 0.0 100.0) (0.0 50.0 150.0) (0.0 0.0 200.0)) 30 :SPLINE-ARC))"},
+  };
+  for (const auto& c : merges) {
+    SCOPED_TRACE(c.points);
+    host::message_log().clear();
+    type(std::string("rigid_cable \"/m2\" :check_rules :off ") + c.points + " :call_merge_points " + c.merge + " :accept :build_cbl");
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_EQ(run("(rows)"), c.rows);
+    // The kernel's spline through the same points, in the same order.
+    const double kernel = number(
+        "(elan::prim-edge-length (first (k2::get-entities (k2::make-body-from-cvs (list "
+        "(geo::bspline-cv-by-interpolation :order 4 :pos (cons (first (first (create-points-rad-list))) "
+        "(first (second (create-points-rad-list))))))) :edges)))");
+    EXPECT_NEAR(number("(get-cable-length)"), kernel, 1e-9 * kernel);
+    EXPECT_NEAR(number("(host-inq-part-volume (host-pathname-to-obj \"/m2\"))"), M_PI * 9 * kernel,
+                1e-3 * M_PI * 9 * kernel);
+    type("complete");
+    ASSERT_TRUE(runtime().running().empty());
+    EXPECT_EQ(run("(length (getf (get-kro-cable-attr (host-pathname-to-obj \"/m2\") :xform nil) :points))"), "2");
+    step("(delete_3d (host-pathname-to-obj \"/m2\"))");
+  }
+}
+
 // ---- export
 
 TEST_F(CurveDialogs, ExportWritesTheRowsAsWireAndChangesNothingElse) {
