@@ -180,11 +180,17 @@ TEST_F(CurveDialogs, AMergeKeepsThePointsInOrderOrRefusesAFoldInWords) {
        "(((0.0 0.0 0.0) 30 :LINE) (((0.0 100.0 0.0) (50.0 150.0 0.0) (0.0 200.0 0.0)) 30 :SPLINE-ARC))"},
       {"0,0,0 0,0,100 0,50,150 0,0,200", ":start_row 1 :end_row 4",
        "(((0.0 0.0 0.0) 30 :LINE) (((0.0 0.0 100.0) (0.0 50.0 150.0) (0.0 0.0 200.0)) 30 :SPLINE-ARC))"},
+      // A point typed on a straight segment goes into that segment (the
+      // point editor opens on it): the table runs 0, 10, 100 before the
+      // merge, which keeps that order.
+      {"0,0,0 0,100,0 0,10,0", ":start_row 1 :end_row 3",
+       "(((0.0 0.0 0.0) 30 :LINE) (((0.0 10.0 0.0) (0.0 100.0 0.0)) 30 :SPLINE-ARC))"},
   };
   for (const auto& c : merges) {
     SCOPED_TRACE(c.points);
     host::message_log().clear();
-    type(std::string("rigid_cable \"/m2\" :check_rules :off ") + c.points + " :call_merge_points " + c.merge + " :accept :build_cbl");
+    type(std::string("rigid_cable \"/m2\" :check_rules :off ") + c.points + " :call_merge_points " + c.merge +
+         " :accept :build_cbl");
     EXPECT_TRUE(errors().empty()) << errors().front();
     EXPECT_EQ(run("(rows)"), c.rows);
     // The kernel's spline through the same points, in the same order.
