@@ -169,6 +169,18 @@ TEST_F(CurveDialogs, AMergeKeepsThePointsInOrderOrRefusesAFoldInWords) {
     type(":abort cancel");
     ASSERT_TRUE(runtime().running().empty());
   }
+  // A spline row written by a caller that turns back at one of its
+  // interpolation points is named by that point.
+  type("rigid_cable \"/m1\" :check_rules :off 0,0,0 200,0,0");
+  step(
+      "(kro-write-subpoints-to-ltab 1 (list (pt 100 50 0) (pt 150 100 0) (pt 50 0 0) (pt 200 0 0)) :s-type "
+      ":spline-arc)");
+  host::message_log().clear();
+  type(":call_merge_points :start_row 1 :end_row 2 :accept");
+  EXPECT_EQ(errors(), std::vector<std::string>{"The merged spline would turn back on itself at an interpolation "
+                                               "point of point 2 (150,100,0)" +
+                                               std::string(fold)});
+  type(":abort cancel");
   const struct {
     const char* points;
     const char* merge;
