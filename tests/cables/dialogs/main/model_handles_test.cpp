@@ -1,0 +1,140 @@
+// What the cable plug-in keeps of the model between calls (the component
+// labels and their anchors on the path preview, the point marks, the preview
+// wire, the path vertex the copilot is seated on, the causes of refused
+// bends) against the model going back to a checkpoint and the preview being
+// built again. A wire given back by a return is a copy: the entities kept
+// from before belong to no body, and their storage is freed and reused at the
+// next collection. Every return here is followed by one and by new wires, so
+// a handle kept into the replaced wire fails every time, not only after a
+// session that happened to let the collector run.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/dialogs/action_runtime.h"
+#include "host/dialogs/dialog_action.h"
+#include "host/geometry/wire_body.h"
+#include "host/model/model.h"
+#include "host/modeling/modeling.h"
+#include "host/runtime/message_log.h"
+#include "tests/cables/sample_catalogs_fixture.h"
+#include "tests/support/restore.h"
+
+namespace {
+
+using host::dialogs::runtime;
+
+constexpr const char* kHelpers = R"LISP(
+(in-package "LUMO-CABLES")
+(defun on-screen () (list (length (modeler:viewport :labels)) (length (modeler:viewport :markers))))
+(defun previews ()
+  (loop for c in (host-inq-obj-children "/")
+        for name = (host-inq-obj-pathname c)
+        when (search "cable-fdbk" name) collect name))
+(defun stored-length (name)
+  (getf (getf (get-kro-cable-attr (host-pathname-to-obj name) :xform nil) :prop_list) :tot_length))
+;; The 6 mm round section swept along the cable's stored length, within 1d-3.
+(defun swept-p (name)
+  (< (abs (- (host-inq-part-volume (host-pathname-to-obj name)) (* pi 9 (stored-length name)))) 1d-3))
+)LISP";
+
+// Every return to a checkpoint is followed by a full collection and by new
+// wire bodies and vertices, which take the storage the replaced wire's
+// entities held.
+constexpr const char* kReuseAfterReturn = R"LISP(
+(let ((return (symbol-function 'oli:host-return-to-model-checkpoint)))
+  (setf (symbol-function 'oli:host-return-to-model-checkpoint)
+        (lambda (checkpoint)
+          (prog1 (funcall return checkpoint)
+            (si::gc t)
+            (dotimes (i 64) (k2::make-body-from-cvs nil) (k2::vertex-3d (make-gpnt3d :x i :y 0 :z 0)))))))
+)LISP";
+
+constexpr const char* kClipAt5 =
+    ":comp_edit '(:action :add :row nil) :comp_name \"clip\" :comp_dist_type :distance :comp_distance 5";
+
+class ModelHandles : public test::SampleCatalogs {
+ protected:
+  void SetUp() override {
+    load(kHelpers);
+    keep_.function("OLI", "HOST-RETURN-TO-MODEL-CHECKPOINT");
+    step(kReuseAfterReturn);
+  }
+  void TearDown() override { runtime().reset(); }
+  static bool running() { return !runtime().running().empty(); }
+  static void type(const std::string& text) {
+    host::message_log().clear();
+    runtime().feed(text);
+  }
+  // The rows the component anchors in the preview wire name, in wire
+  // order, read from the wire the model holds: no Lisp handle to the body
+  // is made, as one would keep a replaced wire from being freed.
+  static std::string anchors() {
+    std::string name = run("(let ((w (get-kro-var-wire-feedback))) (if w (host-inq-obj-pathname w) \"\"))");
+    std::optional<host::Path> path = host::model().find(name.substr(1, name.size() - 2));
+    if (name == "\"\"" || !path) return "no preview";
+    const host::Contents& part = host::model().contents_of(*path);
+    std::shared_ptr<host::WireBody> body = host::wire_of(part);
+    if (!body) return "no wire";
+    std::string rows;
+    for (const host::VertexPtr& v : body->vertices())
+      if (const host::Attribute* a = host::wire::stored_attribute(part, v->id(), "cable-path")) {
+        LAOBJ* row = lisp::plist_get(a->values.get(), lisp::keyword("COMP"));
+        if (!lisp::is_nil(row)) rows += (rows.empty() ? "" : " ") + lisp::prin1(row);
+      }
+    return "(" + rows + ")";
+  }
+  test::Restore keep_;
+};
+
+// The issue's session: the component question of the second build answered
+// :no returns the model to the build's checkpoint, which gives the preview
+// back as a copy. The run still ends cleanly, leaves no label or mark on
+// screen, and the next cable is started and built.
+TEST_F(ModelHandles, TheComponentQuestionsNoLeavesTheCableCommandUsable) {
+  for (const char* answer : {":yes", ":no"}) {
+    SCOPED_TRACE(answer);
+    const std::string name = answer[1] == 'y' ? "/w1" : "/w2";
+    type("rigid_cable \"" + name + "\" 0,0,0 200,0,0 200,150,0");
+    type(kClipAt5);
+    type(":yes");
+    type(":accept");
+    ASSERT_EQ(anchors(), "(0)");
+    EXPECT_EQ(run("(on-screen)"), "(1 0)");
+    type(std::string("complete ") + answer);
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_FALSE(running());
+    EXPECT_EQ(run("(list (get-kro-var :lbl-feedback) (on-screen) (previews))"), "(NIL (0 0) NIL)");
+    step("(current_part \"/\")");
+  }
+  type("rigid_cable \"/w3\" 0,0,0 100,0,0 100,100,0");
+  ASSERT_TRUE(running());
+  type("complete");
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_FALSE(running());
+  EXPECT_EQ(run("(swept-p \"/w3\")"), "T");
+}
+
+// A run that built its cable and is then cancelled returns to its
+// checkpoint: the labels and the interpolation-point marks it showed are
+// ended with it, none is left on screen, and the next run starts clean.
+TEST_F(ModelHandles, ACancelledRunEndsItsLabelsAndMarks) {
+  type("rigid_cable \"/c1\" 0,0,0 300,0,0 300,300,0 :cable_points :spline-mode 400,300,0 500,300,0 600,400,0");
+  type(":comp_edit '(:action :add :row nil) :comp_name \"clip\" :comp_dist_type :distance :comp_distance 50 :accept");
+  ASSERT_EQ(anchors(), "(0)");
+  ASSERT_EQ(run("(on-screen)"), "(1 2)");
+  type(":build_cbl");
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(anchors(), "(0)");
+  EXPECT_EQ(run("(on-screen)"), "(1 2)");
+  type("cancel");
+  EXPECT_FALSE(running());
+  EXPECT_EQ(run("(list (get-kro-var :lbl-feedback) (get-kro-var :i-pts) (on-screen) (previews))"),
+            "(NIL NIL (0 0) NIL)");
+  type("rigid_cable \"/c2\" 0,0,0 100,0,0 100,100,0 complete");
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(run("(swept-p \"/c2\")"), "T");
+}
+
+}  // namespace
