@@ -14,6 +14,7 @@
 #include "cables/model/cable_state.h"
 #include "cables/model/component_positions.h"
 #include "cables/model/package.h"
+#include "cables/preview/path_wire.h"
 #include "host/plugin/action_call.h"
 #include "host/plugin/wire_build.h"
 
@@ -61,6 +62,7 @@ void comp_list_from_table() {
 // longer there (the wire went, or came back from before the labels) has
 // nothing to delete.
 LAOBJ* delete_lbl_cmp_fdbk() {
+  PreviewMarksChange marks;
   lisp::Ref records = get_kro_var(kw("LBL-FEEDBACK"));
   set_kro_var(kw("LBL-FEEDBACK"), lisp::nil());
   for (const lisp::Ref& record : lisp::is_list(records.get()) ? lisp::to_vector(records) : std::vector<lisp::Ref>{}) {
@@ -116,6 +118,7 @@ struct Placed {
 LAOBJ* create_lbl_cmp_fdbk() {
   lisp::Ref wire = kcall("GET-KRO-VAR-WIRE-FEEDBACK");
   if (lisp::is_nil(wire) || !frame::truthy(kvalue("*KRO-CREATE-LBL-COMP-FEEDBACK*"))) return lisp::nil();
+  PreviewMarksChange marks;
   delete_lbl_cmp_fdbk();
 
   std::vector<long long> removed;

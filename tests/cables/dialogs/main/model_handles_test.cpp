@@ -32,11 +32,23 @@ constexpr const char* kHelpers = R"LISP(
   (loop for c in (host-inq-obj-children "/")
         for name = (host-inq-obj-pathname c)
         when (search "cable-fdbk" name) collect name))
+(defvar *checkpoint* nil)
+(defvar *copilot* nil)
+(defun copilot-parts ()
+  (loop for c in (host-inq-obj-children "/")
+        for name = (host-inq-obj-pathname c)
+        when (search "cable-3d-copilot-fdbk" name) collect name))
+(defun copilots () (length (copilot-parts)))
 (defun stored-length (name)
   (getf (getf (get-kro-cable-attr (host-pathname-to-obj name) :xform nil) :prop_list) :tot_length))
-;; The 6 mm round section swept along the cable's stored length, within 1d-3.
+;; The 6 mm round section swept along the cable's stored length, within 1d-3;
+;; a cable with components holds them too.
 (defun swept-p (name)
   (< (abs (- (host-inq-part-volume (host-pathname-to-obj name)) (* pi 9 (stored-length name)))) 1d-3))
+(defun built-p (name)
+  (if (get-cable-var :comp-list)
+      (> (host-inq-part-volume (host-pathname-to-obj name)) (* pi 9 (stored-length name)))
+      (swept-p name)))
 )LISP";
 
 // Every return to a checkpoint is followed by a full collection and by new
@@ -135,6 +147,87 @@ TEST_F(ModelHandles, ACancelledRunEndsItsLabelsAndMarks) {
   type("rigid_cable \"/c2\" 0,0,0 100,0,0 100,100,0 complete");
   EXPECT_TRUE(errors().empty()) << errors().front();
   EXPECT_EQ(run("(swept-p \"/c2\")"), "T");
+}
+
+// Each thing the plug-in keeps of the model between calls, made in a running
+// dialog and then left behind by the model: returned to a checkpoint taken
+// before it was made (what it named is gone), returned to one taken after
+// (the wire it named is given back as a copy), or its preview wire removed
+// and drawn anew behind its back. The plug-in's next use of it finds what it
+// names again or drops it, tells nothing, and the cable is then built.
+TEST_F(ModelHandles, WhatThePluginKeepsOutlivesNoReturnOrRebuild) {
+  const std::string bend_told =
+      "The cable cannot be built: the bend at point 2 does not fit its segments, so the path has a sharp corner "
+      "there: the bend of radius 500 needs 500 of each segment at the point; make the segments longer or the bend "
+      "radius smaller";
+  struct Kept {
+    const char* what;
+    const char* make;      // typed input, or a Lisp form when it starts with "("
+    const char* next_use;  // the same: the plug-in's next use of it
+    std::string answer;    // what that use answers (printed), or the last error it shows
+    const char* anchors;   // the component anchors in the preview wire then
+    const char* mend;      // typed before OK builds the cable
+  };
+  const Kept kept[] = {
+      {"component labels and their anchors",
+       ":comp_edit '(:action :add :row nil) :comp_name \"clip\" :comp_dist_type :distance :comp_distance 50 :accept",
+       "(progn (update-comps-table-data) (on-screen))", "(1 0)", "(0)", ""},
+      {"component point marks", "(kro-show-pt-feedback-comp nil :dist 50 :dist-type :distance :from-end :start)",
+       "(progn (set-comp-selection-cmds-insensitive) (on-screen))", "(0 0)", "()", ""},
+      {"the preview wire, by its name", "(kro-update-cable-feedback)",
+       "(progn (kro-update-cable-feedback) (list (length (previews)) (not (null (get-kro-var-wire-feedback)))))",
+       "(1 T)", "()", ""},
+      {"the copilot's seat, the path vertex of a row's point", "(kro-does-point-on-fdbk-exist (pt 200 0 0))",
+       "(multiple-value-bind (row v) (kro-does-point-on-fdbk-exist (pt 200 0 0)) "
+       "(list row (xyz (host-inq-vertex-geo v :dest-space :global))))",
+       "(1 (200.0 0.0 0.0))", "()", ""},
+      {"the copilot's wire of free vertices",
+       "(setq *copilot* (kro-create-update-3d-copilot-wire-part (list (pt 10 10 0) (pt 20 10 0)) nil))",
+       "(progn (setq *copilot* (kro-create-update-3d-copilot-wire-part (list (pt 10 50 0) (pt 20 50 0)) *copilot*)) "
+       "(list (copilots) (mapcar (lambda (v) (xyz (host-inq-vertex-geo v :dest-space :global))) *copilot*)))",
+       "(1 ((10.0 50.0 0.0) (20.0 50.0 0.0)))", "()", ""},
+      {"the cause of a refused bend", ":bend_rad 500", ":build_cbl", bend_told, "()", ":bend_rad 30"},
+  };
+  struct Disturbance {
+    const char* what;
+    const char* before;  // Lisp forms run before the thing is made
+    const char* after;   // and after
+  };
+  const Disturbance disturbances[] = {
+      {"a return to a checkpoint taken before it", "(setq *checkpoint* (host-set-model-checkpoint))",
+       "(host-return-to-model-checkpoint *checkpoint*)"},
+      {"a return to a checkpoint taken after it", "t", "(host-return-to-model-checkpoint (host-set-model-checkpoint))"},
+      {"its preview wire removed and drawn anew", "t",
+       "(progn (delete-cable-wire-feedback) (turn-cable-line-feedback-on))"},
+  };
+  auto act = [](const char* input) {
+    host::message_log().clear();
+    if (input[0] == '(') return run(input);
+    runtime().feed(input);
+    return errors().empty() ? std::string() : errors().back();
+  };
+  int n = 0;
+  for (const Kept& k : kept)
+    for (const Disturbance& d : disturbances) {
+      SCOPED_TRACE(std::string(k.what) + ", " + d.what);
+      const std::string name = "/t" + std::to_string(++n);
+      type("rigid_cable \"" + name + "\" 0,0,0 200,0,0 200,150,0");
+      ASSERT_TRUE(running());
+      step(d.before);
+      act(k.make);
+      step(d.after);
+      EXPECT_EQ(act(k.next_use), k.answer);
+      if (k.next_use[0] == '(') {
+        EXPECT_TRUE(errors().empty()) << errors().front();
+      }
+      EXPECT_EQ(anchors(), k.anchors);
+      type(std::string(k.mend) + " complete");
+      EXPECT_TRUE(errors().empty()) << errors().front();
+      EXPECT_FALSE(running());
+      EXPECT_EQ(run("(list (built-p \"" + name + "\") (get-kro-var :lbl-feedback) (on-screen) (previews))"),
+                "(T NIL (0 0) NIL)");
+      step("(progn (current_part \"/\") (delete_3d \"" + name + "\") (dolist (c (copilot-parts)) (delete_3d c)))");
+    }
 }
 
 }  // namespace
