@@ -9,6 +9,7 @@
 // session that happened to let the collector run.
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@ constexpr const char* kHelpers = R"LISP(
         when (search "cable-fdbk" name) collect name))
 (defvar *checkpoint* nil)
 (defvar *copilot* nil)
+(defvar *checkpoints* nil)
 (defun copilot-parts ()
   (loop for c in (host-inq-obj-children "/")
         for name = (host-inq-obj-pathname c)
@@ -228,6 +230,49 @@ TEST_F(ModelHandles, WhatThePluginKeepsOutlivesNoReturnOrRebuild) {
                 "(T NIL (0 0) NIL)");
       step("(progn (current_part \"/\") (delete_3d \"" + name + "\") (dolist (c (copilot-parts)) (delete_3d c)))");
     }
+}
+
+// The build sweeps the preview when it still shows the table, and draws it
+// again from the table otherwise. After random edits (bend radii, points
+// appended) and a return to a random one of the checkpoints taken between
+// them, the built cable is always the table's path: its volume is the
+// section's area times the length of the path drawn afresh from the table.
+// A stale preview is off by the length a bend's radius changes, far above
+// the margin.
+TEST_F(ModelHandles, AfterAnyReturnTheBuildSweepsTheTablesPath) {
+  std::mt19937 random(59);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  for (int n = 1; n <= 16; ++n) {
+    SCOPED_TRACE("case " + std::to_string(n));
+    const std::string name = "/p" + std::to_string(n);
+    // Corners on the axis planes and off them.
+    int x = pick(150, 250), y = pick(150, 250), z = n % 2 ? 0 : pick(-100, 100);
+    type("rigid_cable \"" + name + "\" 0,0,0 " + std::to_string(x) + ",0,0 " + std::to_string(x) + "," +
+         std::to_string(y) + "," + std::to_string(z));
+    ASSERT_TRUE(running());
+    step("(setq *checkpoints* (list (host-set-model-checkpoint)))");
+    for (int edits = pick(2, 4); edits > 0; --edits) {
+      if (pick(0, 2) == 0) {
+        z += pick(150, 250);
+        type(std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(z));
+      } else {
+        type(":bend_rad " + std::to_string(5 * pick(2, 8)));
+      }
+      ASSERT_TRUE(errors().empty()) << errors().front();
+      if (pick(0, 1) == 0) step("(push (host-set-model-checkpoint) *checkpoints*)");
+    }
+    step("(host-return-to-model-checkpoint (nth (mod " + std::to_string(pick(0, 9)) +
+         " (length *checkpoints*)) *checkpoints*))");
+    type(":build_cbl");
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    const std::string volume = run("(host-inq-part-volume (host-pathname-to-obj \"" + name + "\"))");
+    EXPECT_EQ(
+        run("(let ((v " + volume + ")) (kro-update-cable-feedback) (< (abs (- v (* pi 9 (get-cable-length)))) 1d-3))"),
+        "T")
+        << volume;
+    type("cancel");
+    ASSERT_FALSE(running());
+  }
 }
 
 }  // namespace
