@@ -9,6 +9,7 @@
 // cannot be picked keeps its place: it is told and stays without a label.
 #include "cables/catalogs/component_labels.h"
 
+#include <optional>
 #include <vector>
 
 #include "cables/model/cable_state.h"
@@ -62,12 +63,17 @@ void comp_list_from_table() {
 // longer there (the wire went, or came back from before the labels) has
 // nothing to delete.
 LAOBJ* delete_lbl_cmp_fdbk() {
-  PreviewMarksChange marks;
   lisp::Ref records = get_kro_var(kw("LBL-FEEDBACK"));
+  if (!lisp::is_cons(records.get())) {
+    set_kro_var(kw("LBL-FEEDBACK"), lisp::nil());
+    return lisp::t();
+  }
+  PreviewMarksChange marks;
   set_kro_var(kw("LBL-FEEDBACK"), lisp::nil());
-  for (const lisp::Ref& record : lisp::is_list(records.get()) ? lisp::to_vector(records) : std::vector<lisp::Ref>{}) {
-    LAOBJ* label = lisp::is_list(record.get()) ? lisp::plist_get(record, kw("LBL")) : lisp::nil();
-    LAOBJ* vertex = lisp::is_list(record.get()) ? lisp::plist_get(record, kw("VTX")) : lisp::nil();
+  for (const lisp::Ref& record : lisp::to_vector(records)) {
+    if (!lisp::is_list(record.get())) continue;
+    LAOBJ* label = lisp::plist_get(record, kw("LBL"));
+    LAOBJ* vertex = lisp::plist_get(record, kw("VTX"));
     try {
       if (!lisp::is_nil(label)) bl("LBL-DELETE", {label});
     } catch (const lisp::Error&) {
@@ -118,7 +124,8 @@ struct Placed {
 LAOBJ* create_lbl_cmp_fdbk() {
   lisp::Ref wire = kcall("GET-KRO-VAR-WIRE-FEEDBACK");
   if (lisp::is_nil(wire) || !frame::truthy(kvalue("*KRO-CREATE-LBL-COMP-FEEDBACK*"))) return lisp::nil();
-  PreviewMarksChange marks;
+  std::optional<PreviewMarksChange> marks;
+  if (comp_rows() > 0) marks.emplace();
   delete_lbl_cmp_fdbk();
 
   std::vector<long long> removed;
