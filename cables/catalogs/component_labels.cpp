@@ -9,12 +9,15 @@
 // cannot be picked keeps its place: it is told and stays without a label.
 #include "cables/catalogs/component_labels.h"
 
+#include <optional>
 #include <vector>
 
 #include "cables/model/cable_state.h"
 #include "cables/model/component_positions.h"
 #include "cables/model/package.h"
+#include "cables/preview/path_wire.h"
 #include "host/plugin/action_call.h"
+#include "host/plugin/wire_build.h"
 
 namespace cables {
 namespace {
@@ -51,15 +54,38 @@ void comp_list_from_table() {
   set_cable_var(kw("COMP-LIST"), lisp::list(entries));
 }
 
+// Ends the labels and takes their anchors out of the wire. The list is
+// cleared first and each record ends on its own, so a label or an anchor that
+// cannot be ended never keeps the others, nor itself, for the next call. An
+// anchor is found again in its wire by its identity: a return to a model
+// checkpoint (a build's component answered :no, a cancelled run, a size's
+// trial profile) gives the wire back as a copy, and an anchor that is no
+// longer there (the wire went, or came back from before the labels) has
+// nothing to delete.
 LAOBJ* delete_lbl_cmp_fdbk() {
-  for (LAOBJ* l = get_kro_var(kw("LBL-FEEDBACK")); lisp::is_cons(l); l = lisp::cdr(l)) {
-    LAOBJ* record = lisp::car(l);
+  lisp::Ref records = get_kro_var(kw("LBL-FEEDBACK"));
+  if (!lisp::is_cons(records.get())) {
+    set_kro_var(kw("LBL-FEEDBACK"), lisp::nil());
+    return lisp::t();
+  }
+  PreviewMarksChange marks;
+  set_kro_var(kw("LBL-FEEDBACK"), lisp::nil());
+  for (const lisp::Ref& record : lisp::to_vector(records)) {
+    if (!lisp::is_list(record.get())) continue;
     LAOBJ* label = lisp::plist_get(record, kw("LBL"));
     LAOBJ* vertex = lisp::plist_get(record, kw("VTX"));
-    if (!lisp::is_nil(label)) bl("LBL-DELETE", {label});
-    if (!lisp::is_nil(vertex)) frame::call(frame::sym("K2", "DELETE-WIRE-VERTEX"), {elan("SEL_ITEM-ITEM", {vertex})});
+    try {
+      if (!lisp::is_nil(label)) bl("LBL-DELETE", {label});
+    } catch (const lisp::Error&) {
+      // A label the viewport no longer shows is ended already.
+    }
+    try {
+      lisp::Ref now = host::wire::wire_vertex_now(vertex);
+      if (!lisp::is_nil(now)) frame::call(frame::sym("K2", "DELETE-WIRE-VERTEX"), {now});
+    } catch (const lisp::Error&) {
+      // An anchor the wire no longer holds as a free vertex is none to delete.
+    }
   }
-  set_kro_var(kw("LBL-FEEDBACK"), lisp::nil());
   return lisp::t();
 }
 
@@ -98,6 +124,8 @@ struct Placed {
 LAOBJ* create_lbl_cmp_fdbk() {
   lisp::Ref wire = kcall("GET-KRO-VAR-WIRE-FEEDBACK");
   if (lisp::is_nil(wire) || !frame::truthy(kvalue("*KRO-CREATE-LBL-COMP-FEEDBACK*"))) return lisp::nil();
+  std::optional<PreviewMarksChange> marks;
+  if (comp_rows() > 0) marks.emplace();
   delete_lbl_cmp_fdbk();
 
   std::vector<long long> removed;

@@ -308,11 +308,12 @@ class StandingKept {
 };
 
 // The last preview drawn from the points table, however it was drawn: its
-// part and the table as the rows were read from it. (The part's stamp is not
-// kept: measuring the path marks the wire, and a return to a checkpoint
-// copies it, without moving it.)
+// part, what its wire held then (the content stamp, which measuring the
+// path leaves as it is and a return to a checkpoint taken since gives back
+// with the copy of the wire) and the table as the rows were read from it.
 struct DrawnFromTable {
   std::string wire;
+  std::uint64_t content = 0;
   TableSource source;
 };
 std::optional<DrawnFromTable>& drawn_from_table() {
@@ -331,7 +332,7 @@ LAOBJ* turn_wire_feedback_on(LAOBJ* check_points, LAOBJ* with_bends, LAOBJ* fdbk
   // the typing path).
   LAOBJ* name = get_kro_var(kw("WIRE-FEEDBACK"));
   if (!lisp::is_nil(wire) && lisp::is_string(name))
-    drawn_from_table() = DrawnFromTable{lisp::to_utf8(name), std::move(source)};
+    drawn_from_table() = DrawnFromTable{lisp::to_utf8(name), host::wire::wire_content_stamp(wire), std::move(source)};
   return wire;
 }
 
@@ -474,9 +475,30 @@ std::optional<StandingPreview> standing_table_preview() {
 bool preview_shows_table() {
   const std::optional<DrawnFromTable>& drawn = drawn_from_table();
   if (!drawn) return false;
-  if (lisp::is_nil(kcall("GET-KRO-VAR-WIRE-FEEDBACK"))) return false;  // none, or its part is gone
+  LAOBJ* wire = kcall("GET-KRO-VAR-WIRE-FEEDBACK");
+  if (lisp::is_nil(wire)) return false;  // none, or its part is gone
   LAOBJ* name = get_kro_var(kw("WIRE-FEEDBACK"));
-  return lisp::is_string(name) && lisp::to_utf8(name) == drawn->wire && drawn->source.same(TableSource::now());
+  return lisp::is_string(name) && lisp::to_utf8(name) == drawn->wire &&
+         host::wire::wire_content_stamp(wire) == drawn->content && drawn->source.same(TableSource::now());
+}
+
+PreviewMarksChange::PreviewMarksChange() : showed_(false) {
+  try {
+    showed_ = preview_shows_table();
+  } catch (const lisp::Error&) {
+    drawn_from_table().reset();  // not known: the next build draws the preview again
+  }
+}
+
+PreviewMarksChange::~PreviewMarksChange() {
+  std::optional<DrawnFromTable>& drawn = drawn_from_table();
+  if (!showed_ || !drawn) return;
+  try {
+    LAOBJ* wire = kcall("GET-KRO-VAR-WIRE-FEEDBACK");
+    if (!lisp::is_nil(wire)) drawn->content = host::wire::wire_content_stamp(wire);
+  } catch (const lisp::Error&) {
+    drawn.reset();  // not known: the next build draws the preview again
+  }
 }
 
 void points_table_lengths_written(std::uint64_t revision_before) {

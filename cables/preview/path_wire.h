@@ -33,10 +33,26 @@ struct StandingPreview {
 std::optional<StandingPreview> standing_table_preview();
 
 // True while the path preview (the transient :wire-feedback) is the part
-// last drawn from the points table and the table holds the rows it was
+// last drawn from the points table, its wire holds what the drawing left in
+// it (a return to a checkpoint taken before may give back a wire drawn from
+// other rows under the same name), and the table holds the rows it was
 // drawn from (its lengths written back aside) with the radius they took
 // then: a build that sweeps it builds the table's path.
 bool preview_shows_table();
+
+// The plug-in changes the preview's wire without changing the path it shows
+// (the component labels' anchors): a preview that showed the table before
+// the change still does after it. Held around such a change.
+class PreviewMarksChange {
+ public:
+  PreviewMarksChange();
+  ~PreviewMarksChange();
+  PreviewMarksChange(const PreviewMarksChange&) = delete;
+  PreviewMarksChange& operator=(const PreviewMarksChange&) = delete;
+
+ private:
+  bool showed_;
+};
 
 // The path's lengths were written back into the points table, which had
 // revision_before: its rows are as they were, and a preview that showed them

@@ -34,9 +34,17 @@ bool delete_feedback(LAOBJ* type) {
     set_kro_var(type, lisp::nil());
     return false;
   }
-  // The key is cleared first: a handle the host refuses must not be ended twice.
+  // The key is cleared first, and each marker ends on its own: a handle the
+  // host refuses is never tried again and keeps no other marker on screen.
+  lisp::Ref held(handles);
   set_kro_var(type, lisp::nil());
-  for (LAOBJ* l = handles; lisp::is_cons(l); l = lisp::cdr(l)) host_call("HOST-END-FEEDBACK", {lisp::car(l)});
+  for (const lisp::Ref& handle : lisp::to_vector(held)) {
+    try {
+      host_call("HOST-END-FEEDBACK", {handle});
+    } catch (const lisp::Error&) {
+      // Not a marker of the viewport's: nothing to end.
+    }
+  }
   request_redraw();
   return true;
 }

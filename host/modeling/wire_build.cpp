@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "host/geometry/curve_fillet.h"
+#include "host/geometry/geometry_lisp.h"
 #include "host/geometry/points.h"
 #include "host/lisp/bridge.h"
 #include "host/model/items.h"
@@ -304,6 +305,15 @@ std::uint64_t wire_stamp(LAOBJ* part) {
 std::uint64_t wire_content_stamp(LAOBJ* part) {
   std::shared_ptr<WireBody> body = wire_body_of(part, "wire_content_stamp");
   return body ? body->content_stamp() : 0;
+}
+
+LAOBJ* wire_vertex_now(LAOBJ* item) {
+  if (!is_sel_item(item)) return lisp::nil();
+  std::optional<ResolvedItem> r = resolve_item(item, "wire_vertex_now", Missing::nil, false);
+  if (!r || r->type != SelType::vertex_3d || !r->target.entity || r->target.path.empty()) return lisp::nil();
+  std::shared_ptr<WireBody> body = wire_of(model().contents_of(r->target.path));
+  VertexPtr v = body ? body->find_vertex(*r->target.entity) : nullptr;
+  return v ? vertex_to_lisp(v) : lisp::nil();
 }
 
 bool in_wire(LAOBJ* part, std::uint64_t entity) {

@@ -102,6 +102,13 @@ void add_empty_body(LAOBJ* part);
 // entity is still in that body.
 LAOBJ* edge_item(LAOBJ* part, std::uint64_t edge);
 bool in_wire(LAOBJ* part, std::uint64_t entity);
+// The vertex that item (a selection item of a vertex of a wire part, as
+// create-wire-vtx answers it) names, as the part's wire body holds it now,
+// found by its id: a return to a checkpoint gives the wire back as a copy
+// whose entities are new objects under the old ids, so a vertex handle kept
+// from before belongs to no body any more. NIL when the part, its wire or
+// the vertex is gone, and for anything that is no such item.
+LAOBJ* wire_vertex_now(LAOBJ* item);
 // The change stamp of part's wire body (0: no wire body): equal to a
 // BuiltPath's body_version while the wire is as that build left it.
 std::uint64_t wire_stamp(LAOBJ* part);

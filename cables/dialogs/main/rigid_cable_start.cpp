@@ -82,13 +82,17 @@ void set_cable_state(DialogRun& run, bool show_feedback) {
   if (show_feedback) kcall("TURN-CABLE-LINE-FEEDBACK-ON");
 }
 
+// The labels and the interpolation-point markers are ended, not only
+// forgotten: a label or marker whose handle is dropped would stay on screen
+// for good. The labels' anchors are looked for in the wire the return gave
+// back, and are simply gone where it has none.
 void undo_cable_state(DialogRun& run) {
-  set_kro_var(kw("LBL-FEEDBACK"), lisp::nil());
   run.set("col_rot_exp", lisp::nil());
   run.value_to_gui("col_rot_exp");
   LAOBJ* checkpoint = run.local("cable_state");
   if (frame::truthy(checkpoint)) host_call("HOST-RETURN-TO-MODEL-CHECKPOINT", {checkpoint});
-  set_kro_var(kw("I-PTS"), lisp::nil());
+  kcall("DELETE-LBL-CMP-FDBK");
+  kcall("KRO-DELETE-FEEDBACK", {kw("FEEDBACK-TYPE"), kw("I-PTS")});
   set_kro_var(kw("WIRE-FEEDBACK"), lisp::nil());
 }
 

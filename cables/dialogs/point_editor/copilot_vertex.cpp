@@ -6,6 +6,7 @@
 #include "cables/model/package.h"
 #include "cables/model/points_table.h"
 #include "host/plugin/action_call.h"
+#include "host/plugin/wire_build.h"
 
 namespace cables {
 namespace {
@@ -84,14 +85,22 @@ LAOBJ* frame_at(long long row) {
   return lisp::list({p, lines, discs});
 }
 
+// Each vertex is found again in its wire by its identity before it moves: a
+// return to a model checkpoint gives the wire back as a copy, and the vertex
+// kept from before would move outside the model. One the wire no longer
+// holds answers NIL in its place.
 LAOBJ* modify_vertices(LAOBJ* vertices, LAOBJ* coords) {
   std::vector<lisp::Ref> answers;
   for (LAOBJ *v = vertices, *c = coords; lisp::is_cons(v) && lisp::is_cons(c); v = lisp::cdr(v), c = lisp::cdr(c)) {
+    lisp::Ref now = host::wire::wire_vertex_now(lisp::car(v));
+    if (lisp::is_nil(now)) {
+      answers.emplace_back(lisp::nil());
+      continue;
+    }
     // The vertex's own coordinates are its part's.
     LAOBJ* local = frame::call(frame::sym("ELAN-UI", "3DCV-XFORM-PT-INTO-PART-COORDINATES"),
                                {lisp::car(c), lisp::nil(), elan("SEL_ITEM-PATH", {lisp::car(v)})});
-    answers.emplace_back(
-        frame::call(frame::sym("K2", "MODIFY-ISOLATED-VERTEX"), {elan("SEL_ITEM-ITEM", {lisp::car(v)}), local}));
+    answers.emplace_back(frame::call(frame::sym("K2", "MODIFY-ISOLATED-VERTEX"), {now, local}));
   }
   return lisp::list(answers);
 }
@@ -104,7 +113,10 @@ LAOBJ* find_sel_item(LAOBJ* owner, LAOBJ* name) {
 
 LAOBJ* wire_part(LAOBJ* points, LAOBJ* vertices) {
   if (lisp::is_keyword(vertices) && lisp::symbol_name(vertices) == "NONE") return vertices;
-  if (lisp::is_cons(vertices)) {
+  // Kept vertices whose wire the model no longer holds (it went with a
+  // return to a checkpoint taken before it was made) are dropped, and a new
+  // wire is made for the points.
+  if (lisp::is_cons(vertices) && !lisp::is_nil(host::wire::wire_vertex_now(lisp::car(vertices)))) {
     LAOBJ* first = host_call("HOST-INQ-VERTEX-GEO", {lisp::car(vertices), kw("DEST-SPACE"), kw("GLOBAL")});
     if (!vec_equal(first, lisp::car(points))) modify_vertices(vertices, points);
     return vertices;

@@ -38,6 +38,14 @@ TEST_F(PointMarkers, EndingATypeEndsItsMarkersAlsoWithoutAPreviewWire) {
   // A type without markers: nothing to end.
   EXPECT_EQ(test::printed("(list (kro::kro-delete-feedback :feedback-type :i-pts) (kro::kro-delete-feedback))"),
             "(NIL NIL)");
+  // A handle the viewport refuses (a customization's stray value) among the
+  // kept ones: ending never fails, the others end all the same, and the type
+  // is left empty.
+  test::step("(kro::kro-show-feedback-point (list (pt 4 0 0) (pt 5 0 0)) :feedback-type :i-pts)");
+  test::step("(kro::set-kro-var :i-pts (cons 42 (kro::get-kro-var :i-pts)))");
+  EXPECT_EQ(
+      test::printed("(list (kro::kro-delete-feedback :feedback-type :i-pts) (markers) (kro::get-kro-var :i-pts))"),
+      "(T NIL NIL)");
 }
 
 // Selected rows marked at their table points with an immediate redraw; kept
