@@ -1,7 +1,9 @@
 // Questions of the main cable dialog and of its build, typed as a person
 // types: the build's question about a component too close to a bend refuses
 // what is no answer and asks again, and no leaves the cable and what is
-// stored of it without the components it did not build.
+// stored of it without the components it did not build; a point dropped at
+// its question is named whatever ended the question, and a change made
+// meanwhile is never called not carried out.
 #include <string>
 #include <vector>
 
@@ -19,6 +21,8 @@ constexpr const char* kHelpers = R"LISP(
   (mapcar (lambda (e) (getf e :dist_len))
           (getf (getf (get-kro-cable-attr (host-pathname-to-obj name) :xform nil) :prop_list) :comp-list)))
 (defun comp-rows () (host-get-logical-table-number-of-rows *kro-comps-table*))
+(defun rows () (mapcar #'xyz (kro-get-points-list nil)))
+(defun stored-rows (name) (length (getf (get-kro-cable-attr (host-pathname-to-obj name) :xform nil) :points)))
 )LISP";
 
 constexpr const char* kPath = " 0,0,0 200,0,0 200,150,0";
@@ -110,6 +114,85 @@ TEST_F(QuestionEndings, NoKeepsTheComponentsAnEarlierBuildLeft) {
   runtime().feed("complete");
   ASSERT_FALSE(running());
   EXPECT_EQ(run("(stored-comps \"/a1\")"), "(50.0)");
+}
+
+// The point 100,40,0 opens the question about the minimum straight. Every
+// way the question can end: an answer after a refused word or point keeps
+// the point; an option (with its value, one that opens a sub-dialog, a
+// button's) names the point as not added and the option as not carried out;
+// a cell edited meanwhile names the point only, and the edit stands; OK
+// names it; cancel ends the dialog. Each is followed by the person's next
+// step: the point typed again and answered, then OK builds what the table
+// holds.
+TEST_F(QuestionEndings, APointDroppedAtItsQuestionIsNamedWhateverEndedIt) {
+  const std::string again = ": it is no answer to the question. Answer :yes or :no";
+  const std::string dropped = "100,40,0 was not added: ";
+  auto not_carried_out = [&](const std::string& command) {
+    return dropped + "a question about it was open when " + command + " was typed, and " + command +
+           " was not carried out. Enter both again";
+  };
+  struct Case {
+    const char* ends;  // typed at the question, or a form (a person's act in a panel)
+    std::vector<std::string> told;
+    const char* rows;  // the path afterwards
+    bool open;         // the question is still open
+  };
+  const char* two = "((0.0 0.0 0.0) (100.0 0.0 0.0))";
+  const char* three = "((0.0 0.0 0.0) (100.0 0.0 0.0) (100.0 40.0 0.0))";
+  const char* edited = "((0.0 0.0 0.0) (100.0 5.0 0.0))";
+  const Case cases[] = {
+      {"keep", {"keep was not taken" + again}, two, true},
+      {"100,20,0", {"100,20,0 was not added" + again + ", then enter it again"}, two, true},
+      {":bend_rad 20", {not_carried_out(":bend_rad 20")}, two, false},
+      {":insert_point 100,40,0", {not_carried_out(":insert_point 100,40,0")}, two, false},
+      {":comp_edit '(:action :add :row nil)", {not_carried_out(":comp_edit '(:action :add :row nil)")}, two, false},
+      {"(progn (modeler:click-rows \"KRO-POINTS-21-DT\" '(1)) (modeler:press \"KRO-POINTS-11-PB\"))",
+       {not_carried_out(":CALL_EDIT_POINT")},
+       two,
+       false},
+      {"(modeler:edit-cell \"KRO-POINTS-21-DT\" 1 :y_coor 5)",
+       {dropped + "the points table was changed while its question was open. Enter it again"},
+       edited,
+       false},
+      {"complete", {dropped + "OK answered its open question :no"}, two, false},
+      {"cancel", {}, two, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    std::string name = "/c" + std::to_string(++n);
+    SCOPED_TRACE(c.ends);
+    step("(setq *kro-enable-cell-editing* t)");
+    runtime().feed("rigid_cable \"" + name + "\" 0,0,0 100,0,0 100,40,0");
+    ASSERT_EQ(prompt().rfind("The minimum straight distance between bends (30) has been violated", 0), 0u) << prompt();
+    host::message_log().clear();
+    if (c.ends[0] == '(')
+      step(c.ends);
+    else
+      runtime().feed(c.ends);
+    EXPECT_EQ(errors(), c.told);
+    EXPECT_EQ(run("(rows)"), c.rows);
+    EXPECT_TRUE(test::input_tokens().empty());
+    bool ended = std::string(c.ends) == "complete" || std::string(c.ends) == "cancel";
+    EXPECT_EQ(running(), !ended);
+    // The next step: answered, or the point typed again and answered; then OK.
+    host::message_log().clear();
+    if (ended) {
+      EXPECT_EQ(run("(and (host-pathname-to-obj \"" + name + "\") (stored-rows \"" + name + "\"))"),
+                std::string(c.ends) == "complete" ? "2" : "NIL");
+      continue;
+    }
+    runtime().feed(c.open ? ":yes" : "100,40,0 :yes");
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    const std::string added = c.rows == edited ? "((0.0 0.0 0.0) (100.0 5.0 0.0) (100.0 40.0 0.0))" : three;
+    EXPECT_EQ(run("(rows)"), added);
+    runtime().feed("complete");
+    ASSERT_FALSE(running());
+    EXPECT_EQ(run("(stored-rows \"" + name + "\")"), "3");
+  }
+  // The next cable starts as any does.
+  runtime().feed("rigid_cable \"/next\" 0,0,0 100,0,0 100,100,0 complete");
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(run("(stored-rows \"/next\")"), "3");
 }
 
 }  // namespace
