@@ -487,6 +487,8 @@ Next DialogAction::after_question(int i, const Outcome& outcome) {
     // out, never called not carried out.
     if (std::string change = change_reported(token); !change.empty()) {
       if (!typed.empty()) display_error(text::dropped_by_change(typed, change));
+      // A dialog that counts an option at its question as a no does so here too.
+      if (on_keyword == Confirmation::OnKeyword::answer_no && no_step) no_step(*this);
       if (!push) {
         value_to_gui(v.name);
         if (v.on_cancel) v.on_cancel(*this);

@@ -453,17 +453,25 @@ TEST_F(Run, AnOptionEndingAQuestionNamesTheValueItDropped) {
     bool report;  // :y reports a change made elsewhere
     const char* y;
     std::vector<std::string> told;
+    int noes;  // times the question's no step ran
   } const cases[] = {
       {OnKeyword::enter_option,
        false,
        "7",
-       {"50 was not taken: :y was chosen while its question was open. Enter it again"}},
-      {OnKeyword::next_variable, false, "NIL", {not_carried_out}},
-      {OnKeyword::answer_no, false, "NIL", {not_carried_out}},
+       {"50 was not taken: :y was chosen while its question was open. Enter it again"},
+       0},
+      {OnKeyword::next_variable, false, "NIL", {not_carried_out}, 0},
+      {OnKeyword::answer_no, false, "NIL", {not_carried_out}, 1},
       {OnKeyword::next_variable,
        true,
        "7",
-       {"50 was not taken: the table was changed while its question was open. Enter it again"}},
+       {"50 was not taken: the table was changed while its question was open. Enter it again"},
+       0},
+      {OnKeyword::answer_no,
+       true,
+       "7",
+       {"50 was not taken: the table was changed while its question was open. Enter it again"},
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.report ? "report " : "") + c.y);
@@ -476,6 +484,8 @@ TEST_F(Run, AnOptionEndingAQuestionNamesTheValueItDropped) {
     x.confirm = Confirmation{};
     x.confirm->message = "A large x";
     x.confirm->on_keyword = c.on_keyword;
+    int noes = 0;
+    x.confirm->on_no = [&noes](DialogRun&) { ++noes; };
     VarDecl& y = d.add("y", UiType::toggle_data, ValueType::number);
     if (c.report)
       y.reports_change = [](const std::vector<std::string>&) { return std::string("the table was changed"); };
@@ -487,6 +497,7 @@ TEST_F(Run, AnOptionEndingAQuestionNamesTheValueItDropped) {
     EXPECT_EQ(texts(host::MessageKind::error), c.told);
     EXPECT_EQ(lisp::prin1(running().get("y")), c.y);
     EXPECT_EQ(lisp::prin1(running().get("x")), "NIL");
+    EXPECT_EQ(noes, c.noes);
     EXPECT_TRUE(test::input_tokens().empty());
     host::message_log().clear();
     runtime().feed(":x 50 :yes");
