@@ -117,8 +117,8 @@ TEST_F(QuestionEndings, NoKeepsTheComponentsAnEarlierBuildLeft) {
 }
 
 // The point 100,40,0 opens the question about the minimum straight. Every
-// way the question can end: an answer after a refused word or point keeps
-// the point; an option (with its value, one that opens a sub-dialog, a
+// way the question can end: an answer after a refused word, point or pick
+// keeps the point; an option (with its value, one that opens a sub-dialog, a
 // button's) names the point as not added and the option as not carried out;
 // a cell edited meanwhile names the point only, and the edit stands; OK
 // names it; cancel ends the dialog. Each is followed by the person's next
@@ -143,6 +143,7 @@ TEST_F(QuestionEndings, APointDroppedAtItsQuestionIsNamedWhateverEndedIt) {
   const Case cases[] = {
       {"keep", {"keep was not taken" + again}, two, true},
       {"100,20,0", {"100,20,0 was not added" + again + ", then enter it again"}, two, true},
+      {"pick 100,0,0", {"The pick at 100,0,0 was not taken" + again + ", then pick again"}, two, true},
       {":bend_rad 20", {not_carried_out(":bend_rad 20")}, two, false},
       {":insert_point 100,40,0", {not_carried_out(":insert_point 100,40,0")}, two, false},
       {":comp_edit '(:action :add :row nil)", {not_carried_out(":comp_edit '(:action :add :row nil)")}, two, false},
