@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "cables/build/path_services.h"
+#include "cables/model/cable_data.h"
+#include "cables/model/cable_objects.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/component_positions.h"
 #include "cables/model/package.h"
@@ -215,10 +217,39 @@ LAOBJ* add_connector(LAOBJ* number, LAOBJ* data, LAOBJ* uid, LAOBJ* method) {
   return add_item_to_cable(type, name, color, position, direction, directory, angle, method);
 }
 
+// The entries of the components a previous build left as members of the
+// cable assembly: those of its stored list whose item (:COMP1, :COMP2 ...)
+// is still a member, in the list's order.
+LAOBJ* standing_entries(LAOBJ* cable, const std::vector<lisp::Ref>& members) {
+  LAOBJ* stored = kcall("GET-KRO-CABLE-ATTR", {cable, kw("XFORM"), lisp::nil()});
+  LAOBJ* props = lisp::is_list(stored) ? lisp::plist_get(stored, kw("PROP_LIST")) : lisp::nil();
+  LAOBJ* entries = lisp::is_list(props) ? lisp::plist_get(props, kw("COMP-LIST")) : lisp::nil();
+  std::vector<lisp::Ref> standing;
+  long long n = 0;
+  for (LAOBJ* l = entries; lisp::is_cons(l); l = lisp::cdr(l)) {
+    ++n;
+    LAOBJ* type = kw(("COMP" + std::to_string(n)).c_str());
+    for (const lisp::Ref& m : members)
+      if (lisp::eq(comp_type_attr(m, kw("KRO-COMP-TYPE")), type)) {
+        standing.emplace_back(lisp::car(l));
+        break;
+      }
+  }
+  return lisp::list(standing);
+}
+
+// The components are placed anew. A placement that breaks a design rule is
+// asked about: no takes back every component of this build, and the
+// cable's list of components (the cable state, the components table, and so
+// the stored cable) becomes the list of those that stand, so nothing is
+// listed that was not built.
 LAOBJ* add_components(LAOBJ* comp_list, LAOBJ* uid, LAOBJ* method) {
   lisp::Ref directory = get_obj_lib(uid, lisp::symbol_value(ksym("+KRO-COMPONENT-LTAB+")));
   lisp::Ref checkpoint = host_call("HOST-SET-MODEL-CHECKPOINT");
-  for (const lisp::Ref& old : lisp::to_vector(kcall("KRO-FIND-CABLE-ADDL-COMPS", {kcall("GET-KRO-CABLE-VAR-PART")})))
+  lisp::Ref cable = kcall("GET-KRO-CABLE-VAR-PART");
+  std::vector<lisp::Ref> previous = lisp::to_vector(kcall("KRO-FIND-CABLE-ADDL-COMPS", {cable}));
+  lisp::Ref previous_entries = previous.empty() ? lisp::nil() : standing_entries(cable, previous);
+  for (const lisp::Ref& old : previous)
     host::action_call([&](host::ActionBody& body) { body.call(oli("DELETE_3D"), {old}); });
   long long n = 0;
   for (const lisp::Ref& entry : lisp::to_vector(comp_list)) {
@@ -233,8 +264,12 @@ LAOBJ* add_components(LAOBJ* comp_list, LAOBJ* uid, LAOBJ* method) {
     lisp::Ref violation = at.n > 2 ? at.v[2] : lisp::nil();
     if (!lisp::is_nil(violation) && !lisp::is_nil(position)) {
       LAOBJ* text = lisp::nth(kcall("GET-CONF-MESSAGE", {violation, lisp::list({name, type})}), 1);
-      if (lisp::eq(host_call("HOST-DISPLAY-WARNING", {text}), kw("NO"))) {
+      // A question: what is typed that is no answer is refused and it asks
+      // again; the notices below take no answer.
+      if (lisp::eq(host_call("HOST-DISPLAY-QUESTION", {text}), kw("NO"))) {
         host_call("HOST-RETURN-TO-MODEL-CHECKPOINT", {checkpoint});
+        set_cable_var(kw("COMP-LIST"), previous_entries);
+        write_comps_table(previous_entries);
         return lisp::nil();
       }
     }

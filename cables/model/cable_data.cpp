@@ -250,11 +250,7 @@ Values read_cable_data_into_state(LAOBJ* cable, LAOBJ* data) {
   set_kro_var(kw("PART_NUMBER"), host_call("HOST-INQ-OBJ-CONTENTS-NAME", {cable}));
   kcall("KRO-CHANGE-POINTS-TABLE-CONTENTS", {kw("CONTENTS"), lisp::plist_get(data, kw("POINTS"))});
 
-  std::vector<lisp::Ref> rows;
-  for (LAOBJ* l = get_cable_var(kw("COMP-LIST")); lisp::is_cons(l); l = lisp::cdr(l))
-    rows.emplace_back(comps_table_row(lisp::car(l)));
-  host_call("HOST-CHANGE-LOGICAL-TABLE-CONTENTS",
-            {kvalue("*KRO-COMPS-TABLE*"), kw("CONTENTS"), lisp::list(rows), kw("UNITS"), comps_row_units()});
+  write_comps_table(get_cable_var(kw("COMP-LIST")));
   if (lisp::is_nil(message)) return lisp::t();
   return Values{lisp::t(), message};
 }
@@ -262,6 +258,13 @@ Values read_cable_data_into_state(LAOBJ* cable, LAOBJ* data) {
 }  // namespace
 
 // ---------------------------------------------------------------- seams
+
+void write_comps_table(LAOBJ* comp_list) {
+  std::vector<lisp::Ref> rows;
+  for (LAOBJ* l = comp_list; lisp::is_cons(l); l = lisp::cdr(l)) rows.emplace_back(comps_table_row(lisp::car(l)));
+  host_call("HOST-CHANGE-LOGICAL-TABLE-CONTENTS",
+            {kvalue("*KRO-COMPS-TABLE*"), kw("CONTENTS"), lisp::list(rows), kw("UNITS"), comps_row_units()});
+}
 
 // The number a stored size text starts with ("12.5", "1/2", "0.5d0 mm"), as
 // the text was always taken: its first word, read by the safe data reader.

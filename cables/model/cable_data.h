@@ -26,6 +26,10 @@ LAOBJ* stored_number(LAOBJ* text);
 // answers that refusal as its second value).
 LAOBJ* stored_data_refusal(LAOBJ* cable);
 
+// The components table written anew with one row per entry of comp_list
+// (the form of the cable variable :comp-list).
+void write_comps_table(LAOBJ* comp_list);
+
 // Why the size stored with cable is refused, in the cable's words; NIL when
 // it is taken, and for an object without readable cable data.
 LAOBJ* stored_size_refused(LAOBJ* cable);

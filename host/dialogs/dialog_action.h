@@ -128,8 +128,12 @@ class DialogAction final : public DialogRun, public Action {
   Next accept_value(int i, LAOBJ* value, const Step& before_handler = Step());
   Next after_extract(int i, const Outcome& outcome);
   Next after_question(int i, const Outcome& outcome);
-  // An option keyword typed at a question that the dialog does not act on.
-  void keyword_not_carried_out(const std::string& token);
+  // An option keyword typed at a question that the dialog does not act on;
+  // typed: what the question was about, named as dropped too.
+  void keyword_not_carried_out(const std::string& token, const std::string& typed = {});
+  // The words naming the change that the option token's line reports, or
+  // empty when the line asks for one (a command).
+  std::string change_reported(const std::string& token) const;
   void after_input(int i, bool without_feedback = false);
   // An indicator switched by :on / :off: off remembers and clears the value,
   // on restores it when its check still passes.

@@ -402,14 +402,20 @@ Next DialogAction::after_extract(int i, const Outcome& outcome) {
   return to_top_prompt();
 }
 
-void DialogAction::keyword_not_carried_out(const std::string& token) {
+void DialogAction::keyword_not_carried_out(const std::string& token, const std::string& typed) {
   // What was typed with the keyword on its line was meant for that option:
   // it must not answer whatever prompt comes next. A programmatic run reads
   // its own tokens, not the buffer.
   std::string command = token;
   if (!runtime().programmatic())
     for (const std::string& rest : input_buffer().drop_rest_of_line()) command += " " + rest;
-  display_error(text::not_carried_out(command));
+  display_error(text::not_carried_out(command, typed));
+}
+
+std::string DialogAction::change_reported(const std::string& token) const {
+  int j = token_variable(token);
+  if (j < 0 || !var(j).reports_change || runtime().programmatic()) return {};
+  return var(j).reports_change(input_buffer().rest_of_line());
 }
 
 Next DialogAction::after_question(int i, const Outcome& outcome) {
@@ -475,7 +481,26 @@ Next DialogAction::after_question(int i, const Outcome& outcome) {
     return to_top_prompt();
   }
   Confirmation::OnKeyword on_keyword = v.confirm ? v.confirm->on_keyword : Confirmation::OnKeyword::enter_option;
-  if (option_token(token) && on_keyword != Confirmation::OnKeyword::enter_option) keyword_not_carried_out(token);
+  if (option_token(token)) {
+    // A change made meanwhile (a table edited) ended the question: what the
+    // question was about is dropped, and the change's report is carried
+    // out, never called not carried out.
+    if (std::string change = change_reported(token); !change.empty()) {
+      if (!typed.empty()) display_error(text::dropped_by_change(typed, change));
+      // A dialog that counts an option at its question as a no does so here too.
+      if (on_keyword == Confirmation::OnKeyword::answer_no && no_step) no_step(*this);
+      if (!push) {
+        value_to_gui(v.name);
+        if (v.on_cancel) v.on_cancel(*this);
+        hook(names::cancelled(name(), vn));
+      }
+      return top_opt(token);
+    }
+    if (on_keyword != Confirmation::OnKeyword::enter_option)
+      keyword_not_carried_out(token, typed);
+    else if (!typed.empty())
+      display_error(text::dropped_by_option(typed, token));
+  }
   if (option_token(token) && on_keyword != Confirmation::OnKeyword::answer_no) {
     if (!push) value_to_gui(v.name);
     if (on_keyword == Confirmation::OnKeyword::next_variable) {

@@ -49,8 +49,21 @@ inline std::string not_an_integer(const std::string& value) { return value + " i
 inline std::string no_such_item(const std::string& path) { return "No such item: " + path; }
 inline std::string nothing_picked(const std::string& at) { return "Nothing to pick at " + at; }
 inline std::string dropped_input(const std::string& token) { return "Input dropped (its dialog has ended): " + token; }
-inline std::string not_carried_out(const std::string& command) {
-  return command + " was not carried out: it was typed while a question was open. Enter it again";
+// An option typed at a question that the dialog does not act on; typed is
+// what the question was about (a point), dropped with it and named too.
+inline std::string not_carried_out(const std::string& command, const std::string& typed = {}) {
+  if (typed.empty()) return command + " was not carried out: it was typed while a question was open. Enter it again";
+  return host::not_taken(typed) + ": a question about it was open when " + command + " was typed, and " + command +
+         " was not carried out. Enter both again";
+}
+// What a question was about, dropped because the question was ended by an
+// option that is carried out, or by a change made meanwhile (a change named
+// in words: "the points table was changed").
+inline std::string dropped_by_option(const std::string& typed, const std::string& option) {
+  return host::not_taken(typed) + ": " + option + " was chosen while its question was open. Enter it again";
+}
+inline std::string dropped_by_change(const std::string& typed, const std::string& change) {
+  return host::not_taken(typed) + ": " + change + " while its question was open. Enter it again";
 }
 inline std::string dialog_failed(const std::string& dialog, const std::string& what) {
   return "Exception in " + dialog + ": " + what;

@@ -116,6 +116,14 @@ std::vector<std::string> InputBuffer::drop_action_text() {
   return dropped;
 }
 
+std::vector<std::string> InputBuffer::rest_of_line() const {
+  std::vector<std::string> rest;
+  if (taken_line_ == 0) return rest;
+  for (const Entry& e : tokens_)
+    if (e.line == taken_line_) rest.push_back(e.text);
+  return rest;
+}
+
 std::vector<std::string> InputBuffer::drop_rest_of_line() {
   std::vector<std::string> dropped;
   if (taken_line_ == 0) return dropped;

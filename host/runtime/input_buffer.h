@@ -39,6 +39,8 @@ class InputBuffer {
   // token taken last came from, and answers it: the rest of a command that
   // will not be carried out.
   std::vector<std::string> drop_rest_of_line();
+  // What is still queued of that line, left queued.
+  std::vector<std::string> rest_of_line() const;
 
   // Where more typed input comes from when a question finds the buffer empty
   // in the middle of a step (a script's next line): the source puts it and

@@ -68,7 +68,9 @@ class QuestionInput {
   bool hover_next_ = false;
 };
 
-// A box that answers from the input buffer. A warning takes :yes or :no (any
+// A box that answers from the input buffer. A warning is a notice whose
+// answer decides nothing; a box whose answer is acted on is a question. A
+// warning takes :yes or :no (any
 // letter case) or one of exit_inputs (keyword names such as ":cable_points",
 // any case) when it is the next token, and answers :no otherwise, the token
 // staying for whoever reads next. A question takes its answer the same way,

@@ -116,6 +116,15 @@ void attach_cable_points(DialogDecl& d) {
     reset_mtbar(run);
   };
   v.next = "points";
+  // The points table reports a change it has made (a cell edited, the path
+  // redrawn after it) with :edit and :update-shape: a question such a report
+  // ends drops what it was about, and the report is carried out.
+  v.reports_change = [](const std::vector<std::string>& rest) {
+    if (!rest.empty() &&
+        (text::equal_ignoring_case(rest.front(), ":edit") || text::equal_ignoring_case(rest.front(), ":update-shape")))
+      return std::string("the points table was changed");
+    return std::string();
+  };
 }
 
 // ---------------------------------------------------------------- bend-data files

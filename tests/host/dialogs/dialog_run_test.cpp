@@ -436,3 +436,74 @@ TEST_F(Run, OkDuringAQuestionFollowsTheDialogsPolicy) {
     EXPECT_EQ(texts(host::MessageKind::error), c.told) << c.result;
   }
 }
+
+// An option typed while a question about a typed value is open, by what the
+// question does with options: carried out, or not (the dialog goes on with
+// its next variable, or counts it a no), the rest of its line going with it.
+// Either way the value under question is named as dropped; a line that
+// reports a change made elsewhere is carried out whatever the question does,
+// and never told as not carried out. The value typed again is then taken.
+TEST_F(Run, AnOptionEndingAQuestionNamesTheValueItDropped) {
+  using OnKeyword = Confirmation::OnKeyword;
+  const std::string not_carried_out =
+      "50 was not taken: a question about it was open when :y 7 was typed, and :y 7 was not carried out. Enter both "
+      "again";
+  struct Case {
+    OnKeyword on_keyword;
+    bool report;  // :y reports a change made elsewhere
+    const char* y;
+    std::vector<std::string> told;
+    int noes;  // times the question's no step ran
+  } const cases[] = {
+      {OnKeyword::enter_option,
+       false,
+       "7",
+       {"50 was not taken: :y was chosen while its question was open. Enter it again"},
+       0},
+      {OnKeyword::next_variable, false, "NIL", {not_carried_out}, 0},
+      {OnKeyword::answer_no, false, "NIL", {not_carried_out}, 1},
+      {OnKeyword::next_variable,
+       true,
+       "7",
+       {"50 was not taken: the table was changed while its question was open. Enter it again"},
+       0},
+      {OnKeyword::answer_no,
+       true,
+       "7",
+       {"50 was not taken: the table was changed while its question was open. Enter it again"},
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.report ? "report " : "") + c.y);
+    DialogDecl d;
+    d.name = "tst_option_at_question";
+    d.package = "DIALOG-TESTS";
+    d.kind = DialogKind::terminating;
+    VarDecl& x = d.add("x", UiType::toggle_data, ValueType::number);
+    x.check = [](DialogRun&, LAOBJ* v) { return lisp::to_double(v) > 10 ? CheckResult::confirm() : CheckResult::ok(); };
+    x.confirm = Confirmation{};
+    x.confirm->message = "A large x";
+    x.confirm->on_keyword = c.on_keyword;
+    int noes = 0;
+    x.confirm->on_no = [&noes](DialogRun&) { ++noes; };
+    VarDecl& y = d.add("y", UiType::toggle_data, ValueType::number);
+    if (c.report)
+      y.reports_change = [](const std::vector<std::string>&) { return std::string("the table was changed"); };
+    d.ok_action = [](DialogRun& run) { return lisp::Ref(run.get("x")); };
+    declare_dialog(std::move(d));
+    host::message_log().clear();
+    ASSERT_TRUE(runtime().feed("tst_option_at_question :x 50"));
+    runtime().feed(":y 7");
+    EXPECT_EQ(texts(host::MessageKind::error), c.told);
+    EXPECT_EQ(lisp::prin1(running().get("y")), c.y);
+    EXPECT_EQ(lisp::prin1(running().get("x")), "NIL");
+    EXPECT_EQ(noes, c.noes);
+    EXPECT_TRUE(test::input_tokens().empty());
+    host::message_log().clear();
+    runtime().feed(":x 50 :yes");
+    EXPECT_TRUE(texts(host::MessageKind::error).empty());
+    EXPECT_EQ(lisp::prin1(running().get("x")), "50");
+    runtime().feed("cancel");
+    EXPECT_TRUE(runtime().running().empty());
+  }
+}

@@ -127,23 +127,26 @@ TEST_F(RigidCableCommands, AnOptionTypedAtTheDeleteQuestionDeletesNothingAndQueu
 // An option typed with its value at one of the dialog's questions: the
 // question ends, the option is not acted on, and what was typed with it on
 // its line goes too, with a word why, so the value cannot answer the point
-// input that follows. Every question of the dialog alike.
+// input that follows; what the question was about is named as dropped.
+// Every question of the dialog alike.
 TEST_F(RigidCableCommands, AnOptionTypedAtAQuestionIsNotCarriedOutNorIsTheRestOfItsLine) {
   struct Case {
     const char* setup;     // a form run first
     const char* opens;     // the line that opens the question
     const char* question;  // how the question starts
     const char* typed;     // an option and its value, on one line
+    const char* dropped;   // what the question was about, as told
   };
   const Case cases[] = {
       {"nil", "120,100,0", "The minimum straight distance between bends (30) has been violated",
-       ":cable_points :spline-mode"},
+       ":cable_points :spline-mode", "120,100,0 was not added"},
       {"(modeler:click-rows \"KRO-POINTS-21-DT\" '(2))", ":insert_point 100,0,0",
-       "The point 100,0,0 already exists at row 2", ":bend_rad 20"},
-      {"nil", ":cable_part \"/k2\"", "Do you want to use the existing data", ":creator \"typed after\""},
+       "The point 100,0,0 already exists at row 2", ":bend_rad 20", "100,0,0 was not added"},
+      {"nil", ":cable_part \"/k2\"", "Do you want to use the existing data", ":creator \"typed after\"",
+       "\"/k2\" was not taken"},
       {"(progn (kro-write-subpoints-to-ltab 2 (list (pt 100 50 0)) :s-type :spline-arc)"
        " (modeler:click-rows \"KRO-POINTS-21-DT\" '(2)))",
-       ":cable_points :delete", "Deleting the selected point(s)", ":part_rev \"B\" 300,0,0"},
+       ":cable_points :delete", "Deleting the selected point(s)", ":part_rev \"B\" 300,0,0", ":delete was not taken"},
   };
   const std::string state =
       "(list (rows) (get-kro-var :spline-mode) (get-cable-var :bend_rad) (get-cable-var :creator)"
@@ -161,9 +164,9 @@ TEST_F(RigidCableCommands, AnOptionTypedAtAQuestionIsNotCarriedOutNorIsTheRestOf
                               [](const host::Message& m) { return m.kind == host::MessageKind::warning; });
     ASSERT_NE(asked, log.end());
     EXPECT_EQ(asked->answer, host::InputBuffer::tokenize(c.typed).front());
-    EXPECT_EQ(errors(), std::vector<std::string>{std::string(c.typed) +
-                                                 " was not carried out: it was typed while a question was open. "
-                                                 "Enter it again"});
+    EXPECT_EQ(errors(),
+              std::vector<std::string>{std::string(c.dropped) + ": a question about it was open when " + c.typed +
+                                       " was typed, and " + c.typed + " was not carried out. Enter both again"});
     EXPECT_EQ(prompt(), kPointPrompt);
     EXPECT_EQ(run(state), before);
     EXPECT_TRUE(test::input_tokens().empty());
