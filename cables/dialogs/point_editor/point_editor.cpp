@@ -162,8 +162,11 @@ CheckResult check_axis(DialogRun& run, const char* axis, LAOBJ* value) {
   return check_coord(run, point(lisp::to_double(x), lisp::to_double(y), lisp::to_double(z)));
 }
 
+// The radius the points table's radius cell takes, first: then the bend
+// table's and the design rules' checks.
 CheckResult check_rad(DialogRun& run, LAOBJ* rad) {
   if (!run.flag("initialized")) return CheckResult::ok();
+  if (std::string why = bend_radius_problem(rad); !why.empty()) return CheckResult::error(why);
   LAOBJ* table = kcall("GENERATE-BEND-LTABNAME", {get_cable_var(kw("SHAPE-UID"))});
   lisp::Result valid = lisp::call_checked(ksym("KRO-VALID-TABLE-VALUE"), {table, kw("BEND_RAD"), rad});
   LAOBJ* status = valid.values.empty() ? lisp::nil() : valid.values.front().get();
