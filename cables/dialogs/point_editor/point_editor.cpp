@@ -91,8 +91,15 @@ CheckResult check_edit_multi_bsplines() {
 }
 
 // kro-update-edit-point: the rows' coordinates from the points, the point
-// markers at the points, the path preview rebuilt.
+// markers at the points, the path preview rebuilt. All or nothing: a point
+// the points table would refuse is refused in its words before any row
+// changes.
 LAOBJ* update_edit_point(LAOBJ* rows, LAOBJ* coords) {
+  for (LAOBJ* c = coords; lisp::is_cons(c); c = lisp::cdr(c))
+    if (std::string why = path_point_problem(lisp::car(c)); !why.empty()) {
+      show_error(lisp::string(why));
+      return lisp::nil();
+    }
   LAOBJ* r = rows;
   LAOBJ* c = coords;
   for (; lisp::is_cons(r) && lisp::is_cons(c); r = lisp::cdr(r), c = lisp::cdr(c)) {

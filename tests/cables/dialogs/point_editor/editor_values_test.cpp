@@ -163,6 +163,8 @@ TEST_F(EditorValues, ACallersWriteMeetsTheSameCheck) {
        "The point 150,50,1e300" + kBeyond},
       {"(kro::kro-write-to-ltab 2 :sub_points (list (pt 20000000 50 0) (pt 200 0 0)))",
        "The point 20000000,50,0" + kBeyond},
+      // All or nothing: the first row is not moved when the second is refused.
+      {"(kro::kro-update-edit-point '(1 2) (list (pt 100 5 0) (pt 2000000 0 0)))", "The point 2000000,0,0" + kBeyond},
   };
   for (const auto& [write, error] : writes) {
     host::message_log().clear();
