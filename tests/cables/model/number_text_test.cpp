@@ -1,7 +1,8 @@
 // Numbers a person reads are written one way in every text that shows them:
-// a size's value as typed, a point's coordinates, a design rule's measure
-// (to four places). 1e300 reads "1e300", never 301 digits; 1e-300 keeps its
-// digits where the text is a value as typed; what is typed reads as typed.
+// a size's value as typed, a point's coordinates (a duplicate point, the
+// place a failed face lift names), a design rule's measure (to four places).
+// 1e300 reads "1e300", never 301 digits; 1e-300 keeps its digits where the
+// text is a value as typed; what is typed reads as typed.
 #include "tests/cables/cable_model_fixture.h"
 
 namespace {
@@ -35,6 +36,9 @@ TEST_F(Numbers, EveryTextWritesANumberOneWay) {
     EXPECT_EQ(
         test::eval(std::string("(second (kro::get-conf-message :duplicated_point (list (pt ") + v.lisp + " 0 0) 2)))"),
         std::string("\"The point ") + v.point + ",0,0 already exists at row 2\"");
+    host::message_log().clear();
+    test::eval(std::string("(kro::kro-lift-face :linear :pnt (pt ") + v.lisp + " 0 0))");
+    EXPECT_EQ(errors(), std::vector<std::string>{std::string("No face was given to lift at ") + v.point + ",0,0."});
     test::step(std::string("(host-write-logical-table-cell \"Round-components\" :row 0 :column :min_str :value ") +
                v.lisp + ")");
     EXPECT_EQ(test::eval("(second (kro::get-conf-message :comp-min-str-dist '(\"Clip\" \"c1\")))"),
