@@ -111,6 +111,14 @@ TEST_F(EditorValues, EveryFieldAndDragMeetsTheTablesCheck) {
     const std::string start = table();
     runtime().feed(c.editor + " " + c.accepted);
     const std::string accepted = table();
+    // A typed value's field, as the dialog holds it.
+    const std::string dialog = c.editor == ":edit" ? "rigid_cable_edit_point" : "rigid_cable_edit_i_point";
+    const std::string field =
+        c.drag.empty() ? "pers::ext-" + dialog + "-" + c.refused.substr(1, c.refused.find(' ') - 1) : "nil";
+    const std::string held = test::eval(field);
+    if (c.drag.empty()) {
+      ASSERT_TRUE(held != "NIL" && held.rfind("ERROR", 0) == std::string::npos) << field << " " << held;
+    }
     ASSERT_NE(accepted, start);
     host::message_log().clear();
     if (!c.drag.empty()) test::eval("(modeler:click-polestar " + c.drag + ")");
@@ -128,6 +136,7 @@ TEST_F(EditorValues, EveryFieldAndDragMeetsTheTablesCheck) {
       EXPECT_EQ(last(host::MessageKind::prompt), c.prompt);
     }
     EXPECT_EQ(table(), accepted);
+    EXPECT_EQ(test::eval(field), held);
     // The editor goes on: the next value is taken, OK keeps both moves.
     runtime().feed(c.next);
     const std::string mended = table();
