@@ -52,7 +52,11 @@ std::string number_to_places(double v, int places) {
   if (std::fabs(v) >= kFixedPointLimit) return number_with_exponent(v);
   int whole = std::fabs(v) >= 1 ? static_cast<int>(std::floor(std::log10(std::fabs(v)))) + 1 : 1;
   places = std::clamp(std::min(places, kSignificantDigits - whole), 0, 17);
-  return lisp::to_utf8(host_call("HOST-NUM-TO-STRING", {lisp::real(v), lisp::integer(places)}));
+  std::string text = lisp::to_utf8(host_call("HOST-NUM-TO-STRING", {lisp::real(v), lisp::integer(places)}));
+  // Rounded up to 1e15 (999999999999999.9): as large as the exponent's.
+  std::size_t digits = text.find('.') == std::string::npos ? text.size() : text.find('.');
+  if (!text.empty() && text[0] == '-') --digits;
+  return digits > static_cast<std::size_t>(kSignificantDigits) ? number_with_exponent(v) : text;
 }
 
 std::string number_as_typed(double v) {
