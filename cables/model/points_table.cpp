@@ -53,8 +53,12 @@ LAOBJ* read_coord(LAOBJ* row, bool external) {
 LAOBJ* coord_of(LAOBJ* point, const char* accessor) { return frame::call(oli(accessor), {point}); }
 
 // A value as ~S shows it, bounded: a circular or huge value given where a
-// number or point belongs is shown in part, never printed without end.
-LAOBJ* shown(LAOBJ* x) { return lisp::is_real(x) ? x : lisp::string(lisp::shown(x)); }
+// number or point belongs is shown in part, never printed without end; a
+// finite number as a person types it ("2000000", "1e300").
+LAOBJ* shown(LAOBJ* x) {
+  if (!lisp::is_real(x)) return lisp::string(lisp::shown(x));
+  return finite_real(x) ? lisp::string(number_as_typed(lisp::to_double(x))) : x;
+}
 
 // A point as the host's vector calls take it (a point or a list of three
 // numbers), with finite coordinates.
