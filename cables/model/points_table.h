@@ -30,8 +30,9 @@ LAOBJ* write_to_ltab(LAOBJ* row, LAOBJ* column, LAOBJ* value);
 // Why the points table refuses value for the cell at row (0-based) and
 // column, for a person: a coordinate as coordinate_cell_problem() words it,
 // a radius (:rad) as bend_radius_problem() does, sub-points (:sub_points) as
-// sub_points_problem() does. Empty when it takes the value, and for a value
-// that is no number, point or list at all (the writer signals for that).
+// sub_points_problem() does. Empty when it takes the value, and for a number
+// that is not finite or sub-points that are no list of finite points (the
+// writer signals for those).
 std::string cell_refusal(LAOBJ* row, LAOBJ* column, LAOBJ* value);
 
 // Why sub_points (a list of points, mm) cannot be a row's sub-points, for a
