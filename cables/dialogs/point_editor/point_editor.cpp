@@ -209,25 +209,41 @@ void enable_row_edits(DialogRun& run, bool on) {
 
 // ------------------------------------------------------------------ offsets
 
-// apply-offset: every edited point moved by the offset, unless a moved point
-// would land on a point of the path or leave the working extent. True when
-// the points moved.
+// Why the offset cannot move the edited points, for a person: a moved point
+// would leave the working extent or land on a point of the path. Empty when
+// it can; then moved holds the moved points.
+std::string offset_problem(DialogRun& run, LAOBJ* offset, std::vector<lisp::Ref>& moved) {
+  for (const lisp::Ref& p : lisp::to_vector(run.local("points-list"))) {
+    LAOBJ* q = host_call("HOST-VEC-ADD", {p, offset});
+    if (!path_point_problem(q).empty())
+      return "The offset would move a point out of the modeler's working extent: enter a smaller offset";
+    LAOBJ* answer = kcall("KRO-CHECK-DUPLICATED-POINT", {q});
+    if (!(lisp::is_keyword(answer) && lisp::symbol_name(answer) == "OK")) {
+      LAOBJ* text = lisp::car(lisp::cdr(answer));
+      return lisp::is_string(text) ? lisp::to_utf8(text) : lisp::princ(answer);
+    }
+    moved.emplace_back(q);
+  }
+  return {};
+}
+
+// The offset field's check: an offset that offset_problem() refuses is
+// refused in its words; the field keeps the offset it held.
+CheckResult check_offset(DialogRun& run, LAOBJ* offset) {
+  if (!run.flag("initialized") || !is_vector(offset) || null_vector(offset)) return CheckResult::ok();
+  std::vector<lisp::Ref> moved;
+  std::string why = offset_problem(run, offset, moved);
+  return why.empty() ? CheckResult::ok() : CheckResult::error(why);
+}
+
+// apply-offset: every edited point moved by the offset, unless
+// offset_problem() refuses it. True when the points moved.
 bool apply_offset(DialogRun& run, LAOBJ* offset, bool back_mode) {
   if (!is_vector(offset) || null_vector(offset)) return false;
   std::vector<lisp::Ref> moved;
-  for (const lisp::Ref& p : lisp::to_vector(run.local("points-list"))) {
-    LAOBJ* q = host_call("HOST-VEC-ADD", {p, offset});
-    if (!path_point_problem(q).empty()) {
-      show_error(
-          lisp::string("The offset would move a point out of the modeler's working extent: enter a smaller offset"));
-      return false;
-    }
-    LAOBJ* answer = kcall("KRO-CHECK-DUPLICATED-POINT", {q});
-    if (!(lisp::is_keyword(answer) && lisp::symbol_name(answer) == "OK")) {
-      show_error(lisp::car(lisp::cdr(answer)));
-      return false;
-    }
-    moved.emplace_back(q);
+  if (std::string why = offset_problem(run, offset, moved); !why.empty()) {
+    show_error(lisp::string(why));
+    return false;
   }
   run.set_local("points-list", lisp::list(moved));
   if (!moved.empty()) show_coordinates(run, moved.front());
@@ -587,6 +603,7 @@ void declare() {
   off.optional = true;
   off.dynamic_enable = off.dynamic_visible = true;
   off.before_entry = delete_polestar;
+  off.check = check_offset;
   off.after_input = after_offset_vec;
   off.display = offset_text;
   off.next_fn = [](DialogRun& run, Ending) { return next_var(run); };

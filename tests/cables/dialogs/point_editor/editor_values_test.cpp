@@ -88,6 +88,13 @@ TEST_F(EditorValues, EveryFieldAndDragMeetsTheTablesCheck) {
   add(pe, pe_move, ":bend_edit_rad -2000000", "", rad_negative, rad, ":bend_edit_rad 2", ":accept_it");
   add(pe, pe_move, ":bend_edit_rad 2000000", "", rad_beyond, rad, ":bend_edit_rad 2", ":accept_it");
   add(pe, pe_move, ":bend_edit_rad 1e300", "", rad_beyond, rad, ":bend_edit_rad 2", ":accept_it");
+  // Its offset field, an offset of 0,5,0 applied first.
+  const std::string offset_beyond =
+      "The offset would move a point out of the modeler's working extent: enter a smaller offset";
+  const std::string offset = "Use Copilot to select offset or enter an offset vector";
+  for (const char* v : {"2000000,0,0", "-2000000,0,0", "0,0,1e300"})
+    add(pe, ":offset_vec 0,5,0", std::string(":offset_vec ") + v, "", offset_beyond, offset, ":offset_vec 0,1,0",
+        ":accept_it");
   add(pe, pe_move, "100,5,0 20000000,5,0 release", "0", "The point 20000000,5,0" + kBeyond, "", ":x_coor 101",
       ":accept_it");
   add(pe, pe_move, "100,5,0 -2000000,5,0 release", "0", "The point -2000000,5,0" + kBeyond, "", ":x_coor 101",
