@@ -8,6 +8,7 @@
 
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
+#include "cables/model/point_text.h"
 #include "host/plugin/action_call.h"
 
 namespace cables {
@@ -222,7 +223,10 @@ LAOBJ* lift_face(const Args& a) {
   }
   if (lisp::eq(result, kw("OK"))) return lisp::t();
   if (!lisp::is_nil(state)) host_call("HOST-RETURN-TO-MODEL-CHECKPOINT", {state});
-  kcall("KRO-DISPLAY-ERROR", {result, kw("PARAM"), a["pnt"]});
+  // A point the caller names the place by reads as a person types it.
+  LAOBJ* place = a["pnt"];
+  if (truthy(host_call("GPNT3D-P", {place}))) place = lisp::string(point_as_typed(place));
+  kcall("KRO-DISPLAY-ERROR", {result, kw("PARAM"), place});
   return lisp::nil();
 }
 

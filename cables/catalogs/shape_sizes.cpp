@@ -11,6 +11,7 @@
 #include "cables/model/catalog_names.h"
 #include "cables/model/keyword_messages.h"
 #include "cables/model/package.h"
+#include "cables/model/point_text.h"
 #include "cables/model/size_limits.h"
 #include "host/plugin/data_reader.h"
 
@@ -50,7 +51,7 @@ LAOBJ* shape_params_display(LAOBJ* params) {
     // A column the parameters do not hold is left out of the text.
     if (!lisp::plist_has(params, column)) continue;
     if (lisp::is_real(v) && numeric_type(host_call("HOST-GET-LOGICAL-TABLE-COLUMN-TYPE", {uid, column})))
-      v = host_call("HOST-NUM-TO-STRING", {v});
+      v = lisp::string(number_as_typed(lisp::to_double(v)));
     text = format("~A ~A", {text, v});
   }
   return trim(text);

@@ -10,6 +10,7 @@
 #include "cables/model/catalog_names.h"
 #include "cables/model/keyword_messages.h"
 #include "cables/model/package.h"
+#include "cables/model/point_text.h"
 #include "cables/model/points_table.h"
 #include "cables/model/size_limits.h"
 #include "host/plugin/data_reader.h"
@@ -67,14 +68,14 @@ LAOBJ* read_cable_length(LAOBJ* cable, bool physical) {
 
 // ---------------------------------------------------------------- size text
 
-// One value of a size text: a number in user units as the host writes it,
+// One value of a size text: a number in user units as a person types it,
 // anything else as it prints.
 std::string size_value_text(LAOBJ* uid, LAOBJ* column, LAOBJ* v, bool all_units) {
   LAOBJ* type = host_call("HOST-GET-LOGICAL-TABLE-COLUMN-TYPE", {uid, column});
   bool convert = lisp::eq(type, kw("LENGTH")) ||
                  (all_units && lisp::is_real(v) && (lisp::eq(type, kw("ANGLE")) || lisp::eq(type, kw("MASS"))));
   if (convert && lisp::is_real(v)) v = host_call("HOST-SYS-TO-USER-UNITS", {type, v});
-  return lisp::is_real(v) ? lisp::to_utf8(host_call("HOST-NUM-TO-STRING", {v})) : lisp::princ(v);
+  return lisp::is_real(v) ? number_as_typed(lisp::to_double(v)) : lisp::princ(v);
 }
 
 bool same_value(LAOBJ* a, LAOBJ* b) {

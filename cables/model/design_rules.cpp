@@ -18,6 +18,7 @@
 
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
+#include "cables/model/point_text.h"
 #include "cables/model/points_table.h"
 #include "cables/model/rules_near_change.h"
 #include "cables/preview/path_geometry.h"
@@ -56,12 +57,11 @@ bool clearly_less(LAOBJ* a, LAOBJ* b) { return num(a) < num(b) && !same(a, b); }
 
 LAOBJ* user_text(const char* kind, double value, int precision) {
   LAOBJ* user = host_call("HOST-SYS-TO-USER-UNITS", {kw(kind), lisp::real(value)});
-  return host_call("HOST-NUM-TO-STRING", {user, lisp::integer(precision)});
+  return lisp::string(number_to_places(num(user), precision));
 }
 
-LAOBJ* number_text(LAOBJ* value, int precision) {
-  return host_call("HOST-NUM-TO-STRING", {lisp::real(num(value)), lisp::integer(precision)});
-}
+// A measure of a rule, to four places.
+LAOBJ* number_text(LAOBJ* value) { return lisp::string(number_to_places(num(value), 4)); }
 
 LAOBJ* conn_room(LAOBJ* name, const char* units) {
   auto cell = [&](const char* col) {
@@ -84,24 +84,18 @@ LAOBJ* conf_text(LAOBJ* key, LAOBJ* data) {
                                      "The first straight segment must be ~A longer to use this connector."
                                    : "The minimum straight distance for connector 2 has been violated.~%"
                                      "The last straight segment must be ~A longer to use this connector.";
-    return format(text, {number_text(shortfall, 4)});
+    return format(text, {number_text(shortfall)});
   }
   if (is("DUPLICATED_POINT")) {
-    // The point as a person types it: x,y,z in the user's units.
-    // A point is a structure, or a list of three numbers as the host's
-    // vector calls take it.
-    bool structure = frame::truthy(frame::call(oli("GPNT3D-P"), {first}));
-    auto c = [&](const char* accessor, std::size_t i) {
-      return user_text("LENGTH", num(structure ? frame::call(oli(accessor), {first}) : lisp::nth(first, i)), 4);
-    };
-    lisp::Ref x(c("GPNT3D-X", 0)), y(c("GPNT3D-Y", 1)), z(c("GPNT3D-Z", 2));
-    return format("The point ~A,~A,~A already exists at row ~A", {x, y, z, second});
+    // The point as a person types it: x,y,z in the user's units (a point
+    // structure, or a list of three numbers as the host's vector calls take it).
+    return format("The point ~A already exists at row ~A", {lisp::string(point_as_typed(first)), second});
   }
   if (is("MIN_STR_DIST")) {
     LAOBJ* minimum = kcall("KRO-GET-CABLE-DATA", {get_cable_var(kw("CABLE_DIA")), kw("COL"), kw("MIN_STR_DIST"),
                                                   kw("UNITS"), kw("EXTERNAL")});
     return format("The minimum straight distance between bends (~A) has been violated at segment ~A.",
-                  {number_text(minimum, 4), data});
+                  {number_text(minimum), data});
   }
   if (is("NEGATIVE_STR_DIST"))
     return lisp::string("The segment would have a negative length and the build will fail if you accept this position");
@@ -112,7 +106,7 @@ LAOBJ* conf_text(LAOBJ* key, LAOBJ* data) {
   if (is("COMP-MIN-STR-DIST")) {
     LAOBJ* min_str = kcall("KRO-GET-COMP-DATA", {first, kw("COL"), kw("MIN_STR"), kw("UNITS"), kw("EXTERNAL")});
     return format("The component ~A(Type=~A) is too close (< ~A) to the end of a straight segment",
-                  {second, first, number_text(min_str, 4)});
+                  {second, first, number_text(min_str)});
   }
   if (is("COMP-ON-BEND"))
     return format("The component ~A(Type=~A) lies on a bend which is not allowed for this type", {second, first});

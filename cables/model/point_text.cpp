@@ -15,19 +15,14 @@ namespace {
 constexpr double kFixedPointLimit = 1e15;
 constexpr int kSignificantDigits = 15;
 
-std::string coordinate_text(double mm) {
-  if (std::isnan(mm)) return "NaN";
-  if (std::isinf(mm)) return mm > 0 ? "infinity" : "-infinity";
-  double user = lisp::to_double(host_call("HOST-SYS-TO-USER-UNITS", {kw("LENGTH"), lisp::real(mm)}));
-  if (!std::isfinite(user) || std::fabs(user) >= kFixedPointLimit) {
-    return number_with_exponent(user);
-  }
-  // At most 15 significant digits (and 10 places): a double holds no more,
-  // so 78740.2 inches stored in mm reads 78740.2 again, not 78740.2000000001.
-  int whole = std::fabs(user) >= 1 ? static_cast<int>(std::floor(std::log10(std::fabs(user)))) + 1 : 1;
-  int places = std::clamp(kSignificantDigits - whole, 0, 10);
-  return lisp::to_utf8(host_call("HOST-NUM-TO-STRING", {lisp::real(user), lisp::integer(places)}));
+double user_length(double mm) {
+  if (!std::isfinite(mm)) return mm;
+  LAOBJ* user = host_call("HOST-SYS-TO-USER-UNITS", {kw("LENGTH"), lisp::real(mm)});
+  return lisp::is_real(user) ? lisp::to_double(user) : mm;
 }
+
+// A coordinate keeps ten places: what lies below them is a point's noise.
+std::string coordinate_text(double mm) { return number_to_places(user_length(mm), 10); }
 
 bool real_triple(LAOBJ* l, double (&c)[3]) {
   for (double& v : c) {
@@ -51,24 +46,37 @@ std::string number_with_exponent(double v) {
   return text.substr(0, e + 1) + sign + (digits == std::string::npos ? "0" : text.substr(digits));
 }
 
-std::string length_as_typed(double mm) {
-  // A length too small for the places a coordinate gets is not 0: it keeps
-  // its digits with an exponent ("1e-300").
-  double user =
-      std::isfinite(mm) ? lisp::to_double(host_call("HOST-SYS-TO-USER-UNITS", {kw("LENGTH"), lisp::real(mm)})) : mm;
-  if (user != 0 && std::fabs(user) < 1e-4) return number_with_exponent(user);
-  return coordinate_text(mm);
+std::string number_to_places(double v, int places) {
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v > 0 ? "infinity" : "-infinity";
+  if (std::fabs(v) >= kFixedPointLimit) return number_with_exponent(v);
+  int whole = std::fabs(v) >= 1 ? static_cast<int>(std::floor(std::log10(std::fabs(v)))) + 1 : 1;
+  places = std::clamp(std::min(places, kSignificantDigits - whole), 0, 17);
+  std::string text = lisp::to_utf8(host_call("HOST-NUM-TO-STRING", {lisp::real(v), lisp::integer(places)}));
+  // Rounded up to 1e15 (999999999999999.9): as large as the exponent's.
+  std::size_t digits = text.find('.') == std::string::npos ? text.size() : text.find('.');
+  if (!text.empty() && text[0] == '-') --digits;
+  return digits > static_cast<std::size_t>(kSignificantDigits) ? number_with_exponent(v) : text;
 }
 
-std::string length_as_read(double mm) {
-  LAOBJ* user = host_call("HOST-SYS-TO-USER-UNITS", {kw("LENGTH"), lisp::real(mm)});
-  if (!lisp::is_real(user)) return lisp::princ(user);
-  double v = std::fabs(lisp::to_double(user));
-  if (v > 0 && v < 1e-10) return number_with_exponent(lisp::to_double(user));
-  int places = v > 0 && v < 5e-4 ? 2 - static_cast<int>(std::floor(std::log10(v))) : 3;
-  LAOBJ* text = host_call("HOST-NUM-TO-STRING", {user, lisp::integer(places)});
-  return lisp::is_string(text) ? lisp::to_utf8(text) : lisp::princ(user);
+std::string number_as_typed(double v) {
+  // A number too small for ten places is not 0: it keeps its digits with an
+  // exponent ("1e-300").
+  if (v != 0 && std::fabs(v) < 1e-4) return number_with_exponent(v);
+  return number_to_places(v, 10);
 }
+
+std::string length_as_typed(double mm) { return number_as_typed(user_length(mm)); }
+
+std::string number_as_read(double v) {
+  double a = std::fabs(v);
+  if (a > 0 && a < 1e-10) return number_with_exponent(v);
+  // Where three places would not show its first digit, its first three.
+  int places = a > 0 && a < 1e-3 ? 2 - static_cast<int>(std::floor(std::log10(a))) : 3;
+  return number_to_places(v, places);
+}
+
+std::string length_as_read(double mm) { return number_as_read(user_length(mm)); }
 
 std::string point_as_typed(double x, double y, double z) {
   return coordinate_text(x) + "," + coordinate_text(y) + "," + coordinate_text(z);

@@ -53,8 +53,12 @@ LAOBJ* read_coord(LAOBJ* row, bool external) {
 LAOBJ* coord_of(LAOBJ* point, const char* accessor) { return frame::call(oli(accessor), {point}); }
 
 // A value as ~S shows it, bounded: a circular or huge value given where a
-// number or point belongs is shown in part, never printed without end.
-LAOBJ* shown(LAOBJ* x) { return lisp::is_real(x) ? x : lisp::string(lisp::shown(x)); }
+// number or point belongs is shown in part, never printed without end; a
+// finite number as a person types it ("2000000", "1e300").
+LAOBJ* shown(LAOBJ* x) {
+  if (!lisp::is_real(x)) return lisp::string(lisp::shown(x));
+  return finite_real(x) ? lisp::string(number_as_typed(lisp::to_double(x))) : x;
+}
 
 // A point as the host's vector calls take it (a point or a list of three
 // numbers), with finite coordinates.
@@ -89,13 +93,14 @@ bool point_in_extent(LAOBJ* p) {
   return true;
 }
 
-// Sub-points: NIL, or a proper list of finite points. A circular list is
-// caught by a mark moved ahead at doubling distances.
-bool valid_sub_points(LAOBJ* subs) {
+// Sub-points: NIL, or a proper list of finite points (inside the working
+// extent unless only their form is asked). A circular list is caught by a
+// mark moved ahead at doubling distances.
+bool valid_sub_points(LAOBJ* subs, bool in_extent = true) {
   LAOBJ* mark = subs;
   std::size_t power = 1, steps = 0;
   for (LAOBJ* l = subs; !lisp::is_nil(l); l = lisp::cdr(l)) {
-    if (!lisp::is_cons(l) || !point_in_extent(lisp::car(l))) return false;
+    if (!lisp::is_cons(l) || !(in_extent ? point_in_extent(lisp::car(l)) : finite_point(lisp::car(l)))) return false;
     if (lisp::eq(lisp::cdr(l), mark)) return false;
     if (++steps == power) {
       mark = lisp::cdr(l);
@@ -265,6 +270,9 @@ void check_row_values(LAOBJ* row_values, const char* call) {
     if (!lisp::is_cons(l)) break;
     if (const char* problem = cell_problem(kw(column), lisp::car(l)))
       lisp::error(std::string("~A: ") + problem, {lisp::string(call), shown(lisp::car(l))});
+    if (std::string(column) == "RAD" && lisp::is_real(lisp::car(l)) && !bend_radius_problem(lisp::car(l)).empty())
+      lisp::error("~A: the bend radius ~A is below 0 or beyond the working extent",
+                  {lisp::string(call), shown(lisp::car(l))});
     l = lisp::cdr(l);
   }
 }
@@ -392,11 +400,26 @@ std::wstring default_bnd_name(std::wstring part_number) {
 
 }  // namespace
 
+std::string sub_points_problem(LAOBJ* sub_points) {
+  if (!valid_sub_points(sub_points, false)) return {};
+  for (LAOBJ* l = sub_points; lisp::is_cons(l); l = lisp::cdr(l))
+    if (std::string why = path_point_problem(lisp::car(l)); !why.empty()) return why;
+  return {};
+}
+
+std::string cell_refusal(LAOBJ* row, LAOBJ* column, LAOBJ* value) {
+  if (lisp::is_nil(value)) return {};
+  if (lisp::eq(column, kw("RAD")))
+    return lisp::is_real(value) && !finite_real(value) ? std::string() : bend_radius_problem(value);
+  if (lisp::eq(column, kw("SUB_POINTS"))) return sub_points_problem(value);
+  return coordinate_cell_problem(row, column, value);
+}
+
 LAOBJ* write_to_ltab(LAOBJ* row, LAOBJ* column, LAOBJ* value) {
-  // A coordinate that would take the path's point where no point may be is
-  // refused in the words a typed point is, and nothing changes.
-  if (std::string why = lisp::is_nil(value) ? std::string() : coordinate_cell_problem(row, column, value);
-      !why.empty()) {
+  // A coordinate, radius or sub-point a person could have typed, which would
+  // take the path where it may not go, is refused in the words a typed point
+  // or radius is, and nothing changes.
+  if (std::string why = cell_refusal(row, column, value); !why.empty()) {
     show_error(lisp::string(why));
     return lisp::nil();
   }
@@ -458,8 +481,14 @@ void register_points_table_functions() {
     LAOBJ* table = points_table();
     // All or nothing: everything is checked before the first cell changes.
     for (const char* key : {"x", "y", "z"})
-      if (const char* problem = coordinate_problem(a[key]))
-        lisp::error(problem, {lisp::string("kro-write-coord-to-ltab"), shown(a[key])});
+      if (!finite_real(a[key]))
+        lisp::error("~A: the coordinate ~A is not a finite number",
+                    {lisp::string("kro-write-coord-to-ltab"), shown(a[key])});
+    // A point beyond the working extent is refused as a typed one is.
+    if (std::string why = path_point_problem(make_point(a["x"], a["y"], a["z"])); !why.empty()) {
+      show_error(lisp::string(why));
+      return lisp::nil();
+    }
     if (lisp::is_nil(read_row(a["row"]))) lisp::error("kro-write-coord-to-ltab: there is no row ~A", {a["row"]});
     LAOBJ* subs = read_cell(table, a["row"], kw("SUB_POINTS"));
     if (!valid_sub_points(subs))
@@ -488,8 +517,13 @@ void register_points_table_functions() {
   def("KRO-WRITE-SUBPOINTS-TO-LTAB", "(row sub-points &key s-type)", [](const Args& a) {
     LAOBJ* row = read_row(a["row"]);
     if (lisp::is_nil(row)) lisp::error("kro-write-subpoints-to-ltab: there is no row ~A", {a["row"]});
-    if (!valid_sub_points(a["sub-points"]))
+    if (!valid_sub_points(a["sub-points"], false))
       lisp::error("kro-write-subpoints-to-ltab: the sub-points of row ~A must be a list of finite points", {a["row"]});
+    // A point beyond the working extent is refused as a typed one is.
+    if (std::string why = sub_points_problem(a["sub-points"]); !why.empty()) {
+      show_error(lisp::string(why));
+      return lisp::nil();
+    }
     row = lisp::plist_put(row, kw("SUB_POINTS"), a["sub-points"]);
     row = lisp::plist_put(row, kw("SEG_TYPE"), a.supplied("s-type") ? a["s-type"] : kw("SPLINE-ARC"));
     return host("HOST-INSERT-LOGICAL-TABLE-ROW",

@@ -19,10 +19,26 @@ LAOBJ* points_row_units();
 // name (0 when it answers no number).
 long long table_rows();
 
-// kro-write-to-ltab: one cell of the points table written. A coordinate that
-// coordinate_cell_problem() refuses is shown in its words and answers NIL,
-// the table unchanged.
+// kro-write-to-ltab: one cell of the points table written. A value that
+// cell_refusal() refuses is shown in its words and answers NIL, the table
+// unchanged. The other writers of the points table refuse alike: a point
+// (kro-write-coord-to-ltab) or sub-point (kro-write-subpoints-to-ltab)
+// beyond the working extent in path_point_problem()'s words; a row insert or
+// a whole-table write signals for a radius bend_radius_problem() refuses.
 LAOBJ* write_to_ltab(LAOBJ* row, LAOBJ* column, LAOBJ* value);
+
+// Why the points table refuses value for the cell at row (0-based) and
+// column, for a person: a coordinate as coordinate_cell_problem() words it,
+// a radius (:rad) as bend_radius_problem() does, sub-points (:sub_points) as
+// sub_points_problem() does. Empty when it takes the value, and for a number
+// that is not finite or sub-points that are no list of finite points (the
+// writer signals for those).
+std::string cell_refusal(LAOBJ* row, LAOBJ* column, LAOBJ* value);
+
+// Why sub_points (a list of points, mm) cannot be a row's sub-points, for a
+// person: the first point that path_point_problem() refuses, in its words.
+// Empty when every point can, or when the value is no list of finite points.
+std::string sub_points_problem(LAOBJ* sub_points);
 
 // Why value (mm) cannot be the X, Y or Z cell (column :x_coor, :y_coor or
 // :z_coor) of row (0-based), for a person: empty, not a number, or a point that

@@ -12,28 +12,10 @@
 namespace cables {
 namespace {
 
-// A length's number in the user's length unit, as a person reads it: the
-// host's number text where that shows the value, else six significant digits
-// ("1e-6", "1e300"), which the host's fixed places would show as 0 or as
-// hundreds of digits.
-std::string number_text(double mm) {
-  lisp::Result user = lisp::call(oli("HOST-SYS-TO-USER-UNITS"), {kw("LENGTH"), lisp::real(mm)});
-  double v = user.ok && lisp::is_real(user.value()) ? lisp::to_double(user.value()) : mm;
-  std::string text;
-  if (!std::isfinite(v)) {
-    text = v > 0 ? "infinite" : (v < 0 ? "minus infinite" : "no number");
-  } else if (v == 0 || (std::fabs(v) >= 1e-4 && std::fabs(v) < 1e15)) {
-    text = lisp::to_utf8(host_call("HOST-NUM-TO-STRING", {lisp::real(v)}));
-  } else {
-    text = number_with_exponent(v);
-  }
-  return text;
-}
-
-// The same with its unit.
+// A length as a person types it, with its unit.
 std::string length_text(double mm) {
   LAOBJ* unit = frame::call(frame::sym("FRAME2", "LENGTH_UNITS"), {});
-  return number_text(mm) + (lisp::eq(unit, kw("INCH")) ? " in" : " mm");
+  return length_as_typed(mm) + (lisp::eq(unit, kw("INCH")) ? " in" : " mm");
 }
 
 bool is_key(LAOBJ* keys, LAOBJ* column) {
@@ -62,7 +44,7 @@ LAOBJ* size_refusal(LAOBJ* uid, LAOBJ* params) {
     double mm = lisp::to_double(v);
     bool key = is_key(keys, column);
     LAOBJ* name = text(column_words(uid, column));
-    if (key && !(mm > 0.0) && std::isfinite(mm)) return refusal("NON-POSITIVE-SIZE", {name, text(number_text(mm))});
+    if (key && !(mm > 0.0) && std::isfinite(mm)) return refusal("NON-POSITIVE-SIZE", {name, text(length_as_typed(mm))});
     if (!std::isfinite(mm) || std::fabs(mm) >= host::kWorkingExtent)
       return refusal("SIZE-BEYOND-EXTENT", {text(host::working_extent_text()), name, text(length_text(mm))});
     if (mm < 0.0) return refusal("NEGATIVE-SIZE-LENGTH", {name, text(length_text(mm))});
@@ -91,9 +73,9 @@ std::string size_as_typed(LAOBJ* uid, LAOBJ* params) {
     if (lisp::is_real(v) && lisp::eq(type, kw("LENGTH")))
       piece = length_as_typed(lisp::to_double(v));
     else if (lisp::is_real(v) && lisp::eq(type, kw("ANGLE")))
-      piece = lisp::to_utf8(host_call("HOST-NUM-TO-STRING", {host_call("HOST-SYS-TO-USER-UNITS", {type, v})}));
+      piece = number_as_typed(lisp::to_double(host_call("HOST-SYS-TO-USER-UNITS", {type, v})));
     else
-      piece = lisp::is_real(v) ? lisp::to_utf8(host_call("HOST-NUM-TO-STRING", {v})) : lisp::princ(v);
+      piece = lisp::is_real(v) ? number_as_typed(lisp::to_double(v)) : lisp::princ(v);
     typed += (typed.empty() ? "" : " ") + piece;
   }
   return typed;

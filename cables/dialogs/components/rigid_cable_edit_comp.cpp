@@ -28,6 +28,7 @@
 
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
+#include "cables/model/point_text.h"
 #include "host/plugin/dialog_decl.h"
 
 namespace cables {
@@ -168,9 +169,7 @@ CheckResult check_distance(DialogRun& run, LAOBJ* value) {
   double d = lisp::to_double(value);
   if (d < 0) return CheckResult::error("A distance along the cable cannot be negative");
   if (d > *length + 1e-6) {
-    LAOBJ* user = host_call("HOST-SYS-TO-USER-UNITS", {kw("LENGTH"), value});
-    return CheckResult::error(lisp::to_utf8(
-        format("At the distance of ~A component would not lie on cable", {host_call("HOST-NUM-TO-STRING", {user})})));
+    return CheckResult::error("At the distance of " + length_as_typed(d) + " component would not lie on cable");
   }
   return check_with(run, "comp_distance", value);
 }

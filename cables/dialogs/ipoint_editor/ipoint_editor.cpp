@@ -162,8 +162,12 @@ LAOBJ* ok_action(DialogRun& run) {
   return kcall("KRO-UPDATE-CABLE-FEEDBACK");
 }
 
+// The points table's own check comes first: a point it would refuse is
+// refused here in its words, so the field keeps its value and the editor
+// goes on.
 CheckResult check_coord(DialogRun& run, LAOBJ* p) {
   if (!run.flag("initialized")) return CheckResult::ok();
+  if (std::string why = path_point_problem(p); !why.empty()) return CheckResult::error(why);
   if (!lisp::is_nil(kcall("CHECK-POINT", {p}))) return CheckResult::error("New position would lie on existing path");
   return CheckResult::ok();
 }
@@ -339,6 +343,11 @@ void apply_drag(DialogRun& run) {
   clear_preview(run);
   if (!picked(run) || lisp::is_nil(data)) return;
   LAOBJ* p = dragged(run.local("init_coord"), data);
+  // A drag the points table would refuse leaves the table as it was.
+  if (std::string why = path_point_problem(p); !why.empty()) {
+    show_error(lisp::string(why));
+    return;
+  }
   LAOBJ* check = kcall("KRO-CHECK-DUPLICATED-POINT", {p});
   if (!is_ok(check)) {
     show_error(lisp::car(lisp::cdr(check)));

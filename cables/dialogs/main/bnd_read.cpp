@@ -195,7 +195,7 @@ std::string check_size(const BndShape& shape) {
     if (!lisp::is_real(v)) break;
     LAOBJ* type = host_call("HOST-GET-LOGICAL-TABLE-COLUMN-TYPE", {uid, kw(column)});
     if (lisp::eq(type, kw("LENGTH")) || lisp::eq(type, kw("ANGLE"))) v = host_call("HOST-SYS-TO-USER-UNITS", {type, v});
-    text += (text.empty() ? "" : " ") + lisp::prin1(v);
+    text += (text.empty() ? "" : " ") + number_as_typed(lisp::to_double(v));
   }
   lisp::Result r = lisp::call(ksym("IS-CABLE-DATA-VALID"), {uid, lisp::string(text)});
   set_cable_var(kw("CURRENT-SHAPE-PARAMS"), kept);

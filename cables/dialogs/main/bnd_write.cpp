@@ -10,6 +10,7 @@
 #include "cables/dialogs/main/bnd_records.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
+#include "cables/model/point_text.h"
 #include "cables/model/points_table.h"
 
 namespace cables {
@@ -69,7 +70,7 @@ struct Writer {
 
   bool coordinate_field(double v, std::size_t width, std::string& text) {
     std::optional<std::string> s = fitted(v, width);
-    if (!s) return refuse("The coordinate " + shortest(v) + " is too large for its field in a BND file");
+    if (!s) return refuse("The coordinate " + length_as_typed(v) + " is too large for its field in a BND file");
     text = *s;
     return true;
   }
@@ -98,11 +99,12 @@ struct Writer {
 
   // The radius in mm when it is at least 2 mm (the points follow in mm), else in inches.
   bool radius(double rad, double& factor) {
-    if (!(rad >= 0) || !std::isfinite(rad)) return refuse("The bend radius " + shortest(rad) + " cannot be written");
+    if (!(rad >= 0) || !std::isfinite(rad))
+      return refuse("The bend radius " + length_as_typed(rad) + " cannot be written");
     double written = rad >= 2.0 ? rad : rad / kInch;
     factor = rad >= 2.0 ? 1.0 : kInch;
     std::optional<std::string> s = fitted(written, 12);
-    if (!s) return refuse("The bend radius " + shortest(rad) + " is too large for its field in a BND file");
+    if (!s) return refuse("The bend radius " + length_as_typed(rad) + " is too large for its field in a BND file");
     out << "C\n    " << *s << "\n";
     return true;
   }

@@ -9,6 +9,7 @@
 #include "cables/model/cable_objects.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
+#include "cables/model/point_text.h"
 #include "cables/model/points_table.h"
 #include "host/plugin/action_call.h"
 #include "host/plugin/geometry_limits.h"
@@ -77,7 +78,7 @@ std::string display_len_value(DialogRun& run) {
     if (lisp::is_real(stored)) mm -= lisp::to_double(stored);
   }
   LAOBJ* user = host_call("HOST-SYS-TO-USER-UNITS", {kw("LENGTH"), lisp::real(mm)});
-  return lisp::princ(host_call("HOST-NUM-TO-STRING", {user, lisp::integer(3)}));
+  return lisp::is_real(user) ? number_to_places(lisp::to_double(user), 3) : lisp::princ(user);
 }
 
 CheckResult check_ref_cable(DialogRun&, LAOBJ* item) { return from_values(kvalues("CHECK-KRO-CABLE-OBJ", {item})); }

@@ -9,6 +9,7 @@
 #include "cables/model/catalog_names.h"
 #include "cables/model/keyword_messages.h"
 #include "cables/model/package.h"
+#include "cables/model/point_text.h"
 #include "cables/model/size_limits.h"
 #include "host/plugin/text.h"
 
@@ -105,13 +106,13 @@ bool main_dialog_running() {
 }
 
 // The size text of a row: each key column's value as a person types it
-// (numbers in user units through the host's number writer, a text as it
+// (numbers in user units as typed, a text as it
 // stands), separated by blanks.
 LAOBJ* size_text(LAOBJ* keys, LAOBJ* values) {
   std::string text;
   for (const lisp::Ref& key : lisp::to_vector(keys)) {
     LAOBJ* v = lisp::plist_get(values, key);
-    std::string piece = lisp::is_real(v) ? lisp::to_utf8(host_call("HOST-NUM-TO-STRING", {v})) : lisp::princ(v);
+    std::string piece = lisp::is_real(v) ? number_as_typed(lisp::to_double(v)) : lisp::princ(v);
     text += (text.empty() ? "" : " ") + piece;
   }
   std::size_t b = text.find_first_not_of(' '), e = text.find_last_not_of(' ');

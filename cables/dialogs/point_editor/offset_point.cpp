@@ -8,6 +8,7 @@
 
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
+#include "cables/model/point_text.h"
 #include "host/plugin/dialog_decl.h"
 
 namespace cables {
@@ -28,13 +29,7 @@ constexpr const char* kPointsOffsetField = "KRO-POINTS-32-TX";
 bool is_vector(LAOBJ* v) { return !lisp::is_nil(v) && !lisp::is_cons(v) && !lisp::is_real(v) && !lisp::is_string(v); }
 
 // A vector (mm) as typed input in the user's length unit: "x,y,z".
-LAOBJ* typed_text(LAOBJ* v) {
-  auto user = [](LAOBJ* c) {
-    return host_call("HOST-NUM-TO-STRING", {host_call("HOST-SYS-TO-USER-UNITS", {kw("LENGTH"), c}), lisp::integer(2)});
-  };
-  return format("~A,~A,~A",
-                {user(host_call("GPNT3D-X", {v})), user(host_call("GPNT3D-Y", {v})), user(host_call("GPNT3D-Z", {v}))});
-}
+LAOBJ* typed_text(LAOBJ* v) { return lisp::string(point_as_typed(v)); }
 
 std::string trimmed(const std::string& s) {
   std::size_t b = s.find_first_not_of(" \t");

@@ -91,8 +91,15 @@ CheckResult check_edit_multi_bsplines() {
 }
 
 // kro-update-edit-point: the rows' coordinates from the points, the point
-// markers at the points, the path preview rebuilt.
+// markers at the points, the path preview rebuilt. All or nothing: a point
+// the points table would refuse is refused in its words before any row
+// changes.
 LAOBJ* update_edit_point(LAOBJ* rows, LAOBJ* coords) {
+  for (LAOBJ* c = coords; lisp::is_cons(c); c = lisp::cdr(c))
+    if (std::string why = path_point_problem(lisp::car(c)); !why.empty()) {
+      show_error(lisp::string(why));
+      return lisp::nil();
+    }
   LAOBJ* r = rows;
   LAOBJ* c = coords;
   for (; lisp::is_cons(r) && lisp::is_cons(c); r = lisp::cdr(r), c = lisp::cdr(c)) {
@@ -162,8 +169,11 @@ CheckResult check_axis(DialogRun& run, const char* axis, LAOBJ* value) {
   return check_coord(run, point(lisp::to_double(x), lisp::to_double(y), lisp::to_double(z)));
 }
 
+// The radius the points table's radius cell takes, first: then the bend
+// table's and the design rules' checks.
 CheckResult check_rad(DialogRun& run, LAOBJ* rad) {
   if (!run.flag("initialized")) return CheckResult::ok();
+  if (std::string why = bend_radius_problem(rad); !why.empty()) return CheckResult::error(why);
   LAOBJ* table = kcall("GENERATE-BEND-LTABNAME", {get_cable_var(kw("SHAPE-UID"))});
   lisp::Result valid = lisp::call_checked(ksym("KRO-VALID-TABLE-VALUE"), {table, kw("BEND_RAD"), rad});
   LAOBJ* status = valid.values.empty() ? lisp::nil() : valid.values.front().get();
@@ -199,25 +209,41 @@ void enable_row_edits(DialogRun& run, bool on) {
 
 // ------------------------------------------------------------------ offsets
 
-// apply-offset: every edited point moved by the offset, unless a moved point
-// would land on a point of the path or leave the working extent. True when
-// the points moved.
+// Why the offset cannot move the edited points, for a person: a moved point
+// would leave the working extent or land on a point of the path. Empty when
+// it can; then moved holds the moved points.
+std::string offset_problem(DialogRun& run, LAOBJ* offset, std::vector<lisp::Ref>& moved) {
+  for (const lisp::Ref& p : lisp::to_vector(run.local("points-list"))) {
+    LAOBJ* q = host_call("HOST-VEC-ADD", {p, offset});
+    if (!path_point_problem(q).empty())
+      return "The offset would move a point out of the modeler's working extent: enter a smaller offset";
+    LAOBJ* answer = kcall("KRO-CHECK-DUPLICATED-POINT", {q});
+    if (!(lisp::is_keyword(answer) && lisp::symbol_name(answer) == "OK")) {
+      LAOBJ* text = lisp::car(lisp::cdr(answer));
+      return lisp::is_string(text) ? lisp::to_utf8(text) : lisp::princ(answer);
+    }
+    moved.emplace_back(q);
+  }
+  return {};
+}
+
+// The offset field's check: an offset that offset_problem() refuses is
+// refused in its words; the field keeps the offset it held.
+CheckResult check_offset(DialogRun& run, LAOBJ* offset) {
+  if (!run.flag("initialized") || !is_vector(offset) || null_vector(offset)) return CheckResult::ok();
+  std::vector<lisp::Ref> moved;
+  std::string why = offset_problem(run, offset, moved);
+  return why.empty() ? CheckResult::ok() : CheckResult::error(why);
+}
+
+// apply-offset: every edited point moved by the offset, unless
+// offset_problem() refuses it. True when the points moved.
 bool apply_offset(DialogRun& run, LAOBJ* offset, bool back_mode) {
   if (!is_vector(offset) || null_vector(offset)) return false;
   std::vector<lisp::Ref> moved;
-  for (const lisp::Ref& p : lisp::to_vector(run.local("points-list"))) {
-    LAOBJ* q = host_call("HOST-VEC-ADD", {p, offset});
-    if (!path_point_problem(q).empty()) {
-      show_error(
-          lisp::string("The offset would move a point out of the modeler's working extent: enter a smaller offset"));
-      return false;
-    }
-    LAOBJ* answer = kcall("KRO-CHECK-DUPLICATED-POINT", {q});
-    if (!(lisp::is_keyword(answer) && lisp::symbol_name(answer) == "OK")) {
-      show_error(lisp::car(lisp::cdr(answer)));
-      return false;
-    }
-    moved.emplace_back(q);
+  if (std::string why = offset_problem(run, offset, moved); !why.empty()) {
+    show_error(lisp::string(why));
+    return false;
   }
   run.set_local("points-list", lisp::list(moved));
   if (!moved.empty()) show_coordinates(run, moved.front());
@@ -577,6 +603,7 @@ void declare() {
   off.optional = true;
   off.dynamic_enable = off.dynamic_visible = true;
   off.before_entry = delete_polestar;
+  off.check = check_offset;
   off.after_input = after_offset_vec;
   off.display = offset_text;
   off.next_fn = [](DialogRun& run, Ending) { return next_var(run); };

@@ -147,6 +147,16 @@ void apply_polestar_feedback(DialogRun& run) {
   run.set_local("violation_mesg", lisp::nil());
   if (!copilot_usable(run)) return;
   LAOBJ* moved = update_pos_by_polestar(run.local("points-list"), run.local("polestar-data"), true);
+  // A moved point the points table would refuse is refused in its words;
+  // the table stays as it was.
+  for (LAOBJ* l = moved; lisp::is_cons(l); l = lisp::cdr(l))
+    if (std::string why = path_point_problem(lisp::car(l)); !why.empty()) {
+      show_error(lisp::string(why));
+      kcall("KRO-UPDATE-CABLE-FEEDBACK");
+      show_edit_feedback(run);
+      if (!lisp::is_nil(data(run, "DEFAULT-ROW"))) ps_select_vertex_by_row(run, data(run, "DEFAULT-ROW"));
+      return;
+    }
   std::vector<lisp::Ref> numbers;
   for (const lisp::Ref& r : lisp::to_vector(run.local("edit_rows")))
     numbers.emplace_back(lisp::integer(lisp::to_integer(r) + 1));

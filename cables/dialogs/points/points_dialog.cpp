@@ -3,6 +3,7 @@
 #include "cables/catalogs/catalog_registry.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
+#include "cables/model/point_text.h"
 #include "cables/model/points_table.h"
 
 #include <algorithm>
@@ -170,13 +171,8 @@ void control(const char* function, const char* name, const char* area, long long
 
 LAOBJ* format_point_offset() {
   LAOBJ* offset = get_kro_var(kw("PICK_OFFSET"));
-  auto c = [&](const char* accessor) {
-    LAOBJ* v = frame::call(oli(accessor), {offset});
-    return host_call("HOST-NUM-TO-STRING", {host_call("HOST-SYS-TO-USER-UNITS", {kw("LENGTH"), v}), num(3)});
-  };
   if (!frame::truthy(frame::call(oli("GPNT3D-P"), {offset}))) return lisp::string("0,0,0");
-  lisp::Ref x(c("GPNT3D-X")), y(c("GPNT3D-Y")), z(c("GPNT3D-Z"));
-  return format("~A,~A,~A", {x, y, z});
+  return lisp::string(point_as_typed(offset));
 }
 
 // The points panel "KRO-POINTS", built anew (with the Rad column in

@@ -145,6 +145,10 @@ TEST_F(ComponentDialog, DistancesNeedALengthAndLieOnTheCable) {
       {"t", "-5", "A distance along the cable cannot be negative"},
       {"t", "400.5", "At the distance of 400.5 component would not lie on cable"},
       {"(host-set-user-units :length :inch)", "16", "At the distance of 16 component would not lie on cable"},
+      // Written as typed: never hundreds of digits.
+      {"t", "1e300", "At the distance of 1e300 component would not lie on cable"},
+      {"t", "2000000", "At the distance of 2000000 component would not lie on cable"},
+      {"(host-set-user-units :length :inch)", "1e300", "At the distance of 1e300 component would not lie on cable"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);

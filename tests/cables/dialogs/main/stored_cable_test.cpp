@@ -194,7 +194,7 @@ TEST_F(StoredCable, UnreadableStoredDataRefuseThePartAndTheDialogGoesOn) {
       {"(with-shape NAME \"Gone\")", "The cable cannot be edited: its shape Gone is not registered."},
       {"(store-props NAME 5)", "The cable cannot be opened: its stored data are not lists of values."},
       {"(far-point NAME)",
-       "The cable cannot be opened: its stored points cannot be taken: the coordinate 2000000.0 lies outside the "
+       "The cable cannot be opened: its stored points cannot be taken: the coordinate 2000000 lies outside the "
        "modeler's working extent (1000 m about the origin)."},
   };
   int n = 0;
