@@ -229,6 +229,9 @@ LAOBJ* profile_workplane() { return host_call("HOST-PATHNAME-TO-OBJ", {lisp::str
 
 void register_profile_functions() {
   def("KRO-PROFILE", "()", [](const Args&) -> Values { return profile_workplane(); });
+  // The trial drawing of a size, for the readers below the build (a stored cable).
+  def("KRO-SECTION-REFUSAL", "(uid params)",
+      [](const Args& a) -> Values { return section_refusal(a["uid"], a["params"]); });
   def("KRO-INQ-CURR-WP", "()", [](const Args&) -> Values { return current_wp_name(); });
   def("KRO-RESET-CURR-WP", "(pathname)", [](const Args& a) -> Values { return reset_curr_wp(a["pathname"]); });
   def("KRO-ROTATE-SHAPE", "(angle)", [](const Args& a) -> Values { return rotate_profile(a["angle"]); });

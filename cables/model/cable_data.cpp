@@ -12,6 +12,7 @@
 #include "cables/model/package.h"
 #include "cables/model/points_table.h"
 #include "cables/model/size_limits.h"
+#include "cables/model/stored_record.h"
 #include "host/plugin/data_reader.h"
 #include "host/plugin/logical_tables.h"
 
@@ -204,9 +205,18 @@ LAOBJ* stored_size_refusal(LAOBJ* stored) {
   LAOBJ* diameter = legacy ? legacy_diameter(stored) : lisp::nil();
   if (legacy && lisp::is_nil(diameter))
     return display_error(kw("STORED-SIZE-NOT-A-NUMBER"), lisp::list({lisp::plist_get(stored, kw("CABLE_DIA"))}), false);
-  LAOBJ* uid = legacy ? default_shape_uid() : lisp::plist_get(stored, kw("SHAPE-UID"));
-  LAOBJ* params = legacy ? lisp::list({kw("DIAMETER"), diameter}) : lisp::plist_get(stored, kw("CURRENT-SHAPE-PARAMS"));
-  return size_refusal(uid, params);
+  lisp::Ref uid(legacy ? default_shape_uid() : lisp::plist_get(stored, kw("SHAPE-UID")));
+  lisp::Ref params(legacy ? lisp::list({kw("DIAMETER"), diameter})
+                          : lisp::plist_get(stored, kw("CURRENT-SHAPE-PARAMS")));
+  if (!legacy) {
+    const stored_record::Key* key = stored_record::find_key("CURRENT-SHAPE-PARAMS");
+    std::string why = stored_record::value_problem(*key, params, stored);
+    if (why.empty() && lisp::is_nil(params)) why = "it holds no values";
+    if (!why.empty()) return display_error(kw("STORED-SIZE-UNREADABLE"), lisp::list({lisp::string(why)}), false);
+  }
+  if (LAOBJ* refused = size_refusal(uid, params); !lisp::is_nil(refused)) return refused;
+  // The shape's own function draws it on a trial profile, as a typed size is.
+  return kcall_if_defined("KRO-SECTION-REFUSAL", {uid, params});
 }
 
 // A stored size the modeler cannot draw (one an earlier release stored, a
@@ -214,7 +224,10 @@ LAOBJ* stored_size_refusal(LAOBJ* stored) {
 // of the cable loads, the size the state had (or the default shape's) stays,
 // and the answer's second value says so.
 Values read_cable_data_into_state(LAOBJ* cable, LAOBJ* data) {
-  LAOBJ* stored = lisp::plist_get(data, kw("PROP_LIST"));
+  // Every other value of a wrong kind is named and replaced by the value a
+  // new cable starts with.
+  stored_record::Mended mended = stored_record::mended(lisp::plist_get(data, kw("PROP_LIST")));
+  LAOBJ* stored = mended.prop_list;
   bool legacy = lisp::is_nil(lisp::plist_get(stored, kw("SHAPE-UID")));
   LAOBJ* diameter = legacy ? legacy_diameter(stored) : lisp::nil();
   lisp::Ref refused(stored_size_refusal(stored));
@@ -255,8 +268,10 @@ Values read_cable_data_into_state(LAOBJ* cable, LAOBJ* data) {
     rows.emplace_back(comps_table_row(lisp::car(l)));
   host_call("HOST-CHANGE-LOGICAL-TABLE-CONTENTS",
             {kvalue("*KRO-COMPS-TABLE*"), kw("CONTENTS"), lisp::list(rows), kw("UNITS"), comps_row_units()});
-  if (lisp::is_nil(message)) return lisp::t();
-  return Values{lisp::t(), message};
+  std::string said = lisp::is_nil(message) ? "" : lisp::to_utf8(message);
+  for (const std::string& m : mended.messages) said += (said.empty() ? "" : " ") + m;
+  if (said.empty()) return lisp::t();
+  return Values{lisp::t(), lisp::string(said)};
 }
 
 }  // namespace
@@ -284,14 +299,13 @@ LAOBJ* stored_number(LAOBJ* text) {
 LAOBJ* stored_data_refusal(LAOBJ* cable) {
   LAOBJ* data = cable_obj_p(cable);
   if (lisp::is_nil(data)) return lisp::nil();
-  if (!lisp::is_list(data) || !lisp::is_list(lisp::plist_get(data, kw("PROP_LIST"))) ||
-      !lisp::is_list(lisp::plist_get(data, kw("POINTS"))))
-    return display_error(kw("STORED-DATA-UNREADABLE"), lisp::nil(), false);
+  // The record as it is stored, whole, against its description.
+  if (LAOBJ* refused = stored_record::record_refusal(data); !lisp::is_nil(refused)) return refused;
   // The points as they load: in model coordinates, then as the points
   // table takes them.
   lisp::Result placed = lisp::call(ksym("GET-KRO-CABLE-ATTR"), {cable, kw("XFORM"), lisp::t()});
-  std::string points =
-      placed.ok ? points_contents_problem(lisp::plist_get(placed.value(), kw("POINTS"))) : placed.error;
+  std::string points = placed.ok ? points_contents_problem(lisp::plist_get(placed.value(), kw("POINTS")))
+                                 : std::string("they cannot be placed in the model");
   if (!points.empty()) return display_error(kw("STORED-POINTS-UNREADABLE"), lisp::list({lisp::string(points)}), false);
   return lisp::nil();
 }

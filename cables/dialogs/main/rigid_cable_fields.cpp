@@ -307,6 +307,7 @@ void after_cable_part(DialogRun& run) {
 void after_cable_dia_vals(DialogRun& run) {
   if (!frame::truthy(run.local("cable_dia_after_input"))) return;
   LAOBJ* uid = get_cable_var(kw("SHAPE-UID"));
+  run.set_local("size-chosen", lisp::t());
   // The size is taken: its shape parameters become the cable's.
   if (frame::truthy(run.local("pending-shape-params")))
     set_cable_var(kw("CURRENT-SHAPE-PARAMS"), run.local("pending-shape-params"));
