@@ -211,7 +211,10 @@ LAOBJ* stored_size_refusal(LAOBJ* stored) {
   if (!legacy) {
     const stored_record::Key* key = stored_record::find_key("CURRENT-SHAPE-PARAMS");
     std::string why = stored_record::value_problem(*key, params, stored);
-    if (why.empty() && lisp::is_nil(params)) why = "it holds no values";
+    // No values for a shape whose size table names the values it needs.
+    if (why.empty() && lisp::is_nil(params) && lisp::is_string(uid) &&
+        frame::truthy(host_call("HOST-LOGICAL-TABLE-P", {uid})))
+      why = "it holds no values";
     if (!why.empty()) return display_error(kw("STORED-SIZE-UNREADABLE"), lisp::list({lisp::string(why)}), false);
   }
   if (LAOBJ* refused = size_refusal(uid, params); !lisp::is_nil(refused)) return refused;

@@ -22,7 +22,7 @@ using W = OnWrong;
 // cable's state holds them.
 constexpr std::array<Key, 26> kKeys{{
     {"PROP_LIST", false, K::property_list, false, W::refuse_record, "cable data", ""},
-    {"POINTS", false, K::rows, false, W::refuse_record, "points", ""},
+    {"POINTS", false, K::rows, true, W::refuse_record, "points", ""},
     {"SHAPE-UID", true, K::shape_uid, true, W::refuse_record, "shape", ""},
     {"CURRENT-SHAPE-PARAMS", true, K::shape_params, true, W::keep_size, "size", ""},
     {"CABLE_DIA", true, K::anything, true, W::remade, "size text", ""},
@@ -82,12 +82,12 @@ bool is_point(LAOBJ* p) { return frame::truthy(host_call("GPNT3D-P", {p})); }
 
 LAOBJ* coord(LAOBJ* p, const char* accessor) { return frame::call(oli(accessor), {p}); }
 
-bool point_in_extent(LAOBJ* p) {
+// A host point with finite coordinates. Whether it lies within the working
+// extent is judged once it is placed in the model.
+bool finite_point(LAOBJ* p) {
   if (!is_point(p)) return false;
-  for (const char* a : {"GPNT3D-X", "GPNT3D-Y", "GPNT3D-Z"}) {
-    LAOBJ* c = coord(p, a);
-    if (!finite_real(c) || !host::within_working_extent(lisp::to_double(c))) return false;
-  }
+  for (const char* a : {"GPNT3D-X", "GPNT3D-Y", "GPNT3D-Z"})
+    if (!finite_real(coord(p, a))) return false;
   return true;
 }
 
@@ -177,8 +177,6 @@ std::string row_problem(LAOBJ* row, std::size_t n) {
   std::vector<lisp::Ref> v = lisp::to_vector(row);
   for (int i = 1; i <= 3; ++i) {
     if (!finite_real(v[i])) return point + " has " + value_text(v[i]) + " for a coordinate";
-    if (!host::within_working_extent(lisp::to_double(v[i])))
-      return point + " lies outside the modeler's working extent: " + host::working_extent_text();
   }
   if (!lisp::is_nil(v[4]) &&
       (!finite_real(v[4]) || lisp::to_double(v[4]) < 0.0 || !host::within_working_extent(lisp::to_double(v[4]))))
@@ -190,8 +188,7 @@ std::string row_problem(LAOBJ* row, std::size_t n) {
   if (count > 10 && !lisp::is_nil(v[10])) {
     if (!proper_list(v[10], &subs)) return point + " has " + value_text(v[10]) + " for its points between";
     for (LAOBJ* l = v[10]; lisp::is_cons(l); l = lisp::cdr(l))
-      if (!point_in_extent(lisp::car(l)))
-        return point + " has a point between that is no point within the modeler's working extent";
+      if (!finite_point(lisp::car(l))) return point + " has a point between that is no point";
   }
   LAOBJ* type = count > 11 ? v[11].get() : lisp::nil();
   if (!lisp::is_nil(type) && !is_choice(type, "LINE CIRCULAR-ARC SPLINE-ARC"))
