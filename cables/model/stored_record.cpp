@@ -15,40 +15,6 @@ namespace cables::stored_record {
 
 namespace {
 
-using K = Kind;
-using W = OnWrong;
-
-// The record's own keys, then those of its :prop_list in the order a new
-// cable's state holds them.
-constexpr std::array<Key, 26> kKeys{{
-    {"PROP_LIST", false, K::property_list, false, W::refuse_record, "cable data", ""},
-    {"POINTS", false, K::rows, true, W::refuse_record, "points", ""},
-    {"SHAPE-UID", true, K::shape_uid, true, W::refuse_record, "shape", ""},
-    {"CURRENT-SHAPE-PARAMS", true, K::shape_params, true, W::keep_size, "size", ""},
-    {"CABLE_DIA", true, K::anything, true, W::remade, "size text", ""},
-    {"COMP-LIST", true, K::components, true, W::refuse_record, "components", ""},
-    {"CREATOR", true, K::text, true, W::replace, "creator", ""},
-    {"CREATE_DATE", true, K::text, true, W::replace, "creation date", ""},
-    {"PART_REV", true, K::text, true, W::replace, "part revision", ""},
-    {"BEND_RAD", true, K::bend_radius, false, W::replace, "bend radius", ""},
-    {"CONN1", true, K::text, true, W::replace, "connector 1", ""},
-    {"CONN2", true, K::text, true, W::replace, "connector 2", ""},
-    {"CONN1_COL", true, K::colour, true, W::replace, "colour of connector 1", ""},
-    {"CONN2_COL", true, K::colour, true, W::replace, "colour of connector 2", ""},
-    {"CABLE_MATERIAL", true, K::text, true, W::replace, "material", ""},
-    {"CABLE_COL", true, K::colour, true, W::replace, "cable colour", ""},
-    {"CONN1_ROT", true, K::angle, true, W::replace, "angle of connector 1", ""},
-    {"CONN2_ROT", true, K::angle, true, W::replace, "angle of connector 2", ""},
-    {"SHAPE_ROT", true, K::angle, true, W::replace, "angle of the profile", ""},
-    {"NEED_BUILD", true, K::anything, true, W::remade, "build flag", ""},
-    {"LUMOCABLEREV", true, K::anything, true, W::remade, "data revision", ""},
-    {"BUILD_METHOD", true, K::choice, true, W::replace, "build method", "PART ASSY"},
-    {"MULTI-BEND", true, K::anything, true, W::remade, "multi-bend switch", ""},
-    {"LENGTH_MODE", true, K::choice, true, W::replace, "length mode", "ELECTRICAL-LENGTH PHYSICAL-LENGTH"},
-    {"TOT_LENGTH", true, K::length, true, W::remade, "length", ""},
-    {"BUILDER", true, K::anything, true, W::remade, "builder", ""},
-}};
-
 constexpr std::size_t kMaxElements = 100000;
 
 // Whether x is a proper list (no dotted end, no cycle) of at most
@@ -227,14 +193,6 @@ LAOBJ* start_value(const Key& key, LAOBJ* prop_list) {
 
 }  // namespace
 
-std::span<const Key> keys() { return kKeys; }
-
-const Key* find_key(std::string_view name) {
-  for (const Key& k : kKeys)
-    if (k.name == name) return &k;
-  return nullptr;
-}
-
 std::string value_problem(const Key& key, LAOBJ* value, LAOBJ* prop_list) {
   if (lisp::is_nil(value)) return key.may_be_missing || key.kind == Kind::anything ? "" : "it is missing";
   std::string shown = value_text(value);
@@ -292,7 +250,7 @@ LAOBJ* record_refusal(LAOBJ* record) {
   if (!proper_plist(record) || !proper_plist(get(record, "PROP_LIST")) || !proper_list(get(record, "POINTS")))
     return display_error(kw("STORED-DATA-UNREADABLE"), lisp::nil(), false);
   LAOBJ* props = get(record, "PROP_LIST");
-  for (const Key& k : kKeys) {
+  for (const Key& k : keys()) {
     if (k.on_wrong != OnWrong::refuse_record) continue;
     LAOBJ* value = get(k.in_prop_list ? props : record, k.name);
     std::string why = value_problem(k, value, props);
@@ -307,7 +265,7 @@ LAOBJ* record_refusal(LAOBJ* record) {
 Mended mended(LAOBJ* prop_list) {
   Mended m;
   m.prop_list = lisp::Ref(frame::call(frame::cl("COPY-LIST"), {prop_list}));
-  for (const Key& k : kKeys) {
+  for (const Key& k : keys()) {
     if (!k.in_prop_list || k.on_wrong != OnWrong::replace) continue;
     LAOBJ* value = get(m.prop_list, k.name);
     std::string why = value_problem(k, value, m.prop_list);
@@ -316,7 +274,9 @@ Mended mended(LAOBJ* prop_list) {
     m.prop_list = lisp::Ref(lisp::plist_set(m.prop_list, kw(k.name), taken));
     m.messages.push_back(lisp::to_utf8(display_error(
         kw("STORED-VALUE-REPLACED"),
-        lisp::list({lisp::string(std::string(k.words)), lisp::string(why), lisp::string(value_text(taken))}), false)));
+        lisp::list({lisp::string(std::string(k.words)), lisp::string(why),
+                    lisp::string(lisp::is_nil(taken) ? "no " + std::string(k.words) : value_text(taken))}),
+        false)));
   }
   return m;
 }

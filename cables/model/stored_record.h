@@ -13,6 +13,7 @@
 // it key by key (wrong kind, missing, out of range).
 #pragma once
 
+#include <array>
 #include <span>
 #include <string>
 #include <string_view>
@@ -57,9 +58,48 @@ struct Key {
 };
 
 // Every key of the record the readers use, the record's own keys first.
-std::span<const Key> keys();
+// The table is plain data in this header, so a program that does not link
+// the plug-in (a test, the session fuzzer) can walk it key by key.
+
+// The record's own keys, then those of its :prop_list in the order a new
+// cable's state holds them.
+inline constexpr std::array<Key, 26> kKeys{{
+    {"PROP_LIST", false, Kind::property_list, false, OnWrong::refuse_record, "cable data", ""},
+    {"POINTS", false, Kind::rows, true, OnWrong::refuse_record, "points", ""},
+    {"SHAPE-UID", true, Kind::shape_uid, true, OnWrong::refuse_record, "shape", ""},
+    {"CURRENT-SHAPE-PARAMS", true, Kind::shape_params, true, OnWrong::keep_size, "size", ""},
+    {"CABLE_DIA", true, Kind::anything, true, OnWrong::remade, "size text", ""},
+    {"COMP-LIST", true, Kind::components, true, OnWrong::refuse_record, "components", ""},
+    {"CREATOR", true, Kind::text, true, OnWrong::replace, "creator", ""},
+    {"CREATE_DATE", true, Kind::text, true, OnWrong::replace, "creation date", ""},
+    {"PART_REV", true, Kind::text, true, OnWrong::replace, "part revision", ""},
+    {"BEND_RAD", true, Kind::bend_radius, false, OnWrong::replace, "bend radius", ""},
+    {"CONN1", true, Kind::text, true, OnWrong::replace, "connector 1", ""},
+    {"CONN2", true, Kind::text, true, OnWrong::replace, "connector 2", ""},
+    {"CONN1_COL", true, Kind::colour, true, OnWrong::replace, "colour of connector 1", ""},
+    {"CONN2_COL", true, Kind::colour, true, OnWrong::replace, "colour of connector 2", ""},
+    {"CABLE_MATERIAL", true, Kind::text, true, OnWrong::replace, "material", ""},
+    {"CABLE_COL", true, Kind::colour, true, OnWrong::replace, "cable colour", ""},
+    {"CONN1_ROT", true, Kind::angle, true, OnWrong::replace, "angle of connector 1", ""},
+    {"CONN2_ROT", true, Kind::angle, true, OnWrong::replace, "angle of connector 2", ""},
+    {"SHAPE_ROT", true, Kind::angle, true, OnWrong::replace, "angle of the profile", ""},
+    {"NEED_BUILD", true, Kind::anything, true, OnWrong::remade, "build flag", ""},
+    {"LUMOCABLEREV", true, Kind::anything, true, OnWrong::remade, "data revision", ""},
+    {"BUILD_METHOD", true, Kind::choice, true, OnWrong::replace, "build method", "PART ASSY"},
+    {"MULTI-BEND", true, Kind::anything, true, OnWrong::remade, "multi-bend switch", ""},
+    {"LENGTH_MODE", true, Kind::choice, true, OnWrong::replace, "length mode", "ELECTRICAL-LENGTH PHYSICAL-LENGTH"},
+    {"TOT_LENGTH", true, Kind::length, true, OnWrong::remade, "length", ""},
+    {"BUILDER", true, Kind::anything, true, OnWrong::remade, "builder", ""},
+}};
+
+inline constexpr std::span<const Key> keys() { return kKeys; }
+
 // The key named (upper case, without the colon); nullptr for a key not described.
-const Key* find_key(std::string_view name);
+inline constexpr const Key* find_key(std::string_view name) {
+  for (const Key& k : kKeys)
+    if (k.name == name) return &k;
+  return nullptr;
+}
 
 // Why value cannot be the key's value, as a clause in the cable's words ("it
 // is not a number"); empty when it can. A value of kind shape_params is
