@@ -47,6 +47,16 @@ constexpr const char* kStoredPath = "((0.0 0.0 0.0) (200.0 0.0 0.0) (200.0 200.0
 
 std::string q(const std::string& s) { return "\"" + s + "\""; }
 
+enum class Outcome { replaced, size_kept, refused };
+
+struct Damage {
+  const char* key;     // the key of the description it damages
+  const char* form;    // a form that damages the record of NAME
+  Outcome outcome;     // what opening it does
+  const char* words;   // part of the message
+  const char* stored;  // replaced: the value OK stores for the key, printed
+};
+
 class StoredRecord : public test::SampleCatalogs {
  protected:
   void SetUp() override { load(kHelpers); }
@@ -70,19 +80,11 @@ class StoredRecord : public test::SampleCatalogs {
       for (const char* bad : {"~", "kro-", "KRO-", "Exception", "#1=", "is not of type", "NIL", "#S(", "(0 "})
         EXPECT_EQ(text.find(bad), std::string::npos) << text;
   }
+  // One damaged record opened every way, each with the next step.
+  static void open_damaged(const Damage& d, int n);
   static void expect_no_modified() {
     for (const std::string& s : statuses()) EXPECT_EQ(s.rfind("Modified", 0), std::string::npos) << s;
   }
-};
-
-enum class Outcome { replaced, size_kept, refused };
-
-struct Damage {
-  const char* key;     // the key of the description it damages
-  const char* form;    // a form that damages the record of NAME
-  Outcome outcome;     // what opening it does
-  const char* words;   // part of the message
-  const char* stored;  // replaced: the value OK stores for the key, printed
 };
 
 // A form with NAME standing for the cable's name.
@@ -164,9 +166,17 @@ TEST_F(StoredRecord, EveryWrongValueIsNamedAndReplacedOrRefusesTheRecord) {
   int n = 0;
   for (const Damage& d : kDamages) {
     SCOPED_TRACE(d.form);
+    // A case that fails ends alone: the dialog is reset for the next one.
+    open_damaged(d, n++);
+    runtime().reset();
+    host::message_log().clear();
+  }
+}
+
+void StoredRecord::open_damaged(const Damage& d, int n) {
+  {
     ASSERT_NE(cables::stored_record::find_key(d.key), nullptr) << d.key;
     std::string name = "/s" + std::to_string(n), typed = "/t" + std::to_string(n), empty = "/e" + std::to_string(n);
-    ++n;
     build(name);
     std::string digest = run("(host-model-digest)");
     step(with_name(d.form, name));
