@@ -54,11 +54,14 @@ LAOBJ* cable_data(LAOBJ* size, LAOBJ* column, bool internal_units) {
 // length; connector values from the current shape's catalog.
 LAOBJ* read_cable_length(LAOBJ* cable, bool physical) {
   LAOBJ* data = cable_obj_p(cable);
-  if (lisp::is_nil(data)) return lisp::nil();
+  // A record its check refuses holds no length to read.
+  if (lisp::is_nil(data) || !lisp::is_nil(stored_record::record_refusal(data))) return lisp::nil();
   LAOBJ* stored = lisp::plist_get(data, kw("PROP_LIST"));
   LAOBJ* length = lisp::plist_get(stored, kw("TOT_LENGTH"));
   // A cable stored without a length has none to convert.
-  if (!lisp::is_real(length)) return lisp::nil();
+  if (stored_record::value_problem(*stored_record::find_key("TOT_LENGTH"), length, stored) != "" ||
+      !lisp::is_real(length))
+    return lisp::nil();
   bool stored_physical = lisp::eq(lisp::plist_get(stored, kw("LENGTH_MODE")), kw("PHYSICAL-LENGTH"));
   LAOBJ* conn1 = lisp::plist_get(stored, kw("CONN1"));
   LAOBJ* conn2 = lisp::plist_get(stored, kw("CONN2"));

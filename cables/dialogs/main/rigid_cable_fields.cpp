@@ -10,6 +10,7 @@
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
 #include "cables/model/points_table.h"
+#include "cables/model/stored_record.h"
 #include "host/plugin/action_call.h"
 #include "host/plugin/geometry_limits.h"
 #include "host/plugin/text.h"
@@ -188,6 +189,8 @@ void reset_user_vars(DialogRun& run, const char* key) {
 void update_cable_matl_var(DialogRun& run) {
   LAOBJ* part = run.get("cable_part");
   LAOBJ* data = is_sel_item(part) ? kcall("GET-KRO-CABLE-ATTR", {part, kw("XFORM"), lisp::nil()}) : lisp::nil();
+  // Only a material of a record its check takes is offered.
+  if (!lisp::is_nil(stored_record::record_refusal(data))) data = lisp::nil();
   lisp::Ref stored(lisp::plist_get(lisp::plist_get(data, kw("PROP_LIST")), kw("CABLE_MATERIAL")));
   lisp::Ref materials(kcall("KRO-GET-MATERIAL-RANGE"));
   run.set_local("cable_matl_range", materials);
