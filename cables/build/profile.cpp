@@ -134,6 +134,9 @@ LAOBJ* preview_shape(LAOBJ* uid, LAOBJ* angle, LAOBJ* params, LAOBJ* origin, LAO
   // is made for it (the build checks the shape before it gets here).
   lisp::Ref function = shape_function(shape_uid);
   if (lisp::is_nil(function)) return lisp::nil();
+  // A cable without a size (its stored one refused, none left to keep) has
+  // no profile to show until one is chosen; the build says so.
+  if (!trial && lisp::is_nil(shape_params)) return lisp::nil();
 
   LAOBJ* profile = profile_workplane();
   bool is_new = lisp::is_nil(profile);

@@ -185,7 +185,7 @@ Values read_cable_data(LAOBJ* cable) {
 std::pair<lisp::Ref, lisp::Ref> size_to_keep(LAOBJ* uid, LAOBJ* params) {
   auto drawable = [](LAOBJ* u, LAOBJ* p) {
     return lisp::is_string(u) && lisp::is_cons(p) && frame::truthy(host_call("HOST-LOGICAL-TABLE-P", {u})) &&
-           lisp::is_nil(size_refusal(u, p));
+           lisp::is_nil(size_refusal(u, p)) && lisp::is_nil(kcall_if_defined("KRO-SECTION-REFUSAL", {u, p}));
   };
   if (drawable(uid, params)) return {uid, params};
   LAOBJ* shape = kvalue("*KRO-DEFAULT-SHAPE-PARAMS*");

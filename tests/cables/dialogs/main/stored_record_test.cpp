@@ -12,6 +12,7 @@
 #include "cables/model/stored_record.h"
 #include "host/dialogs/action_runtime.h"
 #include "tests/cables/sample_catalogs_fixture.h"
+#include "tests/support/restore.h"
 
 namespace {
 
@@ -354,6 +355,40 @@ TEST_F(StoredRecord, OkReportsOnlyAChangeItMade) {
   std::vector<std::string> said = statuses();
   EXPECT_NE(std::find(said.begin(), said.end(), "Modified: /k"), said.end());
   EXPECT_EQ(run("(stored-prop \"/k\" :current-shape-params)"), "(:DIAMETER 8 :MIN_STR_DIST 40)");
+}
+
+// With no size left to keep (the shape's function now refuses the stored
+// size, the size the dialog had and the default one), the cable opens
+// without a size: Build says so in words, OK is refused, and a size chosen
+// mends it.
+TEST_F(StoredRecord, WithNoSizeToKeepBuildAsksForOne) {
+  build("/z");
+  test::Restore keep;
+  keep.function("LUMO-CABLES", "DRAW-ROUND-CABLE");
+  step(
+      "(let ((draw (fdefinition 'draw-round-cable)))"
+      "  (setf (fdefinition 'draw-round-cable)"
+      "        (lambda (params) (if (< (getf params :diameter) 7) (values :error :value-outside-range)"
+      "                             (funcall draw params)))))");
+  std::string stored = run("(stored-data \"/z\")");
+  host::message_log().clear();
+  runtime().feed("rigid_cable :cable_part \"/z\"");
+  ASSERT_TRUE(running());
+  ASSERT_EQ(errors().size(), 1u);
+  EXPECT_NE(errors().front().find("The cable has no size until you choose one"), std::string::npos) << errors().front();
+  host::message_log().clear();
+  runtime().feed(":build_cbl");
+  EXPECT_EQ(errors(), std::vector<std::string>{"The cable has no size: enter a size, then build"});
+  host::message_log().clear();
+  runtime().feed("complete");
+  ASSERT_TRUE(running());
+  expect_no_modified();
+  EXPECT_EQ(run("(stored-data \"/z\")"), stored);
+  host::message_log().clear();
+  runtime().feed(":cable_dia_vals \"8\" :build_cbl complete");
+  EXPECT_FALSE(running());
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(run("(round-volume-p \"/z\" 8 200)"), "T");
 }
 
 }  // namespace
