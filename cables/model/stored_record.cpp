@@ -113,10 +113,15 @@ std::string params_problem(LAOBJ* params, LAOBJ* prop_list) {
   if (!proper_plist(params)) return value_text(params) + " is not a list of the size's values";
   LAOBJ* uid = get(prop_list, "SHAPE-UID");
   if (!lisp::is_string(uid) || !truthy(host_call("HOST-LOGICAL-TABLE-P", {uid}))) return {};
+  // Every key column (the section's measures) holds a number; another
+  // column may be left out (the catalog's default stands for it).
+  for (LAOBJ* l = host_call("HOST-GET-LOGICAL-TABLE-KEY-COLUMN-IDENTIFIERS", {uid}); lisp::is_cons(l); l = lisp::cdr(l))
+    if (lisp::is_nil(lisp::plist_get(params, lisp::car(l))))
+      return "it holds no value for its " + column_words(uid, lisp::car(l));
   for (LAOBJ* l = host_call("HOST-GET-LOGICAL-TABLE-COLUMN-IDENTIFIERS", {uid}); lisp::is_cons(l); l = lisp::cdr(l)) {
     LAOBJ* v = lisp::plist_get(params, lisp::car(l));
-    if (lisp::is_nil(v)) return "it holds no value for its " + column_words(uid, lisp::car(l));
-    if (!finite_real(v)) return "its " + column_words(uid, lisp::car(l)) + " " + value_text(v) + " is not a number";
+    if (!lisp::is_nil(v) && !finite_real(v))
+      return "its " + column_words(uid, lisp::car(l)) + " " + value_text(v) + " is not a number";
   }
   return {};
 }
@@ -272,6 +277,10 @@ Mended mended(LAOBJ* prop_list) {
     if (why.empty()) continue;
     lisp::Ref taken(start_value(k, m.prop_list));
     m.prop_list = lisp::Ref(lisp::plist_set(m.prop_list, kw(k.name), taken));
+    m.changed = true;
+    // A key a record of an earlier release never held is completed without
+    // a word; a value that is there and wrong is named.
+    if (lisp::is_nil(value)) continue;
     m.messages.push_back(lisp::to_utf8(display_error(
         kw("STORED-VALUE-REPLACED"),
         lisp::list({lisp::string(std::string(k.words)), lisp::string(why),

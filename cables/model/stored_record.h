@@ -114,12 +114,14 @@ std::string value_problem(const Key& key, LAOBJ* value, LAOBJ* prop_list);
 LAOBJ* record_refusal(LAOBJ* record);
 
 // A record's :prop_list whose wrong values of the kind OnWrong::replace are
-// replaced, and one message per replaced value in the cable's words. The
+// replaced, and one message per replaced value in the cable's words; a
+// missing one is completed without a message. The
 // size (OnWrong::keep_size) is left to the size check; values remade are
 // left as they are. prop_list is not changed: the answer is a copy.
 struct Mended {
   lisp::Ref prop_list;
   std::vector<std::string> messages;
+  bool changed = false;  // a value was replaced or completed: what is built differs
 };
 Mended mended(LAOBJ* prop_list);
 

@@ -10,6 +10,7 @@
 #include "cables/model/cable_data.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
+#include "cables/model/stored_record.h"
 #include "host/plugin/text.h"
 
 namespace cables::main_dialog {
@@ -117,7 +118,13 @@ std::string without_caller(const std::string& text) {
 // state and the tables are then as they were, and the message says why.
 bool init_cable_data(DialogRun& run, LAOBJ* part, bool initializing) {
   bool taken = true;
+  // A value the record lacks is completed without a word; what the dialog
+  // holds then differs from what is built too.
+  bool completed = false;
   auto read = [&] {
+    LAOBJ* record = is_sel_item(part) ? cable_obj_p(part) : lisp::nil();
+    if (!lisp::is_nil(record) && lisp::is_nil(stored_record::record_refusal(record)))
+      completed = stored_record::mended(lisp::plist_get(record, kw("PROP_LIST"))).changed;
     lisp::Result r = lisp::call(ksym("KRO-READ-CABLE-DATA"), {part});
     if (!r.ok) {
       taken = false;
@@ -130,10 +137,10 @@ bool init_cable_data(DialogRun& run, LAOBJ* part, bool initializing) {
       // A stored value that is refused is not applied: the cable opens
       // with the value it takes instead, and says which. What the dialog
       // holds then differs from what is built, so it can be built.
-      bool replaced = r.values.size() > 1 && lisp::is_string(r.values[1]);
+      bool named = r.values.size() > 1 && lisp::is_string(r.values[1]);
       run.set_local("size-chosen", lisp::nil());
-      need_cable_build(run, replaced);
-      if (replaced) show_error(r.values[1]);
+      need_cable_build(run, named || completed);
+      if (named) show_error(r.values[1]);
     } else {
       show_error(format("No Rigid Cable attributes attached to ~a", {host_call("HOST-INQ-OBJ-BASENAME", {part})}));
     }

@@ -48,7 +48,7 @@ constexpr const char* kStoredPath = "((0.0 0.0 0.0) (200.0 0.0 0.0) (200.0 200.0
 
 std::string q(const std::string& s) { return "\"" + s + "\""; }
 
-enum class Outcome { replaced, size_kept, refused };
+enum class Outcome { replaced, completed, size_kept, refused };
 
 struct Damage {
   const char* key;     // the key of the description it damages
@@ -103,8 +103,7 @@ const Damage kDamages[] = {
     {"BEND_RAD", "(set-prop NAME :bend_rad -5)", Outcome::replaced, "-5 is not a radius of 0 or more", "30"},
     {"BEND_RAD", "(set-prop NAME :bend_rad 1d300)", Outcome::replaced,
      "1e300 reaches beyond the modeler's working extent", "30"},
-    {"BEND_RAD", "(drop-prop NAME :bend_rad)", Outcome::replaced,
-     "stored bend radius is refused and not applied: it is missing", "30"},
+    {"BEND_RAD", "(drop-prop NAME :bend_rad)", Outcome::completed, "", "30"},
     {"CONN1", "(set-prop NAME :conn1 5)", Outcome::replaced, "connector 1 is refused and not applied: 5 is not a text",
      "\"0000-0000\""},
     {"CABLE_COL", "(set-prop NAME :cable_col \"red\")", Outcome::replaced, "\"red\" is not a colour", "13421772"},
@@ -177,6 +176,8 @@ TEST_F(StoredRecord, EveryWrongValueIsNamedAndReplacedOrRefusesTheRecord) {
 void StoredRecord::open_damaged(const Damage& d, int n) {
   {
     ASSERT_NE(cables::stored_record::find_key(d.key), nullptr) << d.key;
+    // A key missing from a record is completed without a word.
+    const std::size_t expected = d.outcome == Outcome::completed ? 0u : 1u;
     std::string name = "/s" + std::to_string(n), typed = "/t" + std::to_string(n), empty = "/e" + std::to_string(n);
     build(name);
     std::string digest = run("(host-model-digest)");
@@ -191,9 +192,11 @@ void StoredRecord::open_damaged(const Damage& d, int n) {
     runtime().feed("rigid_cable " + q(typed) + " 0,0,0 100,0,0 100,100,0 :cable_part " + q(name));
     ASSERT_TRUE(running());
     std::vector<std::string> shown = errors();
-    ASSERT_EQ(shown.size(), 1u) << (shown.empty() ? "no message" : shown.back());
+    ASSERT_EQ(shown.size(), expected) << (shown.empty() ? "no message" : shown.back());
     expect_words(shown);
-    EXPECT_NE(shown.front().find(d.words), std::string::npos) << shown.front();
+    if (!shown.empty()) {
+      EXPECT_NE(shown.front().find(d.words), std::string::npos) << shown.front();
+    }
     host::message_log().clear();
     if (d.outcome == Outcome::refused) {
       EXPECT_EQ(shown.front(), d.words);
@@ -205,7 +208,7 @@ void StoredRecord::open_damaged(const Damage& d, int n) {
       EXPECT_TRUE(errors().empty()) << errors().front();
       EXPECT_EQ(run("(round-volume-p " + q(typed) + " 6 100)"), "T");
       EXPECT_EQ(run("(stored-data " + q(name) + ")"), stored);
-    } else if (d.outcome == Outcome::replaced) {
+    } else if (d.outcome == Outcome::replaced || d.outcome == Outcome::completed) {
       // OK builds what the dialog holds and stores what it built.
       EXPECT_EQ(run("(points-now)"), kStoredPath);
       runtime().feed("complete");
@@ -247,8 +250,10 @@ void StoredRecord::open_damaged(const Damage& d, int n) {
     runtime().feed("rigid_cable " + q(typed + "b") + " 0,0,0 100,0,0 100,100,0 :cable_part " + q(empty));
     ASSERT_TRUE(running());
     shown = errors();
-    ASSERT_EQ(shown.size(), 1u) << (shown.empty() ? "no message" : shown.back());
-    EXPECT_NE(shown.front().find(d.words), std::string::npos) << shown.front();
+    ASSERT_EQ(shown.size(), expected) << (shown.empty() ? "no message" : shown.back());
+    if (!shown.empty()) {
+      EXPECT_NE(shown.front().find(d.words), std::string::npos) << shown.front();
+    }
     if (d.outcome == Outcome::refused) {
       EXPECT_EQ(field("cable_part"), q(typed + "b"));
     }
@@ -262,8 +267,10 @@ void StoredRecord::open_damaged(const Damage& d, int n) {
     runtime().feed("rigid_cable");
     ASSERT_TRUE(running());
     shown = errors();
-    ASSERT_EQ(shown.size(), 1u) << (shown.empty() ? "no message" : shown.back());
-    EXPECT_NE(shown.front().find(d.words), std::string::npos) << shown.front();
+    ASSERT_EQ(shown.size(), expected) << (shown.empty() ? "no message" : shown.back());
+    if (!shown.empty()) {
+      EXPECT_NE(shown.front().find(d.words), std::string::npos) << shown.front();
+    }
     host::message_log().clear();
     if (d.outcome == Outcome::refused) {
       EXPECT_EQ(field("cable_part"), "\"\"");
