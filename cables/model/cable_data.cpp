@@ -317,7 +317,7 @@ LAOBJ* stored_data_refusal(LAOBJ* cable) {
 }
 
 LAOBJ* stored_size_refused(LAOBJ* cable) {
-  if (!lisp::is_nil(stored_data_refusal(cable))) return lisp::nil();
+  if (lisp::is_nil(cable_obj_p(cable)) || !lisp::is_nil(stored_data_refusal(cable))) return lisp::nil();
   return stored_size_refusal(lisp::plist_get(cable_obj_p(cable), kw("PROP_LIST")));
 }
 
