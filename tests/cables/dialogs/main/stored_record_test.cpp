@@ -141,6 +141,8 @@ const Damage kDamages[] = {
      "The cable cannot be opened: its stored shape cannot be taken: 5 is not the name of a shape.", nullptr},
     {"PROP_LIST", "(store-record NAME '(:prop_list (:bend_rad)))", Outcome::refused,
      "The cable cannot be opened: its stored data are not lists of values.", nullptr},
+    {"PROP_LIST", "(store-record NAME '(:prop_list 5 :points nil))", Outcome::refused,
+     "The cable cannot be opened: its stored data are not lists of values.", nullptr},
     {"POINTS", "(store-record NAME '(:points 7))", Outcome::refused,
      "The cable cannot be opened: its stored data are not lists of values.", nullptr},
     {"POINTS", "(set-row NAME 1 '(0 200.0 0.0 0.0 30 nil 170.0 0 0 nil nil :elliptic-arc))", Outcome::refused,
@@ -260,6 +262,19 @@ void StoredRecord::open_damaged(const Damage& d, int n) {
     runtime().feed("cancel");
     EXPECT_FALSE(running());
     host::message_log().clear();
+    if (d.outcome == Outcome::refused) {
+      // Current, the empty part is refused as the built one is: the dialog
+      // starts without it and goes on.
+      step("(elan::current_part (host-pathname-to-obj " + q(empty) + "))");
+      runtime().feed("rigid_cable");
+      ASSERT_TRUE(running());
+      EXPECT_EQ(errors(),
+                std::vector<std::string>{std::string(d.words) + " The dialog starts without the current part."});
+      EXPECT_EQ(field("cable_part"), "\"\"");
+      runtime().feed("cancel");
+      root_current();
+      host::message_log().clear();
+    }
 
     // The part current when the dialog starts.
     step(d.outcome == Outcome::refused ? "t" : with_name(d.form, name));
