@@ -101,6 +101,40 @@ inline constexpr const Key* find_key(std::string_view name) {
   return nullptr;
 }
 
+// Values a key of the kind must refuse, as Lisp data text (read with the
+// safe data reader): of a wrong kind, then out of range where the kind has a
+// range. What a test or the session fuzzer stores to damage a record key by
+// key; a missing key is the third way.
+inline constexpr std::array<std::string_view, 3> wrong_values(Kind kind) {
+  switch (kind) {
+    case Kind::property_list:
+      return {"5", "(:a)", "\"abc\""};
+    case Kind::rows:
+      return {"7", "((0 \"x\" 0 0 30 nil 0 0 0 nil nil :line))", "((0 0 0 0 30 nil 0 0 0 nil nil :elliptic-arc))"};
+    case Kind::text:
+      return {"5", "(1 2)", ":text"};
+    case Kind::length:
+      return {"\"abc\"", "-1", "1d300"};
+    case Kind::bend_radius:
+      return {"\"thirty\"", "-1", "1d300"};
+    case Kind::angle:
+      return {"\"x\"", "(1)", "1d300"};
+    case Kind::colour:
+      return {"\"red\"", "-1", "16777216"};
+    case Kind::choice:
+      return {"\"part\"", "5", ":sideways"};
+    case Kind::shape_uid:
+      return {"5", "(\"Round\")", ":round"};
+    case Kind::shape_params:
+      return {"\"abc\"", "(:min_str_dist 30)", "(:diameter 0 :min_str_dist 30)"};
+    case Kind::components:
+      return {"5", "(1 2 3)", "((:component 7))"};
+    case Kind::anything:
+      break;
+  }
+  return {"", "", ""};
+}
+
 // Why value cannot be the key's value, as a clause in the cable's words ("it
 // is not a number"); empty when it can. A value of kind shape_params is
 // judged with the shape the record names (prop_list); its trial drawing is
