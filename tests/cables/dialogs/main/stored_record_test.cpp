@@ -83,6 +83,8 @@ class StoredRecord : public test::SampleCatalogs {
   }
   // One damaged record opened every way, each with the next step.
   static void open_damaged(const Damage& d, int n);
+  // One wrong value (or, for "", the key missing) of a key, opened.
+  static void open_wrong_value(const cables::stored_record::Key& k, const std::string& value, int n);
   static void expect_no_modified() {
     for (const std::string& s : statuses()) EXPECT_EQ(s.rfind("Modified", 0), std::string::npos) << s;
   }
@@ -310,57 +312,62 @@ void StoredRecord::open_damaged(const Damage& d, int n) {
 // replaced value is built by OK and the cable opens again without a word; a
 // refused size keeps OK refused and the cable as it was.
 TEST_F(StoredRecord, EveryKeyOfTheDescriptionRefusesItsWrongValues) {
-  using cables::stored_record::OnWrong;
   int n = 0;
   for (const cables::stored_record::Key& k : cables::stored_record::keys()) {
-    if (k.on_wrong == OnWrong::remade) continue;
+    if (k.on_wrong == cables::stored_record::OnWrong::remade) continue;
     std::vector<std::string> values;
     for (std::string_view v : cables::stored_record::wrong_values(k.kind)) values.emplace_back(v);
     if (k.in_prop_list) values.emplace_back("");  // missing
     for (const std::string& value : values) {
-      std::string key = ":" + std::string(k.name);
-      std::string name = "/w" + std::to_string(n), typed = "/x" + std::to_string(n++);
-      SCOPED_TRACE(key + " " + (value.empty() ? "missing" : value));
-      build(name);
-      if (!k.in_prop_list)
-        step("(store-record " + q(name) + " '(" + key + " " + value + "))");
-      else if (value.empty())
-        step("(drop-prop " + q(name) + " " + key + ")");
-      else
-        step("(set-prop " + q(name) + " " + key + " '" + value + ")");
-      std::string stored = run("(stored-data " + q(name) + ")");
-      host::message_log().clear();
-      runtime().feed("rigid_cable " + q(typed) + " 0,0,0 100,0,0 100,100,0 :cable_part " + q(name));
-      ASSERT_TRUE(running());
-      std::vector<std::string> shown = errors();
-      ASSERT_LE(shown.size(), 1u) << shown.back();
-      if (!value.empty()) {
-        ASSERT_EQ(shown.size(), 1u) << "no message";
-      }
-      expect_words(shown);
-      std::string said = shown.empty() ? "" : shown.front();
-      host::message_log().clear();
-      runtime().feed("complete");
-      if (said.rfind("The cable cannot be ", 0) == 0) {
-        EXPECT_FALSE(running());
-        EXPECT_TRUE(errors().empty()) << errors().front();
-        EXPECT_EQ(run("(round-volume-p " + q(typed) + " 6 100)"), "T");
-        EXPECT_EQ(run("(stored-data " + q(name) + ")"), stored);
-      } else if (said.find("stored size") != std::string::npos) {
-        EXPECT_TRUE(running());
-        runtime().feed("cancel");
-        EXPECT_EQ(run("(stored-data " + q(name) + ")"), stored);
-      } else {
-        EXPECT_FALSE(running());
-        EXPECT_TRUE(errors().empty()) << errors().front();
-        EXPECT_EQ(run("(round-volume-p " + q(name) + " 6 200)"), "T");
-        runtime().feed("rigid_cable :cable_part " + q(name));
-        EXPECT_TRUE(errors().empty()) << errors().front();
-        runtime().feed("cancel");
-      }
+      SCOPED_TRACE(std::string(k.name) + " " + (value.empty() ? "missing" : value));
+      // A case that fails ends alone.
+      open_wrong_value(k, value, n++);
       runtime().reset();
       host::message_log().clear();
     }
+  }
+}
+
+void StoredRecord::open_wrong_value(const cables::stored_record::Key& k, const std::string& value, int n) {
+  std::string key = ":" + std::string(k.name);
+  std::string name = "/w" + std::to_string(n), typed = "/x" + std::to_string(n);
+  build(name);
+  if (!k.in_prop_list)
+    step("(store-record " + q(name) + " '(" + key + " " + value + "))");
+  else if (value.empty())
+    step("(drop-prop " + q(name) + " " + key + ")");
+  else
+    step("(set-prop " + q(name) + " " + key + " '" + value + ")");
+  std::string stored = run("(stored-data " + q(name) + ")");
+  host::message_log().clear();
+  runtime().feed("rigid_cable " + q(typed) + " 0,0,0 100,0,0 100,100,0 :cable_part " + q(name));
+  ASSERT_TRUE(running());
+  std::vector<std::string> shown = errors();
+  ASSERT_LE(shown.size(), 1u) << shown.back();
+  if (!value.empty()) {
+    ASSERT_EQ(shown.size(), 1u) << "no message";
+  }
+  expect_words(shown);
+  std::string said = shown.empty() ? "" : shown.front();
+  host::message_log().clear();
+  runtime().feed("complete");
+  if (said.rfind("The cable cannot be ", 0) == 0) {
+    EXPECT_FALSE(running());
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_EQ(run("(round-volume-p " + q(typed) + " 6 100)"), "T");
+    EXPECT_EQ(run("(stored-data " + q(name) + ")"), stored);
+  } else if (said.find("stored size") != std::string::npos) {
+    EXPECT_TRUE(running());
+    runtime().feed("cancel");
+    EXPECT_EQ(run("(stored-data " + q(name) + ")"), stored);
+  } else {
+    EXPECT_FALSE(running());
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_EQ(run("(round-volume-p " + q(name) + " 6 200)"), "T");
+    EXPECT_EQ(run("(< (abs (- (stored-prop " + q(name) + " :tot_length) (l-length 200))) 1d-9)"), "T");
+    runtime().feed("rigid_cable :cable_part " + q(name));
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    runtime().feed("cancel");
   }
 }
 
