@@ -1,6 +1,7 @@
 // A stored cable record checked whole, key by key, before any of it is
-// applied, by typed input: from the part field, with the cable current when
-// the dialog starts, and with the record on an empty part. A wrong value is
+// applied, by typed input: from the part field, from Modify Cable of the
+// structure browser, with the cable current when the dialog starts, and
+// with the record on an empty part. A wrong value is
 // named and replaced by one the dialog builds (OK then builds it and stores
 // what was built), a wrong size is named and a size the modeler draws is
 // kept, and a record that cannot be read is refused in words while the new
@@ -275,6 +276,16 @@ void StoredRecord::open_damaged(const Damage& d, int n) {
       EXPECT_EQ(field("cable_part"), "\"\"");
       runtime().feed("cancel");
       root_current();
+      host::message_log().clear();
+    }
+
+    if (d.outcome == Outcome::refused) {
+      // Modify Cable of the structure browser: the same refusal.
+      step("(modeler:choose-popup-entry \"parcel-gbrowser\" " + q(name) + " \"Modify Cable\")");
+      ASSERT_TRUE(running());
+      EXPECT_EQ(errors(), std::vector<std::string>{d.words});
+      EXPECT_EQ(field("cable_part"), "\"\"");
+      runtime().feed("cancel");
       host::message_log().clear();
     }
 
