@@ -216,6 +216,9 @@ void StoredRecord::open_damaged(const Damage& d, int n) {
     } else if (d.outcome == Outcome::replaced || d.outcome == Outcome::completed) {
       // OK builds what the dialog holds and stores what it built.
       EXPECT_EQ(run("(points-now)"), kStoredPath);
+      if (std::string(d.key) == "BEND_RAD") {
+        EXPECT_EQ(run("(let ((r pers::ext-rigid_cable-bend_rad)) (and (realp r) (= r 30)))"), "T");
+      }
       runtime().feed("complete");
       EXPECT_FALSE(running());
       EXPECT_TRUE(errors().empty()) << errors().front();
