@@ -134,6 +134,9 @@ LAOBJ* preview_shape(LAOBJ* uid, LAOBJ* angle, LAOBJ* params, LAOBJ* origin, LAO
   // is made for it (the build checks the shape before it gets here).
   lisp::Ref function = shape_function(shape_uid);
   if (lisp::is_nil(function)) return lisp::nil();
+  // A cable without a size (its stored one refused, none left to keep) has
+  // no profile to show until one is chosen; the build says so.
+  if (!trial && lisp::is_nil(shape_params)) return lisp::nil();
 
   LAOBJ* profile = profile_workplane();
   bool is_new = lisp::is_nil(profile);
@@ -229,6 +232,9 @@ LAOBJ* profile_workplane() { return host_call("HOST-PATHNAME-TO-OBJ", {lisp::str
 
 void register_profile_functions() {
   def("KRO-PROFILE", "()", [](const Args&) -> Values { return profile_workplane(); });
+  // The trial drawing of a size, for the readers below the build (a stored cable).
+  def("KRO-SECTION-REFUSAL", "(uid params)",
+      [](const Args& a) -> Values { return section_refusal(a["uid"], a["params"]); });
   def("KRO-INQ-CURR-WP", "()", [](const Args&) -> Values { return current_wp_name(); });
   def("KRO-RESET-CURR-WP", "(pathname)", [](const Args& a) -> Values { return reset_curr_wp(a["pathname"]); });
   def("KRO-ROTATE-SHAPE", "(angle)", [](const Args& a) -> Values { return rotate_profile(a["angle"]); });

@@ -13,6 +13,7 @@
 #include "cables/model/point_text.h"
 #include "cables/model/points_table.h"
 #include "cables/model/size_limits.h"
+#include "cables/model/stored_record.h"
 #include "host/plugin/data_reader.h"
 #include "host/plugin/logical_tables.h"
 
@@ -54,11 +55,14 @@ LAOBJ* cable_data(LAOBJ* size, LAOBJ* column, bool internal_units) {
 // length; connector values from the current shape's catalog.
 LAOBJ* read_cable_length(LAOBJ* cable, bool physical) {
   LAOBJ* data = cable_obj_p(cable);
-  if (lisp::is_nil(data)) return lisp::nil();
+  // A record its check refuses holds no length to read.
+  if (lisp::is_nil(data) || !lisp::is_nil(stored_record::record_refusal(data))) return lisp::nil();
   LAOBJ* stored = lisp::plist_get(data, kw("PROP_LIST"));
   LAOBJ* length = lisp::plist_get(stored, kw("TOT_LENGTH"));
   // A cable stored without a length has none to convert.
-  if (!lisp::is_real(length)) return lisp::nil();
+  if (stored_record::value_problem(*stored_record::find_key("TOT_LENGTH"), length, stored) != "" ||
+      !lisp::is_real(length))
+    return lisp::nil();
   bool stored_physical = lisp::eq(lisp::plist_get(stored, kw("LENGTH_MODE")), kw("PHYSICAL-LENGTH"));
   LAOBJ* conn1 = lisp::plist_get(stored, kw("CONN1"));
   LAOBJ* conn2 = lisp::plist_get(stored, kw("CONN2"));
@@ -182,7 +186,7 @@ Values read_cable_data(LAOBJ* cable) {
 std::pair<lisp::Ref, lisp::Ref> size_to_keep(LAOBJ* uid, LAOBJ* params) {
   auto drawable = [](LAOBJ* u, LAOBJ* p) {
     return lisp::is_string(u) && lisp::is_cons(p) && frame::truthy(host_call("HOST-LOGICAL-TABLE-P", {u})) &&
-           lisp::is_nil(size_refusal(u, p));
+           lisp::is_nil(size_refusal(u, p)) && lisp::is_nil(kcall_if_defined("KRO-SECTION-REFUSAL", {u, p}));
   };
   if (drawable(uid, params)) return {uid, params};
   LAOBJ* shape = kvalue("*KRO-DEFAULT-SHAPE-PARAMS*");
@@ -205,9 +209,21 @@ LAOBJ* stored_size_refusal(LAOBJ* stored) {
   LAOBJ* diameter = legacy ? legacy_diameter(stored) : lisp::nil();
   if (legacy && lisp::is_nil(diameter))
     return display_error(kw("STORED-SIZE-NOT-A-NUMBER"), lisp::list({lisp::plist_get(stored, kw("CABLE_DIA"))}), false);
-  LAOBJ* uid = legacy ? default_shape_uid() : lisp::plist_get(stored, kw("SHAPE-UID"));
-  LAOBJ* params = legacy ? lisp::list({kw("DIAMETER"), diameter}) : lisp::plist_get(stored, kw("CURRENT-SHAPE-PARAMS"));
-  return size_refusal(uid, params);
+  lisp::Ref uid(legacy ? default_shape_uid() : lisp::plist_get(stored, kw("SHAPE-UID")));
+  lisp::Ref params(legacy ? lisp::list({kw("DIAMETER"), diameter})
+                          : lisp::plist_get(stored, kw("CURRENT-SHAPE-PARAMS")));
+  if (!legacy) {
+    const stored_record::Key* key = stored_record::find_key("CURRENT-SHAPE-PARAMS");
+    std::string why = stored_record::value_problem(*key, params, stored);
+    // No values for a shape whose size table names the values it needs.
+    if (why.empty() && lisp::is_nil(params) && lisp::is_string(uid) &&
+        frame::truthy(host_call("HOST-LOGICAL-TABLE-P", {uid})))
+      why = "it holds no values";
+    if (!why.empty()) return display_error(kw("STORED-SIZE-UNREADABLE"), lisp::list({lisp::string(why)}), false);
+  }
+  if (LAOBJ* refused = size_refusal(uid, params); !lisp::is_nil(refused)) return refused;
+  // The shape's own function draws it on a trial profile, as a typed size is.
+  return kcall_if_defined("KRO-SECTION-REFUSAL", {uid, params});
 }
 
 // A stored size the modeler cannot draw (one an earlier release stored, a
@@ -215,7 +231,10 @@ LAOBJ* stored_size_refusal(LAOBJ* stored) {
 // of the cable loads, the size the state had (or the default shape's) stays,
 // and the answer's second value says so.
 Values read_cable_data_into_state(LAOBJ* cable, LAOBJ* data) {
-  LAOBJ* stored = lisp::plist_get(data, kw("PROP_LIST"));
+  // Every other value of a wrong kind is named and replaced by the value a
+  // new cable starts with.
+  stored_record::Mended mended = stored_record::mended(lisp::plist_get(data, kw("PROP_LIST")));
+  LAOBJ* stored = mended.prop_list;
   bool legacy = lisp::is_nil(lisp::plist_get(stored, kw("SHAPE-UID")));
   LAOBJ* diameter = legacy ? legacy_diameter(stored) : lisp::nil();
   lisp::Ref refused(stored_size_refusal(stored));
@@ -252,8 +271,10 @@ Values read_cable_data_into_state(LAOBJ* cable, LAOBJ* data) {
   kcall("KRO-CHANGE-POINTS-TABLE-CONTENTS", {kw("CONTENTS"), lisp::plist_get(data, kw("POINTS"))});
 
   write_comps_table(get_cable_var(kw("COMP-LIST")));
-  if (lisp::is_nil(message)) return lisp::t();
-  return Values{lisp::t(), message};
+  std::string said = lisp::is_nil(message) ? "" : lisp::to_utf8(message);
+  for (const std::string& m : mended.messages) said += (said.empty() ? "" : " ") + m;
+  if (said.empty()) return lisp::t();
+  return Values{lisp::t(), lisp::string(said)};
 }
 
 }  // namespace
@@ -288,20 +309,19 @@ LAOBJ* stored_number(LAOBJ* text) {
 LAOBJ* stored_data_refusal(LAOBJ* cable) {
   LAOBJ* data = cable_obj_p(cable);
   if (lisp::is_nil(data)) return lisp::nil();
-  if (!lisp::is_list(data) || !lisp::is_list(lisp::plist_get(data, kw("PROP_LIST"))) ||
-      !lisp::is_list(lisp::plist_get(data, kw("POINTS"))))
-    return display_error(kw("STORED-DATA-UNREADABLE"), lisp::nil(), false);
+  // The record as it is stored, whole, against its description.
+  if (LAOBJ* refused = stored_record::record_refusal(data); !lisp::is_nil(refused)) return refused;
   // The points as they load: in model coordinates, then as the points
   // table takes them.
   lisp::Result placed = lisp::call(ksym("GET-KRO-CABLE-ATTR"), {cable, kw("XFORM"), lisp::t()});
-  std::string points =
-      placed.ok ? points_contents_problem(lisp::plist_get(placed.value(), kw("POINTS"))) : placed.error;
+  std::string points = placed.ok ? points_contents_problem(lisp::plist_get(placed.value(), kw("POINTS")))
+                                 : std::string("they cannot be placed in the model");
   if (!points.empty()) return display_error(kw("STORED-POINTS-UNREADABLE"), lisp::list({lisp::string(points)}), false);
   return lisp::nil();
 }
 
 LAOBJ* stored_size_refused(LAOBJ* cable) {
-  if (!lisp::is_nil(stored_data_refusal(cable))) return lisp::nil();
+  if (lisp::is_nil(cable_obj_p(cable)) || !lisp::is_nil(stored_data_refusal(cable))) return lisp::nil();
   return stored_size_refusal(lisp::plist_get(cable_obj_p(cable), kw("PROP_LIST")));
 }
 

@@ -19,11 +19,12 @@ void register_cable_data_functions();
 LAOBJ* stored_number(LAOBJ* text);
 
 // Why the stored data of cable (the value list of its cable data
-// attribute) cannot be read at all, in the cable's words: values that are no
-// lists, points the points table would not take. NIL when they can be read,
+// attribute) cannot be read at all, in the cable's words: a key the record's
+// description (stored_record.h) refuses the record for, or points the points
+// table would not take once placed in the model. NIL when they can be read,
 // and for an object without cable data. A stored size the modeler cannot
-// draw is no such reason: the cable opens without it (kro-read-cable-data
-// answers that refusal as its second value).
+// draw, or another value of a wrong kind, is no such reason: the cable opens
+// without it (kro-read-cable-data names each such value in its second answer).
 LAOBJ* stored_data_refusal(LAOBJ* cable);
 
 // The components table written anew with one row per entry of comp_list

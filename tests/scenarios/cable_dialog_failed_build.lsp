@@ -1,8 +1,9 @@
 ; A Build Cable that fails leaves a working dialog: the model is as it was
 ; before the build, the radius is changed and the cable built; a new size
 ; after the build is built by OK. The cable opened again, a radius that
-; fails makes OK fail and stay open; the radius, a connector angle and the
-; part number changed after that failure, and OK builds the cable.
+; fails makes OK fail and stay open, and nothing is reported modified; the
+; radius, a connector angle and the part number changed after that failure,
+; and OK builds the cable.
 (progn (load "examples/customize.lsp" :verbose nil) :loaded)
 (in-package "LUMO-CABLES")
 ; Section area times centreline length: two 100 mm legs around a 30 mm bend.

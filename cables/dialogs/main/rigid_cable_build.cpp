@@ -84,6 +84,8 @@ LAOBJ* build_rigid_cable(DialogRun& run) {
   }
 
   need_cable_build(run, false);
+  run.set_local("size-chosen", lisp::t());
+  run.set_local("built-in-run", lisp::t());
   // The part current before the build is current again, unless the build
   // took it away (the cable itself rebuilt as an assembly, or as a part, or
   // a member it replaced): the built cable then takes its place.
@@ -116,6 +118,10 @@ CheckResult check_buildable(DialogRun& run, bool build_due) {
     return CheckResult::error(
         "The cable's path ends where it starts: move or delete its first or last point, then build again");
   if (!build_due) return CheckResult::ok();
+  // A cable whose stored size was refused with no size to keep has none
+  // until one is chosen.
+  if (!lisp::is_cons(get_cable_var(kw("CURRENT-SHAPE-PARAMS"))))
+    return CheckResult::error("The cable has no size: enter a size, then build");
   // A row that makes no segment from its own data is named: the preview
   // could not be drawn for it, or stands from before the row was changed.
   if (std::string unmade = path_table_problem(kcall("CREATE-POINTS-RAD-LIST")); !unmade.empty())
@@ -150,15 +156,25 @@ lisp::Ref do_it(DialogRun& run) {
   end_steps(run);
   // Whatever the answer, a refused OK goes back to point input.
   run.set_next_variable("points");
-  lisp::Ref part(run.get("cable_part"));
-  if (is_sel_item(part))
-    guarded([&] {
-      lisp::call_checked(frame::sym("PERS", "SET-PATH-MODIFIED"),
-                         {kw("CONTENTS"), part, lisp::symbol_value(frame::sym("ELAN", "S_PART_ASSEMBLY"))});
-    });
+  // A new cable's part made by this OK is not reported modified.
+  bool existed = is_sel_item(run.get("cable_part"));
   if (frame::truthy(get_cable_var(kw("NEED_BUILD"))) && lisp::is_nil(build_rigid_cable(run)))
     return lisp::Ref(run.programmatic() ? lisp::nil() : kw("DEFER-DIALOG-TERMINATION"));
+  lisp::Ref part(run.get("cable_part"));
+  lisp::Ref before(is_sel_item(part) ? kcall("GET-KRO-CABLE-ATTR", {part, kw("XFORM"), lisp::nil()}) : lisp::nil());
   guarded([] { kcall("KRO-ATTACH-CABLE-DATA", {kw("CABLE-VAR"), kw("PROP_LIST")}); });
+  // The part is marked modified only for a change made to it: a build in
+  // this run, or stored data OK wrote anew.
+  if (existed && is_sel_item(part)) {
+    lisp::Ref after(kcall("GET-KRO-CABLE-ATTR", {part, kw("XFORM"), lisp::nil()}));
+    bool changed =
+        frame::truthy(run.local("built-in-run")) || !frame::truthy(frame::call(frame::cl("EQUALP"), {before, after}));
+    if (changed)
+      guarded([&] {
+        lisp::call_checked(frame::sym("PERS", "SET-PATH-MODIFIED"),
+                           {kw("CONTENTS"), part, lisp::symbol_value(frame::sym("ELAN", "S_PART_ASSEMBLY"))});
+      });
+  }
   return lisp::Ref(run.get("cable_part"));
 }
 

@@ -11,6 +11,7 @@
 #include "cables/model/package.h"
 #include "cables/model/point_text.h"
 #include "cables/model/points_table.h"
+#include "cables/model/stored_record.h"
 #include "host/plugin/action_call.h"
 #include "host/plugin/geometry_limits.h"
 #include "host/plugin/text.h"
@@ -189,6 +190,8 @@ void reset_user_vars(DialogRun& run, const char* key) {
 void update_cable_matl_var(DialogRun& run) {
   LAOBJ* part = run.get("cable_part");
   LAOBJ* data = is_sel_item(part) ? kcall("GET-KRO-CABLE-ATTR", {part, kw("XFORM"), lisp::nil()}) : lisp::nil();
+  // Only a material of a record its check takes is offered.
+  if (!lisp::is_nil(stored_record::record_refusal(data))) data = lisp::nil();
   lisp::Ref stored(lisp::plist_get(lisp::plist_get(data, kw("PROP_LIST")), kw("CABLE_MATERIAL")));
   lisp::Ref materials(kcall("KRO-GET-MATERIAL-RANGE"));
   run.set_local("cable_matl_range", materials);
@@ -308,6 +311,7 @@ void after_cable_part(DialogRun& run) {
 void after_cable_dia_vals(DialogRun& run) {
   if (!frame::truthy(run.local("cable_dia_after_input"))) return;
   LAOBJ* uid = get_cable_var(kw("SHAPE-UID"));
+  run.set_local("size-chosen", lisp::t());
   // The size is taken: its shape parameters become the cable's.
   if (frame::truthy(run.local("pending-shape-params")))
     set_cable_var(kw("CURRENT-SHAPE-PARAMS"), run.local("pending-shape-params"));

@@ -10,6 +10,7 @@
 #include "cables/model/cable_data.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
+#include "cables/model/stored_record.h"
 #include "host/plugin/text.h"
 
 namespace cables::main_dialog {
@@ -58,7 +59,10 @@ CheckResult is_kro_cable_editable(LAOBJ* part) {
 
 CheckResult is_kro_cable_obj(LAOBJ* part) {
   if (lisp::is_string(part)) return CheckResult::ok();
-  if (is_sel_item(part) && frame::truthy(host_call("HOST-INQ-EMPTY-PART-P", {part}))) return CheckResult::ok();
+  // An empty part is where a new cable is built; one that carries a stored
+  // record opens it, and is judged as any cable is.
+  if (is_sel_item(part) && frame::truthy(host_call("HOST-INQ-EMPTY-PART-P", {part})) && lisp::is_nil(cable_obj_p(part)))
+    return CheckResult::ok();
   LAOBJ* found = kcall("FIND-KRO-CABLE-OBJ", {part});
   // The cable found decides: a member of a cable assembly is judged by the
   // assembly that carries the data.
@@ -69,7 +73,9 @@ CheckResult is_kro_cable_obj(LAOBJ* part) {
 
 CheckResult check_stored_size_mended(DialogRun& run) {
   LAOBJ* part = run.get("cable_part");
-  if (frame::truthy(get_cable_var(kw("NEED_BUILD"))) || !is_sel_item(part) || lisp::is_nil(stored_size_refused(part)))
+  // A size chosen in this run, or a build, mends it; anything else the
+  // dialog holds would be built at the size kept, which nobody chose.
+  if (frame::truthy(run.local("size-chosen")) || !is_sel_item(part) || lisp::is_nil(stored_size_refused(part)))
     return CheckResult::ok();
   return CheckResult::error(
       "The cable's stored size is refused: choose a size and build the cable before OK, or cancel to leave the "
@@ -116,7 +122,13 @@ std::string without_caller(const std::string& text) {
 // state and the tables are then as they were, and the message says why.
 bool init_cable_data(DialogRun& run, LAOBJ* part, bool initializing) {
   bool taken = true;
+  // A value the record lacks is completed without a word; what the dialog
+  // holds then differs from what is built too.
+  bool completed = false;
   auto read = [&] {
+    LAOBJ* record = is_sel_item(part) ? cable_obj_p(part) : lisp::nil();
+    if (!lisp::is_nil(record) && lisp::is_nil(stored_record::record_refusal(record)))
+      completed = stored_record::mended(lisp::plist_get(record, kw("PROP_LIST"))).changed;
     lisp::Result r = lisp::call(ksym("KRO-READ-CABLE-DATA"), {part});
     if (!r.ok) {
       taken = false;
@@ -126,10 +138,13 @@ bool init_cable_data(DialogRun& run, LAOBJ* part, bool initializing) {
                      : format("The cable ~A cannot be opened: ~A",
                               {host_call("HOST-INQ-OBJ-BASENAME", {part}), lisp::string(why)}));
     } else if (frame::truthy(r.value())) {
-      need_cable_build(run, false);
-      // A stored size that is refused is not applied: the cable opens
-      // with the size it keeps, and says which.
-      if (r.values.size() > 1 && lisp::is_string(r.values[1])) show_error(r.values[1]);
+      // A stored value that is refused is not applied: the cable opens
+      // with the value it takes instead, and says which. What the dialog
+      // holds then differs from what is built, so it can be built.
+      bool named = r.values.size() > 1 && lisp::is_string(r.values[1]);
+      run.set_local("size-chosen", lisp::nil());
+      need_cable_build(run, named || completed);
+      if (named) show_error(r.values[1]);
     } else {
       show_error(format("No Rigid Cable attributes attached to ~a", {host_call("HOST-INQ-OBJ-BASENAME", {part})}));
     }

@@ -5,6 +5,7 @@
 #include "cables/model/package.h"
 #include "cables/model/point_text.h"
 #include "cables/model/points_table.h"
+#include "cables/model/stored_record.h"
 
 #include <algorithm>
 #include <cmath>
@@ -142,6 +143,10 @@ LAOBJ* get_curr_bend_rad(bool update_ui) {
   if (!lisp::is_nil(props)) {
     mode = lisp::Ref(lisp::plist_get(props, kw("MULTI-BEND")));
     radius = lisp::Ref(lisp::plist_get(props, kw("BEND_RAD")));
+    // A stored radius the record's check refuses was replaced when the
+    // cable was opened: the cable's own is the one it takes.
+    if (!stored_record::value_problem(*stored_record::find_key("BEND_RAD"), radius, props).empty())
+      radius = lisp::Ref(get_cable_var(kw("BEND_RAD")));
   } else {
     mode = lisp::Ref(kcall("KRO-GET-MULTI-BEND-MODE"));
     radius = lisp::Ref(get_cable_var(kw("BEND_RAD")));

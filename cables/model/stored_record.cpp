@@ -1,0 +1,293 @@
+#include "cables/model/stored_record.h"
+
+#include <array>
+#include <cmath>
+#include <optional>
+
+#include "cables/model/cable_state.h"
+#include "cables/model/keyword_messages.h"
+#include "cables/model/package.h"
+#include "cables/model/point_text.h"
+#include "cables/model/size_limits.h"
+#include "host/plugin/geometry_limits.h"
+
+namespace cables::stored_record {
+
+namespace {
+
+constexpr std::size_t kMaxElements = 100000;
+
+// Whether x is a proper list (no dotted end, no cycle) of at most
+// kMaxElements elements; its length in n.
+bool proper_list(LAOBJ* x, std::size_t* n = nullptr) {
+  std::size_t count = 0;
+  LAOBJ* slow = x;
+  for (LAOBJ* l = x; !lisp::is_nil(l); l = lisp::cdr(l)) {
+    if (!lisp::is_cons(l) || ++count > kMaxElements) return false;
+    if (count % 2 == 0) {
+      slow = lisp::cdr(slow);
+      if (lisp::eq(slow, lisp::cdr(l))) return false;
+    }
+  }
+  if (n) *n = count;
+  return true;
+}
+
+bool proper_plist(LAOBJ* x) {
+  std::size_t n = 0;
+  if (!proper_list(x, &n) || n % 2 != 0) return false;
+  for (LAOBJ* l = x; lisp::is_cons(l); l = lisp::cdr(lisp::cdr(l)))
+    if (!lisp::is_symbol(lisp::car(l)) || lisp::is_nil(lisp::car(l))) return false;
+  return true;
+}
+
+// Whether key is present in the property list (a NIL value counts as absent).
+LAOBJ* get(LAOBJ* plist, std::string_view key) { return lisp::plist_get(plist, kw(key)); }
+
+bool is_point(LAOBJ* p) { return frame::truthy(host_call("GPNT3D-P", {p})); }
+
+LAOBJ* coord(LAOBJ* p, const char* accessor) { return frame::call(oli(accessor), {p}); }
+
+// A host point with finite coordinates. Whether it lies within the working
+// extent is judged once it is placed in the model.
+bool finite_point(LAOBJ* p) {
+  if (!is_point(p)) return false;
+  for (const char* a : {"GPNT3D-X", "GPNT3D-Y", "GPNT3D-Z"})
+    if (!finite_real(coord(p, a))) return false;
+  return true;
+}
+
+// A value as a person reads it in a message: a text in quotes (cut short), a
+// number as written, a keyword with its colon; anything else by its kind.
+std::string value_text(LAOBJ* v) {
+  if (lisp::is_nil(v)) return "nothing";
+  if (lisp::is_string(v)) {
+    std::string s = lisp::to_utf8(v);
+    if (s.size() > 40) s = s.substr(0, 37) + "...";
+    return "\"" + s + "\"";
+  }
+  if (lisp::is_real(v)) {
+    double d = lisp::to_double(v);
+    if (!std::isfinite(d) || std::fabs(d) >= 1e15 || (d != 0.0 && std::fabs(d) < 1e-6)) return number_with_exponent(d);
+    return lisp::to_utf8(host_call("HOST-NUM-TO-STRING", {v}));
+  }
+  if (lisp::is_keyword(v)) {
+    std::string name = lisp::symbol_name(v);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ":" + name;
+  }
+  if (lisp::is_cons(v)) return "a list";
+  return "a value of another kind";
+}
+
+std::string choices_text(std::string_view choices) {
+  std::string out;
+  std::size_t start = 0;
+  while (start < choices.size()) {
+    std::size_t end = choices.find(' ', start);
+    if (end == std::string_view::npos) end = choices.size();
+    std::string name(choices.substr(start, end - start));
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    out += (out.empty() ? ":" : " or :") + name;
+    start = end + 1;
+  }
+  return out;
+}
+
+bool is_choice(LAOBJ* v, std::string_view choices) {
+  if (!lisp::is_keyword(v)) return false;
+  std::string name = lisp::symbol_name(v);
+  std::size_t start = 0;
+  while (start < choices.size()) {
+    std::size_t end = choices.find(' ', start);
+    if (end == std::string_view::npos) end = choices.size();
+    if (choices.substr(start, end - start) == name) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// Why the size (the shape's parameters) is not a number for every column of
+// the shape's size table; empty when it is.
+std::string params_problem(LAOBJ* params, LAOBJ* prop_list) {
+  if (!proper_plist(params)) return value_text(params) + " is not a list of the size's values";
+  LAOBJ* uid = get(prop_list, "SHAPE-UID");
+  if (!lisp::is_string(uid) || !truthy(host_call("HOST-LOGICAL-TABLE-P", {uid}))) return {};
+  // Every key column (the section's measures) holds a number; another
+  // column may be left out (the catalog's default stands for it).
+  for (LAOBJ* l = host_call("HOST-GET-LOGICAL-TABLE-KEY-COLUMN-IDENTIFIERS", {uid}); lisp::is_cons(l); l = lisp::cdr(l))
+    if (lisp::is_nil(lisp::plist_get(params, lisp::car(l))))
+      return "it holds no value for its " + column_words(uid, lisp::car(l));
+  for (LAOBJ* l = host_call("HOST-GET-LOGICAL-TABLE-COLUMN-IDENTIFIERS", {uid}); lisp::is_cons(l); l = lisp::cdr(l)) {
+    LAOBJ* v = lisp::plist_get(params, lisp::car(l));
+    if (!lisp::is_nil(v) && !finite_real(v))
+      return "its " + column_words(uid, lisp::car(l)) + " " + value_text(v) + " is not a number";
+  }
+  return {};
+}
+
+// Why a component entry cannot be read; empty when it can.
+std::string component_problem(LAOBJ* entry) {
+  if (!proper_plist(entry)) return value_text(entry) + " is not a component entry";
+  if (!lisp::is_string(get(entry, "COMPONENT"))) return "an entry names no component";
+  for (const char* key : {"ROT_ANGLE", "DIST_LEN", "DIST_PERC"}) {
+    LAOBJ* v = get(entry, key);
+    if (!lisp::is_nil(v) && !finite_real(v))
+      return "the entry of " + value_text(get(entry, "COMPONENT")) + " holds " + value_text(v) + " for a number";
+  }
+  return {};
+}
+
+// Why a stored row (point number n, 1-based) cannot be a row of the path;
+// empty when it can.
+std::string row_problem(LAOBJ* row, std::size_t n) {
+  std::string point = "point " + std::to_string(n);
+  std::size_t count = 0;
+  if (!proper_list(row, &count) || count < 10 || count > 12)
+    return point + " is not stored as a row of 10 to 12 values";
+  std::vector<lisp::Ref> v = lisp::to_vector(row);
+  for (int i = 1; i <= 3; ++i) {
+    if (!finite_real(v[i])) return point + " has " + value_text(v[i]) + " for a coordinate";
+  }
+  if (!lisp::is_nil(v[4]) &&
+      (!finite_real(v[4]) || lisp::to_double(v[4]) < 0.0 || !host::within_working_extent(lisp::to_double(v[4]))))
+    return point + " has " + value_text(v[4]) + " for a bend radius";
+  for (int i = 6; i <= 8; ++i)
+    if (!lisp::is_nil(v[i]) && !finite_real(v[i])) return point + " has " + value_text(v[i]) + " for a length";
+  if (!lisp::is_nil(v[9]) && !is_point(v[9])) return point + " has " + value_text(v[9]) + " for its bend plane";
+  std::size_t subs = 0;
+  if (count > 10 && !lisp::is_nil(v[10])) {
+    if (!proper_list(v[10], &subs)) return point + " has " + value_text(v[10]) + " for its points between";
+    for (LAOBJ* l = v[10]; lisp::is_cons(l); l = lisp::cdr(l))
+      if (!finite_point(lisp::car(l))) return point + " has a point between that is no point";
+  }
+  LAOBJ* type = count > 11 ? v[11].get() : lisp::nil();
+  if (!lisp::is_nil(type) && !is_choice(type, "LINE CIRCULAR-ARC SPLINE-ARC"))
+    return point + " ends a segment of the unknown kind " + value_text(type);
+  if (n > 1 && lisp::eq(type, kw("CIRCULAR-ARC")) && subs != 2)
+    return point + " ends an arc stored without its middle point";
+  if (n > 1 && lisp::eq(type, kw("SPLINE-ARC")) && subs == 0) return point + " ends a spline stored without its points";
+  return {};
+}
+
+LAOBJ* refusal(const char* key, const std::string& clause) {
+  return display_error(kw(key), lisp::list({lisp::string(clause)}), false);
+}
+
+// The value a new cable starts with for key, the bend radius that of the
+// record's shape.
+LAOBJ* start_value(const Key& key, LAOBJ* prop_list) {
+  std::string_view n = key.name;
+  if (n == "CREATOR") return kvalue("*KRO-DEFAULT-CREATOR*");
+  if (n == "CREATE_DATE") return kcall("GET-CURRENT-ISO-DATE-STRING");
+  if (n == "PART_REV") return lisp::string("1");
+  if (n == "BEND_RAD") {
+    LAOBJ* uid = get(prop_list, "SHAPE-UID");
+    LAOBJ* rad = lisp::is_string(uid) ? kcall("GET-FIRST-BEND-RAD", {uid}) : lisp::nil();
+    return finite_real(rad) && lisp::to_double(rad) >= 0.0 ? rad : lisp::integer(0);
+  }
+  if (n == "CONN1" || n == "CONN2") return lisp::string("0000-0000");
+  if (n == "CONN1_COL") return kvalue("*KRO-CONN1-COLOR*");
+  if (n == "CONN2_COL") return kvalue("*KRO-CONN2-COLOR*");
+  if (n == "CABLE_COL") return kvalue("*KRO-CABLE-COLOR*");
+  if (n == "CABLE_MATERIAL") return lisp::string("");
+  if (n == "BUILD_METHOD") return kvalue("*KRO-DEFAULT-BUILD-METHOD*");
+  if (n == "LENGTH_MODE") return kvalue("*KRO-DEFAULT-LEN-MODE*");
+  return lisp::integer(0);  // the angles
+}
+
+}  // namespace
+
+std::string value_problem(const Key& key, LAOBJ* value, LAOBJ* prop_list) {
+  if (lisp::is_nil(value)) return key.may_be_missing || key.kind == Kind::anything ? "" : "it is missing";
+  std::string shown = value_text(value);
+  switch (key.kind) {
+    case Kind::property_list:
+      return proper_plist(value) ? "" : shown + " is not a list of keys and values";
+    case Kind::rows: {
+      if (!proper_list(value)) return shown + " is not a list of rows";
+      std::size_t n = 0;
+      for (LAOBJ* l = value; lisp::is_cons(l); l = lisp::cdr(l))
+        if (std::string why = row_problem(lisp::car(l), ++n); !why.empty()) return why;
+      return {};
+    }
+    case Kind::text:
+      return lisp::is_string(value) ? "" : shown + " is not a text";
+    case Kind::length:
+      if (!lisp::is_real(value)) return shown + " is not a number";
+      if (!finite_real(value) || lisp::to_double(value) < 0.0 || !host::within_working_extent(lisp::to_double(value)))
+        return shown + " is not a length within the modeler's working extent";
+      return {};
+    case Kind::bend_radius:
+      if (!lisp::is_real(value)) return shown + " is not a number";
+      if (!finite_real(value) || lisp::to_double(value) < 0.0) return shown + " is not a radius of 0 or more";
+      if (!host::within_working_extent(lisp::to_double(value)))
+        return shown + " reaches beyond the modeler's working extent";
+      return {};
+    case Kind::angle:
+      if (!lisp::is_real(value)) return shown + " is not a number";
+      if (!finite_real(value) || std::fabs(lisp::to_double(value)) > 1e6) return shown + " is not an angle";
+      return {};
+    case Kind::colour:
+      if (!lisp::is_integer(value) || lisp::to_integer(value) < 0 || lisp::to_integer(value) > 0xFFFFFF)
+        return shown + " is not a colour";
+      return {};
+    case Kind::choice:
+      return is_choice(value, key.choices) ? "" : shown + " is not " + choices_text(key.choices);
+    case Kind::shape_uid:
+      return lisp::is_string(value) ? "" : shown + " is not the name of a shape";
+    case Kind::shape_params:
+      return params_problem(value, prop_list);
+    case Kind::components: {
+      if (!proper_list(value)) return shown + " is not a list of component entries";
+      for (LAOBJ* l = value; lisp::is_cons(l); l = lisp::cdr(l))
+        if (std::string why = component_problem(lisp::car(l)); !why.empty()) return why;
+      return {};
+    }
+    case Kind::anything:
+      return {};
+  }
+  return {};
+}
+
+LAOBJ* record_refusal(LAOBJ* record) {
+  if (lisp::is_nil(record)) return lisp::nil();
+  if (!proper_plist(record) || !proper_plist(get(record, "PROP_LIST")) || !proper_list(get(record, "POINTS")))
+    return display_error(kw("STORED-DATA-UNREADABLE"), lisp::nil(), false);
+  LAOBJ* props = get(record, "PROP_LIST");
+  for (const Key& k : keys()) {
+    if (k.on_wrong != OnWrong::refuse_record) continue;
+    LAOBJ* value = get(k.in_prop_list ? props : record, k.name);
+    std::string why = value_problem(k, value, props);
+    if (why.empty()) continue;
+    if (k.kind == Kind::rows) return refusal("STORED-POINTS-UNREADABLE", why);
+    return display_error(kw("STORED-VALUE-UNREADABLE"),
+                         lisp::list({lisp::string(std::string(k.words)), lisp::string(why)}), false);
+  }
+  return lisp::nil();
+}
+
+Mended mended(LAOBJ* prop_list) {
+  Mended m;
+  m.prop_list = lisp::Ref(frame::call(frame::cl("COPY-LIST"), {prop_list}));
+  for (const Key& k : keys()) {
+    if (!k.in_prop_list || k.on_wrong != OnWrong::replace) continue;
+    LAOBJ* value = get(m.prop_list, k.name);
+    std::string why = value_problem(k, value, m.prop_list);
+    if (why.empty()) continue;
+    lisp::Ref taken(start_value(k, m.prop_list));
+    m.prop_list = lisp::Ref(lisp::plist_set(m.prop_list, kw(k.name), taken));
+    m.changed = true;
+    // A key a record of an earlier release never held is completed without
+    // a word; a value that is there and wrong is named.
+    if (lisp::is_nil(value)) continue;
+    m.messages.push_back(lisp::to_utf8(display_error(
+        kw("STORED-VALUE-REPLACED"),
+        lisp::list({lisp::string(std::string(k.words)), lisp::string(why),
+                    lisp::string(lisp::is_nil(taken) ? "no " + std::string(k.words) : value_text(taken))}),
+        false)));
+  }
+  return m;
+}
+
+}  // namespace cables::stored_record

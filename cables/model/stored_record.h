@@ -1,0 +1,162 @@
+// The stored cable record: the value list of the cable data attribute
+// ("rigid_cable-data") a built cable carries, described key by key. Every key
+// the readers use is listed once, with the kind of value it must hold and
+// what a wrong value does; the record is checked whole against this
+// description before any of it reaches the cable state or the tables, on
+// every way a stored cable is opened (the part field, the current part when
+// the dialog starts, Modify Cable of the structure browser).
+//
+// A wrong value either refuses the record whole (the cable cannot be opened,
+// and says why in its own words), or is named and replaced by the value a
+// new cable starts with, or, for the size, by a size the modeler can draw.
+// The description is a plain table, so a test or the session fuzzer can walk
+// it key by key (wrong kind, missing, out of range).
+#pragma once
+
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/plugin/lisp.h"
+
+namespace cables::stored_record {
+
+// What a key's value must be.
+enum class Kind {
+  property_list,  // a proper property list (the record's :prop_list)
+  rows,           // the path: rows of 10, 11 or 12 values, as the points table takes them
+  text,           // a string
+  length,         // a finite number of mm, 0 or more, within the working extent
+  bend_radius,    // a number the bend radius field takes
+  angle,          // a finite number of radians
+  colour,         // an integer colour from 0 to #xFFFFFF
+  choice,         // one of the keywords of Key::choices
+  shape_uid,      // the name of a registered shape (absent for a cable of an early release)
+  shape_params,   // the size: a number for every column of the shape's size table, drawn by its function
+  components,     // a list of component entries (property lists naming the component)
+  anything,       // any value: nothing reads it as more than true or false, or it is made anew
+};
+
+// What a wrong value does.
+enum class OnWrong {
+  refuse_record,  // the record is refused whole: the cable cannot be opened
+  replace,        // named, and replaced by the value a new cable starts with
+  keep_size,      // named, and the cable keeps a size the modeler can draw
+  remade,         // not read: made anew from the rest (the size text, the length, the build flag)
+};
+
+struct Key {
+  std::string_view name;  // the keyword's name, upper case ("BEND_RAD")
+  bool in_prop_list;      // a key of the record's :prop_list, else of the record itself
+  Kind kind;
+  bool may_be_missing;  // absent (or NIL) is a right value
+  OnWrong on_wrong;
+  std::string_view words;    // what the value is, as a person names it ("bend radius")
+  std::string_view choices;  // Kind::choice: the keywords' names, blank separated
+};
+
+// Every key of the record the readers use, the record's own keys first.
+// The table is plain data in this header, so a program that does not link
+// the plug-in (a test, the session fuzzer) can walk it key by key.
+
+// The record's own keys, then those of its :prop_list in the order a new
+// cable's state holds them.
+inline constexpr std::array<Key, 26> kKeys{{
+    {"PROP_LIST", false, Kind::property_list, false, OnWrong::refuse_record, "cable data", ""},
+    {"POINTS", false, Kind::rows, true, OnWrong::refuse_record, "points", ""},
+    {"SHAPE-UID", true, Kind::shape_uid, true, OnWrong::refuse_record, "shape", ""},
+    {"CURRENT-SHAPE-PARAMS", true, Kind::shape_params, true, OnWrong::keep_size, "size", ""},
+    {"CABLE_DIA", true, Kind::anything, true, OnWrong::remade, "size text", ""},
+    {"COMP-LIST", true, Kind::components, true, OnWrong::refuse_record, "components", ""},
+    {"CREATOR", true, Kind::text, true, OnWrong::replace, "creator", ""},
+    {"CREATE_DATE", true, Kind::text, true, OnWrong::replace, "creation date", ""},
+    {"PART_REV", true, Kind::text, true, OnWrong::replace, "part revision", ""},
+    {"BEND_RAD", true, Kind::bend_radius, false, OnWrong::replace, "bend radius", ""},
+    {"CONN1", true, Kind::text, true, OnWrong::replace, "connector 1", ""},
+    {"CONN2", true, Kind::text, true, OnWrong::replace, "connector 2", ""},
+    {"CONN1_COL", true, Kind::colour, true, OnWrong::replace, "colour of connector 1", ""},
+    {"CONN2_COL", true, Kind::colour, true, OnWrong::replace, "colour of connector 2", ""},
+    {"CABLE_MATERIAL", true, Kind::text, true, OnWrong::replace, "material", ""},
+    {"CABLE_COL", true, Kind::colour, true, OnWrong::replace, "cable colour", ""},
+    {"CONN1_ROT", true, Kind::angle, true, OnWrong::replace, "angle of connector 1", ""},
+    {"CONN2_ROT", true, Kind::angle, true, OnWrong::replace, "angle of connector 2", ""},
+    {"SHAPE_ROT", true, Kind::angle, true, OnWrong::replace, "angle of the profile", ""},
+    {"NEED_BUILD", true, Kind::anything, true, OnWrong::remade, "build flag", ""},
+    {"LUMOCABLEREV", true, Kind::anything, true, OnWrong::remade, "data revision", ""},
+    {"BUILD_METHOD", true, Kind::choice, true, OnWrong::replace, "build method", "PART ASSY"},
+    {"MULTI-BEND", true, Kind::anything, true, OnWrong::remade, "multi-bend switch", ""},
+    {"LENGTH_MODE", true, Kind::choice, true, OnWrong::replace, "length mode", "ELECTRICAL-LENGTH PHYSICAL-LENGTH"},
+    {"TOT_LENGTH", true, Kind::length, true, OnWrong::remade, "length", ""},
+    {"BUILDER", true, Kind::anything, true, OnWrong::remade, "builder", ""},
+}};
+
+inline constexpr std::span<const Key> keys() { return kKeys; }
+
+// The key named (upper case, without the colon); nullptr for a key not described.
+inline constexpr const Key* find_key(std::string_view name) {
+  for (const Key& k : kKeys)
+    if (k.name == name) return &k;
+  return nullptr;
+}
+
+// Values a key of the kind must refuse, as Lisp data text (read with the
+// safe data reader): of a wrong kind, then out of range where the kind has a
+// range. What a test or the session fuzzer stores to damage a record key by
+// key; a missing key is the third way.
+inline constexpr std::array<std::string_view, 3> wrong_values(Kind kind) {
+  switch (kind) {
+    case Kind::property_list:
+      return {"5", "(:a)", "\"abc\""};
+    case Kind::rows:
+      return {"7", "((0 \"x\" 0 0 30 nil 0 0 0 nil nil :line))", "((0 0 0 0 30 nil 0 0 0 nil nil :elliptic-arc))"};
+    case Kind::text:
+      return {"5", "(1 2)", ":text"};
+    case Kind::length:
+      return {"\"abc\"", "-1", "1d300"};
+    case Kind::bend_radius:
+      return {"\"thirty\"", "-1", "1d300"};
+    case Kind::angle:
+      return {"\"x\"", "(1)", "1d300"};
+    case Kind::colour:
+      return {"\"red\"", "-1", "16777216"};
+    case Kind::choice:
+      return {"\"part\"", "5", ":sideways"};
+    case Kind::shape_uid:
+      return {"5", "(\"Round\")", ":round"};
+    case Kind::shape_params:
+      return {"\"abc\"", "(:min_str_dist 30)", "(:diameter 0 :min_str_dist 30)"};
+    case Kind::components:
+      return {"5", "(1 2 3)", "((:component 7))"};
+    case Kind::anything:
+      break;
+  }
+  return {"", "", ""};
+}
+
+// Why value cannot be the key's value, as a clause in the cable's words ("it
+// is not a number"); empty when it can. A value of kind shape_params is
+// judged with the shape the record names (prop_list); its trial drawing is
+// size_refusal's business, not this one's.
+std::string value_problem(const Key& key, LAOBJ* value, LAOBJ* prop_list);
+
+// Why the record (the attribute's value list) cannot be opened at all, as the
+// message the cable part check shows; NIL when it can (and for NIL, an
+// object without a record). Rows are judged as they are stored, in the
+// part's own coordinates; the caller judges them placed in the model.
+LAOBJ* record_refusal(LAOBJ* record);
+
+// A record's :prop_list whose wrong values of the kind OnWrong::replace are
+// replaced, and one message per replaced value in the cable's words; a
+// missing one is completed without a message. The
+// size (OnWrong::keep_size) is left to the size check; values remade are
+// left as they are. prop_list is not changed: the answer is a copy.
+struct Mended {
+  lisp::Ref prop_list;
+  std::vector<std::string> messages;
+  bool changed = false;  // a value was replaced or completed: what is built differs
+};
+Mended mended(LAOBJ* prop_list);
+
+}  // namespace cables::stored_record

@@ -1,0 +1,484 @@
+// A stored cable record checked whole, key by key, before any of it is
+// applied, by typed input: from the part field, from Modify Cable of the
+// structure browser, with the cable current when the dialog starts, and
+// with the record on an empty part. A wrong value is
+// named and replaced by one the dialog builds (OK then builds it and stores
+// what was built), a wrong size is named and a size the modeler draws is
+// kept, and a record that cannot be read is refused in words while the new
+// cable being typed keeps its name and points.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "cables/model/stored_record.h"
+#include "host/dialogs/action_runtime.h"
+#include "tests/cables/sample_catalogs_fixture.h"
+#include "tests/support/restore.h"
+
+namespace {
+
+using host::dialogs::runtime;
+
+constexpr const char* kHelpers = R"LISP(
+(in-package "LUMO-CABLES")
+(defun stored-data (name) (get-kro-cable-attr (host-pathname-to-obj name) :xform nil))
+(defun stored-prop (name key) (getf (getf (stored-data name) :prop_list) key))
+(defun store-record (name record)
+  (host-add-item-attribute-values name "rigid_cable-data" record :attachment :contents))
+(defun set-prop (name key value)
+  (let ((pl (copy-list (getf (stored-data name) :prop_list))))
+    (setf (getf pl key) value)
+    (store-record name (list :prop_list pl))))
+(defun drop-prop (name key)
+  (let ((pl (copy-list (getf (stored-data name) :prop_list)))) (remf pl key) (store-record name (list :prop_list pl))))
+(defun set-row (name n row)
+  (let ((rows (copy-list (getf (stored-data name) :points))))
+    (setf (nth n rows) row)
+    (store-record name (list :points rows))))
+(defun copy-record (from to) (store-record to (copy-tree (stored-data from))))
+(defun points-now () (mapcar (lambda (r) (xyz (car r))) (create-points-rad-list)))
+;; The length of an L of two legs of length leg bent at radius 30, and
+;; whether the part's volume is a round section of diameter d swept along it.
+(defun l-length (leg) (+ (* 2 (- leg 30)) (* 15 pi)))
+(defun round-volume-p (name d leg)
+  (< (abs (- (host-inq-part-volume (host-pathname-to-obj name)) (* pi (/ (* d d) 4) (l-length leg)))) 1d-3))
+)LISP";
+
+constexpr const char* kTypedPath = "((0.0 0.0 0.0) (100.0 0.0 0.0) (100.0 100.0 0.0))";
+constexpr const char* kStoredPath = "((0.0 0.0 0.0) (200.0 0.0 0.0) (200.0 200.0 0.0))";
+
+std::string q(const std::string& s) { return "\"" + s + "\""; }
+
+enum class Outcome { replaced, completed, size_kept, refused };
+
+struct Damage {
+  const char* key;     // the key of the description it damages
+  const char* form;    // a form that damages the record of NAME
+  Outcome outcome;     // what opening it does
+  const char* words;   // part of the message
+  const char* stored;  // replaced: the value OK stores for the key, printed
+};
+
+class StoredRecord : public test::SampleCatalogs {
+ protected:
+  void SetUp() override { load(kHelpers); }
+  void TearDown() override { runtime().reset(); }
+  static bool running() { return !runtime().running().empty(); }
+  static std::string field(const std::string& var) { return run("pers::ext-rigid_cable-" + var); }
+  static std::vector<std::string> statuses() { return host::message_log().texts(host::MessageKind::status); }
+  static void root_current() { step("(elan::current_part (host-pathname-to-obj \"/\"))"); }
+  // A round cable of size 6 built along the stored L.
+  static void build(const std::string& name) {
+    root_current();
+    runtime().feed("rigid_cable " + q(name) + " 0,0,0 200,0,0 200,200,0 complete");
+    ASSERT_FALSE(running());
+    ASSERT_TRUE(errors().empty()) << errors().front();
+    root_current();
+  }
+  // Every message a person reads: no function's name, no Lisp condition,
+  // no printed structure.
+  static void expect_words(const std::vector<std::string>& shown) {
+    for (const std::string& text : shown)
+      for (const char* bad : {"~", "kro-", "KRO-", "Exception", "#1=", "is not of type", "NIL", "#S(", "(0 "})
+        EXPECT_EQ(text.find(bad), std::string::npos) << text;
+  }
+  // One damaged record opened every way, each with the next step.
+  static void open_damaged(const Damage& d, int n);
+  // One wrong value (or, for "", the key missing) of a key, opened.
+  static void open_wrong_value(const cables::stored_record::Key& k, const std::string& value, int n);
+  static void expect_no_modified() {
+    for (const std::string& s : statuses()) EXPECT_EQ(s.rfind("Modified", 0), std::string::npos) << s;
+  }
+};
+
+// A form with NAME standing for the cable's name.
+std::string with_name(std::string form, const std::string& name) {
+  for (std::size_t at = form.find("NAME"); at != std::string::npos; at = form.find("NAME"))
+    form.replace(at, 4, q(name));
+  return form;
+}
+
+const Damage kDamages[] = {
+    // Values named and replaced by the value a new cable starts with.
+    {"BEND_RAD", "(set-prop NAME :bend_rad \"thirty\")", Outcome::replaced,
+     "stored bend radius is refused and not applied: \"thirty\" is not a number. The cable takes 30", "30"},
+    {"BEND_RAD", "(set-prop NAME :bend_rad \"abc\")", Outcome::replaced, "\"abc\" is not a number", "30"},
+    {"BEND_RAD", "(set-prop NAME :bend_rad -5)", Outcome::replaced, "-5 is not a radius of 0 or more", "30"},
+    {"BEND_RAD", "(set-prop NAME :bend_rad 1d300)", Outcome::replaced,
+     "1e300 reaches beyond the modeler's working extent", "30"},
+    {"BEND_RAD", "(drop-prop NAME :bend_rad)", Outcome::completed, "", "30"},
+    {"CONN1", "(set-prop NAME :conn1 5)", Outcome::replaced, "connector 1 is refused and not applied: 5 is not a text",
+     "\"0000-0000\""},
+    {"CABLE_COL", "(set-prop NAME :cable_col \"red\")", Outcome::replaced, "\"red\" is not a colour", "13421772"},
+    {"CONN2_COL", "(set-prop NAME :conn2_col #x1000000)", Outcome::replaced, "16777216 is not a colour", "16764416"},
+    {"SHAPE_ROT", "(set-prop NAME :shape_rot \"x\")", Outcome::replaced, "angle of the profile", "0"},
+    {"CONN1_ROT", "(set-prop NAME :conn1_rot 1d300)", Outcome::replaced, "1e300 is not an angle", "0"},
+    {"LENGTH_MODE", "(set-prop NAME :length_mode :sideways)", Outcome::replaced,
+     ":sideways is not :electrical-length or :physical-length", ":ELECTRICAL-LENGTH"},
+    {"BUILD_METHOD", "(set-prop NAME :build_method \"part\")", Outcome::replaced, "\"part\" is not :part or :assy",
+     ":PART"},
+    {"CREATOR", "(set-prop NAME :creator 5)", Outcome::replaced, "The cable takes no creator", "NIL"},
+    {"CABLE_MATERIAL", "(set-prop NAME :cable_material '(1 2))", Outcome::replaced, "a list is not a text", "\"\""},
+    // Sizes named; the cable keeps one the modeler draws.
+    {"CURRENT-SHAPE-PARAMS", "(set-prop NAME :current-shape-params \"abc\")", Outcome::size_kept,
+     "\"abc\" is not a list of the size's values", nullptr},
+    {"CURRENT-SHAPE-PARAMS", "(set-prop NAME :current-shape-params 5)", Outcome::size_kept,
+     "5 is not a list of the size's values", nullptr},
+    {"CURRENT-SHAPE-PARAMS", "(set-prop NAME :current-shape-params '(:min_str_dist 30))", Outcome::size_kept,
+     "it holds no value for its \"Diameter\"", nullptr},
+    {"CURRENT-SHAPE-PARAMS", "(set-prop NAME :current-shape-params '(:diameter \"6\" :min_str_dist 30))",
+     Outcome::size_kept, "its \"Diameter\" \"6\" is not a number", nullptr},
+    {"CURRENT-SHAPE-PARAMS", "(set-prop NAME :current-shape-params '(:width 10 :height 2 :min_str_dist 15))",
+     Outcome::size_kept, "it holds no value for its \"Diameter\"", nullptr},
+    {"CURRENT-SHAPE-PARAMS", "(drop-prop NAME :current-shape-params)", Outcome::size_kept, "it holds no values",
+     nullptr},
+    // Records refused whole.
+    {"COMP-LIST", "(set-prop NAME :comp-list '(1 2 3))", Outcome::refused,
+     "The cable cannot be opened: its stored components cannot be taken: 1 is not a component entry.", nullptr},
+    {"COMP-LIST", "(set-prop NAME :comp-list 5)", Outcome::refused,
+     "The cable cannot be opened: its stored components cannot be taken: 5 is not a list of component entries.",
+     nullptr},
+    {"COMP-LIST", "(set-prop NAME :comp-list '((:component 7)))", Outcome::refused,
+     "The cable cannot be opened: its stored components cannot be taken: an entry names no component.", nullptr},
+    {"SHAPE-UID", "(set-prop NAME :shape-uid 5)", Outcome::refused,
+     "The cable cannot be opened: its stored shape cannot be taken: 5 is not the name of a shape.", nullptr},
+    {"PROP_LIST", "(store-record NAME '(:prop_list (:bend_rad)))", Outcome::refused,
+     "The cable cannot be opened: its stored data are not lists of values.", nullptr},
+    {"PROP_LIST", "(store-record NAME '(:prop_list 5 :points nil))", Outcome::refused,
+     "The cable cannot be opened: its stored data are not lists of values.", nullptr},
+    {"POINTS", "(store-record NAME '(:points 7))", Outcome::refused,
+     "The cable cannot be opened: its stored data are not lists of values.", nullptr},
+    {"POINTS", "(set-row NAME 1 '(0 200.0 0.0 0.0 30 nil 170.0 0 0 nil nil :elliptic-arc))", Outcome::refused,
+     "The cable cannot be opened: its stored points cannot be taken: point 2 ends a segment of the unknown kind "
+     ":elliptic-arc.",
+     nullptr},
+    {"POINTS", "(set-row NAME 1 '(0 200.0 0.0 0.0 30 nil 170.0 0 0 nil nil :circular-arc))", Outcome::refused,
+     "The cable cannot be opened: its stored points cannot be taken: point 2 ends an arc stored without its middle "
+     "point.",
+     nullptr},
+    {"POINTS", "(set-row NAME 1 '(0 \"x\" 0.0 0.0 30 nil 170.0 0 0 nil nil :line))", Outcome::refused,
+     "The cable cannot be opened: its stored points cannot be taken: point 2 has \"x\" for a coordinate.", nullptr},
+    {"POINTS", "(set-row NAME 1 (let ((z 0.0)) (list 0 z z)))", Outcome::refused,
+     "The cable cannot be opened: its stored points cannot be taken: point 2 is not stored as a row of 10 to 12 "
+     "values.",
+     nullptr},
+};
+
+// Each damaged record from the part field, from an empty part that carries
+// it, and as the current part when the dialog starts; each with the next
+// step after the message.
+TEST_F(StoredRecord, EveryWrongValueIsNamedAndReplacedOrRefusesTheRecord) {
+  int n = 0;
+  for (const Damage& d : kDamages) {
+    SCOPED_TRACE(d.form);
+    // A case that fails ends alone: the dialog is reset for the next one.
+    open_damaged(d, n++);
+    runtime().reset();
+    host::message_log().clear();
+  }
+}
+
+void StoredRecord::open_damaged(const Damage& d, int n) {
+  {
+    ASSERT_NE(cables::stored_record::find_key(d.key), nullptr) << d.key;
+    // A key missing from a record is completed without a word.
+    const std::size_t expected = d.outcome == Outcome::completed ? 0u : 1u;
+    std::string name = "/s" + std::to_string(n), typed = "/t" + std::to_string(n), empty = "/e" + std::to_string(n);
+    build(name);
+    std::string digest = run("(host-model-digest)");
+    step(with_name(d.form, name));
+    std::string stored = run("(stored-data " + q(name) + ")");
+    step("(create_part :name " + q(empty.substr(1)) + ")");
+    step("(copy-record " + q(name) + " " + q(empty) + ")");
+    root_current();
+    host::message_log().clear();
+
+    // The part field, while a new cable is being typed.
+    runtime().feed("rigid_cable " + q(typed) + " 0,0,0 100,0,0 100,100,0 :cable_part " + q(name));
+    ASSERT_TRUE(running());
+    std::vector<std::string> shown = errors();
+    ASSERT_EQ(shown.size(), expected) << (shown.empty() ? "no message" : shown.back());
+    expect_words(shown);
+    if (!shown.empty()) {
+      EXPECT_NE(shown.front().find(d.words), std::string::npos) << shown.front();
+    }
+    host::message_log().clear();
+    if (d.outcome == Outcome::refused) {
+      EXPECT_EQ(shown.front(), d.words);
+      // What was typed stays, and is built.
+      EXPECT_EQ(field("cable_part"), q(typed));
+      EXPECT_EQ(run("(points-now)"), kTypedPath);
+      runtime().feed("complete");
+      EXPECT_FALSE(running());
+      EXPECT_TRUE(errors().empty()) << errors().front();
+      EXPECT_EQ(run("(round-volume-p " + q(typed) + " 6 100)"), "T");
+      EXPECT_EQ(run("(stored-data " + q(name) + ")"), stored);
+    } else if (d.outcome == Outcome::replaced || d.outcome == Outcome::completed) {
+      // OK builds what the dialog holds and stores what it built.
+      EXPECT_EQ(run("(points-now)"), kStoredPath);
+      if (std::string(d.key) == "BEND_RAD") {
+        EXPECT_EQ(run("(let ((r pers::ext-rigid_cable-bend_rad)) (and (realp r) (= r 30)))"), "T");
+      }
+      runtime().feed("complete");
+      EXPECT_FALSE(running());
+      EXPECT_TRUE(errors().empty()) << errors().front();
+      std::string key = ":" + std::string(d.key);
+      EXPECT_EQ(run("(stored-prop " + q(name) + " " + key + ")"), d.stored);
+      EXPECT_EQ(run("(< (abs (- (stored-prop " + q(name) + " :tot_length) (l-length 200))) 1d-9)"), "T");
+      EXPECT_EQ(run("(round-volume-p " + q(name) + " 6 200)"), "T");
+      // Opened again, the record is whole.
+      host::message_log().clear();
+      runtime().feed("rigid_cable :cable_part " + q(name));
+      EXPECT_TRUE(errors().empty()) << errors().front();
+      runtime().feed("cancel");
+    } else {
+      // Build is available at once; OK is refused until a size is chosen
+      // or built, and the cable stays as it was.
+      EXPECT_EQ(run("(points-now)"), kStoredPath);
+      runtime().feed("complete");
+      ASSERT_TRUE(running());
+      EXPECT_EQ(errors().size(), 1u);
+      expect_no_modified();
+      EXPECT_EQ(run("(stored-data " + q(name) + ")"), stored);
+      host::message_log().clear();
+      runtime().feed(":build_cbl complete");
+      EXPECT_FALSE(running());
+      EXPECT_TRUE(errors().empty()) << errors().front();
+      EXPECT_EQ(run("(round-volume-p " + q(name) + " 6 200)"), "T");
+      EXPECT_EQ(run("(stored-prop " + q(name) + " :current-shape-params)"), "(:DIAMETER 6 :MIN_STR_DIST 30)");
+      host::message_log().clear();
+      runtime().feed("rigid_cable :cable_part " + q(name));
+      EXPECT_TRUE(errors().empty()) << errors().front();
+      runtime().feed("cancel");
+    }
+    host::message_log().clear();
+
+    // The empty part carrying the record: one path with the built part.
+    root_current();
+    runtime().feed("rigid_cable " + q(typed + "b") + " 0,0,0 100,0,0 100,100,0 :cable_part " + q(empty));
+    ASSERT_TRUE(running());
+    shown = errors();
+    ASSERT_EQ(shown.size(), expected) << (shown.empty() ? "no message" : shown.back());
+    if (!shown.empty()) {
+      EXPECT_NE(shown.front().find(d.words), std::string::npos) << shown.front();
+    }
+    if (d.outcome == Outcome::refused) {
+      EXPECT_EQ(field("cable_part"), q(typed + "b"));
+    }
+    runtime().feed("cancel");
+    EXPECT_FALSE(running());
+    host::message_log().clear();
+    if (d.outcome == Outcome::refused) {
+      // Current, the empty part is refused as the built one is: the dialog
+      // starts without it and goes on.
+      step("(elan::current_part (host-pathname-to-obj " + q(empty) + "))");
+      runtime().feed("rigid_cable");
+      ASSERT_TRUE(running());
+      EXPECT_EQ(errors(),
+                std::vector<std::string>{std::string(d.words) + " The dialog starts without the current part."});
+      EXPECT_EQ(field("cable_part"), "\"\"");
+      runtime().feed("cancel");
+      root_current();
+      host::message_log().clear();
+    }
+
+    if (d.outcome == Outcome::refused) {
+      // Modify Cable of the structure browser: the same refusal.
+      step("(modeler:choose-popup-entry \"parcel-gbrowser\" " + q(name) + " \"Modify Cable\")");
+      ASSERT_TRUE(running());
+      EXPECT_EQ(errors(), std::vector<std::string>{d.words});
+      EXPECT_EQ(field("cable_part"), "\"\"");
+      runtime().feed("cancel");
+      host::message_log().clear();
+    }
+
+    // The part current when the dialog starts.
+    step(d.outcome == Outcome::refused ? "t" : with_name(d.form, name));
+    step("(elan::current_part (host-pathname-to-obj " + q(name) + "))");
+    runtime().feed("rigid_cable");
+    ASSERT_TRUE(running());
+    shown = errors();
+    ASSERT_EQ(shown.size(), expected) << (shown.empty() ? "no message" : shown.back());
+    if (!shown.empty()) {
+      EXPECT_NE(shown.front().find(d.words), std::string::npos) << shown.front();
+    }
+    host::message_log().clear();
+    if (d.outcome == Outcome::refused) {
+      EXPECT_EQ(field("cable_part"), "\"\"");
+      runtime().feed(q(typed + "c") + " 0,0,0 100,0,0 100,100,0 complete");
+      EXPECT_FALSE(running());
+      EXPECT_TRUE(errors().empty()) << errors().front();
+      EXPECT_EQ(run("(round-volume-p " + q(typed + "c") + " 6 100)"), "T");
+    } else {
+      runtime().feed("cancel");
+      EXPECT_FALSE(running());
+    }
+    root_current();
+    host::message_log().clear();
+    (void)digest;
+  }
+}
+
+// The description walked key by key: every value a key's kind must refuse,
+// and the key missing, stored with a built cable and opened from the part
+// field. Whatever it does is said in words (or nothing, for a key that may
+// be missing); a refused record leaves the typed cable, which OK builds; a
+// replaced value is built by OK and the cable opens again without a word; a
+// refused size keeps OK refused and the cable as it was.
+TEST_F(StoredRecord, EveryKeyOfTheDescriptionRefusesItsWrongValues) {
+  int n = 0;
+  for (const cables::stored_record::Key& k : cables::stored_record::keys()) {
+    if (k.on_wrong == cables::stored_record::OnWrong::remade) continue;
+    std::vector<std::string> values;
+    for (std::string_view v : cables::stored_record::wrong_values(k.kind)) values.emplace_back(v);
+    if (k.in_prop_list) values.emplace_back("");  // missing
+    for (const std::string& value : values) {
+      SCOPED_TRACE(std::string(k.name) + " " + (value.empty() ? "missing" : value));
+      // A case that fails ends alone.
+      open_wrong_value(k, value, n++);
+      runtime().reset();
+      host::message_log().clear();
+    }
+  }
+}
+
+void StoredRecord::open_wrong_value(const cables::stored_record::Key& k, const std::string& value, int n) {
+  std::string key = ":" + std::string(k.name);
+  std::string name = "/w" + std::to_string(n), typed = "/x" + std::to_string(n);
+  build(name);
+  if (!k.in_prop_list)
+    step("(store-record " + q(name) + " '(" + key + " " + value + "))");
+  else if (value.empty())
+    step("(drop-prop " + q(name) + " " + key + ")");
+  else
+    step("(set-prop " + q(name) + " " + key + " '" + value + ")");
+  std::string stored = run("(stored-data " + q(name) + ")");
+  host::message_log().clear();
+  runtime().feed("rigid_cable " + q(typed) + " 0,0,0 100,0,0 100,100,0 :cable_part " + q(name));
+  ASSERT_TRUE(running());
+  std::vector<std::string> shown = errors();
+  ASSERT_LE(shown.size(), 1u) << shown.back();
+  if (!value.empty()) {
+    ASSERT_EQ(shown.size(), 1u) << "no message";
+  }
+  expect_words(shown);
+  std::string said = shown.empty() ? "" : shown.front();
+  host::message_log().clear();
+  runtime().feed("complete");
+  if (said.rfind("The cable cannot be ", 0) == 0) {
+    EXPECT_FALSE(running());
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_EQ(run("(round-volume-p " + q(typed) + " 6 100)"), "T");
+    EXPECT_EQ(run("(stored-data " + q(name) + ")"), stored);
+  } else if (said.find("stored size") != std::string::npos) {
+    EXPECT_TRUE(running());
+    runtime().feed("cancel");
+    EXPECT_EQ(run("(stored-data " + q(name) + ")"), stored);
+  } else {
+    EXPECT_FALSE(running());
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_EQ(run("(round-volume-p " + q(name) + " 6 200)"), "T");
+    EXPECT_EQ(run("(< (abs (- (stored-prop " + q(name) + " :tot_length) (l-length 200))) 1d-9)"), "T");
+    runtime().feed("rigid_cable :cable_part " + q(name));
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    runtime().feed("cancel");
+  }
+}
+
+// A size the shape's own function cannot draw is refused as a typed one
+// is: the Flat cable built at 10 x 2 and stored at 2 x 3 opens at a size it
+// keeps, OK leaves the solid and the record as they were.
+TEST_F(StoredRecord, AStoredSizeIsDrawnThroughTheShapesFunction) {
+  root_current();
+  runtime().feed("rigid_cable \"/f\"");
+  step("(kro-set-shape \"Flat\")");
+  runtime().feed(":cable_dia_vals \"10 2\" 0,0,0 200,0,0 200,200,0 complete");
+  ASSERT_FALSE(running());
+  root_current();
+  step("(set-prop \"/f\" :current-shape-params '(:width 2 :height 3 :min_str_dist 20))");
+  std::string stored = run("(stored-data \"/f\")"), digest = run("(host-model-digest)");
+  host::message_log().clear();
+  runtime().feed("rigid_cable \"/t\" 0,0,0 100,0,0 100,100,0 :cable_part \"/f\"");
+  ASSERT_TRUE(running());
+  ASSERT_EQ(errors().size(), 1u);
+  EXPECT_EQ(errors().front().rfind("The cable's stored size of the shape Flat is refused and not applied.", 0), 0u)
+      << errors().front();
+  EXPECT_NE(field("cable_dia_vals"), "\"2 3 20\"");
+  host::message_log().clear();
+  runtime().feed("complete");
+  ASSERT_TRUE(running());
+  expect_no_modified();
+  runtime().feed("cancel");
+  EXPECT_EQ(run("(stored-data \"/f\")"), stored);
+  EXPECT_EQ(run("(host-model-digest)"), digest);
+}
+
+// OK reports a change only when it made one: a cable opened and OKed as it
+// is stays as it was and is not reported modified; a change of its data is.
+TEST_F(StoredRecord, OkReportsOnlyAChangeItMade) {
+  build("/k");
+  std::string stored = run("(stored-data \"/k\")");
+  host::message_log().clear();
+  runtime().feed("rigid_cable :cable_part \"/k\" complete");
+  EXPECT_FALSE(running());
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  expect_no_modified();
+  EXPECT_EQ(run("(stored-data \"/k\")"), stored);
+
+  host::message_log().clear();
+  runtime().feed("rigid_cable :cable_part \"/k\" :part_rev \"2\" complete");
+  EXPECT_FALSE(running());
+  EXPECT_EQ(statuses().front(), "Modified: /k");
+  EXPECT_EQ(run("(stored-prop \"/k\" :part_rev)"), "\"2\"");
+
+  // A new cable typed while the part field names a cable whose stored size
+  // is refused: OK is refused, nothing is built and nothing is reported.
+  step("(set-prop \"/k\" :current-shape-params '(:diameter 0 :min_str_dist 30))");
+  stored = run("(stored-data \"/k\")");
+  host::message_log().clear();
+  runtime().feed("rigid_cable \"/n\" 0,0,0 100,0,0 100,100,0 :cable_part \"/k\" 300,200,0 complete");
+  ASSERT_TRUE(running());
+  expect_no_modified();
+  EXPECT_EQ(run("(stored-data \"/k\")"), stored);
+  runtime().feed(":cable_dia_vals \"8\" complete");
+  EXPECT_FALSE(running());
+  std::vector<std::string> said = statuses();
+  EXPECT_NE(std::find(said.begin(), said.end(), "Modified: /k"), said.end());
+  EXPECT_EQ(run("(stored-prop \"/k\" :current-shape-params)"), "(:DIAMETER 8 :MIN_STR_DIST 40)");
+}
+
+// With no size left to keep (the shape's function now refuses the stored
+// size, the size the dialog had and the default one), the cable opens
+// without a size: Build says so in words, OK is refused, and a size chosen
+// mends it.
+TEST_F(StoredRecord, WithNoSizeToKeepBuildAsksForOne) {
+  build("/z");
+  test::Restore keep;
+  keep.function("LUMO-CABLES", "DRAW-ROUND-CABLE");
+  step(
+      "(let ((draw (fdefinition 'draw-round-cable)))"
+      "  (setf (fdefinition 'draw-round-cable)"
+      "        (lambda (params) (if (< (getf params :diameter) 7) (values :error :value-outside-range)"
+      "                             (funcall draw params)))))");
+  std::string stored = run("(stored-data \"/z\")");
+  host::message_log().clear();
+  runtime().feed("rigid_cable :cable_part \"/z\"");
+  ASSERT_TRUE(running());
+  ASSERT_EQ(errors().size(), 1u);
+  EXPECT_NE(errors().front().find("The cable has no size until you choose one"), std::string::npos) << errors().front();
+  host::message_log().clear();
+  runtime().feed(":build_cbl");
+  EXPECT_EQ(errors(), std::vector<std::string>{"The cable has no size: enter a size, then build"});
+  host::message_log().clear();
+  runtime().feed("complete");
+  ASSERT_TRUE(running());
+  expect_no_modified();
+  EXPECT_EQ(run("(stored-data \"/z\")"), stored);
+  host::message_log().clear();
+  runtime().feed(":cable_dia_vals \"8\" :build_cbl complete");
+  EXPECT_FALSE(running());
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(run("(round-volume-p \"/z\" 8 200)"), "T");
+}
+
+}  // namespace
