@@ -201,7 +201,7 @@ TightestTurn close_in_on_turn(const Geom_Curve& g, double a, double b, gp_Vec ta
 
 }  // namespace
 
-TightestTurn tightest_turn(const Curve& c, double s0, double s1) {
+TightestTurn tightest_turn(const Curve& c, double s0, double s1, int samples) {
   if (s1 < s0) std::swap(s0, s1);
   if (c.kind() == CurveKind::line) return {s0, HUGE_VAL};
   if (c.kind() == CurveKind::circle) return {(s0 + s1) / 2, c.circle().Radius()};
@@ -212,7 +212,7 @@ TightestTurn tightest_turn(const Curve& c, double s0, double s1) {
     for (int i = spline->FirstUKnotIndex(); i <= spline->LastUKnotIndex(); ++i)
       if (double k = spline->Knot(i); k > s0 && k < s1) breaks.push_back(k);
   breaks.push_back(s1);
-  const int per_span = std::max(16, 64 / static_cast<int>(breaks.size() - 1));
+  const int per_span = std::max(std::max(samples, 4) / 4, samples / static_cast<int>(breaks.size() - 1));
   std::vector<double> at;
   for (std::size_t i = 0; i + 1 < breaks.size(); ++i)
     for (int k = 0; k < per_span; ++k) at.push_back(breaks[i] + (breaks[i + 1] - breaks[i]) * k / per_span);
