@@ -127,8 +127,8 @@ TEST_F(FoldingSplines, BuildCableRefusesASplineThatRunsBackAlongItsLine) {
 
 // A caller's build of the spline 0,0,0 / X,100,0 / 0,10,0 (and the same
 // with the far point off the line along z, and doubling back along x), for
-// X from a cusp out to a round tip on either side, each narrower than the
-// cable of 4 mm reaches (2): refused, as a tip that turns back on itself
+// X from a cusp out to 100 on either side (the tip is never wider than 0.05
+// there), each narrower than the cable of 4 mm reaches (2): refused, as a tip that turns back on itself
 // where it is narrower than the host can tell, else with the radius the
 // tip turns at (held against the closed form, as closely as the figure is shown).
 // Nothing is built; the next cable, a gentle spline, builds.
