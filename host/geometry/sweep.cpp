@@ -256,8 +256,9 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
 
   // A bend or curve tighter than the profile's extent folds the solid into
   // itself, and a curve that folds back on itself (a cusp) leaves the
-  // kernel's sweep no direction to follow: it would never finish. The place named first is the edge's middle, which
-  // lies on no other edge; a curve's tightest place follows.
+  // kernel's sweep no direction to follow: it would never finish. The place
+  // named first is the edge's middle, which lies on no other edge; a curve's
+  // tightest place follows.
   for (std::size_t i = 0; i < path.size(); ++i) {
     const Edge& e = *path[i];
     TightestTurn turn = tightest_turn(*e.curve(), e.s_start(), e.s_end());
