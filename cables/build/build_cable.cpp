@@ -386,7 +386,8 @@ double number_after(const std::string& host_text, const std::string& before) {
 // A bend or a curve of the path that turns tighter than the cable's section
 // reaches from it, told by the rows the path edge was made for: the host
 // names the edge by its middle (given to six digits). A bend's radius is the
-// one to change; a curve is moved by its points.
+// one to change; a curve is moved by its points, and one that folds back on
+// itself (its tip narrower than the host can tell) is named by its tip.
 std::string too_tight_text(const std::string& host_text, LAOBJ* wire) {
   const double reach = number_after(host_text, "the profile (");
   const std::string needs = reach > 0 ? " larger than " + length_as_read(reach) : std::string();
@@ -399,6 +400,10 @@ std::string too_tight_text(const std::string& host_text, LAOBJ* wire) {
   }
   LAOBJ* segment = lisp::plist_get(marks, kw("SEGMENT"));
   const bool bend = host_text.find("does not fit the bend") != std::string::npos;
+  const bool fold = host_text.find("folds back") != std::string::npos;
+  const std::string tip =
+      fold && places.size() >= 2 ? " at " + point_as_typed(places[1][0], places[1][1], places[1][2]) : std::string();
+  const std::string unfold = "; move its points so that it does not turn back along itself";
   long long row = lisp::is_real(segment) ? static_cast<long long>(lisp::to_double(segment)) : -1;
   auto bend_too_tight = [&](const std::string& where) {
     return "the bend" + where + " is too tight for the cable's size; make the bend radius" + needs +
@@ -409,15 +414,18 @@ std::string too_tight_text(const std::string& host_text, LAOBJ* wire) {
     long long near = places.empty() ? 0 : nearest_point(table_points(), places.front());
     std::string where = near ? " at point " + std::to_string(near) : "";
     if (bend) return bend_too_tight(where);
+    if (fold) return "the path" + where + " turns back on itself" + tip + unfold;
     return "the path" + where + " turns too tightly for the cable's size; move its points there so that it turns " +
            "more gently, or choose a smaller size";
   }
   if (bend && lisp::eq(lisp::plist_get(marks, kw("OPERATION")), kw("BEND")))
     return bend_too_tight(" at point " + std::to_string(row + 1));
+  LAOBJ* type = kcall("KRO-READ-FROM-LTAB", {lisp::integer(row), kw("SEG_TYPE")});
+  if (fold) return segment_text(type, row) + " turns back on itself" + tip + unfold;
   const double radius = number_after(host_text, bend ? "the bend of radius " : "turns at a radius of ");
   const std::string cable_needs = reach > 0 ? ", and the cable needs more than " + length_as_read(reach) : "";
-  return segment_text(kcall("KRO-READ-FROM-LTAB", {lisp::integer(row), kw("SEG_TYPE")}), row) +
-         " is too tight for the cable's size: it turns at a radius of " + length_as_read(radius) + cable_needs +
+  return segment_text(type, row) + " is too tight for the cable's size: it turns at a radius of " +
+         length_as_read(radius) + cable_needs +
          "; move its points so that it turns more gently, or choose a smaller size";
 }
 
@@ -442,7 +450,8 @@ std::string sweep_failure_text(const std::string& host_text, LAOBJ* wire) {
     return head + "the path has a sharp corner" + where + "; give the cable a bend radius greater than 0";
   }
   if (has("reverses")) return head + "the path turns back on itself" + where + "; move or delete that point";
-  if (has("does not fit the bend") || has("does not fit the curve")) return head + too_tight_text(host_text, wire);
+  if (has("does not fit the bend") || has("does not fit the curve") || has("folds back"))
+    return head + too_tight_text(host_text, wire);
   if (has("pass through itself")) {
     // The host names the earlier place first; where two stretches cross,
     // both places lie on both.

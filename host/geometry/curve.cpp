@@ -3,7 +3,6 @@
 
 #include <GeomAPI_Interpolate.hxx>
 #include <GeomAPI_ProjectPointOnCurve.hxx>
-#include <GeomLProp_CLProps.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_Circle.hxx>
 #include <Geom_Line.hxx>
@@ -14,7 +13,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace host {
 namespace {
@@ -129,58 +130,116 @@ CurvePtr interpolate_bspline(const std::vector<gp_Pnt>& points, const std::vecto
 
 namespace {
 
-// The curvature of a curve at s (0 where its direction is not defined).
-double curvature_at(const Handle(Geom_Curve) & g, double s) {
-  GeomLProp_CLProps props(g, s, 2, kResolution);
-  return props.IsTangentDefined() ? props.Curvature() : 0.0;
+// The curvature of a curve at s from its derivatives: infinite where the
+// curve stops (its first derivative vanishes, as at a cusp).
+double curvature_at(const Geom_Curve& g, double s) {
+  gp_Pnt p;
+  gp_Vec d1, d2;
+  g.D2(s, p, d1, d2);
+  const double speed = d1.Magnitude();
+  if (!(speed > 0)) return HUGE_VAL;
+  return d1.Crossed(d2).Magnitude() / speed / speed / speed;
+}
+
+// The curve's direction of travel at s; nothing where it stops.
+std::optional<gp_Vec> direction_at(const Geom_Curve& g, double s) {
+  gp_Pnt p;
+  gp_Vec d1;
+  g.D1(s, p, d1);
+  if (!(d1.Magnitude() > 0)) return std::nullopt;
+  return d1.Normalized();
+}
+
+// A sampled peak of the curvature at[i], closed in on between its
+// neighbours (golden section): the parameter and the curvature there.
+std::pair<double, double> close_in_on_peak(const Geom_Curve& g, const std::vector<double>& at,
+                                           const std::vector<double>& curvature, std::size_t i) {
+  const double golden = (std::sqrt(5.0) - 1) / 2;
+  double a = at[i == 0 ? 0 : i - 1], b = at[i + 1 == at.size() ? i : i + 1];
+  double x1 = b - golden * (b - a), x2 = a + golden * (b - a);
+  double k1 = curvature_at(g, x1), k2 = curvature_at(g, x2);
+  double s = at[i], k = curvature[i];
+  for (int step = 0; step < 80 && b - a > 1e-15 * std::max(1.0, std::abs(b)); ++step) {
+    if (k1 >= k2) {
+      b = x2, x2 = x1, k2 = k1;
+      x1 = b - golden * (b - a), k1 = curvature_at(g, x1);
+    } else {
+      a = x1, x1 = x2, k1 = k2;
+      x2 = a + golden * (b - a), k2 = curvature_at(g, x2);
+    }
+    if (k1 > k) s = x1, k = k1;
+    if (k2 > k) s = x2, k = k2;
+  }
+  return {s, k};
+}
+
+// Where the direction turns between a and b, halved toward the half that
+// turns more, down to the parameters' resolution: the radius is the chord
+// over the turn of the narrowest stretch found (a curve that turns by an
+// angle within a chord turns somewhere at a radius near chord / angle or
+// tighter). This finds a tip the curvature cannot show: a curve that runs
+// back along its own line turns by half a circle within no length at all,
+// with no curvature on either side.
+TightestTurn close_in_on_turn(const Geom_Curve& g, double a, double b, gp_Vec ta, gp_Vec tb) {
+  TightestTurn best{(a + b) / 2, HUGE_VAL};
+  for (int step = 0; step < 200; ++step) {
+    const double m = a + (b - a) / 2;
+    if (!(m > a && m < b)) break;
+    std::optional<gp_Vec> tm = direction_at(g, m);
+    if (!tm) return {m, 0.0};
+    if (ta.Angle(*tm) >= tm->Angle(tb))
+      b = m, tb = *tm;
+    else
+      a = m, ta = *tm;
+    const double turn = ta.Angle(tb);
+    if (!(turn > 0)) break;
+    const double radius = g.Value(a).Distance(g.Value(b)) / turn;
+    if (radius < best.radius) best = {(a + b) / 2, radius};
+  }
+  return best;
 }
 
 }  // namespace
 
-TightestTurn tightest_turn(const Curve& c, double s0, double s1) {
+TightestTurn tightest_turn(const Curve& c, double s0, double s1, int samples) {
   if (s1 < s0) std::swap(s0, s1);
   if (c.kind() == CurveKind::line) return {s0, HUGE_VAL};
   if (c.kind() == CurveKind::circle) return {(s0 + s1) / 2, c.circle().Radius()};
-  const Handle(Geom_Curve)& g = c.geom();
+  const Geom_Curve& g = *c.geom();
   // The samples: the ends, the knots between them, and evenly between those.
   std::vector<double> breaks{s0};
-  if (Handle(Geom_BSplineCurve) spline = Handle(Geom_BSplineCurve)::DownCast(g))
+  if (Handle(Geom_BSplineCurve) spline = Handle(Geom_BSplineCurve)::DownCast(c.geom()))
     for (int i = spline->FirstUKnotIndex(); i <= spline->LastUKnotIndex(); ++i)
       if (double k = spline->Knot(i); k > s0 && k < s1) breaks.push_back(k);
   breaks.push_back(s1);
-  const int per_span = std::max(16, 64 / static_cast<int>(breaks.size() - 1));
+  const int per_span = std::max(std::max(samples, 4) / 4, samples / static_cast<int>(breaks.size() - 1));
   std::vector<double> at;
   for (std::size_t i = 0; i + 1 < breaks.size(); ++i)
     for (int k = 0; k < per_span; ++k) at.push_back(breaks[i] + (breaks[i + 1] - breaks[i]) * k / per_span);
   at.push_back(s1);
   std::vector<double> curvature(at.size());
   for (std::size_t i = 0; i < at.size(); ++i) curvature[i] = curvature_at(g, at[i]);
-  // Each sampled peak, closed in on between its neighbours (golden section).
+  // Each sampled peak, closed in on between its neighbours.
   TightestTurn best{s0, HUGE_VAL};
   double most = 0;
-  const double golden = (std::sqrt(5.0) - 1) / 2;
   for (std::size_t i = 0; i < at.size(); ++i) {
     // A run of equal samples at a peak (a circle-like stretch) is closed in
     // on once, from its first sample.
-    bool peak =
-        (i == 0 || curvature[i] > curvature[i - 1]) && (i + 1 == at.size() || curvature[i] >= curvature[i + 1]);
+    bool peak = (i == 0 || curvature[i] > curvature[i - 1]) && (i + 1 == at.size() || curvature[i] >= curvature[i + 1]);
     if (!peak || !(curvature[i] > 0)) continue;
-    double a = at[i == 0 ? 0 : i - 1], b = at[i + 1 == at.size() ? i : i + 1];
-    double x1 = b - golden * (b - a), x2 = a + golden * (b - a);
-    double k1 = curvature_at(g, x1), k2 = curvature_at(g, x2);
-    double s = at[i], k = curvature[i];
-    for (int step = 0; step < 60 && b - a > 1e-15 * std::max(1.0, std::abs(b)); ++step) {
-      if (k1 >= k2) {
-        b = x2, x2 = x1, k2 = k1;
-        x1 = b - golden * (b - a), k1 = curvature_at(g, x1);
-      } else {
-        a = x1, x1 = x2, k1 = k2;
-        x2 = a + golden * (b - a), k2 = curvature_at(g, x2);
-      }
-      if (k1 > k) s = x1, k = k1;
-      if (k2 > k) s = x2, k = k2;
-    }
+    auto [s, k] = close_in_on_peak(g, at, curvature, i);
     if (k > most) most = k, best = {s, 1.0 / k};
+  }
+  // Where the direction turns between two samples by far more than the
+  // curvature found allows, the curvature missed a tip or a cusp.
+  std::vector<std::optional<gp_Vec>> direction(at.size());
+  for (std::size_t i = 0; i < at.size(); ++i)
+    if (!(direction[i] = direction_at(g, at[i]))) return {at[i], 0.0};
+  for (std::size_t i = 0; i + 1 < at.size(); ++i) {
+    const double turn = direction[i]->Angle(*direction[i + 1]);
+    if (!(turn > 0) || !(g.Value(at[i]).Distance(g.Value(at[i + 1])) / turn < best.radius / 2)) continue;
+    TightestTurn tip = close_in_on_turn(g, at[i], at[i + 1], *direction[i], *direction[i + 1]);
+    if (tip.radius < best.radius / 2) best = tip;
   }
   return best;
 }

@@ -95,14 +95,18 @@ std::optional<CircleThrough> circle_through(const gp_Pnt& start, const gp_Pnt& e
 // order): the parameter there and the radius it turns at (infinite where it
 // runs straight). A line runs straight and a circle turns at its radius
 // everywhere (its middle is answered); any other curve is sampled, at least
-// 64 times and 16 times over each of its knot spans, and each peak of its
-// curvature among the samples is closed in on, so a tip narrower than the
-// samples' spacing is found with its own radius.
+// `samples` times and a quarter as often over each of its knot spans, and
+// each peak of its curvature among the samples is closed in on, so a tip
+// narrower than the samples' spacing is found with its own radius. Where the
+// direction turns between two samples by more than that allows (a cusp,
+// where the curve stops and runs back, has no curvature to find), the turn is
+// closed in on: a tip narrower than the resolution is answered as narrower
+// than the resolution, a cusp at radius 0.
 struct TightestTurn {
   double s = 0;
   double radius = HUGE_VAL;
 };
-TightestTurn tightest_turn(const Curve& c, double s0, double s1);
+TightestTurn tightest_turn(const Curve& c, double s0, double s1, int samples = 64);
 
 // The cubic B-spline through points (chord-length parameters), with optional
 // tangent directions per point (empty, or one entry per point). Periodic

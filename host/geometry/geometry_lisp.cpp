@@ -5,7 +5,6 @@
 // naming the call.
 #include "host/geometry/geometry_lisp.h"
 
-#include <GeomLProp_CLProps.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_Circle.hxx>
 #include <Geom_Line.hxx>
@@ -412,11 +411,16 @@ void register_inquiries() {
            if (!lisp::is_nil(a["normal"])) {
              gp_Vec n(0, 0, 0);
              if (e.edge->has_curve()) {
-               GeomLProp_CLProps props(e.edge->curve()->geom(), s, 2, kResolution);
-               if (props.Curvature() > 1e-12) {
-                 gp_Dir d;
-                 props.Normal(d);
-                 n = gp_Vec(d);
+               // The principal normal: the second derivative's part square
+               // to the first. None where the curve runs straight, or stops
+               // (at a cusp, where it turns back on itself).
+               gp_Pnt p;
+               gp_Vec d1, d2;
+               e.edge->curve()->geom()->D2(s, p, d1, d2);
+               const double speed = d1.Magnitude();
+               if (speed > 0 && d1.Crossed(d2).Magnitude() / speed / speed / speed > 1e-12) {
+                 gp_Vec across = d2 - d1 * (d1.Dot(d2) / (speed * speed));
+                 if (across.Magnitude() > 0) n = across.Normalized();
                }
              }
              plist.emplace_back(lisp::keyword("NORMAL"));

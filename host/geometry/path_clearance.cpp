@@ -4,6 +4,7 @@
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
+#include <BRep_Tool.hxx>
 #include <GCPnts_AbscissaPoint.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <TopAbs_Orientation.hxx>
@@ -34,9 +35,10 @@ struct Stretch {
   bool reversed = false;
   GeomAbs_CurveType type = GeomAbs_OtherCurve;
   double length = 0;
-  double arc_radius = 0;  // of an arc
-  gp_Circ circle = {};    // of an arc, where the kernel's edge stands
-  bool kinked = false;    // the path turns at the joint where the edge starts
+  double arc_radius = 0;   // of an arc
+  gp_Circ circle = {};     // of an arc, where the kernel's edge stands
+  CurvePtr geometry = {};  // of any other curve, at the edge's own parameters
+  bool kinked = false;     // the path turns at the joint where the edge starts
   // Path length along the edge between two of its parameters: exact for a
   // line or an arc, integrated for a curve.
   double arc_length(double u0, double u1) const {
@@ -197,6 +199,11 @@ std::vector<Stretch> stretches_of(const std::vector<TopoDS_Edge>& path) {
     if (e.type == GeomAbs_Circle) {
       e.circle = e.curve.Circle();
       e.arc_radius = e.circle.Radius();
+    } else if (e.type != GeomAbs_Line) {
+      // Curvature does not change as the edge is placed: the curve as made.
+      double first = 0, last = 0;
+      if (Handle(Geom_Curve) g = BRep_Tool::Curve(edge, first, last); !g.IsNull())
+        e.geometry = std::make_shared<Curve>(g);
     }
     e.length = e.arc_length(e.curve.FirstParameter(), e.curve.LastParameter());
     out.push_back(std::move(e));
@@ -205,15 +212,6 @@ std::vector<Stretch> stretches_of(const std::vector<TopoDS_Edge>& path) {
   for (std::size_t i = 1; i < out.size(); ++i)
     out[i].kinked = direction_at(out[i - 1], out[i - 1].end()).Angle(direction_at(out[i], out[i].start())) > 1e-9;
   return out;
-}
-
-// A curve's curvature at a parameter.
-double curvature_at(const Stretch& e, double u) {
-  gp_Pnt p;
-  gp_Vec d1, d2;
-  e.curve.D2(u, p, d1, d2);
-  double speed = d1.Magnitude();
-  return speed > 1e-300 ? d1.Crossed(d2).Magnitude() / (speed * speed * speed) : HUGE_VAL;
 }
 
 // The edges cut into pieces, in path order, with the path length at each
@@ -238,7 +236,6 @@ std::vector<Piece> pieces_of(const std::vector<Stretch>& edges, double radius) {
       n = std::max<std::size_t>(n * 4, 32);
     }
     n = std::clamp<std::size_t>(n, 1, kMaxPieces);
-    std::size_t first = out.size();
     gp_Pnt prev = e.curve.Value(t0);
     for (std::size_t k = 1; k <= n; ++k) {
       double u0 = t0 + (t1 - t0) * static_cast<double>(k - 1) / static_cast<double>(n);
@@ -255,24 +252,15 @@ std::vector<Piece> pieces_of(const std::vector<Stretch>& edges, double radius) {
       } else if (e.type != GeomAbs_Line) {
         gp_Pnt mid = e.curve.Value((u0 + u1) / 2);
         p.stray = 2 * mid.Distance(gp_Pnt((prev.XYZ() + next.XYZ()) / 2)) + kResolution;
-        // Sampled at both ends and between, taken with the neighbours' below.
-        for (int j = 0; j <= 8; ++j) p.curvature = std::max(p.curvature, curvature_at(e, u0 + (u1 - u0) * j / 8));
+        // The most along the piece as the sweep's own check finds it (a tip
+        // narrower than any spacing of samples included), with a margin for
+        // how closely that is closed in on.
+        const double tightest = e.geometry ? tightest_turn(*e.geometry, u0, u1, 8).radius : 0.0;
+        p.curvature = tightest > 0 ? (1 + 1e-6) / tightest : HUGE_VAL;
       }
       out.push_back(p);
       s += ds;
       prev = next;
-    }
-    if (e.type != GeomAbs_Line && e.type != GeomAbs_Circle) {
-      // The curvature between the samples: as much as the most of a piece
-      // and its neighbours, with a margin.
-      std::vector<double> sampled(n);
-      for (std::size_t k = 0; k < n; ++k) sampled[k] = out[first + k].curvature;
-      for (std::size_t k = 0; k < n; ++k) {
-        double most = sampled[k];
-        if (k > 0) most = std::max(most, sampled[k - 1]);
-        if (k + 1 < n) most = std::max(most, sampled[k + 1]);
-        out[first + k].curvature = most * 1.001;
-      }
     }
   }
   return out;
@@ -303,7 +291,7 @@ class Bends {
   // at most radius x sin(theta) <= k radius A < A. So every disc after the
   // parting disc lies wholly in front of its plane and every disc before it
   // wholly behind: the two pieces share at most the parting disc, where
-  // they join. (The curvature of a curve's piece is its sampled most.)
+  // they join. (The curvature of a curve's piece is its tightest turn's.)
   bool parted_along(std::size_t i, std::size_t j, double radius) const {
     if (kinked(i, j) || !(most(i, j) * radius < 1)) return false;
     const double quarter = std::numbers::pi / 2 * (1 - 1e-9);

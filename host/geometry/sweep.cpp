@@ -255,14 +255,20 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
   if (std::abs(tilt - M_PI / 2) < 1e-3) throw GeometryError("the profile's plane contains the path's start direction");
 
   // A bend or curve tighter than the profile's extent folds the solid into
-  // itself. The place named first is the edge's middle, which lies on no
-  // other edge; a curve's tightest place follows.
+  // itself, and a curve that folds back on itself (a cusp) leaves the
+  // kernel's sweep no direction to follow: it would never finish. The place
+  // named first is the edge's middle, which lies on no other edge; a curve's
+  // tightest place follows.
   for (std::size_t i = 0; i < path.size(); ++i) {
     const Edge& e = *path[i];
     TightestTurn turn = tightest_turn(*e.curve(), e.s_start(), e.s_end());
     if (!(profile.extent() >= turn.radius)) continue;
     const std::string reach = "the profile (" + describe_number(profile.extent()) + " from the path)";
     const gp_Pnt middle = e.point((e.s_start() + e.s_end()) / 2).Transformed(to_global);
+    // A tip narrower than the resolution is a fold: no radius to tell.
+    if (turn.radius < kResolution)
+      throw GeometryError("the curve through " + describe_point(middle) + " folds back on itself at " +
+                          describe_point(e.point(turn.s).Transformed(to_global)));
     if (e.curve()->kind() == CurveKind::circle)
       throw GeometryError(reach + " does not fit the bend of radius " + describe_number(turn.radius) + " at " +
                           describe_point(middle));

@@ -86,6 +86,25 @@ TEST_F(Curves, SplineThroughPointsWithEndTangents) {
             "(T T 4 T T T T)");
 }
 
+// A spline that runs out along a line and back along it stops and turns
+// back at its tip: asked for the normal there, or a hair either side, it
+// answers one (a zero vector where none is defined), never a kernel error;
+// the same spline with its far point off the line has the normal of its
+// bend, pointing back into the tip.
+TEST_F(Curves, ASplineThatTurnsBackHasANormalEverywhere) {
+  EXPECT_EQ(test::eval(R"(
+    (flet ((normals (far)
+             (let* ((c (geo::bspline-cv-by-interpolation :order 4 :pos (list (p 0 0 0) far (p 0 10 0))
+                         :curvature (list nil nil nil) :closed nil :periodic nil :sisl-interpolation nil :dir nil))
+                    (e (first (k2::get-entities (k2::make-body-from-cvs (list c)) :edges))))
+               (loop for s in '(97.5d0 97.49999999d0 97.50000001d0 50d0)
+                     collect (getf (oli:host-inq-edge-pnt e :s s :normal t) :normal)))))
+      (list (every (lambda (n) (near n (p 0 0 0))) (normals (p 0 100 0)))
+            (every (lambda (n) (< (frame2:gpnt3d-y n) -0.99)) (butlast (normals (p 1d-3 100 0))))))
+  )"),
+            "(T T)");
+}
+
 TEST_F(Curves, SplineFailuresAnswerNilAndBadArgumentsAreErrors) {
   EXPECT_EQ(test::eval("(list (geo::bspline-cv-by-interpolation :order 4 :pos (list (p 0 0 0) (p 0 0 0) (p 1 0 0)))"
                        "      (geo::bspline-cv-by-interpolation :order 4 :pos (list (p 0 0 0))))"),

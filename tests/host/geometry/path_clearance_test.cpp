@@ -406,4 +406,67 @@ TEST(PathClearance, TightCornersAndUTurnsBuildExactly) {
   EXPECT_EQ(built, 80);
 }
 
+// Splines that double back to a tip about as wide as the tube (from 1.001
+// to 1.5 times its radius), in each axis plane and in random directions:
+// the tip's second leg ends beside the first or across it, and some go on
+// past it. Where discs laid densely meet, the sweep refuses the tube as
+// passing through itself; where they keep clear, it builds with volume =
+// section area x centreline length. The clearance check takes the pieces'
+// curvature from the sweep's own tightest turn, so a piece with a tip
+// inside it is never taken for gently bent.
+TEST(PathClearance, SplinesThatDoubleBackToANarrowTipAgreeWithDiscs) {
+  std::mt19937 rng(60);
+  auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+  std::vector<std::pair<gp_Vec, gp_Vec>> frames;  // along, off
+  const gp_Vec axes[] = {gp_Vec(1, 0, 0), gp_Vec(0, 1, 0), gp_Vec(0, 0, 1)};
+  for (int a = 0; a < 3; ++a)
+    for (int o = 0; o < 3; ++o)
+      if (a != o) frames.push_back({axes[a], axes[o]});
+  for (int i = 0; i < 6; ++i) {
+    gp_Vec along(uniform(-1, 1), uniform(-1, 1), uniform(-1, 1)), off(uniform(-1, 1), uniform(-1, 1), uniform(-1, 1));
+    along.Normalize();
+    frames.push_back({along, (off - along * off.Dot(along)).Normalized()});
+  }
+  int meeting = 0, built = 0;
+  for (int round = 0; round < 240; ++round) {
+    const auto& [along, off] = frames[round % frames.size()];
+    const double x = uniform(200, 600) * (round % 2 ? 1 : -1), d = uniform(-8, 8);
+    std::vector<gp_Pnt> points{gp_Pnt(0, 0, 0), gp_Pnt(0, 0, 0).Translated(along * 100 + off * x),
+                               gp_Pnt(0, 0, 0).Translated(along * 10 + off * d)};
+    if (round % 3 == 0) {
+      gp_Vec on(uniform(-1, 1), uniform(-1, 1), uniform(-1, 1));
+      points.push_back(points.back().Translated(on.Normalized() * 30));
+    }
+    std::vector<EdgePtr> path;
+    try {
+      host::CurvePtr curve = host::interpolate_bspline(points, {});
+      path = {Edge::make_on_range(curve, curve->first_parameter(), curve->last_parameter())};
+    } catch (const host::GeometryError&) {
+      continue;
+    }
+    const double tip = host::tightest_turn(*path[0]->curve(), path[0]->s_start(), path[0]->s_end()).radius;
+    const double r = tip / uniform(1.001, 1.5);
+    if (r < 0.5 || r > 5) continue;  // discs every r / 40 along it: enough, and not too many
+    std::vector<TopoDS_Edge> edges = host::sweep_path(path);
+    DiscsSay say = discs_say(edges, r);
+    if (say.tightest <= r || (!say.meets && !say.clear)) continue;
+    SCOPED_TRACE("round " + std::to_string(round) + ": off by " + std::to_string(x) + ", back to " + std::to_string(d) +
+                 ", tube " + std::to_string(r) + ", tip " + std::to_string(tip));
+    EXPECT_EQ(host::find_self_clash(edges, r).has_value(), say.meets);
+    host::Profile profile = host::Profile::circle(r);
+    try {
+      host::SweepResult swept = host::sweep(profile, host::path_start_plane(path), path);
+      EXPECT_TRUE(say.clear);
+      EXPECT_NEAR(swept.volume / (profile.area() * path[0]->length()), 1.0, 1e-5);
+      ++built;
+    } catch (const host::GeometryError& e) {
+      EXPECT_TRUE(say.meets) << e.what();
+      EXPECT_NE(std::string(e.what()).find("would pass through itself"), std::string::npos) << e.what();
+      ++meeting;
+    }
+  }
+  EXPECT_GT(meeting, 10);
+  EXPECT_GT(built, 10);
+}
+
 }  // namespace

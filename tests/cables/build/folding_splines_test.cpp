@@ -1,0 +1,186 @@
+// Spline rows that double back on themselves, as a caller or stored data
+// can write them: the spline from a start through a far point back to a
+// point between them. Built in the main dialog or by a caller, each is
+// refused in words before the kernel sweeps it (a cusp would keep the sweep
+// busy without end), and the model stays as it was; mended, it builds with
+// volume = section area x centreline length.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "host/dialogs/action_runtime.h"
+#include "host/runtime/message_log.h"
+#include "tests/cables/sample_catalogs_fixture.h"
+
+#include <gp_Pnt.hxx>
+#include <gp_Vec.hxx>
+
+namespace {
+
+using host::dialogs::runtime;
+using Xyz = std::array<double, 3>;
+
+constexpr const char* kHelpers = R"LISP(
+(in-package "LUMO-CABLES")
+;; The spline of row 1 through sub-points, as the issue's caller writes it.
+(defun spline-row (points)
+  (kro-write-subpoints-to-ltab 1 (mapcar (lambda (p) (apply #'pt p)) points))
+  (kro-write-to-ltab 1 :seg_type :spline-arc)
+  (kro-update-cable-feedback))
+(defun lay (rows &key (rad 10))
+  ;; rows: (x y z) straight, (:spline (sub-point ...) (x y z)) a spline row.
+  (init-cable-vars)
+  (set-cable-var :bend_rad rad)
+  (update-table-with-points-rad-list
+    (mapcar (lambda (r)
+              (if (eq (car r) :spline)
+                  (list (mapcar (lambda (p) (apply #'pt p)) (append (second r) (list (third r)))) rad :spline-arc)
+                  (list (apply #'pt r) rad :line)))
+            rows))
+  (kro-update-cable-feedback)
+  (get-kro-var-wire-feedback))
+(defun centreline () (reduce #'+ (mapcar #'elan::prim-edge-length (get-cable-path))))
+(defun build-4-bent (name rad)
+  (kro-build-rigid-cable name :shape-params (list :uid "Round" :bend-rad rad
+                                                  :params (host-read-logical-table-row "Round" :row 0 :units :internal))))
+(defun volume (name) (host-inq-part-volume name))
+)LISP";
+
+const double kRound4 = M_PI * 4;  // the section of the round cable of 4 mm
+const double kRound6 = M_PI * 9;  // of 6 mm, the dialog's first size
+
+class FoldingSplines : public test::SampleCatalogs {
+ protected:
+  void SetUp() override { load(kHelpers); }
+  void TearDown() override { runtime().reset(); }
+  static std::string first_error() { return errors().empty() ? std::string() : errors().front(); }
+};
+
+std::string xyz(double x, double y, double z) {
+  return "(" + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z) + ")";
+}
+
+// The quadratic through three points at chord-length parameters (the
+// spline of one sub-point and no end directions): its tip, and the radius
+// it turns at there, |D01 x D12|^2 u2 / (2 |D12 - D01|^3).
+struct Tip {
+  gp_Pnt at;
+  double radius;
+};
+Tip tip_of(const gp_Pnt& p0, const gp_Pnt& p1, const gp_Pnt& p2) {
+  const double u1 = p0.Distance(p1), u2 = u1 + p1.Distance(p2);
+  const gp_Vec d01 = gp_Vec(p0, p1) / u1, d12 = gp_Vec(p1, p2) / (u2 - u1), d012 = (d12 - d01) / u2;
+  const gp_Vec a = d01 - d012 * u1, b = d012 * 2;
+  const double u = -a.Dot(b) / b.SquareMagnitude();
+  const double bend = (d12 - d01).Magnitude();
+  return {p0.Translated(d01 * u + d012 * (u * (u - u1))),
+          u2 * d01.Crossed(d12).SquareMagnitude() / (2 * bend * bend * bend)};
+}
+
+// The issue's build in the main dialog: a spline row that runs out along
+// an axis and straight back along it. Build Cable refuses it naming the
+// spline and its tip; the dialog goes on with the model as it was, and the
+// row mended to a gentle curve builds.
+TEST_F(FoldingSplines, BuildCableRefusesASplineThatRunsBackAlongItsLine) {
+  struct Case {
+    const char* end;  // the path's end, typed
+    Xyz far, back;    // the spline's sub-points
+    const char* tip;  // where the message names the tip
+    Xyz gentle;       // the sub-point that mends it
+  };
+  const Case cases[] = {
+      {"0,10,0", {0, 100, 0}, {0, 10, 0}, "0,100.066,0", {4, 5, 0}},
+      {"10,0,0", {100, 0, 0}, {10, 0, 0}, "100.066,0,0", {5, 0, 4}},
+      {"0,0,10", {0, 0, 100}, {0, 0, 10}, "0,0,100.066", {0, 4, 5}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.end);
+    const std::string name = "\"/h" + std::to_string(++n) + "\"";
+    runtime().feed("rigid_cable " + name + " :check_rules :off 0,0,0 " + c.end);
+    ASSERT_TRUE(errors().empty()) << first_error();
+    auto pt = [](const Xyz& p) { return xyz(p[0], p[1], p[2]); };
+    step("(spline-row '(" + pt(c.far) + " " + pt(c.back) + "))");
+    std::string before = run("(host-model-digest)");
+    host::message_log().clear();
+    runtime().feed(":build_cbl");
+    EXPECT_EQ(errors(), std::vector<std::string>{"The cable cannot be built: the spline from point 1 to point 2 turns "
+                                                 "back on itself at " +
+                                                 std::string(c.tip) +
+                                                 "; move its points so that it does not turn back along itself"});
+    EXPECT_EQ(run("(host-model-digest)"), before);
+    ASSERT_FALSE(runtime().running().empty());
+    // Mended: a gentle curve to the same end builds.
+    host::message_log().clear();
+    step("(spline-row '(" + pt(c.gentle) + " " + pt(c.back) + "))");
+    runtime().feed(":build_cbl");
+    ASSERT_TRUE(errors().empty()) << first_error();
+    EXPECT_NEAR(number("(volume " + name + ")") / (kRound6 * number("(get-cable-length)")), 1.0, 1e-3);
+    runtime().feed("complete");
+    EXPECT_TRUE(runtime().running().empty());
+  }
+}
+
+// A caller's build of the spline 0,0,0 / X,100,0 / 0,10,0 (and the same
+// with the far point off the line along z, and doubling back along x), for
+// X from a cusp out to 100 on either side (the tip is never wider than 0.05
+// there), each narrower than the cable of 4 mm reaches (2): refused, as a tip that turns back on itself
+// where it is narrower than the host can tell, else with the radius the
+// tip turns at (held against the closed form, as closely as the figure is shown).
+// Nothing is built; the next cable, a gentle spline, builds.
+TEST_F(FoldingSplines, ACallersSplineThatFoldsBackIsRefusedWithItsTrueRadius) {
+  const double xs[] = {0, 1e-9, 1e-6, 1e-4, 1e-3, 1e-2, 1, 10, 100};
+  struct Family {
+    const char* what;
+    Xyz along, off;
+  };
+  const Family families[] = {{"back along y, off along x", {0, 1, 0}, {1, 0, 0}},
+                             {"back along y, off along z", {0, 1, 0}, {0, 0, 1}},
+                             {"back along x, off along y", {1, 0, 0}, {0, 1, 0}}};
+  int n = 0;
+  for (const Family& f : families)
+    for (double x : xs)
+      for (double side : {1.0, -1.0}) {
+        if (x == 0 && side < 0) continue;
+        const double o = side * x;
+        auto at = [&](double a) {
+          return gp_Pnt(f.along[0] * a + f.off[0] * (a > 50 ? o : 0), f.along[1] * a + f.off[1] * (a > 50 ? o : 0),
+                        f.along[2] * a + f.off[2] * (a > 50 ? o : 0));
+        };
+        const gp_Pnt far = at(100), back = at(10);
+        SCOPED_TRACE(std::string(f.what) + " by " + std::to_string(o));
+        host::message_log().clear();
+        step("(lay '((0 0 0) (:spline (" + xyz(far.X(), far.Y(), far.Z()) + ") " + xyz(back.X(), back.Y(), back.Z()) +
+             ")))");
+        ASSERT_TRUE(errors().empty()) << first_error();
+        std::string before = run("(host-model-digest)");
+        EXPECT_EQ(run("(build-4-bent \"/fold" + std::to_string(++n) + "\" 10)"), "NIL");
+        EXPECT_EQ(run("(host-model-digest)"), before);
+        ASSERT_EQ(errors().size(), 1u) << errors().back();
+        const std::string shown = errors().front();
+        const Tip tip = tip_of(gp_Pnt(0, 0, 0), far, back);
+        const std::string head = "The cable cannot be built: the spline from point 1 to point 2 ";
+        const std::string radius = head + "is too tight for the cable's size: it turns at a radius of ";
+        if (shown.rfind(head + "turns back on itself at ", 0) == 0) {
+          EXPECT_LT(tip.radius, 1e-5) << shown;
+        } else {
+          ASSERT_EQ(shown.rfind(radius, 0), 0u) << shown;
+          EXPECT_GT(tip.radius, 1e-7) << shown;
+          // Shown to three places, or three digits where those show nothing.
+          const double figure = std::atof(shown.c_str() + radius.size());
+          EXPECT_NEAR(figure, tip.radius, tip.radius < 1e-3 ? 5e-3 * tip.radius : 5e-4) << shown;
+          EXPECT_NE(shown.find(", and the cable needs more than 2; "), std::string::npos) << shown;
+        }
+      }
+  // The next cable: the middle point nearer the chord, a gentle curve.
+  host::message_log().clear();
+  step("(lay '((0 0 0) (:spline ((4 5 0)) (0 10 0))))");
+  ASSERT_NE(run("(build-4-bent \"/gentle\" 10)"), "NIL") << first_error();
+  EXPECT_NEAR(number("(volume \"/gentle\")") / (kRound4 * number("(centreline)")), 1.0, 1e-3);
+}
+
+}  // namespace
