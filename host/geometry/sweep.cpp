@@ -43,15 +43,17 @@ gp_Pnt on_plane(const gp_Ax3& plane, const gp_Pnt2d& p) {
   return plane.Location().Translated(gp_Vec(plane.XDirection()) * p.X() + gp_Vec(plane.YDirection()) * p.Y());
 }
 
-// The sweep's tolerance for the path: the kernel's own, or a tenth of the
-// path's shortest edge where that is finer. The kernel loses an edge not
-// longer than about twice its tolerance, and a bend whose arc is barely over
-// the path's fit tolerance is such an edge at its own tolerance; the finer
-// tolerance sweeps it exactly, as every longer edge.
-double sweep_tolerance(const std::vector<EdgePtr>& path) {
-  double shortest = HUGE_VAL;
-  for (const EdgePtr& e : path) shortest = std::min(shortest, e->length());
-  return std::clamp(shortest / 10, Precision::Confusion(), solids::kPipeTolerance);
+// The sweep's tolerance: the kernel's own, or a tenth of the shortest edge
+// of the solid where that is finer (never below the kernel's confusion
+// distance). The kernel loses an edge of the solid that is not longer than
+// about its tolerance: the path's own edges (a bend whose arc is barely
+// over the path's fit tolerance), and the edges a corner of the profile or
+// a circle's seam draws along the inner side of a bend, which runs (R - d) a
+// for a profile point d from the path round a bend of radius R turning by a.
+// A flat bend only just wider than the profile makes such an edge of a few
+// 1e-7 mm; the finer tolerance sweeps it exactly, as every longer edge.
+double sweep_tolerance(double shortest_edge) {
+  return std::clamp(shortest_edge / 10, Precision::Confusion(), solids::kPipeTolerance);
 }
 
 double path_length(const std::vector<EdgePtr>& path) {
@@ -256,11 +258,17 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
 
   // A bend or curve tighter than the profile's extent folds the solid into
   // itself. The place named first is the edge's middle, which lies on no
-  // other edge; a curve's tightest place follows.
+  // other edge; a curve's tightest place follows. Along an edge that fits,
+  // every point of the profile runs at least the edge's length times
+  // 1 - extent / radius, the shortest edge it can draw there.
+  double shortest_edge = HUGE_VAL;
   for (std::size_t i = 0; i < path.size(); ++i) {
     const Edge& e = *path[i];
     TightestTurn turn = tightest_turn(*e.curve(), e.s_start(), e.s_end());
-    if (!(profile.extent() >= turn.radius)) continue;
+    if (!(profile.extent() >= turn.radius)) {
+      shortest_edge = std::min(shortest_edge, e.length() * (1 - profile.extent() / turn.radius));
+      continue;
+    }
     const std::string reach = "the profile (" + describe_number(profile.extent()) + " from the path)";
     const gp_Pnt middle = e.point((e.s_start() + e.s_end()) / 2).Transformed(to_global);
     if (e.curve()->kind() == CurveKind::circle)
@@ -296,7 +304,7 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
   for (const TopoDS_Edge& e : edges) spine.Add(e);
   if (!spine.IsDone()) throw GeometryError("the path's edges do not form one wire");
   SweepResult out;
-  out.solid = solids::pipe_solid(spine.Wire(), profile.wire(plane), sweep_tolerance(path));
+  out.solid = solids::pipe_solid(spine.Wire(), profile.wire(plane), sweep_tolerance(shortest_edge));
   if (out.solid.IsNull()) throw GeometryError("the kernel could not sweep the profile along the path");
   if (!BRepCheck_Analyzer(out.solid).IsValid()) throw GeometryError("the swept solid is not valid");
   out.volume = SolidBody::measure(out.solid).volume;

@@ -47,6 +47,8 @@ constexpr const char* kHelpers = R"LISP(
                                                   :params (host-read-logical-table-row "Round" :row 1 :units :internal))))
 (defun build-4 (name)
   (kro-build-rigid-cable name :shape-params (list :uid "Round" :params (host-read-logical-table-row "Round" :row 0 :units :internal))))
+(defun build-flat (name)
+  (kro-build-rigid-cable name :shape-params (list :uid "Flat" :params (host-read-logical-table-row "Flat" :row 0 :units :internal))))
 (defun build-4-bent (name rad)
   (kro-build-rigid-cable name :shape-params (list :uid "Round" :bend-rad rad
                                                   :params (host-read-logical-table-row "Round" :row 0 :units :internal))))
@@ -235,6 +237,88 @@ TEST_F(PathEdges, NearStraightCornersInSpaceAllBuild) {
   }
 }
 
+// A run of corners laid out point by point: each leg, then each corner's
+// turn toward a side square to the leg before it.
+struct CornerRun {
+  using V = std::array<double, 3>;
+  double radius;
+  std::vector<double> legs;  // one more than the corners
+  std::vector<double> turns;
+  std::vector<V> sides;  // unit, square to the leg before the corner
+  V start{0, 0, 0}, direction{1, 0, 0};
+
+  static V unit(const V& v) {
+    double m = std::hypot(v[0], v[1], v[2]);
+    return V{v[0] / m, v[1] / m, v[2] / m};
+  }
+  static double dot(const V& a, const V& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+  static V along(const V& a, double t, const V& b) { return V{a[0] + t * b[0], a[1] + t * b[1], a[2] + t * b[2]}; }
+  // The side of v square to d.
+  static V square_to(const V& v, const V& d) { return unit(along(v, -dot(v, d), d)); }
+
+  // The points, and the centreline's length as the straight legs and arcs
+  // say: a bend cuts 2 R tan(a/2) of straight and runs R a round the arc.
+  std::vector<V> points(double* oracle) const {
+    std::vector<V> out{start};
+    V d = direction;
+    *oracle = 0;
+    for (std::size_t k = 0; k < legs.size(); ++k) {
+      out.push_back(along(out.back(), legs[k], d));
+      *oracle += legs[k];
+      if (k == turns.size()) break;
+      double a = turns[k];
+      d = unit(
+          along(V{std::cos(a) * d[0], std::cos(a) * d[1], std::cos(a) * d[2]}, std::sin(a), square_to(sides[k], d)));
+      *oracle -= 2 * radius * std::tan(a / 2) - radius * a;
+    }
+    return out;
+  }
+};
+
+// A cable's section as the tests build it: the Lisp function that builds
+// along the laid-out path, how far the section reaches from the path, and
+// its area.
+struct Section {
+  const char* name;
+  const char* build;
+  double reach, area;
+};
+const Section kRound4{"Round 4", "build-4", 2, M_PI * 4};
+const Section kFlat10x2{"Flat 10 x 2", "build-flat", 5, 8 * 2 + M_PI};
+
+// Lays the run out and builds it in the section: the centreline is as long
+// as the oracle says, to 1e-12, and the cable's volume the section's area
+// times that length, to 1e-6. Answers whether it was built.
+bool builds_as_the_oracle_says(const CornerRun& r, const Section& s, const std::string& name) {
+  double oracle = 0;
+  std::string rows = "(lay '(";
+  for (const CornerRun::V& p : r.points(&oracle)) {
+    char text[96];
+    std::snprintf(text, sizeof text, "(%.17g %.17g %.17g)", p[0], p[1], p[2]);
+    rows += text;
+  }
+  char rad[64];
+  std::snprintf(rad, sizeof rad, ") :rad %.17g)", r.radius);
+  rows += rad;
+  SCOPED_TRACE(std::string(s.name) + ": " + rows);
+  host::message_log().clear();
+  test::step("(in-package \"LUMO-CABLES\") " + rows);
+  const auto errors = host::message_log().texts(host::MessageKind::error);
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  auto number = [](const std::string& form) {
+    return std::stod(test::printed("(in-package \"LUMO-CABLES\") " + form));
+  };
+  EXPECT_NEAR(number("(centreline)") / oracle, 1.0, 1e-12);
+  if (test::printed("(in-package \"LUMO-CABLES\") (" + std::string(s.build) + " " + name + ")") == "NIL") {
+    const auto refused = host::message_log().texts(host::MessageKind::error);
+    ADD_FAILURE() << "not built: " << (refused.empty() ? std::string() : refused.front());
+    return false;
+  }
+  EXPECT_NEAR(number("(get-cable-length)") / oracle, 1.0, 1e-12);
+  EXPECT_NEAR(number("(volume " + name + ")") / (s.area * oracle), 1.0, 1e-6);
+  return true;
+}
+
 // Runs of one to five near-straight corners in a row (turning 1e-6 to 1e-2
 // rad, in a plane or each turned about the leg before it), bent from just
 // over the round cable of 4 mm's reach to a thousand times it, with legs
@@ -244,28 +328,26 @@ TEST_F(PathEdges, NearStraightCornersInSpaceAllBuild) {
 // a corner left straight unturned, so two flat corners in a row left the
 // end face askew and the sweep failed.
 TEST_F(PathEdges, RunsOfNearStraightCornersAllBuild) {
-  const double kRound4 = M_PI * 4, reach = 2;
   std::mt19937_64 rng(55);
   auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
   auto log_uniform = [&](double a, double b) { return std::exp(uniform(std::log(a), std::log(b))); };
-  struct Run {
-    double radius;
-    std::vector<double> turns, twists;  // each corner's turn, and how far its side turns about the leg before it
-    std::vector<double> legs;           // one more than the corners
-  };
+  using V = CornerRun::V;
   // The paths that failed: two corners of 8e-4 turning the same way, the
   // second turned 45 degrees about the middle leg, 9.9e-4 twice at 30.
-  std::vector<Run> runs = {{7, {8e-4, 8e-4}, {0, 0}, {100, 300, 100}},
-                           {7, {8e-4, 8e-4}, {0, M_PI / 4}, {100, 300, 100}},
-                           {30, {9.9e-4, 9.9e-4}, {0, 0}, {100, 300, 100}}};
+  std::vector<CornerRun> runs = {{7, {100, 300, 100}, {8e-4, 8e-4}, {}},
+                                 {7, {100, 300, 100}, {8e-4, 8e-4}, {}},
+                                 {30, {100, 300, 100}, {9.9e-4, 9.9e-4}, {}}};
+  // How far each corner's side turns about the leg before it.
+  std::vector<std::vector<double>> twists = {{0, 0}, {0, M_PI / 4}, {0, 0}};
   for (int round = 0; round < 120; ++round) {
-    Run r;
-    r.radius = reach * log_uniform(1.001, 1000);
+    CornerRun r;
+    r.radius = kRound4.reach * log_uniform(1.001, 1000);
     int corners = 1 + round % 5;
     bool planar = round % 2 == 0;
+    twists.emplace_back();
     for (int k = 0; k < corners; ++k) {
       r.turns.push_back(log_uniform(1e-6, 1e-2));
-      r.twists.push_back(planar ? (uniform(0, 1) < 0.8 ? 0 : M_PI) : uniform(0, 2 * M_PI));
+      twists.back().push_back(planar ? (uniform(0, 1) < 0.8 ? 0 : M_PI) : uniform(0, 2 * M_PI));
     }
     // Each leg just over what the bends at its ends need, or longer.
     for (int k = 0; k <= corners; ++k) {
@@ -276,68 +358,96 @@ TEST_F(PathEdges, RunsOfNearStraightCornersAllBuild) {
     }
     runs.push_back(r);
   }
-  int n = 0, built = 0;
-  for (const Run& r : runs) {
-    // The points, along x from the origin, or from a random start along a
-    // random direction; the side each corner turns to is square to the leg
-    // before it.
-    using V = std::array<double, 3>;
-    auto unit = [](V v) {
-      double m = std::hypot(v[0], v[1], v[2]);
-      return V{v[0] / m, v[1] / m, v[2] / m};
-    };
-    auto dot = [](const V& a, const V& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
-    auto cross = [](const V& a, const V& b) {
-      return V{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-    };
-    auto along = [](const V& a, double t, const V& b) { return V{a[0] + t * b[0], a[1] + t * b[1], a[2] + t * b[2]}; };
+  // The points, along x from the origin, or from a random start along a
+  // random direction; the side each corner turns to is square to the leg
+  // before it, turned about that leg by the corner's twist.
+  for (std::size_t n = 0; n < runs.size(); ++n) {
+    CornerRun& r = runs[n];
     V d{1, 0, 0}, side{0, 1, 0};
-    std::vector<V> points{{0, 0, 0}};
-    if (&r - runs.data() >= 3) {  // the random runs
-      d = unit({uniform(-1, 1), uniform(-1, 1), uniform(-1, 1)});
-      V any{uniform(-1, 1), uniform(-1, 1), uniform(-1, 1)};
-      side = unit(along(any, -dot(any, d), d));
-      points = {{uniform(-100, 100), uniform(-100, 100), uniform(-100, 100)}};
+    if (n >= 3) {
+      d = CornerRun::unit({uniform(-1, 1), uniform(-1, 1), uniform(-1, 1)});
+      side = CornerRun::square_to({uniform(-1, 1), uniform(-1, 1), uniform(-1, 1)}, d);
+      r.start = {uniform(-100, 100), uniform(-100, 100), uniform(-100, 100)};
     }
-    double oracle = 0;
-    for (std::size_t k = 0; k < r.legs.size(); ++k) {
-      points.push_back(along(points.back(), r.legs[k], d));
-      oracle += r.legs[k];
-      if (k == r.turns.size()) break;
-      double a = r.turns[k], t = r.twists[k];
+    r.direction = d;
+    for (std::size_t k = 0; k < r.turns.size(); ++k) {
+      double a = r.turns[k], t = twists[n][k];
+      V cross{d[1] * side[2] - d[2] * side[1], d[2] * side[0] - d[0] * side[2], d[0] * side[1] - d[1] * side[0]};
       V turn_to =
-          along(V{std::cos(t) * side[0], std::cos(t) * side[1], std::cos(t) * side[2]}, std::sin(t), cross(d, side));
-      V next = unit(along(V{std::cos(a) * d[0], std::cos(a) * d[1], std::cos(a) * d[2]}, std::sin(a), turn_to));
-      side = unit(along(turn_to, -dot(turn_to, next), next));
+          CornerRun::along(V{std::cos(t) * side[0], std::cos(t) * side[1], std::cos(t) * side[2]}, std::sin(t), cross);
+      r.sides.push_back(turn_to);
+      V next = CornerRun::unit(
+          CornerRun::along(V{std::cos(a) * d[0], std::cos(a) * d[1], std::cos(a) * d[2]}, std::sin(a), turn_to));
+      side = CornerRun::square_to(turn_to, next);
       d = next;
-      // The bend cuts 2 R tan(a/2) of straight and runs R a round the arc.
-      oracle -= 2 * r.radius * std::tan(a / 2) - r.radius * a;
     }
-    std::string rows = "(lay '(";
-    for (const V& p : points) {
-      char text[96];
-      std::snprintf(text, sizeof text, "(%.17g %.17g %.17g)", p[0], p[1], p[2]);
-      rows += text;
-    }
-    char rad[64];
-    std::snprintf(rad, sizeof rad, ") :rad %.17g)", r.radius);
-    rows += rad;
-    SCOPED_TRACE(rows);
-    host::message_log().clear();
-    step(rows);
-    ASSERT_TRUE(errors().empty()) << first_error();
-    double length = number("(centreline)");
-    EXPECT_NEAR(length / oracle, 1.0, 1e-12);
-    std::string name = "\"/run" + std::to_string(++n) + "\"";
-    if (run("(build-4 " + name + ")") == "NIL") {
-      ADD_FAILURE() << first_error();
-      continue;
-    }
-    ++built;
-    EXPECT_NEAR(number("(get-cable-length)") / oracle, 1.0, 1e-12);
-    EXPECT_NEAR(number("(volume " + name + ")") / (kRound4 * oracle), 1.0, 1e-6);
   }
+  int n = 0, built = 0;
+  for (const CornerRun& r : runs) built += builds_as_the_oracle_says(r, kRound4, "\"/run" + std::to_string(++n) + "\"");
   EXPECT_EQ(built, static_cast<int>(runs.size()));
+}
+
+// Near-straight corners in the axis planes: paths along each axis (either
+// way) turning toward each axis square to it, one corner or runs of two to
+// four (each toward the same axis, or another one, which takes the path
+// out of its plane), in the round cable of 4 mm and the flat cable of
+// 10 x 2. The bends are from a hair to a tenth over the section's reach,
+// so that a point of the section (a corner of the flat one, the round one's
+// seam) runs round the bend's inner side along an edge 1e-9 to 1e-3 long:
+// every one builds as the oracle says. The path along x turning toward z by
+// 5e-4 at 2.01 was refused as one whose section could not be swept.
+TEST_F(PathEdges, NearStraightCornersInTheAxisPlanesAllBuild) {
+  std::mt19937_64 rng(60);
+  auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+  auto log_uniform = [&](double a, double b) { return std::exp(uniform(std::log(a), std::log(b))); };
+  using V = CornerRun::V;
+  const V axes[] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  int n = 0, built = 0, runs = 0;
+  for (const Section& s : {kRound4, kFlat10x2}) {
+    // The issue's path: along x, turning toward z by 0.01 in 20 at 2.01.
+    if (std::string(s.build) == kRound4.build) {
+      CornerRun z1{2.01, {20, std::hypot(20.0, 0.01)}, {std::atan(0.01 / 20)}, {{0, 0, 1}}};
+      ++runs;
+      built += builds_as_the_oracle_says(z1, s, "\"/z" + std::to_string(++n) + "\"");
+    }
+    for (const V& along : axes) {
+      for (const V& toward : axes) {
+        if (CornerRun::dot(along, toward) != 0) continue;
+        int corners = 1 + runs % 4;
+        CornerRun r;
+        r.direction = along;
+        // A hair to a tenth over the reach; the edge round the inner side,
+        // (R - reach) a, from 1e-9 to 1e-3.
+        double over = log_uniform(1e-4, 0.1) * s.reach;
+        r.radius = s.reach + over;
+        V d = along;
+        for (int k = 0; k < corners; ++k) {
+          // The first corner turns toward the axis; a later one toward the
+          // same axis, or toward another one square to the path's start.
+          V side = toward;
+          if (k > 0 && uniform(0, 1) < 0.5) {
+            do side = axes[static_cast<std::size_t>(uniform(0, 6)) % 6];
+            while (CornerRun::dot(side, along) != 0);
+          }
+          double inner = log_uniform(1e-9, 1e-3);
+          r.turns.push_back(std::min(inner / over, 1e-2));
+          r.sides.push_back(CornerRun::square_to(side, d));
+          double a = r.turns.back();
+          d = CornerRun::unit(CornerRun::along(V{std::cos(a) * d[0], std::cos(a) * d[1], std::cos(a) * d[2]},
+                                               std::sin(a), r.sides.back()));
+        }
+        for (int k = 0; k <= corners; ++k) {
+          double need = 0;
+          if (k > 0) need += r.radius * std::tan(r.turns[k - 1] / 2);
+          if (k < corners) need += r.radius * std::tan(r.turns[k] / 2);
+          r.legs.push_back(need + log_uniform(1, 100));
+        }
+        ++runs;
+        built += builds_as_the_oracle_says(r, s, "\"/axis" + std::to_string(++n) + "\"");
+      }
+    }
+  }
+  EXPECT_EQ(built, runs);
 }
 
 // Bends the kernel refuses, each told by the cause its fillet found, in the
