@@ -52,8 +52,37 @@ gp_Pnt on_plane(const gp_Ax3& plane, const gp_Pnt2d& p) {
 // for a profile point d from the path round a bend of radius R turning by a.
 // A flat bend only just wider than the profile makes such an edge of a few
 // 1e-7 mm; the finer tolerance sweeps it exactly, as every longer edge.
-double sweep_tolerance(double shortest_edge) {
-  return std::clamp(shortest_edge / 10, Precision::Confusion(), solids::kPipeTolerance);
+//
+// Past a corner built straight the kernel carries the section on askew, and
+// where such a corner turns out of the plane of a later bend it
+// approximates how the section turns along the path: its faces then stand
+// off the exact ones by up to its tolerance (a flat section lost 1.7e-6 of
+// its volume at the default, 2.4e-7 with the corner in the bend's plane).
+// So a path of lines and arcs with a corner built straight is swept at
+// kExactLawTolerance, where the faces come out exact to the last few
+// digits. A smooth path of lines and arcs is exact at the default (the
+// finer tolerance would cost a path in space a third more time), and a
+// curve's faces are approximated whatever the tolerance: those keep it.
+constexpr double kExactLawTolerance = 1.0e-6;
+
+double sweep_tolerance(double shortest_edge, bool approximated_law) {
+  double tolerance = std::clamp(shortest_edge / 10, Precision::Confusion(), solids::kPipeTolerance);
+  return approximated_law ? std::min(tolerance, kExactLawTolerance) : tolerance;
+}
+
+// Whether the path turns at a joint of its edges (a corner built straight).
+bool has_straight_corner(const std::vector<TopoDS_Edge>& edges) {
+  for (std::size_t i = 1; i < edges.size(); ++i) {
+    BRepAdaptor_Curve a(edges[i - 1]), b(edges[i]);
+    bool a_reversed = edges[i - 1].Orientation() == TopAbs_REVERSED,
+         b_reversed = edges[i].Orientation() == TopAbs_REVERSED;
+    gp_Vec ta = a.DN(a_reversed ? a.FirstParameter() : a.LastParameter(), 1);
+    gp_Vec tb = b.DN(b_reversed ? b.LastParameter() : b.FirstParameter(), 1);
+    if (a_reversed) ta.Reverse();
+    if (b_reversed) tb.Reverse();
+    if (ta.Angle(tb) > 1e-9) return true;
+  }
+  return false;
 }
 
 double path_length(const std::vector<EdgePtr>& path) {
@@ -304,7 +333,11 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
   for (const TopoDS_Edge& e : edges) spine.Add(e);
   if (!spine.IsDone()) throw GeometryError("the path's edges do not form one wire");
   SweepResult out;
-  out.solid = solids::pipe_solid(spine.Wire(), profile.wire(plane), sweep_tolerance(shortest_edge));
+  const bool lines_and_arcs = std::all_of(path.begin(), path.end(), [](const EdgePtr& e) {
+    return e->curve()->kind() == CurveKind::line || e->curve()->kind() == CurveKind::circle;
+  });
+  const bool approximated_law = lines_and_arcs && has_straight_corner(edges);
+  out.solid = solids::pipe_solid(spine.Wire(), profile.wire(plane), sweep_tolerance(shortest_edge, approximated_law));
   if (out.solid.IsNull()) throw GeometryError("the kernel could not sweep the profile along the path");
   if (!BRepCheck_Analyzer(out.solid).IsValid()) throw GeometryError("the swept solid is not valid");
   out.volume = SolidBody::measure(out.solid).volume;

@@ -47,8 +47,8 @@ constexpr const char* kHelpers = R"LISP(
                                                   :params (host-read-logical-table-row "Round" :row 1 :units :internal))))
 (defun build-4 (name)
   (kro-build-rigid-cable name :shape-params (list :uid "Round" :params (host-read-logical-table-row "Round" :row 0 :units :internal))))
-(defun build-flat (name)
-  (kro-build-rigid-cable name :shape-params (list :uid "Flat" :params (host-read-logical-table-row "Flat" :row 0 :units :internal))))
+(defun build-flat (name &optional (row 0))
+  (kro-build-rigid-cable name :shape-params (list :uid "Flat" :params (host-read-logical-table-row "Flat" :row row :units :internal))))
 (defun build-4-bent (name rad)
   (kro-build-rigid-cable name :shape-params (list :uid "Round" :bend-rad rad
                                                   :params (host-read-logical-table-row "Round" :row 0 :units :internal))))
@@ -448,6 +448,46 @@ TEST_F(PathEdges, NearStraightCornersInTheAxisPlanesAllBuild) {
     }
   }
   EXPECT_EQ(built, runs);
+}
+
+// A corner built straight (a turn of 1.45e-6 rad at a bend of 17.42, an
+// arc of 2.5e-5) that takes the path out of the plane of a later bend of
+// 104 degrees: the kernel approximates how the section turns along such a
+// path, and the flat cable of 30 x 3 lost 1.7e-6 of its volume. In the
+// flat and the round cable, turning out of the bend's plane or within it,
+// the volume is the section's area times the centreline.
+TEST_F(PathEdges, ACornerBuiltStraightOutOfALaterBendsPlaneKeepsTheVolume) {
+  struct Case {
+    const char* build;
+    double area;
+    bool out_of_plane;
+  };
+  const double flat_30x3 = 27 * 3 + M_PI * 1.5 * 1.5, round_8 = M_PI * 16;
+  const Case cases[] = {{"(build-flat ~S 2)", flat_30x3, true},
+                        {"(build-flat ~S 2)", flat_30x3, false},
+                        {"(build-4 ~S)", M_PI * 4, true},
+                        {"(kro-build-rigid-cable ~S :shape-params (list :uid \"Round\" :params "
+                         "(host-read-logical-table-row \"Round\" :row 2 :units :internal)))",
+                         round_8, true}};
+  const double kink = 1.45e-6, bend = 104 * M_PI / 180;
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.build) + (c.out_of_plane ? ", out of the plane" : ", in the plane"));
+    host::message_log().clear();
+    const double x2 = 140 + 660 * std::cos(kink), off = 660 * std::sin(kink);
+    const double y2 = c.out_of_plane ? 0 : off, z2 = c.out_of_plane ? off : 0;
+    char rows[320];
+    std::snprintf(rows, sizeof rows, "(lay '((0 0 0) (140 0 0) (%.17g %.17g %.17g) (%.17g %.17g %.17g)) :rad 17.42)",
+                  x2, y2, z2, x2 + 180 * std::cos(bend), y2 + 180 * std::sin(bend), z2);
+    step(rows);
+    ASSERT_TRUE(errors().empty()) << first_error();
+    double length = number("(centreline)");
+    std::string name = "\"/kink" + std::to_string(++n) + "\"";
+    std::string build = c.build;
+    build.replace(build.find("~S"), 2, name);
+    ASSERT_NE(run(build), "NIL") << first_error();
+    EXPECT_NEAR(number("(volume " + name + ")") / (c.area * length), 1.0, 1e-9);
+  }
 }
 
 // Bends the kernel refuses, each told by the cause its fillet found, in the
