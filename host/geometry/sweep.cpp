@@ -177,7 +177,7 @@ void Profile::measure() {
 
 // ------------------------------------------------------------------ paths
 
-std::vector<TopoDS_Edge> sweep_path(const std::vector<EdgePtr>& path, const gp_Trsf& to_global) {
+std::vector<TopoDS_Edge> sweep_path(const std::vector<EdgePtr>& path, const gp_Trsf& to_global, double profile_reach) {
   if (path.empty()) throw GeometryError("the path has no edges");
   for (std::size_t i = 0; i < path.size(); ++i) {
     if (!path[i] || !path[i]->has_curve()) throw GeometryError("path edge " + std::to_string(i + 1) + " has no curve");
@@ -220,7 +220,10 @@ std::vector<TopoDS_Edge> sweep_path(const std::vector<EdgePtr>& path, const gp_T
     if (a > M_PI - kSweepSmoothAngle) throw GeometryError("the path reverses at " + describe_point(joint));
     if (a > kSweepSmoothAngle)
       throw GeometryError("the path has a sharp corner of " + describe_number(a * 180 / M_PI) + " degrees at " +
-                          describe_point(joint) + "; give it a bend radius");
+                          describe_point(joint) + "; give it a bend radius" +
+                          (profile_reach > 0
+                               ? " larger than the profile (" + describe_number(profile_reach) + " from the path)"
+                               : std::string()));
   }
   std::vector<TopoDS_Edge> edges;
   for (std::size_t i = 0; i < path.size(); ++i) {
@@ -277,7 +280,7 @@ gp_Ax3 path_start_plane(const std::vector<EdgePtr>& path, const gp_Trsf& to_glob
 
 SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector<EdgePtr>& path,
                   const gp_Trsf& to_global) {
-  std::vector<TopoDS_Edge> edges = sweep_path(path, to_global);
+  std::vector<TopoDS_Edge> edges = sweep_path(path, to_global, profile.extent());
   gp_Ax3 start = path_start_plane(path, to_global);
   if (gp_Pln(plane).Distance(start.Location()) > 10 * kResolution)
     throw GeometryError("the profile's plane does not pass through the path's start " +
