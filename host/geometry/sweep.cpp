@@ -85,6 +85,77 @@ bool has_straight_corner(const std::vector<TopoDS_Edge>& edges) {
   return false;
 }
 
+// The spine the kernel sweeps: the path's edges, with each corner built
+// straight between two lines rounded by an arc of its own. The kernel
+// carries the section through a kink askew, and where a short leg follows
+// (a flat section, a leg of a few tenths after a turn of 1e-6) it failed
+// to sweep at all. The arc is at least twice as wide as the profile reaches
+// and at least 1e-5 long, so its inner side is an edge the sweep keeps; it
+// takes at most a third of either leg (else the kink stays). The spine's
+// length differs from the path's by R a^3 / 12, and it stands at most
+// R a^2 / 8 off the corner: far below the path's fit tolerance, for a turn
+// of a corner built straight (under a thousandth of a radian). The inner
+// side of each arc counts toward the shortest edge of the solid. A kink
+// under kKernelSmoothTurn the kernel sweeps as smooth itself, where an arc
+// 1e-5 long would be so wide that the kernel's solid came out invalid.
+constexpr double kKernelSmoothTurn = 2e-7;
+std::vector<TopoDS_Edge> round_straight_corners(const std::vector<TopoDS_Edge>& edges, double reach,
+                                                double& shortest_edge) {
+  struct Line {
+    gp_Pnt start, end;
+  };
+  auto line_of = [](const TopoDS_Edge& e) -> std::optional<Line> {
+    BRepAdaptor_Curve c(e);
+    if (c.GetType() != GeomAbs_Line) return std::nullopt;
+    gp_Pnt a = c.Value(c.FirstParameter()), b = c.Value(c.LastParameter());
+    if (e.Orientation() == TopAbs_REVERSED) std::swap(a, b);
+    return Line{a, b};
+  };
+  std::vector<std::optional<Line>> lines;
+  for (const TopoDS_Edge& e : edges) lines.push_back(line_of(e));
+  std::vector<std::optional<gp_Circ>> arcs(edges.size());  // the arc at the joint before edge i
+  std::vector<std::pair<gp_Pnt, gp_Pnt>> ends(edges.size());
+  for (std::size_t i = 0; i < edges.size(); ++i)
+    if (lines[i]) ends[i] = {lines[i]->start, lines[i]->end};
+  for (std::size_t i = 1; i < edges.size(); ++i) {
+    if (!lines[i - 1] || !lines[i]) continue;
+    const gp_Pnt corner = lines[i]->start;
+    gp_Vec d1(lines[i - 1]->start, lines[i - 1]->end), d2(lines[i]->start, lines[i]->end);
+    const double l1 = d1.Magnitude(), l2 = d2.Magnitude();
+    if (!(l1 > 0) || !(l2 > 0)) continue;
+    d1 /= l1;
+    d2 /= l2;
+    const double a = d1.Angle(d2);
+    if (!(a > kKernelSmoothTurn) || a > kSweepSmoothAngle) continue;
+    const double half = std::tan(a / 2);
+    const double radius = std::min(std::max(2 * reach, 1e-5 / a), std::min(l1, l2) / 3 / half);
+    if (!(radius > 1.5 * reach) || !(radius * a > 1e-6)) continue;
+    const double trim = radius * half;
+    ends[i - 1].second = corner.Translated(-d1 * trim);
+    ends[i].first = corner.Translated(d2 * trim);
+    gp_Vec to_centre = d2 - d1 * d2.Dot(d1);
+    to_centre.Normalize();
+    const gp_Pnt centre = ends[i - 1].second.Translated(to_centre * radius);
+    arcs[i] =
+        gp_Circ(gp_Ax2(centre, gp_Dir(d1.Crossed(to_centre)), gp_Dir(gp_Vec(centre, ends[i - 1].second))), radius);
+    shortest_edge = std::min(shortest_edge, (radius - reach) * a);
+  }
+  std::vector<TopoDS_Edge> out;
+  for (std::size_t i = 0; i < edges.size(); ++i) {
+    if (arcs[i]) {
+      const gp_Pnt from = ends[i - 1].second, to = ends[i].first;
+      out.push_back(BRepBuilderAPI_MakeEdge(*arcs[i], from, to).Edge());
+    }
+    if (!lines[i] || (ends[i].first.IsEqual(lines[i]->start, 0) && ends[i].second.IsEqual(lines[i]->end, 0))) {
+      out.push_back(edges[i]);
+      continue;
+    }
+    shortest_edge = std::min(shortest_edge, ends[i].first.Distance(ends[i].second));
+    out.push_back(BRepBuilderAPI_MakeEdge(ends[i].first, ends[i].second).Edge());
+  }
+  return out;
+}
+
 double path_length(const std::vector<EdgePtr>& path) {
   double total = 0;
   for (const EdgePtr& e : path) total += e->length();
@@ -333,7 +404,7 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
   }
 
   BRepBuilderAPI_MakeWire spine;
-  for (const TopoDS_Edge& e : edges) spine.Add(e);
+  for (const TopoDS_Edge& e : round_straight_corners(edges, profile.extent(), shortest_edge)) spine.Add(e);
   if (!spine.IsDone()) throw GeometryError("the path's edges do not form one wire");
   SweepResult out;
   const bool lines_and_arcs = std::all_of(path.begin(), path.end(), [](const EdgePtr& e) {

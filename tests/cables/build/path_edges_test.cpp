@@ -324,9 +324,11 @@ bool builds_as_the_oracle_says(const CornerRun& r, const Section& s, const std::
 // over the round cable of 4 mm's reach to a thousand times it, with legs
 // from just over what their bends need to 300 mm: every one builds, its
 // centreline as long as the straight legs and arcs say, its volume the
-// section's area times that length. The kernel carries the section through
-// a corner left straight unturned, so two flat corners in a row left the
-// end face askew and the sweep failed.
+// section's area times that length; so does each path grown to the flat
+// cable of 10 x 2's reach, in that cable. The kernel carries the section
+// through a corner left straight unturned, so two flat corners in a row
+// left the end face askew and the sweep failed; the flat cable failed where
+// a short leg followed such a corner.
 TEST_F(PathEdges, RunsOfNearStraightCornersAllBuild) {
   std::mt19937_64 rng(55);
   auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
@@ -382,9 +384,19 @@ TEST_F(PathEdges, RunsOfNearStraightCornersAllBuild) {
       d = next;
     }
   }
+  // Each path in the round cable, and grown to the flat cable's reach in
+  // the flat one.
   int n = 0, built = 0;
-  for (const CornerRun& r : runs) built += builds_as_the_oracle_says(r, kRound4, "\"/run" + std::to_string(++n) + "\"");
-  EXPECT_EQ(built, static_cast<int>(runs.size()));
+  for (const CornerRun& r : runs) {
+    built += builds_as_the_oracle_says(r, kRound4, "\"/run" + std::to_string(++n) + "\"");
+    const double grown = kFlat10x2.reach / kRound4.reach;
+    CornerRun flat = r;
+    flat.radius *= grown;
+    for (double& leg : flat.legs) leg *= grown;
+    for (double& c : flat.start) c *= grown;
+    built += builds_as_the_oracle_says(flat, kFlat10x2, "\"/flat" + std::to_string(n) + "\"");
+  }
+  EXPECT_EQ(built, 2 * static_cast<int>(runs.size()));
 }
 
 // Near-straight corners in the axis planes: paths along each axis (either
@@ -393,9 +405,11 @@ TEST_F(PathEdges, RunsOfNearStraightCornersAllBuild) {
 // out of its plane), in the round cable of 4 mm and the flat cable of
 // 10 x 2. The bends are from a hair to a tenth over the section's reach,
 // so that a point of the section (a corner of the flat one, the round one's
-// seam) runs round the bend's inner side along an edge 1e-9 to 1e-3 long:
-// every one builds as the oracle says. The path along x turning toward z by
-// 5e-4 at 2.01 was refused as one whose section could not be swept.
+// seam) runs round the bend's inner side along an edge 1e-9 to 1e-3 long,
+// with legs from just over what the bends need to 100 mm: every one builds
+// as the oracle says. The path along x turning toward z by 5e-4 at 2.01 was
+// refused as one whose section could not be swept, and the flat cable's
+// near-straight paths as passing through themselves.
 TEST_F(PathEdges, NearStraightCornersInTheAxisPlanesAllBuild) {
   std::mt19937_64 rng(60);
   auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
@@ -440,7 +454,7 @@ TEST_F(PathEdges, NearStraightCornersInTheAxisPlanesAllBuild) {
           double need = 0;
           if (k > 0) need += r.radius * std::tan(r.turns[k - 1] / 2);
           if (k < corners) need += r.radius * std::tan(r.turns[k] / 2);
-          r.legs.push_back(need + log_uniform(1, 100));
+          r.legs.push_back(need + log_uniform(1e-3, 100));
         }
         ++runs;
         built += builds_as_the_oracle_says(r, s, "\"/axis" + std::to_string(++n) + "\"");
