@@ -32,6 +32,9 @@ constexpr const char* kHelpers = R"LISP(
 (defun build-6 (name rad)
   (kro-build-rigid-cable name :shape-params (list :uid "Round" :bend-rad rad
                                                   :params (host-read-logical-table-row "Round" :row 1 :units :internal))))
+(defun build-4 (name rad)
+  (kro-build-rigid-cable name :shape-params (list :uid "Round" :bend-rad rad
+                                                  :params (host-read-logical-table-row "Round" :row 0 :units :internal))))
 (defun build-thin (name rad)
   (kro-build-rigid-cable name :shape-params (list :uid "Round" :bend-rad rad :params (list :diameter 0.1 :min_str_dist 1))))
 )LISP";
@@ -66,6 +69,7 @@ TEST_F(BendAdvice, EveryWayOutARefusalNamesBuilds) {
   struct Way {
     const char* rows;
     double radius;
+    bool smaller_size = false;  // built in the round cable of 4 mm
   };
   struct Case {
     const char* what;
@@ -112,6 +116,11 @@ TEST_F(BendAdvice, EveryWayOutARefusalNamesBuilds) {
        0,
        "give the cable a bend radius larger than 3",
        {{"((0 0 0) (100 0 0) (100 100 0))", 3.05}}},
+      {"a bend tighter than the cable",
+       "((0 0 0) (100 0 0) (100 100 0))",
+       2.5,
+       "make the bend radius larger than 3 or choose a smaller size",
+       {{"((0 0 0) (100 0 0) (100 100 0))", 3.05}, {"((0 0 0) (100 0 0) (100 100 0))", 2.5, true}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -122,7 +131,7 @@ TEST_F(BendAdvice, EveryWayOutARefusalNamesBuilds) {
     EXPECT_EQ(refusal.substr(at + 2), c.advice) << refusal;
     for (const Way& way : c.ways) {
       SCOPED_TRACE(std::string(way.rows) + " bent at " + std::to_string(way.radius));
-      EXPECT_EQ(build(way.rows, way.radius), "");
+      EXPECT_EQ(way.smaller_size ? build(way.rows, way.radius, "build-4", M_PI * 4) : build(way.rows, way.radius), "");
     }
   }
 }
