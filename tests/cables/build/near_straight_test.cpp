@@ -312,7 +312,7 @@ TEST_F(NearStraightCorners, NearStraightCornersInTheAxisPlanesAllBuild) {
   const V axes[] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
   int n = 0, built = 0, runs = 0;
   for (const Section& s : {kRound4, kFlat10x2}) {
-    // The path: along x, turning toward z by 0.01 in 20 at 2.01.
+    // The path that was refused: along x, turning toward z by 0.01 in 20 at 2.01.
     if (std::string(s.build) == kRound4.build) {
       CornerRun z1{2.01, {20, std::hypot(20.0, 0.01)}, {std::atan(0.01 / 20)}, {{0, 0, 1}}};
       ++runs;
