@@ -440,14 +440,18 @@ std::string sweep_failure_text(const std::string& host_text, LAOBJ* wire) {
   const std::string head = "The cable cannot be built: ";
   if (has("sharp corner")) {
     // A corner with a radius is sharp because its bend could not be made:
-    // say why, as the fill of the wire found it, or else what to try.
+    // say why, as the fill of the wire found it, or else what to try; the
+    // host names how far the section reaches from the path.
+    const double reach = number_after(host_text, "the profile (");
     LAOBJ* radius = point ? kcall("KRO-GET-CABLE-RAD", {lisp::integer(point)}) : lisp::nil();
     if (point > 1 && point < static_cast<long long>(points.size()) && lisp::is_real(radius) &&
         lisp::to_double(radius) > 0) {
       std::optional<host::FilletRefusal> why = refused_bend(wire, point);
-      return head + sharp_corner_text(point, why.value_or(host::FilletRefusal{}));
+      return head + sharp_corner_text(point, why.value_or(host::FilletRefusal{}), reach);
     }
-    return head + "the path has a sharp corner" + where + "; give the cable a bend radius greater than 0";
+    // Any bend no wider than the section would be too tight for it.
+    return head + "the path has a sharp corner" + where + "; give the cable a bend radius " +
+           (reach > 0 ? "larger than " + length_as_read(reach) : std::string("greater than 0"));
   }
   if (has("reverses")) return head + "the path turns back on itself" + where + "; move or delete that point";
   if (has("does not fit the bend") || has("does not fit the curve") || has("folds back"))

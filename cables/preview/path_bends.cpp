@@ -138,16 +138,23 @@ void add_corner(LAOBJ* part, LAOBJ* body, LAOBJ* va, LAOBJ* vb, LAOBJ* corner, l
 int g_quiet_bends = 0;
 
 // What a person may change for a bend refused for why: the same advice in
-// the preview's words and the build's.
-std::string what_to_try(const std::string& n, const host::FilletRefusal& why) {
+// the preview's words and the build's. Where the cable's section is known to
+// reach `reach` from the path, a smaller bend is advised only when one
+// wider than the section would do: the segments fit a bend of at most
+// radius x leg / need (the room a bend takes grows with its radius), and a
+// curve that turns at curve_radius fits a bend no wider.
+std::string what_to_try(const std::string& n, const host::FilletRefusal& why, double reach = 0) {
   using Why = host::FilletRefusal::Why;
   switch (why.why) {
     case Why::legs_too_short:
+      if (reach > 0 && why.need > 0 && !(why.radius * why.leg / why.need > reach)) return "make the segments longer";
       return "make the segments longer or the bend radius smaller";
     case Why::out_of_plane:
       return "put the curve's points near point " + n +
-             " in the plane of its two segments, or join the curve to point " + n + " by a straight segment";
+             " in the plane of its two segments, or make the curve next to point " + n + " a straight segment";
     case Why::tighter_curve:
+      if (reach > 0 && !(why.curve_radius > reach))
+        return "move the curve's points near point " + n + " so that it turns less tightly";
       return "make the bend radius smaller than " + length_as_read(why.curve_radius) +
              ", or move the curve's points near point " + n + " so that it turns less tightly";
     case Why::other:
@@ -184,11 +191,11 @@ std::string bend_refusal_text(long long point, const host::FilletRefusal& why) {
   return "The bend at point " + n + " cannot be made" + advice;
 }
 
-std::string sharp_corner_text(long long point, const host::FilletRefusal& why) {
+std::string sharp_corner_text(long long point, const host::FilletRefusal& why, double reach) {
   using Why = host::FilletRefusal::Why;
   const std::string n = std::to_string(point);
   const std::string sharp = ", so the path has a sharp corner there";
-  const std::string advice = "; " + what_to_try(n, why);
+  const std::string advice = "; " + what_to_try(n, why, reach);
   switch (why.why) {
     case Why::legs_too_short:
       return "the bend at point " + n + " does not fit its segments" + sharp + ": the bend of radius " +

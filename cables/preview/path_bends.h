@@ -42,7 +42,10 @@ void path_no_blend(long long point);
 // it, the cause in words where another was found, else what to try.
 std::string bend_refusal_text(long long point, const host::FilletRefusal& why);
 // The same cause as the build tells it, after "The cable cannot be built: ".
-std::string sharp_corner_text(long long point, const host::FilletRefusal& why);
+// The build knows how far the cable's section reaches from the path
+// (`reach`, 0 when not known): advice to make the bend smaller is left out
+// where every bend small enough would be tighter than the section.
+std::string sharp_corner_text(long long point, const host::FilletRefusal& why, double reach = 0);
 
 // The bends one fill of a wire part could not make, kept with the wire as
 // the fill left it (its wire stamp), so that a later build sweeping that

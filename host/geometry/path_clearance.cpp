@@ -119,9 +119,12 @@ bool discs_meet(const Disc& p, const Disc& q, double r, double tol) {
   if (sin2 < 1e-24) {  // parallel planes: they meet only in one plane
     return std::abs(pq.Dot(p.n)) <= tol && pq.Modulus() <= 2 * r + tol;
   }
-  // The line both planes hold, and the stretch of it each disc covers.
-  double k = p.n.Dot(q.n), dp = p.n.Dot(p.c), dq = q.n.Dot(q.c);
-  gp_XYZ origin = (p.n * (dp - dq * k) + q.n * (dq - dp * k)) / (1 - k * k);
+  // The line both planes hold, and the stretch of it each disc covers. The
+  // sine comes from the cross product: planes a hair from parallel (the
+  // discs either side of a corner built straight) have a cosine of 1 to
+  // the last digit, and 1 - cos^2 would be noise.
+  double dp = p.n.Dot(p.c), dq = q.n.Dot(q.c);
+  gp_XYZ origin = (q.n.Crossed(u) * dp + u.Crossed(p.n) * dq) / sin2;
   gp_XYZ dir = u / std::sqrt(sin2);
   double lo = -HUGE_VAL, hi = HUGE_VAL;
   for (const Disc* d : {&p, &q}) {

@@ -43,15 +43,117 @@ gp_Pnt on_plane(const gp_Ax3& plane, const gp_Pnt2d& p) {
   return plane.Location().Translated(gp_Vec(plane.XDirection()) * p.X() + gp_Vec(plane.YDirection()) * p.Y());
 }
 
-// The sweep's tolerance for the path: the kernel's own, or a tenth of the
-// path's shortest edge where that is finer. The kernel loses an edge not
-// longer than about twice its tolerance, and a bend whose arc is barely over
-// the path's fit tolerance is such an edge at its own tolerance; the finer
-// tolerance sweeps it exactly, as every longer edge.
-double sweep_tolerance(const std::vector<EdgePtr>& path) {
-  double shortest = HUGE_VAL;
-  for (const EdgePtr& e : path) shortest = std::min(shortest, e->length());
-  return std::clamp(shortest / 10, Precision::Confusion(), solids::kPipeTolerance);
+// The sweep's tolerance: the kernel's own, or a tenth of the shortest edge
+// of the solid where that is finer (never below the kernel's confusion
+// distance). The kernel loses an edge of the solid that is not longer than
+// about its tolerance: the path's own edges (a bend whose arc is barely
+// over the path's fit tolerance), and the edges a corner of the profile or
+// a circle's seam draws along the inner side of a bend, which runs (R - d) a
+// for a profile point d from the path round a bend of radius R turning by a.
+// A flat bend only just wider than the profile makes such an edge of a few
+// 1e-7 mm; the finer tolerance sweeps it exactly, as every longer edge.
+//
+// Past a corner built straight the kernel carries the section on askew, and
+// where such a corner turns out of the plane of a later bend it
+// approximates how the section turns along the path: its faces then stand
+// off the exact ones by up to its tolerance (a flat section lost 1.7e-6 of
+// its volume at the default, 2.4e-7 with the corner in the bend's plane).
+// So a path of lines and arcs with a corner built straight is swept at
+// kExactLawTolerance, where the faces come out exact to the last few
+// digits. A smooth path of lines and arcs is exact at the default (the
+// finer tolerance would cost a path in space a third more time), and a
+// curve's faces are approximated whatever the tolerance: those keep it.
+constexpr double kExactLawTolerance = 1.0e-6;
+
+double sweep_tolerance(double shortest_edge, bool approximated_law) {
+  double tolerance = std::clamp(shortest_edge / 10, Precision::Confusion(), solids::kPipeTolerance);
+  return approximated_law ? std::min(tolerance, kExactLawTolerance) : tolerance;
+}
+
+// Whether the path turns at a joint of its edges (a corner built straight).
+bool has_straight_corner(const std::vector<TopoDS_Edge>& edges) {
+  for (std::size_t i = 1; i < edges.size(); ++i) {
+    BRepAdaptor_Curve a(edges[i - 1]), b(edges[i]);
+    bool a_reversed = edges[i - 1].Orientation() == TopAbs_REVERSED,
+         b_reversed = edges[i].Orientation() == TopAbs_REVERSED;
+    gp_Vec ta = a.DN(a_reversed ? a.FirstParameter() : a.LastParameter(), 1);
+    gp_Vec tb = b.DN(b_reversed ? b.LastParameter() : b.FirstParameter(), 1);
+    if (a_reversed) ta.Reverse();
+    if (b_reversed) tb.Reverse();
+    if (ta.Angle(tb) > 1e-9) return true;
+  }
+  return false;
+}
+
+// The spine the kernel sweeps: the path's edges, with each corner built
+// straight between two lines rounded by an arc of its own. The kernel
+// carries the section through a kink askew, and where a short leg follows
+// (a flat section, a leg of a few tenths after a turn of 1e-6) it failed
+// to sweep at all. The arc is at least twice as wide as the profile reaches
+// and at least 1e-5 long, so its inner side is an edge the sweep keeps; it
+// takes at most a third of either leg (else the kink stays). The spine's
+// length differs from the path's by R a^3 / 12, and it stands at most
+// R a^2 / 8 off the corner: far below the path's fit tolerance, for a turn
+// of a corner built straight (under a thousandth of a radian). The inner
+// side of each arc counts toward the shortest edge of the solid. A kink
+// under kKernelSmoothTurn the kernel sweeps as smooth itself, where an arc
+// 1e-5 long would be so wide that the kernel's solid came out invalid.
+constexpr double kKernelSmoothTurn = 2e-7;
+std::vector<TopoDS_Edge> round_straight_corners(const std::vector<TopoDS_Edge>& edges, double reach,
+                                                double& shortest_edge) {
+  struct Line {
+    gp_Pnt start, end;
+  };
+  auto line_of = [](const TopoDS_Edge& e) -> std::optional<Line> {
+    BRepAdaptor_Curve c(e);
+    if (c.GetType() != GeomAbs_Line) return std::nullopt;
+    gp_Pnt a = c.Value(c.FirstParameter()), b = c.Value(c.LastParameter());
+    if (e.Orientation() == TopAbs_REVERSED) std::swap(a, b);
+    return Line{a, b};
+  };
+  std::vector<std::optional<Line>> lines;
+  for (const TopoDS_Edge& e : edges) lines.push_back(line_of(e));
+  std::vector<std::optional<gp_Circ>> arcs(edges.size());  // the arc at the joint before edge i
+  std::vector<std::pair<gp_Pnt, gp_Pnt>> ends(edges.size());
+  for (std::size_t i = 0; i < edges.size(); ++i)
+    if (lines[i]) ends[i] = {lines[i]->start, lines[i]->end};
+  for (std::size_t i = 1; i < edges.size(); ++i) {
+    if (!lines[i - 1] || !lines[i]) continue;
+    const gp_Pnt corner = lines[i]->start;
+    gp_Vec d1(lines[i - 1]->start, lines[i - 1]->end), d2(lines[i]->start, lines[i]->end);
+    const double l1 = d1.Magnitude(), l2 = d2.Magnitude();
+    if (!(l1 > 0) || !(l2 > 0)) continue;
+    d1 /= l1;
+    d2 /= l2;
+    const double a = d1.Angle(d2);
+    if (!(a > kKernelSmoothTurn) || a > kSweepSmoothAngle) continue;
+    const double half = std::tan(a / 2);
+    const double radius = std::min(std::max(2 * reach, 1e-5 / a), std::min(l1, l2) / 3 / half);
+    if (!(radius > 1.5 * reach) || !(radius * a > 1e-6)) continue;
+    const double trim = radius * half;
+    ends[i - 1].second = corner.Translated(-d1 * trim);
+    ends[i].first = corner.Translated(d2 * trim);
+    gp_Vec to_centre = d2 - d1 * d2.Dot(d1);
+    to_centre.Normalize();
+    const gp_Pnt centre = ends[i - 1].second.Translated(to_centre * radius);
+    arcs[i] =
+        gp_Circ(gp_Ax2(centre, gp_Dir(d1.Crossed(to_centre)), gp_Dir(gp_Vec(centre, ends[i - 1].second))), radius);
+    shortest_edge = std::min(shortest_edge, (radius - reach) * a);
+  }
+  std::vector<TopoDS_Edge> out;
+  for (std::size_t i = 0; i < edges.size(); ++i) {
+    if (arcs[i]) {
+      const gp_Pnt from = ends[i - 1].second, to = ends[i].first;
+      out.push_back(BRepBuilderAPI_MakeEdge(*arcs[i], from, to).Edge());
+    }
+    if (!lines[i] || (ends[i].first.IsEqual(lines[i]->start, 0) && ends[i].second.IsEqual(lines[i]->end, 0))) {
+      out.push_back(edges[i]);
+      continue;
+    }
+    shortest_edge = std::min(shortest_edge, ends[i].first.Distance(ends[i].second));
+    out.push_back(BRepBuilderAPI_MakeEdge(ends[i].first, ends[i].second).Edge());
+  }
+  return out;
 }
 
 double path_length(const std::vector<EdgePtr>& path) {
@@ -146,7 +248,7 @@ void Profile::measure() {
 
 // ------------------------------------------------------------------ paths
 
-std::vector<TopoDS_Edge> sweep_path(const std::vector<EdgePtr>& path, const gp_Trsf& to_global) {
+std::vector<TopoDS_Edge> sweep_path(const std::vector<EdgePtr>& path, const gp_Trsf& to_global, double profile_reach) {
   if (path.empty()) throw GeometryError("the path has no edges");
   for (std::size_t i = 0; i < path.size(); ++i) {
     if (!path[i] || !path[i]->has_curve()) throw GeometryError("path edge " + std::to_string(i + 1) + " has no curve");
@@ -189,7 +291,10 @@ std::vector<TopoDS_Edge> sweep_path(const std::vector<EdgePtr>& path, const gp_T
     if (a > M_PI - kSweepSmoothAngle) throw GeometryError("the path reverses at " + describe_point(joint));
     if (a > kSweepSmoothAngle)
       throw GeometryError("the path has a sharp corner of " + describe_number(a * 180 / M_PI) + " degrees at " +
-                          describe_point(joint) + "; give it a bend radius");
+                          describe_point(joint) + "; give it a bend radius" +
+                          (profile_reach > 0
+                               ? " larger than the profile (" + describe_number(profile_reach) + " from the path)"
+                               : std::string()));
   }
   std::vector<TopoDS_Edge> edges;
   for (std::size_t i = 0; i < path.size(); ++i) {
@@ -246,7 +351,7 @@ gp_Ax3 path_start_plane(const std::vector<EdgePtr>& path, const gp_Trsf& to_glob
 
 SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector<EdgePtr>& path,
                   const gp_Trsf& to_global) {
-  std::vector<TopoDS_Edge> edges = sweep_path(path, to_global);
+  std::vector<TopoDS_Edge> edges = sweep_path(path, to_global, profile.extent());
   gp_Ax3 start = path_start_plane(path, to_global);
   if (gp_Pln(plane).Distance(start.Location()) > 10 * kResolution)
     throw GeometryError("the profile's plane does not pass through the path's start " +
@@ -258,11 +363,17 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
   // itself, and a curve that folds back on itself (a cusp) leaves the
   // kernel's sweep no direction to follow: it would never finish. The place
   // named first is the edge's middle, which lies on no other edge; a curve's
-  // tightest place follows.
+  // tightest place follows. Along an edge that fits, every point of the
+  // profile runs at least the edge's length times 1 - extent / radius, the
+  // shortest edge it can draw there.
+  double shortest_edge = HUGE_VAL;
   for (std::size_t i = 0; i < path.size(); ++i) {
     const Edge& e = *path[i];
     TightestTurn turn = tightest_turn(*e.curve(), e.s_start(), e.s_end());
-    if (!(profile.extent() >= turn.radius)) continue;
+    if (!(profile.extent() >= turn.radius)) {
+      shortest_edge = std::min(shortest_edge, e.length() * (1 - profile.extent() / turn.radius));
+      continue;
+    }
     const std::string reach = "the profile (" + describe_number(profile.extent()) + " from the path)";
     const gp_Pnt middle = e.point((e.s_start() + e.s_end()) / 2).Transformed(to_global);
     // A tip narrower than the resolution is a fold: no radius to tell.
@@ -299,10 +410,14 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
   }
 
   BRepBuilderAPI_MakeWire spine;
-  for (const TopoDS_Edge& e : edges) spine.Add(e);
+  for (const TopoDS_Edge& e : round_straight_corners(edges, profile.extent(), shortest_edge)) spine.Add(e);
   if (!spine.IsDone()) throw GeometryError("the path's edges do not form one wire");
   SweepResult out;
-  out.solid = solids::pipe_solid(spine.Wire(), profile.wire(plane), sweep_tolerance(path));
+  const bool lines_and_arcs = std::all_of(path.begin(), path.end(), [](const EdgePtr& e) {
+    return e->curve()->kind() == CurveKind::line || e->curve()->kind() == CurveKind::circle;
+  });
+  const bool approximated_law = lines_and_arcs && has_straight_corner(edges);
+  out.solid = solids::pipe_solid(spine.Wire(), profile.wire(plane), sweep_tolerance(shortest_edge, approximated_law));
   if (out.solid.IsNull()) throw GeometryError("the kernel could not sweep the profile along the path");
   if (!BRepCheck_Analyzer(out.solid).IsValid()) throw GeometryError("the swept solid is not valid");
   out.volume = SolidBody::measure(out.solid).volume;

@@ -61,7 +61,10 @@ struct SweepResult {
 
 // The path's edges in path order (each may run either way), as kernel edges
 // oriented along the path, after the checks above; GeometryError otherwise.
-std::vector<TopoDS_Edge> sweep_path(const std::vector<EdgePtr>& path, const gp_Trsf& to_global = {});
+// With the reach of the profile to be swept, a sharp corner's refusal asks
+// for a bend wider than that reach.
+std::vector<TopoDS_Edge> sweep_path(const std::vector<EdgePtr>& path, const gp_Trsf& to_global = {},
+                                    double profile_reach = 0);
 
 // The edges (in any order, each either way round) as one chain in path
 // order, starting with the edge that ends at start; GeometryError when no

@@ -44,11 +44,16 @@ inline constexpr double kSweepSmoothAngle = 1.0e-3;
 
 // Whether the corner turning by `angle` (radians) gets no bend of `radius`
 // and is built straight: a bend whose arc is shorter than the fit tolerance
-// is no bend. Every longer bend is made, however flat: the sweep sweeps it
-// exactly (its tolerance is finer than the path's shortest edge), where a
-// flat corner left as a kink would tilt the section by its angle for the
-// rest of the path (kinks in a row tilt it by their sum).
-inline bool corner_built_straight(double radius, double angle) { return radius * angle < kPathFitTolerance; }
+// is no bend, unless the corner turns so much that the sweep would refuse
+// it as sharp (a bend of a hair's radius about a thin cable: the bend is
+// made, or a larger radius would be the only way to build it). Every
+// longer bend is made, however flat: the sweep sweeps it exactly (its
+// tolerance is finer than the path's shortest edge), where a flat corner
+// left as a kink would tilt the section by its angle for the rest of the
+// path (kinks in a row tilt it by their sum).
+inline bool corner_built_straight(double radius, double angle) {
+  return radius * angle < kPathFitTolerance && angle < kSweepSmoothAngle;
+}
 
 // What a refusal tells a person about the extent.
 inline std::string working_extent_text() { return "the modeler works within 1000 m (1e6 mm) of the origin"; }

@@ -1,7 +1,8 @@
 // Paths at the kernel's edges, built from the sample catalogs: bends that
 // start or end the path or meet with no straight between them, hair-thin
-// straights and hair-thin bends within the path's fit tolerance, a tube that
-// would pass through itself, and points beyond the modeler's working extent.
+// straights within the path's fit tolerance, a tube that would pass through
+// itself, and points beyond the modeler's working extent (near-straight
+// corners have tests of their own).
 // Every build is held against section area x centreline length, every table
 // read back from the wire against the rows laid out, and every refusal
 // against the model digest.
@@ -12,7 +13,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -45,8 +45,6 @@ constexpr const char* kHelpers = R"LISP(
 (defun build-bent (name rad)
   (kro-build-rigid-cable name :shape-params (list :uid "Round" :bend-rad rad
                                                   :params (host-read-logical-table-row "Round" :row 1 :units :internal))))
-(defun build-4 (name)
-  (kro-build-rigid-cable name :shape-params (list :uid "Round" :params (host-read-logical-table-row "Round" :row 0 :units :internal))))
 (defun build-4-bent (name rad)
   (kro-build-rigid-cable name :shape-params (list :uid "Round" :bend-rad rad
                                                   :params (host-read-logical-table-row "Round" :row 0 :units :internal))))
@@ -151,193 +149,6 @@ TEST_F(PathEdges, BendsAtTheEdgesOfThePathBuildExactly) {
     }
     EXPECT_NEAR(number("(get-cable-length)"), length, 1e-9 * length);
   }
-}
-
-// A corner that turns so little that its bend would be shorter than the
-// path's fit tolerance is built straight, and the cable is swept through it.
-TEST_F(PathEdges, AHairThinBendIsBuiltStraight) {
-  const double turn = 0.001 * M_PI / 180;  // a thousandth of a degree, radius 2.5: an arc of 4e-5
-  const double y = 100 * std::tan(turn);
-  char rows[128];
-  std::snprintf(rows, sizeof rows, "(lay '((0 0 0) (100 0 0) (200 %.17g 0)) :rad 2.5)", y);
-  step(rows);
-  ASSERT_TRUE(errors().empty()) << first_error();
-  EXPECT_EQ(run("(length (get-cable-path))"), "2");
-  double length = number("(centreline)");
-  EXPECT_NEAR(length, 100 + std::hypot(100.0, y), 1e-12);
-  ASSERT_NE(run("(build \"/c\")"), "NIL") << first_error();
-  EXPECT_NEAR(number("(volume \"/c\")") / (kRound6 * length), 1.0, 1e-9);
-}
-
-// A corner that turns by a thousandth of a degree with a bend of 7.36 has an
-// arc of 1.4e-4 mm, just over the path's fit tolerance: it gets its bend,
-// and the sweep sweeps that short arc exactly.
-TEST_F(PathEdges, ANearStraightCornerWithABendJustOverTheFitToleranceBuilds) {
-  step(
-      "(lay '((-81.5383733451103d0 257.9276465454121d0 38.732858677481616d0) "
-      "(-149.9905488698612d0 473.9073097607077d0 70.71483714711127d0) "
-      "(-216.57964433810116d0 684.0222637563946d0 101.82746355783112d0)) :rad 7.364241)");
-  ASSERT_TRUE(errors().empty()) << first_error();
-  EXPECT_EQ(run("(length (get-cable-path))"), "3");
-  double length = number("(centreline)");
-  EXPECT_NEAR(length, 228.81381558703066 + 222.5991847470719, 1e-9);
-  ASSERT_NE(run("(build \"/c\")"), "NIL") << first_error();
-  EXPECT_NEAR(number("(volume \"/c\")") / (kRound6 * length), 1.0, 1e-9);
-}
-
-// Corners in space that turn by 1e-5 to 1e-3 rad with bends of 2.2 to 2.8
-// about a round cable of 4 mm: each gets its bend, or stays straight where
-// the bend would be shorter than the fit tolerance, and every cable is built
-// with the section's area times the centreline's length. Arcs a few 1e-4 mm
-// long among them failed to sweep at the kernel's own tolerance.
-TEST_F(PathEdges, NearStraightCornersInSpaceAllBuild) {
-  const double kRound4 = M_PI * 4;
-  std::mt19937_64 rng(51);
-  std::uniform_real_distribution<double> u(0, 1);
-  struct Corner {
-    double turn, radius;
-  };
-  // The ends of the ranges, then random corners.
-  std::vector<Corner> corners = {{1e-5, 2.2},   {1e-5, 2.8},    {1.1e-4, 2.2},
-                                 {1.2e-4, 2.5}, {9.99e-4, 2.2}, {9.99e-4, 2.8}};
-  for (int i = 0; i < 30; ++i) corners.push_back({1e-5 * std::pow(100.0, u(rng)), 2.2 + 0.6 * u(rng)});
-  // More where the bends are a few 1e-4 mm long.
-  for (int i = 0; i < 20; ++i) corners.push_back({1e-4 * std::pow(5.0, u(rng)), 2.2 + 0.6 * u(rng)});
-  int n = 0;
-  for (const Corner& c : corners) {
-    auto unit = [&] {
-      double v[3] = {u(rng) - 0.5, u(rng) - 0.5, u(rng) - 0.5};
-      double m = std::hypot(v[0], v[1], v[2]);
-      return std::array<double, 3>{v[0] / m, v[1] / m, v[2] / m};
-    };
-    std::array<double, 3> d1 = unit(), side = unit();
-    double along = side[0] * d1[0] + side[1] * d1[1] + side[2] * d1[2];
-    for (int k = 0; k < 3; ++k) side[k] -= along * d1[k];
-    double m = std::hypot(side[0], side[1], side[2]);
-    double l1 = 50 + 150 * u(rng), l2 = 50 + 150 * u(rng);
-    std::array<double, 3> a{200 * u(rng) - 100, 200 * u(rng) - 100, 200 * u(rng) - 100}, b, e;
-    for (int k = 0; k < 3; ++k) {
-      b[k] = a[k] + l1 * d1[k];
-      e[k] = b[k] + l2 * (std::cos(c.turn) * d1[k] + std::sin(c.turn) * side[k] / m);
-    }
-    char rows[512];
-    std::snprintf(rows, sizeof rows, "(lay '((%.17g %.17g %.17g) (%.17g %.17g %.17g) (%.17g %.17g %.17g)) :rad %.17g)",
-                  a[0], a[1], a[2], b[0], b[1], b[2], e[0], e[1], e[2], c.radius);
-    SCOPED_TRACE(rows);
-    host::message_log().clear();
-    step(rows);
-    ASSERT_TRUE(errors().empty()) << first_error();
-    double length = number("(centreline)");
-    EXPECT_NEAR(length, l1 + l2, 1e-9);
-    std::string name = "\"/n" + std::to_string(++n) + "\"";
-    ASSERT_NE(run("(build-4 " + name + ")"), "NIL") << first_error();
-    EXPECT_NEAR(number("(volume " + name + ")") / (kRound4 * length), 1.0, 1e-6);
-  }
-}
-
-// Runs of one to five near-straight corners in a row (turning 1e-6 to 1e-2
-// rad, in a plane or each turned about the leg before it), bent from just
-// over the round cable of 4 mm's reach to a thousand times it, with legs
-// from just over what their bends need to 300 mm: every one builds, its
-// centreline as long as the straight legs and arcs say, its volume the
-// section's area times that length. The kernel carries the section through
-// a corner left straight unturned, so two flat corners in a row left the
-// end face askew and the sweep failed.
-TEST_F(PathEdges, RunsOfNearStraightCornersAllBuild) {
-  const double kRound4 = M_PI * 4, reach = 2;
-  std::mt19937_64 rng(55);
-  auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
-  auto log_uniform = [&](double a, double b) { return std::exp(uniform(std::log(a), std::log(b))); };
-  struct Run {
-    double radius;
-    std::vector<double> turns, twists;  // each corner's turn, and how far its side turns about the leg before it
-    std::vector<double> legs;           // one more than the corners
-  };
-  // The paths that failed: two corners of 8e-4 turning the same way, the
-  // second turned 45 degrees about the middle leg, 9.9e-4 twice at 30.
-  std::vector<Run> runs = {{7, {8e-4, 8e-4}, {0, 0}, {100, 300, 100}},
-                           {7, {8e-4, 8e-4}, {0, M_PI / 4}, {100, 300, 100}},
-                           {30, {9.9e-4, 9.9e-4}, {0, 0}, {100, 300, 100}}};
-  for (int round = 0; round < 120; ++round) {
-    Run r;
-    r.radius = reach * log_uniform(1.001, 1000);
-    int corners = 1 + round % 5;
-    bool planar = round % 2 == 0;
-    for (int k = 0; k < corners; ++k) {
-      r.turns.push_back(log_uniform(1e-6, 1e-2));
-      r.twists.push_back(planar ? (uniform(0, 1) < 0.8 ? 0 : M_PI) : uniform(0, 2 * M_PI));
-    }
-    // Each leg just over what the bends at its ends need, or longer.
-    for (int k = 0; k <= corners; ++k) {
-      double need = 0;
-      if (k > 0) need += r.radius * std::tan(r.turns[k - 1] / 2);
-      if (k < corners) need += r.radius * std::tan(r.turns[k] / 2);
-      r.legs.push_back(need + log_uniform(1e-3, 300 - need));
-    }
-    runs.push_back(r);
-  }
-  int n = 0, built = 0;
-  for (const Run& r : runs) {
-    // The points, along x from the origin, or from a random start along a
-    // random direction; the side each corner turns to is square to the leg
-    // before it.
-    using V = std::array<double, 3>;
-    auto unit = [](V v) {
-      double m = std::hypot(v[0], v[1], v[2]);
-      return V{v[0] / m, v[1] / m, v[2] / m};
-    };
-    auto dot = [](const V& a, const V& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
-    auto cross = [](const V& a, const V& b) {
-      return V{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-    };
-    auto along = [](const V& a, double t, const V& b) { return V{a[0] + t * b[0], a[1] + t * b[1], a[2] + t * b[2]}; };
-    V d{1, 0, 0}, side{0, 1, 0};
-    std::vector<V> points{{0, 0, 0}};
-    if (&r - runs.data() >= 3) {  // the random runs
-      d = unit({uniform(-1, 1), uniform(-1, 1), uniform(-1, 1)});
-      V any{uniform(-1, 1), uniform(-1, 1), uniform(-1, 1)};
-      side = unit(along(any, -dot(any, d), d));
-      points = {{uniform(-100, 100), uniform(-100, 100), uniform(-100, 100)}};
-    }
-    double oracle = 0;
-    for (std::size_t k = 0; k < r.legs.size(); ++k) {
-      points.push_back(along(points.back(), r.legs[k], d));
-      oracle += r.legs[k];
-      if (k == r.turns.size()) break;
-      double a = r.turns[k], t = r.twists[k];
-      V turn_to =
-          along(V{std::cos(t) * side[0], std::cos(t) * side[1], std::cos(t) * side[2]}, std::sin(t), cross(d, side));
-      V next = unit(along(V{std::cos(a) * d[0], std::cos(a) * d[1], std::cos(a) * d[2]}, std::sin(a), turn_to));
-      side = unit(along(turn_to, -dot(turn_to, next), next));
-      d = next;
-      // The bend cuts 2 R tan(a/2) of straight and runs R a round the arc.
-      oracle -= 2 * r.radius * std::tan(a / 2) - r.radius * a;
-    }
-    std::string rows = "(lay '(";
-    for (const V& p : points) {
-      char text[96];
-      std::snprintf(text, sizeof text, "(%.17g %.17g %.17g)", p[0], p[1], p[2]);
-      rows += text;
-    }
-    char rad[64];
-    std::snprintf(rad, sizeof rad, ") :rad %.17g)", r.radius);
-    rows += rad;
-    SCOPED_TRACE(rows);
-    host::message_log().clear();
-    step(rows);
-    ASSERT_TRUE(errors().empty()) << first_error();
-    double length = number("(centreline)");
-    EXPECT_NEAR(length / oracle, 1.0, 1e-12);
-    std::string name = "\"/run" + std::to_string(++n) + "\"";
-    if (run("(build-4 " + name + ")") == "NIL") {
-      ADD_FAILURE() << first_error();
-      continue;
-    }
-    ++built;
-    EXPECT_NEAR(number("(get-cable-length)") / oracle, 1.0, 1e-12);
-    EXPECT_NEAR(number("(volume " + name + ")") / (kRound4 * oracle), 1.0, 1e-6);
-  }
-  EXPECT_EQ(built, static_cast<int>(runs.size()));
 }
 
 // Bends the kernel refuses, each told by the cause its fillet found, in the

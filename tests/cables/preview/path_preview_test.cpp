@@ -428,7 +428,7 @@ TEST_F(PathPreview, ABendOutOfItsPlaneIsToldAsSuch) {
   EXPECT_EQ(errors().front(),
             "The bend at point 3 cannot be made: the curve there leaves the plane of the bend, so no circular bend of "
             "radius 30 touches both segments; put the curve's points near point 3 in the plane of its two segments, "
-            "or join the curve to point 3 by a straight segment");
+            "or make the curve next to point 3 a straight segment");
 }
 
 // Previews from the table replace each other; a check preview leaves the

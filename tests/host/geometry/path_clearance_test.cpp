@@ -167,6 +167,24 @@ TEST(PathClearance, TheKernelSettlesWhatHalvingCannot) {
   EXPECT_NEAR(clash->distance, 1.9, 1e-6);
 }
 
+// A straight path with a corner built straight, turning by a hair (the
+// planes of the discs either side are parallel to the last digit of their
+// cosine) to a thousandth of a radian, in a wide and a narrow tube, with a
+// short leg before it or after it: the tube is clear of itself. The discs
+// met at the corner of 9e-9 (a flat cable's path along x) by rounding.
+TEST(PathClearance, ACornerBuiltStraightIsClearOfItself) {
+  for (double turn : {1e-12, 9e-9, 1.5e-8, 1e-6, 1e-4, 1e-3})
+    for (double radius : {0.05, 2.0, 5.0})
+      for (double first : {1.52, 40.0}) {
+        SCOPED_TRACE(std::to_string(turn) + " rad, radius " + std::to_string(radius) + ", first leg " +
+                     std::to_string(first));
+        const gp_Pnt corner(first, 0, 0), end(first + 7.7 * std::cos(turn), -7.7 * std::sin(turn), 0);
+        std::vector<TopoDS_Edge> path = host::sweep_path({line({0, 0, 0}, corner), line(corner, end)});
+        EXPECT_FALSE(host::find_self_clash(path, radius).has_value());
+        EXPECT_FALSE(host::find_self_clash(path, radius, {320, 320, 0}).has_value());
+      }
+}
+
 // ------------------------------------------------------------------ against discs laid densely
 
 struct Disc {

@@ -252,4 +252,28 @@ TEST(Sweep, SolidBodyCopiesShareTheShape) {
   EXPECT_TRUE(static_cast<host::SolidBody&>(*copy).shape().IsSame(solid.shape()));
 }
 
+// A corner built straight (a turn of 1e-7 to 9e-4 rad between two lines,
+// toward the profile's x axis or square to it) with a short leg after it,
+// in a round and a flat profile: swept with the section's area times the
+// centreline. The kernel carried the section through such a kink askew and
+// failed on the flat profile with a leg of a few tenths after it.
+TEST(Sweep, ACornerBuiltStraightSweepsWhateverTheLegAfterIt) {
+  const host::Profile round = host::Profile::circle(2);
+  const host::Profile flat =
+      host::Profile::loop({{{-4, 1}, {}}, {{4, 1}, gp_Pnt2d(5, 0)}, {{4, -1}, {}}, {{-4, -1}, gp_Pnt2d(-5, 0)}});
+  for (const host::Profile* profile : {&round, &flat})
+    for (double leg : {0.01, 0.05, 0.3, 3.0})
+      for (double turn : {1e-7, 1.5e-7, 3e-7, 1e-6, 1.36e-6, 1e-5, 1e-4, 9e-4})
+        for (const gp_Vec& toward : {gp_Vec(0, 1, 0), gp_Vec(1, 0, 0)}) {
+          SCOPED_TRACE((profile == &round ? "round, leg " : "flat, leg ") + std::to_string(leg) + ", turn " +
+                       std::to_string(turn * 1e6) + "e-6" +
+                       (toward.Y() > 0 ? " toward the profile's x" : " square to it"));
+          const gp_Pnt corner(0, 0, 31);
+          const gp_Pnt end = corner.Translated(gp_Vec(0, 0, leg * std::cos(turn)) + toward * (leg * std::sin(turn)));
+          std::vector<EdgePtr> path{line({0, 0, 0}, corner), line(corner, end)};
+          host::SweepResult r = host::sweep(*profile, host::path_start_plane(path, {}, gp_Vec(0, 1, 0)), path);
+          EXPECT_NEAR(r.volume / (profile->area() * (31 + leg)), 1.0, 1e-8);
+        }
+}
+
 }  // namespace

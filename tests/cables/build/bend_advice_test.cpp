@@ -1,0 +1,153 @@
+// What a refused build tells a person to change about a bend, held against
+// what happens when they do: each way out the refusal names is taken, and
+// the cable then builds, with the section's area times the centreline. The
+// round cable of 6 mm reaches 3 from its path, so a bend of 3 or less is too
+// tight for it whatever the path: a refusal never asks for one.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "host/runtime/message_log.h"
+#include "tests/cables/sample_catalogs_fixture.h"
+
+namespace {
+
+constexpr const char* kHelpers = R"LISP(
+(in-package "LUMO-CABLES")
+(defun lay (rows &key (rad 30))
+  ;; rows: (x y z) straight, (:spline (sub-point ...) (x y z)) a spline row.
+  (init-cable-vars)
+  (set-cable-var :bend_rad rad)
+  (update-table-with-points-rad-list
+    (mapcar (lambda (r)
+              (if (eq (car r) :spline)
+                  (list (mapcar (lambda (p) (apply #'pt p)) (append (second r) (list (third r)))) rad :spline-arc)
+                  (list (apply #'pt r) rad :line)))
+            rows))
+  (kro-update-cable-feedback)
+  (get-kro-var-wire-feedback))
+(defun centreline () (reduce #'+ (mapcar #'elan::prim-edge-length (get-cable-path))))
+(defun build-6 (name rad)
+  (kro-build-rigid-cable name :shape-params (list :uid "Round" :bend-rad rad
+                                                  :params (host-read-logical-table-row "Round" :row 1 :units :internal))))
+(defun build-4 (name rad)
+  (kro-build-rigid-cable name :shape-params (list :uid "Round" :bend-rad rad
+                                                  :params (host-read-logical-table-row "Round" :row 0 :units :internal))))
+(defun build-thin (name rad)
+  (kro-build-rigid-cable name :shape-params (list :uid "Round" :bend-rad rad :params (list :diameter 0.1 :min_str_dist 1))))
+)LISP";
+
+class BendAdvice : public test::SampleCatalogs {
+ protected:
+  void SetUp() override { load(kHelpers); }
+  static std::string first_error() { return errors().empty() ? std::string() : errors().front(); }
+  // Lays the rows out bent at radius and builds them in the section: the
+  // build's refusal, or "" when it built with the section's area times the
+  // centreline.
+  std::string build(const std::string& rows, double radius, const char* builder = "build-6", double area = M_PI * 9) {
+    host::message_log().clear();
+    step("(lay '" + rows + " :rad " + std::to_string(radius) + ")");
+    host::message_log().clear();
+    std::string name = "\"/c" + std::to_string(++built_) + "\"";
+    if (run("(" + std::string(builder) + " " + name + " " + std::to_string(radius) + ")") == "NIL") {
+      std::string refusal = first_error();
+      EXPECT_FALSE(refusal.empty());
+      return refusal.empty() ? "refused without a word" : refusal;
+    }
+    EXPECT_TRUE(errors().empty()) << first_error();
+    EXPECT_NEAR(number("(host-inq-part-volume " + name + ")") / (area * number("(centreline)")), 1.0, 1e-6);
+    return "";
+  }
+  int built_ = 0;
+};
+
+// Each refusal's advice (the text after its last "; "), and each way out it
+// names, taken: other rows, another radius, or both.
+TEST_F(BendAdvice, EveryWayOutARefusalNamesBuilds) {
+  struct Way {
+    const char* rows;
+    double radius;
+    bool smaller_size = false;  // built in the round cable of 4 mm
+  };
+  struct Case {
+    const char* what;
+    const char* rows;
+    double radius;
+    const char* advice;
+    std::vector<Way> ways;
+  };
+  const char* tight_curve =
+      "((0 0 0) (:spline ((100 0 0) (200 0 0) (250 50 0) (300 0 0) (350 -40 0) (360 -30 0)) (400 0 0)) (500 0 0))";
+  const char* tight_curve_small =
+      "((0 0 0) (:spline ((10 0 0) (20 0 0) (25 5 0) (30 0 0) (35 -4 0) (36 -3 0)) (40 0 0)) (50 0 0))";
+  const Case cases[] = {
+      {"segments too short for the bend; a smaller bend fits them",
+       "((0 0 0) (100 0 0) (100 5 0))",
+       10,
+       "make the segments longer or the bend radius smaller",
+       {{"((0 0 0) (100 0 0) (100 20 0))", 10}, {"((0 0 0) (100 0 0) (100 5 0))", 4}}},
+      {"segments too short for any bend wider than the cable",
+       "((0 0 0) (100 0 0) (100 2.5 0))",
+       10,
+       "make the segments longer",
+       {{"((0 0 0) (100 0 0) (100 20 0))", 10}}},
+      {"a curve turning tighter than the bend, wider than the cable",
+       tight_curve,
+       30,
+       "make the bend radius smaller than 25.051, or move the curve's points near point 2 so that it turns less "
+       "tightly",
+       {{tight_curve, 20}, {"((0 0 0) (:spline ((100 0 0) (200 0 0) (300 0 0)) (400 0 0)) (400 100 0))", 30}}},
+      {"a curve turning tighter than the bend and than the cable (2.505 against 3)",
+       tight_curve_small,
+       3.5,
+       "move the curve's points near point 2 so that it turns less tightly",
+       {{"((0 0 0) (:spline ((10 0 0) (20 0 0) (30 0 0)) (40 0 0)) (40 20 0))", 3.5}}},
+      {"a curve out of the plane of the bend",
+       "((0 0 0) (300 0 0) (300 300 0) (:spline ((450 400 50)) (600 300 0)))",
+       30,
+       "put the curve's points near point 3 in the plane of its two segments, or make the curve next to point 3 a "
+       "straight segment",
+       {{"((0 0 0) (300 0 0) (300 300 0) (:spline ((450 400 0)) (600 300 0)))", 30},
+        {"((0 0 0) (300 0 0) (300 300 0) (600 300 0))", 30}}},
+      {"a corner with no bend",
+       "((0 0 0) (100 0 0) (100 100 0))",
+       0,
+       "give the cable a bend radius larger than 3",
+       {{"((0 0 0) (100 0 0) (100 100 0))", 3.05}}},
+      {"a bend tighter than the cable",
+       "((0 0 0) (100 0 0) (100 100 0))",
+       2.5,
+       "make the bend radius larger than 3 or choose a smaller size",
+       {{"((0 0 0) (100 0 0) (100 100 0))", 3.05}, {"((0 0 0) (100 0 0) (100 100 0))", 2.5, true}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string refusal = build(c.rows, c.radius);
+    ASSERT_FALSE(refusal.empty()) << "built";
+    std::size_t at = refusal.rfind("; ");
+    ASSERT_NE(at, std::string::npos) << refusal;
+    EXPECT_EQ(refusal.substr(at + 2), c.advice) << refusal;
+    for (const Way& way : c.ways) {
+      SCOPED_TRACE(std::string(way.rows) + " bent at " + std::to_string(way.radius));
+      EXPECT_EQ(way.smaller_size ? build(way.rows, way.radius, "build-4", M_PI * 4) : build(way.rows, way.radius), "");
+    }
+  }
+}
+
+// A corner of 1.9e-3 rad bent at 0.05005 about a cable of 0.1 mm: its arc
+// (9.5e-5) is under the path's fit tolerance, but the sweep would take a
+// kink of that angle as a sharp corner, so the bend is made and the cable
+// built. It was left a kink, and the build asked for a smaller radius,
+// where only a larger one built.
+TEST_F(BendAdvice, AThinCablesBendUnderTheFitToleranceIsMade) {
+  const double turn = 1.9e-3;
+  char rows[160];
+  std::snprintf(rows, sizeof rows, "((0 0 0) (100 0 0) (%.17g %.17g 0))", 100 + 100 * std::cos(turn),
+                100 * std::sin(turn));
+  EXPECT_EQ(build(rows, 0.05005, "build-thin", M_PI * 0.05 * 0.05), "");
+  EXPECT_EQ(run("(length (get-cable-path))"), "3");
+}
+
+}  // namespace
