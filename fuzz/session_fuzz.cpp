@@ -54,6 +54,7 @@
 #include "host/dialogs/action_runtime.h"
 #include "host/lisp/bridge.h"
 #include "host/model/model.h"
+#include "host/plugin/dialog_decl.h"
 #include "host/runtime/input_buffer.h"
 #include "host/runtime/message_log.h"
 
@@ -184,6 +185,10 @@ struct Outcome {
   std::size_t known = 0;
 };
 
+// What the sessions reached: each field given an edge value, each editor
+// whose copilot was dragged ('C' reports), and how often.
+std::map<std::string, std::size_t> g_reached;
+
 // Reads one session's reports (up to its end or its finding).
 Outcome follow(Child& c) {
   Outcome o;
@@ -191,6 +196,7 @@ Outcome follow(Child& c) {
     auto [what, text] = fuzz::next_report(c, kLineSeconds);
     if (what == 'L') o.text += text + "\n";
     if (what == 'K') ++o.known;
+    if (what == 'C') ++g_reached[text];
     if (what == 'E') return o;
     if (what == 'F') {
       o.finding = text;
@@ -291,6 +297,27 @@ void generate(std::uint64_t seed, std::size_t run) {
   broken(o.finding + (kept.empty() ? " (the saved sessions do not bring it back)" : ""));
 }
 
+// The fields of every dialog the sessions run that take a number or a
+// point, and the two editors' drags: those the survey never reached.
+std::vector<std::string> never_reached() {
+  std::vector<std::string> missed;
+  for (const char* name : {"RIGID_CABLE", "RIGID_CABLE_EDIT_POINT", "RIGID_CABLE_EDIT_I_POINT",
+                           "RIGID_CABLE_OFFSET_POINT", "RIGID_CABLE_IMPORT_CURVE", "RIGID_CABLE_EXPORT_CURVE",
+                           "RIGID_CABLE_MERGE_CURVE", "RIGID_CABLE_EDIT_COMP", "KRO_SETTINGS", "MITL_SETTINGS"}) {
+    std::shared_ptr<const host::dialogs::DialogDecl> d = host::dialogs::find_dialog(name);
+    if (!d) {
+      missed.push_back(std::string("the dialog ") + name);
+      continue;
+    }
+    for (const host::dialogs::VarDecl* v : offered_options(*d))
+      if (takes_edge_values(*v) && !g_reached.count(std::string(name) + " " + v->name))
+        missed.push_back(std::string(name) + " " + v->name);
+  }
+  for (const char* editor : {"RIGID_CABLE_EDIT_POINT", "RIGID_CABLE_EDIT_I_POINT"})
+    if (!g_reached.count(std::string("a drag in ") + editor)) missed.push_back(std::string("a drag in ") + editor);
+  return missed;
+}
+
 void report_survey() {
   fuzz::reap(g_worker);
   remove_dirs();
@@ -300,6 +327,9 @@ void report_survey() {
   std::printf("session longest clean run: %zu sessions in a row\n", g_longest);
   for (const auto& [kind, entry] : g_kinds)
     std::printf("%6zu  %s\n        %s\n", entry.first, kind.c_str(), entry.second.c_str());
+  std::vector<std::string> missed = never_reached();
+  std::printf("session edge values: %zu fields and drags reached, %zu never\n", g_reached.size(), missed.size());
+  for (const std::string& m : missed) std::printf("  never reached: %s\n", m.c_str());
 }
 
 // A saved text, in this process, with its transcript: what was typed, and

@@ -39,6 +39,10 @@ std::string xyz(double x, double y, double z) {
   return o.str();
 }
 
+bool is_point(ValueType t) {
+  return t == ValueType::point_3d || t == ValueType::measure_point || t == ValueType::measure_vector;
+}
+
 bool numeric(ValueType t) {
   return t == ValueType::length || t == ValueType::number || t == ValueType::scale || t == ValueType::angle ||
          t == ValueType::integer;
@@ -51,6 +55,22 @@ bool is_editor(const std::string& dialog) {
 }  // namespace
 
 void load_typist() { load_lisp(kTypistLisp); }
+
+std::vector<const VarDecl*> offered_options(const DialogDecl& d) {
+  std::vector<const VarDecl*> options;
+  for (const VarDecl& v : d.vars) {
+    if (v.ui == UiType::subtitle || v.ui == UiType::separator || v.ui == UiType::label_text) continue;
+    if (v.ui == UiType::invisible && v.input.kind != InputKind::subdialog && v.name != "cable_points") continue;
+    if (v.ui == UiType::none || v.type == ValueType::display_only) continue;
+    options.push_back(&v);
+  }
+  return options;
+}
+
+bool takes_edge_values(const VarDecl& v) {
+  return (numeric(v.type) || is_point(v.type)) && v.ui != UiType::push_action && v.input.kind != InputKind::subdialog &&
+         v.ui != UiType::expand_shrink;
+}
 
 std::string Typist::cable_part(bool base) {
   if (base && chance(80)) return one<std::string>({"\"/base\"", "pick 50,0,0"});
@@ -90,10 +110,8 @@ std::string Typist::point() {
 }
 
 std::string Typist::value(DialogRun& run, const VarDecl& v) {
-  if (numeric(v.type) && chance(30)) return edge_number();
-  if ((v.type == ValueType::point_3d || v.type == ValueType::measure_point || v.type == ValueType::measure_vector) &&
-      chance(30))
-    return edge_point();
+  edge_ = takes_edge_values(v) && chance(30);
+  if (edge_) return numeric(v.type) ? edge_number() : edge_point();
   bool good = chance(70);
   if (good && v.proposals && chance(70)) {
     std::vector<std::string> offered;
@@ -164,7 +182,12 @@ std::string Typist::on_the_path() {
         xyz(lisp::to_double(lisp::nth(p, 0)), lisp::to_double(lisp::nth(p, 1)), lisp::to_double(lisp::nth(p, 2))));
   }
   if (points.empty()) return point();
-  return (chance(40) ? "pick " : "") + one(points);
+  // The points a spline passes come after the corners: half the time one
+  // of them, when there are any, for the interpolation-point editor.
+  std::size_t corners = static_cast<std::size_t>(lisp::to_integer(cables_call("KRO-NUM-TABLE-ROWS", {}).get()));
+  std::string chosen =
+      corners < points.size() && chance(50) ? points[corners + pick(points.size() - corners)] : one(points);
+  return (chance(40) ? "pick " : "") + chosen;
 }
 
 // A drag of the editor's copilot along one of its parts, to a near place
@@ -174,12 +197,14 @@ std::string Typist::drag() {
                                                   "999999.9,0,0", "-2000000,-2000000,0"})
                               : point();
   next_.push_back(point() + " " + to + " release");
+  if (innermost_dialog()) tell('C', "a drag in " + innermost_dialog()->name());
   return "(modeler:click-polestar " + std::to_string(pick(3)) + ")";
 }
 
-// A cell of the points panel edited as a person types into it.
-std::string Typist::cell_edit() {
-  return "(progn (kro::fuzz-cells-on) (modeler:edit-cell \"KRO-POINTS-21-DT\" " + std::to_string(pick(4)) + " " +
+// A cell of one of the rows the points panel shows, edited as a person
+// types into it.
+std::string Typist::cell_edit(std::size_t rows) {
+  return "(progn (kro::fuzz-cells-on) (modeler:edit-cell \"KRO-POINTS-21-DT\" " + std::to_string(pick(rows)) + " " +
          one<std::string>({":x_coor", ":y_coor", ":z_coor", ":rad"}) + " " +
          one<std::string>({"2000000", "-2000000", "1d300", "1d-300", "-1", "0", "\"abc\"", "nil", "\"\"", "5"}) + "))";
 }
@@ -220,9 +245,11 @@ std::string Typist::line() {
   std::size_t roll = pick(100);
   if (is_editor(dialog->name()) && roll < 10) return drag();
   if (dialog->name() == "RIGID_CABLE") {
+    std::size_t rows = static_cast<std::size_t>(lisp::to_integer(cables_call("KRO-NUM-TABLE-ROWS", {}).get()));
     if (roll < 6) return on_the_path();
-    if (roll < 8) return cell_edit();
-    if (roll < 9) return caller_write();
+    if (roll < 8 && rows > 0) return cell_edit(rows);
+    if (roll < 9 && rows >= 3) return caller_write();
+    if (roll < 9) return ":cable_points :spline-mode";
     if (roll < 10) return ":call_merge_points :start_row 1 :end_row " + std::to_string(2 + pick(3)) + " :accept";
     if (roll < 11) {  // a component close to the path's start
       next_ = {":yes", ":accept"};
@@ -237,13 +264,7 @@ std::string Typist::line() {
   if (roll < 39)
     return one<std::string>({":nonsense", "hello", "\"text\"", "1,2", ":points", "pick 0,0,0", ":build_cbl"});
   // An option of the dialog, with a value where it takes one.
-  std::vector<const VarDecl*> options;
-  for (const VarDecl& v : d.vars) {
-    if (v.ui == UiType::subtitle || v.ui == UiType::separator || v.ui == UiType::label_text) continue;
-    if (v.ui == UiType::invisible && v.input.kind != InputKind::subdialog && v.name != "cable_points") continue;
-    if (v.ui == UiType::none || v.type == ValueType::display_only) continue;
-    options.push_back(&v);
-  }
+  std::vector<const VarDecl*> options = offered_options(d);
   if (options.empty()) return "complete";
   const VarDecl& v = *one(options);
   if (v.ui == UiType::push_action) return v.push_token.empty() ? ":" + v.name : v.push_token;
@@ -251,7 +272,9 @@ std::string Typist::line() {
   if (v.input.kind == InputKind::subdialog) return ":" + v.name;
   if ((v.ui == UiType::boolean || v.type == ValueType::boolean) && chance(40)) return ":" + v.name;
   if (chance(5)) return ":" + v.name;  // entered, the value comes next
-  return ":" + v.name + " " + value(*dialog, v);
+  std::string typed = ":" + v.name + " " + value(*dialog, v);
+  if (edge_) tell('C', dialog->name() + " " + v.name);
+  return typed;
 }
 
 std::string Typist::click(const std::string& dialog) {

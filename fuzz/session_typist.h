@@ -20,6 +20,12 @@ namespace fuzz::session {
 // Once, at the driver's setup: the Lisp helpers the typist reads the path with.
 void load_typist();
 
+// The options of a dialog the typist types, with a value where one is taken.
+std::vector<const host::dialogs::VarDecl*> offered_options(const host::dialogs::DialogDecl& d);
+// The fields that take a number or a point: each is given edge values. The
+// typist tells the driver each it gave one ("reached", 'C').
+bool takes_edge_values(const host::dialogs::VarDecl& v);
+
 class Typist {
  public:
   Typist(std::uint64_t seed, std::size_t run) : rng_(seed), run_(run) {}
@@ -47,13 +53,14 @@ class Typist {
   std::string edge_point();
   std::string on_the_path();
   std::string drag();
-  std::string cell_edit();
+  std::string cell_edit(std::size_t rows);
   std::string caller_write();
 
   std::mt19937_64 rng_;
   std::size_t run_;
   double at_[3] = {0, 0, 0};
   std::deque<std::string> next_;  // lines that follow the one made last (a drag's positions)
+  bool edge_ = false;             // the value made last is an edge value
 };
 
 }  // namespace fuzz::session
