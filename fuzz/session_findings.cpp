@@ -61,6 +61,16 @@ void finding(const std::string& what) {
   throw Finding{what};
 }
 
+bool known_to_driver(const std::string& what) {
+  if (g_survey) return false;
+  for (const std::regex& known : g_known)
+    if (std::regex_search(what, known)) {
+      ++g_known_seen;
+      return true;
+    }
+  return false;
+}
+
 lisp::Ref cables_call(const char* name, std::initializer_list<LAOBJ*> args) {
   lisp::Result r = lisp::call(lisp::symbol(name, "LUMO-CABLES"), args);
   if (!r.ok) throw Finding{std::string("the tester's own question ") + name + " failed: " + r.error};

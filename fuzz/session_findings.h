@@ -31,6 +31,9 @@ void read_known();
 void tell(char what, const std::string& text);
 // A broken property.
 void finding(const std::string& what);
+// Whether a finding the driver saw itself (a hang, a crash of a worker) is
+// known and open; counted as such. Never in a survey.
+bool known_to_driver(const std::string& what);
 // Numbers, quoted texts and names of parts stripped: the kind of a finding.
 std::string kind_of(const std::string& what);
 

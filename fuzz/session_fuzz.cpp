@@ -291,6 +291,7 @@ void generate(std::uint64_t seed, std::size_t run) {
   }
   g_streak = 0;
   if (g_survey) return survey(o.finding, o.text, g_history);
+  if (known_to_driver(o.finding)) return;  // the worker is gone; the next session starts a new one
   static std::string kept;
   kept = replayable(o.finding, o.text, g_history);
   fuzz::current_input(kept.empty() ? g_history : kept);
@@ -327,6 +328,7 @@ void report_survey() {
   std::printf("session longest clean run: %zu sessions in a row\n", g_longest);
   for (const auto& [kind, entry] : g_kinds)
     std::printf("%6zu  %s\n        %s\n", entry.first, kind.c_str(), entry.second.c_str());
+  if (g_sessions == 0) return;  // a replay
   std::vector<std::string> missed = never_reached();
   std::printf("session edge values: %zu fields and drags reached, %zu never\n", g_reached.size(), missed.size());
   for (const std::string& m : missed) std::printf("  never reached: %s\n", m.c_str());
