@@ -210,9 +210,11 @@ void check_table(const std::string&) {
   if (lisp::is_string(problem.get())) finding("the points table holds " + lisp::to_utf8(problem.get()));
 }
 
-void check_record_after_ok(const std::string& cable) {
+void check_record_after_ok(const std::string& cable, bool record_changed) {
   lisp::Ref difference = cables_call("FUZZ-RECORD-VS-BUILT", {lisp::string(cable)});
-  if (lisp::is_string(difference.get())) finding(lisp::to_utf8(difference.get()) + " (cable \"" + cable + "\")");
+  if (lisp::is_string(difference.get()))
+    finding(lisp::to_utf8(difference.get()) + " (cable \"" + cable + "\"" +
+            (record_changed ? ", after its stored record was changed)" : ")"));
 }
 
 }  // namespace fuzz::session

@@ -40,7 +40,8 @@ Kept keep_before();
 
 void check_not_taken(const Kept& kept, std::size_t first_message, const std::string& line);
 void check_table(const std::string& line);
-// After OK ended the main dialog on the cable named (its pathname).
-void check_record_after_ok(const std::string& cable);
+// After OK ended the main dialog on the cable named (its pathname); the
+// finding says whether the session had changed a stored record by hand.
+void check_record_after_ok(const std::string& cable, bool record_changed);
 
 }  // namespace fuzz::session

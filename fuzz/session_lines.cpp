@@ -120,6 +120,7 @@ void run_line(Session& s, const std::string& typed) {
     bool idle = runtime().running().empty();
     std::string digest = idle ? host::model().digest() : "";
     lisp::Result r = lisp::eval_string(line, false);
+    if (line.rfind("(kro::fuzz-", 0) == 0) s.record_changed = true;
     if (idle && main_dialog()) {  // a click that started the dialog (the structure browser's entry)
       s.digest = digest;
       s.built = s.build_done = false;
@@ -196,7 +197,7 @@ void run_line(Session& s, const std::string& typed) {
           finding("OK ended the dialog without a cable with a volume at \"" + cable +
                   "\": " + lisp::prin1(volume.get()));
       }
-      check_record_after_ok(cable);
+      check_record_after_ok(cable, s.record_changed);
     }
   }
 }

@@ -24,11 +24,12 @@ bool question_waits();
 std::string last_prompt();
 
 struct Session {
-  std::string text;         // every line so far, as replayed
-  std::string digest;       // the model before the session
-  bool built = false;       // a build, an export or another model change was asked for
-  bool build_done = false;  // a build answered a cable
-  bool cancelled = false;   // the main dialog ended by cancel
+  std::string text;             // every line so far, as replayed
+  std::string digest;           // the model before the session
+  bool built = false;           // a build, an export or another model change was asked for
+  bool build_done = false;      // a build answered a cable
+  bool cancelled = false;       // the main dialog ended by cancel
+  bool record_changed = false;  // a stored record was changed by hand (stored_records.h)
 };
 
 // Runs one line with its checks.
