@@ -9,6 +9,7 @@
 // cannot be picked keeps its place: it is told and stays without a label.
 #include "cables/catalogs/component_labels.h"
 
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -158,10 +159,13 @@ LAOBJ* create_lbl_cmp_fdbk() {
     kcall("KRO-REMOVE-LTAB-ROW", {lisp::integer(*r), kw("TABLE"), comps_table()});
   if (!removed.empty()) comp_list_from_table();
 
+  // The cable's length times the settings' share; a size that is no
+  // positive number (a share of 0, a length of 0 or none) leaves each label
+  // its own default size.
   LAOBJ* total = get_cable_var(kw("TOT_LENGTH"));
-  lisp::Ref size = lisp::is_real(total)
-                       ? lisp::real(lisp::to_double(total) * lisp::to_double(kvalue("*KRO-LBL-REL-SIZE*")))
-                       : lisp::nil();
+  LAOBJ* share = kvalue("*KRO-LBL-REL-SIZE*");
+  double product = lisp::is_real(total) && lisp::is_real(share) ? lisp::to_double(total) * lisp::to_double(share) : 0;
+  lisp::Ref size = std::isfinite(product) && product > 0 ? lisp::real(product) : lisp::nil();
   std::vector<lisp::Ref> records;
   for (const Placed& p : placed) {
     lisp::Ref label = lbl_comp_fdbk(p.row + 1, p.edge, p.point, p.color, size);

@@ -167,6 +167,26 @@ TEST_F(ComponentsAlong, LabelsDropRowsOffThePathFromTableAndList) {
   EXPECT_EQ(run("(list (create-lbl-cmp-fdbk) (update-comps-table-data) (comp-dists))"), "(NIL T (20 500))");
 }
 
+// A label's size is the cable's length times the settings' share; a share
+// or a length that gives no positive size (a share of 0, the settings' lowest,
+// or a stored length of 0, below 0 or none) leaves each label its own default
+// size: the labels are made and the components stay.
+TEST_F(ComponentsAlong, LabelsOfNoPositiveSizeTakeTheDefaultSize) {
+  step("(lay-out '((0 0 0) (100 0 0) (200 0 0)))");
+  const char* cases[][2] = {{"0", "400"},     {"0.0", "400"}, {"0.015", "0"},  {"0.015", "-5"},
+                            {"0.015", "nil"}, {"1", "1d300"}, {"0.015", "400"}};
+  for (const auto& [share, length] : cases) {
+    SCOPED_TRACE(std::string("share ") + share + ", length " + length);
+    host::message_log().clear();
+    step(std::string("(setq *kro-lbl-rel-size* ") + share + ")");
+    step(std::string("(set-cable-var :tot_length ") + length + ")");
+    step("(set-comps (comp-row \"clip\" 20) (comp-row \"clip\" 60))");
+    EXPECT_EQ(run("(update-comps-table-data)"), "T");
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_EQ(run("(list (label-texts) (comp-dists))"), "((\"Comp1\" \"Comp2\") (20 60))");
+  }
+}
+
 // A row whose point is on the path but whose wire edge cannot be picked
 // there keeps its place: it is told and stays in the table and the list,
 // without a label.

@@ -1,0 +1,220 @@
+#include "fuzz/record_checks.h"
+
+#include <regex>
+
+#include "fuzz/session_findings.h"
+#include "fuzz/session_lines.h"
+#include "host/dialogs/dialog_action.h"
+#include "host/plugin/dialog_decl.h"
+#include "host/runtime/message_log.h"
+
+namespace fuzz::session {
+
+using namespace host::dialogs;
+
+namespace {
+
+constexpr const char* kRecordLisp = R"LISP(
+(in-package "LUMO-CABLES")
+(defun fuzz-part-name (v)
+  (cond ((and (stringp v) (plusp (length v))) v)
+        ((and v (not (stringp v)) (ignore-errors (host-inq-obj-pathname v))))
+        (t (get-kro-cable-var-part :return-name t))))
+(defun fuzz-cable-volume (name)
+  (let* ((o (and name (plusp (length name)) (ignore-errors (host-pathname-to-obj name))))
+         (c (and o (kro-find-cable-obj o :comp :cable))))
+    (if c (or (host-inq-part-volume c) 0) :none)))
+(defun fuzz-same (a b) (equalp a b))
+
+;; The points table's rows as they stand (for a line's before and after).
+(defun fuzz-table () (ignore-errors (make-points-list nil)))
+
+;; What the points table's guard would refuse in the table: NIL or why.
+(defun fuzz-in-extent (c) (and (realp c) (< (abs c) 1d6)))
+(defun fuzz-point-ok (p)
+  (cond ((gpnt3d-p p) (and (fuzz-in-extent (gpnt3d-x p)) (fuzz-in-extent (gpnt3d-y p)) (fuzz-in-extent (gpnt3d-z p))))
+        ((and (listp p) (= (length p) 3)) (every #'fuzz-in-extent p))))
+(defun fuzz-table-problem ()
+  (loop for r below (or (ignore-errors (kro-num-table-rows)) 0)
+        for row = (ignore-errors (host-read-logical-table-row *kro-points-table* :row r :units :internal))
+        do (loop for key in '(:x_coor :y_coor :z_coor)
+                 for c = (getf row key)
+                 unless (or (null c) (fuzz-in-extent c))
+                   do (return-from fuzz-table-problem (format nil "a coordinate ~A at point ~D" c (1+ r))))
+           (let ((rad (getf row :rad)))
+             (unless (or (null rad) (and (fuzz-in-extent rad) (>= rad 0)))
+               (return-from fuzz-table-problem (format nil "a bend radius of ~A at point ~D" rad (1+ r)))))
+           (let ((subs (getf row :sub_points)))
+             (unless (and (listp subs) (every #'fuzz-point-ok subs))
+               (return-from fuzz-table-problem (format nil "sub-points outside the working extent at point ~D"
+                                                       (1+ r)))))))
+
+;; What was built: each build's record as it stored it, the solid's volume
+;; then, and the length of the path it was swept along (newest first).
+(defvar *fuzz-spine* nil)
+(defvar *fuzz-built* nil)
+(defun fuzz-forget-builds () (setq *fuzz-spine* nil *fuzz-built* nil) t)
+(defun fuzz-edges-length (spine)
+  (reduce #'+ (mapcar #'elan::prim-edge-length (if (listp spine) spine (list spine)))))
+(defun fuzz-note-built ()
+  (let* ((part (get-kro-cable-var-part))
+         (name (and part (ignore-errors (host-inq-obj-pathname part)))))
+    (when name
+      (push (list name (fuzz-cable-volume name) (get-kro-cable-attr part :xform t) *fuzz-spine*) *fuzz-built*))
+    (setq *fuzz-spine* nil)))
+(defvar *fuzz-sweep* (symbol-function 'oli::general_sweep_dia))
+(defvar *fuzz-attach* (symbol-function 'kro-attach-cable-data))
+(setf (symbol-function 'oli::general_sweep_dia)
+      (lambda (&rest args)
+        (multiple-value-prog1 (apply *fuzz-sweep* args)
+          (setq *fuzz-spine* (ignore-errors (fuzz-edges-length (getf (cdr args) :spine)))))))
+(setf (symbol-function 'kro-attach-cable-data)
+      (lambda (&rest args)
+        (multiple-value-prog1 (apply *fuzz-attach* args)
+          (when (and (null args) (realp *fuzz-spine*)) (fuzz-note-built)))))
+
+(defun fuzz-near (a b) (and (realp a) (realp b) (<= (abs (- a b)) (* 1d-9 (max 1 (abs a) (abs b))))))
+(defun fuzz-alike (a b)
+  (cond ((and (realp a) (realp b)) (fuzz-near a b))
+        ((and (gpnt3d-p a) (gpnt3d-p b))
+         (and (fuzz-near (gpnt3d-x a) (gpnt3d-x b)) (fuzz-near (gpnt3d-y a) (gpnt3d-y b))
+              (fuzz-near (gpnt3d-z a) (gpnt3d-z b))))
+        ((and (consp a) (consp b)) (and (fuzz-alike (car a) (car b)) (fuzz-alike (cdr a) (cdr b))))
+        (t (equalp a b))))
+(defun fuzz-plist-alike (a b)
+  (and (listp a) (listp b)
+       (loop for (k v) on a by #'cddr always (fuzz-alike v (getf b k)))
+       (loop for (k v) on b by #'cddr always (fuzz-alike v (getf a k)))))
+;; A row's point, bend radius, sub-points and kind of segment.
+(defun fuzz-row-view (row) (list (nth 1 row) (nth 2 row) (nth 3 row) (nth 4 row) (nth 10 row) (nth 11 row)))
+(defun fuzz-nominal (len props)
+  (let ((kept (get-cable-var :shape-uid)))
+    (unwind-protect
+         (progn (set-cable-var :shape-uid (getf props :shape-uid))
+                (kro-mode-len-to-nom-len len (eq (getf props :length_mode) :physical-length)
+                                         (getf props :conn1) (getf props :conn2)))
+      (set-cable-var :shape-uid kept))))
+(defun fuzz-record-difference (now then spine &aux (*print-pretty* nil))
+  (let ((pn (getf now :prop_list)) (pt (getf then :prop_list))
+        (rn (getf now :points)) (rt (getf then :points)))
+    (cond ((not (and (listp rn) (= (length rn) (length rt))
+                     (every (lambda (a b) (fuzz-alike (fuzz-row-view a) (fuzz-row-view b))) rn rt)))
+           (format nil "OK stored points that were not built: ~D rows ~S, built ~D rows ~S"
+                   (if (listp rn) (length rn) 0) (mapcar #'fuzz-row-view (if (listp rn) rn nil))
+                   (length rt) (mapcar #'fuzz-row-view rt)))
+          ((not (and (equal (getf pn :shape-uid) (getf pt :shape-uid))
+                     (fuzz-plist-alike (getf pn :current-shape-params) (getf pt :current-shape-params))))
+           (format nil "OK stored the size ~S ~S of a cable built at ~S ~S" (getf pn :shape-uid)
+                   (getf pn :current-shape-params) (getf pt :shape-uid) (getf pt :current-shape-params)))
+          ((not (realp (getf pn :tot_length)))
+           (format nil "OK stored the length ~S of a cable built along a path ~,6F long" (getf pn :tot_length) spine))
+          ((not (fuzz-near (fuzz-nominal (getf pn :tot_length) pn) spine))
+           (format nil "OK stored the length ~,9F of a cable built along a path ~,9F long" (getf pn :tot_length) spine)))))
+(defun fuzz-record-vs-built (name)
+  (let* ((obj (and (plusp (length name)) (ignore-errors (host-pathname-to-obj name))))
+         (built (find name *fuzz-built* :key #'first :test #'equal)))
+    (when (and obj built (fuzz-near (second built) (fuzz-cable-volume name)))
+      (handler-case (fuzz-record-difference (get-kro-cable-attr obj :xform t) (third built) (fourth built))
+        (error () "OK stored a record of the cable that cannot be read back")))))
+)LISP";
+
+}  // namespace
+
+void load_record_checks() { load_lisp(kRecordLisp); }
+
+void forget_builds() { cables_call("FUZZ-FORGET-BUILDS", {}); }
+
+Kept keep_before() {
+  Kept k;
+  for (const Action* a : runtime().running()) {
+    if (!a->is_dialog()) continue;
+    const auto* d = static_cast<const DialogAction*>(a);
+    Kept::Fields f{a, {}};
+    for (const VarDecl& v : d->decl().vars) f.values.emplace_back(v.name, lisp::Ref(d->get(v.name)));
+    k.dialogs.push_back(std::move(f));
+  }
+  k.table = cables_call("FUZZ-TABLE", {});
+  return k;
+}
+
+namespace {
+
+bool table_unchanged(const Kept& kept) {
+  lisp::Ref now = cables_call("FUZZ-TABLE", {});
+  return !lisp::is_nil(cables_call("FUZZ-SAME", {kept.table.get(), now.get()}).get());
+}
+
+// The value of the field now, in the dialog that had it before the line and
+// still runs; false when there is none to compare.
+bool field_changed(const Kept& kept, const std::string& var, std::string& was, std::string& is) {
+  for (const Kept::Fields& f : kept.dialogs) {
+    if (!running(f.dialog)) continue;
+    for (const auto& [name, before] : f.values) {
+      if (name != var) continue;
+      const auto* d = static_cast<const DialogAction*>(f.dialog);
+      lisp::Ref now(d->get(var));
+      if (!lisp::is_nil(cables_call("FUZZ-SAME", {before.get(), now.get()}).get())) return false;
+      was = lisp::prin1(before.get());
+      is = lisp::prin1(now.get());
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string trimmed(const std::string& s) {
+  std::size_t b = s.find_first_not_of(" \t"), e = s.find_last_not_of(" \t");
+  return b == std::string::npos ? "" : s.substr(b, e - b + 1);
+}
+
+}  // namespace
+
+void check_not_taken(const Kept& kept, std::size_t first_message, const std::string& line) {
+  // "<what> was not taken", "... was not added", "... was not carried out",
+  // "The pick at <what> was not taken", "X of point N must be a number: ... was not taken".
+  static const std::regex said("^(The pick at )?(.*?) (was|were) not (taken|added|carried out)");
+  static const std::regex cell("^[XYZ] of point [0-9]+ must be a number");
+  const auto& log = host::message_log().entries();
+  for (std::size_t i = first_message; i < log.size(); ++i) {
+    const host::Message& m = log[i];
+    if (m.kind != host::MessageKind::error && m.kind != host::MessageKind::warning &&
+        m.kind != host::MessageKind::message)
+      continue;
+    std::smatch match;
+    if (!std::regex_search(m.text, match, said)) continue;
+    std::string what = match[2].str();
+    bool is_cell = std::regex_search(m.text, cell);
+    // A field named with its value: the field keeps the value it had.
+    if (!is_cell && what.size() > 1 && what[0] == ':') {
+      std::string var = what.substr(1, what.find(' ') == std::string::npos ? std::string::npos : what.find(' ') - 1);
+      std::string was, is;
+      if (field_changed(kept, var, was, is))
+        finding("a message says a value was not taken, but " + var + " changed from " + was + " to " + is + ": " +
+                m.text);
+    }
+    // A line that was only what is not taken (a cell edit, which is a click
+    // of the person's hand, a point, a pick, an option) leaves the points
+    // table as it was.
+    std::string typed = trimmed(line);
+    std::string quoted = match[1].matched ? "pick " + what : what;
+    bool whole_line = is_cell ? typed.rfind("(", 0) == 0
+                              : typed == quoted || (what.size() > 3 && what.compare(what.size() - 3, 3, "...") == 0 &&
+                                                    typed.rfind(quoted.substr(0, quoted.size() - 3), 0) == 0);
+    if (whole_line && !table_unchanged(kept))
+      finding("a message says a value was not taken, but the points table changed: " + m.text);
+  }
+}
+
+void check_table(const std::string&) {
+  lisp::Ref problem = cables_call("FUZZ-TABLE-PROBLEM", {});
+  if (lisp::is_string(problem.get())) finding("the points table holds " + lisp::to_utf8(problem.get()));
+}
+
+void check_record_after_ok(const std::string& cable, bool record_changed) {
+  lisp::Ref difference = cables_call("FUZZ-RECORD-VS-BUILT", {lisp::string(cable)});
+  if (lisp::is_string(difference.get()))
+    finding(lisp::to_utf8(difference.get()) + " (cable \"" + cable + "\"" +
+            (record_changed ? ", after its stored record was changed)" : ")"));
+}
+
+}  // namespace fuzz::session

@@ -1,0 +1,47 @@
+// The checks of what a line leaves behind that the dialogs' own words and
+// the model must agree with:
+// - the points table holds only what its guard takes (finite coordinates
+//   and sub-points inside the working extent, a bend radius from 0 to the
+//   extent), whoever wrote it;
+// - a message saying a value was not taken means that value is unchanged
+//   (and a line that was only that value changed nothing in the table);
+// - after OK, the stored record of the cable equals what was last built:
+//   its points, its size, and its length within 1e-9 relative of the path
+//   the solid was swept along.
+// What was built is seen where the build sweeps and stores its record, by
+// watching the two calls (they run as before).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/dialogs/action_runtime.h"
+#include "host/lisp/bridge.h"
+
+namespace fuzz::session {
+
+// Once, at the driver's setup: the tester's Lisp helpers and the watch on builds.
+void load_record_checks();
+// At the start of every session: no build is known.
+void forget_builds();
+
+// What a line may change, kept before it runs.
+struct Kept {
+  struct Fields {
+    const host::dialogs::Action* dialog;
+    std::vector<std::pair<std::string, lisp::Ref>> values;
+  };
+  std::vector<Fields> dialogs;
+  lisp::Ref table;
+};
+Kept keep_before();
+
+void check_not_taken(const Kept& kept, std::size_t first_message, const std::string& line);
+void check_table(const std::string& line);
+// After OK ended the main dialog on the cable named (its pathname); the
+// finding says whether the session had changed a stored record by hand.
+void check_record_after_ok(const std::string& cable, bool record_changed);
+
+}  // namespace fuzz::session

@@ -1,0 +1,205 @@
+#include "fuzz/session_lines.h"
+
+#include <cstring>
+#include <ostream>
+#include <regex>
+#include <vector>
+
+#include "fuzz/fuzz_driver.h"
+#include "fuzz/record_checks.h"
+#include "fuzz/session_findings.h"
+#include "fuzz/shown_text.h"
+#include "host/lisp/bridge.h"
+#include "host/model/model.h"
+#include "host/plugin/dialog_decl.h"
+#include "host/runtime/message_log.h"
+
+namespace fuzz::session {
+
+using namespace host::dialogs;
+
+std::filesystem::path g_dir;
+
+std::string with_dir(std::string line) {
+  for (std::size_t at; (at = line.find(kDirToken)) != std::string::npos;)
+    line.replace(at, std::strlen(kDirToken), g_dir.string());
+  return line;
+}
+
+// ------------------------------------------------------------ what runs
+
+DialogAction* innermost_dialog() {
+  for (const Action* a : runtime().running())
+    if (a->is_dialog()) return const_cast<DialogAction*>(static_cast<const DialogAction*>(a));
+  return nullptr;
+}
+
+bool running(const Action* action) {
+  for (const Action* a : runtime().running())
+    if (a == action) return true;
+  return false;
+}
+
+const Action* main_dialog() {
+  for (const Action* a : runtime().running())
+    if (a->name() == "RIGID_CABLE") return a;
+  return nullptr;
+}
+
+bool question_waits() {
+  std::vector<const Action*> r = runtime().running();
+  return !r.empty() && !r.front()->negative_answer().empty();
+}
+
+std::string last_prompt() {
+  std::vector<std::string> p = host::message_log().texts(host::MessageKind::prompt);
+  return p.empty() ? "" : p.back();
+}
+
+namespace {
+
+// ------------------------------------------------------------ messages
+
+bool shown_to_person(host::MessageKind k) {
+  return k == host::MessageKind::error || k == host::MessageKind::warning || k == host::MessageKind::message ||
+         k == host::MessageKind::prompt;
+}
+
+// The field whose generic prompt ("Enter " and its title) the text is, when
+// that title is no words a person reads there: a name joined by underscores
+// or run together ("Insert_Point", "CableFdbk"), or a switch's label (a
+// switch is not entered). None when the text is no such prompt.
+const VarDecl* prompt_from_name(const std::string& text) {
+  static const std::regex name_like("_|[a-z][A-Z]");
+  if (text.rfind("Enter ", 0) != 0) return nullptr;
+  for (const Action* a : runtime().running())
+    if (a->is_dialog())
+      for (const VarDecl& v : static_cast<const DialogAction*>(a)->decl().vars) {
+        if (!v.prompt.empty() || v.prompt_fn) continue;
+        std::string title = v.title.empty() ? default_title(v.name) : v.title;
+        if (text == "Enter " + title && (std::regex_search(title, name_like) || v.type == ValueType::boolean ||
+                                         v.type == ValueType::grouped_boolean))
+          return &v;
+      }
+  return nullptr;
+}
+
+// Checks what the line showed; answers whether it showed an error.
+bool check_messages(std::size_t from, const std::string& typed) {
+  const auto& log = host::message_log().entries();
+  bool error = false;
+  for (std::size_t i = from; i < log.size(); ++i) {
+    const host::Message& m = log[i];
+    if (m.kind == host::MessageKind::error) error = true;
+    if (!shown_to_person(m.kind)) continue;
+    if (m.text.rfind("Exception in ", 0) == 0 ||
+        m.text.find("Internal error in the dialog runtime") != std::string::npos)
+      finding("a dialog ended by an exception: " + m.text);
+    if (m.kind == host::MessageKind::prompt)
+      if (const VarDecl* v = prompt_from_name(m.text))
+        finding("a prompt made from the name of " + v->name + ": " + m.text);
+    std::string what = fuzz::internals_in(m.text, typed);
+    if (!what.empty()) finding("a message names " + what + ": " + host::format_message(m));
+  }
+  return error;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ one line
+
+void run_line(Session& s, const std::string& typed) {
+  s.text += typed + "\n";
+  fuzz::current_input(s.text);
+  tell('L', typed);
+  if (g_plant && g_plant == g_begun) finding("a planted finding");
+  const std::string line = with_dir(typed);
+  std::size_t from = host::message_log().entries().size();
+  Kept kept = keep_before();
+  if (!line.empty() && line[0] == '(') {  // a click on a table, a pick: the person's hand
+    bool idle = runtime().running().empty();
+    std::string digest = idle ? host::model().digest() : "";
+    lisp::Result r = lisp::eval_string(line, false);
+    if (line.rfind("(kro::fuzz-", 0) == 0) s.record_changed = true;
+    if (idle && main_dialog()) {  // a click that started the dialog (the structure browser's entry)
+      s.digest = digest;
+      s.built = s.build_done = false;
+    }
+    if (g_echo) *g_echo << (r.ok ? lisp::prin1(r.value()) : r.error) << std::endl;
+    check_messages(from, line);
+    check_not_taken(kept, from, line);
+    check_table(line);
+    return;
+  }
+  if (runtime().running().empty() && line.rfind("rigid_cable", 0) == 0) {  // a new run of the dialog
+    s.digest = host::model().digest();
+    s.built = s.build_done = false;
+  }
+  // The state a refusal must leave alone, and what OK must leave behind.
+  DialogAction* dialog = innermost_dialog();
+  const Action* main = main_dialog();
+  std::string var;
+  lisp::Ref before;
+  if (dialog && line.size() > 1 && line[0] == ':') {
+    var = line.substr(1, line.find(' ') == std::string::npos ? std::string::npos : line.find(' ') - 1);
+    const VarDecl* decl = nullptr;
+    for (const VarDecl& v : dialog->decl().vars)
+      if (v.name == var) decl = &v;
+    if (!decl || decl->type == ValueType::measure_point ||
+        (decl->input.kind != InputKind::none && !(decl->input.kind == InputKind::select && decl->input.single)) ||
+        decl->ui == UiType::push_action || line.find(' ') == std::string::npos)
+      var.clear();
+    else
+      before = lisp::Ref(dialog->get(var));
+  }
+  std::string cable;
+  bool need_build = false;
+  if (main) {
+    const DialogRun& m = *static_cast<const DialogAction*>(main);
+    lisp::Ref name = cables_call("FUZZ-PART-NAME", {m.get("cable_part")});
+    if (lisp::is_string(name.get())) cable = lisp::to_utf8(name.get());
+    need_build = !lisp::is_nil(cables_call("GET-CABLE-VAR", {lisp::keyword("NEED_BUILD")}).get());
+  }
+  bool ends = line.find("complete") != std::string::npos || line.find("cancel") != std::string::npos;
+  if (line.find(":build_cbl") != std::string::npos) s.built = true;
+  if (ends && dialog && dialog->name() != "RIGID_CABLE" && dialog->name() != "RIGID_CABLE_EDIT_POINT")
+    s.built = true;  // a sub-dialog's OK may change the model (an export); the check is off
+  std::size_t errors_before = host::message_log().texts(host::MessageKind::error).size();
+
+  runtime().feed(line);
+
+  bool error = check_messages(from, line);
+  check_not_taken(kept, from, line);
+  check_table(line);
+  if (!var.empty() && error && running(dialog) && innermost_dialog() == dialog) {
+    const VarDecl* decl = nullptr;
+    for (const VarDecl& v : dialog->decl().vars)
+      if (v.name == var) decl = &v;
+    if (decl && !decl->prompt.empty() && last_prompt() == decl->prompt) {
+      lisp::Ref now = cables_call("FUZZ-SAME", {before.get(), dialog->get(var)});
+      if (lisp::is_nil(now.get()))
+        finding("the refused input changed " + var + ": " + lisp::prin1(before.get()) + " became " +
+                lisp::prin1(dialog->get(var)));
+    }
+  }
+  if (line.find(":build_cbl") != std::string::npos && main && running(main) &&
+      host::message_log().texts(host::MessageKind::error).size() == errors_before &&
+      lisp::is_nil(cables_call("GET-CABLE-VAR", {lisp::keyword("NEED_BUILD")}).get()))
+    s.build_done = true;
+  if (main && !running(main)) {
+    if (line.find("cancel") != std::string::npos && line.find("complete") == std::string::npos) {
+      s.cancelled = true;
+      if (!s.built && host::model().digest() != s.digest) finding("cancel without a build changed the model");
+    } else if (line.find("complete") != std::string::npos) {
+      if (need_build || s.build_done) {
+        lisp::Ref volume = cables_call("FUZZ-CABLE-VOLUME", {lisp::string(cable)});
+        if (!lisp::is_real(volume.get()) || !(lisp::to_double(volume.get()) > 0))
+          finding("OK ended the dialog without a cable with a volume at \"" + cable +
+                  "\": " + lisp::prin1(volume.get()));
+      }
+      check_record_after_ok(cable, s.record_changed);
+    }
+  }
+}
+
+}  // namespace fuzz::session

@@ -1,0 +1,38 @@
+// One typed line of a session with the checks every line meets, and what
+// runs now (the dialogs, a question) as the tester reads it.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "host/dialogs/action_runtime.h"
+#include "host/dialogs/dialog_action.h"
+
+namespace fuzz::session {
+
+// Bend-data files the sessions write and read. A session's text names the
+// folder kDirToken: each run puts its own folder in its place, emptied at
+// the start of every session.
+extern std::filesystem::path g_dir;
+constexpr const char* kDirToken = "$BND";
+std::string with_dir(std::string line);
+
+host::dialogs::DialogAction* innermost_dialog();
+bool running(const host::dialogs::Action* action);
+const host::dialogs::Action* main_dialog();
+bool question_waits();
+std::string last_prompt();
+
+struct Session {
+  std::string text;             // every line so far, as replayed
+  std::string digest;           // the model before the session
+  bool built = false;           // a build, an export or another model change was asked for
+  bool build_done = false;      // a build answered a cable
+  bool cancelled = false;       // the main dialog ended by cancel
+  bool record_changed = false;  // a stored record was changed by hand (stored_records.h)
+};
+
+// Runs one line with its checks.
+void run_line(Session& s, const std::string& typed);
+
+}  // namespace fuzz::session

@@ -1,0 +1,66 @@
+// The person at the keyboard of a session: each line made from what the
+// running dialogs declare and ask, good and bad, edge values in every
+// numeric field, picks and typed corners that open the point editors, drags
+// of their copilot beyond the working extent, table cells edited, and now
+// and then a caller writing the points table behind the dialog's back.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "host/dialogs/dialog_action.h"
+#include "host/plugin/dialog_decl.h"
+
+namespace fuzz::session {
+
+// Once, at the driver's setup: the Lisp helpers the typist reads the path with.
+void load_typist();
+
+// The options of a dialog the typist types, with a value where one is taken.
+std::vector<const host::dialogs::VarDecl*> offered_options(const host::dialogs::DialogDecl& d);
+// The fields that take a number or a point: each is given edge values. The
+// typist tells the driver each it gave one ("reached", 'C').
+bool takes_edge_values(const host::dialogs::VarDecl& v);
+
+class Typist {
+ public:
+  Typist(std::uint64_t seed, std::size_t run) : rng_(seed), run_(run) {}
+
+  std::size_t pick(std::size_t n) { return n ? std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_) : 0; }
+  bool chance(int percent) { return static_cast<int>(pick(100)) < percent; }
+  template <typename T>
+  const T& one(const std::vector<T>& v) {
+    return v[pick(v.size())];
+  }
+
+  // The cable part at the start: new, existing, or no part name at all.
+  std::string cable_part(bool base);
+  // A path point: mostly the next corner of a plausible path.
+  std::string point();
+  // A value for the variable, good or bad.
+  std::string value(host::dialogs::DialogRun& run, const host::dialogs::VarDecl& v);
+  // One line for whatever waits now; empty when nothing runs.
+  std::string line();
+
+ private:
+  std::string file_name(bool good);
+  std::string click(const std::string& dialog);
+  std::string edge_number();
+  std::string edge_point();
+  std::string on_the_path();
+  std::string drag();
+  std::string cell_edit(std::size_t rows);
+  std::string caller_write();
+
+  std::mt19937_64 rng_;
+  std::size_t run_;
+  double at_[3] = {0, 0, 0};
+  std::deque<std::string> next_;  // lines that follow the one made last (a drag's positions)
+  bool edge_ = false;             // the value made last is an edge value
+};
+
+}  // namespace fuzz::session

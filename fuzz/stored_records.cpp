@@ -1,0 +1,223 @@
+#include "fuzz/stored_records.h"
+
+#include "fuzz/session_findings.h"
+
+namespace fuzz::session {
+
+namespace {
+
+// Value texts shared by keys of one kind.
+const std::vector<std::string> kNotANumber = {"\"abc\"", "\"thirty\"", ":x", "'(1 2)", "#(1)", "\"\""};
+const std::vector<std::string> kNumberRange = {"-1", "0", "1d300", "1d-300", "-2000000", "2000000", "-0.5"};
+const std::vector<std::string> kNotAText = {"5", ":x", "'(1 2)", "1d300", "#(1)"};
+const std::vector<std::string> kNotAList = {"5", "\"abc\"", ":x", "1d300", "#(1)"};
+const std::vector<std::string> kNotAFlag = {"5", "\"yes\"", "'(1)"};
+
+}  // namespace
+
+const std::vector<RecordKey>& record_keys() {
+  static const std::vector<RecordKey> keys = {
+      {"SHAPE-UID", {"5", ":round", "'(\"Round\")", "1d300"}, {"\"NoSuchShape\"", "\"\"", "\"Flat\"", "\"Round\""}},
+      {"CURRENT-SHAPE-PARAMS",
+       kNotAList,
+       {"'(:min_str_dist 30)", "'(:diameter \"6\" :min_str_dist 30)", "'(:width 10 :height 2 :min_str_dist 15)",
+        "'(:width 2 :height 3 :min_str_dist 15)", "'(:diameter -1 :min_str_dist 30)",
+        "'(:diameter 1d300 :min_str_dist 30)", "'(:diameter 1d-300 :min_str_dist 30)",
+        "'(:diameter 0 :min_str_dist 30)", "'(:diameter 6 :min_str_dist -1)", "'(:diameter 2000000 :min_str_dist 30)",
+        "'(1 2 3)", "'(:diameter)", "nil"}},
+      {"CABLE_DIA", kNotAText, {"\"\"", "\"1e300\"", "\"-1\"", "\"2 3 20\"", "\"abc\"", "\"0\""}},
+      {"BEND_RAD", kNotANumber, kNumberRange},
+      {"COMP-LIST",
+       {"'(1 2 3)", "5", "\"abc\"", "'((1 2))"},
+       {"'((:component \"nosuch\" :rot_angle 0 :color 255 :dist_len 5 :dist_perc nil :dist_type :length :from_end "
+        ":start))",
+        "'((:component \"clip\" :rot_angle 0 :color 255 :dist_len -1 :dist_perc nil :dist_type :length :from_end "
+        ":start))",
+        "'((:component \"clip\" :rot_angle 0 :color 255 :dist_len 1d300 :dist_perc nil :dist_type :length :from_end "
+        ":start))",
+        "'((:component \"clip\" :rot_angle \"x\" :color 255 :dist_len nil :dist_perc 200 :dist_type :percent "
+        ":from_end :end))",
+        "'((:component \"clip\" :rot_angle 0 :color 255 :dist_len 5 :dist_perc nil :dist_type :nonsense :from_end "
+        ":start))"}},
+      {"CREATOR", kNotAText, {"\"\"", "(make-string 300 :initial-element #\\x)"}},
+      {"CREATE_DATE", kNotAText, {"\"\"", "\"yesterday\""}},
+      {"PART_REV", kNotAText, {"\"\"", "\"-1\""}},
+      {"CONN1", kNotAText, {"\"nosuch\"", "\"\"", "\"plug\""}},
+      {"CONN2", kNotAText, {"\"nosuch\"", "\"\"", "\"plug\""}},
+      {"CABLE_MATERIAL", kNotAText, {"\"Unobtainium\"", "\"\""}},
+      {"CABLE_COL", {"\"red\"", ":x", "'(1 2)"}, {"-1", "1d300", "16777216", "0"}},
+      {"CONN1_COL", {"\"red\"", ":x", "'(1 2)"}, {"-1", "1d300", "16777216"}},
+      {"CONN2_COL", {"\"red\"", ":x", "'(1 2)"}, {"-1", "1d300", "16777216"}},
+      {"CONN1_ROT", kNotANumber, kNumberRange},
+      {"CONN2_ROT", kNotANumber, kNumberRange},
+      {"SHAPE_ROT", kNotANumber, kNumberRange},
+      {"NEED_BUILD", kNotAFlag, {"nil", "t"}},
+      {"MULTI-BEND", kNotAFlag, {"t"}},
+      {"LUMOCABLEREV", {"5", ":x", "1d300"}, {"\"abc\"", "\"99\"", "\"1\"", "\"\""}},
+      {"BUILD_METHOD", {"5", "\"part\""}, {":nonsense", ":assy", ":part"}},
+      {"LENGTH_MODE", {"5", "\"x\""}, {":nonsense", ":physical-length"}},
+      {"TOT_LENGTH", kNotANumber, kNumberRange},
+  };
+  return keys;
+}
+
+namespace {
+
+// Reading and writing a part's record as the tester changes it; a row is
+// padded to its twelve values before one is changed.
+constexpr const char* kRecordLisp = R"LISP(
+(in-package "LUMO-CABLES")
+(defun fuzz-record-of (name)
+  (let ((o (host-pathname-to-obj name))) (values o (get-kro-cable-attr o :xform nil))))
+(defun fuzz-store-record (o record)
+  (host-attach-item-attribute o "rigid_cable-data" :attachment :contents :values record) :changed)
+(defun fuzz-change-props (name fn)
+  (multiple-value-bind (o record) (fuzz-record-of name)
+    (let ((props (copy-list (getf record :prop_list))))
+      (fuzz-store-record o (list :prop_list (funcall fn props) :points (getf record :points))))))
+(defun fuzz-set-key (name key value)
+  (fuzz-change-props name (lambda (props) (setf (getf props key) value) props)))
+(defun fuzz-drop-key (name key) (fuzz-change-props name (lambda (props) (remf props key) props)))
+(defun fuzz-change-rows (name fn)
+  (multiple-value-bind (o record) (fuzz-record-of name)
+    (fuzz-store-record o (list :prop_list (getf record :prop_list)
+                               :points (funcall fn (mapcar #'copy-list (getf record :points)))))))
+(defun fuzz-set-points (name value) (fuzz-change-rows name (lambda (rows) (declare (ignore rows)) value)))
+(defun fuzz-set-cell (name row column value)
+  (fuzz-change-rows name (lambda (rows)
+                           (let ((r (nth row rows)))
+                             (when r
+                               (setf r (append r (make-list (max 0 (- 12 (length r))))))
+                               (setf (nth column r) value)
+                               (setf (nth row rows) r)))
+                           rows)))
+(defun fuzz-cut-row (name row keep)
+  (fuzz-change-rows name (lambda (rows) (when (nth row rows) (setf (nth row rows) (subseq (nth row rows) 0 (min keep (length (nth row rows)))))) rows)))
+(defun fuzz-drop-row (name row) (fuzz-change-rows name (lambda (rows) (remove (nth row rows) rows :count 1))))
+(defun fuzz-double-row (name row)
+  (fuzz-change-rows name (lambda (rows) (if (nth row rows) (append (subseq rows 0 (1+ row)) (nthcdr row rows)) rows))))
+(defun fuzz-set-record (name record) (fuzz-store-record (host-pathname-to-obj name) record))
+;; An empty part carrying a record: another cable's, or the one given.
+(defun fuzz-empty-part (name record &optional from)
+  (create_part :owner "/" :name (string-left-trim "/" name))
+  (fuzz-store-record (host-pathname-to-obj name) (if from (nth-value 1 (fuzz-record-of from)) record)))
+(defun fuzz-pt (x y z) (make-gpnt3d :x x :y y :z z))
+)LISP";
+
+std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+
+// The cable the session changes, built by typed lines.
+std::vector<std::string> built_cable(Typist& t) {
+  switch (t.pick(6)) {
+    case 0:
+      return {"rigid_cable \"/d\" 0,0,0 200,0,0 200,200,0 complete"};
+    case 1:
+      return {"rigid_cable \"/d\" 0,0,0 200,0,0 200,200,0 :build_method :assy complete"};
+    case 2:
+      return {"rigid_cable \"/d\"", "(modeler:pick \"KRO-SHAPE-RA\" \"Flat cable\")", ":cable_dia_vals \"10 2\"",
+              "0,0,0 200,0,0 200,200,0", "complete"};
+    case 3:
+      return {"rigid_cable \"/d\" 0,0,0 200,0,0 200,150,0",
+              ":comp_edit '(:action :add :row nil) :comp_name \"clip\" :comp_dist_type :distance :comp_distance 50",
+              ":accept", "complete"};
+    case 4:
+      return {"rigid_cable \"/d\" 0,0,0 100,0,0 :cable_points :spline-mode 150,50,0 200,0,0 complete"};
+    default:
+      return {"rigid_cable \"/d\" 0,0,0 100,0,0 100,100,100 200,100,100 complete"};
+  }
+}
+
+std::string value_of(Typist& t, const std::vector<std::string>& wrong, const std::vector<std::string>& range) {
+  return t.chance(50) ? t.one(wrong) : t.one(range);
+}
+
+// One change of the record of the part named.
+std::string change(Typist& t, const std::string& part) {
+  const std::string name = quoted(part);
+  std::size_t roll = t.pick(100);
+  if (roll < 55) {  // one key of the cable state
+    const RecordKey& k = t.one(record_keys());
+    const std::string key = std::string(":") + k.key;
+    if (t.chance(20)) return "(kro::fuzz-drop-key " + name + " " + key + ")";
+    return "(kro::fuzz-set-key " + name + " " + key + " " + value_of(t, k.wrong_kind, k.out_of_range) + ")";
+  }
+  if (roll < 85) {  // one value of a stored row
+    std::string row = std::to_string(t.pick(3));
+    switch (t.pick(8)) {
+      case 0:
+      case 1:
+        return "(kro::fuzz-set-cell " + name + " " + row + " " + std::to_string(1 + t.pick(3)) + " " +
+               t.one<std::string>({"\"x\"", "1d300", "2000000", "-2000000", "1d-300", "nil", "-1"}) + ")";
+      case 2:
+        return "(kro::fuzz-set-cell " + name + " " + row + " 4 " +
+               t.one<std::string>({"-1", "1d300", "\"abc\"", "0", "1d-300", "2000000", "nil"}) + ")";
+      case 3:
+        return "(kro::fuzz-set-cell " + name + " " + row + " 11 " +
+               t.one<std::string>({":elliptic-arc", ":arc", ":spline-arc", "5", ":nonsense", "nil", ":line"}) + ")";
+      case 4:
+        return "(kro::fuzz-set-cell " + name + " " + row + " 10 " +
+               t.one<std::string>({"5", "'((1 2))", "(list (kro::fuzz-pt 0 100 0) (kro::fuzz-pt 0 10 0))",
+                                   "(list (kro::fuzz-pt 1d-6 100 0) (kro::fuzz-pt 0 10 0))",
+                                   "(list (kro::fuzz-pt 2000000 0 0))", "(list (kro::fuzz-pt 150 50 0))"}) +
+               ")";
+      case 5:
+        return "(kro::fuzz-cut-row " + name + " " + row + " " + t.one<std::string>({"9", "3", "0", "11"}) + ")";
+      case 6:
+        return "(kro::fuzz-drop-row " + name + " " + row + ")";
+      default:
+        return "(kro::fuzz-double-row " + name + " " + row + ")";
+    }
+  }
+  if (roll < 95)
+    return "(kro::fuzz-set-points " + name + " " +
+           t.one<std::string>({"7", "\"abc\"", ":x", "nil", "'((0 0 0 0 6 nil 0 0 0 nil nil :line))", "'(1 2 3)"}) +
+           ")";
+  return "(kro::fuzz-set-record " + name + " " +
+         t.one<std::string>({"5", "'(:prop_list 5 :points nil)", "'(:prop_list nil :points 7)", "'(:points nil)",
+                             "'(:prop_list (:shape-uid \"Round\"))", "nil", "\"abc\""}) +
+         ")";
+}
+
+// The dialog opened on the part: from its part field (after a new cable's
+// name and points were typed), at the start, as the current part, or from
+// the structure browser's entry.
+std::vector<std::string> opened(Typist& t, const std::string& part) {
+  const std::string name = quoted(part);
+  switch (t.pick(5)) {
+    case 0:
+      return {"rigid_cable \"/t\" 0,0,0 100,0,0 100,100,0 :cable_part " + name};
+    case 1:
+      return {"rigid_cable", name};
+    case 2:
+      return {"rigid_cable", "pick 100,0,0"};
+    case 3:
+      return {"(progn (current_part " + name + ") :ok)", "rigid_cable"};
+    default:
+      return {"(modeler:choose-popup-entry \"parcel-gbrowser\" " + name + " \"Modify Cable\")"};
+  }
+}
+
+}  // namespace
+
+void load_stored_records() { load_lisp(kRecordLisp); }
+
+std::vector<std::string> stored_record_start(Typist& t) {
+  std::vector<std::string> lines = built_cable(t);
+  std::string part = "/d";
+  if (t.chance(25)) {  // an empty part with a record: the built cable's, or one made up
+    part = "/e";
+    lines.push_back(t.chance(60)
+                        ? "(kro::fuzz-empty-part \"/e\" nil \"/d\")"
+                        : "(kro::fuzz-empty-part \"/e\" " +
+                              t.one<std::string>({"'(:prop_list 5 :points nil)", "'(:prop_list nil :points 7)",
+                                                  "'(:prop_list (:current-shape-params \"abc\") :points nil)", "5"}) +
+                              ")");
+  }
+  for (std::size_t i = 0, n = 1 + t.pick(t.chance(30) ? 3 : 1); i < n; ++i) lines.push_back(change(t, part));
+  std::vector<std::string> open = opened(t, part);
+  if (part == "/e" && open.size() == 2 && open[1] == "pick 100,0,0") open[1] = quoted(part);
+  lines.insert(lines.end(), open.begin(), open.end());
+  return lines;
+}
+
+}  // namespace fuzz::session

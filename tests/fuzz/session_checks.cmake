@@ -1,0 +1,32 @@
+# The session tester's checks of what a line leaves behind: each finds the
+# fault planted in its session (a writer that passes by the dialog's own
+# steps), and none finds anything in sessions that do things right.
+# FUZZ_SESSION_STRICT: no finding counts as known and open here.
+set(ENV{FUZZ_SESSION_STRICT} 1)
+unset(ENV{FUZZ_SURVEY})
+set(cases
+    "good.txt|"
+    "planted_size.txt|OK stored the size \"Round\" \\(:DIAMETER 8 :MIN_STR_DIST 40\\) of a cable built at \"Round\" \\(:DIAMETER 6"
+    "planted_length.txt|OK stored the length 400.0+ of a cable built along a path 387.12"
+    "planted_points.txt|OK stored points that were not built"
+    "planted_field.txt|a message says a value was not taken, but bend_rad changed from 30 to 45"
+    "planted_cell.txt|a message says a value was not taken, but the points table changed"
+    "planted_table.txt|the points table holds a bend radius of 1.e300 at point 2")
+foreach(entry IN LISTS cases)
+  string(REPLACE "|" ";" parts "${entry}")
+  list(GET parts 0 file)
+  list(LENGTH parts n)
+  set(expected "")
+  if(n GREATER 1)
+    list(GET parts 1 expected)
+  endif()
+  execute_process(COMMAND ${DRIVER} session replay ${SESSIONS}/${file} WORKING_DIRECTORY ${WORK_DIR}
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+  if(expected STREQUAL "")
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "${file}: a finding in a good session (${status}):\n${err}")
+    endif()
+  elseif(status EQUAL 0 OR NOT err MATCHES "${expected}")
+    message(FATAL_ERROR "${file}: the planted fault is not found (${status}), expected ${expected}:\n${err}")
+  endif()
+endforeach()
