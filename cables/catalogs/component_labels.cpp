@@ -156,7 +156,13 @@ LAOBJ* create_lbl_cmp_fdbk() {
   }
   for (auto r = removed.rbegin(); r != removed.rend(); ++r)
     kcall("KRO-REMOVE-LTAB-ROW", {lisp::integer(*r), kw("TABLE"), comps_table()});
-  if (!removed.empty()) comp_list_from_table();
+  if (!removed.empty()) {
+    comp_list_from_table();
+    // The cable's components now differ from those it was built with (a
+    // stored cable opened with one beyond its end): it is built again
+    // before OK stores them.
+    kcall_if_defined("NEED-CABLE-BUILD", {lisp::t()});
+  }
 
   LAOBJ* total = get_cable_var(kw("TOT_LENGTH"));
   lisp::Ref size = lisp::is_real(total)
