@@ -355,7 +355,9 @@ void StoredRecord::open_damaged(const Damage& d, int n) {
 // field. Whatever it does is said in words (or nothing, for a key that may
 // be missing); a refused record leaves the typed cable, which OK builds; a
 // replaced value is built by OK and the cable opens again without a word; a
-// refused size keeps OK refused and the cable as it was.
+// refused size keeps OK refused and the cable as it was. Then each key of a
+// component entry, the clip's: a component left out is gone from the solid
+// and the record after OK, a replaced value is built with the clip.
 TEST_F(StoredRecord, EveryKeyOfTheDescriptionRefusesItsWrongValues) {
   int n = 0;
   for (const cables::stored_record::Key& k : cables::stored_record::keys()) {
