@@ -157,7 +157,13 @@ LAOBJ* create_lbl_cmp_fdbk() {
   }
   for (auto r = removed.rbegin(); r != removed.rend(); ++r)
     kcall("KRO-REMOVE-LTAB-ROW", {lisp::integer(*r), kw("TABLE"), comps_table()});
-  if (!removed.empty()) comp_list_from_table();
+  if (!removed.empty()) {
+    comp_list_from_table();
+    // The cable's components now differ from those it was built with (a
+    // stored cable opened with one beyond its end): it is built again
+    // before OK stores them.
+    kcall_if_defined("NEED-CABLE-BUILD", {lisp::t()});
+  }
 
   // The cable's length times the settings' share; a size that is no
   // positive number (a share of 0, a length of 0 or none) leaves each label

@@ -54,15 +54,10 @@ LAOBJ* cable_data(LAOBJ* size, LAOBJ* column, bool internal_units) {
 // The stored mode length converted into the asked mode, through the nominal
 // length; connector values from the current shape's catalog.
 LAOBJ* read_cable_length(LAOBJ* cable, bool physical) {
-  LAOBJ* data = cable_obj_p(cable);
-  // A record its check refuses holds no length to read.
-  if (lisp::is_nil(data) || !lisp::is_nil(stored_record::record_refusal(data))) return lisp::nil();
-  LAOBJ* stored = lisp::plist_get(data, kw("PROP_LIST"));
+  if (!lisp::is_nil(stored_length_refusal(cable))) return lisp::nil();
+  // The connectors and the mode as the cable opens with them.
+  lisp::Ref stored(stored_record::mended(lisp::plist_get(cable_obj_p(cable), kw("PROP_LIST"))).prop_list);
   LAOBJ* length = lisp::plist_get(stored, kw("TOT_LENGTH"));
-  // A cable stored without a length has none to convert.
-  if (stored_record::value_problem(*stored_record::find_key("TOT_LENGTH"), length, stored) != "" ||
-      !lisp::is_real(length))
-    return lisp::nil();
   bool stored_physical = lisp::eq(lisp::plist_get(stored, kw("LENGTH_MODE")), kw("PHYSICAL-LENGTH"));
   LAOBJ* conn1 = lisp::plist_get(stored, kw("CONN1"));
   LAOBJ* conn2 = lisp::plist_get(stored, kw("CONN2"));
@@ -318,6 +313,21 @@ LAOBJ* stored_data_refusal(LAOBJ* cable) {
                                  : std::string("they cannot be placed in the model");
   if (!points.empty()) return display_error(kw("STORED-POINTS-UNREADABLE"), lisp::list({lisp::string(points)}), false);
   return lisp::nil();
+}
+
+LAOBJ* stored_length_refusal(LAOBJ* cable) {
+  if (lisp::is_nil(cable_obj_p(cable)))
+    return kcall("KRO-DISPLAY-ERROR", {kw("NOT-A-CABLE"), kw("DISPLAY"), lisp::nil()});
+  // A record its check refuses holds no length to read.
+  if (LAOBJ* refused = stored_data_refusal(cable); !lisp::is_nil(refused)) return refused;
+  LAOBJ* stored = lisp::plist_get(cable_obj_p(cable), kw("PROP_LIST"));
+  LAOBJ* length = lisp::plist_get(stored, kw("TOT_LENGTH"));
+  std::string why = lisp::is_nil(length)
+                        ? std::string("it is missing")
+                        : stored_record::value_problem(*stored_record::find_key("TOT_LENGTH"), length, stored);
+  if (why.empty()) return lisp::nil();
+  return display_error(kw("REFERENCE-LENGTH-REFUSED"),
+                       lisp::list({host_call("HOST-INQ-OBJ-BASENAME", {cable}), lisp::string(why)}), false);
 }
 
 LAOBJ* stored_size_refused(LAOBJ* cable) {

@@ -27,6 +27,12 @@ LAOBJ* stored_number(LAOBJ* text);
 // without it (kro-read-cable-data names each such value in its second answer).
 LAOBJ* stored_data_refusal(LAOBJ* cable);
 
+// Why the stored length of cable cannot be read (to compare a cable with
+// it as its reference), in the cable's words: its record is refused as the
+// cable part check refuses it, or it holds no length within the modeler's
+// working extent. NIL when it can be read.
+LAOBJ* stored_length_refusal(LAOBJ* cable);
+
 // The components table written anew with one row per entry of comp_list
 // (the form of the cable variable :comp-list).
 void write_comps_table(LAOBJ* comp_list);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "cables/model/cable_state.h"
+#include "cables/model/catalog_names.h"
 #include "cables/model/keyword_messages.h"
 #include "cables/model/package.h"
 #include "cables/model/point_text.h"
@@ -126,16 +127,33 @@ std::string params_problem(LAOBJ* params, LAOBJ* prop_list) {
   return {};
 }
 
-// Why a component entry cannot be read; empty when it can.
+// Why a component entry cannot be read at all; empty when it can. Its
+// values are judged one by one by kComponentKeys.
 std::string component_problem(LAOBJ* entry) {
   if (!proper_plist(entry)) return value_text(entry) + " is not a component entry";
   if (!lisp::is_string(get(entry, "COMPONENT"))) return "an entry names no component";
-  for (const char* key : {"ROT_ANGLE", "DIST_LEN", "DIST_PERC"}) {
-    LAOBJ* v = get(entry, key);
-    if (!lisp::is_nil(v) && !finite_real(v))
-      return "the entry of " + value_text(get(entry, "COMPONENT")) + " holds " + value_text(v) + " for a number";
-  }
   return {};
+}
+
+// Why the value of a component entry's key cannot be taken; empty when it
+// can. The value for the entry's own kind of distance must be there.
+std::string entry_value_problem(const Key& key, LAOBJ* entry, LAOBJ* prop_list) {
+  LAOBJ* value = get(entry, key.name);
+  LAOBJ* type = get(entry, "DIST_TYPE");
+  if (lisp::is_nil(value) && ((key.name == "DIST_LEN" && lisp::eq(type, kw("DISTANCE"))) ||
+                              (key.name == "DIST_PERC" && lisp::eq(type, kw("PERCENTAGE")))))
+    return "it is missing";
+  return value_problem(key, value, prop_list);
+}
+
+// Whether the component catalog of the record's shape holds a component of
+// that part number.
+bool in_component_catalog(LAOBJ* name, LAOBJ* prop_list) {
+  LAOBJ* table = generate_table_name(get(prop_list, "SHAPE-UID"), false);
+  if (!truthy(host_call("HOST-LOGICAL-TABLE-P", {table}))) return false;
+  return !lisp::is_nil(
+      host_call("HOST-READ-LOGICAL-TABLE-CELL",
+                {table, kw("PLIST"), lisp::list({kw("PART_NUM"), name}), kw("COLUMN"), kw("PART_NUM")}));
 }
 
 // Why a stored row (point number n, 1-based) cannot be a row of the path;
@@ -196,6 +214,59 @@ LAOBJ* start_value(const Key& key, LAOBJ* prop_list) {
   return lisp::integer(0);  // the angles
 }
 
+// The message that a stored value is replaced by taken.
+std::string replaced_text(const std::string& words, const std::string& why, LAOBJ* taken) {
+  return lisp::to_utf8(
+      display_error(kw("STORED-VALUE-REPLACED"),
+                    lisp::list({lisp::string(words), lisp::string(why),
+                                lisp::string(lisp::is_nil(taken) ? "no " + words : value_text(taken))}),
+                    false));
+}
+
+// The stored component entries as the cable takes them: an entry that
+// cannot be placed, or names a component the catalog does not hold, is left
+// out; a wrong colour or angle is replaced by a new component's.
+void mend_components(Mended& m) {
+  LAOBJ* comps = get(m.prop_list, "COMP-LIST");
+  if (!proper_list(comps)) return;
+  std::vector<lisp::Ref> kept;
+  long long n = 0;
+  bool changed = false;
+  for (LAOBJ* l = comps; lisp::is_cons(l); l = lisp::cdr(l)) {
+    lisp::Ref entry(lisp::car(l));
+    if (!component_problem(entry).empty()) return;  // the record check refuses it
+    std::string label = "Comp" + std::to_string(++n) + " (" + lisp::to_utf8(get(entry, "COMPONENT")) + ")";
+    std::string left_out;
+    for (const Key& k : component_keys()) {
+      if (k.on_wrong != OnWrong::leave_out) continue;
+      std::string why = entry_value_problem(k, entry, m.prop_list);
+      if (why.empty()) continue;
+      left_out = lisp::to_utf8(display_error(
+          kw("STORED-COMPONENT-LEFT-OUT"),
+          lisp::list({lisp::string(label), lisp::string(std::string(k.words)), lisp::string(why)}), false));
+      break;
+    }
+    if (!left_out.empty()) {
+      m.messages.push_back(left_out);
+      changed = true;
+      continue;
+    }
+    for (const Key& k : component_keys()) {
+      if (k.on_wrong != OnWrong::replace) continue;
+      std::string why = entry_value_problem(k, entry, m.prop_list);
+      if (why.empty()) continue;
+      lisp::Ref taken(k.kind == Kind::colour ? kvalue("*KRO-COMP-COLOR*") : lisp::integer(0));
+      entry = lisp::Ref(lisp::plist_set(frame::call(frame::cl("COPY-LIST"), {entry}), kw(k.name), taken));
+      m.messages.push_back(replaced_text(std::string(k.words) + " of component " + label, why, taken));
+      changed = true;
+    }
+    kept.push_back(entry);
+  }
+  if (!changed) return;
+  m.prop_list = lisp::Ref(lisp::plist_set(m.prop_list, kw("COMP-LIST"), lisp::list(kept)));
+  m.changed = true;
+}
+
 }  // namespace
 
 std::string value_problem(const Key& key, LAOBJ* value, LAOBJ* prop_list) {
@@ -229,8 +300,14 @@ std::string value_problem(const Key& key, LAOBJ* value, LAOBJ* prop_list) {
       if (!finite_real(value) || std::fabs(lisp::to_double(value)) > 1e6) return shown + " is not an angle";
       return {};
     case Kind::colour:
-      if (!lisp::is_integer(value) || lisp::to_integer(value) < 0 || lisp::to_integer(value) > 0xFFFFFF)
+      // Compared as a real: an integer beyond 64 bits is no colour either.
+      if (!lisp::is_integer(value) || lisp::to_double(value) < 0.0 || lisp::to_double(value) > 0xFFFFFF)
         return shown + " is not a colour";
+      return {};
+    case Kind::percentage:
+      if (!lisp::is_real(value)) return shown + " is not a number";
+      if (!finite_real(value) || lisp::to_double(value) < 0.0 || lisp::to_double(value) > 100.0)
+        return shown + " is not a percentage from 0 to 100";
       return {};
     case Kind::choice:
       return is_choice(value, key.choices) ? "" : shown + " is not " + choices_text(key.choices);
@@ -243,6 +320,13 @@ std::string value_problem(const Key& key, LAOBJ* value, LAOBJ* prop_list) {
       for (LAOBJ* l = value; lisp::is_cons(l); l = lisp::cdr(l))
         if (std::string why = component_problem(lisp::car(l)); !why.empty()) return why;
       return {};
+    }
+    case Kind::component: {
+      if (!lisp::is_string(value)) return shown + " is not the name of a component";
+      if (in_component_catalog(value, prop_list)) return {};
+      LAOBJ* uid = get(prop_list, "SHAPE-UID");
+      return shown + " is not in the component catalog of the shape " +
+             lisp::to_utf8(lisp::is_string(uid) ? uid : default_shape_uid());
     }
     case Kind::anything:
       return {};
@@ -281,12 +365,9 @@ Mended mended(LAOBJ* prop_list) {
     // A key a record of an earlier release never held is completed without
     // a word; a value that is there and wrong is named.
     if (lisp::is_nil(value)) continue;
-    m.messages.push_back(lisp::to_utf8(display_error(
-        kw("STORED-VALUE-REPLACED"),
-        lisp::list({lisp::string(std::string(k.words)), lisp::string(why),
-                    lisp::string(lisp::is_nil(taken) ? "no " + std::string(k.words) : value_text(taken))}),
-        false)));
+    m.messages.push_back(replaced_text(std::string(k.words), why, taken));
   }
+  mend_components(m);
   return m;
 }
 

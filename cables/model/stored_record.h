@@ -32,10 +32,12 @@ enum class Kind {
   bend_radius,    // a number the bend radius field takes
   angle,          // a finite number of radians
   colour,         // an integer colour from 0 to #xFFFFFF
+  percentage,     // a finite number from 0 to 100
   choice,         // one of the keywords of Key::choices
   shape_uid,      // the name of a registered shape (absent for a cable of an early release)
   shape_params,   // the size: a number for every column of the shape's size table, drawn by its function
   components,     // a list of component entries (property lists naming the component)
+  component,      // the part number (a text) of a component in the catalog of the record's shape
   anything,       // any value: nothing reads it as more than true or false, or it is made anew
 };
 
@@ -45,6 +47,7 @@ enum class OnWrong {
   replace,        // named, and replaced by the value a new cable starts with
   keep_size,      // named, and the cable keeps a size the modeler can draw
   remade,         // not read: made anew from the rest (the size text, the length, the build flag)
+  leave_out,      // a component entry's: named, and the entry is left out (the cable opens without it)
 };
 
 struct Key {
@@ -94,6 +97,26 @@ inline constexpr std::array<Key, 26> kKeys{{
 
 inline constexpr std::span<const Key> keys() { return kKeys; }
 
+// The keys of one entry of :comp-list (one component along the cable), in
+// the order of the components table's columns. An entry that is no property
+// list, or names its component by no text, refuses the record; a wrong
+// colour or angle is named and replaced by the value a new component starts
+// with; a wrong name, place or end leaves the entry out, named: nobody knows
+// where that component goes. The value for the entry's own kind of distance
+// (:dist_len for :distance, :dist_perc for :percentage) must be there; the
+// other one may be missing.
+inline constexpr std::array<Key, 7> kComponentKeys{{
+    {"COMPONENT", false, Kind::component, false, OnWrong::leave_out, "name", ""},
+    {"ROT_ANGLE", false, Kind::angle, true, OnWrong::replace, "angle", ""},
+    {"COLOR", false, Kind::colour, true, OnWrong::replace, "colour", ""},
+    {"DIST_LEN", false, Kind::length, true, OnWrong::leave_out, "distance", ""},
+    {"DIST_PERC", false, Kind::percentage, true, OnWrong::leave_out, "percentage", ""},
+    {"DIST_TYPE", false, Kind::choice, false, OnWrong::leave_out, "kind of distance", "DISTANCE PERCENTAGE"},
+    {"FROM_END", false, Kind::choice, false, OnWrong::leave_out, "end to measure from", "START END"},
+}};
+
+inline constexpr std::span<const Key> component_keys() { return kComponentKeys; }
+
 // The key named (upper case, without the colon); nullptr for a key not described.
 inline constexpr const Key* find_key(std::string_view name) {
   for (const Key& k : kKeys)
@@ -104,8 +127,8 @@ inline constexpr const Key* find_key(std::string_view name) {
 // Values a key of the kind must refuse, as Lisp data text (read with the
 // safe data reader): of a wrong kind, then out of range where the kind has a
 // range. What a test or the session fuzzer stores to damage a record key by
-// key; a missing key is the third way.
-inline constexpr std::array<std::string_view, 3> wrong_values(Kind kind) {
+// key; a missing key is the third way. An empty text is no value.
+inline constexpr std::array<std::string_view, 4> wrong_values(Kind kind) {
   switch (kind) {
     case Kind::property_list:
       return {"5", "(:a)", "\"abc\""};
@@ -120,7 +143,9 @@ inline constexpr std::array<std::string_view, 3> wrong_values(Kind kind) {
     case Kind::angle:
       return {"\"x\"", "(1)", "1d300"};
     case Kind::colour:
-      return {"\"red\"", "-1", "16777216"};
+      return {"\"red\"", "-1", "16777216", "1180591620717411303424"};
+    case Kind::percentage:
+      return {"\"abc\"", "-1", "101"};
     case Kind::choice:
       return {"\"part\"", "5", ":sideways"};
     case Kind::shape_uid:
@@ -129,16 +154,19 @@ inline constexpr std::array<std::string_view, 3> wrong_values(Kind kind) {
       return {"\"abc\"", "(:min_str_dist 30)", "(:diameter 0 :min_str_dist 30)"};
     case Kind::components:
       return {"5", "(1 2 3)", "((:component 7))"};
+    case Kind::component:
+      return {"\"nothing\"", "7"};
     case Kind::anything:
       break;
   }
-  return {"", "", ""};
+  return {};
 }
 
 // Why value cannot be the key's value, as a clause in the cable's words ("it
 // is not a number"); empty when it can. A value of kind shape_params is
 // judged with the shape the record names (prop_list); its trial drawing is
-// size_refusal's business, not this one's.
+// size_refusal's business, not this one's. So is a component's name, looked
+// up in that shape's component catalog.
 std::string value_problem(const Key& key, LAOBJ* value, LAOBJ* prop_list);
 
 // Why the record (the attribute's value list) cannot be opened at all, as the
@@ -151,11 +179,14 @@ LAOBJ* record_refusal(LAOBJ* record);
 // replaced, and one message per replaced value in the cable's words; a
 // missing one is completed without a message. The
 // size (OnWrong::keep_size) is left to the size check; values remade are
-// left as they are. prop_list is not changed: the answer is a copy.
+// left as they are. The component entries are mended by kComponentKeys: a
+// wrong colour or angle is replaced, an entry that cannot be placed or whose
+// component the catalog does not hold is left out, each with a message.
+// prop_list is not changed: the answer is a copy.
 struct Mended {
   lisp::Ref prop_list;
   std::vector<std::string> messages;
-  bool changed = false;  // a value was replaced or completed: what is built differs
+  bool changed = false;  // a value was replaced, completed or left out: what is built differs
 };
 Mended mended(LAOBJ* prop_list);
 

@@ -57,6 +57,8 @@
  :stored-points-unreadable "The cable cannot be opened: its stored points cannot be taken: ~A."
  :stored-value-unreadable "The cable cannot be opened: its stored ~A cannot be taken: ~A."
  :stored-value-replaced "The cable's stored ~A is refused and not applied: ~A. The cable takes ~A until you choose another: build the cable to keep it."
+ :stored-component-left-out "The cable's stored component ~A is left out: its ~A cannot be taken: ~A. The cable is built without it until you add it again."
+ :reference-length-refused "The cable ~A cannot be a reference: its stored length cannot be taken: ~A."
  :stored-size-unreadable "A cable's size must hold a number for each column of its shape: ~A."
  :no-shape-cable "The cable cannot be edited: its stored data name no shape."
  :invalid-size-text "The size ~S cannot be read: give its values separated by blanks, numbers for number columns."

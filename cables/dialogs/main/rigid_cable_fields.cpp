@@ -6,6 +6,7 @@
 #include "cables/build/profile.h"
 #include "cables/dialogs/main/colour_fields.h"
 #include "cables/dialogs/main/field_calls.h"
+#include "cables/model/cable_data.h"
 #include "cables/model/cable_objects.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
@@ -82,7 +83,19 @@ std::string display_len_value(DialogRun& run) {
   return lisp::is_real(user) ? number_to_places(lisp::to_double(user), 3) : lisp::princ(user);
 }
 
-CheckResult check_ref_cable(DialogRun&, LAOBJ* item) { return from_values(kvalues("CHECK-KRO-CABLE-OBJ", {item})); }
+// A reference cable is compared by its stored length: a cable whose record
+// or length cannot be read is refused in words, and the reference stays as
+// it was. The dialog's own cable resets the reference.
+CheckResult check_ref_cable(DialogRun& run, LAOBJ* item) {
+  CheckResult found = from_values(kvalues("CHECK-KRO-CABLE-OBJ", {item}));
+  if (!found.is("OK")) return found;
+  LAOBJ* cable = kcall("FIND-KRO-CABLE-OBJ", {item});
+  LAOBJ* part = run.get("cable_part");
+  if (is_sel_item(part) && frame::truthy(host_call("SAME-ENTITY", {cable, part}))) return found;
+  if (LAOBJ* refused = stored_length_refusal(cable); !lisp::is_nil(refused))
+    return CheckResult::with_status(kw("ERROR"), refused);
+  return found;
+}
 
 void after_ref_cable(DialogRun& run) {
   LAOBJ* found = kcall("FIND-KRO-CABLE-OBJ", {run.get("ref_cable")});

@@ -73,7 +73,7 @@ TEST_F(CableData, BuiltCableIsReadBackFromItsStoredData) {
       "(defvar *cab* (stored-cable \"cab\" '(:shape-uid \"Round\" :current-shape-params (:diameter 9 :min_str_dist 25)"
       "  :cable_dia \"old\" :length_mode :physical-length :tot_length 990 :conn1 \"C-12\" :conn2 \"C-8\""
       "  :comp-list ((:component \"Clip\" :rot_angle 0.5d0 :color 255 :dist_len 100 :dist_perc nil"
-      "               :dist_type :length :from_end :start)))))");
+      "               :dist_type :distance :from_end :start)))))");
   EXPECT_EQ(test::printed(
                 "(list (kro::kro-read-cable-length *cab* nil) (kro::kro-read-cable-length *cab* t)"
                 "      (kro::kro-read-cable-length \"/cab\" t) (kro::kro-read-cable-length (host-inq-curr-part) t))"),
@@ -94,7 +94,7 @@ TEST_F(CableData, BuiltCableIsReadBackFromItsStoredData) {
   EXPECT_EQ(
       test::printed("(list (kro::kro-num-table-rows) (host-read-logical-table-row kro::*kro-comps-table* :row 0))"),
       "(0 (:NUM 0 :COMPONENT \"Clip\" :ROT_ANGLE 0.5 :COLOR 255 :DIST_LEN 100 :DIST_PERC NIL "
-      ":DIST_TYPE :LENGTH :FROM_END :START))");
+      ":DIST_TYPE :DISTANCE :FROM_END :START))");
   EXPECT_EQ(host::message_log().entries().size(), 0u);
 }
 
@@ -167,7 +167,7 @@ TEST_F(CableData, AStoredCableThatCannotBeReadChangesNothing) {
       "    part))"
       "(defvar *row* '(0 0 0 0 7 nil 0 0 0 nil nil :line))"
       "(defvar *comp* '(:component \"Clip\" :rot_angle 0 :color 255 :dist_len 10 :dist_perc nil"
-      "                 :dist_type :length :from_end :start))"
+      "                 :dist_type :distance :from_end :start))"
       "(defun state () (list kro::*cable-vars* kro::*kro-vars*"
       "  (loop for i below (kro::kro-num-table-rows) collect (kro::kro-read-coord-from-ltab i))"
       "  (host-read-logical-table-row kro::*kro-comps-table* :row 0)))");
@@ -176,7 +176,7 @@ TEST_F(CableData, AStoredCableThatCannotBeReadChangesNothing) {
             "T");
   const std::string before = test::printed("(state)");
   for (const char* bad : {"(cable-with \"bad-row\" (list *row* '(0 10 0 0 \"r\" nil 0 0 0 nil nil :line)) nil)",
-                          "(cable-with \"bad-comp\" (list *row*) (list (list* :dist_len \"x\" *comp*)))"}) {
+                          "(cable-with \"bad-comp\" (list *row*) (list (list* :component 7 *comp*)))"}) {
     EXPECT_EQ(test::printed(std::string("(kro::kro-read-cable-data ") + bad + ")").rfind("ERROR", 0), 0u) << bad;
     EXPECT_EQ(test::printed("(state)"), before) << bad;
   }

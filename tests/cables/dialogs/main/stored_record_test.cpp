@@ -36,6 +36,13 @@ constexpr const char* kHelpers = R"LISP(
     (setf (nth n rows) row)
     (store-record name (list :points rows))))
 (defun copy-record (from to) (store-record to (copy-tree (stored-data from))))
+(defun comp-entry (name) (car (stored-prop name :comp-list)))
+(defun set-comp (name key value)
+  (let ((e (copy-list (comp-entry name)))) (setf (getf e key) value) (set-prop name :comp-list (list e))))
+(defun drop-comp (name key)
+  (let ((e (copy-list (comp-entry name)))) (remf e key) (set-prop name :comp-list (list e))))
+(defun volume (name) (host-inq-part-volume (host-pathname-to-obj name)))
+(defun same-volume-p (a b) (< (abs (- (volume a) (volume b))) (* 1d-9 (volume b))))
 (defun points-now () (mapcar (lambda (r) (xyz (car r))) (create-points-rad-list)))
 ;; The length of an L of two legs of length leg bent at radius 30, and
 ;; whether the part's volume is a round section of diameter d swept along it.
@@ -49,7 +56,7 @@ constexpr const char* kStoredPath = "((0.0 0.0 0.0) (200.0 0.0 0.0) (200.0 200.0
 
 std::string q(const std::string& s) { return "\"" + s + "\""; }
 
-enum class Outcome { replaced, completed, size_kept, refused };
+enum class Outcome { replaced, completed, size_kept, refused, left_out };
 
 struct Damage {
   const char* key;     // the key of the description it damages
@@ -57,6 +64,13 @@ struct Damage {
   Outcome outcome;     // what opening it does
   const char* words;   // part of the message
   const char* stored;  // replaced: the value OK stores for the key, printed
+};
+
+struct EntryDamage {
+  const char* form;    // a form that damages the clip's entry in the record of NAME
+  Outcome outcome;     // what opening it does (replaced, left out, refused)
+  const char* words;   // part of the message
+  const char* stored;  // replaced: the entry OK stores, printed
 };
 
 class StoredRecord : public test::SampleCatalogs {
@@ -86,6 +100,20 @@ class StoredRecord : public test::SampleCatalogs {
   static void open_damaged(const Damage& d, int n);
   // One wrong value (or, for "", the key missing) of a key, opened.
   static void open_wrong_value(const cables::stored_record::Key& k, const std::string& value, int n);
+  // The same cable with the catalog's clip 50 mm from its start, as typed.
+  static void build_with_clip(const std::string& name) {
+    root_current();
+    runtime().feed("rigid_cable " + q(name) +
+                   " 0,0,0 200,0,0 200,200,0 :comp_edit '(:action :add :row nil) :comp_name \"clip\" "
+                   ":comp_dist_type :distance :comp_distance 50 :accept complete");
+    ASSERT_FALSE(running());
+    ASSERT_TRUE(errors().empty()) << errors().front();
+    root_current();
+  }
+  // One damaged component entry opened, with the next step.
+  static void open_damaged_entry(const EntryDamage& d, int n);
+  // One wrong value (or, for "", the key missing) of a component entry's key, opened.
+  static void open_wrong_entry_value(const cables::stored_record::Key& k, const std::string& value, int n);
   static void expect_no_modified() {
     for (const std::string& s : statuses()) EXPECT_EQ(s.rfind("Modified", 0), std::string::npos) << s;
   }
@@ -110,6 +138,9 @@ const Damage kDamages[] = {
     {"CONN1", "(set-prop NAME :conn1 5)", Outcome::replaced, "connector 1 is refused and not applied: 5 is not a text",
      "\"0000-0000\""},
     {"CABLE_COL", "(set-prop NAME :cable_col \"red\")", Outcome::replaced, "\"red\" is not a colour", "13421772"},
+    {"CABLE_COL", "(set-prop NAME :cable_col (expt 2 70))", Outcome::replaced, "1.18059e21 is not a colour",
+     "13421772"},
+    {"CONN1_COL", "(set-prop NAME :conn1_col (- (expt 2 70)))", Outcome::replaced, "is not a colour", "16764416"},
     {"CONN2_COL", "(set-prop NAME :conn2_col #x1000000)", Outcome::replaced, "16777216 is not a colour", "16764416"},
     {"SHAPE_ROT", "(set-prop NAME :shape_rot \"x\")", Outcome::replaced, "angle of the profile", "0"},
     {"CONN1_ROT", "(set-prop NAME :conn1_rot 1d300)", Outcome::replaced, "1e300 is not an angle", "0"},
@@ -324,13 +355,16 @@ void StoredRecord::open_damaged(const Damage& d, int n) {
 // field. Whatever it does is said in words (or nothing, for a key that may
 // be missing); a refused record leaves the typed cable, which OK builds; a
 // replaced value is built by OK and the cable opens again without a word; a
-// refused size keeps OK refused and the cable as it was.
+// refused size keeps OK refused and the cable as it was. Then each key of a
+// component entry, the clip's: a component left out is gone from the solid
+// and the record after OK, a replaced value is built with the clip.
 TEST_F(StoredRecord, EveryKeyOfTheDescriptionRefusesItsWrongValues) {
   int n = 0;
   for (const cables::stored_record::Key& k : cables::stored_record::keys()) {
     if (k.on_wrong == cables::stored_record::OnWrong::remade) continue;
     std::vector<std::string> values;
-    for (std::string_view v : cables::stored_record::wrong_values(k.kind)) values.emplace_back(v);
+    for (std::string_view v : cables::stored_record::wrong_values(k.kind))
+      if (!v.empty()) values.emplace_back(v);
     if (k.in_prop_list) values.emplace_back("");  // missing
     for (const std::string& value : values) {
       SCOPED_TRACE(std::string(k.name) + " " + (value.empty() ? "missing" : value));
@@ -340,6 +374,65 @@ TEST_F(StoredRecord, EveryKeyOfTheDescriptionRefusesItsWrongValues) {
       host::message_log().clear();
     }
   }
+  // The keys of a component entry, the clip's.
+  build_with_clip("/clipped");
+  for (const cables::stored_record::Key& k : cables::stored_record::component_keys()) {
+    std::vector<std::string> values;
+    for (std::string_view v : cables::stored_record::wrong_values(k.kind))
+      if (!v.empty()) values.emplace_back(v);
+    values.emplace_back("");  // missing
+    for (const std::string& value : values) {
+      SCOPED_TRACE("component " + std::string(k.name) + " " + (value.empty() ? "missing" : value));
+      open_wrong_entry_value(k, value, n++);
+      runtime().reset();
+      host::message_log().clear();
+    }
+  }
+}
+
+void StoredRecord::open_wrong_entry_value(const cables::stored_record::Key& k, const std::string& value, int n) {
+  std::string key = ":" + std::string(k.name);
+  std::string name = "/w" + std::to_string(n), typed = "/x" + std::to_string(n);
+  build_with_clip(name);
+  step(value.empty() ? "(drop-comp " + q(name) + " " + key + ")"
+                     : "(set-comp " + q(name) + " " + key + " '" + value + ")");
+  std::string stored = run("(stored-data " + q(name) + ")");
+  host::message_log().clear();
+  runtime().feed("rigid_cable " + q(typed) + " 0,0,0 100,0,0 100,100,0 :cable_part " + q(name));
+  ASSERT_TRUE(running());
+  std::vector<std::string> shown = errors();
+  ASSERT_LE(shown.size(), 1u) << shown.back();
+  // Only a colour, an angle or the other kind's distance may be left out.
+  if (!value.empty() || !k.may_be_missing) {
+    ASSERT_EQ(shown.size(), 1u) << "no message";
+  }
+  expect_words(shown);
+  std::string said = shown.empty() ? "" : shown.front();
+  host::message_log().clear();
+  if (said.rfind("The cable cannot be ", 0) == 0) {
+    runtime().feed("complete");
+    EXPECT_FALSE(running());
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_EQ(run("(round-volume-p " + q(typed) + " 6 100)"), "T");
+    EXPECT_EQ(run("(stored-data " + q(name) + ")"), stored);
+    return;
+  }
+  bool left_out = said.find(" is left out: ") != std::string::npos;
+  // Build is available whenever what the dialog holds differs from what is built.
+  runtime().feed(said.empty() ? "complete" : ":build_cbl complete");
+  EXPECT_FALSE(running());
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  if (left_out) {
+    EXPECT_EQ(run("(stored-prop " + q(name) + " :comp-list)"), "NIL");
+    EXPECT_EQ(run("(round-volume-p " + q(name) + " 6 200)"), "T");
+  } else {
+    EXPECT_EQ(run("(length (stored-prop " + q(name) + " :comp-list))"), "1");
+    EXPECT_EQ(run("(same-volume-p " + q(name) + " \"/clipped\")"), "T");
+  }
+  host::message_log().clear();
+  runtime().feed("rigid_cable :cable_part " + q(name));
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  runtime().feed("cancel");
 }
 
 void StoredRecord::open_wrong_value(const cables::stored_record::Key& k, const std::string& value, int n) {
@@ -382,6 +475,181 @@ void StoredRecord::open_wrong_value(const cables::stored_record::Key& k, const s
     runtime().feed("rigid_cable :cable_part " + q(name));
     EXPECT_TRUE(errors().empty()) << errors().front();
     runtime().feed("cancel");
+  }
+}
+
+constexpr const char* kClipWithDefaults =
+    "(:COMPONENT \"clip\" :ROT_ANGLE 0 :COLOR 65280 :DIST_LEN 50.0 :DIST_PERC NIL :DIST_TYPE :DISTANCE :FROM_END "
+    ":START)";
+
+const EntryDamage kEntryDamages[] = {
+    // A wrong colour or angle: named, and the one a new component starts with is built.
+    {"(set-comp NAME :color \"red\")", Outcome::replaced,
+     "The cable's stored colour of component Comp1 (clip) is refused and not applied: \"red\" is not a colour. The "
+     "cable takes 65280",
+     kClipWithDefaults},
+    {"(set-comp NAME :color (expt 2 70))", Outcome::replaced, "1.18059e21 is not a colour", kClipWithDefaults},
+    {"(set-comp NAME :rot_angle \"x\")", Outcome::replaced, "angle of component Comp1 (clip)", kClipWithDefaults},
+    // No place on the cable, or no such component: the entry is named and left out.
+    {"(set-comp NAME :from_end nil)", Outcome::left_out,
+     "The cable's stored component Comp1 (clip) is left out: its end to measure from cannot be taken: it is "
+     "missing. The cable is built without it until you add it again.",
+     nullptr},
+    {"(set-comp NAME :from_end :middle)", Outcome::left_out, ":middle is not :start or :end", nullptr},
+    {"(set-comp NAME :dist_type :weird)", Outcome::left_out, ":weird is not :distance or :percentage", nullptr},
+    {"(set-comp NAME :dist_type :percent)", Outcome::left_out, ":percent is not :distance or :percentage", nullptr},
+    {"(set-comp NAME :dist_len -50)", Outcome::left_out, "its distance cannot be taken: -50 is not a length", nullptr},
+    {"(set-comp NAME :dist_len 1d300)", Outcome::left_out, "1e300 is not a length", nullptr},
+    {"(set-comp NAME :dist_type :percentage)", Outcome::left_out, "its percentage cannot be taken: it is missing",
+     nullptr},
+    {"(progn (set-comp NAME :dist_type :percentage) (set-comp NAME :dist_perc 150))", Outcome::left_out,
+     "150 is not a percentage from 0 to 100", nullptr},
+    {"(set-comp NAME :component \"nothing\")", Outcome::left_out,
+     "The cable's stored component Comp1 (nothing) is left out: its name cannot be taken: \"nothing\" is not in the "
+     "component catalog of the shape Round.",
+     nullptr},
+    // Within the modeler's extent but beyond the cable's end: the cable's own rule.
+    {"(set-comp NAME :dist_len 5000)", Outcome::left_out, "The component Comp1(Type=clip) will not lie on cable",
+     nullptr},
+    // An entry that names no component: the record is refused.
+    {"(set-comp NAME :component 7)", Outcome::refused,
+     "The cable cannot be opened: its stored components cannot be taken: an entry names no component.", nullptr},
+};
+
+// Each damaged component entry opened with the part current and from the
+// part field while a new cable is typed; each with the next step: Build and
+// OK build what the dialog holds and store what was built, and the cable
+// opens again without a word.
+TEST_F(StoredRecord, EveryWrongComponentValueIsNamedReplacedOrLeftOut) {
+  build_with_clip("/clipped");
+  int n = 0;
+  for (const EntryDamage& d : kEntryDamages) {
+    SCOPED_TRACE(d.form);
+    open_damaged_entry(d, n++);
+    runtime().reset();
+    host::message_log().clear();
+  }
+}
+
+void StoredRecord::open_damaged_entry(const EntryDamage& d, int n) {
+  std::string name = "/c" + std::to_string(n), typed = "/u" + std::to_string(n);
+  build_with_clip(name);
+  step(with_name(d.form, name));
+  std::string stored = run("(stored-data " + q(name) + ")");
+
+  // The part current when the dialog starts.
+  step("(elan::current_part (host-pathname-to-obj " + q(name) + "))");
+  host::message_log().clear();
+  runtime().feed("rigid_cable");
+  ASSERT_TRUE(running());
+  std::vector<std::string> shown = errors();
+  ASSERT_EQ(shown.size(), 1u) << (shown.empty() ? "no message" : shown.back());
+  EXPECT_NE(shown.front().find(d.words), std::string::npos) << shown.front();
+  runtime().feed("cancel");
+  root_current();
+  EXPECT_EQ(run("(stored-data " + q(name) + ")"), stored);
+
+  // The part field, while a new cable is being typed.
+  host::message_log().clear();
+  runtime().feed("rigid_cable " + q(typed) + " 0,0,0 100,0,0 100,100,0 :cable_part " + q(name));
+  ASSERT_TRUE(running());
+  shown = errors();
+  ASSERT_EQ(shown.size(), 1u) << (shown.empty() ? "no message" : shown.back());
+  expect_words(shown);
+  EXPECT_NE(shown.front().find(d.words), std::string::npos) << shown.front();
+  host::message_log().clear();
+  if (d.outcome == Outcome::refused) {
+    EXPECT_EQ(field("cable_part"), q(typed));
+    runtime().feed("complete");
+    EXPECT_FALSE(running());
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_EQ(run("(round-volume-p " + q(typed) + " 6 100)"), "T");
+    EXPECT_EQ(run("(stored-data " + q(name) + ")"), stored);
+    return;
+  }
+  if (d.outcome == Outcome::left_out) {
+    EXPECT_EQ(run("(get-cable-var :comp-list)"), "NIL");
+  }
+  runtime().feed(":build_cbl");
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  runtime().feed("complete");
+  EXPECT_FALSE(running());
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  std::vector<std::string> said = statuses();
+  EXPECT_NE(std::find(said.begin(), said.end(), "Modified: " + name), said.end());
+  if (d.outcome == Outcome::left_out) {
+    // The clip is gone from the solid and from the record alike.
+    EXPECT_EQ(run("(stored-prop " + q(name) + " :comp-list)"), "NIL");
+    EXPECT_EQ(run("(round-volume-p " + q(name) + " 6 200)"), "T");
+  } else {
+    EXPECT_EQ(run("(comp-entry " + q(name) + ")"), d.stored);
+    EXPECT_EQ(run("(same-volume-p " + q(name) + " \"/clipped\")"), "T");
+  }
+  host::message_log().clear();
+  runtime().feed("rigid_cable :cable_part " + q(name));
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  runtime().feed("cancel");
+}
+
+// A reference cable is compared by its stored length, read through the
+// record's check: a cable whose record the cable part check refuses, or
+// whose length is missing or beyond the working extent, is refused in words
+// and the reference stays as it was; the mended cable is taken.
+TEST_F(StoredRecord, AReferenceCableIsReadThroughTheRecordsCheck) {
+  auto length_field = [] {
+    host::message_log().clear();
+    step("(pers::describe-dialog-ui 'rigid_cable)");
+    for (const std::string& line : host::message_log().texts(host::MessageKind::output))
+      if (line.find("Length:") != std::string::npos) return line;
+    return std::string();
+  };
+  build("/g");
+  build("/r");
+  step("(defparameter *kept* (copy-tree (stored-data \"/r\")))");
+  struct Case {
+    const char* form;
+    const char* words;
+  } cases[] = {
+      {"(set-prop \"/r\" :comp-list 5)",
+       "The cable cannot be opened: its stored components cannot be taken: 5 is not a list of component entries."},
+      {"(set-prop \"/r\" :tot_length 2000000)",
+       "The cable r cannot be a reference: its stored length cannot be taken: 2000000 is not a length within the "
+       "modeler's working extent."},
+      {"(set-prop \"/r\" :tot_length 1d300)", "its stored length cannot be taken: 1e300 is not a length"},
+      {"(set-prop \"/r\" :tot_length \"abc\")", "its stored length cannot be taken: \"abc\" is not a number"},
+      {"(drop-prop \"/r\" :tot_length)",
+       "The cable r cannot be a reference: its stored length cannot be taken: it is "
+       "missing."},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.form);
+    std::string typed = "/n" + std::to_string(n++);
+    step(c.form);
+    host::message_log().clear();
+    runtime().feed("rigid_cable " + q(typed) + " 0,0,0 100,0,0 100,300,0 :ref_cable \"/r\"");
+    ASSERT_TRUE(running());
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_NE(errors().front().find(c.words), std::string::npos) << errors().front();
+    expect_words(errors());
+    EXPECT_NE(length_field().find("Cable Length: 387.124 "), std::string::npos);
+    // Another reference is taken; the refused one leaves it as it is.
+    runtime().feed(":ref_cable \"/g\"");
+    EXPECT_NE(length_field().find("Delta Length: 0 "), std::string::npos);
+    host::message_log().clear();
+    runtime().feed(":ref_cable \"/r\"");
+    EXPECT_EQ(errors().size(), 1u);
+    EXPECT_NE(length_field().find("Delta Length: 0 "), std::string::npos);
+    // Mended, the cable is a reference; OK builds the new cable.
+    step("(store-record \"/r\" (copy-tree *kept*))");
+    host::message_log().clear();
+    runtime().feed(":ref_cable \"/r\"");
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_NE(length_field().find("Delta Length: 0 "), std::string::npos);
+    runtime().feed("complete");
+    EXPECT_FALSE(running());
+    EXPECT_EQ(run("(< (abs (- (volume " + q(typed) + ") (* pi 9 (+ 340 (* 15 pi))))) 1d-3)"), "T");
+    runtime().reset();
   }
 }
 
