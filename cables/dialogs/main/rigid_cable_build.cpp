@@ -184,6 +184,7 @@ lisp::Ref do_it(DialogRun& run) {
     lisp::Ref standing(lisp::car(taken_back));
     set_cable_var(kw("COMP-LIST"), standing);
     guarded([&] { write_comps_table(standing); });
+    need_cable_build(run, false);
   }
   lisp::Ref part(run.get("cable_part"));
   lisp::Ref before(is_sel_item(part) ? kcall("GET-KRO-CABLE-ATTR", {part, kw("XFORM"), lisp::nil()}) : lisp::nil());
