@@ -392,7 +392,8 @@ TEST_F(CurveDialogs, TheImportsQuestionRefusesAnInputThatIsNoAnswer) {
 // with nothing taken, and the next step takes the curve and builds.
 TEST_F(CurveDialogs, OkOrCancelAtTheImportsQuestionIsTakenByIt) {
   step("(wire \"short\" (list (line '(300 0 0) '(300 20 0)) (line '(300 20 0) '(400 20 0))))");
-  for (const std::string typed : {"complete", "cancel"}) {
+  for (const char* ending : {"complete", "cancel"}) {
+    const std::string typed = ending;
     SCOPED_TRACE(typed);
     host::message_log().clear();
     type("rigid_cable \"/i_" + typed +
