@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "cables/build/build_arguments.h"
+#include "cables/build/cable_items.h"
 #include "cables/build/path_selection.h"
 #include "cables/build/path_services.h"
 #include "cables/build/profile.h"
@@ -476,11 +477,32 @@ std::string sweep_failure_text(const std::string& host_text, LAOBJ* wire) {
          "; try another bend radius or size, or move the points there";
 }
 
+// The cable data is stored with the cable as built: components the person
+// declined at the build's question are not listed, whatever list the caller
+// keeps for the next build.
+void attach_built_data() {
+  LAOBJ* taken_back = components_taken_back();
+  if (lisp::is_nil(taken_back)) {
+    kcall("KRO-ATTACH-CABLE-DATA");
+    return;
+  }
+  lisp::Ref entered = get_cable_var(kw("COMP-LIST"));
+  set_cable_var(kw("COMP-LIST"), lisp::car(taken_back));
+  try {
+    kcall("KRO-ATTACH-CABLE-DATA");
+  } catch (...) {
+    set_cable_var(kw("COMP-LIST"), entered);
+    throw;
+  }
+  set_cable_var(kw("COMP-LIST"), entered);
+}
+
 LAOBJ* build_body(Build& b) {
   if (!b.inside && !take_path_from_wire(b)) return lisp::nil();
   set_cable_var(kw("BUILDER"), b.builder);
   set_cable_var(kw("SHAPE-UID"), b.uid);
   set_kro_var(kw("BUILD-FAILURE"), lisp::nil());
+  set_kro_var(kw("COMPS-TAKEN-BACK"), lisp::nil());
 
   LAOBJ* part = kcall("KRO-RESET-CURRENT-CABLE", {b.cable, b.cable_name, b.method});
   if (lisp::is_nil(part)) return refuse(b, lisp::nil());
@@ -539,9 +561,10 @@ LAOBJ* build_body(Build& b) {
   LAOBJ* failure = get_kro_var(kw("BUILD-FAILURE"));
   if (!lisp::is_nil(failure)) {
     set_kro_var(kw("BUILD-FAILURE"), lisp::nil());
+    set_kro_var(kw("COMPS-TAKEN-BACK"), lisp::nil());
     return refuse(b, format("The cable was not built: ~A", {failure}));
   }
-  kcall("KRO-ATTACH-CABLE-DATA");
+  attach_built_data();
   // An empty part number names nothing to set.
   if (lisp::is_string(b.part_number) && !lisp::to_utf8(b.part_number).empty())
     wrapped([&](host::ActionBody& body) { body.call(oli("CHANGE_PA_ID"), {b.cable_name, b.part_number}); });

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "cables/build/path_services.h"
-#include "cables/model/cable_data.h"
 #include "cables/model/cable_objects.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/component_positions.h"
@@ -238,11 +237,34 @@ LAOBJ* standing_entries(LAOBJ* cable, const std::vector<lisp::Ref>& members) {
   return lisp::list(standing);
 }
 
+// "component 1 (clip)": an entry of the components list as a person names it.
+std::string entry_label(long long n, LAOBJ* entry) {
+  LAOBJ* name = lisp::plist_get(entry, kw("COMPONENT"));
+  std::string label = item_label(kw(("COMP" + std::to_string(n)).c_str()));
+  return lisp::is_nil(name) ? label : label + " (" + lisp::shown(name, false) + ")";
+}
+
+// The person is told which components the build left out after a no, each
+// by its number and name.
+void tell_left_out(LAOBJ* comp_list, LAOBJ* standing) {
+  std::vector<std::string> labels;
+  long long n = 0;
+  for (LAOBJ* l = comp_list; lisp::is_cons(l); l = lisp::cdr(l)) labels.push_back(entry_label(++n, lisp::car(l)));
+  std::string named;
+  for (std::size_t i = 0; i < labels.size(); ++i)
+    named += (i == 0 ? "" : i + 1 == labels.size() ? " and " : ", ") + labels[i];
+  std::string text =
+      "The cable was built without the components of its list, as the question was answered :no: " + named +
+      (labels.size() == 1 ? " was" : " were") + " left out";
+  if (!lisp::is_nil(standing)) text += "; the components of its earlier build stand as they were";
+  host_call("HOST-DISPLAY-MESSAGE", {lisp::string(text)});
+}
+
 // The components are placed anew. A placement that breaks a design rule is
-// asked about: no takes back every component of this build, and the
-// cable's list of components (the cable state, the components table, and so
-// the stored cable) becomes the list of those that stand, so nothing is
-// listed that was not built.
+// asked about: no takes back every component of this build and says which
+// were left out. The cable's list of components stays as the caller gave it
+// (the dialog keeps what was entered); what the build stores lists those that
+// stand (components_taken_back), so nothing is stored that was not built.
 LAOBJ* add_components(LAOBJ* comp_list, LAOBJ* uid, LAOBJ* method) {
   lisp::Ref directory = get_obj_lib(uid, lisp::symbol_value(ksym("+KRO-COMPONENT-LTAB+")));
   lisp::Ref checkpoint = host_call("HOST-SET-MODEL-CHECKPOINT");
@@ -268,8 +290,8 @@ LAOBJ* add_components(LAOBJ* comp_list, LAOBJ* uid, LAOBJ* method) {
       // again; the notices below take no answer.
       if (lisp::eq(host_call("HOST-DISPLAY-QUESTION", {text}), kw("NO"))) {
         host_call("HOST-RETURN-TO-MODEL-CHECKPOINT", {checkpoint});
-        set_cable_var(kw("COMP-LIST"), previous_entries);
-        write_comps_table(previous_entries);
+        set_kro_var(kw("COMPS-TAKEN-BACK"), lisp::list({previous_entries}));
+        tell_left_out(comp_list, previous_entries);
         return lisp::nil();
       }
     }
@@ -290,6 +312,8 @@ LAOBJ* add_components(LAOBJ* comp_list, LAOBJ* uid, LAOBJ* method) {
 }
 
 }  // namespace
+
+LAOBJ* components_taken_back() { return get_kro_var(kw("COMPS-TAKEN-BACK")); }
 
 void register_cable_item_functions() {
   def("GET-OBJ-LIB", "(uid &key ltab)", [](const Args& a) -> Values { return get_obj_lib(a["uid"], a["ltab"]); });

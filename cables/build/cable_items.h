@@ -8,4 +8,10 @@ namespace cables {
 
 void register_cable_item_functions();
 
+// What the last build made of its components: NIL when it placed its list as
+// given; when its question about a component was answered no, a list whose
+// one element is the list of the components that stand (none, or those an
+// earlier build left in an assembly), which is what it stored.
+LAOBJ* components_taken_back();
+
 }  // namespace cables

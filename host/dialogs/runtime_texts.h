@@ -27,7 +27,7 @@ inline constexpr const char* kProgrammaticRunStuck = "The programmatic dialog ca
 // nothing was typed for it.
 inline std::string ok_answered_no(const std::string& typed, const std::string& title) {
   std::string what = typed.empty() ? title + " was not carried out" : host::not_taken(typed);
-  return what + ": OK answered its open question :no";
+  return host::answered_no(what, "OK");
 }
 inline std::string unknown_command(const std::string& token) { return "Unknown command: " + token; }
 inline std::string not_a_command(const std::string& name) { return name + " runs only inside another dialog"; }

@@ -38,6 +38,10 @@ std::string not_taken(const std::string& typed) {
   return named + (parse_triple(what) ? " was not added" : " was not taken");
 }
 
+std::string answered_no(const std::string& what, const std::string& by) {
+  return what + ": " + by + " answered its open question :no";
+}
+
 QuestionInput::QuestionInput(std::vector<std::string> answers, std::vector<std::string> exit_inputs,
                              std::string answers_text, std::vector<std::string> options)
     : answers_(std::move(answers)),
@@ -99,6 +103,7 @@ std::string ask_question(const std::string& text, const std::vector<std::string>
   std::string answer = ":no";
   InputBuffer& buffer = input_buffer();
   QuestionInput reader({":yes", ":no"}, exit_inputs);
+  std::string ended_by;
   for (;;) {
     buffer.fill();  // a script answers with its next line
     std::optional<std::string> next = buffer.peek();
@@ -109,7 +114,14 @@ std::string ask_question(const std::string& text, const std::vector<std::string>
       buffer.take();
       break;
     }
-    if (box == Box::warning || r.kind == Kind::ends) break;
+    if (box == Box::warning) break;
+    if (r.kind == Kind::ends) {
+      // OK or cancel answers the question no and is taken with it: read
+      // again once the question is over, it would end what was not meant.
+      buffer.take();
+      ended_by = r.word;
+      break;
+    }
     if (r.kind == Kind::refused) {
       show_error(r.refusal);
       show_prompt(text);
@@ -118,6 +130,7 @@ std::string ask_question(const std::string& text, const std::vector<std::string>
     buffer.take();
   }
   message_log().add(MessageKind::warning, text, answer);
+  if (!ended_by.empty()) show_error(answered_no(ended_by + " was not carried out", "it"));
   return answer;
 }
 

@@ -27,6 +27,10 @@ void show_error(const std::string& text);
 // input is named in part.
 std::string not_taken(const std::string& typed);
 
+// An input that answered an open question no, and what it dropped: "what:
+// by answered its open question :no".
+std::string answered_no(const std::string& what, const std::string& by);
+
 // What an open question makes of each input typed while it waits: one of its
 // answers, an input its caller acts on (an exit input, complete, cancel), or
 // an input that answers nothing, refused in words that say what was not
@@ -75,7 +79,9 @@ class QuestionInput {
 // any case) when it is the next token, and answers :no otherwise, the token
 // staying for whoever reads next. A question takes its answer the same way,
 // and refuses any other input in words and asks again; complete and cancel
-// answer it :no and stay for the dialog, and so does an empty buffer. Answers
+// answer it :no and are taken by it (the person is told they were not
+// carried out: read again afterwards, they would end what was not meant); an
+// empty buffer answers it :no. Answers
 // ":yes", ":no" or the exit input as given. The box and its answer are logged
 // as a warning.
 enum class Box { warning, question };

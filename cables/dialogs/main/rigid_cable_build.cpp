@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "cables/build/build_cable.h"
+#include "cables/build/cable_items.h"
 #include "cables/dialogs/main/point_entry.h"
 #include "cables/dialogs/main/rigid_cable_fields.h"
 #include "cables/dialogs/main/rigid_cable_start.h"
+#include "cables/model/cable_data.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
 #include "cables/preview/path_geometry.h"
@@ -83,7 +85,12 @@ LAOBJ* build_rigid_cable(DialogRun& run) {
     return lisp::nil();
   }
 
-  need_cable_build(run, false);
+  // Components declined at the build's question were left out: the dialog
+  // keeps them as entered, so it differs from what was built and Build and OK
+  // build again. Such a build is not the cable the dialog holds, and the run's
+  // checkpoint stays where it was: cancel then leaves no record of it.
+  bool whole = lisp::is_nil(components_taken_back());
+  need_cable_build(run, !whole);
   run.set_local("size-chosen", lisp::t());
   run.set_local("built-in-run", lisp::t());
   // The part current before the build is current again, unless the build
@@ -94,8 +101,18 @@ LAOBJ* build_rigid_cable(DialogRun& run) {
   if (frame::truthy(made_current))
     host::action_call([&](host::ActionBody& body) { body.call(oli("CURRENT_PART"), {made_current}); },
                       host::OnFailure::show());
-  set_cable_state(run, true);
-  run.set_value("cable_part", built);
+  if (whole) {
+    // The cable part taken anew reads the cable's data back from it.
+    set_cable_state(run, true);
+    run.set_value("cable_part", built);
+    return built;
+  }
+  // The dialog edits the part built, with its data as entered: read back
+  // from the part, they would lose what was left out.
+  kcall("TURN-CABLE-LINE-FEEDBACK-OFF");
+  kcall("TURN-CABLE-LINE-FEEDBACK-ON");
+  run.set("cable_part", built);
+  run.value_to_gui("cable_part");
   return built;
 }
 
@@ -158,8 +175,17 @@ lisp::Ref do_it(DialogRun& run) {
   run.set_next_variable("points");
   // A new cable's part made by this OK is not reported modified.
   bool existed = is_sel_item(run.get("cable_part"));
-  if (frame::truthy(get_cable_var(kw("NEED_BUILD"))) && lisp::is_nil(build_rigid_cable(run)))
+  bool building = frame::truthy(get_cable_var(kw("NEED_BUILD")));
+  if (building && lisp::is_nil(build_rigid_cable(run)))
     return lisp::Ref(run.programmatic() ? lisp::nil() : kw("DEFER-DIALOG-TERMINATION"));
+  // OK stores what it built: components declined at its build's question
+  // leave the cable's list as the run ends.
+  if (LAOBJ* taken_back = building ? components_taken_back() : lisp::nil(); !lisp::is_nil(taken_back)) {
+    lisp::Ref standing(lisp::car(taken_back));
+    set_cable_var(kw("COMP-LIST"), standing);
+    guarded([&] { write_comps_table(standing); });
+    need_cable_build(run, false);
+  }
   lisp::Ref part(run.get("cable_part"));
   lisp::Ref before(is_sel_item(part) ? kcall("GET-KRO-CABLE-ATTR", {part, kw("XFORM"), lisp::nil()}) : lisp::nil());
   guarded([] { kcall("KRO-ATTACH-CABLE-DATA", {kw("CABLE-VAR"), kw("PROP_LIST")}); });

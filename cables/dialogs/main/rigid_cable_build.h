@@ -3,10 +3,11 @@
 // and cancel work, and the clean-up every ending shares.
 //
 // A cancelled run returns the model to the run's checkpoint (taken at the
-// start and again after every successful build) before any other clean-up
-// step, in a guarded step of its own: no failure of the other steps can
-// leave a cancelled run's changes in the model, and a return that fails is
-// told and answered as a failure.
+// start and again after every build of the cable the dialog holds; a build
+// whose component question was answered no left some out and takes none)
+// before any other clean-up step, in a guarded step of its own: no failure
+// of the other steps can leave a cancelled run's changes in the model, and a
+// return that fails is told and answered as a failure.
 #pragma once
 
 #include "host/plugin/dialog_decl.h"

@@ -51,7 +51,8 @@ TEST_F(Messages, WarningsTakeTheirAnswerFromTheInputBuffer) {
 
 // A question box refuses, in words, each input that answers nothing and asks
 // again, until it is answered; a viewport pick is one input, a cursor move
-// none. OK and cancel answer it no and stay for the dialog, as at a warning.
+// none. OK and cancel answer it no and are taken with it, told as not
+// carried out: read again after it, they would end what was not meant.
 TEST_F(Messages, AQuestionRefusesWhatIsNoAnswerAndAsksAgain) {
   const char* const question = "(oli::host-display-question \"Shape invalid.  Continue?\")";
   const std::string asked = "Prompt: Shape invalid.  Continue?";
@@ -83,7 +84,17 @@ TEST_F(Messages, AQuestionRefusesWhatIsNoAnswerAndAsksAgain) {
        0,
        {"Error: pick was not taken: it is no answer to the question. Answer :yes or :no", asked, yes}},
       {"hover 5,5,0 :yes", ":YES", 0, {yes}},
-      {"complete", ":NO", 1, {"Warning: Shape invalid.  Continue? -> :no"}},
+      {"complete :yes",
+       ":NO",
+       1,
+       {"Warning: Shape invalid.  Continue? -> :no",
+        "Error: complete was not carried out: it answered its open question :no"}},
+      {"cancel",
+       ":NO",
+       0,
+       {"Warning: Shape invalid.  Continue? -> :no",
+        "Error: cancel was not carried out: it answered its open question :no"}},
+      {"", ":NO", 0, {"Warning: Shape invalid.  Continue? -> :no"}},
       {":keep",
        ":NO",
        0,

@@ -387,6 +387,32 @@ TEST_F(CurveDialogs, TheImportsQuestionRefusesAnInputThatIsNoAnswer) {
   EXPECT_EQ(run("(length (getf (get-kro-cable-attr (host-pathname-to-obj \"/i1\") :xform nil) :points))"), "4");
 }
 
+// OK or cancel typed at the import's question answers it no and is taken
+// with it, told as not carried out, never read again: the import stays open
+// with nothing taken, and the next step takes the curve and builds.
+TEST_F(CurveDialogs, OkOrCancelAtTheImportsQuestionIsTakenByIt) {
+  step("(wire \"short\" (list (line '(300 0 0) '(300 20 0)) (line '(300 20 0) '(400 20 0))))");
+  for (const char* ending : {"complete", "cancel"}) {
+    const std::string typed = ending;
+    SCOPED_TRACE(typed);
+    host::message_log().clear();
+    type("rigid_cable \"/i_" + typed +
+         "\" :bend_rad 10 0,0,0 300,0,0 :call_import_points :import_curves pick 300,10,0 pick 350,20,0 :accept " +
+         typed);
+    EXPECT_EQ(errors(), std::vector<std::string>{typed + " was not carried out: it answered its open question :no"});
+    EXPECT_FALSE(host::message_log().texts(host::MessageKind::warning).empty());
+    EXPECT_TRUE(test::input_tokens().empty());
+    EXPECT_EQ(run("(length (rows))"), "2");
+    type(":accept :yes");
+    EXPECT_EQ(run("(length (rows))"), "4");
+    type("complete");
+    EXPECT_TRUE(runtime().running().empty());
+    EXPECT_EQ(
+        run("(length (getf (get-kro-cable-attr (host-pathname-to-obj \"/i_" + typed + "\") :xform nil) :points))"),
+        "4");
+  }
+}
+
 // An import the path cannot take, from the main dialog: an edge beyond the
 // working extent is refused at its pick, and a chain that closes the path is
 // refused by the preview, each once and in its own words, with no word of a

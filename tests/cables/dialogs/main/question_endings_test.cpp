@@ -45,8 +45,8 @@ class QuestionEndings : public test::SampleCatalogs {
 // The build's question, asked at Build Cable or at OK, takes only :yes or
 // :no: a point, a word, an option or a pick typed there is refused in words
 // and the question asked again. Yes builds the clip and stores it; no
-// builds the cable bare, and neither the stored cable nor the components
-// table lists the clip. The next cable is then built as usual.
+// builds the cable bare, and the stored cable does not list the clip. The
+// next cable is then built as usual.
 TEST_F(QuestionEndings, TheBuildsQuestionRefusesWhatIsNoAnswer) {
   runtime().feed(std::string("rigid_cable \"/bare\"") + kPath + " complete");
   ASSERT_FALSE(running());
@@ -79,7 +79,10 @@ TEST_F(QuestionEndings, TheBuildsQuestionRefusesWhatIsNoAnswer) {
     EXPECT_EQ(errors(), c.refused);
     EXPECT_EQ(warnings(), std::vector<std::string>{kTooClose});
     bool yes = std::string(c.answer) == ":yes";
-    EXPECT_EQ(run("(list (get-cable-var :need_build) (comp-rows))"), yes ? "(NIL 1)" : "(NIL 0)");
+    // No at Build keeps the clip in the dialog, to be built again; no at OK
+    // ends the run with what was built.
+    bool at_ok = std::string(c.builds) == "complete";
+    EXPECT_EQ(run("(list (get-cable-var :need_build) (comp-rows))"), yes ? "(NIL 1)" : at_ok ? "(NIL 0)" : "(T 1)");
     if (running()) runtime().feed("complete");
     ASSERT_FALSE(running());
     EXPECT_EQ(run("(stored-comps \"" + name + "\")"), yes ? "(5.0)" : "NIL");
@@ -99,7 +102,8 @@ TEST_F(QuestionEndings, TheBuildsQuestionRefusesWhatIsNoAnswer) {
 
 // In an assembly built before with the clip where it fits, a later build
 // with the clip moved too close answered no keeps the clip of the earlier
-// build, and the stored cable lists that one.
+// build, and the stored cable lists that one; the dialog keeps the clip as
+// moved, and OK asks again.
 TEST_F(QuestionEndings, NoKeepsTheComponentsAnEarlierBuildLeft) {
   runtime().feed(std::string("rigid_cable \"/a1\"") + kPath + " :build_method :assy");
   runtime().feed(
@@ -110,10 +114,140 @@ TEST_F(QuestionEndings, NoKeepsTheComponentsAnEarlierBuildLeft) {
   ASSERT_EQ(run(members), "2");
   runtime().feed(":comp_edit '(:action :edit :row (0)) :comp_distance 5 :yes :accept :build_cbl :no");
   EXPECT_EQ(run(members), "2");
-  EXPECT_EQ(run("(list (comp-rows) (getf (car (get-cable-var :comp-list)) :dist_len))"), "(1 50.0)");
-  runtime().feed("complete");
-  ASSERT_FALSE(running());
+  EXPECT_EQ(run("(list (comp-rows) (getf (car (get-cable-var :comp-list)) :dist_len))"), "(1 5.0)");
   EXPECT_EQ(run("(stored-comps \"/a1\")"), "(50.0)");
+  host::message_log().clear();
+  runtime().feed("complete :no");
+  ASSERT_FALSE(running());
+  EXPECT_EQ(warnings(), std::vector<std::string>{kTooClose});
+  EXPECT_EQ(run("(stored-comps \"/a1\")"), "(50.0)");
+  EXPECT_EQ(run(members), "2");
+}
+
+// No at the build's question takes back every component of that build, the
+// well-placed ones too, and says which: the dialog keeps them as entered and
+// differs from what was built, so Build and OK build again and ask again;
+// what is stored lists only what was built, and a cancel leaves the cable as
+// it was before the run. Each way on from there is the person's next step.
+TEST_F(QuestionEndings, NoKeepsTheEnteredComponentsAndStoresWhatWasBuilt) {
+  auto add_clip = [](const char* at) {
+    return std::string(
+               ":comp_edit '(:action :add :row nil) :comp_name \"clip\" :comp_dist_type :distance "
+               ":comp_distance ") +
+           at + " :accept";
+  };
+  runtime().feed(std::string("rigid_cable \"/bare\"") + kPath + " complete");
+  const std::string bare = run("(vol \"/bare\")");
+  const std::string left_out =
+      "The cable was built without the components of its list, as the question was answered :no: component 1 "
+      "(clip) and component 2 (clip) were left out";
+  struct Case {
+    const char* next;    // typed after the no
+    const char* stored;  // the stored cable's components afterwards
+    bool clips_built;    // its volume is more than the bare cable's
+  };
+  const Case cases[] = {
+      {"cancel", "(50.0 120.0)", true},  // as before the run
+      {":build_cbl :yes complete", "(5.0 120.0)", true},
+      {"complete :yes", "(5.0 120.0)", true},
+      {"complete :no", "NIL", false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    std::string name = "/s" + std::to_string(++n);
+    SCOPED_TRACE(c.next);
+    runtime().feed("rigid_cable \"" + name + "\"" + kPath + " " + add_clip("50") + " " + add_clip("120") + " complete");
+    ASSERT_FALSE(running());
+    const std::string clipped = run("(vol \"" + name + "\")");
+    ASSERT_GT(std::stod(clipped), std::stod(bare));
+    runtime().feed("rigid_cable \"" + name + "\" :comp_edit '(:action :edit :row (0)) :comp_distance 5 :yes :accept");
+    host::message_log().clear();
+    runtime().feed(":build_cbl :no");
+    ASSERT_TRUE(running());
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_EQ(host::message_log().texts(host::MessageKind::message), std::vector<std::string>{left_out});
+    EXPECT_EQ(run("(list (comp-rows) (mapcar (lambda (e) (getf e :dist_len)) (get-cable-var :comp-list)) "
+                  "(get-cable-var :need_build))"),
+              "(2 (5.0 120.0) T)");
+    EXPECT_EQ(run("(list (stored-comps \"" + name + "\") (vol \"" + name + "\"))"), "(NIL " + bare + ")");
+    runtime().feed(c.next);
+    ASSERT_FALSE(running()) << c.next;
+    EXPECT_EQ(run("(stored-comps \"" + name + "\")"), c.stored);
+    if (std::string(c.next) == "cancel")
+      EXPECT_EQ(run("(vol \"" + name + "\")"), clipped);
+    else if (c.clips_built)
+      EXPECT_GT(number("(vol \"" + name + "\")"), number("(vol \"/bare\")"));
+    else
+      EXPECT_EQ(run("(vol \"" + name + "\")"), bare);
+    // Opened again, it lists what is stored, and OK keeps it.
+    runtime().feed("rigid_cable \"" + name + "\"");
+    EXPECT_EQ(run("(mapcar (lambda (e) (getf e :dist_len)) (get-cable-var :comp-list))"), c.stored);
+    runtime().feed("complete");
+    ASSERT_FALSE(running());
+    EXPECT_EQ(run("(stored-comps \"" + name + "\")"), c.stored);
+  }
+  // A new cable answered no at Build and cancelled leaves nothing; the next
+  // cable builds with its clips.
+  host::message_log().clear();
+  runtime().feed(std::string("rigid_cable \"/n1\"") + kPath + " " + add_clip("50") + " " + kClipAt5);
+  runtime().feed(":build_cbl :no");
+  EXPECT_EQ(run("(list (comp-rows) (get-cable-var :need_build))"), "(2 T)");
+  runtime().feed("cancel");
+  EXPECT_EQ(run("(host-pathname-to-obj \"/n1\")"), "NIL");
+  runtime().feed(std::string("rigid_cable \"/n2\"") + kPath + " " + add_clip("50") + " complete");
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(run("(stored-comps \"/n2\")"), "(50.0)");
+}
+
+// OK or cancel typed at the build's question answers it no and is taken with
+// it, told in the dialog's words; it is never read again once the question
+// is over (no unknown command, no OK or cancel that was not meant). At
+// Build Cable the dialog stays open and OK builds again and asks again; at
+// OK the run ends with the cable stored as built. Then the next step.
+TEST_F(QuestionEndings, OkOrCancelAtTheBuildsQuestionIsTakenByIt) {
+  runtime().feed(std::string("rigid_cable \"/bare\"") + kPath + " complete");
+  const std::string bare = run("(vol \"/bare\")");
+  struct Case {
+    const char* builds;
+    const char* typed;
+    bool open;  // the dialog goes on
+  };
+  const Case cases[] = {
+      {":build_cbl", "complete", true},
+      {":build_cbl", "cancel", true},
+      {"complete", "complete", false},
+      {"complete", "cancel", false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    std::string name = "/q" + std::to_string(++n);
+    SCOPED_TRACE(std::string(c.builds) + " " + c.typed);
+    runtime().feed("rigid_cable \"" + name + "\"" + kPath + " " + kClipAt5);
+    host::message_log().clear();
+    runtime().feed(std::string(c.builds) + " " + c.typed);
+    EXPECT_EQ(errors(), std::vector<std::string>{std::string(c.typed) +
+                                                 " was not carried out: it answered its open question :no"});
+    EXPECT_EQ(warnings(), std::vector<std::string>{kTooClose});
+    EXPECT_TRUE(test::input_tokens().empty());
+    EXPECT_EQ(running(), c.open);
+    EXPECT_EQ(run("(list (stored-comps \"" + name + "\") (vol \"" + name + "\"))"), "(NIL " + bare + ")");
+    host::message_log().clear();
+    if (c.open) {
+      // The clip is still there: OK builds again and asks again.
+      EXPECT_EQ(run("(comp-rows)"), "1");
+      runtime().feed("complete :yes");
+      ASSERT_FALSE(running());
+      EXPECT_EQ(warnings(), std::vector<std::string>{kTooClose});
+      EXPECT_EQ(run("(stored-comps \"" + name + "\")"), "(5.0)");
+      EXPECT_GT(number("(vol \"" + name + "\")"), number("(vol \"/bare\")"));
+    } else {
+      // Opened again, it lists no component and builds as it is.
+      runtime().feed("rigid_cable \"" + name + "\" :build_cbl complete");
+      EXPECT_TRUE(warnings().empty()) << warnings().front();
+      EXPECT_EQ(run("(list (stored-comps \"" + name + "\") (vol \"" + name + "\"))"), "(NIL " + bare + ")");
+    }
+    EXPECT_TRUE(errors().empty()) << errors().front();
+  }
 }
 
 // The point 100,40,0 opens the question about the minimum straight. Every
