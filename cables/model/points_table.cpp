@@ -1,5 +1,6 @@
 #include "cables/model/points_table.h"
 
+#include <cctype>
 #include <string>
 
 #include "cables/model/cable_state.h"
@@ -407,11 +408,63 @@ std::string sub_points_problem(LAOBJ* sub_points) {
   return {};
 }
 
+namespace {
+
+// A segment type as a person reads it: a keyword with its colon, in lower
+// case; a text in quotes; anything else as it prints, bounded.
+std::string type_text(LAOBJ* type) {
+  if (lisp::is_keyword(type)) {
+    std::string name = lisp::symbol_name(type);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ":" + name;
+  }
+  return lisp::shown(type);
+}
+
+// A row's sub-points and type as a write would leave them: the cell written
+// takes value, the other keeps what the table holds.
+std::string segment_cell_problem(LAOBJ* row, LAOBJ* column, LAOBJ* value) {
+  if (!lisp::is_integer(row) || lisp::is_nil(read_row(row))) return {};
+  bool type_cell = lisp::eq(column, kw("SEG_TYPE"));
+  LAOBJ* type = type_cell ? value : read_cell(points_table(), row, kw("SEG_TYPE"));
+  LAOBJ* subs = type_cell ? read_cell(points_table(), row, kw("SUB_POINTS")) : value;
+  // Sub-points of another form are the writer's own refusal.
+  if (!type_cell && !valid_sub_points(subs, false)) return {};
+  std::string why = segment_problem(type, subs, lisp::to_integer(row) + 1);
+  if (why.empty()) return {};
+  why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
+  return why +
+         ": the row was not changed; make that segment a line, an arc through its middle point or a spline "
+         "through its points";
+}
+
+}  // namespace
+
+std::string segment_problem(LAOBJ* seg_type, LAOBJ* sub_points, long long point_number) {
+  std::string point = "point " + std::to_string(point_number);
+  std::size_t subs = 0;
+  for (LAOBJ* l = sub_points; lisp::is_cons(l) && subs <= kMaxRows; l = lisp::cdr(l)) ++subs;
+  LAOBJ* type = lisp::is_nil(seg_type) ? seg_type_for(sub_points) : seg_type;
+  bool arc = lisp::eq(type, kw("CIRCULAR-ARC")), spline = lisp::eq(type, kw("SPLINE-ARC"));
+  if (!arc && !spline && !lisp::eq(type, kw("LINE")))
+    return point + " ends a segment of the unknown kind " + type_text(type);
+  // The first row ends no segment.
+  if (point_number <= 1) return {};
+  if (arc && subs != 2) return point + " ends an arc without its middle point";
+  if (spline && subs == 0) return point + " ends a spline without its points";
+  return {};
+}
+
 std::string cell_refusal(LAOBJ* row, LAOBJ* column, LAOBJ* value) {
+  if (lisp::eq(column, kw("SEG_TYPE"))) return segment_cell_problem(row, column, value);
+  if (lisp::eq(column, kw("SUB_POINTS")) && lisp::is_nil(value)) return segment_cell_problem(row, column, value);
   if (lisp::is_nil(value)) return {};
   if (lisp::eq(column, kw("RAD")))
     return lisp::is_real(value) && !finite_real(value) ? std::string() : bend_radius_problem(value);
-  if (lisp::eq(column, kw("SUB_POINTS"))) return sub_points_problem(value);
+  if (lisp::eq(column, kw("SUB_POINTS"))) {
+    if (std::string why = sub_points_problem(value); !why.empty()) return why;
+    return segment_cell_problem(row, column, value);
+  }
   return coordinate_cell_problem(row, column, value);
 }
 
@@ -524,8 +577,15 @@ void register_points_table_functions() {
       show_error(lisp::string(why));
       return lisp::nil();
     }
+    // The row's segment must be drawable from its new type and points.
+    LAOBJ* type = a.supplied("s-type") ? a["s-type"] : kw("SPLINE-ARC");
+    if (std::string why = segment_problem(type, a["sub-points"], lisp::to_integer(a["row"]) + 1); !why.empty()) {
+      why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
+      show_error(lisp::string(why + ": the row was not changed"));
+      return lisp::nil();
+    }
     row = lisp::plist_put(row, kw("SUB_POINTS"), a["sub-points"]);
-    row = lisp::plist_put(row, kw("SEG_TYPE"), a.supplied("s-type") ? a["s-type"] : kw("SPLINE-ARC"));
+    row = lisp::plist_put(row, kw("SEG_TYPE"), type);
     return host("HOST-INSERT-LOGICAL-TABLE-ROW",
                 {points_table(), kw("ROW"), a["row"], kw("UNITS"), points_row_units(), kw("OVERWRITEIFEXISTS"),
                  lisp::t(), kw("CONTENTS"), row_values_of(row)});

@@ -153,7 +153,7 @@ const Damage kDamages[] = {
      ":elliptic-arc.",
      nullptr},
     {"POINTS", "(set-row NAME 1 '(0 200.0 0.0 0.0 30 nil 170.0 0 0 nil nil :circular-arc))", Outcome::refused,
-     "The cable cannot be opened: its stored points cannot be taken: point 2 ends an arc stored without its middle "
+     "The cable cannot be opened: its stored points cannot be taken: point 2 ends an arc without its middle "
      "point.",
      nullptr},
     {"POINTS", "(set-row NAME 1 '(0 \"x\" 0.0 0.0 30 nil 170.0 0 0 nil nil :line))", Outcome::refused,
