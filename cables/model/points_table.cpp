@@ -254,8 +254,10 @@ const char* cell_problem(LAOBJ* column, LAOBJ* value) {
 }
 
 // A whole row of values in column order: the coordinates finite numbers (or
-// NIL), and every cell as cell_problem() wants it.
-void check_row_values(LAOBJ* row_values, const char* call) {
+// NIL), every cell as cell_problem() wants it, and its segment one
+// segment_problem() takes for the row's point number (1-based; 1 where the
+// place is not known, which judges only the type's kind).
+void check_row_values(LAOBJ* row_values, const char* call, long long point_number) {
   LAOBJ* l = row_values;
   for (int i = 0; i < 12 && lisp::is_cons(l); ++i) l = lisp::cdr(l);
   if (!lisp::is_nil(l))
@@ -276,13 +278,19 @@ void check_row_values(LAOBJ* row_values, const char* call) {
                   {lisp::string(call), shown(lisp::car(l))});
     l = lisp::cdr(l);
   }
+  LAOBJ* subs = lisp::nth(row_values, 10);
+  if (std::string why =
+          segment_problem(lisp::nth(row_values, 11), valid_sub_points(subs, false) ? subs : lisp::nil(), point_number);
+      !why.empty())
+    lisp::error("~A: ~A", {lisp::string(call), lisp::string(why)});
 }
 
 // The rows of a whole-table write, each checked as check_row_values() does.
 void check_contents(LAOBJ* contents, const char* call) {
   std::size_t rows = 0;
   LAOBJ* l = contents;
-  for (; lisp::is_cons(l) && rows <= kMaxRows; l = lisp::cdr(l), ++rows) check_row_values(lisp::car(l), call);
+  for (; lisp::is_cons(l) && rows <= kMaxRows; l = lisp::cdr(l), ++rows)
+    check_row_values(lisp::car(l), call, static_cast<long long>(rows) + 1);
   if (!lisp::is_nil(l)) lisp::error("~A: the contents are not a proper list of rows", {lisp::string(call)});
 }
 
@@ -375,7 +383,13 @@ LAOBJ* insert_row(const Args& a) {
                     given("z", lisp::integer(0)), given("rad", lisp::integer(7)), lisp::nil(), lisp::integer(0),
                     lisp::integer(0), lisp::integer(0), lisp::nil(), a["sub-points"], given("seg-type", kw("LINE"))});
   }
-  check_row_values(row_values, "kro-insert-points-table-row");
+  // The place the row takes, where the call tells it.
+  long long point_number = 1;
+  if (lisp::eq(a["position"], kw("BOTTOM")))
+    point_number = row_count(points_table()) + 1;
+  else if (lisp::is_integer(a["row"]) && !lisp::eq(a["position"], kw("TOP")))
+    point_number = lisp::to_integer(a["row"]) + (lisp::eq(a["position"], kw("BELOW-SPECIFIC")) ? 2 : 1);
+  check_row_values(row_values, "kro-insert-points-table-row", point_number);
   return host("HOST-INSERT-LOGICAL-TABLE-ROW",
               {points_table(), kw("ROW"), a["row"], kw("UNITS"), points_row_units(), kw("POSITION"), a["position"],
                kw("OVERWRITEIFEXISTS"), a["overwriteifexists"], kw("CONTENTS"), row_values});
