@@ -458,7 +458,10 @@ std::string segment_problem(LAOBJ* seg_type, LAOBJ* sub_points, long long point_
   std::string point = "point " + std::to_string(point_number);
   std::size_t subs = 0;
   for (LAOBJ* l = sub_points; lisp::is_cons(l) && subs <= kMaxRows; l = lisp::cdr(l)) ++subs;
-  LAOBJ* type = lisp::is_nil(seg_type) ? seg_type_for(sub_points) : seg_type;
+  LAOBJ* type = seg_type;
+  // The first row ends no segment, and may hold no type.
+  if (point_number <= 1 && lisp::is_nil(type)) return {};
+  if (lisp::is_nil(type)) return point + " ends a segment of no kind";
   bool arc = lisp::eq(type, kw("CIRCULAR-ARC")), spline = lisp::eq(type, kw("SPLINE-ARC"));
   if (!arc && !spline && !lisp::eq(type, kw("LINE")))
     return point + " ends a segment of the unknown kind " + type_text(type);

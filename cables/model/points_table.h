@@ -42,9 +42,10 @@ std::string cell_refusal(LAOBJ* row, LAOBJ* column, LAOBJ* value);
 // ends a spline without its points"): a type that is none of :line,
 // :circular-arc and :spline-arc, an arc without exactly its middle and end
 // point, a spline without its points. The first row ends no segment: only
-// its type's kind is looked at. A NIL type is the one its sub-points give
-// (a spline with points, else a line). Empty when the row can be drawn. The
-// stored record's check and the table's writers judge a row by this rule.
+// its type's kind is looked at, and it may hold none. Empty when the row
+// can be drawn. The stored record's check (on a row completed as the reader
+// completes it: no type is a spline's with points, else a line's) and the
+// table's writers judge a row by this rule.
 std::string segment_problem(LAOBJ* seg_type, LAOBJ* sub_points, long long point_number);
 
 // Why sub_points (a list of points, mm) cannot be a row's sub-points, for a

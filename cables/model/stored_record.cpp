@@ -165,9 +165,12 @@ std::string row_problem(LAOBJ* row, std::size_t n) {
     for (LAOBJ* l = v[10]; lisp::is_cons(l); l = lisp::cdr(l))
       if (!finite_point(lisp::car(l))) return point + " has a point between that is no point";
   }
-  // The points table's own rule for a row's segment.
-  return segment_problem(count > 11 ? v[11].get() : lisp::nil(), count > 10 ? v[10].get() : lisp::nil(),
-                         static_cast<long long>(n));
+  // The points table's own rule for a row's segment, the row completed as
+  // the reader completes it (no type: a spline's with points, else a line's).
+  LAOBJ* subs = count > 10 ? v[10].get() : lisp::nil();
+  LAOBJ* type = count > 11 ? v[11].get() : lisp::nil();
+  if (lisp::is_nil(type)) type = kw(lisp::is_nil(subs) ? "LINE" : "SPLINE-ARC");
+  return segment_problem(type, subs, static_cast<long long>(n));
 }
 
 LAOBJ* refusal(const char* key, const std::string& clause) {

@@ -62,6 +62,7 @@ TEST_F(StoredEntries, ThePointsTableRefusesARowTypeItsRowCannotBeDrawnWith) {
       {":circular-arc", "Point 2 ends an arc without its middle point"},
       {":elliptic-arc", "Point 2 ends a segment of the unknown kind :elliptic-arc"},
       {"\"x\"", "Point 2 ends a segment of the unknown kind \"x\""},
+      {"nil", "Point 2 ends a segment of no kind"},
   };
   const std::string writers[] = {"(kro-write-to-ltab 1 :seg_type VALUE)",
                                  "(modeler:edit-cell \"KRO-POINTS-21-DT\" 1 :seg_type VALUE)",
