@@ -203,8 +203,15 @@ LAOBJ* stored_size_refusal(LAOBJ* stored) {
   bool legacy = lisp::is_nil(lisp::plist_get(stored, kw("SHAPE-UID")));
   LAOBJ* diameter = legacy ? legacy_diameter(stored) : lisp::nil();
   if (legacy && lisp::is_nil(diameter))
-    return display_error(kw("STORED-SIZE-NOT-A-NUMBER"), lisp::list({lisp::plist_get(stored, kw("CABLE_DIA"))}), false);
+    return display_error(
+        kw("STORED-SIZE-NOT-A-NUMBER"),
+        lisp::list({lisp::string(stored_record::value_text(lisp::plist_get(stored, kw("CABLE_DIA"))))}), false);
   lisp::Ref uid(legacy ? default_shape_uid() : lisp::plist_get(stored, kw("SHAPE-UID")));
+  // A shape this site does not register (the default shape an early
+  // release's record is completed with, or a shape an early release named)
+  // has no size table and no function: no size of it can be judged or drawn.
+  if (lisp::is_string(uid) && !frame::truthy(host_call("HOST-LOGICAL-TABLE-P", {uid.get()})))
+    return display_error(kw("STORED-SHAPE-NOT-REGISTERED"), lisp::list({uid.get()}), false);
   lisp::Ref params(legacy ? lisp::list({kw("DIAMETER"), diameter})
                           : lisp::plist_get(stored, kw("CURRENT-SHAPE-PARAMS")));
   if (!legacy) {

@@ -1,5 +1,6 @@
 #include "cables/model/points_table.h"
 
+#include <cctype>
 #include <string>
 
 #include "cables/model/cable_state.h"
@@ -253,8 +254,10 @@ const char* cell_problem(LAOBJ* column, LAOBJ* value) {
 }
 
 // A whole row of values in column order: the coordinates finite numbers (or
-// NIL), and every cell as cell_problem() wants it.
-void check_row_values(LAOBJ* row_values, const char* call) {
+// NIL), every cell as cell_problem() wants it, and its segment one
+// segment_problem() takes for the row's point number (1-based; 1 where the
+// place is not known, which judges only the type's kind).
+void check_row_values(LAOBJ* row_values, const char* call, long long point_number) {
   LAOBJ* l = row_values;
   for (int i = 0; i < 12 && lisp::is_cons(l); ++i) l = lisp::cdr(l);
   if (!lisp::is_nil(l))
@@ -275,13 +278,19 @@ void check_row_values(LAOBJ* row_values, const char* call) {
                   {lisp::string(call), shown(lisp::car(l))});
     l = lisp::cdr(l);
   }
+  LAOBJ* subs = lisp::nth(row_values, 10);
+  if (std::string why =
+          segment_problem(lisp::nth(row_values, 11), valid_sub_points(subs, false) ? subs : lisp::nil(), point_number);
+      !why.empty())
+    lisp::error("~A: ~A", {lisp::string(call), lisp::string(why)});
 }
 
 // The rows of a whole-table write, each checked as check_row_values() does.
 void check_contents(LAOBJ* contents, const char* call) {
   std::size_t rows = 0;
   LAOBJ* l = contents;
-  for (; lisp::is_cons(l) && rows <= kMaxRows; l = lisp::cdr(l), ++rows) check_row_values(lisp::car(l), call);
+  for (; lisp::is_cons(l) && rows <= kMaxRows; l = lisp::cdr(l), ++rows)
+    check_row_values(lisp::car(l), call, static_cast<long long>(rows) + 1);
   if (!lisp::is_nil(l)) lisp::error("~A: the contents are not a proper list of rows", {lisp::string(call)});
 }
 
@@ -374,7 +383,13 @@ LAOBJ* insert_row(const Args& a) {
                     given("z", lisp::integer(0)), given("rad", lisp::integer(7)), lisp::nil(), lisp::integer(0),
                     lisp::integer(0), lisp::integer(0), lisp::nil(), a["sub-points"], given("seg-type", kw("LINE"))});
   }
-  check_row_values(row_values, "kro-insert-points-table-row");
+  // The place the row takes, where the call tells it.
+  long long point_number = 1;
+  if (lisp::eq(a["position"], kw("BOTTOM")))
+    point_number = row_count(points_table()) + 1;
+  else if (lisp::is_integer(a["row"]) && !lisp::eq(a["position"], kw("TOP")))
+    point_number = lisp::to_integer(a["row"]) + (lisp::eq(a["position"], kw("BELOW-SPECIFIC")) ? 2 : 1);
+  check_row_values(row_values, "kro-insert-points-table-row", point_number);
   return host("HOST-INSERT-LOGICAL-TABLE-ROW",
               {points_table(), kw("ROW"), a["row"], kw("UNITS"), points_row_units(), kw("POSITION"), a["position"],
                kw("OVERWRITEIFEXISTS"), a["overwriteifexists"], kw("CONTENTS"), row_values});
@@ -407,11 +422,66 @@ std::string sub_points_problem(LAOBJ* sub_points) {
   return {};
 }
 
+namespace {
+
+// A segment type as a person reads it: a keyword with its colon, in lower
+// case; a text in quotes; anything else as it prints, bounded.
+std::string type_text(LAOBJ* type) {
+  if (lisp::is_keyword(type)) {
+    std::string name = lisp::symbol_name(type);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ":" + name;
+  }
+  return lisp::shown(type);
+}
+
+// A row's sub-points and type as a write would leave them: the cell written
+// takes value, the other keeps what the table holds.
+std::string segment_cell_problem(LAOBJ* row, LAOBJ* column, LAOBJ* value) {
+  if (!lisp::is_integer(row) || lisp::is_nil(read_row(row))) return {};
+  bool type_cell = lisp::eq(column, kw("SEG_TYPE"));
+  LAOBJ* type = type_cell ? value : read_cell(points_table(), row, kw("SEG_TYPE"));
+  LAOBJ* subs = type_cell ? read_cell(points_table(), row, kw("SUB_POINTS")) : value;
+  // Sub-points of another form are the writer's own refusal.
+  if (!type_cell && !valid_sub_points(subs, false)) return {};
+  std::string why = segment_problem(type, subs, lisp::to_integer(row) + 1);
+  if (why.empty()) return {};
+  why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
+  return why +
+         ": the row was not changed; make that segment a line, an arc through its middle point or a spline "
+         "through its points";
+}
+
+}  // namespace
+
+std::string segment_problem(LAOBJ* seg_type, LAOBJ* sub_points, long long point_number) {
+  std::string point = "point " + std::to_string(point_number);
+  std::size_t subs = 0;
+  for (LAOBJ* l = sub_points; lisp::is_cons(l) && subs <= kMaxRows; l = lisp::cdr(l)) ++subs;
+  LAOBJ* type = seg_type;
+  // The first row ends no segment, and may hold no type.
+  if (point_number <= 1 && lisp::is_nil(type)) return {};
+  if (lisp::is_nil(type)) return point + " ends a segment of no kind";
+  bool arc = lisp::eq(type, kw("CIRCULAR-ARC")), spline = lisp::eq(type, kw("SPLINE-ARC"));
+  if (!arc && !spline && !lisp::eq(type, kw("LINE")))
+    return point + " ends a segment of the unknown kind " + type_text(type);
+  // The first row ends no segment.
+  if (point_number <= 1) return {};
+  if (arc && subs != 2) return point + " ends an arc without its middle point";
+  if (spline && subs == 0) return point + " ends a spline without its points";
+  return {};
+}
+
 std::string cell_refusal(LAOBJ* row, LAOBJ* column, LAOBJ* value) {
+  if (lisp::eq(column, kw("SEG_TYPE"))) return segment_cell_problem(row, column, value);
+  if (lisp::eq(column, kw("SUB_POINTS")) && lisp::is_nil(value)) return segment_cell_problem(row, column, value);
   if (lisp::is_nil(value)) return {};
   if (lisp::eq(column, kw("RAD")))
     return lisp::is_real(value) && !finite_real(value) ? std::string() : bend_radius_problem(value);
-  if (lisp::eq(column, kw("SUB_POINTS"))) return sub_points_problem(value);
+  if (lisp::eq(column, kw("SUB_POINTS"))) {
+    if (std::string why = sub_points_problem(value); !why.empty()) return why;
+    return segment_cell_problem(row, column, value);
+  }
   return coordinate_cell_problem(row, column, value);
 }
 
@@ -524,8 +594,15 @@ void register_points_table_functions() {
       show_error(lisp::string(why));
       return lisp::nil();
     }
+    // The row's segment must be drawable from its new type and points.
+    LAOBJ* type = a.supplied("s-type") ? a["s-type"] : kw("SPLINE-ARC");
+    if (std::string why = segment_problem(type, a["sub-points"], lisp::to_integer(a["row"]) + 1); !why.empty()) {
+      why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
+      show_error(lisp::string(why + ": the row was not changed"));
+      return lisp::nil();
+    }
     row = lisp::plist_put(row, kw("SUB_POINTS"), a["sub-points"]);
-    row = lisp::plist_put(row, kw("SEG_TYPE"), a.supplied("s-type") ? a["s-type"] : kw("SPLINE-ARC"));
+    row = lisp::plist_put(row, kw("SEG_TYPE"), type);
     return host("HOST-INSERT-LOGICAL-TABLE-ROW",
                 {points_table(), kw("ROW"), a["row"], kw("UNITS"), points_row_units(), kw("OVERWRITEIFEXISTS"),
                  lisp::t(), kw("CONTENTS"), row_values_of(row)});

@@ -30,10 +30,23 @@ LAOBJ* write_to_ltab(LAOBJ* row, LAOBJ* column, LAOBJ* value);
 // Why the points table refuses value for the cell at row (0-based) and
 // column, for a person: a coordinate as coordinate_cell_problem() words it,
 // a radius (:rad) as bend_radius_problem() does, sub-points (:sub_points) as
-// sub_points_problem() does. Empty when it takes the value, and for a number
+// sub_points_problem() does, a segment type (:seg_type), or sub-points
+// that leave the row's segment undrawable, as segment_problem() does.
+// Empty when it takes the value, and for a number
 // that is not finite or sub-points that are no list of finite points (the
 // writer signals for those).
 std::string cell_refusal(LAOBJ* row, LAOBJ* column, LAOBJ* value);
+
+// Why a row (point number point_number, 1-based) whose segment is of type
+// seg_type with sub_points between cannot be drawn, as a clause ("point 2
+// ends a spline without its points"): a type that is none of :line,
+// :circular-arc and :spline-arc, an arc without exactly its middle and end
+// point, a spline without its points. The first row ends no segment: only
+// its type's kind is looked at, and it may hold none. Empty when the row
+// can be drawn. The stored record's check (on a row completed as the reader
+// completes it: no type is a spline's with points, else a line's) and the
+// table's writers judge a row by this rule.
+std::string segment_problem(LAOBJ* seg_type, LAOBJ* sub_points, long long point_number);
 
 // Why sub_points (a list of points, mm) cannot be a row's sub-points, for a
 // person: the first point that path_point_problem() refuses, in its words.

@@ -9,6 +9,7 @@
 #include "cables/model/keyword_messages.h"
 #include "cables/model/package.h"
 #include "cables/model/point_text.h"
+#include "cables/model/points_table.h"
 #include "cables/model/size_limits.h"
 #include "host/plugin/geometry_limits.h"
 
@@ -58,8 +59,8 @@ bool finite_point(LAOBJ* p) {
   return true;
 }
 
-// A value as a person reads it in a message: a text in quotes (cut short), a
-// number as written, a keyword with its colon; anything else by its kind.
+}  // namespace
+
 std::string value_text(LAOBJ* v) {
   if (lisp::is_nil(v)) return "nothing";
   if (lisp::is_string(v)) {
@@ -80,6 +81,8 @@ std::string value_text(LAOBJ* v) {
   if (lisp::is_cons(v)) return "a list";
   return "a value of another kind";
 }
+
+namespace {
 
 std::string choices_text(std::string_view choices) {
   std::string out;
@@ -164,6 +167,8 @@ std::string row_problem(LAOBJ* row, std::size_t n) {
   if (!proper_list(row, &count) || count < 10 || count > 12)
     return point + " is not stored as a row of 10 to 12 values";
   std::vector<lisp::Ref> v = lisp::to_vector(row);
+  // The point's number is a number the table's "#" column takes, or none.
+  if (!lisp::is_nil(v[0]) && !finite_real(v[0])) return point + " has " + value_text(v[0]) + " for its number";
   for (int i = 1; i <= 3; ++i) {
     if (!finite_real(v[i])) return point + " has " + value_text(v[i]) + " for a coordinate";
   }
@@ -173,19 +178,17 @@ std::string row_problem(LAOBJ* row, std::size_t n) {
   for (int i = 6; i <= 8; ++i)
     if (!lisp::is_nil(v[i]) && !finite_real(v[i])) return point + " has " + value_text(v[i]) + " for a length";
   if (!lisp::is_nil(v[9]) && !is_point(v[9])) return point + " has " + value_text(v[9]) + " for its bend plane";
-  std::size_t subs = 0;
   if (count > 10 && !lisp::is_nil(v[10])) {
-    if (!proper_list(v[10], &subs)) return point + " has " + value_text(v[10]) + " for its points between";
+    if (!proper_list(v[10])) return point + " has " + value_text(v[10]) + " for its points between";
     for (LAOBJ* l = v[10]; lisp::is_cons(l); l = lisp::cdr(l))
       if (!finite_point(lisp::car(l))) return point + " has a point between that is no point";
   }
+  // The points table's own rule for a row's segment, the row completed as
+  // the reader completes it (no type: a spline's with points, else a line's).
+  LAOBJ* subs = count > 10 ? v[10].get() : lisp::nil();
   LAOBJ* type = count > 11 ? v[11].get() : lisp::nil();
-  if (!lisp::is_nil(type) && !is_choice(type, "LINE CIRCULAR-ARC SPLINE-ARC"))
-    return point + " ends a segment of the unknown kind " + value_text(type);
-  if (n > 1 && lisp::eq(type, kw("CIRCULAR-ARC")) && subs != 2)
-    return point + " ends an arc stored without its middle point";
-  if (n > 1 && lisp::eq(type, kw("SPLINE-ARC")) && subs == 0) return point + " ends a spline stored without its points";
-  return {};
+  if (lisp::is_nil(type)) type = kw(lisp::is_nil(subs) ? "LINE" : "SPLINE-ARC");
+  return segment_problem(type, subs, static_cast<long long>(n));
 }
 
 LAOBJ* refusal(const char* key, const std::string& clause) {
@@ -297,7 +300,7 @@ std::string value_problem(const Key& key, LAOBJ* value, LAOBJ* prop_list) {
       return {};
     case Kind::angle:
       if (!lisp::is_real(value)) return shown + " is not a number";
-      if (!finite_real(value) || std::fabs(lisp::to_double(value)) > 1e6) return shown + " is not an angle";
+      if (!finite_real(value) || std::fabs(lisp::to_double(value)) > kLargestAngle) return shown + " is not an angle";
       return {};
     case Kind::colour:
       // Compared as a real: an integer beyond 64 bits is no colour either.
@@ -332,6 +335,18 @@ std::string value_problem(const Key& key, LAOBJ* value, LAOBJ* prop_list) {
       return {};
   }
   return {};
+}
+
+std::string angle_field_problem(LAOBJ* radians) {
+  if (!lisp::is_real(radians)) return {};
+  static const Key kAngle{"ANGLE", true, Kind::angle, true, OnWrong::replace, "angle", ""};
+  if (value_problem(kAngle, radians, lisp::nil()).empty()) return {};
+  auto in_user_unit = [](double r) {
+    LAOBJ* v = host_call("HOST-SYS-TO-USER-UNITS", {kw("ANGLE"), lisp::real(r)});
+    return number_as_typed(lisp::is_real(v) ? lisp::to_double(v) : r);
+  };
+  return "The angle " + in_user_unit(lisp::to_double(radians)) + " is beyond what a cable keeps: enter an angle from " +
+         in_user_unit(-kLargestAngle) + " to " + in_user_unit(kLargestAngle);
 }
 
 LAOBJ* record_refusal(LAOBJ* record) {

@@ -30,7 +30,7 @@ enum class Kind {
   text,           // a string
   length,         // a finite number of mm, 0 or more, within the working extent
   bend_radius,    // a number the bend radius field takes
-  angle,          // a finite number of radians
+  angle,          // a finite number of radians, at most kLargestAngle either way
   colour,         // an integer colour from 0 to #xFFFFFF
   percentage,     // a finite number from 0 to 100
   choice,         // one of the keywords of Key::choices
@@ -168,6 +168,20 @@ inline constexpr std::array<std::string_view, 4> wrong_values(Kind kind) {
 // size_refusal's business, not this one's. So is a component's name, looked
 // up in that shape's component catalog.
 std::string value_problem(const Key& key, LAOBJ* value, LAOBJ* prop_list);
+
+// The largest angle (radians, either way) the record keeps as an angle.
+inline constexpr double kLargestAngle = 1e6;
+
+// Why an angle field's value (radians, read from the user's angle unit)
+// cannot be kept as an angle of the record (Kind::angle), for a person: the
+// value and the range in the user's angle unit. Empty when it can, and for
+// a value that is no number (the field's reader refuses those).
+std::string angle_field_problem(LAOBJ* radians);
+
+// A value as a person reads it in a message: a text in quotes (cut short),
+// a number as written ("1e300"), a keyword with its colon; anything else by
+// its kind ("a list").
+std::string value_text(LAOBJ* value);
 
 // Why the record (the attribute's value list) cannot be opened at all, as the
 // message the cable part check shows; NIL when it can (and for NIL, an

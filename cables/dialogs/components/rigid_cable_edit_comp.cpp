@@ -29,6 +29,7 @@
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
 #include "cables/model/point_text.h"
+#include "cables/model/stored_record.h"
 #include "host/plugin/dialog_decl.h"
 
 namespace cables {
@@ -522,6 +523,11 @@ void declare_rigid_cable_edit_comp() {
   angle.prompt = "Enter Rotation angle of component";
   angle.must = true;
   angle.initial = [](DialogRun&) { return lisp::Ref(lisp::integer(0)); };
+  // Only an angle the stored cable keeps with the component.
+  angle.check = [](DialogRun&, LAOBJ* value) {
+    std::string why = stored_record::angle_field_problem(value);
+    return why.empty() ? CheckResult::ok() : CheckResult::error(why);
+  };
 
   VarDecl& accept = field(d, "accept", UiType::push_action, ValueType::none, "Accept");
   accept.role = VarDecl::Role::accept;

@@ -11,6 +11,7 @@
 #include "cables/dialogs/main/rigid_cable_start.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
+#include "cables/model/stored_record.h"
 #include "host/plugin/action_call.h"
 #include "host/plugin/dialog_decl.h"
 
@@ -536,6 +537,11 @@ void declare() {
     a.size = "half";
     a.next_fn = [](DialogRun& run, Ending ending) {
       return ending == Ending::accepted ? md::check_component(run) : std::string();
+    };
+    // The field takes only an angle the stored cable keeps.
+    a.check = [](DialogRun&, LAOBJ* value) {
+      std::string why = stored_record::angle_field_problem(value);
+      return why.empty() ? CheckResult::ok() : CheckResult::error(why);
     };
     a.dynamic_enable = a.dynamic_optional = a.dynamic_visible = true;
     return std::ref(a);

@@ -361,8 +361,12 @@ lisp::Values cell_check(LAOBJ* row, LAOBJ* value, LAOBJ* column) {
     lisp::Result converted = lisp::call(oli("HOST-USER-TO-SYS-UNITS"), {kw("LENGTH"), value});
     mm = converted.ok ? converted.value() : lisp::real(std::copysign(HUGE_VAL, lisp::to_double(value)));
   }
-  std::string why =
-      lisp::eq(column, kw("RAD")) ? radius_cell_problem(row, mm) : coordinate_cell_problem(row, column, mm);
+  // A segment type or sub-points the table itself would refuse (a row that
+  // could not be drawn) are refused here alike, before the host writes.
+  bool coordinate = lisp::eq(column, kw("X_COOR")) || lisp::eq(column, kw("Y_COOR")) || lisp::eq(column, kw("Z_COOR"));
+  std::string why = lisp::eq(column, kw("RAD")) ? radius_cell_problem(row, mm)
+                    : coordinate                ? coordinate_cell_problem(row, column, mm)
+                                                : cell_refusal(row, column, value);
   if (!why.empty()) {
     lisp::Ref text(lisp::string(why));
     show_error(text);

@@ -247,7 +247,8 @@ TEST_F(CableBuild, ARowOfATypeNoBuilderDrawsIsNamedNotCutShort) {
                                     "The path cannot be drawn: the segment from point 2 to point 3 cannot be "
                                     "made: ") +
                                 type + " type is not yet supported; make that segment a line, an arc or a spline";
-    step(std::string("(kro-write-to-ltab 2 :seg_type :") + type + ")");
+    step(std::string("(host-write-logical-table-cell *kro-points-table* :row 2 :column :seg_type :value :") + type +
+         ")");
     const std::string callers = run("(callers-cable)");
     host::message_log().clear();
     EXPECT_EQ(run("(list (kro-update-cable-feedback) (get-kro-var-wire-feedback) (get-cable-length))"), "(NIL NIL 0)");

@@ -238,12 +238,15 @@ TEST_F(CableData, LegacyCableDataAreCompleted) {
 // Text in a stored cable is data: "#." in it is refused by the reader, never run.
 TEST_F(CableData, StoredTextNeverRunsCode) {
   const char* evil = "\"#.(progn (setq cl-user::*ran* t) 6.5)\"";
-  // A size text kept because the stored shape has no table any more.
-  test::step(std::string("(kro::kro-read-cable-data (stored-cable \"c1\" '(:shape-uid \"Gone\" :cable_dia ") + evil +
-             " :lumocablerev " + evil + ")))");
-  EXPECT_EQ(test::printed("(list (kro::kro-get-cable-data (kro::get-cable-var :cable_dia) :col :min_str_dist)"
-                          "      (kro::get-cable-var :cable_dia))"),
-            std::string("(0 ") + evil + ")");
+  // The size of a shape that has no table any more is named and not
+  // applied: the cable keeps a size it can build, and the text stays data.
+  std::string gone = test::printed(
+      std::string("(multiple-value-list (kro::kro-read-cable-data (stored-cable \"c1\" '(:shape-uid \"Gone\" "
+                  ":cable_dia ") +
+      evil + " :lumocablerev " + evil + "))))");
+  EXPECT_NE(gone.find("The shape Gone is not registered here, so no size of it can be drawn."), std::string::npos)
+      << gone;
+  EXPECT_NE(test::printed("(kro::get-cable-var :cable_dia)"), evil);
   // A legacy diameter that is no number is refused, not applied: the cable
   // opens without it, and the second answer names it as it was stored.
   auto refused_size = [](const std::string& name, const std::string& text) {

@@ -259,7 +259,10 @@ TEST_F(StoredRows, AreCompletedAndConvertedAsCopies) {
 }
 
 TEST_F(StoredRows, ReadBackIntoThePartsCoordinatesAgain) {
-  test::step("(kro-change-points-table-contents :contents (kro-convert-cable-points-from-attr *moved* *stored*))");
+  // The rows the table takes: the last one, an arc without its middle
+  // point, is one it refuses.
+  test::step(
+      "(kro-change-points-table-contents :contents (butlast (kro-convert-cable-points-from-attr *moved* *stored*)))");
   EXPECT_EQ(test::printed("(let ((row (kro-get-points-table-row *moved* 1 :local))) "
                           "(list (host-num-equal-p (getf row :x_coor) 20) (host-num-equal-p (getf row :y_coor) 0) "
                           "(host-vec-equal-p (getf row :bnd_plane) (make-gpnt3d :z 1)) "

@@ -133,9 +133,12 @@ TEST_F(PathFeedback, ARowThatMakesNoSegmentIsNamedAndNothingIsCutShort) {
     const char* change;
     std::string told;
   } cases[] = {
-      {"(kro::kro-write-to-ltab 2 :seg_type :circular-arc)", no_middle},
-      {"(kro::kro-write-subpoints-to-ltab 2 (list (pt 100 100 0)) :s-type :circular-arc)", no_middle},
-      {"(kro::kro-write-subpoints-to-ltab 2 (list (pt 150 30 0) (pt 150 70 0) (pt 100 100 0)) :s-type :circular-arc)",
+      {"(host-write-logical-table-cell kro::*kro-points-table* :row 2 :column :seg_type :value :circular-arc)",
+       no_middle},
+      // The plug-in's writers refuse an arc without exactly its middle and
+      // end point; the host's own cell write does not.
+      {"(arc-cell (list (pt 100 100 0)))", no_middle},
+      {"(arc-cell (list (pt 150 30 0) (pt 150 70 0) (pt 100 100 0)))",
        "The path cannot be drawn: the arc from point 2 to point 3 holds 3 points, and an arc holds only its middle "
        "point and its end point; keep those two, or make that segment a spline"},
       // The plug-in's writers refuse sub-points that are no points; the
@@ -147,7 +150,10 @@ TEST_F(PathFeedback, ARowThatMakesNoSegmentIsNamedAndNothingIsCutShort) {
   test::step(
       "(defun spline-cell (subs)"
       "  (host-write-logical-table-cell kro::*kro-points-table* :row 2 :column :sub_points :value subs)"
-      "  (host-write-logical-table-cell kro::*kro-points-table* :row 2 :column :seg_type :value :spline-arc))");
+      "  (host-write-logical-table-cell kro::*kro-points-table* :row 2 :column :seg_type :value :spline-arc))"
+      "(defun arc-cell (subs)"
+      "  (host-write-logical-table-cell kro::*kro-points-table* :row 2 :column :sub_points :value subs)"
+      "  (host-write-logical-table-cell kro::*kro-points-table* :row 2 :column :seg_type :value :circular-arc))");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.change);
     host::message_log().clear();

@@ -499,8 +499,11 @@ TEST_F(PathPreview, ADeletedPreviewLetsItsWireGo) {
 // Segment types the preview cannot draw and arcs without a circle give no
 // edge: the row is named, and no wire stands for the path cut short there.
 TEST_F(PathPreview, SegmentsWithoutAnEdge) {
-  // A type no builder draws is named once with its row, and nothing is drawn.
-  test::step("(rows-of '(((0 0 0) 0 :line) ((100 0 0) 0 :zigzag) ((200 0 0) 0 :line) ((200 100 0) 0 :line)))");
+  // A type no builder draws (written past the points table's own check, as
+  // a customization writing the host table could) is named once with its
+  // row, and nothing is drawn.
+  test::step("(rows-of '(((0 0 0) 0 :line) ((100 0 0) 0 :line) ((200 0 0) 0 :line) ((200 100 0) 0 :line)))");
+  test::step("(host-write-logical-table-cell kro::*kro-points-table* :row 1 :column :seg_type :value :zigzag)");
   EXPECT_EQ(test::printed("(list (kro::turn-cable-wire-feedback-on) (kro::get-kro-var-wire-feedback))"), "(NIL NIL)");
   EXPECT_EQ(errors(), std::vector<std::string>{
                           "The path cannot be drawn: the segment from point 1 to point 2 cannot be made: ZIGZAG type "

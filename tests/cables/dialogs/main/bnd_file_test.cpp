@@ -112,7 +112,8 @@ TEST_F(BndFile, WhatTheWriterRefusesLeavesNoFile) {
        "longer than its field of 25"},
       {"(set-cable-var :current-shape-params '(:diameter \"6\"))",
        "(set-cable-var :current-shape-params '(:diameter 6 :min_str_dist 30))", "not a number"},
-      {"(kro-write-to-ltab 1 :seg_type :spline-arc)", "(kro-write-to-ltab 1 :seg_type :line)", "arc or a spline"},
+      {"(host-write-logical-table-cell *kro-points-table* :row 1 :column :seg_type :value :spline-arc)",
+       "(kro-write-to-ltab 1 :seg_type :line)", "arc or a spline"},
   };
   std::string file = temp_file("refused.BND");
   for (const auto& [change, undo, reason] : cases) {

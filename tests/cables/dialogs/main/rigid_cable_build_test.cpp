@@ -85,7 +85,7 @@ TEST_F(RigidCableBuild, ARowThatMakesNoSegmentIsNamedByTheBuild) {
   const std::vector<std::string> told{
       "The cable cannot be built: the arc from point 2 to point 3 has no middle point, and an arc is drawn through "
       "its middle point to its end point; give the arc its middle point, or make that segment a line"};
-  step("(kro-write-to-ltab 2 :seg_type :circular-arc)");
+  step("(host-write-logical-table-cell *kro-points-table* :row 2 :column :seg_type :value :circular-arc)");
   for (const char* preview : {"stands", "refused"}) {
     SCOPED_TRACE(preview);
     if (std::string(preview) == "refused") {
@@ -137,11 +137,11 @@ TEST_F(RigidCableBuild, ARowThePathCannotBeDrawnThroughIsNamedNotCutShort) {
        "the spline from point 2 to point 3 cannot be drawn through its interpolation points (two of them may "
        "coincide); move or delete an interpolation point, or make that segment a line"},
       {"(host-write-logical-table-cell *kro-points-table* :row 2 :column :y_coor :value nil)", missing},
-      {"(kro-write-to-ltab 2 :seg_type :elliptic-arc)",
+      {"(host-write-logical-table-cell *kro-points-table* :row 2 :column :seg_type :value :elliptic-arc)",
        "the segment from point 2 to point 3 cannot be made: ELLIPTIC-ARC type is not yet supported; make that "
        "segment a line, an arc or a spline",
        true},
-      {"(kro-write-to-ltab 2 :seg_type :bogus)",
+      {"(host-write-logical-table-cell *kro-points-table* :row 2 :column :seg_type :value :bogus)",
        "the segment from point 2 to point 3 cannot be made: BOGUS type is not yet supported; make that segment a "
        "line, an arc or a spline",
        true},

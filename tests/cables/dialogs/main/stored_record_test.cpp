@@ -184,11 +184,16 @@ const Damage kDamages[] = {
      ":elliptic-arc.",
      nullptr},
     {"POINTS", "(set-row NAME 1 '(0 200.0 0.0 0.0 30 nil 170.0 0 0 nil nil :circular-arc))", Outcome::refused,
-     "The cable cannot be opened: its stored points cannot be taken: point 2 ends an arc stored without its middle "
+     "The cable cannot be opened: its stored points cannot be taken: point 2 ends an arc without its middle "
      "point.",
      nullptr},
     {"POINTS", "(set-row NAME 1 '(0 \"x\" 0.0 0.0 30 nil 170.0 0 0 nil nil :line))", Outcome::refused,
      "The cable cannot be opened: its stored points cannot be taken: point 2 has \"x\" for a coordinate.", nullptr},
+    {"POINTS", "(set-row NAME 1 '(\"x\" 200.0 0.0 0.0 30 nil 170.0 0 0 nil nil :line))", Outcome::refused,
+     "The cable cannot be opened: its stored points cannot be taken: point 2 has \"x\" for its number.", nullptr},
+    {"POINTS", "(set-row NAME 1 '(0 200.0 0.0 0.0 30 nil 170.0 0 0 nil nil :spline-arc))", Outcome::refused,
+     "The cable cannot be opened: its stored points cannot be taken: point 2 ends a spline without its points.",
+     nullptr},
     {"POINTS", "(set-row NAME 1 (let ((z 0.0)) (list 0 z z)))", Outcome::refused,
      "The cable cannot be opened: its stored points cannot be taken: point 2 is not stored as a row of 10 to 12 "
      "values.",

@@ -33,7 +33,10 @@ TEST_F(StoredRevision, IsReadAsDecimalTextOnly) {
   // of it runs.
   runtime().feed(":cable_part \"/evil\"");
   EXPECT_EQ(run("(list (host-inq-obj-pathname (get-kro-cable-var-part)) (boundp 'cl-user::*ran*))"), "(\"/evil\" NIL)");
-  EXPECT_EQ(errors().size(), 1u);
+  // Its size, of a shape this site does not register, is named and not
+  // applied: the cable keeps a size the dialog can build.
+  ASSERT_EQ(errors().size(), 2u);
+  EXPECT_NE(errors().back().find("The shape Gone is not registered here"), std::string::npos) << errors().back();
 }
 
 }  // namespace

@@ -1,0 +1,219 @@
+// Values that reach the stored cable record by the ways besides the record
+// itself, each judged by the owner of the data with the record's own rule:
+// a row's segment type written into the points table (by a caller and by
+// the points panel's cell edit), the size of a cable of an early release at
+// a site that does not register the default shape, and the main dialog's
+// fields that write a key of the record. Each refusal is followed by the
+// person's next step.
+#include <string>
+#include <vector>
+
+#include "cables/model/stored_record.h"
+#include "host/dialogs/action_runtime.h"
+#include "tests/cables/sample_catalogs_fixture.h"
+
+namespace {
+
+using host::dialogs::runtime;
+
+constexpr const char* kHelpers = R"LISP(
+(in-package "LUMO-CABLES")
+(defun stored-data (name) (get-kro-cable-attr (host-pathname-to-obj name) :xform nil))
+(defun stored-prop (name key) (getf (getf (stored-data name) :prop_list) key))
+(defun store-record (name record)
+  (host-add-item-attribute-values name "rigid_cable-data" record :attachment :contents))
+(defun seg-types () (loop for i below (kro-num-table-rows) collect (kro-read-from-ltab i :seg_type)))
+(defun l-length (leg) (+ (* 2 (- leg 30)) (* 15 pi)))
+(defun round-volume-p (name d leg)
+  (< (abs (- (host-inq-part-volume (host-pathname-to-obj name)) (* pi (/ (* d d) 4) (l-length leg)))) 1d-3))
+;; The record of an early release: no shape, a diameter for its size.
+(defun make-legacy (name dia)
+  (let ((pl (copy-list (getf (stored-data name) :prop_list))))
+    (remf pl :shape-uid) (remf pl :current-shape-params)
+    (setf (getf pl :lumocablerev) "1.0" (getf pl :cable_dia) dia)
+    (store-record name (list :prop_list pl :points (getf (stored-data name) :points)))))
+)LISP";
+
+std::string q(const std::string& s) { return "\"" + s + "\""; }
+
+class StoredEntries : public test::SampleCatalogs {
+ protected:
+  void SetUp() override { load(kHelpers); }
+  void TearDown() override { runtime().reset(); }
+  static bool running() { return !runtime().running().empty(); }
+  static std::string field(const std::string& var) { return run("pers::ext-rigid_cable-" + var); }
+  static std::vector<std::string> statuses() { return host::message_log().texts(host::MessageKind::status); }
+  static void root_current() { step("(elan::current_part (host-pathname-to-obj \"/\"))"); }
+  static void expect_no_modified() {
+    for (const std::string& s : statuses()) EXPECT_EQ(s.rfind("Modified", 0), std::string::npos) << s;
+  }
+};
+
+// A row type its row cannot be drawn with is refused by the points table,
+// whoever writes it: answered NIL, named in words, nothing changed. The
+// cable then builds, OK stores it, and it opens again.
+TEST_F(StoredEntries, ThePointsTableRefusesARowTypeItsRowCannotBeDrawnWith) {
+  struct Case {
+    const char* value;
+    const char* words;
+  };
+  const Case cases[] = {
+      {":spline-arc", "Point 2 ends a spline without its points"},
+      {":circular-arc", "Point 2 ends an arc without its middle point"},
+      {":elliptic-arc", "Point 2 ends a segment of the unknown kind :elliptic-arc"},
+      {"\"x\"", "Point 2 ends a segment of the unknown kind \"x\""},
+      {"nil", "Point 2 ends a segment of no kind"},
+  };
+  const std::string writers[] = {"(kro-write-to-ltab 1 :seg_type VALUE)",
+                                 "(modeler:edit-cell \"KRO-POINTS-21-DT\" 1 :seg_type VALUE)",
+                                 "(kro-write-subpoints-to-ltab 1 nil :s-type VALUE)"};
+  int n = 0;
+  for (const Case& c : cases) {
+    for (std::string writer : writers) {
+      writer.replace(writer.find("VALUE"), 5, c.value);
+      SCOPED_TRACE(writer);
+      std::string name = "/n" + std::to_string(n++);
+      root_current();
+      runtime().feed("rigid_cable " + q(name) + " 0,0,0 100,0,0 100,100,0");
+      ASSERT_TRUE(running());
+      step("(setq *kro-enable-cell-editing* t) (kro-create-dt) (show-cable-points-table)");
+      host::message_log().clear();
+      std::string answer = run(writer);
+      if (writer.rfind("(kro-", 0) == 0) {
+        EXPECT_EQ(answer, "NIL");
+      }
+      ASSERT_EQ(errors().size(), 1u) << answer;
+      EXPECT_EQ(errors().front().rfind(c.words, 0), 0u) << errors().front();
+      EXPECT_EQ(run("(seg-types)"), "(:LINE :LINE :LINE)");
+      // The next step: the cable builds and is stored as it stands.
+      host::message_log().clear();
+      runtime().feed("complete");
+      ASSERT_FALSE(running());
+      EXPECT_TRUE(errors().empty()) << errors().front();
+      EXPECT_EQ(run("(round-volume-p " + q(name) + " 6 100)"), "T");
+      root_current();
+      runtime().feed("rigid_cable :cable_part " + q(name));
+      EXPECT_TRUE(errors().empty()) << errors().front();
+      runtime().feed("cancel");
+      runtime().reset();
+      host::message_log().clear();
+    }
+  }
+  // The same rule takes a spline row once it has its points, and the
+  // stored record's check is that rule.
+  root_current();
+  runtime().feed("rigid_cable \"/s\" 0,0,0 100,0,0 100,100,0");
+  EXPECT_NE(run("(kro-write-subpoints-to-ltab 1 (list (pt 50 10 0) (pt 100 0 0)))"), "NIL");
+  EXPECT_EQ(run("(kro-write-to-ltab 1 :sub_points nil)"), "NIL");
+  EXPECT_EQ(run("(seg-types)"), "(:LINE :SPLINE-ARC :LINE)");
+  EXPECT_EQ(errors().size(), 1u);
+}
+
+// A record of an early release at a site that does not register the
+// default shape it is completed with: its size is named and not applied,
+// the cable keeps a size the dialog builds; OK is refused until a size is
+// chosen or built, and never stores a size it did not build.
+TEST_F(StoredEntries, AnEarlyRecordOfAnUnregisteredShapeKeepsASizeTheDialogBuilds) {
+  ASSERT_EQ(run("(host-logical-table-p \"Rigid-Cable-Diameters\")"), "NIL");
+  int n = 0;
+  for (const char* dia : {"-5", "0", "1d300", "6", "\"6.5\""}) {
+    SCOPED_TRACE(dia);
+    std::string name = "/d" + std::to_string(n++);
+    root_current();
+    runtime().feed("rigid_cable " + q(name) + " 0,0,0 200,0,0 200,200,0 complete");
+    ASSERT_FALSE(running());
+    root_current();
+    step("(make-legacy " + q(name) + " " + dia + ")");
+    std::string stored = run("(stored-data " + q(name) + ")");
+    host::message_log().clear();
+    runtime().feed("rigid_cable \"/t\" 0,0,0 100,0,0 :cable_part " + q(name));
+    ASSERT_TRUE(running());
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_EQ(errors().front(),
+              "The cable's stored size of the shape Rigid-Cable-Diameters is refused and not applied. The shape "
+              "Rigid-Cable-Diameters is not registered here, so no size of it can be drawn. The cable keeps the "
+              "size 6 of the shape Round until you choose another: enter a size, then build.");
+    EXPECT_EQ(field("cable_dia_vals"), "\"6\"");
+    // The bend radius belongs to the size kept.
+    host::message_log().clear();
+    runtime().feed(":bend_rad 20");
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    runtime().feed("complete");
+    ASSERT_TRUE(running());
+    expect_no_modified();
+    EXPECT_EQ(run("(stored-data " + q(name) + ")"), stored);
+    EXPECT_EQ(run("(round-volume-p " + q(name) + " 6 200)"), "T");
+    // Built, it is stored as built and opens again without a word.
+    host::message_log().clear();
+    runtime().feed(":bend_rad 30 :build_cbl complete");
+    ASSERT_FALSE(running());
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_EQ(run("(round-volume-p " + q(name) + " 6 200)"), "T");
+    EXPECT_EQ(
+        run("(list (stored-prop " + q(name) + " :shape-uid) (stored-prop " + q(name) + " :current-shape-params))"),
+        "(\"Round\" (:DIAMETER 6 :MIN_STR_DIST 30))");
+    root_current();
+    host::message_log().clear();
+    runtime().feed("rigid_cable :cable_part " + q(name) + " complete");
+    EXPECT_FALSE(running());
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    expect_no_modified();
+    runtime().reset();
+  }
+}
+
+// Every field of the main dialog that writes a key of the stored record
+// takes only what the record's description takes for that key: a value
+// beyond it is refused in the field's words, as typed and in the user's
+// unit, and the field keeps its value; the boundary is taken, built,
+// stored, and the cable opens and OKs again without a change.
+TEST_F(StoredEntries, EveryFieldTakesOnlyWhatTheRecordKeepsForItsKey) {
+  struct Field {
+    const char* var;
+    const char* key;
+    const char* refused;  // typed
+    const char* words;    // the message starts so
+    const char* taken;    // typed, at the boundary
+  };
+  const Field fields[] = {
+      {"shape_rot", "SHAPE_ROT", "1e8", "The angle 100000000 is beyond what a cable keeps", "57295779"},
+      {"shape_rot", "SHAPE_ROT", "-1e300", "The angle -1e300 is beyond what a cable keeps", "-57295779"},
+      {"conn1_rot", "CONN1_ROT", "1e8", "The angle 100000000 is beyond what a cable keeps", "57295779"},
+      {"conn2_rot", "CONN2_ROT", "-57295780", "The angle -57295780 is beyond what a cable keeps", "-57295779"},
+      {"bend_rad", "BEND_RAD", "1e300", "The bend radius reaches beyond the modeler's working extent", "40"},
+      {"bend_rad", "BEND_RAD", "-1", "The bend radius cannot be negative", "30"},
+  };
+  int n = 0;
+  for (const Field& f : fields) {
+    SCOPED_TRACE(std::string(f.var) + " " + f.refused);
+    const cables::stored_record::Key* key = cables::stored_record::find_key(f.key);
+    ASSERT_NE(key, nullptr);
+    std::string name = "/f" + std::to_string(n++);
+    root_current();
+    runtime().feed("rigid_cable " + q(name) + " 0,0,0 200,0,0 200,200,0 :col_rot_exp_expand");
+    ASSERT_TRUE(running());
+    std::string before = field(f.var);
+    host::message_log().clear();
+    runtime().feed(std::string(":") + f.var + " " + f.refused);
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_EQ(errors().front().rfind(f.words, 0), 0u) << errors().front();
+    EXPECT_EQ(field(f.var), before);
+    host::message_log().clear();
+    runtime().feed(std::string(":") + f.var + " " + f.taken + " complete");
+    ASSERT_FALSE(running());
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_EQ(run("(let ((v (stored-prop " + q(name) + " :" + f.key + "))) (and (realp v) (< (abs (- v " +
+                  "(host-user-to-sys-units " +
+                  (key->kind == cables::stored_record::Kind::angle ? ":angle " : ":length ") + f.taken + "))) 1d-6)))"),
+              "T");
+    root_current();
+    host::message_log().clear();
+    runtime().feed("rigid_cable :cable_part " + q(name) + " complete");
+    EXPECT_FALSE(running());
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    expect_no_modified();
+    runtime().reset();
+  }
+}
+
+}  // namespace
