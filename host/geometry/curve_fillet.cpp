@@ -153,8 +153,10 @@ EdgePtr fillet_create(WireBody& body, const FilletSetup& setup, double asked_rad
   // The texts of a refusal, made only when one is given.
   auto where_text = [&] { return " at " + describe_point(setup.corner); };
   using Why = FilletRefusal::Why;
+  double theta0 = 0;
   auto refuse = [&](const std::string& text, FilletRefusal why) -> FilletError {
     why.radius = radius;
+    why.turn = theta0;
     return FilletError(text, why);
   };
   if (!(radius > kResolution))
@@ -169,7 +171,7 @@ EdgePtr fillet_create(WireBody& body, const FilletSetup& setup, double asked_rad
   const bool straight = a.edge->curve()->kind() == CurveKind::line && b.edge->curve()->kind() == CurveKind::line;
   const gp_Vec corner_t1 = straight ? a.line_direction() : a.direction(a.corner_t());
   const gp_Vec corner_t2 = straight ? b.line_direction() : b.direction(b.corner_t());
-  double theta0 = angle_between(corner_t1, corner_t2);
+  theta0 = angle_between(corner_t1, corner_t2);
   if (theta0 < 1.0e-7) throw refuse("the edges are tangent" + where_text() + "; there is no corner to round", {});
   if (theta0 > M_PI - 1.0e-7) throw refuse("the path reverses" + where_text() + "; no fillet can round it", {});
 
@@ -200,7 +202,7 @@ EdgePtr fillet_create(WireBody& body, const FilletSetup& setup, double asked_rad
   auto legs_too_short = [&](double needed, double leg) {
     return refuse(
         too_large() + ": it needs " + describe_number(needed) + " of an edge " + describe_number(leg) + " long",
-        {Why::legs_too_short, 0, needed, leg, 0});
+        {Why::legs_too_short, 0, needed, leg, 0, 0});
   };
   // Why a curved corner has no fillet, as far as the edges near it show: the
   // reach is twice the trim of the tangent lines' fillet, or of the fillet
@@ -217,11 +219,11 @@ EdgePtr fillet_create(WireBody& body, const FilletSetup& setup, double asked_rad
     if (out_of_plane())
       return refuse(
           "the edges" + where_text() + " do not lie in one plane near it; no circular fillet is tangent to both",
-          {Why::out_of_plane, 0, 0, 0, 0});
+          {Why::out_of_plane, 0, 0, 0, 0, 0});
     double tightest = std::min(tightest_radius(a, setup.corner, reach), tightest_radius(b, setup.corner, reach));
     if (tightest < radius)
       return refuse(text + ": an edge turns tighter there (radius " + describe_number(tightest) + ") than the fillet",
-                    {Why::tighter_curve, 0, 0, 0, tightest});
+                    {Why::tighter_curve, 0, 0, 0, tightest, 0});
     return refuse(text, {});
   };
   auto check_fit = [&](const Side& s, double t, double length) {
@@ -256,7 +258,7 @@ EdgePtr fillet_create(WireBody& body, const FilletSetup& setup, double asked_rad
     if (!out_of_plane()) throw no_fit();
     throw refuse("the edges" + where_text() + " do not lie in one plane (they twist by " +
                      describe_number(twist * 180 / M_PI) + " degrees); no circular fillet is tangent to both",
-                 {Why::out_of_plane, 0, 0, 0, 0});
+                 {Why::out_of_plane, 0, 0, 0, 0, 0});
   }
 
   // Everything is known: change the body only now, so a refusal leaves it as it was.

@@ -17,6 +17,7 @@ struct FilletRefusal {
   double need = 0;          // legs_too_short: the trim the fillet needs, from the corner
   double leg = 0;           // legs_too_short: the length of the edge shorter than that
   double curve_radius = 0;  // tighter_curve: the tightest radius the edge turns at near the corner
+  double turn = 0;          // the angle (radians) the path turns by at the corner, where it was measured
 };
 
 }  // namespace host
