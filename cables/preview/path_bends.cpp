@@ -138,18 +138,6 @@ void add_corner(LAOBJ* part, LAOBJ* body, LAOBJ* va, LAOBJ* vb, LAOBJ* corner, l
 // that follows shows them once.
 int g_quiet_bends = 0;
 
-// Whether the path doubles back over itself at a corner whose bend does not
-// fit its segments: it turns back by more than a right angle, and the bend
-// was found far nearer the corner than the tangent lines' bend would lie (r
-// tan(a/2) from it), so it touches a curve beyond where the curve turns back
-// along the way the path came. The room such a bend takes hardly changes
-// with its radius, and no longer segment or other radius mends the fold.
-bool doubles_back(const host::FilletRefusal& why) {
-  using Why = host::FilletRefusal::Why;
-  if (why.why != Why::legs_too_short || !(why.turn > std::numbers::pi / 2) || !(why.radius > 0)) return false;
-  return why.need < why.radius * std::tan(why.turn / 2) / 2;
-}
-
 // What a person may change for a bend refused for why: one advice for the
 // preview and the build, every way out of which builds. Where the cable's
 // section is known to reach `reach` from the path: a bend no wider than the
@@ -157,10 +145,10 @@ bool doubles_back(const host::FilletRefusal& why) {
 // (or a smaller size) is asked for first; a smaller bend is advised only
 // where one wider than the section would do (the segments fit a bend of at
 // most radius x leg / need, the room a bend takes growing with its radius,
-// and a curve that turns at curve_radius fits a bend no wider).
+// and a curve that turns at curve_radius fits a bend no wider). A path that
+// doubles back over itself at the corner is mended by its points alone.
 std::string what_to_try(const std::string& n, const host::FilletRefusal& why, double reach) {
   using Why = host::FilletRefusal::Why;
-  if (doubles_back(why)) return "move the points near point " + n + " so that the path does not turn back along itself";
   const bool known = reach > 0;
   const bool too_tight = known && why.radius > 0 && !(why.radius > reach);
   const std::string wider = "make the bend radius larger than " + length_as_read(reach);
@@ -176,6 +164,8 @@ std::string what_to_try(const std::string& n, const host::FilletRefusal& why, do
                                " a straight segment";
       return too_tight ? wider + ", and " + flat : flat;
     }
+    case Why::doubles_back:
+      return "move the points near point " + n + " so that the path does not turn back along itself";
     case Why::tighter_curve: {
       const std::string gentler = "move the curve's points near point " + n + " so that it turns less tightly";
       if (too_tight) return wider + ", and " + gentler;
@@ -195,22 +185,23 @@ std::string what_to_try(const std::string& n, const host::FilletRefusal& why, do
 std::string refused_bend_words(long long point, const host::FilletRefusal& why, double reach, bool sharp) {
   using Why = host::FilletRefusal::Why;
   const std::string n = std::to_string(point);
-  const bool fold = doubles_back(why);
+  const bool fold = why.why == Why::doubles_back;
   const std::string corner = ", so the path has a sharp corner there";
   std::string head =
       sharp ? "the bend at point " + n + " cannot be made" + corner : "The bend at point " + n + " cannot be made";
   if (why.why == Why::legs_too_short && !fold)
     head = sharp ? "the bend at point " + n + " does not fit its segments" + corner
                  : "Segment too small or radius is too large at point " + n;
-  if (why.why == Why::other) {
-    if (sharp) head = "the bend at point " + n + " could not be made" + corner;
-    return head + "; " + what_to_try(n, why, reach);
-  }
   const std::string radius = why.radius > 0 ? " of radius " + length_as_read(why.radius) : std::string();
   const bool too_tight = reach > 0 && why.radius > 0 && !(why.radius > reach);
+  if (why.why == Why::other) {
+    if (sharp) head = "the bend at point " + n + " could not be made" + corner;
+    const std::string cause = too_tight ? ": the bend" + radius + " is too tight for the cable's size" : "";
+    return head + cause + "; " + what_to_try(n, why, reach);
+  }
   std::string cause;
   if (fold)
-    cause = "the path leaves point " + n + " back along the way it came and doubles back over itself";
+    cause = "the path doubles back over itself there";
   else if (why.why == Why::legs_too_short)
     // A bend of radius r turning by an angle a takes r tan(a/2) of each
     // segment at the corner.

@@ -153,10 +153,8 @@ EdgePtr fillet_create(WireBody& body, const FilletSetup& setup, double asked_rad
   // The texts of a refusal, made only when one is given.
   auto where_text = [&] { return " at " + describe_point(setup.corner); };
   using Why = FilletRefusal::Why;
-  double theta0 = 0;
   auto refuse = [&](const std::string& text, FilletRefusal why) -> FilletError {
     why.radius = radius;
-    why.turn = theta0;
     return FilletError(text, why);
   };
   if (!(radius > kResolution))
@@ -171,7 +169,7 @@ EdgePtr fillet_create(WireBody& body, const FilletSetup& setup, double asked_rad
   const bool straight = a.edge->curve()->kind() == CurveKind::line && b.edge->curve()->kind() == CurveKind::line;
   const gp_Vec corner_t1 = straight ? a.line_direction() : a.direction(a.corner_t());
   const gp_Vec corner_t2 = straight ? b.line_direction() : b.direction(b.corner_t());
-  theta0 = angle_between(corner_t1, corner_t2);
+  double theta0 = angle_between(corner_t1, corner_t2);
   if (theta0 < 1.0e-7) throw refuse("the edges are tangent" + where_text() + "; there is no corner to round", {});
   if (theta0 > M_PI - 1.0e-7) throw refuse("the path reverses" + where_text() + "; no fillet can round it", {});
 
@@ -202,7 +200,7 @@ EdgePtr fillet_create(WireBody& body, const FilletSetup& setup, double asked_rad
   auto legs_too_short = [&](double needed, double leg) {
     return refuse(
         too_large() + ": it needs " + describe_number(needed) + " of an edge " + describe_number(leg) + " long",
-        {Why::legs_too_short, 0, needed, leg, 0, 0});
+        {Why::legs_too_short, 0, needed, leg, 0});
   };
   // Why a curved corner has no fillet, as far as the edges near it show: the
   // reach is twice the trim of the tangent lines' fillet, or of the fillet
@@ -219,11 +217,11 @@ EdgePtr fillet_create(WireBody& body, const FilletSetup& setup, double asked_rad
     if (out_of_plane())
       return refuse(
           "the edges" + where_text() + " do not lie in one plane near it; no circular fillet is tangent to both",
-          {Why::out_of_plane, 0, 0, 0, 0, 0});
+          {Why::out_of_plane, 0, 0, 0, 0});
     double tightest = std::min(tightest_radius(a, setup.corner, reach), tightest_radius(b, setup.corner, reach));
     if (tightest < radius)
       return refuse(text + ": an edge turns tighter there (radius " + describe_number(tightest) + ") than the fillet",
-                    {Why::tighter_curve, 0, 0, 0, tightest, 0});
+                    {Why::tighter_curve, 0, 0, 0, tightest});
     return refuse(text, {});
   };
   auto check_fit = [&](const Side& s, double t, double length) {
@@ -236,6 +234,20 @@ EdgePtr fillet_create(WireBody& body, const FilletSetup& setup, double asked_rad
     if (need > l1 || need > l2) throw legs_too_short(need, std::min(l1, l2));
     throw no_fit();
   }
+  // A curved edge that has turned back (by more than a right angle) between
+  // the corner and where the fillet touches it: the path doubles back over
+  // itself there, and a fillet that does not fit is no rounding of the
+  // corner that another radius or a longer edge would give.
+  auto fits = [&](const Side& s, double t, double length) {
+    return !(s.remaining(t) > 1.0 + 1e-9) && !(s.remaining(t) * length < -kResolution);
+  };
+  auto turns_back = [&](const Side& s, double t) {
+    return s.edge->curve()->kind() != CurveKind::line && s.remaining(t) >= 0 && s.remaining(t) <= 1 &&
+           angle_between(s.direction(s.corner_t()), s.direction(t)) > M_PI / 2;
+  };
+  if ((!fits(a, t1, l1) || !fits(b, t2, l2)) && (turns_back(a, t1) || turns_back(b, t2)))
+    throw refuse("the path doubles back over itself" + where_text() + "; no fillet rounds the corner",
+                 {Why::doubles_back, 0, 0, 0, 0});
   check_fit(a, t1, l1);
   check_fit(b, t2, l2);
 
@@ -258,7 +270,7 @@ EdgePtr fillet_create(WireBody& body, const FilletSetup& setup, double asked_rad
     if (!out_of_plane()) throw no_fit();
     throw refuse("the edges" + where_text() + " do not lie in one plane (they twist by " +
                      describe_number(twist * 180 / M_PI) + " degrees); no circular fillet is tangent to both",
-                 {Why::out_of_plane, 0, 0, 0, 0, 0});
+                 {Why::out_of_plane, 0, 0, 0, 0});
   }
 
   // Everything is known: change the body only now, so a refusal leaves it as it was.
