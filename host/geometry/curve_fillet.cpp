@@ -236,16 +236,15 @@ EdgePtr fillet_create(WireBody& body, const FilletSetup& setup, double asked_rad
   }
   // A curved edge that has turned back (by more than a right angle) between
   // the corner and where the fillet touches it: the path doubles back over
-  // itself there, and a fillet that does not fit is no rounding of the
-  // corner that another radius or a longer edge would give.
-  auto fits = [&](const Side& s, double t, double length) {
-    return !(s.remaining(t) > 1.0 + 1e-9) && !(s.remaining(t) * length < -kResolution);
-  };
+  // itself there, and the fillet would round the curve's turn in place of
+  // the corner, cutting away the path between (when it fits at all: the
+  // room it needs hardly changes with its radius). No radius or longer edge
+  // gives a rounding of the corner.
   auto turns_back = [&](const Side& s, double t) {
     return s.edge->curve()->kind() != CurveKind::line && s.remaining(t) >= 0 && s.remaining(t) <= 1 &&
            angle_between(s.direction(s.corner_t()), s.direction(t)) > M_PI / 2;
   };
-  if ((!fits(a, t1, l1) || !fits(b, t2, l2)) && (turns_back(a, t1) || turns_back(b, t2)))
+  if (turns_back(a, t1) || turns_back(b, t2))
     throw refuse("the path doubles back over itself" + where_text() + "; no fillet rounds the corner",
                  {Why::doubles_back, 0, 0, 0, 0});
   check_fit(a, t1, l1);

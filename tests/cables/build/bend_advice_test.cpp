@@ -99,7 +99,9 @@ TEST_F(BendAdvice, EveryWayOutARefusalNamesBuilds) {
   const char* tight_curve_small =
       "((0 0 0) (:spline ((10 0 0) (20 0 0) (25 5 0) (30 0 0) (35 -4 0) (36 -3 0)) (40 0 0)) (50 0 0))";
   // A spline that leaves point 2 back along the segment before it: the room
-  // a bend there takes stays near 100 whatever its radius.
+  // a bend there takes stays near 100 whatever its radius. Where the spline
+  // turns about beside the segment, a bend would round its turn and cut
+  // point 2 away with the path between.
   const char* doubled_back = "((0 0 0) (100 0 0) (:spline ((0 0 0)) (100 0 1)))";
   const char* undoubled = "((0 0 0) (100 0 0) (:spline ((150 50 0)) (200 100 1)))";
   const char* bent = "((0 0 0) (100 0 0) (100 100 0))";
@@ -154,6 +156,12 @@ TEST_F(BendAdvice, EveryWayOutARefusalNamesBuilds) {
        "too tight for the cable's size"},
       {"a spline leaving its corner back along the way the path came",
        doubled_back,
+       5,
+       "move the points near point 2 so that the path does not turn back along itself",
+       {{undoubled, 5}},
+       "doubles back over itself"},
+      {"a spline leaving its corner back along the way the path came, turning about beside the line",
+       "((0 0 0) (100 0 0) (:spline ((30 0 0)) (100 0 1)))",
        5,
        "move the points near point 2 so that the path does not turn back along itself",
        {{undoubled, 5}},
