@@ -230,6 +230,19 @@ LAOBJ* section_refusal(LAOBJ* uid, LAOBJ* params) {
 
 LAOBJ* profile_workplane() { return host_call("HOST-PATHNAME-TO-OBJ", {lisp::string(kProfilePath)}); }
 
+double section_reach() {
+  LAOBJ* profile = profile_workplane();
+  if (lisp::is_nil(profile)) return 0;
+  // The profile tells the cable's reach only when it was drawn last for the
+  // cable's own shape and size (a build may have drawn another size since).
+  if (!truthy(host_call("HOST-STRING=", {get_kro_var(kw("OLD-SHAPE")), get_cable_var(kw("SHAPE-UID"))})) ||
+      !lisp::equal(get_kro_var(kw("OLD-SHAPE-PARAMS")), get_cable_var(kw("CURRENT-SHAPE-PARAMS"))))
+    return 0;
+  // A workplane whose drawing bounds no profile reaches nowhere yet.
+  lisp::Result extent = lisp::call(oli("HOST-INQ-PROFILE-EXTENT"), {profile});
+  return extent.ok && lisp::is_real(extent.value()) ? lisp::to_double(extent.value()) : 0;
+}
+
 void register_profile_functions() {
   def("KRO-PROFILE", "()", [](const Args&) -> Values { return profile_workplane(); });
   // The trial drawing of a size, for the readers below the build (a stored cable).

@@ -24,4 +24,10 @@ LAOBJ* section_refusal(LAOBJ* uid, LAOBJ* params);
 // The profile workplane, or NIL when there is none.
 LAOBJ* profile_workplane();
 
+// How far the cable's section, as drawn on the profile workplane, reaches
+// from the path: the figure every bend and curve of the path must be wider
+// than for the cable to build. 0 while no profile is drawn for the cable's
+// shape and size.
+double section_reach();
+
 }  // namespace cables

@@ -234,6 +234,19 @@ EdgePtr fillet_create(WireBody& body, const FilletSetup& setup, double asked_rad
     if (need > l1 || need > l2) throw legs_too_short(need, std::min(l1, l2));
     throw no_fit();
   }
+  // A curved edge that has turned back (by more than a right angle) between
+  // the corner and where the fillet touches it: the path doubles back over
+  // itself there, and the fillet would round the curve's turn in place of
+  // the corner, cutting away the path between (when it fits at all: the
+  // room it needs hardly changes with its radius). No radius or longer edge
+  // gives a rounding of the corner.
+  auto turns_back = [&](const Side& s, double t) {
+    return s.edge->curve()->kind() != CurveKind::line && s.remaining(t) >= 0 && s.remaining(t) <= 1 &&
+           angle_between(s.direction(s.corner_t()), s.direction(t)) > M_PI / 2;
+  };
+  if (turns_back(a, t1) || turns_back(b, t2))
+    throw refuse("the path doubles back over itself" + where_text() + "; no fillet rounds the corner",
+                 {Why::doubles_back, 0, 0, 0, 0});
   check_fit(a, t1, l1);
   check_fit(b, t2, l2);
 

@@ -124,6 +124,16 @@ lisp::Values profile_contains(const lisp::Args& a) {
   return lisp::Values{inside.State() == TopAbs_IN ? lisp::t() : lisp::nil()};
 }
 
+// How far the profile on a workplane reaches from the workplane's origin:
+// the figure the sweep holds every bend and curve of the path against.
+lisp::Values profile_extent(const lisp::Args& a) {
+  const char* caller = "HOST-INQ-PROFILE-EXTENT";
+  Path wp = resolve_path(a["workplane"], caller);
+  const Sketch* sketch = sketch_of(model().contents_of(wp));
+  if (!sketch) bad_argument(caller, "a workplane", a["workplane"]);
+  return lisp::Values{lisp::real(profile_of(*sketch).extent())};
+}
+
 StartupStep step("modeling-part-contents", 36, [] {
   modeling_command("OLI", "REMOVE_FEATURE", "(&rest options)", remove_feature);
   modeling_command("LINKS-UI", "REMOVE_FACE_REP", "(&rest options)", remove_face_rep);
@@ -131,6 +141,7 @@ StartupStep step("modeling-part-contents", 36, [] {
   modeling_inquiry("OLI", "HOST-INQ-FACE-COLOR", "(face)", face_color);
   modeling_inquiry("OLI", "SELECT_BY_NAME", "(type name)", select_by_name);
   modeling_inquiry("OLI", "HOST-INQ-PROFILE-CONTAINS-P", "(workplane x y)", profile_contains);
+  modeling_inquiry("OLI", "HOST-INQ-PROFILE-EXTENT", "(workplane)", profile_extent);
 });
 
 }  // namespace

@@ -11,6 +11,7 @@ struct FilletRefusal {
     legs_too_short,  // an edge is shorter than the trim the fillet needs of it
     out_of_plane,    // an edge leaves the plane of the corner near it: no circular fillet is tangent to both
     tighter_curve,   // a curved edge turns tighter than the fillet near the corner
+    doubles_back,    // a curved edge turns back along the way the path came before the fillet could touch it
   };
   Why why = Why::other;
   double radius = 0;        // the fillet's radius

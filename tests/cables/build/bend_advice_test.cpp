@@ -1,8 +1,9 @@
-// What a refused build tells a person to change about a bend, held against
-// what happens when they do: each way out the refusal names is taken, and
-// the cable then builds, with the section's area times the centreline. The
-// round cable of 6 mm reaches 3 from its path, so a bend of 3 or less is too
-// tight for it whatever the path: a refusal never asks for one.
+// What the path preview and a refused build tell a person to change about a
+// bend, held against what happens when they do: both give the same advice,
+// each way out it names is taken, and the cable then builds, with the
+// section's area times the centreline. The round cable of 6 mm reaches 3
+// from its path, so a bend of 3 or less is too tight for it whatever the
+// path: a refusal never asks for one.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,16 +17,19 @@ namespace {
 
 constexpr const char* kHelpers = R"LISP(
 (in-package "LUMO-CABLES")
+(defun lay-row (r rad)
+  (if (eq (car r) :spline)
+      (list (mapcar (lambda (p) (apply #'pt p)) (append (second r) (list (third r)))) rad :spline-arc)
+      (list (apply #'pt r) rad :line)))
 (defun lay (rows &key (rad 30))
   ;; rows: (x y z) straight, (:spline (sub-point ...) (x y z)) a spline row.
+  ;; As when they are typed, the path's first two rows come first: the
+  ;; profile stands from then on.
   (init-cable-vars)
   (set-cable-var :bend_rad rad)
-  (update-table-with-points-rad-list
-    (mapcar (lambda (r)
-              (if (eq (car r) :spline)
-                  (list (mapcar (lambda (p) (apply #'pt p)) (append (second r) (list (third r)))) rad :spline-arc)
-                  (list (apply #'pt r) rad :line)))
-            rows))
+  (update-table-with-points-rad-list (mapcar (lambda (r) (lay-row r rad)) (subseq rows 0 2)))
+  (kro-update-cable-feedback)
+  (update-table-with-points-rad-list (mapcar (lambda (r) (lay-row r rad)) rows))
   (kro-update-cable-feedback)
   (get-kro-var-wire-feedback))
 (defun centreline () (reduce #'+ (mapcar #'elan::prim-edge-length (get-cable-path))))
@@ -43,12 +47,13 @@ class BendAdvice : public test::SampleCatalogs {
  protected:
   void SetUp() override { load(kHelpers); }
   static std::string first_error() { return errors().empty() ? std::string() : errors().front(); }
-  // Lays the rows out bent at radius and builds them in the section: the
-  // build's refusal, or "" when it built with the section's area times the
-  // centreline.
+  // Lays the rows out bent at radius (the preview's first refusal kept in
+  // preview_) and builds them in the section: the build's refusal, or ""
+  // when it built with the section's area times the centreline.
   std::string build(const std::string& rows, double radius, const char* builder = "build-6", double area = M_PI * 9) {
     host::message_log().clear();
     step("(lay '" + rows + " :rad " + std::to_string(radius) + ")");
+    preview_ = first_error();
     host::message_log().clear();
     std::string name = "\"/c" + std::to_string(++built_) + "\"";
     if (run("(" + std::string(builder) + " " + name + " " + std::to_string(radius) + ")") == "NIL") {
@@ -61,10 +66,19 @@ class BendAdvice : public test::SampleCatalogs {
     return "";
   }
   int built_ = 0;
+  std::string preview_;
 };
 
-// Each refusal's advice (the text after its last "; "), and each way out it
-// names, taken: other rows, another radius, or both.
+// The advice of a refusal: the text after its last "; ".
+std::string advice_of(const std::string& refusal) {
+  std::size_t at = refusal.rfind("; ");
+  return at == std::string::npos ? std::string() : refusal.substr(at + 2);
+}
+
+// Each refusal's advice (the text after its last "; "), the same in the
+// preview that shows while the points are typed and in the build, and each
+// way out it names, taken: other rows, another radius, or both. Where the
+// path doubles back over itself, the refusal says so.
 TEST_F(BendAdvice, EveryWayOutARefusalNamesBuilds) {
   struct Way {
     const char* rows;
@@ -77,11 +91,20 @@ TEST_F(BendAdvice, EveryWayOutARefusalNamesBuilds) {
     double radius;
     const char* advice;
     std::vector<Way> ways;
+    const char* cause = "";  // named by both refusals, where given
+    bool previewed = true;   // the preview refuses the bend too
   };
   const char* tight_curve =
       "((0 0 0) (:spline ((100 0 0) (200 0 0) (250 50 0) (300 0 0) (350 -40 0) (360 -30 0)) (400 0 0)) (500 0 0))";
   const char* tight_curve_small =
       "((0 0 0) (:spline ((10 0 0) (20 0 0) (25 5 0) (30 0 0) (35 -4 0) (36 -3 0)) (40 0 0)) (50 0 0))";
+  // A spline that leaves point 2 back along the segment before it: the room
+  // a bend there takes stays near 100 whatever its radius. Where the spline
+  // turns about beside the segment, a bend would round its turn and cut
+  // point 2 away with the path between.
+  const char* doubled_back = "((0 0 0) (100 0 0) (:spline ((0 0 0)) (100 0 1)))";
+  const char* undoubled = "((0 0 0) (100 0 0) (:spline ((150 50 0)) (200 100 1)))";
+  const char* bent = "((0 0 0) (100 0 0) (100 100 0))";
   const Case cases[] = {
       {"segments too short for the bend; a smaller bend fits them",
        "((0 0 0) (100 0 0) (100 5 0))",
@@ -115,20 +138,55 @@ TEST_F(BendAdvice, EveryWayOutARefusalNamesBuilds) {
        "((0 0 0) (100 0 0) (100 100 0))",
        0,
        "give the cable a bend radius larger than 3",
-       {{"((0 0 0) (100 0 0) (100 100 0))", 3.05}}},
+       {{"((0 0 0) (100 0 0) (100 100 0))", 3.05}},
+       "",
+       false},
       {"a bend tighter than the cable",
        "((0 0 0) (100 0 0) (100 100 0))",
        2.5,
        "make the bend radius larger than 3 or choose a smaller size",
-       {{"((0 0 0) (100 0 0) (100 100 0))", 3.05}, {"((0 0 0) (100 0 0) (100 100 0))", 2.5, true}}},
+       {{"((0 0 0) (100 0 0) (100 100 0))", 3.05}, {"((0 0 0) (100 0 0) (100 100 0))", 2.5, true}},
+       "",
+       false},
+      {"segments too short for a bend that is also tighter than the cable",
+       "((0 0 0) (2.8 0 0) (2.8 2.8 0))",
+       2.9,
+       "make the bend radius larger than 3 or choose a smaller size, and make the segments longer",
+       {{bent, 3.05}, {bent, 2.9, true}},
+       "too tight for the cable's size"},
+      {"a spline leaving its corner back along the way the path came",
+       doubled_back,
+       5,
+       "move the points near point 2 so that the path does not turn back along itself",
+       {{undoubled, 5}},
+       "doubles back over itself"},
+      {"a spline leaving its corner back along the way the path came, turning about beside the line",
+       "((0 0 0) (100 0 0) (:spline ((30 0 0)) (100 0 1)))",
+       5,
+       "move the points near point 2 so that the path does not turn back along itself",
+       {{undoubled, 5}},
+       "doubles back over itself"},
+      {"the same, bent tighter than the cable",
+       doubled_back,
+       2.1,
+       "move the points near point 2 so that the path does not turn back along itself",
+       {{undoubled, 5}},
+       "doubles back over itself"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string refusal = build(c.rows, c.radius);
     ASSERT_FALSE(refusal.empty()) << "built";
-    std::size_t at = refusal.rfind("; ");
-    ASSERT_NE(at, std::string::npos) << refusal;
-    EXPECT_EQ(refusal.substr(at + 2), c.advice) << refusal;
+    EXPECT_EQ(advice_of(refusal), c.advice) << refusal;
+    EXPECT_NE(refusal.find(c.cause), std::string::npos) << refusal;
+    // A bend the kernel makes, too tight for the cable or not, shows nothing
+    // while the points are typed.
+    if (c.previewed) {
+      EXPECT_EQ(advice_of(preview_), c.advice) << preview_;
+      EXPECT_NE(preview_.find(c.cause), std::string::npos) << preview_;
+    } else {
+      EXPECT_EQ(preview_, "");
+    }
     for (const Way& way : c.ways) {
       SCOPED_TRACE(std::string(way.rows) + " bent at " + std::to_string(way.radius));
       EXPECT_EQ(way.smaller_size ? build(way.rows, way.radius, "build-4", M_PI * 4) : build(way.rows, way.radius), "");

@@ -406,7 +406,8 @@ TEST_F(CableBuild, ABendOutOfItsPlaneIsToldAtTheBuild) {
   EXPECT_EQ(run("(build \"/c\" :wire-feedback *wire*)"), "NIL");
   EXPECT_EQ(errors(), std::vector<std::string>{
                           "The cable cannot be built: the bend at point 3 cannot be made, so the path has a sharp "
-                          "corner there: the curve next to it leaves the plane of the bend; put the curve's points "
+                          "corner there: the curve next to it leaves the plane of the bend, so no circular bend of "
+                          "radius 30 touches both segments; put the curve's points "
                           "near point 3 in the plane of its two segments, or make the curve next to point 3 a straight "
                           "segment"});
   EXPECT_EQ(run("(digest)"), before);

@@ -425,10 +425,11 @@ TEST_F(PathPreview, ABendOutOfItsPlaneIsToldAsSuch) {
   test::step(rows("50"));
   test::step("(kro::turn-cable-wire-feedback-on)");
   ASSERT_FALSE(errors().empty());
-  EXPECT_EQ(errors().front(),
-            "The bend at point 3 cannot be made: the curve there leaves the plane of the bend, so no circular bend of "
-            "radius 30 touches both segments; put the curve's points near point 3 in the plane of its two segments, "
-            "or make the curve next to point 3 a straight segment");
+  EXPECT_EQ(
+      errors().front(),
+      "The bend at point 3 cannot be made: the curve next to it leaves the plane of the bend, so no circular bend of "
+      "radius 30 touches both segments; put the curve's points near point 3 in the plane of its two segments, "
+      "or make the curve next to point 3 a straight segment");
 }
 
 // Previews from the table replace each other; a check preview leaves the

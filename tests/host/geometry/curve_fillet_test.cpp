@@ -235,6 +235,31 @@ TEST(CurveFillet, RefusalsLeaveTheBodyAsItWas) {
     EXPECT_EQ(e.refusal.why, Why::tighter_curve) << e.what();
     EXPECT_NEAR(e.refusal.curve_radius, 10, 1e-9);
   }
+  // A spline that leaves the corner back along the line it meets, turning
+  // about at the line's far end: the fillet found touches it beyond its
+  // turn, about as far along the line whatever the radius, and the path is
+  // told as doubling back, not as a line too short for the radius.
+  // The same with the spline arriving: the line leaves back along it.
+  for (bool arriving : {false, true})
+    for (double tip : {0.0, 30.0, 60.0})
+      for (double radius : {5.0, 2.1, 0.5}) {
+        SCOPED_TRACE(std::string(arriving ? "arriving" : "leaving") + " tip at " + std::to_string(tip) + " radius " +
+                     std::to_string(radius));
+        auto back = std::make_shared<WireBody>();
+        EdgePtr straight = line({0, 0, 0}, {100, 0, 0});
+        EdgePtr curve = arriving ? spline({{100, 0, 1}, {tip, 0, 0}, {100, 0, 0}})
+                                 : spline({{100, 0, 0}, {tip, 0, 0}, {100, 0, 1}});
+        EdgePtr e = back->add_edge(arriving ? curve : straight);
+        EdgePtr f = back->add_edge(arriving ? line({100, 0, 0}, {0, 0, 0}) : curve);
+        const std::string laid = back->digest();
+        try {
+          round_corner(*back, e, f, radius);
+          ADD_FAILURE() << "a path doubled back was rounded";
+        } catch (const host::FilletError& err) {
+          EXPECT_EQ(err.refusal.why, Why::doubles_back) << err.what();
+        }
+        EXPECT_EQ(back->digest(), laid);
+      }
   // Edges that do not meet at the corner give no setup (the caller's NIL).
   EXPECT_FALSE(host::fillet_setup(a, b, {5, 5, 5}, {-1, 0, 0}, {0, 1, 1}).has_value());
 }
