@@ -136,7 +136,8 @@ CheckedPlace checked_place(DialogRun& run, LAOBJ* value) {
     place.offset = lisp::Ref(get_kro_var(kw("PICK_OFFSET")));
     place.row = lisp::Ref(kcall("KRO-GET-SELECTED-ROW-NUM"));
   }
-  for (const char* local : {"checked-point", "checked-offset", "checked-row"}) run.set_local(local, lisp::nil());
+  for (const char* local : {"checked-point", "checked-offset", "checked-row", "asked", "asked-rows"})
+    run.set_local(local, lisp::nil());
   return place;
 }
 
@@ -229,6 +230,14 @@ void end_point_input(DialogRun& run) {
   set_points_active(run, false);
 }
 
+void keep_asked_rows(DialogRun& run) {
+  if (!run.flag("asked")) return;
+  // The table shown again for point input selects them (and no other).
+  if (lisp::is_cons(run.local("asked-rows"))) set_kro_var(kw("HIGHLIGHT-POINT"), run.local("asked-rows"));
+  run.set_local("asked", lisp::nil());
+  run.set_local("asked-rows", lisp::nil());
+}
+
 void start_point_input(DialogRun& run) {
   set_points_active(run, true);
   // The live feedback starts at the last point (or inside an open spline).
@@ -262,6 +271,10 @@ CheckResult check_insert_point(DialogRun& run, LAOBJ* point) {
   if (is_status(key, "ERROR") || (is_status(key, "DUPLICATED_POINT") && table_rows() == 1))
     return CheckResult::with_status(kw("ERROR"), text);
   run.set_local("confirmation_mesg", text);
+  // Kept while the question is open: the rows selected, for the point
+  // dropped there (see keep_asked_rows).
+  run.set_local("asked", lisp::t());
+  run.set_local("asked-rows", kcall("KRO-GET-SELECTED-ROW-NUMS"));
   return CheckResult::confirm();
 }
 
