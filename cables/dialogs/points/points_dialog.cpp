@@ -411,6 +411,9 @@ LAOBJ* show_cable_points_table() {
   else
     panel_call("HOST-SHOW-DIALOG-SHELL", {lisp::string("KRO-POINTS-DS")});
   LAOBJ* result = points_table_reset();
+  // The mode toggles show the mode the cable state holds: one pressed while
+  // a question was open, and not carried out, is up again.
+  show_mode_toggles(lisp::is_integer(get_kro_var(kw("SPLINE-MODE"))));
   LAOBJ* highlight = get_kro_var(kw("HIGHLIGHT-POINT"));
   if (lisp::is_cons(highlight)) {
     // Rows kept selected for the point to be entered again: selected as a
