@@ -387,6 +387,39 @@ TEST_F(CurveDialogs, TheImportsQuestionRefusesAnInputThatIsNoAnswer) {
   EXPECT_EQ(run("(length (getf (get-kro-cable-attr (host-pathname-to-obj \"/i1\") :xform nil) :points))"), "4");
 }
 
+// The import's question is asked once per answer: answered no as the pick
+// ends on Accept (or OK), Accept does not ask it again but says why the
+// curve was not taken; the edges picked again ask again, and yes imports.
+TEST_F(CurveDialogs, TheImportsQuestionIsAskedOncePerAnswer) {
+  step("(wire \"short\" (list (line '(300 0 0) '(300 20 0)) (line '(300 20 0) '(400 20 0))))");
+  const std::string asked =
+      "The minimum straight distance between bends (30) has been violated at segment 2.  Continue?";
+  const char* picks = " :import_curves pick 300,10,0 pick 350,20,0 ";
+  int n = 0;
+  for (const char* ends : {":accept", "complete"}) {
+    SCOPED_TRACE(ends);
+    std::string name = "/i" + std::to_string(++n);
+    host::message_log().clear();
+    type("rigid_cable \"" + name + "\" :bend_rad 10 0,0,0 300,0,0 :call_import_points" + picks + ends + " :no");
+    EXPECT_EQ(host::message_log().texts(host::MessageKind::warning), std::vector<std::string>{asked});
+    EXPECT_EQ(errors(), std::vector<std::string>{"The curve was not accepted: its path was answered :no. Pick the "
+                                                 "edges or rows again to be asked again, or abort"});
+    EXPECT_EQ(runtime().running_names(), (std::vector<std::string>{"RIGID_CABLE_IMPORT_CURVE", "RIGID_CABLE"}));
+    EXPECT_EQ(run("(rows)"), "(((0.0 0.0 0.0) 10.0 :LINE) ((300.0 0.0 0.0) 10.0 :LINE))");
+    // The person's next step: the edges picked again, answered yes.
+    host::message_log().clear();
+    type(std::string(picks) + ":accept :yes");
+    EXPECT_EQ(host::message_log().texts(host::MessageKind::warning), std::vector<std::string>{asked});
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_EQ(runtime().running_names(), std::vector<std::string>{"RIGID_CABLE"});
+    EXPECT_EQ(run("(length (rows))"), "4");
+    type("complete");
+    ASSERT_TRUE(runtime().running().empty());
+    EXPECT_EQ(run("(length (getf (get-kro-cable-attr (host-pathname-to-obj \"" + name + "\") :xform nil) :points))"),
+              "4");
+  }
+}
+
 // An import the path cannot take, from the main dialog: an edge beyond the
 // working extent is refused at its pick, and a chain that closes the path is
 // refused by the preview, each once and in its own words, with no word of a
