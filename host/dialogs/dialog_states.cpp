@@ -411,7 +411,10 @@ void DialogAction::keyword_not_carried_out(const std::string& token, const std::
     // A control's option is named by the person's act, never by its token.
     InputBuffer::Act act = input_buffer().act_of_line();
     for (const std::string& rest : input_buffer().drop_rest_of_line()) command += " " + rest;
-    if (!act.event.empty()) return display_error(text::not_carried_out_by(act.event, act.subject, act.redo, typed));
+    if (!act.event.empty()) {
+      display_error(text::not_carried_out_by(act.event, act.subject, act.redo, typed));
+      return;
+    }
   }
   display_error(text::not_carried_out(command, typed));
 }

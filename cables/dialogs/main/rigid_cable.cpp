@@ -580,6 +580,8 @@ void declare() {
 
   d.start = [](DialogRun& run) {
     for (const char* local : kLocals) run.set_local(local, lisp::nil());
+    // Rows kept selected for a point of an earlier run are no rows of this one.
+    set_kro_var(kw("HIGHLIGHT-POINT"), lisp::nil());
     md::init_action(run);
     // A method typed that is no choice leads to the top prompt.
     run.set_range("build_method", lisp::list({lisp::list({kw("PART"), kw("LABEL"), lisp::string("AsPart")}),
