@@ -407,8 +407,15 @@ void DialogAction::keyword_not_carried_out(const std::string& token, const std::
   // it must not answer whatever prompt comes next. A programmatic run reads
   // its own tokens, not the buffer.
   std::string command = token;
-  if (!runtime().programmatic())
+  if (!runtime().programmatic()) {
+    // A control's option is named by the person's act, never by its token.
+    InputBuffer::Act act = input_buffer().act_of_line();
     for (const std::string& rest : input_buffer().drop_rest_of_line()) command += " " + rest;
+    if (!act.event.empty()) {
+      display_error(text::not_carried_out_by(act.event, act.subject, act.redo, typed));
+      return;
+    }
+  }
   display_error(text::not_carried_out(command, typed));
 }
 
@@ -499,7 +506,7 @@ Next DialogAction::after_question(int i, const Outcome& outcome) {
     if (on_keyword != Confirmation::OnKeyword::enter_option)
       keyword_not_carried_out(token, typed);
     else if (!typed.empty())
-      display_error(text::dropped_by_option(typed, token));
+      display_error(text::dropped_by_option(typed, token, input_buffer().act_of_line().event));
   }
   if (option_token(token) && on_keyword != Confirmation::OnKeyword::answer_no) {
     if (!push) value_to_gui(v.name);

@@ -58,7 +58,11 @@ LAOBJ* text_of(const lisp::Args& a, const char* name) {
 
 void put_buffer(LAOBJ* text) {
   input_buffer().put_next(lisp::to_utf8(text));
+  // What the dialogs put while they read it is theirs, not the act's that
+  // made this put (a control's action).
+  InputBuffer::Act act = input_buffer().set_act({});
   runtime().process();
+  input_buffer().set_act(std::move(act));
 }
 
 DialogAction* innermost_dialog() {

@@ -56,10 +56,25 @@ inline std::string not_carried_out(const std::string& command, const std::string
   return host::not_taken(typed) + ": a question about it was open when " + command + " was typed, and " + command +
          " was not carried out. Enter both again";
 }
+// The same for an option a control put (a button pressed, a range's item
+// chosen): the act is named in a person's words, and how to do it again.
+inline std::string not_carried_out_by(const std::string& event, const std::string& subject, const std::string& redo,
+                                      const std::string& typed = {}) {
+  auto capital = [](std::string s) {
+    if (!s.empty() && s[0] >= 'a' && s[0] <= 'z') s[0] = static_cast<char>(s[0] - 'a' + 'A');
+    return s;
+  };
+  if (typed.empty())
+    return capital(subject) + " was not carried out: " + event + " while a question was open. " + capital(redo);
+  return host::not_taken(typed) + ": a question about it was open when " + event + ", and " + subject +
+         " was not carried out. Enter it again, then " + redo;
+}
 // What a question was about, dropped because the question was ended by an
 // option that is carried out, or by a change made meanwhile (a change named
 // in words: "the points table was changed").
-inline std::string dropped_by_option(const std::string& typed, const std::string& option) {
+// An option a control put is named by the act ("Edit was pressed").
+inline std::string dropped_by_option(const std::string& typed, const std::string& option, const std::string& act = {}) {
+  if (!act.empty()) return host::not_taken(typed) + ": " + act + " while its question was open. Enter it again";
   return host::not_taken(typed) + ": " + option + " was chosen while its question was open. Enter it again";
 }
 inline std::string dropped_by_change(const std::string& typed, const std::string& change) {

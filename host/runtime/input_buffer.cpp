@@ -56,15 +56,37 @@ std::vector<std::string> InputBuffer::tokenize(const std::string& text) {
   return tokens;
 }
 
-void InputBuffer::put(const std::string& text) {
+std::uint64_t InputBuffer::new_line() {
   std::uint64_t line = next_line_++;
+  if (!act_.event.empty()) {
+    // Only the lines still queued are asked about: a few acts are plenty.
+    constexpr std::size_t kKept = 64;
+    if (acts_.size() == kKept) acts_.erase(acts_.begin());
+    acts_.emplace_back(line, act_);
+  }
+  return line;
+}
+
+InputBuffer::Act InputBuffer::set_act(Act act) {
+  std::swap(act, act_);
+  return act;
+}
+
+InputBuffer::Act InputBuffer::act_of_line() const {
+  for (const auto& [line, act] : acts_)
+    if (line == taken_line_ && taken_line_ != 0) return act;
+  return {};
+}
+
+void InputBuffer::put(const std::string& text) {
+  std::uint64_t line = new_line();
   for (std::string& t : tokenize(text)) tokens_.push_back(Entry{std::move(t), false, line});
 }
 
 void InputBuffer::put_front(const std::string& text) {
   std::vector<std::string> t = tokenize(text);
   std::vector<Entry> entries;
-  std::uint64_t line = next_line_++;
+  std::uint64_t line = new_line();
   for (std::string& s : t) entries.push_back(Entry{std::move(s), false, line});
   tokens_.insert(tokens_.begin(), entries.begin(), entries.end());
   next_pos_ += entries.size();
@@ -73,7 +95,7 @@ void InputBuffer::put_front(const std::string& text) {
 void InputBuffer::put_next(const std::string& text) {
   std::vector<std::string> t = tokenize(text);
   std::size_t at = std::min(next_pos_, tokens_.size());
-  std::uint64_t line = next_line_++;
+  std::uint64_t line = new_line();
   for (std::string& s : t) tokens_.insert(tokens_.begin() + static_cast<long>(at++), Entry{std::move(s), true, line});
   next_pos_ = at;
 }

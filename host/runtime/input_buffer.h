@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace host {
@@ -42,6 +43,20 @@ class InputBuffer {
   // What is still queued of that line, left queued.
   std::vector<std::string> rest_of_line() const;
 
+  // A person's act on a control (a button pressed, a range item chosen, a
+  // row double-clicked), in words: what a put made while it runs came from.
+  struct Act {
+    std::string event;    // "Edit was pressed"
+    std::string subject;  // "Edit"
+    std::string redo;     // "press Edit again"
+  };
+  // The act the puts made from now on come with (an empty event: typed);
+  // answers the act it replaces, to be set back when the act's action ends.
+  Act set_act(Act act);
+  // The act the line of the token taken last came with (an empty event:
+  // the line was typed).
+  Act act_of_line() const;
+
   // Where more typed input comes from when a question finds the buffer empty
   // in the middle of a step (a script's next line): the source puts it and
   // answers true, or answers false when it has none to give now.
@@ -68,12 +83,15 @@ class InputBuffer {
     bool from_action = false;
     std::uint64_t line = 0;  // the put the token came with
   };
+  std::uint64_t new_line();
   std::deque<Entry> tokens_;
   std::size_t next_pos_ = 0;      // where put_next inserts
   std::uint64_t next_line_ = 1;   // the line number the next put gives its tokens
   std::uint64_t taken_line_ = 0;  // the line of the token taken last (0: none)
   std::function<bool()> more_;
   std::function<void()> read_;
+  Act act_;                                          // the act puts come with now
+  std::vector<std::pair<std::uint64_t, Act>> acts_;  // the lines acts put, newest last
 };
 
 InputBuffer& input_buffer();

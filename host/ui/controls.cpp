@@ -318,6 +318,36 @@ lisp::Result run_action(LAOBJ* action, std::initializer_list<LAOBJ*> args) {
   return r;
 }
 
+lisp::Result run_action_as(InputBuffer::Act act, LAOBJ* action, std::initializer_list<LAOBJ*> args) {
+  // An act without words (a control without a title) puts as typing does.
+  if (act.event.empty()) return run_action(action, args);
+  if (lisp::is_string(action)) {
+    lisp::Ref text = action;
+    InputBuffer::Act before = input_buffer().set_act(std::move(act));
+    input_buffer().put(lisp::to_utf8(action));
+    input_buffer().set_act(std::move(before));
+    input_buffer().read_now();
+    lisp::Result r;
+    r.ok = true;
+    r.values.emplace_back(text);
+    return r;
+  }
+  InputBuffer::Act before = input_buffer().set_act(std::move(act));
+  lisp::Result r = run_action(action, args);
+  input_buffer().set_act(std::move(before));
+  return r;
+}
+
+InputBuffer::Act pressed(const std::string& title) {
+  if (title.empty()) return {};
+  return {title + " was pressed", title, "press " + title + " again"};
+}
+
+InputBuffer::Act chosen(const std::string& item) {
+  if (item.empty()) return {};
+  return {item + " was chosen", item, "choose " + item + " again"};
+}
+
 namespace {
 
 Control& control_of(const char* call, const std::string& name, std::initializer_list<ControlKind> kinds) {
@@ -340,9 +370,10 @@ lisp::Ref action_of(const Control& c, const char* which) {
 
 lisp::Result press(const std::string& name) {
   Control& c = control_of("press", name, {ControlKind::push_button, ControlKind::toggle_button});
-  if (c.kind == ControlKind::push_button) return run_action(action_of(c, "PUSHACTION"));
+  if (c.kind == ControlKind::push_button) return run_action_as(pressed(c.title), action_of(c, "PUSHACTION"));
   c.set = !c.set;
-  return run_action(action_of(c, c.set ? "PUSHACTION" : "RELEASEACTION"));
+  std::string title = c.title;
+  return run_action_as(pressed(title), action_of(c, c.set ? "PUSHACTION" : "RELEASEACTION"));
 }
 
 lisp::Result press_shell_button(const std::string& shell, const std::string& which) {
@@ -357,7 +388,7 @@ lisp::Result pick_range_item(const std::string& name, LAOBJ* item) {
         (lisp::is_string(item) && text::equal_ignoring_case(item_text(c.items[i]), lisp::to_utf8(item)))) {
       c.selected = static_cast<int>(i);
       lisp::Ref value = c.items[i].value;
-      return run_action(action_of(c, "SELECTIONACTION"), {value.get()});
+      return run_action_as(chosen(item_text(c.items[i])), action_of(c, "SELECTIONACTION"), {value.get()});
     }
   }
   ui_args::fail("pick-range-item", "the range " + c.name + " has no such item", item);

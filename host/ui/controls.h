@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "host/lisp/bridge.h"
+#include "host/runtime/input_buffer.h"
 
 namespace host {
 
@@ -158,6 +159,14 @@ Controls& controls();
 // string goes to the input buffer; NIL does nothing. A failure is shown in
 // the message log and answered as a failed Result.
 lisp::Result run_action(LAOBJ* action, std::initializer_list<LAOBJ*> args = {});
+// The same for a person's act on a control: what the action puts in the
+// input buffer is known to come from that act, so a dialog that does not
+// carry it out names the act in its words ("Edit was pressed"), not the
+// option the control puts.
+lisp::Result run_action_as(InputBuffer::Act act, LAOBJ* action, std::initializer_list<LAOBJ*> args = {});
+// The act of pressing a button with this title; of choosing a range's item.
+InputBuffer::Act pressed(const std::string& title);
+InputBuffer::Act chosen(const std::string& item);
 
 // Person-side operations (what a click does), for tests and the modeler.
 // Each raises lisp::Error for an unknown control or a control of another kind.

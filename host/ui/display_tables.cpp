@@ -328,7 +328,8 @@ lisp::Result double_click_row(const std::string& name, long row) {
   lisp::Ref action = t.table->double_click_action;
   if (lisp::is_keyword(action)) return done();  // :edit-cell: the person edits the cell next
   if (lisp::is_nil(action) && t.kind == ControlKind::table_window) return apply_selection(name);
-  return run_action(action);
+  return run_action_as({"a row of the table was double-clicked", "the double-click", "double-click the row again"},
+                       action);
 }
 
 lisp::Result edit_cell(const std::string& name, long row, LAOBJ* column, LAOBJ* value) {

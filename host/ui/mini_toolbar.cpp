@@ -102,7 +102,7 @@ lisp::Result press_mtbar(const std::string& command, LAOBJ* which) {
     if (!b.enabled) ui_args::fail("press-mtbar", "the button is disabled", which);
     bool release = b.kind != "PUSHBUTTON" && b.set;
     lisp::Ref action = release ? b.release_action : b.push_action;
-    return run_action(action);
+    return run_action_as(pressed(b.title), action);
   }
   ui_args::fail("press-mtbar", "the mini toolbar of " + command + " shows no such button", which);
 }

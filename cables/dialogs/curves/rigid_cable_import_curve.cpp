@@ -227,6 +227,7 @@ LAOBJ* preview_inputs(DialogRun& run) {
 
 LAOBJ* show_preview_feedback(DialogRun& run) {
   hide_preview_feedback(run);
+  run.set_local("declined-path", lisp::nil());
   if (lisp::is_nil(run.get("import_curves")) || chain_ends(run).size() != 2) return lisp::nil();
   lisp::Ref list = make_preview_pt_list(run);
   const std::uint64_t told_before = path_refusals_told();
@@ -260,7 +261,12 @@ LAOBJ* show_preview_feedback(DialogRun& run) {
       std::string text = lisp::is_string(why) ? lisp::to_utf8(why) : lisp::princ(why);
       while (!text.empty() && (text.back() == ' ' || text.back() == '.')) text.pop_back();
       LAOBJ* answer = host_call("HOST-DISPLAY-QUESTION", {lisp::string(text + ".  Continue?")});
-      if (!lisp::eq(answer, kw("YES"))) list = lisp::nil();
+      if (!lisp::eq(answer, kw("YES"))) {
+        // The path answered no is asked about again only when the person
+        // picks again, never by Accept on that same path.
+        run.set_local("declined-path", preview_inputs(run));
+        list = lisp::nil();
+      }
     }
     if (lisp::is_nil(list)) hide_preview_feedback(run);
   }
@@ -529,6 +535,14 @@ void declare_import_curve_dialog() {
         lisp::to_utf8(run.local("refused-path")) == lisp::to_utf8(preview_inputs(run))) {
       show_error(lisp::string(
           "The curve cannot be accepted: the path it makes was refused; pick other edges or rows, or abort"));
+      run.set_next_variable("import_curves");
+      return run.programmatic() ? lisp::nil() : kw("DEFER-DIALOG-TERMINATION");
+    }
+    if (lisp::is_nil(run.local("points-list")) && lisp::is_string(run.local("declined-path")) &&
+        lisp::to_utf8(run.local("declined-path")) == lisp::to_utf8(preview_inputs(run))) {
+      show_error(
+          lisp::string("The curve was not accepted: its path was answered :no. Pick the edges or rows again "
+                       "to be asked again, or abort"));
       run.set_next_variable("import_curves");
       return run.programmatic() ? lisp::nil() : kw("DEFER-DIALOG-TERMINATION");
     }

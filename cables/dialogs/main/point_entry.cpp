@@ -109,10 +109,44 @@ class TableBefore {
   lisp::Ref list_;
 };
 
-void add_point_orig(DialogRun& run, LAOBJ* p) {
+// Where a point goes depends on the pick offset and the row selected when
+// its check ran. A question about the point stays open while the person may
+// change either (the offset dialog, a click on a row): the answer places the
+// point the question was about, where it was checked; what changed
+// meanwhile holds for the next point.
+struct CheckedPlace {
+  lisp::Ref offset;
+  lisp::Ref row;
+};
+
+void keep_checked_place(DialogRun& run, LAOBJ* value) {
+  run.set_local("checked-point", value);
+  run.set_local("checked-offset", get_kro_var(kw("PICK_OFFSET")));
+  run.set_local("checked-row", kcall("KRO-GET-SELECTED-ROW-NUM"));
+}
+
+// The place the value was checked with (the one object the check saw), or
+// the place as it stands now for a value no check saw.
+CheckedPlace checked_place(DialogRun& run, LAOBJ* value) {
+  CheckedPlace place;
+  if (!lisp::is_nil(value) && lisp::eq(run.local("checked-point"), value)) {
+    place.offset = lisp::Ref(run.local("checked-offset"));
+    place.row = lisp::Ref(run.local("checked-row"));
+  } else {
+    place.offset = lisp::Ref(get_kro_var(kw("PICK_OFFSET")));
+    place.row = lisp::Ref(kcall("KRO-GET-SELECTED-ROW-NUM"));
+  }
+  for (const char* local : {"checked-point", "checked-offset", "checked-row", "asked", "asked-rows"})
+    run.set_local(local, lisp::nil());
+  return place;
+}
+
+void add_point_orig(DialogRun& run, LAOBJ* value, LAOBJ* p) {
   TableBefore before;
-  lisp::Ref selected(kcall("KRO-GET-SELECTED-ROW-NUM"));
-  lisp::Ref q(host_call("HOST-VEC-ADD", {p, get_kro_var(kw("PICK_OFFSET"))}));
+  CheckedPlace place = checked_place(run, value);
+  lisp::Ref selected(place.row);
+  lisp::Ref applied(place.offset);
+  lisp::Ref q(host_call("HOST-VEC-ADD", {p, applied}));
   lisp::Ref vertex(path_vertex_at(q));
   if (!lisp::is_nil(vertex)) {
     LAOBJ* attr = kcall("INQ-FEEDBACK-ATTR", {vertex});
@@ -177,7 +211,10 @@ void add_point_orig(DialogRun& run, LAOBJ* p) {
       kcall("SET-POINT-SELECTION-CMDS-SENSITIVE");
     }
   }
-  if (frame::truthy(control_call("HOST-TOGGLEBUTTON-SET-P", "KRO-POINTS-32-TB"))) {
+  // Cleared after use, the offset goes once; one set while the point's
+  // question was open was not used yet and stays for the next point.
+  bool unchanged = frame::truthy(host_call("HOST-VEC-EQUAL-P", {applied, get_kro_var(kw("PICK_OFFSET"))}));
+  if (unchanged && frame::truthy(control_call("HOST-TOGGLEBUTTON-SET-P", "KRO-POINTS-32-TB"))) {
     set_kro_var(kw("PICK_OFFSET"), frame::call(oli("MAKE-GPNT3D"), {kw("X"), lisp::integer(0), kw("Y"),
                                                                     lisp::integer(0), kw("Z"), lisp::integer(0)}));
     host_call("HOST-SET-TEXT-CONTROL-VALUE", {lisp::string("KRO-POINTS-32-TX"), kw("TEXT"), lisp::string("0,0,0")});
@@ -191,6 +228,14 @@ void end_point_input(DialogRun& run) {
   run.set("tot_length", get_cable_var(kw("TOT_LENGTH")));
   run.value_to_gui("tot_length");
   set_points_active(run, false);
+}
+
+void keep_asked_rows(DialogRun& run) {
+  if (!run.flag("asked")) return;
+  // The table shown again for point input selects them (and no other).
+  if (lisp::is_cons(run.local("asked-rows"))) set_kro_var(kw("HIGHLIGHT-POINT"), run.local("asked-rows"));
+  run.set_local("asked", lisp::nil());
+  run.set_local("asked-rows", lisp::nil());
 }
 
 void start_point_input(DialogRun& run) {
@@ -226,10 +271,15 @@ CheckResult check_insert_point(DialogRun& run, LAOBJ* point) {
   if (is_status(key, "ERROR") || (is_status(key, "DUPLICATED_POINT") && table_rows() == 1))
     return CheckResult::with_status(kw("ERROR"), text);
   run.set_local("confirmation_mesg", text);
+  // Kept while the question is open: the rows selected, for the point
+  // dropped there (see keep_asked_rows).
+  run.set_local("asked", lisp::t());
+  run.set_local("asked-rows", kcall("KRO-GET-SELECTED-ROW-NUMS"));
   return CheckResult::confirm();
 }
 
 CheckResult check_point_to_insert(DialogRun& run, LAOBJ* point) {
+  keep_checked_place(run, point);
   bool panel = frame::truthy(host_call("HOST-DISPLAY-TABLE-P", {lisp::string("KRO-POINTS-21-DT")}));
   if (panel && lisp::is_nil(kcall("KRO-GET-SELECTED-ROW-NUM")) && !lisp::is_integer(kcall("CHECK-POINT", {point})))
     return CheckResult::error(
@@ -240,6 +290,7 @@ CheckResult check_point_to_insert(DialogRun& run, LAOBJ* point) {
 
 CheckResult check_add_point(DialogRun& run, LAOBJ* value) {
   LAOBJ* p = lisp::is_cons(value) ? lisp::car(value) : value;
+  keep_checked_place(run, value);
   if (!is_point(p)) return CheckResult::with_status(kw("ERROR"));
   if (std::string why = path_point_problem(p); !why.empty()) return CheckResult::error(why);
   // The point that enters the table is the pick moved by the pick offset.
@@ -280,12 +331,12 @@ void after_points(DialogRun& run, bool without_feedback) {
   if (frame::truthy(kvalue("*KRO-MTBAR-MODE*")) && frame::fbound(ksym("ADD-POINT-MTBAR")))
     kcall("ADD-POINT-MTBAR", {p});
   else
-    add_point_orig(run, p);
+    add_point_orig(run, value, p);
 }
 
 void after_insert_point(DialogRun& run) {
   lisp::Ref p(run.get("insert_point"));
-  lisp::Ref target(kcall("KRO-GET-SELECTED-ROW-NUM"));
+  lisp::Ref target(checked_place(run, p).row);
   if (lisp::is_nil(target)) {
     LAOBJ* s = kcall("CHECK-POINT", {p});
     if (lisp::is_integer(s)) {

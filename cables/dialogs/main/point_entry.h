@@ -31,6 +31,10 @@ void after_insert_i_point(DialogRun& run);
 
 // ---- point input
 void start_point_input(DialogRun& run);
+// A point whose question ended without it (answered no, or an option typed
+// or pressed there) leaves the rows selected when it was asked about as
+// they were, so the point entered again goes where it was meant to go.
+void keep_asked_rows(DialogRun& run);
 // Point input ends: the markers and the live feedback go, the length is
 // shown, and the mini toolbar learns that no point is being entered.
 void end_point_input(DialogRun& run);

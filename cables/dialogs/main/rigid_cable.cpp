@@ -402,6 +402,13 @@ void declare() {
   ins.confirm->question = "";
   // An option typed as the answer is not acted on: point input follows.
   ins.confirm->on_keyword = Confirmation::OnKeyword::next_variable;
+  // No asks for the point again with the rows still selected; an option
+  // typed or pressed instead leaves them selected for point input.
+  ins.confirm->on_no = [](DialogRun& run) { run.set_local("asked", lisp::nil()); };
+  ins.next_fn = [](DialogRun& run, Ending) {
+    md::keep_asked_rows(run);
+    return std::string("points");
+  };
   ins.after_input = md::after_insert_point;
   VarDecl& ins_i =
       add(d, "insert_interpolation_point", UiType::toggle_data, ValueType::point_3d, "Insert_Interpolation_Point");
@@ -431,9 +438,11 @@ void declare() {
   // An option typed as the answer is not acted on: the point is not added
   // and point input goes on.
   points.confirm->on_keyword = Confirmation::OnKeyword::next_variable;
+  points.confirm->on_no = md::keep_asked_rows;
   points.before_entry = md::start_point_input;
   points.after_input = md::after_points;
   points.next_fn = [](DialogRun& run, Ending ending) {
+    md::keep_asked_rows(run);
     if (ending != Ending::accepted) md::end_point_input(run);
     return md::check_component(run);
   };
@@ -577,6 +586,8 @@ void declare() {
 
   d.start = [](DialogRun& run) {
     for (const char* local : kLocals) run.set_local(local, lisp::nil());
+    // Rows kept selected for a point of an earlier run are no rows of this one.
+    set_kro_var(kw("HIGHLIGHT-POINT"), lisp::nil());
     md::init_action(run);
     // A method typed that is no choice leads to the top prompt.
     run.set_range("build_method", lisp::list({lisp::list({kw("PART"), kw("LABEL"), lisp::string("AsPart")}),

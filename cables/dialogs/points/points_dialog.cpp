@@ -415,8 +415,19 @@ LAOBJ* show_cable_points_table() {
   else
     panel_call("HOST-SHOW-DIALOG-SHELL", {lisp::string("KRO-POINTS-DS")});
   LAOBJ* result = points_table_reset();
+  // The mode toggles show the mode the cable state holds: one pressed while
+  // a question was open, and not carried out, is up again.
+  show_mode_toggles(lisp::is_integer(get_kro_var(kw("SPLINE-MODE"))));
   LAOBJ* highlight = get_kro_var(kw("HIGHLIGHT-POINT"));
-  if (lisp::is_integer(highlight)) {
+  if (lisp::is_cons(highlight)) {
+    // Rows kept selected for the point to be entered again: selected as a
+    // click selects them, the row commands with them.
+    std::vector<lisp::Ref> rows;
+    for (const lisp::Ref& r : lisp::to_vector(highlight))
+      if (lisp::is_integer(r) && lisp::to_integer(r) >= 0 && lisp::to_integer(r) < table_rows()) rows.push_back(r);
+    set_kro_var(kw("HIGHLIGHT-POINT"), lisp::nil());
+    if (!rows.empty()) result = set_point_selection_rows(lisp::list(rows));
+  } else if (lisp::is_integer(highlight)) {
     panel_call("HOST-SET-DISPLAY-TABLE-SELECTION", {lisp::string("KRO-POINTS-21-DT"), kw("ROW"), highlight,
                                                     kw("COLUMN"), kw("NUM"), kw("CALLACTION"), lisp::nil()});
     set_kro_var(kw("HIGHLIGHT-POINT"), lisp::nil());

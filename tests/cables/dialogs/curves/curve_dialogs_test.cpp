@@ -389,7 +389,7 @@ TEST_F(CurveDialogs, TheImportsQuestionRefusesAnInputThatIsNoAnswer) {
 
 // OK or cancel typed at the import's question answers it no and is taken
 // with it, told as not carried out, never read again: the import stays open
-// with nothing taken, and the next step takes the curve and builds.
+// with nothing taken, and the edges picked again are taken and built.
 TEST_F(CurveDialogs, OkOrCancelAtTheImportsQuestionIsTakenByIt) {
   step("(wire \"short\" (list (line '(300 0 0) '(300 20 0)) (line '(300 20 0) '(400 20 0))))");
   for (const char* ending : {"complete", "cancel"}) {
@@ -403,13 +403,46 @@ TEST_F(CurveDialogs, OkOrCancelAtTheImportsQuestionIsTakenByIt) {
     EXPECT_FALSE(host::message_log().texts(host::MessageKind::warning).empty());
     EXPECT_TRUE(test::input_tokens().empty());
     EXPECT_EQ(run("(length (rows))"), "2");
-    type(":accept :yes");
+    type(":import_curves pick 300,10,0 pick 350,20,0 :accept :yes");
     EXPECT_EQ(run("(length (rows))"), "4");
     type("complete");
     EXPECT_TRUE(runtime().running().empty());
     EXPECT_EQ(
         run("(length (getf (get-kro-cable-attr (host-pathname-to-obj \"/i_" + typed + "\") :xform nil) :points))"),
         "4");
+  }
+}
+
+// The import's question is asked once per answer: answered no as the pick
+// ends on Accept (or OK), Accept does not ask it again but says why the
+// curve was not taken; the edges picked again ask again, and yes imports.
+TEST_F(CurveDialogs, TheImportsQuestionIsAskedOncePerAnswer) {
+  step("(wire \"short\" (list (line '(300 0 0) '(300 20 0)) (line '(300 20 0) '(400 20 0))))");
+  const std::string asked =
+      "The minimum straight distance between bends (30) has been violated at segment 2.  Continue?";
+  const char* picks = " :import_curves pick 300,10,0 pick 350,20,0 ";
+  int n = 0;
+  for (const char* ends : {":accept", "complete"}) {
+    SCOPED_TRACE(ends);
+    std::string name = "/i" + std::to_string(++n);
+    host::message_log().clear();
+    type("rigid_cable \"" + name + "\" :bend_rad 10 0,0,0 300,0,0 :call_import_points" + picks + ends + " :no");
+    EXPECT_EQ(host::message_log().texts(host::MessageKind::warning), std::vector<std::string>{asked});
+    EXPECT_EQ(errors(), std::vector<std::string>{"The curve was not accepted: its path was answered :no. Pick the "
+                                                 "edges or rows again to be asked again, or abort"});
+    EXPECT_EQ(runtime().running_names(), (std::vector<std::string>{"RIGID_CABLE_IMPORT_CURVE", "RIGID_CABLE"}));
+    EXPECT_EQ(run("(rows)"), "(((0.0 0.0 0.0) 10.0 :LINE) ((300.0 0.0 0.0) 10.0 :LINE))");
+    // The person's next step: the edges picked again, answered yes.
+    host::message_log().clear();
+    type(std::string(picks) + ":accept :yes");
+    EXPECT_EQ(host::message_log().texts(host::MessageKind::warning), std::vector<std::string>{asked});
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_EQ(runtime().running_names(), std::vector<std::string>{"RIGID_CABLE"});
+    EXPECT_EQ(run("(length (rows))"), "4");
+    type("complete");
+    ASSERT_TRUE(runtime().running().empty());
+    EXPECT_EQ(run("(length (getf (get-kro-cable-attr (host-pathname-to-obj \"" + name + "\") :xform nil) :points))"),
+              "4");
   }
 }
 

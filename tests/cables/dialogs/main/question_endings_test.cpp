@@ -282,7 +282,8 @@ TEST_F(QuestionEndings, APointDroppedAtItsQuestionIsNamedWhateverEndedIt) {
       {":insert_point 100,40,0", {not_carried_out(":insert_point 100,40,0")}, two, false},
       {":comp_edit '(:action :add :row nil)", {not_carried_out(":comp_edit '(:action :add :row nil)")}, two, false},
       {"(progn (modeler:click-rows \"KRO-POINTS-21-DT\" '(1)) (modeler:press \"KRO-POINTS-11-PB\"))",
-       {not_carried_out(":CALL_EDIT_POINT")},
+       {dropped + "a question about it was open when Edit was pressed, and Edit was not carried out. Enter it "
+                  "again, then press Edit again"},
        two,
        false},
       {"(modeler:edit-cell \"KRO-POINTS-21-DT\" 1 :y_coor 5)",
