@@ -399,7 +399,9 @@ TEST_F(CurveDialogs, OkOrCancelAtTheImportsQuestionIsTakenByIt) {
     type("rigid_cable \"/i_" + typed +
          "\" :bend_rad 10 0,0,0 300,0,0 :call_import_points :import_curves pick 300,10,0 pick 350,20,0 :accept " +
          typed);
-    EXPECT_EQ(errors(), std::vector<std::string>{typed + " was not carried out: it answered its open question :no"});
+    EXPECT_EQ(errors(), (std::vector<std::string>{typed + " was not carried out: it answered its open question :no",
+                                                  "The curve was not accepted: its path was answered :no. Pick the "
+                                                  "edges or rows again to be asked again, or abort"}));
     EXPECT_FALSE(host::message_log().texts(host::MessageKind::warning).empty());
     EXPECT_TRUE(test::input_tokens().empty());
     EXPECT_EQ(run("(length (rows))"), "2");
