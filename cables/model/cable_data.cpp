@@ -208,7 +208,8 @@ LAOBJ* stored_size_refusal(LAOBJ* stored) {
   bool legacy = lisp::is_nil(lisp::plist_get(stored, kw("SHAPE-UID")));
   LAOBJ* diameter = legacy ? legacy_diameter(stored) : lisp::nil();
   if (legacy && lisp::is_nil(diameter))
-    return display_error(kw("STORED-SIZE-NOT-A-NUMBER"), lisp::list({lisp::plist_get(stored, kw("CABLE_DIA"))}), false);
+    return display_error(kw("STORED-SIZE-NOT-A-NUMBER"),
+                         lisp::list({lisp::string(value_as_typed(lisp::plist_get(stored, kw("CABLE_DIA"))))}), false);
   lisp::Ref uid(legacy ? default_shape_uid() : lisp::plist_get(stored, kw("SHAPE-UID")));
   lisp::Ref params(legacy ? lisp::list({kw("DIAMETER"), diameter})
                           : lisp::plist_get(stored, kw("CURRENT-SHAPE-PARAMS")));
@@ -250,7 +251,7 @@ Values read_cable_data_into_state(LAOBJ* cable, LAOBJ* data) {
     if (!lisp::is_nil(diameter)) {
       set_cable_var(kw("CURRENT-SHAPE-PARAMS"),
                     lisp::list({kw("DIAMETER"), diameter, kw("MIN_STR_DIST"), lisp::real(0.0)}));
-      set_cable_var(kw("CABLE_DIA"), host_call("HOST-NUM-TO-STRING", {diameter}));
+      set_cable_var(kw("CABLE_DIA"), lisp::string(real_as_typed(diameter)));
     }
   }
   lisp::Ref message;

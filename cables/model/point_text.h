@@ -33,6 +33,28 @@ std::string number_as_typed(double v);
 // number_as_typed() ("2.000000001", "78740.157480315", "1e300", "1e-300").
 std::string length_as_typed(double mm);
 
+// A length in mm as a person types it, with the user's unit: "30 mm", or
+// "1.18110236220472 in" in inches.
+std::string length_with_unit(double mm);
+
+// A Lisp number as a person types it, as number_as_typed() writes it: an
+// integer or ratio too large for a double keeps its exponent ("1e400"), never
+// its hundreds of digits, never "inf". Empty for a value that is no number.
+std::string real_as_typed(LAOBJ* v);
+
+// The same for a length (mm) in the user's length unit, with the unit
+// ("30 mm", "1e400 mm"); for an angle (radians) in the user's angle unit.
+std::string real_length_with_unit(LAOBJ* mm);
+std::string real_angle_as_typed(LAOBJ* rad);
+
+// Any value as a person reads it in a message: a number as real_as_typed()
+// writes it, a text in quotes (cut short), a keyword with its colon, NIL as
+// "nothing"; anything else by its kind ("a list"), never printed whole.
+std::string value_as_typed(LAOBJ* v);
+
+// A colour (an RGB integer) as a person types it: "204,204,204".
+std::string colour_as_typed(long long rgb);
+
 // A number as a person reads a measure: to three places, or to its first
 // three significant digits where three places would not show its first digit
 // (0.000123), with an exponent below 1e-10 and from 1e15 on ("1e300").

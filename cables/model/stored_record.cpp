@@ -57,27 +57,25 @@ bool finite_point(LAOBJ* p) {
   return true;
 }
 
-// A value as a person reads it in a message: a text in quotes (cut short), a
-// number as written, a keyword with its colon; anything else by its kind.
-std::string value_text(LAOBJ* v) {
-  if (lisp::is_nil(v)) return "nothing";
-  if (lisp::is_string(v)) {
-    std::string s = lisp::to_utf8(v);
-    if (s.size() > 40) s = s.substr(0, 37) + "...";
-    return "\"" + s + "\"";
+// A value as a person reads it in a message.
+std::string value_text(LAOBJ* v) { return value_as_typed(v); }
+
+// An integer colour, 0 to #xFFFFFF (an integer of any size is read safely).
+bool is_colour(LAOBJ* v) { return lisp::is_integer(v) && lisp::to_double(v) >= 0.0 && lisp::to_double(v) <= 0xFFFFFF; }
+
+// A value of a key of kind as a person types it: a length in the user's
+// unit with the unit, an angle in the user's angle unit, a colour as its red,
+// green and blue; any other as value_text() writes it.
+std::string value_text(Kind kind, LAOBJ* v) {
+  if ((kind == Kind::length || kind == Kind::bend_radius) && lisp::is_real(v)) return real_length_with_unit(v);
+  if (kind == Kind::angle && lisp::is_real(v)) return real_angle_as_typed(v);
+  if (kind == Kind::colour && is_colour(v)) return colour_as_typed(lisp::to_integer(v));
+  // A whole number stored as a float is no colour: it reads as the float it is.
+  if (kind == Kind::colour && lisp::is_real(v) && !lisp::is_integer(v)) {
+    std::string text = real_as_typed(v);
+    return text.find_first_of(".eiN") == std::string::npos ? text + ".0" : text;
   }
-  if (lisp::is_real(v)) {
-    double d = lisp::to_double(v);
-    if (!std::isfinite(d) || std::fabs(d) >= 1e15 || (d != 0.0 && std::fabs(d) < 1e-6)) return number_with_exponent(d);
-    return lisp::to_utf8(host_call("HOST-NUM-TO-STRING", {v}));
-  }
-  if (lisp::is_keyword(v)) {
-    std::string name = lisp::symbol_name(v);
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ":" + name;
-  }
-  if (lisp::is_cons(v)) return "a list";
-  return "a value of another kind";
+  return value_text(v);
 }
 
 std::string choices_text(std::string_view choices) {
@@ -200,7 +198,7 @@ LAOBJ* start_value(const Key& key, LAOBJ* prop_list) {
 
 std::string value_problem(const Key& key, LAOBJ* value, LAOBJ* prop_list) {
   if (lisp::is_nil(value)) return key.may_be_missing || key.kind == Kind::anything ? "" : "it is missing";
-  std::string shown = value_text(value);
+  std::string shown = value_text(key.kind, value);
   switch (key.kind) {
     case Kind::property_list:
       return proper_plist(value) ? "" : shown + " is not a list of keys and values";
@@ -220,7 +218,10 @@ std::string value_problem(const Key& key, LAOBJ* value, LAOBJ* prop_list) {
       return {};
     case Kind::bend_radius:
       if (!lisp::is_real(value)) return shown + " is not a number";
-      if (!finite_real(value) || lisp::to_double(value) < 0.0) return shown + " is not a radius of 0 or more";
+      if (std::isnan(lisp::to_double(value)) || lisp::to_double(value) < 0.0)
+        return shown + " is not a radius of 0 or more";
+      if (lisp::to_double(value) > 0.0 && lisp::to_double(value) < host::kNarrowestSection)
+        return shown + " is tighter than the narrowest section a cable is drawn with";
       if (!host::within_working_extent(lisp::to_double(value)))
         return shown + " reaches beyond the modeler's working extent";
       return {};
@@ -229,8 +230,7 @@ std::string value_problem(const Key& key, LAOBJ* value, LAOBJ* prop_list) {
       if (!finite_real(value) || std::fabs(lisp::to_double(value)) > 1e6) return shown + " is not an angle";
       return {};
     case Kind::colour:
-      if (!lisp::is_integer(value) || lisp::to_integer(value) < 0 || lisp::to_integer(value) > 0xFFFFFF)
-        return shown + " is not a colour";
+      if (!is_colour(value)) return shown + " is not a colour";
       return {};
     case Kind::choice:
       return is_choice(value, key.choices) ? "" : shown + " is not " + choices_text(key.choices);
@@ -284,7 +284,7 @@ Mended mended(LAOBJ* prop_list) {
     m.messages.push_back(lisp::to_utf8(display_error(
         kw("STORED-VALUE-REPLACED"),
         lisp::list({lisp::string(std::string(k.words)), lisp::string(why),
-                    lisp::string(lisp::is_nil(taken) ? "no " + std::string(k.words) : value_text(taken))}),
+                    lisp::string(lisp::is_nil(taken) ? "no " + std::string(k.words) : value_text(k.kind, taken))}),
         false)));
   }
   return m;

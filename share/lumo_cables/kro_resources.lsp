@@ -52,7 +52,7 @@
  :default-size-refused "The shape ~A cannot be the default at its size of row ~A: ~A"
  :stored-size-refused "The cable's stored size of the shape ~A is refused and not applied. ~A The cable keeps the size ~A of the shape ~A until you choose another: enter a size, then build."
  :stored-size-refused-none-kept "The cable's stored size of the shape ~A is refused and not applied. ~A The cable has no size until you choose one: enter a size, then build."
- :stored-size-not-a-number "A cable's size must be a number: its stored size is ~S."
+ :stored-size-not-a-number "A cable's size must be a number: its stored size is ~A."
  :stored-data-unreadable "The cable cannot be opened: its stored data are not lists of values."
  :stored-points-unreadable "The cable cannot be opened: its stored points cannot be taken: ~A."
  :stored-value-unreadable "The cable cannot be opened: its stored ~A cannot be taken: ~A."
