@@ -78,8 +78,10 @@ std::string size_value_text(LAOBJ* uid, LAOBJ* column, LAOBJ* v, bool all_units)
   LAOBJ* type = host_call("HOST-GET-LOGICAL-TABLE-COLUMN-TYPE", {uid, column});
   bool convert = lisp::eq(type, kw("LENGTH")) ||
                  (all_units && lisp::is_real(v) && (lisp::eq(type, kw("ANGLE")) || lisp::eq(type, kw("MASS"))));
+  // An exact number beyond a double reads with its exponent in any unit.
+  if (lisp::is_real(v) && !finite_real(v)) return real_as_typed(v);
   if (convert && lisp::is_real(v)) v = host_call("HOST-SYS-TO-USER-UNITS", {type, v});
-  return lisp::is_real(v) ? number_as_typed(lisp::to_double(v)) : lisp::princ(v);
+  return lisp::is_real(v) ? real_as_typed(v) : lisp::princ(v);
 }
 
 bool same_value(LAOBJ* a, LAOBJ* b) {
