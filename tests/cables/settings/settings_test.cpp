@@ -90,7 +90,7 @@ TEST_F(CableSettings, ARecordValueOfTheWrongTypeIsSkippedWithAWarning) {
 }
 
 // A value a person cannot have typed is named as a person reads numbers: an
-// integer of 401 digits as 1e400, a list by its kind, never printed whole.
+// integer of 91 digits as 1e90, a list by its kind, never printed whole.
 TEST_F(CableSettings, AWarningNamesAHugeOrListValueAsTyped) {
   test::load_module("lumo_cables");
   persist("(:rel_lbl_size 1" + std::string(90, '0') + " :cable_color (1 2) :check_rules nil)");
