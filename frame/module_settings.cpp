@@ -51,7 +51,8 @@ lisp::Values load_persisted_module_settings(const lisp::Args&) {
     for (const SettingEntry& e : s.table) {
       if (!lisp::eq(e.dialog_var, key)) continue;
       if (!valid_dialog_value(e, value)) {
-        display(lisp::string("Warning: the persisted setting " + lisp::prin1(key) + " holds " + value_as_typed(value) +
+        display(lisp::string("Warning: the persisted setting " + lisp::prin1(key) + " holds " +
+                             (e.kind == SettingEntry::Kind::colour ? colour_value_text(value) : value_as_typed(value)) +
                              ", which is not " + kind_text(e) + "; it is ignored."));
       } else {
         lisp::set_symbol_value(e.setting_var, to_setting_value(e, value));

@@ -96,4 +96,20 @@ std::string value_as_typed(LAOBJ* v) {
   return "a value of another kind";
 }
 
+std::string colour_as_typed(long long rgb) {
+  return std::to_string((rgb >> 16) & 0xFF) + "," + std::to_string((rgb >> 8) & 0xFF) + "," +
+         std::to_string(rgb & 0xFF);
+}
+
+std::string colour_value_text(LAOBJ* v) {
+  // Read as a double first: an integer of any size is compared safely.
+  if (lisp::is_integer(v) && lisp::to_double(v) >= 0.0 && lisp::to_double(v) <= 0xFFFFFF)
+    return colour_as_typed(lisp::to_integer(v));
+  if (lisp::is_real(v) && !lisp::is_integer(v)) {
+    std::string text = real_as_typed(v);
+    return text.find_first_of(".eiN") == std::string::npos ? text + ".0" : text;
+  }
+  return value_as_typed(v);
+}
+
 }  // namespace frame

@@ -38,4 +38,13 @@ std::string real_as_typed(LAOBJ* v);
 // "nothing"; anything else by its kind ("a list"), never printed whole.
 std::string value_as_typed(LAOBJ* v);
 
+// A colour (an RGB integer) as a person types it: "204,204,204".
+std::string colour_as_typed(long long rgb);
+
+// A value where a colour belongs: a colour integer (0 to #xFFFFFF) as
+// colour_as_typed() writes it; a number that is no integer with its point
+// ("255.0", which is no colour, never reads as the colour 255); anything else
+// as value_as_typed().
+std::string colour_value_text(LAOBJ* v);
+
 }  // namespace frame

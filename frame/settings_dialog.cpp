@@ -90,7 +90,8 @@ lisp::Ref ok(DialogRun& run, LAOBJ* module_id) {
     for (const SettingEntry& e : settings_table()) {
       if (!lisp::eq(e.dialog_var, key)) continue;
       if (!valid_dialog_value(e, value)) {
-        display_error("The setting " + lisp::prin1(key) + " cannot take " + value_as_typed(value) + ".");
+        display_error("The setting " + lisp::prin1(key) + " cannot take " +
+                      (e.kind == SettingEntry::Kind::colour ? colour_value_text(value) : value_as_typed(value)) + ".");
         return lisp::Ref(refused);
       }
       updates.emplace_back(&e, lisp::Ref(value));

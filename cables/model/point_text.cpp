@@ -56,11 +56,6 @@ std::string real_angle_as_typed(LAOBJ* rad) {
   return number_as_typed(lisp::is_real(user) ? lisp::to_double(user) : d);
 }
 
-std::string colour_as_typed(long long rgb) {
-  return std::to_string((rgb >> 16) & 0xFF) + "," + std::to_string((rgb >> 8) & 0xFF) + "," +
-         std::to_string(rgb & 0xFF);
-}
-
 std::string number_as_read(double v) {
   double a = std::fabs(v);
   if (a > 0 && a < 1e-10) return number_with_exponent(v);

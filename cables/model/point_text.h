@@ -12,6 +12,8 @@
 namespace cables {
 
 // The writers both plug-ins share.
+using frame::colour_as_typed;
+using frame::colour_value_text;
 using frame::number_as_typed;
 using frame::number_to_places;
 using frame::number_with_exponent;
@@ -30,9 +32,6 @@ std::string length_with_unit(double mm);
 // ("30 mm", "1e400 mm"); for an angle (radians) in the user's angle unit.
 std::string real_length_with_unit(LAOBJ* mm);
 std::string real_angle_as_typed(LAOBJ* rad);
-
-// A colour (an RGB integer) as a person types it: "204,204,204".
-std::string colour_as_typed(long long rgb);
 
 // A number as a person reads a measure: to three places, or to its first
 // three significant digits where three places would not show its first digit

@@ -69,12 +69,7 @@ bool is_colour(LAOBJ* v) { return lisp::is_integer(v) && lisp::to_double(v) >= 0
 std::string value_text(Kind kind, LAOBJ* v) {
   if ((kind == Kind::length || kind == Kind::bend_radius) && lisp::is_real(v)) return real_length_with_unit(v);
   if (kind == Kind::angle && lisp::is_real(v)) return real_angle_as_typed(v);
-  if (kind == Kind::colour && is_colour(v)) return colour_as_typed(lisp::to_integer(v));
-  // A whole number stored as a float is no colour: it reads as the float it is.
-  if (kind == Kind::colour && lisp::is_real(v) && !lisp::is_integer(v)) {
-    std::string text = real_as_typed(v);
-    return text.find_first_of(".eiN") == std::string::npos ? text + ".0" : text;
-  }
+  if (kind == Kind::colour) return colour_value_text(v);
   return value_text(v);
 }
 
