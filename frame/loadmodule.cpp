@@ -54,9 +54,9 @@ LOADMODULE* LOADMODULE::instance() {
 LOADMODULE::LOADMODULE() : resource_id_(0), registration_status_(nullptr), resources_(nullptr) {
   resources_ = MODULE_RESOURCES::instance();
   resource_id_ = 1;
-  registration_status_ = dsm_module_manager.add_module(frame::kModule.manager_name, frame::kModule.version,
-                                                       &LOADMODULE::throw_error, &LOADMODULE::inq_msg,
-                                                       &LOADMODULE::inq_id);
+  registration_status_ =
+      dsm_module_manager.add_module(frame::kModule.manager_name, frame::kModule.version, &LOADMODULE::throw_error,
+                                    &LOADMODULE::inq_msg, &LOADMODULE::inq_id);
 }
 
 void LOADMODULE::throw_error(MOD_INFO* info) {
@@ -125,7 +125,8 @@ extern "C" int init_load_init() {
   int answer = 0;
   for (int i = 0; i < frame::kModule.remaining_count; ++i) {
     const frame::LoadStep& step = frame::kModule.remaining[i];
-    answer = step.native ? step.native() : hcl_load_and_compile_lisp(step.path, frame::kModule.library_text, false, true);
+    answer =
+        step.native ? step.native() : hcl_load_and_compile_lisp(step.path, frame::kModule.library_text, false, true);
   }
   ++g_load_counter;
   return answer;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "frame/host_calls.h"
+#include "frame/number_text.h"
 
 namespace frame {
 
@@ -50,7 +51,8 @@ lisp::Values load_persisted_module_settings(const lisp::Args&) {
     for (const SettingEntry& e : s.table) {
       if (!lisp::eq(e.dialog_var, key)) continue;
       if (!valid_dialog_value(e, value)) {
-        display(lisp::string("Warning: the persisted setting " + lisp::prin1(key) + " holds " + lisp::prin1(value) +
+        display(lisp::string("Warning: the persisted setting " + lisp::prin1(key) + " holds " +
+                             (e.kind == SettingEntry::Kind::colour ? colour_value_text(value) : value_as_typed(value)) +
                              ", which is not " + kind_text(e) + "; it is ignored."));
       } else {
         lisp::set_symbol_value(e.setting_var, to_setting_value(e, value));
@@ -112,12 +114,7 @@ bool valid_dialog_value(const SettingEntry& entry, LAOBJ* value) {
 }
 
 std::string range_text(const SettingEntry& entry) {
-  auto number = [](double x) {
-    std::string s = lisp::princ(lisp::real(x));
-    if (s.size() > 2 && s.compare(s.size() - 2, 2, ".0") == 0) s.resize(s.size() - 2);
-    return s;
-  };
-  return number(entry.lowest) + " to " + number(entry.highest);
+  return number_as_typed(entry.lowest) + " to " + number_as_typed(entry.highest);
 }
 
 void define_settings_functions(std::vector<SettingEntry> table, LAOBJ* module_id) {

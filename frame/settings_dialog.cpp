@@ -5,6 +5,7 @@
 #include "frame/host_calls.h"
 #include "frame/module_settings.h"
 #include "frame/module_values.h"
+#include "frame/number_text.h"
 #include "host/plugin/dialog_decl.h"
 #include "host/plugin/text.h"
 
@@ -89,7 +90,8 @@ lisp::Ref ok(DialogRun& run, LAOBJ* module_id) {
     for (const SettingEntry& e : settings_table()) {
       if (!lisp::eq(e.dialog_var, key)) continue;
       if (!valid_dialog_value(e, value)) {
-        display_error("The setting " + lisp::prin1(key) + " cannot take " + lisp::prin1(value) + ".");
+        display_error("The setting " + lisp::prin1(key) + " cannot take " +
+                      (e.kind == SettingEntry::Kind::colour ? colour_value_text(value) : value_as_typed(value)) + ".");
         return lisp::Ref(refused);
       }
       updates.emplace_back(&e, lisp::Ref(value));
@@ -118,11 +120,7 @@ lisp::Ref cancel(DialogRun& run) {
 }
 
 // A number of the settings' scale as its end labels show it: "0", "0.5".
-std::string end_label(double x) {
-  std::string s = lisp::princ(lisp::real(x));
-  if (s.size() > 2 && s.compare(s.size() - 2, 2, ".0") == 0) s.resize(s.size() - 2);
-  return s;
-}
+std::string end_label(double x) { return number_as_typed(x); }
 
 // The scale of a number setting: it runs over the setting's range in dialog
 // units, its ends labelled in the setting's own units. Each move of the

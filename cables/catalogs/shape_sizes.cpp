@@ -51,7 +51,7 @@ LAOBJ* shape_params_display(LAOBJ* params) {
     // A column the parameters do not hold is left out of the text.
     if (!lisp::plist_has(params, column)) continue;
     if (lisp::is_real(v) && numeric_type(host_call("HOST-GET-LOGICAL-TABLE-COLUMN-TYPE", {uid, column})))
-      v = lisp::string(number_as_typed(lisp::to_double(v)));
+      v = lisp::string(real_as_typed(v));
     text = format("~A ~A", {text, v});
   }
   return trim(text);

@@ -73,8 +73,10 @@ std::string size_value_text(LAOBJ* uid, LAOBJ* column, LAOBJ* v, bool all_units)
   LAOBJ* type = host_call("HOST-GET-LOGICAL-TABLE-COLUMN-TYPE", {uid, column});
   bool convert = lisp::eq(type, kw("LENGTH")) ||
                  (all_units && lisp::is_real(v) && (lisp::eq(type, kw("ANGLE")) || lisp::eq(type, kw("MASS"))));
+  // An exact number beyond a double reads with its exponent in any unit.
+  if (lisp::is_real(v) && !finite_real(v)) return real_as_typed(v);
   if (convert && lisp::is_real(v)) v = host_call("HOST-SYS-TO-USER-UNITS", {type, v});
-  return lisp::is_real(v) ? number_as_typed(lisp::to_double(v)) : lisp::princ(v);
+  return lisp::is_real(v) ? real_as_typed(v) : lisp::princ(v);
 }
 
 bool same_value(LAOBJ* a, LAOBJ* b) {
@@ -203,9 +205,8 @@ LAOBJ* stored_size_refusal(LAOBJ* stored) {
   bool legacy = lisp::is_nil(lisp::plist_get(stored, kw("SHAPE-UID")));
   LAOBJ* diameter = legacy ? legacy_diameter(stored) : lisp::nil();
   if (legacy && lisp::is_nil(diameter))
-    return display_error(
-        kw("STORED-SIZE-NOT-A-NUMBER"),
-        lisp::list({lisp::string(stored_record::value_text(lisp::plist_get(stored, kw("CABLE_DIA"))))}), false);
+    return display_error(kw("STORED-SIZE-NOT-A-NUMBER"),
+                         lisp::list({lisp::string(value_as_typed(lisp::plist_get(stored, kw("CABLE_DIA"))))}), false);
   lisp::Ref uid(legacy ? default_shape_uid() : lisp::plist_get(stored, kw("SHAPE-UID")));
   // A shape this site does not register (the default shape an early
   // release's record is completed with, or a shape an early release named)
@@ -252,7 +253,7 @@ Values read_cable_data_into_state(LAOBJ* cable, LAOBJ* data) {
     if (!lisp::is_nil(diameter)) {
       set_cable_var(kw("CURRENT-SHAPE-PARAMS"),
                     lisp::list({kw("DIAMETER"), diameter, kw("MIN_STR_DIST"), lisp::real(0.0)}));
-      set_cable_var(kw("CABLE_DIA"), host_call("HOST-NUM-TO-STRING", {diameter}));
+      set_cable_var(kw("CABLE_DIA"), lisp::string(real_as_typed(diameter)));
     }
   }
   lisp::Ref message;

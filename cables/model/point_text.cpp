@@ -1,6 +1,7 @@
 #include "cables/model/point_text.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -11,14 +12,14 @@
 namespace cables {
 namespace {
 
-// Beyond this a fixed-point text runs to hundreds of digits.
-constexpr double kFixedPointLimit = 1e15;
-constexpr int kSignificantDigits = 15;
-
 double user_length(double mm) {
   if (!std::isfinite(mm)) return mm;
   LAOBJ* user = host_call("HOST-SYS-TO-USER-UNITS", {kw("LENGTH"), lisp::real(mm)});
   return lisp::is_real(user) ? lisp::to_double(user) : mm;
+}
+
+const char* length_unit_text() {
+  return lisp::eq(frame::call(frame::sym("FRAME2", "LENGTH_UNITS"), {}), kw("INCH")) ? " in" : " mm";
 }
 
 // A coordinate keeps ten places: what lies below them is a point's noise.
@@ -35,38 +36,25 @@ bool real_triple(LAOBJ* l, double (&c)[3]) {
 
 }  // namespace
 
-std::string number_with_exponent(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.6g", v);
-  std::string text = buf;
-  std::size_t e = text.find('e');
-  if (e == std::string::npos) return text;
-  std::string sign = text[e + 1] == '-' ? "-" : "";
-  std::size_t digits = text.find_first_not_of("+-0", e + 1);
-  return text.substr(0, e + 1) + sign + (digits == std::string::npos ? "0" : text.substr(digits));
-}
-
-std::string number_to_places(double v, int places) {
-  if (std::isnan(v)) return "NaN";
-  if (std::isinf(v)) return v > 0 ? "infinity" : "-infinity";
-  if (std::fabs(v) >= kFixedPointLimit) return number_with_exponent(v);
-  int whole = std::fabs(v) >= 1 ? static_cast<int>(std::floor(std::log10(std::fabs(v)))) + 1 : 1;
-  places = std::clamp(std::min(places, kSignificantDigits - whole), 0, 17);
-  std::string text = lisp::to_utf8(host_call("HOST-NUM-TO-STRING", {lisp::real(v), lisp::integer(places)}));
-  // Rounded up to 1e15 (999999999999999.9): as large as the exponent's.
-  std::size_t digits = text.find('.') == std::string::npos ? text.size() : text.find('.');
-  if (!text.empty() && text[0] == '-') --digits;
-  return digits > static_cast<std::size_t>(kSignificantDigits) ? number_with_exponent(v) : text;
-}
-
-std::string number_as_typed(double v) {
-  // A number too small for ten places is not 0: it keeps its digits with an
-  // exponent ("1e-300").
-  if (v != 0 && std::fabs(v) < 1e-4) return number_with_exponent(v);
-  return number_to_places(v, 10);
-}
-
 std::string length_as_typed(double mm) { return number_as_typed(user_length(mm)); }
+
+std::string length_with_unit(double mm) { return length_as_typed(mm) + length_unit_text(); }
+
+std::string real_length_with_unit(LAOBJ* mm) {
+  if (!lisp::is_real(mm)) return {};
+  double d = lisp::to_double(mm);
+  // Beyond a double a length is as large in any unit: its exponent is kept.
+  if (!std::isfinite(d)) return real_as_typed(mm) + length_unit_text();
+  return length_with_unit(d);
+}
+
+std::string real_angle_as_typed(LAOBJ* rad) {
+  if (!lisp::is_real(rad)) return {};
+  double d = lisp::to_double(rad);
+  if (!std::isfinite(d)) return real_as_typed(rad);
+  LAOBJ* user = host_call("HOST-SYS-TO-USER-UNITS", {kw("ANGLE"), lisp::real(d)});
+  return number_as_typed(lisp::is_real(user) ? lisp::to_double(user) : d);
+}
 
 std::string number_as_read(double v) {
   double a = std::fabs(v);

@@ -6,32 +6,32 @@
 
 #include <string>
 
+#include "frame/number_text.h"
 #include "host/plugin/laobj.h"
 
 namespace cables {
 
-// A number as a person writes it with an exponent, to six significant digits:
-// "1e-6", "1e300", "2.5e15" (not the C library's "1e-06" or "1e+300").
-std::string number_with_exponent(double v);
-
-// The one writer of numbers for a person, at most `places` decimal places and
-// 15 significant digits (a double holds no more: 78740.2 inches stored in mm
-// reads 78740.2 again), trailing zeros dropped; with an exponent from 1e15
-// on, where fixed-point text runs to hundreds of digits ("1e300"); one that is
-// not finite as infinity or NaN. The writers below all come to it.
-std::string number_to_places(double v, int places);
-
-// The one way a number is written for a person: as typed, to be entered
-// again. Fixed-point to at most 15 significant digits and 10 places, trailing
-// zeros dropped ("387.12", "2000000", "-1", "0.0005", "10"), with an exponent
-// where fixed-point text would show nothing of it or run to hundreds of
-// digits ("1e-300", "1e300"); one that is not finite as infinity or NaN. No
-// unit is converted: v is shown as it is.
-std::string number_as_typed(double v);
+// The writers both plug-ins share.
+using frame::colour_as_typed;
+using frame::colour_value_text;
+using frame::number_as_typed;
+using frame::number_to_places;
+using frame::number_with_exponent;
+using frame::real_as_typed;
+using frame::value_as_typed;
 
 // A length in mm as a person types it: in the user's length unit, written by
 // number_as_typed() ("2.000000001", "78740.157480315", "1e300", "1e-300").
 std::string length_as_typed(double mm);
+
+// A length in mm as a person types it, with the user's unit: "30 mm", or
+// "1.1811023622 in" in inches.
+std::string length_with_unit(double mm);
+
+// The same for a length (mm) in the user's length unit, with the unit
+// ("30 mm", "1e400 mm"); for an angle (radians) in the user's angle unit.
+std::string real_length_with_unit(LAOBJ* mm);
+std::string real_angle_as_typed(LAOBJ* rad);
 
 // A number as a person reads a measure: to three places, or to its first
 // three significant digits where three places would not show its first digit

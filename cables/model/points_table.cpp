@@ -58,7 +58,8 @@ LAOBJ* coord_of(LAOBJ* point, const char* accessor) { return frame::call(oli(acc
 // finite number as a person types it ("2000000", "1e300").
 LAOBJ* shown(LAOBJ* x) {
   if (!lisp::is_real(x)) return lisp::string(lisp::shown(x));
-  return finite_real(x) ? lisp::string(number_as_typed(lisp::to_double(x))) : x;
+  // An exact number beyond a double reads with its exponent ("1e400").
+  return lisp::string(real_as_typed(x));
 }
 
 // A point as the host's vector calls take it (a point or a list of three
@@ -274,8 +275,10 @@ void check_row_values(LAOBJ* row_values, const char* call, long long point_numbe
     if (const char* problem = cell_problem(kw(column), lisp::car(l)))
       lisp::error(std::string("~A: ") + problem, {lisp::string(call), shown(lisp::car(l))});
     if (std::string(column) == "RAD" && lisp::is_real(lisp::car(l)) && !bend_radius_problem(lisp::car(l)).empty())
-      lisp::error("~A: the bend radius ~A is below 0 or beyond the working extent",
-                  {lisp::string(call), shown(lisp::car(l))});
+      lisp::error(
+          "~A: the bend radius ~A is below 0, between 0 and the narrowest section, or beyond the working "
+          "extent",
+          {lisp::string(call), shown(lisp::car(l))});
     l = lisp::cdr(l);
   }
   LAOBJ* subs = lisp::nth(row_values, 10);
@@ -320,6 +323,12 @@ std::string bend_radius_problem(LAOBJ* radius) {
   if (!lisp::is_real(radius)) return "The bend radius must be a number: enter a positive radius";
   // Zero keeps the corners sharp; a radius below it bends nothing.
   if (lisp::to_double(radius) < 0.0) return "The bend radius cannot be negative: enter a positive radius";
+  // A bend tighter than the narrowest section a cable is drawn with takes no
+  // cable round it (and the tightest the kernel cannot make at all): it would
+  // be kept, then refused at every build.
+  if (lisp::to_double(radius) > 0.0 && lisp::to_double(radius) < host::kNarrowestSection)
+    return "The bend radius must be 0 (a sharp corner) or at least " + length_with_unit(host::kNarrowestSection) +
+           ", the narrowest section a cable is drawn with: enter 0 or a larger radius";
   // A bend no larger than the space the path's points may take: a radius
   // beyond it makes arcs the kernel cannot evaluate, and lengths that no
   // field can show.

@@ -61,7 +61,8 @@ std::string sub_points_problem(LAOBJ* sub_points);
 std::string coordinate_cell_problem(LAOBJ* row, LAOBJ* column, LAOBJ* value);
 
 // Why radius (mm) cannot be a bend radius, for a person: not a number, below
-// 0 (0 keeps the corner sharp) or beyond the working extent. Empty when it
+// 0 (0 keeps the corner sharp), above 0 but tighter than the narrowest
+// section a cable is drawn with, or beyond the working extent. Empty when it
 // can. The bend radius field and the points table's radius cell refuse alike.
 std::string bend_radius_problem(LAOBJ* radius);
 

@@ -12,12 +12,6 @@
 namespace cables {
 namespace {
 
-// A length as a person types it, with its unit.
-std::string length_text(double mm) {
-  LAOBJ* unit = frame::call(frame::sym("FRAME2", "LENGTH_UNITS"), {});
-  return length_as_typed(mm) + (lisp::eq(unit, kw("INCH")) ? " in" : " mm");
-}
-
 bool is_key(LAOBJ* keys, LAOBJ* column) {
   for (LAOBJ* l = keys; lisp::is_cons(l); l = lisp::cdr(l))
     if (lisp::eq(lisp::car(l), column)) return true;
@@ -46,10 +40,11 @@ LAOBJ* size_refusal(LAOBJ* uid, LAOBJ* params) {
     LAOBJ* name = text(column_words(uid, column));
     if (key && !(mm > 0.0) && std::isfinite(mm)) return refusal("NON-POSITIVE-SIZE", {name, text(length_as_typed(mm))});
     if (!std::isfinite(mm) || std::fabs(mm) >= host::kWorkingExtent)
-      return refusal("SIZE-BEYOND-EXTENT", {text(host::working_extent_text()), name, text(length_text(mm))});
-    if (mm < 0.0) return refusal("NEGATIVE-SIZE-LENGTH", {name, text(length_text(mm))});
+      return refusal("SIZE-BEYOND-EXTENT", {text(host::working_extent_text()), name, text(real_length_with_unit(v))});
+    if (mm < 0.0) return refusal("NEGATIVE-SIZE-LENGTH", {name, text(length_with_unit(mm))});
     if (key && mm < host::kNarrowestSection)
-      return refusal("SIZE-TOO-NARROW", {text(length_text(host::kNarrowestSection)), name, text(length_text(mm))});
+      return refusal("SIZE-TOO-NARROW",
+                     {text(length_with_unit(host::kNarrowestSection)), name, text(length_with_unit(mm))});
   }
   return lisp::nil();
 }
@@ -70,12 +65,14 @@ std::string size_as_typed(LAOBJ* uid, LAOBJ* params) {
     LAOBJ* v = lisp::plist_get(params, lisp::car(l));
     LAOBJ* type = host_call("HOST-GET-LOGICAL-TABLE-COLUMN-TYPE", {uid, lisp::car(l)});
     std::string piece;
-    if (lisp::is_real(v) && lisp::eq(type, kw("LENGTH")))
+    if (!finite_real(v) && lisp::is_real(v))
+      piece = real_as_typed(v);  // beyond a double: its exponent, in any unit
+    else if (lisp::is_real(v) && lisp::eq(type, kw("LENGTH")))
       piece = length_as_typed(lisp::to_double(v));
     else if (lisp::is_real(v) && lisp::eq(type, kw("ANGLE")))
       piece = number_as_typed(lisp::to_double(host_call("HOST-SYS-TO-USER-UNITS", {type, v})));
     else
-      piece = lisp::is_real(v) ? number_as_typed(lisp::to_double(v)) : lisp::princ(v);
+      piece = lisp::is_real(v) ? real_as_typed(v) : lisp::princ(v);
     typed += (typed.empty() ? "" : " ") + piece;
   }
   return typed;

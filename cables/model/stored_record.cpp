@@ -61,28 +61,23 @@ bool finite_point(LAOBJ* p) {
 
 }  // namespace
 
-std::string value_text(LAOBJ* v) {
-  if (lisp::is_nil(v)) return "nothing";
-  if (lisp::is_string(v)) {
-    std::string s = lisp::to_utf8(v);
-    if (s.size() > 40) s = s.substr(0, 37) + "...";
-    return "\"" + s + "\"";
-  }
-  if (lisp::is_real(v)) {
-    double d = lisp::to_double(v);
-    if (!std::isfinite(d) || std::fabs(d) >= 1e15 || (d != 0.0 && std::fabs(d) < 1e-6)) return number_with_exponent(d);
-    return lisp::to_utf8(host_call("HOST-NUM-TO-STRING", {v}));
-  }
-  if (lisp::is_keyword(v)) {
-    std::string name = lisp::symbol_name(v);
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ":" + name;
-  }
-  if (lisp::is_cons(v)) return "a list";
-  return "a value of another kind";
-}
+// A value as a person reads it in a message.
+std::string value_text(LAOBJ* v) { return value_as_typed(v); }
 
 namespace {
+
+// An integer colour, 0 to #xFFFFFF (an integer of any size is read safely).
+bool is_colour(LAOBJ* v) { return lisp::is_integer(v) && lisp::to_double(v) >= 0.0 && lisp::to_double(v) <= 0xFFFFFF; }
+
+// A value of a key of kind as a person types it: a length in the user's
+// unit with the unit, an angle in the user's angle unit, a colour as its red,
+// green and blue; any other as value_text() writes it.
+std::string value_text(Kind kind, LAOBJ* v) {
+  if ((kind == Kind::length || kind == Kind::bend_radius) && lisp::is_real(v)) return real_length_with_unit(v);
+  if (kind == Kind::angle && lisp::is_real(v)) return real_angle_as_typed(v);
+  if (kind == Kind::colour) return colour_value_text(v);
+  return value_text(v);
+}
 
 std::string choices_text(std::string_view choices) {
   std::string out;
@@ -218,11 +213,11 @@ LAOBJ* start_value(const Key& key, LAOBJ* prop_list) {
 }
 
 // The message that a stored value is replaced by taken.
-std::string replaced_text(const std::string& words, const std::string& why, LAOBJ* taken) {
+std::string replaced_text(const std::string& words, const std::string& why, LAOBJ* taken, Kind kind = Kind::anything) {
   return lisp::to_utf8(
       display_error(kw("STORED-VALUE-REPLACED"),
                     lisp::list({lisp::string(words), lisp::string(why),
-                                lisp::string(lisp::is_nil(taken) ? "no " + words : value_text(taken))}),
+                                lisp::string(lisp::is_nil(taken) ? "no " + words : value_text(kind, taken))}),
                     false));
 }
 
@@ -260,7 +255,7 @@ void mend_components(Mended& m) {
       if (why.empty()) continue;
       lisp::Ref taken(k.kind == Kind::colour ? kvalue("*KRO-COMP-COLOR*") : lisp::integer(0));
       entry = lisp::Ref(lisp::plist_set(frame::call(frame::cl("COPY-LIST"), {entry}), kw(k.name), taken));
-      m.messages.push_back(replaced_text(std::string(k.words) + " of component " + label, why, taken));
+      m.messages.push_back(replaced_text(std::string(k.words) + " of component " + label, why, taken, k.kind));
       changed = true;
     }
     kept.push_back(entry);
@@ -274,7 +269,7 @@ void mend_components(Mended& m) {
 
 std::string value_problem(const Key& key, LAOBJ* value, LAOBJ* prop_list) {
   if (lisp::is_nil(value)) return key.may_be_missing || key.kind == Kind::anything ? "" : "it is missing";
-  std::string shown = value_text(value);
+  std::string shown = value_text(key.kind, value);
   switch (key.kind) {
     case Kind::property_list:
       return proper_plist(value) ? "" : shown + " is not a list of keys and values";
@@ -294,7 +289,10 @@ std::string value_problem(const Key& key, LAOBJ* value, LAOBJ* prop_list) {
       return {};
     case Kind::bend_radius:
       if (!lisp::is_real(value)) return shown + " is not a number";
-      if (!finite_real(value) || lisp::to_double(value) < 0.0) return shown + " is not a radius of 0 or more";
+      if (std::isnan(lisp::to_double(value)) || lisp::to_double(value) < 0.0)
+        return shown + " is not a radius of 0 or more";
+      if (lisp::to_double(value) > 0.0 && lisp::to_double(value) < host::kNarrowestSection)
+        return shown + " is tighter than the narrowest section a cable is drawn with";
       if (!host::within_working_extent(lisp::to_double(value)))
         return shown + " reaches beyond the modeler's working extent";
       return {};
@@ -303,9 +301,7 @@ std::string value_problem(const Key& key, LAOBJ* value, LAOBJ* prop_list) {
       if (!finite_real(value) || std::fabs(lisp::to_double(value)) > kLargestAngle) return shown + " is not an angle";
       return {};
     case Kind::colour:
-      // Compared as a real: an integer beyond 64 bits is no colour either.
-      if (!lisp::is_integer(value) || lisp::to_double(value) < 0.0 || lisp::to_double(value) > 0xFFFFFF)
-        return shown + " is not a colour";
+      if (!is_colour(value)) return shown + " is not a colour";
       return {};
     case Kind::percentage:
       if (!lisp::is_real(value)) return shown + " is not a number";
@@ -380,7 +376,7 @@ Mended mended(LAOBJ* prop_list) {
     // A key a record of an earlier release never held is completed without
     // a word; a value that is there and wrong is named.
     if (lisp::is_nil(value)) continue;
-    m.messages.push_back(replaced_text(std::string(k.words), why, taken));
+    m.messages.push_back(replaced_text(std::string(k.words), why, taken, k.kind));
   }
   mend_components(m);
   return m;

@@ -18,6 +18,8 @@ rigid_cable
 (defparameter *before* (list (state) (host-model-digest)))
 :bend_rad -5
 :bend_rad -1e-9
+:bend_rad 1e-6
+:bend_rad 1e-300
 :cable_dia_vals "-3"
 :cable_dia_vals "0"
 (equal *before* (list (state) (host-model-digest)))

@@ -282,6 +282,9 @@ class Parser {
     // enough for the radius field in the unit it would be written in.
     if (!std::isfinite(r) || r >= host::kWorkingExtent || !fitted(r >= 2.0 ? r : r / kInch, 12))
       return fail(line_no(), "the bend radius is too large for a cable");
+    // A bend no cable can be drawn round, as the bend radius field refuses it.
+    if (r > 0 && r < host::kNarrowestSection)
+      return fail(line_no(), "the bend radius is tighter than the narrowest section a cable is drawn with");
     out_.bend_rad = r;
     rad_ = r;
     return true;

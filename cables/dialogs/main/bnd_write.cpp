@@ -130,7 +130,7 @@ struct Writer {
       for (char c : name) plain = plain && keyword_char(c);
       if (!plain) return refuse("The shape parameter " + lisp::prin1(key) + " cannot be written in a BND file");
       if (!lisp::is_real(v) || !std::isfinite(lisp::to_double(v)))
-        return refuse("The shape parameter :" + name + " is " + lisp::prin1(v) +
+        return refuse("The shape parameter :" + name + " is " + value_as_typed(v) +
                       ", not a number; a BND file holds numbers only");
       form += (form.size() > 1 ? " :" : ":") + name + " " + shortest(lisp::to_double(v));
     }

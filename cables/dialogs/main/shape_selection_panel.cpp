@@ -112,7 +112,7 @@ LAOBJ* size_text(LAOBJ* keys, LAOBJ* values) {
   std::string text;
   for (const lisp::Ref& key : lisp::to_vector(keys)) {
     LAOBJ* v = lisp::plist_get(values, key);
-    std::string piece = lisp::is_real(v) ? number_as_typed(lisp::to_double(v)) : lisp::princ(v);
+    std::string piece = lisp::is_real(v) ? real_as_typed(v) : lisp::princ(v);
     text += (text.empty() ? "" : " ") + piece;
   }
   std::size_t b = text.find_first_not_of(' '), e = text.find_last_not_of(' ');

@@ -123,3 +123,27 @@ TEST_F(Numbers, AValueAsTypedReadsBackAsTheValue) {
 }
 
 }  // namespace
+
+namespace {
+
+// An exact number too large for a double (an integer or a ratio of hundreds
+// of digits) reads with its exponent wherever a number is written: a size as
+// typed, a caller's refused cell; never "inf", never its hundreds of digits.
+TEST_F(Numbers, AnExactNumberBeyondADoubleKeepsItsExponent) {
+  const std::pair<const char*, const char*> values[] = {
+      {"(expt 10 400)", "1e400"},          {"(- (expt 10 400))", "-1e400"}, {"(/ (expt 10 400) 3)", "3.33333e399"},
+      {"(1- (expt 10 400))", "1e400"},  // nine hundred nines round up to the next power
+      {"(* 25 (expt 10 399))", "2.5e400"}, {"(expt 10 15)", "1e15"},        {"(1- (expt 10 15))", "999999999999999"},
+  };
+  for (const auto& [lisp, typed] : values) {
+    SCOPED_TRACE(lisp);
+    EXPECT_EQ(test::eval(std::string("(kro::shape-params-display (list :diameter ") + lisp + "))"),
+              std::string("\"") + typed + "\"");
+  }
+  test::step("(path '((0 0 0) (100 0 0) (100 100 0)))");
+  std::string refused = test::eval_error("(kro::kro-write-to-ltab 1 :rad (expt 10 400))");
+  EXPECT_NE(refused.find("1e400 is not a finite number"), std::string::npos) << refused;
+  EXPECT_LT(refused.size(), 80u) << refused;
+}
+
+}  // namespace

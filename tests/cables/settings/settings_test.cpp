@@ -89,6 +89,23 @@ TEST_F(CableSettings, ARecordValueOfTheWrongTypeIsSkippedWithAWarning) {
   EXPECT_EQ(warnings[1], "Warning: the persisted setting :CHECK_RULES holds 5, which is not T or NIL; it is ignored.");
 }
 
+// A value a person cannot have typed is named as a person reads numbers: an
+// integer of 91 digits as 1e90, a list by its kind, never printed whole; a
+// float where a colour belongs with its point (255.0 is no colour 255).
+TEST_F(CableSettings, AWarningNamesAHugeOrListValueAsTyped) {
+  test::load_module("lumo_cables");
+  persist("(:rel_lbl_size 1" + std::string(90, '0') + " :cable_color (1 2) :conn1_color 255.0 :check_rules nil)");
+  host::message_log().clear();
+  EXPECT_EQ(test::printed("(kro::load-persisted-module-settings)"), "T");
+  EXPECT_EQ(host::message_log().texts(host::MessageKind::output),
+            (std::vector<std::string>{
+                "Warning: the persisted setting :REL_LBL_SIZE holds 1e90, which is not a number from 0 to 100; it "
+                "is ignored.",
+                "Warning: the persisted setting :CABLE_COLOR holds a list, which is not a colour; it is ignored.",
+                "Warning: the persisted setting :CONN1_COLOR holds 255.0, which is not a colour; it is ignored."}));
+  EXPECT_EQ(test::printed("(list kro::*kro-lbl-rel-size* kro::*kro-check-illegal-cond*)"), "(0.015 NIL)");
+}
+
 TEST_F(CableSettings, APersistedLabelSizeOffTheScaleIsSkipped) {
   test::load_module("lumo_cables");
   persist("(:rel_lbl_size 250 :check_rules nil)");

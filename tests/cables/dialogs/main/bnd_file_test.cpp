@@ -188,6 +188,8 @@ TEST_F(BndFile, AMalformedFileIsRefusedAtItsLineAndChangesNothing) {
       {kHead + "C\n    3.0\nP\n" + point_line("0", "-1e6", "0") + "XXX\n", 9, "outside the working extent"},
       {kHead + b_line("PN-7", "1e308"), 7, "cable diameter 1e308 in is too large"},
       {kHead + "C\n    1e300\n", 7, "bend radius is too large"},
+      {kHead + "C\n    0.00001\n", 7, "bend radius is tighter than the narrowest section"},
+      {kHead + "C\n    1e-300\n", 7, "bend radius is tighter than the narrowest section"},
       // The size refused by the catalog's range: the whole file is.
       {std::string(52, '*') + "\nS\nRound\n(:diameter 7 :min_str_dist 30)\nXXX\n", 4, "outside the catalog's range"},
       {std::string(52, '*') + "\n" + b_line("PN-7", "1.0"), 3, "outside the catalog's range"},

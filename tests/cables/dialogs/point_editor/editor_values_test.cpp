@@ -88,6 +88,11 @@ TEST_F(EditorValues, EveryFieldAndDragMeetsTheTablesCheck) {
   add(pe, pe_move, ":bend_edit_rad -2000000", "", rad_negative, rad, ":bend_edit_rad 2", ":accept_it");
   add(pe, pe_move, ":bend_edit_rad 2000000", "", rad_beyond, rad, ":bend_edit_rad 2", ":accept_it");
   add(pe, pe_move, ":bend_edit_rad 1e300", "", rad_beyond, rad, ":bend_edit_rad 2", ":accept_it");
+  const std::string rad_tight =
+      "The bend radius must be 0 (a sharp corner) or at least 0.001 mm, the narrowest section a cable is drawn with: "
+      "enter 0 or a larger radius";
+  add(pe, pe_move, ":bend_edit_rad 1e-6", "", rad_tight, rad, ":bend_edit_rad 2", ":accept_it");
+  add(pe, pe_move, ":bend_edit_rad 1e-300", "", rad_tight, rad, ":bend_edit_rad 2", ":accept_it");
   // Its offset field, an offset of 0,5,0 applied first.
   const std::string offset_beyond =
       "The offset would move a point out of the modeler's working extent: enter a smaller offset";

@@ -140,6 +140,11 @@ TEST_F(PointsPanel, ACellTheTableRefusesChangesNothing) {
 // field's words, an emptied one as empty, and nothing changes; a good one
 // (1 in) is then taken, in the person's units, and built.
 TEST_F(PointsPanel, ARadiusCellTheFieldWouldRefuseChangesNothing) {
+  // The panel works in inches: the least radius is named in them.
+  const char* kTight =
+      "The bend radius must be 0 (a sharp corner) or at least 3.93701e-5 in, the narrowest section a cable is drawn "
+      "with: "
+      "enter 0 or a larger radius";
   step("(setq *kro-enable-cell-editing* t) (kro-create-dt) (show-cable-points-table)");
   runtime().feed(":cable_points :enable-multi-rad");
   step("(modeler:click-rows \"KRO-POINTS-21-DT\" '(1))");
@@ -153,6 +158,8 @@ TEST_F(PointsPanel, ARadiusCellTheFieldWouldRefuseChangesNothing) {
        "The bend radius reaches beyond the modeler's working extent: the modeler works within 1000 m (1e6 mm) of the "
        "origin; enter a smaller radius"},
       {"\"abc\"", "The bend radius must be a number: enter a positive radius"},
+      {"1d-6", kTight},
+      {"1d-300", kTight},
       {"nil", "The bend radius of point 2 must be a number: the cell is empty"},
       {"\"\"", "The bend radius of point 2 must be a number: the cell is empty"},
   };

@@ -1,0 +1,114 @@
+// The values a stored cable record is opened with are named as a person
+// types them: a length in the user's unit with its unit (the refused value
+// and the one the cable takes alike), an angle in the user's angle unit, a
+// colour as its red, green and blue, an integer beyond a double with its
+// exponent, a list by its kind. After each message the cable is built with
+// what it took, and OK stores that.
+#include <string>
+#include <vector>
+
+#include "host/dialogs/action_runtime.h"
+#include "tests/cables/sample_catalogs_fixture.h"
+
+namespace {
+
+using host::dialogs::runtime;
+
+constexpr const char* kHelpers = R"LISP(
+(in-package "LUMO-CABLES")
+(defun stored-data (name) (get-kro-cable-attr (host-pathname-to-obj name) :xform nil))
+(defun stored-prop (name key) (getf (getf (stored-data name) :prop_list) key))
+(defun store-record (name record)
+  (host-add-item-attribute-values name "rigid_cable-data" record :attachment :contents))
+(defun set-prop (name key value)
+  (let ((pl (copy-list (getf (stored-data name) :prop_list))))
+    (setf (getf pl key) value)
+    (store-record name (list :prop_list pl :points (getf (stored-data name) :points)))))
+;; A record of an early release: no shape, a size text in :cable_dia.
+(defun legacy (name dia)
+  (let ((pl (copy-list (getf (stored-data name) :prop_list))))
+    (remf pl :shape-uid) (remf pl :current-shape-params)
+    (setf (getf pl :lumocablerev) "1.0" (getf pl :cable_dia) dia)
+    (store-record name (list :prop_list pl :points (getf (stored-data name) :points)))))
+)LISP";
+
+class StoredNumbers : public test::SampleCatalogs {
+ protected:
+  void SetUp() override { load(kHelpers); }
+  void TearDown() override { runtime().reset(); }
+  static bool running() { return !runtime().running().empty(); }
+  static std::string q(const std::string& s) { return "\"" + s + "\""; }
+  static void root_current() { step("(elan::current_part (host-pathname-to-obj \"/\"))"); }
+};
+
+const char* const kRadius = "The cable's stored bend radius is refused and not applied: ";
+const char* const kTakesMm = ". The cable takes 30 mm until you choose another: build the cable to keep it.";
+const char* const kTakesIn = ". The cable takes 1.1811023622 in until you choose another: build the cable to keep it.";
+
+std::string with_name(std::string form, const std::string& name) {
+  for (std::size_t at = form.find("NAME"); at != std::string::npos; at = form.find("NAME")) form.replace(at, 4, name);
+  return form;
+}
+
+TEST_F(StoredNumbers, EveryStoredValueIsNamedAsTyped) {
+  const std::string radius = kRadius, mm = kTakesMm, in = kTakesIn;
+  const std::string colour = "The cable's stored cable colour is refused and not applied: ";
+  const std::string takes_grey = ". The cable takes 204,204,204 until you choose another: build the cable to keep it.";
+  struct Row {
+    std::string units, form, told, key, stored;
+    std::string next = "complete";  // the person's next step: OK, or build then OK
+  };
+  const std::vector<Row> rows = {
+      {":inch", "(set-prop NAME :bend_rad \"abc\")", radius + "\"abc\" is not a number" + in, ":bend_rad", "30"},
+      {":inch", "(set-prop NAME :bend_rad 2000000)",
+       radius + "78740.157480315 in reaches beyond the modeler's working extent" + in, ":bend_rad", "30"},
+      {":mm", "(set-prop NAME :bend_rad (expt 10 400))",
+       radius + "1e400 mm reaches beyond the modeler's working extent" + mm, ":bend_rad", "30"},
+      {":mm", "(set-prop NAME :bend_rad 1d300)", radius + "1e300 mm reaches beyond the modeler's working extent" + mm,
+       ":bend_rad", "30"},
+      {":mm", "(set-prop NAME :bend_rad -1)", radius + "-1 mm is not a radius of 0 or more" + mm, ":bend_rad", "30"},
+      {":mm", "(set-prop NAME :bend_rad 1d-300)",
+       radius + "1e-300 mm is tighter than the narrowest section a cable is drawn with" + mm, ":bend_rad", "30"},
+      {":mm", "(set-prop NAME :bend_rad 0.0005d0)",
+       radius + "0.0005 mm is tighter than the narrowest section a cable is drawn with" + mm, ":bend_rad", "30"},
+      {":mm", "(set-prop NAME :cable_col 255.0)", colour + "255.0 is not a colour" + takes_grey, ":cable_col",
+       "13421772"},
+      {":mm", "(set-prop NAME :cable_col (expt 10 400))", colour + "1e400 is not a colour" + takes_grey, ":cable_col",
+       "13421772"},
+      {":mm", "(set-prop NAME :shape_rot 1745329.2519943295d0)",
+       "The cable's stored angle of the profile is refused and not applied: 100000000 is not an angle. The cable "
+       "takes 0 until you choose another: build the cable to keep it.",
+       ":shape_rot", "0"},
+      {":mm", "(legacy NAME '(1 2))",
+       "The cable's stored size of the shape Rigid-Cable-Diameters is refused and not applied. A cable's size must "
+       "be a number: its stored size is a list. The cable keeps the size 6 of the shape Round until you choose "
+       "another: enter a size, then build.",
+       ":cable_dia", "\"6\"", ":build_cbl complete"},
+  };
+  int n = 0;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.form);
+    const std::string name = "/n" + std::to_string(n++);
+    root_current();
+    runtime().feed("rigid_cable " + q(name) + " 0,0,0 200,0,0 200,200,0 complete");
+    ASSERT_FALSE(running());
+    root_current();
+    step(with_name(r.form, q(name)));
+    step("(host-set-user-units :length " + r.units + ")");
+    host::message_log().clear();
+    runtime().feed("rigid_cable :cable_part " + q(name));
+    EXPECT_TRUE(running());
+    EXPECT_EQ(errors(), std::vector<std::string>{r.told});
+    // The next step: OK (after a build for a refused size) builds with what
+    // was taken, and stores it.
+    host::message_log().clear();
+    runtime().feed(r.next);
+    EXPECT_FALSE(running());
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_EQ(run("(stored-prop " + q(name) + " " + r.key + ")"), r.stored);
+    step("(host-set-user-units :length :mm)");
+    runtime().reset();
+  }
+}
+
+}  // namespace
