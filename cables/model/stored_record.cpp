@@ -72,7 +72,7 @@ bool is_colour(LAOBJ* v) { return lisp::is_integer(v) && lisp::to_double(v) >= 0
 // A value of a key of kind as a person types it: a length in the user's
 // unit with the unit, an angle in the user's angle unit, a colour as its red,
 // green and blue; any other as value_text() writes it.
-std::string value_text(Kind kind, LAOBJ* v) {
+std::string kind_value_text(Kind kind, LAOBJ* v) {
   if ((kind == Kind::length || kind == Kind::bend_radius) && lisp::is_real(v)) return real_length_with_unit(v);
   if (kind == Kind::angle && lisp::is_real(v)) return real_angle_as_typed(v);
   if (kind == Kind::colour) return colour_value_text(v);
@@ -217,7 +217,7 @@ std::string replaced_text(const std::string& words, const std::string& why, LAOB
   return lisp::to_utf8(
       display_error(kw("STORED-VALUE-REPLACED"),
                     lisp::list({lisp::string(words), lisp::string(why),
-                                lisp::string(lisp::is_nil(taken) ? "no " + words : value_text(kind, taken))}),
+                                lisp::string(lisp::is_nil(taken) ? "no " + words : kind_value_text(kind, taken))}),
                     false));
 }
 
@@ -269,7 +269,7 @@ void mend_components(Mended& m) {
 
 std::string value_problem(const Key& key, LAOBJ* value, LAOBJ* prop_list) {
   if (lisp::is_nil(value)) return key.may_be_missing || key.kind == Kind::anything ? "" : "it is missing";
-  std::string shown = value_text(key.kind, value);
+  std::string shown = kind_value_text(key.kind, value);
   switch (key.kind) {
     case Kind::property_list:
       return proper_plist(value) ? "" : shown + " is not a list of keys and values";

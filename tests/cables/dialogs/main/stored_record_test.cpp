@@ -491,7 +491,7 @@ const EntryDamage kEntryDamages[] = {
     // A wrong colour or angle: named, and the one a new component starts with is built.
     {"(set-comp NAME :color \"red\")", Outcome::replaced,
      "The cable's stored colour of component Comp1 (clip) is refused and not applied: \"red\" is not a colour. The "
-     "cable takes 65280",
+     "cable takes 0,255,0",
      kClipWithDefaults},
     {"(set-comp NAME :color (expt 2 70))", Outcome::replaced, "1.18059e21 is not a colour", kClipWithDefaults},
     {"(set-comp NAME :rot_angle \"x\")", Outcome::replaced, "angle of component Comp1 (clip)", kClipWithDefaults},
@@ -503,8 +503,9 @@ const EntryDamage kEntryDamages[] = {
     {"(set-comp NAME :from_end :middle)", Outcome::left_out, ":middle is not :start or :end", nullptr},
     {"(set-comp NAME :dist_type :weird)", Outcome::left_out, ":weird is not :distance or :percentage", nullptr},
     {"(set-comp NAME :dist_type :percent)", Outcome::left_out, ":percent is not :distance or :percentage", nullptr},
-    {"(set-comp NAME :dist_len -50)", Outcome::left_out, "its distance cannot be taken: -50 is not a length", nullptr},
-    {"(set-comp NAME :dist_len 1d300)", Outcome::left_out, "1e300 is not a length", nullptr},
+    {"(set-comp NAME :dist_len -50)", Outcome::left_out, "its distance cannot be taken: -50 mm is not a length",
+     nullptr},
+    {"(set-comp NAME :dist_len 1d300)", Outcome::left_out, "1e300 mm is not a length", nullptr},
     {"(set-comp NAME :dist_type :percentage)", Outcome::left_out, "its percentage cannot be taken: it is missing",
      nullptr},
     {"(progn (set-comp NAME :dist_type :percentage) (set-comp NAME :dist_perc 150))", Outcome::left_out,
@@ -618,9 +619,9 @@ TEST_F(StoredRecord, AReferenceCableIsReadThroughTheRecordsCheck) {
       {"(set-prop \"/r\" :comp-list 5)",
        "The cable cannot be opened: its stored components cannot be taken: 5 is not a list of component entries."},
       {"(set-prop \"/r\" :tot_length 2000000)",
-       "The cable r cannot be a reference: its stored length cannot be taken: 2000000 is not a length within the "
+       "The cable r cannot be a reference: its stored length cannot be taken: 2000000 mm is not a length within the "
        "modeler's working extent."},
-      {"(set-prop \"/r\" :tot_length 1d300)", "its stored length cannot be taken: 1e300 is not a length"},
+      {"(set-prop \"/r\" :tot_length 1d300)", "its stored length cannot be taken: 1e300 mm is not a length"},
       {"(set-prop \"/r\" :tot_length \"abc\")", "its stored length cannot be taken: \"abc\" is not a number"},
       {"(drop-prop \"/r\" :tot_length)",
        "The cable r cannot be a reference: its stored length cannot be taken: it is "
