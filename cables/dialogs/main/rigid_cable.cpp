@@ -28,7 +28,7 @@ constexpr const char* kLocals[] = {"3d-copilot-edit",     "3d-copilot-i-edit",  
                                    "prev_cable_dia_vals", "cable_dia_after_input", "cable_matl_range", "cable_state",
                                    "confirmation_mesg",   "dialog_cancelled",      "dynamic-feedback", "fback-points",
                                    "point-feedback",      "mtbar-options",         "points-active",    "ui_initialized",
-                                   "size-chosen",         "built-in-run"};
+                                   "size-chosen",         "built-in-run",          "stored-length"};
 
 // The rows selected in the points panel; none while the panel is not built.
 LAOBJ* rows_selected() {

@@ -1,6 +1,8 @@
 #include "cables/dialogs/main/rigid_cable_start.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -10,6 +12,8 @@
 #include "cables/model/cable_data.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
+#include "cables/model/point_text.h"
+#include "cables/model/points_table.h"
 #include "cables/model/stored_record.h"
 #include "host/plugin/text.h"
 
@@ -142,6 +146,9 @@ bool init_cable_data(DialogRun& run, LAOBJ* part, bool initializing) {
       // with the value it takes instead, and says which. What the dialog
       // holds then differs from what is built, so it can be built.
       bool named = r.values.size() > 1 && lisp::is_string(r.values[1]);
+      // The length the record says its cable was built with, weighed
+      // against its path once the path is drawn.
+      run.set_local("stored-length", get_cable_var(kw("TOT_LENGTH")));
       run.set_local("size-chosen", lisp::nil());
       need_cable_build(run, named || completed);
       if (named) show_error(r.values[1]);
@@ -237,6 +244,27 @@ void init_dialog_vars_with_cable_vars(DialogRun& run, bool initializing) {
               {lisp::string("KRO-SHAPE-RA"), kw("ITEM"), uid, kw("CALLACTION"), lisp::t()});
 }
 
+// A stored cable whose stored length is not the length of the path its
+// stored points make was not built along them: its record was changed
+// after the build (a point moved, left out or added, a bend radius or
+// sub-points changed). The dialog holds that path, not the solid's, so it
+// says so and builds it: OK then stores the path it built and its length,
+// never the record's points with a length nobody built.
+void stored_path_weighed(DialogRun& run) {
+  lisp::Ref stored(run.local("stored-length"));
+  run.set_local("stored-length", lisp::nil());
+  if (!lisp::is_real(stored.get()) || table_rows() == 0) return;
+  LAOBJ* now = get_cable_var(kw("TOT_LENGTH"));
+  double a = lisp::to_double(stored.get());
+  double b = lisp::is_real(now) ? lisp::to_double(now) : 0.0;
+  if (lisp::is_real(now) && std::abs(a - b) <= 1e-9 * std::max({1.0, std::abs(a), std::abs(b)})) return;
+  need_cable_build(run, true);
+  show_error(lisp::string("The cable's stored length " + real_length_with_unit(stored.get()) +
+                          " is not the length of its stored points" +
+                          (lisp::is_real(now) ? ", " + real_length_with_unit(now) : std::string()) +
+                          ": the cable was changed after it was built. Build or OK builds it along its points"));
+}
+
 }  // namespace
 
 void set_cable_params(DialogRun& run, LAOBJ* part, bool initializing) {
@@ -257,6 +285,7 @@ void set_cable_params(DialogRun& run, LAOBJ* part, bool initializing) {
   update_points(run);
   kcall("TURN-CABLE-POINTS-FEEDBACK-ON");
   update_len_display(run);
+  stored_path_weighed(run);
   kcall_if_defined("TOGGLE-SPLINE-UI", {get_cable_var(kw("SHAPE-UID"))});
   if (!confirm_spline_conversion_reqd(get_cable_var(kw("SHAPE-UID"))).is("OK"))
     host_call("HOST-PUT-BUFFER", {format(":CABLE_DIA_VALS ~S", {get_cable_var(kw("CABLE_DIA"))})});
