@@ -85,8 +85,14 @@ constexpr const char* kRecordLisp = R"LISP(
   (and (listp a) (listp b)
        (loop for (k v) on a by #'cddr always (fuzz-alike v (getf b k)))
        (loop for (k v) on b by #'cddr always (fuzz-alike v (getf a k)))))
-;; A row's point, bend radius, sub-points and kind of segment.
-(defun fuzz-row-view (row) (list (nth 1 row) (nth 2 row) (nth 3 row) (nth 4 row) (nth 10 row) (nth 11 row)))
+;; A row's point, bend radius, sub-points and kind of segment. Without
+;; multi-bend the build bends every corner at the cable's bend radius, and a
+;; row's own radius is kept for when multi-bend is switched on (typing
+;; another bend radius leaves it): only that the row holds one is built.
+(defvar *fuzz-multi-bend* t)
+(defun fuzz-row-view (row)
+  (list (nth 1 row) (nth 2 row) (nth 3 row) (if *fuzz-multi-bend* (nth 4 row) (realp (nth 4 row)))
+        (nth 10 row) (nth 11 row)))
 (defun fuzz-nominal (len props)
   (let ((kept (get-cable-var :shape-uid)))
     (unwind-protect
@@ -95,8 +101,9 @@ constexpr const char* kRecordLisp = R"LISP(
                                          (getf props :conn1) (getf props :conn2)))
       (set-cable-var :shape-uid kept))))
 (defun fuzz-record-difference (now then spine &aux (*print-pretty* nil))
-  (let ((pn (getf now :prop_list)) (pt (getf then :prop_list))
-        (rn (getf now :points)) (rt (getf then :points)))
+  (let* ((pn (getf now :prop_list)) (pt (getf then :prop_list))
+         (rn (getf now :points)) (rt (getf then :points))
+         (*fuzz-multi-bend* (getf pt :multi-bend)))
     (cond ((not (and (listp rn) (= (length rn) (length rt))
                      (every (lambda (a b) (fuzz-alike (fuzz-row-view a) (fuzz-row-view b))) rn rt)))
            (format nil "OK stored points that were not built: ~D rows ~S, built ~D rows ~S"

@@ -271,11 +271,17 @@ Values read_cable_data_into_state(LAOBJ* cable, LAOBJ* data) {
   }
   kcall("SET-KRO-CABLE-VAR-PART", {cable});
   set_kro_var(kw("PART_NUMBER"), host_call("HOST-INQ-OBJ-CONTENTS-NAME", {cable}));
-  kcall("KRO-CHANGE-POINTS-TABLE-CONTENTS", {kw("CONTENTS"), lisp::plist_get(data, kw("POINTS"))});
+  // Rows a build would not have written (a point without a bend radius, a
+  // first point that ends a segment) are named and taken as a build writes
+  // them: the dialog then holds what it builds.
+  stored_record::Mended rows =
+      stored_record::mended_rows(lisp::plist_get(data, kw("POINTS")), get_cable_var(kw("BEND_RAD")));
+  kcall("KRO-CHANGE-POINTS-TABLE-CONTENTS", {kw("CONTENTS"), rows.prop_list});
 
   write_comps_table(get_cable_var(kw("COMP-LIST")));
   std::string said = lisp::is_nil(message) ? "" : lisp::to_utf8(message);
   for (const std::string& m : mended.messages) said += (said.empty() ? "" : " ") + m;
+  for (const std::string& m : rows.messages) said += (said.empty() ? "" : " ") + m;
   if (said.empty()) return lisp::t();
   return Values{lisp::t(), lisp::string(said)};
 }

@@ -382,4 +382,39 @@ Mended mended(LAOBJ* prop_list) {
   return m;
 }
 
+Mended mended_rows(LAOBJ* rows, LAOBJ* bend_radius) {
+  Mended m;
+  m.prop_list = lisp::Ref(rows);
+  if (!proper_list(rows)) return m;  // the record check refuses it
+  std::vector<lisp::Ref> out;
+  long long n = 0;
+  for (LAOBJ* l = rows; lisp::is_cons(l); l = lisp::cdr(l)) {
+    lisp::Ref row(lisp::car(l));
+    std::string point = "point " + std::to_string(++n);
+    std::size_t count = 0;
+    if (!proper_list(row, &count) || count < 10) {
+      out.push_back(row);
+      continue;
+    }
+    std::vector<lisp::Ref> v = lisp::to_vector(row);
+    bool changed = false;
+    if (lisp::is_nil(v[4]) && finite_real(bend_radius)) {
+      v[4] = lisp::Ref(bend_radius);
+      m.messages.push_back(replaced_text("bend radius of " + point, "it is missing", bend_radius, Kind::bend_radius));
+      changed = true;
+    }
+    if (n == 1 && count > 11 && !lisp::is_nil(v[11]) && !lisp::eq(v[11], kw("LINE"))) {
+      m.messages.push_back(replaced_text("kind of segment of " + point,
+                                         value_text(v[11]) + " is not :line: the first point ends no segment",
+                                         kw("LINE")));
+      v[11] = lisp::Ref(kw("LINE"));
+      changed = true;
+    }
+    out.push_back(changed ? lisp::Ref(lisp::list(v)) : row);
+    m.changed = m.changed || changed;
+  }
+  if (m.changed) m.prop_list = lisp::Ref(lisp::list(out));
+  return m;
+}
+
 }  // namespace cables::stored_record
