@@ -404,9 +404,13 @@ Mended mended_rows(LAOBJ* rows, LAOBJ* bend_radius) {
       changed = true;
     }
     if (n == 1 && count > 11 && !lisp::is_nil(v[11]) && !lisp::eq(v[11], kw("LINE"))) {
-      m.messages.push_back(replaced_text("kind of segment of " + point,
-                                         value_text(v[11]) + " is not :line: the first point ends no segment",
-                                         kw("LINE")));
+      // Named in words: the first point starts the path, its type is read as no segment's.
+      m.messages.push_back(
+          lisp::to_utf8(display_error(kw("STORED-VALUE-REPLACED"),
+                                      lisp::list({lisp::string("kind of segment of " + point),
+                                                  lisp::string("the first point starts the path and ends no segment"),
+                                                  lisp::string("a straight start")}),
+                                      false)));
       v[11] = lisp::Ref(kw("LINE"));
       changed = true;
     }

@@ -1,0 +1,167 @@
+// A stored cable whose stored path is not the path its solid was built
+// along (its record changed after the build: a point moved, left out or
+// given points between, the bend radius changed, a row's radius or first
+// segment that no build writes), opened by typed input: the dialog names
+// what it takes, Build is available, and OK builds the path it holds and
+// stores what it built, so that the stored length is the solid's path's
+// and the cable opens again without a word.
+#include <string>
+#include <vector>
+
+#include "host/dialogs/action_runtime.h"
+#include "tests/cables/sample_catalogs_fixture.h"
+
+namespace {
+
+using host::dialogs::runtime;
+
+constexpr const char* kHelpers = R"LISP(
+(in-package "LUMO-CABLES")
+(defun stored-data (name) (get-kro-cable-attr (host-pathname-to-obj name) :xform nil))
+(defun stored-prop (name key) (getf (getf (stored-data name) :prop_list) key))
+(defun store-record (name record)
+  (host-add-item-attribute-values name "rigid_cable-data" record :attachment :contents))
+(defun set-prop (name key value)
+  (let ((pl (copy-list (getf (stored-data name) :prop_list))))
+    (setf (getf pl key) value)
+    (store-record name (list :prop_list pl))))
+(defun change-rows (name fn)
+  (store-record name (list :points (funcall fn (mapcar #'copy-list (getf (stored-data name) :points))))))
+(defun set-cell (name row column value)
+  (change-rows name (lambda (rows) (setf (nth column (nth row rows)) value) rows)))
+(defun drop-row (name row) (change-rows name (lambda (rows) (remove (nth row rows) rows :count 1))))
+;; Whether the solid is a round section of diameter 6 swept along a path as
+;; long as the stored length (the connectors add nothing).
+(defun swept-along-stored-length-p (name)
+  (let ((v (host-inq-part-volume (host-pathname-to-obj name)))
+        (l (stored-prop name :tot_length)))
+    (and (realp l) (< (abs (- v (* pi 9 l))) (* 1d-6 v)))))
+(defun row-radius (name row) (nth 4 (nth row (getf (stored-data name) :points))))
+(defun row-type (name row) (nth 11 (nth row (getf (stored-data name) :points))))
+)LISP";
+
+std::string q(const std::string& s) { return "\"" + s + "\""; }
+
+struct PathDamage {
+  const char* form;            // changes the record of NAME
+  const char* words;           // part of the one message opening shows
+  const char* check;           // after OK, a form of NAME that answers T
+  const char* mend = nullptr;  // when the path cannot be built: typed after OK's refusal
+};
+
+const PathDamage kPathDamages[] = {
+    {"(drop-row NAME 2)", "is not the length of its stored points, 200 mm",
+     "(= (length (getf (stored-data NAME) :points)) 2)"},
+    {"(set-cell NAME 2 1 -1)", "is not the length of its stored points",
+     "(= (nth 1 (nth 2 (getf (stored-data NAME) :points))) -1)"},
+    {"(set-cell NAME 0 2 -1)", "is not the length of its stored points", "t"},
+    {"(set-prop NAME :bend_rad 20)", "is not the length of its stored points",
+     "(< (abs (- (stored-prop NAME :tot_length) (+ 360 (* 10 pi)))) 1d-9)"},
+    {"(set-prop NAME :bend_rad 0)", "is not the length of its stored points, 400 mm",
+     "(< (abs (- (stored-prop NAME :tot_length) (+ 360 (* 10 pi)))) 1d-9)", ":bend_rad 20"},
+    {"(set-cell NAME 1 10 (list (make-gpnt3d :x 100 :y 50 :z 0)))", "is not the length of its stored points", "t"},
+    {"(set-prop NAME :tot_length 1d-300)", "stored length 1e-300 mm is not the length", "t"},
+    {"(set-cell NAME 1 4 nil)",
+     "The cable's stored bend radius of point 2 is refused and not applied: it is missing. The cable takes 30 mm",
+     "(= (row-radius NAME 1) 30)"},
+    {"(set-cell NAME 2 4 nil)", "bend radius of point 3 is refused and not applied: it is missing",
+     "(= (row-radius NAME 2) 30)"},
+    {"(set-cell NAME 0 11 :spline-arc)",
+     "The cable's stored kind of segment of point 1 is refused and not applied: the first point starts the path "
+     "and ends no segment. The cable takes a straight start",
+     "(eq (row-type NAME 0) :line)"},
+};
+
+std::string with_name(std::string form, const std::string& name) {
+  for (std::size_t at = form.find("NAME"); at != std::string::npos; at = form.find("NAME"))
+    form.replace(at, 4, q(name));
+  return form;
+}
+
+class StoredPath : public test::SampleCatalogs {
+ protected:
+  void SetUp() override { load(kHelpers); }
+  void TearDown() override { runtime().reset(); }
+  static bool running() { return !runtime().running().empty(); }
+  static void root_current() { step("(elan::current_part (host-pathname-to-obj \"/\"))"); }
+  static void open_changed(const PathDamage& d, int n);
+};
+
+void StoredPath::open_changed(const PathDamage& d, int n) {
+  std::string name = "/p" + std::to_string(n);
+  root_current();
+  runtime().feed("rigid_cable " + q(name) + " 0,0,0 200,0,0 200,200,0 complete");
+  ASSERT_FALSE(running());
+  ASSERT_TRUE(errors().empty()) << errors().front();
+  ASSERT_EQ(run("(swept-along-stored-length-p " + q(name) + ")"), "T");
+  step(with_name(d.form, name));
+  root_current();
+  host::message_log().clear();
+
+  runtime().feed("rigid_cable :cable_part " + q(name));
+  ASSERT_TRUE(running());
+  std::vector<std::string> shown = errors();
+  ASSERT_EQ(shown.size(), 1u) << (shown.empty() ? "no message" : shown.back());
+  EXPECT_NE(shown.front().find(d.words), std::string::npos) << shown.front();
+  for (const char* bad : {"~", "kro-", "KRO-", "NIL", "#S(", "is not of type", " :"})
+    EXPECT_EQ(shown.front().find(bad), std::string::npos) << shown.front();
+  // What the dialog holds is not what is built: Build is available.
+  EXPECT_EQ(run("(get-cable-var :need_build)"), "T");
+
+  // OK builds the path the dialog holds and stores what it built.
+  host::message_log().clear();
+  runtime().feed("complete");
+  if (d.mend) {
+    // The sharp corner cannot be built: OK says so, the dialog goes on and
+    // the record stays; a radius typed mends it.
+    ASSERT_TRUE(running());
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_NE(errors().front().find("sharp corner"), std::string::npos) << errors().front();
+    host::message_log().clear();
+    runtime().feed(d.mend);
+    runtime().feed("complete");
+  }
+  ASSERT_FALSE(running()) << (errors().empty() ? "no message" : errors().back());
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(run("(swept-along-stored-length-p " + q(name) + ")"), "T");
+  EXPECT_EQ(run(with_name(d.check, name)), "T");
+
+  // Opened again, the record is the solid's: no word, nothing to build.
+  root_current();
+  host::message_log().clear();
+  runtime().feed("rigid_cable :cable_part " + q(name));
+  ASSERT_TRUE(running());
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(run("(get-cable-var :need_build)"), "NIL");
+  runtime().feed("cancel");
+}
+
+TEST_F(StoredPath, AStoredPathThatWasNotBuiltIsNamedAndBuiltAtOk) {
+  int n = 0;
+  for (const PathDamage& d : kPathDamages) {
+    SCOPED_TRACE(d.form);
+    open_changed(d, n++);
+    runtime().reset();
+    host::message_log().clear();
+  }
+}
+
+// A record as a build stored it opens without a word, and OK with no change
+// neither builds nor reports a change.
+TEST_F(StoredPath, AStoredCableAsBuiltOpensAsItIs) {
+  root_current();
+  runtime().feed("rigid_cable \"/w\" 0,0,0 100,0,0 :cable_points :spline-mode 150,50,0 200,0,0 complete");
+  ASSERT_FALSE(running());
+  root_current();
+  host::message_log().clear();
+  runtime().feed("rigid_cable :cable_part \"/w\"");
+  ASSERT_TRUE(running());
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(run("(get-cable-var :need_build)"), "NIL");
+  runtime().feed("complete");
+  ASSERT_FALSE(running());
+  for (const std::string& s : host::message_log().texts(host::MessageKind::status))
+    EXPECT_EQ(s.rfind("Modified", 0), std::string::npos) << s;
+}
+
+}  // namespace
