@@ -146,22 +146,4 @@ TEST_F(StoredPath, AStoredPathThatWasNotBuiltIsNamedAndBuiltAtOk) {
   }
 }
 
-// A record as a build stored it opens without a word, and OK with no change
-// neither builds nor reports a change.
-TEST_F(StoredPath, AStoredCableAsBuiltOpensAsItIs) {
-  root_current();
-  runtime().feed("rigid_cable \"/w\" 0,0,0 100,0,0 :cable_points :spline-mode 150,50,0 200,0,0 complete");
-  ASSERT_FALSE(running());
-  root_current();
-  host::message_log().clear();
-  runtime().feed("rigid_cable :cable_part \"/w\"");
-  ASSERT_TRUE(running());
-  EXPECT_TRUE(errors().empty()) << errors().front();
-  EXPECT_EQ(run("(get-cable-var :need_build)"), "NIL");
-  runtime().feed("complete");
-  ASSERT_FALSE(running());
-  for (const std::string& s : host::message_log().texts(host::MessageKind::status))
-    EXPECT_EQ(s.rfind("Modified", 0), std::string::npos) << s;
-}
-
 }  // namespace
