@@ -7,10 +7,12 @@ namespace fuzz::session {
 namespace {
 
 // Value texts shared by keys of one kind.
-const std::vector<std::string> kNotANumber = {"\"abc\"", "\"thirty\"", ":x", "'(1 2)", "#(1)", "\"\""};
+// A keyword with a hyphen among them: a message that quoted it would show it
+// as the keyword argument it looks like.
+const std::vector<std::string> kNotANumber = {"\"abc\"", "\"thirty\"", ":x", "'(1 2)", "#(1)", "\"\"", ":no-number"};
 const std::vector<std::string> kNumberRange = {"-1", "0", "1d300", "1d-300", "-2000000", "2000000", "-0.5"};
-const std::vector<std::string> kNotAText = {"5", ":x", "'(1 2)", "1d300", "#(1)"};
-const std::vector<std::string> kNotAList = {"5", "\"abc\"", ":x", "1d300", "#(1)"};
+const std::vector<std::string> kNotAText = {"5", ":x", "'(1 2)", "1d300", "#(1)", ":no-text"};
+const std::vector<std::string> kNotAList = {"5", "\"abc\"", ":x", "1d300", "#(1)", ":no-list"};
 const std::vector<std::string> kNotAFlag = {"5", "\"yes\"", "'(1)"};
 
 }  // namespace
@@ -45,7 +47,7 @@ const std::vector<RecordKey>& record_keys() {
       {"CONN1", kNotAText, {"\"nosuch\"", "\"\"", "\"plug\""}},
       {"CONN2", kNotAText, {"\"nosuch\"", "\"\"", "\"plug\""}},
       {"CABLE_MATERIAL", kNotAText, {"\"Unobtainium\"", "\"\""}},
-      {"CABLE_COL", {"\"red\"", ":x", "'(1 2)"}, {"-1", "1d300", "16777216", "0"}},
+      {"CABLE_COL", {"\"red\"", ":x", "'(1 2)", ":light-grey"}, {"-1", "1d300", "16777216", "0"}},
       {"CONN1_COL", {"\"red\"", ":x", "'(1 2)"}, {"-1", "1d300", "16777216"}},
       {"CONN2_COL", {"\"red\"", ":x", "'(1 2)"}, {"-1", "1d300", "16777216"}},
       {"CONN1_ROT", kNotANumber, kNumberRange},
@@ -54,8 +56,8 @@ const std::vector<RecordKey>& record_keys() {
       {"NEED_BUILD", kNotAFlag, {"nil", "t"}},
       {"MULTI-BEND", kNotAFlag, {"t"}},
       {"LUMOCABLEREV", {"5", ":x", "1d300"}, {"\"abc\"", "\"99\"", "\"1\"", "\"\""}},
-      {"BUILD_METHOD", {"5", "\"part\""}, {":nonsense", ":assy", ":part"}},
-      {"LENGTH_MODE", {"5", "\"x\""}, {":nonsense", ":physical-length"}},
+      {"BUILD_METHOD", {"5", "\"part\""}, {":nonsense", ":half-part", ":assy", ":part"}},
+      {"LENGTH_MODE", {"5", "\"x\""}, {":nonsense", ":nominal-length", ":physical-length"}},
       {"TOT_LENGTH", kNotANumber, kNumberRange},
   };
   return keys;

@@ -204,9 +204,14 @@ LAOBJ* legacy_diameter(LAOBJ* stored) { return stored_number(lisp::plist_get(sto
 LAOBJ* stored_size_refusal(LAOBJ* stored) {
   bool legacy = lisp::is_nil(lisp::plist_get(stored, kw("SHAPE-UID")));
   LAOBJ* diameter = legacy ? legacy_diameter(stored) : lisp::nil();
-  if (legacy && lisp::is_nil(diameter))
-    return display_error(kw("STORED-SIZE-NOT-A-NUMBER"),
-                         lisp::list({lisp::string(value_as_typed(lisp::plist_get(stored, kw("CABLE_DIA"))))}), false);
+  if (legacy && lisp::is_nil(diameter)) {
+    LAOBJ* text = lisp::plist_get(stored, kw("CABLE_DIA"));
+    std::string shown = stored_record::value_text(text);
+    std::string why = lisp::is_nil(text) ? "the cable stores no size"
+                      : shown.empty()    ? "its stored size cannot be read"
+                                         : "its stored size is " + shown;
+    return display_error(kw("STORED-SIZE-NOT-A-NUMBER"), lisp::list({lisp::string(why)}), false);
+  }
   lisp::Ref uid(legacy ? default_shape_uid() : lisp::plist_get(stored, kw("SHAPE-UID")));
   // A shape this site does not register (the default shape an early
   // release's record is completed with, or a shape an early release named)

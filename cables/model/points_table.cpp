@@ -433,17 +433,6 @@ std::string sub_points_problem(LAOBJ* sub_points) {
 
 namespace {
 
-// A segment type as a person reads it: a keyword with its colon, in lower
-// case; a text in quotes; anything else as it prints, bounded.
-std::string type_text(LAOBJ* type) {
-  if (lisp::is_keyword(type)) {
-    std::string name = lisp::symbol_name(type);
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ":" + name;
-  }
-  return lisp::shown(type);
-}
-
 // A row's sub-points and type as a write would leave them: the cell written
 // takes value, the other keeps what the table holds.
 std::string segment_cell_problem(LAOBJ* row, LAOBJ* column, LAOBJ* value) {
@@ -473,7 +462,7 @@ std::string segment_problem(LAOBJ* seg_type, LAOBJ* sub_points, long long point_
   if (lisp::is_nil(type)) return point + " ends a segment of no kind";
   bool arc = lisp::eq(type, kw("CIRCULAR-ARC")), spline = lisp::eq(type, kw("SPLINE-ARC"));
   if (!arc && !spline && !lisp::eq(type, kw("LINE")))
-    return point + " ends a segment of the unknown kind " + type_text(type);
+    return point + " ends a segment of an unknown kind: a segment is a straight line, an arc or a spline";
   // The first row ends no segment.
   if (point_number <= 1) return {};
   if (arc && subs != 2) return point + " ends an arc without its middle point";

@@ -1,5 +1,6 @@
 #include "cables/model/stored_record.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -61,55 +62,83 @@ bool finite_point(LAOBJ* p) {
 
 }  // namespace
 
-// A value as a person reads it in a message.
-std::string value_text(LAOBJ* v) { return value_as_typed(v); }
+// A stored value as a person reads it in a message: a number or a text.
+std::string value_text(LAOBJ* v) { return lisp::is_real(v) || lisp::is_string(v) ? value_as_typed(v) : std::string(); }
 
 namespace {
 
 // An integer colour, 0 to #xFFFFFF (an integer of any size is read safely).
 bool is_colour(LAOBJ* v) { return lisp::is_integer(v) && lisp::to_double(v) >= 0.0 && lisp::to_double(v) <= 0xFFFFFF; }
 
-// A value of a key of kind as a person types it: a length in the user's
-// unit with the unit, an angle in the user's angle unit, a colour as its red,
-// green and blue; any other as value_text() writes it.
-std::string kind_value_text(Kind kind, LAOBJ* v) {
-  if ((kind == Kind::length || kind == Kind::bend_radius) && lisp::is_real(v)) return real_length_with_unit(v);
-  if (kind == Kind::angle && lisp::is_real(v)) return real_angle_as_typed(v);
-  if (kind == Kind::colour) return colour_value_text(v);
-  return value_text(v);
-}
-
-std::string choices_text(std::string_view choices) {
-  std::string out;
-  std::size_t start = 0;
-  while (start < choices.size()) {
-    std::size_t end = choices.find(' ', start);
-    if (end == std::string_view::npos) end = choices.size();
-    std::string name(choices.substr(start, end - start));
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    out += (out.empty() ? ":" : " or :") + name;
+// The words of a blank or "|" separated list.
+std::vector<std::string_view> split(std::string_view list, char separator) {
+  std::vector<std::string_view> out;
+  for (std::size_t start = 0; start < list.size();) {
+    std::size_t end = std::min(list.find(separator, start), list.size());
+    out.push_back(list.substr(start, end - start));
     start = end + 1;
   }
   return out;
 }
 
-bool is_choice(LAOBJ* v, std::string_view choices) {
+// The choice v is, as a person names it; empty for a value no choice is.
+std::string choice_words(const Key& key, LAOBJ* v) {
+  if (!lisp::is_keyword(v)) return {};
+  std::vector<std::string_view> names = split(key.choices, ' '), words = split(key.choice_words, '|');
+  for (std::size_t i = 0; i < names.size() && i < words.size(); ++i)
+    if (names[i] == lisp::symbol_name(v)) return std::string(words[i]);
+  return {};
+}
+
+bool is_choice(const Key& key, LAOBJ* v) {
   if (!lisp::is_keyword(v)) return false;
-  std::string name = lisp::symbol_name(v);
-  std::size_t start = 0;
-  while (start < choices.size()) {
-    std::size_t end = choices.find(' ', start);
-    if (end == std::string_view::npos) end = choices.size();
-    if (choices.substr(start, end - start) == name) return true;
-    start = end + 1;
-  }
-  return false;
+  std::vector<std::string_view> names = split(key.choices, ' ');
+  return std::find(names.begin(), names.end(), lisp::symbol_name(v)) != names.end();
+}
+
+// The choices of a key as a person names them: "neither A nor B".
+std::string choices_text(const Key& key) {
+  std::vector<std::string_view> words = split(key.choice_words, '|');
+  if (words.size() == 2) return "neither " + std::string(words[0]) + " nor " + std::string(words[1]);
+  std::string out = "not ";
+  for (std::size_t i = 0; i < words.size(); ++i)
+    out += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + std::string(words[i]);
+  return out;
+}
+
+// A value of a key as a person types it: a length in the user's unit with
+// the unit, an angle in the user's angle unit, a colour as its red, green and
+// blue, a choice in the dialog's words; any other as value_text() writes it
+// (empty for a value of another kind).
+std::string kind_value_text(const Key& key, LAOBJ* v) {
+  Kind kind = key.kind;
+  if ((kind == Kind::length || kind == Kind::bend_radius) && lisp::is_real(v)) return real_length_with_unit(v);
+  if (kind == Kind::angle && lisp::is_real(v)) return real_angle_as_typed(v);
+  if (kind == Kind::colour && lisp::is_real(v)) return colour_value_text(v);
+  if (kind == Kind::choice && lisp::is_keyword(v)) return choice_words(key, v);
+  return value_text(v);
+}
+
+// What a message says of a wrong value: the value as a person reads it, or
+// "it" for one nobody types in that form ("it is not a text").
+std::string subject(const Key& key, LAOBJ* v) {
+  std::string shown = kind_value_text(key, v);
+  return shown.empty() ? "it" : shown;
+}
+
+// What a stored row holds for one of its values: `has "x" for a coordinate`
+// (a length in mm with the user's unit), or for a value nobody types in
+// that form, "has an unreadable coordinate".
+std::string row_value_text(LAOBJ* v, bool length, const char* for_what, const char* unreadable) {
+  if (lisp::is_nil(v)) return std::string("has nothing ") + for_what;
+  std::string shown = length && lisp::is_real(v) ? real_length_with_unit(v) : value_text(v);
+  return shown.empty() ? std::string("has ") + unreadable : "has " + shown + " " + for_what;
 }
 
 // Why the size (the shape's parameters) is not a number for every column of
 // the shape's size table; empty when it is.
 std::string params_problem(LAOBJ* params, LAOBJ* prop_list) {
-  if (!proper_plist(params)) return value_text(params) + " is not a list of the size's values";
+  if (!proper_plist(params)) return "the stored size cannot be read as values of its columns";
   LAOBJ* uid = get(prop_list, "SHAPE-UID");
   if (!lisp::is_string(uid) || !truthy(host_call("HOST-LOGICAL-TABLE-P", {uid}))) return {};
   // Every key column (the section's measures) holds a number; another
@@ -120,16 +149,17 @@ std::string params_problem(LAOBJ* params, LAOBJ* prop_list) {
   for (LAOBJ* l = host_call("HOST-GET-LOGICAL-TABLE-COLUMN-IDENTIFIERS", {uid}); lisp::is_cons(l); l = lisp::cdr(l)) {
     LAOBJ* v = lisp::plist_get(params, lisp::car(l));
     if (!lisp::is_nil(v) && !finite_real(v))
-      return "its " + column_words(uid, lisp::car(l)) + " " + value_text(v) + " is not a number";
+      return "its " + column_words(uid, lisp::car(l)) + (value_text(v).empty() ? "" : " " + value_text(v)) +
+             " is not a number";
   }
   return {};
 }
 
-// Why a component entry cannot be read at all; empty when it can. Its
-// values are judged one by one by kComponentKeys.
-std::string component_problem(LAOBJ* entry) {
-  if (!proper_plist(entry)) return value_text(entry) + " is not a component entry";
-  if (!lisp::is_string(get(entry, "COMPONENT"))) return "an entry names no component";
+// Why a component entry (the n-th, 1-based) cannot be read at all; empty
+// when it can. Its values are judged one by one by kComponentKeys.
+std::string component_problem(LAOBJ* entry, std::size_t n) {
+  if (!proper_plist(entry)) return "component " + std::to_string(n) + " cannot be read";
+  if (!lisp::is_string(get(entry, "COMPONENT"))) return "component " + std::to_string(n) + " names no component";
   return {};
 }
 
@@ -163,18 +193,23 @@ std::string row_problem(LAOBJ* row, std::size_t n) {
     return point + " is not stored as a row of 10 to 12 values";
   std::vector<lisp::Ref> v = lisp::to_vector(row);
   // The point's number is a number the table's "#" column takes, or none.
-  if (!lisp::is_nil(v[0]) && !finite_real(v[0])) return point + " has " + value_text(v[0]) + " for its number";
+  if (!lisp::is_nil(v[0]) && !finite_real(v[0]))
+    return point + " " + row_value_text(v[0], false, "for its number", "an unreadable number");
   for (int i = 1; i <= 3; ++i) {
-    if (!finite_real(v[i])) return point + " has " + value_text(v[i]) + " for a coordinate";
+    if (!finite_real(v[i]))
+      return point + " " + row_value_text(v[i], true, "for a coordinate", "an unreadable coordinate");
   }
   if (!lisp::is_nil(v[4]) &&
       (!finite_real(v[4]) || lisp::to_double(v[4]) < 0.0 || !host::within_working_extent(lisp::to_double(v[4]))))
-    return point + " has " + value_text(v[4]) + " for a bend radius";
+    return point + " " + row_value_text(v[4], true, "for a bend radius", "an unreadable bend radius");
   for (int i = 6; i <= 8; ++i)
-    if (!lisp::is_nil(v[i]) && !finite_real(v[i])) return point + " has " + value_text(v[i]) + " for a length";
-  if (!lisp::is_nil(v[9]) && !is_point(v[9])) return point + " has " + value_text(v[9]) + " for its bend plane";
+    if (!lisp::is_nil(v[i]) && !finite_real(v[i]))
+      return point + " " + row_value_text(v[i], true, "for a length", "an unreadable length");
+  if (!lisp::is_nil(v[9]) && !is_point(v[9]))
+    return point + " " + row_value_text(v[9], false, "for its bend plane", "an unreadable bend plane");
   if (count > 10 && !lisp::is_nil(v[10])) {
-    if (!proper_list(v[10])) return point + " has " + value_text(v[10]) + " for its points between";
+    if (!proper_list(v[10]))
+      return point + " " + row_value_text(v[10], false, "for its points between", "unreadable points between");
     for (LAOBJ* l = v[10]; lisp::is_cons(l); l = lisp::cdr(l))
       if (!finite_point(lisp::car(l))) return point + " has a point between that is no point";
   }
@@ -213,11 +248,11 @@ LAOBJ* start_value(const Key& key, LAOBJ* prop_list) {
 }
 
 // The message that a stored value is replaced by taken.
-std::string replaced_text(const std::string& words, const std::string& why, LAOBJ* taken, Kind kind = Kind::anything) {
+std::string replaced_text(const std::string& words, const std::string& why, LAOBJ* taken, const Key& key) {
   return lisp::to_utf8(
       display_error(kw("STORED-VALUE-REPLACED"),
                     lisp::list({lisp::string(words), lisp::string(why),
-                                lisp::string(lisp::is_nil(taken) ? "no " + words : kind_value_text(kind, taken))}),
+                                lisp::string(lisp::is_nil(taken) ? "no " + words : subject(key, taken))}),
                     false));
 }
 
@@ -232,8 +267,9 @@ void mend_components(Mended& m) {
   bool changed = false;
   for (LAOBJ* l = comps; lisp::is_cons(l); l = lisp::cdr(l)) {
     lisp::Ref entry(lisp::car(l));
-    if (!component_problem(entry).empty()) return;  // the record check refuses it
-    std::string label = "Comp" + std::to_string(++n) + " (" + lisp::to_utf8(get(entry, "COMPONENT")) + ")";
+    ++n;
+    if (!component_problem(entry, static_cast<std::size_t>(n)).empty()) return;  // the record check refuses it
+    std::string label = "Comp" + std::to_string(n) + " (" + lisp::to_utf8(get(entry, "COMPONENT")) + ")";
     std::string left_out;
     for (const Key& k : component_keys()) {
       if (k.on_wrong != OnWrong::leave_out) continue;
@@ -255,7 +291,7 @@ void mend_components(Mended& m) {
       if (why.empty()) continue;
       lisp::Ref taken(k.kind == Kind::colour ? kvalue("*KRO-COMP-COLOR*") : lisp::integer(0));
       entry = lisp::Ref(lisp::plist_set(frame::call(frame::cl("COPY-LIST"), {entry}), kw(k.name), taken));
-      m.messages.push_back(replaced_text(std::string(k.words) + " of component " + label, why, taken, k.kind));
+      m.messages.push_back(replaced_text(std::string(k.words) + " of component " + label, why, taken, k));
       changed = true;
     }
     kept.push_back(entry);
@@ -269,12 +305,12 @@ void mend_components(Mended& m) {
 
 std::string value_problem(const Key& key, LAOBJ* value, LAOBJ* prop_list) {
   if (lisp::is_nil(value)) return key.may_be_missing || key.kind == Kind::anything ? "" : "it is missing";
-  std::string shown = kind_value_text(key.kind, value);
+  std::string shown = subject(key, value);
   switch (key.kind) {
     case Kind::property_list:
-      return proper_plist(value) ? "" : shown + " is not a list of keys and values";
+      return proper_plist(value) ? "" : "they cannot be read as the cable's values";
     case Kind::rows: {
-      if (!proper_list(value)) return shown + " is not a list of rows";
+      if (!proper_list(value)) return "they cannot be read as points";
       std::size_t n = 0;
       for (LAOBJ* l = value; lisp::is_cons(l); l = lisp::cdr(l))
         if (std::string why = row_problem(lisp::car(l), ++n); !why.empty()) return why;
@@ -309,15 +345,16 @@ std::string value_problem(const Key& key, LAOBJ* value, LAOBJ* prop_list) {
         return shown + " is not a percentage from 0 to 100";
       return {};
     case Kind::choice:
-      return is_choice(value, key.choices) ? "" : shown + " is not " + choices_text(key.choices);
+      return is_choice(key, value) ? "" : shown + " is " + choices_text(key);
     case Kind::shape_uid:
       return lisp::is_string(value) ? "" : shown + " is not the name of a shape";
     case Kind::shape_params:
       return params_problem(value, prop_list);
     case Kind::components: {
-      if (!proper_list(value)) return shown + " is not a list of component entries";
+      if (!proper_list(value)) return "they cannot be read as components";
+      std::size_t n = 0;
       for (LAOBJ* l = value; lisp::is_cons(l); l = lisp::cdr(l))
-        if (std::string why = component_problem(lisp::car(l)); !why.empty()) return why;
+        if (std::string why = component_problem(lisp::car(l), ++n); !why.empty()) return why;
       return {};
     }
     case Kind::component: {
@@ -335,7 +372,7 @@ std::string value_problem(const Key& key, LAOBJ* value, LAOBJ* prop_list) {
 
 std::string angle_field_problem(LAOBJ* radians) {
   if (!lisp::is_real(radians)) return {};
-  static const Key kAngle{"ANGLE", true, Kind::angle, true, OnWrong::replace, "angle", ""};
+  static const Key kAngle{"ANGLE", true, Kind::angle, true, OnWrong::replace, "angle", "", ""};
   if (value_problem(kAngle, radians, lisp::nil()).empty()) return {};
   auto in_user_unit = [](double r) {
     LAOBJ* v = host_call("HOST-SYS-TO-USER-UNITS", {kw("ANGLE"), lisp::real(r)});
@@ -376,7 +413,7 @@ Mended mended(LAOBJ* prop_list) {
     // A key a record of an earlier release never held is completed without
     // a word; a value that is there and wrong is named.
     if (lisp::is_nil(value)) continue;
-    m.messages.push_back(replaced_text(std::string(k.words), why, taken, k.kind));
+    m.messages.push_back(replaced_text(std::string(k.words), why, taken, k));
   }
   mend_components(m);
   return m;

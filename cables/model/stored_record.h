@@ -58,6 +58,9 @@ struct Key {
   OnWrong on_wrong;
   std::string_view words;    // what the value is, as a person names it ("bend radius")
   std::string_view choices;  // Kind::choice: the keywords' names, blank separated
+  // Kind::choice: each choice as a person names it (the dialog's own words
+  // for it), "|" separated, in the order of choices.
+  std::string_view choice_words;
 };
 
 // Every key of the record the readers use, the record's own keys first.
@@ -67,32 +70,33 @@ struct Key {
 // The record's own keys, then those of its :prop_list in the order a new
 // cable's state holds them.
 inline constexpr std::array<Key, 26> kKeys{{
-    {"PROP_LIST", false, Kind::property_list, false, OnWrong::refuse_record, "cable data", ""},
-    {"POINTS", false, Kind::rows, true, OnWrong::refuse_record, "points", ""},
-    {"SHAPE-UID", true, Kind::shape_uid, true, OnWrong::refuse_record, "shape", ""},
-    {"CURRENT-SHAPE-PARAMS", true, Kind::shape_params, true, OnWrong::keep_size, "size", ""},
-    {"CABLE_DIA", true, Kind::anything, true, OnWrong::remade, "size text", ""},
-    {"COMP-LIST", true, Kind::components, true, OnWrong::refuse_record, "components", ""},
-    {"CREATOR", true, Kind::text, true, OnWrong::replace, "creator", ""},
-    {"CREATE_DATE", true, Kind::text, true, OnWrong::replace, "creation date", ""},
-    {"PART_REV", true, Kind::text, true, OnWrong::replace, "part revision", ""},
-    {"BEND_RAD", true, Kind::bend_radius, false, OnWrong::replace, "bend radius", ""},
-    {"CONN1", true, Kind::text, true, OnWrong::replace, "connector 1", ""},
-    {"CONN2", true, Kind::text, true, OnWrong::replace, "connector 2", ""},
-    {"CONN1_COL", true, Kind::colour, true, OnWrong::replace, "colour of connector 1", ""},
-    {"CONN2_COL", true, Kind::colour, true, OnWrong::replace, "colour of connector 2", ""},
-    {"CABLE_MATERIAL", true, Kind::text, true, OnWrong::replace, "material", ""},
-    {"CABLE_COL", true, Kind::colour, true, OnWrong::replace, "cable colour", ""},
-    {"CONN1_ROT", true, Kind::angle, true, OnWrong::replace, "angle of connector 1", ""},
-    {"CONN2_ROT", true, Kind::angle, true, OnWrong::replace, "angle of connector 2", ""},
-    {"SHAPE_ROT", true, Kind::angle, true, OnWrong::replace, "angle of the profile", ""},
-    {"NEED_BUILD", true, Kind::anything, true, OnWrong::remade, "build flag", ""},
-    {"LUMOCABLEREV", true, Kind::anything, true, OnWrong::remade, "data revision", ""},
-    {"BUILD_METHOD", true, Kind::choice, true, OnWrong::replace, "build method", "PART ASSY"},
-    {"MULTI-BEND", true, Kind::anything, true, OnWrong::remade, "multi-bend switch", ""},
-    {"LENGTH_MODE", true, Kind::choice, true, OnWrong::replace, "length mode", "ELECTRICAL-LENGTH PHYSICAL-LENGTH"},
-    {"TOT_LENGTH", true, Kind::length, true, OnWrong::remade, "length", ""},
-    {"BUILDER", true, Kind::anything, true, OnWrong::remade, "builder", ""},
+    {"PROP_LIST", false, Kind::property_list, false, OnWrong::refuse_record, "cable data", "", ""},
+    {"POINTS", false, Kind::rows, true, OnWrong::refuse_record, "points", "", ""},
+    {"SHAPE-UID", true, Kind::shape_uid, true, OnWrong::refuse_record, "shape", "", ""},
+    {"CURRENT-SHAPE-PARAMS", true, Kind::shape_params, true, OnWrong::keep_size, "size", "", ""},
+    {"CABLE_DIA", true, Kind::anything, true, OnWrong::remade, "size text", "", ""},
+    {"COMP-LIST", true, Kind::components, true, OnWrong::refuse_record, "components", "", ""},
+    {"CREATOR", true, Kind::text, true, OnWrong::replace, "creator", "", ""},
+    {"CREATE_DATE", true, Kind::text, true, OnWrong::replace, "creation date", "", ""},
+    {"PART_REV", true, Kind::text, true, OnWrong::replace, "part revision", "", ""},
+    {"BEND_RAD", true, Kind::bend_radius, false, OnWrong::replace, "bend radius", "", ""},
+    {"CONN1", true, Kind::text, true, OnWrong::replace, "connector 1", "", ""},
+    {"CONN2", true, Kind::text, true, OnWrong::replace, "connector 2", "", ""},
+    {"CONN1_COL", true, Kind::colour, true, OnWrong::replace, "colour of connector 1", "", ""},
+    {"CONN2_COL", true, Kind::colour, true, OnWrong::replace, "colour of connector 2", "", ""},
+    {"CABLE_MATERIAL", true, Kind::text, true, OnWrong::replace, "material", "", ""},
+    {"CABLE_COL", true, Kind::colour, true, OnWrong::replace, "cable colour", "", ""},
+    {"CONN1_ROT", true, Kind::angle, true, OnWrong::replace, "angle of connector 1", "", ""},
+    {"CONN2_ROT", true, Kind::angle, true, OnWrong::replace, "angle of connector 2", "", ""},
+    {"SHAPE_ROT", true, Kind::angle, true, OnWrong::replace, "angle of the profile", "", ""},
+    {"NEED_BUILD", true, Kind::anything, true, OnWrong::remade, "build flag", "", ""},
+    {"LUMOCABLEREV", true, Kind::anything, true, OnWrong::remade, "data revision", "", ""},
+    {"BUILD_METHOD", true, Kind::choice, true, OnWrong::replace, "build method", "PART ASSY", "AsPart|AsAssy"},
+    {"MULTI-BEND", true, Kind::anything, true, OnWrong::remade, "multi-bend switch", "", ""},
+    {"LENGTH_MODE", true, Kind::choice, true, OnWrong::replace, "length mode", "ELECTRICAL-LENGTH PHYSICAL-LENGTH",
+     "electrical length|physical length"},
+    {"TOT_LENGTH", true, Kind::length, true, OnWrong::remade, "length", "", ""},
+    {"BUILDER", true, Kind::anything, true, OnWrong::remade, "builder", "", ""},
 }};
 
 inline constexpr std::span<const Key> keys() { return kKeys; }
@@ -106,13 +110,15 @@ inline constexpr std::span<const Key> keys() { return kKeys; }
 // (:dist_len for :distance, :dist_perc for :percentage) must be there; the
 // other one may be missing.
 inline constexpr std::array<Key, 7> kComponentKeys{{
-    {"COMPONENT", false, Kind::component, false, OnWrong::leave_out, "name", ""},
-    {"ROT_ANGLE", false, Kind::angle, true, OnWrong::replace, "angle", ""},
-    {"COLOR", false, Kind::colour, true, OnWrong::replace, "colour", ""},
-    {"DIST_LEN", false, Kind::length, true, OnWrong::leave_out, "distance", ""},
-    {"DIST_PERC", false, Kind::percentage, true, OnWrong::leave_out, "percentage", ""},
-    {"DIST_TYPE", false, Kind::choice, false, OnWrong::leave_out, "kind of distance", "DISTANCE PERCENTAGE"},
-    {"FROM_END", false, Kind::choice, false, OnWrong::leave_out, "end to measure from", "START END"},
+    {"COMPONENT", false, Kind::component, false, OnWrong::leave_out, "name", "", ""},
+    {"ROT_ANGLE", false, Kind::angle, true, OnWrong::replace, "angle", "", ""},
+    {"COLOR", false, Kind::colour, true, OnWrong::replace, "colour", "", ""},
+    {"DIST_LEN", false, Kind::length, true, OnWrong::leave_out, "distance", "", ""},
+    {"DIST_PERC", false, Kind::percentage, true, OnWrong::leave_out, "percentage", "", ""},
+    {"DIST_TYPE", false, Kind::choice, false, OnWrong::leave_out, "kind of distance", "DISTANCE PERCENTAGE",
+     "distance|percentage"},
+    {"FROM_END", false, Kind::choice, false, OnWrong::leave_out, "end to measure from", "START END",
+     "the start|the end"},
 }};
 
 inline constexpr std::span<const Key> component_keys() { return kComponentKeys; }
@@ -126,36 +132,38 @@ inline constexpr const Key* find_key(std::string_view name) {
 
 // Values a key of the kind must refuse, as Lisp data text (read with the
 // safe data reader): of a wrong kind, then out of range where the kind has a
-// range. What a test or the session fuzzer stores to damage a record key by
-// key; a missing key is the third way. An empty text is no value.
-inline constexpr std::array<std::string_view, 4> wrong_values(Kind kind) {
+// range, and a name no person types there (a keyword, which a message must
+// not quote). What a test or the session fuzzer stores to damage a record
+// key by key; a missing key is the third way. An empty text is no value.
+inline constexpr std::array<std::string_view, 5> wrong_values(Kind kind) {
   switch (kind) {
     case Kind::property_list:
-      return {"5", "(:a)", "\"abc\""};
+      return {"5", "(:a)", "\"abc\"", ":no-data"};
     case Kind::rows:
-      return {"7", "((0 \"x\" 0 0 30 nil 0 0 0 nil nil :line))", "((0 0 0 0 30 nil 0 0 0 nil nil :elliptic-arc))"};
+      return {"7", "((0 \"x\" 0 0 30 nil 0 0 0 nil nil :line))", "((0 0 0 0 30 nil 0 0 0 nil nil :elliptic-arc))",
+              "((0 :x-axis 0 0 30 nil 0 0 0 nil nil :line))"};
     case Kind::text:
-      return {"5", "(1 2)", ":text"};
+      return {"5", "(1 2)", ":text", ":part-number"};
     case Kind::length:
-      return {"\"abc\"", "-1", "1d300"};
+      return {"\"abc\"", "-1", "1d300", ":full-length"};
     case Kind::bend_radius:
-      return {"\"thirty\"", "-1", "1d300"};
+      return {"\"thirty\"", "-1", "1d300", ":tight-bend"};
     case Kind::angle:
-      return {"\"x\"", "(1)", "1d300"};
+      return {"\"x\"", "(1)", "1d300", ":right-angle"};
     case Kind::colour:
-      return {"\"red\"", "-1", "16777216", "1180591620717411303424"};
+      return {"\"red\"", "-1", "16777216", "1180591620717411303424", ":light-grey"};
     case Kind::percentage:
-      return {"\"abc\"", "-1", "101"};
+      return {"\"abc\"", "-1", "101", ":half-way"};
     case Kind::choice:
-      return {"\"part\"", "5", ":sideways"};
+      return {"\"part\"", "5", ":sideways", ":electrical-mode"};
     case Kind::shape_uid:
-      return {"5", "(\"Round\")", ":round"};
+      return {"5", "(\"Round\")", ":round", ":flat-cable"};
     case Kind::shape_params:
-      return {"\"abc\"", "(:min_str_dist 30)", "(:diameter 0 :min_str_dist 30)"};
+      return {"\"abc\"", "(:min_str_dist 30)", "(:diameter 0 :min_str_dist 30)", ":no-size"};
     case Kind::components:
-      return {"5", "(1 2 3)", "((:component 7))"};
+      return {"5", "(1 2 3)", "((:component 7))", ":no-components"};
     case Kind::component:
-      return {"\"nothing\"", "7"};
+      return {"\"nothing\"", "7", ":clip-part"};
     case Kind::anything:
       break;
   }
@@ -178,9 +186,10 @@ inline constexpr double kLargestAngle = 1e6;
 // a value that is no number (the field's reader refuses those).
 std::string angle_field_problem(LAOBJ* radians);
 
-// A value as a person reads it in a message: a text in quotes (cut short),
-// a number as written ("1e300"), a keyword with its colon; anything else by
-// its kind ("a list").
+// A stored value as a person reads it in a message about the record: a text
+// in quotes (cut short), a number as written ("1e300"); empty for a value of
+// another kind (a keyword, a list), which nobody types where the record
+// keeps it: the message then says what is wrong without quoting it.
 std::string value_text(LAOBJ* value);
 
 // Why the record (the attribute's value list) cannot be opened at all, as the

@@ -192,7 +192,7 @@ TEST_F(StoredCable, UnreadableStoredDataRefuseThePartAndTheDialogGoesOn) {
   const Unreadable cases[] = {
       {"(without-shape NAME)", "The cable cannot be edited: its stored data name no shape."},
       {"(with-shape NAME \"Gone\")", "The cable cannot be edited: its shape Gone is not registered."},
-      {"(store-props NAME 5)", "The cable cannot be opened: its stored data are not lists of values."},
+      {"(store-props NAME 5)", "The cable cannot be opened: its stored data cannot be read."},
       {"(far-point NAME)",
        "The cable cannot be opened: its stored points cannot be taken: the coordinate 2000000 lies outside the "
        "modeler's working extent (1000 m about the origin)."},

@@ -60,8 +60,8 @@ TEST_F(StoredEntries, ThePointsTableRefusesARowTypeItsRowCannotBeDrawnWith) {
   const Case cases[] = {
       {":spline-arc", "Point 2 ends a spline without its points"},
       {":circular-arc", "Point 2 ends an arc without its middle point"},
-      {":elliptic-arc", "Point 2 ends a segment of the unknown kind :elliptic-arc"},
-      {"\"x\"", "Point 2 ends a segment of the unknown kind \"x\""},
+      {":elliptic-arc", "Point 2 ends a segment of an unknown kind: a segment is a straight line, an arc or a spline"},
+      {"\"x\"", "Point 2 ends a segment of an unknown kind: a segment is a straight line, an arc or a spline"},
       {"nil", "Point 2 ends a segment of no kind"},
   };
   const std::string writers[] = {"(kro-write-to-ltab 1 :seg_type VALUE)",

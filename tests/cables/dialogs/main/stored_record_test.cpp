@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cables/model/stored_record.h"
+#include "fuzz/shown_text.h"
 #include "host/dialogs/action_runtime.h"
 #include "tests/cables/sample_catalogs_fixture.h"
 #include "tests/support/restore.h"
@@ -90,11 +91,13 @@ class StoredRecord : public test::SampleCatalogs {
     root_current();
   }
   // Every message a person reads: no function's name, no Lisp condition,
-  // no printed structure.
+  // no printed structure, no keyword (as the session tester judges them).
   static void expect_words(const std::vector<std::string>& shown) {
-    for (const std::string& text : shown)
+    for (const std::string& text : shown) {
       for (const char* bad : {"~", "kro-", "KRO-", "Exception", "#1=", "is not of type", "NIL", "#S(", "(0 "})
         EXPECT_EQ(text.find(bad), std::string::npos) << text;
+      EXPECT_EQ(fuzz::internals_in(text, ""), "") << text;
+    }
   }
   // One damaged record opened every way, each with the next step.
   static void open_damaged(const Damage& d, int n);
@@ -144,17 +147,35 @@ const Damage kDamages[] = {
     {"CONN2_COL", "(set-prop NAME :conn2_col #x1000000)", Outcome::replaced, "16777216 is not a colour", "16764416"},
     {"SHAPE_ROT", "(set-prop NAME :shape_rot \"x\")", Outcome::replaced, "angle of the profile", "0"},
     {"CONN1_ROT", "(set-prop NAME :conn1_rot 1d300)", Outcome::replaced, "5.72958e301 is not an angle", "0"},
+    // Choices in the dialog's words; a value nobody types there is not quoted.
     {"LENGTH_MODE", "(set-prop NAME :length_mode :sideways)", Outcome::replaced,
-     ":sideways is not :electrical-length or :physical-length", ":ELECTRICAL-LENGTH"},
-    {"BUILD_METHOD", "(set-prop NAME :build_method \"part\")", Outcome::replaced, "\"part\" is not :part or :assy",
-     ":PART"},
+     "length mode is refused and not applied: it is neither electrical length nor physical length. The cable takes "
+     "electrical length until",
+     ":ELECTRICAL-LENGTH"},
+    {"LENGTH_MODE", "(set-prop NAME :length_mode 5)", Outcome::replaced,
+     "5 is neither electrical length nor physical length", ":ELECTRICAL-LENGTH"},
+    {"BUILD_METHOD", "(set-prop NAME :build_method \"part\")", Outcome::replaced,
+     "\"part\" is neither AsPart nor AsAssy. The cable takes AsPart until", ":PART"},
+    {"BUILD_METHOD", "(set-prop NAME :build_method :half-part)", Outcome::replaced,
+     "build method is refused and not applied: it is neither AsPart nor AsAssy.", ":PART"},
     {"CREATOR", "(set-prop NAME :creator 5)", Outcome::replaced, "The cable takes no creator", "NIL"},
-    {"CABLE_MATERIAL", "(set-prop NAME :cable_material '(1 2))", Outcome::replaced, "a list is not a text", "\"\""},
+    {"CABLE_MATERIAL", "(set-prop NAME :cable_material '(1 2))", Outcome::replaced,
+     "material is refused and not applied: it is not a text.", "\"\""},
+    {"PART_REV", "(set-prop NAME :part_rev #(1))", Outcome::replaced,
+     "part revision is refused and not applied: it is not a text.", "\"1\""},
+    {"CONN2", "(set-prop NAME :conn2 :x)", Outcome::replaced,
+     "connector 2 is refused and not applied: it is not a text.", "\"0000-0000\""},
+    {"CABLE_COL", "(set-prop NAME :cable_col '(1 2))", Outcome::replaced,
+     "cable colour is refused and not applied: it is not a colour.", "13421772"},
+    {"BEND_RAD", "(set-prop NAME :bend_rad :x)", Outcome::replaced,
+     "bend radius is refused and not applied: it is not a number.", "30"},
     // Sizes named; the cable keeps one the modeler draws.
     {"CURRENT-SHAPE-PARAMS", "(set-prop NAME :current-shape-params \"abc\")", Outcome::size_kept,
-     "\"abc\" is not a list of the size's values", nullptr},
+     "A cable's size must hold a number for each column of its shape: the stored size cannot be read as values of "
+     "its columns.",
+     nullptr},
     {"CURRENT-SHAPE-PARAMS", "(set-prop NAME :current-shape-params 5)", Outcome::size_kept,
-     "5 is not a list of the size's values", nullptr},
+     "the stored size cannot be read as values of its columns", nullptr},
     {"CURRENT-SHAPE-PARAMS", "(set-prop NAME :current-shape-params '(:min_str_dist 30))", Outcome::size_kept,
      "it holds no value for its \"Diameter\"", nullptr},
     {"CURRENT-SHAPE-PARAMS", "(set-prop NAME :current-shape-params '(:diameter \"6\" :min_str_dist 30))",
@@ -165,23 +186,22 @@ const Damage kDamages[] = {
      nullptr},
     // Records refused whole.
     {"COMP-LIST", "(set-prop NAME :comp-list '(1 2 3))", Outcome::refused,
-     "The cable cannot be opened: its stored components cannot be taken: 1 is not a component entry.", nullptr},
+     "The cable cannot be opened: its stored components cannot be taken: component 1 cannot be read.", nullptr},
     {"COMP-LIST", "(set-prop NAME :comp-list 5)", Outcome::refused,
-     "The cable cannot be opened: its stored components cannot be taken: 5 is not a list of component entries.",
-     nullptr},
+     "The cable cannot be opened: its stored components cannot be taken: they cannot be read as components.", nullptr},
     {"COMP-LIST", "(set-prop NAME :comp-list '((:component 7)))", Outcome::refused,
-     "The cable cannot be opened: its stored components cannot be taken: an entry names no component.", nullptr},
+     "The cable cannot be opened: its stored components cannot be taken: component 1 names no component.", nullptr},
     {"SHAPE-UID", "(set-prop NAME :shape-uid 5)", Outcome::refused,
      "The cable cannot be opened: its stored shape cannot be taken: 5 is not the name of a shape.", nullptr},
     {"PROP_LIST", "(store-record NAME '(:prop_list (:bend_rad)))", Outcome::refused,
-     "The cable cannot be opened: its stored data are not lists of values.", nullptr},
+     "The cable cannot be opened: its stored data cannot be read.", nullptr},
     {"PROP_LIST", "(store-record NAME '(:prop_list 5 :points nil))", Outcome::refused,
-     "The cable cannot be opened: its stored data are not lists of values.", nullptr},
+     "The cable cannot be opened: its stored data cannot be read.", nullptr},
     {"POINTS", "(store-record NAME '(:points 7))", Outcome::refused,
-     "The cable cannot be opened: its stored data are not lists of values.", nullptr},
+     "The cable cannot be opened: its stored data cannot be read.", nullptr},
     {"POINTS", "(set-row NAME 1 '(0 200.0 0.0 0.0 30 nil 170.0 0 0 nil nil :elliptic-arc))", Outcome::refused,
-     "The cable cannot be opened: its stored points cannot be taken: point 2 ends a segment of the unknown kind "
-     ":elliptic-arc.",
+     "The cable cannot be opened: its stored points cannot be taken: point 2 ends a segment of an unknown kind: a "
+     "segment is a straight line, an arc or a spline.",
      nullptr},
     {"POINTS", "(set-row NAME 1 '(0 200.0 0.0 0.0 30 nil 170.0 0 0 nil nil :circular-arc))", Outcome::refused,
      "The cable cannot be opened: its stored points cannot be taken: point 2 ends an arc without its middle "
@@ -191,6 +211,10 @@ const Damage kDamages[] = {
      "The cable cannot be opened: its stored points cannot be taken: point 2 has \"x\" for a coordinate.", nullptr},
     {"POINTS", "(set-row NAME 1 '(\"x\" 200.0 0.0 0.0 30 nil 170.0 0 0 nil nil :line))", Outcome::refused,
      "The cable cannot be opened: its stored points cannot be taken: point 2 has \"x\" for its number.", nullptr},
+    {"POINTS", "(set-row NAME 1 '(0 :x-axis 0.0 0.0 30 nil 170.0 0 0 nil nil :line))", Outcome::refused,
+     "The cable cannot be opened: its stored points cannot be taken: point 2 has an unreadable coordinate.", nullptr},
+    {"POINTS", "(set-row NAME 1 '(0 200.0 0.0 0.0 (30) nil 170.0 0 0 nil nil :line))", Outcome::refused,
+     "The cable cannot be opened: its stored points cannot be taken: point 2 has an unreadable bend radius.", nullptr},
     {"POINTS", "(set-row NAME 1 '(0 200.0 0.0 0.0 30 nil 170.0 0 0 nil nil :spline-arc))", Outcome::refused,
      "The cable cannot be opened: its stored points cannot be taken: point 2 ends a spline without its points.",
      nullptr},
@@ -500,9 +524,12 @@ const EntryDamage kEntryDamages[] = {
      "The cable's stored component Comp1 (clip) is left out: its end to measure from cannot be taken: it is "
      "missing. The cable is built without it until you add it again.",
      nullptr},
-    {"(set-comp NAME :from_end :middle)", Outcome::left_out, ":middle is not :start or :end", nullptr},
-    {"(set-comp NAME :dist_type :weird)", Outcome::left_out, ":weird is not :distance or :percentage", nullptr},
-    {"(set-comp NAME :dist_type :percent)", Outcome::left_out, ":percent is not :distance or :percentage", nullptr},
+    {"(set-comp NAME :from_end :middle)", Outcome::left_out,
+     "its end to measure from cannot be taken: it is neither the start nor the end.", nullptr},
+    {"(set-comp NAME :dist_type :weird)", Outcome::left_out, "it is neither distance nor percentage", nullptr},
+    {"(set-comp NAME :dist_type :percent)", Outcome::left_out, "it is neither distance nor percentage", nullptr},
+    {"(set-comp NAME :dist_type \"distance\")", Outcome::left_out, "\"distance\" is neither distance nor percentage",
+     nullptr},
     {"(set-comp NAME :dist_len -50)", Outcome::left_out, "its distance cannot be taken: -50 mm is not a length",
      nullptr},
     {"(set-comp NAME :dist_len 1d300)", Outcome::left_out, "1e300 mm is not a length", nullptr},
@@ -519,7 +546,7 @@ const EntryDamage kEntryDamages[] = {
      nullptr},
     // An entry that names no component: the record is refused.
     {"(set-comp NAME :component 7)", Outcome::refused,
-     "The cable cannot be opened: its stored components cannot be taken: an entry names no component.", nullptr},
+     "The cable cannot be opened: its stored components cannot be taken: component 1 names no component.", nullptr},
 };
 
 // Each damaged component entry opened with the part current and from the
@@ -617,7 +644,7 @@ TEST_F(StoredRecord, AReferenceCableIsReadThroughTheRecordsCheck) {
     const char* words;
   } cases[] = {
       {"(set-prop \"/r\" :comp-list 5)",
-       "The cable cannot be opened: its stored components cannot be taken: 5 is not a list of component entries."},
+       "The cable cannot be opened: its stored components cannot be taken: they cannot be read as components."},
       {"(set-prop \"/r\" :tot_length 2000000)",
        "The cable r cannot be a reference: its stored length cannot be taken: 2000000 mm is not a length within the "
        "modeler's working extent."},
