@@ -437,7 +437,8 @@ Mended mended_rows(LAOBJ* rows, LAOBJ* bend_radius) {
     bool changed = false;
     if (lisp::is_nil(v[4]) && finite_real(bend_radius)) {
       v[4] = lisp::Ref(bend_radius);
-      m.messages.push_back(replaced_text("bend radius of " + point, "it is missing", bend_radius, Kind::bend_radius));
+      m.messages.push_back(
+          replaced_text("bend radius of " + point, "it is missing", bend_radius, *find_key("BEND_RAD")));
       changed = true;
     }
     if (n == 1 && count > 11 && !lisp::is_nil(v[11]) && !lisp::eq(v[11], kw("LINE"))) {
