@@ -455,6 +455,11 @@ std::string sweep_failure_text(const std::string& host_text, LAOBJ* wire) {
            (reach > 0 ? "larger than " + length_as_read(reach) : std::string("greater than 0"));
   }
   if (has("reverses")) return head + "the path turns back on itself" + where + "; move or delete that point";
+  if (has("long but turns at a radius of"))
+    return head + "the spline" + where + " runs " + length_as_read(number_after(host_text, ") is ")) +
+           " but turns at a radius of " + length_as_read(number_after(host_text, "turns at a radius of ")) +
+           ", too tight for its length to be swept; space its points more evenly, or put a straight segment between "
+           "the far points and the near ones";
   if (has("does not fit the bend") || has("does not fit the curve") || has("folds back"))
     return head + too_tight_text(host_text, wire);
   if (has("pass through itself")) {

@@ -349,6 +349,9 @@ gp_Ax3 path_start_plane(const std::vector<EdgePtr>& path, const gp_Trsf& to_glob
 
 // ------------------------------------------------------------------ sweep
 
+// The longest curve swept, in multiples of its tightest turn radius.
+constexpr double kLongestCurvePerTurn = 1e4;
+
 SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector<EdgePtr>& path,
                   const gp_Trsf& to_global) {
   std::vector<TopoDS_Edge> edges = sweep_path(path, to_global, profile.extent());
@@ -371,6 +374,16 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
     const Edge& e = *path[i];
     TightestTurn turn = tightest_turn(*e.curve(), e.s_start(), e.s_end());
     if (!(profile.extent() >= turn.radius)) {
+      // A curve many thousand times longer than its tightest turn (points far
+      // apart next to points a few millimetres apart) keeps the kernel's
+      // sweep busy for minutes: refused in words before the kernel starts.
+      if (e.curve()->kind() != CurveKind::line && e.curve()->kind() != CurveKind::circle &&
+          e.length() > kLongestCurvePerTurn * turn.radius)
+        throw GeometryError(
+            "the curve through " + describe_point(e.point((e.s_start() + e.s_end()) / 2).Transformed(to_global)) +
+            " is " + describe_number(e.length()) + " long but turns at a radius of " + describe_number(turn.radius) +
+            " at " + describe_point(e.point(turn.s).Transformed(to_global)) +
+            ": space its points more evenly, or split it with a straight segment");
       shortest_edge = std::min(shortest_edge, e.length() * (1 - profile.extent() / turn.radius));
       continue;
     }

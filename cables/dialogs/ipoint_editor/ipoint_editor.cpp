@@ -300,8 +300,16 @@ lisp::Ref draw_curve(DialogRun& run, LAOBJ* data, LAOBJ* collected) {
   std::vector<lisp::Ref> points = lisp::to_vector(lisp::car(collected));
   LAOBJ* start = lisp::car(lisp::cdr(collected));
   long long n = place(run), seg = segment(run);
-  if (n >= 1 && n < static_cast<long long>(points.size()))
-    points[static_cast<std::size_t>(n)] = lisp::Ref(dragged(start, data));
+  LAOBJ* moved = dragged(start, data);
+  // A position the points table would refuse is not drawn: it is refused in
+  // the typed point's words, once a drag, and the drag's end keeps quiet.
+  if (std::string why = path_point_problem(moved); !why.empty()) {
+    clear_preview(run);
+    if (!run.flag("drag-refusal-said")) show_error(lisp::string(why));
+    run.set_flag("drag-refusal-said", true);
+    return lisp::Ref();
+  }
+  if (n >= 1 && n < static_cast<long long>(points.size())) points[static_cast<std::size_t>(n)] = lisp::Ref(moved);
   LAOBJ* previous = kcall("SELECT-PATH-SEGMENT", {lisp::integer(seg - 1)});
   LAOBJ* dirs = kcall("CALC-DIRS-FROM-POINTS-LIST", {kcall("CREATE-POINTS-RAD-LIST"), lisp::integer(seg), previous});
   std::vector<lisp::Ref> directions(points.size());
@@ -323,6 +331,7 @@ lisp::Ref draw_curve(DialogRun& run, LAOBJ* data, LAOBJ* collected) {
 void begin_drag(DialogRun& run) {
   if (!picked(run) || lisp::is_nil(run.local("polestar"))) return;
   if (lisp::is_nil(run.local("quickview"))) run.set_local("quickview", make_point_drag_quickview(kLispName));
+  run.set_flag("drag-refusal-said", false);
   // The drag works on copies taken now: a refused drag leaves nothing in
   // the dialog's own list for a later commit to write.
   begin_point_drag(
@@ -345,7 +354,8 @@ void apply_drag(DialogRun& run) {
   LAOBJ* p = dragged(run.local("init_coord"), data);
   // A drag the points table would refuse leaves the table as it was.
   if (std::string why = path_point_problem(p); !why.empty()) {
-    show_error(lisp::string(why));
+    if (!run.flag("drag-refusal-said")) show_error(lisp::string(why));
+    run.set_flag("drag-refusal-said", false);
     return;
   }
   LAOBJ* check = kcall("KRO-CHECK-DUPLICATED-POINT", {p});

@@ -277,3 +277,25 @@ TEST(Sweep, ACornerBuiltStraightSweepsWhateverTheLegAfterIt) {
 }
 
 }  // namespace
+// A spline through points far apart next to points a few millimetres apart
+// turns tightly over a great length, which kept the kernel's sweep busy for
+// a minute: such a curve is refused in words, at once; the same shape ten
+// and a hundred times smaller is swept to the oracle's volume.
+TEST(Sweep, ACurveFarLongerThanItsTightestTurnIsRefusedAtOnce) {
+  for (double far : {1e3, 1e4, 1e5, 999999.9}) {
+    SCOPED_TRACE(far);
+    std::vector<gp_Pnt> pts{{far, 0, 0}, {0, 0, 0}, {0, 5, 0}, {0, 105, 0}, {0, 105, 5}};
+    host::CurvePtr c = host::interpolate_bspline(pts, {});
+    std::vector<EdgePtr> path{Edge::make(c, Vertex::make(pts.front()), Vertex::make(pts.back()))};
+    host::Profile profile = host::Profile::circle(3);
+    try {
+      host::SweepResult swept = host::sweep(profile, host::path_start_plane(path), path);
+      EXPECT_LT(far, 1e5) << "swept";
+      EXPECT_NEAR(swept.volume / (profile.area() * path[0]->length()), 1.0, 1e-3);
+    } catch (const host::GeometryError& e) {
+      EXPECT_GE(far, 1e5) << e.what();
+      EXPECT_NE(std::string(e.what()).find("long but turns at a radius of 11.95"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("space its points more evenly"), std::string::npos) << e.what();
+    }
+  }
+}

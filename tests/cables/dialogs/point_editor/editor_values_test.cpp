@@ -104,6 +104,8 @@ TEST_F(EditorValues, EveryFieldAndDragMeetsTheTablesCheck) {
       ":accept_it");
   add(pe, pe_move, "100,5,0 -2000000,5,0 release", "0", "The point -2000000,5,0" + kBeyond, "", ":x_coor 101",
       ":accept_it");
+  add(pe, pe_move, "100,5,0 0,0,1e300 release", "2", "The point 100,5,1e300" + kBeyond, "", ":x_coor 101",
+      ":accept_it");
   // The interpolation-point editor on (150,50,0), moved to 150,60,0 first.
   const char* ie = ":edit_i";
   const char* ie_move = ":y_coor 60";
@@ -117,6 +119,10 @@ TEST_F(EditorValues, EveryFieldAndDragMeetsTheTablesCheck) {
   }
   add(ie, ie_move, "150,60,0 20000000,60,0 release", "'(0 1)", "", "", ":x_coor 151", ":accept");
   add(ie, ie_move, "150,60,0 150,-2000000,0 release", "'(0 1)", "", "", ":x_coor 151", ":accept");
+  // Along the copilot's third axis: the drag's preview meets the check before
+  // the kernel draws its curve, and the drag says it once.
+  add(ie, ie_move, "150,60,0 0,0,1e300 release", "2", "The point 150,60,1e300" + kBeyond, "", ":x_coor 151", ":accept");
+  add(ie, ie_move, "150,60,0 0,0,-2000000 release", "2", "", "", ":x_coor 151", ":accept");
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.editor + " " + c.refused);
