@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "cables/model/cable_state.h"
@@ -21,6 +22,22 @@ using lisp::Values;
 
 // ---------------------------------------------------------------- table writes
 
+// Writes the rows as the table's new contents, or, where the table would
+// refuse them, says why in words and leaves the table as it was.
+bool write_contents(LAOBJ* contents) {
+  LAOBJ* refusal = lisp::nil();
+  {
+    std::string why = points_contents_problem(contents);
+    if (!why.empty()) refusal = lisp::string("The points were not changed: " + why);
+  }
+  if (!lisp::is_nil(refusal)) {
+    show_error(refusal);
+    return false;
+  }
+  kcall("KRO-CHANGE-POINTS-TABLE-CONTENTS", {kw("CONTENTS"), contents});
+  return true;
+}
+
 LAOBJ* update_table(LAOBJ* points_rad_list) {
   std::vector<lisp::Ref> rows;
   LAOBJ* zero = lisp::integer(0);
@@ -29,13 +46,16 @@ LAOBJ* update_table(LAOBJ* points_rad_list) {
     LAOBJ* first = lisp::car(element);
     LAOBJ* subs = lisp::is_list(first) ? first : lisp::nil();
     LAOBJ* point = lisp::is_list(first) ? lisp::car(lisp::reverse(first)) : first;
+    // A spline whose points a replace of rows took away runs through its two
+    // ends alone: it is the straight segment between them.
+    LAOBJ* type = lisp::nth(element, 2);
+    if (lisp::is_nil(subs) && lisp::eq(type, kw("SPLINE-ARC"))) type = kw("LINE");
     rows.emplace_back(lisp::list({zero, host_call("GPNT3D-X", {point}), host_call("GPNT3D-Y", {point}),
                                   host_call("GPNT3D-Z", {point}), lisp::nth(element, 1), lisp::nil(), zero, zero, zero,
-                                  lisp::nil(), subs, lisp::nth(element, 2)}));
+                                  lisp::nil(), subs, type}));
   }
   LAOBJ* contents = lisp::list(rows);
-  kcall("KRO-CHANGE-POINTS-TABLE-CONTENTS", {kw("CONTENTS"), contents});
-  return contents;
+  return write_contents(contents) ? contents : lisp::nil();
 }
 
 // Every row's sub-points (or its point) as straight rows with the row's radius.
@@ -67,7 +87,7 @@ Values convert_path_to_polyline(bool verify_only) {
 }
 
 LAOBJ* restore_points(LAOBJ* contents) {
-  kcall("KRO-CHANGE-POINTS-TABLE-CONTENTS", {kw("CONTENTS"), contents});
+  if (!write_contents(contents)) return lisp::nil();
   if (!lisp::is_nil(get_kro_var(kw("SPLINE-MODE")))) {
     LAOBJ* subs = kcall("GET-CABLE-POINT", {kw("LAST"), kw("D-TYPE"), kw("SUB-POINTS")});
     set_kro_var(kw("SPLINE-MODE"), lisp::integer(static_cast<long long>(lisp::length(subs))));

@@ -592,6 +592,53 @@ TEST_F(CurveDialogs, ImportReplacesARangeAndInsertsBeforeTheFirstRow) {
             "((300.0 0.0 0.0) 0 :LINE) ((400.0 0.0 0.0) 0 :LINE))");
 }
 
+// An import of the cable's own path (refused as closing it) whose start and
+// end rows then cut a merged spline, before it, at it and inside it, never
+// ends the main dialog: a spline row left without its points
+// becomes the straight segment between its ends, what the table cannot
+// take is refused in words with the table as it was, and the cable builds.
+TEST_F(CurveDialogs, AnImportThatCutsASplineRowLeavesADrawableTable) {
+  const char* cuts[] = {
+      ":import_curves pick 0,0,0 :start_row 2 complete",
+      ":import_curves pick 0,0,0 :start_row 3 complete",
+      ":import_curves pick 0,0,0 :start_row 1 complete",
+      ":import_curves pick 0,0,0 :start_row 2 :end_row 3 complete",
+  };
+  int n = 0;
+  for (const char* cut : cuts) {
+    SCOPED_TRACE(cut);
+    const std::string name = "/cut" + std::to_string(++n);
+    type("rigid_cable \"" + name +
+         "\" :check_rules :off 0,0,0 60,0,0 70,0,0 70,100,0 70,130,0 :call_merge_points :start_row 1 :end_row 3 "
+         ":accept");
+    ASSERT_NE(run("(rows)").find(":SPLINE-ARC"), std::string::npos);
+    host::message_log().clear();
+    type(std::string(":call_import_points ") + cut);
+    for (const std::string& e : errors()) EXPECT_EQ(e.find("Exception"), std::string::npos) << e;
+    if (runtime().running_names() != std::vector<std::string>{"RIGID_CABLE"}) type(":abort");
+    if (runtime().running_names() != std::vector<std::string>{"RIGID_CABLE"}) {
+      ADD_FAILURE() << "the main dialog ended";
+      runtime().reset();
+      continue;
+    }
+    EXPECT_EQ(run("(every (lambda (r) (or (consp (first r)) (not (eq (third r) :spline-arc)))) "
+                  "(create-points-rad-list))"),
+              "T")
+        << run("(rows)");
+    // OK builds the cable, or refuses a path whose bends do not fit in words
+    // and the dialog goes on.
+    host::message_log().clear();
+    type("complete");
+    if (!runtime().running().empty()) {
+      ASSERT_FALSE(errors().empty());
+      EXPECT_EQ(errors().front().rfind("The cable cannot be built: ", 0), 0u) << errors().front();
+      type("cancel");
+      continue;
+    }
+    EXPECT_NE(run("(getf (get-kro-cable-attr (host-pathname-to-obj \"" + name + "\") :xform nil) :points)"), "NIL");
+  }
+}
+
 TEST_F(CurveDialogs, ImportRefusesWhatIsNotOneOpenChain) {
   step("(lay-out '((0 0 0) (300 0 0)) :rad 0)");
   step("(setf cl-user::*curve-start* '(:export-rows nil :cable-part \"cable1\"))");
