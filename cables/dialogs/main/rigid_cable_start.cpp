@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cables/dialogs/main/field_calls.h"
 #include "cables/dialogs/main/rigid_cable_fields.h"
@@ -122,6 +123,37 @@ std::string without_caller(const std::string& text) {
   return text.substr(colon + 2);
 }
 
+// The straight and bend lengths, bend angles and bend planes the points
+// table's rows hold: as the build stored them with its points when the
+// cable is read, as the preview finds them anew once its path is drawn.
+LAOBJ* path_measures() {
+  std::vector<lisp::Ref> out;
+  for (long long i = 0, n = table_rows(); i < n; ++i) {
+    LAOBJ* row = host_call("HOST-READ-LOGICAL-TABLE-ROW",
+                           {kvalue("*KRO-POINTS-TABLE*"), kw("ROW"), lisp::integer(i), kw("UNITS"), kw("INTERNAL")});
+    for (const char* column : {"STR_SEG", "BND_SEG", "BND_ANG"}) out.emplace_back(lisp::plist_get(row, kw(column)));
+    LAOBJ* plane = lisp::plist_get(row, kw("BND_PLANE"));
+    for (const char* axis : {"GPNT3D-X", "GPNT3D-Y", "GPNT3D-Z"})
+      out.emplace_back(frame::truthy(host_call("GPNT3D-P", {plane})) ? frame::call(oli(axis), {plane}) : lisp::nil());
+  }
+  return lisp::list(out);
+}
+
+// Whether two rows' measures are the same path's: numbers within 1e-9 of
+// each other (relative above 1), a measure the build did not store (an
+// early release's rows) taken as it is found.
+bool same_measures(LAOBJ* stored, LAOBJ* found) {
+  for (; lisp::is_cons(stored) && lisp::is_cons(found); stored = lisp::cdr(stored), found = lisp::cdr(found)) {
+    LAOBJ* a = lisp::car(stored);
+    LAOBJ* b = lisp::car(found);
+    if (!lisp::is_real(a)) continue;
+    if (!lisp::is_real(b)) return false;
+    double x = lisp::to_double(a), y = lisp::to_double(b);
+    if (!(std::abs(x - y) <= 1e-9 * std::max({1.0, std::abs(x), std::abs(y)}))) return false;
+  }
+  return lisp::is_nil(stored) && lisp::is_nil(found);
+}
+
 // Answers false when the part's stored cable could not be read: the cable
 // state and the tables are then as they were, and the message says why.
 bool init_cable_data(DialogRun& run, LAOBJ* part, bool initializing) {
@@ -149,6 +181,7 @@ bool init_cable_data(DialogRun& run, LAOBJ* part, bool initializing) {
       // The length the record says its cable was built with, weighed
       // against its path once the path is drawn.
       run.set_local("stored-length", get_cable_var(kw("TOT_LENGTH")));
+      run.set_local("stored-measures", path_measures());
       run.set_local("size-chosen", lisp::nil());
       need_cable_build(run, named || completed);
       if (named) show_error(r.values[1]);
@@ -252,12 +285,23 @@ void init_dialog_vars_with_cable_vars(DialogRun& run, bool initializing) {
 // never the record's points with a length nobody built.
 void stored_path_weighed(DialogRun& run) {
   lisp::Ref stored(run.local("stored-length"));
+  lisp::Ref measures(run.local("stored-measures"));
   run.set_local("stored-length", lisp::nil());
+  run.set_local("stored-measures", lisp::nil());
   if (!lisp::is_real(stored.get()) || table_rows() == 0) return;
   LAOBJ* now = get_cable_var(kw("TOT_LENGTH"));
   double a = lisp::to_double(stored.get());
   double b = lisp::is_real(now) ? lisp::to_double(now) : 0.0;
-  if (lisp::is_real(now) && std::abs(a - b) <= 1e-9 * std::max({1.0, std::abs(a), std::abs(b)})) return;
+  if (lisp::is_real(now) && std::abs(a - b) <= 1e-9 * std::max({1.0, std::abs(a), std::abs(b)})) {
+    // The same length along another path (a point moved across the path,
+    // a mirrored bend) shows in the rows' own measures.
+    if (same_measures(measures.get(), path_measures())) return;
+    need_cable_build(run, true);
+    show_error(
+        lisp::string("The cable's stored points are not the path it was built along: the cable was changed "
+                     "after it was built. Build or OK builds it along its points"));
+    return;
+  }
   need_cable_build(run, true);
   show_error(lisp::string("The cable's stored length " + real_length_with_unit(stored.get()) +
                           " is not the length of its stored points" +

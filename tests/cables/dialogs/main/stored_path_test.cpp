@@ -61,6 +61,9 @@ const PathDamage kPathDamages[] = {
      "(< (abs (- (stored-prop NAME :tot_length) (+ 360 (* 10 pi)))) 1d-9)", ":bend_rad 20"},
     {"(set-cell NAME 1 10 (list (make-gpnt3d :x 100 :y 50 :z 0)))", "is not the length of its stored points", "t"},
     {"(set-prop NAME :tot_length 1d-300)", "stored length 1e-300 mm is not the length", "t"},
+    // The bend mirrored across the first leg: the same length along another path.
+    {"(set-cell NAME 2 2 -200)", "stored points are not the path it was built along",
+     "(= (nth 2 (nth 2 (getf (stored-data NAME) :points))) -200)"},
     {"(set-cell NAME 1 4 nil)",
      "The cable's stored bend radius of point 2 is refused and not applied: it is missing. The cable takes 30 mm",
      "(= (row-radius NAME 1) 30)"},
