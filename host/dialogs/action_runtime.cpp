@@ -196,6 +196,7 @@ bool Runtime::drive(Source& source, std::size_t base, Outcome* base_outcome) {
         apply(stack_.back()->start(), base, base_outcome);
         continue;
       }
+      if (!source.programmatic() && change_report(source, token, base, base_outcome)) continue;
       apply(stack_.back()->input(token), base, base_outcome);
     }
   } catch (const std::exception& e) {
@@ -206,6 +207,26 @@ bool Runtime::drive(Source& source, std::size_t base, Outcome* base_outcome) {
   }
   --depth_;
   return ok;
+}
+
+bool Runtime::change_report(Source& source, const std::string& token, std::size_t base, Outcome* base_outcome) {
+  // The innermost dialog with the option owns the token; a line that asks
+  // for a change (a command) is that dialog's input as usual.
+  std::size_t k = stack_.size();
+  while (k > base && !(stack_[k - 1]->is_dialog() && stack_[k - 1]->has_option(token))) --k;
+  if (k == base) return false;
+  Action& owner = *stack_[k - 1];
+  std::vector<std::string> rest = input_buffer().rest_of_line();
+  if (rest.empty() || source.peek() != rest.front() || owner.reported_change(token, rest).empty()) return false;
+  // Waiting at its own prompt or question, the dialog takes the report there.
+  bool waits_itself = k == stack_.size() || (k + 1 == stack_.size() && stack_.back()->kind() == ActionKind::input);
+  if (waits_itself && owner.reads_change_report(token)) return false;
+  // Otherwise the change is carried out and what waits goes on: a value
+  // awaited, a sub-dialog's field, a question is asked again.
+  source.take();
+  owner.carry_out_change_report(token, rest.front());
+  apply(stack_.back()->reenter(), base, base_outcome);
+  return true;
 }
 
 void Runtime::interrupt_with(const ActionEntry& entry, std::size_t base, Outcome* base_outcome) {

@@ -75,6 +75,21 @@ class Action {
   // Ends the action now as cancelled (a new terminating action starts, or the
   // runtime resets); it must not call other actions.
   virtual void terminate() {}
+
+  // ---- Change reports: a line a control puts to report a change it has
+  // already made (a table's cell edited), ":option value".
+  // Whether token names one of the action's own options.
+  virtual bool has_option(const std::string& token) const { return false; }
+  // The words naming the change that token with the rest of its line
+  // reports, or empty when the line is no such report of this action's.
+  virtual std::string reported_change(const std::string& token, const std::vector<std::string>& rest) const {
+    return {};
+  }
+  // Whether the action, where it waits now, reads such a report as its input
+  // (its top prompt, its own question), rather than have it carried out apart.
+  virtual bool reads_change_report(const std::string& token) const { return true; }
+  // Carries out the report apart from what the action waits for, which goes on.
+  virtual void carry_out_change_report(const std::string& token, const std::string& value) {}
 };
 
 // Starts a registered action by name: its factory makes the action.
@@ -119,6 +134,10 @@ class Runtime {
 
  private:
   bool drive(Source& source, std::size_t base, Outcome* base_outcome);
+  // A change report read while the actions wait elsewhere: carried out by
+  // the dialog it reports to, and the waiting prompt shown again. False when
+  // token is no such report, or the dialog reads it where it waits.
+  bool change_report(Source& source, const std::string& token, std::size_t base, Outcome* base_outcome);
   void apply(Next next, std::size_t base, Outcome* base_outcome);
   bool start_named(const ActionEntry& entry, std::size_t base, Outcome* base_outcome);
   void interrupt_with(const ActionEntry& entry, std::size_t base, Outcome* base_outcome);

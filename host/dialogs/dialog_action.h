@@ -69,6 +69,10 @@ class DialogAction final : public DialogRun, public Action {
   void interrupted() override;
   void continued() override;
   void terminate() override;
+  bool has_option(const std::string& token) const override { return option_token(token); }
+  std::string reported_change(const std::string& token, const std::vector<std::string>& rest) const override;
+  bool reads_change_report(const std::string& token) const override;
+  void carry_out_change_report(const std::string& token, const std::string& value) override;
 
   // The OK check (must-check-transition): when OK is pressed (texts shown,
   // then the :before-ok-action callbacks), for the panel's silent verdict

@@ -420,9 +420,53 @@ void DialogAction::keyword_not_carried_out(const std::string& token, const std::
 }
 
 std::string DialogAction::change_reported(const std::string& token) const {
+  return reported_change(token, input_buffer().rest_of_line());
+}
+
+std::string DialogAction::reported_change(const std::string& token, const std::vector<std::string>& rest) const {
   int j = token_variable(token);
   if (j < 0 || !var(j).reports_change || runtime().programmatic()) return {};
-  return var(j).reports_change(input_buffer().rest_of_line());
+  return var(j).reports_change(rest);
+}
+
+bool DialogAction::reads_change_report(const std::string& token) const {
+  switch (state_) {
+    case State::top_prompt_real:
+    case State::question:
+      // The option is read as at any prompt; a question it ends drops what
+      // it was about and carries the report out.
+      return true;
+    case State::call: {
+      // The input of the variable the report leads to is entered afresh
+      // after it, with the changed data: the same prompt comes back.
+      int r = token_variable(token);
+      if (current_ < 0 || r < 0 || var(current_).input.kind == InputKind::subdialog) return false;
+      return !var(r).next_fn && same_word(var(r).next, var(current_).name);
+    }
+    default:
+      return false;
+  }
+}
+
+void DialogAction::carry_out_change_report(const std::string& token, const std::string& typed) {
+  int i = token_variable(token);
+  if (i < 0 || disabled_.count(i)) return;
+  const VarDecl& v = var(i);
+  try {
+    lisp::Ref value;
+    if (!convert_token(v, typed, value)) return;
+    CheckResult c = dd_check(i, value);
+    if (!c.is("OK")) {
+      if (lisp::is_string(c.message)) display_error(lisp::to_utf8(c.message));
+      return;
+    }
+    values_[static_cast<std::size_t>(i)] = c.has_value ? c.value : value;
+    value_to_gui(v.name);
+    after_input(i);
+  } catch (const std::exception& e) {
+    // What waits goes on: the failure is told, the run is not ended under it.
+    display_error(text::dialog_failed(text::lower(name()), e.what()));
+  }
 }
 
 Next DialogAction::after_question(int i, const Outcome& outcome) {
