@@ -12,27 +12,11 @@
 
 #include "host/runtime/message_log.h"
 #include "tests/cables/sample_catalogs_fixture.h"
+#include "tests/support/laid_rows.h"
 
 namespace {
 
 constexpr const char* kHelpers = R"LISP(
-(in-package "LUMO-CABLES")
-(defun lay-row (r rad)
-  (if (eq (car r) :spline)
-      (list (mapcar (lambda (p) (apply #'pt p)) (append (second r) (list (third r)))) rad :spline-arc)
-      (list (apply #'pt r) rad :line)))
-(defun lay (rows &key (rad 30))
-  ;; rows: (x y z) straight, (:spline (sub-point ...) (x y z)) a spline row.
-  ;; As when they are typed, the path's first two rows come first: the
-  ;; profile stands from then on.
-  (init-cable-vars)
-  (set-cable-var :bend_rad rad)
-  (update-table-with-points-rad-list (mapcar (lambda (r) (lay-row r rad)) (subseq rows 0 2)))
-  (kro-update-cable-feedback)
-  (update-table-with-points-rad-list (mapcar (lambda (r) (lay-row r rad)) rows))
-  (kro-update-cable-feedback)
-  (get-kro-var-wire-feedback))
-(defun centreline () (reduce #'+ (mapcar #'elan::prim-edge-length (get-cable-path))))
 (defun build-6 (name rad)
   (kro-build-rigid-cable name :shape-params (list :uid "Round" :bend-rad rad
                                                   :params (host-read-logical-table-row "Round" :row 1 :units :internal))))
@@ -45,14 +29,14 @@ constexpr const char* kHelpers = R"LISP(
 
 class BendAdvice : public test::SampleCatalogs {
  protected:
-  void SetUp() override { load(kHelpers); }
+  void SetUp() override { load((std::string(test::kLaidRowHelpers) + kHelpers).c_str()); }
   static std::string first_error() { return errors().empty() ? std::string() : errors().front(); }
   // Lays the rows out bent at radius (the preview's first refusal kept in
   // preview_) and builds them in the section: the build's refusal, or ""
   // when it built with the section's area times the centreline.
   std::string build(const std::string& rows, double radius, const char* builder = "build-6", double area = M_PI * 9) {
     host::message_log().clear();
-    step("(lay '" + rows + " :rad " + std::to_string(radius) + ")");
+    step("(lay '" + rows + " :rad " + std::to_string(radius) + " :typed-start t)");
     preview_ = first_error();
     host::message_log().clear();
     std::string name = "\"/c" + std::to_string(++built_) + "\"";

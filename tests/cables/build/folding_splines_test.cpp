@@ -15,6 +15,7 @@
 #include "host/dialogs/action_runtime.h"
 #include "host/runtime/message_log.h"
 #include "tests/cables/sample_catalogs_fixture.h"
+#include "tests/support/laid_rows.h"
 
 #include <gp_Pnt.hxx>
 #include <gp_Vec.hxx>
@@ -25,25 +26,11 @@ using host::dialogs::runtime;
 using Xyz = std::array<double, 3>;
 
 constexpr const char* kHelpers = R"LISP(
-(in-package "LUMO-CABLES")
 ;; The spline of row 1 through sub-points, as the issue's caller writes it.
 (defun spline-row (points)
   (kro-write-subpoints-to-ltab 1 (mapcar (lambda (p) (apply #'pt p)) points))
   (kro-write-to-ltab 1 :seg_type :spline-arc)
   (kro-update-cable-feedback))
-(defun lay (rows &key (rad 10))
-  ;; rows: (x y z) straight, (:spline (sub-point ...) (x y z)) a spline row.
-  (init-cable-vars)
-  (set-cable-var :bend_rad rad)
-  (update-table-with-points-rad-list
-    (mapcar (lambda (r)
-              (if (eq (car r) :spline)
-                  (list (mapcar (lambda (p) (apply #'pt p)) (append (second r) (list (third r)))) rad :spline-arc)
-                  (list (apply #'pt r) rad :line)))
-            rows))
-  (kro-update-cable-feedback)
-  (get-kro-var-wire-feedback))
-(defun centreline () (reduce #'+ (mapcar #'elan::prim-edge-length (get-cable-path))))
 (defun build-4-bent (name rad)
   (kro-build-rigid-cable name :shape-params (list :uid "Round" :bend-rad rad
                                                   :params (host-read-logical-table-row "Round" :row 0 :units :internal))))
@@ -55,7 +42,7 @@ const double kRound6 = M_PI * 9;  // of 6 mm, the dialog's first size
 
 class FoldingSplines : public test::SampleCatalogs {
  protected:
-  void SetUp() override { load(kHelpers); }
+  void SetUp() override { load((std::string(test::kLaidRowHelpers) + kHelpers).c_str()); }
   void TearDown() override { runtime().reset(); }
   static std::string first_error() { return errors().empty() ? std::string() : errors().front(); }
 };
@@ -182,7 +169,7 @@ TEST_F(FoldingSplines, ACallersSplineThatFoldsBackIsRefusedWithItsTrueRadius) {
         SCOPED_TRACE(std::string(f.what) + " by " + std::to_string(o));
         host::message_log().clear();
         step("(lay '((0 0 0) (:spline (" + xyz(far.X(), far.Y(), far.Z()) + ") " + xyz(back.X(), back.Y(), back.Z()) +
-             ")))");
+             ")) :rad 10)");
         ASSERT_TRUE(errors().empty()) << first_error();
         std::string before = run("(host-model-digest)");
         EXPECT_EQ(run("(build-4-bent \"/fold" + std::to_string(++n) + "\" 10)"), "NIL");
@@ -205,7 +192,7 @@ TEST_F(FoldingSplines, ACallersSplineThatFoldsBackIsRefusedWithItsTrueRadius) {
       }
   // The next cable: the middle point nearer the chord, a gentle curve.
   host::message_log().clear();
-  step("(lay '((0 0 0) (:spline ((4 5 0)) (0 10 0))))");
+  step("(lay '((0 0 0) (:spline ((4 5 0)) (0 10 0))) :rad 10)");
   ASSERT_NE(run("(build-4-bent \"/gentle\" 10)"), "NIL") << first_error();
   EXPECT_NEAR(number("(volume \"/gentle\")") / (kRound4 * number("(centreline)")), 1.0, 1e-3);
 }

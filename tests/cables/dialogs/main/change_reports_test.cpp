@@ -8,14 +8,13 @@
 
 #include "host/dialogs/action_runtime.h"
 #include "host/runtime/input_buffer.h"
-#include "tests/cables/sample_catalogs_fixture.h"
+#include "tests/cables/dialogs/main/main_dialog_fixture.h"
 
 namespace {
 
 using host::dialogs::runtime;
 
 constexpr const char* kHelpers = R"LISP(
-(defun rows () (mapcar #'xyz (kro-get-points-list nil)))
 (defun stored (name key)
   (getf (getf (get-kro-cable-attr (host-pathname-to-obj name) :xform nil) :prop_list) key))
 (defun stored-path (name)
@@ -24,15 +23,9 @@ constexpr const char* kHelpers = R"LISP(
 (defun stored-comps (name) (mapcar (lambda (c) (getf c :dist_len)) (stored name :comp-list)))
 )LISP";
 
-class ChangeReports : public test::SampleCatalogs {
+class ChangeReports : public test::MainDialog {
  protected:
-  void SetUp() override { load(kHelpers); }
-  void TearDown() override { runtime().reset(); }
-  static bool running() { return !runtime().running().empty(); }
-  static std::string prompt() {
-    std::vector<std::string> p = host::message_log().texts(host::MessageKind::prompt);
-    return p.empty() ? "" : p.back();
-  }
+  void SetUp() override { load_helpers(kHelpers); }
 };
 
 constexpr const char* kPointsPrompt =

@@ -9,7 +9,7 @@
 
 #include "host/dialogs/action_runtime.h"
 #include "host/runtime/input_buffer.h"
-#include "tests/cables/sample_catalogs_fixture.h"
+#include "tests/cables/dialogs/main/main_dialog_fixture.h"
 
 namespace {
 
@@ -21,8 +21,6 @@ constexpr const char* kHelpers = R"LISP(
   (mapcar (lambda (e) (getf e :dist_len))
           (getf (getf (get-kro-cable-attr (host-pathname-to-obj name) :xform nil) :prop_list) :comp-list)))
 (defun comp-rows () (host-get-logical-table-number-of-rows *kro-comps-table*))
-(defun rows () (mapcar #'xyz (kro-get-points-list nil)))
-(defun stored-rows (name) (length (getf (get-kro-cable-attr (host-pathname-to-obj name) :xform nil) :points)))
 )LISP";
 
 constexpr const char* kPath = " 0,0,0 200,0,0 200,150,0";
@@ -31,15 +29,9 @@ constexpr const char* kClipAt5 =
     ":comp_edit '(:action :add :row nil) :comp_name \"clip\" :comp_dist_type :distance :comp_distance 5 :yes :accept";
 constexpr const char* kTooClose = "The component COMP1(Type=clip) is too close (< 10) to the end of a straight segment";
 
-class QuestionEndings : public test::SampleCatalogs {
+class QuestionEndings : public test::MainDialog {
  protected:
-  void SetUp() override { load(kHelpers); }
-  void TearDown() override { runtime().reset(); }
-  static bool running() { return !runtime().running().empty(); }
-  static std::string prompt() {
-    std::vector<std::string> p = host::message_log().texts(host::MessageKind::prompt);
-    return p.empty() ? "" : p.back();
-  }
+  void SetUp() override { load_helpers(kHelpers); }
 };
 
 // The build's question, asked at Build Cable or at OK, takes only :yes or

@@ -9,27 +9,19 @@
 
 #include "host/dialogs/action_runtime.h"
 #include "host/runtime/input_buffer.h"
-#include "tests/cables/sample_catalogs_fixture.h"
+#include "tests/cables/dialogs/main/main_dialog_fixture.h"
 
 namespace {
 
 using host::dialogs::runtime;
 
 constexpr const char* kHelpers = R"LISP(
-(defun rows () (mapcar #'xyz (kro-get-points-list nil)))
-(defun stored-rows (name) (length (getf (get-kro-cable-attr (host-pathname-to-obj name) :xform nil) :points)))
 (defun no-offset () (set-kro-var :pick_offset (make-gpnt3d :x 0 :y 0 :z 0)) :ok)
 )LISP";
 
-class QuestionPlaces : public test::SampleCatalogs {
+class QuestionPlaces : public test::MainDialog {
  protected:
-  void SetUp() override { load(kHelpers); }
-  void TearDown() override { runtime().reset(); }
-  static bool running() { return !runtime().running().empty(); }
-  static std::string prompt() {
-    std::vector<std::string> p = host::message_log().texts(host::MessageKind::prompt);
-    return p.empty() ? "" : p.back();
-  }
+  void SetUp() override { load_helpers(kHelpers); }
   // Opens a cable whose last point asks the minimum-straight question.
   static void open_question(const std::string& name, const std::string& path) {
     step("(no-offset)");

@@ -11,34 +11,21 @@
 #include "cables/model/stored_record.h"
 #include "host/dialogs/action_runtime.h"
 #include "tests/cables/sample_catalogs_fixture.h"
+#include "tests/support/stored_records.h"
 
 namespace {
 
 using host::dialogs::runtime;
 
 constexpr const char* kHelpers = R"LISP(
-(in-package "LUMO-CABLES")
-(defun stored-data (name) (get-kro-cable-attr (host-pathname-to-obj name) :xform nil))
-(defun stored-prop (name key) (getf (getf (stored-data name) :prop_list) key))
-(defun store-record (name record)
-  (host-add-item-attribute-values name "rigid_cable-data" record :attachment :contents))
 (defun seg-types () (loop for i below (kro-num-table-rows) collect (kro-read-from-ltab i :seg_type)))
-(defun l-length (leg) (+ (* 2 (- leg 30)) (* 15 pi)))
-(defun round-volume-p (name d leg)
-  (< (abs (- (host-inq-part-volume (host-pathname-to-obj name)) (* pi (/ (* d d) 4) (l-length leg)))) 1d-3))
-;; The record of an early release: no shape, a diameter for its size.
-(defun make-legacy (name dia)
-  (let ((pl (copy-list (getf (stored-data name) :prop_list))))
-    (remf pl :shape-uid) (remf pl :current-shape-params)
-    (setf (getf pl :lumocablerev) "1.0" (getf pl :cable_dia) dia)
-    (store-record name (list :prop_list pl :points (getf (stored-data name) :points)))))
 )LISP";
 
 std::string q(const std::string& s) { return "\"" + s + "\""; }
 
 class StoredEntries : public test::SampleCatalogs {
  protected:
-  void SetUp() override { load(kHelpers); }
+  void SetUp() override { load((std::string(test::kStoredRecordHelpers) + kHelpers).c_str()); }
   void TearDown() override { runtime().reset(); }
   static bool running() { return !runtime().running().empty(); }
   static std::string field(const std::string& var) { return run("pers::ext-rigid_cable-" + var); }
@@ -123,7 +110,7 @@ TEST_F(StoredEntries, AnEarlyRecordOfAnUnregisteredShapeKeepsASizeTheDialogBuild
     runtime().feed("rigid_cable " + q(name) + " 0,0,0 200,0,0 200,200,0 complete");
     ASSERT_FALSE(running());
     root_current();
-    step("(make-legacy " + q(name) + " " + dia + ")");
+    step("(legacy " + q(name) + " " + dia + ")");
     std::string stored = run("(stored-data " + q(name) + ")");
     host::message_log().clear();
     runtime().feed("rigid_cable \"/t\" 0,0,0 100,0,0 :cable_part " + q(name));

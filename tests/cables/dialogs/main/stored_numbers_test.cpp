@@ -9,32 +9,23 @@
 
 #include "host/dialogs/action_runtime.h"
 #include "tests/cables/sample_catalogs_fixture.h"
+#include "tests/support/stored_records.h"
 
 namespace {
 
 using host::dialogs::runtime;
 
 constexpr const char* kHelpers = R"LISP(
-(in-package "LUMO-CABLES")
-(defun stored-data (name) (get-kro-cable-attr (host-pathname-to-obj name) :xform nil))
-(defun stored-prop (name key) (getf (getf (stored-data name) :prop_list) key))
-(defun store-record (name record)
-  (host-add-item-attribute-values name "rigid_cable-data" record :attachment :contents))
+;; set-prop that writes the points back along with the properties.
 (defun set-prop (name key value)
   (let ((pl (copy-list (getf (stored-data name) :prop_list))))
     (setf (getf pl key) value)
-    (store-record name (list :prop_list pl :points (getf (stored-data name) :points)))))
-;; A record of an early release: no shape, a size text in :cable_dia.
-(defun legacy (name dia)
-  (let ((pl (copy-list (getf (stored-data name) :prop_list))))
-    (remf pl :shape-uid) (remf pl :current-shape-params)
-    (setf (getf pl :lumocablerev) "1.0" (getf pl :cable_dia) dia)
     (store-record name (list :prop_list pl :points (getf (stored-data name) :points)))))
 )LISP";
 
 class StoredNumbers : public test::SampleCatalogs {
  protected:
-  void SetUp() override { load(kHelpers); }
+  void SetUp() override { load((std::string(test::kStoredRecordHelpers) + kHelpers).c_str()); }
   void TearDown() override { runtime().reset(); }
   static bool running() { return !runtime().running().empty(); }
   static std::string q(const std::string& s) { return "\"" + s + "\""; }

@@ -10,26 +10,13 @@
 
 #include "host/dialogs/action_runtime.h"
 #include "tests/cables/sample_catalogs_fixture.h"
+#include "tests/support/stored_records.h"
 
 namespace {
 
 using host::dialogs::runtime;
 
 constexpr const char* kHelpers = R"LISP(
-(in-package "LUMO-CABLES")
-(defun stored-data (name) (get-kro-cable-attr (host-pathname-to-obj name) :xform nil))
-(defun stored-prop (name key) (getf (getf (stored-data name) :prop_list) key))
-(defun store-record (name record)
-  (host-add-item-attribute-values name "rigid_cable-data" record :attachment :contents))
-(defun set-prop (name key value)
-  (let ((pl (copy-list (getf (stored-data name) :prop_list))))
-    (setf (getf pl key) value)
-    (store-record name (list :prop_list pl))))
-(defun change-rows (name fn)
-  (store-record name (list :points (funcall fn (mapcar #'copy-list (getf (stored-data name) :points))))))
-(defun set-cell (name row column value)
-  (change-rows name (lambda (rows) (setf (nth column (nth row rows)) value) rows)))
-(defun drop-row (name row) (change-rows name (lambda (rows) (remove (nth row rows) rows :count 1))))
 ;; Whether the solid is a round section of diameter 6 swept along a path as
 ;; long as the stored length (the connectors add nothing).
 (defun swept-along-stored-length-p (name)
@@ -83,7 +70,7 @@ std::string with_name(std::string form, const std::string& name) {
 
 class StoredPath : public test::SampleCatalogs {
  protected:
-  void SetUp() override { load(kHelpers); }
+  void SetUp() override { load((std::string(test::kStoredRecordHelpers) + kHelpers).c_str()); }
   void TearDown() override { runtime().reset(); }
   static bool running() { return !runtime().running().empty(); }
   static void root_current() { step("(elan::current_part (host-pathname-to-obj \"/\"))"); }

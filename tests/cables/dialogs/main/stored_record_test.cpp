@@ -15,23 +15,13 @@
 #include "host/dialogs/action_runtime.h"
 #include "tests/cables/sample_catalogs_fixture.h"
 #include "tests/support/restore.h"
+#include "tests/support/stored_records.h"
 
 namespace {
 
 using host::dialogs::runtime;
 
 constexpr const char* kHelpers = R"LISP(
-(in-package "LUMO-CABLES")
-(defun stored-data (name) (get-kro-cable-attr (host-pathname-to-obj name) :xform nil))
-(defun stored-prop (name key) (getf (getf (stored-data name) :prop_list) key))
-(defun store-record (name record)
-  (host-add-item-attribute-values name "rigid_cable-data" record :attachment :contents))
-(defun set-prop (name key value)
-  (let ((pl (copy-list (getf (stored-data name) :prop_list))))
-    (setf (getf pl key) value)
-    (store-record name (list :prop_list pl))))
-(defun drop-prop (name key)
-  (let ((pl (copy-list (getf (stored-data name) :prop_list)))) (remf pl key) (store-record name (list :prop_list pl))))
 (defun set-row (name n row)
   (let ((rows (copy-list (getf (stored-data name) :points))))
     (setf (nth n rows) row)
@@ -45,11 +35,6 @@ constexpr const char* kHelpers = R"LISP(
 (defun volume (name) (host-inq-part-volume (host-pathname-to-obj name)))
 (defun same-volume-p (a b) (< (abs (- (volume a) (volume b))) (* 1d-9 (volume b))))
 (defun points-now () (mapcar (lambda (r) (xyz (car r))) (create-points-rad-list)))
-;; The length of an L of two legs of length leg bent at radius 30, and
-;; whether the part's volume is a round section of diameter d swept along it.
-(defun l-length (leg) (+ (* 2 (- leg 30)) (* 15 pi)))
-(defun round-volume-p (name d leg)
-  (< (abs (- (host-inq-part-volume (host-pathname-to-obj name)) (* pi (/ (* d d) 4) (l-length leg)))) 1d-3))
 )LISP";
 
 constexpr const char* kTypedPath = "((0.0 0.0 0.0) (100.0 0.0 0.0) (100.0 100.0 0.0))";
@@ -76,7 +61,7 @@ struct EntryDamage {
 
 class StoredRecord : public test::SampleCatalogs {
  protected:
-  void SetUp() override { load(kHelpers); }
+  void SetUp() override { load((std::string(test::kStoredRecordHelpers) + kHelpers).c_str()); }
   void TearDown() override { runtime().reset(); }
   static bool running() { return !runtime().running().empty(); }
   static std::string field(const std::string& var) { return run("pers::ext-rigid_cable-" + var); }

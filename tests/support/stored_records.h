@@ -1,0 +1,40 @@
+// Lisp helpers of the tests that change a stored cable record by hand, as
+// stored data of another release or a damaged file would hold it: read in
+// the cable package, each on the record of the part named NAME. A test
+// loads them ahead of its own helpers (which may redefine them).
+#pragma once
+
+namespace test {
+
+inline constexpr const char* kStoredRecordHelpers = R"LISP(
+(in-package "LUMO-CABLES")
+(defun stored-data (name) (get-kro-cable-attr (host-pathname-to-obj name) :xform nil))
+(defun stored-prop (name key) (getf (getf (stored-data name) :prop_list) key))
+(defun store-record (name record)
+  (host-add-item-attribute-values name "rigid_cable-data" record :attachment :contents))
+(defun set-prop (name key value)
+  (let ((pl (copy-list (getf (stored-data name) :prop_list))))
+    (setf (getf pl key) value)
+    (store-record name (list :prop_list pl))))
+(defun drop-prop (name key)
+  (let ((pl (copy-list (getf (stored-data name) :prop_list)))) (remf pl key) (store-record name (list :prop_list pl))))
+(defun change-rows (name fn)
+  (store-record name (list :points (funcall fn (mapcar #'copy-list (getf (stored-data name) :points))))))
+(defun set-cell (name row column value)
+  (change-rows name (lambda (rows) (setf (nth column (nth row rows)) value) rows)))
+(defun drop-row (name row) (change-rows name (lambda (rows) (remove (nth row rows) rows :count 1))))
+;; The record of an early release: no shape, a size (a diameter or a size
+;; text) in :cable_dia.
+(defun legacy (name dia)
+  (let ((pl (copy-list (getf (stored-data name) :prop_list))))
+    (remf pl :shape-uid) (remf pl :current-shape-params)
+    (setf (getf pl :lumocablerev) "1.0" (getf pl :cable_dia) dia)
+    (store-record name (list :prop_list pl :points (getf (stored-data name) :points)))))
+;; The length of an L of two legs of length leg bent at radius 30, and
+;; whether the part's volume is a round section of diameter d swept along it.
+(defun l-length (leg) (+ (* 2 (- leg 30)) (* 15 pi)))
+(defun round-volume-p (name d leg)
+  (< (abs (- (host-inq-part-volume (host-pathname-to-obj name)) (* pi (/ (* d d) 4) (l-length leg)))) 1d-3))
+)LISP";
+
+}  // namespace test
