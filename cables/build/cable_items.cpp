@@ -201,6 +201,15 @@ LAOBJ* add_connector(LAOBJ* number, LAOBJ* data, LAOBJ* uid, LAOBJ* method) {
       host_call("HOST-DISPLAY-WARNING", {format("The path has no direction at its last point, so connector 2 (~A) may "
                                                 "not face along it; check the last points of the path",
                                                 {name})});
+    // Without one (a spline that stops dead at its end) the connector is
+    // placed facing back along the chord to the point before, or along x.
+    if (lisp::is_nil(direction)) {
+      lisp::Ref back = host_call("HOST-VEC-SUBTRACT", {kcall("GET-CABLE-POINT", {lisp::integer(-1)}), position});
+      double length = num(host_call("HOST-VEC-LENGTH", {back}));
+      direction = length > 0 ? host_call("HOST-VEC-SCALE", {back, lisp::real(1.0 / length)})
+                             : frame::call(oli("MAKE-GPNT3D"), {kw("X"), lisp::real(1.0), kw("Y"), lisp::real(0.0),
+                                                                kw("Z"), lisp::real(0.0)});
+    }
   }
   if (truthy(lisp::symbol_value(ksym("*KRO-MODEL-TIP-DIST*")))) {
     LAOBJ* tip = kcall("KRO-GET-CONN-DATA", {name, kw("COL"), kw("TIP_DIST"), kw("UNITS"), kw("INTERNAL")});

@@ -198,3 +198,22 @@ TEST_F(FoldingSplines, ACallersSplineThatFoldsBackIsRefusedWithItsTrueRadius) {
 }
 
 }  // namespace
+
+// A caller's spline that stops dead at the path's end leaves the path no
+// direction there: connector 2 is still placed (facing back along the chord
+// to the point before), the person is warned, and no Lisp error is shown.
+TEST_F(FoldingSplines, AConnectorAtAnEndWithNoDirectionIsStillPlaced) {
+  runtime().feed("rigid_cable \"/e1\" :check_rules :off :conn2 \"plug\" 0,0,0 200,0,0 5,150,0");
+  ASSERT_TRUE(errors().empty()) << first_error();
+  step(
+      "(progn (kro-write-subpoints-to-ltab 2 (list (pt 1d-6 100 0) (pt 0 10 0))) "
+      "(kro-write-to-ltab 2 :seg_type :spline-arc) (kro-update-cable-feedback))");
+  host::message_log().clear();
+  runtime().feed("complete");
+  EXPECT_TRUE(errors().empty()) << first_error();
+  ASSERT_TRUE(runtime().running().empty());
+  std::vector<std::string> warned = host::message_log().texts(host::MessageKind::warning);
+  ASSERT_EQ(warned.size(), 1u);
+  EXPECT_NE(warned.front().find("no direction at its last point, so connector 2 (plug)"), std::string::npos);
+  EXPECT_GT(number("(volume \"/e1\")"), 0.0);
+}
