@@ -9,6 +9,7 @@
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
 #include "cables/model/point_text.h"
+#include "cables/model/stored_record.h"
 #include "host/plugin/action_call.h"
 
 namespace cables {
@@ -49,6 +50,14 @@ LAOBJ* make_points_list(LAOBJ* cable_obj) {
 LAOBJ* attach_cable_data(LAOBJ* cable_var, bool partial) {
   lisp::Ref part = kcall("GET-KRO-CABLE-VAR-PART");
   if (lisp::is_nil(part)) return lisp::nil();
+  // The record's own check: a value its reader would refuse is refused
+  // here, in words, and nothing is written.
+  if (std::string why = stored_record::write_problem(
+          get_cable_var(kw("PROP_LIST")), partial && !lisp::eq(cable_var, kw("PROP_LIST")) ? cable_var : lisp::nil());
+      !why.empty()) {
+    show_error(lisp::string(why));
+    return lisp::nil();
+  }
   set_cable_var(kw("LUMOCABLEREV"), lisp::symbol_value(ksym("*LUMOCABLEREV*")));
   LAOBJ* name = lisp::symbol_value(ksym("*KRO-CABLE-DATA-ATTR*"));
   if (!partial) {

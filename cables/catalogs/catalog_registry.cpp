@@ -267,23 +267,7 @@ LAOBJ* shape_info(LAOBJ* uid, LAOBJ* column) {
                    {kvalue("+KRO-SHAPE-LTAB+"), kw("PLIST"), lisp::list({kw("UID"), uid}), kw("COLUMN"), column});
 }
 
-LAOBJ* first_bend_rad(LAOBJ* uid) {
-  LAOBJ* params = get_cable_var(kw("CURRENT-SHAPE-PARAMS"));
-  LAOBJ* filter = host_call("HOST-READ-LOGICAL-TABLE-CELL", {kvalue("+KRO-BEND-LTAB+"), kw("PLIST"),
-                                                             lisp::list({kw("UID"), uid}), kw("COLUMN"), kw("FILTER")});
-  // Column and key only; a column named twice takes its last entry's value.
-  LAOBJ* match = lisp::nil();
-  for (LAOBJ* l = filter; lisp::is_cons(l); l = lisp::cdr(l)) {
-    LAOBJ* entry = lisp::car(l);
-    LAOBJ* column = lisp::nth(entry, 1);
-    LAOBJ* key = lisp::nth(entry, 2);
-    match = lisp::plist_put(match, column, lisp::plist_get(params, key));
-  }
-  LAOBJ* ltab = format("~A-bend-ltab", {uid});
-  LAOBJ* keys = host_call("HOST-GET-LOGICAL-TABLE-KEY-COLUMN-IDENTIFIERS", {ltab});
-  return host_call("HOST-READ-LOGICAL-TABLE-CELL",
-                   {ltab, kw("PLIST"), match, kw("COLUMN"), lisp::car(keys), kw("UNITS"), kw("INTERNAL")});
-}
+LAOBJ* first_bend_rad(LAOBJ* uid) { return first_bend_radius(uid, get_cable_var(kw("CURRENT-SHAPE-PARAMS"))); }
 
 lisp::Values valid_table_value(LAOBJ* table, LAOBJ* column, LAOBJ* value, bool validate) {
   if (!validate) return kw("OK");

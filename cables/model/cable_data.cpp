@@ -242,6 +242,8 @@ Values read_cable_data_into_state(LAOBJ* cable, LAOBJ* data) {
   // Every other value of a wrong kind is named and replaced by the value a
   // new cable starts with.
   stored_record::Mended mended = stored_record::mended(lisp::plist_get(data, kw("PROP_LIST")));
+  // Remade keys are made anew, never carried as stored.
+  mended.prop_list = stored_record::with_keys_remade(mended.prop_list);
   LAOBJ* stored = mended.prop_list;
   bool legacy = lisp::is_nil(lisp::plist_get(stored, kw("SHAPE-UID")));
   LAOBJ* diameter = legacy ? legacy_diameter(stored) : lisp::nil();
@@ -328,7 +330,7 @@ LAOBJ* stored_data_refusal(LAOBJ* cable) {
   // The points as they load: in model coordinates, then as the points
   // table takes them.
   lisp::Result placed = lisp::call(ksym("GET-KRO-CABLE-ATTR"), {cable, kw("XFORM"), lisp::t()});
-  std::string points = placed.ok ? points_contents_problem(lisp::plist_get(placed.value(), kw("POINTS")))
+  std::string points = placed.ok ? points_contents_problem(lisp::plist_get(placed.value(), kw("POINTS")), true)
                                  : std::string("they cannot be placed in the model");
   if (!points.empty()) return display_error(kw("STORED-POINTS-UNREADABLE"), lisp::list({lisp::string(points)}), false);
   return lisp::nil();

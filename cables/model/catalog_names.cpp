@@ -13,4 +13,21 @@ LAOBJ* generate_table_name(LAOBJ* uid, bool connector) {
   return format(connector ? "~A-connectors" : "~A-components", {uid});
 }
 
+LAOBJ* first_bend_radius(LAOBJ* uid, LAOBJ* params) {
+  LAOBJ* filter = host_call("HOST-READ-LOGICAL-TABLE-CELL", {kvalue("+KRO-BEND-LTAB+"), kw("PLIST"),
+                                                             lisp::list({kw("UID"), uid}), kw("COLUMN"), kw("FILTER")});
+  // Column and key only; a column named twice takes its last entry's value.
+  LAOBJ* match = lisp::nil();
+  for (LAOBJ* l = filter; lisp::is_cons(l); l = lisp::cdr(l)) {
+    LAOBJ* entry = lisp::car(l);
+    LAOBJ* column = lisp::nth(entry, 1);
+    LAOBJ* key = lisp::nth(entry, 2);
+    match = lisp::plist_put(match, column, lisp::plist_get(params, key));
+  }
+  LAOBJ* ltab = format("~A-bend-ltab", {uid});
+  LAOBJ* keys = host_call("HOST-GET-LOGICAL-TABLE-KEY-COLUMN-IDENTIFIERS", {ltab});
+  return host_call("HOST-READ-LOGICAL-TABLE-CELL",
+                   {ltab, kw("PLIST"), match, kw("COLUMN"), lisp::car(keys), kw("UNITS"), kw("INTERNAL")});
+}
+
 }  // namespace cables

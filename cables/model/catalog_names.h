@@ -15,4 +15,11 @@ LAOBJ* default_shape_uid();
 // component catalog ("uid-components"); a NIL uid names the default shape.
 LAOBJ* generate_table_name(LAOBJ* uid, bool connector);
 
+// The bend radius a cable of the shape uid and the size params starts with:
+// the first radius of the shape's bend-radius catalog that its filter offers
+// for that size; NIL for a shape that registers no bend radii, or none for
+// that size. A new cable, the bend radius field and the stored record's
+// check take it alike.
+LAOBJ* first_bend_radius(LAOBJ* uid, LAOBJ* params);
+
 }  // namespace cables

@@ -1,6 +1,7 @@
 #include "cables/model/points_table.h"
 
 #include <cctype>
+#include <cmath>
 #include <string>
 
 #include "cables/model/cable_state.h"
@@ -258,7 +259,7 @@ const char* cell_problem(LAOBJ* column, LAOBJ* value) {
 // NIL), every cell as cell_problem() wants it, and its segment one
 // segment_problem() takes for the row's point number (1-based; 1 where the
 // place is not known, which judges only the type's kind).
-void check_row_values(LAOBJ* row_values, const char* call, long long point_number) {
+void check_row_values(LAOBJ* row_values, const char* call, long long point_number, bool stored = false) {
   LAOBJ* l = row_values;
   for (int i = 0; i < 12 && lisp::is_cons(l); ++i) l = lisp::cdr(l);
   if (!lisp::is_nil(l))
@@ -286,22 +287,27 @@ void check_row_values(LAOBJ* row_values, const char* call, long long point_numbe
           segment_problem(lisp::nth(row_values, 11), valid_sub_points(subs, false) ? subs : lisp::nil(), point_number);
       !why.empty())
     lisp::error("~A: ~A", {lisp::string(call), lisp::string(why)});
+  // A stored first row of another kind is named and taken as a straight
+  // start by its reader; a write of one is refused.
+  if (point_number == 1 && !stored)
+    if (std::string why = first_segment_problem(lisp::nth(row_values, 11)); !why.empty())
+      lisp::error("~A: ~A", {lisp::string(call), lisp::string(why)});
 }
 
 // The rows of a whole-table write, each checked as check_row_values() does.
-void check_contents(LAOBJ* contents, const char* call) {
+void check_contents(LAOBJ* contents, const char* call, bool stored = false) {
   std::size_t rows = 0;
   LAOBJ* l = contents;
   for (; lisp::is_cons(l) && rows <= kMaxRows; l = lisp::cdr(l), ++rows)
-    check_row_values(lisp::car(l), call, static_cast<long long>(rows) + 1);
+    check_row_values(lisp::car(l), call, static_cast<long long>(rows) + 1, stored);
   if (!lisp::is_nil(l)) lisp::error("~A: the contents are not a proper list of rows", {lisp::string(call)});
 }
 
 }  // namespace
 
-std::string points_contents_problem(LAOBJ* contents) {
+std::string points_contents_problem(LAOBJ* contents, bool stored) {
   try {
-    check_contents(contents, "");
+    check_contents(contents, "", stored);
     return {};
   } catch (const lisp::Error& e) {
     std::string text = e.kind() == lisp::Error::Kind::formatted
@@ -319,23 +325,46 @@ std::string path_point_problem(LAOBJ* point) {
          "; enter a point nearer the origin";
 }
 
-std::string bend_radius_problem(LAOBJ* radius) {
-  if (!lisp::is_real(radius)) return "The bend radius must be a number: enter a positive radius";
+RadiusFault bend_radius_fault(LAOBJ* radius) {
+  if (!lisp::is_real(radius) || std::isnan(lisp::to_double(radius))) return RadiusFault::not_a_number;
   // Zero keeps the corners sharp; a radius below it bends nothing.
-  if (lisp::to_double(radius) < 0.0) return "The bend radius cannot be negative: enter a positive radius";
+  if (lisp::to_double(radius) < 0.0) return RadiusFault::negative;
   // A bend tighter than the narrowest section a cable is drawn with takes no
   // cable round it (and the tightest the kernel cannot make at all): it would
   // be kept, then refused at every build.
-  if (lisp::to_double(radius) > 0.0 && lisp::to_double(radius) < host::kNarrowestSection)
-    return "The bend radius must be 0 (a sharp corner) or at least " + length_with_unit(host::kNarrowestSection) +
-           ", the narrowest section a cable is drawn with: enter 0 or a larger radius";
+  if (lisp::to_double(radius) > 0.0 && lisp::to_double(radius) < host::kNarrowestSection) return RadiusFault::too_tight;
   // A bend no larger than the space the path's points may take: a radius
   // beyond it makes arcs the kernel cannot evaluate, and lengths that no
   // field can show.
-  if (!host::within_working_extent(lisp::to_double(radius)))
-    return "The bend radius reaches beyond the modeler's working extent: " + host::working_extent_text() +
-           "; enter a smaller radius";
+  if (!host::within_working_extent(lisp::to_double(radius))) return RadiusFault::beyond_extent;
+  return RadiusFault::none;
+}
+
+std::string bend_radius_problem(LAOBJ* radius) {
+  switch (bend_radius_fault(radius)) {
+    case RadiusFault::none:
+      return {};
+    case RadiusFault::not_a_number:
+      return "The bend radius must be a number: enter a positive radius";
+    case RadiusFault::negative:
+      return "The bend radius cannot be negative: enter a positive radius";
+    case RadiusFault::too_tight:
+      return "The bend radius must be 0 (a sharp corner) or at least " + length_with_unit(host::kNarrowestSection) +
+             ", the narrowest section a cable is drawn with: enter 0 or a larger radius";
+    case RadiusFault::beyond_extent:
+      return "The bend radius reaches beyond the modeler's working extent: " + host::working_extent_text() +
+             "; enter a smaller radius";
+  }
   return {};
+}
+
+LAOBJ* radius_for_empty_row(LAOBJ* cable_radius) {
+  return bend_radius_fault(cable_radius) == RadiusFault::none ? cable_radius : lisp::nil();
+}
+
+std::string first_segment_problem(LAOBJ* seg_type) {
+  if (lisp::is_nil(seg_type) || lisp::eq(seg_type, kw("LINE"))) return {};
+  return "the first point starts the path and ends no segment";
 }
 
 namespace {
@@ -382,6 +411,32 @@ std::string radius_cell_problem(LAOBJ* row, LAOBJ* radius) {
 
 namespace {
 
+// Rows of values in column order whose empty radius is completed as
+// radius_for_empty_row() says; the rows given are not changed.
+LAOBJ* with_empty_radii_completed(LAOBJ* rows) {
+  LAOBJ* radius = radius_for_empty_row(get_cable_var(kw("BEND_RAD")));
+  if (lisp::is_nil(radius)) return rows;
+  bool changed = false;
+  std::vector<lisp::Ref> out;
+  std::size_t n = 0;
+  for (LAOBJ* l = rows; lisp::is_cons(l) && n <= kMaxRows; l = lisp::cdr(l), ++n) {
+    LAOBJ* row = lisp::car(l);
+    std::size_t count = 0;
+    for (LAOBJ* c = row; lisp::is_cons(c) && count <= 12; c = lisp::cdr(c)) ++count;
+    if (count < 5 || count > 12 || !lisp::is_nil(lisp::nth(row, 4))) {
+      out.emplace_back(row);
+      continue;
+    }
+    std::vector<lisp::Ref> v = lisp::to_vector(row);
+    v[4] = lisp::Ref(radius);
+    out.emplace_back(lisp::list(v));
+    changed = true;
+  }
+  // A list the writer refuses (improper, too long) is left to its check.
+  if (!changed || (lisp::is_cons(rows) && n > kMaxRows)) return rows;
+  return lisp::list(out);
+}
+
 LAOBJ* insert_row(const Args& a) {
   LAOBJ* row_values = a["contents"];
   if (lisp::is_nil(row_values)) {
@@ -398,6 +453,8 @@ LAOBJ* insert_row(const Args& a) {
     point_number = row_count(points_table()) + 1;
   else if (lisp::is_integer(a["row"]) && !lisp::eq(a["position"], kw("TOP")))
     point_number = lisp::to_integer(a["row"]) + (lisp::eq(a["position"], kw("BELOW-SPECIFIC")) ? 2 : 1);
+  row_values = with_empty_radii_completed(lisp::list({row_values}));
+  row_values = lisp::car(row_values);
   check_row_values(row_values, "kro-insert-points-table-row", point_number);
   return host("HOST-INSERT-LOGICAL-TABLE-ROW",
               {points_table(), kw("ROW"), a["row"], kw("UNITS"), points_row_units(), kw("POSITION"), a["position"],
@@ -443,6 +500,7 @@ std::string segment_cell_problem(LAOBJ* row, LAOBJ* column, LAOBJ* value) {
   // Sub-points of another form are the writer's own refusal.
   if (!type_cell && !valid_sub_points(subs, false)) return {};
   std::string why = segment_problem(type, subs, lisp::to_integer(row) + 1);
+  if (why.empty() && lisp::to_integer(row) == 0) why = first_segment_problem(type);
   if (why.empty()) return {};
   why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
   return why +
@@ -472,6 +530,9 @@ std::string segment_problem(LAOBJ* seg_type, LAOBJ* sub_points, long long point_
 
 std::string cell_refusal(LAOBJ* row, LAOBJ* column, LAOBJ* value) {
   if (lisp::eq(column, kw("SEG_TYPE"))) return segment_cell_problem(row, column, value);
+  if (lisp::eq(column, kw("RAD")) && lisp::is_nil(value) && lisp::is_integer(row) && !lisp::is_nil(read_row(row)) &&
+      !lisp::is_nil(radius_for_empty_row(get_cable_var(kw("BEND_RAD")))))
+    return radius_cell_problem(row, value);
   if (lisp::eq(column, kw("SUB_POINTS")) && lisp::is_nil(value)) return segment_cell_problem(row, column, value);
   if (lisp::is_nil(value)) return {};
   if (lisp::eq(column, kw("RAD")))
@@ -594,7 +655,9 @@ void register_points_table_functions() {
     }
     // The row's segment must be drawable from its new type and points.
     LAOBJ* type = a.supplied("s-type") ? a["s-type"] : kw("SPLINE-ARC");
-    if (std::string why = segment_problem(type, a["sub-points"], lisp::to_integer(a["row"]) + 1); !why.empty()) {
+    std::string why = segment_problem(type, a["sub-points"], lisp::to_integer(a["row"]) + 1);
+    if (why.empty() && lisp::to_integer(a["row"]) == 0) why = first_segment_problem(type);
+    if (!why.empty()) {
       why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
       show_error(lisp::string(why + ": the row was not changed"));
       return lisp::nil();
@@ -609,14 +672,23 @@ void register_points_table_functions() {
       "(&key overwriteifexists row (x 0) (y 0) (z 0) (rad 7) sub-points (seg-type :line) contents position)",
       [](const Args& a) { return insert_row(a); });
   def("KRO-CHANGE-POINTS-TABLE-CONTENTS", "(&key contents)", [](const Args& a) {
-    // Every row is checked before the table changes.
-    check_contents(a["contents"], "kro-change-points-table-contents");
+    // Every row is checked before the table changes; a row without a radius
+    // takes the cable's.
+    LAOBJ* contents = with_empty_radii_completed(a["contents"]);
+    check_contents(contents, "kro-change-points-table-contents");
     return host("HOST-CHANGE-LOGICAL-TABLE-CONTENTS",
-                {points_table(), kw("CONTENTS"), a["contents"], kw("UNITS"), points_row_units()});
+                {points_table(), kw("CONTENTS"), contents, kw("UNITS"), points_row_units()});
   });
   def("KRO-REMOVE-LTAB-ROW", "(row &key table)", [](const Args& a) {
-    return host("HOST-REMOVE-LOGICAL-TABLE-ROW",
-                {a.supplied("table") ? a["table"] : points_table(), kw("ROW"), a["row"]});
+    LAOBJ* table = a.supplied("table") ? a["table"] : points_table();
+    LAOBJ* removed = host("HOST-REMOVE-LOGICAL-TABLE-ROW", {table, kw("ROW"), a["row"]});
+    // The point that now starts the path ends no segment: it is a straight start.
+    if (lisp::equal(table, points_table()) && lisp::is_integer(a["row"]) && lisp::to_integer(a["row"]) == 0 &&
+        !lisp::is_nil(read_row(lisp::integer(0))) &&
+        !first_segment_problem(read_cell(points_table(), lisp::integer(0), kw("SEG_TYPE"))).empty())
+      host("HOST-WRITE-LOGICAL-TABLE-CELL",
+           {points_table(), kw("ROW"), lisp::integer(0), kw("COLUMN"), kw("SEG_TYPE"), kw("VALUE"), kw("LINE")});
+    return removed;
   });
 
   // Conversions and stored data.

@@ -60,11 +60,33 @@ std::string sub_points_problem(LAOBJ* sub_points);
 // row the table does not have.
 std::string coordinate_cell_problem(LAOBJ* row, LAOBJ* column, LAOBJ* value);
 
-// Why radius (mm) cannot be a bend radius, for a person: not a number, below
-// 0 (0 keeps the corner sharp), above 0 but tighter than the narrowest
-// section a cable is drawn with, or beyond the working extent. Empty when it
-// can. The bend radius field and the points table's radius cell refuse alike.
+// What is wrong with radius (mm) as a bend radius: not a number (NaN
+// included), below 0 (0 keeps the corner sharp), above 0 but tighter than
+// the narrowest section a cable is drawn with, or beyond the working extent.
+// The one rule of a bend radius: the bend radius field, the points table's
+// radius cells and rows, and the stored record (the cable's radius and each
+// row's) judge a radius by it, each in its own words.
+enum class RadiusFault { none, not_a_number, negative, too_tight, beyond_extent };
+RadiusFault bend_radius_fault(LAOBJ* radius);
+
+// Why radius (mm) cannot be a bend radius, for a person: bend_radius_fault()
+// in words. Empty when it can. The bend radius field and the points table's
+// radius cell refuse alike.
 std::string bend_radius_problem(LAOBJ* radius);
+
+// The radius a row without one takes: the cable's bend radius, as every new
+// point does; none when the cable has none (a shape without bend radii),
+// and then a row is entered, stored and read back without one. A row's
+// radius cell may be left empty only then: a single cell write refuses an
+// empty radius while the cable has one, a row insert and a whole-table write
+// complete it, and a stored row is completed and named.
+LAOBJ* radius_for_empty_row(LAOBJ* cable_radius);
+
+// Why the first row (which starts the path and ends no segment) cannot
+// hold a segment of kind seg_type, as a clause; empty for none or a line's.
+// Every writer of the points table refuses such a first row; a stored
+// first row of another kind is named and taken as a straight start.
+std::string first_segment_problem(LAOBJ* seg_type);
 
 // Why radius (mm) cannot be the radius cell of row (0-based): a cell left
 // empty is named by its 1-based point number; else as bend_radius_problem().
@@ -77,7 +99,9 @@ std::string path_point_problem(LAOBJ* point);
 
 // Why the points table refuses contents (a list of rows of values in column
 // order) as a whole-table write, for a person; empty when it takes them.
-std::string points_contents_problem(LAOBJ* contents);
+// Stored rows (stored) are judged without the first row's kind, which their
+// reader names and takes as a straight start.
+std::string points_contents_problem(LAOBJ* contents, bool stored = false);
 
 // kro-vec-normalize: the unit vector of v, or v itself when it is the zero vector.
 LAOBJ* vec_normalize(LAOBJ* v);

@@ -199,8 +199,9 @@ std::string row_problem(LAOBJ* row, std::size_t n) {
     if (!finite_real(v[i]))
       return point + " " + row_value_text(v[i], true, "for a coordinate", "an unreadable coordinate");
   }
-  if (!lisp::is_nil(v[4]) &&
-      (!finite_real(v[4]) || lisp::to_double(v[4]) < 0.0 || !host::within_working_extent(lisp::to_double(v[4]))))
+  // The bend radius field's and the points table's rule; an empty radius is
+  // the reader's to complete.
+  if (!lisp::is_nil(v[4]) && bend_radius_fault(v[4]) != RadiusFault::none)
     return point + " " + row_value_text(v[4], true, "for a bend radius", "an unreadable bend radius");
   for (int i = 6; i <= 8; ++i)
     if (!lisp::is_nil(v[i]) && !finite_real(v[i]))
@@ -221,6 +222,17 @@ std::string row_problem(LAOBJ* row, std::size_t n) {
   return segment_problem(type, subs, static_cast<long long>(n));
 }
 
+// The bend radius a new cable of the record's shape and size starts with;
+// NIL for a shape without bend radii (or none for that size), whose cable
+// is built, stored and read back without one.
+LAOBJ* start_bend_radius(LAOBJ* prop_list) {
+  LAOBJ* uid = get(prop_list, "SHAPE-UID");
+  if (!lisp::is_string(uid)) uid = default_shape_uid();
+  LAOBJ* params = get(prop_list, "CURRENT-SHAPE-PARAMS");
+  LAOBJ* rad = first_bend_radius(uid, proper_plist(params) ? params : lisp::nil());
+  return bend_radius_fault(rad) == RadiusFault::none ? rad : lisp::nil();
+}
+
 LAOBJ* refusal(const char* key, const std::string& clause) {
   return display_error(kw(key), lisp::list({lisp::string(clause)}), false);
 }
@@ -232,11 +244,7 @@ LAOBJ* start_value(const Key& key, LAOBJ* prop_list) {
   if (n == "CREATOR") return kvalue("*KRO-DEFAULT-CREATOR*");
   if (n == "CREATE_DATE") return kcall("GET-CURRENT-ISO-DATE-STRING");
   if (n == "PART_REV") return lisp::string("1");
-  if (n == "BEND_RAD") {
-    LAOBJ* uid = get(prop_list, "SHAPE-UID");
-    LAOBJ* rad = lisp::is_string(uid) ? kcall("GET-FIRST-BEND-RAD", {uid}) : lisp::nil();
-    return finite_real(rad) && lisp::to_double(rad) >= 0.0 ? rad : lisp::integer(0);
-  }
+  if (n == "BEND_RAD") return start_bend_radius(prop_list);
   if (n == "CONN1" || n == "CONN2") return lisp::string("0000-0000");
   if (n == "CONN1_COL") return kvalue("*KRO-CONN1-COLOR*");
   if (n == "CONN2_COL") return kvalue("*KRO-CONN2-COLOR*");
@@ -304,7 +312,12 @@ void mend_components(Mended& m) {
 }  // namespace
 
 std::string value_problem(const Key& key, LAOBJ* value, LAOBJ* prop_list) {
-  if (lisp::is_nil(value)) return key.may_be_missing || key.kind == Kind::anything ? "" : "it is missing";
+  if (lisp::is_nil(value)) {
+    if (key.may_be_missing || key.kind == Kind::anything) return {};
+    // A cable of a shape without bend radii is built and stored without one.
+    if (key.kind == Kind::bend_radius && lisp::is_nil(start_bend_radius(prop_list))) return {};
+    return "it is missing";
+  }
   std::string shown = subject(key, value);
   switch (key.kind) {
     case Kind::property_list:
@@ -324,13 +337,19 @@ std::string value_problem(const Key& key, LAOBJ* value, LAOBJ* prop_list) {
         return shown + " is not a length within the modeler's working extent";
       return {};
     case Kind::bend_radius:
-      if (!lisp::is_real(value)) return shown + " is not a number";
-      if (std::isnan(lisp::to_double(value)) || lisp::to_double(value) < 0.0)
-        return shown + " is not a radius of 0 or more";
-      if (lisp::to_double(value) > 0.0 && lisp::to_double(value) < host::kNarrowestSection)
-        return shown + " is tighter than the narrowest section a cable is drawn with";
-      if (!host::within_working_extent(lisp::to_double(value)))
-        return shown + " reaches beyond the modeler's working extent";
+      // The bend radius field's rule, in the record's words.
+      switch (bend_radius_fault(value)) {
+        case RadiusFault::none:
+          return {};
+        case RadiusFault::not_a_number:
+          return shown + " is not a number";
+        case RadiusFault::negative:
+          return shown + " is not a radius of 0 or more";
+        case RadiusFault::too_tight:
+          return shown + " is tighter than the narrowest section a cable is drawn with";
+        case RadiusFault::beyond_extent:
+          return shown + " reaches beyond the modeler's working extent";
+      }
       return {};
     case Kind::angle:
       if (!lisp::is_real(value)) return shown + " is not a number";
@@ -410,13 +429,46 @@ Mended mended(LAOBJ* prop_list) {
     lisp::Ref taken(start_value(k, m.prop_list));
     m.prop_list = lisp::Ref(lisp::plist_set(m.prop_list, kw(k.name), taken));
     m.changed = true;
-    // A key a record of an earlier release never held is completed without
-    // a word; a value that is there and wrong is named.
-    if (lisp::is_nil(value)) continue;
+    // A key a record of an earlier release may lack is completed without
+    // a word; a value that is there and wrong, or one that may not be
+    // missing, is named.
+    if (lisp::is_nil(value) && k.may_be_missing) continue;
     m.messages.push_back(replaced_text(std::string(k.words), why, taken, k));
   }
   mend_components(m);
   return m;
+}
+
+std::string write_problem(LAOBJ* prop_list, LAOBJ* only_key) {
+  if (!proper_plist(prop_list)) return "The cable's values cannot be stored: they cannot be read as the cable's values";
+  for (const Key& k : keys()) {
+    if (!k.in_prop_list || k.on_wrong == OnWrong::remade) continue;
+    if (!lisp::is_nil(only_key) && !(lisp::is_keyword(only_key) && lisp::symbol_name(only_key) == k.name)) continue;
+    LAOBJ* value = get(prop_list, k.name);
+    std::string why = value_problem(k, value, prop_list);
+    // A size is stored only where its shape's function draws it, as the
+    // reader takes it.
+    LAOBJ* uid = get(prop_list, "SHAPE-UID");
+    if (why.empty() && k.kind == Kind::shape_params && lisp::is_cons(value) && lisp::is_string(uid) &&
+        truthy(host_call("HOST-LOGICAL-TABLE-P", {uid}))) {
+      LAOBJ* refused = size_refusal(uid, value);
+      if (lisp::is_nil(refused)) refused = kcall_if_defined("KRO-SECTION-REFUSAL", {uid, value});
+      if (!lisp::is_nil(refused)) why = lisp::is_string(refused) ? lisp::to_utf8(refused) : "the shape cannot draw it";
+    }
+    if (!why.empty()) return "The cable's " + std::string(k.words) + " is refused and not stored: " + why;
+  }
+  return {};
+}
+
+lisp::Ref with_keys_remade(LAOBJ* prop_list) {
+  lisp::Ref out(frame::call(frame::cl("COPY-LIST"), {prop_list}));
+  for (const char* key : {"NEED_BUILD", "MULTI-BEND"})
+    out = lisp::Ref(lisp::plist_set(out, kw(key), frame::boolean(truthy(get(out, key)))));
+  out = lisp::Ref(lisp::plist_set(out, kw("LUMOCABLEREV"), kvalue("*LUMOCABLEREV*")));
+  const Key& length = *find_key("TOT_LENGTH");
+  if (!value_problem(length, get(out, "TOT_LENGTH"), out).empty())
+    out = lisp::Ref(lisp::plist_set(out, kw("TOT_LENGTH"), lisp::nil()));
+  return out;
 }
 
 Mended mended_rows(LAOBJ* rows, LAOBJ* bend_radius) {
@@ -435,18 +487,18 @@ Mended mended_rows(LAOBJ* rows, LAOBJ* bend_radius) {
     }
     std::vector<lisp::Ref> v = lisp::to_vector(row);
     bool changed = false;
-    if (lisp::is_nil(v[4]) && finite_real(bend_radius)) {
-      v[4] = lisp::Ref(bend_radius);
-      m.messages.push_back(
-          replaced_text("bend radius of " + point, "it is missing", bend_radius, *find_key("BEND_RAD")));
+    // The points table's rules: a row without a radius takes the cable's
+    // (none for a cable without one), the first row is a straight start.
+    if (LAOBJ* radius = radius_for_empty_row(bend_radius); lisp::is_nil(v[4]) && !lisp::is_nil(radius)) {
+      v[4] = lisp::Ref(radius);
+      m.messages.push_back(replaced_text("bend radius of " + point, "it is missing", radius, *find_key("BEND_RAD")));
       changed = true;
     }
-    if (n == 1 && count > 11 && !lisp::is_nil(v[11]) && !lisp::eq(v[11], kw("LINE"))) {
+    if (std::string why = n == 1 && count > 11 ? first_segment_problem(v[11]) : std::string(); !why.empty()) {
       // Named in words: the first point starts the path, its type is read as no segment's.
       m.messages.push_back(
           lisp::to_utf8(display_error(kw("STORED-VALUE-REPLACED"),
-                                      lisp::list({lisp::string("kind of segment of " + point),
-                                                  lisp::string("the first point starts the path and ends no segment"),
+                                      lisp::list({lisp::string("kind of segment of " + point), lisp::string(why),
                                                   lisp::string("a straight start")}),
                                       false)));
       v[11] = lisp::Ref(kw("LINE"));

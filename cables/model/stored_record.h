@@ -213,6 +213,23 @@ struct Mended {
 };
 Mended mended(LAOBJ* prop_list);
 
+// Why the record may not store prop_list (the cable state's values, as a
+// build, OK or a caller's kro-attach-cable-data writes them), as a message
+// for a person: the first value the record's check would refuse or replace
+// at reading (a key that is not remade); with only_key, that key's value
+// alone. Empty when the record takes them: what any writer stores, the
+// reader takes as it is.
+std::string write_problem(LAOBJ* prop_list, LAOBJ* only_key);
+
+// The cable state's values of the keys described as remade
+// (OnWrong::remade), made anew from a record's :prop_list as the reader
+// takes them, never carried as stored: the build flag and the multi-bend
+// switch as true or false, the data revision this release's, the length
+// the stored one where it is a length (the path's own replaces it once
+// drawn), else none. The size text is remade from the size
+// (kro-convert-cable_dia-to-user-units). prop_list is not changed.
+lisp::Ref with_keys_remade(LAOBJ* prop_list);
+
 // The stored rows (the record's :points, as the reader places them) as a
 // build writes them, with one message per value replaced: a row without a
 // bend radius takes bend_radius (the cable's), as every new point does, and

@@ -180,7 +180,9 @@ bool init_cable_data(DialogRun& run, LAOBJ* part, bool initializing) {
       bool named = r.values.size() > 1 && lisp::is_string(r.values[1]);
       // The length the record says its cable was built with, weighed
       // against its path once the path is drawn.
-      run.set_local("stored-length", get_cable_var(kw("TOT_LENGTH")));
+      // (the record's own: the cable state's is remade at reading).
+      run.set_local("stored-length",
+                    lisp::plist_get(lisp::plist_get(cable_obj_p(part), kw("PROP_LIST")), kw("TOT_LENGTH")));
       run.set_local("stored-measures", path_measures());
       run.set_local("size-chosen", lisp::nil());
       need_cable_build(run, named || completed);
@@ -288,8 +290,16 @@ void stored_path_weighed(DialogRun& run) {
   lisp::Ref measures(run.local("stored-measures"));
   run.set_local("stored-length", lisp::nil());
   run.set_local("stored-measures", lisp::nil());
-  if (!lisp::is_real(stored.get()) || table_rows() == 0) return;
+  if (lisp::is_nil(stored.get()) || table_rows() == 0) return;
   LAOBJ* now = get_cable_var(kw("TOT_LENGTH"));
+  // A stored length that is no length names no length it was built with.
+  if (std::string why = stored_record::value_problem(*stored_record::find_key("TOT_LENGTH"), stored.get(), lisp::nil());
+      !why.empty()) {
+    need_cable_build(run, true);
+    show_error(
+        lisp::string("The cable's stored length is refused: " + why + ". Build or OK builds it along its points"));
+    return;
+  }
   double a = lisp::to_double(stored.get());
   double b = lisp::is_real(now) ? lisp::to_double(now) : 0.0;
   if (lisp::is_real(now) && std::abs(a - b) <= 1e-9 * std::max({1.0, std::abs(a), std::abs(b)})) {

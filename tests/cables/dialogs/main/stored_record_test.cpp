@@ -122,7 +122,9 @@ const Damage kDamages[] = {
     {"BEND_RAD", "(set-prop NAME :bend_rad -5)", Outcome::replaced, "-5 mm is not a radius of 0 or more", "30"},
     {"BEND_RAD", "(set-prop NAME :bend_rad 1d300)", Outcome::replaced,
      "1e300 mm reaches beyond the modeler's working extent", "30"},
-    {"BEND_RAD", "(drop-prop NAME :bend_rad)", Outcome::completed, "", "30"},
+    // A bend radius may not be missing where the shape has one: named.
+    {"BEND_RAD", "(drop-prop NAME :bend_rad)", Outcome::replaced,
+     "stored bend radius is refused and not applied: it is missing. The cable takes 30", "30"},
     {"CONN1", "(set-prop NAME :conn1 5)", Outcome::replaced, "connector 1 is refused and not applied: 5 is not a text",
      "\"0000-0000\""},
     {"CABLE_COL", "(set-prop NAME :cable_col \"red\")", Outcome::replaced, "\"red\" is not a colour", "13421772"},
