@@ -422,8 +422,9 @@ LAOBJ* with_empty_radii_completed(LAOBJ* rows) {
   for (LAOBJ* l = rows; lisp::is_cons(l) && n <= kMaxRows; l = lisp::cdr(l), ++n) {
     LAOBJ* row = lisp::car(l);
     std::size_t count = 0;
-    for (LAOBJ* c = row; lisp::is_cons(c) && count <= 12; c = lisp::cdr(c)) ++count;
-    if (count < 5 || count > 12 || !lisp::is_nil(lisp::nth(row, 4))) {
+    LAOBJ* c = row;
+    for (; lisp::is_cons(c) && count <= 12; c = lisp::cdr(c)) ++count;
+    if (!lisp::is_nil(c) || count < 5 || count > 12 || !lisp::is_nil(lisp::nth(row, 4))) {
       out.emplace_back(row);
       continue;
     }
