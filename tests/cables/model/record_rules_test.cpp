@@ -27,7 +27,7 @@ constexpr const char* kHelpers = R"LISP(
   :displaycolumns '(:diameter) :types '(:length :length) :units '(:mm :mm) :contents '((6 30) (8 40)))
 (kro-register-cable "Strip" :function 'draw-flat-cable :allow-spline nil :columns '(:width :height :min_str_dist)
   :displaycolumns '(:width :height) :types '(:length :length :length) :units '(:mm :mm :mm)
-  :contents '((20 2 20) (30 3 25)))
+  :contents '((10 2 15) (30 3 25)))
 (defun row-radii (name) (mapcar (lambda (r) (nth 4 r)) (getf (stored-data name) :points)))
 (defun table-now () (list (kro-num-table-rows) (create-points-rad-list)))
 )LISP";
@@ -45,9 +45,9 @@ class RecordRules : public test::SampleCatalogs {
     for (const std::string& s : statuses()) EXPECT_EQ(s.rfind("Modified", 0), std::string::npos) << s;
   }
   // A cable of the default shape built along an L, the dialog ended.
-  static void build(const std::string& name) {
+  static void build(const std::string& name, const std::string& path = "0,0,0 200,0,0 200,200,0") {
     root_current();
-    runtime().feed("rigid_cable " + q(name) + " 0,0,0 200,0,0 200,200,0 complete");
+    runtime().feed("rigid_cable " + q(name) + " " + path + " complete");
     ASSERT_FALSE(running());
     ASSERT_TRUE(errors().empty()) << errors().front();
     root_current();
@@ -65,14 +65,17 @@ class RecordRules : public test::SampleCatalogs {
 struct Site {
   const char* shape;        // the default shape
   int row;                  // its default size row
+  const char* path;         // the points typed
   const char* bend_radius;  // what the build stores for :bend_rad
+  const char* row_radii;    // what the build stores for the rows' radii
 };
 
+// Without a bend radius a corner cannot be bent: those cables run straight.
 const Site kSites[] = {
-    {"Round", 1, "30"},   // round, with bend radii
-    {"Flat", 1, "10"},    // flat, with bend radii
-    {"Plain", 0, "NIL"},  // round, without bend radii
-    {"Strip", 0, "NIL"},  // flat, without bend radii
+    {"Round", 1, "0,0,0 200,0,0 200,200,0", "30", "(30 30 30)"},  // round, with bend radii
+    {"Flat", 0, "0,0,0 200,0,0 200,200,0", "10", "(10 10 10)"},   // flat, with bend radii
+    {"Plain", 0, "0,0,0 200,0,0", "NIL", "(NIL NIL)"},            // round, without bend radii
+    {"Strip", 0, "0,0,0 200,0,0", "NIL", "(NIL NIL)"},            // flat, without bend radii
 };
 
 // Build, open, OK, open, OK at every kind of site: no message, no
@@ -84,12 +87,14 @@ TEST_F(RecordRules, ABuiltCableOpensInSilenceAndOkChangesNothingAtEverySite) {
     SCOPED_TRACE(site.shape);
     std::string name = "/r" + std::to_string(n++);
     step("(kro-set-default-shape " + q(site.shape) + " " + std::to_string(site.row) + ")");
-    build(name);
+    build(name, site.path);
+    if (HasFatalFailure()) {
+      runtime().reset();
+      continue;
+    }
     EXPECT_EQ(run("(stored-prop " + q(name) + " :shape-uid)"), q(site.shape));
     EXPECT_EQ(run("(stored-prop " + q(name) + " :bend_rad)"), site.bend_radius);
-    if (std::string(site.bend_radius) == "NIL") {
-      EXPECT_EQ(run("(row-radii " + q(name) + ")"), "(NIL NIL NIL)");
-    }
+    EXPECT_EQ(run("(row-radii " + q(name) + ")"), site.row_radii);
     std::string record = run("(stored-data " + q(name) + ")");
     std::string digest = run("(host-model-digest)");
     for (int round = 0; round < 2; ++round) {
@@ -128,11 +133,12 @@ struct WriterCase {
 const WriterCase kWriterCases[] = {
     // The path: every points table writer judges a row as the record does.
     {"POINTS", "table", "(kro-write-to-ltab 0 :seg_type :spline-arc)", Rule::refused,
-     "the first point starts the path and ends no segment", "(eq (kro-read-from-ltab 0 :seg_type) :line)"},
+     "point starts the path and ends no segment: the row was not changed",
+     "(eq (kro-read-from-ltab 0 :seg_type) :line)"},
     {"POINTS", "table", "(kro-write-to-ltab 0 :seg_type :line)", Rule::taken, "",
      "(eq (kro-read-from-ltab 0 :seg_type) :line)"},
     {"POINTS", "table", "(kro-write-subpoints-to-ltab 0 (list (pt 0 0 0)))", Rule::refused,
-     "the first point starts the path and ends no segment", "(null (kro-read-subpoints-from-ltab 0))"},
+     "point starts the path and ends no segment: the row was not changed", "(null (kro-read-subpoints-from-ltab 0))"},
     {"POINTS", "table", "(kro-write-to-ltab 1 :seg_type :circular-arc)", Rule::refused,
      "ends an arc without its middle point", "(eq (kro-read-from-ltab 1 :seg_type) :line)"},
     {"POINTS", "table",
@@ -145,7 +151,7 @@ const WriterCase kWriterCases[] = {
      Rule::refused, "", "(= (kro-num-table-rows) 3)"},
     {"POINTS", "table", "(kro-write-to-ltab 1 :rad -5)", Rule::refused, "The bend radius cannot be negative",
      "(= (kro-read-from-ltab 1 :rad) 30)"},
-    {"POINTS", "table", "(kro-write-to-ltab 1 :rad 0.001)", Rule::refused,
+    {"POINTS", "table", "(kro-write-to-ltab 1 :rad 0.0005)", Rule::refused,
      "the narrowest section a cable is drawn with", "(= (kro-read-from-ltab 1 :rad) 30)"},
     {"POINTS", "table", "(kro-write-to-ltab 1 :rad nil)", Rule::refused,
      "The bend radius of point 2 must be a number: the cell is empty", "(= (kro-read-from-ltab 1 :rad) 30)"},
@@ -164,7 +170,7 @@ const WriterCase kWriterCases[] = {
     // The bend radius: the field, the points table and the record share one rule.
     {"BEND_RAD", "field", ":bend_rad -5", Rule::refused, "The bend radius cannot be negative",
      "(= (get-cable-var :bend_rad) 30)"},
-    {"BEND_RAD", "field", ":bend_rad 0.001", Rule::refused, "the narrowest section a cable is drawn with",
+    {"BEND_RAD", "field", ":bend_rad 0.0005", Rule::refused, "the narrowest section a cable is drawn with",
      "(= (get-cable-var :bend_rad) 30)"},
     {"BEND_RAD", "caller", "(progn (set-cable-var :bend_rad nil) (kro-attach-cable-data :cable-var :bend_rad))",
      Rule::refused, "The cable's bend radius is refused and not stored: it is missing",
@@ -182,7 +188,7 @@ const WriterCase kWriterCases[] = {
     {"CONN2", "caller", "(progn (set-cable-var :conn2 5) (kro-attach-cable-data :cable-var :prop_list))", Rule::refused,
      "The cable's connector 2 is refused and not stored: 5 is not a text",
      "(equal (stored-prop \"/w\" :conn2) \"0000-0000\")"},
-    {"CONN1_ROT", "field", ":conn1_rot 1d300", Rule::refused, "is beyond what a cable keeps",
+    {"CONN1_ROT", "field", ":conn1_rot 100000000", Rule::refused, "is beyond what a cable keeps",
      "(eql (get-cable-var :conn1_rot) 0)"},
 };
 
