@@ -191,9 +191,13 @@ TEST_F(PointsTable, GenericWritesRefuseWhatTheRowWritesRefuse) {
   EXPECT_EQ(table(), before);
   // What the table held before still goes in.
   EXPECT_EQ(test::printed("(kro-write-to-ltab 2 :sub_points '((20 5 0) (30 0 0)))"), "T");
+  EXPECT_EQ(test::printed("(kro-change-points-table-contents :contents '((0 0 0 0 4 nil 0 0 0 nil nil :line) "
+                          "(0 1 2 3 4 nil 0 0 0 (0 0 1) ((1 2 3)) :spline-arc)))"),
+            "T");
+  // A first row that ends a spline is refused, as its stored record would be.
   EXPECT_EQ(test::printed("(kro-change-points-table-contents :contents '((0 1 2 3 4 nil 0 0 0 (0 0 1) ((1 2 3)) "
                           ":spline-arc)))"),
-            "T");
+            "ERROR: kro-change-points-table-contents: the first point starts the path and ends no segment");
 }
 
 TEST_F(PointsTable, ThePathAsPointsStopsAtAZeroLengthSegmentWhenAsked) {
