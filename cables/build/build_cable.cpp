@@ -36,6 +36,7 @@
 #include "cables/model/cable_data.h"
 #include "cables/model/cable_objects.h"
 #include "cables/model/cable_state.h"
+#include "cables/model/catalog_values.h"
 #include "cables/model/package.h"
 #include "cables/model/point_text.h"
 #include "cables/model/size_limits.h"
@@ -86,6 +87,18 @@ LAOBJ* size_value_not_a_number(LAOBJ* uid, LAOBJ* params) {
     if (numeric && !lisp::is_real(lisp::car(lisp::cdr(l)))) return column;
   }
   return lisp::nil();
+}
+
+// A connector (key "CONN1" or "CONN2") or the material the build cannot
+// take, named with its field and value: why is the catalog's clause.
+std::string catalog_value_refused(const char* key, const std::string& why) {
+  std::string k = key;
+  if (k == "CABLE_MATERIAL")
+    return "The cable cannot be built: its material " + why +
+           ". Choose one of the shape's materials in Cable Mat'l, or none.";
+  std::string n = k.substr(4);
+  return "The cable cannot be built: its connector " + n + " " + why + ". Choose a connector of the catalog in Conn. " +
+         n + ", or none.";
 }
 
 // Every check runs and the last that fails gives the message. Values of a
@@ -167,9 +180,15 @@ LAOBJ* valid_params(LAOBJ* cable, const Args& a) {
       message = format("The connector for ~(~S~) must be named by its part number, a string", {kw(c.key)});
       break;
     }
+    // The catalog's check, then the size the connector is offered for: a
+    // refusal names the connector and the part number.
     lisp::Result ok = lisp::call(ksym("CHECK-VALID-CONN-FOR-CABLE"), {uid, name});
-    if (!ok.ok || !lisp::eq(ok.value(), kw("OK"))) {
-      message = !ok.ok ? lisp::string(ok.error) : ok.values.size() > 1 ? ok.values[1].get() : lisp::nil();
+    std::string why = connector_problem(uid, lisp::is_cons(params) ? params : lisp::nil(), name);
+    if (!ok.ok || !lisp::eq(ok.value(), kw("OK")) || !why.empty()) {
+      message = !why.empty()           ? lisp::string(catalog_value_refused(c.key, why))
+                : !ok.ok               ? lisp::string(ok.error)
+                : ok.values.size() > 1 ? ok.values[1].get()
+                                       : lisp::nil();
       break;
     }
     if (!lisp::is_real(lisp::plist_get(c.data, kw("ROT-ANGLE")))) {
@@ -180,6 +199,10 @@ LAOBJ* valid_params(LAOBJ* cable, const Args& a) {
       message = format("Color for ~A must be a integer", {kw(c.key)});
       break;
     }
+  }
+  if (lisp::is_list(shape_params) && !lisp::is_nil(uid)) {
+    std::string why = material_problem(uid, entry(shape_params, "MATERIAL"));
+    if (!why.empty()) message = lisp::string(catalog_value_refused("CABLE_MATERIAL", why));
   }
   if (!lisp::is_integer(a["cable-color"])) message = str("Cable color must be a integer");
   LAOBJ* part_number = a["part-number"];

@@ -49,22 +49,6 @@ LAOBJ* cable_data(LAOBJ* size, LAOBJ* column, bool internal_units) {
   return value;
 }
 
-// ---------------------------------------------------------------- stored length
-
-// The stored mode length converted into the asked mode, through the nominal
-// length; connector values from the current shape's catalog.
-LAOBJ* read_cable_length(LAOBJ* cable, bool physical) {
-  if (!lisp::is_nil(stored_length_refusal(cable))) return lisp::nil();
-  // The connectors and the mode as the cable opens with them.
-  lisp::Ref stored(stored_record::mended(lisp::plist_get(cable_obj_p(cable), kw("PROP_LIST"))).prop_list);
-  LAOBJ* length = lisp::plist_get(stored, kw("TOT_LENGTH"));
-  bool stored_physical = lisp::eq(lisp::plist_get(stored, kw("LENGTH_MODE")), kw("PHYSICAL-LENGTH"));
-  LAOBJ* conn1 = lisp::plist_get(stored, kw("CONN1"));
-  LAOBJ* conn2 = lisp::plist_get(stored, kw("CONN2"));
-  LAOBJ* nominal = kcall("KRO-MODE-LEN-TO-NOM-LEN", {length, frame::boolean(stored_physical), conn1, conn2});
-  return kcall("KRO-NOM-LEN-TO-MODE-LEN", {nominal, frame::boolean(physical), conn1, conn2});
-}
-
 // ---------------------------------------------------------------- size text
 
 // One value of a size text: a number in user units as a person types it,
@@ -177,23 +161,87 @@ Values read_cable_data(LAOBJ* cable) {
   }
 }
 
-// The size a cable whose stored size is refused keeps: the size the cable
-// state holds when the modeler can draw it, else the default shape's size;
-// NIL when neither can be drawn. Answers the shape uid and its parameters.
-std::pair<lisp::Ref, lisp::Ref> size_to_keep(LAOBJ* uid, LAOBJ* params) {
-  auto drawable = [](LAOBJ* u, LAOBJ* p) {
-    return lisp::is_string(u) && lisp::is_cons(p) && frame::truthy(host_call("HOST-LOGICAL-TABLE-P", {u})) &&
-           lisp::is_nil(size_refusal(u, p)) && lisp::is_nil(kcall_if_defined("KRO-SECTION-REFUSAL", {u, p}));
-  };
-  if (drawable(uid, params)) return {uid, params};
+// Whether the modeler can draw a cable of shape uid at params: the size's
+// limits, then the shape's own function on a trial profile.
+bool drawable(LAOBJ* uid, LAOBJ* params) {
+  return lisp::is_string(uid) && lisp::is_cons(params) && frame::truthy(host_call("HOST-LOGICAL-TABLE-P", {uid})) &&
+         lisp::is_nil(size_refusal(uid, params)) &&
+         lisp::is_nil(kcall_if_defined("KRO-SECTION-REFUSAL", {uid, params}));
+}
+
+// Whether uid names a shape the site registers with a size table.
+bool registered_shape(LAOBJ* uid) {
+  return lisp::is_string(uid) && frame::truthy(host_call("HOST-LOGICAL-TABLE-P", {uid})) &&
+         !lisp::is_nil(host_call(
+             "HOST-READ-LOGICAL-TABLE-CELL",
+             {kvalue("+KRO-SHAPE-LTAB+"), kw("PLIST"), lisp::list({kw("UID"), uid}), kw("COLUMN"), kw("UID")}));
+}
+
+// A row of the size table uid (internal units), NIL when it cannot be read.
+LAOBJ* size_row(LAOBJ* uid, LAOBJ* row) {
+  lisp::Result r = lisp::call(oli("HOST-READ-LOGICAL-TABLE-ROW"), {uid, kw("ROW"), row, kw("UNITS"), kw("INTERNAL")});
+  return r.ok ? r.value() : lisp::nil();
+}
+
+// The catalog sizes of shape uid, nearest the stored values first: by the
+// distance of their key values from the stored ones a size holds as
+// numbers (a size that holds none is as near as any), then in the catalog's
+// order.
+std::vector<lisp::Ref> sizes_nearest(LAOBJ* uid, LAOBJ* stored) {
+  // Values of a size only a proper property list holds.
+  bool readable = stored_record::value_problem(*stored_record::find_key("PROP_LIST"), stored, lisp::nil()).empty();
+  std::vector<std::pair<double, lisp::Ref>> rows;
+  LAOBJ* keys = host_call("HOST-GET-LOGICAL-TABLE-KEY-COLUMN-IDENTIFIERS", {uid});
+  LAOBJ* n = host_call("HOST-GET-LOGICAL-TABLE-NUMBER-OF-ROWS", {uid});
+  for (long long i = 0, count = lisp::is_integer(n) ? lisp::to_integer(n) : 0; i < count; ++i) {
+    lisp::Ref row(size_row(uid, lisp::integer(i)));
+    double away = 0.0;
+    for (LAOBJ* l = keys; readable && lisp::is_cons(l); l = lisp::cdr(l)) {
+      LAOBJ* want = lisp::plist_get(stored, lisp::car(l));
+      LAOBJ* have = lisp::plist_get(row, lisp::car(l));
+      if (finite_real(want) && finite_real(have)) {
+        double d = lisp::to_double(have) - lisp::to_double(want);
+        away += d * d;
+      }
+    }
+    rows.emplace_back(std::isfinite(away) ? away : HUGE_VAL, row);
+  }
+  std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<lisp::Ref> out;
+  for (auto& r : rows) out.push_back(r.second);
+  return out;
+}
+
+// The size a cable whose stored size is refused keeps. A shape the site
+// registers stays the cable's shape: the cable takes a size of it the
+// modeler can draw, the default row when it is the default shape, else the
+// catalog size nearest the stored one; none (NIL parameters) when no size
+// of the shape can be drawn. Only a shape not registered here falls back to
+// the size the cable state holds when the modeler can draw it, else the
+// default shape's size; NIL for both when neither can be drawn. Answers the
+// shape uid and its parameters.
+std::pair<lisp::Ref, lisp::Ref> size_to_keep(LAOBJ* uid, LAOBJ* stored_params) {
   LAOBJ* shape = kvalue("*KRO-DEFAULT-SHAPE-PARAMS*");
   LAOBJ* default_uid = lisp::is_cons(shape) ? lisp::car(shape) : lisp::nil();
-  if (lisp::is_string(default_uid) && frame::truthy(host_call("HOST-LOGICAL-TABLE-P", {default_uid}))) {
-    lisp::Result row = lisp::call(oli("HOST-READ-LOGICAL-TABLE-ROW"),
-                                  {default_uid, kw("ROW"), lisp::nth(shape, 1), kw("UNITS"), kw("INTERNAL")});
-    if (row.ok && drawable(default_uid, row.value())) return {default_uid, row.value()};
+  bool is_default =
+      lisp::is_string(default_uid) && lisp::is_string(uid) && lisp::to_utf8(default_uid) == lisp::to_utf8(uid);
+  if (registered_shape(uid)) {
+    lisp::Ref keep(uid);
+    if (is_default) {
+      lisp::Ref row(size_row(uid, lisp::nth(shape, 1)));
+      if (drawable(uid, row)) return {keep, row};
+    }
+    for (const lisp::Ref& row : sizes_nearest(uid, stored_params))
+      if (drawable(uid, row)) return {keep, row};
+    return {keep, lisp::Ref()};
   }
-  return {lisp::nil(), lisp::nil()};
+  lisp::Ref state_uid(get_cable_var(kw("SHAPE-UID"))), state_params(get_cable_var(kw("CURRENT-SHAPE-PARAMS")));
+  if (drawable(state_uid, state_params)) return {state_uid, state_params};
+  if (lisp::is_string(default_uid) && frame::truthy(host_call("HOST-LOGICAL-TABLE-P", {default_uid}))) {
+    lisp::Ref row(size_row(default_uid, lisp::nth(shape, 1)));
+    if (drawable(default_uid, row)) return {lisp::Ref(default_uid), row};
+  }
+  return {lisp::Ref(), lisp::Ref()};
 }
 
 // A legacy cable's diameter: the number its size text starts with.
@@ -230,28 +278,73 @@ LAOBJ* stored_size_refusal(LAOBJ* stored) {
     if (!why.empty()) return display_error(kw("STORED-SIZE-UNREADABLE"), lisp::list({lisp::string(why)}), false);
   }
   if (LAOBJ* refused = size_refusal(uid, params); !lisp::is_nil(refused)) return refused;
+  // Where only catalog values are taken, a size typed is one of the catalog's
+  // rows: so is a size stored.
+  if (frame::truthy(kvalue("*KRO-ONLY-USE-TABLE-VALUES*")) && lisp::is_string(uid) &&
+      frame::truthy(host_call("HOST-LOGICAL-TABLE-P", {uid}))) {
+    LAOBJ* match = lisp::nil();
+    for (LAOBJ* l = host_call("HOST-GET-LOGICAL-TABLE-KEY-COLUMN-IDENTIFIERS", {uid}); lisp::is_cons(l);
+         l = lisp::cdr(l))
+      match = lisp::plist_put(match, lisp::car(l), lisp::plist_get(params, lisp::car(l)));
+    if (lisp::is_nil(host_call("HOST-READ-LOGICAL-TABLE-ROW", {uid, kw("PLIST"), match, kw("UNITS"), kw("INTERNAL")})))
+      return display_error(kw("VALUE-OUTSIDE-RANGE"), lisp::nil(), false);
+  }
   // The shape's own function draws it on a trial profile, as a typed size is.
   return kcall_if_defined("KRO-SECTION-REFUSAL", {uid, params});
 }
 
+// The shape and size a stored cable opens with: the stored ones (an early
+// release's diameter taken as a size of the default shape), or, for a
+// stored size the modeler cannot draw, the size kept (size_to_keep) and the
+// refusal that says why.
+struct OpenedSize {
+  lisp::Ref refused, refused_uid, uid, params;
+};
+
+OpenedSize opened_size(LAOBJ* stored) {
+  OpenedSize o;
+  bool legacy = lisp::is_nil(lisp::plist_get(stored, kw("SHAPE-UID")));
+  o.refused = lisp::Ref(stored_size_refusal(stored));
+  o.refused_uid = lisp::Ref(legacy ? default_shape_uid() : lisp::plist_get(stored, kw("SHAPE-UID")));
+  if (!lisp::is_nil(o.refused)) {
+    auto [uid, params] =
+        size_to_keep(o.refused_uid, legacy ? lisp::nil() : lisp::plist_get(stored, kw("CURRENT-SHAPE-PARAMS")));
+    o.uid = lisp::is_nil(uid) ? o.refused_uid : uid;
+    o.params = params;
+  } else if (legacy) {
+    o.uid = o.refused_uid;
+    o.params = lisp::Ref(lisp::list({kw("DIAMETER"), legacy_diameter(stored), kw("MIN_STR_DIST"), lisp::real(0.0)}));
+  } else {
+    o.uid = o.refused_uid;
+    o.params = lisp::Ref(lisp::plist_get(stored, kw("CURRENT-SHAPE-PARAMS")));
+  }
+  return o;
+}
+
+// The stored values as the cable opens with them: every value of a wrong
+// kind named and replaced by the value a new cable starts with, the values
+// that name a catalog entry (the connectors, the material) judged with the
+// shape and size the cable opens with.
+stored_record::Mended opened_values(LAOBJ* stored, const OpenedSize& size) {
+  lisp::Ref judged(frame::call(frame::cl("COPY-LIST"), {stored}));
+  judged = lisp::Ref(lisp::plist_put(judged, kw("SHAPE-UID"), size.uid));
+  judged = lisp::Ref(lisp::plist_put(judged, kw("CURRENT-SHAPE-PARAMS"), size.params));
+  return stored_record::mended(judged);
+}
+
 // A stored size the modeler cannot draw (one an earlier release stored, a
 // damaged or hand-made cable) never reaches the cable state: everything else
-// of the cable loads, the size the state had (or the default shape's) stays,
-// and the answer's second value says so.
+// of the cable loads, the size kept stays, and the answer's second value
+// says so.
 Values read_cable_data_into_state(LAOBJ* cable, LAOBJ* data) {
-  // Every other value of a wrong kind is named and replaced by the value a
-  // new cable starts with.
-  stored_record::Mended mended = stored_record::mended(lisp::plist_get(data, kw("PROP_LIST")));
+  LAOBJ* raw = lisp::plist_get(data, kw("PROP_LIST"));
+  bool legacy = lisp::is_nil(lisp::plist_get(raw, kw("SHAPE-UID")));
+  LAOBJ* diameter = legacy ? legacy_diameter(raw) : lisp::nil();
+  OpenedSize size = opened_size(raw);
+  stored_record::Mended mended = opened_values(raw, size);
   // Remade keys are made anew, never carried as stored.
   mended.prop_list = stored_record::with_keys_remade(mended.prop_list);
   LAOBJ* stored = mended.prop_list;
-  bool legacy = lisp::is_nil(lisp::plist_get(stored, kw("SHAPE-UID")));
-  LAOBJ* diameter = legacy ? legacy_diameter(stored) : lisp::nil();
-  lisp::Ref refused(stored_size_refusal(stored));
-  lisp::Ref refused_uid(legacy ? default_shape_uid() : lisp::plist_get(stored, kw("SHAPE-UID")));
-  auto [kept_uid, kept_params] =
-      lisp::is_nil(refused) ? std::pair<lisp::Ref, lisp::Ref>{}
-                            : size_to_keep(get_cable_var(kw("SHAPE-UID")), get_cable_var(kw("CURRENT-SHAPE-PARAMS")));
 
   set_cable_var(kw("PROP_LIST"), stored);
   if (legacy) {
@@ -264,17 +357,19 @@ Values read_cable_data_into_state(LAOBJ* cable, LAOBJ* data) {
     }
   }
   lisp::Ref message;
-  if (!lisp::is_nil(refused)) {
-    set_cable_var(kw("SHAPE-UID"), lisp::is_nil(kept_uid) ? refused_uid.get() : kept_uid.get());
-    set_cable_var(kw("CURRENT-SHAPE-PARAMS"), kept_params);
+  if (!lisp::is_nil(size.refused)) {
+    set_cable_var(kw("SHAPE-UID"), size.uid);
+    set_cable_var(kw("CURRENT-SHAPE-PARAMS"), size.params);
     set_cable_var(kw("CABLE_DIA"), lisp::string(""));
   }
   convert_cable_dia(lisp::nil(), lisp::nil());
-  if (!lisp::is_nil(refused)) {
-    message = lisp::is_nil(kept_uid)
-                  ? display_error(kw("STORED-SIZE-REFUSED-NONE-KEPT"), lisp::list({refused_uid, refused}), false)
-                  : display_error(kw("STORED-SIZE-REFUSED"),
-                                  lisp::list({refused_uid, refused, get_cable_var(kw("CABLE_DIA")), kept_uid}), false);
+  if (!lisp::is_nil(size.refused)) {
+    message =
+        lisp::is_nil(size.params)
+            ? display_error(kw("STORED-SIZE-REFUSED-NONE-KEPT"), lisp::list({size.refused_uid, size.refused}), false)
+            : display_error(kw("STORED-SIZE-REFUSED"),
+                            lisp::list({size.refused_uid, size.refused, get_cable_var(kw("CABLE_DIA")), size.uid}),
+                            false);
   }
   kcall("SET-KRO-CABLE-VAR-PART", {cable});
   set_kro_var(kw("PART_NUMBER"), host_call("HOST-INQ-OBJ-CONTENTS-NAME", {cable}));
@@ -291,6 +386,23 @@ Values read_cable_data_into_state(LAOBJ* cable, LAOBJ* data) {
   for (const std::string& m : rows.messages) said += (said.empty() ? "" : " ") + m;
   if (said.empty()) return lisp::t();
   return Values{lisp::t(), lisp::string(said)};
+}
+
+// ---------------------------------------------------------------- stored length
+
+// The stored mode length converted into the asked mode, through the nominal
+// length; connector values from the current shape's catalog.
+LAOBJ* read_cable_length(LAOBJ* cable, bool physical) {
+  if (!lisp::is_nil(stored_length_refusal(cable))) return lisp::nil();
+  // The connectors and the mode as the cable opens with them.
+  LAOBJ* raw = lisp::plist_get(cable_obj_p(cable), kw("PROP_LIST"));
+  lisp::Ref stored(opened_values(raw, opened_size(raw)).prop_list);
+  LAOBJ* length = lisp::plist_get(stored, kw("TOT_LENGTH"));
+  bool stored_physical = lisp::eq(lisp::plist_get(stored, kw("LENGTH_MODE")), kw("PHYSICAL-LENGTH"));
+  LAOBJ* conn1 = lisp::plist_get(stored, kw("CONN1"));
+  LAOBJ* conn2 = lisp::plist_get(stored, kw("CONN2"));
+  LAOBJ* nominal = kcall("KRO-MODE-LEN-TO-NOM-LEN", {length, frame::boolean(stored_physical), conn1, conn2});
+  return kcall("KRO-NOM-LEN-TO-MODE-LEN", {nominal, frame::boolean(physical), conn1, conn2});
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "cables/model/cable_state.h"
 #include "cables/model/catalog_names.h"
+#include "cables/model/catalog_values.h"
 #include "cables/model/keyword_messages.h"
 #include "cables/model/package.h"
 #include "cables/model/point_text.h"
@@ -245,7 +246,7 @@ LAOBJ* start_value(const Key& key, LAOBJ* prop_list) {
   if (n == "CREATE_DATE") return kcall("GET-CURRENT-ISO-DATE-STRING");
   if (n == "PART_REV") return lisp::string("1");
   if (n == "BEND_RAD") return start_bend_radius(prop_list);
-  if (n == "CONN1" || n == "CONN2") return lisp::string("0000-0000");
+  if (n == "CONN1" || n == "CONN2") return lisp::string(kNoConnector);
   if (n == "CONN1_COL") return kvalue("*KRO-CONN1-COLOR*");
   if (n == "CONN2_COL") return kvalue("*KRO-CONN2-COLOR*");
   if (n == "CABLE_COL") return kvalue("*KRO-CABLE-COLOR*");
@@ -257,11 +258,13 @@ LAOBJ* start_value(const Key& key, LAOBJ* prop_list) {
 
 // The message that a stored value is replaced by taken.
 std::string replaced_text(const std::string& words, const std::string& why, LAOBJ* taken, const Key& key) {
-  return lisp::to_utf8(
-      display_error(kw("STORED-VALUE-REPLACED"),
-                    lisp::list({lisp::string(words), lisp::string(why),
-                                lisp::string(lisp::is_nil(taken) ? "no " + words : subject(key, taken))}),
-                    false));
+  return lisp::to_utf8(display_error(
+      kw("STORED-VALUE-REPLACED"),
+      lisp::list({lisp::string(words), lisp::string(why),
+                  lisp::string(lisp::is_nil(taken) || (lisp::is_string(taken) && lisp::to_utf8(taken).empty())
+                                   ? "no " + words
+                                   : subject(key, taken))}),
+      false));
 }
 
 // The stored component entries as the cable takes them: an entry that
@@ -383,6 +386,16 @@ std::string value_problem(const Key& key, LAOBJ* value, LAOBJ* prop_list) {
       return shown + " is not in the component catalog of the shape " +
              lisp::to_utf8(lisp::is_string(uid) ? uid : default_shape_uid());
     }
+    case Kind::connector: {
+      if (!lisp::is_string(value)) return shown + " is not a text";
+      // The size judged against is one the record's shape can hold.
+      LAOBJ* params = get(prop_list, "CURRENT-SHAPE-PARAMS");
+      if (!params_problem(params, prop_list).empty()) params = lisp::nil();
+      return connector_problem(get(prop_list, "SHAPE-UID"), params, value);
+    }
+    case Kind::material:
+      if (!lisp::is_string(value)) return shown + " is not a text";
+      return material_problem(get(prop_list, "SHAPE-UID"), value);
     case Kind::anything:
       return {};
   }

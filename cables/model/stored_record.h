@@ -38,6 +38,8 @@ enum class Kind {
   shape_params,   // the size: a number for every column of the shape's size table, drawn by its function
   components,     // a list of component entries (property lists naming the component)
   component,      // the part number (a text) of a component in the catalog of the record's shape
+  connector,      // the part number (a text) of a connector the catalog of the record's shape offers for its size
+  material,       // a material (a text) the record's shape lists, or none (NIL or the empty text)
   anything,       // any value: nothing reads it as more than true or false, or it is made anew
 };
 
@@ -80,11 +82,11 @@ inline constexpr std::array<Key, 26> kKeys{{
     {"CREATE_DATE", true, Kind::text, true, OnWrong::replace, "creation date", "", ""},
     {"PART_REV", true, Kind::text, true, OnWrong::replace, "part revision", "", ""},
     {"BEND_RAD", true, Kind::bend_radius, false, OnWrong::replace, "bend radius", "", ""},
-    {"CONN1", true, Kind::text, true, OnWrong::replace, "connector 1", "", ""},
-    {"CONN2", true, Kind::text, true, OnWrong::replace, "connector 2", "", ""},
+    {"CONN1", true, Kind::connector, true, OnWrong::replace, "connector 1", "", ""},
+    {"CONN2", true, Kind::connector, true, OnWrong::replace, "connector 2", "", ""},
     {"CONN1_COL", true, Kind::colour, true, OnWrong::replace, "colour of connector 1", "", ""},
     {"CONN2_COL", true, Kind::colour, true, OnWrong::replace, "colour of connector 2", "", ""},
-    {"CABLE_MATERIAL", true, Kind::text, true, OnWrong::replace, "material", "", ""},
+    {"CABLE_MATERIAL", true, Kind::material, true, OnWrong::replace, "material", "", ""},
     {"CABLE_COL", true, Kind::colour, true, OnWrong::replace, "cable colour", "", ""},
     {"CONN1_ROT", true, Kind::angle, true, OnWrong::replace, "angle of connector 1", "", ""},
     {"CONN2_ROT", true, Kind::angle, true, OnWrong::replace, "angle of connector 2", "", ""},
@@ -164,6 +166,10 @@ inline constexpr std::array<std::string_view, 5> wrong_values(Kind kind) {
       return {"5", "(1 2 3)", "((:component 7))", ":no-components"};
     case Kind::component:
       return {"\"nothing\"", "7", ":clip-part"};
+    case Kind::connector:
+      return {"5", "(1 2)", "\"XYZ-1\"", ":part-number"};
+    case Kind::material:
+      return {"5", "(1 2)", "\"NoSuchMaterial\"", ":wood"};
     case Kind::anything:
       break;
   }
@@ -174,7 +180,10 @@ inline constexpr std::array<std::string_view, 5> wrong_values(Kind kind) {
 // is not a number"); empty when it can. A value of kind shape_params is
 // judged with the shape the record names (prop_list); its trial drawing is
 // size_refusal's business, not this one's. So is a component's name, looked
-// up in that shape's component catalog.
+// up in that shape's component catalog. A connector or a material is looked
+// up in the catalogs of the shape the record names, a connector for the size
+// it holds (catalog_values.h): the reader judges them with the shape and size
+// the cable opens with.
 std::string value_problem(const Key& key, LAOBJ* value, LAOBJ* prop_list);
 
 // The largest angle (radians, either way) the record keeps as an angle.

@@ -4,6 +4,7 @@
 
 #include "cables/dialogs/main/rigid_cable_fields.h"
 #include "cables/model/cable_state.h"
+#include "cables/model/catalog_values.h"
 #include "cables/model/package.h"
 #include "host/plugin/action_call.h"
 #include "host/plugin/text.h"
@@ -18,8 +19,15 @@ double angle_of(LAOBJ* x) { return lisp::is_real(x) ? lisp::to_double(x) : 0.0; 
 
 }  // namespace
 
+// The catalog's check, then the size the catalog offers the connector for
+// (the rule a stored connector and the build meet): a refusal names the
+// part number.
 CheckResult check_conn(DialogRun& run, LAOBJ* value, const char* key) {
-  lisp::Result r = lisp::call_checked(ksym("CHECK-VALID-CONN-FOR-CABLE"), {get_cable_var(kw("SHAPE-UID")), value});
+  lisp::Ref uid(get_cable_var(kw("SHAPE-UID")));
+  lisp::Result r = lisp::call_checked(ksym("CHECK-VALID-CONN-FOR-CABLE"), {uid, value});
+  std::string why = connector_problem(uid, get_cable_var(kw("CURRENT-SHAPE-PARAMS")), value);
+  if (!why.empty() && lisp::is_string(value))
+    return CheckResult::error("The connector " + why + ": choose a connector of the catalog, or none");
   if (!is_ok(r.value())) return from_values(r);
   LAOBJ* v = kcall("KRO-CHECK-MIN-STR-DIST-TO-CONN", {kw("CONN-KEY"), kw(key), kw("CONN-NAME"), value});
   if (is_ok(v)) return CheckResult::ok();

@@ -60,9 +60,9 @@ LAOBJ* build_rigid_cable(DialogRun& run) {
   LAOBJ* part = kcall("GET-KRO-CABLE-VAR-PART");
   r.cable = lisp::Ref(lisp::is_nil(part) ? kcall("GET-KRO-CABLE-VAR-PART", {kw("RETURN-NAME"), lisp::t()}) : part);
   r.wire_feedback = lisp::Ref(kcall("GET-KRO-VAR-WIRE-FEEDBACK"));
-  r.shape_params =
-      lisp::Ref(lisp::list({kw("UID"), get_cable_var(kw("SHAPE-UID")), kw("ANGLE"), get_cable_var(kw("SHAPE_ROT")),
-                            kw("PARAMS"), get_cable_var(kw("CURRENT-SHAPE-PARAMS"))}));
+  r.shape_params = lisp::Ref(
+      lisp::list({kw("UID"), get_cable_var(kw("SHAPE-UID")), kw("ANGLE"), get_cable_var(kw("SHAPE_ROT")), kw("PARAMS"),
+                  get_cable_var(kw("CURRENT-SHAPE-PARAMS")), kw("MATERIAL"), get_cable_var(kw("CABLE_MATERIAL"))}));
   r.conn1_data =
       lisp::Ref(lisp::list({kw("NAME"), get_cable_var(kw("CONN1")), kw("ROT-ANGLE"), get_cable_var(kw("CONN1_ROT")),
                             kw("COLOR"), cable_var_or("CONN1_COL", "*KRO-CONN1-COLOR*")}));

@@ -12,7 +12,6 @@
 #include "cables/model/package.h"
 #include "cables/model/point_text.h"
 #include "cables/model/points_table.h"
-#include "cables/model/stored_record.h"
 #include "host/plugin/action_call.h"
 #include "host/plugin/geometry_limits.h"
 #include "host/plugin/text.h"
@@ -201,21 +200,13 @@ void reset_user_vars(DialogRun& run, const char* key) {
 }
 
 void update_cable_matl_var(DialogRun& run) {
-  LAOBJ* part = run.get("cable_part");
-  LAOBJ* data = is_sel_item(part) ? kcall("GET-KRO-CABLE-ATTR", {part, kw("XFORM"), lisp::nil()}) : lisp::nil();
-  // Only a material of a record its check takes is offered.
-  if (!lisp::is_nil(stored_record::record_refusal(data))) data = lisp::nil();
-  lisp::Ref stored(lisp::plist_get(lisp::plist_get(data, kw("PROP_LIST")), kw("CABLE_MATERIAL")));
+  // Only the shape's own materials are offered: a stored material the shape
+  // does not list is named and replaced when the cable opens.
   lisp::Ref materials(kcall("KRO-GET-MATERIAL-RANGE"));
   run.set_local("cable_matl_range", materials);
   bool any = !lisp::is_nil(materials);
   if (any) {
-    bool listed = false;
-    for (const lisp::Ref& m : lisp::to_vector(materials))
-      if (lisp::is_string(stored) && frame::truthy(host_call("HOST-STRING=", {m, stored}))) listed = true;
-    // A stored material the shape no longer lists is offered first.
-    LAOBJ* items = lisp::is_string(stored) && !listed ? lisp::cons(stored, materials) : materials.get();
-    run.set_range("cable_material", items);
+    run.set_range("cable_material", materials);
   } else {
     run.set("cable_material", lisp::nil());
     run.value_to_gui("cable_material");

@@ -101,7 +101,8 @@ TEST_F(CableBuild, PartAndAssemblyReadBackAsCables) {
   EXPECT_EQ(run("(host-inq-obj-pathname (build \"/cable1\" :conn1-data '(:name \"plug\") :conn2-data '(:name "
                 "\"plug\")))"),
             "\"/cable1\"");
-  EXPECT_EQ(run("(host-inq-obj-pathname (build \"/cable2\" :build-method :assy :row 2 :conn1-data '(:name "
+  // The plug is the catalog's connector of the 6 mm size (row 1).
+  EXPECT_EQ(run("(host-inq-obj-pathname (build \"/cable2\" :build-method :assy :row 1 :conn1-data '(:name "
                 "\"plug\")))"),
             "\"/cable2/Cable\"");
   EXPECT_EQ(run("(children \"/cable2\")"), "(\"Cable\" \"plug\")");
@@ -112,7 +113,7 @@ TEST_F(CableBuild, PartAndAssemblyReadBackAsCables) {
   step("(init-cable-vars)");
   step("(kro-read-cable-data (host-pathname-to-obj \"/cable2\"))");
   EXPECT_EQ(run("(mapcar #'get-cable-var '(:shape-uid :cable_dia :build_method :conn1 :conn2))"),
-            "(\"Round\" \"8\" :ASSY \"plug\" \"0000-0000\")");
+            "(\"Round\" \"6\" :ASSY \"plug\" \"0000-0000\")");
   EXPECT_EQ(run("(list (kro-num-table-rows) (xyz (get-cable-point :last)))"), "(3 (200.0 150.0 0.0))");
   step("(kro-read-cable-data (host-pathname-to-obj \"/cable1\"))");
   EXPECT_EQ(run("(mapcar #'get-cable-var '(:cable_dia :build_method :conn2))"), "(\"6\" :PART \"plug\")");

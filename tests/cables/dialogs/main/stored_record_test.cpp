@@ -736,9 +736,8 @@ TEST_F(StoredRecord, OkReportsOnlyAChangeItMade) {
 }
 
 // With no size left to keep (the shape's function now refuses the stored
-// size, the size the dialog had and the default one), the cable opens
-// without a size: Build says so in words, OK is refused, and a size chosen
-// mends it.
+// size and every size of the shape's catalog), the cable opens without a
+// size: Build says so in words, OK is refused, and a size chosen mends it.
 TEST_F(StoredRecord, WithNoSizeToKeepBuildAsksForOne) {
   build("/z");
   test::Restore keep;
@@ -746,7 +745,7 @@ TEST_F(StoredRecord, WithNoSizeToKeepBuildAsksForOne) {
   step(
       "(let ((draw (fdefinition 'draw-round-cable)))"
       "  (setf (fdefinition 'draw-round-cable)"
-      "        (lambda (params) (if (< (getf params :diameter) 7) (values :error :value-outside-range)"
+      "        (lambda (params) (if (< (getf params :diameter) 9) (values :error :value-outside-range)"
       "                             (funcall draw params)))))");
   std::string stored = run("(stored-data \"/z\")");
   host::message_log().clear();
@@ -763,10 +762,10 @@ TEST_F(StoredRecord, WithNoSizeToKeepBuildAsksForOne) {
   expect_no_modified();
   EXPECT_EQ(run("(stored-data \"/z\")"), stored);
   host::message_log().clear();
-  runtime().feed(":cable_dia_vals \"8\" :build_cbl complete");
+  runtime().feed(":cable_dia_vals \"9\" :build_cbl complete");
   EXPECT_FALSE(running());
   EXPECT_TRUE(errors().empty()) << errors().front();
-  EXPECT_EQ(run("(round-volume-p \"/z\" 8 200)"), "T");
+  EXPECT_EQ(run("(round-volume-p \"/z\" 9 200)"), "T");
 }
 
 }  // namespace
