@@ -284,4 +284,27 @@ TEST_F(StoredCatalogValues, TheBuildNamesTheFieldAndTheValueItRefuses) {
   EXPECT_EQ(run("(host-model-digest)"), digest);
 }
 
+// Where only catalog values are taken, a stored size off the catalog's rows
+// is refused as a typed one is, and the cable keeps a size of its own shape.
+TEST_F(StoredCatalogValues, OnlyCatalogSizesAreTakenWhereOnlyCatalogValuesAre) {
+  // Built at 7 mm while any size was taken.
+  build("/r", ":cable_dia_vals \"7\"");
+  ASSERT_EQ(run("(round-volume-p \"/r\" 7 200)"), "T");
+  step("(setq *kro-only-use-table-values* t)");
+  runtime().feed("rigid_cable :cable_part \"/r\"");
+  ASSERT_TRUE(running());
+  EXPECT_EQ(errors(),
+            std::vector<std::string>{"The cable's stored size of the shape Round is refused and not applied. "
+                                     "The values are outside the catalog's range. The cable keeps the size 6 "
+                                     "of the shape Round until you choose another: enter a size, then build."});
+  host::message_log().clear();
+  runtime().feed(":cable_dia_vals \"8\" :build_cbl complete");
+  EXPECT_FALSE(running());
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(run("(list (stored-prop \"/r\" :current-shape-params) (round-volume-p \"/r\" 8 200))"),
+            "((:DIAMETER 8 :MIN_STR_DIST 40) T)");
+  expect_opens_in_silence("/r");
+  step("(setq *kro-only-use-table-values* nil)");
+}
+
 }  // namespace
