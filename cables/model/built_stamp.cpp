@@ -82,8 +82,17 @@ bool same_number(LAOBJ* a, LAOBJ* b) {
   return std::abs(x - y) <= 1e-9 * std::max({1.0, std::abs(x), std::abs(y)});
 }
 
-// Whether two size parameter lists hold the same columns with the same values.
+// A proper property list (a stored value may be anything).
+bool proper_plist(LAOBJ* x) {
+  std::size_t n = 0;
+  for (; lisp::is_cons(x) && n < 100000; x = lisp::cdr(x)) ++n;
+  return lisp::is_nil(x) && n % 2 == 0;
+}
+
+// Whether two size parameter lists hold the same columns with the same
+// values; a value that is no property list is no such size.
 bool same_params(LAOBJ* a, LAOBJ* b) {
+  if (!proper_plist(a) || !proper_plist(b)) return false;
   auto covered = [](LAOBJ* from, LAOBJ* in) {
     for (LAOBJ* l = from; lisp::is_cons(l) && lisp::is_cons(lisp::cdr(l)); l = lisp::cdr(lisp::cdr(l))) {
       LAOBJ* x = lisp::car(lisp::cdr(l));
@@ -123,6 +132,13 @@ std::string size_text(LAOBJ* uid, LAOBJ* params, bool key) {
   return text;
 }
 
+// A stamp as the build writes it: a property list with the rows' digest and
+// a size that is a property list too. Anything else is no stamp.
+bool stamp_taken(LAOBJ* stamp) {
+  return lisp::is_cons(stamp) && proper_plist(stamp) && lisp::is_string(lisp::plist_get(stamp, kw("POINTS"))) &&
+         proper_plist(lisp::plist_get(stamp, kw("CURRENT-SHAPE-PARAMS")));
+}
+
 std::string shape_text(LAOBJ* uid) { return lisp::is_string(uid) ? lisp::to_utf8(uid) : "of no name"; }
 
 }  // namespace
@@ -153,9 +169,7 @@ Weighed weigh(LAOBJ* part) {
   lisp::Ref stamp(lisp::plist_get(record, kw("BUILT")));
   // A stamp that is no property list of a build's keys is no stamp: the
   // record is weighed as an earlier release's.
-  if (!lisp::is_cons(stamp.get()) || lisp::length(stamp) % 2 != 0 ||
-      !lisp::is_string(lisp::plist_get(stamp, kw("POINTS"))))
-    return w;
+  if (!stamp_taken(stamp)) return w;
   w.stamped = true;
   lisp::Ref stored(lisp::plist_get(record, kw("PROP_LIST")));
 
@@ -195,8 +209,9 @@ Weighed weigh(LAOBJ* part) {
 
 bool state_not_built(LAOBJ* part) {
   LAOBJ* record = is_sel_item(part) ? cable_obj_p(part) : lisp::nil();
+  if (!lisp::is_cons(record) || !proper_plist(record)) return false;
   lisp::Ref stamp(lisp::plist_get(record, kw("BUILT")));
-  if (!lisp::is_cons(stamp.get()) || !lisp::is_string(lisp::plist_get(stamp, kw("POINTS")))) return false;
+  if (!stamp_taken(stamp)) return false;
   return !lisp::equal(get_cable_var(kw("SHAPE-UID")), lisp::plist_get(stamp, kw("SHAPE-UID"))) ||
          !same_params(get_cable_var(kw("CURRENT-SHAPE-PARAMS")), lisp::plist_get(stamp, kw("CURRENT-SHAPE-PARAMS"))) ||
          !same_number(get_cable_var(kw("SHAPE_ROT")), lisp::plist_get(stamp, kw("SHAPE_ROT")));
