@@ -55,6 +55,12 @@ LAOBJ* attach_cable_data(LAOBJ* cable_var, bool partial) {
   if (!partial) {
     lisp::Ref points = make_points_list(part);
     LAOBJ* value = lisp::list({kw("PROP_LIST"), get_cable_var(kw("PROP_LIST")), kw("POINTS"), points});
+    // The stamp of the solid's build stays: only the build writes it anew
+    // (after this write), so a record written whole by anyone else is still
+    // weighed against the solid it has.
+    LAOBJ* record = cable_obj_p(part);
+    LAOBJ* stamp = lisp::is_list(record) ? lisp::plist_get(record, kw("BUILT")) : lisp::nil();
+    if (!lisp::is_nil(stamp)) value = lisp::plist_put(value, kw("BUILT"), stamp);
     return host_call("HOST-ATTACH-ITEM-ATTRIBUTE",
                      {part, name, kw("ATTACHMENT"), kw("CONTENTS"), kw("ON-COPY"), kw("COPY"), kw("ON-MERGE"),
                       kw("DETACH"), kw("ON-SPLIT"), kw("DETACH"), kw("ON-XFORM"), kw("MAINTAIN"), kw("FILING"),

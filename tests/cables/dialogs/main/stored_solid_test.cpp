@@ -198,20 +198,28 @@ TEST_F(StoredSolid, AModelSavedMidRunHoldsOnlyWhatIsBuilt) {
   EXPECT_EQ(run("(swept-p \"/s1\" 6)"), "T");
   EXPECT_EQ(run("(size-of \"/s1\")"), "6");
 
-  // A caller's write of the size alone stores it, and the cable then opens
-  // due for a build of it.
-  step(
-      "(progn (set-kro-cable-var-part (host-pathname-to-obj \"/s1\")) (set-cable-var :current-shape-params "
-      "(list :diameter 8 :min_str_dist 30)) (kro-attach-cable-data :cable-var :current-shape-params) "
-      "(set-kro-cable-var-part \"\"))");
-  EXPECT_EQ(run("(size-of \"/s1\")"), "8");
-  root_current();
-  host::message_log().clear();
-  runtime().feed("rigid_cable :cable_part \"/s1\"");
-  ASSERT_EQ(errors().size(), 1u);
-  EXPECT_NE(errors().front().find("its stored size 8 is not the size 6"), std::string::npos) << errors().front();
-  runtime().feed("complete");
-  EXPECT_EQ(run("(swept-p \"/s1\" 8)"), "T");
+  // A caller's write of the size, of that key alone or of the record whole,
+  // stores it; the stamp of the build stays, and the cable then opens due
+  // for a build of it.
+  for (const char* write : {"(kro-attach-cable-data :cable-var :current-shape-params)", "(kro-attach-cable-data)"}) {
+    SCOPED_TRACE(write);
+    step(std::string("(progn (set-kro-cable-var-part (host-pathname-to-obj \"/s1\")) (set-cable-var "
+                     ":current-shape-params (list :diameter 8 :min_str_dist 30)) ") +
+         write + " (set-kro-cable-var-part \"\"))");
+    EXPECT_EQ(run("(size-of \"/s1\")"), "8");
+    root_current();
+    host::message_log().clear();
+    runtime().feed("rigid_cable :cable_part \"/s1\"");
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_NE(errors().front().find("its stored size 8 is not the size 6"), std::string::npos) << errors().front();
+    runtime().feed("complete");
+    EXPECT_EQ(run("(swept-p \"/s1\" 8)"), "T");
+    opens_quietly("/s1");
+    // Built at 6 again for the next write.
+    root_current();
+    runtime().feed("rigid_cable :cable_part \"/s1\" :cable_dia_vals \"6\" complete");
+    ASSERT_EQ(run("(swept-p \"/s1\" 6)"), "T");
+  }
 }
 
 // Opening a model file while a dialog runs is refused in words: the dialog
