@@ -33,6 +33,7 @@
 #include "cables/build/path_selection.h"
 #include "cables/build/path_services.h"
 #include "cables/build/profile.h"
+#include "cables/model/built_stamp.h"
 #include "cables/model/cable_data.h"
 #include "cables/model/cable_objects.h"
 #include "cables/model/cable_state.h"
@@ -593,6 +594,12 @@ LAOBJ* build_body(Build& b) {
     return refuse(b, format("The cable was not built: ~A", {failure}));
   }
   attach_built_data();
+  // The stamp of what was built: the shape, size and profile angle drawn,
+  // and the rows just stored (a record changed later is told from it).
+  // A build given no size parameters draws the cable state's.
+  LAOBJ* drawn = lisp::plist_get(b.shape_params, kw("PARAMS"));
+  lisp::Ref params(lisp::is_nil(drawn) ? get_cable_var(kw("CURRENT-SHAPE-PARAMS")) : drawn);
+  built_stamp::attach(kcall("GET-KRO-CABLE-VAR-PART"), b.uid, params, lisp::plist_get(b.shape_params, kw("ANGLE")));
   // An empty part number names nothing to set.
   if (lisp::is_string(b.part_number) && !lisp::to_utf8(b.part_number).empty())
     wrapped([&](host::ActionBody& body) { body.call(oli("CHANGE_PA_ID"), {b.cable_name, b.part_number}); });

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "cables/model/cable_data.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
 #include "cables/model/point_text.h"
@@ -63,17 +64,30 @@ LAOBJ* attach_cable_data(LAOBJ* cable_var, bool partial) {
   if (!partial) {
     lisp::Ref points = make_points_list(part);
     LAOBJ* value = lisp::list({kw("PROP_LIST"), get_cable_var(kw("PROP_LIST")), kw("POINTS"), points});
+    // The stamp of the solid's build stays: only the build writes it anew
+    // (after this write), so a record written whole by anyone else is still
+    // weighed against the solid it has.
+    LAOBJ* record = cable_obj_p(part);
+    LAOBJ* stamp = lisp::is_list(record) ? lisp::plist_get(record, kw("BUILT")) : lisp::nil();
+    if (!lisp::is_nil(stamp)) value = lisp::plist_put(value, kw("BUILT"), stamp);
     return host_call("HOST-ATTACH-ITEM-ATTRIBUTE",
                      {part, name, kw("ATTACHMENT"), kw("CONTENTS"), kw("ON-COPY"), kw("COPY"), kw("ON-MERGE"),
                       kw("DETACH"), kw("ON-SPLIT"), kw("DETACH"), kw("ON-XFORM"), kw("MAINTAIN"), kw("FILING"),
                       kw("HOST-FILE"), kw("VALUES"), value});
   }
-  LAOBJ* state = get_cable_var(kw("PROP_LIST"));
+  lisp::Ref state(get_cable_var(kw("PROP_LIST")));
   if (!lisp::eq(cable_var, kw("PROP_LIST"))) {
+    // One key rewrites that key alone, in the record as stored: a value made
+    // in the solid at once (a colour on its faces, a connector turned) is
+    // stored, and nothing else of the cable state, which may hold values not
+    // built yet. A part without a record has none to rewrite.
+    LAOBJ* record = cable_obj_p(part);
+    if (!lisp::is_cons(record)) return lisp::nil();
+    LAOBJ* stored = lisp::plist_get(record, kw("PROP_LIST"));
     LAOBJ* value = get_cable_var(cable_var);
-    // The key is stored even when the state lacks it (then with NIL), in front.
-    state = lisp::plist_has(state, cable_var) ? lisp::plist_put(state, cable_var, value)
-                                              : lisp::cons(cable_var, lisp::cons(value, state));
+    // The key is stored even when the record lacks it (then with NIL), in front.
+    state = lisp::Ref(lisp::plist_has(stored, cable_var) ? lisp::plist_put(stored, cable_var, value)
+                                                         : lisp::cons(cable_var, lisp::cons(value, stored)));
   }
   return host_call("HOST-ADD-ITEM-ATTRIBUTE-VALUES",
                    {part, name, lisp::list({kw("PROP_LIST"), state}), kw("ATTACHMENT"), kw("CONTENTS")});

@@ -71,9 +71,13 @@ struct Key {
 
 // The record's own keys, then those of its :prop_list in the order a new
 // cable's state holds them.
-inline constexpr std::array<Key, 26> kKeys{{
+inline constexpr std::array<Key, 27> kKeys{{
     {"PROP_LIST", false, Kind::property_list, false, OnWrong::refuse_record, "cable data", "", ""},
     {"POINTS", false, Kind::rows, true, OnWrong::refuse_record, "points", "", ""},
+    // What the solid was built from (built_stamp.h): written by the build
+    // alone; a record without one (an earlier release's) is weighed by its
+    // stored length.
+    {"BUILT", false, Kind::anything, true, OnWrong::remade, "build stamp", "", ""},
     {"SHAPE-UID", true, Kind::shape_uid, true, OnWrong::refuse_record, "shape", "", ""},
     {"CURRENT-SHAPE-PARAMS", true, Kind::shape_params, true, OnWrong::keep_size, "size", "", ""},
     {"CABLE_DIA", true, Kind::anything, true, OnWrong::remade, "size text", "", ""},

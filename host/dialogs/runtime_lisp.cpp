@@ -13,6 +13,7 @@
 
 #include "host/model/items.h"
 #include "host/model/model.h"
+#include "host/modeling/model_file.h"
 #include "host/runtime/input_buffer.h"
 #include "host/runtime/message_log.h"
 #include "host/runtime/startup.h"
@@ -139,9 +140,24 @@ lisp::Values check_modifiable(const lisp::Args& a) {
   return lisp::keyword("OK");
 }
 
+// A dialog runs on the model it started on: its checkpoints, items and
+// stored records are that model's. Replacing the model under it (opening a
+// model file) is refused while one runs, in words naming it.
+std::string model_in_use() {
+  std::vector<const Action*> running = runtime().running();
+  for (auto it = running.rbegin(); it != running.rend(); ++it) {
+    if (!(*it)->is_dialog()) continue;
+    const DialogDecl& d = static_cast<const DialogAction*>(*it)->decl();
+    return "the dialog " + (d.title.empty() ? d.name : d.title) +
+           " is running on the model open now. End it with OK or cancel, then open the model";
+  }
+  return {};
+}
+
 StartupStep step("dialogs", 30, [] {
   // What a control or menu entry puts as typed input is read when it is used.
   input_buffer().set_reader([] { runtime().process(); });
+  set_model_in_use(model_in_use);
   lisp::make_package("HOST-DIALOGS", {}, {"LISP"});
   register_panel_functions();
   lisp::checked(lisp::eval_definitions(kRuntimeLisp), "dialog runtime");

@@ -188,7 +188,15 @@ void save_model(const std::filesystem::path& file) {
   reinterpret_cast<Entry>(exchange_entry("host_exchange_save_model"))(&file);
 }
 
+namespace {
+ModelInUse model_in_use = nullptr;
+}  // namespace
+
+void set_model_in_use(ModelInUse answer) { model_in_use = answer; }
+
 void open_model(const std::filesystem::path& file) {
+  if (model_in_use)
+    if (std::string why = model_in_use(); !why.empty()) raise("The model was not opened: " + why);
   reinterpret_cast<Entry>(exchange_entry("host_exchange_open_model"))(&file);
 }
 

@@ -33,8 +33,15 @@ namespace host {
 // cannot be written or holds a value that cannot be read back.
 void save_model(const std::filesystem::path& file);
 // Replaces the model by the file's; lisp::Error, the model unchanged, when
-// the file is refused.
+// the file is refused, or when the model is in use (see below).
 void open_model(const std::filesystem::path& file);
+
+// Whether the model may be replaced now: empty when it may, else why not,
+// in words (a dialog runs on the model open now and would go on over one it
+// did not start on). The dialog engine, a floor above, gives the answer; a
+// host without one always may.
+using ModelInUse = std::string (*)();
+void set_model_in_use(ModelInUse answer);
 
 // The text an attribute value is kept as in a model file, and the value such
 // a text stands for; lisp::Error when the value cannot be saved or the text

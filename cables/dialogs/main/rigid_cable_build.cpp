@@ -8,6 +8,7 @@
 #include "cables/dialogs/main/point_entry.h"
 #include "cables/dialogs/main/rigid_cable_fields.h"
 #include "cables/dialogs/main/rigid_cable_start.h"
+#include "cables/model/built_stamp.h"
 #include "cables/model/cable_data.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
@@ -175,7 +176,10 @@ lisp::Ref do_it(DialogRun& run) {
   run.set_next_variable("points");
   // A new cable's part made by this OK is not reported modified.
   bool existed = is_sel_item(run.get("cable_part"));
-  bool building = frame::truthy(get_cable_var(kw("NEED_BUILD")));
+  // What the dialog holds is built before it is stored: never a record over
+  // a solid built at another size or profile angle.
+  bool building = frame::truthy(get_cable_var(kw("NEED_BUILD"))) ||
+                  (existed && built_stamp::state_not_built(run.get("cable_part")));
   if (building && lisp::is_nil(build_rigid_cable(run)))
     return lisp::Ref(run.programmatic() ? lisp::nil() : kw("DEFER-DIALOG-TERMINATION"));
   // OK stores what it built: components declined at its build's question

@@ -10,6 +10,7 @@
 
 #include "cables/dialogs/main/field_calls.h"
 #include "cables/dialogs/main/rigid_cable_fields.h"
+#include "cables/model/built_stamp.h"
 #include "cables/model/cable_data.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
@@ -154,6 +155,22 @@ bool same_measures(LAOBJ* stored, LAOBJ* found) {
   return lisp::is_nil(stored) && lisp::is_nil(found);
 }
 
+// The record weighed against the stamp of what its solid was built from:
+// what differs is kept for the message once the path is drawn. Rows the
+// reading named and mended (a missing radius) are named already.
+void weigh_against_solid(DialogRun& run, LAOBJ* part) {
+  built_stamp::Weighed w = built_stamp::weigh(part);
+  std::vector<lisp::Ref> clauses;
+  for (const std::string& c : w.clauses) clauses.emplace_back(lisp::string(c));
+  bool path = w.path;
+  if (path) {
+    LAOBJ* record = cable_obj_p(part);
+    path = !stored_record::mended_rows(lisp::plist_get(record, kw("POINTS")), get_cable_var(kw("BEND_RAD"))).changed;
+  }
+  run.set_local("solid-clauses", lisp::list(clauses));
+  run.set_local("solid-path", frame::boolean(path));
+}
+
 // Answers false when the part's stored cable could not be read: the cable
 // state and the tables are then as they were, and the message says why.
 bool init_cable_data(DialogRun& run, LAOBJ* part, bool initializing) {
@@ -184,6 +201,7 @@ bool init_cable_data(DialogRun& run, LAOBJ* part, bool initializing) {
       run.set_local("stored-length",
                     lisp::plist_get(lisp::plist_get(cable_obj_p(part), kw("PROP_LIST")), kw("TOT_LENGTH")));
       run.set_local("stored-measures", path_measures());
+      weigh_against_solid(run, part);
       run.set_local("size-chosen", lisp::nil());
       need_cable_build(run, named || completed);
       if (named) show_error(r.values[1]);
@@ -285,12 +303,13 @@ void init_dialog_vars_with_cable_vars(DialogRun& run, bool initializing) {
 // sub-points changed). The dialog holds that path, not the solid's, so it
 // says so and builds it: OK then stores the path it built and its length,
 // never the record's points with a length nobody built.
-void stored_path_weighed(DialogRun& run) {
+// Answers whether it named the path.
+bool stored_length_weighed(DialogRun& run) {
   lisp::Ref stored(run.local("stored-length"));
   lisp::Ref measures(run.local("stored-measures"));
   run.set_local("stored-length", lisp::nil());
   run.set_local("stored-measures", lisp::nil());
-  if (lisp::is_nil(stored.get()) || table_rows() == 0) return;
+  if (lisp::is_nil(stored.get()) || table_rows() == 0) return false;
   LAOBJ* now = get_cable_var(kw("TOT_LENGTH"));
   // A stored length that is no length names no length it was built with.
   if (std::string why = stored_record::value_problem(*stored_record::find_key("TOT_LENGTH"), stored.get(), lisp::nil());
@@ -298,25 +317,47 @@ void stored_path_weighed(DialogRun& run) {
     need_cable_build(run, true);
     show_error(
         lisp::string("The cable's stored length is refused: " + why + ". Build or OK builds it along its points"));
-    return;
+    return true;
   }
   double a = lisp::to_double(stored.get());
   double b = lisp::is_real(now) ? lisp::to_double(now) : 0.0;
   if (lisp::is_real(now) && std::abs(a - b) <= 1e-9 * std::max({1.0, std::abs(a), std::abs(b)})) {
     // The same length along another path (a point moved across the path,
     // a mirrored bend) shows in the rows' own measures.
-    if (same_measures(measures.get(), path_measures())) return;
+    if (same_measures(measures.get(), path_measures())) return false;
     need_cable_build(run, true);
     show_error(
         lisp::string("The cable's stored points are not the path it was built along: the cable was changed "
                      "after it was built. Build or OK builds it along its points"));
-    return;
+    return true;
   }
   need_cable_build(run, true);
   show_error(lisp::string("The cable's stored length " + real_length_with_unit(stored.get()) +
                           " is not the length of its stored points" +
                           (lisp::is_real(now) ? ", " + real_length_with_unit(now) : std::string()) +
                           ": the cable was changed after it was built. Build or OK builds it along its points"));
+  return true;
+}
+
+// A record that carries the stamp of its build is also weighed against it:
+// a stored size, shape, profile angle or path that is not what the solid
+// was built from (the whole path moved or turned, which no row measure
+// shows, among them) is named, and the cable is due for a build.
+void stored_path_weighed(DialogRun& run) {
+  std::vector<std::string> clauses;
+  for (LAOBJ* l = run.local("solid-clauses"); lisp::is_cons(l); l = lisp::cdr(l))
+    clauses.push_back(lisp::to_utf8(lisp::car(l)));
+  bool path = frame::truthy(run.local("solid-path"));
+  run.set_local("solid-clauses", lisp::nil());
+  run.set_local("solid-path", lisp::nil());
+  // The path, when its length or measures have not named it already.
+  if (!stored_length_weighed(run) && path) clauses.emplace_back(built_stamp::kPathClause);
+  if (clauses.empty()) return;
+  need_cable_build(run, true);
+  std::string said;
+  for (const std::string& c : clauses) said += (said.empty() ? "" : "; ") + c;
+  show_error(
+      lisp::string("The cable was changed after it was built: " + said + ". Build or OK builds it as it is stored"));
 }
 
 }  // namespace

@@ -654,9 +654,10 @@ TEST_F(CableBuild, InsideTheDialogTheBuildLeavesTheDialogsState) {
   EXPECT_EQ(run("(list (get-cable-var :conn1) (kro-profile) (get-kro-cable-var-part))"), "(\"0000-0000\" NIL NIL)");
 }
 
-// The cable data attribute: a full write stores the state and the path rows;
-// a write of one variable replaces only the stored state, putting a variable
-// the state lacks in front.
+// The cable data attribute: a full write stores the state and the path rows
+// and keeps the stamp of the build; a write of one variable replaces only
+// that variable of the stored state, putting a variable the record lacks in
+// front.
 TEST_F(CableBuild, TheCableDataAttributeIsWrittenWholeOrByVariable) {
   step("(lay-out '((0 0 0) (200 0 0)))");
   ASSERT_NE(run("(build \"/c\" :build-method :assy)"), "NIL");
@@ -670,7 +671,8 @@ TEST_F(CableBuild, TheCableDataAttributeIsWrittenWholeOrByVariable) {
   EXPECT_EQ(run("(subseq (getf (stored) :prop_list) 0 2)"), "(:NO-SUCH-VAR NIL)");
   step("(kro-remove-ltab-row :all)");
   step("(kro-attach-cable-data)");
-  EXPECT_EQ(run("(list (getf (stored) :points) (length (stored)))"), "(NIL 4)");
+  EXPECT_EQ(run("(list (getf (stored) :points) (length (stored)) (stringp (getf (getf (stored) :built) :points)))"),
+            "(NIL 6 T)");
   step("(set-kro-cable-var-part nil)");
   EXPECT_EQ(run("(kro-attach-cable-data)"), "NIL");
 }

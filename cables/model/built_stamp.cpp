@@ -1,0 +1,220 @@
+#include "cables/model/built_stamp.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "cables/model/cable_data.h"
+#include "cables/model/cable_state.h"
+#include "cables/model/package.h"
+#include "cables/model/point_text.h"
+#include "cables/model/stored_record.h"
+
+namespace cables::built_stamp {
+namespace {
+
+// 64-bit FNV-1a.
+struct Digest {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  void add(const void* data, std::size_t n) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001b3ull;
+  }
+  void add(char tag) { add(&tag, 1); }
+  void add(const std::string& s) {
+    add(s.data(), s.size());
+    add('\0');
+  }
+  void add(double d) {
+    if (d == 0) d = 0;  // -0 is 0
+    add(&d, sizeof d);
+  }
+};
+
+bool is_point(LAOBJ* v) { return truthy(host_call("GPNT3D-P", {v})); }
+
+// Walks a stored value natively: numbers by value, text by its characters,
+// symbols by package and name, points by their coordinates, lists element
+// by element. Nothing depends on the printer's settings.
+void feed(Digest& d, LAOBJ* v, int depth) {
+  if (depth > 64) {
+    d.add('!');
+    return;
+  }
+  if (lisp::is_nil(v)) {
+    d.add('N');
+  } else if (lisp::is_real(v)) {
+    d.add('R');
+    d.add(lisp::to_double(v));
+  } else if (lisp::is_string(v)) {
+    d.add('S');
+    d.add(lisp::to_utf8(v));
+  } else if (lisp::is_symbol(v)) {
+    d.add(lisp::is_keyword(v) ? 'K' : 'Y');
+    d.add(lisp::symbol_name(v));
+  } else if (lisp::is_cons(v)) {
+    d.add('(');
+    LAOBJ* l = v;
+    std::size_t n = 0;
+    for (; lisp::is_cons(l) && n < 1000000; l = lisp::cdr(l), ++n) feed(d, lisp::car(l), depth + 1);
+    if (!lisp::is_nil(l)) {
+      d.add('.');
+      feed(d, lisp::is_cons(l) ? lisp::nil() : l, depth + 1);
+    }
+    d.add(')');
+  } else if (is_point(v)) {
+    d.add('P');
+    for (const char* axis : {"GPNT3D-X", "GPNT3D-Y", "GPNT3D-Z"}) {
+      LAOBJ* c = host_call(axis, {v});
+      d.add(lisp::is_real(c) ? lisp::to_double(c) : NAN);
+    }
+  } else {
+    d.add('O');
+    d.add(lisp::shown(v));
+  }
+}
+
+bool same_number(LAOBJ* a, LAOBJ* b) {
+  double x = lisp::is_real(a) ? lisp::to_double(a) : 0.0;
+  double y = lisp::is_real(b) ? lisp::to_double(b) : 0.0;
+  return std::abs(x - y) <= 1e-9 * std::max({1.0, std::abs(x), std::abs(y)});
+}
+
+// A proper property list (a stored value may be anything).
+bool proper_plist(LAOBJ* x) {
+  std::size_t n = 0;
+  for (; lisp::is_cons(x) && n < 100000; x = lisp::cdr(x)) ++n;
+  return lisp::is_nil(x) && n % 2 == 0;
+}
+
+// Whether two size parameter lists hold the same columns with the same
+// values; a value that is no property list is no such size.
+bool same_params(LAOBJ* a, LAOBJ* b) {
+  if (!proper_plist(a) || !proper_plist(b)) return false;
+  auto covered = [](LAOBJ* from, LAOBJ* in) {
+    for (LAOBJ* l = from; lisp::is_cons(l) && lisp::is_cons(lisp::cdr(l)); l = lisp::cdr(lisp::cdr(l))) {
+      LAOBJ* x = lisp::car(lisp::cdr(l));
+      LAOBJ* y = lisp::plist_get(in, lisp::car(l));
+      if (lisp::is_real(x) && lisp::is_real(y) ? !same_number(x, y) : !lisp::equal(x, y)) return false;
+    }
+    return true;
+  };
+  return covered(a, b) && covered(b, a);
+}
+
+// A size as a person types it: the values of the shape's key columns (all
+// columns when key gives the same text for both sizes), blank separated, a
+// length in the user's unit.
+std::string size_text(LAOBJ* uid, LAOBJ* params, bool key) {
+  std::string text;
+  bool table = lisp::is_string(uid) && truthy(host_call("HOST-LOGICAL-TABLE-P", {uid}));
+  LAOBJ* columns = table ? host_call(key ? "HOST-GET-LOGICAL-TABLE-KEY-COLUMN-IDENTIFIERS"
+                                         : "HOST-GET-LOGICAL-TABLE-COLUMN-IDENTIFIERS",
+                                     {uid})
+                         : lisp::nil();
+  auto add = [&](LAOBJ* column, LAOBJ* v) {
+    if (lisp::is_nil(v)) return;
+    bool length = table && lisp::eq(host_call("HOST-GET-LOGICAL-TABLE-COLUMN-TYPE", {uid, column}), kw("LENGTH"));
+    std::string one = length && finite_real(v) ? length_as_typed(lisp::to_double(v))
+                      : lisp::is_real(v)       ? real_as_typed(v)
+                                               : lisp::shown(v);
+    text += (text.empty() ? "" : " ") + one;
+  };
+  if (lisp::is_cons(columns)) {
+    for (LAOBJ* l = columns; lisp::is_cons(l); l = lisp::cdr(l))
+      add(lisp::car(l), lisp::plist_get(params, lisp::car(l)));
+  } else {
+    for (LAOBJ* l = params; lisp::is_cons(l) && lisp::is_cons(lisp::cdr(l)); l = lisp::cdr(lisp::cdr(l)))
+      add(lisp::car(l), lisp::car(lisp::cdr(l)));
+  }
+  return text;
+}
+
+// A stamp as the build writes it: a property list with the rows' digest and
+// a size that is a property list too. Anything else is no stamp.
+bool stamp_taken(LAOBJ* stamp) {
+  return lisp::is_cons(stamp) && proper_plist(stamp) && lisp::is_string(lisp::plist_get(stamp, kw("POINTS"))) &&
+         proper_plist(lisp::plist_get(stamp, kw("CURRENT-SHAPE-PARAMS")));
+}
+
+std::string shape_text(LAOBJ* uid) { return lisp::is_string(uid) ? lisp::to_utf8(uid) : "of no name"; }
+
+}  // namespace
+
+std::string rows_digest(LAOBJ* rows) {
+  Digest d;
+  feed(d, rows, 0);
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(d.h));
+  return hex;
+}
+
+void attach(LAOBJ* part, LAOBJ* uid, LAOBJ* params, LAOBJ* angle) {
+  if (!is_sel_item(part)) return;
+  LAOBJ* record = cable_obj_p(part);
+  if (lisp::is_nil(record)) return;
+  lisp::Ref digest(lisp::string(rows_digest(lisp::plist_get(record, kw("POINTS")))));
+  lisp::Ref stamp(lisp::list({kw("SHAPE-UID"), uid, kw("CURRENT-SHAPE-PARAMS"), params, kw("SHAPE_ROT"),
+                              lisp::is_real(angle) ? angle : lisp::integer(0), kw("POINTS"), digest}));
+  host_call("HOST-ADD-ITEM-ATTRIBUTE-VALUES", {part, kvalue("*KRO-CABLE-DATA-ATTR*"), lisp::list({kw("BUILT"), stamp}),
+                                               kw("ATTACHMENT"), kw("CONTENTS")});
+}
+
+Weighed weigh(LAOBJ* part) {
+  Weighed w;
+  LAOBJ* record = is_sel_item(part) ? cable_obj_p(part) : lisp::nil();
+  if (lisp::is_nil(record) || !lisp::is_nil(stored_record::record_refusal(record))) return w;
+  lisp::Ref stamp(lisp::plist_get(record, kw("BUILT")));
+  // A stamp that is no property list of a build's keys is no stamp: the
+  // record is weighed as an earlier release's.
+  if (!stamp_taken(stamp)) return w;
+  w.stamped = true;
+  lisp::Ref stored(lisp::plist_get(record, kw("PROP_LIST")));
+
+  if (rows_digest(lisp::plist_get(record, kw("POINTS"))) != lisp::to_utf8(lisp::plist_get(stamp, kw("POINTS"))))
+    w.path = true;
+
+  // The size, unless the record's check refuses it (a record of an early
+  // release has no shape: its size is its size text, weighed by its check).
+  LAOBJ* uid = lisp::plist_get(stored, kw("SHAPE-UID"));
+  LAOBJ* built_uid = lisp::plist_get(stamp, kw("SHAPE-UID"));
+  LAOBJ* params = lisp::plist_get(stored, kw("CURRENT-SHAPE-PARAMS"));
+  LAOBJ* built_params = lisp::plist_get(stamp, kw("CURRENT-SHAPE-PARAMS"));
+  bool other_shape = !lisp::equal(uid, built_uid);
+  if (lisp::is_string(uid) && (other_shape || !same_params(params, built_params)) &&
+      lisp::is_nil(stored_size_refused(part))) {
+    if (other_shape) {
+      w.clauses.push_back("its stored shape " + shape_text(uid) + " is not the shape " + shape_text(built_uid) +
+                          " its solid was built with");
+    } else {
+      std::string now = size_text(uid, params, true), then = size_text(uid, built_params, true);
+      if (now == then) now = size_text(uid, params, false), then = size_text(uid, built_params, false);
+      w.clauses.push_back("its stored size " + now + " is not the size " + then + " its solid was built at");
+    }
+  }
+
+  const stored_record::Key* rot = stored_record::find_key("SHAPE_ROT");
+  LAOBJ* angle = lisp::plist_get(stored, kw("SHAPE_ROT"));
+  LAOBJ* built_angle = lisp::plist_get(stamp, kw("SHAPE_ROT"));
+  if (stored_record::value_problem(*rot, angle, stored).empty() && !same_number(angle, built_angle)) {
+    lisp::Ref a(lisp::is_real(angle) ? angle : lisp::integer(0));
+    lisp::Ref b(lisp::is_real(built_angle) ? built_angle : lisp::integer(0));
+    w.clauses.push_back("its stored angle of the profile " + real_angle_as_typed(a) + " is not the angle " +
+                        real_angle_as_typed(b) + " its solid was built at");
+  }
+  return w;
+}
+
+bool state_not_built(LAOBJ* part) {
+  LAOBJ* record = is_sel_item(part) ? cable_obj_p(part) : lisp::nil();
+  if (!lisp::is_cons(record) || !proper_plist(record)) return false;
+  lisp::Ref stamp(lisp::plist_get(record, kw("BUILT")));
+  if (!stamp_taken(stamp)) return false;
+  return !lisp::equal(get_cable_var(kw("SHAPE-UID")), lisp::plist_get(stamp, kw("SHAPE-UID"))) ||
+         !same_params(get_cable_var(kw("CURRENT-SHAPE-PARAMS")), lisp::plist_get(stamp, kw("CURRENT-SHAPE-PARAMS"))) ||
+         !same_number(get_cable_var(kw("SHAPE_ROT")), lisp::plist_get(stamp, kw("SHAPE_ROT")));
+}
+
+}  // namespace cables::built_stamp

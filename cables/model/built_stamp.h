@@ -1,0 +1,51 @@
+// What a cable's solid was built from, kept in its stored record: the build
+// writes a stamp under the record's own key :built (beside :prop_list and
+// :points) holding the shape, the size and the profile's angle it drew and a
+// digest of the rows it stored. Nothing else writes the stamp, so a record
+// changed after the build (by a caller, a write in a dialog run, a model
+// saved mid-run) is told from its solid when the cable is opened, and the
+// cable is then due for a build. A record of an earlier release carries no
+// stamp and is weighed as before, by its stored length and row measures.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/plugin/lisp.h"
+
+namespace cables::built_stamp {
+
+// The digest of stored rows (the record's :points as stored, in the part's
+// own coordinates): equal rows give equal digests, whatever process prints
+// them; a number counts by its value.
+std::string rows_digest(LAOBJ* rows);
+
+// Writes the stamp of the build just made into the record of part: shape
+// uid, size parameters and profile angle as the build drew them, and the
+// digest of the rows the record now stores. Does nothing for a part without
+// a record.
+void attach(LAOBJ* part, LAOBJ* uid, LAOBJ* params, LAOBJ* angle);
+
+// What of the record of part (as stored, unplaced) is not what its solid
+// was built from. Each clause names a stored value and the solid's in the cable's
+// words ("its stored size 8 is not the size 6 its solid was built at");
+// path is set when the stored rows are not the rows built. Empty for a
+// record without a stamp, and for a stored size or angle that the record's
+// check refuses (that check names it).
+struct Weighed {
+  std::vector<std::string> clauses;  // size, shape, profile angle
+  bool path = false;
+  bool stamped = false;
+  bool differs() const { return path || !clauses.empty(); }
+};
+Weighed weigh(LAOBJ* part);
+
+// Whether the cable state holds a shape, size or profile angle other than
+// the ones the solid of part was built with (its stamp says): what OK would
+// store then was not built. False for a part without a stamp.
+bool state_not_built(LAOBJ* part);
+
+// The clause for stored rows that are not the rows built.
+inline constexpr const char* kPathClause = "its stored points are not the path its solid was built along";
+
+}  // namespace cables::built_stamp
