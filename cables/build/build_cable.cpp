@@ -37,6 +37,7 @@
 #include "cables/model/cable_data.h"
 #include "cables/model/cable_objects.h"
 #include "cables/model/cable_state.h"
+#include "cables/model/catalog_names.h"
 #include "cables/model/catalog_values.h"
 #include "cables/model/package.h"
 #include "cables/model/point_text.h"
@@ -227,8 +228,15 @@ void manual_set_kro_vars(LAOBJ* method, LAOBJ* conn1, LAOBJ* conn2, LAOBJ* shape
   set_cable_var(kw("CONN2_COL"), lisp::plist_get(conn2, kw("COLOR")));
   set_cable_var(kw("CONN2_ROT"), lisp::plist_get(conn2, kw("ROT-ANGLE")));
   set_cable_var(kw("SHAPE_ROT"), lisp::plist_get(shape_params, kw("ANGLE")));
-  set_cable_var(kw("BEND_RAD"), lisp::plist_get(shape_params, kw("BEND-RAD")));
   LAOBJ* params = lisp::plist_get(shape_params, kw("PARAMS"));
+  // No bend radius given: the cable's is the one a new cable of its shape
+  // and size starts with (none for a shape without bend radii), as its
+  // record is read back.
+  LAOBJ* radius = lisp::plist_get(shape_params, kw("BEND-RAD"));
+  if (lisp::is_nil(radius))
+    radius = first_bend_radius(get_cable_var(kw("SHAPE-UID")),
+                               lisp::is_nil(params) ? get_cable_var(kw("CURRENT-SHAPE-PARAMS")) : params);
+  set_cable_var(kw("BEND_RAD"), radius);
   set_cable_var(kw("CABLE_DIA"), kcall("KRO-CONVERT-CABLE_DIA-TO-USER-UNITS",
                                        {kw("SHAPE-PARAMS"), params, kw("SHAPE-UID"), get_cable_var(kw("SHAPE-UID"))}));
   if (!lisp::is_nil(params)) set_cable_var(kw("CURRENT-SHAPE-PARAMS"), params);

@@ -419,6 +419,12 @@ LAOBJ* record_refusal(LAOBJ* record) {
   if (!proper_plist(record) || !proper_plist(get(record, "PROP_LIST")) || !proper_list(get(record, "POINTS")))
     return display_error(kw("STORED-DATA-UNREADABLE"), lisp::nil(), false);
   LAOBJ* props = get(record, "PROP_LIST");
+  // Values of which none is the cable's are no cable's record.
+  if (std::none_of(keys().begin(), keys().end(),
+                   [&](const Key& k) { return k.in_prop_list && !lisp::is_nil(get(props, k.name)); }))
+    return display_error(kw("STORED-VALUE-UNREADABLE"),
+                         lisp::list({lisp::string("cable data"), lisp::string("they hold none of the cable's values")}),
+                         false);
   for (const Key& k : keys()) {
     if (k.on_wrong != OnWrong::refuse_record) continue;
     LAOBJ* value = get(k.in_prop_list ? props : record, k.name);

@@ -30,7 +30,7 @@ constexpr const char* kHelpers = R"LISP(
   (create_part :owner "/" :name name)
   (let ((part (host-pathname-to-obj (format nil "/~A" name))))
     (host-attach-item-attribute part "rigid_cable-data" :attachment :contents
-      :values (list :prop_list (list :shape-uid "Round" :current-shape-params params :cable_dia "6")
+      :values (list :prop_list (list :shape-uid "Round" :current-shape-params params :cable_dia "6" :bend_rad 30)
                     :points nil))
     part))
 )LISP";

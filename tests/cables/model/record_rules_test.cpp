@@ -283,4 +283,48 @@ TEST_F(RecordRules, ACallersWriteOfEachKeyIsCheckedByTheRecord) {
   runtime().feed("cancel");
 }
 
+// Keys described as remade are made anew at reading, never carried: a
+// stored length that is no length is named at opening and the cable is due
+// for a build; the build flag and the multi-bend switch are read as true
+// or false.
+TEST_F(RecordRules, RemadeKeysAreMadeAnewAtReading) {
+  step("(kro-set-default-shape \"Round\" 1)");
+  build("/m");
+  std::string built = run("(stored-prop \"/m\" :tot_length)");
+  struct Case {
+    const char* form;
+    const char* words;  // the message opening shows ("" for none)
+  } cases[] = {
+      {"(set-prop \"/m\" :tot_length \"abc\")", "The cable's stored length is refused: \"abc\" is not a number"},
+      {"(set-prop \"/m\" :tot_length -1)", "The cable's stored length is refused: -1 mm is not a length"},
+      {"(set-prop \"/m\" :tot_length 1d300)", "The cable's stored length is refused: 1e300 mm is not a length"},
+      {"(set-prop \"/m\" :need_build \"abc\")", ""},
+      {"(set-prop \"/m\" :multi-bend 5)", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.form);
+    runtime().reset();
+    step("(set-prop \"/m\" :tot_length " + built + ")");
+    step("(set-prop \"/m\" :need_build nil)");
+    step("(set-prop \"/m\" :multi-bend nil)");
+    step(c.form);
+    root_current();
+    host::message_log().clear();
+    runtime().feed("rigid_cable :cable_part \"/m\"");
+    ASSERT_TRUE(running());
+    if (c.words[0] == '\0') {
+      EXPECT_TRUE(errors().empty()) << errors().front();
+    } else {
+      ASSERT_EQ(errors().size(), 1u) << (errors().empty() ? "no message" : errors().back());
+      EXPECT_NE(errors().front().find(c.words), std::string::npos) << errors().front();
+      EXPECT_EQ(run("(get-cable-var :need_build)"), "T");
+    }
+    // The cable state holds the path's own length, and true or false.
+    EXPECT_EQ(run("(< (abs (- (get-cable-var :tot_length) " + built + ")) 1d-9)"), "T");
+    EXPECT_EQ(run("(member (get-cable-var :need_build) '(t nil))") == "NIL", false);
+    EXPECT_EQ(run("(member (get-cable-var :multi-bend) '(t nil))") == "NIL", false);
+    runtime().feed("cancel");
+  }
+}
+
 }  // namespace
