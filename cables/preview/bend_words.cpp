@@ -84,13 +84,30 @@ std::string lengths_needed(const SegmentsNeed& need) {
 }
 
 // The radius the bend may be given to fit its segments, where one wider than
-// the section (reach, when known) fits: ", or the bend radius at most R".
+// the section (reach, when known) fits: "the bend radius at most R".
 std::string smaller_radius_option(const SegmentsNeed& need, double radius, double reach) {
   if (!(need.radius_fits > 0) || !std::isfinite(need.radius_fits)) return {};
   double shown = 0;
   std::string text = length_at_most(need.radius_fits, &shown);
   if (!(shown > 0) || !(shown < radius) || (reach > 0 && !(shown > reach))) return {};
-  return ", or the bend radius at most " + text;
+  return "the bend radius at most " + text;
+}
+
+// Whether the segments can be as long as they need: no longer than the
+// modeler's working extent reaches.
+bool lengths_possible(const SegmentsNeed& need) {
+  for (const ShortSegment& s : need.short_segments)
+    if (!(s.needs < host::kWorkingExtent)) return false;
+  return true;
+}
+
+// The ways out for segments too short for a bend wider than the section:
+// the lengths they need, the radius that fits; "" where neither can be kept.
+std::string segments_or_radius(const SegmentsNeed& need, double radius, double reach) {
+  const std::string lengths = lengths_possible(need) ? "make " + lengths_needed(need) : std::string();
+  const std::string smaller = smaller_radius_option(need, radius, reach);
+  if (lengths.empty()) return smaller.empty() ? std::string() : "make " + smaller;
+  return smaller.empty() ? lengths : lengths + ", or " + smaller;
 }
 
 // What a person may change for a bend refused for why at point n: one advice
@@ -108,11 +125,11 @@ std::string what_to_try(long long point, const host::FilletRefusal& why, const B
       // A bend wider than the section takes more of the segments than this
       // one: the lengths are named for a narrower size, which keeps the bend.
       if (too_tight) {
-        if (need && !smaller_size.empty())
+        if (need && !smaller_size.empty() && lengths_possible(*need))
           return wider + " and the segments longer," + smaller_size + " and make " + lengths_needed(*need);
         return wider + smaller_size + ", and make the segments longer";
       }
-      if (need) return "make " + lengths_needed(*need) + smaller_radius_option(*need, why.radius, reach);
+      if (need) return segments_or_radius(*need, why.radius, reach);
       if (known && why.need > 0 && !(why.radius * why.leg / why.need > reach)) return "make the segments longer";
       return "make the segments longer or the bend radius smaller";
     case Why::out_of_plane: {
@@ -179,7 +196,9 @@ std::string refused_bend_words(long long point, const host::FilletRefusal& why, 
             length_as_read(why.curve_radius) + "), so no circular bend touches both segments";
   }
   if (too_tight && !fold) cause += ", and the bend is too tight for the cable's size";
-  return head + ": " + cause + "; " + what_to_try(point, why, setting, need);
+  // A refusal offers no advice it cannot keep.
+  const std::string advice = what_to_try(point, why, setting, need);
+  return head + ": " + cause + (advice.empty() ? std::string() : "; " + advice);
 }
 
 }  // namespace
