@@ -42,6 +42,8 @@
 #include "cables/model/package.h"
 #include "cables/model/point_text.h"
 #include "cables/model/size_limits.h"
+#include "cables/preview/bend_words.h"
+#include "cables/preview/laid_path.h"
 #include "cables/preview/path_bends.h"
 #include "cables/preview/path_calls.h"
 #include "cables/preview/path_geometry.h"
@@ -438,9 +440,15 @@ std::string too_tight_text(const std::string& host_text, LAOBJ* wire) {
       fold && places.size() >= 2 ? " at " + point_as_typed(places[1][0], places[1][1], places[1][2]) : std::string();
   const std::string unfold = "; move its points so that it does not turn back along itself";
   long long row = lisp::is_real(segment) ? static_cast<long long>(lisp::to_double(segment)) : -1;
+  const double radius = number_after(host_text, bend ? "the bend of radius " : "turns at a radius of ");
+  // A narrower size is offered by name, where the catalog holds one.
+  const std::string smaller_size = radius > 0 ? smaller_size_option(radius) : std::string();
   auto bend_too_tight = [&](const std::string& where) {
-    return "the bend" + where + " is too tight for the cable's size; make the bend radius" + needs +
-           " or choose a smaller size";
+    return "the bend" + where + " is too tight for the cable's size; make the bend radius" + needs + smaller_size;
+  };
+  auto gentler = [&](const std::string& there) {
+    return "; move its points" + there + " so that it turns more gently" +
+           (smaller_size.empty() ? std::string() : "," + smaller_size);
   };
   if (row < 0) {
     // An edge the path's marks do not name: the table point nearest to it.
@@ -448,18 +456,15 @@ std::string too_tight_text(const std::string& host_text, LAOBJ* wire) {
     std::string where = near ? " at point " + std::to_string(near) : "";
     if (bend) return bend_too_tight(where);
     if (fold) return "the path" + where + " turns back on itself" + tip + unfold;
-    return "the path" + where + " turns too tightly for the cable's size; move its points there so that it turns " +
-           "more gently, or choose a smaller size";
+    return "the path" + where + " turns too tightly for the cable's size" + gentler(" there");
   }
   if (bend && lisp::eq(lisp::plist_get(marks, kw("OPERATION")), kw("BEND")))
     return bend_too_tight(" at point " + std::to_string(row + 1));
   LAOBJ* type = kcall("KRO-READ-FROM-LTAB", {lisp::integer(row), kw("SEG_TYPE")});
   if (fold) return segment_text(type, row) + " turns back on itself" + tip + unfold;
-  const double radius = number_after(host_text, bend ? "the bend of radius " : "turns at a radius of ");
   const std::string cable_needs = reach > 0 ? ", and the cable needs more than " + length_as_read(reach) : "";
   return segment_text(type, row) + " is too tight for the cable's size: it turns at a radius of " +
-         length_as_read(radius) + cable_needs +
-         "; move its points so that it turns more gently, or choose a smaller size";
+         length_as_read(radius) + cable_needs + gentler("");
 }
 
 // Why the sweep failed, in the cable's terms: where on the path, and what
@@ -480,12 +485,20 @@ std::string sweep_failure_text(const std::string& host_text, LAOBJ* wire) {
     if (point > 1 && point < static_cast<long long>(points.size()) && lisp::is_real(radius) &&
         lisp::to_double(radius) > 0) {
       std::optional<host::FilletRefusal> why = refused_bend(wire, point);
-      return head + sharp_corner_text(point, why.value_or(host::FilletRefusal{}), reach);
+      const LaidPath laid = laid_table_path();
+      return head + sharp_corner_text(point, why.value_or(host::FilletRefusal{}), {reach, &laid, one_bend_radius()});
     }
     // Any bend no wider than the section would be too tight for it.
     return head + "the path has a sharp corner" + where + "; give the cable a bend radius " +
            (reach > 0 ? "larger than " + length_as_read(reach) : std::string("greater than 0"));
   }
+  // A path that runs back along a whole segment meets itself at a point
+  // before the sweep sees it reverse: both are named by the turning point.
+  const LaidPath laid = laid_table_path();
+  const long long turn_back = first_turn_back(laid);
+  if (turn_back && (has("reverses") || has("not connected") || has("branches") || has("one chain") || has("one wire") ||
+                    has("pass through itself")))
+    return head + "the path " + turn_back_text(laid, turn_back);
   if (has("reverses")) return head + "the path turns back on itself" + where + "; move or delete that point";
   if (has("long but turns at a radius of"))
     return head + "the spline" + where + " runs " + length_as_read(number_after(host_text, ") is ")) +

@@ -4,12 +4,18 @@
 // back afterwards, also when the shape function fails.
 #include "cables/build/profile.h"
 
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "cables/build/path_services.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/keyword_messages.h"
 #include "cables/model/package.h"
 #include "cables/model/size_limits.h"
 #include "host/plugin/action_call.h"
+#include "host/plugin/logical_tables.h"
 
 namespace cables {
 namespace {
@@ -108,6 +114,54 @@ Section call_shape_function(LAOBJ* uid, LAOBJ* function, LAOBJ* params) {
   return section;
 }
 
+// The sizes of a shape's catalog, each with how far its section reaches from
+// the path, as measured at the catalog's revision. A size its function does
+// not draw is left out.
+struct MeasuredSize {
+  std::string text;
+  double reach = 0;
+};
+struct MeasuredCatalog {
+  std::string uid;
+  std::uint64_t revision = 0;
+  std::vector<MeasuredSize> sizes;
+};
+
+std::vector<MeasuredCatalog>& measured_catalogs() {
+  static auto* kept = new std::vector<MeasuredCatalog>();  // lives for the process
+  return *kept;
+}
+
+// The shape's catalog as measured at its revision now; nothing while it is
+// not (a shape named by no text has no catalog to measure).
+const MeasuredCatalog* measured_catalog(LAOBJ* uid) {
+  static const MeasuredCatalog none;
+  if (!lisp::is_string(uid)) return &none;
+  const std::string name = lisp::to_utf8(uid);
+  const std::uint64_t revision = host::tables::revision(uid);
+  for (const MeasuredCatalog& c : measured_catalogs())
+    if (c.uid == name) return c.revision == revision ? &c : nullptr;
+  return nullptr;
+}
+
+// Draws each size of the shape's catalog on the profile workplane (the
+// profile drawn after it replaces them) and notes how far it reaches.
+void measure_catalog(LAOBJ* uid, const std::function<bool(LAOBJ*)>& draw_size) {
+  if (!lisp::is_string(uid) || measured_catalog(uid)) return;
+  MeasuredCatalog measured{lisp::to_utf8(uid), host::tables::revision(uid), {}};
+  const std::size_t rows = host::tables::row_count(uid);
+  for (std::size_t i = 0; i < rows; ++i) {
+    lisp::Ref params(host_call("HOST-READ-LOGICAL-TABLE-ROW", {uid, kw("ROW"), lisp::integer(static_cast<long long>(i)),
+                                                               kw("UNITS"), kw("INTERNAL")}));
+    if (!draw_size(params)) continue;
+    lisp::Result extent = lisp::call(oli("HOST-INQ-PROFILE-EXTENT"), {profile_workplane()});
+    if (extent.ok && lisp::is_real(extent.value()) && lisp::to_double(extent.value()) > 0)
+      measured.sizes.push_back({size_as_typed(uid, params), lisp::to_double(extent.value())});
+  }
+  std::erase_if(measured_catalogs(), [&](const MeasuredCatalog& c) { return c.uid == measured.uid; });
+  measured_catalogs().push_back(std::move(measured));
+}
+
 // The profile drawn at origin facing dir (the path's first point and
 // direction when not given). With trial, the size is only tried: the
 // section is drawn whatever was drawn before, and a refusal is written to
@@ -161,8 +215,9 @@ LAOBJ* preview_shape(LAOBJ* uid, LAOBJ* angle, LAOBJ* params, LAOBJ* origin, LAO
     host_call("PRIM-SHOW-SEL-WP-BORDER",
               {frame::call(frame::sym("ELAN", "SEL_ITEM-ITEM"), {profile}), lisp::integer(0)});
 
+  // A catalog not measured since it changed is measured with this drawing.
   bool redraw = trial || is_new || !truthy(host_call("HOST-STRING=", {old_shape, get_cable_var(kw("SHAPE-UID"))})) ||
-                !lisp::equal(old_params, shape_params);
+                !lisp::equal(old_params, shape_params) || !measured_catalog(shape_uid);
   if (redraw) {
     // The profile is real geometry whatever the designer's geometry mode;
     // the mode is put back also when the shape function fails.
@@ -176,7 +231,10 @@ LAOBJ* preview_shape(LAOBJ* uid, LAOBJ* angle, LAOBJ* params, LAOBJ* origin, LAO
       return section;
     };
     Section section;
-    bool ran = wrapped([&](host::ActionBody& body) { section = draw(body, shape_uid, function, shape_params); });
+    bool ran = wrapped([&](host::ActionBody& body) {
+      if (!trial) measure_catalog(shape_uid, [&](LAOBJ* size) { return draw(body, shape_uid, function, size).drawn; });
+      section = draw(body, shape_uid, function, shape_params);
+    });
     if (!ran || !section.drawn) {
       lisp::Ref why(ran ? section.refusal.get() : cannot_draw(shape_uid, shape_params));
       if (trial) {
@@ -241,6 +299,15 @@ double section_reach() {
   // A workplane whose drawing bounds no profile reaches nowhere yet.
   lisp::Result extent = lisp::call(oli("HOST-INQ-PROFILE-EXTENT"), {profile});
   return extent.ok && lisp::is_real(extent.value()) ? lisp::to_double(extent.value()) : 0;
+}
+
+std::string size_narrower_than(double radius) {
+  const MeasuredCatalog* catalog = measured_catalog(get_cable_var(kw("SHAPE-UID")));
+  const MeasuredSize* widest = nullptr;
+  if (catalog)
+    for (const MeasuredSize& size : catalog->sizes)
+      if (radius > size.reach && (!widest || size.reach > widest->reach)) widest = &size;
+  return widest ? widest->text : std::string();
 }
 
 void register_profile_functions() {

@@ -1,6 +1,8 @@
 // The cable's cross-section on the profile workplane "/rigid_cable_wp".
 #pragma once
 
+#include <string>
+
 #include "host/plugin/laobj.h"
 
 namespace cables {
@@ -29,5 +31,12 @@ LAOBJ* profile_workplane();
 // than for the cable to build. 0 while no profile is drawn for the cable's
 // shape and size.
 double section_reach();
+
+// The widest size of the catalog of the cable's shape whose section reaches
+// less far from the path than radius (so that a bend or curve of that radius
+// fits it), as a person types it; empty when the catalog holds none. The
+// catalog's sizes are measured when the cable's profile is drawn (again
+// after the catalog changes): until then no size is named.
+std::string size_narrower_than(double radius);
 
 }  // namespace cables

@@ -66,6 +66,27 @@ std::string number_as_read(double v) {
 
 std::string length_as_read(double mm) { return number_as_read(user_length(mm)); }
 
+namespace {
+
+// The length rounded at the places number_as_read shows, up or down (a
+// hair's noise beyond them kept from rounding up a whole place).
+std::string length_rounded(double mm, bool up, double* shown) {
+  const double per_mm = user_length(1.0);
+  const double user = mm * per_mm;
+  const double a = std::fabs(user);
+  const int places = a > 0 && a < 1e-3 ? 2 - static_cast<int>(std::floor(std::log10(a))) : 3;
+  const double scale = std::pow(10.0, places);
+  const double scaled = user * scale;
+  const double rounded = (up ? std::ceil(scaled - 1e-6) : std::floor(scaled + 1e-6)) / scale;
+  if (shown) *shown = rounded / per_mm;
+  return number_as_read(rounded);
+}
+
+}  // namespace
+
+std::string length_at_least(double mm, double* shown) { return length_rounded(mm, true, shown); }
+std::string length_at_most(double mm, double* shown) { return length_rounded(mm, false, shown); }
+
 std::string point_as_typed(double x, double y, double z) {
   return coordinate_text(x) + "," + coordinate_text(y) + "," + coordinate_text(z);
 }

@@ -38,6 +38,13 @@ std::string real_angle_as_typed(LAOBJ* rad);
 // (0.000123), with an exponent below 1e-10 and from 1e15 on ("1e300").
 std::string number_as_read(double v);
 
+// A length in mm as a person reads a measure (length_as_read, in the user's
+// length unit) rounded up, or down, at the last place it shows, so that the
+// length shown is at least, or at most, the length given; *shown (when
+// given) takes the length shown, in mm.
+std::string length_at_least(double mm, double* shown = nullptr);
+std::string length_at_most(double mm, double* shown = nullptr);
+
 // A length (mm) in the user's length unit, written by number_as_read().
 std::string length_as_read(double mm);
 

@@ -138,96 +138,6 @@ void add_corner(LAOBJ* part, LAOBJ* body, LAOBJ* va, LAOBJ* vb, LAOBJ* corner, l
 // that follows shows them once.
 int g_quiet_bends = 0;
 
-// What a person may change for a bend refused for why: one advice for the
-// preview and the build, every way out of which builds. Where the cable's
-// section is known to reach `reach` from the path: a bend no wider than the
-// section is too tight for the cable whatever else changes, so a wider one
-// (or a smaller size) is asked for first; a smaller bend is advised only
-// where one wider than the section would do (the segments fit a bend of at
-// most radius x leg / need, the room a bend takes growing with its radius,
-// and a curve that turns at curve_radius fits a bend no wider). A path that
-// doubles back over itself at the corner is mended by its points alone.
-std::string what_to_try(const std::string& n, const host::FilletRefusal& why, double reach) {
-  using Why = host::FilletRefusal::Why;
-  const bool known = reach > 0;
-  const bool too_tight = known && why.radius > 0 && !(why.radius > reach);
-  const std::string wider = "make the bend radius larger than " + length_as_read(reach);
-  switch (why.why) {
-    case Why::legs_too_short:
-      // A bend wider than the section takes more of the segments than this one.
-      if (too_tight) return wider + " or choose a smaller size, and make the segments longer";
-      if (known && why.need > 0 && !(why.radius * why.leg / why.need > reach)) return "make the segments longer";
-      return "make the segments longer or the bend radius smaller";
-    case Why::out_of_plane: {
-      const std::string flat = "put the curve's points near point " + n +
-                               " in the plane of its two segments, or make the curve next to point " + n +
-                               " a straight segment";
-      return too_tight ? wider + ", and " + flat : flat;
-    }
-    case Why::doubles_back:
-      return "move the points near point " + n + " so that the path does not turn back along itself";
-    case Why::tighter_curve: {
-      const std::string gentler = "move the curve's points near point " + n + " so that it turns less tightly";
-      if (too_tight) return wider + ", and " + gentler;
-      if (known && !(why.curve_radius > reach)) return gentler;
-      return "make the bend radius smaller than " + length_as_read(why.curve_radius) + ", or " + gentler;
-    }
-    case Why::other:
-      break;
-  }
-  if (too_tight) return wider + " or choose a smaller size, or move the points near point " + n;
-  return "try a smaller bend radius, or move the points near point " + n;
-}
-
-// The words the preview and the build share for a bend refused at point n:
-// the head that names the bend (the preview's, or the build's that says the
-// path has a sharp corner there), the cause its fillet found, and what to try.
-std::string refused_bend_words(long long point, const host::FilletRefusal& why, double reach, bool sharp) {
-  using Why = host::FilletRefusal::Why;
-  const std::string n = std::to_string(point);
-  const bool fold = why.why == Why::doubles_back;
-  const std::string corner = ", so the path has a sharp corner there";
-  std::string head =
-      sharp ? "the bend at point " + n + " cannot be made" + corner : "The bend at point " + n + " cannot be made";
-  if (why.why == Why::legs_too_short && !fold)
-    head = sharp ? "the bend at point " + n + " does not fit its segments" + corner
-                 : "Segment too small or radius is too large at point " + n;
-  const std::string radius = why.radius > 0 ? " of radius " + length_as_read(why.radius) : std::string();
-  const bool too_tight = reach > 0 && why.radius > 0 && !(why.radius > reach);
-  if (why.why == Why::other) {
-    if (sharp) head = "the bend at point " + n + " could not be made" + corner;
-    const std::string cause = too_tight ? ": the bend" + radius + " is too tight for the cable's size" : "";
-    return head + cause + "; " + what_to_try(n, why, reach);
-  }
-  std::string cause;
-  if (fold)
-    cause = "the path doubles back over itself there";
-  else if (why.why == Why::legs_too_short)
-    // A bend of radius r turning by an angle a takes r tan(a/2) of each
-    // segment at the corner.
-    cause = "the bend" + radius + " needs " + length_as_read(why.need) + " of each segment at the point";
-  else if (why.why == Why::out_of_plane)
-    cause =
-        "the curve next to it leaves the plane of the bend, so no circular bend" + radius + " touches both segments";
-  else
-    cause = "the curve next to it turns tighter than the bend" + radius + " near the point (down to a radius of " +
-            length_as_read(why.curve_radius) + "), so no circular bend touches both segments";
-  if (too_tight && !fold) cause += ", and the bend is too tight for the cable's size";
-  return head + ": " + cause + "; " + what_to_try(n, why, reach);
-}
-
-}  // namespace
-
-std::string bend_refusal_text(long long point, const host::FilletRefusal& why, double reach) {
-  return refused_bend_words(point, why, reach, false);
-}
-
-std::string sharp_corner_text(long long point, const host::FilletRefusal& why, double reach) {
-  return refused_bend_words(point, why, reach, true);
-}
-
-namespace {
-
 LAOBJ* wire_feedback_fillet(LAOBJ* part, LAOBJ* prev, LAOBJ* edge, LAOBJ* corner, LAOBJ* next, LAOBJ* radius,
                             LAOBJ* index_arg, LAOBJ* with_bends, bool* reported) {
   long long index = lisp::is_integer(index_arg) ? lisp::to_integer(index_arg) : 0;
@@ -306,7 +216,16 @@ constexpr std::size_t kKeptFills = 16;
 
 void path_bend_not_made(long long point, const host::FilletRefusal& why) {
   g_filling.emplace_back(point, why);
-  if (g_quiet_bends == 0) show_error(lisp::string(bend_refusal_text(point, why, section_reach())));
+  if (g_quiet_bends != 0) return;
+  // A path that turns back on itself there is told so once the fill is done.
+  const LaidPath* laid = fill_rows();
+  if (laid && turns_back(*laid, point)) return;
+  show_error(lisp::string(bend_refusal_text(point, why, {section_reach(), laid, one_bend_radius()})));
+}
+
+void tell_turn_back(const LaidPath& path) {
+  if (g_quiet_bends != 0) return;
+  if (long long point = first_turn_back(path)) show_error(lisp::string("The path " + turn_back_text(path, point)));
 }
 
 BendFill::BendFill() {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "cables/preview/bend_words.h"
+#include "cables/preview/laid_path.h"
 #include "host/plugin/laobj.h"
 #include "host/plugin/wire_build.h"
 
@@ -37,17 +39,9 @@ LAOBJ* path_wire_feedback_bend(LAOBJ* part, LAOBJ* prev_edge, LAOBJ* edge, LAOBJ
 // wire being filled (see BendFill).
 void path_bend_not_made(long long point, const host::FilletRefusal& why);
 void path_no_blend(long long point);
-// The text of a refused bend: "Segment too small or radius is too large at
-// point N" with the room the bend needs where its segments are too short for
-// it, the cause in words where another was found, else what to try. The
-// cable's section reaches `reach` from the path (0 when not known): every
-// advice given then builds (no smaller bend where every bend small enough
-// would be tighter than the section, a bend no wider than the section asked
-// to be wider first, a path that doubles back at the corner named as such).
-std::string bend_refusal_text(long long point, const host::FilletRefusal& why, double reach = 0);
-// The same cause and advice as the build tells it, after "The cable cannot
-// be built: ": the bend's corner is left sharp.
-std::string sharp_corner_text(long long point, const host::FilletRefusal& why, double reach = 0);
+// A path that turns back on itself, named by the first point where it does
+// (unless QuietBends lives): the preview's word after its fill.
+void tell_turn_back(const LaidPath& path);
 
 // The bends one fill of a wire part could not make, kept with the wire as
 // the fill left it (its wire stamp), so that a later build sweeping that

@@ -15,9 +15,11 @@
 #include <vector>
 
 #include "cables/model/points_table.h"
+#include "cables/preview/laid_path.h"
 #include "cables/preview/path_calls.h"
 #include "cables/preview/path_refusals.h"
 #include "cables/preview/path_wire.h"
+#include "cables/preview/standing_path.h"
 #include "host/plugin/wire_walk.h"
 
 namespace cables {
@@ -29,6 +31,20 @@ using namespace path;
 
 constexpr const char* kNotAChain =
     "The wire's path is closed or branches: a cable path must be one open chain of edges";
+
+// Why a wire's path is no open chain: where the rows the preview built it
+// from (the wire as that build left it) run back along a whole segment and
+// meet themselves, that point; else that it closes or branches.
+LAOBJ* not_a_chain(LAOBJ* wire) {
+  const std::optional<StandingPath>& standing = standing_path();
+  LAOBJ* name = lisp::is_nil(wire) ? lisp::nil() : host_call("HOST-INQ-OBJ-PATHNAME", {wire});
+  if (standing && lisp::is_string(name) && lisp::to_utf8(name) == standing->wire &&
+      host::wire::wire_stamp(wire) == standing->built.body_version) {
+    const LaidPath laid = laid_path(standing->rows);
+    if (long long point = first_turn_back(laid)) return lisp::string("The path " + turn_back_text(laid, point));
+  }
+  return lisp::string(kNotAChain);
+}
 
 // ------------------------------------------------------------ entities at an entity
 
@@ -127,7 +143,7 @@ std::optional<std::vector<PathEdge>> walk_path_by_calls(LAOBJ* wire, lisp::Ref v
     std::vector<PathEdge> at = path_edges_at(vertex, previous);
     if (at.empty()) break;
     if (at.size() > 1 || path.size() >= limit) {
-      tell_path_refusal(lisp::string(kNotAChain));
+      tell_path_refusal(not_a_chain(wire));
       return std::nullopt;
     }
     LAOBJ* edge = at.front().edge;
@@ -153,7 +169,7 @@ std::optional<std::vector<PathEdge>> walk_path(LAOBJ* wire_arg) {
   std::optional<std::vector<host::wire::MarkedEdge>> walked =
       host::wire::walk_marked_edges(vertex, "cable-path", kw("SEGMENT"));
   if (!walked) {
-    tell_path_refusal(lisp::string(kNotAChain));
+    tell_path_refusal(not_a_chain(wire));
     return std::nullopt;
   }
   std::vector<PathEdge> path;
@@ -420,7 +436,7 @@ std::optional<host::wire::WalkedPath> path_edge_facts(LAOBJ* wire_arg) {
   if (!two_d(vertex)) {
     std::optional<host::wire::WalkedPath> walked =
         host::wire::walk_marked_edge_facts(vertex, "cable-path", kw("SEGMENT"), {kw("SEGMENT"), kw("OPERATION")});
-    if (!walked) tell_path_refusal(lisp::string(kNotAChain));
+    if (!walked) tell_path_refusal(not_a_chain(wire));
     return walked;
   }
   std::optional<std::vector<PathEdge>> path = walk_path_by_calls(wire, vertex);

@@ -113,10 +113,18 @@ Values wire_feedback_segments(LAOBJ* part, LAOBJ* list, const Rows& points,
                               const std::optional<std::vector<PathRow>>& straight, bool fdbk_pts, LAOBJ* with_bends,
                               bool want_edges) {
   BendFill fill;
+  FillRows laid(straight ? laid_path(*straight) : laid_path(points));
   unmade_segment().clear();
   Values out = straight ? straight_wire(part, points, *straight, fdbk_pts, with_bends, want_edges)
                         : segmentwise_wire(part, list, points, fdbk_pts, with_bends);
   fill.done(part);
+  // A path drawn whole that turns back on itself is named by its point.
+  if (out.n > 1 && !lisp::is_nil(out.v[1])) {
+    // The answer is held where the collector sees it while the word is shown.
+    lisp::Ref edges(out.v[0]), drawn(out.v[1]);
+    tell_turn_back(laid.path());
+    out = Values{edges.get(), drawn.get()};
+  }
   return out;
 }
 
@@ -283,8 +291,10 @@ LAOBJ* moved_in_place(std::vector<PathRow>& rows, LAOBJ* with_bends, LAOBJ* colo
   standing->rows = std::move(rows);
   standing->built = std::move(*moved);
   BendFill fill;
+  FillRows laid(laid_path(standing->rows));
   show_build_notes(wire, standing->rows, standing->built.notes);
   fill.done(wire);
+  tell_turn_back(laid.path());
   return wire;
 }
 

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,9 @@ constexpr const char* kHelpers = R"LISP(
 (defun build-4 (name rad)
   (kro-build-rigid-cable name :shape-params (list :uid "Round" :bend-rad rad
                                                   :params (host-read-logical-table-row "Round" :row 0 :units :internal))))
+(defun build-8 (name rad)
+  (kro-build-rigid-cable name :shape-params (list :uid "Round" :bend-rad rad
+                                                  :params (host-read-logical-table-row "Round" :row 2 :units :internal))))
 (defun build-thin (name rad)
   (kro-build-rigid-cable name :shape-params (list :uid "Round" :bend-rad rad :params (list :diameter 0.1 :min_str_dist 1))))
 )LISP";
@@ -93,13 +98,26 @@ TEST_F(BendAdvice, EveryWayOutARefusalNamesBuilds) {
       {"segments too short for the bend; a smaller bend fits them",
        "((0 0 0) (100 0 0) (100 5 0))",
        10,
-       "make the segments longer or the bend radius smaller",
-       {{"((0 0 0) (100 0 0) (100 20 0))", 10}, {"((0 0 0) (100 0 0) (100 5 0))", 4}}},
+       "make the segment from point 2 to point 3 at least 10 long, or the bend radius at most 5",
+       {{"((0 0 0) (100 0 0) (100 10 0))", 10}, {"((0 0 0) (100 0 0) (100 5 0))", 5}}},
       {"segments too short for any bend wider than the cable",
        "((0 0 0) (100 0 0) (100 2.5 0))",
        10,
-       "make the segments longer",
-       {{"((0 0 0) (100 0 0) (100 20 0))", 10}}},
+       "make the segment from point 2 to point 3 at least 10 long",
+       {{"((0 0 0) (100 0 0) (100 10 0))", 10}}},
+      {"a segment between two bends: it needs the room of both",
+       "((0 0 0) (40 0 0) (40 12 0) (0 12 0))",
+       30,
+       "make the segment from point 2 to point 3 at least 60 long, or the bend radius at most 6",
+       {{"((0 0 0) (40 0 0) (40 60 0) (0 60 0))", 30}, {"((0 0 0) (40 0 0) (40 12 0) (0 12 0))", 6}},
+       "the bend at point 3 needs 30 of the segment from point 2 to point 3"},
+      {"a segment between two bends of unequal turns, and a short one at the path's start",
+       "((0 0 0) (5 0 0) (5 10 0) (15 20 0))",
+       10,
+       "make the segment from point 1 to point 2 at least 10 long and the segment from point 2 to point 3 at least "
+       "14.143 long, or the bend radius at most 5",
+       {{"((0 0 0) (10 0 0) (10 14.143 0) (20 24.143 0))", 10}, {"((0 0 0) (5 0 0) (5 10 0) (15 20 0))", 5}},
+       "the bend at point 3 needs 4.142 of the segment from point 2 to point 3"},
       {"a curve turning tighter than the bend, wider than the cable",
        tight_curve,
        30,
@@ -125,19 +143,39 @@ TEST_F(BendAdvice, EveryWayOutARefusalNamesBuilds) {
        {{"((0 0 0) (100 0 0) (100 100 0))", 3.05}},
        "",
        false},
-      {"a bend tighter than the cable",
+      {"a bend tighter than the cable, wider than a smaller size's",
        "((0 0 0) (100 0 0) (100 100 0))",
        2.5,
-       "make the bend radius larger than 3 or choose a smaller size",
+       "make the bend radius larger than 3 or choose the smaller size 4",
        {{"((0 0 0) (100 0 0) (100 100 0))", 3.05}, {"((0 0 0) (100 0 0) (100 100 0))", 2.5, true}},
+       "",
+       false},
+      {"a bend tighter than every size of the catalog",
+       "((0 0 0) (100 0 0) (100 100 0))",
+       1.5,
+       "make the bend radius larger than 3",
+       {{"((0 0 0) (100 0 0) (100 100 0))", 3.05}},
        "",
        false},
       {"segments too short for a bend that is also tighter than the cable",
        "((0 0 0) (2.8 0 0) (2.8 2.8 0))",
        2.9,
-       "make the bend radius larger than 3 or choose a smaller size, and make the segments longer",
-       {{bent, 3.05}, {bent, 2.9, true}},
+       "make the bend radius larger than 3 and the segments longer, or choose the smaller size 4 and make the "
+       "segment from point 1 to point 2 at least 2.9 long and the segment from point 2 to point 3 at least 2.9 long",
+       {{bent, 3.05}, {bent, 2.9, true}, {"((0 0 0) (2.9 0 0) (2.9 2.9 0))", 2.9, true}},
        "too tight for the cable's size"},
+      {"a path out and back along a whole segment",
+       "((0 0 0) (50 0 0) (50 50 0) (50 0 0) (100 0 0))",
+       30,
+       "delete points 3 and 4, or move point 4 off the segment from point 2 to point 3",
+       {{"((0 0 0) (50 0 0) (100 0 0))", 30}},
+       "turns back on itself at point 3 and comes back to point 2 at point 4"},
+      {"a path out and back along part of a segment",
+       "((0 0 0) (50 0 0) (50 50 0) (50 20 0) (100 20 0))",
+       5,
+       "move or delete that point",
+       {{"((0 0 0) (50 0 0) (50 20 0) (100 20 0))", 5}},
+       "turns back on itself at point 3"},
       {"a spline leaving its corner back along the way the path came",
        doubled_back,
        5,
@@ -176,6 +214,51 @@ TEST_F(BendAdvice, EveryWayOutARefusalNamesBuilds) {
       EXPECT_EQ(way.smaller_size ? build(way.rows, way.radius, "build-4", M_PI * 4) : build(way.rows, way.radius), "");
     }
   }
+}
+
+// A spline turning tighter than the cable's section reaches: a smaller size
+// is offered by name only where the catalog holds one whose section reaches
+// less far than the spline's tightest turn (Round 4, 6, 8 reach 2, 3, 4), and
+// the cable then builds in it. Scaled down, no size of the catalog is narrow
+// enough, and none is offered.
+TEST_F(BendAdvice, ASplineTooTightNamesASmallerSizeOnlyWhereOneFits) {
+  struct Size {
+    const char* builder;
+    double reach;
+  };
+  const Size sizes[] = {{"build-4", 2}, {"build-6", 3}, {"build-8", 4}};
+  const char* names[] = {"4", "6", "8"};
+  int offered = 0, none = 0;
+  for (double scale : {0.45, 2.0, 3.0}) {
+    char rows[400];
+    std::snprintf(rows, sizeof rows,
+                  "((0 0 0) (:spline ((%g 0 0) (%g 0 0) (%g %g 0) (%g 0 0) (%g %g 0) (%g %g 0)) (%g 0 0)))", 10 * scale,
+                  20 * scale, 25 * scale, 5 * scale, 30 * scale, 35 * scale, -4 * scale, 36 * scale, -3 * scale,
+                  40 * scale);
+    for (int s = 1; s < 3; ++s) {
+      SCOPED_TRACE(std::string(rows) + " in " + names[s]);
+      std::string refusal = build(rows, 0, sizes[s].builder, M_PI * sizes[s].reach * sizes[s].reach);
+      std::smatch m;
+      static const std::regex turns("turns at a radius of ([0-9.]+)");
+      if (refusal.empty() || !std::regex_search(refusal, m, turns)) continue;
+      const double radius = std::stod(m[1]);
+      int fits = -1;
+      for (int k = 0; k < s; ++k)
+        if (radius > sizes[k].reach) fits = k;
+      if (fits < 0) {
+        EXPECT_EQ(advice_of(refusal).find("size"), std::string::npos) << refusal;
+        ++none;
+        continue;
+      }
+      EXPECT_EQ(advice_of(refusal),
+                std::string("move its points so that it turns more gently, or choose the smaller size ") + names[fits])
+          << refusal;
+      EXPECT_EQ(build(rows, 0, sizes[fits].builder, M_PI * sizes[fits].reach * sizes[fits].reach), "");
+      ++offered;
+    }
+  }
+  EXPECT_GT(offered, 0);
+  EXPECT_GT(none, 0);
 }
 
 // A corner of 1.9e-3 rad bent at 0.05005 about a cable of 0.1 mm: its arc

@@ -199,7 +199,7 @@ TEST_F(CableBuild, EveryFailedBuildLeavesTheModelAsItWas) {
       {"a sweep the kernel refuses", "(setf *wire* (lay-out '((0 0 0) (100 0 0) (100 100 0)) :rad 2))",
        "(build \"/c\" :row 2 :rad 2)",
        "The cable cannot be built: the bend at point 2 is too tight for the cable's size; make the bend radius "
-       "larger than 4 or choose a smaller size"},
+       "larger than 4"},
       {"a connector that cannot be united", "(defun oli::unite_3d (&rest r) (declare (ignore r)) (error \"no unite\"))",
        "(build \"/c\" :conn1-data '(:name \"plug\"))",
        "The cable was not built: connector 1 (plug) could not be joined to the cable's solid; choose another one, or "

@@ -272,7 +272,7 @@ TEST_F(PathEdges, ACurveTighterThanTheCableIsNamedByItsRows) {
                                                  " is too tight for the cable's size: it turns at a radius of " +
                                                  curve.substr(at + 3) +
                                                  ", and the cable needs more than 2; move its points so that it "
-                                                 "turns more gently, or choose a smaller size"});
+                                                 "turns more gently"});
     if (std::string(c.rows).rfind("((0 0 0) (:spline", 0) != 0) continue;
     // The middle point moved nearer the chord: a gentle curve.
     host::message_log().clear();

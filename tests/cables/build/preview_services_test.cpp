@@ -39,8 +39,9 @@ class PreviewServices : public test::SampleCatalogs {
 };
 
 // Point changes move the profile to the path's first point, looking along the
-// path, drawn once; a new size redraws it turned by the whole shape angle; a
-// fresh copy of the same size draws nothing. The designer's workplane, off the
+// path, drawn once (the first drawing also measures the shape's two catalog
+// sizes, once for the catalog); a new size redraws it turned by the whole
+// shape angle; a fresh copy of the same size draws nothing. The designer's workplane, off the
 // viewport's drawlist, and construction mode are as they were.
 TEST_F(PreviewServices, TheProfileFollowsPointsShapeAndSize) {
   step(
@@ -49,26 +50,27 @@ TEST_F(PreviewServices, TheProfileFollowsPointsShapeAndSize) {
       "(geometry_mode :construction)");
   step("(choose 0 :angle (/ pi 2))");
   step("(lay-out '((10 0 0) (10 200 0)))");
-  EXPECT_EQ(run("(list (profile-at) *drawn*)"), "(((10.0 0.0 0.0) (0.0 1.0 0.0)) 1)");
+  EXPECT_EQ(run("(list (profile-at) *drawn*)"), "(((10.0 0.0 0.0) (0.0 1.0 0.0)) 3)");
   // 20 x 2 turned a quarter: tall in the workplane's y.
   EXPECT_EQ(run("(inside 0 9 9 0)"), "(T NIL)");
   step("(lay-out '((0 0 0) (0 0 100) (100 0 100)))");
-  EXPECT_EQ(run("(list (profile-at) *drawn*)"), "(((0.0 0.0 0.0) (0.0 0.0 1.0)) 1)");
+  EXPECT_EQ(run("(list (profile-at) *drawn*)"), "(((0.0 0.0 0.0) (0.0 0.0 1.0)) 3)");
   const char* designer =
       "(list (kro-inq-curr-wp) (host-inq-geometry-mode) "
       "(host-inq-vp-drawlist-member-p (host-inq-current-vp) (host-pathname-to-obj \"/mine\")))";
   EXPECT_EQ(run(designer), "(\"/mine\" :CONSTRUCTION NIL)");
 
   step("(choose 1 :angle (/ pi 2))");
-  EXPECT_EQ(run("(list (kro-preview-shape) *drawn* (inside 0 14 14 0))"), "(T 2 (T NIL))");
-  EXPECT_EQ(run("(list (kro-preview-shape :shape-params (copy-list (size 1))) *drawn*)"), "(T 2)");
+  EXPECT_EQ(run("(list (kro-preview-shape) *drawn* (inside 0 14 14 0))"), "(T 4 (T NIL))");
+  EXPECT_EQ(run("(list (kro-preview-shape :shape-params (copy-list (size 1))) *drawn*)"), "(T 4)");
   EXPECT_EQ(run(designer), "(\"/mine\" :CONSTRUCTION NIL)");
   EXPECT_TRUE(errors().empty()) << errors().front();
 }
 
 // A turn is relative: twice an eighth is a quarter. A path of one point shows
 // nothing, unless a place and a direction are given; the preview deleted
-// twice answers T, then NIL, and the next one draws anew.
+// twice answers T, then NIL, and the next one draws anew (the first drew the
+// catalog's two sizes too).
 TEST_F(PreviewServices, TurningPlacingAndDeletingTheProfile) {
   step("(choose 0)");
   step("(lay-out '((0 0 0) (100 0 0)))");
@@ -81,7 +83,7 @@ TEST_F(PreviewServices, TurningPlacingAndDeletingTheProfile) {
   step("(lay-out '((0 0 0)))");
   EXPECT_EQ(run("(list (kro-preview-shape) (kro-profile))"), "(NIL NIL)");
   EXPECT_EQ(run("(list (kro-preview-shape :origin (pt 5 5 5) :dir (pt 0 0 -1)) (profile-at) *drawn*)"),
-            "(T ((5.0 5.0 5.0) (0.0 0.0 -1.0)) 2)");
+            "(T ((5.0 5.0 5.0) (0.0 0.0 -1.0)) 4)");
   EXPECT_EQ(run("(mapcar #'xyz (list (kro-vec-normalize (pt 3 0 4)) (kro-vec-normalize (pt 0 0 0))))"),
             "((0.6 0.0 0.8) (0.0 0.0 0.0))");
   EXPECT_TRUE(errors().empty()) << errors().front();

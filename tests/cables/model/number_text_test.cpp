@@ -65,21 +65,34 @@ TEST_F(Numbers, TheUsersUnitIsWrittenTheSameWay) {
 namespace {
 
 // A path's refusal reads its lengths as measures: a bend radius the cable's
-// state holds, however large, in a few digits.
+// state holds, however large, in a few digits. Segments longer than the
+// modeler's working extent are not asked for.
 TEST_F(Numbers, APathRefusalReadsItsLengthsAsMeasures) {
-  const std::pair<const char*, const char*> radii[] = {
-      {"1d300", "1e300"}, {"1d15", "1e15"}, {"2000000", "2000000"}, {"387.12d0", "387.12"}};
-  for (const auto& [radius, read] : radii) {
-    SCOPED_TRACE(radius);
+  const std::string within = " long, or the bend radius at most 100";
+  struct Case {
+    const char* radius;
+    const char* read;
+    std::string advice;
+  };
+  const Case radii[] = {
+      {"1d300", "1e300", "make the bend radius at most 100"},
+      {"1d15", "1e15", "make the bend radius at most 100"},
+      {"2000000", "2000000", "make the bend radius at most 100"},
+      {"387.12d0", "387.12",
+       "make the segment from point 1 to point 2 at least 387.12 long and the segment from point 2 to point 3 at "
+       "least 387.12" +
+           within},
+  };
+  for (const Case& c : radii) {
+    SCOPED_TRACE(c.radius);
     test::step("(path '((0 0 0) (100 0 0) (100 100 0)))");
-    test::step(std::string("(kro::set-cable-var :bend_rad ") + radius + ")");
+    test::step(std::string("(kro::set-cable-var :bend_rad ") + c.radius + ")");
     host::message_log().clear();
     test::eval("(kro::kro-update-cable-feedback)");
-    EXPECT_EQ(errors(), std::vector<std::string>{std::string("Segment too small or radius is too large at point 2: "
-                                                             "the bend of radius ") +
-                                                 read + " needs " + read +
-                                                 " of each segment at the point; make the segments longer or the "
-                                                 "bend radius smaller"});
+    EXPECT_EQ(errors(),
+              std::vector<std::string>{std::string("Segment too small or radius is too large at point 2: "
+                                                   "the bend of radius ") +
+                                       c.read + " needs " + c.read + " of each segment at the point; " + c.advice});
   }
 }
 

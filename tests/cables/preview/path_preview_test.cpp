@@ -369,7 +369,8 @@ TEST_F(PathPreview, APathThroughAnEarlierCorner) {
   EXPECT_EQ(errors(), std::vector<std::string>{});
 }
 
-// Segments in line, or doubling back, meet without a bend. Whether a corner
+// Segments in line, or doubling back, meet without a bend (a path doubling
+// back is named by its point). Whether a corner
 // counts as straight is judged with the cable part's resolution (1e-6 without
 // one): a turn of 5e-4 rad is straight on a part of resolution 1e-3. (Its
 // bend is wide enough, at radius 4000, to stand off the corner by more than
@@ -379,6 +380,9 @@ TEST_F(PathPreview, StraightCornersGetNoBend) {
   test::step("(kro::turn-cable-wire-feedback-on)");
   EXPECT_EQ(test::printed("(list (walk) (r3 (kro::get-cable-length)))"),
             "(((:SEGMENT 1) (:SEGMENT 2) (:SEGMENT 3)) 140.0)");
+  // Where it turns back, the path is named by its point.
+  EXPECT_EQ(errors(), std::vector<std::string>{"The path turns back on itself at point 3; move or delete that point"});
+  host::message_log().clear();
 
   test::step("(path '((0 0 0) (100 0 0) (200 0.05 0)) :rad 4000)");
   test::step("(kro::turn-cable-wire-feedback-on)");
@@ -399,11 +403,16 @@ TEST_F(PathPreview, BendThatDoesNotFit) {
   test::step("(kro::turn-cable-wire-feedback-on :check-points (kro::create-points-rad-list))");
   EXPECT_EQ(errors(), std::vector<std::string>{});
   test::step("(defparameter *w* (kro::turn-cable-wire-feedback-on))");
-  const char* advice = " of each segment at the point; make the segments longer or the bend radius smaller";
+  // The segment between the two bends needs the room of both.
+  const char* advice =
+      " of the segment from point 2 to point 3; make the segment from point 2 to point 3 at least 20 "
+      "long, or the bend radius at most 2.5";
   EXPECT_EQ(errors(), (std::vector<std::string>{
-                          "Segment too small or radius is too large at point 2: the bend of radius 10 needs 10" +
+                          "Segment too small or radius is too large at point 2: the bend of radius 10 needs 10 of "
+                          "each segment at the point, and the bend at point 3 needs 10" +
                               std::string(advice),
-                          "Segment too small or radius is too large at point 3: the bend of radius 10 needs 10" +
+                          "Segment too small or radius is too large at point 3: the bend of radius 10 needs 10 of "
+                          "each segment at the point, and the bend at point 2 needs 10" +
                               std::string(advice)}));
   EXPECT_EQ(test::printed("(list (walk) (r3 (kro::get-cable-length)))"),
             "(((:SEGMENT 1) (:SEGMENT 2) (:SEGMENT 3)) 205.0)");

@@ -568,7 +568,8 @@ TEST_F(RigidCableBuild, ABendThatDoesNotFitIsNamedAtTheBuild) {
               std::vector<std::string>{
                   "The cable cannot be built: the bend at point 2 does not fit its segments, so the path "
                   "has a sharp corner there: the bend of radius 500 needs 500 of each segment at the point; "
-                  "make the segments longer or the bend radius smaller"})
+                  "make the segment from point 1 to point 2 at least 500 long and the segment from point 2 to "
+                  "point 3 at least 500 long, or the bend radius at most 100"})
         << step;
     EXPECT_EQ(run("(host-model-digest)"), before) << step;
   }
@@ -616,7 +617,7 @@ TEST_F(RigidCableBuild, ASplineTighterThanTheCableIsNamedByItsRows) {
       EXPECT_EQ(errors(), std::vector<std::string>{std::string("The cable cannot be built: ") + c.spline +
                                                    " is too tight for the cable's size: it turns at a radius of "
                                                    "0.025, and the cable needs more than 2; move its points so that "
-                                                   "it turns more gently, or choose a smaller size"})
+                                                   "it turns more gently"})
           << step;
       EXPECT_EQ(run("(host-model-digest)"), before) << step;
     }

@@ -1,0 +1,221 @@
+// The words for a refused bend. What a person may change is told so that,
+// changed as told, the bend is made: a bend of radius r turning by a takes
+// r tan(a/2) of each straight segment at its corner, so a segment between
+// two bends needs what both take of it, and a smaller bend is named by the
+// largest radius that fits beside the bends as they are (a bend no wider than
+// the cable's section is too tight for it whatever else changes, so it is
+// never offered). A size is offered only by name, where the catalog of the
+// cable's shape holds one narrow enough.
+#include "cables/preview/bend_words.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cables/build/profile.h"
+#include "cables/model/cable_state.h"
+#include "cables/model/package.h"
+#include "cables/model/point_text.h"
+#include "host/plugin/geometry_limits.h"
+
+namespace cables {
+namespace {
+
+using Why = host::FilletRefusal::Why;
+
+// A straight segment at the corner too short for the bends at both its ends:
+// the segment from point `from` to from + 1, the length it needs, and the
+// bend at its other end with what that takes of it (0: none).
+struct ShortSegment {
+  long long from = 0;
+  double needs = 0;
+  long long other = 0;
+  double other_takes = 0;
+};
+
+struct SegmentsNeed {
+  std::vector<ShortSegment> short_segments;
+  // The largest radius the bend at the corner fits with at the bends
+  // beside it as they are (not above 0: none).
+  double radius_fits = HUGE_VAL;
+};
+
+// What the straight segments at point n need for the bend of radius there
+// and the bends at their other ends; nothing where that is not known (a
+// curve beside it, the rows not known) or no segment is short by it.
+std::optional<SegmentsNeed> segments_need(long long n, const host::FilletRefusal& why, const BendSetting& setting) {
+  const LaidPath* path = setting.path;
+  if (!path || n < 2 || n >= static_cast<long long>(path->size())) return std::nullopt;
+  std::optional<double> turn = corner_turn(*path, n);
+  if (!turn || turns_back(*path, n)) return std::nullopt;
+  const double per_radius = std::tan(*turn / 2);
+  const double radius = why.radius > 0 ? why.radius : (*path)[static_cast<std::size_t>(n - 1)].radius;
+  if (!(radius > 0) || !(per_radius > 0) || !std::isfinite(per_radius)) return std::nullopt;
+  const double takes = radius * per_radius;
+  SegmentsNeed need;
+  for (auto [from, other] : {std::pair{n - 1, n - 1}, std::pair{n, n + 1}}) {
+    std::optional<double> length = straight_length(*path, from);
+    std::optional<double> other_takes = bend_room(*path, other);
+    if (!length || !other_takes) return std::nullopt;
+    if (*length < takes + *other_takes - host::kPathFitTolerance)
+      need.short_segments.push_back({from, takes + *other_takes, other, *other_takes});
+    // With one radius for every bend, the bend at the other end changes with
+    // this one (it takes other_takes at this radius).
+    need.radius_fits = std::min(need.radius_fits, setting.one_radius ? *length * radius / (takes + *other_takes)
+                                                                     : (*length - *other_takes) / per_radius);
+  }
+  if (need.short_segments.empty()) return std::nullopt;
+  return need;
+}
+
+std::string segment_words(long long from) {
+  return "the segment from point " + std::to_string(from) + " to point " + std::to_string(from + 1);
+}
+
+// "the segment from point 1 to point 2 at least 30 long and the segment ...".
+std::string lengths_needed(const SegmentsNeed& need) {
+  std::string text;
+  for (const ShortSegment& s : need.short_segments)
+    text += (text.empty() ? "" : " and ") + segment_words(s.from) + " at least " + length_at_least(s.needs) + " long";
+  return text;
+}
+
+// The radius the bend may be given to fit its segments, where one wider than
+// the section (reach, when known) fits: "the bend radius at most R".
+std::string smaller_radius_option(const SegmentsNeed& need, double radius, double reach) {
+  if (!(need.radius_fits > 0) || !std::isfinite(need.radius_fits)) return {};
+  double shown = 0;
+  std::string text = length_at_most(need.radius_fits, &shown);
+  if (!(shown > 0) || !(shown < radius) || (reach > 0 && !(shown > reach))) return {};
+  return "the bend radius at most " + text;
+}
+
+// Whether the segments can be as long as they need: no longer than the
+// modeler's working extent reaches.
+bool lengths_possible(const SegmentsNeed& need) {
+  for (const ShortSegment& s : need.short_segments)
+    if (!(s.needs < host::kWorkingExtent)) return false;
+  return true;
+}
+
+// The ways out for segments too short for a bend wider than the section:
+// the lengths they need, the radius that fits; "" where neither can be kept.
+std::string segments_or_radius(const SegmentsNeed& need, double radius, double reach) {
+  const std::string lengths = lengths_possible(need) ? "make " + lengths_needed(need) : std::string();
+  const std::string smaller = smaller_radius_option(need, radius, reach);
+  if (lengths.empty()) return smaller.empty() ? std::string() : "make " + smaller;
+  return smaller.empty() ? lengths : lengths + ", or " + smaller;
+}
+
+// What a person may change for a bend refused for why at point n: one advice
+// for the preview and the build, every way out of which builds.
+std::string what_to_try(long long point, const host::FilletRefusal& why, const BendSetting& setting,
+                        const std::optional<SegmentsNeed>& need) {
+  const std::string n = std::to_string(point);
+  const double reach = setting.reach;
+  const bool known = reach > 0;
+  const bool too_tight = known && why.radius > 0 && !(why.radius > reach);
+  const std::string wider = "make the bend radius larger than " + length_as_read(reach);
+  const std::string smaller_size = too_tight ? smaller_size_option(why.radius) : std::string();
+  switch (why.why) {
+    case Why::legs_too_short:
+      // A bend wider than the section takes more of the segments than this
+      // one: the lengths are named for a narrower size, which keeps the bend.
+      if (too_tight) {
+        if (need && !smaller_size.empty() && lengths_possible(*need))
+          return wider + " and the segments longer," + smaller_size + " and make " + lengths_needed(*need);
+        return wider + smaller_size + ", and make the segments longer";
+      }
+      if (need) return segments_or_radius(*need, why.radius, reach);
+      if (known && why.need > 0 && !(why.radius * why.leg / why.need > reach)) return "make the segments longer";
+      return "make the segments longer or the bend radius smaller";
+    case Why::out_of_plane: {
+      const std::string flat = "put the curve's points near point " + n +
+                               " in the plane of its two segments, or make the curve next to point " + n +
+                               " a straight segment";
+      return too_tight ? wider + ", and " + flat : flat;
+    }
+    case Why::doubles_back:
+      return "move the points near point " + n + " so that the path does not turn back along itself";
+    case Why::tighter_curve: {
+      const std::string gentler = "move the curve's points near point " + n + " so that it turns less tightly";
+      if (too_tight) return wider + ", and " + gentler;
+      if (known && !(why.curve_radius > reach)) return gentler;
+      return "make the bend radius smaller than " + length_as_read(why.curve_radius) + ", or " + gentler;
+    }
+    case Why::other:
+      break;
+  }
+  if (too_tight) return wider + smaller_size + ", or move the points near point " + n;
+  return "try a smaller bend radius, or move the points near point " + n;
+}
+
+// The words the preview and the build share for a bend refused at point n:
+// the head that names the bend (the preview's, or the build's that says the
+// path has a sharp corner there), the cause its fillet found, and what to try.
+std::string refused_bend_words(long long point, const host::FilletRefusal& why, const BendSetting& setting,
+                               bool sharp) {
+  const std::string n = std::to_string(point);
+  const double reach = setting.reach;
+  const bool fold = why.why == Why::doubles_back;
+  const std::string corner = ", so the path has a sharp corner there";
+  std::string head =
+      sharp ? "the bend at point " + n + " cannot be made" + corner : "The bend at point " + n + " cannot be made";
+  if (why.why == Why::legs_too_short && !fold)
+    head = sharp ? "the bend at point " + n + " does not fit its segments" + corner
+                 : "Segment too small or radius is too large at point " + n;
+  const std::string radius = why.radius > 0 ? " of radius " + length_as_read(why.radius) : std::string();
+  const bool too_tight = reach > 0 && why.radius > 0 && !(why.radius > reach);
+  const std::optional<SegmentsNeed> need =
+      why.why == Why::legs_too_short ? segments_need(point, why, setting) : std::nullopt;
+  if (why.why == Why::other) {
+    if (sharp) head = "the bend at point " + n + " could not be made" + corner;
+    const std::string cause = too_tight ? ": the bend" + radius + " is too tight for the cable's size" : "";
+    return head + cause + "; " + what_to_try(point, why, setting, need);
+  }
+  std::string cause;
+  if (fold) {
+    cause = "the path doubles back over itself there";
+  } else if (why.why == Why::legs_too_short) {
+    // A bend of radius r turning by an angle a takes r tan(a/2) of each
+    // segment at the corner, and a bend at a segment's other end its own.
+    cause = "the bend" + radius + " needs " + length_as_read(why.need) + " of each segment at the point";
+    if (need)
+      for (const ShortSegment& s : need->short_segments)
+        if (s.other_takes > 0)
+          cause += ", and the bend at point " + std::to_string(s.other) + " needs " + length_as_read(s.other_takes) +
+                   " of " + segment_words(s.from);
+  } else if (why.why == Why::out_of_plane) {
+    cause =
+        "the curve next to it leaves the plane of the bend, so no circular bend" + radius + " touches both segments";
+  } else {
+    cause = "the curve next to it turns tighter than the bend" + radius + " near the point (down to a radius of " +
+            length_as_read(why.curve_radius) + "), so no circular bend touches both segments";
+  }
+  if (too_tight && !fold) cause += ", and the bend is too tight for the cable's size";
+  // A refusal offers no advice it cannot keep.
+  const std::string advice = what_to_try(point, why, setting, need);
+  return head + ": " + cause + (advice.empty() ? std::string() : "; " + advice);
+}
+
+}  // namespace
+
+bool one_bend_radius() { return !frame::truthy(get_cable_var(kw("MULTI-BEND"))); }
+
+std::string smaller_size_option(double radius) {
+  std::string size = size_narrower_than(radius);
+  return size.empty() ? std::string() : " or choose the smaller size " + size;
+}
+
+std::string bend_refusal_text(long long point, const host::FilletRefusal& why, const BendSetting& setting) {
+  return refused_bend_words(point, why, setting, false);
+}
+
+std::string sharp_corner_text(long long point, const host::FilletRefusal& why, const BendSetting& setting) {
+  return refused_bend_words(point, why, setting, true);
+}
+
+}  // namespace cables

@@ -1,0 +1,45 @@
+// What the preview and the build tell a person about a bend the kernel
+// refused: one writer for both, so that a refusal names the same cause and
+// the same way out wherever it shows (see the .cpp).
+#pragma once
+
+#include <string>
+
+#include "cables/preview/laid_path.h"
+#include "host/plugin/fillet_refusal.h"
+
+namespace cables {
+
+// What a refused bend is told against: how far the cable's section reaches
+// from the path (0 when not known), the path's rows as they were laid out
+// (none when not known), and whether every bend takes the cable's one bend
+// radius (a smaller radius then makes every bend smaller).
+struct BendSetting {
+  double reach = 0;
+  const LaidPath* path = nullptr;
+  bool one_radius = false;
+};
+// Whether the cable's bends all take its one bend radius (not a radius of
+// each row's own).
+bool one_bend_radius();
+
+// The text of a refused bend at the point (1-based): "Segment too small or
+// radius is too large at point N" with the room the bend needs where its
+// segments are too short for it, the cause in words where another was found,
+// else what to try. Every advice given then builds: a segment between two
+// bends is asked for the room both take of it, a smaller bend is named by the
+// radius that fits (and only where it is wider than the section), a bend no
+// wider than the section is asked to be wider first (or the cable a size of
+// its catalog narrow enough, by name), a path that doubles back at the corner
+// is named as such.
+std::string bend_refusal_text(long long point, const host::FilletRefusal& why, const BendSetting& setting = {});
+// The same cause and advice as the build tells it, after "The cable cannot
+// be built: ": the bend's corner is left sharp.
+std::string sharp_corner_text(long long point, const host::FilletRefusal& why, const BendSetting& setting = {});
+
+// The advice to offer for a bend or curve of radius that is too tight for
+// the cable's size: " or choose the smaller size S" when the catalog of the
+// cable's shape holds a size narrow enough for it, else nothing.
+std::string smaller_size_option(double radius);
+
+}  // namespace cables

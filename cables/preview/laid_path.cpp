@@ -1,0 +1,111 @@
+// A path's rows as a refusal measures them (see the .h). A straight segment
+// is a line row's, from the point of the row before; a bend of radius r at
+// a corner turning by a takes r tan(a/2) of each segment beside it, so a
+// segment between two bends needs the sum of what both take.
+#include "cables/preview/laid_path.h"
+
+#include <cmath>
+#include <string>
+
+#include "cables/model/package.h"
+#include "host/plugin/geometry_limits.h"
+
+namespace cables {
+namespace {
+
+double radius_of(LAOBJ* r) { return lisp::is_real(r) && lisp::to_double(r) > 0 ? lisp::to_double(r) : 0; }
+
+using host::wire::Point;
+
+Point minus(const Point& a, const Point& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+double norm(const Point& v) { return std::hypot(v[0], v[1], v[2]); }
+
+std::vector<const LaidPath*>& fills() {
+  static auto* stack = new std::vector<const LaidPath*>();  // lives for the process
+  return *stack;
+}
+
+}  // namespace
+
+LaidPath laid_path(const std::vector<host::wire::PathRow>& rows) {
+  LaidPath out;
+  out.reserve(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) out.push_back({rows[i].point, i > 0, radius_of(rows[i].radius)});
+  return out;
+}
+
+LaidPath laid_path(const path::Rows& rows) {
+  LaidPath out;
+  out.reserve(static_cast<std::size_t>(rows.size()));
+  for (long long i = 0; i < rows.size(); ++i) {
+    std::optional<Point> p = host::wire::point_coordinates(rows.end_point(i));
+    // A row without a point ends what can be measured.
+    if (!p) break;
+    out.push_back({*p, i > 0 && lisp::eq(rows.type(i), kw("LINE")), radius_of(rows.radius(i))});
+  }
+  return out;
+}
+
+LaidPath laid_table_path() { return laid_path(path::Rows(kcall("CREATE-POINTS-RAD-LIST"))); }
+
+std::optional<double> straight_length(const LaidPath& path, long long from) {
+  if (from < 1 || from >= static_cast<long long>(path.size())) return std::nullopt;
+  const LaidRow& end = path[static_cast<std::size_t>(from)];
+  if (!end.straight) return std::nullopt;
+  double length = norm(minus(end.point, path[static_cast<std::size_t>(from - 1)].point));
+  if (!(length > 0) || !std::isfinite(length)) return std::nullopt;
+  return length;
+}
+
+std::optional<double> corner_turn(const LaidPath& path, long long point) {
+  if (!straight_length(path, point - 1) || !straight_length(path, point)) return std::nullopt;
+  const Point& at = path[static_cast<std::size_t>(point - 1)].point;
+  Point in = minus(at, path[static_cast<std::size_t>(point - 2)].point);
+  Point out = minus(path[static_cast<std::size_t>(point)].point, at);
+  // The angle from the cross and dot products: exact near 0 and near a half turn.
+  Point cross{in[1] * out[2] - in[2] * out[1], in[2] * out[0] - in[0] * out[2], in[0] * out[1] - in[1] * out[0]};
+  return std::atan2(norm(cross), in[0] * out[0] + in[1] * out[1] + in[2] * out[2]);
+}
+
+bool turns_back(const LaidPath& path, long long point) {
+  std::optional<double> turn = corner_turn(path, point);
+  return turn && *turn > M_PI - host::kSweepSmoothAngle;
+}
+
+long long first_turn_back(const LaidPath& path) {
+  for (long long point = 2; point < static_cast<long long>(path.size()); ++point)
+    if (turns_back(path, point)) return point;
+  return 0;
+}
+
+std::optional<double> bend_room(const LaidPath& path, long long point) {
+  const long long n = static_cast<long long>(path.size());
+  // The path's ends take no bend.
+  if (point <= 1 || point >= n) return 0.0;
+  const double radius = path[static_cast<std::size_t>(point - 1)].radius;
+  if (!(radius > 0)) return 0.0;
+  std::optional<double> turn = corner_turn(path, point);
+  if (!turn || turns_back(path, point)) return std::nullopt;
+  if (host::corner_built_straight(radius, *turn)) return 0.0;
+  return radius * std::tan(*turn / 2);
+}
+
+std::string turn_back_text(const LaidPath& path, long long point) {
+  const std::string n = std::to_string(point), next = std::to_string(point + 1);
+  // Back along the whole segment: deleting the point alone would leave the
+  // point after it repeating the one before.
+  if (point >= 2 && point < static_cast<long long>(path.size()) &&
+      host::wire::same_point(path[static_cast<std::size_t>(point)].point,
+                             path[static_cast<std::size_t>(point - 2)].point))
+    return "turns back on itself at point " + n + " and comes back to point " + std::to_string(point - 1) +
+           " at point " + next + "; delete points " + n + " and " + next + ", or move point " + next +
+           " off the segment from point " + std::to_string(point - 1) + " to point " + n;
+  return "turns back on itself at point " + n + "; move or delete that point";
+}
+
+FillRows::FillRows(LaidPath path) : path_(std::move(path)) { fills().push_back(&path_); }
+FillRows::~FillRows() { fills().pop_back(); }
+
+const LaidPath* fill_rows() { return fills().empty() ? nullptr : fills().back(); }
+
+}  // namespace cables

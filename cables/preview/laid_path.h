@@ -1,0 +1,70 @@
+// A path's rows as a refusal measures them: what a bend at a corner takes of
+// the straight segments beside it, the length a segment needs for the bends
+// at both its ends, and where the path turns back along the segment it came
+// by. The preview and the build read the same rows through these, so both
+// name the same lengths and points.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cables/preview/standing_path.h"
+#include "host/plugin/wire_build.h"
+
+namespace cables {
+
+// A row: where its segment ends, whether that segment is one straight line
+// from the row before, and the bend radius at its point (0: none).
+struct LaidRow {
+  host::wire::Point point{};
+  bool straight = false;
+  double radius = 0;
+};
+using LaidPath = std::vector<LaidRow>;
+
+// The rows as the native builder takes them (every segment straight), as a
+// points-rad list gives them, and as the points table holds them now.
+LaidPath laid_path(const std::vector<host::wire::PathRow>& rows);
+LaidPath laid_path(const path::Rows& rows);
+LaidPath laid_table_path();
+
+// The straight segment from point `from` to point from + 1 (1-based): its
+// length, or nothing where it is no straight segment of some length.
+std::optional<double> straight_length(const LaidPath& path, long long from);
+// The angle (radians) the path turns by at the point (1-based) between its
+// two straight segments; nothing where either is none.
+std::optional<double> corner_turn(const LaidPath& path, long long point);
+// What the bend at the point takes of each straight segment beside it:
+// radius x tan(turn / 2); 0 where no bend is made there (no radius, a path
+// end, a corner built straight). Nothing where it cannot be told (a curve
+// beside it, a turn back along the path).
+std::optional<double> bend_room(const LaidPath& path, long long point);
+// Whether the path turns back along the segment it came by at the point:
+// a turn the sweep takes for a reversal.
+bool turns_back(const LaidPath& path, long long point);
+// The first point at which the path turns back so (1-based), or 0.
+long long first_turn_back(const LaidPath& path);
+
+// The words for a path that turns back on itself at the point, after "the
+// path": what is wrong and what to do, as the preview and the build say it.
+// Where it comes back along the whole segment, both points are to go.
+std::string turn_back_text(const LaidPath& path, long long point);
+
+// The laid path of the preview fill under way (the innermost), while its
+// holder lives: the bends refused during the fill are measured on it.
+class FillRows {
+ public:
+  explicit FillRows(LaidPath path);
+  ~FillRows();
+  FillRows(const FillRows&) = delete;
+  FillRows& operator=(const FillRows&) = delete;
+  const LaidPath& path() const { return path_; }
+
+ private:
+  LaidPath path_;
+};
+// The laid path of the fill under way; nullptr when none is.
+const LaidPath* fill_rows();
+
+}  // namespace cables

@@ -1,0 +1,249 @@
+// Random paths of straight segments, each refusal's advice followed as a
+// person would: the segment lengths it names, the bend radius it names, the
+// smaller size it names, the point it says to delete. Followed, an advice
+// either builds the cable (with the section's area times its centreline) or
+// leads to the next refusal with advice of its own, never to the same
+// refusal again; a refusal whose advice names nothing to follow fails.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "host/runtime/message_log.h"
+#include "tests/cables/sample_catalogs_fixture.h"
+#include "tests/support/laid_rows.h"
+
+namespace {
+
+constexpr const char* kHelpers = R"LISP(
+(defun size-of (uid row) (host-read-logical-table-row uid :row row :units :internal))
+;; The rows laid out and previewed as a cable of the size, as a person types them.
+(defun lay-cable (rows rad uid row)
+  (init-cable-vars)
+  (set-cable-var :shape-uid uid)
+  (set-cable-var :current-shape-params (size-of uid row))
+  (set-cable-var :bend_rad rad)
+  (update-table-with-points-rad-list (mapcar (lambda (r) (lay-row r rad)) (subseq rows 0 2)))
+  (kro-update-cable-feedback)
+  (update-table-with-points-rad-list (mapcar (lambda (r) (lay-row r rad)) rows))
+  (kro-update-cable-feedback))
+(defun build-cable (name rad uid row)
+  (kro-build-rigid-cable name :shape-params (list :uid uid :bend-rad rad :params (size-of uid row))))
+)LISP";
+
+using Xyz = std::array<double, 3>;
+
+struct Size {
+  const char* uid;
+  int row;
+  const char* text;  // as a refusal names it
+  double reach, area;
+};
+const Size kSizes[] = {
+    {"Round", 0, "4", 2, M_PI * 4},         {"Round", 1, "6", 3, M_PI * 9},
+    {"Round", 2, "8", 4, M_PI * 16},        {"Flat", 0, "10 2", 5, 8 * 2 + M_PI},
+    {"Flat", 1, "20 2", 10, 18 * 2 + M_PI}, {"Flat", 2, "30 3", 15, 27 * 3 + M_PI * 2.25},
+};
+
+struct Cable {
+  std::vector<Xyz> points;
+  double radius;
+  const Size* size;
+};
+
+std::string rows_text(const std::vector<Xyz>& points) {
+  std::string text = "'(";
+  char p[128];
+  for (const Xyz& x : points) {
+    std::snprintf(p, sizeof p, "(%.17g %.17g %.17g)", x[0], x[1], x[2]);
+    text += p;
+  }
+  return text + ")";
+}
+
+// The advice of a refusal: the text after its last "; ".
+std::string advice_of(const std::string& refusal) {
+  std::size_t at = refusal.rfind("; ");
+  return at == std::string::npos ? std::string() : refusal.substr(at + 2);
+}
+
+// The ways out an advice offers, each a text of what to do.
+std::vector<std::string> ways_out(const std::string& advice) {
+  static const std::regex either(", or | or (?=choose)");
+  return {std::sregex_token_iterator(advice.begin(), advice.end(), either, -1), std::sregex_token_iterator()};
+}
+
+// Carries out a way out on the cable: false when it names nothing to do.
+bool follow(const std::string& refusal, const std::string& way, Cable& cable) {
+  bool done = false;
+  std::smatch m;
+  static const std::regex turn_back("turns back on itself at point (\\d+); move or delete that point");
+  if (std::regex_search(refusal, m, turn_back) && way == "move or delete that point") {
+    cable.points.erase(cable.points.begin() + (std::stol(m[1]) - 1));
+    return true;
+  }
+  static const std::regex both("^delete points (\\d+) and (\\d+)$");
+  if (std::regex_search(way, m, both)) {
+    EXPECT_EQ(std::stol(m[2]), std::stol(m[1]) + 1) << way;
+    cable.points.erase(cable.points.begin() + (std::stol(m[1]) - 1), cable.points.begin() + std::stol(m[2]));
+    return true;
+  }
+  if (way == "delete the point that repeats the first one, then build again") {
+    for (std::size_t i = 1; i < cable.points.size(); ++i)
+      if (cable.points[i] == cable.points[0]) {
+        cable.points.erase(cable.points.begin() + static_cast<long>(i));
+        return true;
+      }
+    return false;
+  }
+  static const std::regex size("choose the smaller size ([0-9. ]+?)(?= and|,|$)");
+  if (std::regex_search(way, m, size)) {
+    const Size* chosen = nullptr;
+    for (const Size& s : kSizes)
+      if (s.uid == std::string(cable.size->uid) && m[1] == s.text) chosen = &s;
+    EXPECT_NE(chosen, nullptr) << way;
+    if (!chosen) return false;
+    EXPECT_LT(chosen->reach, cable.size->reach) << way;
+    cable.size = chosen;
+    done = true;
+  }
+  static const std::regex segment("segment from point (\\d+) to point (\\d+) at least ([0-9.e+-]+) long");
+  for (auto it = std::sregex_iterator(way.begin(), way.end(), segment); it != std::sregex_iterator(); ++it) {
+    // The segment lengthened along itself, the points after it moved along.
+    std::size_t from = std::stoul((*it)[1]) - 1, to = std::stoul((*it)[2]) - 1;
+    const Xyz a = cable.points[from], b = cable.points[to];
+    const double length = std::hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]);
+    const double longer = std::stod((*it)[3]) - length;
+    EXPECT_GT(longer, 0) << way;
+    for (std::size_t i = to; i < cable.points.size(); ++i)
+      for (int k = 0; k < 3; ++k) cable.points[i][k] += longer * (b[k] - a[k]) / length;
+    done = true;
+  }
+  static const std::regex at_most("bend radius at most ([0-9.e+-]+)");
+  if (std::regex_search(way, m, at_most)) {
+    EXPECT_LT(std::stod(m[1]), cable.radius) << way;
+    cable.radius = std::stod(m[1]);
+    done = true;
+  }
+  static const std::regex larger("bend radius larger than ([0-9.e+-]+)");
+  if (std::regex_search(way, m, larger)) {
+    cable.radius = std::stod(m[1]) * 1.02 + 0.01;
+    done = true;
+  }
+  return done;
+}
+
+class AdviceFollowed : public test::SampleCatalogs {
+ protected:
+  void SetUp() override { load((std::string(test::kLaidRowHelpers) + kHelpers).c_str()); }
+
+  // Lays the cable out and builds it: "" when built, with the section's area
+  // times the centreline, else the build's refusal. The preview's refusals
+  // go to preview.
+  std::string build(const Cable& c, std::vector<std::string>& preview) {
+    char args[160];
+    std::snprintf(args, sizeof args, " %.17g \"%s\" %d)", c.radius, c.size->uid, c.size->row);
+    host::message_log().clear();
+    step("(lay-cable " + rows_text(c.points) + args);
+    preview = errors();
+    host::message_log().clear();
+    const std::string name = "\"/a" + std::to_string(++built_) + "\"";
+    if (run("(build-cable " + name + args) == "NIL") {
+      EXPECT_FALSE(errors().empty()) << "refused without a word";
+      return errors().empty() ? "refused without a word" : errors().front();
+    }
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_NEAR(number("(host-inq-part-volume " + name + ")") / (c.size->area * number("(centreline)")), 1.0, 1e-6);
+    return "";
+  }
+  int built_ = 0;
+};
+
+// Runs of corners in each axis plane and in space (one axis turned back
+// along, the others only forward, so that no stretch comes back beside
+// another), some turning back along a whole segment or part of one, bent at
+// radii from below the narrowest section to beyond the segments, in each
+// size of the round and the flat cable.
+TEST_F(AdviceFollowed, EveryAdviceFollowedBuilds) {
+  std::mt19937_64 rng(65);
+  std::uniform_real_distribution<double> u(0, 1);
+  int built = 0, turned_back = 0, advised = 0;
+  for (int n = 0; n < 36; ++n) {
+    Cable cable;
+    cable.size = &kSizes[n % std::size(kSizes)];
+    cable.radius = std::exp(std::log(1.2) + u(rng) * std::log(40 / 1.2));
+    const int plane = static_cast<int>(u(rng) * 4);  // xy, yz, zx, space
+    const int back = plane == 3 ? 0 : plane, forward1 = (back + 1) % 3, forward2 = (back + 2) % 3;
+    const double shortest = 2 * cable.size->reach + 1;
+    cable.points.push_back({0, 0, 0});
+    int last_axis = -1;
+    double last_sign = 1, last_length = 0;
+    bool turned = false;
+    const int corners = 2 + static_cast<int>(u(rng) * 4);
+    for (int k = 0; k <= corners; ++k) {
+      Xyz p = cable.points.back();
+      int axis;
+      double sign = 1, length = shortest + u(rng) * (60 - shortest);
+      // Not back to the path's start, nor back twice in a row.
+      if (last_axis == back && k >= 2 && !turned && u(rng) < 0.3) {
+        // Back along the segment before: the whole of it, or a part.
+        axis = back, sign = -last_sign;
+        length = u(rng) < 0.5 ? last_length : last_length * (0.3 + 0.5 * u(rng));
+        turned = true;
+      } else {
+        turned = false;
+        do {
+          const double pick = u(rng);
+          axis = pick < 0.5 ? back : (plane == 3 && pick < 0.75) ? forward2 : forward1;
+        } while (axis == last_axis);
+        if (axis == back) sign = u(rng) < 0.5 ? -1 : 1;
+      }
+      p[axis] += sign * length;
+      cable.points.push_back(p);
+      last_axis = axis, last_sign = sign, last_length = length;
+    }
+    std::vector<std::string> told;
+    for (int attempt = 0;; ++attempt) {
+      SCOPED_TRACE(rows_text(cable.points) + " bent at " + std::to_string(cable.radius) + " in " + cable.size->uid +
+                   " " + cable.size->text);
+      ASSERT_LT(attempt, 8) << "still refused after following each advice";
+      std::vector<std::string> preview;
+      const std::string refusal = build(cable, preview);
+      if (refusal.empty()) {
+        ++built;
+        break;
+      }
+      // No refusal comes back once its advice was followed.
+      for (const std::string& t : told) ASSERT_NE(t, refusal);
+      told.push_back(refusal);
+      const std::string advice = advice_of(refusal);
+      // The preview gives the same advice for what the kernel refused.
+      if (refusal.find("cannot be made") != std::string::npos ||
+          refusal.find("does not fit its segments") != std::string::npos ||
+          refusal.find("turns back on itself") != std::string::npos) {
+        bool previewed = false;
+        for (const std::string& p : preview) previewed = previewed || advice_of(p) == advice;
+        EXPECT_TRUE(previewed) << refusal << "\npreview: " << (preview.empty() ? "" : preview.front());
+      }
+      turned_back += refusal.find("turns back on itself") != std::string::npos;
+      ++advised;
+      std::vector<std::string> ways = ways_out(advice);
+      ASSERT_FALSE(ways.empty());
+      // A point to move off a segment is moved by a person's judgement: the
+      // way that deletes is taken there.
+      std::erase_if(ways, [](const std::string& w) { return w.starts_with("move point "); });
+      ASSERT_FALSE(ways.empty()) << refusal;
+      const std::string& way = ways[static_cast<std::size_t>(u(rng) * ways.size())];
+      ASSERT_TRUE(follow(refusal, way, cable)) << "nothing to follow in: " << refusal;
+    }
+  }
+  // The family reaches what it is about.
+  EXPECT_EQ(built, 36);
+  EXPECT_GT(advised, 12);
+  EXPECT_GT(turned_back, 2);
+}
+
+}  // namespace
