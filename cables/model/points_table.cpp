@@ -1,6 +1,7 @@
 #include "cables/model/points_table.h"
 
 #include <cctype>
+#include <cmath>
 #include <string>
 
 #include "cables/model/cable_state.h"
@@ -274,11 +275,9 @@ void check_row_values(LAOBJ* row_values, const char* call, long long point_numbe
     if (!lisp::is_cons(l)) break;
     if (const char* problem = cell_problem(kw(column), lisp::car(l)))
       lisp::error(std::string("~A: ") + problem, {lisp::string(call), shown(lisp::car(l))});
-    if (std::string(column) == "RAD" && lisp::is_real(lisp::car(l)) && !bend_radius_problem(lisp::car(l)).empty())
-      lisp::error(
-          "~A: the bend radius ~A is below 0, between 0 and the narrowest section, or beyond the working "
-          "extent",
-          {lisp::string(call), shown(lisp::car(l))});
+    if (std::string(column) == "RAD" && lisp::is_real(lisp::car(l)))
+      if (std::string fault = bend_radius_fault(lisp::car(l)); !fault.empty())
+        lisp::error("~A: the bend radius ~A " + fault, {lisp::string(call), shown(lisp::car(l))});
     l = lisp::cdr(l);
   }
   LAOBJ* subs = lisp::nth(row_values, 10);
@@ -317,6 +316,15 @@ std::string path_point_problem(LAOBJ* point) {
   if (!finite_point(point)) return "The point " + text + " is not a point with finite coordinates";
   return "The point " + text + " lies outside the modeler's working extent: " + host::working_extent_text() +
          "; enter a point nearer the origin";
+}
+
+std::string bend_radius_fault(LAOBJ* radius) {
+  if (!lisp::is_real(radius) || std::isnan(lisp::to_double(radius))) return "is not a number";
+  double r = lisp::to_double(radius);
+  if (r < 0.0) return "is below 0";
+  if (r > 0.0 && r < host::kNarrowestSection) return "is tighter than the narrowest section a cable is drawn with";
+  if (!host::within_working_extent(r)) return "reaches beyond the modeler's working extent";
+  return {};
 }
 
 std::string bend_radius_problem(LAOBJ* radius) {
@@ -465,7 +473,10 @@ std::string segment_problem(LAOBJ* seg_type, LAOBJ* sub_points, long long point_
     return point + " ends a segment of an unknown kind: a segment is a straight line, an arc or a spline";
   // The first row ends no segment.
   if (point_number <= 1) return {};
-  if (arc && subs != 2) return point + " ends an arc without its middle point";
+  if (arc && subs < 2) return point + " ends an arc without its middle point";
+  if (arc && subs > 2)
+    return point + " ends an arc of " + (subs > kMaxRows ? "more than " + std::to_string(kMaxRows) : std::to_string(subs)) +
+           " points, and an arc holds only its middle point and its end point";
   if (spline && subs == 0) return point + " ends a spline without its points";
   return {};
 }

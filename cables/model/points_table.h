@@ -65,6 +65,10 @@ std::string coordinate_cell_problem(LAOBJ* row, LAOBJ* column, LAOBJ* value);
 // section a cable is drawn with, or beyond the working extent. Empty when it
 // can. The bend radius field and the points table's radius cell refuse alike.
 std::string bend_radius_problem(LAOBJ* radius);
+// The same cause as a clause that follows the radius ("is below 0", "is
+// tighter than the narrowest section a cable is drawn with", "reaches beyond
+// the modeler's working extent", "is not a number"); empty when it can be one.
+std::string bend_radius_fault(LAOBJ* radius);
 
 // Why radius (mm) cannot be the radius cell of row (0-based): a cell left
 // empty is named by its 1-based point number; else as bend_radius_problem().
