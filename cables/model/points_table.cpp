@@ -475,7 +475,8 @@ std::string segment_problem(LAOBJ* seg_type, LAOBJ* sub_points, long long point_
   if (point_number <= 1) return {};
   if (arc && subs < 2) return point + " ends an arc without its middle point";
   if (arc && subs > 2)
-    return point + " ends an arc of " + (subs > kMaxRows ? "more than " + std::to_string(kMaxRows) : std::to_string(subs)) +
+    return point + " ends an arc of " +
+           (subs > kMaxRows ? "more than " + std::to_string(kMaxRows) : std::to_string(subs)) +
            " points, and an arc holds only its middle point and its end point";
   if (spline && subs == 0) return point + " ends a spline without its points";
   return {};

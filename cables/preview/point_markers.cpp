@@ -130,8 +130,10 @@ void show_feedback_points(LAOBJ* points, LAOBJ* color, LAOBJ* type) {
   } catch (const lisp::Error&) {
     // A point the host refuses: the markers started before it stay accounted for.
     set_kro_var(type, lisp::list(handles));
-    record_markers(type, lisp::list(handles), frame::call(frame::cl("SUBSEQ"), {shown, lisp::integer(static_cast<long long>(handles.size()))}),
-                   frame::call(frame::cl("SUBSEQ"), {colour_list, lisp::integer(static_cast<long long>(handles.size()))}));
+    record_markers(
+        type, lisp::list(handles),
+        frame::call(frame::cl("SUBSEQ"), {shown, lisp::integer(static_cast<long long>(handles.size()))}),
+        frame::call(frame::cl("SUBSEQ"), {colour_list, lisp::integer(static_cast<long long>(handles.size()))}));
     throw;
   }
   LAOBJ* answer = lisp::list(handles);

@@ -487,8 +487,9 @@ Next DialogAction::after_question(int i, const Outcome& outcome) {
   // question: carried out afterwards, it would end what was not meant. The
   // dialog goes on as after no, and the person is told.
   int said = token_variable(token);
-  bool ok_or_cancel = same_word(token, "complete") || same_word(token, "cancel") ||
-                      (said >= 0 && (var(said).role == VarDecl::Role::accept || var(said).role == VarDecl::Role::abort));
+  bool ok_or_cancel =
+      same_word(token, "complete") || same_word(token, "cancel") ||
+      (said >= 0 && (var(said).role == VarDecl::Role::accept || var(said).role == VarDecl::Role::abort));
   if (ok_or_cancel) {
     std::string named = token;
     if (!runtime().programmatic()) {

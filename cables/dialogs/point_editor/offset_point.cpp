@@ -91,12 +91,13 @@ void declare() {
     lisp::call(oli("HOST-CREATE-PUSHBUTTON-CONTROL"),
                {lisp::string("POINT_OFFSET_VEC-TB"), area.value(), kw("TITLE"), lisp::string("Offset"),
                 kw("PUSHACTION"), lisp::string(":offset_pnt"), kw("RELEASEACTION"), lisp::string(":offset_pnt")});
-    lisp::call(oli("HOST-CREATE-TEXT-CONTROL"),
-               {lisp::string("POINT_OFFSET_VEC-TX"), area.value(), kw("EDITABLE"), lisp::t(), kw("ENTERACTION"),
-                lisp::list({ksym("PUT-OFFSET-FIELD-COMMAND"), lisp::string("POINT_OFFSET_VEC-TX"),
-                            lisp::string(":OFFSET_PNT ~A"), kw("EMPTY"), lisp::string(":OFFSET_PNT 0,0,0"),
-                            kw("VARIABLE"),
-                            lisp::list({frame::cl("QUOTE"), lisp::symbol("EXT-RIGID_CABLE_OFFSET_POINT-OFFSET_PNT", "PERS")})})});
+    lisp::call(
+        oli("HOST-CREATE-TEXT-CONTROL"),
+        {lisp::string("POINT_OFFSET_VEC-TX"), area.value(), kw("EDITABLE"), lisp::t(), kw("ENTERACTION"),
+         lisp::list(
+             {ksym("PUT-OFFSET-FIELD-COMMAND"), lisp::string("POINT_OFFSET_VEC-TX"), lisp::string(":OFFSET_PNT ~A"),
+              kw("EMPTY"), lisp::string(":OFFSET_PNT 0,0,0"), kw("VARIABLE"),
+              lisp::list({frame::cl("QUOTE"), lisp::symbol("EXT-RIGID_CABLE_OFFSET_POINT-OFFSET_PNT", "PERS")})})});
   };
   d.ok_action = [](DialogRun& run) {
     LAOBJ* value = run.get("offset_pnt");

@@ -491,8 +491,9 @@ void register_points_dialog_functions() {
     // An emptied field clears the offset, as Clr Offst does; a text that is
     // no offset is refused in words and the field shows the offset in force.
     LAOBJ* text = host_call("HOST-GET-TEXT-CONTROL-VALUE", {lisp::string("KRO-POINTS-32-TX")});
-    LAOBJ* command = kcall("OFFSET-FIELD-COMMAND", {text, lisp::string("rigid_cable_offset_point :offset_pnt ~A complete"),
-                                                    lisp::string("rigid_cable_offset_point :offset_pnt 0,0,0 complete")});
+    LAOBJ* command =
+        kcall("OFFSET-FIELD-COMMAND", {text, lisp::string("rigid_cable_offset_point :offset_pnt ~A complete"),
+                                       lisp::string("rigid_cable_offset_point :offset_pnt 0,0,0 complete")});
     if (lisp::is_nil(command)) {
       host_call("HOST-SET-TEXT-CONTROL-VALUE", {lisp::string("KRO-POINTS-32-TX"), kw("TEXT"), format_point_offset()});
       return lisp::nil();

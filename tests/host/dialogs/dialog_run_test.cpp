@@ -424,8 +424,7 @@ TEST_F(Run, OkOrCancelDuringAQuestionAnswersItNo) {
   for (const char* ending : {"complete", "cancel"}) {
     SCOPED_TRACE(ending);
     const std::vector<std::string> told = {std::string("50 was not taken: ") + ending +
-                                           " answered its open question :no, and " + ending +
-                                           " was not carried out"};
+                                           " answered its open question :no, and " + ending + " was not carried out"};
     // Given to a programmatic run: OK follows once its input runs out.
     handled = noes = 0;
     host::message_log().clear();

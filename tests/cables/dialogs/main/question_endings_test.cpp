@@ -257,18 +257,19 @@ TEST_F(QuestionEndings, OkOrCancelAtAnyQuestionAnswersItNo) {
     const char* check;  // a Lisp form on the stored cable, and its answer
     const char* stored;
   };
-  const char* comp = ":comp_edit '(:action :add :row nil) :comp_name \"clip\" :comp_dist_type :distance :comp_distance 5";
+  const char* comp =
+      ":comp_edit '(:action :add :row nil) :comp_name \"clip\" :comp_dist_type :distance :comp_distance 5";
   const Case cases[] = {
       {":cable_part \"/k2\"", "\"/k2\"", "complete", "RIGID_CABLE", "\"/k2\" :yes complete", "(stored-rows \"/k2\")",
        "3"},
       {":cable_part \"/k2\"", "\"/k2\"", "cancel", "RIGID_CABLE", "\"/k2\" :yes complete", "(stored-rows \"/k2\")",
        "3"},
-      {comp, "5", "complete", "RIGID_CABLE_EDIT_COMP", ":comp_distance 50 :accept complete",
-       "(stored-comps \"/k1\")", "(50.0)"},
+      {comp, "5", "complete", "RIGID_CABLE_EDIT_COMP", ":comp_distance 50 :accept complete", "(stored-comps \"/k1\")",
+       "(50.0)"},
       {comp, "5", "cancel", "RIGID_CABLE_EDIT_COMP", ":comp_distance 50 :accept complete", "(stored-comps \"/k1\")",
        "(50.0)"},
-      {comp, "5", ":accept", "RIGID_CABLE_EDIT_COMP", ":comp_distance 50 :accept complete",
-       "(stored-comps \"/k1\")", "(50.0)"},
+      {comp, "5", ":accept", "RIGID_CABLE_EDIT_COMP", ":comp_distance 50 :accept complete", "(stored-comps \"/k1\")",
+       "(50.0)"},
       {comp, "5", ":abort", "RIGID_CABLE_EDIT_COMP", ":comp_distance 50 :accept complete", "(stored-comps \"/k1\")",
        "(50.0)"},
   };
@@ -280,9 +281,9 @@ TEST_F(QuestionEndings, OkOrCancelAtAnyQuestionAnswersItNo) {
     runtime().feed(std::string("rigid_cable \"/k1\"") + kPath + " " + c.opens);
     host::message_log().clear();
     runtime().feed(c.ends);
-    EXPECT_EQ(errors(), std::vector<std::string>{std::string(c.typed) + " was not taken: " + c.ends +
-                                                 " answered its open question :no, and " + c.ends +
-                                                 " was not carried out"});
+    EXPECT_EQ(errors(),
+              std::vector<std::string>{std::string(c.typed) + " was not taken: " + c.ends +
+                                       " answered its open question :no, and " + c.ends + " was not carried out"});
     EXPECT_TRUE(test::input_tokens().empty());
     EXPECT_EQ(run("(car (host-inq-curr-cmds))"), std::string("\"") + c.still + "\"");
     host::message_log().clear();

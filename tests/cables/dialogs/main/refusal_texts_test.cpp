@@ -21,7 +21,9 @@ std::string q(const std::string& s) { return "\"" + s + "\""; }
 
 class RefusalTexts : public test::MainDialog {
  protected:
-  void SetUp() override { load((std::string(test::kMainDialogHelpers) + test::kStoredRecordHelpers + kHelpers).c_str()); }
+  void SetUp() override {
+    load((std::string(test::kMainDialogHelpers) + test::kStoredRecordHelpers + kHelpers).c_str());
+  }
   static std::vector<std::string> prompts() { return host::message_log().texts(host::MessageKind::prompt); }
   static void root_current() { step("(current_part \"/\")"); }
 };
@@ -31,7 +33,8 @@ class RefusalTexts : public test::MainDialog {
 // it was, and the cable then builds.
 TEST_F(RefusalTexts, AnArcOfTooManyPointsIsNamedSo) {
   const std::string three = "(list (pt 50 10 0) (pt 80 5 0) (pt 100 0 0))";
-  const std::string too_many = "Point 2 ends an arc of 3 points, and an arc holds only its middle point and its end point";
+  const std::string too_many =
+      "Point 2 ends an arc of 3 points, and an arc holds only its middle point and its end point";
   struct Case {
     const char* writer;
     std::string told;
