@@ -17,6 +17,7 @@
 #include "cables/model/component_positions.h"
 #include "cables/model/package.h"
 #include "cables/preview/path_wire.h"
+#include "cables/preview/point_markers.h"
 #include "host/plugin/action_call.h"
 #include "host/plugin/wire_build.h"
 
@@ -200,11 +201,14 @@ LAOBJ* show_pt_feedback_comp(LAOBJ* rows_arg, LAOBJ* dist, LAOBJ* percentage, LA
     type = kw("DISTANCE");
     end = kw("START");
   }
-  std::vector<lisp::Ref> handles;
+  std::vector<lisp::Ref> handles, points, colours;
   auto mark = [&](LAOBJ* dd, LAOBJ* pp, LAOBJ* tt, LAOBJ* ee, LAOBJ* cc) {
     Values at = component_position(dd, pp, tt, ee, lisp::nil());
-    if (at.n > 0 && !lisp::is_nil(at.v[0]))
+    if (at.n > 0 && !lisp::is_nil(at.v[0])) {
       handles.emplace_back(host_call("HOST-START-POINT-FEEDBACK", {at.v[0], kw("COLOR"), cc}));
+      points.emplace_back(at.v[0]);
+      colours.emplace_back(cc);
+    }
   };
   if (lisp::is_nil(rows)) {
     mark(d, percentage, type, end, given_color);
@@ -221,6 +225,7 @@ LAOBJ* show_pt_feedback_comp(LAOBJ* rows_arg, LAOBJ* dist, LAOBJ* percentage, LA
   }
   lisp::Ref answer = lisp::list(handles);
   set_kro_var(kw("PT-FEEDBACK-COMP"), answer);
+  record_markers(kw("PT-FEEDBACK-COMP"), answer, lisp::list(points), lisp::list(colours));
   host_call("HOST-REDRAW-VP");
   return answer;
 }

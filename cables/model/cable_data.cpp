@@ -14,6 +14,7 @@
 #include "cables/model/points_table.h"
 #include "cables/model/size_limits.h"
 #include "cables/model/stored_record.h"
+#include "cables/preview/point_markers.h"
 #include "host/plugin/data_reader.h"
 #include "host/plugin/logical_tables.h"
 
@@ -434,33 +435,44 @@ LAOBJ* stored_number(LAOBJ* text) {
   return r.ok && finite_real(r.value()) ? r.value() : lisp::nil();
 }
 
-LAOBJ* stored_data_refusal(LAOBJ* cable) {
+namespace {
+
+// stored_data_refusal(), of the cable as a reference when reference (its
+// name) is given.
+LAOBJ* stored_data_refusal(LAOBJ* cable, LAOBJ* reference) {
   LAOBJ* data = cable_obj_p(cable);
   if (lisp::is_nil(data)) return lisp::nil();
   // The record as it is stored, whole, against its description.
-  if (LAOBJ* refused = stored_record::record_refusal(data); !lisp::is_nil(refused)) return refused;
+  if (LAOBJ* refused = stored_record::record_refusal(data, reference); !lisp::is_nil(refused)) return refused;
   // The points as they load: in model coordinates, then as the points
   // table takes them.
   lisp::Result placed = lisp::call(ksym("GET-KRO-CABLE-ATTR"), {cable, kw("XFORM"), lisp::t()});
   std::string points = placed.ok ? points_contents_problem(lisp::plist_get(placed.value(), kw("POINTS")), true)
                                  : std::string("they cannot be placed in the model");
-  if (!points.empty()) return display_error(kw("STORED-POINTS-UNREADABLE"), lisp::list({lisp::string(points)}), false);
-  return lisp::nil();
+  if (points.empty()) return lisp::nil();
+  if (lisp::is_nil(reference))
+    return display_error(kw("STORED-POINTS-UNREADABLE"), lisp::list({lisp::string(points)}), false);
+  return display_error(kw("REFERENCE-POINTS-UNREADABLE"), lisp::list({reference, lisp::string(points)}), false);
 }
+
+}  // namespace
+
+LAOBJ* stored_data_refusal(LAOBJ* cable) { return stored_data_refusal(cable, lisp::nil()); }
 
 LAOBJ* stored_length_refusal(LAOBJ* cable) {
   if (lisp::is_nil(cable_obj_p(cable)))
     return kcall("KRO-DISPLAY-ERROR", {kw("NOT-A-CABLE"), kw("DISPLAY"), lisp::nil()});
-  // A record its check refuses holds no length to read.
-  if (LAOBJ* refused = stored_data_refusal(cable); !lisp::is_nil(refused)) return refused;
+  // A record its check refuses holds no length to read: it is refused as a
+  // reference, in the words of every refused reference.
+  lisp::Ref name(host_call("HOST-INQ-OBJ-BASENAME", {cable}));
+  if (LAOBJ* refused = stored_data_refusal(cable, name); !lisp::is_nil(refused)) return refused;
   LAOBJ* stored = lisp::plist_get(cable_obj_p(cable), kw("PROP_LIST"));
   LAOBJ* length = lisp::plist_get(stored, kw("TOT_LENGTH"));
   std::string why = lisp::is_nil(length)
                         ? std::string("it is missing")
                         : stored_record::value_problem(*stored_record::find_key("TOT_LENGTH"), length, stored);
   if (why.empty()) return lisp::nil();
-  return display_error(kw("REFERENCE-LENGTH-REFUSED"),
-                       lisp::list({host_call("HOST-INQ-OBJ-BASENAME", {cable}), lisp::string(why)}), false);
+  return display_error(kw("REFERENCE-LENGTH-REFUSED"), lisp::list({name.get(), lisp::string(why)}), false);
 }
 
 LAOBJ* stored_size_refused(LAOBJ* cable) {
@@ -492,7 +504,10 @@ KeptCable::KeptCable()
 // could refuse it.
 void KeptCable::restore() const {
   set_cable_var(kw("PROP_LIST"), cable_vars_);
-  lisp::set_symbol_value(ksym("*KRO-VARS*"), kro_vars_);
+  // The markers on screen follow the transient state put back.
+  lisp::Ref left(kvalue("*KRO-VARS*"));
+  lisp::set_symbol_value(ksym("*KRO-VARS*"), frame::call(frame::cl("COPY-LIST"), {kro_vars_}));
+  put_back_markers(left);
   if (host::tables::revision(kvalue("*KRO-POINTS-TABLE*")) != points_revision_)
     host_call("HOST-CHANGE-LOGICAL-TABLE-CONTENTS",
               {kvalue("*KRO-POINTS-TABLE*"), kw("CONTENTS"), points_, kw("UNITS"), points_row_units()});

@@ -275,11 +275,9 @@ void check_row_values(LAOBJ* row_values, const char* call, long long point_numbe
     if (!lisp::is_cons(l)) break;
     if (const char* problem = cell_problem(kw(column), lisp::car(l)))
       lisp::error(std::string("~A: ") + problem, {lisp::string(call), shown(lisp::car(l))});
-    if (std::string(column) == "RAD" && lisp::is_real(lisp::car(l)) && !bend_radius_problem(lisp::car(l)).empty())
-      lisp::error(
-          "~A: the bend radius ~A is below 0, between 0 and the narrowest section, or beyond the working "
-          "extent",
-          {lisp::string(call), shown(lisp::car(l))});
+    if (std::string(column) == "RAD" && lisp::is_real(lisp::car(l)))
+      if (std::string fault = bend_radius_clause(lisp::car(l)); !fault.empty())
+        lisp::error("~A: the bend radius ~A " + fault, {lisp::string(call), shown(lisp::car(l))});
     l = lisp::cdr(l);
   }
   LAOBJ* subs = lisp::nth(row_values, 10);
@@ -338,6 +336,22 @@ RadiusFault bend_radius_fault(LAOBJ* radius) {
   // field can show.
   if (!host::within_working_extent(lisp::to_double(radius))) return RadiusFault::beyond_extent;
   return RadiusFault::none;
+}
+
+std::string bend_radius_clause(LAOBJ* radius) {
+  switch (bend_radius_fault(radius)) {
+    case RadiusFault::none:
+      return {};
+    case RadiusFault::not_a_number:
+      return "is not a number";
+    case RadiusFault::negative:
+      return "is below 0";
+    case RadiusFault::too_tight:
+      return "is tighter than the narrowest section a cable is drawn with";
+    case RadiusFault::beyond_extent:
+      return "reaches beyond the modeler's working extent";
+  }
+  return {};
 }
 
 std::string bend_radius_problem(LAOBJ* radius) {
@@ -527,7 +541,11 @@ std::string segment_problem(LAOBJ* seg_type, LAOBJ* sub_points, long long point_
     return point + " ends a segment of an unknown kind: a segment is a straight line, an arc or a spline";
   // The first row ends no segment.
   if (point_number <= 1) return {};
-  if (arc && subs != 2) return point + " ends an arc without its middle point";
+  if (arc && subs < 2) return point + " ends an arc without its middle point";
+  if (arc && subs > 2)
+    return point + " ends an arc of " +
+           (subs > kMaxRows ? "more than " + std::to_string(kMaxRows) : std::to_string(subs)) +
+           " points, and an arc holds only its middle point and its end point";
   if (spline && subs == 0) return point + " ends a spline without its points";
   return {};
 }

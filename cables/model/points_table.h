@@ -73,6 +73,10 @@ RadiusFault bend_radius_fault(LAOBJ* radius);
 // in words. Empty when it can. The bend radius field and the points table's
 // radius cell refuse alike.
 std::string bend_radius_problem(LAOBJ* radius);
+// The same cause as a clause that follows the radius ("is below 0", "is
+// tighter than the narrowest section a cable is drawn with", "reaches beyond
+// the modeler's working extent", "is not a number"); empty when it can be one.
+std::string bend_radius_clause(LAOBJ* radius);
 
 // The radius a row without one takes: the cable's bend radius, as every new
 // point does; none when the cable has none (a shape without bend radii),

@@ -202,8 +202,10 @@ std::string row_problem(LAOBJ* row, std::size_t n) {
   }
   // The bend radius field's and the points table's rule; an empty radius is
   // the reader's to complete.
-  if (!lisp::is_nil(v[4]) && bend_radius_fault(v[4]) != RadiusFault::none)
-    return point + " " + row_value_text(v[4], true, "for a bend radius", "an unreadable bend radius");
+  if (!lisp::is_nil(v[4]) && bend_radius_fault(v[4]) != RadiusFault::none) {
+    std::string fault = finite_real(v[4]) ? ", which " + bend_radius_clause(v[4]) : "";
+    return point + " " + row_value_text(v[4], true, "for a bend radius", "an unreadable bend radius") + fault;
+  }
   for (int i = 6; i <= 8; ++i)
     if (!lisp::is_nil(v[i]) && !finite_real(v[i]))
       return point + " " + row_value_text(v[i], true, "for a length", "an unreadable length");
@@ -369,7 +371,8 @@ std::string value_problem(const Key& key, LAOBJ* value, LAOBJ* prop_list) {
     case Kind::choice:
       return is_choice(key, value) ? "" : shown + " is " + choices_text(key);
     case Kind::shape_uid:
-      return lisp::is_string(value) ? "" : shown + " is not the name of a shape";
+      if (!lisp::is_string(value)) return shown + " is not the name of a shape";
+      return lisp::to_utf8(value).find_first_not_of(" \t") == std::string::npos ? "it names no shape" : "";
     case Kind::shape_params:
       return params_problem(value, prop_list);
     case Kind::components: {
@@ -414,10 +417,16 @@ std::string angle_field_problem(LAOBJ* radians) {
          in_user_unit(-kLargestAngle) + " to " + in_user_unit(kLargestAngle);
 }
 
-LAOBJ* record_refusal(LAOBJ* record) {
+LAOBJ* record_refusal(LAOBJ* record, LAOBJ* reference) {
   if (lisp::is_nil(record)) return lisp::nil();
+  // A reference cable is refused in the same words, named as a reference.
+  bool ref = !lisp::is_nil(reference);
+  auto with_name = [&](std::vector<lisp::Ref> params) {
+    if (ref) params.insert(params.begin(), lisp::Ref(reference));
+    return lisp::list(params);
+  };
   if (!proper_plist(record) || !proper_plist(get(record, "PROP_LIST")) || !proper_list(get(record, "POINTS")))
-    return display_error(kw("STORED-DATA-UNREADABLE"), lisp::nil(), false);
+    return display_error(kw(ref ? "REFERENCE-DATA-UNREADABLE" : "STORED-DATA-UNREADABLE"), with_name({}), false);
   LAOBJ* props = get(record, "PROP_LIST");
   // Values of which none is the cable's are no cable's record.
   if (std::none_of(keys().begin(), keys().end(),
@@ -430,9 +439,12 @@ LAOBJ* record_refusal(LAOBJ* record) {
     LAOBJ* value = get(k.in_prop_list ? props : record, k.name);
     std::string why = value_problem(k, value, props);
     if (why.empty()) continue;
-    if (k.kind == Kind::rows) return refusal("STORED-POINTS-UNREADABLE", why);
-    return display_error(kw("STORED-VALUE-UNREADABLE"),
-                         lisp::list({lisp::string(std::string(k.words)), lisp::string(why)}), false);
+    if (k.kind == Kind::rows)
+      return display_error(kw(ref ? "REFERENCE-POINTS-UNREADABLE" : "STORED-POINTS-UNREADABLE"),
+                           with_name({lisp::Ref(lisp::string(why))}), false);
+    return display_error(kw(ref ? "REFERENCE-VALUE-UNREADABLE" : "STORED-VALUE-UNREADABLE"),
+                         with_name({lisp::Ref(lisp::string(std::string(k.words))), lisp::Ref(lisp::string(why))}),
+                         false);
   }
   return lisp::nil();
 }

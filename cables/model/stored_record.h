@@ -208,8 +208,10 @@ std::string value_text(LAOBJ* value);
 // Why the record (the attribute's value list) cannot be opened at all, as the
 // message the cable part check shows; NIL when it can (and for NIL, an
 // object without a record). Rows are judged as they are stored, in the
-// part's own coordinates; the caller judges them placed in the model.
-LAOBJ* record_refusal(LAOBJ* record);
+// part's own coordinates; the caller judges them placed in the model. With
+// a reference (the cable's name), the same refusal of the cable as a
+// reference to compare with.
+LAOBJ* record_refusal(LAOBJ* record, LAOBJ* reference = lisp::nil());
 
 // A record's :prop_list whose wrong values of the kind OnWrong::replace are
 // replaced, and one message per replaced value in the cable's words; a

@@ -3,7 +3,10 @@
 // not be made (the wire would hold the path only up to them).
 #include "cables/preview/path_refusals.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "cables/model/cable_state.h"
 #include "cables/preview/path_calls.h"
@@ -16,11 +19,25 @@ using host::wire::PathRow;
 
 namespace {
 std::uint64_t g_told = 0;
+// While one check of a path runs, the refusals told so far in it: the check
+// walks and draws the path several times, and tells each cause once.
+bool g_once = false;
+std::vector<std::string> g_told_texts;
 }  // namespace
 
 void tell_path_refusal(LAOBJ* text) {
+  if (g_once && lisp::is_string(text)) {
+    std::string t = lisp::to_utf8(text);
+    if (std::find(g_told_texts.begin(), g_told_texts.end(), t) != g_told_texts.end()) return;
+    g_told_texts.push_back(std::move(t));
+  }
   ++g_told;
   show_error(text);
+}
+
+void tell_each_path_refusal_once(bool on) {
+  g_once = on;
+  g_told_texts.clear();
 }
 std::uint64_t path_refusals_told() { return g_told; }
 

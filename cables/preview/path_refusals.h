@@ -16,6 +16,9 @@ namespace cables {
 // did not (path_refusals_told() is the count so far).
 void tell_path_refusal(LAOBJ* text);
 std::uint64_t path_refusals_told();
+// On: until it is switched off, a refusal told once is not told again (one
+// check of a path that walks or draws it several times); off ends that.
+void tell_each_path_refusal_once(bool on);
 
 bool refuse_point_not_finite(long long index);
 bool refuse_closed_path();

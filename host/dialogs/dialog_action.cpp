@@ -134,8 +134,13 @@ Next DialogAction::to_top_prompt() {
   if (!prompt_variable_.empty()) {
     std::string token = ":" + prompt_variable_;
     prompt_variable_.clear();
-    hook(names::top_prompt_to_top_opt(name()));
-    return top_opt(token);
+    // A next variable that is switched off is not entered: nobody asked for
+    // it, and entering it would refuse an option nobody chose.
+    int next = token_variable(token);
+    if (next < 0 || !disabled_.count(next)) {
+      hook(names::top_prompt_to_top_opt(name()));
+      return top_opt(token);
+    }
   }
   state_ = State::top_prompt_real;
   panels().show_prompt(decl_->top_prompt.empty() ? text::kTopPromptDefault : decl_->top_prompt);

@@ -482,41 +482,24 @@ Next DialogAction::after_question(int i, const Outcome& outcome) {
   const std::string& token = outcome.token;
   std::string answer = lisp::is_keyword(outcome.result) ? lisp::symbol_name(outcome.result) : "";
   Step no_step = v.confirm ? v.confirm->on_no : Step();
-  // Every way of saying OK (complete, the dialog's accept button) follows
-  // the one rule the dialog has for a question left open.
+  // OK or cancel in any of its forms (complete, cancel, the dialog's accept
+  // or abort button) answers the question no and is used up, as at every
+  // question: carried out afterwards, it would end what was not meant. The
+  // dialog goes on as after no, and the person is told.
   int said = token_variable(token);
-  if (same_word(token, "complete") || (said >= 0 && var(said).role == VarDecl::Role::accept)) {
-    // OK with the question open: the dialog's policy says how it is answered.
-    switch (decl_->ok_during_question) {
-      case DialogDecl::OkDuringQuestion::answer_no:
-        // What the question was about is dropped: the person is told so.
-        display_error(text::ok_answered_no(typed, detail::title_of(v)));
-        if (no_step) no_step(*this);
-        if (!push) value_to_gui(v.name);
-        break;
-      case DialogDecl::OkDuringQuestion::answer_yes:
-        if (push) {
-          if (v.push) v.push(*this);
-        } else {
-          values_[static_cast<std::size_t>(i)] = checked;
-          if (v.confirm && v.confirm->on_yes) v.confirm->on_yes(*this);
-          value_to_gui(v.name);
-          after_input(i);
-        }
-        break;
-      case DialogDecl::OkDuringQuestion::take_value:
-        if (push) break;
-        values_[static_cast<std::size_t>(i)] = checked;
-        // A member of the exclusion group taken on takes the others off, so
-        // the group still has one member on when OK checks it.
-        if (detail::is_exclusive(*decl_, v) && !lisp::is_nil(checked))
-          for (const std::string& m : decl_->exclusion)
-            if (int j = var_index(m); j >= 0 && j != i) values_[static_cast<std::size_t>(j)] = lisp::nil();
-        break;
+  bool ok_or_cancel =
+      same_word(token, "complete") || same_word(token, "cancel") ||
+      (said >= 0 && (var(said).role == VarDecl::Role::accept || var(said).role == VarDecl::Role::abort));
+  if (ok_or_cancel) {
+    std::string named = token;
+    if (!runtime().programmatic()) {
+      InputBuffer::Act act = input_buffer().act_of_line();
+      if (!act.event.empty()) named = act.subject;
     }
-    return end(true);
+    bool save_mode = v.confirm && v.confirm->kind == Confirmation::Kind::save_mode;
+    display_error(text::ended_question(named, typed, save_mode ? ":abort" : ":no"));
+    answer = save_mode ? "ABORT" : "NO";
   }
-  if (same_word(token, "cancel")) return end(false);
   if (answer == "YES" || answer == "OVERWRITE") {
     Step yes_step = v.confirm ? v.confirm->on_yes : Step();
     if (!push) return accept_value(i, checked, yes_step);
@@ -532,7 +515,7 @@ Next DialogAction::after_question(int i, const Outcome& outcome) {
     return to_top_prompt();
   }
   Confirmation::OnKeyword on_keyword = v.confirm ? v.confirm->on_keyword : Confirmation::OnKeyword::enter_option;
-  if (option_token(token)) {
+  if (!ok_or_cancel && option_token(token)) {
     // A change made meanwhile (a table edited) ended the question: what the
     // question was about is dropped, and the change's report is carried
     // out, never called not carried out.
@@ -552,7 +535,7 @@ Next DialogAction::after_question(int i, const Outcome& outcome) {
     else if (!typed.empty())
       display_error(text::dropped_by_option(typed, token, input_buffer().act_of_line().event));
   }
-  if (option_token(token) && on_keyword != Confirmation::OnKeyword::answer_no) {
+  if (!ok_or_cancel && option_token(token) && on_keyword != Confirmation::OnKeyword::answer_no) {
     if (!push) value_to_gui(v.name);
     if (on_keyword == Confirmation::OnKeyword::next_variable) {
       next_step(i, Ending::accepted);
@@ -561,7 +544,7 @@ Next DialogAction::after_question(int i, const Outcome& outcome) {
     if (!push) hook(names::cancelled(name(), vn));
     return top_opt(token);
   }
-  if (is_exit_input(token)) {
+  if (!ok_or_cancel && is_exit_input(token)) {
     the_exit_state_input_ = token;
     return end(false);
   }

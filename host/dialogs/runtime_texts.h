@@ -25,9 +25,14 @@ inline constexpr const char* kProgrammaticRunStuck = "The programmatic dialog ca
 // OK pressed while a question was open answered it no: the input the
 // question was about is named (a point "was not added"), or the option when
 // nothing was typed for it.
-inline std::string ok_answered_no(const std::string& typed, const std::string& title) {
-  std::string what = typed.empty() ? title + " was not carried out" : host::not_taken(typed);
-  return host::answered_no(what, "OK");
+// OK or cancel (named as typed, or by its control) that answered an open
+// question with its negative answer (":no"), and the value the question was
+// about, dropped with it.
+inline std::string ended_question(const std::string& ended_by, const std::string& typed,
+                                  const std::string& negative = ":no") {
+  std::string answered = " answered its open question " + negative;
+  if (typed.empty()) return ended_by + " was not carried out: it" + answered;
+  return host::not_taken(typed) + ": " + ended_by + answered + ", and " + ended_by + " was not carried out";
 }
 inline std::string unknown_command(const std::string& token) { return "Unknown command: " + token; }
 inline std::string not_a_command(const std::string& name) { return name + " runs only inside another dialog"; }

@@ -339,15 +339,11 @@ struct DialogDecl {
   // The variable entered after a refused OK instead of the top prompt
   // (empty: the top prompt).
   std::string refused_ok_variable;
-  // ---- The dialog's exception step and its policy for OK during a question.
+  // ---- The dialog's exception step.
   // Runs when a step fails, before the clean-up (no OK or cancel work then).
+  // (OK or cancel while a confirmation question is open answers it no and is
+  // used up, in every dialog: the dialog goes on as after no.)
   Step on_exception;
-  // OK while a confirmation question is open: answer it no, then OK (the
-  // default: a value the user has not confirmed is never applied); answer it
-  // yes (the push action or value is applied, then OK); or take the checked
-  // value without its handler or a refresh, then OK (a member of the
-  // exclusion group taken on still switches the others off).
-  enum class OkDuringQuestion { answer_no, answer_yes, take_value } ok_during_question = OkDuringQuestion::answer_no;
   // The values other modules' dialog callbacks receive: these variables in
   // this order, each with its value (empty: every variable as declared).
   std::vector<std::string> callback_values;

@@ -28,8 +28,10 @@ rigid_cable
 :cable_part "/nowhere/cable3"
 cancel
 (list (equal *before* (host-model-digest)) (kro-num-table-rows) *kro-use-previous-cabledata*)
-; OK while a point question is open answers it no: the point is not added.
+; OK while a point question is open answers it no and is used up: the point
+; is not added, and OK typed again ends the dialog.
 rigid_cable "/cable4" 0,0,0 100,0,0 100,70,0
 200,70,0
+complete
 complete
 (kro-num-table-rows)

@@ -3,7 +3,7 @@
 ; told and nothing written: a distance before the cable has a length, a
 ; negative one, one beyond the end; a part number the shape's catalog does
 ; not have; OK without a component or a colour; an edit or delete of rows
-; the table does not have. OK while a placement is asked about takes it, whichever way OK is said. The panel shows the fields of each distance type.
+; the table does not have. OK while a placement is asked about answers it no, whichever way OK is said. The panel shows the fields of each distance type.
 (oli::host-ui-press-togglebutton "LUMO_CABLES")
 (progn (load "examples/customize.lsp" :verbose nil) :loaded)
 (in-package "LUMO-CABLES")
@@ -27,12 +27,13 @@ comp_caller
 :comp_name "clip" :accept
 (rows)
 ; No colour (the picker's none) is refused at OK; OK while a placement is
-; asked about takes it as confirmed.
+; asked about answers it no: the distance is entered again and confirmed.
 :comp_edit '(:action :add :row nil) :comp_name "clip" :comp_dist_type :distance :comp_distance 5
 :yes
 :comp_color none :accept
 :comp_color 0,0,255 :comp_distance 396
 complete
+:comp_distance 396 :yes complete
 (rows)
 ; Edit and delete need rows the table has.
 :comp_edit '(:action :edit :row nil)
@@ -41,11 +42,13 @@ complete
 :abort
 :comp_edit '(:action :delete :row (2 0 2))
 (rows)
-; Every way of saying OK takes the value under question: the accept
-; button's token, and the panel's OK button.
+; Every way of saying OK answers the question no and is used up: the accept
+; button's token, and the panel's OK button; the value is entered again.
 :comp_edit '(:action :add :row nil) :comp_name "clip" :comp_color 0,0,255 :comp_dist_type :distance :comp_distance 395
 :accept
+:comp_distance 395 :yes :accept
 :comp_edit '(:action :add :row nil) :comp_name "clip" :comp_color 0,0,255 :comp_dist_type :distance :comp_distance 394
 (modeler:press-shell-button "RIGID_CABLE_EDIT_COMP" :ok)
+:comp_distance 394 :yes :accept
 (rows)
 complete

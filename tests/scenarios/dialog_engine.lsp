@@ -12,8 +12,10 @@ tst_engine
 (setq dt::*preset* 400)
 :preset
 (pers::describe-dialog-ui 'dt::tst_engine)
-; OK while a question is open answers it no: the large size is not applied.
+; OK while a question is open answers it no and is used up: the large size
+; is not applied, and OK typed again ends the dialog.
 :size 500
+complete
 complete
 ; A step runs before the part is entered and when it is cancelled; a new
 ; name goes through the check; a picked part in use asks first; an accepted

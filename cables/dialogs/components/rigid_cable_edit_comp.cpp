@@ -429,8 +429,6 @@ void declare_rigid_cable_edit_comp() {
   d.exclusion = {"comp_dist_start", "comp_dist_end"};
   d.first_variable = "action";
   d.block_callbacks_after_refused_ok = true;
-  // OK while a placement question is open takes the value as confirmed.
-  d.ok_during_question = DialogDecl::OkDuringQuestion::take_value;
   d.callback_values = {"action",       "comp_name",       "comp_dist_type", "comp_position", "comp_distance",
                        "comp_percent", "comp_dist_start", "comp_dist_end",  "comp_color",    "comp_rot_angle"};
 

@@ -230,12 +230,30 @@ LAOBJ* show_preview_feedback(DialogRun& run) {
   run.set_local("declined-path", lisp::nil());
   if (lisp::is_nil(run.get("import_curves")) || chain_ends(run).size() != 2) return lisp::nil();
   lisp::Ref list = make_preview_pt_list(run);
+  // The same path refused already (each step that shows the preview asks
+  // for it, and an accuracy or a start end may give the same rows) is not
+  // drawn or told again: one refusal per path.
+  std::string rows = lisp::prin1(list);
+  if (lisp::is_string(run.local("refused-rows")) && lisp::to_utf8(run.local("refused-rows")) == rows) {
+    run.set_local("refused-path", preview_inputs(run));
+    run.set_local("points-list", lisp::nil());
+    return lisp::nil();
+  }
   const std::uint64_t told_before = path_refusals_told();
-  lisp::Result r = lisp::call_checked(
-      ksym("KRO-CHECK-FOR-VIOLATION"),
-      {lisp::nil(), kw("POINTS-RAD-LIST"), list, kw("FDBK-PTS"), lisp::nil(), kw("COLOR"),
-       host_call("MAKE-GPNT3D", {kw("X"), lisp::integer(0), kw("Y"), lisp::integer(1), kw("Z"), lisp::integer(0)}),
-       kw("DELETE-WIRE"), lisp::nil()});
+  // The check walks and draws the path more than once: each cause is told once.
+  tell_each_path_refusal_once(true);
+  lisp::Result r;
+  try {
+    r = lisp::call_checked(
+        ksym("KRO-CHECK-FOR-VIOLATION"),
+        {lisp::nil(), kw("POINTS-RAD-LIST"), list, kw("FDBK-PTS"), lisp::nil(), kw("COLOR"),
+         host_call("MAKE-GPNT3D", {kw("X"), lisp::integer(0), kw("Y"), lisp::integer(1), kw("Z"), lisp::integer(0)}),
+         kw("DELETE-WIRE"), lisp::nil()});
+  } catch (...) {
+    tell_each_path_refusal_once(false);
+    throw;
+  }
+  tell_each_path_refusal_once(false);
   LAOBJ* result = r.value();
   std::vector<lisp::Ref> points;
   for (const lisp::Ref& row : lisp::to_vector(list)) {
@@ -254,6 +272,7 @@ LAOBJ* show_preview_feedback(DialogRun& run) {
       // vaguer words; OK then refuses this same path in its own.
       if (path_refusals_told() == told_before) show_error(lisp::string("Can not build cable in this configuration"));
       run.set_local("refused-path", preview_inputs(run));
+      run.set_local("refused-rows", lisp::string(rows));
       list = lisp::nil();
     } else {
       // The rule's text is a sentence of its own: it keeps its one period.

@@ -15,6 +15,7 @@
 #include "cables/model/package.h"
 #include "cables/model/point_text.h"
 #include "cables/model/points_table.h"
+#include "cables/preview/point_markers.h"
 #include "host/plugin/dialog_decl.h"
 
 namespace cables {
@@ -225,7 +226,9 @@ class Snapshot {
   // (what failed may be the preview itself).
   void restore() {
     set_cable_var(kw("PROP_LIST"), cable_vars_);
-    lisp::set_symbol_value(ksym("*KRO-VARS*"), kro_vars_);
+    lisp::Ref left(lisp::symbol_value(ksym("*KRO-VARS*")));
+    lisp::set_symbol_value(ksym("*KRO-VARS*"), copy(kro_vars_));
+    put_back_markers(left);
     kcall("KRO-CHANGE-POINTS-TABLE-CONTENTS", {kw("CONTENTS"), points_});
     if (run_)
       for (const auto& [var, value] : fields_) show_field(*run_, var, value);

@@ -93,7 +93,6 @@ void declare() {
   d.title = "Rigid Cables";
   d.top_prompt = "Select a cable option or click OK";
   d.help_page = "user-manual.html";
-  d.ok_during_question = DialogDecl::OkDuringQuestion::answer_no;
   // What other modules' dialog callbacks receive.
   d.callback_values = {"mtbar_mode",
                        "check_rules",

@@ -362,6 +362,10 @@ void after_cable_points(DialogRun& run) {
     kcall("KRO-UPDATE-CABLE-FEEDBACK", {kw("UPDATE-SHAPE"), frame::boolean(on)});
     host_call("HOST-REQUEST-REDRAW-VP");
   } else if (o == "UPDATE-SHAPE") {
+    // The path was drawn anew after a change (a cell edit among them): its
+    // length and the build's need follow it, as after :edit.
+    update_len_display(run);
+    need_cable_build(run, true);
     kcall("KRO-PREVIEW-SHAPE");
   } else if (o == "DELETE") {
     kcall_if_defined("DELETE-CABLE-POINT");

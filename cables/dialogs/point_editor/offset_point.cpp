@@ -39,14 +39,30 @@ std::string trimmed(const std::string& s) {
 }
 
 // The command for a field's text, or NIL after telling the person why the
-// text is no offset.
-LAOBJ* field_command(LAOBJ* text, LAOBJ* control) {
+// text is no offset. An emptied field clears the offset it held where the
+// field has a clearing command (empty_command); elsewhere it is refused.
+LAOBJ* field_command(LAOBJ* text, LAOBJ* control, LAOBJ* empty_command) {
+  bool blank = lisp::is_string(text) && trimmed(lisp::to_utf8(text)).empty();
+  if (blank && lisp::is_string(empty_command)) return empty_command;
   std::optional<std::string> v = lisp::is_string(text) ? offset_field_vector(lisp::to_utf8(text)) : std::nullopt;
   if (!v) {
-    show_error(format("The offset ~S is not one vector x,y,z", {text}));
+    show_error(blank ? lisp::string("The offset field is empty: enter one vector x,y,z")
+                     : format("The offset ~S is not one vector x,y,z", {text}));
     return lisp::nil();
   }
   return format_list(control, lisp::list({lisp::string(*v)}));
+}
+
+// A field whose text was refused shows again the offset in force: the value
+// of the dialog variable (a symbol) it enters, or nothing.
+void show_offset_in_force(LAOBJ* field, LAOBJ* variable) {
+  LAOBJ* value = lisp::is_symbol(variable) && !lisp::is_nil(variable) &&
+                         frame::truthy(frame::call(frame::cl("BOUNDP"), {variable}))
+                     ? lisp::symbol_value(variable)
+                     : lisp::nil();
+  LAOBJ* shown = offset_display_text(value);
+  lisp::call(oli("HOST-SET-TEXT-CONTROL-VALUE"),
+             {field, kw("TEXT"), lisp::is_string(shown) ? shown : lisp::string("")});
 }
 
 void declare() {
@@ -75,10 +91,13 @@ void declare() {
     lisp::call(oli("HOST-CREATE-PUSHBUTTON-CONTROL"),
                {lisp::string("POINT_OFFSET_VEC-TB"), area.value(), kw("TITLE"), lisp::string("Offset"),
                 kw("PUSHACTION"), lisp::string(":offset_pnt"), kw("RELEASEACTION"), lisp::string(":offset_pnt")});
-    lisp::call(oli("HOST-CREATE-TEXT-CONTROL"),
-               {lisp::string("POINT_OFFSET_VEC-TX"), area.value(), kw("EDITABLE"), lisp::t(), kw("ENTERACTION"),
-                lisp::list({ksym("PUT-OFFSET-FIELD-COMMAND"), lisp::string("POINT_OFFSET_VEC-TX"),
-                            lisp::string(":OFFSET_PNT ~A")})});
+    lisp::call(
+        oli("HOST-CREATE-TEXT-CONTROL"),
+        {lisp::string("POINT_OFFSET_VEC-TX"), area.value(), kw("EDITABLE"), lisp::t(), kw("ENTERACTION"),
+         lisp::list(
+             {ksym("PUT-OFFSET-FIELD-COMMAND"), lisp::string("POINT_OFFSET_VEC-TX"), lisp::string(":OFFSET_PNT ~A"),
+              kw("EMPTY"), lisp::string(":OFFSET_PNT 0,0,0"), kw("VARIABLE"),
+              lisp::list({frame::cl("QUOTE"), lisp::symbol("EXT-RIGID_CABLE_OFFSET_POINT-OFFSET_PNT", "PERS")})})});
   };
   d.ok_action = [](DialogRun& run) {
     LAOBJ* value = run.get("offset_pnt");
@@ -119,13 +138,19 @@ LAOBJ* offset_display_text(LAOBJ* offset) { return is_vector(offset) ? typed_tex
 
 void register_offset_point_dialog() {
   // The command a panel's offset field puts for its text, e.g. with the
-  // control ":OFFSET_VEC ~A": one vector or nothing.
-  def("OFFSET-FIELD-COMMAND", "(text control)",
-      [](const Args& a) -> Values { return field_command(a["text"], a["control"]); });
-  // A field's enter action: the command for its text into the input buffer.
-  def("PUT-OFFSET-FIELD-COMMAND", "(field control)", [](const Args& a) -> Values {
-    LAOBJ* command = field_command(host_call("HOST-GET-TEXT-CONTROL-VALUE", {a["field"]}), a["control"]);
-    if (lisp::is_nil(command)) return lisp::nil();
+  // control ":OFFSET_VEC ~A": one vector, the empty command for an emptied
+  // field (where the field has one), or nothing.
+  def("OFFSET-FIELD-COMMAND", "(text control &optional empty)",
+      [](const Args& a) -> Values { return field_command(a["text"], a["control"], a["empty"]); });
+  // A field's enter action: the command for its text into the input buffer;
+  // a text refused leaves the field showing the offset in force (the value
+  // of the dialog variable named).
+  def("PUT-OFFSET-FIELD-COMMAND", "(field control &key empty variable)", [](const Args& a) -> Values {
+    LAOBJ* command = field_command(host_call("HOST-GET-TEXT-CONTROL-VALUE", {a["field"]}), a["control"], a["empty"]);
+    if (lisp::is_nil(command)) {
+      show_offset_in_force(a["field"], a["variable"]);
+      return lisp::nil();
+    }
     host_call("HOST-PUT-BUFFER", {command});
     return command;
   });

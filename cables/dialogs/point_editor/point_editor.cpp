@@ -437,7 +437,8 @@ void create_offset_controls() {
   make("HOST-CREATE-TEXT-CONTROL", "EDIT_POINT_OFFSET_VEC-TX",
        {kw("EDITABLE"), lisp::t(), kw("ENTERACTION"),
         lisp::list({ksym("PUT-OFFSET-FIELD-COMMAND"), lisp::string("EDIT_POINT_OFFSET_VEC-TX"),
-                    lisp::string(":OFFSET_VEC ~A")})});
+                    lisp::string(":OFFSET_VEC ~A"), kw("VARIABLE"),
+                    lisp::list({frame::cl("QUOTE"), lisp::symbol("EXT-RIGID_CABLE_EDIT_POINT-OFFSET_VEC", "PERS")})})});
 }
 
 void start(DialogRun& run) {

@@ -402,6 +402,10 @@ LAOBJ* after_edit_cell(LAOBJ* value) {
     kcall("KRO-WRITE-COORD-TO-LTAB", {row, lisp::real(xyz[0]), lisp::real(xyz[1]), lisp::real(xyz[2])});
     kcall("TURN-CABLE-POINTS-FEEDBACK-ON");
   }
+  // One edit, one report: the path drawn anew reports the change itself
+  // (:update-shape, taking the flag); a path that could not be drawn leaves
+  // the report to the edit.
+  if (lisp::is_nil(get_kro_var(kw("EDIT-CELL")))) return lisp::t();
   return put(":cable_points :edit");
 }
 
@@ -484,8 +488,17 @@ void register_points_dialog_functions() {
     return frame::boolean(on);
   });
   def("KRO-POINTS-OFFSET-ENTERED", "(&rest ignored)", [](const lisp::Args&) {
+    // An emptied field clears the offset, as Clr Offst does; a text that is
+    // no offset is refused in words and the field shows the offset in force.
     LAOBJ* text = host_call("HOST-GET-TEXT-CONTROL-VALUE", {lisp::string("KRO-POINTS-32-TX")});
-    return host_call("HOST-PUT-BUFFER", {format("rigid_cable_offset_point :offset_pnt ~a complete", {text})});
+    LAOBJ* command =
+        kcall("OFFSET-FIELD-COMMAND", {text, lisp::string("rigid_cable_offset_point :offset_pnt ~A complete"),
+                                       lisp::string("rigid_cable_offset_point :offset_pnt 0,0,0 complete")});
+    if (lisp::is_nil(command)) {
+      host_call("HOST-SET-TEXT-CONTROL-VALUE", {lisp::string("KRO-POINTS-32-TX"), kw("TEXT"), format_point_offset()});
+      return lisp::nil();
+    }
+    return host_call("HOST-PUT-BUFFER", {command});
   });
   def("SHOW-CABLE-POINTS-TABLE", "()", [](const lisp::Args&) { return show_cable_points_table(); });
   def("SET-POINT-SELECTION-CMDS-INSENSITIVE", "()",

@@ -146,12 +146,13 @@ TEST_F(Run, ExclusionConfirmationAndOkWhileTheQuestionIsOpen) {
   runtime().feed("\"" + std::string(70, 'x') + "\"");
   EXPECT_EQ(texts(host::MessageKind::error).back(),
             "\"" + std::string(59, 'x') + "... was not taken: it is no answer to the question. Answer :yes or :no");
-  // OK while the question is open answers it no: the unconfirmed count is
-  // never applied (the person is told), so the OK is refused for the missing
-  // count.
+  // OK while the question is open answers it no and is used up: the
+  // unconfirmed count is never applied (the person is told), and the dialog
+  // goes on.
   std::size_t shown = texts(host::MessageKind::error).size();
   runtime().feed("complete");
-  EXPECT_EQ(texts(host::MessageKind::error).at(shown), "500 was not taken: OK answered its open question :no");
+  EXPECT_EQ(texts(host::MessageKind::error).at(shown),
+            "500 was not taken: complete answered its open question :no, and complete was not carried out");
   EXPECT_EQ(test::printed("(oli::host-inq-curr-cmds)"), "(\"TST_VALUES\")");
   EXPECT_TRUE(lisp::is_nil(run.get("count")));
   runtime().feed(":count 5 complete");
@@ -402,38 +403,45 @@ TEST_F(Run, AToggleStoresOnlyWhenEnabled) {
   EXPECT_FALSE(lisp::is_nil(run.get("flag")));
 }
 
-// OK while a question is open, by the dialog's policy: answered no (the
-// unconfirmed value is never applied), answered yes (stored, its handler
-// run) or the value taken without its handler.
-TEST_F(Run, OkDuringAQuestionFollowsTheDialogsPolicy) {
-  using Policy = DialogDecl::OkDuringQuestion;
-  struct Case {
-    Policy policy;
-    const char* result;
-    int handled;
-    std::vector<std::string> told;  // answered no, the person learns the value was dropped
-  };
-  const Case cases[] = {{Policy::answer_no, "1", 1, {"50 was not taken: OK answered its open question :no"}},
-                        {Policy::answer_yes, "50", 2, {}},
-                        {Policy::take_value, "50", 1, {}}};
-  for (const Case& c : cases) {
-    int handled = 0;
-    DialogDecl d;
-    d.name = "tst_ok_policy";
-    d.package = "DIALOG-TESTS";
-    d.kind = DialogKind::terminating;
-    d.ok_during_question = c.policy;
-    VarDecl& x = d.add("x", UiType::toggle_data, ValueType::number);
-    x.check = [](DialogRun&, LAOBJ* v) { return lisp::to_double(v) > 10 ? CheckResult::confirm() : CheckResult::ok(); };
-    x.confirm = Confirmation{};
-    x.confirm->message = "A large x";
-    x.after_input = [&handled](DialogRun&) { ++handled; };
-    d.ok_action = [](DialogRun& run) { return lisp::Ref(run.get("x")); };
-    declare_dialog(std::move(d));
+// OK or cancel while a question is open answers it no and is used up, in
+// every dialog, typed or given to a programmatic run: the value under
+// question is named as dropped, the dialog goes on, and OK then ends it
+// with the value it held.
+TEST_F(Run, OkOrCancelDuringAQuestionAnswersItNo) {
+  int handled = 0, noes = 0;
+  DialogDecl d;
+  d.name = "tst_ok_at_question";
+  d.package = "DIALOG-TESTS";
+  d.kind = DialogKind::terminating;
+  VarDecl& x = d.add("x", UiType::toggle_data, ValueType::number);
+  x.check = [](DialogRun&, LAOBJ* v) { return lisp::to_double(v) > 10 ? CheckResult::confirm() : CheckResult::ok(); };
+  x.confirm = Confirmation{};
+  x.confirm->message = "A large x";
+  x.confirm->on_no = [&noes](DialogRun&) { ++noes; };
+  x.after_input = [&handled](DialogRun&) { ++handled; };
+  d.ok_action = [](DialogRun& run) { return lisp::Ref(run.get("x")); };
+  declare_dialog(std::move(d));
+  for (const char* ending : {"complete", "cancel"}) {
+    SCOPED_TRACE(ending);
+    const std::vector<std::string> told = {std::string("50 was not taken: ") + ending +
+                                           " answered its open question :no, and " + ending + " was not carried out"};
+    // Given to a programmatic run: OK follows once its input runs out.
+    handled = noes = 0;
     host::message_log().clear();
-    EXPECT_EQ(test::printed("(dt::tst_ok_policy :x 1 :x 50 (quote complete))"), c.result);
-    EXPECT_EQ(handled, c.handled) << c.result;
-    EXPECT_EQ(texts(host::MessageKind::error), c.told) << c.result;
+    EXPECT_EQ(test::printed(std::string("(dt::tst_ok_at_question :x 1 :x 50 (quote ") + ending + "))"), "1");
+    EXPECT_EQ(texts(host::MessageKind::error), told);
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(noes, 1);
+    // Typed: the dialog waits on; the value typed again is asked about again.
+    handled = noes = 0;
+    host::message_log().clear();
+    runtime().feed(std::string("tst_ok_at_question :x 1 :x 50 ") + ending);
+    EXPECT_EQ(texts(host::MessageKind::error), told);
+    EXPECT_FALSE(runtime().running().empty());
+    runtime().feed(":x 50 :yes complete");
+    EXPECT_TRUE(runtime().running().empty());
+    EXPECT_EQ(handled, 2);
+    EXPECT_EQ(noes, 1);
   }
 }
 

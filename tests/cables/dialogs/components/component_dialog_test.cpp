@@ -294,37 +294,43 @@ TEST_F(ComponentDialog, AnEditedRowThatBreaksARuleIsTold) {
 
 }  // namespace
 
-// OK while a placement is asked about takes the value under question as it
-// stands, whichever way OK is said: no handler runs and nothing is refreshed
-// (the place is not marked again); a From End so taken switches From Start
-// off, so the row is measured from the end.
-TEST_F(ComponentDialog, OkDuringAPlacementQuestionTakesTheValueAsItStands) {
-  step(
-      "(defparameter *marked* 0)"
-      "(defparameter *mark* (symbol-function 'kro-show-pt-feedback-comp))"
-      "(setf (symbol-function 'kro-show-pt-feedback-comp) (lambda (&rest a) (incf *marked*) (apply *mark* a)))");
-  struct Restore {
-    ~Restore() { run("(setf (symbol-function 'kro-show-pt-feedback-comp) *mark*)"); }
-  } restore;
+// OK while a placement is asked about, whichever way OK is said, answers
+// the question no and is used up: the value under question is named as not
+// taken and the dialog goes on with the rows as they were. The value entered
+// again and answered yes is then taken (a From End so taken switches From
+// Start off, so the row is measured from the end).
+TEST_F(ComponentDialog, OkDuringAPlacementQuestionAnswersItNo) {
   struct Case {
-    const char* start;     // the run up to the question
-    const char* ok;        // said while the question is open
+    const char* start;  // the run up to the question
+    const char* ok;     // said while the question is open
+    std::string told;
+    const char* before;    // the rows then
+    const char* again;     // the next step
     const char* expected;  // the rows afterwards
   } cases[] = {
       {":comp_edit '(:action :add :row nil) :comp_name \"clip\" :comp_dist_type :distance :comp_distance 395",
-       ":accept", "((\"clip\" 395.0 NIL :DISTANCE :START))"},
+       ":accept", "395 was not taken: :accept answered its open question :no, and :accept was not carried out", "NIL",
+       ":comp_distance 395 :yes :accept", "((\"clip\" 395.0 NIL :DISTANCE :START))"},
       {":comp_edit '(:action :edit :row (0)) :comp_distance 394", "complete",
+       "394 was not taken: complete answered its open question :no, and complete was not carried out",
+       "((\"clip\" 395.0 NIL :DISTANCE :START))", ":comp_distance 394 :yes :accept",
        "((\"clip\" 394.0 NIL :DISTANCE :START))"},
       {":comp_edit '(:action :edit :row (0)) :comp_distance 5 :yes :comp_dist_end", ":accept",
-       "((\"clip\" 5.0 NIL :DISTANCE :END))"},
+       ":accept was not carried out: it answered its open question :no", "((\"clip\" 394.0 NIL :DISTANCE :START))",
+       ":comp_dist_end :yes :accept", "((\"clip\" 5.0 NIL :DISTANCE :END))"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
     type(c.start);
-    ASSERT_NE(prompts().back().find("Do you want to continue"), std::string::npos) << c.start;
-    std::string before = run("*marked*");
+    ASSERT_NE(prompts().back().find("Do you want to continue"), std::string::npos);
+    host::message_log().clear();
     type(c.ok);
-    EXPECT_EQ(run("*marked*"), before) << c.ok;
-    EXPECT_EQ(rows(), c.expected) << c.start;
+    EXPECT_EQ(errors(), std::vector<std::string>{c.told});
+    EXPECT_EQ(run("(car (host-inq-curr-cmds))"), "\"RIGID_CABLE_EDIT_COMP\"");
+    EXPECT_EQ(rows(), c.before);
+    host::message_log().clear();
+    type(c.again);
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_EQ(rows(), c.expected);
   }
-  EXPECT_TRUE(errors().empty()) << ::testing::PrintToString(errors());
 }

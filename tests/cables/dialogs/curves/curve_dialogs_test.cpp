@@ -486,6 +486,37 @@ TEST_F(CurveDialogs, AnImportThePathCannotTakeIsToldOnce) {
   EXPECT_EQ(run("(length (getf (get-kro-cable-attr (host-pathname-to-obj \"/i2\") :xform nil) :points))"), "3");
 }
 
+// A path the import's preview refuses is told once, however many steps show
+// the preview again on the same rows (an accuracy, a start row, Flip Start
+// that give the same path) and Accept on it says it was refused, once; new
+// rows are a new path, told anew. Then a good edge is imported.
+TEST_F(CurveDialogs, ARefusedPathIsToldOncePerPath) {
+  step("(wire \"back\" (list (line '(300 0 0) '(300 100 0)) (line '(300 100 0) '(0 0 0))))");
+  step("(wire \"good\" (list (line '(300 0 0) '(300 0 100))))");
+  const std::string closed = "The path's last point is its first: a cable path must be one open chain of edges";
+  const std::string refused =
+      "The curve cannot be accepted: the path it makes was refused; pick other edges or rows, or abort";
+  type("rigid_cable \"/i3\" 0,0,0 300,0,0");
+  host::message_log().clear();
+  type(":call_import_points :import_curves pick 300,50,0 pick 150,50,0 :accuracy 0.5 :start_row 2 :accuracy 1 :accept");
+  EXPECT_EQ(errors(), (std::vector<std::string>{closed, refused}));
+  host::message_log().clear();
+  type(":accept");
+  EXPECT_EQ(errors(), std::vector<std::string>{refused});
+  // The other start end makes other rows, which branch: told once, though
+  // the check walks the path several times.
+  host::message_log().clear();
+  type(":flip_start :on");
+  EXPECT_EQ(errors(), std::vector<std::string>{
+                          "The wire's path is closed or branches: a cable path must be one open chain of edges"});
+  type(":abort");
+  host::message_log().clear();
+  type(":call_import_points :import_curves pick 300,0,50 :accept complete");
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_TRUE(runtime().running().empty());
+  EXPECT_EQ(run("(length (getf (get-kro-cable-attr (host-pathname-to-obj \"/i3\") :xform nil) :points))"), "3");
+}
+
 // The chain starts at the end nearer the table's last point; Flip Start
 // takes the other end, and the start edge and vertex show which.
 TEST_F(CurveDialogs, ImportFlipStartTakesTheOtherEnd) {

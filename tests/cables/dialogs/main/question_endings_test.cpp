@@ -242,12 +242,65 @@ TEST_F(QuestionEndings, OkOrCancelAtTheBuildsQuestionIsTakenByIt) {
   }
 }
 
+// OK or cancel typed, or the dialog's own OK or abort option, at any
+// question of the dialogs answers it no and is used up: the value under
+// question is named as dropped, the dialog that asked goes on as after no,
+// and nothing ends. The next step then finishes the cable as the person
+// means: the value entered again and answered yes, then OK.
+TEST_F(QuestionEndings, OkOrCancelAtAnyQuestionAnswersItNo) {
+  struct Case {
+    const char* opens;  // typed: what opens the question
+    const char* typed;  // the value under question as typed
+    const char* ends;
+    const char* still;  // the innermost dialog still running
+    const char* next;   // the next step, ending every dialog
+    const char* check;  // a Lisp form on the stored cable, and its answer
+    const char* stored;
+  };
+  const char* comp =
+      ":comp_edit '(:action :add :row nil) :comp_name \"clip\" :comp_dist_type :distance :comp_distance 5";
+  const Case cases[] = {
+      {":cable_part \"/k2\"", "\"/k2\"", "complete", "RIGID_CABLE", "\"/k2\" :yes complete", "(stored-rows \"/k2\")",
+       "3"},
+      {":cable_part \"/k2\"", "\"/k2\"", "cancel", "RIGID_CABLE", "\"/k2\" :yes complete", "(stored-rows \"/k2\")",
+       "3"},
+      {comp, "5", "complete", "RIGID_CABLE_EDIT_COMP", ":comp_distance 50 :accept complete", "(stored-comps \"/k1\")",
+       "(50.0)"},
+      {comp, "5", "cancel", "RIGID_CABLE_EDIT_COMP", ":comp_distance 50 :accept complete", "(stored-comps \"/k1\")",
+       "(50.0)"},
+      {comp, "5", ":accept", "RIGID_CABLE_EDIT_COMP", ":comp_distance 50 :accept complete", "(stored-comps \"/k1\")",
+       "(50.0)"},
+      {comp, "5", ":abort", "RIGID_CABLE_EDIT_COMP", ":comp_distance 50 :accept complete", "(stored-comps \"/k1\")",
+       "(50.0)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.opens) + " " + c.ends);
+    step("(current_part \"/\")");
+    for (const char* name : {"/k1", "/k2"})
+      step(std::string("(let ((o (host-pathname-to-obj \"") + name + "\"))) (when o (delete_3d o)))");
+    runtime().feed(std::string("rigid_cable \"/k1\"") + kPath + " " + c.opens);
+    host::message_log().clear();
+    runtime().feed(c.ends);
+    EXPECT_EQ(errors(),
+              std::vector<std::string>{std::string(c.typed) + " was not taken: " + c.ends +
+                                       " answered its open question :no, and " + c.ends + " was not carried out"});
+    EXPECT_TRUE(test::input_tokens().empty());
+    EXPECT_EQ(run("(car (host-inq-curr-cmds))"), std::string("\"") + c.still + "\"");
+    host::message_log().clear();
+    runtime().feed(c.next);
+    ASSERT_FALSE(running());
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_EQ(run(c.check), c.stored);
+  }
+}
+
 // The point 100,40,0 opens the question about the minimum straight. Every
 // way the question can end: an answer after a refused word, point or pick
 // keeps the point; an option (with its value, one that opens a sub-dialog, a
 // button's) names the point as not added and the option as not carried out;
-// a cell edited meanwhile names the point only, and the edit stands; OK
-// names it; cancel ends the dialog. Each is followed by the person's next
+// a cell edited meanwhile names the point only, and the edit stands; OK and
+// cancel answer the question no and are used up, the dialog going on. Each
+// is followed by the person's next
 // step: the point typed again and answered, then OK builds what the table
 // holds.
 TEST_F(QuestionEndings, APointDroppedAtItsQuestionIsNamedWhateverEndedIt) {
@@ -282,8 +335,8 @@ TEST_F(QuestionEndings, APointDroppedAtItsQuestionIsNamedWhateverEndedIt) {
        {dropped + "the points table was changed while its question was open. Enter it again"},
        edited,
        false},
-      {"complete", {dropped + "OK answered its open question :no"}, two, false},
-      {"cancel", {}, two, false},
+      {"complete", {dropped + "complete answered its open question :no, and complete was not carried out"}, two, false},
+      {"cancel", {dropped + "cancel answered its open question :no, and cancel was not carried out"}, two, false},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -300,15 +353,9 @@ TEST_F(QuestionEndings, APointDroppedAtItsQuestionIsNamedWhateverEndedIt) {
     EXPECT_EQ(errors(), c.told);
     EXPECT_EQ(run("(rows)"), c.rows);
     EXPECT_TRUE(test::input_tokens().empty());
-    bool ended = std::string(c.ends) == "complete" || std::string(c.ends) == "cancel";
-    EXPECT_EQ(running(), !ended);
+    EXPECT_TRUE(running());
     // The next step: answered, or the point typed again and answered; then OK.
     host::message_log().clear();
-    if (ended) {
-      EXPECT_EQ(run("(and (host-pathname-to-obj \"" + name + "\") (stored-rows \"" + name + "\"))"),
-                std::string(c.ends) == "complete" ? "2" : "NIL");
-      continue;
-    }
     runtime().feed(c.open ? ":yes" : "100,40,0 :yes");
     EXPECT_TRUE(errors().empty()) << errors().front();
     const std::string added = c.rows == edited ? "((0.0 0.0 0.0) (100.0 5.0 0.0) (100.0 40.0 0.0))" : three;

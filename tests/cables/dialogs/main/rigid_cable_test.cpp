@@ -55,16 +55,21 @@ TEST_F(RigidCable, CancelLeavesTheModelAsTheRunFoundIt) {
   EXPECT_TRUE(errors().empty()) << errors().front();
 }
 
-// OK while a design-rule question is open answers it no: the point the
-// person never confirmed is not added, they are told so, and nothing is
-// queued after the end. Opened again, the cable takes the next point, and
+// OK while a design-rule question is open answers it no and is used up: the
+// point the person never confirmed is not added, they are told so, and the
+// dialog goes on until OK is typed again. Opened again, the cable takes the next point, and
 // the same holds for a point to insert.
 TEST_F(RigidCable, OkWithAQuestionOpenDropsThePendingPointAndSaysSo) {
   const std::string stored = stored_points("/c2");
   runtime().feed("rigid_cable \"/c2\" 0,0,0 100,0,0 100,10,0 complete");
-  EXPECT_EQ(errors(), std::vector<std::string>{"100,10,0 was not added: OK answered its open question :no"});
-  EXPECT_EQ(run(stored), "((0.0 0.0 0.0) (100.0 0.0 0.0))");
+  EXPECT_EQ(errors(), std::vector<std::string>{
+                          "100,10,0 was not added: complete answered its open question :no, and complete was not "
+                          "carried out"});
   EXPECT_TRUE(test::input_tokens().empty());
+  // The dialog goes on: OK typed again stores what the table holds.
+  EXPECT_FALSE(runtime().running().empty());
+  runtime().feed("complete");
+  EXPECT_EQ(run(stored), "((0.0 0.0 0.0) (100.0 0.0 0.0))");
   EXPECT_TRUE(runtime().running().empty());
   runtime().feed("rigid_cable :cable_part \"/c2\" 100,10,0 :no 100,60,0 complete");
   EXPECT_TRUE(runtime().running().empty());
@@ -73,7 +78,10 @@ TEST_F(RigidCable, OkWithAQuestionOpenDropsThePendingPointAndSaysSo) {
   runtime().feed("rigid_cable :cable_part \"/c2\"");
   step("(modeler:click-rows \"KRO-POINTS-21-DT\" '(2))");
   runtime().feed(":insert_point 110,10,0 complete");
-  EXPECT_EQ(errors(), std::vector<std::string>{"110,10,0 was not added: OK answered its open question :no"});
+  EXPECT_EQ(errors(), std::vector<std::string>{
+                          "110,10,0 was not added: complete answered its open question :no, and complete was not "
+                          "carried out"});
+  runtime().feed("complete");
   EXPECT_EQ(run(stored), "((0.0 0.0 0.0) (100.0 0.0 0.0) (100.0 60.0 0.0))");
   EXPECT_TRUE(runtime().running().empty());
 }

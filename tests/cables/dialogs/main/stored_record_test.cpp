@@ -634,7 +634,8 @@ TEST_F(StoredRecord, AReferenceCableIsReadThroughTheRecordsCheck) {
     const char* words;
   } cases[] = {
       {"(set-prop \"/r\" :comp-list 5)",
-       "The cable cannot be opened: its stored components cannot be taken: they cannot be read as components."},
+       "The cable r cannot be a reference: its stored components cannot be taken: they cannot be read as "
+       "components."},
       {"(set-prop \"/r\" :tot_length 2000000)",
        "The cable r cannot be a reference: its stored length cannot be taken: 2000000 mm is not a length within the "
        "modeler's working extent."},

@@ -1,0 +1,202 @@
+// What a person reads when something is refused, typed as a person types:
+// each refusal names its true cause and the thing it is about, in one
+// wording wherever it is met, once per cause; a wait shows its prompt once
+// per change; and an option that was not typed is never refused.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/cables/dialogs/main/main_dialog_fixture.h"
+#include "tests/support/stored_records.h"
+
+namespace {
+
+using host::dialogs::runtime;
+
+constexpr const char* kHelpers = R"LISP(
+(defun prompts () (length (oli::host-message-log :prompt)))
+)LISP";
+
+std::string q(const std::string& s) { return "\"" + s + "\""; }
+
+class RefusalTexts : public test::MainDialog {
+ protected:
+  void SetUp() override {
+    load((std::string(test::kMainDialogHelpers) + test::kStoredRecordHelpers + kHelpers).c_str());
+  }
+  static std::vector<std::string> prompts() { return host::message_log().texts(host::MessageKind::prompt); }
+  static void root_current() { step("(current_part \"/\")"); }
+};
+
+// A row's segment is refused by its true cause whoever writes it: an arc of
+// three points holds one too many, not one too few. The table is left as
+// it was, and the cable then builds.
+TEST_F(RefusalTexts, AnArcOfTooManyPointsIsNamedSo) {
+  const std::string three = "(list (pt 50 10 0) (pt 80 5 0) (pt 100 0 0))";
+  const std::string too_many =
+      "Point 2 ends an arc of 3 points, and an arc holds only its middle point and its end point";
+  struct Case {
+    const char* writer;
+    std::string told;
+  };
+  const Case cases[] = {
+      {"(kro-write-subpoints-to-ltab 1 THREE :s-type :circular-arc)", too_many + ": the row was not changed"},
+      {"(kro-write-subpoints-to-ltab 1 (list (pt 100 0 0)) :s-type :circular-arc)",
+       "Point 2 ends an arc without its middle point: the row was not changed"},
+      {"(progn (kro-write-to-ltab 1 :sub_points THREE) (kro-write-to-ltab 1 :seg_type :circular-arc))",
+       too_many +
+           ": the row was not changed; make that segment a line, an arc through its middle point or a spline through "
+           "its points"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    std::string writer = c.writer;
+    for (std::size_t at; (at = writer.find("THREE")) != std::string::npos;) writer.replace(at, 5, three);
+    SCOPED_TRACE(writer);
+    std::string name = "/a" + std::to_string(++n);
+    runtime().feed("rigid_cable " + q(name) + " 0,0,0 100,0,0 100,100,0");
+    host::message_log().clear();
+    EXPECT_EQ(run(writer), "NIL");
+    EXPECT_EQ(errors(), std::vector<std::string>{c.told});
+    EXPECT_EQ(run("(kro-read-from-ltab 1 :seg_type)"), ":LINE");
+    runtime().feed("complete");
+    ASSERT_FALSE(running());
+    EXPECT_EQ(run("(stored-rows " + q(name) + ")"), "3");
+  }
+}
+
+// A stored value that cannot be taken is named by what is wrong with it:
+// a blank shape names no shape, a radius tighter than any section is said
+// to be so (not three causes of which one applies), an arc row of three
+// points holds too many. The cable is not opened; a sound cable then is.
+TEST_F(RefusalTexts, AStoredValueIsRefusedByItsOneCause) {
+  const std::string opened = "The cable cannot be opened: ";
+  struct Case {
+    const char* change;
+    std::string told;
+  };
+  const Case cases[] = {
+      {"(set-prop NAME :shape-uid \"\")", opened + "its stored shape cannot be taken: it names no shape."},
+      {"(set-prop NAME :shape-uid \"  \")", opened + "its stored shape cannot be taken: it names no shape."},
+      {"(set-cell NAME 1 4 1d-6)",
+       opened + "its stored points cannot be taken: point 2 has 1e-6 mm for a bend radius, which is tighter than the "
+                "narrowest section a cable is drawn with."},
+      {"(set-cell NAME 1 4 -2)",
+       opened + "its stored points cannot be taken: point 2 has -2 mm for a bend radius, which is below 0."},
+      {"(change-rows NAME (lambda (rows) (setf (nth 10 (nth 1 rows)) (list (pt 50 10 0) (pt 80 5 0) (pt 100 0 0)) "
+       "(nth 11 (nth 1 rows)) :circular-arc) rows))",
+       opened + "its stored points cannot be taken: point 2 ends an arc of 3 points, and an arc holds only its "
+                "middle point and its end point."},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    std::string name = "/s" + std::to_string(++n);
+    std::string change = c.change;
+    change.replace(change.find("NAME"), 4, q(name));
+    SCOPED_TRACE(change);
+    runtime().feed("rigid_cable " + q(name) + " 0,0,0 100,0,0 100,100,0 complete");
+    ASSERT_FALSE(running());
+    root_current();
+    step(change);
+    host::message_log().clear();
+    runtime().feed("rigid_cable :cable_part " + q(name));
+    EXPECT_EQ(errors(), std::vector<std::string>{c.told});
+    runtime().feed("cancel");
+    ASSERT_FALSE(running());
+  }
+  // The table's own writers name the radius the same way.
+  host::message_log().clear();
+  EXPECT_EQ(run("(handler-case (kro-change-points-table-contents :contents (list (list nil 0 0 0 1d-6 nil nil nil nil "
+                "nil nil :line))) (error (e) (princ-to-string e)))"),
+            "\"kro-change-points-table-contents: the bend radius 1e-6 is tighter than the narrowest section a cable "
+            "is drawn with\"");
+  runtime().feed("rigid_cable \"/next\" 0,0,0 100,0,0 100,100,0 complete");
+  EXPECT_TRUE(errors().empty()) << errors().front();
+}
+
+// A reference cable is refused in one wording whatever is wrong with it:
+// named, as a reference, with the cause. The dialog goes on and takes a
+// sound reference.
+TEST_F(RefusalTexts, AReferenceCableIsRefusedInOneWording) {
+  struct Case {
+    const char* change;
+    const char* told;  // after "The cable r4 cannot be a reference: "
+  };
+  const Case cases[] = {
+      {"(set-cell \"/r4\" 1 1 \"x\")", "its stored points cannot be taken: point 2 has \"x\" for a coordinate."},
+      {"(set-prop \"/r4\" :shape-uid 5)", "its stored shape cannot be taken: 5 is not the name of a shape."},
+      {"(store-record \"/r4\" '(:prop_list 5))", "its stored data cannot be read."},
+      {"(set-prop \"/r4\" :tot_length nil)", "its stored length cannot be taken: it is missing."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    root_current();
+    runtime().feed("rigid_cable \"/r4\" 0,0,0 100,0,0 100,100,0 complete");
+    ASSERT_FALSE(running());
+    root_current();
+    step(c.change);
+    runtime().feed("rigid_cable \"/c\" 0,0,0 200,0,0");
+    host::message_log().clear();
+    runtime().feed(":ref_cable \"/r4\"");
+    EXPECT_EQ(errors(), std::vector<std::string>{std::string("The cable r4 cannot be a reference: ") + c.told});
+    runtime().feed("cancel");
+    ASSERT_FALSE(running());
+    step("(delete_3d (host-pathname-to-obj \"/r4\"))");
+  }
+}
+
+// One cell edit is one change: the wait it comes to shows its prompt once
+// more, whether the dialog waits for its part or for points.
+TEST_F(RefusalTexts, OneCellEditShowsTheWaitingPromptOnce) {
+  step("(setq *kro-enable-cell-editing* t)");
+  struct Case {
+    const char* typed;
+    const char* rows;  // the rows put before the edit, as a Lisp form
+    const char* waits;
+  };
+  const Case cases[] = {
+      {"rigid_cable",
+       "(progn (kro-insert-points-table-row :position :bottom :x 0 :y 0 :z 0) (kro-insert-points-table-row "
+       ":position :bottom :x 200 :y 0 :z 0) (kro-create-dt) (show-cable-points-table))",
+       "Select a Cable Part or enter a new name"},
+      {"rigid_cable \"/p1\" 0,0,0 200,0,0", "(show-cable-points-table)",
+       "Select 3D points to append to the table. Insert above a point by first selecting its row."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    runtime().feed(c.typed);
+    step(c.rows);
+    host::message_log().clear();
+    step("(modeler:edit-cell \"KRO-POINTS-21-DT\" 1 :y_coor 5)");
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    // The report is read as the points table's option where the run waits
+    // for points; the waiting prompt comes back once.
+    std::vector<std::string> shown = prompts();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), std::string(c.waits)), 1);
+    EXPECT_EQ(shown.empty() ? "" : shown.back(), c.waits);
+    EXPECT_EQ(run("(rows)"), "((0.0 0.0 0.0) (200.0 5.0 0.0))");
+    EXPECT_TRUE(test::input_tokens().empty());
+    runtime().feed("cancel");
+    ASSERT_FALSE(running());
+  }
+}
+
+// An option that opens a sub-dialog, cancelled there before the cable has
+// a part name, leaves the main dialog where it was: no option is refused
+// that the person did not choose. The part is then named and the cable
+// built.
+TEST_F(RefusalTexts, ACancelledSubDialogRefusesNoOptionNobodyChose) {
+  for (const char* option : {":call_merge_points", ":call_export_points", ":call_import_points"}) {
+    SCOPED_TRACE(option);
+    host::message_log().clear();
+    runtime().feed(std::string("rigid_cable ") + option + " cancel");
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_EQ(run("(host-inq-curr-cmds)"), "(\"RIGID_CABLE\")");
+    runtime().feed(":cable_part \"/m\" 0,0,0 100,0,0 complete");
+    ASSERT_FALSE(running());
+    EXPECT_EQ(run("(stored-rows \"/m\")"), "2");
+    step("(delete_3d (host-pathname-to-obj \"/m\"))");
+  }
+}
+
+}  // namespace
