@@ -23,7 +23,10 @@ constexpr const char* kRecordLisp = R"LISP(
 (defun fuzz-cable-volume (name)
   (let* ((o (and name (plusp (length name)) (ignore-errors (host-pathname-to-obj name))))
          (c (and o (kro-find-cable-obj o :comp :cable))))
-    (if c (or (host-inq-part-volume c) 0) :none)))
+    (if c (or (ignore-errors (host-inq-part-volume c)) 0) :none)))
+;; Whether no part but the root is current: the dialog then opens on the
+;; part typed.
+(defun fuzz-root-current-p () (equal (ignore-errors (host-inq-obj-pathname (host-inq-curr-part))) "/"))
 (defun fuzz-same (a b) (equalp a b))
 
 ;; The points table's rows as they stand (for a line's before and after).

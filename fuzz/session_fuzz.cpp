@@ -127,6 +127,12 @@ void end(Session& s, Typist* typist) {
   if (!runtime().running().empty()) finding("the dialogs do not end with cancel");
 }
 
+// A cable was just ended by OK, and no other part is current: the dialog
+// opens on the cable typed.
+bool can_reopen(const Session& s) {
+  return !s.ok_cable.empty() && !lisp::is_nil(cables_call("FUZZ-ROOT-CURRENT-P", {}).get());
+}
+
 // The cable just ended by OK opened again, and often OK at once.
 void reopen(Session& s, Typist& typist) {
   run_line(s, "rigid_cable \"" + s.ok_cable + "\"");
@@ -165,7 +171,7 @@ void session(std::uint64_t seed, std::size_t run) {
   std::size_t reopens = 2;
   for (std::size_t i = 0; i < steps; ++i) {
     if (runtime().running().empty()) {
-      if (s.ok_cable.empty() || reopens-- == 0 || !typist.chance(80)) break;
+      if (!can_reopen(s) || reopens-- == 0 || !typist.chance(80)) break;
       reopen(s, typist);
       continue;
     }
@@ -174,7 +180,7 @@ void session(std::uint64_t seed, std::size_t run) {
     run_line(s, line);
   }
   end(s, &typist);
-  if (!s.ok_cable.empty() && typist.chance(70)) {
+  if (can_reopen(s) && typist.chance(70)) {
     reopen(s, typist);
     end(s, &typist);
   }

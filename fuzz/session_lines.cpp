@@ -192,7 +192,8 @@ void run_line(Session& s, const std::string& typed) {
   if (ends && dialog && dialog->name() != "RIGID_CABLE" && dialog->name() != "RIGID_CABLE_EDIT_POINT")
     s.built = true;  // a sub-dialog's OK may change the model (an export); the check is off
   std::size_t errors_before = host::message_log().texts(host::MessageKind::error).size();
-  const bool reopening = !just_ok.empty() && !main && typed == "rigid_cable \"" + just_ok + "\"";
+  const bool reopening = !just_ok.empty() && !main && typed == "rigid_cable \"" + just_ok + "\"" &&
+                         !lisp::is_nil(cables_call("FUZZ-ROOT-CURRENT-P", {}).get());
   const bool ok_again = reopened && main && typed == "complete";
 
   runtime().feed(line);
