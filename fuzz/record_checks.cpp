@@ -23,7 +23,10 @@ constexpr const char* kRecordLisp = R"LISP(
 (defun fuzz-cable-volume (name)
   (let* ((o (and name (plusp (length name)) (ignore-errors (host-pathname-to-obj name))))
          (c (and o (kro-find-cable-obj o :comp :cable))))
-    (if c (or (host-inq-part-volume c) 0) :none)))
+    (if c (or (ignore-errors (host-inq-part-volume c)) 0) :none)))
+;; Whether no part but the root is current: the dialog then opens on the
+;; part typed.
+(defun fuzz-root-current-p () (equal (ignore-errors (host-inq-obj-pathname (host-inq-curr-part))) "/"))
 (defun fuzz-same (a b) (equalp a b))
 
 ;; The points table's rows as they stand (for a line's before and after).
@@ -123,6 +126,32 @@ constexpr const char* kRecordLisp = R"LISP(
     (when (and obj built (fuzz-near (second built) (fuzz-cable-volume name)))
       (handler-case (fuzz-record-difference (get-kro-cable-attr obj :xform t) (third built) (fourth built))
         (error () "OK stored a record of the cable that cannot be read back")))))
+;; What the record of the part named holds that its solid does not: the
+;; solid's volume is the section of the stored size times the stored length.
+;; NIL when they agree, and where the solid is not the cable alone
+;; (connectors or components united into it, or none) or the stored size is
+;; of a shape whose section is not known here.
+(defun fuzz-no-connector-p (c) (or (null c) (equal c "") (equal c "0000-0000")))
+(defun fuzz-record-vs-solid (name &aux (*print-pretty* nil))
+  (let* ((obj (and (plusp (length name)) (ignore-errors (host-pathname-to-obj name))))
+         (record (and obj (ignore-errors (get-kro-cable-attr obj :xform nil))))
+         (props (and (consp record) (getf record :prop_list)))
+         (solid (and (consp props) (ignore-errors (kro-find-cable-obj obj :comp :cable))))
+         (volume (and solid (ignore-errors (host-inq-part-volume solid))))
+         (area (and (realp volume) (plusp volume) (ignore-errors (cable-section-area (getf props :current-shape-params))))))
+    (when (and area (null (getf props :comp-list))
+               (fuzz-no-connector-p (getf props :conn1)) (fuzz-no-connector-p (getf props :conn2)))
+      (let ((len (ignore-errors (fuzz-nominal (getf props :tot_length) props))))
+        (cond ((not (realp len))
+               (format nil "its stored length ~S is no length, its solid holds ~,1F mm3" (getf props :tot_length) volume))
+              ((> (abs (- volume (* area len))) (* 1d-4 volume))
+               (format nil "its stored size ~S ~S and length ~,3F make ~,1F mm3, its solid holds ~,1F mm3"
+                       (getf props :shape-uid) (getf props :current-shape-params) len (* area len) volume)))))))
+;; The parts of the model that carry a cable record.
+(defun fuzz-cable-names ()
+  (loop for c in (ignore-errors (host-inq-obj-children (host-pathname-to-obj "/")))
+        for n = (ignore-errors (host-inq-obj-pathname c))
+        when (and (stringp n) (ignore-errors (get-kro-cable-attr c :xform nil))) collect n))
 )LISP";
 
 }  // namespace
@@ -222,6 +251,17 @@ void check_record_after_ok(const std::string& cable, bool record_changed) {
   if (lisp::is_string(difference.get()))
     finding(lisp::to_utf8(difference.get()) + " (cable \"" + cable + "\"" +
             (record_changed ? ", after its stored record was changed)" : ")"));
+}
+
+void check_record_vs_solid(const std::string& cable, const std::string& when) {
+  lisp::Ref difference = cables_call("FUZZ-RECORD-VS-SOLID", {lisp::string(cable)});
+  if (lisp::is_string(difference.get()))
+    finding(when + " a record that is not its solid's (cable \"" + cable + "\"): " + lisp::to_utf8(difference.get()));
+}
+
+void check_saved_records() {
+  for (LAOBJ* l = cables_call("FUZZ-CABLE-NAMES", {}).get(); lisp::is_cons(l); l = lisp::cdr(l))
+    if (lisp::is_string(lisp::car(l))) check_record_vs_solid(lisp::to_utf8(lisp::car(l)), "a saved model holds");
 }
 
 }  // namespace fuzz::session

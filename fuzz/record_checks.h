@@ -7,7 +7,11 @@
 //   (and a line that was only that value changed nothing in the table);
 // - after OK, the stored record of the cable equals what was last built:
 //   its points, its size, and its length within 1e-9 relative of the path
-//   the solid was swept along.
+//   the solid was swept along;
+// - after OK and after every model save, a stored record is its solid's:
+//   the solid's volume is the section of the stored size times the stored
+//   length (within 1e-4 relative), wherever the solid is the cable alone;
+//   the section's area is the sites' own (tests/support/cable_sites.h).
 // What was built is seen where the build sweeps and stores its record, by
 // watching the two calls (they run as before).
 #pragma once
@@ -43,5 +47,11 @@ void check_table(const std::string& line);
 // After OK ended the main dialog on the cable named (its pathname); the
 // finding says whether the session had changed a stored record by hand.
 void check_record_after_ok(const std::string& cable, bool record_changed);
+// The stored record of the cable named against its solid: the solid's
+// volume is the stored size's section times the stored length. WHEN starts
+// the finding ("OK stored").
+void check_record_vs_solid(const std::string& cable, const std::string& when);
+// Every cable of the model against its solid, after a model save.
+void check_saved_records();
 
 }  // namespace fuzz::session

@@ -4,8 +4,11 @@
 // dialog runs with good, bad and edge values, clicking rows, editing cells,
 // opening the point editors and dragging their copilot, opening sub-dialogs
 // and leaving them by every exit, answering questions every way, building,
-// and ending with OK or cancel; or opening a stored cable whose record the
-// session changed key by key (stored_records.h).
+// saving and opening the model, and ending with OK or cancel; or opening a
+// stored cable whose record the session changed key by key
+// (stored_records.h). A cable ended by OK is often opened again at once.
+// Each session is at one of the sites of tests/support/cable_sites.h: the
+// round or the flat shape, or a shape without bend radii, as the default.
 //
 // Each line is made from what the running dialogs declare and ask, run at
 // once, and kept; the session's text replays it (one typed line, or a Lisp
@@ -23,6 +26,10 @@
 // - OK that ends the dialog after a build (its own or an earlier one) leaves
 //   a cable with a volume, and its stored record is what was built: points,
 //   size, and the length of the path the solid was swept along;
+// - a stored record is its solid's (size and length) after every OK and
+//   every model save;
+// - a cable opened right after its OK shows no message, and OK with no
+//   change right after that says nothing and leaves the model digest;
 // - no prompt is made from a field's name ("Enter Insert_Point") or asks
 //   to enter a switch ("Enter Mfg Rules"): the field says what to give.
 // (The checks of a line: session_lines.h, record_checks.h.)
@@ -57,6 +64,7 @@
 #include "host/plugin/dialog_decl.h"
 #include "host/runtime/input_buffer.h"
 #include "host/runtime/message_log.h"
+#include "tests/support/cable_sites.h"
 
 namespace {
 
@@ -86,6 +94,17 @@ std::map<std::string, std::pair<std::size_t, std::string>> g_kinds;  // kind: co
 std::size_t g_clean = 0, g_sessions = 0;
 std::size_t g_streak = 0, g_longest = 0;  // clean sessions in a row: now, and the most
 
+// (fuzz-site name): the site of that name (tests/support/cable_sites.h)
+// made the one the next cable is built at.
+std::string site_lisp() {
+  std::string text = "(in-package \"LUMO-CABLES\")\n(defun fuzz-site (name) (cond";
+  for (const test::CableSite& site : test::kCableSites)
+    text += std::string(" ((equal name \"") + site.name + "\") " + site.use + ")";
+  return text + ") t)\n";
+}
+
+// Every session starts at the round site, as the sample catalogs leave it;
+// a session at another site says so in its first line.
 void begin(Session& s) {
   ++g_begun;
   runtime().reset();
@@ -94,6 +113,7 @@ void begin(Session& s) {
   host::model().clear();
   fresh_dir();
   forget_builds();
+  cables_call("FUZZ-SITE", {lisp::string("round")});
   s.digest = host::model().digest();
 }
 
@@ -107,6 +127,18 @@ void end(Session& s, Typist* typist) {
   if (!runtime().running().empty()) finding("the dialogs do not end with cancel");
 }
 
+// A cable was just ended by OK, and no other part is current: the dialog
+// opens on the cable typed.
+bool can_reopen(const Session& s) {
+  return !s.ok_cable.empty() && !lisp::is_nil(cables_call("FUZZ-ROOT-CURRENT-P", {}).get());
+}
+
+// The cable just ended by OK opened again, and often OK at once.
+void reopen(Session& s, Typist& typist) {
+  run_line(s, "rigid_cable \"" + s.ok_cable + "\"");
+  if (!runtime().running().empty() && typist.chance(60)) run_line(s, "complete");
+}
+
 // One session made from its seed. Each starts from an empty model, so that
 // its text alone replays it; a cable to edit is built by its first lines:
 // a cable to open, or one whose stored record the session changes before
@@ -115,6 +147,10 @@ void session(std::uint64_t seed, std::size_t run) {
   Typist typist(seed, run);
   Session s;
   begin(s);
+  // The site: round as the default (as the samples leave it), flat as the
+  // default, or a shape without bend radii as the default.
+  std::size_t site = typist.pick(100);
+  if (site >= 40) run_line(s, std::string("(kro::fuzz-site \"") + (site < 70 ? "flat" : "bare") + "\")");
   std::size_t steps = 3 + typist.pick(typist.chance(20) ? 80 : 25);
   std::size_t start = typist.pick(100);
   if (start < 25) {
@@ -130,12 +166,25 @@ void session(std::uint64_t seed, std::size_t run) {
     run_line(s, "rigid_cable");
     run_line(s, typist.cable_part(base));
   }
-  for (std::size_t i = 0; i < steps && !runtime().running().empty(); ++i) {
+  // A cable ended by OK is often opened again at once, and then ended by
+  // OK with no change or edited further.
+  std::size_t reopens = 2;
+  for (std::size_t i = 0; i < steps; ++i) {
+    if (runtime().running().empty()) {
+      if (!can_reopen(s) || reopens-- == 0 || !typist.chance(80)) break;
+      reopen(s, typist);
+      continue;
+    }
     std::string line = typist.line();
     if (line.empty()) break;
     run_line(s, line);
   }
   end(s, &typist);
+  if (can_reopen(s) && typist.chance(70)) {
+    reopen(s, typist);
+    end(s, &typist);
+  }
+  if (typist.chance(20)) run_line(s, Typist::kSaveModel);
 }
 
 // A saved text: one session, or several that ran in one process one after
@@ -355,6 +404,8 @@ fuzz::Register session_target({"session", nullptr,
                                  std::atexit(remove_dirs);
                                  fuzz::load_cables();
                                  fuzz::load_module("mirt_tools");
+                                 load_lisp(test::kSiteShapes);
+                                 load_lisp(site_lisp().c_str());
                                  read_known();
                                  load_record_checks();
                                  load_stored_records();

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <ostream>
 #include <regex>
+#include <utility>
 #include <vector>
 
 #include "fuzz/fuzz_driver.h"
@@ -104,11 +105,29 @@ bool check_messages(std::size_t from, const std::string& typed) {
   return error;
 }
 
+// What a person reads of what the line did: errors, questions, messages,
+// and the status line's "Modified"; empty when it said nothing.
+std::string said_since(std::size_t from) {
+  const auto& log = host::message_log().entries();
+  for (std::size_t i = from; i < log.size(); ++i) {
+    const host::Message& m = log[i];
+    if (m.kind == host::MessageKind::error || m.kind == host::MessageKind::warning ||
+        m.kind == host::MessageKind::message ||
+        (m.kind == host::MessageKind::status && m.text.find("Modified") != std::string::npos))
+      return host::format_message(m);
+  }
+  return {};
+}
+
 }  // namespace
 
 // ------------------------------------------------------------ one line
 
 void run_line(Session& s, const std::string& typed) {
+  // A round trip: the line right after an OK opens its cable again, and
+  // the line after that is OK with no change.
+  const std::string just_ok = std::exchange(s.ok_cable, {});
+  const bool reopened = std::exchange(s.reopened, false);
   s.text += typed + "\n";
   fuzz::current_input(s.text);
   tell('L', typed);
@@ -120,7 +139,8 @@ void run_line(Session& s, const std::string& typed) {
     bool idle = runtime().running().empty();
     std::string digest = idle ? host::model().digest() : "";
     lisp::Result r = lisp::eval_string(line, false);
-    if (line.rfind("(kro::fuzz-", 0) == 0) s.record_changed = true;
+    if (line.rfind("(kro::fuzz-", 0) == 0 && line.rfind("(kro::fuzz-site ", 0) != 0) s.record_changed = true;
+    if (line.find("host-open-model") != std::string::npos) s.built = true;  // the model is another
     if (idle && main_dialog()) {  // a click that started the dialog (the structure browser's entry)
       s.digest = digest;
       s.built = s.build_done = false;
@@ -129,6 +149,7 @@ void run_line(Session& s, const std::string& typed) {
     check_messages(from, line);
     check_not_taken(kept, from, line);
     check_table(line);
+    if (r.ok && line.find("host-save-model") != std::string::npos && !s.record_changed) check_saved_records();
     return;
   }
   if (runtime().running().empty() && line.rfind("rigid_cable", 0) == 0) {  // a new run of the dialog
@@ -171,8 +192,23 @@ void run_line(Session& s, const std::string& typed) {
   if (ends && dialog && dialog->name() != "RIGID_CABLE" && dialog->name() != "RIGID_CABLE_EDIT_POINT")
     s.built = true;  // a sub-dialog's OK may change the model (an export); the check is off
   std::size_t errors_before = host::message_log().texts(host::MessageKind::error).size();
+  const bool reopening = !just_ok.empty() && !main && typed == "rigid_cable \"" + just_ok + "\"" &&
+                         !lisp::is_nil(cables_call("FUZZ-ROOT-CURRENT-P", {}).get());
+  const bool ok_again = reopened && main && typed == "complete";
 
   runtime().feed(line);
+
+  if (reopening) {
+    std::string shown = said_since(from);
+    if (!shown.empty()) finding("a cable opened right after its OK shows a message: " + shown);
+    s.reopened = main_dialog() != nullptr;
+  }
+  if (ok_again && !running(main)) {
+    std::string shown = said_since(from);
+    if (!shown.empty()) finding("OK with no change right after the cable was opened says: " + shown);
+    if (host::model().digest() != s.digest)  // the model as the run started on it
+      finding("OK with no change right after the cable was opened changed the model");
+  }
 
   bool error = check_messages(from, line);
   check_not_taken(kept, from, line);
@@ -204,7 +240,19 @@ void run_line(Session& s, const std::string& typed) {
                   "\": " + lisp::prin1(volume.get()));
       }
       check_record_after_ok(cable, s.record_changed);
+      check_record_vs_solid(cable, "OK stored");
+      lisp::Ref volume = cables_call("FUZZ-CABLE-VOLUME", {lisp::string(cable)});
+      if (lisp::is_real(volume.get()) && lisp::to_double(volume.get()) > 0) s.ok_cable = cable;
     }
+  }
+  // A line that started the dialog on the part it names and ended it by OK.
+  static const std::regex started(R"re(^rigid_cable "(/[^"]+)" .* complete$)re");
+  std::smatch named;
+  if (!main && !main_dialog() && std::regex_match(typed, named, started)) {
+    const std::string part = named[1].str();
+    check_record_vs_solid(part, "OK stored");
+    lisp::Ref volume = cables_call("FUZZ-CABLE-VOLUME", {lisp::string(part)});
+    if (lisp::is_real(volume.get()) && lisp::to_double(volume.get()) > 0) s.ok_cable = part;
   }
 }
 

@@ -30,6 +30,8 @@ struct Session {
   bool build_done = false;      // a build answered a cable
   bool cancelled = false;       // the main dialog ended by cancel
   bool record_changed = false;  // a stored record was changed by hand (stored_records.h)
+  std::string ok_cable;         // the cable the line before ended by OK, with a record and a solid
+  bool reopened = false;        // the line before opened that cable again, right after its OK
 };
 
 // Runs one line with its checks.

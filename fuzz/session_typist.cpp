@@ -229,6 +229,13 @@ std::string Typist::caller_write() {
   }
 }
 
+// The model saved while a dialog runs, or opened again once saved.
+std::string Typist::model_file() {
+  if (saved_ && chance(15)) return kOpenModel;
+  saved_ = true;
+  return kSaveModel;
+}
+
 std::string Typist::line() {
   DialogAction* dialog = innermost_dialog();
   if (!dialog && !question_waits()) next_.clear();
@@ -256,6 +263,7 @@ std::string Typist::line() {
       return ":comp_edit '(:action :add :row nil) :comp_name \"clip\" :comp_dist_type :distance :comp_distance " +
              one<std::string>({"5", "50", "-1", "2000000", "1e300"});
     }
+    if (roll < 13) return model_file();
   }
   roll = pick(100);
   if (roll < 25) return point();

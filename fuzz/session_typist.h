@@ -45,6 +45,9 @@ class Typist {
   std::string value(host::dialogs::DialogRun& run, const host::dialogs::VarDecl& v);
   // One line for whatever waits now; empty when nothing runs.
   std::string line();
+  // The model saved into the session's folder (and, once saved, opened).
+  static constexpr const char* kSaveModel = "(oli::host-save-model \"$BND/m.mdl\")";
+  static constexpr const char* kOpenModel = "(oli::host-open-model \"$BND/m.mdl\")";
 
  private:
   std::string file_name(bool good);
@@ -55,12 +58,14 @@ class Typist {
   std::string drag();
   std::string cell_edit(std::size_t rows);
   std::string caller_write();
+  std::string model_file();
 
   std::mt19937_64 rng_;
   std::size_t run_;
   double at_[3] = {0, 0, 0};
   std::deque<std::string> next_;  // lines that follow the one made last (a drag's positions)
   bool edge_ = false;             // the value made last is an edge value
+  bool saved_ = false;            // the model was saved in this session
 };
 
 }  // namespace fuzz::session

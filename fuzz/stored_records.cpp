@@ -26,7 +26,9 @@ const std::vector<RecordKey>& record_keys() {
         "'(:width 2 :height 3 :min_str_dist 15)", "'(:diameter -1 :min_str_dist 30)",
         "'(:diameter 1d300 :min_str_dist 30)", "'(:diameter 1d-300 :min_str_dist 30)",
         "'(:diameter 0 :min_str_dist 30)", "'(:diameter 6 :min_str_dist -1)", "'(:diameter 2000000 :min_str_dist 30)",
-        "'(1 2 3)", "'(:diameter)", "nil"}},
+        "'(1 2 3)", "'(:diameter)", "nil",
+        // A size the catalog holds and the modeler draws, but not the solid's.
+        "'(:diameter 8 :min_str_dist 40)"}},
       {"CABLE_DIA", kNotAText, {"\"\"", "\"1e300\"", "\"-1\"", "\"2 3 20\"", "\"abc\"", "\"0\""}},
       {"BEND_RAD", kNotANumber, kNumberRange},
       {"COMP-LIST",

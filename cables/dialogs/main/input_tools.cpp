@@ -67,6 +67,11 @@ void show_points_table() {
 
 }  // namespace
 
+void show_bend_tool() {
+  LAOBJ* window = kcall("GENERATE-BEND-DTABNAME", {shape_uid()});
+  if (truthy(host_call("HOST-DISPLAY-TABLE-P", {window}))) kcall_if_defined("SHOW-BEND-TABLE", {shape_uid()});
+}
+
 InputTool main_dialog_input_tool(const std::string& var) {
   if (var == "cable_part")
     return {[] {},
@@ -76,10 +81,7 @@ InputTool main_dialog_input_tool(const std::string& var) {
   if (var == "cable_dia_vals")
     return {[] { kcall_if_defined("SHOW-SHAPE-TABLE"); }, [] { kcall_if_defined("KRO-HIDE-SHAPE-TABLE"); }};
   if (var == "bend_rad")
-    return {[] { kcall_if_defined("SHOW-BEND-TABLE", {shape_uid()}); },
-            [] {
-              kcall_if_defined("HIDE-BEND-TABLE", {shape_uid(), kw("IGNOREPIN"), lisp::t()});
-            }};
+    return {show_bend_tool, [] { kcall_if_defined("HIDE-BEND-TABLE", {shape_uid(), kw("IGNOREPIN"), lisp::t()}); }};
   if (var == "conn1" || var == "conn2")
     return {[] { kcall_if_defined("SHOW-CONNECTOR-TABLE", {shape_uid()}); },
             [] {

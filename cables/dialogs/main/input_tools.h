@@ -24,6 +24,11 @@ struct InputTool {
 // any other field.
 InputTool main_dialog_input_tool(const std::string& var);
 
+// The bend radius field's tool: the window of the bend catalog of the
+// cable's shape. A shape registered without bend radii has none, and the
+// radius is typed: nothing is shown and nothing is said.
+void show_bend_tool();
+
 // Gives each of the nine fields of a main-dialog declaration its tool
 // (VarDecl::show_tool / hide_tool).
 void attach_main_dialog_input_tools(host::dialogs::DialogDecl& decl);

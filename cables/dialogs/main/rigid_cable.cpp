@@ -4,6 +4,7 @@
 
 #include "cables/dialogs/main/colour_fields.h"
 #include "cables/dialogs/main/connector_fields.h"
+#include "cables/dialogs/main/input_tools.h"
 #include "cables/dialogs/main/point_entry.h"
 #include "cables/dialogs/main/rigid_cable_build.h"
 #include "cables/dialogs/main/rigid_cable_commands.h"
@@ -318,7 +319,7 @@ void declare() {
   rad.dynamic_enable = rad.dynamic_optional = true;
   rad.check = md::check_bend_radius;
   rad.after_input = md::after_bend_rad;
-  rad.show_tool = [] { kcall_if_defined("SHOW-BEND-TABLE", {shape_uid()}); };
+  rad.show_tool = show_bend_tool;
   rad.hide_tool = [] { kcall_if_defined("HIDE-BEND-TABLE", {shape_uid(), kw("IGNOREPIN"), lisp::t()}); };
 
   for (const char* conn : {"conn1", "conn2"}) {

@@ -1,0 +1,260 @@
+// What the build writes, the dialog reads back in silence: at every kind of
+// site (tests/support/cable_sites.h: a shape without bend radii, a flat and
+// a round shape as the default, and a shape that is not the default), a
+// cable built every way a cable is built (typed points in the main dialog,
+// kro-build-rigid-cable, a bend-data file, a curve imported, points merged
+// into a spline) and ended by OK opens again with no message, and OK with no
+// change then says nothing and leaves the model as it was. The record and
+// the solid agree: the record's size and length are the solid's (its volume
+// is the section's area times the record's length), and its rows are the
+// points the cable was built through.
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/dialogs/action_runtime.h"
+#include "host/model/model.h"
+#include "tests/cables/sample_catalogs_fixture.h"
+#include "tests/support/cable_sites.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using host::dialogs::runtime;
+
+// (record name), its (record-rows name) rounded, (record-area name) of its
+// size, (record-length name) and (record-bend name) with NIL for none;
+// (solid-volume name) of the cable's own solid; a wire part of straight
+// edges to import: (wire "w" '((x y z) ...)).
+constexpr const char* kHelpers = R"LISP(
+(defun record (name) (get-kro-cable-attr (host-pathname-to-obj name) :xform nil))
+(defun record-props (name) (getf (record name) :prop_list))
+(defun r3 (v) (if (realp v) (/ (round (* v 1000)) 1000.0) v))
+(defun record-rows (name)
+  (mapcar (lambda (r) (list (r3 (nth 1 r)) (r3 (nth 2 r)) (r3 (nth 3 r)) (nth 11 r))) (getf (record name) :points)))
+(defun record-area (name) (cable-section-area (getf (record-props name) :current-shape-params)))
+(defun record-length (name) (getf (record-props name) :tot_length))
+(defun record-bend (name) (getf (record-props name) :bend_rad))
+(defun solid-volume (name)
+  (let ((c (kro-find-cable-obj (host-pathname-to-obj name) :comp :cable))) (and c (host-inq-part-volume c))))
+(defun line (a b)
+  (let ((from (apply #'pt a)) (d (host-vec-subtract (apply #'pt b) (apply #'pt a))))
+    (k2::edge-from-cv3-and-param (geo::straight :pos from :dir (host-vec-normalize d)) 0 (host-vec-length d))))
+(defun wire (name points)
+  (create_part :name name)
+  (elan-ui::3dcv-update-part (sel_item-item (host-pathname-to-obj (concatenate 'string "/" name)))
+                             (loop for (a b) on points while b collect (line a b)))
+  t)
+)LISP";
+
+enum class Way { dialog, straight, build_call, bnd_file, import, merge };
+
+const char* way_name(Way w) {
+  switch (w) {
+    case Way::dialog:
+      return "dialog";
+    case Way::straight:
+      return "straight";
+    case Way::build_call:
+      return "build_call";
+    case Way::bnd_file:
+      return "bnd_file";
+    case Way::import:
+      return "import";
+    default:
+      return "merge";
+  }
+}
+
+struct Case {
+  const test::CableSite* site;
+  bool other;  // the shape that is not the site's default, picked
+  Way way;
+  const test::SiteShape& shape() const { return other ? site->other : site->shape; }
+  friend void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.site->name << (c.other ? " other shape " : " default shape ") << way_name(c.way);
+  }
+};
+
+std::string q(const std::string& s) { return "\"" + s + "\""; }
+
+// The L most ways build through (its corner bent at the cable's radius), a
+// straight cable of two points entered without a radius, and the points
+// merged into a spline.
+constexpr const char* kCorners = "0,0,0 200,0,0 200,200,0";
+constexpr const char* kCornerRows = "((0.0 0.0 0.0 :LINE) (200.0 0.0 0.0 :LINE) (200.0 200.0 0.0 :LINE))";
+constexpr const char* kStraight = "0,0,0 200,0,0";
+constexpr const char* kStraightRows = "((0.0 0.0 0.0 :LINE) (200.0 0.0 0.0 :LINE))";
+constexpr const char* kMerged = "0,0,0 100,0,0 200,100,0 300,0,0";
+constexpr const char* kMergedRows = "((0.0 0.0 0.0 :LINE) (300.0 0.0 0.0 :SPLINE-ARC))";
+
+class RoundTrip : public test::SampleCatalogs, public ::testing::WithParamInterface<Case> {
+ protected:
+  void SetUp() override {
+    test::load_module("lumo_cables");
+    test::load_module("mirt_tools");
+    load((std::string(test::kSiteShapes) + kHelpers).c_str(), std::string("(progn ") + GetParam().site->use + ")");
+  }
+  void TearDown() override {
+    runtime().reset();
+    std::error_code ec;
+    fs::remove_all(dir(), ec);
+  }
+  static fs::path dir() { return fs::temp_directory_path() / ("round_trip_test_" + std::to_string(::getpid())); }
+  static bool running() { return !runtime().running().empty(); }
+  static void type(const std::string& text) { runtime().feed(text); }
+  // What a person reads: errors, questions, messages and the status line's
+  // "Modified".
+  static std::vector<std::string> said() {
+    std::vector<std::string> all;
+    for (const host::Message& m : host::message_log().entries())
+      if (m.kind == host::MessageKind::error || m.kind == host::MessageKind::warning ||
+          m.kind == host::MessageKind::message ||
+          (m.kind == host::MessageKind::status && m.text.find("Modified") != std::string::npos))
+        all.push_back(host::format_message(m));
+    return all;
+  }
+  // The bend radius a person types for a path with corners at the shape,
+  // where its catalog has none.
+  static std::string bend() {
+    const test::SiteShape& shape = GetParam().shape();
+    return shape.bend > 0 ? " :bend_rad " + std::to_string(static_cast<int>(shape.bend)) : "";
+  }
+  // The main dialog started on a new cable, the other shape and its size
+  // picked in the shape panel when the case asks for it.
+  static void start(const std::string& name) {
+    const Case& c = GetParam();
+    type("rigid_cable " + q(name));
+    if (!c.other) return;
+    type(":cable_dia_vals");
+    step(std::string("(modeler:pick \"KRO-SHAPE-RA\" ") + q(c.shape().display) + ")");
+    step("(modeler:click-rows \"KRO-SHAPE-DT\" " + std::to_string(c.shape().row) + ")");
+    step("(modeler:apply-table \"KRO-SHAPE-DT\")");
+  }
+  static void build(const std::string& name);
+  // No part current: the dialog opens on the part typed.
+  static void root_current() { step("(elan::current_part (host-pathname-to-obj \"/\"))"); }
+};
+
+void RoundTrip::build(const std::string& name) {
+  const Case& c = GetParam();
+  switch (c.way) {
+    case Way::dialog:
+      start(name);
+      type(bend() + " " + kCorners + " complete");
+      break;
+    case Way::straight:
+      start(name);
+      type(std::string(kStraight) + " complete");
+      break;
+    case Way::build_call: {
+      // The path laid out and previewed as a caller does, then built with the
+      // shape's size and bend radius (the catalog's first, or the typed one).
+      const test::SiteShape& shape = c.shape();
+      std::string uid = q(shape.uid);
+      std::string rad = shape.bend > 0 ? std::to_string(shape.bend) : "(get-first-bend-rad " + uid + ")";
+      step("(progn (init-cable-vars) (set-cable-var :shape-uid " + uid +
+           ")"
+           " (set-cable-var :current-shape-params (host-read-logical-table-row " +
+           uid + " :row " + std::to_string(shape.row) +
+           " :units :internal))"
+           " (lay-out '((0 0 0) (200 0 0) (200 200 0)) :rad " +
+           rad +
+           ")"
+           " (kro-build-rigid-cable " +
+           q(name) +
+           " :wire-feedback (get-kro-var-wire-feedback) :shape-params"
+           " (list :uid " +
+           uid + " :params (get-cable-var :current-shape-params) :bend-rad " + rad +
+           "))"
+           // The caller's preview goes, as the dialog's does when it ends.
+           " (kro-delete-preview-shape) (turn-cable-line-feedback-off) t)");
+      break;
+    }
+    case Way::bnd_file: {
+      fs::create_directories(dir());
+      std::string file = (dir() / "cable.bnd").string();
+      start("/written");
+      type(bend() + " " + kCorners + " :write_bnd " + q(file) + " cancel");
+      ASSERT_TRUE(fs::exists(file)) << "the bend-data file was not written";
+      host::message_log().clear();
+      type("rigid_cable " + q(name) + " :bnd_file " + q(file) + " complete");
+      break;
+    }
+    case Way::import:
+      step("(wire \"w\" '((0 0 0) (200 0 0) (200 200 0)))");
+      start(name);
+      type(bend() + " :call_import_points :import_curves pick 100,0,0 pick 200,100,0 :accept complete");
+      break;
+    case Way::merge:
+      start(name);
+      type(bend() + " " + kMerged + " :call_merge_points :start_row 1 :end_row 4 :accept complete");
+      break;
+  }
+}
+
+TEST_P(RoundTrip, BuiltThenOkThenOpenedThenOkSaysNothingAndChangesNothing) {
+  const Case& c = GetParam();
+  build("/s");
+  root_current();
+  ASSERT_FALSE(running()) << "the build did not end the dialog: " << testing::PrintToString(said());
+  EXPECT_EQ(said(), std::vector<std::string>{}) << "the build";
+  ASSERT_NE(run("(solid-volume \"/s\")"), "NIL");
+
+  // The record is the solid's: its size and length give the solid's volume,
+  // its rows are the points built through.
+  const double area = c.shape().area;
+  EXPECT_NEAR(number("(record-area \"/s\")"), area, 1e-9 * area);
+  const double length = number("(record-length \"/s\")");
+  EXPECT_NEAR(number("(solid-volume \"/s\")"), area * length, 1e-6 * area * length);
+  EXPECT_EQ(run("(record-rows \"/s\")"), c.way == Way::merge      ? kMergedRows
+                                         : c.way == Way::straight ? kStraightRows
+                                                                  : kCornerRows);
+  if (c.way == Way::straight) {
+    EXPECT_NEAR(length, 200, 1e-9);
+  } else if (c.way != Way::merge) {  // two legs of 200 bent at the cable's radius
+    double r = number("(record-bend \"/s\")");
+    if (c.shape().bend > 0) {
+      EXPECT_EQ(r, c.shape().bend);
+    }
+    EXPECT_NEAR(length, 2 * (200 - r) + test::kPi * r / 2, 1e-6);
+  }
+
+  // Opened again, OK with no change: nothing said, nothing changed.
+  const std::string record = run("(record \"/s\")");
+  const std::string digest = host::model().digest();
+  host::message_log().clear();
+  type("rigid_cable \"/s\"");
+  EXPECT_TRUE(running());
+  EXPECT_EQ(said(), std::vector<std::string>{}) << "opening the cable right after its OK";
+  host::message_log().clear();
+  type("complete");
+  EXPECT_FALSE(running());
+  EXPECT_EQ(said(), std::vector<std::string>{}) << "OK with no change";
+  EXPECT_EQ(run("(record \"/s\")"), record);
+  EXPECT_EQ(host::model().digest(), digest);
+}
+
+std::vector<Case> cases() {
+  std::vector<Case> all;
+  for (const test::CableSite& site : test::kCableSites)
+    for (bool other : {false, true})
+      for (Way way : {Way::dialog, Way::straight, Way::build_call, Way::bnd_file, Way::import, Way::merge}) {
+        // A flat cable takes no spline: its points are not merged into one.
+        const test::SiteShape& shape = other ? site.other : site.shape;
+        if (way == Way::merge && std::string(shape.uid) == "Flat") continue;
+        all.push_back({&site, other, way});
+      }
+  return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySiteEveryWay, RoundTrip, ::testing::ValuesIn(cases()),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                           return std::string(info.param.site->name) + (info.param.other ? "_other_" : "_default_") +
+                                  way_name(info.param.way);
+                         });
+
+}  // namespace
