@@ -236,10 +236,6 @@ LAOBJ* start_bend_radius(LAOBJ* prop_list) {
   return bend_radius_fault(rad) == RadiusFault::none ? rad : lisp::nil();
 }
 
-LAOBJ* refusal(const char* key, const std::string& clause) {
-  return display_error(kw(key), lisp::list({lisp::string(clause)}), false);
-}
-
 // The value a new cable starts with for key, the bend radius that of the
 // record's shape.
 LAOBJ* start_value(const Key& key, LAOBJ* prop_list) {
@@ -431,8 +427,9 @@ LAOBJ* record_refusal(LAOBJ* record, LAOBJ* reference) {
   // Values of which none is the cable's are no cable's record.
   if (std::none_of(keys().begin(), keys().end(),
                    [&](const Key& k) { return k.in_prop_list && !lisp::is_nil(get(props, k.name)); }))
-    return display_error(kw("STORED-VALUE-UNREADABLE"),
-                         lisp::list({lisp::string("cable data"), lisp::string("they hold none of the cable's values")}),
+    return display_error(kw(ref ? "REFERENCE-VALUE-UNREADABLE" : "STORED-VALUE-UNREADABLE"),
+                         with_name({lisp::Ref(lisp::string("cable data")),
+                                    lisp::Ref(lisp::string("they hold none of the cable's values"))}),
                          false);
   for (const Key& k : keys()) {
     if (k.on_wrong != OnWrong::refuse_record) continue;
