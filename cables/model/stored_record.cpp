@@ -48,6 +48,13 @@ bool proper_plist(LAOBJ* x) {
 // Whether key is present in the property list (a NIL value counts as absent).
 LAOBJ* get(LAOBJ* plist, std::string_view key) { return lisp::plist_get(plist, kw(key)); }
 
+// Whether the property list names key at all, whatever its value.
+bool has_key(LAOBJ* plist, std::string_view key) {
+  for (LAOBJ* l = plist; lisp::is_cons(l) && lisp::is_cons(lisp::cdr(l)); l = lisp::cdr(lisp::cdr(l)))
+    if (lisp::eq(lisp::car(l), kw(key))) return true;
+  return false;
+}
+
 bool is_point(LAOBJ* p) { return frame::truthy(host_call("GPNT3D-P", {p})); }
 
 LAOBJ* coord(LAOBJ* p, const char* accessor) { return frame::call(oli(accessor), {p}); }
@@ -315,8 +322,12 @@ void mend_components(Mended& m) {
 std::string value_problem(const Key& key, LAOBJ* value, LAOBJ* prop_list) {
   if (lisp::is_nil(value)) {
     if (key.may_be_missing || key.kind == Kind::anything) return {};
-    // A cable of a shape without bend radii is built and stored without one.
-    if (key.kind == Kind::bend_radius && lisp::is_nil(start_bend_radius(prop_list))) return {};
+    // A cable of a shape without bend radii is built and stored without one;
+    // so is a cable given none (its corners take their rows' radii), which
+    // stores the key with no value.
+    if (key.kind == Kind::bend_radius &&
+        (lisp::is_nil(start_bend_radius(prop_list)) || (key.in_prop_list && has_key(prop_list, key.name))))
+      return {};
     return "it is missing";
   }
   std::string shown = subject(key, value);

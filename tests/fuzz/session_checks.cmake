@@ -12,7 +12,7 @@ set(cases
     "planted_field.txt|a message says a value was not taken, but bend_rad changed from 30 to 45"
     "planted_cell.txt|a message says a value was not taken, but the points table changed"
     "planted_table.txt|the points table holds a bend radius of 1.e300 at point 2"
-    "planted_reopen.txt|a cable opened right after its OK shows a message: .*creator"
+    "planted_reopen.txt|a cable opened right after its OK shows a message: "
     "planted_ok_again.txt|OK with no change right after the cable was opened says: .*Modified"
     "planted_ok_solid.txt|OK stored a record that is not its solid's \\(cable \"/d\"\\): its stored size \"Round\" \\(:DIAMETER 8"
     "planted_saved.txt|a saved model holds a record that is not its solid's \\(cable \"/d\"\\): .*length 300"

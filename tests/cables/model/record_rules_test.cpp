@@ -172,9 +172,10 @@ const WriterCase kWriterCases[] = {
      "(= (get-cable-var :bend_rad) 30)"},
     {"BEND_RAD", "field", ":bend_rad 0.0005", Rule::refused, "the narrowest section a cable is drawn with",
      "(= (get-cable-var :bend_rad) 30)"},
+    // A cable given no bend radius stores none, as a point entered without
+    // one does: its corners take their rows' radii.
     {"BEND_RAD", "caller", "(progn (set-cable-var :bend_rad nil) (kro-attach-cable-data :cable-var :bend_rad))",
-     Rule::refused, "The cable's bend radius is refused and not stored: it is missing",
-     "(eql (stored-prop \"/w\" :bend_rad) 30)"},
+     Rule::taken, "", "(null (stored-prop \"/w\" :bend_rad))"},
     {"BEND_RAD", "caller", "(progn (set-cable-var :bend_rad 45) (kro-attach-cable-data :cable-var :bend_rad))",
      Rule::taken, "", "(eql (stored-prop \"/w\" :bend_rad) 45)"},
     // The size: a caller's write of a size the shape cannot draw is refused.
