@@ -11,6 +11,7 @@
 #include "fuzz/shown_text.h"
 #include "host/lisp/bridge.h"
 #include "host/model/model.h"
+#include "host/dialogs/panel.h"
 #include "host/plugin/dialog_decl.h"
 #include "host/runtime/message_log.h"
 
@@ -100,8 +101,19 @@ bool check_messages(std::size_t from, const std::string& typed) {
         finding("a prompt made from the name of " + v->name + ": " + m.text);
     std::string what = fuzz::internals_in(m.text, typed);
     if (!what.empty()) finding("a message names " + what + ": " + host::format_message(m));
+    std::string numbers = fuzz::wrong_numbers_in(m.text, typed, m.kind == host::MessageKind::error);
+    if (!numbers.empty()) finding("a message shows " + numbers + ": " + host::format_message(m));
   }
   return error;
+}
+
+// What the panels' fields show: no number printed whole.
+void check_panels(const std::string& typed) {
+  for (const PanelState& p : panels().all())
+    for (const FieldState& f : p.fields) {
+      std::string numbers = fuzz::wrong_numbers_in(f.value, typed, false);
+      if (!numbers.empty()) finding("the field " + f.keyword + " of " + p.dialog + " shows " + numbers + ": " + f.value);
+    }
 }
 
 }  // namespace
@@ -127,6 +139,7 @@ void run_line(Session& s, const std::string& typed) {
     }
     if (g_echo) *g_echo << (r.ok ? lisp::prin1(r.value()) : r.error) << std::endl;
     check_messages(from, line);
+    check_panels(line);
     check_not_taken(kept, from, line);
     check_table(line);
     return;
@@ -175,6 +188,7 @@ void run_line(Session& s, const std::string& typed) {
   runtime().feed(line);
 
   bool error = check_messages(from, line);
+  check_panels(line);
   check_not_taken(kept, from, line);
   check_table(line);
   if (!var.empty() && error && running(dialog) && innermost_dialog() == dialog) {

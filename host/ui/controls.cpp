@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "host/plugin/number_text.h"
 #include "host/plugin/text.h"
 #include "host/runtime/input_buffer.h"
 #include "host/runtime/message_log.h"
@@ -223,10 +224,16 @@ std::optional<std::string> Controls::focus() const {
 
 namespace {
 
-// A scale's value as its slider shows it: with the scale's decimals.
+// A scale's value as its slider shows it: with the scale's decimals ("4.00"),
+// unless those would show it as 0 or run to hundreds of digits; then as the
+// host's writer reads it ("1e-300", "1e300").
 std::string scale_text(const Control& c) {
+  int decimals = std::clamp(c.decimal_points, 0, 12);
+  double v = c.scale_value;
+  if (!std::isfinite(v) || std::fabs(v) >= 1e15 || (v != 0 && std::fabs(v) < 0.5 * std::pow(10.0, -decimals)))
+    return number_as_read(v, decimals);
   char text[64];
-  std::snprintf(text, sizeof text, "%.*f", std::clamp(c.decimal_points, 0, 12), c.scale_value);
+  std::snprintf(text, sizeof text, "%.*f", decimals, v);
   return text;
 }
 

@@ -1,14 +1,16 @@
-#include "frame/number_text.h"
+#include "host/plugin/number_text.h"
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
-#include "frame/host_calls.h"
+#include "host/lisp/bridge.h"
+#include "host/tables/numbers.h"
 
-namespace frame {
+namespace host {
 namespace {
 
 // Beyond this a fixed-point text runs to hundreds of digits.
@@ -16,13 +18,26 @@ constexpr double kFixedPointLimit = 1e15;
 constexpr int kSignificantDigits = 15;
 
 // An integer or a ratio: exact, however large.
-bool exact(LAOBJ* v) { return lisp::is_integer(v) || !truthy(call(cl("FLOATP"), {v})); }
+bool exact(LAOBJ* v) {
+  if (lisp::is_integer(v) || lisp::is_double_float(v)) return lisp::is_integer(v);
+  lisp::Result floatp = lisp::call(lisp::kept_symbol("FLOATP", "COMMON-LISP"), {v});
+  return floatp.ok && lisp::is_nil(floatp.value());
+}
+
+// "1.5e+07" as a person writes it: "1.5e7"; "1e-06" as "1e-6".
+std::string plain_exponent(std::string text) {
+  std::size_t e = text.find('e');
+  if (e == std::string::npos) return text;
+  std::string sign = text[e + 1] == '-' ? "-" : "";
+  std::size_t digits = text.find_first_not_of("+-0", e + 1);
+  return text.substr(0, e + 1) + sign + (digits == std::string::npos ? "0" : text.substr(digits));
+}
 
 // An exact number too large for a double (an integer of hundreds of digits,
-// or a ratio of them) with its exponent, to six significant digits, from its
-// whole part's decimal digits: (expt 10 400) is "1e400".
+// or a ratio of them) with its exponent, from its whole part's decimal
+// digits, to a double's precision: (expt 10 400) is "1e400".
 std::string beyond_double_text(LAOBJ* v) {
-  if (!lisp::is_integer(v)) v = call(cl("TRUNCATE"), {v});
+  if (!lisp::is_integer(v)) v = lisp::call_checked(lisp::kept_symbol("TRUNCATE", "COMMON-LISP"), {v}).value();
   std::string digits = lisp::princ(v);
   std::string sign;
   if (!digits.empty() && digits[0] == '-') {
@@ -31,11 +46,21 @@ std::string beyond_double_text(LAOBJ* v) {
   }
   if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return lisp::shown(v);
   long long exponent = static_cast<long long>(digits.size()) - 1;
-  std::string mantissa = number_with_exponent(std::stod(digits.substr(0, 1) + "." + digits.substr(1, 16) + "0"));
-  if (mantissa == "10") {  // 9.9999996... rounds up to the next power of ten
-    mantissa = "1";
-    ++exponent;
+  // Its first 16 digits, rounded by the 17th: as many as a double tells apart.
+  std::string kept = digits.substr(0, 16);
+  if (digits.size() > 16 && digits[16] >= '5') {
+    std::size_t i = kept.size();
+    while (i > 0 && kept[i - 1] == '9') kept[--i] = '0';
+    if (i == 0) {  // 9999999999999999.5... rounds up to the next power of ten
+      kept.insert(kept.begin(), '1');
+      kept.pop_back();
+      ++exponent;
+    } else {
+      ++kept[i - 1];
+    }
   }
+  while (kept.size() > 1 && kept.back() == '0') kept.pop_back();
+  std::string mantissa = kept.size() > 1 ? kept.substr(0, 1) + "." + kept.substr(1) : kept;
   return sign + mantissa + "e" + std::to_string(exponent);
 }
 
@@ -44,12 +69,17 @@ std::string beyond_double_text(LAOBJ* v) {
 std::string number_with_exponent(double v) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.6g", v);
-  std::string text = buf;
-  std::size_t e = text.find('e');
-  if (e == std::string::npos) return text;
-  std::string sign = text[e + 1] == '-' ? "-" : "";
-  std::size_t digits = text.find_first_not_of("+-0", e + 1);
-  return text.substr(0, e + 1) + sign + (digits == std::string::npos ? "0" : text.substr(digits));
+  return plain_exponent(buf);
+}
+
+std::string exact_with_exponent(double v) {
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v > 0 ? "infinity" : "-infinity";
+  char buf[40];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+  if (ec != std::errc()) return number_with_exponent(v);
+  std::string text = plain_exponent(std::string(buf, end));
+  return text.size() > 2 && text.compare(text.size() - 2, 2, "e0") == 0 ? text.substr(0, text.size() - 2) : text;
 }
 
 std::string number_to_places(double v, int places) {
@@ -58,7 +88,7 @@ std::string number_to_places(double v, int places) {
   if (std::fabs(v) >= kFixedPointLimit) return number_with_exponent(v);
   int whole = std::fabs(v) >= 1 ? static_cast<int>(std::floor(std::log10(std::fabs(v)))) + 1 : 1;
   places = std::clamp(std::min(places, kSignificantDigits - whole), 0, 17);
-  std::string text = lisp::to_utf8(call_host("OLI", "HOST-NUM-TO-STRING", {lisp::real(v), lisp::integer(places)}));
+  std::string text = num_to_string(v, places);
   // Rounded up to 1e15 (999999999999999.9): as large as the exponent's.
   std::size_t digits = text.find('.') == std::string::npos ? text.size() : text.find('.');
   if (!text.empty() && text[0] == '-') --digits;
@@ -66,10 +96,21 @@ std::string number_to_places(double v, int places) {
 }
 
 std::string number_as_typed(double v) {
-  // A number too small for ten places is not 0: it keeps its digits with an
-  // exponent ("1e-300").
-  if (v != 0 && std::fabs(v) < 1e-4) return number_with_exponent(v);
-  return number_to_places(v, 10);
+  // A number too small for ten places is not 0, and one too large for
+  // fixed-point text no 6-digit rounding of itself: either keeps its own
+  // digits with an exponent ("1e-300", "1.1805916207174113e21").
+  if ((v != 0 && std::fabs(v) < 1e-4) || std::fabs(v) >= kFixedPointLimit) return exact_with_exponent(v);
+  std::string text = number_to_places(v, 10);
+  // Rounded up to 1e15: its own digits instead.
+  return text.find('e') == std::string::npos ? text : exact_with_exponent(v);
+}
+
+std::string number_as_read(double v, int places) {
+  double a = std::fabs(v);
+  if (a > 0 && a < 1e-10) return number_with_exponent(v);
+  // Where the places would not show its first digit, its first three.
+  if (a > 0 && a < std::pow(10.0, -places)) places = 2 - static_cast<int>(std::floor(std::log10(a)));
+  return number_to_places(v, places);
 }
 
 std::string real_as_typed(LAOBJ* v) {
@@ -112,4 +153,4 @@ std::string colour_value_text(LAOBJ* v) {
   return value_as_typed(v);
 }
 
-}  // namespace frame
+}  // namespace host
