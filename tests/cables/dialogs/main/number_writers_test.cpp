@@ -25,7 +25,8 @@ class NumberWriters : public test::SampleCatalogs {
   void TearDown() override { runtime().reset(); }
   // The text of the error the form signals, or "no error".
   static std::string refusal(const std::string& form) {
-    return run("(handler-case (progn " + form + " \"no error\") (error (e) (princ-to-string e)))");
+    std::string text = run("(handler-case (progn " + form + " \"no error\") (error (e) (princ-to-string e)))");
+    return text.size() >= 2 && text.front() == '"' ? text.substr(1, text.size() - 2) : text;
   }
   static bool error_shown(const std::string& text) {
     for (const std::string& e : errors())
@@ -83,7 +84,7 @@ TEST_F(NumberWriters, ErrorsAndCellsQuoteTheNumberGiven) {
        refusal("(geo::bspline-cv-by-interpolation :pos (list (pt 0 0 0) (pt 1 0 0)) :resolution -1d-300)"),
        "geo::bspline-cv-by-interpolation: :resolution -1e-300 must be positive"},
       {"a deleted item's handle (was its printed address)",
-       refusal("(let ((h (host-pathname-to-obj \"/gone\"))) (delete_3d h) (delete_3d h))"),
+       refusal("(create_part :name \"gone\") (let ((h (host-pathname-to-obj \"/gone\"))) (delete_3d h) (delete_3d h))"),
        "DELETE_3D: the item no longer exists in the model"},
       {"HOST-DISPLAY-TABLE-FORMAT-3-DIGITS (1e-300, was 0.000)",
        run("(oli::host-display-table-format-3-digits \"t\" :x 0 1d-300)"), "\"1e-300\""},
