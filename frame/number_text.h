@@ -13,6 +13,8 @@ using host::colour_value_text;
 using host::exact_with_exponent;
 using host::number_as_read;
 using host::number_as_typed;
+using host::number_to_enter;
+using host::number_to_fixed_places;
 using host::number_to_places;
 using host::number_with_exponent;
 using host::real_as_typed;

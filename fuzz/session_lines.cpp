@@ -9,9 +9,9 @@
 #include "fuzz/record_checks.h"
 #include "fuzz/session_findings.h"
 #include "fuzz/shown_text.h"
+#include "host/dialogs/panel.h"
 #include "host/lisp/bridge.h"
 #include "host/model/model.h"
-#include "host/dialogs/panel.h"
 #include "host/plugin/dialog_decl.h"
 #include "host/runtime/message_log.h"
 
@@ -112,7 +112,8 @@ void check_panels(const std::string& typed) {
   for (const PanelState& p : panels().all())
     for (const FieldState& f : p.fields) {
       std::string numbers = fuzz::wrong_numbers_in(f.value, typed, false);
-      if (!numbers.empty()) finding("the field " + f.keyword + " of " + p.dialog + " shows " + numbers + ": " + f.value);
+      if (!numbers.empty())
+        finding("the field " + f.keyword + " of " + p.dialog + " shows " + numbers + ": " + f.value);
     }
 }
 

@@ -83,8 +83,8 @@ std::string Typist::cable_part(bool base) {
 // empty field; an integer of 22 digits and one of 30 (no double holds them
 // exactly), where fixed-point text ends, and a small value that is not 0.
 std::string Typist::edge_number() {
-  return one<std::string>({"2000000", "-2000000", "1e300", "1e-300", "-1", "0", "abc", "\"\"",
-                           "1180591620717411303424", "123456789012345678901234567890", "1e15", "0.00001"});
+  return one<std::string>({"2000000", "-2000000", "1e300", "1e-300", "-1", "0", "abc", "\"\"", "1180591620717411303424",
+                           "123456789012345678901234567890", "1e15", "0.00001"});
 }
 
 std::string Typist::edge_point() {

@@ -64,7 +64,9 @@ std::vector<double> typed_numbers(const std::string& typed) {
   return out;
 }
 
-bool same_number(double a, double b) { return a == b || std::fabs(a - b) <= 1e-9 * std::max(std::fabs(a), std::fabs(b)); }
+bool same_number(double a, double b) {
+  return a == b || std::fabs(a - b) <= 1e-9 * std::max(std::fabs(a), std::fabs(b));
+}
 
 }  // namespace
 
@@ -77,15 +79,20 @@ std::string wrong_numbers_in(const std::string& text, const std::string& typed, 
       for (std::size_t at; (at = rest.find(w)) != std::string::npos;) rest.erase(at, w.size());
   static const std::regex long_run("[0-9]{20,}");
   if (std::regex_search(rest, long_run)) return "a number of 20 digits or more";
-  if (!refusal) return {};
+  // A stored value a refusal names was not typed on this line.
+  if (!refusal || text.find("stored") != std::string::npos) return {};
   std::vector<double> numbers = typed_numbers(typed);
   if (numbers.empty()) return {};
   // A number the refusal quotes as the value it refuses.
   static const std::regex quoted(
       "(?:^|[\\s\"(:])(-?[0-9][0-9.]*(?:e-?[0-9]+)?) is (?:not|no|out|too|beyond|outside)\\b|"
       "\\bnot (-?[0-9][0-9.]*(?:e-?[0-9]+)?)(?:[^0-9.,e]|$)");
+  // A number after the thing it counts ("row 3", "point 2") is no value.
+  static const std::regex index_before("(?:row|point|segment|line|column|comp[a-z]*|connector) ?$", std::regex::icase);
   for (std::sregex_iterator m(text.begin(), text.end(), quoted), end; m != end; ++m) {
     std::string n = (*m)[1].matched ? (*m)[1].str() : (*m)[2].str();
+    std::size_t at = static_cast<std::size_t>(m->position((*m)[1].matched ? 1 : 2));
+    if (std::regex_search(text.substr(at > 16 ? at - 16 : 0, at > 16 ? 16 : at), index_before)) continue;
     char* stop = nullptr;
     double v = std::strtod(n.c_str(), &stop);
     bool typed_it = false, other_than_zero = false;

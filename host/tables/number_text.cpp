@@ -46,12 +46,12 @@ std::string beyond_double_text(LAOBJ* v) {
   }
   if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return lisp::shown(v);
   long long exponent = static_cast<long long>(digits.size()) - 1;
-  // Its first 16 digits, rounded by the 17th: as many as a double tells apart.
-  std::string kept = digits.substr(0, 16);
-  if (digits.size() > 16 && digits[16] >= '5') {
+  // Its first 15 digits, rounded by the 16th: as many as a double holds.
+  std::string kept = digits.substr(0, kSignificantDigits);
+  if (digits.size() > static_cast<std::size_t>(kSignificantDigits) && digits[kSignificantDigits] >= '5') {
     std::size_t i = kept.size();
     while (i > 0 && kept[i - 1] == '9') kept[--i] = '0';
-    if (i == 0) {  // 9999999999999999.5... rounds up to the next power of ten
+    if (i == 0) {  // 999999999999999.5... rounds up to the next power of ten
       kept.insert(kept.begin(), '1');
       kept.pop_back();
       ++exponent;
@@ -77,9 +77,34 @@ std::string exact_with_exponent(double v) {
   if (std::isinf(v)) return v > 0 ? "infinity" : "-infinity";
   char buf[40];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-  if (ec != std::errc()) return number_with_exponent(v);
-  std::string text = plain_exponent(std::string(buf, end));
+  std::string text(buf, ec == std::errc() ? end : buf);
+  // The fewest digits that read back as v, up to the 15 a double holds.
+  std::size_t e = text.find('e');
+  std::size_t digits = e == std::string::npos ? 0 : e - (text[0] == '-') - (text.find('.') < e);
+  if (e == std::string::npos || digits > static_cast<std::size_t>(kSignificantDigits)) {
+    std::snprintf(buf, sizeof buf, "%.*e", kSignificantDigits - 1, v);
+    text = buf;
+    e = text.find('e');
+    std::size_t last = text.find_last_not_of('0', e - 1);
+    text.erase(text[last] == '.' ? last : last + 1, e - (text[last] == '.' ? last : last + 1));
+  }
+  text = plain_exponent(text);
   return text.size() > 2 && text.compare(text.size() - 2, 2, "e0") == 0 ? text.substr(0, text.size() - 2) : text;
+}
+
+std::string number_to_enter(double v) {
+  if (!std::isfinite(v) || v == 0 || std::fabs(v) < 1e-4 || std::fabs(v) >= kFixedPointLimit) {
+    if (!std::isfinite(v)) return number_as_typed(v);
+    if (v == 0) return "0";
+    char buf[40];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+    if (ec != std::errc()) return exact_with_exponent(v);
+    std::string text = plain_exponent(std::string(buf, end));
+    return text.size() > 2 && text.compare(text.size() - 2, 2, "e0") == 0 ? text.substr(0, text.size() - 2) : text;
+  }
+  char buf[40];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+  return ec == std::errc() ? std::string(buf, end) : number_as_typed(v);
 }
 
 std::string number_to_places(double v, int places) {
@@ -103,6 +128,22 @@ std::string number_as_typed(double v) {
   std::string text = number_to_places(v, 10);
   // Rounded up to 1e15: its own digits instead.
   return text.find('e') == std::string::npos ? text : exact_with_exponent(v);
+}
+
+std::string number_to_fixed_places(double v, int places) {
+  places = std::clamp(places, 0, 12);
+  if (!std::isfinite(v) || std::fabs(v) >= kFixedPointLimit || (v != 0 && std::fabs(v) < 0.5 * std::pow(10.0, -places)))
+    return number_as_read(v, places);
+  std::string text = num_to_string(v, places);
+  std::size_t point = text.find('.');
+  if (places > 0) {
+    if (point == std::string::npos) {
+      point = text.size();
+      text += '.';
+    }
+    text.append(static_cast<std::size_t>(places) - (text.size() - point - 1), '0');
+  }
+  return text;
 }
 
 std::string number_as_read(double v, int places) {

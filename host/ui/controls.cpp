@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "host/plugin/number_text.h"
 #include "host/plugin/text.h"
@@ -224,18 +223,8 @@ std::optional<std::string> Controls::focus() const {
 
 namespace {
 
-// A scale's value as its slider shows it: with the scale's decimals ("4.00"),
-// unless those would show it as 0 or run to hundreds of digits; then as the
-// host's writer reads it ("1e-300", "1e300").
-std::string scale_text(const Control& c) {
-  int decimals = std::clamp(c.decimal_points, 0, 12);
-  double v = c.scale_value;
-  if (!std::isfinite(v) || std::fabs(v) >= 1e15 || (v != 0 && std::fabs(v) < 0.5 * std::pow(10.0, -decimals)))
-    return number_as_read(v, decimals);
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, v);
-  return text;
-}
+// A scale's value as its slider shows it: with the scale's decimals ("4.00").
+std::string scale_text(const Control& c) { return number_to_fixed_places(c.scale_value, c.decimal_points); }
 
 std::string item_text(const RangeItem& item) {
   return item.title.empty() ? ui_args::value_text(item.value) : item.title;

@@ -274,10 +274,10 @@ void register_tables() {
               [](const Args& a) -> Values { return lisp::string(table(a).table->logical_table); });
   lisp::defun("OLI", "HOST-DISPLAY-TABLE-FORMAT-3-DIGITS", "(table column row value)", [](const Args& a) -> Values {
     LAOBJ* v = a["value"];
-    // Three places, as a measure reads: 1e300 in a few digits, and a value
-    // that is not 0 never as 0.
+    // Three places ("1.000"): 1e300 in a few digits, a value that is not 0
+    // never as 0.
     if (!lisp::is_real(v)) return lisp::string(ua::value_text(v));
-    return lisp::string(number_as_read(lisp::to_double(v), 3));
+    return lisp::string(number_to_fixed_places(lisp::to_double(v), 3));
   });
 }
 

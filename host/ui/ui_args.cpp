@@ -96,11 +96,14 @@ Options options(const lisp::Args& args, LAOBJ* rest, const std::vector<const cha
   return o;
 }
 
-std::string number_text(double value) { return number_as_typed(value); }
+std::string number_text(double value) { return number_to_enter(value); }
 
 std::string value_text(LAOBJ* x) {
   if (lisp::is_string(x)) return lisp::to_utf8(x);
-  if (lisp::is_real(x)) return real_as_typed(x);
+  if (lisp::is_real(x)) {
+    double d = lisp::to_double(x);
+    return std::isfinite(d) ? number_to_enter(d) : real_as_typed(x);
+  }
   return lisp::princ(x);
 }
 

@@ -48,8 +48,8 @@ struct Options {
 };
 Options options(const lisp::Args& args, LAOBJ* rest, const std::vector<const char*>& allowed);
 
-// A number as a person would type it, by the host's one writer: 7, 5.5,
-// 0.125, -3, 1e300.
+// A number as a person would type it to enter the value again, by the
+// host's one writer (number_to_enter): 7, 5.5, 0.125, -3, 1e300.
 std::string number_text(double value);
 // A cell or value written for a person: strings as they are, numbers as
 // the host's writer writes them, anything else printed.

@@ -111,13 +111,13 @@ TEST_F(Numbers, AValueAsTypedReadsBackAsTheValue) {
     std::string shown = test::eval(form);
     ASSERT_GE(shown.size(), 2u) << form;
     std::string text = shown.substr(1, shown.size() - 2);
-    EXPECT_LE(text.size(), 24u) << form << " -> " << text;
+    EXPECT_LE(text.size(), 22u) << form << " -> " << text;
     EXPECT_EQ(text.find_first_not_of("0123456789.e-"), std::string::npos) << form << " -> " << text;
     char* end = nullptr;
     double back = std::strtod(text.c_str(), &end);
     EXPECT_EQ(*end, '\0') << form << " -> " << text;
-    // With an exponent the value itself, fifteen digits (or ten places) without.
-    double margin = text.find('e') != std::string::npos ? 0.0 : std::max(1e-14 * std::fabs(v), 5e-11);
+    // Fifteen significant digits (or ten places without an exponent).
+    double margin = text.find('e') != std::string::npos ? 1e-14 * std::fabs(v) : std::max(1e-14 * std::fabs(v), 5e-11);
     EXPECT_LE(std::fabs(back - v), margin) << form << " -> " << text;
   }
 }
@@ -131,9 +131,13 @@ namespace {
 // typed, a caller's refused cell; never "inf", never its hundreds of digits.
 TEST_F(Numbers, AnExactNumberBeyondADoubleKeepsItsExponent) {
   const std::pair<const char*, const char*> values[] = {
-      {"(expt 10 400)", "1e400"},          {"(- (expt 10 400))", "-1e400"}, {"(/ (expt 10 400) 3)", "3.333333333333333e399"},
+      {"(expt 10 400)", "1e400"},
+      {"(- (expt 10 400))", "-1e400"},
+      {"(/ (expt 10 400) 3)", "3.33333333333333e399"},
       {"(1- (expt 10 400))", "1e400"},  // nine hundred nines round up to the next power
-      {"(* 25 (expt 10 399))", "2.5e400"}, {"(expt 10 15)", "1e15"},        {"(1- (expt 10 15))", "999999999999999"},
+      {"(* 25 (expt 10 399))", "2.5e400"},
+      {"(expt 10 15)", "1e15"},
+      {"(1- (expt 10 15))", "999999999999999"},
   };
   for (const auto& [lisp, typed] : values) {
     SCOPED_TRACE(lisp);
