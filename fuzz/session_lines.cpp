@@ -10,6 +10,7 @@
 #include "fuzz/record_checks.h"
 #include "fuzz/session_findings.h"
 #include "fuzz/shown_text.h"
+#include "host/dialogs/panel.h"
 #include "host/lisp/bridge.h"
 #include "host/model/model.h"
 #include "host/plugin/dialog_decl.h"
@@ -101,6 +102,8 @@ bool check_messages(std::size_t from, const std::string& typed) {
         finding("a prompt made from the name of " + v->name + ": " + m.text);
     std::string what = fuzz::internals_in(m.text, typed);
     if (!what.empty()) finding("a message names " + what + ": " + host::format_message(m));
+    std::string numbers = fuzz::wrong_numbers_in(m.text, typed, m.kind == host::MessageKind::error);
+    if (!numbers.empty()) finding("a message shows " + numbers + ": " + host::format_message(m));
   }
   return error;
 }
@@ -117,6 +120,16 @@ std::string said_since(std::size_t from) {
       return host::format_message(m);
   }
   return {};
+}
+
+// What the panels' fields show: no number printed whole.
+void check_panels(const std::string& typed) {
+  for (const PanelState& p : panels().all())
+    for (const FieldState& f : p.fields) {
+      std::string numbers = fuzz::wrong_numbers_in(f.value, typed, false);
+      if (!numbers.empty())
+        finding("the field " + f.keyword + " of " + p.dialog + " shows " + numbers + ": " + f.value);
+    }
 }
 
 }  // namespace
@@ -147,6 +160,7 @@ void run_line(Session& s, const std::string& typed) {
     }
     if (g_echo) *g_echo << (r.ok ? lisp::prin1(r.value()) : r.error) << std::endl;
     check_messages(from, line);
+    check_panels(line);
     check_not_taken(kept, from, line);
     check_table(line);
     if (r.ok && line.find("host-save-model") != std::string::npos && !s.record_changed) check_saved_records();
@@ -211,6 +225,7 @@ void run_line(Session& s, const std::string& typed) {
   }
 
   bool error = check_messages(from, line);
+  check_panels(line);
   check_not_taken(kept, from, line);
   check_table(line);
   if (!var.empty() && error && running(dialog) && innermost_dialog() == dialog) {

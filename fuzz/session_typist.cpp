@@ -80,9 +80,11 @@ std::string Typist::cable_part(bool base) {
 
 // The values at the edges of every numeric field: beyond the working extent
 // both ways, overflowing, underflowing, below zero, zero, a text and an
-// empty field.
+// empty field; an integer of 22 digits and one of 30 (no double holds them
+// exactly), where fixed-point text ends, and a small value that is not 0.
 std::string Typist::edge_number() {
-  return one<std::string>({"2000000", "-2000000", "1e300", "1e-300", "-1", "0", "abc", "\"\""});
+  return one<std::string>({"2000000", "-2000000", "1e300", "1e-300", "-1", "0", "abc", "\"\"", "1180591620717411303424",
+                           "123456789012345678901234567890", "1e15", "0.00001"});
 }
 
 std::string Typist::edge_point() {
@@ -133,7 +135,7 @@ std::string Typist::value(DialogRun& run, const VarDecl& v) {
       return good ? one<std::string>({"0", "1", "2", "3"}) : one<std::string>({"-1", "1000", "x", "2.5", "1/2"});
     case ValueType::rgb_color:
       return good ? one<std::string>({"255,0,0", "0,0,255", "16711680", "none"})
-                  : one<std::string>({"300,0,0", "-1", "1,2", "red", "1.5,0,0"});
+                  : one<std::string>({"300,0,0", "-1", "1,2", "red", "1.5,0,0", "1180591620717411303424"});
     case ValueType::point_3d:
     case ValueType::measure_point:
     case ValueType::measure_vector:

@@ -1,5 +1,7 @@
 #include "fuzz/shown_text.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <regex>
 #include <sstream>
 #include <utility>
@@ -31,6 +33,77 @@ std::string internals_in(std::string text, const std::string& typed) {
   };
   for (const auto& [re, what] : patterns)
     if (std::regex_search(text, re)) return what;
+  return {};
+}
+
+namespace {
+
+// The numbers of a typed line: its words between blanks, commas, quotes and
+// parentheses that read whole as a number ("1e300", Lisp's "1d-300").
+std::vector<double> typed_numbers(const std::string& typed) {
+  std::vector<double> out;
+  std::string word;
+  auto take = [&] {
+    std::string w = word;
+    word.clear();
+    if (w.empty() || (!std::isdigit(static_cast<unsigned char>(w[0])) && w[0] != '-' && w[0] != '.')) return;
+    for (char& c : w)
+      if (c == 'd' || c == 'D') c = 'e';
+    char* end = nullptr;
+    double v = std::strtod(w.c_str(), &end);
+    if (*end == '\0' && std::isfinite(v)) out.push_back(v);
+  };
+  for (char c : typed) {
+    if (c == ' ' || c == ',' || c == '"' || c == '(' || c == ')' || c == '\'' || c == '\n') {
+      take();
+      continue;
+    }
+    word += c;
+  }
+  take();
+  return out;
+}
+
+bool same_number(double a, double b) {
+  return a == b || std::fabs(a - b) <= 1e-9 * std::max(std::fabs(a), std::fabs(b));
+}
+
+}  // namespace
+
+std::string wrong_numbers_in(const std::string& text, const std::string& typed, bool refusal) {
+  // What the person typed may come back in the message as typed.
+  std::string rest = text;
+  std::istringstream words(typed);
+  for (std::string w; words >> w;)
+    if (w.size() > 1)
+      for (std::size_t at; (at = rest.find(w)) != std::string::npos;) rest.erase(at, w.size());
+  static const std::regex long_run("[0-9]{20,}");
+  if (std::regex_search(rest, long_run)) return "a number of 20 digits or more";
+  // A stored value a refusal names was not typed on this line.
+  if (!refusal || text.find("stored") != std::string::npos) return {};
+  std::vector<double> numbers = typed_numbers(typed);
+  if (numbers.empty()) return {};
+  // A number the refusal quotes as the value it refuses.
+  static const std::regex quoted(
+      "(?:^|[\\s\"(:])(-?[0-9][0-9.]*(?:e-?[0-9]+)?) is (?:not|no|out|too|beyond|outside)\\b|"
+      "\\bnot (-?[0-9][0-9.]*(?:e-?[0-9]+)?)(?:[^0-9.,e]|$)");
+  // A number after the thing it counts ("row 3", "point 2") is no value.
+  static const std::regex index_before("(?:row|point|segment|line|column|comp[a-z]*|connector) ?$", std::regex::icase);
+  for (std::sregex_iterator m(text.begin(), text.end(), quoted), end; m != end; ++m) {
+    std::string n = (*m)[1].matched ? (*m)[1].str() : (*m)[2].str();
+    std::size_t at = static_cast<std::size_t>(m->position((*m)[1].matched ? 1 : 2));
+    if (std::regex_search(text.substr(at > 16 ? at - 16 : 0, at > 16 ? 16 : at), index_before)) continue;
+    char* stop = nullptr;
+    double v = std::strtod(n.c_str(), &stop);
+    bool typed_it = false, other_than_zero = false;
+    for (double t : numbers) {
+      typed_it = typed_it || same_number(v, t);
+      other_than_zero = other_than_zero || t != 0;
+    }
+    if (typed_it) continue;
+    if (v == 0 && other_than_zero) return "a refusal quoting 0 for a value that was not 0";
+    return "a refusal quoting a number other than the one typed";
+  }
   return {};
 }
 

@@ -56,14 +56,6 @@ std::string real_angle_as_typed(LAOBJ* rad) {
   return number_as_typed(lisp::is_real(user) ? lisp::to_double(user) : d);
 }
 
-std::string number_as_read(double v) {
-  double a = std::fabs(v);
-  if (a > 0 && a < 1e-10) return number_with_exponent(v);
-  // Where three places would not show its first digit, its first three.
-  int places = a > 0 && a < 1e-3 ? 2 - static_cast<int>(std::floor(std::log10(a))) : 3;
-  return number_to_places(v, places);
-}
-
 std::string length_as_read(double mm) { return number_as_read(user_length(mm)); }
 
 namespace {

@@ -14,6 +14,7 @@ namespace cables {
 // The writers both plug-ins share.
 using frame::colour_as_typed;
 using frame::colour_value_text;
+using frame::number_as_read;
 using frame::number_as_typed;
 using frame::number_to_places;
 using frame::number_with_exponent;
@@ -32,11 +33,6 @@ std::string length_with_unit(double mm);
 // ("30 mm", "1e400 mm"); for an angle (radians) in the user's angle unit.
 std::string real_length_with_unit(LAOBJ* mm);
 std::string real_angle_as_typed(LAOBJ* rad);
-
-// A number as a person reads a measure: to three places, or to its first
-// three significant digits where three places would not show its first digit
-// (0.000123), with an exponent below 1e-10 and from 1e15 on ("1e300").
-std::string number_as_read(double v);
 
 // A length in mm as a person reads a measure (length_as_read, in the user's
 // length unit) rounded up, or down, at the last place it shows, so that the

@@ -11,6 +11,7 @@
 #include "host/dialogs/generated_names.h"
 #include "host/dialogs/variable_kinds.h"
 #include "host/geometry/points.h"
+#include "host/plugin/number_text.h"
 #include "host/plugin/text.h"
 
 namespace host::dialogs {
@@ -45,7 +46,8 @@ std::string token_of(LAOBJ* arg) {
   if (lisp::is_keyword(arg)) return ":" + text::lower(lisp::symbol_name(arg));
   if (lisp::is_string(arg)) return lisp::prin1(arg);
   if (lisp::is_integer(arg)) return lisp::princ(arg);
-  if (lisp::is_real(arg)) return format_number(lisp::to_double(arg));
+  // A number typed back reads as the same value: all its digits.
+  if (lisp::is_real(arg)) return number_to_enter(lisp::to_double(arg));
   if (is_point(arg)) return display_text(arg, "");
   if (lisp::is_symbol(arg)) return text::lower(lisp::symbol_name(arg));
   return "'" + lisp::prin1(arg);

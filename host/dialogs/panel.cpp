@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "host/geometry/points.h"
+#include "host/plugin/number_text.h"
 #include "host/plugin/text.h"
 #include "host/runtime/message_log.h"
 #include "host/tables/units.h"
@@ -132,23 +133,13 @@ std::vector<std::string> Panels::describe(const std::string& dialog) const {
   return lines;
 }
 
-std::string format_number(double value) {
-  if (std::isnan(value) || std::isinf(value)) return value > 0 ? "inf" : (value < 0 ? "-inf" : "nan");
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.6f", value);
-  std::string s = buf;
-  while (!s.empty() && s.back() == '0') s.pop_back();
-  if (!s.empty() && s.back() == '.') s.pop_back();
-  if (s == "-0") s = "0";
-  return s;
-}
+std::string format_number(double value) { return number_as_typed(value); }
 
 std::string display_text(LAOBJ* value, const std::string& value_type) {
   if (value_type == "boolean") return lisp::is_nil(value) ? "off" : "on";
   if (lisp::is_nil(value)) return {};
   if (lisp::is_string(value)) return lisp::to_utf8(value);
-  if (lisp::is_integer(value)) return lisp::princ(value);
-  if (lisp::is_real(value)) return format_number(lisp::to_double(value));
+  if (lisp::is_real(value)) return real_as_typed(value);
   if (lisp::is_keyword(value)) return ":" + text::lower(lisp::symbol_name(value));
   if (is_point(value)) {
     Point3 p = point_of(value, "display");

@@ -79,10 +79,11 @@ class Panels {
 
 Panels& panels();
 
-// The text a field shows for a Lisp value (numbers without trailing zeros,
+// The text a field shows for a Lisp value (numbers as typed, without trailing zeros,
 // 3D points "x,y,z", keywords ":name", strings as they are, NIL empty).
 std::string display_text(LAOBJ* value, const std::string& value_type);
-// A number as the panel and the prompts show it (up to six decimals).
+// A number as the panel and the prompts show it: the host's one writer, as
+// typed ("12.5", "1e300", "1e-300"), never rounded to 0.
 std::string format_number(double value);
 
 // The pers:: panel calls, as the hooks and install functions make them.

@@ -1,5 +1,4 @@
 #include "host/geometry/curve.h"
-#include <cstdio>
 
 #include <GeomAPI_Interpolate.hxx>
 #include <GeomAPI_ProjectPointOnCurve.hxx>
@@ -16,6 +15,8 @@
 #include <optional>
 #include <string>
 #include <utility>
+
+#include "host/plugin/number_text.h"
 
 namespace host {
 namespace {
@@ -78,7 +79,7 @@ CurvePtr make_straight(const gp_Pnt& pos, const gp_Vec& dir) {
 
 CurvePtr make_circle(const gp_Pnt& center, const gp_Vec& axis, double radius, const gp_Vec& start_axis) {
   if (!(radius > kResolution))
-    throw GeometryError("the radius of a circle must be positive, not " + std::to_string(radius));
+    throw GeometryError("the radius of a circle must be positive, not " + number_as_typed(radius));
   if (axis.Magnitude() < kResolution) throw GeometryError("the axis of a circle is the zero vector");
   gp_Dir n(axis);
   gp_Vec x = start_axis - gp_Vec(n) * start_axis.Dot(gp_Vec(n));
@@ -245,15 +246,9 @@ TightestTurn tightest_turn(const Curve& c, double s0, double s1, int samples) {
 }
 
 std::string describe_point(const gp_Pnt& p) {
-  char buf[96];
-  std::snprintf(buf, sizeof buf, "(%g %g %g)", p.X(), p.Y(), p.Z());
-  return buf;
+  return "(" + number_as_typed(p.X()) + " " + number_as_typed(p.Y()) + " " + number_as_typed(p.Z()) + ")";
 }
 
-std::string describe_number(double x) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%g", x);
-  return buf;
-}
+std::string describe_number(double x) { return number_as_typed(x); }
 
 }  // namespace host

@@ -75,8 +75,7 @@ Path path_from_list(LAOBJ* list) {
   return model().is_valid(path) ? path : Path{};
 }
 
-std::optional<ResolvedItem> from_item_id(ItemId id, LAOBJ* path_list, const char* caller, Missing missing,
-                                         LAOBJ* original) {
+std::optional<ResolvedItem> from_item_id(ItemId id, LAOBJ* path_list, const char* caller, Missing missing) {
   const Model& m = model();
   if (const Instance* inst = m.instance(id)) {
     Path path = path_from_list(path_list);
@@ -85,7 +84,7 @@ std::optional<ResolvedItem> from_item_id(ItemId id, LAOBJ* path_list, const char
   } else if (const Contents* c = m.contents(id)) {
     return ResolvedItem{{{}, c->id, std::nullopt}, type_of_contents(*c)};
   }
-  if (missing == Missing::error) lisp::error("~A: ~S no longer exists in the model", {lisp::string(caller), original});
+  if (missing == Missing::error) lisp::error("~A: the item no longer exists in the model", {lisp::string(caller)});
   return std::nullopt;
 }
 
@@ -240,7 +239,7 @@ std::optional<ResolvedItem> resolve_item(LAOBJ* x, const char* caller, Missing m
     path = sel_item_path(x);
   }
   if (lisp::is_wrapped(item, kItemTag)) {
-    return from_item_id(reinterpret_cast<std::uintptr_t>(lisp::unwrap(item, kItemTag)), path, caller, missing, x);
+    return from_item_id(reinterpret_cast<std::uintptr_t>(lisp::unwrap(item, kItemTag)), path, caller, missing);
   }
   if (auto e = entity_of_handle(item)) {
     if (m.contents(e->first.contents)) {
@@ -251,7 +250,7 @@ std::optional<ResolvedItem> resolve_item(LAOBJ* x, const char* caller, Missing m
       }
       return ResolvedItem{{p, e->first.contents, e->first.entity}, e->second};
     }
-    if (missing == Missing::error) lisp::error("~A: ~S no longer exists in the model", {lisp::string(caller), x});
+    if (missing == Missing::error) lisp::error("~A: the item no longer exists in the model", {lisp::string(caller)});
     return std::nullopt;
   }
   if (foreign_reader())

@@ -291,7 +291,7 @@ std::optional<EntityArg> resolve_for_wire_calls(LAOBJ* x) {
     if (raw && path) raw->to_global = to_global_trsf(*path);
     return raw;
   }
-  if (r && r->target.entity) lisp::error("~S no longer exists in its part", {x});
+  if (r && r->target.entity) lisp::error("The entity no longer exists in its part");
   return std::nullopt;
 }
 

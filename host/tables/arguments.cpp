@@ -2,13 +2,16 @@
 
 #include <cmath>
 
+#include "host/plugin/number_text.h"
+
 namespace host::args {
 
 namespace {
 
 // A value as ~S shows it, bounded: a circular or huge argument is shown in
-// part (with #n= marks), never printed without end.
-LAOBJ* shown(LAOBJ* x) { return lisp::is_real(x) ? x : lisp::string(lisp::shown(x)); }
+// part (with #n= marks), never printed without end; a number as the host's
+// writer writes it ("1e300", never its 301 digits or "1.0d300").
+LAOBJ* shown(LAOBJ* x) { return lisp::string(lisp::is_real(x) ? real_as_typed(x) : lisp::shown(x)); }
 
 }  // namespace
 
@@ -27,7 +30,10 @@ void fail(std::string_view call, const std::string& control, std::initializer_li
       continue;
     }
     bounded += d;
-    if ((d == 'A' || d == 'a' || d == 'D' || d == 'd') && next != args.end()) all.emplace_back(*next++);
+    if ((d == 'A' || d == 'a' || d == 'D' || d == 'd') && next != args.end()) {
+      all.emplace_back(lisp::is_real(*next) ? lisp::string(real_as_typed(*next)) : *next);
+      ++next;
+    }
   }
   for (; next != args.end(); ++next) all.emplace_back(*next);
   throw lisp::Error(lisp::Error::Kind::formatted, "~A: " + bounded, {}, {}, lisp::list(all));

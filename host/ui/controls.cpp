@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
+#include "host/plugin/number_text.h"
 #include "host/plugin/text.h"
 #include "host/runtime/input_buffer.h"
 #include "host/runtime/message_log.h"
@@ -223,12 +223,8 @@ std::optional<std::string> Controls::focus() const {
 
 namespace {
 
-// A scale's value as its slider shows it: with the scale's decimals.
-std::string scale_text(const Control& c) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", std::clamp(c.decimal_points, 0, 12), c.scale_value);
-  return text;
-}
+// A scale's value as its slider shows it: with the scale's decimals ("4.00").
+std::string scale_text(const Control& c) { return number_to_fixed_places(c.scale_value, c.decimal_points); }
 
 std::string item_text(const RangeItem& item) {
   return item.title.empty() ? ui_args::value_text(item.value) : item.title;

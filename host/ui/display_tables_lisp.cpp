@@ -2,6 +2,7 @@
 // them (package MODELER: rows as shown, clicking, applying, editing a cell).
 #include <algorithm>
 
+#include "host/plugin/number_text.h"
 #include "host/plugin/text.h"
 #include "host/runtime/startup.h"
 #include "host/tables/logical_table.h"
@@ -273,10 +274,10 @@ void register_tables() {
               [](const Args& a) -> Values { return lisp::string(table(a).table->logical_table); });
   lisp::defun("OLI", "HOST-DISPLAY-TABLE-FORMAT-3-DIGITS", "(table column row value)", [](const Args& a) -> Values {
     LAOBJ* v = a["value"];
+    // Three places ("1.000"): 1e300 in a few digits, a value that is not 0
+    // never as 0.
     if (!lisp::is_real(v)) return lisp::string(ua::value_text(v));
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.3f", lisp::to_double(v));
-    return lisp::string(buf);
+    return lisp::string(number_to_fixed_places(lisp::to_double(v), 3));
   });
 }
 

@@ -1,9 +1,9 @@
 // Argument readers of the recorded user interface's Lisp entries.
 #include "host/ui/ui_args.h"
 
-#include <charconv>
 #include <cmath>
-#include <cstdio>
+
+#include "host/plugin/number_text.h"
 
 namespace host::ui_args {
 
@@ -96,21 +96,14 @@ Options options(const lisp::Args& args, LAOBJ* rest, const std::vector<const cha
   return o;
 }
 
-std::string number_text(double value) {
-  if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.0f", value);
-    return std::string(buf) == "-0" ? "0" : buf;
-  }
-  char buf[64];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-  return ec == std::errc() ? std::string(buf, end) : std::to_string(value);
-}
+std::string number_text(double value) { return number_to_enter(value); }
 
 std::string value_text(LAOBJ* x) {
   if (lisp::is_string(x)) return lisp::to_utf8(x);
-  if (lisp::is_integer(x)) return std::to_string(lisp::to_integer(x));
-  if (lisp::is_real(x)) return number_text(lisp::to_double(x));
+  if (lisp::is_real(x)) {
+    double d = lisp::to_double(x);
+    return std::isfinite(d) ? number_to_enter(d) : real_as_typed(x);
+  }
   return lisp::princ(x);
 }
 

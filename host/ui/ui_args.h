@@ -48,10 +48,11 @@ struct Options {
 };
 Options options(const lisp::Args& args, LAOBJ* rest, const std::vector<const char*>& allowed);
 
-// A number as a person would type it: 7, 5.5, 0.125, -3.
+// A number as a person would type it to enter the value again, by the
+// host's one writer (number_to_enter): 7, 5.5, 0.125, -3, 1e300.
 std::string number_text(double value);
 // A cell or value written for a person: strings as they are, numbers as
-// number_text, anything else printed.
+// the host's writer writes them, anything else printed.
 std::string value_text(LAOBJ* x);
 
 // Registers a function and exports its symbol from its package (packages

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "host/model/items.h"
+#include "host/plugin/number_text.h"
 #include "host/plugin/text.h"
 #include "host/tables/numbers.h"
 #include "host/ui/ui_args.h"
@@ -42,7 +43,7 @@ std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 
 }  // namespace
 
-std::string number_text(double v) { return num_to_string(v, 6); }
+std::string number_text(double v) { return number_as_read(v, 6); }
 
 std::string point_text(const Point3& p) {
   return "(" + number_text(p[0]) + "," + number_text(p[1]) + "," + number_text(p[2]) + ")";

@@ -44,4 +44,36 @@ TEST(ShownText, OrdinaryTextsPass) {
       "");
 }
 
+// Numbers a person reads: never printed whole, and a refusal quotes the
+// number typed, not 0 for a small one nor another.
+TEST(ShownText, WrongNumbersAreNamed) {
+  struct Case {
+    const char* text;
+    const char* typed;
+    bool refusal;
+    const char* what;
+  } cases[] = {
+      {"Error: 100000000000000005250476025520442024870446858110815915491585411 is not an integer", ":start_row 1e300",
+       true, "a number of 20 digits or more"},
+      {"Accuracy: 1000000000000000052504760255204420248704468581108159154915854115111802457988908195786371375080447864",
+       ":accuracy 1e300", false, "a number of 20 digits or more"},
+      {"0 is not an integer", ":components 1e-300", true, "a refusal quoting 0 for a value that was not 0"},
+      {"the radius must be positive, not 0", "(kro::kro-write-to-ltab 1 :rad 1d-300)", true,
+       "a refusal quoting 0 for a value that was not 0"},
+      {"1.18059e21 is not a colour", ":cable_col 1180591620717411303424", true,
+       "a refusal quoting a number other than the one typed"},
+      // What passes: the number typed, however written; a number typed
+      // whole; a range; a text that is no refusal.
+      {"1e300 is not an integer", ":start_row 1e300", true, ""},
+      {"1e-300 is not an integer", "(modeler:edit-cell \"KRO-POINTS-21-DT\" 2 :rad 1d-300)", true, ""},
+      {"1180591620717411303424 is not a colour", ":cable_col 1180591620717411303424", true, ""},
+      {"The accuracy must be a number from 0.0001 to 1000000", ":accuracy 0", true, ""},
+      {"The point 0,0,0 already exists at row 2", "0,0,0", true, ""},
+      {"Row 3 is not a straight row", "pick 0,0,0", true, ""},
+      {"The cable's stored cable colour is refused and not applied: 1e300 is not a colour", ":cable_part \"/d\" 5",
+       true, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fuzz::wrong_numbers_in(c.text, c.typed, c.refusal), c.what) << c.text;
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include "cables/dialogs/curves/curve_rows.h"
 #include "cables/dialogs/curves/import_edge_chain.h"
 #include "cables/preview/path_refusals.h"
+#include "frame/number_text.h"
 #include "host/plugin/geometry_limits.h"
 
 namespace cables {
@@ -25,14 +26,27 @@ LAOBJ* rgb(double r, double g, double b) {
 bool same_entity(LAOBJ* a, LAOBJ* b) { return truthy(pcall("CUST_FEAT", "SAME-ENTITY", {a, b})); }
 
 // The tools refine samples until they lie within the accuracy: one that is
-// not a positive number would never be reached.
+// not a positive number would never be reached. Finer than the path's fit
+// tolerance makes no other path; coarser than the working extent is no
+// accuracy at all. However it arrives (typed, kept from the last run), a
+// value outside is refused or replaced, never shown and used.
+constexpr double kFinestAccuracy = host::kPathFitTolerance;
+constexpr double kCoarsestAccuracy = host::kWorkingExtent;
+
 bool usable_accuracy(LAOBJ* a) {
-  return lisp::is_real(a) && std::isfinite(lisp::to_double(a)) && lisp::to_double(a) > 0;
+  if (!lisp::is_real(a)) return false;
+  double d = lisp::to_double(a);
+  return std::isfinite(d) && d >= kFinestAccuracy && d <= kCoarsestAccuracy;
+}
+
+std::string accuracy_range_text() {
+  return "The accuracy must be a number from " + frame::number_as_typed(kFinestAccuracy) + " to " +
+         frame::number_as_typed(kCoarsestAccuracy);
 }
 
 LAOBJ* accuracy_of(DialogRun& run) {
   LAOBJ* a = run.get("accuracy");
-  return lisp::is_real(a) && lisp::to_double(a) > 0 ? a : lisp::real(0.1);
+  return usable_accuracy(a) ? a : lisp::real(0.1);
 }
 
 // ------------------------------------------------------------ picked edges
@@ -525,7 +539,7 @@ void declare_import_curve_dialog() {
   };
   accuracy.check = [](DialogRun&, LAOBJ* v) {
     if (usable_accuracy(v)) return CheckResult::ok();
-    return CheckResult::error("The accuracy must be a number greater than 0");
+    return CheckResult::error(accuracy_range_text());
   };
   accuracy.after_input = update_ui;
 

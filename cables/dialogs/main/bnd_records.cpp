@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "cables/dialogs/main/bnd_file.h"
+#include "frame/number_text.h"
 #include "host/plugin/geometry_limits.h"
 #include "host/plugin/text.h"
 
@@ -142,17 +143,6 @@ constexpr std::uintmax_t kMaxFileSize = 16u << 20;
 
 // ---------------------------------------------------------------- the parse
 
-// A number for a message: its shortest text, or a sign of how large it is.
-std::string shortest_or_huge(double v) {
-  if (!std::isfinite(v)) return v > 0 ? "+infinity" : (v < 0 ? "-infinity" : "NaN");
-  if (std::fabs(v) >= 1e15) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.6g", v);
-    return buf;
-  }
-  return shortest(v);
-}
-
 // The text of a line from column first on, trimmed.
 std::string text_of_field(const std::string& line, std::size_t first) {
   return line.size() > first ? trim(std::string_view(line).substr(first)) : std::string();
@@ -224,7 +214,7 @@ class Parser {
 
   std::string point_text(const BndPoint& p) const {
     if (context_.point_text) return context_.point_text(p.x, p.y, p.z);
-    return shortest_or_huge(p.x) + "," + shortest_or_huge(p.y) + "," + shortest_or_huge(p.z) + " mm";
+    return frame::number_as_typed(p.x) + "," + frame::number_as_typed(p.y) + "," + frame::number_as_typed(p.z) + " mm";
   }
 
   bool point(const std::string& line, BndPoint& p) {

@@ -129,8 +129,8 @@ TEST_F(Numbers, AValueAsTypedReadsBackAsTheValue) {
     char* end = nullptr;
     double back = std::strtod(text.c_str(), &end);
     EXPECT_EQ(*end, '\0') << form << " -> " << text;
-    // Six significant digits with an exponent, fifteen (or ten places) without.
-    double margin = text.find('e') != std::string::npos ? 5e-6 * std::fabs(v) : std::max(1e-14 * std::fabs(v), 5e-11);
+    // Fifteen significant digits (or ten places without an exponent).
+    double margin = text.find('e') != std::string::npos ? 1e-14 * std::fabs(v) : std::max(1e-14 * std::fabs(v), 5e-11);
     EXPECT_LE(std::fabs(back - v), margin) << form << " -> " << text;
   }
 }
@@ -144,9 +144,13 @@ namespace {
 // typed, a caller's refused cell; never "inf", never its hundreds of digits.
 TEST_F(Numbers, AnExactNumberBeyondADoubleKeepsItsExponent) {
   const std::pair<const char*, const char*> values[] = {
-      {"(expt 10 400)", "1e400"},          {"(- (expt 10 400))", "-1e400"}, {"(/ (expt 10 400) 3)", "3.33333e399"},
+      {"(expt 10 400)", "1e400"},
+      {"(- (expt 10 400))", "-1e400"},
+      {"(/ (expt 10 400) 3)", "3.33333333333333e399"},
       {"(1- (expt 10 400))", "1e400"},  // nine hundred nines round up to the next power
-      {"(* 25 (expt 10 399))", "2.5e400"}, {"(expt 10 15)", "1e15"},        {"(1- (expt 10 15))", "999999999999999"},
+      {"(* 25 (expt 10 399))", "2.5e400"},
+      {"(expt 10 15)", "1e15"},
+      {"(1- (expt 10 15))", "999999999999999"},
   };
   for (const auto& [lisp, typed] : values) {
     SCOPED_TRACE(lisp);

@@ -385,13 +385,13 @@ TEST_F(RefusedChanges, AnItemThatIsNotInTheModel) {
          (create_part :owner "/asm" :name "conn"))");
   expect_refused({
       {"(change_name_pa :part_asmb cl-user::*stale* :name \"y\")",
-       "CHANGE_NAME_PA: <item> no longer exists in the model"},
-      {"(delete_3d \"/loose\" cl-user::*stale*)", "DELETE_3D: <item> no longer exists in the model"},
+       "CHANGE_NAME_PA: the item no longer exists in the model"},
+      {"(delete_3d \"/loose\" cl-user::*stale*)", "DELETE_3D: the item no longer exists in the model"},
       {"(change_pa_owner :new_owner \"/\" :parts_assemblies cl-user::*stale*)",
-       "CHANGE_PA_OWNER: <item> no longer exists in the model"},
-      {"(create_part :owner cl-user::*stale* :name \"z\")", "CREATE_PART: <item> no longer exists in the model"},
+       "CHANGE_PA_OWNER: the item no longer exists in the model"},
+      {"(create_part :owner cl-user::*stale* :name \"z\")", "CREATE_PART: the item no longer exists in the model"},
       {"(host-attach-item-attribute cl-user::*stale* \"data\" :values '(:v 3))",
-       "HOST-ATTACH-ITEM-ATTRIBUTE: <item> no longer exists in the model"},
+       "HOST-ATTACH-ITEM-ATTRIBUTE: the item no longer exists in the model"},
   });
 }
 

@@ -696,15 +696,17 @@ TEST_F(CurveDialogs, ImportRefusesWhatIsNotOneOpenChain) {
   }
 }
 
-TEST_F(CurveDialogs, ImportRefusesAnAccuracyThatIsNoPositiveNumberAndAnEdgeWithoutPoints) {
+TEST_F(CurveDialogs, ImportRefusesAnAccuracyOutsideItsRangeAndAnEdgeWithoutPoints) {
   step("(lay-out '((0 0 0) (300 0 0)) :rad 0)");
   step("(setf cl-user::*curve-start* '(:export-rows nil :cable-part \"cable1\"))");
   step("(wire \"w\" (list (line '(300 0 0) '(400 0 0))))");
   type("tst_curve_caller :import :accuracy 0");
-  EXPECT_TRUE(error_shown("The accuracy must be a number greater than 0"));
-  host::message_log().clear();
-  type("-1");
-  EXPECT_TRUE(error_shown("The accuracy must be a number greater than 0"));
+  EXPECT_TRUE(error_shown("The accuracy must be a number from 0.0001 to 1000000"));
+  for (const char* typed : {"-1", "1e-300", "1e300"}) {
+    host::message_log().clear();
+    type(typed);
+    EXPECT_TRUE(error_shown("The accuracy must be a number from 0.0001 to 1000000")) << typed;
+  }
   // A good one is kept for the next run, also when the run is aborted.
   type("0.5 :abort :import");
   const PanelState* again = panels().find("RIGID_CABLE_IMPORT_CURVE");

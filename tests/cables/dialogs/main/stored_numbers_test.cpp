@@ -66,6 +66,8 @@ TEST_F(StoredNumbers, EveryStoredValueIsNamedAsTyped) {
        "13421772"},
       {":mm", "(set-prop NAME :cable_col (expt 10 400))", colour + "1e400 is not a colour" + takes_grey, ":cable_col",
        "13421772"},
+      {":mm", "(set-prop NAME :cable_col (expt 2 70))", colour + "1.18059162071741e21 is not a colour" + takes_grey,
+       ":cable_col", "13421772"},
       {":mm", "(set-prop NAME :shape_rot 1745329.2519943295d0)",
        "The cable's stored angle of the profile is refused and not applied: 100000000 is not an angle. The cable "
        "takes 0 until you choose another: build the cable to keep it.",

@@ -128,12 +128,12 @@ const Damage kDamages[] = {
     {"CONN1", "(set-prop NAME :conn1 5)", Outcome::replaced, "connector 1 is refused and not applied: 5 is not a text",
      "\"0000-0000\""},
     {"CABLE_COL", "(set-prop NAME :cable_col \"red\")", Outcome::replaced, "\"red\" is not a colour", "13421772"},
-    {"CABLE_COL", "(set-prop NAME :cable_col (expt 2 70))", Outcome::replaced, "1.18059e21 is not a colour",
+    {"CABLE_COL", "(set-prop NAME :cable_col (expt 2 70))", Outcome::replaced, "1.18059162071741e21 is not a colour",
      "13421772"},
     {"CONN1_COL", "(set-prop NAME :conn1_col (- (expt 2 70)))", Outcome::replaced, "is not a colour", "16764416"},
     {"CONN2_COL", "(set-prop NAME :conn2_col #x1000000)", Outcome::replaced, "16777216 is not a colour", "16764416"},
     {"SHAPE_ROT", "(set-prop NAME :shape_rot \"x\")", Outcome::replaced, "angle of the profile", "0"},
-    {"CONN1_ROT", "(set-prop NAME :conn1_rot 1d300)", Outcome::replaced, "5.72958e301 is not an angle", "0"},
+    {"CONN1_ROT", "(set-prop NAME :conn1_rot 1d300)", Outcome::replaced, "5.72957795130823e301 is not an angle", "0"},
     // Choices in the dialog's words; a value nobody types there is not quoted.
     {"LENGTH_MODE", "(set-prop NAME :length_mode :sideways)", Outcome::replaced,
      "length mode is refused and not applied: it is neither electrical length nor physical length. The cable takes "
@@ -507,7 +507,7 @@ const EntryDamage kEntryDamages[] = {
      "The cable's stored colour of component Comp1 (clip) is refused and not applied: \"red\" is not a colour. The "
      "cable takes 0,255,0",
      kClipWithDefaults},
-    {"(set-comp NAME :color (expt 2 70))", Outcome::replaced, "1.18059e21 is not a colour", kClipWithDefaults},
+    {"(set-comp NAME :color (expt 2 70))", Outcome::replaced, "1.18059162071741e21 is not a colour", kClipWithDefaults},
     {"(set-comp NAME :rot_angle \"x\")", Outcome::replaced, "angle of component Comp1 (clip)", kClipWithDefaults},
     // No place on the cable, or no such component: the entry is named and left out.
     {"(set-comp NAME :from_end nil)", Outcome::left_out,
