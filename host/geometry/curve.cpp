@@ -209,9 +209,12 @@ TightestTurn tightest_turn(const Curve& c, double s0, double s1, int samples) {
   const Geom_Curve& g = *c.geom();
   // The samples: the ends, the knots between them, and evenly between those.
   std::vector<double> breaks{s0};
+  // A knot at an end to the parameters' last digits is that end: a span
+  // of a few 1e-16 between them would read rounding as a turn.
+  const double apart = 1e-9 * (s1 - s0);
   if (Handle(Geom_BSplineCurve) spline = Handle(Geom_BSplineCurve)::DownCast(c.geom()))
     for (int i = spline->FirstUKnotIndex(); i <= spline->LastUKnotIndex(); ++i)
-      if (double k = spline->Knot(i); k > s0 && k < s1) breaks.push_back(k);
+      if (double k = spline->Knot(i); k > s0 + apart && k < s1 - apart) breaks.push_back(k);
   breaks.push_back(s1);
   const int per_span = std::max(std::max(samples, 4) / 4, samples / static_cast<int>(breaks.size() - 1));
   std::vector<double> at;

@@ -7,6 +7,7 @@
 #include <BRep_Tool.hxx>
 #include <GCPnts_AbscissaPoint.hxx>
 #include <Geom_TrimmedCurve.hxx>
+#include <Standard_Failure.hxx>
 #include <TopAbs_Orientation.hxx>
 #include <TopoDS_Wire.hxx>
 #include <gp_Circ.hxx>
@@ -21,6 +22,7 @@
 
 #include "host/geometry/curve.h"
 #include "host/geometry/solid_ops.h"
+#include "host/geometry/turn_bound.h"
 
 namespace host {
 namespace {
@@ -28,6 +30,9 @@ namespace {
 // The path is cut into at most this many pieces, whatever its length: a long
 // path with a thin section gets longer pieces (halved where they are asked).
 constexpr std::size_t kMaxPieces = 200000;
+// A curve's piece counts as turning this much tighter than its tightest
+// turn found.
+constexpr double kCurvatureMargin = 1 + 1e-6;
 
 // One edge of the path as the check reads it.
 struct Stretch {
@@ -35,10 +40,11 @@ struct Stretch {
   bool reversed = false;
   GeomAbs_CurveType type = GeomAbs_OtherCurve;
   double length = 0;
-  double arc_radius = 0;   // of an arc
-  gp_Circ circle = {};     // of an arc, where the kernel's edge stands
-  CurvePtr geometry = {};  // of any other curve, at the edge's own parameters
-  bool kinked = false;     // the path turns at the joint where the edge starts
+  double arc_radius = 0;                // of an arc
+  gp_Circ circle = {};                  // of an arc, where the kernel's edge stands
+  CurvePtr geometry = {};               // of any other curve, at the edge's own parameters
+  std::optional<TurnBound> bound = {};  // of such a curve's pieces
+  bool kinked = false;                  // the path turns at the joint where the edge starts
   // Path length along the edge between two of its parameters: exact for a
   // line or an arc, integrated for a curve.
   double arc_length(double u0, double u1) const {
@@ -61,7 +67,8 @@ struct Piece {
   gp_Pnt a, b;            // the curve at u0 and u1
   double s0 = 0, s1 = 0;  // path length at a and at b
   double stray = 0;       // how far the curve may leave the chord
-  double curvature = 0;   // the most along the piece
+  double curvature = 0;   // the most along the piece, or a bound of it until `exact`
+  bool exact = true;      // the curvature is the piece's own
   bool kinked = false;    // the path turns at the joint where the piece starts
 };
 
@@ -205,8 +212,10 @@ std::vector<Stretch> stretches_of(const std::vector<TopoDS_Edge>& path) {
     } else if (e.type != GeomAbs_Line) {
       // Curvature does not change as the edge is placed: the curve as made.
       double first = 0, last = 0;
-      if (Handle(Geom_Curve) g = BRep_Tool::Curve(edge, first, last); !g.IsNull())
+      if (Handle(Geom_Curve) g = BRep_Tool::Curve(edge, first, last); !g.IsNull()) {
         e.geometry = std::make_shared<Curve>(g);
+        e.bound.emplace(g);
+      }
     }
     e.length = e.arc_length(e.curve.FirstParameter(), e.curve.LastParameter());
     out.push_back(std::move(e));
@@ -217,9 +226,20 @@ std::vector<Stretch> stretches_of(const std::vector<TopoDS_Edge>& path) {
   return out;
 }
 
+// The most curvature along a curve's piece as the sweep's own check finds
+// it (a tip narrower than any spacing of samples included), with a margin
+// for how closely that is closed in on.
+void take_curvature(const std::vector<Stretch>& edges, Piece& p) {
+  const Stretch& e = edges[p.edge];
+  const double tightest = e.geometry ? tightest_turn(*e.geometry, p.u0, p.u1, 8).radius : 0.0;
+  p.curvature = tightest > 0 ? kCurvatureMargin / tightest : HUGE_VAL;
+  p.exact = true;
+}
+
 // The edges cut into pieces, in path order, with the path length at each
-// end, the most curvature along each, and the joints where the path turns.
-std::vector<Piece> pieces_of(const std::vector<Stretch>& edges, double radius) {
+// end, the most curvature along each (of a curve's piece, a bound of it
+// where one is known, unless `exact`), and the joints where the path turns.
+std::vector<Piece> pieces_of(const std::vector<Stretch>& edges, double radius, bool exact) {
   double total = 0;
   for (const Stretch& e : edges) total += e.length;
   double step = std::max(radius, total / static_cast<double>(kMaxPieces));
@@ -255,11 +275,13 @@ std::vector<Piece> pieces_of(const std::vector<Stretch>& edges, double radius) {
       } else if (e.type != GeomAbs_Line) {
         gp_Pnt mid = e.curve.Value((u0 + u1) / 2);
         p.stray = 2 * mid.Distance(gp_Pnt((prev.XYZ() + next.XYZ()) / 2)) + kResolution;
-        // The most along the piece as the sweep's own check finds it (a tip
-        // narrower than any spacing of samples included), with a margin for
-        // how closely that is closed in on.
-        const double tightest = e.geometry ? tightest_turn(*e.geometry, u0, u1, 8).radius : 0.0;
-        p.curvature = tightest > 0 ? (1 + 1e-6) / tightest : HUGE_VAL;
+        std::optional<double> bound = exact || !e.bound ? std::nullopt : e.bound->most_curvature(u0, u1);
+        if (bound) {
+          p.curvature = kCurvatureMargin * *bound;
+          p.exact = false;
+        } else {
+          take_curvature(edges, p);
+        }
       }
       out.push_back(p);
       s += ds;
@@ -271,14 +293,20 @@ std::vector<Piece> pieces_of(const std::vector<Stretch>& edges, double radius) {
 
 // The most curvature over runs of pieces (a tree of maxima), how far the
 // path's direction may turn along a run (its curvature times its length,
-// summed), and whether the path turns at a joint within a run.
+// summed), and whether the path turns at a joint within a run. Each answer
+// about a run depends on the pieces of that run alone, to the last bit (the
+// turns are summed as whole multiples of 2^-32 rad, rounded up), and grows
+// with their curvatures: a run's answers from bounds of its pieces'
+// curvatures part no pair their own curvatures would not.
 class Bends {
  public:
   explicit Bends(const std::vector<Piece>& pieces)
       : n_(pieces.size()), most_(2 * n_), turned_(n_ + 1, 0), kinks_(n_ + 1, 0) {
     for (std::size_t k = 0; k < n_; ++k) {
       most_[n_ + k] = pieces[k].curvature;
-      turned_[k + 1] = turned_[k] + pieces[k].curvature * (pieces[k].s1 - pieces[k].s0);
+      // A piece turning by more than a quarter parts nothing: counted as 4.
+      const double turn = pieces[k].curvature * (pieces[k].s1 - pieces[k].s0);
+      turned_[k + 1] = turned_[k] + static_cast<std::int64_t>(std::ceil(std::ldexp(turn < 4 ? turn : 4.0, kTurnBits)));
       kinks_[k + 1] = kinks_[k] + (pieces[k].kinked ? 1 : 0);
     }
     for (std::size_t k = n_ - 1; k > 0; --k) most_[k] = std::max(most_[2 * k], most_[2 * k + 1]);
@@ -297,7 +325,7 @@ class Bends {
   // they join. (The curvature of a curve's piece is its tightest turn's.)
   bool parted_along(std::size_t i, std::size_t j, double radius) const {
     if (kinked(i, j) || !(most(i, j) * radius < 1)) return false;
-    const double quarter = std::numbers::pi / 2 * (1 - 1e-9);
+    const auto quarter = static_cast<std::int64_t>(std::ldexp(std::numbers::pi / 2 * (1 - 1e-9), kTurnBits));
     // The last piece start m <= j the path reaches from piece i's start
     // within a quarter turn; then from it to j's end.
     auto m = std::upper_bound(turned_.begin() + static_cast<std::ptrdiff_t>(i) + 1,
@@ -318,9 +346,10 @@ class Bends {
   bool kinked(std::size_t i, std::size_t j) const { return kinks_[j + 1] - kinks_[i + 1] > 0; }
 
  private:
+  static constexpr int kTurnBits = 32;
   std::size_t n_;
   std::vector<double> most_;
-  std::vector<double> turned_;  // before each piece
+  std::vector<std::int64_t> turned_;  // before each piece, in units of 2^-32 rad
   std::vector<std::size_t> kinks_;
 };
 
@@ -514,8 +543,10 @@ Verdict settle(const std::vector<Stretch>& edges, Span p, Span q, double radius,
 }
 
 // Whether the tubes about two pieces, swept by the kernel one by one, keep
-// apart: where halving the pieces could not tell, the solids do.
-bool solids_keep_apart(const std::vector<Stretch>& edges, const Piece& p, const Piece& q, double radius) {
+// apart: where halving the pieces could not tell, the solids do. Where the
+// kernel fails on them (a piece round a tip narrower than the tube), they
+// are not told apart.
+bool solids_keep_apart(const std::vector<Stretch>& edges, const Piece& p, const Piece& q, double radius) try {
   auto tube = [&](const Piece& x) {
     const Stretch& e = edges[x.edge];
     // The trimmed curve copies the edge's curve; the edge stands where the path's does.
@@ -532,6 +563,8 @@ bool solids_keep_apart(const std::vector<Stretch>& edges, const Piece& p, const 
   if (first.IsNull() || second.IsNull()) return false;
   BRepExtrema_DistShapeShape distance(first, second);
   return distance.IsDone() && distance.Value() > kResolution;
+} catch (const Standard_Failure&) {
+  return false;
 }
 
 }  // namespace
@@ -540,7 +573,7 @@ std::optional<SelfClash> find_self_clash(const std::vector<TopoDS_Edge>& path, d
                                          const ClashLimits& limits) {
   if (path.empty() || !(radius > 0)) return std::nullopt;
   std::vector<Stretch> edges = stretches_of(path);
-  std::vector<Piece> pieces = pieces_of(edges, radius);
+  std::vector<Piece> pieces = pieces_of(edges, radius, limits.exact_curvature);
   double stray = 0, longest = 0;
   for (const Piece& p : pieces) {
     stray = std::max(stray, p.stray);
@@ -554,42 +587,77 @@ std::optional<SelfClash> find_self_clash(const std::vector<TopoDS_Edge>& path, d
   // (1/curvature - radius); a stretch with a corner built straight (a kink
   // far below a degree) overlaps its own discs only within a hair of it.
   const double kinks = 4e-3 * radius;
-  Bends bends(pieces);
-  auto apart = [&](std::size_t i, std::size_t j) {
+  auto apart = [&](const Bends& bends, std::size_t i, std::size_t j) {
     if (bends.kinked(i, j)) return kinks;
     double curvature = bends.most(i, j);
     return curvature > 0 ? std::max(2 * (1 / curvature - radius), kinks) : HUGE_VAL;
   };
-  Grid grid(pieces, longest + reach);
+  // Whether the path between pieces i and j bends too gently for their
+  // discs to meet. A bound of a piece's curvature above its own leaves
+  // fewer pairs told apart so, never more: a pair the bounds part, the
+  // pieces' own curvatures part too.
+  auto parted = [&](const Bends& bends, std::size_t i, std::size_t j) {
+    return pieces[j].s1 - pieces[i].s0 < apart(bends, i, j) || bends.parted_along(i, j, radius);
+  };
+
+  // First the pairs whose centrelines come near, as the bounds leave them;
+  // then the curvature of every piece between the two of such a pair is
+  // taken, and the pairs are asked again in the same order, as if every
+  // curvature had been taken from the start.
+  struct Near {
+    std::size_t i, j;
+    double u, v, d;
+  };
+  std::vector<Near> near;
+  Bends bends(pieces);
+  {
+    Grid grid(pieces, longest + reach);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      const Piece& p = pieces[i];
+      grid.near(p, [&](std::size_t j) {
+        if (j <= i) return;
+        const Piece& q = pieces[j];
+        if (p.edge == q.edge && edges[p.edge].analytic()) return;  // a line's or an arc's own discs never meet
+        if (parted(bends, i, j)) return;
+        double u = 0, v = 0;
+        double d = segment_distance(p.a, p.b, q.a, q.b, u, v);
+        if (d >= 2 * radius + p.stray + q.stray + kResolution) return;
+        near.push_back({i, j, u, v, d});
+      });
+    }
+  }
+  if (near.empty()) return std::nullopt;
+  std::vector<long long> cover(pieces.size() + 1, 0);
+  for (const Near& n : near) ++cover[n.i], --cover[n.j + 1];
+  bool taken = false;
+  long long depth = 0;
+  for (std::size_t k = 0; k < pieces.size(); ++k) {
+    depth += cover[k];
+    if (depth > 0 && !pieces[k].exact) take_curvature(edges, pieces[k]), taken = true;
+  }
+  // Without a piece taken anew, the pairs were asked on the pieces' own
+  // curvatures already.
+  if (taken) bends = Bends(pieces);
+
   std::optional<SelfClash> best;
   int budget = limits.halvings, kernel_checks = limits.kernel_checks;
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    const Piece& p = pieces[i];
-    grid.near(p, [&](std::size_t j) {
-      if (j <= i) return;
-      const Piece& q = pieces[j];
-      if (p.edge == q.edge && edges[p.edge].analytic()) return;  // a line's or an arc's own discs never meet
-      double least_apart = apart(i, j);
-      if (q.s1 - p.s0 < least_apart) return;
-      if (bends.parted_along(i, j, radius)) return;
-      double u = 0, v = 0;
-      double d = segment_distance(p.a, p.b, q.a, q.b, u, v);
-      if (d >= 2 * radius + p.stray + q.stray + kResolution) return;
-      if (best && d >= best->distance) return;
-      int pair_budget = std::min(budget, limits.pair_halvings), left = pair_budget;
-      Verdict verdict = settle(edges, {p.edge, p.u0, p.u1, p.s0, p.s1, p.curvature},
-                               {q.edge, q.u0, q.u1, q.s0, q.s1, q.curvature}, radius, least_apart, left);
-      budget -= pair_budget - std::max(left, 0);
-      if (verdict == Verdict::clear) return;
-      if (verdict == Verdict::unsure && kernel_checks > 0) {
-        --kernel_checks;
-        if (solids_keep_apart(edges, p, q, radius)) return;
-      }
-      // Told at the pieces' closest centreline points.
-      gp_Pnt x = p.a.Translated(gp_Vec(p.a, p.b) * u), y = q.a.Translated(gp_Vec(q.a, q.b) * v);
-      double sx = p.s0 + u * (p.s1 - p.s0), sy = q.s0 + v * (q.s1 - q.s0);
-      best = SelfClash{x, y, d, sy - sx};
-    });
+  for (const auto& [i, j, u, v, d] : near) {
+    const Piece &p = pieces[i], &q = pieces[j];
+    if (taken && parted(bends, i, j)) continue;
+    if (best && d >= best->distance) continue;
+    int pair_budget = std::min(budget, limits.pair_halvings), left = pair_budget;
+    Verdict verdict = settle(edges, {p.edge, p.u0, p.u1, p.s0, p.s1, p.curvature},
+                             {q.edge, q.u0, q.u1, q.s0, q.s1, q.curvature}, radius, apart(bends, i, j), left);
+    budget -= pair_budget - std::max(left, 0);
+    if (verdict == Verdict::clear) continue;
+    if (verdict == Verdict::unsure && kernel_checks > 0) {
+      --kernel_checks;
+      if (solids_keep_apart(edges, p, q, radius)) continue;
+    }
+    // Told at the pieces' closest centreline points.
+    gp_Pnt x = p.a.Translated(gp_Vec(p.a, p.b) * u), y = q.a.Translated(gp_Vec(q.a, q.b) * v);
+    double sx = p.s0 + u * (p.s1 - p.s0), sy = q.s0 + v * (q.s1 - q.s0);
+    best = SelfClash{x, y, d, sy - sx};
   }
   // Told to a person: to the kernel's resolution, so a crossing reads as 0.
   if (best) {

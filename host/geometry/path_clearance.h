@@ -45,10 +45,16 @@ struct SelfClash {
 // and measuring between them, at most `kernel_checks` times. A pair still
 // unsure after that counts as meeting (stretches that keep within a hair
 // of touching all along).
+// A spline's pieces are first weighed by a bound of their curvature read
+// from the curve's derivatives, and their curvature is taken (as the
+// sweep's own check finds it) only between the two pieces of a pair that
+// comes near; `exact_curvature` takes every piece's first, for tests and
+// benchmarks to hold the answers and times side by side.
 struct ClashLimits {
   int halvings = 20000;
   int pair_halvings = 64;
   int kernel_checks = 128;
+  bool exact_curvature = false;
 };
 
 // Where the tube of radius `radius` about the path (kernel edges in path

@@ -5,6 +5,7 @@
 #include <BRepOffsetAPI_MakePipeShell.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRepPrimAPI_MakeRevol.hxx>
+#include <Standard_Failure.hxx>
 
 #include "host/geometry/solid_ops.h"
 
@@ -48,12 +49,18 @@ extern "C" void host_solids_revolution(const TopoDS_Shape* face, const gp_Ax1* a
   if (revol.IsDone()) *out = revol.Shape();
 }
 
+// A sweep the kernel fails on by raising (it has raised while recording the
+// history of a spine cut into pieces) is a sweep not done.
 extern "C" void host_solids_pipe_solid(const TopoDS_Wire* spine, const TopoDS_Wire* profile, double tolerance,
                                        TopoDS_Shape* out) {
-  BRepOffsetAPI_MakePipeShell pipe(*spine);
-  pipe.SetMode(Standard_False);  // corrected Frenet: no twist of the profile along lines and arcs
-  if (tolerance < host::solids::kPipeTolerance) pipe.SetTolerance(tolerance, tolerance);
-  pipe.Add(*profile, Standard_False, Standard_False);
-  pipe.Build();
-  if (pipe.IsDone() && pipe.MakeSolid()) *out = pipe.Shape();
+  try {
+    BRepOffsetAPI_MakePipeShell pipe(*spine);
+    pipe.SetMode(Standard_False);  // corrected Frenet: no twist of the profile along lines and arcs
+    if (tolerance < host::solids::kPipeTolerance) pipe.SetTolerance(tolerance, tolerance);
+    pipe.Add(*profile, Standard_False, Standard_False);
+    pipe.Build();
+    if (pipe.IsDone() && pipe.MakeSolid()) *out = pipe.Shape();
+  } catch (const Standard_Failure&) {
+    *out = TopoDS_Shape();
+  }
 }

@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "host/geometry/frame_steps.h"
 #include "host/geometry/path_clearance.h"
 #include "host/geometry/solid_body.h"
 #include "host/geometry/solid_ops.h"
@@ -349,8 +350,13 @@ gp_Ax3 path_start_plane(const std::vector<EdgePtr>& path, const gp_Trsf& to_glob
 
 // ------------------------------------------------------------------ sweep
 
-// The longest curve swept, in multiples of its tightest turn radius.
-constexpr double kLongestCurvePerTurn = 1e4;
+// A curve whose frame law takes more steps than this (a few seconds of the
+// kernel's time; see frame_steps.h) is swept in pieces of about
+// kFrameStepsPerPiece steps each; past kMostFrameSteps, or where the kernel
+// fails on the pieces, it is refused.
+constexpr long kWholeFrameSteps = 20000;
+constexpr long kFrameStepsPerPiece = 1000;
+constexpr long kMostFrameSteps = 2000000;
 
 SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector<EdgePtr>& path,
                   const gp_Trsf& to_global) {
@@ -374,16 +380,6 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
     const Edge& e = *path[i];
     TightestTurn turn = tightest_turn(*e.curve(), e.s_start(), e.s_end());
     if (!(profile.extent() >= turn.radius)) {
-      // A curve many thousand times longer than its tightest turn (points far
-      // apart next to points a few millimetres apart) keeps the kernel's
-      // sweep busy for minutes: refused in words before the kernel starts.
-      if (e.curve()->kind() != CurveKind::line && e.curve()->kind() != CurveKind::circle &&
-          e.length() > kLongestCurvePerTurn * turn.radius)
-        throw GeometryError(
-            "the curve through " + describe_point(e.point((e.s_start() + e.s_end()) / 2).Transformed(to_global)) +
-            " is " + describe_number(e.length()) + " long but turns at a radius of " + describe_number(turn.radius) +
-            " at " + describe_point(e.point(turn.s).Transformed(to_global)) +
-            ": space its points more evenly, or split it with a straight segment");
       shortest_edge = std::min(shortest_edge, e.length() * (1 - profile.extent() / turn.radius));
       continue;
     }
@@ -422,8 +418,27 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
                         describe_number(2 * profile.extent()) + "; lay these stretches further apart");
   }
 
+  // A curve whose frame law would take the kernel minutes is swept in pieces.
+  auto too_long = [&](std::size_t i) {
+    const Edge& e = *path[i];
+    TightestTurn turn = tightest_turn(*e.curve(), e.s_start(), e.s_end());
+    return GeometryError(
+        "the curve through " + describe_point(e.point((e.s_start() + e.s_end()) / 2).Transformed(to_global)) + " is " +
+        describe_number(e.length()) + " long but turns at a radius of " + describe_number(turn.radius) + " at " +
+        describe_point(e.point(turn.s).Transformed(to_global)) +
+        ": space its points more evenly, or split it with a straight segment");
+  };
+  std::vector<TopoDS_Edge> cut;
+  std::optional<std::size_t> first_cut;
+  for (std::size_t i = 0; i < edges.size(); ++i) {
+    std::vector<TopoDS_Edge> pieces =
+        cut_for_frame_law(edges[i], kWholeFrameSteps, kFrameStepsPerPiece, kMostFrameSteps);
+    if (pieces.empty()) throw too_long(i);
+    if (pieces.size() > 1 && !first_cut) first_cut = i;
+    cut.insert(cut.end(), pieces.begin(), pieces.end());
+  }
   BRepBuilderAPI_MakeWire spine;
-  for (const TopoDS_Edge& e : round_straight_corners(edges, profile.extent(), shortest_edge)) spine.Add(e);
+  for (const TopoDS_Edge& e : round_straight_corners(cut, profile.extent(), shortest_edge)) spine.Add(e);
   if (!spine.IsDone()) throw GeometryError("the path's edges do not form one wire");
   SweepResult out;
   const bool lines_and_arcs = std::all_of(path.begin(), path.end(), [](const EdgePtr& e) {
@@ -431,6 +446,7 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
   });
   const bool approximated_law = lines_and_arcs && has_straight_corner(edges);
   out.solid = solids::pipe_solid(spine.Wire(), profile.wire(plane), sweep_tolerance(shortest_edge, approximated_law));
+  if (out.solid.IsNull() && first_cut) throw too_long(*first_cut);
   if (out.solid.IsNull()) throw GeometryError("the kernel could not sweep the profile along the path");
   if (!BRepCheck_Analyzer(out.solid).IsValid()) throw GeometryError("the swept solid is not valid");
   out.volume = SolidBody::measure(out.solid).volume;

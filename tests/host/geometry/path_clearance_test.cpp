@@ -487,4 +487,126 @@ TEST(PathClearance, SplinesThatDoubleBackToANarrowTipAgreeWithDiscs) {
   EXPECT_GT(built, 10);
 }
 
+// A helix of radius `radius` rising `pitch` a turn about the z axis, laid as
+// `pieces` splines of `through` points each over `turns` turns; each piece
+// starts along the helix and ends along it, so the path runs on smoothly.
+std::vector<EdgePtr> helix_of_splines(double radius, double pitch, double turns, int pieces, int through) {
+  auto at = [&](double t) {
+    const double a = 2 * std::numbers::pi * t;
+    return gp_Pnt(radius * std::cos(a), radius * std::sin(a), pitch * t);
+  };
+  auto along = [&](double t) {
+    const double a = 2 * std::numbers::pi * t;
+    return gp_Vec(-2 * std::numbers::pi * radius * std::sin(a), 2 * std::numbers::pi * radius * std::cos(a), pitch);
+  };
+  std::vector<EdgePtr> path;
+  host::VertexPtr start = Vertex::make(at(0));
+  for (int k = 0; k < pieces; ++k) {
+    const double t0 = turns * k / pieces, t1 = turns * (k + 1) / pieces;
+    std::vector<gp_Pnt> points;
+    std::vector<std::optional<gp_Vec>> tangents(static_cast<std::size_t>(through));
+    for (int i = 0; i < through; ++i) points.push_back(at(t0 + (t1 - t0) * i / (through - 1)));
+    tangents.front() = along(t0);
+    tangents.back() = along(t1);
+    host::VertexPtr end = Vertex::make(points.back());
+    path.push_back(Edge::make(host::interpolate_bspline(points, tangents), start, end));
+    start = end;
+  }
+  return path;
+}
+
+// The clearance check weighs a spline's pieces first by a bound of their
+// curvature and takes their own only between the pieces of a pair that
+// comes near: on random paths it answers exactly what it answers with every
+// piece's curvature taken first (the same places, distance and length
+// between, or none). Coils of spline pieces whose turns lie just clear of
+// each other or just through, tubes about as wide as a spline's tip (where
+// a tube meets itself round the tip, found only from pieces close along
+// the path), flat S-bends (no bound where a spline runs straight), and
+// rounded walks with bowed spline legs.
+TEST(PathClearance, CurvatureBoundsAnswerAsEveryCurvatureTaken) {
+  std::mt19937 rng(6503);
+  auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+  int meeting = 0, clear = 0;
+  for (int round = 0; round < 160; ++round) {
+    const int kind = round % 4;
+    auto body = std::make_shared<WireBody>();
+    std::vector<EdgePtr> path;
+    double r = 1;
+    try {
+      if (kind == 0) {
+        // Turns from half a tube apart to half a tube clear; the coil as
+        // tight as the tube and up.
+        r = uniform(0.5, 3);
+        const double coil = r * uniform(1.05, 6);
+        path = helix_of_splines(coil, 2 * r + r * uniform(-0.5, 0.5), uniform(1.3, 3), 6 + round % 20, 3 + round % 3);
+      } else if (kind == 1) {
+        gp_Vec along(uniform(-1, 1), uniform(-1, 1), uniform(-1, 1)), off(uniform(-1, 1), uniform(-1, 1), 0);
+        along.Normalize();
+        off = (off - along * off.Dot(along)).Normalized();
+        std::vector<gp_Pnt> points{gp_Pnt(0, 0, 0), gp_Pnt(0, 0, 0).Translated(along * 100 + off * uniform(100, 400)),
+                                   gp_Pnt(0, 0, 0).Translated(along * 10 + off * uniform(-8, 8))};
+        if (round % 3 == 0) points.push_back(points.back().Translated(along * uniform(-30, 30)));
+        path = spline(points);
+        const double tip = host::tightest_turn(*path[0]->curve(), path[0]->s_start(), path[0]->s_end()).radius;
+        if (tip < 0.5 || tip > 6) continue;
+        r = tip * uniform(0.8, 1.5);
+      } else if (kind == 2) {
+        std::vector<gp_Pnt> points{gp_Pnt(0, 0, 0)};
+        for (int k = 0; k < 5; ++k)
+          points.emplace_back(points.back().X() + uniform(10, 30), uniform(-15, 15),
+                              round % 8 == 2 ? 0 : uniform(-1, 1));
+        path = spline(points);
+        r = uniform(0.5, 8);
+      } else {
+        std::vector<gp_Pnt> points{gp_Pnt(0, 0, 0)};
+        double heading = uniform(0, 2 * std::numbers::pi);
+        for (int k = 0; k < 7; ++k) {
+          heading += uniform(-2.4, 2.4);
+          const double leg = uniform(20, 40);
+          points.emplace_back(points.back().X() + leg * std::cos(heading), points.back().Y() + leg * std::sin(heading),
+                              uniform(-1, 1));
+        }
+        std::vector<EdgePtr> legs;
+        for (std::size_t k = 1; k < points.size(); ++k) {
+          const gp_Pnt &a = points[k - 1], &b = points[k];
+          const double bow = uniform(-0.25, 0.25);
+          legs.push_back(k % 2 ? test::line(a, b)
+                               : spline({a,
+                                         gp_Pnt((a.X() + b.X()) / 2 - bow * (b.Y() - a.Y()),
+                                                (a.Y() + b.Y()) / 2 + bow * (b.X() - a.X()), (a.Z() + b.Z()) / 2),
+                                         b})
+                                     .front());
+        }
+        r = uniform(1, 4);
+        path = test::rounded_path(*body, points, r * uniform(1.01, 1.5), legs);
+      }
+    } catch (const host::GeometryError&) {
+      continue;
+    }
+    std::vector<TopoDS_Edge> edges;
+    try {
+      edges = host::sweep_path(path);
+    } catch (const host::GeometryError&) {
+      continue;
+    }
+    SCOPED_TRACE("round " + std::to_string(round) + ", tube " + std::to_string(r));
+    // Few kernel checks: the two must agree whatever the limits.
+    host::ClashLimits limits, whole;
+    limits.kernel_checks = whole.kernel_checks = 4;
+    whole.exact_curvature = true;
+    const std::optional<host::SelfClash> fast = host::find_self_clash(edges, r, limits),
+                                         told = host::find_self_clash(edges, r, whole);
+    ASSERT_EQ(fast.has_value(), told.has_value());
+    (told ? meeting : clear) += 1;
+    if (!told) continue;
+    EXPECT_TRUE(fast->first.IsEqual(told->first, 0.0));
+    EXPECT_TRUE(fast->second.IsEqual(told->second, 0.0));
+    EXPECT_EQ(fast->distance, told->distance);
+    EXPECT_EQ(fast->apart, told->apart);
+  }
+  EXPECT_GT(meeting, 20);
+  EXPECT_GT(clear, 20);
+}
+
 }  // namespace

@@ -16,6 +16,7 @@
 #include <random>
 
 #include "host/geometry/curve_fillet.h"
+#include "host/geometry/frame_steps.h"
 #include "tests/support/wire_paths.h"
 
 namespace {
@@ -278,24 +279,49 @@ TEST(Sweep, ACornerBuiltStraightSweepsWhateverTheLegAfterIt) {
 
 }  // namespace
 // A spline through points far apart next to points a few millimetres apart
-// turns tightly over a great length, which kept the kernel's sweep busy for
-// a minute: such a curve is refused in words, at once; the same shape ten
-// and a hundred times smaller is swept to the oracle's volume.
-TEST(Sweep, ACurveFarLongerThanItsTightestTurnIsRefusedAtOnce) {
+// turns tightly over a great length; along its long, nearly straight span the
+// kernel's frame law took tens of thousands of steps and a minute (the
+// steps are counted, `frame_steps`): it is swept in pieces, with volume =
+// section area x length, up to the working extent. A spline
+// in one plane takes the law one step whatever its length: a parabola with
+// a 3 mm tip, 30 m to 900 m long, through 3 points and through 7 at equal
+// arc length, sweeps whole, its volume right to 1e-7.
+TEST(Sweep, LongSplinesSweepWhateverTheirTightestTurn) {
+  const host::Profile round = host::Profile::circle(3);
   for (double far : {1e3, 1e4, 1e5, 999999.9}) {
-    SCOPED_TRACE(far);
     std::vector<gp_Pnt> pts{{far, 0, 0}, {0, 0, 0}, {0, 5, 0}, {0, 105, 0}, {0, 105, 5}};
     host::CurvePtr c = host::interpolate_bspline(pts, {});
     std::vector<EdgePtr> path{Edge::make(c, Vertex::make(pts.front()), Vertex::make(pts.back()))};
-    host::Profile profile = host::Profile::circle(3);
-    try {
-      host::SweepResult swept = host::sweep(profile, host::path_start_plane(path), path);
-      EXPECT_LT(far, 1e5) << "swept";
-      EXPECT_NEAR(swept.volume / (profile.area() * path[0]->length()), 1.0, 1e-3);
-    } catch (const host::GeometryError& e) {
-      EXPECT_GE(far, 1e5) << e.what();
-      EXPECT_NE(std::string(e.what()).find("long but turns at a radius of 11.95"), std::string::npos) << e.what();
-      EXPECT_NE(std::string(e.what()).find("space its points more evenly"), std::string::npos) << e.what();
+    const std::vector<TopoDS_Edge> spine = host::sweep_path(path);
+    const long steps = host::frame_steps(spine[0], path[0]->s_start(), path[0]->s_end(), 1000000);
+    SCOPED_TRACE(std::to_string(far) + ", frame steps " + std::to_string(steps));
+    host::SweepResult swept = host::sweep(round, host::path_start_plane(path), path);
+    EXPECT_NEAR(swept.volume / (round.area() * path[0]->length()), 1.0, 1e-3);
+    if (far > 1e5) {
+      EXPECT_GT(steps, 20000);  // cut into pieces
     }
   }
+  auto parabola = [](double a, int through) {
+    std::vector<gp_Pnt> pts;
+    if (through == 3) return std::vector<gp_Pnt>{{-a, a * a / 6, 0}, {0, 0, 0}, {a, a * a / 6, 0}};
+    auto arc = [](double x) { return x / 2 * std::sqrt(1 + x * x / 9) + 1.5 * std::asinh(x / 3); };
+    for (int k = 0; k < through; ++k) {
+      const double s = arc(-a) + (arc(a) - arc(-a)) * k / (through - 1);
+      double lo = -a, hi = a;
+      for (int i = 0; i < 80; ++i) (arc((lo + hi) / 2) < s ? lo : hi) = (lo + hi) / 2;
+      pts.emplace_back(lo, lo * lo / 6, 0);
+    }
+    return pts;
+  };
+  // a for lengths of about 30.3, 60, 120, 300 and 900 m.
+  for (double a : {301.5, 424.3, 600.0, 948.7, 1643.2})
+    for (int through : {3, 7}) {
+      std::vector<gp_Pnt> pts = parabola(a, through);
+      host::CurvePtr c = host::interpolate_bspline(pts, {});
+      std::vector<EdgePtr> path{Edge::make(c, Vertex::make(pts.front()), Vertex::make(pts.back()))};
+      SCOPED_TRACE(std::to_string(path[0]->length()) + " long through " + std::to_string(through));
+      host::Profile profile = host::Profile::circle(2);
+      host::SweepResult swept = host::sweep(profile, host::path_start_plane(path), path);
+      EXPECT_NEAR(swept.volume / (profile.area() * path[0]->length()), 1.0, 1e-7);
+    }
 }

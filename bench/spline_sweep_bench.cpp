@@ -1,0 +1,172 @@
+// Sweeping long splines, each beside the raw kernel doing the same sweep:
+// a parabola-like spline through (-a, a^2/6, 0) (0, 0, 0) (a, a^2/6, 0) with
+// a 3 mm tip, 30 m to 900 m long (and the same parabola through 7 points
+// at equal arc length), and splines through points far apart next to points
+// a few millimetres apart, whose frame the kernel takes in ever finer steps.
+// Then the clearance check on a helix of 200 spline pieces whose turns lie
+// 1 and 0.1 mm clear, with every piece's curvature taken first beside it.
+#include <benchmark/benchmark.h>
+
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepOffsetAPI_MakePipeShell.hxx>
+#include <gp_Circ.hxx>
+
+#include <cmath>
+#include <numbers>
+
+#include "host/geometry/curve.h"
+#include "host/geometry/path_clearance.h"
+#include "host/geometry/sweep.h"
+#include "host/geometry/wire_body.h"
+
+namespace {
+
+constexpr double kRadius = 2.0;  // a cable of 4 mm
+
+std::vector<host::EdgePtr> spline_path(const std::vector<gp_Pnt>& through) {
+  host::CurvePtr c = host::interpolate_bspline(through, {});
+  return {host::Edge::make(c, host::Vertex::make(through.front()), host::Vertex::make(through.back()))};
+}
+
+// The 3-point parabola whose spline is `metres` long.
+std::vector<gp_Pnt> parabola(double metres) {
+  auto through = [](double a) { return std::vector<gp_Pnt>{{-a, a * a / 6, 0}, {0, 0, 0}, {a, a * a / 6, 0}}; };
+  double lo = 1, hi = 1e4;
+  for (int k = 0; k < 60; ++k) {
+    const double a = (lo + hi) / 2;
+    (spline_path(through(a))[0]->length() < metres * 1000 ? lo : hi) = a;
+  }
+  return through(lo);
+}
+
+// The parabola y = x^2 / 6 from -a to a through 7 points at equal arc length.
+std::vector<gp_Pnt> parabola_7(double metres) {
+  const double a = parabola(metres)[2].X();
+  auto arc = [](double x) { return x / 2 * std::sqrt(1 + x * x / 9) + 1.5 * std::asinh(x / 3); };
+  std::vector<gp_Pnt> out;
+  for (int k = 0; k < 7; ++k) {
+    const double s = arc(-a) + (arc(a) - arc(-a)) * k / 6;
+    double lo = -a, hi = a;
+    for (int i = 0; i < 80; ++i) (arc((lo + hi) / 2) < s ? lo : hi) = (lo + hi) / 2;
+    out.emplace_back(lo, lo * lo / 6, 0);
+  }
+  return out;
+}
+
+// Far from the corner, then 5 mm steps, one of them out of the plane.
+std::vector<gp_Pnt> uneven(double far) { return {{far, 0, 0}, {0, 0, 0}, {0, 5, 0}, {0, 105, 0}, {0, 105, 5}}; }
+
+std::vector<gp_Pnt> family(int which, double size) {
+  return which == 0 ? parabola(size) : which == 1 ? parabola_7(size) : uneven(size);
+}
+
+// Ours: the whole sweep with its checks; a refusal is counted and labelled.
+void sweep_ours(benchmark::State& state, int which, double size) {
+  std::vector<host::EdgePtr> path = spline_path(family(which, size));
+  const host::Profile profile = host::Profile::circle(kRadius);
+  const gp_Ax3 plane = host::path_start_plane(path);
+  std::string said = "built";
+  for (auto _ : state) {
+    try {
+      benchmark::DoNotOptimize(host::sweep(profile, plane, path));
+    } catch (const host::GeometryError& e) {
+      said = "refused";
+    }
+  }
+  state.SetLabel(said + ", " + std::to_string(static_cast<long>(path[0]->length())) + " mm");
+}
+
+// The kernel alone: the same spine and section, the same frame law.
+void sweep_raw(benchmark::State& state, int which, double size) {
+  std::vector<host::EdgePtr> path = spline_path(family(which, size));
+  const gp_Ax3 plane = host::path_start_plane(path);
+  const TopoDS_Wire spine = BRepBuilderAPI_MakeWire(path[0]->shape());
+  const TopoDS_Wire section = BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(gp_Circ(plane.Ax2(), kRadius)));
+  for (auto _ : state) {
+    BRepOffsetAPI_MakePipeShell pipe(spine);
+    pipe.SetMode(Standard_False);
+    pipe.Add(section, Standard_False, Standard_False);
+    pipe.Build();
+    benchmark::DoNotOptimize(pipe.IsDone() && pipe.MakeSolid());
+  }
+}
+
+// Sizes: metres of parabola, millimetres to the far point.
+void BM_SweepParabola(benchmark::State& s) { sweep_ours(s, 0, static_cast<double>(s.range(0)) / 10); }
+void BM_SweepParabolaRawKernel(benchmark::State& s) { sweep_raw(s, 0, static_cast<double>(s.range(0)) / 10); }
+void BM_SweepParabola7(benchmark::State& s) { sweep_ours(s, 1, static_cast<double>(s.range(0)) / 10); }
+void BM_SweepParabola7RawKernel(benchmark::State& s) { sweep_raw(s, 1, static_cast<double>(s.range(0)) / 10); }
+void BM_SweepUneven(benchmark::State& s) { sweep_ours(s, 2, static_cast<double>(s.range(0))); }
+void BM_SweepUnevenRawKernel(benchmark::State& s) { sweep_raw(s, 2, static_cast<double>(s.range(0))); }
+
+// ------------------------------------------------------------ clearance
+
+// 200 spline pieces over 10 turns of radius 20, each through 4 points and
+// along the helix at both ends; turns `gap` tenths of a mm clear of a tube
+// of radius 2.
+std::vector<TopoDS_Edge> helix(int gap) {
+  const double radius = 20, pitch = 2 * kRadius + gap / 10.0, turns = 10;
+  const int pieces = 200, through = 4;
+  auto at = [&](double t) {
+    const double a = 2 * std::numbers::pi * t;
+    return gp_Pnt(radius * std::cos(a), radius * std::sin(a), pitch * t);
+  };
+  auto along = [&](double t) {
+    const double a = 2 * std::numbers::pi * t;
+    return gp_Vec(-2 * std::numbers::pi * radius * std::sin(a), 2 * std::numbers::pi * radius * std::cos(a), pitch);
+  };
+  std::vector<host::EdgePtr> path;
+  host::VertexPtr start = host::Vertex::make(at(0));
+  for (int k = 0; k < pieces; ++k) {
+    const double t0 = turns * k / pieces, t1 = turns * (k + 1) / pieces;
+    std::vector<gp_Pnt> points;
+    std::vector<std::optional<gp_Vec>> tangents(through);
+    for (int i = 0; i < through; ++i) points.push_back(at(t0 + (t1 - t0) * i / (through - 1)));
+    tangents.front() = along(t0);
+    tangents.back() = along(t1);
+    host::VertexPtr end = host::Vertex::make(points.back());
+    path.push_back(host::Edge::make(host::interpolate_bspline(points, tangents), start, end));
+    start = end;
+  }
+  return host::sweep_path(path);
+}
+
+void BM_ClearanceHelix(benchmark::State& state) {
+  std::vector<TopoDS_Edge> edges = helix(static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(host::find_self_clash(edges, kRadius));
+}
+// The whole computation: every piece's curvature taken first.
+void BM_ClearanceHelixEveryCurvature(benchmark::State& state) {
+  std::vector<TopoDS_Edge> edges = helix(static_cast<int>(state.range(0)));
+  host::ClashLimits whole;
+  whole.exact_curvature = true;
+  for (auto _ : state) benchmark::DoNotOptimize(host::find_self_clash(edges, kRadius, whole));
+}
+
+// Each of ours beside its raw kernel line.
+BENCHMARK(BM_SweepParabola)->Arg(303)->Arg(600)->Arg(1200)->Arg(3000)->Arg(9000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SweepParabolaRawKernel)
+    ->Arg(303)
+    ->Arg(600)
+    ->Arg(1200)
+    ->Arg(3000)
+    ->Arg(9000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SweepParabola7)->Arg(303)->Arg(9000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SweepParabola7RawKernel)->Arg(303)->Arg(9000)->Unit(benchmark::kMillisecond);
+// The far point 1 km away: the raw kernel takes most of a minute.
+BENCHMARK(BM_SweepUneven)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(999999)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SweepUnevenRawKernel)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(999999)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClearanceHelix)->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClearanceHelixEveryCurvature)->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
