@@ -113,11 +113,20 @@ std::optional<double> TurnBound::most_curvature(double u0, double u1) const {
     const gp_XYZ binormal = sum1.Crossed(sum2);
     if (!(binormal.Modulus() > 0)) return std::nullopt;
     const gp_XYZ w = binormal / binormal.Modulus();
-    double turning = HUGE_VAL;
+    // |C' x C''| at most the longest of the pairs' cross products, so the
+    // second derivative's part along the curve (its change of speed) counts
+    // for nothing.
+    double turning = HUGE_VAL, crossing = 0;
     for (int i = 0; i < p; ++i)
-      for (int j = 0; j + 1 < p; ++j) turning = std::min(turning, d1[i].Crossed(d2[j]).Dot(w));
-    turning -= slack1 * longest2 + slack2 * longest1;
-    most = std::max(most, longest2 / (slowest * slowest));
+      for (int j = 0; j + 1 < p; ++j) {
+        const gp_XYZ x = d1[i].Crossed(d2[j]);
+        turning = std::min(turning, x.Dot(w));
+        crossing = std::max(crossing, x.Modulus());
+      }
+    const double rounding = slack1 * longest2 + slack2 * longest1;
+    turning -= rounding;
+    crossing += rounding;
+    most = std::max(most, crossing / (slowest * slowest * slowest));
     least = std::min(least, std::max(turning, 0.0) / (longest1 * longest1 * longest1));
     length += (b - a) * longest1;
     read = true;

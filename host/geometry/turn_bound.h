@@ -4,11 +4,11 @@
 // curvature and closing in on its peaks costs a hundred evaluations.
 //
 // Over the stretch the first derivative is a polynomial lying in the hull
-// of its Bezier points, and so is the second: the curvature |C' x C''| /
-// |C'|^3 is at most the longest second-derivative point over the square of
-// how far the first derivative's hull keeps from the origin, and at least
-// the least of C' x C'' along one direction over the cube of the longest
-// first-derivative point.
+// of its Bezier points, and so is the second; C' x C'' then lies in the hull
+// of the points' cross products, pair by pair. The curvature |C' x C''| /
+// |C'|^3 is at most the longest of those over the cube of how far the first
+// derivative's hull keeps from the origin, and at least the least of them
+// along one direction over the cube of the longest first-derivative point.
 #pragma once
 
 #include <Geom_BSplineCurve.hxx>
