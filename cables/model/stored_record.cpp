@@ -345,8 +345,12 @@ std::string value_problem(const Key& key, LAOBJ* value, LAOBJ* prop_list) {
       return lisp::is_string(value) ? "" : shown + " is not a text";
     case Kind::length:
       if (!lisp::is_real(value)) return shown + " is not a number";
-      if (!finite_real(value) || lisp::to_double(value) < 0.0 || !host::within_working_extent(lisp::to_double(value)))
-        return shown + " is not a length within the modeler's working extent";
+      // A length along the path: a path within the working extent may run
+      // far longer than the extent is wide (a long spline, a coil), though
+      // never a million times longer.
+      if (!finite_real(value) || lisp::to_double(value) < 0.0 ||
+          lisp::to_double(value) >= host::kWorkingExtent * 1e6)
+        return shown + " is not a length a path within the modeler's working extent can have";
       return {};
     case Kind::bend_radius:
       // The bend radius field's rule, in the record's words.

@@ -28,7 +28,7 @@ enum class Kind {
   property_list,  // a proper property list (the record's :prop_list)
   rows,           // the path: rows of 10, 11 or 12 values, as the points table takes them
   text,           // a string
-  length,         // a finite number of mm, 0 or more, within the working extent
+  length,         // a length along the path: finite, 0 or more, under 1e6 working extents
   bend_radius,    // a number the bend radius field takes
   angle,          // a finite number of radians, at most kLargestAngle either way
   colour,         // an integer colour from 0 to #xFFFFFF

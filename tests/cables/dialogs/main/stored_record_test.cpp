@@ -636,9 +636,9 @@ TEST_F(StoredRecord, AReferenceCableIsReadThroughTheRecordsCheck) {
       {"(set-prop \"/r\" :comp-list 5)",
        "The cable r cannot be a reference: its stored components cannot be taken: they cannot be read as "
        "components."},
-      {"(set-prop \"/r\" :tot_length 2000000)",
-       "The cable r cannot be a reference: its stored length cannot be taken: 2000000 mm is not a length within the "
-       "modeler's working extent."},
+      {"(set-prop \"/r\" :tot_length 2d12)",
+       "The cable r cannot be a reference: its stored length cannot be taken: 2000000000000 mm is not a length a "
+       "path within the modeler's working extent can have."},
       {"(set-prop \"/r\" :tot_length 1d300)", "its stored length cannot be taken: 1e300 mm is not a length"},
       {"(set-prop \"/r\" :tot_length \"abc\")", "its stored length cannot be taken: \"abc\" is not a number"},
       {"(drop-prop \"/r\" :tot_length)",
