@@ -348,8 +348,7 @@ std::string value_problem(const Key& key, LAOBJ* value, LAOBJ* prop_list) {
       // A length along the path: a path within the working extent may run
       // far longer than the extent is wide (a long spline, a coil), though
       // never a million times longer.
-      if (!finite_real(value) || lisp::to_double(value) < 0.0 ||
-          lisp::to_double(value) >= host::kWorkingExtent * 1e6)
+      if (!finite_real(value) || lisp::to_double(value) < 0.0 || lisp::to_double(value) >= host::kWorkingExtent * 1e6)
         return shown + " is not a length a path within the modeler's working extent can have";
       return {};
     case Kind::bend_radius:
@@ -531,10 +530,11 @@ Mended mended_rows(LAOBJ* rows, LAOBJ* bend_radius) {
     std::vector<lisp::Ref> v = lisp::to_vector(row);
     bool changed = false;
     // The points table's rules: a row without a radius takes the cable's
-    // (none for a cable without one), the first row is a straight start.
+    // (none for a cable without one), as it did when it was built: a point
+    // entered before the cable had a radius is stored without one. A row
+    // changed after the build is told by the build's stamp.
     if (LAOBJ* radius = radius_for_empty_row(bend_radius); lisp::is_nil(v[4]) && !lisp::is_nil(radius)) {
       v[4] = lisp::Ref(radius);
-      m.messages.push_back(replaced_text("bend radius of " + point, "it is missing", radius, *find_key("BEND_RAD")));
       changed = true;
     }
     if (std::string why = n == 1 && count > 11 ? first_segment_problem(v[11]) : std::string(); !why.empty()) {

@@ -51,11 +51,6 @@ const PathDamage kPathDamages[] = {
     // The bend mirrored across the first leg: the same length along another path.
     {"(set-cell NAME 2 2 -200)", "stored points are not the path it was built along",
      "(= (nth 2 (nth 2 (getf (stored-data NAME) :points))) -200)"},
-    {"(set-cell NAME 1 4 nil)",
-     "The cable's stored bend radius of point 2 is refused and not applied: it is missing. The cable takes 30 mm",
-     "(= (row-radius NAME 1) 30)"},
-    {"(set-cell NAME 2 4 nil)", "bend radius of point 3 is refused and not applied: it is missing",
-     "(= (row-radius NAME 2) 30)"},
     {"(set-cell NAME 0 11 :spline-arc)",
      "The cable's stored kind of segment of point 1 is refused and not applied: the first point starts the path "
      "and ends no segment. The cable takes a straight start",
@@ -137,3 +132,26 @@ TEST_F(StoredPath, AStoredPathThatWasNotBuiltIsNamedAndBuiltAtOk) {
 }
 
 }  // namespace
+
+// A row stored without a radius takes the cable's, as the points table
+// gives it one: a point entered before the cable had a radius is built and
+// stored so. Opened, the cable says nothing and OK changes nothing.
+TEST_F(StoredPath, ARowWithoutARadiusTakesTheCablesInSilence) {
+  root_current();
+  runtime().feed("rigid_cable \"/n\" 0,0,0 200,0,0 200,200,0 complete");
+  ASSERT_FALSE(running());
+  ASSERT_TRUE(errors().empty()) << errors().front();
+  for (int row : {1, 2}) step(with_name("(set-cell NAME " + std::to_string(row) + " 4 nil)", "/n"));
+  std::string before = run("(host-model-digest)");
+  root_current();
+  host::message_log().clear();
+  runtime().feed("rigid_cable :cable_part \"/n\"");
+  ASSERT_TRUE(running());
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(run("(row-radius \"/n\" 1)"), "NIL");
+  runtime().feed("complete");
+  ASSERT_FALSE(running());
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(run("(swept-along-stored-length-p \"/n\")"), "T");
+  EXPECT_EQ(run("(host-model-digest)"), before);
+}
