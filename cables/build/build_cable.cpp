@@ -530,21 +530,23 @@ std::string sweep_failure_text(const std::string& host_text, LAOBJ* wire) {
 // The cable data is stored with the cable as built: components the person
 // declined at the build's question are not listed, whatever list the caller
 // keeps for the next build.
+// The record says the cable is built, whatever the caller's state says until
+// the caller takes the build in.
 void attach_built_data() {
   LAOBJ* taken_back = components_taken_back();
-  if (lisp::is_nil(taken_back)) {
-    kcall("KRO-ATTACH-CABLE-DATA");
-    return;
-  }
   lisp::Ref entered = get_cable_var(kw("COMP-LIST"));
-  set_cable_var(kw("COMP-LIST"), lisp::car(taken_back));
+  lisp::Ref due = get_cable_var(kw("NEED_BUILD"));
+  if (!lisp::is_nil(taken_back)) set_cable_var(kw("COMP-LIST"), lisp::car(taken_back));
+  set_cable_var(kw("NEED_BUILD"), lisp::nil());
   try {
     kcall("KRO-ATTACH-CABLE-DATA");
   } catch (...) {
     set_cable_var(kw("COMP-LIST"), entered);
+    set_cable_var(kw("NEED_BUILD"), due);
     throw;
   }
   set_cable_var(kw("COMP-LIST"), entered);
+  set_cable_var(kw("NEED_BUILD"), due);
 }
 
 LAOBJ* build_body(Build& b) {

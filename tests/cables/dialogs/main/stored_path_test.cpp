@@ -155,3 +155,30 @@ TEST_F(StoredPath, ARowWithoutARadiusTakesTheCablesInSilence) {
   EXPECT_EQ(run("(swept-along-stored-length-p \"/n\")"), "T");
   EXPECT_EQ(run("(host-model-digest)"), before);
 }
+
+// A build in the run is kept by cancel: the record it wrote is the built
+// cable's, so the cable opens in silence and OK with no change changes
+// nothing.
+TEST_F(StoredPath, ACableBuiltInARunThenCancelledOpensAsBuilt) {
+  root_current();
+  runtime().feed("rigid_cable \"/b\" 0,0,0 200,0,0 200,200,0 complete");
+  ASSERT_FALSE(running());
+  ASSERT_TRUE(errors().empty()) << errors().front();
+  runtime().feed("rigid_cable :cable_part \"/b\"");
+  runtime().feed(":cable_dia_vals \"8\"");
+  runtime().feed(":build_cbl");
+  ASSERT_TRUE(errors().empty()) << errors().front();
+  runtime().feed("cancel");
+  ASSERT_FALSE(running());
+  EXPECT_EQ(run("(getf (getf (stored-data \"/b\") :prop_list) :need_build)"), "NIL");
+  std::string before = run("(host-model-digest)");
+  root_current();
+  host::message_log().clear();
+  runtime().feed("rigid_cable :cable_part \"/b\"");
+  ASSERT_TRUE(running());
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  runtime().feed("complete");
+  ASSERT_FALSE(running());
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(run("(host-model-digest)"), before);
+}
