@@ -83,9 +83,11 @@ std::string wrong_numbers_in(const std::string& text, const std::string& typed, 
   if (!refusal || text.find("stored") != std::string::npos) return {};
   std::vector<double> numbers = typed_numbers(typed);
   if (numbers.empty()) return {};
-  // A number the refusal quotes as the value it refuses.
+  // A number the refusal quotes as the value it refuses ("1e300 is not an
+  // integer", "positive, not 0"); one compared with a limit ("the bend of
+  // radius 10 is too tight") is the state's, not this line's.
   static const std::regex quoted(
-      "(?:^|[\\s\"(:])(-?[0-9][0-9.]*(?:e-?[0-9]+)?) is (?:not|no|out|too|beyond|outside)\\b|"
+      "(?:^|[\\s\"(:])(-?[0-9][0-9.]*(?:e-?[0-9]+)?) is (?:not|no|out|beyond|outside)\\b|"
       "\\bnot (-?[0-9][0-9.]*(?:e-?[0-9]+)?)(?:[^0-9.,e]|$)");
   // A number after the thing it counts ("row 3", "point 2") is no value.
   static const std::regex index_before("(?:row|point|segment|line|column|comp[a-z]*|connector) ?$", std::regex::icase);

@@ -249,9 +249,10 @@ TightestTurn tightest_turn(const Curve& c, double s0, double s1, int samples) {
 }
 
 std::string describe_point(const gp_Pnt& p) {
-  return "(" + number_as_typed(p.X()) + " " + number_as_typed(p.Y()) + " " + number_as_typed(p.Z()) + ")";
+  return "(" + number_with_exponent(p.X()) + " " + number_with_exponent(p.Y()) + " " + number_with_exponent(p.Z()) +
+         ")";
 }
 
-std::string describe_number(double x) { return number_as_typed(x); }
+std::string describe_number(double x) { return number_with_exponent(x); }
 
 }  // namespace host

@@ -26,7 +26,10 @@ class GeometryError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// A point "(x y z)" and a number as the geometry's error texts write them.
+// A point "(x y z)" and a number as the geometry's error texts write them:
+// computed measures to six significant digits, by the host's writer
+// ("100.066", "1.32e-6", "1e300"; never 0 for a value that is not 0). The
+// cables read the numbers back out of these texts.
 std::string describe_point(const gp_Pnt& p);
 std::string describe_number(double x);
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "host/plugin/geometry_limits.h"
+#include "host/plugin/number_text.h"
 
 namespace host {
 namespace {
@@ -158,7 +159,7 @@ EdgePtr fillet_create(WireBody& body, const FilletSetup& setup, double asked_rad
     return FilletError(text, why);
   };
   if (!(radius > kResolution))
-    throw refuse("the fillet radius" + where_text() + " must be positive, not " + describe_number(radius), {});
+    throw refuse("the fillet radius" + where_text() + " must be positive, not " + number_as_typed(radius), {});
   if (!body.contains(*setup.first) || !body.contains(*setup.second))
     throw refuse("the edges to fillet" + where_text() + " do not belong to the body", {});
   Side a{setup.first.get(), setup.first_corner_at_end, setup.first_corner_at_end ? 1.0 : -1.0};
@@ -195,7 +196,7 @@ EdgePtr fillet_create(WireBody& body, const FilletSetup& setup, double asked_rad
   bool solved = straight || solve(a, b, radius, t1, t2);
 
   auto too_large = [&] {
-    return "the fillet radius " + describe_number(radius) + " is too large for the edges" + where_text();
+    return "the fillet radius " + number_as_typed(radius) + " is too large for the edges" + where_text();
   };
   auto legs_too_short = [&](double needed, double leg) {
     return refuse(
@@ -213,7 +214,7 @@ EdgePtr fillet_create(WireBody& body, const FilletSetup& setup, double asked_rad
     return leaves_plane(a, setup.corner, plane_normal, reach) || leaves_plane(b, setup.corner, plane_normal, reach);
   };
   auto no_fit = [&] {
-    std::string text = "no fillet of radius " + describe_number(radius) + " fits the edges" + where_text();
+    std::string text = "no fillet of radius " + number_as_typed(radius) + " fits the edges" + where_text();
     if (out_of_plane())
       return refuse(
           "the edges" + where_text() + " do not lie in one plane near it; no circular fillet is tangent to both",

@@ -70,6 +70,8 @@ TEST(ShownText, WrongNumbersAreNamed) {
       {"The accuracy must be a number from 0.0001 to 1000000", ":accuracy 0", true, ""},
       {"The point 0,0,0 already exists at row 2", "0,0,0", true, ""},
       {"Row 3 is not a straight row", "pick 0,0,0", true, ""},
+      {"The bend at point 2 cannot be made: the bend of radius 10 is too tight for the cable's size",
+       ":call_merge_points :start_row 1 :end_row 4 :accept", true, ""},
       {"The cable's stored cable colour is refused and not applied: 1e300 is not a colour", ":cable_part \"/d\" 5",
        true, ""},
   };

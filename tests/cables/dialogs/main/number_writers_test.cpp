@@ -62,8 +62,8 @@ TEST_F(NumberWriters, EachWriterWritesTheValueItHolds) {
       {"ui value_text (1e-300, was 300 places)", host::ui_args::value_text(value("1d-300")), "1e-300"},
       {"viewport number_text, the display window (1e-300, was 0)", host::number_text(1e-300), "1e-300"},
       {"viewport number_text (1e300, was 301 digits)", host::number_text(1e300), "1e300"},
-      {"curve describe_number, fillet refusals (12.3456789, was 12.3457)", host::describe_number(12.3456789),
-       "12.3456789"},
+      {"curve describe_number, geometry refusals (1e300, was 1e+300)", host::describe_number(1e300), "1e300"},
+      {"curve describe_number (1e-300)", host::describe_number(1e-300), "1e-300"},
   };
   for (const Row& r : rows) EXPECT_EQ(r.written, r.expected) << r.writer;
 }
