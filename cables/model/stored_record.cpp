@@ -353,18 +353,8 @@ std::string value_problem(const Key& key, LAOBJ* value, LAOBJ* prop_list) {
       return {};
     case Kind::bend_radius:
       // The bend radius field's rule, in the record's words.
-      switch (bend_radius_fault(value)) {
-        case RadiusFault::none:
-          return {};
-        case RadiusFault::not_a_number:
-          return shown + " is not a number";
-        case RadiusFault::negative:
-          return shown + " is not a radius of 0 or more";
-        case RadiusFault::too_tight:
-          return shown + " is tighter than the narrowest section a cable is drawn with";
-        case RadiusFault::beyond_extent:
-          return shown + " reaches beyond the modeler's working extent";
-      }
+      if (bend_radius_fault(value) == RadiusFault::negative) return shown + " is not a radius of 0 or more";
+      if (std::string clause = bend_radius_clause(value); !clause.empty()) return shown + " " + clause;
       return {};
     case Kind::angle:
       if (!lisp::is_real(value)) return shown + " is not a number";
