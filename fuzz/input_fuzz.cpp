@@ -85,7 +85,10 @@ const fuzz::Corpus& typing_corpus() {
        "e5",
        "none",
        "hover"},
-      std::size_t{1} << 18,
+      // 32 KB of typing is far past any line a person types; each dialog
+      // start costs milliseconds under the sanitizers, and a text of
+      // thousands of starts would pass the hang bound with no hang in it.
+      std::size_t{1} << 15,
   };
   return c;
 }

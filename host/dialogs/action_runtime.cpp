@@ -216,15 +216,15 @@ bool Runtime::change_report(Source& source, const std::string& token, std::size_
   while (k > base && !(stack_[k - 1]->is_dialog() && stack_[k - 1]->has_option(token))) --k;
   if (k == base) return false;
   Action& owner = *stack_[k - 1];
-  std::vector<std::string> rest = input_buffer().rest_of_line();
-  if (rest.empty() || source.peek() != rest.front() || owner.reported_change(token, rest).empty()) return false;
+  std::optional<std::string> next = input_buffer().next_of_line();
+  if (!next || source.peek() != next || owner.reported_change(token, *next).empty()) return false;
   // Waiting at its own prompt or question, the dialog takes the report there.
   bool waits_itself = k == stack_.size() || (k + 1 == stack_.size() && stack_.back()->kind() == ActionKind::input);
   if (waits_itself && owner.reads_change_report(token)) return false;
   // Otherwise the change is carried out and what waits goes on: a value
   // awaited, a sub-dialog's field, a question is asked again.
   source.take();
-  owner.carry_out_change_report(token, rest.front());
+  owner.carry_out_change_report(token, *next);
   apply(stack_.back()->reenter(), base, base_outcome);
   return true;
 }

@@ -80,9 +80,9 @@ class Action {
   // already made (a table's cell edited), ":option value".
   // Whether token names one of the action's own options.
   virtual bool has_option(const std::string& token) const { return false; }
-  // The words naming the change that token with the rest of its line
+  // The words naming the change that token with the next word of its line
   // reports, or empty when the line is no such report of this action's.
-  virtual std::string reported_change(const std::string& token, const std::vector<std::string>& rest) const {
+  virtual std::string reported_change(const std::string& token, const std::string& next) const {
     return {};
   }
   // Whether the action, where it waits now, reads such a report as its input

@@ -70,7 +70,7 @@ class DialogAction final : public DialogRun, public Action {
   void continued() override;
   void terminate() override;
   bool has_option(const std::string& token) const override { return option_token(token); }
-  std::string reported_change(const std::string& token, const std::vector<std::string>& rest) const override;
+  std::string reported_change(const std::string& token, const std::string& next) const override;
   bool reads_change_report(const std::string& token) const override;
   void carry_out_change_report(const std::string& token, const std::string& value) override;
 

@@ -420,13 +420,14 @@ void DialogAction::keyword_not_carried_out(const std::string& token, const std::
 }
 
 std::string DialogAction::change_reported(const std::string& token) const {
-  return reported_change(token, input_buffer().rest_of_line());
+  std::optional<std::string> next = input_buffer().next_of_line();
+  return next ? reported_change(token, *next) : std::string();
 }
 
-std::string DialogAction::reported_change(const std::string& token, const std::vector<std::string>& rest) const {
+std::string DialogAction::reported_change(const std::string& token, const std::string& next) const {
   int j = token_variable(token);
   if (j < 0 || !var(j).reports_change || runtime().programmatic()) return {};
-  return var(j).reports_change(rest);
+  return var(j).reports_change(next);
 }
 
 bool DialogAction::reads_change_report(const std::string& token) const {

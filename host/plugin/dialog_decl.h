@@ -224,11 +224,12 @@ struct VarDecl {
   Step on_not_ok;     // an input function or sub-dialog ended without a value
   Step on_no_result;  // an input function or sub-dialog gave no result
   // An option whose line may report a change already made elsewhere (the
-  // points table's cell edit) rather than ask for one: given the rest of the
-  // option's line, the words that name the change ("the points table was
-  // changed"), or empty for a command. A report that ends a question is
-  // carried out whatever the question does with an option typed there.
-  std::function<std::string(const std::vector<std::string>& rest)> reports_change;
+  // points table's cell edit) rather than ask for one: given the word after
+  // the option on its line, the words that name the change ("the points
+  // table was changed"), or empty for a command. A report that ends a
+  // question is carried out whatever the question does with an option typed
+  // there.
+  std::function<std::string(const std::string& next)> reports_change;
   // A :keyword variable whose prompt takes every keyword as its option, even
   // one naming another variable (no cancel case).
   bool keyword_takes_any = false;

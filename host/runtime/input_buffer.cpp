@@ -97,6 +97,7 @@ void InputBuffer::put_next(const std::string& text) {
   std::size_t at = std::min(next_pos_, tokens_.size());
   std::uint64_t line = new_line();
   for (std::string& s : t) tokens_.insert(tokens_.begin() + static_cast<long>(at++), Entry{std::move(s), true, line});
+  action_tokens_ += t.size();
   next_pos_ = at;
 }
 
@@ -115,6 +116,7 @@ std::optional<std::string> InputBuffer::take() {
   if (tokens_.empty()) return std::nullopt;
   std::string t = std::move(tokens_.front().text);
   taken_line_ = tokens_.front().line;
+  if (tokens_.front().from_action) --action_tokens_;
   tokens_.pop_front();
   return t;
 }
@@ -122,46 +124,50 @@ std::optional<std::string> InputBuffer::take() {
 void InputBuffer::clear() {
   tokens_.clear();
   next_pos_ = 0;
+  action_tokens_ = 0;
 }
 
 std::vector<std::string> InputBuffer::drop_action_text() {
+  // Actions' text sits among the first tokens: the walk ends at the last of
+  // it, so a long typed queue is not copied each time an action ends.
   std::vector<std::string> dropped;
-  std::deque<Entry> kept;
-  for (Entry& e : tokens_) {
-    if (e.from_action)
-      dropped.push_back(std::move(e.text));
-    else
-      kept.push_back(std::move(e));
-  }
-  tokens_ = std::move(kept);
   next_pos_ = 0;
+  if (action_tokens_ == 0) return dropped;
+  auto kept_end = tokens_.begin();
+  auto it = tokens_.begin();
+  for (; it != tokens_.end() && dropped.size() < action_tokens_; ++it) {
+    if (it->from_action) {
+      dropped.push_back(std::move(it->text));
+    } else {
+      if (kept_end != it) *kept_end = std::move(*it);
+      ++kept_end;
+    }
+  }
+  tokens_.erase(kept_end, it);
+  action_tokens_ = 0;
   return dropped;
 }
 
-std::vector<std::string> InputBuffer::rest_of_line() const {
-  std::vector<std::string> rest;
-  if (taken_line_ == 0) return rest;
-  for (const Entry& e : tokens_)
-    if (e.line == taken_line_) rest.push_back(e.text);
-  return rest;
+std::optional<std::string> InputBuffer::next_of_line() const {
+  if (taken_line_ == 0 || tokens_.empty() || tokens_.front().line != taken_line_) return std::nullopt;
+  return tokens_.front().text;
 }
 
 std::vector<std::string> InputBuffer::drop_rest_of_line() {
+  // A line's tokens stay together in the queue (other text is put before or
+  // after a line, never into it): they are one run, removed as one.
   std::vector<std::string> dropped;
   if (taken_line_ == 0) return dropped;
-  std::deque<Entry> kept;
-  std::size_t next_pos = next_pos_;
-  for (std::size_t i = 0; i < tokens_.size(); ++i) {
-    Entry& e = tokens_[i];
-    if (e.line != taken_line_) {
-      kept.push_back(std::move(e));
-      continue;
-    }
-    dropped.push_back(std::move(e.text));
-    if (i < next_pos_) --next_pos;
+  auto first = std::find_if(tokens_.begin(), tokens_.end(), [&](const Entry& e) { return e.line == taken_line_; });
+  auto last = std::find_if(first, tokens_.end(), [&](const Entry& e) { return e.line != taken_line_; });
+  if (first == last) return dropped;
+  std::size_t from = static_cast<std::size_t>(first - tokens_.begin());
+  for (auto it = first; it != last; ++it) {
+    if (it->from_action) --action_tokens_;
+    dropped.push_back(std::move(it->text));
   }
-  tokens_ = std::move(kept);
-  next_pos_ = next_pos;
+  if (next_pos_ > from) next_pos_ = from + (next_pos_ > from + dropped.size() ? next_pos_ - from - dropped.size() : 0);
+  tokens_.erase(first, last);
   return dropped;
 }
 

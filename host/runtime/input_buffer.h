@@ -40,8 +40,8 @@ class InputBuffer {
   // token taken last came from, and answers it: the rest of a command that
   // will not be carried out.
   std::vector<std::string> drop_rest_of_line();
-  // What is still queued of that line, left queued.
-  std::vector<std::string> rest_of_line() const;
+  // The next queued token when it is of that line (left queued), or none.
+  std::optional<std::string> next_of_line() const;
 
   // A person's act on a control (a button pressed, a range item chosen, a
   // row double-clicked), in words: what a put made while it runs came from.
@@ -86,6 +86,7 @@ class InputBuffer {
   std::uint64_t new_line();
   std::deque<Entry> tokens_;
   std::size_t next_pos_ = 0;      // where put_next inserts
+  std::size_t action_tokens_ = 0;  // how many queued tokens actions put
   std::uint64_t next_line_ = 1;   // the line number the next put gives its tokens
   std::uint64_t taken_line_ = 0;  // the line of the token taken last (0: none)
   std::function<bool()> more_;

@@ -119,9 +119,8 @@ void attach_cable_points(DialogDecl& d) {
   // The points table reports a change it has made (a cell edited, the path
   // redrawn after it) with :edit and :update-shape: a question such a report
   // ends drops what it was about, and the report is carried out.
-  v.reports_change = [](const std::vector<std::string>& rest) {
-    if (!rest.empty() &&
-        (text::equal_ignoring_case(rest.front(), ":edit") || text::equal_ignoring_case(rest.front(), ":update-shape")))
+  v.reports_change = [](const std::string& next) {
+    if (text::equal_ignoring_case(next, ":edit") || text::equal_ignoring_case(next, ":update-shape"))
       return std::string("the points table was changed");
     return std::string();
   };

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <random>
+
 #include "host/dialogs/action_runtime.h"
 #include "host/dialogs/dialog_action.h"
 #include "host/plugin/dialog_decl.h"
@@ -106,6 +109,106 @@ TEST(InputBuffer, TheRestOfTheLineTakenLastCanBeDropped) {
   EXPECT_EQ(b.drop_rest_of_line(), (V{"20,0,0"}));
   EXPECT_EQ(*b.take(), ":x");
   EXPECT_TRUE(b.empty());
+}
+
+// The queue's removals walk only as far as they must (actions' text sits in
+// front, a line's tokens together). On random runs of every operation they
+// leave exactly what removing every matching token from the whole queue
+// leaves, and put_next goes where it went.
+TEST(InputBuffer, RemovalsAnswerAsAWalkOverTheWholeQueue) {
+  struct Token {
+    std::string text;
+    bool from_action;
+    int line;
+  };
+  std::mt19937 rng(7);
+  for (int run = 0; run < 400; ++run) {
+    host::InputBuffer b;
+    std::vector<Token> model;  // the whole queue, walked in full
+    std::size_t next_pos = 0;
+    int line = 0, taken_line = 0, word = 0;
+    auto words = [&](int n) {
+      std::string text;
+      for (int i = 0; i < n; ++i) text += "w" + std::to_string(word++) + " ";
+      return text;
+    };
+    for (int step = 0; step < 60; ++step) {
+      int n = 1 + static_cast<int>(rng() % 4);
+      std::string text = words(n);
+      std::vector<Token> put;
+      for (const std::string& t : host::InputBuffer::tokenize(text)) put.push_back({t, false, line + 1});
+      switch (rng() % 7) {
+        case 0:
+          b.put(text);
+          ++line;
+          model.insert(model.end(), put.begin(), put.end());
+          break;
+        case 1:
+          b.put_front(text);
+          ++line;
+          model.insert(model.begin(), put.begin(), put.end());
+          next_pos += put.size();
+          break;
+        case 2: {
+          b.put_next(text);
+          ++line;
+          for (Token& t : put) t.from_action = true;
+          std::size_t at = std::min(next_pos, model.size());
+          model.insert(model.begin() + static_cast<long>(at), put.begin(), put.end());
+          next_pos = at + put.size();
+          break;
+        }
+        case 3:
+        case 4: {
+          std::optional<std::string> got = b.take();
+          next_pos = 0;
+          ASSERT_EQ(got.has_value(), !model.empty());
+          if (!got) break;
+          ASSERT_EQ(*got, model.front().text);
+          taken_line = model.front().line;
+          model.erase(model.begin());
+          break;
+        }
+        case 5: {
+          V want;
+          std::vector<Token> kept;
+          for (Token& t : model) (t.from_action ? want.push_back(t.text) : kept.push_back(t));
+          model = kept;
+          next_pos = 0;
+          ASSERT_EQ(b.drop_action_text(), want);
+          break;
+        }
+        case 6: {
+          V want;
+          std::vector<Token> kept;
+          std::size_t np = next_pos;
+          for (std::size_t i = 0; i < model.size(); ++i) {
+            if (taken_line != 0 && model[i].line == taken_line) {
+              want.push_back(model[i].text);
+              if (i < next_pos) --np;
+            } else {
+              kept.push_back(model[i]);
+            }
+          }
+          model = kept;
+          next_pos = np;
+          ASSERT_EQ(b.drop_rest_of_line(), want);
+          break;
+        }
+      }
+      std::optional<std::string> next = b.next_of_line();
+      bool of_line = !model.empty() && taken_line != 0 && model.front().line == taken_line;
+      ASSERT_EQ(next.has_value(), of_line);
+      if (next) {
+        ASSERT_EQ(*next, model.front().text);
+      }
+    }
+    V rest;
+    while (std::optional<std::string> t = b.take()) rest.push_back(*t);
+    V want;
+    for (const Token& t : model) want.push_back(t.text);
+    ASSERT_EQ(rest, want) << "run " << run;
+  }
 }
 
 // ------------------------------------------------------------------ what a person sees
