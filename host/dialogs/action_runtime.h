@@ -82,9 +82,7 @@ class Action {
   virtual bool has_option(const std::string& token) const { return false; }
   // The words naming the change that token with the next word of its line
   // reports, or empty when the line is no such report of this action's.
-  virtual std::string reported_change(const std::string& token, const std::string& next) const {
-    return {};
-  }
+  virtual std::string reported_change(const std::string& token, const std::string& next) const { return {}; }
   // Whether the action, where it waits now, reads such a report as its input
   // (its top prompt, its own question), rather than have it carried out apart.
   virtual bool reads_change_report(const std::string& token) const { return true; }

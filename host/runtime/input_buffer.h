@@ -85,10 +85,10 @@ class InputBuffer {
   };
   std::uint64_t new_line();
   std::deque<Entry> tokens_;
-  std::size_t next_pos_ = 0;      // where put_next inserts
+  std::size_t next_pos_ = 0;       // where put_next inserts
   std::size_t action_tokens_ = 0;  // how many queued tokens actions put
-  std::uint64_t next_line_ = 1;   // the line number the next put gives its tokens
-  std::uint64_t taken_line_ = 0;  // the line of the token taken last (0: none)
+  std::uint64_t next_line_ = 1;    // the line number the next put gives its tokens
+  std::uint64_t taken_line_ = 0;   // the line of the token taken last (0: none)
   std::function<bool()> more_;
   std::function<void()> read_;
   Act act_;                                          // the act puts come with now

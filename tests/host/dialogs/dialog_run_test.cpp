@@ -495,8 +495,7 @@ TEST_F(Run, AnOptionEndingAQuestionNamesTheValueItDropped) {
     int noes = 0;
     x.confirm->on_no = [&noes](DialogRun&) { ++noes; };
     VarDecl& y = d.add("y", UiType::toggle_data, ValueType::number);
-    if (c.report)
-      y.reports_change = [](const std::string&) { return std::string("the table was changed"); };
+    if (c.report) y.reports_change = [](const std::string&) { return std::string("the table was changed"); };
     d.ok_action = [](DialogRun& run) { return lisp::Ref(run.get("x")); };
     declare_dialog(std::move(d));
     host::message_log().clear();
