@@ -91,11 +91,13 @@ constexpr const char* kRecordLisp = R"LISP(
 ;; A row's point, bend radius, sub-points and kind of segment. Without
 ;; multi-bend the build bends every corner at the cable's bend radius, and a
 ;; row's own radius is kept for when multi-bend is switched on (typing
-;; another bend radius leaves it): only that the row holds one is built.
+;; another bend radius leaves it): only that the row holds one is built. A
+;; row stored without a radius takes its cable's.
 (defvar *fuzz-multi-bend* t)
-(defun fuzz-row-view (row)
-  (list (nth 1 row) (nth 2 row) (nth 3 row) (if *fuzz-multi-bend* (nth 4 row) (realp (nth 4 row)))
-        (nth 10 row) (nth 11 row)))
+(defun fuzz-row-view (row cable-radius)
+  (let ((radius (or (nth 4 row) cable-radius)))
+    (list (nth 1 row) (nth 2 row) (nth 3 row) (if *fuzz-multi-bend* radius (realp radius))
+          (nth 10 row) (nth 11 row))))
 (defun fuzz-nominal (len props)
   (let ((kept (get-cable-var :shape-uid)))
     (unwind-protect
@@ -108,10 +110,13 @@ constexpr const char* kRecordLisp = R"LISP(
          (rn (getf now :points)) (rt (getf then :points))
          (*fuzz-multi-bend* (getf pt :multi-bend)))
     (cond ((not (and (listp rn) (= (length rn) (length rt))
-                     (every (lambda (a b) (fuzz-alike (fuzz-row-view a) (fuzz-row-view b))) rn rt)))
+                     (every (lambda (a b)
+                              (fuzz-alike (fuzz-row-view a (getf pn :bend_rad)) (fuzz-row-view b (getf pt :bend_rad))))
+                            rn rt)))
            (format nil "OK stored points that were not built: ~D rows ~S, built ~D rows ~S"
-                   (if (listp rn) (length rn) 0) (mapcar #'fuzz-row-view (if (listp rn) rn nil))
-                   (length rt) (mapcar #'fuzz-row-view rt)))
+                   (if (listp rn) (length rn) 0)
+                   (mapcar (lambda (r) (fuzz-row-view r (getf pn :bend_rad))) (if (listp rn) rn nil))
+                   (length rt) (mapcar (lambda (r) (fuzz-row-view r (getf pt :bend_rad))) rt)))
           ((not (and (equal (getf pn :shape-uid) (getf pt :shape-uid))
                      (fuzz-plist-alike (getf pn :current-shape-params) (getf pt :current-shape-params))))
            (format nil "OK stored the size ~S ~S of a cable built at ~S ~S" (getf pn :shape-uid)
