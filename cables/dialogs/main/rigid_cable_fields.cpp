@@ -13,7 +13,6 @@
 #include "cables/model/package.h"
 #include "cables/model/point_text.h"
 #include "cables/model/points_table.h"
-#include "cables/model/size_limits.h"
 #include "host/plugin/action_call.h"
 #include "host/plugin/geometry_limits.h"
 #include "host/plugin/text.h"
@@ -193,25 +192,6 @@ void reset_value(DialogRun& run, const std::string& key) {
   }
 }
 
-// After a new size (or shape): whether the cable's connector (key :conn1 or
-// :conn2) is one the new size's catalog still holds, so that it stays. One
-// it does not hold is replaced by no connector, and the user is told which
-// connector went and for which size.
-bool connector_stays(const std::string& key) {
-  lisp::Ref name(get_cable_var(kw(key)));
-  lisp::Ref uid(get_cable_var(kw("SHAPE-UID")));
-  lisp::Ref params(get_cable_var(kw("CURRENT-SHAPE-PARAMS")));
-  if (connector_problem(uid, params, name).empty()) return true;
-  std::string size = lisp::is_string(uid) && lisp::is_cons(params) ? size_as_typed(uid, params) : std::string();
-  std::string shape = lisp::is_string(uid) ? lisp::to_utf8(uid) : std::string();
-  std::string shown = lisp::is_string(name) ? "\"" + lisp::to_utf8(name) + "\"" : std::string("of the cable");
-  host_call("HOST-DISPLAY-MESSAGE",
-            {lisp::string("Connector " + key.substr(4) + " " + shown + " is not offered for the size " + size +
-                          " of the shape " + shape + ": the cable takes \"" + kNoConnector +
-                          "\" (no connector) until you choose another")});
-  return false;
-}
-
 }  // namespace
 
 void reset_user_vars(DialogRun& run, const char* key) {
@@ -219,7 +199,7 @@ void reset_user_vars(DialogRun& run, const char* key) {
   const bool new_size = std::string(key) == "CABLE_DIA_VALS";
   for (const lisp::Ref& k : lisp::to_vector(resets)) {
     std::string name = lisp::is_symbol(k) ? lisp::symbol_name(k) : lisp::princ(k);
-    if (new_size && (name == "CONN1" || name == "CONN2") && connector_stays(name)) continue;
+    if (new_size && (name == "CONN1" || name == "CONN2") && keep_connector_for_new_size(name)) continue;
     reset_value(run, name);
   }
 }

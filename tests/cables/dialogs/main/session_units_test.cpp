@@ -182,6 +182,48 @@ TEST_F(SessionUnits, ANewSizeKeepsTheConnectorsItsCatalogHoldsAndNamesThoseItRep
   }
 }
 
+// A bend-data file that gives a size and no connectors: the cable's
+// connector stays where the file's size offers it, and is replaced in words
+// where it does not.
+TEST_F(SessionUnits, AFilesSizeKeepsOnlyTheConnectorsItOffers) {
+  step(kTwoSizeConnectors);
+  const struct {
+    const char* size;  // the file's size row
+    const char* conn2;
+    const char* said;
+  } cases[] = {
+      {"(:DIAMETER 8 :MIN_STR_DIST 40)", "plug", ""},
+      {"(:DIAMETER 4 :MIN_STR_DIST 20)", "0000-0000",
+       "Connector 2 \"plug\" is not offered for the size 4 of the shape Round: the cable takes \"0000-0000\" (no "
+       "connector) until you choose another"},
+  };
+  const std::string file = ::testing::TempDir() + "session_units_test.bnd";
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    std::FILE* f = std::fopen(file.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fprintf(f,
+                 "****************************************************\nC\n    30\nS\nRound\n%s\nXXX\nP\n"
+                 "                  0             0 0\n                100             0 0\n"
+                 "                100           100 0\nXXX\n",
+                 c.size);
+    std::fclose(f);
+    type("rigid_cable " + q("/f" + std::to_string(n++)) + " 0,0,0 100,0,0 :conn2 \"plug\"");
+    host::message_log().clear();
+    type(":bnd_file " + q(file));
+    EXPECT_EQ(run("(list (get-cable-var :conn2) pers::ext-rigid_cable-conn2)"),
+              "(" + q(c.conn2) + " " + q(c.conn2) + ")");
+    std::vector<std::string> said = told();
+    if (*c.said)
+      EXPECT_EQ(said, std::vector<std::string>{c.said});
+    else
+      EXPECT_EQ(said, std::vector<std::string>{});
+    runtime().reset();
+  }
+  std::remove(file.c_str());
+}
+
 // A cable built in one unit and opened in the other, at every kind of site
 // with its default shape and another: opened, then OK with no change, says
 // nothing and leaves the record and the model as they were; opened again in
