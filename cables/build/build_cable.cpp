@@ -299,9 +299,13 @@ bool take_path_from_wire(Build& b) {
   kcall("KRO-BUILD-LTAB-FROM-WIRE-PATH", {b.wire});
   if (take_wire_radius(lisp::plist_get(b.shape_params, kw("BEND-RAD")))) {
     // The caller's wire stays as it is; a path the preview refuses has
-    // been named by it.
+    // been named by it. A bend it cannot make is told once, by the sweep.
     set_kro_var(kw("WIRE-FEEDBACK"), lisp::nil());
-    LAOBJ* laid = kcall("UPDATE-CABLE-PATH-FEEDBACK");
+    LAOBJ* laid = nullptr;
+    {
+      QuietBends quiet;
+      laid = kcall("UPDATE-CABLE-PATH-FEEDBACK");
+    }
     lisp::Ref again(kcall("GET-KRO-VAR-WIRE-FEEDBACK"));
     if (lisp::is_nil(laid) || lisp::is_nil(again)) {
       set_kro_var(kw("WIRE-FEEDBACK"), wire_name);
