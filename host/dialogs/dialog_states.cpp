@@ -95,6 +95,7 @@ std::unique_ptr<Action> DialogAction::make_input_action(int i) {
   r.kind = v.input.kind;
   r.prompt = prompt_of(i);
   r.exit_inputs = own;
+  r.own_input = ":" + v.name;
   r.exit_inputs.insert(r.exit_inputs.end(), exit_tokens_.begin(), exit_tokens_.end());
   if (v.indicator) r.exit_inputs.insert(r.exit_inputs.end(), {":on", ":off"});
   r.selection = v.input.selection;
@@ -166,6 +167,8 @@ Next DialogAction::var_input(int i, const std::string& token) {
     next_step(i, Ending::accepted);
     return to_top_prompt();
   }
+  // The field's own keyword while it waits for its value: the wait stands.
+  if (!any_keyword && token_variable(token) == i) return Next::wait();
   if (!any_keyword && option_token(token)) {
     value_to_gui(v.name);
     hide_tool(i);
