@@ -53,7 +53,8 @@ class InputAction : public Action {
   ActionKind kind() const override { return ActionKind::input; }
 
   Next start() override {
-    show_prompt();
+    if (!r_.prompt_shown) show_prompt();
+    r_.prompt_shown = false;
     return Next::wait();
   }
   Next reenter() override { return start(); }
@@ -61,7 +62,6 @@ class InputAction : public Action {
   void terminate() override { let_go(); }
 
   Next input(const std::string& token) override {
-    if (!r_.own_input.empty() && same_word(token, r_.own_input) && nothing_input()) return Next::wait();
     if (word_among(token, r_.exit_inputs) || same_word(token, "complete") || same_word(token, "cancel"))
       return end_with(token, false);
     switch (r_.kind) {
@@ -83,8 +83,6 @@ class InputAction : public Action {
   }
 
  private:
-  bool nothing_input() const { return items_.empty() && positions_.empty() && !pick_next_ && !hover_next_; }
-
   void show_prompt() {
     if (!r_.prompt.empty()) panels().show_prompt(r_.prompt);
   }

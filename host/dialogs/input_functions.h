@@ -37,9 +37,9 @@ struct InputRequest {
   InputKind kind = InputKind::none;
   std::string prompt;
   std::vector<std::string> exit_inputs;  // keywords as tokens (":width")
-  // The keyword of the field this input is for: typed before anything was
-  // input, it leaves the wait as it stands (the field already waits for it).
-  std::string own_input;
+  // The prompt stands already: the field was waiting for this same input
+  // when its own option was typed again. Shown again only on a re-entry.
+  bool prompt_shown = false;
   // select
   std::vector<std::string> selection;
   bool single = true;
