@@ -338,8 +338,10 @@ RadiusFault bend_radius_fault(LAOBJ* radius) {
   return RadiusFault::none;
 }
 
-std::string bend_radius_clause(LAOBJ* radius) {
-  switch (bend_radius_fault(radius)) {
+std::string bend_radius_clause(LAOBJ* radius) { return bend_radius_clause(bend_radius_fault(radius)); }
+
+std::string bend_radius_clause(RadiusFault fault) {
+  switch (fault) {
     case RadiusFault::none:
       return {};
     case RadiusFault::not_a_number:

@@ -167,7 +167,7 @@ TEST_F(BndFile, AMalformedFileIsRefusedAtItsLineAndChangesNothing) {
       {kHead + "C\n    NaN\n", 7, "not a decimal number"},
       {kHead + "C\n    inf\n", 7, "not a decimal number"},
       {kHead + "C\n    1e999\n", 7, "not a decimal number"},
-      {kHead + "C\n    -1\n", 7, "negative"},
+      {kHead + "C\n    -1\n", 7, "bend radius is below 0"},
       {kHead + b_line("PN-7", "-0.25"), 7, "negative"},
       {kHead + b_line("Rev 2", "0.25"), 7, "part number before the revision is blank"},
       {kHead + "E\n             \n", 7, "too short for the connector name"},
