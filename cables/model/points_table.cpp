@@ -361,9 +361,9 @@ std::string bend_radius_problem(LAOBJ* radius) {
     case RadiusFault::none:
       return {};
     case RadiusFault::not_a_number:
-      return "The bend radius must be a number: enter a positive radius";
+      return "The bend radius is not a number: enter a positive radius";
     case RadiusFault::negative:
-      return "The bend radius cannot be negative: enter a positive radius";
+      return "The bend radius is below 0: enter a positive radius";
     case RadiusFault::too_tight:
       return "The bend radius must be 0 (a sharp corner) or at least " + length_with_unit(host::kNarrowestSection) +
              ", the narrowest section a cable is drawn with: enter 0 or a larger radius";
