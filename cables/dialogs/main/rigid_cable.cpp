@@ -4,6 +4,7 @@
 
 #include "cables/dialogs/main/colour_fields.h"
 #include "cables/dialogs/main/connector_fields.h"
+#include "cables/dialogs/main/held_items.h"
 #include "cables/dialogs/main/input_tools.h"
 #include "cables/dialogs/main/point_entry.h"
 #include "cables/dialogs/main/rigid_cable_build.h"
@@ -601,8 +602,11 @@ void declare() {
     CheckResult missing = md::check_buildable(run, frame::truthy(get_cable_var(kw("NEED_BUILD"))));
     if (!missing.is("OK")) return missing;
     if (CheckResult unmended = md::check_stored_size_mended(run); !unmended.is("OK")) return unmended;
+    // A value the record would refuse is named; nothing is built or stored.
+    if (std::string why = md::record_refusal_now(); !why.empty()) return CheckResult::error(why);
     return CheckResult::with_status(kw("DEFAULT"));
   };
+  d.before_input = md::held_items_present;
   d.ok_action = md::do_it;
   d.cancel_action = md::cancel_it;
   d.cleanup = md::shared_cleanup;

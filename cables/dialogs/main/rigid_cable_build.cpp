@@ -5,6 +5,7 @@
 
 #include "cables/build/build_cable.h"
 #include "cables/build/cable_items.h"
+#include "cables/build/end_faces.h"
 #include "cables/dialogs/main/point_entry.h"
 #include "cables/dialogs/main/rigid_cable_fields.h"
 #include "cables/dialogs/main/rigid_cable_start.h"
@@ -161,10 +162,20 @@ CheckResult check_buildable(DialogRun& run, bool build_due) {
       "The cable's path could not be drawn from its points: change the point the path refused, then build again");
 }
 
+std::string record_refusal_now() {
+  std::string why;
+  write_as_built([&why] { why = cable_data_write_problem(kw("PROP_LIST")); });
+  return why;
+}
+
 void push_build_cable(DialogRun& run) {
   CheckResult missing = check_buildable(run, true);
   if (!missing.is("OK")) {
     show_error(missing.message);
+    return;
+  }
+  if (std::string why = record_refusal_now(); !why.empty()) {
+    show_error(lisp::string(why));
     return;
   }
   build_rigid_cable(run);
@@ -192,7 +203,7 @@ lisp::Ref do_it(DialogRun& run) {
   }
   lisp::Ref part(run.get("cable_part"));
   lisp::Ref before(is_sel_item(part) ? kcall("GET-KRO-CABLE-ATTR", {part, kw("XFORM"), lisp::nil()}) : lisp::nil());
-  guarded([] { kcall("KRO-ATTACH-CABLE-DATA", {kw("CABLE-VAR"), kw("PROP_LIST")}); });
+  guarded([] { write_as_built([] { kcall("KRO-ATTACH-CABLE-DATA", {kw("CABLE-VAR"), kw("PROP_LIST")}); }); });
   // The part is marked modified only for a change made to it: a build in
   // this run, or stored data OK wrote anew.
   if (existed && is_sel_item(part)) {
