@@ -58,9 +58,8 @@ constexpr const char* kAsBuilt = "*KRO-WRITING-AS-BUILT*";
 // Keys a run of the cable dialog writes alone as soon as their value is
 // in the solid (a colour on its faces, a connector turned), and keys the
 // solid does not show: a write of one of them during the run stores it.
-constexpr std::string_view kInSolidAtOnce[] = {"CABLE_COL",   "CONN1_COL", "CONN2_COL",   "CONN1_ROT",
-                                               "CONN2_ROT",   "CREATOR",   "CREATE_DATE", "PART_REV",
-                                               "LENGTH_MODE"};
+constexpr std::string_view kInSolidAtOnce[] = {"CABLE_COL", "CONN1_COL",   "CONN2_COL", "CONN1_ROT",  "CONN2_ROT",
+                                               "CREATOR",   "CREATE_DATE", "PART_REV",  "LENGTH_MODE"};
 
 bool dialog_runs() {
   for (LAOBJ* l = host_call("HOST-INQ-CURR-CMDS"); lisp::is_cons(l); l = lisp::cdr(l))
@@ -118,8 +117,8 @@ std::string cable_data_write_problem(LAOBJ* cable_var) {
   }
   // The record's own check: a value its reader would refuse is refused
   // here, in words, and nothing is written.
-  if (std::string why =
-          stored_record::write_problem(get_cable_var(kw("PROP_LIST")), whole_write(cable_var) ? lisp::nil() : cable_var);
+  if (std::string why = stored_record::write_problem(get_cable_var(kw("PROP_LIST")),
+                                                     whole_write(cable_var) ? lisp::nil() : cable_var);
       !why.empty())
     return why;
   return not_built_problem(cable_var, kcall("GET-KRO-CABLE-VAR-PART"));

@@ -643,10 +643,10 @@ TEST_F(CableBuild, LiftingAnEndFace) {
 // and lets the cable part go.
 TEST_F(CableBuild, InsideTheDialogTheBuildLeavesTheDialogsState) {
   step("(lay-out '((0 0 0) (200 0 0)))");
-  step("(set-cable-var :conn1 \"kept\")");
+  step("(set-cable-var :part_rev \"kept\")");
   step("(defun oli::host-inq-curr-cmds () (list \"RIGID_CABLE\"))");
   ASSERT_NE(run("(build \"/in\")"), "NIL") << (errors().empty() ? "" : errors().back());
-  EXPECT_EQ(run("(list (get-cable-var :conn1) (host-inq-obj-pathname (kro-profile)) "
+  EXPECT_EQ(run("(list (get-cable-var :part_rev) (host-inq-obj-pathname (kro-profile)) "
                 "(host-inq-obj-pathname (get-kro-cable-var-part)) (not (null (get-kro-var-wire-feedback))))"),
             "(\"kept\" \"/rigid_cable_wp\" \"/in\" T)");
   step("(defun oli::host-inq-curr-cmds () nil)");

@@ -94,11 +94,21 @@ TEST_F(MidrunChanges, ACallersWriteDuringARunStoresOnlyWhatIsBuilt) {
   EXPECT_EQ(run("(size-of \"/s\")"), "8");
   runtime().feed("complete");
   EXPECT_FALSE(running());
-  // Out of any run, an unknown key is refused as well.
+  // Out of any run a caller's write is weighed by the record's rule alone
+  // (the stamp of the build tells a size from the solid at opening): a
+  // cable given no bend radius stores none, as a point entered without one
+  // does; an unknown key is refused.
+  auto out_of_run = [](const std::string& forms) {
+    return run("(progn (set-kro-cable-var-part (host-pathname-to-obj \"/s\")) (prog1 (progn " + forms +
+               ") (set-kro-cable-var-part \"\")))");
+  };
   host::message_log().clear();
-  EXPECT_EQ(run("(progn (set-kro-cable-var-part (host-pathname-to-obj \"/s\")) (prog1 (write-key :no-such-var) "
-                "(set-kro-cable-var-part \"\")))"),
-            "NIL");
+  EXPECT_NE(out_of_run("(set-cable-var :bend_rad nil) (write-key :bend_rad)"), "NIL");
+  EXPECT_EQ(run("(stored-prop \"/s\" :bend_rad)"), "NIL");
+  EXPECT_NE(out_of_run("(set-cable-var :bend_rad 45) (write-key :bend_rad)"), "NIL");
+  EXPECT_EQ(run("(stored-prop \"/s\" :bend_rad)"), "45");
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(out_of_run("(write-key :no-such-var)"), "NIL");
   ASSERT_EQ(errors().size(), 1u);
   EXPECT_NE(errors().front().find("no value named no-such-var"), std::string::npos);
 }
@@ -149,8 +159,8 @@ TEST_F(MidrunChanges, ARefusedRecordWriteKeepsTheDialogAndTheModel) {
 // of the same name; Build or OK then builds it anew. Cancel puts the model
 // back as it was before the dialog.
 TEST_F(MidrunChanges, ACablePartDeletedUnderTheDialogIsNamedInWords) {
-  const char* typed[] = {"complete", ":build_cbl", "300,200,0", ":cable_dia_vals \"8\"", ":cable_col 255",
-                         ":conn1_rot 30", ":bend_rad 40"};
+  const char* typed[] = {"complete",       ":build_cbl",    "300,200,0",   ":cable_dia_vals \"8\"",
+                         ":cable_col 255", ":conn1_rot 30", ":bend_rad 40"};
   build("/s");
   std::string volume = run("(volume-of \"/s\")");
   for (const char* t : typed) {
@@ -203,15 +213,15 @@ TEST_F(MidrunChanges, AReferenceCableDeletedUnderTheDialogIsLetGo) {
   ASSERT_TRUE(errors().empty()) << errors().front();
   step("(oli::delete_3d \"/r\")");
   host::message_log().clear();
-  runtime().feed("300,200,0");
+  runtime().feed(":bend_rad 40");
   ASSERT_TRUE(running());
-  ASSERT_EQ(errors().size(), 1u) << (errors().empty() ? "no message" : errors().back());
+  ASSERT_EQ(errors().size(), 1u) << (errors().empty() ? "no message" : errors().front() + " / " + errors().back());
   EXPECT_NE(errors().front().find("The reference cable no longer exists"), std::string::npos) << errors().front();
   host::message_log().clear();
   runtime().feed("complete");
   EXPECT_FALSE(running());
   EXPECT_TRUE(errors().empty()) << errors().front();
-  EXPECT_EQ(run("(length (getf (stored-data \"/s\") :points))"), "4");
+  EXPECT_EQ(run("(= (stored-prop \"/s\" :bend_rad) 40)"), "T");
 }
 
 }  // namespace
