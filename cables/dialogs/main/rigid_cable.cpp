@@ -602,8 +602,6 @@ void declare() {
     CheckResult missing = md::check_buildable(run, frame::truthy(get_cable_var(kw("NEED_BUILD"))));
     if (!missing.is("OK")) return missing;
     if (CheckResult unmended = md::check_stored_size_mended(run); !unmended.is("OK")) return unmended;
-    // A value the record would refuse is named; nothing is built or stored.
-    if (std::string why = md::record_refusal_now(); !why.empty()) return CheckResult::error(why);
     return CheckResult::with_status(kw("DEFAULT"));
   };
   d.before_input = md::held_items_present;

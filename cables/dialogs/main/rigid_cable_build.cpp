@@ -174,10 +174,6 @@ void push_build_cable(DialogRun& run) {
     show_error(missing.message);
     return;
   }
-  if (std::string why = record_refusal_now(); !why.empty()) {
-    show_error(lisp::string(why));
-    return;
-  }
   build_rigid_cable(run);
 }
 
@@ -191,8 +187,15 @@ lisp::Ref do_it(DialogRun& run) {
   // a solid built at another size or profile angle.
   bool building = frame::truthy(get_cable_var(kw("NEED_BUILD"))) ||
                   (existed && built_stamp::state_not_built(run.get("cable_part")));
-  if (building && lisp::is_nil(build_rigid_cable(run)))
-    return lisp::Ref(run.programmatic() ? lisp::nil() : kw("DEFER-DIALOG-TERMINATION"));
+  lisp::Ref refused(run.programmatic() ? lisp::nil() : kw("DEFER-DIALOG-TERMINATION"));
+  // A build refuses a record the check would refuse and leaves the model as
+  // it was; without one, the check is asked here: a refused value is a
+  // message, nothing is stored, and the dialog goes on.
+  if (building && lisp::is_nil(build_rigid_cable(run))) return refused;
+  if (std::string why = building ? std::string() : record_refusal_now(); !why.empty()) {
+    show_error(lisp::string(why));
+    return refused;
+  }
   // OK stores what it built: components declined at its build's question
   // leave the cable's list as the run ends.
   if (LAOBJ* taken_back = building ? components_taken_back() : lisp::nil(); !lisp::is_nil(taken_back)) {

@@ -31,8 +31,9 @@ CheckResult check_buildable(DialogRun& run, bool build_due);
 // state, Build Cable stays enabled).
 LAOBJ* build_rigid_cable(DialogRun& run);
 // Why the record could not take what the dialog holds (the record's check
-// of each value), as a message; empty when it can. Asked before Build or
-// OK changes anything, so that a refused value leaves the model as it was.
+// of each value), as a message; empty when it can. Asked by an OK that does
+// not build before it stores (a build asks it before it keeps what it
+// built), so that a refused value leaves the model as it was.
 std::string record_refusal_now();
 // The push action of Build Cable.
 void push_build_cable(DialogRun& run);
