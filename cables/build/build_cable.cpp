@@ -30,6 +30,7 @@
 
 #include "cables/build/build_arguments.h"
 #include "cables/build/cable_items.h"
+#include "cables/build/end_faces.h"
 #include "cables/build/path_selection.h"
 #include "cables/build/path_services.h"
 #include "cables/build/profile.h"
@@ -555,14 +556,20 @@ std::string sweep_failure_text(const std::string& host_text, LAOBJ* wire) {
 // keeps for the next build.
 // The record says the cable is built, whatever the caller's state says until
 // the caller takes the build in.
-void attach_built_data() {
+// A record the check refuses is not written, and the build is not kept:
+// the answer says why (empty when the record was written).
+std::string attach_built_data() {
   LAOBJ* taken_back = components_taken_back();
   lisp::Ref entered = get_cable_var(kw("COMP-LIST"));
   lisp::Ref due = get_cable_var(kw("NEED_BUILD"));
   if (!lisp::is_nil(taken_back)) set_cable_var(kw("COMP-LIST"), lisp::car(taken_back));
   set_cable_var(kw("NEED_BUILD"), lisp::nil());
+  std::string why;
   try {
-    kcall("KRO-ATTACH-CABLE-DATA");
+    write_as_built([&why] {
+      why = cable_data_write_problem(lisp::nil());
+      if (why.empty()) kcall("KRO-ATTACH-CABLE-DATA");
+    });
   } catch (...) {
     set_cable_var(kw("COMP-LIST"), entered);
     set_cable_var(kw("NEED_BUILD"), due);
@@ -570,6 +577,7 @@ void attach_built_data() {
   }
   set_cable_var(kw("COMP-LIST"), entered);
   set_cable_var(kw("NEED_BUILD"), due);
+  return why;
 }
 
 LAOBJ* build_body(Build& b) {
@@ -639,7 +647,7 @@ LAOBJ* build_body(Build& b) {
     set_kro_var(kw("COMPS-TAKEN-BACK"), lisp::nil());
     return refuse(b, format("The cable was not built: ~A", {failure}));
   }
-  attach_built_data();
+  if (std::string why = attach_built_data(); !why.empty()) return refuse(b, lisp::string(why));
   // The stamp of what was built: the shape, size and profile angle drawn,
   // and the rows just stored (a record changed later is told from it).
   // A build given no size parameters draws the cable state's.

@@ -4,8 +4,11 @@
 // connectors. Also the face lift of the package's programming interface.
 #include "cables/build/end_faces.h"
 
+#include <cctype>
+#include <string_view>
 #include <vector>
 
+#include "cables/model/built_stamp.h"
 #include "cables/model/cable_data.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
@@ -66,14 +69,85 @@ LAOBJ* state_to_store(LAOBJ* record) {
   return lisp::plist_put(get_cable_var(kw("PROP_LIST")), kw("CABLE_DIA"), kept);
 }
 
+// ---------------------------------------------------------------- writes during a dialog run
+
+constexpr const char* kAsBuilt = "*KRO-WRITING-AS-BUILT*";
+
+// Keys a run of the cable dialog writes alone as soon as their value is
+// in the solid (a colour on its faces, a connector turned), and keys the
+// solid does not show: a write of one of them during the run stores it.
+constexpr std::string_view kInSolidAtOnce[] = {"CABLE_COL", "CONN1_COL",   "CONN2_COL", "CONN1_ROT",  "CONN2_ROT",
+                                               "CREATOR",   "CREATE_DATE", "PART_REV",  "LENGTH_MODE"};
+
+bool dialog_runs() {
+  for (LAOBJ* l = host_call("HOST-INQ-CURR-CMDS"); lisp::is_cons(l); l = lisp::cdr(l))
+    if (lisp::is_string(lisp::car(l)) && lisp::to_utf8(lisp::car(l)) == "RIGID_CABLE") return true;
+  return false;
+}
+
+bool whole_write(LAOBJ* cable_var) { return lisp::is_nil(cable_var) || lisp::eq(cable_var, kw("PROP_LIST")); }
+
+// The key's name as a person reads it in a message ("no-such-var").
+std::string key_text(LAOBJ* cable_var) {
+  if (lisp::is_symbol(cable_var)) {
+    std::string name = lisp::symbol_name(cable_var);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+  }
+  std::string shown = stored_record::value_text(cable_var);
+  return shown.empty() ? "of another kind" : shown;
+}
+
+// During a run of the cable dialog, a write by anyone but its build or OK
+// stores nothing the solid was not built from: the whole state only while
+// the dialog holds nothing not built yet, one key only where its value is
+// in the solid or is what the record stores already.
+std::string not_built_problem(LAOBJ* cable_var, LAOBJ* part) {
+  if (truthy(lisp::symbol_value(ksym(kAsBuilt))) || !dialog_runs()) return {};
+  if (whole_write(cable_var)) {
+    if (truthy(get_cable_var(kw("NEED_BUILD"))) || built_stamp::state_not_built(part))
+      return "The cable's values are not stored while the cable dialog holds changes not built yet: Build or OK "
+             "builds the cable and stores them";
+    return {};
+  }
+  const std::string name = lisp::symbol_name(cable_var);
+  for (std::string_view k : kInSolidAtOnce)
+    if (k == name) return {};
+  LAOBJ* record = cable_obj_p(part);
+  LAOBJ* stored = lisp::is_cons(record) ? lisp::plist_get(record, kw("PROP_LIST")) : lisp::nil();
+  if (lisp::plist_has(stored, cable_var) && lisp::equal(lisp::plist_get(stored, cable_var), get_cable_var(cable_var)))
+    return {};
+  return "The cable's " + std::string(stored_record::find_key(name)->words) +
+         " is not stored while the cable dialog runs: it is not built yet. Build or OK builds the cable and stores it";
+}
+
+}  // namespace
+
+void write_as_built(const std::function<void()>& write) { lisp::with_bindings({{ksym(kAsBuilt), lisp::t()}}, write); }
+
+std::string cable_data_write_problem(LAOBJ* cable_var) {
+  // A key the record does not describe would be stored and never read.
+  if (!whole_write(cable_var)) {
+    const stored_record::Key* key =
+        lisp::is_keyword(cable_var) ? stored_record::find_key(lisp::symbol_name(cable_var)) : nullptr;
+    if (key == nullptr || !key->in_prop_list)
+      return "Nothing is stored: the cable has no value named " + key_text(cable_var);
+  }
+  // The record's own check: a value its reader would refuse is refused
+  // here, in words, and nothing is written.
+  if (std::string why = stored_record::write_problem(get_cable_var(kw("PROP_LIST")),
+                                                     whole_write(cable_var) ? lisp::nil() : cable_var);
+      !why.empty())
+    return why;
+  return not_built_problem(cable_var, kcall("GET-KRO-CABLE-VAR-PART"));
+}
+
+namespace {
+
 LAOBJ* attach_cable_data(LAOBJ* cable_var, bool partial) {
   lisp::Ref part = kcall("GET-KRO-CABLE-VAR-PART");
   if (lisp::is_nil(part)) return lisp::nil();
-  // The record's own check: a value its reader would refuse is refused
-  // here, in words, and nothing is written.
-  if (std::string why = stored_record::write_problem(
-          get_cable_var(kw("PROP_LIST")), partial && !lisp::eq(cable_var, kw("PROP_LIST")) ? cable_var : lisp::nil());
-      !why.empty()) {
+  if (std::string why = cable_data_write_problem(cable_var); !why.empty()) {
     show_error(lisp::string(why));
     return lisp::nil();
   }
@@ -276,6 +350,7 @@ LAOBJ* lift_face(const Args& a) {
 
 void register_end_face_functions() {
   lisp::define_special(ksym("*KRO-END-FACE-POINT*"), lisp::nil(), lisp::Definition::every_load);
+  lisp::define_special(ksym(kAsBuilt), lisp::nil(), lisp::Definition::every_load);
   def("%POINT-ON-END-FACE-P", "(face)", [](const Args& a) -> Values {
     return point_is_on_face(a["face"], lisp::symbol_value(ksym("*KRO-END-FACE-POINT*")));
   });

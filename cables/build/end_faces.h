@@ -2,6 +2,9 @@
 // built cable.
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "host/plugin/laobj.h"
 
 namespace cables {
@@ -11,5 +14,19 @@ void register_end_face_functions();
 // One row of make-points-list: the points table's row as the cable part
 // (NIL: the table) keeps it, with its segment type.
 LAOBJ* points_list_row(LAOBJ* cable_obj, long long row);
+
+// Runs write, a call of kro-attach-cable-data, as the build's or OK's own
+// write of what the cable is built from. Any other write while the cable
+// dialog runs rewrites only values that are in the solid already (a colour
+// applied to its faces, a connector turned, a text the solid does not
+// show): a value of the dialog not built yet is refused in words.
+void write_as_built(const std::function<void()>& write);
+
+// Why the cable data attribute may not be written now, as a message for a
+// person; empty when it may. cable_var is kro-attach-cable-data's key (NIL
+// or :prop_list for the whole state): a key the record does not describe
+// is refused, then the record's check of the values (write_problem), then,
+// during a run of the cable dialog, a value not built yet.
+std::string cable_data_write_problem(LAOBJ* cable_var);
 
 }  // namespace cables

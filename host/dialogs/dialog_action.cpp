@@ -148,8 +148,16 @@ Next DialogAction::to_top_prompt() {
   return Next::wait();
 }
 
+bool DialogAction::input_taken(const std::string& token) {
+  if (!decl_->before_input || decl_->before_input(*this, token)) return true;
+  // The rest of the line was meant with the input: it goes too.
+  input_buffer().drop_rest_of_line();
+  return false;
+}
+
 Next DialogAction::input(const std::string& token) {
   return guarded([&]() -> Next {
+    if (!input_taken(token)) return Next::wait();
     if (same_word(token, "complete")) return end(true);
     if (same_word(token, "cancel")) return end(false);
     switch (state_) {

@@ -99,6 +99,9 @@ class DialogAction final : public DialogRun, public Action {
   // options, OK/cancel, the end, the exception path, the :pds values.
   void hook(const std::string& key_name);
   void display_error(const std::string& text);
+  // The declaration's before-input step for token: false drops the input
+  // and what is left of its line.
+  bool input_taken(const std::string& token);
   Next guarded(const std::function<Next()>& body);
   Next to_top_prompt();
   Next top_opt(const std::string& token);

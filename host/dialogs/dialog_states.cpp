@@ -319,7 +319,15 @@ Next DialogAction::accept_value(int i, LAOBJ* value, const Step& before_handler)
 Next DialogAction::child_ended(Outcome outcome) {
   return guarded([&]() -> Next {
     if (state_ == State::question) return after_question(confirmation_flag_, outcome);
-    if (state_ == State::call) return after_extract(current_, outcome);
+    if (state_ == State::call) {
+      // An input that ended the input function ("complete", a point) is the
+      // dialog's input too: a dropped one leaves the variable waiting anew.
+      if (!input_taken(outcome.token.empty() ? outcome.input : outcome.token)) {
+        hide_tool(current_);
+        return var(current_).input.kind == InputKind::subdialog ? to_top_prompt() : enter_var(current_);
+      }
+      return after_extract(current_, outcome);
+    }
     return Next::wait();
   });
 }
@@ -462,6 +470,7 @@ void DialogAction::carry_out_change_report(const std::string& token, const std::
   if (i < 0 || disabled_.count(i)) return;
   const VarDecl& v = var(i);
   try {
+    if (!input_taken(token)) return;
     lisp::Ref value;
     if (!convert_token(v, typed, value)) return;
     CheckResult c = dd_check(i, value);

@@ -328,7 +328,12 @@ struct DialogDecl {
   std::function<CheckResult(DialogRun&)> precondition;
   // OK precondition: :ok, :error with message, or :default.
   std::function<CheckResult(DialogRun&)> ok_precondition;
-  Step start;                  // own start code, after the initial values
+  Step start;  // own start code, after the initial values
+  // Before each input the dialog takes (a token typed, complete and cancel
+  // included), with the token: answering false drops the input and the rest
+  // of its line (the step said why), and the dialog waits where it was for
+  // the next one.
+  std::function<bool(DialogRun&, const std::string& token)> before_input;
   std::string first_variable;  // entered at once after the start, without the top prompt
   // OK work; its value is the result. Answering :defer-dialog-termination
   // keeps the dialog open at its top level.

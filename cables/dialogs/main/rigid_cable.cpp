@@ -4,6 +4,7 @@
 
 #include "cables/dialogs/main/colour_fields.h"
 #include "cables/dialogs/main/connector_fields.h"
+#include "cables/dialogs/main/held_items.h"
 #include "cables/dialogs/main/input_tools.h"
 #include "cables/dialogs/main/point_entry.h"
 #include "cables/dialogs/main/rigid_cable_build.h"
@@ -603,6 +604,7 @@ void declare() {
     if (CheckResult unmended = md::check_stored_size_mended(run); !unmended.is("OK")) return unmended;
     return CheckResult::with_status(kw("DEFAULT"));
   };
+  d.before_input = md::held_items_present;
   d.ok_action = md::do_it;
   d.cancel_action = md::cancel_it;
   d.cleanup = md::shared_cleanup;

@@ -5,6 +5,7 @@
 
 #include "cables/build/build_cable.h"
 #include "cables/build/cable_items.h"
+#include "cables/build/end_faces.h"
 #include "cables/dialogs/main/point_entry.h"
 #include "cables/dialogs/main/rigid_cable_fields.h"
 #include "cables/dialogs/main/rigid_cable_start.h"
@@ -161,6 +162,12 @@ CheckResult check_buildable(DialogRun& run, bool build_due) {
       "The cable's path could not be drawn from its points: change the point the path refused, then build again");
 }
 
+std::string record_refusal_now() {
+  std::string why;
+  write_as_built([&why] { why = cable_data_write_problem(kw("PROP_LIST")); });
+  return why;
+}
+
 void push_build_cable(DialogRun& run) {
   CheckResult missing = check_buildable(run, true);
   if (!missing.is("OK")) {
@@ -180,8 +187,15 @@ lisp::Ref do_it(DialogRun& run) {
   // a solid built at another size or profile angle.
   bool building = frame::truthy(get_cable_var(kw("NEED_BUILD"))) ||
                   (existed && built_stamp::state_not_built(run.get("cable_part")));
-  if (building && lisp::is_nil(build_rigid_cable(run)))
-    return lisp::Ref(run.programmatic() ? lisp::nil() : kw("DEFER-DIALOG-TERMINATION"));
+  lisp::Ref refused(run.programmatic() ? lisp::nil() : kw("DEFER-DIALOG-TERMINATION"));
+  // A build refuses a record the check would refuse and leaves the model as
+  // it was; without one, the check is asked here: a refused value is a
+  // message, nothing is stored, and the dialog goes on.
+  if (building && lisp::is_nil(build_rigid_cable(run))) return refused;
+  if (std::string why = building ? std::string() : record_refusal_now(); !why.empty()) {
+    show_error(lisp::string(why));
+    return refused;
+  }
   // OK stores what it built: components declined at its build's question
   // leave the cable's list as the run ends.
   if (LAOBJ* taken_back = building ? components_taken_back() : lisp::nil(); !lisp::is_nil(taken_back)) {
@@ -192,7 +206,7 @@ lisp::Ref do_it(DialogRun& run) {
   }
   lisp::Ref part(run.get("cable_part"));
   lisp::Ref before(is_sel_item(part) ? kcall("GET-KRO-CABLE-ATTR", {part, kw("XFORM"), lisp::nil()}) : lisp::nil());
-  guarded([] { kcall("KRO-ATTACH-CABLE-DATA", {kw("CABLE-VAR"), kw("PROP_LIST")}); });
+  guarded([] { write_as_built([] { kcall("KRO-ATTACH-CABLE-DATA", {kw("CABLE-VAR"), kw("PROP_LIST")}); }); });
   // The part is marked modified only for a change made to it: a build in
   // this run, or stored data OK wrote anew.
   if (existed && is_sel_item(part)) {

@@ -10,6 +10,8 @@
 // return that fails is told and answered as a failure.
 #pragma once
 
+#include <string>
+
 #include "host/plugin/dialog_decl.h"
 
 namespace cables::main_dialog {
@@ -28,6 +30,11 @@ CheckResult check_buildable(DialogRun& run, bool build_due);
 // when the build refused or failed (it has said why; the dialog keeps its
 // state, Build Cable stays enabled).
 LAOBJ* build_rigid_cable(DialogRun& run);
+// Why the record could not take what the dialog holds (the record's check
+// of each value), as a message; empty when it can. Asked by an OK that does
+// not build before it stores (a build asks it before it keeps what it
+// built), so that a refused value leaves the model as it was.
+std::string record_refusal_now();
 // The push action of Build Cable.
 void push_build_cable(DialogRun& run);
 // OK: builds when a build is due, writes the cable's data and answers the

@@ -643,10 +643,10 @@ TEST_F(CableBuild, LiftingAnEndFace) {
 // and lets the cable part go.
 TEST_F(CableBuild, InsideTheDialogTheBuildLeavesTheDialogsState) {
   step("(lay-out '((0 0 0) (200 0 0)))");
-  step("(set-cable-var :conn1 \"kept\")");
+  step("(set-cable-var :part_rev \"kept\")");
   step("(defun oli::host-inq-curr-cmds () (list \"RIGID_CABLE\"))");
   ASSERT_NE(run("(build \"/in\")"), "NIL") << (errors().empty() ? "" : errors().back());
-  EXPECT_EQ(run("(list (get-cable-var :conn1) (host-inq-obj-pathname (kro-profile)) "
+  EXPECT_EQ(run("(list (get-cable-var :part_rev) (host-inq-obj-pathname (kro-profile)) "
                 "(host-inq-obj-pathname (get-kro-cable-var-part)) (not (null (get-kro-var-wire-feedback))))"),
             "(\"kept\" \"/rigid_cable_wp\" \"/in\" T)");
   step("(defun oli::host-inq-curr-cmds () nil)");
@@ -657,7 +657,7 @@ TEST_F(CableBuild, InsideTheDialogTheBuildLeavesTheDialogsState) {
 // The cable data attribute: a full write stores the state and the path rows
 // and keeps the stamp of the build; a write of one variable replaces only
 // that variable of the stored state, putting a variable the record lacks in
-// front.
+// front; a variable the record does not describe is refused.
 TEST_F(CableBuild, TheCableDataAttributeIsWrittenWholeOrByVariable) {
   step("(lay-out '((0 0 0) (200 0 0)))");
   ASSERT_NE(run("(build \"/c\" :build-method :assy)"), "NIL");
@@ -667,8 +667,12 @@ TEST_F(CableBuild, TheCableDataAttributeIsWrittenWholeOrByVariable) {
   step("(set-cable-var :bend_rad 45)");
   step("(kro-attach-cable-data :cable-var :bend_rad)");
   EXPECT_EQ(run("(list (getf (getf (stored) :prop_list) :bend_rad) (length (getf (stored) :points)))"), "(45 2)");
-  step("(kro-attach-cable-data :cable-var :no-such-var)");
-  EXPECT_EQ(run("(subseq (getf (stored) :prop_list) 0 2)"), "(:NO-SUCH-VAR NIL)");
+  // A key the record does not describe is refused, named, and nothing is stored.
+  std::string stored = run("(getf (stored) :prop_list)");
+  EXPECT_EQ(run("(kro-attach-cable-data :cable-var :no-such-var)"), "NIL");
+  ASSERT_FALSE(errors().empty());
+  EXPECT_NE(errors().back().find("no value named no-such-var"), std::string::npos) << errors().back();
+  EXPECT_EQ(run("(getf (stored) :prop_list)"), stored);
   step("(kro-remove-ltab-row :all)");
   step("(kro-attach-cable-data)");
   EXPECT_EQ(run("(list (getf (stored) :points) (length (stored)) (stringp (getf (getf (stored) :built) :points)))"),

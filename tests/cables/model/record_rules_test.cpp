@@ -172,12 +172,15 @@ const WriterCase kWriterCases[] = {
      "(= (get-cable-var :bend_rad) 30)"},
     {"BEND_RAD", "field", ":bend_rad 0.0005", Rule::refused, "the narrowest section a cable is drawn with",
      "(= (get-cable-var :bend_rad) 30)"},
-    // A cable given no bend radius stores none, as a point entered without
-    // one does: its corners take their rows' radii.
+    // During the run a caller's write stores no value the solid was not
+    // built with: the bend radius waits for Build or OK (taken out of a
+    // run: midrun_changes_test).
     {"BEND_RAD", "caller", "(progn (set-cable-var :bend_rad nil) (kro-attach-cable-data :cable-var :bend_rad))",
-     Rule::taken, "", "(null (stored-prop \"/w\" :bend_rad))"},
+     Rule::refused, "The cable's bend radius is not stored while the cable dialog runs",
+     "(eql (stored-prop \"/w\" :bend_rad) 30)"},
     {"BEND_RAD", "caller", "(progn (set-cable-var :bend_rad 45) (kro-attach-cable-data :cable-var :bend_rad))",
-     Rule::taken, "", "(eql (stored-prop \"/w\" :bend_rad) 45)"},
+     Rule::refused, "The cable's bend radius is not stored while the cable dialog runs",
+     "(eql (stored-prop \"/w\" :bend_rad) 30)"},
     // The size: a caller's write of a size the shape cannot draw is refused.
     {"CURRENT-SHAPE-PARAMS", "caller",
      "(progn (set-cable-var :current-shape-params '(:diameter 0 :min_str_dist 30)) "

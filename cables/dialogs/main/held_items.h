@@ -1,0 +1,24 @@
+// Model items the main cable dialog holds between inputs, which a command,
+// a customization or typed Lisp may delete while it runs: the cable part it
+// edits and the reference cable it compares with. Each is looked for before
+// the dialog takes an input, so that no step works on an item that is gone.
+#pragma once
+
+#include <string>
+
+#include "host/plugin/dialog_decl.h"
+
+namespace cables::main_dialog {
+
+using host::dialogs::DialogRun;
+
+// Before each input: a reference cable deleted is let go, named in words,
+// and the length shown is the cable's own again; the input is taken. A
+// cable part deleted is named in words, and the dialog goes on with what it
+// holds as a new cable of the same name, due for a build (Build or OK
+// builds it anew); the input, meant for the part that is gone, is dropped:
+// false. Cancel is always taken: it returns the model to where the dialog
+// started, the deleted part included.
+bool held_items_present(DialogRun& run, const std::string& token);
+
+}  // namespace cables::main_dialog

@@ -1,0 +1,227 @@
+// What others do to a cable while its dialog runs, by typed input and typed
+// Lisp: a caller's write of the cable's data stores only what is in the
+// solid already, an OK whose record the check refuses keeps the dialog
+// going with the model as it was, and a cable part or reference cable
+// deleted under the dialog is named in words, never in a host function's.
+#include <string>
+#include <vector>
+
+#include "host/dialogs/action_runtime.h"
+#include "tests/cables/sample_catalogs_fixture.h"
+#include "tests/support/stored_records.h"
+
+namespace {
+
+using host::dialogs::runtime;
+
+constexpr const char* kHelpers = R"LISP(
+(defun size-of (name) (getf (stored-prop name :current-shape-params) :diameter))
+(defun volume-of (name) (host-inq-part-volume (host-pathname-to-obj name)))
+;; A caller's write of one key, as a customization makes it mid-run.
+(defun write-key (key) (kro-attach-cable-data :cable-var key))
+)LISP";
+
+std::string q(const std::string& s) { return "\"" + s + "\""; }
+
+class MidrunChanges : public test::SampleCatalogs {
+ protected:
+  void SetUp() override { load((std::string(test::kStoredRecordHelpers) + kHelpers).c_str()); }
+  void TearDown() override { runtime().reset(); }
+  static bool running() { return !runtime().running().empty(); }
+  static void root_current() { step("(elan::current_part (host-pathname-to-obj \"/\"))"); }
+  // A round cable of size 6 along an L, built by typed input.
+  static void build(const std::string& name) {
+    root_current();
+    runtime().feed("rigid_cable " + q(name) + " 0,0,0 200,0,0 200,200,0 complete");
+    ASSERT_FALSE(running());
+    ASSERT_TRUE(errors().empty()) << errors().front();
+    root_current();
+    host::message_log().clear();
+  }
+  static std::string digest() { return run("(oli::host-model-digest)"); }
+};
+
+// A caller's write of one key during a run stores it only where the value
+// is in the solid already (a colour, a connector's angle, a text the solid
+// does not show) or is what the record holds: a size typed and not built,
+// in any of its keys, is refused in words, and the saved record stays the
+// solid's. A key the record does not describe is refused, named.
+TEST_F(MidrunChanges, ACallersWriteDuringARunStoresOnlyWhatIsBuilt) {
+  build("/s");
+  struct Case {
+    const char* key;
+    const char* words;  // part of the refusal; "" when the write is stored
+    const char* check;  // answers T afterwards
+  };
+  const Case cases[] = {
+      {":cable_dia", "The cable's size text is not stored while the cable dialog runs: it is not built yet",
+       "(equal (stored-prop \"/s\" :cable_dia) \"6\")"},
+      {":current-shape-params", "The cable's size is not stored while the cable dialog runs",
+       "(eql (size-of \"/s\") 6)"},
+      {":no-such-var", "Nothing is stored: the cable has no value named no-such-var",
+       "(not (member :no-such-var (getf (stored-data \"/s\") :prop_list)))"},
+      {":cable_col", "", "(eql (stored-prop \"/s\" :cable_col) 255)"},
+      {":part_rev", "", "(equal (stored-prop \"/s\" :part_rev) \"C\")"},
+      // The size written as it is stored changes nothing and is taken.
+      {":shape-uid", "", "(equal (stored-prop \"/s\" :shape-uid) \"Round\")"},
+  };
+  root_current();
+  runtime().feed("rigid_cable :cable_part \"/s\" :cable_dia_vals \"8\" :cable_col 255 :part_rev \"C\"");
+  ASSERT_TRUE(running());
+  ASSERT_TRUE(errors().empty()) << errors().front();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    host::message_log().clear();
+    std::string answer = run(std::string("(write-key ") + c.key + ")");
+    if (c.words[0] == '\0') {
+      EXPECT_TRUE(errors().empty()) << errors().front();
+    } else {
+      EXPECT_EQ(answer, "NIL");
+      ASSERT_EQ(errors().size(), 1u);
+      EXPECT_NE(errors().front().find(c.words), std::string::npos) << errors().front();
+    }
+    EXPECT_EQ(run(c.check), "T");
+  }
+  // The whole state, written by a caller while a size is not built, is
+  // refused too.
+  host::message_log().clear();
+  EXPECT_EQ(run("(kro-attach-cable-data)"), "NIL");
+  ASSERT_EQ(errors().size(), 1u);
+  EXPECT_NE(errors().front().find("changes not built yet"), std::string::npos) << errors().front();
+  EXPECT_EQ(run("(size-of \"/s\")"), "6");
+  // Once built, the size is the record's.
+  runtime().feed(":build_cbl");
+  EXPECT_EQ(run("(size-of \"/s\")"), "8");
+  runtime().feed("complete");
+  EXPECT_FALSE(running());
+  // Out of any run a caller's write is weighed by the record's rule alone
+  // (the stamp of the build tells a size from the solid at opening): a
+  // cable given no bend radius stores none, as a point entered without one
+  // does; an unknown key is refused.
+  auto out_of_run = [](const std::string& forms) {
+    return run("(progn (set-kro-cable-var-part (host-pathname-to-obj \"/s\")) (prog1 (progn " + forms +
+               ") (set-kro-cable-var-part \"\")))");
+  };
+  host::message_log().clear();
+  EXPECT_NE(out_of_run("(set-cable-var :bend_rad nil) (write-key :bend_rad)"), "NIL");
+  EXPECT_EQ(run("(stored-prop \"/s\" :bend_rad)"), "NIL");
+  EXPECT_NE(out_of_run("(set-cable-var :bend_rad 45) (write-key :bend_rad)"), "NIL");
+  EXPECT_EQ(run("(stored-prop \"/s\" :bend_rad)"), "45");
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(out_of_run("(write-key :no-such-var)"), "NIL");
+  ASSERT_EQ(errors().size(), 1u);
+  EXPECT_NE(errors().front().find("no value named no-such-var"), std::string::npos);
+}
+
+// An OK or Build whose record the check refuses (a value a caller left in
+// the cable state) is a message: the dialog goes on, nothing is built or
+// stored; the value mended, OK stores the cable.
+TEST_F(MidrunChanges, ARefusedRecordWriteKeepsTheDialogAndTheModel) {
+  build("/s");
+  for (const char* typed : {"", " :cable_dia_vals \"8\""}) {
+    for (const char* ending : {"complete", ":build_cbl"}) {
+      SCOPED_TRACE(std::string(typed) + " " + ending);
+      root_current();
+      runtime().feed(std::string("rigid_cable :cable_part \"/s\"") + typed);
+      ASSERT_TRUE(running());
+      std::string before = digest();
+      step("(set-cable-var :creator 5)");
+      host::message_log().clear();
+      runtime().feed(ending);
+      ASSERT_TRUE(running());
+      ASSERT_EQ(errors().size(), 1u) << (errors().empty() ? "no message" : errors().back());
+      EXPECT_NE(errors().front().find("The cable's creator is refused and not stored: 5 is not a text"),
+                std::string::npos)
+          << errors().front();
+      EXPECT_EQ(digest(), before);
+      EXPECT_EQ(run("(size-of \"/s\")"), "6");
+      runtime().feed("cancel");
+      ASSERT_FALSE(running());
+    }
+  }
+  // Mended, the same OK builds and stores.
+  root_current();
+  runtime().feed("rigid_cable :cable_part \"/s\" :cable_dia_vals \"8\"");
+  step("(set-cable-var :creator 5)");
+  runtime().feed("complete");
+  ASSERT_TRUE(running());
+  step("(set-cable-var :creator \"me\")");
+  host::message_log().clear();
+  runtime().feed("complete");
+  EXPECT_FALSE(running());
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(run("(list (size-of \"/s\") (stored-prop \"/s\" :creator))"), "(8 \"me\")");
+}
+
+// The cable part deleted under the running dialog: whatever is typed next
+// (OK, Build, a point, a size, a colour, a connector's angle) is not
+// carried out, and the dialog says so in words and goes on as a new cable
+// of the same name; Build or OK then builds it anew. Cancel puts the model
+// back as it was before the dialog.
+TEST_F(MidrunChanges, ACablePartDeletedUnderTheDialogIsNamedInWords) {
+  const char* typed[] = {"complete",       ":build_cbl",    "300,200,0",   ":cable_dia_vals \"8\"",
+                         ":cable_col 255", ":conn1_rot 30", ":bend_rad 40"};
+  build("/s");
+  std::string volume = run("(volume-of \"/s\")");
+  for (const char* t : typed) {
+    SCOPED_TRACE(t);
+    root_current();
+    runtime().feed("rigid_cable :cable_part \"/s\"");
+    ASSERT_TRUE(running());
+    step("(oli::delete_3d \"/s\")");
+    std::string after_delete = digest();
+    host::message_log().clear();
+    runtime().feed(t);
+    ASSERT_TRUE(running()) << (errors().empty() ? "no message" : errors().back());
+    ASSERT_EQ(errors().size(), 1u) << errors().back();
+    EXPECT_NE(errors().front().find("The cable part /s no longer exists: it was deleted while the dialog ran"),
+              std::string::npos)
+        << errors().front();
+    EXPECT_EQ(digest(), after_delete);
+    host::message_log().clear();
+    runtime().feed("complete");
+    EXPECT_FALSE(running());
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_EQ(run("(volume-of \"/s\")"), volume);
+    // Built anew, it opens without a word.
+    root_current();
+    host::message_log().clear();
+    runtime().feed("rigid_cable :cable_part \"/s\"");
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    runtime().feed("cancel");
+  }
+  // Cancel after the deletion returns to the model the dialog started on.
+  root_current();
+  std::string before = digest();
+  runtime().feed("rigid_cable :cable_part \"/s\"");
+  step("(oli::delete_3d \"/s\")");
+  host::message_log().clear();
+  runtime().feed("cancel");
+  EXPECT_FALSE(running());
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(digest(), before);
+}
+
+// A reference cable deleted while it is compared is let go in words; the
+// dialog goes on and its OK stores the cable.
+TEST_F(MidrunChanges, AReferenceCableDeletedUnderTheDialogIsLetGo) {
+  build("/s");
+  build("/r");
+  root_current();
+  runtime().feed("rigid_cable :cable_part \"/s\" :ref_cable \"/r\"");
+  ASSERT_TRUE(running());
+  ASSERT_TRUE(errors().empty()) << errors().front();
+  step("(oli::delete_3d \"/r\")");
+  host::message_log().clear();
+  runtime().feed(":bend_rad 40");
+  ASSERT_TRUE(running());
+  ASSERT_EQ(errors().size(), 1u) << (errors().empty() ? "no message" : errors().front() + " / " + errors().back());
+  EXPECT_NE(errors().front().find("The reference cable no longer exists"), std::string::npos) << errors().front();
+  host::message_log().clear();
+  runtime().feed("complete");
+  EXPECT_FALSE(running());
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(run("(= (stored-prop \"/s\" :bend_rad) 40)"), "T");
+}
+
+}  // namespace
