@@ -42,8 +42,10 @@ const Attribute* find_in(const Attributes& list, std::string_view name) {
 }  // namespace
 
 Model& model() {
-  static Model the_model;
-  return the_model;
+  // Never destroyed: the collector's last run at exit finalizes checkpoint
+  // handles, and each tells the model it is dropped.
+  static Model* the_model = new Model();
+  return *the_model;
 }
 
 Model::Model() { clear(); }
