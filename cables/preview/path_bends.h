@@ -40,8 +40,9 @@ LAOBJ* path_wire_feedback_bend(LAOBJ* part, LAOBJ* prev_edge, LAOBJ* edge, LAOBJ
 void path_bend_not_made(long long point, const host::FilletRefusal& why);
 void path_no_blend(long long point);
 // A path that turns back on itself, named by the first point where it does
-// (unless QuietBends lives): the preview's word after its fill.
-void tell_turn_back(const LaidPath& path);
+// and the fill under way made no bend (unless QuietBends lives): the
+// preview's word after its fill. with_bends: whether the fill rounds corners.
+void tell_turn_back(const LaidPath& path, bool with_bends);
 
 // The bends one fill of a wire part could not make, kept with the wire as
 // the fill left it (its wire stamp), so that a later build sweeping that

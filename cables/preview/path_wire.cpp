@@ -122,7 +122,7 @@ Values wire_feedback_segments(LAOBJ* part, LAOBJ* list, const Rows& points,
   if (out.n > 1 && !lisp::is_nil(out.v[1])) {
     // The answer is held where the collector sees it while the word is shown.
     lisp::Ref edges(out.v[0]), drawn(out.v[1]);
-    tell_turn_back(laid.path());
+    tell_turn_back(laid.path(), !lisp::is_nil(with_bends));
     out = Values{edges.get(), drawn.get()};
   }
   return out;
@@ -294,7 +294,7 @@ LAOBJ* moved_in_place(std::vector<PathRow>& rows, LAOBJ* with_bends, LAOBJ* colo
   FillRows laid(laid_path(standing->rows));
   show_build_notes(wire, standing->rows, standing->built.notes);
   fill.done(wire);
-  tell_turn_back(laid.path());
+  tell_turn_back(laid.path(), !lisp::is_nil(with_bends));
   return wire;
 }
 
