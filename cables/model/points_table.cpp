@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cables/model/cable_state.h"
+#include "cables/model/curve_row_end.h"
 #include "cables/model/package.h"
 #include "cables/model/point_text.h"
 #include "host/plugin/geometry_limits.h"
@@ -578,27 +579,8 @@ LAOBJ* write_to_ltab(LAOBJ* row, LAOBJ* column, LAOBJ* value) {
     lisp::error(std::string("kro-write-to-ltab: ") + problem, {shown(value)});
   lisp::Ref written(host("HOST-WRITE-LOGICAL-TABLE-CELL",
                          {points_table(), kw("ROW"), row, kw("COLUMN"), column, kw("VALUE"), value}));
-  // A curve's row ends where its last point between ends it: a coordinate
-  // written moves that point with the row's, so the row shows where its
-  // segment ends.
-  bool coordinate = lisp::eq(column, kw("X_COOR")) || lisp::eq(column, kw("Y_COOR")) || lisp::eq(column, kw("Z_COOR"));
-  lisp::Ref subs(coordinate && lisp::is_integer(row) ? read_cell(points_table(), row, kw("SUB_POINTS")) : lisp::nil());
-  if (lisp::is_cons(subs.get()) && valid_sub_points(subs.get(), false)) {
-    LAOBJ* cells = read_row(row);
-    std::vector<lisp::Ref> points = lisp::to_vector(subs.get());
-    points.back() = lisp::Ref(make_point(lisp::plist_get(cells, kw("X_COOR")), lisp::plist_get(cells, kw("Y_COOR")),
-                                         lisp::plist_get(cells, kw("Z_COOR"))));
-    host("HOST-WRITE-LOGICAL-TABLE-CELL",
-         {points_table(), kw("ROW"), row, kw("COLUMN"), kw("SUB_POINTS"), kw("VALUE"), lisp::list(points)});
-  }
-  // And points between written move the row's point to the last of them.
-  if (lisp::eq(column, kw("SUB_POINTS")) && lisp::is_cons(value) && valid_sub_points(value, false)) {
-    lisp::Ref end(lisp::car(frame::call(frame::cl("LAST"), {value})));
-    for (const char* axis : {"X", "Y", "Z"})
-      host("HOST-WRITE-LOGICAL-TABLE-CELL", {points_table(), kw("ROW"), row, kw("COLUMN"),
-                                             kw((std::string(axis) + "_COOR").c_str()), kw("VALUE"),
-                                             frame::call(oli(("GPNT3D-" + std::string(axis)).c_str()), {end.get()})});
-  }
+  // A curve's row ends where the last of its points between does.
+  keep_curve_end(points_table(), row, column, value);
   return written.get();
 }
 
@@ -710,10 +692,10 @@ void register_points_table_functions() {
     row = lisp::plist_put(row, kw("SEG_TYPE"), type);
     // The row's point is where its segment ends: the last point between.
     if (lisp::is_cons(a["sub-points"])) {
-      LAOBJ* end = lisp::car(frame::call(frame::cl("LAST"), {a["sub-points"]}));
-      row = lisp::plist_put(row, kw("X_COOR"), frame::call(oli("GPNT3D-X"), {end}));
-      row = lisp::plist_put(row, kw("Y_COOR"), frame::call(oli("GPNT3D-Y"), {end}));
-      row = lisp::plist_put(row, kw("Z_COOR"), frame::call(oli("GPNT3D-Z"), {end}));
+      LAOBJ* end = last_sub_point(a["sub-points"]);
+      row = lisp::plist_put(row, kw("X_COOR"), sub_point_coordinate(end, 0));
+      row = lisp::plist_put(row, kw("Y_COOR"), sub_point_coordinate(end, 1));
+      row = lisp::plist_put(row, kw("Z_COOR"), sub_point_coordinate(end, 2));
     }
     return host("HOST-INSERT-LOGICAL-TABLE-ROW",
                 {points_table(), kw("ROW"), a["row"], kw("UNITS"), points_row_units(), kw("OVERWRITEIFEXISTS"),

@@ -558,14 +558,15 @@ Mended mended_rows(LAOBJ* rows, LAOBJ* bend_radius) {
     // named and takes the point its segment is drawn to.
     if (LAOBJ* end = curve_end(v, count); !lisp::is_nil(end)) {
       lisp::Ref at(end);
-      m.messages.push_back(lisp::to_utf8(display_error(
-          kw("STORED-VALUE-REPLACED"),
-          lisp::list({lisp::string(point), lisp::string("it is not where its segment ends"),
-                      lisp::string(point_as_typed(at.get()))}),
-          false)));
+      m.messages.push_back(
+          lisp::to_utf8(display_error(kw("STORED-VALUE-REPLACED"),
+                                      lisp::list({lisp::string(point), lisp::string("it is not where its segment ends"),
+                                                  lisp::string(point_as_typed(at.get()))}),
+                                      false)));
       for (int i = 0; i < 3; ++i)
-        v[static_cast<std::size_t>(i + 1)] =
-            lisp::Ref(coord(at.get(), i == 0 ? "GPNT3D-X" : i == 1 ? "GPNT3D-Y" : "GPNT3D-Z"));
+        v[static_cast<std::size_t>(i + 1)] = lisp::Ref(coord(at.get(), i == 0   ? "GPNT3D-X"
+                                                                       : i == 1 ? "GPNT3D-Y"
+                                                                                : "GPNT3D-Z"));
       changed = true;
     }
     out.push_back(changed ? lisp::Ref(lisp::list(v)) : row);

@@ -188,6 +188,7 @@ LAOBJ* path_wire_feedback_bend(LAOBJ* part, LAOBJ* prev_edge, LAOBJ* edge, LAOBJ
     if (!reported) path_no_blend(row);
     return lisp::nil();
   }
+  bend_made(row);
   LAOBJ* vertices = path_vertices_of_edge(fillet, lisp::nil());
   path_attach_feedback_attr(fillet, kw("RAD"), radius);
   path_attach_feedback_attr(fillet, kw("OPERATION"), kw("BEND"));
@@ -204,8 +205,8 @@ namespace {
 // what the wire holds: a return to a checkpoint (a failed build, a trial
 // profile) gives the wire back with its refusals.
 std::vector<std::pair<long long, host::FilletRefusal>> g_filling;
-// The corners of the fill under way that got no blend for another reason.
-std::vector<long long> g_unblended;
+// The corners (their points, 1-based) the fill under way rounded with a bend.
+std::vector<long long> g_bent;
 int g_fills = 0;
 struct KeptRefusals {
   std::uint64_t stamp;
@@ -225,21 +226,19 @@ void path_bend_not_made(long long point, const host::FilletRefusal& why) {
   show_error(lisp::string(bend_refusal_text(point, why, {section_reach(), laid, one_bend_radius()})));
 }
 
-// Whether the fill under way rounded the corner at the point (1-based) with
-// its bend: a bend was asked there and neither refused nor left unblended.
-bool bend_made(const LaidPath& path, long long point, bool with_bends) {
-  if (!with_bends || !(path[static_cast<std::size_t>(point - 1)].radius > 0)) return false;
-  for (const auto& [at, why] : g_filling)
-    if (at == point) return false;
-  return std::find(g_unblended.begin(), g_unblended.end(), point) == g_unblended.end();
+void bend_made(long long point) { g_bent.push_back(point); }
+
+void bends_made(const host::wire::BuiltPath& built) {
+  for (const host::wire::BuiltRow& row : built.rows)
+    if (row.fillet != 0) g_bent.push_back(row.row);
 }
 
-void tell_turn_back(const LaidPath& path, bool with_bends) {
+void tell_turn_back(const LaidPath& path) {
   if (g_quiet_bends != 0) return;
   // A corner the fill rounded is a hairpin bend, which the build sweeps as
   // drawn: only a turn back left sharp is one the sweep takes for a reversal.
   for (long long point = 2; point < static_cast<long long>(path.size()); ++point)
-    if (turns_back(path, point) && !bend_made(path, point, with_bends)) {
+    if (turns_back(path, point) && std::find(g_bent.begin(), g_bent.end(), point) == g_bent.end()) {
       show_error(lisp::string("The path " + turn_back_text(path, point)));
       return;
     }
@@ -248,7 +247,7 @@ void tell_turn_back(const LaidPath& path, bool with_bends) {
 BendFill::BendFill() {
   if (g_fills++ == 0) {
     g_filling.clear();
-    g_unblended.clear();
+    g_bent.clear();
   }
 }
 BendFill::~BendFill() { --g_fills; }
@@ -271,7 +270,6 @@ std::optional<host::FilletRefusal> refused_bend(LAOBJ* wire, long long point) {
 }
 
 void path_no_blend(long long point) {
-  g_unblended.push_back(point);
   if (g_quiet_bends == 0) show_error(format("Failed to create the blend at point ~A", {lisp::integer(point)}));
 }
 

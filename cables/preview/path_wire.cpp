@@ -83,6 +83,7 @@ Values straight_wire(LAOBJ* part, const Rows& points, const std::vector<PathRow>
   host::wire::PathBuildOptions options = path_build_options(with_bends);
   host::wire::BuiltPath built = host::wire::build_straight_path(part, rows, options);
   show_build_notes(part, rows, built.notes);
+  bends_made(built);
   long long n = points.size();
   std::vector<lisp::Ref> drawn;
   for (long long row = 1; row < n; ++row)
@@ -122,7 +123,7 @@ Values wire_feedback_segments(LAOBJ* part, LAOBJ* list, const Rows& points,
   if (out.n > 1 && !lisp::is_nil(out.v[1])) {
     // The answer is held where the collector sees it while the word is shown.
     lisp::Ref edges(out.v[0]), drawn(out.v[1]);
-    tell_turn_back(laid.path(), !lisp::is_nil(with_bends));
+    tell_turn_back(laid.path());
     out = Values{edges.get(), drawn.get()};
   }
   return out;
@@ -293,8 +294,9 @@ LAOBJ* moved_in_place(std::vector<PathRow>& rows, LAOBJ* with_bends, LAOBJ* colo
   BendFill fill;
   FillRows laid(laid_path(standing->rows));
   show_build_notes(wire, standing->rows, standing->built.notes);
+  bends_made(standing->built);
   fill.done(wire);
-  tell_turn_back(laid.path(), !lisp::is_nil(with_bends));
+  tell_turn_back(laid.path());
   return wire;
 }
 
