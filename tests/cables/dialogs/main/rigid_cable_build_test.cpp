@@ -704,3 +704,21 @@ TEST_F(RigidCableBuild, AHairpinBendIsBuiltAndOpensInSilence) {
   runtime().feed("cancel");
   EXPECT_EQ(run("(host-model-digest)"), digest);
 }
+
+// A component of a shape whose catalog names no folder of part files: the
+// build says so in words and leaves the component out; the cable is built.
+TEST_F(RigidCableBuild, AComponentWithoutAFolderOfPartFilesIsLeftOutInWords) {
+  step(
+      "(loop for r below (host-get-logical-table-number-of-rows +kro-component-ltab+)"
+      " when (equal (host-read-logical-table-cell +kro-component-ltab+ :row r :column :uid) \"Round\")"
+      " do (host-write-logical-table-cell +kro-component-ltab+ :row r :column :directory :value nil))");
+  ASSERT_EQ(run("(get-obj-lib \"Round\" :ltab +kro-component-ltab+)"), "NIL");
+  runtime().feed("rigid_cable \"/c\" 0,0,0 200,0,0 200,150,0");
+  runtime().feed(
+      ":comp_edit '(:action :add :row nil) :comp_name \"clip\" :comp_dist_type :distance :comp_distance 50 :accept");
+  runtime().feed("complete");
+  ASSERT_FALSE(running()) << (errors().empty() ? "no message" : errors().back());
+  EXPECT_EQ(warnings(), std::vector<std::string>{"The part file of COMP1 (clip) was not found: the cable's shape has "
+                                                 "no folder of component part files; it is left out"});
+  EXPECT_EQ(run("(swept-along-p \"/c\" (stored-length \"/c\"))"), "T");
+}
