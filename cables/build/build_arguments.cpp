@@ -5,6 +5,8 @@
 
 #include "cables/model/keyword_messages.h"
 #include "cables/model/package.h"
+#include "cables/model/point_text.h"
+#include "cables/model/points_table.h"
 
 namespace cables {
 namespace {
@@ -53,7 +55,7 @@ LAOBJ* shape_params_message(LAOBJ* sp) {
   if (lisp::is_real(angle) && !finite_real(angle)) return str("Shape angle must be a finite number in :shape-params");
   LAOBJ* radius = lisp::plist_get(sp, kw("BEND-RAD"));
   if (not_a_finite_number(radius) || (lisp::is_real(radius) && lisp::to_double(radius) < 0))
-    return str("Bend radius must be a number of 0 or more in :shape-params");
+    return lisp::string("Bend radius " + value_as_typed(radius) + " in :shape-params " + bend_radius_clause(radius));
   LAOBJ* material = lisp::plist_get(sp, kw("MATERIAL"));
   if (!lisp::is_nil(material) && !lisp::is_string(material)) return str("Material must be a string in :shape-params");
   return lisp::nil();

@@ -33,6 +33,7 @@
 #include "cables/build/path_selection.h"
 #include "cables/build/path_services.h"
 #include "cables/build/profile.h"
+#include "cables/build/wire_radius.h"
 #include "cables/model/built_stamp.h"
 #include "cables/model/cable_data.h"
 #include "cables/model/cable_objects.h"
@@ -256,6 +257,9 @@ struct Build {
   lisp::Ref uid;
   bool inside = false;
   lisp::Ref cable, cable_name, cable_obj;
+  // The caller's wire's name, when the path was laid again at the cable's radius
+  // (the build then sweeps the wire laid again, and deletes it at the end).
+  lisp::Ref callers_wire;
 };
 
 void back_to_checkpoint(const Build& b) { host_call("HOST-RETURN-TO-MODEL-CHECKPOINT", {b.checkpoint}); }
@@ -275,8 +279,10 @@ bool running_in_dialog() {
 
 // The path of the wire into the points table and the cable state made anew.
 // The path is read before anything is reset: a new cable state switches the
-// path feedback off, which would take a preview wire with it.
-bool take_path_from_wire(const Build& b) {
+// path feedback off, which would take a preview wire with it. A wire whose
+// corners are not bent at the cable's radius is laid again from the table,
+// and the build sweeps that: the solid is the path the record stores.
+bool take_path_from_wire(Build& b) {
   if (lisp::is_nil(kcall("KRO-BUILD-LTAB-FROM-WIRE-PATH", {b.wire}))) {
     show_error(str("No path found in supplied wire-feedback"));
     return false;
@@ -291,8 +297,25 @@ bool take_path_from_wire(const Build& b) {
   kcall("INIT-CABLE-VARS");
   manual_set_kro_vars(b.method, b.conn1, b.conn2, b.shape_params, b.comp_list, b.color, b.part_number);
   kcall("KRO-BUILD-LTAB-FROM-WIRE-PATH", {b.wire});
+  if (take_wire_radius(lisp::plist_get(b.shape_params, kw("BEND-RAD")))) {
+    // The caller's wire stays as it is; a path the preview refuses has
+    // been named by it. A bend it cannot make is told once, by the sweep.
+    set_kro_var(kw("WIRE-FEEDBACK"), lisp::nil());
+    LAOBJ* laid = nullptr;
+    {
+      QuietBends quiet;
+      laid = kcall("UPDATE-CABLE-PATH-FEEDBACK");
+    }
+    lisp::Ref again(kcall("GET-KRO-VAR-WIRE-FEEDBACK"));
+    if (lisp::is_nil(laid) || lisp::is_nil(again)) {
+      set_kro_var(kw("WIRE-FEEDBACK"), wire_name);
+      return false;
+    }
+    b.callers_wire = wire_name;
+    b.wire = again;
+  }
   kcall("GET-CABLE-LENGTH", {kw("WIRE-PART"), b.wire});
-  set_kro_var(kw("WIRE-FEEDBACK"), wire_name);
+  if (lisp::is_nil(b.callers_wire)) set_kro_var(kw("WIRE-FEEDBACK"), wire_name);
   return true;
 }
 
@@ -634,6 +657,11 @@ void clean_up(const Build& b) {
   if (b.inside) return;
   if (!lisp::is_nil(profile_workplane()))
     wrapped([&](host::ActionBody& body) { body.call(oli("DELETE_3D"), {profile_workplane()}); });
+  if (!lisp::is_nil(b.callers_wire)) {
+    // The wire laid again goes; the caller's is the preview, as it was.
+    kcall("TURN-CABLE-WIRE-FEEDBACK-OFF");
+    set_kro_var(kw("WIRE-FEEDBACK"), b.callers_wire);
+  }
   kcall("TURN-CABLE-WIRE-FEEDBACK-OFF", {kw("KEEP-WIRE"), lisp::t()});
   kcall("SET-KRO-CABLE-VAR-PART", {str("")});
 }

@@ -48,6 +48,24 @@ LAOBJ* make_points_list(LAOBJ* cable_obj) {
   return lisp::list(rows);
 }
 
+// The cable state's values as the record stores them: the size text stays
+// the one the record holds where that names the state's size in the units
+// it was stored in (a cable built in inches and OKed in mm stores nothing
+// new). The state itself keeps the text in the user's units.
+LAOBJ* state_to_store(LAOBJ* record) {
+  LAOBJ* state = get_cable_var(kw("PROP_LIST"));
+  LAOBJ* stored = lisp::is_cons(record) ? lisp::plist_get(record, kw("PROP_LIST")) : lisp::nil();
+  if (!lisp::is_list(stored)) return state;
+  LAOBJ* uid = get_cable_var(kw("SHAPE-UID"));
+  // A size text of another shape names another size, whatever its numbers.
+  if (!lisp::equal(lisp::plist_get(stored, kw("SHAPE-UID")), uid)) return state;
+  lisp::Ref text(get_cable_var(kw("CABLE_DIA")));
+  lisp::Ref kept(size_text_to_store(lisp::plist_get(stored, kw("CABLE_DIA")), uid,
+                                    get_cable_var(kw("CURRENT-SHAPE-PARAMS")), text));
+  if (lisp::eq(kept, text)) return get_cable_var(kw("PROP_LIST"));
+  return lisp::plist_put(get_cable_var(kw("PROP_LIST")), kw("CABLE_DIA"), kept);
+}
+
 LAOBJ* attach_cable_data(LAOBJ* cable_var, bool partial) {
   lisp::Ref part = kcall("GET-KRO-CABLE-VAR-PART");
   if (lisp::is_nil(part)) return lisp::nil();
@@ -63,11 +81,12 @@ LAOBJ* attach_cable_data(LAOBJ* cable_var, bool partial) {
   LAOBJ* name = lisp::symbol_value(ksym("*KRO-CABLE-DATA-ATTR*"));
   if (!partial) {
     lisp::Ref points = make_points_list(part);
-    LAOBJ* value = lisp::list({kw("PROP_LIST"), get_cable_var(kw("PROP_LIST")), kw("POINTS"), points});
+    lisp::Ref record(cable_obj_p(part));
+    lisp::Ref state(state_to_store(record));
+    LAOBJ* value = lisp::list({kw("PROP_LIST"), state, kw("POINTS"), points});
     // The stamp of the solid's build stays: only the build writes it anew
     // (after this write), so a record written whole by anyone else is still
     // weighed against the solid it has.
-    LAOBJ* record = cable_obj_p(part);
     LAOBJ* stamp = lisp::is_list(record) ? lisp::plist_get(record, kw("BUILT")) : lisp::nil();
     if (!lisp::is_nil(stamp)) value = lisp::plist_put(value, kw("BUILT"), stamp);
     return host_call("HOST-ATTACH-ITEM-ATTRIBUTE",
@@ -75,7 +94,7 @@ LAOBJ* attach_cable_data(LAOBJ* cable_var, bool partial) {
                       kw("DETACH"), kw("ON-SPLIT"), kw("DETACH"), kw("ON-XFORM"), kw("MAINTAIN"), kw("FILING"),
                       kw("HOST-FILE"), kw("VALUES"), value});
   }
-  lisp::Ref state(get_cable_var(kw("PROP_LIST")));
+  lisp::Ref state(state_to_store(cable_obj_p(part)));
   if (!lisp::eq(cable_var, kw("PROP_LIST"))) {
     // One key rewrites that key alone, in the record as stored: a value made
     // in the solid at once (a colour on its faces, a connector turned) is
@@ -84,7 +103,7 @@ LAOBJ* attach_cable_data(LAOBJ* cable_var, bool partial) {
     LAOBJ* record = cable_obj_p(part);
     if (!lisp::is_cons(record)) return lisp::nil();
     LAOBJ* stored = lisp::plist_get(record, kw("PROP_LIST"));
-    LAOBJ* value = get_cable_var(cable_var);
+    LAOBJ* value = lisp::plist_get(state, cable_var);
     // The key is stored even when the record lacks it (then with NIL), in front.
     state = lisp::Ref(lisp::plist_has(stored, cable_var) ? lisp::plist_put(stored, cable_var, value)
                                                          : lisp::cons(cable_var, lisp::cons(value, stored)));

@@ -116,9 +116,10 @@ Section call_shape_function(LAOBJ* uid, LAOBJ* function, LAOBJ* params) {
 
 // The sizes of a shape's catalog, each with how far its section reaches from
 // the path, as measured at the catalog's revision. A size its function does
-// not draw is left out.
+// not draw is left out. A size is kept as its row (millimetres) and named
+// when it is offered, in the units the user works in then.
 struct MeasuredSize {
-  std::string text;
+  lisp::Ref params;
   double reach = 0;
 };
 struct MeasuredCatalog {
@@ -156,7 +157,7 @@ void measure_catalog(LAOBJ* uid, const std::function<bool(LAOBJ*)>& draw_size) {
     if (!draw_size(params)) continue;
     lisp::Result extent = lisp::call(oli("HOST-INQ-PROFILE-EXTENT"), {profile_workplane()});
     if (extent.ok && lisp::is_real(extent.value()) && lisp::to_double(extent.value()) > 0)
-      measured.sizes.push_back({size_as_typed(uid, params), lisp::to_double(extent.value())});
+      measured.sizes.push_back({params, lisp::to_double(extent.value())});
   }
   std::erase_if(measured_catalogs(), [&](const MeasuredCatalog& c) { return c.uid == measured.uid; });
   measured_catalogs().push_back(std::move(measured));
@@ -307,7 +308,9 @@ std::string size_narrower_than(double radius) {
   if (catalog)
     for (const MeasuredSize& size : catalog->sizes)
       if (radius > size.reach && (!widest || size.reach > widest->reach)) widest = &size;
-  return widest ? widest->text : std::string();
+  if (!widest) return std::string();
+  lisp::Ref params(widest->params);
+  return size_as_typed(get_cable_var(kw("SHAPE-UID")), params);
 }
 
 void register_profile_functions() {

@@ -85,6 +85,28 @@ bool reads_back(LAOBJ* uid, const std::string& text, LAOBJ* params) {
   return true;
 }
 
+// Whether a size text stored by a session in any of the user's units (mm or
+// inch, degree or radian) reads back to the parameters: the session's units
+// are put back whatever the reading does.
+bool names_size_in_some_units(LAOBJ* uid, const std::string& text, LAOBJ* params) {
+  lisp::Ref kept(host_call("HOST-SET-USER-UNITS"));
+  bool named = false;
+  try {
+    for (const char* length : {"MM", "INCH"})
+      for (const char* angle : {"DEG", "RAD"}) {
+        host_call("HOST-SET-USER-UNITS", {kw("LENGTH"), kw(length), kw("ANGLE"), kw(angle)});
+        if (!named) named = reads_back(uid, text, params);
+      }
+  } catch (...) {
+    host_call("HOST-SET-USER-UNITS",
+              {kw("LENGTH"), lisp::plist_get(kept, kw("LENGTH")), kw("ANGLE"), lisp::plist_get(kept, kw("ANGLE"))});
+    throw;
+  }
+  host_call("HOST-SET-USER-UNITS",
+            {kw("LENGTH"), lisp::plist_get(kept, kw("LENGTH")), kw("ANGLE"), lisp::plist_get(kept, kw("ANGLE"))});
+  return named;
+}
+
 // Sets :cable_dia to the size text of the parameters: the key-column values
 // of the shape's size table in user units, joined by blanks. Parameters that
 // the key values would not give back (a size typed with more values than its
@@ -409,6 +431,14 @@ LAOBJ* read_cable_length(LAOBJ* cable, bool physical) {
 }  // namespace
 
 // ---------------------------------------------------------------- seams
+
+LAOBJ* size_text_to_store(LAOBJ* stored_text, LAOBJ* uid, LAOBJ* params, LAOBJ* text) {
+  if (!lisp::is_string(stored_text) || !lisp::is_string(text) || !lisp::is_string(uid) || !lisp::is_cons(params))
+    return text;
+  if (lisp::to_utf8(stored_text) == lisp::to_utf8(text)) return stored_text;
+  if (!frame::truthy(host_call("HOST-LOGICAL-TABLE-P", {uid}))) return text;
+  return names_size_in_some_units(uid, lisp::to_utf8(stored_text), params) ? stored_text : text;
+}
 
 void write_comps_table(LAOBJ* comp_list) {
   std::vector<lisp::Ref> rows;

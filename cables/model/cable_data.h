@@ -41,6 +41,14 @@ void write_comps_table(LAOBJ* comp_list);
 // it is taken, and for an object without readable cable data.
 LAOBJ* stored_size_refused(LAOBJ* cable);
 
+// The size text a record is to store for the size params of shape uid whose
+// text in the user's units is text: the text the record already stores
+// (stored_text) when it names that size in the units of the session that
+// stored it (mm or inch), else text. The record keeps a size text in the
+// units it was built in, so a cable opened and OKed in other units stores
+// nothing new.
+LAOBJ* size_text_to_store(LAOBJ* stored_text, LAOBJ* uid, LAOBJ* params, LAOBJ* text);
+
 // kro-cable-obj-p: the untransformed cable data of obj, NIL for an object
 // that carries none.
 LAOBJ* cable_obj_p(LAOBJ* obj);

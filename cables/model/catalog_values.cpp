@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "cables/model/cable_state.h"
 #include "cables/model/catalog_names.h"
 #include "cables/model/package.h"
 #include "cables/model/point_text.h"
@@ -115,6 +116,21 @@ std::string connector_problem(LAOBJ* uid, LAOBJ* params, LAOBJ* name) {
   std::string size = lisp::is_string(uid) && lisp::is_cons(params) ? size_as_typed(uid, params) : std::string();
   return shown + " is not in the connector catalog of the shape " + shape_name(uid) + " for the size" +
          (size.empty() ? std::string(" the cable has") : " " + size);
+}
+
+bool keep_connector_for_new_size(const std::string& key) {
+  lisp::Ref name(get_cable_var(kw(key)));
+  lisp::Ref uid(get_cable_var(kw("SHAPE-UID")));
+  lisp::Ref params(get_cable_var(kw("CURRENT-SHAPE-PARAMS")));
+  if (connector_problem(uid, params, name).empty()) return true;
+  std::string size = lisp::is_string(uid) && lisp::is_cons(params) ? size_as_typed(uid, params) : std::string();
+  std::string shown = lisp::is_string(name) ? "\"" + lisp::to_utf8(name) + "\"" : std::string("of the cable");
+  set_cable_var(kw(key), lisp::string(kNoConnector));
+  host_call("HOST-DISPLAY-MESSAGE",
+            {lisp::string("Connector " + key.substr(4) + " " + shown + " is not offered for the size " + size +
+                          " of the shape " + shape_name(uid) + ": the cable takes \"" + kNoConnector +
+                          "\" (no connector) until you choose another")});
+  return false;
 }
 
 std::string material_problem(LAOBJ* uid, LAOBJ* material) {

@@ -22,6 +22,13 @@ inline constexpr const char* kNoConnector = "0000-0000";
 // number.
 std::string connector_problem(LAOBJ* uid, LAOBJ* params, LAOBJ* name);
 
+// After the cable's size or shape changed: whether its connector (key "CONN1"
+// or "CONN2" of the cable state) is one the catalog of the new size still
+// holds, so that it stays. One it does not hold is replaced by no connector
+// in the cable state, and the user is told, naming the connector and the
+// size in the units the user works in.
+bool keep_connector_for_new_size(const std::string& key);
+
 // Why material cannot be the material of a cable of shape uid, as a clause
 // for a person ("\"Wood\" is not a material of the shape Round"); empty when
 // it can. No material (NIL or the empty text) is always taken; any other

@@ -83,19 +83,36 @@ std::string point_as_typed(double x, double y, double z) {
   return coordinate_text(x) + "," + coordinate_text(y) + "," + coordinate_text(z);
 }
 
-std::string point_as_typed(LAOBJ* point) {
-  double c[3] = {0, 0, 0};
+namespace {
+
+// The coordinates of a host point or a list of three real numbers.
+bool coordinates(LAOBJ* point, double (&c)[3]) {
   if (frame::truthy(host_call("GPNT3D-P", {point}))) {
     const char* accessors[] = {"GPNT3D-X", "GPNT3D-Y", "GPNT3D-Z"};
     for (int i = 0; i < 3; ++i) {
       LAOBJ* v = host_call(accessors[i], {point});
-      if (!lisp::is_real(v)) return lisp::shown(point);
+      if (!lisp::is_real(v)) return false;
       c[i] = lisp::to_double(v);
     }
-    return point_as_typed(c[0], c[1], c[2]);
+    return true;
   }
-  if (real_triple(point, c)) return point_as_typed(c[0], c[1], c[2]);
-  return lisp::shown(point);
+  return real_triple(point, c);
+}
+
+}  // namespace
+
+std::string point_as_typed(LAOBJ* point) {
+  double c[3] = {0, 0, 0};
+  return coordinates(point, c) ? point_as_typed(c[0], c[1], c[2]) : lisp::shown(point);
+}
+
+std::string vector_as_typed(double x, double y, double z) {
+  return length_as_typed(x) + "," + length_as_typed(y) + "," + length_as_typed(z);
+}
+
+std::string vector_as_typed(LAOBJ* vector) {
+  double c[3] = {0, 0, 0};
+  return coordinates(vector, c) ? vector_as_typed(c[0], c[1], c[2]) : lisp::shown(vector);
 }
 
 }  // namespace cables

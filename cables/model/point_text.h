@@ -54,4 +54,11 @@ std::string point_as_typed(double x, double y, double z);
 // value as the Lisp printer shows it, bounded.
 std::string point_as_typed(LAOBJ* point);
 
+// A vector (mm, a host point or a list of three real numbers) as typed
+// input in the user's length unit, each coordinate written by
+// length_as_typed() at its own precision: an offset of 1e-300 reads
+// "1e-300,0,0", never "0,0,0". Any other value as point_as_typed() shows it.
+std::string vector_as_typed(double x, double y, double z);
+std::string vector_as_typed(LAOBJ* vector);
+
 }  // namespace cables

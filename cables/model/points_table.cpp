@@ -339,8 +339,10 @@ RadiusFault bend_radius_fault(LAOBJ* radius) {
   return RadiusFault::none;
 }
 
-std::string bend_radius_clause(LAOBJ* radius) {
-  switch (bend_radius_fault(radius)) {
+std::string bend_radius_clause(LAOBJ* radius) { return bend_radius_clause(bend_radius_fault(radius)); }
+
+std::string bend_radius_clause(RadiusFault fault) {
+  switch (fault) {
     case RadiusFault::none:
       return {};
     case RadiusFault::not_a_number:
@@ -360,9 +362,9 @@ std::string bend_radius_problem(LAOBJ* radius) {
     case RadiusFault::none:
       return {};
     case RadiusFault::not_a_number:
-      return "The bend radius must be a number: enter a positive radius";
+      return "The bend radius is not a number: enter a positive radius";
     case RadiusFault::negative:
-      return "The bend radius cannot be negative: enter a positive radius";
+      return "The bend radius is below 0: enter a positive radius";
     case RadiusFault::too_tight:
       return "The bend radius must be 0 (a sharp corner) or at least " + length_with_unit(host::kNarrowestSection) +
              ", the narrowest section a cable is drawn with: enter 0 or a larger radius";

@@ -77,6 +77,8 @@ std::string bend_radius_problem(LAOBJ* radius);
 // tighter than the narrowest section a cable is drawn with", "reaches beyond
 // the modeler's working extent", "is not a number"); empty when it can be one.
 std::string bend_radius_clause(LAOBJ* radius);
+// The clause for a fault found by a reader of its own (a file's number).
+std::string bend_radius_clause(RadiusFault fault);
 
 // The radius a row without one takes: the cable's bend radius, as every new
 // point does; none when the cable has none (a shape without bend radii),

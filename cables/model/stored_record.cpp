@@ -368,8 +368,7 @@ std::string value_problem(const Key& key, LAOBJ* value, LAOBJ* prop_list) {
         return shown + " is not a length a path within the modeler's working extent can have";
       return {};
     case Kind::bend_radius:
-      // The bend radius field's rule, in the record's words.
-      if (bend_radius_fault(value) == RadiusFault::negative) return shown + " is not a radius of 0 or more";
+      // The bend radius field's rule, in the points table's words for it.
       if (std::string clause = bend_radius_clause(value); !clause.empty()) return shown + " " + clause;
       return {};
     case Kind::angle:

@@ -122,6 +122,7 @@ Next DialogAction::start() {
 
 Next DialogAction::to_top_prompt() {
   state_ = State::fresh;
+  prompt_stands_ = -1;
   current_ = -1;
   LAOBJ* focus = lisp::symbol("*AUTO-COMPLETE-FOCUS*", "PERS");
   if (lisp::boundp(focus) && !lisp::is_nil(lisp::symbol_value(focus))) {

@@ -152,7 +152,7 @@ class DialogAction final : public DialogRun, public Action {
   std::vector<std::string> own_tokens() const;
   void show_tool(int i);
   void hide_tool(int i);
-  std::unique_ptr<Action> make_input_action(int i);
+  std::unique_ptr<Action> make_input_action(int i, bool prompt_stands = false);
 
   std::shared_ptr<const DialogDecl> decl_;
   lisp::Ref symbol_;
@@ -164,7 +164,8 @@ class DialogAction final : public DialogRun, public Action {
   bool pds_initialize_ = true, pds_store_ = true;
   std::string the_exit_state_input_;
   State state_ = State::fresh;
-  int current_ = -1;  // the variable whose state runs
+  int current_ = -1;        // the variable whose state runs
+  int prompt_stands_ = -1;  // entered again by its own option: its prompt stands
   int confirmation_flag_ = -1;
   lisp::Ref checked_value_;    // the value waiting for its confirmation
   std::string checked_input_;  // what was typed for it (empty: nothing typed)

@@ -79,7 +79,7 @@ void DialogAction::hide_tool(int i) {
   lisp::call(lisp::symbol("UPDATE-INPUT-TOOL-UI", "PERS"), {symbol_.get(), keyword_of(i), lisp::keyword("HIDE")});
 }
 
-std::unique_ptr<Action> DialogAction::make_input_action(int i) {
+std::unique_ptr<Action> DialogAction::make_input_action(int i, bool prompt_stands) {
   const VarDecl& v = var(i);
   std::vector<std::string> own = own_tokens();
   if (v.input.kind == InputKind::subdialog) {
@@ -95,6 +95,7 @@ std::unique_ptr<Action> DialogAction::make_input_action(int i) {
   r.kind = v.input.kind;
   r.prompt = prompt_of(i);
   r.exit_inputs = own;
+  r.prompt_shown = prompt_stands;
   r.exit_inputs.insert(r.exit_inputs.end(), exit_tokens_.begin(), exit_tokens_.end());
   if (v.indicator) r.exit_inputs.insert(r.exit_inputs.end(), {":on", ":off"});
   r.selection = v.input.selection;
@@ -128,14 +129,18 @@ Next DialogAction::enter_var(int i) {
     next_step(i, Ending::no_result);
     return to_top_prompt();
   }
+  // One prompt per wait: a field entered again by its own option, typed
+  // while it waited with nothing input, keeps the prompt it showed.
+  bool prompt_stands = prompt_stands_ == i;
+  prompt_stands_ = -1;
   if (v.input.kind != InputKind::none) {
     state_ = State::call;
     show_tool(i);
-    return Next::call(make_input_action(i));
+    return Next::call(make_input_action(i, prompt_stands));
   }
   state_ = State::var;
   show_tool(i);
-  show_prompt_of(i);
+  if (!prompt_stands) show_prompt_of(i);
   return Next::wait();
 }
 
@@ -166,6 +171,8 @@ Next DialogAction::var_input(int i, const std::string& token) {
     next_step(i, Ending::accepted);
     return to_top_prompt();
   }
+  // The field's own option while it waits: entered again, its prompt stands.
+  if (!any_keyword && token_variable(token) == i) prompt_stands_ = i;
   if (!any_keyword && option_token(token)) {
     value_to_gui(v.name);
     hide_tool(i);
@@ -369,6 +376,7 @@ Next DialogAction::after_extract(int i, const Outcome& outcome) {
   if (v.indicator && (same_word(token, ":on") || same_word(token, ":off")))
     return indicator_input(i, same_word(token, ":on"));
   if (option_token(token)) {
+    if (!outcome.delivered && token_variable(token) == i) prompt_stands_ = i;
     if (v.on_cancel) v.on_cancel(*this);
     hook(names::cancelled(name(), vn));
     return top_opt(token);

@@ -53,7 +53,8 @@ class InputAction : public Action {
   ActionKind kind() const override { return ActionKind::input; }
 
   Next start() override {
-    show_prompt();
+    if (!r_.prompt_shown) show_prompt();
+    r_.prompt_shown = false;
     return Next::wait();
   }
   Next reenter() override { return start(); }

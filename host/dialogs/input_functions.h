@@ -37,6 +37,9 @@ struct InputRequest {
   InputKind kind = InputKind::none;
   std::string prompt;
   std::vector<std::string> exit_inputs;  // keywords as tokens (":width")
+  // The prompt stands already: the field was waiting for this same input
+  // when its own option was typed again. Shown again only on a re-entry.
+  bool prompt_shown = false;
   // select
   std::vector<std::string> selection;
   bool single = true;

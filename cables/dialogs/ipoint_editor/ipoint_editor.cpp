@@ -382,7 +382,7 @@ void start(DialogRun& run) {
   if (!interpolation_vertex(v)) {
     // Nothing to edit: the editor ends as cancelled, the table untouched.
     show_error(lisp::string("Pick an interpolation point of a spline segment to edit it"));
-    host_call("HOST-PUT-BUFFER", {lisp::string(":abort")});
+    run.set_next_variable("abort");  // ends the editor before any prompt
     set_var_visibility(run);
     return;
   }

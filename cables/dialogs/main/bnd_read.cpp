@@ -12,11 +12,13 @@
 #include "cables/dialogs/main/main_run.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/catalog_names.h"
+#include "cables/model/catalog_values.h"
 #include "cables/model/package.h"
 #include "cables/model/point_text.h"
 #include "cables/model/points_table.h"
 #include "cables/preview/point_markers.h"
 #include "host/plugin/dialog_decl.h"
+#include "host/plugin/text.h"
 
 namespace cables {
 namespace {
@@ -143,6 +145,12 @@ void apply_to_cable(const BndContents& c) {
   if (c.conn1) set_cable_var(kw("CONN1"), lisp::string(*c.conn1));
   if (c.conn2) set_cable_var(kw("CONN2"), lisp::string(*c.conn2));
   if (c.shape) apply_shape(*c.shape);
+  // A connector the file does not name stays only where the file's size
+  // still offers it.
+  if (c.shape) {
+    if (!c.conn1) keep_connector_for_new_size("CONN1");
+    if (!c.conn2) keep_connector_for_new_size("CONN2");
+  }
   apply_rows(c, keep);
 }
 
@@ -162,9 +170,14 @@ void apply_to_dialog(host::dialogs::DialogRun& run, const BndContents& c) {
   if (c.part_rev) show_field(run, "part_rev", lisp::string(*c.part_rev));
   if (c.bend_rad) show_field(run, "bend_rad", lisp::real(*c.bend_rad));
   for (auto [var, conn] : {std::make_pair("conn1", &c.conn1), std::make_pair("conn2", &c.conn2)}) {
-    if (!*conn || !declares(run, var)) continue;
-    show_field(run, var, lisp::string(**conn));
-    run.set_indicator(var, true);
+    if (!declares(run, var)) continue;
+    if (*conn) {
+      show_field(run, var, lisp::string(**conn));
+      run.set_indicator(var, true);
+    } else if (c.shape) {
+      // The connector the file's size keeps, or none (keep_connector_for_new_size).
+      show_field(run, var, get_cable_var(kw(text::upper(var))));
+    }
   }
   if (c.shape) {
     LAOBJ* size = get_cable_var(kw("CABLE_DIA"));

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "cables/dialogs/main/bnd_file.h"
+#include "cables/model/points_table.h"
 #include "frame/number_text.h"
 #include "host/plugin/geometry_limits.h"
 #include "host/plugin/text.h"
@@ -262,7 +263,7 @@ class Parser {
     std::string line;
     double r = 0;
     if (!next('C', begun, "its data line", line) || !number(line, 4, 15, "bend radius", r)) return false;
-    if (r < 0) return fail(line_no(), "the bend radius is negative");
+    if (r < 0) return fail(line_no(), "the bend radius " + bend_radius_clause(RadiusFault::negative));
     if (r < 2.0) {
       r *= kInch;
     } else {
@@ -274,7 +275,7 @@ class Parser {
       return fail(line_no(), "the bend radius is too large for a cable");
     // A bend no cable can be drawn round, as the bend radius field refuses it.
     if (r > 0 && r < host::kNarrowestSection)
-      return fail(line_no(), "the bend radius is tighter than the narrowest section a cable is drawn with");
+      return fail(line_no(), "the bend radius " + bend_radius_clause(RadiusFault::too_tight));
     out_.bend_rad = r;
     rad_ = r;
     return true;

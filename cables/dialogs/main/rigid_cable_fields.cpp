@@ -9,6 +9,7 @@
 #include "cables/model/cable_data.h"
 #include "cables/model/cable_objects.h"
 #include "cables/model/cable_state.h"
+#include "cables/model/catalog_values.h"
 #include "cables/model/package.h"
 #include "cables/model/point_text.h"
 #include "cables/model/points_table.h"
@@ -195,8 +196,12 @@ void reset_value(DialogRun& run, const std::string& key) {
 
 void reset_user_vars(DialogRun& run, const char* key) {
   LAOBJ* resets = lisp::plist_get(kvalue("*KRO-RESET-VARS-MAP*"), kw(key));
-  for (const lisp::Ref& k : lisp::to_vector(resets))
-    reset_value(run, lisp::is_symbol(k) ? lisp::symbol_name(k) : lisp::princ(k));
+  const bool new_size = std::string(key) == "CABLE_DIA_VALS";
+  for (const lisp::Ref& k : lisp::to_vector(resets)) {
+    std::string name = lisp::is_symbol(k) ? lisp::symbol_name(k) : lisp::princ(k);
+    if (new_size && (name == "CONN1" || name == "CONN2") && keep_connector_for_new_size(name)) continue;
+    reset_value(run, name);
+  }
 }
 
 void update_cable_matl_var(DialogRun& run) {

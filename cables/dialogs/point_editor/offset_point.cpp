@@ -3,6 +3,7 @@
 // types it, in the user's length unit, so the field can be entered again.
 #include "cables/dialogs/point_editor/offset_point.h"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -10,10 +11,12 @@
 #include "cables/model/package.h"
 #include "cables/model/point_text.h"
 #include "host/plugin/dialog_decl.h"
+#include "host/plugin/geometry_limits.h"
 
 namespace cables {
 namespace {
 
+using host::dialogs::CheckResult;
 using host::dialogs::DialogDecl;
 using host::dialogs::DialogKind;
 using host::dialogs::DialogRun;
@@ -28,14 +31,61 @@ constexpr const char* kPointsOffsetField = "KRO-POINTS-32-TX";
 
 bool is_vector(LAOBJ* v) { return !lisp::is_nil(v) && !lisp::is_cons(v) && !lisp::is_real(v) && !lisp::is_string(v); }
 
+// The vector's coordinates (mm), when it is a host point.
+bool vector_coordinates(LAOBJ* v, double (&c)[3]) {
+  if (!frame::truthy(host_call("GPNT3D-P", {v}))) return false;
+  const char* accessors[] = {"GPNT3D-X", "GPNT3D-Y", "GPNT3D-Z"};
+  for (int i = 0; i < 3; ++i) {
+    LAOBJ* x = host_call(accessors[i], {v});
+    if (!lisp::is_real(x)) return false;
+    c[i] = lisp::to_double(x);
+  }
+  return true;
+}
+
 // A vector (mm) as typed input in the user's length unit: "x,y,z".
-LAOBJ* typed_text(LAOBJ* v) { return lisp::string(point_as_typed(v)); }
+LAOBJ* typed_text(LAOBJ* v) { return lisp::string(vector_as_typed(v)); }
+
+// Why x, y, z (mm) is no offset, for a person: an offset moves points no
+// further than the working extent they lie in. Empty when it is one.
+std::string offset_range_problem(double x, double y, double z) {
+  if (host::within_working_extent(std::array<double, 3>{x, y, z})) return {};
+  return "The offset " + vector_as_typed(x, y, z) +
+         " reaches beyond the range the points take: " + host::working_extent_text() +
+         "; enter an offset of less than " + length_with_unit(host::kWorkingExtent) + " in each direction";
+}
+
+// The offset field's rule for a vector the dialog is given.
+CheckResult check_offset(DialogRun&, LAOBJ* value) {
+  double c[3];
+  if (!vector_coordinates(value, c)) return CheckResult::ok();
+  std::string why = offset_range_problem(c[0], c[1], c[2]);
+  return why.empty() ? CheckResult::ok() : CheckResult::error(why);
+}
 
 std::string trimmed(const std::string& s) {
   std::size_t b = s.find_first_not_of(" \t");
   if (b == std::string::npos) return {};
   std::size_t e = s.find_last_not_of(" \t");
   return s.substr(b, e - b + 1);
+}
+
+// offset_range_problem() for a vector read by offset_field_vector(), whose
+// numbers are in the user's length unit.
+std::string offset_text_range_problem(const std::string& vector) {
+  double c[3];
+  std::size_t start = 0;
+  for (double& x : c) {
+    std::size_t comma = vector.find(',', start);
+    x = std::strtod(vector.substr(start, comma - start).c_str(), nullptr);
+    start = comma + 1;
+  }
+  for (double& x : c) {
+    if (!std::isfinite(x)) break;
+    LAOBJ* mm = host_call("HOST-USER-TO-SYS-UNITS", {kw("LENGTH"), lisp::real(x)});
+    if (lisp::is_real(mm)) x = lisp::to_double(mm);
+  }
+  return offset_range_problem(c[0], c[1], c[2]);
 }
 
 // The command for a field's text, or NIL after telling the person why the
@@ -48,6 +98,10 @@ LAOBJ* field_command(LAOBJ* text, LAOBJ* control, LAOBJ* empty_command) {
   if (!v) {
     show_error(blank ? lisp::string("The offset field is empty: enter one vector x,y,z")
                      : format("The offset ~S is not one vector x,y,z", {text}));
+    return lisp::nil();
+  }
+  if (std::string why = offset_text_range_problem(*v); !why.empty()) {
+    show_error(lisp::string(why));
     return lisp::nil();
   }
   return format_list(control, lisp::list({lisp::string(*v)}));
@@ -82,6 +136,7 @@ void declare() {
   v.optional = true;
   v.dynamic_optional = true;
   v.display = [](DialogRun&, LAOBJ* value) { return lisp::Ref(offset_display_text(value)); };
+  v.check = check_offset;
   // The Offset button and the field in the panel's embedded area; the
   // field's text is entered only as one vector.
   d.start = [](DialogRun&) {

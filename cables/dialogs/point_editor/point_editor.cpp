@@ -461,7 +461,7 @@ void start(DialogRun& run) {
     // Nothing to edit: the editor ends as cancelled, the table untouched.
     show_error(lisp::is_nil(rows) ? kcall("KRO-DISPLAY-ERROR", {kw("SELECT-POINT-FIRST"), kw("DISPLAY"), lisp::nil()})
                                   : format("There is no row ~A to edit", {rows}));
-    host_call("HOST-PUT-BUFFER", {lisp::string(":abort")});
+    run.set_next_variable("abort");  // ends the editor before any prompt
     run.set_flag("rows-stale", true);
     return;
   }
@@ -484,7 +484,7 @@ void start(DialogRun& run) {
   CheckResult pre = check_edit_multi_bsplines();
   if (!pre.is("OK")) {
     show_error(pre.message);
-    host_call("HOST-PUT-BUFFER", {lisp::string(":abort")});
+    run.set_next_variable("abort");  // ends the editor before any prompt
     return;
   }
   run.set_next_variable(next_var(run));

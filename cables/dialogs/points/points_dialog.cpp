@@ -177,7 +177,7 @@ void control(const char* function, const char* name, const char* area, long long
 LAOBJ* format_point_offset() {
   LAOBJ* offset = get_kro_var(kw("PICK_OFFSET"));
   if (!frame::truthy(frame::call(oli("GPNT3D-P"), {offset}))) return lisp::string("0,0,0");
-  return lisp::string(point_as_typed(offset));
+  return lisp::string(vector_as_typed(offset));
 }
 
 // The points panel "KRO-POINTS", built anew (with the Rad column in

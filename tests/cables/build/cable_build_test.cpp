@@ -345,9 +345,9 @@ TEST_F(CableBuild, ArgumentsOfAWrongKindAreRefusedInWords) {
        "Shape angle must be a finite number in :shape-params"},
       // The rest of :shape-params, stored with the cable.
       {"\"/w6\" :shape-params (list :uid \"Round\" :params (size \"Round\" 1) :bend-rad \"30\")",
-       "Bend radius must be a number of 0 or more in :shape-params"},
+       "Bend radius \"30\" in :shape-params is not a number"},
       {"\"/w6\" :shape-params (list :uid \"Round\" :params (size \"Round\" 1) :bend-rad -30)",
-       "Bend radius must be a number of 0 or more in :shape-params"},
+       "Bend radius -30 in :shape-params is below 0"},
       {"\"/w6\" :shape-params (list :uid \"Round\" :params (size \"Round\" 1) :material 5)",
        "Material must be a string in :shape-params"},
       // Components: the list and each entry.

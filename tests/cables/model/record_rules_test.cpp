@@ -149,7 +149,7 @@ const WriterCase kWriterCases[] = {
      "(kro-change-points-table-contents :contents '((0 0 0 0 30 nil 0 0 0 nil nil :spline-arc) "
      "(0 200 0 0 30 nil 0 0 0 nil nil :line)))",
      Rule::refused, "", "(= (kro-num-table-rows) 3)"},
-    {"POINTS", "table", "(kro-write-to-ltab 1 :rad -5)", Rule::refused, "The bend radius cannot be negative",
+    {"POINTS", "table", "(kro-write-to-ltab 1 :rad -5)", Rule::refused, "The bend radius is below 0",
      "(= (kro-read-from-ltab 1 :rad) 30)"},
     {"POINTS", "table", "(kro-write-to-ltab 1 :rad 0.0005)", Rule::refused,
      "the narrowest section a cable is drawn with", "(= (kro-read-from-ltab 1 :rad) 30)"},
@@ -168,7 +168,7 @@ const WriterCase kWriterCases[] = {
      "(progn (kro-write-subpoints-to-ltab 1 (list (pt 100 50 0) (pt 200 0 0))) (kro-remove-ltab-row 0))",
      Rule::completed, "", "(eq (kro-read-from-ltab 0 :seg_type) :line)"},
     // The bend radius: the field, the points table and the record share one rule.
-    {"BEND_RAD", "field", ":bend_rad -5", Rule::refused, "The bend radius cannot be negative",
+    {"BEND_RAD", "field", ":bend_rad -5", Rule::refused, "The bend radius is below 0",
      "(= (get-cable-var :bend_rad) 30)"},
     {"BEND_RAD", "field", ":bend_rad 0.0005", Rule::refused, "the narrowest section a cable is drawn with",
      "(= (get-cable-var :bend_rad) 30)"},

@@ -167,7 +167,7 @@ TEST_F(BndFile, AMalformedFileIsRefusedAtItsLineAndChangesNothing) {
       {kHead + "C\n    NaN\n", 7, "not a decimal number"},
       {kHead + "C\n    inf\n", 7, "not a decimal number"},
       {kHead + "C\n    1e999\n", 7, "not a decimal number"},
-      {kHead + "C\n    -1\n", 7, "negative"},
+      {kHead + "C\n    -1\n", 7, "bend radius is below 0"},
       {kHead + b_line("PN-7", "-0.25"), 7, "negative"},
       {kHead + b_line("Rev 2", "0.25"), 7, "part number before the revision is blank"},
       {kHead + "E\n             \n", 7, "too short for the connector name"},
@@ -306,6 +306,8 @@ TEST_F(BndFile, NoShapeRecordMeansTheDiameterShape) {
 // record letter, records in any order with a later one winning, a C record
 // switching only the points after it (the R record's, not the P record's), the revision split off the part
 // number, a default shape from the B diameter, and stray lines only warned about.
+// Connector 2, which the file does not name, is one the file's size does not
+// offer: it is replaced by none, in words.
 TEST_F(BndFile, AForeignFileReadsAsItsRecordsSay) {
   step(kDiameterShape);
   std::string file = temp_file("foreign.BND");
@@ -322,10 +324,14 @@ TEST_F(BndFile, AForeignFileReadsAsItsRecordsSay) {
   std::ofstream(file, std::ios::binary) << text;
   EXPECT_EQ(run("(read-bnd " + lisp_string(file) + ")"), "T");
   EXPECT_EQ(run("(cable-now)"),
-            "(\"PN-42 \" \"C\" 3.0 \"plug\" \"PLUG-2\" \"Rigid-Cable-Diameters\" (:DIAMETER 6.35 :MIN_STR_DIST 30.0) "
-            "\"6.35\" 0.0 "
+            "(\"PN-42 \" \"C\" 3.0 \"plug\" \"0000-0000\" \"Rigid-Cable-Diameters\" (:DIAMETER 6.35 :MIN_STR_DIST "
+            "30.0) \"6.35\" 0.0 "
             "(((0.0 0.0 0.0) 3.0 :LINE) ((50.8 0.0 0.0) 3.0 :LINE) ((50.0 40.0 0.0) 3.0 :LINE)))");
   EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(host::message_log().texts(host::MessageKind::message),
+            std::vector<std::string>{"Connector 2 \"PLUG-2\" is not offered for the size 6.35 of the shape "
+                                     "Rigid-Cable-Diameters: the cable takes \"0000-0000\" (no connector) until you "
+                                     "choose another"});
   std::vector<std::string> out = host::message_log().texts(host::MessageKind::output);
   ASSERT_FALSE(out.empty());
   EXPECT_EQ(out.front(), file + ":2: a line outside any record was skipped");

@@ -181,6 +181,37 @@ TEST_F(RefusalTexts, OneCellEditShowsTheWaitingPromptOnce) {
   }
 }
 
+// A field's own option typed while the field waits leaves the wait as it
+// stands: its prompt is not shown again, at the first field typed on the
+// command line, a point field, a typed value after a refusal, a text field.
+// An editor with nothing to edit ends before it prompts.
+TEST_F(RefusalTexts, AFieldsOwnOptionKeepsItsWait) {
+  const std::string part = "Select a Cable Part or enter a new name";
+  const std::string points =
+      "Select 3D points to append to the table. Insert above a point by first selecting its row.";
+  const std::string radius = "Specify the Bend Radius";
+  struct Case {
+    const char* typed;
+    std::vector<std::string> prompts;
+  };
+  const Case cases[] = {
+      {"rigid_cable :cable_part \"/f1\"", {part, points}},
+      {"rigid_cable \"/f2\" :points 0,0,0 :points 100,0,0", {part, points, points, points}},
+      {"rigid_cable \"/f3\" :bend_rad -1 :bend_rad 20", {part, points, radius, radius, points}},
+      {"rigid_cable \"/f4\" :creator :creator \"me\"", {part, points, "Specify Your Name", points}},
+      {"rigid_cable \"/f5\" 0,0,0 100,0,0 :call_edit_point", {part, points, points, points, points}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    host::message_log().clear();
+    runtime().feed(c.typed);
+    EXPECT_EQ(prompts(), c.prompts);
+    EXPECT_EQ(run("(host-inq-curr-cmds)"), "(\"RIGID_CABLE\")");
+    runtime().feed("cancel");
+    ASSERT_FALSE(running());
+  }
+}
+
 // An option that opens a sub-dialog, cancelled there before the cable has
 // a part name, leaves the main dialog where it was: no option is refused
 // that the person did not choose. The part is then named and the cable

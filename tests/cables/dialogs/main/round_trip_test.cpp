@@ -2,8 +2,10 @@
 // site (tests/support/cable_sites.h: a shape without bend radii, a flat and
 // a round shape as the default, and a shape that is not the default), a
 // cable built every way a cable is built (typed points in the main dialog,
-// kro-build-rigid-cable, a bend-data file, a curve imported, points merged
-// into a spline) and ended by OK opens again with no message, and OK with no
+// with the shape's radius or another; kro-build-rigid-cable with the
+// preview's radius, none, another, or over sharp corners; a bend-data file,
+// a curve imported, points merged into a spline), after another cable was
+// built, and ended by OK opens again with no message, and OK with no
 // change then says nothing and leaves the model as it was. The record and
 // the solid agree: the record's size and length are the solid's (its volume
 // is the section's area times the record's length), and its rows are the
@@ -30,6 +32,11 @@ using host::dialogs::runtime;
 // (solid-volume name) of the cable's own solid; a wire part of straight
 // edges to import: (wire "w" '((x y z) ...)).
 constexpr const char* kHelpers = R"LISP(
+;; The first bend radius the catalog offers for the shape's size row.
+(defun first-rad (uid row)
+  (let ((kept (get-cable-var :current-shape-params)))
+    (set-cable-var :current-shape-params (host-read-logical-table-row uid :row row :units :internal))
+    (prog1 (get-first-bend-rad uid) (set-cable-var :current-shape-params kept))))
 (defun record (name) (get-kro-cable-attr (host-pathname-to-obj name) :xform nil))
 (defun record-props (name) (getf (record name) :prop_list))
 (defun r3 (v) (if (realp v) (/ (round (* v 1000)) 1000.0) v))
@@ -50,16 +57,40 @@ constexpr const char* kHelpers = R"LISP(
   t)
 )LISP";
 
-enum class Way { dialog, straight, build_call, bnd_file, import, merge };
+// The ways a cable is built. kro-build-rigid-cable is called over a preview
+// laid at the shape's radius: with that radius, with none (the wire's is
+// the cable's), with another radius (the cable is bent at the one given),
+// and over a preview of sharp corners with a radius (its corners bent at
+// it). The dialog takes a radius other than the shape's typed too.
+enum class Way {
+  dialog,
+  dialog_other_radius,
+  straight,
+  build_call,
+  build_call_no_radius,
+  build_call_other_radius,
+  build_call_sharp_corners,
+  bnd_file,
+  import,
+  merge
+};
 
 const char* way_name(Way w) {
   switch (w) {
     case Way::dialog:
       return "dialog";
+    case Way::dialog_other_radius:
+      return "dialog_other_radius";
     case Way::straight:
       return "straight";
     case Way::build_call:
       return "build_call";
+    case Way::build_call_no_radius:
+      return "build_call_no_radius";
+    case Way::build_call_other_radius:
+      return "build_call_other_radius";
+    case Way::build_call_sharp_corners:
+      return "build_call_sharp_corners";
     case Way::bnd_file:
       return "bnd_file";
     case Way::import:
@@ -123,6 +154,30 @@ class RoundTrip : public test::SampleCatalogs, public ::testing::WithParamInterf
     const test::SiteShape& shape = GetParam().shape();
     return shape.bend > 0 ? " :bend_rad " + std::to_string(static_cast<int>(shape.bend)) : "";
   }
+  // The shape's radius as a form: the typed one, or the catalog's first for
+  // its size.
+  static std::string radius_form() {
+    const test::SiteShape& shape = GetParam().shape();
+    return shape.bend > 0 ? std::to_string(static_cast<int>(shape.bend))
+                          : "(first-rad " + q(shape.uid) + " " + std::to_string(shape.row) + ")";
+  }
+  // A radius other than the shape's: 5 for the bare 5 mm shape (the
+  // smallest a person tries there), 10 more for the others.
+  static std::string other_radius_form() {
+    const test::SiteShape& shape = GetParam().shape();
+    return std::string(shape.uid) == "Bare" && shape.row == 0 ? "5" : "(+ 10 " + radius_form() + ")";
+  }
+  // The radius the case's cable is bent at, as a form.
+  static std::string built_radius_form() {
+    switch (GetParam().way) {
+      case Way::dialog_other_radius:
+      case Way::build_call_other_radius:
+      case Way::build_call_sharp_corners:
+        return other_radius_form();
+      default:
+        return radius_form();
+    }
+  }
   // The main dialog started on a new cable, the other shape and its size
   // picked in the shape panel when the case asks for it.
   static void start(const std::string& name) {
@@ -141,34 +196,58 @@ class RoundTrip : public test::SampleCatalogs, public ::testing::WithParamInterf
 
 void RoundTrip::build(const std::string& name) {
   const Case& c = GetParam();
+  // A cable of another size, radius and length built before, by a caller:
+  // nothing of it reaches the case's cable.
+  step(
+      "(progn (init-cable-vars) (set-cable-var :shape-uid \"Round\")"
+      " (set-cable-var :current-shape-params (host-read-logical-table-row \"Round\" :row 2 :units :internal))"
+      " (lay-out '((0 0 0) (0 500 0) (300 500 0)) :rad 45)"
+      " (kro-build-rigid-cable \"/earlier\" :wire-feedback (get-kro-var-wire-feedback) :shape-params"
+      " (list :uid \"Round\" :params (get-cable-var :current-shape-params) :bend-rad 45))"
+      " (kro-delete-preview-shape) (turn-cable-line-feedback-off) t)");
+  ASSERT_NE(run("(solid-volume \"/earlier\")"), "NIL") << testing::PrintToString(said());
+  root_current();
+  host::message_log().clear();
   switch (c.way) {
     case Way::dialog:
       start(name);
       type(bend() + " " + kCorners + " complete");
       break;
+    case Way::dialog_other_radius: {
+      double other = number(other_radius_form());
+      start(name);
+      type(" :bend_rad " + std::to_string(static_cast<int>(other)) + " " + kCorners + " complete");
+      break;
+    }
     case Way::straight:
       start(name);
       type(std::string(kStraight) + " complete");
       break;
-    case Way::build_call: {
-      // The path laid out and previewed as a caller does, then built with the
-      // shape's size and bend radius (the catalog's first, or the typed one).
+    case Way::build_call:
+    case Way::build_call_no_radius:
+    case Way::build_call_other_radius:
+    case Way::build_call_sharp_corners: {
+      // The path laid out and previewed as a caller does (at the shape's
+      // radius, or with sharp corners), then built with the shape's size.
       const test::SiteShape& shape = c.shape();
       std::string uid = q(shape.uid);
-      std::string rad = shape.bend > 0 ? std::to_string(shape.bend) : "(get-first-bend-rad " + uid + ")";
+      std::string laid = c.way == Way::build_call_sharp_corners ? "0" : radius_form();
+      std::string given = c.way == Way::build_call_no_radius ? ""
+                          : c.way == Way::build_call         ? " :bend-rad " + radius_form()
+                                                             : " :bend-rad " + other_radius_form();
       step("(progn (init-cable-vars) (set-cable-var :shape-uid " + uid +
            ")"
            " (set-cable-var :current-shape-params (host-read-logical-table-row " +
            uid + " :row " + std::to_string(shape.row) +
            " :units :internal))"
            " (lay-out '((0 0 0) (200 0 0) (200 200 0)) :rad " +
-           rad +
+           laid +
            ")"
            " (kro-build-rigid-cable " +
            q(name) +
            " :wire-feedback (get-kro-var-wire-feedback) :shape-params"
            " (list :uid " +
-           uid + " :params (get-cable-var :current-shape-params) :bend-rad " + rad +
+           uid + " :params (get-cable-var :current-shape-params)" + given +
            "))"
            // The caller's preview goes, as the dialog's does when it ends.
            " (kro-delete-preview-shape) (turn-cable-line-feedback-off) t)");
@@ -199,6 +278,7 @@ void RoundTrip::build(const std::string& name) {
 TEST_P(RoundTrip, BuiltThenOkThenOpenedThenOkSaysNothingAndChangesNothing) {
   const Case& c = GetParam();
   build("/s");
+  if (HasFatalFailure()) return;
   root_current();
   ASSERT_FALSE(running()) << "the build did not end the dialog: " << testing::PrintToString(said());
   EXPECT_EQ(said(), std::vector<std::string>{}) << "the build";
@@ -217,9 +297,7 @@ TEST_P(RoundTrip, BuiltThenOkThenOpenedThenOkSaysNothingAndChangesNothing) {
     EXPECT_NEAR(length, 200, 1e-9);
   } else if (c.way != Way::merge) {  // two legs of 200 bent at the cable's radius
     double r = number("(record-bend \"/s\")");
-    if (c.shape().bend > 0) {
-      EXPECT_EQ(r, c.shape().bend);
-    }
+    EXPECT_NEAR(r, number(built_radius_form()), 1e-9);
     EXPECT_NEAR(length, 2 * (200 - r) + test::kPi * r / 2, 1e-6);
   }
 
@@ -242,7 +320,9 @@ std::vector<Case> cases() {
   std::vector<Case> all;
   for (const test::CableSite& site : test::kCableSites)
     for (bool other : {false, true})
-      for (Way way : {Way::dialog, Way::straight, Way::build_call, Way::bnd_file, Way::import, Way::merge}) {
+      for (Way way :
+           {Way::dialog, Way::dialog_other_radius, Way::straight, Way::build_call, Way::build_call_no_radius,
+            Way::build_call_other_radius, Way::build_call_sharp_corners, Way::bnd_file, Way::import, Way::merge}) {
         // A flat cable takes no spline: its points are not merged into one.
         const test::SiteShape& shape = other ? site.other : site.shape;
         if (way == Way::merge && std::string(shape.uid) == "Flat") continue;

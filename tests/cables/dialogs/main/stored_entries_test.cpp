@@ -168,7 +168,7 @@ TEST_F(StoredEntries, EveryFieldTakesOnlyWhatTheRecordKeepsForItsKey) {
       {"conn1_rot", "CONN1_ROT", "1e8", "The angle 100000000 is beyond what a cable keeps", "57295779"},
       {"conn2_rot", "CONN2_ROT", "-57295780", "The angle -57295780 is beyond what a cable keeps", "-57295779"},
       {"bend_rad", "BEND_RAD", "1e300", "The bend radius reaches beyond the modeler's working extent", "40"},
-      {"bend_rad", "BEND_RAD", "-1", "The bend radius cannot be negative", "30"},
+      {"bend_rad", "BEND_RAD", "-1", "The bend radius is below 0", "30"},
   };
   int n = 0;
   for (const Field& f : fields) {

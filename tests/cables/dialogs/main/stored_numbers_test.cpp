@@ -57,7 +57,7 @@ TEST_F(StoredNumbers, EveryStoredValueIsNamedAsTyped) {
        radius + "1e400 mm reaches beyond the modeler's working extent" + mm, ":bend_rad", "30"},
       {":mm", "(set-prop NAME :bend_rad 1d300)", radius + "1e300 mm reaches beyond the modeler's working extent" + mm,
        ":bend_rad", "30"},
-      {":mm", "(set-prop NAME :bend_rad -1)", radius + "-1 mm is not a radius of 0 or more" + mm, ":bend_rad", "30"},
+      {":mm", "(set-prop NAME :bend_rad -1)", radius + "-1 mm is below 0" + mm, ":bend_rad", "30"},
       {":mm", "(set-prop NAME :bend_rad 1d-300)",
        radius + "1e-300 mm is tighter than the narrowest section a cable is drawn with" + mm, ":bend_rad", "30"},
       {":mm", "(set-prop NAME :bend_rad 0.0005d0)",

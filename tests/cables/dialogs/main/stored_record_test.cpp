@@ -119,7 +119,7 @@ const Damage kDamages[] = {
     {"BEND_RAD", "(set-prop NAME :bend_rad \"thirty\")", Outcome::replaced,
      "stored bend radius is refused and not applied: \"thirty\" is not a number. The cable takes 30", "30"},
     {"BEND_RAD", "(set-prop NAME :bend_rad \"abc\")", Outcome::replaced, "\"abc\" is not a number", "30"},
-    {"BEND_RAD", "(set-prop NAME :bend_rad -5)", Outcome::replaced, "-5 mm is not a radius of 0 or more", "30"},
+    {"BEND_RAD", "(set-prop NAME :bend_rad -5)", Outcome::replaced, "-5 mm is below 0", "30"},
     {"BEND_RAD", "(set-prop NAME :bend_rad 1d300)", Outcome::replaced,
      "1e300 mm reaches beyond the modeler's working extent", "30"},
     // A bend radius may not be missing where the shape has one: named.

@@ -59,7 +59,7 @@ struct Case {
 };
 
 TEST_F(EditorValues, EveryFieldAndDragMeetsTheTablesCheck) {
-  const std::string rad_negative = "The bend radius cannot be negative: enter a positive radius";
+  const std::string rad_negative = "The bend radius is below 0: enter a positive radius";
   const std::string rad_beyond =
       "The bend radius reaches beyond the modeler's working extent: the modeler works within 1000 m (1e6 mm) of the "
       "origin; enter a smaller radius";
@@ -182,8 +182,8 @@ TEST_F(EditorValues, ACallersWriteMeetsTheSameCheck) {
       {"(kro::kro-write-to-ltab 1 :rad 1d300)",
        "The bend radius reaches beyond the modeler's working extent: the modeler works within 1000 m (1e6 mm) of the "
        "origin; enter a smaller radius"},
-      {"(kro::kro-write-to-ltab 1 :rad -1)", "The bend radius cannot be negative: enter a positive radius"},
-      {"(kro::kro-write-to-ltab 1 :rad \"abc\")", "The bend radius must be a number: enter a positive radius"},
+      {"(kro::kro-write-to-ltab 1 :rad -1)", "The bend radius is below 0: enter a positive radius"},
+      {"(kro::kro-write-to-ltab 1 :rad \"abc\")", "The bend radius is not a number: enter a positive radius"},
       {"(kro::kro-write-to-ltab 1 :y_coor -2000000)", "The point 100,-2000000,0" + kBeyond},
       {"(kro::kro-write-coord-to-ltab 1 2000000 0 0)", "The point 2000000,0,0" + kBeyond},
       {"(kro::kro-write-subpoints-to-ltab 2 (list (pt 150 50 1d300) (pt 200 0 0)))",

@@ -44,10 +44,29 @@ TEST_F(OffsetFields, AFieldShowsTheOffsetInForce) {
     const char* lands;   // where 100,100,0 typed next lands
   };
   const std::string not_a_vector = "The offset \"abc\" is not one vector x,y,z";
+  auto beyond = [](const std::string& offset) {
+    return "The offset " + offset +
+           " reaches beyond the range the points take: the modeler works within 1000 m (1e6 mm) of the origin; enter "
+           "an offset of less than 1000000 mm in each direction";
+  };
   const Case cases[] = {
       {"KRO-POINTS-32-TX", "", "", "", {}, "(0.0 0.0 0.0)", "0,0,0", "(100.0 100.0 0.0)"},
       {"KRO-POINTS-32-TX", "", "", "  ", {}, "(0.0 0.0 0.0)", "0,0,0", "(100.0 100.0 0.0)"},
       {"KRO-POINTS-32-TX", "", "", "abc", {not_a_vector}, "(0.0 5.0 0.0)", "0,5,0", "(100.0 105.0 0.0)"},
+      // Beyond the range the points take: refused in words naming it.
+      {"KRO-POINTS-32-TX", "", "", "1e300,0,0", {beyond("1e300,0,0")}, "(0.0 5.0 0.0)", "0,5,0", "(100.0 105.0 0.0)"},
+      {"KRO-POINTS-32-TX", "", "", "0,-1e6,0", {beyond("0,-1000000,0")}, "(0.0 5.0 0.0)", "0,5,0", "(100.0 105.0 0.0)"},
+      // A tiny offset is shown as it is, never as 0.
+      // (offset) rounds to three places; the field shows the offset itself.
+      {"KRO-POINTS-32-TX", "", "", "1e-300,0,0", {}, "(0.0 0.0 0.0)", "1e-300,0,0", "(100.0 100.0 0.0)"},
+      {"POINT_OFFSET_VEC-TX",
+       "rigid_cable_offset_point",
+       "complete",
+       "1e300,0,0",
+       {beyond("1e300,0,0")},
+       "(0.0 5.0 0.0)",
+       "0,5,0",
+       "(100.0 105.0 0.0)"},
       {"POINT_OFFSET_VEC-TX",
        "rigid_cable_offset_point",
        "complete",

@@ -154,11 +154,11 @@ TEST_F(PointsPanel, ARadiusCellTheFieldWouldRefuseChangesNothing) {
     const char* value;
     const char* told;
   } cases[] = {
-      {"-1", "The bend radius cannot be negative: enter a positive radius"},
+      {"-1", "The bend radius is below 0: enter a positive radius"},
       {"1d300",
        "The bend radius reaches beyond the modeler's working extent: the modeler works within 1000 m (1e6 mm) of the "
        "origin; enter a smaller radius"},
-      {"\"abc\"", "The bend radius must be a number: enter a positive radius"},
+      {"\"abc\"", "The bend radius is not a number: enter a positive radius"},
       {"1d-6", kTight},
       {"1d-300", kTight},
       {"nil", "The bend radius of point 2 must be a number: the cell is empty"},
