@@ -173,9 +173,20 @@ LAOBJ* check_file(LAOBJ* name) { return frame::call(ksym("CHECK-COMP-FILE-EXIST"
 // A missing part file is told, as a connector's is: the item is left out.
 void report_missing_file(LAOBJ* type, LAOBJ* name, LAOBJ* directory) {
   if (truthy(host_call("HOST-STRING=", {name, str("0000-0000")}))) return;
+  lisp::Ref label(lisp::string(lisp::symbol_name(type)));
+  // A shape registered without a folder for these part files has none to
+  // look in: that is said, never an empty folder name.
+  if (!lisp::is_string(directory) || lisp::to_utf8(directory).empty()) {
+    bool connector = lisp::symbol_name(type).rfind("CONN", 0) == 0;
+    host_call("HOST-DISPLAY-WARNING",
+              {format("The part file of ~A (~A) was not found: the cable's shape has no folder of ~A part files; it is "
+                      "left out",
+                      {label.get(), name, lisp::string(connector ? "connector" : "component")})});
+    return;
+  }
   if (!lisp::is_nil(check_file(format("~A/~A", {directory, name})))) return;
-  host_call("HOST-DISPLAY-WARNING", {format("The part file of ~A (~A) was not found in ~A; it is left out",
-                                            {lisp::string(lisp::symbol_name(type)), name, directory})});
+  host_call("HOST-DISPLAY-WARNING",
+            {format("The part file of ~A (~A) was not found in ~A; it is left out", {label.get(), name, directory})});
 }
 
 LAOBJ* add_connector(LAOBJ* number, LAOBJ* data, LAOBJ* uid, LAOBJ* method) {

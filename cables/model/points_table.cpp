@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cables/model/cable_state.h"
+#include "cables/model/curve_row_end.h"
 #include "cables/model/package.h"
 #include "cables/model/point_text.h"
 #include "host/plugin/geometry_limits.h"
@@ -578,8 +579,11 @@ LAOBJ* write_to_ltab(LAOBJ* row, LAOBJ* column, LAOBJ* value) {
   }
   if (const char* problem = cell_problem(column, value))
     lisp::error(std::string("kro-write-to-ltab: ") + problem, {shown(value)});
-  return host("HOST-WRITE-LOGICAL-TABLE-CELL",
-              {points_table(), kw("ROW"), row, kw("COLUMN"), column, kw("VALUE"), value});
+  lisp::Ref written(host("HOST-WRITE-LOGICAL-TABLE-CELL",
+                         {points_table(), kw("ROW"), row, kw("COLUMN"), column, kw("VALUE"), value}));
+  // A curve's row ends where the last of its points between does.
+  keep_curve_end(points_table(), row, column, value);
+  return written.get();
 }
 
 LAOBJ* points_row_units() {
@@ -688,6 +692,13 @@ void register_points_table_functions() {
     }
     row = lisp::plist_put(row, kw("SUB_POINTS"), a["sub-points"]);
     row = lisp::plist_put(row, kw("SEG_TYPE"), type);
+    // The row's point is where its segment ends: the last point between.
+    if (lisp::is_cons(a["sub-points"])) {
+      LAOBJ* end = last_sub_point(a["sub-points"]);
+      row = lisp::plist_put(row, kw("X_COOR"), sub_point_coordinate(end, 0));
+      row = lisp::plist_put(row, kw("Y_COOR"), sub_point_coordinate(end, 1));
+      row = lisp::plist_put(row, kw("Z_COOR"), sub_point_coordinate(end, 2));
+    }
     return host("HOST-INSERT-LOGICAL-TABLE-ROW",
                 {points_table(), kw("ROW"), a["row"], kw("UNITS"), points_row_units(), kw("OVERWRITEIFEXISTS"),
                  lisp::t(), kw("CONTENTS"), row_values_of(row)});

@@ -68,6 +68,22 @@ bool finite_point(LAOBJ* p) {
   return true;
 }
 
+// The last point between of a stored curve row whose own point is
+// elsewhere (beyond 1e-9 of the larger coordinate); NIL for any other row.
+LAOBJ* curve_end(const std::vector<lisp::Ref>& v, std::size_t count) {
+  if (count < 11 || !lisp::is_cons(v[10].get()) || !proper_list(v[10].get())) return lisp::nil();
+  LAOBJ* end = lisp::car(frame::call(frame::cl("LAST"), {v[10].get()}));
+  if (!finite_point(end)) return lisp::nil();
+  const char* axes[] = {"GPNT3D-X", "GPNT3D-Y", "GPNT3D-Z"};
+  for (int i = 0; i < 3; ++i) {
+    LAOBJ* c = v[static_cast<std::size_t>(i + 1)].get();
+    if (!finite_real(c)) return lisp::nil();  // the record check refuses it
+    double a = lisp::to_double(c), b = lisp::to_double(coord(end, axes[i]));
+    if (!(std::abs(a - b) <= 1e-9 * std::max({1.0, std::abs(a), std::abs(b)}))) return end;
+  }
+  return lisp::nil();
+}
+
 }  // namespace
 
 // A stored value as a person reads it in a message: a number or a text.
@@ -534,6 +550,22 @@ Mended mended_rows(LAOBJ* rows, LAOBJ* bend_radius) {
                                                   lisp::string("a straight start")}),
                                       false)));
       v[11] = lisp::Ref(kw("LINE"));
+      changed = true;
+    }
+    // A curve's row ends where its last point between ends the segment (the
+    // points table keeps the two equal): a row stored with another point is
+    // named and takes the point its segment is drawn to.
+    if (LAOBJ* end = curve_end(v, count); !lisp::is_nil(end)) {
+      lisp::Ref at(end);
+      m.messages.push_back(
+          lisp::to_utf8(display_error(kw("STORED-VALUE-REPLACED"),
+                                      lisp::list({lisp::string(point), lisp::string("it is not where its segment ends"),
+                                                  lisp::string(point_as_typed(at.get()))}),
+                                      false)));
+      for (int i = 0; i < 3; ++i)
+        v[static_cast<std::size_t>(i + 1)] = lisp::Ref(coord(at.get(), i == 0   ? "GPNT3D-X"
+                                                                       : i == 1 ? "GPNT3D-Y"
+                                                                                : "GPNT3D-Z"));
       changed = true;
     }
     out.push_back(changed ? lisp::Ref(lisp::list(v)) : row);

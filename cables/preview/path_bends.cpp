@@ -188,6 +188,7 @@ LAOBJ* path_wire_feedback_bend(LAOBJ* part, LAOBJ* prev_edge, LAOBJ* edge, LAOBJ
     if (!reported) path_no_blend(row);
     return lisp::nil();
   }
+  bend_made(row);
   LAOBJ* vertices = path_vertices_of_edge(fillet, lisp::nil());
   path_attach_feedback_attr(fillet, kw("RAD"), radius);
   path_attach_feedback_attr(fillet, kw("OPERATION"), kw("BEND"));
@@ -204,6 +205,8 @@ namespace {
 // what the wire holds: a return to a checkpoint (a failed build, a trial
 // profile) gives the wire back with its refusals.
 std::vector<std::pair<long long, host::FilletRefusal>> g_filling;
+// The corners (their points, 1-based) the fill under way rounded with a bend.
+std::vector<long long> g_bent;
 int g_fills = 0;
 struct KeptRefusals {
   std::uint64_t stamp;
@@ -223,13 +226,29 @@ void path_bend_not_made(long long point, const host::FilletRefusal& why) {
   show_error(lisp::string(bend_refusal_text(point, why, {section_reach(), laid, one_bend_radius()})));
 }
 
+void bend_made(long long point) { g_bent.push_back(point); }
+
+void bends_made(const host::wire::BuiltPath& built) {
+  for (const host::wire::BuiltRow& row : built.rows)
+    if (row.fillet != 0) g_bent.push_back(row.row);
+}
+
 void tell_turn_back(const LaidPath& path) {
   if (g_quiet_bends != 0) return;
-  if (long long point = first_turn_back(path)) show_error(lisp::string("The path " + turn_back_text(path, point)));
+  // A corner the fill rounded is a hairpin bend, which the build sweeps as
+  // drawn: only a turn back left sharp is one the sweep takes for a reversal.
+  for (long long point = 2; point < static_cast<long long>(path.size()); ++point)
+    if (turns_back(path, point) && std::find(g_bent.begin(), g_bent.end(), point) == g_bent.end()) {
+      show_error(lisp::string("The path " + turn_back_text(path, point)));
+      return;
+    }
 }
 
 BendFill::BendFill() {
-  if (g_fills++ == 0) g_filling.clear();
+  if (g_fills++ == 0) {
+    g_filling.clear();
+    g_bent.clear();
+  }
 }
 BendFill::~BendFill() { --g_fills; }
 

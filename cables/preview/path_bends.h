@@ -39,8 +39,15 @@ LAOBJ* path_wire_feedback_bend(LAOBJ* part, LAOBJ* prev_edge, LAOBJ* edge, LAOBJ
 // wire being filled (see BendFill).
 void path_bend_not_made(long long point, const host::FilletRefusal& why);
 void path_no_blend(long long point);
+// A bend the fill under way made at the corner point (1-based); the bends a
+// native build of the fill made.
+void bend_made(long long point);
+void bends_made(const host::wire::BuiltPath& built);
 // A path that turns back on itself, named by the first point where it does
-// (unless QuietBends lives): the preview's word after its fill.
+// and the fill under way rounded no bend (unless QuietBends lives): the
+// preview's word after its fill. A corner rounded is a hairpin bend, which
+// the build sweeps as drawn; a turn back left sharp is one the sweep takes
+// for a reversal.
 void tell_turn_back(const LaidPath& path);
 
 // The bends one fill of a wire part could not make, kept with the wire as

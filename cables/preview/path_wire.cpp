@@ -83,6 +83,7 @@ Values straight_wire(LAOBJ* part, const Rows& points, const std::vector<PathRow>
   host::wire::PathBuildOptions options = path_build_options(with_bends);
   host::wire::BuiltPath built = host::wire::build_straight_path(part, rows, options);
   show_build_notes(part, rows, built.notes);
+  bends_made(built);
   long long n = points.size();
   std::vector<lisp::Ref> drawn;
   for (long long row = 1; row < n; ++row)
@@ -293,6 +294,7 @@ LAOBJ* moved_in_place(std::vector<PathRow>& rows, LAOBJ* with_bends, LAOBJ* colo
   BendFill fill;
   FillRows laid(laid_path(standing->rows));
   show_build_notes(wire, standing->rows, standing->built.notes);
+  bends_made(standing->built);
   fill.done(wire);
   tell_turn_back(laid.path());
   return wire;

@@ -162,13 +162,14 @@ void weigh_against_solid(DialogRun& run, LAOBJ* part) {
   built_stamp::Weighed w = built_stamp::weigh(part);
   std::vector<lisp::Ref> clauses;
   for (const std::string& c : w.clauses) clauses.emplace_back(lisp::string(c));
-  bool path = w.path;
-  if (path) {
-    LAOBJ* record = cable_obj_p(part);
-    path = !stored_record::mended_rows(lisp::plist_get(record, kw("POINTS")), get_cable_var(kw("BEND_RAD"))).changed;
-  }
+  stored_record::Mended rows =
+      stored_record::mended_rows(lisp::plist_get(cable_obj_p(part), kw("POINTS")), get_cable_var(kw("BEND_RAD")));
+  bool path = w.path && !rows.changed;
   run.set_local("solid-clauses", lisp::list(clauses));
   run.set_local("solid-path", frame::boolean(path));
+  // Rows the reading named (a curve's point off its segment's end) are not
+  // named again by the length they change.
+  run.set_local("rows-named", frame::boolean(!rows.messages.empty()));
 }
 
 // Answers false when the part's stored cable could not be read: the cable
@@ -310,6 +311,10 @@ bool stored_length_weighed(DialogRun& run) {
   run.set_local("stored-length", lisp::nil());
   run.set_local("stored-measures", lisp::nil());
   if (lisp::is_nil(stored.get()) || table_rows() == 0) return false;
+  if (frame::truthy(run.local("rows-named"))) {
+    run.set_local("rows-named", lisp::nil());
+    return true;
+  }
   LAOBJ* now = get_cable_var(kw("TOT_LENGTH"));
   // A stored length that is no length names no length it was built with.
   if (std::string why = stored_record::value_problem(*stored_record::find_key("TOT_LENGTH"), stored.get(), lisp::nil());

@@ -188,21 +188,21 @@ TEST_F(FoldingSplines, ACallersSplineThatFoldsBackIsRefusedWithItsTrueRadius) {
 
 }  // namespace
 
-// A caller's spline that stops dead at the path's end leaves the path no
-// direction there: connector 2 is still placed (facing back along the chord
-// to the point before), the person is warned, and no Lisp error is shown.
-TEST_F(FoldingSplines, AConnectorAtAnEndWithNoDirectionIsStillPlaced) {
+// A caller's spline written over the last row ends the path at its last
+// point, and the row's point moves there with it (the table keeps a curve's
+// row at its segment's end): connector 2 is placed at the path's end, facing
+// along it, with no warning and no Lisp error.
+TEST_F(FoldingSplines, AConnectorAtTheEndOfACallersSplineIsPlacedThere) {
   runtime().feed("rigid_cable \"/e1\" :check_rules :off :conn2 \"plug\" 0,0,0 200,0,0 5,150,0");
   ASSERT_TRUE(errors().empty()) << first_error();
   step(
       "(progn (kro-write-subpoints-to-ltab 2 (list (pt 1d-6 100 0) (pt 0 10 0))) "
       "(kro-write-to-ltab 2 :seg_type :spline-arc) (kro-update-cable-feedback))");
+  EXPECT_EQ(run("(xyz (get-cable-point :last))"), "(0.0 10.0 0.0)");
   host::message_log().clear();
   runtime().feed("complete");
   EXPECT_TRUE(errors().empty()) << first_error();
   ASSERT_TRUE(runtime().running().empty());
-  std::vector<std::string> warned = host::message_log().texts(host::MessageKind::warning);
-  ASSERT_EQ(warned.size(), 1u);
-  EXPECT_NE(warned.front().find("no direction at its last point, so connector 2 (plug)"), std::string::npos);
+  EXPECT_EQ(host::message_log().texts(host::MessageKind::warning), std::vector<std::string>{});
   EXPECT_GT(number("(volume \"/e1\")"), 0.0);
 }

@@ -86,8 +86,18 @@ TEST_F(PointsTable, SubPointsFollowTheirRowsPoint) {
       "(kro-write-subpoints-to-ltab 1 (list (make-gpnt3d :x 5 :y 5) (make-gpnt3d :x 11)) :s-type :circular-arc)");
   EXPECT_EQ(
       test::printed("(host-read-logical-table-row *kro-points-table* :row 1)"),
-      "(:NUM 0 :X_COOR 11 :Y_COOR 0 :Z_COOR 0 :RAD 7 :FEEDBACK NIL :STR_SEG 0 :BND_SEG 0 :BND_ANG 0 :BND_PLANE NIL "
+      "(:NUM 0 :X_COOR 11 :Y_COOR 0.0 :Z_COOR 0.0 :RAD 7 :FEEDBACK NIL :STR_SEG 0 :BND_SEG 0 :BND_ANG 0 :BND_PLANE NIL "
       ":SUB_POINTS (#S(GPNT3D :X 5 :Y 5 :Z 0.0) #S(GPNT3D :X 11 :Y 0.0 :Z 0.0)) :SEG_TYPE :CIRCULAR-ARC)");
+  // A curve's row and the last of its points between are one point,
+  // whichever the write names: a coordinate cell, the points between, or
+  // points between that end elsewhere than the row's point.
+  EXPECT_EQ(test::printed("(progn (kro-write-to-ltab 2 :y_coor 4) (kro-read-subpoints-from-ltab 2))"),
+            "(#S(GPNT3D :X 20 :Y 5 :Z 0.0) #S(GPNT3D :X 31 :Y 4 :Z 0))");
+  EXPECT_EQ(
+      test::printed("(progn (kro-write-to-ltab 2 :sub_points '((20 5 0) (32 2 1))) (kro-read-coord-from-ltab 2))"),
+      "#S(GPNT3D :X 32 :Y 2 :Z 1)");
+  test::step("(kro-write-subpoints-to-ltab 2 (list (make-gpnt3d :x 20 :y 5) (make-gpnt3d :x 33 :y 3)))");
+  EXPECT_EQ(test::printed("(kro-read-coord-from-ltab 2)"), "#S(GPNT3D :X 33 :Y 3 :Z 0.0)");
   EXPECT_EQ(test::printed("(kro-write-subpoints-to-ltab 9 nil)"),
             "ERROR: kro-write-subpoints-to-ltab: there is no row 9");
   EXPECT_EQ(

@@ -5,6 +5,7 @@
 // the configured default, and a built cable (part or assembly) opens again
 // from its part or a member of it.
 #include <algorithm>
+#include <cmath>
 
 #include "host/dialogs/action_runtime.h"
 #include "host/dialogs/dialog_action.h"
@@ -665,3 +666,59 @@ TEST_F(RigidCableBuild, ATypedSizeIsTheSizeBuilt) {
 }
 
 }  // namespace
+
+// A path that turns back along its last segment, with room for its bend:
+// the corner is rounded into a hairpin of the cable's radius (30), which the
+// build sweeps as the preview draws it, so nothing is said while it is
+// typed, built, opened again and ended by OK, and the model stays as built.
+// Oracle: both legs less r tan(t/2) each, plus the arc r t, for a turn t
+// within 1e-3 of a half turn. Where the bend has no room, the turn back is
+// named by its point and nothing is built.
+TEST_F(RigidCableBuild, AHairpinBendIsBuiltAndOpensInSilence) {
+  runtime().feed("rigid_cable \"/h\" 0,0,0 500000,0,0 0,300,0");
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  runtime().feed("complete");
+  ASSERT_FALSE(running()) << (errors().empty() ? "no message" : errors().back());
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  const double turn = std::atan2(500000.0 * 300, -500000.0 * 500000.0);
+  ASSERT_GT(turn, M_PI - 1e-3);
+  const double r = 30, leg2 = std::hypot(500000.0, 300.0);
+  const double length = 500000 + leg2 - 2 * r * std::tan(turn / 2) + r * turn;
+  EXPECT_NEAR(number("(stored-length \"/h\")"), length, 1e-6 * length);
+  EXPECT_EQ(run("(swept-along-p \"/h\" (stored-length \"/h\"))"), "T");
+  const std::string digest = run("(host-model-digest)");
+  step("(elan::current_part (host-pathname-to-obj \"/\"))");
+  host::message_log().clear();
+  runtime().feed("rigid_cable \"/h\"");
+  ASSERT_TRUE(running());
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  runtime().feed("complete");
+  ASSERT_FALSE(running());
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(run("(host-model-digest)"), digest);
+
+  // Legs too short for a hairpin of radius 30 (it needs about 2 r / 6e-4).
+  host::message_log().clear();
+  runtime().feed("rigid_cable \"/k\" 0,0,0 5000,0,0 0,3,0");
+  EXPECT_EQ(errors(), std::vector<std::string>{"The path turns back on itself at point 2; move or delete that point"});
+  runtime().feed("cancel");
+  EXPECT_EQ(run("(host-model-digest)"), digest);
+}
+
+// A component of a shape whose catalog names no folder of part files: the
+// build says so in words and leaves the component out; the cable is built.
+TEST_F(RigidCableBuild, AComponentWithoutAFolderOfPartFilesIsLeftOutInWords) {
+  step(
+      "(loop for r below (host-get-logical-table-number-of-rows +kro-component-ltab+)"
+      " when (equal (host-read-logical-table-cell +kro-component-ltab+ :row r :column :uid) \"Round\")"
+      " do (host-write-logical-table-cell +kro-component-ltab+ :row r :column :directory :value nil))");
+  ASSERT_EQ(run("(get-obj-lib \"Round\" :ltab +kro-component-ltab+)"), "NIL");
+  runtime().feed("rigid_cable \"/c\" 0,0,0 200,0,0 200,150,0");
+  runtime().feed(
+      ":comp_edit '(:action :add :row nil) :comp_name \"clip\" :comp_dist_type :distance :comp_distance 50 :accept");
+  runtime().feed("complete");
+  ASSERT_FALSE(running()) << (errors().empty() ? "no message" : errors().back());
+  EXPECT_EQ(warnings(), std::vector<std::string>{"The part file of COMP1 (clip) was not found: the cable's shape has "
+                                                 "no folder of component part files; it is left out"});
+  EXPECT_EQ(run("(swept-along-p \"/c\" (stored-length \"/c\"))"), "T");
+}

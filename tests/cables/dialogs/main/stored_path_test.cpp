@@ -46,7 +46,12 @@ const PathDamage kPathDamages[] = {
      "(< (abs (- (stored-prop NAME :tot_length) (+ 360 (* 10 pi)))) 1d-9)"},
     {"(set-prop NAME :bend_rad 0)", "is not the length of its stored points, 400 mm",
      "(< (abs (- (stored-prop NAME :tot_length) (+ 360 (* 10 pi)))) 1d-9)", ":bend_rad 20"},
-    {"(set-cell NAME 1 10 (list (make-gpnt3d :x 100 :y 50 :z 0)))", "is not the length of its stored points", "t"},
+    // Points between given to a row: its segment ends at the last of them,
+    // and the row's point is taken from there.
+    {"(set-cell NAME 1 10 (list (make-gpnt3d :x 100 :y 50 :z 0)))",
+     "The cable's stored point 2 is refused and not applied: it is not where its segment ends. The cable takes "
+     "100,50,0",
+     "(equal (subseq (nth 1 (getf (stored-data NAME) :points)) 1 4) '(100.0 50.0 0.0))"},
     {"(set-prop NAME :tot_length 1d-300)", "stored length 1e-300 mm is not the length", "t"},
     // The bend mirrored across the first leg: the same length along another path.
     {"(set-cell NAME 2 2 -200)", "stored points are not the path it was built along",
@@ -181,4 +186,41 @@ TEST_F(StoredPath, ACableBuiltInARunThenCancelledOpensAsBuilt) {
   ASSERT_FALSE(running());
   EXPECT_TRUE(errors().empty()) << errors().front();
   EXPECT_EQ(run("(host-model-digest)"), before);
+}
+
+// A spline's row stored with a point that is not where its spline ends (the
+// table keeps the two one point): opening names the point and takes the
+// spline's end, OK builds and stores the row as the table holds it, and the
+// cable opens again without a word.
+TEST_F(StoredPath, ASplineRowsPointIsWhereItsSplineEnds) {
+  root_current();
+  runtime().feed("rigid_cable \"/s\" 0,0,0 100,0,0 :cable_points :spline-mode 150,50,0 200,0,0 complete");
+  ASSERT_FALSE(running());
+  ASSERT_TRUE(errors().empty()) << errors().front();
+  const std::string volume = run("(host-inq-part-volume (host-pathname-to-obj \"/s\"))");
+  step("(set-cell \"/s\" 2 2 -1)");
+  root_current();
+  host::message_log().clear();
+  runtime().feed("rigid_cable :cable_part \"/s\"");
+  ASSERT_TRUE(running());
+  ASSERT_EQ(errors(), std::vector<std::string>{
+                          "The cable's stored point 3 is refused and not applied: it is not where its segment ends. "
+                          "The cable takes 200,0,0 until you choose another: build the cable to keep it."});
+  EXPECT_EQ(run("(get-cable-var :need_build)"), "T");
+  // The table shows where the path ends.
+  EXPECT_EQ(run("(list (kro-read-coord-from-ltab 2) (car (last (kro-read-subpoints-from-ltab 2))))"),
+            "(#S(GPNT3D :X 200.0 :Y 0.0 :Z 0.0) #S(GPNT3D :X 200.0 :Y 0.0 :Z 0.0))");
+  host::message_log().clear();
+  runtime().feed("complete");
+  ASSERT_FALSE(running());
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(run("(subseq (nth 2 (getf (stored-data \"/s\") :points)) 1 4)"), "(200.0 0.0 0.0)");
+  EXPECT_EQ(run("(swept-along-stored-length-p \"/s\")"), "T");
+  EXPECT_EQ(run("(host-inq-part-volume (host-pathname-to-obj \"/s\"))"), volume);
+  root_current();
+  runtime().feed("rigid_cable :cable_part \"/s\"");
+  ASSERT_TRUE(running());
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(run("(get-cable-var :need_build)"), "NIL");
+  runtime().feed("cancel");
 }
