@@ -45,7 +45,8 @@ struct Runtime::Source {
   virtual ~Source() = default;
   virtual std::optional<std::string> peek() = 0;
   virtual void take() = 0;
-  virtual void discard() = 0;  // drops what is left
+  // Drops what is left of the line of the token taken last, and answers it.
+  virtual std::vector<std::string> discard() = 0;
   virtual bool programmatic() const { return false; }
 };
 
@@ -54,7 +55,7 @@ namespace {
 struct BufferSource : Runtime::Source {
   std::optional<std::string> peek() override { return input_buffer().peek(); }
   void take() override { input_buffer().take(); }
-  void discard() override { input_buffer().clear(); }
+  std::vector<std::string> discard() override { return input_buffer().drop_rest_of_line(); }
 };
 
 struct TokenSource : Runtime::Source {
@@ -64,7 +65,11 @@ struct TokenSource : Runtime::Source {
     return tokens.front();
   }
   void take() override { tokens.pop_front(); }
-  void discard() override { tokens.clear(); }
+  std::vector<std::string> discard() override {
+    std::vector<std::string> dropped(tokens.begin(), tokens.end());
+    tokens.clear();
+    return dropped;
+  }
   bool programmatic() const override { return true; }
 };
 
@@ -154,9 +159,11 @@ bool Runtime::drive(Source& source, std::size_t base, Outcome* base_outcome) {
         raise_interactive_event();
         const ActionEntry* entry = find_action(*tok);
         if (!entry || entry->kind == ActionKind::subaction) {
-          // The rest of the line was meant for that command: it goes too.
-          show_error(entry ? text::not_a_command(*tok) : text::unknown_command(*tok));
-          source.discard();
+          // The rest of the line was meant for that command: it goes too,
+          // named in the same message.
+          std::string why = entry ? text::not_a_command(*tok) : text::unknown_command(*tok);
+          std::vector<std::string> dropped = source.discard();
+          show_error(dropped.empty() ? why : why + "; " + text::rest_of_line_dropped(dropped));
           ok = false;
         } else {
           std::unique_ptr<Action> a = entry->make();

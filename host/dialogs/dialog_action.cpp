@@ -61,6 +61,15 @@ void DialogAction::hook(const std::string& key_name) { detail::exec_hook(detail:
 
 void DialogAction::display_error(const std::string& text) { message_log().add(MessageKind::error, text); }
 
+namespace {
+
+// Input dropped with a run that did not start or failed is named, once.
+void say_dropped(const std::vector<std::string>& dropped) {
+  if (!dropped.empty()) message_log().add(MessageKind::error, text::typed_after_dropped(dropped));
+}
+
+}  // namespace
+
 Next DialogAction::guarded(const std::function<Next()>& body) {
   try {
     return body();
@@ -80,7 +89,7 @@ Next DialogAction::start() {
         if (!lisp::is_nil(pc.message))
           display_error(lisp::is_string(pc.message) ? lisp::to_utf8(pc.message) : text::kPreconditionDefault);
         // What was typed after the command was meant for the run that did not start.
-        if (!programmatic_) input_buffer().clear();
+        if (!programmatic_) say_dropped(input_buffer().drop_all());
         ended_ = true;
         state_ = State::over;
         return Next::done({});
@@ -150,8 +159,13 @@ Next DialogAction::to_top_prompt() {
 
 bool DialogAction::input_taken(const std::string& token) {
   if (!decl_->before_input || decl_->before_input(*this, token)) return true;
-  // The rest of the line was meant with the input: it goes too.
-  input_buffer().drop_rest_of_line();
+  // The rest of the line was meant with the input: it goes too, and is named.
+  std::vector<std::string> dropped = input_buffer().drop_rest_of_line();
+  if (!dropped.empty()) {
+    std::string said = text::rest_of_line_dropped(dropped);
+    said[0] = 'T';
+    display_error(said);
+  }
   return false;
 }
 
@@ -402,7 +416,7 @@ Next DialogAction::exception(const std::string& what) {
   state_ = State::over;
   display_error(text::dialog_failed(text::lower(name()), what));
   // What was typed after was meant for the failed run.
-  if (!programmatic_) input_buffer().clear();
+  if (!programmatic_) say_dropped(input_buffer().drop_all());
   // The exception path: the tool hidden, the dialog's exception step, the
   // clean-up; each may fail on its own without stopping the rest.
   auto attempt = [this](const std::function<void()>& step) {

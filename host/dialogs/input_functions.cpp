@@ -40,6 +40,18 @@ bool whole_number(const std::string& token, long long& out) {
   return true;
 }
 
+// A keyword as options are typed: a colon, then a letter, then letters,
+// digits, underscores and hyphens (":cable_type").
+bool option_like(const std::string& token) {
+  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  if (token.size() < 2 || token[0] != ':' || !letter(token[1])) return false;
+  for (std::size_t i = 2; i < token.size(); ++i) {
+    char c = token[i];
+    if (!letter(c) && !(c >= '0' && c <= '9') && c != '_' && c != '-') return false;
+  }
+  return true;
+}
+
 // The input function's name as host-inq-curr-cmds answers it.
 std::string input_name(InputKind kind) {
   const InputFunctionKind& k = input_function_kind(kind);
@@ -87,8 +99,10 @@ class InputAction : public Action {
     if (!r_.prompt.empty()) panels().show_prompt(r_.prompt);
   }
 
+  // A keyword the dialog has no option for is named as an unknown option,
+  // never as a bad value of the kind asked for.
   Next invalid(const std::string& what, const std::string& token) {
-    show_error("Invalid " + what + ": " + token);
+    show_error(option_like(token) ? text::invalid_option(token) : "Invalid " + what + ": " + token);
     show_prompt();
     return Next::wait();
   }

@@ -85,6 +85,25 @@ inline std::string dropped_by_option(const std::string& typed, const std::string
 inline std::string dropped_by_change(const std::string& typed, const std::string& change) {
   return host::not_taken(typed) + ": " + change + " while its question was open. Enter it again";
 }
+// What was dropped with input that was not carried out, named in one
+// message: "the rest of the line was not carried out: rigid_cable ...". A
+// long text is cut short.
+inline std::string dropped_text(const std::vector<std::string>& dropped) {
+  constexpr std::size_t kLongest = 300;
+  std::string joined;
+  for (const std::string& t : dropped) {
+    if (!joined.empty()) joined += ' ';
+    if (joined.size() + t.size() > kLongest) return joined + "...";
+    joined += t;
+  }
+  return joined;
+}
+inline std::string rest_of_line_dropped(const std::vector<std::string>& dropped) {
+  return "the rest of the line was not carried out: " + dropped_text(dropped);
+}
+inline std::string typed_after_dropped(const std::vector<std::string>& dropped) {
+  return "What was typed after it was not carried out: " + dropped_text(dropped);
+}
 inline std::string dialog_failed(const std::string& dialog, const std::string& what) {
   return "Exception in " + dialog + ": " + what;
 }

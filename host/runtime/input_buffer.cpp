@@ -127,6 +127,14 @@ void InputBuffer::clear() {
   action_tokens_ = 0;
 }
 
+std::vector<std::string> InputBuffer::drop_all() {
+  std::vector<std::string> dropped;
+  dropped.reserve(tokens_.size());
+  for (Entry& e : tokens_) dropped.push_back(std::move(e.text));
+  clear();
+  return dropped;
+}
+
 std::vector<std::string> InputBuffer::drop_action_text() {
   // Actions' text sits among the first tokens: the walk ends at the last of
   // it, so a long typed queue is not copied each time an action ends.

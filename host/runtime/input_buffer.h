@@ -32,6 +32,8 @@ class InputBuffer {
   std::optional<std::string> peek() const;
   std::optional<std::string> take();
   void clear();
+  // Clears the buffer and answers what it held, in order.
+  std::vector<std::string> drop_all();
   std::size_t size() const { return tokens_.size(); }
   // Removes the tokens that running actions put (put_next) and answers them;
   // typed text stays. Used when the actions that queued them have ended.

@@ -28,6 +28,7 @@ using lisp::Args;
 using lisp::Values;
 
 constexpr const char* kPointsOffsetField = "KRO-POINTS-32-TX";
+constexpr const char* kOwnField = "POINT_OFFSET_VEC-TX";
 
 bool is_vector(LAOBJ* v) { return !lisp::is_nil(v) && !lisp::is_cons(v) && !lisp::is_real(v) && !lisp::is_string(v); }
 
@@ -108,15 +109,26 @@ LAOBJ* field_command(LAOBJ* text, LAOBJ* control, LAOBJ* empty_command) {
 }
 
 // A field whose text was refused shows again the offset in force: the value
-// of the dialog variable (a symbol) it enters, or nothing.
-void show_offset_in_force(LAOBJ* field, LAOBJ* variable) {
+// of the dialog variable (a symbol) it enters, or, while that holds none,
+// the text the function `otherwise` gives (nothing when there is none).
+void show_offset_in_force(LAOBJ* field, LAOBJ* variable, LAOBJ* otherwise) {
   LAOBJ* value = lisp::is_symbol(variable) && !lisp::is_nil(variable) &&
                          frame::truthy(frame::call(frame::cl("BOUNDP"), {variable}))
                      ? lisp::symbol_value(variable)
                      : lisp::nil();
   LAOBJ* shown = offset_display_text(value);
+  if (!lisp::is_string(shown) && lisp::is_symbol(otherwise) && !lisp::is_nil(otherwise))
+    shown = frame::call(otherwise, {});
   lisp::call(oli("HOST-SET-TEXT-CONTROL-VALUE"),
              {field, kw("TEXT"), lisp::is_string(shown) ? shown : lisp::string("")});
+}
+
+// The dialog's own field's text for the variable's value: the offset it
+// holds, or while it holds none the offset in force, which OK leaves as it is.
+LAOBJ* own_field_text(LAOBJ* value) {
+  if (is_vector(value)) return typed_text(value);
+  LAOBJ* in_force = kcall("FORMAT-POINT-OFFSET");
+  return lisp::is_string(in_force) ? in_force : lisp::string("0,0,0");
 }
 
 void declare() {
@@ -135,11 +147,17 @@ void declare() {
   v.input.ref_variable = "offset_pnt";
   v.optional = true;
   v.dynamic_optional = true;
-  v.display = [](DialogRun&, LAOBJ* value) { return lisp::Ref(offset_display_text(value)); };
+  // Each value the variable takes, by whichever input, shows in the
+  // dialog's own field too (once the start has made it).
+  v.display = [](DialogRun&, LAOBJ* value) {
+    lisp::Ref shown(offset_display_text(value));
+    lisp::call(oli("HOST-SET-TEXT-CONTROL-VALUE"), {lisp::string(kOwnField), kw("TEXT"), own_field_text(value)});
+    return shown;
+  };
   v.check = check_offset;
   // The Offset button and the field in the panel's embedded area; the
   // field's text is entered only as one vector.
-  d.start = [](DialogRun&) {
+  d.start = [](DialogRun& run) {
     lisp::Result area = lisp::call(frame::sym("PERS", "HOST-GET-EMBEDDED-AREA-NAME"),
                                    {ksym("RIGID_CABLE_OFFSET_POINT"), kw("OFFSET_CUST")});
     if (!area.ok) return;
@@ -148,11 +166,12 @@ void declare() {
                 kw("PUSHACTION"), lisp::string(":offset_pnt"), kw("RELEASEACTION"), lisp::string(":offset_pnt")});
     lisp::call(
         oli("HOST-CREATE-TEXT-CONTROL"),
-        {lisp::string("POINT_OFFSET_VEC-TX"), area.value(), kw("EDITABLE"), lisp::t(), kw("ENTERACTION"),
-         lisp::list(
-             {ksym("PUT-OFFSET-FIELD-COMMAND"), lisp::string("POINT_OFFSET_VEC-TX"), lisp::string(":OFFSET_PNT ~A"),
-              kw("EMPTY"), lisp::string(":OFFSET_PNT 0,0,0"), kw("VARIABLE"),
-              lisp::list({frame::cl("QUOTE"), lisp::symbol("EXT-RIGID_CABLE_OFFSET_POINT-OFFSET_PNT", "PERS")})})});
+        {lisp::string(kOwnField), area.value(), kw("EDITABLE"), lisp::t(), kw("TEXT"),
+         own_field_text(run.get("offset_pnt")), kw("ENTERACTION"),
+         lisp::list({ksym("PUT-OFFSET-FIELD-COMMAND"), lisp::string(kOwnField), lisp::string(":OFFSET_PNT ~A"),
+                     kw("EMPTY"), lisp::string(":OFFSET_PNT 0,0,0"), kw("VARIABLE"),
+                     lisp::list({frame::cl("QUOTE"), lisp::symbol("EXT-RIGID_CABLE_OFFSET_POINT-OFFSET_PNT", "PERS")}),
+                     kw("OTHERWISE"), lisp::list({frame::cl("QUOTE"), ksym("FORMAT-POINT-OFFSET")})})});
   };
   d.ok_action = [](DialogRun& run) {
     LAOBJ* value = run.get("offset_pnt");
@@ -199,11 +218,12 @@ void register_offset_point_dialog() {
       [](const Args& a) -> Values { return field_command(a["text"], a["control"], a["empty"]); });
   // A field's enter action: the command for its text into the input buffer;
   // a text refused leaves the field showing the offset in force (the value
-  // of the dialog variable named).
-  def("PUT-OFFSET-FIELD-COMMAND", "(field control &key empty variable)", [](const Args& a) -> Values {
+  // of the dialog variable named, else the text the function `otherwise`
+  // gives).
+  def("PUT-OFFSET-FIELD-COMMAND", "(field control &key empty variable otherwise)", [](const Args& a) -> Values {
     LAOBJ* command = field_command(host_call("HOST-GET-TEXT-CONTROL-VALUE", {a["field"]}), a["control"], a["empty"]);
     if (lisp::is_nil(command)) {
-      show_offset_in_force(a["field"], a["variable"]);
+      show_offset_in_force(a["field"], a["variable"], a["otherwise"]);
       return lisp::nil();
     }
     host_call("HOST-PUT-BUFFER", {command});

@@ -319,4 +319,15 @@ TEST_F(TypedText, TextNoCommandReadsIsRefusedByName) {
   EXPECT_TRUE(runtime().running().empty());
 }
 
+// The rest of a line whose command is unknown is dropped, named in the same
+// message; the next line is carried out.
+TEST_F(TypedText, TheRestOfALineNoCommandReadsIsNamed) {
+  runtime().feed("no_such_dialog tst_typing :count 3");
+  EXPECT_EQ(errors(),
+            V{"Unknown command: no_such_dialog; the rest of the line was not carried out: tst_typing :count 3"});
+  EXPECT_TRUE(runtime().running().empty());
+  runtime().feed("tst_typing :count 3");
+  EXPECT_EQ(lisp::prin1(running().get("count")), "3");
+}
+
 }  // namespace

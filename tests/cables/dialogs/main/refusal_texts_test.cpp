@@ -231,3 +231,45 @@ TEST_F(RefusalTexts, ACancelledSubDialogRefusesNoOptionNobodyChose) {
 }
 
 }  // namespace
+
+// What is typed at the points prompt is named by what it is: a keyword the
+// dialog has no option for as an unknown option, a malformed point as an
+// invalid point; the points taken stay and the dialog waits on.
+TEST_F(RefusalTexts, AStrayWordAtThePointsPromptIsNamedByWhatItIs) {
+  struct Case {
+    const char* typed;
+    const char* told;
+  };
+  const Case cases[] = {
+      {":cable_type", "Unknown option: :cable_type"},
+      {":no-such-option2", "Unknown option: :no-such-option2"},
+      {"1,2", "Invalid point: 1,2"},
+      {":1,2,3", "Invalid point: :1,2,3"},
+      {"abc", "Invalid point: abc"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    host::message_log().clear();
+    runtime().feed("rigid_cable " + q("/w" + std::to_string(++n)) + " 0,0,0 " + c.typed);
+    EXPECT_EQ(errors(), std::vector<std::string>{c.told});
+    ASSERT_TRUE(running());
+    EXPECT_EQ(run("(rows)"), "((0.0 0.0 0.0))");
+    runtime().feed("cancel");
+    ASSERT_FALSE(running());
+  }
+}
+
+// A line whose command was not carried out loses its rest, and the message
+// names what was dropped; the model is as it was, and the next line runs.
+TEST_F(RefusalTexts, TheDroppedRestOfALineIsNamed) {
+  runtime().feed("rigid_cable \"/e3\" 0,0,0 100,0,0 cancel 5,5,5 rigid_cable \"/e3\" 0,0,0 100,0,0 100,100,0 complete");
+  EXPECT_EQ(errors(), std::vector<std::string>{"Unknown command: 5,5,5; the rest of the line was not carried out: "
+                                               "rigid_cable \"/e3\" 0,0,0 100,0,0 100,100,0 complete"});
+  EXPECT_FALSE(running());
+  EXPECT_EQ(run("(host-pathname-to-obj \"/e3\")"), "NIL");
+  host::message_log().clear();
+  runtime().feed("rigid_cable \"/e3\" 0,0,0 100,0,0 100,100,0 complete");
+  EXPECT_EQ(errors(), std::vector<std::string>{});
+  EXPECT_EQ(run("(stored-rows \"/e3\")"), "3");
+}

@@ -39,6 +39,7 @@ TEST_F(OffsetFields, AFieldShowsTheOffsetInForce) {
     const char* closes;  // typed after it
     const char* text;
     std::vector<std::string> told;
+    const char* stays;   // what the entered field shows then: the value in force
     const char* offset;  // the offset in force afterwards
     const char* shown;   // the points panel's field then
     const char* lands;   // where 100,100,0 typed next lands
@@ -50,20 +51,37 @@ TEST_F(OffsetFields, AFieldShowsTheOffsetInForce) {
            "an offset of less than 1000000 mm in each direction";
   };
   const Case cases[] = {
-      {"KRO-POINTS-32-TX", "", "", "", {}, "(0.0 0.0 0.0)", "0,0,0", "(100.0 100.0 0.0)"},
-      {"KRO-POINTS-32-TX", "", "", "  ", {}, "(0.0 0.0 0.0)", "0,0,0", "(100.0 100.0 0.0)"},
-      {"KRO-POINTS-32-TX", "", "", "abc", {not_a_vector}, "(0.0 5.0 0.0)", "0,5,0", "(100.0 105.0 0.0)"},
+      {"KRO-POINTS-32-TX", "", "", "", {}, "0,0,0", "(0.0 0.0 0.0)", "0,0,0", "(100.0 100.0 0.0)"},
+      {"KRO-POINTS-32-TX", "", "", "  ", {}, "0,0,0", "(0.0 0.0 0.0)", "0,0,0", "(100.0 100.0 0.0)"},
+      {"KRO-POINTS-32-TX", "", "", "abc", {not_a_vector}, "0,5,0", "(0.0 5.0 0.0)", "0,5,0", "(100.0 105.0 0.0)"},
       // Beyond the range the points take: refused in words naming it.
-      {"KRO-POINTS-32-TX", "", "", "1e300,0,0", {beyond("1e300,0,0")}, "(0.0 5.0 0.0)", "0,5,0", "(100.0 105.0 0.0)"},
-      {"KRO-POINTS-32-TX", "", "", "0,-1e6,0", {beyond("0,-1000000,0")}, "(0.0 5.0 0.0)", "0,5,0", "(100.0 105.0 0.0)"},
+      {"KRO-POINTS-32-TX",
+       "",
+       "",
+       "1e300,0,0",
+       {beyond("1e300,0,0")},
+       "0,5,0",
+       "(0.0 5.0 0.0)",
+       "0,5,0",
+       "(100.0 105.0 0.0)"},
+      {"KRO-POINTS-32-TX",
+       "",
+       "",
+       "0,-1e6,0",
+       {beyond("0,-1000000,0")},
+       "0,5,0",
+       "(0.0 5.0 0.0)",
+       "0,5,0",
+       "(100.0 105.0 0.0)"},
       // A tiny offset is shown as it is, never as 0.
       // (offset) rounds to three places; the field shows the offset itself.
-      {"KRO-POINTS-32-TX", "", "", "1e-300,0,0", {}, "(0.0 0.0 0.0)", "1e-300,0,0", "(100.0 100.0 0.0)"},
+      {"KRO-POINTS-32-TX", "", "", "1e-300,0,0", {}, "1e-300,0,0", "(0.0 0.0 0.0)", "1e-300,0,0", "(100.0 100.0 0.0)"},
       {"POINT_OFFSET_VEC-TX",
        "rigid_cable_offset_point",
        "complete",
        "1e300,0,0",
        {beyond("1e300,0,0")},
+       "0,5,0",
        "(0.0 5.0 0.0)",
        "0,5,0",
        "(100.0 105.0 0.0)"},
@@ -72,6 +90,7 @@ TEST_F(OffsetFields, AFieldShowsTheOffsetInForce) {
        "complete",
        "",
        {},
+       "0,0,0",
        "(0.0 0.0 0.0)",
        "0,0,0",
        "(100.0 100.0 0.0)"},
@@ -80,6 +99,7 @@ TEST_F(OffsetFields, AFieldShowsTheOffsetInForce) {
        "complete",
        "abc",
        {not_a_vector},
+       "0,5,0",
        "(0.0 5.0 0.0)",
        "0,5,0",
        "(100.0 105.0 0.0)"},
@@ -95,11 +115,8 @@ TEST_F(OffsetFields, AFieldShowsTheOffsetInForce) {
     host::message_log().clear();
     enter(c.field, c.text);
     EXPECT_EQ(errors(), c.told);
-    // A refused text leaves the field showing what it holds: the dialog's
-    // own field its variable's value (none yet), the panel's the offset.
-    if (*c.closes && !c.told.empty()) {
-      EXPECT_EQ(run("(field \"POINT_OFFSET_VEC-TX\")"), "\"\"");
-    }
+    // A refused or emptied text leaves the field showing the value in force.
+    EXPECT_EQ(run("(field \"" + std::string(c.field) + "\")"), std::string("\"") + c.stays + "\"");
     if (*c.closes) runtime().feed(c.closes);
     EXPECT_EQ(run("(offset)"), c.offset);
     EXPECT_EQ(run("(field \"KRO-POINTS-32-TX\")"), std::string("\"") + c.shown + "\"");
@@ -108,6 +125,34 @@ TEST_F(OffsetFields, AFieldShowsTheOffsetInForce) {
     runtime().feed("cancel");
     ASSERT_FALSE(running());
   }
+}
+
+// The offset dialog typed on its own, outside the cable dialog: its field
+// shows the offset in force from the start, after a refused text and after
+// it is emptied.
+TEST_F(OffsetFields, TheOffsetDialogsOwnFieldShowsTheOffsetInForce) {
+  runtime().feed("rigid_cable_offset_point");
+  ASSERT_TRUE(running());
+  EXPECT_EQ(run("(field \"POINT_OFFSET_VEC-TX\")"), "\"0,0,0\"");
+  struct Case {
+    const char* text;
+    std::size_t told;  // messages
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"1e20,0,0", 1, "0,0,0"}, {"", 0, "0,0,0"}, {"1,2,3", 0, "1,2,3"}, {"x", 1, "1,2,3"}, {" ", 0, "0,0,0"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    host::message_log().clear();
+    enter("POINT_OFFSET_VEC-TX", c.text);
+    EXPECT_EQ(errors().size(), c.told);
+    EXPECT_EQ(run("(field \"POINT_OFFSET_VEC-TX\")"), std::string("\"") + c.shown + "\"");
+  }
+  runtime().feed(":offset_pnt 4,5,6");
+  EXPECT_EQ(run("(field \"POINT_OFFSET_VEC-TX\")"), "\"4,5,6\"");
+  runtime().feed("complete");
+  EXPECT_FALSE(running());
+  EXPECT_EQ(run("(offset)"), "(4.0 5.0 6.0)");
 }
 
 // The point editor's field moves the edited points by what it holds: an
@@ -123,6 +168,11 @@ TEST_F(OffsetFields, TheEditorsEmptiedFieldIsRefusedInWords) {
   host::message_log().clear();
   enter("EDIT_POINT_OFFSET_VEC-TX", "");
   EXPECT_EQ(errors(), std::vector<std::string>{"The offset field is empty: enter one vector x,y,z"});
+  EXPECT_EQ(run("(list (xyz (get-cable-point 2)) (field \"EDIT_POINT_OFFSET_VEC-TX\"))"),
+            "((100.0 10.0 0.0) \"0,10,0\")");
+  host::message_log().clear();
+  enter("EDIT_POINT_OFFSET_VEC-TX", "abc");
+  EXPECT_EQ(errors(), std::vector<std::string>{"The offset \"abc\" is not one vector x,y,z"});
   EXPECT_EQ(run("(list (xyz (get-cable-point 2)) (field \"EDIT_POINT_OFFSET_VEC-TX\"))"),
             "((100.0 10.0 0.0) \"0,10,0\")");
   runtime().feed(":offset_vec :off");
