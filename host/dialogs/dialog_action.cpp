@@ -158,14 +158,13 @@ Next DialogAction::to_top_prompt() {
 }
 
 bool DialogAction::input_taken(const std::string& token) {
-  if (!decl_->before_input || decl_->before_input(*this, token)) return true;
-  // The rest of the line was meant with the input: it goes too, and is named.
+  if (!decl_->before_input) return true;
+  std::string why = decl_->before_input(*this, token);
+  if (why.empty()) return true;
+  // The rest of the line was meant with the input: it goes too, named in
+  // the same message.
   std::vector<std::string> dropped = input_buffer().drop_rest_of_line();
-  if (!dropped.empty()) {
-    std::string said = text::rest_of_line_dropped(dropped);
-    said[0] = 'T';
-    display_error(said);
-  }
+  display_error(dropped.empty() ? why : why + "; " + text::rest_of_line_dropped(dropped));
   return false;
 }
 

@@ -330,10 +330,10 @@ struct DialogDecl {
   std::function<CheckResult(DialogRun&)> ok_precondition;
   Step start;  // own start code, after the initial values
   // Before each input the dialog takes (a token typed, complete and cancel
-  // included), with the token: answering false drops the input and the rest
-  // of its line (the step said why), and the dialog waits where it was for
-  // the next one.
-  std::function<bool(DialogRun&, const std::string& token)> before_input;
+  // included), with the token: answering words (why) drops the input and the
+  // rest of its line, both named in one message, and the dialog waits where
+  // it was for the next one; answering nothing takes the input.
+  std::function<std::string(DialogRun&, const std::string& token)> before_input;
   std::string first_variable;  // entered at once after the start, without the top prompt
   // OK work; its value is the result. Answering :defer-dialog-termination
   // keeps the dialog open at its top level.

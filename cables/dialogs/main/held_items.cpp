@@ -26,25 +26,25 @@ void let_reference_go(DialogRun& run) {
 
 }  // namespace
 
-bool held_items_present(DialogRun& run, const std::string& token) {
-  if (text::equal_ignoring_case(token, "cancel")) return true;
+std::string held_items_present(DialogRun& run, const std::string& token) {
+  if (text::equal_ignoring_case(token, "cancel")) return {};
   if (gone(run.get("ref_cable"))) let_reference_go(run);
-  if (!gone(run.get("cable_part"))) return true;
+  if (!gone(run.get("cable_part"))) return {};
   LAOBJ* kept = kcall("GET-KRO-CABLE-VAR-PART", {kw("RETURN-NAME"), lisp::t()});
   std::string name = lisp::is_string(kept) ? lisp::to_utf8(kept) : "";
   std::string as_new = name.empty() ? std::string("a new cable: enter its name, then Build or OK builds it")
                                     : "the new cable " + name + ": Build or OK builds it anew";
-  show_error(lisp::string("The cable part " + name +
-                          " no longer exists: it was deleted while the dialog ran, so that input was not carried "
-                          "out. The dialog goes on with the cable's points and values as " +
-                          as_new + "; cancel puts the model back as it was before the dialog"));
+  std::string why = "The cable part " + name +
+                    " no longer exists: it was deleted while the dialog ran, so that input was not carried out. The "
+                    "dialog goes on with the cable's points and values as " +
+                    as_new + "; cancel puts the model back as it was before the dialog";
   // The dialog holds a name now, as for a cable not built yet.
   kcall("SET-KRO-CABLE-VAR-PART", {lisp::string(name)});
   run.set("cable_part", name.empty() ? lisp::nil() : lisp::string(name));
   run.value_to_gui("cable_part");
   run.set_local("built-in-run", lisp::nil());
   need_cable_build(run, true);
-  return false;
+  return why;
 }
 
 }  // namespace cables::main_dialog

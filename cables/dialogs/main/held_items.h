@@ -17,8 +17,9 @@ using host::dialogs::DialogRun;
 // cable part deleted is named in words, and the dialog goes on with what it
 // holds as a new cable of the same name, due for a build (Build or OK
 // builds it anew); the input, meant for the part that is gone, is dropped:
-// false. Cancel is always taken: it returns the model to where the dialog
-// started, the deleted part included.
-bool held_items_present(DialogRun& run, const std::string& token);
+// the answer says why (empty: the input is taken). Cancel is always taken:
+// it returns the model to where the dialog started, the deleted part
+// included.
+std::string held_items_present(DialogRun& run, const std::string& token);
 
 }  // namespace cables::main_dialog

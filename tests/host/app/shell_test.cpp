@@ -62,14 +62,16 @@ TEST(Shell, ResultsPrintBounded) {
 }
 
 TEST(Shell, InputLinesGoToTheDialogRuntimeByDefault) {
-  // No dialog of that name: the runtime says so and the line fails.
+  // No dialog of that name: the runtime says so, with the rest of the line
+  // it drops, and the line fails.
   host::message_log().clear();
   std::istringstream in("no_such_command :x 1\n");
   std::ostringstream out;
   host::Shell shell;
   EXPECT_EQ(shell.run(in, out), 1);
-  EXPECT_EQ(host::message_log().texts(host::MessageKind::error),
-            std::vector<std::string>{"Unknown command: no_such_command"});
+  EXPECT_EQ(
+      host::message_log().texts(host::MessageKind::error),
+      std::vector<std::string>{"Unknown command: no_such_command; the rest of the line was not carried out: :x 1"});
 }
 
 TEST(Shell, InputLinesGoToTheInputHandler) {

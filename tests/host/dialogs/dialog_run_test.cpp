@@ -187,13 +187,15 @@ TEST_F(Run, AFailureInsideAStepEndsTheRunCleanly) {
   d.cleanup = [&cleaned](DialogRun&) { ++cleaned; };
   declare_dialog(std::move(d));
   runtime().feed("tst_failing :x 1 :x 2");
-  EXPECT_EQ(texts(host::MessageKind::error).back(), "Exception in tst_failing: broken handler for X");
+  // The rest of the line was meant for the failed run: it is dropped, and
+  // named after the failure.
+  EXPECT_EQ(texts(host::MessageKind::error),
+            (std::vector<std::string>{"Exception in tst_failing: broken handler for X",
+                                      "What was typed after it was not carried out: :x 2"}));
   EXPECT_EQ(test::printed("(oli::host-inq-curr-cmds)"), "NIL");
   EXPECT_EQ(panels().find("TST_FAILING"), nullptr);
   EXPECT_EQ(cancelled, 0);
   EXPECT_EQ(cleaned, 1);
-  // The rest of the line was meant for the failed run: it is dropped.
-  EXPECT_EQ(texts(host::MessageKind::error).size(), 1u);
   EXPECT_TRUE(host::input_buffer().empty());
 }
 
