@@ -62,9 +62,7 @@ const Damage kDamages[] = {
     {"1d-6", "1e-6 mm is tighter than the narrowest section a cable is drawn with"},
     {"2000000", "2000000 mm reaches beyond the modeler's working extent"},
     {"ext:double-float-positive-infinity", "infinity mm reaches beyond the modeler's working extent"},
-    {"(ext:with-float-traps-masked (:invalid) (- ext:double-float-positive-infinity "
-     "ext:double-float-positive-infinity))",
-     "NaN mm is not a number"},
+    {"(si:nan)", "NaN mm is not a number"},
     {"\"thirty\"", "\"thirty\" is not a number"},
     {"'(30)", "it is not a number"},
     {":x", "it is not a number"},
