@@ -274,6 +274,11 @@ void check_row_values(LAOBJ* row_values, const char* call, long long point_numbe
   l = row_values;
   for (const char* column : columns) {
     if (!lisp::is_cons(l)) break;
+    // A stored row's radius is its reader's to replace when refused.
+    if (stored && std::string(column) == "RAD") {
+      l = lisp::cdr(l);
+      continue;
+    }
     if (const char* problem = cell_problem(kw(column), lisp::car(l)))
       lisp::error(std::string("~A: ") + problem, {lisp::string(call), shown(lisp::car(l))});
     if (std::string(column) == "RAD" && lisp::is_real(lisp::car(l)))

@@ -106,7 +106,8 @@ std::string path_point_problem(LAOBJ* point);
 // Why the points table refuses contents (a list of rows of values in column
 // order) as a whole-table write, for a person; empty when it takes them.
 // Stored rows (stored) are judged without the first row's kind, which their
-// reader names and takes as a straight start.
+// reader names and takes as a straight start, and without their radii,
+// which their reader completes or replaces.
 std::string points_contents_problem(LAOBJ* contents, bool stored = false);
 
 // kro-vec-normalize: the unit vector of v, or v itself when it is the zero vector.

@@ -223,12 +223,9 @@ std::string row_problem(LAOBJ* row, std::size_t n) {
     if (!finite_real(v[i]))
       return point + " " + row_value_text(v[i], true, "for a coordinate", "an unreadable coordinate");
   }
-  // The bend radius field's and the points table's rule; an empty radius is
-  // the reader's to complete.
-  if (!lisp::is_nil(v[4]) && bend_radius_fault(v[4]) != RadiusFault::none) {
-    std::string fault = finite_real(v[4]) ? ", which " + bend_radius_clause(v[4]) : "";
-    return point + " " + row_value_text(v[4], true, "for a bend radius", "an unreadable bend radius") + fault;
-  }
+  // The bend radius (v[4]) is the reader's to complete or replace: a row
+  // without one, or with one the bend radius field would refuse, takes the
+  // cable's (mended_rows()); the path itself stands.
   for (int i = 6; i <= 8; ++i)
     if (!lisp::is_nil(v[i]) && !finite_real(v[i]))
       return point + " " + row_value_text(v[i], true, "for a length", "an unreadable length");
@@ -538,7 +535,19 @@ Mended mended_rows(LAOBJ* rows, LAOBJ* bend_radius) {
     // (none for a cable without one), as it did when it was built: a point
     // entered before the cable had a radius is stored without one. A row
     // changed after the build is told by the build's stamp.
-    if (LAOBJ* radius = radius_for_empty_row(bend_radius); lisp::is_nil(v[4]) && !lisp::is_nil(radius)) {
+    LAOBJ* radius = radius_for_empty_row(bend_radius);
+    if (lisp::is_nil(v[4]) && !lisp::is_nil(radius)) {
+      v[4] = lisp::Ref(radius);
+      changed = true;
+    } else if (!lisp::is_nil(v[4]) && bend_radius_fault(v[4]) != RadiusFault::none) {
+      // A radius the bend radius field would refuse is named and replaced
+      // alone, as a refused cable radius is: the row takes the cable's.
+      const Key& key = *find_key("BEND_RAD");
+      std::string why = value_problem(key, v[4], lisp::nil());
+      std::string taken = lisp::is_nil(radius) ? "no bend radius" : subject(key, radius);
+      m.messages.push_back(lisp::to_utf8(display_error(
+          kw("STORED-VALUE-REPLACED"),
+          lisp::list({lisp::string("bend radius of " + point), lisp::string(why), lisp::string(taken)}), false)));
       v[4] = lisp::Ref(radius);
       changed = true;
     }

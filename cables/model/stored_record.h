@@ -247,8 +247,11 @@ lisp::Ref with_keys_remade(LAOBJ* prop_list);
 
 // The stored rows (the record's :points, as the reader places them) as a
 // build writes them, with one message per value replaced: a row without a
-// bend radius takes bend_radius (the cable's), as every new point does, and
-// the first row, which ends no segment, is a line's. rows is not changed:
+// bend radius takes bend_radius (the cable's), as every new point does; a
+// row whose radius the bend radius field would refuse (negative, too tight,
+// beyond the working extent, no number) is named and takes it too, the rest
+// of the row as stored; and the first row, which ends no segment, is a
+// line's. rows is not changed:
 // the answer is a copy, its changed flag set when a value was replaced.
 Mended mended_rows(LAOBJ* rows, LAOBJ* bend_radius);
 

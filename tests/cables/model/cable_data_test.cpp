@@ -153,8 +153,8 @@ TEST_F(CableData, AMovedCableIsReadInModelCoordinates) {
   EXPECT_EQ(host::message_log().entries().size(), 0u);
 }
 
-// A stored cable whose rows or components the tables cannot take is refused
-// whole: the cable state, the part being edited and both tables stay those
+// A stored cable whose rows (a point that is no point) or components the
+// tables cannot take is refused whole: the cable state, the part being edited and both tables stay those
 // of the cable read before.
 TEST_F(CableData, AStoredCableThatCannotBeReadChangesNothing) {
   test::step(
@@ -175,7 +175,7 @@ TEST_F(CableData, AStoredCableThatCannotBeReadChangesNothing) {
                           " :line)) (list *comp*)))"),
             "T");
   const std::string before = test::printed("(state)");
-  for (const char* bad : {"(cable-with \"bad-row\" (list *row* '(0 10 0 0 \"r\" nil 0 0 0 nil nil :line)) nil)",
+  for (const char* bad : {"(cable-with \"bad-row\" (list *row* '(0 \"x\" 0 0 7 nil 0 0 0 nil nil :line)) nil)",
                           "(cable-with \"bad-comp\" (list *row*) (list (list* :component 7 *comp*)))"}) {
     EXPECT_EQ(test::printed(std::string("(kro::kro-read-cable-data ") + bad + ")").rfind("ERROR", 0), 0u) << bad;
     EXPECT_EQ(test::printed("(state)"), before) << bad;

@@ -66,9 +66,9 @@ TEST_F(RefusalTexts, AnArcOfTooManyPointsIsNamedSo) {
 }
 
 // A stored value that cannot be taken is named by what is wrong with it:
-// a blank shape names no shape, a radius tighter than any section is said
-// to be so (not three causes of which one applies), an arc row of three
-// points holds too many. The cable is not opened; a sound cable then is.
+// a blank shape names no shape, an arc row of three points holds too many.
+// The cable is not opened; a sound cable then is. (A row's refused bend
+// radius is replaced alone: stored_row_radius_test.)
 TEST_F(RefusalTexts, AStoredValueIsRefusedByItsOneCause) {
   const std::string opened = "The cable cannot be opened: ";
   struct Case {
@@ -78,11 +78,6 @@ TEST_F(RefusalTexts, AStoredValueIsRefusedByItsOneCause) {
   const Case cases[] = {
       {"(set-prop NAME :shape-uid \"\")", opened + "its stored shape cannot be taken: it names no shape."},
       {"(set-prop NAME :shape-uid \"  \")", opened + "its stored shape cannot be taken: it names no shape."},
-      {"(set-cell NAME 1 4 1d-6)",
-       opened + "its stored points cannot be taken: point 2 has 1e-6 mm for a bend radius, which is tighter than the "
-                "narrowest section a cable is drawn with."},
-      {"(set-cell NAME 1 4 -2)",
-       opened + "its stored points cannot be taken: point 2 has -2 mm for a bend radius, which is below 0."},
       {"(change-rows NAME (lambda (rows) (setf (nth 10 (nth 1 rows)) (list (pt 50 10 0) (pt 80 5 0) (pt 100 0 0)) "
        "(nth 11 (nth 1 rows)) :circular-arc) rows))",
        opened + "its stored points cannot be taken: point 2 ends an arc of 3 points, and an arc holds only its "

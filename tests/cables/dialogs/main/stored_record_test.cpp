@@ -203,8 +203,6 @@ const Damage kDamages[] = {
      "The cable cannot be opened: its stored points cannot be taken: point 2 has \"x\" for its number.", nullptr},
     {"POINTS", "(set-row NAME 1 '(0 :x-axis 0.0 0.0 30 nil 170.0 0 0 nil nil :line))", Outcome::refused,
      "The cable cannot be opened: its stored points cannot be taken: point 2 has an unreadable coordinate.", nullptr},
-    {"POINTS", "(set-row NAME 1 '(0 200.0 0.0 0.0 (30) nil 170.0 0 0 nil nil :line))", Outcome::refused,
-     "The cable cannot be opened: its stored points cannot be taken: point 2 has an unreadable bend radius.", nullptr},
     {"POINTS", "(set-row NAME 1 '(0 200.0 0.0 0.0 30 nil 170.0 0 0 nil nil :spline-arc))", Outcome::refused,
      "The cable cannot be opened: its stored points cannot be taken: point 2 ends a spline without its points.",
      nullptr},
