@@ -101,7 +101,7 @@ TEST_F(PointsPanel, ACellTheTableRefusesChangesNothing) {
   step("(modeler:click-rows \"KRO-POINTS-21-DT\" '(1))");
   const char* path = "(list (rows) (get-cable-length) (host-inq-obj-pathname (get-kro-var-wire-feedback)))";
   const std::string far =
-      " lies outside the modeler's working extent: the modeler works within 1000 m (1e6 mm) of the origin; enter a "
+      " lies outside the modeler's working extent: the modeler works within 1000000 mm of the origin; enter a "
       "point nearer the origin";
   const struct {
     const char* column;
@@ -156,7 +156,7 @@ TEST_F(PointsPanel, ARadiusCellTheFieldWouldRefuseChangesNothing) {
   } cases[] = {
       {"-1", "The bend radius is below 0: enter a positive radius"},
       {"1d300",
-       "The bend radius reaches beyond the modeler's working extent: the modeler works within 1000 m (1e6 mm) of the "
+       "The bend radius reaches beyond the modeler's working extent: the modeler works within 1000000 mm of the "
        "origin; enter a smaller radius"},
       {"\"abc\"", "The bend radius is not a number: enter a positive radius"},
       {"1d-6", kTight},
