@@ -369,7 +369,8 @@ std::string bend_radius_problem(LAOBJ* radius) {
     case RadiusFault::negative:
       return "The bend radius is below 0: enter a positive radius";
     case RadiusFault::too_tight:
-      return "The bend radius must be 0 (a sharp corner) or at least " + length_at_least_with_unit(host::kNarrowestSection) +
+      return "The bend radius must be 0 (a sharp corner) or at least " +
+             length_at_least_with_unit(host::kNarrowestSection) +
              ", the narrowest section a cable is drawn with: enter 0 or a larger radius";
     case RadiusFault::beyond_extent:
       return "The bend radius reaches beyond the modeler's working extent: " + working_extent_text() +

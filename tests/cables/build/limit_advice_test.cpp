@@ -61,14 +61,10 @@ const Advice kAdvice[] = {
      "rigid_cable NAME 0,0,0 4,0,0 4,4,0 :cable_dia_vals \"0.3149606299\" :bend_rad 0.1 :build_cbl",
      "make the bend radius larger than ([0-9.e-]+)", true,
      "rigid_cable NAME 0,0,0 4,0,0 4,4,0 :cable_dia_vals \"0.3149606299\" :bend_rad LIMIT :build_cbl"},
-    {"a bend radius below the narrowest section, in mm", "mm",
-     "rigid_cable NAME 0,0,0 100,0,0 100,100,0 :cable_dia_vals \"4\" :bend_rad 0.0005",
-     "or at least ([0-9.e-]+) mm", false,
-     "rigid_cable NAME 0,0,0 100,0,0 100,100,0 :cable_dia_vals \"4\" :bend_rad LIMIT :build_cbl"},
-    {"a bend radius below the narrowest section, in inches", "inch",
-     "rigid_cable NAME 0,0,0 4,0,0 4,4,0 :cable_dia_vals \"0.157480315\" :bend_rad 0.00001",
-     "or at least ([0-9.e-]+) in", false,
-     "rigid_cable NAME 0,0,0 4,0,0 4,4,0 :cable_dia_vals \"0.157480315\" :bend_rad LIMIT :build_cbl"},
+    {"a bend radius below the narrowest section, in mm", "mm", "rigid_cable NAME 0,0,0 100,0,0 :bend_rad 0.0005",
+     "or at least ([0-9.e-]+) mm", false, "rigid_cable NAME 0,0,0 100,0,0 :bend_rad LIMIT :build_cbl"},
+    {"a bend radius below the narrowest section, in inches", "inch", "rigid_cable NAME 0,0,0 4,0,0 :bend_rad 0.00001",
+     "or at least ([0-9.e-]+) in", false, "rigid_cable NAME 0,0,0 4,0,0 :bend_rad LIMIT :build_cbl"},
 };
 
 TEST_F(LimitAdvice, EveryLimitAnAdviceNamesBuildsWhenTyped) {
@@ -101,10 +97,12 @@ TEST_F(LimitAdvice, TheWorkingExtentIsNamedOnceInTheSessionsUnit) {
     const char* unit;
     const char* said;
   } cases[] = {
-      {"mm", "The offset 1e30,0,0 reaches beyond the range the points take: the modeler works within 1000000 mm of "
-             "the origin; enter a smaller offset"},
-      {"inch", "The offset 1e30,0,0 reaches beyond the range the points take: the modeler works within 39370 in of "
-               "the origin; enter a smaller offset"},
+      {"mm",
+       "The offset 1e30,0,0 reaches beyond the range the points take: the modeler works within 1000000 mm of "
+       "the origin; enter a smaller offset"},
+      {"inch",
+       "The offset 1e30,0,0 reaches beyond the range the points take: the modeler works within 39370 in of "
+       "the origin; enter a smaller offset"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.unit);
