@@ -449,7 +449,7 @@ double number_after(const std::string& host_text, const std::string& before) {
 // itself (its tip narrower than the host can tell) is named by its tip.
 std::string too_tight_text(const std::string& host_text, LAOBJ* wire) {
   const double reach = number_after(host_text, "the profile (");
-  const std::string needs = reach > 0 ? " larger than " + length_as_read(reach) : std::string();
+  const std::string needs = reach > 0 ? " larger than " + length_at_least(reach) : std::string();
   std::vector<Xyz> places = places_in(host_text);
   LAOBJ* marks = lisp::nil();
   if (!places.empty()) {
@@ -486,7 +486,7 @@ std::string too_tight_text(const std::string& host_text, LAOBJ* wire) {
     return bend_too_tight(" at point " + std::to_string(row + 1));
   LAOBJ* type = kcall("KRO-READ-FROM-LTAB", {lisp::integer(row), kw("SEG_TYPE")});
   if (fold) return segment_text(type, row) + " turns back on itself" + tip + unfold;
-  const std::string cable_needs = reach > 0 ? ", and the cable needs more than " + length_as_read(reach) : "";
+  const std::string cable_needs = reach > 0 ? ", and the cable needs more than " + length_at_least(reach) : "";
   return segment_text(type, row) + " is too tight for the cable's size: it turns at a radius of " +
          length_as_read(radius) + cable_needs + gentler("");
 }
@@ -514,7 +514,7 @@ std::string sweep_failure_text(const std::string& host_text, LAOBJ* wire) {
     }
     // Any bend no wider than the section would be too tight for it.
     return head + "the path has a sharp corner" + where + "; give the cable a bend radius " +
-           (reach > 0 ? "larger than " + length_as_read(reach) : std::string("greater than 0"));
+           (reach > 0 ? "larger than " + length_at_least(reach) : std::string("greater than 0"));
   }
   // A path that runs back along a whole segment meets itself at a point
   // before the sweep sees it reverse: both are named by the turning point.

@@ -55,13 +55,24 @@ bool clearly_less(LAOBJ* a, LAOBJ* b) { return num(a) < num(b) && !same(a, b); }
 
 // ---------------------------------------------------------------- messages
 
-LAOBJ* user_text(const char* kind, double value, int precision) {
-  LAOBJ* user = host_call("HOST-SYS-TO-USER-UNITS", {kw(kind), lisp::real(value)});
-  return lisp::string(number_to_places(num(user), precision));
+// A limit (in user units) told to `places` places, rounded to its safe
+// side: a least value up, a most value down, so that a value typed as shown
+// keeps the rule (a hair's noise beyond the places kept from moving a whole
+// place).
+LAOBJ* limit_text(double user, int places, bool least) {
+  const double scale = std::pow(10.0, places);
+  const double scaled = user * scale;
+  const double shown = (least ? std::ceil(scaled - 1e-6) : std::floor(scaled + 1e-6)) / scale;
+  return lisp::string(number_to_places(shown, places));
 }
 
-// A measure of a rule, to four places.
-LAOBJ* number_text(LAOBJ* value) { return lisp::string(number_to_places(num(value), 4)); }
+LAOBJ* user_text(const char* kind, double value, int precision) {
+  LAOBJ* user = host_call("HOST-SYS-TO-USER-UNITS", {kw(kind), lisp::real(value)});
+  return limit_text(num(user), precision, false);
+}
+
+// A least measure of a rule, to four places, rounded up.
+LAOBJ* number_text(LAOBJ* value) { return limit_text(num(value), 4, true); }
 
 LAOBJ* conn_room(LAOBJ* name, const char* units) {
   auto cell = [&](const char* col) {
@@ -76,10 +87,9 @@ LAOBJ* conf_text(LAOBJ* key, LAOBJ* data) {
   LAOBJ* second = lisp::car(lisp::cdr(data));
   if (is("CONN1") || is("CONN2")) {
     double length = num(host_call("HOST-SYS-TO-USER-UNITS", {kw("LENGTH"), lisp::real(num(second))}));
-    // Half a unit of the last place is added and the rest cut off, so the
-    // missing length is shown rounded to four places (3, not 3.0001).
-    double missing = num(conn_room(first, "EXTERNAL")) + 0.00005 - length;
-    LAOBJ* shortfall = lisp::real(std::trunc(missing * 10000.0) / 10000.0);
+    // The missing length is shown to four places, rounded up, so that a
+    // segment lengthened by it keeps the rule (3, not 3.0001).
+    LAOBJ* shortfall = lisp::real(num(conn_room(first, "EXTERNAL")) - length);
     const char* text = is("CONN1") ? "The minimum straight distance for connector 1 has been violated.~%"
                                      "The first straight segment must be ~A longer to use this connector."
                                    : "The minimum straight distance for connector 2 has been violated.~%"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cables/model/package.h"
+#include "host/plugin/geometry_limits.h"
 #include "host/plugin/lisp.h"
 
 namespace cables {
@@ -58,6 +59,11 @@ std::string real_angle_as_typed(LAOBJ* rad) {
 
 std::string length_as_read(double mm) { return number_as_read(user_length(mm)); }
 
+std::string working_extent_text() {
+  std::string unit = length_unit_text();
+  return host::working_extent_text(user_length(1.0), unit.c_str() + 1);
+}
+
 namespace {
 
 // The length rounded at the places number_as_read shows, up or down (a
@@ -78,6 +84,8 @@ std::string length_rounded(double mm, bool up, double* shown) {
 
 std::string length_at_least(double mm, double* shown) { return length_rounded(mm, true, shown); }
 std::string length_at_most(double mm, double* shown) { return length_rounded(mm, false, shown); }
+
+std::string length_at_least_with_unit(double mm) { return length_at_least(mm) + length_unit_text(); }
 
 std::string point_as_typed(double x, double y, double z) {
   return coordinate_text(x) + "," + coordinate_text(y) + "," + coordinate_text(z);

@@ -41,6 +41,14 @@ std::string real_angle_as_typed(LAOBJ* rad);
 std::string length_at_least(double mm, double* shown = nullptr);
 std::string length_at_most(double mm, double* shown = nullptr);
 
+// length_at_least() with the user's unit: a lower limit a person is told
+// ("0.001 mm", "0.0000394 in").
+std::string length_at_least_with_unit(double mm);
+
+// The modeler's working extent as a refusal names it, in the user's length
+// unit: "the modeler works within 1000000 mm of the origin" (39370 in).
+std::string working_extent_text();
+
 // A length (mm) in the user's length unit, written by number_as_read().
 std::string length_as_read(double mm);
 

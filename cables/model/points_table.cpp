@@ -82,9 +82,13 @@ bool finite_point(LAOBJ* p) {
 const char* coordinate_problem(LAOBJ* c) {
   if (!finite_real(c)) return "~A: the coordinate ~A is not a finite number";
   if (!host::within_working_extent(lisp::to_double(c)))
-    return "~A: the coordinate ~A lies outside the modeler's working extent (1000 m about the origin)";
+    return "~A: the coordinate ~A lies outside the modeler's working extent (~A)";
   return nullptr;
 }
+
+// The extent as coordinate_problem's third argument names it (the text gone
+// before any Lisp call that may unwind).
+LAOBJ* extent_words() { return lisp::string(working_extent_text()); }
 
 // A point whose coordinates all pass coordinate_problem.
 bool point_in_extent(LAOBJ* p) {
@@ -268,7 +272,7 @@ void check_row_values(LAOBJ* row_values, const char* call, long long point_numbe
   l = lisp::cdr(row_values);
   for (int i = 0; i < 3 && lisp::is_cons(l); ++i, l = lisp::cdr(l))
     if (const char* problem = lisp::is_nil(lisp::car(l)) ? nullptr : coordinate_problem(lisp::car(l)))
-      lisp::error(problem, {lisp::string(call), shown(lisp::car(l))});
+      lisp::error(problem, {lisp::string(call), shown(lisp::car(l)), extent_words()});
   static const char* const columns[] = {"NUM",     "X_COOR",  "Y_COOR",  "Z_COOR",    "RAD",        "FEEDBACK",
                                         "STR_SEG", "BND_SEG", "BND_ANG", "BND_PLANE", "SUB_POINTS", "SEG_TYPE"};
   l = row_values;
@@ -325,7 +329,7 @@ std::string path_point_problem(LAOBJ* point) {
   if (point_in_extent(point)) return {};
   std::string text = point_as_typed(point);
   if (!finite_point(point)) return "The point " + text + " is not a point with finite coordinates";
-  return "The point " + text + " lies outside the modeler's working extent: " + host::working_extent_text() +
+  return "The point " + text + " lies outside the modeler's working extent: " + working_extent_text() +
          "; enter a point nearer the origin";
 }
 
@@ -371,10 +375,11 @@ std::string bend_radius_problem(LAOBJ* radius) {
     case RadiusFault::negative:
       return "The bend radius is below 0: enter a positive radius";
     case RadiusFault::too_tight:
-      return "The bend radius must be 0 (a sharp corner) or at least " + length_with_unit(host::kNarrowestSection) +
+      return "The bend radius must be 0 (a sharp corner) or at least " +
+             length_at_least_with_unit(host::kNarrowestSection) +
              ", the narrowest section a cable is drawn with: enter 0 or a larger radius";
     case RadiusFault::beyond_extent:
-      return "The bend radius reaches beyond the modeler's working extent: " + host::working_extent_text() +
+      return "The bend radius reaches beyond the modeler's working extent: " + working_extent_text() +
              "; enter a smaller radius";
   }
   return {};

@@ -40,11 +40,11 @@ LAOBJ* size_refusal(LAOBJ* uid, LAOBJ* params) {
     LAOBJ* name = text(column_words(uid, column));
     if (key && !(mm > 0.0) && std::isfinite(mm)) return refusal("NON-POSITIVE-SIZE", {name, text(length_as_typed(mm))});
     if (!std::isfinite(mm) || std::fabs(mm) >= host::kWorkingExtent)
-      return refusal("SIZE-BEYOND-EXTENT", {text(host::working_extent_text()), name, text(real_length_with_unit(v))});
+      return refusal("SIZE-BEYOND-EXTENT", {text(working_extent_text()), name, text(real_length_with_unit(v))});
     if (mm < 0.0) return refusal("NEGATIVE-SIZE-LENGTH", {name, text(length_with_unit(mm))});
     if (key && mm < host::kNarrowestSection)
       return refusal("SIZE-TOO-NARROW",
-                     {text(length_with_unit(host::kNarrowestSection)), name, text(length_with_unit(mm))});
+                     {text(length_at_least_with_unit(host::kNarrowestSection)), name, text(length_with_unit(mm))});
   }
   return lisp::nil();
 }

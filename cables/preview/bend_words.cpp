@@ -118,7 +118,7 @@ std::string what_to_try(long long point, const host::FilletRefusal& why, const B
   const double reach = setting.reach;
   const bool known = reach > 0;
   const bool too_tight = known && why.radius > 0 && !(why.radius > reach);
-  const std::string wider = "make the bend radius larger than " + length_as_read(reach);
+  const std::string wider = "make the bend radius larger than " + length_at_least(reach);
   const std::string smaller_size = too_tight ? smaller_size_option(why.radius) : std::string();
   switch (why.why) {
     case Why::legs_too_short:
@@ -144,7 +144,7 @@ std::string what_to_try(long long point, const host::FilletRefusal& why, const B
       const std::string gentler = "move the curve's points near point " + n + " so that it turns less tightly";
       if (too_tight) return wider + ", and " + gentler;
       if (known && !(why.curve_radius > reach)) return gentler;
-      return "make the bend radius smaller than " + length_as_read(why.curve_radius) + ", or " + gentler;
+      return "make the bend radius smaller than " + length_at_most(why.curve_radius) + ", or " + gentler;
     }
     case Why::other:
       break;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cables/model/cable_state.h"
+#include "cables/model/point_text.h"
 #include "cables/preview/path_calls.h"
 #include "host/plugin/geometry_limits.h"
 
@@ -59,7 +60,7 @@ bool refuse_closed_path() {
 bool refuse_point_outside_extent(long long index) {
   tell_path_refusal(
       format("The point ~A of the path lies outside the modeler's working extent: ~A; move it nearer the origin",
-             {lisp::integer(index + 1), lisp::string(host::working_extent_text())}));
+             {lisp::integer(index + 1), lisp::string(working_extent_text())}));
   return true;
 }
 

@@ -55,7 +55,14 @@ inline bool corner_built_straight(double radius, double angle) {
   return radius * angle < kPathFitTolerance && angle < kSweepSmoothAngle;
 }
 
-// What a refusal tells a person about the extent.
-inline std::string working_extent_text() { return "the modeler works within 1000 m (1e6 mm) of the origin"; }
+// What a refusal tells a person about the extent, named once in the unit a
+// person works in: `per_mm` of that unit to the mm, `unit` its name ("mm",
+// "in"). The extent is written in whole units, rounded down, so that every
+// value within the number shown is within the extent ("1000000 mm",
+// "39370 in").
+inline std::string working_extent_text(double per_mm = 1.0, const char* unit = "mm") {
+  const double extent = std::floor(kWorkingExtent * per_mm);
+  return "the modeler works within " + std::to_string(static_cast<long long>(extent)) + " " + unit + " of the origin";
+}
 
 }  // namespace host

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "host/plugin/number_text.h"
 #include "host/plugin/text.h"
 #include "host/runtime/input_buffer.h"
 #include "host/runtime/message_log.h"
@@ -34,7 +35,16 @@ LAOBJ* read_row(const std::string& call, const std::string& table, long row, LAO
                  {lisp::string(table), lisp::keyword("ROW"), lisp::integer(row), lisp::keyword("UNITS"), units});
 }
 
-std::string upper_text(LAOBJ* x) { return text::upper(ui_args::value_text(x)); }
+// A cell as a person reads it: a number at its own precision, the way a
+// field shows it ("0.157480315", never the float noise of
+// "0.15748031496062992"); anything else as the value is written.
+std::string shown_text(LAOBJ* x) {
+  if (lisp::is_real(x) && std::isfinite(lisp::to_double(x))) return number_as_typed(lisp::to_double(x));
+  return ui_args::value_text(x);
+}
+
+// Filters match the text a person sees in the cell.
+std::string upper_text(LAOBJ* x) { return text::upper(shown_text(x)); }
 
 std::optional<double> as_number(LAOBJ* x) {
   if (lisp::is_real(x)) return lisp::to_double(x);
@@ -163,9 +173,9 @@ LAOBJ* shown_columns(const std::string& call, const Control& t) {
 }
 
 std::string cell_text(const Control& t, LAOBJ* format, LAOBJ* column, long row, LAOBJ* value) {
-  if (lisp::is_nil(format)) return ui_args::value_text(value);
+  if (lisp::is_nil(format)) return shown_text(value);
   lisp::Result r = lisp::call(format, {lisp::string(t.name), column, lisp::integer(row), value});
-  return r.ok ? ui_args::value_text(r.value()) : "?";
+  return r.ok ? shown_text(r.value()) : "?";
 }
 
 // The apply columns of a row written as input: values keep their Lisp form

@@ -5,6 +5,7 @@
 
 #include "cables/dialogs/curves/curve_rows.h"
 #include "cables/dialogs/curves/import_edge_chain.h"
+#include "cables/model/point_text.h"
 #include "cables/preview/path_refusals.h"
 #include "frame/number_text.h"
 #include "host/plugin/geometry_limits.h"
@@ -76,7 +77,7 @@ CheckResult check_crv_type(DialogRun& run, LAOBJ* edge) {
   for (const lisp::Ref& p : lisp::to_vector(e.points))
     if (!within_extent(p.get()))
       return CheckResult::error("The edge reaches outside the modeler's working extent: " +
-                                host::working_extent_text() + "; it can not be imported");
+                                working_extent_text() + "; it can not be imported");
   return CheckResult::ok();
 }
 

@@ -87,6 +87,8 @@ struct BndContext {
   std::function<std::string(const BndShape&)> check_size;
   // A point (mm) as messages show it; none: "x,y,z mm".
   std::function<std::string(double x, double y, double z)> point_text;
+  // The working extent as messages name it; none: in mm.
+  std::function<std::string()> extent_text;
 };
 
 struct BndParse {

@@ -273,6 +273,7 @@ BndContext current_bnd_context() {
   context.check_shape = check_shape;
   context.check_size = check_size;
   context.point_text = [](double x, double y, double z) { return point_as_typed(x, y, z); };
+  context.extent_text = [] { return working_extent_text(); };
   // A file without an S record is of this shape, whatever the configured default.
   context.default_shape_uid = lisp::to_utf8(default_shape_uid());
   if (shape_registered(context.default_shape_uid)) {

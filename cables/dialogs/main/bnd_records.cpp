@@ -227,8 +227,8 @@ class Parser {
     p.z *= factor_;
     p.rad = rad_;
     if (!host::within_working_extent({p.x, p.y, p.z}))
-      return fail(line_no(),
-                  "the point " + point_text(p) + " lies outside the working extent: " + host::working_extent_text());
+      return fail(line_no(), "the point " + point_text(p) + " lies outside the working extent: " +
+                                 (context_.extent_text ? context_.extent_text() : host::working_extent_text()));
     return true;
   }
 

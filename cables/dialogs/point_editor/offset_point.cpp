@@ -52,8 +52,7 @@ LAOBJ* typed_text(LAOBJ* v) { return lisp::string(vector_as_typed(v)); }
 std::string offset_range_problem(double x, double y, double z) {
   if (host::within_working_extent(std::array<double, 3>{x, y, z})) return {};
   return "The offset " + vector_as_typed(x, y, z) +
-         " reaches beyond the range the points take: " + host::working_extent_text() +
-         "; enter an offset of less than " + length_with_unit(host::kWorkingExtent) + " in each direction";
+         " reaches beyond the range the points take: " + working_extent_text() + "; enter a smaller offset";
 }
 
 // The offset field's rule for a vector the dialog is given.

@@ -53,14 +53,14 @@ const BadSize kBadSizes[] = {
     {"0", "(:diameter 0 :min_str_dist 30)", "A cable's size must be greater than 0: its \"Diameter\" is 0."},
     {"-6", "(:diameter -6 :min_str_dist 30)", "A cable's size must be greater than 0: its \"Diameter\" is -6."},
     {"1e300", "(:diameter 1d300 :min_str_dist 30)",
-     "A cable's size must stay within the modeler's working extent (the modeler works within 1000 m (1e6 mm) of "
+     "A cable's size must stay within the modeler's working extent (the modeler works within 1000000 mm of "
      "the origin): its \"Diameter\" is 1e300 mm."},
     {"6 -30", "(:diameter 6 :min_str_dist -30)",
      "A cable's size cannot hold a negative length: its \"Min. straight\" is -30 mm."},
     {"6 -1e-300", "(:diameter 6 :min_str_dist -1d-300)",
      "A cable's size cannot hold a negative length: its \"Min. straight\" is -1e-300 mm."},
     {"6 2e6", "(:diameter 6 :min_str_dist 2d6)",
-     "A cable's size must stay within the modeler's working extent (the modeler works within 1000 m (1e6 mm) of "
+     "A cable's size must stay within the modeler's working extent (the modeler works within 1000000 mm of "
      "the origin): its \"Min. straight\" is 2000000 mm."},
 };
 
@@ -137,7 +137,7 @@ TEST_F(SizeLimits, ATypedSizeIsRefusedInWords) {
 TEST_F(SizeLimits, TheLimitIsToldInTheUsersUnits) {
   step("(host-set-user-units :length :inch)");
   EXPECT_EQ(run("(multiple-value-list (is-cable-data-valid \"Round\" \"0.00001\"))"),
-            "(:ERROR \"A cable's section must measure at least 3.93700787401575e-5 in for the modeler to draw it: its "
+            "(:ERROR \"A cable's section must measure at least 0.0000394 in for the modeler to draw it: its "
             "\\\"Diameter\\\" is 1e-5 in.\")");
   EXPECT_EQ(run("(multiple-value-list (is-cable-data-valid \"Round\" \"0.00004\"))"), "(:OK)");
   EXPECT_EQ(run("(multiple-value-list (is-cable-data-valid \"Round\" \"0.04 -0.5\"))"),

@@ -28,7 +28,7 @@ TEST_F(DesignRules, EveryViolationIsWordedAsAPersonReadsIt) {
       // The shortfall is cut off after half a unit of the fourth place is added.
       {"(second (kro::get-conf-message :conn1 '(\"C-15\" 12.00006d0)))",
        "\"The minimum straight distance for connector 1 has been violated.\n"
-       "The first straight segment must be 2.9999 longer to use this connector.\""},
+       "The first straight segment must be 3 longer to use this connector.\""},
       {"(second (kro::get-conf-message :conn1 '(\"C-15\" 11.9999d0)))",
        "\"The minimum straight distance for connector 1 has been violated.\n"
        "The first straight segment must be 3.0001 longer to use this connector.\""},
@@ -51,7 +51,7 @@ TEST_F(DesignRules, EveryViolationIsWordedAsAPersonReadsIt) {
       {"(kro::get-conf-message :no-such-rule)", "(:NO-SUCH-RULE \"Unknown error condition\")"},
       // Lengths and angles in the user's units.
       {"(progn (host-set-user-units :length :inch :angle :rad) (kro::get-conf-message :min_str_dist 4))",
-       "(:MIN_STR_DIST \"The minimum straight distance between bends (0.7874) has been violated at segment 4.\")"},
+       "(:MIN_STR_DIST \"The minimum straight distance between bends (0.7875) has been violated at segment 4.\")"},
       {"(kro::get-conf-message :max_angle 2)",
        "(:MAX_ANGLE \"The maximum bend angle (6.28) at bend 2 has been exceeded.\")"},
   };
@@ -233,7 +233,7 @@ TEST_F(DesignRules, ACheckNearTheChangeAnswersAsTheWholePath) {
       // Typed 12 mm after the last point: the last straight is too short for connector 2.
       {"nil (pt 1100 60 92)",
        "\"The minimum straight distance for connector 2 has been violated.\n"
-       "The last straight segment must be 10.1419 longer to use this connector.\""},
+       "The last straight segment must be 10.142 longer to use this connector.\""},
       {"(/ pi 2) (pt 1000 80 80)", "\"The maximum bend angle (90) at bend 11 has been exceeded.\""},
       {"nil (pt 550 0 80) :index 7 :insert-mode 7", ":OK"},
       {"nil (pt 505 60 80) :index 7 :insert-mode 7",
@@ -243,7 +243,7 @@ TEST_F(DesignRules, ACheckNearTheChangeAnswersAsTheWholePath) {
        "\"The minimum straight distance between bends (20) has been violated at segment 5.\""},
       {"nil (pt 90 60 40) :index 1",
        "\"The minimum straight distance for connector 1 has been violated.\n"
-       "The first straight segment must be 8.2295 longer to use this connector.\""},
+       "The first straight segment must be 8.2296 longer to use this connector.\""},
       {"nil (pt 1150 30 50) :index 12", ":OK"},
   };
   auto check_both = [&](const Case& c) {

@@ -462,7 +462,7 @@ TEST_F(CurveDialogs, AnImportThePathCannotTakeIsToldOnce) {
     std::vector<std::string> told;
   } cases[] = {
       {"pick 350,0,0",
-       {"The edge reaches outside the modeler's working extent: the modeler works within 1000 m (1e6 mm) of the "
+       {"The edge reaches outside the modeler's working extent: the modeler works within 1000000 mm of the "
         "origin; it can not be imported",
         "Enter a value for Edges"}},
       {"pick 300,50,0 pick 150,50,0",

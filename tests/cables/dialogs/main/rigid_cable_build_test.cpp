@@ -459,7 +459,7 @@ TEST_F(RigidCableBuild, ACoordinateTheTableRefusesChangesNothing) {
   runtime().feed(kLongPath);
   const std::string table = run("(table)"), digest = run("(host-model-digest)");
   const std::string far =
-      " lies outside the modeler's working extent: the modeler works within 1000 m (1e6 mm) of the origin; enter a "
+      " lies outside the modeler's working extent: the modeler works within 1000000 mm of the origin; enter a "
       "point nearer the origin";
   const struct {
     const char* write;

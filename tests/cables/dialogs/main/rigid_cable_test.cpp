@@ -380,7 +380,7 @@ TEST_F(RigidCable, ABendRadiusBeyondTheWorkingExtentIsRefused) {
     host::message_log().clear();
     runtime().feed(std::string(":bend_rad ") + radius);
     EXPECT_EQ(errors(), std::vector<std::string>{"The bend radius reaches beyond the modeler's working extent: the "
-                                                 "modeler works within 1000 m (1e6 mm) of the origin; enter a smaller "
+                                                 "modeler works within 1000000 mm of the origin; enter a smaller "
                                                  "radius"})
         << radius;
     EXPECT_EQ(run("(list (get-cable-var :bend_rad) (host-model-digest))"), before) << radius;

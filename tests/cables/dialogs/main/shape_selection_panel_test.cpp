@@ -41,7 +41,7 @@ TEST_F(ShapeSelectionPanel, APickedSizeIsTypedInInchesAndKeptInMillimetres) {
   runtime().feed("rigid_cable \"/s1\" :cable_dia_vals");
   EXPECT_EQ(run("(list (oli:host-control-visible-p \"KRO-SHAPE\") (remove-if-not (lambda (l) (search \"> \" l))"
                 "                                              (modeler:panel \"KRO-SHAPE\")))"),
-            "(T (\"        > 0.2362204724409449\"))");
+            "(T (\"        > 0.2362204724\"))");
   pick_size(2);
   EXPECT_EQ(run("(list (oli:host-control-visible-p \"KRO-SHAPE\") (get-cable-var :current-shape-params))"),
             "(NIL (:DIAMETER 8 :MIN_STR_DIST 40))");
@@ -51,13 +51,12 @@ TEST_F(ShapeSelectionPanel, APickedSizeIsTypedInInchesAndKeptInMillimetres) {
   EXPECT_EQ(run("(window (generate-table-name \"Round\"))"), "NIL");
   runtime().feed(":bend_rad");
   EXPECT_EQ(run("(window (generate-bend-dtabname \"Round\"))"),
-            "((\"1.5748031496062993\" \"0.31496062992125984\") (\"2.362204724409449\" \"0.31496062992125984\"))");
+            "((\"1.5748031496\" \"0.3149606299\") (\"2.3622047244\" \"0.3149606299\"))");
   // Back to 6 mm: the connector of that size is offered.
   runtime().feed(":cable_dia_vals");
   pick_size(1);
   runtime().feed(":conn1");
-  EXPECT_EQ(run("(window (generate-table-name \"Round\"))"),
-            "((\"plug\" \"Plug, straight\" \"0.2362204724409449\" \"A\"))");
+  EXPECT_EQ(run("(window (generate-table-name \"Round\"))"), "((\"plug\" \"Plug, straight\" \"0.2362204724\" \"A\"))");
   EXPECT_TRUE(errors().empty()) << errors().front();
 }
 

@@ -195,7 +195,7 @@ TEST_F(StoredCable, UnreadableStoredDataRefuseThePartAndTheDialogGoesOn) {
       {"(store-props NAME 5)", "The cable cannot be opened: its stored data cannot be read."},
       {"(far-point NAME)",
        "The cable cannot be opened: its stored points cannot be taken: the coordinate 2000000 lies outside the "
-       "modeler's working extent (1000 m about the origin)."},
+       "modeler's working extent (the modeler works within 1000000 mm of the origin)."},
   };
   int n = 0;
   for (const Unreadable& c : cases) {

@@ -13,7 +13,7 @@ namespace {
 using host::dialogs::runtime;
 
 const std::string kBeyond =
-    " lies outside the modeler's working extent: the modeler works within 1000 m (1e6 mm) of the origin; enter a "
+    " lies outside the modeler's working extent: the modeler works within 1000000 mm of the origin; enter a "
     "point nearer the origin";
 
 class EditorValues : public test::CableModel {
@@ -61,7 +61,7 @@ struct Case {
 TEST_F(EditorValues, EveryFieldAndDragMeetsTheTablesCheck) {
   const std::string rad_negative = "The bend radius is below 0: enter a positive radius";
   const std::string rad_beyond =
-      "The bend radius reaches beyond the modeler's working extent: the modeler works within 1000 m (1e6 mm) of the "
+      "The bend radius reaches beyond the modeler's working extent: the modeler works within 1000000 mm of the "
       "origin; enter a smaller radius";
   const std::string point_x = "Specify the X coordinate.", point_y = "Specify the Y coordinate.",
                     point_z = "Specify the Z coordinate.", rad = "Specify new bend radius";
@@ -180,7 +180,7 @@ TEST_F(EditorValues, ACallersWriteMeetsTheSameCheck) {
   const std::string before = table();
   const std::vector<std::pair<const char*, std::string>> writes = {
       {"(kro::kro-write-to-ltab 1 :rad 1d300)",
-       "The bend radius reaches beyond the modeler's working extent: the modeler works within 1000 m (1e6 mm) of the "
+       "The bend radius reaches beyond the modeler's working extent: the modeler works within 1000000 mm of the "
        "origin; enter a smaller radius"},
       {"(kro::kro-write-to-ltab 1 :rad -1)", "The bend radius is below 0: enter a positive radius"},
       {"(kro::kro-write-to-ltab 1 :rad \"abc\")", "The bend radius is not a number: enter a positive radius"},

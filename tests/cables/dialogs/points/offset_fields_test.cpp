@@ -47,8 +47,8 @@ TEST_F(OffsetFields, AFieldShowsTheOffsetInForce) {
   const std::string not_a_vector = "The offset \"abc\" is not one vector x,y,z";
   auto beyond = [](const std::string& offset) {
     return "The offset " + offset +
-           " reaches beyond the range the points take: the modeler works within 1000 m (1e6 mm) of the origin; enter "
-           "an offset of less than 1000000 mm in each direction";
+           " reaches beyond the range the points take: the modeler works within 1000000 mm of the origin; enter "
+           "a smaller offset";
   };
   const Case cases[] = {
       {"KRO-POINTS-32-TX", "", "", "", {}, "0,0,0", "(0.0 0.0 0.0)", "0,0,0", "(100.0 100.0 0.0)"},

@@ -101,7 +101,7 @@ TEST_F(PointsPanel, ACellTheTableRefusesChangesNothing) {
   step("(modeler:click-rows \"KRO-POINTS-21-DT\" '(1))");
   const char* path = "(list (rows) (get-cable-length) (host-inq-obj-pathname (get-kro-var-wire-feedback)))";
   const std::string far =
-      " lies outside the modeler's working extent: the modeler works within 1000 m (1e6 mm) of the origin; enter a "
+      " lies outside the modeler's working extent: the modeler works within 39370 in of the origin; enter a "
       "point nearer the origin";
   const struct {
     const char* column;
@@ -142,7 +142,7 @@ TEST_F(PointsPanel, ACellTheTableRefusesChangesNothing) {
 TEST_F(PointsPanel, ARadiusCellTheFieldWouldRefuseChangesNothing) {
   // The panel works in inches: the least radius is named in them.
   const char* kTight =
-      "The bend radius must be 0 (a sharp corner) or at least 3.93700787401575e-5 in, the narrowest section a cable is "
+      "The bend radius must be 0 (a sharp corner) or at least 0.0000394 in, the narrowest section a cable is "
       "drawn "
       "with: "
       "enter 0 or a larger radius";
@@ -156,7 +156,7 @@ TEST_F(PointsPanel, ARadiusCellTheFieldWouldRefuseChangesNothing) {
   } cases[] = {
       {"-1", "The bend radius is below 0: enter a positive radius"},
       {"1d300",
-       "The bend radius reaches beyond the modeler's working extent: the modeler works within 1000 m (1e6 mm) of the "
+       "The bend radius reaches beyond the modeler's working extent: the modeler works within 39370 in of the "
        "origin; enter a smaller radius"},
       {"\"abc\"", "The bend radius is not a number: enter a positive radius"},
       {"1d-6", kTight},
