@@ -76,8 +76,8 @@ CheckResult check_crv_type(DialogRun& run, LAOBJ* edge) {
   // The rows would carry its points: a path there could not be drawn.
   for (const lisp::Ref& p : lisp::to_vector(e.points))
     if (!within_extent(p.get()))
-      return CheckResult::error("The edge reaches outside the modeler's working extent: " +
-                                working_extent_text() + "; it can not be imported");
+      return CheckResult::error("The edge reaches outside the modeler's working extent: " + working_extent_text() +
+                                "; it can not be imported");
   return CheckResult::ok();
 }
 
