@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/dialogs/action_runtime.h"
 #include "host/runtime/message_log.h"
 #include "tests/support/lisp_eval.h"
 #include "tests/support/modules.h"
@@ -60,6 +61,12 @@ class SampleCatalogs : public ::testing::Test {
   }
   static std::vector<std::string> errors() { return host::message_log().texts(host::MessageKind::error); }
   static std::vector<std::string> warnings() { return host::message_log().texts(host::MessageKind::warning); }
+  static std::vector<std::string> statuses() { return host::message_log().texts(host::MessageKind::status); }
+  // Whether a dialog runs; the main dialog's field value of a variable.
+  static bool running() { return !host::dialogs::runtime().running().empty(); }
+  static std::string field(const std::string& var) { return run("pers::ext-rigid_cable-" + var); }
+  // The root part current again, as a person leaves a part's dialog.
+  static void root_current() { step("(elan::current_part (host-pathname-to-obj \"/\"))"); }
 };
 
 }  // namespace test

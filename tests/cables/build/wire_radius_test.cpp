@@ -94,7 +94,6 @@ class WireRadius : public test::SampleCatalogs {
   void TearDown() override { runtime().reset(); }
   static std::string q(const std::string& s) { return "\"" + s + "\""; }
   // No part current: the dialog opens on the part typed.
-  static void root_current() { step("(elan::current_part (host-pathname-to-obj \"/\"))"); }
   static std::vector<std::string> said() {
     std::vector<std::string> all;
     for (const host::Message& m : host::message_log().entries())

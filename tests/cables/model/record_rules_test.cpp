@@ -38,9 +38,6 @@ class RecordRules : public test::SampleCatalogs {
  protected:
   void SetUp() override { load((std::string(test::kStoredRecordHelpers) + kHelpers).c_str()); }
   void TearDown() override { runtime().reset(); }
-  static bool running() { return !runtime().running().empty(); }
-  static void root_current() { step("(elan::current_part (host-pathname-to-obj \"/\"))"); }
-  static std::vector<std::string> statuses() { return host::message_log().texts(host::MessageKind::status); }
   static void expect_no_modified() {
     for (const std::string& s : statuses()) EXPECT_EQ(s.rfind("Modified", 0), std::string::npos) << s;
   }

@@ -31,8 +31,6 @@ class StoredRowRadius : public test::SampleCatalogs {
  protected:
   void SetUp() override { load((std::string(test::kStoredRecordHelpers) + kHelpers).c_str()); }
   void TearDown() override { runtime().reset(); }
-  static bool running() { return !runtime().running().empty(); }
-  static void root_current() { step("(elan::current_part (host-pathname-to-obj \"/\"))"); }
 };
 
 struct Site {

@@ -27,8 +27,6 @@ class MidrunChanges : public test::SampleCatalogs {
  protected:
   void SetUp() override { load((std::string(test::kStoredRecordHelpers) + kHelpers).c_str()); }
   void TearDown() override { runtime().reset(); }
-  static bool running() { return !runtime().running().empty(); }
-  static void root_current() { step("(elan::current_part (host-pathname-to-obj \"/\"))"); }
   // A round cable of size 6 along an L, built by typed input.
   static void build(const std::string& name) {
     root_current();

@@ -76,7 +76,6 @@ class ModelHandles : public test::SampleCatalogs {
     step(kReuseAfterReturn);
   }
   void TearDown() override { runtime().reset(); }
-  static bool running() { return !runtime().running().empty(); }
   static void type(const std::string& text) {
     host::message_log().clear();
     runtime().feed(text);

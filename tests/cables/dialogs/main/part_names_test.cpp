@@ -24,7 +24,6 @@ class PartNames : public test::SampleCatalogs {
   void SetUp() override { load(kHelpers); }
   void TearDown() override { runtime().reset(); }
   static void type(const std::string& text) { runtime().feed(text); }
-  static bool running() { return !runtime().running().empty(); }
   static std::string digest() { return run("(host-model-digest)"); }
 };
 

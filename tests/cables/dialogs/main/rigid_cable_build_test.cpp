@@ -44,7 +44,6 @@ class RigidCableBuild : public test::SampleCatalogs {
  protected:
   void SetUp() override { load(kHelpers); }
   void TearDown() override { runtime().reset(); }
-  static bool running() { return !runtime().running().empty(); }
   // What a field of the running dialog shows, printed.
   static std::string field(const char* var) {
     auto* run = dynamic_cast<const host::dialogs::DialogAction*>(runtime().running().back());

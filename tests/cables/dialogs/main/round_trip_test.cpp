@@ -135,7 +135,6 @@ class RoundTrip : public test::SampleCatalogs, public ::testing::WithParamInterf
     fs::remove_all(dir(), ec);
   }
   static fs::path dir() { return fs::temp_directory_path() / ("round_trip_test_" + std::to_string(::getpid())); }
-  static bool running() { return !runtime().running().empty(); }
   static void type(const std::string& text) { runtime().feed(text); }
   // What a person reads: errors, questions, messages and the status line's
   // "Modified".
@@ -191,7 +190,6 @@ class RoundTrip : public test::SampleCatalogs, public ::testing::WithParamInterf
   }
   static void build(const std::string& name);
   // No part current: the dialog opens on the part typed.
-  static void root_current() { step("(elan::current_part (host-pathname-to-obj \"/\"))"); }
 };
 
 void RoundTrip::build(const std::string& name) {

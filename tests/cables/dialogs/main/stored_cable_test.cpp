@@ -53,9 +53,7 @@ class StoredCable : public test::SampleCatalogs {
  protected:
   void SetUp() override { load(kHelpers); }
   void TearDown() override { runtime().reset(); }
-  static bool running() { return !runtime().running().empty(); }
   // What a field of the running dialog shows, printed ("" for no value).
-  static std::string field(const std::string& var) { return run("pers::ext-rigid_cable-" + var); }
   // A cable of size 6 built through the dialog along the stored path, with
   // the root the current part before and after (a build makes its cable
   // current, and the dialog opens the current cable).

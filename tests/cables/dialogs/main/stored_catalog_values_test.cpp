@@ -34,10 +34,6 @@ class StoredCatalogValues : public test::SampleCatalogs {
  protected:
   void SetUp() override { load((std::string(test::kStoredRecordHelpers) + kHelpers).c_str()); }
   void TearDown() override { runtime().reset(); }
-  static bool running() { return !runtime().running().empty(); }
-  static std::string field(const std::string& var) { return run("pers::ext-rigid_cable-" + var); }
-  static std::vector<std::string> statuses() { return host::message_log().texts(host::MessageKind::status); }
-  static void root_current() { step("(elan::current_part (host-pathname-to-obj \"/\"))"); }
   // A cable built by typed input along the L of two legs of 200 (typed: what
   // follows the part name and the points, a size or a connector).
   static void build(const std::string& name, const std::string& typed = "") {

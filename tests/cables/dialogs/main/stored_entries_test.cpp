@@ -27,10 +27,6 @@ class StoredEntries : public test::SampleCatalogs {
  protected:
   void SetUp() override { load((std::string(test::kStoredRecordHelpers) + kHelpers).c_str()); }
   void TearDown() override { runtime().reset(); }
-  static bool running() { return !runtime().running().empty(); }
-  static std::string field(const std::string& var) { return run("pers::ext-rigid_cable-" + var); }
-  static std::vector<std::string> statuses() { return host::message_log().texts(host::MessageKind::status); }
-  static void root_current() { step("(elan::current_part (host-pathname-to-obj \"/\"))"); }
   static void expect_no_modified() {
     for (const std::string& s : statuses()) EXPECT_EQ(s.rfind("Modified", 0), std::string::npos) << s;
   }

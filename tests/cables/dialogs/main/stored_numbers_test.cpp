@@ -27,9 +27,7 @@ class StoredNumbers : public test::SampleCatalogs {
  protected:
   void SetUp() override { load((std::string(test::kStoredRecordHelpers) + kHelpers).c_str()); }
   void TearDown() override { runtime().reset(); }
-  static bool running() { return !runtime().running().empty(); }
   static std::string q(const std::string& s) { return "\"" + s + "\""; }
-  static void root_current() { step("(elan::current_part (host-pathname-to-obj \"/\"))"); }
 };
 
 const char* const kRadius = "The cable's stored bend radius is refused and not applied: ";

@@ -72,8 +72,6 @@ class StoredPath : public test::SampleCatalogs {
  protected:
   void SetUp() override { load((std::string(test::kStoredRecordHelpers) + kHelpers).c_str()); }
   void TearDown() override { runtime().reset(); }
-  static bool running() { return !runtime().running().empty(); }
-  static void root_current() { step("(elan::current_part (host-pathname-to-obj \"/\"))"); }
   static void open_changed(const PathDamage& d, int n);
 };
 

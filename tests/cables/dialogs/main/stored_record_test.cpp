@@ -63,10 +63,6 @@ class StoredRecord : public test::SampleCatalogs {
  protected:
   void SetUp() override { load((std::string(test::kStoredRecordHelpers) + kHelpers).c_str()); }
   void TearDown() override { runtime().reset(); }
-  static bool running() { return !runtime().running().empty(); }
-  static std::string field(const std::string& var) { return run("pers::ext-rigid_cable-" + var); }
-  static std::vector<std::string> statuses() { return host::message_log().texts(host::MessageKind::status); }
-  static void root_current() { step("(elan::current_part (host-pathname-to-obj \"/\"))"); }
   // A round cable of size 6 built along the stored L.
   static void build(const std::string& name) {
     root_current();

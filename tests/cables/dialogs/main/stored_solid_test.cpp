@@ -58,9 +58,6 @@ class StoredSolid : public test::SampleCatalogs {
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
-  static bool running() { return !runtime().running().empty(); }
-  static std::vector<std::string> statuses() { return host::message_log().texts(host::MessageKind::status); }
-  static void root_current() { step("(elan::current_part (host-pathname-to-obj \"/\"))"); }
   // A round cable of size 6 along an L, built by typed input.
   static void build(const std::string& name) {
     root_current();
