@@ -56,7 +56,7 @@ LAOBJ* make_points_list(LAOBJ* cable_obj) {
 // it was stored in (a cable built in inches and OKed in mm stores nothing
 // new). The state itself keeps the text in the user's units.
 LAOBJ* state_to_store(LAOBJ* record) {
-  LAOBJ* state = get_cable_var(kw("PROP_LIST"));
+  lisp::Ref state(get_cable_var(kw("PROP_LIST")));
   LAOBJ* stored = lisp::is_cons(record) ? lisp::plist_get(record, kw("PROP_LIST")) : lisp::nil();
   if (!lisp::is_list(stored)) return state;
   LAOBJ* uid = get_cable_var(kw("SHAPE-UID"));
@@ -65,8 +65,8 @@ LAOBJ* state_to_store(LAOBJ* record) {
   lisp::Ref text(get_cable_var(kw("CABLE_DIA")));
   lisp::Ref kept(size_text_to_store(lisp::plist_get(stored, kw("CABLE_DIA")), uid,
                                     get_cable_var(kw("CURRENT-SHAPE-PARAMS")), text));
-  if (lisp::eq(kept, text)) return get_cable_var(kw("PROP_LIST"));
-  return lisp::plist_put(get_cable_var(kw("PROP_LIST")), kw("CABLE_DIA"), kept);
+  if (lisp::eq(kept, text)) return state;
+  return lisp::plist_put(state, kw("CABLE_DIA"), kept);
 }
 
 // ---------------------------------------------------------------- writes during a dialog run
@@ -78,12 +78,6 @@ constexpr const char* kAsBuilt = "*KRO-WRITING-AS-BUILT*";
 // solid does not show: a write of one of them during the run stores it.
 constexpr std::string_view kInSolidAtOnce[] = {"CABLE_COL", "CONN1_COL",   "CONN2_COL", "CONN1_ROT",  "CONN2_ROT",
                                                "CREATOR",   "CREATE_DATE", "PART_REV",  "LENGTH_MODE"};
-
-bool dialog_runs() {
-  for (LAOBJ* l = host_call("HOST-INQ-CURR-CMDS"); lisp::is_cons(l); l = lisp::cdr(l))
-    if (lisp::is_string(lisp::car(l)) && lisp::to_utf8(lisp::car(l)) == "RIGID_CABLE") return true;
-  return false;
-}
 
 bool whole_write(LAOBJ* cable_var) { return lisp::is_nil(cable_var) || lisp::eq(cable_var, kw("PROP_LIST")); }
 
@@ -103,7 +97,7 @@ std::string key_text(LAOBJ* cable_var) {
 // the dialog holds nothing not built yet, one key only where its value is
 // in the solid or is what the record stores already.
 std::string not_built_problem(LAOBJ* cable_var, LAOBJ* part) {
-  if (truthy(lisp::symbol_value(ksym(kAsBuilt))) || !dialog_runs()) return {};
+  if (truthy(lisp::symbol_value(ksym(kAsBuilt))) || !cable_dialog_runs()) return {};
   if (whole_write(cable_var)) {
     if (truthy(get_cable_var(kw("NEED_BUILD"))) || built_stamp::state_not_built(part))
       return "The cable's values are not stored while the cable dialog holds changes not built yet: Build or OK "

@@ -5,6 +5,7 @@
 
 #include "cables/model/package.h"
 #include "host/plugin/lisp.h"
+#include "host/plugin/text.h"
 
 namespace cables {
 namespace {
@@ -137,6 +138,13 @@ void register_cable_state_functions() {
     lisp::set_symbol_value(ksym("*KRO-DEFAULT-BUILD-METHOD*"), m);
     return m;
   });
+}
+
+bool cable_dialog_runs() {
+  for (LAOBJ* l = host_call("HOST-INQ-CURR-CMDS"); lisp::is_cons(l); l = lisp::cdr(l))
+    if (lisp::is_string(lisp::car(l)) && text::equal_ignoring_case(lisp::to_utf8(lisp::car(l)), "rigid_cable"))
+      return true;
+  return false;
 }
 
 }  // namespace cables

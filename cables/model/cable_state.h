@@ -18,4 +18,8 @@ LAOBJ* set_cable_var(LAOBJ* key, LAOBJ* value);
 LAOBJ* get_kro_var(LAOBJ* key);
 LAOBJ* set_kro_var(LAOBJ* key, LAOBJ* value);
 
+// Whether the main cable dialog runs (its command is among the host's
+// current commands, a sub-dialog of it on top included).
+bool cable_dialog_runs();
+
 }  // namespace cables

@@ -97,14 +97,6 @@ LAOBJ* show_shape_table(LAOBJ* position) {
 
 LAOBJ* hide_shape_table() { return host_call("HOST-HIDE-DIALOG-SHELL", {lisp::string("KRO-SHAPE")}); }
 
-// Whether the main dialog runs: it takes the size text, checks it and keeps
-// its shape parameters only once the size is taken.
-bool main_dialog_running() {
-  for (const lisp::Ref& name : lisp::to_vector(host_call("HOST-INQ-CURR-CMDS")))
-    if (lisp::is_string(name) && text::equal_ignoring_case(lisp::to_utf8(name), "rigid_cable")) return true;
-  return false;
-}
-
 // The size text of a row: each key column's value as a person types it
 // (numbers in user units as typed, a text as it
 // stands), separated by blanks.
@@ -132,7 +124,9 @@ LAOBJ* get_cabledata_selection() {
   // parameters once it has taken it (a question it asks first may still be
   // answered no). Without it the pick is the cable's size at once, and the
   // text, which nothing would read, is not sent.
-  if (main_dialog_running())
+  // The main dialog takes the size text, checks it and keeps its shape
+  // parameters only once the size is taken.
+  if (cable_dialog_runs())
     host_call("HOST-PUT-BUFFER", {format("~S", {text})});
   else if (LAOBJ* refused = size_refusal(ltab, params); !lisp::is_nil(refused))
     show_error(refused);  // a catalog row the modeler cannot draw is not taken
