@@ -4,7 +4,6 @@
 // connectors. Also the face lift of the package's programming interface.
 #include "cables/build/end_faces.h"
 
-#include <cctype>
 #include <string_view>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "cables/model/point_text.h"
 #include "cables/model/stored_record.h"
 #include "host/plugin/action_call.h"
+#include "host/plugin/text.h"
 
 namespace cables {
 namespace {
@@ -83,11 +83,7 @@ bool whole_write(LAOBJ* cable_var) { return lisp::is_nil(cable_var) || lisp::eq(
 
 // The key's name as a person reads it in a message ("no-such-var").
 std::string key_text(LAOBJ* cable_var) {
-  if (lisp::is_symbol(cable_var)) {
-    std::string name = lisp::symbol_name(cable_var);
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return name;
-  }
+  if (lisp::is_symbol(cable_var)) return text::lower(lisp::symbol_name(cable_var));
   std::string shown = stored_record::value_text(cable_var);
   return shown.empty() ? "of another kind" : shown;
 }
