@@ -114,6 +114,14 @@ LAOBJ* delete_cable(LAOBJ* cable) {
 LAOBJ* reset_cable_obj(LAOBJ* cable, LAOBJ* cable_path, LAOBJ* build_method) {
   LAOBJ* method = kw(is_part(cable) ? "PART" : "ASSY");
   if (lisp::eq(method, build_method)) {
+    // An assembly whose cable solid member was deleted is given a new one,
+    // named as a new assembly's is; the build sweeps into it.
+    if (lisp::eq(method, kw("ASSY")) && lisp::is_nil(find_cable_obj(cable, kw("CABLE")))) {
+      LAOBJ* part_number = get_kro_var(kw("PART_NUMBER"));
+      lisp::Ref name(lisp::is_string(part_number) ? part_number : lisp::string("Cable"));
+      action_result([&](host::ActionBody& body) { body.set_result(create_cable_comp(cable, kw("CABLE"), name)); });
+      return cable;
+    }
     reset_cable_comp_obj(cable, kw("CABLE"));
     return cable;
   }

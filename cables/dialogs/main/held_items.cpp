@@ -1,7 +1,11 @@
 #include "cables/dialogs/main/held_items.h"
 
+#include <string>
+#include <vector>
+
 #include "cables/dialogs/main/rigid_cable_fields.h"
 #include "cables/model/cable_data.h"
+#include "cables/model/cable_objects.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
 #include "host/plugin/text.h"
@@ -10,8 +14,28 @@ namespace cables::main_dialog {
 
 namespace {
 
+// The run local that holds the members of an assembly cable: a list of
+// (type pathname item), one per member, the pathname as last seen.
+constexpr const char* kHeldMembers = "held-members";
+
+LAOBJ* pathname_of(LAOBJ* item) { return host_call("HOST-INQ-OBJ-PATHNAME", {item}); }
+
 // An item handle that names nothing in the model any more.
-bool gone(LAOBJ* item) { return is_sel_item(item) && !lisp::is_string(host_call("HOST-INQ-OBJ-PATHNAME", {item})); }
+bool gone(LAOBJ* item) { return is_sel_item(item) && !lisp::is_string(pathname_of(item)); }
+
+// Whether the cable part is an assembly of member parts.
+bool is_assembly(LAOBJ* part) {
+  return is_sel_item(part) && lisp::is_string(pathname_of(part)) && !truthy(host_call("HOST-INQ-PART-P", {part}));
+}
+
+// :CONN1 -> "connector 1", :COMP3 -> "component 3", :CABLE -> "cable solid":
+// a member as a person names it.
+std::string member_words(LAOBJ* type) {
+  std::string name = lisp::is_symbol(type) ? text::lower(lisp::symbol_name(type)) : "";
+  if (name.rfind("conn", 0) == 0) return "connector " + name.substr(4);
+  if (name.rfind("comp", 0) == 0) return "component " + name.substr(4);
+  return "cable solid";
+}
 
 void let_reference_go(DialogRun& run) {
   show_error(lisp::string(
@@ -24,12 +48,7 @@ void let_reference_go(DialogRun& run) {
   update_len_display(run);
 }
 
-}  // namespace
-
-std::string held_items_present(DialogRun& run, const std::string& token) {
-  if (text::equal_ignoring_case(token, "cancel")) return {};
-  if (gone(run.get("ref_cable"))) let_reference_go(run);
-  if (!gone(run.get("cable_part"))) return {};
+std::string cable_part_gone(DialogRun& run) {
   LAOBJ* kept = kcall("GET-KRO-CABLE-VAR-PART", {kw("RETURN-NAME"), lisp::t()});
   std::string name = lisp::is_string(kept) ? lisp::to_utf8(kept) : "";
   std::string as_new = name.empty() ? std::string("a new cable: enter its name, then Build or OK builds it")
@@ -43,8 +62,71 @@ std::string held_items_present(DialogRun& run, const std::string& token) {
   run.set("cable_part", name.empty() ? lisp::nil() : lisp::string(name));
   run.value_to_gui("cable_part");
   run.set_local("built-in-run", lisp::nil());
+  run.set_local(kHeldMembers, lisp::nil());
   need_cable_build(run, true);
   return why;
+}
+
+// The members held that are gone, named ("the connector 1 part /s/plug");
+// those still there are held on, under their pathnames now.
+std::vector<std::string> members_gone(DialogRun& run) {
+  std::vector<std::string> named;
+  std::vector<lisp::Ref> kept;
+  for (LAOBJ* l = run.local(kHeldMembers); lisp::is_cons(l); l = lisp::cdr(l)) {
+    LAOBJ* entry = lisp::car(l);
+    LAOBJ* type = lisp::nth(entry, 0);
+    LAOBJ* item = lisp::nth(entry, 2);
+    LAOBJ* path = pathname_of(item);
+    if (lisp::is_string(path)) {
+      kept.emplace_back(lisp::list({type, path, item}));
+      continue;
+    }
+    LAOBJ* last_seen = lisp::nth(entry, 1);
+    named.push_back("the " + member_words(type) + " part" +
+                    (lisp::is_string(last_seen) ? " " + lisp::to_utf8(last_seen) : std::string()));
+  }
+  if (!named.empty()) run.set_local(kHeldMembers, lisp::list(kept));
+  return named;
+}
+
+std::string member_parts_gone(DialogRun& run, const std::vector<std::string>& named) {
+  std::string list;
+  for (std::size_t i = 0; i < named.size(); ++i)
+    list += (i == 0 ? "" : i + 1 == named.size() ? " and " : ", ") + named[i];
+  list[0] = text::upper(list[0]);
+  bool one = named.size() == 1;
+  LAOBJ* cable = pathname_of(run.get("cable_part"));
+  std::string cable_name = lisp::is_string(cable) ? " " + lisp::to_utf8(cable) : "";
+  need_cable_build(run, true);
+  return list + " of the cable" + cable_name + (one ? " no longer exists: it was" : " no longer exist: they were") +
+         " deleted while the dialog ran, so that input was not carried out. The dialog goes on with the cable due "
+         "for a build: Build or OK builds it anew with " +
+         (one ? "that part" : "those parts") + "; cancel puts the model back as it was before the dialog";
+}
+
+}  // namespace
+
+void hold_members(DialogRun& run) {
+  LAOBJ* part = run.get("cable_part");
+  if (!is_assembly(part)) {
+    run.set_local(kHeldMembers, lisp::nil());
+    return;
+  }
+  std::vector<lisp::Ref> held;
+  for (const lisp::Ref& member : lisp::to_vector(host_call("HOST-INQ-OBJ-CHILDREN", {part}))) {
+    LAOBJ* type = comp_type_attr(member, kw("KRO-COMP-TYPE"));
+    if (lisp::is_nil(type)) continue;
+    held.emplace_back(lisp::list({type, pathname_of(member), member}));
+  }
+  run.set_local(kHeldMembers, lisp::list(held));
+}
+
+std::string held_items_present(DialogRun& run, const std::string& token) {
+  if (text::equal_ignoring_case(token, "cancel")) return {};
+  if (gone(run.get("ref_cable"))) let_reference_go(run);
+  if (gone(run.get("cable_part"))) return cable_part_gone(run);
+  std::vector<std::string> named = members_gone(run);
+  return named.empty() ? std::string() : member_parts_gone(run, named);
 }
 
 }  // namespace cables::main_dialog

@@ -6,6 +6,7 @@
 #include "cables/build/build_cable.h"
 #include "cables/build/cable_items.h"
 #include "cables/build/end_faces.h"
+#include "cables/dialogs/main/held_items.h"
 #include "cables/dialogs/main/point_entry.h"
 #include "cables/dialogs/main/rigid_cable_fields.h"
 #include "cables/dialogs/main/rigid_cable_start.h"
@@ -107,6 +108,7 @@ LAOBJ* build_rigid_cable(DialogRun& run) {
     // The cable part taken anew reads the cable's data back from it.
     set_cable_state(run, true);
     run.set_value("cable_part", built);
+    hold_members(run);
     return built;
   }
   // The dialog edits the part built, with its data as entered: read back
@@ -115,6 +117,7 @@ LAOBJ* build_rigid_cable(DialogRun& run) {
   kcall("TURN-CABLE-LINE-FEEDBACK-ON");
   run.set("cable_part", built);
   run.value_to_gui("cable_part");
+  hold_members(run);
   return built;
 }
 

@@ -6,6 +6,7 @@
 #include "cables/build/profile.h"
 #include "cables/dialogs/main/colour_fields.h"
 #include "cables/dialogs/main/field_calls.h"
+#include "cables/dialogs/main/held_items.h"
 #include "cables/model/cable_data.h"
 #include "cables/model/cable_objects.h"
 #include "cables/model/cable_state.h"
@@ -315,6 +316,7 @@ void after_cable_part(DialogRun& run) {
   run.value_to_gui("cable_part");
   reset_user_vars(run, "CABLE_PART");
   set_cable_params(run, run.get("cable_part"), false);
+  hold_members(run);
 }
 
 void after_cable_dia_vals(DialogRun& run) {

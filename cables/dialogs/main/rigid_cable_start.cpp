@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cables/dialogs/main/field_calls.h"
+#include "cables/dialogs/main/held_items.h"
 #include "cables/dialogs/main/rigid_cable_fields.h"
 #include "cables/model/built_stamp.h"
 #include "cables/model/cable_data.h"
@@ -468,6 +469,7 @@ void init_action(DialogRun& run) {
   status("cable_feedback", kvalue("*KRO-DISPLAY-CABLE-PATH-ONLY*"), true, true, false);
   set_cable_state(run, false);
   set_cable_params(run, run.get("cable_part"), true);
+  hold_members(run);
 }
 
 }  // namespace cables::main_dialog

@@ -19,6 +19,19 @@ constexpr const char* kHelpers = R"LISP(
 (defun volume-of (name) (host-inq-part-volume (host-pathname-to-obj name)))
 ;; A caller's write of one key, as a customization makes it mid-run.
 (defun write-key (key) (kro-attach-cable-data :cable-var key))
+;; The members of an assembly cable, by kind: each one's volume and where
+;; its origin and axes lie; a cable built as a part is its own member.
+(defun member-of (name type) (kro-find-cable-obj (host-pathname-to-obj name) :comp type))
+(defun held (c)
+  (list (/ (round (* 1000 (host-inq-part-volume c))) 1000.0)
+        (mapcar (lambda (p) (xyz (host-vec-xform p :source-space c :dest-space :global)))
+                (list (pt 0 0 0) (pt 1 0 0) (pt 0 1 0)))))
+(defun members (name)
+  (let ((cable (host-pathname-to-obj name)))
+    (if (host-inq-part-p cable)
+        (list (cons :part (held cable)))
+        (sort (mapcar (lambda (c) (cons (kro-inq-comp-type-attr c) (held c))) (host-inq-obj-children cable))
+              #'string< :key (lambda (m) (symbol-name (car m)))))))
 )LISP";
 
 std::string q(const std::string& s) { return "\"" + s + "\""; }
@@ -37,7 +50,32 @@ class MidrunChanges : public test::SampleCatalogs {
     host::message_log().clear();
   }
   static std::string digest() { return run("(oli::host-model-digest)"); }
+  // Opened again: no word, nothing to build; OK says nothing, marks nothing
+  // modified and leaves the record and the members as they were.
+  static void opens_quietly(const std::string& name) {
+    root_current();
+    host::message_log().clear();
+    runtime().feed("rigid_cable :cable_part " + q(name));
+    ASSERT_TRUE(running());
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_EQ(run("(get-cable-var :need_build)"), "NIL");
+    const std::string held = "(list (stored-data " + q(name) + ") (members " + q(name) + "))";
+    std::string before = run(held);
+    runtime().feed("complete");
+    EXPECT_FALSE(running());
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    for (const std::string& s : statuses()) EXPECT_EQ(s.rfind("Modified", 0), std::string::npos) << s;
+    EXPECT_EQ(run(held), before);
+  }
 };
+
+// A round cable of size 6 along an L with a connector at each end and a
+// clip, typed; method :assy or :part.
+std::string with_items(const std::string& name, const char* method) {
+  return "rigid_cable " + q(name) + " 0,0,0 200,0,0 200,200,0 :build_method " + method +
+         " :conn1 \"plug\" :conn2 \"plug\" :comp_edit '(:action :add :row nil) :comp_name \"clip\" "
+         ":comp_dist_type :distance :comp_distance 50 :accept";
+}
 
 // A caller's write of one key during a run stores it only where the value
 // is in the solid already (a colour, a connector's angle, a text the solid
@@ -220,6 +258,111 @@ TEST_F(MidrunChanges, AReferenceCableDeletedUnderTheDialogIsLetGo) {
   EXPECT_FALSE(running());
   EXPECT_TRUE(errors().empty()) << errors().front();
   EXPECT_EQ(run("(= (stored-prop \"/s\" :bend_rad) 40)"), "T");
+}
+
+// A member of a cable built as an assembly (its cable solid, a connector, a
+// component) deleted under the running dialog: whatever is typed next is not
+// carried out, the member is named in words, and the cable is due for a
+// build; Build or OK makes the member anew, and the cable opens again without
+// a word. Cancel puts the model back as it was before the dialog, the member
+// included.
+TEST_F(MidrunChanges, AMemberOfAnAssemblyCableDeletedUnderTheDialogIsNamedInWords) {
+  struct Member {
+    const char* type;
+    const char* words;
+  };
+  const Member members[] = {
+      {":cable", "cable solid"}, {":conn1", "connector 1"}, {":conn2", "connector 2"}, {":comp1", "component 1"}};
+  const char* typed[] = {"complete", ":build_cbl", ":conn1_rot 90", ":conn2_rot 90"};
+  root_current();
+  runtime().feed(with_items("/a", ":assy") + " complete");
+  ASSERT_FALSE(running());
+  ASSERT_TRUE(errors().empty()) << errors().front();
+  const std::string built = run("(members \"/a\")");
+  ASSERT_EQ(run("(mapcar #'car (members \"/a\"))"), "(:CABLE :COMP1 :CONN1 :CONN2)");
+  for (const Member& m : members) {
+    const std::string member = std::string("(member-of \"/a\" ") + m.type + ")";
+    // Cancel after the deletion: the model the dialog started on.
+    {
+      SCOPED_TRACE(std::string(m.type) + " cancel");
+      root_current();
+      std::string before = digest();
+      runtime().feed("rigid_cable :cable_part \"/a\"");
+      step("(oli::delete_3d " + member + ")");
+      runtime().feed(":conn1_rot 90");
+      host::message_log().clear();
+      runtime().feed("cancel");
+      EXPECT_FALSE(running());
+      EXPECT_TRUE(errors().empty()) << errors().front();
+      EXPECT_EQ(digest(), before);
+      EXPECT_EQ(run("(members \"/a\")"), built);
+    }
+    for (const char* t : typed) {
+      SCOPED_TRACE(std::string(m.type) + " " + t);
+      root_current();
+      runtime().feed("rigid_cable :cable_part \"/a\"");
+      ASSERT_TRUE(running());
+      const std::string path = run("(host-inq-obj-pathname " + member + ")");
+      step("(oli::delete_3d " + member + ")");
+      std::string after_delete = digest();
+      host::message_log().clear();
+      runtime().feed(t);
+      ASSERT_TRUE(running()) << (errors().empty() ? "no message" : errors().back());
+      ASSERT_EQ(errors().size(), 1u) << errors().back();
+      const std::string said = std::string("The ") + m.words + " part " + path.substr(1, path.size() - 2) +
+                               " of the cable /a no longer exists: it was deleted while the dialog ran, so that "
+                               "input was not carried out";
+      EXPECT_NE(errors().front().find(said), std::string::npos) << errors().front();
+      EXPECT_EQ(digest(), after_delete);
+      EXPECT_EQ(run("(get-cable-var :need_build)"), "T");
+      // Named once: the next input is taken.
+      host::message_log().clear();
+      runtime().feed(std::string(t) == ":build_cbl" ? ":build_cbl complete" : "complete");
+      EXPECT_FALSE(running());
+      EXPECT_TRUE(errors().empty()) << errors().front();
+      EXPECT_EQ(run("(members \"/a\")"), built);
+      EXPECT_EQ(run("(list (stored-prop \"/a\" :conn1_rot) (stored-prop \"/a\" :conn2_rot))"), "(0 0)");
+      opens_quietly("/a");
+    }
+  }
+  // Two members at once are named in one message.
+  root_current();
+  runtime().feed("rigid_cable :cable_part \"/a\"");
+  step("(oli::delete_3d (member-of \"/a\" :conn1)) (oli::delete_3d (member-of \"/a\" :comp1))");
+  host::message_log().clear();
+  runtime().feed(":cable_col 255");
+  ASSERT_EQ(errors().size(), 1u);
+  EXPECT_NE(errors().front().find(" and the component 1 part "), std::string::npos) << errors().front();
+  EXPECT_NE(errors().front().find("no longer exist: they were deleted"), std::string::npos) << errors().front();
+  runtime().feed("complete");
+  EXPECT_FALSE(running());
+  EXPECT_EQ(run("(members \"/a\")"), built);
+}
+
+// A connector's angle typed for a cable whose connector is there turns it,
+// built as an assembly or as a part, without a word: the cable sits as one
+// built at that angle, and opens again without a word.
+TEST_F(MidrunChanges, AConnectorAngleTurnsTheConnectorThatIsThere) {
+  for (const char* method : {":assy", ":part"}) {
+    SCOPED_TRACE(method);
+    root_current();
+    runtime().feed(with_items("/t", method) + " complete");
+    root_current();
+    runtime().feed(with_items("/o", method) + " :conn1_rot 90 complete");
+    ASSERT_TRUE(errors().empty()) << errors().front();
+    // A connector of an assembly is a part of its own, turned as a whole.
+    if (std::string(method) == ":assy") EXPECT_NE(run("(members \"/t\")"), run("(members \"/o\")"));
+    root_current();
+    runtime().feed("rigid_cable :cable_part \"/t\" :conn1_rot 90");
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    runtime().feed("complete");
+    EXPECT_FALSE(running());
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_EQ(run("(equal (stored-prop \"/t\" :conn1_rot) (stored-prop \"/o\" :conn1_rot))"), "T");
+    EXPECT_EQ(run("(members \"/t\")"), run("(members \"/o\")"));
+    opens_quietly("/t");
+    step("(oli::delete_3d \"/t\") (oli::delete_3d \"/o\")");
+  }
 }
 
 }  // namespace
