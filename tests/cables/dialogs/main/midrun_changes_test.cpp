@@ -1,8 +1,9 @@
 // What others do to a cable while its dialog runs, by typed input and typed
 // Lisp: a caller's write of the cable's data stores only what is in the
 // solid already, an OK whose record the check refuses keeps the dialog
-// going with the model as it was, and a cable part or reference cable
-// deleted under the dialog is named in words, never in a host function's.
+// going with the model as it was, and a cable part, a member of a cable
+// built as an assembly or a reference cable deleted under the dialog is
+// named in words, never in a host function's.
 #include <string>
 #include <vector>
 
@@ -337,6 +338,16 @@ TEST_F(MidrunChanges, AMemberOfAnAssemblyCableDeletedUnderTheDialogIsNamedInWord
   runtime().feed("complete");
   EXPECT_FALSE(running());
   EXPECT_EQ(run("(members \"/a\")"), built);
+  // A build that fails returns the model to where it began: the members are
+  // there, and nothing is named.
+  root_current();
+  runtime().feed("rigid_cable :cable_part \"/a\" :bend_rad 500 :build_cbl");
+  host::message_log().clear();
+  runtime().feed(":bend_rad 30");
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  runtime().feed("complete");
+  EXPECT_FALSE(running());
+  EXPECT_EQ(run("(members \"/a\")"), built);
 }
 
 // A connector's angle typed for a cable whose connector is there turns it,
@@ -351,7 +362,9 @@ TEST_F(MidrunChanges, AConnectorAngleTurnsTheConnectorThatIsThere) {
     runtime().feed(with_items("/o", method) + " :conn1_rot 90 complete");
     ASSERT_TRUE(errors().empty()) << errors().front();
     // A connector of an assembly is a part of its own, turned as a whole.
-    if (std::string(method) == ":assy") EXPECT_NE(run("(members \"/t\")"), run("(members \"/o\")"));
+    if (std::string(method) == ":assy") {
+      EXPECT_NE(run("(members \"/t\")"), run("(members \"/o\")"));
+    }
     root_current();
     runtime().feed("rigid_cable :cable_part \"/t\" :conn1_rot 90");
     EXPECT_TRUE(errors().empty()) << errors().front();
