@@ -85,7 +85,7 @@ std::vector<std::string> members_gone(DialogRun& run) {
     named.push_back("the " + member_words(type) + " part" +
                     (lisp::is_string(last_seen) ? " " + lisp::to_utf8(last_seen) : std::string()));
   }
-  if (!named.empty()) run.set_local(kHeldMembers, lisp::list(kept));
+  run.set_local(kHeldMembers, lisp::list(kept));
   return named;
 }
 
