@@ -4,6 +4,7 @@
 // changes nothing; a stored size other than the one built opens named and
 // due for a build, and Build and OK build it, after which the cable opens
 // in silence. The measure answers what the stamp answers.
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -84,7 +85,8 @@ struct Case {
   const char* typed;  // builds the cable NAME (the dialog started on it)
   const char* uid;    // the size stored after the build: a row of a catalog
   int row;
-  const char* words;  // what opening says of it
+  const char* words;      // what opening says of it
+  const char* also = "";  // a stored key left out with the size changed
 };
 
 constexpr const char* kL = " 0,0,0 200,0,0 200,200,0 complete";
@@ -98,6 +100,8 @@ const Case kCases[] = {
     {"spline row", "round",
      " 0,0,0 100,0,0 200,100,0 300,0,0 :call_merge_points :start_row 1 :end_row 4 :accept complete", "Round", 0,
      "its stored size 4 is not the size its solid was built at"},
+    {"no stored length", "round", kL, "Round", 2, "its solid is not its stored size 8 swept along its stored points",
+     ":tot_length"},
     {"assembly", "round", " 0,0,0 200,0,0 200,200,0 :build_method :assy complete", "Round", 0,
      "its stored size 4 is not the size its solid was built at"},
 };
@@ -109,7 +113,8 @@ TEST_F(UnstampedSolid, AStoredSizeThatIsNotItsSolidsIsNamedAndBuilt) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     step(std::string("(progn ") + test::cable_site(c.site).use + ")");
-    const std::string name = std::string("/") + (c.name[0] == 'b' ? "bare" : c.name);
+    std::string name = std::string("/") + c.name;
+    std::replace(name.begin(), name.end(), ' ', '_');
     build("rigid_cable " + q(name) + c.typed);
     if (HasFatalFailure()) return;
     step("(drop-stamp " + q(name) + ")");
@@ -118,6 +123,7 @@ TEST_F(UnstampedSolid, AStoredSizeThatIsNotItsSolidsIsNamedAndBuilt) {
     opens_quietly(name);
 
     step("(set-size " + q(name) + " " + q(c.uid) + " " + std::to_string(c.row) + ")");
+    if (*c.also) step("(drop-prop " + q(name) + " " + c.also + ")");
     std::vector<std::string> shown = open(name);
     ASSERT_EQ(shown.size(), 1u) << (shown.empty() ? "no message" : shown.back());
     EXPECT_NE(shown.front().find(c.words), std::string::npos) << shown.front();
