@@ -4,6 +4,7 @@
 // back afterwards, also when the shape function fails.
 #include "cables/build/profile.h"
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -266,10 +267,17 @@ LAOBJ* draw_profile(LAOBJ* shape_uid, LAOBJ* angle, LAOBJ* params) {
   return preview_shape(shape_uid, angle, params, lisp::nil(), lisp::nil());
 }
 
-LAOBJ* section_refusal(LAOBJ* uid, LAOBJ* params) {
+namespace {
+
+// Draws the size on a trial profile at the origin, lets measure look at it
+// while it stands (drawn: the shape drew it), and takes it all back.
+LAOBJ* trial_section(LAOBJ* uid, LAOBJ* params, const std::function<void(bool drawn)>& measure) {
   lisp::Ref held_uid(uid), held_params(params);
   // A shape without a function draws nothing and refuses nothing.
-  if (lisp::is_nil(shape_function(held_uid))) return lisp::nil();
+  if (lisp::is_nil(shape_function(held_uid))) {
+    measure(false);
+    return lisp::nil();
+  }
   lisp::Ref old_shape(get_kro_var(kw("OLD-SHAPE"))), old_params(get_kro_var(kw("OLD-SHAPE-PARAMS")));
   auto vec = [](int x, int y, int z) {
     return frame::call(oli("MAKE-GPNT3D"),
@@ -280,11 +288,30 @@ LAOBJ* section_refusal(LAOBJ* uid, LAOBJ* params) {
   lisp::Ref checkpoint(host_call("HOST-SET-MODEL-CHECKPOINT"));
   lisp::Ref why;
   // A profile that could not even be placed says nothing about the size.
-  preview_shape(held_uid, lisp::integer(0), held_params, origin, dir, &why);
+  bool drawn = truthy(preview_shape(held_uid, lisp::integer(0), held_params, origin, dir, &why));
+  measure(drawn && lisp::is_nil(why.get()));
   host_call("HOST-RETURN-TO-MODEL-CHECKPOINT", {checkpoint});
   set_kro_var(kw("OLD-SHAPE"), old_shape);
   set_kro_var(kw("OLD-SHAPE-PARAMS"), old_params);
   return why.get();
+}
+
+}  // namespace
+
+LAOBJ* section_refusal(LAOBJ* uid, LAOBJ* params) {
+  return trial_section(uid, params, [](bool) {});
+}
+
+std::optional<SectionArea> section_area(LAOBJ* uid, LAOBJ* params) {
+  std::optional<SectionArea> found;
+  trial_section(uid, params, [&](bool drawn) {
+    if (!drawn) return;
+    lisp::Result r = lisp::call(oli("HOST-INQ-PROFILE-AREA"), {profile_workplane()});
+    if (!r.ok || r.values.size() < 2 || !lisp::is_real(r.values[0]) || !lisp::is_real(r.values[1])) return;
+    double area = lisp::to_double(r.values[0]), off = lisp::to_double(r.values[1]);
+    if (std::isfinite(area) && area > 0 && std::isfinite(off)) found = SectionArea{area, off};
+  });
+  return found;
 }
 
 LAOBJ* profile_workplane() { return host_call("HOST-PATHNAME-TO-OBJ", {lisp::string(kProfilePath)}); }

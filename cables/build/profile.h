@@ -1,6 +1,7 @@
 // The cable's cross-section on the profile workplane "/rigid_cable_wp".
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "host/plugin/laobj.h"
@@ -22,6 +23,16 @@ LAOBJ* draw_profile(LAOBJ* shape_uid, LAOBJ* angle, LAOBJ* params);
 // nothing is shown. The shape's own message when its function refuses the
 // size, else what to try.
 LAOBJ* section_refusal(LAOBJ* uid, LAOBJ* params);
+
+// The area (mm²) of the section the shape uid draws at params, and how far
+// its centroid lies from the path: drawn on a trial profile as
+// section_refusal() draws it, which goes again with everything the draw
+// changed. Nothing when the shape draws no section at that size.
+struct SectionArea {
+  double area = 0;
+  double off_centre = 0;
+};
+std::optional<SectionArea> section_area(LAOBJ* uid, LAOBJ* params);
 
 // The profile workplane, or NIL when there is none.
 LAOBJ* profile_workplane();

@@ -14,7 +14,12 @@
 //        part's), an RGB integer, or NIL;
 //      (host-inq-profile-contains-p workplane x y) -> whether the closed
 //        profile drawn on the workplane covers its point (x, y): a sweep of
-//        it has end faces through the path's ends only then.
+//        it has end faces through the path's ends only then;
+//      (host-inq-profile-area workplane) -> mm^2 the closed profile drawn on
+//        the workplane encloses (the section a sweep of it has), and as a
+//        second value how far its centroid lies from the workplane's origin
+//        (mm): a sweep of a profile centred on its path has that area times
+//        the path's length as its volume.
 // LINKS-UI: (remove_face_rep :current_part :face_3d :all_3d) -- every face of
 //        the current part goes: the part is empty again.
 #include <BRepBuilderAPI_MakeFace.hxx>
@@ -134,6 +139,17 @@ lisp::Values profile_extent(const lisp::Args& a) {
   return lisp::Values{lisp::real(profile_of(*sketch).extent())};
 }
 
+// The profile's area and centroid as the kernel measures the face it bounds
+// (a circle's exactly), the figures the sweep checks its solid's volume by.
+lisp::Values profile_area(const lisp::Args& a) {
+  const char* caller = "HOST-INQ-PROFILE-AREA";
+  Path wp = resolve_path(a["workplane"], caller);
+  const Sketch* sketch = sketch_of(model().contents_of(wp));
+  if (!sketch) bad_argument(caller, "a workplane", a["workplane"]);
+  Profile profile = profile_of(*sketch);
+  return lisp::Values{lisp::real(profile.area()), lisp::real(profile.centroid().Distance(gp_Pnt2d(0, 0)))};
+}
+
 StartupStep step("modeling-part-contents", 36, [] {
   modeling_command("OLI", "REMOVE_FEATURE", "(&rest options)", remove_feature);
   modeling_command("LINKS-UI", "REMOVE_FACE_REP", "(&rest options)", remove_face_rep);
@@ -142,6 +158,7 @@ StartupStep step("modeling-part-contents", 36, [] {
   modeling_inquiry("OLI", "SELECT_BY_NAME", "(type name)", select_by_name);
   modeling_inquiry("OLI", "HOST-INQ-PROFILE-CONTAINS-P", "(workplane x y)", profile_contains);
   modeling_inquiry("OLI", "HOST-INQ-PROFILE-EXTENT", "(workplane)", profile_extent);
+  modeling_inquiry("OLI", "HOST-INQ-PROFILE-AREA", "(workplane)", profile_area);
 });
 
 }  // namespace

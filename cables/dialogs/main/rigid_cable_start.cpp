@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cables/build/solid_measure.h"
 #include "cables/dialogs/main/field_calls.h"
 #include "cables/dialogs/main/held_items.h"
 #include "cables/dialogs/main/rigid_cable_fields.h"
@@ -17,6 +18,7 @@
 #include "cables/model/package.h"
 #include "cables/model/point_text.h"
 #include "cables/model/points_table.h"
+#include "cables/model/size_limits.h"
 #include "cables/model/stored_record.h"
 #include "host/plugin/text.h"
 
@@ -168,6 +170,8 @@ void weigh_against_solid(DialogRun& run, LAOBJ* part) {
   bool path = w.path && !rows.changed;
   run.set_local("solid-clauses", lisp::list(clauses));
   run.set_local("solid-path", frame::boolean(path));
+  // A record without a stamp is weighed by measuring its solid.
+  run.set_local("solid-measure", frame::boolean(!w.stamped));
   // Rows the reading named (a curve's point off its segment's end) are not
   // named again by the length they change.
   run.set_local("rows-named", frame::boolean(!rows.messages.empty()));
@@ -345,6 +349,19 @@ bool stored_length_weighed(DialogRun& run) {
   return true;
 }
 
+// A record without a stamp, weighed by its solid's volume: a section of
+// another size than the stored one was swept. With its stored length the
+// path is the one built (its length and measures said so), so the size is
+// named; without one the two are not told apart.
+std::string measured_clause(LAOBJ* part, bool path_known) {
+  if (!is_sel_item(part) || solid_measure::weigh(part) != solid_measure::Answer::differs) return std::string();
+  lisp::Ref uid(get_cable_var(kw("SHAPE-UID")));
+  lisp::Ref params(get_cable_var(kw("CURRENT-SHAPE-PARAMS")));
+  std::string size = size_as_typed(uid, params);
+  return path_known ? "its stored size " + size + " is not the size its solid was built at"
+                    : "its solid is not its stored size " + size + " swept along its stored points";
+}
+
 // A record that carries the stamp of its build is also weighed against it:
 // a stored size, shape, profile angle or path that is not what the solid
 // was built from (the whole path moved or turned, which no row measure
@@ -354,10 +371,18 @@ void stored_path_weighed(DialogRun& run) {
   for (LAOBJ* l = run.local("solid-clauses"); lisp::is_cons(l); l = lisp::cdr(l))
     clauses.push_back(lisp::to_utf8(lisp::car(l)));
   bool path = frame::truthy(run.local("solid-path"));
+  bool measure = frame::truthy(run.local("solid-measure"));
+  bool stored_length = !lisp::is_nil(run.local("stored-length"));
   run.set_local("solid-clauses", lisp::nil());
   run.set_local("solid-path", lisp::nil());
+  run.set_local("solid-measure", lisp::nil());
   // The path, when its length or measures have not named it already.
-  if (!stored_length_weighed(run) && path) clauses.emplace_back(built_stamp::kPathClause);
+  bool length_named = stored_length_weighed(run);
+  if (!length_named && path) clauses.emplace_back(built_stamp::kPathClause);
+  // A record without a stamp that nothing named so far: its solid measured.
+  if (measure && clauses.empty() && !length_named && !frame::truthy(get_cable_var(kw("NEED_BUILD"))))
+    if (std::string c = measured_clause(kcall("GET-KRO-CABLE-VAR-PART"), stored_length); !c.empty())
+      clauses.push_back(c);
   if (clauses.empty()) return;
   need_cable_build(run, true);
   std::string said;

@@ -1,0 +1,83 @@
+#include "cables/build/solid_measure.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <optional>
+#include <string>
+
+#include "cables/build/profile.h"
+#include "cables/model/cable_state.h"
+#include "cables/model/package.h"
+
+namespace cables::solid_measure {
+namespace {
+
+// A centroid this far from the path is on it (mm).
+constexpr double kCentred = 1e-5;
+
+double real_or(LAOBJ* v, double otherwise) {
+  return lisp::is_real(v) && std::isfinite(lisp::to_double(v)) ? lisp::to_double(v) : otherwise;
+}
+
+// Whether connectors or components were united into the body: their faces
+// keep the feature of their item ("Conn1", "Comp2"), and the body's volume is
+// then no longer the cable's alone.
+bool holds_items(LAOBJ* body) {
+  long long comps = 0;
+  for (LAOBJ* l = get_cable_var(kw("COMP-LIST")); lisp::is_cons(l) && comps < 10000; l = lisp::cdr(l)) ++comps;
+  auto has = [&](const std::string& feature) {
+    lisp::Result r =
+        lisp::call(oli("HOST-INQ-FEATURE-COMPONENTS"), {kw("FEATURE"), lisp::string(feature), kw("PART"), body});
+    return !r.ok || !lisp::is_nil(r.value());
+  };
+  if (has("Conn1") || has("Conn2")) return true;
+  for (long long i = 1; i <= comps; ++i)
+    if (has("Comp" + std::to_string(i))) return true;
+  return false;
+}
+
+// The tip distance of a connector (mm, 0 for none).
+double tip_distance(LAOBJ* connector) {
+  lisp::Result r =
+      lisp::call(ksym("KRO-GET-CONN-DATA"), {connector, kw("COL"), kw("TIP_DIST"), kw("UNITS"), kw("INTERNAL")});
+  return r.ok ? std::max(0.0, real_or(r.value(), 0.0)) : 0.0;
+}
+
+}  // namespace
+
+Answer weigh(LAOBJ* part) {
+  lisp::Ref held(part);
+  lisp::Result found = lisp::call(ksym("KRO-FIND-CABLE-OBJ"), {held, kw("COMP"), kw("CABLE")});
+  if (!found.ok || !is_sel_item(found.value())) return Answer::unknown;
+  lisp::Ref body(found.value());
+  if (holds_items(body)) return Answer::unknown;
+  lisp::Result volume = lisp::call(oli("HOST-INQ-PART-VOLUME"), {body});
+  if (!volume.ok) return Answer::unknown;
+  double v = real_or(volume.value(), -1);
+  if (!(v > 0)) return Answer::unknown;
+
+  // The path's own length: the cable state's, in its length mode, without
+  // the connectors' offsets.
+  lisp::Ref conn1(get_cable_var(kw("CONN1"))), conn2(get_cable_var(kw("CONN2")));
+  lisp::Result nominal = lisp::call(ksym("KRO-MODE-LEN-TO-NOM-LEN"),
+                                    {get_cable_var(kw("TOT_LENGTH")), kcall("KRO-PHY-LEN-MODE"), conn1, conn2});
+  double length = nominal.ok ? real_or(nominal.value(), 0.0) : 0.0;
+  if (!(length > 0)) return Answer::unknown;
+
+  std::optional<SectionArea> section =
+      section_area(get_cable_var(kw("SHAPE-UID")), get_cable_var(kw("CURRENT-SHAPE-PARAMS")));
+  // A section off its path sweeps another volume round each bend.
+  if (!section || section->off_centre > kCentred) return Answer::unknown;
+
+  // The build sets the end faces back by the connectors' tip distances when
+  // the setting asks it; the setting may have changed since.
+  double tips = tip_distance(conn1) + tip_distance(conn2);
+  for (double along : {length, length - tips}) {
+    double expected = section->area * along;
+    if (expected > 0 && std::abs(v - expected) <= kTolerance * expected) return Answer::agrees;
+  }
+  return Answer::differs;
+}
+
+}  // namespace cables::solid_measure

@@ -1,0 +1,249 @@
+// A stored cable record without the stamp of its build (an earlier
+// release's) weighed by measuring its solid, by typed input: a record whose
+// solid is its stored size swept along its path opens in silence and OK
+// changes nothing; a stored size other than the one built opens named and
+// due for a build, and Build and OK build it, after which the cable opens
+// in silence. The measure answers what the stamp answers.
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "host/dialogs/action_runtime.h"
+#include "tests/cables/sample_catalogs_fixture.h"
+#include "tests/support/cable_sites.h"
+#include "tests/support/stored_records.h"
+
+namespace {
+
+using host::dialogs::runtime;
+
+constexpr const char* kHelpers = R"LISP(
+(defun drop-stamp (name)
+  (let ((d (copy-list (stored-data name))))
+    (remf d :built)
+    (host-attach-item-attribute (host-pathname-to-obj name) "rigid_cable-data" :attachment :contents
+                                :values d)))
+;; The stored size set to a row of a shape's catalog, as a caller of an
+;; earlier release wrote it.
+(defun set-size (name uid row)
+  (set-prop name :shape-uid uid)
+  (set-prop name :current-shape-params (host-read-logical-table-row uid :row row :units :internal)))
+(defun body-volume (name)
+  (host-inq-part-volume (kro-find-cable-obj (host-pathname-to-obj name) :comp :cable)))
+;; Whether the cable's own solid is the stored size's section swept along
+;; the stored length (within the kernel's sweep approximation).
+(defun swept-stored-p (name)
+  (let ((a (cable-section-area (stored-prop name :current-shape-params)))
+        (l (stored-prop name :tot_length)))
+    (and a (realp l) (< (abs (- (body-volume name) (* a l))) (* 1d-3 a l)))))
+)LISP";
+
+std::string q(const std::string& s) { return "\"" + s + "\""; }
+
+class UnstampedSolid : public test::SampleCatalogs {
+ protected:
+  void SetUp() override { load((std::string(test::kStoredRecordHelpers) + test::kSiteShapes + kHelpers).c_str()); }
+  void TearDown() override { runtime().reset(); }
+  // The dialog opened on the stored cable: the messages it shows.
+  static std::vector<std::string> open(const std::string& name) {
+    root_current();
+    host::message_log().clear();
+    runtime().feed("rigid_cable :cable_part " + q(name));
+    EXPECT_TRUE(running());
+    return errors();
+  }
+  // Opened: no word, nothing to build; OK says nothing, marks nothing
+  // modified and leaves the record and the solid as they were.
+  static void opens_quietly(const std::string& name) {
+    std::string before = run("(list (stored-data " + q(name) + ") (body-volume " + q(name) + "))");
+    std::vector<std::string> shown = open(name);
+    EXPECT_TRUE(shown.empty()) << shown.front();
+    EXPECT_EQ(run("(get-cable-var :need_build)"), "NIL");
+    runtime().feed("complete");
+    ASSERT_FALSE(running());
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    for (const std::string& s : statuses()) EXPECT_EQ(s.find("Modified"), std::string::npos) << s;
+    EXPECT_EQ(run("(list (stored-data " + q(name) + ") (body-volume " + q(name) + "))"), before);
+  }
+  static void build(const std::string& typed) {
+    root_current();
+    finish(typed);
+  }
+  // Typed into the running dialog, ending it with the cable built.
+  static void finish(const std::string& typed) {
+    host::message_log().clear();
+    runtime().feed(typed);
+    ASSERT_FALSE(running()) << (errors().empty() ? "the dialog runs" : errors().back());
+    ASSERT_TRUE(errors().empty()) << errors().front();
+  }
+};
+
+struct Case {
+  const char* name;
+  const char* site;   // the site's default shape (tests/support/cable_sites.h)
+  const char* typed;  // builds the cable NAME (the dialog started on it)
+  const char* uid;    // the size stored after the build: a row of a catalog
+  int row;
+  const char* words;      // what opening says of it
+  const char* also = "";  // a stored key left out with the size changed
+};
+
+constexpr const char* kL = " 0,0,0 200,0,0 200,200,0 complete";
+
+const Case kCases[] = {
+    {"round", "round", kL, "Round", 2, "its stored size 8 is not the size its solid was built at"},
+    {"flat", "flat", " :bend_rad 20 0,0,0 200,0,0 200,200,0 complete", "Flat", 0,
+     "its stored size 10 2 is not the size its solid was built at"},
+    {"bare site", "bare", " :bend_rad 20 0,0,0 200,0,0 200,200,0 complete", "Bare", 1,
+     "its stored size 10 is not the size its solid was built at"},
+    {"spline row", "round",
+     " 0,0,0 100,0,0 200,100,0 300,0,0 :call_merge_points :start_row 1 :end_row 4 :accept complete", "Round", 0,
+     "its stored size 4 is not the size its solid was built at"},
+    {"no stored length", "round", kL, "Round", 2, "its solid is not its stored size 8 swept along its stored points",
+     ":tot_length"},
+    {"assembly", "round", " 0,0,0 200,0,0 200,200,0 :build_method :assy complete", "Round", 0,
+     "its stored size 4 is not the size its solid was built at"},
+};
+
+// A record without a stamp whose solid is its stored size opens in silence;
+// its stored size changed opens named and due for a build; Build and OK
+// build it at that size; it then opens in silence.
+TEST_F(UnstampedSolid, AStoredSizeThatIsNotItsSolidsIsNamedAndBuilt) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    step(std::string("(progn ") + test::cable_site(c.site).use + ")");
+    std::string name = std::string("/") + c.name;
+    std::replace(name.begin(), name.end(), ' ', '_');
+    build("rigid_cable " + q(name) + c.typed);
+    if (HasFatalFailure()) return;
+    step("(drop-stamp " + q(name) + ")");
+    ASSERT_EQ(run("(getf (stored-data " + q(name) + ") :built)"), "NIL");
+    ASSERT_EQ(run("(swept-stored-p " + q(name) + ")"), "T");
+    opens_quietly(name);
+
+    step("(set-size " + q(name) + " " + q(c.uid) + " " + std::to_string(c.row) + ")");
+    if (*c.also) step("(drop-prop " + q(name) + " " + c.also + ")");
+    std::vector<std::string> shown = open(name);
+    ASSERT_EQ(shown.size(), 1u) << (shown.empty() ? "no message" : shown.back());
+    EXPECT_NE(shown.front().find(c.words), std::string::npos) << shown.front();
+    EXPECT_NE(shown.front().find("Build or OK builds it"), std::string::npos) << shown.front();
+    EXPECT_EQ(run("(get-cable-var :need_build)"), "T");
+    host::message_log().clear();
+    runtime().feed(":build_cbl complete");
+    ASSERT_FALSE(running()) << (errors().empty() ? "the dialog runs" : errors().back());
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_EQ(run("(swept-stored-p " + q(name) + ")"), "T");
+    EXPECT_EQ(run("(getf (stored-prop " + q(name) + " :current-shape-params) :min_str_dist)"),
+              run("(getf (host-read-logical-table-row " + q(c.uid) + " :row " + std::to_string(c.row) +
+                  " :units :internal) :min_str_dist)"));
+    opens_quietly(name);
+    runtime().reset();
+  }
+}
+
+// Connectors set the cable's end faces back by their tip distances where
+// the setting asks it; built as an assembly, the cable's own member is
+// measured, and it opens in silence, whether its ends were set back or not.
+// United into a part, a connector leaves no measure of the cable alone: the
+// record opens as before, without a word.
+TEST_F(UnstampedSolid, ConnectorsLeaveARecordThatMatchesSilent) {
+  int n = 0;
+  for (const char* tips : {"nil", "t"})
+    for (const char* method : {":assy", ":part"}) {
+      SCOPED_TRACE(std::string(method) + " tips set back " + tips);
+      step(std::string("(setq *kro-model-tip-dist* ") + tips + ")");
+      const std::string name = "/plugs" + std::to_string(++n);
+      build("rigid_cable " + q(name) + " 0,0,0 200,0,0 200,200,0 :conn1 \"plug\" :conn2 \"plug\" :build_method " +
+            method + " complete");
+      if (HasFatalFailure()) return;
+      // The plug's tip is 3 mm: the cable member is shorter by both.
+      if (std::string(method) == ":assy") {
+        EXPECT_NEAR(number("(body-volume " + q(name) + ")"),
+                    number("(* 9 pi (- (stored-prop " + q(name) + " :tot_length) 10" +
+                           (std::string(tips) == "t" ? " 6" : "") + "))"),
+                    1e-6 * number("(body-volume " + q(name) + ")"));
+      }
+      step("(drop-stamp " + q(name) + ")");
+      opens_quietly(name);
+      runtime().reset();
+    }
+  // The assembly's cable, its size changed, is due for a build.
+  step("(set-size \"/plugs3\" \"Round\" 0)");
+  std::vector<std::string> shown = open("/plugs3");
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(run("(get-cable-var :need_build)"), "T");
+}
+
+// For random built cables (random site, size and path; connectors, build
+// method and length mode), with a
+// stored size changed to a random catalog row of any shape or left alone,
+// the record opens named exactly when its stamp says it is not its solid's:
+// once with the stamp, once without.
+TEST_F(UnstampedSolid, TheMeasureAnswersWhatTheStampAnswers) {
+  struct Shape {
+    const char* uid;
+    int rows;
+    int bends[3];  // the bend radius typed for each row
+  };
+  const Shape shapes[] = {{"Round", 3, {20, 30, 40}}, {"Flat", 2, {20, 20}}, {"Bare", 2, {20, 20}}};
+  const char* sites[] = {"round", "flat", "bare"};
+  std::mt19937 random(63);
+  int agreed_differs = 0, agreed_same = 0;
+  for (int n = 0; n < 24; ++n) {
+    std::uniform_int_distribution<int> pick(0, 2);
+    const Shape& shape = shapes[pick(random)];
+    int row = std::uniform_int_distribution<int>(0, shape.rows - 1)(random);
+    step(std::string("(progn ") + test::cable_site(sites[pick(random)]).use + ")");
+    // A path of one to three legs, each 150 to 300 long along an axis,
+    // turning a right angle at every corner.
+    std::string points = "0,0,0";
+    int at[3] = {0, 0, 0};
+    int legs = std::uniform_int_distribution<int>(1, 3)(random), last = -1;
+    for (int l = 0; l < legs; ++l) {
+      int axis = pick(random);
+      while (axis == last) axis = pick(random);
+      last = axis;
+      at[axis] += (random() % 2 ? 1 : -1) * std::uniform_int_distribution<int>(150, 300)(random);
+      points += " " + std::to_string(at[0]) + "," + std::to_string(at[1]) + "," + std::to_string(at[2]);
+    }
+    const std::string name = "/r" + std::to_string(n);
+    SCOPED_TRACE(name + " " + shape.uid + " row " + std::to_string(row) + ": " + points);
+    root_current();
+    runtime().feed("rigid_cable " + q(name));
+    runtime().feed(":cable_dia_vals");
+    step(std::string("(modeler:pick \"KRO-SHAPE-RA\" ") +
+         q(std::string(shape.uid) == "Round"  ? "Round cable"
+           : std::string(shape.uid) == "Flat" ? "Flat cable"
+                                              : "Bare cable") +
+         ")");
+    step("(modeler:click-rows \"KRO-SHAPE-DT\" " + std::to_string(row) + ")");
+    step("(modeler:apply-table \"KRO-SHAPE-DT\")");
+    // The round 6 mm cable, half the time, with a connector whose tip sets its
+    // end back, as an assembly, in the other length mode.
+    std::string extra = std::string(shape.uid) == "Round" && row == 1 && random() % 2
+                            ? " :conn2 \"plug\" :build_method :assy :length_mode"
+                            : "";
+    finish(" :bend_rad " + std::to_string(shape.bends[row]) + " " + points + extra + " complete");
+    if (HasFatalFailure()) return;
+
+    // A stored size changed, or none.
+    const Shape& other = shapes[pick(random)];
+    int other_row = std::uniform_int_distribution<int>(-1, other.rows - 1)(random);
+    if (other_row >= 0) step("(set-size " + q(name) + " " + q(other.uid) + " " + std::to_string(other_row) + ")");
+    std::string record = run("(stored-data " + q(name) + ")");
+    bool stamp_named = !open(name).empty();
+    runtime().feed("cancel");
+    step("(drop-stamp " + q(name) + ")");
+    bool measure_named = !open(name).empty();
+    runtime().feed("cancel");
+    EXPECT_EQ(measure_named, stamp_named) << record;
+    (stamp_named ? agreed_differs : agreed_same) += measure_named == stamp_named;
+    runtime().reset();
+  }
+  // Both answers were met.
+  EXPECT_GT(agreed_differs, 0);
+  EXPECT_GT(agreed_same, 0);
+}
+
+}  // namespace
