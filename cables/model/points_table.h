@@ -103,11 +103,35 @@ std::string radius_cell_problem(LAOBJ* row, LAOBJ* radius);
 // Empty when it can.
 std::string path_point_problem(LAOBJ* point);
 
+// The cells of a row measured along the path, by index in column order:
+// the point's number, its marker, its straight and bend lengths, its bend
+// angle and its bend plane. Every preview and build writes them anew from
+// the path; none of them is the path.
+inline constexpr int kMeasureColumns[] = {0, 5, 6, 7, 8, 9};
+bool is_measure_column(int column);
+
+// Why value cannot be the measure cell at column (an index of
+// kMeasureColumns), as a clause that follows the value ("is not a number");
+// empty when it can: none (NIL), a finite number for the number, the lengths
+// and the angle, a finite vector for the plane, anything but a number that
+// is not finite for the marker. The one rule of a measure cell: every
+// writer of the points table refuses such a value, and the reader of stored
+// rows names it and drops it alone (stored_record::mended_rows()): the cell
+// then holds what a new row holds before its first preview
+// (new_row_measure()).
+std::string measure_cell_clause(int column, LAOBJ* value);
+
+// What the measure cell at column holds in a row just entered, before the
+// preview measures it: 0 for the number, the lengths and the angle, none
+// for the marker and the plane.
+LAOBJ* new_row_measure(int column);
+
 // Why the points table refuses contents (a list of rows of values in column
 // order) as a whole-table write, for a person; empty when it takes them.
 // Stored rows (stored) are judged without the first row's kind, which their
-// reader names and takes as a straight start, and without their radii,
-// which their reader completes or replaces.
+// reader names and takes as a straight start, without their radii, which
+// their reader completes or replaces, and without their measure cells,
+// which their reader drops where measure_cell_clause() refuses them.
 std::string points_contents_problem(LAOBJ* contents, bool stored = false);
 
 // kro-vec-normalize: the unit vector of v, or v itself when it is the zero vector.
