@@ -571,11 +571,11 @@ Mended mended_rows(LAOBJ* rows, LAOBJ* bend_radius) {
       std::string clause = measure_cell_clause(column, v[i]);
       if (clause.empty()) continue;
       std::string shown = value_text(v[i]);
-      m.messages.push_back(lisp::to_utf8(
-          display_error(kw("STORED-MEASURE-DROPPED"),
-                        lisp::list({lisp::string(measure_words(column) + " of " + point),
-                                    lisp::string((shown.empty() ? "it" : shown) + " " + clause)}),
-                        false)));
+      m.messages.push_back(
+          lisp::to_utf8(display_error(kw("STORED-MEASURE-DROPPED"),
+                                      lisp::list({lisp::string(measure_words(column) + " of " + point),
+                                                  lisp::string((shown.empty() ? "it" : shown) + " " + clause)}),
+                                      false)));
       v[i] = lisp::Ref(new_row_measure(column));
       changed = true;
     }

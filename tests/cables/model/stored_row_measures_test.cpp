@@ -63,7 +63,8 @@ const Damage kDamages[] = {
     {8, ":right-angle", "bend angle of point 2 is refused and not applied: it is not a number"},
     {8, "ext:double-float-negative-infinity",
      "bend angle of point 2 is refused and not applied: -infinity is not a finite number"},
-    {9, "\"up\"", "bend plane of point 2 is refused and not applied: \"up\" is not a direction with finite coordinates"},
+    {9, "\"up\"",
+     "bend plane of point 2 is refused and not applied: \"up\" is not a direction with finite coordinates"},
     {9, "5", "bend plane of point 2 is refused and not applied: 5 is not a direction with finite coordinates"},
     {9, "(make-gpnt3d :z (si:nan))",
      "bend plane of point 2 is refused and not applied: it is not a direction with finite coordinates"},
@@ -81,8 +82,8 @@ TEST_F(StoredRowMeasures, ADamagedMeasureIsNamedOnceAndDroppedAlone) {
       for (const Damage& d : kDamages) {
         // The record of an earlier release: the round site is enough.
         if (!stamped && std::string(site.name) != "round") continue;
-        SCOPED_TRACE(std::string(site.name) + (stamped ? "" : " unstamped") + " column " +
-                     std::to_string(d.column) + " " + d.value);
+        SCOPED_TRACE(std::string(site.name) + (stamped ? "" : " unstamped") + " column " + std::to_string(d.column) +
+                     " " + d.value);
         std::string name = "/m" + std::to_string(n++);
         runtime().reset();
         step(site.use);
