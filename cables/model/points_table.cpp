@@ -172,7 +172,8 @@ LAOBJ* convert_rows_from_attr(LAOBJ* cable, LAOBJ* rows) {
     v[1] = coord_of(p, "GPNT3D-X");
     v[2] = coord_of(p, "GPNT3D-Y");
     v[3] = coord_of(p, "GPNT3D-Z");
-    if (!lisp::is_nil(v[9])) v[9] = xform("HOST-DIR-XFORM", v[9], cable, global);
+    // A plane that is no finite vector is left as stored: its reader drops it.
+    if (!lisp::is_nil(v[9]) && finite_point(v[9])) v[9] = xform("HOST-DIR-XFORM", v[9], cable, global);
     if (!lisp::is_nil(v[10])) v[10] = convert_points(v[10], cable, global);
     if (lisp::is_nil(v[11])) v[11] = seg_type_for(v[10]);
     out.emplace_back(lisp::list(v));
@@ -248,14 +249,27 @@ LAOBJ* points_list(LAOBJ* rows, bool allow_null_vecs, bool with_sub_points) {
 // A plane is NIL or a finite vector.
 bool valid_plane(LAOBJ* plane) { return lisp::is_nil(plane) || finite_point(plane); }
 
+// The columns in order, as a row's values hold them.
+constexpr const char* kColumns[] = {"NUM",     "X_COOR",  "Y_COOR",  "Z_COOR",    "RAD",        "FEEDBACK",
+                                    "STR_SEG", "BND_SEG", "BND_ANG", "BND_PLANE", "SUB_POINTS", "SEG_TYPE"};
+
+// The index of column among kColumns; -1 for none.
+int column_index(LAOBJ* column) {
+  for (int i = 0; i < 12; ++i)
+    if (lisp::eq(column, kw(kColumns[i]))) return i;
+  return -1;
+}
+
 // What a cell of the points table may hold: numbers are finite, sub-points
-// a list of finite points, the plane a finite vector. The reason it may
-// not, or NULL.
+// a list of finite points, a measure cell what measure_cell_clause() takes
+// (the plane a finite vector). The reason it may not, or NULL.
 const char* cell_problem(LAOBJ* column, LAOBJ* value) {
   if (lisp::eq(column, kw("SUB_POINTS")))
     return valid_sub_points(value) ? nullptr
                                    : "the sub-points are not a list of finite points inside the working extent~*";
   if (lisp::eq(column, kw("BND_PLANE"))) return valid_plane(value) ? nullptr : "the plane ~A is not a finite vector";
+  if (int i = column_index(column); i >= 0 && is_measure_column(i) && !measure_cell_clause(i, value).empty())
+    return "~A is not a finite number";
   if (lisp::is_real(value) && !finite_real(value)) return "~A is not a finite number";
   return nullptr;
 }
@@ -273,13 +287,13 @@ void check_row_values(LAOBJ* row_values, const char* call, long long point_numbe
   for (int i = 0; i < 3 && lisp::is_cons(l); ++i, l = lisp::cdr(l))
     if (const char* problem = lisp::is_nil(lisp::car(l)) ? nullptr : coordinate_problem(lisp::car(l)))
       lisp::error(problem, {lisp::string(call), shown(lisp::car(l)), extent_words()});
-  static const char* const columns[] = {"NUM",     "X_COOR",  "Y_COOR",  "Z_COOR",    "RAD",        "FEEDBACK",
-                                        "STR_SEG", "BND_SEG", "BND_ANG", "BND_PLANE", "SUB_POINTS", "SEG_TYPE"};
   l = row_values;
-  for (const char* column : columns) {
+  for (int i = 0; i < 12; ++i) {
+    const char* column = kColumns[i];
     if (!lisp::is_cons(l)) break;
-    // A stored row's radius is its reader's to replace when refused.
-    if (stored && std::string(column) == "RAD") {
+    // A stored row's radius and measures are its reader's to replace or
+    // drop when refused.
+    if (stored && (i == 4 || is_measure_column(i))) {
       l = lisp::cdr(l);
       continue;
     }
@@ -313,6 +327,24 @@ void check_contents(LAOBJ* contents, const char* call, bool stored = false) {
 
 }  // namespace
 
+bool is_measure_column(int column) {
+  for (int c : kMeasureColumns)
+    if (c == column) return true;
+  return false;
+}
+
+std::string measure_cell_clause(int column, LAOBJ* value) {
+  if (lisp::is_nil(value)) return {};
+  // The marker holds what the host gives it: only a number that is not
+  // finite is none it gives.
+  if (column == 5) return lisp::is_real(value) && !finite_real(value) ? "is not a finite number" : "";
+  if (column == 9) return valid_plane(value) ? "" : "is not a direction with finite coordinates";
+  if (!lisp::is_real(value)) return "is not a number";
+  return finite_real(value) ? "" : "is not a finite number";
+}
+
+LAOBJ* new_row_measure(int column) { return column == 5 || column == 9 ? lisp::nil() : lisp::integer(0); }
+
 std::string points_contents_problem(LAOBJ* contents, bool stored) {
   try {
     check_contents(contents, "", stored);
@@ -331,62 +363,6 @@ std::string path_point_problem(LAOBJ* point) {
   if (!finite_point(point)) return "The point " + text + " is not a point with finite coordinates";
   return "The point " + text + " lies outside the modeler's working extent: " + working_extent_text() +
          "; enter a point nearer the origin";
-}
-
-RadiusFault bend_radius_fault(LAOBJ* radius) {
-  if (!lisp::is_real(radius) || std::isnan(lisp::to_double(radius))) return RadiusFault::not_a_number;
-  // Zero keeps the corners sharp; a radius below it bends nothing.
-  if (lisp::to_double(radius) < 0.0) return RadiusFault::negative;
-  // A bend tighter than the narrowest section a cable is drawn with takes no
-  // cable round it (and the tightest the kernel cannot make at all): it would
-  // be kept, then refused at every build.
-  if (lisp::to_double(radius) > 0.0 && lisp::to_double(radius) < host::kNarrowestSection) return RadiusFault::too_tight;
-  // A bend no larger than the space the path's points may take: a radius
-  // beyond it makes arcs the kernel cannot evaluate, and lengths that no
-  // field can show.
-  if (!host::within_working_extent(lisp::to_double(radius))) return RadiusFault::beyond_extent;
-  return RadiusFault::none;
-}
-
-std::string bend_radius_clause(LAOBJ* radius) { return bend_radius_clause(bend_radius_fault(radius)); }
-
-std::string bend_radius_clause(RadiusFault fault) {
-  switch (fault) {
-    case RadiusFault::none:
-      return {};
-    case RadiusFault::not_a_number:
-      return "is not a number";
-    case RadiusFault::negative:
-      return "is below 0";
-    case RadiusFault::too_tight:
-      return "is tighter than the narrowest section a cable is drawn with";
-    case RadiusFault::beyond_extent:
-      return "reaches beyond the modeler's working extent";
-  }
-  return {};
-}
-
-std::string bend_radius_problem(LAOBJ* radius) {
-  switch (bend_radius_fault(radius)) {
-    case RadiusFault::none:
-      return {};
-    case RadiusFault::not_a_number:
-      return "The bend radius is not a number: enter a positive radius";
-    case RadiusFault::negative:
-      return "The bend radius is below 0: enter a positive radius";
-    case RadiusFault::too_tight:
-      return "The bend radius must be 0 (a sharp corner) or at least " +
-             length_at_least_with_unit(host::kNarrowestSection) +
-             ", the narrowest section a cable is drawn with: enter 0 or a larger radius";
-    case RadiusFault::beyond_extent:
-      return "The bend radius reaches beyond the modeler's working extent: " + working_extent_text() +
-             "; enter a smaller radius";
-  }
-  return {};
-}
-
-LAOBJ* radius_for_empty_row(LAOBJ* cable_radius) {
-  return bend_radius_fault(cable_radius) == RadiusFault::none ? cable_radius : lisp::nil();
 }
 
 std::string first_segment_problem(LAOBJ* seg_type) {
@@ -470,10 +446,10 @@ LAOBJ* insert_row(const Args& a) {
   if (lisp::is_nil(row_values)) {
     // Defaults apply only to keys that are not given at all.
     auto given = [&](const char* key, LAOBJ* fallback) { return a.supplied(key) ? a[key] : fallback; };
-    row_values =
-        lisp::list({lisp::integer(0), given("x", lisp::integer(0)), given("y", lisp::integer(0)),
-                    given("z", lisp::integer(0)), given("rad", lisp::integer(7)), lisp::nil(), lisp::integer(0),
-                    lisp::integer(0), lisp::integer(0), lisp::nil(), a["sub-points"], given("seg-type", kw("LINE"))});
+    row_values = lisp::list({new_row_measure(0), given("x", lisp::integer(0)), given("y", lisp::integer(0)),
+                             given("z", lisp::integer(0)), given("rad", lisp::integer(7)), new_row_measure(5),
+                             new_row_measure(6), new_row_measure(7), new_row_measure(8), new_row_measure(9),
+                             a["sub-points"], given("seg-type", kw("LINE"))});
   }
   // The place the row takes, where the call tells it.
   long long point_number = 1;

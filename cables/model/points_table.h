@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "cables/model/bend_radius_rule.h"
 #include "host/plugin/laobj.h"
 
 namespace cables {
@@ -60,34 +61,6 @@ std::string sub_points_problem(LAOBJ* sub_points);
 // row the table does not have.
 std::string coordinate_cell_problem(LAOBJ* row, LAOBJ* column, LAOBJ* value);
 
-// What is wrong with radius (mm) as a bend radius: not a number (NaN
-// included), below 0 (0 keeps the corner sharp), above 0 but tighter than
-// the narrowest section a cable is drawn with, or beyond the working extent.
-// The one rule of a bend radius: the bend radius field, the points table's
-// radius cells and rows, and the stored record (the cable's radius and each
-// row's) judge a radius by it, each in its own words.
-enum class RadiusFault { none, not_a_number, negative, too_tight, beyond_extent };
-RadiusFault bend_radius_fault(LAOBJ* radius);
-
-// Why radius (mm) cannot be a bend radius, for a person: bend_radius_fault()
-// in words. Empty when it can. The bend radius field and the points table's
-// radius cell refuse alike.
-std::string bend_radius_problem(LAOBJ* radius);
-// The same cause as a clause that follows the radius ("is below 0", "is
-// tighter than the narrowest section a cable is drawn with", "reaches beyond
-// the modeler's working extent", "is not a number"); empty when it can be one.
-std::string bend_radius_clause(LAOBJ* radius);
-// The clause for a fault found by a reader of its own (a file's number).
-std::string bend_radius_clause(RadiusFault fault);
-
-// The radius a row without one takes: the cable's bend radius, as every new
-// point does; none when the cable has none (a shape without bend radii),
-// and then a row is entered, stored and read back without one. A row's
-// radius cell may be left empty only then: a single cell write refuses an
-// empty radius while the cable has one, a row insert and a whole-table write
-// complete it, and a stored row is completed and named.
-LAOBJ* radius_for_empty_row(LAOBJ* cable_radius);
-
 // Why the first row (which starts the path and ends no segment) cannot
 // hold a segment of kind seg_type, as a clause; empty for none or a line's.
 // Every writer of the points table refuses such a first row; a stored
@@ -103,11 +76,35 @@ std::string radius_cell_problem(LAOBJ* row, LAOBJ* radius);
 // Empty when it can.
 std::string path_point_problem(LAOBJ* point);
 
+// The cells of a row measured along the path, by index in column order:
+// the point's number, its marker, its straight and bend lengths, its bend
+// angle and its bend plane. Every preview and build writes them anew from
+// the path; none of them is the path.
+inline constexpr int kMeasureColumns[] = {0, 5, 6, 7, 8, 9};
+bool is_measure_column(int column);
+
+// Why value cannot be the measure cell at column (an index of
+// kMeasureColumns), as a clause that follows the value ("is not a number");
+// empty when it can: none (NIL), a finite number for the number, the lengths
+// and the angle, a finite vector for the plane, anything but a number that
+// is not finite for the marker. The one rule of a measure cell: every
+// writer of the points table refuses such a value, and the reader of stored
+// rows names it and drops it alone (stored_record::mended_rows()): the cell
+// then holds what a new row holds before its first preview
+// (new_row_measure()).
+std::string measure_cell_clause(int column, LAOBJ* value);
+
+// What the measure cell at column holds in a row just entered, before the
+// preview measures it: 0 for the number, the lengths and the angle, none
+// for the marker and the plane.
+LAOBJ* new_row_measure(int column);
+
 // Why the points table refuses contents (a list of rows of values in column
 // order) as a whole-table write, for a person; empty when it takes them.
 // Stored rows (stored) are judged without the first row's kind, which their
-// reader names and takes as a straight start, and without their radii,
-// which their reader completes or replaces.
+// reader names and takes as a straight start, without their radii, which
+// their reader completes or replaces, and without their measure cells,
+// which their reader drops where measure_cell_clause() refuses them.
 std::string points_contents_problem(LAOBJ* contents, bool stored = false);
 
 // kro-vec-normalize: the unit vector of v, or v itself when it is the zero vector.

@@ -216,21 +216,15 @@ std::string row_problem(LAOBJ* row, std::size_t n) {
   if (!proper_list(row, &count) || count < 10 || count > 12)
     return point + " is not stored as a row of 10 to 12 values";
   std::vector<lisp::Ref> v = lisp::to_vector(row);
-  // The point's number is a number the table's "#" column takes, or none.
-  if (!lisp::is_nil(v[0]) && !finite_real(v[0]))
-    return point + " " + row_value_text(v[0], false, "for its number", "an unreadable number");
   for (int i = 1; i <= 3; ++i) {
     if (!finite_real(v[i]))
       return point + " " + row_value_text(v[i], true, "for a coordinate", "an unreadable coordinate");
   }
   // The bend radius (v[4]) is the reader's to complete or replace: a row
   // without one, or with one the bend radius field would refuse, takes the
-  // cable's (mended_rows()); the path itself stands.
-  for (int i = 6; i <= 8; ++i)
-    if (!lisp::is_nil(v[i]) && !finite_real(v[i]))
-      return point + " " + row_value_text(v[i], true, "for a length", "an unreadable length");
-  if (!lisp::is_nil(v[9]) && !is_point(v[9]))
-    return point + " " + row_value_text(v[9], false, "for its bend plane", "an unreadable bend plane");
+  // cable's (mended_rows()); the path itself stands. So do the measures
+  // (the point's number, its lengths, angle and plane), which the path
+  // makes anew: a wrong one is named and dropped alone (mended_rows()).
   if (count > 10 && !lisp::is_nil(v[10])) {
     if (!proper_list(v[10]))
       return point + " " + row_value_text(v[10], false, "for its points between", "unreadable points between");
@@ -243,6 +237,24 @@ std::string row_problem(LAOBJ* row, std::size_t n) {
   LAOBJ* type = count > 11 ? v[11].get() : lisp::nil();
   if (lisp::is_nil(type)) type = kw(lisp::is_nil(subs) ? "LINE" : "SPLINE-ARC");
   return segment_problem(type, subs, static_cast<long long>(n));
+}
+
+// A measure cell of a row (an index of kMeasureColumns) as a person names it.
+std::string measure_words(int column) {
+  switch (column) {
+    case 0:
+      return "number";
+    case 5:
+      return "marker";
+    case 6:
+      return "straight length";
+    case 7:
+      return "bend length";
+    case 8:
+      return "bend angle";
+    default:
+      return "bend plane";
+  }
 }
 
 // The bend radius a new cable of the record's shape and size starts with;
@@ -549,6 +561,22 @@ Mended mended_rows(LAOBJ* rows, LAOBJ* bend_radius) {
           kw("STORED-VALUE-REPLACED"),
           lisp::list({lisp::string("bend radius of " + point), lisp::string(why), lisp::string(taken)}), false)));
       v[4] = lisp::Ref(radius);
+      changed = true;
+    }
+    // A measure the path makes anew (the point's number, its lengths, bend
+    // angle and plane) that the points table would refuse is named and
+    // dropped alone: the row holds a new row's until the preview measures it.
+    for (int column : kMeasureColumns) {
+      auto i = static_cast<std::size_t>(column);
+      std::string clause = measure_cell_clause(column, v[i]);
+      if (clause.empty()) continue;
+      std::string shown = value_text(v[i]);
+      m.messages.push_back(
+          lisp::to_utf8(display_error(kw("STORED-MEASURE-DROPPED"),
+                                      lisp::list({lisp::string(measure_words(column) + " of " + point),
+                                                  lisp::string((shown.empty() ? "it" : shown) + " " + clause)}),
+                                      false)));
+      v[i] = lisp::Ref(new_row_measure(column));
       changed = true;
     }
     if (std::string why = n == 1 && count > 11 ? first_segment_problem(v[11]) : std::string(); !why.empty()) {

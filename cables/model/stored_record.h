@@ -250,8 +250,10 @@ lisp::Ref with_keys_remade(LAOBJ* prop_list);
 // bend radius takes bend_radius (the cable's), as every new point does; a
 // row whose radius the bend radius field would refuse (negative, too tight,
 // beyond the working extent, no number) is named and takes it too, the rest
-// of the row as stored; and the first row, which ends no segment, is a
-// line's. rows is not changed:
+// of the row as stored; a measure the path makes anew (the point's number,
+// its lengths, bend angle and plane) that measure_cell_clause() refuses is
+// named and dropped (new_row_measure()), the rest of the row as stored; and the first
+// row, which ends no segment, is a line's. rows is not changed:
 // the answer is a copy, its changed flag set when a value was replaced.
 Mended mended_rows(LAOBJ* rows, LAOBJ* bend_radius);
 

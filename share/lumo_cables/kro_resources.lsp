@@ -58,6 +58,7 @@
  :stored-points-unreadable "The cable cannot be opened: its stored points cannot be taken: ~A."
  :stored-value-unreadable "The cable cannot be opened: its stored ~A cannot be taken: ~A."
  :stored-value-replaced "The cable's stored ~A is refused and not applied: ~A. The cable takes ~A until you choose another: build the cable to keep it."
+ :stored-measure-dropped "The cable's stored ~A is refused and not applied: ~A. The cable measures it anew along its path: build the cable to keep it."
  :stored-component-left-out "The cable's stored component ~A is left out: its ~A cannot be taken: ~A. The cable is built without it until you add it again."
  :reference-length-refused "The cable ~A cannot be a reference: its stored length cannot be taken: ~A."
  :reference-data-unreadable "The cable ~A cannot be a reference: its stored data cannot be read."

@@ -290,4 +290,63 @@ TEST_F(StoredRows, ReadBackIntoThePartsCoordinatesAgain) {
             "(:X_COOR 1.0 :Y_COOR 2.0 :Z_COOR 3.0 :SEG_TYPE :LINE)");
 }
 
+// A row's measures (its number, marker, lengths, angle and plane) have one
+// rule: every writer of the table refuses what it refuses, and a stored row
+// is placed in the model whatever its measures, a refused one as stored,
+// for its reader to name and drop (the stored record's tests).
+TEST_F(StoredRows, AMeasureHasOneRuleForEveryWriter) {
+  static const char* const kColumns[] = {":num",     ":x_coor",  ":y_coor",  ":z_coor",    ":rad",        ":feedback",
+                                         ":str_seg", ":bnd_seg", ":bnd_ang", ":bnd_plane", ":sub_points", ":seg_type"};
+  struct Case {
+    int column;
+    const char* value;
+    bool taken;
+  };
+  const Case cases[] = {
+      {0, "nil", true},
+      {0, "3", true},
+      {0, "\"x\"", false},
+      {0, ":first", false},
+      {0, "(si:nan)", false},
+      {5, "nil", true},
+      {5, "\"mark\"", true},
+      {5, "(si:nan)", false},
+      {6, "170.5d0", true},
+      {6, "\"abc\"", false},
+      {6, "'(1 2)", false},
+      {6, "ext:double-float-positive-infinity", false},
+      {7, "0", true},
+      {7, "(si:nan)", false},
+      {8, "1.5d0", true},
+      {8, ":right-angle", false},
+      {8, "ext:double-float-negative-infinity", false},
+      {9, "nil", true},
+      {9, "(make-gpnt3d :z 1)", true},
+      {9, "\"up\"", false},
+      {9, "5", false},
+      {9, "(make-gpnt3d :z (si:nan))", false},
+  };
+  for (const Case& c : cases) {
+    const std::string column = kColumns[c.column];
+    SCOPED_TRACE(column + " " + c.value);
+    const std::string first = "'(0 0 0 0 7 nil 0 0 0 nil nil :line)";
+    const std::string row = "(let ((r (list 0 10 0 0 7 nil 0 0 0 nil nil :line))) (setf (nth " +
+                            std::to_string(c.column) + " r) " + c.value + ") r)";
+    test::step("(kro-change-points-table-contents :contents (list " + first + " " + first + "))");
+    EXPECT_EQ(test::printed("(kro-write-to-ltab 1 " + column + " " + c.value + ")").rfind("ERROR", 0) == 0, !c.taken);
+    EXPECT_EQ(test::printed("(kro-change-points-table-contents :contents (list " + first + " " + row + "))")
+                      .rfind("ERROR", 0) == 0,
+              !c.taken);
+    EXPECT_EQ(
+        test::printed("(kro-insert-points-table-row :position :bottom :contents " + row + ")").rfind("ERROR", 0) == 0,
+        !c.taken);
+    // Placed as stored (a plane the table takes is turned into the model).
+    const std::string n = std::to_string(c.column);
+    EXPECT_EQ(test::printed("(let* ((v " + std::string(c.value) + ") (r (list 0 10 0 0 7 nil 0 0 0 nil nil :line))) " +
+                            "(setf (nth " + n + " r) v) (eq v (nth " + n +
+                            " (second (kro-convert-cable-points-from-attr *moved* (list " + first + " r))))))"),
+              c.column == 9 && c.taken && c.value != std::string("nil") ? "NIL" : "T");
+  }
+}
+
 }  // namespace

@@ -49,7 +49,7 @@ struct Damage {
   const char* form;    // a form that damages the record of NAME
   Outcome outcome;     // what opening it does
   const char* words;   // part of the message
-  const char* stored;  // replaced: the value OK stores for the key, printed
+  const char* stored;  // replaced: the value OK stores for the key, printed (none for a row's value)
 };
 
 struct EntryDamage {
@@ -195,8 +195,12 @@ const Damage kDamages[] = {
      nullptr},
     {"POINTS", "(set-row NAME 1 '(0 \"x\" 0.0 0.0 30 nil 170.0 0 0 nil nil :line))", Outcome::refused,
      "The cable cannot be opened: its stored points cannot be taken: point 2 has \"x\" for a coordinate.", nullptr},
-    {"POINTS", "(set-row NAME 1 '(\"x\" 200.0 0.0 0.0 30 nil 170.0 0 0 nil nil :line))", Outcome::refused,
-     "The cable cannot be opened: its stored points cannot be taken: point 2 has \"x\" for its number.", nullptr},
+    // A measure of a row (its number, lengths, angle, plane) is made anew
+    // from the path: a wrong one is named and dropped alone.
+    {"POINTS", "(set-row NAME 1 '(\"x\" 200.0 0.0 0.0 30 nil 170.0 0 0 nil nil :line))", Outcome::replaced,
+     "The cable's stored number of point 2 is refused and not applied: \"x\" is not a number.", nullptr},
+    {"POINTS", "(set-row NAME 1 '(0 200.0 0.0 0.0 30 nil \"long\" 0 0 nil nil :line))", Outcome::replaced,
+     "The cable's stored straight length of point 2 is refused and not applied: \"long\" is not a number.", nullptr},
     {"POINTS", "(set-row NAME 1 '(0 :x-axis 0.0 0.0 30 nil 170.0 0 0 nil nil :line))", Outcome::refused,
      "The cable cannot be opened: its stored points cannot be taken: point 2 has an unreadable coordinate.", nullptr},
     {"POINTS", "(set-row NAME 1 '(0 200.0 0.0 0.0 30 nil 170.0 0 0 nil nil :spline-arc))", Outcome::refused,
@@ -267,7 +271,9 @@ void StoredRecord::open_damaged(const Damage& d, int n) {
       EXPECT_FALSE(running());
       EXPECT_TRUE(errors().empty()) << errors().front();
       std::string key = ":" + std::string(d.key);
-      EXPECT_EQ(run("(stored-prop " + q(name) + " " + key + ")"), d.stored);
+      if (d.stored) {
+        EXPECT_EQ(run("(stored-prop " + q(name) + " " + key + ")"), d.stored);
+      }
       EXPECT_EQ(run("(< (abs (- (stored-prop " + q(name) + " :tot_length) (l-length 200))) 1d-9)"), "T");
       EXPECT_EQ(run("(round-volume-p " + q(name) + " 6 200)"), "T");
       // Opened again, the record is whole.
