@@ -36,6 +36,7 @@
 #include "cables/model/cable_data.h"
 #include "cables/model/cable_lengths.h"
 #include "cables/model/cable_objects.h"
+#include "cables/model/cable_points.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/component_positions.h"
 #include "cables/model/design_rules.h"
@@ -158,6 +159,7 @@ extern "C" int lumo_cables_initialize(char*, int, LAOBJ*) {
   cables::set_kro_var(kw("PICK_OFFSET"), zero_vector());
   cables::set_kro_var(kw("MOD_OFFSET"), zero_vector());
   cables::register_points_table_functions();
+  cables::register_cable_points_functions();
   create_points_table();
   cables::register_points_dialog_functions();
 

@@ -1,7 +1,8 @@
 // The points table "Rigid-Cable-Points": the path of the cable being edited,
-// one row per path point in model coordinates (mm, rad), and the conversions
-// between its rows and the cable part's own coordinates (the stored cable
-// data). Every dialog and service reads and writes the path through these.
+// one row per path point in model coordinates (mm, rad), its writers and the
+// rules they keep. Every dialog and service reads and writes the path through
+// these (its rows read as points, and converted to the cable part's own
+// coordinates, in cable_points.h).
 #pragma once
 
 #include <string>

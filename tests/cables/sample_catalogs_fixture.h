@@ -65,8 +65,42 @@ class SampleCatalogs : public ::testing::Test {
   // Whether a dialog runs; the main dialog's field value of a variable.
   static bool running() { return !host::dialogs::runtime().running().empty(); }
   static std::string field(const std::string& var) { return run("pers::ext-rigid_cable-" + var); }
+  // The main dialog's length field as it shows ("  Cable Length: ..." or
+  // "  Delta Length: ..."); the message log is emptied.
+  static std::string length_field() {
+    host::message_log().clear();
+    step("(pers::describe-dialog-ui 'rigid_cable)");
+    for (const std::string& line : host::message_log().texts(host::MessageKind::output))
+      if (line.find("Length:") != std::string::npos) return line;
+    return std::string();
+  }
   // The root part current again, as a person leaves a part's dialog.
   static void root_current() { step("(elan::current_part (host-pathname-to-obj \"/\"))"); }
+  // The L most stored-record tests build along, as typed.
+  static constexpr const char* kTypedL = "0,0,0 200,0,0 200,200,0";
+  // A cable built by typed input from the root part: "rigid_cable NAME path
+  // more complete", of the default shape and size unless more says
+  // otherwise. The dialog has ended without a word; the root part is current
+  // again and the message log empty.
+  static void build_typed(const std::string& name, const std::string& path = kTypedL, const std::string& more = "") {
+    root_current();
+    host::dialogs::runtime().feed("rigid_cable \"" + name + "\" " + path + " " + more + " complete");
+    ASSERT_FALSE(running()) << (errors().empty() ? "" : errors().back())
+                            << (warnings().empty() ? "" : warnings().back());
+    ASSERT_TRUE(errors().empty()) << errors().front();
+    root_current();
+    host::message_log().clear();
+  }
+  // The cable opened again from the part field, the root part current: the
+  // dialog runs, says nothing and has nothing due for a build.
+  static void open_quietly(const std::string& name) {
+    root_current();
+    host::message_log().clear();
+    host::dialogs::runtime().feed("rigid_cable :cable_part \"" + name + "\"");
+    ASSERT_TRUE(running());
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_EQ(run("(get-cable-var :need_build)"), "NIL");
+  }
 };
 
 }  // namespace test

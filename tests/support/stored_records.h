@@ -4,6 +4,8 @@
 // loads them ahead of its own helpers (which may redefine them).
 #pragma once
 
+#include <string>
+
 namespace test {
 
 inline constexpr const char* kStoredRecordHelpers = R"LISP(
@@ -30,11 +32,33 @@ inline constexpr const char* kStoredRecordHelpers = R"LISP(
     (remf pl :shape-uid) (remf pl :current-shape-params)
     (setf (getf pl :lumocablerev) "1.0" (getf pl :cable_dia) dia)
     (store-record name (list :prop_list pl :points (getf (stored-data name) :points)))))
+;; The record's rows' radii, the part's volume, the stored size's diameter.
+(defun row-radii (name) (mapcar (lambda (r) (nth 4 r)) (getf (stored-data name) :points)))
+(defun volume (name) (host-inq-part-volume (host-pathname-to-obj name)))
+(defun size-of (name) (getf (stored-prop name :current-shape-params) :diameter))
 ;; The length of an L of two legs of length leg bent at radius 30, and
 ;; whether the part's volume is a round section of diameter d swept along it.
 (defun l-length (leg) (+ (* 2 (- leg 30)) (* 15 pi)))
 (defun round-volume-p (name d leg)
   (< (abs (- (host-inq-part-volume (host-pathname-to-obj name)) (* pi (/ (* d d) 4) (l-length leg)))) 1d-3))
 )LISP";
+
+// Two shapes registered without bend radii, as a plain customization does:
+// a round one and a flat one.
+inline constexpr const char* kShapesWithoutBendRadii = R"LISP(
+(kro-register-cable "Plain" :function 'draw-round-cable :columns '(:diameter :min_str_dist)
+  :displaycolumns '(:diameter) :types '(:length :length) :units '(:mm :mm) :contents '((6 30) (8 40)))
+(kro-register-cable "Strip" :function 'draw-flat-cable :allow-spline nil :columns '(:width :height :min_str_dist)
+  :displaycolumns '(:width :height) :types '(:length :length :length) :units '(:mm :mm :mm)
+  :contents '((10 2 15) (30 3 25)))
+)LISP";
+
+// A form with NAME standing for the cable's name (quoted in the form).
+inline std::string with_name(std::string form, const std::string& name) {
+  const std::string quoted = "\"" + name + "\"";
+  for (std::size_t at = form.find("NAME"); at != std::string::npos; at = form.find("NAME", at + quoted.size()))
+    form.replace(at, 4, quoted);
+  return form;
+}
 
 }  // namespace test

@@ -1,8 +1,10 @@
 // A limit a refusal names is never shown on its wrong side: a least value
 // rounded up, a most value rounded down, in mm and in inches. Each advice
-// is followed as a person would, typing the value shown (a hair above it
-// where the limit is strict), and the cable then builds. The working
-// extent is named once, in the session's unit.
+// is followed as a person would, typing the value shown (a hair beyond it
+// where the limit is strict), and the cable then builds: the build's
+// advice, the bend radius field's, the path preview's own while the points
+// are typed, and the preview's after a curve dialog put a curve in the path.
+// The working extent is named once, in the session's unit.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -46,25 +48,55 @@ class LimitAdvice : public test::SampleCatalogs {
 
 struct Advice {
   const char* what;
-  const char* unit;    // the session's length unit
-  const char* typed;   // refused (NAME: the cable's name)
-  const char* limit;   // the advice, its limit captured
-  bool strict;         // the limit itself is refused: a hair above it is typed
-  const char* follow;  // the advice followed (LIMIT: the value typed)
+  const char* unit;        // the session's length unit
+  const char* typed;       // refused (NAME: the cable's name)
+  const char* from;        // words of the refusal that tell whose it is
+  const char* limit;       // the advice, its limit captured
+  int beyond;              // the limit itself is refused: a hair above it (1) or below it (-1) is typed
+  const char* follow;      // the advice followed (LIMIT: the value typed); from ":" in the same run
+  const char* setup = "";  // typed first, its messages passed over (NAME: the cable's name)
 };
+
+// Points 2.8 apart bent at 2.9: the segments are too short for the bend, and
+// the bend is too tight for the round cable of 6 (its section reaches 3).
+// A spline turning down to a radius of about 25 beside the bend at its end
+// once the points between are merged into it.
+constexpr const char* kUnmerged =
+    "rigid_cable NAME :check_rules :off :bend_rad 30 0,0,0 100,0,0 200,0,0 250,50,0 300,0,0 350,-40,0 360,-30,0 "
+    "400,0,0 500,0,0";
 
 const Advice kAdvice[] = {
     {"a bend too tight for the size, in mm", "mm", "rigid_cable NAME 0,0,0 100,0,0 100,100,0 :bend_rad 3 :build_cbl",
-     "make the bend radius larger than ([0-9.e-]+)", true,
+     "The cable cannot be built", "make the bend radius larger than ([0-9.e-]+)", 1,
      "rigid_cable NAME 0,0,0 100,0,0 100,100,0 :bend_rad LIMIT :build_cbl"},
     {"a bend too tight for the size, in inches", "inch",
      "rigid_cable NAME 0,0,0 4,0,0 4,4,0 :cable_dia_vals \"0.3149606299\" :bend_rad 0.1 :build_cbl",
-     "make the bend radius larger than ([0-9.e-]+)", true,
+     "The cable cannot be built", "make the bend radius larger than ([0-9.e-]+)", 1,
      "rigid_cable NAME 0,0,0 4,0,0 4,4,0 :cable_dia_vals \"0.3149606299\" :bend_rad LIMIT :build_cbl"},
     {"a bend radius below the narrowest section, in mm", "mm", "rigid_cable NAME 0,0,0 100,0,0 :bend_rad 0.0005",
-     "or at least ([0-9.e-]+) mm", false, "rigid_cable NAME 0,0,0 100,0,0 :bend_rad LIMIT :build_cbl"},
+     "The bend radius must be", "or at least ([0-9.e-]+) mm", 0,
+     "rigid_cable NAME 0,0,0 100,0,0 :bend_rad LIMIT :build_cbl"},
     {"a bend radius below the narrowest section, in inches", "inch", "rigid_cable NAME 0,0,0 4,0,0 :bend_rad 0.00001",
-     "or at least ([0-9.e-]+) in", false, "rigid_cable NAME 0,0,0 4,0,0 :bend_rad LIMIT :build_cbl"},
+     "The bend radius must be", "or at least ([0-9.e-]+) in", 0,
+     "rigid_cable NAME 0,0,0 4,0,0 :bend_rad LIMIT :build_cbl"},
+    {"the preview's bend too tight for the size, in mm", "mm",
+     "rigid_cable NAME :check_rules :off :bend_rad 2.9 0,0,0 2.8,0,0 2.8,2.8,0",
+     "Segment too small or radius is too large at point 2",
+     "make the bend radius larger than ([0-9.e-]+) and the segments longer", 1,
+     "rigid_cable NAME 0,0,0 100,0,0 100,100,0 :bend_rad LIMIT :build_cbl"},
+    {"the preview's bend too tight for the size, in inches", "inch",
+     "rigid_cable NAME :check_rules :off :bend_rad 0.114 0,0,0 0.11,0,0 0.11,0.11,0",
+     "Segment too small or radius is too large at point 2",
+     "make the bend radius larger than ([0-9.e-]+) and the segments longer", 1,
+     "rigid_cable NAME 0,0,0 4,0,0 4,4,0 :bend_rad LIMIT :build_cbl"},
+    {"a merged curve tighter than the bend beside it, in mm", "mm",
+     ":call_merge_points :start_row 2 :end_row 8 :accept",
+     "The bend at point 2 cannot be made: the curve next to it turns tighter",
+     "make the bend radius smaller than ([0-9.e-]+)", -1, ":bend_rad LIMIT :build_cbl", kUnmerged},
+    {"a merged curve tighter than the bend beside it, in inches", "inch",
+     ":call_merge_points :start_row 2 :end_row 8 :accept",
+     "The bend at point 2 cannot be made: the curve next to it turns tighter",
+     "make the bend radius smaller than ([0-9.e-]+)", -1, ":bend_rad LIMIT :build_cbl", kUnmerged},
 };
 
 TEST_F(LimitAdvice, EveryLimitAnAdviceNamesBuildsWhenTyped) {
@@ -73,19 +105,24 @@ TEST_F(LimitAdvice, EveryLimitAnAdviceNamesBuildsWhenTyped) {
     SCOPED_TRACE(c.what);
     step(std::string("(host-set-user-units :length :") + c.unit + ")");
     host::message_log().clear();
-    runtime().feed(replaced(c.typed, "NAME", "\"/limit" + std::to_string(n++) + "\""));
+    const std::string name = "\"/limit" + std::to_string(n++) + "\"";
+    runtime().feed(replaced(c.setup, "NAME", name));
+    host::message_log().clear();
+    runtime().feed(replaced(c.typed, "NAME", name));
     const std::string refusal = told();
+    EXPECT_NE(refusal.find(c.from), std::string::npos) << refusal;
     std::smatch m;
     ASSERT_TRUE(std::regex_search(refusal, m, std::regex(c.limit))) << refusal;
     double value = std::stod(m[1]);
     char typed[64];
-    std::snprintf(typed, sizeof typed, "%.12g", c.strict ? value * (1 + 1e-6) : value);
-    runtime().reset();
+    std::snprintf(typed, sizeof typed, "%.12g", value * (1 + c.beyond * 1e-6));
     host::message_log().clear();
-    const std::string name = "\"/limit" + std::to_string(n++) + "\"";
-    runtime().feed(replaced(replaced(c.follow, "NAME", name), "LIMIT", typed));
+    const bool same_run = c.follow[0] == ':';
+    const std::string built = same_run ? name : "\"/limit" + std::to_string(n++) + "\"";
+    if (!same_run) runtime().reset();
+    runtime().feed(replaced(replaced(c.follow, "NAME", built), "LIMIT", typed));
     EXPECT_EQ(told(), "") << "typed " << typed << " after: " << refusal;
-    EXPECT_GT(number("(built-volume " + name + ")"), 0) << "typed " << typed << " after: " << refusal;
+    EXPECT_GT(number("(built-volume " + built + ")"), 0) << "typed " << typed << " after: " << refusal;
     runtime().reset();
   }
 }

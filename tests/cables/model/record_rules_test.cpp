@@ -21,14 +21,7 @@ namespace {
 using cables::stored_record::OnWrong;
 using host::dialogs::runtime;
 
-// Two shapes registered without bend radii, as a plain customization does.
 constexpr const char* kHelpers = R"LISP(
-(kro-register-cable "Plain" :function 'draw-round-cable :columns '(:diameter :min_str_dist)
-  :displaycolumns '(:diameter) :types '(:length :length) :units '(:mm :mm) :contents '((6 30) (8 40)))
-(kro-register-cable "Strip" :function 'draw-flat-cable :allow-spline nil :columns '(:width :height :min_str_dist)
-  :displaycolumns '(:width :height) :types '(:length :length :length) :units '(:mm :mm :mm)
-  :contents '((10 2 15) (30 3 25)))
-(defun row-radii (name) (mapcar (lambda (r) (nth 4 r)) (getf (stored-data name) :points)))
 (defun table-now () (list (kro-num-table-rows) (create-points-rad-list)))
 )LISP";
 
@@ -36,26 +29,12 @@ std::string q(const std::string& s) { return "\"" + s + "\""; }
 
 class RecordRules : public test::SampleCatalogs {
  protected:
-  void SetUp() override { load((std::string(test::kStoredRecordHelpers) + kHelpers).c_str()); }
+  void SetUp() override {
+    load((std::string(test::kStoredRecordHelpers) + test::kShapesWithoutBendRadii + kHelpers).c_str());
+  }
   void TearDown() override { runtime().reset(); }
   static void expect_no_modified() {
     for (const std::string& s : statuses()) EXPECT_EQ(s.rfind("Modified", 0), std::string::npos) << s;
-  }
-  // A cable of the default shape built along an L, the dialog ended.
-  static void build(const std::string& name, const std::string& path = "0,0,0 200,0,0 200,200,0") {
-    root_current();
-    runtime().feed("rigid_cable " + q(name) + " " + path + " complete");
-    ASSERT_FALSE(running());
-    ASSERT_TRUE(errors().empty()) << errors().front();
-    root_current();
-    host::message_log().clear();
-  }
-  // The cable opened from the part field: no word, nothing due for a build.
-  static void open_silently(const std::string& name) {
-    runtime().feed("rigid_cable :cable_part " + q(name));
-    ASSERT_TRUE(running());
-    EXPECT_TRUE(errors().empty()) << errors().front();
-    EXPECT_EQ(run("(get-cable-var :need_build)"), "NIL");
   }
 };
 
@@ -84,7 +63,7 @@ TEST_F(RecordRules, ABuiltCableOpensInSilenceAndOkChangesNothingAtEverySite) {
     SCOPED_TRACE(site.shape);
     std::string name = "/r" + std::to_string(n++);
     step("(kro-set-default-shape " + q(site.shape) + " " + std::to_string(site.row) + ")");
-    build(name, site.path);
+    build_typed(name, site.path);
     if (HasFatalFailure()) {
       runtime().reset();
       continue;
@@ -95,7 +74,7 @@ TEST_F(RecordRules, ABuiltCableOpensInSilenceAndOkChangesNothingAtEverySite) {
     std::string record = run("(stored-data " + q(name) + ")");
     std::string digest = run("(host-model-digest)");
     for (int round = 0; round < 2; ++round) {
-      open_silently(name);
+      open_quietly(name);
       runtime().feed("complete");
       EXPECT_FALSE(running());
       EXPECT_TRUE(errors().empty()) << errors().front();
@@ -199,13 +178,11 @@ bool is_form(const char* s) { return s[0] == '('; }
 // of a built cable; the built cable's record is the record check's.
 TEST_F(RecordRules, EveryWriterOfAKeyMeetsTheRecordsRule) {
   step("(kro-set-default-shape \"Round\" 1)");
-  build("/w");
+  build_typed("/w");
   for (const WriterCase& c : kWriterCases) {
     SCOPED_TRACE(std::string(c.key) + " " + c.writer + " " + c.form);
     runtime().reset();
-    root_current();
-    host::message_log().clear();
-    open_silently("/w");
+    open_quietly("/w");
     std::string table = run("(table-now)");
     host::message_log().clear();
     std::string answer;
@@ -242,7 +219,7 @@ TEST_F(RecordRules, EveryWriterOfAKeyMeetsTheRecordsRule) {
 // the table above or here.
 TEST_F(RecordRules, ACallersWriteOfEachKeyIsCheckedByTheRecord) {
   step("(kro-set-default-shape \"Round\" 1)");
-  build("/w");
+  build_typed("/w");
   std::set<std::string> covered;
   for (const WriterCase& c : kWriterCases) covered.insert(c.key);
   for (const cables::stored_record::Key& k : cables::stored_record::keys()) {
@@ -259,9 +236,7 @@ TEST_F(RecordRules, ACallersWriteOfEachKeyIsCheckedByTheRecord) {
       if (v.empty()) continue;
       SCOPED_TRACE(std::string(k.name) + " " + std::string(v));
       runtime().reset();
-      root_current();
-      host::message_log().clear();
-      open_silently("/w");
+      open_quietly("/w");
       std::string before = run("(get-cable-var " + key + ")");
       host::message_log().clear();
       EXPECT_EQ(run("(progn (set-cable-var " + key + " '" + std::string(v) + ") (kro-attach-cable-data :cable-var " +
@@ -278,9 +253,7 @@ TEST_F(RecordRules, ACallersWriteOfEachKeyIsCheckedByTheRecord) {
     EXPECT_TRUE(covered.count(std::string(k.name))) << k.name;
   // Opened after all of it, the record is as built.
   runtime().reset();
-  root_current();
-  host::message_log().clear();
-  open_silently("/w");
+  open_quietly("/w");
   runtime().feed("cancel");
 }
 
@@ -290,7 +263,7 @@ TEST_F(RecordRules, ACallersWriteOfEachKeyIsCheckedByTheRecord) {
 // or false.
 TEST_F(RecordRules, RemadeKeysAreMadeAnewAtReading) {
   step("(kro-set-default-shape \"Round\" 1)");
-  build("/m");
+  build_typed("/m");
   std::string built = run("(stored-prop \"/m\" :tot_length)");
   struct Case {
     const char* form;

@@ -14,22 +14,11 @@ namespace {
 
 using host::dialogs::runtime;
 
-// Two shapes registered without bend radii, as a plain customization does.
-constexpr const char* kHelpers = R"LISP(
-(kro-register-cable "Plain" :function 'draw-round-cable :columns '(:diameter :min_str_dist)
-  :displaycolumns '(:diameter) :types '(:length :length) :units '(:mm :mm) :contents '((6 30) (8 40)))
-(kro-register-cable "Strip" :function 'draw-flat-cable :allow-spline nil :columns '(:width :height :min_str_dist)
-  :displaycolumns '(:width :height) :types '(:length :length :length) :units '(:mm :mm :mm)
-  :contents '((10 2 15) (30 3 25)))
-(defun row-radii (name) (mapcar (lambda (r) (nth 4 r)) (getf (stored-data name) :points)))
-(defun volume (name) (host-inq-part-volume (host-pathname-to-obj name)))
-)LISP";
-
 std::string q(const std::string& s) { return "\"" + s + "\""; }
 
 class StoredRowRadius : public test::SampleCatalogs {
  protected:
-  void SetUp() override { load((std::string(test::kStoredRecordHelpers) + kHelpers).c_str()); }
+  void SetUp() override { load((std::string(test::kStoredRecordHelpers) + test::kShapesWithoutBendRadii).c_str()); }
   void TearDown() override { runtime().reset(); }
 };
 
@@ -105,12 +94,7 @@ TEST_F(StoredRowRadius, ARefusedRowRadiusIsReplacedAloneAndTheCableOpens) {
       EXPECT_EQ(run("(stored-data " + q(name) + ")"), record);
       EXPECT_EQ(run("(< (abs (- (volume " + q(name) + ") " + volume + ")) (* 1d-9 " + volume + "))"), "T");
 
-      root_current();
-      host::message_log().clear();
-      runtime().feed("rigid_cable :cable_part " + q(name));
-      ASSERT_TRUE(running());
-      EXPECT_TRUE(errors().empty()) << errors().front();
-      EXPECT_EQ(run("(get-cable-var :need_build)"), "NIL");
+      open_quietly(name);
       runtime().feed("complete");
       EXPECT_FALSE(running());
       EXPECT_TRUE(errors().empty()) << errors().front();

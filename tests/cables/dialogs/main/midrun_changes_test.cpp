@@ -16,8 +16,6 @@ namespace {
 using host::dialogs::runtime;
 
 constexpr const char* kHelpers = R"LISP(
-(defun size-of (name) (getf (stored-prop name :current-shape-params) :diameter))
-(defun volume-of (name) (host-inq-part-volume (host-pathname-to-obj name)))
 ;; A caller's write of one key, as a customization makes it mid-run.
 (defun write-key (key) (kro-attach-cable-data :cable-var key))
 ;; The members of an assembly cable, by kind: each one's volume and where
@@ -35,21 +33,10 @@ constexpr const char* kHelpers = R"LISP(
               #'string< :key (lambda (m) (symbol-name (car m)))))))
 )LISP";
 
-std::string q(const std::string& s) { return "\"" + s + "\""; }
-
 class MidrunChanges : public test::SampleCatalogs {
  protected:
   void SetUp() override { load((std::string(test::kStoredRecordHelpers) + kHelpers).c_str()); }
   void TearDown() override { runtime().reset(); }
-  // A round cable of size 6 along an L, built by typed input.
-  static void build(const std::string& name) {
-    root_current();
-    runtime().feed("rigid_cable " + q(name) + " 0,0,0 200,0,0 200,200,0 complete");
-    ASSERT_FALSE(running());
-    ASSERT_TRUE(errors().empty()) << errors().front();
-    root_current();
-    host::message_log().clear();
-  }
   static std::string digest() { return run("(oli::host-model-digest)"); }
   // Opened again: no word, nothing to build; OK says nothing, marks nothing
   // modified and leaves the record and the members as they were.
@@ -84,7 +71,7 @@ std::string with_items(const std::string& name, const char* method) {
 // in any of its keys, is refused in words, and the saved record stays the
 // solid's. A key the record does not describe is refused, named.
 TEST_F(MidrunChanges, ACallersWriteDuringARunStoresOnlyWhatIsBuilt) {
-  build("/s");
+  build_typed("/s");
   struct Case {
     const char* key;
     const char* words;  // part of the refusal; "" when the write is stored
@@ -154,7 +141,7 @@ TEST_F(MidrunChanges, ACallersWriteDuringARunStoresOnlyWhatIsBuilt) {
 // the cable state) is a message: the dialog goes on, nothing is built or
 // stored; the value mended, OK stores the cable.
 TEST_F(MidrunChanges, ARefusedRecordWriteKeepsTheDialogAndTheModel) {
-  build("/s");
+  build_typed("/s");
   for (const char* typed : {"", " :cable_dia_vals \"8\""}) {
     for (const char* ending : {"complete", ":build_cbl"}) {
       SCOPED_TRACE(std::string(typed) + " " + ending);
@@ -198,8 +185,8 @@ TEST_F(MidrunChanges, ARefusedRecordWriteKeepsTheDialogAndTheModel) {
 TEST_F(MidrunChanges, ACablePartDeletedUnderTheDialogIsNamedInWords) {
   const char* typed[] = {"complete",       ":build_cbl",    "300,200,0",   ":cable_dia_vals \"8\"",
                          ":cable_col 255", ":conn1_rot 30", ":bend_rad 40"};
-  build("/s");
-  std::string volume = run("(volume-of \"/s\")");
+  build_typed("/s");
+  std::string volume = run("(volume \"/s\")");
   for (const char* t : typed) {
     SCOPED_TRACE(t);
     root_current();
@@ -219,7 +206,7 @@ TEST_F(MidrunChanges, ACablePartDeletedUnderTheDialogIsNamedInWords) {
     runtime().feed("complete");
     EXPECT_FALSE(running());
     EXPECT_TRUE(errors().empty()) << errors().front();
-    EXPECT_EQ(run("(volume-of \"/s\")"), volume);
+    EXPECT_EQ(run("(volume \"/s\")"), volume);
     // Built anew, it opens without a word.
     root_current();
     host::message_log().clear();
@@ -242,8 +229,8 @@ TEST_F(MidrunChanges, ACablePartDeletedUnderTheDialogIsNamedInWords) {
 // A reference cable deleted while it is compared is let go in words; the
 // dialog goes on and its OK stores the cable.
 TEST_F(MidrunChanges, AReferenceCableDeletedUnderTheDialogIsLetGo) {
-  build("/s");
-  build("/r");
+  build_typed("/s");
+  build_typed("/r");
   root_current();
   runtime().feed("rigid_cable :cable_part \"/s\" :ref_cable \"/r\"");
   ASSERT_TRUE(running());

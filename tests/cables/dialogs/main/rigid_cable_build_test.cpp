@@ -386,13 +386,6 @@ TEST_F(RigidCableBuild, AProgrammaticRunAnswersTheCableOrNil) {
 // A reference cable shows the difference of the lengths; picking the edited
 // cable itself ends the comparison.
 TEST_F(RigidCableBuild, AReferenceCableShowsTheLengthDifference) {
-  auto length_field = [] {
-    host::message_log().clear();
-    step("(pers::describe-dialog-ui 'rigid_cable)");
-    for (const std::string& line : host::message_log().texts(host::MessageKind::output))
-      if (line.find("Length:") != std::string::npos) return line;
-    return std::string();
-  };
   runtime().feed(std::string(kLongPath) + " complete");
   runtime().feed("rigid_cable \"/cable2\" 0,0,0 100,0,0 100,300,0 :ref_cable \"/cable1\"");
   EXPECT_EQ(length_field(), "  Delta Length: 100 [optional half]");

@@ -10,6 +10,7 @@
 
 #include "host/dialogs/action_runtime.h"
 #include "tests/cables/sample_catalogs_fixture.h"
+#include "tests/support/stored_records.h"
 
 namespace {
 
@@ -45,9 +46,7 @@ constexpr const char* kStoredPath = "((0.0 0.0 0.0) (200.0 0.0 0.0) (200.0 200.0
 constexpr const char* kTypedPath = "((0.0 0.0 0.0) (100.0 0.0 0.0) (100.0 100.0 0.0))";
 
 // A form with NAME standing for the cable's name.
-std::string with_name(std::string form, const std::string& name) {
-  return form.replace(form.find("NAME"), 4, "\"" + name + "\"");
-}
+using test::with_name;
 
 class StoredCable : public test::SampleCatalogs {
  protected:
@@ -57,13 +56,6 @@ class StoredCable : public test::SampleCatalogs {
   // A cable of size 6 built through the dialog along the stored path, with
   // the root the current part before and after (a build makes its cable
   // current, and the dialog opens the current cable).
-  static void build(const std::string& name) {
-    step("(elan::current_part (host-pathname-to-obj \"/\"))");
-    runtime().feed("rigid_cable \"" + name + "\" 0,0,0 200,0,0 200,200,0 complete");
-    ASSERT_FALSE(running());
-    ASSERT_TRUE(errors().empty()) << errors().front();
-    step("(elan::current_part (host-pathname-to-obj \"/\"))");
-  }
   // Every message a person reads: no function's name, no unfilled directive.
   static void expect_words(const std::vector<std::string>& shown) {
     for (const std::string& text : shown) {
@@ -114,7 +106,7 @@ TEST_F(StoredCable, ARefusedStoredSizeOpensWithoutItAndIsMended) {
   for (const RefusedSize& c : cases) {
     SCOPED_TRACE(c.damage);
     std::string name = "/s" + std::to_string(n), typed = "/n" + std::to_string(n++);
-    build(name);
+    build_typed(name);
     step(with_name(c.damage, name));
     std::string stored = run("(stored-data \"" + name + "\")"), digest = run("(host-model-digest)");
 
@@ -153,7 +145,7 @@ TEST_F(StoredCable, ARefusedStoredSizeOpensWithoutItAndIsMended) {
 // The current part of a refused size opens when the dialog starts, and so
 // does Modify Cable of the structure browser; mended, it opens at its size.
 TEST_F(StoredCable, ACurrentCableOfARefusedSizeOpensWhenTheDialogStarts) {
-  build("/L2");
+  build_typed("/L2");
   step("(store-size \"/L2\" '(:diameter 0 :min_str_dist 30))");
   std::string stored = run("(stored-data \"/L2\")");
   step("(modeler:choose-popup-entry \"parcel-gbrowser\" \"/L2\" \"Modify Cable\")");
@@ -199,7 +191,7 @@ TEST_F(StoredCable, UnreadableStoredDataRefuseThePartAndTheDialogGoesOn) {
   for (const Unreadable& c : cases) {
     SCOPED_TRACE(c.damage);
     std::string name = "/u" + std::to_string(n), typed = "/t" + std::to_string(n++);
-    build(name);
+    build_typed(name);
     step(with_name(c.damage, name));
     std::string stored = run("(stored-data \"" + name + "\")");
 

@@ -18,7 +18,6 @@ namespace {
 using host::dialogs::runtime;
 
 constexpr const char* kHelpers = R"LISP(
-(defun volume (name) (host-inq-part-volume (host-pathname-to-obj name)))
 ;; Whether the part's volume is a flat section w x h (straight sides, round
 ;; ends) swept along an L of two legs of 200 bent at the stored radius.
 (defun flat-volume-p (name w h)
@@ -36,15 +35,6 @@ class StoredCatalogValues : public test::SampleCatalogs {
   void TearDown() override { runtime().reset(); }
   // A cable built by typed input along the L of two legs of 200 (typed: what
   // follows the part name and the points, a size or a connector).
-  static void build(const std::string& name, const std::string& typed = "") {
-    root_current();
-    runtime().feed("rigid_cable " + q(name) + " 0,0,0 200,0,0 200,200,0 " + typed + " complete");
-    ASSERT_FALSE(running()) << (errors().empty() ? "" : errors().back())
-                            << (warnings().empty() ? "" : warnings().back());
-    ASSERT_TRUE(errors().empty()) << errors().front();
-    root_current();
-    host::message_log().clear();
-  }
   // The cable opened again: no message; OK with no change says nothing
   // and leaves the record as it was.
   static void expect_opens_in_silence(const std::string& name) {
@@ -91,7 +81,7 @@ TEST_F(StoredCatalogValues, ARefusedStoredSizeKeepsTheCablesShape) {
       SCOPED_TRACE(std::string(site.default_shape) + " " + c.params);
       std::string name = "/f" + std::to_string(n++);
       step("(kro-set-default-shape \"Flat\" 0)");
-      build(name);
+      build_typed(name);
       ASSERT_EQ(run("(flat-volume-p " + q(name) + " 10 2)"), "T");
       step(site.default_shape);
       step("(set-prop " + q(name) + " :current-shape-params '" + c.params + ")");
@@ -171,7 +161,7 @@ TEST_F(StoredCatalogValues, AStoredCatalogValueTheCatalogDoesNotHoldIsNamedAndRe
   for (const StoredCatalogValue& c : kCatalogValues) {
     SCOPED_TRACE(std::string(c.build) + " " + c.form);
     std::string name = "/c" + std::to_string(n++);
-    build(name, c.build);
+    build_typed(name, kTypedL, c.build);
     std::string form = c.form;
     for (std::size_t at = form.find("NAME"); at != std::string::npos; at = form.find("NAME"))
       form.replace(at, 4, q(name));
@@ -204,7 +194,7 @@ TEST_F(StoredCatalogValues, AStoredCatalogValueTheCatalogDoesNotHoldIsNamedAndRe
 // cable's "PVC" is named at opening and built without it.
 TEST_F(StoredCatalogValues, AMaterialOfAnotherShapeIsNamed) {
   step("(kro-set-default-shape \"Flat\" 0)");
-  build("/flat");
+  build_typed("/flat");
   step("(set-prop \"/flat\" :cable_material \"PVC\")");
   runtime().feed("rigid_cable :cable_part \"/flat\"");
   ASSERT_TRUE(running());
@@ -284,7 +274,7 @@ TEST_F(StoredCatalogValues, TheBuildNamesTheFieldAndTheValueItRefuses) {
 // is refused as a typed one is, and the cable keeps a size of its own shape.
 TEST_F(StoredCatalogValues, OnlyCatalogSizesAreTakenWhereOnlyCatalogValuesAre) {
   // Built at 7 mm while any size was taken.
-  build("/r", ":cable_dia_vals \"7\"");
+  build_typed("/r", kTypedL, ":cable_dia_vals \"7\"");
   ASSERT_EQ(run("(round-volume-p \"/r\" 7 200)"), "T");
   step("(setq *kro-only-use-table-values* t)");
   runtime().feed("rigid_cable :cable_part \"/r\"");

@@ -102,10 +102,7 @@ TEST_F(StoredEntries, AnEarlyRecordOfAnUnregisteredShapeKeepsASizeTheDialogBuild
   for (const char* dia : {"-5", "0", "1d300", "6", "\"6.5\""}) {
     SCOPED_TRACE(dia);
     std::string name = "/d" + std::to_string(n++);
-    root_current();
-    runtime().feed("rigid_cable " + q(name) + " 0,0,0 200,0,0 200,200,0 complete");
-    ASSERT_FALSE(running());
-    root_current();
+    build_typed(name);
     step("(legacy " + q(name) + " " + dia + ")");
     std::string stored = run("(stored-data " + q(name) + ")");
     host::message_log().clear();

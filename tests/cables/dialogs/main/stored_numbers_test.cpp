@@ -34,10 +34,7 @@ const char* const kRadius = "The cable's stored bend radius is refused and not a
 const char* const kTakesMm = ". The cable takes 30 mm until you choose another: build the cable to keep it.";
 const char* const kTakesIn = ". The cable takes 1.1811023622 in until you choose another: build the cable to keep it.";
 
-std::string with_name(std::string form, const std::string& name) {
-  for (std::size_t at = form.find("NAME"); at != std::string::npos; at = form.find("NAME")) form.replace(at, 4, name);
-  return form;
-}
+using test::with_name;
 
 TEST_F(StoredNumbers, EveryStoredValueIsNamedAsTyped) {
   const std::string radius = kRadius, mm = kTakesMm, in = kTakesIn;
@@ -80,11 +77,8 @@ TEST_F(StoredNumbers, EveryStoredValueIsNamedAsTyped) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.form);
     const std::string name = "/n" + std::to_string(n++);
-    root_current();
-    runtime().feed("rigid_cable " + q(name) + " 0,0,0 200,0,0 200,200,0 complete");
-    ASSERT_FALSE(running());
-    root_current();
-    step(with_name(r.form, q(name)));
+    build_typed(name);
+    step(with_name(r.form, name));
     step("(host-set-user-units :length " + r.units + ")");
     host::message_log().clear();
     runtime().feed("rigid_cable :cable_part " + q(name));

@@ -62,11 +62,7 @@ const PathDamage kPathDamages[] = {
      "(eq (row-type NAME 0) :line)"},
 };
 
-std::string with_name(std::string form, const std::string& name) {
-  for (std::size_t at = form.find("NAME"); at != std::string::npos; at = form.find("NAME"))
-    form.replace(at, 4, q(name));
-  return form;
-}
+using test::with_name;
 
 class StoredPath : public test::SampleCatalogs {
  protected:
@@ -77,10 +73,7 @@ class StoredPath : public test::SampleCatalogs {
 
 void StoredPath::open_changed(const PathDamage& d, int n) {
   std::string name = "/p" + std::to_string(n);
-  root_current();
-  runtime().feed("rigid_cable " + q(name) + " 0,0,0 200,0,0 200,200,0 complete");
-  ASSERT_FALSE(running());
-  ASSERT_TRUE(errors().empty()) << errors().front();
+  build_typed(name);
   ASSERT_EQ(run("(swept-along-stored-length-p " + q(name) + ")"), "T");
   step(with_name(d.form, name));
   root_current();
@@ -115,12 +108,7 @@ void StoredPath::open_changed(const PathDamage& d, int n) {
   EXPECT_EQ(run(with_name(d.check, name)), "T");
 
   // Opened again, the record is the solid's: no word, nothing to build.
-  root_current();
-  host::message_log().clear();
-  runtime().feed("rigid_cable :cable_part " + q(name));
-  ASSERT_TRUE(running());
-  EXPECT_TRUE(errors().empty()) << errors().front();
-  EXPECT_EQ(run("(get-cable-var :need_build)"), "NIL");
+  open_quietly(name);
   runtime().feed("cancel");
 }
 

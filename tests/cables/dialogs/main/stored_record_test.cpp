@@ -32,7 +32,6 @@ constexpr const char* kHelpers = R"LISP(
   (let ((e (copy-list (comp-entry name)))) (setf (getf e key) value) (set-prop name :comp-list (list e))))
 (defun drop-comp (name key)
   (let ((e (copy-list (comp-entry name)))) (remf e key) (set-prop name :comp-list (list e))))
-(defun volume (name) (host-inq-part-volume (host-pathname-to-obj name)))
 (defun same-volume-p (a b) (< (abs (- (volume a) (volume b))) (* 1d-9 (volume b))))
 (defun points-now () (mapcar (lambda (r) (xyz (car r))) (create-points-rad-list)))
 )LISP";
@@ -63,14 +62,6 @@ class StoredRecord : public test::SampleCatalogs {
  protected:
   void SetUp() override { load((std::string(test::kStoredRecordHelpers) + kHelpers).c_str()); }
   void TearDown() override { runtime().reset(); }
-  // A round cable of size 6 built along the stored L.
-  static void build(const std::string& name) {
-    root_current();
-    runtime().feed("rigid_cable " + q(name) + " 0,0,0 200,0,0 200,200,0 complete");
-    ASSERT_FALSE(running());
-    ASSERT_TRUE(errors().empty()) << errors().front();
-    root_current();
-  }
   // Every message a person reads: no function's name, no Lisp condition,
   // no printed structure, no keyword (as the session tester judges them).
   static void expect_words(const std::vector<std::string>& shown) {
@@ -103,12 +94,7 @@ class StoredRecord : public test::SampleCatalogs {
   }
 };
 
-// A form with NAME standing for the cable's name.
-std::string with_name(std::string form, const std::string& name) {
-  for (std::size_t at = form.find("NAME"); at != std::string::npos; at = form.find("NAME"))
-    form.replace(at, 4, q(name));
-  return form;
-}
+using test::with_name;
 
 const Damage kDamages[] = {
     // Values named and replaced by the value a new cable starts with.
@@ -232,7 +218,7 @@ void StoredRecord::open_damaged(const Damage& d, int n) {
     // A key missing from a record is completed without a word.
     const std::size_t expected = d.outcome == Outcome::completed ? 0u : 1u;
     std::string name = "/s" + std::to_string(n), typed = "/t" + std::to_string(n), empty = "/e" + std::to_string(n);
-    build(name);
+    build_typed(name);
     std::string digest = run("(host-model-digest)");
     step(with_name(d.form, name));
     std::string stored = run("(stored-data " + q(name) + ")");
@@ -457,7 +443,7 @@ void StoredRecord::open_wrong_entry_value(const cables::stored_record::Key& k, c
 void StoredRecord::open_wrong_value(const cables::stored_record::Key& k, const std::string& value, int n) {
   std::string key = ":" + std::string(k.name);
   std::string name = "/w" + std::to_string(n), typed = "/x" + std::to_string(n);
-  build(name);
+  build_typed(name);
   if (!k.in_prop_list)
     step("(store-record " + q(name) + " '(" + key + " " + value + "))");
   else if (value.empty())
@@ -619,15 +605,8 @@ void StoredRecord::open_damaged_entry(const EntryDamage& d, int n) {
 // whose length is missing or beyond the working extent, is refused in words
 // and the reference stays as it was; the mended cable is taken.
 TEST_F(StoredRecord, AReferenceCableIsReadThroughTheRecordsCheck) {
-  auto length_field = [] {
-    host::message_log().clear();
-    step("(pers::describe-dialog-ui 'rigid_cable)");
-    for (const std::string& line : host::message_log().texts(host::MessageKind::output))
-      if (line.find("Length:") != std::string::npos) return line;
-    return std::string();
-  };
-  build("/g");
-  build("/r");
+  build_typed("/g");
+  build_typed("/r");
   step("(defparameter *kept* (copy-tree (stored-data \"/r\")))");
   struct Case {
     const char* form;
@@ -708,7 +687,7 @@ TEST_F(StoredRecord, AStoredSizeIsDrawnThroughTheShapesFunction) {
 // OK reports a change only when it made one: a cable opened and OKed as it
 // is stays as it was and is not reported modified; a change of its data is.
 TEST_F(StoredRecord, OkReportsOnlyAChangeItMade) {
-  build("/k");
+  build_typed("/k");
   std::string stored = run("(stored-data \"/k\")");
   host::message_log().clear();
   runtime().feed("rigid_cable :cable_part \"/k\" complete");
@@ -743,7 +722,7 @@ TEST_F(StoredRecord, OkReportsOnlyAChangeItMade) {
 // size and every size of the shape's catalog), the cable opens without a
 // size: Build says so in words, OK is refused, and a size chosen mends it.
 TEST_F(StoredRecord, WithNoSizeToKeepBuildAsksForOne) {
-  build("/z");
+  build_typed("/z");
   test::Restore keep;
   keep.function("LUMO-CABLES", "DRAW-ROUND-CABLE");
   step(

@@ -41,7 +41,6 @@ constexpr const char* kHelpers = R"LISP(
     (host-attach-item-attribute (host-pathname-to-obj name) "rigid_cable-data" :attachment :contents
                                 :values d)))
 (defun first-row (name) (subseq (car (getf (stored-data name) :points)) 1 4))
-(defun size-of (name) (getf (stored-prop name :current-shape-params) :diameter))
 )LISP";
 
 std::string q(const std::string& s) { return "\"" + s + "\""; }
@@ -60,23 +59,13 @@ class StoredSolid : public test::SampleCatalogs {
   }
   // A round cable of size 6 along an L, built by typed input.
   static void build(const std::string& name) {
-    root_current();
-    runtime().feed("rigid_cable " + q(name) + " 0,0,0 200,0,0 200,200,0 complete");
-    ASSERT_FALSE(running());
-    ASSERT_TRUE(errors().empty()) << errors().front();
+    build_typed(name);
     ASSERT_EQ(run("(swept-p " + q(name) + " 6)"), "T");
-    root_current();
-    host::message_log().clear();
   }
   // Opened again: no word, nothing to build; OK says nothing, marks nothing
   // modified and leaves the record and the solid as they were.
   static void opens_quietly(const std::string& name) {
-    root_current();
-    host::message_log().clear();
-    runtime().feed("rigid_cable :cable_part " + q(name));
-    ASSERT_TRUE(running());
-    EXPECT_TRUE(errors().empty()) << errors().front();
-    EXPECT_EQ(run("(get-cable-var :need_build)"), "NIL");
+    open_quietly(name);
     std::string digest =
         run("(list (stored-data " + q(name) + ") (host-inq-part-volume (host-pathname-to-obj " + q(name) + ")))");
     runtime().feed("complete");
@@ -110,11 +99,7 @@ const Change kChanges[] = {
      "(= (stored-prop NAME :shape_rot) 0.5d0)"},
 };
 
-std::string with_name(std::string form, const std::string& name) {
-  for (std::size_t at = form.find("NAME"); at != std::string::npos; at = form.find("NAME"))
-    form.replace(at, 4, q(name));
-  return form;
-}
+using test::with_name;
 
 // A record changed after its build, in a way no row measure shows (a size,
 // a profile angle, the path moved or turned as a whole): opening names it in

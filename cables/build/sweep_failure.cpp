@@ -1,0 +1,251 @@
+// Why a sweep failed, in the cable's terms: the host's text names a place
+// on the path and what went wrong there (a sharp corner, a bend or curve too
+// tight for the section, a path that turns back or passes through itself);
+// the answer names the path point or stretch there and what to change.
+#include "cables/build/sweep_failure.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <regex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cables/build/path_selection.h"
+#include "cables/model/package.h"
+#include "cables/model/point_text.h"
+#include "cables/preview/bend_words.h"
+#include "cables/preview/laid_path.h"
+#include "cables/preview/path_bends.h"
+#include "cables/preview/path_calls.h"
+#include "cables/preview/path_refusals.h"
+
+namespace cables {
+namespace {
+
+using Xyz = std::array<double, 3>;
+
+std::vector<Xyz> table_points() {
+  std::vector<Xyz> points;
+  for (LAOBJ* l = kcall("KRO-GET-POINTS-LIST", {lisp::nil()}); lisp::is_cons(l); l = lisp::cdr(l)) {
+    LAOBJ* p = lisp::car(l);
+    if (!truthy(host_call("GPNT3D-P", {p}))) {
+      points.push_back({NAN, NAN, NAN});
+      continue;
+    }
+    points.push_back({lisp::to_double(host_call("GPNT3D-X", {p})), lisp::to_double(host_call("GPNT3D-Y", {p})),
+                      lisp::to_double(host_call("GPNT3D-Z", {p}))});
+  }
+  return points;
+}
+
+// The places "(x y z)" a host text names, in its order.
+std::vector<Xyz> places_in(const std::string& text) {
+  static const std::regex place("\\((-?[0-9.eE+-]+) (-?[0-9.eE+-]+) (-?[0-9.eE+-]+)\\)");
+  std::vector<Xyz> out;
+  for (std::sregex_iterator m(text.begin(), text.end(), place), end; m != end; ++m)
+    out.push_back(
+        {std::atof((*m)[1].str().c_str()), std::atof((*m)[2].str().c_str()), std::atof((*m)[3].str().c_str())});
+  return out;
+}
+
+double distance(const Xyz& a, const Xyz& b) { return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]); }
+
+// The path point nearest to a place (1-based), or 0.
+long long nearest_point(const std::vector<Xyz>& points, const Xyz& at) {
+  long long best = 0;
+  double best_d = 0;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    double d = distance(points[i], at);
+    if (std::isfinite(d) && (best == 0 || d < best_d)) best = static_cast<long long>(i) + 1, best_d = d;
+  }
+  return best;
+}
+
+// Each stretch of the path as a line through its points: the stretch from
+// point k to point k + 1 (k from 1) runs through the sub-points of its spline,
+// if it is one.
+std::vector<std::vector<Xyz>> table_stretches(const std::vector<Xyz>& points) {
+  std::vector<std::vector<Xyz>> out;
+  for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+    std::vector<Xyz> line{points[i]};
+    LAOBJ* subs = kcall("KRO-READ-SUBPOINTS-FROM-LTAB", {lisp::integer(static_cast<long long>(i) + 1)});
+    for (LAOBJ* l = subs; lisp::is_cons(l); l = lisp::cdr(l)) {
+      LAOBJ* p = lisp::car(l);
+      if (!truthy(host_call("GPNT3D-P", {p}))) continue;
+      line.push_back({lisp::to_double(host_call("GPNT3D-X", {p})), lisp::to_double(host_call("GPNT3D-Y", {p})),
+                      lisp::to_double(host_call("GPNT3D-Z", {p}))});
+    }
+    line.push_back(points[i + 1]);
+    out.push_back(std::move(line));
+  }
+  return out;
+}
+
+double distance_to_line(const Xyz& at, const Xyz& a, const Xyz& b) {
+  Xyz d{b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+  double len2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+  double t = len2 > 0 ? ((at[0] - a[0]) * d[0] + (at[1] - a[1]) * d[1] + (at[2] - a[2]) * d[2]) / len2 : 0;
+  t = std::clamp(t, 0.0, 1.0);
+  return distance({a[0] + t * d[0], a[1] + t * d[1], a[2] + t * d[2]}, at);
+}
+
+// How far a place lies from each stretch of the path.
+std::vector<double> distances_to_stretches(const std::vector<std::vector<Xyz>>& stretches, const Xyz& at) {
+  std::vector<double> away(stretches.size(), HUGE_VAL);
+  for (std::size_t i = 0; i < stretches.size(); ++i)
+    for (std::size_t k = 0; k + 1 < stretches[i].size(); ++k)
+      away[i] = std::min(away[i], distance_to_line(at, stretches[i][k], stretches[i][k + 1]));
+  return away;
+}
+
+// The stretches two places of the path lie on (1-based numbers of the points
+// they start from, the earlier place's first), or zeros: the pair nearest
+// the two places; of pairs as near, two stretches before one, then the
+// earliest. A place on a bend lies off both its stretches' lines, and
+// another stretch may pass nearer; so one stretch answers for both places
+// only where it can meet itself (a curve, never a straight line) and no
+// two stretches are as near (where a curve crosses a line, both places lie
+// on both).
+std::pair<long long, long long> stretches_at(const std::vector<std::vector<Xyz>>& stretches, const Xyz& first,
+                                             const Xyz& second) {
+  std::vector<double> a = distances_to_stretches(stretches, first), b = distances_to_stretches(stretches, second);
+  auto can_meet = [&](std::size_t i, std::size_t j) { return i != j || stretches[i].size() > 2; };
+  double least = HUGE_VAL;
+  for (std::size_t i = 0; i < stretches.size(); ++i)
+    for (std::size_t j = i; j < stretches.size(); ++j)
+      if (can_meet(i, j)) least = std::min(least, a[i] + b[j]);
+  if (!std::isfinite(least)) return {0, 0};
+  for (bool one : {false, true})
+    for (std::size_t i = 0; i < stretches.size(); ++i)
+      for (std::size_t j = i; j < stretches.size(); ++j)
+        if (can_meet(i, j) && (i == j) == one && a[i] + b[j] <= least + 1e-3)
+          return {static_cast<long long>(i) + 1, static_cast<long long>(j) + 1};
+  return {0, 0};
+}
+
+std::string stretch_text(long long from) {
+  return "the stretch from point " + std::to_string(from) + " to point " + std::to_string(from + 1);
+}
+
+// The number that follows a text in a host text (0 when there is none).
+double number_after(const std::string& host_text, const std::string& before) {
+  std::size_t at = host_text.find(before);
+  return at == std::string::npos ? 0 : std::atof(host_text.c_str() + at + before.size());
+}
+
+// A bend or a curve of the path that turns tighter than the cable's section
+// reaches from it, told by the rows the path edge was made for: the host
+// names the edge by its middle (given to six digits). A bend's radius is the
+// one to change; a curve is moved by its points, and one that folds back on
+// itself (its tip narrower than the host can tell) is named by its tip.
+std::string too_tight_text(const std::string& host_text, LAOBJ* wire) {
+  const double reach = number_after(host_text, "the profile (");
+  const std::string needs = reach > 0 ? " larger than " + length_at_least(reach) : std::string();
+  std::vector<Xyz> places = places_in(host_text);
+  LAOBJ* marks = lisp::nil();
+  if (!places.empty()) {
+    const Xyz& m = places.front();
+    double margin = 1e-3 + 1e-5 * std::max({std::abs(m[0]), std::abs(m[1]), std::abs(m[2])});
+    marks = nearest_path_edge_values(wire, path::point(m[0], m[1], m[2]), margin);
+  }
+  LAOBJ* segment = lisp::plist_get(marks, kw("SEGMENT"));
+  const bool bend = host_text.find("does not fit the bend") != std::string::npos;
+  const bool fold = host_text.find("folds back") != std::string::npos;
+  const std::string tip =
+      fold && places.size() >= 2 ? " at " + point_as_typed(places[1][0], places[1][1], places[1][2]) : std::string();
+  const std::string unfold = "; move its points so that it does not turn back along itself";
+  long long row = lisp::is_real(segment) ? static_cast<long long>(lisp::to_double(segment)) : -1;
+  const double radius = number_after(host_text, bend ? "the bend of radius " : "turns at a radius of ");
+  // A narrower size is offered by name, where the catalog holds one.
+  const std::string smaller_size = radius > 0 ? smaller_size_option(radius) : std::string();
+  auto bend_too_tight = [&](const std::string& where) {
+    return "the bend" + where + " is too tight for the cable's size; make the bend radius" + needs + smaller_size;
+  };
+  auto gentler = [&](const std::string& there) {
+    return "; move its points" + there + " so that it turns more gently" +
+           (smaller_size.empty() ? std::string() : "," + smaller_size);
+  };
+  if (row < 0) {
+    // An edge the path's marks do not name: the table point nearest to it.
+    long long near = places.empty() ? 0 : nearest_point(table_points(), places.front());
+    std::string where = near ? " at point " + std::to_string(near) : "";
+    if (bend) return bend_too_tight(where);
+    if (fold) return "the path" + where + " turns back on itself" + tip + unfold;
+    return "the path" + where + " turns too tightly for the cable's size" + gentler(" there");
+  }
+  if (bend && lisp::eq(lisp::plist_get(marks, kw("OPERATION")), kw("BEND")))
+    return bend_too_tight(" at point " + std::to_string(row + 1));
+  LAOBJ* type = kcall("KRO-READ-FROM-LTAB", {lisp::integer(row), kw("SEG_TYPE")});
+  if (fold) return segment_text(type, row) + " turns back on itself" + tip + unfold;
+  const std::string cable_needs = reach > 0 ? ", and the cable needs more than " + length_at_least(reach) : "";
+  return segment_text(type, row) + " is too tight for the cable's size: it turns at a radius of " +
+         length_as_read(radius) + cable_needs + gentler("");
+}
+
+}  // namespace
+
+// Why the sweep failed, in the cable's terms: where on the path, and what
+// to change. The host's text names the place; the words are the cable's.
+std::string sweep_failure_text(const std::string& host_text, LAOBJ* wire) {
+  std::vector<Xyz> points = table_points();
+  std::vector<Xyz> places = places_in(host_text);
+  long long point = places.empty() ? 0 : nearest_point(points, places.front());
+  std::string where = point ? " at point " + std::to_string(point) : "";
+  auto has = [&](const char* s) { return host_text.find(s) != std::string::npos; };
+  const std::string head = "The cable cannot be built: ";
+  if (has("sharp corner")) {
+    // A corner with a radius is sharp because its bend could not be made:
+    // say why, as the fill of the wire found it, or else what to try; the
+    // host names how far the section reaches from the path.
+    const double reach = number_after(host_text, "the profile (");
+    LAOBJ* radius = point ? kcall("KRO-GET-CABLE-RAD", {lisp::integer(point)}) : lisp::nil();
+    if (point > 1 && point < static_cast<long long>(points.size()) && lisp::is_real(radius) &&
+        lisp::to_double(radius) > 0) {
+      std::optional<host::FilletRefusal> why = refused_bend(wire, point);
+      const LaidPath laid = laid_table_path();
+      return head + sharp_corner_text(point, why.value_or(host::FilletRefusal{}), {reach, &laid, one_bend_radius()});
+    }
+    // Any bend no wider than the section would be too tight for it.
+    return head + "the path has a sharp corner" + where + "; give the cable a bend radius " +
+           (reach > 0 ? "larger than " + length_at_least(reach) : std::string("greater than 0"));
+  }
+  // A path that runs back along a whole segment meets itself at a point
+  // before the sweep sees it reverse: both are named by the turning point.
+  const LaidPath laid = laid_table_path();
+  const long long turn_back = first_turn_back(laid);
+  if (turn_back && (has("reverses") || has("not connected") || has("branches") || has("one chain") || has("one wire") ||
+                    has("pass through itself")))
+    return head + "the path " + turn_back_text(laid, turn_back);
+  if (has("reverses")) return head + "the path turns back on itself" + where + "; move or delete that point";
+  if (has("long but turns at a radius of"))
+    return head + "the spline" + where + " runs " + length_as_read(number_after(host_text, ") is ")) +
+           " but turns at a radius of " + length_as_read(number_after(host_text, "turns at a radius of ")) +
+           ", too tight for its length to be swept; space its points more evenly, or put a straight segment between "
+           "the far points and the near ones";
+  if (has("does not fit the bend") || has("does not fit the curve") || has("folds back"))
+    return head + too_tight_text(host_text, wire);
+  if (has("pass through itself")) {
+    // The host names the earlier place first; where two stretches cross,
+    // both places lie on both.
+    auto [first, second] = places.size() >= 2 ? stretches_at(table_stretches(points), places[0], places[1])
+                                              : std::pair<long long, long long>{0, 0};
+    std::string near;
+    if (first && second)
+      near = " where " + stretch_text(first) + " meets " +
+             (first == second ? std::string("itself") : stretch_text(second));
+    return head + "it would pass through itself" + near +
+           "; lay the path's stretches further apart than the cable's size";
+  }
+  if (has("working extent"))
+    return head + "its path reaches outside the modeler's working extent; bring its points nearer the origin";
+  if (has("not connected") || has("branches") || has("one chain") || has("one wire") || has("no edges"))
+    return head + "the path is not one connected line; check the path points";
+  return head + "its section could not be swept along the path" + where +
+         "; try another bend radius or size, or move the points there";
+}
+
+}  // namespace cables
