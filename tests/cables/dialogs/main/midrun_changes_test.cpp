@@ -15,6 +15,8 @@ namespace {
 
 using host::dialogs::runtime;
 
+std::string q(const std::string& s) { return "\"" + s + "\""; }
+
 constexpr const char* kHelpers = R"LISP(
 ;; A caller's write of one key, as a customization makes it mid-run.
 (defun write-key (key) (kro-attach-cable-data :cable-var key))
