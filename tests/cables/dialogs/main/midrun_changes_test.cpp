@@ -122,9 +122,15 @@ TEST_F(MidrunChanges, ACallersBuildDuringARunBuildsWhatTheDialogHolds) {
   struct Case {
     const char* args;
     const char* words;
+    const char* setup = "";  // typed Lisp before the call, and after it
+    const char* undo = "";
   };
   const Case cases[] = {
       {"\"/s\" :shape-params '(:bend-rad 50)", "its bend radius is 30 mm, not 50 mm"},
+      // A corner that keeps a radius of its own is bent at that one.
+      {"\"/s\" :shape-params '(:bend-rad 30)", "its point 2 is bent at 45 mm, not at 30 mm",
+       "(progn (set-cable-var :multi-bend t) (kro-write-to-ltab 1 :rad 45))",
+       "(progn (kro-write-to-ltab 1 :rad 30) (set-cable-var :multi-bend nil))"},
       {"\"/s\" :shape-params '(:uid \"Flat\")", "its shape is \"Round\", not \"Flat\""},
       {"\"/s\" :shape-params '(:params (:diameter 8))", "its size is 6, not 8"},
       {"\"/s\" :shape-params (list :angle (/ pi 2))", "its angle of the profile is 0, not 90"},
@@ -151,8 +157,10 @@ TEST_F(MidrunChanges, ACallersBuildDuringARunBuildsWhatTheDialogHolds) {
   const std::string held_before = run(held);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
+    if (*c.setup) step(c.setup);
     host::message_log().clear();
     EXPECT_EQ(run(std::string("(kro-build-rigid-cable ") + c.args + ")"), "NIL");
+    if (*c.undo) step(c.undo);
     ASSERT_EQ(errors().size(), 1u) << (errors().empty() ? "no message" : errors().back());
     EXPECT_EQ(errors().front().rfind("The cable is not built: the cable dialog runs", 0), 0u) << errors().front();
     EXPECT_NE(errors().front().find(c.words), std::string::npos) << errors().front();
