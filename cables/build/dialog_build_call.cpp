@@ -167,7 +167,9 @@ std::optional<lisp::Ref> dialog_build_answer(const BuildRequest& given) {
 
 std::string request_difference(const BuildRequest& given, const BuildRequest& held) {
   Clauses c;
-  if (item_name(given.cable.get()).empty() || item_name(given.cable.get()) != item_name(held.cable.get()))
+  // A dialog with no cable named yet asks for one before it builds.
+  const std::string held_cable = item_name(held.cable.get());
+  if (!held_cable.empty() && item_name(given.cable.get()) != held_cable)
     c.said.push_back("it builds the cable " + item_shown(held.cable.get()) + ", not " + item_shown(given.cable.get()));
   if (given.build_method && !same(given.build_method->get(), or_nil(held.build_method)))
     c.add_key("BUILD_METHOD", shown(or_nil(held.build_method)), shown(given.build_method->get()));

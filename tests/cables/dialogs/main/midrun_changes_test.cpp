@@ -147,11 +147,25 @@ TEST_F(MidrunChanges, ACallersBuildDuringARunBuildsWhatTheDialogHolds) {
       {"\"/t\"", "it builds the cable /s, not /t"},
       {"\"/s\" :wire-feedback \"/\"", "it builds along its own path preview, not along /"},
   };
+  // A dialog with no cable named yet asks for one, whatever the call names.
   root_current();
+  runtime().feed("rigid_cable");
+  EXPECT_EQ(run("(kro-build-rigid-cable \"/s\")"), "NIL");
+  EXPECT_EQ(errors(), std::vector<std::string>{"Select the cable's part, or enter a name for a new cable, first"});
+  runtime().feed("cancel");
+  host::message_log().clear();
   runtime().feed("rigid_cable \"/s\" 0,0,0 200,0,0 200,200,0");
   ASSERT_TRUE(running());
   ASSERT_TRUE(errors().empty()) << errors().front();
   const std::string before = digest();
+  // With the component dialog open over it, the dialog builds nothing.
+  runtime().feed(":comp_edit '(:action :add :row nil)");
+  EXPECT_EQ(run("(kro-build-rigid-cable \"/s\")"), "NIL");
+  EXPECT_EQ(errors(), std::vector<std::string>{"The cable is not built: the cable dialog runs with another dialog over "
+                                               "it: end that dialog first, then build"});
+  runtime().feed("cancel");
+  EXPECT_EQ(run("(oli::host-inq-curr-cmds)"), "(\"RIGID_CABLE\")");
+  EXPECT_EQ(digest(), before);
   const char* held =
       "(list (get-cable-var :bend_rad) (get-cable-var :current-shape-params) (get-cable-var :need_build))";
   const std::string held_before = run(held);
