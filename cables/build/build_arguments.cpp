@@ -164,4 +164,14 @@ LAOBJ* missing_size_values(LAOBJ* uid, LAOBJ* params) {
   return display_error(kw("NOT-ENOUGH-DATA"), lisp::list({lisp::integer(keys), lisp::integer(given)}), false);
 }
 
+LAOBJ* complete_conn_data(LAOBJ* data, const char* color_var) {
+  if (!is_plist(data)) return data;
+  LAOBJ* defaults[3][2] = {{kw("NAME"), str("0000-0000")},
+                           {kw("COLOR"), lisp::symbol_value(ksym(color_var))},
+                           {kw("ROT-ANGLE"), lisp::integer(0)}};
+  for (auto& d : defaults)
+    if (lisp::is_nil(lisp::plist_get(data, d[0]))) data = lisp::plist_put(data, d[0], d[1]);
+  return data;
+}
+
 }  // namespace cables

@@ -47,4 +47,9 @@ LAOBJ* malformed_build_argument(const BuildArguments& a);
 // as many as :params holds were given), or NIL.
 LAOBJ* missing_size_values(LAOBJ* uid, LAOBJ* params);
 
+// A connector's data with its NIL entries completed by their defaults (the
+// placeholder connector, the colour in color_var, no turn), as the build
+// reads it; data that is no property list is left for the check to refuse.
+LAOBJ* complete_conn_data(LAOBJ* data, const char* color_var);
+
 }  // namespace cables

@@ -14,7 +14,8 @@
 // its arguments and the wire it names; the build then makes the cable state
 // and the points table from them and removes its temporary objects at the
 // end; a build it refuses gives that caller's cable state and tables back as
-// they were.
+// they were. A caller's call while the dialog runs is the dialog's to answer
+// (build/dialog_build_call.h).
 #include "cables/build/build_cable.h"
 
 #include <optional>
@@ -22,6 +23,7 @@
 
 #include "cables/build/build_arguments.h"
 #include "cables/build/cable_items.h"
+#include "cables/build/dialog_build_call.h"
 #include "cables/build/end_faces.h"
 #include "cables/build/path_services.h"
 #include "cables/build/profile.h"
@@ -54,18 +56,6 @@ bool wrapped(const host::ActionBodyFn& body) { return host::action_call(body).ok
 // A value of a property list; NIL when the list is none (the check says so).
 LAOBJ* entry(LAOBJ* plist, const char* key) {
   return lisp::is_list(plist) ? lisp::plist_get(plist, kw(key)) : lisp::nil();
-}
-
-// Completes the nil entries of a connector's data with their defaults; data
-// that is no property list is left for the check to refuse.
-LAOBJ* complete_conn_data(LAOBJ* data, const char* color_var) {
-  if (!is_plist(data)) return data;
-  LAOBJ* defaults[3][2] = {{kw("NAME"), str("0000-0000")},
-                           {kw("COLOR"), lisp::symbol_value(ksym(color_var))},
-                           {kw("ROT-ANGLE"), lisp::integer(0)}};
-  for (auto& d : defaults)
-    if (lisp::is_nil(lisp::plist_get(data, d[0]))) data = lisp::plist_put(data, d[0], d[1]);
-  return data;
 }
 
 // The size's values that must be numbers are numbers: a value of another
@@ -552,6 +542,8 @@ void register_build_functions() {
         take("comp-list", r.comp_list);
         take("part-number", r.part_number);
         take("builder", r.builder);
+        // While the cable dialog runs, the call is the dialog's to answer.
+        if (std::optional<lisp::Ref> answered = dialog_build_answer(r)) return answered->get();
         return build_rigid_cable(r);
       });
   def("VALID-BUILD-CABLE-PARAMS",

@@ -274,8 +274,8 @@ void Runtime::apply(Next next, std::size_t base, Outcome* base_outcome) {
         if (stack_.size() <= base) {
           if (base_outcome) *base_outcome = out;
           if (stack_.empty()) {
-            for (const std::string& t : input_buffer().drop_action_text())
-              message_log().add(MessageKind::status, text::dropped_input(t));
+            std::vector<std::string> dropped = input_buffer().drop_action_text();
+            if (!dropped.empty()) message_log().add(MessageKind::status, text::dropped_inputs(dropped));
           }
           return;
         }

@@ -61,15 +61,6 @@ void DialogAction::hook(const std::string& key_name) { detail::exec_hook(detail:
 
 void DialogAction::display_error(const std::string& text) { message_log().add(MessageKind::error, text); }
 
-namespace {
-
-// Input dropped with a run that did not start or failed is named, once.
-void say_dropped(const std::vector<std::string>& dropped) {
-  if (!dropped.empty()) message_log().add(MessageKind::error, text::typed_after_dropped(dropped));
-}
-
-}  // namespace
-
 Next DialogAction::guarded(const std::function<Next()>& body) {
   try {
     return body();
@@ -86,10 +77,14 @@ Next DialogAction::start() {
     if (decl_->kind == DialogKind::terminating && decl_->precondition) {
       CheckResult pc = decl_->precondition(*this);
       if (!pc.is("OK")) {
+        std::string why;
         if (!lisp::is_nil(pc.message))
-          display_error(lisp::is_string(pc.message) ? lisp::to_utf8(pc.message) : text::kPreconditionDefault);
-        // What was typed after the command was meant for the run that did not start.
-        if (!programmatic_) say_dropped(input_buffer().drop_all());
+          why = lisp::is_string(pc.message) ? lisp::to_utf8(pc.message) : std::string(text::kPreconditionDefault);
+        // What was typed after the command was meant for the run that did not
+        // start: it goes too, named in the same message.
+        std::vector<std::string> dropped;
+        if (!programmatic_) dropped = input_buffer().drop_all();
+        if (!why.empty() || !dropped.empty()) display_error(text::failed_with_typed_after(why, dropped));
         ended_ = true;
         state_ = State::over;
         return Next::done({});
@@ -413,9 +408,11 @@ Next DialogAction::exception(const std::string& what) {
   if (ended_) return Next::done({});
   ended_ = true;
   state_ = State::over;
-  display_error(text::dialog_failed(text::lower(name()), what));
-  // What was typed after was meant for the failed run.
-  if (!programmatic_) say_dropped(input_buffer().drop_all());
+  // What was typed after was meant for the failed run: it goes too, named
+  // in the failure's message.
+  std::vector<std::string> dropped;
+  if (!programmatic_) dropped = input_buffer().drop_all();
+  display_error(text::failed_with_typed_after(text::dialog_failed(text::lower(name()), what), dropped));
   // The exception path: the tool hidden, the dialog's exception step, the
   // clean-up; each may fail on its own without stopping the rest.
   auto attempt = [this](const std::function<void()>& step) {

@@ -53,7 +53,6 @@ inline std::string exclusion_many(const std::string& titles) { return "Only one 
 inline std::string not_an_integer(const std::string& value) { return value + " is not an integer"; }
 inline std::string no_such_item(const std::string& path) { return "No such item: " + path; }
 inline std::string nothing_picked(const std::string& at) { return "Nothing to pick at " + at; }
-inline std::string dropped_input(const std::string& token) { return "Input dropped (its dialog has ended): " + token; }
 // An option typed at a question that the dialog does not act on; typed is
 // what the question was about (a point), dropped with it and named too.
 inline std::string not_carried_out(const std::string& command, const std::string& typed = {}) {
@@ -103,6 +102,18 @@ inline std::string rest_of_line_dropped(const std::vector<std::string>& dropped)
 }
 inline std::string typed_after_dropped(const std::vector<std::string>& dropped) {
   return "What was typed after it was not carried out: " + dropped_text(dropped);
+}
+// A run that failed or did not start, and the input typed after it, dropped
+// with it: one message, "why; what was typed after it was not carried out:
+// ...". Without a why, the dropped input alone.
+inline std::string failed_with_typed_after(const std::string& why, const std::vector<std::string>& dropped) {
+  if (dropped.empty()) return why;
+  if (why.empty()) return typed_after_dropped(dropped);
+  return why + "; what was typed after it was not carried out: " + dropped_text(dropped);
+}
+// Inputs queued by actions that have all ended, dropped: named in one line.
+inline std::string dropped_inputs(const std::vector<std::string>& dropped) {
+  return "Input dropped (its dialog has ended): " + dropped_text(dropped);
 }
 inline std::string dialog_failed(const std::string& dialog, const std::string& what) {
   return "Exception in " + dialog + ": " + what;

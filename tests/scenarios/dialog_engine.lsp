@@ -58,8 +58,10 @@ complete
 complete
 tst_engine cancel
 ; A failure with the shape table shown: the exception step and the clean-up
-; run, the table is hidden, and the next run shows it again.
+; run, the table is hidden, and the next run shows it again. What was typed
+; after the failing input is dropped, named in the failure's message.
 tst_engine :shape boom
+tst_engine :shape boom :shape flat complete
 tst_engine :shape
 flat
 ; Indicators: off remembers and clears, on restores what still passes its

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "cables/dialogs/main/caller_build.h"
 #include "cables/dialogs/main/colour_fields.h"
 #include "cables/dialogs/main/connector_fields.h"
 #include "cables/dialogs/main/held_items.h"
@@ -615,6 +616,7 @@ void declare() {
   };
   md::attach_commands(d);
   declare_dialog(std::move(d));
+  md::answer_caller_builds();
 }
 
 }  // namespace

@@ -50,6 +50,10 @@ bool undo_once(DialogRun& run) {
   return ok;
 }
 
+// How many of the dialog's builds are under way (a step the build runs,
+// a customization's, may call for another).
+int g_building = 0;
+
 // An item handle kept from before a model change still names an item.
 bool still_in_model(LAOBJ* item) {
   return !lisp::is_nil(item) && lisp::is_string(host_call("HOST-INQ-OBJ-PATHNAME", {item}));
@@ -57,8 +61,7 @@ bool still_in_model(LAOBJ* item) {
 
 }  // namespace
 
-LAOBJ* build_rigid_cable(DialogRun& run) {
-  lisp::Ref current(host_call("HOST-INQ-CURR-PART"));
+BuildRequest dialog_build_request(DialogRun& run) {
   BuildRequest r;
   LAOBJ* part = kcall("GET-KRO-CABLE-VAR-PART");
   r.cable = lisp::Ref(lisp::is_nil(part) ? kcall("GET-KRO-CABLE-VAR-PART", {kw("RETURN-NAME"), lisp::t()}) : part);
@@ -76,12 +79,27 @@ LAOBJ* build_rigid_cable(DialogRun& run) {
   r.part_number = lisp::Ref(get_kro_var(kw("PART_NUMBER")));
   r.cable_color = lisp::Ref(cable_var_or("CABLE_COL", "*KRO-CABLE-COLOR*"));
   r.comp_list = lisp::Ref(get_cable_var(kw("COMP-LIST")));
+  return r;
+}
+
+bool building_now() { return g_building > 0; }
+
+LAOBJ* build_rigid_cable(DialogRun& run) {
+  lisp::Ref current(host_call("HOST-INQ-CURR-PART"));
+  BuildRequest r = dialog_build_request(run);
   // A build that fails returns the model to where it began; the cable being
   // edited must follow it, or the dialog would go on with a part the return
   // took away (a new cable's part is made by the build).
   lisp::Ref edited(get_kro_var(kw("CABLE_PART"))), edited_name(get_kro_var(kw("CABLE_PART_STRING")));
   lisp::Ref built;
-  guarded([&] { built = cables::build_rigid_cable(r); });
+  ++g_building;
+  try {
+    guarded([&] { built = cables::build_rigid_cable(r); });
+  } catch (...) {
+    --g_building;
+    throw;
+  }
+  --g_building;
   if (lisp::is_nil(built)) {
     set_kro_var(kw("CABLE_PART"), edited);
     set_kro_var(kw("CABLE_PART_STRING"), edited_name);

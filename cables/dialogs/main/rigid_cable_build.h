@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include "cables/build/build_cable.h"
 #include "host/plugin/dialog_decl.h"
 
 namespace cables::main_dialog {
@@ -26,6 +27,12 @@ using host::dialogs::DialogRun;
 // missing.
 CheckResult check_buildable(DialogRun& run, bool build_due);
 
+// The build's arguments as the dialog holds them: its cable part or name,
+// path preview, shape, size, profile angle, material, connectors, colour,
+// components, method and part number.
+BuildRequest dialog_build_request(DialogRun& run);
+// True while a build of the dialog's runs.
+bool building_now();
 // Builds the cable from the cable state now: the built cable object, or NIL
 // when the build refused or failed (it has said why; the dialog keeps its
 // state, Build Cable stays enabled).

@@ -188,14 +188,77 @@ TEST_F(Run, AFailureInsideAStepEndsTheRunCleanly) {
   declare_dialog(std::move(d));
   runtime().feed("tst_failing :x 1 :x 2");
   // The rest of the line was meant for the failed run: it is dropped, and
-  // named after the failure.
+  // named in the failure's message.
   EXPECT_EQ(texts(host::MessageKind::error),
-            (std::vector<std::string>{"Exception in tst_failing: broken handler for X",
-                                      "What was typed after it was not carried out: :x 2"}));
+            std::vector<std::string>{
+                "Exception in tst_failing: broken handler for X; what was typed after it was not carried out: :x 2"});
   EXPECT_EQ(test::printed("(oli::host-inq-curr-cmds)"), "NIL");
   EXPECT_EQ(panels().find("TST_FAILING"), nullptr);
   EXPECT_EQ(cancelled, 0);
   EXPECT_EQ(cleaned, 1);
+  EXPECT_TRUE(host::input_buffer().empty());
+}
+
+// Every way a run fails or does not start drops what was typed after it,
+// named once, in the failure's own message: one message per ending.
+TEST_F(Run, ARunThatFailsNamesWhatItDroppedInItsOwnMessage) {
+  auto declare = [](const char* name, std::function<CheckResult(DialogRun&)> precondition, bool failing) {
+    DialogDecl d;
+    d.name = name;
+    d.package = "DIALOG-TESTS";
+    d.kind = DialogKind::terminating;
+    d.precondition = std::move(precondition);
+    VarDecl& v = d.add("x", UiType::toggle_data, ValueType::number);
+    if (failing) v.after_input = [](DialogRun&) { lisp::error("broken handler for ~A", {lisp::keyword("X")}); };
+    d.add("y", UiType::toggle_data, ValueType::number);
+    declare_dialog(std::move(d));
+  };
+  declare(
+      "tst_refused", [](DialogRun&) { return CheckResult::error("No part to work on"); }, false);
+  declare(
+      "tst_silent", [](DialogRun&) { return CheckResult::with_status(lisp::keyword("ERROR"), lisp::nil()); }, false);
+  declare("tst_failing", nullptr, true);
+  struct Case {
+    std::vector<std::string> lines;  // typed, each a line, before any is read
+    std::string said;                // the one error shown
+  };
+  const Case cases[] = {
+      {{"tst_refused :x 1 :y 2"}, "No part to work on; what was typed after it was not carried out: :x 1 :y 2"},
+      {{"tst_refused"}, "No part to work on"},
+      {{"tst_silent :x 1"}, "What was typed after it was not carried out: :x 1"},
+      {{"tst_failing :x 1 :x 2"},
+       "Exception in tst_failing: broken handler for X; what was typed after it was not carried out: :x 2"},
+      {{"tst_failing :x 1"}, "Exception in tst_failing: broken handler for X"},
+      {{"tst_failing :x 1 :y 2", ":y 3", "complete"},
+       "Exception in tst_failing: broken handler for X; what was typed after it was not carried out: :y 2 :y 3 "
+       "complete"},
+      // The refusals of input already say it in one message.
+      {{"tst_no_such_command :x 1"},
+       "Unknown command: tst_no_such_command; the rest of the line was not carried "
+       "out: :x 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines.front());
+    host::message_log().clear();
+    for (const std::string& line : c.lines) host::input_buffer().put(line);
+    runtime().process();
+    EXPECT_EQ(texts(host::MessageKind::error), std::vector<std::string>{c.said});
+    EXPECT_TRUE(texts(host::MessageKind::status).empty());
+    EXPECT_EQ(test::printed("(oli::host-inq-curr-cmds)"), "NIL");
+    EXPECT_TRUE(host::input_buffer().empty());
+  }
+  // Inputs a failed run's clean-up puts are dropped with it, named in one line.
+  DialogDecl d;
+  d.name = "tst_failing_queue";
+  d.package = "DIALOG-TESTS";
+  d.kind = DialogKind::terminating;
+  d.add("x", UiType::toggle_data, ValueType::number).after_input = [](DialogRun&) { lisp::error("broken"); };
+  d.cleanup = [](DialogRun&) { test::step("(frame2::put-buffer \":a\") (frame2::put-buffer \":b\")"); };
+  declare_dialog(std::move(d));
+  host::message_log().clear();
+  runtime().feed("tst_failing_queue :x 1");
+  EXPECT_EQ(texts(host::MessageKind::error), std::vector<std::string>{"Exception in tst_failing_queue: broken"});
+  EXPECT_EQ(texts(host::MessageKind::status), std::vector<std::string>{"Input dropped (its dialog has ended): :a :b"});
   EXPECT_TRUE(host::input_buffer().empty());
 }
 

@@ -139,6 +139,96 @@ TEST_F(MidrunChanges, ACallersWriteDuringARunStoresOnlyWhatIsBuilt) {
   EXPECT_NE(errors().front().find("no value named no-such-var"), std::string::npos);
 }
 
+// kro-build-rigid-cable typed while the dialog runs builds the cable the
+// dialog holds. An argument naming another value (each keyword, and each
+// key of the shape and connector data) is refused in one message naming the
+// dialog's value and the one given; nothing is built and the dialog holds
+// what it held. A call naming the dialog's values, or none, builds as Build
+// does: the dialog shows the cable built, and OK stores the solid's record
+// without a word.
+TEST_F(MidrunChanges, ACallersBuildDuringARunBuildsWhatTheDialogHolds) {
+  struct Case {
+    const char* args;
+    const char* words;
+    const char* setup = "";  // typed Lisp before the call, and after it
+    const char* undo = "";
+  };
+  const Case cases[] = {
+      {"\"/s\" :shape-params '(:bend-rad 50)", "its bend radius is 30 mm, not 50 mm"},
+      // A corner that keeps a radius of its own is bent at that one.
+      {"\"/s\" :shape-params '(:bend-rad 30)", "its point 2 is bent at 45 mm, not at 30 mm",
+       "(progn (set-cable-var :multi-bend t) (kro-write-to-ltab 1 :rad 45))",
+       "(progn (kro-write-to-ltab 1 :rad 30) (set-cable-var :multi-bend nil))"},
+      {"\"/s\" :shape-params '(:uid \"Flat\")", "its shape is \"Round\", not \"Flat\""},
+      {"\"/s\" :shape-params '(:params (:diameter 8))", "its size is 6, not 8"},
+      {"\"/s\" :shape-params (list :angle (/ pi 2))", "its angle of the profile is 0, not 90"},
+      {"\"/s\" :shape-params '(:material \"PVC\")", "its material is none, not \"PVC\""},
+      {"\"/s\" :conn1-data '(:name \"plug\")", "its connector 1 is \"0000-0000\", not \"plug\""},
+      {"\"/s\" :conn2-data '(:color 255)", "its colour of connector 2 is 255,206,0, not 0,0,255"},
+      {"\"/s\" :conn2-data (list :rot-angle (/ pi 2))", "its angle of connector 2 is 0, not 90"},
+      {"\"/s\" :cable-color 255", "its cable colour is 204,204,204, not 0,0,255"},
+      {"\"/s\" :build-method :assy", "its build method is :part, not :assy"},
+      {"\"/s\" :comp-list '((:component \"clip\" :dist_type :percentage :dist_perc 50 :from_end :start))",
+       "its components are not the ones given"},
+      {"\"/s\" :part-number \"P-1\"", "its part number is none, not \"P-1\""},
+      {"\"/s\" :builder :someone", "its builder is :kro, not :someone"},
+      {"\"/t\"", "it builds the cable /s, not /t"},
+      {"\"/s\" :wire-feedback \"/\"", "it builds along its own path preview, not along /"},
+  };
+  // A dialog with no cable named yet asks for one, whatever the call names.
+  root_current();
+  runtime().feed("rigid_cable");
+  EXPECT_EQ(run("(kro-build-rigid-cable \"/s\")"), "NIL");
+  EXPECT_EQ(errors(), std::vector<std::string>{"Select the cable's part, or enter a name for a new cable, first"});
+  runtime().feed("cancel");
+  host::message_log().clear();
+  runtime().feed("rigid_cable \"/s\" 0,0,0 200,0,0 200,200,0");
+  ASSERT_TRUE(running());
+  ASSERT_TRUE(errors().empty()) << errors().front();
+  const std::string before = digest();
+  // With the component dialog open over it, the dialog builds nothing.
+  runtime().feed(":comp_edit '(:action :add :row nil)");
+  EXPECT_EQ(run("(kro-build-rigid-cable \"/s\")"), "NIL");
+  EXPECT_EQ(errors(), std::vector<std::string>{"The cable is not built: the cable dialog runs with another dialog over "
+                                               "it: end that dialog first, then build"});
+  runtime().feed("cancel");
+  EXPECT_EQ(run("(oli::host-inq-curr-cmds)"), "(\"RIGID_CABLE\")");
+  EXPECT_EQ(digest(), before);
+  const char* held =
+      "(list (get-cable-var :bend_rad) (get-cable-var :current-shape-params) (get-cable-var :need_build))";
+  const std::string held_before = run(held);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    if (*c.setup) step(c.setup);
+    host::message_log().clear();
+    EXPECT_EQ(run(std::string("(kro-build-rigid-cable ") + c.args + ")"), "NIL");
+    if (*c.undo) step(c.undo);
+    ASSERT_EQ(errors().size(), 1u) << (errors().empty() ? "no message" : errors().back());
+    EXPECT_EQ(errors().front().rfind("The cable is not built: the cable dialog runs", 0), 0u) << errors().front();
+    EXPECT_NE(errors().front().find(c.words), std::string::npos) << errors().front();
+    EXPECT_EQ(digest(), before);
+    EXPECT_EQ(run(held), held_before);
+    ASSERT_TRUE(running());
+  }
+  // The dialog's own values, given or not, build its cable.
+  host::message_log().clear();
+  EXPECT_NE(run("(kro-build-rigid-cable \"/s\" :build-method :part :wire-feedback (get-kro-var-wire-feedback)"
+                " :shape-params '(:uid \"Round\" :params (:diameter 6) :bend-rad 30))"),
+            "NIL");
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(run("(list (get-cable-var :need_build) (round-volume-p \"/s\" 6 200))"), "(NIL T)");
+  EXPECT_NE(run("(kro-build-rigid-cable (host-pathname-to-obj \"/s\"))"), "NIL");
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  runtime().feed("complete");
+  EXPECT_FALSE(running());
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(run("(list (size-of \"/s\") (stored-prop \"/s\" :bend_rad) (round-volume-p \"/s\" 6 200))"), "(6 30 T)");
+  root_current();
+  runtime().feed("rigid_cable :cable_part \"/s\"");
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  runtime().feed("cancel");
+}
+
 // An OK or Build whose record the check refuses (a value a caller left in
 // the cable state) is a message: the dialog goes on, nothing is built or
 // stored; the value mended, OK stores the cable.

@@ -1,0 +1,197 @@
+#include "cables/build/dialog_build_call.h"
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "cables/build/build_arguments.h"
+#include "cables/model/cable_state.h"
+#include "cables/model/package.h"
+#include "cables/model/point_text.h"
+#include "cables/model/stored_record.h"
+#include "host/plugin/number_text.h"
+
+namespace cables {
+namespace {
+
+DialogBuildAnswer& answer_slot() {
+  static DialogBuildAnswer answer;
+  return answer;
+}
+
+// Two values the build reads as one: numbers by value (6 and 6.0), texts
+// and keywords as they are, lists element by element.
+bool same(LAOBJ* a, LAOBJ* b) {
+  if (lisp::is_real(a) && lisp::is_real(b)) return lisp::to_double(a) == lisp::to_double(b);
+  if (lisp::is_cons(a) && lisp::is_cons(b)) {
+    for (; lisp::is_cons(a) && lisp::is_cons(b); a = lisp::cdr(a), b = lisp::cdr(b))
+      if (!same(lisp::car(a), lisp::car(b))) return false;
+    return same(a, b);
+  }
+  return lisp::equal(a, b);
+}
+
+// An empty text names nothing, as NIL does (no material, no part number).
+LAOBJ* text_or_nil(LAOBJ* v) { return lisp::is_string(v) && lisp::to_utf8(v).empty() ? lisp::nil() : v; }
+
+// A model item or its path as a person reads it: the item's path name
+// (a path that names an item is read as that item's); empty for neither.
+std::string item_name(LAOBJ* x) {
+  if (lisp::is_string(x)) {
+    lisp::Result found = lisp::call(oli("HOST-PATHNAME-TO-OBJ"), {x});
+    if (!found.ok || !is_sel_item(found.value())) return lisp::to_utf8(x);
+    x = found.value();
+  }
+  if (!is_sel_item(x)) return {};
+  LAOBJ* path = host_call("HOST-INQ-OBJ-PATHNAME", {x});
+  return lisp::is_string(path) ? lisp::to_utf8(path) : std::string();
+}
+
+// A value as the message names it: NIL, where the value is none, as "none".
+std::string shown(LAOBJ* v) { return lisp::is_nil(v) ? "none" : host::value_as_typed(v); }
+
+std::string item_shown(LAOBJ* x) {
+  std::string name = item_name(x);
+  return name.empty() ? shown(x) : name;
+}
+
+std::string radius_shown(LAOBJ* r) { return lisp::is_real(r) ? real_length_with_unit(r) : shown(r); }
+// An angle (radians) in the user's angle unit.
+std::string angle_shown(LAOBJ* a) { return lisp::is_real(a) ? real_angle_as_typed(a) : shown(a); }
+
+// The size's text as the size field shows it; empty when it cannot be made.
+std::string size_text(LAOBJ* uid, LAOBJ* params) {
+  lisp::Result text =
+      lisp::call(ksym("KRO-CONVERT-CABLE_DIA-TO-USER-UNITS"), {kw("SHAPE-PARAMS"), params, kw("SHAPE-UID"), uid});
+  return text.ok && lisp::is_string(text.value()) ? lisp::to_utf8(text.value()) : std::string();
+}
+
+// Every column given holds the dialog's value: a size given by its key
+// columns alone is the dialog's size.
+bool size_given_is_held(LAOBJ* given, LAOBJ* held) {
+  for (LAOBJ* l = given; lisp::is_cons(l) && lisp::is_cons(lisp::cdr(l)); l = lisp::cdr(lisp::cdr(l)))
+    if (!lisp::plist_has(held, lisp::car(l)) || !same(lisp::plist_get(held, lisp::car(l)), lisp::car(lisp::cdr(l))))
+      return false;
+  return true;
+}
+
+struct Clauses {
+  std::vector<std::string> said;
+  void add(std::string_view words, const std::string& held, const std::string& given) {
+    said.push_back("its " + std::string(words) + " is " + held + ", not " + given);
+  }
+  void add_key(const char* key, const std::string& held, const std::string& given) {
+    add(stored_record::find_key(key)->words, held, given);
+  }
+};
+
+// The radius given against the dialog's: the cable's radius, and each
+// corner's own where the corners keep their own (multi-bend).
+void radius_difference(Clauses& c, LAOBJ* given) {
+  LAOBJ* held = get_cable_var(kw("BEND_RAD"));
+  if (!same(held, given)) {
+    c.add_key("BEND_RAD", radius_shown(held), radius_shown(given));
+    return;
+  }
+  if (!truthy(get_cable_var(kw("MULTI-BEND")))) return;
+  LAOBJ* rows = kcall("KRO-NUM-TABLE-ROWS");
+  for (long long n = 2; lisp::is_integer(rows) && n < lisp::to_integer(rows); ++n) {
+    lisp::Ref own(kcall("KRO-GET-CABLE-RAD", {lisp::integer(n)}));
+    if (same(own, given)) continue;
+    c.said.push_back("its point " + std::to_string(n) + " is bent at " + radius_shown(own) + ", not at " +
+                     radius_shown(given));
+    return;
+  }
+}
+
+void shape_difference(Clauses& c, LAOBJ* given, LAOBJ* held) {
+  LAOBJ* held_uid = lisp::plist_get(held, kw("UID"));
+  LAOBJ* uid = lisp::plist_get(given, kw("UID"));
+  if (lisp::plist_has(given, kw("UID")) && !same(uid, held_uid)) c.add_key("SHAPE-UID", shown(held_uid), shown(uid));
+  LAOBJ* params = lisp::plist_get(given, kw("PARAMS"));
+  LAOBJ* held_params = lisp::plist_get(held, kw("PARAMS"));
+  if (!lisp::is_nil(params) && !size_given_is_held(params, held_params)) {
+    std::string was = size_text(held_uid, held_params);
+    std::string asked = size_text(lisp::is_nil(uid) ? held_uid : uid, params);
+    if (!asked.empty() && asked != was)
+      c.add_key("CURRENT-SHAPE-PARAMS", was, asked);
+    else
+      c.said.push_back("the values of its size " + was + " are not the ones given");
+  }
+  LAOBJ* angle = lisp::plist_get(given, kw("ANGLE"));
+  LAOBJ* held_angle = lisp::plist_get(held, kw("ANGLE"));
+  if (lisp::is_nil(held_angle)) held_angle = lisp::integer(0);
+  if (!lisp::is_nil(angle) && !same(angle, held_angle))
+    c.add_key("SHAPE_ROT", angle_shown(held_angle), angle_shown(angle));
+  if (lisp::plist_has(given, kw("MATERIAL"))) {
+    LAOBJ* material = text_or_nil(lisp::plist_get(given, kw("MATERIAL")));
+    LAOBJ* held_material = text_or_nil(lisp::plist_get(held, kw("MATERIAL")));
+    if (!same(material, held_material)) c.add_key("CABLE_MATERIAL", shown(held_material), shown(material));
+  }
+  LAOBJ* radius = lisp::plist_get(given, kw("BEND-RAD"));
+  if (!lisp::is_nil(radius)) radius_difference(c, radius);
+}
+
+// A connector's keys given, each against the dialog's as the build reads
+// them (a connector NIL is the placeholder, as the build completes it).
+void connector_difference(Clauses& c, int n, LAOBJ* given, LAOBJ* held) {
+  const std::string key = "CONN" + std::to_string(n);
+  const std::string colour_var = "*KRO-" + key + "-COLOR*";
+  lisp::Ref asked(complete_conn_data(given, colour_var.c_str()));
+  lisp::Ref was(complete_conn_data(held, colour_var.c_str()));
+  const std::pair<const char*, std::string> entries[] = {
+      {"NAME", key}, {"COLOR", key + "_COL"}, {"ROT-ANGLE", key + "_ROT"}};
+  for (const auto& [entry, record_key] : entries) {
+    if (!lisp::plist_has(given, kw(entry))) continue;
+    LAOBJ* a = lisp::plist_get(asked, kw(entry));
+    LAOBJ* w = lisp::plist_get(was, kw(entry));
+    if (same(a, w)) continue;
+    std::string (*text)(LAOBJ*) = std::string_view(entry) == "COLOR"       ? host::colour_value_text
+                                  : std::string_view(entry) == "ROT-ANGLE" ? angle_shown
+                                                                           : shown;
+    c.add_key(record_key.c_str(), text(w), text(a));
+  }
+}
+
+LAOBJ* or_nil(const std::optional<lisp::Ref>& x) { return x ? x->get() : lisp::nil(); }
+
+}  // namespace
+
+void set_dialog_build_answer(DialogBuildAnswer answer) { answer_slot() = std::move(answer); }
+
+std::optional<lisp::Ref> dialog_build_answer(const BuildRequest& given) {
+  if (!answer_slot()) return std::nullopt;
+  return answer_slot()(given);
+}
+
+std::string request_difference(const BuildRequest& given, const BuildRequest& held) {
+  Clauses c;
+  // A dialog with no cable named yet asks for one before it builds.
+  const std::string held_cable = item_name(held.cable.get());
+  if (!held_cable.empty() && item_name(given.cable.get()) != held_cable)
+    c.said.push_back("it builds the cable " + item_shown(held.cable.get()) + ", not " + item_shown(given.cable.get()));
+  if (given.build_method && !same(given.build_method->get(), or_nil(held.build_method)))
+    c.add_key("BUILD_METHOD", shown(or_nil(held.build_method)), shown(given.build_method->get()));
+  if (given.shape_params) shape_difference(c, given.shape_params->get(), or_nil(held.shape_params));
+  if (given.wire_feedback && item_name(given.wire_feedback->get()) != item_name(or_nil(held.wire_feedback)))
+    c.said.push_back("it builds along its own path preview, not along " + item_shown(given.wire_feedback->get()));
+  if (given.conn1_data) connector_difference(c, 1, given.conn1_data->get(), or_nil(held.conn1_data));
+  if (given.conn2_data) connector_difference(c, 2, given.conn2_data->get(), or_nil(held.conn2_data));
+  if (given.cable_color && !same(given.cable_color->get(), or_nil(held.cable_color)))
+    c.add_key("CABLE_COL", host::colour_value_text(or_nil(held.cable_color)),
+              host::colour_value_text(given.cable_color->get()));
+  if (given.comp_list && !same(given.comp_list->get(), or_nil(held.comp_list)))
+    c.said.push_back("its components are not the ones given");
+  if (given.part_number && !same(text_or_nil(given.part_number->get()), text_or_nil(or_nil(held.part_number))))
+    c.add("part number", shown(text_or_nil(or_nil(held.part_number))), shown(given.part_number->get()));
+  // The dialog's builds are its own: the builder the build takes when none is named.
+  LAOBJ* builder = held.builder ? held.builder->get() : kw("KRO");
+  if (given.builder && !same(given.builder->get(), builder))
+    c.add_key("BUILDER", shown(builder), shown(given.builder->get()));
+  std::string joined;
+  for (const std::string& s : c.said) joined += (joined.empty() ? "" : "; ") + s;
+  return joined;
+}
+
+}  // namespace cables
