@@ -158,6 +158,9 @@ void run_line(Session& s, const std::string& typed) {
       s.digest = digest;
       s.built = s.build_done = false;
     }
+    // The session's unit switched between commands: the cable just ended by
+    // OK is still the one its round trip opens next.
+    if (idle && r.ok && line.find("host-set-user-units") != std::string::npos) s.ok_cable = just_ok;
     if (g_echo) *g_echo << (r.ok ? lisp::prin1(r.value()) : r.error) << std::endl;
     check_messages(from, line);
     check_panels(line);

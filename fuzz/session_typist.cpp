@@ -5,6 +5,7 @@
 #include "fuzz/session_findings.h"
 #include "fuzz/session_lines.h"
 #include "host/lisp/bridge.h"
+#include "host/tables/units.h"
 
 namespace fuzz::session {
 
@@ -71,6 +72,8 @@ bool takes_edge_values(const VarDecl& v) {
   return (numeric(v.type) || is_point(v.type)) && v.ui != UiType::push_action && v.input.kind != InputKind::subdialog &&
          v.ui != UiType::expand_shrink;
 }
+
+std::string Typist::other_unit() { return host::units().length() == host::LengthUnit::inch ? kMm : kInch; }
 
 std::string Typist::cable_part(bool base) {
   if (base && chance(80)) return one<std::string>({"\"/base\"", "pick 50,0,0"});
@@ -171,17 +174,18 @@ std::string Typist::file_name(bool good) {
       {"\"\"", quoted(dir + "/missing.bnd"), "\"/nowhere/at/all.bnd\"", quoted(dir), quoted(dir + "/junk.bnd"), "42"});
 }
 
-// A corner of the path or a point a spline passes, typed or picked: the
-// dialog opens the point editor or the interpolation-point editor on it.
+// A corner of the path or a point a spline passes, typed or picked in the
+// session's unit: the dialog opens the point editor or the
+// interpolation-point editor on it.
 std::string Typist::on_the_path() {
   std::vector<std::string> points;
+  auto typed = [](LAOBJ* mm) { return host::units().length_to_user(lisp::to_double(mm)); };
   for (LAOBJ* l = cables_call("FUZZ-PATH-POINTS", {}).get(); lisp::is_cons(l); l = lisp::cdr(l)) {
     LAOBJ* p = lisp::car(l);
     if (lisp::length(p) != 3 || !lisp::is_real(lisp::nth(p, 0)) || !lisp::is_real(lisp::nth(p, 1)) ||
         !lisp::is_real(lisp::nth(p, 2)))
       continue;
-    points.push_back(
-        xyz(lisp::to_double(lisp::nth(p, 0)), lisp::to_double(lisp::nth(p, 1)), lisp::to_double(lisp::nth(p, 2))));
+    points.push_back(xyz(typed(lisp::nth(p, 0)), typed(lisp::nth(p, 1)), typed(lisp::nth(p, 2))));
   }
   if (points.empty()) return point();
   // The points a spline passes come after the corners: half the time one
