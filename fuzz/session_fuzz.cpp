@@ -157,8 +157,10 @@ void session(std::uint64_t seed, std::size_t run) {
   // default, or a shape without bend radii as the default.
   std::size_t site = typist.pick(100);
   if (site >= 40) run_line(s, std::string("(kro::fuzz-site \"") + (site < 70 ? "flat" : "bare") + "\")");
-  // The unit: mm, as the default, or inches.
-  if (typist.chance(35)) run_line(s, Typist::kInch);
+  // The unit: mm, as the default, or inches (always, with FUZZ_SESSION_INCH=1
+  // in the environment).
+  static const bool inch = std::getenv("FUZZ_SESSION_INCH") != nullptr;
+  if (typist.chance(35) || inch) run_line(s, Typist::kInch);
   std::size_t steps = 3 + typist.pick(typist.chance(20) ? 80 : 25);
   std::size_t start = typist.pick(100);
   if (start < 25) {

@@ -1,5 +1,6 @@
 #include "fuzz/session_lines.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <ostream>
 #include <regex>
@@ -213,7 +214,10 @@ void run_line(Session& s, const std::string& typed) {
                          !lisp::is_nil(cables_call("FUZZ-ROOT-CURRENT-P", {}).get());
   const bool ok_again = reopened && main && typed == "complete";
 
+  static const bool gc_each = std::getenv("FUZZ_SESSION_GC") != nullptr;
+  if (gc_each) lisp::collect_garbage();
   runtime().feed(line);
+  if (gc_each) lisp::collect_garbage();
 
   if (reopening) {
     std::string shown = said_since(from);

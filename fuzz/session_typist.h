@@ -60,6 +60,8 @@ class Typist {
   std::string click(const std::string& dialog);
   std::string edge_number();
   std::string edge_point();
+  static bool inch();  // the session works in inches now
+  std::string extent_in_inches();
   std::string on_the_path();
   std::string drag();
   std::string cell_edit(std::size_t rows);
