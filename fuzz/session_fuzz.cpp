@@ -137,11 +137,15 @@ bool can_reopen(const Session& s) {
   return !s.ok_cable.empty() && !lisp::is_nil(cables_call("FUZZ-ROOT-CURRENT-P", {}).get());
 }
 
-// The cable just ended by OK opened again, now and then in the other unit,
-// and often OK at once.
-void reopen(Session& s, Typist& typist) {
-  if (typist.chance(35)) run_line(s, Typist::other_unit());
+constexpr const char* kOtherUnitReopen = "a cable opened in the other unit right after its OK";
+
+// The cable just ended by OK opened again, in the other unit when asked or
+// now and then, and often OK at once.
+void reopen(Session& s, Typist& typist, bool other_unit = false) {
+  bool switched = other_unit || typist.chance(40);
+  if (switched) run_line(s, Typist::other_unit());
   run_line(s, "rigid_cable \"" + s.ok_cable + "\"");
+  if (switched && s.reopened) tell('C', kOtherUnitReopen);
   if (!runtime().running().empty() && typist.chance(60)) run_line(s, "complete");
 }
 
@@ -173,7 +177,15 @@ void session(std::uint64_t seed, std::size_t run) {
       run_line(s, typist.one<std::string>({"rigid_cable \"/base\" 0,0,0 100,0,0 100,100,0 complete",
                                            "rigid_cable \"/base\" 0,0,0 100,0,0 100,100,0 :build_method :assy complete",
                                            "rigid_cable \"/base\" 0,0,0 100,0,0 100,100,100 200,100,100 complete"}));
-    if (base && typist.chance(25)) run_line(s, Typist::other_unit());  // the cable opened in the other unit
+    // The cable opened in the other unit: often ended by OK at once first.
+    if (base && typist.chance(35)) {
+      if (can_reopen(s) && typist.chance(60)) {
+        reopen(s, typist, true);
+        end(s, nullptr);
+      } else {
+        run_line(s, Typist::other_unit());
+      }
+    }
     run_line(s, "rigid_cable");
     run_line(s, typist.cable_part(base));
   }
@@ -376,6 +388,7 @@ std::vector<std::string> never_reached() {
   }
   for (const char* editor : {"RIGID_CABLE_EDIT_POINT", "RIGID_CABLE_EDIT_I_POINT"})
     if (!g_reached.count(std::string("a drag in ") + editor)) missed.push_back(std::string("a drag in ") + editor);
+  if (!g_reached.count(kOtherUnitReopen)) missed.push_back(kOtherUnitReopen);
   return missed;
 }
 
@@ -391,6 +404,8 @@ void report_survey() {
   if (g_sessions == 0) return;  // a replay
   std::vector<std::string> missed = never_reached();
   std::printf("session edge values: %zu fields and drags reached, %zu never\n", g_reached.size(), missed.size());
+  std::printf("session round trips in the other unit: %zu\n",
+              g_reached.count(kOtherUnitReopen) ? g_reached.at(kOtherUnitReopen) : 0);
   for (const std::string& m : missed) std::printf("  never reached: %s\n", m.c_str());
 }
 

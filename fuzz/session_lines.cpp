@@ -214,6 +214,7 @@ void run_line(Session& s, const std::string& typed) {
                          !lisp::is_nil(cables_call("FUZZ-ROOT-CURRENT-P", {}).get());
   const bool ok_again = reopened && main && typed == "complete";
 
+  // FUZZ_SESSION_GC=1: a finding tried under other collection timings.
   static const bool gc_each = std::getenv("FUZZ_SESSION_GC") != nullptr;
   if (gc_each) lisp::collect_garbage();
   runtime().feed(line);
