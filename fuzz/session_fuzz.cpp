@@ -8,7 +8,9 @@
 // stored cable whose record the session changed key by key
 // (stored_records.h). A cable ended by OK is often opened again at once.
 // Each session is at one of the sites of tests/support/cable_sites.h: the
-// round or the flat shape, or a shape without bend radii, as the default.
+// round or the flat shape, or a shape without bend radii, as the default;
+// it is typed in mm or in inches, and a cable built in one unit is often
+// opened (and ended) in the other.
 //
 // Each line is made from what the running dialogs declare and ask, run at
 // once, and kept; the session's text replays it (one typed line, or a Lisp
@@ -64,6 +66,7 @@
 #include "host/plugin/dialog_decl.h"
 #include "host/runtime/input_buffer.h"
 #include "host/runtime/message_log.h"
+#include "host/tables/units.h"
 #include "tests/support/cable_sites.h"
 
 namespace {
@@ -103,11 +106,12 @@ std::string site_lisp() {
   return text + ") t)\n";
 }
 
-// Every session starts at the round site, as the sample catalogs leave it;
-// a session at another site says so in its first line.
+// Every session starts at the round site, as the sample catalogs leave it,
+// in mm; a session at another site or in inches says so in its first lines.
 void begin(Session& s) {
   ++g_begun;
   runtime().reset();
+  host::units() = host::Units();
   host::input_buffer().clear();
   host::message_log().clear();
   host::model().clear();
@@ -133,9 +137,15 @@ bool can_reopen(const Session& s) {
   return !s.ok_cable.empty() && !lisp::is_nil(cables_call("FUZZ-ROOT-CURRENT-P", {}).get());
 }
 
-// The cable just ended by OK opened again, and often OK at once.
-void reopen(Session& s, Typist& typist) {
+constexpr const char* kOtherUnitReopen = "a cable opened in the other unit right after its OK";
+
+// The cable just ended by OK opened again, in the other unit when asked or
+// now and then, and often OK at once.
+void reopen(Session& s, Typist& typist, bool other_unit = false) {
+  bool switched = other_unit || typist.chance(40);
+  if (switched) run_line(s, Typist::other_unit());
   run_line(s, "rigid_cable \"" + s.ok_cable + "\"");
+  if (switched && s.reopened) tell('C', kOtherUnitReopen);
   if (!runtime().running().empty() && typist.chance(60)) run_line(s, "complete");
 }
 
@@ -151,6 +161,10 @@ void session(std::uint64_t seed, std::size_t run) {
   // default, or a shape without bend radii as the default.
   std::size_t site = typist.pick(100);
   if (site >= 40) run_line(s, std::string("(kro::fuzz-site \"") + (site < 70 ? "flat" : "bare") + "\")");
+  // The unit: mm, as the default, or inches (always, with FUZZ_SESSION_INCH=1
+  // in the environment).
+  static const bool inch = std::getenv("FUZZ_SESSION_INCH") != nullptr;
+  if (typist.chance(35) || inch) run_line(s, Typist::kInch);
   std::size_t steps = 3 + typist.pick(typist.chance(20) ? 80 : 25);
   std::size_t start = typist.pick(100);
   if (start < 25) {
@@ -163,6 +177,15 @@ void session(std::uint64_t seed, std::size_t run) {
       run_line(s, typist.one<std::string>({"rigid_cable \"/base\" 0,0,0 100,0,0 100,100,0 complete",
                                            "rigid_cable \"/base\" 0,0,0 100,0,0 100,100,0 :build_method :assy complete",
                                            "rigid_cable \"/base\" 0,0,0 100,0,0 100,100,100 200,100,100 complete"}));
+    // The cable opened in the other unit: often ended by OK at once first.
+    if (base && typist.chance(35)) {
+      if (can_reopen(s) && typist.chance(60)) {
+        reopen(s, typist, true);
+        end(s, nullptr);
+      } else {
+        run_line(s, Typist::other_unit());
+      }
+    }
     run_line(s, "rigid_cable");
     run_line(s, typist.cable_part(base));
   }
@@ -365,6 +388,7 @@ std::vector<std::string> never_reached() {
   }
   for (const char* editor : {"RIGID_CABLE_EDIT_POINT", "RIGID_CABLE_EDIT_I_POINT"})
     if (!g_reached.count(std::string("a drag in ") + editor)) missed.push_back(std::string("a drag in ") + editor);
+  if (!g_reached.count(kOtherUnitReopen)) missed.push_back(kOtherUnitReopen);
   return missed;
 }
 
@@ -380,6 +404,8 @@ void report_survey() {
   if (g_sessions == 0) return;  // a replay
   std::vector<std::string> missed = never_reached();
   std::printf("session edge values: %zu fields and drags reached, %zu never\n", g_reached.size(), missed.size());
+  std::printf("session round trips in the other unit: %zu\n",
+              g_reached.count(kOtherUnitReopen) ? g_reached.at(kOtherUnitReopen) : 0);
   for (const std::string& m : missed) std::printf("  never reached: %s\n", m.c_str());
 }
 

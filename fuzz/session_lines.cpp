@@ -1,5 +1,6 @@
 #include "fuzz/session_lines.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <ostream>
 #include <regex>
@@ -158,6 +159,9 @@ void run_line(Session& s, const std::string& typed) {
       s.digest = digest;
       s.built = s.build_done = false;
     }
+    // The session's unit switched between commands: the cable just ended by
+    // OK is still the one its round trip opens next.
+    if (idle && r.ok && line.find("host-set-user-units") != std::string::npos) s.ok_cable = just_ok;
     if (g_echo) *g_echo << (r.ok ? lisp::prin1(r.value()) : r.error) << std::endl;
     check_messages(from, line);
     check_panels(line);
@@ -210,7 +214,11 @@ void run_line(Session& s, const std::string& typed) {
                          !lisp::is_nil(cables_call("FUZZ-ROOT-CURRENT-P", {}).get());
   const bool ok_again = reopened && main && typed == "complete";
 
+  // FUZZ_SESSION_GC=1: a finding tried under other collection timings.
+  static const bool gc_each = std::getenv("FUZZ_SESSION_GC") != nullptr;
+  if (gc_each) lisp::collect_garbage();
   runtime().feed(line);
+  if (gc_each) lisp::collect_garbage();
 
   if (reopening) {
     std::string shown = said_since(from);

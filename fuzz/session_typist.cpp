@@ -5,6 +5,7 @@
 #include "fuzz/session_findings.h"
 #include "fuzz/session_lines.h"
 #include "host/lisp/bridge.h"
+#include "host/tables/units.h"
 
 namespace fuzz::session {
 
@@ -72,6 +73,8 @@ bool takes_edge_values(const VarDecl& v) {
          v.ui != UiType::expand_shrink;
 }
 
+std::string Typist::other_unit() { return host::units().length() == host::LengthUnit::inch ? kMm : kInch; }
+
 std::string Typist::cable_part(bool base) {
   if (base && chance(80)) return one<std::string>({"\"/base\"", "pick 50,0,0"});
   if (chance(85)) return quoted("/c" + std::to_string(run_));
@@ -82,14 +85,24 @@ std::string Typist::cable_part(bool base) {
 // both ways, overflowing, underflowing, below zero, zero, a text and an
 // empty field; an integer of 22 digits and one of 30 (no double holds them
 // exactly), where fixed-point text ends, and a small value that is not 0.
+// In inches, also just inside and just beyond the extent (1000000 mm is
+// 39370.0787 in).
 std::string Typist::edge_number() {
+  if (inch() && chance(25)) return one<std::string>({"39370.078", "39370.079", "-39370.079"});
   return one<std::string>({"2000000", "-2000000", "1e300", "1e-300", "-1", "0", "abc", "\"\"", "1180591620717411303424",
                            "123456789012345678901234567890", "1e15", "0.00001"});
 }
 
 std::string Typist::edge_point() {
+  if (inch() && chance(25)) return extent_in_inches();
   return one<std::string>({"2000000,0,0", "0,-2000000,0", "0,0,1e300", "1e-300,1e-300,0", "-1,-1,-1", "0,0,0",
                            "abc,0,0", "\"\"", "20000000,50,0", "999999.9,0,0"});
+}
+
+bool Typist::inch() { return host::units().length() == host::LengthUnit::inch; }
+
+std::string Typist::extent_in_inches() {
+  return one<std::string>({"39370.078,0,0", "39370.079,0,0", "0,-39370.079,0", "39370,39370,0"});
 }
 
 std::string Typist::point() {
@@ -171,17 +184,18 @@ std::string Typist::file_name(bool good) {
       {"\"\"", quoted(dir + "/missing.bnd"), "\"/nowhere/at/all.bnd\"", quoted(dir), quoted(dir + "/junk.bnd"), "42"});
 }
 
-// A corner of the path or a point a spline passes, typed or picked: the
-// dialog opens the point editor or the interpolation-point editor on it.
+// A corner of the path or a point a spline passes, typed or picked in the
+// session's unit: the dialog opens the point editor or the
+// interpolation-point editor on it.
 std::string Typist::on_the_path() {
   std::vector<std::string> points;
+  auto typed = [](LAOBJ* mm) { return host::units().length_to_user(lisp::to_double(mm)); };
   for (LAOBJ* l = cables_call("FUZZ-PATH-POINTS", {}).get(); lisp::is_cons(l); l = lisp::cdr(l)) {
     LAOBJ* p = lisp::car(l);
     if (lisp::length(p) != 3 || !lisp::is_real(lisp::nth(p, 0)) || !lisp::is_real(lisp::nth(p, 1)) ||
         !lisp::is_real(lisp::nth(p, 2)))
       continue;
-    points.push_back(
-        xyz(lisp::to_double(lisp::nth(p, 0)), lisp::to_double(lisp::nth(p, 1)), lisp::to_double(lisp::nth(p, 2))));
+    points.push_back(xyz(typed(lisp::nth(p, 0)), typed(lisp::nth(p, 1)), typed(lisp::nth(p, 2))));
   }
   if (points.empty()) return point();
   // The points a spline passes come after the corners: half the time one
@@ -195,9 +209,10 @@ std::string Typist::on_the_path() {
 // A drag of the editor's copilot along one of its parts, to a near place
 // or beyond the working extent; let go at the end.
 std::string Typist::drag() {
-  std::string to = chance(60) ? one<std::string>({"20000000,50,0", "2000000,0,0", "0,-2000000,0", "0,0,1e300",
-                                                  "999999.9,0,0", "-2000000,-2000000,0"})
-                              : point();
+  std::string to = !chance(60)            ? point()
+                   : inch() && chance(30) ? extent_in_inches()
+                                          : one<std::string>({"20000000,50,0", "2000000,0,0", "0,-2000000,0",
+                                                              "0,0,1e300", "999999.9,0,0", "-2000000,-2000000,0"});
   next_.push_back(point() + " " + to + " release");
   if (innermost_dialog()) tell('C', "a drag in " + innermost_dialog()->name());
   return "(modeler:click-polestar " + std::to_string(pick(3)) + ")";
@@ -208,7 +223,10 @@ std::string Typist::drag() {
 std::string Typist::cell_edit(std::size_t rows) {
   return "(progn (kro::fuzz-cells-on) (modeler:edit-cell \"KRO-POINTS-21-DT\" " + std::to_string(pick(rows)) + " " +
          one<std::string>({":x_coor", ":y_coor", ":z_coor", ":rad"}) + " " +
-         one<std::string>({"2000000", "-2000000", "1d300", "1d-300", "-1", "0", "\"abc\"", "nil", "\"\"", "5"}) + "))";
+         (inch() && chance(25) ? one<std::string>({"39370.078d0", "39370.079d0", "-39370.079d0"})
+                               : one<std::string>({"2000000", "-2000000", "1d300", "1d-300", "-1", "0", "\"abc\"",
+                                                   "nil", "\"\"", "5"})) +
+         "))";
 }
 
 // A caller writes the points table as a program may: a spline row that

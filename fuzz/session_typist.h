@@ -48,12 +48,20 @@ class Typist {
   // The model saved into the session's folder (and, once saved, opened).
   static constexpr const char* kSaveModel = "(oli::host-save-model \"$BND/m.mdl\")";
   static constexpr const char* kOpenModel = "(oli::host-open-model \"$BND/m.mdl\")";
+  // The session's length unit switched as a person switches it between
+  // commands: every length typed or shown from then on is in that unit.
+  static constexpr const char* kInch = "(oli::host-set-user-units :length :inch)";
+  static constexpr const char* kMm = "(oli::host-set-user-units :length :mm)";
+  // The line that switches to the unit the session does not work in now.
+  static std::string other_unit();
 
  private:
   std::string file_name(bool good);
   std::string click(const std::string& dialog);
   std::string edge_number();
   std::string edge_point();
+  static bool inch();  // the session works in inches now
+  std::string extent_in_inches();
   std::string on_the_path();
   std::string drag();
   std::string cell_edit(std::size_t rows);

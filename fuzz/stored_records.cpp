@@ -222,6 +222,7 @@ std::vector<std::string> stored_record_start(Typist& t) {
                               ")");
   }
   for (std::size_t i = 0, n = 1 + t.pick(t.chance(30) ? 3 : 1); i < n; ++i) lines.push_back(change(t, part));
+  if (t.chance(25)) lines.push_back(Typist::other_unit());  // the stored cable opened in the other unit
   std::vector<std::string> open = opened(t, part);
   if (part == "/e" && open.size() == 2 && open[1] == "pick 100,0,0") open[1] = quoted(part);
   lines.insert(lines.end(), open.begin(), open.end());

@@ -5,9 +5,11 @@
 # (default fuzz-sessions/) as a file that replays it with its transcript:
 #   build/bin/fuzz_data session replay DIR/finding-N.txt
 # (FUZZ_SURVEY=DIR in the environment shows every finding of the replay, not
-# only the first). A crash or a hang of a session is a finding like the
-# others; should the driver itself end, what it ran last is kept as
-# DIR/ended-SEED.txt and the run goes on with the next seed.
+# only the first; FUZZ_SESSION_INCH=1 types every session in inches;
+# FUZZ_SESSION_GC=1 collects garbage before and after every typed line).
+# A crash or a hang of a session is a finding like the others; should the
+# driver itself end, what it ran last is kept as DIR/ended-SEED.txt and the
+# run goes on with the next seed.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:?usage: scripts/fuzz-sessions.sh SECONDS [DIR] [SEED]}"

@@ -14,10 +14,14 @@ set(cases
     "planted_table.txt|the points table holds a bend radius of 1.e300 at point 2"
     "planted_reopen.txt|a cable opened right after its OK shows a message: "
     "planted_ok_again.txt|OK with no change right after the cable was opened says: .*Modified"
+    # The round trip is checked across a switch of the unit.
+    "planted_ok_again_inch.txt|OK with no change right after the cable was opened says: .*Modified"
     "planted_ok_solid.txt|OK stored a record that is not its solid's \\(cable \"/d\"\\): its stored size \"Round\" \\(:DIAMETER 8"
     "planted_saved.txt|a saved model holds a record that is not its solid's \\(cable \"/d\"\\): .*length 300"
     # A straight cable of a shape without bend radii, entered without a radius.
-    "good_no_bend_radii.txt|")
+    "good_no_bend_radii.txt|"
+    # Cables built in one unit, opened and ended in the other, at every site.
+    "good_inch.txt|")
 foreach(entry IN LISTS cases)
   string(REPLACE "|" ";" parts "${entry}")
   list(GET parts 0 file)
