@@ -12,6 +12,7 @@
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
 #include "cables/model/point_text.h"
+#include "cables/model/solid_members.h"
 #include "cables/model/stored_record.h"
 #include "host/plugin/action_call.h"
 #include "host/plugin/text.h"
@@ -101,14 +102,23 @@ std::string not_built_problem(LAOBJ* cable_var, LAOBJ* part) {
     return {};
   }
   const std::string name = lisp::symbol_name(cable_var);
-  for (std::string_view k : kInSolidAtOnce)
-    if (k == name) return {};
   LAOBJ* record = cable_obj_p(part);
   LAOBJ* stored = lisp::is_cons(record) ? lisp::plist_get(record, kw("PROP_LIST")) : lisp::nil();
   if (lisp::plist_has(stored, cable_var) && lisp::equal(lisp::plist_get(stored, cable_var), get_cable_var(cable_var)))
     return {};
-  return "The cable's " + std::string(stored_record::find_key(name)->words) +
-         " is not stored while the cable dialog runs: it is not built yet. Build or OK builds the cable and stores it";
+  const std::string words = "The cable's " + std::string(stored_record::find_key(name)->words);
+  for (std::string_view k : kInSolidAtOnce) {
+    if (k != name) continue;
+    // A colour or angle is in the solid only where its faces or its member
+    // are (a connector deleted or not built shows neither).
+    if (solid_members::shown_in_solid(part, cable_var)) return {};
+    return words + " is not stored while the cable dialog runs: the " +
+           solid_members::kind_words(solid_members::kind_of_key(cable_var)) +
+           " it shows on is not in the solid. Build or OK builds the cable and stores it";
+  }
+  return words +
+         " is not stored while the cable dialog runs: it is not built yet. Build or OK builds the cable and "
+         "stores it";
 }
 
 }  // namespace

@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "cables/model/cable_data.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
 #include "cables/model/point_text.h"
+#include "cables/model/solid_members.h"
 #include "cables/model/stored_record.h"
 
 namespace cables::built_stamp {
@@ -157,7 +159,8 @@ void attach(LAOBJ* part, LAOBJ* uid, LAOBJ* params, LAOBJ* angle) {
   if (lisp::is_nil(record)) return;
   lisp::Ref digest(lisp::string(rows_digest(lisp::plist_get(record, kw("POINTS")))));
   lisp::Ref stamp(lisp::list({kw("SHAPE-UID"), uid, kw("CURRENT-SHAPE-PARAMS"), params, kw("SHAPE_ROT"),
-                              lisp::is_real(angle) ? angle : lisp::integer(0), kw("POINTS"), digest}));
+                              lisp::is_real(angle) ? angle : lisp::integer(0), kw("POINTS"), digest, kw("MEMBERS"),
+                              solid_members::kinds(part)}));
   host_call("HOST-ADD-ITEM-ATTRIBUTE-VALUES", {part, kvalue("*KRO-CABLE-DATA-ATTR*"), lisp::list({kw("BUILT"), stamp}),
                                                kw("ATTACHMENT"), kw("CONTENTS")});
 }
@@ -205,6 +208,92 @@ Weighed weigh(LAOBJ* part) {
                         real_angle_as_typed(b) + " its solid was built at");
   }
   return w;
+}
+
+namespace {
+
+// Whether the part file of a connector or component of the cable's shape
+// is found: a build leaves out an item whose file is not.
+bool part_file_found(LAOBJ* uid, const char* table, LAOBJ* name) {
+  if (!lisp::is_string(name)) return false;
+  LAOBJ* folder = kcall_if_defined("GET-OBJ-LIB", {uid, kw("LTAB"), kvalue(table)});
+  if (!lisp::is_string(folder) || lisp::to_utf8(folder).empty()) return false;
+  return truthy(kcall_if_defined("CHECK-COMP-FILE-EXIST", {format("~A/~A", {folder, name})}));
+}
+
+// The member kinds a record of an earlier release names, with the name of
+// each item (NIL for the cable solid): the kind and name alternate.
+LAOBJ* named_members(LAOBJ* stored) {
+  std::vector<lisp::Ref> out{lisp::Ref(kw("CABLE")), lisp::Ref(lisp::nil())};
+  LAOBJ* uid = lisp::plist_get(stored, kw("SHAPE-UID"));
+  for (const char* conn : {"CONN1", "CONN2"}) {
+    LAOBJ* name = lisp::plist_get(stored, kw(conn));
+    if (lisp::is_string(name) && lisp::to_utf8(name) != "0000-0000" &&
+        part_file_found(uid, "+KRO-CONNECTOR-LTAB+", name)) {
+      out.emplace_back(kw(conn));
+      out.emplace_back(name);
+    }
+  }
+  long long n = 0;
+  LAOBJ* comps = lisp::plist_get(stored, kw("COMP-LIST"));
+  for (LAOBJ* l = comps; lisp::is_cons(l) && n < 10000; l = lisp::cdr(l)) {
+    ++n;
+    LAOBJ* entry = lisp::car(l);
+    LAOBJ* name = proper_plist(entry) ? lisp::plist_get(entry, kw("COMPONENT")) : lisp::nil();
+    if (!part_file_found(uid, "+KRO-COMPONENT-LTAB+", name)) continue;
+    out.emplace_back(kw(("COMP" + std::to_string(n)).c_str()));
+    out.emplace_back(name);
+  }
+  return lisp::list(out);
+}
+
+// The name of the item of a member kind as the record stores it: the
+// connector's part number, the component's, none for the cable solid.
+LAOBJ* item_name(LAOBJ* stored, LAOBJ* kind) {
+  std::string k = lisp::is_keyword(kind) ? lisp::symbol_name(kind) : "";
+  if (k == "CONN1" || k == "CONN2") return lisp::plist_get(stored, kind);
+  if (k.rfind("COMP", 0) != 0) return lisp::nil();
+  long long n = std::atoll(k.c_str() + 4);
+  LAOBJ* l = lisp::plist_get(stored, kw("COMP-LIST"));
+  for (long long i = 1; lisp::is_cons(l) && i < n; ++i) l = lisp::cdr(l);
+  LAOBJ* entry = lisp::is_cons(l) && n > 0 ? lisp::car(l) : lisp::nil();
+  return proper_plist(entry) ? lisp::plist_get(entry, kw("COMPONENT")) : lisp::nil();
+}
+
+}  // namespace
+
+std::vector<std::string> missing_members(LAOBJ* part) {
+  std::vector<std::string> named;
+  if (!solid_members::is_assembly(part)) return named;
+  LAOBJ* record = cable_obj_p(part);
+  if (!lisp::is_cons(record) || !proper_plist(record)) return named;
+  lisp::Ref stored(lisp::plist_get(record, kw("PROP_LIST")));
+  if (!proper_plist(stored)) return named;
+  lisp::Ref stamp(lisp::plist_get(record, kw("BUILT")));
+  lisp::Ref wanted;
+  if (stamp_taken(stamp) && lisp::plist_has(stamp, kw("MEMBERS"))) {
+    std::vector<lisp::Ref> pairs;
+    for (LAOBJ* l = lisp::plist_get(stamp, kw("MEMBERS")); lisp::is_cons(l); l = lisp::cdr(l)) {
+      pairs.emplace_back(lisp::car(l));
+      pairs.emplace_back(item_name(stored, lisp::car(l)));
+    }
+    wanted = lisp::Ref(lisp::list(pairs));
+  } else if (lisp::is_cons(lisp::plist_get(record, kw("POINTS")))) {
+    wanted = lisp::Ref(named_members(stored));
+  } else {
+    return named;  // a record without rows was never built
+  }
+  lisp::Ref there(solid_members::kinds(part));
+  for (LAOBJ* l = wanted; lisp::is_cons(l) && lisp::is_cons(lisp::cdr(l)); l = lisp::cdr(lisp::cdr(l))) {
+    LAOBJ* kind = lisp::car(l);
+    bool found = false;
+    for (LAOBJ* t = there; lisp::is_cons(t) && !found; t = lisp::cdr(t)) found = lisp::eq(lisp::car(t), kind);
+    if (found) continue;
+    LAOBJ* name = lisp::car(lisp::cdr(l));
+    named.push_back("the " + solid_members::kind_words(kind) + " part" +
+                    (lisp::is_string(name) ? " " + lisp::to_utf8(name) : std::string()));
+  }
+  return named;
 }
 
 bool state_not_built(LAOBJ* part) {

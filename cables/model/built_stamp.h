@@ -21,9 +21,10 @@ namespace cables::built_stamp {
 std::string rows_digest(LAOBJ* rows);
 
 // Writes the stamp of the build just made into the record of part: shape
-// uid, size parameters and profile angle as the build drew them, and the
-// digest of the rows the record now stores. Does nothing for a part without
-// a record.
+// uid, size parameters and profile angle as the build drew them, the
+// digest of the rows the record now stores and the kinds of the members a
+// cable built as an assembly holds (:CABLE, :CONN1, :COMP1 ...). Does
+// nothing for a part without a record.
 void attach(LAOBJ* part, LAOBJ* uid, LAOBJ* params, LAOBJ* angle);
 
 // What of the record of part (as stored, unplaced) is not what its solid
@@ -39,6 +40,15 @@ struct Weighed {
   bool differs() const { return path || !clauses.empty(); }
 };
 Weighed weigh(LAOBJ* part);
+
+// The members of a cable built as an assembly that are not there, each as
+// a person names it ("the connector 1 part plug"): of the kinds its stamp
+// lists, or, for a record stamped without them (an earlier release), the
+// members its record names: the cable solid, the connectors other than no
+// connector and the components whose part files are found (a record
+// without rows was never built: it names none). Empty for a cable built as
+// one part and for a record that cannot be read.
+std::vector<std::string> missing_members(LAOBJ* part);
 
 // Whether the cable state holds a shape, size or profile angle other than
 // the ones the solid of part was built with (its stamp says): what OK would

@@ -5,6 +5,7 @@
 #include "cables/dialogs/main/rigid_cable_fields.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
+#include "cables/model/solid_members.h"
 #include "host/plugin/action_call.h"
 #include "host/plugin/text.h"
 
@@ -63,6 +64,9 @@ void change_cable_color(LAOBJ* feature, LAOBJ* comp, LAOBJ* color) {
           body.call(oli("SET_FACE_COLOR"), {kw("BY_FEATURE"), faces, held_color});
         },
         host::OnFailure::show());
+  // The colour is stored at once only where its faces are in the solid: a
+  // member deleted, or a connector not built yet, takes it at the next build.
+  if (!solid_members::shown_in_solid(part, held_comp)) return;
   host::action_call(
       [&](host::ActionBody&) {
         kcall("KRO-ATTACH-CABLE-DATA", {kw("CABLE-VAR"), held_comp});

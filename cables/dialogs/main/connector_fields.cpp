@@ -6,6 +6,7 @@
 #include "cables/model/cable_state.h"
 #include "cables/model/catalog_values.h"
 #include "cables/model/package.h"
+#include "cables/model/solid_members.h"
 #include "host/plugin/action_call.h"
 #include "host/plugin/text.h"
 
@@ -58,6 +59,10 @@ void after_conn_rot(DialogRun& run, const char* key) {
   if (delta != 0.0) rotate_connector(kw(std::string(key).substr(0, 5)), lisp::real(delta));
   set_cable_var(kw(key), now);
   reset_user_vars(run, key);
+  // The angle is stored at once only where a connector is turned by it; a
+  // connector not in the solid (deleted, or not built yet) takes it at the
+  // next build.
+  if (!solid_members::shown_in_solid(kcall("GET-KRO-CABLE-VAR-PART"), kw(key))) return;
   host::action_call(
       [&](host::ActionBody&) {
         kcall("KRO-ATTACH-CABLE-DATA", {kw("CABLE-VAR"), kw(key)});

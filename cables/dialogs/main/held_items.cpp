@@ -8,6 +8,7 @@
 #include "cables/model/cable_objects.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
+#include "cables/model/solid_members.h"
 #include "host/plugin/text.h"
 
 namespace cables::main_dialog {
@@ -22,20 +23,6 @@ LAOBJ* pathname_of(LAOBJ* item) { return host_call("HOST-INQ-OBJ-PATHNAME", {ite
 
 // An item handle that names nothing in the model any more.
 bool gone(LAOBJ* item) { return is_sel_item(item) && !lisp::is_string(pathname_of(item)); }
-
-// Whether the cable part is an assembly of member parts.
-bool is_assembly(LAOBJ* part) {
-  return is_sel_item(part) && lisp::is_string(pathname_of(part)) && !truthy(host_call("HOST-INQ-PART-P", {part}));
-}
-
-// :CONN1 -> "connector 1", :COMP3 -> "component 3", :CABLE -> "cable solid":
-// a member as a person names it.
-std::string member_words(LAOBJ* type) {
-  std::string name = lisp::is_symbol(type) ? text::lower(lisp::symbol_name(type)) : "";
-  if (name.rfind("conn", 0) == 0) return "connector " + name.substr(4);
-  if (name.rfind("comp", 0) == 0) return "component " + name.substr(4);
-  return "cable solid";
-}
 
 void let_reference_go(DialogRun& run) {
   show_error(lisp::string(
@@ -82,7 +69,7 @@ std::vector<std::string> members_gone(DialogRun& run) {
       continue;
     }
     LAOBJ* last_seen = lisp::nth(entry, 1);
-    named.push_back("the " + member_words(type) + " part" +
+    named.push_back("the " + solid_members::kind_words(type) + " part" +
                     (lisp::is_string(last_seen) ? " " + lisp::to_utf8(last_seen) : std::string()));
   }
   run.set_local(kHeldMembers, lisp::list(kept));
@@ -108,7 +95,7 @@ std::string member_parts_gone(DialogRun& run, const std::vector<std::string>& na
 
 void hold_members(DialogRun& run) {
   LAOBJ* part = run.get("cable_part");
-  if (!is_assembly(part)) {
+  if (!solid_members::is_assembly(part)) {
     run.set_local(kHeldMembers, lisp::nil());
     return;
   }

@@ -164,6 +164,15 @@ bool same_measures(LAOBJ* stored, LAOBJ* found) {
 void weigh_against_solid(DialogRun& run, LAOBJ* part) {
   built_stamp::Weighed w = built_stamp::weigh(part);
   std::vector<lisp::Ref> clauses;
+  // A member of its assembly deleted while no dialog ran: the build makes
+  // it anew.
+  if (std::vector<std::string> gone = built_stamp::missing_members(part); !gone.empty()) {
+    std::string list;
+    for (std::size_t i = 0; i < gone.size(); ++i)
+      list += (i == 0 ? "" : i + 1 == gone.size() ? " and " : ", ") + gone[i];
+    clauses.emplace_back(
+        lisp::string(list + " of its assembly " + (gone.size() == 1 ? "no longer exists" : "no longer exist")));
+  }
   for (const std::string& c : w.clauses) clauses.emplace_back(lisp::string(c));
   stored_record::Mended rows =
       stored_record::mended_rows(lisp::plist_get(cable_obj_p(part), kw("POINTS")), get_cable_var(kw("BEND_RAD")));

@@ -156,8 +156,9 @@ TEST_F(StoredSolid, ARecordWithoutAStampOpensAsBefore) {
 
 // Values typed in a run reach the stored record only with the build that
 // makes them: a model saved while the dialog holds a size not built, a
-// connector turned and a colour changed keeps the built size, with the turn
-// and the colour that are in the solid already; cancelled and opened from
+// connector's angle and a colour changed keeps the built size, with the
+// colour that is in the solid already (the cable has no connector to turn);
+// cancelled and opened from
 // the file, the cable opens without a word and OK changes nothing.
 TEST_F(StoredSolid, AModelSavedMidRunHoldsOnlyWhatIsBuilt) {
   build("/s1");
@@ -168,8 +169,10 @@ TEST_F(StoredSolid, AModelSavedMidRunHoldsOnlyWhatIsBuilt) {
   std::string saved = file("mid-run.mdl");
   ASSERT_EQ(run("(oli::host-save-model " + q(saved) + ")"), "T");
   EXPECT_EQ(run("(size-of \"/s1\")"), "6");
-  EXPECT_EQ(run("(list (stored-prop \"/s1\" :conn1_rot) (stored-prop \"/s1\" :cable_col))"),
-            run("(list (get-cable-var :conn1_rot) 255)"));
+  // The colour is on the solid's faces; the cable has no connector the
+  // angle could turn, so the angle waits for the build.
+  EXPECT_EQ(run("(list (stored-prop \"/s1\" :conn1_rot) (stored-prop \"/s1\" :cable_col))"), "(0 255)");
+  EXPECT_EQ(run("(get-cable-var :conn1_rot)"), "0.5235987755982988");
   runtime().feed("cancel");
   ASSERT_FALSE(running());
 
