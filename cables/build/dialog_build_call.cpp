@@ -76,10 +76,17 @@ bool size_given_is_held(LAOBJ* given, LAOBJ* held) {
   return true;
 }
 
+// A value named by its words as a sentence's subject: "the colour of
+// connector 2", "the bend radius"; a connector by its number alone.
+std::string subject(std::string_view words) {
+  if (words.starts_with("connector ")) return std::string(words);
+  return "the " + std::string(words);
+}
+
 struct Clauses {
   std::vector<std::string> said;
   void add(std::string_view words, const std::string& held, const std::string& given) {
-    said.push_back("its " + std::string(words) + " is " + held + ", not " + given);
+    said.push_back(subject(words) + " is " + held + ", not " + given);
   }
   void add_key(const char* key, const std::string& held, const std::string& given) {
     add(stored_record::find_key(key)->words, held, given);
@@ -99,7 +106,7 @@ void radius_difference(Clauses& c, LAOBJ* given) {
   for (long long n = 2; lisp::is_integer(rows) && n < lisp::to_integer(rows); ++n) {
     lisp::Ref own(kcall("KRO-GET-CABLE-RAD", {lisp::integer(n)}));
     if (same(own, given)) continue;
-    c.said.push_back("its point " + std::to_string(n) + " is bent at " + radius_shown(own) + ", not at " +
+    c.said.push_back("point " + std::to_string(n) + " is bent at " + radius_shown(own) + ", not at " +
                      radius_shown(given));
     return;
   }
@@ -117,7 +124,7 @@ void shape_difference(Clauses& c, LAOBJ* given, LAOBJ* held) {
     if (!asked.empty() && asked != was)
       c.add_key("CURRENT-SHAPE-PARAMS", was, asked);
     else
-      c.said.push_back("the values of its size " + was + " are not the ones given");
+      c.said.push_back("the values of the size " + was + " are not the ones given");
   }
   LAOBJ* angle = lisp::plist_get(given, kw("ANGLE"));
   LAOBJ* held_angle = lisp::plist_get(held, kw("ANGLE"));
@@ -170,7 +177,8 @@ std::string request_difference(const BuildRequest& given, const BuildRequest& he
   // A dialog with no cable named yet asks for one before it builds.
   const std::string held_cable = item_name(held.cable.get());
   if (!held_cable.empty() && item_name(given.cable.get()) != held_cable)
-    c.said.push_back("it builds the cable " + item_shown(held.cable.get()) + ", not " + item_shown(given.cable.get()));
+    c.said.push_back("the cable it holds is " + item_shown(held.cable.get()) + ", not " +
+                     item_shown(given.cable.get()));
   if (given.build_method && !same(given.build_method->get(), or_nil(held.build_method)))
     c.add_key("BUILD_METHOD", shown(or_nil(held.build_method)), shown(given.build_method->get()));
   if (given.shape_params) shape_difference(c, given.shape_params->get(), or_nil(held.shape_params));
@@ -182,7 +190,7 @@ std::string request_difference(const BuildRequest& given, const BuildRequest& he
     c.add_key("CABLE_COL", host::colour_value_text(or_nil(held.cable_color)),
               host::colour_value_text(given.cable_color->get()));
   if (given.comp_list && !same(given.comp_list->get(), or_nil(held.comp_list)))
-    c.said.push_back("its components are not the ones given");
+    c.said.push_back("the components are not the ones given");
   if (given.part_number && !same(text_or_nil(given.part_number->get()), text_or_nil(or_nil(held.part_number))))
     c.add("part number", shown(text_or_nil(or_nil(held.part_number))), shown(given.part_number->get()));
   // The dialog's builds are its own: the builder the build takes when none is named.

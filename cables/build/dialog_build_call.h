@@ -24,7 +24,7 @@ std::optional<lisp::Ref> dialog_build_answer(const BuildRequest& given);
 
 // What of the arguments given is not what the dialog's own request builds
 // (held, its radius read from the cable state and points table), as clauses
-// in the cable's words joined by "; " ("its bend radius is 30 mm, not 50
+// in the cable's words joined by "; " ("the bend radius is 30 mm, not 50
 // mm"); empty when each argument given is the dialog's. An argument or a
 // key of one not given is the dialog's.
 std::string request_difference(const BuildRequest& given, const BuildRequest& held);

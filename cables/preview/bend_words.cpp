@@ -143,8 +143,12 @@ std::string what_to_try(long long point, const host::FilletRefusal& why, const B
     case Why::tighter_curve: {
       const std::string gentler = "move the curve's points near point " + n + " so that it turns less tightly";
       if (too_tight) return wider + ", and " + gentler;
-      if (known && !(why.curve_radius > reach)) return gentler;
-      return "make the bend radius smaller than " + length_at_most(why.curve_radius) + ", or " + gentler;
+      // A smaller bend is offered where one wider than the section was found
+      // to fit, by the largest that did.
+      double shown = 0;
+      const std::string fits = why.fits > 0 ? length_at_most(why.fits, &shown) : std::string();
+      if (!(shown > 0) || (known && !(shown > reach))) return gentler;
+      return "make the bend radius at most " + fits + ", or " + gentler;
     }
     case Why::other:
       break;

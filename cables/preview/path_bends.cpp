@@ -21,6 +21,7 @@
 #include "cables/preview/path_calls.h"
 #include "cables/preview/path_geometry.h"
 #include "cables/preview/path_topology.h"
+#include "cables/preview/preview_messages.h"
 #include "host/plugin/geometry_limits.h"
 
 namespace cables {
@@ -223,7 +224,8 @@ void path_bend_not_made(long long point, const host::FilletRefusal& why) {
   // A path that turns back on itself there is told so once the fill is done.
   const LaidPath* laid = fill_rows();
   if (laid && turns_back(*laid, point)) return;
-  show_error(lisp::string(bend_refusal_text(point, why, {section_reach(), laid, one_bend_radius()})));
+  tell_preview_message(lisp::string(bend_refusal_text(point, why, {section_reach(), laid, one_bend_radius()})),
+                       PreviewSaid::advice);
 }
 
 void bend_made(long long point) { g_bent.push_back(point); }
@@ -239,7 +241,7 @@ void tell_turn_back(const LaidPath& path) {
   // drawn: only a turn back left sharp is one the sweep takes for a reversal.
   for (long long point = 2; point < static_cast<long long>(path.size()); ++point)
     if (turns_back(path, point) && std::find(g_bent.begin(), g_bent.end(), point) == g_bent.end()) {
-      show_error(lisp::string("The path " + turn_back_text(path, point)));
+      tell_preview_message(lisp::string("The path " + turn_back_text(path, point)), PreviewSaid::advice);
       return;
     }
 }
@@ -270,7 +272,8 @@ std::optional<host::FilletRefusal> refused_bend(LAOBJ* wire, long long point) {
 }
 
 void path_no_blend(long long point) {
-  if (g_quiet_bends == 0) show_error(format("Failed to create the blend at point ~A", {lisp::integer(point)}));
+  if (g_quiet_bends == 0)
+    tell_preview_message(format("Failed to create the blend at point ~A", {lisp::integer(point)}), PreviewSaid::advice);
 }
 
 QuietBends::QuietBends() { ++g_quiet_bends; }

@@ -9,6 +9,7 @@
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
 #include "cables/model/points_table.h"
+#include "cables/preview/preview_messages.h"
 #include "host/plugin/action_call.h"
 #include "host/plugin/lisp.h"
 
@@ -19,7 +20,10 @@ using lisp::Args;
 using lisp::Values;
 
 bool line_feedback_on() {
-  if (table_rows() <= 1) return true;
+  if (table_rows() <= 1) {
+    forget_standing_messages();  // no path, nothing it says stands
+    return true;
+  }
   if (lisp::is_nil(kcall("TURN-CABLE-WIRE-FEEDBACK-ON"))) return false;
   kcall("KRO-CALC-LENGTH");
   kcall_if_defined("CREATE-LBL-CMP-FDBK");
@@ -27,6 +31,8 @@ bool line_feedback_on() {
 }
 
 void wire_feedback_off(LAOBJ* keep_wire) {
+  // Switched off, the preview's messages stand no more: the next one tells all.
+  if (lisp::is_nil(keep_wire)) forget_standing_messages();
   kcall("DELETE-LBL-CMP-FDBK");
   kcall("KRO-DELETE-FEEDBACK", {kw("FEEDBACK-TYPE"), kw("I-PTS")});
   kcall("KRO-DELETE-FEEDBACK", {kw("FEEDBACK-TYPE"), kw("FEEDBACK-POINT-LIST")});

@@ -11,6 +11,7 @@
 #include "cables/model/cable_state.h"
 #include "cables/model/point_text.h"
 #include "cables/preview/path_calls.h"
+#include "cables/preview/preview_messages.h"
 #include "host/plugin/geometry_limits.h"
 
 namespace cables {
@@ -33,7 +34,7 @@ void tell_path_refusal(LAOBJ* text) {
     g_told_texts.push_back(std::move(t));
   }
   ++g_told;
-  show_error(text);
+  tell_preview_message(text, PreviewSaid::refusal);
 }
 
 void tell_each_path_refusal_once(bool on) {

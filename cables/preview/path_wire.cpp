@@ -20,6 +20,7 @@
 #include "cables/preview/path_geometry.h"
 #include "cables/preview/path_refusals.h"
 #include "cables/preview/path_topology.h"
+#include "cables/preview/preview_messages.h"
 #include "cables/preview/standing_path.h"
 #include "host/plugin/geometry_limits.h"
 #include "host/plugin/logical_tables.h"
@@ -336,10 +337,17 @@ std::optional<DrawnFromTable>& drawn_from_table() {
 LAOBJ* wire_feedback_of_table(LAOBJ* check_points, LAOBJ* with_bends, LAOBJ* fdbk_pts, LAOBJ* color);
 
 LAOBJ* turn_wire_feedback_on(LAOBJ* check_points, LAOBJ* with_bends, LAOBJ* fdbk_pts, LAOBJ* color) {
-  if (!lisp::is_nil(check_points)) return wire_feedback_of_table(check_points, with_bends, fdbk_pts, color);
+  if (!lisp::is_nil(check_points)) {
+    PreviewMessages told(std::nullopt);
+    return wire_feedback_of_table(check_points, with_bends, fdbk_pts, color);
+  }
   drawn_from_table().reset();
   TableSource source = TableSource::now();
+  // The preview is drawn again after inputs that change nothing it says:
+  // what it said already, and still says, is not told again.
+  PreviewMessages told(source);
   LAOBJ* wire = wire_feedback_of_table(check_points, with_bends, fdbk_pts, color);
+  if (!lisp::is_nil(wire)) told.drawn();
   // The preview's name, as the transient variable keeps it (no host call on
   // the typing path).
   LAOBJ* name = get_kro_var(kw("WIRE-FEEDBACK"));

@@ -125,6 +125,28 @@ bool leaves_plane(const Side& s, const gp_Pnt& corner, const gp_Vec& n, double r
 
 FilletRefusal last_refusal;
 
+EdgePtr make_fillet(WireBody& body, const FilletSetup& setup, double asked_radius, bool trial);
+
+// The largest radius up to below that fits the corner, tried as the fillet
+// itself would be made (the body unchanged); 0 where none was found.
+double largest_fitting(WireBody& body, const FilletSetup& setup, double below) {
+  auto fits = [&](double r) {
+    try {
+      make_fillet(body, setup, r, true);
+      return true;
+    } catch (const FilletError&) {
+      return false;
+    }
+  };
+  if (fits(below)) return below;
+  double lo = 0, hi = below;
+  for (int step = 0; step < 60 && hi - lo > kResolution * 1e-3; ++step) {
+    const double mid = (lo + hi) / 2;
+    (fits(mid) ? lo : hi) = mid;
+  }
+  return lo;
+}
+
 }  // namespace
 
 const FilletRefusal& last_fillet_refusal() { return last_refusal; }
@@ -149,7 +171,14 @@ std::optional<FilletSetup> fillet_setup(const EdgePtr& first, const EdgePtr& sec
   return FilletSetup{first, second, *a, *b, corner};
 }
 
-EdgePtr fillet_create(WireBody& body, const FilletSetup& setup, double asked_radius) {
+EdgePtr fillet_create(WireBody& body, const FilletSetup& setup, double radius) {
+  return make_fillet(body, setup, radius, false);
+}
+
+namespace {
+
+// The fillet, or with trial only whether it fits: nullptr, the body unchanged.
+EdgePtr make_fillet(WireBody& body, const FilletSetup& setup, double asked_radius, bool trial) {
   double radius = asked_radius;
   // The texts of a refusal, made only when one is given.
   auto where_text = [&] { return " at " + describe_point(setup.corner); };
@@ -220,9 +249,12 @@ EdgePtr fillet_create(WireBody& body, const FilletSetup& setup, double asked_rad
           "the edges" + where_text() + " do not lie in one plane near it; no circular fillet is tangent to both",
           {Why::out_of_plane, 0, 0, 0, 0});
     double tightest = std::min(tightest_radius(a, setup.corner, reach), tightest_radius(b, setup.corner, reach));
+    // The curve's radius is no bound a smaller fillet keeps to (beside a
+    // circle turning on by an angle a, a fillet fits up to r cos^2(a/2)):
+    // the largest that fits is found by trying.
     if (tightest < radius)
       return refuse(text + ": an edge turns tighter there (radius " + describe_number(tightest) + ") than the fillet",
-                    {Why::tighter_curve, 0, 0, 0, tightest});
+                    {Why::tighter_curve, 0, 0, 0, tightest, trial ? 0 : largest_fitting(body, setup, tightest)});
     return refuse(text, {});
   };
   auto check_fit = [&](const Side& s, double t, double length) {
@@ -273,6 +305,7 @@ EdgePtr fillet_create(WireBody& body, const FilletSetup& setup, double asked_rad
                  {Why::out_of_plane, 0, 0, 0, 0});
   }
 
+  if (trial) return nullptr;
   // Everything is known: change the body only now, so a refusal leaves it as it was.
   bool consumed1 = a.remaining(t1) * l1 < kResolution, consumed2 = b.remaining(t2) * l2 < kResolution;
   VertexPtr v1 = consumed1 ? (a.corner_at_end ? a.edge->start() : a.edge->end()) : Vertex::make(p1);
@@ -293,5 +326,7 @@ EdgePtr fillet_create(WireBody& body, const FilletSetup& setup, double asked_rad
   trim(b, s2, consumed2, v2, setup.second);
   return body.add_edge(fillet);
 }
+
+}  // namespace
 
 }  // namespace host

@@ -121,7 +121,7 @@ TEST_F(BendAdvice, EveryWayOutARefusalNamesBuilds) {
       {"a curve turning tighter than the bend, wider than the cable",
        tight_curve,
        30,
-       "make the bend radius smaller than 25.051, or move the curve's points near point 2 so that it turns less "
+       "make the bend radius at most 25.051, or move the curve's points near point 2 so that it turns less "
        "tightly",
        {{tight_curve, 20}, {"((0 0 0) (:spline ((100 0 0) (200 0 0) (300 0 0)) (400 0 0)) (400 100 0))", 30}}},
       {"a curve turning tighter than the bend and than the cable (2.505 against 3)",

@@ -3,7 +3,8 @@
 // is followed as a person would, typing the value shown (a hair beyond it
 // where the limit is strict), and the cable then builds: the build's
 // advice, the bend radius field's, the path preview's own while the points
-// are typed, and the preview's after a curve dialog put a curve in the path.
+// are typed, and the preview's after a curve dialog (a merge, an import of
+// an arc drawn in the model) put a curve in the path.
 // The working extent is named once, in the session's unit.
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "host/dialogs/action_runtime.h"
 #include "host/runtime/message_log.h"
 #include "tests/cables/sample_catalogs_fixture.h"
+#include "tests/support/modules.h"
 
 namespace {
 
@@ -24,11 +26,29 @@ constexpr const char* kHelpers = R"LISP(
 (defun built-volume (name)
   (let ((part (host-pathname-to-obj name)))
     (if part (host-inq-part-volume part) 0)))
+;; A quarter circle of radius 20 in a wire part of the root, from 100,0,0
+;; turning on the way a path along x turns there to go along y: a bend of
+;; radius r at that corner fits beside it only up to 20 cos^2(45 deg) = 10.
+(defun advice-arc ()
+  (elan::current_part (host-pathname-to-obj "/"))
+  (unless (host-pathname-to-obj "/advice-arc")
+    (create_part :name "advice-arc")
+    (elan-ui::3dcv-update-part
+     (sel_item-item (host-pathname-to-obj "/advice-arc"))
+     (list (k2::edge-from-cv3-and-param
+            (geo::circle :center (make-gpnt3d :x 80 :y 0 :z 0) :axis (make-gpnt3d :x 0 :y 0 :z 1) :radius 20
+                         :start-axis (make-gpnt3d :x 1 :y 0 :z 0))
+            0 (/ pi 2)))))
+  :made)
 )LISP";
 
 class LimitAdvice : public test::SampleCatalogs {
  protected:
-  void SetUp() override { load(kHelpers); }
+  void SetUp() override {
+    // The import of the curve dialog takes edges through the tools plug-in.
+    if (!host::loaded_module("mirt_tools")) test::load_module("mirt_tools");
+    load(kHelpers);
+  }
   void TearDown() override {
     runtime().reset();
     step("(host-set-user-units :length :mm)");
@@ -55,6 +75,7 @@ struct Advice {
   int beyond;              // the limit itself is refused: a hair above it (1) or below it (-1) is typed
   const char* follow;      // the advice followed (LIMIT: the value typed); from ":" in the same run
   const char* setup = "";  // typed first, its messages passed over (NAME: the cable's name)
+  const char* model = "";  // Lisp run before anything is typed: what the case picks in the model
 };
 
 // Points 2.8 apart bent at 2.9: the segments are too short for the bend, and
@@ -92,11 +113,21 @@ const Advice kAdvice[] = {
     {"a merged curve tighter than the bend beside it, in mm", "mm",
      ":call_merge_points :start_row 2 :end_row 8 :accept",
      "The bend at point 2 cannot be made: the curve next to it turns tighter",
-     "make the bend radius smaller than ([0-9.e-]+)", -1, ":bend_rad LIMIT :build_cbl", kUnmerged},
+     "make the bend radius at most ([0-9.e-]+)", 0, ":bend_rad LIMIT :build_cbl", kUnmerged},
     {"a merged curve tighter than the bend beside it, in inches", "inch",
      ":call_merge_points :start_row 2 :end_row 8 :accept",
      "The bend at point 2 cannot be made: the curve next to it turns tighter",
-     "make the bend radius smaller than ([0-9.e-]+)", -1, ":bend_rad LIMIT :build_cbl", kUnmerged},
+     "make the bend radius at most ([0-9.e-]+)", 0, ":bend_rad LIMIT :build_cbl", kUnmerged},
+    {"an imported arc turning on tighter than the bend beside it, in mm", "mm",
+     ":call_import_points :import_curves pick 94.142136,14.142136,0 :accept",
+     "The bend at point 2 cannot be made: the curve next to it turns tighter",
+     "make the bend radius at most ([0-9.e-]+)", 0, ":bend_rad LIMIT :build_cbl",
+     "rigid_cable NAME :check_rules :off :bend_rad 30 0,0,0 100,0,0", "(advice-arc)"},
+    {"an imported arc turning on tighter than the bend beside it, in inches", "inch",
+     ":call_import_points :import_curves pick 3.706383,0.556777,0 :accept",
+     "The bend at point 2 cannot be made: the curve next to it turns tighter",
+     "make the bend radius at most ([0-9.e-]+)", 0, ":bend_rad LIMIT :build_cbl",
+     "rigid_cable NAME :check_rules :off :bend_rad 1.2 0,0,0 3.937007874015748,0,0", "(advice-arc)"},
 };
 
 TEST_F(LimitAdvice, EveryLimitAnAdviceNamesBuildsWhenTyped) {
@@ -104,6 +135,7 @@ TEST_F(LimitAdvice, EveryLimitAnAdviceNamesBuildsWhenTyped) {
   for (const Advice& c : kAdvice) {
     SCOPED_TRACE(c.what);
     step(std::string("(host-set-user-units :length :") + c.unit + ")");
+    if (*c.model) step(c.model);
     host::message_log().clear();
     const std::string name = "\"/limit" + std::to_string(n++) + "\"";
     runtime().feed(replaced(c.setup, "NAME", name));

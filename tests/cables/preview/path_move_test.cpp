@@ -165,7 +165,7 @@ TEST_F(PathMove, AMovedPointGivesWhatAFullRebuildGives) {
     std::string moved = test::printed("(preview)"), walked = facts();
     std::vector<std::string> told = errors();  // a bend that does not fit is told either way
     host::message_log().clear();
-    test::step("(kro::delete-cable-wire-feedback)");
+    test::step("(kro::turn-cable-wire-feedback-off)");
     ASSERT_NE(test::printed("(kro::turn-cable-wire-feedback-on)"), "NIL");
     EXPECT_EQ(moved, test::printed("(preview)"));
     EXPECT_EQ(walked, facts());
@@ -280,7 +280,7 @@ TEST_F(PathMove, ATableChangedAnyWayGivesWhatAFullRebuildGives) {
     std::string again = test::printed("(list (preview) (length (kro::get-cable-path)))");
     std::vector<std::string> told = errors();
     host::message_log().clear();
-    test::step("(kro::delete-cable-wire-feedback)");
+    test::step("(kro::turn-cable-wire-feedback-off)");
     ASSERT_NE(test::printed("(kro::turn-cable-wire-feedback-on)"), "NIL");
     EXPECT_EQ(again, test::printed("(list (preview) (length (kro::get-cable-path)))"));
     EXPECT_EQ(told, errors());

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <random>
 
 #include "host/geometry/geometry_lisp.h"
 #include "host/geometry/points.h"
@@ -262,6 +264,63 @@ TEST(CurveFillet, RefusalsLeaveTheBodyAsItWas) {
       }
   // Edges that do not meet at the corner give no setup (the caller's NIL).
   EXPECT_FALSE(host::fillet_setup(a, b, {5, 5, 5}, {-1, 0, 0}, {0, 1, 1}).has_value());
+}
+
+// A refusal for a curve turning tighter than the fillet names the largest
+// radius that fits, found by trying: beside a circle of radius R that turns
+// on the way a corner of angle a turns, a fillet fits up to R cos^2(a/2)
+// (the fillet tangent to the line and inside the circle), well below R.
+// Random corners from a right angle to 110 degrees (both included) and
+// circles that stay off the line; the radius named rounds the corner, and
+// one a little larger is refused.
+TEST(CurveFillet, ATighterCurvesRefusalNamesTheLargestRadiusThatFits) {
+  using Why = host::FilletRefusal::Why;
+  const double degree = std::numbers::pi / 180;
+  std::mt19937 rng(2718);
+  std::uniform_real_distribution<double> radius_of(2, 60), turn_of(90 * degree, 110 * degree);
+  for (int k = 0; k < 30; ++k) {
+    const double r = radius_of(rng);
+    const double a = k == 0 ? 90 * degree : k == 1 ? 110 * degree : turn_of(rng);
+    SCOPED_TRACE("circle " + std::to_string(r) + ", corner " + std::to_string(a / degree));
+    // The circle through the corner (the origin), leaving it at angle a to
+    // the line along x, its centre on the inside of the turn; it comes back
+    // to the line after turning by 2 (180 - a) degrees.
+    const gp_Pnt centre(-r * std::sin(a), r * std::cos(a), 0);
+    auto on_circle = [&](double turned) {
+      const double at = a - std::numbers::pi / 2 + turned;
+      return gp_Pnt(centre.X() + r * std::cos(at), centre.Y() + r * std::sin(at), 0);
+    };
+    const double extent = std::min(150 * degree, 2 * (std::numbers::pi - a) - 10 * degree);
+    auto corner = [&](WireBody& body) {
+      EdgePtr line_in = body.add_edge(line({-5 * r, 0, 0}, {0, 0, 0}));
+      EdgePtr circle = body.add_edge(arc(on_circle(0), on_circle(extent / 2), on_circle(extent)));
+      return std::pair{line_in, circle};
+    };
+    const double expected = r * std::pow(std::cos(a / 2), 2);
+    double fits = 0;
+    {
+      auto body = std::make_shared<WireBody>();
+      auto [l, c] = corner(*body);
+      try {
+        round_corner(*body, l, c, 1.05 * r);
+        ADD_FAILURE() << "a fillet wider than the circle was made";
+      } catch (const host::FilletError& e) {
+        EXPECT_EQ(e.refusal.why, Why::tighter_curve) << e.what();
+        fits = e.refusal.fits;
+      }
+    }
+    EXPECT_NEAR(fits, expected, 1e-6 * r);
+    {
+      auto body = std::make_shared<WireBody>();
+      auto [l, c] = corner(*body);
+      EXPECT_NO_THROW(round_corner(*body, l, c, fits));
+    }
+    {
+      auto body = std::make_shared<WireBody>();
+      auto [l, c] = corner(*body);
+      EXPECT_THROW(round_corner(*body, l, c, expected * (1 + 1e-4)), host::FilletError);
+    }
+  }
 }
 
 }  // namespace

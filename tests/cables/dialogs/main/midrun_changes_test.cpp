@@ -154,25 +154,25 @@ TEST_F(MidrunChanges, ACallersBuildDuringARunBuildsWhatTheDialogHolds) {
     const char* undo = "";
   };
   const Case cases[] = {
-      {"\"/s\" :shape-params '(:bend-rad 50)", "its bend radius is 30 mm, not 50 mm"},
+      {"\"/s\" :shape-params '(:bend-rad 50)", "the bend radius is 30 mm, not 50 mm"},
       // A corner that keeps a radius of its own is bent at that one.
-      {"\"/s\" :shape-params '(:bend-rad 30)", "its point 2 is bent at 45 mm, not at 30 mm",
+      {"\"/s\" :shape-params '(:bend-rad 30)", "point 2 is bent at 45 mm, not at 30 mm",
        "(progn (set-cable-var :multi-bend t) (kro-write-to-ltab 1 :rad 45))",
        "(progn (kro-write-to-ltab 1 :rad 30) (set-cable-var :multi-bend nil))"},
-      {"\"/s\" :shape-params '(:uid \"Flat\")", "its shape is \"Round\", not \"Flat\""},
-      {"\"/s\" :shape-params '(:params (:diameter 8))", "its size is 6, not 8"},
-      {"\"/s\" :shape-params (list :angle (/ pi 2))", "its angle of the profile is 0, not 90"},
-      {"\"/s\" :shape-params '(:material \"PVC\")", "its material is none, not \"PVC\""},
-      {"\"/s\" :conn1-data '(:name \"plug\")", "its connector 1 is \"0000-0000\", not \"plug\""},
-      {"\"/s\" :conn2-data '(:color 255)", "its colour of connector 2 is 255,206,0, not 0,0,255"},
-      {"\"/s\" :conn2-data (list :rot-angle (/ pi 2))", "its angle of connector 2 is 0, not 90"},
-      {"\"/s\" :cable-color 255", "its cable colour is 204,204,204, not 0,0,255"},
-      {"\"/s\" :build-method :assy", "its build method is :part, not :assy"},
+      {"\"/s\" :shape-params '(:uid \"Flat\")", "the shape is \"Round\", not \"Flat\""},
+      {"\"/s\" :shape-params '(:params (:diameter 8))", "the size is 6, not 8"},
+      {"\"/s\" :shape-params (list :angle (/ pi 2))", "the angle of the profile is 0, not 90"},
+      {"\"/s\" :shape-params '(:material \"PVC\")", "the material is none, not \"PVC\""},
+      {"\"/s\" :conn1-data '(:name \"plug\")", "connector 1 is \"0000-0000\", not \"plug\""},
+      {"\"/s\" :conn2-data '(:color 255)", "the colour of connector 2 is 255,206,0, not 0,0,255"},
+      {"\"/s\" :conn2-data (list :rot-angle (/ pi 2))", "the angle of connector 2 is 0, not 90"},
+      {"\"/s\" :cable-color 255", "the cable colour is 204,204,204, not 0,0,255"},
+      {"\"/s\" :build-method :assy", "the build method is :part, not :assy"},
       {"\"/s\" :comp-list '((:component \"clip\" :dist_type :percentage :dist_perc 50 :from_end :start))",
-       "its components are not the ones given"},
-      {"\"/s\" :part-number \"P-1\"", "its part number is none, not \"P-1\""},
-      {"\"/s\" :builder :someone", "its builder is :kro, not :someone"},
-      {"\"/t\"", "it builds the cable /s, not /t"},
+       "the components are not the ones given"},
+      {"\"/s\" :part-number \"P-1\"", "the part number is none, not \"P-1\""},
+      {"\"/s\" :builder :someone", "the builder is :kro, not :someone"},
+      {"\"/t\"", "the cable it holds is /s, not /t"},
       {"\"/s\" :wire-feedback \"/\"", "it builds along its own path preview, not along /"},
   };
   // A dialog with no cable named yet asks for one, whatever the call names.
@@ -204,8 +204,11 @@ TEST_F(MidrunChanges, ACallersBuildDuringARunBuildsWhatTheDialogHolds) {
     EXPECT_EQ(run(std::string("(kro-build-rigid-cable ") + c.args + ")"), "NIL");
     if (*c.undo) step(c.undo);
     ASSERT_EQ(errors().size(), 1u) << (errors().empty() ? "no message" : errors().back());
-    EXPECT_EQ(errors().front().rfind("The cable is not built: the cable dialog runs", 0), 0u) << errors().front();
-    EXPECT_NE(errors().front().find(c.words), std::string::npos) << errors().front();
+    // One sentence: the clause reads on from the head.
+    EXPECT_EQ(errors().front(),
+              std::string("The cable is not built: the cable dialog runs, and a build while it runs builds the cable "
+                          "it holds: ") +
+                  c.words + ". Change the value in the dialog; then Build or OK builds the cable");
     EXPECT_EQ(digest(), before);
     EXPECT_EQ(run(held), held_before);
     ASSERT_TRUE(running());

@@ -1,0 +1,51 @@
+// The path preview's messages to a person, each told once while it stands.
+// The preview of the points table is drawn again after many inputs that do
+// not change what it says: a bend that does not fit, a path refused. What
+// the last preview said stands, and a later preview tells only what is new.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cables/preview/standing_path.h"
+#include "host/plugin/laobj.h"
+
+namespace cables {
+
+// What a message of the preview is about: a path drawn that has a fault (a
+// bend not made, a path turning back), or a path refused and not drawn.
+enum class PreviewSaid { advice, refusal };
+
+// Shows a message of a preview. Outside a preview of the table (a check's,
+// a trial's) it is shown as it comes. Within one, advice the last preview of
+// the table drawn gave already is not shown again, nor a refusal the last
+// preview gave of the same table (its rows, its radius as they were).
+void tell_preview_message(LAOBJ* text, PreviewSaid kind);
+
+// The preview is gone (switched off, no path to show): whatever the next
+// one says is told.
+void forget_standing_messages();
+
+// Lives while one preview draws: of the points table (what it says then
+// stands), or (nothing given) a check's, which tells all it finds.
+class PreviewMessages {
+ public:
+  explicit PreviewMessages(std::optional<path::TableSource> table);
+  ~PreviewMessages();
+  PreviewMessages(const PreviewMessages&) = delete;
+  PreviewMessages& operator=(const PreviewMessages&) = delete;
+  // The preview was drawn: its advice stands in place of the last one's. A
+  // refused one leaves the last drawn one's standing (the change refused may
+  // be taken back).
+  void drawn() { drawn_ = true; }
+
+ private:
+  friend void tell_preview_message(LAOBJ* text, PreviewSaid kind);
+  std::optional<path::TableSource> table_;      // none: a check's, told as it comes
+  std::vector<std::string> advice_, refusals_;  // told or standing, as this preview found them
+  PreviewMessages* outer_;
+  bool drawn_ = false;
+};
+
+}  // namespace cables

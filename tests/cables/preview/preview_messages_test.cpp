@@ -1,0 +1,66 @@
+// What the path preview says stands: typed inputs after which the preview is
+// drawn again say it once, until it changes or the path was sound between;
+// Build and OK still refuse in their own words.
+#include <string>
+#include <vector>
+
+#include "host/dialogs/action_runtime.h"
+#include "tests/cables/sample_catalogs_fixture.h"
+
+namespace {
+
+using host::dialogs::runtime;
+
+class PreviewMessages : public test::SampleCatalogs {
+ protected:
+  void SetUp() override { load(""); }
+  void TearDown() override { runtime().reset(); }
+  // The errors the typed input brings.
+  static std::vector<std::string> told(const std::string& typed) {
+    host::message_log().clear();
+    runtime().feed(typed);
+    return errors();
+  }
+};
+
+// A leg of 20 for a bend of 30 at point 2.
+TEST_F(PreviewMessages, AStandingMessageIsToldOnceUntilItChanges) {
+  const std::string short_leg =
+      "Segment too small or radius is too large at point 2: the bend of radius 30 needs 30 of each segment at the "
+      "point; make the segment from point 2 to point 3 at least 30 long, or the bend radius at most 20";
+  const std::string built = "The cable cannot be built: the bend at point 2 does not fit its segments";
+  root_current();
+  EXPECT_EQ(told("rigid_cable \"/m1\" :check_rules :off :bend_rad 30 0,0,0 100,0,0 100,20,0"),
+            std::vector<std::string>{short_leg});
+  struct Step {
+    const char* typed;
+    std::string said;  // "": nothing; else the start of the one error
+  };
+  const Step steps[] = {
+      {":cable_col 255", ""},
+      {":part_number \"x\"", ""},
+      {"100,200,0", ""},  // drawn again, the same said
+      {":bend_rad 30", ""},
+      {":cable_points :enable-multi-rad", ""},
+      {":cable_points :disable-multi-rad", ""},
+      {":build_cbl", built},  // an action says why, in its own words
+      {":part_number \"y\"", ""},
+      {":bend_rad 25", "Segment too small or radius is too large at point 2: the bend of radius 25"},  // it changed
+      {":bend_rad 5", ""},                                                                             // sound
+      {":bend_rad 30", short_leg},                                                                     // bad again
+      {"complete", built},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.typed);
+    std::vector<std::string> e = told(s.typed);
+    if (s.said.empty()) {
+      EXPECT_TRUE(e.empty()) << e.front();
+    } else {
+      ASSERT_EQ(e.size(), 1u) << e.front();
+      EXPECT_EQ(e.front().rfind(s.said, 0), 0u) << e.front();
+    }
+  }
+  EXPECT_TRUE(running());
+}
+
+}  // namespace
