@@ -9,6 +9,7 @@
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
 #include "cables/model/point_text.h"
+#include "cables/model/size_limits.h"
 #include "cables/model/stored_record.h"
 #include "host/plugin/number_text.h"
 
@@ -56,15 +57,41 @@ std::string item_shown(LAOBJ* x) {
   return name.empty() ? shown(x) : name;
 }
 
-std::string radius_shown(LAOBJ* r) { return lisp::is_real(r) ? real_length_with_unit(r) : shown(r); }
+// A length (mm) as the call takes it, as typed: "30 mm"; where the user's
+// unit is another, with the dialog's field text after it ("30 mm (1.1811023622
+// in)"), so that the value typed in the call is named as it was typed.
+std::string radius_shown(LAOBJ* r) {
+  if (!lisp::is_real(r)) return shown(r);
+  std::string in_mm = real_as_typed(r) + " mm";
+  std::string in_unit = real_length_with_unit(r);
+  return in_unit == in_mm ? in_mm : in_mm + " (" + in_unit + ")";
+}
 // An angle (radians) in the user's angle unit.
 std::string angle_shown(LAOBJ* a) { return lisp::is_real(a) ? real_angle_as_typed(a) : shown(a); }
 
 // The size's text as the size field shows it; empty when it cannot be made.
+// Making it sets the cable's size text, which the dialog's stays.
 std::string size_text(LAOBJ* uid, LAOBJ* params) {
+  lisp::Ref kept(get_cable_var(kw("CABLE_DIA")));
   lisp::Result text =
       lisp::call(ksym("KRO-CONVERT-CABLE_DIA-TO-USER-UNITS"), {kw("SHAPE-PARAMS"), params, kw("SHAPE-UID"), uid});
+  set_cable_var(kw("CABLE_DIA"), kept);
   return text.ok && lisp::is_string(text.value()) ? lisp::to_utf8(text.value()) : std::string();
+}
+
+// A value of a size's column as typed: a length as radius_shown() names it.
+std::string column_shown(LAOBJ* uid, LAOBJ* column, LAOBJ* v) {
+  bool length = lisp::eq(host_call("HOST-GET-LOGICAL-TABLE-COLUMN-TYPE", {uid, column}), kw("LENGTH"));
+  return length ? radius_shown(v) : shown(v);
+}
+
+// Whether the shape's key columns given hold the dialog's values.
+bool keys_given_are_held(LAOBJ* uid, LAOBJ* given, LAOBJ* held) {
+  for (LAOBJ* l = host_call("HOST-GET-LOGICAL-TABLE-KEY-COLUMN-IDENTIFIERS", {uid}); lisp::is_cons(l); l = lisp::cdr(l))
+    if (lisp::plist_has(given, lisp::car(l)) &&
+        !same(lisp::plist_get(given, lisp::car(l)), lisp::plist_get(held, lisp::car(l))))
+      return false;
+  return true;
 }
 
 // Every column given holds the dialog's value: a size given by its key
@@ -77,9 +104,9 @@ bool size_given_is_held(LAOBJ* given, LAOBJ* held) {
 }
 
 // A value named by its words as a sentence's subject: "the colour of
-// connector 2", "the bend radius"; a connector by its number alone.
+// connector 2", "the bend radius"; a connector or a component by its number alone.
 std::string subject(std::string_view words) {
-  if (words.starts_with("connector ")) return std::string(words);
+  if (words.starts_with("connector ") || words.starts_with("component ")) return std::string(words);
   return "the " + std::string(words);
 }
 
@@ -119,9 +146,20 @@ void shape_difference(Clauses& c, LAOBJ* given, LAOBJ* held) {
   LAOBJ* params = lisp::plist_get(given, kw("PARAMS"));
   LAOBJ* held_params = lisp::plist_get(held, kw("PARAMS"));
   if (!lisp::is_nil(params) && !size_given_is_held(params, held_params)) {
+    LAOBJ* size_uid = lisp::is_nil(uid) ? held_uid : uid;
     std::string was = size_text(held_uid, held_params);
-    std::string asked = size_text(lisp::is_nil(uid) ? held_uid : uid, params);
-    if (!asked.empty() && asked != was)
+    std::string asked = size_text(size_uid, params);
+    if (same(size_uid, held_uid) && keys_given_are_held(held_uid, params, held_params)) {
+      // The dialog's size by its keys with another value of a column: that
+      // column is named, with both values.
+      for (LAOBJ* l = params; lisp::is_cons(l) && lisp::is_cons(lisp::cdr(l)); l = lisp::cdr(lisp::cdr(l))) {
+        LAOBJ* column = lisp::car(l);
+        LAOBJ* held_value = lisp::plist_get(held_params, column);
+        if (same(held_value, lisp::car(lisp::cdr(l)))) continue;
+        c.add("size's " + column_words(held_uid, column), column_shown(held_uid, column, held_value),
+              column_shown(held_uid, column, lisp::car(lisp::cdr(l))));
+      }
+    } else if (!asked.empty() && asked != was)
       c.add_key("CURRENT-SHAPE-PARAMS", was, asked);
     else
       c.said.push_back("the values of the size " + was + " are not the ones given");
@@ -161,6 +199,59 @@ void connector_difference(Clauses& c, int n, LAOBJ* given, LAOBJ* held) {
   }
 }
 
+// A component entry's value as the build takes it: no colour is the
+// components' colour, no turn is none.
+LAOBJ* comp_value(LAOBJ* entry, const char* key) {
+  LAOBJ* v = lisp::plist_get(entry, kw(key));
+  if (!lisp::is_nil(v)) return v;
+  if (std::string_view(key) == "COLOR") return lisp::symbol_value(ksym("*KRO-COMP-COLOR*"));
+  if (std::string_view(key) == "ROT_ANGLE") return lisp::integer(0);
+  return v;
+}
+
+std::string percent_shown(LAOBJ* p) { return lisp::is_real(p) ? real_as_typed(p) + "%" : shown(p); }
+
+// The components given against the dialog's, entry by entry as the build
+// places and colours them: the distance it places one by is the one its
+// type names (a length from the start or end, or a percentage of the
+// cable's length), the other is not read.
+void components_difference(Clauses& c, LAOBJ* given, LAOBJ* held) {
+  std::vector<lisp::Ref> asked = lisp::to_vector(given);
+  std::vector<lisp::Ref> was = lisp::to_vector(held);
+  if (asked.size() != was.size()) {
+    c.add("number of components", std::to_string(was.size()), std::to_string(asked.size()));
+    return;
+  }
+  struct Key {
+    const char* key;
+    const char* words;
+    std::string (*text)(LAOBJ*);
+  };
+  const Key keys[] = {{"COMPONENT", "", shown},
+                      {"DIST_TYPE", "distance type", shown},
+                      {"FROM_END", "end measured from", shown},
+                      {"DIST_LEN", "distance", radius_shown},
+                      {"DIST_PERC", "distance", percent_shown},
+                      {"ROT_ANGLE", "angle", angle_shown},
+                      {"COLOR", "colour", host::colour_value_text}};
+  for (std::size_t i = 0; i < asked.size(); ++i) {
+    const std::string which = "component " + std::to_string(i + 1);
+    LAOBJ* type = comp_value(was[i], "DIST_TYPE");
+    for (const Key& k : keys) {
+      LAOBJ* a = comp_value(asked[i], k.key);
+      LAOBJ* w = comp_value(was[i], k.key);
+      if (same(a, w)) continue;
+      // Only the distance its type names places the component.
+      if (std::string_view(k.key) == "DIST_LEN" && lisp::eq(type, kw("PERCENTAGE"))) continue;
+      if (std::string_view(k.key) == "DIST_PERC" && !lisp::eq(type, kw("PERCENTAGE"))) continue;
+      c.add(*k.words ? std::string(k.words) + " of " + which : which, k.text(w), k.text(a));
+      // Another part or another way of measuring: its other values are not
+      // the same component's.
+      if (std::string_view(k.key) == "COMPONENT" || std::string_view(k.key) == "DIST_TYPE") break;
+    }
+  }
+}
+
 LAOBJ* or_nil(const std::optional<lisp::Ref>& x) { return x ? x->get() : lisp::nil(); }
 
 }  // namespace
@@ -189,8 +280,7 @@ std::string request_difference(const BuildRequest& given, const BuildRequest& he
   if (given.cable_color && !same(given.cable_color->get(), or_nil(held.cable_color)))
     c.add_key("CABLE_COL", host::colour_value_text(or_nil(held.cable_color)),
               host::colour_value_text(given.cable_color->get()));
-  if (given.comp_list && !same(given.comp_list->get(), or_nil(held.comp_list)))
-    c.said.push_back("the components are not the ones given");
+  if (given.comp_list) components_difference(c, given.comp_list->get(), or_nil(held.comp_list));
   if (given.part_number && !same(text_or_nil(given.part_number->get()), text_or_nil(or_nil(held.part_number))))
     c.add("part number", shown(text_or_nil(or_nil(held.part_number))), shown(given.part_number->get()));
   // The dialog's builds are its own: the builder the build takes when none is named.

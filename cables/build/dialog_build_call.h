@@ -26,7 +26,9 @@ std::optional<lisp::Ref> dialog_build_answer(const BuildRequest& given);
 // (held, its radius read from the cable state and points table), as clauses
 // in the cable's words joined by "; " ("the bend radius is 30 mm, not 50
 // mm"); empty when each argument given is the dialog's. An argument or a
-// key of one not given is the dialog's.
+// key of one not given is the dialog's; a value given is compared as the
+// build takes it (numbers by value, keys left out completed as it completes
+// them), so an equivalent form is the dialog's.
 std::string request_difference(const BuildRequest& given, const BuildRequest& held);
 
 }  // namespace cables

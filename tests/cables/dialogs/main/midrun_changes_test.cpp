@@ -169,7 +169,14 @@ TEST_F(MidrunChanges, ACallersBuildDuringARunBuildsWhatTheDialogHolds) {
       {"\"/s\" :cable-color 255", "the cable colour is 204,204,204, not 0,0,255"},
       {"\"/s\" :build-method :assy", "the build method is :part, not :assy"},
       {"\"/s\" :comp-list '((:component \"clip\" :dist_type :percentage :dist_perc 50 :from_end :start))",
-       "the components are not the ones given"},
+       "the number of components is 0, not 1"},
+      // The value given is named as typed in the call (mm), with the field's.
+      {"\"/s\" :shape-params '(:bend-rad 30.01)",
+       "the bend radius is 30 mm (1.1811023622 in), not 30.01 mm (1.181496063 in)",
+       "(host-set-user-units :length :inch)", "(host-set-user-units :length :mm)"},
+      // The dialog's size by its key with another value of a column names that column.
+      {"\"/s\" :shape-params '(:params (:diameter 6 :min_str_dist 99))",
+       "the size's \"Min. straight\" is 30 mm, not 99 mm"},
       {"\"/s\" :part-number \"P-1\"", "the part number is none, not \"P-1\""},
       {"\"/s\" :builder :someone", "the builder is :kro, not :someone"},
       {"\"/t\"", "the cable it holds is /s, not /t"},
@@ -195,7 +202,8 @@ TEST_F(MidrunChanges, ACallersBuildDuringARunBuildsWhatTheDialogHolds) {
   EXPECT_EQ(run("(oli::host-inq-curr-cmds)"), "(\"RIGID_CABLE\")");
   EXPECT_EQ(digest(), before);
   const char* held =
-      "(list (get-cable-var :bend_rad) (get-cable-var :current-shape-params) (get-cable-var :need_build))";
+      "(list (get-cable-var :bend_rad) (get-cable-var :current-shape-params) (get-cable-var :need_build)"
+      " (get-cable-var :cable_dia))";
   const std::string held_before = run(held);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
@@ -229,6 +237,52 @@ TEST_F(MidrunChanges, ACallersBuildDuringARunBuildsWhatTheDialogHolds) {
   root_current();
   runtime().feed("rigid_cable :cable_part \"/s\"");
   EXPECT_TRUE(errors().empty()) << errors().front();
+  // With a component held, the components given are compared as the build
+  // places them: keys left out completed as it completes them, numbers by
+  // value, the distance its type does not name not read.
+  runtime().feed(
+      ":comp_edit '(:action :add :row nil) :comp_name \"clip\" :comp_dist_type :distance "
+      ":comp_distance 50 :accept");
+  ASSERT_TRUE(errors().empty()) << errors().front();
+  const std::string with_clip = digest();
+  struct CompCase {
+    const char* entry;
+    const char* words;  // empty: the dialog's components, built
+  };
+  const CompCase comp_cases[] = {
+      {"(:component \"clip\" :dist_len 60 :dist_type :distance :from_end :start)",
+       "the distance of component 1 is 50 mm, not 60 mm"},
+      {"(:component \"clip\" :dist_len 50 :dist_type :distance :from_end :end)",
+       "the end measured from of component 1 is :start, not :end"},
+      {"(:component \"clip\" :dist_perc 25 :dist_type :percentage :from_end :start)",
+       "the distance type of component 1 is :distance, not :percentage"},
+      {"(:component \"tie\" :dist_len 50 :dist_type :distance :from_end :start)",
+       "component 1 is \"clip\", not \"tie\""},
+      {"(:component \"clip\" :dist_len 50 :dist_type :distance :from_end :start :color 255)",
+       "the colour of component 1 is 0,255,0, not 0,0,255"},
+      {"(:component \"clip\" :dist_len 50 :dist_type :distance :from_end :start :rot_angle 1)",
+       "the angle of component 1 is 0, not 57.2957795131"},
+      {"(:component \"clip\" :dist_len 50 :dist_type :distance :from_end :start) (:component \"clip\")",
+       "the number of components is 1, not 2"},
+      {"(:component \"clip\" :dist_len 50 :dist_type :distance :from_end :start)", ""},
+      {"(:component \"clip\" :dist_len 50.0 :dist_perc 99 :dist_type :distance :from_end :start :rot_angle 0"
+       " :color ,*kro-comp-color*)",
+       ""},
+  };
+  for (const CompCase& c : comp_cases) {
+    SCOPED_TRACE(c.entry);
+    host::message_log().clear();
+    std::string built = run(std::string("(kro-build-rigid-cable \"/s\" :comp-list `(") + c.entry + "))");
+    if (!*c.words) {
+      EXPECT_NE(built, "NIL");
+      EXPECT_TRUE(errors().empty()) << errors().front();
+      continue;
+    }
+    EXPECT_EQ(built, "NIL");
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_NE(errors().front().find(c.words), std::string::npos) << errors().front();
+    EXPECT_EQ(digest(), with_clip);
+  }
   runtime().feed("cancel");
 }
 
