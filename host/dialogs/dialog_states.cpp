@@ -322,7 +322,10 @@ Next DialogAction::child_ended(Outcome outcome) {
     if (state_ == State::call) {
       // An input that ended the input function ("complete", a point) is the
       // dialog's input too: a dropped one leaves the variable waiting anew.
-      if (!input_taken(outcome.token.empty() ? outcome.input : outcome.token)) {
+      // A sub-dialog that returned its result has made its changes: the
+      // check before the input is told so.
+      bool carried_out = outcome.delivered && var(current_).input.kind == InputKind::subdialog;
+      if (!input_taken(outcome.token.empty() ? outcome.input : outcome.token, carried_out)) {
         hide_tool(current_);
         return var(current_).input.kind == InputKind::subdialog ? to_top_prompt() : enter_var(current_);
       }
