@@ -115,10 +115,14 @@ LAOBJ* reset_cable_obj(LAOBJ* cable, LAOBJ* cable_path, LAOBJ* build_method) {
   LAOBJ* method = kw(is_part(cable) ? "PART" : "ASSY");
   if (lisp::eq(method, build_method)) {
     // An assembly whose cable solid member was deleted is given a new one,
-    // named as a new assembly's is; the build sweeps into it.
+    // named as a new assembly's is: after the part number given, else
+    // "Cable". An opened cable holds its contents name as its part number,
+    // which is its own name when none was given.
     if (lisp::eq(method, kw("ASSY")) && lisp::is_nil(find_cable_obj(cable, kw("CABLE")))) {
       LAOBJ* part_number = get_kro_var(kw("PART_NUMBER"));
-      lisp::Ref name(lisp::is_string(part_number) ? part_number : lisp::string("Cable"));
+      bool given = lisp::is_string(part_number) && !lisp::to_utf8(part_number).empty() &&
+                   !lisp::equal(part_number, host_call("HOST-INQ-OBJ-BASENAME", {cable}));
+      lisp::Ref name(given ? part_number : lisp::string("Cable"));
       action_result([&](host::ActionBody& body) { body.set_result(create_cable_comp(cable, kw("CABLE"), name)); });
       return cable;
     }

@@ -101,17 +101,17 @@ int column_index(LAOBJ* column) {
 }
 
 // What a cell of the points table may hold: numbers are finite, sub-points
-// a list of finite points, a measure cell what measure_cell_clause() takes
-// (the plane a finite vector). The reason it may not, or NULL.
-const char* cell_problem(LAOBJ* column, LAOBJ* value) {
+// a list of finite points, a measure cell what measure_cell_clause() takes,
+// worded as its reader words it. The reason it may not (a format text for
+// the cell), or empty.
+std::string cell_problem(LAOBJ* column, LAOBJ* value) {
   if (lisp::eq(column, kw("SUB_POINTS")))
-    return valid_sub_points(value) ? nullptr
-                                   : "the sub-points are not a list of finite points inside the working extent~*";
-  if (lisp::eq(column, kw("BND_PLANE"))) return valid_plane(value) ? nullptr : "the plane ~A is not a finite vector";
-  if (int i = column_index(column); i >= 0 && is_measure_column(i) && !measure_cell_clause(i, value).empty())
-    return "~A is not a finite number";
+    return valid_sub_points(value) ? "" : "the sub-points are not a list of finite points inside the working extent~*";
+  if (int i = column_index(column); i >= 0 && is_measure_column(i))
+    if (std::string clause = measure_cell_clause(i, value); !clause.empty())
+      return (lisp::eq(column, kw("BND_PLANE")) ? "the plane ~A " : "~A ") + clause;
   if (lisp::is_real(value) && !finite_real(value)) return "~A is not a finite number";
-  return nullptr;
+  return "";
 }
 
 // A whole row of values in column order: the coordinates finite numbers (or
@@ -137,8 +137,8 @@ void check_row_values(LAOBJ* row_values, const char* call, long long point_numbe
       l = lisp::cdr(l);
       continue;
     }
-    if (const char* problem = cell_problem(kw(column), lisp::car(l)))
-      lisp::error(std::string("~A: ") + problem, {lisp::string(call), shown(lisp::car(l))});
+    if (std::string problem = cell_problem(kw(column), lisp::car(l)); !problem.empty())
+      lisp::error("~A: " + problem, {lisp::string(call), shown(lisp::car(l))});
     if (std::string(column) == "RAD" && lisp::is_real(lisp::car(l)))
       if (std::string fault = bend_radius_clause(lisp::car(l)); !fault.empty())
         lisp::error("~A: the bend radius ~A " + fault, {lisp::string(call), shown(lisp::car(l))});
@@ -403,8 +403,8 @@ LAOBJ* write_to_ltab(LAOBJ* row, LAOBJ* column, LAOBJ* value) {
     show_error(lisp::string(why));
     return lisp::nil();
   }
-  if (const char* problem = cell_problem(column, value))
-    lisp::error(std::string("kro-write-to-ltab: ") + problem, {shown(value)});
+  if (std::string problem = cell_problem(column, value); !problem.empty())
+    lisp::error("kro-write-to-ltab: " + problem, {shown(value)});
   lisp::Ref written(host("HOST-WRITE-LOGICAL-TABLE-CELL",
                          {points_table(), kw("ROW"), row, kw("COLUMN"), column, kw("VALUE"), value}));
   // A curve's row ends where the last of its points between does.
@@ -478,7 +478,7 @@ void register_points_table_functions() {
   def("KRO-WRITE-PLANE-TO-LTAB", "(part row plane)", [](const Args& a) -> Values {
     if (lisp::is_nil(a["plane"])) return lisp::nil();
     if (!valid_plane(a["plane"]))
-      lisp::error("kro-write-plane-to-ltab: the plane ~A is not a finite vector", {shown(a["plane"])});
+      lisp::error("kro-write-plane-to-ltab: the plane ~A " + measure_cell_clause(9, a["plane"]), {shown(a["plane"])});
     LAOBJ* plane = vec_normalize(a["plane"]);
     return host("HOST-WRITE-LOGICAL-TABLE-CELL",
                 {points_table(), kw("ROW"), a["row"], kw("COLUMN"), kw("BND_PLANE"), kw("VALUE"), plane});

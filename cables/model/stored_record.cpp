@@ -533,6 +533,9 @@ Mended mended_rows(LAOBJ* rows, LAOBJ* bend_radius) {
   if (!proper_list(rows)) return m;  // the record check refuses it
   std::vector<lisp::Ref> out;
   long long n = 0;
+  // The measures dropped, and where the last was named: what the cable does
+  // with them is said once, after it.
+  std::size_t dropped = 0, after_dropped = 0;
   for (LAOBJ* l = rows; lisp::is_cons(l); l = lisp::cdr(l)) {
     lisp::Ref row(lisp::car(l));
     std::string point = "point " + std::to_string(++n);
@@ -576,6 +579,8 @@ Mended mended_rows(LAOBJ* rows, LAOBJ* bend_radius) {
                                       lisp::list({lisp::string(measure_words(column) + " of " + point),
                                                   lisp::string((shown.empty() ? "it" : shown) + " " + clause)}),
                                       false)));
+      ++dropped;
+      after_dropped = m.messages.size();
       v[i] = lisp::Ref(new_row_measure(column));
       changed = true;
     }
@@ -607,6 +612,11 @@ Mended mended_rows(LAOBJ* rows, LAOBJ* bend_radius) {
     }
     out.push_back(changed ? lisp::Ref(lisp::list(v)) : row);
     m.changed = m.changed || changed;
+  }
+  if (dropped > 0) {
+    LAOBJ* several = frame::boolean(dropped > 1);
+    m.messages.insert(m.messages.begin() + static_cast<std::ptrdiff_t>(after_dropped),
+                      lisp::to_utf8(display_error(kw("STORED-MEASURES-ANEW"), lisp::list({several, several}), false)));
   }
   if (m.changed) m.prop_list = lisp::Ref(lisp::list(out));
   return m;

@@ -166,7 +166,8 @@ class LengthCells {
   void add_plane(long long row, const std::array<double, 3>& v) {
     for (double c : v)
       if (!std::isfinite(c))
-        refuse("kro-write-to-ltab: the plane ~A is not a finite vector", make_gpnt3d(POSITION3(v[0], v[1], v[2])));
+        refuse("kro-write-to-ltab: the plane ~A is not a direction with finite coordinates",
+               make_gpnt3d(POSITION3(v[0], v[1], v[2])));
     set({row, col::bnd_plane, PlainCell::point(v)});
   }
   void write() {

@@ -152,15 +152,27 @@ Next DialogAction::to_top_prompt() {
   return Next::wait();
 }
 
-bool DialogAction::input_taken(const std::string& token) {
+bool DialogAction::input_taken(const std::string& token, bool carried_out) {
+  input_carried_out_ = carried_out;
   if (!decl_->before_input) return true;
   std::string why = decl_->before_input(*this, token);
   if (why.empty()) return true;
   // The rest of the line was meant with the input: it goes too, named in
-  // the same message.
+  // the same message. An option's value typed after it is part of the input
+  // refused, not of the rest.
   std::vector<std::string> dropped = input_buffer().drop_rest_of_line();
+  if (!dropped.empty() && takes_value(token) && !option_token(dropped.front()) &&
+      !same_word(dropped.front(), "complete") && !same_word(dropped.front(), "cancel"))
+    dropped.erase(dropped.begin());
   display_error(dropped.empty() ? why : why + "; " + text::rest_of_line_dropped(dropped));
   return false;
+}
+
+bool DialogAction::takes_value(const std::string& token) const {
+  int i = token_variable(token);
+  if (i < 0) return false;
+  const VarDecl& v = var(i);
+  return v.ui != UiType::push_action && v.ui != UiType::expand_shrink && !detail::is_exclusive(*decl_, v);
 }
 
 Next DialogAction::input(const std::string& token) {

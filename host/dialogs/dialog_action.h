@@ -56,6 +56,7 @@ class DialogAction final : public DialogRun, public Action {
   void disable_pds(bool initialize, bool store) override;
   void enable_must_variable_check(bool on) override { must_check_enabled_ = on; }
   bool programmatic() const override { return programmatic_; }
+  bool input_carried_out() const override { return input_carried_out_; }
   LAOBJ* values_plist() const override;
 
   // ---- Action (dialog_action.cpp)
@@ -100,8 +101,11 @@ class DialogAction final : public DialogRun, public Action {
   void hook(const std::string& key_name);
   void display_error(const std::string& text);
   // The declaration's before-input step for token: false drops the input
-  // and what is left of its line.
-  bool input_taken(const std::string& token);
+  // and what is left of its line. carried_out: the input was carried out
+  // already (a sub-dialog's result), and the step is told so.
+  bool input_taken(const std::string& token, bool carried_out = false);
+  // An option that takes the next input on its line as its value.
+  bool takes_value(const std::string& token) const;
   Next guarded(const std::function<Next()>& body);
   Next to_top_prompt();
   Next top_opt(const std::string& token);
@@ -178,6 +182,7 @@ class DialogAction final : public DialogRun, public Action {
   int last_entered_ = -1;
   bool block_dialog_callback_ = false;
   bool programmatic_ = false;
+  bool input_carried_out_ = false;  // a sub-dialog's result is before the input check
   bool panel_entered_ = false;
   bool ended_ = false;
 

@@ -322,7 +322,17 @@ Next DialogAction::child_ended(Outcome outcome) {
     if (state_ == State::call) {
       // An input that ended the input function ("complete", a point) is the
       // dialog's input too: a dropped one leaves the variable waiting anew.
-      if (!input_taken(outcome.token.empty() ? outcome.input : outcome.token)) {
+      // A sub-dialog that returned its result (not ended by an input of
+      // this dialog, an option or complete) has done its work, which stands:
+      // the check before the input is told so.
+      std::string input = outcome.token.empty() ? outcome.input : outcome.token;
+      bool carried_out = false;
+      if (outcome.delivered && var(current_).input.kind == InputKind::subdialog) {
+        LAOBJ* exit = lisp::car(outcome.result);
+        carried_out = lisp::is_nil(exit);
+        if (!carried_out && lisp::is_symbol(exit)) input = ":" + text::lower(lisp::symbol_name(exit));
+      }
+      if (!input_taken(input, carried_out)) {
         hide_tool(current_);
         return var(current_).input.kind == InputKind::subdialog ? to_top_prompt() : enter_var(current_);
       }

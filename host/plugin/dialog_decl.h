@@ -332,7 +332,9 @@ struct DialogDecl {
   // Before each input the dialog takes (a token typed, complete and cancel
   // included), with the token: answering words (why) drops the input and the
   // rest of its line, both named in one message, and the dialog waits where
-  // it was for the next one; answering nothing takes the input.
+  // it was for the next one; answering nothing takes the input. An input a
+  // sub-dialog has carried out already (DialogRun::input_carried_out) cannot
+  // be dropped: the step tells what it found and answers nothing.
   std::function<std::string(DialogRun&, const std::string& token)> before_input;
   std::string first_variable;  // entered at once after the start, without the top prompt
   // OK work; its value is the result. Answering :defer-dialog-termination

@@ -88,6 +88,10 @@ class DialogRun {
   virtual void enable_must_variable_check(bool on) = 0;
   // The run was started by calling the dialog function, not by typed input.
   virtual bool programmatic() const = 0;
+  // Asked before an input is taken: the input was carried out already, by a
+  // sub-dialog that made its changes and returned its result, so refusing it
+  // would not undo them.
+  virtual bool input_carried_out() const { return false; }
   // The property list of every variable keyword with its value.
   virtual LAOBJ* values_plist() const = 0;
 

@@ -35,15 +35,20 @@ void let_reference_go(DialogRun& run) {
   update_len_display(run);
 }
 
+// Why the input goes: said only when it is dropped; an input a sub-dialog
+// has carried out already stands.
+std::string input_dropped(const DialogRun& run) {
+  return run.input_carried_out() ? "" : ", so that input was not carried out";
+}
+
 std::string cable_part_gone(DialogRun& run) {
   LAOBJ* kept = kcall("GET-KRO-CABLE-VAR-PART", {kw("RETURN-NAME"), lisp::t()});
   std::string name = lisp::is_string(kept) ? lisp::to_utf8(kept) : "";
   std::string as_new = name.empty() ? std::string("a new cable: enter its name, then Build or OK builds it")
                                     : "the new cable " + name + ": Build or OK builds it anew";
-  std::string why = "The cable part " + name +
-                    " no longer exists: it was deleted while the dialog ran, so that input was not carried out. The "
-                    "dialog goes on with the cable's points and values as " +
-                    as_new + "; cancel puts the model back as it was before the dialog";
+  std::string why = "The cable part " + name + " no longer exists: it was deleted while the dialog ran" +
+                    input_dropped(run) + ". The dialog goes on with the cable's points and values as " + as_new +
+                    "; cancel puts the model back as it was before the dialog";
   // The dialog holds a name now, as for a cable not built yet.
   kcall("SET-KRO-CABLE-VAR-PART", {lisp::string(name)});
   run.set("cable_part", name.empty() ? lisp::nil() : lisp::string(name));
@@ -86,8 +91,8 @@ std::string member_parts_gone(DialogRun& run, const std::vector<std::string>& na
   std::string cable_name = lisp::is_string(cable) ? " " + lisp::to_utf8(cable) : "";
   need_cable_build(run, true);
   return list + " of the cable" + cable_name + (one ? " no longer exists: it was" : " no longer exist: they were") +
-         " deleted while the dialog ran, so that input was not carried out. The dialog goes on with the cable due "
-         "for a build: Build or OK builds it anew with " +
+         " deleted while the dialog ran" + input_dropped(run) +
+         ". The dialog goes on with the cable due for a build: Build or OK builds it anew with " +
          (one ? "that part" : "those parts") + "; cancel puts the model back as it was before the dialog";
 }
 
@@ -111,9 +116,16 @@ void hold_members(DialogRun& run) {
 std::string held_items_present(DialogRun& run, const std::string& token) {
   if (text::equal_ignoring_case(token, "cancel")) return {};
   if (gone(run.get("ref_cable"))) let_reference_go(run);
-  if (gone(run.get("cable_part"))) return cable_part_gone(run);
-  std::vector<std::string> named = members_gone(run);
-  return named.empty() ? std::string() : member_parts_gone(run, named);
+  std::string why;
+  if (gone(run.get("cable_part"))) {
+    why = cable_part_gone(run);
+  } else {
+    std::vector<std::string> named = members_gone(run);
+    if (!named.empty()) why = member_parts_gone(run, named);
+  }
+  if (why.empty() || !run.input_carried_out()) return why;
+  show_error(lisp::string(why));
+  return {};
 }
 
 }  // namespace cables::main_dialog

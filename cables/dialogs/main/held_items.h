@@ -22,7 +22,9 @@ using host::dialogs::DialogRun;
 // the answer says why (empty: the input is taken). A member part of an
 // assembly cable deleted is named the same way, each gone member by its kind
 // and pathname; the cable is due for a build (Build or OK makes the member
-// anew) and the input is dropped. Cancel is always taken: it returns the
+// anew) and the input is dropped. The result of a sub-dialog, whose changes
+// are made already, is not dropped: what was found is told all the same, and
+// the result taken. Cancel is always taken: it returns the
 // model to where the dialog started, the deleted part included.
 std::string held_items_present(DialogRun& run, const std::string& token);
 

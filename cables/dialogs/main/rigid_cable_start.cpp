@@ -213,8 +213,14 @@ bool init_cable_data(DialogRun& run, LAOBJ* part, bool initializing) {
       // The length the record says its cable was built with, weighed
       // against its path once the path is drawn.
       // (the record's own: the cable state's is remade at reading).
-      run.set_local("stored-length",
-                    lisp::plist_get(lisp::plist_get(cable_obj_p(part), kw("PROP_LIST")), kw("TOT_LENGTH")));
+      LAOBJ* props = lisp::plist_get(cable_obj_p(part), kw("PROP_LIST"));
+      run.set_local("stored-length", lisp::plist_get(props, kw("TOT_LENGTH")));
+      // A stored connector refused and replaced takes its length with it:
+      // the stored length then counts one the cable no longer has.
+      bool ends_kept = true;
+      for (const char* key : {"CONN1", "CONN2"})
+        ends_kept = ends_kept && lisp::equal(lisp::plist_get(props, kw(key)), get_cable_var(kw(key)));
+      run.set_local("stored-ends-replaced", frame::boolean(!ends_kept));
       run.set_local("stored-measures", path_measures());
       weigh_against_solid(run, part);
       run.set_local("size-chosen", lisp::nil());
@@ -317,13 +323,17 @@ void init_dialog_vars_with_cable_vars(DialogRun& run, bool initializing) {
 // after the build (a point moved, left out or added, a bend radius or
 // sub-points changed). The dialog holds that path, not the solid's, so it
 // says so and builds it: OK then stores the path it built and its length,
-// never the record's points with a length nobody built.
+// never the record's points with a length nobody built. A stored connector
+// that was refused and replaced changes the length and not the path: then
+// the path's measures alone are weighed.
 // Answers whether it named the path.
 bool stored_length_weighed(DialogRun& run) {
   lisp::Ref stored(run.local("stored-length"));
   lisp::Ref measures(run.local("stored-measures"));
+  bool ends_replaced = frame::truthy(run.local("stored-ends-replaced"));
   run.set_local("stored-length", lisp::nil());
   run.set_local("stored-measures", lisp::nil());
+  run.set_local("stored-ends-replaced", lisp::nil());
   if (lisp::is_nil(stored.get()) || table_rows() == 0) return false;
   if (frame::truthy(run.local("rows-named"))) {
     run.set_local("rows-named", lisp::nil());
@@ -340,7 +350,9 @@ bool stored_length_weighed(DialogRun& run) {
   }
   double a = lisp::to_double(stored.get());
   double b = lisp::is_real(now) ? lisp::to_double(now) : 0.0;
-  if (lisp::is_real(now) && std::abs(a - b) <= 1e-9 * std::max({1.0, std::abs(a), std::abs(b)})) {
+  // With a connector replaced the lengths differ by what the connectors
+  // add, which says nothing of the path: its measures alone weigh it.
+  if (ends_replaced || (lisp::is_real(now) && std::abs(a - b) <= 1e-9 * std::max({1.0, std::abs(a), std::abs(b)}))) {
     // The same length along another path (a point moved across the path,
     // a mirrored bend) shows in the rows' own measures.
     if (same_measures(measures.get(), path_measures())) return false;

@@ -143,6 +143,21 @@ TEST_F(PointsTable, RefusedWritesChangeNothing) {
   EXPECT_EQ(test::printed("(kro-read-coord-from-ltab 3)"), "#S(GPNT3D :X 40 :Y 10 :Z 0)");
 }
 
+// A measure a writer refuses is worded as the stored table's reader words
+// it: a value that is no number is not called a number that is not finite.
+TEST_F(PointsTable, WritersWordAMeasureAsItsReaderDoes) {
+  four_rows();
+  const std::pair<const char*, const char*> writes[] = {
+      {"(kro-write-to-ltab 1 :num :first)", "ERROR: kro-write-to-ltab: :FIRST is not a number"},
+      {"(kro-write-to-ltab 1 :bnd_ang (expt 10 400))", "ERROR: kro-write-to-ltab: 1e400 is not a finite number"},
+      {"(kro-write-to-ltab 1 :bnd_plane '(1 2))",
+       "ERROR: kro-write-to-ltab: the plane (1 2) is not a direction with finite coordinates"},
+      {"(kro-write-plane-to-ltab nil 1 '(1 2))",
+       "ERROR: kro-write-plane-to-ltab: the plane (1 2) is not a direction with finite coordinates"},
+  };
+  for (const auto& [write, said] : writes) EXPECT_EQ(test::printed(write), said) << write;
+}
+
 // The generic cell write and the whole-table replace refuse what the
 // coordinate and row writes refuse: numbers that are not finite, sub-points
 // that are not a list of finite points, a plane that is not a finite vector.

@@ -140,4 +140,35 @@ TEST_F(StoredRowMeasures, ADamagedMeasureIsNamedOnceAndDroppedAlone) {
   }
 }
 
+// Several measures damaged in one record are named in one message, each
+// with its cause, and what the cable does with them is said once.
+TEST_F(StoredRowMeasures, SeveralDamagedMeasuresAreToldWhatFollowsOnce) {
+  struct Case {
+    const char* damage;
+    const char* tail;
+  };
+  const Case cases[] = {
+      {"(set-cell \"/s\" 1 6 \"abc\")", " The cable measures it anew along its path: build the cable to keep it."},
+      {"(set-cell \"/s\" 1 6 \"abc\") (set-cell \"/s\" 2 8 :right-angle)",
+       " The cable measures them anew along its path: build the cable to keep them."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.damage);
+    runtime().reset();
+    root_current();
+    step("(when (host-pathname-to-obj \"/s\") (oli::delete_3d \"/s\"))");
+    runtime().feed("rigid_cable \"/s\" :bend_rad 30 0,0,0 200,0,0 200,200,0 300,200,0 complete");
+    ASSERT_FALSE(running());
+    step(c.damage);
+    root_current();
+    host::message_log().clear();
+    runtime().feed("rigid_cable :cable_part \"/s\"");
+    ASSERT_EQ(said().size(), 1u) << (said().empty() ? "no message" : said().back());
+    const std::string text = said().front();
+    const std::string tail = std::string(c.tail).substr(1);
+    EXPECT_EQ(text.find(tail), text.size() - tail.size()) << text;
+    EXPECT_EQ(text.find("The cable measures"), text.rfind("The cable measures")) << text;
+  }
+}
+
 }  // namespace
