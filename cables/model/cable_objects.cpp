@@ -123,6 +123,16 @@ LAOBJ* reset_cable_obj(LAOBJ* cable, LAOBJ* cable_path, LAOBJ* build_method) {
       bool given = lisp::is_string(part_number) && !lisp::to_utf8(part_number).empty() &&
                    !lisp::equal(part_number, host_call("HOST-INQ-OBJ-BASENAME", {cable}));
       lisp::Ref name(given ? part_number : lisp::string("Cable"));
+      // Another member (a connector, a component) may carry that name: the
+      // person is told which and how to go on, and nothing is made.
+      if (truthy(frame::call(elan("DUPLICATE_NAME"),
+                             {frame::call(elan("SEL_ITEM-ITEM"), {cable}), name.get(), kw("PARENT-MODE")}))) {
+        show_error(
+            format("A part named ~A already exists in ~A, so the cable's solid part cannot take that name: "
+                   "enter another part number, then build again",
+                   {name.get(), host_call("HOST-INQ-OBJ-PATHNAME", {cable})}));
+        return lisp::nil();
+      }
       action_result([&](host::ActionBody& body) { body.set_result(create_cable_comp(cable, kw("CABLE"), name)); });
       return cable;
     }

@@ -122,4 +122,58 @@ TEST_F(PartNames, PathStepsAreNoPartNames) {
   EXPECT_EQ(digest(), before);
 }
 
+// The part number names the cable's solid member of an assembly: where a
+// connector already carries that name, the person is told so in plain words
+// and the dialog goes on with nothing made; a cable built whole (first
+// build, or built as one part) takes the number without a clash.
+TEST_F(PartNames, APartNumberUsedByAConnectorIsRefusedInPlainWords) {
+  struct Site {
+    const char* typed;
+    const char* cable;
+  };
+  const Site fine[] = {
+      {"rigid_cable \"/e\" 0,0,0 200,0,0 200,200,0 :build_method :assy :conn1 \"plug\" :part_number \"plug\" complete",
+       "/e"},
+      {"rigid_cable \"/f\" 0,0,0 200,0,0 200,200,0 :build_method :part :conn1 \"plug\" :part_number \"plug\" complete",
+       "/f"},
+  };
+  for (const Site& site : fine) {
+    SCOPED_TRACE(site.typed);
+    host::message_log().clear();
+    type(site.typed);
+    EXPECT_FALSE(running());
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_EQ(run(std::string("(plusp (host-inq-part-volume (kro-find-cable-obj (host-pathname-to-obj \"") +
+                  site.cable + "\") :comp :cable)))"),
+              "T");
+  }
+  EXPECT_EQ(run("(host-inq-obj-pathname (kro-find-cable-obj (host-pathname-to-obj \"/e\") :comp :cable))"),
+            "\"/e/plug\"");
+
+  // A built assembly whose solid member was deleted, given the connector's
+  // name as its part number: Build and OK are refused alike.
+  type("rigid_cable \"/d\" 0,0,0 200,0,0 200,200,0 :build_method :assy :conn1 \"plug\" complete");
+  ASSERT_FALSE(running());
+  type("rigid_cable :cable_part \"/d\" :part_number \"plug\"");
+  ASSERT_TRUE(running());
+  step("(oli::delete_3d (kro-find-cable-obj (host-pathname-to-obj \"/d\") :comp :cable))");
+  type(":build_cbl");  // told the member is gone
+  const std::string before = digest();
+  for (const char* typed : {":build_cbl", "complete"}) {
+    SCOPED_TRACE(typed);
+    host::message_log().clear();
+    type(typed);
+    EXPECT_EQ(errors(), std::vector<std::string>{"A part named plug already exists in /d, so the cable's solid part "
+                                                 "cannot take that name: enter another part number, then build "
+                                                 "again"});
+    EXPECT_TRUE(running());
+    EXPECT_EQ(digest(), before);
+  }
+  host::message_log().clear();
+  type(":part_number \"wire\" complete");
+  EXPECT_FALSE(running());
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(run("(children \"/d\")"), "(\"/d/wire\" \"/d/plug\")");
+}
+
 }  // namespace
