@@ -101,6 +101,17 @@ class SampleCatalogs : public ::testing::Test {
     EXPECT_TRUE(errors().empty()) << errors().front();
     EXPECT_EQ(run("(get-cable-var :need_build)"), "NIL");
   }
+  // Opened again quietly; then OK says nothing, marks nothing modified and
+  // leaves what held (a Lisp expression: the record, the members) as it was.
+  static void opens_and_oks_quietly(const std::string& name, const std::string& held) {
+    open_quietly(name);
+    std::string before = run(held);
+    host::dialogs::runtime().feed("complete");
+    EXPECT_FALSE(running());
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    for (const std::string& s : statuses()) EXPECT_EQ(s.rfind("Modified", 0), std::string::npos) << s;
+    EXPECT_EQ(run(held), before);
+  }
 };
 
 }  // namespace test

@@ -36,6 +36,20 @@ inline constexpr const char* kStoredRecordHelpers = R"LISP(
 (defun row-radii (name) (mapcar (lambda (r) (nth 4 r)) (getf (stored-data name) :points)))
 (defun volume (name) (host-inq-part-volume (host-pathname-to-obj name)))
 (defun size-of (name) (getf (stored-prop name :current-shape-params) :diameter))
+;; A member of a cable by kind; the members of an assembly cable by kind,
+;; each its volume and where its origin and axes lie (a cable built as a
+;; part is its own member).
+(defun member-of (name type) (kro-find-cable-obj (host-pathname-to-obj name) :comp type))
+(defun held (c)
+  (list (/ (round (* 1000 (host-inq-part-volume c))) 1000.0)
+        (mapcar (lambda (p) (xyz (host-vec-xform p :source-space c :dest-space :global)))
+                (list (pt 0 0 0) (pt 1 0 0) (pt 0 1 0)))))
+(defun members (name)
+  (let ((cable (host-pathname-to-obj name)))
+    (if (host-inq-part-p cable)
+        (list (cons :part (held cable)))
+        (sort (mapcar (lambda (c) (cons (kro-inq-comp-type-attr c) (held c))) (host-inq-obj-children cable))
+              #'string< :key (lambda (m) (symbol-name (car m)))))))
 ;; The length of an L of two legs of length leg bent at radius 30, and
 ;; whether the part's volume is a round section of diameter d swept along it.
 (defun l-length (leg) (+ (* 2 (- leg 30)) (* 15 pi)))

@@ -21,16 +21,6 @@ using host::dialogs::runtime;
 std::string q(const std::string& s) { return "\"" + s + "\""; }
 
 constexpr const char* kHelpers = R"LISP(
-(defun member-of (name type) (kro-find-cable-obj (host-pathname-to-obj name) :comp type))
-;; Each member by kind: its volume and where its origin and axes lie.
-(defun held (c)
-  (list (/ (round (* 1000 (host-inq-part-volume c))) 1000.0)
-        (mapcar (lambda (p) (xyz (host-vec-xform p :source-space c :dest-space :global)))
-                (list (pt 0 0 0) (pt 1 0 0) (pt 0 1 0)))))
-(defun members (name)
-  (sort (mapcar (lambda (c) (cons (kro-inq-comp-type-attr c) (held c)))
-                (host-inq-obj-children (host-pathname-to-obj name)))
-        #'string< :key (lambda (m) (symbol-name (car m)))))
 ;; The stored record with its stamp changed: without the kinds of the
 ;; members (a stamp of an earlier release), or with no stamp at all.
 (defun restamp (name how)
@@ -73,14 +63,7 @@ class AssemblyMembers : public test::SampleCatalogs {
   // Opened again: no word, nothing to build; OK says nothing, marks nothing
   // modified and leaves the record and the members as they were.
   static void opens_quietly(const std::string& name) {
-    open_quietly(name);
-    const std::string held = "(list (stored-data " + q(name) + ") (members " + q(name) + "))";
-    std::string before = run(held);
-    runtime().feed("complete");
-    EXPECT_FALSE(running());
-    EXPECT_TRUE(errors().empty()) << errors().front();
-    for (const std::string& s : statuses()) EXPECT_EQ(s.rfind("Modified", 0), std::string::npos) << s;
-    EXPECT_EQ(run(held), before);
+    opens_and_oks_quietly(name, "(list (stored-data " + q(name) + ") (members " + q(name) + "))");
   }
 
  private:

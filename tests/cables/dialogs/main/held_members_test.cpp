@@ -17,7 +17,6 @@ using host::dialogs::runtime;
 std::string q(const std::string& s) { return "\"" + s + "\""; }
 
 constexpr const char* kHelpers = R"LISP(
-(defun member-of (name type) (kro-find-cable-obj (host-pathname-to-obj name) :comp type))
 (defun kids (name) (mapcar #'host-inq-obj-pathname (host-inq-obj-children (host-pathname-to-obj name))))
 (defun clips () (host-get-logical-table-number-of-rows *kro-comps-table*))
 )LISP";

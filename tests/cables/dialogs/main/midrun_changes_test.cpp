@@ -20,19 +20,6 @@ std::string q(const std::string& s) { return "\"" + s + "\""; }
 constexpr const char* kHelpers = R"LISP(
 ;; A caller's write of one key, as a customization makes it mid-run.
 (defun write-key (key) (kro-attach-cable-data :cable-var key))
-;; The members of an assembly cable, by kind: each one's volume and where
-;; its origin and axes lie; a cable built as a part is its own member.
-(defun member-of (name type) (kro-find-cable-obj (host-pathname-to-obj name) :comp type))
-(defun held (c)
-  (list (/ (round (* 1000 (host-inq-part-volume c))) 1000.0)
-        (mapcar (lambda (p) (xyz (host-vec-xform p :source-space c :dest-space :global)))
-                (list (pt 0 0 0) (pt 1 0 0) (pt 0 1 0)))))
-(defun members (name)
-  (let ((cable (host-pathname-to-obj name)))
-    (if (host-inq-part-p cable)
-        (list (cons :part (held cable)))
-        (sort (mapcar (lambda (c) (cons (kro-inq-comp-type-attr c) (held c))) (host-inq-obj-children cable))
-              #'string< :key (lambda (m) (symbol-name (car m)))))))
 )LISP";
 
 class MidrunChanges : public test::SampleCatalogs {
@@ -43,19 +30,7 @@ class MidrunChanges : public test::SampleCatalogs {
   // Opened again: no word, nothing to build; OK says nothing, marks nothing
   // modified and leaves the record and the members as they were.
   static void opens_quietly(const std::string& name) {
-    root_current();
-    host::message_log().clear();
-    runtime().feed("rigid_cable :cable_part " + q(name));
-    ASSERT_TRUE(running());
-    EXPECT_TRUE(errors().empty()) << errors().front();
-    EXPECT_EQ(run("(get-cable-var :need_build)"), "NIL");
-    const std::string held = "(list (stored-data " + q(name) + ") (members " + q(name) + "))";
-    std::string before = run(held);
-    runtime().feed("complete");
-    EXPECT_FALSE(running());
-    EXPECT_TRUE(errors().empty()) << errors().front();
-    for (const std::string& s : statuses()) EXPECT_EQ(s.rfind("Modified", 0), std::string::npos) << s;
-    EXPECT_EQ(run(held), before);
+    opens_and_oks_quietly(name, "(list (stored-data " + q(name) + ") (members " + q(name) + "))");
   }
 };
 
