@@ -40,6 +40,8 @@ struct Target {
   // current_input() so that a crash or a hang saves it. once() replays a
   // saved input. Its corpus may be empty.
   std::function<void(std::uint64_t seed, std::size_t run)> generate = nullptr;
+  // A run that has found all it looks for ends before its budget.
+  std::function<bool()> done = nullptr;
 };
 
 // Every target of the driver (each source file adds its own).

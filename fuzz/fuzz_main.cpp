@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
   auto start = std::chrono::steady_clock::now();
   auto budget = std::chrono::duration<double>(seconds);
   std::size_t& runs = g_runs;
-  while (std::chrono::steady_clock::now() - start < budget) {
+  while (std::chrono::steady_clock::now() - start < budget && !(target->done && target->done())) {
     ::alarm(target->hang_seconds);
     if (target->generate) {
       target->generate(seeds(), runs);

@@ -438,6 +438,9 @@ fuzz::Register session_target({"session", nullptr,
                                  load_typist();
                                  if (g_survey) fs::create_directories(g_survey);
                                },
-                               replay, nullptr, report_survey, 30, generate});
+                               replay, nullptr, report_survey, 30, generate,
+                               // With a finding planted, the run ends once it is kept: a slow
+                               // machine still reaches the planted session.
+                               [] { return g_plant && g_kinds.count(kind_of("a planted finding")); }});
 
 }  // namespace

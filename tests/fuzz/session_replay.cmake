@@ -6,7 +6,9 @@ file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 set(ENV{FUZZ_SESSION_PLANT} ${PLANT})
 set(ENV{FUZZ_SURVEY} ${WORK_DIR}/found)
-execute_process(COMMAND ${DRIVER} session 3 ${PLANT} WORKING_DIRECTORY ${WORK_DIR}
+# The run ends once the finding is kept; the budget only bounds a run that
+# never reaches it.
+execute_process(COMMAND ${DRIVER} session 300 ${PLANT} WORKING_DIRECTORY ${WORK_DIR}
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "the run answered ${status}\n${out}\n${err}")
