@@ -7,6 +7,7 @@
 
 #include "cables/build/build_arguments.h"
 #include "cables/model/cable_state.h"
+#include "cables/model/catalog_values.h"
 #include "cables/model/package.h"
 #include "cables/model/point_text.h"
 #include "cables/model/size_limits.h"
@@ -66,8 +67,18 @@ std::string radius_shown(LAOBJ* r) {
   std::string in_unit = real_length_with_unit(r);
   return in_unit == in_mm ? in_mm : in_mm + " (" + in_unit + ")";
 }
-// An angle (radians) in the user's angle unit.
-std::string angle_shown(LAOBJ* a) { return lisp::is_real(a) ? real_angle_as_typed(a) : shown(a); }
+// An angle (radians) as the angle fields show it, with the user's unit: "90 deg".
+std::string angle_shown(LAOBJ* a) { return lisp::is_real(a) ? real_angle_with_unit(a) : shown(a); }
+
+// A choice as the dialog shows it to a person ("AsPart", "percentage");
+// a value no choice is, as typed.
+std::string choice_shown(const stored_record::Key& key, LAOBJ* v) {
+  std::string words = stored_record::choice_words(key, v);
+  return words.empty() ? shown(v) : words;
+}
+
+// Whether lengths are typed in mm.
+bool lengths_in_mm() { return real_length_with_unit(lisp::integer(1)) == "1 mm"; }
 
 // The size's text as the size field shows it; empty when it cannot be made.
 // Making it sets the cable's size text, which the dialog's stays.
@@ -77,6 +88,25 @@ std::string size_text(LAOBJ* uid, LAOBJ* params) {
       lisp::call(ksym("KRO-CONVERT-CABLE_DIA-TO-USER-UNITS"), {kw("SHAPE-PARAMS"), params, kw("SHAPE-UID"), uid});
   set_cable_var(kw("CABLE_DIA"), kept);
   return text.ok && lisp::is_string(text.value()) ? lisp::to_utf8(text.value()) : std::string();
+}
+
+// A size as the size field shows it (its text in the user's unit); where
+// lengths are typed in another unit than mm, with the values the call takes
+// (mm) after it, so that the size given is named as it was typed:
+// "0.2362204724 (6 mm)". Empty when the text cannot be made.
+std::string size_shown(LAOBJ* uid, LAOBJ* params) {
+  std::string text = size_text(uid, params);
+  if (text.empty() || lengths_in_mm()) return text;
+  std::string in_mm;
+  for (LAOBJ* l = host_call("HOST-GET-LOGICAL-TABLE-KEY-COLUMN-IDENTIFIERS", {uid}); lisp::is_cons(l);
+       l = lisp::cdr(l)) {
+    LAOBJ* v = lisp::plist_get(params, lisp::car(l));
+    if (!lisp::eq(host_call("HOST-GET-LOGICAL-TABLE-COLUMN-TYPE", {uid, lisp::car(l)}), kw("LENGTH")) ||
+        !lisp::is_real(v))
+      return text;
+    in_mm += (in_mm.empty() ? "" : " ") + real_as_typed(v);
+  }
+  return in_mm.empty() ? text : text + " (" + in_mm + " mm)";
 }
 
 // A value of a size's column as typed: a length as radius_shown() names it.
@@ -147,8 +177,8 @@ void shape_difference(Clauses& c, LAOBJ* given, LAOBJ* held) {
   LAOBJ* held_params = lisp::plist_get(held, kw("PARAMS"));
   if (!lisp::is_nil(params) && !size_given_is_held(params, held_params)) {
     LAOBJ* size_uid = lisp::is_nil(uid) ? held_uid : uid;
-    std::string was = size_text(held_uid, held_params);
-    std::string asked = size_text(size_uid, params);
+    std::string was = size_shown(held_uid, held_params);
+    std::string asked = size_shown(size_uid, params);
     if (same(size_uid, held_uid) && keys_given_are_held(held_uid, params, held_params)) {
       // The dialog's size by its keys with another value of a column: that
       // column is named, with both values.
@@ -178,6 +208,21 @@ void shape_difference(Clauses& c, LAOBJ* given, LAOBJ* held) {
   if (!lisp::is_nil(radius)) radius_difference(c, radius);
 }
 
+// The part number that stands for no connector.
+bool no_connector(LAOBJ* name) { return lisp::is_string(name) && lisp::to_utf8(name) == kNoConnector; }
+
+// The connector the dialog holds (held) against the one given, as a person
+// reads them: connector 1 is "plug", not "socket"; the part number that
+// stands for none as no connector.
+void connector_name_difference(Clauses& c, const std::string& key, LAOBJ* held, LAOBJ* given) {
+  const std::string words(stored_record::find_key(key)->words);
+  std::string asked = no_connector(given) ? "no connector" : shown(given);
+  if (no_connector(held))
+    c.said.push_back("the cable has no " + words + ", not " + asked);
+  else
+    c.add(words, shown(held), asked);
+}
+
 // A connector's keys given, each against the dialog's as the build reads
 // them (a connector NIL is the placeholder, as the build completes it).
 void connector_difference(Clauses& c, int n, LAOBJ* given, LAOBJ* held) {
@@ -192,9 +237,11 @@ void connector_difference(Clauses& c, int n, LAOBJ* given, LAOBJ* held) {
     LAOBJ* a = lisp::plist_get(asked, kw(entry));
     LAOBJ* w = lisp::plist_get(was, kw(entry));
     if (same(a, w)) continue;
-    std::string (*text)(LAOBJ*) = std::string_view(entry) == "COLOR"       ? host::colour_value_text
-                                  : std::string_view(entry) == "ROT-ANGLE" ? angle_shown
-                                                                           : shown;
+    if (std::string_view(entry) == "NAME") {
+      connector_name_difference(c, key, w, a);
+      continue;
+    }
+    std::string (*text)(LAOBJ*) = std::string_view(entry) == "COLOR" ? host::colour_value_text : angle_shown;
     c.add_key(record_key.c_str(), text(w), text(a));
   }
 }
@@ -211,10 +258,78 @@ LAOBJ* comp_value(LAOBJ* entry, const char* key) {
 
 std::string percent_shown(LAOBJ* p) { return lisp::is_real(p) ? real_as_typed(p) + "%" : shown(p); }
 
+const stored_record::Key& component_key(std::string_view name) {
+  for (const stored_record::Key& k : stored_record::component_keys())
+    if (k.name == name) return k;
+  return stored_record::component_keys().front();
+}
+
+// Where the build places a component entry: by its kind of distance, the
+// end it is measured from and the value of its kind (a length from that end,
+// or a percentage of the cable's length); the other value is not read. An
+// entry that lacks one of them the build skips (never places): lacking
+// names the first it lacks, in the entry's words.
+struct Placement {
+  lisp::Ref type, end, value;
+  std::string lacking;
+  bool placed() const { return lacking.empty(); }
+};
+
+Placement placement(LAOBJ* entry) {
+  Placement p;
+  p.type = lisp::plist_get(entry, kw("DIST_TYPE"));
+  p.end = lisp::plist_get(entry, kw("FROM_END"));
+  const bool percentage = lisp::eq(p.type, kw("PERCENTAGE"));
+  p.value = lisp::plist_get(entry, kw(percentage ? "DIST_PERC" : "DIST_LEN"));
+  if (lisp::is_nil(p.type))
+    p.lacking = "kind of distance";
+  else if (lisp::is_nil(p.end))
+    p.lacking = "end to measure from";
+  else if (!lisp::is_real(p.value))
+    p.lacking = percentage ? "percentage" : "distance";
+  return p;
+}
+
+std::string end_shown(LAOBJ* end) { return choice_shown(component_key("FROM_END"), end); }
+
+// Where a placed entry lies, as a person reads it: "at 50 mm from the
+// start", "at 25% of the cable's length from the end".
+std::string place_shown(const Placement& p) {
+  if (lisp::eq(p.type, kw("PERCENTAGE")))
+    return "at " + percent_shown(p.value) + " of the cable's length from " + end_shown(p.end);
+  return "at " + radius_shown(p.value) + " from " + end_shown(p.end);
+}
+
+// The placements of the dialog's component (was) and the one given (asked)
+// against each other, each difference said in c.
+void placement_difference(Clauses& c, const std::string& which, const Placement& was, const Placement& asked) {
+  if (!was.placed() || !asked.placed()) {
+    if (was.placed() == asked.placed()) return;
+    if (was.placed())
+      c.said.push_back(which + " is placed " + place_shown(was) + ", not skipped (it is given no " + asked.lacking +
+                       ")");
+    else
+      c.said.push_back(which + " is skipped (it has no " + was.lacking + "), not placed " + place_shown(asked));
+    return;
+  }
+  if (!same(was.type, asked.type)) {
+    const stored_record::Key& k = component_key("DIST_TYPE");
+    c.add(std::string(k.words) + " of " + which, choice_shown(k, was.type), choice_shown(k, asked.type));
+    return;
+  }
+  if (!same(was.end, asked.end))
+    c.said.push_back(which + " is measured from " + end_shown(was.end) + ", not from " + end_shown(asked.end));
+  if (!same(was.value, asked.value)) {
+    const bool percentage = lisp::eq(was.type, kw("PERCENTAGE"));
+    std::string (*text)(LAOBJ*) = percentage ? percent_shown : radius_shown;
+    c.add(std::string(component_key(percentage ? "DIST_PERC" : "DIST_LEN").words) + " of " + which, text(was.value),
+          text(asked.value));
+  }
+}
+
 // The components given against the dialog's, entry by entry as the build
-// places and colours them: the distance it places one by is the one its
-// type names (a length from the start or end, or a percentage of the
-// cable's length), the other is not read.
+// places and colours them (placement()): an entry the build skips is the
+// dialog's where the dialog's is skipped too, whatever else it holds.
 void components_difference(Clauses& c, LAOBJ* given, LAOBJ* held) {
   std::vector<lisp::Ref> asked = lisp::to_vector(given);
   std::vector<lisp::Ref> was = lisp::to_vector(held);
@@ -222,33 +337,29 @@ void components_difference(Clauses& c, LAOBJ* given, LAOBJ* held) {
     c.add("number of components", std::to_string(was.size()), std::to_string(asked.size()));
     return;
   }
-  struct Key {
-    const char* key;
-    const char* words;
-    std::string (*text)(LAOBJ*);
-  };
-  const Key keys[] = {{"COMPONENT", "", shown},
-                      {"DIST_TYPE", "distance type", shown},
-                      {"FROM_END", "end measured from", shown},
-                      {"DIST_LEN", "distance", radius_shown},
-                      {"DIST_PERC", "distance", percent_shown},
-                      {"ROT_ANGLE", "angle", angle_shown},
-                      {"COLOR", "colour", host::colour_value_text}};
   for (std::size_t i = 0; i < asked.size(); ++i) {
     const std::string which = "component " + std::to_string(i + 1);
-    LAOBJ* type = comp_value(was[i], "DIST_TYPE");
-    for (const Key& k : keys) {
-      LAOBJ* a = comp_value(asked[i], k.key);
-      LAOBJ* w = comp_value(was[i], k.key);
-      if (same(a, w)) continue;
-      // Only the distance its type names places the component.
-      if (std::string_view(k.key) == "DIST_LEN" && lisp::eq(type, kw("PERCENTAGE"))) continue;
-      if (std::string_view(k.key) == "DIST_PERC" && !lisp::eq(type, kw("PERCENTAGE"))) continue;
-      c.add(*k.words ? std::string(k.words) + " of " + which : which, k.text(w), k.text(a));
-      // Another part or another way of measuring: its other values are not
-      // the same component's.
-      if (std::string_view(k.key) == "COMPONENT" || std::string_view(k.key) == "DIST_TYPE") break;
+    LAOBJ* name = lisp::plist_get(asked[i], kw("COMPONENT"));
+    LAOBJ* held_name = lisp::plist_get(was[i], kw("COMPONENT"));
+    // Another part: its other values are not the same component's.
+    if (!same(name, held_name)) {
+      c.add(which, shown(held_name), shown(name));
+      continue;
     }
+    Placement at = placement(asked[i]), held_at = placement(was[i]);
+    placement_difference(c, which, held_at, at);
+    // Another kind of distance or a skipped entry: nothing else is read.
+    if (!held_at.placed() || !at.placed() || !same(held_at.type, at.type)) continue;
+    LAOBJ* angle = comp_value(asked[i], "ROT_ANGLE");
+    LAOBJ* held_angle = comp_value(was[i], "ROT_ANGLE");
+    if (!same(angle, held_angle))
+      c.add(std::string(component_key("ROT_ANGLE").words) + " of " + which, angle_shown(held_angle),
+            angle_shown(angle));
+    LAOBJ* colour = comp_value(asked[i], "COLOR");
+    LAOBJ* held_colour = comp_value(was[i], "COLOR");
+    if (!same(colour, held_colour))
+      c.add(std::string(component_key("COLOR").words) + " of " + which, host::colour_value_text(held_colour),
+            host::colour_value_text(colour));
   }
 }
 
@@ -271,7 +382,8 @@ std::string request_difference(const BuildRequest& given, const BuildRequest& he
     c.said.push_back("the cable it holds is " + item_shown(held.cable.get()) + ", not " +
                      item_shown(given.cable.get()));
   if (given.build_method && !same(given.build_method->get(), or_nil(held.build_method)))
-    c.add_key("BUILD_METHOD", shown(or_nil(held.build_method)), shown(given.build_method->get()));
+    c.add_key("BUILD_METHOD", choice_shown(*stored_record::find_key("BUILD_METHOD"), or_nil(held.build_method)),
+              choice_shown(*stored_record::find_key("BUILD_METHOD"), given.build_method->get()));
   if (given.shape_params) shape_difference(c, given.shape_params->get(), or_nil(held.shape_params));
   if (given.wire_feedback && item_name(given.wire_feedback->get()) != item_name(or_nil(held.wire_feedback)))
     c.said.push_back("it builds along its own path preview, not along " + item_shown(given.wire_feedback->get()));

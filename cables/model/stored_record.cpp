@@ -105,7 +105,8 @@ std::vector<std::string_view> split(std::string_view list, char separator) {
   return out;
 }
 
-// The choice v is, as a person names it; empty for a value no choice is.
+}  // namespace
+
 std::string choice_words(const Key& key, LAOBJ* v) {
   if (!lisp::is_keyword(v)) return {};
   std::vector<std::string_view> names = split(key.choices, ' '), words = split(key.choice_words, '|');
@@ -113,6 +114,8 @@ std::string choice_words(const Key& key, LAOBJ* v) {
     if (names[i] == lisp::symbol_name(v)) return std::string(words[i]);
   return {};
 }
+
+namespace {
 
 bool is_choice(const Key& key, LAOBJ* v) {
   if (!lisp::is_keyword(v)) return false;

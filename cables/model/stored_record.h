@@ -199,6 +199,11 @@ inline constexpr double kLargestAngle = 1e6;
 // a value that is no number (the field's reader refuses those).
 std::string angle_field_problem(LAOBJ* radians);
 
+// The choice v is, as a person names it (the dialog's own words for it,
+// Key::choice_words): "AsPart", "percentage"; empty for a value no choice of
+// the key is.
+std::string choice_words(const Key& key, LAOBJ* v);
+
 // A stored value as a person reads it in a message about the record: a text
 // in quotes (cut short), a number as written ("1e300"); empty for a value of
 // another kind (a keyword, a list), which nobody types where the record
