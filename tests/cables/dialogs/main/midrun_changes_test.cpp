@@ -117,10 +117,10 @@ TEST_F(MidrunChanges, ACallersWriteDuringARunStoresOnlyWhatIsBuilt) {
 // kro-build-rigid-cable typed while the dialog runs builds the cable the
 // dialog holds. An argument naming another value (each keyword, and each
 // key of the shape and connector data) is refused in one message naming the
-// dialog's value and the one given; nothing is built and the dialog holds
-// what it held. A call naming the dialog's values, or none, builds as Build
-// does: the dialog shows the cable built, and OK stores the solid's record
-// without a word.
+// dialog's value and the one given as a person types them in the session's
+// units (a choice in the dialog's words, an angle with its unit, no
+// connector as none); nothing is built and the dialog holds what it held. A call naming the dialog's values, or none,
+// builds as Build does: the dialog shows the cable built, and OK stores the solid's record without a word.
 TEST_F(MidrunChanges, ACallersBuildDuringARunBuildsWhatTheDialogHolds) {
   struct Case {
     const char* args;
@@ -136,13 +136,18 @@ TEST_F(MidrunChanges, ACallersBuildDuringARunBuildsWhatTheDialogHolds) {
        "(progn (kro-write-to-ltab 1 :rad 30) (set-cable-var :multi-bend nil))"},
       {"\"/s\" :shape-params '(:uid \"Flat\")", "the shape is \"Round\", not \"Flat\""},
       {"\"/s\" :shape-params '(:params (:diameter 8))", "the size is 6, not 8"},
-      {"\"/s\" :shape-params (list :angle (/ pi 2))", "the angle of the profile is 0, not 90"},
+      {"\"/s\" :shape-params (list :angle (/ pi 2))", "the angle of the profile is 0 deg, not 90 deg"},
       {"\"/s\" :shape-params '(:material \"PVC\")", "the material is none, not \"PVC\""},
-      {"\"/s\" :conn1-data '(:name \"plug\")", "connector 1 is \"0000-0000\", not \"plug\""},
+      {"\"/s\" :conn1-data '(:name \"plug\")", "the cable has no connector 1, not \"plug\""},
+      {"\"/s\" :conn1-data '(:name \"0000-0000\")", "connector 1 is \"plug\", not no connector",
+       "(set-cable-var :conn1 \"plug\")", "(set-cable-var :conn1 \"0000-0000\")"},
       {"\"/s\" :conn2-data '(:color 255)", "the colour of connector 2 is 255,206,0, not 0,0,255"},
-      {"\"/s\" :conn2-data (list :rot-angle (/ pi 2))", "the angle of connector 2 is 0, not 90"},
+      {"\"/s\" :conn2-data (list :rot-angle (/ pi 2))", "the angle of connector 2 is 0 deg, not 90 deg"},
+      {"\"/s\" :conn2-data (list :rot-angle (/ pi 2))", "the angle of connector 2 is 0 rad, not 1.5707963268 rad",
+       "(host-set-user-units :angle :rad)", "(host-set-user-units :angle :deg)"},
       {"\"/s\" :cable-color 255", "the cable colour is 204,204,204, not 0,0,255"},
-      {"\"/s\" :build-method :assy", "the build method is :part, not :assy"},
+      {"\"/s\" :build-method :assy", "the build method is AsPart, not AsAssy"},
+      {"\"/s\" :build-method :sideways", "the build method is AsPart, not :sideways"},
       {"\"/s\" :comp-list '((:component \"clip\" :dist_type :percentage :dist_perc 50 :from_end :start))",
        "the number of components is 0, not 1"},
       // The value given is named as typed in the call (mm), with the field's.
@@ -152,6 +157,14 @@ TEST_F(MidrunChanges, ACallersBuildDuringARunBuildsWhatTheDialogHolds) {
       // The dialog's size by its key with another value of a column names that column.
       {"\"/s\" :shape-params '(:params (:diameter 6 :min_str_dist 99))",
        "the size's \"Min. straight\" is 30 mm, not 99 mm"},
+      {"\"/s\" :shape-params '(:params (:diameter 6 :min_str_dist 99))",
+       "the size's \"Min. straight\" is 30 mm (1.1811023622 in), not 99 mm (3.8976377953 in)",
+       "(host-set-user-units :length :inch)", "(host-set-user-units :length :mm)"},
+      // The size as the size field shows it, and in inches the call's mm after it.
+      {"\"/s\" :shape-params '(:params (:diameter 8))", "the size is 0.2362204724 (6 mm), not 0.3149606299 (8 mm)",
+       "(host-set-user-units :length :inch)", "(host-set-user-units :length :mm)"},
+      {"\"/s\" :shape-params '(:uid \"Flat\" :params (:width 20 :height 2))",
+       "the shape is \"Round\", not \"Flat\"; the size is 6, not 20 2"},
       {"\"/s\" :part-number \"P-1\"", "the part number is none, not \"P-1\""},
       {"\"/s\" :builder :someone", "the builder is :kro, not :someone"},
       {"\"/t\"", "the cable it holds is /s, not /t"},
@@ -223,31 +236,47 @@ TEST_F(MidrunChanges, ACallersBuildDuringARunBuildsWhatTheDialogHolds) {
   struct CompCase {
     const char* entry;
     const char* words;  // empty: the dialog's components, built
+    bool inch = false;  // lengths typed in inches
   };
   const CompCase comp_cases[] = {
       {"(:component \"clip\" :dist_len 60 :dist_type :distance :from_end :start)",
        "the distance of component 1 is 50 mm, not 60 mm"},
+      {"(:component \"clip\" :dist_len 60 :dist_type :distance :from_end :start)",
+       "the distance of component 1 is 50 mm (1.968503937 in), not 60 mm (2.3622047244 in)", true},
       {"(:component \"clip\" :dist_len 50 :dist_type :distance :from_end :end)",
-       "the end measured from of component 1 is :start, not :end"},
+       "component 1 is measured from the start, not from the end"},
       {"(:component \"clip\" :dist_perc 25 :dist_type :percentage :from_end :start)",
-       "the distance type of component 1 is :distance, not :percentage"},
+       "the kind of distance of component 1 is distance, not percentage"},
+      // An entry the build would skip is named as skipped, with what it lacks.
+      {"(:component \"clip\" :dist_len 50 :from_end :start)",
+       "component 1 is placed at 50 mm from the start, not skipped (it is given no kind of distance)"},
+      {"(:component \"clip\" :dist_len 50 :dist_type :distance)",
+       "component 1 is placed at 50 mm (1.968503937 in) from the start, not skipped (it is given no end to measure "
+       "from)",
+       true},
+      {"(:component \"clip\" :dist_perc 50 :dist_type :distance :from_end :start)",
+       "component 1 is placed at 50 mm from the start, not skipped (it is given no distance)"},
       {"(:component \"tie\" :dist_len 50 :dist_type :distance :from_end :start)",
        "component 1 is \"clip\", not \"tie\""},
       {"(:component \"clip\" :dist_len 50 :dist_type :distance :from_end :start :color 255)",
        "the colour of component 1 is 0,255,0, not 0,0,255"},
       {"(:component \"clip\" :dist_len 50 :dist_type :distance :from_end :start :rot_angle 1)",
-       "the angle of component 1 is 0, not 57.2957795131"},
+       "the angle of component 1 is 0 deg, not 57.2957795131 deg"},
       {"(:component \"clip\" :dist_len 50 :dist_type :distance :from_end :start) (:component \"clip\")",
        "the number of components is 1, not 2"},
       {"(:component \"clip\" :dist_len 50 :dist_type :distance :from_end :start)", ""},
       {"(:component \"clip\" :dist_len 50.0 :dist_perc 99 :dist_type :distance :from_end :start :rot_angle 0"
        " :color ,*kro-comp-color*)",
        ""},
+      // Left out, the colour and the turn are the ones the build gives.
+      {"(:component \"clip\" :dist_len 50 :dist_type :distance :from_end :start :color nil :rot_angle nil)", ""},
   };
   for (const CompCase& c : comp_cases) {
     SCOPED_TRACE(c.entry);
+    if (c.inch) step("(host-set-user-units :length :inch)");
     host::message_log().clear();
     std::string built = run(std::string("(kro-build-rigid-cable \"/s\" :comp-list `(") + c.entry + "))");
+    if (c.inch) step("(host-set-user-units :length :mm)");
     if (!*c.words) {
       EXPECT_NE(built, "NIL");
       EXPECT_TRUE(errors().empty()) << errors().front();
