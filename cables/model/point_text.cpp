@@ -57,6 +57,15 @@ std::string real_angle_as_typed(LAOBJ* rad) {
   return number_as_typed(lisp::is_real(user) ? lisp::to_double(user) : d);
 }
 
+std::string real_angle_with_unit(LAOBJ* rad) {
+  if (!lisp::is_real(rad)) return {};
+  // The user's angle unit is told by what one radian reads in it: the host
+  // offers radians and degrees.
+  LAOBJ* one = host_call("HOST-SYS-TO-USER-UNITS", {kw("ANGLE"), lisp::real(1.0)});
+  bool radians = lisp::is_real(one) && lisp::to_double(one) == 1.0;
+  return real_angle_as_typed(rad) + (radians ? " rad" : " deg");
+}
+
 std::string length_as_read(double mm) { return number_as_read(user_length(mm)); }
 
 std::string working_extent_text() {

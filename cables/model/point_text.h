@@ -34,6 +34,10 @@ std::string length_with_unit(double mm);
 std::string real_length_with_unit(LAOBJ* mm);
 std::string real_angle_as_typed(LAOBJ* rad);
 
+// An angle (radians) as the angle fields show it, with the user's angle unit
+// as the host names it: "0 deg", or "0 rad" in radians.
+std::string real_angle_with_unit(LAOBJ* rad);
+
 // A length in mm as a person reads a measure (length_as_read, in the user's
 // length unit) rounded up, or down, at the last place it shows, so that the
 // length shown is at least, or at most, the length given; *shown (when
