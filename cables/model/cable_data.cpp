@@ -404,9 +404,10 @@ Values read_cable_data_into_state(LAOBJ* cable, LAOBJ* data) {
   kcall("KRO-CHANGE-POINTS-TABLE-CONTENTS", {kw("CONTENTS"), rows.prop_list});
 
   write_comps_table(get_cable_var(kw("COMP-LIST")));
-  std::string said = lisp::is_nil(message) ? "" : lisp::to_utf8(message);
-  for (const std::string& m : mended.messages) said += (said.empty() ? "" : " ") + m;
-  for (const std::string& m : rows.messages) said += (said.empty() ? "" : " ") + m;
+  // One message: the size's, then each value's and each row's, the advice
+  // to build said once for them all.
+  std::string said =
+      stored_record::said_together(lisp::is_nil(message) ? "" : lisp::to_utf8(message), {&mended, &rows});
   if (said.empty()) return lisp::t();
   return Values{lisp::t(), lisp::string(said)};
 }

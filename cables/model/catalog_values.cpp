@@ -126,10 +126,10 @@ bool keep_connector_for_new_size(const std::string& key) {
   std::string size = lisp::is_string(uid) && lisp::is_cons(params) ? size_as_typed(uid, params) : std::string();
   std::string shown = lisp::is_string(name) ? "\"" + lisp::to_utf8(name) + "\"" : std::string("of the cable");
   set_cable_var(kw(key), lisp::string(kNoConnector));
-  host_call("HOST-DISPLAY-MESSAGE",
-            {lisp::string("Connector " + key.substr(4) + " " + shown + " is not offered for the size " + size +
-                          " of the shape " + shape_name(uid) + ": the cable takes \"" + kNoConnector +
-                          "\" (no connector) until you choose another")});
+  host_call(
+      "HOST-DISPLAY-MESSAGE",
+      {lisp::string("Connector " + key.substr(4) + " " + shown + " is not offered for the size " + size +
+                    " of the shape " + shape_name(uid) + ": the cable takes no connector until you choose another")});
   return false;
 }
 

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "cables/model/cable_state.h"
 #include "cables/model/catalog_names.h"
@@ -289,15 +291,36 @@ LAOBJ* start_value(const Key& key, LAOBJ* prop_list) {
   return lisp::integer(0);  // the angles
 }
 
-// The message that a stored value is replaced by taken.
+// The value a cable takes for a refused one, as a person reads it in the
+// dialog: none of it ("no material", "no connector": nobody knows the
+// placeholder's part number), an angle with its unit as the angle fields show
+// it, any other as the message names a value of its kind.
+std::string taken_text(const Key& key, const std::string& words, LAOBJ* taken) {
+  if (lisp::is_nil(taken) || (lisp::is_string(taken) && lisp::to_utf8(taken).empty())) return "no " + words;
+  if (key.kind == Kind::connector && lisp::is_string(taken) && lisp::to_utf8(taken) == kNoConnector)
+    return "no connector";
+  if (key.kind == Kind::angle && lisp::is_real(taken)) return real_angle_with_unit(taken);
+  return subject(key, taken);
+}
+
+// Adds a message to m; kept, the values it names that only a build keeps.
+void tell(Mended& m, std::string text, std::size_t kept) {
+  m.messages.push_back(std::move(text));
+  if (kept == 0) return;
+  m.kept_by_build += kept;
+  m.advice_after = m.messages.size();
+}
+
+// The message that a stored value is replaced by the one the cable takes
+// (already worded).
+std::string replaced_text(const std::string& words, const std::string& why, const std::string& taken) {
+  return lisp::to_utf8(display_error(kw("STORED-VALUE-REPLACED"),
+                                     lisp::list({lisp::string(words), lisp::string(why), lisp::string(taken)}), false));
+}
+
+// The same for a value of a described key.
 std::string replaced_text(const std::string& words, const std::string& why, LAOBJ* taken, const Key& key) {
-  return lisp::to_utf8(display_error(
-      kw("STORED-VALUE-REPLACED"),
-      lisp::list({lisp::string(words), lisp::string(why),
-                  lisp::string(lisp::is_nil(taken) || (lisp::is_string(taken) && lisp::to_utf8(taken).empty())
-                                   ? "no " + words
-                                   : subject(key, taken))}),
-      false));
+  return replaced_text(words, why, taken_text(key, words, taken));
 }
 
 // The stored component entries as the cable takes them: an entry that
@@ -335,7 +358,7 @@ void mend_components(Mended& m) {
       if (why.empty()) continue;
       lisp::Ref taken(k.kind == Kind::colour ? kvalue("*KRO-COMP-COLOR*") : lisp::integer(0));
       entry = lisp::Ref(lisp::plist_set(frame::call(frame::cl("COPY-LIST"), {entry}), kw(k.name), taken));
-      m.messages.push_back(replaced_text(std::string(k.words) + " of component " + label, why, taken, k));
+      tell(m, replaced_text(std::string(k.words) + " of component " + label, why, taken, k), 1);
       changed = true;
     }
     kept.push_back(entry);
@@ -492,7 +515,7 @@ Mended mended(LAOBJ* prop_list) {
     // a word; a value that is there and wrong, or one that may not be
     // missing, is named.
     if (lisp::is_nil(value) && k.may_be_missing) continue;
-    m.messages.push_back(replaced_text(std::string(k.words), why, taken, k));
+    tell(m, replaced_text(std::string(k.words), why, taken, k), 1);
   }
   mend_components(m);
   return m;
@@ -562,10 +585,7 @@ Mended mended_rows(LAOBJ* rows, LAOBJ* bend_radius) {
       // alone, as a refused cable radius is: the row takes the cable's.
       const Key& key = *find_key("BEND_RAD");
       std::string why = value_problem(key, v[4], lisp::nil());
-      std::string taken = lisp::is_nil(radius) ? "no bend radius" : subject(key, radius);
-      m.messages.push_back(lisp::to_utf8(display_error(
-          kw("STORED-VALUE-REPLACED"),
-          lisp::list({lisp::string("bend radius of " + point), lisp::string(why), lisp::string(taken)}), false)));
+      tell(m, replaced_text("bend radius of " + point, why, taken_text(key, "bend radius", radius)), 1);
       v[4] = lisp::Ref(radius);
       changed = true;
     }
@@ -577,11 +597,12 @@ Mended mended_rows(LAOBJ* rows, LAOBJ* bend_radius) {
       std::string clause = measure_cell_clause(column, v[i]);
       if (clause.empty()) continue;
       std::string shown = value_text(v[i]);
-      m.messages.push_back(
-          lisp::to_utf8(display_error(kw("STORED-MEASURE-DROPPED"),
-                                      lisp::list({lisp::string(measure_words(column) + " of " + point),
-                                                  lisp::string((shown.empty() ? "it" : shown) + " " + clause)}),
-                                      false)));
+      tell(m,
+           lisp::to_utf8(display_error(kw("STORED-MEASURE-DROPPED"),
+                                       lisp::list({lisp::string(measure_words(column) + " of " + point),
+                                                   lisp::string((shown.empty() ? "it" : shown) + " " + clause)}),
+                                       false)),
+           1);
       ++dropped;
       after_dropped = m.messages.size();
       v[i] = lisp::Ref(new_row_measure(column));
@@ -589,11 +610,7 @@ Mended mended_rows(LAOBJ* rows, LAOBJ* bend_radius) {
     }
     if (std::string why = n == 1 && count > 11 ? first_segment_problem(v[11]) : std::string(); !why.empty()) {
       // Named in words: the first point starts the path, its type is read as no segment's.
-      m.messages.push_back(
-          lisp::to_utf8(display_error(kw("STORED-VALUE-REPLACED"),
-                                      lisp::list({lisp::string("kind of segment of " + point), lisp::string(why),
-                                                  lisp::string("a straight start")}),
-                                      false)));
+      tell(m, replaced_text("kind of segment of " + point, why, "a straight start"), 1);
       v[11] = lisp::Ref(kw("LINE"));
       changed = true;
     }
@@ -602,11 +619,7 @@ Mended mended_rows(LAOBJ* rows, LAOBJ* bend_radius) {
     // named and takes the point its segment is drawn to.
     if (LAOBJ* end = curve_end(v, count); !lisp::is_nil(end)) {
       lisp::Ref at(end);
-      m.messages.push_back(
-          lisp::to_utf8(display_error(kw("STORED-VALUE-REPLACED"),
-                                      lisp::list({lisp::string(point), lisp::string("it is not where its segment ends"),
-                                                  lisp::string(point_as_typed(at.get()))}),
-                                      false)));
+      tell(m, replaced_text(point, "it is not where its segment ends", point_as_typed(at.get())), 1);
       for (int i = 0; i < 3; ++i)
         v[static_cast<std::size_t>(i + 1)] = lisp::Ref(coord(at.get(), i == 0   ? "GPNT3D-X"
                                                                        : i == 1 ? "GPNT3D-Y"
@@ -617,12 +630,38 @@ Mended mended_rows(LAOBJ* rows, LAOBJ* bend_radius) {
     m.changed = m.changed || changed;
   }
   if (dropped > 0) {
-    LAOBJ* several = frame::boolean(dropped > 1);
-    m.messages.insert(m.messages.begin() + static_cast<std::ptrdiff_t>(after_dropped),
-                      lisp::to_utf8(display_error(kw("STORED-MEASURES-ANEW"), lisp::list({several, several}), false)));
+    m.messages.insert(
+        m.messages.begin() + static_cast<std::ptrdiff_t>(after_dropped),
+        lisp::to_utf8(display_error(kw("STORED-MEASURES-ANEW"), lisp::list({frame::boolean(dropped > 1)}), false)));
+    // The advice follows what the cable does with them, not their last.
+    if (m.advice_after >= after_dropped) ++m.advice_after;
   }
   if (m.changed) m.prop_list = lisp::Ref(lisp::list(out));
   return m;
+}
+
+std::string said_together(const std::string& first, std::initializer_list<const Mended*> readings) {
+  std::size_t kept = 0;
+  const Mended* closing = nullptr;
+  for (const Mended* r : readings) {
+    kept += r->kept_by_build;
+    if (r->advice_after > 0) closing = r;
+  }
+  std::string said = first;
+  for (const Mended* r : readings) {
+    for (std::size_t i = 0; i < r->messages.size(); ++i) {
+      std::string text = r->messages[i];
+      if (r == closing && i + 1 == r->advice_after && !text.empty() && text.back() == '.') {
+        text.pop_back();
+        text += ": " +
+                lisp::to_utf8(
+                    display_error(kw("STORED-VALUES-KEPT-BY-BUILD"), lisp::list({frame::boolean(kept > 1)}), false)) +
+                ".";
+      }
+      said += (said.empty() ? "" : " ") + text;
+    }
+  }
+  return said;
 }
 
 }  // namespace cables::stored_record

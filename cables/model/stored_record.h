@@ -14,6 +14,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -229,9 +231,22 @@ LAOBJ* record_refusal(LAOBJ* record, LAOBJ* reference = lisp::nil());
 struct Mended {
   lisp::Ref prop_list;
   std::vector<std::string> messages;
+  // The values the messages name that the cable keeps only once it is built
+  // (a value replaced, a measure made anew), and the message the advice to
+  // build follows (one past its index; 0 for none): said_together() says
+  // the advice once for the whole message.
+  std::size_t kept_by_build = 0;
+  std::size_t advice_after = 0;
   bool changed = false;  // a value was replaced, completed or left out: what is built differs
 };
 Mended mended(LAOBJ* prop_list);
+
+// The messages of the readings of one record (the cable's values, its rows)
+// as one message, after first (a message of its own, or empty): each in its
+// order, and the advice to build the cable said once, closing the last
+// message that names a value only a build keeps ("... until you choose
+// another: build the cable to keep them.").
+std::string said_together(const std::string& first, std::initializer_list<const Mended*> readings);
 
 // Why the record may not store prop_list (the cable state's values, as a
 // build, OK or a caller's kro-attach-cable-data writes them), as a message

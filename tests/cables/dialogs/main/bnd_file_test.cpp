@@ -330,8 +330,8 @@ TEST_F(BndFile, AForeignFileReadsAsItsRecordsSay) {
   EXPECT_TRUE(errors().empty()) << errors().front();
   EXPECT_EQ(host::message_log().texts(host::MessageKind::message),
             std::vector<std::string>{"Connector 2 \"PLUG-2\" is not offered for the size 6.35 of the shape "
-                                     "Rigid-Cable-Diameters: the cable takes \"0000-0000\" (no connector) until you "
-                                     "choose another"});
+                                     "Rigid-Cable-Diameters: the cable takes no connector until you choose "
+                                     "another"});
   std::vector<std::string> out = host::message_log().texts(host::MessageKind::output);
   ASSERT_FALSE(out.empty());
   EXPECT_EQ(out.front(), file + ":2: a line outside any record was skipped");

@@ -142,15 +142,15 @@ const SizeChange kSizeChanges[] = {
     {":conn2 \"plug\" :cable_dia_vals \"8\"", "", "0000-0000", "plug", ""},
     {":conn1 \"plug\" :conn2 \"plug\" :cable_dia_vals \"6\"", "", "plug", "plug", ""},
     {":conn2 \"plug\" :cable_dia_vals \"4\"", "", "0000-0000", "0000-0000",
-     "Connector 2 \"plug\" is not offered for the size 4 of the shape Round: the cable takes \"0000-0000\" (no "
-     "connector) until you choose another"},
+     "Connector 2 \"plug\" is not offered for the size 4 of the shape Round: the cable takes no connector "
+     "until you choose another"},
     {":conn1 \"plug\" :conn2 \"plug\" :cable_dia_vals \"4\"", "", "0000-0000", "0000-0000",
-     "Connector 2 \"plug\" is not offered for the size 4 of the shape Round: the cable takes \"0000-0000\" (no "
-     "connector) until you choose another"},
+     "Connector 2 \"plug\" is not offered for the size 4 of the shape Round: the cable takes no connector "
+     "until you choose another"},
     // Another shape, picked in the shape panel: its catalog holds no connector.
     {":conn1 \"plug\" :cable_dia_vals", "Flat cable", "0000-0000", "0000-0000",
-     "Connector 1 \"plug\" is not offered for the size 20 2 of the shape Flat: the cable takes \"0000-0000\" (no "
-     "connector) until you choose another"},
+     "Connector 1 \"plug\" is not offered for the size 20 2 of the shape Flat: the cable takes no connector "
+     "until you choose another"},
 };
 
 TEST_F(SessionUnits, ANewSizeKeepsTheConnectorsItsCatalogHoldsAndNamesThoseItReplaces) {
@@ -194,8 +194,8 @@ TEST_F(SessionUnits, AFilesSizeKeepsOnlyTheConnectorsItOffers) {
   } cases[] = {
       {"(:DIAMETER 8 :MIN_STR_DIST 40)", "plug", ""},
       {"(:DIAMETER 4 :MIN_STR_DIST 20)", "0000-0000",
-       "Connector 2 \"plug\" is not offered for the size 4 of the shape Round: the cable takes \"0000-0000\" (no "
-       "connector) until you choose another"},
+       "Connector 2 \"plug\" is not offered for the size 4 of the shape Round: the cable takes no connector "
+       "until you choose another"},
   };
   const std::string file = ::testing::TempDir() + "session_units_test.bnd";
   int n = 0;

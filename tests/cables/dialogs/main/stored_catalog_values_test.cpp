@@ -137,7 +137,7 @@ struct StoredCatalogValue {
 const StoredCatalogValue kCatalogValues[] = {
     {"", "(set-prop NAME :conn1 \"XYZ-1\")",
      "The cable's stored connector 1 is refused and not applied: \"XYZ-1\" is not in the connector catalog of the "
-     "shape Round. The cable takes \"0000-0000\" until you choose another: build the cable to keep it.",
+     "shape Round. The cable takes no connector until you choose another: build the cable to keep it.",
      ":conn1", "\"0000-0000\""},
     {"", "(set-prop NAME :conn2 \"XYZ-1\")",
      "The cable's stored connector 2 is refused and not applied: \"XYZ-1\" is not in the connector catalog of the "

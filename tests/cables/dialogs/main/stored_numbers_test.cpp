@@ -65,8 +65,12 @@ TEST_F(StoredNumbers, EveryStoredValueIsNamedAsTyped) {
        ":cable_col", "13421772"},
       {":mm", "(set-prop NAME :shape_rot 1745329.2519943295d0)",
        "The cable's stored angle of the profile is refused and not applied: 100000000 is not an angle. The cable "
-       "takes 0 until you choose another: build the cable to keep it.",
+       "takes 0 deg until you choose another: build the cable to keep it.",
        ":shape_rot", "0"},
+      {":mm :angle :rad", "(set-prop NAME :conn1_rot 1d7)",
+       "The cable's stored angle of connector 1 is refused and not applied: 10000000 is not an angle. The cable "
+       "takes 0 rad until you choose another: build the cable to keep it.",
+       ":conn1_rot", "0"},
       {":mm", "(legacy NAME '(1 2))",
        "The cable's stored size of the shape Rigid-Cable-Diameters is refused and not applied. A cable's size must "
        "be a number: its stored size cannot be read. The cable keeps the size 6 of the shape Round until you choose "
@@ -91,8 +95,70 @@ TEST_F(StoredNumbers, EveryStoredValueIsNamedAsTyped) {
     EXPECT_FALSE(running());
     EXPECT_TRUE(errors().empty()) << errors().front();
     EXPECT_EQ(run("(stored-prop " + q(name) + " " + r.key + ")"), r.stored);
-    step("(host-set-user-units :length :mm)");
+    step("(host-set-user-units :length :mm :angle :deg)");
     runtime().reset();
+  }
+}
+
+// Values of several kinds refused in one record are named in one message,
+// each with what the cable takes in the session's units, and the advice to
+// build is said once, closing it: after the cable's values and after its
+// rows alike. Build, OK: what was taken is stored, and the cable opens
+// again in silence.
+TEST_F(StoredNumbers, SeveralRefusedValuesAreToldToBuildOnce) {
+  struct Case {
+    std::string units, damage, told;
+  };
+  const std::string radius = "The cable's stored bend radius is refused and not applied: ";
+  const std::string conn2 =
+      "The cable's stored connector 2 is refused and not applied: \"XYZ-1\" is not in the connector catalog of the "
+      "shape Round. The cable takes no connector until you choose another. ";
+  const std::string profile = "The cable's stored angle of the profile is refused and not applied: ";
+  const std::vector<Case> cases = {
+      {":length :mm :angle :deg",
+       "(set-prop NAME :bend_rad -1) (set-prop NAME :conn2 \"XYZ-1\") (set-prop NAME :shape_rot 1745329.2519943295d0)",
+       radius + "-1 mm is below 0. The cable takes 30 mm until you choose another. " + conn2 + profile +
+           "100000000 is not an angle. The cable takes 0 deg until you choose another: build the cable to keep "
+           "them."},
+      {":length :inch :angle :rad",
+       "(set-prop NAME :bend_rad -25.4d0) (set-prop NAME :conn2 \"XYZ-1\") (set-prop NAME :shape_rot 1d7)",
+       radius + "-1 in is below 0. The cable takes 1.1811023622 in until you choose another. " + conn2 + profile +
+           "10000000 is not an angle. The cable takes 0 rad until you choose another: build the cable to keep them."},
+      // A row's measure made anew after the cable's values: the advice
+      // closes the rows' part.
+      {":length :mm :angle :deg", "(set-prop NAME :cable_col 255.0) (set-cell NAME 1 6 \"abc\")",
+       "The cable's stored cable colour is refused and not applied: 255.0 is not a colour. The cable takes "
+       "204,204,204 until you choose another. The cable's stored straight length of point 2 is refused and not "
+       "applied: \"abc\" is not a number. The cable measures it anew along its path: build the cable to keep them."},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.damage);
+    const std::string name = "/several" + std::to_string(n++);
+    build_typed(name);
+    step(with_name("(progn " + c.damage + ")", name));
+    step("(host-set-user-units " + c.units + ")");
+    host::message_log().clear();
+    runtime().feed("rigid_cable :cable_part " + q(name));
+    ASSERT_TRUE(running());
+    EXPECT_EQ(errors(), std::vector<std::string>{c.told});
+    host::message_log().clear();
+    runtime().feed(":build_cbl complete");
+    EXPECT_FALSE(running());
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    const std::string stored = run("(stored-data " + q(name) + ")");
+    host::message_log().clear();
+    runtime().feed("rigid_cable :cable_part " + q(name));
+    ASSERT_TRUE(running());
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    runtime().feed("complete");
+    EXPECT_FALSE(running());
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    for (const std::string& s : statuses()) EXPECT_EQ(s.rfind("Modified", 0), std::string::npos) << s;
+    EXPECT_EQ(run("(stored-data " + q(name) + ")"), stored);
+    step("(host-set-user-units :length :mm :angle :deg)");
+    runtime().reset();
+    host::message_log().clear();
   }
 }
 

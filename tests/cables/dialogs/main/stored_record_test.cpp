@@ -494,7 +494,9 @@ const EntryDamage kEntryDamages[] = {
      "cable takes 0,255,0",
      kClipWithDefaults},
     {"(set-comp NAME :color (expt 2 70))", Outcome::replaced, "1.18059162071741e21 is not a colour", kClipWithDefaults},
-    {"(set-comp NAME :rot_angle \"x\")", Outcome::replaced, "angle of component Comp1 (clip)", kClipWithDefaults},
+    {"(set-comp NAME :rot_angle \"x\")", Outcome::replaced,
+     "angle of component Comp1 (clip) is refused and not applied: \"x\" is not a number. The cable takes 0 deg until",
+     kClipWithDefaults},
     // No place on the cable, or no such component: the entry is named and left out.
     {"(set-comp NAME :from_end nil)", Outcome::left_out,
      "The cable's stored component Comp1 (clip) is left out: its end to measure from cannot be taken: it is "
