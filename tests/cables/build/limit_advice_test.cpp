@@ -4,7 +4,8 @@
 // where the limit is strict), and the cable then builds: the build's
 // advice, the bend radius field's, the path preview's own while the points
 // are typed, and the preview's after a curve dialog (a merge, an import of
-// an arc drawn in the model) put a curve in the path.
+// an arc drawn in the model, one tighter than the bend or too short for it)
+// put a curve in the path, at every radius typed beside the arc.
 // The working extent is named once, in the session's unit.
 #include <gtest/gtest.h>
 
@@ -41,6 +42,20 @@ constexpr const char* kHelpers = R"LISP(
             (geo::circle :center (make-gpnt3d :x 80 :y 0 :z 0) :axis (make-gpnt3d :x 0 :y 0 :z 1) :radius 20
                          :start-axis (make-gpnt3d :x 1 :y 0 :z 0))
             0 (/ pi 2)))))
+  :made)
+;; An arc of radius 200 from 100,100,0 turning by 0.05 (10 long), on the way a
+;; path along x turns there to go along y: a bend there needs more of it
+;; than it has from a radius of about 9.5 on.
+(defun short-arc ()
+  (elan::current_part (host-pathname-to-obj "/"))
+  (unless (host-pathname-to-obj "/short-arc")
+    (create_part :name "short-arc")
+    (elan-ui::3dcv-update-part
+     (sel_item-item (host-pathname-to-obj "/short-arc"))
+     (list (k2::edge-from-cv3-and-param
+            (geo::circle :center (make-gpnt3d :x -100 :y 100 :z 0) :axis (make-gpnt3d :x 0 :y 0 :z 1) :radius 200
+                         :start-axis (make-gpnt3d :x 1 :y 0 :z 0))
+            0 0.05))))
   :made)
 )LISP";
 
@@ -130,6 +145,16 @@ const Advice kAdvice[] = {
      "The bend at point 2 cannot be made: the curve next to it turns tighter",
      "make the bend radius at most ([0-9.e-]+)", 0, ":bend_rad LIMIT :build_cbl",
      "rigid_cable NAME :check_rules :off :bend_rad 1.2 0,0,0 3.937007874015748,0,0", "(advice-arc)"},
+    {"an imported arc too short for the bend beside it, in mm", "mm",
+     ":call_import_points :import_curves pick 99.9375,104.9995,0 :accept",
+     "Segment too small or radius is too large at point 2", "or the bend radius at most ([0-9.e-]+)", 0,
+     ":bend_rad LIMIT :build_cbl", "rigid_cable NAME :check_rules :off :bend_rad 30 0,100,0 100,100,0", "(short-arc)"},
+    {"an imported arc too short for the bend beside it, in inches", "inch",
+     ":call_import_points :import_curves pick 3.934547,4.133839,0 :accept",
+     "Segment too small or radius is too large at point 2", "or the bend radius at most ([0-9.e-]+)", 0,
+     ":bend_rad LIMIT :build_cbl",
+     "rigid_cable NAME :check_rules :off :bend_rad 1.2 0,3.937007874015748,0 3.937007874015748,3.937007874015748,0",
+     "(short-arc)"},
 };
 
 TEST_F(LimitAdvice, EveryLimitAnAdviceNamesBuildsWhenTyped) {
