@@ -130,6 +130,13 @@ std::string what_to_try(long long point, const host::FilletRefusal& why, const B
         return wider + smaller_size + ", and make the segments longer";
       }
       if (need) return segments_or_radius(*need, why.radius, reach);
+      if (why.fits > 0) {
+        double shown = 0;
+        const std::string fits = length_at_most(why.fits, &shown);
+        if (shown > 0 && (!known || shown > reach))
+          return "make the segments longer or the bend radius at most " + fits;
+        return "make the segments longer";
+      }
       if (known && why.need > 0 && !(why.radius * why.leg / why.need > reach)) return "make the segments longer";
       return "make the segments longer or the bend radius smaller";
     case Why::out_of_plane: {
@@ -153,8 +160,19 @@ std::string what_to_try(long long point, const host::FilletRefusal& why, const B
     case Why::other:
       break;
   }
-  if (too_tight) return wider + smaller_size + ", or move the points near point " + n;
-  return "try a smaller bend radius, or move the points near point " + n;
+  const std::string elsewhere = "move the points near point " + n;
+  // Beside a curve the largest radius found to fit is known (a smaller one
+  // fits too, a larger one does not): it is named where it is wider than the
+  // section, and no other radius is offered.
+  if (why.fits > 0) {
+    if (too_tight) return wider + ", and " + elsewhere;
+    double shown = 0;
+    const std::string fits = length_at_most(why.fits, &shown);
+    if (!(shown > 0) || (known && !(shown > reach))) return elsewhere;
+    return "make the bend radius at most " + fits + ", or " + elsewhere;
+  }
+  if (too_tight) return wider + smaller_size + ", or " + elsewhere;
+  return "try a smaller bend radius, or " + elsewhere;
 }
 
 // The words the preview and the build share for a bend refused at point n:
@@ -177,7 +195,10 @@ std::string refused_bend_words(long long point, const host::FilletRefusal& why, 
       why.why == Why::legs_too_short ? segments_need(point, why, setting) : std::nullopt;
   if (why.why == Why::other) {
     if (sharp) head = "the bend at point " + n + " could not be made" + corner;
-    const std::string cause = too_tight ? ": the bend" + radius + " is too tight for the cable's size" : "";
+    std::string cause = too_tight ? ": the bend" + radius + " is too tight for the cable's size" : "";
+    if (why.fits > 0)
+      cause += (cause.empty() ? ": no circular bend" + radius : ", and no circular bend of that radius") +
+               " touches both segments near the point";
     return head + cause + "; " + what_to_try(point, why, setting, need);
   }
   std::string cause;

@@ -230,7 +230,7 @@ EdgePtr make_fillet(WireBody& body, const FilletSetup& setup, double asked_radiu
   auto legs_too_short = [&](double needed, double leg) {
     return refuse(
         too_large() + ": it needs " + describe_number(needed) + " of an edge " + describe_number(leg) + " long",
-        {Why::legs_too_short, 0, needed, leg, 0});
+        {Why::legs_too_short, 0, needed, leg, 0, trial || straight ? 0 : largest_fitting(body, setup, radius)});
   };
   // Why a curved corner has no fillet, as far as the edges near it show: the
   // reach is twice the trim of the tangent lines' fillet, or of the fillet
@@ -255,10 +255,20 @@ EdgePtr make_fillet(WireBody& body, const FilletSetup& setup, double asked_radiu
     if (tightest < radius)
       return refuse(text + ": an edge turns tighter there (radius " + describe_number(tightest) + ") than the fillet",
                     {Why::tighter_curve, 0, 0, 0, tightest, trial ? 0 : largest_fitting(body, setup, tightest)});
-    return refuse(text, {});
+    // Beside a curve no tighter than the fillet a smaller one may still fit
+    // (up to r cos^2(a/2) beside that circle): found by trying, as above.
+    return refuse(text, {Why::other, 0, 0, 0, 0, trial || straight ? 0 : largest_fitting(body, setup, radius)});
+  };
+  // A trim point on a curved edge's continuation beyond its far end, where
+  // the curve has turned back (by more than a right angle) from the corner:
+  // the arc found there rounds no corner of the path, so a longer edge is no
+  // way out; no fillet of this radius fits.
+  auto beyond_turned_back = [&](const Side& s, double t) {
+    return s.edge->curve()->kind() != CurveKind::line && s.remaining(t) < 0 &&
+           angle_between(s.direction(s.corner_t()), s.direction(t)) > M_PI / 2;
   };
   auto check_fit = [&](const Side& s, double t, double length) {
-    if (s.remaining(t) > 1.0 + 1e-9) throw no_fit();
+    if (s.remaining(t) > 1.0 + 1e-9 || beyond_turned_back(s, t)) throw no_fit();
     // The trim lies beyond the edge's far end: the edge is shorter than it.
     if (s.remaining(t) * length < -kResolution) throw legs_too_short(std::abs(t - s.corner_t()) * length, length);
   };

@@ -18,8 +18,9 @@ struct FilletRefusal {
   double need = 0;          // legs_too_short: the trim the fillet needs, from the corner
   double leg = 0;           // legs_too_short: the length of the edge shorter than that
   double curve_radius = 0;  // tighter_curve: the tightest radius the edge turns at near the corner
-  // tighter_curve: the largest radius found to fit the corner (a smaller one
-  // fits too); 0 where none was found.
+  // tighter_curve, and other or legs_too_short at a corner with a curved edge: the
+  // largest radius found to fit the corner as it is (a smaller one fits
+  // too); 0 where none was found or none was looked for.
   double fits = 0;
 };
 

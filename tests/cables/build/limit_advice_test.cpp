@@ -4,10 +4,13 @@
 // where the limit is strict), and the cable then builds: the build's
 // advice, the bend radius field's, the path preview's own while the points
 // are typed, and the preview's after a curve dialog (a merge, an import of
-// an arc drawn in the model) put a curve in the path.
+// an arc drawn in the model, one tighter than the bend or too short for it)
+// put a curve in the path, at every radius typed beside the arc.
 // The working extent is named once, in the session's unit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <regex>
 #include <string>
@@ -39,6 +42,20 @@ constexpr const char* kHelpers = R"LISP(
             (geo::circle :center (make-gpnt3d :x 80 :y 0 :z 0) :axis (make-gpnt3d :x 0 :y 0 :z 1) :radius 20
                          :start-axis (make-gpnt3d :x 1 :y 0 :z 0))
             0 (/ pi 2)))))
+  :made)
+;; An arc of radius 200 from 100,100,0 turning by 0.05 (10 long), on the way a
+;; path along x turns there to go along y: a bend there needs more of it
+;; than it has from a radius of about 9.5 on.
+(defun short-arc ()
+  (elan::current_part (host-pathname-to-obj "/"))
+  (unless (host-pathname-to-obj "/short-arc")
+    (create_part :name "short-arc")
+    (elan-ui::3dcv-update-part
+     (sel_item-item (host-pathname-to-obj "/short-arc"))
+     (list (k2::edge-from-cv3-and-param
+            (geo::circle :center (make-gpnt3d :x -100 :y 100 :z 0) :axis (make-gpnt3d :x 0 :y 0 :z 1) :radius 200
+                         :start-axis (make-gpnt3d :x 1 :y 0 :z 0))
+            0 0.05))))
   :made)
 )LISP";
 
@@ -128,6 +145,16 @@ const Advice kAdvice[] = {
      "The bend at point 2 cannot be made: the curve next to it turns tighter",
      "make the bend radius at most ([0-9.e-]+)", 0, ":bend_rad LIMIT :build_cbl",
      "rigid_cable NAME :check_rules :off :bend_rad 1.2 0,0,0 3.937007874015748,0,0", "(advice-arc)"},
+    {"an imported arc too short for the bend beside it, in mm", "mm",
+     ":call_import_points :import_curves pick 99.9375,104.9995,0 :accept",
+     "Segment too small or radius is too large at point 2", "or the bend radius at most ([0-9.e-]+)", 0,
+     ":bend_rad LIMIT :build_cbl", "rigid_cable NAME :check_rules :off :bend_rad 30 0,100,0 100,100,0", "(short-arc)"},
+    {"an imported arc too short for the bend beside it, in inches", "inch",
+     ":call_import_points :import_curves pick 3.934547,4.133839,0 :accept",
+     "Segment too small or radius is too large at point 2", "or the bend radius at most ([0-9.e-]+)", 0,
+     ":bend_rad LIMIT :build_cbl",
+     "rigid_cable NAME :check_rules :off :bend_rad 1.2 0,3.937007874015748,0 3.937007874015748,3.937007874015748,0",
+     "(short-arc)"},
 };
 
 TEST_F(LimitAdvice, EveryLimitAnAdviceNamesBuildsWhenTyped) {
@@ -155,6 +182,83 @@ TEST_F(LimitAdvice, EveryLimitAnAdviceNamesBuildsWhenTyped) {
     runtime().feed(replaced(replaced(c.follow, "NAME", built), "LIMIT", typed));
     EXPECT_EQ(told(), "") << "typed " << typed << " after: " << refusal;
     EXPECT_GT(number("(built-volume " + built + ")"), 0) << "typed " << typed << " after: " << refusal;
+    runtime().reset();
+  }
+}
+
+// The centreline of the cable along 0,0,0 100,0,0 and the imported arc
+// (centre 80,0,0, radius 20, a quarter turn), its corner bent at rho: the
+// bend sits inside the arc's circle, touching the line at x = 80 +
+// sqrt(400 - 40 rho) and the circle at phi from its start; a bend above 10
+// touches none.
+double arc_path_length(double rho) {
+  const double cx = 80 + std::sqrt(std::max(0.0, 400 - 40 * rho));
+  const double phi = std::atan2(rho, cx - 80);
+  return cx + rho * (phi + M_PI / 2) + 20 * (M_PI / 2 - phi);
+}
+
+// The imported arc beside a bend of every radius a person may type: up to
+// the largest that fits (10) the cable builds; above it, up to the arc's own
+// radius (20) and beyond, the import, the preview and the build name that
+// largest radius (rounded down at the digits shown), and the radius named,
+// typed, builds the round cable of 6 (its section times its centreline).
+TEST_F(LimitAdvice, AnImportedArcsBendAdviceNamesTheLargestRadiusThatBuilds) {
+  const struct {
+    const char* unit;
+    const char* radius;   // typed before the import
+    const char* advised;  // the largest radius named; "" where the radius typed builds
+  } cases[] = {
+      {"mm", "8", ""},
+      {"mm", "10", ""},
+      {"mm", "15", "10"},
+      {"mm", "20", "10"},
+      {"mm", "30", "10"},
+      {"inch", "0.3", ""},
+      {"inch", "0.3937007874015748", ""},
+      {"inch", "0.6", "0.393"},
+      {"inch", "0.7874015748031496", "0.393"},
+      {"inch", "1.2", "0.393"},
+  };
+  const std::regex named("make the bend radius at most ([0-9.e-]+),");
+  int n = 0;
+  for (const auto& c : cases) {
+    const bool inch = std::string(c.unit) == "inch";
+    SCOPED_TRACE(std::string(c.radius) + " " + c.unit);
+    step(std::string("(host-set-user-units :length :") + c.unit + ")");
+    step("(advice-arc)");
+    const std::string name = "\"/arc-advice" + std::to_string(n++) + "\"";
+    runtime().feed("rigid_cable " + name + " :check_rules :off :bend_rad " + c.radius + " 0,0,0 " +
+                   (inch ? "3.937007874015748,0,0" : "100,0,0"));
+    host::message_log().clear();
+    runtime().feed(std::string(":call_import_points :import_curves pick ") +
+                   (inch ? "3.706383,0.556777,0" : "94.142136,14.142136,0") + " :accept");
+    const double mm = inch ? 25.4 : 1;
+    double built_radius = std::stod(c.radius) * mm;
+    if (*c.advised) {
+      std::smatch m;
+      for (const char* step_typed : {"", ":build_cbl"}) {
+        if (*step_typed) {
+          host::message_log().clear();
+          runtime().feed(step_typed);
+        }
+        const std::string refusal = told();
+        EXPECT_NE(refusal.find(*step_typed ? "The cable cannot be built: the bend at point 2"
+                                           : "The bend at point 2 cannot be made"),
+                  std::string::npos)
+            << refusal;
+        ASSERT_TRUE(std::regex_search(refusal, m, named)) << refusal;
+        EXPECT_EQ(m[1], c.advised) << refusal;
+      }
+      host::message_log().clear();
+      runtime().feed(std::string(":bend_rad ") + c.advised + " :build_cbl");
+      built_radius = std::stod(c.advised) * mm;
+    } else {
+      EXPECT_EQ(told(), "");
+      runtime().feed(":build_cbl");
+    }
+    EXPECT_EQ(told(), "");
+    const double volume = 9 * M_PI * arc_path_length(built_radius);
+    EXPECT_NEAR(number("(built-volume " + name + ")"), volume, 1e-6 * volume);
     runtime().reset();
   }
 }

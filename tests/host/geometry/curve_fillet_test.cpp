@@ -272,7 +272,7 @@ TEST(CurveFillet, RefusalsLeaveTheBodyAsItWas) {
 // (the fillet tangent to the line and inside the circle), well below R.
 // Random corners from a right angle to 110 degrees (both included) and
 // circles that stay off the line; the radius named rounds the corner, and
-// one a little larger is refused.
+// one a little larger is refused, whatever radius was asked above it.
 TEST(CurveFillet, ATighterCurvesRefusalNamesTheLargestRadiusThatFits) {
   using Why = host::FilletRefusal::Why;
   const double degree = std::numbers::pi / 180;
@@ -310,6 +310,21 @@ TEST(CurveFillet, ATighterCurvesRefusalNamesTheLargestRadiusThatFits) {
       }
     }
     EXPECT_NEAR(fits, expected, 1e-6 * r);
+    // Between that bound and the circle's own radius (and at it) the curve
+    // is no tighter than the fillet, and still none wider than the bound
+    // fits: the refusal names the same largest radius, and never an edge too
+    // short (no longer edge rounds the corner).
+    for (const double asked : {expected * 1.001, (expected + r) / 2, r}) {
+      auto body = std::make_shared<WireBody>();
+      auto [l, c] = corner(*body);
+      try {
+        round_corner(*body, l, c, asked);
+        ADD_FAILURE() << "a fillet of " << asked << " was made";
+      } catch (const host::FilletError& e) {
+        EXPECT_NE(e.refusal.why, Why::legs_too_short) << asked << ": " << e.what();
+        EXPECT_NEAR(e.refusal.fits, expected, 1e-6 * r) << asked << ": " << e.what();
+      }
+    }
     {
       auto body = std::make_shared<WireBody>();
       auto [l, c] = corner(*body);
