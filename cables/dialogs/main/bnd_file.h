@@ -4,14 +4,20 @@
 // Reading is in two steps. The whole file is parsed and every value checked
 // first, without the Lisp reader and without touching anything
 // (parse_bnd_file): each number converted to mm and found finite, each point
-// inside the modeler's working extent, the bend radius one a file can hold,
-// the shape registered and its size one a typed size could be (inside the
-// catalog's range, and drawn by the shape's own function). A file that
-// fails any of these is refused with one message "file:line: reason" and
-// nothing changes. Only a clean file is applied (read_bnd), in one step: the
-// cable state and the points table first, the main dialog's fields next, and
-// the path preview, the length and the build state are rebuilt last, so they
-// see the file's radius and connectors.
+// inside the modeler's working extent, the bend radius one a file can hold
+// and the bend radius field takes, the shape registered and its size one a
+// typed size could be (inside the catalog's range, and drawn by the shape's
+// own function). A file that fails any of these is refused with one message
+// "file:line: reason" and nothing changes. A value the dialog would refuse
+// but whose loss leaves the rest of the file whole is left out alone, and
+// named with its line when the file is read: a connector the catalog of the
+// file's shape and size does not hold (that end takes no connector), a point
+// at the place of the point before it in the path (the path goes on without
+// it, as a point typed there is refused), a shape rotation the cable cannot
+// keep (the profile is not turned). Only a clean file is applied
+// (read_bnd), in one step: the cable state and the points table first, the
+// main dialog's fields next, and the path preview, the length and the build
+// state are rebuilt last, so they see the file's radius and connectors.
 //
 // The file, columns counted from 0, both ends included:
 //   line 1      52 asterisks
@@ -63,11 +69,14 @@ struct BndContents {
   // The whole table when a P record came (R records after it folded in).
   std::optional<std::vector<BndPoint>> rows;
   // The first and last points of an R record on the table as it stands
-  // (no P record in the file).
-  std::optional<std::pair<BndPoint, BndPoint>> ends;
+  // (no P record in the file); an end left out (a repeat of its neighbour)
+  // stays as the table has it.
+  std::optional<std::pair<std::optional<BndPoint>, std::optional<BndPoint>>> ends;
   std::optional<BndShape> shape;      // always set in a clean file
   bool shape_is_default = false;      // no S record: the default shape at the B diameter
   std::vector<std::string> warnings;  // "file:line: ..." for lines outside records
+  // "file:line: ..." for each value left out (or replaced by none), in words.
+  std::vector<std::string> left_out;
 };
 
 // What the parse needs to know of the cable as it stands: the rows of the
@@ -89,6 +98,24 @@ struct BndContext {
   std::function<std::string(double x, double y, double z)> point_text;
   // The working extent as messages name it; none: in mm.
   std::function<std::string()> extent_text;
+  // The bend radius rule (mm) as a clause after the radius ("is below 0");
+  // empty when the bend radius field takes it. None: not asked.
+  std::function<std::string(double mm)> radius_clause;
+  // Why the connector name cannot be one of a cable of shape at the file's
+  // size, as a clause after the name; empty when the catalog holds it. None:
+  // not asked. Asked once the whole file gave its shape.
+  std::function<std::string(const BndShape&, const std::string& name)> check_connector;
+  // Why radians cannot be the profile's rotation, for a person, as the
+  // shape angle field refuses it; empty when the cable keeps it. None: not
+  // asked.
+  std::function<std::string(double radians)> check_rotation;
+  // The point (1-based row) of the points table as it stands; none when the
+  // row has no point. None: an R record's ends are not compared with it.
+  std::function<std::optional<BndPoint>(long long row)> table_point;
+  // Why a point cannot follow the row `row` (1-based) it repeats, in the
+  // words a typed point is refused with; none: "the point ... already exists
+  // at row N".
+  std::function<std::string(const BndPoint&, long long row)> repeat_text;
 };
 
 struct BndParse {
@@ -122,8 +149,12 @@ bool read_bnd(host::dialogs::DialogRun* run, const std::string& file_name);
 void bnd_file_after_input(host::dialogs::DialogRun& run);
 // The after-input handler of write_bnd: shows the violated design rules, then
 // writes (write-bnd-file, by name) the file named by the first element of
-// the field's value; nothing for an empty name.
+// the field's value; nothing for an empty name (the field's check refuses
+// one: write_bnd_name_problem).
 void write_bnd_after_input(host::dialogs::DialogRun& run);
+// Why name cannot be the name of a BND file to write, for a person; empty
+// when it can. The field write_bnd and write-bnd-file refuse alike.
+std::string write_bnd_name_problem(const std::string& name);
 
 // ---------------------------------------------------------------- writing
 

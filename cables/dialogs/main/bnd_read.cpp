@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include "cables/build/profile.h"
 #include "cables/dialogs/main/bnd_records.h"
@@ -16,9 +17,11 @@
 #include "cables/model/package.h"
 #include "cables/model/point_text.h"
 #include "cables/model/points_table.h"
+#include "cables/model/stored_record.h"
 #include "cables/preview/point_markers.h"
 #include "host/plugin/dialog_decl.h"
 #include "host/plugin/text.h"
+#include "host/plugin/wire_build.h"
 
 namespace cables {
 namespace {
@@ -128,10 +131,13 @@ void apply_rows(const BndContents& c, LAOBJ* rad_before) {
   }
   if (c.ends) {
     long long last = table_rows() - 1;
-    for (auto [row, p] : {std::make_pair(0LL, c.ends->first), std::make_pair(last, c.ends->second)})
+    for (auto [row, end] : {std::make_pair(0LL, c.ends->first), std::make_pair(last, c.ends->second)}) {
+      if (!end) continue;  // left out: the table keeps that end
+      const BndPoint& p = *end;
       kcall("KRO-INSERT-POINTS-TABLE-ROW",
             {kw("OVERWRITEIFEXISTS"), lisp::t(), kw("ROW"), lisp::integer(row), kw("X"), lisp::real(p.x), kw("Y"),
              lisp::real(p.y), kw("Z"), lisp::real(p.z), kw("RAD"), rad_of(p), kw("SEG-TYPE"), kw("LINE")});
+    }
   }
 }
 
@@ -265,6 +271,41 @@ std::string first_file_name(LAOBJ* value) {
   return lisp::is_string(name) ? lisp::to_utf8(name) : std::string();
 }
 
+// A field's words, which begin a sentence, as they follow "file:line: ".
+std::string following_a_line(std::string words) {
+  if (!words.empty() && words[0] >= 'A' && words[0] <= 'Z') words[0] = static_cast<char>(words[0] - 'A' + 'a');
+  return words;
+}
+
+// The connector name as the connector fields check a typed one, against
+// the catalog of shape at the size the file makes current.
+std::string check_connector(const BndShape& shape, const std::string& name) {
+  lisp::Ref uid(lisp::string(shape.uid));
+  lisp::Ref params(params_of(shape));
+  return connector_problem(uid, params, lisp::string(name));
+}
+
+// A repeated point in the words the points field refuses one with.
+std::string repeat_text(const BndPoint& p, long long row) {
+  LAOBJ* message = kcall("GET-CONF-MESSAGE", {kw("DUPLICATED_POINT"), lisp::list({point_of(p), lisp::integer(row)})});
+  LAOBJ* text = lisp::is_cons(message) ? lisp::nth(message, 1) : lisp::nil();
+  if (!lisp::is_string(text))
+    return "the point " + point_as_typed(p.x, p.y, p.z) + " already exists at row " + std::to_string(row);
+  return following_a_line(lisp::to_utf8(text));
+}
+
+std::optional<BndPoint> table_point(long long row) {
+  LAOBJ* p = kcall("GET-CABLE-POINT", {lisp::integer(row)});
+  std::optional<host::wire::Point> at = host::wire::point_coordinates(p);
+  if (!at) return std::nullopt;
+  return BndPoint{(*at)[0], (*at)[1], (*at)[2], std::nullopt};
+}
+
+std::string rotation_problem(double radians) {
+  std::string why = stored_record::angle_field_problem(lisp::real(radians));
+  return why.empty() ? why : "is refused: " + following_a_line(why);
+}
+
 }  // namespace
 
 BndContext current_bnd_context() {
@@ -272,6 +313,11 @@ BndContext current_bnd_context() {
   context.table_rows = table_rows();
   context.check_shape = check_shape;
   context.check_size = check_size;
+  context.radius_clause = [](double mm) { return bend_radius_clause(lisp::real(mm)); };
+  context.check_connector = check_connector;
+  context.check_rotation = rotation_problem;
+  context.table_point = table_point;
+  context.repeat_text = repeat_text;
   context.point_text = [](double x, double y, double z) { return point_as_typed(x, y, z); };
   context.extent_text = [] { return working_extent_text(); };
   // A file without an S record is of this shape, whatever the configured default.
@@ -312,6 +358,8 @@ bool read_bnd(host::dialogs::DialogRun* run, const std::string& file_name) {
     show_error(lisp::string(file_name + ": the file was not read, nothing changed: " + e.what()));
     return false;
   }
+  // What was left out, named with its line, once the rest is in.
+  for (const std::string& note : c.left_out) host_call("HOST-DISPLAY-MESSAGE", {lisp::string(note)});
   display_value(format("~%Finished Reading BND file ~A~%", {lisp::string(file_name)}));
   kcall("KRO-LOG-USAGE", {lisp::string("rd_bnd")});
   return true;
@@ -323,6 +371,11 @@ void bnd_file_after_input(host::dialogs::DialogRun& run) {
   if (name.empty()) return;
   // A read either applies the file or changes nothing, and the dialog goes on either way.
   if (read_bnd(&run, name)) kcall_if_defined("NEED-CABLE-BUILD", {lisp::t()});
+}
+
+std::string write_bnd_name_problem(const std::string& name) {
+  if (name.empty()) return "No BND file name was given: enter the name of the file to write";
+  return {};
 }
 
 void write_bnd_after_input(host::dialogs::DialogRun& run) {

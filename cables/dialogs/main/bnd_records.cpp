@@ -3,6 +3,7 @@
 // file is refused with one message naming its line.
 #include "cables/dialogs/main/bnd_records.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -13,10 +14,12 @@
 #include <system_error>
 
 #include "cables/dialogs/main/bnd_file.h"
+#include "cables/model/catalog_values.h"
 #include "cables/model/points_table.h"
 #include "frame/number_text.h"
 #include "host/plugin/geometry_limits.h"
 #include "host/plugin/text.h"
+#include "host/plugin/wire_build.h"
 
 namespace cables {
 namespace bnd {
@@ -263,7 +266,6 @@ class Parser {
     std::string line;
     double r = 0;
     if (!next('C', begun, "its data line", line) || !number(line, 4, 15, "bend radius", r)) return false;
-    if (r < 0) return fail(line_no(), "the bend radius " + bend_radius_clause(RadiusFault::negative));
     if (r < 2.0) {
       r *= kInch;
     } else {
@@ -273,9 +275,10 @@ class Parser {
     // enough for the radius field in the unit it would be written in.
     if (!std::isfinite(r) || r >= host::kWorkingExtent || !fitted(r >= 2.0 ? r : r / kInch, 12))
       return fail(line_no(), "the bend radius is too large for a cable");
-    // A bend no cable can be drawn round, as the bend radius field refuses it.
-    if (r > 0 && r < host::kNarrowestSection)
-      return fail(line_no(), "the bend radius " + bend_radius_clause(RadiusFault::too_tight));
+    // A radius the bend radius field refuses (a bend no cable can be drawn round).
+    if (context_.radius_clause)
+      if (std::string clause = context_.radius_clause(r); !clause.empty())
+        return fail(line_no(), "the bend radius " + clause);
     out_.bend_rad = r;
     rad_ = r;
     return true;
@@ -285,17 +288,39 @@ class Parser {
     std::string line, name;
     if (!next(record, begun, "its data line", line) || !field(line, 13, 26, "connector name", name)) return false;
     conn = name;
+    (record == 'E' ? conn1_line_ : conn2_line_) = line_no();
+    return true;
+  }
+
+  // A value left out, named with its line. Each kind is kept apart until
+  // the end: a later record of its kind takes the place of the earlier one
+  // and of what was left out of it.
+  using Notes = std::vector<std::pair<std::size_t, std::string>>;
+  static void leave_out(Notes& notes, std::size_t line, const std::string& what) { notes.emplace_back(line, what); }
+
+  // Whether p, read at line, lies where the point of row `row` (1-based)
+  // lies, as the points table takes two points for one; a repeat is named
+  // and left out.
+  bool repeats(std::size_t line, const BndPoint& p, const std::optional<BndPoint>& at, long long row) {
+    if (!at || !host::wire::same_point({p.x, p.y, p.z}, {at->x, at->y, at->z})) return false;
+    std::string why = context_.repeat_text
+                          ? context_.repeat_text(p, row)
+                          : "the point " + point_text(p) + " already exists at row " + std::to_string(row);
+    leave_out(path_notes_, line, why + "; the point was left out");
     return true;
   }
 
   bool record_p(std::size_t begun) {
     std::vector<BndPoint> rows;
+    path_notes_.clear();  // the table is emptied: what was left out of it goes with it
     for (;;) {
       std::string line;
       if (!next('P', begun, "the closing XXX", line)) return false;
       if (rtrim(line) == "XXX") break;
       BndPoint p;
       if (!point(line, p)) return false;
+      // A point typed at the place of the last one is refused: the path goes on without it.
+      if (!rows.empty() && repeats(line_no(), p, rows.back(), static_cast<long long>(rows.size()))) continue;
       rows.push_back(p);
     }
     out_.rows = std::move(rows);
@@ -303,20 +328,41 @@ class Parser {
     return true;
   }
 
+  // The point of row (1-based) as the path stands before an R record.
+  std::optional<BndPoint> path_point(long long row) const {
+    if (out_.rows) return (*out_.rows)[static_cast<std::size_t>(row - 1)];
+    if (out_.ends) {
+      if (row == 1 && out_.ends->first) return out_.ends->first;
+      if (row == context_.table_rows && out_.ends->second) return out_.ends->second;
+    }
+    return context_.table_point ? context_.table_point(row) : std::nullopt;
+  }
+
   bool record_r(std::size_t begun) {
     BndPoint first, last;
     std::string line;
     if (!next('R', begun, "its first point line", line) || !point(line, first)) return false;
+    std::size_t first_line = line_no();
     if (!next('R', begun, "its second point line", line) || !point(line, last)) return false;
     long long rows = out_.rows ? static_cast<long long>(out_.rows->size()) : context_.table_rows;
     if (rows < 2)
       return fail(begun, "the R record changes the ends of a path, but the table has " + std::to_string(rows) +
                              (rows == 1 ? " row" : " rows"));
-    if (out_.rows) {
-      out_.rows->front() = first;
-      out_.rows->back() = last;
-    } else {
-      out_.ends = std::make_pair(first, last);
+    // Each end is put in its place in turn; one at the place of its
+    // neighbour (as the path stands then) is left out, and the path keeps
+    // that end.
+    if (!out_.rows && !out_.ends) out_.ends.emplace();
+    if (!repeats(first_line, first, path_point(2), 2)) {
+      if (out_.rows)
+        out_.rows->front() = first;
+      else
+        out_.ends->first = first;
+    }
+    if (!repeats(line_no(), last, path_point(rows - 1), rows - 1)) {
+      if (out_.rows)
+        out_.rows->back() = last;
+      else
+        out_.ends->second = last;
     }
     return true;
   }
@@ -335,10 +381,16 @@ class Parser {
     shape.written = trim(line);
     if (!next('S', begun, "the shape rotation", line)) return false;
     std::string rot = trim(line);
+    shape_notes_.clear();
     if (!text::equal_ignoring_case(rot, "XXX")) {
       std::optional<double> v = decimal(rot);
       if (!v) return fail(line_no(), "the shape rotation \"" + rot + "\" is neither a decimal number nor XXX");
-      shape.rotation = *v;
+      // A rotation the cable cannot keep: the profile is not turned.
+      std::string clause = context_.check_rotation ? context_.check_rotation(*v) : std::string();
+      if (clause.empty())
+        shape.rotation = *v;
+      else
+        leave_out(shape_notes_, line_no(), "the shape rotation " + clause + "; the profile is not turned");
     }
     if (context_.check_shape) {
       bool about_params = false;
@@ -389,7 +441,33 @@ class Parser {
       if (!ok) return false;
     }
     if (!out_.shape && !default_shape()) return false;
-    return check_size();
+    if (!check_size()) return false;
+    check_connectors();
+    Notes notes = std::move(path_notes_);
+    notes.insert(notes.end(), shape_notes_.begin(), shape_notes_.end());
+    notes.insert(notes.end(), conn_notes_.begin(), conn_notes_.end());
+    std::stable_sort(notes.begin(), notes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [line, what] : notes) out_.left_out.push_back(name_ + ":" + std::to_string(line) + ": " + what);
+    return true;
+  }
+
+  // The connectors the file names, against the catalog of the shape and
+  // size the whole file gives: one it does not hold is left out, and that
+  // end takes no connector.
+  void check_connectors() {
+    if (!context_.check_connector) return;
+    const std::pair<std::optional<std::string>*, std::size_t> ends[] = {{&out_.conn1, conn1_line_},
+                                                                        {&out_.conn2, conn2_line_}};
+    for (std::size_t end = 0; end < 2; ++end) {
+      std::optional<std::string>& conn = *ends[end].first;
+      if (!conn) continue;
+      std::string clause = context_.check_connector(*out_.shape, *conn);
+      if (clause.empty()) continue;
+      leave_out(conn_notes_, ends[end].second,
+                "connector " + std::to_string(end + 1) + " " + clause +
+                    "; that end takes no connector until you choose another");
+      conn = kNoConnector;
+    }
   }
 
   // Without an S record the cable is of the default shape at the B record's diameter.
@@ -414,8 +492,10 @@ class Parser {
   std::size_t at_ = 0;
   double factor_ = kInch;
   std::optional<double> rad_;
-  std::size_t b_line_ = 0, s_line_ = 0;  // the lines that gave the diameter and the shape's parameters
-  std::string diameter_written_;         // the B record's diameter as written, with its unit
+  std::size_t b_line_ = 0, s_line_ = 0;          // the lines that gave the diameter and the shape's parameters
+  std::string diameter_written_;                 // the B record's diameter as written, with its unit
+  std::size_t conn1_line_ = 0, conn2_line_ = 0;  // the lines that named the connectors
+  Notes path_notes_, shape_notes_, conn_notes_;
   BndContents out_;
   std::string error_;
 };

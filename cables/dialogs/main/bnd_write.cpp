@@ -218,8 +218,8 @@ BndText bnd_text_of_cable() {
 }
 
 bool write_bnd_file(const std::string& file_name) {
-  if (file_name.empty()) {
-    show_error(lisp::string("No BND file name was given"));
+  if (std::string why = write_bnd_name_problem(file_name); !why.empty()) {
+    show_error(lisp::string(why));
     return false;
   }
   BndText text = bnd_text_of_cable();

@@ -128,8 +128,9 @@ void attach_cable_points(DialogDecl& d) {
 
 // ---------------------------------------------------------------- bend-data files
 
-// The host's file check; an empty name is no file and passes (the handler
-// then does nothing). Any status but :ok and :exists is a refusal.
+// The host's file check; an empty name is no file and passes (reading then
+// does nothing; the name to write is refused before). Any status but :ok and
+// :exists is a refusal.
 CheckResult file_check(LAOBJ* value, bool output) {
   if (!lisp::is_string(value)) return CheckResult::error("A file name is a text");
   if (lisp::to_utf8(value).empty()) return CheckResult::ok();
@@ -156,6 +157,9 @@ void attach_bnd_fields(DialogDecl& d) {
   write.prompt = "Enter the name of the BND file";
   write.check = [](DialogRun& run, LAOBJ* value) {
     run.set_local("write_bnd_name", value);
+    // No name is no file to write: refused, the field keeps its name.
+    if (lisp::is_string(value))
+      if (std::string why = write_bnd_name_problem(lisp::to_utf8(value)); !why.empty()) return CheckResult::error(why);
     return file_check(value, true);
   };
   write.confirm = Confirmation{};

@@ -55,7 +55,7 @@ class BndFile : public test::SampleCatalogs {
     load(kHelpers,
          "(progn (kro-set-default-shape \"Round\" 1) (set-kro-var :part_number \"PN-1\")"
          " (set-cable-var :part_rev \"B\") (set-cable-var :shape_rot 0.5) (set-cable-var :conn1 \"plug\") "
-         "(set-cable-var :conn2 \"PLUG-2\")"
+         "(set-cable-var :conn2 \"0000-0000\")"
          " (lay-out '((0 0 0) (100 0 0) (100 100 0) (100 100 37.123456)) :rad 30))");
   }
   void TearDown() override {
@@ -307,9 +307,11 @@ TEST_F(BndFile, NoShapeRecordMeansTheDiameterShape) {
 // switching only the points after it (the R record's, not the P record's), the revision split off the part
 // number, a default shape from the B diameter, and stray lines only warned about.
 // Connector 2, which the file does not name, is one the file's size does not
-// offer: it is replaced by none, in words.
+// offer: it is replaced by none, in words. Connector 1, which it names, is
+// not in the catalog of the file's shape: left out, named with its line.
 TEST_F(BndFile, AForeignFileReadsAsItsRecordsSay) {
   step(kDiameterShape);
+  step("(set-cable-var :conn2 \"plug\")");
   std::string file = temp_file("foreign.BND");
   auto crlf = [](const std::string& lines) {
     std::string out;
@@ -324,14 +326,17 @@ TEST_F(BndFile, AForeignFileReadsAsItsRecordsSay) {
   std::ofstream(file, std::ios::binary) << text;
   EXPECT_EQ(run("(read-bnd " + lisp_string(file) + ")"), "T");
   EXPECT_EQ(run("(cable-now)"),
-            "(\"PN-42 \" \"C\" 3.0 \"plug\" \"0000-0000\" \"Rigid-Cable-Diameters\" (:DIAMETER 6.35 :MIN_STR_DIST "
-            "30.0) \"6.35\" 0.0 "
+            "(\"PN-42 \" \"C\" 3.0 \"0000-0000\" \"0000-0000\" \"Rigid-Cable-Diameters\" (:DIAMETER 6.35 "
+            ":MIN_STR_DIST 30.0) \"6.35\" 0.0 "
             "(((0.0 0.0 0.0) 3.0 :LINE) ((50.8 0.0 0.0) 3.0 :LINE) ((50.0 40.0 0.0) 3.0 :LINE)))");
   EXPECT_TRUE(errors().empty()) << errors().front();
   EXPECT_EQ(host::message_log().texts(host::MessageKind::message),
-            std::vector<std::string>{"Connector 2 \"PLUG-2\" is not offered for the size 6.35 of the shape "
-                                     "Rigid-Cable-Diameters: the cable takes no connector until you choose "
-                                     "another"});
+            (std::vector<std::string>{"Connector 2 \"plug\" is not offered for the size 6.35 of the shape "
+                                      "Rigid-Cable-Diameters: the cable takes no connector until you choose "
+                                      "another",
+                                      file + ":16: connector 1 \"plug\" is not in the connector catalog of the shape "
+                                             "Rigid-Cable-Diameters; that end takes no connector until you "
+                                             "choose another"}));
   std::vector<std::string> out = host::message_log().texts(host::MessageKind::output);
   ASSERT_FALSE(out.empty());
   EXPECT_EQ(out.front(), file + ":2: a line outside any record was skipped");
@@ -492,7 +497,7 @@ TEST_F(BndFile, TheDialogShowsWhatTheFileGaveAndGoesOnAfterARefusal) {
   std::string fields = out.back();
   for (const std::string& shown :
        {std::string(":PART_NUMBER \"PN-1\""), std::string(":PART_REV \"B\""), std::string(":CABLE_DIA_VALS \"6\""),
-        std::string(":CONN1 \"plug\""), std::string(":CONN2 \"PLUG-2\""), std::string(":BEND_RAD 30"),
+        std::string(":CONN1 \"plug\""), std::string(":CONN2 \"0000-0000\""), std::string(":BEND_RAD 30"),
         std::string(":CONN1_ROT 0"), std::string(":SHAPE_ROT 0"), ":CONN1_COL " + run("*kro-conn1-color*")})
     EXPECT_NE(fields.find(shown), std::string::npos) << shown << " in " << fields;
   EXPECT_NE(host::message_log().texts(host::MessageKind::output).front().find("Finished Reading BND file"),
@@ -500,3 +505,135 @@ TEST_F(BndFile, TheDialogShowsWhatTheFileGaveAndGoesOnAfterARefusal) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- values left out
+
+namespace left_out {
+
+// A file with every record, so that what it gives does not hang on the cable
+// it is read into. Lines: 7 connector 1, 9 connector 2, 11 to 13 the shape,
+// 15 on the points, then XXX and what follows it.
+struct WholeFile {
+  std::string conn1 = "plug", conn2 = "0000-0000";
+  std::string shape = "Round\n(:diameter 6 :min_str_dist 30)\nXXX\n";
+  std::string points = point_line("0", "0", "0") + point_line("100", "0", "0") + point_line("100", "100", "0");
+  std::string after;
+  std::string text() const {
+    return std::string(52, '*') + "\n" + b_line("PN-7", "0.25") + "C\n    30\nE\n             " + conn1 +
+           "\nG\n             " + conn2 + "\nS\n" + shape + "P\n" + points + "XXX\n" + after;
+  }
+};
+
+WholeFile with(void (*change)(WholeFile&)) {
+  WholeFile f;
+  change(f);
+  return f;
+}
+
+}  // namespace left_out
+
+// A value the dialog refuses when it is typed, which the rest of the file
+// does without, is left out alone: the file reads as the same file with that
+// value taken out (or its end given no connector, or the profile not turned)
+// reads, and one message names the file's line and the value, while the
+// dialog goes on. A value whose loss would change the rest (a bend radius, a
+// size, a shape, a point beyond the working extent) refuses the whole file:
+// AMalformedFileIsRefusedAtItsLineAndChangesNothing.
+TEST_F(BndFile, AValueTheDialogRefusesIsLeftOutAloneAndNamed) {
+  using left_out::WholeFile;
+  using left_out::with;
+  struct Case {
+    const char* kind;
+    WholeFile bad, same;
+    int line;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"connector 1 no catalog holds", with([](WholeFile& f) { f.conn1 = "nosuchplug"; }),
+       with([](WholeFile& f) { f.conn1 = "0000-0000"; }), 7,
+       "connector 1 \"nosuchplug\" is not in the connector catalog of the shape Round; that end takes "
+       "no connector until you choose another"},
+      {"connector 2 not for the file's size", with([](WholeFile& f) {
+         f.conn1 = "0000-0000";
+         f.conn2 = "plug";
+         f.shape = "Round\n(:diameter 7 :min_str_dist 30)\nXXX\n";
+       }),
+       with([](WholeFile& f) {
+         f.conn1 = "0000-0000";
+         f.shape = "Round\n(:diameter 7 :min_str_dist 30)\nXXX\n";
+       }),
+       9, "connector 2 \"plug\" is not in the connector catalog of the shape Round for the size 7; that end"},
+      {"connector of a shape without a connector catalog",
+       with([](WholeFile& f) { f.shape = "Flat\n(:width 20 :height 2 :min_str_dist 20)\nXXX\n"; }),
+       with([](WholeFile& f) {
+         f.conn1 = "0000-0000";
+         f.shape = "Flat\n(:width 20 :height 2 :min_str_dist 20)\nXXX\n";
+       }),
+       7, "connector 1 \"plug\" is not in the connector catalog of the shape Flat; that end"},
+      {"a point at the place of the one before", with([](WholeFile& f) {
+         f.points = point_line("0", "0", "0") + point_line("100", "0", "0") + point_line("100", "0", "0") +
+                    point_line("100", "100", "0");
+       }),
+       WholeFile{}, 17, "the point 100,0,0 already exists at row 2; the point was left out"},
+      {"a new first end at the place of the second point",
+       with([](WholeFile& f) { f.after = "R\n" + point_line("100", "0", "0") + point_line("100", "100", "50"); }),
+       with([](WholeFile& f) {
+         f.points = point_line("0", "0", "0") + point_line("100", "0", "0") + point_line("100", "100", "50");
+       }),
+       20, "the point 100,0,0 already exists at row 2; the point was left out"},
+      {"a new last end at the place of the point before it",
+       with([](WholeFile& f) { f.after = "R\n" + point_line("0", "0", "5") + point_line("100", "0", "0"); }),
+       with([](WholeFile& f) {
+         f.points = point_line("0", "0", "5") + point_line("100", "0", "0") + point_line("100", "100", "0");
+       }),
+       21, "the point 100,0,0 already exists at row 2; the point was left out"},
+      {"a shape rotation the cable cannot keep",
+       with([](WholeFile& f) { f.shape = "Round\n(:diameter 6 :min_str_dist 30)\n1e300\n"; }), WholeFile{}, 13,
+       "the shape rotation is refused: the angle "},
+  };
+  declare_bnd_fields();
+  std::string same = temp_file("same.BND"), bad = temp_file("bad.BND");
+  const std::string change =
+      "(progn (clear-cable-points) (kro-set-default-shape \"Flat\" 0) (set-cable-var :bend_rad 1)"
+      " (set-cable-var :conn1 nil) (set-cable-var :conn2 nil) (set-cable-var :shape_rot 1))";
+  runtime().feed("tst_bnd");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    std::ofstream(same, std::ios::binary | std::ios::trunc) << c.same.text();
+    std::ofstream(bad, std::ios::binary | std::ios::trunc) << c.bad.text();
+    host::message_log().clear();
+    runtime().feed(":bnd_file " + lisp_string(same));
+    ASSERT_TRUE(host::message_log().texts(host::MessageKind::message).empty())
+        << host::message_log().texts(host::MessageKind::message).front();
+    ASSERT_TRUE(errors().empty()) << errors().front();
+    std::string expected = run("(cable-now)");
+
+    step(change);
+    host::message_log().clear();
+    runtime().feed(":bnd_file " + lisp_string(bad));
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    std::vector<std::string> said = host::message_log().texts(host::MessageKind::message);
+    ASSERT_EQ(said.size(), 1u);
+    std::string where = bad + ":" + std::to_string(c.line) + ": ";
+    EXPECT_EQ(said.front().rfind(where, 0), 0u) << said.front() << "\n(expected " << where << ")";
+    EXPECT_NE(said.front().find(c.says), std::string::npos) << said.front();
+    std::vector<std::string> out = host::message_log().texts(host::MessageKind::output);
+    ASSERT_FALSE(out.empty());
+    EXPECT_NE(out.back().find("Finished Reading BND file"), std::string::npos) << out.back();
+    EXPECT_EQ(run("(cable-now)"), expected);
+    EXPECT_TRUE(running());
+  }
+  // An R record on the table as it stands (no P record): the end at the
+  // place of its neighbour in the table is left out, the other one taken.
+  runtime().feed(":bnd_file " + lisp_string(same));
+  std::ofstream(bad, std::ios::binary | std::ios::trunc)
+      << kHead + "C\n    30\nR\n" + point_line("100", "0", "0") + point_line("100", "100", "50");
+  host::message_log().clear();
+  runtime().feed(":bnd_file " + lisp_string(bad));
+  EXPECT_EQ(host::message_log().texts(host::MessageKind::message),
+            std::vector<std::string>{bad + ":9: the point 100,0,0 already exists at row 2; the point was left out"});
+  EXPECT_EQ(run("(mapcar #'xyz (mapcar #'car (create-points-rad-list)))"),
+            "((0.0 0.0 0.0) (100.0 0.0 0.0) (100.0 100.0 50.0))");
+  EXPECT_TRUE(running());
+  runtime().feed("cancel");
+}

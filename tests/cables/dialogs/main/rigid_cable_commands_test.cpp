@@ -178,11 +178,17 @@ TEST_F(RigidCableCommands, AnOptionTypedAtAQuestionIsNotCarriedOutNorIsTheRestOf
   runtime().feed("cancel");
 }
 
-// An empty file name is no file: nothing read, nothing written, no message.
+// An empty file name is no file: nothing read, nothing written. No name to
+// read is no file chosen; no name to write is refused in words, and the
+// field keeps the name it had.
 TEST_F(RigidCableCommands, AnEmptyFileNameReadsAndWritesNothing) {
   std::string before = run("(list *cable-vars* (rows))");
-  runtime().feed(":bnd_file \"\" :write_bnd \"\"");
+  std::string name = field("write_bnd");
+  runtime().feed(":bnd_file \"\"");
   EXPECT_TRUE(errors().empty()) << errors().front();
+  runtime().feed(":write_bnd \"\"");
+  EXPECT_EQ(errors(), std::vector<std::string>{"No BND file name was given: enter the name of the file to write"});
+  EXPECT_EQ(field("write_bnd"), name);
   EXPECT_EQ(run("(list *cable-vars* (rows))"), before);
   // The file fields end at the top prompt; point input is chosen again.
   runtime().feed(":points 200,100,0");
