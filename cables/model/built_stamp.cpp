@@ -204,8 +204,8 @@ Weighed weigh(LAOBJ* part) {
   if (stored_record::value_problem(*rot, angle, stored).empty() && !same_number(angle, built_angle)) {
     lisp::Ref a(lisp::is_real(angle) ? angle : lisp::integer(0));
     lisp::Ref b(lisp::is_real(built_angle) ? built_angle : lisp::integer(0));
-    w.clauses.push_back("its stored angle of the profile " + real_angle_as_typed(a) + " is not the angle " +
-                        real_angle_as_typed(b) + " its solid was built at");
+    w.clauses.push_back("its stored angle of the profile " + real_angle_with_unit(a) + " is not the angle " +
+                        real_angle_with_unit(b) + " its solid was built at");
   }
   return w;
 }

@@ -142,7 +142,7 @@ std::string choices_text(const Key& key) {
 std::string kind_value_text(const Key& key, LAOBJ* v) {
   Kind kind = key.kind;
   if ((kind == Kind::length || kind == Kind::bend_radius) && lisp::is_real(v)) return real_length_with_unit(v);
-  if (kind == Kind::angle && lisp::is_real(v)) return real_angle_as_typed(v);
+  if (kind == Kind::angle && lisp::is_real(v)) return real_angle_with_unit(v);
   if (kind == Kind::colour && lisp::is_real(v)) return colour_value_text(v);
   if (kind == Kind::choice && lisp::is_keyword(v)) return choice_words(key, v);
   return value_text(v);
@@ -463,8 +463,9 @@ std::string angle_field_problem(LAOBJ* radians) {
     LAOBJ* v = host_call("HOST-SYS-TO-USER-UNITS", {kw("ANGLE"), lisp::real(r)});
     return number_as_typed(lisp::is_real(v) ? lisp::to_double(v) : r);
   };
+  lisp::Ref largest(lisp::real(kLargestAngle));
   return "The angle " + in_user_unit(lisp::to_double(radians)) + " is beyond what a cable keeps: enter an angle from " +
-         in_user_unit(-kLargestAngle) + " to " + in_user_unit(kLargestAngle);
+         in_user_unit(-kLargestAngle) + " to " + real_angle_with_unit(largest);
 }
 
 LAOBJ* record_refusal(LAOBJ* record, LAOBJ* reference) {
