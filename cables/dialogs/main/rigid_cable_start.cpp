@@ -179,6 +179,9 @@ void weigh_against_solid(DialogRun& run, LAOBJ* part) {
   bool path = w.path && !rows.changed;
   run.set_local("solid-clauses", lisp::list(clauses));
   run.set_local("solid-path", frame::boolean(path));
+  // A connector other than the one built counts another length: the path
+  // is then weighed by its measures alone, as for a connector replaced.
+  if (w.ends) run.set_local("stored-ends-replaced", lisp::t());
   // A record without a stamp is weighed by measuring its solid.
   run.set_local("solid-measure", frame::boolean(!w.stamped));
   // Rows the reading named (a curve's point off its segment's end) are not
