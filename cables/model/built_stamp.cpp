@@ -310,15 +310,9 @@ Weighed weigh(LAOBJ* part) {
       w.clauses.push_back("its stored " + which + " " + lisp::to_utf8(name) + " is not the connector " +
                           lisp::to_utf8(built) + " its solid was built with");
   }
-  if (lisp::plist_has(stamp, kw("COMPONENTS"))) {
-    // The list as the reading takes it: an entry it leaves out or mends is
-    // named by the reading.
-    lisp::Ref comps(placements(lisp::plist_get(stored, kw("COMP-LIST"))));
-    stored_record::Mended read = stored_record::mended(stored);
-    lisp::Ref taken_comps(placements(lisp::plist_get(read.prop_list, kw("COMP-LIST"))));
-    if (same_placements(comps, taken_comps) && !same_placements(comps, lisp::plist_get(stamp, kw("COMPONENTS"))))
-      w.clauses.emplace_back("its stored components are not the components its solid was built with");
-  }
+  if (lisp::plist_has(stamp, kw("COMPONENTS")))
+    w.components = !same_placements(lisp::Ref(placements(lisp::plist_get(stored, kw("COMP-LIST")))),
+                                    lisp::plist_get(stamp, kw("COMPONENTS")));
   if (lisp::plist_has(stamp, kw("BUILD_METHOD"))) {
     lisp::Ref method(method_or_default(lisp::plist_get(stored, kw("BUILD_METHOD"))));
     LAOBJ* built = lisp::plist_get(stamp, kw("BUILD_METHOD"));
@@ -413,6 +407,11 @@ std::vector<std::string> missing_members(LAOBJ* part) {
                     (lisp::is_string(name) ? " " + lisp::to_utf8(name) : std::string()));
   }
   return named;
+}
+
+bool same_components(LAOBJ* a, LAOBJ* b) {
+  lisp::Ref x(placements(a));
+  return same_placements(x, lisp::Ref(placements(b)));
 }
 
 bool state_not_built(LAOBJ* part) {

@@ -47,16 +47,19 @@ void attach(LAOBJ* part, const Built& built);
 // words ("its stored size 8 is not the size 6 its solid was built at");
 // path is set when the stored rows are not the rows built, ends when a
 // stored connector is not the one built (the stored length then counts
-// another connector's length). Empty for a record without a stamp, and for
-// a stored value that the record's check refuses or that its reading mends
+// another connector's length), components when the stored components are
+// not placed as the built ones (kComponentsClause names them, unless the
+// reading left out or mended an entry: it names that). Empty for a record
+// without a stamp, and for a stored value that the record's check refuses
 // (the reading names it). A stamp written before it held the connectors,
 // components and build method is weighed without them.
 struct Weighed {
-  std::vector<std::string> clauses;  // size, shape, profile angle, connectors, components, build method
+  std::vector<std::string> clauses;  // size, shape, profile angle, connectors, build method
   bool path = false;
   bool ends = false;
+  bool components = false;
   bool stamped = false;
-  bool differs() const { return path || !clauses.empty(); }
+  bool differs() const { return path || components || !clauses.empty(); }
 };
 Weighed weigh(LAOBJ* part);
 
@@ -74,6 +77,14 @@ std::vector<std::string> missing_members(LAOBJ* part);
 // was built with (its stamp says): what OK would store then was not built.
 // False for a part without a stamp.
 bool state_not_built(LAOBJ* part);
+
+// Whether two lists of component entries place the same components at the
+// same places (name, kind of distance, distance, end, angle; numbers by
+// value, a colour places nothing).
+bool same_components(LAOBJ* a, LAOBJ* b);
+
+// The clause for stored components that are not the ones built.
+inline constexpr const char* kComponentsClause = "its stored components are not the components its solid was built with";
 
 // The clause for stored rows that are not the rows built.
 inline constexpr const char* kPathClause = "its stored points are not the path its solid was built along";

@@ -7,8 +7,10 @@
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>
 
+#include <unistd.h>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -46,7 +48,29 @@ constexpr const char* kHelpers = R"LISP(
   (let ((entry (copy-list (car (stored-prop name :comp-list)))))
     (setf (getf entry key) value)
     (set-prop name :comp-list (cons entry (cdr (stored-prop name :comp-list))))))
-(defun shown-record (name) (list (stored-data name) (volume name)))
+(defun shown-record (name) (list (stored-data name) (members name)))
+;; A wire part of straight edges to import.
+(defun line (a b)
+  (let ((from (apply #'pt a)) (d (host-vec-subtract (apply #'pt b) (apply #'pt a))))
+    (k2::edge-from-cv3-and-param (geo::straight :pos from :dir (host-vec-normalize d)) 0 (host-vec-length d))))
+(defun wire (name points)
+  (create_part :name name)
+  (elan-ui::3dcv-update-part (sel_item-item (host-pathname-to-obj (concatenate 'string "/" name)))
+                             (loop for (a b) on points while b collect (line a b)))
+  t)
+;; A caller's build of a round cable of size 6 along the L, with a plug at
+;; each end and the clip at 50.
+(defun build-call (name method)
+  (init-cable-vars)
+  (set-cable-var :shape-uid "Round")
+  (set-cable-var :current-shape-params (host-read-logical-table-row "Round" :row 1 :units :internal))
+  (lay-out '((0 0 0) (200 0 0) (200 200 0)) :rad 30)
+  (prog1 (kro-build-rigid-cable name :wire-feedback (get-kro-var-wire-feedback) :build-method method
+                                :shape-params (list :uid "Round" :params (get-cable-var :current-shape-params))
+                                :conn1-data (list :name "plug") :conn2-data (list :name "plug")
+                                :comp-list (list (list :component "clip" :dist_len 50 :dist_type :distance
+                                                       :from_end :start)))
+    (kro-delete-preview-shape) (turn-cable-line-feedback-off)))
 )LISP";
 
 std::string q(const std::string& s) { return "\"" + s + "\""; }
@@ -63,8 +87,20 @@ constexpr const char* kClipAt50FromEnd =
 
 class StoredItems : public test::SampleCatalogs {
  protected:
-  void SetUp() override { load((std::string(test::kStoredRecordHelpers) + kHelpers).c_str()); }
-  void TearDown() override { runtime().reset(); }
+  void SetUp() override {
+    // The curve import is the tools module's.
+    test::load_module("lumo_cables");
+    test::load_module("mirt_tools");
+    load((std::string(test::kStoredRecordHelpers) + test::kShapesWithoutBendRadii + kHelpers).c_str());
+  }
+  void TearDown() override {
+    runtime().reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir(), ec);
+  }
+  static std::filesystem::path dir() {
+    return std::filesystem::temp_directory_path() / ("stored_items_" + std::to_string(::getpid()));
+  }
 
   // What the solid of the cable is: its members (each its volume and
   // placement; a cable built as a part is its own member) and, for a part,
@@ -204,6 +240,79 @@ TEST_F(StoredItems, AStampWithoutItemsIsWeighedWithoutThem) {
       "                              :values d))");
   ASSERT_EQ(run("(getf (getf (stored-data \"/o\") :built) :components)"), "NIL");
   opens_and_oks_quietly("/o", "(shown-record \"/o\")");
+}
+
+// The round trip at every kind of site: built (typed, from a bend-data
+// file read, a curve imported, points merged, a caller's build call), as one
+// part and as an assembly, with connectors and a component and without,
+// round, flat and of a shape without bend radii; opened, OK says nothing
+// and changes nothing.
+TEST_F(StoredItems, EveryBuildOpensAndOksInSilence) {
+  const std::string file = (dir() / "cable.bnd").string();
+  std::filesystem::create_directories(dir());
+  const std::string items = std::string(kBoth) + kClipAt50;
+  struct Site {
+    const char* shape;  // picked in the shape panel ("" keeps the round cable of 6)
+    int row;
+    std::string typed;  // typed after the cable's name ("CALL": the caller's build call)
+    const char* built;  // the stored shape and the kinds of connectors and components built
+  };
+  const Site sites[] = {
+      {"", 0, std::string(kTypedL) + items, "(\"Round\" \"plug\" \"plug\" (\"clip\"))"},
+      {"", 0, std::string(kTypedL), "(\"Round\" \"0000-0000\" \"0000-0000\" NIL)"},
+      {"", 0, " :bnd_file " + q(file) + items, "(\"Round\" \"plug\" \"plug\" (\"clip\"))"},
+      {"", 0, " :call_import_points :import_curves pick 100,0,0 pick 200,100,0 :accept" + items,
+       "(\"Round\" \"plug\" \"plug\" (\"clip\"))"},
+      {"", 0,
+       " 0,0,0 100,0,0 200,100,0 300,0,0 :call_merge_points :start_row 1 :end_row 4 :accept" + std::string(kBoth),
+       "(\"Round\" \"plug\" \"plug\" NIL)"},
+      {"", 0, "CALL", "(\"Round\" \"plug\" \"plug\" (\"clip\"))"},
+      {"Flat cable", 1, std::string(kTypedL), "(\"Flat\" \"0000-0000\" \"0000-0000\" NIL)"},
+      {"Plain", 0, std::string(" :bend_rad 30 ") + kTypedL, "(\"Plain\" \"0000-0000\" \"0000-0000\" NIL)"},
+      {"Strip", 0, std::string(" :bend_rad 20 ") + kTypedL, "(\"Strip\" \"0000-0000\" \"0000-0000\" NIL)"},
+  };
+  // The bend-data file of the L, and the wire to import.
+  root_current();
+  runtime().feed(std::string("rigid_cable \"/written\" ") + kTypedL + " :write_bnd " + q(file) + " cancel");
+  ASSERT_FALSE(running());
+  ASSERT_TRUE(std::filesystem::exists(file));
+  step("(wire \"w\" '((0 0 0) (200 0 0) (200 200 0)))");
+  int n = 0;
+  for (const char* method : {":part", ":assy"}) {
+    for (const Site& site : sites) {
+      SCOPED_TRACE(std::string(method) + " " + site.shape + " " + site.typed);
+      std::string name = "/t" + std::to_string(++n);
+      root_current();
+      host::message_log().clear();
+      if (site.typed == "CALL") {
+        ASSERT_NE(step("(build-call " + q(name) + " " + method + ")"), "NIL");
+      } else {
+        std::string typed = " " + site.typed + " :build_method " + method + " complete";
+        if (!*site.shape)
+          typed = "rigid_cable " + q(name) + typed;
+        else
+          runtime().feed("rigid_cable " + q(name));
+        if (*site.shape) {
+          runtime().feed(":cable_dia_vals");
+          step(std::string("(modeler:pick \"KRO-SHAPE-RA\" ") + q(site.shape) + ")");
+          step("(modeler:click-rows \"KRO-SHAPE-DT\" " + std::to_string(site.row) + ")");
+          step("(modeler:apply-table \"KRO-SHAPE-DT\")");
+        }
+        runtime().feed(typed);
+        ASSERT_FALSE(running()) << (errors().empty() ? "" : errors().back());
+      }
+      ASSERT_TRUE(errors().empty()) << errors().front();
+      ASSERT_TRUE(warnings().empty()) << warnings().front();
+      EXPECT_EQ(run(with_name("(list (stored-prop NAME :shape-uid) (stored-prop NAME :conn1) (stored-prop NAME :conn2) "
+                              "(mapcar (lambda (e) (getf e :component)) (stored-prop NAME :comp-list)))",
+                              name)),
+                site.built);
+      EXPECT_EQ(run("(host-inq-part-p (host-pathname-to-obj " + q(name) + "))"),
+                *method == ':' && method[1] == 'p' ? "T" : "NIL");
+      opens_and_oks_quietly(name, "(shown-record " + q(name) + ")");
+      runtime().reset();
+    }
+  }
 }
 
 }  // namespace
