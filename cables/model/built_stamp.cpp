@@ -182,7 +182,8 @@ LAOBJ* placements(LAOBJ* comps) {
 // Whether two lists of placements place the same components at the same
 // places: numbers by value (an angle missing is 0), the rest as it is.
 bool same_placements(LAOBJ* a, LAOBJ* b) {
-  for (; lisp::is_cons(a) && lisp::is_cons(b); a = lisp::cdr(a), b = lisp::cdr(b)) {
+  std::size_t n = 0;
+  for (; lisp::is_cons(a) && lisp::is_cons(b) && n < 10000; a = lisp::cdr(a), b = lisp::cdr(b), ++n) {
     LAOBJ* x = lisp::car(a);
     LAOBJ* y = lisp::car(b);
     for (int i = 0; i < 5; ++i, x = lisp::is_cons(x) ? lisp::cdr(x) : x, y = lisp::is_cons(y) ? lisp::cdr(y) : y) {
