@@ -84,7 +84,8 @@ bool state_not_built(LAOBJ* part);
 bool same_components(LAOBJ* a, LAOBJ* b);
 
 // The clause for stored components that are not the ones built.
-inline constexpr const char* kComponentsClause = "its stored components are not the components its solid was built with";
+inline constexpr const char* kComponentsClause =
+    "its stored components are not the components its solid was built with";
 
 // The clause for stored rows that are not the rows built.
 inline constexpr const char* kPathClause = "its stored points are not the path its solid was built along";
