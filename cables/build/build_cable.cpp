@@ -406,11 +406,14 @@ LAOBJ* build_body(Build& b) {
   }
   if (std::string why = attach_built_data(); !why.empty()) return refuse(b, lisp::string(why));
   // The stamp of what was built: the shape, size and profile angle drawn,
-  // and the rows just stored (a record changed later is told from it).
+  // the connectors and build method placed, and the rows and components
+  // just stored (a record changed later is told from it).
   // A build given no size parameters draws the cable state's.
   LAOBJ* drawn = lisp::plist_get(b.shape_params, kw("PARAMS"));
   lisp::Ref params(lisp::is_nil(drawn) ? get_cable_var(kw("CURRENT-SHAPE-PARAMS")) : drawn);
-  built_stamp::attach(kcall("GET-KRO-CABLE-VAR-PART"), b.uid, params, lisp::plist_get(b.shape_params, kw("ANGLE")));
+  built_stamp::attach(kcall("GET-KRO-CABLE-VAR-PART"),
+                      {b.uid, params, lisp::plist_get(b.shape_params, kw("ANGLE")),
+                       lisp::plist_get(b.conn1, kw("NAME")), lisp::plist_get(b.conn2, kw("NAME")), b.method});
   // An empty part number names nothing to set.
   if (lisp::is_string(b.part_number) && !lisp::to_utf8(b.part_number).empty())
     wrapped([&](host::ActionBody& body) { body.call(oli("CHANGE_PA_ID"), {b.cable_name, b.part_number}); });

@@ -9,6 +9,7 @@
 
 #include "cables/model/cable_data.h"
 #include "cables/model/cable_state.h"
+#include "cables/model/catalog_values.h"
 #include "cables/model/package.h"
 #include "cables/model/point_text.h"
 #include "cables/model/solid_members.h"
@@ -143,6 +144,82 @@ bool stamp_taken(LAOBJ* stamp) {
 
 std::string shape_text(LAOBJ* uid) { return lisp::is_string(uid) ? lisp::to_utf8(uid) : "of no name"; }
 
+// ---------------------------------------------------------------- connectors and components
+
+// No connector: none named, or the part number that stands for none.
+bool no_connector(LAOBJ* name) {
+  return !lisp::is_string(name) || lisp::to_utf8(name).empty() || lisp::to_utf8(name) == kNoConnector;
+}
+
+bool same_connector(LAOBJ* a, LAOBJ* b) {
+  if (no_connector(a) || no_connector(b)) return no_connector(a) && no_connector(b);
+  return lisp::to_utf8(a) == lisp::to_utf8(b);
+}
+
+// A component entry as it places its component along the cable: its name,
+// the kind of distance, the distance of that kind, the end it is measured
+// from and its angle. Its colour places nothing. A value missing is NIL, as
+// the placement reads it.
+LAOBJ* placement(LAOBJ* entry) {
+  auto get = [entry](const char* key) { return proper_plist(entry) ? lisp::plist_get(entry, kw(key)) : lisp::nil(); };
+  LAOBJ* type = get("DIST_TYPE");
+  bool percent = lisp::eq(type, kw("PERCENTAGE"));
+  LAOBJ* end = get("FROM_END");
+  lisp::Ref kind(lisp::is_nil(type) ? lisp::nil() : kw(percent ? "PERCENTAGE" : "DISTANCE"));
+  lisp::Ref from(lisp::is_nil(end) ? lisp::nil() : kw(lisp::eq(end, kw("END")) ? "END" : "START"));
+  return lisp::list({get("COMPONENT"), kind, get(percent ? "DIST_PERC" : "DIST_LEN"), from, get("ROT_ANGLE")});
+}
+
+// The placements of a list of component entries, in its order.
+LAOBJ* placements(LAOBJ* comps) {
+  std::vector<lisp::Ref> out;
+  std::size_t n = 0;
+  for (LAOBJ* l = comps; lisp::is_cons(l) && n < 10000; l = lisp::cdr(l), ++n)
+    out.emplace_back(placement(lisp::car(l)));
+  return lisp::list(out);
+}
+
+// Whether two lists of placements place the same components at the same
+// places: numbers by value (an angle missing is 0), the rest as it is.
+bool same_placements(LAOBJ* a, LAOBJ* b) {
+  std::size_t n = 0;
+  for (; lisp::is_cons(a) && lisp::is_cons(b) && n < 10000; a = lisp::cdr(a), b = lisp::cdr(b), ++n) {
+    LAOBJ* x = lisp::car(a);
+    LAOBJ* y = lisp::car(b);
+    for (int i = 0; i < 5; ++i, x = lisp::is_cons(x) ? lisp::cdr(x) : x, y = lisp::is_cons(y) ? lisp::cdr(y) : y) {
+      LAOBJ* u = lisp::is_cons(x) ? lisp::car(x) : lisp::nil();
+      LAOBJ* v = lisp::is_cons(y) ? lisp::car(y) : lisp::nil();
+      bool numbers = i == 4 || (lisp::is_real(u) && lisp::is_real(v));
+      if (numbers ? !same_number(u, v) : !lisp::equal(u, v)) return false;
+    }
+  }
+  return lisp::is_nil(a) && lisp::is_nil(b);
+}
+
+// A build method as the record reads it: none is the default one.
+LAOBJ* method_or_default(LAOBJ* method) { return lisp::is_nil(method) ? kvalue("*KRO-DEFAULT-BUILD-METHOD*") : method; }
+
+// A build method in the dialog's words ("AsPart").
+std::string method_words(LAOBJ* method) {
+  const stored_record::Key* key = stored_record::find_key("BUILD_METHOD");
+  std::string name = lisp::is_keyword(method) ? lisp::symbol_name(method) : "";
+  std::string_view choices = key->choices, words = key->choice_words;
+  while (!choices.empty()) {
+    std::size_t c = choices.find(' '), w = words.find('|');
+    if (choices.substr(0, c) == name) return std::string(words.substr(0, w));
+    if (c == std::string_view::npos || w == std::string_view::npos) break;
+    choices.remove_prefix(c + 1);
+    words.remove_prefix(w + 1);
+  }
+  return lisp::shown(method);
+}
+
+// Whether the stored value of key is one the record's check takes (a value
+// it refuses is named and replaced by the reading).
+bool taken(const char* key, LAOBJ* value, LAOBJ* stored) {
+  return stored_record::value_problem(*stored_record::find_key(key), value, stored).empty();
+}
+
 }  // namespace
 
 std::string rows_digest(LAOBJ* rows) {
@@ -153,14 +230,20 @@ std::string rows_digest(LAOBJ* rows) {
   return hex;
 }
 
-void attach(LAOBJ* part, LAOBJ* uid, LAOBJ* params, LAOBJ* angle) {
+void attach(LAOBJ* part, const Built& built) {
   if (!is_sel_item(part)) return;
   LAOBJ* record = cable_obj_p(part);
   if (lisp::is_nil(record)) return;
   lisp::Ref digest(lisp::string(rows_digest(lisp::plist_get(record, kw("POINTS")))));
-  lisp::Ref stamp(lisp::list({kw("SHAPE-UID"), uid, kw("CURRENT-SHAPE-PARAMS"), params, kw("SHAPE_ROT"),
+  // The components as the record lists them: the build stores those that
+  // stand in the solid (none taken back at its question).
+  LAOBJ* stored = lisp::plist_get(record, kw("PROP_LIST"));
+  lisp::Ref comps(placements(proper_plist(stored) ? lisp::plist_get(stored, kw("COMP-LIST")) : lisp::nil()));
+  LAOBJ* angle = built.angle;
+  lisp::Ref stamp(lisp::list({kw("SHAPE-UID"), built.uid, kw("CURRENT-SHAPE-PARAMS"), built.params, kw("SHAPE_ROT"),
                               lisp::is_real(angle) ? angle : lisp::integer(0), kw("POINTS"), digest, kw("MEMBERS"),
-                              solid_members::kinds(part)}));
+                              solid_members::kinds(part), kw("CONN1"), built.conn1, kw("CONN2"), built.conn2,
+                              kw("COMPONENTS"), comps, kw("BUILD_METHOD"), built.method}));
   host_call("HOST-ADD-ITEM-ATTRIBUTE-VALUES", {part, kvalue("*KRO-CABLE-DATA-ATTR*"), lisp::list({kw("BUILT"), stamp}),
                                                kw("ATTACHMENT"), kw("CONTENTS")});
 }
@@ -206,6 +289,37 @@ Weighed weigh(LAOBJ* part) {
     lisp::Ref b(lisp::is_real(built_angle) ? built_angle : lisp::integer(0));
     w.clauses.push_back("its stored angle of the profile " + real_angle_with_unit(a) + " is not the angle " +
                         real_angle_with_unit(b) + " its solid was built at");
+  }
+
+  // What places the connectors and components in the solid, each where the
+  // stamp holds it (a stamp of an earlier release holds none of them) and
+  // the record's check takes the stored value (else the reading names it).
+  for (const char* key : {"CONN1", "CONN2"}) {
+    if (!lisp::plist_has(stamp, kw(key))) continue;
+    LAOBJ* name = lisp::plist_get(stored, kw(key));
+    LAOBJ* built = lisp::plist_get(stamp, kw(key));
+    if (!taken(key, name, stored) || same_connector(name, built)) continue;
+    w.ends = true;
+    std::string which = std::string("connector ") + key[4];
+    if (no_connector(name))
+      w.clauses.push_back("its stored " + which + " is none, not the connector " + lisp::to_utf8(built) +
+                          " its solid was built with");
+    else if (no_connector(built))
+      w.clauses.push_back("its stored " + which + " " + lisp::to_utf8(name) +
+                          " is not in its solid, which was built without " + which);
+    else
+      w.clauses.push_back("its stored " + which + " " + lisp::to_utf8(name) + " is not the connector " +
+                          lisp::to_utf8(built) + " its solid was built with");
+  }
+  if (lisp::plist_has(stamp, kw("COMPONENTS")))
+    w.components = !same_placements(lisp::Ref(placements(lisp::plist_get(stored, kw("COMP-LIST")))),
+                                    lisp::plist_get(stamp, kw("COMPONENTS")));
+  if (lisp::plist_has(stamp, kw("BUILD_METHOD"))) {
+    lisp::Ref method(method_or_default(lisp::plist_get(stored, kw("BUILD_METHOD"))));
+    LAOBJ* built = lisp::plist_get(stamp, kw("BUILD_METHOD"));
+    if (taken("BUILD_METHOD", method, stored) && !lisp::eq(method, built))
+      w.clauses.push_back("its stored build method " + method_words(method) + " is not the build method " +
+                          method_words(built) + " its solid was built with");
   }
   return w;
 }
@@ -296,14 +410,29 @@ std::vector<std::string> missing_members(LAOBJ* part) {
   return named;
 }
 
+bool same_components(LAOBJ* a, LAOBJ* b) {
+  lisp::Ref x(placements(a));
+  return same_placements(x, lisp::Ref(placements(b)));
+}
+
 bool state_not_built(LAOBJ* part) {
   LAOBJ* record = is_sel_item(part) ? cable_obj_p(part) : lisp::nil();
   if (!lisp::is_cons(record) || !proper_plist(record)) return false;
   lisp::Ref stamp(lisp::plist_get(record, kw("BUILT")));
   if (!stamp_taken(stamp)) return false;
-  return !lisp::equal(get_cable_var(kw("SHAPE-UID")), lisp::plist_get(stamp, kw("SHAPE-UID"))) ||
-         !same_params(get_cable_var(kw("CURRENT-SHAPE-PARAMS")), lisp::plist_get(stamp, kw("CURRENT-SHAPE-PARAMS"))) ||
-         !same_number(get_cable_var(kw("SHAPE_ROT")), lisp::plist_get(stamp, kw("SHAPE_ROT")));
+  if (!lisp::equal(get_cable_var(kw("SHAPE-UID")), lisp::plist_get(stamp, kw("SHAPE-UID"))) ||
+      !same_params(get_cable_var(kw("CURRENT-SHAPE-PARAMS")), lisp::plist_get(stamp, kw("CURRENT-SHAPE-PARAMS"))) ||
+      !same_number(get_cable_var(kw("SHAPE_ROT")), lisp::plist_get(stamp, kw("SHAPE_ROT"))))
+    return true;
+  // What places the connectors and components, where the stamp holds it.
+  for (const char* key : {"CONN1", "CONN2"})
+    if (lisp::plist_has(stamp, kw(key)) && !same_connector(get_cable_var(kw(key)), lisp::plist_get(stamp, kw(key))))
+      return true;
+  if (lisp::plist_has(stamp, kw("COMPONENTS")) &&
+      !same_placements(lisp::Ref(placements(get_cable_var(kw("COMP-LIST")))), lisp::plist_get(stamp, kw("COMPONENTS"))))
+    return true;
+  return lisp::plist_has(stamp, kw("BUILD_METHOD")) &&
+         !lisp::eq(method_or_default(get_cable_var(kw("BUILD_METHOD"))), lisp::plist_get(stamp, kw("BUILD_METHOD")));
 }
 
 }  // namespace cables::built_stamp

@@ -1,7 +1,10 @@
 // What a cable's solid was built from, kept in its stored record: the build
 // writes a stamp under the record's own key :built (beside :prop_list and
-// :points) holding the shape, the size and the profile's angle it drew and a
-// digest of the rows it stored. Nothing else writes the stamp, so a record
+// :points) holding the shape, the size and the profile's angle it drew, a
+// digest of the rows it stored, and what placed the connectors and
+// components in the solid: their names, the components' distances, ends and
+// angles, and the build method. Values a dialog run makes in the solid at
+// once (a colour, a connector turned) are not in it. Nothing else writes the stamp, so a record
 // changed after the build (by a caller, a write in a dialog run, a model
 // saved mid-run) is told from its solid when the cable is opened, and the
 // cable is then due for a build. A record of an earlier release carries no
@@ -20,24 +23,43 @@ namespace cables::built_stamp {
 // them; a number counts by its value.
 std::string rows_digest(LAOBJ* rows);
 
-// Writes the stamp of the build just made into the record of part: shape
-// uid, size parameters and profile angle as the build drew them, the
-// digest of the rows the record now stores and the kinds of the members a
-// cable built as an assembly holds (:CABLE, :CONN1, :COMP1 ...). Does
-// nothing for a part without a record.
-void attach(LAOBJ* part, LAOBJ* uid, LAOBJ* params, LAOBJ* angle);
+// What a build drew and placed: the shape uid, the size parameters and the
+// profile angle, the part numbers of the connectors it placed (NIL or
+// "0000-0000" for none) and its build method (:PART or :ASSY).
+struct Built {
+  LAOBJ* uid;
+  LAOBJ* params;
+  LAOBJ* angle;
+  LAOBJ* conn1;
+  LAOBJ* conn2;
+  LAOBJ* method;
+};
+
+// Writes the stamp of the build just made into the record of part: what
+// built names, the digest of the rows the record now stores, the placements
+// of the components it lists (those that stand after the build), and the
+// kinds of the members a cable built as an assembly holds (:CABLE, :CONN1,
+// :COMP1 ...). Does nothing for a part without a record.
+void attach(LAOBJ* part, const Built& built);
 
 // What of the record of part (as stored, unplaced) is not what its solid
 // was built from. Each clause names a stored value and the solid's in the cable's
 // words ("its stored size 8 is not the size 6 its solid was built at");
-// path is set when the stored rows are not the rows built. Empty for a
-// record without a stamp, and for a stored size or angle that the record's
-// check refuses (that check names it).
+// path is set when the stored rows are not the rows built, ends when a
+// stored connector is not the one built (the stored length then counts
+// another connector's length), components when the stored components are
+// not placed as the built ones (kComponentsClause names them, unless the
+// reading left out or mended an entry: it names that). Empty for a record
+// without a stamp, and for a stored value that the record's check refuses
+// (the reading names it). A stamp written before it held the connectors,
+// components and build method is weighed without them.
 struct Weighed {
-  std::vector<std::string> clauses;  // size, shape, profile angle
+  std::vector<std::string> clauses;  // size, shape, profile angle, connectors, build method
   bool path = false;
+  bool ends = false;
+  bool components = false;
   bool stamped = false;
-  bool differs() const { return path || !clauses.empty(); }
+  bool differs() const { return path || components || !clauses.empty(); }
 };
 Weighed weigh(LAOBJ* part);
 
@@ -50,10 +72,20 @@ Weighed weigh(LAOBJ* part);
 // one part and for a record that cannot be read.
 std::vector<std::string> missing_members(LAOBJ* part);
 
-// Whether the cable state holds a shape, size or profile angle other than
-// the ones the solid of part was built with (its stamp says): what OK would
-// store then was not built. False for a part without a stamp.
+// Whether the cable state holds a shape, size, profile angle, connector,
+// component placement or build method other than the ones the solid of part
+// was built with (its stamp says): what OK would store then was not built.
+// False for a part without a stamp.
 bool state_not_built(LAOBJ* part);
+
+// Whether two lists of component entries place the same components at the
+// same places (name, kind of distance, distance, end, angle; numbers by
+// value, a colour places nothing).
+bool same_components(LAOBJ* a, LAOBJ* b);
+
+// The clause for stored components that are not the ones built.
+inline constexpr const char* kComponentsClause =
+    "its stored components are not the components its solid was built with";
 
 // The clause for stored rows that are not the rows built.
 inline constexpr const char* kPathClause = "its stored points are not the path its solid was built along";

@@ -179,6 +179,15 @@ void weigh_against_solid(DialogRun& run, LAOBJ* part) {
   bool path = w.path && !rows.changed;
   run.set_local("solid-clauses", lisp::list(clauses));
   run.set_local("solid-path", frame::boolean(path));
+  // A connector other than the one built counts another length: the path
+  // is then weighed by its measures alone, as for a connector replaced.
+  if (w.ends) run.set_local("stored-ends-replaced", lisp::t());
+  // Components other than built, weighed once the path is drawn: an entry
+  // the reading left out (no place on the cable) is named by it.
+  run.set_local("solid-components",
+                w.components ? lisp::list({lisp::plist_get(lisp::plist_get(cable_obj_p(part), kw("PROP_LIST")),
+                                                           kw("COMP-LIST"))})
+                             : lisp::nil());
   // A record without a stamp is weighed by measuring its solid.
   run.set_local("solid-measure", frame::boolean(!w.stamped));
   // Rows the reading named (a curve's point off its segment's end) are not
@@ -394,9 +403,13 @@ void stored_path_weighed(DialogRun& run) {
   bool path = frame::truthy(run.local("solid-path"));
   bool measure = frame::truthy(run.local("solid-measure"));
   bool stored_length = !lisp::is_nil(run.local("stored-length"));
+  lisp::Ref components(run.local("solid-components"));
   run.set_local("solid-clauses", lisp::nil());
   run.set_local("solid-path", lisp::nil());
   run.set_local("solid-measure", lisp::nil());
+  run.set_local("solid-components", lisp::nil());
+  if (lisp::is_cons(components) && built_stamp::same_components(lisp::car(components), get_cable_var(kw("COMP-LIST"))))
+    clauses.emplace_back(built_stamp::kComponentsClause);
   // The path, when its length or measures have not named it already.
   bool length_named = stored_length_weighed(run);
   if (!length_named && path) clauses.emplace_back(built_stamp::kPathClause);
