@@ -308,18 +308,20 @@ void add_items(const Build& b) {
   kcall_if_defined("KRO-ADD-COMPONENTS", {b.comp_list, b.uid, kw("BUILD-METHOD"), b.method});
 }
 
-// The cable data is stored with the cable as built: components the person
+// The cable data is stored with the cable as built: the components it
+// placed (placed), never an entry it left out; components the person
 // declined at the build's question are not listed, whatever list the caller
-// keeps for the next build.
+// keeps for the next build. Otherwise the cable state keeps the list placed
+// too, so state and record agree.
 // The record says the cable is built, whatever the caller's state says until
 // the caller takes the build in.
 // A record the check refuses is not written, and the build is not kept:
 // the answer says why (empty when the record was written).
-std::string attach_built_data() {
+std::string attach_built_data(LAOBJ* placed) {
   LAOBJ* taken_back = components_taken_back();
   lisp::Ref entered = get_cable_var(kw("COMP-LIST"));
   lisp::Ref due = get_cable_var(kw("NEED_BUILD"));
-  if (!lisp::is_nil(taken_back)) set_cable_var(kw("COMP-LIST"), lisp::car(taken_back));
+  set_cable_var(kw("COMP-LIST"), lisp::is_nil(taken_back) ? placed : lisp::car(taken_back));
   set_cable_var(kw("NEED_BUILD"), lisp::nil());
   std::string why;
   try {
@@ -332,7 +334,7 @@ std::string attach_built_data() {
     set_cable_var(kw("NEED_BUILD"), due);
     throw;
   }
-  set_cable_var(kw("COMP-LIST"), entered);
+  if (!why.empty() || !lisp::is_nil(components_taken_back())) set_cable_var(kw("COMP-LIST"), entered);
   set_cable_var(kw("NEED_BUILD"), due);
   return why;
 }
@@ -397,6 +399,8 @@ LAOBJ* build_body(Build& b) {
     body.call(oli("SET_FACE_COLOR"), {kw("CURRENT_PART"), kw("FACE_3D"), kw("ALL_3D"), b.color});
     body.call(ksym("KRO-COLOR-CABLE-ENDS"), {b.cable_obj, b.conn1, b.conn2});
   });
+  // Only the components it can place are placed and stored.
+  b.comp_list = lisp::Ref(placeable_components(b.comp_list, b.uid));
   add_items(b);
   LAOBJ* failure = get_kro_var(kw("BUILD-FAILURE"));
   if (!lisp::is_nil(failure)) {
@@ -404,7 +408,7 @@ LAOBJ* build_body(Build& b) {
     set_kro_var(kw("COMPS-TAKEN-BACK"), lisp::nil());
     return refuse(b, format("The cable was not built: ~A", {failure}));
   }
-  if (std::string why = attach_built_data(); !why.empty()) return refuse(b, lisp::string(why));
+  if (std::string why = attach_built_data(b.comp_list); !why.empty()) return refuse(b, lisp::string(why));
   // The stamp of what was built: the shape, size and profile angle drawn,
   // the connectors and build method placed, and the rows and components
   // just stored (a record changed later is told from it).

@@ -17,6 +17,7 @@
 #include "cables/model/cable_state.h"
 #include "cables/model/component_positions.h"
 #include "cables/model/package.h"
+#include "cables/model/stored_record.h"
 #include "host/plugin/action_call.h"
 #include "host/plugin/text.h"
 
@@ -280,6 +281,19 @@ void tell_left_out(LAOBJ* comp_list, LAOBJ* standing) {
   host_call("HOST-DISPLAY-MESSAGE", {lisp::string(text)});
 }
 
+// "Comp3 (clip)": the n-th entry of a components list as the components
+// table and the cable's messages name it.
+std::string comp_label(long long n, LAOBJ* entry) {
+  LAOBJ* name = lisp::plist_get(entry, kw("COMPONENT"));
+  return "Comp" + std::to_string(n) + (lisp::is_string(name) ? " (" + lisp::to_utf8(name) + ")" : std::string());
+}
+
+void warn_off_cable(long long n, LAOBJ* entry) {
+  host_call("HOST-DISPLAY-WARNING",
+            {lisp::string("The component " + comp_label(n, entry) +
+                          " does not lie on the cable: its place is beyond an end of the path, so it is left out")});
+}
+
 // The components are placed anew. A placement that breaks a design rule is
 // asked about: no takes back every component of this build and says which
 // were left out. The cable's list of components stays as the caller gave it
@@ -316,8 +330,7 @@ LAOBJ* add_components(LAOBJ* comp_list, LAOBJ* uid, LAOBJ* method) {
       }
     }
     if (lisp::is_nil(position)) {
-      host_call("HOST-DISPLAY-WARNING", {format("The component ~A does not lie on the cable, it will be skipped",
-                                                {lisp::string(lisp::symbol_name(type))})});
+      warn_off_cable(n, entry);
       continue;
     }
     report_missing_file(type, name, directory);
@@ -334,6 +347,33 @@ LAOBJ* add_components(LAOBJ* comp_list, LAOBJ* uid, LAOBJ* method) {
 }  // namespace
 
 LAOBJ* components_taken_back() { return get_kro_var(kw("COMPS-TAKEN-BACK")); }
+
+LAOBJ* placeable_components(LAOBJ* comp_list, LAOBJ* uid) {
+  lisp::Ref shape(lisp::list({kw("SHAPE-UID"), uid}));
+  std::vector<lisp::Ref> placed;
+  long long n = 0;
+  for (const lisp::Ref& entry : lisp::to_vector(comp_list)) {
+    ++n;
+    // The reader's own rule: an entry it would leave out is never stored.
+    if (stored_record::LeftOut out = stored_record::component_left_out(entry, shape); out.left_out()) {
+      host_call("HOST-DISPLAY-WARNING",
+                {lisp::string("The component " + comp_label(n, entry) + " is left out of the cable: its " + out.words +
+                              " cannot be taken: " + out.why)});
+      continue;
+    }
+    if (lisp::is_list(entry.get())) {
+      Values at = component_position(lisp::plist_get(entry, kw("DIST_LEN")), lisp::plist_get(entry, kw("DIST_PERC")),
+                                     lisp::plist_get(entry, kw("DIST_TYPE")), lisp::plist_get(entry, kw("FROM_END")),
+                                     lisp::nil());
+      if (at.n == 0 || lisp::is_nil(at.v[0])) {
+        warn_off_cable(n, entry);
+        continue;
+      }
+    }
+    placed.push_back(entry);
+  }
+  return lisp::list(placed);
+}
 
 void register_cable_item_functions() {
   def("GET-OBJ-LIB", "(uid &key ltab)", [](const Args& a) -> Values { return get_obj_lib(a["uid"], a["ltab"]); });

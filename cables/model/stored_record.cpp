@@ -337,18 +337,10 @@ void mend_components(Mended& m) {
     ++n;
     if (!component_problem(entry, static_cast<std::size_t>(n)).empty()) return;  // the record check refuses it
     std::string label = "Comp" + std::to_string(n) + " (" + lisp::to_utf8(get(entry, "COMPONENT")) + ")";
-    std::string left_out;
-    for (const Key& k : component_keys()) {
-      if (k.on_wrong != OnWrong::leave_out) continue;
-      std::string why = entry_value_problem(k, entry, m.prop_list);
-      if (why.empty()) continue;
-      left_out = lisp::to_utf8(display_error(
-          kw("STORED-COMPONENT-LEFT-OUT"),
-          lisp::list({lisp::string(label), lisp::string(std::string(k.words)), lisp::string(why)}), false));
-      break;
-    }
-    if (!left_out.empty()) {
-      m.messages.push_back(left_out);
+    if (LeftOut out = component_left_out(entry, m.prop_list); out.left_out()) {
+      m.messages.push_back(lisp::to_utf8(
+          display_error(kw("STORED-COMPONENT-LEFT-OUT"),
+                        lisp::list({lisp::string(label), lisp::string(out.words), lisp::string(out.why)}), false)));
       changed = true;
       continue;
     }
@@ -501,6 +493,15 @@ LAOBJ* record_refusal(LAOBJ* record, LAOBJ* reference) {
   return lisp::nil();
 }
 
+LeftOut component_left_out(LAOBJ* entry, LAOBJ* prop_list) {
+  if (!component_problem(entry, 1).empty()) return {};
+  for (const Key& k : component_keys()) {
+    if (k.on_wrong != OnWrong::leave_out) continue;
+    if (std::string why = entry_value_problem(k, entry, prop_list); !why.empty()) return {std::string(k.words), why};
+  }
+  return {};
+}
+
 Mended mended(LAOBJ* prop_list) {
   Mended m;
   m.prop_list = lisp::Ref(frame::call(frame::cl("COPY-LIST"), {prop_list}));
@@ -539,6 +540,16 @@ std::string write_problem(LAOBJ* prop_list, LAOBJ* only_key) {
       if (!lisp::is_nil(refused)) why = lisp::is_string(refused) ? lisp::to_utf8(refused) : "the shape cannot draw it";
     }
     if (!why.empty()) return "The cable's " + std::string(k.words) + " is refused and not stored: " + why;
+    // A component entry the reader would leave out is not stored either:
+    // the cable would open without it, and say so.
+    if (k.kind != Kind::components) continue;
+    long long n = 0;
+    for (LAOBJ* l = value; lisp::is_cons(l); l = lisp::cdr(l)) {
+      ++n;
+      if (LeftOut out = component_left_out(lisp::car(l), prop_list); out.left_out())
+        return "The cable's component Comp" + std::to_string(n) + " (" + lisp::to_utf8(get(lisp::car(l), "COMPONENT")) +
+               ") is refused and not stored: its " + out.words + " cannot be taken: " + out.why;
+    }
   }
   return {};
 }

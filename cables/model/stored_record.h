@@ -248,6 +248,22 @@ Mended mended(LAOBJ* prop_list);
 // another: build the cable to keep them.").
 std::string said_together(const std::string& first, std::initializer_list<const Mended*> readings);
 
+// Why the reader leaves a component entry out of the cable: its place cannot
+// be read (kind of distance, end, the distance or percentage of its kind:
+// missing or out of range), or the component catalog of the shape prop_list
+// names lacks its component. words names the value as a person does ("kind
+// of distance"), why says what is wrong with it ("it is missing"); both
+// empty when the reader takes the entry. An entry the record refuses whole
+// (no property list, no name) is record_refusal's business: empty here too.
+// Every writer of the component list asks this, so what it stores the
+// reader takes.
+struct LeftOut {
+  std::string words;
+  std::string why;
+  bool left_out() const { return !why.empty(); }
+};
+LeftOut component_left_out(LAOBJ* entry, LAOBJ* prop_list);
+
 // Why the record may not store prop_list (the cable state's values, as a
 // build, OK or a caller's kro-attach-cable-data writes them), as a message
 // for a person: the first value the record's check would refuse or replace

@@ -415,8 +415,8 @@ TEST_F(CableBuild, ABendOutOfItsPlaneIsToldAtTheBuild) {
 }
 
 // Connectors sit on the path's ends looking into the cable; components where
-// their distance or percentage puts them, from either end; a component off
-// the cable or without a part file is told and left out.
+// their distance or percentage puts them, from either end; a component whose
+// place or part the cable cannot take is told and left out.
 TEST_F(CableBuild, ConnectorsAndComponentsSitWhereTheirDistancesPutThem) {
   step("(lay-out '((0 0 0) (200 0 0) (200 150 0)))");
   double length = number("(centreline)");
@@ -438,8 +438,16 @@ TEST_F(CableBuild, ConnectorsAndComponentsSitWhereTheirDistancesPutThem) {
                 run("(/ (round (* (- 150 (* 0.3 " + std::to_string(total) + ")) 1000)) 1000.0)").c_str());
   EXPECT_EQ(run("(mapcar #'origin-of (cdr (host-inq-obj-children (host-pathname-to-obj \"/cable1\"))))"), expected);
   ASSERT_EQ(warnings().size(), 2u) << ::testing::PrintToString(warnings());
-  EXPECT_NE(warnings().at(0).find("COMP3 does not lie on the cable"), std::string::npos) << warnings().at(0);
-  EXPECT_NE(warnings().at(1).find("COMP4 (ghost)"), std::string::npos) << warnings().at(1);
+  EXPECT_EQ(warnings(),
+            (std::vector<std::string>{"The component Comp3 (clip) is left out of the cable: its distance cannot be "
+                                      "taken: -5 mm is not a length a path within the modeler's working extent can "
+                                      "have",
+                                      "The component Comp4 (ghost) is left out of the cable: its name cannot be taken: "
+                                      "\"ghost\" is not in the component catalog of the shape Round"}));
+  // The record lists what was placed, numbered as its members are.
+  EXPECT_EQ(run("(mapcar (lambda (e) (getf e :dist_len)) (getf (getf (get-kro-cable-attr (host-pathname-to-obj "
+                "\"/cable1\") :xform nil) :prop_list) :comp-list))"),
+            "(100 50 NIL)");
 }
 
 // A component that breaks a design rule asks: :no undoes every component of

@@ -237,6 +237,10 @@ TEST_F(MidrunChanges, ACallersBuildDuringARunBuildsWhatTheDialogHolds) {
     const char* entry;
     const char* words;  // empty: the dialog's components, built
     bool inch = false;  // lengths typed in inches
+    // The dialog's components, when set by typed Lisp before the call, and
+    // the build's warning about them.
+    const char* held = "";
+    const char* warning = "";
   };
   const CompCase comp_cases[] = {
       {"(:component \"clip\" :dist_len 60 :dist_type :distance :from_end :start)",
@@ -270,16 +274,25 @@ TEST_F(MidrunChanges, ACallersBuildDuringARunBuildsWhatTheDialogHolds) {
        ""},
       // Left out, the colour and the turn are the ones the build gives.
       {"(:component \"clip\" :dist_len 50 :dist_type :distance :from_end :start :color nil :rot_angle nil)", ""},
+      // The dialog's entry and the call's both skipped: the build leaves it
+      // out, tells it, and stores the cable without it (last: the dialog
+      // holds no component after it).
+      {"(:component \"clip\" :dist_len 70 :from_end :start)", "", false,
+       "(:component \"clip\" :dist_len 50 :from_end :start)",
+       "The component Comp1 (clip) is left out of the cable: its kind of distance cannot be taken: it is missing"},
   };
   for (const CompCase& c : comp_cases) {
     SCOPED_TRACE(c.entry);
     if (c.inch) step("(host-set-user-units :length :inch)");
+    if (*c.held) step(std::string("(set-cable-var :comp-list '(") + c.held + "))");
     host::message_log().clear();
     std::string built = run(std::string("(kro-build-rigid-cable \"/s\" :comp-list `(") + c.entry + "))");
     if (c.inch) step("(host-set-user-units :length :mm)");
     if (!*c.words) {
       EXPECT_NE(built, "NIL");
       EXPECT_TRUE(errors().empty()) << errors().front();
+      EXPECT_EQ(warnings(), *c.warning ? std::vector<std::string>{c.warning} : std::vector<std::string>{});
+      EXPECT_EQ(run("(get-cable-var :need_build)"), "NIL");
       continue;
     }
     EXPECT_EQ(built, "NIL");
@@ -287,7 +300,14 @@ TEST_F(MidrunChanges, ACallersBuildDuringARunBuildsWhatTheDialogHolds) {
     EXPECT_NE(errors().front().find(c.words), std::string::npos) << errors().front();
     EXPECT_EQ(digest(), with_clip);
   }
-  runtime().feed("cancel");
+  // What the last build stored opens without a word, and its OK says nothing.
+  EXPECT_EQ(run("(get-cable-var :comp-list)"), "NIL");
+  runtime().feed("complete");
+  EXPECT_FALSE(running());
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(run("(stored-prop \"/s\" :comp-list)"), "NIL");
+  opens_quietly("/s");
+  EXPECT_TRUE(warnings().empty()) << warnings().front();
 }
 
 // An OK or Build whose record the check refuses (a value a caller left in
