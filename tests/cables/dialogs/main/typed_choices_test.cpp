@@ -64,6 +64,11 @@ const Typed kTyped[] = {
      "The connector \"nil\" is not in the connector catalog of the shape SHAPE: choose a connector of the catalog, "
      "or none",
      kConn1Prompt, ":conn1", nullptr},
+    // The build method's choices are its own.
+    {"round flat bare", ":build_method :foo", ":foo is not a choice of Method", "Enter Method", ":build_method",
+     nullptr},
+    {"round", ":build_method 3", "3 is not a choice of Method", "Enter Method", ":build_method", nullptr},
+    {"round", ":build_method \"part\"", "\"part\" is not a choice of Method", "Enter Method", ":build_method", nullptr},
     // A typed -0 is 0, in a length and in an angle.
     {"round flat bare", ":bend_rad -0", "", "", ":bend_rad", "0.0"},
     {"round flat bare", ":bend_rad -0.0", "", "", ":bend_rad", "0.0"},
