@@ -78,7 +78,7 @@ std::string catalog_value_refused(const char* key, const std::string& why) {
   std::string k = key;
   if (k == "CABLE_MATERIAL")
     return "The cable cannot be built: its material " + why +
-           ". Choose one of the shape's materials in Cable Mat'l, or none.";
+           ". Choose one of the shape's materials in Cable Mat'l, or \"\" for none.";
   std::string n = k.substr(4);
   return "The cable cannot be built: its connector " + n + " " + why + ". Choose a connector of the catalog in Conn. " +
          n + ", or none.";

@@ -3,7 +3,6 @@
 // typed item against them.
 #include "host/dialogs/dialog_action.h"
 #include "host/dialogs/engine_internal.h"
-#include "host/dialogs/generated_names.h"
 #include "host/dialogs/runtime_texts.h"
 #include "host/plugin/text.h"
 #include "host/runtime/message_log.h"
@@ -50,11 +49,11 @@ std::optional<Next> DialogAction::range_input(int i, const std::string& token) {
       }
     }
   }
-  // Not one of the items: the value stays and the top prompt follows.
+  // Not one of the items: refused as any value the field cannot take, the
+  // value stays and the field asks again.
   display_error(text::not_in_range(detail::title_of(v), token));
-  hide_tool(i);
-  hook(names::not_ok(name(), text::upper(v.name)));
-  return to_top_prompt();
+  show_prompt_of(i);
+  return Next::wait();
 }
 
 }  // namespace host::dialogs

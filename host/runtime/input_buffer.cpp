@@ -191,6 +191,9 @@ bool parse_double(const std::string& s, double& out) {
   if (s.empty()) return false;
   char* end = nullptr;
   out = std::strtod(s.c_str(), &end);
+  // A typed -0 (or a negative number too small for a double) is 0: no
+  // negative zero is shown or stored.
+  if (out == 0) out = 0.0;
   return end == s.c_str() + s.size() && std::isfinite(out);
 }
 

@@ -1,6 +1,7 @@
 ; modeler: --module-path {test-modules}
 ; A range whose items the dialog sets at run time: an item not among them is
-; refused and the top prompt follows; the value stays.
+; refused and the field asks again, as for any value it cannot take; the
+; value stays.
 tst_ranges
 :material "PVC"
 :material "Steel"

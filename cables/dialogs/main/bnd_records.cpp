@@ -65,6 +65,7 @@ std::optional<double> decimal(std::string_view text) {
   if (i != n) return std::nullopt;
   double v = std::strtod(s.c_str(), nullptr);
   if (!std::isfinite(v)) return std::nullopt;
+  if (v == 0) v = 0.0;  // a written -0 is 0
   return v;
 }
 

@@ -24,6 +24,11 @@ double angle_of(LAOBJ* x) { return lisp::is_real(x) ? lisp::to_double(x) : 0.0; 
 // (the rule a stored connector and the build meet): a refusal names the
 // part number.
 CheckResult check_conn(DialogRun& run, LAOBJ* value, const char* key) {
+  // The word "none" (as the refusals advise) is no connector.
+  if (lisp::is_string(value) && text::equal_ignoring_case(lisp::to_utf8(value), "none")) {
+    lisp::Ref none(lisp::string(kNoConnector));
+    return check_conn(run, none, key).checked_value(none);
+  }
   lisp::Ref uid(get_cable_var(kw("SHAPE-UID")));
   lisp::Result r = lisp::call_checked(ksym("CHECK-VALID-CONN-FOR-CABLE"), {uid, value});
   std::string why = connector_problem(uid, get_cable_var(kw("CURRENT-SHAPE-PARAMS")), value);

@@ -207,13 +207,14 @@ void reset_user_vars(DialogRun& run, const char* key) {
 
 void update_cable_matl_var(DialogRun& run) {
   // Only the shape's own materials are offered: a stored material the shape
-  // does not list is named and replaced when the cable opens.
+  // does not list is named and replaced when the cable opens. A shape that
+  // lists none offers only "" (no material), so that a material typed for it
+  // is refused in the words a material of no list is refused in on any shape.
   lisp::Ref materials(kcall("KRO-GET-MATERIAL-RANGE"));
   run.set_local("cable_matl_range", materials);
   bool any = !lisp::is_nil(materials);
-  if (any) {
-    run.set_range("cable_material", materials);
-  } else {
+  run.set_range("cable_material", any ? materials.get() : lisp::list({lisp::string("")}));
+  if (!any) {
     run.set("cable_material", lisp::nil());
     run.value_to_gui("cable_material");
     set_cable_var(kw("CABLE_MATERIAL"), lisp::nil());

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "host/geometry/points.h"
 #include "host/tables/units.h"
 
@@ -108,4 +111,30 @@ TEST_F(Kinds, PointsAreReadAndShownInUserUnits) {
   EXPECT_DOUBLE_EQ(lisp::to_double(in_user_units(length, lisp::real(50.8))), 2.0);
   EXPECT_DOUBLE_EQ(lisp::to_double(in_user_units(number, lisp::real(50.8))), 50.8);
   EXPECT_TRUE(lisp::is_nil(in_user_units(length, lisp::nil())));
+}
+
+// A typed -0 is 0 in every kind that reads numbers, and in each coordinate
+// of a point: no negative zero is kept (nor shown again as "-0").
+TEST_F(Kinds, ATypedNegativeZeroIsZero) {
+  const ValueType numeric[] = {ValueType::length,  ValueType::angle, ValueType::number,
+                               ValueType::integer, ValueType::scale, ValueType::point_3d};
+  for (ValueType type : numeric) {
+    for (const char* zero : {"-0", "-0.0", "-.0", "-0e7", "-1e-400"}) {
+      const bool point = type == ValueType::point_3d;
+      std::string token = point ? std::string(zero) + "," + zero + "," + zero : zero;
+      SCOPED_TRACE(std::string(value_kind(type).name) + " " + token);
+      DialogDecl d;
+      VarDecl& v = d.add("v", type == ValueType::scale ? UiType::scale : UiType::toggle_data, type);
+      lisp::Ref out;
+      ASSERT_TRUE(convert_token(v, token, out));
+      if (point) {
+        for (double c : host::point_of(out, "test")) EXPECT_FALSE(std::signbit(c)) << c;
+        continue;
+      }
+      ASSERT_TRUE(lisp::is_real(out));
+      EXPECT_EQ(lisp::to_double(out), 0.0);
+      EXPECT_FALSE(std::signbit(lisp::to_double(out))) << lisp::prin1(out);
+      EXPECT_FALSE(std::signbit(lisp::to_double(in_user_units(v, out))));
+    }
+  }
 }

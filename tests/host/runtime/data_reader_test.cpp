@@ -34,6 +34,9 @@ TEST(DataReader, ReadsPlainDataAsTheStandardReader) {
       {"1e3", "1000.0"},
       {".5", "0.5"},
       {"-1.5d-7", "-1.5e-7"},
+      // A negative zero is zero: no "-0.0" is kept.
+      {"-0.0", "0.0"},
+      {"-0d0", "0.0"},
       {"0.1f0", "0.1"},
       {"1.e2", "100.0"},
       {"\"Cable \\\"A\\\" ä\"", "\"Cable \\\"A\\\" ä\""},

@@ -371,6 +371,11 @@ TEST_F(BndFile, EachRecordTakesEffectAsItIsRead) {
       {"P\n" + point_line("9", "9", "9") + point_line("8", "8", "8") + "XXX\nC\n    5\nP\n" +
            point_line("1", "0", "0") + point_line("2", "0", "0") + "XXX\n",
        "(mapcar #'xyz (mapcar #'car (create-points-rad-list)))", "((1.0 0.0 0.0) (2.0 0.0 0.0))"},
+      // A written -0 is 0: no negative zero reaches the points.
+      {"C\n    5\nP\n" + point_line("-0", "-0.0", "-0") + point_line("2", "-0.0", "-0") + "XXX\n",
+       "(mapcar (lambda (r) (let ((p (car r))) (mapcar #'float-sign (list (gpnt3d-x p) (gpnt3d-y p) (gpnt3d-z p))))) "
+       "(create-points-rad-list))",
+       "((1.0 1.0 1.0) (1.0 1.0 1.0))"},
   };
   std::string file = temp_file("records.BND");
   for (const Case& c : cases) {

@@ -227,18 +227,22 @@ TEST_F(StoredCatalogValues, AMaterialOfAnotherShapeIsNamed) {
 // refused at once in the same words.
 TEST_F(StoredCatalogValues, TheBuildNamesTheFieldAndTheValueItRefuses) {
   struct Case {
-    const char* write;  // a caller's write into the running dialog's cable
-    const char* said;   // what Build and OK say
+    const char* write;    // a caller's write into the running dialog's cable
+    const char* said;     // what Build and OK say
+    const char* advised;  // the advice typed as it reads: the cable then builds
   } cases[] = {
       {"(set-cable-var :conn1 \"XYZ-1\")",
        "The cable cannot be built: its connector 1 \"XYZ-1\" is not in the connector catalog of the shape Round. "
-       "Choose a connector of the catalog in Conn. 1, or none."},
+       "Choose a connector of the catalog in Conn. 1, or none.",
+       ":conn1 none"},
       {"(set-cable-var :conn2 \"XYZ-1\")",
        "The cable cannot be built: its connector 2 \"XYZ-1\" is not in the connector catalog of the shape Round. "
-       "Choose a connector of the catalog in Conn. 2, or none."},
+       "Choose a connector of the catalog in Conn. 2, or none.",
+       ":conn2 none"},
       {"(set-cable-var :cable_material \"NoSuchMaterial\")",
        "The cable cannot be built: its material \"NoSuchMaterial\" is not a material of the shape Round. Choose one "
-       "of the shape's materials in Cable Mat'l, or none."},
+       "of the shape's materials in Cable Mat'l, or \"\" for none.",
+       ":cable_material \"\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.write);
@@ -256,6 +260,16 @@ TEST_F(StoredCatalogValues, TheBuildNamesTheFieldAndTheValueItRefuses) {
     runtime().feed("cancel");
     EXPECT_EQ(run("(host-model-digest)"), digest);
     runtime().reset();
+    host::message_log().clear();
+    // The advice followed as it reads is taken, and OK builds.
+    runtime().feed("rigid_cable \"/b\" 0,0,0 200,0,0 200,200,0");
+    step(c.write);
+    runtime().feed(std::string(c.advised) + " complete");
+    EXPECT_FALSE(running());
+    EXPECT_EQ(errors(), std::vector<std::string>{});
+    EXPECT_EQ(run("(round-volume-p \"/b\" 6 200)"), "T");
+    runtime().reset();
+    step("(delete_3d (host-pathname-to-obj \"/b\"))");
     host::message_log().clear();
   }
 
