@@ -144,7 +144,6 @@ double number_after(const std::string& host_text, const std::string& before) {
 // itself (its tip narrower than the host can tell) is named by its tip.
 std::string too_tight_text(const std::string& host_text, LAOBJ* wire) {
   const double reach = number_after(host_text, "the profile (");
-  const std::string needs = reach > 0 ? " larger than " + length_at_least(reach) : std::string();
   std::vector<Xyz> places = places_in(host_text);
   LAOBJ* marks = lisp::nil();
   if (!places.empty()) {
@@ -162,8 +161,12 @@ std::string too_tight_text(const std::string& host_text, LAOBJ* wire) {
   const double radius = number_after(host_text, bend ? "the bend of radius " : "turns at a radius of ");
   // A narrower size is offered by name, where the catalog holds one.
   const std::string smaller_size = radius > 0 ? smaller_size_option(radius) : std::string();
-  auto bend_too_tight = [&](const std::string& where) {
-    return "the bend" + where + " is too tight for the cable's size; make the bend radius" + needs + smaller_size;
+  // A wider bend is offered only where one fits the segments there.
+  auto bend_too_tight = [&](long long point) {
+    const std::string where = point ? " at point " + std::to_string(point) : "";
+    const LaidPath laid = laid_table_path();
+    return "the bend" + where + " is too tight for the cable's size; " +
+           too_tight_bend_advice(point, radius, {reach, &laid, one_bend_radius()});
   };
   auto gentler = [&](const std::string& there) {
     return "; move its points" + there + " so that it turns more gently" +
@@ -173,12 +176,11 @@ std::string too_tight_text(const std::string& host_text, LAOBJ* wire) {
     // An edge the path's marks do not name: the table point nearest to it.
     long long near = places.empty() ? 0 : nearest_point(table_points(), places.front());
     std::string where = near ? " at point " + std::to_string(near) : "";
-    if (bend) return bend_too_tight(where);
+    if (bend) return bend_too_tight(near);
     if (fold) return "the path" + where + " turns back on itself" + tip + unfold;
     return "the path" + where + " turns too tightly for the cable's size" + gentler(" there");
   }
-  if (bend && lisp::eq(lisp::plist_get(marks, kw("OPERATION")), kw("BEND")))
-    return bend_too_tight(" at point " + std::to_string(row + 1));
+  if (bend && lisp::eq(lisp::plist_get(marks, kw("OPERATION")), kw("BEND"))) return bend_too_tight(row + 1);
   LAOBJ* type = kcall("KRO-READ-FROM-LTAB", {lisp::integer(row), kw("SEG_TYPE")});
   if (fold) return segment_text(type, row) + " turns back on itself" + tip + unfold;
   const std::string cable_needs = reach > 0 ? ", and the cable needs more than " + length_at_least(reach) : "";
@@ -209,9 +211,13 @@ std::string sweep_failure_text(const std::string& host_text, LAOBJ* wire) {
       const LaidPath laid = laid_table_path();
       return head + sharp_corner_text(point, why.value_or(host::FilletRefusal{}), {reach, &laid, one_bend_radius()});
     }
-    // Any bend no wider than the section would be too tight for it.
+    // Any bend no wider than the section would be too tight for it; one
+    // wider is offered alone where it fits the segments there.
+    const LaidPath laid = laid_table_path();
+    const bool moved = reach > 0 && point > 1 && !wider_bend_fits(point, {reach, &laid, one_bend_radius()});
     return head + "the path has a sharp corner" + where + "; give the cable a bend radius " +
-           (reach > 0 ? "larger than " + length_at_least(reach) : std::string("greater than 0"));
+           (reach > 0 ? "larger than " + length_at_least(reach) : std::string("greater than 0")) +
+           (moved ? " and move the points near point " + std::to_string(point) + " so that it fits" : std::string());
   }
   // A path that runs back along a whole segment meets itself at a point
   // before the sweep sees it reverse: both are named by the turning point.

@@ -85,11 +85,14 @@ std::string lengths_needed(const SegmentsNeed& need) {
 
 // The radius the bend may be given to fit its segments, where one wider than
 // the section (reach, when known) fits: "the bend radius at most R".
-std::string smaller_radius_option(const SegmentsNeed& need, double radius, double reach) {
+std::string smaller_radius_option(long long point, const SegmentsNeed& need, double radius,
+                                  const BendSetting& setting) {
   if (!(need.radius_fits > 0) || !std::isfinite(need.radius_fits)) return {};
   double shown = 0;
   std::string text = length_at_most(need.radius_fits, &shown);
-  if (!(shown > 0) || !(shown < radius) || (reach > 0 && !(shown > reach))) return {};
+  if (!(shown > 0) || !(shown < radius) || (setting.reach > 0 && !(shown > setting.reach))) return {};
+  // The radius shown, typed, is the one the fillet is asked for.
+  if (!setting.path || !bend_fits(*setting.path, point, shown, setting.one_radius)) return {};
   return "the bend radius at most " + text;
 }
 
@@ -103,9 +106,9 @@ bool lengths_possible(const SegmentsNeed& need) {
 
 // The ways out for segments too short for a bend wider than the section:
 // the lengths they need, the radius that fits; "" where neither can be kept.
-std::string segments_or_radius(const SegmentsNeed& need, double radius, double reach) {
+std::string segments_or_radius(long long point, const SegmentsNeed& need, double radius, const BendSetting& setting) {
   const std::string lengths = lengths_possible(need) ? "make " + lengths_needed(need) : std::string();
-  const std::string smaller = smaller_radius_option(need, radius, reach);
+  const std::string smaller = smaller_radius_option(point, need, radius, setting);
   if (lengths.empty()) return smaller.empty() ? std::string() : "make " + smaller;
   return smaller.empty() ? lengths : lengths + ", or " + smaller;
 }
@@ -129,7 +132,7 @@ std::string what_to_try(long long point, const host::FilletRefusal& why, const B
           return wider + " and the segments longer," + smaller_size + " and make " + lengths_needed(*need);
         return wider + smaller_size + ", and make the segments longer";
       }
-      if (need) return segments_or_radius(*need, why.radius, reach);
+      if (need) return segments_or_radius(point, *need, why.radius, setting);
       if (why.fits > 0) {
         double shown = 0;
         const std::string fits = length_at_most(why.fits, &shown);
@@ -171,7 +174,10 @@ std::string what_to_try(long long point, const host::FilletRefusal& why, const B
     if (!(shown > 0) || (known && !(shown > reach))) return elsewhere;
     return "make the bend radius at most " + fits + ", or " + elsewhere;
   }
-  if (too_tight) return wider + smaller_size + ", or " + elsewhere;
+  // The fillet refused the bend at its radius: a narrower size alone keeps
+  // that bend, so only a wider one is offered, with the points moved where it
+  // is not known to fit.
+  if (too_tight) return wider_bend_fits(point, setting) ? wider : wider + " and " + elsewhere + " so that it fits";
   return "try a smaller bend radius, or " + elsewhere;
 }
 
@@ -233,6 +239,26 @@ bool one_bend_radius() { return !frame::truthy(get_cable_var(kw("MULTI-BEND")));
 std::string smaller_size_option(double radius) {
   std::string size = size_narrower_than(radius);
   return size.empty() ? std::string() : " or choose the smaller size " + size;
+}
+
+bool wider_bend_fits(long long point, const BendSetting& setting) {
+  if (!setting.path || !(setting.reach > 0)) return false;
+  double shown = 0;
+  length_at_least(setting.reach, &shown);
+  // The least a person types after "larger than" the value shown: a hair
+  // above it.
+  return bend_fits(*setting.path, point, shown * (1 + 1e-9), setting.one_radius);
+}
+
+std::string too_tight_bend_advice(long long point, double radius, const BendSetting& setting) {
+  const std::string size = radius > 0 ? size_narrower_than(radius) : std::string();
+  const std::string wider =
+      "make the bend radius larger" + (setting.reach > 0 ? " than " + length_at_least(setting.reach) : std::string());
+  if (wider_bend_fits(point, setting))
+    return wider + (size.empty() ? std::string() : " or choose the smaller size " + size);
+  if (!size.empty()) return "choose the smaller size " + size;
+  const std::string near = point ? "point " + std::to_string(point) : std::string("the bend");
+  return wider + " and move the points near " + near + " so that it fits";
 }
 
 std::string bend_refusal_text(long long point, const host::FilletRefusal& why, const BendSetting& setting) {

@@ -37,6 +37,17 @@ std::string bend_refusal_text(long long point, const host::FilletRefusal& why, c
 // be built: ": the bend's corner is left sharp.
 std::string sharp_corner_text(long long point, const host::FilletRefusal& why, const BendSetting& setting = {});
 
+// Whether a bend at the point (1-based) a hair wider than the section
+// reaches, as a person types it after "larger than" the reach shown, fits the
+// segments there as the kernel's fillet makes it (false where not known).
+bool wider_bend_fits(long long point, const BendSetting& setting);
+// What to do about the bend of radius at the point that is too tight for the
+// cable's size: "make the bend radius larger than R" where such a bend fits
+// its segments, and " or choose the smaller size S" where the catalog holds
+// one narrow enough; only the size where the wider bend does not fit; and
+// where neither, the wider bend with the points moved so that it fits.
+std::string too_tight_bend_advice(long long point, double radius, const BendSetting& setting);
+
 // The advice to offer for a bend or curve of radius that is too tight for
 // the cable's size: " or choose the smaller size S" when the catalog of the
 // cable's shape holds a size narrow enough for it, else nothing.

@@ -90,6 +90,28 @@ std::optional<double> bend_room(const LaidPath& path, long long point) {
   return radius * std::tan(*turn / 2);
 }
 
+bool bend_fits(const LaidPath& path, long long point, double radius, bool one_radius) {
+  const long long n = static_cast<long long>(path.size());
+  if (point < 2 || point >= n || !(radius > 0)) return false;
+  LaidPath tried = path;
+  for (long long k = 2; k < n; ++k)
+    if (one_radius || k == point) tried[static_cast<std::size_t>(k - 1)].radius = radius;
+  // A larger radius for every bend makes every bend larger; a smaller one
+  // only makes room.
+  const bool every = one_radius && radius > path[static_cast<std::size_t>(point - 1)].radius;
+  for (long long k = 2; k < n; ++k) {
+    if (k != point && !every) continue;
+    std::optional<double> takes = bend_room(tried, k);
+    if (!takes) return false;
+    if (*takes == 0) continue;
+    std::optional<double> before = bend_room(tried, k - 1), after = bend_room(tried, k + 1);
+    if (!before || !after) return false;
+    const auto at = [&](long long i) { return tried[static_cast<std::size_t>(i - 1)].point; };
+    if (!host::wire::straight_bend_fits(at(k - 1), at(k), at(k + 1), *before, *after, radius)) return false;
+  }
+  return true;
+}
+
 std::string turn_back_text(const LaidPath& path, long long point) {
   const std::string n = std::to_string(point), next = std::to_string(point + 1);
   // Back along the whole segment: deleting the point alone would leave the

@@ -40,6 +40,13 @@ std::optional<double> corner_turn(const LaidPath& path, long long point);
 // end, a corner built straight). Nothing where it cannot be told (a curve
 // beside it, a turn back along the path).
 std::optional<double> bend_room(const LaidPath& path, long long point);
+// Whether the bend at the point (1-based) fits its straight segments with
+// radius, as the kernel's fillet makes it beside the bends at their other
+// ends: with one_radius every bend takes radius (a larger one then has each
+// bend asked), else the bend at the point alone. False where it cannot be
+// told: a curve beside a bend asked, a turn back along the path.
+bool bend_fits(const LaidPath& path, long long point, double radius, bool one_radius);
+
 // Whether the path turns back along the segment it came by at the point:
 // a turn the sweep takes for a reversal.
 bool turns_back(const LaidPath& path, long long point);

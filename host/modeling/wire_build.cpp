@@ -11,7 +11,9 @@
 #include <bit>
 #include <cmath>
 #include <initializer_list>
+#include <memory>
 #include <numbers>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -404,6 +406,34 @@ std::optional<std::vector<WindowEdge>> straight_window_edges(LAOBJ* part, const 
     if ((s > a + 1 || !before) && (s < b || !after)) out.push_back({s, false, edge_facts(*edge, w.to_global())});
   }
   return out;
+}
+
+bool straight_bend_fits(const Point& before, const Point& corner, const Point& after, double before_taken,
+                        double after_taken, double radius) {
+  const gp_Pnt c(corner[0], corner[1], corner[2]);
+  // The straight from the corner towards far, as the bend at far leaves it:
+  // none where that bend takes all of it (within the path's fit tolerance).
+  auto left = [&](const Point& far, double taken) -> std::optional<gp_Pnt> {
+    const gp_Vec v(c, gp_Pnt(far[0], far[1], far[2]));
+    const double length = v.Magnitude();
+    if (!(length - taken > kPathFitTolerance) || !std::isfinite(length)) return std::nullopt;
+    return c.Translated(v * ((length - taken) / length));
+  };
+  const std::optional<gp_Pnt> from = left(before, before_taken), to = left(after, after_taken);
+  if (!from || !to || !(radius > 0)) return false;
+  // Tried in a body of its own, as the path's build rounds its corners.
+  auto body = std::make_shared<WireBody>();
+  EdgePtr first = body->add_edge(Edge::make_line(Vertex::make(*from), Vertex::make(c)));
+  EdgePtr second = body->add_edge(Edge::make_line(Vertex::make(c), Vertex::make(*to)));
+  std::optional<FilletSetup> setup =
+      fillet_setup(first, second, c, first->point_at_fraction(0.9), second->point_at_fraction(0.1));
+  if (!setup) return false;
+  try {
+    fillet_create(*body, *setup, radius);
+    return true;
+  } catch (const GeometryError&) {
+    return false;
+  }
 }
 
 }  // namespace host::wire

@@ -123,6 +123,14 @@ std::uint64_t wire_content_stamp(LAOBJ* part);
 // the model or the wire before that walk makes it walk as ever.
 void keep_built_walk(LAOBJ* part, const BuiltPath& built, const PathBuildOptions& options);
 
+// Whether the kernel's fillet rounds the corner between the straight from
+// before to corner and the one from corner to after with a bend of radius,
+// each straight as short as the bend at its far end leaves it (before_taken
+// and after_taken of it taken there): tried as the path's build makes the
+// bend, in a body of its own, the model unchanged.
+bool straight_bend_fits(const Point& before, const Point& corner, const Point& after, double before_taken,
+                        double after_taken, double radius);
+
 // An edge a full build of a path makes, as the path walk reads it: the
 // :segment mark it carries (a segment edge its row, a bend its corner's
 // row) and its facts.

@@ -85,14 +85,15 @@ class LimitAdvice : public test::SampleCatalogs {
 
 struct Advice {
   const char* what;
-  const char* unit;        // the session's length unit
-  const char* typed;       // refused (NAME: the cable's name)
-  const char* from;        // words of the refusal that tell whose it is
-  const char* limit;       // the advice, its limit captured
-  int beyond;              // the limit itself is refused: a hair above it (1) or below it (-1) is typed
-  const char* follow;      // the advice followed (LIMIT: the value typed); from ":" in the same run
-  const char* setup = "";  // typed first, its messages passed over (NAME: the cable's name)
-  const char* model = "";  // Lisp run before anything is typed: what the case picks in the model
+  const char* unit;          // the session's length unit
+  const char* typed;         // refused (NAME: the cable's name)
+  const char* from;          // words of the refusal that tell whose it is
+  const char* limit;         // the advice, its limit captured
+  int beyond;                // the limit itself is refused: a hair above it (1) or below it (-1) is typed
+  const char* follow;        // the advice followed (LIMIT: the value typed); from ":" in the same run
+  const char* setup = "";    // typed first, its messages passed over (NAME: the cable's name)
+  const char* model = "";    // Lisp run before anything is typed: what the case picks in the model
+  const char* unnamed = "";  // words the refusal does not hold: a way out that would not build
 };
 
 // Points 2.8 apart bent at 2.9: the segments are too short for the bend, and
@@ -155,6 +156,56 @@ const Advice kAdvice[] = {
      ":bend_rad LIMIT :build_cbl",
      "rigid_cable NAME :check_rules :off :bend_rad 1.2 0,3.937007874015748,0 3.937007874015748,3.937007874015748,0",
      "(short-arc)"},
+    // A bend too tight for the size: a wider bend is offered only where the
+    // legs hold it, the narrower size of the catalog where one is narrow
+    // enough, and moved points where neither would do.
+    {"legs too short for a wider bend: the size alone, in mm", "mm",
+     "rigid_cable NAME 0,0,0 100,0,0 100,100,0 :bend_rad 30 :cable_dia_vals \"99999\" :build_cbl",
+     "The cable cannot be built: the bend at point 2 is too tight",
+     "too tight for the cable's size; choose the smaller size ([0-9.e-]+)\n", 0,
+     "rigid_cable NAME 0,0,0 100,0,0 100,100,0 :bend_rad 30 :cable_dia_vals \"LIMIT\" :build_cbl", "", "",
+     "larger than"},
+    {"legs too short for a wider bend: the size alone, in inches", "inch",
+     "rigid_cable NAME 0,0,0 4,0,0 4,4,0 :bend_rad 1.2 :cable_dia_vals \"3937\" :build_cbl",
+     "The cable cannot be built: the bend at point 2 is too tight",
+     "too tight for the cable's size; choose the smaller size ([0-9.e-]+)\n", 0,
+     "rigid_cable NAME 0,0,0 4,0,0 4,4,0 :bend_rad 1.2 :cable_dia_vals \"LIMIT\" :build_cbl", "", "", "larger than"},
+    {"legs long enough for a wider bend: the radius, in mm", "mm",
+     "rigid_cable NAME 0,0,0 100,0,0 100,100,0 :bend_rad 30 :cable_dia_vals \"99\" :build_cbl",
+     "The cable cannot be built: the bend at point 2 is too tight",
+     "make the bend radius larger than ([0-9.e-]+) or choose the smaller size", 1,
+     "rigid_cable NAME 0,0,0 100,0,0 100,100,0 :cable_dia_vals \"99\" :bend_rad LIMIT :build_cbl"},
+    {"legs long enough for a wider bend: the size, in mm", "mm",
+     "rigid_cable NAME 0,0,0 100,0,0 100,100,0 :bend_rad 30 :cable_dia_vals \"99\" :build_cbl",
+     "The cable cannot be built: the bend at point 2 is too tight",
+     "larger than [0-9.e-]+ or choose the smaller size ([0-9.e-]+)\n", 0,
+     "rigid_cable NAME 0,0,0 100,0,0 100,100,0 :bend_rad 30 :cable_dia_vals \"LIMIT\" :build_cbl"},
+    {"legs long enough for a wider bend: the radius, in inches", "inch",
+     "rigid_cable NAME 0,0,0 4,0,0 4,4,0 :bend_rad 1.2 :cable_dia_vals \"3.9\" :build_cbl",
+     "The cable cannot be built: the bend at point 2 is too tight",
+     "make the bend radius larger than ([0-9.e-]+) or choose the smaller size", 1,
+     "rigid_cable NAME 0,0,0 4,0,0 4,4,0 :cable_dia_vals \"3.9\" :bend_rad LIMIT :build_cbl"},
+    {"legs long enough for a wider bend: the size, in inches", "inch",
+     "rigid_cable NAME 0,0,0 4,0,0 4,4,0 :bend_rad 1.2 :cable_dia_vals \"3.9\" :build_cbl",
+     "The cable cannot be built: the bend at point 2 is too tight",
+     "larger than [0-9.e-]+ or choose the smaller size ([0-9.e-]+)\n", 0,
+     "rigid_cable NAME 0,0,0 4,0,0 4,4,0 :bend_rad 1.2 :cable_dia_vals \"LIMIT\" :build_cbl"},
+    {"no size narrow enough, legs too short: the points moved for the wider bend, in mm", "mm",
+     "rigid_cable NAME 0,0,0 100,0,0 100,100,0 :bend_rad 1.5 :cable_dia_vals \"99999\" :build_cbl",
+     "The cable cannot be built: the bend at point 2 is too tight",
+     "make the bend radius larger than ([0-9.e-]+) and move the points near point 2 so that it fits", 1,
+     "rigid_cable NAME 0,0,0 60000,0,0 60000,60000,0 :cable_dia_vals \"99999\" :bend_rad LIMIT :build_cbl", "", "",
+     "choose"},
+    {"a sharp corner on legs too short for a bend wider than the section, in mm", "mm",
+     "rigid_cable NAME :check_rules :off :bend_rad 0 0,0,0 2,0,0 2,2,0 :build_cbl",
+     "The cable cannot be built: the path has a sharp corner at point 2",
+     "give the cable a bend radius larger than ([0-9.e-]+) and move the points near point 2 so that it fits", 1,
+     "rigid_cable NAME :check_rules :off :bend_rad LIMIT 0,0,0 10,0,0 10,10,0 :build_cbl"},
+    {"a sharp corner on legs long enough for a bend wider than the section, in inches", "inch",
+     "rigid_cable NAME :check_rules :off :bend_rad 0 0,0,0 0.4,0,0 0.4,0.4,0 :build_cbl",
+     "The cable cannot be built: the path has a sharp corner at point 2",
+     "give the cable a bend radius larger than ([0-9.e-]+)\n", 1,
+     "rigid_cable NAME :check_rules :off :bend_rad LIMIT 0,0,0 0.4,0,0 0.4,0.4,0 :build_cbl", "", "", "move"},
 };
 
 TEST_F(LimitAdvice, EveryLimitAnAdviceNamesBuildsWhenTyped) {
@@ -170,6 +221,9 @@ TEST_F(LimitAdvice, EveryLimitAnAdviceNamesBuildsWhenTyped) {
     runtime().feed(replaced(c.typed, "NAME", name));
     const std::string refusal = told();
     EXPECT_NE(refusal.find(c.from), std::string::npos) << refusal;
+    if (*c.unnamed) {
+      EXPECT_EQ(refusal.find(c.unnamed), std::string::npos) << refusal;
+    }
     std::smatch m;
     ASSERT_TRUE(std::regex_search(refusal, m, std::regex(c.limit))) << refusal;
     double value = std::stod(m[1]);
