@@ -170,7 +170,8 @@ void show_field(host::dialogs::DialogRun& run, const char* var, LAOBJ* value) {
 }
 
 // What the file gives, into the dialog's fields; then the fields a file does
-// not carry back to their configured defaults, through the full setter.
+// not carry back to their configured defaults, through the full setter; the
+// profile's angle is the one the read left the cable.
 void apply_to_dialog(host::dialogs::DialogRun& run, const BndContents& c) {
   if (c.part_number) show_field(run, "part_number", lisp::string(*c.part_number));
   if (c.part_rev) show_field(run, "part_rev", lisp::string(*c.part_rev));
@@ -194,10 +195,16 @@ void apply_to_dialog(host::dialogs::DialogRun& run, const BndContents& c) {
                                                      {"conn2_col", kvalue("*KRO-CONN2-COLOR*")},
                                                      {"cable_col", kvalue("*KRO-CABLE-COLOR*")},
                                                      {"conn1_rot", lisp::integer(0)},
-                                                     {"conn2_rot", lisp::integer(0)},
-                                                     {"shape_rot", lisp::integer(0)}};
+                                                     {"conn2_rot", lisp::integer(0)}};
   for (const auto& [var, value] : defaults)
     if (declares(run, var)) run.set_value(var, value);
+  // The profile's angle is the one the read left the cable (the file's, or
+  // none): the field shows it, and the dialog's values saved after the read
+  // keep it.
+  if (declares(run, "shape_rot")) {
+    lisp::Ref angle(get_cable_var(kw("SHAPE_ROT")));
+    run.set_value("shape_rot", lisp::is_real(angle) ? angle.get() : lisp::integer(0));
+  }
 }
 
 // The size of shape checked as the dialog's size field checks a typed one:

@@ -227,6 +227,31 @@ TEST_F(RigidCableCommands, AFileReadsOverAStaleSizeAndRadius) {
   runtime().feed("cancel");
 }
 
+// The profile's angle a file carries is the one the dialog shows after the
+// read, and the one OK keeps: build, OK, open again says nothing.
+TEST_F(RigidCableCommands, AFilesProfileAngleIsShownAndKept) {
+  std::string file = temp_file("turned.BND");
+  auto shown = [] { return run("(round pers::ext-rigid_cable-shape_rot)"); };
+  runtime().feed(":shape_rot 30 :write_bnd " + in_quotes(file));
+  ASSERT_TRUE(fs::exists(file)) << (errors().empty() ? "" : errors().front());
+  runtime().feed(":shape_rot 0");
+  ASSERT_EQ(shown(), "0");
+  runtime().feed(":bnd_file " + in_quotes(file));
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(shown(), "30");
+  EXPECT_EQ(run("(round (* 180 (/ (get-cable-var :shape_rot) pi)))"), "30");
+  runtime().feed("complete");
+  ASSERT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(run("(round (* 180 (/ (getf (getf (get-kro-cable-attr (host-pathname-to-obj \"/c1\") :xform nil) "
+                ":prop_list) :shape_rot) pi)))"),
+            "30");
+  host::message_log().clear();
+  runtime().feed("rigid_cable \"/c1\"");
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(shown(), "30");
+  runtime().feed("cancel");
+}
+
 // An existing file is overwritten only when the person says so.
 TEST_F(RigidCableCommands, AnExistingFileIsOverwrittenOnlyWhenAsked) {
   std::string file = temp_file("old.BND");
