@@ -19,7 +19,8 @@ namespace test {
 // Helpers every such test may use (a test's own helpers may redefine them):
 // (pt x y z); (lay-out '((x y z) ...) :rad r) lays out straight rows, previews
 // them and answers the preview wire; (xyz p) a point's coordinates rounded to
-// a thousandth.
+// a thousandth; (wire "w" '((x y z) ...)) a wire part of straight edges to
+// import, (line a b) one such edge.
 inline constexpr const char* kPathHelpers = R"LISP(
 (in-package "LUMO-CABLES")
 (defun pt (x y z) (make-gpnt3d :x x :y y :z z))
@@ -29,6 +30,35 @@ inline constexpr const char* kPathHelpers = R"LISP(
   (kro-update-cable-feedback)
   (get-kro-var-wire-feedback))
 (defun xyz (p) (and p (mapcar (lambda (v) (/ (round (* v 1000)) 1000.0)) (list (gpnt3d-x p) (gpnt3d-y p) (gpnt3d-z p)))))
+(defun line (a b)
+  (let ((from (apply #'pt a)) (d (host-vec-subtract (apply #'pt b) (apply #'pt a))))
+    (k2::edge-from-cv3-and-param (geo::straight :pos from :dir (host-vec-normalize d)) 0 (host-vec-length d))))
+(defun wire (name points)
+  (create_part :name name)
+  (elan-ui::3dcv-update-part (sel_item-item (host-pathname-to-obj (concatenate 'string "/" name)))
+                             (loop for (a b) on points while b collect (line a b)))
+  t)
+)LISP";
+
+// The clip a connector of the round shape too, beside the plug: another
+// connector a cable may be given (loaded by the tests that need it).
+inline constexpr const char* kClipConnectorToo = R"LISP(
+(in-package "LUMO-CABLES")
+(kro-register-connectors "Round"
+                         :dir "parts"
+                         :title "Round cable connectors"
+                         :columns '(:con_num :part_num :part_desc :cable_dia :pref
+                                    :strip_len :tip_dist :min_str :ref_plane_offset)
+                         :columnnames '("No." "Part #" "Description" "Cable dia." "Pref."
+                                        "Strip length" "Tip dist." "Min. straight" "Ref. plane")
+                         :displaycolumns '(:part_num :part_desc :cable_dia :pref)
+                         :applycolumns '(:part_num)
+                         :types '(:number :string :string :length :string
+                                  :length :length :length :length)
+                         :units '(nil nil nil :mm nil :mm :mm :mm :mm)
+                         :contents '((1 "plug" "Plug, straight" 6 "A" 8 3 12 5)
+                                     (2 "clip" "Clip" 6 "A" 8 2 12 5))
+                         :filter '((:equal :cable_dia :diameter)))
 )LISP";
 
 class SampleCatalogs : public ::testing::Test {
@@ -100,6 +130,20 @@ class SampleCatalogs : public ::testing::Test {
     ASSERT_TRUE(running());
     EXPECT_TRUE(errors().empty()) << errors().front();
     EXPECT_EQ(run("(get-cable-var :need_build)"), "NIL");
+  }
+  // The cable opened again from the part field, the root part current, with
+  // one message that names words and ends by telling that Build or OK builds
+  // it; the cable is due for a build.
+  static void open_due_for_build(const std::string& name, const std::string& words) {
+    root_current();
+    host::message_log().clear();
+    host::dialogs::runtime().feed("rigid_cable :cable_part \"" + name + "\"");
+    ASSERT_TRUE(running());
+    std::vector<std::string> shown = errors();
+    ASSERT_EQ(shown.size(), 1u) << (shown.empty() ? "no message" : shown.back());
+    EXPECT_NE(shown.front().find(words), std::string::npos) << shown.front();
+    EXPECT_NE(shown.front().find("Build or OK builds it"), std::string::npos) << shown.front();
+    EXPECT_EQ(run("(get-cable-var :need_build)"), "T");
   }
   // Opened again quietly; then OK says nothing, marks nothing modified and
   // leaves what held (a Lisp expression: the record, the members) as it was.

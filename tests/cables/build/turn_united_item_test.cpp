@@ -36,22 +36,6 @@ constexpr const char* kHelpers = R"LISP(
 (defun conn1-colours (name)
   (remove-duplicates (mapcar #'host-inq-face-color (select_by_name :s_feature (format nil "~A/Conn1" name)))))
 (defun digest () (host-model-digest))
-;; The clip as a connector too: a block, so a turn shows.
-(kro-register-connectors "Round"
-                         :dir "parts"
-                         :title "Round cable connectors"
-                         :columns '(:con_num :part_num :part_desc :cable_dia :pref
-                                    :strip_len :tip_dist :min_str :ref_plane_offset)
-                         :columnnames '("No." "Part #" "Description" "Cable dia." "Pref."
-                                        "Strip length" "Tip dist." "Min. straight" "Ref. plane")
-                         :displaycolumns '(:part_num :part_desc :cable_dia :pref)
-                         :applycolumns '(:part_num)
-                         :types '(:number :string :string :length :string
-                                  :length :length :length :length)
-                         :units '(nil nil nil :mm nil :mm :mm :mm :mm)
-                         :contents '((1 "plug" "Plug, straight" 6 "A" 8 3 12 5)
-                                     (2 "clip" "Clip" 6 "A" 8 2 12 5))
-                         :filter '((:equal :cable_dia :diameter)))
 )LISP";
 
 double volume(const TopoDS_Shape& s) {
@@ -77,7 +61,7 @@ double difference(const char* a, const char* b) {
 class TurnUnitedItem : public test::SampleCatalogs {
  protected:
   void SetUp() override {
-    load(kHelpers);
+    load((std::string(test::kClipConnectorToo) + kHelpers).c_str());
     dir_ = fs::temp_directory_path() / ("turn_united_" + std::to_string(::getpid()));
     fs::create_directories(dir_);
     lay_out();

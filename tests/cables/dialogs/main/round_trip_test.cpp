@@ -47,14 +47,6 @@ constexpr const char* kHelpers = R"LISP(
 (defun record-bend (name) (getf (record-props name) :bend_rad))
 (defun solid-volume (name)
   (let ((c (kro-find-cable-obj (host-pathname-to-obj name) :comp :cable))) (and c (host-inq-part-volume c))))
-(defun line (a b)
-  (let ((from (apply #'pt a)) (d (host-vec-subtract (apply #'pt b) (apply #'pt a))))
-    (k2::edge-from-cv3-and-param (geo::straight :pos from :dir (host-vec-normalize d)) 0 (host-vec-length d))))
-(defun wire (name points)
-  (create_part :name name)
-  (elan-ui::3dcv-update-part (sel_item-item (host-pathname-to-obj (concatenate 'string "/" name)))
-                             (loop for (a b) on points while b collect (line a b)))
-  t)
 )LISP";
 
 // The ways a cable is built. kro-build-rigid-cable is called over a preview

@@ -26,38 +26,12 @@ using host::dialogs::runtime;
 using test::with_name;
 
 constexpr const char* kHelpers = R"LISP(
-;; The clip is a connector of the round cable too: another connector a
-;; caller may store.
-(kro-register-connectors "Round"
-                         :dir "parts"
-                         :title "Round cable connectors"
-                         :columns '(:con_num :part_num :part_desc :cable_dia :pref
-                                    :strip_len :tip_dist :min_str :ref_plane_offset)
-                         :columnnames '("No." "Part #" "Description" "Cable dia." "Pref."
-                                        "Strip length" "Tip dist." "Min. straight" "Ref. plane")
-                         :displaycolumns '(:part_num :part_desc :cable_dia :pref)
-                         :applycolumns '(:part_num)
-                         :types '(:number :string :string :length :string
-                                  :length :length :length :length)
-                         :units '(nil nil nil :mm nil :mm :mm :mm :mm)
-                         :contents '((1 "plug" "Plug, straight" 6 "A" 8 3 12 5)
-                                     (2 "clip" "Clip" 6 "A" 8 2 12 5))
-                         :filter '((:equal :cable_dia :diameter)))
 ;; A value of the first component entry of the stored record changed.
 (defun set-comp (name key value)
   (let ((entry (copy-list (car (stored-prop name :comp-list)))))
     (setf (getf entry key) value)
     (set-prop name :comp-list (cons entry (cdr (stored-prop name :comp-list))))))
 (defun shown-record (name) (list (stored-data name) (members name)))
-;; A wire part of straight edges to import.
-(defun line (a b)
-  (let ((from (apply #'pt a)) (d (host-vec-subtract (apply #'pt b) (apply #'pt a))))
-    (k2::edge-from-cv3-and-param (geo::straight :pos from :dir (host-vec-normalize d)) 0 (host-vec-length d))))
-(defun wire (name points)
-  (create_part :name name)
-  (elan-ui::3dcv-update-part (sel_item-item (host-pathname-to-obj (concatenate 'string "/" name)))
-                             (loop for (a b) on points while b collect (line a b)))
-  t)
 ;; A caller's build of a round cable of size 6 along the L, with a plug at
 ;; each end and the clip at 50.
 (defun build-call (name method)
@@ -91,7 +65,8 @@ class StoredItems : public test::SampleCatalogs {
     // The curve import is the tools module's.
     test::load_module("lumo_cables");
     test::load_module("mirt_tools");
-    load((std::string(test::kStoredRecordHelpers) + test::kShapesWithoutBendRadii + kHelpers).c_str());
+    load((std::string(test::kStoredRecordHelpers) + test::kShapesWithoutBendRadii + test::kClipConnectorToo + kHelpers)
+             .c_str());
   }
   void TearDown() override {
     runtime().reset();
@@ -168,15 +143,8 @@ TEST_F(StoredItems, ACallersChangeOfItemsIsNamedAndBuiltAtOk) {
       std::string as = std::string(" :build_method ") + method;
       build_typed(name, kTypedL, as + c.built);
       step(with_name(c.form, name));
-      root_current();
-      host::message_log().clear();
-      runtime().feed("rigid_cable :cable_part " + q(name));
-      ASSERT_TRUE(running());
-      std::vector<std::string> shown = errors();
-      ASSERT_EQ(shown.size(), 1u) << (shown.empty() ? "no message" : shown.back());
-      EXPECT_NE(shown.front().find(c.words), std::string::npos) << shown.front();
-      EXPECT_NE(shown.front().find("Build or OK builds it"), std::string::npos) << shown.front();
-      EXPECT_EQ(run("(get-cable-var :need_build)"), "T");
+      open_due_for_build(name, c.words);
+      if (HasFatalFailure()) return;
 
       host::message_log().clear();
       runtime().feed("complete");

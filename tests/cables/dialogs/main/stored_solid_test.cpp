@@ -113,15 +113,8 @@ TEST_F(StoredSolid, ARecordThatIsNotItsSolidsIsNamedAndBuiltAtOk) {
     std::string name = "/s" + std::to_string(++n);
     build(name);
     step(with_name(c.form, name));
-    root_current();
-    host::message_log().clear();
-    runtime().feed("rigid_cable :cable_part " + q(name));
-    ASSERT_TRUE(running());
-    std::vector<std::string> shown = errors();
-    ASSERT_EQ(shown.size(), 1u) << (shown.empty() ? "no message" : shown.back());
-    EXPECT_NE(shown.front().find(c.words), std::string::npos) << shown.front();
-    EXPECT_NE(shown.front().find("Build or OK builds it"), std::string::npos) << shown.front();
-    EXPECT_EQ(run("(get-cable-var :need_build)"), "T");
+    open_due_for_build(name, c.words);
+    if (HasFatalFailure()) return;
 
     host::message_log().clear();
     runtime().feed("complete");
