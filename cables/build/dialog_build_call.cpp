@@ -1,5 +1,7 @@
 #include "cables/build/dialog_build_call.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,10 +24,15 @@ DialogBuildAnswer& answer_slot() {
   return answer;
 }
 
-// Two values the build reads as one: numbers by value (6 and 6.0), texts
-// and keywords as they are, lists element by element.
+// Two values the build reads as one: numbers by value (6 and 6.0; a last
+// digit's rounding apart, as pi/6 and 30 degrees typed, is one value: no
+// text a person reads tells them apart), texts and keywords as they are,
+// lists element by element.
 bool same(LAOBJ* a, LAOBJ* b) {
-  if (lisp::is_real(a) && lisp::is_real(b)) return lisp::to_double(a) == lisp::to_double(b);
+  if (lisp::is_real(a) && lisp::is_real(b)) {
+    double x = lisp::to_double(a), y = lisp::to_double(b);
+    return x == y || std::abs(x - y) <= 1e-12 * std::max(std::abs(x), std::abs(y));
+  }
   if (lisp::is_cons(a) && lisp::is_cons(b)) {
     for (; lisp::is_cons(a) && lisp::is_cons(b); a = lisp::cdr(a), b = lisp::cdr(b))
       if (!same(lisp::car(a), lisp::car(b))) return false;
@@ -142,7 +149,9 @@ std::string subject(std::string_view words) {
 
 struct Clauses {
   std::vector<std::string> said;
+  // Two values named alike are one to the person who reads them: no refusal.
   void add(std::string_view words, const std::string& held, const std::string& given) {
+    if (held == given) return;
     said.push_back(subject(words) + " is " + held + ", not " + given);
   }
   void add_key(const char* key, const std::string& held, const std::string& given) {

@@ -94,14 +94,17 @@ lisp::Values eval_action(const lisp::Args& a, DialogKind kind, LAOBJ* args) {
 // A pers:: check's answer for a value it refuses: :error and the text.
 lisp::Values refusal(const std::string& text) { return lisp::Values{lisp::keyword("ERROR"), lisp::string(text)}; }
 
-// pers::check-file-status: a file name for reading must name an existing
-// file (a directory is no file); one for writing must not name a directory
-// and needs its folder; an existing output file answers :exists when asked
-// to confirm overwriting.
+// pers::check-file-status: a name of blanks names no file; a file name for
+// reading must name an existing file (a directory is no file); one for
+// writing must not name a directory and needs its folder; an existing
+// output file answers :exists when asked to confirm overwriting.
 lisp::Values check_file_status(const lisp::Args& a) {
   LAOBJ* name = a["name"];
   if (!lisp::is_string(name)) lisp::type_error(name, "STRING");
   std::string file = lisp::to_utf8(name);
+  // Blanks alone name no file, to read or to write.
+  if (!file.empty() && file.find_first_not_of(" \t") == std::string::npos)
+    return refusal("No file name was given: enter the name of a file");
   namespace fs = std::filesystem;
   std::error_code ec;
   fs::file_status st = fs::status(file, ec);

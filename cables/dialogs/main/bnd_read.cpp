@@ -375,19 +375,21 @@ bool read_bnd(host::dialogs::DialogRun* run, const std::string& file_name) {
 // An empty name is no file chosen: nothing is read or written.
 void bnd_file_after_input(host::dialogs::DialogRun& run) {
   std::string name = first_file_name(run.get("bnd_file"));
-  if (name.empty()) return;
+  if (name.find_first_not_of(" \t") == std::string::npos) return;
   // A read either applies the file or changes nothing, and the dialog goes on either way.
   if (read_bnd(&run, name)) kcall_if_defined("NEED-CABLE-BUILD", {lisp::t()});
 }
 
 std::string write_bnd_name_problem(const std::string& name) {
-  if (name.empty()) return "No BND file name was given: enter the name of the file to write";
+  // A name of blanks alone is no name either.
+  if (name.find_first_not_of(" \t") == std::string::npos)
+    return "No BND file name was given: enter the name of the file to write";
   return {};
 }
 
 void write_bnd_after_input(host::dialogs::DialogRun& run) {
   std::string name = first_file_name(run.get("write_bnd"));
-  if (name.empty()) return;
+  if (!write_bnd_name_problem(name).empty()) return;
   kcall("KRO-DISPLAY-VIOLATED-DESIGN-RULES");
   // By name: a site may write its own format.
   kcall("WRITE-BND-FILE", {lisp::string(name)});

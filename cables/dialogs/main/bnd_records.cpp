@@ -510,7 +510,7 @@ BndParse parse_bnd_text(const std::string& name, const std::string& text, const 
 BndParse parse_bnd_file(const std::string& file_name, const BndContext& context) {
   namespace fs = std::filesystem;
   BndParse refused;
-  if (file_name.empty()) {
+  if (file_name.find_first_not_of(" \t") == std::string::npos) {
     refused.error = "No BND file name was given";
     return refused;
   }

@@ -209,6 +209,13 @@ TEST_F(MidrunChanges, ACallersBuildDuringARunBuildsWhatTheDialogHolds) {
     EXPECT_EQ(run(held), held_before);
     ASSERT_TRUE(running());
   }
+  // A value a last digit's rounding apart from the dialog's is the dialog's:
+  // 30 degrees typed, pi/6 given, build.
+  runtime().feed(":shape_rot 30");
+  host::message_log().clear();
+  EXPECT_NE(run("(kro-build-rigid-cable \"/s\" :shape-params (list :angle (/ pi 6)))"), "NIL");
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  runtime().feed(":shape_rot 0");
   // The dialog's own values, given or not, build its cable.
   host::message_log().clear();
   EXPECT_NE(run("(kro-build-rigid-cable \"/s\" :build-method :part :wire-feedback (get-kro-var-wire-feedback)"

@@ -184,12 +184,23 @@ TEST_F(RigidCableCommands, AnOptionTypedAtAQuestionIsNotCarriedOutNorIsTheRestOf
 TEST_F(RigidCableCommands, AnEmptyFileNameReadsAndWritesNothing) {
   std::string before = run("(list *cable-vars* (rows))");
   std::string name = field("write_bnd");
-  runtime().feed(":bnd_file \"\"");
-  EXPECT_TRUE(errors().empty()) << errors().front();
-  runtime().feed(":write_bnd \"\"");
-  EXPECT_EQ(errors(), std::vector<std::string>{"No BND file name was given: enter the name of the file to write"});
-  EXPECT_EQ(field("write_bnd"), name);
-  EXPECT_EQ(run("(list *cable-vars* (rows))"), before);
+  // A name of blanks alone is no name: refused in words, and no file of
+  // that name is written.
+  for (const char* empty : {"\"\"", "\"   \""}) {
+    SCOPED_TRACE(empty);
+    host::message_log().clear();
+    runtime().feed(std::string(":bnd_file ") + empty);
+    if (std::string(empty) == "\"\"")
+      EXPECT_TRUE(errors().empty()) << errors().front();
+    else
+      EXPECT_EQ(errors(), std::vector<std::string>{"No file name was given: enter the name of a file"});
+    host::message_log().clear();
+    runtime().feed(std::string(":write_bnd ") + empty);
+    EXPECT_EQ(errors(), std::vector<std::string>{"No BND file name was given: enter the name of the file to write"});
+    EXPECT_EQ(field("write_bnd"), name);
+    EXPECT_EQ(run("(list *cable-vars* (rows))"), before);
+    EXPECT_FALSE(fs::exists("   "));
+  }
   // The file fields end at the top prompt; point input is chosen again.
   runtime().feed(":points 200,100,0");
   EXPECT_EQ(run("(length (rows))"), "4");
