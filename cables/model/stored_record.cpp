@@ -456,7 +456,7 @@ std::string angle_field_problem(LAOBJ* radians) {
     return number_as_typed(lisp::is_real(v) ? lisp::to_double(v) : r);
   };
   lisp::Ref largest(lisp::real(kLargestAngle));
-  return "The angle " + in_user_unit(lisp::to_double(radians)) + " is beyond what a cable keeps: enter an angle from " +
+  return "The angle " + real_angle_with_unit(radians) + " is beyond what a cable keeps: enter an angle from " +
          in_user_unit(-kLargestAngle) + " to " + real_angle_with_unit(largest);
 }
 

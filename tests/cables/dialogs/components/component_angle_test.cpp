@@ -34,10 +34,10 @@ TEST_F(ComponentAngle, AnAngleBeyondWhatTheCableKeepsIsRefused) {
   };
   const Case cases[] = {
       {"1e300",
-       "The angle 1e300 is beyond what a cable keeps: enter an angle from -57295779.5130823 to "
+       "The angle 1e300 deg is beyond what a cable keeps: enter an angle from -57295779.5130823 to "
        "57295779.5130823 deg"},
-      {"-1e8", "The angle -100000000 is beyond what a cable keeps"},
-      {"57295780", "The angle 57295780 is beyond what a cable keeps"},
+      {"-1e8", "The angle -100000000 deg is beyond what a cable keeps"},
+      {"57295780", "The angle 57295780 deg is beyond what a cable keeps"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);

@@ -156,10 +156,10 @@ TEST_F(StoredEntries, EveryFieldTakesOnlyWhatTheRecordKeepsForItsKey) {
     const char* taken;    // typed, at the boundary
   };
   const Field fields[] = {
-      {"shape_rot", "SHAPE_ROT", "1e8", "The angle 100000000 is beyond what a cable keeps", "57295779"},
-      {"shape_rot", "SHAPE_ROT", "-1e300", "The angle -1e300 is beyond what a cable keeps", "-57295779"},
-      {"conn1_rot", "CONN1_ROT", "1e8", "The angle 100000000 is beyond what a cable keeps", "57295779"},
-      {"conn2_rot", "CONN2_ROT", "-57295780", "The angle -57295780 is beyond what a cable keeps", "-57295779"},
+      {"shape_rot", "SHAPE_ROT", "1e8", "The angle 100000000 deg is beyond what a cable keeps", "57295779"},
+      {"shape_rot", "SHAPE_ROT", "-1e300", "The angle -1e300 deg is beyond what a cable keeps", "-57295779"},
+      {"conn1_rot", "CONN1_ROT", "1e8", "The angle 100000000 deg is beyond what a cable keeps", "57295779"},
+      {"conn2_rot", "CONN2_ROT", "-57295780", "The angle -57295780 deg is beyond what a cable keeps", "-57295779"},
       {"bend_rad", "BEND_RAD", "1e300", "The bend radius reaches beyond the modeler's working extent", "40"},
       {"bend_rad", "BEND_RAD", "-1", "The bend radius is below 0", "30"},
   };
