@@ -143,19 +143,49 @@ LAOBJ* path_measures() {
   return lisp::list(out);
 }
 
+// The measures path_measures() holds for each row, and how many of them
+// come first that the bend radius changes (the straight and bend lengths).
+constexpr std::size_t kRowMeasures = 6;
+constexpr std::size_t kRadiusMeasures = 2;
+
 // Whether two rows' measures are the same path's: numbers within 1e-9 of
 // each other (relative above 1), a measure the build did not store (an
-// early release's rows) taken as it is found.
-bool same_measures(LAOBJ* stored, LAOBJ* found) {
-  for (; lisp::is_cons(stored) && lisp::is_cons(found); stored = lisp::cdr(stored), found = lisp::cdr(found)) {
+// early release's rows) taken as it is found. With radius_free, only the
+// measures a bend radius does not change are weighed (the bend angles and
+// planes): the path's corners, whatever radius they are bent at.
+bool same_measures(LAOBJ* stored, LAOBJ* found, bool radius_free = false) {
+  for (std::size_t i = 0; lisp::is_cons(stored) && lisp::is_cons(found);
+       stored = lisp::cdr(stored), found = lisp::cdr(found), ++i) {
     LAOBJ* a = lisp::car(stored);
     LAOBJ* b = lisp::car(found);
+    if (radius_free && i % kRowMeasures < kRadiusMeasures) continue;
     if (!lisp::is_real(a)) continue;
     if (!lisp::is_real(b)) return false;
     double x = lisp::to_double(a), y = lisp::to_double(b);
     if (!(std::abs(x - y) <= 1e-9 * std::max({1.0, std::abs(x), std::abs(y)}))) return false;
   }
   return lisp::is_nil(stored) && lisp::is_nil(found);
+}
+
+// Whether the cable state took the stored value of key as it is stored:
+// the same value, a number by its value.
+bool taken_as_stored(LAOBJ* props, const char* key) {
+  LAOBJ* stored = lisp::plist_get(props, kw(key));
+  LAOBJ* taken = get_cable_var(kw(key));
+  if (lisp::is_real(stored) && lisp::is_real(taken)) return lisp::to_double(stored) == lisp::to_double(taken);
+  return lisp::equal(stored, taken);
+}
+
+// Which of the stored values the length is measured with the cable did
+// not take as stored (props, the record's): :BENDS for the bend radius,
+// which bends the path at another radius (its corners stand), :ENDS for
+// a connector or the length mode, which count another length along the
+// same path; NIL when it took them all.
+LAOBJ* length_values_replaced(LAOBJ* props) {
+  if (!taken_as_stored(props, "BEND_RAD")) return kw("BENDS");
+  for (const char* key : {"CONN1", "CONN2", "LENGTH_MODE"})
+    if (!taken_as_stored(props, key)) return kw("ENDS");
+  return lisp::nil();
 }
 
 // The record weighed against the stamp of what its solid was built from:
@@ -181,13 +211,13 @@ void weigh_against_solid(DialogRun& run, LAOBJ* part) {
   run.set_local("solid-path", frame::boolean(path));
   // A connector other than the one built counts another length: the path
   // is then weighed by its measures alone, as for a connector replaced.
-  if (w.ends) run.set_local("stored-ends-replaced", lisp::t());
+  if (w.ends && lisp::is_nil(run.local("stored-length-replaced"))) run.set_local("stored-length-replaced", kw("ENDS"));
   // Components other than built, weighed once the path is drawn: an entry
   // the reading left out (no place on the cable) is named by it.
-  run.set_local("solid-components",
-                w.components ? lisp::list({lisp::plist_get(lisp::plist_get(cable_obj_p(part), kw("PROP_LIST")),
-                                                           kw("COMP-LIST"))})
-                             : lisp::nil());
+  run.set_local(
+      "solid-components",
+      w.components ? lisp::list({lisp::plist_get(lisp::plist_get(cable_obj_p(part), kw("PROP_LIST")), kw("COMP-LIST"))})
+                   : lisp::nil());
   // A record without a stamp is weighed by measuring its solid.
   run.set_local("solid-measure", frame::boolean(!w.stamped));
   // Rows the reading named (a curve's point off its segment's end) are not
@@ -224,12 +254,11 @@ bool init_cable_data(DialogRun& run, LAOBJ* part, bool initializing) {
       // (the record's own: the cable state's is remade at reading).
       LAOBJ* props = lisp::plist_get(cable_obj_p(part), kw("PROP_LIST"));
       run.set_local("stored-length", lisp::plist_get(props, kw("TOT_LENGTH")));
-      // A stored connector refused and replaced takes its length with it:
-      // the stored length then counts one the cable no longer has.
-      bool ends_kept = true;
-      for (const char* key : {"CONN1", "CONN2"})
-        ends_kept = ends_kept && lisp::equal(lisp::plist_get(props, kw(key)), get_cable_var(kw(key)));
-      run.set_local("stored-ends-replaced", frame::boolean(!ends_kept));
+      // A stored value the length is counted with that the cable did not
+      // take as stored (refused and replaced, or missing and completed)
+      // changes the length and not the path: the stored length then counts
+      // a value the cable no longer has.
+      run.set_local("stored-length-replaced", length_values_replaced(props));
       run.set_local("stored-measures", path_measures());
       weigh_against_solid(run, part);
       run.set_local("size-chosen", lisp::nil());
@@ -332,17 +361,21 @@ void init_dialog_vars_with_cable_vars(DialogRun& run, bool initializing) {
 // after the build (a point moved, left out or added, a bend radius or
 // sub-points changed). The dialog holds that path, not the solid's, so it
 // says so and builds it: OK then stores the path it built and its length,
-// never the record's points with a length nobody built. A stored connector
-// that was refused and replaced changes the length and not the path: then
-// the path's measures alone are weighed.
+// never the record's points with a length nobody built. A stored value the
+// length is measured with that was refused and replaced (a connector, the
+// length mode, the bend radius) changes the length, and its own message
+// names it: then the path's measures alone are weighed, for a replaced
+// bend radius those it does not change.
 // Answers whether it named the path.
 bool stored_length_weighed(DialogRun& run) {
   lisp::Ref stored(run.local("stored-length"));
   lisp::Ref measures(run.local("stored-measures"));
-  bool ends_replaced = frame::truthy(run.local("stored-ends-replaced"));
+  LAOBJ* replaced = run.local("stored-length-replaced");
+  bool length_replaced = !lisp::is_nil(replaced);
+  bool bends_replaced = lisp::eq(replaced, kw("BENDS"));
   run.set_local("stored-length", lisp::nil());
   run.set_local("stored-measures", lisp::nil());
-  run.set_local("stored-ends-replaced", lisp::nil());
+  run.set_local("stored-length-replaced", lisp::nil());
   if (lisp::is_nil(stored.get()) || table_rows() == 0) return false;
   if (frame::truthy(run.local("rows-named"))) {
     run.set_local("rows-named", lisp::nil());
@@ -359,12 +392,13 @@ bool stored_length_weighed(DialogRun& run) {
   }
   double a = lisp::to_double(stored.get());
   double b = lisp::is_real(now) ? lisp::to_double(now) : 0.0;
-  // With a connector replaced the lengths differ by what the connectors
-  // add, which says nothing of the path: its measures alone weigh it.
-  if (ends_replaced || (lisp::is_real(now) && std::abs(a - b) <= 1e-9 * std::max({1.0, std::abs(a), std::abs(b)}))) {
+  // With a value the length is measured with replaced the lengths differ
+  // by what it changes, which says nothing of the path: its measures alone
+  // weigh it.
+  if (length_replaced || (lisp::is_real(now) && std::abs(a - b) <= 1e-9 * std::max({1.0, std::abs(a), std::abs(b)}))) {
     // The same length along another path (a point moved across the path,
     // a mirrored bend) shows in the rows' own measures.
-    if (same_measures(measures.get(), path_measures())) return false;
+    if (same_measures(measures.get(), path_measures(), bends_replaced)) return false;
     need_cable_build(run, true);
     show_error(
         lisp::string("The cable's stored points are not the path it was built along: the cable was changed "
