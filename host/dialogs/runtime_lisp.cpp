@@ -14,6 +14,7 @@
 #include "host/model/items.h"
 #include "host/model/model.h"
 #include "host/modeling/model_file.h"
+#include "host/plugin/file_names.h"
 #include "host/runtime/input_buffer.h"
 #include "host/runtime/message_log.h"
 #include "host/runtime/startup.h"
@@ -94,17 +95,15 @@ lisp::Values eval_action(const lisp::Args& a, DialogKind kind, LAOBJ* args) {
 // A pers:: check's answer for a value it refuses: :error and the text.
 lisp::Values refusal(const std::string& text) { return lisp::Values{lisp::keyword("ERROR"), lisp::string(text)}; }
 
-// pers::check-file-status: a name of blanks names no file; a file name for
-// reading must name an existing file (a directory is no file); one for
-// writing must not name a directory and needs its folder; an existing
-// output file answers :exists when asked to confirm overwriting.
+// pers::check-file-status: a name file_name_problem refuses names no file;
+// a file name for reading must name an existing file (a directory is no
+// file); one for writing must not name a directory and needs its folder; an
+// existing output file answers :exists when asked to confirm overwriting.
 lisp::Values check_file_status(const lisp::Args& a) {
   LAOBJ* name = a["name"];
   if (!lisp::is_string(name)) lisp::type_error(name, "STRING");
   std::string file = lisp::to_utf8(name);
-  // Blanks alone name no file, to read or to write.
-  if (!file.empty() && file.find_first_not_of(" \t") == std::string::npos)
-    return refusal("No file name was given: enter the name of a file");
+  if (std::string why = host::file_name_problem(file); !why.empty()) return refusal(why);
   namespace fs = std::filesystem;
   std::error_code ec;
   fs::file_status st = fs::status(file, ec);

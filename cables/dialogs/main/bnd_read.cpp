@@ -20,6 +20,7 @@
 #include "cables/model/stored_record.h"
 #include "cables/preview/point_markers.h"
 #include "host/plugin/dialog_decl.h"
+#include "host/plugin/file_names.h"
 #include "host/plugin/text.h"
 #include "host/plugin/wire_build.h"
 
@@ -384,7 +385,7 @@ std::string write_bnd_name_problem(const std::string& name) {
   // A name of blanks alone is no name either.
   if (name.find_first_not_of(" \t") == std::string::npos)
     return "No BND file name was given: enter the name of the file to write";
-  return {};
+  return host::file_name_problem(name);
 }
 
 void write_bnd_after_input(host::dialogs::DialogRun& run) {

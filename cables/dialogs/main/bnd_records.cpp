@@ -17,6 +17,7 @@
 #include "cables/model/catalog_values.h"
 #include "cables/model/points_table.h"
 #include "frame/number_text.h"
+#include "host/plugin/file_names.h"
 #include "host/plugin/geometry_limits.h"
 #include "host/plugin/text.h"
 #include "host/plugin/wire_build.h"
@@ -512,6 +513,10 @@ BndParse parse_bnd_file(const std::string& file_name, const BndContext& context)
   BndParse refused;
   if (file_name.find_first_not_of(" \t") == std::string::npos) {
     refused.error = "No BND file name was given";
+    return refused;
+  }
+  if (std::string why = host::file_name_problem(file_name); !why.empty()) {
+    refused.error = why;
     return refused;
   }
   std::error_code ec;

@@ -207,6 +207,31 @@ TEST_F(RigidCableCommands, AnEmptyFileNameReadsAndWritesNothing) {
   runtime().feed("cancel");
 }
 
+// A name with a blank at either end or a control character in it is a slip
+// of the keyboard: refused in words to read and to write, and no file of
+// that name is made (the folder holds only the good file written first).
+TEST_F(RigidCableCommands, ASlippedFileNameIsRefusedAndWritesNothing) {
+  std::string good = temp_file("good.BND");
+  runtime().feed(":write_bnd " + in_quotes(good));
+  ASSERT_TRUE(fs::exists(good)) << (errors().empty() ? "" : errors().front());
+  std::string folder = fs::path(good).parent_path().string();
+  const std::string names[] = {good + "   ", "   " + good, folder + "/  ", folder + "/a\tb.BND"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    for (const char* field : {":bnd_file ", ":write_bnd "}) {
+      host::message_log().clear();
+      runtime().feed(field + in_quotes(name));
+      ASSERT_EQ(errors().size(), 1u) << (errors().empty() ? "no message" : errors().back());
+      EXPECT_NE(errors().front().find("enter the name"), std::string::npos) << errors().front();
+      EXPECT_TRUE(running());
+    }
+  }
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"good.BND"});
+  runtime().feed("cancel");
+}
+
 // A file that is no bend-data file is refused before anything changes: the
 // colours, the build state and the fields stay.
 TEST_F(RigidCableCommands, ARefusedFileChangesNeitherModelNorFields) {
