@@ -38,16 +38,7 @@ class StoredCatalogValues : public test::SampleCatalogs {
   // The cable opened again: no message; OK with no change says nothing
   // and leaves the record as it was.
   static void expect_opens_in_silence(const std::string& name) {
-    std::string stored = run("(stored-data " + q(name) + ")");
-    host::message_log().clear();
-    runtime().feed("rigid_cable :cable_part " + q(name));
-    ASSERT_TRUE(running());
-    EXPECT_TRUE(errors().empty()) << errors().front();
-    runtime().feed("complete");
-    EXPECT_FALSE(running());
-    EXPECT_TRUE(errors().empty()) << errors().front();
-    for (const std::string& s : statuses()) EXPECT_EQ(s.rfind("Modified", 0), std::string::npos) << s;
-    EXPECT_EQ(run("(stored-data " + q(name) + ")"), stored);
+    opens_and_oks_quietly(name, "(stored-data " + q(name) + ")");
     host::message_log().clear();
   }
 };

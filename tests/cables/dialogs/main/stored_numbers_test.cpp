@@ -123,7 +123,8 @@ TEST_F(StoredNumbers, SeveralRefusedValuesAreToldToBuildOnce) {
       {":length :inch :angle :rad",
        "(set-prop NAME :bend_rad -25.4d0) (set-prop NAME :conn2 \"XYZ-1\") (set-prop NAME :shape_rot 1d7)",
        radius + "-1 in is below 0. The cable takes 1.1811023622 in until you choose another. " + conn2 + profile +
-           "10000000 rad is not an angle. The cable takes 0 rad until you choose another: build the cable to keep them."},
+           "10000000 rad is not an angle. The cable takes 0 rad until you choose another: build the cable to keep "
+           "them."},
       // A row's measure made anew after the cable's values: the advice
       // closes the rows' part.
       {":length :mm :angle :deg", "(set-prop NAME :cable_col 255.0) (set-cell NAME 1 6 \"abc\")",
@@ -146,16 +147,7 @@ TEST_F(StoredNumbers, SeveralRefusedValuesAreToldToBuildOnce) {
     runtime().feed(":build_cbl complete");
     EXPECT_FALSE(running());
     EXPECT_TRUE(errors().empty()) << errors().front();
-    const std::string stored = run("(stored-data " + q(name) + ")");
-    host::message_log().clear();
-    runtime().feed("rigid_cable :cable_part " + q(name));
-    ASSERT_TRUE(running());
-    EXPECT_TRUE(errors().empty()) << errors().front();
-    runtime().feed("complete");
-    EXPECT_FALSE(running());
-    EXPECT_TRUE(errors().empty()) << errors().front();
-    for (const std::string& s : statuses()) EXPECT_EQ(s.rfind("Modified", 0), std::string::npos) << s;
-    EXPECT_EQ(run("(stored-data " + q(name) + ")"), stored);
+    opens_and_oks_quietly(name, "(stored-data " + q(name) + ")");
     step("(host-set-user-units :length :mm :angle :deg)");
     runtime().reset();
     host::message_log().clear();
