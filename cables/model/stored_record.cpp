@@ -400,7 +400,8 @@ std::string value_problem(const Key& key, LAOBJ* value, LAOBJ* prop_list) {
       return {};
     case Kind::angle:
       if (!lisp::is_real(value)) return shown + " is not a number";
-      if (!finite_real(value) || std::fabs(lisp::to_double(value)) > kLargestAngle) return shown + " is not an angle";
+      if (!finite_real(value)) return shown + " is not an angle";
+      if (std::fabs(lisp::to_double(value)) > kLargestAngle) return shown + " is beyond what a cable keeps";
       return {};
     case Kind::colour:
       if (!is_colour(value)) return shown + " is not a colour";

@@ -64,11 +64,13 @@ TEST_F(StoredNumbers, EveryStoredValueIsNamedAsTyped) {
       {":mm", "(set-prop NAME :cable_col (expt 2 70))", colour + "1.18059162071741e21 is not a colour" + takes_grey,
        ":cable_col", "13421772"},
       {":mm", "(set-prop NAME :shape_rot 1745329.2519943295d0)",
-       "The cable's stored angle of the profile is refused and not applied: 100000000 deg is not an angle. The cable "
+       "The cable's stored angle of the profile is refused and not applied: 100000000 deg is beyond what a cable "
+       "keeps. The cable "
        "takes 0 deg until you choose another: build the cable to keep it.",
        ":shape_rot", "0"},
       {":mm :angle :rad", "(set-prop NAME :conn1_rot 1d7)",
-       "The cable's stored angle of connector 1 is refused and not applied: 10000000 rad is not an angle. The cable "
+       "The cable's stored angle of connector 1 is refused and not applied: 10000000 rad is beyond what a cable keeps. "
+       "The cable "
        "takes 0 rad until you choose another: build the cable to keep it.",
        ":conn1_rot", "0"},
       {":mm", "(legacy NAME '(1 2))",
@@ -118,12 +120,14 @@ TEST_F(StoredNumbers, SeveralRefusedValuesAreToldToBuildOnce) {
       {":length :mm :angle :deg",
        "(set-prop NAME :bend_rad -1) (set-prop NAME :conn2 \"XYZ-1\") (set-prop NAME :shape_rot 1745329.2519943295d0)",
        radius + "-1 mm is below 0. The cable takes 30 mm until you choose another. " + conn2 + profile +
-           "100000000 deg is not an angle. The cable takes 0 deg until you choose another: build the cable to keep "
+           "100000000 deg is beyond what a cable keeps. The cable takes 0 deg until you choose another: build the "
+           "cable to keep "
            "them."},
       {":length :inch :angle :rad",
        "(set-prop NAME :bend_rad -25.4d0) (set-prop NAME :conn2 \"XYZ-1\") (set-prop NAME :shape_rot 1d7)",
        radius + "-1 in is below 0. The cable takes 1.1811023622 in until you choose another. " + conn2 + profile +
-           "10000000 rad is not an angle. The cable takes 0 rad until you choose another: build the cable to keep "
+           "10000000 rad is beyond what a cable keeps. The cable takes 0 rad until you choose another: build the cable "
+           "to keep "
            "them."},
       // A row's measure made anew after the cable's values: the advice
       // closes the rows' part.

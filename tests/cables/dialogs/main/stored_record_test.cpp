@@ -115,8 +115,8 @@ const Damage kDamages[] = {
     {"CONN1_COL", "(set-prop NAME :conn1_col (- (expt 2 70)))", Outcome::replaced, "is not a colour", "16764416"},
     {"CONN2_COL", "(set-prop NAME :conn2_col #x1000000)", Outcome::replaced, "16777216 is not a colour", "16764416"},
     {"SHAPE_ROT", "(set-prop NAME :shape_rot \"x\")", Outcome::replaced, "angle of the profile", "0"},
-    {"CONN1_ROT", "(set-prop NAME :conn1_rot 1d300)", Outcome::replaced, "5.72957795130823e301 deg is not an angle",
-     "0"},
+    {"CONN1_ROT", "(set-prop NAME :conn1_rot 1d300)", Outcome::replaced,
+     "5.72957795130823e301 deg is beyond what a cable keeps", "0"},
     // Choices in the dialog's words; a value nobody types there is not quoted.
     {"LENGTH_MODE", "(set-prop NAME :length_mode :sideways)", Outcome::replaced,
      "length mode is refused and not applied: it is neither electrical length nor physical length. The cable takes "
