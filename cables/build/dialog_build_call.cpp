@@ -217,16 +217,13 @@ void shape_difference(Clauses& c, LAOBJ* given, LAOBJ* held) {
   if (!lisp::is_nil(radius)) radius_difference(c, radius);
 }
 
-// The part number that stands for no connector.
-bool no_connector(LAOBJ* name) { return lisp::is_string(name) && lisp::to_utf8(name) == kNoConnector; }
-
 // The connector the dialog holds (held) against the one given, as a person
 // reads them: connector 1 is "plug", not "socket"; the part number that
 // stands for none as no connector.
 void connector_name_difference(Clauses& c, const std::string& key, LAOBJ* held, LAOBJ* given) {
   const std::string words(stored_record::find_key(key)->words);
-  std::string asked = no_connector(given) ? "no connector" : shown(given);
-  if (no_connector(held))
+  std::string asked = is_no_connector(given) ? "no connector" : shown(given);
+  if (is_no_connector(held))
     c.said.push_back("the cable has no " + words + ", not " + asked);
   else
     c.add(words, shown(held), asked);
@@ -276,12 +273,13 @@ const stored_record::Key& component_key(std::string_view name) {
 // Where the build places a component entry: by its kind of distance, the
 // end it is measured from and the value of its kind (a length from that end,
 // or a percentage of the cable's length); the other value is not read. An
-// entry that lacks one of them the build skips (never places): lacking
-// names the first it lacks, in the entry's words.
+// entry the build skips (never places) is the one the record's reader
+// leaves out (stored_record::component_left_out, the build's own rule):
+// given and has say why, as said of the call's entry and of the dialog's.
 struct Placement {
   lisp::Ref type, end, value;
-  std::string lacking;
-  bool placed() const { return lacking.empty(); }
+  std::string given, has;
+  bool placed() const { return given.empty(); }
 };
 
 Placement placement(LAOBJ* entry) {
@@ -290,12 +288,18 @@ Placement placement(LAOBJ* entry) {
   p.end = lisp::plist_get(entry, kw("FROM_END"));
   const bool percentage = lisp::eq(p.type, kw("PERCENTAGE"));
   p.value = lisp::plist_get(entry, kw(percentage ? "DIST_PERC" : "DIST_LEN"));
-  if (lisp::is_nil(p.type))
-    p.lacking = "kind of distance";
-  else if (lisp::is_nil(p.end))
-    p.lacking = "end to measure from";
-  else if (!lisp::is_real(p.value))
-    p.lacking = percentage ? "percentage" : "distance";
+  std::string lacking = lisp::is_nil(p.type)      ? "kind of distance"
+                        : lisp::is_nil(p.end)     ? "end to measure from"
+                        : !lisp::is_real(p.value) ? (percentage ? "percentage" : "distance")
+                                                  : "";
+  if (!lacking.empty()) {
+    p.given = "it is given no " + lacking;
+    p.has = "it has no " + lacking;
+    return p;
+  }
+  lisp::Ref shape(lisp::list({kw("SHAPE-UID"), get_cable_var(kw("SHAPE-UID"))}));
+  if (stored_record::LeftOut out = stored_record::component_left_out(entry, shape); out.left_out())
+    p.given = p.has = "its " + out.words + " cannot be taken: " + out.why;
   return p;
 }
 
@@ -315,10 +319,9 @@ void placement_difference(Clauses& c, const std::string& which, const Placement&
   if (!was.placed() || !asked.placed()) {
     if (was.placed() == asked.placed()) return;
     if (was.placed())
-      c.said.push_back(which + " is placed " + place_shown(was) + ", not skipped (it is given no " + asked.lacking +
-                       ")");
+      c.said.push_back(which + " is placed " + place_shown(was) + ", not skipped (" + asked.given + ")");
     else
-      c.said.push_back(which + " is skipped (it has no " + was.lacking + "), not placed " + place_shown(asked));
+      c.said.push_back(which + " is skipped (" + was.has + "), not placed " + place_shown(asked));
     return;
   }
   if (!same(was.type, asked.type)) {

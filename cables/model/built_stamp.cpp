@@ -146,13 +146,8 @@ std::string shape_text(LAOBJ* uid) { return lisp::is_string(uid) ? lisp::to_utf8
 
 // ---------------------------------------------------------------- connectors and components
 
-// No connector: none named, or the part number that stands for none.
-bool no_connector(LAOBJ* name) {
-  return !lisp::is_string(name) || lisp::to_utf8(name).empty() || lisp::to_utf8(name) == kNoConnector;
-}
-
 bool same_connector(LAOBJ* a, LAOBJ* b) {
-  if (no_connector(a) || no_connector(b)) return no_connector(a) && no_connector(b);
+  if (is_no_connector(a) || is_no_connector(b)) return is_no_connector(a) && is_no_connector(b);
   return lisp::to_utf8(a) == lisp::to_utf8(b);
 }
 
@@ -201,17 +196,8 @@ LAOBJ* method_or_default(LAOBJ* method) { return lisp::is_nil(method) ? kvalue("
 
 // A build method in the dialog's words ("AsPart").
 std::string method_words(LAOBJ* method) {
-  const stored_record::Key* key = stored_record::find_key("BUILD_METHOD");
-  std::string name = lisp::is_keyword(method) ? lisp::symbol_name(method) : "";
-  std::string_view choices = key->choices, words = key->choice_words;
-  while (!choices.empty()) {
-    std::size_t c = choices.find(' '), w = words.find('|');
-    if (choices.substr(0, c) == name) return std::string(words.substr(0, w));
-    if (c == std::string_view::npos || w == std::string_view::npos) break;
-    choices.remove_prefix(c + 1);
-    words.remove_prefix(w + 1);
-  }
-  return lisp::shown(method);
+  std::string words = stored_record::choice_words(*stored_record::find_key("BUILD_METHOD"), method);
+  return words.empty() ? lisp::shown(method) : words;
 }
 
 // Whether the stored value of key is one the record's check takes (a value
@@ -301,10 +287,10 @@ Weighed weigh(LAOBJ* part) {
     if (!taken(key, name, stored) || same_connector(name, built)) continue;
     w.ends = true;
     std::string which = std::string("connector ") + key[4];
-    if (no_connector(name))
+    if (is_no_connector(name))
       w.clauses.push_back("its stored " + which + " is none, not the connector " + lisp::to_utf8(built) +
                           " its solid was built with");
-    else if (no_connector(built))
+    else if (is_no_connector(built))
       w.clauses.push_back("its stored " + which + " " + lisp::to_utf8(name) +
                           " is not in its solid, which was built without " + which);
     else
@@ -342,8 +328,7 @@ LAOBJ* named_members(LAOBJ* stored) {
   LAOBJ* uid = lisp::plist_get(stored, kw("SHAPE-UID"));
   for (const char* conn : {"CONN1", "CONN2"}) {
     LAOBJ* name = lisp::plist_get(stored, kw(conn));
-    if (lisp::is_string(name) && lisp::to_utf8(name) != "0000-0000" &&
-        part_file_found(uid, "+KRO-CONNECTOR-LTAB+", name)) {
+    if (!is_no_connector(name) && part_file_found(uid, "+KRO-CONNECTOR-LTAB+", name)) {
       out.emplace_back(kw(conn));
       out.emplace_back(name);
     }

@@ -145,4 +145,8 @@ std::string material_problem(LAOBJ* uid, LAOBJ* material) {
   return "\"" + lisp::to_utf8(material) + "\" is not a material of the shape " + shape_name(uid);
 }
 
+bool is_no_connector(LAOBJ* name) {
+  return !lisp::is_string(name) || lisp::to_utf8(name).empty() || lisp::to_utf8(name) == kNoConnector;
+}
+
 }  // namespace cables

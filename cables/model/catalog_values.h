@@ -14,6 +14,10 @@ namespace cables {
 // The part number that stands for no connector: always taken.
 inline constexpr const char* kNoConnector = "0000-0000";
 
+// Whether a connector name is no connector: none named, the empty text, or
+// the part number that stands for none.
+bool is_no_connector(LAOBJ* name);
+
 // Why name cannot be a connector of a cable of shape uid at size params (the
 // size as shape parameters, internal units; NIL: any size), as a clause for a
 // person ("\"XYZ-1\" is not in the connector catalog of the shape Round");

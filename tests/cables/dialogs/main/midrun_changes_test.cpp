@@ -275,6 +275,10 @@ TEST_F(MidrunChanges, ACallersBuildDuringARunBuildsWhatTheDialogHolds) {
        "the angle of component 1 is 0 deg, not 57.2957795131 deg"},
       {"(:component \"clip\" :dist_len 50 :dist_type :distance :from_end :start) (:component \"clip\")",
        "the number of components is 1, not 2"},
+      // Skipped for a value out of its range, as the build skips it.
+      {"(:component \"clip\" :dist_perc 150 :dist_type :percentage :from_end :start)",
+       "component 1 is placed at 50 mm from the start, not skipped (its percentage cannot be taken: 150 is not a "
+       "percentage from 0 to 100)"},
       {"(:component \"clip\" :dist_len 50 :dist_type :distance :from_end :start)", ""},
       {"(:component \"clip\" :dist_len 50.0 :dist_perc 99 :dist_type :distance :from_end :start :rot_angle 0"
        " :color ,*kro-comp-color*)",
@@ -287,6 +291,10 @@ TEST_F(MidrunChanges, ACallersBuildDuringARunBuildsWhatTheDialogHolds) {
       {"(:component \"clip\" :dist_len 70 :from_end :start)", "", false,
        "(:component \"clip\" :dist_len 50 :from_end :start)",
        "The component Comp1 (clip) is left out of the cable: its kind of distance cannot be taken: it is missing"},
+      {"(:component \"clip\" :dist_perc 120 :dist_type :percentage :from_end :start)", "", false,
+       "(:component \"clip\" :dist_perc 150 :dist_type :percentage :from_end :start)",
+       "The component Comp1 (clip) is left out of the cable: its percentage cannot be taken: 150 is not a percentage "
+       "from 0 to 100"},
   };
   for (const CompCase& c : comp_cases) {
     SCOPED_TRACE(c.entry);
