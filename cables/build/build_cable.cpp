@@ -258,8 +258,9 @@ bool running_in_dialog() {
 // The path of the wire into the points table and the cable state made anew.
 // The path is read before anything is reset: a new cable state switches the
 // path feedback off, which would take a preview wire with it. A wire whose
-// corners are not bent at the cable's radius is laid again from the table,
-// and the build sweeps that: the solid is the path the record stores.
+// corners are not bent as the table says (build/wire_radius.h) is laid
+// again from the table, and the build sweeps that: the solid is the path the
+// record stores.
 bool take_path_from_wire(Build& b) {
   if (lisp::is_nil(kcall("KRO-BUILD-LTAB-FROM-WIRE-PATH", {b.wire}))) {
     show_error(str("No path found in supplied wire-feedback"));
@@ -272,10 +273,13 @@ bool take_path_from_wire(Build& b) {
   if (!lisp::is_nil(preview) &&
       truthy(host_call("HOST-STRING=", {host_call("HOST-INQ-OBJ-PATHNAME", {preview}), wire_name})))
     set_kro_var(kw("WIRE-FEEDBACK"), lisp::nil());
+  // A caller who laid each row's radius keeps them: the new cable state
+  // takes the caller's radius rule.
+  const bool callers_rows = truthy(get_cable_var(kw("MULTI-BEND")));
   kcall("INIT-CABLE-VARS");
   manual_set_kro_vars(b.method, b.conn1, b.conn2, b.shape_params, b.comp_list, b.color, b.part_number);
   kcall("KRO-BUILD-LTAB-FROM-WIRE-PATH", {b.wire});
-  if (take_wire_radius(lisp::plist_get(b.shape_params, kw("BEND-RAD")))) {
+  if (take_wire_radius(lisp::plist_get(b.shape_params, kw("BEND-RAD")), callers_rows)) {
     // The caller's wire stays as it is; a path the preview refuses has
     // been named by it. A bend it cannot make is told once, by the sweep.
     set_kro_var(kw("WIRE-FEEDBACK"), lisp::nil());
@@ -399,8 +403,9 @@ LAOBJ* build_body(Build& b) {
     body.call(oli("SET_FACE_COLOR"), {kw("CURRENT_PART"), kw("FACE_3D"), kw("ALL_3D"), b.color});
     body.call(ksym("KRO-COLOR-CABLE-ENDS"), {b.cable_obj, b.conn1, b.conn2});
   });
-  // Only the components it can place are placed and stored.
-  b.comp_list = lisp::Ref(placeable_components(b.comp_list, b.uid));
+  // Only the components a build can ever place are placed and stored; one
+  // beyond today's path end keeps its entry and its number.
+  b.comp_list = lisp::Ref(takeable_components(b.comp_list, b.uid));
   add_items(b);
   LAOBJ* failure = get_kro_var(kw("BUILD-FAILURE"));
   if (!lisp::is_nil(failure)) {

@@ -238,24 +238,14 @@ LAOBJ* add_connector(LAOBJ* number, LAOBJ* data, LAOBJ* uid, LAOBJ* method) {
 }
 
 // The entries of the components a previous build left as members of the
-// cable assembly: those of its stored list whose item (:COMP1, :COMP2 ...)
-// is still a member, in the list's order.
-LAOBJ* standing_entries(LAOBJ* cable, const std::vector<lisp::Ref>& members) {
+// cable assembly: its stored list as it stands, every entry at its number
+// (:COMP1, :COMP2 ...), also one it skipped because its place lay beyond
+// the path's end.
+LAOBJ* standing_entries(LAOBJ* cable) {
   LAOBJ* stored = kcall("GET-KRO-CABLE-ATTR", {cable, kw("XFORM"), lisp::nil()});
   LAOBJ* props = lisp::is_list(stored) ? lisp::plist_get(stored, kw("PROP_LIST")) : lisp::nil();
   LAOBJ* entries = lisp::is_list(props) ? lisp::plist_get(props, kw("COMP-LIST")) : lisp::nil();
-  std::vector<lisp::Ref> standing;
-  long long n = 0;
-  for (LAOBJ* l = entries; lisp::is_cons(l); l = lisp::cdr(l)) {
-    ++n;
-    LAOBJ* type = kw(("COMP" + std::to_string(n)).c_str());
-    for (const lisp::Ref& m : members)
-      if (lisp::eq(comp_type_attr(m, kw("KRO-COMP-TYPE")), type)) {
-        standing.emplace_back(lisp::car(l));
-        break;
-      }
-  }
-  return lisp::list(standing);
+  return lisp::is_list(entries) ? entries : lisp::nil();
 }
 
 // "component 1 (clip)": an entry of the components list as a person names it.
@@ -304,7 +294,7 @@ LAOBJ* add_components(LAOBJ* comp_list, LAOBJ* uid, LAOBJ* method) {
   lisp::Ref checkpoint = host_call("HOST-SET-MODEL-CHECKPOINT");
   lisp::Ref cable = kcall("GET-KRO-CABLE-VAR-PART");
   std::vector<lisp::Ref> previous = lisp::to_vector(kcall("KRO-FIND-CABLE-ADDL-COMPS", {cable}));
-  lisp::Ref previous_entries = previous.empty() ? lisp::nil() : standing_entries(cable, previous);
+  lisp::Ref previous_entries = previous.empty() ? lisp::nil() : standing_entries(cable);
   for (const lisp::Ref& old : previous)
     host::action_call([&](host::ActionBody& body) { body.call(oli("DELETE_3D"), {old}); });
   long long n = 0;
@@ -348,9 +338,9 @@ LAOBJ* add_components(LAOBJ* comp_list, LAOBJ* uid, LAOBJ* method) {
 
 LAOBJ* components_taken_back() { return get_kro_var(kw("COMPS-TAKEN-BACK")); }
 
-LAOBJ* placeable_components(LAOBJ* comp_list, LAOBJ* uid) {
+LAOBJ* takeable_components(LAOBJ* comp_list, LAOBJ* uid) {
   lisp::Ref shape(lisp::list({kw("SHAPE-UID"), uid}));
-  std::vector<lisp::Ref> placed;
+  std::vector<lisp::Ref> taken;
   long long n = 0;
   for (const lisp::Ref& entry : lisp::to_vector(comp_list)) {
     ++n;
@@ -361,18 +351,9 @@ LAOBJ* placeable_components(LAOBJ* comp_list, LAOBJ* uid) {
                               " cannot be taken: " + out.why)});
       continue;
     }
-    if (lisp::is_list(entry.get())) {
-      Values at = component_position(lisp::plist_get(entry, kw("DIST_LEN")), lisp::plist_get(entry, kw("DIST_PERC")),
-                                     lisp::plist_get(entry, kw("DIST_TYPE")), lisp::plist_get(entry, kw("FROM_END")),
-                                     lisp::nil());
-      if (at.n == 0 || lisp::is_nil(at.v[0])) {
-        warn_off_cable(n, entry);
-        continue;
-      }
-    }
-    placed.push_back(entry);
+    taken.push_back(entry);
   }
-  return lisp::list(placed);
+  return lisp::list(taken);
 }
 
 void register_cable_item_functions() {

@@ -41,25 +41,33 @@ std::vector<Corner> wire_corners() {
 
 }  // namespace
 
-bool take_wire_radius(LAOBJ* given) {
+bool take_wire_radius(LAOBJ* given, bool callers_rows) {
   const std::vector<Corner> corners = wire_corners();
-  if (lisp::is_nil(given) && !corners.empty()) {
-    // No radius given: the wire's own. Bends of one radius give the cable's;
-    // bends of several (or bends beside sharp corners) are each row's own.
-    const double first = corners.front().wire_radius;
-    bool one = true, any = false;
-    for (const Corner& c : corners) {
-      one = one && same_radius(c.wire_radius, first);
-      any = any || c.wire_radius > 0;
-    }
-    if (one && first > 0)
-      set_cable_var(kw("BEND_RAD"), kcall("KRO-READ-FROM-LTAB", {lisp::integer(corners.front().point - 1), kw("RAD")}));
-    else if (any)
-      set_cable_var(kw("MULTI-BEND"), lisp::t());
-    // A wire of sharp corners only keeps the shape's first radius.
+  bool one = true, any = false;
+  for (const Corner& c : corners) {
+    one = one && same_radius(c.wire_radius, corners.front().wire_radius);
+    any = any || c.wire_radius > 0;
   }
-  if (frame::truthy(get_cable_var(kw("MULTI-BEND")))) return false;  // the rows are the wire's
+  // The caller laid each row's radius, or the wire bends its corners at
+  // several: each row keeps the radius the wire bends it at.
+  if (callers_rows || (!one && any)) set_cable_var(kw("MULTI-BEND"), lisp::t());
+  // No radius given: the wire's own. Bends of one radius give the cable's;
+  // a wire of sharp corners only keeps the shape's first radius.
+  else if (lisp::is_nil(given) && any)
+    set_cable_var(kw("BEND_RAD"), kcall("KRO-READ-FROM-LTAB", {lisp::integer(corners.front().point - 1), kw("RAD")}));
   lisp::Ref radius(get_cable_var(kw("BEND_RAD")));
+  if (frame::truthy(get_cable_var(kw("MULTI-BEND")))) {
+    // The radius given is the cable's for the corners the wire leaves
+    // sharp; the rows bent keep theirs.
+    if (lisp::is_nil(given) || radius_value(radius) <= 0) return false;
+    bool sharp = false;
+    for (const Corner& c : corners)
+      if (c.wire_radius <= 0) {
+        kcall("KRO-WRITE-TO-LTAB", {lisp::integer(c.point - 1), kw("RAD"), radius});
+        sharp = true;
+      }
+    return sharp;
+  }
   bool differs = false;
   for (const Corner& c : corners) differs = differs || !same_radius(c.wire_radius, radius_value(radius));
   if (!differs || !lisp::is_real(radius)) return differs;

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "cables/model/built_stamp.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/component_positions.h"
 #include "cables/model/package.h"
@@ -118,6 +119,15 @@ LAOBJ* edge_at(LAOBJ* wire, LAOBJ* point) {
   return lisp::is_cons(edge) ? lisp::car(edge) : edge;
 }
 
+// Whether the n-th component row lies off the path as one the cable's
+// build skipped did (built_stamp::skipped_at_build), the path unchanged.
+bool skipped_at_build(long long n, LAOBJ* row) {
+  lisp::Ref part = kcall("GET-KRO-CABLE-VAR-PART");
+  if (!is_sel_item(part)) return false;
+  lisp::Ref rows = kcall("MAKE-POINTS-LIST", {part});
+  return built_stamp::skipped_at_build(part, rows, n, row);
+}
+
 struct Placed {
   long long row;  // in the table as it is after the removals
   lisp::Ref edge, point, color;
@@ -142,6 +152,9 @@ LAOBJ* create_lbl_cmp_fdbk() {
     lisp::Ref point = at.n > 0 ? at.v[0] : lisp::nil();
     lisp::Ref violation = at.n > 2 ? at.v[2] : lisp::nil();
     if (lisp::is_nil(point)) {
+      // An entry the cable's build skipped, on the path it was built along,
+      // keeps its row and number: a longer path may take it later.
+      if (skipped_at_build(i + 1, row)) continue;
       show_error(lisp::nth(kcall("GET-CONF-MESSAGE", {violation, lisp::list({component, name})}), 1));
       removed.push_back(i);
       continue;
