@@ -327,4 +327,193 @@ INSTANTIATE_TEST_SUITE_P(EverySiteEveryWay, RoundTrip, ::testing::ValuesIn(cases
                                   way_name(info.param.way);
                          });
 
+// Layouts a caller lays and builds by a call, each corner at a radius of
+// its own: rows laid in multi-bend mode with the cable's radius given and
+// without one, the caller's own wire of mixed radii (its cable state not in
+// multi-bend mode), and a component list holding an entry beyond the path's
+// end, built as an assembly. The build sweeps the rows the caller laid; the
+// record keeps the mode, each row's radius and every component entry at its
+// number; build, OK, open, OK, model save and open, OK say nothing and change
+// nothing, at every site and in inches.
+enum class Layout { multi_bend, multi_bend_no_radius, own_wire, components_beyond_end };
+
+const char* layout_name(Layout l) {
+  switch (l) {
+    case Layout::multi_bend:
+      return "multi_bend";
+    case Layout::multi_bend_no_radius:
+      return "multi_bend_no_radius";
+    case Layout::own_wire:
+      return "own_wire";
+    default:
+      return "components_beyond_end";
+  }
+}
+
+struct LayoutCase {
+  const test::CableSite* site;
+  bool inch;  // the cable opened and OKed in inches
+  Layout layout;
+  friend void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << c.site->name << (c.inch ? " inch " : " ") << layout_name(c.layout);
+  }
+};
+
+// A path in three dimensions, corners of 53.13° and two of 90°, at the
+// rows' radii 20, 35 and 25; the cable's radius given is 20 (the ends'
+// rows carry it).
+struct Corner3 {
+  double x, y, z, r;
+};
+constexpr Corner3 kLaid[] = {{0, 0, 0, 20}, {120, 0, 0, 20}, {180, 80, 0, 35}, {180, 80, 120, 25}, {300, 80, 120, 20}};
+
+// The length of a path of straight legs whose inner corners are bent at
+// their rows' radii: each corner takes R·tan(θ/2) off both legs and adds
+// the arc R·θ.
+double bent_length(const Corner3* p, int n) {
+  double length = 0;
+  for (int i = 0; i + 1 < n; ++i) length += std::hypot(p[i + 1].x - p[i].x, p[i + 1].y - p[i].y, p[i + 1].z - p[i].z);
+  for (int i = 1; i + 1 < n; ++i) {
+    double ax = p[i].x - p[i - 1].x, ay = p[i].y - p[i - 1].y, az = p[i].z - p[i - 1].z;
+    double bx = p[i + 1].x - p[i].x, by = p[i + 1].y - p[i].y, bz = p[i + 1].z - p[i].z;
+    double turn = std::acos((ax * bx + ay * by + az * bz) / (std::hypot(ax, ay, az) * std::hypot(bx, by, bz)));
+    length += p[i].r * turn - 2 * p[i].r * std::tan(turn / 2);
+  }
+  return length;
+}
+
+// Clips beside the round shape's at the flat and bare shapes too, so that a
+// component list is laid at every site; (members name) the kinds of the
+// cable assembly's members.
+constexpr const char* kLayoutHelpers = R"LISP(
+(dolist (uid '("Flat" "Bare"))
+  (kro-register-components uid :dir "parts" :title "Clips" :columns '(:part_num :part_desc :min_str :allow_on_bend)
+                           :columnnames '("Part #" "Description" "Min. straight" "On bends")
+                           :displaycolumns '(:part_num :part_desc) :applycolumns '(:part_num)
+                           :types '(:string :string :length nil) :units '(nil nil :mm nil)
+                           :contents '(("clip" "Cable clip" 10 nil))))
+(defun members (name)
+  (cons :cable (mapcar #'kro-inq-comp-type-attr (kro-find-cable-addl-comps (host-pathname-to-obj name)))))
+(defun clip (d end) (list :component "clip" :rot_angle 0 :color 255 :dist_len d :dist_perc 0 :dist_type :distance :from_end end))
+)LISP";
+
+class CallLayoutRoundTrip : public test::SampleCatalogs, public ::testing::WithParamInterface<LayoutCase> {
+ protected:
+  void SetUp() override {
+    test::load_module("lumo_cables");
+    test::load_module("mirt_tools");
+    load((std::string(test::kSiteShapes) + kHelpers + kLayoutHelpers).c_str(),
+         std::string("(progn ") + GetParam().site->use + ")");
+  }
+  void TearDown() override {
+    runtime().reset();
+    std::error_code ec;
+    fs::remove_all(dir(), ec);
+  }
+  static fs::path dir() { return fs::temp_directory_path() / ("call_layout_test_" + std::to_string(::getpid())); }
+  static std::vector<std::string> said() {
+    std::vector<std::string> all;
+    for (const host::Message& m : host::message_log().entries())
+      if (m.kind == host::MessageKind::error || m.kind == host::MessageKind::warning ||
+          m.kind == host::MessageKind::message ||
+          (m.kind == host::MessageKind::status && m.text.find("Modified") != std::string::npos))
+        all.push_back(host::format_message(m));
+    return all;
+  }
+  // Opened and ended by OK with no change: nothing said, the record and the
+  // model as they were.
+  void opens_and_oks_in_silence(const std::string& when) {
+    const std::string record = run("(record \"/s\")");
+    const std::string digest = host::model().digest();
+    host::message_log().clear();
+    runtime().feed("rigid_cable \"/s\"");
+    EXPECT_TRUE(running()) << when;
+    EXPECT_EQ(said(), std::vector<std::string>{}) << "opening " << when;
+    host::message_log().clear();
+    runtime().feed("complete");
+    EXPECT_FALSE(running()) << when;
+    EXPECT_EQ(said(), std::vector<std::string>{}) << "OK " << when;
+    EXPECT_EQ(run("(record \"/s\")"), record) << when;
+    EXPECT_EQ(host::model().digest(), digest) << when;
+    root_current();
+  }
+};
+
+TEST_P(CallLayoutRoundTrip, SweptAlongTheRowsLaidAndKeptThroughOkOpenAndSave) {
+  const LayoutCase& c = GetParam();
+  const test::SiteShape& shape = c.site->shape;
+  const std::string uid = q(shape.uid);
+  std::string rows;
+  for (const Corner3& p : kLaid)
+    rows += "(list (pt " + std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.z) + ") " +
+            std::to_string(p.r) + " :line) ";
+  const bool given = c.layout != Layout::multi_bend_no_radius;
+  const double length = bent_length(kLaid, 5);
+  const std::string comps = c.layout == Layout::components_beyond_end
+                                ? " :build-method :assy :comp-list (list (clip 50 :start) (clip " +
+                                      std::to_string(length + 63) + " :start) (clip 40 :end))"
+                                : "";
+  step("(progn (init-cable-vars) (set-cable-var :shape-uid " + uid +
+       ") (set-cable-var :current-shape-params (host-read-logical-table-row " + uid + " :row " +
+       std::to_string(shape.row) +
+       " :units :internal)) (set-cable-var :multi-bend t) (set-cable-var :bend_rad 20)"
+       " (update-table-with-points-rad-list (list " +
+       rows + ")) (kro-update-cable-feedback)" +
+       (c.layout == Layout::own_wire ? " (set-cable-var :multi-bend nil)" : "") +
+       " (kro-build-rigid-cable \"/s\" :wire-feedback (get-kro-var-wire-feedback)" + comps +
+       " :shape-params (list :uid " + uid + " :params (get-cable-var :current-shape-params)" +
+       (given ? " :bend-rad 20" : "") + ")) (kro-delete-preview-shape) (turn-cable-line-feedback-off) t)");
+  root_current();
+  ASSERT_NE(run("(solid-volume \"/s\")"), "NIL") << testing::PrintToString(said());
+  if (c.layout == Layout::components_beyond_end) {
+    // The entry beyond the end is skipped and named; the others keep their
+    // numbers, and the record keeps all three.
+    ASSERT_EQ(said().size(), 1u) << testing::PrintToString(said());
+    EXPECT_NE(said()[0].find("Comp2"), std::string::npos) << said()[0];
+    EXPECT_EQ(run("(members \"/s\")"), "(:CABLE :COMP1 :COMP3)");
+    EXPECT_EQ(run("(mapcar (lambda (e) (round (getf e :dist_len))) (getf (record-props \"/s\") :comp-list))"),
+              "(50 " + std::to_string(static_cast<long>(std::lround(length + 63))) + " 40)");
+  } else {
+    EXPECT_EQ(said(), std::vector<std::string>{}) << "the build";
+  }
+
+  // The solid is the path laid: every corner at its row's radius.
+  EXPECT_NEAR(number("(solid-volume \"/s\")"), shape.area * length, 1e-6 * shape.area * length);
+  EXPECT_NEAR(number("(record-length \"/s\")"), length, 1e-6 * length);
+  EXPECT_EQ(run("(getf (record-props \"/s\") :multi-bend)"), "T");
+  EXPECT_EQ(run("(mapcar (lambda (r) (r3 (nth 4 r))) (subseq (getf (record \"/s\") :points) 1 4))"),
+            "(20.0 35.0 25.0)");
+  if (given) {
+    EXPECT_EQ(run("(r3 (record-bend \"/s\"))"), "20.0");
+  }
+
+  if (c.inch) step("(oli::host-set-user-units :length :inch)");
+  const std::string members = run("(members \"/s\")");
+  opens_and_oks_in_silence("after the build");
+  opens_and_oks_in_silence("after its OK");
+  fs::create_directories(dir());
+  const std::string saved = (dir() / "laid.mdl").string();
+  ASSERT_EQ(run("(oli::host-save-model " + q(saved) + ")"), "T");
+  ASSERT_EQ(run("(oli::host-open-model " + q(saved) + ")"), "T");
+  opens_and_oks_in_silence("after the model was saved and opened");
+  EXPECT_EQ(run("(members \"/s\")"), members) << "OK renumbered the members";
+  EXPECT_NEAR(number("(solid-volume \"/s\")"), shape.area * length, 1e-6 * shape.area * length);
+}
+
+std::vector<LayoutCase> layout_cases() {
+  std::vector<LayoutCase> all;
+  for (Layout layout :
+       {Layout::multi_bend, Layout::multi_bend_no_radius, Layout::own_wire, Layout::components_beyond_end}) {
+    for (const test::CableSite& site : test::kCableSites) all.push_back({&site, false, layout});
+    all.push_back({&test::cable_site("round"), true, layout});
+  }
+  return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySite, CallLayoutRoundTrip, ::testing::ValuesIn(layout_cases()),
+                         [](const ::testing::TestParamInfo<LayoutCase>& info) {
+                           return std::string(info.param.site->name) + (info.param.inch ? "_inch_" : "_") +
+                                  layout_name(info.param.layout);
+                         });
+
 }  // namespace
