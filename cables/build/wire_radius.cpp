@@ -49,8 +49,9 @@ bool take_wire_radius(LAOBJ* given, bool callers_rows) {
     any = any || c.wire_radius > 0;
   }
   // The caller laid each row's radius, or the wire bends its corners at
-  // several: each row keeps the radius the wire bends it at.
-  if (callers_rows || (!one && any)) set_cable_var(kw("MULTI-BEND"), lisp::t());
+  // several: each row keeps the radius the wire bends it at. A wire that
+  // bends no corner holds no row's radius: the cable's is every corner's.
+  if (any && (callers_rows || !one)) set_cable_var(kw("MULTI-BEND"), lisp::t());
   // No radius given: the wire's own. Bends of one radius give the cable's;
   // a wire of sharp corners only keeps the shape's first radius.
   else if (lisp::is_nil(given) && any)

@@ -1,7 +1,8 @@
 // A cable built by kro-build-rigid-cable from a caller's wire is bent at the
-// radius its record stores: random paths of straight segments, laid with
-// bends of one radius, of several, or sharp corners, built with no radius,
-// the wire's, or another. Whatever the build decides (sweep the wire, or
+// radius its record stores: random paths of straight segments, laid in
+// multi-bend mode with bends of one radius, of several, or sharp corners,
+// built with no radius, the wire's, or another (the cable's radius for the
+// corners the wire leaves sharp; a bent corner keeps its row's). Whatever the build decides (sweep the wire, or
 // lay it again at the cable's radius), the solid is weighed against the
 // whole computation: its volume is the section's area times the length of
 // the path bent at the radius expected at each corner, the record's length
@@ -151,8 +152,10 @@ TEST_F(WireRadius, SolidRecordAndReopenAgreeOnEveryCornersRadius) {
       all_one = all_one && wire[i] == wire[1];
       all_sharp = all_sharp && wire[i] == 0;
     }
+    // The caller laid each row's radius (multi-bend): a corner the wire
+    // bends keeps its radius, one it leaves sharp takes the radius given.
     for (std::size_t i = 1; i + 1 < points.size(); ++i)
-      if (given_kind != 0)
+      if (given_kind != 0 && (wire[i] == 0 || all_sharp))
         expected[i] = given;
       else if (all_sharp)
         expected[i] = kFirst;
@@ -197,6 +200,59 @@ TEST_F(WireRadius, SolidRecordAndReopenAgreeOnEveryCornersRadius) {
   }
   EXPECT_GT(built, 10);
   EXPECT_GT(refused, 0);
+}
+
+// A caller lays rows in multi-bend mode, each with a radius of its own, and
+// builds with the cable's radius given: the solid is swept along the rows as
+// laid (volume = section area × the path bent at each row's radius), and the
+// record keeps the mode and each row's radius, so the next OK rebuilds the
+// same cable.
+TEST_F(WireRadius, RowsLaidInMultiBendModeKeepTheirRadii) {
+  struct Case {
+    const char* uid;
+    int row;
+    double area;
+    std::vector<Xyz> points;
+    std::vector<double> rads;  // each row's (the ends' too)
+  };
+  const Case cases[] = {
+      {"Round", 0, M_PI * 4, {{0, 0, 0}, {120, 0, 0}, {180, 80, 0}, {300, 80, 0}, {340, 0, 0}}, {20, 20, 35, 25, 25}},
+      {"Flat",
+       2,
+       27 * 3 + M_PI * 1.5 * 1.5,
+       {{0, 0, 0}, {150, 0, 0}, {150, 150, 0}, {150, 150, 150}, {300, 150, 150}},
+       {20, 20, 35, 25, 25}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.uid);
+    root_current();
+    step("(progn (lay-bends " + list_text(c.points) + " " + list_text(c.rads) + ")" + " (set-cable-var :shape-uid " +
+         q(c.uid) + ")" + " (set-cable-var :current-shape-params (host-read-logical-table-row " + q(c.uid) + " :row " +
+         std::to_string(c.row) + " :units :internal)) (kro-update-cable-feedback) t)");
+    host::message_log().clear();
+    const std::string name = std::string("/") + c.uid;
+    ASSERT_NE(run("(prog1 (kro-build-rigid-cable " + q(name) +
+                  " :wire-feedback (get-kro-var-wire-feedback) :shape-params (list :uid " + q(c.uid) +
+                  " :params (get-cable-var :current-shape-params) :bend-rad 20)) (preview-off))"),
+              "NIL")
+        << testing::PrintToString(said());
+    EXPECT_EQ(said(), std::vector<std::string>{});
+    const double length = bent_length(c.points, c.rads);
+    EXPECT_NEAR(number("(solid-volume " + q(name) + ")"), c.area * length, 1e-6 * c.area * length);
+    EXPECT_EQ(run("(let ((r (get-kro-cable-attr (host-pathname-to-obj " + q(name) +
+                  ") :xform nil))) (list (getf (getf r :prop_list) :multi-bend) (getf (getf r :prop_list) :bend_rad)"
+                  " (mapcar (lambda (row) (round (nth 4 row))) (subseq (getf r :points) 1 4))))"),
+              "(T 20 (" + std::to_string(static_cast<int>(c.rads[1])) + " " +
+                  std::to_string(static_cast<int>(c.rads[2])) + " " + std::to_string(static_cast<int>(c.rads[3])) +
+                  "))");
+    // Opened and OK with no change: the same solid.
+    root_current();
+    const std::string digest = host::model().digest();
+    runtime().feed("rigid_cable " + q(name));
+    runtime().feed("complete");
+    EXPECT_EQ(said(), std::vector<std::string>{});
+    EXPECT_EQ(host::model().digest(), digest);
+  }
 }
 
 }  // namespace
