@@ -1,9 +1,11 @@
-// Component entries a build cannot place (no kind of distance, no end, no
-// distance, a component the shape's catalog lacks, a place off the path):
-// the build tells each in a warning that names it and why, and leaves it out
-// of the solid, the stored record and the caller's cable state. The record it
-// wrote opens without a word, and OK after it says nothing. A caller's write
-// of such an entry is refused.
+// Component entries no build can place (no kind of distance, no end, no
+// distance, a component the shape's catalog lacks): the build tells each in a
+// warning that names it and why, and leaves it out of the solid, the stored
+// record and the caller's cable state. An entry whose place lies beyond the
+// path's end today is told and left out of the solid alone: the record keeps
+// it at its number for a longer path. The record the build wrote opens
+// without a word, and OK after it says nothing. A caller's write of an entry
+// no build can place is refused.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -48,7 +50,8 @@ TEST_F(LeftOutComponents, ACallersBuildStoresOnlyWhatItPlaced) {
   struct Case {
     const char* entry;
     const char* warning;  // the build's warning about the entry
-    bool write_refused;   // the record's check refuses a caller's write of it
+    bool write_refused;   // the record's check refuses a caller's write of it (and the
+                          // build leaves it out of the record); else the record keeps it
   };
   const Case cases[] = {
       {"(:component \"clip\" :dist_len 50 :from_end :start)",
@@ -69,7 +72,8 @@ TEST_F(LeftOutComponents, ACallersBuildStoresOnlyWhatItPlaced) {
        "The component Comp2 (ghost) is left out of the cable: its name cannot be taken: \"ghost\" is not in the "
        "component catalog of the shape Round",
        true},
-      // The record takes a place beyond the path; the build cannot place it.
+      // The record takes a place beyond the path and keeps it; the build
+      // cannot place it today.
       {"(:component \"clip\" :dist_len 900 :dist_type :distance :from_end :start)",
        "The component Comp2 (clip) does not lie on the cable: its place is beyond an end of the path, so it is left "
        "out",
@@ -90,7 +94,9 @@ TEST_F(LeftOutComponents, ACallersBuildStoresOnlyWhatItPlaced) {
           << (errors().empty() ? "" : errors().back());
       EXPECT_TRUE(errors().empty()) << errors().front();
       EXPECT_EQ(warnings(), std::vector<std::string>{c.warning});
-      const std::string placed = "((:COMPONENT \"clip\" :DIST_LEN 100 :DIST_TYPE :DISTANCE :FROM_END :START))";
+      const std::string placed = c.write_refused
+                                     ? "((:COMPONENT \"clip\" :DIST_LEN 100 :DIST_TYPE :DISTANCE :FROM_END :START))"
+                                     : run("'(" + clip + " " + c.entry + ")");
       EXPECT_EQ(run("(stored-comps \"/s\")"), placed);
       EXPECT_EQ(run("(get-cable-var :comp-list)"), placed);
       EXPECT_EQ(run("(members \"/s\")"), run("(members " + q(ref) + ")"));
