@@ -43,30 +43,41 @@ std::vector<Corner> wire_corners() {
 
 bool take_wire_radius(LAOBJ* given, bool callers_rows) {
   const std::vector<Corner> corners = wire_corners();
-  bool one = true, any = false;
+  // Whether the wire bends any corner, and at more than one radius (a
+  // corner it leaves sharp is no radius of its own: a bend that could not
+  // be made leaves one).
+  std::optional<double> bent;
+  bool any = false, several = false, sharp = false;
   for (const Corner& c : corners) {
-    one = one && same_radius(c.wire_radius, corners.front().wire_radius);
-    any = any || c.wire_radius > 0;
+    if (c.wire_radius <= 0) {
+      sharp = true;
+      continue;
+    }
+    several = several || (bent && !same_radius(c.wire_radius, *bent));
+    if (!bent) bent = c.wire_radius;
+    any = true;
   }
   // The caller laid each row's radius, or the wire bends its corners at
   // several: each row keeps the radius the wire bends it at. A wire that
   // bends no corner holds no row's radius: the cable's is every corner's.
-  if (any && (callers_rows || !one)) set_cable_var(kw("MULTI-BEND"), lisp::t());
-  // No radius given: the wire's own. Bends of one radius give the cable's;
-  // a wire of sharp corners only keeps the shape's first radius.
-  else if (lisp::is_nil(given) && any)
-    set_cable_var(kw("BEND_RAD"), kcall("KRO-READ-FROM-LTAB", {lisp::integer(corners.front().point - 1), kw("RAD")}));
+  if (any && (callers_rows || several)) {
+    set_cable_var(kw("MULTI-BEND"), lisp::t());
+  } else if (lisp::is_nil(given) && any) {
+    // No radius given: the wire's own. Bends of one radius give the
+    // cable's; bends beside sharp corners are each row's own. A wire of
+    // sharp corners only keeps the shape's first radius.
+    if (sharp)
+      set_cable_var(kw("MULTI-BEND"), lisp::t());
+    else
+      set_cable_var(kw("BEND_RAD"), kcall("KRO-READ-FROM-LTAB", {lisp::integer(corners.front().point - 1), kw("RAD")}));
+  }
   lisp::Ref radius(get_cable_var(kw("BEND_RAD")));
   if (frame::truthy(get_cable_var(kw("MULTI-BEND")))) {
     // The radius given is the cable's for the corners the wire leaves
     // sharp; the rows bent keep theirs.
     if (lisp::is_nil(given) || radius_value(radius) <= 0) return false;
-    bool sharp = false;
     for (const Corner& c : corners)
-      if (c.wire_radius <= 0) {
-        kcall("KRO-WRITE-TO-LTAB", {lisp::integer(c.point - 1), kw("RAD"), radius});
-        sharp = true;
-      }
+      if (c.wire_radius <= 0) kcall("KRO-WRITE-TO-LTAB", {lisp::integer(c.point - 1), kw("RAD"), radius});
     return sharp;
   }
   bool differs = false;
