@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/dialogs/action_runtime.h"
+#include "host/runtime/input_buffer.h"
 #include "host/runtime/message_log.h"
 #include "tests/cables/sample_catalogs_fixture.h"
 #include "tests/support/stored_records.h"
@@ -134,6 +135,31 @@ TEST_F(LeftOutComponents, ACallersBuildStoresOnlyWhatItPlaced) {
   const double length = number("(+ (* 2 (- 200 20)) (* 10 pi))");
   EXPECT_NEAR(number("(volume \"/f\")"), flat20x2 * length, 1e-3);
   opens_and_oks_quietly("/f", "(list (stored-data \"/f\") (members \"/f\"))");
+}
+
+// An assembly built with a clip beyond the path's end between two it
+// places, then built again with a clip that breaks a rule, the question
+// answered no: the earlier components stand, and the record keeps the
+// earlier list whole, each entry at the number its member carries, so the
+// cable opens and OKs without a word and nothing is renumbered.
+TEST_F(LeftOutComponents, ANoAtTheQuestionKeepsTheEarlierListAtItsNumbers) {
+  const std::string earlier =
+      "'((:component \"clip\" :dist_len 50 :dist_type :distance :from_end :start)"
+      " (:component \"clip\" :dist_len 900 :dist_type :distance :from_end :start)"
+      " (:component \"clip\" :dist_len 40 :dist_type :distance :from_end :end))";
+  ASSERT_NE(run("(build-l \"/n\" \"Round\" '(:diameter 6 :min_str_dist 30) :assy " + earlier + ")"), "NIL");
+  EXPECT_EQ(run("(mapcar #'car (members \"/n\"))"), "(:CABLE :COMP1 :COMP3)");
+  const std::string members = run("(members \"/n\")");
+  const std::string stored = run("(stored-comps \"/n\")");
+  root_current();
+  host::input_buffer().put(":no");
+  ASSERT_NE(run("(build-l \"/n\" \"Round\" '(:diameter 6 :min_str_dist 30) :assy"
+                " '((:component \"clip\" :dist_len 5 :dist_type :distance :from_end :start)))"),
+            "NIL");
+  EXPECT_EQ(run("(members \"/n\")"), members);
+  EXPECT_EQ(run("(stored-comps \"/n\")"), stored);
+  opens_and_oks_quietly("/n", "(list (stored-data \"/n\") (members \"/n\"))");
+  EXPECT_TRUE(warnings().empty()) << warnings().front();
 }
 
 }  // namespace
