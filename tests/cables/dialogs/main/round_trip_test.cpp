@@ -104,6 +104,18 @@ struct Case {
 
 std::string q(const std::string& s) { return "\"" + s + "\""; }
 
+// What a person reads: errors, questions, messages and the status line's
+// "Modified".
+std::vector<std::string> said() {
+  std::vector<std::string> all;
+  for (const host::Message& m : host::message_log().entries())
+    if (m.kind == host::MessageKind::error || m.kind == host::MessageKind::warning ||
+        m.kind == host::MessageKind::message ||
+        (m.kind == host::MessageKind::status && m.text.find("Modified") != std::string::npos))
+      all.push_back(host::format_message(m));
+  return all;
+}
+
 // The L most ways build through (its corner bent at the cable's radius), a
 // straight cable of two points entered without a radius, and the points
 // merged into a spline.
@@ -128,17 +140,6 @@ class RoundTrip : public test::SampleCatalogs, public ::testing::WithParamInterf
   }
   static fs::path dir() { return fs::temp_directory_path() / ("round_trip_test_" + std::to_string(::getpid())); }
   static void type(const std::string& text) { runtime().feed(text); }
-  // What a person reads: errors, questions, messages and the status line's
-  // "Modified".
-  static std::vector<std::string> said() {
-    std::vector<std::string> all;
-    for (const host::Message& m : host::message_log().entries())
-      if (m.kind == host::MessageKind::error || m.kind == host::MessageKind::warning ||
-          m.kind == host::MessageKind::message ||
-          (m.kind == host::MessageKind::status && m.text.find("Modified") != std::string::npos))
-        all.push_back(host::format_message(m));
-    return all;
-  }
   // The bend radius a person types for a path with corners at the shape,
   // where its catalog has none.
   static std::string bend() {
@@ -411,15 +412,6 @@ class CallLayoutRoundTrip : public test::SampleCatalogs, public ::testing::WithP
     fs::remove_all(dir(), ec);
   }
   static fs::path dir() { return fs::temp_directory_path() / ("call_layout_test_" + std::to_string(::getpid())); }
-  static std::vector<std::string> said() {
-    std::vector<std::string> all;
-    for (const host::Message& m : host::message_log().entries())
-      if (m.kind == host::MessageKind::error || m.kind == host::MessageKind::warning ||
-          m.kind == host::MessageKind::message ||
-          (m.kind == host::MessageKind::status && m.text.find("Modified") != std::string::npos))
-        all.push_back(host::format_message(m));
-    return all;
-  }
   // Opened and ended by OK with no change: nothing said, the record and the
   // model as they were.
   void opens_and_oks_in_silence(const std::string& when) {
