@@ -417,7 +417,8 @@ LAOBJ* build_body(Build& b) {
   lisp::Ref params(lisp::is_nil(drawn) ? get_cable_var(kw("CURRENT-SHAPE-PARAMS")) : drawn);
   built_stamp::attach(kcall("GET-KRO-CABLE-VAR-PART"),
                       {b.uid, params, lisp::plist_get(b.shape_params, kw("ANGLE")),
-                       lisp::plist_get(b.conn1, kw("NAME")), lisp::plist_get(b.conn2, kw("NAME")), b.method});
+                       lisp::plist_get(b.conn1, kw("NAME")), lisp::plist_get(b.conn2, kw("NAME")), b.method,
+                       get_cable_var(kw("BEND_RAD"))});
   // An empty part number names nothing to set.
   if (lisp::is_string(b.part_number) && !lisp::to_utf8(b.part_number).empty())
     wrapped([&](host::ActionBody& body) { body.call(oli("CHANGE_PA_ID"), {b.cable_name, b.part_number}); });

@@ -229,7 +229,8 @@ void attach(LAOBJ* part, const Built& built) {
   lisp::Ref stamp(lisp::list({kw("SHAPE-UID"), built.uid, kw("CURRENT-SHAPE-PARAMS"), built.params, kw("SHAPE_ROT"),
                               lisp::is_real(angle) ? angle : lisp::integer(0), kw("POINTS"), digest, kw("MEMBERS"),
                               solid_members::kinds(part), kw("CONN1"), built.conn1, kw("CONN2"), built.conn2,
-                              kw("COMPONENTS"), comps, kw("BUILD_METHOD"), built.method}));
+                              kw("COMPONENTS"), comps, kw("BUILD_METHOD"), built.method, kw("BEND_RAD"),
+                              built.bend_radius}));
   host_call("HOST-ADD-ITEM-ATTRIBUTE-VALUES", {part, kvalue("*KRO-CABLE-DATA-ATTR*"), lisp::list({kw("BUILT"), stamp}),
                                                kw("ATTACHMENT"), kw("CONTENTS")});
 }

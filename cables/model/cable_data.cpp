@@ -348,11 +348,11 @@ OpenedSize opened_size(LAOBJ* stored) {
 // kind named and replaced by the value a new cable starts with, the values
 // that name a catalog entry (the connectors, the material) judged with the
 // shape and size the cable opens with.
-stored_record::Mended opened_values(LAOBJ* stored, const OpenedSize& size) {
+stored_record::Mended opened_values(LAOBJ* stored, const OpenedSize& size, LAOBJ* record) {
   lisp::Ref judged(frame::call(frame::cl("COPY-LIST"), {stored}));
   judged = lisp::Ref(lisp::plist_put(judged, kw("SHAPE-UID"), size.uid));
   judged = lisp::Ref(lisp::plist_put(judged, kw("CURRENT-SHAPE-PARAMS"), size.params));
-  return stored_record::mended(judged);
+  return stored_record::mended(judged, record);
 }
 
 // A stored size the modeler cannot draw (one an earlier release stored, a
@@ -364,7 +364,7 @@ Values read_cable_data_into_state(LAOBJ* cable, LAOBJ* data) {
   bool legacy = lisp::is_nil(lisp::plist_get(raw, kw("SHAPE-UID")));
   LAOBJ* diameter = legacy ? legacy_diameter(raw) : lisp::nil();
   OpenedSize size = opened_size(raw);
-  stored_record::Mended mended = opened_values(raw, size);
+  stored_record::Mended mended = opened_values(raw, size, data);
   // Remade keys are made anew, never carried as stored.
   mended.prop_list = stored_record::with_keys_remade(mended.prop_list);
   LAOBJ* stored = mended.prop_list;
@@ -419,8 +419,9 @@ Values read_cable_data_into_state(LAOBJ* cable, LAOBJ* data) {
 LAOBJ* read_cable_length(LAOBJ* cable, bool physical) {
   if (!lisp::is_nil(stored_length_refusal(cable))) return lisp::nil();
   // The connectors and the mode as the cable opens with them.
-  LAOBJ* raw = lisp::plist_get(cable_obj_p(cable), kw("PROP_LIST"));
-  lisp::Ref stored(opened_values(raw, opened_size(raw)).prop_list);
+  LAOBJ* record = cable_obj_p(cable);
+  LAOBJ* raw = lisp::plist_get(record, kw("PROP_LIST"));
+  lisp::Ref stored(opened_values(raw, opened_size(raw), record).prop_list);
   LAOBJ* length = lisp::plist_get(stored, kw("TOT_LENGTH"));
   bool stored_physical = lisp::eq(lisp::plist_get(stored, kw("LENGTH_MODE")), kw("PHYSICAL-LENGTH"));
   LAOBJ* conn1 = lisp::plist_get(stored, kw("CONN1"));

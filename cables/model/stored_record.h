@@ -227,6 +227,10 @@ LAOBJ* record_refusal(LAOBJ* record, LAOBJ* reference = lisp::nil());
 // left as they are. The component entries are mended by kComponentKeys: a
 // wrong colour or angle is replaced, an entry that cannot be placed or whose
 // component the catalog does not hold is left out, each with a message.
+// A refused cable bend radius (or none stored over rows bent at one, the
+// cable not in multi-bend mode) takes the radius its solid was built with
+// where the rest of the record (record: the whole value list) tells it
+// (built_bend_radius()), and only otherwise the one a new cable starts with.
 // prop_list is not changed: the answer is a copy.
 struct Mended {
   lisp::Ref prop_list;
@@ -239,7 +243,13 @@ struct Mended {
   std::size_t advice_after = 0;
   bool changed = false;  // a value was replaced, completed or left out: what is built differs
 };
-Mended mended(LAOBJ* prop_list);
+Mended mended(LAOBJ* prop_list, LAOBJ* record = lisp::nil());
+
+// The bend radius the cable's solid was built with, as the rest of the
+// record (the attribute's whole value list) tells it: the radius every
+// stored row that holds one a bend radius may be holds (the rows' common
+// radius), else the one the build stamp names; NIL when neither tells.
+LAOBJ* built_bend_radius(LAOBJ* record);
 
 // The messages of the readings of one record (the cable's values, its rows)
 // as one message, after first (a message of its own, or empty): each in its

@@ -235,7 +235,7 @@ bool init_cable_data(DialogRun& run, LAOBJ* part, bool initializing) {
   auto read = [&] {
     LAOBJ* record = is_sel_item(part) ? cable_obj_p(part) : lisp::nil();
     if (!lisp::is_nil(record) && lisp::is_nil(stored_record::record_refusal(record)))
-      completed = stored_record::mended(lisp::plist_get(record, kw("PROP_LIST"))).changed;
+      completed = stored_record::mended(lisp::plist_get(record, kw("PROP_LIST")), record).changed;
     lisp::Result r = lisp::call(ksym("KRO-READ-CABLE-DATA"), {part});
     if (!r.ok) {
       taken = false;
