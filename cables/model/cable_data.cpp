@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "cables/model/cable_state.h"
 #include "cables/model/catalog_names.h"
@@ -338,8 +339,10 @@ OpenedSize opened_size(LAOBJ* stored) {
     o.uid = o.refused_uid;
     o.params = lisp::Ref(lisp::list({kw("DIAMETER"), legacy_diameter(stored), kw("MIN_STR_DIST"), lisp::real(0.0)}));
   } else {
+    // The size in its shape's columns, as the stamp and a bend-data file
+    // read one.
     o.uid = o.refused_uid;
-    o.params = lisp::Ref(lisp::plist_get(stored, kw("CURRENT-SHAPE-PARAMS")));
+    o.params = lisp::Ref(size_in_columns(o.uid, lisp::plist_get(stored, kw("CURRENT-SHAPE-PARAMS"))));
   }
   return o;
 }
@@ -393,6 +396,21 @@ Values read_cable_data_into_state(LAOBJ* cable, LAOBJ* data) {
             : display_error(kw("STORED-SIZE-REFUSED"),
                             lisp::list({size.refused_uid, size.refused, get_cable_var(kw("CABLE_DIA")), size.uid}),
                             false);
+  }
+  // Values the stored size holds beyond its shape's columns are named once:
+  // the cable takes the size without them, and OK stores it so.
+  std::vector<std::string> outside =
+      lisp::is_nil(size.refused) && !legacy
+          ? keys_outside_columns(size.uid, lisp::plist_get(raw, kw("CURRENT-SHAPE-PARAMS")))
+          : std::vector<std::string>{};
+  if (!outside.empty()) {
+    std::string list;
+    for (std::size_t i = 0; i < outside.size(); ++i)
+      list += (i == 0 ? "" : i + 1 == outside.size() ? " and " : ", ") + outside[i];
+    std::string said = "The cable's stored size holds " + list + ", which the shape " + lisp::to_utf8(size.uid) +
+                       " has no column for: the cable takes the size " + size_as_typed(size.uid, size.params) +
+                       " without " + (outside.size() == 1 ? "it." : "them.");
+    message = lisp::Ref(lisp::string(lisp::is_nil(message) ? said : lisp::to_utf8(message) + " " + said));
   }
   kcall("SET-KRO-CABLE-VAR-PART", {cable});
   set_kro_var(kw("PART_NUMBER"), host_call("HOST-INQ-OBJ-CONTENTS-NAME", {cable}));

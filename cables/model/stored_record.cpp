@@ -537,8 +537,7 @@ Mended mended(LAOBJ* prop_list, LAOBJ* record) {
     const bool radius = k.kind == Kind::bend_radius;
     // No cable radius stored over rows bent at one (not each row's own):
     // the cable's is the rows'.
-    if (why.empty() && radius && lisp::is_nil(value) && !lisp::is_nil(built) &&
-        !truthy(get(m.prop_list, "MULTI-BEND")))
+    if (why.empty() && radius && lisp::is_nil(value) && !lisp::is_nil(built) && !truthy(get(m.prop_list, "MULTI-BEND")))
       why = "it is missing";
     if (why.empty()) continue;
     lisp::Ref taken(radius && !lisp::is_nil(built) ? built.get() : start_value(k, m.prop_list));
