@@ -90,6 +90,9 @@ bool same_components(LAOBJ* a, LAOBJ* b);
 inline constexpr const char* kComponentsClause =
     "its stored components are not the components its solid was built with";
 
+// The clause for a stamped record on a part that holds no solid.
+inline constexpr const char* kNoSolidClause = "its part holds no solid";
+
 // The clause for stored rows that are not the rows built.
 inline constexpr const char* kPathClause = "its stored points are not the path its solid was built along";
 
