@@ -404,17 +404,37 @@ bool same_components(LAOBJ* a, LAOBJ* b) {
   return same_placements(x, lisp::Ref(placements(b)));
 }
 
-bool state_not_built(LAOBJ* part) {
+namespace {
+
+// The stamp of the record of part, NIL where it has none a build wrote.
+LAOBJ* stamp_of(LAOBJ* part) {
   LAOBJ* record = is_sel_item(part) ? cable_obj_p(part) : lisp::nil();
-  if (!lisp::is_cons(record) || !proper_plist(record)) return false;
-  lisp::Ref stamp(lisp::plist_get(record, kw("BUILT")));
-  if (!stamp_taken(stamp)) return false;
-  if (!lisp::equal(get_cable_var(kw("SHAPE-UID")), lisp::plist_get(stamp, kw("SHAPE-UID"))) ||
-      !same_params(
-          lisp::Ref(size_in_columns(get_cable_var(kw("SHAPE-UID")), get_cable_var(kw("CURRENT-SHAPE-PARAMS")))),
-          lisp::Ref(size_in_columns(lisp::plist_get(stamp, kw("SHAPE-UID")),
-                                    lisp::plist_get(stamp, kw("CURRENT-SHAPE-PARAMS"))))) ||
-      !same_number(get_cable_var(kw("SHAPE_ROT")), lisp::plist_get(stamp, kw("SHAPE_ROT"))))
+  if (!lisp::is_cons(record) || !proper_plist(record)) return lisp::nil();
+  LAOBJ* stamp = lisp::plist_get(record, kw("BUILT"));
+  return stamp_taken(stamp) ? stamp : lisp::nil();
+}
+
+// Whether the cable state's shape and size are the stamp's, both read in
+// the shape's columns.
+bool size_is_stamps(LAOBJ* stamp) {
+  return lisp::equal(get_cable_var(kw("SHAPE-UID")), lisp::plist_get(stamp, kw("SHAPE-UID"))) &&
+         same_params(
+             lisp::Ref(size_in_columns(get_cable_var(kw("SHAPE-UID")), get_cable_var(kw("CURRENT-SHAPE-PARAMS")))),
+             lisp::Ref(size_in_columns(lisp::plist_get(stamp, kw("SHAPE-UID")),
+                                       lisp::plist_get(stamp, kw("CURRENT-SHAPE-PARAMS")))));
+}
+
+}  // namespace
+
+bool state_size_built(LAOBJ* part) {
+  lisp::Ref stamp(stamp_of(part));
+  return !lisp::is_nil(stamp) && size_is_stamps(stamp);
+}
+
+bool state_not_built(LAOBJ* part) {
+  lisp::Ref stamp(stamp_of(part));
+  if (lisp::is_nil(stamp)) return false;
+  if (!size_is_stamps(stamp) || !same_number(get_cable_var(kw("SHAPE_ROT")), lisp::plist_get(stamp, kw("SHAPE_ROT"))))
     return true;
   // What places the connectors and components, where the stamp holds it.
   for (const char* key : {"CONN1", "CONN2"})

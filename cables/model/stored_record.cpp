@@ -530,6 +530,8 @@ Mended mended(LAOBJ* prop_list, LAOBJ* record) {
   m.prop_list = lisp::Ref(frame::call(frame::cl("COPY-LIST"), {prop_list}));
   // The radius the solid was built with, where the rest of the record tells it.
   lisp::Ref built(built_bend_radius(record));
+  LAOBJ* stamp = proper_plist(record) ? get(record, "BUILT") : lisp::nil();
+  if (!proper_plist(stamp)) stamp = lisp::nil();
   for (const Key& k : keys()) {
     if (!k.in_prop_list || k.on_wrong != OnWrong::replace) continue;
     LAOBJ* value = get(m.prop_list, k.name);
@@ -541,6 +543,11 @@ Mended mended(LAOBJ* prop_list, LAOBJ* record) {
       why = "it is missing";
     if (why.empty()) continue;
     lisp::Ref taken(radius && !lisp::is_nil(built) ? built.get() : start_value(k, m.prop_list));
+    // What the stamp says the solid was built with, where the record's check
+    // takes it (the profile angle, the connectors, the build method).
+    if (!radius && !lisp::is_nil(stamp) && !lisp::is_nil(get(stamp, k.name)) &&
+        value_problem(k, get(stamp, k.name), m.prop_list).empty())
+      taken = lisp::Ref(get(stamp, k.name));
     m.prop_list = lisp::Ref(lisp::plist_set(m.prop_list, kw(k.name), taken));
     m.changed = true;
     // A key a record of an earlier release may lack is completed without
