@@ -426,11 +426,6 @@ bool size_is_stamps(LAOBJ* stamp) {
 
 }  // namespace
 
-bool state_size_built(LAOBJ* part) {
-  lisp::Ref stamp(stamp_of(part));
-  return !lisp::is_nil(stamp) && size_is_stamps(stamp);
-}
-
 bool state_not_built(LAOBJ* part) {
   lisp::Ref stamp(stamp_of(part));
   if (lisp::is_nil(stamp)) return false;

@@ -81,11 +81,6 @@ std::vector<std::string> missing_members(LAOBJ* part);
 // False for a part without a stamp.
 bool state_not_built(LAOBJ* part);
 
-// Whether the cable state's shape and size are the ones the solid of part
-// was built at (its stamp says; false without a stamp): a refused stored
-// size replaced by the built one needs no size chosen.
-bool state_size_built(LAOBJ* part);
-
 // Whether two lists of component entries place the same components at the
 // same places (name, kind of distance, distance, end, angle; numbers by
 // value, a colour places nothing).

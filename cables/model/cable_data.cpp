@@ -325,30 +325,12 @@ struct OpenedSize {
   lisp::Ref refused, refused_uid, uid, params;
 };
 
-// The size the stamp of the record says the solid was built at, when it is
-// of the stored shape and taken as a stored one is; NIL otherwise.
-LAOBJ* stamped_size(LAOBJ* stored, LAOBJ* record) {
-  LAOBJ* stamp = lisp::is_cons(record) ? lisp::plist_get(record, kw("BUILT")) : lisp::nil();
-  LAOBJ* params = lisp::is_cons(stamp) ? lisp::plist_get(stamp, kw("CURRENT-SHAPE-PARAMS")) : lisp::nil();
-  if (!lisp::is_cons(params) ||
-      !lisp::equal(lisp::plist_get(stamp, kw("SHAPE-UID")), lisp::plist_get(stored, kw("SHAPE-UID"))))
-    return lisp::nil();
-  lisp::Ref judged(lisp::plist_put(frame::call(frame::cl("COPY-LIST"), {stored}), kw("CURRENT-SHAPE-PARAMS"), params));
-  return lisp::is_nil(stored_size_refusal(judged)) ? params : lisp::nil();
-}
-
-OpenedSize opened_size(LAOBJ* stored, LAOBJ* record) {
+OpenedSize opened_size(LAOBJ* stored) {
   OpenedSize o;
   bool legacy = lisp::is_nil(lisp::plist_get(stored, kw("SHAPE-UID")));
   o.refused = lisp::Ref(stored_size_refusal(stored));
   o.refused_uid = lisp::Ref(legacy ? default_shape_uid() : lisp::plist_get(stored, kw("SHAPE-UID")));
-  // A refused size takes the size the solid was built at, where the stamp
-  // tells it.
-  if (LAOBJ* built = legacy || lisp::is_nil(o.refused) ? lisp::nil() : stamped_size(stored, record);
-      !lisp::is_nil(built)) {
-    o.uid = o.refused_uid;
-    o.params = lisp::Ref(size_in_columns(o.uid, built));
-  } else if (!lisp::is_nil(o.refused)) {
+  if (!lisp::is_nil(o.refused)) {
     auto [uid, params] =
         size_to_keep(o.refused_uid, legacy ? lisp::nil() : lisp::plist_get(stored, kw("CURRENT-SHAPE-PARAMS")));
     o.uid = lisp::is_nil(uid) ? o.refused_uid : uid;
@@ -384,7 +366,7 @@ Values read_cable_data_into_state(LAOBJ* cable, LAOBJ* data) {
   LAOBJ* raw = lisp::plist_get(data, kw("PROP_LIST"));
   bool legacy = lisp::is_nil(lisp::plist_get(raw, kw("SHAPE-UID")));
   LAOBJ* diameter = legacy ? legacy_diameter(raw) : lisp::nil();
-  OpenedSize size = opened_size(raw, data);
+  OpenedSize size = opened_size(raw);
   stored_record::Mended mended = opened_values(raw, size, data);
   // Remade keys are made anew, never carried as stored.
   mended.prop_list = stored_record::with_keys_remade(mended.prop_list);
@@ -457,7 +439,7 @@ LAOBJ* read_cable_length(LAOBJ* cable, bool physical) {
   // The connectors and the mode as the cable opens with them.
   LAOBJ* record = cable_obj_p(cable);
   LAOBJ* raw = lisp::plist_get(record, kw("PROP_LIST"));
-  lisp::Ref stored(opened_values(raw, opened_size(raw, record), record).prop_list);
+  lisp::Ref stored(opened_values(raw, opened_size(raw), record).prop_list);
   LAOBJ* length = lisp::plist_get(stored, kw("TOT_LENGTH"));
   bool stored_physical = lisp::eq(lisp::plist_get(stored, kw("LENGTH_MODE")), kw("PHYSICAL-LENGTH"));
   LAOBJ* conn1 = lisp::plist_get(stored, kw("CONN1"));

@@ -505,6 +505,11 @@ LeftOut component_left_out(LAOBJ* entry, LAOBJ* prop_list) {
 
 LAOBJ* built_bend_radius(LAOBJ* record) {
   if (!proper_plist(record)) return lisp::nil();
+  // The stamp names the radius the build bent at; a stamp written before
+  // it did leaves the rows to tell it.
+  LAOBJ* stamp = get(record, "BUILT");
+  LAOBJ* stamped = proper_plist(stamp) ? get(stamp, "BEND_RAD") : lisp::nil();
+  if (!lisp::is_nil(stamped) && bend_radius_fault(stamped) == RadiusFault::none) return stamped;
   LAOBJ* rows = get(record, "POINTS");
   LAOBJ* common = lisp::nil();
   bool one = proper_list(rows);
@@ -519,10 +524,7 @@ LAOBJ* built_bend_radius(LAOBJ* record) {
     else
       one = lisp::to_double(common) == lisp::to_double(radius);
   }
-  if (one && !lisp::is_nil(common)) return common;
-  LAOBJ* stamp = get(record, "BUILT");
-  LAOBJ* stamped = proper_plist(stamp) ? get(stamp, "BEND_RAD") : lisp::nil();
-  return !lisp::is_nil(stamped) && bend_radius_fault(stamped) == RadiusFault::none ? stamped : lisp::nil();
+  return one ? common : lisp::nil();
 }
 
 Mended mended(LAOBJ* prop_list, LAOBJ* record) {

@@ -246,9 +246,10 @@ struct Mended {
 Mended mended(LAOBJ* prop_list, LAOBJ* record = lisp::nil());
 
 // The bend radius the cable's solid was built with, as the rest of the
-// record (the attribute's whole value list) tells it: the radius every
-// stored row that holds one a bend radius may be holds (the rows' common
-// radius), else the one the build stamp names; NIL when neither tells.
+// record (the attribute's whole value list) tells it: the one the build
+// stamp names, else (a stamp written before it named one) the radius every
+// stored row that holds a radius the rule takes holds (the rows' common
+// radius); NIL when neither tells.
 LAOBJ* built_bend_radius(LAOBJ* record);
 
 // The messages of the readings of one record (the cable's values, its rows)

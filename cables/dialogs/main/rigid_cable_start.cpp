@@ -85,10 +85,7 @@ CheckResult check_stored_size_mended(DialogRun& run) {
   LAOBJ* part = run.get("cable_part");
   // A size chosen in this run, or a build, mends it; anything else the
   // dialog holds would be built at the size kept, which nobody chose.
-  // So does the size the solid was built at, which the reading takes for
-  // a refused one where the build's stamp names it.
-  if (frame::truthy(run.local("size-chosen")) || !is_sel_item(part) || lisp::is_nil(stored_size_refused(part)) ||
-      built_stamp::state_size_built(part))
+  if (frame::truthy(run.local("size-chosen")) || !is_sel_item(part) || lisp::is_nil(stored_size_refused(part)))
     return CheckResult::ok();
   return CheckResult::error(
       "The cable's stored size is refused: choose a size and build the cable before OK, or cancel to leave the "

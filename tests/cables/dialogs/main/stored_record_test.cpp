@@ -269,11 +269,16 @@ void StoredRecord::open_damaged(const Damage& d, int n) {
       EXPECT_TRUE(errors().empty()) << errors().front();
       runtime().feed("cancel");
     } else {
-      // The size the solid was built at (its stamp says) is taken for the
-      // refused one: OK builds it and stores what was built.
+      // Build is available at once; OK is refused until a size is chosen
+      // or built, and the cable stays as it was.
       EXPECT_EQ(run("(points-now)"), kStoredPath);
-      EXPECT_EQ(run("(get-cable-var :current-shape-params)"), "(:DIAMETER 6 :MIN_STR_DIST 30)");
       runtime().feed("complete");
+      ASSERT_TRUE(running());
+      EXPECT_EQ(errors().size(), 1u);
+      expect_no_modified();
+      EXPECT_EQ(run("(stored-data " + q(name) + ")"), stored);
+      host::message_log().clear();
+      runtime().feed(":build_cbl complete");
       EXPECT_FALSE(running());
       EXPECT_TRUE(errors().empty()) << errors().front();
       EXPECT_EQ(run("(round-volume-p " + q(name) + " 6 200)"), "T");
@@ -469,6 +474,10 @@ void StoredRecord::open_wrong_value(const cables::stored_record::Key& k, const s
     EXPECT_TRUE(errors().empty()) << errors().front();
     EXPECT_EQ(run("(round-volume-p " + q(typed) + " 6 100)"), "T");
     EXPECT_EQ(run("(stored-data " + q(name) + ")"), stored);
+  } else if (said.find("stored size") != std::string::npos) {
+    EXPECT_TRUE(running());
+    runtime().feed("cancel");
+    EXPECT_EQ(run("(stored-data " + q(name) + ")"), stored);
   } else {
     EXPECT_FALSE(running());
     EXPECT_TRUE(errors().empty()) << errors().front();
@@ -656,9 +665,8 @@ TEST_F(StoredRecord, AReferenceCableIsReadThroughTheRecordsCheck) {
 }
 
 // A size the shape's own function cannot draw is refused as a typed one
-// is: the Flat cable built at 10 x 2 and stored at 2 x 3, with no stamp of
-// its build, opens at a size it keeps, OK leaves the solid and the record
-// as they were.
+// is: the Flat cable built at 10 x 2 and stored at 2 x 3 opens at a size it
+// keeps, OK leaves the solid and the record as they were.
 TEST_F(StoredRecord, AStoredSizeIsDrawnThroughTheShapesFunction) {
   root_current();
   runtime().feed("rigid_cable \"/f\"");
@@ -667,8 +675,6 @@ TEST_F(StoredRecord, AStoredSizeIsDrawnThroughTheShapesFunction) {
   ASSERT_FALSE(running());
   root_current();
   step("(set-prop \"/f\" :current-shape-params '(:width 2 :height 3 :min_str_dist 20))");
-  // A record of an earlier release: no stamp tells the size it was built at.
-  step("(store-record \"/f\" '(:built nil))");
   std::string stored = run("(stored-data \"/f\")"), digest = run("(host-model-digest)");
   host::message_log().clear();
   runtime().feed("rigid_cable \"/t\" 0,0,0 100,0,0 100,100,0 :cable_part \"/f\"");
@@ -704,11 +710,9 @@ TEST_F(StoredRecord, OkReportsOnlyAChangeItMade) {
   EXPECT_EQ(statuses().front(), "Modified: /k");
   EXPECT_EQ(run("(stored-prop \"/k\" :part_rev)"), "\"2\"");
 
-  // A new cable typed while the part field names a cable of an earlier
-  // release (no stamp) whose stored size is refused: OK is refused, nothing
-  // is built and nothing is reported.
+  // A new cable typed while the part field names a cable whose stored size
+  // is refused: OK is refused, nothing is built and nothing is reported.
   step("(set-prop \"/k\" :current-shape-params '(:diameter 0 :min_str_dist 30))");
-  step("(store-record \"/k\" '(:built nil))");
   stored = run("(stored-data \"/k\")");
   host::message_log().clear();
   runtime().feed("rigid_cable \"/n\" 0,0,0 100,0,0 100,100,0 :cable_part \"/k\" 300,200,0 complete");
