@@ -191,6 +191,30 @@ TEST_P(BuiltValues, AStoredSizeIsReadInItsShapesColumns) {
   runtime().feed("cancel");
 }
 
+// A record its build stamped, on a part that holds no solid (copied onto an
+// empty part): it opens due for a build, named, and OK builds the solid the
+// record describes.
+TEST_P(BuiltValues, AStampedRecordWithoutItsSolidIsBuiltAtOk) {
+  build("/c1");
+  step("(create_part :name \"e1\")");
+  step("(store-record \"/e1\" (copy-tree (stored-data \"/c1\")))");
+  if (GetParam().inches) step("(host-set-user-units :length :inch)");
+  root_current();
+  host::message_log().clear();
+  runtime().feed("rigid_cable :cable_part \"/e1\"");
+  ASSERT_TRUE(running());
+  EXPECT_EQ(errors(), std::vector<std::string>{"The cable was changed after it was built: its part holds no solid. "
+                                               "Build or OK builds it as it is stored"});
+  EXPECT_EQ(run("(get-cable-var :need_build)"), "T");
+  host::message_log().clear();
+  runtime().feed("complete");
+  ASSERT_FALSE(running()) << testing::PrintToString(errors());
+  EXPECT_EQ(run("(volume-fits \"/e1\")"), "T");
+  EXPECT_EQ(run("(< (abs (- (volume \"/e1\") (volume \"/c1\"))) 1d-6)"), "T");
+  open_quietly("/e1");
+  runtime().feed("cancel");
+}
+
 INSTANTIATE_TEST_SUITE_P(EverySite, BuiltValues,
                          ::testing::Values(Case{&test::kCableSites[0], false}, Case{&test::kCableSites[1], false},
                                            Case{&test::kCableSites[2], false}, Case{&test::kCableSites[0], true},
