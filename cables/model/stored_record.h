@@ -7,8 +7,9 @@
 // the dialog starts, Modify Cable of the structure browser).
 //
 // A wrong value either refuses the record whole (the cable cannot be opened,
-// and says why in its own words), or is named and replaced by the value a
-// new cable starts with, or, for the size, by a size the modeler can draw.
+// and says why in its own words), or is named and replaced by what the rest
+// of the record says the solid was built with (else by the value a new
+// cable starts with), or, for the size, by a size the modeler can draw.
 // The description is a plain table, so a test or the session fuzzer can walk
 // it key by key (wrong kind, missing, out of range).
 #pragma once
@@ -48,7 +49,7 @@ enum class Kind {
 // What a wrong value does.
 enum class OnWrong {
   refuse_record,  // the record is refused whole: the cable cannot be opened
-  replace,        // named, and replaced by the value a new cable starts with
+  replace,        // named, and replaced by the built value (else the value a new cable starts with)
   keep_size,      // named, and the cable keeps a size the modeler can draw
   remade,         // not read: made anew from the rest (the size text, the length, the build flag)
   leave_out,      // a component entry's: named, and the entry is left out (the cable opens without it)
