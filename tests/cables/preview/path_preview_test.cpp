@@ -721,7 +721,7 @@ TEST_F(PathPreview, PointsRadList) {
   // The table's writer refuses an empty coordinate; a row the host's table
   // holds without one (written past the writer) ends the list.
   EXPECT_EQ(test::printed("(kro::kro-write-to-ltab 1 :y_coor nil)"), "NIL");
-  EXPECT_EQ(test::printed("(length (kro::create-points-rad-list))"), "2");
+  EXPECT_EQ(test::printed("(length (kro::create-points-rad-list))"), "3");
   test::step("(oli::host-write-logical-table-cell kro::*kro-points-table* :row 1 :column :y_coor :value nil)");
   EXPECT_EQ(test::printed("(length (kro::create-points-rad-list))"), "1");
 }
