@@ -209,14 +209,15 @@ void manual_set_kro_vars(LAOBJ* method, LAOBJ* conn1, LAOBJ* conn2, LAOBJ* shape
   set_cable_var(kw("CONN2_COL"), lisp::plist_get(conn2, kw("COLOR")));
   set_cable_var(kw("CONN2_ROT"), lisp::plist_get(conn2, kw("ROT-ANGLE")));
   set_cable_var(kw("SHAPE_ROT"), lisp::plist_get(shape_params, kw("ANGLE")));
-  LAOBJ* params = lisp::plist_get(shape_params, kw("PARAMS"));
+  // The size in its shape's columns, as the record and its stamp read it.
+  lisp::Ref params(size_in_columns(get_cable_var(kw("SHAPE-UID")), lisp::plist_get(shape_params, kw("PARAMS"))));
   // No bend radius given: the cable's is the one a new cable of its shape
   // and size starts with (none for a shape without bend radii), as its
   // record is read back.
   LAOBJ* radius = lisp::plist_get(shape_params, kw("BEND-RAD"));
   if (lisp::is_nil(radius))
     radius = first_bend_radius(get_cable_var(kw("SHAPE-UID")),
-                               lisp::is_nil(params) ? get_cable_var(kw("CURRENT-SHAPE-PARAMS")) : params);
+                               lisp::is_nil(params) ? get_cable_var(kw("CURRENT-SHAPE-PARAMS")) : params.get());
   set_cable_var(kw("BEND_RAD"), radius);
   set_cable_var(kw("CABLE_DIA"), kcall("KRO-CONVERT-CABLE_DIA-TO-USER-UNITS",
                                        {kw("SHAPE-PARAMS"), params, kw("SHAPE-UID"), get_cable_var(kw("SHAPE-UID"))}));
@@ -420,9 +421,10 @@ LAOBJ* build_body(Build& b) {
   // A build given no size parameters draws the cable state's.
   LAOBJ* drawn = lisp::plist_get(b.shape_params, kw("PARAMS"));
   lisp::Ref params(lisp::is_nil(drawn) ? get_cable_var(kw("CURRENT-SHAPE-PARAMS")) : drawn);
-  built_stamp::attach(kcall("GET-KRO-CABLE-VAR-PART"),
-                      {b.uid, params, lisp::plist_get(b.shape_params, kw("ANGLE")),
-                       lisp::plist_get(b.conn1, kw("NAME")), lisp::plist_get(b.conn2, kw("NAME")), b.method});
+  built_stamp::attach(
+      kcall("GET-KRO-CABLE-VAR-PART"),
+      {b.uid, params, lisp::plist_get(b.shape_params, kw("ANGLE")), lisp::plist_get(b.conn1, kw("NAME")),
+       lisp::plist_get(b.conn2, kw("NAME")), b.method, get_cable_var(kw("BEND_RAD"))});
   // An empty part number names nothing to set.
   if (lisp::is_string(b.part_number) && !lisp::to_utf8(b.part_number).empty())
     wrapped([&](host::ActionBody& body) { body.call(oli("CHANGE_PA_ID"), {b.cable_name, b.part_number}); });

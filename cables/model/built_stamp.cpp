@@ -12,6 +12,7 @@
 #include "cables/model/catalog_values.h"
 #include "cables/model/package.h"
 #include "cables/model/point_text.h"
+#include "cables/model/size_limits.h"
 #include "cables/model/solid_members.h"
 #include "cables/model/stored_record.h"
 
@@ -226,10 +227,12 @@ void attach(LAOBJ* part, const Built& built) {
   LAOBJ* stored = lisp::plist_get(record, kw("PROP_LIST"));
   lisp::Ref comps(placements(proper_plist(stored) ? lisp::plist_get(stored, kw("COMP-LIST")) : lisp::nil()));
   LAOBJ* angle = built.angle;
-  lisp::Ref stamp(lisp::list({kw("SHAPE-UID"), built.uid, kw("CURRENT-SHAPE-PARAMS"), built.params, kw("SHAPE_ROT"),
+  lisp::Ref params(size_in_columns(built.uid, built.params));
+  lisp::Ref stamp(lisp::list({kw("SHAPE-UID"), built.uid, kw("CURRENT-SHAPE-PARAMS"), params, kw("SHAPE_ROT"),
                               lisp::is_real(angle) ? angle : lisp::integer(0), kw("POINTS"), digest, kw("MEMBERS"),
                               solid_members::kinds(part), kw("CONN1"), built.conn1, kw("CONN2"), built.conn2,
                               kw("COMPONENTS"), comps, kw("BUILD_METHOD"), built.method}));
+  stamp = lisp::Ref(lisp::plist_put(stamp, kw("BEND_RAD"), built.bend_radius));
   host_call("HOST-ADD-ITEM-ATTRIBUTE-VALUES", {part, kvalue("*KRO-CABLE-DATA-ATTR*"), lisp::list({kw("BUILT"), stamp}),
                                                kw("ATTACHMENT"), kw("CONTENTS")});
 }
@@ -252,8 +255,9 @@ Weighed weigh(LAOBJ* part) {
   // release has no shape: its size is its size text, weighed by its check).
   LAOBJ* uid = lisp::plist_get(stored, kw("SHAPE-UID"));
   LAOBJ* built_uid = lisp::plist_get(stamp, kw("SHAPE-UID"));
-  LAOBJ* params = lisp::plist_get(stored, kw("CURRENT-SHAPE-PARAMS"));
-  LAOBJ* built_params = lisp::plist_get(stamp, kw("CURRENT-SHAPE-PARAMS"));
+  // Both sizes as every reader takes one: in the shape's columns.
+  lisp::Ref params(size_in_columns(uid, lisp::plist_get(stored, kw("CURRENT-SHAPE-PARAMS"))));
+  lisp::Ref built_params(size_in_columns(built_uid, lisp::plist_get(stamp, kw("CURRENT-SHAPE-PARAMS"))));
   bool other_shape = !lisp::equal(uid, built_uid);
   if (lisp::is_string(uid) && (other_shape || !same_params(params, built_params)) &&
       lisp::is_nil(stored_size_refused(part))) {
@@ -413,14 +417,32 @@ bool skipped_at_build(LAOBJ* part, LAOBJ* rows, long long n, LAOBJ* entry) {
   return same_placements(one, lisp::Ref(lisp::list({lisp::car(built)})));
 }
 
-bool state_not_built(LAOBJ* part) {
+namespace {
+
+// The stamp of the record of part, NIL where it has none a build wrote.
+LAOBJ* stamp_of(LAOBJ* part) {
   LAOBJ* record = is_sel_item(part) ? cable_obj_p(part) : lisp::nil();
-  if (!lisp::is_cons(record) || !proper_plist(record)) return false;
-  lisp::Ref stamp(lisp::plist_get(record, kw("BUILT")));
-  if (!stamp_taken(stamp)) return false;
-  if (!lisp::equal(get_cable_var(kw("SHAPE-UID")), lisp::plist_get(stamp, kw("SHAPE-UID"))) ||
-      !same_params(get_cable_var(kw("CURRENT-SHAPE-PARAMS")), lisp::plist_get(stamp, kw("CURRENT-SHAPE-PARAMS"))) ||
-      !same_number(get_cable_var(kw("SHAPE_ROT")), lisp::plist_get(stamp, kw("SHAPE_ROT"))))
+  if (!lisp::is_cons(record) || !proper_plist(record)) return lisp::nil();
+  LAOBJ* stamp = lisp::plist_get(record, kw("BUILT"));
+  return stamp_taken(stamp) ? stamp : lisp::nil();
+}
+
+// Whether the cable state's shape and size are the stamp's, both read in
+// the shape's columns.
+bool size_is_stamps(LAOBJ* stamp) {
+  return lisp::equal(get_cable_var(kw("SHAPE-UID")), lisp::plist_get(stamp, kw("SHAPE-UID"))) &&
+         same_params(
+             lisp::Ref(size_in_columns(get_cable_var(kw("SHAPE-UID")), get_cable_var(kw("CURRENT-SHAPE-PARAMS")))),
+             lisp::Ref(size_in_columns(lisp::plist_get(stamp, kw("SHAPE-UID")),
+                                       lisp::plist_get(stamp, kw("CURRENT-SHAPE-PARAMS")))));
+}
+
+}  // namespace
+
+bool state_not_built(LAOBJ* part) {
+  lisp::Ref stamp(stamp_of(part));
+  if (lisp::is_nil(stamp)) return false;
+  if (!size_is_stamps(stamp) || !same_number(get_cable_var(kw("SHAPE_ROT")), lisp::plist_get(stamp, kw("SHAPE_ROT"))))
     return true;
   // What places the connectors and components, where the stamp holds it.
   for (const char* key : {"CONN1", "CONN2"})

@@ -25,7 +25,9 @@ std::string rows_digest(LAOBJ* rows);
 
 // What a build drew and placed: the shape uid, the size parameters and the
 // profile angle, the part numbers of the connectors it placed (NIL or
-// "0000-0000" for none) and its build method (:PART or :ASSY).
+// "0000-0000" for none), its build method (:PART or :ASSY) and the cable's
+// bend radius (NIL for none), which a refused stored radius is replaced by
+// where the rows do not tell it (stored_record::built_bend_radius()).
 struct Built {
   LAOBJ* uid;
   LAOBJ* params;
@@ -33,6 +35,7 @@ struct Built {
   LAOBJ* conn1;
   LAOBJ* conn2;
   LAOBJ* method;
+  LAOBJ* bend_radius;
 };
 
 // Writes the stamp of the build just made into the record of part: what
@@ -94,6 +97,9 @@ bool same_components(LAOBJ* a, LAOBJ* b);
 // The clause for stored components that are not the ones built.
 inline constexpr const char* kComponentsClause =
     "its stored components are not the components its solid was built with";
+
+// The clause for a stamped record on a part that holds no solid.
+inline constexpr const char* kNoSolidClause = "its part holds no solid";
 
 // The clause for stored rows that are not the rows built.
 inline constexpr const char* kPathClause = "its stored points are not the path its solid was built along";

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "cables/model/cable_state.h"
 #include "cables/model/catalog_names.h"
@@ -338,8 +339,10 @@ OpenedSize opened_size(LAOBJ* stored) {
     o.uid = o.refused_uid;
     o.params = lisp::Ref(lisp::list({kw("DIAMETER"), legacy_diameter(stored), kw("MIN_STR_DIST"), lisp::real(0.0)}));
   } else {
+    // The size in its shape's columns, as the stamp and a bend-data file
+    // read one.
     o.uid = o.refused_uid;
-    o.params = lisp::Ref(lisp::plist_get(stored, kw("CURRENT-SHAPE-PARAMS")));
+    o.params = lisp::Ref(size_in_columns(o.uid, lisp::plist_get(stored, kw("CURRENT-SHAPE-PARAMS"))));
   }
   return o;
 }
@@ -348,11 +351,11 @@ OpenedSize opened_size(LAOBJ* stored) {
 // kind named and replaced by the value a new cable starts with, the values
 // that name a catalog entry (the connectors, the material) judged with the
 // shape and size the cable opens with.
-stored_record::Mended opened_values(LAOBJ* stored, const OpenedSize& size) {
+stored_record::Mended opened_values(LAOBJ* stored, const OpenedSize& size, LAOBJ* record) {
   lisp::Ref judged(frame::call(frame::cl("COPY-LIST"), {stored}));
   judged = lisp::Ref(lisp::plist_put(judged, kw("SHAPE-UID"), size.uid));
   judged = lisp::Ref(lisp::plist_put(judged, kw("CURRENT-SHAPE-PARAMS"), size.params));
-  return stored_record::mended(judged);
+  return stored_record::mended(judged, record);
 }
 
 // A stored size the modeler cannot draw (one an earlier release stored, a
@@ -364,7 +367,7 @@ Values read_cable_data_into_state(LAOBJ* cable, LAOBJ* data) {
   bool legacy = lisp::is_nil(lisp::plist_get(raw, kw("SHAPE-UID")));
   LAOBJ* diameter = legacy ? legacy_diameter(raw) : lisp::nil();
   OpenedSize size = opened_size(raw);
-  stored_record::Mended mended = opened_values(raw, size);
+  stored_record::Mended mended = opened_values(raw, size, data);
   // Remade keys are made anew, never carried as stored.
   mended.prop_list = stored_record::with_keys_remade(mended.prop_list);
   LAOBJ* stored = mended.prop_list;
@@ -394,6 +397,21 @@ Values read_cable_data_into_state(LAOBJ* cable, LAOBJ* data) {
                             lisp::list({size.refused_uid, size.refused, get_cable_var(kw("CABLE_DIA")), size.uid}),
                             false);
   }
+  // Values the stored size holds beyond its shape's columns are named once:
+  // the cable takes the size without them, and OK stores it so.
+  std::vector<std::string> outside =
+      lisp::is_nil(size.refused) && !legacy
+          ? keys_outside_columns(size.uid, lisp::plist_get(raw, kw("CURRENT-SHAPE-PARAMS")))
+          : std::vector<std::string>{};
+  if (!outside.empty()) {
+    std::string list;
+    for (std::size_t i = 0; i < outside.size(); ++i)
+      list += (i == 0 ? "" : i + 1 == outside.size() ? " and " : ", ") + outside[i];
+    std::string said = "The cable's stored size holds " + list + ", which the shape " + lisp::to_utf8(size.uid) +
+                       " has no column for: the cable takes the size " + size_as_typed(size.uid, size.params) +
+                       " without " + (outside.size() == 1 ? "it." : "them.");
+    message = lisp::Ref(lisp::string(lisp::is_nil(message) ? said : lisp::to_utf8(message) + " " + said));
+  }
   kcall("SET-KRO-CABLE-VAR-PART", {cable});
   set_kro_var(kw("PART_NUMBER"), host_call("HOST-INQ-OBJ-CONTENTS-NAME", {cable}));
   // Rows a build would not have written (a point without a bend radius, a
@@ -419,8 +437,9 @@ Values read_cable_data_into_state(LAOBJ* cable, LAOBJ* data) {
 LAOBJ* read_cable_length(LAOBJ* cable, bool physical) {
   if (!lisp::is_nil(stored_length_refusal(cable))) return lisp::nil();
   // The connectors and the mode as the cable opens with them.
-  LAOBJ* raw = lisp::plist_get(cable_obj_p(cable), kw("PROP_LIST"));
-  lisp::Ref stored(opened_values(raw, opened_size(raw)).prop_list);
+  LAOBJ* record = cable_obj_p(cable);
+  LAOBJ* raw = lisp::plist_get(record, kw("PROP_LIST"));
+  lisp::Ref stored(opened_values(raw, opened_size(raw), record).prop_list);
   LAOBJ* length = lisp::plist_get(stored, kw("TOT_LENGTH"));
   bool stored_physical = lisp::eq(lisp::plist_get(stored, kw("LENGTH_MODE")), kw("PHYSICAL-LENGTH"));
   LAOBJ* conn1 = lisp::plist_get(stored, kw("CONN1"));

@@ -385,7 +385,8 @@ std::string cell_refusal(LAOBJ* row, LAOBJ* column, LAOBJ* value) {
       !lisp::is_nil(radius_for_empty_row(get_cable_var(kw("BEND_RAD")))))
     return radius_cell_problem(row, value);
   if (lisp::eq(column, kw("SUB_POINTS")) && lisp::is_nil(value)) return segment_cell_problem(row, column, value);
-  if (lisp::is_nil(value)) return {};
+  // An empty coordinate is refused as every other wrong one is.
+  if (lisp::is_nil(value)) return coordinate_cell_problem(row, column, value);
   if (lisp::eq(column, kw("RAD")))
     return lisp::is_real(value) && !finite_real(value) ? std::string() : bend_radius_problem(value);
   if (lisp::eq(column, kw("SUB_POINTS"))) {

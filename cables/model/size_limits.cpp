@@ -24,6 +24,17 @@ LAOBJ* refusal(const char* key, std::initializer_list<LAOBJ*> args) {
 
 LAOBJ* text(const std::string& s) { return lisp::string(s); }
 
+bool size_table(LAOBJ* uid) { return lisp::is_string(uid) && truthy(host_call("HOST-LOGICAL-TABLE-P", {uid})); }
+
+// A proper property list of symbols and values, at most a size's worth long.
+bool size_plist(LAOBJ* params) {
+  std::size_t n = 0;
+  for (LAOBJ* l = params; !lisp::is_nil(l); l = lisp::cdr(lisp::cdr(l))) {
+    if (!lisp::is_cons(l) || !lisp::is_cons(lisp::cdr(l)) || !lisp::is_symbol(lisp::car(l)) || ++n > 1000) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 LAOBJ* size_refusal(LAOBJ* uid, LAOBJ* params) {
@@ -56,6 +67,39 @@ std::string column_words(LAOBJ* uid, LAOBJ* column) {
     return "\"" + lisp::to_utf8(title) + "\"";
   for (char& c : name) c = c == '_' || c == '-' ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return name;
+}
+
+LAOBJ* size_in_columns(LAOBJ* uid, LAOBJ* params) {
+  if (!size_table(uid) || !lisp::is_cons(params) || !size_plist(params)) return params;
+  LAOBJ* keys = lisp::nil();
+  for (LAOBJ* l = host_call("HOST-GET-LOGICAL-TABLE-KEY-COLUMN-IDENTIFIERS", {uid}); lisp::is_cons(l); l = lisp::cdr(l))
+    keys = lisp::plist_put(keys, lisp::car(l), lisp::plist_get(params, lisp::car(l)));
+  lisp::Ref row(host_call("HOST-READ-LOGICAL-TABLE-ROW", {uid, kw("PLIST"), keys, kw("UNITS"), kw("INTERNAL")}));
+  std::vector<lisp::Ref> out;
+  for (LAOBJ* l = host_call("HOST-GET-LOGICAL-TABLE-COLUMN-IDENTIFIERS", {uid}); lisp::is_cons(l); l = lisp::cdr(l)) {
+    LAOBJ* v = lisp::plist_get(params, lisp::car(l));
+    if (lisp::is_nil(v) && lisp::is_cons(row.get())) v = lisp::plist_get(row, lisp::car(l));
+    if (lisp::is_nil(v)) continue;
+    out.emplace_back(lisp::car(l));
+    out.emplace_back(v);
+  }
+  return lisp::list(out);
+}
+
+std::vector<std::string> keys_outside_columns(LAOBJ* uid, LAOBJ* params) {
+  std::vector<std::string> outside;
+  if (!size_table(uid) || !size_plist(params)) return outside;
+  LAOBJ* columns = host_call("HOST-GET-LOGICAL-TABLE-COLUMN-IDENTIFIERS", {uid});
+  for (LAOBJ* l = params; lisp::is_cons(l); l = lisp::cdr(lisp::cdr(l))) {
+    if (is_key(columns, lisp::car(l))) continue;
+    // No column: no title to name it by, only its name in words.
+    std::string name = lisp::symbol_name(lisp::car(l));
+    for (char& c : name)
+      c = c == '_' || c == '-' ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    LAOBJ* v = lisp::car(lisp::cdr(l));
+    outside.push_back(lisp::is_real(v) ? name + " " + real_as_typed(v) : name);
+  }
+  return outside;
 }
 
 std::string size_as_typed(LAOBJ* uid, LAOBJ* params) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "host/plugin/laobj.h"
 
@@ -28,5 +29,19 @@ std::string column_words(LAOBJ* uid, LAOBJ* column);
 // The key values of a size (params as above) as a person types them into the
 // size field: in the user's units, separated by blanks ("2.000000001 2").
 std::string size_as_typed(LAOBJ* uid, LAOBJ* params);
+
+// A size as every reader of one takes it (a stored record and its build
+// stamp, a bend-data file, a build's :params): the columns of the shape's
+// size table alone, in the table's order, each with the value params gives
+// it, a column params leaves out with the value of the catalog's row its key
+// values name (none where no row has them). A key that is no column is left
+// out (keys_outside_columns() names it). params as it is for a uid that
+// names no size table and for a value that is no property list.
+LAOBJ* size_in_columns(LAOBJ* uid, LAOBJ* params);
+
+// The keys of params (a property list) that name no column of the shape's
+// size table, each as a person reads it ("extra 5"); none for a uid that
+// names no size table.
+std::vector<std::string> keys_outside_columns(LAOBJ* uid, LAOBJ* params);
 
 }  // namespace cables

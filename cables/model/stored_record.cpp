@@ -503,15 +503,53 @@ LeftOut component_left_out(LAOBJ* entry, LAOBJ* prop_list) {
   return {};
 }
 
-Mended mended(LAOBJ* prop_list) {
+LAOBJ* built_bend_radius(LAOBJ* record) {
+  if (!proper_plist(record)) return lisp::nil();
+  // The stamp names the radius the build bent at; a stamp written before
+  // it did leaves the rows to tell it.
+  LAOBJ* stamp = get(record, "BUILT");
+  LAOBJ* stamped = proper_plist(stamp) ? get(stamp, "BEND_RAD") : lisp::nil();
+  if (!lisp::is_nil(stamped) && bend_radius_fault(stamped) == RadiusFault::none) return stamped;
+  LAOBJ* rows = get(record, "POINTS");
+  LAOBJ* common = lisp::nil();
+  bool one = proper_list(rows);
+  for (LAOBJ* l = rows; one && lisp::is_cons(l); l = lisp::cdr(l)) {
+    LAOBJ* row = lisp::car(l);
+    std::size_t count = 0;
+    if (!proper_list(row, &count) || count < 5) continue;
+    LAOBJ* radius = lisp::nth(row, 4);
+    if (lisp::is_nil(radius) || bend_radius_fault(radius) != RadiusFault::none) continue;
+    if (lisp::is_nil(common))
+      common = radius;
+    else
+      one = lisp::to_double(common) == lisp::to_double(radius);
+  }
+  return one ? common : lisp::nil();
+}
+
+Mended mended(LAOBJ* prop_list, LAOBJ* record) {
   Mended m;
   m.prop_list = lisp::Ref(frame::call(frame::cl("COPY-LIST"), {prop_list}));
+  // The radius the solid was built with, where the rest of the record tells it.
+  lisp::Ref built(built_bend_radius(record));
+  LAOBJ* stamp = proper_plist(record) ? get(record, "BUILT") : lisp::nil();
+  if (!proper_plist(stamp)) stamp = lisp::nil();
   for (const Key& k : keys()) {
     if (!k.in_prop_list || k.on_wrong != OnWrong::replace) continue;
     LAOBJ* value = get(m.prop_list, k.name);
     std::string why = value_problem(k, value, m.prop_list);
+    const bool radius = k.kind == Kind::bend_radius;
+    // No cable radius stored over rows bent at one (not each row's own):
+    // the cable's is the rows'.
+    if (why.empty() && radius && lisp::is_nil(value) && !lisp::is_nil(built) && !truthy(get(m.prop_list, "MULTI-BEND")))
+      why = "it is missing";
     if (why.empty()) continue;
-    lisp::Ref taken(start_value(k, m.prop_list));
+    lisp::Ref taken(radius && !lisp::is_nil(built) ? built.get() : start_value(k, m.prop_list));
+    // What the stamp says the solid was built with, where the record's check
+    // takes it (the profile angle, the connectors, the build method).
+    if (!radius && !lisp::is_nil(stamp) && !lisp::is_nil(get(stamp, k.name)) &&
+        value_problem(k, get(stamp, k.name), m.prop_list).empty())
+      taken = lisp::Ref(get(stamp, k.name));
     m.prop_list = lisp::Ref(lisp::plist_set(m.prop_list, kw(k.name), taken));
     m.changed = true;
     // A key a record of an earlier release may lack is completed without

@@ -7,8 +7,9 @@
 // the dialog starts, Modify Cable of the structure browser).
 //
 // A wrong value either refuses the record whole (the cable cannot be opened,
-// and says why in its own words), or is named and replaced by the value a
-// new cable starts with, or, for the size, by a size the modeler can draw.
+// and says why in its own words), or is named and replaced by what the rest
+// of the record says the solid was built with (else by the value a new
+// cable starts with), or, for the size, by a size the modeler can draw.
 // The description is a plain table, so a test or the session fuzzer can walk
 // it key by key (wrong kind, missing, out of range).
 #pragma once
@@ -48,7 +49,7 @@ enum class Kind {
 // What a wrong value does.
 enum class OnWrong {
   refuse_record,  // the record is refused whole: the cable cannot be opened
-  replace,        // named, and replaced by the value a new cable starts with
+  replace,        // named, and replaced by the built value (else the value a new cable starts with)
   keep_size,      // named, and the cable keeps a size the modeler can draw
   remade,         // not read: made anew from the rest (the size text, the length, the build flag)
   leave_out,      // a component entry's: named, and the entry is left out (the cable opens without it)
@@ -227,6 +228,10 @@ LAOBJ* record_refusal(LAOBJ* record, LAOBJ* reference = lisp::nil());
 // left as they are. The component entries are mended by kComponentKeys: a
 // wrong colour or angle is replaced, an entry that cannot be placed or whose
 // component the catalog does not hold is left out, each with a message.
+// A refused cable bend radius (or none stored over rows bent at one, the
+// cable not in multi-bend mode) takes the radius its solid was built with
+// where the rest of the record (record: the whole value list) tells it
+// (built_bend_radius()), and only otherwise the one a new cable starts with.
 // prop_list is not changed: the answer is a copy.
 struct Mended {
   lisp::Ref prop_list;
@@ -239,7 +244,14 @@ struct Mended {
   std::size_t advice_after = 0;
   bool changed = false;  // a value was replaced, completed or left out: what is built differs
 };
-Mended mended(LAOBJ* prop_list);
+Mended mended(LAOBJ* prop_list, LAOBJ* record = lisp::nil());
+
+// The bend radius the cable's solid was built with, as the rest of the
+// record (the attribute's whole value list) tells it: the one the build
+// stamp names, else (a stamp written before it named one) the radius every
+// stored row that holds a radius the rule takes holds (the rows' common
+// radius); NIL when neither tells.
+LAOBJ* built_bend_radius(LAOBJ* record);
 
 // The messages of the readings of one record (the cable's values, its rows)
 // as one message, after first (a message of its own, or empty): each in its

@@ -17,6 +17,7 @@
 #include "cables/model/package.h"
 #include "cables/model/point_text.h"
 #include "cables/model/points_table.h"
+#include "cables/model/size_limits.h"
 #include "cables/model/stored_record.h"
 #include "cables/preview/point_markers.h"
 #include "host/plugin/dialog_decl.h"
@@ -94,20 +95,10 @@ LAOBJ* size_text(LAOBJ* uid, LAOBJ* params) {
   return kcall("SHAPE-PARAMS-DISPLAY", {external});
 }
 
-// The size of shape as the cable keeps it (internal units): a size of the
-// shape's table with the table's whole row, the file's own values over it.
-LAOBJ* params_of(const BndShape& shape) {
-  LAOBJ* uid = lisp::string(shape.uid);
-  LAOBJ* params = params_plist(shape);
-  LAOBJ* keys = lisp::nil();
-  for (const std::string& key : column_names(uid, "HOST-GET-LOGICAL-TABLE-KEY-COLUMN-IDENTIFIERS"))
-    keys = lisp::plist_put(keys, kw(key), lisp::plist_get(params, kw(key)));
-  LAOBJ* row = host_call("HOST-READ-LOGICAL-TABLE-ROW", {uid, kw("PLIST"), keys, kw("UNITS"), kw("INTERNAL")});
-  if (lisp::is_cons(row))
-    for (LAOBJ* l = params; lisp::is_cons(l); l = lisp::cdr(lisp::cdr(l)))
-      row = lisp::plist_put(row, lisp::car(l), lisp::car(lisp::cdr(l)));
-  return lisp::is_cons(row) ? row : params;
-}
+// The size of shape as the cable keeps it (internal units), by the rule a
+// stored size is read by: the shape's columns, the file's own values over
+// the catalog row its key values name.
+LAOBJ* params_of(const BndShape& shape) { return size_in_columns(lisp::string(shape.uid), params_plist(shape)); }
 
 // The shape and size of the file made current, through the shape's own
 // setter, so that the shape, its parameters and the size text agree. A size

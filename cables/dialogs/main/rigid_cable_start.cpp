@@ -19,6 +19,7 @@
 #include "cables/model/point_text.h"
 #include "cables/model/points_table.h"
 #include "cables/model/size_limits.h"
+#include "cables/model/solid_members.h"
 #include "cables/model/stored_record.h"
 #include "host/plugin/text.h"
 
@@ -203,6 +204,10 @@ void weigh_against_solid(DialogRun& run, LAOBJ* part) {
     clauses.emplace_back(
         lisp::string(list + " of its assembly " + (gone.size() == 1 ? "no longer exists" : "no longer exist")));
   }
+  // A record its build stamped on a part that holds no solid (the solid
+  // deleted, or the record put on an empty part): the build makes it.
+  if (w.stamped && !solid_members::is_assembly(part) && truthy(host_call("HOST-INQ-EMPTY-PART-P", {part})))
+    clauses.emplace_back(lisp::string(built_stamp::kNoSolidClause));
   for (const std::string& c : w.clauses) clauses.emplace_back(lisp::string(c));
   stored_record::Mended rows =
       stored_record::mended_rows(lisp::plist_get(cable_obj_p(part), kw("POINTS")), get_cable_var(kw("BEND_RAD")));
@@ -235,7 +240,7 @@ bool init_cable_data(DialogRun& run, LAOBJ* part, bool initializing) {
   auto read = [&] {
     LAOBJ* record = is_sel_item(part) ? cable_obj_p(part) : lisp::nil();
     if (!lisp::is_nil(record) && lisp::is_nil(stored_record::record_refusal(record)))
-      completed = stored_record::mended(lisp::plist_get(record, kw("PROP_LIST"))).changed;
+      completed = stored_record::mended(lisp::plist_get(record, kw("PROP_LIST")), record).changed;
     lisp::Result r = lisp::call(ksym("KRO-READ-CABLE-DATA"), {part});
     if (!r.ok) {
       taken = false;

@@ -718,8 +718,11 @@ TEST_F(PathPreview, PointsRadList) {
                     "        (kro::get-seg-type-from-points-list l 1) (kro::get-coord-from-points-list l 5)"
                     "        (xyz (kro::calc-seg-dir l 1 0)) (kro::calc-seg-dir l 1 2)))"),
       "(2 (3.0 0.0 0.0) ((1.0 1.0 0.0) (2.0 1.0 0.0) (3.0 0.0 0.0)) NIL 7 :LINE NIL (1.0 0.0 0.0) NIL)");
-  // A row without coordinates ends the list.
-  test::step("(kro::kro-write-to-ltab 1 :y_coor nil)");
+  // The table's writer refuses an empty coordinate; a row the host's table
+  // holds without one (written past the writer) ends the list.
+  EXPECT_EQ(test::printed("(kro::kro-write-to-ltab 1 :y_coor nil)"), "NIL");
+  EXPECT_EQ(test::printed("(length (kro::create-points-rad-list))"), "3");
+  test::step("(oli::host-write-logical-table-cell kro::*kro-points-table* :row 1 :column :y_coor :value nil)");
   EXPECT_EQ(test::printed("(length (kro::create-points-rad-list))"), "1");
 }
 

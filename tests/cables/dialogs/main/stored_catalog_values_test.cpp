@@ -140,16 +140,16 @@ const StoredCatalogValue kCatalogValues[] = {
      "shape Round for the size 8.",
      ":conn2", "\"0000-0000\""},
     {":conn2 \"plug\"", "t", "", ":conn2", "\"plug\""},
-    // Replaced, a connector built takes its length along: the path is not
-    // named as changed.
+    // Replaced by the connector the solid was built with (its stamp names
+    // it): the path is not named as changed.
     {":conn1 \"plug\" :conn2 \"plug\"", "(set-prop NAME :conn1 \"XYZ-1\")",
      "The cable's stored connector 1 is refused and not applied: \"XYZ-1\" is not in the connector catalog of the "
-     "shape Round.",
-     ":conn1", "\"0000-0000\""},
+     "shape Round. The cable takes \"plug\"",
+     ":conn1", "\"plug\""},
     {":conn1 \"plug\" :conn2 \"plug\"", "(set-prop NAME :conn2 \"XYZ-1\")",
      "The cable's stored connector 2 is refused and not applied: \"XYZ-1\" is not in the connector catalog of the "
-     "shape Round.",
-     ":conn2", "\"0000-0000\""},
+     "shape Round. The cable takes \"plug\"",
+     ":conn2", "\"plug\""},
     {"", "(set-prop NAME :cable_material \"NoSuchMaterial\")",
      "The cable's stored material is refused and not applied: \"NoSuchMaterial\" is not a material of the shape "
      "Round. The cable takes no material until you choose another: build the cable to keep it.",

@@ -290,14 +290,19 @@ void StoredRecord::open_damaged(const Damage& d, int n) {
     }
     host::message_log().clear();
 
-    // The empty part carrying the record: one path with the built part.
+    // The empty part carrying the record: one path with the built part,
+    // and the record's solid, which the part does not hold, is named too.
     root_current();
     runtime().feed("rigid_cable " + q(typed + "b") + " 0,0,0 100,0,0 100,100,0 :cable_part " + q(empty));
     ASSERT_TRUE(running());
     shown = errors();
-    ASSERT_EQ(shown.size(), expected) << (shown.empty() ? "no message" : shown.back());
+    const bool opened = d.outcome != Outcome::refused;
+    ASSERT_EQ(shown.size(), expected + (opened ? 1 : 0)) << (shown.empty() ? "no message" : shown.back());
     if (!shown.empty()) {
       EXPECT_NE(shown.front().find(d.words), std::string::npos) << shown.front();
+    }
+    if (opened) {
+      EXPECT_NE(shown.back().find("its part holds no solid"), std::string::npos) << shown.back();
     }
     if (d.outcome == Outcome::refused) {
       EXPECT_EQ(field("cable_part"), q(typed + "b"));

@@ -1,0 +1,226 @@
+// A stored value the record's check refuses is replaced by what the rest of
+// the record says the solid was built with: a bend radius by the one the
+// build's stamp (or, stamped before it named one, the rows) holds, and by the build's
+// stamp (the profile angle, a connector, the build method), and only a
+// value nothing else tells by the one a new cable starts with. At every kind of site (tests/support/cable_sites.h) and
+// in inches, each key of the record damaged is named at opening, OK builds what the dialog holds (the solid's volume is
+// the section's area times the stored length), the record then holds what was built, and the cable opens again in
+// silence.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "cables/model/stored_record.h"
+#include "host/dialogs/action_runtime.h"
+#include "tests/cables/sample_catalogs_fixture.h"
+#include "tests/support/cable_sites.h"
+#include "tests/support/stored_records.h"
+
+namespace {
+
+using host::dialogs::runtime;
+namespace record = cables::stored_record;
+
+// (record-area name) of the stored size; (volume-fits name): the part's
+// volume is that area times the stored length.
+constexpr const char* kHelpers = R"LISP(
+(defun record-area (name) (cable-section-area (stored-prop name :current-shape-params)))
+(defun volume-fits (name)
+  (let ((v (volume name)) (a (record-area name)) (l (stored-prop name :tot_length)))
+    (and (realp a) (realp l) (< (abs (- v (* a l))) (* 1d-6 v)))))
+)LISP";
+
+std::string q(const std::string& s) { return "\"" + s + "\""; }
+
+struct Case {
+  const test::CableSite* site;
+  bool inches;  // opened and OKed with inches as the user's length unit
+  friend void PrintTo(const Case& c, std::ostream* os) { *os << c.site->name << (c.inches ? " inch" : " mm"); }
+};
+
+// The radius the cable is built at: one the shape's catalog does not start
+// with (the round shape starts at 30, the flat one at 10, which its section
+// does not fit; the bare shape has none).
+int built_radius(const test::CableSite& site) { return std::string(site.shape.uid) == "Round" ? 40 : 20; }
+
+class BuiltValues : public test::SampleCatalogs, public ::testing::WithParamInterface<Case> {
+ protected:
+  void SetUp() override {
+    load((std::string(test::kSiteShapes) + test::kStoredRecordHelpers + kHelpers).c_str(),
+         std::string("(progn ") + GetParam().site->use + ")");
+  }
+  void TearDown() override {
+    runtime().reset();
+    step("(host-set-user-units :length :mm)");
+  }
+  // A cable built at the site's shape by typed input, in mm.
+  static void build(const std::string& name) {
+    build_typed(name, kTypedL, ":bend_rad " + std::to_string(built_radius(*GetParam().site)));
+  }
+  // The record's value of key, printed.
+  static std::string stored(const std::string& name, const record::Key& k) {
+    return run("(stored-prop " + q(name) + " :" + std::string(k.name) + ")");
+  }
+  // One key damaged by form (NAME standing for the cable), opened, OKed and
+  // opened again.
+  static void damaged(const record::Key& k, const std::string& form, int n);
+};
+
+// Keys the rest of the record tells the built value of: after OK the
+// record holds the value it was built with.
+bool told_by_record(const record::Key& k) {
+  for (const char* key : {"BEND_RAD", "SHAPE_ROT", "CONN1", "CONN2", "BUILD_METHOD"})
+    if (k.name == key) return true;
+  return false;
+}
+
+void BuiltValues::damaged(const record::Key& k, const std::string& form, int n) {
+  const std::string name = "/s" + std::to_string(n);
+  build(name);
+  const std::string built = stored(name, k);
+  step(test::with_name(form, name));
+  if (GetParam().inches) step("(host-set-user-units :length :inch)");
+  host::message_log().clear();
+  runtime().feed("rigid_cable :cable_part " + q(name));
+  ASSERT_TRUE(running());
+  std::vector<std::string> said = errors();
+  // A key a new cable may lack is completed in silence; any other is named once.
+  if (!(form.rfind("(drop-prop", 0) == 0 && k.may_be_missing)) {
+    ASSERT_EQ(said.size(), 1u) << (said.empty() ? "no message" : said.back());
+  }
+  for (const std::string& s : said) EXPECT_EQ(s.find("changed after it was built"), std::string::npos) << s;
+  host::message_log().clear();
+  runtime().feed("complete");
+  ASSERT_FALSE(running()) << (errors().empty() ? "OK did not end the dialog" : errors().back());
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(run("(volume-fits " + q(name) + ")"), "T");
+  // A key a new cable may lack stays left out: each opening completes it.
+  if (told_by_record(k) && !(form.rfind("(drop-prop", 0) == 0 && k.may_be_missing)) {
+    EXPECT_EQ(stored(name, k), built);
+  }
+  // What OK stored opens in silence.
+  host::message_log().clear();
+  runtime().feed("rigid_cable :cable_part " + q(name));
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  runtime().feed("complete");
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  step("(host-set-user-units :length :mm)");
+  root_current();
+}
+
+// Each key a wrong value replaces, damaged every way its kind must refuse
+// and left out.
+TEST_P(BuiltValues, EachDamagedKeyIsReplacedByWhatWasBuilt) {
+  int n = 0;
+  for (const record::Key& k : record::keys()) {
+    if (!k.in_prop_list || k.on_wrong != record::OnWrong::replace) continue;
+    std::vector<std::string> forms;
+    for (std::string_view v : record::wrong_values(k.kind))
+      if (!v.empty()) forms.push_back("(set-prop NAME :" + std::string(k.name) + " '" + std::string(v) + ")");
+    forms.push_back("(drop-prop NAME :" + std::string(k.name) + ")");
+    for (const std::string& form : forms) {
+      SCOPED_TRACE(form);
+      damaged(k, form, n++);
+      runtime().reset();
+      host::message_log().clear();
+    }
+  }
+}
+
+// The bend radius the cable was built at (40 on the round shape, whose
+// catalog starts at 30; 20 on the flat one, whose first radius its section
+// does not fit, and on the bare one, which has none), where the stored one
+// is refused or none is stored: named, built and stored.
+TEST_P(BuiltValues, ARefusedBendRadiusTakesTheOneBuilt) {
+  const int r = built_radius(*GetParam().site);
+  const std::string radius = std::to_string(r);
+  int n = 0;
+  for (const char* form : {"(set-prop NAME :bend_rad -5)", "(set-prop NAME :bend_rad nil)",
+                           "(drop-prop NAME :bend_rad)", "(set-prop NAME :bend_rad \"thirty\")"}) {
+    SCOPED_TRACE(form);
+    const std::string name = "/r" + std::to_string(n++);
+    build(name);
+    step(test::with_name(form, name));
+    if (GetParam().inches) step("(host-set-user-units :length :inch)");
+    host::message_log().clear();
+    runtime().feed("rigid_cable :cable_part " + q(name));
+    ASSERT_EQ(errors().size(), 1u);
+    const std::string said = errors().front();
+    EXPECT_NE(said.find(GetParam().inches ? " in until" : "The cable takes " + radius + " mm until"), std::string::npos)
+        << said;
+    EXPECT_EQ(run("(= (get-cable-var :bend_rad) " + radius + ")"), "T");
+    runtime().feed(":build_cbl complete");
+    ASSERT_FALSE(running()) << testing::PrintToString(errors());
+    EXPECT_EQ(run("(= (stored-prop " + q(name) + " :bend_rad) " + radius + ")"), "T");
+    EXPECT_EQ(run("(volume-fits " + q(name) + ")"), "T");
+    step("(host-set-user-units :length :mm)");
+    open_quietly(name);
+    runtime().feed("cancel");
+  }
+}
+
+// A stored size holding a value beyond its shape's columns, or lacking one
+// its catalog row holds, is read by the rule the build's stamp and a
+// bend-data file read a size by: the first is named once, OK stores the size
+// in its columns, and the cable then opens in silence; the second opens in
+// silence at once.
+TEST_P(BuiltValues, AStoredSizeIsReadInItsShapesColumns) {
+  build("/k");
+  const std::string size = run("(stored-prop \"/k\" :current-shape-params)");
+  if (GetParam().inches) step("(host-set-user-units :length :inch)");
+  step("(set-prop \"/k\" :current-shape-params (append (stored-prop \"/k\" :current-shape-params) '(:extra 5)))");
+  host::message_log().clear();
+  runtime().feed("rigid_cable :cable_part \"/k\"");
+  ASSERT_EQ(errors().size(), 1u);
+  EXPECT_NE(errors().front().find("The cable's stored size holds extra 5, which the shape "), std::string::npos)
+      << errors().front();
+  runtime().feed("complete");
+  ASSERT_FALSE(running()) << testing::PrintToString(errors());
+  EXPECT_EQ(run("(stored-prop \"/k\" :current-shape-params)"), size);
+  EXPECT_EQ(run("(volume-fits \"/k\")"), "T");
+  open_quietly("/k");
+  runtime().feed("cancel");
+  // Its key columns alone: the catalog's row completes it.
+  step(
+      "(set-prop \"/k\" :current-shape-params (let ((p (copy-list (stored-prop \"/k\" :current-shape-params)))) (remf "
+      "p :min_str_dist) p))");
+  open_quietly("/k");
+  runtime().feed("complete");
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  open_quietly("/k");
+  runtime().feed("cancel");
+}
+
+// A record its build stamped, on a part that holds no solid (copied onto an
+// empty part): it opens due for a build, named, and OK builds the solid the
+// record describes.
+TEST_P(BuiltValues, AStampedRecordWithoutItsSolidIsBuiltAtOk) {
+  build("/c1");
+  step("(create_part :name \"e1\")");
+  step("(store-record \"/e1\" (copy-tree (stored-data \"/c1\")))");
+  if (GetParam().inches) step("(host-set-user-units :length :inch)");
+  root_current();
+  host::message_log().clear();
+  runtime().feed("rigid_cable :cable_part \"/e1\"");
+  ASSERT_TRUE(running());
+  EXPECT_EQ(errors(), std::vector<std::string>{"The cable was changed after it was built: its part holds no solid. "
+                                               "Build or OK builds it as it is stored"});
+  EXPECT_EQ(run("(get-cable-var :need_build)"), "T");
+  host::message_log().clear();
+  runtime().feed("complete");
+  ASSERT_FALSE(running()) << testing::PrintToString(errors());
+  EXPECT_EQ(run("(volume-fits \"/e1\")"), "T");
+  EXPECT_EQ(run("(< (abs (- (volume \"/e1\") (volume \"/c1\"))) 1d-6)"), "T");
+  open_quietly("/e1");
+  runtime().feed("cancel");
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySite, BuiltValues,
+                         ::testing::Values(Case{&test::kCableSites[0], false}, Case{&test::kCableSites[1], false},
+                                           Case{&test::kCableSites[2], false}, Case{&test::kCableSites[0], true},
+                                           Case{&test::kCableSites[1], true}, Case{&test::kCableSites[2], true}),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                           return std::string(info.param.site->name) + (info.param.inches ? "_inch" : "_mm");
+                         });
+
+}  // namespace
