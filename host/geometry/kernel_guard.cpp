@@ -8,12 +8,13 @@
 #include <Standard_ErrorHandler.hxx>
 #include <Standard_Failure.hxx>
 
-#include <cerrno>
 #include <cstdint>
-#include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <utility>
 
 namespace host {
 namespace {
@@ -39,7 +40,6 @@ thread_local int t_depth = 0;  // guarded calls running in this thread
 thread_local KernelFault t_fault = KernelFault::none;
 thread_local int t_conversions = 0;
 thread_local KernelFault t_planted = KernelFault::none;
-thread_local int t_planted_after = 0;                // guarded calls to pass before it
 thread_local Standard_Failure* t_failure = nullptr;  // raised for every fault
 thread_local std::uintptr_t t_stack_low = 0;         // the thread's stack's lowest address
 thread_local bool t_lent_stack = false;
@@ -195,16 +195,24 @@ void fault_now(KernelFault kind) {
   }
 }
 
+// The part of the name of the guarded call the planted fault is for.
+std::string& planted_in() {
+  static thread_local std::string in;
+  return in;
+}
+
+// The fault planted for the call named, taken from where it was planted.
+KernelFault planted_for(const char* name) {
+  if (t_planted == KernelFault::none || !name || !std::strstr(name, planted_in().c_str())) return KernelFault::none;
+  return std::exchange(t_planted, KernelFault::none);
+}
+
 // The frame the kernel's error handler sits in, which a fault jumps back to.
 // It keeps no other destructible object.
-[[gnu::noinline]] void land(void (*body)(void*), void* job, std::exception_ptr& raised) noexcept {
+[[gnu::noinline]] void land(void (*body)(void*), void* job, KernelFault planted, std::exception_ptr& raised) noexcept {
   try {
     OCC_CATCH_SIGNALS
-    if (t_planted != KernelFault::none && t_planted_after-- == 0) {
-      KernelFault kind = t_planted;
-      t_planted = KernelFault::none;
-      fault_now(kind);
-    }
+    fault_now(planted);
     body(job);
   } catch (...) {
     raised = std::current_exception();
@@ -234,13 +242,13 @@ KernelFaultError::KernelFaultError(const std::string& doing, KernelFault why)
                     ", and the operation was abandoned"),
       fault(why) {}
 
-KernelFault run_guarded(void (*body)(void*), void* job, std::exception_ptr& raised) noexcept {
+KernelFault run_guarded(const char* name, void (*body)(void*), void* job, std::exception_ptr& raised) noexcept {
   const KernelFault outer_fault = t_fault;
   const int outer_conversions = t_conversions;
   t_fault = KernelFault::none;
   t_conversions = 0;
   enter();
-  land(body, job, raised);
+  land(body, job, planted_for(name), raised);
   leave();
   const KernelFault fault = t_fault;
   t_fault = outer_fault;
@@ -249,7 +257,7 @@ KernelFault run_guarded(void (*body)(void*), void* job, std::exception_ptr& rais
   return fault;
 }
 
-void plant_kernel_fault(KernelFault kind, int after_calls) {
+void plant_kernel_fault(KernelFault kind, const std::string& operation) {
   const long page = ::sysconf(_SC_PAGESIZE);
   auto mapped = [](void* p) { return p == MAP_FAILED ? nullptr : p; };
   if (kind == KernelFault::memory && !g_untouchable)
@@ -262,7 +270,7 @@ void plant_kernel_fault(KernelFault kind, int after_calls) {
     }
   }
   t_planted = kind;
-  t_planted_after = after_calls;
+  planted_in() = operation;
 }
 
 }  // namespace host

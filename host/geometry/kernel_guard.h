@@ -24,6 +24,7 @@
 #pragma once
 
 #include <exception>
+#include <string>
 
 #include "host/geometry/curve.h"
 
@@ -42,17 +43,19 @@ class KernelFaultError : public GeometryError {
   KernelFault fault;
 };
 
-// Runs body(job) under the net and answers the fault that ended it (none
+// Runs body(job), the guarded call name, under the net and answers the fault that ended it (none
 // when it returned or raised; what it raised is left in raised). After a
 // fault the body's frames are gone without their destructors: a body keeps
 // no destructible object of its own there (what it makes lives on the heap,
 // reached from job), and what it leaves behind is never touched again.
-KernelFault run_guarded(void (*body)(void*), void* job, std::exception_ptr& raised) noexcept;
+KernelFault run_guarded(const char* name, void (*body)(void*), void* job, std::exception_ptr& raised) noexcept;
 
-// For tests: a guarded call in this thread (the next one, or the one after
-// after_calls more) faults inside, the way kind names, before its body runs:
-// a real processor fault (a page that cannot be touched, a file mapped past
-// its end, a division by zero, a recursion without end).
-void plant_kernel_fault(KernelFault kind, int after_calls = 0);
+// For tests: the next guarded call in this thread whose name holds
+// operation faults inside, the way kind names, before its body runs: a real
+// processor fault (a page that cannot be touched, a file mapped past its end,
+// a division by zero, a recursion without end). The solids library's calls
+// are named after their entries: "host_solids_boolean", "..._prism",
+// "..._revolution", "..._pipe_solid".
+void plant_kernel_fault(KernelFault kind, const std::string& operation = {});
 
 }  // namespace host

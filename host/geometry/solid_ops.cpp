@@ -25,7 +25,7 @@ void run(Call& call, Entry& entry, const char* name, const std::string& doing,
          std::unique_ptr<BRepBuilderAPI_MakeShape>& made) {
   if (!entry) entry = reinterpret_cast<Entry>(library_entry(kLibrary, "the solid modeling library", name));
   std::exception_ptr raised;
-  if (KernelFault fault = run_guarded(entry, &call, raised); fault != KernelFault::none)
+  if (KernelFault fault = run_guarded(name, entry, &call, raised); fault != KernelFault::none)
     throw KernelFaultError(doing, fault);
   made.reset(call.made);
   if (raised) std::rethrow_exception(raised);
