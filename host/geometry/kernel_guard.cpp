@@ -2,6 +2,7 @@
 #include "host/geometry/kernel_guard.h"
 
 #include <pthread.h>
+#include <setjmp.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -207,11 +208,19 @@ KernelFault planted_for(const char* name) {
   return std::exchange(t_planted, KernelFault::none);
 }
 
-// The frame the kernel's error handler sits in, which a fault jumps back to.
-// It keeps no other destructible object.
+// The frame the kernel's error handler sits in, which a fault jumps back to
+// (the handler is made before the jump's mark, so the jump skips nothing of
+// this frame). It keeps no other destructible object.
 [[gnu::noinline]] void land(void (*body)(void*), void* job, KernelFault planted, std::exception_ptr& raised) noexcept {
   try {
-    OCC_CATCH_SIGNALS
+    // What the kernel's OCC_CATCH_SIGNALS expands to where its signal
+    // conversion is compiled in (its build); spelled out, so that every
+    // build of ours has it.
+    Standard_ErrorHandler handler;
+    if (setjmp(handler.Label())) {
+      handler.Catches(STANDARD_TYPE(Standard_Failure));
+      handler.Error()->Reraise();
+    }
     fault_now(planted);
     body(job);
   } catch (...) {

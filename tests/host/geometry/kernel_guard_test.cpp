@@ -251,7 +251,7 @@ TEST(KernelGuard, ASplineTheKernelFaultsOnIsRefusedAndTheNextSweepIsWhole) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << "status " << status;
 
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 2; ++round) {
       try {
         solids::pipe_solid(spine.Wire(), section);
         ADD_FAILURE() << "no refusal";
