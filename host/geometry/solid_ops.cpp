@@ -1,55 +1,99 @@
-// The solid operations, entries of the solids library (see solid_ops.h).
+// The solid operations, entries of the solids library (see solid_ops.h),
+// each run under the kernel's net (kernel_guard.h).
 #include "host/geometry/solid_ops.h"
 
+#include <Standard_Failure.hxx>
+
+#include <string>
+
 #include "host/geometry/exchange.h"
+#include "host/geometry/kernel_guard.h"
+#include "host/geometry/solid_calls.h"
 
 namespace host::solids {
 namespace {
 
 constexpr const char* kLibrary = "libhost_solids.so";
 
-// The entry, found once; the library stays open for the process.
-template <typename Fn>
-Fn entry(Fn& cached, const char* name) {
-  if (!cached) cached = reinterpret_cast<Fn>(library_entry(kLibrary, "the solid modeling library", name));
-  return cached;
+// Runs the library's entry name on call under the net. A fault is refused,
+// naming what the kernel was doing, and leaves the call's builder behind;
+// otherwise the builder is the caller's (in made) and what the entry raised
+// is raised again.
+// Each entry is found once; the library stays open for the process.
+using Entry = void (*)(void*);
+void run(Call& call, Entry& entry, const char* name, const std::string& doing,
+         std::unique_ptr<BRepBuilderAPI_MakeShape>& made) {
+  if (!entry) entry = reinterpret_cast<Entry>(library_entry(kLibrary, "the solid modeling library", name));
+  std::exception_ptr raised;
+  if (KernelFault fault = run_guarded(name, entry, &call, raised); fault != KernelFault::none)
+    throw KernelFaultError(doing, fault);
+  made.reset(call.made);
+  if (raised) std::rethrow_exception(raised);
+}
+
+Operation boolean(BooleanCall& call, const std::string& doing) {
+  static Entry entry = nullptr;
+  Operation made;
+  run(call, entry, "host_solids_boolean", doing, made);
+  if (!call.done) made.reset();
+  return made;
+}
+
+TopoDS_Shape shape_of(Call& call, Entry& entry, const char* name, const std::string& doing) {
+  std::unique_ptr<BRepBuilderAPI_MakeShape> made;
+  run(call, entry, name, doing, made);
+  return call.done ? call.shape : TopoDS_Shape();
 }
 
 }  // namespace
 
 Operation fuse_or_cut(const TopoDS_Shape& object, const TopoDS_Shape& tool, bool add) {
-  static void (*fn)(const TopoDS_Shape*, const TopoDS_Shape*, bool, Operation*) = nullptr;
-  Operation out;
-  entry(fn, "host_solids_fuse_or_cut")(&object, &tool, add, &out);
-  return out;
+  BooleanCall call;
+  call.object = &object;
+  call.tool = &tool;
+  call.add = add;
+  return boolean(call, add ? "uniting two solids" : "cutting one solid from another");
 }
 
 Operation fuse_all(const TopoDS_Shape& object, const TopTools_ListOfShape& tools) {
-  static void (*fn)(const TopoDS_Shape*, const TopTools_ListOfShape*, Operation*) = nullptr;
-  Operation out;
-  entry(fn, "host_solids_fuse_all")(&object, &tools, &out);
-  return out;
+  TopTools_ListOfShape objects;
+  objects.Append(object);
+  BooleanCall call;
+  call.objects = &objects;
+  call.tools = &tools;
+  return boolean(call, "uniting the solids");
 }
 
 TopoDS_Shape prism(const TopoDS_Shape& face, const gp_Vec& v) {
-  static void (*fn)(const TopoDS_Shape*, const gp_Vec*, TopoDS_Shape*) = nullptr;
-  TopoDS_Shape out;
-  entry(fn, "host_solids_prism")(&face, &v, &out);
-  return out;
+  PrismCall call;
+  call.face = &face;
+  call.v = v;
+  static Entry entry = nullptr;
+  return shape_of(call, entry, "host_solids_prism", "sweeping a face along a line");
 }
 
 TopoDS_Shape revolution(const TopoDS_Shape& face, const gp_Ax1& axis, double angle) {
-  static void (*fn)(const TopoDS_Shape*, const gp_Ax1*, double, TopoDS_Shape*) = nullptr;
-  TopoDS_Shape out;
-  entry(fn, "host_solids_revolution")(&face, &axis, angle, &out);
-  return out;
+  RevolutionCall call;
+  call.face = &face;
+  call.axis = axis;
+  call.angle = angle;
+  static Entry entry = nullptr;
+  return shape_of(call, entry, "host_solids_revolution", "turning a face about an axis");
 }
 
+// A sweep the kernel fails on by raising (it has raised while recording the
+// history of a spine cut into pieces) is a sweep not done.
 TopoDS_Shape pipe_solid(const TopoDS_Wire& spine, const TopoDS_Wire& profile, double tolerance) {
-  static void (*fn)(const TopoDS_Wire*, const TopoDS_Wire*, double, TopoDS_Shape*) = nullptr;
-  TopoDS_Shape out;
-  entry(fn, "host_solids_pipe_solid")(&spine, &profile, tolerance, &out);
-  return out;
+  PipeCall call;
+  call.spine = &spine;
+  call.profile = &profile;
+  call.tolerance = tolerance;
+  static Entry entry = nullptr;
+  try {
+    return shape_of(call, entry, "host_solids_pipe_solid", "sweeping the profile along the path");
+  } catch (const Standard_Failure&) {
+    return TopoDS_Shape();
+  }
 }
 
 }  // namespace host::solids

@@ -4,7 +4,9 @@
 // start would otherwise load and relocate, so they live in a library of their
 // own, libhost_solids, opened on first use (see exchange.h); a session that
 // never makes a solid never loads them. Each operation does what the kernel
-// class named beside it does, its exceptions included.
+// class named beside it does, its exceptions included, under the kernel's
+// net (kernel_guard.h): a fault inside the kernel is a KernelFaultError
+// naming what it was doing.
 #pragma once
 
 #include <BRepBuilderAPI_MakeShape.hxx>

@@ -1,66 +1,72 @@
 // The solids library's entries (see solid_ops.h): the only code that links
-// the kernel's sweep, boolean and offset toolkits. libhost finds them by name.
+// the kernel's sweep, boolean and offset toolkits. libhost finds them by name
+// and runs each under the kernel's net, so none keeps a destructible object
+// of its own (solid_calls.h).
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepOffsetAPI_MakePipeShell.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRepPrimAPI_MakeRevol.hxx>
-#include <Standard_Failure.hxx>
 
+#include "host/geometry/solid_calls.h"
 #include "host/geometry/solid_ops.h"
 
-using host::solids::Operation;
+using namespace host::solids;
 
 namespace {
 
-// The boolean when the kernel did it without an error, else nullptr.
-Operation done(std::unique_ptr<BRepAlgoAPI_BooleanOperation> op) {
-  if (!op->IsDone() || op->HasErrors()) return nullptr;
-  return op;
+// The boolean's answer: done when the kernel did it without an error.
+void answer(BooleanCall& call, BRepAlgoAPI_BooleanOperation& op) {
+  call.done = op.IsDone() && !op.HasErrors();
+  if (call.done) call.shape = op.Shape();
 }
 
 }  // namespace
 
-extern "C" void host_solids_fuse_or_cut(const TopoDS_Shape* object, const TopoDS_Shape* tool, bool add,
-                                        Operation* out) {
-  if (add)
-    *out = done(std::make_unique<BRepAlgoAPI_Fuse>(*object, *tool));
-  else
-    *out = done(std::make_unique<BRepAlgoAPI_Cut>(*object, *tool));
-}
-
-extern "C" void host_solids_fuse_all(const TopoDS_Shape* object, const TopTools_ListOfShape* tools, Operation* out) {
-  auto fuse = std::make_unique<BRepAlgoAPI_Fuse>();
-  TopTools_ListOfShape args;
-  args.Append(*object);
-  fuse->SetArguments(args);
-  fuse->SetTools(*tools);
-  fuse->Build();
-  *out = done(std::move(fuse));
-}
-
-extern "C" void host_solids_prism(const TopoDS_Shape* face, const gp_Vec* v, TopoDS_Shape* out) {
-  BRepPrimAPI_MakePrism prism(*face, *v);
-  if (prism.IsDone()) *out = prism.Shape();
-}
-
-extern "C" void host_solids_revolution(const TopoDS_Shape* face, const gp_Ax1* axis, double angle, TopoDS_Shape* out) {
-  BRepPrimAPI_MakeRevol revol(*face, *axis, angle);
-  if (revol.IsDone()) *out = revol.Shape();
-}
-
-// A sweep the kernel fails on by raising (it has raised while recording the
-// history of a spine cut into pieces) is a sweep not done.
-extern "C" void host_solids_pipe_solid(const TopoDS_Wire* spine, const TopoDS_Wire* profile, double tolerance,
-                                       TopoDS_Shape* out) {
-  try {
-    BRepOffsetAPI_MakePipeShell pipe(*spine);
-    pipe.SetMode(Standard_False);  // corrected Frenet: no twist of the profile along lines and arcs
-    if (tolerance < host::solids::kPipeTolerance) pipe.SetTolerance(tolerance, tolerance);
-    pipe.Add(*profile, Standard_False, Standard_False);
-    pipe.Build();
-    if (pipe.IsDone() && pipe.MakeSolid()) *out = pipe.Shape();
-  } catch (const Standard_Failure&) {
-    *out = TopoDS_Shape();
+extern "C" void host_solids_boolean(void* job) {
+  auto& call = *static_cast<BooleanCall*>(job);
+  if (call.tools) {
+    auto* fuse = new BRepAlgoAPI_Fuse();
+    call.made = fuse;
+    fuse->SetArguments(*call.objects);
+    fuse->SetTools(*call.tools);
+    fuse->Build();
+    answer(call, *fuse);
+  } else if (call.add) {
+    auto* fuse = new BRepAlgoAPI_Fuse(*call.object, *call.tool);
+    call.made = fuse;
+    answer(call, *fuse);
+  } else {
+    auto* cut = new BRepAlgoAPI_Cut(*call.object, *call.tool);
+    call.made = cut;
+    answer(call, *cut);
   }
+}
+
+extern "C" void host_solids_prism(void* job) {
+  auto& call = *static_cast<PrismCall*>(job);
+  auto* prism = new BRepPrimAPI_MakePrism(*call.face, call.v);
+  call.made = prism;
+  call.done = prism->IsDone();
+  if (call.done) call.shape = prism->Shape();
+}
+
+extern "C" void host_solids_revolution(void* job) {
+  auto& call = *static_cast<RevolutionCall*>(job);
+  auto* revol = new BRepPrimAPI_MakeRevol(*call.face, call.axis, call.angle);
+  call.made = revol;
+  call.done = revol->IsDone();
+  if (call.done) call.shape = revol->Shape();
+}
+
+extern "C" void host_solids_pipe_solid(void* job) {
+  auto& call = *static_cast<PipeCall*>(job);
+  auto* pipe = new BRepOffsetAPI_MakePipeShell(*call.spine);
+  call.made = pipe;
+  pipe->SetMode(Standard_False);  // corrected Frenet: no twist of the profile along lines and arcs
+  if (call.tolerance < kPipeTolerance) pipe->SetTolerance(call.tolerance, call.tolerance);
+  pipe->Add(*call.profile, Standard_False, Standard_False);
+  pipe->Build();
+  call.done = pipe->IsDone() && pipe->MakeSolid();
+  if (call.done) call.shape = pipe->Shape();
 }

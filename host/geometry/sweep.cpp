@@ -27,6 +27,7 @@
 #include <cstdio>
 
 #include "host/geometry/frame_steps.h"
+#include "host/geometry/kernel_guard.h"
 #include "host/geometry/path_clearance.h"
 #include "host/geometry/solid_body.h"
 #include "host/geometry/solid_ops.h"
@@ -445,7 +446,14 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
     return e->curve()->kind() == CurveKind::line || e->curve()->kind() == CurveKind::circle;
   });
   const bool approximated_law = lines_and_arcs && has_straight_corner(edges);
-  out.solid = solids::pipe_solid(spine.Wire(), profile.wire(plane), sweep_tolerance(shortest_edge, approximated_law));
+  try {
+    out.solid = solids::pipe_solid(spine.Wire(), profile.wire(plane), sweep_tolerance(shortest_edge, approximated_law));
+  } catch (const KernelFaultError&) {
+    // The kernel faulting on the pieces of a cut curve is the kernel
+    // failing on them, as when it answers nothing.
+    if (first_cut) throw too_long(*first_cut);
+    throw;
+  }
   if (out.solid.IsNull() && first_cut) throw too_long(*first_cut);
   if (out.solid.IsNull()) throw GeometryError("the kernel could not sweep the profile along the path");
   if (!BRepCheck_Analyzer(out.solid).IsValid()) throw GeometryError("the swept solid is not valid");

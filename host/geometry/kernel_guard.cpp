@@ -1,0 +1,285 @@
+// The net under the kernel's operations (see kernel_guard.h).
+#include "host/geometry/kernel_guard.h"
+
+#include <pthread.h>
+#include <setjmp.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <Standard_ErrorHandler.hxx>
+#include <Standard_Failure.hxx>
+
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+
+namespace host {
+namespace {
+
+constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE};
+// The handlers that stood before the net's, while any guarded call runs.
+struct sigaction g_before[std::size(kSignals)];
+std::mutex g_install;
+int g_guarded_calls = 0;  // running, in all threads
+
+// The alternate signal stack the net lends a thread that has none (the
+// sanitizer gives every thread its own, and that one is used).
+constexpr std::size_t kAltStackSize = 256 * 1024;
+// A fault taken with less of the alternate stack left than this is a fault
+// inside the handling of one: it is passed on.
+constexpr std::uintptr_t kAltStackRoom = 32 * 1024;
+// A call whose faults the kernel keeps catching and repeating is ended by
+// the next one after this many.
+constexpr int kMostConversions = 64;
+
+// The thread's state, read by the handler: plain values only.
+thread_local int t_depth = 0;  // guarded calls running in this thread
+thread_local KernelFault t_fault = KernelFault::none;
+thread_local int t_conversions = 0;
+thread_local KernelFault t_planted = KernelFault::none;
+thread_local Standard_Failure* t_failure = nullptr;  // raised for every fault
+thread_local std::uintptr_t t_stack_low = 0;         // the thread's stack's lowest address
+thread_local bool t_lent_stack = false;
+
+int index_of(int sig) {
+  for (std::size_t i = 0; i < std::size(kSignals); ++i)
+    if (kSignals[i] == sig) return static_cast<int>(i);
+  return 0;
+}
+
+KernelFault kind_of(int sig, const siginfo_t* info) {
+  if (sig == SIGFPE) return KernelFault::arithmetic;
+  if (sig == SIGBUS) return KernelFault::bus;
+  // A stack overflow touches the guard below the thread's stack.
+  auto at = reinterpret_cast<std::uintptr_t>(info->si_addr);
+  if (t_stack_low && at + (1u << 20) >= t_stack_low && at < t_stack_low + (64u << 10)) return KernelFault::stack;
+  return KernelFault::memory;
+}
+
+// Whether the handler has room on the alternate stack it runs on.
+bool room_to_handle() {
+  stack_t s;
+  if (::sigaltstack(nullptr, &s) != 0 || !(s.ss_flags & SS_ONSTACK)) return true;
+  char here;
+  return reinterpret_cast<std::uintptr_t>(&here) - reinterpret_cast<std::uintptr_t>(s.ss_sp) > kAltStackRoom;
+}
+
+// The fault as it would have been without the net.
+void pass_on(int sig, siginfo_t* info, void* context) {
+  const struct sigaction& before = g_before[index_of(sig)];
+  if ((before.sa_flags & SA_SIGINFO) && before.sa_sigaction) {
+    before.sa_sigaction(sig, info, context);
+    return;
+  }
+  if (!(before.sa_flags & SA_SIGINFO) && before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN) {
+    before.sa_handler(sig);
+    return;
+  }
+  // The default action: the faulting instruction runs again under it (a
+  // signal sent from outside is sent again, to arrive on return).
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  ::sigaction(sig, &fallback, nullptr);
+  if (info->si_code <= 0) ::raise(sig);
+}
+
+void on_fault(int sig, siginfo_t* info, void* context) {
+  // Only what the processor raised in a guarded call of this thread.
+  if (t_depth > 0 && t_failure && info->si_code > 0 && t_conversions < kMostConversions && room_to_handle()) {
+    if (t_fault == KernelFault::none) t_fault = kind_of(sig, info);
+    ++t_conversions;
+    // The jump leaves the handler for good: the signal is taken again.
+    sigset_t taken;
+    sigemptyset(&taken);
+    sigaddset(&taken, sig);
+    ::pthread_sigmask(SIG_UNBLOCK, &taken, nullptr);
+    t_failure->Jump();
+  }
+  pass_on(sig, info, context);
+}
+
+void lend_stack() {
+  static thread_local std::unique_ptr<char[]> lent;
+  stack_t now;
+  if (::sigaltstack(nullptr, &now) == 0 && !(now.ss_flags & SS_DISABLE)) return;
+  if (!lent) lent = std::make_unique<char[]>(kAltStackSize);
+  stack_t s{};
+  s.ss_sp = lent.get();
+  s.ss_size = kAltStackSize;
+  t_lent_stack = ::sigaltstack(&s, nullptr) == 0;
+}
+
+void take_stack_back() {
+  if (!t_lent_stack) return;
+  stack_t s{};
+  s.ss_flags = SS_DISABLE;
+  ::sigaltstack(&s, nullptr);
+  t_lent_stack = false;
+}
+
+void enter() {
+  if (t_depth++ > 0) return;
+  if (!t_failure) {
+    static thread_local Handle(Standard_Failure) failure = new Standard_Failure("a fault inside the geometry kernel");
+    t_failure = failure.get();
+    pthread_attr_t attr;
+    if (::pthread_getattr_np(::pthread_self(), &attr) == 0) {
+      void* low = nullptr;
+      std::size_t size = 0;
+      if (::pthread_attr_getstack(&attr, &low, &size) == 0) t_stack_low = reinterpret_cast<std::uintptr_t>(low);
+      ::pthread_attr_destroy(&attr);
+    }
+  }
+  lend_stack();
+  std::lock_guard<std::mutex> lock(g_install);
+  if (g_guarded_calls++ > 0) return;
+  struct sigaction net {};
+  net.sa_sigaction = on_fault;
+  net.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  sigemptyset(&net.sa_mask);
+  for (std::size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &net, &g_before[i]);
+}
+
+void leave() {
+  if (--t_depth > 0) return;
+  take_stack_back();
+  std::lock_guard<std::mutex> lock(g_install);
+  if (--g_guarded_calls > 0) return;
+  for (std::size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &g_before[i], nullptr);
+}
+
+// ------------------------------------------------------------ planted faults
+
+void* g_untouchable = nullptr;  // a page that cannot be touched
+void* g_past_end = nullptr;     // a page of a file mapped past its end
+
+volatile int g_dividend = 7, g_zero = 0, g_quotient = 0;
+volatile int g_never = -1;  // a depth the recursion never reaches
+
+// The sanitizer would report the division before the processor faults.
+#if defined(__clang__)
+__attribute__((no_sanitize("integer-divide-by-zero")))
+#endif
+__attribute__((noinline)) void
+divide() {
+  g_quotient = g_dividend / g_zero;
+}
+
+[[gnu::noinline]] int recurse(int depth) {
+  if (depth == g_never) return 0;
+  volatile char frame[1024];
+  frame[depth % sizeof frame] = static_cast<char>(depth);
+  return recurse(depth + 1) + frame[(depth + 1) % sizeof frame];
+}
+
+void fault_now(KernelFault kind) {
+  switch (kind) {
+    case KernelFault::memory:
+      *static_cast<volatile char*>(g_untouchable) = 1;
+      break;
+    case KernelFault::bus:
+      *static_cast<volatile char*>(g_past_end) = 1;
+      break;
+    case KernelFault::arithmetic:
+      divide();
+      break;
+    case KernelFault::stack:
+      recurse(0);
+      break;
+    case KernelFault::none:
+      break;
+  }
+}
+
+// The part of the name of the guarded call the planted fault is for.
+std::string& planted_in() {
+  static thread_local std::string in;
+  return in;
+}
+
+// The fault planted for the call named, taken from where it was planted.
+KernelFault planted_for(const char* name) {
+  if (t_planted == KernelFault::none || !name || !std::strstr(name, planted_in().c_str())) return KernelFault::none;
+  return std::exchange(t_planted, KernelFault::none);
+}
+
+// The frame the kernel's error handler sits in, which a fault jumps back to
+// (the handler is made before the jump's mark, so the jump skips nothing of
+// this frame). It keeps no other destructible object.
+[[gnu::noinline]] void land(void (*body)(void*), void* job, KernelFault planted, std::exception_ptr& raised) noexcept {
+  try {
+    // What the kernel's OCC_CATCH_SIGNALS expands to where its signal
+    // conversion is compiled in (its build); spelled out, so that every
+    // build of ours has it.
+    Standard_ErrorHandler handler;
+    if (setjmp(handler.Label())) {
+      handler.Catches(STANDARD_TYPE(Standard_Failure));
+      handler.Error()->Reraise();
+    }
+    fault_now(planted);
+    body(job);
+  } catch (...) {
+    raised = std::current_exception();
+  }
+}
+
+}  // namespace
+
+const char* kernel_fault_words(KernelFault fault) {
+  switch (fault) {
+    case KernelFault::memory:
+      return "an invalid memory access";
+    case KernelFault::bus:
+      return "memory it could not reach";
+    case KernelFault::arithmetic:
+      return "a division by zero";
+    case KernelFault::stack:
+      return "running out of stack";
+    case KernelFault::none:
+      break;
+  }
+  return "no fault";
+}
+
+KernelFaultError::KernelFaultError(const std::string& doing, KernelFault why)
+    : GeometryError("the geometry kernel failed while " + doing + ": it stopped on " + kernel_fault_words(why) +
+                    ", and the operation was abandoned"),
+      fault(why) {}
+
+KernelFault run_guarded(const char* name, void (*body)(void*), void* job, std::exception_ptr& raised) noexcept {
+  const KernelFault outer_fault = t_fault;
+  const int outer_conversions = t_conversions;
+  t_fault = KernelFault::none;
+  t_conversions = 0;
+  enter();
+  land(body, job, planted_for(name), raised);
+  leave();
+  const KernelFault fault = t_fault;
+  t_fault = outer_fault;
+  t_conversions = outer_conversions;
+  if (fault != KernelFault::none) raised = nullptr;  // the kernel's exception made of the fault
+  return fault;
+}
+
+void plant_kernel_fault(KernelFault kind, const std::string& operation) {
+  const long page = ::sysconf(_SC_PAGESIZE);
+  auto mapped = [](void* p) { return p == MAP_FAILED ? nullptr : p; };
+  if (kind == KernelFault::memory && !g_untouchable)
+    g_untouchable = mapped(::mmap(nullptr, page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  if (kind == KernelFault::bus && !g_past_end) {
+    int fd = ::memfd_create("past-end", MFD_CLOEXEC);  // empty: every page lies past its end
+    if (fd >= 0) {
+      g_past_end = mapped(::mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
+      ::close(fd);
+    }
+  }
+  t_planted = kind;
+  planted_in() = operation;
+}
+
+}  // namespace host

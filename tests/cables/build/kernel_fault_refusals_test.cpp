@@ -1,0 +1,119 @@
+// A fault inside the geometry kernel while a cable is built (planted in its
+// sweep, or in the union of a connector with it) is the build refused in
+// words a person reads: the model as it was, the dialog going on, and the
+// next build whole (volume = section area x length).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "host/dialogs/action_runtime.h"
+#include "host/geometry/kernel_guard.h"
+#include "host/runtime/message_log.h"
+#include "tests/cables/sample_catalogs_fixture.h"
+
+namespace {
+
+using host::KernelFault;
+using host::dialogs::runtime;
+
+constexpr const char* kHelpers = R"LISP(
+(in-package "LUMO-CABLES")
+(defun volume (name) (host-inq-part-volume name))
+(defun centreline () (reduce #'+ (mapcar #'elan::prim-edge-length (get-cable-path))))
+(defun build-round (name method &rest keys)
+  (apply #'kro-build-rigid-cable name :build-method method
+         :shape-params (list :uid "Round" :bend-rad 30
+                             :params (host-read-logical-table-row "Round" :row 1 :units :internal))
+         keys))
+;; What a caller keeps of the cable it works on: the points table and the cable state.
+(defun callers-cable ()
+  (list (loop for i below (kro-num-table-rows)
+              collect (host-read-logical-table-row *kro-points-table* :row i :units :internal))
+        (get-cable-var :prop_list)))
+)LISP";
+
+const double kRound6 = M_PI * 9;  // the section of the round cable of 6 mm
+
+class KernelFaultRefusals : public test::SampleCatalogs {
+ protected:
+  void SetUp() override { load(kHelpers); }
+  void TearDown() override { runtime().reset(); }
+};
+
+// A sentence of the cable's, naming no function, signal or part of the kernel.
+void expect_words(const std::string& text) {
+  EXPECT_EQ(text.rfind("The cable ", 0), 0u) << text;
+  for (const char* inner : {"host_", "::", "Standard_", "BRep", "SIG", "signal", "NIL", "kernel"})
+    EXPECT_EQ(text.find(inner), std::string::npos) << text;
+}
+
+// Build Cable with a fault of each kind planted in the sweep: refused, the
+// model as it was and the dialog open; Build Cable again builds the cable
+// whole, and OK ends the dialog.
+TEST_F(KernelFaultRefusals, BuildCableRefusesAFaultInTheSweepAndBuildsNext) {
+  const KernelFault kinds[] = {KernelFault::memory, KernelFault::bus, KernelFault::arithmetic, KernelFault::stack};
+  int n = 0;
+  for (KernelFault kind : kinds) {
+    SCOPED_TRACE(host::kernel_fault_words(kind));
+    const std::string name = "\"/k" + std::to_string(++n) + "\"";
+    root_current();
+    runtime().feed("rigid_cable " + name + " :check_rules :off 0,0,0 100,0,0 100,100,0");
+    ASSERT_TRUE(errors().empty()) << errors().front();
+    const std::string before = run("(host-model-digest)");
+    host::plant_kernel_fault(kind, "pipe_solid");
+    runtime().feed(":build_cbl");
+    ASSERT_EQ(errors().size(), 1u) << errors().back();
+    expect_words(errors().front());
+    EXPECT_NE(errors().front().find("could not be swept"), std::string::npos) << errors().front();
+    EXPECT_EQ(run("(host-model-digest)"), before);
+    ASSERT_TRUE(running());
+    host::message_log().clear();
+    runtime().feed(":build_cbl");
+    ASSERT_TRUE(errors().empty()) << errors().front();
+    EXPECT_NEAR(number("(volume " + name + ")") / (kRound6 * number("(get-cable-length)")), 1.0, 1e-6);
+    runtime().feed("complete");
+    EXPECT_FALSE(running());
+  }
+}
+
+// A caller's build, as a part and as an assembly, with a fault planted in
+// its sweep or in the union of its connector with the cable: refused, with
+// the model, the points table and the cable state as they were; the same
+// build then goes through, and a cable without connectors is whole.
+TEST_F(KernelFaultRefusals, ACallersBuildRefusesAFaultAndLeavesTheModelAsItWas) {
+  struct Case {
+    const char* what;
+    const char* method;
+    const char* in;     // the operation the fault is planted in
+    const char* words;  // what the refusal says
+  };
+  const Case cases[] = {
+      {"sweep of a part", ":part", "pipe_solid", "could not be swept"},
+      {"sweep of an assembly", ":assy", "pipe_solid", "could not be swept"},
+      {"union of a connector", ":part", "boolean", "could not be joined"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string build =
+        "(build-round \"/c" + std::to_string(++n) + "\" " + c.method + " :conn1-data '(:name \"plug\"))";
+    step("(lay-out '((0 0 0) (100 0 0) (100 100 0)))");
+    host::message_log().clear();
+    const std::string before = run("(host-model-digest)"), callers = run("(callers-cable)");
+    host::plant_kernel_fault(KernelFault::memory, c.in);
+    EXPECT_EQ(run(build), "NIL");
+    EXPECT_EQ(run("(host-model-digest)"), before);
+    EXPECT_EQ(run("(callers-cable)"), callers);
+    ASSERT_EQ(errors().size(), 1u) << errors().back();
+    expect_words(errors().front());
+    EXPECT_NE(errors().front().find(c.words), std::string::npos) << errors().front();
+    host::message_log().clear();
+    EXPECT_NE(run(build), "NIL") << (errors().empty() ? "" : errors().front());
+  }
+  step("(lay-out '((0 0 0) (100 0 0) (100 100 0)))");
+  ASSERT_NE(run("(build-round \"/whole\" :part)"), "NIL");
+  EXPECT_NEAR(number("(volume \"/whole\")") / (kRound6 * number("(centreline)")), 1.0, 1e-6);
+}
+
+}  // namespace

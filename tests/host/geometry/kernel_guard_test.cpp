@@ -1,0 +1,272 @@
+// The net under the kernel's operations: a fault inside one (planted, or the
+// kernel's own on a spline it cannot sweep) is refused in words naming what
+// the kernel was doing, the operation works again after it (volumes against
+// their closed forms), and a fault outside a guarded call still reaches the
+// handler that stood before.
+#include "host/geometry/kernel_guard.h"
+
+#include <gtest/gtest.h>
+
+#include <setjmp.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/geometry/exchange.h"
+#include "host/geometry/frame_steps.h"
+#include "host/geometry/solid_calls.h"
+#include "host/geometry/solid_ops.h"
+#include "host/geometry/sweep.h"
+
+namespace {
+
+using host::KernelFault;
+using host::KernelFaultError;
+namespace solids = host::solids;
+
+double volume(const TopoDS_Shape& s) {
+  GProp_GProps p;
+  BRepGProp::VolumeProperties(s, p);
+  return std::abs(p.Mass());
+}
+
+// The face of the rectangle [x0, x1] x [y0, y1] at height z.
+TopoDS_Face rectangle(double x0, double y0, double x1, double y1, double z = 0) {
+  return BRepBuilderAPI_MakeFace(BRepBuilderAPI_MakePolygon(gp_Pnt(x0, y0, z), gp_Pnt(x1, y0, z), gp_Pnt(x1, y1, z),
+                                                            gp_Pnt(x0, y1, z), true)
+                                     .Wire())
+      .Face();
+}
+
+// A cube of side 10 with its lowest corner at (x, y, 0).
+TopoDS_Shape cube(double x, double y) { return solids::prism(rectangle(x, y, x + 10, y + 10), gp_Vec(0, 0, 10)); }
+
+struct Operation {
+  const char* name;
+  const char* doing;  // as the refusal names it
+  std::function<TopoDS_Shape()> make;
+  double volume;  // of what it makes, in closed form
+};
+
+// A fault planted in each operation of the solids library is its refusal,
+// in words; the same operation then makes its solid whole. The operands are
+// made first (the cubes are prisms, guarded calls of their own).
+TEST(KernelGuard, EveryOperationRefusesAFaultInsideAndBuildsAfterIt) {
+  const TopoDS_Shape a = cube(0, 0), b = cube(5, 0), c = cube(0, 5);
+  TopTools_ListOfShape tools;
+  tools.Append(b);
+  tools.Append(c);
+  // The square [1, 3] x [0, 2] of the xz plane, turned once about z.
+  const TopoDS_Face ring =
+      BRepBuilderAPI_MakeFace(
+          BRepBuilderAPI_MakePolygon(gp_Pnt(1, 0, 0), gp_Pnt(3, 0, 0), gp_Pnt(3, 0, 2), gp_Pnt(1, 0, 2), true).Wire())
+          .Face();
+  const TopoDS_Wire spine = BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 0), gp_Pnt(50, 0, 0)));
+  const TopoDS_Wire circle = host::Profile::circle(2).wire(gp_Ax3(gp_Pnt(0, 0, 0), gp_Dir(1, 0, 0)));
+  const Operation operations[] = {
+      {"fuse", "uniting two solids", [&] { return solids::fuse_or_cut(a, b, true)->Shape(); }, 1500},
+      {"cut", "cutting one solid from another", [&] { return solids::fuse_or_cut(a, b, false)->Shape(); }, 500},
+      {"fuse all", "uniting the solids", [&] { return solids::fuse_all(a, tools)->Shape(); }, 2000},
+      {"prism", "sweeping a face along a line",
+       [&] {
+         return solids::prism(rectangle(0, 0, 4, 5), {0, 0, 3});
+       },
+       60},
+      {"revolution", "turning a face about an axis",
+       [&] { return solids::revolution(ring, gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 2 * M_PI); },
+       M_PI * (9 - 1) * 2},
+      {"pipe", "sweeping the profile along the path", [&] { return solids::pipe_solid(spine, circle); }, M_PI * 4 * 50},
+  };
+  for (const Operation& op : operations) {
+    SCOPED_TRACE(op.name);
+    host::plant_kernel_fault(KernelFault::memory);
+    try {
+      op.make();
+      ADD_FAILURE() << "no refusal";
+    } catch (const KernelFaultError& e) {
+      EXPECT_EQ(e.fault, KernelFault::memory);
+      EXPECT_EQ(std::string(e.what()), std::string("the geometry kernel failed while ") + op.doing +
+                                           ": it stopped on an invalid memory access, and the operation was abandoned");
+    }
+    EXPECT_NEAR(volume(op.make()), op.volume, 1e-9 * op.volume);
+  }
+}
+
+// A sweep along a line of 50, of a circle of radius 2.
+TopoDS_Shape straight_pipe() {
+  return solids::pipe_solid(BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 0), gp_Pnt(50, 0, 0))),
+                            host::Profile::circle(2).wire(gp_Ax3(gp_Pnt(0, 0, 0), gp_Dir(1, 0, 0))));
+}
+constexpr double kStraightPipe = M_PI * 4 * 50;
+
+// Each kind of fault the processor raises is caught and told as itself, one
+// after another in the same process; the sweep after each is whole.
+TEST(KernelGuard, EveryKindOfFaultIsCaughtAndTold) {
+  const std::pair<KernelFault, const char*> kinds[] = {
+      {KernelFault::memory, "an invalid memory access"},
+      {KernelFault::bus, "memory it could not reach"},
+      {KernelFault::arithmetic, "a division by zero"},
+      {KernelFault::stack, "running out of stack"},
+  };
+  for (int round = 0; round < 2; ++round)
+    for (auto [kind, words] : kinds) {
+      SCOPED_TRACE(words);
+      host::plant_kernel_fault(kind);
+      try {
+        straight_pipe();
+        ADD_FAILURE() << "no refusal";
+      } catch (const KernelFaultError& e) {
+        EXPECT_EQ(e.fault, kind);
+        EXPECT_NE(std::string(e.what()).find(std::string("it stopped on ") + words), std::string::npos) << e.what();
+      }
+      EXPECT_NEAR(volume(straight_pipe()), kStraightPipe, 1e-9 * kStraightPipe);
+    }
+}
+
+// A handler of the test's own, standing before the net's: it counts the
+// faults it gets and jumps back to where the fault was asked for.
+sigjmp_buf g_back;
+volatile sig_atomic_t g_reached = 0;
+void own_handler(int, siginfo_t*, void*) {
+  g_reached = g_reached + 1;
+  siglongjmp(g_back, 1);
+}
+
+// Touches the page: whether the fault came back through the test's handler.
+bool touch_reaches_own_handler(volatile char* page) {
+  const int before = g_reached;
+  if (sigsetjmp(g_back, 1) == 0) *page = 1;
+  return g_reached == before + 1;
+}
+
+// Outside a guarded call, before, between and after guarded calls that
+// faulted or not, a fault goes to the handler that stood before the net, and
+// that handler stands again after each call.
+TEST(KernelGuard, AFaultOutsideAGuardedCallReachesTheHandlerBefore) {
+  auto* page = static_cast<volatile char*>(
+      ::mmap(nullptr, ::sysconf(_SC_PAGESIZE), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  ASSERT_NE(page, MAP_FAILED);
+  struct sigaction own {
+  }, kept{};
+  own.sa_sigaction = own_handler;
+  own.sa_flags = SA_SIGINFO;
+  sigemptyset(&own.sa_mask);
+  ASSERT_EQ(::sigaction(SIGSEGV, &own, &kept), 0);
+  EXPECT_TRUE(touch_reaches_own_handler(page));
+  for (KernelFault planted : {KernelFault::memory, KernelFault::none, KernelFault::stack}) {
+    host::plant_kernel_fault(planted);
+    try {
+      EXPECT_NEAR(volume(straight_pipe()), kStraightPipe, 1e-9 * kStraightPipe);
+    } catch (const KernelFaultError& e) {
+      EXPECT_EQ(e.fault, planted);
+    }
+    struct sigaction now {};
+    ::sigaction(SIGSEGV, nullptr, &now);
+    EXPECT_EQ(now.sa_sigaction, own_handler);
+    EXPECT_TRUE(touch_reaches_own_handler(page));
+  }
+  ::sigaction(SIGSEGV, &kept, nullptr);
+  ::munmap(const_cast<char*>(page), ::sysconf(_SC_PAGESIZE));
+}
+
+// Splines of the kind (five points within a few millimetres, then
+// three some 1e5 apart), on which the kernel's sweep faults: found by random
+// search, each with a profile well inside its tightest turn.
+struct FaultingSpline {
+  double radius;
+  std::vector<gp_Pnt> points;
+};
+const FaultingSpline kFaultingSplines[] = {
+    {0.0052231127424677351,
+     {{-2.2567414284103546, 1.8245035178194771, -2.6932858413312815},
+      {-1.0761729016281434, -3.194594739733394, 2.6797268325731194},
+      {-1.0729074683134439, -0.23443998771000274, 0.7127768794517042},
+      {-0.77764049408273817, 0.25907924900604851, 3.7643820267657766},
+      {1.3324327950407993, -1.7607427370706383, -3.6700323896943239},
+      {-81662.602850943542, -44984.284235340507, -100951.8401294147},
+      {-169984.95064017689, -66375.191958642215, -187268.24681900674},
+      {-254679.52552188514, -90659.559576934815, -276503.93639080471}}},
+    {0.068667350691560394,
+     {{-3.7996507893465172, -2.1652155421153587, -3.8674498354477689},
+      {-2.1846113790747794, 2.0268527650137314, 2.068518334394037},
+      {-3.6165624854907157, 0.97566674611530857, 0.069205489372554219},
+      {-3.0430772675100903, -3.9835020689459215, -3.9222448273176052},
+      {1.1578938317844045, -0.6584606856104056, 3.7451667782953812},
+      {23069.574101487386, 72894.434146864718, 78233.98632157527},
+      {78079.546627737524, 153981.16104920351, 189957.16828456326},
+      {110290.68146573128, 187138.67730039498, 237404.85540467402}}},
+};
+
+// The kind of spline faults inside the kernel's sweep: without the
+// net the process ends by the fault (run in a child of its own); through the
+// host's sweep entry the fault is refused in words, and through the host's
+// sweep the spline is refused as too long for its turns, as when the kernel
+// answers nothing. Again and again, and the sweep after is whole.
+TEST(KernelGuard, ASplineTheKernelFaultsOnIsRefusedAndTheNextSweepIsWhole) {
+  for (const FaultingSpline& s : kFaultingSplines) {
+    SCOPED_TRACE(s.radius);
+    auto curve = host::interpolate_bspline(s.points, {});
+    std::vector<host::EdgePtr> path{
+        host::Edge::make(curve, host::Vertex::make(s.points.front()), host::Vertex::make(s.points.back()))};
+    const host::Profile profile = host::Profile::circle(s.radius);
+    // The spine as the host's sweep gives it to the kernel: cut into pieces
+    // for its frame law.
+    BRepBuilderAPI_MakeWire spine;
+    for (const TopoDS_Edge& e : host::cut_for_frame_law(host::sweep_path(path).front(), 20000, 1000, 2000000))
+      spine.Add(e);
+    const TopoDS_Wire section = profile.wire(host::path_start_plane(path));
+
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      rlimit no_core{0, 0};
+      ::setrlimit(RLIMIT_CORE, &no_core);
+      for (int sig : {SIGSEGV, SIGBUS, SIGFPE}) ::signal(sig, SIG_DFL);
+      auto entry = reinterpret_cast<void (*)(void*)>(
+          host::library_entry("libhost_solids.so", "the solid modeling library", "host_solids_pipe_solid"));
+      solids::PipeCall call;
+      call.spine = &spine.Wire();
+      call.profile = &section;
+      call.tolerance = solids::kPipeTolerance;
+      try {
+        entry(&call);
+      } catch (...) {
+      }
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << "status " << status;
+
+    for (int round = 0; round < 2; ++round) {
+      try {
+        solids::pipe_solid(spine.Wire(), section);
+        ADD_FAILURE() << "no refusal";
+      } catch (const KernelFaultError& e) {
+        EXPECT_EQ(e.fault, KernelFault::memory);
+      }
+      try {
+        host::sweep(profile, host::path_start_plane(path), path);
+        ADD_FAILURE() << "no refusal";
+      } catch (const host::GeometryError& e) {
+        EXPECT_NE(std::string(e.what()).find("long but turns at a radius of"), std::string::npos) << e.what();
+      }
+    }
+    EXPECT_NEAR(volume(straight_pipe()), kStraightPipe, 1e-9 * kStraightPipe);
+  }
+}
+
+}  // namespace
