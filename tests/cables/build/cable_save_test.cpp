@@ -2,7 +2,8 @@
 // assembly, with connectors, a component and the path preview's wire) come
 // back as cables with their rows, shape, size, connectors and components,
 // in a fresh modeler and after the model was emptied; a damaged or foreign
-// file is refused with a message and the model stays as it was.
+// file is refused with a message and the model stays as it was; numbers of
+// every kind at each writer of the cable record save and open.
 #include <gtest/gtest.h>
 
 #include <cstdio>

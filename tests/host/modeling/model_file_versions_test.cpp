@@ -1,7 +1,8 @@
-// Model files saved by the earlier version of the format, which held
-// attribute values as Lisp text: they still open, their values read as plain
-// data, and a value that is more than plain data refuses the whole file with
-// the model left as it was.
+// Model files other than this release saves them: those of the earlier
+// version of the format, which held attribute values as Lisp text, still
+// open, their values read as plain data, and a value that is more than plain
+// data refuses the whole file with the model left as it was; a file whose
+// model reads back different is refused naming what differs.
 #include <gtest/gtest.h>
 
 #include <BinXCAFDrivers.hxx>
