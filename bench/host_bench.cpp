@@ -1,15 +1,23 @@
 // Benchmarks of the paths a person waits on at the host level: starting the
-// modeler with both plug-ins loaded, and the cost of crossing the Lisp bridge.
+// modeler with both plug-ins loaded, the cost of crossing the Lisp bridge,
+// and saving and opening a model of cables (a save writes its file, reads it
+// back and weighs it against the model before it replaces the file there).
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "host/app/host.h"
 #include "host/lisp/bridge.h"
+#include "host/model/model.h"
+#include "host/modeling/model_file.h"
+#include "host/runtime/modules.h"
 
 extern char** environ;
 
@@ -80,5 +88,72 @@ static void BM_CallRegisteredFunction(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(lisp::call(fn, {lisp::integer(1), lisp::integer(2)}));
 }
 BENCHMARK(BM_CallRegisteredFunction);
+
+// A model of n cables, each the sample's round cable with a plug at each end
+// and a clip, built as a part on an L of its own; made once per n.
+static void make_cables(int n) {
+  static int made = -1;
+  static bool loaded = false;
+  host::start();
+  auto run = [](const std::string& source) {
+    lisp::Result r = lisp::eval_string(source, false);
+    if (!r.ok) throw std::runtime_error(source + ": " + r.error);
+  };
+  if (!loaded) {
+    loaded = true;
+    for (const host::LoadReport& r : host::load_plugins({MODULE_ROOT}))
+      if (!r.ok) throw std::runtime_error("the module " + r.module + " failed to load: " + r.error);
+    run("(oli::host-ui-press-togglebutton \"LUMO_CABLES\")");
+    run(std::string("(load \"") + SOURCE_ROOT + "/examples/customize.lsp\" :verbose nil)");
+  }
+  if (made == n) return;
+  made = n;
+  host::model().clear();
+  for (int i = 0; i < n; ++i) {
+    std::string z = std::to_string(40 * i);
+    run("(in-package \"LUMO-CABLES\") (init-cable-vars)"
+        "(kro-insert-points-table-row :position :bottom :x 0 :y 0 :z " +
+        z +
+        ")"
+        "(kro-insert-points-table-row :position :bottom :x 200 :y 0 :z " +
+        z +
+        ")"
+        "(kro-insert-points-table-row :position :bottom :x 200 :y 150 :z " +
+        z +
+        ")"
+        "(kro-update-cable-feedback)"
+        "(kro-build-rigid-cable \"/cable" +
+        std::to_string(i) +
+        "\" :build-method :part "
+        ":wire-feedback (get-kro-var-wire-feedback) :shape-params (list :uid \"Round\" :params "
+        "(get-cable-var :current-shape-params) :bend-rad 30) :conn1-data '(:name \"plug\") "
+        ":conn2-data '(:name \"plug\") :comp-list '((:component \"clip\" :dist_len 100 :dist_type :distance "
+        ":from_end :start)))");
+  }
+}
+
+static std::filesystem::path bench_file() {
+  return std::filesystem::temp_directory_path() / ("host_bench_" + std::to_string(::getpid()) + ".mdl");
+}
+
+// A save of the model of n cables over the file of the last save.
+static void BM_SaveModel(benchmark::State& state) {
+  make_cables(static_cast<int>(state.range(0)));
+  std::filesystem::path file = bench_file();
+  for (auto _ : state) host::save_model(file);
+  state.counters["kB"] = double(std::filesystem::file_size(file)) / 1024;
+  std::filesystem::remove(file);
+}
+BENCHMARK(BM_SaveModel)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// Opening the saved model of n cables: the part of a save that proves it.
+static void BM_OpenModel(benchmark::State& state) {
+  make_cables(static_cast<int>(state.range(0)));
+  std::filesystem::path file = bench_file();
+  host::save_model(file);
+  for (auto _ : state) host::open_model(file);
+  std::filesystem::remove(file);
+}
+BENCHMARK(BM_OpenModel)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -210,6 +210,16 @@ class Model {
   // A text that two equal models share: names, kinds, order, sharing,
   // system ids, attributes, colours, geometry digests and the current part.
   std::string digest() const;
+  // The digest in its parts, each with what it describes in words ("the
+  // attribute \"note\" of \"/a/p\"", "the geometry of \"/a/p\"", "the item
+  // \"/a\"", "the current part") and a hash of its own: two models whose
+  // parts differ name what differs. The digest is the hash of the parts
+  // together.
+  struct DigestPart {
+    std::string what;
+    std::string hash;
+  };
+  std::string digest(std::vector<DigestPart>* parts) const;
 
   // Starts an empty model (root only). Checkpoints are forgotten.
   void clear();

@@ -38,12 +38,37 @@ std::string hash_text(const std::string& text) {
   return out;
 }
 
-void describe_attributes(std::string& out, const Attributes& list) {
-  for (const Attribute& a : list) {
-    out += " attr " + quoted(a.name) + " " + lisp::prin1(a.values) + " [" + a.options->on_copy + "," +
-           a.options->on_merge + "," + a.options->on_split + "," + a.options->on_xform + "," + a.options->filing + "]";
+// The description of a model, cut into parts that each name what they
+// describe; the digest hashes it whole, so cutting changes no digest.
+class Description {
+ public:
+  explicit Description(std::vector<Model::DigestPart>* parts) : parts_(parts) {}
+  std::string out;
+  // What the text from here on describes.
+  void part(std::string what) {
+    if (!parts_) return;
+    close();
+    what_ = std::move(what);
+    begin_ = out.size();
   }
-}
+  void close() {
+    if (parts_ && out.size() > begin_) parts_->push_back({what_, hash_text(out.substr(begin_))});
+    begin_ = out.size();
+  }
+  void attributes(const Attributes& list, const std::string& item, const std::string& of) {
+    for (const Attribute& a : list) {
+      part("the attribute " + quoted(a.name) + of + " of " + quoted(item));
+      out += " attr " + quoted(a.name) + " " + lisp::prin1(a.values) + " [" + a.options->on_copy + "," +
+             a.options->on_merge + "," + a.options->on_split + "," + a.options->on_xform + "," + a.options->filing +
+             "]";
+    }
+  }
+
+ private:
+  std::vector<Model::DigestPart>* parts_;
+  std::string what_;
+  std::size_t begin_ = 0;
+};
 
 // The steps of a part's history, each with the item features of its tools.
 void describe_history(std::string& out, const SolidHistory& h) {
@@ -163,14 +188,19 @@ void Model::replace(const Data& data) {
 
 // ------------------------------------------------------------ digest
 
-std::string Model::digest() const {
+std::string Model::digest() const { return digest(nullptr); }
+
+std::string Model::digest(std::vector<DigestPart>* parts) const {
   // Contents are numbered by first appearance, so sharing shows without ids.
   std::map<ItemId, int> seen;
-  std::string out;
+  Description d(parts);
+  std::string& out = d.out;
   Path path{root_};
   std::function<void(int)> walk = [&](int depth) {
     const Instance& inst = instance_ref(path.back());
     const Contents& c = contents_ref(inst.contents);
+    const std::string item = parts ? pathname(path) : std::string();
+    d.part("the item " + quoted(item));
     out += std::string(static_cast<std::size_t>(depth), ' ') + quoted(inst.name) + " " + inst.sysid +
            (inst.read_only ? " ro" : "");
     if (!is_identity(inst.placement)) {
@@ -180,12 +210,14 @@ std::string Model::digest() const {
                     p.origin[2], p.x[0], p.x[1], p.x[2], p.z[0], p.z[1], p.z[2]);
       out += buf;
     }
-    describe_attributes(out, inst.attributes);
+    d.attributes(inst.attributes, item, "");
     for (const auto& [e, list] : inst.entity_attributes) {
       if (list.empty()) continue;
+      d.part("the entity " + std::to_string(e) + " of " + quoted(item));
       out += " entity " + std::to_string(e);
-      describe_attributes(out, list);
+      d.attributes(list, item, " on the entity " + std::to_string(e));
     }
+    d.part("the item " + quoted(item));
     auto [it, first] = seen.emplace(c.id, static_cast<int>(seen.size()));
     out += " -> #" + std::to_string(it->second);
     if (first) {
@@ -193,19 +225,23 @@ std::string Model::digest() const {
       out += " color " + (c.color ? std::to_string(*c.color) : std::string("-"));
       for (const auto& [e, rgb] : c.face_colors) out += " face " + std::to_string(e) + "=" + std::to_string(rgb);
       for (const auto& [e, n] : c.entity_names) out += " name " + std::to_string(e) + "=" + quoted(n);
+      d.part("the geometry of " + quoted(item));
       out += " geometry " + (c.geometry ? c.geometry->kind() + ":" + c.geometry->digest() : std::string("-"));
+      d.part("the features, resolution or history of " + quoted(item));
       for (const auto& [name, faces] : c.features) {
         out += " feature " + quoted(name);
         for (EntityId e : faces) out += " " + std::to_string(e);
       }
       if (c.resolution) out += " resolution " + std::to_string(*c.resolution);
       if (c.history) describe_history(out, *c.history);
-      describe_attributes(out, c.attributes);
+      d.attributes(c.attributes, item, "");
       for (const auto& [e, list] : c.entity_attributes) {
         if (list.empty()) continue;
+        d.part("the entity " + std::to_string(e) + " of " + quoted(item));
         out += " entity " + std::to_string(e);
-        describe_attributes(out, list);
+        d.attributes(list, item, " on the entity " + std::to_string(e));
       }
+      d.part("the items in " + quoted(item));
       out += "\n";
       for (ItemId child : c.children) {
         path.push_back(child);
@@ -217,8 +253,10 @@ std::string Model::digest() const {
     }
   };
   walk(0);
+  d.part("the current part");
   out += "current " + quoted(pathname(current_part()));
   if (Path wp = current_workplane(); !wp.empty()) out += " workplane " + quoted(pathname(wp));
+  d.close();
   return hash_text(out);
 }
 

@@ -13,12 +13,15 @@
 // what they are) and read back by the safe data reader, never the Lisp
 // reader.
 //
-// Saving writes a temporary file next to the target, then renames it. Opening
-// reads the file whole and builds the new model apart; the document carries
-// the model's digest, and a file whose model comes out different (damaged),
-// that the kernel cannot read, or that is no model file (another format, an
-// XCAF document of another program) is refused with a message and the model
-// stays as it was.
+// Saving writes a temporary file next to the target, reads it back as an open
+// would and weighs it against the model, then renames it over the target; a
+// file that cannot be written or would not open again is refused and the
+// target stays as it was. Opening reads the file whole and builds the new
+// model apart; the document carries the model's digest (and the hashes of
+// its parts), and a file whose model comes out different (damaged; the
+// message names what differs), that the kernel cannot read, or that is no
+// model file (another format, an XCAF document of another program) is
+// refused with a message and the model stays as it was.
 #pragma once
 
 #include <filesystem>

@@ -217,17 +217,43 @@ int g_reading_version = kVersion;
 
 lisp::Ref read_value(const std::string& text) {
   if (g_reading_version != 1) return read_saved_value(text);
-  plain_data::ReadResult data = plain_data::read(text, lisp::find_package("KEYWORD"));
+  plain_data::Limits limits;
+  limits.keep_negative_zero = true;  // as the file's writer wrote it
+  plain_data::ReadResult data = plain_data::read(text, lisp::find_package("KEYWORD"), limits);
   if (!data.ok) throw Refused("an attribute value cannot be read: " + data.error);
   return data.value();
 }
 
-// The digest as a file keeps it: the same whatever package is current.
-std::string file_digest(const Model& m) {
+// The digest as a file keeps it: the same whatever package is current; with
+// parts, the hashes of its parts too, as a file keeps them (one text).
+std::string file_digest(const Model& m, std::vector<Model::DigestPart>* parts = nullptr) {
   std::string out;
   lisp::with_bindings({{lisp::symbol("*PACKAGE*", "COMMON-LISP"), lisp::find_package("KEYWORD")}},
-                      [&] { out = m.digest(); });
+                      [&] { out = m.digest(parts); });
   return out;
+}
+
+std::string part_hashes(const std::vector<Model::DigestPart>& parts) {
+  std::string out;
+  for (const Model::DigestPart& p : parts) out += p.hash + " ";
+  return out;
+}
+
+// What differs between the model read back and the one whose digest parts
+// the file keeps (hashes, as part_hashes writes them): the first part that
+// differs, named; empty when the file keeps no parts (an earlier version).
+std::string what_differs(const Model& read_back, const std::string& saved_hashes) {
+  if (saved_hashes.empty()) return {};
+  std::vector<Model::DigestPart> parts;
+  file_digest(read_back, &parts);
+  std::istringstream saved(saved_hashes);
+  std::string hash;
+  for (const Model::DigestPart& p : parts) {
+    if (!(saved >> hash)) return p.what + " is not in the model saved";
+    if (hash != p.hash) return p.what + " differs";
+  }
+  if (saved >> hash) return "the model saved holds more than the model read back";
+  return {};
 }
 
 // ------------------------------------------------------------ saving
@@ -456,7 +482,9 @@ Handle(TDocStd_Document) make_document(const Model& m) {
   w.real("root", as_real(data.root));
   w.real("current", as_real(data.current));
   w.real("workplane", as_real(data.current_wp));
-  w.text("digest", file_digest(m));
+  std::vector<Model::DigestPart> parts;
+  w.text("digest", file_digest(m, &parts));
+  w.text("digest-parts", part_hashes(parts));
   return doc;
 }
 
@@ -705,81 +733,19 @@ Model::Data read_document(const Handle(TDocStd_Document) & doc, EntityId& larges
   // The model must come out as it was saved.
   Model check;
   check.replace(data);
-  if (file_digest(check) != top.text("digest")) throw Refused("the model read back differs from the model saved");
+  if (file_digest(check) != top.text("digest")) {
+    std::string what = what_differs(check, top.has_text("digest-parts") ? top.text("digest-parts") : "");
+    throw Refused("the model read back differs from the model saved" + (what.empty() ? "" : ": " + what));
+  }
   return data;
 }
 
-std::string quoted(const std::filesystem::path& file) { return "\"" + file.string() + "\""; }
-
 }  // namespace
 
-void save_model_xcaf(const std::filesystem::path& file) {
-  Handle(TDocStd_Document) doc;
-  std::ostringstream bytes;
-  try {
-    doc = make_document(model());
-    PCDM_StoreStatus status = application()->SaveAs(doc, bytes);
-    application()->Close(doc);
-    if (status != PCDM_SS_OK)
-      raise("the kernel could not store the model (status " + std::to_string(static_cast<int>(status)) + ")");
-  } catch (const Standard_Failure& e) {
-    if (!doc.IsNull() && doc->IsOpened()) application()->Close(doc);
-    raise("cannot save the model as " + quoted(file) + ": " + e.GetMessageString());
-  } catch (const lisp::Error& e) {
-    if (!doc.IsNull() && doc->IsOpened()) application()->Close(doc);
-    raise("cannot save the model as " + quoted(file) + ": " + e.what());
-  }
-  std::filesystem::path temporary = file;
-  temporary += ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    std::string text = bytes.str();
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.flush();
-    if (!out) {
-      std::error_code ec;
-      std::filesystem::remove(temporary, ec);
-      raise("cannot save the model as " + quoted(file) + ": the file cannot be written");
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temporary, file, ec);
-  if (ec) {
-    std::filesystem::remove(temporary, ec);
-    raise("cannot save the model as " + quoted(file) + ": " + ec.message());
-  }
-}
-
-void open_model_xcaf(const std::filesystem::path& file) {
-  auto refuse = [&](const std::string& why) { raise("cannot open " + quoted(file) + ": " + why); };
-  std::ifstream in(file, std::ios::binary);
-  if (!in) refuse("there is no such file");
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  Handle(TDocStd_Document) doc;
-  Model::Data data;
-  EntityId largest = 0;
-  std::string why;
-  try {
-    PCDM_ReaderStatus status = application()->Open(bytes, doc);
-    if (status != PCDM_RS_OK || doc.IsNull()) {
-      why = "it is no model file the kernel can read (status " + std::to_string(static_cast<int>(status)) + ")";
-    } else {
-      data = read_document(doc, largest);
-    }
-  } catch (const Standard_Failure& e) {
-    why = std::string("the kernel cannot read it: ") + e.GetMessageString();
-  } catch (const std::exception& e) {  // a Refused, a lisp::Error or the library's own
-    why = e.what();
-  }
-  if (!doc.IsNull() && doc->IsOpened()) application()->Close(doc);
-  if (!why.empty()) refuse(why);
-  reserve_entity_ids(largest);
-  model().replace(data);
+Handle(TDocStd_Application) model_application() { return application(); }
+Handle(TDocStd_Document) make_model_document(const Model& m) { return make_document(m); }
+Model::Data read_model_document(const Handle(TDocStd_Document) & doc, EntityId& largest) {
+  return read_document(doc, largest);
 }
 
 }  // namespace host
-
-// The exchange library's entries (host/geometry/exchange.h).
-extern "C" void host_exchange_save_model(const std::filesystem::path* file) { host::save_model_xcaf(*file); }
-extern "C" void host_exchange_open_model(const std::filesystem::path* file) { host::open_model_xcaf(*file); }

@@ -2,7 +2,8 @@
 // assembly, with connectors, a component and the path preview's wire) come
 // back as cables with their rows, shape, size, connectors and components,
 // in a fresh modeler and after the model was emptied; a damaged or foreign
-// file is refused with a message and the model stays as it was.
+// file is refused with a message and the model stays as it was; numbers of
+// every kind at each writer of the cable record save and open.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,11 +11,13 @@
 #include <fstream>
 #include <string>
 
+#include "host/dialogs/action_runtime.h"
 #include "host/model/model.h"
 #include "host/runtime/message_log.h"
 #include "tests/cables/sample_catalogs_fixture.h"
 #include "tests/support/lisp_eval.h"
 #include "tests/support/modules.h"
+#include "tests/support/stored_records.h"
 
 namespace {
 
@@ -29,6 +32,8 @@ constexpr const char* kHelpers = R"LISP(
     (kro-insert-points-table-row :position :bottom :x (first r) :y (second r) :z (third r)))
   (kro-update-cable-feedback)
   (get-kro-var-wire-feedback))
+(defun holds-long-float (x)
+  (typecase x (long-float t) (cons (or (holds-long-float (car x)) (holds-long-float (cdr x)))) (t nil)))
 (defun file-digest () (let ((*package* (find-package "KEYWORD"))) (host-model-digest)))
 (defun children (name) (mapcar #'host-inq-obj-basename (host-inq-obj-children (host-pathname-to-obj name))))
 (defun cable-summary (name)
@@ -59,7 +64,7 @@ constexpr const char* kBuild = R"LISP(
 class CableSave : public test::SampleCatalogs {
  protected:
   void SetUp() override {
-    load(kHelpers);
+    load((std::string(test::kStoredRecordHelpers) + kHelpers).c_str());
     dir_ = fs::temp_directory_path() / ("cable_save_" + std::to_string(::getpid()));
     fs::create_directories(dir_);
     host::message_log().clear();
@@ -219,6 +224,67 @@ TEST_F(CableSave, ASaveThatCannotBeReadBackIsRefused) {
   EXPECT_NE(answer.find("\"note\""), std::string::npos) << answer;
   EXPECT_EQ(fs::file_size(saved), size);
   EXPECT_FALSE(fs::exists(saved + ".tmp"));
+}
+
+// Numbers of every kind at each writer of the cable record: the build
+// call's shape angle, bend radius and connector angle, and a connector's
+// angle written during a run. Each write keeps what a model file holds (no
+// long float: the double it rounds to; -0.0 as it is), so the model saves
+// and opens equal with the record as it was; or the write is refused in
+// words and the model is as it was.
+TEST_F(CableSave, NumbersAtEveryWriterOfTheCableRecordSaveAndOpen) {
+  const char* angles[] = {"-0.0", "-0.0f0", "(/ pi 4)", "(- (/ pi 8))", "1/8", "0.25f0", "0"};
+  const char* radii[] = {"(* 10 pi)", "61/2", "30.5f0", "30"};
+  const std::string build =
+      "(kro-build-rigid-cable \"/c\" :wire-feedback (lay-out '((0 0 0) (200 0 0) (200 150 0))) :shape-params "
+      "(list :uid \"Round\" :angle ANGLE :params '(:diameter 6 :min_str_dist 30) :bend-rad RADIUS) "
+      ":conn1-data (list :name \"plug\" :rot-angle CONN))";
+  struct Case {
+    std::string writer, value;
+  };
+  std::vector<Case> cases;
+  for (const char* a : angles)
+    for (const char* writer : {"shape angle", "connector angle", "connector angle in a run"})
+      cases.push_back({writer, a});
+  for (const char* r : radii) cases.push_back({"bend radius", r});
+  std::string saved_file = file("numbers.mdl");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.writer + " " + c.value);
+    host::model().clear();
+    host::message_log().clear();
+    auto with = [&](std::string form, const char* key, const std::string& value) {
+      form.replace(form.find(key), std::string(key).size(), value);
+      return form;
+    };
+    std::string form = with(with(with(build, "ANGLE", c.writer == "shape angle" ? c.value : "0"), "RADIUS",
+                                 c.writer == "bend radius" ? c.value : "30"),
+                            "CONN", c.writer == "connector angle" ? c.value : "0");
+    std::string before = run("(file-digest)");
+    std::string answer = run(form);
+    if (c.writer == "connector angle in a run" && answer != "NIL" && answer.rfind("ERROR", 0) != 0) {
+      root_current();
+      host::dialogs::runtime().feed("rigid_cable :cable_part \"/c\"");
+      ASSERT_TRUE(running());
+      before = run("(file-digest)");
+      answer = run("(progn (set-cable-var :conn1_rot " + c.value + ") (kro-attach-cable-data :cable-var :conn1_rot))");
+      host::dialogs::runtime().feed("cancel");
+      ASSERT_FALSE(running());
+    }
+    if (answer == "NIL" || answer.rfind("ERROR", 0) == 0) {
+      // Refused at the write, in words, the model as it was.
+      EXPECT_FALSE(errors().empty() && answer.rfind("ERROR", 0) != 0) << answer;
+      EXPECT_EQ(run("(file-digest)"), before);
+      continue;
+    }
+    std::string record = run("(stored-data \"/c\")");
+    EXPECT_EQ(run("(holds-long-float (stored-data \"/c\"))"), "NIL") << record;
+    std::string digest = run("(file-digest)");
+    ASSERT_EQ(run("(oli::host-save-model \"" + saved_file + "\")"), "T");
+    host::model().clear();
+    ASSERT_EQ(run("(oli::host-open-model \"" + saved_file + "\")"), "T");
+    EXPECT_EQ(run("(file-digest)"), digest);
+    EXPECT_EQ(run("(stored-data \"/c\")"), record);
+  }
 }
 
 }  // namespace

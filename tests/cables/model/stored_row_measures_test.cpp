@@ -50,7 +50,8 @@ struct Damage {
 };
 
 // Each measure, damaged as a file may hold it: a text, a keyword, a list,
-// a number that is not finite, a plane that is no finite direction.
+// a number that is not finite (which the model refuses to keep), a plane
+// that is no finite direction.
 const Damage kDamages[] = {
     {0, "\"x\"", "number of point 2 is refused and not applied: \"x\" is not a number"},
     {0, ":first", "number of point 2 is refused and not applied: it is not a number"},
@@ -96,7 +97,14 @@ TEST_F(StoredRowMeasures, ADamagedMeasureIsNamedOnceAndDroppedAlone) {
         const std::string record = run("(stored-data " + q(name) + ")");
         const std::string path = run("(path-of " + q(name) + ")");
         const std::string volume = run("(volume " + q(name) + ")");
-        step("(set-cell " + q(name) + " 1 " + std::to_string(d.column) + " " + d.value + ")");
+        // A number that is not finite is no value the model keeps: writing it
+        // into the record is refused in words, and the record stays as built.
+        if (std::string planted = run("(set-cell " + q(name) + " 1 " + std::to_string(d.column) + " " + d.value + ")");
+            planted.rfind("ERROR", 0) == 0) {
+          EXPECT_NE(planted.find("not finite"), std::string::npos) << planted;
+          EXPECT_EQ(run("(stored-data " + q(name) + ")"), record);
+          continue;
+        }
         const std::string damaged = run("(stored-data " + q(name) + ")");
         root_current();
         host::message_log().clear();

@@ -42,7 +42,8 @@ struct Damage {
   const char* why;    // the cause named
 };
 
-// Every fault of a bend radius, each a value a damaged file may hold.
+// Every fault of a bend radius, each a value a damaged file may hold (the
+// model refuses to keep one that is not finite).
 const Damage kDamages[] = {
     {"-7", "-7 mm is below 0"},
     {"ext:double-float-negative-infinity", "-infinity mm is below 0"},
@@ -72,7 +73,13 @@ TEST_F(StoredRowRadius, ARefusedRowRadiusIsReplacedAloneAndTheCableOpens) {
       ASSERT_TRUE(errors().empty()) << errors().front();
       std::string record = run("(stored-data " + q(name) + ")");
       std::string volume = run("(volume " + q(name) + ")");
-      step("(set-cell " + q(name) + " 1 4 " + d.value + ")");
+      // A number that is not finite is no value the model keeps: writing it
+      // into the record is refused in words, and the record stays as built.
+      if (std::string planted = run("(set-cell " + q(name) + " 1 4 " + d.value + ")"); planted.rfind("ERROR", 0) == 0) {
+        EXPECT_NE(planted.find("not finite"), std::string::npos) << planted;
+        EXPECT_EQ(run("(stored-data " + q(name) + ")"), record);
+        continue;
+      }
       std::string damaged = run("(stored-data " + q(name) + ")");
       root_current();
       host::message_log().clear();

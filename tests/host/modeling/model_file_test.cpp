@@ -4,7 +4,11 @@
 // tree is refused before the model changes.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <filesystem>
+#include <fstream>
 
 #include "host/model/model.h"
 #include "host/modeling/model_file.h"
@@ -76,14 +80,17 @@ TEST(ModelFile, AttributeValuesOfEveryKindComeBack) {
       "(T SINGLE-FLOAT T)");
   std::filesystem::remove(file);
 
-  // A circular value is refused when attached, at once.
+  // A circular value, or a number no file holds, is refused when attached, at once.
   EXPECT_NE(run("(host-attach-item-attribute (host-pathname-to-obj \"/p\") \"bad\" :values "
                 "(let ((l (list 1 2))) (setf (cddr l) l) l))")
                 .find("cannot keep a circular list"),
             std::string::npos);
+  EXPECT_NE(run("(host-attach-item-attribute (host-pathname-to-obj \"/p\") \"bad\" :values "
+                "(list ext:double-float-positive-infinity))")
+                .find("not finite"),
+            std::string::npos);
   // Values that cannot be written as plain data refuse the save: nothing is written.
-  for (const char* bad :
-       {"(list #'car)", "(list ext:double-float-positive-infinity)", "(list (make-symbol \"FREE\"))"}) {
+  for (const char* bad : {"(list #'car)", "(list (make-symbol \"FREE\"))"}) {
     ASSERT_EQ(run(std::string("(progn (host-attach-item-attribute (host-pathname-to-obj \"/p\") \"bad\" :values ") +
                   bad + ") :attached)"),
               ":ATTACHED")
@@ -141,6 +148,132 @@ TEST(ModelFile, DataThatIsNoTreeIsRefused) {
   stray.instances[m.find("/a/p")->back()].owner = stray.root;
   EXPECT_THROW(m.replace(stray), lisp::Error);
   EXPECT_EQ(m.digest(), before);
+}
+
+// Every kind of number, through each of the host's attribute writers (a
+// whole value, a value added to a list, a structure's slot): the write
+// keeps what a model file gives back, so the model saved opens equal with
+// each value as kept (a long float as the double it rounds to, -0.0 as
+// -0.0), or the write is refused in words and the part keeps what it had.
+TEST(ModelFile, NumbersOfEveryKindSaveAndOpenOrAreRefusedAtTheWrite) {
+  test::define_helpers();
+  run_step(R"((create_part :name "p")
+              (defun kept () (getf (host-inq-item-attribute (host-pathname-to-obj "/p") "n") :v)))");
+  struct Kind {
+    const char* value;  // the form written
+    const char* kept;   // the form of the value kept and read back; nullptr: refused at the write
+    const char* words;  // the refusal's words
+  };
+  const Kind kinds[] = {
+      {"-0.0d0", "-0.0d0", ""},
+      {"-0.0f0", "-0.0f0", ""},
+      {"0.1f0", "0.1f0", ""},
+      {"(/ pi 4)", "(coerce (/ pi 4) 'double-float)", ""},
+      {"(- (* 10 pi))", "(coerce (- (* 10 pi)) 'double-float)", ""},
+      {"-0.0l0", "-0.0d0", ""},
+      {"least-positive-long-float", "0.0d0", ""},
+      {"1/3", "1/3", ""},
+      {"(- (expt 10 3999))", "(- (expt 10 3999))", ""},
+      {"(/ 1 (expt 3 8000))", "(/ 1 (expt 3 8000))", ""},
+      {"most-positive-double-float", "most-positive-double-float", ""},
+      {"most-negative-double-float", "most-negative-double-float", ""},
+      {"least-positive-double-float", "least-positive-double-float", ""},
+      {"least-negative-double-float", "least-negative-double-float", ""},
+      {"least-positive-single-float", "least-positive-single-float", ""},
+      {"most-positive-single-float", "most-positive-single-float", ""},
+      {"most-positive-fixnum", "most-positive-fixnum", ""},
+      {"most-positive-long-float", nullptr, "beyond the largest double float"},
+      {"(expt 10 4000)", nullptr, "more than 4000 digits"},
+      {"(/ 1 (expt 10 4000))", nullptr, "more than 4000 digits"},
+      {"ext:double-float-negative-infinity", nullptr, "not finite"},
+      {"ext:single-float-positive-infinity", nullptr, "not finite"},
+      {"(- ext:double-float-positive-infinity ext:double-float-positive-infinity)", nullptr, "not finite"},
+      {"#c(1 2)", nullptr, "complex number"},
+  };
+  const std::string writers[] = {
+      "(host-attach-item-attribute (host-pathname-to-obj \"/p\") \"n\" :values (list :v V))",
+      "(host-add-item-attribute-values (host-pathname-to-obj \"/p\") \"n\" (list :v V))",
+      "(host-attach-item-attribute (host-pathname-to-obj \"/p\") \"n\" :values (list :v (p 1 V 2)))",
+  };
+  std::string file = temp_file("numbers.mdl");
+  for (const Kind& k : kinds) {
+    for (std::size_t w = 0; w < std::size(writers); ++w) {
+      SCOPED_TRACE(std::string(k.value) + " by writer " + std::to_string(w));
+      std::string form = writers[w];
+      form.replace(form.find('V'), 1, k.value);
+      run_step(R"((host-attach-item-attribute (host-pathname-to-obj "/p") "n" :values (list :v :before)))");
+      std::string before = host::model().digest();
+      std::string answer = run(form);
+      if (!k.kept) {
+        EXPECT_NE(answer.find(k.words), std::string::npos) << answer;
+        EXPECT_EQ(host::model().digest(), before);
+        continue;
+      }
+      ASSERT_EQ(answer, "T");
+      // The structure holds the number in its y slot.
+      std::string value = w == 2 ? "(gpnt3d-y (kept))" : "(kept)";
+      ASSERT_EQ(run("(let ((v " + value + ") (e " + k.kept + ")) (list (eql v e) (type-of v)))"),
+                run("(list t (type-of " + std::string(k.kept) + "))"));
+      std::string saved = host::model().digest();
+      host::save_model(file);
+      host::model().clear();
+      host::open_model(file);
+      EXPECT_EQ(host::model().digest(), saved);
+      EXPECT_EQ(run("(eql " + value + " " + k.kept + ")"), "T");
+    }
+  }
+  std::filesystem::remove(file);
+}
+
+// A save whose writing fails (the file size limit is met half way, as on a
+// full disk) is refused in words; the file there and the model stay as they
+// were, and no half-written file is left beside it.
+TEST(ModelFile, AnInterruptedSaveLeavesTheOldFileAsItWas) {
+  test::define_helpers();
+  run_step(R"((create_part :name "old"))");
+  std::string file = temp_file("interrupted.mdl");
+  host::save_model(file);
+  std::string old_bytes;
+  {
+    std::ifstream in(file, std::ios::binary);
+    old_bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  run_step(R"((create_part :name "new")
+              (host-attach-item-attribute (host-pathname-to-obj "/new") "long" :values
+                (loop for i below 20000 collect (* i 1.5d0))))");
+  std::string model = host::model().digest();
+
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto* handler = signal(SIGXFSZ, SIG_IGN);
+  rlimit low = saved;
+  low.rlim_cur = static_cast<rlim_t>(old_bytes.size() + 4096);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &low), 0);
+  std::string why;
+  try {
+    host::save_model(file);
+  } catch (const lisp::Error& e) {
+    why = e.what();
+  }
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, handler);
+
+  EXPECT_NE(why.find("cannot be written"), std::string::npos) << why;
+  EXPECT_NE(why.find("the file there is kept as it was"), std::string::npos) << why;
+  std::string now;
+  {
+    std::ifstream in(file, std::ios::binary);
+    now.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  EXPECT_EQ(now, old_bytes);
+  EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
+  EXPECT_EQ(host::model().digest(), model);
+  // With room again, the same save goes through and opens equal.
+  host::save_model(file);
+  host::model().clear();
+  host::open_model(file);
+  EXPECT_EQ(host::model().digest(), model);
+  std::filesystem::remove(file);
 }
 
 }  // namespace

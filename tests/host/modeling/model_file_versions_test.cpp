@@ -1,7 +1,8 @@
-// Model files saved by the earlier version of the format, which held
-// attribute values as Lisp text: they still open, their values read as plain
-// data, and a value that is more than plain data refuses the whole file with
-// the model left as it was.
+// Model files other than this release saves them: those of the earlier
+// version of the format, which held attribute values as Lisp text, still
+// open, their values read as plain data, and a value that is more than plain
+// data refuses the whole file with the model left as it was; a file whose
+// model reads back different is refused naming what differs.
 #include <gtest/gtest.h>
 
 #include <BinXCAFDrivers.hxx>
@@ -28,9 +29,9 @@ using test::run_step;
 
 TCollection_ExtendedString ext(const char* s) { return TCollection_ExtendedString(s, Standard_True); }
 
-// Rewrites a saved model file as the earlier version wrote it: version 1, and
-// the value of the attribute named `name` as the Lisp text `value`.
-void make_version_1(const std::string& file, const char* name, const std::string& value) {
+// Rewrites the value text of the attribute named `name` in a saved model
+// file as `value`; with version, the file's version too.
+void rewrite_value(const std::string& file, const char* name, const std::string& value, int version = 0) {
   Handle(TDocStd_Application) app = new TDocStd_Application();
   BinXCAFDrivers::DefineFormat(app);
   Handle(TDocStd_Document) doc;
@@ -39,7 +40,7 @@ void make_version_1(const std::string& file, const char* name, const std::string
   ASSERT_EQ(app->Open(bytes, doc), PCDM_RS_OK);
   Handle(TDataStd_NamedData) model;
   ASSERT_TRUE(doc->GetData()->Root().FindChild(2).FindAttribute(TDataStd_NamedData::GetID(), model));
-  model->SetInteger(ext("version"), 1);
+  if (version) model->SetInteger(ext("version"), version);
   int rewritten = 0;
   for (TDF_ChildIterator it(doc->GetData()->Root(), Standard_True); it.More(); it.Next()) {
     Handle(TDataStd_NamedData) data;
@@ -53,6 +54,12 @@ void make_version_1(const std::string& file, const char* name, const std::string
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   ASSERT_EQ(app->SaveAs(doc, out), PCDM_SS_OK);
   app->Close(doc);
+}
+
+// A saved model file as the earlier version wrote it: version 1, and the
+// value of the attribute named `name` as the Lisp text `value`.
+void make_version_1(const std::string& file, const char* name, const std::string& value) {
+  rewrite_value(file, name, value, 1);
 }
 
 TEST(ModelFileVersions, Version1ValuesReadAsPlainDataAndCodeIsRefused) {
@@ -85,6 +92,34 @@ TEST(ModelFileVersions, Version1ValuesReadAsPlainDataAndCodeIsRefused) {
     EXPECT_EQ(m.digest(), before) << text;
   }
   EXPECT_EQ(run("(boundp 'cl-user::*ran*)"), "NIL");
+  std::filesystem::remove(file);
+}
+
+// A file whose model reads back other than it was saved (an attribute's
+// value changed behind the digest's back) is refused by a message naming
+// the attribute and its item; the model stays as it was.
+TEST(ModelFileVersions, AnOpenThatFindsADifferenceNamesIt) {
+  test::define_helpers();
+  run_step(R"((create_assembly :name "a")
+              (create_part :name "p" :owner "/a")
+              (host-attach-item-attribute (host-pathname-to-obj "/a/p") "note" :values '(:n 2.5d0))
+              (host-attach-item-attribute (host-pathname-to-obj "/a") "other" :values '(:n 1)))");
+  std::string file = (std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "differs.mdl")).string();
+  host::save_model(file);
+  rewrite_value(file, "note", "(:list :n 3.5d0)");
+  run_step(R"((create_part :name "q"))");
+  host::Model& m = host::model();
+  std::string before = m.digest();
+  std::string why;
+  try {
+    host::open_model(file);
+  } catch (const lisp::Error& e) {
+    why = e.what();
+  }
+  EXPECT_NE(why.find("the model read back differs from the model saved: the attribute \"note\" of \"/a/p\" differs"),
+            std::string::npos)
+      << why;
+  EXPECT_EQ(m.digest(), before);
   std::filesystem::remove(file);
 }
 
