@@ -210,6 +210,9 @@ class Model {
   // A text that two equal models share: names, kinds, order, sharing,
   // system ids, attributes, colours, geometry digests and the current part.
   std::string digest() const;
+  // The same as model files saved before solids were told at their own
+  // resolution carry it (Geometry::earlier_digest).
+  std::string earlier_digest() const;
 
   // Starts an empty model (root only). Checkpoints are forgotten.
   void clear();
@@ -251,6 +254,7 @@ class Model {
     ItemId current_wp = 0;  // instance id of the current workplane; 0: none
   };
   static State clone(const State& state);
+  std::string digest_of(bool earlier) const;
 
   Instance& instance_ref(ItemId id);
   Contents& contents_ref(ItemId id);

@@ -163,7 +163,11 @@ void Model::replace(const Data& data) {
 
 // ------------------------------------------------------------ digest
 
-std::string Model::digest() const {
+std::string Model::digest() const { return digest_of(false); }
+
+std::string Model::earlier_digest() const { return digest_of(true); }
+
+std::string Model::digest_of(bool earlier) const {
   // Contents are numbered by first appearance, so sharing shows without ids.
   std::map<ItemId, int> seen;
   std::string out;
@@ -193,7 +197,9 @@ std::string Model::digest() const {
       out += " color " + (c.color ? std::to_string(*c.color) : std::string("-"));
       for (const auto& [e, rgb] : c.face_colors) out += " face " + std::to_string(e) + "=" + std::to_string(rgb);
       for (const auto& [e, n] : c.entity_names) out += " name " + std::to_string(e) + "=" + quoted(n);
-      out += " geometry " + (c.geometry ? c.geometry->kind() + ":" + c.geometry->digest() : std::string("-"));
+      out += " geometry " +
+             (c.geometry ? c.geometry->kind() + ":" + (earlier ? c.geometry->earlier_digest() : c.geometry->digest())
+                         : std::string("-"));
       for (const auto& [name, faces] : c.features) {
         out += " feature " + quoted(name);
         for (EntityId e : faces) out += " " + std::to_string(e);

@@ -223,10 +223,10 @@ lisp::Ref read_value(const std::string& text) {
 }
 
 // The digest as a file keeps it: the same whatever package is current.
-std::string file_digest(const Model& m) {
+std::string file_digest(const Model& m, bool earlier = false) {
   std::string out;
   lisp::with_bindings({{lisp::symbol("*PACKAGE*", "COMMON-LISP"), lisp::find_package("KEYWORD")}},
-                      [&] { out = m.digest(); });
+                      [&] { out = earlier ? m.earlier_digest() : m.digest(); });
   return out;
 }
 
@@ -637,7 +637,11 @@ std::shared_ptr<const SolidHistory> read_history(const TDF_Label& label, const C
     }
     h->steps.push_back(std::move(step));
   }
-  if (c.geometry && !r.text("result").empty() && c.geometry->digest() == r.text("result")) h->result = c.geometry;
+  // Files saved before solids were told at their own resolution carry the
+  // earlier form of the digest.
+  if (std::string result = r.text("result");
+      c.geometry && !result.empty() && (c.geometry->digest() == result || c.geometry->earlier_digest() == result))
+    h->result = c.geometry;
   return h;
 }
 
@@ -705,7 +709,9 @@ Model::Data read_document(const Handle(TDocStd_Document) & doc, EntityId& larges
   // The model must come out as it was saved.
   Model check;
   check.replace(data);
-  if (file_digest(check) != top.text("digest")) throw Refused("the model read back differs from the model saved");
+  std::string saved = top.text("digest");
+  if (file_digest(check) != saved && file_digest(check, true) != saved)
+    throw Refused("the model read back differs from the model saved");
   return data;
 }
 
