@@ -1,6 +1,7 @@
 // Lisp handles of model items and selection items (see items.h).
 #include "host/model/items.h"
 
+#include <cmath>
 #include <cstdint>
 #include <unordered_map>
 
@@ -286,8 +287,17 @@ namespace {
 // deeper than any value is refused, never copied without end.
 constexpr int kMaxValueDepth = 10000;
 
+// A number as the model keeps it: what a model file carries and gives back
+// (%MODEL-NUMBER says the rest): integers and doubles as they are.
+LAOBJ* kept_number(LAOBJ* x) {
+  if (lisp::is_immediate(x)) return x;
+  if (lisp::is_double_float(x) && std::isfinite(lisp::to_double(x))) return x;
+  return lisp::call_checked(oli("%MODEL-NUMBER"), {x}, "cannot keep the value").value();
+}
+
 LAOBJ* copied(LAOBJ* x, int depth = 0) {
-  if (lisp::is_nil(x) || lisp::is_symbol(x) || lisp::is_real(x)) return x;
+  if (lisp::is_nil(x) || lisp::is_symbol(x)) return x;
+  if (lisp::is_real(x)) return kept_number(x);
   if (!lisp::is_cons(x)) {
     return lisp::call_checked(oli("%COPY-MODEL-VALUE"), {x}, "cannot keep the value").value();
   }

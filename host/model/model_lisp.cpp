@@ -27,19 +27,47 @@ constexpr const char* kModelLisp = R"LISP(
 (defvar s_edge_3d :edge_3d)
 (defvar s_part_assembly :part_assembly)
 (in-package "OLI")
-(defun %copy-model-value (x)
+(defvar *model-value-digits*)
+(defun %copy-model-value (x &optional (depth 0))
+  (when (> depth 1000) (error "it is nested more than 1000 deep"))
   (typecase x
-    (cons (let* ((head (cons (%copy-model-value (car x)) nil)) (tail head))
-            (do ((rest (cdr x) (cdr rest))) ((not (consp rest)) (setf (cdr tail) (%copy-model-value rest)))
-              (setf tail (setf (cdr tail) (cons (%copy-model-value (car rest)) nil))))
+    (cons (let* ((head (cons (%copy-model-value (car x) (1+ depth)) nil)) (tail head))
+            (do ((rest (cdr x) (cdr rest))) ((not (consp rest)) (setf (cdr tail) (%copy-model-value rest (1+ depth))))
+              (setf tail (setf (cdr tail) (cons (%copy-model-value (car rest) (1+ depth)) nil))))
             head))
     (string (copy-seq x))
     (vector (let ((v (copy-seq x)))
               (unless (typep v '(or bit-vector (vector number)))
-                (dotimes (i (length v)) (setf (aref v i) (%copy-model-value (aref v i)))))
+                (dotimes (i (length v)) (setf (aref v i) (%copy-model-value (aref v i) (1+ depth)))))
               v))
-    (structure-object (copy-structure x))
+    (structure-object
+     (let ((copy (copy-structure x)))
+       (dolist (s (clos:class-slots (class-of copy)) copy)
+         (let ((name (clos:slot-definition-name s)))
+           (setf (slot-value copy name) (%copy-model-value (slot-value copy name) (1+ depth)))))))
+    (real (%model-number x))
+    (complex (error "the complex number ~S cannot be kept: a value holds real numbers only" x))
     (t x)))
+;; A number as a model file carries it and gives it back: an integer or a
+;; ratio of at most *model-value-digits* digits, a single or double float as it
+;; is, a long float as the double it rounds to; a float that is not finite,
+;; or a long float beyond the largest double, is refused.
+(defun %digits-within-p (n)
+  (or (< (integer-length n) (* 3 *model-value-digits*))
+      (<= (length (let ((*print-base* 10) (*print-radix* nil)) (princ-to-string (abs n)))) *model-value-digits*)))
+(defun %model-number (x)
+  (etypecase x
+    (integer (if (%digits-within-p x) x
+                 (error "an integer of more than ~D digits cannot be kept" *model-value-digits*)))
+    (ratio (if (and (%digits-within-p (numerator x)) (%digits-within-p (denominator x))) x
+               (error "a ratio of more than ~D digits over or under its bar cannot be kept" *model-value-digits*)))
+    (float (cond ((or (/= x x) (> (abs x) most-positive-long-float))
+                  (error "a number that is not finite (an infinity or no number) cannot be kept"))
+                 ((typep x '(or single-float double-float)) x)
+                 ((> (abs x) most-positive-double-float)
+                  (error "the number ~A is beyond the largest double float (~A) and cannot be kept"
+                         x most-positive-double-float))
+                 (t (coerce x 'double-float))))))
 (defvar *host-part-seltype* :part)
 (defvar *host-workplane-seltype* :workplane)
 (defvar *host-face-seltype* :face_3d)
@@ -596,6 +624,8 @@ void register_checkpoints() {
 StartupStep step("model", 30, [] {
   define_sel_item_type();
   lisp::checked(lisp::eval_definitions(kModelLisp), "model");
+  lisp::set_symbol_value(lisp::symbol("*MODEL-VALUE-DIGITS*", "OLI"),
+                         lisp::integer(static_cast<long long>(kMaxValueDigits)));
   for (const char* name : {"SEL_ITEM", "MAKE-SEL_ITEM", "SEL_ITEM-ITEM", "SEL_ITEM-PATH", "SEL_ITEM-TYPE", "SEL_ITEM-P",
                            "NPART3", "S_PART", "S_EDGE_3D", "S_PART_ASSEMBLY"})
     lisp::reexport(lisp::symbol(name, "ELAN"), "OLI");

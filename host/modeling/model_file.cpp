@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/geometry/exchange.h"
+#include "host/model/model_values.h"
 #include "host/modeling/modeling.h"
 #include "host/plugin/data_reader.h"
 #include "host/runtime/startup.h"
@@ -113,10 +114,12 @@ constexpr const char* kValuesLisp = R"LISP(
           (t (error "~S is no saved value" x))))))
 )LISP";
 
-// Plain data reads with integers of any length a value may hold.
+// Plain data reads with integers of any length a value may hold (the model
+// refuses longer ones when they are written), and a saved -0.0 is -0.0.
 plain_data::Limits value_limits() {
   plain_data::Limits limits;
-  limits.max_digits = 4000;
+  limits.max_digits = kMaxValueDigits;
+  limits.keep_negative_zero = true;
   return limits;
 }
 

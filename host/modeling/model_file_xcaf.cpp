@@ -217,7 +217,9 @@ int g_reading_version = kVersion;
 
 lisp::Ref read_value(const std::string& text) {
   if (g_reading_version != 1) return read_saved_value(text);
-  plain_data::ReadResult data = plain_data::read(text, lisp::find_package("KEYWORD"));
+  plain_data::Limits limits;
+  limits.keep_negative_zero = true;  // as the file's writer wrote it
+  plain_data::ReadResult data = plain_data::read(text, lisp::find_package("KEYWORD"), limits);
   if (!data.ok) throw Refused("an attribute value cannot be read: " + data.error);
   return data.value();
 }

@@ -37,6 +37,9 @@ struct Limits {
   std::size_t max_digits = 100;                  // of an integer, or of a ratio's parts
   std::size_t max_exponent_digits = 4;           // 1e9999 is out of range, 1e99999 refused early
   std::size_t max_items = std::size_t{1} << 20;  // atoms and conses of a value (problem())
+  // A written -0.0 reads as 0 (what a person typed), unless the text is data
+  // this process wrote and must get back as it was (a model file).
+  bool keep_negative_zero = false;
 };
 
 // Shaped as lisp::Result, so a caller of the Lisp reader changes one line.

@@ -310,7 +310,7 @@ class Parser {
     auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), d);
     if (ec != std::errc() || end != plain.data() + plain.size() || !std::isfinite(d))
       throw Fault{at, "a decimal out of the range of a double float"};
-    if (d == 0) d = 0.0;  // -0.0 is 0: no negative zero is kept
+    if (d == 0 && !limits_.keep_negative_zero) d = 0.0;  // -0.0 is 0: no negative zero is kept
     return lisp::real(d);
   }
 

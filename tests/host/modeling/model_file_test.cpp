@@ -76,14 +76,17 @@ TEST(ModelFile, AttributeValuesOfEveryKindComeBack) {
       "(T SINGLE-FLOAT T)");
   std::filesystem::remove(file);
 
-  // A circular value is refused when attached, at once.
+  // A circular value, or a number no file holds, is refused when attached, at once.
   EXPECT_NE(run("(host-attach-item-attribute (host-pathname-to-obj \"/p\") \"bad\" :values "
                 "(let ((l (list 1 2))) (setf (cddr l) l) l))")
                 .find("cannot keep a circular list"),
             std::string::npos);
+  EXPECT_NE(run("(host-attach-item-attribute (host-pathname-to-obj \"/p\") \"bad\" :values "
+                "(list ext:double-float-positive-infinity))")
+                .find("not finite"),
+            std::string::npos);
   // Values that cannot be written as plain data refuse the save: nothing is written.
-  for (const char* bad :
-       {"(list #'car)", "(list ext:double-float-positive-infinity)", "(list (make-symbol \"FREE\"))"}) {
+  for (const char* bad : {"(list #'car)", "(list (make-symbol \"FREE\"))"}) {
     ASSERT_EQ(run(std::string("(progn (host-attach-item-attribute (host-pathname-to-obj \"/p\") \"bad\" :values ") +
                   bad + ") :attached)"),
               ":ATTACHED")
