@@ -173,7 +173,7 @@ void SavedModel::cable(std::mt19937& rng, bool tricky, int n, std::string& what)
     line << "rigid_cable \"" << name << "\"";
     if (site.shape.bend > 0) line << " :bend_rad " << site.shape.bend / unit;
     for (const auto& p : path(rng, what)) line << " " << p[0] / unit << "," << p[1] / unit << "," << p[2] / unit;
-    line << " :build_method " << method << " complete";
+    line << " :build_method " << method << (pick(rng, 2) ? " :build_cbl" : "") << " complete";
     runtime().feed(line.str());
     step("(oli::host-set-user-units :length :mm)");
     what += "\n";
