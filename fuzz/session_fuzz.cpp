@@ -30,6 +30,9 @@
 //   size, and the length of the path the solid was swept along;
 // - a stored record is its solid's (size and length) after every OK and
 //   every model save;
+// - the model saves (or its save is refused in words, leaving it as it was),
+//   and what was saved opens as the model that was saved: at the end of
+//   every session, and wherever a session saves and opens it;
 // - a cable opened right after its OK shows no message, and OK with no
 //   change right after that says nothing and leaves the model digest;
 // - no prompt is made from a field's name ("Enter Insert_Point") or asks
@@ -207,7 +210,9 @@ void session(std::uint64_t seed, std::size_t run) {
     reopen(s, typist);
     end(s, &typist);
   }
-  if (typist.chance(20)) run_line(s, Typist::kSaveModel);
+  // Every session's model saves and opens again as it was.
+  run_line(s, Typist::kSaveModel);
+  run_line(s, Typist::kOpenModel);
 }
 
 // A saved text: one session, or several that ran in one process one after

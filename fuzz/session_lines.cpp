@@ -133,6 +133,29 @@ void check_panels(const std::string& typed) {
     }
 }
 
+// A save of the model and an open of what was saved: a model a person made
+// saves (a record the tester changed by hand may hold what no file carries:
+// its save is refused, and the model stays as it was), and the file saved
+// opens as the model that was saved. While a dialog runs, an open is
+// refused in words.
+void check_model_file(Session& s, const std::string& line, const lisp::Result& r, bool idle,
+                      const std::string& before) {
+  const bool save = line.find("host-save-model") != std::string::npos;
+  if (!save && line.find("host-open-model") == std::string::npos) return;
+  if (save) {
+    if (r.ok) {
+      s.saved = host::model().digest();
+      return;
+    }
+    if (!s.record_changed) finding("the model cannot be saved: " + r.error);
+    if (idle && host::model().digest() != before) finding("a refused save changed the model");
+    return;
+  }
+  if (s.saved.empty()) return;  // nothing was saved in this session: its file is gone
+  if (!r.ok && idle) finding("the model saved does not open: " + r.error);
+  if (r.ok && host::model().digest() != s.saved) finding("the model opened is not the model saved");
+}
+
 }  // namespace
 
 // ------------------------------------------------------------ one line
@@ -168,6 +191,7 @@ void run_line(Session& s, const std::string& typed) {
     check_not_taken(kept, from, line);
     check_table(line);
     if (r.ok && line.find("host-save-model") != std::string::npos && !s.record_changed) check_saved_records();
+    check_model_file(s, line, r, idle, digest);
     return;
   }
   if (runtime().running().empty() && line.rfind("rigid_cable", 0) == 0) {  // a new run of the dialog

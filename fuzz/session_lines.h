@@ -32,6 +32,7 @@ struct Session {
   bool record_changed = false;  // a stored record was changed by hand (stored_records.h)
   std::string ok_cable;         // the cable the line before ended by OK, with a record and a solid
   bool reopened = false;        // the line before opened that cable again, right after its OK
+  std::string saved;            // the model's digest at its last save in this session; empty: none
 };
 
 // Runs one line with its checks.

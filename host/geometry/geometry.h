@@ -20,6 +20,9 @@ class Geometry {
   virtual std::unique_ptr<Geometry> clone() const = 0;
   // A text that two equal geometries share (for model digests).
   virtual std::string digest() const = 0;
+  // The text model files saved before a solid was told at its own
+  // resolution carry (the same as digest() but for a solid).
+  virtual std::string earlier_digest() const { return digest(); }
   // "solid", "wire", "workplane" ...
   virtual std::string kind() const = 0;
 };

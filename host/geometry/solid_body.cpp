@@ -1,7 +1,9 @@
 #include "host/geometry/solid_body.h"
 
 #include <BRepAdaptor_Surface.hxx>
+#include <BRepBndLib.hxx>
 #include <BRepGProp.hxx>
+#include <Bnd_Box.hxx>
 #include <GProp_GProps.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
@@ -9,6 +11,8 @@
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace host {
@@ -97,17 +101,63 @@ SolidBody::MassProperties SolidBody::measure(const TopoDS_Shape& solid) {
   return {props.Mass(), props.CentreOfMass()};
 }
 
+namespace {
+
+std::string entity_ids(const std::vector<EntityId>& faces, const std::vector<EntityId>& edges) {
+  std::string out = " faces";
+  for (EntityId id : faces) out += " " + std::to_string(id);
+  out += " edges";
+  for (EntityId id : edges) out += " " + std::to_string(id);
+  return out;
+}
+
+// How far the solid reaches from the origin (its bounding box's farthest
+// coordinate); never zero.
+double reach_of(const TopoDS_Shape& solid, const SolidBody::MassProperties& m) {
+  Bnd_Box box;
+  BRepBndLib::Add(solid, box, Standard_False);
+  double reach = 0;
+  if (!box.IsVoid()) {
+    double lo[3], hi[3];
+    box.Get(lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]);
+    for (int i = 0; i < 3; ++i) reach = std::max({reach, std::abs(lo[i]), std::abs(hi[i])});
+  }
+  if (!(reach > 0) || !std::isfinite(reach)) reach = m.centre.XYZ().Modulus() + std::cbrt(std::abs(m.volume));
+  return reach > 0 && std::isfinite(reach) ? reach : 1;
+}
+
+}  // namespace
+
+// The solid at a resolution of its own reach: the volume to nine digits,
+// and the centre of mass counted in steps of a billionth of how far the
+// solid reaches from the origin (rounded down to a power of ten). The same
+// solid read back from a model file may carry its placement rounded in the
+// last bits, and the kernel's centre of it then differs by rounding, far
+// inside such a step; but a coordinate that is zero (a solid centred in an
+// axis plane or on the origin) is nothing but that rounding, and nine digits
+// of its own would tell the two apart.
 std::string SolidBody::digest() const {
+  if (data_->shape.IsNull()) return "solid empty";
+  std::call_once(data_->digest_once, [this] {
+    const MassProperties& m = mass_properties();
+    int exponent = static_cast<int>(std::floor(std::log10(reach_of(data_->shape, m)))) - 9;
+    double step = std::pow(10.0, exponent);
+    const gp_Pnt& c = m.centre;
+    char buf[200];
+    std::snprintf(buf, sizeof buf, "solid volume %.9g centre %lld %lld %lld e%d", m.volume, std::llround(c.X() / step),
+                  std::llround(c.Y() / step), std::llround(c.Z() / step), exponent);
+    data_->digest_text = buf + entity_ids(data_->face_ids, data_->edge_ids);
+  });
+  return data_->digest_text;
+}
+
+std::string SolidBody::earlier_digest() const {
   if (data_->shape.IsNull()) return "solid empty";
   const MassProperties& m = mass_properties();
   char buf[160];
   const gp_Pnt& c = m.centre;
-  std::snprintf(buf, sizeof buf, "solid volume %.9g centre %.9g %.9g %.9g faces", m.volume, c.X(), c.Y(), c.Z());
-  std::string out = buf;
-  for (EntityId id : data_->face_ids) out += " " + std::to_string(id);
-  out += " edges";
-  for (EntityId id : data_->edge_ids) out += " " + std::to_string(id);
-  return out;
+  std::snprintf(buf, sizeof buf, "solid volume %.9g centre %.9g %.9g %.9g", m.volume, c.X(), c.Y(), c.Z());
+  return buf + entity_ids(data_->face_ids, data_->edge_ids);
 }
 
 SolidBody carry_ids(BRepBuilderAPI_MakeShape& op, const std::vector<const SolidBody*>& inputs,

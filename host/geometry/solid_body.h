@@ -58,6 +58,7 @@ class SolidBody final : public Geometry {
 
   std::unique_ptr<Geometry> clone() const override { return std::make_unique<SolidBody>(*this); }
   std::string digest() const override;
+  std::string earlier_digest() const override;
   std::string kind() const override { return "solid"; }
 
  private:
@@ -67,6 +68,8 @@ class SolidBody final : public Geometry {
     std::vector<EntityId> face_ids, edge_ids;
     mutable std::once_flag mass_once;
     mutable MassProperties mass;
+    mutable std::once_flag digest_once;
+    mutable std::string digest_text;
   };
   std::shared_ptr<const Data> data_;
 };

@@ -220,6 +220,9 @@ class Model {
     std::string hash;
   };
   std::string digest(std::vector<DigestPart>* parts) const;
+  // The same as model files saved before solids were told at their own
+  // resolution carry it (Geometry::earlier_digest).
+  std::string earlier_digest() const;
 
   // Starts an empty model (root only). Checkpoints are forgotten.
   void clear();
@@ -261,6 +264,7 @@ class Model {
     ItemId current_wp = 0;  // instance id of the current workplane; 0: none
   };
   static State clone(const State& state);
+  std::string digest_of(bool earlier, std::vector<DigestPart>* parts) const;
 
   Instance& instance_ref(ItemId id);
   Contents& contents_ref(ItemId id);

@@ -188,9 +188,13 @@ void Model::replace(const Data& data) {
 
 // ------------------------------------------------------------ digest
 
-std::string Model::digest() const { return digest(nullptr); }
+std::string Model::digest() const { return digest_of(false, nullptr); }
 
-std::string Model::digest(std::vector<DigestPart>* parts) const {
+std::string Model::digest(std::vector<DigestPart>* parts) const { return digest_of(false, parts); }
+
+std::string Model::earlier_digest() const { return digest_of(true, nullptr); }
+
+std::string Model::digest_of(bool earlier, std::vector<DigestPart>* parts) const {
   // Contents are numbered by first appearance, so sharing shows without ids.
   std::map<ItemId, int> seen;
   Description d(parts);
@@ -226,7 +230,9 @@ std::string Model::digest(std::vector<DigestPart>* parts) const {
       for (const auto& [e, rgb] : c.face_colors) out += " face " + std::to_string(e) + "=" + std::to_string(rgb);
       for (const auto& [e, n] : c.entity_names) out += " name " + std::to_string(e) + "=" + quoted(n);
       d.part("the geometry of " + quoted(item));
-      out += " geometry " + (c.geometry ? c.geometry->kind() + ":" + c.geometry->digest() : std::string("-"));
+      out += " geometry " +
+             (c.geometry ? c.geometry->kind() + ":" + (earlier ? c.geometry->earlier_digest() : c.geometry->digest())
+                         : std::string("-"));
       d.part("the features, resolution or history of " + quoted(item));
       for (const auto& [name, faces] : c.features) {
         out += " feature " + quoted(name);

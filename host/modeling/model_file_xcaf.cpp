@@ -225,11 +225,13 @@ lisp::Ref read_value(const std::string& text) {
 }
 
 // The digest as a file keeps it: the same whatever package is current; with
-// parts, the hashes of its parts too, as a file keeps them (one text).
-std::string file_digest(const Model& m, std::vector<Model::DigestPart>* parts = nullptr) {
+// parts, the hashes of its parts too, as a file keeps them (one text). An
+// earlier digest is the one files saved before solids were told at their own
+// resolution carry.
+std::string file_digest(const Model& m, std::vector<Model::DigestPart>* parts = nullptr, bool earlier = false) {
   std::string out;
   lisp::with_bindings({{lisp::symbol("*PACKAGE*", "COMMON-LISP"), lisp::find_package("KEYWORD")}},
-                      [&] { out = m.digest(parts); });
+                      [&] { out = earlier ? m.earlier_digest() : m.digest(parts); });
   return out;
 }
 
@@ -665,7 +667,11 @@ std::shared_ptr<const SolidHistory> read_history(const TDF_Label& label, const C
     }
     h->steps.push_back(std::move(step));
   }
-  if (c.geometry && !r.text("result").empty() && c.geometry->digest() == r.text("result")) h->result = c.geometry;
+  // Files saved before solids were told at their own resolution carry the
+  // earlier form of the digest.
+  if (std::string result = r.text("result");
+      c.geometry && !result.empty() && (c.geometry->digest() == result || c.geometry->earlier_digest() == result))
+    h->result = c.geometry;
   return h;
 }
 
@@ -733,7 +739,8 @@ Model::Data read_document(const Handle(TDocStd_Document) & doc, EntityId& larges
   // The model must come out as it was saved.
   Model check;
   check.replace(data);
-  if (file_digest(check) != top.text("digest")) {
+  std::string saved = top.text("digest");
+  if (file_digest(check) != saved && file_digest(check, nullptr, true) != saved) {
     std::string what = what_differs(check, top.has_text("digest-parts") ? top.text("digest-parts") : "");
     throw Refused("the model read back differs from the model saved" + (what.empty() ? "" : ": " + what));
   }
