@@ -311,6 +311,22 @@ std::string refused_bend_words(long long point, const host::FilletRefusal& why, 
 
 }  // namespace
 
+double reach_at_bend(const LaidPath* path, long long point) {
+  const double whole = section_reach();
+  if (!(whole > 0) || !path || point < 2 || point >= static_cast<long long>(path->size())) return whole;
+  std::vector<lisp::Ref> points;
+  for (long long k = 0; k <= point; ++k) {
+    const LaidRow& row = (*path)[static_cast<std::size_t>(k)];
+    if (k > 0 && !row.straight) return whole;
+    points.emplace_back(lisp::list({lisp::real(row.point[0]), lisp::real(row.point[1]), lisp::real(row.point[2])}));
+  }
+  lisp::Result r = lisp::call_checked(oli("HOST-INQ-PROFILE-CORNER-REACH"), {profile_workplane(), lisp::list(points)});
+  if (!r.ok || r.values.empty()) return whole;
+  LAOBJ* last = lisp::nil();
+  for (LAOBJ* l = r.values.front().get(); lisp::is_cons(l); l = lisp::cdr(l)) last = lisp::car(l);
+  return lisp::is_real(last) ? lisp::to_double(last) : whole;
+}
+
 bool one_bend_radius() { return !frame::truthy(get_cable_var(kw("MULTI-BEND"))); }
 
 std::string smaller_size_option(double radius) {

@@ -22,6 +22,11 @@ struct BendSetting {
   bool one_radius = false;
   bool callers_wire = false;
 };
+// How far the cable's section reaches toward the centre of the bend at the
+// point (1-based), as the sweep carries it along the path's straight legs
+// to there; its whole reach where a leg before is no straight one or the
+// rows are not known (0 when the section is not known).
+double reach_at_bend(const LaidPath* path, long long point);
 // Whether the cable's bends all take its one bend radius (not a radius of
 // each row's own).
 bool one_bend_radius();

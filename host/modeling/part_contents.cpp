@@ -26,6 +26,7 @@
 #include <BRepClass_FaceClassifier.hxx>
 #include <TopoDS.hxx>
 
+#include "host/geometry/bend_reach.h"
 #include "host/geometry/sweep.h"
 #include "host/modeling/workplanes.h"
 
@@ -139,6 +140,46 @@ lisp::Values profile_extent(const lisp::Args& a) {
   return lisp::Values{lisp::real(profile_of(*sketch).extent())};
 }
 
+// How far the profile on a workplane reaches toward the centre of the bend
+// at each inner point of a path of straight legs through the points (a list
+// of (x y z), the first where the workplane stands), carried along the path
+// as the sweep carries it: one number for each inner point, NIL for a point
+// where the path does not turn (or turns straight back).
+lisp::Values profile_corner_reach(const lisp::Args& a) {
+  const char* caller = "HOST-INQ-PROFILE-CORNER-REACH";
+  Path wp = resolve_path(a["workplane"], caller);
+  const Sketch* sketch = sketch_of(model().contents_of(wp));
+  if (!sketch) bad_argument(caller, "a workplane", a["workplane"]);
+  Profile profile = profile_of(*sketch);
+  std::vector<gp_Pnt> points;
+  for (LAOBJ* l = a["points"]; lisp::is_cons(l); l = lisp::cdr(l)) {
+    LAOBJ* p = lisp::car(l);
+    double c[3];
+    for (double& x : c) {
+      x = real_arg(lisp::car(p), caller, "a coordinate");
+      p = lisp::cdr(p);
+    }
+    points.emplace_back(c[0], c[1], c[2]);
+  }
+  CarriedFrame frame(workplane_frame(wp));
+  std::vector<lisp::Ref> out;
+  for (std::size_t i = 1; i + 1 < points.size(); ++i) {
+    gp_Vec in(points[i - 1], points[i]), to(points[i], points[i + 1]);
+    if (!(in.Magnitude() > 0) || !(to.Magnitude() > 0)) {
+      out.emplace_back(lisp::nil());
+      continue;
+    }
+    in.Normalize();
+    to.Normalize();
+    const gp_Vec toward = to - in * to.Dot(in);
+    out.emplace_back(toward.Magnitude() > 1e-9 && frame.in_profile(toward)
+                         ? lisp::real(frame.reach_toward(profile, toward))
+                         : lisp::nil());
+    frame.turn(in, to);
+  }
+  return lisp::Values{lisp::list(out)};
+}
+
 // The profile's area and centroid as the kernel measures the face it bounds
 // (a circle's exactly), the figures the sweep checks its solid's volume by.
 lisp::Values profile_area(const lisp::Args& a) {
@@ -159,6 +200,7 @@ StartupStep step("modeling-part-contents", 36, [] {
   modeling_inquiry("OLI", "HOST-INQ-PROFILE-CONTAINS-P", "(workplane x y)", profile_contains);
   modeling_inquiry("OLI", "HOST-INQ-PROFILE-EXTENT", "(workplane)", profile_extent);
   modeling_inquiry("OLI", "HOST-INQ-PROFILE-AREA", "(workplane)", profile_area);
+  modeling_inquiry("OLI", "HOST-INQ-PROFILE-CORNER-REACH", "(workplane points)", profile_corner_reach);
 });
 
 }  // namespace
