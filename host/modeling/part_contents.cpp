@@ -117,12 +117,17 @@ lisp::Values face_color(const lisp::Args& a) {
   return rgb ? lisp::integer(*rgb) : lisp::nil();
 }
 
+// The profile drawn on the workplane an inquiry names.
+Profile workplane_profile(LAOBJ* workplane, const char* caller) {
+  Path wp = resolve_path(workplane, caller);
+  const Sketch* sketch = sketch_of(model().contents_of(wp));
+  if (!sketch) bad_argument(caller, "a workplane", workplane);
+  return profile_of(*sketch);
+}
+
 lisp::Values profile_contains(const lisp::Args& a) {
   const char* caller = "HOST-INQ-PROFILE-CONTAINS-P";
-  Path wp = resolve_path(a["workplane"], caller);
-  const Sketch* sketch = sketch_of(model().contents_of(wp));
-  if (!sketch) bad_argument(caller, "a workplane", a["workplane"]);
-  Profile profile = profile_of(*sketch);
+  Profile profile = workplane_profile(a["workplane"], caller);
   gp_Pnt2d at(real_arg(a["x"], caller, "x"), real_arg(a["y"], caller, "y"));
   BRepBuilderAPI_MakeFace face(profile.wire(gp_Ax3()), true);
   if (!face.IsDone()) fail(caller, "the profile bounds no face");
@@ -134,10 +139,7 @@ lisp::Values profile_contains(const lisp::Args& a) {
 // the figure the sweep holds every bend and curve of the path against.
 lisp::Values profile_extent(const lisp::Args& a) {
   const char* caller = "HOST-INQ-PROFILE-EXTENT";
-  Path wp = resolve_path(a["workplane"], caller);
-  const Sketch* sketch = sketch_of(model().contents_of(wp));
-  if (!sketch) bad_argument(caller, "a workplane", a["workplane"]);
-  return lisp::Values{lisp::real(profile_of(*sketch).extent())};
+  return lisp::Values{lisp::real(workplane_profile(a["workplane"], caller).extent())};
 }
 
 // How far the profile on a workplane reaches toward the centre of the bend
@@ -147,10 +149,8 @@ lisp::Values profile_extent(const lisp::Args& a) {
 // where the path does not turn (or turns straight back).
 lisp::Values profile_corner_reach(const lisp::Args& a) {
   const char* caller = "HOST-INQ-PROFILE-CORNER-REACH";
-  Path wp = resolve_path(a["workplane"], caller);
-  const Sketch* sketch = sketch_of(model().contents_of(wp));
-  if (!sketch) bad_argument(caller, "a workplane", a["workplane"]);
-  Profile profile = profile_of(*sketch);
+  Profile profile = workplane_profile(a["workplane"], caller);
+  const gp_Ax3 start = workplane_frame(resolve_path(a["workplane"], caller));
   std::vector<gp_Pnt> points;
   for (LAOBJ* l = a["points"]; lisp::is_cons(l); l = lisp::cdr(l)) {
     LAOBJ* p = lisp::car(l);
@@ -161,7 +161,7 @@ lisp::Values profile_corner_reach(const lisp::Args& a) {
     }
     points.emplace_back(c[0], c[1], c[2]);
   }
-  CarriedFrame frame(workplane_frame(wp));
+  CarriedFrame frame(start);
   std::vector<lisp::Ref> out;
   for (std::size_t i = 1; i + 1 < points.size(); ++i) {
     gp_Vec in(points[i - 1], points[i]), to(points[i], points[i + 1]);
@@ -184,10 +184,7 @@ lisp::Values profile_corner_reach(const lisp::Args& a) {
 // (a circle's exactly), the figures the sweep checks its solid's volume by.
 lisp::Values profile_area(const lisp::Args& a) {
   const char* caller = "HOST-INQ-PROFILE-AREA";
-  Path wp = resolve_path(a["workplane"], caller);
-  const Sketch* sketch = sketch_of(model().contents_of(wp));
-  if (!sketch) bad_argument(caller, "a workplane", a["workplane"]);
-  Profile profile = profile_of(*sketch);
+  Profile profile = workplane_profile(a["workplane"], caller);
   return lisp::Values{lisp::real(profile.area()), lisp::real(profile.centroid().Distance(gp_Pnt2d(0, 0)))};
 }
 
