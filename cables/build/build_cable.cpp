@@ -392,7 +392,8 @@ LAOBJ* build_body(Build& b) {
                    .ok;
   if (!swept) {
     LAOBJ* why = host_call("HOST-INQ-ERROR-OBJ", {kw("MESSAGE")});
-    return refuse(b, lisp::string(sweep_failure_text(lisp::is_string(why) ? lisp::to_utf8(why) : "", b.wire)));
+    return refuse(b,
+                  lisp::string(sweep_failure_text(lisp::is_string(why) ? lisp::to_utf8(why) : "", b.wire, !b.inside)));
   }
 
   kcall("KRO-CALC-LENGTH", {kw("CONN1"), lisp::plist_get(b.conn1, kw("NAME")), kw("CONN2"),

@@ -142,7 +142,7 @@ double number_after(const std::string& host_text, const std::string& before) {
 // names the edge by its middle (given to six digits). A bend's radius is the
 // one to change; a curve is moved by its points, and one that folds back on
 // itself (its tip narrower than the host can tell) is named by its tip.
-std::string too_tight_text(const std::string& host_text, LAOBJ* wire) {
+std::string too_tight_text(const std::string& host_text, LAOBJ* wire, bool callers_wire) {
   const double reach = number_after(host_text, "the profile (");
   std::vector<Xyz> places = places_in(host_text);
   LAOBJ* marks = lisp::nil();
@@ -166,7 +166,7 @@ std::string too_tight_text(const std::string& host_text, LAOBJ* wire) {
     const std::string where = point ? " at point " + std::to_string(point) : "";
     const LaidPath laid = laid_table_path();
     return "the bend" + where + " is too tight for the cable's size; " +
-           too_tight_bend_advice(point, radius, {reach, &laid, one_bend_radius()});
+           too_tight_bend_advice(point, radius, {reach, &laid, one_bend_radius(), callers_wire});
   };
   auto gentler = [&](const std::string& there) {
     return "; move its points" + there + " so that it turns more gently" +
@@ -192,7 +192,7 @@ std::string too_tight_text(const std::string& host_text, LAOBJ* wire) {
 
 // Why the sweep failed, in the cable's terms: where on the path, and what
 // to change. The host's text names the place; the words are the cable's.
-std::string sweep_failure_text(const std::string& host_text, LAOBJ* wire) {
+std::string sweep_failure_text(const std::string& host_text, LAOBJ* wire, bool callers_wire) {
   std::vector<Xyz> points = table_points();
   std::vector<Xyz> places = places_in(host_text);
   long long point = places.empty() ? 0 : nearest_point(points, places.front());
@@ -209,13 +209,20 @@ std::string sweep_failure_text(const std::string& host_text, LAOBJ* wire) {
         lisp::to_double(radius) > 0) {
       std::optional<host::FilletRefusal> why = refused_bend(wire, point);
       const LaidPath laid = laid_table_path();
-      return head + sharp_corner_text(point, why.value_or(host::FilletRefusal{}), {reach, &laid, one_bend_radius()});
+      return head + sharp_corner_text(point, why.value_or(host::FilletRefusal{}),
+                                      {reach, &laid, one_bend_radius(), callers_wire});
     }
     // Any bend no wider than the section would be too tight for it; one
-    // wider is offered alone where it fits the segments there.
+    // wider is offered alone where it fits the segments there. The radius
+    // is the cable's where every bend takes one, else that point's own.
     const LaidPath laid = laid_table_path();
-    const bool moved = reach > 0 && point > 1 && !wider_bend_fits(point, {reach, &laid, one_bend_radius()});
-    return head + "the path has a sharp corner" + where + "; give the cable a bend radius " +
+    const BendSetting setting{reach, &laid, one_bend_radius(), callers_wire};
+    const bool moved = reach > 0 && point > 1 && !wider_bend_fits(point, setting);
+    const std::string n = std::to_string(point);
+    const std::string give = setting.one_radius || point < 2 ? "give the cable a bend radius "
+                             : callers_wire                  ? "bend the wire's corner at point " + n + " at a radius "
+                                                             : "give point " + n + " a radius (in the point editor) ";
+    return head + "the path has a sharp corner" + where + "; " + give +
            (reach > 0 ? "larger than " + length_at_least(reach) : std::string("greater than 0")) +
            (moved ? " and move the points near point " + std::to_string(point) + " so that it fits" : std::string());
   }
@@ -233,7 +240,7 @@ std::string sweep_failure_text(const std::string& host_text, LAOBJ* wire) {
            ", too tight for its length to be swept; space its points more evenly, or put a straight segment between "
            "the far points and the near ones";
   if (has("does not fit the bend") || has("does not fit the curve") || has("folds back"))
-    return head + too_tight_text(host_text, wire);
+    return head + too_tight_text(host_text, wire, callers_wire);
   if (has("pass through itself")) {
     // The host names the earlier place first; where two stretches cross,
     // both places lie on both.

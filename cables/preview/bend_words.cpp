@@ -16,15 +16,55 @@
 #include <vector>
 
 #include "cables/build/profile.h"
+#include "cables/model/bend_radius_rule.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
 #include "cables/model/point_text.h"
 #include "host/plugin/geometry_limits.h"
+#include "host/plugin/lisp.h"
 
 namespace cables {
 namespace {
 
 using Why = host::FilletRefusal::Why;
+
+// The straight the design rules leave a segment beside its bends while they
+// are checked: the size's minimum straight distance (0 while they are off).
+double least_straight() {
+  if (!frame::truthy(kvalue("*KRO-CHECK-DESIGN-RULES-USER*"))) return 0;
+  lisp::Result m =
+      lisp::call_checked(ksym("KRO-GET-CABLE-DATA"), {get_cable_var(kw("CABLE_DIA")), kw("COL"), kw("MIN_STR_DIST")});
+  if (!m.ok || m.values.empty() || !lisp::is_real(m.values.front().get())) return 0;
+  const double least = lisp::to_double(m.values.front().get());
+  return std::isfinite(least) && least > 0 ? least : 0;
+}
+
+// Whether the field that sets the bend at the point takes radius (mm): the
+// bend radius field with one radius, else the point editor's radius of that
+// point; each applies the one rule of a radius, the shape's bend table and
+// the design rules on the path with that radius.
+bool radius_taken(long long point, double radius, bool one_radius) {
+  lisp::Ref r(lisp::real(radius));
+  if (bend_radius_fault(r) != RadiusFault::none) return false;
+  LAOBJ* table = kcall("GENERATE-BEND-LTABNAME", {get_cable_var(kw("SHAPE-UID"))});
+  lisp::Result valid = lisp::call_checked(ksym("KRO-VALID-TABLE-VALUE"), {table, kw("BEND_RAD"), r});
+  if (!valid.ok || valid.values.empty() || !lisp::eq(valid.values.front().get(), kw("OK"))) return false;
+  lisp::Result rules =
+      one_radius
+          ? lisp::call_checked(ksym("KRO-CHECK-FOR-VIOLATION"), {lisp::nil(), kw("BEND-RAD"), r})
+          : lisp::call_checked(ksym("KRO-CHECK-FOR-VIOLATION"), {kcall("GET-CABLE-POINT", {lisp::integer(point)}),
+                                                                 kw("INDEX"), lisp::integer(point), kw("BEND-RAD"), r});
+  return rules.ok && !rules.values.empty() && lisp::eq(rules.values.front().get(), kw("OK"));
+}
+
+// What sets the bend at the point: the cable's one bend radius, or with a
+// radius of each row's own the point's, set in the point editor (or, for a
+// path a caller's wire gave, the wire's own bend there).
+std::string radius_words(long long point, const BendSetting& setting) {
+  if (setting.one_radius || point < 1) return "the bend radius";
+  if (setting.callers_wire) return "the radius of the wire's bend at point " + std::to_string(point);
+  return "the radius of point " + std::to_string(point) + " (in the point editor)";
+}
 
 // A straight segment at the corner too short for the bends at both its ends:
 // the segment from point `from` to from + 1, the length it needs, and the
@@ -55,20 +95,49 @@ std::optional<SegmentsNeed> segments_need(long long n, const host::FilletRefusal
   const double radius = why.radius > 0 ? why.radius : (*path)[static_cast<std::size_t>(n - 1)].radius;
   if (!(radius > 0) || !(per_radius > 0) || !std::isfinite(per_radius)) return std::nullopt;
   const double takes = radius * per_radius;
+  // What the design rules leave straight between the bends.
+  const double straight = least_straight();
   SegmentsNeed need;
   for (auto [from, other] : {std::pair{n - 1, n - 1}, std::pair{n, n + 1}}) {
     std::optional<double> length = straight_length(*path, from);
     std::optional<double> other_takes = bend_room(*path, other);
     if (!length || !other_takes) return std::nullopt;
     if (*length < takes + *other_takes - host::kPathFitTolerance)
-      need.short_segments.push_back({from, takes + *other_takes, other, *other_takes});
+      need.short_segments.push_back({from, takes + *other_takes + straight, other, *other_takes});
     // With one radius for every bend, the bend at the other end changes with
     // this one (it takes other_takes at this radius).
-    need.radius_fits = std::min(need.radius_fits, setting.one_radius ? *length * radius / (takes + *other_takes)
-                                                                     : (*length - *other_takes) / per_radius);
+    need.radius_fits =
+        std::min(need.radius_fits, setting.one_radius ? (*length - straight) * radius / (takes + *other_takes)
+                                                      : (*length - straight - *other_takes) / per_radius);
   }
   if (need.short_segments.empty()) return std::nullopt;
   return need;
+}
+
+// The largest radius the bend at point n may take and leave the straight
+// segments beside it the straight the design rules ask for, with the bends
+// at their other ends as they are (with one radius, as they change with
+// it); HUGE_VAL where a segment beside it is no straight one or the rules
+// are off.
+double straight_rule_radius(long long n, const BendSetting& setting) {
+  const double straight = least_straight();
+  const LaidPath* path = setting.path;
+  if (!(straight > 0) || !path || n < 2 || n >= static_cast<long long>(path->size())) return HUGE_VAL;
+  std::optional<double> turn = corner_turn(*path, n);
+  if (!turn || turns_back(*path, n)) return HUGE_VAL;
+  const double per_radius = std::tan(*turn / 2);
+  if (!(per_radius > 0) || !std::isfinite(per_radius)) return HUGE_VAL;
+  double most = HUGE_VAL;
+  for (auto [from, other] : {std::pair{n - 1, n - 1}, std::pair{n, n + 1}}) {
+    std::optional<double> length = straight_length(*path, from);
+    std::optional<double> other_takes = bend_room(*path, other);
+    if (!length || !other_takes) return HUGE_VAL;
+    const double other_rate = (*path)[static_cast<std::size_t>(other - 1)].radius > 0 && setting.one_radius
+                                  ? *other_takes / (*path)[static_cast<std::size_t>(other - 1)].radius
+                                  : 0;
+    most = std::min(most, (*length - straight - (other_rate > 0 ? 0 : *other_takes)) / (per_radius + other_rate));
+  }
+  return most;
 }
 
 std::string segment_words(long long from) {
@@ -93,7 +162,21 @@ std::string smaller_radius_option(long long point, const SegmentsNeed& need, dou
   if (!(shown > 0) || !(shown < radius) || (setting.reach > 0 && !(shown > setting.reach))) return {};
   // The radius shown, typed, is the one the fillet is asked for.
   if (!setting.path || !bend_fits(*setting.path, point, shown, setting.one_radius)) return {};
-  return "the bend radius at most " + text;
+  if (!radius_taken(point, shown, setting.one_radius)) return {};
+  return radius_words(point, setting) + " at most " + text;
+}
+
+// "the bend radius at most R" for the largest radius found to fit beside a
+// curve (a smaller one fits too), kept to what the design rules leave
+// straight beside it, where R is wider than the section and the radius field
+// takes it; else "".
+std::string radius_at_most(long long point, double fits, const BendSetting& setting) {
+  fits = std::min(fits, straight_rule_radius(point, setting));
+  double shown = 0;
+  const std::string text = fits > 0 ? length_at_most(fits, &shown) : std::string();
+  if (!(shown > 0) || (setting.reach > 0 && !(shown > setting.reach))) return {};
+  if (!radius_taken(point, shown, setting.one_radius)) return {};
+  return radius_words(point, setting) + " at most " + text;
 }
 
 // Whether the segments can be as long as they need: no longer than the
@@ -121,7 +204,7 @@ std::string what_to_try(long long point, const host::FilletRefusal& why, const B
   const double reach = setting.reach;
   const bool known = reach > 0;
   const bool too_tight = known && why.radius > 0 && !(why.radius > reach);
-  const std::string wider = "make the bend radius larger than " + length_at_least(reach);
+  const std::string wider = "make " + radius_words(point, setting) + " larger than " + length_at_least(reach);
   const std::string smaller_size = too_tight ? smaller_size_option(why.radius) : std::string();
   switch (why.why) {
     case Why::legs_too_short:
@@ -134,14 +217,11 @@ std::string what_to_try(long long point, const host::FilletRefusal& why, const B
       }
       if (need) return segments_or_radius(point, *need, why.radius, setting);
       if (why.fits > 0) {
-        double shown = 0;
-        const std::string fits = length_at_most(why.fits, &shown);
-        if (shown > 0 && (!known || shown > reach))
-          return "make the segments longer or the bend radius at most " + fits;
-        return "make the segments longer";
+        const std::string smaller = radius_at_most(point, why.fits, setting);
+        return smaller.empty() ? "make the segments longer" : "make the segments longer or " + smaller;
       }
       if (known && why.need > 0 && !(why.radius * why.leg / why.need > reach)) return "make the segments longer";
-      return "make the segments longer or the bend radius smaller";
+      return "make the segments longer or " + radius_words(point, setting) + " smaller";
     case Why::out_of_plane: {
       const std::string flat = "put the curve's points near point " + n +
                                " in the plane of its two segments, or make the curve next to point " + n +
@@ -155,10 +235,8 @@ std::string what_to_try(long long point, const host::FilletRefusal& why, const B
       if (too_tight) return wider + ", and " + gentler;
       // A smaller bend is offered where one wider than the section was found
       // to fit, by the largest that did.
-      double shown = 0;
-      const std::string fits = why.fits > 0 ? length_at_most(why.fits, &shown) : std::string();
-      if (!(shown > 0) || (known && !(shown > reach))) return gentler;
-      return "make the bend radius at most " + fits + ", or " + gentler;
+      const std::string smaller = why.fits > 0 ? radius_at_most(point, why.fits, setting) : std::string();
+      return smaller.empty() ? gentler : "make " + smaller + ", or " + gentler;
     }
     case Why::other:
       break;
@@ -169,15 +247,14 @@ std::string what_to_try(long long point, const host::FilletRefusal& why, const B
   // section, and no other radius is offered.
   if (why.fits > 0) {
     if (too_tight) return wider + ", and " + elsewhere;
-    double shown = 0;
-    const std::string fits = length_at_most(why.fits, &shown);
-    if (!(shown > 0) || (known && !(shown > reach))) return elsewhere;
-    return "make the bend radius at most " + fits + ", or " + elsewhere;
+    const std::string smaller = radius_at_most(point, why.fits, setting);
+    return smaller.empty() ? elsewhere : "make " + smaller + ", or " + elsewhere;
   }
   // The fillet refused the bend at its radius: a narrower size alone keeps
   // that bend, so only a wider one is offered, with the points moved where it
   // is not known to fit.
   if (too_tight) return wider_bend_fits(point, setting) ? wider : wider + " and " + elsewhere + " so that it fits";
+  if (!setting.one_radius) return "make " + radius_words(point, setting) + " smaller, or " + elsewhere;
   return "try a smaller bend radius, or " + elsewhere;
 }
 
@@ -234,6 +311,22 @@ std::string refused_bend_words(long long point, const host::FilletRefusal& why, 
 
 }  // namespace
 
+double reach_at_bend(const LaidPath* path, long long point) {
+  const double whole = section_reach();
+  if (!(whole > 0) || !path || point < 2 || point >= static_cast<long long>(path->size())) return whole;
+  std::vector<lisp::Ref> points;
+  for (long long k = 0; k <= point; ++k) {
+    const LaidRow& row = (*path)[static_cast<std::size_t>(k)];
+    if (k > 0 && !row.straight) return whole;
+    points.emplace_back(lisp::list({lisp::real(row.point[0]), lisp::real(row.point[1]), lisp::real(row.point[2])}));
+  }
+  lisp::Result r = lisp::call_checked(oli("HOST-INQ-PROFILE-CORNER-REACH"), {profile_workplane(), lisp::list(points)});
+  if (!r.ok || r.values.empty()) return whole;
+  LAOBJ* last = lisp::nil();
+  for (LAOBJ* l = r.values.front().get(); lisp::is_cons(l); l = lisp::cdr(l)) last = lisp::car(l);
+  return lisp::is_real(last) ? lisp::to_double(last) : whole;
+}
+
 bool one_bend_radius() { return !frame::truthy(get_cable_var(kw("MULTI-BEND"))); }
 
 std::string smaller_size_option(double radius) {
@@ -252,8 +345,8 @@ bool wider_bend_fits(long long point, const BendSetting& setting) {
 
 std::string too_tight_bend_advice(long long point, double radius, const BendSetting& setting) {
   const std::string size = radius > 0 ? size_narrower_than(radius) : std::string();
-  const std::string wider =
-      "make the bend radius larger" + (setting.reach > 0 ? " than " + length_at_least(setting.reach) : std::string());
+  const std::string wider = "make " + radius_words(point, setting) + " larger" +
+                            (setting.reach > 0 ? " than " + length_at_least(setting.reach) : std::string());
   if (wider_bend_fits(point, setting))
     return wider + (size.empty() ? std::string() : " or choose the smaller size " + size);
   if (!size.empty()) return "choose the smaller size " + size;

@@ -12,13 +12,21 @@ namespace cables {
 
 // What a refused bend is told against: how far the cable's section reaches
 // from the path (0 when not known), the path's rows as they were laid out
-// (none when not known), and whether every bend takes the cable's one bend
-// radius (a smaller radius then makes every bend smaller).
+// (none when not known), whether every bend takes the cable's one bend
+// radius (a smaller radius then makes every bend smaller), and whether the
+// path is a caller's wire built outside the dialog (a row's own radius is
+// then the wire's bend, not one the point editor sets).
 struct BendSetting {
   double reach = 0;
   const LaidPath* path = nullptr;
   bool one_radius = false;
+  bool callers_wire = false;
 };
+// How far the cable's section reaches toward the centre of the bend at the
+// point (1-based), as the sweep carries it along the path's straight legs
+// to there; its whole reach where a leg before is no straight one or the
+// rows are not known (0 when the section is not known).
+double reach_at_bend(const LaidPath* path, long long point);
 // Whether the cable's bends all take its one bend radius (not a radius of
 // each row's own).
 bool one_bend_radius();

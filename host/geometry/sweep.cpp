@@ -15,6 +15,8 @@
 #include <GC_MakeArcOfCircle.hxx>
 #include <GC_MakeSegment.hxx>
 #include <GProp_GProps.hxx>
+#include <Geom2d_Circle.hxx>
+#include <Geom2d_TrimmedCurve.hxx>
 #include <Geom_Circle.hxx>
 #include <Precision.hxx>
 #include <TopExp_Explorer.hxx>
@@ -26,6 +28,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "host/geometry/bend_reach.h"
 #include "host/geometry/frame_steps.h"
 #include "host/geometry/kernel_guard.h"
 #include "host/geometry/path_clearance.h"
@@ -220,6 +223,33 @@ TopoDS_Wire Profile::wire(const gp_Ax3& plane) const {
   return make.Wire();
 }
 
+double Profile::reach(const gp_Dir2d& d) const {
+  auto along = [&](const gp_Pnt2d& p) { return p.X() * d.X() + p.Y() * d.Y(); };
+  if (circle_radius_ > 0) return along(circle_center_) + circle_radius_;
+  double most = -HUGE_VAL;
+  for (std::size_t i = 0; i < corners_.size(); ++i) {
+    const gp_Pnt2d& a = corners_[i].point;
+    most = std::max(most, along(a));
+    if (!corners_[i].arc_through) continue;
+    // An arc reaches its circle's farthest point that way where that point
+    // lies on the arc: on the side of the chord the arc passes.
+    const gp_Pnt2d& m = *corners_[i].arc_through;
+    const gp_Pnt2d& b = corners_[(i + 1) % corners_.size()].point;
+    GCE2d_MakeArcOfCircle arc(a, m, b);
+    if (!arc.IsDone()) continue;
+    Handle(Geom2d_Circle) circle = Handle(Geom2d_Circle)::DownCast(arc.Value()->BasisCurve());
+    if (circle.IsNull()) continue;
+    const gp_Pnt2d c = circle->Location();
+    const double r = circle->Radius();
+    const gp_Pnt2d far(c.X() + r * d.X(), c.Y() + r * d.Y());
+    auto side = [&](const gp_Pnt2d& q) {
+      return (b.X() - a.X()) * (q.Y() - a.Y()) - (b.Y() - a.Y()) * (q.X() - a.X());
+    };
+    if (side(far) * side(m) >= 0) most = std::max(most, along(c) + r);
+  }
+  return most;
+}
+
 void Profile::measure() {
   if (circle_radius_ > 0) {
     // A circle never crosses itself; its measures are known exactly.
@@ -250,7 +280,8 @@ void Profile::measure() {
 
 // ------------------------------------------------------------------ paths
 
-std::vector<TopoDS_Edge> sweep_path(const std::vector<EdgePtr>& path, const gp_Trsf& to_global, double profile_reach) {
+std::vector<TopoDS_Edge> sweep_path(const std::vector<EdgePtr>& path, const gp_Trsf& to_global, const Profile* profile,
+                                    const gp_Ax3* plane) {
   if (path.empty()) throw GeometryError("the path has no edges");
   for (std::size_t i = 0; i < path.size(); ++i) {
     if (!path[i] || !path[i]->has_curve()) throw GeometryError("path edge " + std::to_string(i + 1) + " has no curve");
@@ -287,22 +318,36 @@ std::vector<TopoDS_Edge> sweep_path(const std::vector<EdgePtr>& path, const gp_T
     gp_Vec t = e.tangent(s);
     return reversed[i] ? -t : t;
   };
-  for (std::size_t i = 1; i < path.size(); ++i) {
-    double a = tangent(i - 1, false).Angle(tangent(i, true));
-    gp_Pnt joint = start_of(i).Transformed(to_global);
-    if (a > M_PI - kSweepSmoothAngle) throw GeometryError("the path reverses at " + describe_point(joint));
-    if (a > kSweepSmoothAngle)
-      throw GeometryError("the path has a sharp corner of " + describe_number(a * 180 / M_PI) + " degrees at " +
-                          describe_point(joint) + "; give it a bend radius" +
-                          (profile_reach > 0
-                               ? " larger than the profile (" + describe_number(profile_reach) + " from the path)"
-                               : std::string()));
-  }
   std::vector<TopoDS_Edge> edges;
   for (std::size_t i = 0; i < path.size(); ++i) {
     TopoDS_Edge e = path[i]->shape();
     if (reversed[i]) e.Reverse();
     edges.push_back(TopoDS::Edge(e.Moved(TopLoc_Location(to_global))));
+  }
+  // A bend at a sharp corner would turn about the corner's axis: the profile
+  // must not reach its centre, toward which it points from the corner.
+  auto corner_reach = [&](std::size_t i) {
+    CarriedFrame frame(*plane);
+    for (std::size_t j = 0; j < i; ++j) {
+      frame.enter(edges[j]);
+      frame.along(edges[j]);
+    }
+    const gp_Vec in = tangent(i - 1, false).Normalized().Transformed(to_global);
+    const gp_Vec out = tangent(i, true).Normalized().Transformed(to_global);
+    return frame.reach_toward(*profile, out - in * out.Dot(in));
+  };
+  for (std::size_t i = 1; i < path.size(); ++i) {
+    double a = tangent(i - 1, false).Angle(tangent(i, true));
+    gp_Pnt joint = start_of(i).Transformed(to_global);
+    if (a > M_PI - kSweepSmoothAngle) throw GeometryError("the path reverses at " + describe_point(joint));
+    if (a > kSweepSmoothAngle) {
+      const double reach = profile && plane ? corner_reach(i) : 0;
+      throw GeometryError("the path has a sharp corner of " + describe_number(a * 180 / M_PI) + " degrees at " +
+                          describe_point(joint) + "; give it a bend radius" +
+                          (reach > 0 ? " larger than the profile (" + describe_number(reach) +
+                                           " from the path toward the bend's centre)"
+                                     : std::string()));
+    }
   }
   return edges;
 }
@@ -361,7 +406,7 @@ constexpr long kMostFrameSteps = 2000000;
 
 SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector<EdgePtr>& path,
                   const gp_Trsf& to_global) {
-  std::vector<TopoDS_Edge> edges = sweep_path(path, to_global, profile.extent());
+  std::vector<TopoDS_Edge> edges = sweep_path(path, to_global, &profile, &plane);
   gp_Ax3 start = path_start_plane(path, to_global);
   if (gp_Pln(plane).Distance(start.Location()) > 10 * kResolution)
     throw GeometryError("the profile's plane does not pass through the path's start " +
@@ -376,15 +421,25 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
   // tightest place follows. Along an edge that fits, every point of the
   // profile runs at least the edge's length times 1 - extent / radius, the
   // shortest edge it can draw there.
-  double shortest_edge = HUGE_VAL;
+  // A bend is held against the profile's reach toward its own centre (in the
+  // frame the sweep carries the profile along in), a curve against the
+  // profile's whole extent.
+  double shortest_edge = HUGE_VAL, tube_radius = HUGE_VAL;
+  CarriedFrame frame(plane);
   for (std::size_t i = 0; i < path.size(); ++i) {
     const Edge& e = *path[i];
+    frame.enter(edges[i]);
+    const std::optional<gp_Vec> centre = toward_arc_centre(edges[i]);
+    const double toward = centre ? frame.reach_toward(profile, *centre) : profile.extent();
+    frame.along(edges[i]);
     TightestTurn turn = tightest_turn(*e.curve(), e.s_start(), e.s_end());
-    if (!(profile.extent() >= turn.radius)) {
-      shortest_edge = std::min(shortest_edge, e.length() * (1 - profile.extent() / turn.radius));
+    if (!(toward >= turn.radius)) {
+      if (centre && !(turn.radius > profile.extent())) tube_radius = std::min(tube_radius, turn.radius * (1 - 1e-9));
+      shortest_edge = std::min(shortest_edge, e.length() * (1 - std::max(toward, 0.0) / turn.radius));
       continue;
     }
-    const std::string reach = "the profile (" + describe_number(profile.extent()) + " from the path)";
+    const std::string reach = "the profile (" + describe_number(toward) + " from the path" +
+                              (centre ? std::string(" toward the bend's centre)") : std::string(")"));
     const gp_Pnt middle = e.point((e.s_start() + e.s_end()) / 2).Transformed(to_global);
     // A tip narrower than the resolution is a fold: no radius to tell.
     if (turn.radius < kResolution)
@@ -411,8 +466,11 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
                             "); bring its points nearer the origin");
   }
   // A tube that passes through itself would be swept into a solid that
-  // counts the crossing twice: refused, naming the two places.
-  if (std::optional<SelfClash> clash = find_self_clash(edges, profile.extent())) {
+  // counts the crossing twice: refused, naming the two places. The tube
+  // holds the whole profile; round a bend the profile fits only the thin way
+  // (tighter than its extent) it is held to that bend's radius, which the
+  // tube's test takes its bends to be no tighter than.
+  if (std::optional<SelfClash> clash = find_self_clash(edges, std::min(profile.extent(), tube_radius))) {
     throw GeometryError("the cable would pass through itself: the path near " + describe_point(clash->first) +
                         " comes within " + describe_number(clash->distance) + " of the path near " +
                         describe_point(clash->second) + ", closer than the section's size " +

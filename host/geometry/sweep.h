@@ -10,6 +10,7 @@
 #include <TopoDS_Shape.hxx>
 #include <TopoDS_Wire.hxx>
 #include <gp_Ax3.hxx>
+#include <gp_Dir2d.hxx>
 #include <gp_Pnt2d.hxx>
 #include <gp_Trsf.hxx>
 
@@ -40,6 +41,10 @@ class Profile {
   gp_Pnt2d centroid() const { return centroid_; }
   // Greatest distance of the profile from the plane's origin.
   double extent() const { return extent_; }
+  // How far the profile reaches from the plane's origin along a direction
+  // of its plane: the greatest p . d of its points (exact for its lines and
+  // arcs).
+  double reach(const gp_Dir2d& d) const;
 
  private:
   Profile() = default;
@@ -61,10 +66,11 @@ struct SweepResult {
 
 // The path's edges in path order (each may run either way), as kernel edges
 // oriented along the path, after the checks above; GeometryError otherwise.
-// With the reach of the profile to be swept, a sharp corner's refusal asks
-// for a bend wider than that reach.
+// With the profile to be swept and its plane at the path's start, a sharp
+// corner's refusal asks for a bend wider than the profile reaches toward that
+// bend's centre.
 std::vector<TopoDS_Edge> sweep_path(const std::vector<EdgePtr>& path, const gp_Trsf& to_global = {},
-                                    double profile_reach = 0);
+                                    const Profile* profile = nullptr, const gp_Ax3* plane = nullptr);
 
 // The edges (in any order, each either way round) as one chain in path
 // order, starting with the edge that ends at start; GeometryError when no

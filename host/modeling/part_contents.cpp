@@ -26,6 +26,7 @@
 #include <BRepClass_FaceClassifier.hxx>
 #include <TopoDS.hxx>
 
+#include "host/geometry/bend_reach.h"
 #include "host/geometry/sweep.h"
 #include "host/modeling/workplanes.h"
 
@@ -116,12 +117,17 @@ lisp::Values face_color(const lisp::Args& a) {
   return rgb ? lisp::integer(*rgb) : lisp::nil();
 }
 
+// The profile drawn on the workplane an inquiry names.
+Profile workplane_profile(LAOBJ* workplane, const char* caller) {
+  Path wp = resolve_path(workplane, caller);
+  const Sketch* sketch = sketch_of(model().contents_of(wp));
+  if (!sketch) bad_argument(caller, "a workplane", workplane);
+  return profile_of(*sketch);
+}
+
 lisp::Values profile_contains(const lisp::Args& a) {
   const char* caller = "HOST-INQ-PROFILE-CONTAINS-P";
-  Path wp = resolve_path(a["workplane"], caller);
-  const Sketch* sketch = sketch_of(model().contents_of(wp));
-  if (!sketch) bad_argument(caller, "a workplane", a["workplane"]);
-  Profile profile = profile_of(*sketch);
+  Profile profile = workplane_profile(a["workplane"], caller);
   gp_Pnt2d at(real_arg(a["x"], caller, "x"), real_arg(a["y"], caller, "y"));
   BRepBuilderAPI_MakeFace face(profile.wire(gp_Ax3()), true);
   if (!face.IsDone()) fail(caller, "the profile bounds no face");
@@ -133,20 +139,52 @@ lisp::Values profile_contains(const lisp::Args& a) {
 // the figure the sweep holds every bend and curve of the path against.
 lisp::Values profile_extent(const lisp::Args& a) {
   const char* caller = "HOST-INQ-PROFILE-EXTENT";
-  Path wp = resolve_path(a["workplane"], caller);
-  const Sketch* sketch = sketch_of(model().contents_of(wp));
-  if (!sketch) bad_argument(caller, "a workplane", a["workplane"]);
-  return lisp::Values{lisp::real(profile_of(*sketch).extent())};
+  return lisp::Values{lisp::real(workplane_profile(a["workplane"], caller).extent())};
+}
+
+// How far the profile on a workplane reaches toward the centre of the bend
+// at each inner point of a path of straight legs through the points (a list
+// of (x y z), the first where the workplane stands), carried along the path
+// as the sweep carries it: one number for each inner point, NIL for a point
+// where the path does not turn (or turns straight back).
+lisp::Values profile_corner_reach(const lisp::Args& a) {
+  const char* caller = "HOST-INQ-PROFILE-CORNER-REACH";
+  Profile profile = workplane_profile(a["workplane"], caller);
+  const gp_Ax3 start = workplane_frame(resolve_path(a["workplane"], caller));
+  std::vector<gp_Pnt> points;
+  for (LAOBJ* l = a["points"]; lisp::is_cons(l); l = lisp::cdr(l)) {
+    LAOBJ* p = lisp::car(l);
+    double c[3];
+    for (double& x : c) {
+      x = real_arg(lisp::car(p), caller, "a coordinate");
+      p = lisp::cdr(p);
+    }
+    points.emplace_back(c[0], c[1], c[2]);
+  }
+  CarriedFrame frame(start);
+  std::vector<lisp::Ref> out;
+  for (std::size_t i = 1; i + 1 < points.size(); ++i) {
+    gp_Vec in(points[i - 1], points[i]), to(points[i], points[i + 1]);
+    if (!(in.Magnitude() > 0) || !(to.Magnitude() > 0)) {
+      out.emplace_back(lisp::nil());
+      continue;
+    }
+    in.Normalize();
+    to.Normalize();
+    const gp_Vec toward = to - in * to.Dot(in);
+    out.emplace_back(toward.Magnitude() > 1e-9 && frame.in_profile(toward)
+                         ? lisp::real(frame.reach_toward(profile, toward))
+                         : lisp::nil());
+    frame.turn(in, to);
+  }
+  return lisp::Values{lisp::list(out)};
 }
 
 // The profile's area and centroid as the kernel measures the face it bounds
 // (a circle's exactly), the figures the sweep checks its solid's volume by.
 lisp::Values profile_area(const lisp::Args& a) {
   const char* caller = "HOST-INQ-PROFILE-AREA";
-  Path wp = resolve_path(a["workplane"], caller);
-  const Sketch* sketch = sketch_of(model().contents_of(wp));
-  if (!sketch) bad_argument(caller, "a workplane", a["workplane"]);
-  Profile profile = profile_of(*sketch);
+  Profile profile = workplane_profile(a["workplane"], caller);
   return lisp::Values{lisp::real(profile.area()), lisp::real(profile.centroid().Distance(gp_Pnt2d(0, 0)))};
 }
 
@@ -159,6 +197,7 @@ StartupStep step("modeling-part-contents", 36, [] {
   modeling_inquiry("OLI", "HOST-INQ-PROFILE-CONTAINS-P", "(workplane x y)", profile_contains);
   modeling_inquiry("OLI", "HOST-INQ-PROFILE-EXTENT", "(workplane)", profile_extent);
   modeling_inquiry("OLI", "HOST-INQ-PROFILE-AREA", "(workplane)", profile_area);
+  modeling_inquiry("OLI", "HOST-INQ-PROFILE-CORNER-REACH", "(workplane points)", profile_corner_reach);
 });
 
 }  // namespace

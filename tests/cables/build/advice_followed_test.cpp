@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "host/dialogs/action_runtime.h"
 #include "host/runtime/message_log.h"
 #include "tests/cables/sample_catalogs_fixture.h"
+#include "tests/support/cable_sites.h"
 #include "tests/support/laid_rows.h"
 
 namespace {
@@ -244,6 +246,56 @@ TEST_F(AdviceFollowed, EveryAdviceFollowedBuilds) {
   EXPECT_EQ(built, 36);
   EXPECT_GT(advised, 12);
   EXPECT_GT(turned_back, 2);
+}
+
+// The radius a refusal of the main dialog names, typed into the bend radius
+// field exactly as named (a hair above where it names a least radius): the
+// field takes it, Build Cable builds the section's area times the
+// centreline. At round, flat and bare sites, in millimetres and inches: the
+// field's own rules (the minimum straight distance, the narrowest section)
+// and the section's reach toward the bend's centre (a flat cable bent the
+// hard way) all kept.
+TEST_F(AdviceFollowed, RadiusAdviceTypedInTheFieldBuilds) {
+  struct Case {
+    const char* site;
+    bool inches;
+    const char* typed;  // the session up to the refusal
+    const char* named;  // the radius the advice names
+  };
+  const Case cases[] = {
+      {"round", false, "rigid_cable \"/n1\" :bend_rad 200 0,0,0 250,0,0 250,60,0", "at most 30"},
+      {"round", true, "rigid_cable \"/n2\" :bend_rad 8 0,0,0 10,0,0 10,2.4,0", "at most 1.218"},
+      {"flat", false, "rigid_cable \"/n3\" :bend_rad 200 0,0,0 250,0,0 250,60,0", "at most 40"},
+      {"bare", false, "rigid_cable \"/n4\" :bend_rad 200 0,0,0 250,0,0 250,60,0", "at most 40"},
+      {"flat", false, "rigid_cable \"/n5\" :bend_rad 10 :shape_rot 90 0,0,0 200,0,0 200,200,0 :build_cbl",
+       "larger than 10"},
+      {"round", false, "rigid_cable \"/n6\" :bend_rad 0 0,0,0 100,0,0 100,100,0 :build_cbl", "larger than 3"},
+      {"round", true, "rigid_cable \"/n7\" :bend_rad 0 0,0,0 4,0,0 4,4,0 :build_cbl", "larger than 0.119"},
+  };
+  step(test::kSiteShapes);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.site) + (c.inches ? " (inches): " : ": ") + c.typed);
+    const test::CableSite& site = test::cable_site(c.site);
+    step(site.use);
+    step(c.inches ? "(host-set-user-units :length :inch)" : "(host-set-user-units :length :mm)");
+    host::message_log().clear();
+    host::dialogs::runtime().feed(c.typed);
+    ASSERT_FALSE(errors().empty()) << "no refusal";
+    const std::string advice = advice_of(errors().back());
+    ASSERT_NE(advice.find(c.named), std::string::npos) << errors().back();
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(advice, m, std::regex("(at most|larger than) ([0-9.]+)")));
+    const double value = std::stod(m[2]);
+    char typed[64];
+    std::snprintf(typed, sizeof typed, ":bend_rad %.17g :build_cbl", m[1] == "at most" ? value : value + 0.001);
+    host::message_log().clear();
+    host::dialogs::runtime().feed(typed);
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    const std::string name = std::string("\"/n") + c.typed[15] + "\"";
+    EXPECT_NEAR(number("(host-inq-part-volume " + name + ")") / (site.shape.area * number("(centreline)")), 1.0, 1e-6);
+    host::dialogs::runtime().feed("complete");
+    host::dialogs::runtime().reset();
+  }
 }
 
 }  // namespace

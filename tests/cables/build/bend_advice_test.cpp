@@ -34,7 +34,13 @@ constexpr const char* kHelpers = R"LISP(
 
 class BendAdvice : public test::SampleCatalogs {
  protected:
-  void SetUp() override { load((std::string(test::kLaidRowHelpers) + kHelpers).c_str()); }
+  // The bends are measured against their segments alone: the design rules'
+  // minimum straight distance, which the advice keeps too while they are
+  // checked, is off here (scenario cable_advice_rules keeps it).
+  void SetUp() override {
+    load((std::string(test::kLaidRowHelpers) + kHelpers).c_str());
+    step("(kro-set-check-design-rules nil :user t)");
+  }
   static std::string first_error() { return errors().empty() ? std::string() : errors().front(); }
   // Lays the rows out bent at radius (the preview's first refusal kept in
   // preview_) and builds them in the section: the build's refusal, or ""

@@ -403,10 +403,10 @@ TEST_F(PathPreview, BendThatDoesNotFit) {
   test::step("(kro::turn-cable-wire-feedback-on :check-points (kro::create-points-rad-list))");
   EXPECT_EQ(errors(), std::vector<std::string>{});
   test::step("(defparameter *w* (kro::turn-cable-wire-feedback-on))");
-  // The segment between the two bends needs the room of both.
+  // The segment between the two bends needs the room of both and the 20
+  // the rules keep straight between them; no radius leaves 20 of its 5.
   const char* advice =
-      " of the segment from point 2 to point 3; make the segment from point 2 to point 3 at least 20 "
-      "long, or the bend radius at most 2.5";
+      " of the segment from point 2 to point 3; make the segment from point 2 to point 3 at least 40 long";
   EXPECT_EQ(errors(), (std::vector<std::string>{
                           "Segment too small or radius is too large at point 2: the bend of radius 10 needs 10 of "
                           "each segment at the point, and the bend at point 3 needs 10" +

@@ -41,8 +41,9 @@ TEST_F(PreviewMessages, AStandingMessageIsToldOnceUntilItChanges) {
       {":part_number \"x\"", ""},
       {"100,200,0", ""},  // drawn again, the same said
       {":bend_rad 30", ""},
-      {":cable_points :enable-multi-rad", ""},
-      {":cable_points :disable-multi-rad", ""},
+      // The way out names the point's own radius, then the cable's again.
+      {":cable_points :enable-multi-rad", "Segment too small or radius is too large at point 2"},
+      {":cable_points :disable-multi-rad", "Segment too small or radius is too large at point 2"},
       {":build_cbl", built},  // an action says why, in its own words
       {":part_number \"y\"", ""},
       {":bend_rad 25", "Segment too small or radius is too large at point 2: the bend of radius 25"},  // it changed

@@ -546,11 +546,14 @@ TEST_F(RigidCableBuild, APathBackToItsStartIsRefusedUntilMended) {
 // leaves the cause known.
 TEST_F(RigidCableBuild, ABendThatDoesNotFitIsNamedAtTheBuild) {
   runtime().feed("rigid_cable \"/c1\" :bend_rad 500 0,0,0 100,0,0 100,100,0");
+  // Each size keeps its minimum straight beside the bend: 30 for 6 mm, 40 for 8.
+  std::string least = "530", most = "70";
   for (const char* step : {":build_cbl", ":cable_dia_vals \"8\"", ":build_cbl", "complete"}) {
     if (step[1] == 'c') {  // the size: taken without a word, its profile shown
       host::message_log().clear();
       runtime().feed(step);
       EXPECT_TRUE(errors().empty()) << errors().front();
+      least = "540", most = "60";
       continue;
     }
     const std::string before = run("(host-model-digest)");
@@ -561,8 +564,9 @@ TEST_F(RigidCableBuild, ABendThatDoesNotFitIsNamedAtTheBuild) {
               std::vector<std::string>{
                   "The cable cannot be built: the bend at point 2 does not fit its segments, so the path "
                   "has a sharp corner there: the bend of radius 500 needs 500 of each segment at the point; "
-                  "make the segment from point 1 to point 2 at least 500 long and the segment from point 2 to "
-                  "point 3 at least 500 long, or the bend radius at most 100"})
+                  "make the segment from point 1 to point 2 at least " +
+                  least + " long and the segment from point 2 to point 3 at least " + least +
+                  " long, or the bend radius at most " + most})
         << step;
     EXPECT_EQ(run("(host-model-digest)"), before) << step;
   }

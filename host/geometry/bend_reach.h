@@ -1,0 +1,54 @@
+// How far a profile reaches toward the centre of each bend it is swept
+// round. The sweep carries the profile's frame along the path without
+// twisting it about the path: an arc turns it about the arc's axis, and a
+// corner (or a joint a hair off tangent) about the corner's own axis. In
+// that frame a bend's centre lies in one direction of the profile's plane,
+// and the profile reaches past the centre only where its extent that way is
+// the bend's radius or more: a flat section bent about its thin side keeps
+// its whole width beside the bend.
+#pragma once
+
+#include <TopoDS_Edge.hxx>
+#include <gp_Ax3.hxx>
+#include <gp_Dir2d.hxx>
+#include <gp_Vec.hxx>
+
+#include <optional>
+
+namespace host {
+
+class Profile;
+
+class CarriedFrame {
+ public:
+  // The frame of the profile's plane at the path's start.
+  explicit CarriedFrame(const gp_Ax3& plane);
+  // Turns the frame at the joint from the edge before (the last one carried
+  // along) to this edge, oriented along the path and in global coordinates.
+  void enter(const TopoDS_Edge& edge);
+  // Carries the frame along the edge to its end. Along a curve other than a
+  // line or an arc the frame is no longer known exactly.
+  void along(const TopoDS_Edge& edge);
+  // Turns the frame where the path's tangent turns from `from` to `to`, as
+  // a bend there would.
+  void turn(const gp_Vec& from, const gp_Vec& to);
+  // The direction u (normal to the path here) in the profile's 2D plane;
+  // none where the frame is not known or u is no direction.
+  std::optional<gp_Dir2d> in_profile(const gp_Vec& u) const;
+  // How far the profile reaches toward u (normal to the path here): its
+  // reach that way where the frame is known, else its whole extent.
+  double reach_toward(const Profile& profile, const gp_Vec& u) const;
+
+ private:
+  gp_Vec x_, y_;
+  bool known_ = true;
+  std::optional<gp_Vec> last_tangent_;
+};
+
+// The direction from the start of an arc edge (oriented along the path,
+// global) toward its centre; none for an edge that is no arc.
+std::optional<gp_Vec> toward_arc_centre(const TopoDS_Edge& edge);
+// The unit tangent at the start of an edge, oriented along the path.
+gp_Vec start_tangent(const TopoDS_Edge& edge);
+
+}  // namespace host

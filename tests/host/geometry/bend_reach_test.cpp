@@ -1,0 +1,159 @@
+// A bend is refused as too tight only where the section reaches its centre,
+// measured toward that centre in the frame the sweep carries the section
+// along in. The cheap reach is held against the kernel's own solid: swept
+// round random bends in space, the solid keeps exactly the bend's radius less
+// that reach from the bend's axis; a hair tighter than the reach is refused.
+#include "host/geometry/bend_reach.h"
+
+#include <gtest/gtest.h>
+
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
+#include <gp_Circ.hxx>
+
+#include <cmath>
+#include <random>
+#include <string>
+
+#include "host/geometry/sweep.h"
+#include "host/geometry/wire_body.h"
+#include "tests/support/wire_paths.h"
+
+namespace {
+
+// A flat section w wide and h high with half-round ends, centred.
+host::Profile flat(double w, double h) {
+  const double r = h / 2, a = (w - h) / 2;
+  return host::Profile::loop({{{-a, r}, std::nullopt},
+                              {{a, r}, gp_Pnt2d(a + r, 0)},
+                              {{a, -r}, std::nullopt},
+                              {{-a, -r}, gp_Pnt2d(-a - r, 0)}});
+}
+
+struct Bend {
+  TopoDS_Edge arc;
+  double reach;
+};
+
+// Each bend of the path with the section's reach toward its centre, as the
+// sweep measures it.
+std::vector<Bend> bends(const host::Profile& profile, const gp_Ax3& plane, const std::vector<host::EdgePtr>& path) {
+  host::CarriedFrame frame(plane);
+  std::vector<Bend> out;
+  for (const TopoDS_Edge& e : host::sweep_path(path)) {
+    frame.enter(e);
+    if (std::optional<gp_Vec> centre = host::toward_arc_centre(e))
+      out.push_back({e, frame.reach_toward(profile, *centre)});
+    frame.along(e);
+  }
+  return out;
+}
+
+// The bend's axis near its centre, as an edge.
+TopoDS_Edge axis_near(const TopoDS_Edge& arc, double half) {
+  const gp_Circ c = BRepAdaptor_Curve(arc).Circle();
+  const gp_Vec along(c.Axis().Direction());
+  return BRepBuilderAPI_MakeEdge(c.Location().Translated(-half * along), c.Location().Translated(half * along)).Edge();
+}
+
+TEST(BendReach, TheKernelsSolidKeepsTheRadiusLessTheReachFromEachBendsAxis) {
+  std::mt19937_64 rng(72);
+  std::uniform_real_distribution<double> u(0, 1);
+  auto unit = [&] {
+    gp_Vec v;
+    do v = gp_Vec(2 * u(rng) - 1, 2 * u(rng) - 1, 2 * u(rng) - 1);
+    while (v.Magnitude() < 0.2 || v.Magnitude() > 1);
+    return v.Normalized();
+  };
+  int swept = 0, refused = 0, thin_way = 0;
+  for (int n = 0; n < 60; ++n) {
+    const double h = 1 + 3 * u(rng), w = h * (1 + 9 * u(rng));
+    const host::Profile profile = n % 5 == 0 ? host::Profile::rectangle(w, h) : flat(w, h);
+    // Two bends in space, far apart along the legs: a leg turns by 20 to 160
+    // degrees from the one before.
+    std::vector<gp_Pnt> points{gp_Pnt(0, 0, 0)};
+    gp_Vec dir = unit();
+    for (int k = 0; k < 3; ++k) {
+      points.push_back(points.back().Translated(dir * (30 * w + 200)));
+      gp_Vec next;
+      do next = unit();
+      while (std::abs(next.Angle(dir) - M_PI / 2) > 70 * M_PI / 180);
+      dir = next;
+    }
+    // The radius both bends take: at the larger reach, a hair above it, a
+    // hair below it, or between the reaches.
+    auto path_at = [&](host::WireBody& body, double r) { return test::rounded_path(body, points, r); };
+    host::WireBody probe_body;
+    const std::vector<host::EdgePtr> probe = path_at(probe_body, w);
+    const gp_Ax3 plane = host::path_start_plane(probe, {}, unit());
+    const std::vector<Bend> at_w = bends(profile, plane, probe);
+    ASSERT_EQ(at_w.size(), 2u);
+    const double most = std::max(at_w[0].reach, at_w[1].reach), least = std::min(at_w[0].reach, at_w[1].reach);
+    thin_way += least < 0.9 * profile.extent();
+    const int kind = n % 4;
+    const double r = kind == 0   ? most * (1 + 1e-4)
+                     : kind == 1 ? most * (1 - 1e-4)
+                     : kind == 2 ? most * (1 + u(rng))
+                                 : least + (most - least) * (0.1 + 0.8 * u(rng));
+    SCOPED_TRACE("case " + std::to_string(n) + ": " + std::to_string(w) + " x " + std::to_string(h) + " at " +
+                 std::to_string(r));
+    host::WireBody body;
+    const std::vector<host::EdgePtr> path = path_at(body, r);
+    const std::vector<Bend> bent = bends(profile, plane, path);
+    ASSERT_EQ(bent.size(), 2u);
+    // The reach does not change with the radius.
+    for (int k = 0; k < 2; ++k) EXPECT_NEAR(bent[k].reach, at_w[k].reach, 1e-9 * w);
+    const bool fits = r > bent[0].reach && r > bent[1].reach;
+    if (!fits) {
+      EXPECT_THROW(host::sweep(profile, plane, path), host::GeometryError);
+      ++refused;
+      continue;
+    }
+    host::SweepResult s = host::sweep(profile, plane, path);
+    ++swept;
+    EXPECT_TRUE(BRepCheck_Analyzer(s.solid).IsValid());
+    double centreline = 0;
+    for (const host::EdgePtr& e : path) centreline += e->length();
+    EXPECT_NEAR(s.volume / (profile.area() * centreline), 1.0, 1e-6);
+    for (const Bend& b : bent) {
+      BRepExtrema_DistShapeShape d(axis_near(b.arc, 2 * profile.extent()), s.solid);
+      ASSERT_TRUE(d.IsDone());
+      EXPECT_NEAR(d.Value(), r - b.reach, 1e-5 * w);
+    }
+  }
+  // The family reaches what it is about.
+  EXPECT_GT(swept, 25);
+  EXPECT_GT(refused, 10);
+  EXPECT_GT(thin_way, 30);
+}
+
+// The reach of a section is its extent toward the centre: a flat section
+// bent about its thin side reaches half its height, about its wide side half
+// its width; the profile turned in its plane turns which is which.
+TEST(BendReach, AFlatSectionReachesItsHalfHeightOrHalfWidthByTheWayItBends) {
+  const host::Profile f = flat(20, 2);
+  struct Case {
+    const char* name;
+    gp_Vec x_hint, second;
+    double reach;
+  };
+  const Case cases[] = {
+      {"width across the bend's plane", gp_Vec(0, 0, 1), gp_Vec(0, 1, 0), 1},
+      {"width in the bend's plane", gp_Vec(0, 1, 0), gp_Vec(0, 1, 0), 10},
+      {"bent the other way", gp_Vec(0, 1, 0), gp_Vec(0, 0, 1), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host::WireBody body;
+    const std::vector<host::EdgePtr> path = test::rounded_path(
+        body, {gp_Pnt(0, 0, 0), gp_Pnt(200, 0, 0), gp_Pnt(200, 0, 0).Translated(200 * c.second)}, 30);
+    const gp_Ax3 plane = host::path_start_plane(path, {}, c.x_hint);
+    const std::vector<Bend> b = bends(f, plane, path);
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_NEAR(b[0].reach, c.reach, 1e-9);
+  }
+}
+
+}  // namespace
