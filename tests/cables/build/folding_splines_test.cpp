@@ -113,14 +113,26 @@ TEST_F(FoldingSplines, BuildCableRefusesASplineThatRunsBackAlongItsLine) {
 }
 
 // A spline through points a few millimetres apart on to a point a kilometre
-// away runs nearly straight over a great length, where the kernel's frame
-// law took a minute: Build Cable sweeps it in pieces, with volume = section
-// area x length.
-TEST_F(FoldingSplines, BuildCableSweepsASplineFarLongerThanItsTightestTurn) {
+// away turns tightly over a great length, which kept the kernel's sweep busy
+// for a minute (and cut into pieces, ended the process): Build Cable refuses
+// it at once in words, the model as it was; the far point reached by a
+// gentle spline, as the advice says, builds.
+TEST_F(FoldingSplines, BuildCableRefusesASplineFarLongerThanItsTightestTurn) {
   runtime().feed(
       "rigid_cable \"/far\" :check_rules :off :cable_points :spline-mode 999999.9,0,0 0,0,0 0,5,0 0,105,0 0,105,5");
   ASSERT_TRUE(errors().empty()) << first_error();
+  std::string before = run("(host-model-digest)");
   host::message_log().clear();
+  runtime().feed(":build_cbl");
+  ASSERT_EQ(errors().size(), 1u);
+  EXPECT_EQ(errors().front().rfind("The cable cannot be built: the spline at point 2 runs 1392110 but", 0), 0u)
+      << errors().front();
+  EXPECT_NE(errors().front().find(" but turns at a radius of 11.95"), std::string::npos) << errors().front();
+  EXPECT_NE(errors().front().find("; space its points more evenly"), std::string::npos) << errors().front();
+  EXPECT_EQ(run("(host-model-digest)"), before);
+  ASSERT_FALSE(runtime().running().empty());
+  host::message_log().clear();
+  step("(spline-row '((500000 50 0)))");
   runtime().feed(":build_cbl");
   ASSERT_TRUE(errors().empty()) << first_error();
   EXPECT_NEAR(number("(volume \"/far\")") / (kRound6 * number("(get-cable-length)")), 1.0, 1e-3);
