@@ -140,6 +140,37 @@ TEST_F(FoldingSplines, BuildCableRefusesASplineFarLongerThanItsTightestTurn) {
   EXPECT_TRUE(runtime().running().empty());
 }
 
+// A caller's spline through points within 5 mm of each other and then
+// points 1e5 mm apart (the first as a session wrote it): the kernel's sweep
+// ended the process along such a spline. Built as a part and as an assembly,
+// each is refused in words before the sweep, the model as it was.
+TEST_F(FoldingSplines, ACallersSplineFromNearPointsToFarOnesIsRefusedBeforeTheSweep) {
+  const char* paths[] = {
+      "((1.102 -0.189 -3.841) (:spline ((0.499 -2.112 -3.418) (-2.122 -3.152 -1.768) (-3.365 -2.831 0.422) "
+      "(-3.968 -1.187 2.257) (11716.1 -29243.5 -93756.1) (10042.2 -65596.7 -185910.8)) (-1962.4 -104315.5 -279510.2)))",
+      "((0 0 0) (:spline ((1.2 0.3 0.1) (2.4 0.8 0.3) (3.5 1.5 0.6) (4.4 2.3 1) (60000 50000 40000) "
+      "(120000 -30000 90000)) (150000 60000 20000)))"};
+  for (const char* rows : paths)
+    for (const char* method : {":part", ":assy"}) {
+      SCOPED_TRACE(std::string(rows).substr(0, 20) + " " + method);
+      host::message_log().clear();
+      step(std::string("(lay '") + rows + " :rad 1)");
+      ASSERT_TRUE(errors().empty()) << first_error();
+      const std::string before = run("(host-model-digest)");
+      EXPECT_EQ(run(std::string("(kro-build-rigid-cable \"/far\" :build-method ") + method +
+                    " :shape-params (list :uid \"Round\" :bend-rad 1 :params (host-read-logical-table-row \"Round\" "
+                    ":row 0 :units :internal)))"),
+                "NIL");
+      EXPECT_EQ(run("(host-model-digest)"), before);
+      ASSERT_EQ(errors().size(), 1u);
+      EXPECT_EQ(errors().front().rfind("The cable cannot be built: the spline at point 2 runs ", 0), 0u)
+          << errors().front();
+      EXPECT_NE(errors().front().find(", too tight for its length to be swept; space its points more evenly"),
+                std::string::npos)
+          << errors().front();
+    }
+}
+
 // A caller's build of the spline 0,0,0 / X,100,0 / 0,10,0 (and the same
 // with the far point off the line along z, and doubling back along x), for
 // X from a cusp out to 100 on either side (the tip is never wider than 0.05
