@@ -172,6 +172,19 @@ Outcome sweep_case(const Case& c) {
 // built solid is held to the sweep's own check.
 constexpr double kVolume = 1e-3;
 
+// The longest a case may take: 10 s, three times that where the sanitizers
+// slow our own code (the kernel's is not instrumented).
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SPLINE_SWEEPS_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(SPLINE_SWEEPS_SANITIZED)
+constexpr int kSeconds = 30;
+#else
+constexpr int kSeconds = 10;
+#endif
+
 class SplineSweeps : public testing::TestWithParam<int> {};
 
 TEST_P(SplineSweeps, BuildRightOrAreRefusedInWords) {
@@ -182,7 +195,7 @@ TEST_P(SplineSweeps, BuildRightOrAreRefusedInWords) {
   for (int k = 0; k < kCases; ++k) {
     const Case c = cases.next();
     SCOPED_TRACE(std::to_string(k) + ": " + c.what);
-    const Outcome o = in_child([&] { return sweep_case(c); }, 10);
+    const Outcome o = in_child([&] { return sweep_case(c); }, kSeconds);
     ASSERT_TRUE(o.fault.empty()) << o.fault;
     if (o.built) {
       ++built;
