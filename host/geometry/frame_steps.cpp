@@ -1,15 +1,12 @@
 #include "host/geometry/frame_steps.h"
 
 #include <BRepAdaptor_Curve.hxx>
-#include <BRepBuilderAPI_MakeEdge.hxx>
-#include <BRep_Tool.hxx>
 #include <GeomLib.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BezierCurve.hxx>
 #include <Geom_Plane.hxx>
 #include <Precision.hxx>
 #include <TColgp_Array1OfPnt.hxx>
-#include <TopoDS.hxx>
 
 #include <algorithm>
 #include <cmath>
@@ -52,9 +49,8 @@ bool in_one_plane(const BRepAdaptor_Curve& c) {
   return true;
 }
 
-// Walks the frame law's steps from `from` to `to`; calls at(t) after each.
-template <class At>
-long walk(const BRepAdaptor_Curve& c, double from, double to, long most, At&& at) {
+// Walks the frame law's steps from `from` to `to`.
+long walk(const BRepAdaptor_Curve& c, double from, double to, long most) {
   const double cap = (to - from) / 10;
   long n = 1;
   for (double t = from; t < to && n < most; ++n) {
@@ -64,7 +60,6 @@ long walk(const BRepAdaptor_Curve& c, double from, double to, long most, At&& at
     const double half_turn = std::max(d1.Crossed(d2).Magnitude() / 2, kLeastHalfTurn);
     const double change = std::max(d1.Crossed(d3).Magnitude(), kLeastChange);
     t += std::min(half_turn / change, cap);
-    at(t);
   }
   return n;
 }
@@ -74,42 +69,7 @@ long walk(const BRepAdaptor_Curve& c, double from, double to, long most, At&& at
 long frame_steps(const TopoDS_Edge& edge, double from, double to, long most) {
   BRepAdaptor_Curve c(edge);
   if (c.GetType() == GeomAbs_Line || c.GetType() == GeomAbs_Circle || in_one_plane(c)) return 1;
-  return walk(c, std::min(from, to), std::max(from, to), most, [](double) {});
-}
-
-std::vector<TopoDS_Edge> cut_for_frame_law(const TopoDS_Edge& edge, long whole, long per_piece, long most) {
-  BRepAdaptor_Curve c(edge);
-  const double first = c.FirstParameter(), last = c.LastParameter();
-  if (frame_steps(edge, first, last, whole + 1) <= whole) return {edge};
-  // Cut after every `per_piece` steps, between places a thousandth of the
-  // edge apart at least: where the steps shorten about a tight turn, the
-  // kernel fails on a piece of a hair.
-  std::vector<double> cuts{first};
-  const double shortest = (last - first) / 1000;
-  long n = 0;
-  if (walk(c, first, last, most + 1, [&](double t) {
-        if (++n < per_piece || t - cuts.back() < shortest || t > last - shortest) return;
-        cuts.push_back(t);
-        n = 0;
-      }) > most)
-    return {};
-  cuts.push_back(last);
-  // The pieces on the edge's own curve, placed where the edge stands; the
-  // wire joins them at their shared ends.
-  TopLoc_Location where;
-  double f = 0, l = 0;
-  Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, where, f, l);
-  std::vector<TopoDS_Edge> out;
-  for (std::size_t i = 1; i < cuts.size(); ++i) {
-    TopoDS_Edge piece = BRepBuilderAPI_MakeEdge(curve, cuts[i - 1], cuts[i]).Edge();
-    piece.Move(where);
-    out.push_back(piece);
-  }
-  if (edge.Orientation() == TopAbs_REVERSED) {
-    std::reverse(out.begin(), out.end());
-    for (TopoDS_Edge& e : out) e.Reverse();
-  }
-  return out;
+  return walk(c, std::min(from, to), std::max(from, to), most);
 }
 
 }  // namespace host

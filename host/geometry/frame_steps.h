@@ -9,23 +9,15 @@
 // to points a few millimetres apart) takes tens of thousands of steps and
 // minutes; the number of pieces or of points, the spline's length or how
 // tightly it turns do not tell that. A curve in one plane takes one step.
+// The sweep refuses a curve whose law takes too many steps.
 #pragma once
 
 #include <TopoDS_Edge.hxx>
-
-#include <vector>
 
 namespace host {
 
 // The steps the frame law takes along the edge's curve between the
 // parameters `from` and `to`, counted up to `most` (more are not counted).
 long frame_steps(const TopoDS_Edge& edge, double from, double to, long most);
-
-// The edge as it is swept (itself) where its frame law takes at most
-// `whole` steps; else cut into edges on the same curve, in the edge's
-// orientation and order along the path, each taking about `per_piece`
-// steps: the cost of the law then grows with the steps, not their square.
-// Nothing where the law would take more than `most` steps.
-std::vector<TopoDS_Edge> cut_for_frame_law(const TopoDS_Edge& edge, long whole, long per_piece, long most);
 
 }  // namespace host

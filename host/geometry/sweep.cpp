@@ -30,7 +30,6 @@
 
 #include "host/geometry/bend_reach.h"
 #include "host/geometry/frame_steps.h"
-#include "host/geometry/kernel_guard.h"
 #include "host/geometry/path_clearance.h"
 #include "host/geometry/solid_body.h"
 #include "host/geometry/solid_ops.h"
@@ -396,13 +395,34 @@ gp_Ax3 path_start_plane(const std::vector<EdgePtr>& path, const gp_Trsf& to_glob
 
 // ------------------------------------------------------------------ sweep
 
-// A curve whose frame law takes more steps than this (a few seconds of the
-// kernel's time; see frame_steps.h) is swept in pieces of about
-// kFrameStepsPerPiece steps each; past kMostFrameSteps, or where the kernel
-// fails on the pieces, it is refused.
-constexpr long kWholeFrameSteps = 20000;
-constexpr long kFrameStepsPerPiece = 1000;
-constexpr long kMostFrameSteps = 2000000;
+// A spline is swept only where its frame law takes at most kMostFrameSteps
+// steps (a few seconds of the kernel's time; see frame_steps.h), and where it
+// runs more than kLongestCurvePerTurn times its tightest turn radius, only
+// through points spaced within kUnevenSpacing of each other (a long parabola
+// through evenly spaced points sweeps in seconds). Past either the kernel's
+// sweep runs for minutes, fails, or ends the process (cut into pieces, it has
+// crashed recording their history), so such a spline is refused in words
+// before the kernel sees it.
+constexpr long kMostFrameSteps = 20000;
+constexpr double kLongestCurvePerTurn = 1e4;
+constexpr double kUnevenSpacing = 20;
+
+namespace {
+
+// The longest span between neighbouring interpolation points of a curve over
+// the shortest (1 for a curve without them).
+double spacing_ratio(const Curve& c) {
+  const std::vector<gp_Pnt>& points = c.interpolation_points();
+  double longest = 0, shortest = HUGE_VAL;
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    const double span = points[i - 1].Distance(points[i]);
+    longest = std::max(longest, span);
+    shortest = std::min(shortest, span);
+  }
+  return longest > 0 && shortest > 0 ? longest / shortest : 1;
+}
+
+}  // namespace
 
 SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector<EdgePtr>& path,
                   const gp_Trsf& to_global) {
@@ -453,6 +473,26 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
                         describe_point(e.point(turn.s).Transformed(to_global)));
   }
 
+  // A spline that runs far longer than its tightest turn through points far
+  // apart next to points a few millimetres apart, or whose frame law takes
+  // too many steps, is beyond the kernel's sweep.
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const Edge& e = *path[i];
+    if (e.curve()->kind() == CurveKind::line || e.curve()->kind() == CurveKind::circle) continue;
+    BRepAdaptor_Curve swept(edges[i]);
+    const long steps = frame_steps(edges[i], swept.FirstParameter(), swept.LastParameter(), kMostFrameSteps + 1);
+    TightestTurn turn = tightest_turn(*e.curve(), e.s_start(), e.s_end());
+    if (!std::isfinite(turn.radius)) continue;  // a spline that runs straight
+    if (steps <= kMostFrameSteps &&
+        (e.length() <= kLongestCurvePerTurn * turn.radius || spacing_ratio(*e.curve()) <= kUnevenSpacing))
+      continue;
+    throw GeometryError("the curve through " +
+                        describe_point(e.point((e.s_start() + e.s_end()) / 2).Transformed(to_global)) + " is " +
+                        describe_number(e.length()) + " long but turns at a radius of " + describe_number(turn.radius) +
+                        " at " + describe_point(e.point(turn.s).Transformed(to_global)) +
+                        ": space its points more evenly, or split it with a straight segment");
+  }
+
   // The kernel's sweep has no bound of its own: a path far outside the
   // working extent can keep it busy without end, so it is refused here.
   Bnd_Box bounds;
@@ -477,42 +517,15 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
                         describe_number(2 * profile.extent()) + "; lay these stretches further apart");
   }
 
-  // A curve whose frame law would take the kernel minutes is swept in pieces.
-  auto too_long = [&](std::size_t i) {
-    const Edge& e = *path[i];
-    TightestTurn turn = tightest_turn(*e.curve(), e.s_start(), e.s_end());
-    return GeometryError(
-        "the curve through " + describe_point(e.point((e.s_start() + e.s_end()) / 2).Transformed(to_global)) + " is " +
-        describe_number(e.length()) + " long but turns at a radius of " + describe_number(turn.radius) + " at " +
-        describe_point(e.point(turn.s).Transformed(to_global)) +
-        ": space its points more evenly, or split it with a straight segment");
-  };
-  std::vector<TopoDS_Edge> cut;
-  std::optional<std::size_t> first_cut;
-  for (std::size_t i = 0; i < edges.size(); ++i) {
-    std::vector<TopoDS_Edge> pieces =
-        cut_for_frame_law(edges[i], kWholeFrameSteps, kFrameStepsPerPiece, kMostFrameSteps);
-    if (pieces.empty()) throw too_long(i);
-    if (pieces.size() > 1 && !first_cut) first_cut = i;
-    cut.insert(cut.end(), pieces.begin(), pieces.end());
-  }
   BRepBuilderAPI_MakeWire spine;
-  for (const TopoDS_Edge& e : round_straight_corners(cut, profile.extent(), shortest_edge)) spine.Add(e);
+  for (const TopoDS_Edge& e : round_straight_corners(edges, profile.extent(), shortest_edge)) spine.Add(e);
   if (!spine.IsDone()) throw GeometryError("the path's edges do not form one wire");
   SweepResult out;
   const bool lines_and_arcs = std::all_of(path.begin(), path.end(), [](const EdgePtr& e) {
     return e->curve()->kind() == CurveKind::line || e->curve()->kind() == CurveKind::circle;
   });
   const bool approximated_law = lines_and_arcs && has_straight_corner(edges);
-  try {
-    out.solid = solids::pipe_solid(spine.Wire(), profile.wire(plane), sweep_tolerance(shortest_edge, approximated_law));
-  } catch (const KernelFaultError&) {
-    // The kernel faulting on the pieces of a cut curve is the kernel
-    // failing on them, as when it answers nothing.
-    if (first_cut) throw too_long(*first_cut);
-    throw;
-  }
-  if (out.solid.IsNull() && first_cut) throw too_long(*first_cut);
+  out.solid = solids::pipe_solid(spine.Wire(), profile.wire(plane), sweep_tolerance(shortest_edge, approximated_law));
   if (out.solid.IsNull()) throw GeometryError("the kernel could not sweep the profile along the path");
   if (!BRepCheck_Analyzer(out.solid).IsValid()) throw GeometryError("the swept solid is not valid");
   out.volume = SolidBody::measure(out.solid).volume;

@@ -113,19 +113,62 @@ TEST_F(FoldingSplines, BuildCableRefusesASplineThatRunsBackAlongItsLine) {
 }
 
 // A spline through points a few millimetres apart on to a point a kilometre
-// away runs nearly straight over a great length, where the kernel's frame
-// law took a minute: Build Cable sweeps it in pieces, with volume = section
-// area x length.
-TEST_F(FoldingSplines, BuildCableSweepsASplineFarLongerThanItsTightestTurn) {
+// away turns tightly over a great length, which kept the kernel's sweep busy
+// for a minute (and cut into pieces, ended the process): Build Cable refuses
+// it at once in words, the model as it was; the far point reached by a
+// gentle spline, as the advice says, builds.
+TEST_F(FoldingSplines, BuildCableRefusesASplineFarLongerThanItsTightestTurn) {
   runtime().feed(
       "rigid_cable \"/far\" :check_rules :off :cable_points :spline-mode 999999.9,0,0 0,0,0 0,5,0 0,105,0 0,105,5");
   ASSERT_TRUE(errors().empty()) << first_error();
+  std::string before = run("(host-model-digest)");
   host::message_log().clear();
+  runtime().feed(":build_cbl");
+  ASSERT_EQ(errors().size(), 1u);
+  EXPECT_EQ(errors().front().rfind("The cable cannot be built: the spline at point 2 runs 1392110 but", 0), 0u)
+      << errors().front();
+  EXPECT_NE(errors().front().find(" but turns at a radius of 11.95"), std::string::npos) << errors().front();
+  EXPECT_NE(errors().front().find("; space its points more evenly"), std::string::npos) << errors().front();
+  EXPECT_EQ(run("(host-model-digest)"), before);
+  ASSERT_FALSE(runtime().running().empty());
+  host::message_log().clear();
+  step("(spline-row '((500000 50 0)))");
   runtime().feed(":build_cbl");
   ASSERT_TRUE(errors().empty()) << first_error();
   EXPECT_NEAR(number("(volume \"/far\")") / (kRound6 * number("(get-cable-length)")), 1.0, 1e-3);
   runtime().feed("complete");
   EXPECT_TRUE(runtime().running().empty());
+}
+
+// A caller's spline through points within 5 mm of each other and then
+// points 1e5 mm apart (the first as a session wrote it): the kernel's sweep
+// ended the process along such a spline. Built as a part and as an assembly,
+// each is refused in words before the sweep, the model as it was.
+TEST_F(FoldingSplines, ACallersSplineFromNearPointsToFarOnesIsRefusedBeforeTheSweep) {
+  const char* paths[] = {
+      "((1.102 -0.189 -3.841) (:spline ((0.499 -2.112 -3.418) (-2.122 -3.152 -1.768) (-3.365 -2.831 0.422) "
+      "(-3.968 -1.187 2.257) (11716.1 -29243.5 -93756.1) (10042.2 -65596.7 -185910.8)) (-1962.4 -104315.5 -279510.2)))",
+      "((0 0 0) (:spline ((1.2 0.3 0.1) (2.4 0.8 0.3) (3.5 1.5 0.6) (4.4 2.3 1) (60000 50000 40000) "
+      "(120000 -30000 90000)) (150000 60000 20000)))"};
+  for (const char* rows : paths)
+    for (const char* method : {":part", ":assy"}) {
+      SCOPED_TRACE(std::string(rows).substr(0, 20) + " " + method);
+      host::message_log().clear();
+      step(std::string("(lay '") + rows + " :rad 1)");
+      ASSERT_TRUE(errors().empty()) << first_error();
+      const std::string before = run("(host-model-digest)");
+      EXPECT_EQ(run(std::string("(kro-build-rigid-cable \"/far\" :build-method ") + method +
+                    " :shape-params (list :uid \"Round\" :bend-rad 1 :params (host-read-logical-table-row \"Round\" "
+                    ":row 0 :units :internal)))"),
+                "NIL");
+      EXPECT_EQ(run("(host-model-digest)"), before);
+      ASSERT_EQ(errors().size(), 1u);
+      EXPECT_EQ(errors().front().rfind("The cable cannot be built: the spline at point 2 runs ", 0), 0u)
+          << errors().front();
+      EXPECT_NE(errors().front().find(", too tight for its length to be swept; space its points more evenly"),
+                std::string::npos)
+          << errors().front();
+    }
 }
 
 // A caller's build of the spline 0,0,0 / X,100,0 / 0,10,0 (and the same

@@ -16,7 +16,6 @@
 #include <random>
 
 #include "host/geometry/curve_fillet.h"
-#include "host/geometry/frame_steps.h"
 #include "tests/support/wire_paths.h"
 
 namespace {
@@ -279,26 +278,29 @@ TEST(Sweep, ACornerBuiltStraightSweepsWhateverTheLegAfterIt) {
 
 }  // namespace
 // A spline through points far apart next to points a few millimetres apart
-// turns tightly over a great length; along its long, nearly straight span the
-// kernel's frame law took tens of thousands of steps and a minute (the
-// steps are counted, `frame_steps`): it is swept in pieces, with volume =
-// section area x length, up to the working extent. A spline
-// in one plane takes the law one step whatever its length: a parabola with
-// a 3 mm tip, 30 m to 900 m long, through 3 points and through 7 at equal
-// arc length, sweeps whole, its volume right to 1e-7.
-TEST(Sweep, LongSplinesSweepWhateverTheirTightestTurn) {
+// (a curve out of every plane) turns tightly over a great length; along its
+// long, nearly straight span the kernel's frame law takes tens of thousands
+// of steps and a minute, and cut into pieces the kernel's sweep has ended
+// the process: such a curve is refused in words, at once; the same shape ten
+// and a hundred times smaller is swept to the oracle's volume. A spline in
+// one plane takes the law one step whatever its length: a parabola with a
+// 3 mm tip, 30 m to 900 m long, through 3 points and through 7 at equal arc
+// length, sweeps whole, its volume right to 1e-7.
+TEST(Sweep, LongSplinesSweepInOnePlaneAndAreRefusedOutOfIt) {
   const host::Profile round = host::Profile::circle(3);
   for (double far : {1e3, 1e4, 1e5, 999999.9}) {
+    SCOPED_TRACE(far);
     std::vector<gp_Pnt> pts{{far, 0, 0}, {0, 0, 0}, {0, 5, 0}, {0, 105, 0}, {0, 105, 5}};
     host::CurvePtr c = host::interpolate_bspline(pts, {});
     std::vector<EdgePtr> path{Edge::make(c, Vertex::make(pts.front()), Vertex::make(pts.back()))};
-    const std::vector<TopoDS_Edge> spine = host::sweep_path(path);
-    const long steps = host::frame_steps(spine[0], path[0]->s_start(), path[0]->s_end(), 1000000);
-    SCOPED_TRACE(std::to_string(far) + ", frame steps " + std::to_string(steps));
-    host::SweepResult swept = host::sweep(round, host::path_start_plane(path), path);
-    EXPECT_NEAR(swept.volume / (round.area() * path[0]->length()), 1.0, 1e-3);
-    if (far > 1e5) {
-      EXPECT_GT(steps, 20000);  // cut into pieces
+    try {
+      host::SweepResult swept = host::sweep(round, host::path_start_plane(path), path);
+      EXPECT_LT(far, 1e5) << "swept";
+      EXPECT_NEAR(swept.volume / (round.area() * path[0]->length()), 1.0, 1e-3);
+    } catch (const host::GeometryError& e) {
+      EXPECT_GE(far, 1e5) << e.what();
+      EXPECT_NE(std::string(e.what()).find("long but turns at a radius of 11.95"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("space its points more evenly"), std::string::npos) << e.what();
     }
   }
   auto parabola = [](double a, int through) {

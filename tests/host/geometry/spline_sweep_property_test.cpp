@@ -1,0 +1,215 @@
+// The sweep on random splines of the kind the kernel has crashed on or
+// taken minutes over: points clustered within a few units and then spread
+// far (every scale from 1e-3 to 1e5 mm and every ratio up to 1e8), in
+// space and in one plane, splines that come near themselves, splines after
+// a straight or an arc, each with a round and a flat section. Each case is
+// swept in a child process of its own, so a crash or a hang fails that case
+// and the run goes on: it builds a solid of volume = section area x
+// centreline, or it is refused in words; none crashes or takes 10 s.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "host/geometry/curve.h"
+#include "host/geometry/sweep.h"
+#include "tests/support/wire_paths.h"
+
+namespace {
+
+using host::Edge;
+using host::EdgePtr;
+using host::Vertex;
+
+// What a child answers: a build with its volume over the oracle's, or a
+// refusal's words.
+struct Outcome {
+  bool built = false;
+  double ratio = 0;
+  std::string words;
+  std::string fault;  // a crash, a hang or an answer that never came
+};
+
+// Runs sweep in a child that ends within `seconds`.
+Outcome in_child(const std::function<Outcome()>& sweep, int seconds) {
+  int pipe_ends[2];
+  if (::pipe(pipe_ends) != 0) return {false, 0, {}, "no pipe"};
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(pipe_ends[0]);
+    for (int sig : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL}) ::signal(sig, SIG_DFL);
+    const Outcome o = sweep();
+    const std::string text = (o.built ? "B" + std::to_string(o.ratio) : "R" + o.words);
+    std::size_t done = 0;
+    while (done < text.size()) {
+      const ssize_t n = ::write(pipe_ends[1], text.data() + done, text.size() - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    ::_exit(0);
+  }
+  ::close(pipe_ends[1]);
+  std::string got;
+  bool hung = false;
+  for (;;) {
+    pollfd p{pipe_ends[0], POLLIN, 0};
+    if (::poll(&p, 1, seconds * 1000) == 0) {
+      ::kill(pid, SIGKILL);
+      hung = true;
+      break;
+    }
+    char chunk[4096];
+    const ssize_t n = ::read(pipe_ends[0], chunk, sizeof chunk);
+    if (n <= 0) break;
+    got.append(chunk, static_cast<std::size_t>(n));
+  }
+  ::close(pipe_ends[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (hung) return {false, 0, {}, "no answer within " + std::to_string(seconds) + " s"};
+  if (WIFSIGNALED(status)) return {false, 0, {}, std::string("a crash: ") + ::strsignal(WTERMSIG(status))};
+  if (got.empty()) return {false, 0, {}, "no answer"};
+  if (got[0] == 'B') return {true, std::stod(got.substr(1)), {}, {}};
+  return {false, 0, got.substr(1), {}};
+}
+
+// A random case of the class: the path's edges and the section.
+struct Case {
+  std::string what;
+  std::vector<EdgePtr> path;
+  bool flat = false;
+  double size = 0;  // the round's radius, the flat's width (height a fifth)
+};
+
+class Cases {
+ public:
+  explicit Cases(unsigned seed) : rng_(seed) {}
+
+  Case next() {
+    const int kind = static_cast<int>(rng_() % 5);
+    // The cluster's size and the far points' reach: 1e-3 to 1e3 and on to
+    // far times more, within the working extent.
+    const double near = std::pow(10.0, -3 + 6 * unit());
+    const double far = std::min(near * std::pow(10.0, 8 * unit()), 3e5);
+    const int clustered = 3 + static_cast<int>(rng_() % 4), spread = 1 + static_cast<int>(rng_() % 3);
+    const bool planar = kind == 1;
+    Case c;
+    c.flat = rng_() % 2 == 1;
+    c.size = near * (0.02 + 0.4 * unit());
+    char what[200];
+    std::snprintf(what, sizeof what, "kind %d, cluster %.3g, far %.3g, %d + %d points, %s %.3g", kind, near, far,
+                  clustered, spread, c.flat ? "flat" : "round", c.size);
+    c.what = what;
+    // The cluster on an arc (a helix out of the plane), then the far points.
+    std::vector<gp_Pnt> points;
+    const double start = 6.28 * unit(), step = 0.4 + 0.5 * unit(), pitch = planar ? 0 : near * (unit() - 0.5) * 0.6;
+    for (int i = 0; i < clustered; ++i)
+      points.emplace_back(near * std::cos(start + step * i), near * std::sin(start + step * i), pitch * i);
+    gp_Pnt at = points.back();
+    for (int i = 0; i < spread; ++i) {
+      at.Translate(gp_Vec(signed_unit(), signed_unit(), planar ? 0 : signed_unit()) * far);
+      points.push_back(at);
+    }
+    if (kind == 2) {
+      // Back near the cluster, a few sections clear of its start.
+      const double clear = c.size * (2.5 + 4 * unit());
+      points.push_back(points.front().Translated(gp_Vec(0, 0, clear + 2 * pitch * clustered)));
+    }
+    std::vector<std::optional<gp_Vec>> tangents(points.size());
+    if (kind >= 3) {
+      // A straight (kind 3) or an arc (kind 4) before the spline, which
+      // leaves it along its end direction.
+      const gp_Vec along(points.front(), points[1]);
+      const gp_Pnt before = points.front().Translated(-along.Normalized() * near * 2);
+      if (kind == 3) {
+        c.path.push_back(test::line(before, points.front()));
+        tangents.front() = along.Normalized();
+      } else {
+        // An arc of about a quarter turn that ends along the spline's start.
+        const gp_Vec side = std::abs(along.Normalized().Z()) < 0.9 ? along.Crossed(gp_Vec(0, 0, 1)).Normalized()
+                                                                   : along.Crossed(gp_Vec(1, 0, 0)).Normalized();
+        const gp_Pnt from = before.Translated(side * near * 2);
+        const gp_Pnt mid = points.front().Translated(-along.Normalized() * near * 1.4 + side * near * 0.6);
+        const std::optional<host::CircleThrough> circle = host::circle_through(from, points.front(), mid);
+        if (!circle) return next();
+        c.path.push_back(
+            Edge::make(host::make_circle(circle->center, circle->axis, circle->radius, gp_Vec(circle->center, from)),
+                       Vertex::make(from), Vertex::make(points.front())));
+        tangents.front() = circle->axis.Crossed(gp_Vec(circle->center, points.front())).Normalized();
+      }
+    }
+    c.path.push_back(Edge::make(host::interpolate_bspline(points, tangents),
+                                c.path.empty() ? Vertex::make(points.front()) : c.path.back()->end(),
+                                Vertex::make(points.back())));
+    return c;
+  }
+
+ private:
+  double unit() { return std::uniform_real_distribution<double>(0, 1)(rng_); }
+  double signed_unit() { return std::uniform_real_distribution<double>(-1, 1)(rng_); }
+  std::mt19937_64 rng_;
+};
+
+Outcome sweep_case(const Case& c) {
+  try {
+    const host::Profile section = c.flat ? host::Profile::rectangle(c.size, c.size / 5) : host::Profile::circle(c.size);
+    const host::SweepResult swept = host::sweep(section, host::path_start_plane(c.path), c.path);
+    return {true, swept.volume / (section.area() * swept.path_length), {}, {}};
+  } catch (const host::GeometryError& e) {
+    return {false, 0, e.what(), {}};
+  }
+}
+
+// The sweep's volume against the oracle: the kernel approximates a tube
+// along a spline by its own surface, within its sweep tolerance, so a
+// built solid is held to the sweep's own check.
+constexpr double kVolume = 1e-3;
+
+// The longest a case may take: 10 s, three times that where the sanitizers
+// slow our own code (the kernel's is not instrumented).
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SPLINE_SWEEPS_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(SPLINE_SWEEPS_SANITIZED)
+constexpr int kSeconds = 30;
+#else
+constexpr int kSeconds = 10;
+#endif
+
+class SplineSweeps : public testing::TestWithParam<int> {};
+
+TEST_P(SplineSweeps, BuildRightOrAreRefusedInWords) {
+  constexpr int kCases = 30;
+  Cases cases(7919u * static_cast<unsigned>(GetParam()) + 17u);
+  int built = 0;
+  double worst = 0;
+  for (int k = 0; k < kCases; ++k) {
+    const Case c = cases.next();
+    SCOPED_TRACE(std::to_string(k) + ": " + c.what);
+    const Outcome o = in_child([&] { return sweep_case(c); }, kSeconds);
+    ASSERT_TRUE(o.fault.empty()) << o.fault;
+    if (o.built) {
+      ++built;
+      worst = std::max(worst, std::abs(o.ratio - 1));
+      EXPECT_NEAR(o.ratio, 1.0, kVolume);
+    } else {
+      // Words for a person: a sentence, no function's name.
+      EXPECT_GT(o.words.size(), 20u) << o.words;
+      EXPECT_EQ(o.words.find("::"), std::string::npos) << o.words;
+    }
+  }
+  std::printf("%d of %d built, worst volume error %.3g\n", built, kCases, worst);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, SplineSweeps, testing::Range(0, 10));
+
+}  // namespace
