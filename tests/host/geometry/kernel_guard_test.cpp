@@ -13,11 +13,13 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <BRepAdaptor_Curve.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepGProp.hxx>
+#include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
 
 #include <cmath>
@@ -210,11 +212,44 @@ const FaultingSpline kFaultingSplines[] = {
       {110290.68146573128, 187138.67730039498, 237404.85540467402}}},
 };
 
-// The kind of spline faults inside the kernel's sweep: without the
-// net the process ends by the fault (run in a child of its own); through the
-// host's sweep entry the fault is refused in words, and through the host's
-// sweep the spline is refused as too long for its turns, as when the kernel
-// answers nothing. Again and again, and the sweep after is whole.
+// The spline cut into pieces of at most 1000 of the kernel's frame-law
+// steps, as an earlier sweep gave it to the kernel: on such pieces the
+// kernel's sweep faults.
+std::vector<TopoDS_Edge> cut_by_frame_steps(const TopoDS_Edge& edge) {
+  BRepAdaptor_Curve c(edge);
+  const double first = c.FirstParameter(), last = c.LastParameter();
+  const double cap = (last - first) / 10, shortest = (last - first) / 1000;
+  std::vector<double> cuts{first};
+  long n = 0;
+  for (double t = first; t < last;) {
+    gp_Pnt p;
+    gp_Vec d1, d2, d3;
+    c.D3(t, p, d1, d2, d3);
+    const double half_turn = std::max(d1.Crossed(d2).Magnitude() / 2, 1e-6);
+    const double change = std::max(d1.Crossed(d3).Magnitude(), 1e-7);
+    t += std::min(half_turn / change, cap);
+    if (++n < 1000 || t - cuts.back() < shortest || t > last - shortest) continue;
+    cuts.push_back(t);
+    n = 0;
+  }
+  cuts.push_back(last);
+  TopLoc_Location where;
+  double f = 0, l = 0;
+  Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, where, f, l);
+  std::vector<TopoDS_Edge> out;
+  for (std::size_t i = 1; i < cuts.size(); ++i) {
+    TopoDS_Edge piece = BRepBuilderAPI_MakeEdge(curve, cuts[i - 1], cuts[i]).Edge();
+    piece.Move(where);
+    out.push_back(piece);
+  }
+  return out;
+}
+
+// The kind of spline faults inside the kernel's sweep when cut into
+// pieces: without the net the process ends by the fault (run in a child of
+// its own); through the host's sweep entry the fault is refused in words, and
+// the host's sweep refuses the spline before the kernel, as too long for its
+// turns. Again and again, and the sweep after is whole.
 TEST(KernelGuard, ASplineTheKernelFaultsOnIsRefusedAndTheNextSweepIsWhole) {
   for (const FaultingSpline& s : kFaultingSplines) {
     SCOPED_TRACE(s.radius);
@@ -222,11 +257,8 @@ TEST(KernelGuard, ASplineTheKernelFaultsOnIsRefusedAndTheNextSweepIsWhole) {
     std::vector<host::EdgePtr> path{
         host::Edge::make(curve, host::Vertex::make(s.points.front()), host::Vertex::make(s.points.back()))};
     const host::Profile profile = host::Profile::circle(s.radius);
-    // The spine as the host's sweep gives it to the kernel: cut into pieces
-    // for its frame law.
     BRepBuilderAPI_MakeWire spine;
-    for (const TopoDS_Edge& e : host::cut_for_frame_law(host::sweep_path(path).front(), 20000, 1000, 2000000))
-      spine.Add(e);
+    for (const TopoDS_Edge& e : cut_by_frame_steps(host::sweep_path(path).front())) spine.Add(e);
     const TopoDS_Wire section = profile.wire(host::path_start_plane(path));
 
     pid_t child = ::fork();
