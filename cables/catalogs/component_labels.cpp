@@ -119,13 +119,13 @@ LAOBJ* edge_at(LAOBJ* wire, LAOBJ* point) {
   return lisp::is_cons(edge) ? lisp::car(edge) : edge;
 }
 
-// Whether the n-th component row lies off the path as one the cable's
-// build skipped did (built_stamp::skipped_at_build), the path unchanged.
-bool skipped_at_build(long long n, LAOBJ* row) {
+// Whether a component row lies off the path as one the cable's build
+// skipped did (built_stamp::skipped_at_build), the path unchanged.
+bool skipped_at_build(LAOBJ* row) {
   lisp::Ref part = kcall("GET-KRO-CABLE-VAR-PART");
   if (!is_sel_item(part)) return false;
   lisp::Ref rows = kcall("MAKE-POINTS-LIST", {part});
-  return built_stamp::skipped_at_build(part, rows, n, row);
+  return built_stamp::skipped_at_build(part, rows, row);
 }
 
 struct Placed {
@@ -153,8 +153,9 @@ LAOBJ* create_lbl_cmp_fdbk() {
     lisp::Ref violation = at.n > 2 ? at.v[2] : lisp::nil();
     if (lisp::is_nil(point)) {
       // An entry the cable's build skipped, on the path it was built along,
-      // keeps its row and number: a longer path may take it later.
-      if (skipped_at_build(i + 1, row)) continue;
+      // keeps its row (also after an earlier row was deleted): a longer path
+      // may take it later.
+      if (skipped_at_build(row)) continue;
       show_error(lisp::nth(kcall("GET-CONF-MESSAGE", {violation, lisp::list({component, name})}), 1));
       removed.push_back(i);
       continue;

@@ -404,17 +404,16 @@ bool same_components(LAOBJ* a, LAOBJ* b) {
   return same_placements(x, lisp::Ref(placements(b)));
 }
 
-bool skipped_at_build(LAOBJ* part, LAOBJ* rows, long long n, LAOBJ* entry) {
+bool skipped_at_build(LAOBJ* part, LAOBJ* rows, LAOBJ* entry) {
   LAOBJ* record = is_sel_item(part) ? cable_obj_p(part) : lisp::nil();
-  if (!lisp::is_cons(record) || !proper_plist(record) || n < 1) return false;
+  if (!lisp::is_cons(record) || !proper_plist(record)) return false;
   lisp::Ref stamp(lisp::plist_get(record, kw("BUILT")));
   if (!stamp_taken(stamp) || !lisp::plist_has(stamp, kw("COMPONENTS"))) return false;
   if (rows_digest(rows) != lisp::to_utf8(lisp::plist_get(stamp, kw("POINTS")))) return false;
-  LAOBJ* built = lisp::plist_get(stamp, kw("COMPONENTS"));
-  for (long long i = 1; i < n && lisp::is_cons(built); ++i) built = lisp::cdr(built);
-  if (!lisp::is_cons(built)) return false;
   lisp::Ref one(placements(lisp::list({entry})));
-  return same_placements(one, lisp::Ref(lisp::list({lisp::car(built)})));
+  for (LAOBJ* built = lisp::plist_get(stamp, kw("COMPONENTS")); lisp::is_cons(built); built = lisp::cdr(built))
+    if (same_placements(one, lisp::Ref(lisp::list({lisp::car(built)})))) return true;
+  return false;
 }
 
 namespace {

@@ -81,13 +81,13 @@ std::vector<std::string> missing_members(LAOBJ* part);
 // False for a part without a stamp.
 bool state_not_built(LAOBJ* part);
 
-// Whether the n-th (from 1) component entry of the cable of part, off the
-// path today, is one its build skipped for that reason: rows (the table's
-// rows as the record stores them) are the path the solid was built along,
-// and the stamp lists the entry's placement at the same number. The build
-// would skip it again: it keeps its place in the list, unlabelled and
-// unsaid. False for a part without a stamp.
-bool skipped_at_build(LAOBJ* part, LAOBJ* rows, long long n, LAOBJ* entry);
+// Whether a component entry of the cable of part, off the path today, is
+// one its build skipped for that reason: rows (the table's rows as the record
+// stores them) are the path the solid was built along, and the stamp lists
+// the entry's placement. Its number may have changed since (an earlier entry
+// deleted): on that path the build would skip it again, so it keeps its
+// place in the list, unlabelled and unsaid. False for a part without a stamp.
+bool skipped_at_build(LAOBJ* part, LAOBJ* rows, LAOBJ* entry);
 
 // Whether two lists of component entries place the same components at the
 // same places (name, kind of distance, distance, end, angle; numbers by

@@ -162,4 +162,35 @@ TEST_F(LeftOutComponents, ANoAtTheQuestionKeepsTheEarlierListAtItsNumbers) {
   EXPECT_TRUE(warnings().empty()) << warnings().front();
 }
 
+// An assembly built with a clip beyond the path's end between two it
+// places, opened, and its first clip deleted in the components panel: the
+// path is the one it was built along, so the clip beyond the end is still
+// the one the build skipped, now at number 1. It stays in the list without a
+// word; OK builds the remaining clip as COMP2 and keeps both entries.
+TEST_F(LeftOutComponents, DeletingAnEarlierRowKeepsAnEntryBeyondTheEnd) {
+  const std::string beyond = "(:component \"clip\" :dist_len 900 :dist_type :distance :from_end :start)";
+  const std::string last = "(:component \"clip\" :dist_len 40 :dist_type :distance :from_end :end)";
+  ASSERT_NE(run("(build-l \"/d\" \"Round\" '(:diameter 6 :min_str_dist 30) :assy"
+                " '((:component \"clip\" :dist_len 50 :dist_type :distance :from_end :start) " +
+                beyond + " " + last + "))"),
+            "NIL");
+  ASSERT_EQ(run("(mapcar #'car (members \"/d\"))"), "(:CABLE :COMP1 :COMP3)");
+  open_quietly("/d");
+  step("(show-cable-comps-table)");
+  step("(modeler:click-rows \"KRO-COMPS-21-DT\" '(0))");
+  step("(modeler:press \"KRO-COMPS-13-PB\")");
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(run("(mapcar (lambda (e) (getf e :dist_len)) (get-cable-var :comp-list))"), "(900 40)");
+  host::message_log().clear();
+  host::dialogs::runtime().feed("complete");
+  EXPECT_FALSE(running());
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(warnings(), std::vector<std::string>{"The component Comp1 (clip) does not lie on the cable: its place is "
+                                                 "beyond an end of the path, so it is left out"});
+  EXPECT_EQ(run("(mapcar #'car (members \"/d\"))"), "(:CABLE :COMP2)");
+  EXPECT_EQ(run("(mapcar (lambda (e) (list (getf e :dist_len) (getf e :from_end))) (stored-comps \"/d\"))"),
+            "((900 :START) (40 :END))");
+  opens_and_oks_quietly("/d", "(list (stored-data \"/d\") (members \"/d\"))");
+}
+
 }  // namespace
