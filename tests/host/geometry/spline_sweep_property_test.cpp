@@ -114,7 +114,10 @@ class Cases {
       points.emplace_back(near * std::cos(start + step * i), near * std::sin(start + step * i), pitch * i);
     gp_Pnt at = points.back();
     for (int i = 0; i < spread; ++i) {
-      at.Translate(gp_Vec(signed_unit(), signed_unit(), planar ? 0 : signed_unit()) * far);
+      // Drawn one by one: the order a call's arguments are taken in is the
+      // compiler's, and every build must sweep the same cases.
+      const double x = signed_unit(), y = signed_unit(), z = planar ? 0 : signed_unit();
+      at.Translate(gp_Vec(x, y, z) * far);
       points.push_back(at);
     }
     if (kind == 2) {
@@ -172,15 +175,17 @@ Outcome sweep_case(const Case& c) {
 // built solid is held to the sweep's own check.
 constexpr double kVolume = 1e-3;
 
-// The longest a case may take: 10 s, three times that where the sanitizers
-// slow our own code (the kernel's is not instrumented).
+// The longest a case may take: 10 s, twelve times that in the sanitizer
+// build, where our own checks (the clearance check of a long path cut into
+// many pieces) run unoptimised and instrumented some ten times slower; the
+// kernel's code is not instrumented.
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define SPLINE_SWEEPS_SANITIZED 1
 #endif
 #endif
 #if defined(__SANITIZE_ADDRESS__) || defined(SPLINE_SWEEPS_SANITIZED)
-constexpr int kSeconds = 30;
+constexpr int kSeconds = 120;
 #else
 constexpr int kSeconds = 10;
 #endif
