@@ -5,7 +5,7 @@
 // a straight or an arc, each with a round and a flat section. Each case is
 // swept in a child process of its own, so a crash or a hang fails that case
 // and the run goes on: it builds a solid of volume = section area x
-// centreline, or it is refused in words; none crashes or takes 10 s.
+// centreline, or it is refused in words; none crashes or hangs.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -175,19 +175,21 @@ Outcome sweep_case(const Case& c) {
 // built solid is held to the sweep's own check.
 constexpr double kVolume = 1e-3;
 
-// The longest a case may take: 10 s, twelve times that in the sanitizer
-// build, where our own checks (the clearance check of a long path cut into
-// many pieces) run unoptimised and instrumented some ten times slower; the
-// kernel's code is not instrumented.
+// The longest a case may take before it counts as a hang: 30 s (the slowest
+// case takes some 3 s alone; the margin is for a machine busy with other
+// tests), eight times that in the sanitizer build, where our own checks (the
+// clearance check of a long path cut into many pieces) run unoptimised and
+// instrumented some ten times slower; the kernel's code is not instrumented.
+// How fast a spline sweeps is measured by bench/spline_sweep_bench.
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define SPLINE_SWEEPS_SANITIZED 1
 #endif
 #endif
 #if defined(__SANITIZE_ADDRESS__) || defined(SPLINE_SWEEPS_SANITIZED)
-constexpr int kSeconds = 120;
+constexpr int kSeconds = 240;
 #else
-constexpr int kSeconds = 10;
+constexpr int kSeconds = 30;
 #endif
 
 class SplineSweeps : public testing::TestWithParam<int> {};
