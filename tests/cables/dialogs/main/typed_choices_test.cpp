@@ -25,6 +25,8 @@ constexpr const char* kHelpers = R"LISP(
 
 constexpr const char* kMaterialPrompt = "Specify the material of the Cable";
 constexpr const char* kConn1Prompt = "Specify the connector for end #1.";
+// The build method is no path input: the dialog's top prompt follows it.
+constexpr const char* kCableTopPrompt = "Select a cable option or click OK";
 
 // One typed input at a site whose cable holds the material and colour the
 // site starts with ("PVC" and its colour on the round shape, which lists
@@ -54,8 +56,8 @@ const Typed kTyped[] = {
     {"round", ":cable_material PVC", "", "", ":cable_material", "\"PVC\""},
     {"flat bare", ":cable_material PVC", "PVC is not a choice of Cable Mat'l", kMaterialPrompt, ":cable_material",
      nullptr},
-    {"round flat bare", ":build_method AsAssy", "", "", ":build_method", ":ASSY"},
-    {"round flat bare", ":build_method aspart", "", "", ":build_method", ":PART"},
+    {"round flat bare", ":build_method AsAssy", "", kCableTopPrompt, ":build_method", ":ASSY"},
+    {"round flat bare", ":build_method aspart", "", kCableTopPrompt, ":build_method", ":PART"},
     // "" (no material) is taken on every shape.
     {"round flat bare", ":cable_material \"\"", "", "", ":cable_material", "NIL"},
     // A connector the catalog does not hold; the "none" its refusal advises,
