@@ -28,8 +28,6 @@ Resolvers& resolvers() {
   return *r;
 }
 
-void show_error(const std::string& text) { message_log().add(MessageKind::error, text); }
-
 // A token of digits with an optional sign that a 64-bit integer holds.
 bool whole_number(const std::string& token, long long& out) {
   std::size_t start = !token.empty() && (token[0] == '-' || token[0] == '+') ? 1 : 0;
