@@ -382,11 +382,13 @@ Next DialogAction::end(bool positive) {
       return to_top_prompt();
     }
     // The OK work runs before the clean-up, and a deferred OK cleans up nothing.
+    const std::size_t queued = input_buffer().size();
     lisp::Ref value = decl_->ok_action ? decl_->ok_action(*this) : lisp::Ref();
     if (lisp::is_keyword(value) && lisp::symbol_name(value) == "DEFER-DIALOG-TERMINATION" && !programmatic_) {
       // The OK work told why it did not end the dialog; what was typed
-      // after OK is named apart.
-      show_refusal({});
+      // after OK is named apart. OK work that queued a step of its own goes
+      // on with it, and what was typed after OK answers that step.
+      if (input_buffer().size() <= queued) show_refusal({});
       block_dialog_callback_ = decl_->block_callbacks_after_refused_ok;
       dialog_callbacks("AFTER-OK-ACTION-DEFER-TERMINATION");
       hook(names::end_to_top_prompt(name()));
