@@ -6,9 +6,17 @@
 #include <TDocStd_Application.hxx>
 #include <TDocStd_Document.hxx>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <thread>
 
 #include "host/modeling/model_document.h"
 #include "host/modeling/model_file.h"
@@ -21,13 +29,52 @@ namespace {
 
 std::string quoted(const std::filesystem::path& file) { return "\"" + file.string() + "\""; }
 
+// The kernel's document reader may crash or loop on a damaged file (one cut
+// short, say), so a file from outside is first read by a child process of
+// its own: whether the kernel reads it there, a crash or a minute without
+// an answer meaning no. This process stays as it was.
+bool kernel_reads(const std::string& text) {
+  model_application();  // made once, here: the child starts with it
+  pid_t child = ::fork();
+  if (child < 0) return true;  // no child: the reading here is the test
+  if (child == 0) {
+    rlimit no_core{0, 0};
+    ::setrlimit(RLIMIT_CORE, &no_core);
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) ::signal(sig, SIG_DFL);
+    bool read = false;
+    try {
+      std::stringstream bytes(text);
+      Handle(TDocStd_Document) doc;
+      read = model_application()->Open(bytes, doc) == PCDM_RS_OK && !doc.IsNull();
+    } catch (...) {
+    }
+    ::_exit(read ? 0 : 1);
+  }
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  for (;;) {
+    pid_t done = ::waitpid(child, &status, WNOHANG);
+    if (done == child || (done < 0 && errno != EINTR)) break;
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // Reads the model file whole and builds its model apart: empty when it
-// opens, else why not, in words.
-std::string read_model_file(const std::filesystem::path& file, Model::Data& data, EntityId& largest) {
+// opens, else why not, in words. A file from outside (not one this save
+// just wrote) is tried by the kernel in a child process first.
+std::string read_model_file(const std::filesystem::path& file, Model::Data& data, EntityId& largest,
+                            bool from_outside) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return "there is no such file";
   std::stringstream bytes;
   bytes << in.rdbuf();
+  if (from_outside && !kernel_reads(bytes.str())) return "it is damaged or no model file: the kernel cannot read it";
   Handle(TDocStd_Document) doc;
   std::string why;
   try {
@@ -88,7 +135,7 @@ void save_model_xcaf(const std::filesystem::path& file) {
   }
   Model::Data data;
   EntityId largest = 0;
-  if (std::string why = read_model_file(temporary, data, largest); !why.empty()) {
+  if (std::string why = read_model_file(temporary, data, largest, false); !why.empty()) {
     std::filesystem::remove(temporary, ec);
     refuse("the file written would not open again: " + why);
   }
@@ -103,7 +150,7 @@ void save_model_xcaf(const std::filesystem::path& file) {
 void open_model_xcaf(const std::filesystem::path& file) {
   Model::Data data;
   EntityId largest = 0;
-  if (std::string why = read_model_file(file, data, largest); !why.empty())
+  if (std::string why = read_model_file(file, data, largest, true); !why.empty())
     raise("cannot open " + quoted(file) + ": " + why);
   reserve_entity_ids(largest);
   model().replace(data);
