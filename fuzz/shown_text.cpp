@@ -1,5 +1,7 @@
 #include "fuzz/shown_text.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <regex>
@@ -64,6 +66,21 @@ std::vector<double> typed_numbers(const std::string& typed) {
   return out;
 }
 
+// The words of a typed line as written, a Lisp exponent (1d-300) as e.
+std::vector<std::string> typed_words(const std::string& typed) {
+  std::vector<std::string> out;
+  std::string word;
+  for (char c : typed + " ") {
+    if (c == ' ' || c == ',' || c == '"' || c == '(' || c == ')' || c == '\'' || c == '\n') {
+      if (!word.empty()) out.push_back(word);
+      word.clear();
+      continue;
+    }
+    word += (c == 'd' || c == 'D') && !word.empty() && std::isdigit(static_cast<unsigned char>(word.back())) ? 'e' : c;
+  }
+  return out;
+}
+
 bool same_number(double a, double b) {
   return a == b || std::fabs(a - b) <= 1e-9 * std::max(std::fabs(a), std::fabs(b));
 }
@@ -102,7 +119,15 @@ std::string wrong_numbers_in(const std::string& text, const std::string& typed, 
       typed_it = typed_it || same_number(v, t);
       other_than_zero = other_than_zero || t != 0;
     }
-    if (typed_it) continue;
+    if (typed_it) {
+      // An integer field's refusal quotes the value as it was typed: "2"
+      // for a typed 2.0 names a number nobody typed.
+      std::vector<std::string> words = typed_words(typed);
+      if ((*m)[1].matched && text.compare(at + n.size(), 18, " is not an integer") == 0 &&
+          std::find(words.begin(), words.end(), n) == words.end())
+        return "an integer refusal quoting the value otherwise than typed";
+      continue;
+    }
     if (v == 0 && other_than_zero) return "a refusal quoting 0 for a value that was not 0";
     return "a refusal quoting a number other than the one typed";
   }

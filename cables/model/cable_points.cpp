@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cables/model/package.h"
+#include "cables/model/point_text.h"
 #include "cables/model/points_table.h"
 #include "cables/model/points_table_cells.h"
 #include "host/plugin/lisp.h"
@@ -122,7 +123,13 @@ LAOBJ* get_cable_point(LAOBJ* n, bool zero_is_last, LAOBJ* d_type) {
   return lisp::nil();
 }
 
-LAOBJ* points_list(LAOBJ* rows, bool allow_null_vecs, bool with_sub_points) {
+// repeated: where a point repeats the one before it (0-based rows of the
+// two), when the list is refused for it.
+struct Repeat {
+  long long first = -1, second = -1;
+};
+
+LAOBJ* points_list(LAOBJ* rows, bool allow_null_vecs, bool with_sub_points, Repeat* repeated = nullptr) {
   std::vector<long long> indexes;
   if (lisp::is_nil(rows)) {
     for (long long i = 0, n = row_count(points_table()); i < n; ++i) indexes.push_back(i);
@@ -133,6 +140,7 @@ LAOBJ* points_list(LAOBJ* rows, bool allow_null_vecs, bool with_sub_points) {
   }
   std::vector<lisp::Ref> points;
   lisp::Ref previous_single;  // the single point the previous row contributed
+  long long previous_index = -1;
   for (long long index : indexes) {
     LAOBJ* row = read_row(lisp::integer(index));
     if (lisp::is_nil(row)) continue;
@@ -148,15 +156,25 @@ LAOBJ* points_list(LAOBJ* rows, bool allow_null_vecs, bool with_sub_points) {
     if (lisp::is_nil(x) || lisp::is_nil(y) || lisp::is_nil(z)) continue;
     LAOBJ* p = make_point(x, y, z);
     if (!allow_null_vecs && !lisp::is_nil(previous_single) &&
-        frame::truthy(host("HOST-VEC-EQUAL-P", {p, previous_single.get()})))
+        frame::truthy(host("HOST-VEC-EQUAL-P", {p, previous_single.get()}))) {
+      if (repeated) *repeated = {previous_index, index};
       return lisp::nil();
+    }
     previous_single = p;
+    previous_index = index;
     points.emplace_back(p);
   }
   return lisp::list(points);
 }
 
 }  // namespace
+
+std::string repeated_points_clause() {
+  Repeat r;
+  if (!lisp::is_nil(points_list(lisp::nil(), false, false, &r)) || r.second < 0) return {};
+  return "points " + std::to_string(r.first + 1) + " and " + std::to_string(r.second + 1) + " are both at " +
+         point_as_typed(read_coord(lisp::integer(r.second), false));
+}
 
 void register_cable_points_functions() {
   def("KRO-READ-COORD-FROM-LTAB", "(row &key units)",

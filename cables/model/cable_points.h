@@ -5,8 +5,14 @@
 // (get-kro-cable-attr reads that record with its rows in model coordinates).
 #pragma once
 
+#include <string>
+
 namespace cables {
 
 void register_cable_points_functions();
+
+// Two consecutive points of the table at the same place, named for a
+// person ("points 2 and 3 are both at 10,0,0"), or empty when none are.
+std::string repeated_points_clause();
 
 }  // namespace cables

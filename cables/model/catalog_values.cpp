@@ -120,6 +120,8 @@ std::string connector_problem(LAOBJ* uid, LAOBJ* params, LAOBJ* name) {
 
 bool keep_connector_for_new_size(const std::string& key) {
   lisp::Ref name(get_cable_var(kw(key)));
+  // No connector at that end: there is none to keep or to tell of.
+  if (is_no_connector(name)) return true;
   lisp::Ref uid(get_cable_var(kw("SHAPE-UID")));
   lisp::Ref params(get_cable_var(kw("CURRENT-SHAPE-PARAMS")));
   if (connector_problem(uid, params, name).empty()) return true;
@@ -131,6 +133,18 @@ bool keep_connector_for_new_size(const std::string& key) {
       {lisp::string("Connector " + key.substr(4) + " " + shown + " is not offered for the size " + size +
                     " of the shape " + shape_name(uid) + ": the cable takes no connector until you choose another")});
   return false;
+}
+
+std::string typed_connector_refusal(LAOBJ* uid, LAOBJ* params, LAOBJ* name) {
+  std::string why = connector_problem(uid, params, name);
+  if (why.empty() || !lisp::is_string(name)) return why;
+  lisp::Ref owner(lisp::is_string(uid) ? uid : default_shape_uid());
+  // The advice names only what can be chosen: a shape without a connector
+  // catalog of its own takes none alone.
+  if (rows_of(generate_table_name(owner, true)) <= 0)
+    return "The connector \"" + lisp::to_utf8(name) + "\" cannot be taken: the shape " + shape_name(uid) +
+           " has no connectors; enter none";
+  return "The connector " + why + ": choose a connector of the catalog, or none";
 }
 
 std::string material_problem(LAOBJ* uid, LAOBJ* material) {

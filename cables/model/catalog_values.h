@@ -26,11 +26,17 @@ bool is_no_connector(LAOBJ* name);
 // number.
 std::string connector_problem(LAOBJ* uid, LAOBJ* params, LAOBJ* name);
 
+// The refusal of a typed connector name, a whole sentence with its advice
+// (a shape without connectors of its own takes none alone), or empty when
+// the name is taken.
+std::string typed_connector_refusal(LAOBJ* uid, LAOBJ* params, LAOBJ* name);
+
 // After the cable's size or shape changed: whether its connector (key "CONN1"
 // or "CONN2" of the cable state) is one the catalog of the new size still
 // holds, so that it stays. One it does not hold is replaced by no connector
 // in the cable state, and the user is told, naming the connector and the
-// size in the units the user works in.
+// size in the units the user works in. An end without a connector keeps
+// none, untold.
 bool keep_connector_for_new_size(const std::string& key);
 
 // Why material cannot be the material of a cable of shape uid, as a clause

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "cables/model/cable_points.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
 #include "cables/model/point_text.h"
@@ -614,7 +615,13 @@ void register_design_rule_functions() {
     auto text = [](const char* key) { return kcall("KRO-DISPLAY-ERROR", {kw(key), kw("DISPLAY"), lisp::nil()}); };
     if (table_rows() == 0) return text("NO-POINTS");
     LAOBJ* points = kcall("KRO-GET-POINTS-LIST", {kcall("GET-KRO-CABLE-VAR-PART"), kw("ALLOW-NULL-VECS"), lisp::nil()});
-    if (lisp::is_nil(points)) return text("DUPLICATE-POINTS");
+    if (lisp::is_nil(points)) {
+      // The resource's words, and which points they are about.
+      LAOBJ* said = text("DUPLICATE-POINTS");
+      std::string which = repeated_points_clause();
+      if (!lisp::is_string(said) || which.empty()) return said;
+      return lisp::string(lisp::to_utf8(said) + " Here " + which + ": delete one of them or move it.");
+    }
     return lisp::nil();
   });
 }

@@ -346,7 +346,7 @@ std::string segment_cell_problem(LAOBJ* row, LAOBJ* column, LAOBJ* value) {
   std::string why = segment_problem(type, subs, lisp::to_integer(row) + 1);
   if (why.empty() && lisp::to_integer(row) == 0) {
     why = first_segment_problem(type);
-    if (!why.empty()) return "The f" + why.substr(1) + ": the row was not changed; it stays a straight start";
+    if (!why.empty()) return "T" + why.substr(1) + ": the row was not changed; it stays a straight start";
   }
   if (why.empty()) return {};
   why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));

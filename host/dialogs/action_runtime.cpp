@@ -4,6 +4,7 @@
 
 #include <deque>
 
+#include "host/dialogs/input_functions.h"
 #include "host/dialogs/runtime_texts.h"
 #include "host/plugin/text.h"
 #include "host/runtime/input_buffer.h"
@@ -74,6 +75,26 @@ struct TokenSource : Runtime::Source {
 };
 
 }  // namespace
+
+void show_refusal(const std::string& why, bool value_first) {
+  std::vector<std::string> dropped;
+  if (!runtime().programmatic()) dropped = input_buffer().drop_rest_of_line();
+  if (value_first && !dropped.empty() && !is_keyword_token(dropped.front()) &&
+      !same_word(dropped.front(), "complete") && !same_word(dropped.front(), "cancel"))
+    dropped.erase(dropped.begin());
+  if (dropped.empty()) {
+    if (!why.empty()) show_error(why);
+    return;
+  }
+  if (why.empty()) {
+    show_error(text::typed_after_dropped(dropped));
+    return;
+  }
+  // One sentence: the refusal's own full stop gives way to the rest.
+  std::string said = why;
+  if (said.back() == '.') said.pop_back();
+  show_error(said + "; " + text::rest_of_line_dropped(dropped));
+}
 
 void Runtime::register_action(ActionEntry entry) {
   entry.name = text::upper(entry.name);

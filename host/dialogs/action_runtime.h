@@ -153,4 +153,13 @@ class Runtime {
 
 Runtime& runtime();
 
+// Shows a refusal of the input just read. What is left of its typed line
+// was meant with it and goes too, named in the refusal's one message ("why;
+// the rest of the line was not carried out: ..."), so the person reads the
+// refusal before anything else happens and the next line is read afresh.
+// With value_first, a first dropped token that is no option, OK or cancel
+// is the refused option's own value: dropped, but not named as the rest. A
+// programmatic run reads its own tokens: the refusal alone is shown.
+void show_refusal(const std::string& why, bool value_first = false);
+
 }  // namespace host::dialogs

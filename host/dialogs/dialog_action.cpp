@@ -157,14 +157,9 @@ bool DialogAction::input_taken(const std::string& token, bool carried_out) {
   if (!decl_->before_input) return true;
   std::string why = decl_->before_input(*this, token);
   if (why.empty()) return true;
-  // The rest of the line was meant with the input: it goes too, named in
-  // the same message. An option's value typed after it is part of the input
-  // refused, not of the rest.
-  std::vector<std::string> dropped = input_buffer().drop_rest_of_line();
-  if (!dropped.empty() && takes_value(token) && !option_token(dropped.front()) &&
-      !same_word(dropped.front(), "complete") && !same_word(dropped.front(), "cancel"))
-    dropped.erase(dropped.begin());
-  display_error(dropped.empty() ? why : why + "; " + text::rest_of_line_dropped(dropped));
+  // An option's value typed after it is part of the input refused, not of
+  // the rest of the line.
+  show_refusal(why, takes_value(token));
   return false;
 }
 
@@ -200,7 +195,7 @@ Next DialogAction::top_opt(const std::string& token) {
     const VarDecl& v = var(i);
     std::string vn = text::upper(v.name);
     if (disabled_.count(i)) {
-      display_error(text::disabled_option(detail::title_of(v)));
+      show_refusal(text::disabled_option(detail::title_of(v)), takes_value(token));
       hook(names::top_opt_error(name()));
       return to_top_prompt();
     }
@@ -211,7 +206,7 @@ Next DialogAction::top_opt(const std::string& token) {
         if (!c.is("OK")) {
           if (!c.is("ERROR") && v.confirm) return ask(i, lisp::nil());
           if (!c.is("ERROR")) c = CheckResult::error(text::bad_check(detail::title_of(v), lisp::prin1(c.status)));
-          if (lisp::is_string(c.message)) display_error(lisp::to_utf8(c.message));
+          show_refusal(lisp::is_string(c.message) ? lisp::to_utf8(c.message) : std::string());
           return to_top_prompt();
         }
       }
@@ -231,7 +226,7 @@ Next DialogAction::top_opt(const std::string& token) {
           current_ = i;
           if (!c.is("ERROR") && v.confirm) return ask(i, lisp::t());
           if (!c.is("ERROR")) c = CheckResult::error(text::bad_check(detail::title_of(v), lisp::prin1(c.status)));
-          if (lisp::is_string(c.message)) display_error(lisp::to_utf8(c.message));
+          show_refusal(lisp::is_string(c.message) ? lisp::to_utf8(c.message) : std::string());
           return to_top_prompt();
         }
       }
@@ -251,7 +246,7 @@ Next DialogAction::top_opt(const std::string& token) {
     the_exit_state_input_ = token;
     return end(false);
   }
-  display_error(text::invalid_option(token));
+  show_refusal(text::invalid_option(token));
   hook(names::top_opt_error(name()));
   return to_top_prompt();
 }
@@ -319,7 +314,7 @@ bool DialogAction::must_check(MustMode mode) {
     CheckResult c = decl_->ok_precondition(*this);
     if (c.is("OK")) return dialog_callbacks(key);
     if (c.is("ERROR")) {
-      if (ok_pressed && lisp::is_string(c.message)) display_error(lisp::to_utf8(c.message));
+      if (ok_pressed) show_refusal(lisp::is_string(c.message) ? lisp::to_utf8(c.message) : std::string());
       return false;
     }
     if (!c.is("DEFAULT")) lisp::error("The ECASE key value ~s is illegal.", {c.status.get()});
@@ -330,8 +325,10 @@ bool DialogAction::must_check(MustMode mode) {
   }
   if (must_check_enabled_) {
     std::vector<std::string> texts = must_texts();
-    if (ok_pressed)
-      for (const std::string& t : texts) display_error(t);
+    if (ok_pressed && !texts.empty()) {
+      for (std::size_t t = 0; t + 1 < texts.size(); ++t) display_error(texts[t]);
+      show_refusal(texts.back());
+    }
     if (!texts.empty()) return false;
   }
   return dialog_callbacks(key);
@@ -375,6 +372,9 @@ Next DialogAction::end(bool positive) {
         store_pds();
         return finish({});
       }
+      // A refusal told above took the rest of its line; one the callbacks
+      // made names what it drops here.
+      show_refusal({});
       block_dialog_callback_ = decl_->block_callbacks_after_refused_ok;
       if (!decl_->refused_ok_variable.empty()) prompt_variable_ = decl_->refused_ok_variable;
       dialog_callbacks("AFTER-OK-ACTION-DEFER-TERMINATION");
@@ -382,8 +382,13 @@ Next DialogAction::end(bool positive) {
       return to_top_prompt();
     }
     // The OK work runs before the clean-up, and a deferred OK cleans up nothing.
+    const std::size_t queued = input_buffer().size();
     lisp::Ref value = decl_->ok_action ? decl_->ok_action(*this) : lisp::Ref();
     if (lisp::is_keyword(value) && lisp::symbol_name(value) == "DEFER-DIALOG-TERMINATION" && !programmatic_) {
+      // The OK work told why it did not end the dialog; what was typed
+      // after OK is named apart. OK work that queued a step of its own goes
+      // on with it, and what was typed after OK answers that step.
+      if (input_buffer().size() <= queued) show_refusal({});
       block_dialog_callback_ = decl_->block_callbacks_after_refused_ok;
       dialog_callbacks("AFTER-OK-ACTION-DEFER-TERMINATION");
       hook(names::end_to_top_prompt(name()));

@@ -57,6 +57,7 @@ class DialogAction final : public DialogRun, public Action {
   void enable_must_variable_check(bool on) override { must_check_enabled_ = on; }
   bool programmatic() const override { return programmatic_; }
   bool input_carried_out() const override { return input_carried_out_; }
+  void refuse(const std::string& why) override { show_refusal(why); }
   LAOBJ* values_plist() const override;
 
   // ---- Action (dialog_action.cpp)
@@ -130,7 +131,9 @@ class DialogAction final : public DialogRun, public Action {
   // question, and what follows each.
   Next enter_var(int i);
   Next var_input(int i, const std::string& token);
-  CheckResult dd_check(int i, LAOBJ* value);
+  // typed: the value as the person typed it, which the host's pre-checks
+  // quote when they refuse it (empty: the value as the panel shows it).
+  CheckResult dd_check(int i, LAOBJ* value, const std::string& typed = {});
   // typed: what was typed for the value, for the texts that name it.
   Next run_check(int i, LAOBJ* value, const std::string& typed);
   Next ask(int i, LAOBJ* checked, const std::string& typed = {});

@@ -3,6 +3,7 @@
 // typed item against them.
 #include "host/dialogs/dialog_action.h"
 #include "host/dialogs/engine_internal.h"
+#include "host/dialogs/input_functions.h"
 #include "host/dialogs/runtime_texts.h"
 #include "host/plugin/text.h"
 #include "host/runtime/message_log.h"
@@ -49,9 +50,30 @@ std::optional<Next> DialogAction::range_input(int i, const std::string& token) {
       }
     }
   }
+  // A bare word names the item whose text or label it is, as the field's
+  // list and its messages show it (PVC for "PVC", AsAssy for :assy): the
+  // same text first, then the same letters in another case.
+  if (!token.empty() && token[0] != '"' && !is_keyword_token(token)) {
+    for (bool exact : {true, false}) {
+      for (const lisp::Ref& entry : lisp::to_vector(it->second)) {
+        LAOBJ* item = item_value(entry);
+        LAOBJ* label = lisp::is_cons(entry.get()) ? lisp::plist_get(lisp::cdr(entry), lisp::keyword("LABEL")) : nullptr;
+        bool named = false;
+        for (LAOBJ* shown : {item, label}) {
+          if (!shown || !lisp::is_string(shown)) continue;
+          std::string t = lisp::to_utf8(shown);
+          named = named || (exact ? t == token : ::text::equal_ignoring_case(t, token));
+        }
+        if (!named) continue;
+        if (v.check) return run_check(i, item, token);
+        if (!disabled_.count(i)) values_[static_cast<std::size_t>(i)] = item;
+        return accept_value(i, values_[static_cast<std::size_t>(i)]);
+      }
+    }
+  }
   // Not one of the items: refused as any value the field cannot take, the
   // value stays and the field asks again.
-  display_error(text::not_in_range(detail::title_of(v), token));
+  show_refusal(text::not_in_range(detail::title_of(v), token));
   show_prompt_of(i);
   return Next::wait();
 }

@@ -184,9 +184,9 @@ Next DialogAction::var_input(int i, const std::string& token) {
   lisp::Ref value;
   if (toggle || !convert_token(v, token, value)) {
     if (v.ui == UiType::range && is_keyword_token(token))
-      display_error(text::not_in_range(detail::title_of(v), token));
+      show_refusal(text::not_in_range(detail::title_of(v), token));
     else
-      display_error(text::invalid_value(detail::title_of(v), token));
+      show_refusal(text::invalid_value(detail::title_of(v), token));
     show_prompt_of(i);
     return Next::wait();
   }
@@ -200,13 +200,15 @@ Next DialogAction::var_input(int i, const std::string& token) {
   return accept_value(i, values_[static_cast<std::size_t>(i)]);
 }
 
-CheckResult DialogAction::dd_check(int i, LAOBJ* value) {
+CheckResult DialogAction::dd_check(int i, LAOBJ* value, const std::string& typed) {
   const VarDecl& v = var(i);
-  // The host's pre-checks, before any value is cast to a native number.
+  // The host's pre-checks, before any value is cast to a native number. A
+  // refused value is quoted as typed: "2.0 is not an integer", never a
+  // number nobody typed.
+  std::string quoted = typed.empty() ? display_text(value, "") : typed;
   if (value_kind(v.type).whole_number && !fits_native_integer(value))
-    return CheckResult::error(text::not_an_integer(display_text(value, "")));
-  if (!finite_value(v, value))
-    return CheckResult::error(text::invalid_value(detail::title_of(v), display_text(value, "")));
+    return CheckResult::error(text::not_an_integer(quoted));
+  if (!finite_value(v, value)) return CheckResult::error(text::invalid_value(detail::title_of(v), quoted));
   if (!v.check) return CheckResult::ok();
   CheckResult c = v.check(*this, value);
   if (!lisp::is_keyword(c.status))
@@ -216,13 +218,13 @@ CheckResult DialogAction::dd_check(int i, LAOBJ* value) {
 
 Next DialogAction::run_check(int i, LAOBJ* value, const std::string& typed) {
   const VarDecl& v = var(i);
-  CheckResult c = disabled_.count(i) ? CheckResult::with_status(lisp::keyword("ERROR")) : dd_check(i, value);
+  CheckResult c = disabled_.count(i) ? CheckResult::with_status(lisp::keyword("ERROR")) : dd_check(i, value, typed);
   lisp::Ref checked = c.has_value ? c.value : lisp::Ref(value);
   if (c.is("OK")) return accept_value(i, checked);
   bool error = c.is("ERROR") || !v.confirm;
   if (error) {
     if (!c.is("ERROR")) c = CheckResult::error(text::bad_check(detail::title_of(v), lisp::prin1(c.status)));
-    if (lisp::is_string(c.message)) display_error(lisp::to_utf8(c.message));
+    show_refusal(lisp::is_string(c.message) ? lisp::to_utf8(c.message) : std::string());
     hook(names::check_repeat(name(), text::upper(v.name)));
     return enter_var(i);
   }
@@ -382,7 +384,7 @@ Next DialogAction::after_extract(int i, const Outcome& outcome) {
         if (v.indicator) set_indicator(v.name, true);
         status = Status::ok;
       } else {
-        if (lisp::is_string(c.message)) display_error(lisp::to_utf8(c.message));
+        show_refusal(lisp::is_string(c.message) ? lisp::to_utf8(c.message) : std::string());
         status = Status::check_error;
       }
     }
@@ -483,7 +485,7 @@ void DialogAction::carry_out_change_report(const std::string& token, const std::
     if (!input_taken(token)) return;
     lisp::Ref value;
     if (!convert_token(v, typed, value)) return;
-    CheckResult c = dd_check(i, value);
+    CheckResult c = dd_check(i, value, typed);
     if (!c.is("OK")) {
       if (lisp::is_string(c.message)) display_error(lisp::to_utf8(c.message));
       return;

@@ -28,8 +28,6 @@ Resolvers& resolvers() {
   return *r;
 }
 
-void show_error(const std::string& text) { message_log().add(MessageKind::error, text); }
-
 // A token of digits with an optional sign that a 64-bit integer holds.
 bool whole_number(const std::string& token, long long& out) {
   std::size_t start = !token.empty() && (token[0] == '-' || token[0] == '+') ? 1 : 0;
@@ -102,7 +100,7 @@ class InputAction : public Action {
   // A keyword the dialog has no option for is named as an unknown option,
   // never as a bad value of the kind asked for.
   Next invalid(const std::string& what, const std::string& token) {
-    show_error(option_like(token) ? text::invalid_option(token) : "Invalid " + what + ": " + token);
+    show_refusal(option_like(token) ? text::invalid_option(token) : "Invalid " + what + ": " + token);
     show_prompt();
     return Next::wait();
   }
@@ -189,7 +187,7 @@ class InputAction : public Action {
         new_name = true;
       }
       if (lisp::is_nil(item)) {
-        show_error(text::no_such_item(path));
+        show_refusal(text::no_such_item(path));
         show_prompt();
         return Next::wait();
       }
@@ -234,7 +232,7 @@ class InputAction : public Action {
     if (!r_.satisfies) return true;
     CheckResult c = r_.satisfies(item);
     if (c.is("OK")) return true;
-    if (lisp::is_string(c.message)) show_error(lisp::to_utf8(c.message));
+    show_refusal(lisp::is_string(c.message) ? lisp::to_utf8(c.message) : std::string());
     show_prompt();
     return false;
   }
@@ -245,7 +243,7 @@ class InputAction : public Action {
     std::vector<lisp::Ref> found;
     if (resolvers().by_pick) found = resolvers().by_pick(p, r_.selection);
     if (found.empty()) {
-      show_error(text::nothing_picked(token));
+      show_refusal(text::nothing_picked(token));
       show_prompt();
     }
     return found;
@@ -346,7 +344,7 @@ class QuestionAction : public Action {
       case Kind::refused:
         break;
     }
-    show_error(r.refusal);
+    show_refusal(r.refusal);
     if (r.read_again) return input(token);
     return start();
   }

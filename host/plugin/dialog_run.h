@@ -92,6 +92,10 @@ class DialogRun {
   // sub-dialog that made its changes and returned its result, so refusing it
   // would not undo them.
   virtual bool input_carried_out() const { return false; }
+  // Shows why the input just read was refused. What was typed after it on
+  // its line goes too, named in the same message, so the person reads the
+  // refusal before anything else happens.
+  virtual void refuse(const std::string& why) = 0;
   // The property list of every variable keyword with its value.
   virtual LAOBJ* values_plist() const = 0;
 

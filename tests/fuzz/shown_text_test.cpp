@@ -62,6 +62,11 @@ TEST(ShownText, WrongNumbersAreNamed) {
        "a refusal quoting 0 for a value that was not 0"},
       {"1.18059e21 is not a colour", ":cable_col 1180591620717411303424", true,
        "a refusal quoting a number other than the one typed"},
+      // An integer field quotes the value as typed, not the number it reads.
+      {"2 is not an integer", ":start_row 2.0", true, "an integer refusal quoting the value otherwise than typed"},
+      {"10 is not an integer", ":components 1e1", true, "an integer refusal quoting the value otherwise than typed"},
+      {"2.0 is not an integer", ":start_row 2.0", true, ""},
+      {"4. is not an integer", ":end_row 4.", true, ""},
       // What passes: the number typed, however written; a number typed
       // whole; a range; a text that is no refusal.
       {"1e300 is not an integer", ":start_row 1e300", true, ""},

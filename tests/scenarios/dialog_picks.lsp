@@ -11,7 +11,9 @@ pick 0,0,0
 :start 1,2
 1,2,3 :offset 0.5,0,-1 :colour 300,0,0
 255,128,0
-:edges "/e1" pick 1,1,1 "/e3" :conn "J1"
+; a pick that finds nothing drops the rest of its line: the picks go on on the next
+:edges "/e1" pick 1,1,1 "/e3"
+"/e3" :conn "J1"
 :conn :on
 (pers::describe-dialog-ui 'dt::tst_picks)
 ; The sub-dialog starts from its caller's rows; a wrong end row is refused.

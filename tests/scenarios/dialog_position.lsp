@@ -6,7 +6,10 @@
 tst_position
 :anchor pick 20,0,0
 (pers::describe-dialog-ui 'dt::tst_position)
-:anchor pick 10,0,0 pick 5,5,5 pick 0,0,0.5
+; each refused pick drops the rest of its line: the next pick is a line of its own
+:anchor pick 10,0,0 pick 5,5,5
+pick 5,5,5
+pick 0,0,0.5
 (pers::describe-dialog-ui 'dt::tst_position)
 :target pick 10,0,0 :no pick 0,0,0 :yes
 (pers::describe-dialog-ui 'dt::tst_position)

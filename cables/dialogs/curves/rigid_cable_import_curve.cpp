@@ -567,16 +567,15 @@ void declare_import_curve_dialog() {
     // The path refused since nothing changed: the person was told why.
     if (lisp::is_nil(run.local("points-list")) && lisp::is_string(run.local("refused-path")) &&
         lisp::to_utf8(run.local("refused-path")) == lisp::to_utf8(preview_inputs(run))) {
-      show_error(lisp::string(
-          "The curve cannot be accepted: the path it makes was refused; pick other edges or rows, or abort"));
+      run.refuse("The curve cannot be accepted: the path it makes was refused; pick other edges or rows, or abort");
       run.set_next_variable("import_curves");
       return run.programmatic() ? lisp::nil() : kw("DEFER-DIALOG-TERMINATION");
     }
     if (lisp::is_nil(run.local("points-list")) && lisp::is_string(run.local("declined-path")) &&
         lisp::to_utf8(run.local("declined-path")) == lisp::to_utf8(preview_inputs(run))) {
-      show_error(
-          lisp::string("The curve was not accepted: its path was answered :no. Pick the edges or rows again "
-                       "to be asked again, or abort"));
+      run.refuse(
+          "The curve was not accepted: its path was answered :no. Pick the edges or rows again to be asked again, "
+          "or abort");
       run.set_next_variable("import_curves");
       return run.programmatic() ? lisp::nil() : kw("DEFER-DIALOG-TERMINATION");
     }

@@ -31,9 +31,9 @@ CheckResult check_conn(DialogRun& run, LAOBJ* value, const char* key) {
   }
   lisp::Ref uid(get_cable_var(kw("SHAPE-UID")));
   lisp::Result r = lisp::call_checked(ksym("CHECK-VALID-CONN-FOR-CABLE"), {uid, value});
-  std::string why = connector_problem(uid, get_cable_var(kw("CURRENT-SHAPE-PARAMS")), value);
-  if (!why.empty() && lisp::is_string(value))
-    return CheckResult::error("The connector " + why + ": choose a connector of the catalog, or none");
+  if (lisp::is_string(value))
+    if (std::string why = typed_connector_refusal(uid, get_cable_var(kw("CURRENT-SHAPE-PARAMS")), value); !why.empty())
+      return CheckResult::error(why);
   if (!is_ok(r.value())) return from_values(r);
   LAOBJ* v = kcall("KRO-CHECK-MIN-STR-DIST-TO-CONN", {kw("CONN-KEY"), kw(key), kw("CONN-NAME"), value});
   if (is_ok(v)) return CheckResult::ok();

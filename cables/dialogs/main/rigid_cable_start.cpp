@@ -245,6 +245,10 @@ bool init_cable_data(DialogRun& run, LAOBJ* part, bool initializing) {
     if (!r.ok) {
       taken = false;
       std::string why = without_caller(r.error);
+      // The cable is named: the part picked may not be the one whose
+      // record was read.
+      const std::string unnamed = "The cable cannot be opened: ";
+      if (why.rfind(unnamed, 0) == 0) why = why.substr(unnamed.size());
       show_error(why.rfind("The cable ", 0) == 0
                      ? lisp::string(why)
                      : format("The cable ~A cannot be opened: ~A",

@@ -459,8 +459,10 @@ void start(DialogRun& run) {
   }
   if (!valid) {
     // Nothing to edit: the editor ends as cancelled, the table untouched.
-    show_error(lisp::is_nil(rows) ? kcall("KRO-DISPLAY-ERROR", {kw("SELECT-POINT-FIRST"), kw("DISPLAY"), lisp::nil()})
-                                  : format("There is no row ~A to edit", {rows}));
+    lisp::Ref why(lisp::is_nil(rows)
+                      ? kcall("KRO-DISPLAY-ERROR", {kw("SELECT-POINT-FIRST"), kw("DISPLAY"), lisp::nil()})
+                      : format("There is no row ~A to edit", {rows}));
+    run.refuse(lisp::is_string(why) ? lisp::to_utf8(why) : std::string());
     run.set_next_variable("abort");  // ends the editor before any prompt
     run.set_flag("rows-stale", true);
     return;

@@ -398,7 +398,8 @@ TEST_F(PathEdges, ASplineThatCrossesItselfIsRefusedNamingIt) {
 TEST_F(PathEdges, PointsBeyondTheWorkingExtentAreRefusedWhereTheyEnter) {
   // Typed into the main dialog: refused with a message, and the dialog goes on.
   using host::dialogs::runtime;
-  runtime().feed("rigid_cable \"/typed\" 200,-100,100 112.25,300,0 1e9,0,0 280,163.1,100");
+  runtime().feed("rigid_cable \"/typed\" 200,-100,100 112.25,300,0 1e9,0,0");
+  runtime().feed("280,163.1,100");
   ASSERT_FALSE(runtime().running().empty());
   ASSERT_FALSE(errors().empty());
   EXPECT_NE(errors().front().find("outside the modeler's working extent"), std::string::npos) << errors().front();

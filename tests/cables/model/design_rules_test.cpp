@@ -103,7 +103,8 @@ TEST_F(DesignRules, NothingToCheckAndTheDuplicatesPreCheck) {
             "(NIL \"The cable has no points.\")");
   test::step("(path '((0 0 0) (10 0 0) (10 0 0) (10 10 0)))");
   EXPECT_EQ(test::printed("(kro::kro-has-duplicate-points t)"),
-            "\"Two consecutive points of the cable are at the same place.\"");
+            "\"Two consecutive points of the cable are at the same place. Here points 2 and 3 are both at 10,0,0: "
+            "delete one of them or move it.\"");
   test::step("(path '((0 0 0) (10 0 0) (0 0 0)))");
   EXPECT_EQ(test::printed("(kro::kro-has-duplicate-points t)"), "NIL");
   EXPECT_TRUE(errors().empty());

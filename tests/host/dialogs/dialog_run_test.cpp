@@ -290,7 +290,8 @@ TEST_F(Run, TextQueuedByARunThatEndsIsDropped) {
 
 TEST_F(Run, ModelItemsNeedTheModelsResolver) {
   set_model_resolvers({}, {});
-  runtime().feed("tst_picks :part \"/p1\" pick 0,0,0");
+  runtime().feed("tst_picks :part \"/p1\"");
+  runtime().feed("pick 0,0,0");
   EXPECT_EQ(texts(host::MessageKind::error),
             (std::vector<std::string>{"No such item: /p1", "Nothing to pick at 0,0,0"}));
   EXPECT_TRUE(lisp::is_nil(running().get("part")));

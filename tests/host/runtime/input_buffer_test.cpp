@@ -244,7 +244,7 @@ TEST_F(TypedText, EachBreakOfTheGrammarIsRefusedWithAMessageAndChangesNothing) {
       {":label \"abc :count 3", {"Invalid input for Label: \"abc :count 3"}},
       {":notes '(1 (2 3)", {"Invalid input for Notes: '(1 (2 3)"}},
       // A list is quoted to be one token: unquoted, its parts come one by one.
-      {":notes (1 2)", {"Invalid input for Notes: (1", "Invalid input for Notes: 2)"}},
+      {":notes (1 2)", {"Invalid input for Notes: (1; the rest of the line was not carried out: 2)"}},
       {":notes '(1 \"2)", {"Invalid input for Notes: '(1 \"2)"}},
       {":at 1,2", {"Invalid input for At: 1,2"}},
       {":at 1,,2", {"Invalid input for At: 1,,2"}},
@@ -295,7 +295,7 @@ TEST_F(TypedText, NumbersThatAreNotFiniteAreRefused) {
 // refused.
 TEST_F(TypedText, AStrayParenthesisAfterAListIsRefusedOnItsOwn) {
   runtime().feed("tst_typing :notes '(1 2)) :count 3");
-  EXPECT_EQ(errors(), V{"Unknown option: )"});
+  EXPECT_EQ(errors(), V{"Unknown option: ); the rest of the line was not carried out: :count 3"});
   EXPECT_EQ(lisp::prin1(running().get("notes")), "(1 2)");
 }
 

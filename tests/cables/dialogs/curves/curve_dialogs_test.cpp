@@ -302,7 +302,8 @@ TEST_F(CurveDialogs, ExportRefusesNamesNoNewPartCanHave) {
     type(":abort");
   }
   // A good name after a refused one is taken.
-  type(":export :export_part \"   \" \"exp4\" :accept");
+  type(":export :export_part \"   \"");
+  type("\"exp4\" :accept");
   EXPECT_EQ(run("(length (edges-of \"/exp4\"))"), "2");
 }
 
@@ -356,7 +357,7 @@ TEST_F(CurveDialogs, ImportAsksAboutABrokenRuleInOneSentence) {
   step("(setf cl-user::*curve-start* '(:export-rows nil :cable-part \"cable1\"))");
   // A 20 mm straight after a bend: shorter than the size's 30.
   step("(wire \"short\" (list (line '(300 0 0) '(300 20 0)) (line '(300 20 0) '(400 20 0))))");
-  type("tst_curve_caller :import :import_curves pick 300,10,0 pick 350,20,0 :no :accept");
+  type("tst_curve_caller :import :import_curves pick 300,10,0 pick 350,20,0 :accept :no");
   std::vector<std::string> asked = host::message_log().texts(host::MessageKind::warning);
   ASSERT_FALSE(asked.empty());
   for (const std::string& a : asked) {
@@ -473,7 +474,8 @@ TEST_F(CurveDialogs, AnImportThePathCannotTakeIsToldOnce) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.picks);
     host::message_log().clear();
-    type(std::string(":call_import_points :import_curves ") + c.picks + " :accept");
+    type(std::string(":call_import_points :import_curves ") + c.picks);
+    type(":accept");
     EXPECT_EQ(errors(), c.told);
     EXPECT_EQ(run("(list (kro-num-table-rows) (host-inq-curr-cmds))"),
               "(2 (\"RIGID_CABLE_IMPORT_CURVE\" \"RIGID_CABLE\"))");

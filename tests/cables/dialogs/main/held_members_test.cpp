@@ -155,7 +155,7 @@ TEST_F(HeldMembers, ACableSolidMadeAnewIsNamedAsANewAssemblys) {
       runtime().feed("rigid_cable :cable_part " + q(c.name));
       if (midrun) step("(oli::delete_3d (member-of " + q(c.name) + " :cable))");
       runtime().feed(":build_cbl");
-      runtime().feed(":build_cbl complete");
+      runtime().feed("complete");
       EXPECT_FALSE(running());
       EXPECT_EQ(run(solid), c.solid);
     }

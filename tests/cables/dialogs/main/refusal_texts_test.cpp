@@ -188,11 +188,12 @@ TEST_F(RefusalTexts, AFieldsOwnOptionKeepsItsWait) {
   struct Case {
     const char* typed;
     std::vector<std::string> prompts;
+    const char* then = nullptr;  // typed on a line of its own
   };
   const Case cases[] = {
       {"rigid_cable :cable_part \"/f1\"", {part, points}},
       {"rigid_cable \"/f2\" :points 0,0,0 :points 100,0,0", {part, points, points, points}},
-      {"rigid_cable \"/f3\" :bend_rad -1 :bend_rad 20", {part, points, radius, radius, points}},
+      {"rigid_cable \"/f3\" :bend_rad -1", {part, points, radius, radius, points}, ":bend_rad 20"},
       {"rigid_cable \"/f4\" :creator :creator \"me\"", {part, points, "Specify Your Name", points}},
       {"rigid_cable \"/f5\" 0,0,0 100,0,0 :call_edit_point", {part, points, points, points, points}},
   };
@@ -200,6 +201,7 @@ TEST_F(RefusalTexts, AFieldsOwnOptionKeepsItsWait) {
     SCOPED_TRACE(c.typed);
     host::message_log().clear();
     runtime().feed(c.typed);
+    if (c.then) runtime().feed(c.then);
     EXPECT_EQ(prompts(), c.prompts);
     EXPECT_EQ(run("(host-inq-curr-cmds)"), "(\"RIGID_CABLE\")");
     runtime().feed("cancel");

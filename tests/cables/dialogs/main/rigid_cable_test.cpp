@@ -177,7 +177,8 @@ TEST_F(RigidCable, ANewSizeResetsTheDependentFieldsToTheirStartValues) {
 
 // OK on an empty path is refused with its reason, and point input goes on.
 TEST_F(RigidCable, OkOnAnEmptyPathGoesBackToPointInput) {
-  runtime().feed("rigid_cable \"/c9\" complete 0,0,0");
+  runtime().feed("rigid_cable \"/c9\" complete");
+  runtime().feed("0,0,0");
   EXPECT_EQ(errors(), std::vector<std::string>{"The cable has no points."});
   EXPECT_EQ(run("(kro-num-table-rows)"), "1");
   runtime().feed("cancel");
@@ -294,7 +295,8 @@ TEST_F(RigidCable, ASplinePointWhosePreviewFailsIsTakenBack) {
 // insert is refused with what to do first, and a points command finds no
 // row selected; the dialog goes on, and the part named takes points.
 TEST_F(RigidCable, BeforeACablePartIsNamedThePointsCommandsDoNoHarm) {
-  runtime().feed("rigid_cable 42 :insert_point 0,145,105");
+  runtime().feed("rigid_cable 42");
+  runtime().feed(":insert_point 0,145,105");
   ASSERT_EQ(errors().size(), 2u);
   EXPECT_EQ(errors().back(), "Select a Cable Part first: points are inserted into its path");
   EXPECT_TRUE(host::message_log().texts(host::MessageKind::prompt).back().rfind("Enter the point", 0) == 0);
@@ -403,7 +405,8 @@ TEST_F(RigidCable, ABlankCablePartNameIsRefused) {
     EXPECT_EQ(run("(host-model-digest)"), before) << name;
     runtime().feed("cancel");
   }
-  runtime().feed("rigid_cable \"   \" \"/c30\" 0,0,0 100,0,0 complete");
+  runtime().feed("rigid_cable \"   \"");
+  runtime().feed("\"/c30\" 0,0,0 100,0,0 complete");
   EXPECT_TRUE(runtime().running().empty());
   EXPECT_EQ(run("(plusp (host-inq-part-volume (host-pathname-to-obj \"/c30\")))"), "T");
 }

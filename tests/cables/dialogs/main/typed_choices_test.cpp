@@ -25,6 +25,8 @@ constexpr const char* kHelpers = R"LISP(
 
 constexpr const char* kMaterialPrompt = "Specify the material of the Cable";
 constexpr const char* kConn1Prompt = "Specify the connector for end #1.";
+// The build method is no path input: the dialog's top prompt follows it.
+constexpr const char* kCableTopPrompt = "Select a cable option or click OK";
 
 // One typed input at a site whose cable holds the material and colour the
 // site starts with ("PVC" and its colour on the round shape, which lists
@@ -48,14 +50,26 @@ const Typed kTyped[] = {
      ":cable_material", nullptr},
     {"round flat bare", ":cable_material 42", "42 is not a choice of Cable Mat'l", kMaterialPrompt, ":cable_col",
      nullptr},
+    // A choice is taken by the words its list shows: a material's name
+    // unquoted, in any letter case; the build method by its label.
+    {"round", ":cable_material silicone", "", "", ":cable_material", "\"Silicone\""},
+    {"round", ":cable_material PVC", "", "", ":cable_material", "\"PVC\""},
+    {"flat bare", ":cable_material PVC", "PVC is not a choice of Cable Mat'l", kMaterialPrompt, ":cable_material",
+     nullptr},
+    {"round flat bare", ":build_method AsAssy", "", kCableTopPrompt, ":build_method", ":ASSY"},
+    {"round flat bare", ":build_method aspart", "", kCableTopPrompt, ":build_method", ":PART"},
     // "" (no material) is taken on every shape.
     {"round flat bare", ":cable_material \"\"", "", "", ":cable_material", "NIL"},
     // A connector the catalog does not hold; the "none" its refusal advises,
     // in any letter case, is no connector.
-    {"round flat bare", ":conn1 \"nosuch\"",
+    {"round", ":conn1 \"nosuch\"",
      "The connector \"nosuch\" is not in the connector catalog of the shape SHAPE: choose a connector of the "
      "catalog, or none",
      kConn1Prompt, ":conn1", nullptr},
+    // A shape without connectors advises only what it takes.
+    {"flat bare", ":conn1 \"nosuch\"",
+     "The connector \"nosuch\" cannot be taken: the shape SHAPE has no connectors; enter none", kConn1Prompt, ":conn1",
+     nullptr},
     {"round flat bare", ":conn1 none", "", "", ":conn1", "\"0000-0000\""},
     {"round flat bare", ":conn2 \"None\"", "", "", ":conn2", "\"0000-0000\""},
     {"round flat bare", ":conn1 NONE", "", "", ":conn1", "\"0000-0000\""},
