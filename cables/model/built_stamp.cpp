@@ -404,18 +404,6 @@ bool same_components(LAOBJ* a, LAOBJ* b) {
   return same_placements(x, lisp::Ref(placements(b)));
 }
 
-bool skipped_at_build(LAOBJ* part, LAOBJ* rows, LAOBJ* entry) {
-  LAOBJ* record = is_sel_item(part) ? cable_obj_p(part) : lisp::nil();
-  if (!lisp::is_cons(record) || !proper_plist(record)) return false;
-  lisp::Ref stamp(lisp::plist_get(record, kw("BUILT")));
-  if (!stamp_taken(stamp) || !lisp::plist_has(stamp, kw("COMPONENTS"))) return false;
-  if (rows_digest(rows) != lisp::to_utf8(lisp::plist_get(stamp, kw("POINTS")))) return false;
-  lisp::Ref one(placements(lisp::list({entry})));
-  for (LAOBJ* built = lisp::plist_get(stamp, kw("COMPONENTS")); lisp::is_cons(built); built = lisp::cdr(built))
-    if (same_placements(one, lisp::Ref(lisp::list({lisp::car(built)})))) return true;
-  return false;
-}
-
 namespace {
 
 // The stamp of the record of part, NIL where it has none a build wrote.
@@ -437,6 +425,16 @@ bool size_is_stamps(LAOBJ* stamp) {
 }
 
 }  // namespace
+
+bool skipped_at_build(LAOBJ* part, LAOBJ* rows, LAOBJ* entry) {
+  lisp::Ref stamp(stamp_of(part));
+  if (lisp::is_nil(stamp) || !lisp::plist_has(stamp, kw("COMPONENTS"))) return false;
+  if (rows_digest(rows) != lisp::to_utf8(lisp::plist_get(stamp, kw("POINTS")))) return false;
+  lisp::Ref one(placements(lisp::list({entry})));
+  for (LAOBJ* built = lisp::plist_get(stamp, kw("COMPONENTS")); lisp::is_cons(built); built = lisp::cdr(built))
+    if (same_placements(one, lisp::Ref(lisp::list({lisp::car(built)})))) return true;
+  return false;
+}
 
 bool state_not_built(LAOBJ* part) {
   lisp::Ref stamp(stamp_of(part));
