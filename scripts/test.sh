@@ -19,18 +19,28 @@ if [ "${1:-}" = "--sanitize" ]; then
 fi
 ctest --test-dir "$dir" -j "$(nproc)" --output-on-failure
 if [ "$whole" = 1 ]; then
-  failed=()
+  # Each program runs whole in a process of its own, as many at once as
+  # there are cores; a failing one prints its failures and is named.
   cd "$dir/tests"
-  for program in ../bin/*_test; do
-    log=$(mktemp)
-    if ! "$program" > "$log" 2>&1; then
-      failed+=("$(basename "$program")")
+  logs=$(mktemp -d)
+  run_whole() {
+    local name log
+    name=$(basename "$1")
+    log="$2/$name.log"
+    if ! "$1" > "$log" 2>&1; then
       grep -E '^\[  FAILED  \]|Failure$|Segmentation' "$log" | head -20 || true
+      touch "$2/$name.failed"
     fi
-    rm -f "$log"
+  }
+  export -f run_whole
+  ls ../bin/*_test | xargs -P "$(nproc)" -I{} bash -c 'run_whole "$1" "$2"' _ {} "$logs"
+  failed=""
+  for mark in "$logs"/*.failed; do
+    [ -e "$mark" ] && failed="$failed $(basename "$mark" .failed)"
   done
-  if [ "${#failed[@]}" -gt 0 ]; then
-    echo "Failed when run whole: ${failed[*]}" >&2
+  rm -rf "$logs"
+  if [ -n "$failed" ]; then
+    echo "Failed when run whole: $failed" >&2
     exit 1
   fi
   echo "Every test program passes run whole."
