@@ -441,4 +441,48 @@ TEST_F(AdviceFollowed, LengthAdviceKeepsTheConnectorsRoom) {
   step("(host-set-user-units :length :mm)");
 }
 
+// The smaller size a refusal names for a bend too tight for the cable's,
+// typed into the size field as named: it is weighed by its reach toward the
+// bend's centre, so a flat size bent about its thin side is named though its
+// width is more than the bend (and before, no size was), and the cable
+// builds its section's area times the centreline, in millimetres and inches.
+TEST_F(AdviceFollowed, SmallerSizeAdviceTypedInTheSizeFieldBuilds) {
+  struct Case {
+    const char* shape;
+    int row;
+    bool inches;
+    const char* typed;  // the session up to the refusal
+    const char* size;   // the size the advice names
+  };
+  const Case cases[] = {
+      {"Flat", 2, false, "rigid_cable \"/z1\" :bend_rad 1.2 0,0,0 200,0,0 200,200,0 :build_cbl", "20 2"},
+      {"Flat", 2, true, "rigid_cable \"/z2\" :bend_rad 0.05 0,0,0 8,0,0 8,8,0 :build_cbl", "0.7874015748 0.0787401575"},
+      {"Flat", 2, false, "rigid_cable \"/z3\" :bend_rad 12 :shape_rot 90 0,0,0 200,0,0 200,200,0 :build_cbl", "20 2"},
+      {"Round", 2, false, "rigid_cable \"/z4\" :bend_rad 3.5 0,0,0 200,0,0 200,200,0 :build_cbl", "6"},
+  };
+  step(test::kSiteShapes);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.inches ? "inches: " : "mm: ") + c.typed);
+    step("(kro-set-default-shape \"" + std::string(c.shape) + "\" " + std::to_string(c.row) + ")");
+    step(c.inches ? "(host-set-user-units :length :inch)" : "(host-set-user-units :length :mm)");
+    host::message_log().clear();
+    host::dialogs::runtime().feed(c.typed);
+    ASSERT_FALSE(errors().empty()) << "no refusal";
+    const std::string advice = advice_of(errors().back());
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(advice, m, std::regex("choose the smaller size ([0-9. ]+)$"))) << advice;
+    EXPECT_EQ(m[1], c.size) << advice;
+    host::message_log().clear();
+    host::dialogs::runtime().feed(":cable_dia_vals \"" + m[1].str() + "\" :build_cbl");
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    const std::string name = std::string("\"/z") + c.typed[15] + "\"";
+    EXPECT_NEAR(number("(host-inq-part-volume " + name + ")") /
+                    (number("(cable-section-area (get-cable-var :current-shape-params))") * number("(centreline)")),
+                1.0, 1e-6);
+    host::dialogs::runtime().feed("complete");
+    host::dialogs::runtime().reset();
+  }
+  step("(host-set-user-units :length :mm)");
+}
+
 }  // namespace
