@@ -162,7 +162,23 @@ class AdviceFollowed : public test::SampleCatalogs {
     return "";
   }
   int built_ = 0;
+
+  // Checks that the dialog built the cable of that name with the section's
+  // area times its centreline, and ends the session.
+  void expect_built(const std::string& name, double area) {
+    EXPECT_NEAR(number("(host-inq-part-volume " + name + ")") / (area * number("(centreline)")), 1.0, 1e-6);
+    host::dialogs::runtime().feed("complete");
+    host::dialogs::runtime().reset();
+  }
 };
+
+// A radius an advice bounds, as a person types it: the bound itself after
+// "at most", a hair above it after "larger than".
+std::string typed_radius(const std::string& bound, double value) {
+  char typed[64];
+  std::snprintf(typed, sizeof typed, "%.17g", bound == "at most" ? value : value + 0.001);
+  return typed;
+}
 
 // Runs of corners in each axis plane and in space (one axis turned back
 // along, the others only forward, so that no stretch comes back beside
@@ -285,16 +301,10 @@ TEST_F(AdviceFollowed, RadiusAdviceTypedInTheFieldBuilds) {
     ASSERT_NE(advice.find(c.named), std::string::npos) << errors().back();
     std::smatch m;
     ASSERT_TRUE(std::regex_search(advice, m, std::regex("(at most|larger than) ([0-9.]+)")));
-    const double value = std::stod(m[2]);
-    char typed[64];
-    std::snprintf(typed, sizeof typed, ":bend_rad %.17g :build_cbl", m[1] == "at most" ? value : value + 0.001);
     host::message_log().clear();
-    host::dialogs::runtime().feed(typed);
+    host::dialogs::runtime().feed(":bend_rad " + typed_radius(m[1], std::stod(m[2])) + " :build_cbl");
     EXPECT_TRUE(errors().empty()) << errors().front();
-    const std::string name = std::string("\"/n") + c.typed[15] + "\"";
-    EXPECT_NEAR(number("(host-inq-part-volume " + name + ")") / (site.shape.area * number("(centreline)")), 1.0, 1e-6);
-    host::dialogs::runtime().feed("complete");
-    host::dialogs::runtime().reset();
+    expect_built(std::string("\"/n") + c.typed[15] + "\"", site.shape.area);
   }
 }
 
@@ -358,17 +368,11 @@ TEST_F(AdviceFollowed, PointRadiusAdviceTypedInThePointEditorBuilds) {
     std::smatch m;
     static const std::regex way("(?:radius of point|give point) (\\d+) .*?(at most|larger than) ([0-9.]+)");
     ASSERT_TRUE(std::regex_search(advice, m, way)) << advice;
-    const double value = std::stod(m[3]);
-    char typed[64];
-    std::snprintf(typed, sizeof typed, "%.17g", m[2] == "at most" ? value : value + 0.001);
     host::message_log().clear();
-    edit_point(std::stoll(m[1]), typed);
+    edit_point(std::stoll(m[1]), typed_radius(m[2], std::stod(m[3])));
     host::dialogs::runtime().feed(":build_cbl");
     EXPECT_TRUE(errors().empty()) << errors().front();
-    const std::string name = std::string("\"/e") + c.path[15] + "\"";
-    EXPECT_NEAR(number("(host-inq-part-volume " + name + ")") / (site.shape.area * number("(centreline)")), 1.0, 1e-6);
-    host::dialogs::runtime().feed("complete");
-    host::dialogs::runtime().reset();
+    expect_built(std::string("\"/e") + c.path[15] + "\"", site.shape.area);
   }
 }
 
@@ -386,22 +390,17 @@ TEST_F(AdviceFollowed, LengthAdviceKeepsTheConnectorsRoom) {
     const char* named;  // the advice
     std::size_t way;    // the way out followed
   };
+  const char* mm =
+      "make the segment from point 1 to point 2 at least 103 long and the segment from point 2 to point 3 "
+      "at least 103 long, or the bend radius at most 7";
+  const char* inch =
+      "make the segment from point 1 to point 2 at least 4.193 long and the segment from point 2 to "
+      "point 3 at least 4.193 long, or the bend radius at most 0.307";
   const Case cases[] = {
-      {false,
-       60,
-       {{0, 0, 0}, {50, 0, 0}, {50, 100, 0}},
-       "make the segment from point 1 to point 2 at least 103 long and the segment from point 2 to point 3 at least "
-       "103 "
-       "long, or the bend radius at most 7",
-       0},
-      {false, 60, {{0, 0, 0}, {50, 0, 0}, {50, 100, 0}}, "or the bend radius at most 7", 1},
-      {true,
-       2.5,
-       {{0, 0, 0}, {2, 0, 0}, {2, 4, 0}},
-       "make the segment from point 1 to point 2 at least 4.193 long and the segment from point 2 to point 3 at least "
-       "4.193 long, or the bend radius at most 0.307",
-       0},
-      {true, 2.5, {{0, 0, 0}, {2, 0, 0}, {2, 4, 0}}, "or the bend radius at most 0.307", 1},
+      {false, 60, {{0, 0, 0}, {50, 0, 0}, {50, 100, 0}}, mm, 0},
+      {false, 60, {{0, 0, 0}, {50, 0, 0}, {50, 100, 0}}, mm, 1},
+      {true, 2.5, {{0, 0, 0}, {2, 0, 0}, {2, 4, 0}}, inch, 0},
+      {true, 2.5, {{0, 0, 0}, {2, 0, 0}, {2, 4, 0}}, inch, 1},
   };
   step("(host-write-logical-table-cell \"Round-connectors\" :row 0 :column :min_str :value 40)");
   int n = 0;
@@ -475,12 +474,8 @@ TEST_F(AdviceFollowed, SmallerSizeAdviceTypedInTheSizeFieldBuilds) {
     host::message_log().clear();
     host::dialogs::runtime().feed(":cable_dia_vals \"" + m[1].str() + "\" :build_cbl");
     EXPECT_TRUE(errors().empty()) << errors().front();
-    const std::string name = std::string("\"/z") + c.typed[15] + "\"";
-    EXPECT_NEAR(number("(host-inq-part-volume " + name + ")") /
-                    (number("(cable-section-area (get-cable-var :current-shape-params))") * number("(centreline)")),
-                1.0, 1e-6);
-    host::dialogs::runtime().feed("complete");
-    host::dialogs::runtime().reset();
+    expect_built(std::string("\"/z") + c.typed[15] + "\"",
+                 number("(cable-section-area (get-cable-var :current-shape-params))"));
   }
   step("(host-set-user-units :length :mm)");
 }
