@@ -336,6 +336,8 @@ TEST_F(AdviceFollowed, PointRadiusAdviceTypedInThePointEditorBuilds) {
        "give point 3 a radius (in the point editor) larger than 0.119"},
       {"flat", false, "rigid_cable \"/e6\" :bend_rad 20 :shape_rot 90 0,0,0 100,0,0 100,100,0 200,100,0", "5",
        "make the radius of point 3 (in the point editor) larger than 10"},
+      {"flat", true, "rigid_cable \"/e0\" :bend_rad 0.8 :shape_rot 90 0,0,0 4,0,0 4,4,0 8,4,0", "0.2",
+       "make the radius of point 3 (in the point editor) larger than 0.394"},
       {"flat", false, "rigid_cable \"/e7\" 0,0,0 100,0,0 100,100,0 200,100,0", "0",
        "give point 3 a radius (in the point editor) larger than 1"},
       {"bare", false, "rigid_cable \"/e8\" :bend_rad 20 0,0,0 100,0,0 100,100,0 200,100,0", "2",
