@@ -4,6 +4,7 @@
 // back afterwards, also when the shape function fails.
 #include "cables/build/profile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -269,9 +270,11 @@ LAOBJ* draw_profile(LAOBJ* shape_uid, LAOBJ* angle, LAOBJ* params) {
 
 namespace {
 
-// Draws the size on a trial profile at the origin, lets measure look at it
-// while it stands (drawn: the shape drew it), and takes it all back.
-LAOBJ* trial_section(LAOBJ* uid, LAOBJ* params, const std::function<void(bool drawn)>& measure) {
+// Draws the size on a trial profile (at the origin facing z, unturned,
+// unless placed at origin facing dir turned by angle), lets measure look at
+// it while it stands (drawn: the shape drew it), and takes it all back.
+LAOBJ* trial_section(LAOBJ* uid, LAOBJ* params, const std::function<void(bool drawn)>& measure, LAOBJ* at = lisp::nil(),
+                     LAOBJ* facing = lisp::nil(), LAOBJ* turned = lisp::nil()) {
   lisp::Ref held_uid(uid), held_params(params);
   // A shape without a function draws nothing and refuses nothing.
   if (lisp::is_nil(shape_function(held_uid))) {
@@ -283,12 +286,14 @@ LAOBJ* trial_section(LAOBJ* uid, LAOBJ* params, const std::function<void(bool dr
     return frame::call(oli("MAKE-GPNT3D"),
                        {kw("X"), lisp::integer(x), kw("Y"), lisp::integer(y), kw("Z"), lisp::integer(z)});
   };
-  lisp::Ref origin(vec(0, 0, 0));
-  lisp::Ref dir(vec(0, 0, 1));
+  const bool placed = !lisp::is_nil(at) && !lisp::is_nil(facing);
+  lisp::Ref origin(placed ? at : vec(0, 0, 0));
+  lisp::Ref dir(placed ? facing : vec(0, 0, 1));
+  lisp::Ref angle(lisp::is_nil(turned) ? lisp::integer(0) : turned);
   lisp::Ref checkpoint(host_call("HOST-SET-MODEL-CHECKPOINT"));
   lisp::Ref why;
   // A profile that could not even be placed says nothing about the size.
-  bool drawn = truthy(preview_shape(held_uid, lisp::integer(0), held_params, origin, dir, &why));
+  bool drawn = truthy(preview_shape(held_uid, angle, held_params, origin, dir, &why));
   measure(drawn && lisp::is_nil(why.get()));
   host_call("HOST-RETURN-TO-MODEL-CHECKPOINT", {checkpoint});
   set_kro_var(kw("OLD-SHAPE"), old_shape);
@@ -338,6 +343,30 @@ std::string size_narrower_than(double radius) {
   if (!widest) return std::string();
   lisp::Ref params(widest->params);
   return size_as_typed(get_cable_var(kw("SHAPE-UID")), params);
+}
+
+std::string widest_size_fitting(LAOBJ* origin, LAOBJ* dir, const std::function<bool(double reach)>& fits) {
+  lisp::Ref uid(get_cable_var(kw("SHAPE-UID")));
+  lisp::Ref held_origin(origin), held_dir(dir);
+  const MeasuredCatalog* catalog = measured_catalog(uid);
+  if (!catalog || catalog->sizes.empty()) return std::string();
+  // The catalog is copied: a trial drawing may measure it again.
+  std::vector<MeasuredSize> sizes = catalog->sizes;
+  std::stable_sort(sizes.begin(), sizes.end(),
+                   [](const MeasuredSize& a, const MeasuredSize& b) { return a.reach > b.reach; });
+  const double own = section_reach();
+  lisp::Ref angle(get_cable_var(kw("SHAPE_ROT")));
+  for (const MeasuredSize& size : sizes) {
+    if (own > 0 && !(size.reach < own)) continue;
+    bool fit = false;
+    trial_section(
+        uid, size.params, [&](bool drawn) { fit = drawn && fits(size.reach); }, held_origin, held_dir, angle);
+    if (fit) {
+      lisp::Ref params(size.params);
+      return size_as_typed(uid, params);
+    }
+  }
+  return std::string();
 }
 
 void register_profile_functions() {

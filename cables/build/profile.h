@@ -1,6 +1,7 @@
 // The cable's cross-section on the profile workplane "/rigid_cable_wp".
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -49,5 +50,13 @@ double section_reach();
 // catalog's sizes are measured when the cable's profile is drawn (again
 // after the catalog changes): until then no size is named.
 std::string size_narrower_than(double radius);
+
+// The widest size of the catalog of the cable's shape narrower than the
+// cable's own that fits, as a person types it (empty when none does): each
+// is drawn in turn on a trial profile placed at origin facing dir (the
+// path's first point and direction) and turned by the cable's shape angle,
+// and fits is asked while it stands on the profile workplane, with how far
+// it reaches from the path; everything the drawing changed goes again.
+std::string widest_size_fitting(LAOBJ* origin, LAOBJ* dir, const std::function<bool(double reach)>& fits);
 
 }  // namespace cables

@@ -575,6 +575,12 @@ Values check_for_violation(const Candidate& c, const Args& a) {
 
 }  // namespace
 
+double connector_room(LAOBJ* key) {
+  if (!rules_on()) return 0;
+  const double room = num(conn_room(get_cable_var(key), "INTERNAL"));
+  return std::isfinite(room) && room > 0 ? room : 0;
+}
+
 bool last_rule_check_near_change() { return last_check_near_change_flag(); }
 
 void register_design_rule_functions() {

@@ -14,4 +14,10 @@ void register_design_rule_functions();
 // change on the standing preview (no check wire built).
 bool last_rule_check_near_change();
 
+// The straight the cable's connector at the path's start (key :CONN1) or end
+// (:CONN2) asks of the path's first or last straight segment while the
+// design rules are checked: its minimum straight and tip distance (mm); 0
+// for no connector, or while the rules are off.
+double connector_room(LAOBJ* key);
+
 }  // namespace cables

@@ -18,6 +18,7 @@
 #include "cables/build/profile.h"
 #include "cables/model/bend_radius_rule.h"
 #include "cables/model/cable_state.h"
+#include "cables/model/design_rules.h"
 #include "cables/model/package.h"
 #include "cables/model/point_text.h"
 #include "host/plugin/geometry_limits.h"
@@ -37,6 +38,17 @@ double least_straight() {
   if (!m.ok || m.values.empty() || !lisp::is_real(m.values.front().get())) return 0;
   const double least = lisp::to_double(m.values.front().get());
   return std::isfinite(least) && least > 0 ? least : 0;
+}
+
+// The straight the design rules leave the segment from point `from` to
+// from + 1 of the path beside its bends: the minimum straight distance, and
+// on the path's first and last segments at least the room of the connector
+// at that end.
+double least_straight(const LaidPath& path, long long from) {
+  double least = least_straight();
+  if (from == 1) least = std::max(least, connector_room(kw("CONN1")));
+  if (from + 1 == static_cast<long long>(path.size())) least = std::max(least, connector_room(kw("CONN2")));
+  return least;
 }
 
 // Whether the field that sets the bend at the point takes radius (mm): the
@@ -95,14 +107,19 @@ std::optional<SegmentsNeed> segments_need(long long n, const host::FilletRefusal
   const double radius = why.radius > 0 ? why.radius : (*path)[static_cast<std::size_t>(n - 1)].radius;
   if (!(radius > 0) || !(per_radius > 0) || !std::isfinite(per_radius)) return std::nullopt;
   const double takes = radius * per_radius;
-  // What the design rules leave straight between the bends.
-  const double straight = least_straight();
   SegmentsNeed need;
+  bool too_short = false;
   for (auto [from, other] : {std::pair{n - 1, n - 1}, std::pair{n, n + 1}}) {
     std::optional<double> length = straight_length(*path, from);
     std::optional<double> other_takes = bend_room(*path, other);
     if (!length || !other_takes) return std::nullopt;
-    if (*length < takes + *other_takes - host::kPathFitTolerance)
+    // What the design rules leave straight beside the bends (and a
+    // connector at a path's end): a segment the bend fits but leaves too
+    // little of is named with one it does not fit, so that the lengths
+    // named are all the rules ask.
+    const double straight = least_straight(*path, from);
+    too_short = too_short || *length < takes + *other_takes - host::kPathFitTolerance;
+    if (*length < takes + *other_takes + straight - host::kPathFitTolerance)
       need.short_segments.push_back({from, takes + *other_takes + straight, other, *other_takes});
     // With one radius for every bend, the bend at the other end changes with
     // this one (it takes other_takes at this radius).
@@ -110,7 +127,7 @@ std::optional<SegmentsNeed> segments_need(long long n, const host::FilletRefusal
         std::min(need.radius_fits, setting.one_radius ? (*length - straight) * radius / (takes + *other_takes)
                                                       : (*length - straight - *other_takes) / per_radius);
   }
-  if (need.short_segments.empty()) return std::nullopt;
+  if (!too_short || need.short_segments.empty()) return std::nullopt;
   return need;
 }
 
@@ -120,9 +137,8 @@ std::optional<SegmentsNeed> segments_need(long long n, const host::FilletRefusal
 // it); HUGE_VAL where a segment beside it is no straight one or the rules
 // are off.
 double straight_rule_radius(long long n, const BendSetting& setting) {
-  const double straight = least_straight();
   const LaidPath* path = setting.path;
-  if (!(straight > 0) || !path || n < 2 || n >= static_cast<long long>(path->size())) return HUGE_VAL;
+  if (!path || n < 2 || n >= static_cast<long long>(path->size())) return HUGE_VAL;
   std::optional<double> turn = corner_turn(*path, n);
   if (!turn || turns_back(*path, n)) return HUGE_VAL;
   const double per_radius = std::tan(*turn / 2);
@@ -132,6 +148,8 @@ double straight_rule_radius(long long n, const BendSetting& setting) {
     std::optional<double> length = straight_length(*path, from);
     std::optional<double> other_takes = bend_room(*path, other);
     if (!length || !other_takes) return HUGE_VAL;
+    const double straight = least_straight(*path, from);
+    if (!(straight > 0)) continue;
     const double other_rate = (*path)[static_cast<std::size_t>(other - 1)].radius > 0 && setting.one_radius
                                   ? *other_takes / (*path)[static_cast<std::size_t>(other - 1)].radius
                                   : 0;
@@ -196,6 +214,51 @@ std::string segments_or_radius(long long point, const SegmentsNeed& need, double
   return smaller.empty() ? lengths : lengths + ", or " + smaller;
 }
 
+// The point as the host takes it.
+lisp::Ref gpnt(const host::wire::Point& p) {
+  return lisp::Ref(
+      host_call("MAKE-GPNT3D", {kw("X"), lisp::real(p[0]), kw("Y"), lisp::real(p[1]), kw("Z"), lisp::real(p[2])}));
+}
+
+// " or choose the smaller size S" for the bend of radius at the point: the
+// widest smaller size of the catalog whose section, carried along the path
+// as the sweep carries it, reaches less far toward the centre of each bend
+// than that bend's radius (its whole reach where a leg before the bend is no
+// straight one), so that it builds there, and none it would is passed over.
+std::string smaller_size_at_bend(long long point, double radius, const BendSetting& setting) {
+  const LaidPath* path = setting.path;
+  const long long n = path ? static_cast<long long>(path->size()) : 0;
+  if (n < 3 || !(*path)[1].straight || host::wire::same_point((*path)[0].point, (*path)[1].point))
+    return smaller_size_option(radius);
+  // The bends' radii as they would be, and the rows up to the first leg
+  // that is no straight one (the reach toward a bend is known up to there).
+  std::vector<double> radii(static_cast<std::size_t>(n), 0);
+  for (long long k = 2; k < n; ++k)
+    radii[static_cast<std::size_t>(k - 1)] =
+        setting.one_radius || k == point ? radius : (*path)[static_cast<std::size_t>(k - 1)].radius;
+  std::vector<lisp::Ref> straight;
+  for (long long k = 0; k < n && (k == 0 || (*path)[static_cast<std::size_t>(k)].straight); ++k) {
+    const host::wire::Point& p = (*path)[static_cast<std::size_t>(k)].point;
+    straight.emplace_back(lisp::list({lisp::real(p[0]), lisp::real(p[1]), lisp::real(p[2])}));
+  }
+  const host::wire::Point &a = (*path)[0].point, &b = (*path)[1].point;
+  lisp::Ref origin = gpnt(a), dir = gpnt({b[0] - a[0], b[1] - a[1], b[2] - a[2]});
+  lisp::Ref rows(lisp::list(straight));
+  const std::string size = widest_size_fitting(origin.get(), dir.get(), [&](double whole) {
+    lisp::Result r = lisp::call_checked(oli("HOST-INQ-PROFILE-CORNER-REACH"), {profile_workplane(), rows.get()});
+    LAOBJ* reaches = r.ok && !r.values.empty() ? r.values.front().get() : lisp::nil();
+    for (long long k = 2; k < n; ++k) {
+      const double bend = radii[static_cast<std::size_t>(k - 1)];
+      LAOBJ* told = lisp::is_cons(reaches) ? lisp::car(reaches) : lisp::nil();
+      if (lisp::is_cons(reaches)) reaches = lisp::cdr(reaches);
+      const double reach = lisp::is_real(told) ? lisp::to_double(told) : whole;
+      if (bend > 0 && !(bend > reach)) return false;
+    }
+    return true;
+  });
+  return size.empty() ? std::string() : " or choose the smaller size " + size;
+}
+
 // What a person may change for a bend refused for why at point n: one advice
 // for the preview and the build, every way out of which builds.
 std::string what_to_try(long long point, const host::FilletRefusal& why, const BendSetting& setting,
@@ -205,7 +268,7 @@ std::string what_to_try(long long point, const host::FilletRefusal& why, const B
   const bool known = reach > 0;
   const bool too_tight = known && why.radius > 0 && !(why.radius > reach);
   const std::string wider = "make " + radius_words(point, setting) + " larger than " + length_at_least(reach);
-  const std::string smaller_size = too_tight ? smaller_size_option(why.radius) : std::string();
+  const std::string smaller_size = too_tight ? smaller_size_at_bend(point, why.radius, setting) : std::string();
   switch (why.why) {
     case Why::legs_too_short:
       // A bend wider than the section takes more of the segments than this
@@ -344,12 +407,11 @@ bool wider_bend_fits(long long point, const BendSetting& setting) {
 }
 
 std::string too_tight_bend_advice(long long point, double radius, const BendSetting& setting) {
-  const std::string size = radius > 0 ? size_narrower_than(radius) : std::string();
+  const std::string size = radius > 0 ? smaller_size_at_bend(point, radius, setting) : std::string();
   const std::string wider = "make " + radius_words(point, setting) + " larger" +
                             (setting.reach > 0 ? " than " + length_at_least(setting.reach) : std::string());
-  if (wider_bend_fits(point, setting))
-    return wider + (size.empty() ? std::string() : " or choose the smaller size " + size);
-  if (!size.empty()) return "choose the smaller size " + size;
+  if (wider_bend_fits(point, setting)) return wider + size;
+  if (!size.empty()) return size.substr(std::string(" or ").size());
   const std::string near = point ? "point " + std::to_string(point) : std::string("the bend");
   return wider + " and move the points near " + near + " so that it fits";
 }

@@ -97,6 +97,18 @@ double CarriedFrame::reach_toward(const Profile& profile, const gp_Vec& u) const
   return d ? profile.reach(*d) : profile.extent();
 }
 
+std::optional<gp_Ax3> CarriedFrame::plane_at(const gp_Pnt& origin, const gp_Vec& direction) const {
+  if (!known_ || !(direction.Magnitude() > 0)) return std::nullopt;
+  const gp_Dir n(direction);
+  // The frame stays square to the path; a hair of rounding is taken out.
+  const gp_Vec x = x_ - gp_Vec(n) * x_.Dot(gp_Vec(n));
+  if (!(x.Magnitude() > 0.5)) return std::nullopt;
+  gp_Ax3 plane(origin, n, gp_Dir(x));
+  // The profile's y keeps its side of x.
+  if (gp_Vec(plane.YDirection()).Dot(y_) < 0) plane.YReverse();
+  return plane;
+}
+
 std::optional<gp_Vec> toward_arc_centre(const TopoDS_Edge& edge) {
   BRepAdaptor_Curve c(edge);
   if (c.GetType() != GeomAbs_Circle) return std::nullopt;

@@ -38,6 +38,9 @@ class CarriedFrame {
   // How far the profile reaches toward u (normal to the path here): its
   // reach that way where the frame is known, else its whole extent.
   double reach_toward(const Profile& profile, const gp_Vec& u) const;
+  // The profile's plane as the frame stands at origin, square to the path's
+  // direction there; none where the frame is not known.
+  std::optional<gp_Ax3> plane_at(const gp_Pnt& origin, const gp_Vec& direction) const;
 
  private:
   gp_Vec x_, y_;

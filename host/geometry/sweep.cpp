@@ -31,6 +31,7 @@
 #include "host/geometry/bend_reach.h"
 #include "host/geometry/frame_steps.h"
 #include "host/geometry/path_clearance.h"
+#include "host/geometry/section_clearance.h"
 #include "host/geometry/solid_body.h"
 #include "host/geometry/solid_ops.h"
 #include "host/plugin/geometry_limits.h"
@@ -516,6 +517,15 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
                         describe_point(clash->second) + ", closer than the section's size " +
                         describe_number(2 * profile.extent()) + "; lay these stretches further apart");
   }
+  // That tube is thinner than the section where a bend fits it only the
+  // thin way (a flat cable bent about its thin side): the section itself,
+  // swept along the stretches, tells where they meet across its width.
+  if (tube_radius < profile.extent())
+    if (std::optional<SelfClash> clash = find_section_clash(edges, profile, plane))
+      throw GeometryError("the cable would pass through itself: its section along the path near " +
+                          describe_point(clash->first) + " meets its section along the path near " +
+                          describe_point(clash->second) + ", where the path comes within " +
+                          describe_number(clash->distance) + " of itself; lay these stretches further apart");
 
   BRepBuilderAPI_MakeWire spine;
   for (const TopoDS_Edge& e : round_straight_corners(edges, profile.extent(), shortest_edge)) spine.Add(e);

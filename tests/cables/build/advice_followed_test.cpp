@@ -162,7 +162,23 @@ class AdviceFollowed : public test::SampleCatalogs {
     return "";
   }
   int built_ = 0;
+
+  // Checks that the dialog built the cable of that name with the section's
+  // area times its centreline, and ends the session.
+  void expect_built(const std::string& name, double area) {
+    EXPECT_NEAR(number("(host-inq-part-volume " + name + ")") / (area * number("(centreline)")), 1.0, 1e-6);
+    host::dialogs::runtime().feed("complete");
+    host::dialogs::runtime().reset();
+  }
 };
+
+// A radius an advice bounds, as a person types it: the bound itself after
+// "at most", a hair above it after "larger than".
+std::string typed_radius(const std::string& bound, double value) {
+  char typed[64];
+  std::snprintf(typed, sizeof typed, "%.17g", bound == "at most" ? value : value + 0.001);
+  return typed;
+}
 
 // Runs of corners in each axis plane and in space (one axis turned back
 // along, the others only forward, so that no stretch comes back beside
@@ -285,17 +301,185 @@ TEST_F(AdviceFollowed, RadiusAdviceTypedInTheFieldBuilds) {
     ASSERT_NE(advice.find(c.named), std::string::npos) << errors().back();
     std::smatch m;
     ASSERT_TRUE(std::regex_search(advice, m, std::regex("(at most|larger than) ([0-9.]+)")));
-    const double value = std::stod(m[2]);
-    char typed[64];
-    std::snprintf(typed, sizeof typed, ":bend_rad %.17g :build_cbl", m[1] == "at most" ? value : value + 0.001);
+    host::message_log().clear();
+    host::dialogs::runtime().feed(":bend_rad " + typed_radius(m[1], std::stod(m[2])) + " :build_cbl");
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    expect_built(std::string("\"/n") + c.typed[15] + "\"", site.shape.area);
+  }
+}
+
+// A radius a refusal names for one point, where each row has its own, typed
+// into the point editor as named (a hair above where it names a least
+// radius): the point's row is clicked, the editor opened and its radius
+// field typed, and Build Cable builds the section's area times the
+// centreline. At round, flat and bare sites, in millimetres and inches: a
+// point's radius too tight for the section (the flat one bent the hard
+// way), none at all, and one too wide for its segments.
+TEST_F(AdviceFollowed, PointRadiusAdviceTypedInThePointEditorBuilds) {
+  struct Case {
+    const char* site;
+    bool inches;
+    const char* path;   // the session's start, up to its points
+    const char* given;  // the radius typed for point 3 in the point editor
+    const char* named;  // what the advice names
+  };
+  const Case cases[] = {
+      {"round", false, "rigid_cable \"/e1\" 0,0,0 100,0,0 100,100,0 200,100,0", "2",
+       "make the radius of point 3 (in the point editor) larger than 3"},
+      {"round", false, "rigid_cable \"/e2\" 0,0,0 100,0,0 100,100,0 200,100,0", "0",
+       "give point 3 a radius (in the point editor) larger than 3"},
+      {"round", false, "rigid_cable \"/e3\" 0,0,0 100,0,0 100,100,0 200,100,0", "200",
+       "the radius of point 3 (in the point editor) at most 40"},
+      {"round", true, "rigid_cable \"/e4\" 0,0,0 4,0,0 4,4,0 8,4,0", "0.1",
+       "make the radius of point 3 (in the point editor) larger than 0.119"},
+      {"round", true, "rigid_cable \"/e5\" 0,0,0 4,0,0 4,4,0 8,4,0", "0",
+       "give point 3 a radius (in the point editor) larger than 0.119"},
+      {"flat", false, "rigid_cable \"/e6\" :bend_rad 20 :shape_rot 90 0,0,0 100,0,0 100,100,0 200,100,0", "5",
+       "make the radius of point 3 (in the point editor) larger than 10"},
+      {"flat", true, "rigid_cable \"/e0\" :bend_rad 0.8 :shape_rot 90 0,0,0 4,0,0 4,4,0 8,4,0", "0.2",
+       "make the radius of point 3 (in the point editor) larger than 0.394"},
+      {"flat", false, "rigid_cable \"/e7\" 0,0,0 100,0,0 100,100,0 200,100,0", "0",
+       "give point 3 a radius (in the point editor) larger than 1"},
+      {"bare", false, "rigid_cable \"/e8\" :bend_rad 20 0,0,0 100,0,0 100,100,0 200,100,0", "2",
+       "make the radius of point 3 (in the point editor) larger than 2.5"},
+      {"bare", true, "rigid_cable \"/e9\" :bend_rad 0.8 0,0,0 4,0,0 4,4,0 8,4,0", "8",
+       "the radius of point 3 (in the point editor) at most"},
+  };
+  step(test::kSiteShapes);
+  auto edit_point = [&](long long point, const std::string& radius) {
+    step("(modeler:click-rows \"KRO-POINTS-21-DT\" '(" + std::to_string(point - 1) + "))");
+    host::dialogs::runtime().feed(":call_edit_point");
+    EXPECT_EQ(run("(car (host-inq-curr-cmds))"), "\"RIGID_CABLE_EDIT_POINT\"");
+    host::dialogs::runtime().feed(":bend_edit_rad " + radius);
+    host::dialogs::runtime().feed(":accept_it");
+    EXPECT_EQ(run("(host-inq-curr-cmds)"), "(\"RIGID_CABLE\")");
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.site) + (c.inches ? " (inches): " : ": ") + c.path + ", point 3 at " + c.given);
+    const test::CableSite& site = test::cable_site(c.site);
+    step(site.use);
+    step(c.inches ? "(host-set-user-units :length :inch)" : "(host-set-user-units :length :mm)");
+    host::dialogs::runtime().feed(c.path);
+    host::dialogs::runtime().feed(":cable_points :enable-multi-rad");
+    host::message_log().clear();
+    edit_point(3, c.given);
+    host::dialogs::runtime().feed(":build_cbl");
+    ASSERT_FALSE(errors().empty()) << "no refusal";
+    const std::string advice = advice_of(errors().back());
+    EXPECT_NE(advice.find(c.named), std::string::npos) << errors().back();
+    std::smatch m;
+    static const std::regex way("(?:radius of point|give point) (\\d+) .*?(at most|larger than) ([0-9.]+)");
+    ASSERT_TRUE(std::regex_search(advice, m, way)) << advice;
+    host::message_log().clear();
+    edit_point(std::stoll(m[1]), typed_radius(m[2], std::stod(m[3])));
+    host::dialogs::runtime().feed(":build_cbl");
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    expect_built(std::string("\"/e") + c.path[15] + "\"", site.shape.area);
+  }
+}
+
+// The lengths a refusal names for a bend too wide for the path's end
+// segments, with a connector at each end whose room (its minimum straight and
+// tip distance, 43 here) is more than the size's minimum straight distance
+// (30), and the smaller radius it names: followed as typed (the cable typed
+// again with its segments lengthened as named, or the radius named), the
+// cable builds with both connectors, in millimetres and inches.
+TEST_F(AdviceFollowed, LengthAdviceKeepsTheConnectorsRoom) {
+  struct Case {
+    bool inches;
+    double radius;
+    std::vector<Xyz> points;
+    const char* named;  // the advice
+    std::size_t way;    // the way out followed
+  };
+  const char* mm =
+      "make the segment from point 1 to point 2 at least 103 long and the segment from point 2 to point 3 "
+      "at least 103 long, or the bend radius at most 7";
+  const char* inch =
+      "make the segment from point 1 to point 2 at least 4.193 long and the segment from point 2 to "
+      "point 3 at least 4.193 long, or the bend radius at most 0.307";
+  const Case cases[] = {
+      {false, 60, {{0, 0, 0}, {50, 0, 0}, {50, 100, 0}}, mm, 0},
+      {false, 60, {{0, 0, 0}, {50, 0, 0}, {50, 100, 0}}, mm, 1},
+      {true, 2.5, {{0, 0, 0}, {2, 0, 0}, {2, 4, 0}}, inch, 0},
+      {true, 2.5, {{0, 0, 0}, {2, 0, 0}, {2, 4, 0}}, inch, 1},
+  };
+  step("(host-write-logical-table-cell \"Round-connectors\" :row 0 :column :min_str :value 40)");
+  int n = 0;
+  auto session = [&](const Cable& cable) {
+    char text[96];
+    std::snprintf(text, sizeof text, "rigid_cable \"/k%d\" :conn1 \"plug\" :conn2 \"plug\" :bend_rad %.17g", ++n,
+                  cable.radius);
+    std::string typed = text;
+    for (const Xyz& x : cable.points) {
+      std::snprintf(text, sizeof text, " %.17g,%.17g,%.17g", x[0], x[1], x[2]);
+      typed += text;
+    }
     host::message_log().clear();
     host::dialogs::runtime().feed(typed);
+    return typed;
+  };
+  for (const Case& c : cases) {
+    step(c.inches ? "(host-set-user-units :length :inch)" : "(host-set-user-units :length :mm)");
+    Cable cable{c.points, c.radius, &kSizes[1]};
+    SCOPED_TRACE(session(cable));
+    ASSERT_FALSE(errors().empty()) << "no refusal";
+    const std::string refusal = errors().back(), advice = advice_of(refusal);
+    EXPECT_NE(advice.find(c.named), std::string::npos) << refusal;
+    host::dialogs::runtime().feed("cancel");
+    host::dialogs::runtime().reset();
+    const std::vector<std::string> ways = ways_out(advice);
+    ASSERT_GT(ways.size(), c.way) << advice;
+    ASSERT_TRUE(follow(refusal, ways[c.way], cable)) << advice;
+    SCOPED_TRACE(session(cable) + " :build_cbl");
+    host::dialogs::runtime().feed(":build_cbl");
     EXPECT_TRUE(errors().empty()) << errors().front();
-    const std::string name = std::string("\"/n") + c.typed[15] + "\"";
-    EXPECT_NEAR(number("(host-inq-part-volume " + name + ")") / (site.shape.area * number("(centreline)")), 1.0, 1e-6);
+    EXPECT_EQ(run("(list (get-cable-var :conn1) (get-cable-var :conn2))"), "(\"plug\" \"plug\")");
+    EXPECT_GT(number("(host-inq-part-volume \"/k" + std::to_string(n) + "\")"), 0);
     host::dialogs::runtime().feed("complete");
     host::dialogs::runtime().reset();
   }
+  step("(host-set-user-units :length :mm)");
+}
+
+// The smaller size a refusal names for a bend too tight for the cable's,
+// typed into the size field as named: it is weighed by its reach toward the
+// bend's centre, so a flat size bent about its thin side is named though its
+// width is more than the bend (and before, no size was), and the cable
+// builds its section's area times the centreline, in millimetres and inches.
+TEST_F(AdviceFollowed, SmallerSizeAdviceTypedInTheSizeFieldBuilds) {
+  struct Case {
+    const char* shape;
+    int row;
+    bool inches;
+    const char* typed;  // the session up to the refusal
+    const char* size;   // the size the advice names
+  };
+  const Case cases[] = {
+      {"Flat", 2, false, "rigid_cable \"/z1\" :bend_rad 1.2 0,0,0 200,0,0 200,200,0 :build_cbl", "20 2"},
+      {"Flat", 2, true, "rigid_cable \"/z2\" :bend_rad 0.05 0,0,0 8,0,0 8,8,0 :build_cbl", "0.7874015748 0.0787401575"},
+      {"Flat", 2, false, "rigid_cable \"/z3\" :bend_rad 12 :shape_rot 90 0,0,0 200,0,0 200,200,0 :build_cbl", "20 2"},
+      {"Round", 2, false, "rigid_cable \"/z4\" :bend_rad 3.5 0,0,0 200,0,0 200,200,0 :build_cbl", "6"},
+  };
+  step(test::kSiteShapes);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.inches ? "inches: " : "mm: ") + c.typed);
+    step("(kro-set-default-shape \"" + std::string(c.shape) + "\" " + std::to_string(c.row) + ")");
+    step(c.inches ? "(host-set-user-units :length :inch)" : "(host-set-user-units :length :mm)");
+    host::message_log().clear();
+    host::dialogs::runtime().feed(c.typed);
+    ASSERT_FALSE(errors().empty()) << "no refusal";
+    const std::string advice = advice_of(errors().back());
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(advice, m, std::regex("choose the smaller size ([0-9. ]+)$"))) << advice;
+    EXPECT_EQ(m[1], c.size) << advice;
+    host::message_log().clear();
+    host::dialogs::runtime().feed(":cable_dia_vals \"" + m[1].str() + "\" :build_cbl");
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    expect_built(std::string("\"/z") + c.typed[15] + "\"",
+                 number("(cable-section-area (get-cable-var :current-shape-params))"));
+  }
+  step("(host-set-user-units :length :mm)");
 }
 
 }  // namespace

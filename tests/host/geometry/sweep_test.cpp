@@ -11,6 +11,9 @@
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>
 #include <GeomLProp_CLProps.hxx>
+#include <gp_Ax1.hxx>
+#include <gp_Ax3.hxx>
+#include <gp_Vec2d.hxx>
 
 #include <cmath>
 #include <random>
@@ -274,6 +277,86 @@ TEST(Sweep, ACornerBuiltStraightSweepsWhateverTheLegAfterIt) {
           host::SweepResult r = host::sweep(*profile, host::path_start_plane(path, {}, gp_Vec(0, 1, 0)), path);
           EXPECT_NEAR(r.volume / (profile->area() * (31 + leg)), 1.0, 1e-8);
         }
+}
+
+// A flat section (20 wide, 2 thick) bent about its thin side at 6: round
+// those bends the tube the clearance check holds the path to is 6 wide, so a
+// coil that climbs across the section's width and lays its last stretch over
+// its first, dz above it, is held to the section itself. The oracle: the
+// sweep turns the section at each corner about the corner's own axis, so the
+// last stretch's section stands turned about the path by the twist the climb
+// gives it; two rectangles keep apart by the most any of their four sides'
+// directions parts them. Over them by a hair less than that parts them the
+// cable is refused, by a hair more it is swept (area x centreline); at 15
+// (apart by more than the 6-wide tube) it is refused, and a ribbon folded
+// back on itself about its thin side (legs 2.1 apart, the section 2 thick)
+// is swept.
+TEST(Sweep, AFlatSectionsStretchesLaidAcrossItsWidthKeepTheirWidthApart) {
+  const double radius = 6;
+  const auto profile = host::Profile::rectangle(20, 2);
+  auto coil = [](double dz) {
+    return std::vector<gp_Pnt>{{30, 0, 0}, {100, 0, 0}, {100, 400, 0}, {0, 400, 0}, {0, 0, dz}, {90, 0, dz}};
+  };
+  auto plane_of = [](const std::vector<gp_Pnt>& points) {
+    return gp_Ax3(points[0], gp_Dir(gp_Vec(points[0], points[1])), gp_Dir(0, 0, 1));
+  };
+  // How far apart the first and the last stretch's sections keep in the
+  // plane across them (x = const): below 0, they overlap.
+  auto gap = [&](double dz) {
+    const std::vector<gp_Pnt> points = coil(dz);
+    const gp_Ax3 start = plane_of(points);
+    gp_Vec w(start.XDirection()), t(start.YDirection());
+    for (std::size_t i = 1; i + 1 < points.size(); ++i) {
+      const gp_Vec a = gp_Vec(points[i - 1], points[i]).Normalized(), b = gp_Vec(points[i], points[i + 1]).Normalized();
+      const gp_Ax1 axis(gp::Origin(), gp_Dir(a.Crossed(b)));
+      w.Rotate(axis, a.Angle(b));
+      t.Rotate(axis, a.Angle(b));
+    }
+    const gp_Vec2d w0(0, 1), t0(1, 0), w1(w.Y(), w.Z()), t1(t.Y(), t.Z()), centres(0, dz);  // (y, z)
+    auto half = [](const gp_Vec2d& wide, const gp_Vec2d& thin, const gp_Vec2d& n) {
+      return 10 * std::abs(wide.Dot(n)) + 1 * std::abs(thin.Dot(n));
+    };
+    double parted = -HUGE_VAL;
+    for (const gp_Vec2d& n : {w0, t0, w1, t1})
+      parted = std::max(parted, std::abs(centres.Dot(n)) - half(w0, t0, n) - half(w1, t1, n));
+    return parted;
+  };
+  // Where the two sections just touch (the tube alone would keep stretches
+  // 12 apart).
+  double below = 2 * radius, above = 25;
+  ASSERT_LT(gap(15), 0);
+  ASSERT_LT(gap(below), 0);
+  ASSERT_GT(gap(above), 0);
+  for (int k = 0; k < 60; ++k) (gap((below + above) / 2) < 0 ? below : above) = (below + above) / 2;
+  const double touch = (below + above) / 2;
+  auto sweep = [&](double dz) {
+    auto body = std::make_shared<WireBody>();
+    const std::vector<gp_Pnt> points = coil(dz);
+    std::vector<EdgePtr> path = rounded_path(*body, points, radius);
+    return host::sweep(profile, plane_of(points), path);
+  };
+  for (double dz : {15.0, touch - 0.05}) {
+    SCOPED_TRACE(dz);
+    try {
+      sweep(dz);
+      ADD_FAILURE() << "swept through itself";
+    } catch (const host::GeometryError& e) {
+      EXPECT_NE(std::string(e.what()).find("the cable would pass through itself"), std::string::npos) << e.what();
+    }
+  }
+  for (double dz : {touch + 0.05, 30.0}) {
+    SCOPED_TRACE(dz);
+    auto body = std::make_shared<WireBody>();
+    std::vector<EdgePtr> path = rounded_path(*body, coil(dz), radius);
+    double centreline = 0;
+    for (const EdgePtr& e : path) centreline += e->length();
+    EXPECT_NEAR(host::sweep(profile, plane_of(coil(dz)), path).volume / (profile.area() * centreline), 1.0, 1e-6);
+  }
+  // Folded back about its thin side at radius 1.001: legs 2.1 apart.
+  auto body = std::make_shared<WireBody>();
+  const std::vector<gp_Pnt> fold{{0, 0, 0}, {50, 0, 0}, {50, 2.1, 0}, {0, 2.1, 0}};
+  std::vector<EdgePtr> path = rounded_path(*body, fold, 1.001);
+  EXPECT_GT(host::sweep(profile, plane_of(fold), path).volume, 0);
 }
 
 }  // namespace

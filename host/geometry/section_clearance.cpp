@@ -1,0 +1,99 @@
+#include "host/geometry/section_clearance.h"
+
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
+#include <Bnd_Box.hxx>
+#include <Extrema_ExtPC.hxx>
+#include <GCPnts_AbscissaPoint.hxx>
+#include <Standard_Failure.hxx>
+#include <TopoDS_Shape.hxx>
+
+#include <cmath>
+
+#include "host/geometry/bend_reach.h"
+#include "host/geometry/curve.h"
+#include "host/geometry/solid_ops.h"
+#include "host/geometry/sweep.h"
+
+namespace host {
+namespace {
+
+// The section swept along one edge of the path.
+struct SweptStretch {
+  std::size_t edge = 0;
+  TopoDS_Shape solid;
+  Bnd_Box box;
+};
+
+// The point of the edge nearest to p (its end nearest where the kernel
+// finds none).
+gp_Pnt nearest_on(const TopoDS_Edge& edge, const gp_Pnt& p) {
+  BRepAdaptor_Curve c(edge);
+  Extrema_ExtPC ext(p, c);
+  gp_Pnt best = c.Value(c.FirstParameter());
+  if (c.Value(c.LastParameter()).Distance(p) < best.Distance(p)) best = c.Value(c.LastParameter());
+  if (ext.IsDone())
+    for (int k = 1; k <= ext.NbExt(); ++k)
+      if (ext.Point(k).Value().Distance(p) < best.Distance(p)) best = ext.Point(k).Value();
+  return best;
+}
+
+// The path's length from its start to the edge's start.
+std::vector<double> starts_along(const std::vector<TopoDS_Edge>& path) {
+  std::vector<double> s(path.size() + 1, 0);
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    BRepAdaptor_Curve c(path[i]);
+    s[i + 1] = s[i] + GCPnts_AbscissaPoint::Length(c);
+  }
+  return s;
+}
+
+}  // namespace
+
+std::optional<SelfClash> find_section_clash(const std::vector<TopoDS_Edge>& path, const Profile& profile,
+                                            const gp_Ax3& plane) try {
+  std::vector<SweptStretch> swept;
+  CarriedFrame frame(plane);
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const TopoDS_Edge& edge = path[i];
+    frame.enter(edge);
+    const GeomAbs_CurveType type = BRepAdaptor_Curve(edge).GetType();
+    if (type != GeomAbs_Line && type != GeomAbs_Circle) break;
+    BRepAdaptor_Curve c(edge);
+    const double s = edge.Orientation() == TopAbs_REVERSED ? c.LastParameter() : c.FirstParameter();
+    std::optional<gp_Ax3> at = frame.plane_at(c.Value(s), start_tangent(edge));
+    if (!at) break;
+    TopoDS_Shape solid = solids::pipe_solid(BRepBuilderAPI_MakeWire(edge), profile.wire(*at));
+    frame.along(edge);
+    if (solid.IsNull()) continue;
+    SweptStretch stretch{i, solid, {}};
+    BRepBndLib::Add(solid, stretch.box);
+    stretch.box.Enlarge(kResolution);
+    swept.push_back(std::move(stretch));
+  }
+  std::optional<SelfClash> closest;
+  std::vector<double> along;
+  for (std::size_t a = 0; a < swept.size(); ++a)
+    for (std::size_t b = a + 1; b < swept.size(); ++b) {
+      const SweptStretch &p = swept[a], &q = swept[b];
+      // Stretches that join share the section where they join.
+      if (q.edge == p.edge + 1 || p.box.IsOut(q.box)) continue;
+      BRepExtrema_DistShapeShape distance(p.solid, q.solid);
+      if (!distance.IsDone() || distance.Value() > kResolution || distance.NbSolution() < 1) continue;
+      if (along.empty()) along = starts_along(path);
+      // The places named are the centreline's nearest to where they meet.
+      const gp_Pnt first = nearest_on(path[p.edge], distance.PointOnShape1(1)),
+                   second = nearest_on(path[q.edge], distance.PointOnShape2(1));
+      SelfClash clash{first, second, first.Distance(second), along[q.edge] - along[p.edge + 1]};
+      if (!closest || clash.distance < closest->distance) closest = clash;
+    }
+  return closest;
+} catch (const Standard_Failure&) {
+  // Where the kernel cannot sweep or measure the stretches, the tube check
+  // stands alone.
+  return std::nullopt;
+}
+
+}  // namespace host
