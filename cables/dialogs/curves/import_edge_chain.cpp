@@ -69,7 +69,7 @@ ImportEdge import_edge(LAOBJ* edge, LAOBJ* accuracy) {
 
 std::optional<std::pair<ChainEnd, ChainEnd>> verify_chain(const std::vector<ImportEdge>& edges) {
   auto refuse_with = [](const char* text) -> std::optional<std::pair<ChainEnd, ChainEnd>> {
-    refuse_input(lisp::string(text));
+    show_error(lisp::string(text));
     return std::nullopt;
   };
   const char* branches = "Multiple branches or loops are not allowed to be imported";

@@ -285,11 +285,7 @@ LAOBJ* show_preview_feedback(DialogRun& run) {
     if (lisp::eq(lisp::car(result), kw("ERROR"))) {
       // A path whose drawing told why it was refused is not told again in
       // vaguer words; OK then refuses this same path in its own.
-      // What was typed after the picks that made it goes all the same.
-      if (path_refusals_told() == told_before)
-        refuse_input(lisp::string("Can not build cable in this configuration"));
-      else
-        run.refuse({});
+      if (path_refusals_told() == told_before) show_error(lisp::string("Can not build cable in this configuration"));
       run.set_local("refused-path", preview_inputs(run));
       run.set_local("refused-rows", lisp::string(rows));
       list = lisp::nil();
