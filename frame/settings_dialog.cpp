@@ -90,8 +90,8 @@ lisp::Ref ok(DialogRun& run, LAOBJ* module_id) {
     for (const SettingEntry& e : settings_table()) {
       if (!lisp::eq(e.dialog_var, key)) continue;
       if (!valid_dialog_value(e, value)) {
-        display_error("The setting " + lisp::prin1(key) + " cannot take " +
-                      (e.kind == SettingEntry::Kind::colour ? colour_value_text(value) : value_as_typed(value)) + ".");
+        run.refuse("The setting " + lisp::prin1(key) + " cannot take " +
+                   (e.kind == SettingEntry::Kind::colour ? colour_value_text(value) : value_as_typed(value)) + ".");
         return lisp::Ref(refused);
       }
       updates.emplace_back(&e, lisp::Ref(value));
@@ -102,7 +102,7 @@ lisp::Ref ok(DialogRun& run, LAOBJ* module_id) {
   lisp::Result stored = lisp::call(lisp::symbol("HOST-SET-PERSISTENT-DATA", "OLI"),
                                    {module_id, dialog, entry, kw("SUBKEY"), kw("VALUES")});
   if (!stored.ok || lisp::is_nil(stored.value())) {
-    display_error("The settings could not be stored" + (stored.ok ? std::string(".") : ": " + stored.error));
+    run.refuse("The settings could not be stored" + (stored.ok ? std::string(".") : ": " + stored.error));
     return lisp::Ref(refused);
   }
   for (const auto& [e, value] : updates) lisp::set_symbol_value(e->setting_var, to_setting_value(*e, value));

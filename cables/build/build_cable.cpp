@@ -247,7 +247,7 @@ void back_to_checkpoint(const Build& b) { host_call("HOST-RETURN-TO-MODEL-CHECKP
 // checkpoint and the reason is shown.
 LAOBJ* refuse(const Build& b, LAOBJ* message) {
   back_to_checkpoint(b);
-  if (!lisp::is_nil(message)) show_error(message);
+  if (!lisp::is_nil(message)) refuse_input(message);
   return lisp::nil();
 }
 
@@ -482,7 +482,7 @@ LAOBJ* run_build(const BuildRequest& r) {
   // wire would hold the path only up to it (or stand from before it changed).
   if (b.inside)
     if (std::string unmade = path_table_problem(kcall("CREATE-POINTS-RAD-LIST")); !unmade.empty()) {
-      show_error(lisp::string("The cable cannot be built: " + unmade));
+      refuse_input(lisp::string("The cable cannot be built: " + unmade));
       return lisp::nil();
     }
   // Any other caller's cable state and tables are made anew from the wire:
@@ -495,7 +495,7 @@ LAOBJ* run_build(const BuildRequest& r) {
                                          b.wire, kw("PART-NUMBER"), b.part_number, kw("SHAPE-PARAMS"), b.shape_params});
   if (lisp::is_string(message)) {
     if (kept) kept->restore();
-    show_error(message);
+    refuse_input(message);
     return lisp::nil();
   }
   if (is_sel_item(b.cable)) {

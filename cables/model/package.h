@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "frame/host_calls.h"
+#include "host/plugin/dialog_run.h"
 #include "host/plugin/lisp.h"
 
 namespace cables {
@@ -59,6 +60,11 @@ LAOBJ* format_list(LAOBJ* control, LAOBJ* args);
 
 // A message in the host's error box.
 inline void show_error(LAOBJ* text) { host_call("HOST-DISPLAY-ERROR", {text}); }
+// A message refusing an input a person gave: what was typed after it on its
+// line is dropped and named in the same message, and the dialog goes on.
+inline void refuse_input(LAOBJ* text) {
+  host::dialogs::refuse_input(lisp::is_string(text) ? lisp::to_utf8(text) : lisp::princ(text));
+}
 // A refused call: control formatted with args shown in the error box, NIL answered.
 inline LAOBJ* refuse(const char* control, std::initializer_list<LAOBJ*> args) {
   show_error(format(control, args));

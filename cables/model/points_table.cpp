@@ -401,7 +401,7 @@ LAOBJ* write_to_ltab(LAOBJ* row, LAOBJ* column, LAOBJ* value) {
   // take the path where it may not go, is refused in the words a typed point
   // or radius is, and nothing changes.
   if (std::string why = cell_refusal(row, column, value); !why.empty()) {
-    show_error(lisp::string(why));
+    refuse_input(lisp::string(why));
     return lisp::nil();
   }
   if (std::string problem = cell_problem(column, value); !problem.empty())
@@ -456,7 +456,7 @@ void register_points_table_functions() {
                     {lisp::string("kro-write-coord-to-ltab"), shown(a[key])});
     // A point beyond the working extent is refused as a typed one is.
     if (std::string why = path_point_problem(make_point(a["x"], a["y"], a["z"])); !why.empty()) {
-      show_error(lisp::string(why));
+      refuse_input(lisp::string(why));
       return lisp::nil();
     }
     if (lisp::is_nil(read_row(a["row"]))) lisp::error("kro-write-coord-to-ltab: there is no row ~A", {a["row"]});
@@ -491,7 +491,7 @@ void register_points_table_functions() {
       lisp::error("kro-write-subpoints-to-ltab: the sub-points of row ~A must be a list of finite points", {a["row"]});
     // A point beyond the working extent is refused as a typed one is.
     if (std::string why = sub_points_problem(a["sub-points"]); !why.empty()) {
-      show_error(lisp::string(why));
+      refuse_input(lisp::string(why));
       return lisp::nil();
     }
     // The row's segment must be drawable from its new type and points.
@@ -500,7 +500,7 @@ void register_points_table_functions() {
     if (why.empty() && lisp::to_integer(a["row"]) == 0) why = first_segment_problem(type);
     if (!why.empty()) {
       why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
-      show_error(lisp::string(why + ": the row was not changed"));
+      refuse_input(lisp::string(why + ": the row was not changed"));
       return lisp::nil();
     }
     row = lisp::plist_put(row, kw("SUB_POINTS"), a["sub-points"]);

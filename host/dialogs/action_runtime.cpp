@@ -6,6 +6,7 @@
 
 #include "host/dialogs/input_functions.h"
 #include "host/dialogs/runtime_texts.h"
+#include "host/plugin/dialog_run.h"
 #include "host/plugin/text.h"
 #include "host/runtime/input_buffer.h"
 #include "host/runtime/message_log.h"
@@ -95,6 +96,8 @@ void show_refusal(const std::string& why, bool value_first) {
   if (said.back() == '.') said.pop_back();
   show_error(said + "; " + text::rest_of_line_dropped(dropped));
 }
+
+void refuse_input(const std::string& why) { show_refusal(why); }
 
 void Runtime::register_action(ActionEntry entry) {
   entry.name = text::upper(entry.name);

@@ -112,4 +112,10 @@ class DialogRun {
   DialogRun() = default;
 };
 
+// The rule of DialogRun::refuse for code that refuses an input with no run
+// at hand (a table's writer or a panel's field called by a dialog's step):
+// the refusal shown, and what was typed after the input on its line dropped
+// and named in the same message. Outside a typed line, the refusal alone.
+void refuse_input(const std::string& why);
+
 }  // namespace host::dialogs

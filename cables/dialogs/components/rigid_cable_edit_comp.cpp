@@ -319,7 +319,7 @@ lisp::Ref write_row(DialogRun& run) {
     // disabled toggles still show.
     dist = kcall("CALC-COMPONENT-DIST", {run.get("comp_position")});
     if (lisp::is_nil(dist)) {
-      show_error(lisp::string("Selected point does not lie on the cable"));
+      run.refuse("Selected point does not lie on the cable");
       return lisp::Ref(kw("DEFER-DIALOG-TERMINATION"));
     }
     type = kw("DISTANCE");

@@ -181,8 +181,8 @@ lisp::Ref export_rows(DialogRun& run) {
   }
   if (!built) {
     host_call("HOST-RETURN-TO-MODEL-CHECKPOINT", {checkpoint});
-    show_error(format("The curve could not be exported into ~A~A",
-                      {lisp::string(shown), lisp::string(failure.empty() ? "" : ": " + failure)}));
+    refuse_input(format("The curve could not be exported into ~A~A",
+                        {lisp::string(shown), lisp::string(failure.empty() ? "" : ": " + failure)}));
     if (run.programmatic()) return kw("ERROR");
     return kw("DEFER-DIALOG-TERMINATION");
   }

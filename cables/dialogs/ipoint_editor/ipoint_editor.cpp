@@ -354,13 +354,14 @@ void apply_drag(DialogRun& run) {
   LAOBJ* p = dragged(run.local("init_coord"), data);
   // A drag the points table would refuse leaves the table as it was.
   if (std::string why = path_point_problem(p); !why.empty()) {
-    if (!run.flag("drag-refusal-said")) show_error(lisp::string(why));
+    // Told once a drag: what was typed after its end goes all the same.
+    run.refuse(run.flag("drag-refusal-said") ? std::string() : why);
     run.set_flag("drag-refusal-said", false);
     return;
   }
   LAOBJ* check = kcall("KRO-CHECK-DUPLICATED-POINT", {p});
   if (!is_ok(check)) {
-    show_error(lisp::car(lisp::cdr(check)));
+    refuse_input(lisp::car(lisp::cdr(check)));
     return;
   }
   move_point(run, p);
@@ -381,7 +382,7 @@ void start(DialogRun& run) {
   run.set("edit_i_pt", lisp::t());
   if (!interpolation_vertex(v)) {
     // Nothing to edit: the editor ends as cancelled, the table untouched.
-    show_error(lisp::string("Pick an interpolation point of a spline segment to edit it"));
+    run.refuse("Pick an interpolation point of a spline segment to edit it");
     run.set_next_variable("abort");  // ends the editor before any prompt
     set_var_visibility(run);
     return;

@@ -333,7 +333,7 @@ BndContext current_bnd_context() {
 bool read_bnd(host::dialogs::DialogRun* run, const std::string& file_name) {
   BndParse parse = parse_bnd_file(file_name, current_bnd_context());
   if (!parse.ok) {
-    show_error(lisp::string(parse.error + " (the file was not read; nothing changed)"));
+    refuse_input(lisp::string(parse.error + " (the file was not read; nothing changed)"));
     return false;
   }
   const BndContents& c = parse.contents;
@@ -354,7 +354,7 @@ bool read_bnd(host::dialogs::DialogRun* run, const std::string& file_name) {
     kcall_if_defined("UPDATE-LEN-DISPLAY");
   } catch (const std::exception& e) {
     before.restore();
-    show_error(lisp::string(file_name + ": the file was not read, nothing changed: " + e.what()));
+    refuse_input(lisp::string(file_name + ": the file was not read, nothing changed: " + e.what()));
     return false;
   }
   // What was left out, named with its line, once the rest is in.

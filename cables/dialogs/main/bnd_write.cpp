@@ -219,7 +219,7 @@ BndText bnd_text_of_cable() {
 
 bool write_bnd_file(const std::string& file_name) {
   if (std::string why = write_bnd_name_problem(file_name); !why.empty()) {
-    show_error(lisp::string(why));
+    refuse_input(lisp::string(why));
     return false;
   }
   BndText text = bnd_text_of_cable();
@@ -228,7 +228,7 @@ bool write_bnd_file(const std::string& file_name) {
     display_value(format("~%Finished Writing BND file ~A~%", {lisp::string(file_name)}));
     return true;
   }
-  show_error(lisp::string(error));
+  refuse_input(lisp::string(error));
   return false;
 }
 

@@ -192,10 +192,11 @@ std::string record_refusal_now() {
 void push_build_cable(DialogRun& run) {
   CheckResult missing = check_buildable(run, true);
   if (!missing.is("OK")) {
-    show_error(missing.message);
+    refuse_input(missing.message);
     return;
   }
-  build_rigid_cable(run);
+  // A build refused said why; what was typed after Build goes too.
+  if (lisp::is_nil(build_rigid_cable(run))) run.refuse({});
 }
 
 lisp::Ref do_it(DialogRun& run) {
@@ -214,7 +215,7 @@ lisp::Ref do_it(DialogRun& run) {
   // message, nothing is stored, and the dialog goes on.
   if (building && lisp::is_nil(build_rigid_cable(run))) return refused;
   if (std::string why = building ? std::string() : record_refusal_now(); !why.empty()) {
-    show_error(lisp::string(why));
+    run.refuse(why);
     return refused;
   }
   // OK stores what it built: components declined at its build's question

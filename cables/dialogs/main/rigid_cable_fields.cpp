@@ -392,7 +392,7 @@ void after_cable_points(DialogRun& run) {
     toggle(o.c_str());
   } else if (o == "CONVERT-TO-POLYLINE") {
     if (table_rows() == 0) {
-      show_error(lisp::string("The path has no points: there is nothing to convert to a polyline"));
+      run.refuse("The path has no points: there is nothing to convert to a polyline");
     } else if (frame::truthy(kcall("CONVERT-PATH-TO-POLYLINE"))) {
       kcall("KRO-UPDATE-CABLE-FEEDBACK", {kw("UPDATE-SHAPE"), lisp::nil()});
       kcall("KRO-PREVIEW-SHAPE");
@@ -405,7 +405,7 @@ void after_cable_points(DialogRun& run) {
     }
   } else if (o == "DONE") {
   } else {
-    show_error(format("Unknown CABLE_POINTS option ~A", {option}));
+    refuse_input(format("Unknown CABLE_POINTS option ~A", {option}));
   }
 }
 

@@ -249,10 +249,16 @@ bool init_cable_data(DialogRun& run, LAOBJ* part, bool initializing) {
       // record was read.
       const std::string unnamed = "The cable cannot be opened: ";
       if (why.rfind(unnamed, 0) == 0) why = why.substr(unnamed.size());
-      show_error(why.rfind("The cable ", 0) == 0
-                     ? lisp::string(why)
-                     : format("The cable ~A cannot be opened: ~A",
-                              {host_call("HOST-INQ-OBJ-BASENAME", {part}), lisp::string(why)}));
+      LAOBJ* told = why.rfind("The cable ", 0) == 0
+                        ? lisp::string(why)
+                        : format("The cable ~A cannot be opened: ~A",
+                                 {host_call("HOST-INQ-OBJ-BASENAME", {part}), lisp::string(why)});
+      // A part given to the running dialog is refused; one the dialog
+      // starts with is left out, and the dialog starts without it.
+      if (initializing)
+        show_error(told);
+      else
+        refuse_input(told);
     } else if (frame::truthy(r.value())) {
       // A stored value that is refused is not applied: the cable opens
       // with the value it takes instead, and says which. What the dialog

@@ -96,12 +96,12 @@ LAOBJ* field_command(LAOBJ* text, LAOBJ* control, LAOBJ* empty_command) {
   if (blank && lisp::is_string(empty_command)) return empty_command;
   std::optional<std::string> v = lisp::is_string(text) ? offset_field_vector(lisp::to_utf8(text)) : std::nullopt;
   if (!v) {
-    show_error(blank ? lisp::string("The offset field is empty: enter one vector x,y,z")
-                     : format("The offset ~S is not one vector x,y,z", {text}));
+    refuse_input(blank ? lisp::string("The offset field is empty: enter one vector x,y,z")
+                       : format("The offset ~S is not one vector x,y,z", {text}));
     return lisp::nil();
   }
   if (std::string why = offset_text_range_problem(*v); !why.empty()) {
-    show_error(lisp::string(why));
+    refuse_input(lisp::string(why));
     return lisp::nil();
   }
   return format_list(control, lisp::list({lisp::string(*v)}));

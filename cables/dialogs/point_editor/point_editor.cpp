@@ -97,7 +97,7 @@ CheckResult check_edit_multi_bsplines() {
 LAOBJ* update_edit_point(LAOBJ* rows, LAOBJ* coords) {
   for (LAOBJ* c = coords; lisp::is_cons(c); c = lisp::cdr(c))
     if (std::string why = path_point_problem(lisp::car(c)); !why.empty()) {
-      show_error(lisp::string(why));
+      refuse_input(lisp::string(why));
       return lisp::nil();
     }
   LAOBJ* r = rows;
@@ -242,7 +242,7 @@ bool apply_offset(DialogRun& run, LAOBJ* offset, bool back_mode) {
   if (!is_vector(offset) || null_vector(offset)) return false;
   std::vector<lisp::Ref> moved;
   if (std::string why = offset_problem(run, offset, moved); !why.empty()) {
-    show_error(lisp::string(why));
+    run.refuse(why);
     return false;
   }
   run.set_local("points-list", lisp::list(moved));
@@ -485,7 +485,7 @@ void start(DialogRun& run) {
   run.set_flag("initialized", true);
   CheckResult pre = check_edit_multi_bsplines();
   if (!pre.is("OK")) {
-    show_error(pre.message);
+    refuse_input(pre.message);
     run.set_next_variable("abort");  // ends the editor before any prompt
     return;
   }

@@ -151,7 +151,7 @@ void apply_polestar_feedback(DialogRun& run) {
   // the table stays as it was.
   for (LAOBJ* l = moved; lisp::is_cons(l); l = lisp::cdr(l))
     if (std::string why = path_point_problem(lisp::car(l)); !why.empty()) {
-      show_error(lisp::string(why));
+      run.refuse(why);
       kcall("KRO-UPDATE-CABLE-FEEDBACK");
       show_edit_feedback(run);
       if (!lisp::is_nil(data(run, "DEFAULT-ROW"))) ps_select_vertex_by_row(run, data(run, "DEFAULT-ROW"));
@@ -169,7 +169,7 @@ void apply_polestar_feedback(DialogRun& run) {
     show_coordinates(run, lisp::car(moved));
   } else {
     run.set_local("violation_mesg", c.message);
-    show_error(c.message);
+    refuse_input(c.message);
     // The preview and the markers show the table as it stands.
     kcall("KRO-UPDATE-CABLE-FEEDBACK");
     show_edit_feedback(run);

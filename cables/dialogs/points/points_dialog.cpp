@@ -115,7 +115,11 @@ LAOBJ* toggle_spline_mode(LAOBJ* mode) {
 
 LAOBJ* delete_cable_point() {
   std::vector<lisp::Ref> rows = lisp::to_vector(kcall("KRO-GET-SELECTED-ROW-NUMS"));
-  if (rows.empty()) return kcall("KRO-DISPLAY-ERROR", {kw("SELECT-POINT-FIRST")});
+  if (rows.empty()) {
+    LAOBJ* why = kcall("KRO-DISPLAY-ERROR", {kw("SELECT-POINT-FIRST"), kw("DISPLAY"), lisp::nil()});
+    refuse_input(why);
+    return why;
+  }
   std::sort(rows.begin(), rows.end(),
             [](const lisp::Ref& a, const lisp::Ref& b) { return lisp::to_integer(a) > lisp::to_integer(b); });
   for (const lisp::Ref& r : rows) kcall("KRO-REMOVE-LTAB-ROW", {r});
@@ -292,7 +296,11 @@ LAOBJ* set_point_selection_rows(LAOBJ* rows) {
 }
 
 LAOBJ* edit_cable_point() {
-  if (lisp::is_nil(kcall("KRO-GET-SELECTED-ROW-NUM"))) return kcall("KRO-DISPLAY-ERROR", {kw("ROW-MUST-BE-SELECTED")});
+  if (lisp::is_nil(kcall("KRO-GET-SELECTED-ROW-NUM"))) {
+    LAOBJ* why = kcall("KRO-DISPLAY-ERROR", {kw("ROW-MUST-BE-SELECTED"), kw("DISPLAY"), lisp::nil()});
+    refuse_input(why);
+    return why;
+  }
   return host_call("HOST-PUT-BUFFER", {lisp::string(":CALL_EDIT_POINT")});
 }
 
@@ -311,14 +319,14 @@ LAOBJ* pick_point_op_range(LAOBJ* item) {
     if (shape_allows_spline())
       put(":CALL_MERGE_POINTS");
     else
-      show_error(lisp::string("The current shape does not allow splines in the path"));
+      refuse_input(lisp::string("The current shape does not allow splines in the path"));
   } else if (op == "EXPORT") {
     if (lisp::length(rows) == 1)
-      show_error(lisp::string("Must select at least 2 rows to export a curve"));
+      refuse_input(lisp::string("Must select at least 2 rows to export a curve"));
     else
       put(":CALL_EXPORT_POINTS");
   } else {
-    show_error(format("Unknown range value ~A supplied for point-op", {item}));
+    refuse_input(format("Unknown range value ~A supplied for point-op", {item}));
   }
   panel_call("HOST-SET-RANGE-CONTROL-SELECTED-ITEM", {lisp::string("KRO-POINTS-13-RA"), kw("ITEM"), lisp::nil()});
   panel_call("HOST-SET-CONTROL-FOCUS", {lisp::string("KRO-POINTS-14-TB")});
@@ -369,7 +377,7 @@ lisp::Values cell_check(LAOBJ* row, LAOBJ* value, LAOBJ* column) {
                                                 : cell_refusal(row, column, value);
   if (!why.empty()) {
     lisp::Ref text(lisp::string(why));
-    show_error(text);
+    refuse_input(text);
     return lisp::Values{kw("ERROR"), text};
   }
   set_cable_var(kw("NEED_BUILD"), lisp::t());

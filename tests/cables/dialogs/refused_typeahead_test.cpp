@@ -3,13 +3,17 @@
 // refusal before anything else happens. One row per dialog and kind of
 // refusal (a field's check, an integer field, a choice, an option the
 // dialog does not know, a question's answer, a refused OK, a sub-dialog
-// that cannot start); each checks that nothing after the refusal ran (the
-// dialogs still run, the value and the table are as they were) and that the
-// dialog goes on: the next typed line is carried out.
+// that cannot start, and what a dialog's own steps refuse: a points-table
+// command, Build, a bend-data file, an editor's offset or drag, an export,
+// a store of the settings); each checks that nothing after the refusal ran
+// (the dialogs still run, the value and the table are as they were) and that
+// the dialog goes on: the next typed line is carried out.
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "tests/cables/dialogs/main/main_dialog_fixture.h"
+#include "tests/support/restore.h"
 
 namespace {
 
@@ -19,8 +23,8 @@ constexpr const char* kRest = "; the rest of the line was not carried out: ";
 
 struct Row {
   const char* what;
-  const char* setup;    // lines typed first, one per entry, separated by '|'
-  const char* refused;  // the line with the refusal and what follows it
+  std::string setup;    // lines typed first, separated by '|'; a line "(...)" is a form run as a step
+  std::string refused;  // the line with the refusal and what follows it
   std::string told;     // the one message shown
   const char* running;  // the dialogs running after it, innermost first
   const char* probe;    // a form whose value must not change by the line
@@ -45,6 +49,27 @@ TEST_F(RefusedTypeAhead, TheRestOfARefusedLineIsDroppedNamedAndTheDialogGoesOn) 
   // A cable of four segments without bends, and an L.
   const char* cable = "rigid_cable \"/t\" :bend_rad 0 0,0,0 100,0,0 150,50,0 200,0,0 300,0,0";
   const char* ell = "rigid_cable \"/t\" 0,0,0 200,0,0 200,200,0";
+  // An L bent tighter than the cable's size takes, a spline with an
+  // interpolation point at 50,0,0 in its editor, and the point at 100,0,0 of
+  // the four segments in the point editor, its copilot clicked to drag.
+  const char* tight = "rigid_cable \"/t\" 0,0,0 100,0,0 100,100,0|:bend_rad 3";
+  const char* spline =
+      "rigid_cable \"/t\" :cable_points :spline-mode 0,0,0 50,0,0 100,0,0 50,0,0|"
+      "(progn (modeler:click-polestar '(0 1)) t)";
+  const std::string editor = std::string(cable) + "|(modeler:click-rows \"KRO-POINTS-21-DT\" '(1))|:call_edit_point";
+  const std::string dragged = editor + "|(progn (modeler:click-polestar '(0 1)) t)";
+  const char* subdialogs = "(length (oli::host-inq-curr-cmds))";
+  const std::string bad_file = testing::TempDir() + "refused_typeahead.BND";
+  std::ofstream(bad_file) << "not a bend-data file\n";
+  const std::string outside =
+      "lies outside the modeler's working extent: the modeler works within 1000000 mm of the origin; enter a point "
+      "nearer the origin";
+  const std::string too_tight =
+      "The cable cannot be built: the bend at point 2 is too tight for the cable's size; make the bend radius larger "
+      "than 3 or choose the smaller size 4";
+  // The export's wire and the settings' store refuse in the last two rows.
+  test::Restore keep;
+  keep.function("LUMO-CABLES", "CALC-WIRE-FEEDBACK").function("OLI", "HOST-SET-PERSISTENT-DATA");
   const Row rows[] = {
       {"a length field's check", ell, ":bend_rad -5 complete",
        std::string("The bend radius is below 0: enter a positive radius") + kRest + "complete", "(\"RIGID_CABLE\")",
@@ -89,12 +114,69 @@ TEST_F(RefusedTypeAhead, TheRestOfARefusedLineIsDroppedNamedAndTheDialogGoesOn) 
       {"the settings dialog's scale", "KRO_SETTINGS", ":rel_lbl_size 500 complete",
        std::string("The value must be a number from 0 to 100") + kRest + "complete", "(\"KRO_SETTINGS\")",
        "(length (oli::host-inq-curr-cmds))", ":rel_lbl_size 50", "1"},
+      {"a points command with no points to convert", "rigid_cable \"/t\"",
+       ":cable_points :convert-to-polyline :bend_rad 10",
+       std::string("The path has no points: there is nothing to convert to a polyline") + kRest + ":bend_rad 10",
+       "(\"RIGID_CABLE\")", "(get-cable-var :bend_rad)", ":bend_rad 10", "10.0"},
+      {"a points command the dialog does not know", ell, ":cable_points :no-such :bend_rad 10",
+       std::string("Unknown CABLE_POINTS option NO-SUCH") + kRest + ":bend_rad 10", "(\"RIGID_CABLE\")",
+       "(get-cable-var :bend_rad)", ":bend_rad 10", "10.0"},
+      {"a points delete with no point selected", ell, ":cable_points :delete :bend_rad 10",
+       std::string("Select a point first") + kRest + ":bend_rad 10", "(\"RIGID_CABLE\")", "(length (rows))",
+       ":bend_rad 10", "3"},
+      {"Build without a path", "rigid_cable \"/t\"", ":build_cbl :bend_rad 10",
+       std::string("The cable has no points") + kRest + ":bend_rad 10", "(\"RIGID_CABLE\")",
+       "(get-cable-var :bend_rad)", ":bend_rad 10", "10.0"},
+      {"Build refused by the build", tight, ":build_cbl :bend_rad 10", too_tight + kRest + ":bend_rad 10",
+       "(\"RIGID_CABLE\")", "(get-cable-var :bend_rad)", ":bend_rad 10", "10.0"},
+      {"OK refused by the build", tight, "complete :bend_rad 10", too_tight + kRest + ":bend_rad 10",
+       "(\"RIGID_CABLE\")", "(get-cable-var :bend_rad)", ":bend_rad 10", "10.0"},
+      {"a bend-data file that is none", ell, ":bnd_file \"" + bad_file + "\" :bend_rad 10",
+       bad_file +
+           ":1: not a BND file: the first line is not exactly 52 asterisks (the file was not read; nothing "
+           "changed)" +
+           kRest + ":bend_rad 10",
+       "(\"RIGID_CABLE\")", "(get-cable-var :bend_rad)", ":bend_rad 10", "10.0"},
+      {"an interpolation-point editor with no point to edit", cable, ":call_edit_i_point 200,100,0 :bend_rad 10",
+       std::string("Pick an interpolation point of a spline segment to edit it") + kRest + "200,100,0 :bend_rad 10",
+       "(\"RIGID_CABLE\")", "(get-cable-var :bend_rad)", ":bend_rad 10", "10.0"},
+      {"an interpolation point dragged onto another point", spline, "50,0,0 0,0,0 release :accept",
+       std::string("The point 0,0,0 already exists at row 1") + kRest + ":accept",
+       "(\"RIGID_CABLE_EDIT_I_POINT\" \"RIGID_CABLE\")",
+       "(list (length (oli::host-inq-curr-cmds)) (mapcar #'xyz (kro-get-points-list nil :with-sub-points t)))",
+       ":accept", "(1 ((0.0 0.0 0.0) (50.0 0.0 0.0) (100.0 0.0 0.0)))"},
+      {"a point editor's offset applied again onto another point", editor + "|:offset_vec 25,25,0",
+       ":apply_ofst :accept_it", std::string("The point 150,50,0 already exists at row 3") + kRest + ":accept_it",
+       "(\"RIGID_CABLE_EDIT_POINT\" \"RIGID_CABLE\")", "(list (length (oli::host-inq-curr-cmds)) (rows))", ":accept_it",
+       "(1 ((0.0 0.0 0.0) (125.0 25.0 0.0) (150.0 50.0 0.0) (200.0 0.0 0.0) (300.0 0.0 0.0)))"},
+      {"a point dragged beyond the working extent", dragged, "100,0,0 100,100000000,0 release :accept_it",
+       "The point 100,100000000,0 " + outside + kRest + ":accept_it", "(\"RIGID_CABLE_EDIT_POINT\" \"RIGID_CABLE\")",
+       subdialogs, ":accept_it", "1"},
+      {"a point dragged onto another point", dragged + "|100,0,0 100,20,0 release|(modeler:click-polestar '(0 1))",
+       "100,20,0 150,50,0 release :accept_it",
+       std::string("The point 150,50,0 already exists at row 3") + kRest + ":accept_it",
+       "(\"RIGID_CABLE_EDIT_POINT\" \"RIGID_CABLE\")", subdialogs, ":accept_it", "1"},
+      {"an export the wire refuses",
+       std::string(cable) +
+           "|(defun calc-wire-feedback (part &rest args) (declare (ignore part args)) (error \"the kernel refused\"))",
+       ":call_export_points :export_part \"exp9\" :accept :bend_rad 10",
+       std::string("The curve could not be exported into exp9: the kernel refused") + kRest + ":bend_rad 10",
+       "(\"RIGID_CABLE_EXPORT_CURVE\" \"RIGID_CABLE\")", "(get-cable-var :bend_rad)", ":abort :bend_rad 10", "10.0"},
+      {"a store of the settings refused",
+       "KRO_SETTINGS|(setf (symbol-function 'oli::host-set-persistent-data) (constantly nil))", "complete cancel",
+       std::string("The settings could not be stored") + kRest + "cancel", "(\"KRO_SETTINGS\")", subdialogs, "cancel",
+       "0"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
     runtime().reset();
     step("(current_part \"/\")");
-    for (const std::string& line : lines(r.setup)) runtime().feed(line);
+    for (const std::string& line : lines(r.setup)) {
+      if (line.front() == '(')
+        step(line);
+      else
+        runtime().feed(line);
+    }
     std::string before = run(r.probe);
     host::message_log().clear();
     runtime().feed(r.refused);

@@ -96,11 +96,16 @@ TEST_F(RigidCableCommands, ThePointEditorsAnswerChoosesWhatComesNext) {
   runtime().feed("cancel");
 }
 
-// An editor that refuses its start is told once, and point input goes on.
+// An editor that refuses its start is told once, with what was typed after
+// it on its line, which is dropped; point input goes on with the next line.
 TEST_F(RigidCableCommands, AnEditorThatRefusesToStartIsToldAndPointInputGoesOn) {
   runtime().feed(":call_edit_i_point 200,100,0");
   ASSERT_EQ(errors().size(), 1u);
-  EXPECT_EQ(errors().front(), "Pick an interpolation point of a spline segment to edit it");
+  EXPECT_EQ(errors().front(),
+            "Pick an interpolation point of a spline segment to edit it; the rest of the line was not carried out: "
+            "200,100,0");
+  EXPECT_EQ(run("(length (rows))"), "3");
+  runtime().feed("200,100,0");
   EXPECT_EQ(run("(length (rows))"), "4");
   runtime().feed("cancel");
 }
