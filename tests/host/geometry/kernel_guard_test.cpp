@@ -17,6 +17,7 @@
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepGProp.hxx>
 #include <BRep_Tool.hxx>
@@ -29,6 +30,8 @@
 
 #include "host/geometry/exchange.h"
 #include "host/geometry/frame_steps.h"
+#include "host/geometry/shape_distance.h"
+#include "host/geometry/solid_body.h"
 #include "host/geometry/solid_calls.h"
 #include "host/geometry/solid_ops.h"
 #include "host/geometry/sweep.h"
@@ -104,6 +107,51 @@ TEST(KernelGuard, EveryOperationRefusesAFaultInsideAndBuildsAfterIt) {
                                            ": it stopped on an invalid memory access, and the operation was abandoned");
     }
     EXPECT_NEAR(volume(op.make()), op.volume, 1e-9 * op.volume);
+  }
+}
+
+// libhost's own calls into the kernel, each named as its refusal names what
+// the kernel was doing: a fault planted in each is refused in words, and the
+// same call then answers right (against its closed form). What each needs
+// is made first, outside the call the fault is planted in.
+TEST(KernelGuard, EveryCallOfTheHostIntoTheKernelRefusesAFaultAndAnswersAfterIt) {
+  const std::vector<gp_Pnt> along_x{{0, 0, 0}, {4, 0, 0}, {10, 0, 0}};
+  const host::CurvePtr straight = host::interpolate_bspline(along_x, {});
+  const TopoDS_Shape box = cube(0, 0);
+  const TopoDS_Shape corner = BRepBuilderAPI_MakeVertex(gp_Pnt(-3, -4, 5)).Vertex();
+  struct Call {
+    const char* name;
+    const char* doing;
+    std::function<double()> answer;
+    double expected;
+  };
+  const Call calls[] = {
+      {"host_interpolate", "interpolating a spline through the points",
+       [&] {
+         auto c = host::interpolate_bspline({{0, 0, 0}, {3, 4, 0}, {6, 8, 0}}, {});
+         return c->point(c->last_parameter()).Distance(c->point(c->first_parameter()));
+       },
+       10},
+      {"host_project", "finding the point of a curve nearest a point",
+       [&] { return straight->point(straight->relax_parameter(gp_Pnt(7, 3, -2))).X(); }, 7},
+      {"host_distance", "measuring the distance between two shapes",
+       [&] { return host::measure_distance(corner, box)->value; }, 5},
+      {"host_section", "making the section", [&] { return host::Profile::rectangle(4, 2).area(); }, 8},
+      {"host_volume", "measuring a solid's volume", [&] { return host::SolidBody::measure(box).volume; }, 1000},
+      {"host_solid_check", "checking the solid", [&] { return host::SolidBody::valid(box) ? 1.0 : 0.0; }, 1},
+  };
+  for (const Call& call : calls) {
+    SCOPED_TRACE(call.name);
+    host::plant_kernel_fault(KernelFault::memory, call.name);
+    try {
+      call.answer();
+      ADD_FAILURE() << "no refusal";
+    } catch (const KernelFaultError& e) {
+      EXPECT_EQ(e.fault, KernelFault::memory);
+      EXPECT_EQ(std::string(e.what()), std::string("the geometry kernel failed while ") + call.doing +
+                                           ": it stopped on an invalid memory access, and the operation was abandoned");
+    }
+    EXPECT_NEAR(call.answer(), call.expected, 1e-9 * call.expected);
   }
 }
 
