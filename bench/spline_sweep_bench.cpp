@@ -195,20 +195,11 @@ BENCHMARK(BM_SweepParabolaRawKernel)
 BENCHMARK(BM_SweepParabola7)->Arg(303)->Arg(9000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SweepParabola7RawKernel)->Arg(303)->Arg(9000)->Unit(benchmark::kMillisecond);
 // The far point 1 km away: the raw kernel takes most of a minute.
-BENCHMARK(BM_SweepUneven)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(999999)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SweepUnevenRawKernel)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(999999)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+void far_points(benchmark::internal::Benchmark* b) {
+  b->Arg(1000)->Arg(10000)->Arg(100000)->Arg(999999)->Iterations(1)->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_SweepUneven)->Apply(far_points);
+BENCHMARK(BM_SweepUnevenRawKernel)->Apply(far_points);
 BENCHMARK(BM_ClearanceHelix)->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClearanceHelixEveryCurvature)->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClearanceLongSpline)

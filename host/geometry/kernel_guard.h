@@ -22,8 +22,8 @@
 //
 // Only the thread that runs the call is watched: a fault in a worker thread
 // of the kernel would end the process. So no kernel algorithm runs in
-// parallel mode here (none is asked to, and every one of them defaults to
-// running in the caller's thread; the booleans say so themselves).
+// parallel mode here: the booleans and the distance measure turn it off
+// themselves, and the others run in the caller's thread unless asked.
 //
 // The kernel's process-wide signal setting is not used: it would replace the
 // sanitizer's and the fuzz driver's handlers for good, turn every crash
@@ -125,7 +125,7 @@ auto guarded(const char* name, const std::string& doing, Work&& work) {
 // are named after their entries: "host_solids_boolean", "..._prism",
 // "..._revolution", "..._pipe_solid"; libhost's own after what they do:
 // "host_interpolate", "host_project", "host_distance", "host_section",
-// "host_solid_check".
+// "host_solid_check", "host_volume", "host_classify".
 void plant_kernel_fault(KernelFault kind, const std::string& operation = {});
 
 }  // namespace host
