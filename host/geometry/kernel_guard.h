@@ -125,7 +125,8 @@ auto guarded(const char* name, const std::string& doing, Work&& work) {
 // are named after their entries: "host_solids_boolean", "..._prism",
 // "..._revolution", "..._pipe_solid"; libhost's own after what they do:
 // "host_interpolate", "host_project", "host_distance", "host_section",
-// "host_solid_check", "host_volume", "host_classify".
+// "host_solid_check", "host_volume", "host_classify", "host_edge",
+// "host_spine".
 void plant_kernel_fault(KernelFault kind, const std::string& operation = {});
 
 }  // namespace host

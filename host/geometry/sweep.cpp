@@ -528,15 +528,19 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
                         describe_number(2 * profile.extent()) + "; lay these stretches further apart");
   }
 
-  BRepBuilderAPI_MakeWire spine;
-  for (const TopoDS_Edge& e : round_straight_corners(edges, profile.extent(), shortest_edge)) spine.Add(e);
-  if (!spine.IsDone()) throw GeometryError("the path's edges do not form one wire");
+  const std::vector<TopoDS_Edge> rounded = round_straight_corners(edges, profile.extent(), shortest_edge);
+  const TopoDS_Wire spine = guarded("host_spine", "joining the path's edges into one wire", [&](KernelKeep& keep) {
+    auto& wire = keep.make<BRepBuilderAPI_MakeWire>();
+    for (const TopoDS_Edge& e : rounded) wire.Add(e);
+    if (!wire.IsDone()) throw GeometryError("the path's edges do not form one wire");
+    return wire.Wire();
+  });
   SweepResult out;
   const bool lines_and_arcs = std::all_of(path.begin(), path.end(), [](const EdgePtr& e) {
     return e->curve()->kind() == CurveKind::line || e->curve()->kind() == CurveKind::circle;
   });
   const bool approximated_law = lines_and_arcs && has_straight_corner(edges);
-  out.solid = solids::pipe_solid(spine.Wire(), profile.wire(plane), sweep_tolerance(shortest_edge, approximated_law));
+  out.solid = solids::pipe_solid(spine, profile.wire(plane), sweep_tolerance(shortest_edge, approximated_law));
   if (out.solid.IsNull()) throw GeometryError("the kernel could not sweep the profile along the path");
   if (!SolidBody::valid(out.solid)) throw GeometryError("the swept solid is not valid");
   out.volume = SolidBody::measure(out.solid).volume;

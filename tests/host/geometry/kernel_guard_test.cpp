@@ -35,6 +35,7 @@
 #include "host/geometry/solid_calls.h"
 #include "host/geometry/solid_ops.h"
 #include "host/geometry/sweep.h"
+#include "host/geometry/wire_body.h"
 
 namespace {
 
@@ -119,6 +120,17 @@ TEST(KernelGuard, EveryCallOfTheHostIntoTheKernelRefusesAFaultAndAnswersAfterIt)
   const host::CurvePtr straight = host::interpolate_bspline(along_x, {});
   const TopoDS_Shape box = cube(0, 0);
   const TopoDS_Shape corner = BRepBuilderAPI_MakeVertex(gp_Pnt(-3, -4, 5)).Vertex();
+  // A straight and a quarter turn of radius 10, swept by a circle of radius
+  // 2: its volume over area x centreline, to the millionth.
+  auto swept_bend = [] {
+    auto bend = host::make_circle(gp_Pnt(20, 10, 0), gp_Vec(0, 0, 1), 10, gp_Vec(0, -1, 0));
+    const std::vector<host::EdgePtr> path{
+        host::Edge::make(host::make_straight(gp_Pnt(0, 0, 0), gp_Vec(1, 0, 0)), host::Vertex::make(gp_Pnt(0, 0, 0)),
+                         host::Vertex::make(gp_Pnt(20, 0, 0))),
+        host::Edge::make_on_range(bend, 0, M_PI / 2)};
+    const host::SweepResult swept = host::sweep(host::Profile::circle(2), host::path_start_plane(path), path);
+    return std::round(swept.volume / (M_PI * 4 * (20 + M_PI * 5)) * 1e6) / 1e6;
+  };
   struct Call {
     const char* name;
     const char* doing;
@@ -139,6 +151,8 @@ TEST(KernelGuard, EveryCallOfTheHostIntoTheKernelRefusesAFaultAndAnswersAfterIt)
       {"host_section", "making the section", [&] { return host::Profile::rectangle(4, 2).area(); }, 8},
       {"host_volume", "measuring a solid's volume", [&] { return host::SolidBody::measure(box).volume; }, 1000},
       {"host_solid_check", "checking the solid", [&] { return host::SolidBody::valid(box) ? 1.0 : 0.0; }, 1},
+      {"host_edge", "making an edge of the path", swept_bend, 1},
+      {"host_spine", "joining the path's edges into one wire", swept_bend, 1},
   };
   for (const Call& call : calls) {
     SCOPED_TRACE(call.name);
@@ -174,7 +188,7 @@ TEST(KernelGuard, EveryKindOfFaultIsCaughtAndTold) {
   for (int round = 0; round < 2; ++round)
     for (auto [kind, words] : kinds) {
       SCOPED_TRACE(words);
-      host::plant_kernel_fault(kind);
+      host::plant_kernel_fault(kind, "pipe_solid");
       try {
         straight_pipe();
         ADD_FAILURE() << "no refusal";
@@ -217,7 +231,7 @@ TEST(KernelGuard, AFaultOutsideAGuardedCallReachesTheHandlerBefore) {
   ASSERT_EQ(::sigaction(SIGSEGV, &own, &kept), 0);
   EXPECT_TRUE(touch_reaches_own_handler(page));
   for (KernelFault planted : {KernelFault::memory, KernelFault::none, KernelFault::stack}) {
-    host::plant_kernel_fault(planted);
+    host::plant_kernel_fault(planted, "pipe_solid");
     try {
       EXPECT_NEAR(volume(straight_pipe()), kStraightPipe, 1e-9 * kStraightPipe);
     } catch (const KernelFaultError& e) {
