@@ -627,6 +627,24 @@ std::optional<Drawn> random_path(int kind, int round, std::mt19937& rng) {
   }
 }
 
+// Whether the check answers on the path as with the whole computation's
+// limits: the same places, distance and length between, to the last bit,
+// or none; nothing when either finds no meeting.
+std::optional<host::SelfClash> answered_alike(const Drawn& drawn, const host::ClashLimits& whole) {
+  // Few kernel checks: the two must agree whatever the limits.
+  host::ClashLimits limits, all = whole;
+  limits.kernel_checks = all.kernel_checks = 4;
+  const std::optional<host::SelfClash> fast = host::find_self_clash(drawn.edges, drawn.r, limits),
+                                       told = host::find_self_clash(drawn.edges, drawn.r, all);
+  EXPECT_EQ(fast.has_value(), told.has_value());
+  if (!fast || !told) return std::nullopt;
+  EXPECT_TRUE(fast->first.IsEqual(told->first, 0.0));
+  EXPECT_TRUE(fast->second.IsEqual(told->second, 0.0));
+  EXPECT_EQ(fast->distance, told->distance);
+  EXPECT_EQ(fast->apart, told->apart);
+  return told;
+}
+
 // The clearance check weighs a spline's pieces first by a bound of their
 // curvature and takes their own only between the pieces of a pair that
 // comes near: on random paths it answers exactly what it answers with every
@@ -638,21 +656,10 @@ TEST(PathClearance, CurvatureBoundsAnswerAsEveryCurvatureTaken) {
   for (int round = 0; round < 160; ++round) {
     std::optional<Drawn> drawn = random_path(round % 4, round, rng);
     if (!drawn) continue;
-    const auto& [edges, r] = *drawn;
-    SCOPED_TRACE("round " + std::to_string(round) + ", tube " + std::to_string(r));
-    // Few kernel checks: the two must agree whatever the limits.
-    host::ClashLimits limits, whole;
-    limits.kernel_checks = whole.kernel_checks = 4;
+    SCOPED_TRACE("round " + std::to_string(round) + ", tube " + std::to_string(drawn->r));
+    host::ClashLimits whole;
     whole.exact_curvature = true;
-    const std::optional<host::SelfClash> fast = host::find_self_clash(edges, r, limits),
-                                         told = host::find_self_clash(edges, r, whole);
-    ASSERT_EQ(fast.has_value(), told.has_value());
-    (told ? meeting : clear) += 1;
-    if (!told) continue;
-    EXPECT_TRUE(fast->first.IsEqual(told->first, 0.0));
-    EXPECT_TRUE(fast->second.IsEqual(told->second, 0.0));
-    EXPECT_EQ(fast->distance, told->distance);
-    EXPECT_EQ(fast->apart, told->apart);
+    (answered_alike(*drawn, whole) ? meeting : clear) += 1;
   }
   EXPECT_GT(meeting, 20);
   EXPECT_GT(clear, 20);
@@ -671,21 +678,13 @@ TEST(PathClearance, TheTreeOfBoxesAnswersAsEveryPairAsked) {
     const int kind = round % 7;
     std::optional<Drawn> drawn = random_path(kind, round / 7, rng);
     if (!drawn) continue;
-    const auto& [edges, r] = *drawn;
-    SCOPED_TRACE("round " + std::to_string(round) + ", kind " + std::to_string(kind) + ", tube " + std::to_string(r));
-    host::ClashLimits limits, whole;
-    limits.kernel_checks = whole.kernel_checks = 4;
+    SCOPED_TRACE("round " + std::to_string(round) + ", kind " + std::to_string(kind) + ", tube " +
+                 std::to_string(drawn->r));
+    host::ClashLimits whole;
     whole.every_pair = true;
-    const std::optional<host::SelfClash> fast = host::find_self_clash(edges, r, limits),
-                                         told = host::find_self_clash(edges, r, whole);
-    ASSERT_EQ(fast.has_value(), told.has_value());
-    (told ? meeting : clear) += 1;
-    if (kind >= 5) (told ? boundary_meeting : boundary_clear) += 1;
-    if (!told) continue;
-    EXPECT_TRUE(fast->first.IsEqual(told->first, 0.0));
-    EXPECT_TRUE(fast->second.IsEqual(told->second, 0.0));
-    EXPECT_EQ(fast->distance, told->distance);
-    EXPECT_EQ(fast->apart, told->apart);
+    const bool meets = answered_alike(*drawn, whole).has_value();
+    (meets ? meeting : clear) += 1;
+    if (kind >= 5) (meets ? boundary_meeting : boundary_clear) += 1;
   }
   EXPECT_GT(meeting, 40);
   EXPECT_GT(clear, 40);
