@@ -4,7 +4,12 @@
 // at equal arc length), and splines through points far apart next to points
 // a few millimetres apart, whose frame the kernel takes in ever finer steps.
 // Then the clearance check on a helix of 200 spline pieces whose turns lie
-// 1 and 0.1 mm clear, with every piece's curvature taken first beside it.
+// 1 and 0.1 mm clear, with every piece's curvature taken first beside it;
+// and on one long spline (a walk through space, 5 to 60 m, one spline of
+// 24 to 240 points with uneven gaps, and the spline of points a few
+// millimetres apart and then 1e5 mm away), found under the tree of boxes
+// and by asking every pair of pieces, where that ends in seconds (the
+// issue's spline is cut into 200 000 pieces: 2e10 pairs).
 #include <benchmark/benchmark.h>
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
@@ -14,6 +19,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <random>
 
 #include "host/geometry/curve.h"
 #include "host/geometry/path_clearance.h"
@@ -144,6 +150,39 @@ void BM_ClearanceHelixEveryCurvature(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(host::find_self_clash(edges, kRadius, whole));
 }
 
+// One spline through `points` points of a walk through space, each gap 150
+// to 350 mm, turning up to 70 degrees at each point; or, for no points, the
+// issue's: five within 5 mm, then three some 1e5 mm apart.
+std::vector<TopoDS_Edge> long_spline(int points) {
+  std::vector<gp_Pnt> through;
+  if (points == 0) {
+    through = {{1.102, -0.189, -3.841},        {0.499, -2.112, -3.418},        {-2.122, -3.152, -1.768},
+               {-3.365, -2.831, 0.422},        {-3.968, -1.187, 2.257},        {11716.1, -29243.5, -93756.1},
+               {10042.2, -65596.7, -185910.8}, {-1962.4, -104315.5, -279510.2}};
+  } else {
+    std::mt19937 rng(1234);
+    auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+    gp_Vec heading(1, 0, 0);
+    through.emplace_back(0, 0, 0);
+    for (int k = 1; k < points; ++k) {
+      gp_Vec turn(uniform(-1, 1), uniform(-1, 1), uniform(-1, 1));
+      heading = (heading + (turn - heading * turn.Dot(heading)).Normalized() * uniform(0, 0.7)).Normalized();
+      through.push_back(through.back().Translated(heading * uniform(150, 350)));
+    }
+  }
+  return host::sweep_path(spline_path(through));
+}
+
+// range(0): the spline's points (0: the issue's); range(1): 1 to ask every pair.
+void BM_ClearanceLongSpline(benchmark::State& state) {
+  std::vector<TopoDS_Edge> edges = long_spline(static_cast<int>(state.range(0)));
+  host::ClashLimits limits;
+  limits.every_pair = state.range(1) == 1;
+  bool clear = true;
+  for (auto _ : state) clear = !host::find_self_clash(edges, kRadius, limits).has_value();
+  state.SetLabel(std::string(limits.every_pair ? "every pair" : "tree of boxes") + (clear ? ", clear" : ", meets"));
+}
+
 // Each of ours beside its raw kernel line.
 BENCHMARK(BM_SweepParabola)->Arg(303)->Arg(600)->Arg(1200)->Arg(3000)->Arg(9000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SweepParabolaRawKernel)
@@ -156,16 +195,20 @@ BENCHMARK(BM_SweepParabolaRawKernel)
 BENCHMARK(BM_SweepParabola7)->Arg(303)->Arg(9000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SweepParabola7RawKernel)->Arg(303)->Arg(9000)->Unit(benchmark::kMillisecond);
 // The far point 1 km away: the raw kernel takes most of a minute.
-BENCHMARK(BM_SweepUneven)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(999999)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SweepUnevenRawKernel)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(999999)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+void far_points(benchmark::internal::Benchmark* b) {
+  b->Arg(1000)->Arg(10000)->Arg(100000)->Arg(999999)->Iterations(1)->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_SweepUneven)->Apply(far_points);
+BENCHMARK(BM_SweepUnevenRawKernel)->Apply(far_points);
 BENCHMARK(BM_ClearanceHelix)->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClearanceHelixEveryCurvature)->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClearanceLongSpline)
+    ->Args({24, 0})
+    ->Args({24, 1})
+    ->Args({0, 0})
+    ->Args({240, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <utility>
 
+#include "host/geometry/kernel_guard.h"
 #include "host/plugin/number_text.h"
 
 namespace host {
@@ -61,13 +62,18 @@ double Curve::relax_parameter(const gp_Pnt& p) const {
       return a > 2 * M_PI - 1e-12 ? 0.0 : a;
     }
     default: {
-      GeomAPI_ProjectPointOnCurve projection(p, geom_);
-      if (projection.NbPoints() == 0) {
+      const std::optional<double> foot =
+          guarded("host_project", "finding the point of a curve nearest a point", [&](KernelKeep& keep) {
+            auto& projection = keep.make<GeomAPI_ProjectPointOnCurve>(p, geom_);
+            return projection.NbPoints() == 0 ? std::nullopt
+                                              : std::optional<double>(projection.LowerDistanceParameter());
+          });
+      if (!foot) {
         // Nearest end of a curve whose interior has no perpendicular foot.
         double f = first_parameter(), l = last_parameter();
         return point(f).Distance(p) <= point(l).Distance(p) ? f : l;
       }
-      return projection.LowerDistanceParameter();
+      return *foot;
     }
   }
 }
@@ -111,7 +117,6 @@ CurvePtr interpolate_bspline(const std::vector<gp_Pnt>& points, const std::vecto
     throw GeometryError("a spline needs one tangent condition per point");
   Handle(TColgp_HArray1OfPnt) pts = new TColgp_HArray1OfPnt(1, n);
   for (int i = 0; i < n; ++i) pts->SetValue(i + 1, points[i]);
-  GeomAPI_Interpolate interpolation(pts, periodic, tolerance);
   bool any_tangent = false;
   TColgp_Array1OfVec tangent_values(1, n);
   Handle(TColStd_HArray1OfBoolean) flags = new TColStd_HArray1OfBoolean(1, n, Standard_False);
@@ -123,10 +128,15 @@ CurvePtr interpolate_bspline(const std::vector<gp_Pnt>& points, const std::vecto
     flags->SetValue(i + 1, Standard_True);
     any_tangent = true;
   }
-  if (any_tangent) interpolation.Load(tangent_values, flags, Standard_True);
-  interpolation.Perform();
-  if (!interpolation.IsDone()) throw GeometryError("no spline passes through the points with these conditions");
-  return std::make_shared<Curve>(Handle(Geom_Curve)(interpolation.Curve()), points);
+  Handle(Geom_Curve) made =
+      guarded("host_interpolate", "interpolating a spline through the points", [&](KernelKeep& keep) {
+        auto& interpolation = keep.make<GeomAPI_Interpolate>(pts, periodic, tolerance);
+        if (any_tangent) interpolation.Load(tangent_values, flags, Standard_True);
+        interpolation.Perform();
+        return interpolation.IsDone() ? Handle(Geom_Curve)(interpolation.Curve()) : Handle(Geom_Curve)();
+      });
+  if (made.IsNull()) throw GeometryError("no spline passes through the points with these conditions");
+  return std::make_shared<Curve>(made, points);
 }
 
 namespace {

@@ -1,5 +1,7 @@
-// The net under the kernel's operations that build geometry (the solids
-// library's sweeps, booleans, prisms and revolutions, solid_ops.h): a fault
+// The net under the kernel's operations that build or measure geometry (the
+// solids library's sweeps, booleans, prisms and revolutions, solid_ops.h;
+// and libhost's own calls that interpolate, project, measure distances,
+// and build and check sections and swept solids, run by guarded()): a fault
 // inside one (an invalid memory access, a bus error, an integer division by
 // zero, a stack overflow) ends that operation as a kernel exception would,
 // not the process, and the caller refuses it in words.
@@ -18,13 +20,22 @@
 // that stood before: the sanitizer's, the fuzz driver's or the default, so a
 // crash elsewhere stays a crash a sanitizer reports.
 //
+// Only the thread that runs the call is watched: a fault in a worker thread
+// of the kernel would end the process. So no kernel algorithm runs in
+// parallel mode here: the booleans and the distance measure turn it off
+// themselves, and the others run in the caller's thread unless asked.
+//
 // The kernel's process-wide signal setting is not used: it would replace the
 // sanitizer's and the fuzz driver's handlers for good, turn every crash
 // anywhere into an exception, and has no alternate stack.
 #pragma once
 
 #include <exception>
+#include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "host/geometry/curve.h"
 
@@ -50,12 +61,72 @@ class KernelFaultError : public GeometryError {
 // reached from job), and what it leaves behind is never touched again.
 KernelFault run_guarded(const char* name, void (*body)(void*), void* job, std::exception_ptr& raised) noexcept;
 
+// The kernel objects a guarded() call makes, kept on the heap: deleted once
+// the call has returned or raised, left behind (never touched again) after a
+// fault, whose frames are gone without their destructors.
+class KernelKeep {
+ public:
+  KernelKeep() = default;
+  KernelKeep(const KernelKeep&) = delete;
+  KernelKeep& operator=(const KernelKeep&) = delete;
+  ~KernelKeep() {
+    for (auto it = made_.rbegin(); it != made_.rend(); ++it) it->second(it->first);
+  }
+  template <class T, class... Args>
+  T& make(Args&&... args) {
+    made_.reserve(made_.size() + 1);  // before the kernel runs: nothing made is lost
+    T* made = new T(std::forward<Args>(args)...);
+    made_.emplace_back(made, [](void* p) { delete static_cast<T*>(p); });
+    return *made;
+  }
+  void abandon() { made_.clear(); }
+
+ private:
+  std::vector<std::pair<void*, void (*)(void*)>> made_;
+};
+
+// Runs work(keep) under the net, as the guarded call name, and answers what
+// it answers; what it raises is raised again. A fault is a KernelFaultError
+// naming what the kernel was doing. Work makes the kernel's builders it
+// needs in keep (keep.make<T>(...)), so that its own frame holds nothing
+// whose destructor a fault would skip but the handles and values it passes
+// on.
+template <class Work>
+auto guarded(const char* name, const std::string& doing, Work&& work) {
+  using Answer = std::invoke_result_t<Work&, KernelKeep&>;
+  using Kept = std::conditional_t<std::is_void_v<Answer>, bool, Answer>;
+  struct Job {
+    std::remove_reference_t<Work>* work;
+    KernelKeep keep;
+    std::optional<Kept> answer;
+  } job{&work, {}, {}};
+  auto body = [](void* j) {
+    Job& it = *static_cast<Job*>(j);
+    if constexpr (std::is_void_v<Answer>) {
+      (*it.work)(it.keep);
+      it.answer.emplace(true);
+    } else {
+      it.answer.emplace((*it.work)(it.keep));
+    }
+  };
+  std::exception_ptr raised;
+  if (KernelFault fault = run_guarded(name, body, &job, raised); fault != KernelFault::none) {
+    job.keep.abandon();
+    throw KernelFaultError(doing, fault);
+  }
+  if (raised) std::rethrow_exception(raised);
+  if constexpr (!std::is_void_v<Answer>) return std::move(*job.answer);
+}
+
 // For tests: the next guarded call in this thread whose name holds
 // operation faults inside, the way kind names, before its body runs: a real
 // processor fault (a page that cannot be touched, a file mapped past its end,
 // a division by zero, a recursion without end). The solids library's calls
 // are named after their entries: "host_solids_boolean", "..._prism",
-// "..._revolution", "..._pipe_solid".
+// "..._revolution", "..._pipe_solid"; libhost's own after what they do:
+// "host_interpolate", "host_project", "host_distance", "host_section",
+// "host_solid_check", "host_volume", "host_classify", "host_edge",
+// "host_spine".
 void plant_kernel_fault(KernelFault kind, const std::string& operation = {});
 
 }  // namespace host

@@ -3,9 +3,9 @@
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
-#include <BRepExtrema_DistShapeShape.hxx>
 #include <BRep_Tool.hxx>
 #include <GCPnts_AbscissaPoint.hxx>
+#include <GeomAdaptor_Curve.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <Standard_Failure.hxx>
 #include <TopAbs_Orientation.hxx>
@@ -18,9 +18,9 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
-#include <unordered_map>
 
 #include "host/geometry/curve.h"
+#include "host/geometry/shape_distance.h"
 #include "host/geometry/solid_ops.h"
 #include "host/geometry/turn_bound.h"
 
@@ -46,11 +46,17 @@ struct Stretch {
   std::optional<TurnBound> bound = {};  // of such a curve's pieces
   bool kinked = false;                  // the path turns at the joint where the edge starts
   // Path length along the edge between two of its parameters: exact for a
-  // line or an arc, integrated for a curve.
+  // line or an arc, integrated for a curve. A curve is integrated over the
+  // stretch asked alone, so that its breaks of continuity are sought only
+  // there: a spline through many points cut into many pieces would have all
+  // its knots read again for each piece.
   double arc_length(double u0, double u1) const {
     if (type == GeomAbs_Line) return std::abs(u1 - u0);
     if (type == GeomAbs_Circle) return arc_radius * std::abs(u1 - u0);
-    return GCPnts_AbscissaPoint::Length(curve, std::min(u0, u1), std::max(u0, u1), 1.0e-9);
+    const double lo = std::min(u0, u1), hi = std::max(u0, u1);
+    if (!geometry) return GCPnts_AbscissaPoint::Length(curve, lo, hi, 1.0e-9);
+    GeomAdaptor_Curve stretch(geometry->geom(), lo, hi);
+    return GCPnts_AbscissaPoint::Length(stretch, lo, hi, 1.0e-9);
   }
   // A line's or an arc's own discs never meet.
   bool analytic() const { return type == GeomAbs_Line || type == GeomAbs_Circle; }
@@ -243,22 +249,32 @@ std::vector<Piece> pieces_of(const std::vector<Stretch>& edges, double radius, b
   double total = 0;
   for (const Stretch& e : edges) total += e.length;
   double step = std::max(radius, total / static_cast<double>(kMaxPieces));
-  std::vector<Piece> out;
-  double s = 0;
-  for (std::size_t i = 0; i < edges.size(); ++i) {
-    const Stretch& e = edges[i];
-    double t0 = e.curve.FirstParameter(), t1 = e.curve.LastParameter();
-    if (e.reversed) std::swap(t0, t1);
+  // How many pieces each edge is cut into, all counted first: the pieces are
+  // made in place, never moved as they grow.
+  std::vector<std::size_t> counts;
+  std::size_t all = 0;
+  for (const Stretch& e : edges) {
     std::size_t n = static_cast<std::size_t>(std::ceil(e.length / step));
     if (e.type == GeomAbs_Circle) {
       // Chords that stray at most a hundredth of the radius from the arc.
       double r = e.arc_radius;
       double max_angle = 2 * std::acos(std::max(0.0, 1 - 0.01 * radius / r));
-      n = std::max(n, static_cast<std::size_t>(std::ceil(std::abs(t1 - t0) / std::max(max_angle, 1e-6))));
+      double turn = std::abs(e.curve.LastParameter() - e.curve.FirstParameter());
+      n = std::max(n, static_cast<std::size_t>(std::ceil(turn / std::max(max_angle, 1e-6))));
     } else if (e.type != GeomAbs_Line) {
       n = std::max<std::size_t>(n * 4, 32);
     }
-    n = std::clamp<std::size_t>(n, 1, kMaxPieces);
+    counts.push_back(std::clamp<std::size_t>(n, 1, kMaxPieces));
+    all += counts.back();
+  }
+  std::vector<Piece> out;
+  out.reserve(all);
+  double s = 0;
+  for (std::size_t i = 0; i < edges.size(); ++i) {
+    const Stretch& e = edges[i];
+    double t0 = e.curve.FirstParameter(), t1 = e.curve.LastParameter();
+    if (e.reversed) std::swap(t0, t1);
+    const std::size_t n = counts[i];
     gp_Pnt prev = e.curve.Value(t0);
     for (std::size_t k = 1; k <= n; ++k) {
       double u0 = t0 + (t1 - t0) * static_cast<double>(k - 1) / static_cast<double>(n);
@@ -353,59 +369,127 @@ class Bends {
   std::vector<std::size_t> kinks_;
 };
 
-// ------------------------------------------------------------------ the grid
+// ------------------------------------------------------------------ the tree of boxes
 
-// The pieces filed by the cell of a grid that holds each piece's middle;
-// cells are no smaller than a piece plus the reach, so a piece's neighbours
-// within reach lie in its own cell and the 26 about it.
-class Grid {
+// The pieces in path order under a tree of boxes: each leaf's box holds its
+// piece's chord grown by how far the piece's discs may reach towards
+// another's (the radius, the chord's stray and the resolution), each node's
+// box its two children's. Two pieces whose chords come within the sum of
+// those reaches have boxes that overlap (no axis parts them by more than
+// the distance between the chords), so a pair of nodes whose boxes are
+// apart holds no pair that comes near. A node holds a run of pieces along
+// the path, so a pair of nodes is also left out whole where every pair of
+// their pieces lies closer along the path than the bends between them let
+// discs meet. On a long path the runs close along it are dropped at once,
+// and only the places where the path comes back near itself are visited.
+class BoxTree {
  public:
-  Grid(const std::vector<Piece>& pieces, double cell) : cell_(cell) {
-    order_.resize(pieces.size());
-    keys_.resize(pieces.size());
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-      order_[i] = i;
-      keys_[i] = key(cell_of(pieces[i]));
-    }
-    std::sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) { return keys_[a] < keys_[b]; });
-    cells_.reserve(pieces.size());
-    for (std::size_t k = 0; k < order_.size();) {
-      std::size_t end = k;
-      while (end < order_.size() && keys_[order_[end]] == keys_[order_[k]]) ++end;
-      cells_.emplace(keys_[order_[k]], std::pair{k, end});
-      k = end;
-    }
+  BoxTree(const std::vector<Piece>& pieces, double radius) : pieces_(pieces), radius_(radius) {
+    // Leaves hold more than half of kLeaf pieces: at most n / 4 + 1 of them.
+    nodes_.reserve(2 * (pieces.size() / 4 + 1));
+    if (!pieces.empty()) build(0, pieces.size());
   }
 
-  // Calls visit(j) for every piece j in the cells about piece p.
-  template <class Visit>
-  void near(const Piece& p, Visit&& visit) const {
-    std::array<std::int64_t, 3> c = cell_of(p);
-    for (std::int64_t dx = -1; dx <= 1; ++dx)
-      for (std::int64_t dy = -1; dy <= 1; ++dy)
-        for (std::int64_t dz = -1; dz <= 1; ++dz) {
-          auto found = cells_.find(key({c[0] + dx, c[1] + dy, c[2] + dz}));
-          if (found == cells_.end()) continue;
-          for (std::size_t k = found->second.first; k < found->second.second; ++k) visit(order_[k]);
-        }
+  // Calls visit(i, j) for every pair of pieces i < j whose boxes overlap,
+  // but for the pairs of runs [lo, hi] that parted_runs(lo, hi) says are
+  // parted along the path (every pair of pieces of the run is).
+  template <class Parted, class Visit>
+  void pairs(Parted&& parted_runs, Visit&& visit) const {
+    if (!nodes_.empty()) self(0, parted_runs, visit);
   }
 
  private:
-  std::array<std::int64_t, 3> cell_of(const Piece& p) const {
-    gp_XYZ m = (p.a.XYZ() + p.b.XYZ()) / 2;
-    return {static_cast<std::int64_t>(std::floor(m.X() / cell_)), static_cast<std::int64_t>(std::floor(m.Y() / cell_)),
-            static_cast<std::int64_t>(std::floor(m.Z() / cell_))};
+  static constexpr std::size_t kLeaf = 8;  // pieces a leaf holds at most
+  struct Box {
+    std::array<double, 3> lo, hi;
+  };
+  struct Node {
+    Box box;
+    std::size_t first, last;  // pieces [first, last)
+    std::size_t right = 0;    // the second child; the first follows the node
+  };
+
+  Box box_of(std::size_t i) const {
+    const Piece& p = pieces_[i];
+    // A hair more than the reach: the exact test decides the rest.
+    const double grow = (radius_ + p.stray + kResolution) * (1 + 1e-9);
+    Box b;
+    for (int k = 0; k < 3; ++k) {
+      b.lo[k] = std::min(p.a.Coord(k + 1), p.b.Coord(k + 1)) - grow;
+      b.hi[k] = std::max(p.a.Coord(k + 1), p.b.Coord(k + 1)) + grow;
+    }
+    return b;
   }
-  // The working extent keeps cell numbers far inside 21 bits each.
-  static std::uint64_t key(const std::array<std::int64_t, 3>& c) {
-    auto part = [](std::int64_t v) { return static_cast<std::uint64_t>(v + (1 << 20)) & 0x1fffff; };
-    return part(c[0]) | part(c[1]) << 21 | part(c[2]) << 42;
+  static Box merged(const Box& a, const Box& b) {
+    Box m;
+    for (int k = 0; k < 3; ++k) {
+      m.lo[k] = std::min(a.lo[k], b.lo[k]);
+      m.hi[k] = std::max(a.hi[k], b.hi[k]);
+    }
+    return m;
+  }
+  static bool overlap(const Box& a, const Box& b) {
+    for (int k = 0; k < 3; ++k)
+      if (a.lo[k] > b.hi[k] || b.lo[k] > a.hi[k]) return false;
+    return true;
+  }
+  static bool leaf(const Node& n) { return n.last - n.first <= kLeaf; }
+
+  void build(std::size_t first, std::size_t last) {
+    const std::size_t at = nodes_.size();
+    nodes_.push_back({{}, first, last});
+    if (last - first <= kLeaf) {
+      Box b = box_of(first);
+      for (std::size_t i = first + 1; i < last; ++i) b = merged(b, box_of(i));
+      nodes_[at].box = b;
+      return;
+    }
+    const std::size_t middle = first + (last - first) / 2;
+    build(first, middle);
+    nodes_[at].right = nodes_.size();
+    build(middle, last);
+    nodes_[at].box = merged(nodes_[at + 1].box, nodes_[nodes_[at].right].box);
   }
 
-  double cell_;
-  std::vector<std::size_t> order_;
-  std::vector<std::uint64_t> keys_;
-  std::unordered_map<std::uint64_t, std::pair<std::size_t, std::size_t>> cells_;
+  template <class Parted, class Visit>
+  void self(std::size_t at, Parted& parted_runs, Visit& visit) const {
+    const Node& node = nodes_[at];
+    if (node.last - node.first < 2 || parted_runs(node.first, node.last - 1)) return;
+    if (leaf(node)) {
+      for (std::size_t i = node.first; i < node.last; ++i)
+        for (std::size_t j = i + 1; j < node.last; ++j)
+          if (overlap(box_of(i), box_of(j))) visit(i, j);
+      return;
+    }
+    self(at + 1, parted_runs, visit);
+    self(node.right, parted_runs, visit);
+    across(at + 1, node.right, parted_runs, visit);
+  }
+
+  // Node a lies before node b along the path.
+  template <class Parted, class Visit>
+  void across(std::size_t a, std::size_t b, Parted& parted_runs, Visit& visit) const {
+    const Node &x = nodes_[a], &y = nodes_[b];
+    if (!overlap(x.box, y.box) || parted_runs(x.first, y.last - 1)) return;
+    if (leaf(x) && leaf(y)) {
+      for (std::size_t i = x.first; i < x.last; ++i) {
+        const Box bi = box_of(i);
+        if (!overlap(bi, y.box)) continue;
+        for (std::size_t j = y.first; j < y.last; ++j)
+          if (overlap(bi, box_of(j))) visit(i, j);
+      }
+    } else if (leaf(y) || (!leaf(x) && x.last - x.first >= y.last - y.first)) {
+      across(a + 1, b, parted_runs, visit);
+      across(x.right, b, parted_runs, visit);
+    } else {
+      across(a, b + 1, parted_runs, visit);
+      across(a, y.right, parted_runs, visit);
+    }
+  }
+
+  const std::vector<Piece>& pieces_;
+  double radius_;
+  std::vector<Node> nodes_;
 };
 
 // ------------------------------------------------------------------ settling a pair
@@ -561,8 +645,8 @@ bool solids_keep_apart(const std::vector<Stretch>& edges, const Piece& p, const 
   };
   TopoDS_Shape first = tube(p), second = tube(q);
   if (first.IsNull() || second.IsNull()) return false;
-  BRepExtrema_DistShapeShape distance(first, second);
-  return distance.IsDone() && distance.Value() > kResolution;
+  std::optional<ShapeDistance> distance = measure_distance(first, second);
+  return distance && distance->value > kResolution;
 } catch (const Standard_Failure&) {
   return false;
 }
@@ -574,14 +658,6 @@ std::optional<SelfClash> find_self_clash(const std::vector<TopoDS_Edge>& path, d
   if (path.empty() || !(radius > 0)) return std::nullopt;
   std::vector<Stretch> edges = stretches_of(path);
   std::vector<Piece> pieces = pieces_of(edges, radius, limits.exact_curvature);
-  double stray = 0, longest = 0;
-  for (const Piece& p : pieces) {
-    stray = std::max(stray, p.stray);
-    longest = std::max(longest, p.a.Distance(p.b));
-  }
-  // Where the tube's discs meet, their centres lie within twice its radius;
-  // a chord lies within its stray of its stretch.
-  const double reach = 2 * radius + 2 * stray + kResolution;
   // Two places of a stretch that bends no tighter than 1/curvature whose
   // discs share a point lie further apart along the path than twice
   // (1/curvature - radius); a stretch with a corner built straight (a kink
@@ -610,21 +686,30 @@ std::optional<SelfClash> find_self_clash(const std::vector<TopoDS_Edge>& path, d
   };
   std::vector<Near> near;
   Bends bends(pieces);
-  {
-    Grid grid(pieces, longest + reach);
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-      const Piece& p = pieces[i];
-      grid.near(p, [&](std::size_t j) {
-        if (j <= i) return;
-        const Piece& q = pieces[j];
-        if (p.edge == q.edge && edges[p.edge].analytic()) return;  // a line's or an arc's own discs never meet
-        if (parted(bends, i, j)) return;
-        double u = 0, v = 0;
-        double d = segment_distance(p.a, p.b, q.a, q.b, u, v);
-        if (d >= 2 * radius + p.stray + q.stray + kResolution) return;
-        near.push_back({i, j, u, v, d});
-      });
-    }
+  auto ask = [&](std::size_t i, std::size_t j) {
+    const Piece &p = pieces[i], &q = pieces[j];
+    if (p.edge == q.edge && edges[p.edge].analytic()) return;  // a line's or an arc's own discs never meet
+    if (parted(bends, i, j)) return;
+    double u = 0, v = 0;
+    double d = segment_distance(p.a, p.b, q.a, q.b, u, v);
+    if (d >= 2 * radius + p.stray + q.stray + kResolution) return;
+    near.push_back({i, j, u, v, d});
+  };
+  if (limits.every_pair) {
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+      for (std::size_t j = i + 1; j < pieces.size(); ++j) ask(i, j);
+  } else {
+    // Every pair of pieces i <= j of run [lo, hi] lies closer along the path
+    // than the bends of the whole run let their discs meet (a run's least
+    // `apart` is no more than any of its pairs').
+    auto parted_runs = [&](std::size_t lo, std::size_t hi) {
+      return pieces[hi].s1 - pieces[lo].s0 < apart(bends, lo, hi);
+    };
+    BoxTree(pieces, radius).pairs(parted_runs, ask);
+    // In the order every pair would be asked in: which pair settles first
+    // decides what the halvings' budget is spent on.
+    std::sort(near.begin(), near.end(),
+              [](const Near& x, const Near& y) { return x.i != y.i ? x.i < y.i : x.j < y.j; });
   }
   if (near.empty()) return std::nullopt;
   std::vector<long long> cover(pieces.size() + 1, 0);

@@ -8,10 +8,12 @@
 // it). The kernel would sweep a tube that meets itself into a solid that
 // counts the crossing twice, so the sweep asks this first.
 //
-// The cheap part: the centreline is cut into short pieces, each filed in a
-// grid of cells the size of the section; each piece is held only against
-// the pieces of its own and the neighbouring cells (near-linear in the
-// pieces). Two pieces whose centrelines come within the section's size are
+// The cheap part: the centreline is cut into short pieces in path order,
+// under a tree of boxes about runs of them; a pair of runs is visited only
+// where their boxes overlap and the path between them bends enough for
+// their discs to meet (near-linear in the pieces where the path keeps clear
+// of itself, however unevenly its pieces are cut: a piece 1e5 long beside
+// pieces of a hundredth makes no cell large). Two pieces whose centrelines come within the section's size are
 // then settled exactly: pieces of lines and of arcs wider than the tube
 // that a plane keeps apart are clear (round a bend barely wider than the
 // tube, discs near each other along it come within a hair without ever
@@ -55,6 +57,11 @@ struct ClashLimits {
   int pair_halvings = 64;
   int kernel_checks = 128;
   bool exact_curvature = false;
+  // The pairs of pieces that come near are found under a tree of boxes about
+  // runs of pieces; `every_pair` asks every pair of pieces instead, the
+  // whole computation, for tests and benchmarks to hold the answers side by
+  // side.
+  bool every_pair = false;
 };
 
 // Where the tube of radius `radius` about the path (kernel edges in path

@@ -2,6 +2,7 @@
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
+#include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
 #include <Bnd_Box.hxx>
 #include <GProp_GProps.hxx>
@@ -14,6 +15,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+
+#include "host/geometry/kernel_guard.h"
 
 namespace host {
 namespace {
@@ -93,12 +96,20 @@ SolidBody::MassProperties SolidBody::measure(const TopoDS_Shape& solid) {
     free_form = type == GeomAbs_BezierSurface || type == GeomAbs_BSplineSurface || type == GeomAbs_OffsetSurface ||
                 type == GeomAbs_OtherSurface;
   }
-  GProp_GProps props;
-  if (free_form)
-    BRepGProp::VolumeProperties(solid, props, 1.0e-9);
-  else
-    BRepGProp::VolumeProperties(solid, props);
-  return {props.Mass(), props.CentreOfMass()};
+  return guarded("host_volume", "measuring a solid's volume", [&](KernelKeep& keep) {
+    auto& props = keep.make<GProp_GProps>();
+    if (free_form)
+      BRepGProp::VolumeProperties(solid, props, 1.0e-9);
+    else
+      BRepGProp::VolumeProperties(solid, props);
+    return MassProperties{props.Mass(), props.CentreOfMass()};
+  });
+}
+
+bool SolidBody::valid(const TopoDS_Shape& shape) {
+  return !shape.IsNull() && guarded("host_solid_check", "checking the solid", [&](KernelKeep& keep) {
+    return keep.make<BRepCheck_Analyzer>(shape).IsValid() == Standard_True;
+  });
 }
 
 namespace {

@@ -54,7 +54,11 @@ class SolidBody final : public Geometry {
   // The same for any kernel solid: the kernel's quick integration misses a
   // tube swept along a spline by up to a few percent, so a solid with a
   // free-form face is integrated to a relative precision of 1e-9.
+  // Measured under the kernel's net (kernel_guard.h).
   static MassProperties measure(const TopoDS_Shape& solid);
+  // Whether the kernel's check finds the shape a valid one (not null), under
+  // its net.
+  static bool valid(const TopoDS_Shape& shape);
 
   std::unique_ptr<Geometry> clone() const override { return std::make_unique<SolidBody>(*this); }
   std::string digest() const override;

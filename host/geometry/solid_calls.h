@@ -21,11 +21,9 @@ struct Call {
   TopoDS_Shape shape;  // what it made, when done (booleans: their operation, made)
 };
 
-// object fused with tool (add) or tool cut from it; or, with tools given,
-// the objects fused with all the tools in one operation.
+// The objects fused with all the tools in one operation (add), or the tools
+// cut from them.
 struct BooleanCall : Call {
-  const TopoDS_Shape* object = nullptr;
-  const TopoDS_Shape* tool = nullptr;
   const TopTools_ListOfShape* objects = nullptr;
   const TopTools_ListOfShape* tools = nullptr;
   bool add = true;

@@ -48,9 +48,12 @@ TopoDS_Shape shape_of(Call& call, Entry& entry, const char* name, const std::str
 }  // namespace
 
 Operation fuse_or_cut(const TopoDS_Shape& object, const TopoDS_Shape& tool, bool add) {
+  TopTools_ListOfShape objects, tools;
+  objects.Append(object);
+  tools.Append(tool);
   BooleanCall call;
-  call.object = &object;
-  call.tool = &tool;
+  call.objects = &objects;
+  call.tools = &tools;
   call.add = add;
   return boolean(call, add ? "uniting two solids" : "cutting one solid from another");
 }

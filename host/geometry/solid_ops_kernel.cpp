@@ -25,22 +25,18 @@ void answer(BooleanCall& call, BRepAlgoAPI_BooleanOperation& op) {
 
 extern "C" void host_solids_boolean(void* job) {
   auto& call = *static_cast<BooleanCall*>(job);
-  if (call.tools) {
-    auto* fuse = new BRepAlgoAPI_Fuse();
-    call.made = fuse;
-    fuse->SetArguments(*call.objects);
-    fuse->SetTools(*call.tools);
-    fuse->Build();
-    answer(call, *fuse);
-  } else if (call.add) {
-    auto* fuse = new BRepAlgoAPI_Fuse(*call.object, *call.tool);
-    call.made = fuse;
-    answer(call, *fuse);
-  } else {
-    auto* cut = new BRepAlgoAPI_Cut(*call.object, *call.tool);
-    call.made = cut;
-    answer(call, *cut);
-  }
+  BRepAlgoAPI_BooleanOperation* op = nullptr;
+  if (call.add)
+    op = new BRepAlgoAPI_Fuse();
+  else
+    op = new BRepAlgoAPI_Cut();
+  call.made = op;
+  op->SetArguments(*call.objects);
+  op->SetTools(*call.tools);
+  // In this thread: the net watches no other (kernel_guard.h).
+  op->SetRunParallel(Standard_False);
+  op->Build();
+  answer(call, *op);
 }
 
 extern "C" void host_solids_prism(void* job) {

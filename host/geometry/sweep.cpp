@@ -6,7 +6,6 @@
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
-#include <BRepCheck_Analyzer.hxx>
 #include <BRepCheck_Wire.hxx>
 #include <BRepGProp.hxx>
 #include <BRep_Tool.hxx>
@@ -30,6 +29,7 @@
 
 #include "host/geometry/bend_reach.h"
 #include "host/geometry/frame_steps.h"
+#include "host/geometry/kernel_guard.h"
 #include "host/geometry/path_clearance.h"
 #include "host/geometry/section_clearance.h"
 #include "host/geometry/solid_body.h"
@@ -43,6 +43,8 @@ namespace {
 // The kernel's solid must have the volume the profile and path say, to this
 // relative tolerance, or it is not a cable.
 constexpr double kVolumeCheck = 1.0e-3;
+
+constexpr const char* kMakingTheSection = "making the section";
 
 gp_Pnt on_plane(const gp_Ax3& plane, const gp_Pnt2d& p) {
   return plane.Location().Translated(gp_Vec(plane.XDirection()) * p.X() + gp_Vec(plane.YDirection()) * p.Y());
@@ -204,23 +206,26 @@ Profile Profile::loop(std::vector<Corner> corners) {
 }
 
 TopoDS_Wire Profile::wire(const gp_Ax3& plane) const {
-  if (circle_radius_ > 0) {
-    gp_Ax2 ax(on_plane(plane, circle_center_), plane.Direction(), plane.XDirection());
-    return BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(gp_Circ(ax, circle_radius_)).Edge()).Wire();
-  }
-  BRepBuilderAPI_MakeWire make;
-  for (std::size_t i = 0; i < corners_.size(); ++i) {
-    gp_Pnt a = on_plane(plane, corners_[i].point), b = on_plane(plane, corners_[(i + 1) % corners_.size()].point);
-    if (corners_[i].arc_through) {
-      GC_MakeArcOfCircle arc(a, on_plane(plane, *corners_[i].arc_through), b);
-      if (!arc.IsDone()) throw GeometryError("profile arc " + std::to_string(i + 1) + " is degenerate");
-      make.Add(BRepBuilderAPI_MakeEdge(arc.Value()).Edge());
-    } else {
-      make.Add(BRepBuilderAPI_MakeEdge(a, b).Edge());
+  return guarded("host_section", kMakingTheSection, [&](KernelKeep& keep) -> TopoDS_Wire {
+    auto& make = keep.make<BRepBuilderAPI_MakeWire>();
+    if (circle_radius_ > 0) {
+      gp_Ax2 ax(on_plane(plane, circle_center_), plane.Direction(), plane.XDirection());
+      make.Add(keep.make<BRepBuilderAPI_MakeEdge>(gp_Circ(ax, circle_radius_)).Edge());
+      return make.Wire();
     }
-  }
-  if (!make.IsDone()) throw GeometryError("the profile does not close");
-  return make.Wire();
+    for (std::size_t i = 0; i < corners_.size(); ++i) {
+      gp_Pnt a = on_plane(plane, corners_[i].point), b = on_plane(plane, corners_[(i + 1) % corners_.size()].point);
+      if (corners_[i].arc_through) {
+        auto& arc = keep.make<GC_MakeArcOfCircle>(a, on_plane(plane, *corners_[i].arc_through), b);
+        if (!arc.IsDone()) throw GeometryError("profile arc " + std::to_string(i + 1) + " is degenerate");
+        make.Add(keep.make<BRepBuilderAPI_MakeEdge>(arc.Value()).Edge());
+      } else {
+        make.Add(keep.make<BRepBuilderAPI_MakeEdge>(a, b).Edge());
+      }
+    }
+    if (!make.IsDone()) throw GeometryError("the profile does not close");
+    return make.Wire();
+  });
 }
 
 double Profile::reach(const gp_Dir2d& d) const {
@@ -235,9 +240,10 @@ double Profile::reach(const gp_Dir2d& d) const {
     // lies on the arc: on the side of the chord the arc passes.
     const gp_Pnt2d& m = *corners_[i].arc_through;
     const gp_Pnt2d& b = corners_[(i + 1) % corners_.size()].point;
-    GCE2d_MakeArcOfCircle arc(a, m, b);
-    if (!arc.IsDone()) continue;
-    Handle(Geom2d_Circle) circle = Handle(Geom2d_Circle)::DownCast(arc.Value()->BasisCurve());
+    Handle(Geom2d_Circle) circle = guarded("host_section", kMakingTheSection, [&](KernelKeep& keep) {
+      auto& arc = keep.make<GCE2d_MakeArcOfCircle>(a, m, b);
+      return arc.IsDone() ? Handle(Geom2d_Circle)::DownCast(arc.Value()->BasisCurve()) : Handle(Geom2d_Circle)();
+    });
     if (circle.IsNull()) continue;
     const gp_Pnt2d c = circle->Location();
     const double r = circle->Radius();
@@ -260,13 +266,18 @@ void Profile::measure() {
   }
   gp_Ax3 plane;  // the profile's own 2D frame
   TopoDS_Wire w = wire(plane);
-  BRepBuilderAPI_MakeFace face(gp_Pln(plane), w, Standard_True);
-  if (!face.IsDone()) throw GeometryError("the profile bounds no face");
-  TopoDS_Edge e1, e2;
-  BRepCheck_Wire check(w);
-  if (check.SelfIntersect(face.Face(), e1, e2) != BRepCheck_NoError) throw GeometryError("the profile crosses itself");
-  GProp_GProps props;
-  BRepGProp::SurfaceProperties(face.Face(), props);
+  GProp_GProps props = guarded("host_section", kMakingTheSection, [&](KernelKeep& keep) {
+    auto& face = keep.make<BRepBuilderAPI_MakeFace>(gp_Pln(plane), w, Standard_True);
+    if (!face.IsDone()) throw GeometryError("the profile bounds no face");
+    auto& e1 = keep.make<TopoDS_Edge>();
+    auto& e2 = keep.make<TopoDS_Edge>();
+    auto& check = keep.make<BRepCheck_Wire>(w);
+    if (check.SelfIntersect(face.Face(), e1, e2) != BRepCheck_NoError)
+      throw GeometryError("the profile crosses itself");
+    auto& measured = keep.make<GProp_GProps>();
+    BRepGProp::SurfaceProperties(face.Face(), measured);
+    return measured;
+  });
   area_ = std::abs(props.Mass());
   if (area_ < kResolution) throw GeometryError("the profile encloses no area");
   centroid_ = gp_Pnt2d(props.CentreOfMass().X(), props.CentreOfMass().Y());
@@ -527,17 +538,21 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
                           describe_point(clash->second) + ", where the path comes within " +
                           describe_number(clash->distance) + " of itself; lay these stretches further apart");
 
-  BRepBuilderAPI_MakeWire spine;
-  for (const TopoDS_Edge& e : round_straight_corners(edges, profile.extent(), shortest_edge)) spine.Add(e);
-  if (!spine.IsDone()) throw GeometryError("the path's edges do not form one wire");
+  const std::vector<TopoDS_Edge> rounded = round_straight_corners(edges, profile.extent(), shortest_edge);
+  const TopoDS_Wire spine = guarded("host_spine", "joining the path's edges into one wire", [&](KernelKeep& keep) {
+    auto& wire = keep.make<BRepBuilderAPI_MakeWire>();
+    for (const TopoDS_Edge& e : rounded) wire.Add(e);
+    if (!wire.IsDone()) throw GeometryError("the path's edges do not form one wire");
+    return wire.Wire();
+  });
   SweepResult out;
   const bool lines_and_arcs = std::all_of(path.begin(), path.end(), [](const EdgePtr& e) {
     return e->curve()->kind() == CurveKind::line || e->curve()->kind() == CurveKind::circle;
   });
   const bool approximated_law = lines_and_arcs && has_straight_corner(edges);
-  out.solid = solids::pipe_solid(spine.Wire(), profile.wire(plane), sweep_tolerance(shortest_edge, approximated_law));
+  out.solid = solids::pipe_solid(spine, profile.wire(plane), sweep_tolerance(shortest_edge, approximated_law));
   if (out.solid.IsNull()) throw GeometryError("the kernel could not sweep the profile along the path");
-  if (!BRepCheck_Analyzer(out.solid).IsValid()) throw GeometryError("the swept solid is not valid");
+  if (!SolidBody::valid(out.solid)) throw GeometryError("the swept solid is not valid");
   out.volume = SolidBody::measure(out.solid).volume;
   if (out.volume < 0) {
     out.solid.Reverse();

@@ -15,6 +15,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "host/geometry/kernel_guard.h"
+
 namespace host {
 namespace {
 
@@ -182,9 +184,11 @@ double Edge::length() const { return length_between(s_start_, s_end_); }
 TopoDS_Edge Edge::shape() const {
   if (!curve_) throw GeometryError("an edge without a curve has no kernel shape");
   double lo = std::min(s_start_, s_end_), hi = std::max(s_start_, s_end_);
-  BRepBuilderAPI_MakeEdge make(curve_->geom(), lo, hi);
-  if (!make.IsDone()) throw GeometryError("the kernel refused an edge of the wire");
-  TopoDS_Edge e = make.Edge();
+  TopoDS_Edge e = guarded("host_edge", "making an edge of the path", [&](KernelKeep& keep) {
+    auto& make = keep.make<BRepBuilderAPI_MakeEdge>(curve_->geom(), lo, hi);
+    if (!make.IsDone()) throw GeometryError("the kernel refused an edge of the wire");
+    return make.Edge();
+  });
   if (s_end_ < s_start_) e.Reverse();
   return e;
 }

@@ -10,12 +10,12 @@
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
-#include <BRepExtrema_DistShapeShape.hxx>
 #include <Bnd_Box.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Vertex.hxx>
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +23,7 @@
 #include <limits>
 
 #include "host/geometry/geometry_lisp.h"
+#include "host/geometry/shape_distance.h"
 #include "host/model/selection.h"
 #include "host/modeling/modeling.h"
 #include "host/modeling/workplanes.h"
@@ -55,8 +56,8 @@ double shape_distance(const TopoDS_Shape& s, const gp_Pnt& p, double tol) {
   BRepBndLib::Add(s, box, false);
   box.Enlarge(tol);
   if (box.IsOut(p)) return kFar;
-  BRepExtrema_DistShapeShape d(BRepBuilderAPI_MakeVertex(p).Vertex(), s);
-  return d.IsDone() ? d.Value() : kFar;
+  std::optional<ShapeDistance> d = measure_distance(BRepBuilderAPI_MakeVertex(p).Vertex(), s);
+  return d ? d->value : kFar;
 }
 
 bool planar(const TopoDS_Face& f) { return BRepAdaptor_Surface(f).GetType() == GeomAbs_Plane; }

@@ -26,7 +26,10 @@
 #include <BRepClass_FaceClassifier.hxx>
 #include <TopoDS.hxx>
 
+#include <optional>
+
 #include "host/geometry/bend_reach.h"
+#include "host/geometry/kernel_guard.h"
 #include "host/geometry/sweep.h"
 #include "host/modeling/workplanes.h"
 
@@ -129,10 +132,15 @@ lisp::Values profile_contains(const lisp::Args& a) {
   const char* caller = "HOST-INQ-PROFILE-CONTAINS-P";
   Profile profile = workplane_profile(a["workplane"], caller);
   gp_Pnt2d at(real_arg(a["x"], caller, "x"), real_arg(a["y"], caller, "y"));
-  BRepBuilderAPI_MakeFace face(profile.wire(gp_Ax3()), true);
-  if (!face.IsDone()) fail(caller, "the profile bounds no face");
-  BRepClass_FaceClassifier inside(face.Face(), gp_Pnt(at.X(), at.Y(), 0), kDefaultResolution);
-  return lisp::Values{inside.State() == TopAbs_IN ? lisp::t() : lisp::nil()};
+  const TopoDS_Wire wire = profile.wire(gp_Ax3());
+  std::optional<bool> in = guarded("host_section", "making the section", [&](KernelKeep& keep) -> std::optional<bool> {
+    auto& face = keep.make<BRepBuilderAPI_MakeFace>(wire, true);
+    if (!face.IsDone()) return std::nullopt;
+    return keep.make<BRepClass_FaceClassifier>(face.Face(), gp_Pnt(at.X(), at.Y(), 0), kDefaultResolution).State() ==
+           TopAbs_IN;
+  });
+  if (!in) fail(caller, "the profile bounds no face");
+  return lisp::Values{*in ? lisp::t() : lisp::nil()};
 }
 
 // How far the profile on a workplane reaches from the workplane's origin:

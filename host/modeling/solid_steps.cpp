@@ -2,7 +2,6 @@
 #include "host/modeling/solid_steps.h"
 
 #include <BRepAdaptor_Surface.hxx>
-#include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>
 #include <TopoDS.hxx>
@@ -17,7 +16,7 @@ namespace host {
 namespace {
 
 void check_valid(const TopoDS_Shape& s, const std::string& what) {
-  if (s.IsNull() || !BRepCheck_Analyzer(s).IsValid()) throw GeometryError(what);
+  if (!SolidBody::valid(s)) throw GeometryError(what);
 }
 
 std::vector<EntityId> ids_of(const SolidBody& s) {

@@ -16,10 +16,8 @@
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
-#include <BRepCheck_Analyzer.hxx>
 #include <BRepClass3d_SolidClassifier.hxx>
 #include <BRepClass_FaceClassifier.hxx>
-#include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepGProp.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
@@ -29,6 +27,7 @@
 #include <IntAna_IntConicQuad.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Vertex.hxx>
 #include <gp_Lin.hxx>
 #include <gp_Pln.hxx>
 
@@ -38,7 +37,9 @@
 #include <utility>
 
 #include "host/geometry/geometry_lisp.h"
+#include "host/geometry/kernel_guard.h"
 #include "host/geometry/points.h"
+#include "host/geometry/shape_distance.h"
 #include "host/geometry/sketch.h"
 #include "host/geometry/solid_ops.h"
 #include "host/geometry/sweep.h"
@@ -107,7 +108,7 @@ void check_writable(const Contents& c, const char* caller) {
 }
 
 void check_valid(const TopoDS_Shape& s, const char* what) {
-  if (s.IsNull() || !BRepCheck_Analyzer(s).IsValid()) throw GeometryError(what);
+  if (!SolidBody::valid(s)) throw GeometryError(what);
 }
 
 // Gives the part its new solid; entity data of faces that are gone goes too.
@@ -147,10 +148,11 @@ void change_solid(const FaceArg& part, const TopoDS_Shape& tool, bool add, const
 
 // Which way a tool lies: outside the solid (add) or inside it (remove).
 bool tool_outside(const TopoDS_Shape& solid, const TopoDS_Shape& tool) {
-  GProp_GProps props;
-  BRepGProp::VolumeProperties(tool, props);
-  BRepClass3d_SolidClassifier c(solid, props.CentreOfMass(), kResolution);
-  return c.State() != TopAbs_IN;
+  return guarded("host_classify", "finding which side of the solid a tool lies", [&](KernelKeep& keep) {
+    auto& props = keep.make<GProp_GProps>();
+    BRepGProp::VolumeProperties(tool, props);
+    return keep.make<BRepClass3d_SolidClassifier>(solid, props.CentreOfMass(), kResolution).State() != TopAbs_IN;
+  });
 }
 
 // Lifts a planar face by d along its outward normal (d < 0 into the solid).
@@ -461,11 +463,11 @@ void register_solids() {
                      gp_Trsf t = to_global_trsf(f.path);
                      gp_Pnt p = pnt_arg(a["pnt"], caller, "the point");
                      if (global_space(a["source-space"], caller)) p.Transform(t.Inverted());
-                     BRepExtrema_DistShapeShape d(BRepBuilderAPI_MakeVertex(p).Vertex(), f.face);
-                     if (!d.IsDone() || d.NbSolution() == 0) fail(caller, "the kernel found no nearest point");
-                     gp_Pnt foot = d.PointOnShape2(1);
+                     std::optional<ShapeDistance> d = measure_distance(BRepBuilderAPI_MakeVertex(p).Vertex(), f.face);
+                     if (!d) fail(caller, "the kernel found no nearest point");
+                     gp_Pnt foot = d->on_second;
                      if (global_space(a["dest-space"], caller)) foot.Transform(t);
-                     return k2_struct("%HOST-FACE-RELAX-PNT", {lisp_point(foot.XYZ()), lisp::real(d.Value())});
+                     return k2_struct("%HOST-FACE-RELAX-PNT", {lisp_point(foot.XYZ()), lisp::real(d->value)});
                    });
 
   modeling_inquiry("ELAN", "CHECK-BOUNDING-LOOPS", "(faces dir pnt &optional more)",

@@ -17,6 +17,7 @@
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepGProp.hxx>
 #include <BRep_Tool.hxx>
@@ -29,9 +30,12 @@
 
 #include "host/geometry/exchange.h"
 #include "host/geometry/frame_steps.h"
+#include "host/geometry/shape_distance.h"
+#include "host/geometry/solid_body.h"
 #include "host/geometry/solid_calls.h"
 #include "host/geometry/solid_ops.h"
 #include "host/geometry/sweep.h"
+#include "host/geometry/wire_body.h"
 
 namespace {
 
@@ -107,6 +111,64 @@ TEST(KernelGuard, EveryOperationRefusesAFaultInsideAndBuildsAfterIt) {
   }
 }
 
+// libhost's own calls into the kernel, each named as its refusal names what
+// the kernel was doing: a fault planted in each is refused in words, and the
+// same call then answers right (against its closed form). What each needs
+// is made first, outside the call the fault is planted in.
+TEST(KernelGuard, EveryCallOfTheHostIntoTheKernelRefusesAFaultAndAnswersAfterIt) {
+  const std::vector<gp_Pnt> along_x{{0, 0, 0}, {4, 0, 0}, {10, 0, 0}};
+  const host::CurvePtr straight = host::interpolate_bspline(along_x, {});
+  const TopoDS_Shape box = cube(0, 0);
+  const TopoDS_Shape corner = BRepBuilderAPI_MakeVertex(gp_Pnt(-3, -4, 5)).Vertex();
+  // A straight and a quarter turn of radius 10, swept by a circle of radius
+  // 2: its volume over area x centreline, to the millionth.
+  auto swept_bend = [] {
+    auto bend = host::make_circle(gp_Pnt(20, 10, 0), gp_Vec(0, 0, 1), 10, gp_Vec(0, -1, 0));
+    const std::vector<host::EdgePtr> path{
+        host::Edge::make(host::make_straight(gp_Pnt(0, 0, 0), gp_Vec(1, 0, 0)), host::Vertex::make(gp_Pnt(0, 0, 0)),
+                         host::Vertex::make(gp_Pnt(20, 0, 0))),
+        host::Edge::make_on_range(bend, 0, M_PI / 2)};
+    const host::SweepResult swept = host::sweep(host::Profile::circle(2), host::path_start_plane(path), path);
+    return std::round(swept.volume / (M_PI * 4 * (20 + M_PI * 5)) * 1e6) / 1e6;
+  };
+  struct Call {
+    const char* name;
+    const char* doing;
+    std::function<double()> answer;
+    double expected;
+  };
+  const Call calls[] = {
+      {"host_interpolate", "interpolating a spline through the points",
+       [&] {
+         auto c = host::interpolate_bspline({{0, 0, 0}, {3, 4, 0}, {6, 8, 0}}, {});
+         return c->point(c->last_parameter()).Distance(c->point(c->first_parameter()));
+       },
+       10},
+      {"host_project", "finding the point of a curve nearest a point",
+       [&] { return straight->point(straight->relax_parameter(gp_Pnt(7, 3, -2))).X(); }, 7},
+      {"host_distance", "measuring the distance between two shapes",
+       [&] { return host::measure_distance(corner, box)->value; }, 5},
+      {"host_section", "making the section", [&] { return host::Profile::rectangle(4, 2).area(); }, 8},
+      {"host_volume", "measuring a solid's volume", [&] { return host::SolidBody::measure(box).volume; }, 1000},
+      {"host_solid_check", "checking the solid", [&] { return host::SolidBody::valid(box) ? 1.0 : 0.0; }, 1},
+      {"host_edge", "making an edge of the path", swept_bend, 1},
+      {"host_spine", "joining the path's edges into one wire", swept_bend, 1},
+  };
+  for (const Call& call : calls) {
+    SCOPED_TRACE(call.name);
+    host::plant_kernel_fault(KernelFault::memory, call.name);
+    try {
+      call.answer();
+      ADD_FAILURE() << "no refusal";
+    } catch (const KernelFaultError& e) {
+      EXPECT_EQ(e.fault, KernelFault::memory);
+      EXPECT_EQ(std::string(e.what()), std::string("the geometry kernel failed while ") + call.doing +
+                                           ": it stopped on an invalid memory access, and the operation was abandoned");
+    }
+    EXPECT_NEAR(call.answer(), call.expected, 1e-9 * call.expected);
+  }
+}
+
 // A sweep along a line of 50, of a circle of radius 2.
 TopoDS_Shape straight_pipe() {
   return solids::pipe_solid(BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 0), gp_Pnt(50, 0, 0))),
@@ -126,7 +188,7 @@ TEST(KernelGuard, EveryKindOfFaultIsCaughtAndTold) {
   for (int round = 0; round < 2; ++round)
     for (auto [kind, words] : kinds) {
       SCOPED_TRACE(words);
-      host::plant_kernel_fault(kind);
+      host::plant_kernel_fault(kind, "pipe_solid");
       try {
         straight_pipe();
         ADD_FAILURE() << "no refusal";
@@ -169,7 +231,7 @@ TEST(KernelGuard, AFaultOutsideAGuardedCallReachesTheHandlerBefore) {
   ASSERT_EQ(::sigaction(SIGSEGV, &own, &kept), 0);
   EXPECT_TRUE(touch_reaches_own_handler(page));
   for (KernelFault planted : {KernelFault::memory, KernelFault::none, KernelFault::stack}) {
-    host::plant_kernel_fault(planted);
+    host::plant_kernel_fault(planted, "pipe_solid");
     try {
       EXPECT_NEAR(volume(straight_pipe()), kStraightPipe, 1e-9 * kStraightPipe);
     } catch (const KernelFaultError& e) {

@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -515,98 +516,180 @@ std::vector<EdgePtr> helix_of_splines(double radius, double pitch, double turns,
   return path;
 }
 
+// A random path of the kinds the clearance check's shortcuts are weighed on,
+// with its tube's radius; nothing where a draw makes no path. Kinds:
+// 0, coils of spline pieces whose turns lie just clear of each other or just
+// through; 1, tubes about as wide as a spline's tip (where a tube meets
+// itself round the tip, found only from pieces close along the path); 2,
+// flat S-bends (no bound where a spline runs straight); 3, rounded walks with
+// bowed spline legs; 4, splines through points clustered within a few
+// units and then spread up to twenty times further (pieces cut from one
+// spline many times longer than others); 5, U-turns whose legs lie a hair
+// either side of the distance at which their tubes touch, to the
+// resolution; 6, a rounded path whose legs cross one over the other as
+// far apart.
+// How much further apart than touching two legs of a path lie: a quarter,
+// a half and three quarters of the resolution either way of it included.
+constexpr double kTouching[] = {0, 0.25e-6, 0.5e-6, 0.75e-6, 1e-6, 2e-6, -0.25e-6};
+
+struct Drawn {
+  std::vector<TopoDS_Edge> edges;
+  double r = 1;
+};
+
+std::optional<Drawn> random_path(int kind, int round, std::mt19937& rng) {
+  auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+  auto body = std::make_shared<WireBody>();
+  std::vector<EdgePtr> path;
+  double r = 1;
+  try {
+    if (kind == 0) {
+      // Turns from half a tube apart to half a tube clear; the coil as
+      // tight as the tube and up.
+      r = uniform(0.5, 3);
+      const double coil = r * uniform(1.05, 6);
+      path = helix_of_splines(coil, 2 * r + r * uniform(-0.5, 0.5), uniform(1.3, 3), 6 + round % 20, 3 + round % 3);
+    } else if (kind == 1) {
+      gp_Vec along(uniform(-1, 1), uniform(-1, 1), uniform(-1, 1)), off(uniform(-1, 1), uniform(-1, 1), 0);
+      along.Normalize();
+      off = (off - along * off.Dot(along)).Normalized();
+      std::vector<gp_Pnt> points{gp_Pnt(0, 0, 0), gp_Pnt(0, 0, 0).Translated(along * 100 + off * uniform(100, 400)),
+                                 gp_Pnt(0, 0, 0).Translated(along * 10 + off * uniform(-8, 8))};
+      if (round % 3 == 0) points.push_back(points.back().Translated(along * uniform(-30, 30)));
+      path = spline(points);
+      const double tip = host::tightest_turn(*path[0]->curve(), path[0]->s_start(), path[0]->s_end()).radius;
+      if (tip < 0.5 || tip > 6) return std::nullopt;
+      r = tip * uniform(0.8, 1.5);
+    } else if (kind == 2) {
+      std::vector<gp_Pnt> points{gp_Pnt(0, 0, 0)};
+      for (int k = 0; k < 5; ++k)
+        points.emplace_back(points.back().X() + uniform(10, 30), uniform(-15, 15), round % 8 == 2 ? 0 : uniform(-1, 1));
+      path = spline(points);
+      r = uniform(0.5, 8);
+    } else if (kind == 3) {
+      std::vector<gp_Pnt> points{gp_Pnt(0, 0, 0)};
+      double heading = uniform(0, 2 * std::numbers::pi);
+      for (int k = 0; k < 7; ++k) {
+        heading += uniform(-2.4, 2.4);
+        const double leg = uniform(20, 40);
+        points.emplace_back(points.back().X() + leg * std::cos(heading), points.back().Y() + leg * std::sin(heading),
+                            uniform(-1, 1));
+      }
+      std::vector<EdgePtr> legs;
+      for (std::size_t k = 1; k < points.size(); ++k) {
+        const gp_Pnt &a = points[k - 1], &b = points[k];
+        const double bow = uniform(-0.25, 0.25);
+        legs.push_back(k % 2 ? test::line(a, b)
+                             : spline({a,
+                                       gp_Pnt((a.X() + b.X()) / 2 - bow * (b.Y() - a.Y()),
+                                              (a.Y() + b.Y()) / 2 + bow * (b.X() - a.X()), (a.Z() + b.Z()) / 2),
+                                       b})
+                                   .front());
+      }
+      r = uniform(1, 4);
+      path = test::rounded_path(*body, points, r * uniform(1.01, 1.5), legs);
+    } else if (kind == 4) {
+      // Round an arc (a helix out of the plane), then far off and, half the
+      // time, back past the cluster.
+      const double near = uniform(1, 10), far = near * uniform(3, 20), start = uniform(0, 6.28),
+                   step = uniform(0.4, 0.9), pitch = near * uniform(-0.3, 0.3);
+      std::vector<gp_Pnt> points;
+      for (int k = 0; k < 3 + round % 3; ++k)
+        points.emplace_back(near * std::cos(start + step * k), near * std::sin(start + step * k), pitch * k);
+      for (int k = 0; k < 1 + round % 2; ++k) {
+        const double x = uniform(-1, 1), y = uniform(-1, 1), z = uniform(-1, 1);
+        points.push_back(points.back().Translated(gp_Vec(x, y, z) * far));
+      }
+      if (round % 2 == 0) points.push_back(points.front().Translated(gp_Vec(0, 0, near * uniform(0.2, 2))));
+      path = spline(points);
+      r = near * uniform(0.1, 0.4);
+    } else if (kind == 6) {
+      // Along x, then round and back along y at height 2 r + delta over it:
+      // discs of the two legs meet where delta is within the resolution.
+      r = uniform(0.5, 5);
+      const double h = 2 * r + kTouching[round % 7], l = 20 * r;
+      path = test::rounded_path(*body, {{-l, 0, 0}, {l, 0, 0}, {l, -l, h}, {0, -l, h}, {0, l, h}}, 1.5 * r);
+    } else {
+      // Legs 2R apart round a half turn of radius R = r + delta / 2: the
+      // tubes touch where delta is within the resolution.
+      r = uniform(0.5, 5);
+      const double bend = r + kTouching[round % 7] / 2, leg = uniform(3, 40) * r;
+      const double turn = uniform(0, 2 * std::numbers::pi);
+      const gp_Vec x(std::cos(turn), std::sin(turn), 0), y(-std::sin(turn), std::cos(turn), 0);
+      const gp_Pnt o = gp_Pnt(0, 0, 0).Translated(x * leg), back = o.Translated(y * 2 * bend);
+      auto circle = host::make_circle(o.Translated(y * bend), gp_Vec(0, 0, 1), bend, -y);
+      path = {test::line(gp_Pnt(0, 0, 0), o), Edge::make_on_range(circle, 0, std::numbers::pi),
+              test::line(back, gp_Pnt(0, 0, 0).Translated(y * 2 * bend))};
+    }
+    return Drawn{host::sweep_path(path), r};
+  } catch (const host::GeometryError&) {
+    return std::nullopt;
+  }
+}
+
+// Whether the check answers on the path as with the whole computation's
+// limits: the same places, distance and length between, to the last bit,
+// or none; nothing when either finds no meeting.
+std::optional<host::SelfClash> answered_alike(const Drawn& drawn, const host::ClashLimits& whole) {
+  // Few kernel checks: the two must agree whatever the limits.
+  host::ClashLimits limits, all = whole;
+  limits.kernel_checks = all.kernel_checks = 4;
+  const std::optional<host::SelfClash> fast = host::find_self_clash(drawn.edges, drawn.r, limits),
+                                       told = host::find_self_clash(drawn.edges, drawn.r, all);
+  EXPECT_EQ(fast.has_value(), told.has_value());
+  if (!fast || !told) return std::nullopt;
+  EXPECT_TRUE(fast->first.IsEqual(told->first, 0.0));
+  EXPECT_TRUE(fast->second.IsEqual(told->second, 0.0));
+  EXPECT_EQ(fast->distance, told->distance);
+  EXPECT_EQ(fast->apart, told->apart);
+  return told;
+}
+
 // The clearance check weighs a spline's pieces first by a bound of their
 // curvature and takes their own only between the pieces of a pair that
 // comes near: on random paths it answers exactly what it answers with every
 // piece's curvature taken first (the same places, distance and length
-// between, or none). Coils of spline pieces whose turns lie just clear of
-// each other or just through, tubes about as wide as a spline's tip (where
-// a tube meets itself round the tip, found only from pieces close along
-// the path), flat S-bends (no bound where a spline runs straight), and
-// rounded walks with bowed spline legs.
+// between, or none).
 TEST(PathClearance, CurvatureBoundsAnswerAsEveryCurvatureTaken) {
   std::mt19937 rng(6503);
-  auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
   int meeting = 0, clear = 0;
   for (int round = 0; round < 160; ++round) {
-    const int kind = round % 4;
-    auto body = std::make_shared<WireBody>();
-    std::vector<EdgePtr> path;
-    double r = 1;
-    try {
-      if (kind == 0) {
-        // Turns from half a tube apart to half a tube clear; the coil as
-        // tight as the tube and up.
-        r = uniform(0.5, 3);
-        const double coil = r * uniform(1.05, 6);
-        path = helix_of_splines(coil, 2 * r + r * uniform(-0.5, 0.5), uniform(1.3, 3), 6 + round % 20, 3 + round % 3);
-      } else if (kind == 1) {
-        gp_Vec along(uniform(-1, 1), uniform(-1, 1), uniform(-1, 1)), off(uniform(-1, 1), uniform(-1, 1), 0);
-        along.Normalize();
-        off = (off - along * off.Dot(along)).Normalized();
-        std::vector<gp_Pnt> points{gp_Pnt(0, 0, 0), gp_Pnt(0, 0, 0).Translated(along * 100 + off * uniform(100, 400)),
-                                   gp_Pnt(0, 0, 0).Translated(along * 10 + off * uniform(-8, 8))};
-        if (round % 3 == 0) points.push_back(points.back().Translated(along * uniform(-30, 30)));
-        path = spline(points);
-        const double tip = host::tightest_turn(*path[0]->curve(), path[0]->s_start(), path[0]->s_end()).radius;
-        if (tip < 0.5 || tip > 6) continue;
-        r = tip * uniform(0.8, 1.5);
-      } else if (kind == 2) {
-        std::vector<gp_Pnt> points{gp_Pnt(0, 0, 0)};
-        for (int k = 0; k < 5; ++k)
-          points.emplace_back(points.back().X() + uniform(10, 30), uniform(-15, 15),
-                              round % 8 == 2 ? 0 : uniform(-1, 1));
-        path = spline(points);
-        r = uniform(0.5, 8);
-      } else {
-        std::vector<gp_Pnt> points{gp_Pnt(0, 0, 0)};
-        double heading = uniform(0, 2 * std::numbers::pi);
-        for (int k = 0; k < 7; ++k) {
-          heading += uniform(-2.4, 2.4);
-          const double leg = uniform(20, 40);
-          points.emplace_back(points.back().X() + leg * std::cos(heading), points.back().Y() + leg * std::sin(heading),
-                              uniform(-1, 1));
-        }
-        std::vector<EdgePtr> legs;
-        for (std::size_t k = 1; k < points.size(); ++k) {
-          const gp_Pnt &a = points[k - 1], &b = points[k];
-          const double bow = uniform(-0.25, 0.25);
-          legs.push_back(k % 2 ? test::line(a, b)
-                               : spline({a,
-                                         gp_Pnt((a.X() + b.X()) / 2 - bow * (b.Y() - a.Y()),
-                                                (a.Y() + b.Y()) / 2 + bow * (b.X() - a.X()), (a.Z() + b.Z()) / 2),
-                                         b})
-                                     .front());
-        }
-        r = uniform(1, 4);
-        path = test::rounded_path(*body, points, r * uniform(1.01, 1.5), legs);
-      }
-    } catch (const host::GeometryError&) {
-      continue;
-    }
-    std::vector<TopoDS_Edge> edges;
-    try {
-      edges = host::sweep_path(path);
-    } catch (const host::GeometryError&) {
-      continue;
-    }
-    SCOPED_TRACE("round " + std::to_string(round) + ", tube " + std::to_string(r));
-    // Few kernel checks: the two must agree whatever the limits.
-    host::ClashLimits limits, whole;
-    limits.kernel_checks = whole.kernel_checks = 4;
+    std::optional<Drawn> drawn = random_path(round % 4, round, rng);
+    if (!drawn) continue;
+    SCOPED_TRACE("round " + std::to_string(round) + ", tube " + std::to_string(drawn->r));
+    host::ClashLimits whole;
     whole.exact_curvature = true;
-    const std::optional<host::SelfClash> fast = host::find_self_clash(edges, r, limits),
-                                         told = host::find_self_clash(edges, r, whole);
-    ASSERT_EQ(fast.has_value(), told.has_value());
-    (told ? meeting : clear) += 1;
-    if (!told) continue;
-    EXPECT_TRUE(fast->first.IsEqual(told->first, 0.0));
-    EXPECT_TRUE(fast->second.IsEqual(told->second, 0.0));
-    EXPECT_EQ(fast->distance, told->distance);
-    EXPECT_EQ(fast->apart, told->apart);
+    (answered_alike(*drawn, whole) ? meeting : clear) += 1;
   }
   EXPECT_GT(meeting, 20);
   EXPECT_GT(clear, 20);
+}
+
+// The pairs of pieces that come near are found under a tree of boxes about
+// runs of pieces, leaving out runs close along the path: on random paths of
+// every kind above, boundaries included (legs side by side and crossing a
+// quarter of the resolution either side of touching), the check answers exactly what asking every
+// pair of pieces answers: the same places, distance and length between, to
+// the last bit, or none.
+TEST(PathClearance, TheTreeOfBoxesAnswersAsEveryPairAsked) {
+  std::mt19937 rng(7717);
+  int meeting = 0, clear = 0, boundary_meeting = 0, boundary_clear = 0;
+  for (int round = 0; round < 280; ++round) {
+    const int kind = round % 7;
+    std::optional<Drawn> drawn = random_path(kind, round / 7, rng);
+    if (!drawn) continue;
+    SCOPED_TRACE("round " + std::to_string(round) + ", kind " + std::to_string(kind) + ", tube " +
+                 std::to_string(drawn->r));
+    host::ClashLimits whole;
+    whole.every_pair = true;
+    const bool meets = answered_alike(*drawn, whole).has_value();
+    (meets ? meeting : clear) += 1;
+    if (kind >= 5) (meets ? boundary_meeting : boundary_clear) += 1;
+  }
+  EXPECT_GT(meeting, 40);
+  EXPECT_GT(clear, 40);
+  EXPECT_GT(boundary_meeting, 10);
+  EXPECT_GT(boundary_clear, 10);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <set>
 
+#include "host/geometry/kernel_guard.h"
 #include "host/model/model.h"
 #include "host/modeling/modeling.h"
 #include "tests/host/modeling/modeling_lisp.h"
@@ -120,6 +121,69 @@ TEST(Solids, FailedSweepsLeaveTheModelAsItWas) {
     EXPECT_NE(message.find(c.text), std::string::npos) << message;
     EXPECT_EQ(run("(host-model-digest)"), before);
     run_step("(delete_3d \"/cable\") (delete_3d \"/rigid_cable_wp\")");
+  }
+}
+
+// A fault inside the kernel while a modeling command builds or measures (the
+// sweep's section, its check of the solid and its volume; the side a spun
+// face's solid lies on; a point's projection on a face; a spline's
+// interpolation) is that command refused in words naming what the kernel
+// was doing (the interpolation answers no curve, as its callers take a
+// spline it cannot make), the model as it was; the same command then works.
+TEST(Solids, AFaultInsideTheKernelIsTheCommandRefusedAndTheModelAsItWas) {
+  make_path(false);
+  run_step(R"((create_workplane :new :name "rigid_cable_wp" :owner "/" :pt_dir :origin (p 5 10 20) :normal (p 1 0 0))
+         (host-2d-circle '(0 0) 3))");
+  struct Step {
+    const char* in;     // the call the fault is planted in
+    const char* doing;  // as the refusal names it
+    const char* setup;
+    const char* form;
+    const char* done;                      // what the form answers once it works
+    const char* refused_answer = nullptr;  // what it answers refused, where it shows no message
+  };
+  const char* sweep = R"((not (null (frame2:with-action-call (:silent t)
+                           (general_sweep_dia :add_material :blank_part "/c" :wp "/rigid_cable_wp" :spine (edges))))))";
+  const Step steps[] = {
+      {"host_section", "making the section", R"((create_part :name "c"))", sweep, "T"},
+      {"host_solid_check", "checking the solid", R"((delete_3d "/c") (create_part :name "c"))", sweep, "T"},
+      {"host_volume", "measuring a solid's volume", R"((delete_3d "/c") (create_part :name "c"))", sweep, "T"},
+      {"host_distance", "measuring the distance between two shapes", "t",
+       R"((host-face-relax-pnt-dist (host-proj-pnt-on-face *begin* (p 0 10 20) :source-space :global)))", "5.0"},
+      {"host_classify", "finding which side of the solid a tool lies", "t",
+       R"((frame2:with-action-call (:silent t)
+            (apply #'elan::connected-spin (append (face-axis (p 5 14 20) (p 0 0 -1)) (list (/ pi 2) t t t)))))",
+       "T"},
+      {"host_interpolate", "interpolating a spline through the points", "t",
+       R"((not (null (geo::bspline-cv-by-interpolation :order 4 :pos (list (p 0 0 0) (p 3 4 0) (p 6 8 0))))))", "T",
+       "NIL"},
+  };
+  ASSERT_EQ(run(R"((multiple-value-bind (cable begin) (sweep-cable "cable")
+                    (defvar *cable* cable)
+                    (defvar *begin* begin)
+                    (defun face-axis (pt dir)
+                      (list (list (sel_item-item *begin*))
+                            (host-dir-xform dir :source-space :global :dest-space *begin*)
+                            (host-vec-xform pt :source-space :global :dest-space *begin*)))
+                    t))"),
+            "T");
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.in);
+    run_step(step.setup);
+    const std::string before = run("(host-model-digest)");
+    host::plant_kernel_fault(host::KernelFault::memory, step.in);
+    const std::string refused = run(step.form);
+    // An inquiry signals; a command shows its message and answers NIL.
+    const std::string said = refused + " " + run("(host-inq-error-obj :message)");
+    if (step.refused_answer)
+      EXPECT_EQ(refused, step.refused_answer);
+    else
+      EXPECT_NE(said.find(std::string("the geometry kernel failed while ") + step.doing +
+                          ": it stopped on an invalid memory access"),
+                std::string::npos)
+          << said;
+    EXPECT_EQ(run("(host-model-digest)"), before);
+    EXPECT_EQ(run(step.form), step.done);
   }
 }
 
