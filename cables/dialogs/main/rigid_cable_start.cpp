@@ -217,6 +217,9 @@ void weigh_against_solid(DialogRun& run, LAOBJ* part) {
   // A connector other than the one built counts another length: the path
   // is then weighed by its measures alone, as for a connector replaced.
   if (w.ends && lisp::is_nil(run.local("stored-length-replaced"))) run.set_local("stored-length-replaced", kw("ENDS"));
+  // So does a bend radius other than the one built, along the same corners:
+  // those corners alone are weighed then.
+  if (w.bends) run.set_local("stored-length-replaced", kw("BENDS"));
   // Components other than built, weighed once the path is drawn: an entry
   // the reading left out (no place on the cable) is named by it.
   run.set_local(

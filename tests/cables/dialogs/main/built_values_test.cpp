@@ -159,6 +159,65 @@ TEST_P(BuiltValues, ARefusedBendRadiusTakesTheOneBuilt) {
   }
 }
 
+// A stored value of the build's stamp a caller changed to another value the
+// record takes (the bend radius, the size, the profile angle, the build
+// method): opening names the change in its own words (never as a path or
+// length changed after the build), OK builds the cable as the record says
+// and keeps the caller's value, and the cable then opens in silence.
+TEST_P(BuiltValues, AValidValueChangedAfterTheBuildIsNamedAndBuilt) {
+  const test::CableSite& site = *GetParam().site;
+  const std::string uid = q(site.shape.uid);
+  // Another row of the same shape's catalog.
+  const int other_row = site.shape.row == 1 ? (std::string(site.shape.uid) == "Round" ? 2 : 0) : 1;
+  struct Change {
+    const char* key;
+    std::string value;  // Lisp data
+    const char* named;  // what the message names
+  };
+  const Change changes[] = {
+      {"bend_rad", std::to_string(built_radius(site) + 10), "its stored bend radius "},
+      {"current-shape-params",
+       "(host-read-logical-table-row " + uid + " :row " + std::to_string(other_row) + " :units :internal)",
+       "its stored size "},
+      {"shape_rot", "0.5", "its stored angle of the profile "},
+      {"build_method", ":assy", "its stored build method AsAssy "},
+  };
+  int n = 0;
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.key);
+    const std::string name = "/v" + std::to_string(n++);
+    build(name);
+    step("(set-prop " + q(name) + " :" + c.key + " " + c.value + ")");
+    const std::string changed = run("(stored-prop " + q(name) + " :" + c.key + ")");
+    if (GetParam().inches) step("(host-set-user-units :length :inch)");
+    host::message_log().clear();
+    runtime().feed("rigid_cable :cable_part " + q(name));
+    ASSERT_TRUE(running());
+    ASSERT_EQ(errors().size(), 1u) << testing::PrintToString(errors());
+    const std::string said = errors().front();
+    EXPECT_NE(said.find("The cable was changed after it was built: " + std::string(c.named)), std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("length"), std::string::npos) << said;
+    EXPECT_EQ(said.find("points"), std::string::npos) << said;
+    EXPECT_EQ(run("(get-cable-var :need_build)"), "T");
+    host::message_log().clear();
+    runtime().feed("complete");
+    ASSERT_FALSE(running()) << testing::PrintToString(errors());
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_EQ(run("(stored-prop " + q(name) + " :" + c.key + ")"), changed);
+    // Built as an assembly, the cable is a member of its own.
+    if (std::string(c.key) == "build_method")
+      EXPECT_EQ(run("(host-inq-part-p (host-pathname-to-obj " + q(name) + "))"), "NIL");
+    else
+      EXPECT_EQ(run("(volume-fits " + q(name) + ")"), "T");
+    step("(host-set-user-units :length :mm)");
+    open_quietly(name);
+    runtime().feed("complete");
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    runtime().reset();
+  }
+}
+
 // A stored size holding a value beyond its shape's columns, or lacking one
 // its catalog row holds, is read by the rule the build's stamp and a
 // bend-data file read a size by: the first is named once, OK stores the size
