@@ -83,9 +83,12 @@ CheckResult is_kro_cable_obj(LAOBJ* part) {
 
 CheckResult check_stored_size_mended(DialogRun& run) {
   LAOBJ* part = run.get("cable_part");
-  // A size chosen in this run, or a build, mends it; anything else the
-  // dialog holds would be built at the size kept, which nobody chose.
-  if (frame::truthy(run.local("size-chosen")) || !is_sel_item(part) || lisp::is_nil(stored_size_refused(part)))
+  // A size chosen in this run, or a build, mends it; so does the size kept
+  // in its place (the one its solid was built at, else one of its shape's
+  // catalog), which OK builds. Only a cable that kept no size cannot be
+  // built.
+  if (frame::truthy(run.local("size-chosen")) || !is_sel_item(part) || lisp::is_nil(stored_size_refused(part)) ||
+      !lisp::is_nil(get_cable_var(kw("CURRENT-SHAPE-PARAMS"))))
     return CheckResult::ok();
   return CheckResult::error(
       "The cable's stored size is refused: choose a size and build the cable before OK, or cancel to leave the "

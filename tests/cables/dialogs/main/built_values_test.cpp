@@ -1,7 +1,7 @@
 // A stored value the record's check refuses is replaced by what the rest of
 // the record says the solid was built with: a bend radius by the one the
 // build's stamp (or, stamped before it named one, the rows) holds, and by the build's
-// stamp (the profile angle, a connector, the build method), and only a
+// stamp (the size, the profile angle, a connector, the build method), and only a
 // value nothing else tells by the one a new cable starts with. At every kind of site (tests/support/cable_sites.h) and
 // in inches, each key of the record damaged is named at opening, OK builds what the dialog holds (the solid's volume is
 // the section's area times the stored length), the record then holds what was built, and the cable opens again in
@@ -69,7 +69,7 @@ class BuiltValues : public test::SampleCatalogs, public ::testing::WithParamInte
 // Keys the rest of the record tells the built value of: after OK the
 // record holds the value it was built with.
 bool told_by_record(const record::Key& k) {
-  for (const char* key : {"BEND_RAD", "SHAPE_ROT", "CONN1", "CONN2", "BUILD_METHOD"})
+  for (const char* key : {"BEND_RAD", "SHAPE_ROT", "CONN1", "CONN2", "BUILD_METHOD", "CURRENT-SHAPE-PARAMS"})
     if (k.name == key) return true;
   return false;
 }
@@ -108,12 +108,13 @@ void BuiltValues::damaged(const record::Key& k, const std::string& form, int n) 
   root_current();
 }
 
-// Each key a wrong value replaces, damaged every way its kind must refuse
-// and left out.
+// Each key a wrong value replaces (the size too: by the one its solid was
+// built at), damaged every way its kind must refuse and left out.
 TEST_P(BuiltValues, EachDamagedKeyIsReplacedByWhatWasBuilt) {
   int n = 0;
   for (const record::Key& k : record::keys()) {
-    if (!k.in_prop_list || k.on_wrong != record::OnWrong::replace) continue;
+    if (!k.in_prop_list || (k.on_wrong != record::OnWrong::replace && k.on_wrong != record::OnWrong::keep_size))
+      continue;
     std::vector<std::string> forms;
     for (std::string_view v : record::wrong_values(k.kind))
       if (!v.empty()) forms.push_back("(set-prop NAME :" + std::string(k.name) + " '" + std::string(v) + ")");
