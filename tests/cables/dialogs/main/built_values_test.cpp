@@ -6,12 +6,16 @@
 // in inches, each key of the record damaged is named at opening, OK builds what the dialog holds (the solid's volume is
 // the section's area times the stored length), the record then holds what was built, and the cable opens again in
 // silence.
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "cables/model/stored_record.h"
 #include "host/dialogs/action_runtime.h"
+#include "host/model/model.h"
 #include "tests/cables/sample_catalogs_fixture.h"
 #include "tests/support/cable_sites.h"
 #include "tests/support/stored_records.h"
@@ -217,6 +221,60 @@ TEST_P(BuiltValues, AValidValueChangedAfterTheBuildIsNamedAndBuilt) {
     EXPECT_TRUE(errors().empty()) << errors().front();
     runtime().reset();
   }
+}
+
+// A stored colour a caller changed after the build (of the cable, of a cable
+// built as an assembly): opening shows it, OK colours the faces with it and
+// stores it, and then build, OK, open, OK, model save and open say nothing
+// and change nothing.
+TEST_P(BuiltValues, AStoredColourIsTheFacesColourAfterOk) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("built_values_test_" + std::to_string(::getpid()));
+  step(
+      "(defun cable-faces-show (name colour)"
+      "  (let* ((cable (kro-find-cable-obj (host-pathname-to-obj name) :comp :cable))"
+      "         (faces (oli::select_by_name :s_feature (format nil \"~A/SR_Cable\" (host-inq-obj-pathname cable)))))"
+      "    (and faces (some (lambda (f) (eql (host-inq-face-color f) colour)) faces))))");
+  int n = 0;
+  for (const char* method : {"", ":build_method :assy"}) {
+    SCOPED_TRACE(method);
+    const std::string name = "/c" + std::to_string(n++);
+    build_typed(name, kTypedL, ":bend_rad " + std::to_string(built_radius(*GetParam().site)) + " " + method);
+    step("(set-prop " + q(name) + " :cable_col 255)");
+    if (GetParam().inches) step("(host-set-user-units :length :inch)");
+    ASSERT_EQ(run("(cable-faces-show " + q(name) + " 255)"), "NIL");
+    open_quietly(name);
+    EXPECT_EQ(run("(get-cable-var :cable_col)"), "255");
+    runtime().feed("complete");
+    ASSERT_FALSE(running()) << testing::PrintToString(errors());
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_EQ(run("(cable-faces-show " + q(name) + " 255)"), "T");
+    EXPECT_EQ(run("(stored-prop " + q(name) + " :cable_col)"), "255");
+    // The round trip: nothing said, nothing changed.
+    auto round_trip = [&](const char* when) {
+      SCOPED_TRACE(when);
+      const std::string record = run("(stored-data " + q(name) + ")");
+      const std::string digest = host::model().digest();
+      open_quietly(name);
+      runtime().feed("complete");
+      EXPECT_FALSE(running());
+      EXPECT_TRUE(errors().empty()) << errors().front();
+      for (const std::string& said : statuses()) EXPECT_EQ(said.rfind("Modified", 0), std::string::npos) << said;
+      EXPECT_EQ(run("(stored-data " + q(name) + ")"), record);
+      EXPECT_EQ(host::model().digest(), digest);
+    };
+    round_trip("after its OK");
+    fs::create_directories(dir);
+    const std::string saved = (dir / "colours.mdl").string();
+    ASSERT_EQ(run("(oli::host-save-model " + q(saved) + ")"), "T");
+    ASSERT_EQ(run("(oli::host-open-model " + q(saved) + ")"), "T");
+    round_trip("after the model was saved and opened");
+    EXPECT_EQ(run("(cable-faces-show " + q(name) + " 255)"), "T");
+    step("(host-set-user-units :length :mm)");
+    runtime().reset();
+  }
+  std::error_code ec;
+  fs::remove_all(dir, ec);
 }
 
 // A stored size holding a value beyond its shape's columns, or lacking one
