@@ -277,6 +277,44 @@ TEST_P(BuiltValues, AStoredColourIsTheFacesColourAfterOk) {
   fs::remove_all(dir, ec);
 }
 
+// A refused stored bend radius where nothing else in the record tells the
+// one built (no build stamp, rows without radii): the cable takes a radius
+// its points build at (the shape's first where that builds, else the
+// smallest that does: the bare shape has none, and the flat section reaches
+// beyond its first), named; OK builds it and the cable opens in silence.
+TEST_P(BuiltValues, WhereNothingTellsTheBendRadiusTheOneTakenBuilds) {
+  int n = 0;
+  for (const char* form : {"(set-prop NAME :bend_rad -5)", "(drop-prop NAME :bend_rad)"}) {
+    SCOPED_TRACE(form);
+    const std::string name = "/u" + std::to_string(n++);
+    build(name);
+    step("(let ((d (copy-list (stored-data " + q(name) +
+         ")))) (remf d :built)"
+         " (setf (getf d :points) (mapcar (lambda (r) (let ((r (copy-list r))) (setf (nth 4 r) nil) r))"
+         " (getf d :points))) (host-attach-item-attribute (host-pathname-to-obj " +
+         q(name) + ") \"rigid_cable-data\" :attachment :contents :values d))");
+    step(test::with_name(form, name));
+    if (GetParam().inches) step("(host-set-user-units :length :inch)");
+    host::message_log().clear();
+    runtime().feed("rigid_cable :cable_part " + q(name));
+    ASSERT_TRUE(running());
+    ASSERT_EQ(errors().size(), 1u) << testing::PrintToString(errors());
+    EXPECT_NE(errors().front().find(" takes "), std::string::npos) << errors().front();
+    EXPECT_EQ(errors().front().find("takes no bend radius"), std::string::npos) << errors().front();
+    const std::string taken = run("(get-cable-var :bend_rad)");
+    host::message_log().clear();
+    runtime().feed("complete");
+    ASSERT_FALSE(running()) << testing::PrintToString(errors());
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_EQ(run("(stored-prop " + q(name) + " :bend_rad)"), taken);
+    EXPECT_EQ(run("(volume-fits " + q(name) + ")"), "T");
+    step("(host-set-user-units :length :mm)");
+    open_quietly(name);
+    runtime().feed("cancel");
+    runtime().reset();
+  }
+}
+
 // A stored size holding a value beyond its shape's columns, or lacking one
 // its catalog row holds, is read by the rule the build's stamp and a
 // bend-data file read a size by: the first is named once, OK stores the size
