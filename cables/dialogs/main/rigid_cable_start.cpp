@@ -414,10 +414,22 @@ bool stored_length_weighed(DialogRun& run) {
   }
   double a = lisp::to_double(stored.get());
   double b = lisp::is_real(now) ? lisp::to_double(now) : 0.0;
+  auto same = [](double x, double y) { return std::abs(x - y) <= 1e-9 * std::max({1.0, std::abs(x), std::abs(y)}); };
+  // A length mode changed after the build (nothing the solid holds) leaves
+  // the stored length the path's length in the other mode.
+  bool other_mode = false;
+  if (lisp::is_real(now)) {
+    LAOBJ* conn1 = get_cable_var(kw("CONN1"));
+    LAOBJ* conn2 = get_cable_var(kw("CONN2"));
+    bool physical = frame::truthy(kcall("KRO-PHY-LEN-MODE"));
+    lisp::Ref nominal(kcall("KRO-MODE-LEN-TO-NOM-LEN", {now, frame::boolean(physical), conn1, conn2}));
+    LAOBJ* other = kcall("KRO-NOM-LEN-TO-MODE-LEN", {nominal, frame::boolean(!physical), conn1, conn2});
+    other_mode = lisp::is_real(other) && same(a, lisp::to_double(other));
+  }
   // With a value the length is measured with replaced the lengths differ
   // by what it changes, which says nothing of the path: its measures alone
   // weigh it.
-  if (length_replaced || (lisp::is_real(now) && std::abs(a - b) <= 1e-9 * std::max({1.0, std::abs(a), std::abs(b)}))) {
+  if (length_replaced || other_mode || (lisp::is_real(now) && same(a, b))) {
     // The same length along another path (a point moved across the path,
     // a mirrored bend) shows in the rows' own measures.
     if (same_measures(measures.get(), path_measures(), bends_replaced)) return false;

@@ -277,6 +277,35 @@ TEST_P(BuiltValues, AStoredColourIsTheFacesColourAfterOk) {
   fs::remove_all(dir, ec);
 }
 
+// A length mode a caller changed after the build, of a cable whose
+// connectors make the two lengths differ: nothing the solid holds changed,
+// so it opens in silence (never as a length its points do not make), and OK
+// stores the length in that mode. The round shape's catalog has connectors.
+TEST_P(BuiltValues, ALengthModeChangedAfterTheBuildOpensInSilence) {
+  if (std::string(GetParam().site->shape.uid) != "Round") GTEST_SKIP() << "a shape without connectors";
+  step(
+      "(progn (init-cable-vars) (dolist (p '((0 0 0) (200 0 0) (200 200 0)))"
+      " (kro-insert-points-table-row :position :bottom :x (first p) :y (second p) :z (third p)))"
+      " (kro-update-cable-feedback)"
+      " (kro-build-rigid-cable \"/m\" :wire-feedback (get-kro-var-wire-feedback) :shape-params (list :uid"
+      " \"Round\" :params (get-cable-var :current-shape-params) :bend-rad 40) :conn1-data '(:name \"plug\")"
+      " :conn2-data '(:name \"plug\")) (kro-delete-preview-shape) (turn-cable-line-feedback-off) t)");
+  root_current();
+  ASSERT_EQ(run("(stored-prop \"/m\" :length_mode)"), ":ELECTRICAL-LENGTH");
+  const std::string electrical = run("(stored-prop \"/m\" :tot_length)");
+  step("(set-prop \"/m\" :length_mode :physical-length)");
+  if (GetParam().inches) step("(host-set-user-units :length :inch)");
+  open_quietly("/m");
+  runtime().feed("complete");
+  ASSERT_FALSE(running()) << testing::PrintToString(errors());
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(run("(stored-prop \"/m\" :length_mode)"), ":PHYSICAL-LENGTH");
+  EXPECT_NE(run("(stored-prop \"/m\" :tot_length)"), electrical);
+  open_quietly("/m");
+  runtime().feed("cancel");
+  step("(host-set-user-units :length :mm)");
+}
+
 // A refused stored bend radius where nothing else in the record tells the
 // one built (no build stamp, rows without radii): the cable takes a radius
 // its points build at (the shape's first where that builds, else the
