@@ -279,14 +279,15 @@ bool take_path_from_wire(Build& b) {
   // takes the caller's radius rule.
   const bool callers_rows = truthy(get_cable_var(kw("MULTI-BEND")));
   // Such a caller's cable radius, where the call gives none, is the cable's
-  // for the rows without one, as the caller laid them.
+  // the record keeps: the rows keep their own, and a corner the wire leaves
+  // sharp stays refused as without one.
   lisp::Ref given(lisp::plist_get(b.shape_params, kw("BEND-RAD")));
-  if (lisp::is_nil(given) && callers_rows && !lisp::is_nil(get_cable_var(kw("BEND_RAD"))) &&
-      bend_radius_fault(get_cable_var(kw("BEND_RAD"))) == RadiusFault::none)
-    given = lisp::Ref(get_cable_var(kw("BEND_RAD")));
+  lisp::Ref callers_radius(get_cable_var(kw("BEND_RAD")));
+  const bool keep_callers = lisp::is_nil(given) && callers_rows && !lisp::is_nil(callers_radius) &&
+                            bend_radius_fault(callers_radius) == RadiusFault::none;
   kcall("INIT-CABLE-VARS");
   manual_set_kro_vars(b.method, b.conn1, b.conn2, b.shape_params, b.comp_list, b.color, b.part_number);
-  if (!lisp::is_nil(given)) set_cable_var(kw("BEND_RAD"), given);
+  if (keep_callers) set_cable_var(kw("BEND_RAD"), callers_radius);
   kcall("KRO-BUILD-LTAB-FROM-WIRE-PATH", {b.wire});
   if (take_wire_radius(given, callers_rows)) {
     // The caller's wire stays as it is; a path the preview refuses has
