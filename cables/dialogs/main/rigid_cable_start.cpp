@@ -222,9 +222,10 @@ void weigh_against_solid(DialogRun& run, LAOBJ* part) {
   // A connector other than the one built counts another length: the path
   // is then weighed by its measures alone, as for a connector replaced.
   if (w.ends && lisp::is_nil(run.local("stored-length-replaced"))) run.set_local("stored-length-replaced", kw("ENDS"));
-  // So does a bend radius other than the one built, along the same corners:
-  // those corners alone are weighed then.
-  if (w.bends) run.set_local("stored-length-replaced", kw("BENDS"));
+  // So does a bend radius other than the one built: the stamp's digest of
+  // the rows weighs the path then, its length and measures (another radius
+  // bends other lengths, none leaves the corners sharp) are not.
+  if (w.bends) run.set_local("stored-length", lisp::nil());
   // Components other than built, weighed once the path is drawn: an entry
   // the reading left out (no place on the cable) is named by it.
   run.set_local(
@@ -416,9 +417,14 @@ bool stored_length_weighed(DialogRun& run) {
   double b = lisp::is_real(now) ? lisp::to_double(now) : 0.0;
   auto same = [](double x, double y) { return std::abs(x - y) <= 1e-9 * std::max({1.0, std::abs(x), std::abs(y)}); };
   // A length mode changed after the build (nothing the solid holds) leaves
-  // the stored length the path's length in the other mode.
+  // the stored length the path's length in the other mode. A record without
+  // one (an early release's) is counted in the electrical length, which its
+  // stored length is then not.
   bool other_mode = false;
-  if (lisp::is_real(now)) {
+  LAOBJ* part = kcall("GET-KRO-CABLE-VAR-PART");
+  LAOBJ* record = is_sel_item(part) ? cable_obj_p(part) : lisp::nil();
+  LAOBJ* props = lisp::is_cons(record) ? lisp::plist_get(record, kw("PROP_LIST")) : lisp::nil();
+  if (lisp::is_real(now) && lisp::is_cons(props) && lisp::plist_has(props, kw("LENGTH_MODE"))) {
     LAOBJ* conn1 = get_cable_var(kw("CONN1"));
     LAOBJ* conn2 = get_cable_var(kw("CONN2"));
     bool physical = frame::truthy(kcall("KRO-PHY-LEN-MODE"));
