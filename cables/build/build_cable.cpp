@@ -29,6 +29,7 @@
 #include "cables/build/profile.h"
 #include "cables/build/sweep_failure.h"
 #include "cables/build/wire_radius.h"
+#include "cables/model/bend_radius_rule.h"
 #include "cables/model/built_stamp.h"
 #include "cables/model/cable_data.h"
 #include "cables/model/cable_objects.h"
@@ -277,10 +278,18 @@ bool take_path_from_wire(Build& b) {
   // A caller who laid each row's radius keeps them: the new cable state
   // takes the caller's radius rule.
   const bool callers_rows = truthy(get_cable_var(kw("MULTI-BEND")));
+  // Such a caller's cable radius, where the call gives none, is the cable's
+  // the record keeps: the rows keep their own, and a corner the wire leaves
+  // sharp stays refused as without one.
+  lisp::Ref given(lisp::plist_get(b.shape_params, kw("BEND-RAD")));
+  lisp::Ref callers_radius(get_cable_var(kw("BEND_RAD")));
+  const bool keep_callers = lisp::is_nil(given) && callers_rows && !lisp::is_nil(callers_radius) &&
+                            bend_radius_fault(callers_radius) == RadiusFault::none;
   kcall("INIT-CABLE-VARS");
   manual_set_kro_vars(b.method, b.conn1, b.conn2, b.shape_params, b.comp_list, b.color, b.part_number);
+  if (keep_callers) set_cable_var(kw("BEND_RAD"), callers_radius);
   kcall("KRO-BUILD-LTAB-FROM-WIRE-PATH", {b.wire});
-  if (take_wire_radius(lisp::plist_get(b.shape_params, kw("BEND-RAD")), callers_rows)) {
+  if (take_wire_radius(given, callers_rows)) {
     // The caller's wire stays as it is; a path the preview refuses has
     // been named by it. A bend it cannot make is told once, by the sweep.
     set_kro_var(kw("WIRE-FEEDBACK"), lisp::nil());

@@ -86,6 +86,12 @@ bool same_number(LAOBJ* a, LAOBJ* b) {
   return std::abs(x - y) <= 1e-9 * std::max({1.0, std::abs(x), std::abs(y)});
 }
 
+// Whether two bend radii are the same: none is only none, a number by its value.
+bool same_radius(LAOBJ* a, LAOBJ* b) {
+  if (!lisp::is_real(a) || !lisp::is_real(b)) return lisp::is_nil(a) == lisp::is_nil(b) && lisp::equal(a, b);
+  return same_number(a, b);
+}
+
 // A proper property list (a stored value may be anything).
 bool proper_plist(LAOBJ* x) {
   std::size_t n = 0;
@@ -281,6 +287,21 @@ Weighed weigh(LAOBJ* part) {
                         real_angle_with_unit(b) + " its solid was built at");
   }
 
+  // The cable's bend radius, where the stamp names the one the build bent
+  // at and the record's check takes the stored one. In multi-bend mode each
+  // row keeps its own radius, which the rows' digest weighs.
+  if (lisp::plist_has(stamp, kw("BEND_RAD")) && !truthy(lisp::plist_get(stored, kw("MULTI-BEND")))) {
+    LAOBJ* radius = lisp::plist_get(stored, kw("BEND_RAD"));
+    LAOBJ* built = lisp::plist_get(stamp, kw("BEND_RAD"));
+    if (!lisp::is_nil(radius) && taken("BEND_RAD", radius, stored) && !same_radius(radius, built)) {
+      w.bends = true;
+      w.clauses.push_back("its stored bend radius " + real_length_with_unit(radius) +
+                          (lisp::is_nil(built) ? " is not in its solid, which was built without one"
+                                               : " is not the bend radius " + real_length_with_unit(built) +
+                                                     " its solid was built at"));
+    }
+  }
+
   // What places the connectors and components in the solid, each where the
   // stamp holds it (a stamp of an earlier release holds none of them) and
   // the record's check takes the stored value (else the reading names it).
@@ -325,9 +346,35 @@ bool part_file_found(LAOBJ* uid, const char* table, LAOBJ* name) {
   return truthy(kcall_if_defined("CHECK-COMP-FILE-EXIST", {format("~A/~A", {folder, name})}));
 }
 
+// The length of the path stored rows make, from the straight and bend
+// lengths each row stores; NIL where a row stores none (an early release's).
+LAOBJ* rows_length(LAOBJ* rows) {
+  double length = 0;
+  std::size_t n = 0;
+  for (LAOBJ* l = rows; lisp::is_cons(l) && n < 100000; l = lisp::cdr(l), ++n) {
+    LAOBJ* row = lisp::car(l);
+    for (int column : {6, 7}) {
+      LAOBJ* v = lisp::is_cons(row) ? lisp::nth(row, column) : lisp::nil();
+      if (!finite_real(v)) return lisp::nil();
+      length += lisp::to_double(v);
+    }
+  }
+  return n == 0 ? lisp::nil() : lisp::real(length);
+}
+
+// Whether a component entry lies beyond an end of a path of that length (a
+// distance of its length or more): a build skips it.
+bool beyond_the_end(LAOBJ* entry, LAOBJ* length) {
+  if (!lisp::is_real(length) || !proper_plist(entry)) return false;
+  if (lisp::eq(lisp::plist_get(entry, kw("DIST_TYPE")), kw("PERCENTAGE"))) return false;
+  LAOBJ* d = lisp::plist_get(entry, kw("DIST_LEN"));
+  return finite_real(d) && lisp::to_double(d) >= lisp::to_double(length);
+}
+
 // The member kinds a record of an earlier release names, with the name of
-// each item (NIL for the cable solid): the kind and name alternate.
-LAOBJ* named_members(LAOBJ* stored) {
+// each item (NIL for the cable solid): the kind and name alternate. An
+// entry beyond the end of its stored path was skipped by its build.
+LAOBJ* named_members(LAOBJ* stored, LAOBJ* rows) {
   std::vector<lisp::Ref> out{lisp::Ref(kw("CABLE")), lisp::Ref(lisp::nil())};
   LAOBJ* uid = lisp::plist_get(stored, kw("SHAPE-UID"));
   for (const char* conn : {"CONN1", "CONN2"}) {
@@ -338,12 +385,13 @@ LAOBJ* named_members(LAOBJ* stored) {
     }
   }
   long long n = 0;
+  lisp::Ref length(rows_length(rows));
   LAOBJ* comps = lisp::plist_get(stored, kw("COMP-LIST"));
   for (LAOBJ* l = comps; lisp::is_cons(l) && n < 10000; l = lisp::cdr(l)) {
     ++n;
     LAOBJ* entry = lisp::car(l);
     LAOBJ* name = proper_plist(entry) ? lisp::plist_get(entry, kw("COMPONENT")) : lisp::nil();
-    if (!part_file_found(uid, "+KRO-COMPONENT-LTAB+", name)) continue;
+    if (!part_file_found(uid, "+KRO-COMPONENT-LTAB+", name) || beyond_the_end(entry, length)) continue;
     out.emplace_back(kw(("COMP" + std::to_string(n)).c_str()));
     out.emplace_back(name);
   }
@@ -382,7 +430,7 @@ std::vector<std::string> missing_members(LAOBJ* part) {
     }
     wanted = lisp::Ref(lisp::list(pairs));
   } else if (lisp::is_cons(lisp::plist_get(record, kw("POINTS")))) {
-    wanted = lisp::Ref(named_members(stored));
+    wanted = lisp::Ref(named_members(stored, lisp::plist_get(record, kw("POINTS"))));
   } else {
     return named;  // a record without rows was never built
   }
@@ -428,10 +476,24 @@ bool size_is_stamps(LAOBJ* stamp) {
 
 bool skipped_at_build(LAOBJ* part, LAOBJ* rows, LAOBJ* entry) {
   lisp::Ref stamp(stamp_of(part));
-  if (lisp::is_nil(stamp) || !lisp::plist_has(stamp, kw("COMPONENTS"))) return false;
-  if (rows_digest(rows) != lisp::to_utf8(lisp::plist_get(stamp, kw("POINTS")))) return false;
+  lisp::Ref built_comps;
+  if (!lisp::is_nil(stamp)) {
+    if (!lisp::plist_has(stamp, kw("COMPONENTS"))) return false;
+    if (rows_digest(rows) != lisp::to_utf8(lisp::plist_get(stamp, kw("POINTS")))) return false;
+    built_comps = lisp::Ref(lisp::plist_get(stamp, kw("COMPONENTS")));
+  } else {
+    // A record of an earlier release carries no stamp: its own rows and
+    // components are what its build was given, and that build skipped an
+    // entry beyond the end of those rows as it would today.
+    LAOBJ* record = is_sel_item(part) ? cable_obj_p(part) : lisp::nil();
+    if (!lisp::is_cons(record) || !proper_plist(record)) return false;
+    LAOBJ* stored = lisp::plist_get(record, kw("PROP_LIST"));
+    if (!proper_plist(stored)) return false;
+    if (rows_digest(rows) != rows_digest(lisp::plist_get(record, kw("POINTS")))) return false;
+    built_comps = lisp::Ref(placements(lisp::plist_get(stored, kw("COMP-LIST"))));
+  }
   lisp::Ref one(placements(lisp::list({entry})));
-  for (LAOBJ* built = lisp::plist_get(stamp, kw("COMPONENTS")); lisp::is_cons(built); built = lisp::cdr(built))
+  for (LAOBJ* built = built_comps; lisp::is_cons(built); built = lisp::cdr(built))
     if (same_placements(one, lisp::Ref(lisp::list({lisp::car(built)})))) return true;
   return false;
 }
@@ -447,6 +509,10 @@ bool state_not_built(LAOBJ* part) {
       return true;
   if (lisp::plist_has(stamp, kw("COMPONENTS")) &&
       !same_placements(lisp::Ref(placements(get_cable_var(kw("COMP-LIST")))), lisp::plist_get(stamp, kw("COMPONENTS"))))
+    return true;
+  // The cable's bend radius (in multi-bend mode each row keeps its own).
+  if (lisp::plist_has(stamp, kw("BEND_RAD")) && !truthy(get_cable_var(kw("MULTI-BEND"))) &&
+      !same_radius(get_cable_var(kw("BEND_RAD")), lisp::plist_get(stamp, kw("BEND_RAD"))))
     return true;
   return lisp::plist_has(stamp, kw("BUILD_METHOD")) &&
          !lisp::eq(method_or_default(get_cable_var(kw("BUILD_METHOD"))), lisp::plist_get(stamp, kw("BUILD_METHOD")));

@@ -50,16 +50,18 @@ void attach(LAOBJ* part, const Built& built);
 // words ("its stored size 8 is not the size 6 its solid was built at");
 // path is set when the stored rows are not the rows built, ends when a
 // stored connector is not the one built (the stored length then counts
-// another connector's length), components when the stored components are
+// another connector's length), bends when the stored bend radius is not the
+// one built (the stored length then counts other bends), components when the stored components are
 // not placed as the built ones (kComponentsClause names them, unless the
 // reading left out or mended an entry: it names that). Empty for a record
 // without a stamp, and for a stored value that the record's check refuses
 // (the reading names it). A stamp written before it held the connectors,
 // components and build method is weighed without them.
 struct Weighed {
-  std::vector<std::string> clauses;  // size, shape, profile angle, connectors, build method
+  std::vector<std::string> clauses;  // size, shape, profile angle, bend radius, connectors, build method
   bool path = false;
   bool ends = false;
+  bool bends = false;
   bool components = false;
   bool stamped = false;
   bool differs() const { return path || components || !clauses.empty(); }
@@ -84,9 +86,10 @@ bool state_not_built(LAOBJ* part);
 // Whether a component entry of the cable of part, off the path today, is
 // one its build skipped for that reason: rows (the table's rows as the record
 // stores them) are the path the solid was built along, and the stamp lists
-// the entry's placement. Its number may have changed since (an earlier entry
-// deleted): on that path the build would skip it again, so it keeps its
-// place in the list, unlabelled and unsaid. False for a part without a stamp.
+// the entry's placement (a record of an earlier release, without a stamp:
+// rows are its stored rows and it lists the entry). Its number may have
+// changed since (an earlier entry deleted): on that path the build would
+// skip it again, so it keeps its place in the list, unlabelled and unsaid.
 bool skipped_at_build(LAOBJ* part, LAOBJ* rows, LAOBJ* entry);
 
 // Whether two lists of component entries place the same components at the

@@ -317,20 +317,42 @@ LAOBJ* stored_size_refusal(LAOBJ* stored) {
   return kcall_if_defined("KRO-SECTION-REFUSAL", {uid, params});
 }
 
+// The size of the stored shape uid the build's stamp of record names, in
+// the shape's columns, where the modeler can draw it; NIL otherwise (no
+// stamp, a stamp of another shape).
+LAOBJ* stamped_size(LAOBJ* record, LAOBJ* uid) {
+  LAOBJ* stamp = lisp::is_cons(record) ? lisp::plist_get(record, kw("BUILT")) : lisp::nil();
+  if (!lisp::is_cons(stamp) || !lisp::is_string(uid)) return lisp::nil();
+  LAOBJ* built_uid = lisp::plist_get(stamp, kw("SHAPE-UID"));
+  if (!lisp::is_string(built_uid) || lisp::to_utf8(built_uid) != lisp::to_utf8(uid)) return lisp::nil();
+  lisp::Ref params(size_in_columns(uid, lisp::plist_get(stamp, kw("CURRENT-SHAPE-PARAMS"))));
+  // Taken by the rule a stored size is (a catalog row where only those are).
+  lisp::Ref as_stored(lisp::list({kw("SHAPE-UID"), uid, kw("CURRENT-SHAPE-PARAMS"), params}));
+  return drawable(uid, params) && lisp::is_nil(stored_size_refusal(as_stored)) ? params.get() : lisp::nil();
+}
+
 // The shape and size a stored cable opens with: the stored ones (an early
 // release's diameter taken as a size of the default shape), or, for a
-// stored size the modeler cannot draw, the size kept (size_to_keep) and the
-// refusal that says why.
+// stored size the modeler cannot draw, the size its solid was built at
+// where the build's stamp (record) names it, else the size kept
+// (size_to_keep), and the refusal that says why.
 struct OpenedSize {
   lisp::Ref refused, refused_uid, uid, params;
+  bool built = false;  // the size kept is the one the solid was built at
 };
 
-OpenedSize opened_size(LAOBJ* stored) {
+OpenedSize opened_size(LAOBJ* stored, LAOBJ* record) {
   OpenedSize o;
   bool legacy = lisp::is_nil(lisp::plist_get(stored, kw("SHAPE-UID")));
   o.refused = lisp::Ref(stored_size_refusal(stored));
   o.refused_uid = lisp::Ref(legacy ? default_shape_uid() : lisp::plist_get(stored, kw("SHAPE-UID")));
   if (!lisp::is_nil(o.refused)) {
+    if (lisp::Ref built(legacy ? lisp::nil() : stamped_size(record, o.refused_uid)); !lisp::is_nil(built)) {
+      o.uid = o.refused_uid;
+      o.params = built;
+      o.built = true;
+      return o;
+    }
     auto [uid, params] =
         size_to_keep(o.refused_uid, legacy ? lisp::nil() : lisp::plist_get(stored, kw("CURRENT-SHAPE-PARAMS")));
     o.uid = lisp::is_nil(uid) ? o.refused_uid : uid;
@@ -366,7 +388,7 @@ Values read_cable_data_into_state(LAOBJ* cable, LAOBJ* data) {
   LAOBJ* raw = lisp::plist_get(data, kw("PROP_LIST"));
   bool legacy = lisp::is_nil(lisp::plist_get(raw, kw("SHAPE-UID")));
   LAOBJ* diameter = legacy ? legacy_diameter(raw) : lisp::nil();
-  OpenedSize size = opened_size(raw);
+  OpenedSize size = opened_size(raw, data);
   stored_record::Mended mended = opened_values(raw, size, data);
   // Remade keys are made anew, never carried as stored.
   mended.prop_list = stored_record::with_keys_remade(mended.prop_list);
@@ -393,7 +415,7 @@ Values read_cable_data_into_state(LAOBJ* cable, LAOBJ* data) {
     message =
         lisp::is_nil(size.params)
             ? display_error(kw("STORED-SIZE-REFUSED-NONE-KEPT"), lisp::list({size.refused_uid, size.refused}), false)
-            : display_error(kw("STORED-SIZE-REFUSED"),
+            : display_error(kw(size.built ? "STORED-SIZE-REFUSED-BUILT-KEPT" : "STORED-SIZE-REFUSED"),
                             lisp::list({size.refused_uid, size.refused, get_cable_var(kw("CABLE_DIA")), size.uid}),
                             false);
   }
@@ -439,7 +461,7 @@ LAOBJ* read_cable_length(LAOBJ* cable, bool physical) {
   // The connectors and the mode as the cable opens with them.
   LAOBJ* record = cable_obj_p(cable);
   LAOBJ* raw = lisp::plist_get(record, kw("PROP_LIST"));
-  lisp::Ref stored(opened_values(raw, opened_size(raw), record).prop_list);
+  lisp::Ref stored(opened_values(raw, opened_size(raw, record), record).prop_list);
   LAOBJ* length = lisp::plist_get(stored, kw("TOT_LENGTH"));
   bool stored_physical = lisp::eq(lisp::plist_get(stored, kw("LENGTH_MODE")), kw("PHYSICAL-LENGTH"));
   LAOBJ* conn1 = lisp::plist_get(stored, kw("CONN1"));

@@ -527,6 +527,19 @@ LAOBJ* built_bend_radius(LAOBJ* record) {
   return one ? common : lisp::nil();
 }
 
+std::string bend_radius_taken_text(LAOBJ* radius) {
+  const Key& key = *find_key("BEND_RAD");
+  return taken_text(key, std::string(key.words), radius);
+}
+
+bool bend_radius_defaulted(LAOBJ* prop_list, LAOBJ* record) {
+  if (!proper_plist(prop_list) || truthy(get(prop_list, "MULTI-BEND"))) return false;
+  if (!lisp::is_nil(built_bend_radius(record))) return false;
+  // None is no radius a cable with corners was built at either.
+  LAOBJ* value = get(prop_list, "BEND_RAD");
+  return lisp::is_nil(value) || !value_problem(*find_key("BEND_RAD"), value, prop_list).empty();
+}
+
 Mended mended(LAOBJ* prop_list, LAOBJ* record) {
   Mended m;
   m.prop_list = lisp::Ref(frame::call(frame::cl("COPY-LIST"), {prop_list}));

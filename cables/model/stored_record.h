@@ -253,6 +253,16 @@ Mended mended(LAOBJ* prop_list, LAOBJ* record = lisp::nil());
 // radius); NIL when neither tells.
 LAOBJ* built_bend_radius(LAOBJ* record);
 
+// Whether the reading of the record takes the bend radius a new cable of its
+// shape and size starts with (the stored one refused, missing or none, and
+// nothing else in the record tells the one built), the cable not in
+// multi-bend mode.
+bool bend_radius_defaulted(LAOBJ* prop_list, LAOBJ* record);
+
+// A bend radius the cable takes, as the reading's message names it ("30 mm",
+// "no bend radius").
+std::string bend_radius_taken_text(LAOBJ* radius);
+
 // The messages of the readings of one record (the cable's values, its rows)
 // as one message, after first (a message of its own, or empty): each in its
 // order, and the advice to build the cable said once, closing the last

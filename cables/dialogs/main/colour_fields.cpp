@@ -42,6 +42,19 @@ LAOBJ* feature_faces(LAOBJ* object, LAOBJ* feature) {
 
 double angle_of(LAOBJ* x) { return lisp::is_real(x) ? lisp::to_double(x) : 0.0; }
 
+// The faces of the feature of the cable part being edited that the colour of
+// comp (:cable_col, :conn1_col, :conn2_col) colours; NIL for none.
+LAOBJ* colour_faces(LAOBJ* part, LAOBJ* feature, LAOBJ* comp) {
+  if (!frame::truthy(part)) return lisp::nil();
+  lisp::Ref faces(feature_faces(kcall("KRO-FIND-CABLE-OBJ", {part, kw("COMP"), kw("CABLE")}), feature));
+  // In a cable built as an assembly a connector's faces are in its own member.
+  if (lisp::is_nil(faces) && !lisp::eq(comp, kw("CABLE_COL"))) {
+    std::string member = lisp::symbol_name(comp).substr(0, 5);
+    faces = lisp::Ref(feature_faces(kcall("KRO-FIND-CABLE-OBJ", {part, kw("COMP"), kw(member)}), feature));
+  }
+  return faces;
+}
+
 }  // namespace
 
 LAOBJ* default_colour(const char* var) { return kvalue(field(var).setting); }
@@ -49,15 +62,7 @@ LAOBJ* default_colour(const char* var) { return kvalue(field(var).setting); }
 void change_cable_color(LAOBJ* feature, LAOBJ* comp, LAOBJ* color) {
   lisp::Ref held_feature(feature), held_comp(comp), held_color(color);
   lisp::Ref part(kcall("GET-KRO-CABLE-VAR-PART"));
-  lisp::Ref faces;
-  if (frame::truthy(part)) {
-    faces = lisp::Ref(feature_faces(kcall("KRO-FIND-CABLE-OBJ", {part, kw("COMP"), kw("CABLE")}), feature));
-    // In a cable built as an assembly a connector's faces are in its own member.
-    if (lisp::is_nil(faces) && !lisp::eq(comp, kw("CABLE_COL"))) {
-      std::string member = lisp::symbol_name(comp).substr(0, 5);
-      faces = lisp::Ref(feature_faces(kcall("KRO-FIND-CABLE-OBJ", {part, kw("COMP"), kw(member)}), feature));
-    }
-  }
+  lisp::Ref faces(colour_faces(part, feature, comp));
   if (frame::truthy(faces) && lisp::is_integer(color))
     host::action_call(
         [&](host::ActionBody& body) {
@@ -72,6 +77,29 @@ void change_cable_color(LAOBJ* feature, LAOBJ* comp, LAOBJ* color) {
         kcall("KRO-ATTACH-CABLE-DATA", {kw("CABLE-VAR"), held_comp});
       },
       host::OnFailure::show());
+}
+
+bool apply_colours_to_faces() {
+  lisp::Ref part(kcall("GET-KRO-CABLE-VAR-PART"));
+  bool recoloured = false;
+  if (!frame::truthy(part)) return recoloured;
+  for (const ColourField& f : kFields) {
+    lisp::Ref comp(kw(text::upper(f.var)));
+    lisp::Ref colour(get_cable_var(comp));
+    lisp::Ref feature(lisp::string(f.feature));
+    lisp::Ref faces(colour_faces(part, feature, comp));
+    if (!lisp::is_integer(colour) || !lisp::is_cons(faces)) continue;
+    // Faces of the feature another colour takes too (a cable's end faces
+    // take its connectors' colours) stand beside those of the colour: a
+    // feature none of whose faces shows it was coloured otherwise.
+    bool shown = false;
+    for (LAOBJ* l = faces; lisp::is_cons(l) && !shown; l = lisp::cdr(l))
+      shown = lisp::equal(host_call("HOST-INQ-FACE-COLOR", {lisp::car(l)}), colour);
+    if (shown) continue;
+    change_cable_color(feature, comp, colour);
+    recoloured = true;
+  }
+  return recoloured;
 }
 
 void after_colour(DialogRun& run, const char* var) {

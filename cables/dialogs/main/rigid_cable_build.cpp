@@ -6,6 +6,7 @@
 #include "cables/build/build_cable.h"
 #include "cables/build/cable_items.h"
 #include "cables/build/end_faces.h"
+#include "cables/dialogs/main/colour_fields.h"
 #include "cables/dialogs/main/held_items.h"
 #include "cables/dialogs/main/point_entry.h"
 #include "cables/dialogs/main/rigid_cable_fields.h"
@@ -228,13 +229,16 @@ lisp::Ref do_it(DialogRun& run) {
   }
   lisp::Ref part(run.get("cable_part"));
   lisp::Ref before(is_sel_item(part) ? kcall("GET-KRO-CABLE-ATTR", {part, kw("XFORM"), lisp::nil()}) : lisp::nil());
+  // The colours OK stores are the faces' (a build colours them itself).
+  bool recoloured = false;
+  if (!building && is_sel_item(part)) guarded([&] { recoloured = apply_colours_to_faces(); });
   guarded([] { write_as_built([] { kcall("KRO-ATTACH-CABLE-DATA", {kw("CABLE-VAR"), kw("PROP_LIST")}); }); });
   // The part is marked modified only for a change made to it: a build in
   // this run, or stored data OK wrote anew.
   if (existed && is_sel_item(part)) {
     lisp::Ref after(kcall("GET-KRO-CABLE-ATTR", {part, kw("XFORM"), lisp::nil()}));
-    bool changed =
-        frame::truthy(run.local("built-in-run")) || !frame::truthy(frame::call(frame::cl("EQUALP"), {before, after}));
+    bool changed = recoloured || frame::truthy(run.local("built-in-run")) ||
+                   !frame::truthy(frame::call(frame::cl("EQUALP"), {before, after}));
     if (changed)
       guarded([&] {
         lisp::call_checked(frame::sym("PERS", "SET-PATH-MODIFIED"),

@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "cables/build/profile.h"
 #include "cables/build/solid_measure.h"
 #include "cables/dialogs/main/field_calls.h"
 #include "cables/dialogs/main/held_items.h"
 #include "cables/dialogs/main/rigid_cable_fields.h"
+#include "cables/model/bend_radius_rule.h"
 #include "cables/model/built_stamp.h"
 #include "cables/model/cable_data.h"
 #include "cables/model/cable_state.h"
@@ -83,9 +85,12 @@ CheckResult is_kro_cable_obj(LAOBJ* part) {
 
 CheckResult check_stored_size_mended(DialogRun& run) {
   LAOBJ* part = run.get("cable_part");
-  // A size chosen in this run, or a build, mends it; anything else the
-  // dialog holds would be built at the size kept, which nobody chose.
-  if (frame::truthy(run.local("size-chosen")) || !is_sel_item(part) || lisp::is_nil(stored_size_refused(part)))
+  // A size chosen in this run, or a build, mends it; so does the size kept
+  // in its place (the one its solid was built at, else one of its shape's
+  // catalog), which OK builds. Only a cable that kept no size cannot be
+  // built.
+  if (frame::truthy(run.local("size-chosen")) || !is_sel_item(part) || lisp::is_nil(stored_size_refused(part)) ||
+      !lisp::is_nil(get_cable_var(kw("CURRENT-SHAPE-PARAMS"))))
     return CheckResult::ok();
   return CheckResult::error(
       "The cable's stored size is refused: choose a size and build the cable before OK, or cancel to leave the "
@@ -217,6 +222,10 @@ void weigh_against_solid(DialogRun& run, LAOBJ* part) {
   // A connector other than the one built counts another length: the path
   // is then weighed by its measures alone, as for a connector replaced.
   if (w.ends && lisp::is_nil(run.local("stored-length-replaced"))) run.set_local("stored-length-replaced", kw("ENDS"));
+  // So does a bend radius other than the one built: the stamp's digest of
+  // the rows weighs the path then, its length and measures (another radius
+  // bends other lengths, none leaves the corners sharp) are not.
+  if (w.bends) run.set_local("stored-length", lisp::nil());
   // Components other than built, weighed once the path is drawn: an entry
   // the reading left out (no place on the cable) is named by it.
   run.set_local(
@@ -278,7 +287,12 @@ bool init_cable_data(DialogRun& run, LAOBJ* part, bool initializing) {
       weigh_against_solid(run, part);
       run.set_local("size-chosen", lisp::nil());
       need_cable_build(run, named || completed);
-      if (named) show_error(r.values[1]);
+      // A bend radius the record did not tell is weighed along the path
+      // once it is drawn, and the message then names the one taken.
+      bool defaulted = stored_record::bend_radius_defaulted(props, cable_obj_p(part));
+      run.set_local("radius-defaulted", frame::boolean(defaulted));
+      run.set_local("reading-said", defaulted && named ? r.values[1].get() : lisp::nil());
+      if (named && !defaulted) show_error(r.values[1]);
     } else {
       show_error(format("No Rigid Cable attributes attached to ~a", {host_call("HOST-INQ-OBJ-BASENAME", {part})}));
     }
@@ -407,10 +421,27 @@ bool stored_length_weighed(DialogRun& run) {
   }
   double a = lisp::to_double(stored.get());
   double b = lisp::is_real(now) ? lisp::to_double(now) : 0.0;
+  auto same = [](double x, double y) { return std::abs(x - y) <= 1e-9 * std::max({1.0, std::abs(x), std::abs(y)}); };
+  // A length mode changed after the build (nothing the solid holds) leaves
+  // the stored length the path's length in the other mode. A record without
+  // one (an early release's) is counted in the electrical length, which its
+  // stored length is then not.
+  bool other_mode = false;
+  LAOBJ* part = kcall("GET-KRO-CABLE-VAR-PART");
+  LAOBJ* record = is_sel_item(part) ? cable_obj_p(part) : lisp::nil();
+  LAOBJ* props = lisp::is_cons(record) ? lisp::plist_get(record, kw("PROP_LIST")) : lisp::nil();
+  if (lisp::is_real(now) && lisp::is_cons(props) && lisp::plist_has(props, kw("LENGTH_MODE"))) {
+    LAOBJ* conn1 = get_cable_var(kw("CONN1"));
+    LAOBJ* conn2 = get_cable_var(kw("CONN2"));
+    bool physical = frame::truthy(kcall("KRO-PHY-LEN-MODE"));
+    lisp::Ref nominal(kcall("KRO-MODE-LEN-TO-NOM-LEN", {now, frame::boolean(physical), conn1, conn2}));
+    LAOBJ* other = kcall("KRO-NOM-LEN-TO-MODE-LEN", {nominal, frame::boolean(!physical), conn1, conn2});
+    other_mode = lisp::is_real(other) && same(a, lisp::to_double(other));
+  }
   // With a value the length is measured with replaced the lengths differ
   // by what it changes, which says nothing of the path: its measures alone
   // weigh it.
-  if (length_replaced || (lisp::is_real(now) && std::abs(a - b) <= 1e-9 * std::max({1.0, std::abs(a), std::abs(b)}))) {
+  if (length_replaced || other_mode || (lisp::is_real(now) && same(a, b))) {
     // The same length along another path (a point moved across the path,
     // a mirrored bend) shows in the rows' own measures.
     if (same_measures(measures.get(), path_measures(), bends_replaced)) return false;
@@ -439,6 +470,91 @@ std::string measured_clause(LAOBJ* part, bool path_known) {
   std::string size = size_as_typed(uid, params);
   return path_known ? "its stored size " + size + " is not the size its solid was built at"
                     : "its solid is not its stored size " + size + " swept along its stored points";
+}
+
+// Whether the cable builds its bends at radius along the points table as it
+// is: a radius the field takes (the shape's bend table, the design rules
+// while they are on) that the section's reach leaves room in.
+bool radius_builds(LAOBJ* radius) {
+  if (!lisp::is_real(radius) || bend_radius_fault(radius) != RadiusFault::none) return false;
+  double reach = section_reach();
+  if (reach > 0 && !(lisp::to_double(radius) > reach)) return false;
+  LAOBJ* table = kcall("GENERATE-BEND-LTABNAME", {get_cable_var(kw("SHAPE-UID"))});
+  if (!is_status(kvalues("KRO-VALID-TABLE-VALUE", {table, kw("BEND_RAD"), radius}).value(), "OK")) return false;
+  return is_status(kcall("KRO-CHECK-FOR-VIOLATION", {lisp::nil(), kw("BEND-RAD"), radius, kw("FDBK-PTS"), lisp::nil()}),
+                   "OK");
+}
+
+// The radii to try for a cable whose bend radius nothing told: those of the
+// shape's bend table, smallest first, then whole millimetres beyond the
+// section's reach.
+std::vector<double> radii_to_try() {
+  std::vector<double> out;
+  LAOBJ* table = kcall("GENERATE-BEND-LTABNAME", {get_cable_var(kw("SHAPE-UID"))});
+  if (frame::truthy(host_call("HOST-LOGICAL-TABLE-P", {table}))) {
+    LAOBJ* n = host_call("HOST-GET-LOGICAL-TABLE-NUMBER-OF-ROWS", {table});
+    for (long long i = 0, count = lisp::is_integer(n) ? lisp::to_integer(n) : 0; i < count; ++i) {
+      lisp::Result row = lisp::call(oli("HOST-READ-LOGICAL-TABLE-ROW"),
+                                    {table, kw("ROW"), lisp::integer(i), kw("UNITS"), kw("INTERNAL")});
+      LAOBJ* r = row.ok ? lisp::plist_get(row.value(), kw("BEND_RAD")) : lisp::nil();
+      if (finite_real(r)) out.push_back(lisp::to_double(r));
+    }
+    std::sort(out.begin(), out.end());
+  }
+  double reach = std::max(section_reach(), 0.0);
+  out.push_back(std::floor(reach) + 1);
+  for (double r = 5 * std::ceil((reach + 1) / 5); r <= 20 * reach + 200; r += 5) out.push_back(r);
+  return out;
+}
+
+// A cable opened with the bend radius a new cable of its shape starts with
+// (the record told none it was built at) that its points do not build at:
+// it takes the smallest radius that builds along them, and the reading's
+// message names that one.
+void buildable_radius_taken(DialogRun& run) {
+  bool defaulted = frame::truthy(run.local("radius-defaulted"));
+  lisp::Ref said(run.local("reading-said"));
+  run.set_local("radius-defaulted", lisp::nil());
+  run.set_local("reading-said", lisp::nil());
+  if (!defaulted) return;
+  lisp::Ref now(get_cable_var(kw("BEND_RAD")));
+  if (table_rows() >= 3 && !radius_builds(now)) {
+    for (double r : radii_to_try()) {
+      lisp::Ref radius(lisp::real(r));
+      if (!radius_builds(radius)) continue;
+      set_cable_var(kw("BEND_RAD"), radius);
+      show(run, "bend_rad", radius);
+      // The rows that took the radius the cable opened with take this one,
+      // as a row without one takes the cable's.
+      for (long long i = 0, n = table_rows(); i < n; ++i) {
+        LAOBJ* row = kcall("KRO-READ-FROM-LTAB", {lisp::integer(i), kw("RAD")});
+        if (lisp::is_nil(row) ||
+            (lisp::is_real(row) && lisp::is_real(now) && lisp::to_double(row) == lisp::to_double(now)))
+          kcall("KRO-WRITE-TO-LTAB", {lisp::integer(i), kw("RAD"), radius});
+      }
+      kcall("KRO-UPDATE-CABLE-FEEDBACK");
+      update_points(run);
+      need_cable_build(run, true);
+      // The stored length counts other bends: the corners alone are weighed.
+      run.set_local("stored-length-replaced", kw("BENDS"));
+      if (lisp::is_string(said)) {
+        std::string text = lisp::to_utf8(said);
+        const std::string was = "The cable takes " + stored_record::bend_radius_taken_text(now) + " until";
+        if (std::size_t at = text.find(was); at != std::string::npos)
+          text.replace(at, was.size(),
+                       "The cable takes " + stored_record::bend_radius_taken_text(radius) +
+                           ", the smallest bend radius its points build at, until");
+        said = lisp::Ref(lisp::string(text));
+      } else {
+        said = lisp::Ref(lisp::string("The cable stores no bend radius its points build at: it takes " +
+                                      stored_record::bend_radius_taken_text(radius) +
+                                      ", the smallest that builds, until you choose another: build the cable to "
+                                      "keep it."));
+      }
+      break;
+    }
+  }
+  if (lisp::is_string(said)) show_error(said);
 }
 
 // A record that carries the stamp of its build is also weighed against it:
@@ -493,6 +609,7 @@ void set_cable_params(DialogRun& run, LAOBJ* part, bool initializing) {
   run.value_to_gui("components");
   update_points(run);
   kcall("TURN-CABLE-POINTS-FEEDBACK-ON");
+  buildable_radius_taken(run);
   update_len_display(run);
   stored_path_weighed(run);
   kcall_if_defined("TOGGLE-SPLINE-UI", {get_cable_var(kw("SHAPE-UID"))});

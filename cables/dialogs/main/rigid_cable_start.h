@@ -22,8 +22,9 @@ void undo_cable_state(DialogRun& run);
 double stored_revision(LAOBJ* rev);
 CheckResult is_kro_cable_editable(LAOBJ* part);
 CheckResult is_kro_cable_obj(LAOBJ* part);
-// OK on a cable opened without its refused stored size: refused until a size
-// is built (OK would store the size the cable kept without building it).
+// OK on a cable opened without its refused stored size: refused only while
+// the cable kept no size in its place (nothing to build); a size kept is
+// built by OK, as any change the opening named.
 CheckResult check_stored_size_mended(DialogRun& run);
 
 }  // namespace cables::main_dialog

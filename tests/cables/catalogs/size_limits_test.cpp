@@ -445,7 +445,7 @@ TEST_F(SizeLimits, AStoredCableOfSuchASizeOpensWithoutIt) {
     for (char c : std::string(size.reason)) reason += c == '"' ? std::string("\\\"") : std::string(1, c);
     EXPECT_EQ(answer, std::string("(T \"The cable's stored size of the shape Round is refused and not applied. ") +
                           reason + " The cable keeps the size " + kept +
-                          " of the shape Round until you choose another: enter a size, then build.\")");
+                          " of the shape Round until you choose another: Build or OK builds it.\")");
     EXPECT_EQ(run(size_now), before);
     EXPECT_EQ(run("(host-inq-obj-pathname (get-kro-cable-var-part))"), "\"/" + name + "\"");
     EXPECT_EQ(run("(host-model-digest)"), digest_);

@@ -1,17 +1,21 @@
 // A stored value the record's check refuses is replaced by what the rest of
 // the record says the solid was built with: a bend radius by the one the
 // build's stamp (or, stamped before it named one, the rows) holds, and by the build's
-// stamp (the profile angle, a connector, the build method), and only a
+// stamp (the size, the profile angle, a connector, the build method), and only a
 // value nothing else tells by the one a new cable starts with. At every kind of site (tests/support/cable_sites.h) and
 // in inches, each key of the record damaged is named at opening, OK builds what the dialog holds (the solid's volume is
 // the section's area times the stored length), the record then holds what was built, and the cable opens again in
 // silence.
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "cables/model/stored_record.h"
 #include "host/dialogs/action_runtime.h"
+#include "host/model/model.h"
 #include "tests/cables/sample_catalogs_fixture.h"
 #include "tests/support/cable_sites.h"
 #include "tests/support/stored_records.h"
@@ -69,7 +73,7 @@ class BuiltValues : public test::SampleCatalogs, public ::testing::WithParamInte
 // Keys the rest of the record tells the built value of: after OK the
 // record holds the value it was built with.
 bool told_by_record(const record::Key& k) {
-  for (const char* key : {"BEND_RAD", "SHAPE_ROT", "CONN1", "CONN2", "BUILD_METHOD"})
+  for (const char* key : {"BEND_RAD", "SHAPE_ROT", "CONN1", "CONN2", "BUILD_METHOD", "CURRENT-SHAPE-PARAMS"})
     if (k.name == key) return true;
   return false;
 }
@@ -108,12 +112,13 @@ void BuiltValues::damaged(const record::Key& k, const std::string& form, int n) 
   root_current();
 }
 
-// Each key a wrong value replaces, damaged every way its kind must refuse
-// and left out.
+// Each key a wrong value replaces (the size too: by the one its solid was
+// built at), damaged every way its kind must refuse and left out.
 TEST_P(BuiltValues, EachDamagedKeyIsReplacedByWhatWasBuilt) {
   int n = 0;
   for (const record::Key& k : record::keys()) {
-    if (!k.in_prop_list || k.on_wrong != record::OnWrong::replace) continue;
+    if (!k.in_prop_list || (k.on_wrong != record::OnWrong::replace && k.on_wrong != record::OnWrong::keep_size))
+      continue;
     std::vector<std::string> forms;
     for (std::string_view v : record::wrong_values(k.kind))
       if (!v.empty()) forms.push_back("(set-prop NAME :" + std::string(k.name) + " '" + std::string(v) + ")");
@@ -156,6 +161,186 @@ TEST_P(BuiltValues, ARefusedBendRadiusTakesTheOneBuilt) {
     step("(host-set-user-units :length :mm)");
     open_quietly(name);
     runtime().feed("cancel");
+  }
+}
+
+// A stored value of the build's stamp a caller changed to another value the
+// record takes (the bend radius, the size, the profile angle, the build
+// method): opening names the change in its own words (never as a path or
+// length changed after the build), OK builds the cable as the record says
+// and keeps the caller's value, and the cable then opens in silence.
+TEST_P(BuiltValues, AValidValueChangedAfterTheBuildIsNamedAndBuilt) {
+  const test::CableSite& site = *GetParam().site;
+  const std::string uid = q(site.shape.uid);
+  // Another row of the same shape's catalog.
+  const int other_row = site.shape.row == 1 ? (std::string(site.shape.uid) == "Round" ? 2 : 0) : 1;
+  struct Change {
+    const char* key;
+    std::string value;  // Lisp data
+    const char* named;  // what the message names
+  };
+  const Change changes[] = {
+      {"bend_rad", std::to_string(built_radius(site) + 10), "its stored bend radius "},
+      {"current-shape-params",
+       "(host-read-logical-table-row " + uid + " :row " + std::to_string(other_row) + " :units :internal)",
+       "its stored size "},
+      {"shape_rot", "0.5", "its stored angle of the profile "},
+      {"build_method", ":assy", "its stored build method AsAssy "},
+  };
+  int n = 0;
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.key);
+    const std::string name = "/v" + std::to_string(n++);
+    build(name);
+    step("(set-prop " + q(name) + " :" + c.key + " " + c.value + ")");
+    const std::string changed = run("(stored-prop " + q(name) + " :" + c.key + ")");
+    if (GetParam().inches) step("(host-set-user-units :length :inch)");
+    host::message_log().clear();
+    runtime().feed("rigid_cable :cable_part " + q(name));
+    ASSERT_TRUE(running());
+    ASSERT_EQ(errors().size(), 1u) << testing::PrintToString(errors());
+    const std::string said = errors().front();
+    EXPECT_NE(said.find("The cable was changed after it was built: " + std::string(c.named)), std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("length"), std::string::npos) << said;
+    EXPECT_EQ(said.find("points"), std::string::npos) << said;
+    EXPECT_EQ(run("(get-cable-var :need_build)"), "T");
+    host::message_log().clear();
+    runtime().feed("complete");
+    ASSERT_FALSE(running()) << testing::PrintToString(errors());
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_EQ(run("(stored-prop " + q(name) + " :" + c.key + ")"), changed);
+    // Built as an assembly, the cable is a member of its own.
+    if (std::string(c.key) == "build_method")
+      EXPECT_EQ(run("(host-inq-part-p (host-pathname-to-obj " + q(name) + "))"), "NIL");
+    else
+      EXPECT_EQ(run("(volume-fits " + q(name) + ")"), "T");
+    step("(host-set-user-units :length :mm)");
+    open_quietly(name);
+    runtime().feed("complete");
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    runtime().reset();
+  }
+}
+
+// A stored colour a caller changed after the build (of the cable, of a cable
+// built as an assembly): opening shows it, OK colours the faces with it and
+// stores it, and then build, OK, open, OK, model save and open say nothing
+// and change nothing.
+TEST_P(BuiltValues, AStoredColourIsTheFacesColourAfterOk) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("built_values_test_" + std::to_string(::getpid()));
+  step(
+      "(defun cable-faces-show (name colour)"
+      "  (let* ((cable (kro-find-cable-obj (host-pathname-to-obj name) :comp :cable))"
+      "         (faces (oli::select_by_name :s_feature (format nil \"~A/SR_Cable\" (host-inq-obj-pathname cable)))))"
+      "    (and faces (some (lambda (f) (eql (host-inq-face-color f) colour)) faces))))");
+  int n = 0;
+  for (const char* method : {"", ":build_method :assy"}) {
+    SCOPED_TRACE(method);
+    const std::string name = "/c" + std::to_string(n++);
+    build_typed(name, kTypedL, ":bend_rad " + std::to_string(built_radius(*GetParam().site)) + " " + method);
+    step("(set-prop " + q(name) + " :cable_col 255)");
+    if (GetParam().inches) step("(host-set-user-units :length :inch)");
+    ASSERT_EQ(run("(cable-faces-show " + q(name) + " 255)"), "NIL");
+    open_quietly(name);
+    EXPECT_EQ(run("(get-cable-var :cable_col)"), "255");
+    runtime().feed("complete");
+    ASSERT_FALSE(running()) << testing::PrintToString(errors());
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_EQ(run("(cable-faces-show " + q(name) + " 255)"), "T");
+    EXPECT_EQ(run("(stored-prop " + q(name) + " :cable_col)"), "255");
+    // The round trip: nothing said, nothing changed.
+    auto round_trip = [&](const char* when) {
+      SCOPED_TRACE(when);
+      const std::string record = run("(stored-data " + q(name) + ")");
+      const std::string digest = host::model().digest();
+      open_quietly(name);
+      runtime().feed("complete");
+      EXPECT_FALSE(running());
+      EXPECT_TRUE(errors().empty()) << errors().front();
+      for (const std::string& said : statuses()) EXPECT_EQ(said.rfind("Modified", 0), std::string::npos) << said;
+      EXPECT_EQ(run("(stored-data " + q(name) + ")"), record);
+      EXPECT_EQ(host::model().digest(), digest);
+    };
+    round_trip("after its OK");
+    fs::create_directories(dir);
+    const std::string saved = (dir / "colours.mdl").string();
+    ASSERT_EQ(run("(oli::host-save-model " + q(saved) + ")"), "T");
+    ASSERT_EQ(run("(oli::host-open-model " + q(saved) + ")"), "T");
+    round_trip("after the model was saved and opened");
+    EXPECT_EQ(run("(cable-faces-show " + q(name) + " 255)"), "T");
+    step("(host-set-user-units :length :mm)");
+    runtime().reset();
+  }
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+
+// A length mode a caller changed after the build, of a cable whose
+// connectors make the two lengths differ: nothing the solid holds changed,
+// so it opens in silence (never as a length its points do not make), and OK
+// stores the length in that mode. The round shape's catalog has connectors.
+TEST_P(BuiltValues, ALengthModeChangedAfterTheBuildOpensInSilence) {
+  if (std::string(GetParam().site->shape.uid) != "Round") GTEST_SKIP() << "a shape without connectors";
+  step(
+      "(progn (init-cable-vars) (dolist (p '((0 0 0) (200 0 0) (200 200 0)))"
+      " (kro-insert-points-table-row :position :bottom :x (first p) :y (second p) :z (third p)))"
+      " (kro-update-cable-feedback)"
+      " (kro-build-rigid-cable \"/m\" :wire-feedback (get-kro-var-wire-feedback) :shape-params (list :uid"
+      " \"Round\" :params (get-cable-var :current-shape-params) :bend-rad 40) :conn1-data '(:name \"plug\")"
+      " :conn2-data '(:name \"plug\")) (kro-delete-preview-shape) (turn-cable-line-feedback-off) t)");
+  root_current();
+  ASSERT_EQ(run("(stored-prop \"/m\" :length_mode)"), ":ELECTRICAL-LENGTH");
+  const std::string electrical = run("(stored-prop \"/m\" :tot_length)");
+  step("(set-prop \"/m\" :length_mode :physical-length)");
+  if (GetParam().inches) step("(host-set-user-units :length :inch)");
+  open_quietly("/m");
+  runtime().feed("complete");
+  ASSERT_FALSE(running()) << testing::PrintToString(errors());
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(run("(stored-prop \"/m\" :length_mode)"), ":PHYSICAL-LENGTH");
+  EXPECT_NE(run("(stored-prop \"/m\" :tot_length)"), electrical);
+  open_quietly("/m");
+  runtime().feed("cancel");
+  step("(host-set-user-units :length :mm)");
+}
+
+// A refused stored bend radius where nothing else in the record tells the
+// one built (no build stamp, rows without radii): the cable takes a radius
+// its points build at (the shape's first where that builds, else the
+// smallest that does: the bare shape has none, and the flat section reaches
+// beyond its first), named; OK builds it and the cable opens in silence.
+TEST_P(BuiltValues, WhereNothingTellsTheBendRadiusTheOneTakenBuilds) {
+  int n = 0;
+  for (const char* form : {"(set-prop NAME :bend_rad -5)", "(drop-prop NAME :bend_rad)"}) {
+    SCOPED_TRACE(form);
+    const std::string name = "/u" + std::to_string(n++);
+    build(name);
+    step("(let ((d (copy-list (stored-data " + q(name) +
+         ")))) (remf d :built)"
+         " (setf (getf d :points) (mapcar (lambda (r) (let ((r (copy-list r))) (setf (nth 4 r) nil) r))"
+         " (getf d :points))) (host-attach-item-attribute (host-pathname-to-obj " +
+         q(name) + ") \"rigid_cable-data\" :attachment :contents :values d))");
+    step(test::with_name(form, name));
+    if (GetParam().inches) step("(host-set-user-units :length :inch)");
+    host::message_log().clear();
+    runtime().feed("rigid_cable :cable_part " + q(name));
+    ASSERT_TRUE(running());
+    ASSERT_EQ(errors().size(), 1u) << testing::PrintToString(errors());
+    EXPECT_NE(errors().front().find(" takes "), std::string::npos) << errors().front();
+    EXPECT_EQ(errors().front().find("takes no bend radius"), std::string::npos) << errors().front();
+    const std::string taken = run("(get-cable-var :bend_rad)");
+    host::message_log().clear();
+    runtime().feed("complete");
+    ASSERT_FALSE(running()) << testing::PrintToString(errors());
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_EQ(run("(stored-prop " + q(name) + " :bend_rad)"), taken);
+    EXPECT_EQ(run("(volume-fits " + q(name) + ")"), "T");
+    step("(host-set-user-units :length :mm)");
+    open_quietly(name);
+    runtime().feed("cancel");
+    runtime().reset();
   }
 }
 

@@ -332,11 +332,13 @@ INSTANTIATE_TEST_SUITE_P(EverySiteEveryWay, RoundTrip, ::testing::ValuesIn(cases
 // its own: rows laid in multi-bend mode with the cable's radius given and
 // without one, the caller's own wire of mixed radii (its cable state not in
 // multi-bend mode), and a component list holding an entry beyond the path's
-// end, built as an assembly. The build sweeps the rows the caller laid; the
-// record keeps the mode, each row's radius and every component entry at its
-// number; build, OK, open, OK, model save and open, OK say nothing and change
-// nothing, at every site and in inches.
-enum class Layout { multi_bend, multi_bend_no_radius, own_wire, components_beyond_end };
+// end, built as an assembly (also as a record of an earlier release holds
+// it, without the build's stamp). The build sweeps the rows the caller laid;
+// the record keeps the mode, each row's radius, the cable's radius (the one
+// the caller set in the cable state where the call gives none) and every
+// component entry at its number; build, OK, open, OK, model save and open,
+// OK say nothing and change nothing, at every site and in inches.
+enum class Layout { multi_bend, multi_bend_no_radius, own_wire, components_beyond_end, earlier_release_beyond_end };
 
 const char* layout_name(Layout l) {
   switch (l) {
@@ -346,8 +348,10 @@ const char* layout_name(Layout l) {
       return "multi_bend_no_radius";
     case Layout::own_wire:
       return "own_wire";
-    default:
+    case Layout::components_beyond_end:
       return "components_beyond_end";
+    default:
+      return "earlier_release_beyond_end";
   }
 }
 
@@ -441,10 +445,10 @@ TEST_P(CallLayoutRoundTrip, SweptAlongTheRowsLaidAndKeptThroughOkOpenAndSave) {
             std::to_string(p.r) + " :line) ";
   const bool given = c.layout != Layout::multi_bend_no_radius;
   const double length = bent_length(kLaid, 5);
-  const std::string comps = c.layout == Layout::components_beyond_end
-                                ? " :build-method :assy :comp-list (list (clip 50 :start) (clip " +
-                                      std::to_string(length + 63) + " :start) (clip 40 :end))"
-                                : "";
+  const bool beyond = c.layout == Layout::components_beyond_end || c.layout == Layout::earlier_release_beyond_end;
+  const std::string comps = beyond ? " :build-method :assy :comp-list (list (clip 50 :start) (clip " +
+                                         std::to_string(length + 63) + " :start) (clip 40 :end))"
+                                   : "";
   step("(progn (init-cable-vars) (set-cable-var :shape-uid " + uid +
        ") (set-cable-var :current-shape-params (host-read-logical-table-row " + uid + " :row " +
        std::to_string(shape.row) +
@@ -457,7 +461,7 @@ TEST_P(CallLayoutRoundTrip, SweptAlongTheRowsLaidAndKeptThroughOkOpenAndSave) {
        (given ? " :bend-rad 20" : "") + ")) (kro-delete-preview-shape) (turn-cable-line-feedback-off) t)");
   root_current();
   ASSERT_NE(run("(solid-volume \"/s\")"), "NIL") << testing::PrintToString(said());
-  if (c.layout == Layout::components_beyond_end) {
+  if (beyond) {
     // The entry beyond the end is skipped and named; the others keep their
     // numbers, and the record keeps all three.
     ASSERT_EQ(said().size(), 1u) << testing::PrintToString(said());
@@ -475,9 +479,13 @@ TEST_P(CallLayoutRoundTrip, SweptAlongTheRowsLaidAndKeptThroughOkOpenAndSave) {
   EXPECT_EQ(run("(getf (record-props \"/s\") :multi-bend)"), "T");
   EXPECT_EQ(run("(mapcar (lambda (r) (r3 (nth 4 r))) (subseq (getf (record \"/s\") :points) 1 4))"),
             "(20.0 35.0 25.0)");
-  if (given) {
-    EXPECT_EQ(run("(r3 (record-bend \"/s\"))"), "20.0");
-  }
+  // The cable's radius: the one given, else the one the caller's cable
+  // state holds.
+  EXPECT_EQ(run("(r3 (record-bend \"/s\"))"), "20.0");
+  if (c.layout == Layout::earlier_release_beyond_end)
+    step(
+        "(let* ((o (host-pathname-to-obj \"/s\")) (d (copy-list (record \"/s\")))) (remf d :built) "
+        "(host-attach-item-attribute o \"rigid_cable-data\" :attachment :contents :values d))");
 
   if (c.inch) step("(oli::host-set-user-units :length :inch)");
   const std::string members = run("(members \"/s\")");
@@ -494,8 +502,8 @@ TEST_P(CallLayoutRoundTrip, SweptAlongTheRowsLaidAndKeptThroughOkOpenAndSave) {
 
 std::vector<LayoutCase> layout_cases() {
   std::vector<LayoutCase> all;
-  for (Layout layout :
-       {Layout::multi_bend, Layout::multi_bend_no_radius, Layout::own_wire, Layout::components_beyond_end}) {
+  for (Layout layout : {Layout::multi_bend, Layout::multi_bend_no_radius, Layout::own_wire,
+                        Layout::components_beyond_end, Layout::earlier_release_beyond_end}) {
     for (const test::CableSite& site : test::kCableSites) all.push_back({&site, false, layout});
     all.push_back({&test::cable_site("round"), true, layout});
   }

@@ -75,8 +75,9 @@ class StoredCable : public test::SampleCatalogs {
               0u)
         << shown.front();
     EXPECT_NE(shown.front().find(reason), std::string::npos) << shown.front();
-    EXPECT_NE(shown.front().find("The cable keeps the size 6 of the shape Round until you choose another"),
-              std::string::npos)
+    // The size its solid was built at, where the build's stamp names it.
+    EXPECT_NE(shown.front().find("The cable keeps the size 6 of the shape Round "), std::string::npos) << shown.front();
+    EXPECT_NE(shown.front().find("until you choose another: Build or OK builds it."), std::string::npos)
         << shown.front();
     expect_words(shown);
     EXPECT_EQ(run("(list (part-now) (points-now) (get-cable-var :shape-uid) (get-cable-var :current-shape-params))"),
@@ -92,9 +93,9 @@ struct RefusedSize {
 };
 
 // Each refused size, opened from the part field while a new cable is being
-// entered: cancel leaves the stored cable; OK is refused until a size is
-// chosen; a size chosen, built and OKed mends the cable, which opens again
-// without a word, at its new size.
+// entered: cancel leaves the stored cable; OK builds the size kept in its
+// place and stores it, and the cable opens again without a word at that
+// size.
 TEST_F(StoredCable, ARefusedStoredSizeOpensWithoutItAndIsMended) {
   const RefusedSize cases[] = {
       {"(store-size NAME '(:diameter 0 :min_str_dist 30))", "Round", "its \"Diameter\" is 0"},
@@ -122,21 +123,15 @@ TEST_F(StoredCable, ARefusedStoredSizeOpensWithoutItAndIsMended) {
     expect_opened_without_size(name, c.shape, c.reason);
     host::message_log().clear();
     runtime().feed("complete");
-    ASSERT_TRUE(running());
-    EXPECT_EQ(errors(), std::vector<std::string>{"The cable's stored size is refused: choose a size and build the "
-                                                 "cable before OK, or cancel to leave the cable as it was"});
-    EXPECT_EQ(run("(stored-data \"" + name + "\")"), stored);
-    host::message_log().clear();
-    runtime().feed(":cable_dia_vals \"8\" :build_cbl complete");
     EXPECT_FALSE(running());
     EXPECT_TRUE(errors().empty()) << errors().front();
 
     runtime().feed("rigid_cable :cable_part \"" + name + "\"");
     ASSERT_TRUE(running());
     EXPECT_TRUE(errors().empty()) << errors().front();
-    EXPECT_EQ(field("cable_dia_vals"), "\"8\"");
-    EXPECT_EQ(run("(list (points-now) (get-cable-var :current-shape-params) (round-volume-p \"" + name + "\" 8 200))"),
-              std::string("(") + kStoredPath + " (:DIAMETER 8 :MIN_STR_DIST 40) T)");
+    EXPECT_EQ(field("cable_dia_vals"), "\"6\"");
+    EXPECT_EQ(run("(list (points-now) (get-cable-var :current-shape-params) (round-volume-p \"" + name + "\" 6 200))"),
+              std::string("(") + kStoredPath + " (:DIAMETER 6 :MIN_STR_DIST 30) T)");
     runtime().feed("cancel");
     host::message_log().clear();
   }

@@ -49,9 +49,11 @@ struct RefusedFlatSize {
   const char* nearest;  // the size kept where Flat is not the default shape
 };
 
-// A flat 10 x 2 cable whose stored size is refused keeps the flat shape: where
-// Round is the default shape it takes the flat catalog's size nearest the
-// stored one; where Flat is the default shape, its default row. The
+// A flat 10 x 2 cable whose stored size is refused keeps the flat shape: at
+// the size its solid was built at, which the build's stamp names; without a
+// stamp (an earlier release's record), where Round is the default shape, at
+// the flat catalog's size nearest the stored one, and where Flat is the
+// default shape, at its default row. The
 // message names the size kept; the size typed, built and OKed is a flat
 // cable (volume: section area times path length), which opens again in
 // silence.
@@ -62,10 +64,15 @@ TEST_F(StoredCatalogValues, ARefusedStoredSizeKeepsTheCablesShape) {
       {"(:width 30 :min_str_dist 20)", "it holds no value for its \"Height\"", "30 3"},
       {"(:width 2.000000001d0 :height 2 :min_str_dist 20)", "at the size 2.000000001 2", "10 2"},
   };
+  // The record stamped by its build keeps the size its solid was built at;
+  // without a stamp (an earlier release's) the default size or the nearest.
   struct Site {
     const char* default_shape;  // the form that sets the site's default shape
     bool flat_default;
-  } sites[] = {{"(kro-set-default-shape \"Round\" 1)", false}, {"(kro-set-default-shape \"Flat\" 0)", true}};
+    bool stamped;
+  } sites[] = {{"(kro-set-default-shape \"Round\" 1)", false, false},
+               {"(kro-set-default-shape \"Flat\" 0)", true, false},
+               {"(kro-set-default-shape \"Round\" 1)", false, true}};
   int n = 0;
   for (const Site& site : sites) {
     for (const RefusedFlatSize& c : cases) {
@@ -76,17 +83,22 @@ TEST_F(StoredCatalogValues, ARefusedStoredSizeKeepsTheCablesShape) {
       ASSERT_EQ(run("(flat-volume-p " + q(name) + " 10 2)"), "T");
       step(site.default_shape);
       step("(set-prop " + q(name) + " :current-shape-params '" + c.params + ")");
+      if (!site.stamped)
+        step("(let ((d (copy-list (stored-data " + q(name) +
+             ")))) (remf d :built) (host-attach-item-attribute (host-pathname-to-obj " + q(name) +
+             ") \"rigid_cable-data\" :attachment :contents :values d))");
       std::string stored = run("(stored-data " + q(name) + ")");
 
       runtime().feed("rigid_cable :cable_part " + q(name));
       ASSERT_TRUE(running());
       std::vector<std::string> shown = errors();
       ASSERT_EQ(shown.size(), 1u) << (shown.empty() ? "no message" : shown.back());
-      std::string kept = site.flat_default ? "10 2" : c.nearest;
+      std::string kept = site.flat_default || site.stamped ? "10 2" : c.nearest;
       EXPECT_EQ(shown.front().rfind("The cable's stored size of the shape Flat is refused and not applied. ", 0), 0u)
           << shown.front();
       EXPECT_NE(shown.front().find(c.reason), std::string::npos) << shown.front();
-      EXPECT_NE(shown.front().find("The cable keeps the size " + kept + " of the shape Flat until you choose another"),
+      EXPECT_NE(shown.front().find("The cable keeps the size " + kept + " of the shape Flat " +
+                                   (site.stamped ? "its solid was built at " : "") + "until you choose another"),
                 std::string::npos)
           << shown.front();
       EXPECT_EQ(run("(get-cable-var :shape-uid)"), "\"Flat\"");
@@ -294,10 +306,9 @@ TEST_F(StoredCatalogValues, OnlyCatalogSizesAreTakenWhereOnlyCatalogValuesAre) {
   step("(setq *kro-only-use-table-values* t)");
   runtime().feed("rigid_cable :cable_part \"/r\"");
   ASSERT_TRUE(running());
-  EXPECT_EQ(errors(),
-            std::vector<std::string>{"The cable's stored size of the shape Round is refused and not applied. "
-                                     "The values are outside the catalog's range. The cable keeps the size 6 "
-                                     "of the shape Round until you choose another: enter a size, then build."});
+  EXPECT_EQ(errors(), std::vector<std::string>{"The cable's stored size of the shape Round is refused and not applied. "
+                                               "The values are outside the catalog's range. The cable keeps the size 6 "
+                                               "of the shape Round until you choose another: Build or OK builds it."});
   host::message_log().clear();
   runtime().feed(":cable_dia_vals \"8\" :build_cbl complete");
   EXPECT_FALSE(running());

@@ -94,8 +94,8 @@ TEST_F(StoredEntries, ThePointsTableRefusesARowTypeItsRowCannotBeDrawnWith) {
 
 // A record of an early release at a site that does not register the
 // default shape it is completed with: its size is named and not applied,
-// the cable keeps a size the dialog builds; OK is refused until a size is
-// chosen or built, and never stores a size it did not build.
+// the cable keeps a size the dialog builds, and OK builds it: it never
+// stores a size it did not build.
 TEST_F(StoredEntries, AnEarlyRecordOfAnUnregisteredShapeKeepsASizeTheDialogBuilds) {
   ASSERT_EQ(run("(host-logical-table-p \"Rigid-Cable-Diameters\")"), "NIL");
   int n = 0;
@@ -112,20 +112,17 @@ TEST_F(StoredEntries, AnEarlyRecordOfAnUnregisteredShapeKeepsASizeTheDialogBuild
     EXPECT_EQ(errors().front(),
               "The cable's stored size of the shape Rigid-Cable-Diameters is refused and not applied. The shape "
               "Rigid-Cable-Diameters is not registered here, so no size of it can be drawn. The cable keeps the "
-              "size 6 of the shape Round until you choose another: enter a size, then build.");
+              "size 6 of the shape Round until you choose another: Build or OK builds it.");
     EXPECT_EQ(field("cable_dia_vals"), "\"6\"");
     // The bend radius belongs to the size kept.
     host::message_log().clear();
     runtime().feed(":bend_rad 20");
     EXPECT_TRUE(errors().empty()) << errors().front();
-    runtime().feed("complete");
-    ASSERT_TRUE(running());
-    expect_no_modified();
+    runtime().feed(":bend_rad 30");
     EXPECT_EQ(run("(stored-data " + q(name) + ")"), stored);
-    EXPECT_EQ(run("(round-volume-p " + q(name) + " 6 200)"), "T");
-    // Built, it is stored as built and opens again without a word.
+    // OK builds it, stores it as built, and it opens again without a word.
     host::message_log().clear();
-    runtime().feed(":bend_rad 30 :build_cbl complete");
+    runtime().feed("complete");
     ASSERT_FALSE(running());
     EXPECT_TRUE(errors().empty()) << errors().front();
     EXPECT_EQ(run("(round-volume-p " + q(name) + " 6 200)"), "T");

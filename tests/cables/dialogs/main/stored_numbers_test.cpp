@@ -76,7 +76,7 @@ TEST_F(StoredNumbers, EveryStoredValueIsNamedAsTyped) {
       {":mm", "(legacy NAME '(1 2))",
        "The cable's stored size of the shape Rigid-Cable-Diameters is refused and not applied. A cable's size must "
        "be a number: its stored size cannot be read. The cable keeps the size 6 of the shape Round until you choose "
-       "another: enter a size, then build.",
+       "another: Build or OK builds it.",
        ":cable_dia", "\"6\"", ":build_cbl complete"},
   };
   int n = 0;

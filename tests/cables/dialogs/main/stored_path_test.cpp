@@ -42,9 +42,11 @@ const PathDamage kPathDamages[] = {
     {"(set-cell NAME 2 1 -1)", "is not the length of its stored points",
      "(= (nth 1 (nth 2 (getf (stored-data NAME) :points))) -1)"},
     {"(set-cell NAME 0 2 -1)", "is not the length of its stored points", "t"},
-    {"(set-prop NAME :bend_rad 20)", "is not the length of its stored points",
+    // A bend radius changed after the build is named as such, never as a
+    // length its points do not make.
+    {"(set-prop NAME :bend_rad 20)", "its stored bend radius 20 mm is not the bend radius 30 mm its solid was built at",
      "(< (abs (- (stored-prop NAME :tot_length) (+ 360 (* 10 pi)))) 1d-9)"},
-    {"(set-prop NAME :bend_rad 0)", "is not the length of its stored points, 400 mm",
+    {"(set-prop NAME :bend_rad 0)", "its stored bend radius 0 mm is not the bend radius 30 mm its solid was built at",
      "(< (abs (- (stored-prop NAME :tot_length) (+ 360 (* 10 pi)))) 1d-9)", ":bend_rad 20"},
     // Points between given to a row: its segment ends at the last of them,
     // and the row's point is taken from there.

@@ -269,16 +269,11 @@ void StoredRecord::open_damaged(const Damage& d, int n) {
       EXPECT_TRUE(errors().empty()) << errors().front();
       runtime().feed("cancel");
     } else {
-      // Build is available at once; OK is refused until a size is chosen
-      // or built, and the cable stays as it was.
+      // The size kept in its place (the one its solid was built at) is
+      // built by OK.
       EXPECT_EQ(run("(points-now)"), kStoredPath);
-      runtime().feed("complete");
-      ASSERT_TRUE(running());
-      EXPECT_EQ(errors().size(), 1u);
-      expect_no_modified();
-      EXPECT_EQ(run("(stored-data " + q(name) + ")"), stored);
       host::message_log().clear();
-      runtime().feed(":build_cbl complete");
+      runtime().feed("complete");
       EXPECT_FALSE(running());
       EXPECT_TRUE(errors().empty()) << errors().front();
       EXPECT_EQ(run("(round-volume-p " + q(name) + " 6 200)"), "T");
@@ -365,8 +360,8 @@ void StoredRecord::open_damaged(const Damage& d, int n) {
 // and the key missing, stored with a built cable and opened from the part
 // field. Whatever it does is said in words (or nothing, for a key that may
 // be missing); a refused record leaves the typed cable, which OK builds; a
-// replaced value is built by OK and the cable opens again without a word; a
-// refused size keeps OK refused and the cable as it was. Then each key of a
+// replaced value (a refused size by the size its solid was built at) is
+// built by OK and the cable opens again without a word. Then each key of a
 // component entry, the clip's: a component left out is gone from the solid
 // and the record after OK, a replaced value is built with the clip.
 TEST_F(StoredRecord, EveryKeyOfTheDescriptionRefusesItsWrongValues) {
@@ -473,10 +468,6 @@ void StoredRecord::open_wrong_value(const cables::stored_record::Key& k, const s
     EXPECT_FALSE(running());
     EXPECT_TRUE(errors().empty()) << errors().front();
     EXPECT_EQ(run("(round-volume-p " + q(typed) + " 6 100)"), "T");
-    EXPECT_EQ(run("(stored-data " + q(name) + ")"), stored);
-  } else if (said.find("stored size") != std::string::npos) {
-    EXPECT_TRUE(running());
-    runtime().feed("cancel");
     EXPECT_EQ(run("(stored-data " + q(name) + ")"), stored);
   } else {
     EXPECT_FALSE(running());
@@ -665,8 +656,9 @@ TEST_F(StoredRecord, AReferenceCableIsReadThroughTheRecordsCheck) {
 }
 
 // A size the shape's own function cannot draw is refused as a typed one
-// is: the Flat cable built at 10 x 2 and stored at 2 x 3 opens at a size it
-// keeps, OK leaves the solid and the record as they were.
+// is: the Flat cable built at 10 x 2 and stored at 2 x 3 opens at the size
+// its solid was built at; cancel leaves the solid and the record as they
+// were, OK builds that size and stores it.
 TEST_F(StoredRecord, AStoredSizeIsDrawnThroughTheShapesFunction) {
   root_current();
   runtime().feed("rigid_cable \"/f\"");
@@ -682,14 +674,18 @@ TEST_F(StoredRecord, AStoredSizeIsDrawnThroughTheShapesFunction) {
   ASSERT_EQ(errors().size(), 1u);
   EXPECT_EQ(errors().front().rfind("The cable's stored size of the shape Flat is refused and not applied.", 0), 0u)
       << errors().front();
-  EXPECT_NE(field("cable_dia_vals"), "\"2 3 20\"");
+  EXPECT_EQ(field("cable_dia_vals"), "\"10 2\"");
   host::message_log().clear();
-  runtime().feed("complete");
-  ASSERT_TRUE(running());
-  expect_no_modified();
   runtime().feed("cancel");
   EXPECT_EQ(run("(stored-data \"/f\")"), stored);
   EXPECT_EQ(run("(host-model-digest)"), digest);
+  // OK builds the size its solid was built at, and stores it.
+  runtime().feed("rigid_cable :cable_part \"/f\"");
+  host::message_log().clear();
+  runtime().feed("complete");
+  ASSERT_FALSE(running());
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(run("(stored-prop \"/f\" :current-shape-params)"), "(:WIDTH 10 :HEIGHT 2 :MIN_STR_DIST 15)");
 }
 
 // OK reports a change only when it made one: a cable opened and OKed as it
@@ -711,19 +707,14 @@ TEST_F(StoredRecord, OkReportsOnlyAChangeItMade) {
   EXPECT_EQ(run("(stored-prop \"/k\" :part_rev)"), "\"2\"");
 
   // A new cable typed while the part field names a cable whose stored size
-  // is refused: OK is refused, nothing is built and nothing is reported.
+  // is refused: OK builds the size its solid was built at, and reports it.
   step("(set-prop \"/k\" :current-shape-params '(:diameter 0 :min_str_dist 30))");
-  stored = run("(stored-data \"/k\")");
   host::message_log().clear();
   runtime().feed("rigid_cable \"/n\" 0,0,0 100,0,0 100,100,0 :cable_part \"/k\" 300,200,0 complete");
-  ASSERT_TRUE(running());
-  expect_no_modified();
-  EXPECT_EQ(run("(stored-data \"/k\")"), stored);
-  runtime().feed(":cable_dia_vals \"8\" complete");
   EXPECT_FALSE(running());
   std::vector<std::string> said = statuses();
   EXPECT_NE(std::find(said.begin(), said.end(), "Modified: /k"), said.end());
-  EXPECT_EQ(run("(stored-prop \"/k\" :current-shape-params)"), "(:DIAMETER 8 :MIN_STR_DIST 40)");
+  EXPECT_EQ(run("(stored-prop \"/k\" :current-shape-params)"), "(:DIAMETER 6 :MIN_STR_DIST 30)");
 }
 
 // With no size left to keep (the shape's function now refuses the stored
