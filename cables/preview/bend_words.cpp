@@ -28,17 +28,6 @@ namespace {
 
 using Why = host::FilletRefusal::Why;
 
-// The straight the design rules leave a segment beside its bends while they
-// are checked: the size's minimum straight distance (0 while they are off).
-double least_straight() {
-  if (!frame::truthy(kvalue("*KRO-CHECK-DESIGN-RULES-USER*"))) return 0;
-  lisp::Result m =
-      lisp::call_checked(ksym("KRO-GET-CABLE-DATA"), {get_cable_var(kw("CABLE_DIA")), kw("COL"), kw("MIN_STR_DIST")});
-  if (!m.ok || m.values.empty() || !lisp::is_real(m.values.front().get())) return 0;
-  const double least = lisp::to_double(m.values.front().get());
-  return std::isfinite(least) && least > 0 ? least : 0;
-}
-
 // Whether the field that sets the bend at the point takes radius (mm): the
 // bend radius field with one radius, else the point editor's radius of that
 // point; each applies the one rule of a radius, the shape's bend table and
@@ -310,6 +299,15 @@ std::string refused_bend_words(long long point, const host::FilletRefusal& why, 
 }
 
 }  // namespace
+
+double least_straight() {
+  if (!frame::truthy(kvalue("*KRO-CHECK-DESIGN-RULES-USER*"))) return 0;
+  lisp::Result m =
+      lisp::call_checked(ksym("KRO-GET-CABLE-DATA"), {get_cable_var(kw("CABLE_DIA")), kw("COL"), kw("MIN_STR_DIST")});
+  if (!m.ok || m.values.empty() || !lisp::is_real(m.values.front().get())) return 0;
+  const double least = lisp::to_double(m.values.front().get());
+  return std::isfinite(least) && least > 0 ? least : 0;
+}
 
 double reach_at_bend(const LaidPath* path, long long point) {
   const double whole = section_reach();
