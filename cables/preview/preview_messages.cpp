@@ -17,7 +17,6 @@ namespace {
 
 struct Standing {
   std::vector<std::string> advice;  // of the last preview of the table drawn
-  std::optional<path::TableSource> drawn_table;
   std::optional<path::TableSource> refused_table;
   std::vector<std::string> refusals;  // of the last preview of the table, for refused_table
 };
@@ -52,16 +51,12 @@ void tell_preview_message(LAOBJ* text, PreviewSaid kind) {
     const bool again = holds(g_drawing->advice_, t) || holds(g_drawing->refusals_, t);
     (kind == PreviewSaid::advice ? g_drawing->advice_ : g_drawing->refusals_).push_back(t);
     if (stands || again) return;
-  } else if (!g_drawing) {
-    // The preview wire walked again (its lengths, the shape): what the
-    // preview of this same table told stands.
-    const path::TableSource now = path::TableSource::now();
-    if ((s.refused_table && s.refused_table->same(now) && holds(s.refusals, t)) ||
-        (s.drawn_table && s.drawn_table->same(now) && holds(s.advice, t)))
-      return;
   }
   if (g_written) {
-    g_written->told_ = true;
+    // The rows written are previewed, then measured and shown: each walk
+    // of their wire finds the same cause, told once.
+    if (holds(g_written->said_, t)) return;
+    g_written->said_.push_back(t);
     // The message's own sentence goes on after the head.
     if (t.size() > 1 && std::isupper(static_cast<unsigned char>(t[0])) &&
         !std::isupper(static_cast<unsigned char>(t[1])))
@@ -75,7 +70,6 @@ void tell_preview_message(LAOBJ* text, PreviewSaid kind) {
 void forget_standing_messages() {
   Standing& s = standing();
   s.advice.clear();
-  s.drawn_table.reset();
   s.refusals.clear();
   s.refused_table.reset();
 }
@@ -91,10 +85,7 @@ PreviewMessages::~PreviewMessages() {
   g_drawing = outer_;
   if (!table_) return;
   Standing& s = standing();
-  if (drawn_) {
-    s.advice.swap(advice_);
-    s.drawn_table = table_;
-  }
+  if (drawn_) s.advice.swap(advice_);
   s.refused_table = std::move(table_);
   s.refusals.swap(refusals_);
 }

@@ -21,29 +21,27 @@ enum class PreviewSaid { advice, refusal };
 // shown as it comes. Within a preview of the table, advice the last preview
 // of the table drawn gave already is not shown again, nor a refusal the last
 // preview gave of the same table (its rows, its radius as they were), nor
-// what this same preview told already. Outside any preview (the lengths, the
-// shape walking the preview wire), what the last preview of this same table
-// told is not told again.
+// what this same preview told already. Outside any, it is shown as it comes
+// (a build's walk of the wire tells why it was refused), but once while rows
+// a curve dialog handed back are written (WrittenRows).
 void tell_preview_message(LAOBJ* text, PreviewSaid kind);
 
 // Lives while rows a curve dialog handed back are written into the points
 // table and shown: a message the preview tells then is about rows already
 // taken, and says so, with the head given ("The curve was taken into the
-// points table") before what the build will need.
+// points table") before what the build will need; told once however many
+// times the rows' wire is walked.
 class WrittenRows {
  public:
   explicit WrittenRows(std::string head);
   ~WrittenRows();
   WrittenRows(const WrittenRows&) = delete;
   WrittenRows& operator=(const WrittenRows&) = delete;
-  // Whether a message was told about the rows written.
-  bool told() const { return told_; }
-
  private:
   friend void tell_preview_message(LAOBJ* text, PreviewSaid kind);
   std::string head_;
+  std::vector<std::string> said_;
   WrittenRows* outer_;
-  bool told_ = false;
 };
 
 // The preview is gone (switched off, no path to show): whatever the next

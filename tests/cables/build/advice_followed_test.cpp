@@ -1,9 +1,10 @@
 // Random paths of straight segments, each refusal's advice followed as a
 // person would: the segment lengths it names, the bend radius it names, the
-// smaller size it names, the point it says to delete. Followed, an advice
-// either builds the cable (with the section's area times its centreline) or
-// leads to the next refusal with advice of its own, never to the same
-// refusal again; a refusal whose advice names nothing to follow fails.
+// smaller size it names, the point it says to delete or where to move it.
+// Followed, an advice either builds the cable (with the section's area times
+// its centreline) or leads to the next refusal with advice of its own, never
+// to the same refusal again; a refusal whose advice names nothing to follow
+// fails.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -85,6 +86,11 @@ bool follow(const std::string& refusal, const std::string& way, Cable& cable) {
   static const std::regex turn_back("turns back on itself at point (\\d+); move or delete that point");
   if (std::regex_search(refusal, m, turn_back) && way == "move or delete that point") {
     cable.points.erase(cable.points.begin() + (std::stol(m[1]) - 1));
+    return true;
+  }
+  static const std::regex moved("^move point (\\d+) to ([0-9.e+-]+),([0-9.e+-]+),([0-9.e+-]+)$");
+  if (std::regex_search(way, m, moved)) {
+    cable.points.at(std::stoul(m[1]) - 1) = {std::stod(m[2]), std::stod(m[3]), std::stod(m[4])};
     return true;
   }
   static const std::regex both("^delete points (\\d+) and (\\d+)$");
@@ -172,7 +178,7 @@ class AdviceFollowed : public test::SampleCatalogs {
 TEST_F(AdviceFollowed, EveryAdviceFollowedBuilds) {
   std::mt19937_64 rng(65);
   std::uniform_real_distribution<double> u(0, 1);
-  int built = 0, turned_back = 0, advised = 0;
+  int built = 0, turned_back = 0, advised = 0, moved_to = 0;
   for (int n = 0; n < 36; ++n) {
     Cable cable;
     cable.size = &kSizes[n % std::size(kSizes)];
@@ -234,10 +240,7 @@ TEST_F(AdviceFollowed, EveryAdviceFollowedBuilds) {
       ++advised;
       std::vector<std::string> ways = ways_out(advice);
       ASSERT_FALSE(ways.empty());
-      // A point to move off a segment is moved by a person's judgement: the
-      // way that deletes is taken there.
-      std::erase_if(ways, [](const std::string& w) { return w.starts_with("move point "); });
-      ASSERT_FALSE(ways.empty()) << refusal;
+      moved_to += advice.find(", or move point ") != std::string::npos;
       const std::string& way = ways[static_cast<std::size_t>(u(rng) * ways.size())];
       ASSERT_TRUE(follow(refusal, way, cable)) << "nothing to follow in: " << refusal;
     }
@@ -246,6 +249,7 @@ TEST_F(AdviceFollowed, EveryAdviceFollowedBuilds) {
   EXPECT_EQ(built, 36);
   EXPECT_GT(advised, 12);
   EXPECT_GT(turned_back, 2);
+  EXPECT_GT(moved_to, 0);
 }
 
 // The radius a refusal of the main dialog names, typed into the bend radius
