@@ -13,6 +13,7 @@
 #include "host/dialogs/panel.h"
 #include "host/plugin/dialog_decl.h"
 #include "tests/cables/sample_catalogs_fixture.h"
+#include "tests/support/curve_parts.h"
 
 namespace {
 
@@ -40,12 +41,6 @@ constexpr const char* kHelpers = R"LISP(
   (mapcar (lambda (e) (let ((g (host-inq-edge-geo e :dest-space :global)))
                         (list (xyz (k2::host-edge-start-pnt g)) (xyz (k2::host-edge-end-pnt g)) (inq-feedback-attr e :key :operation))))
           (get_selection :select :selected_part name :edge_3d :all_3d)))
-(defun wire (name edges)
-  (create_part :name name)
-  (elan-ui::3dcv-update-part (sel_item-item (host-pathname-to-obj (concatenate 'string "/" name))) edges)
-  (host-pathname-to-obj (concatenate 'string "/" name)))
-(defun line (a b) (k2::edge-from-cv3-and-param (geo::straight :pos (apply #'pt a) :dir (host-vec-normalize (host-vec-subtract (apply #'pt b) (apply #'pt a))))
-                                               0 (host-vec-length (host-vec-subtract (apply #'pt b) (apply #'pt a)))))
 )LISP";
 
 // A caller with one hidden variable per curve dialog; each starts its
@@ -77,7 +72,8 @@ class CurveDialogs : public test::SampleCatalogs {
     // after a load is the one each later test starts from.
     test::load_module("lumo_cables");
     test::load_module("mirt_tools");
-    load(kHelpers, "(progn (init-cable-vars) (set-cable-var :shape-uid \"Round\"))");
+    load((std::string(kHelpers) + test::kCurveParts).c_str(),
+         "(progn (init-cable-vars) (set-cable-var :shape-uid \"Round\"))");
     declare_caller();
   }
   void TearDown() override { runtime().reset(); }
@@ -532,10 +528,7 @@ TEST_F(CurveDialogs, ARefusedPathIsToldOncePerPath) {
 // leaves the plane of its bend is replaced by a straight segment through the
 // import (its advice followed) and the cable builds.
 TEST_F(CurveDialogs, RowsTakenThatTheBuildCannotTakeSaySoOnce) {
-  step(
-      "(progn (create_part :name \"sp\") (elan::add_body_to_part (sel_item-item (host-pathname-to-obj \"/sp\")) "
-      "(k2::make-body-from-cvs (list (geo::bspline-cv-by-interpolation :order 4 :pos (list (pt 300 300 0) "
-      "(pt 450 400 50) (pt 600 300 0)))))))");
+  step("(spline-part \"sp\" '((300 300 0) (450 400 50) (600 300 0)))");
   step("(wire \"flat\" (list (line '(300 300 0) '(600 300 0))))");
   const std::string advice =
       "the bend at point 3 cannot be made: the curve next to it leaves the plane of the bend, so no circular bend "
