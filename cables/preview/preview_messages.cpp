@@ -17,6 +17,7 @@ namespace {
 
 struct Standing {
   std::vector<std::string> advice;  // of the last preview of the table drawn
+  std::optional<path::TableSource> drawn_table;
   std::optional<path::TableSource> refused_table;
   std::vector<std::string> refusals;  // of the last preview of the table, for refused_table
 };
@@ -29,6 +30,8 @@ Standing& standing() {
 PreviewMessages* g_drawing = nullptr;
 // The rows being written, innermost first; null outside any.
 WrittenRows* g_written = nullptr;
+// Open QuietRepeats scopes.
+int g_quiet = 0;
 
 bool holds(const std::vector<std::string>& said, const std::string& text) {
   return std::find(said.begin(), said.end(), text) != said.end();
@@ -47,10 +50,15 @@ void tell_preview_message(LAOBJ* text, PreviewSaid kind) {
     const bool stands = kind == PreviewSaid::advice
                             ? holds(s.advice, t)
                             : s.refused_table && s.refused_table->same(*g_drawing->table_) && holds(s.refusals, t);
-    // One preview may find a cause twice (its bends, then its walk).
-    const bool again = holds(g_drawing->advice_, t) || holds(g_drawing->refusals_, t);
     (kind == PreviewSaid::advice ? g_drawing->advice_ : g_drawing->refusals_).push_back(t);
-    if (stands || again) return;
+    if (stands) return;
+  } else if (!g_drawing && g_quiet > 0) {
+    // The preview's wire walked again for what it shows (its lengths): what
+    // the preview of this same table told stands.
+    const path::TableSource now = path::TableSource::now();
+    if ((s.refused_table && s.refused_table->same(now) && holds(s.refusals, t)) ||
+        (s.drawn_table && s.drawn_table->same(now) && holds(s.advice, t)))
+      return;
   }
   if (g_written) {
     // The rows written are previewed, then measured and shown: each walk
@@ -70,9 +78,13 @@ void tell_preview_message(LAOBJ* text, PreviewSaid kind) {
 void forget_standing_messages() {
   Standing& s = standing();
   s.advice.clear();
+  s.drawn_table.reset();
   s.refusals.clear();
   s.refused_table.reset();
 }
+
+QuietRepeats::QuietRepeats() { ++g_quiet; }
+QuietRepeats::~QuietRepeats() { --g_quiet; }
 
 WrittenRows::WrittenRows(std::string head) : head_(std::move(head)), outer_(g_written) { g_written = this; }
 WrittenRows::~WrittenRows() { g_written = outer_; }
@@ -85,7 +97,10 @@ PreviewMessages::~PreviewMessages() {
   g_drawing = outer_;
   if (!table_) return;
   Standing& s = standing();
-  if (drawn_) s.advice.swap(advice_);
+  if (drawn_) {
+    s.advice.swap(advice_);
+    s.drawn_table = table_;
+  }
   s.refused_table = std::move(table_);
   s.refusals.swap(refusals_);
 }

@@ -20,11 +20,22 @@ enum class PreviewSaid { advice, refusal };
 // Shows a message of a preview. Within a check's or a trial's preview it is
 // shown as it comes. Within a preview of the table, advice the last preview
 // of the table drawn gave already is not shown again, nor a refusal the last
-// preview gave of the same table (its rows, its radius as they were), nor
-// what this same preview told already. Outside any, it is shown as it comes
-// (a build's walk of the wire tells why it was refused), but once while rows
+// preview gave of the same table (its rows, its radius as they were).
+// Outside any, it is shown as it comes (a build's walk of the wire tells why
+// it was refused), unless it stands within QuietRepeats, and once while rows
 // a curve dialog handed back are written (WrittenRows).
 void tell_preview_message(LAOBJ* text, PreviewSaid kind);
+
+// Lives while the preview of the table is drawn and its wire walked again
+// for what the dialog shows (its lengths): outside the drawing itself, what
+// the last preview of this same table told is not told again.
+class QuietRepeats {
+ public:
+  QuietRepeats();
+  ~QuietRepeats();
+  QuietRepeats(const QuietRepeats&) = delete;
+  QuietRepeats& operator=(const QuietRepeats&) = delete;
+};
 
 // Lives while rows a curve dialog handed back are written into the points
 // table and shown: a message the preview tells then is about rows already
@@ -37,6 +48,7 @@ class WrittenRows {
   ~WrittenRows();
   WrittenRows(const WrittenRows&) = delete;
   WrittenRows& operator=(const WrittenRows&) = delete;
+
  private:
   friend void tell_preview_message(LAOBJ* text, PreviewSaid kind);
   std::string head_;
