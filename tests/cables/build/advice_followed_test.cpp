@@ -327,6 +327,15 @@ TEST_F(AdviceFollowed, CurveDialogAdviceTypedBuilds) {
       return t;
     }
     std::string p(double x, double y, double z) const { return n(x) + "," + n(y) + "," + n(z); }
+    // A cable bent at 30 through the points, then the import of the edges
+    // at the picks, ended by then.
+    std::string imports(const std::vector<Xyz>& points, const std::vector<Xyz>& picks, const char* then) const {
+      std::string typed = ":bend_rad " + n(30);
+      for (const Xyz& q : points) typed += " " + p(q[0], q[1], q[2]);
+      typed += " :call_import_points :import_curves";
+      for (const Xyz& q : picks) typed += " pick " + p(q[0], q[1], q[2]);
+      return typed + " " + then;
+    }
   };
   struct Case {
     const char* what;
@@ -341,17 +350,14 @@ TEST_F(AdviceFollowed, CurveDialogAdviceTypedBuilds) {
        "(list (wire \"back\" (list (line '(300 0 0) '(300 100 0)) (line '(300 100 0) '(0 0 0)))) "
        "(wire \"up\" (list (line '(300 0 0) '(300 0 300)))))",
        [](const Typed& t) {
-         return ":bend_rad " + t.n(30) + " " + t.p(0, 0, 0) + " " + t.p(300, 0, 0) +
-                " :call_import_points :import_curves pick " + t.p(300, 50, 0) + " pick " + t.p(150, 50, 0) + " :accept";
+         return t.imports({{0, 0, 0}, {300, 0, 0}}, {{300, 50, 0}, {150, 50, 0}}, ":accept");
        },
        "pick other edges or rows, or abort",
        [](const Typed& t, const std::string&) { return ":import_curves pick " + t.p(300, 0, 150) + " :accept"; }},
       {"an import answered no", false,
        "(list (wire \"near\" (list (line '(300 0 0) '(300 70 0)) (line '(300 70 0) '(400 70 0)))))",
        [](const Typed& t) {
-         return ":bend_rad " + t.n(30) + " " + t.p(0, 0, 0) + " " + t.p(300, 0, 0) +
-                " :call_import_points :import_curves pick " + t.p(300, 35, 0) + " pick " + t.p(350, 70, 0) +
-                " :accept :no";
+         return t.imports({{0, 0, 0}, {300, 0, 0}}, {{300, 35, 0}, {350, 70, 0}}, ":accept :no");
        },
        "Pick the edges or rows again to be asked again, or abort",
        [](const Typed& t, const std::string&) {
@@ -360,9 +366,7 @@ TEST_F(AdviceFollowed, CurveDialogAdviceTypedBuilds) {
       {"an import taken whose bends do not fit its short segment", false,
        "(list (wire \"short\" (list (line '(300 0 0) '(300 40 0)) (line '(300 40 0) '(400 40 0)))))",
        [](const Typed& t) {
-         return ":bend_rad " + t.n(30) + " " + t.p(0, 0, 0) + " " + t.p(300, 0, 0) +
-                " :call_import_points :import_curves pick " + t.p(300, 20, 0) + " pick " + t.p(350, 40, 0) +
-                " :accept :yes";
+         return t.imports({{0, 0, 0}, {300, 0, 0}}, {{300, 20, 0}, {350, 40, 0}}, ":accept :yes");
        },
        "make the segment from point 2 to point 3 at least",
        [](const Typed&, const std::string& advice) {
@@ -374,8 +378,7 @@ TEST_F(AdviceFollowed, CurveDialogAdviceTypedBuilds) {
        "(list (spline-part \"sp\" '((300 300 0) (450 400 50) (600 300 0))) "
        "(wire \"on\" (list (line '(300 300 0) '(600 300 0)))))",
        [](const Typed& t) {
-         return ":bend_rad " + t.n(30) + " " + t.p(0, 0, 0) + " " + t.p(300, 0, 0) + " " + t.p(300, 300, 0) +
-                " :call_import_points :import_curves pick " + t.p(450, 400, 50) + " :accept";
+         return t.imports({{0, 0, 0}, {300, 0, 0}, {300, 300, 0}}, {{450, 400, 50}}, ":accept");
        },
        "put the curve's points near point 3 in the plane of its two segments, or make the curve next to point 3 a "
        "straight segment",
