@@ -29,22 +29,11 @@ namespace {
 
 using Why = host::FilletRefusal::Why;
 
-// The straight the design rules leave a segment beside its bends while they
-// are checked: the size's minimum straight distance (0 while they are off).
-double least_straight() {
-  if (!frame::truthy(kvalue("*KRO-CHECK-DESIGN-RULES-USER*"))) return 0;
-  lisp::Result m =
-      lisp::call_checked(ksym("KRO-GET-CABLE-DATA"), {get_cable_var(kw("CABLE_DIA")), kw("COL"), kw("MIN_STR_DIST")});
-  if (!m.ok || m.values.empty() || !lisp::is_real(m.values.front().get())) return 0;
-  const double least = lisp::to_double(m.values.front().get());
-  return std::isfinite(least) && least > 0 ? least : 0;
-}
-
 // The straight the design rules leave the segment from point `from` to
 // from + 1 of the path beside its bends: the minimum straight distance, and
 // on the path's first and last segments at least the room of the connector
 // at that end.
-double least_straight(const LaidPath& path, long long from) {
+double least_straight_beside(const LaidPath& path, long long from) {
   double least = least_straight();
   if (from == 1) least = std::max(least, connector_room(kw("CONN1")));
   if (from + 1 == static_cast<long long>(path.size())) least = std::max(least, connector_room(kw("CONN2")));
@@ -117,7 +106,7 @@ std::optional<SegmentsNeed> segments_need(long long n, const host::FilletRefusal
     // connector at a path's end): a segment the bend fits but leaves too
     // little of is named with one it does not fit, so that the lengths
     // named are all the rules ask.
-    const double straight = least_straight(*path, from);
+    const double straight = least_straight_beside(*path, from);
     too_short = too_short || *length < takes + *other_takes - host::kPathFitTolerance;
     if (*length < takes + *other_takes + straight - host::kPathFitTolerance)
       need.short_segments.push_back({from, takes + *other_takes + straight, other, *other_takes});
@@ -148,7 +137,7 @@ double straight_rule_radius(long long n, const BendSetting& setting) {
     std::optional<double> length = straight_length(*path, from);
     std::optional<double> other_takes = bend_room(*path, other);
     if (!length || !other_takes) return HUGE_VAL;
-    const double straight = least_straight(*path, from);
+    const double straight = least_straight_beside(*path, from);
     if (!(straight > 0)) continue;
     const double other_rate = (*path)[static_cast<std::size_t>(other - 1)].radius > 0 && setting.one_radius
                                   ? *other_takes / (*path)[static_cast<std::size_t>(other - 1)].radius
@@ -373,6 +362,15 @@ std::string refused_bend_words(long long point, const host::FilletRefusal& why, 
 }
 
 }  // namespace
+
+double least_straight() {
+  if (!frame::truthy(kvalue("*KRO-CHECK-DESIGN-RULES-USER*"))) return 0;
+  lisp::Result m =
+      lisp::call_checked(ksym("KRO-GET-CABLE-DATA"), {get_cable_var(kw("CABLE_DIA")), kw("COL"), kw("MIN_STR_DIST")});
+  if (!m.ok || m.values.empty() || !lisp::is_real(m.values.front().get())) return 0;
+  const double least = lisp::to_double(m.values.front().get());
+  return std::isfinite(least) && least > 0 ? least : 0;
+}
 
 double reach_at_bend(const LaidPath* path, long long point) {
   const double whole = section_reach();

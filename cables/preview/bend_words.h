@@ -31,6 +31,10 @@ double reach_at_bend(const LaidPath* path, long long point);
 // each row's own).
 bool one_bend_radius();
 
+// The straight the design rules leave a segment beside its bends while they
+// are checked: the size's minimum straight distance (0 while they are off).
+double least_straight();
+
 // The text of a refused bend at the point (1-based): "Segment too small or
 // radius is too large at point N" with the room the bend needs where its
 // segments are too short for it, the cause in words where another was found,

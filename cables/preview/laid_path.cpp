@@ -8,6 +8,8 @@
 #include <string>
 
 #include "cables/model/package.h"
+#include "cables/model/point_text.h"
+#include "cables/preview/bend_words.h"
 #include "host/plugin/geometry_limits.h"
 
 namespace cables {
@@ -112,16 +114,103 @@ bool bend_fits(const LaidPath& path, long long point, double radius, bool one_ra
   return true;
 }
 
+namespace {
+
+bool point_builds(const LaidPath& path, long long k) {
+  const long long n = static_cast<long long>(path.size());
+  if (k < 2 || k >= n) return true;
+  if (turns_back(path, k)) return false;
+  const double radius = path[static_cast<std::size_t>(k - 1)].radius;
+  return !(radius > 0) || bend_fits(path, k, radius, false);
+}
+
+Point unit_vector(Point v) {
+  const double length = norm(v);
+  for (double& c : v) c /= length;
+  return v;
+}
+
+// Where point `point` + 1, which came back to point `point` - 1, can go so
+// that the path builds: square off the segment into point `point` (toward
+// the point after it first, then across the segment's least axis either
+// way, or across both), as little as the bends at both its ends and their
+// neighbours need, in whole units of the person's length unit. Nothing
+// where no such place is found.
+std::optional<Point> moved_off(const LaidPath& path, long long point) {
+  const auto at = [&](long long k) { return path[static_cast<std::size_t>(k - 1)].point; };
+  const long long n = static_cast<long long>(path.size());
+  const Point a = at(point - 1), b = at(point);
+  const Point e = minus(b, a);
+  if (!(norm(e) > 0)) return std::nullopt;
+  const Point along = unit_vector(e);
+  // The part of v square to the segment.
+  const auto square = [&](const Point& v) {
+    const double t = v[0] * along[0] + v[1] * along[1] + v[2] * along[2];
+    return Point{v[0] - t * along[0], v[1] - t * along[1], v[2] - t * along[2]};
+  };
+  std::vector<Point> ways;
+  if (point + 2 <= n)
+    if (const Point toward = square(minus(at(point + 2), b)); norm(toward) > 1e-6 * norm(e))
+      ways.push_back(unit_vector(toward));
+  std::size_t least = 0;
+  for (std::size_t i = 1; i < 3; ++i)
+    if (std::abs(along[i]) < std::abs(along[least])) least = i;
+  Point axis{0, 0, 0};
+  axis[least] = 1;
+  const Point across = unit_vector(square(axis));
+  const Point other{along[1] * across[2] - along[2] * across[1], along[2] * across[0] - along[0] * across[2],
+                    along[0] * across[1] - along[1] * across[0]};
+  for (const Point& w : {across, other}) {
+    ways.push_back(w);
+    ways.push_back({-w[0], -w[1], -w[2]});
+  }
+  const double straight = least_straight();
+  // One unit of the person's length unit, in mm.
+  LAOBJ* per_mm = host_call("HOST-SYS-TO-USER-UNITS", {kw("LENGTH"), lisp::real(1.0)});
+  const double unit = lisp::is_real(per_mm) && lisp::to_double(per_mm) > 0 ? 1 / lisp::to_double(per_mm) : 1.0;
+  // The bends the move changes: at the points before and after the point
+  // moved, and at it, each beside the bends at its segments' other ends.
+  {
+    LaidPath tried = path;
+    const double farthest = std::min(host::kWorkingExtent, 1000 * norm(e));
+    for (double d = unit; d < farthest; d = std::max(d + unit, std::ceil(d * 1.25 / unit) * unit))
+      for (const Point& w : ways) {
+        Point q;
+        for (std::size_t i = 0; i < 3; ++i) q[i] = b[i] + d * w[i];
+        tried[static_cast<std::size_t>(point)].point = q;
+        // The straights beside the point moved keep what the rules ask
+        // between the bends (measured first: the bends are tried by the
+        // kernel), then each bend fits.
+        bool builds = true;
+        for (long long k = point - 1; builds && k <= point + 1 && k < n; ++k) {
+          const std::optional<double> from = bend_room(tried, k), to = bend_room(tried, k + 1),
+                                      length = straight_length(tried, k);
+          builds = from && to && length && *length - *from - *to >= straight;
+        }
+        for (long long k = point - 1; builds && k <= point + 2; ++k) builds = point_builds(tried, k);
+        if (builds) return q;
+      }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::string turn_back_text(const LaidPath& path, long long point) {
   const std::string n = std::to_string(point), next = std::to_string(point + 1);
   // Back along the whole segment: deleting the point alone would leave the
   // point after it repeating the one before.
   if (point >= 2 && point < static_cast<long long>(path.size()) &&
       host::wire::same_point(path[static_cast<std::size_t>(point)].point,
-                             path[static_cast<std::size_t>(point - 2)].point))
-    return "turns back on itself at point " + n + " and comes back to point " + std::to_string(point - 1) +
-           " at point " + next + "; delete points " + n + " and " + next + ", or move point " + next +
-           " off the segment from point " + std::to_string(point - 1) + " to point " + n;
+                             path[static_cast<std::size_t>(point - 2)].point)) {
+    const std::string head = "turns back on itself at point " + n + " and comes back to point " +
+                             std::to_string(point - 1) + " at point " + next + "; delete points " + n + " and " + next;
+    // Moved to where the bends it changes fit, or, where no place does, not
+    // offered at all.
+    if (std::optional<Point> q = moved_off(path, point))
+      return head + ", or move point " + next + " to " + point_as_typed((*q)[0], (*q)[1], (*q)[2]);
+    return head;
+  }
   return "turns back on itself at point " + n + "; move or delete that point";
 }
 

@@ -102,6 +102,7 @@ void register_path_feedback_functions() {
   def("TURN-CABLE-POINTS-FEEDBACK-ON", "(&key (update-shape t))",
       [=](const Args& a) { return frame::boolean(points_feedback_on(update_shape(a))); });
   def("KRO-UPDATE-CABLE-FEEDBACK", "(&key (update-shape t))", [=](const Args& a) {
+    QuietRepeats quiet;
     set_cable_var(kw("NEED_BUILD"), lisp::t());
     return kcall("TURN-CABLE-POINTS-FEEDBACK-ON", {kw("UPDATE-SHAPE"), frame::boolean(update_shape(a))});
   });

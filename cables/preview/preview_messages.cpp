@@ -4,6 +4,7 @@
 #include "cables/preview/preview_messages.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@ namespace {
 
 struct Standing {
   std::vector<std::string> advice;  // of the last preview of the table drawn
+  std::optional<path::TableSource> drawn_table;
   std::optional<path::TableSource> refused_table;
   std::vector<std::string> refusals;  // of the last preview of the table, for refused_table
 };
@@ -26,6 +28,10 @@ Standing& standing() {
 
 // The preview drawing now, innermost first; null outside any.
 PreviewMessages* g_drawing = nullptr;
+// The rows being written, innermost first; null outside any.
+WrittenRows* g_written = nullptr;
+// Open QuietRepeats scopes.
+int g_quiet = 0;
 
 bool holds(const std::vector<std::string>& said, const std::string& text) {
   return std::find(said.begin(), said.end(), text) != said.end();
@@ -34,14 +40,37 @@ bool holds(const std::vector<std::string>& said, const std::string& text) {
 }  // namespace
 
 void tell_preview_message(LAOBJ* text, PreviewSaid kind) {
-  if (g_drawing && g_drawing->table_ && lisp::is_string(text)) {
-    std::string t = lisp::to_utf8(text);
-    const Standing& s = standing();
+  if (!lisp::is_string(text)) {
+    show_error(text);
+    return;
+  }
+  std::string t = lisp::to_utf8(text);
+  const Standing& s = standing();
+  if (g_drawing && g_drawing->table_) {
     const bool stands = kind == PreviewSaid::advice
                             ? holds(s.advice, t)
                             : s.refused_table && s.refused_table->same(*g_drawing->table_) && holds(s.refusals, t);
-    (kind == PreviewSaid::advice ? g_drawing->advice_ : g_drawing->refusals_).push_back(std::move(t));
+    (kind == PreviewSaid::advice ? g_drawing->advice_ : g_drawing->refusals_).push_back(t);
     if (stands) return;
+  } else if (!g_drawing && g_quiet > 0) {
+    // The preview's wire walked again for what it shows (its lengths): what
+    // the preview of this same table told stands.
+    const path::TableSource now = path::TableSource::now();
+    if ((s.refused_table && s.refused_table->same(now) && holds(s.refusals, t)) ||
+        (s.drawn_table && s.drawn_table->same(now) && holds(s.advice, t)))
+      return;
+  }
+  if (g_written) {
+    // The rows written are previewed, then measured and shown: each walk
+    // of their wire finds the same cause, told once.
+    if (holds(g_written->said_, t)) return;
+    g_written->said_.push_back(t);
+    // The message's own sentence goes on after the head.
+    if (t.size() > 1 && std::isupper(static_cast<unsigned char>(t[0])) &&
+        !std::isupper(static_cast<unsigned char>(t[1])))
+      t[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(t[0])));
+    show_error(lisp::string(g_written->head_ + ", but the cable cannot be built until this is mended: " + t));
+    return;
   }
   show_error(text);
 }
@@ -49,9 +78,16 @@ void tell_preview_message(LAOBJ* text, PreviewSaid kind) {
 void forget_standing_messages() {
   Standing& s = standing();
   s.advice.clear();
+  s.drawn_table.reset();
   s.refusals.clear();
   s.refused_table.reset();
 }
+
+QuietRepeats::QuietRepeats() { ++g_quiet; }
+QuietRepeats::~QuietRepeats() { --g_quiet; }
+
+WrittenRows::WrittenRows(std::string head) : head_(std::move(head)), outer_(g_written) { g_written = this; }
+WrittenRows::~WrittenRows() { g_written = outer_; }
 
 PreviewMessages::PreviewMessages(std::optional<path::TableSource> table) : table_(std::move(table)), outer_(g_drawing) {
   g_drawing = this;
@@ -61,9 +97,12 @@ PreviewMessages::~PreviewMessages() {
   g_drawing = outer_;
   if (!table_) return;
   Standing& s = standing();
+  if (drawn_) {
+    s.advice.swap(advice_);
+    s.drawn_table = table_;
+  }
   s.refused_table = std::move(table_);
   s.refusals.swap(refusals_);
-  if (drawn_) s.advice.swap(advice_);
 }
 
 }  // namespace cables

@@ -17,11 +17,44 @@ namespace cables {
 // bend not made, a path turning back), or a path refused and not drawn.
 enum class PreviewSaid { advice, refusal };
 
-// Shows a message of a preview. Outside a preview of the table (a check's,
-// a trial's) it is shown as it comes. Within one, advice the last preview of
-// the table drawn gave already is not shown again, nor a refusal the last
+// Shows a message of a preview. Within a check's or a trial's preview it is
+// shown as it comes. Within a preview of the table, advice the last preview
+// of the table drawn gave already is not shown again, nor a refusal the last
 // preview gave of the same table (its rows, its radius as they were).
+// Outside any, it is shown as it comes (a build's walk of the wire tells why
+// it was refused), unless it stands within QuietRepeats, and once while rows
+// a curve dialog handed back are written (WrittenRows).
 void tell_preview_message(LAOBJ* text, PreviewSaid kind);
+
+// Lives while the preview of the table is drawn and its wire walked again
+// for what the dialog shows (its lengths): outside the drawing itself, what
+// the last preview of this same table told is not told again.
+class QuietRepeats {
+ public:
+  QuietRepeats();
+  ~QuietRepeats();
+  QuietRepeats(const QuietRepeats&) = delete;
+  QuietRepeats& operator=(const QuietRepeats&) = delete;
+};
+
+// Lives while rows a curve dialog handed back are written into the points
+// table and shown: a message the preview tells then is about rows already
+// taken, and says so, with the head given ("The curve was taken into the
+// points table") before what the build will need; told once however many
+// times the rows' wire is walked.
+class WrittenRows {
+ public:
+  explicit WrittenRows(std::string head);
+  ~WrittenRows();
+  WrittenRows(const WrittenRows&) = delete;
+  WrittenRows& operator=(const WrittenRows&) = delete;
+
+ private:
+  friend void tell_preview_message(LAOBJ* text, PreviewSaid kind);
+  std::string head_;
+  std::vector<std::string> said_;
+  WrittenRows* outer_;
+};
 
 // The preview is gone (switched off, no path to show): whatever the next
 // one says is told.

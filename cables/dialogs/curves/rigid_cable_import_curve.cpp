@@ -281,11 +281,15 @@ LAOBJ* show_preview_feedback(DialogRun& run) {
   kcall("KRO-SHOW-FEEDBACK-POINT",
         {lisp::list(points), kw("COLOR"), kvalue("*KRO-I-PT-FEEDBACK-COLOR*"), kw("FEEDBACK-TYPE"), kw("IMPORT-IPTS")});
   run.set_local("preview", r.values.size() > 1 ? r.values[1].get() : lisp::nil());
-  if (!lisp::eq(result, kw("OK"))) {
-    if (lisp::eq(lisp::car(result), kw("ERROR"))) {
+  // A path whose drawing or walk was refused (closed, branching, turning
+  // back along itself) is refused, whatever the rules answered on it: the
+  // rows it would hand back could not be built.
+  const bool refused = path_refusals_told() != told_before;
+  if (refused || !lisp::eq(result, kw("OK"))) {
+    if (refused || lisp::eq(lisp::car(result), kw("ERROR"))) {
       // A path whose drawing told why it was refused is not told again in
       // vaguer words; OK then refuses this same path in its own.
-      if (path_refusals_told() == told_before) show_error(lisp::string("Can not build cable in this configuration"));
+      if (!refused) show_error(lisp::string("Can not build cable in this configuration"));
       run.set_local("refused-path", preview_inputs(run));
       run.set_local("refused-rows", lisp::string(rows));
       list = lisp::nil();

@@ -15,6 +15,7 @@
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
 #include "cables/model/stored_record.h"
+#include "cables/preview/preview_messages.h"
 #include "host/plugin/action_call.h"
 #include "host/plugin/dialog_decl.h"
 
@@ -153,10 +154,13 @@ void declare() {
   toggle_var(d, "check_rules", "Mfg Rules", md::after_check_rules);
   d.vars.back().prompt = "Check the points against the manufacturing rules (on), or not (off)";
 
-  auto merged = [](const char* var) {
-    return [var](DialogRun& run) {
+  // The rows a curve dialog hands back are taken: what the preview then finds
+  // wrong with them says they were, and what the build will need.
+  auto merged = [](const char* var, const char* taken) {
+    return [var, taken](DialogRun& run) {
       LAOBJ* list = run.get(var);
       if (lisp::is_nil(list)) return;
+      WrittenRows written(taken);
       kcall("UPDATE-TABLE-WITH-POINTS-RAD-LIST", {list});
       kcall("KRO-UPDATE-CABLE-FEEDBACK", {kw("UPDATE-SHAPE"), lisp::nil()});
       kcall("KRO-PREVIEW-SHAPE");
@@ -176,13 +180,13 @@ void declare() {
       [](DialogRun&) {
         return lisp::Ref(lisp::list({kw("EXPORT-ROWS"), rows_selected()}));
       },
-      merged("call_import_points"));
+      merged("call_import_points", "The imported curve was taken into the points table"));
   add_call(
       d, "call_merge_points", "rigid_cable_merge_curve",
       [](DialogRun&) {
         return lisp::Ref(lisp::list({kw("MERGE-ROWS"), rows_selected()}));
       },
-      merged("call_merge_points"));
+      merged("call_merge_points", "The merged curve was taken into the points table"));
   add_call(
       d, "call_edit_point", "rigid_cable_edit_point",
       [](DialogRun& run) {

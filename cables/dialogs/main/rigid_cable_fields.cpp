@@ -14,6 +14,7 @@
 #include "cables/model/package.h"
 #include "cables/model/point_text.h"
 #include "cables/model/points_table.h"
+#include "cables/preview/preview_messages.h"
 #include "host/plugin/action_call.h"
 #include "host/plugin/geometry_limits.h"
 #include "host/plugin/text.h"
@@ -65,6 +66,7 @@ void update_points(DialogRun& run, bool flag) {
 }
 
 void update_len_display(DialogRun& run) {
+  QuietRepeats quiet;
   // The length in the cable's mode, with the connectors' catalog offsets.
   LAOBJ* length = kcall("KRO-CALC-LENGTH", {kw("CHECK-ILLEGAL-COND"),
                                             frame::boolean(!frame::truthy(kvalue("*KRO-ALREADY-CHECKED-COND*")))});

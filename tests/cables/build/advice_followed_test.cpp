@@ -1,9 +1,10 @@
 // Random paths of straight segments, each refusal's advice followed as a
 // person would: the segment lengths it names, the bend radius it names, the
-// smaller size it names, the point it says to delete. Followed, an advice
-// either builds the cable (with the section's area times its centreline) or
-// leads to the next refusal with advice of its own, never to the same
-// refusal again; a refusal whose advice names nothing to follow fails.
+// smaller size it names, the point it says to delete or where to move it.
+// Followed, an advice either builds the cable (with the section's area times
+// its centreline) or leads to the next refusal with advice of its own, never
+// to the same refusal again; a refusal whose advice names nothing to follow
+// fails.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,6 +17,7 @@
 #include "host/runtime/message_log.h"
 #include "tests/cables/sample_catalogs_fixture.h"
 #include "tests/support/cable_sites.h"
+#include "tests/support/curve_parts.h"
 #include "tests/support/laid_rows.h"
 
 namespace {
@@ -87,6 +89,11 @@ bool follow(const std::string& refusal, const std::string& way, Cable& cable) {
     cable.points.erase(cable.points.begin() + (std::stol(m[1]) - 1));
     return true;
   }
+  static const std::regex moved("^move point (\\d+) to ([0-9.e+-]+),([0-9.e+-]+),([0-9.e+-]+)$");
+  if (std::regex_search(way, m, moved)) {
+    cable.points.at(std::stoul(m[1]) - 1) = {std::stod(m[2]), std::stod(m[3]), std::stod(m[4])};
+    return true;
+  }
   static const std::regex both("^delete points (\\d+) and (\\d+)$");
   if (std::regex_search(way, m, both)) {
     EXPECT_EQ(std::stol(m[2]), std::stol(m[1]) + 1) << way;
@@ -140,7 +147,13 @@ bool follow(const std::string& refusal, const std::string& way, Cable& cable) {
 
 class AdviceFollowed : public test::SampleCatalogs {
  protected:
-  void SetUp() override { load((std::string(test::kLaidRowHelpers) + kHelpers).c_str()); }
+  void SetUp() override {
+    // The curve import reads edges through the tools module: both load
+    // before the test changes anything.
+    test::load_module("lumo_cables");
+    test::load_module("mirt_tools");
+    load((std::string(test::kLaidRowHelpers) + kHelpers + test::kCurveParts).c_str());
+  }
 
   // Lays the cable out and builds it: "" when built, with the section's area
   // times the centreline, else the build's refusal. The preview's refusals
@@ -188,7 +201,7 @@ std::string typed_radius(const std::string& bound, double value) {
 TEST_F(AdviceFollowed, EveryAdviceFollowedBuilds) {
   std::mt19937_64 rng(65);
   std::uniform_real_distribution<double> u(0, 1);
-  int built = 0, turned_back = 0, advised = 0;
+  int built = 0, turned_back = 0, advised = 0, moved_to = 0;
   for (int n = 0; n < 36; ++n) {
     Cable cable;
     cable.size = &kSizes[n % std::size(kSizes)];
@@ -250,10 +263,7 @@ TEST_F(AdviceFollowed, EveryAdviceFollowedBuilds) {
       ++advised;
       std::vector<std::string> ways = ways_out(advice);
       ASSERT_FALSE(ways.empty());
-      // A point to move off a segment is moved by a person's judgement: the
-      // way that deletes is taken there.
-      std::erase_if(ways, [](const std::string& w) { return w.starts_with("move point "); });
-      ASSERT_FALSE(ways.empty()) << refusal;
+      moved_to += advice.find(", or move point ") != std::string::npos;
       const std::string& way = ways[static_cast<std::size_t>(u(rng) * ways.size())];
       ASSERT_TRUE(follow(refusal, way, cable)) << "nothing to follow in: " << refusal;
     }
@@ -262,6 +272,7 @@ TEST_F(AdviceFollowed, EveryAdviceFollowedBuilds) {
   EXPECT_EQ(built, 36);
   EXPECT_GT(advised, 12);
   EXPECT_GT(turned_back, 2);
+  EXPECT_GT(moved_to, 0);
 }
 
 // The radius a refusal of the main dialog names, typed into the bend radius
@@ -480,6 +491,133 @@ TEST_F(AdviceFollowed, SmallerSizeAdviceTypedInTheSizeFieldBuilds) {
                  number("(cable-section-area (get-cable-var :current-shape-params))"));
   }
   step("(host-set-user-units :length :mm)");
+}
+
+// The curve dialogs' advice, followed by typing exactly what it names: a
+// refused import's (pick other edges), a declined one's (pick them again),
+// the merge's (delete the point that folds it, then merge again), and that
+// of rows taken that the build cannot take (the bend radius at most the one
+// named, the curve made a straight segment through the import). Each at
+// round, flat and bare sites where the shape takes the curve, in
+// millimetres and inches: the cable builds, with the section's area times
+// its centreline.
+TEST_F(AdviceFollowed, CurveDialogAdviceTypedBuilds) {
+  struct Typed {
+    bool inches;
+    // A length (mm), and a point (mm), as the person types them.
+    std::string n(double mm) const {
+      char t[64];
+      std::snprintf(t, sizeof t, "%.10g", inches ? mm / 25.4 : mm);
+      return t;
+    }
+    std::string p(double x, double y, double z) const { return n(x) + "," + n(y) + "," + n(z); }
+    // A cable bent at 30 through the points, then the import of the edges
+    // at the picks, ended by then.
+    std::string imports(const std::vector<Xyz>& points, const std::vector<Xyz>& picks, const char* then) const {
+      std::string typed = ":bend_rad " + n(30);
+      for (const Xyz& q : points) typed += " " + p(q[0], q[1], q[2]);
+      typed += " :call_import_points :import_curves";
+      for (const Xyz& q : picks) typed += " pick " + p(q[0], q[1], q[2]);
+      return typed + " " + then;
+    }
+  };
+  struct Case {
+    const char* what;
+    bool splines;       // needs a shape that takes splines
+    const char* parts;  // what is picked, in mm
+    std::string (*session)(const Typed&);
+    const char* advice;  // the last message's advice
+    std::string (*follow)(const Typed&, const std::string& advice);
+  };
+  const Case cases[] = {
+      {"an import whose path closes the cable's", false,
+       "(list (wire \"back\" (list (line '(300 0 0) '(300 100 0)) (line '(300 100 0) '(0 0 0)))) "
+       "(wire \"up\" (list (line '(300 0 0) '(300 0 300)))))",
+       [](const Typed& t) {
+         return t.imports({{0, 0, 0}, {300, 0, 0}}, {{300, 50, 0}, {150, 50, 0}}, ":accept");
+       },
+       "pick other edges or rows, or abort",
+       [](const Typed& t, const std::string&) { return ":import_curves pick " + t.p(300, 0, 150) + " :accept"; }},
+      {"an import answered no", false,
+       "(list (wire \"near\" (list (line '(300 0 0) '(300 70 0)) (line '(300 70 0) '(400 70 0)))))",
+       [](const Typed& t) {
+         return t.imports({{0, 0, 0}, {300, 0, 0}}, {{300, 35, 0}, {350, 70, 0}}, ":accept :no");
+       },
+       "Pick the edges or rows again to be asked again, or abort",
+       [](const Typed& t, const std::string&) {
+         return ":import_curves pick " + t.p(300, 35, 0) + " pick " + t.p(350, 70, 0) + " :accept :yes";
+       }},
+      {"an import taken whose bends do not fit its short segment", false,
+       "(list (wire \"short\" (list (line '(300 0 0) '(300 40 0)) (line '(300 40 0) '(400 40 0)))))",
+       [](const Typed& t) {
+         return t.imports({{0, 0, 0}, {300, 0, 0}}, {{300, 20, 0}, {350, 40, 0}}, ":accept :yes");
+       },
+       "make the segment from point 2 to point 3 at least",
+       [](const Typed&, const std::string& advice) {
+         std::smatch m;
+         EXPECT_TRUE(std::regex_search(advice, m, std::regex("the bend radius at most ([0-9.]+)$"))) << advice;
+         return ":bend_rad " + m[1].str();
+       }},
+      {"an import taken whose spline leaves the plane of its bend", true,
+       "(list (spline-part \"sp\" '((300 300 0) (450 400 50) (600 300 0))) "
+       "(wire \"on\" (list (line '(300 300 0) '(600 300 0)))))",
+       [](const Typed& t) {
+         return t.imports({{0, 0, 0}, {300, 0, 0}, {300, 300, 0}}, {{450, 400, 50}}, ":accept");
+       },
+       "put the curve's points near point 3 in the plane of its two segments, or make the curve next to point 3 a "
+       "straight segment",
+       [](const Typed& t, const std::string&) {
+         return ":call_import_points :start_row 4 :end_row 4 :replace_mode :import_curves pick " + t.p(450, 300, 0) +
+                " :accept";
+       }},
+      {"a merge that folds back at a point", true, "nil",
+       [](const Typed& t) {
+         return ":check_rules :off :bend_rad " + t.n(30) + " " + t.p(0, 0, 0) + " " + t.p(100, 0, 0) + " " +
+                t.p(-10, 0, 0) + " :call_merge_points :start_row 1 :end_row 3 :accept";
+       },
+       "move or delete that point, then merge again",
+       [](const Typed& t, const std::string&) {
+         // Point 2 chosen in the points table, picked and deleted in the
+         // point editor.
+         return ":abort\n(set-point-selection-rows '(1))\n:call_edit_point :delete_mode :point_sel pick " +
+                t.p(100, 0, 0) + " :accept_it\n:call_merge_points :start_row 1 :end_row 2 :accept";
+       }},
+  };
+  step(test::kSiteShapes);
+  int n = 0;
+  for (const test::CableSite& site : test::kCableSites)
+    for (const bool inches : {false, true})
+      for (const Case& c : cases) {
+        if (c.splines && std::string(site.name) == "flat") continue;  // a flat cable takes no splines
+        SCOPED_TRACE(std::string(c.what) + " at the " + site.name + " site" + (inches ? " in inches" : ""));
+        const Typed t{inches};
+        step(site.use);
+        step(inches ? "(host-set-user-units :length :inch)" : "(host-set-user-units :length :mm)");
+        const std::string parts = run("(mapcar #'host-inq-obj-pathname " + std::string(c.parts) + ")");
+        const std::string name = "\"/v" + std::to_string(++n) + "\"";
+        host::message_log().clear();
+        host::dialogs::runtime().feed("rigid_cable " + name + " " + c.session(t));
+        ASSERT_FALSE(errors().empty()) << "no advice";
+        const std::string advice = advice_of(errors().back());
+        EXPECT_NE(errors().back().find(c.advice), std::string::npos) << errors().back();
+        host::message_log().clear();
+        // Typed line by line; a form stands for a click in the points table.
+        std::string follow = c.follow(t, advice) + "\n:build_cbl\n";
+        for (std::size_t at; (at = follow.find('\n')) != std::string::npos; follow.erase(0, at + 1)) {
+          const std::string line = follow.substr(0, at);
+          if (line.starts_with("("))
+            step(line);
+          else
+            host::dialogs::runtime().feed(line);
+        }
+        EXPECT_TRUE(errors().empty()) << errors().front();
+        EXPECT_EQ(host::dialogs::runtime().running_names(), std::vector<std::string>{"RIGID_CABLE"});
+        EXPECT_NEAR(number("(host-inq-part-volume " + name + ")") / (site.shape.area * number("(centreline)")), 1.0,
+                    1e-6);
+        host::dialogs::runtime().feed("complete");
+        host::dialogs::runtime().reset();
+        step("(progn (mapc (lambda (p) (delete_3d (host-pathname-to-obj p))) '" + parts + ") t)");
+      }
 }
 
 }  // namespace

@@ -130,30 +130,37 @@ const Advice kAdvice[] = {
      "rigid_cable NAME 0,0,0 4,0,0 4,4,0 :bend_rad LIMIT :build_cbl"},
     {"a merged curve tighter than the bend beside it, in mm", "mm",
      ":call_merge_points :start_row 2 :end_row 8 :accept",
-     "The bend at point 2 cannot be made: the curve next to it turns tighter",
+     "The merged curve was taken into the points table, but the cable cannot be built until this is mended: "
+     "the bend at point 2 cannot be made: the curve next to it turns tighter",
      "make the bend radius at most ([0-9.e-]+)", 0, ":bend_rad LIMIT :build_cbl", kUnmerged},
     {"a merged curve tighter than the bend beside it, in inches", "inch",
      ":call_merge_points :start_row 2 :end_row 8 :accept",
-     "The bend at point 2 cannot be made: the curve next to it turns tighter",
+     "The merged curve was taken into the points table, but the cable cannot be built until this is mended: "
+     "the bend at point 2 cannot be made: the curve next to it turns tighter",
      "make the bend radius at most ([0-9.e-]+)", 0, ":bend_rad LIMIT :build_cbl", kUnmerged},
     {"an imported arc turning on tighter than the bend beside it, in mm", "mm",
      ":call_import_points :import_curves pick 94.142136,14.142136,0 :accept",
-     "The bend at point 2 cannot be made: the curve next to it turns tighter",
+     "The imported curve was taken into the points table, but the cable cannot be built until this is mended: "
+     "the bend at point 2 cannot be made: the curve next to it turns tighter",
      "make the bend radius at most ([0-9.e-]+)", 0, ":bend_rad LIMIT :build_cbl",
      "rigid_cable NAME :check_rules :off :bend_rad 30 0,0,0 100,0,0", "(advice-arc)"},
     {"an imported arc turning on tighter than the bend beside it, in inches", "inch",
      ":call_import_points :import_curves pick 3.706383,0.556777,0 :accept",
-     "The bend at point 2 cannot be made: the curve next to it turns tighter",
+     "The imported curve was taken into the points table, but the cable cannot be built until this is mended: "
+     "the bend at point 2 cannot be made: the curve next to it turns tighter",
      "make the bend radius at most ([0-9.e-]+)", 0, ":bend_rad LIMIT :build_cbl",
      "rigid_cable NAME :check_rules :off :bend_rad 1.2 0,0,0 3.937007874015748,0,0", "(advice-arc)"},
     {"an imported arc too short for the bend beside it, in mm", "mm",
      ":call_import_points :import_curves pick 99.9375,104.9995,0 :accept",
-     "Segment too small or radius is too large at point 2", "or the bend radius at most ([0-9.e-]+)", 0,
-     ":bend_rad LIMIT :build_cbl", "rigid_cable NAME :check_rules :off :bend_rad 30 0,100,0 100,100,0", "(short-arc)"},
+     "The imported curve was taken into the points table, but the cable cannot be built until this is mended: "
+     "segment too small or radius is too large at point 2",
+     "or the bend radius at most ([0-9.e-]+)", 0, ":bend_rad LIMIT :build_cbl",
+     "rigid_cable NAME :check_rules :off :bend_rad 30 0,100,0 100,100,0", "(short-arc)"},
     {"an imported arc too short for the bend beside it, in inches", "inch",
      ":call_import_points :import_curves pick 3.934547,4.133839,0 :accept",
-     "Segment too small or radius is too large at point 2", "or the bend radius at most ([0-9.e-]+)", 0,
-     ":bend_rad LIMIT :build_cbl",
+     "The imported curve was taken into the points table, but the cable cannot be built until this is mended: "
+     "segment too small or radius is too large at point 2",
+     "or the bend radius at most ([0-9.e-]+)", 0, ":bend_rad LIMIT :build_cbl",
      "rigid_cable NAME :check_rules :off :bend_rad 1.2 0,3.937007874015748,0 3.937007874015748,3.937007874015748,0",
      "(short-arc)"},
     // A bend too tight for the size: a wider bend is offered only where the
@@ -297,7 +304,9 @@ TEST_F(LimitAdvice, AnImportedArcsBendAdviceNamesTheLargestRadiusThatBuilds) {
         }
         const std::string refusal = told();
         EXPECT_NE(refusal.find(*step_typed ? "The cable cannot be built: the bend at point 2"
-                                           : "The bend at point 2 cannot be made"),
+                                           : "The imported curve was taken into the points table, but the cable "
+                                             "cannot be built until this is mended: the bend at point 2 cannot be "
+                                             "made"),
                   std::string::npos)
             << refusal;
         ASSERT_TRUE(std::regex_search(refusal, m, named)) << refusal;

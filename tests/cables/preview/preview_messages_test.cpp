@@ -64,4 +64,22 @@ TEST_F(PreviewMessages, AStandingMessageIsToldOnceUntilItChanges) {
   EXPECT_TRUE(running());
 }
 
+// A path out and back along its first segment, as a caller writes it: its
+// preview finds the turn twice (drawing its bends, then walking its wire,
+// which meets its start) and tells it once, naming where the point can go;
+// the build then says it in its own words.
+TEST_F(PreviewMessages, OnePreviewTellsACauseOnce) {
+  const std::string turn =
+      "The path turns back on itself at point 2 and comes back to point 1 at point 3; delete points 2 and 3, or "
+      "move point 3 to 300,0,118";
+  runtime().feed("rigid_cable \"/m2\" :check_rules :off :bend_rad 30 0,0,0 100,0,0");
+  host::message_log().clear();
+  test::step(
+      "(progn (update-table-with-points-rad-list (mapcar (lambda (p) (list (apply #'pt p) 30 :line)) "
+      "'((0 0 0) (300 0 0) (0 0 0) (300 100 0) (300 0 0)))) (kro-update-cable-feedback :update-shape nil))");
+  EXPECT_EQ(errors(), std::vector<std::string>{turn});
+  EXPECT_EQ(told(":build_cbl"), std::vector<std::string>{"The cable cannot be built: the path " +
+                                                         turn.substr(std::string("The path ").size())});
+}
+
 }  // namespace

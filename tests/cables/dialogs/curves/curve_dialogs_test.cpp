@@ -13,6 +13,7 @@
 #include "host/dialogs/panel.h"
 #include "host/plugin/dialog_decl.h"
 #include "tests/cables/sample_catalogs_fixture.h"
+#include "tests/support/curve_parts.h"
 
 namespace {
 
@@ -40,12 +41,6 @@ constexpr const char* kHelpers = R"LISP(
   (mapcar (lambda (e) (let ((g (host-inq-edge-geo e :dest-space :global)))
                         (list (xyz (k2::host-edge-start-pnt g)) (xyz (k2::host-edge-end-pnt g)) (inq-feedback-attr e :key :operation))))
           (get_selection :select :selected_part name :edge_3d :all_3d)))
-(defun wire (name edges)
-  (create_part :name name)
-  (elan-ui::3dcv-update-part (sel_item-item (host-pathname-to-obj (concatenate 'string "/" name))) edges)
-  (host-pathname-to-obj (concatenate 'string "/" name)))
-(defun line (a b) (k2::edge-from-cv3-and-param (geo::straight :pos (apply #'pt a) :dir (host-vec-normalize (host-vec-subtract (apply #'pt b) (apply #'pt a))))
-                                               0 (host-vec-length (host-vec-subtract (apply #'pt b) (apply #'pt a)))))
 )LISP";
 
 // A caller with one hidden variable per curve dialog; each starts its
@@ -77,7 +72,8 @@ class CurveDialogs : public test::SampleCatalogs {
     // after a load is the one each later test starts from.
     test::load_module("lumo_cables");
     test::load_module("mirt_tools");
-    load(kHelpers, "(progn (init-cable-vars) (set-cable-var :shape-uid \"Round\"))");
+    load((std::string(kHelpers) + test::kCurveParts).c_str(),
+         "(progn (init-cable-vars) (set-cable-var :shape-uid \"Round\"))");
     declare_caller();
   }
   void TearDown() override { runtime().reset(); }
@@ -491,7 +487,8 @@ TEST_F(CurveDialogs, AnImportThePathCannotTakeIsToldOnce) {
 // A path the import's preview refuses is told once, however many steps show
 // the preview again on the same rows (an accuracy, a start row, Flip Start
 // that give the same path) and Accept on it says it was refused, once; new
-// rows are a new path, told anew. Then a good edge is imported.
+// rows are a new path, told anew, and refused at Accept like the first
+// though the rules found nothing on it. Then a good edge is imported.
 TEST_F(CurveDialogs, ARefusedPathIsToldOncePerPath) {
   step("(wire \"back\" (list (line '(300 0 0) '(300 100 0)) (line '(300 100 0) '(0 0 0))))");
   step("(wire \"good\" (list (line '(300 0 0) '(300 0 100))))");
@@ -511,12 +508,79 @@ TEST_F(CurveDialogs, ARefusedPathIsToldOncePerPath) {
   type(":flip_start :on");
   EXPECT_EQ(errors(), std::vector<std::string>{
                           "The wire's path is closed or branches: a cable path must be one open chain of edges"});
+  // Its Accept is refused once, the table as it was.
+  host::message_log().clear();
+  type(":accept");
+  EXPECT_EQ(errors(), std::vector<std::string>{refused});
+  EXPECT_EQ(run("(list (kro-num-table-rows) (host-inq-curr-cmds))"),
+            "(2 (\"RIGID_CABLE_IMPORT_CURVE\" \"RIGID_CABLE\"))");
   type(":abort");
   host::message_log().clear();
   type(":call_import_points :import_curves pick 300,0,50 :accept complete");
   EXPECT_TRUE(errors().empty()) << errors().front();
   EXPECT_TRUE(runtime().running().empty());
   EXPECT_EQ(run("(length (getf (get-kro-cable-attr (host-pathname-to-obj \"/i3\") :xform nil) :points))"), "3");
+}
+
+// Rows a curve dialog hands back are taken; where the cable cannot be built
+// along them the one message says they were taken and what the build will
+// need, as the build then says it. The dialog goes on: the spline that
+// leaves the plane of its bend is replaced by a straight segment through the
+// import (its advice followed) and the cable builds.
+TEST_F(CurveDialogs, RowsTakenThatTheBuildCannotTakeSaySoOnce) {
+  step("(spline-part \"sp\" '((300 300 0) (450 400 50) (600 300 0)))");
+  step("(wire \"flat\" (list (line '(300 300 0) '(600 300 0))))");
+  const std::string advice =
+      "the bend at point 3 cannot be made: the curve next to it leaves the plane of the bend, so no circular bend "
+      "of radius 30 touches both segments; put the curve's points near point 3 in the plane of its two segments, or "
+      "make the curve next to point 3 a straight segment";
+  type("rigid_cable \"/o1\" :bend_rad 30 0,0,0 300,0,0 300,300,0");
+  host::message_log().clear();
+  type(":call_import_points :import_curves pick 450,400,50 :accept");
+  EXPECT_EQ(errors(), std::vector<std::string>{"The imported curve was taken into the points table, but the cable "
+                                               "cannot be built until this is mended: " +
+                                               advice});
+  EXPECT_EQ(runtime().running_names(), std::vector<std::string>{"RIGID_CABLE"});
+  EXPECT_EQ(run("(mapcar #'third (create-points-rad-list))"), "(:LINE :LINE :LINE :SPLINE-ARC)");
+  host::message_log().clear();
+  type(":build_cbl");
+  ASSERT_EQ(errors().size(), 1u);
+  EXPECT_EQ(errors().front().substr(errors().front().rfind("; ")), advice.substr(advice.rfind("; ")));
+  // The curve next to point 3 made a straight segment: row 4 replaced.
+  host::message_log().clear();
+  type(":call_import_points :start_row 4 :end_row 4 :replace_mode :import_curves pick 450,300,0 :accept");
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(run("(rows)"),
+            "(((0.0 0.0 0.0) 30.0 :LINE) ((300.0 0.0 0.0) 30.0 :LINE) ((300.0 300.0 0.0) 30.0 :LINE) "
+            "((600.0 300.0 0.0) 30.0 :LINE))");
+  type(":build_cbl");
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_NEAR(
+      number("(host-inq-part-volume (host-pathname-to-obj \"/o1\"))") / (M_PI * 9 * number("(get-cable-length)")), 1.0,
+      1e-6);
+  type("complete");
+  EXPECT_TRUE(runtime().running().empty());
+}
+
+// A merge whose spline the build cannot sweep is taken and told once, in
+// the same words: the preview, the shape and the lengths each walk its wire.
+TEST_F(CurveDialogs, AMergedCurveTheBuildCannotTakeIsToldOnce) {
+  type("rigid_cable \"/m3\" :check_rules :off :bend_rad 30 0,0,0 100,0,0 100,50,0 100,-20,0");
+  host::message_log().clear();
+  type(":call_merge_points :start_row 1 :end_row 3 :accept");
+  ASSERT_EQ(errors().size(), 1u) << ::testing::PrintToString(errors());
+  EXPECT_EQ(errors().front().rfind("The merged curve was taken into the points table, but the cable cannot be built "
+                                   "until this is mended: the bend at point 2 cannot be made",
+                                   0),
+            0u)
+      << errors().front();
+  EXPECT_EQ(run("(mapcar #'third (create-points-rad-list))"), "(:LINE :SPLINE-ARC :LINE)");
+  const std::string advice = errors().front().substr(errors().front().rfind("; "));
+  host::message_log().clear();
+  type(":build_cbl");
+  ASSERT_EQ(errors().size(), 1u);
+  EXPECT_EQ(errors().front().substr(errors().front().rfind("; ")), advice);
+  type("cancel");
 }
 
 // The chain starts at the end nearer the table's last point; Flip Start

@@ -330,8 +330,9 @@ TEST_F(RigidCable, AStraightSplinesInterpolationPointMovesByTheCopilot) {
 
 // The first point typed again and kept, then the rows merged into one
 // spline: the spline would pass through its start twice, and no spline does.
-// The preview names it at once, and OK is refused in the same words, never a
-// programmer's, with the model untouched; with the path typed anew, OK builds.
+// The rows are taken, and the preview says so and names the fault at once;
+// OK is refused in the same words, never a programmer's, with the model
+// untouched; with the path typed anew, OK builds.
 TEST_F(RigidCable, AMergeOverARepeatedStartIsRefusedInTheCablesWords) {
   runtime().feed("rigid_cable \"/c12\" 0,0,0 100,0,0 100,100,0 :insert_point 0,0,0 :yes");
   host::message_log().clear();
@@ -339,7 +340,9 @@ TEST_F(RigidCable, AMergeOverARepeatedStartIsRefusedInTheCablesWords) {
   const std::string spline =
       "the spline from point 1 to point 2 cannot be drawn through its interpolation points (two of them may "
       "coincide); move or delete an interpolation point, or make that segment a line";
-  EXPECT_EQ(errors(), std::vector<std::string>{"The path cannot be drawn: " + spline});
+  EXPECT_EQ(errors(), std::vector<std::string>{"The merged curve was taken into the points table, but the cable "
+                                               "cannot be built until this is mended: the path cannot be drawn: " +
+                                               spline});
   std::string before = run("(host-model-digest)");
   host::message_log().clear();
   runtime().feed("complete");
