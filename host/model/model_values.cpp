@@ -62,8 +62,8 @@ LAOBJ* copied(LAOBJ* x, int depth = 0) {
 //   (:symbol "PACKAGE" "NAME")     any other symbol (T among them)
 //   (:single d)                    a single float, as the double of its value
 //   (:character code)
-//   (:nul-joined "text" ...)     a string holding NUL characters (a model
-//                                file's texts end at one): its stretches
+//   (:nul-joined "text" ...)       a string holding NULs, as its stretches
+//                                  between them (a file's texts end at a NUL)
 //   (:structure "PACKAGE" "NAME" slot ...)  a structure, its slots in order
 // This is the one rule of what a value may hold: the model's attribute
 // writers prove each value they keep with it (kept_value), so a save never
