@@ -214,11 +214,13 @@ void run_line(Session& s, const std::string& typed) {
       var.clear();
     else
       before = lisp::Ref(dialog->get(var));
-    // A pick of several items still open is ended by this line, and what
-    // taking it does (a new chain starts unflipped) is the pick's, not the
-    // refused value's.
+    // A pick of several items or a drag still open is ended by this line,
+    // and what taking it does (a new chain starts unflipped, the point goes
+    // where it was dragged) is the pick's or the drag's, not the refused
+    // value's.
     for (const VarDecl& v : dialog->decl().vars)
-      if (v.input.kind == InputKind::select && !v.input.single && !v.prompt.empty() && last_prompt() == v.prompt)
+      if (((v.input.kind == InputKind::select && !v.input.single) || v.input.kind == InputKind::drag) &&
+          !v.prompt.empty() && last_prompt() == v.prompt)
         var.clear();
   }
   std::string cable;

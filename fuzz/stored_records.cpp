@@ -9,10 +9,10 @@ namespace {
 // Value texts shared by keys of one kind.
 // A keyword with a hyphen among them: a message that quoted it would show it
 // as the keyword argument it looks like.
-const std::vector<std::string> kNotANumber = {"\"abc\"", "\"thirty\"", ":x", "'(1 2)", "#(1)", "\"\"", ":no-number"};
+const std::vector<std::string> kNotANumber = {"\"abc\"", "\"thirty\"", ":x", "'(1 2)", "#\\a", "\"\"", ":no-number"};
 const std::vector<std::string> kNumberRange = {"-1", "0", "1d300", "1d-300", "-2000000", "2000000", "-0.5"};
-const std::vector<std::string> kNotAText = {"5", ":x", "'(1 2)", "1d300", "#(1)", ":no-text"};
-const std::vector<std::string> kNotAList = {"5", "\"abc\"", ":x", "1d300", "#(1)", ":no-list"};
+const std::vector<std::string> kNotAText = {"5", ":x", "'(1 2)", "1d300", "#\\a", ":no-text"};
+const std::vector<std::string> kNotAList = {"5", "\"abc\"", ":x", "1d300", "#\\a", ":no-list"};
 const std::vector<std::string> kNotAFlag = {"5", "\"yes\"", "'(1)"};
 
 }  // namespace

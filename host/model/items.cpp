@@ -1,11 +1,9 @@
 // Lisp handles of model items and selection items (see items.h).
 #include "host/model/items.h"
 
-#include <cmath>
 #include <cstdint>
 #include <unordered_map>
 
-#include "host/model/model_values.h"
 #include "host/plugin/text.h"
 
 namespace host {
@@ -21,7 +19,6 @@ struct EntityData {
 
 void delete_entity(void* p) { delete static_cast<EntityData*>(p); }
 
-LAOBJ* oli(const char* name) { return lisp::kept_symbol(name, "OLI"); }
 // ELAN::SEL_ITEM, made and read natively: selection items are made and taken
 // apart on almost every host call. Slots: item, path, type. The structure is
 // defined when the first one is made (a quarter of a millisecond, once): its
@@ -277,49 +274,5 @@ Path resolve_path(LAOBJ* x, const char* caller, bool allow_pathname) {
   if (r.target.path.empty() || r.target.entity) bad_argument(caller, "a part, an assembly or a workplane", x);
   return r.target.path;
 }
-
-namespace {
-
-// Lists of symbols and numbers, what attribute values mostly hold, are copied
-// here, as %COPY-MODEL-VALUE would copy them: attributes are written and read
-// on every step of a path walk. Anything else is copied by it.
-// A circular list (a mark that goes at half the pace is met) or one nested
-// deeper than any value is refused, never copied without end.
-constexpr int kMaxValueDepth = 10000;
-
-// A number as the model keeps it: what a model file carries and gives back
-// (%MODEL-NUMBER says the rest): integers and doubles as they are.
-LAOBJ* kept_number(LAOBJ* x) {
-  if (lisp::is_immediate(x)) return x;
-  if (lisp::is_double_float(x) && std::isfinite(lisp::to_double(x))) return x;
-  return lisp::call_checked(oli("%MODEL-NUMBER"), {x}, "cannot keep the value").value();
-}
-
-LAOBJ* copied(LAOBJ* x, int depth = 0) {
-  if (lisp::is_nil(x) || lisp::is_symbol(x)) return x;
-  if (lisp::is_real(x)) return kept_number(x);
-  if (!lisp::is_cons(x)) {
-    return lisp::call_checked(oli("%COPY-MODEL-VALUE"), {x}, "cannot keep the value").value();
-  }
-  if (depth > kMaxValueDepth)
-    lisp::error("cannot keep a value nested more than ~A deep", {lisp::integer(kMaxValueDepth)});
-  LAOBJ* head = lisp::cons(copied(lisp::car(x), depth + 1), lisp::nil());
-  LAOBJ* tail = head;
-  LAOBJ* rest = lisp::cdr(x);
-  LAOBJ* mark = x;
-  for (bool step = false; lisp::is_cons(rest); rest = lisp::cdr(rest), step = !step) {
-    if (step) mark = lisp::cdr(mark);
-    if (lisp::eq(rest, mark)) lisp::error("cannot keep a circular list");
-    LAOBJ* next = lisp::cons(copied(lisp::car(rest), depth + 1), lisp::nil());
-    lisp::set_cdr(tail, next);
-    tail = next;
-  }
-  lisp::set_cdr(tail, copied(rest, depth + 1));
-  return head;
-}
-
-}  // namespace
-
-lisp::Ref copy_value(LAOBJ* value) { return lisp::is_immediate(value) ? lisp::Ref(value) : lisp::Ref(copied(value)); }
 
 }  // namespace host

@@ -542,7 +542,7 @@ void Model::attach_attribute(const ItemTarget& target, Attachment level, std::st
                              const AttributeOptions& options) {
   touch_level(target, level);
   if (name.empty()) fail("an attribute needs a name");
-  lisp::Ref copy = copy_value(values);
+  lisp::Ref copy = kept_value(values);
   Attributes& list = attribute_list(target, level);
   if (Attribute* a = find_in(list, name)) {
     a->values = std::move(copy);
@@ -558,7 +558,8 @@ void Model::add_attribute_values(const ItemTarget& target, Attachment level, std
   Attribute* a = find_in(list, name);
   lisp::Ref merged = a ? a->values : lisp::Ref();
   for (LAOBJ* l = plist; lisp::is_cons(l); l = lisp::cdr(lisp::cdr(l)))
-    merged = lisp::plist_put(merged, lisp::car(l), copy_value(lisp::car(lisp::cdr(l))));
+    merged = lisp::plist_put(merged, lisp::car(l), lisp::car(lisp::cdr(l)));
+  merged = kept_value(merged);  // the list as a model file holds it, or refused with the kept one unchanged
   if (a) {
     a->values = std::move(merged);
   } else {

@@ -29,6 +29,7 @@
 #include <string_view>
 
 #include "host/lisp/bridge.h"
+#include "host/model/model_values.h"  // the text a value is saved as
 
 namespace host {
 
@@ -45,11 +46,5 @@ void open_model(const std::filesystem::path& file);
 // host without one always may.
 using ModelInUse = std::string (*)();
 void set_model_in_use(ModelInUse answer);
-
-// The text an attribute value is kept as in a model file, and the value such
-// a text stands for; lisp::Error when the value cannot be saved or the text
-// is refused.
-std::string saved_value_text(LAOBJ* value, const std::string& attribute = "value");
-lisp::Ref read_saved_value(std::string_view text);
 
 }  // namespace host

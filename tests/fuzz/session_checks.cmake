@@ -21,7 +21,10 @@ set(cases
     # A straight cable of a shape without bend radii, entered without a radius.
     "good_no_bend_radii.txt|"
     # Cables built in one unit, opened and ended in the other, at every site.
-    "good_inch.txt|")
+    "good_inch.txt|"
+    # An option typed while the copilot is dragged ends the drag where it was
+    # dragged; the option's refused value that follows changed nothing.
+    "good_drag_ended_by_option.txt|")
 foreach(entry IN LISTS cases)
   string(REPLACE "|" ";" parts "${entry}")
   list(GET parts 0 file)

@@ -214,12 +214,23 @@ TEST_F(CableSave, DamagedAndForeignFilesAreRefused) {
 }
 
 // A value that could not be read back is not saved: the save is refused and
-// an earlier file of that name stays as it was.
+// an earlier file of that name stays as it was. No attribute writer takes
+// such a value (it is refused at the write), so it is planted in the model
+// behind their back.
 TEST_F(CableSave, ASaveThatCannotBeReadBackIsRefused) {
   std::string saved = file("kept.mdl");
   build_and_save(saved);
   auto size = fs::file_size(saved);
-  step("(oli::host-attach-item-attribute (host-pathname-to-obj \"/cable1\") \"note\" :values (list :f #'car))");
+  const std::string write =
+      "(oli::host-attach-item-attribute (host-pathname-to-obj \"/cable1\") \"note\" :values (list :f #'car))";
+  EXPECT_NE(run(write).find("a function cannot be saved in a model file"), std::string::npos);
+  host::Model& m = host::model();
+  host::Model::Data planted = m.data();
+  lisp::Result function = lisp::eval_string("(list :f #'car)", false);
+  ASSERT_TRUE(function.ok) << function.error;
+  planted.contents[m.contents_of(*m.find("/cable1")).id].attributes.push_back(
+      host::Attribute{"note", lisp::Ref(function.value()), {}});
+  m.replace(planted);
   std::string answer = run("(oli::host-save-model \"" + saved + "\")");
   EXPECT_NE(answer.find("\"note\""), std::string::npos) << answer;
   EXPECT_EQ(fs::file_size(saved), size);

@@ -10,13 +10,6 @@
 // and is a failure all the same, since every value in the model was taken.
 #include <unistd.h>
 
-#include <BinXCAFDrivers.hxx>
-#include <TCollection_ExtendedString.hxx>
-#include <TDF_Label.hxx>
-#include <TDataStd_NamedData.hxx>
-#include <TDocStd_Application.hxx>
-#include <TDocStd_Document.hxx>
-
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +22,7 @@
 #include "host/model/model.h"
 #include "tests/cables/sample_catalogs_fixture.h"
 #include "tests/support/cable_sites.h"
+#include "tests/support/saved_model_file.h"
 
 namespace {
 
@@ -290,8 +284,6 @@ TEST_F(SavedModel, AxisPlaneCablesOpenAsSaved) {
     }
 }
 
-TCollection_ExtendedString ext(const char* s) { return TCollection_ExtendedString(s, Standard_True); }
-
 // Model files saved before solids were told at their own resolution carry
 // the digest of nine digits of each coordinate: they open as saved; a file
 // whose digest is neither is refused, the model as it was.
@@ -304,18 +296,10 @@ TEST_F(SavedModel, FilesOfTheEarlierDigestOpen) {
                       [&] { earlier = host::model().earlier_digest(); });
   ASSERT_EQ(run("(oli::host-save-model \"" + file.string() + "\")"), "T");
   auto with_digest = [&](const std::string& digest) {
-    Handle(TDocStd_Application) app = new TDocStd_Application();
-    BinXCAFDrivers::DefineFormat(app);
-    Handle(TDocStd_Document) doc;
-    std::stringstream bytes;
-    bytes << std::ifstream(file, std::ios::binary).rdbuf();
-    ASSERT_EQ(app->Open(bytes, doc), PCDM_RS_OK);
-    Handle(TDataStd_NamedData) model;
-    ASSERT_TRUE(doc->GetData()->Root().FindChild(2).FindAttribute(TDataStd_NamedData::GetID(), model));
-    model->SetString(ext("digest"), ext(digest.c_str()));
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    ASSERT_EQ(app->SaveAs(doc, out), PCDM_SS_OK);
-    app->Close(doc);
+    test::edit_saved_model(file.string(),
+                           [&](const Handle(TDocStd_Document)&, const Handle(TDataStd_NamedData) & model) {
+                             model->SetString(test::ext("digest"), test::ext(digest));
+                           });
   };
   with_digest(earlier);
   host::model().clear();

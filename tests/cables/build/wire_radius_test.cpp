@@ -21,8 +21,11 @@
 #include "host/dialogs/action_runtime.h"
 #include "host/model/model.h"
 #include "tests/cables/sample_catalogs_fixture.h"
+#include "tests/support/said.h"
 
 namespace {
+
+using test::said;
 
 using host::dialogs::runtime;
 using Xyz = std::array<double, 3>;
@@ -94,16 +97,6 @@ class WireRadius : public test::SampleCatalogs {
   }
   void TearDown() override { runtime().reset(); }
   static std::string q(const std::string& s) { return "\"" + s + "\""; }
-  // No part current: the dialog opens on the part typed.
-  static std::vector<std::string> said() {
-    std::vector<std::string> all;
-    for (const host::Message& m : host::message_log().entries())
-      if (m.kind == host::MessageKind::error || m.kind == host::MessageKind::warning ||
-          m.kind == host::MessageKind::message ||
-          (m.kind == host::MessageKind::status && m.text.find("Modified") != std::string::npos))
-        all.push_back(host::format_message(m));
-    return all;
-  }
 };
 
 TEST_F(WireRadius, SolidRecordAndReopenAgreeOnEveryCornersRadius) {

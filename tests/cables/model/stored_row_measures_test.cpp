@@ -12,9 +12,12 @@
 #include "host/dialogs/action_runtime.h"
 #include "tests/cables/sample_catalogs_fixture.h"
 #include "tests/support/cable_sites.h"
+#include "tests/support/said.h"
 #include "tests/support/stored_records.h"
 
 namespace {
+
+using test::said;
 
 using host::dialogs::runtime;
 
@@ -33,14 +36,6 @@ class StoredRowMeasures : public test::SampleCatalogs {
  protected:
   void SetUp() override { load((std::string(test::kStoredRecordHelpers) + test::kSiteShapes + kHelpers).c_str()); }
   void TearDown() override { runtime().reset(); }
-  // What a person reads: errors, warnings and "Modified".
-  static std::vector<std::string> said() {
-    std::vector<std::string> all = errors();
-    for (const std::string& s : warnings()) all.push_back(s);
-    for (const std::string& s : statuses())
-      if (s.find("Modified") != std::string::npos) all.push_back(s);
-    return all;
-  }
 };
 
 struct Damage {
@@ -111,7 +106,7 @@ TEST_F(StoredRowMeasures, ADamagedMeasureIsNamedOnceAndDroppedAlone) {
 
         runtime().feed("rigid_cable :cable_part " + q(name));
         ASSERT_TRUE(running());
-        EXPECT_EQ(said(), std::vector<std::string>{"The cable's stored " + std::string(d.named) +
+        EXPECT_EQ(said(), std::vector<std::string>{"Error: The cable's stored " + std::string(d.named) +
                                                    ". The cable measures it anew along its path: build the cable "
                                                    "to keep it."});
         EXPECT_EQ(run("(get-cable-var :need_build)"), "T");

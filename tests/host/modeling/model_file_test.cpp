@@ -9,6 +9,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "host/model/model.h"
 #include "host/modeling/model_file.h"
@@ -89,16 +91,16 @@ TEST(ModelFile, AttributeValuesOfEveryKindComeBack) {
                 "(list ext:double-float-positive-infinity))")
                 .find("not finite"),
             std::string::npos);
-  // Values that cannot be written as plain data refuse the save: nothing is written.
+  // Nor is a value no model file holds: the save that follows writes what was kept.
   for (const char* bad : {"(list #'car)", "(list (make-symbol \"FREE\"))"}) {
-    ASSERT_EQ(run(std::string("(progn (host-attach-item-attribute (host-pathname-to-obj \"/p\") \"bad\" :values ") +
-                  bad + ") :attached)"),
-              ":ATTACHED")
+    EXPECT_NE(run(std::string("(host-attach-item-attribute (host-pathname-to-obj \"/p\") \"bad\" :values ") + bad + ")")
+                  .find("cannot be saved in a model file"),
+              std::string::npos)
         << bad;
-    EXPECT_THROW(host::save_model(file), lisp::Error) << bad;
-    EXPECT_FALSE(std::filesystem::exists(file)) << bad;
-    std::filesystem::remove(file);
   }
+  EXPECT_EQ(host::model().digest(), before);
+  host::save_model(file);
+  std::filesystem::remove(file);
 }
 
 // A saved value's text is read by the safe data reader: Lisp syntax that would
@@ -114,7 +116,8 @@ TEST(ModelFile, SavedValueTextsAreReadAsPlainDataOnly) {
         std::string("(:list 1l999999999)"), std::string("(:list #P\"x\")"),
         std::string("(:symbol \"NO-SUCH-PACKAGE\" \"X\")"), std::string("(:structure \"COMMON-LISP\" \"CAR\")"),
         std::string("(:structure \"OLI\" \"GPNT3D\" 1)"), std::string("(:unknown 1)"), std::string("(:dotted 1)"),
-        std::string("(:single 1d300)"), std::string("(:character -1)"), deep, std::string("\"\xC0\"")}) {
+        std::string("(:single 1d300)"), std::string("(:character -1)"), std::string("(:nul-joined)"),
+        std::string("(:nul-joined \"a\" 1)"), deep, std::string("\"\xC0\"")}) {
     EXPECT_THROW(host::read_saved_value(text), lisp::Error) << text.substr(0, 60);
   }
   EXPECT_EQ(lisp::prin1(lisp::eval_string("(boundp 'cl-user::*ran*)", false).value()), "NIL");
@@ -150,21 +153,62 @@ TEST(ModelFile, DataThatIsNoTreeIsRefused) {
   EXPECT_EQ(m.digest(), before);
 }
 
-// Every kind of number, through each of the host's attribute writers (a
-// whole value, a value added to a list, a structure's slot): the write
-// keeps what a model file gives back, so the model saved opens equal with
-// each value as kept (a long float as the double it rounds to, -0.0 as
-// -0.0), or the write is refused in words and the part keeps what it had.
-TEST(ModelFile, NumbersOfEveryKindSaveAndOpenOrAreRefusedAtTheWrite) {
+// A value written through each of the host's attribute writers (a whole
+// value, a value added to a list, a structure's slot): the write keeps what
+// a model file gives back, so the model saved opens equal with the value as
+// kept, or the write is refused in words and the part keeps what it had, so
+// a later save goes through.
+struct Kind {
+  const char* value;  // the form written
+  const char* kept;   // the form of the value kept and read back; nullptr: refused at the write
+  const char* words;  // the refusal's words
+};
+
+void write_at_every_writer(const std::vector<Kind>& kinds) {
   test::define_helpers();
   run_step(R"((create_part :name "p")
-              (defun kept () (getf (host-inq-item-attribute (host-pathname-to-obj "/p") "n") :v)))");
-  struct Kind {
-    const char* value;  // the form written
-    const char* kept;   // the form of the value kept and read back; nullptr: refused at the write
-    const char* words;  // the refusal's words
+              (defun kept () (getf (host-inq-item-attribute (host-pathname-to-obj "/p") "n") :v))
+              (defun text (&rest codes) (map 'string #'code-char codes)))");
+  const std::string writers[] = {
+      "(host-attach-item-attribute (host-pathname-to-obj \"/p\") \"n\" :values (list :v V))",
+      "(host-add-item-attribute-values (host-pathname-to-obj \"/p\") \"n\" (list :v V))",
+      "(host-attach-item-attribute (host-pathname-to-obj \"/p\") \"n\" :values (list :v (p 1 V 2)))",
   };
-  const Kind kinds[] = {
+  std::string file = temp_file("kinds.mdl");
+  for (const Kind& k : kinds) {
+    for (std::size_t w = 0; w < std::size(writers); ++w) {
+      SCOPED_TRACE(std::string(k.value) + " by writer " + std::to_string(w));
+      std::string form = writers[w];
+      form.replace(form.find('V'), 1, k.value);
+      run_step(R"((host-attach-item-attribute (host-pathname-to-obj "/p") "n" :values (list :v :before)))");
+      std::string before = host::model().digest();
+      std::string answer = run(form);
+      if (!k.kept) {
+        EXPECT_NE(answer.find(k.words), std::string::npos) << answer;
+        EXPECT_EQ(host::model().digest(), before);
+        host::save_model(file);
+        continue;
+      }
+      ASSERT_EQ(answer, "T");
+      // The structure holds the value in its y slot.
+      std::string value = w == 2 ? "(gpnt3d-y (kept))" : "(kept)";
+      ASSERT_EQ(run("(let ((v " + value + ") (e " + k.kept + ")) (list (equal v e) (type-of v)))"),
+                run("(list t (type-of " + std::string(k.kept) + "))"));
+      std::string saved = host::model().digest();
+      host::save_model(file);
+      host::model().clear();
+      host::open_model(file);
+      EXPECT_EQ(host::model().digest(), saved);
+      EXPECT_EQ(run("(equal " + value + " " + k.kept + ")"), "T");
+    }
+  }
+  std::filesystem::remove(file);
+}
+
+// Every kind of number: a long float is kept as the double it rounds to,
+// -0.0 as -0.0.
+TEST(ModelFile, NumbersOfEveryKindSaveAndOpenOrAreRefusedAtTheWrite) {
+  write_at_every_writer({
       {"-0.0d0", "-0.0d0", ""},
       {"-0.0f0", "-0.0f0", ""},
       {"0.1f0", "0.1f0", ""},
@@ -189,40 +233,32 @@ TEST(ModelFile, NumbersOfEveryKindSaveAndOpenOrAreRefusedAtTheWrite) {
       {"ext:single-float-positive-infinity", nullptr, "not finite"},
       {"(- ext:double-float-positive-infinity ext:double-float-positive-infinity)", nullptr, "not finite"},
       {"#c(1 2)", nullptr, "complex number"},
-  };
-  const std::string writers[] = {
-      "(host-attach-item-attribute (host-pathname-to-obj \"/p\") \"n\" :values (list :v V))",
-      "(host-add-item-attribute-values (host-pathname-to-obj \"/p\") \"n\" (list :v V))",
-      "(host-attach-item-attribute (host-pathname-to-obj \"/p\") \"n\" :values (list :v (p 1 V 2)))",
-  };
-  std::string file = temp_file("numbers.mdl");
-  for (const Kind& k : kinds) {
-    for (std::size_t w = 0; w < std::size(writers); ++w) {
-      SCOPED_TRACE(std::string(k.value) + " by writer " + std::to_string(w));
-      std::string form = writers[w];
-      form.replace(form.find('V'), 1, k.value);
-      run_step(R"((host-attach-item-attribute (host-pathname-to-obj "/p") "n" :values (list :v :before)))");
-      std::string before = host::model().digest();
-      std::string answer = run(form);
-      if (!k.kept) {
-        EXPECT_NE(answer.find(k.words), std::string::npos) << answer;
-        EXPECT_EQ(host::model().digest(), before);
-        continue;
-      }
-      ASSERT_EQ(answer, "T");
-      // The structure holds the number in its y slot.
-      std::string value = w == 2 ? "(gpnt3d-y (kept))" : "(kept)";
-      ASSERT_EQ(run("(let ((v " + value + ") (e " + k.kept + ")) (list (eql v e) (type-of v)))"),
-                run("(list t (type-of " + std::string(k.kept) + "))"));
-      std::string saved = host::model().digest();
-      host::save_model(file);
-      host::model().clear();
-      host::open_model(file);
-      EXPECT_EQ(host::model().digest(), saved);
-      EXPECT_EQ(run("(eql " + value + " " + k.kept + ")"), "T");
-    }
-  }
-  std::filesystem::remove(file);
+  });
+}
+
+// Values other than numbers: what a model file holds (strings with NUL and
+// other control characters, characters) is kept whole; what it cannot hold
+// is refused at the write.
+TEST(ModelFile, ValuesNoFileHoldsAreRefusedAtTheWrite) {
+  write_at_every_writer({
+      {"(text 97 0 98)", "(text 97 0 98)", ""},
+      {"(text 0 1 10 13 31 127 #x1F600 0)", "(text 0 1 10 13 31 127 #x1F600 0)", ""},
+      {"(text 0)", "(text 0)", ""},
+      {"(code-char 0)", "(code-char 0)", ""},
+      {"(text 97 #xD800)", nullptr, "a string holding the character of code 55296 (half of a pair"},
+      {"(vector 1 2)", nullptr, "a vector other than a string cannot be saved in a model file"},
+      {"(make-array 3 :element-type 'bit)", nullptr, "a vector other than a string"},
+      {"(make-array 2 :element-type 'double-float :initial-element 1d0)", nullptr, "a vector other than a string"},
+      {"(make-hash-table)", nullptr, "a hash table cannot be saved"},
+      {"#'car", nullptr, "a function cannot be saved"},
+      {"(lambda (x) x)", nullptr, "a function cannot be saved"},
+      {"#p\"/tmp/x\"", nullptr, "a pathname cannot be saved"},
+      {"(make-symbol \"FREE\")", nullptr, "a symbol without a package (#:FREE) cannot be saved"},
+      {"(find-package \"OLI\")", nullptr, "a package cannot be saved"},
+      {"(make-random-state)", nullptr, "cannot be saved in a model file"},
+      {"(let ((v 1)) (dotimes (i 61 v) (setq v (list v))))", nullptr, "nested more than 60 deep"},
+      {"(make-list 1100000)", nullptr, "more than 1048576 elements"},
+  });
 }
 
 // A save whose writing fails (the file size limit is met half way, as on a

@@ -5,55 +5,39 @@
 // model reads back different is refused naming what differs.
 #include <gtest/gtest.h>
 
-#include <BinXCAFDrivers.hxx>
-#include <TCollection_ExtendedString.hxx>
 #include <TDF_ChildIterator.hxx>
-#include <TDF_Label.hxx>
-#include <TDataStd_NamedData.hxx>
-#include <TDocStd_Application.hxx>
-#include <TDocStd_Document.hxx>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "host/model/model.h"
 #include "host/modeling/model_file.h"
 #include "tests/host/modeling/modeling_lisp.h"
+#include "tests/support/saved_model_file.h"
 
 namespace {
 
 using test::run;
 using test::run_step;
 
-TCollection_ExtendedString ext(const char* s) { return TCollection_ExtendedString(s, Standard_True); }
+using test::ext;
 
 // Rewrites the value text of the attribute named `name` in a saved model
 // file as `value`; with version, the file's version too.
 void rewrite_value(const std::string& file, const char* name, const std::string& value, int version = 0) {
-  Handle(TDocStd_Application) app = new TDocStd_Application();
-  BinXCAFDrivers::DefineFormat(app);
-  Handle(TDocStd_Document) doc;
-  std::stringstream bytes;
-  bytes << std::ifstream(file, std::ios::binary).rdbuf();
-  ASSERT_EQ(app->Open(bytes, doc), PCDM_RS_OK);
-  Handle(TDataStd_NamedData) model;
-  ASSERT_TRUE(doc->GetData()->Root().FindChild(2).FindAttribute(TDataStd_NamedData::GetID(), model));
-  if (version) model->SetInteger(ext("version"), version);
-  int rewritten = 0;
-  for (TDF_ChildIterator it(doc->GetData()->Root(), Standard_True); it.More(); it.Next()) {
-    Handle(TDataStd_NamedData) data;
-    if (!it.Value().FindAttribute(TDataStd_NamedData::GetID(), data)) continue;
-    if (!data->HasString(ext("name"))) continue;
-    if (data->GetString(ext("name")) != ext(name)) continue;
-    data->SetString(ext("value"), ext(value.c_str()));
-    ++rewritten;
-  }
-  ASSERT_EQ(rewritten, 1);
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  ASSERT_EQ(app->SaveAs(doc, out), PCDM_SS_OK);
-  app->Close(doc);
+  test::edit_saved_model(file, [&](const Handle(TDocStd_Document) & doc, const Handle(TDataStd_NamedData) & model) {
+    if (version) model->SetInteger(ext("version"), version);
+    int rewritten = 0;
+    for (TDF_ChildIterator it(doc->GetData()->Root(), Standard_True); it.More(); it.Next()) {
+      Handle(TDataStd_NamedData) data;
+      if (!it.Value().FindAttribute(TDataStd_NamedData::GetID(), data)) continue;
+      if (!data->HasString(ext("name"))) continue;
+      if (data->GetString(ext("name")) != ext(name)) continue;
+      data->SetString(ext("value"), ext(value));
+      ++rewritten;
+    }
+    EXPECT_EQ(rewritten, 1) << name;
+  });
 }
 
 // A saved model file as the earlier version wrote it: version 1, and the

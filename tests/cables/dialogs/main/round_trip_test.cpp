@@ -21,6 +21,7 @@
 #include "host/model/model.h"
 #include "tests/cables/sample_catalogs_fixture.h"
 #include "tests/support/cable_sites.h"
+#include "tests/support/said.h"
 
 namespace {
 
@@ -104,17 +105,7 @@ struct Case {
 
 std::string q(const std::string& s) { return "\"" + s + "\""; }
 
-// What a person reads: errors, questions, messages and the status line's
-// "Modified".
-std::vector<std::string> said() {
-  std::vector<std::string> all;
-  for (const host::Message& m : host::message_log().entries())
-    if (m.kind == host::MessageKind::error || m.kind == host::MessageKind::warning ||
-        m.kind == host::MessageKind::message ||
-        (m.kind == host::MessageKind::status && m.text.find("Modified") != std::string::npos))
-      all.push_back(host::format_message(m));
-  return all;
-}
+using test::said;
 
 // The L most ways build through (its corner bent at the cable's radius), a
 // straight cable of two points entered without a radius, and the points

@@ -16,9 +16,12 @@
 #include "host/model/model.h"
 #include "tests/cables/sample_catalogs_fixture.h"
 #include "tests/support/cable_sites.h"
+#include "tests/support/said.h"
 #include "tests/support/stored_records.h"
 
 namespace {
+
+using test::said;
 
 using host::dialogs::runtime;
 
@@ -246,13 +249,6 @@ class RoundTripAcrossUnits : public SessionUnits, public ::testing::WithParamInt
     test::load_module("lumo_cables");
     load((std::string(test::kStoredRecordHelpers) + test::kSiteShapes).c_str(),
          std::string("(progn ") + GetParam().site->use + ")");
-  }
-  // What a person reads: errors, questions, messages and "Modified".
-  static std::vector<std::string> said() {
-    std::vector<std::string> all = told();
-    for (const std::string& s : host::message_log().texts(host::MessageKind::status))
-      if (s.find("Modified") != std::string::npos) all.push_back(s);
-    return all;
   }
   static void open_and_ok_in_silence(const char* unit) {
     SCOPED_TRACE(std::string("opened in ") + unit);

@@ -131,7 +131,7 @@ const Damage kDamages[] = {
     {"CREATOR", "(set-prop NAME :creator 5)", Outcome::replaced, "The cable takes no creator", "NIL"},
     {"CABLE_MATERIAL", "(set-prop NAME :cable_material '(1 2))", Outcome::replaced,
      "material is refused and not applied: it is not a text.", "\"\""},
-    {"PART_REV", "(set-prop NAME :part_rev #(1))", Outcome::replaced,
+    {"PART_REV", "(set-prop NAME :part_rev #\\a)", Outcome::replaced,
      "part revision is refused and not applied: it is not a text.", "\"1\""},
     {"CONN2", "(set-prop NAME :conn2 :x)", Outcome::replaced,
      "connector 2 is refused and not applied: it is not a text.", "\"0000-0000\""},
