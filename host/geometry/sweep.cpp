@@ -396,14 +396,16 @@ gp_Ax3 path_start_plane(const std::vector<EdgePtr>& path, const gp_Trsf& to_glob
 // ------------------------------------------------------------------ sweep
 
 // A spline is swept only where its frame law takes at most kMostFrameSteps
-// steps (a few seconds of the kernel's time; see frame_steps.h), and where it
-// runs more than kLongestCurvePerTurn times its tightest turn radius, only
-// through points spaced within kUnevenSpacing of each other (a long parabola
-// through evenly spaced points sweeps in seconds). Past either the kernel's
-// sweep runs for minutes, fails, or ends the process (cut into pieces, it has
-// crashed recording their history), so such a spline is refused in words
-// before the kernel sees it.
-constexpr long kMostFrameSteps = 20000;
+// steps (see frame_steps.h), and where it runs more than kLongestCurvePerTurn
+// times its tightest turn radius, only through points spaced within
+// kUnevenSpacing of each other (a long parabola through evenly spaced points
+// sweeps in seconds). The law's time grows faster than the square of its
+// steps: evenly spaced splines in space at 1e5 mm took some 2 s at 10 000
+// steps, 4 to 5 s at 20 000 to 30 000, and 65 s at 52 000. Past either bound
+// the kernel's sweep runs for minutes, fails, or ends the process, so such a
+// spline is refused in words before the kernel sees it. The spline is swept
+// whole: cut into pieces, the kernel has crashed recording their history.
+constexpr long kMostFrameSteps = 30000;
 constexpr double kLongestCurvePerTurn = 1e4;
 constexpr double kUnevenSpacing = 20;
 
@@ -420,6 +422,58 @@ double spacing_ratio(const Curve& c) {
     shortest = std::min(shortest, span);
   }
   return longest > 0 && shortest > 0 ? longest / shortest : 1;
+}
+
+// Whether a curve's edge is within what the kernel's sweep is given: its
+// frame law within kMostFrameSteps steps, and where it runs far longer than
+// its tightest turn, through evenly spaced points.
+bool within_sweep(const Edge& e, const TopoDS_Edge& swept_edge) {
+  if (e.curve()->kind() == CurveKind::line || e.curve()->kind() == CurveKind::circle) return true;
+  BRepAdaptor_Curve swept(swept_edge);
+  const long steps = frame_steps(swept_edge, swept.FirstParameter(), swept.LastParameter(), kMostFrameSteps + 1);
+  TightestTurn turn = tightest_turn(*e.curve(), e.s_start(), e.s_end());
+  if (!std::isfinite(turn.radius)) return true;  // a spline that runs straight
+  return steps <= kMostFrameSteps &&
+         (e.length() <= kLongestCurvePerTurn * turn.radius || spacing_ratio(*e.curve()) <= kUnevenSpacing);
+}
+
+// Where a spline beyond the sweep would sweep as two: the interpolation point
+// at which the spline through the points up to it, and the one through the
+// points from it that leaves along the first (as the path makes a spline
+// after a corner of radius 0), are each within the sweep and each turn wider
+// than the profile reaches. The points where the spacing grows most are
+// tried first (the end of a cluster of near points). Nothing where no such
+// point is found. The points are taken in the path's direction.
+std::optional<gp_Pnt> two_spline_split(const Edge& e, const Profile& profile) {
+  std::vector<gp_Pnt> points = e.curve()->interpolation_points();
+  if (points.size() < 4) return std::nullopt;
+  if (e.s_end() < e.s_start()) std::reverse(points.begin(), points.end());
+  std::vector<std::pair<double, std::size_t>> growth;
+  for (std::size_t k = 1; k + 1 < points.size(); ++k) {
+    const double before = points[k - 1].Distance(points[k]), after = points[k].Distance(points[k + 1]);
+    growth.emplace_back(std::max(before / after, after / before), k);
+  }
+  std::sort(growth.rbegin(), growth.rend());
+  auto fits = [&](const EdgePtr& half) {
+    const TightestTurn turn = tightest_turn(*half->curve(), half->s_start(), half->s_end());
+    return turn.radius > profile.extent() && within_sweep(*half, half->shape());
+  };
+  for (std::size_t tried = 0; tried < growth.size() && tried < 3; ++tried) {
+    const std::size_t k = growth[tried].second;
+    try {
+      const std::vector<gp_Pnt> near(points.begin(), points.begin() + static_cast<long>(k) + 1),
+          far(points.begin() + static_cast<long>(k), points.end());
+      const EdgePtr first =
+          Edge::make(interpolate_bspline(near, {}), Vertex::make(near.front()), Vertex::make(near.back()));
+      std::vector<std::optional<gp_Vec>> leaving(far.size());
+      leaving.front() = first->tangent(first->s_end());
+      const EdgePtr second =
+          Edge::make(interpolate_bspline(far, leaving), Vertex::make(far.front()), Vertex::make(far.back()));
+      if (fits(first) && fits(second)) return points[k];
+    } catch (const GeometryError&) {
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -475,22 +529,21 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
 
   // A spline that runs far longer than its tightest turn through points far
   // apart next to points a few millimetres apart, or whose frame law takes
-  // too many steps, is beyond the kernel's sweep.
+  // too many steps, is beyond the kernel's sweep. Where it would sweep as two
+  // splines, the second leaving along the first, the place to split it at
+  // is named.
   for (std::size_t i = 0; i < path.size(); ++i) {
     const Edge& e = *path[i];
-    if (e.curve()->kind() == CurveKind::line || e.curve()->kind() == CurveKind::circle) continue;
-    BRepAdaptor_Curve swept(edges[i]);
-    const long steps = frame_steps(edges[i], swept.FirstParameter(), swept.LastParameter(), kMostFrameSteps + 1);
-    TightestTurn turn = tightest_turn(*e.curve(), e.s_start(), e.s_end());
-    if (!std::isfinite(turn.radius)) continue;  // a spline that runs straight
-    if (steps <= kMostFrameSteps &&
-        (e.length() <= kLongestCurvePerTurn * turn.radius || spacing_ratio(*e.curve()) <= kUnevenSpacing))
-      continue;
+    if (within_sweep(e, edges[i])) continue;
+    const TightestTurn turn = tightest_turn(*e.curve(), e.s_start(), e.s_end());
+    const std::optional<gp_Pnt> split = two_spline_split(e, profile);
     throw GeometryError("the curve through " +
                         describe_point(e.point((e.s_start() + e.s_end()) / 2).Transformed(to_global)) + " is " +
                         describe_number(e.length()) + " long but turns at a radius of " + describe_number(turn.radius) +
                         " at " + describe_point(e.point(turn.s).Transformed(to_global)) +
-                        ": space its points more evenly, or split it with a straight segment");
+                        (split ? ": split it at " + describe_point(split->Transformed(to_global)) +
+                                     " into two curves, the second leaving along the first"
+                               : std::string(": space its points more evenly")));
   }
 
   // The kernel's sweep has no bound of its own: a path far outside the

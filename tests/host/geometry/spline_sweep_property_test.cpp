@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -46,7 +47,10 @@ Outcome in_child(const std::function<Outcome()>& sweep, int seconds) {
     ::close(pipe_ends[0]);
     for (int sig : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL}) ::signal(sig, SIG_DFL);
     const Outcome o = sweep();
-    const std::string text = (o.built ? "B" + std::to_string(o.ratio) : "R" + o.words);
+    // The ratio to the last digit: std::to_string keeps six decimals only.
+    char ratio[40];
+    std::snprintf(ratio, sizeof ratio, "%.17g", o.ratio);
+    const std::string text = (o.built ? "B" + std::string(ratio) : "R" + o.words);
     std::size_t done = 0;
     while (done < text.size()) {
       const ssize_t n = ::write(pipe_ends[1], text.data() + done, text.size() - done);
