@@ -405,6 +405,12 @@ gp_Ax3 path_start_plane(const std::vector<EdgePtr>& path, const gp_Trsf& to_glob
 // the kernel's sweep runs for minutes, fails, or ends the process, so such a
 // spline is refused in words before the kernel sees it. The spline is swept
 // whole: cut into pieces, the kernel has crashed recording their history.
+// Past kSureFrameSteps the kernel's tube comes out right or not by the
+// curve (of four such splines one was right to 3e-7, two 2.6e-3 and 3.7e-3
+// too large, and at a finer tolerance the kernel gave none): there its
+// solid is held to the oracle as always, and a wrong or missing one is
+// refused in the spline's own words.
+constexpr long kSureFrameSteps = 20000;
 constexpr long kMostFrameSteps = 30000;
 constexpr double kLongestCurvePerTurn = 1e4;
 constexpr double kUnevenSpacing = 20;
@@ -424,17 +430,31 @@ double spacing_ratio(const Curve& c) {
   return longest > 0 && shortest > 0 ? longest / shortest : 1;
 }
 
+// The frame law's steps along a curve's edge (1 for a line or an arc).
+long law_steps(const Edge& e, const TopoDS_Edge& swept_edge) {
+  if (e.curve()->kind() == CurveKind::line || e.curve()->kind() == CurveKind::circle) return 1;
+  BRepAdaptor_Curve swept(swept_edge);
+  return frame_steps(swept_edge, swept.FirstParameter(), swept.LastParameter(), kMostFrameSteps + 1);
+}
+
 // Whether a curve's edge is within what the kernel's sweep is given: its
 // frame law within kMostFrameSteps steps, and where it runs far longer than
 // its tightest turn, through evenly spaced points.
 bool within_sweep(const Edge& e, const TopoDS_Edge& swept_edge) {
   if (e.curve()->kind() == CurveKind::line || e.curve()->kind() == CurveKind::circle) return true;
-  BRepAdaptor_Curve swept(swept_edge);
-  const long steps = frame_steps(swept_edge, swept.FirstParameter(), swept.LastParameter(), kMostFrameSteps + 1);
+  const long steps = law_steps(e, swept_edge);
   TightestTurn turn = tightest_turn(*e.curve(), e.s_start(), e.s_end());
   if (!std::isfinite(turn.radius)) return true;  // a spline that runs straight
   return steps <= kMostFrameSteps &&
          (e.length() <= kLongestCurvePerTurn * turn.radius || spacing_ratio(*e.curve()) <= kUnevenSpacing);
+}
+
+// Whether the kernel's solid along the path is the one the oracle gives: a
+// solid, valid, of volume section area x centreline.
+bool kernel_tube_right(const TopoDS_Shape& solid, const Profile& profile, double length) {
+  if (solid.IsNull() || !BRepCheck_Analyzer(solid).IsValid()) return false;
+  const double expected = profile.area() * length;
+  return std::abs(std::abs(SolidBody::measure(solid).volume) - expected) <= kVolumeCheck * expected;
 }
 
 // Where a spline beyond the sweep would sweep as two: the interpolation point
@@ -459,7 +479,9 @@ std::optional<gp_Pnt> two_spline_split(const Edge& e, const Profile& profile) {
     return turn.radius > profile.extent() && within_sweep(*half, half->shape());
   };
   for (std::size_t tried = 0; tried < growth.size() && tried < 3; ++tried) {
+    // A spline through two points is straight: it leaves along nothing.
     const std::size_t k = growth[tried].second;
+    if (k + 3 > points.size()) continue;
     try {
       const std::vector<gp_Pnt> near(points.begin(), points.begin() + static_cast<long>(k) + 1),
           far(points.begin() + static_cast<long>(k), points.end());
@@ -469,7 +491,19 @@ std::optional<gp_Pnt> two_spline_split(const Edge& e, const Profile& profile) {
       leaving.front() = first->tangent(first->s_end());
       const EdgePtr second =
           Edge::make(interpolate_bspline(far, leaving), Vertex::make(far.front()), Vertex::make(far.back()));
-      if (fits(first) && fits(second)) return points[k];
+      if (!fits(first) || !fits(second)) continue;
+      // Past the sure bound, only a tube the kernel makes right: the two
+      // swept with the profile centred on them.
+      const TopoDS_Edge near_edge = first->shape(), far_edge = second->shape();
+      if (std::max(law_steps(*first, near_edge), law_steps(*second, far_edge)) > kSureFrameSteps) {
+        const std::vector<EdgePtr> halves{first, second};
+        BRepBuilderAPI_MakeWire spine(near_edge, far_edge);
+        if (!spine.IsDone()) continue;
+        const gp_Ax3 at = path_start_plane(halves);
+        if (!kernel_tube_right(solids::pipe_solid(spine.Wire(), profile.wire(at)), profile, path_length(halves)))
+          continue;
+      }
+      return points[k];
     } catch (const GeometryError&) {
     }
   }
@@ -532,18 +566,22 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
   // too many steps, is beyond the kernel's sweep. Where it would sweep as two
   // splines, the second leaving along the first, the place to split it at
   // is named.
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    const Edge& e = *path[i];
-    if (within_sweep(e, edges[i])) continue;
+  auto beyond_sweep = [&](const Edge& e) {
     const TightestTurn turn = tightest_turn(*e.curve(), e.s_start(), e.s_end());
     const std::optional<gp_Pnt> split = two_spline_split(e, profile);
-    throw GeometryError("the curve through " +
-                        describe_point(e.point((e.s_start() + e.s_end()) / 2).Transformed(to_global)) + " is " +
-                        describe_number(e.length()) + " long but turns at a radius of " + describe_number(turn.radius) +
-                        " at " + describe_point(e.point(turn.s).Transformed(to_global)) +
-                        (split ? ": split it at " + describe_point(split->Transformed(to_global)) +
-                                     " into two curves, the second leaving along the first"
-                               : std::string(": space its points more evenly")));
+    return GeometryError(
+        "the curve through " + describe_point(e.point((e.s_start() + e.s_end()) / 2).Transformed(to_global)) + " is " +
+        describe_number(e.length()) + " long but turns at a radius of " + describe_number(turn.radius) + " at " +
+        describe_point(e.point(turn.s).Transformed(to_global)) +
+        (split ? ": split it at " + describe_point(split->Transformed(to_global)) +
+                     " into two curves, the second leaving along the first"
+               : std::string(": space its points more evenly")));
+  };
+  const Edge* past_sure = nullptr;  // a spline whose solid the kernel may miss
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const Edge& e = *path[i];
+    if (!within_sweep(e, edges[i])) throw beyond_sweep(e);
+    if (!past_sure && law_steps(e, edges[i]) > kSureFrameSteps) past_sure = &e;
   }
 
   // The kernel's sweep has no bound of its own: a path far outside the
@@ -579,6 +617,10 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
   });
   const bool approximated_law = lines_and_arcs && has_straight_corner(edges);
   out.solid = solids::pipe_solid(spine.Wire(), profile.wire(plane), sweep_tolerance(shortest_edge, approximated_law));
+  // Pappus: a profile centred on the path sweeps area x length.
+  const bool centred = on_plane(plane, profile.centroid()).Distance(start.Location()) < 10 * kResolution && tilt < 1e-9;
+  if (past_sure && (out.solid.IsNull() || (centred && !kernel_tube_right(out.solid, profile, path_length(path)))))
+    throw beyond_sweep(*past_sure);
   if (out.solid.IsNull()) throw GeometryError("the kernel could not sweep the profile along the path");
   if (!BRepCheck_Analyzer(out.solid).IsValid()) throw GeometryError("the swept solid is not valid");
   out.volume = SolidBody::measure(out.solid).volume;
@@ -587,8 +629,6 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
     out.volume = -out.volume;
   }
   out.path_length = path_length(path);
-  // Pappus: a profile centred on the path sweeps area x length.
-  bool centred = on_plane(plane, profile.centroid()).Distance(start.Location()) < 10 * kResolution && tilt < 1e-9;
   if (centred) {
     double expected = profile.area() * out.path_length;
     if (std::abs(out.volume - expected) > kVolumeCheck * expected)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
@@ -16,6 +17,7 @@
 #include <random>
 
 #include "host/geometry/curve_fillet.h"
+#include "host/geometry/frame_steps.h"
 #include "tests/support/wire_paths.h"
 
 namespace {
@@ -326,4 +328,62 @@ TEST(Sweep, LongSplinesSweepInOnePlaneAndAreRefusedOutOfIt) {
       host::SweepResult swept = host::sweep(profile, host::path_start_plane(path), path);
       EXPECT_NEAR(swept.volume / (profile.area() * path[0]->length()), 1.0, 1e-7);
     }
+}
+
+// Evenly spaced splines in space whose frame law takes 20 000 to 30 000
+// steps (a few seconds of the kernel's time, swept whole) reach the kernel,
+// whose tube along them comes out right or not by the curve: the far spline
+// of a near-then-far path, leaving the near points' own spline along it (as
+// the path makes it), sweeps to the oracle's volume; the same points leaving
+// a few thousandths of a radian askew came out 2.6e-3 too large and are
+// refused in the spline's own words, naming where two splines sweep. One at
+// 2.2e5 mm, whose law takes over 50 000 steps (a minute of the kernel's
+// time), is refused before the kernel sees it.
+TEST(Sweep, EvenlySpacedSplinesInSpaceBuildRightOrAreRefusedInTheirOwnWords) {
+  const std::vector<gp_Pnt> near{{1.102, -0.189, -3.841},
+                                 {0.499, -2.112, -3.418},
+                                 {-2.122, -3.152, -1.768},
+                                 {-3.365, -2.831, 0.422},
+                                 {-3.968, -1.187, 2.257}};
+  const EdgePtr near_spline =
+      Edge::make(host::interpolate_bspline(near, {}), Vertex::make(near.front()), Vertex::make(near.back()));
+  const gp_Vec along = near_spline->tangent(near_spline->s_end());
+  const std::vector<gp_Pnt> far{
+      near.back(), {11716.1, -29243.5, -93756.1}, {10042.2, -65596.7, -185910.8}, {-1962.4, -104315.5, -279510.2}};
+  struct Case {
+    std::vector<gp_Pnt> points;
+    std::optional<gp_Vec> leaving;
+    long least_steps, most_steps;
+    const char* refusal;  // nothing where it builds
+  };
+  const Case cases[] = {
+      {far, along, 20001, 30000, nullptr},
+      {far, gp_Vec(-0.2484, 0.7296, 0.6372), 20001, 30000, ": split it at (11716.1 -29243.5 -93756.1) into two curves"},
+      {{{0, 0, 0}, {220000, 60000, -40000}, {440000, 10000, 50000}, {660000, 70000, 0}},
+       {},
+       30001,
+       1000000,
+       " long but turns at a radius of "},
+  };
+  const host::Profile round = host::Profile::circle(2);
+  for (const Case& c : cases) {
+    std::vector<std::optional<gp_Vec>> tangents(c.points.size());
+    tangents.front() = c.leaving;
+    std::vector<EdgePtr> path{Edge::make(host::interpolate_bspline(c.points, tangents), Vertex::make(c.points.front()),
+                                         Vertex::make(c.points.back()))};
+    const TopoDS_Edge edge = path[0]->shape();
+    BRepAdaptor_Curve curve(edge);
+    const long steps = host::frame_steps(edge, curve.FirstParameter(), curve.LastParameter(), 1000000);
+    SCOPED_TRACE(std::to_string(steps) + " steps");
+    EXPECT_GE(steps, c.least_steps);
+    EXPECT_LE(steps, c.most_steps);
+    try {
+      const host::SweepResult swept = host::sweep(round, host::path_start_plane(path), path);
+      EXPECT_EQ(c.refusal, nullptr);
+      EXPECT_NEAR(swept.volume / (round.area() * path[0]->length()), 1.0, 1e-6);
+    } catch (const host::GeometryError& e) {
+      ASSERT_NE(c.refusal, nullptr) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << e.what();
+    }
+  }
 }
