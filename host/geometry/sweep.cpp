@@ -66,11 +66,27 @@ gp_Pnt on_plane(const gp_Ax3& plane, const gp_Pnt2d& p) {
 // kExactLawTolerance, where the faces come out exact to the last few
 // digits. A smooth path of lines and arcs is exact at the default (the
 // finer tolerance would cost a path in space a third more time), and a
-// curve's faces are approximated whatever the tolerance: those keep it.
+// curve's faces are approximated whatever the tolerance: there the kernel's
+// tube stands off the exact one by up to its tolerance, which at the default
+// is a large share of a thin section (a section of 3.5e-4 mm came out 2.6e-4
+// short in volume, one of 0.13 mm 5.4e-5 over). Along a curve the tolerance
+// is therefore a millionth of the section's extent, never below the kernel's
+// confusion distance nor a billionth of the path's length: finer than that
+// the kernel's approximation of a long curve came out worse or not at all
+// (a spline 3e5 mm long in space 2.6e-3 too large in volume at 2e-6, right
+// to 3e-7 at the default).
 constexpr double kExactLawTolerance = 1.0e-6;
+constexpr double kCurveTolerancePerExtent = 1.0e-6;
+constexpr double kCurveTolerancePerLength = 1.0e-9;
 
-double sweep_tolerance(double shortest_edge, bool approximated_law) {
+// The tolerance of a sweep; curve_length is the path's length where it has a
+// curve, else 0.
+double sweep_tolerance(double shortest_edge, bool approximated_law, double section_extent, double curve_length) {
   double tolerance = std::clamp(shortest_edge / 10, Precision::Confusion(), solids::kPipeTolerance);
+  if (curve_length > 0) {
+    const double least = std::min(std::max(Precision::Confusion(), curve_length * kCurveTolerancePerLength), tolerance);
+    tolerance = std::clamp(section_extent * kCurveTolerancePerExtent, least, tolerance);
+  }
   return approximated_law ? std::min(tolerance, kExactLawTolerance) : tolerance;
 }
 
@@ -405,11 +421,13 @@ gp_Ax3 path_start_plane(const std::vector<EdgePtr>& path, const gp_Trsf& to_glob
 // the kernel's sweep runs for minutes, fails, or ends the process, so such a
 // spline is refused in words before the kernel sees it. The spline is swept
 // whole: cut into pieces, the kernel has crashed recording their history.
-// Past kSureFrameSteps the kernel's tube comes out right or not by the
-// curve (of four such splines one was right to 3e-7, two 2.6e-3 and 3.7e-3
-// too large, and at a finer tolerance the kernel gave none): there its
-// solid is held to the oracle as always, and a wrong or missing one is
-// refused in the spline's own words.
+// Past kSureFrameSteps only a spline through evenly spaced points is swept
+// (a spline of clustered then far points took over 30 s there with other
+// work running), and the kernel's tube comes out right or not by the curve
+// (of four such splines one was right to 3e-7, two 2.6e-3 and 3.7e-3 too
+// large, and at a finer tolerance the kernel gave none): its solid is held
+// to the oracle as always, and a wrong or missing one is refused in the
+// spline's own words.
 constexpr long kSureFrameSteps = 20000;
 constexpr long kMostFrameSteps = 30000;
 constexpr double kLongestCurvePerTurn = 1e4;
@@ -438,15 +456,17 @@ long law_steps(const Edge& e, const TopoDS_Edge& swept_edge) {
 }
 
 // Whether a curve's edge is within what the kernel's sweep is given: its
-// frame law within kMostFrameSteps steps, and where it runs far longer than
-// its tightest turn, through evenly spaced points.
+// frame law within kSureFrameSteps steps, or kMostFrameSteps through evenly
+// spaced points, and where it runs far longer than its tightest turn,
+// through evenly spaced points.
 bool within_sweep(const Edge& e, const TopoDS_Edge& swept_edge) {
   if (e.curve()->kind() == CurveKind::line || e.curve()->kind() == CurveKind::circle) return true;
   const long steps = law_steps(e, swept_edge);
   TightestTurn turn = tightest_turn(*e.curve(), e.s_start(), e.s_end());
   if (!std::isfinite(turn.radius)) return true;  // a spline that runs straight
-  return steps <= kMostFrameSteps &&
-         (e.length() <= kLongestCurvePerTurn * turn.radius || spacing_ratio(*e.curve()) <= kUnevenSpacing);
+  const bool even = spacing_ratio(*e.curve()) <= kUnevenSpacing;
+  return steps <= (even ? kMostFrameSteps : kSureFrameSteps) &&
+         (e.length() <= kLongestCurvePerTurn * turn.radius || even);
 }
 
 // Whether the kernel's solid along the path is the one the oracle gives: a
@@ -478,6 +498,7 @@ std::optional<gp_Pnt> two_spline_split(const Edge& e, const Profile& profile) {
     const TightestTurn turn = tightest_turn(*half->curve(), half->s_start(), half->s_end());
     return turn.radius > profile.extent() && within_sweep(*half, half->shape());
   };
+  bool kernel_tried = false;  // the kernel's time is spent on one split at most
   for (std::size_t tried = 0; tried < growth.size() && tried < 3; ++tried) {
     // A spline through two points is straight: it leaves along nothing.
     const std::size_t k = growth[tried].second;
@@ -496,11 +517,16 @@ std::optional<gp_Pnt> two_spline_split(const Edge& e, const Profile& profile) {
       // swept with the profile centred on them.
       const TopoDS_Edge near_edge = first->shape(), far_edge = second->shape();
       if (std::max(law_steps(*first, near_edge), law_steps(*second, far_edge)) > kSureFrameSteps) {
+        if (kernel_tried) continue;
+        kernel_tried = true;
         const std::vector<EdgePtr> halves{first, second};
         BRepBuilderAPI_MakeWire spine(near_edge, far_edge);
         if (!spine.IsDone()) continue;
         const gp_Ax3 at = path_start_plane(halves);
-        if (!kernel_tube_right(solids::pipe_solid(spine.Wire(), profile.wire(at)), profile, path_length(halves)))
+        if (!kernel_tube_right(
+                solids::pipe_solid(spine.Wire(), profile.wire(at),
+                                   sweep_tolerance(HUGE_VAL, false, profile.extent(), path_length(halves))),
+                profile, path_length(halves)))
           continue;
       }
       return points[k];
@@ -616,7 +642,9 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
     return e->curve()->kind() == CurveKind::line || e->curve()->kind() == CurveKind::circle;
   });
   const bool approximated_law = lines_and_arcs && has_straight_corner(edges);
-  out.solid = solids::pipe_solid(spine.Wire(), profile.wire(plane), sweep_tolerance(shortest_edge, approximated_law));
+  out.solid = solids::pipe_solid(
+      spine.Wire(), profile.wire(plane),
+      sweep_tolerance(shortest_edge, approximated_law, profile.extent(), lines_and_arcs ? 0 : path_length(path)));
   // Pappus: a profile centred on the path sweeps area x length.
   const bool centred = on_plane(plane, profile.centroid()).Distance(start.Location()) < 10 * kResolution && tilt < 1e-9;
   if (past_sure && (out.solid.IsNull() || (centred && !kernel_tube_right(out.solid, profile, path_length(path)))))
