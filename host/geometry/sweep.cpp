@@ -647,6 +647,20 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
       sweep_tolerance(shortest_edge, approximated_law, profile.extent(), lines_and_arcs ? 0 : path_length(path)));
   // Pappus: a profile centred on the path sweeps area x length.
   const bool centred = on_plane(plane, profile.centroid()).Distance(start.Location()) < 10 * kResolution && tilt < 1e-9;
+  // The kernel's corrected law fails along some splines (clustered points
+  // then far ones, of 8 to 5e5 mm, a few dozen law steps) that its Frenet
+  // law sweeps right; the two carry a circle alike, and along lines and
+  // splines without an arc nothing is measured by how a section is turned.
+  // There the Frenet law's solid is taken, held to the oracle as always.
+  const bool has_arc =
+      std::any_of(path.begin(), path.end(), [](const EdgePtr& e) { return e->curve()->kind() == CurveKind::circle; });
+  if (!lines_and_arcs && (profile.circle() || !has_arc) &&
+      (out.solid.IsNull() || (centred && !kernel_tube_right(out.solid, profile, path_length(path))))) {
+    TopoDS_Shape frenet =
+        solids::pipe_solid(spine.Wire(), profile.wire(plane),
+                           sweep_tolerance(shortest_edge, approximated_law, profile.extent(), path_length(path)), true);
+    if (kernel_tube_right(frenet, profile, path_length(path)) || (!centred && !frenet.IsNull())) out.solid = frenet;
+  }
   if (past_sure && (out.solid.IsNull() || (centred && !kernel_tube_right(out.solid, profile, path_length(path)))))
     throw beyond_sweep(*past_sure);
   if (out.solid.IsNull()) throw GeometryError("the kernel could not sweep the profile along the path");
