@@ -42,6 +42,10 @@ namespace {
 // The kernel's solid must have the volume the profile and path say, to this
 // relative tolerance, or it is not a cable.
 constexpr double kVolumeCheck = 1.0e-3;
+// A solid of the Frenet law, taken where the corrected law fails, is held to
+// what the corrected law's solids along splines keep (within 7.7e-6 of the
+// oracle over the random splines of the property test).
+constexpr double kFrenetVolumeCheck = 1.0e-5;
 
 gp_Pnt on_plane(const gp_Ax3& plane, const gp_Pnt2d& p) {
   return plane.Location().Translated(gp_Vec(plane.XDirection()) * p.X() + gp_Vec(plane.YDirection()) * p.Y());
@@ -471,10 +475,10 @@ bool within_sweep(const Edge& e, const TopoDS_Edge& swept_edge) {
 
 // Whether the kernel's solid along the path is the one the oracle gives: a
 // solid, valid, of volume section area x centreline.
-bool kernel_tube_right(const TopoDS_Shape& solid, const Profile& profile, double length) {
+bool kernel_tube_right(const TopoDS_Shape& solid, const Profile& profile, double length, double check = kVolumeCheck) {
   if (solid.IsNull() || !BRepCheck_Analyzer(solid).IsValid()) return false;
   const double expected = profile.area() * length;
-  return std::abs(std::abs(SolidBody::measure(solid).volume) - expected) <= kVolumeCheck * expected;
+  return std::abs(std::abs(SolidBody::measure(solid).volume) - expected) <= check * expected;
 }
 
 // Where a spline beyond the sweep would sweep as two: the interpolation point
@@ -651,7 +655,9 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
   // then far ones, of 8 to 5e5 mm, a few dozen law steps) that its Frenet
   // law sweeps right; the two carry a circle alike, and along lines and
   // splines without an arc nothing is measured by how a section is turned.
-  // There the Frenet law's solid is taken, held to the oracle as always.
+  // There the Frenet law's solid is taken where it is as right as the
+  // corrected law's along splines (within kFrenetVolumeCheck of the oracle;
+  // others came out up to 4.4e-4 off).
   const bool has_arc =
       std::any_of(path.begin(), path.end(), [](const EdgePtr& e) { return e->curve()->kind() == CurveKind::circle; });
   if (!lines_and_arcs && (profile.circle() || !has_arc) &&
@@ -659,7 +665,8 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
     TopoDS_Shape frenet =
         solids::pipe_solid(spine.Wire(), profile.wire(plane),
                            sweep_tolerance(shortest_edge, approximated_law, profile.extent(), path_length(path)), true);
-    if (kernel_tube_right(frenet, profile, path_length(path)) || (!centred && !frenet.IsNull())) out.solid = frenet;
+    if (centred ? kernel_tube_right(frenet, profile, path_length(path), kFrenetVolumeCheck) : !frenet.IsNull())
+      out.solid = frenet;
   }
   if (past_sure && (out.solid.IsNull() || (centred && !kernel_tube_right(out.solid, profile, path_length(path)))))
     throw beyond_sweep(*past_sure);

@@ -175,9 +175,13 @@ Outcome sweep_case(const Case& c) {
 }
 
 // The sweep's volume against the oracle: the kernel approximates a tube
-// along a spline by its own surface, within its sweep tolerance, so a
-// built solid is held to the sweep's own check.
-constexpr double kVolume = 1e-3;
+// along a spline by its own surface, within its sweep tolerance (a
+// millionth of the section's extent, or a billionth of the path's length
+// where that is coarser), and its frame law by its own; the built solids
+// came out within 7.7e-6 (the flat sections along splines 1e5 mm long and
+// more, the thinnest sections at the kernel's confusion distance), most
+// far closer.
+constexpr double kVolume = 1e-5;
 
 // The longest a case may take before it counts as a hang: 30 s (the slowest
 // case takes some 3 s alone; the margin is for a machine busy with other
