@@ -188,6 +188,27 @@ std::string too_tight_text(const std::string& host_text, LAOBJ* wire, bool calle
          length_as_read(radius) + cable_needs + gentler("");
 }
 
+// How to split a spline the sweep cannot take into two it can, at one of
+// its interpolation points: the spline row that holds the point is ended
+// there, the point becoming a point of the path, and the spline after it
+// leaves along the first where that point has a radius of 0.
+std::string split_text(const Xyz& at, const std::vector<std::vector<Xyz>>& stretches, bool callers_wire) {
+  const std::string place = point_as_typed(at[0], at[1], at[2]);
+  if (callers_wire)
+    return "split the wire's spline at " + place + " into two splines, the second leaving along the first";
+  const double margin = 1e-3 + 1e-5 * std::max({std::abs(at[0]), std::abs(at[1]), std::abs(at[2])});
+  for (std::size_t i = 0; i < stretches.size(); ++i)
+    for (std::size_t k = 1; k + 1 < stretches[i].size(); ++k)
+      if (distance(stretches[i][k], at) < margin) {
+        const std::string n = std::to_string(i + 2);
+        return "split it into two splines at its interpolation point " + place + ", which becomes point " + n +
+               ", and give point " + n +
+               " a radius of 0 (in the point editor) so that the second leaves along the "
+               "first";
+      }
+  return "split it into two splines at " + place + ", the second leaving along the first";
+}
+
 }  // namespace
 
 // Why the sweep failed, in the cable's terms: where on the path, and what
@@ -237,8 +258,9 @@ std::string sweep_failure_text(const std::string& host_text, LAOBJ* wire, bool c
   if (has("long but turns at a radius of"))
     return head + "the spline" + where + " runs " + length_as_read(number_after(host_text, ") is ")) +
            " but turns at a radius of " + length_as_read(number_after(host_text, "turns at a radius of ")) +
-           ", too tight for its length to be swept; space its points more evenly, or put a straight segment between "
-           "the far points and the near ones";
+           ", too tight for its length to be swept; " +
+           (has("split it at") && places.size() >= 3 ? split_text(places[2], table_stretches(points), callers_wire)
+                                                     : std::string("space its points more evenly"));
   if (has("does not fit the bend") || has("does not fit the curve") || has("folds back"))
     return head + too_tight_text(host_text, wire, callers_wire);
   if (has("pass through itself")) {

@@ -44,6 +44,7 @@ struct PipeCall : Call {
   const TopoDS_Wire* spine = nullptr;
   const TopoDS_Wire* profile = nullptr;
   double tolerance = 0;
+  bool frenet = false;  // the curve's Frenet frame, not the corrected law
 };
 
 }  // namespace host::solids

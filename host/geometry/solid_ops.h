@@ -42,6 +42,10 @@ inline constexpr double kPipeTolerance = 1.0e-4;
 // (BRepOffsetAPI_MakePipeShell); a null shape when the kernel could not sweep
 // it or close it. The kernel loses a spine edge not longer than about twice
 // the tolerance (it throws, or makes an invalid solid).
-TopoDS_Shape pipe_solid(const TopoDS_Wire& spine, const TopoDS_Wire& profile, double tolerance = kPipeTolerance);
+// The profile is carried along the spine by the kernel's corrected Frenet law
+// (no twist along lines and arcs), or with `frenet` by the curve's own Frenet
+// frame.
+TopoDS_Shape pipe_solid(const TopoDS_Wire& spine, const TopoDS_Wire& profile, double tolerance = kPipeTolerance,
+                        bool frenet = false);
 
 }  // namespace host::solids

@@ -59,7 +59,8 @@ extern "C" void host_solids_pipe_solid(void* job) {
   auto& call = *static_cast<PipeCall*>(job);
   auto* pipe = new BRepOffsetAPI_MakePipeShell(*call.spine);
   call.made = pipe;
-  pipe->SetMode(Standard_False);  // corrected Frenet: no twist of the profile along lines and arcs
+  // Corrected Frenet: no twist of the profile along lines and arcs.
+  pipe->SetMode(call.frenet ? Standard_True : Standard_False);
   if (call.tolerance < kPipeTolerance) pipe->SetTolerance(call.tolerance, call.tolerance);
   pipe->Add(*call.profile, Standard_False, Standard_False);
   pipe->Build();

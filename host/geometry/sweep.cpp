@@ -43,6 +43,10 @@ namespace {
 // The kernel's solid must have the volume the profile and path say, to this
 // relative tolerance, or it is not a cable.
 constexpr double kVolumeCheck = 1.0e-3;
+// A solid of the Frenet law, taken where the corrected law fails, is held to
+// what the corrected law's solids along splines keep (within 7.7e-6 of the
+// oracle over the random splines of the property test).
+constexpr double kFrenetVolumeCheck = 1.0e-5;
 
 constexpr const char* kMakingTheSection = "making the section";
 
@@ -69,11 +73,27 @@ gp_Pnt on_plane(const gp_Ax3& plane, const gp_Pnt2d& p) {
 // kExactLawTolerance, where the faces come out exact to the last few
 // digits. A smooth path of lines and arcs is exact at the default (the
 // finer tolerance would cost a path in space a third more time), and a
-// curve's faces are approximated whatever the tolerance: those keep it.
+// curve's faces are approximated whatever the tolerance: there the kernel's
+// tube stands off the exact one by up to its tolerance, which at the default
+// is a large share of a thin section (a section of 3.5e-4 mm came out 2.6e-4
+// short in volume, one of 0.13 mm 5.4e-5 over). Along a curve the tolerance
+// is therefore a millionth of the section's extent, never below the kernel's
+// confusion distance nor a billionth of the path's length: finer than that
+// the kernel's approximation of a long curve came out worse or not at all
+// (a spline 3e5 mm long in space 2.6e-3 too large in volume at 2e-6, right
+// to 3e-7 at the default).
 constexpr double kExactLawTolerance = 1.0e-6;
+constexpr double kCurveTolerancePerExtent = 1.0e-6;
+constexpr double kCurveTolerancePerLength = 1.0e-9;
 
-double sweep_tolerance(double shortest_edge, bool approximated_law) {
+// The tolerance of a sweep; curve_length is the path's length where it has a
+// curve, else 0.
+double sweep_tolerance(double shortest_edge, bool approximated_law, double section_extent, double curve_length) {
   double tolerance = std::clamp(shortest_edge / 10, Precision::Confusion(), solids::kPipeTolerance);
+  if (curve_length > 0) {
+    const double least = std::min(std::max(Precision::Confusion(), curve_length * kCurveTolerancePerLength), tolerance);
+    tolerance = std::clamp(section_extent * kCurveTolerancePerExtent, least, tolerance);
+  }
   return approximated_law ? std::min(tolerance, kExactLawTolerance) : tolerance;
 }
 
@@ -408,14 +428,24 @@ gp_Ax3 path_start_plane(const std::vector<EdgePtr>& path, const gp_Trsf& to_glob
 // ------------------------------------------------------------------ sweep
 
 // A spline is swept only where its frame law takes at most kMostFrameSteps
-// steps (a few seconds of the kernel's time; see frame_steps.h), and where it
-// runs more than kLongestCurvePerTurn times its tightest turn radius, only
-// through points spaced within kUnevenSpacing of each other (a long parabola
-// through evenly spaced points sweeps in seconds). Past either the kernel's
-// sweep runs for minutes, fails, or ends the process (cut into pieces, it has
-// crashed recording their history), so such a spline is refused in words
-// before the kernel sees it.
-constexpr long kMostFrameSteps = 20000;
+// steps (see frame_steps.h), and where it runs more than kLongestCurvePerTurn
+// times its tightest turn radius, only through points spaced within
+// kUnevenSpacing of each other (a long parabola through evenly spaced points
+// sweeps in seconds). The law's time grows faster than the square of its
+// steps: evenly spaced splines in space at 1e5 mm took some 2 s at 10 000
+// steps, 4 to 5 s at 20 000 to 30 000, and 65 s at 52 000. Past either bound
+// the kernel's sweep runs for minutes, fails, or ends the process, so such a
+// spline is refused in words before the kernel sees it. The spline is swept
+// whole: cut into pieces, the kernel has crashed recording their history.
+// Past kSureFrameSteps only a spline through evenly spaced points is swept
+// (a spline of clustered then far points took over 30 s there with other
+// work running), and the kernel's tube comes out right or not by the curve
+// (of four such splines one was right to 3e-7, two 2.6e-3 and 3.7e-3 too
+// large, and at a finer tolerance the kernel gave none): its solid is held
+// to the oracle as always, and a wrong or missing one is refused in the
+// spline's own words.
+constexpr long kSureFrameSteps = 20000;
+constexpr long kMostFrameSteps = 30000;
 constexpr double kLongestCurvePerTurn = 1e4;
 constexpr double kUnevenSpacing = 20;
 
@@ -432,6 +462,97 @@ double spacing_ratio(const Curve& c) {
     shortest = std::min(shortest, span);
   }
   return longest > 0 && shortest > 0 ? longest / shortest : 1;
+}
+
+// The frame law's steps along a curve's edge (1 for a line or an arc).
+long law_steps(const Edge& e, const TopoDS_Edge& swept_edge) {
+  if (e.curve()->kind() == CurveKind::line || e.curve()->kind() == CurveKind::circle) return 1;
+  BRepAdaptor_Curve swept(swept_edge);
+  return frame_steps(swept_edge, swept.FirstParameter(), swept.LastParameter(), kMostFrameSteps + 1);
+}
+
+// Whether a curve's edge is within what the kernel's sweep is given: its
+// frame law within kSureFrameSteps steps, or kMostFrameSteps through evenly
+// spaced points, and where it runs far longer than its tightest turn,
+// through evenly spaced points.
+bool within_sweep(const Edge& e, const TopoDS_Edge& swept_edge) {
+  if (e.curve()->kind() == CurveKind::line || e.curve()->kind() == CurveKind::circle) return true;
+  const long steps = law_steps(e, swept_edge);
+  TightestTurn turn = tightest_turn(*e.curve(), e.s_start(), e.s_end());
+  if (!std::isfinite(turn.radius)) return true;  // a spline that runs straight
+  const bool even = spacing_ratio(*e.curve()) <= kUnevenSpacing;
+  return steps <= (even ? kMostFrameSteps : kSureFrameSteps) &&
+         (e.length() <= kLongestCurvePerTurn * turn.radius || even);
+}
+
+// Whether the kernel's solid along the path is the one the oracle gives: a
+// solid, valid, of volume section area x centreline.
+bool kernel_tube_right(const TopoDS_Shape& solid, const Profile& profile, double length, double check = kVolumeCheck) {
+  if (solid.IsNull() || !BRepCheck_Analyzer(solid).IsValid()) return false;
+  const double expected = profile.area() * length;
+  return std::abs(std::abs(SolidBody::measure(solid).volume) - expected) <= check * expected;
+}
+
+// Where a spline beyond the sweep would sweep as two: the interpolation point
+// at which the spline through the points up to it, and the one through the
+// points from it that leaves along the first (as the path makes a spline
+// after a corner of radius 0), are each within the sweep and each turn wider
+// than the profile reaches. The points where the spacing grows most are
+// tried first (the end of a cluster of near points). Nothing where no such
+// point is found. The points are taken in the path's direction.
+std::optional<gp_Pnt> two_spline_split(const Edge& e, const Profile& profile) {
+  std::vector<gp_Pnt> points = e.curve()->interpolation_points();
+  if (points.size() < 4) return std::nullopt;
+  if (e.s_end() < e.s_start()) std::reverse(points.begin(), points.end());
+  std::vector<std::pair<double, std::size_t>> growth;
+  for (std::size_t k = 1; k + 1 < points.size(); ++k) {
+    const double before = points[k - 1].Distance(points[k]), after = points[k].Distance(points[k + 1]);
+    growth.emplace_back(std::max(before / after, after / before), k);
+  }
+  std::sort(growth.rbegin(), growth.rend());
+  auto fits = [&](const EdgePtr& half) {
+    const TightestTurn turn = tightest_turn(*half->curve(), half->s_start(), half->s_end());
+    return turn.radius > profile.extent() && within_sweep(*half, half->shape());
+  };
+  bool kernel_tried = false;  // the kernel's time is spent on one split at most
+  for (std::size_t tried = 0; tried < growth.size() && tried < 3; ++tried) {
+    // A spline through two points is straight: it leaves along nothing.
+    const std::size_t k = growth[tried].second;
+    if (k + 3 > points.size()) continue;
+    try {
+      const std::vector<gp_Pnt> near(points.begin(), points.begin() + static_cast<long>(k) + 1),
+          far(points.begin() + static_cast<long>(k), points.end());
+      const EdgePtr first =
+          Edge::make(interpolate_bspline(near, {}), Vertex::make(near.front()), Vertex::make(near.back()));
+      std::vector<std::optional<gp_Vec>> leaving(far.size());
+      leaving.front() = first->tangent(first->s_end());
+      const EdgePtr second =
+          Edge::make(interpolate_bspline(far, leaving), Vertex::make(far.front()), Vertex::make(far.back()));
+      if (!fits(first) || !fits(second)) continue;
+      // Past the sure bound, only a tube the kernel makes right: the two
+      // swept with the profile centred on them.
+      const TopoDS_Edge near_edge = first->shape(), far_edge = second->shape();
+      if (std::max(law_steps(*first, near_edge), law_steps(*second, far_edge)) > kSureFrameSteps) {
+        if (kernel_tried) continue;
+        kernel_tried = true;
+        const std::vector<EdgePtr> halves{first, second};
+        const TopoDS_Wire spine = guarded("host_spine", "joining the two splines into one wire", [&](KernelKeep& keep) {
+          auto& wire = keep.make<BRepBuilderAPI_MakeWire>(near_edge, far_edge);
+          if (!wire.IsDone()) throw GeometryError("the two splines do not form one wire");
+          return wire.Wire();
+        });
+        const gp_Ax3 at = path_start_plane(halves);
+        if (!kernel_tube_right(
+                solids::pipe_solid(spine, profile.wire(at),
+                                   sweep_tolerance(HUGE_VAL, false, profile.extent(), path_length(halves))),
+                profile, path_length(halves)))
+          continue;
+      }
+      return points[k];
+    } catch (const GeometryError&) {
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -487,22 +608,25 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
 
   // A spline that runs far longer than its tightest turn through points far
   // apart next to points a few millimetres apart, or whose frame law takes
-  // too many steps, is beyond the kernel's sweep.
+  // too many steps, is beyond the kernel's sweep. Where it would sweep as two
+  // splines, the second leaving along the first, the place to split it at
+  // is named.
+  auto beyond_sweep = [&](const Edge& e) {
+    const TightestTurn turn = tightest_turn(*e.curve(), e.s_start(), e.s_end());
+    const std::optional<gp_Pnt> split = two_spline_split(e, profile);
+    return GeometryError(
+        "the curve through " + describe_point(e.point((e.s_start() + e.s_end()) / 2).Transformed(to_global)) + " is " +
+        describe_number(e.length()) + " long but turns at a radius of " + describe_number(turn.radius) + " at " +
+        describe_point(e.point(turn.s).Transformed(to_global)) +
+        (split ? ": split it at " + describe_point(split->Transformed(to_global)) +
+                     " into two curves, the second leaving along the first"
+               : std::string(": space its points more evenly")));
+  };
+  const Edge* past_sure = nullptr;  // a spline whose solid the kernel may miss
   for (std::size_t i = 0; i < path.size(); ++i) {
     const Edge& e = *path[i];
-    if (e.curve()->kind() == CurveKind::line || e.curve()->kind() == CurveKind::circle) continue;
-    BRepAdaptor_Curve swept(edges[i]);
-    const long steps = frame_steps(edges[i], swept.FirstParameter(), swept.LastParameter(), kMostFrameSteps + 1);
-    TightestTurn turn = tightest_turn(*e.curve(), e.s_start(), e.s_end());
-    if (!std::isfinite(turn.radius)) continue;  // a spline that runs straight
-    if (steps <= kMostFrameSteps &&
-        (e.length() <= kLongestCurvePerTurn * turn.radius || spacing_ratio(*e.curve()) <= kUnevenSpacing))
-      continue;
-    throw GeometryError("the curve through " +
-                        describe_point(e.point((e.s_start() + e.s_end()) / 2).Transformed(to_global)) + " is " +
-                        describe_number(e.length()) + " long but turns at a radius of " + describe_number(turn.radius) +
-                        " at " + describe_point(e.point(turn.s).Transformed(to_global)) +
-                        ": space its points more evenly, or split it with a straight segment");
+    if (!within_sweep(e, edges[i])) throw beyond_sweep(e);
+    if (!past_sure && law_steps(e, edges[i]) > kSureFrameSteps) past_sure = &e;
   }
 
   // The kernel's sweep has no bound of its own: a path far outside the
@@ -550,7 +674,30 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
     return e->curve()->kind() == CurveKind::line || e->curve()->kind() == CurveKind::circle;
   });
   const bool approximated_law = lines_and_arcs && has_straight_corner(edges);
-  out.solid = solids::pipe_solid(spine, profile.wire(plane), sweep_tolerance(shortest_edge, approximated_law));
+  out.solid = solids::pipe_solid(
+      spine, profile.wire(plane),
+      sweep_tolerance(shortest_edge, approximated_law, profile.extent(), lines_and_arcs ? 0 : path_length(path)));
+  // Pappus: a profile centred on the path sweeps area x length.
+  const bool centred = on_plane(plane, profile.centroid()).Distance(start.Location()) < 10 * kResolution && tilt < 1e-9;
+  // The kernel's corrected law fails along some splines (clustered points
+  // then far ones, of 8 to 5e5 mm, a few dozen law steps) that its Frenet
+  // law sweeps right; the two carry a circle alike, and along lines and
+  // splines without an arc nothing is measured by how a section is turned.
+  // There the Frenet law's solid is taken where it is as right as the
+  // corrected law's along splines (within kFrenetVolumeCheck of the oracle;
+  // others came out up to 4.4e-4 off).
+  const bool has_arc =
+      std::any_of(path.begin(), path.end(), [](const EdgePtr& e) { return e->curve()->kind() == CurveKind::circle; });
+  if (!lines_and_arcs && (profile.circle() || !has_arc) &&
+      (out.solid.IsNull() || (centred && !kernel_tube_right(out.solid, profile, path_length(path))))) {
+    TopoDS_Shape frenet =
+        solids::pipe_solid(spine, profile.wire(plane),
+                           sweep_tolerance(shortest_edge, approximated_law, profile.extent(), path_length(path)), true);
+    if (centred ? kernel_tube_right(frenet, profile, path_length(path), kFrenetVolumeCheck) : !frenet.IsNull())
+      out.solid = frenet;
+  }
+  if (past_sure && (out.solid.IsNull() || (centred && !kernel_tube_right(out.solid, profile, path_length(path)))))
+    throw beyond_sweep(*past_sure);
   if (out.solid.IsNull()) throw GeometryError("the kernel could not sweep the profile along the path");
   if (!SolidBody::valid(out.solid)) throw GeometryError("the swept solid is not valid");
   out.volume = SolidBody::measure(out.solid).volume;
@@ -559,8 +706,6 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
     out.volume = -out.volume;
   }
   out.path_length = path_length(path);
-  // Pappus: a profile centred on the path sweeps area x length.
-  bool centred = on_plane(plane, profile.centroid()).Distance(start.Location()) < 10 * kResolution && tilt < 1e-9;
   if (centred) {
     double expected = profile.area() * out.path_length;
     if (std::abs(out.volume - expected) > kVolumeCheck * expected)

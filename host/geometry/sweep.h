@@ -41,6 +41,8 @@ class Profile {
   gp_Pnt2d centroid() const { return centroid_; }
   // Greatest distance of the profile from the plane's origin.
   double extent() const { return extent_; }
+  // Whether the profile is a whole circle (the same however it is turned).
+  bool circle() const { return circle_radius_ > 0; }
   // How far the profile reaches from the plane's origin along a direction
   // of its plane: the greatest p . d of its points (exact for its lines and
   // arcs).

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -140,35 +141,145 @@ TEST_F(FoldingSplines, BuildCableRefusesASplineFarLongerThanItsTightestTurn) {
   EXPECT_TRUE(runtime().running().empty());
 }
 
+// The two splines of the kind: a first point, then four within
+// 5 mm of it and of each other, then three 1e5 mm apart (the first as a
+// session wrote it).
+const std::vector<Xyz> kNearThenFar[] = {{{1.102, -0.189, -3.841},
+                                          {0.499, -2.112, -3.418},
+                                          {-2.122, -3.152, -1.768},
+                                          {-3.365, -2.831, 0.422},
+                                          {-3.968, -1.187, 2.257},
+                                          {11716.1, -29243.5, -93756.1},
+                                          {10042.2, -65596.7, -185910.8},
+                                          {-1962.4, -104315.5, -279510.2}},
+                                         {{0, 0, 0},
+                                          {1.2, 0.3, 0.1},
+                                          {2.4, 0.8, 0.3},
+                                          {3.5, 1.5, 0.6},
+                                          {4.4, 2.3, 1},
+                                          {60000, 50000, 40000},
+                                          {120000, -30000, 90000},
+                                          {150000, 60000, 20000}}};
+
+// The place a split advice names ("... at X,Y,Z ...") as the points' index.
+std::size_t split_index(const std::string& advice, const std::vector<Xyz>& points, const std::string& before) {
+  const std::size_t at = advice.find(before);
+  if (at == std::string::npos) return 0;
+  Xyz p{};
+  if (std::sscanf(advice.c_str() + at + before.size(), "%lf,%lf,%lf", &p[0], &p[1], &p[2]) != 3) return 0;
+  for (std::size_t i = 1; i + 1 < points.size(); ++i)
+    if (std::abs(points[i][0] - p[0]) + std::abs(points[i][1] - p[1]) + std::abs(points[i][2] - p[2]) < 1e-9) return i;
+  return 0;
+}
+
+// The rows of a path of one spline from the first point, or of two split at
+// the point of index `split`.
+std::string spline_rows(const std::vector<Xyz>& points, std::size_t split = 0) {
+  auto pt = [](const Xyz& p) { return xyz(p[0], p[1], p[2]); };
+  auto spline = [&](std::size_t from, std::size_t to) {
+    std::string row = "(:spline (";
+    for (std::size_t i = from + 1; i < to; ++i) row += pt(points[i]) + " ";
+    return row + ") " + pt(points[to]) + ")";
+  };
+  const std::size_t last = points.size() - 1;
+  return "(" + pt(points.front()) + " " + (split ? spline(0, split) + " " + spline(split, last) : spline(0, last)) +
+         ")";
+}
+
 // A caller's spline through points within 5 mm of each other and then
-// points 1e5 mm apart (the first as a session wrote it): the kernel's sweep
-// ended the process along such a spline. Built as a part and as an assembly,
-// each is refused in words before the sweep, the model as it was.
+// points 1e5 mm apart: the kernel's sweep ended the process along such a
+// spline. Built as a part and as an assembly, each is refused in words
+// before the sweep, the model as it was, naming where to split it into two
+// splines the kernel sweeps; the caller's wire split there, its second
+// spline leaving along the first, builds with volume = section area x
+// centreline.
 TEST_F(FoldingSplines, ACallersSplineFromNearPointsToFarOnesIsRefusedBeforeTheSweep) {
-  const char* paths[] = {
-      "((1.102 -0.189 -3.841) (:spline ((0.499 -2.112 -3.418) (-2.122 -3.152 -1.768) (-3.365 -2.831 0.422) "
-      "(-3.968 -1.187 2.257) (11716.1 -29243.5 -93756.1) (10042.2 -65596.7 -185910.8)) (-1962.4 -104315.5 -279510.2)))",
-      "((0 0 0) (:spline ((1.2 0.3 0.1) (2.4 0.8 0.3) (3.5 1.5 0.6) (4.4 2.3 1) (60000 50000 40000) "
-      "(120000 -30000 90000)) (150000 60000 20000)))"};
-  for (const char* rows : paths)
+  const std::string build =
+      "(kro-build-rigid-cable \"/far\" :build-method ~ :shape-params (list :uid \"Round\" "
+      ":bend-rad 1 :params (host-read-logical-table-row \"Round\" :row 0 :units :internal)))";
+  auto build_as = [&](const char* method) { return std::string(build).replace(build.find('~'), 1, method); };
+  for (const std::vector<Xyz>& points : kNearThenFar)
     for (const char* method : {":part", ":assy"}) {
-      SCOPED_TRACE(std::string(rows).substr(0, 20) + " " + method);
+      SCOPED_TRACE(xyz(points[1][0], points[1][1], points[1][2]) + " " + method);
       host::message_log().clear();
-      step(std::string("(lay '") + rows + " :rad 1)");
+      step("(lay '" + spline_rows(points) + " :rad 1)");
       ASSERT_TRUE(errors().empty()) << first_error();
       const std::string before = run("(host-model-digest)");
-      EXPECT_EQ(run(std::string("(kro-build-rigid-cable \"/far\" :build-method ") + method +
-                    " :shape-params (list :uid \"Round\" :bend-rad 1 :params (host-read-logical-table-row \"Round\" "
-                    ":row 0 :units :internal)))"),
-                "NIL");
+      EXPECT_EQ(run(build_as(method)), "NIL");
       EXPECT_EQ(run("(host-model-digest)"), before);
       ASSERT_EQ(errors().size(), 1u);
-      EXPECT_EQ(errors().front().rfind("The cable cannot be built: the spline at point 2 runs ", 0), 0u)
-          << errors().front();
-      EXPECT_NE(errors().front().find(", too tight for its length to be swept; space its points more evenly"),
-                std::string::npos)
-          << errors().front();
+      const std::string shown = errors().front();
+      EXPECT_EQ(shown.rfind("The cable cannot be built: the spline at point 2 runs ", 0), 0u) << shown;
+      EXPECT_NE(shown.find(", too tight for its length to be swept; split the wire's spline at "), std::string::npos)
+          << shown;
+      EXPECT_NE(shown.find(" into two splines, the second leaving along the first"), std::string::npos) << shown;
+      // Followed: the wire's spline split there, with no bend between the two.
+      const std::size_t split = split_index(shown, points, "split the wire's spline at ");
+      ASSERT_GT(split, 0u) << shown;
+      host::message_log().clear();
+      step("(lay '" + spline_rows(points, split) + " :rad 0)");
+      ASSERT_TRUE(errors().empty()) << first_error();
+      ASSERT_NE(run("(defparameter *built* " + build_as(method) + ")"), "NIL") << first_error();
+      ASSERT_NE(run("*built*"), "NIL") << first_error();
+      EXPECT_TRUE(errors().empty()) << first_error();
+      EXPECT_NEAR(number("(volume (host-inq-obj-pathname *built*))") / (kRound4 * number("(centreline)")), 1.0, 1e-6);
     }
+}
+
+// The spline typed in the main dialog: Build Cable refuses it,
+// naming the interpolation point to split it at and the radius of 0 to give
+// the new point; typed as it says (the spline cleared and typed again as
+// two, the new point's radius set in the point editor), it builds with
+// volume = section area x centreline.
+TEST_F(FoldingSplines, TheSplitAdviceForANearThenFarSplineBuildsWhenTyped) {
+  int n = 0;
+  for (const std::vector<Xyz>& points : kNearThenFar) {
+    auto typed = [&](std::size_t from, std::size_t to) {
+      std::string text;
+      for (std::size_t i = from; i < to; ++i)
+        text += " " + std::to_string(points[i][0]) + "," + std::to_string(points[i][1]) + "," +
+                std::to_string(points[i][2]);
+      return text;
+    };
+    const std::string name = "\"/typed" + std::to_string(++n) + "\"";
+    SCOPED_TRACE(name);
+    host::message_log().clear();
+    step("(kro-set-default-shape \"Round\" 0)");
+    runtime().feed("rigid_cable " + name + " :check_rules :off :bend_rad 1 :cable_points :spline-mode" +
+                   typed(0, points.size()));
+    ASSERT_TRUE(errors().empty()) << first_error();
+    const std::string before = run("(host-model-digest)");
+    runtime().feed(":build_cbl");
+    ASSERT_EQ(errors().size(), 1u);
+    const std::string shown = errors().front();
+    EXPECT_EQ(run("(host-model-digest)"), before);
+    const std::size_t split = split_index(shown, points, "split it into two splines at its interpolation point ");
+    ASSERT_GT(split, 0u) << shown;
+    EXPECT_NE(shown.find(", which becomes point 2, and give point 2 a radius of 0 (in the point editor) so that the "
+                         "second leaves along the first"),
+              std::string::npos)
+        << shown;
+    // Typed as the advice says.
+    host::message_log().clear();
+    runtime().feed(":cable_points :clear");
+    runtime().feed(":cable_points :spline-mode" + typed(0, split + 1));
+    runtime().feed(":cable_points :spline-mode" + typed(split + 1, points.size()));
+    runtime().feed(":cable_points :enable-multi-rad");
+    // The preview names the bend of radius 1 the two splines cannot take
+    // until point 2 has a radius of 0.
+    host::message_log().clear();
+    step("(set-point-selection-rows '(1))");
+    runtime().feed(":call_edit_point");
+    runtime().feed(":bend_edit_rad 0");
+    runtime().feed(":accept_it");
+    ASSERT_TRUE(errors().empty()) << first_error();
+    EXPECT_EQ(run("(length (kro-get-points-list nil))"), "3");
+    runtime().feed(":build_cbl");
+    ASSERT_TRUE(errors().empty()) << first_error();
+    EXPECT_NEAR(number("(volume " + name + ")") / (kRound4 * number("(get-cable-length)")), 1.0, 1e-6);
+    runtime().feed("complete");
+    EXPECT_TRUE(runtime().running().empty());
+  }
 }
 
 // A caller's build of the spline 0,0,0 / X,100,0 / 0,10,0 (and the same

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -46,7 +47,10 @@ Outcome in_child(const std::function<Outcome()>& sweep, int seconds) {
     ::close(pipe_ends[0]);
     for (int sig : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL}) ::signal(sig, SIG_DFL);
     const Outcome o = sweep();
-    const std::string text = (o.built ? "B" + std::to_string(o.ratio) : "R" + o.words);
+    // The ratio to the last digit: std::to_string keeps six decimals only.
+    char ratio[40];
+    std::snprintf(ratio, sizeof ratio, "%.17g", o.ratio);
+    const std::string text = (o.built ? "B" + std::string(ratio) : "R" + o.words);
     std::size_t done = 0;
     while (done < text.size()) {
       const ssize_t n = ::write(pipe_ends[1], text.data() + done, text.size() - done);
@@ -171,9 +175,13 @@ Outcome sweep_case(const Case& c) {
 }
 
 // The sweep's volume against the oracle: the kernel approximates a tube
-// along a spline by its own surface, within its sweep tolerance, so a
-// built solid is held to the sweep's own check.
-constexpr double kVolume = 1e-3;
+// along a spline by its own surface, within its sweep tolerance (a
+// millionth of the section's extent, or a billionth of the path's length
+// where that is coarser), and its frame law by its own; the built solids
+// came out within 7.7e-6 (the flat sections along splines 1e5 mm long and
+// more, the thinnest sections at the kernel's confusion distance), most
+// far closer.
+constexpr double kVolume = 1e-5;
 
 // The longest a case may take before it counts as a hang: 30 s (the slowest
 // case takes some 3 s alone; the margin is for a machine busy with other

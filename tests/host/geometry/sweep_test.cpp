@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>
@@ -19,6 +21,8 @@
 #include <random>
 
 #include "host/geometry/curve_fillet.h"
+#include "host/geometry/frame_steps.h"
+#include "host/geometry/solid_ops.h"
 #include "tests/support/wire_paths.h"
 
 namespace {
@@ -409,4 +413,101 @@ TEST(Sweep, LongSplinesSweepInOnePlaneAndAreRefusedOutOfIt) {
       host::SweepResult swept = host::sweep(profile, host::path_start_plane(path), path);
       EXPECT_NEAR(swept.volume / (profile.area() * path[0]->length()), 1.0, 1e-7);
     }
+}
+
+// Evenly spaced splines in space whose frame law takes 20 000 to 30 000
+// steps (a few seconds of the kernel's time, swept whole) reach the kernel,
+// whose tube along them is held to the oracle: the far spline of a
+// near-then-far path, leaving the near points' own spline along it (as the
+// path makes it), sweeps to the oracle's volume; the same points leaving a
+// few thousandths of a radian askew, which the corrected law swept 2.6e-3
+// too large, are swept by the Frenet law to the oracle's volume. One at
+// 2.2e5 mm, whose law takes over 50 000 steps (a minute of the kernel's
+// time), is refused before the kernel sees it.
+TEST(Sweep, EvenlySpacedSplinesInSpaceBuildRightWithinTheirLawsBound) {
+  const std::vector<gp_Pnt> near{{1.102, -0.189, -3.841},
+                                 {0.499, -2.112, -3.418},
+                                 {-2.122, -3.152, -1.768},
+                                 {-3.365, -2.831, 0.422},
+                                 {-3.968, -1.187, 2.257}};
+  const EdgePtr near_spline =
+      Edge::make(host::interpolate_bspline(near, {}), Vertex::make(near.front()), Vertex::make(near.back()));
+  const gp_Vec along = near_spline->tangent(near_spline->s_end());
+  const std::vector<gp_Pnt> far{
+      near.back(), {11716.1, -29243.5, -93756.1}, {10042.2, -65596.7, -185910.8}, {-1962.4, -104315.5, -279510.2}};
+  struct Case {
+    std::vector<gp_Pnt> points;
+    std::optional<gp_Vec> leaving;
+    long least_steps, most_steps;
+    const char* refusal;  // nothing where it builds
+  };
+  const Case cases[] = {
+      {far, along, 20001, 30000, nullptr},
+      {far, gp_Vec(-0.2484, 0.7296, 0.6372), 20001, 30000, nullptr},
+      {{{0, 0, 0}, {220000, 60000, -40000}, {440000, 10000, 50000}, {660000, 70000, 0}},
+       {},
+       30001,
+       1000000,
+       " long but turns at a radius of "},
+  };
+  const host::Profile round = host::Profile::circle(2);
+  for (const Case& c : cases) {
+    std::vector<std::optional<gp_Vec>> tangents(c.points.size());
+    tangents.front() = c.leaving;
+    std::vector<EdgePtr> path{Edge::make(host::interpolate_bspline(c.points, tangents), Vertex::make(c.points.front()),
+                                         Vertex::make(c.points.back()))};
+    const TopoDS_Edge edge = path[0]->shape();
+    BRepAdaptor_Curve curve(edge);
+    const long steps = host::frame_steps(edge, curve.FirstParameter(), curve.LastParameter(), 1000000);
+    SCOPED_TRACE(std::to_string(steps) + " steps");
+    EXPECT_GE(steps, c.least_steps);
+    EXPECT_LE(steps, c.most_steps);
+    try {
+      const host::SweepResult swept = host::sweep(round, host::path_start_plane(path), path);
+      EXPECT_EQ(c.refusal, nullptr);
+      EXPECT_NEAR(swept.volume / (round.area() * path[0]->length()), 1.0, 1e-6);
+    } catch (const host::GeometryError& e) {
+      ASSERT_NE(c.refusal, nullptr) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << e.what();
+    }
+  }
+}
+
+// Splines of clustered points then far ones along which the kernel's
+// corrected law gives no solid, a few dozen law steps long: the Frenet law
+// carries the section along them, a flat section as well as a round one
+// where the path has no arc, and the solid has volume = section area x
+// centreline.
+TEST(Sweep, SplinesTheCorrectedLawCannotSweepAreSweptByTheFrenetLaw) {
+  const std::vector<gp_Pnt> paths[] = {
+      {{-0.714741, -0.469058, 0},
+       {-0.475174, -0.710689, -0.21491},
+       {-0.160334, -0.83974, -0.42982},
+       {0.179905, -0.835765, -0.644729},
+       {12.5439, -13.8275, -16.8422},
+       {-2.71684, -5.75418, -13.1199},
+       {11.005, -23.531, -4.34031}},
+      {{-4.61598, -6.78128, 0},
+       {-0.199268, -8.20081, 0.997526},
+       {4.28118, -6.99747, 1.99505},
+       {7.39237, -3.55611, 2.99258},
+       {3077.25, -2607.56, 7389.5},
+       {-4.61598, -6.78128, 9.24868}},
+  };
+  const double widths[] = {0.276, 0.441};
+  for (std::size_t i = 0; i < 2; ++i) {
+    const std::vector<gp_Pnt>& pts = paths[i];
+    std::vector<EdgePtr> path{
+        Edge::make(host::interpolate_bspline(pts, {}), Vertex::make(pts.front()), Vertex::make(pts.back()))};
+    const gp_Ax3 plane = host::path_start_plane(path);
+    for (const host::Profile& section :
+         {host::Profile::rectangle(widths[i], widths[i] / 5), host::Profile::circle(widths[i] / 2)}) {
+      SCOPED_TRACE(std::to_string(i) + (section.circle() ? " round" : " flat"));
+      const TopoDS_Shape corrected = host::solids::pipe_solid(BRepBuilderAPI_MakeWire(path[0]->shape()).Wire(),
+                                                              section.wire(plane), host::solids::kPipeTolerance);
+      EXPECT_TRUE(corrected.IsNull());
+      const host::SweepResult swept = host::sweep(section, plane, path);
+      EXPECT_NEAR(swept.volume / (section.area() * path[0]->length()), 1.0, 1e-5);
+    }
+  }
 }
