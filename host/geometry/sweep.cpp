@@ -488,7 +488,7 @@ bool within_sweep(const Edge& e, const TopoDS_Edge& swept_edge) {
 // Whether the kernel's solid along the path is the one the oracle gives: a
 // solid, valid, of volume section area x centreline.
 bool kernel_tube_right(const TopoDS_Shape& solid, const Profile& profile, double length, double check = kVolumeCheck) {
-  if (solid.IsNull() || !BRepCheck_Analyzer(solid).IsValid()) return false;
+  if (solid.IsNull() || !SolidBody::valid(solid)) return false;
   const double expected = profile.area() * length;
   return std::abs(std::abs(SolidBody::measure(solid).volume) - expected) <= check * expected;
 }
