@@ -281,8 +281,9 @@ TEST_P(BuiltValues, AStoredColourIsTheFacesColourAfterOk) {
 // connectors make the two lengths differ: nothing the solid holds changed,
 // so it opens in silence (never as a length its points do not make), and OK
 // stores the length in that mode. The round shape's catalog has connectors.
-TEST_P(BuiltValues, ALengthModeChangedAfterTheBuildOpensInSilence) {
-  if (std::string(GetParam().site->shape.uid) != "Round") GTEST_SKIP() << "a shape without connectors";
+class BuiltValuesWithConnectors : public BuiltValues {};
+
+TEST_P(BuiltValuesWithConnectors, ALengthModeChangedAfterTheBuildOpensInSilence) {
   step(
       "(progn (init-cable-vars) (dolist (p '((0 0 0) (200 0 0) (200 200 0)))"
       " (kro-insert-points-table-row :position :bottom :x (first p) :y (second p) :z (third p)))"
@@ -406,6 +407,11 @@ INSTANTIATE_TEST_SUITE_P(EverySite, BuiltValues,
                                            Case{&test::kCableSites[1], true}, Case{&test::kCableSites[2], true}),
                          [](const ::testing::TestParamInfo<Case>& info) {
                            return std::string(info.param.site->name) + (info.param.inches ? "_inch" : "_mm");
+                         });
+INSTANTIATE_TEST_SUITE_P(RoundSite, BuiltValuesWithConnectors,
+                         ::testing::Values(Case{&test::kCableSites[0], false}, Case{&test::kCableSites[0], true}),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                           return std::string(info.param.inches ? "inch" : "mm");
                          });
 
 }  // namespace
