@@ -620,4 +620,55 @@ TEST_F(AdviceFollowed, CurveDialogAdviceTypedBuilds) {
       }
 }
 
+// Two corners too near each other for the radius, the second corner's
+// outgoing segment short too: OK's refusal names the segment lengths to
+// make. Followed exactly as typed (the middle segment made as long as
+// named, the points after it moved along), the cable must build, in
+// millimetres and inches: the advice must name every segment the two bends
+// need, as the preview's message for the second corner does.
+TEST_F(AdviceFollowed, SegmentLengthAdviceAtOkForTwoNearCornersBuilds) {
+  struct Case {
+    bool inches;
+    const char* typed;  // the session up to OK
+    double x2, y3, x4;  // the path 0,0,0  x2,0,0  x2,y3,0  x4,y3,0 (typed units)
+    double area;
+  };
+  const Case cases[] = {
+      {false, "rigid_cable \"/k1\" :bend_rad 200 0,0,0 250,0,0 250,100,0 400,100,0", 250, 100, 400, M_PI * 9},
+      {true, "rigid_cable \"/k2\" :bend_rad 8 0,0,0 10,0,0 10,4,0 16,4,0", 10, 4, 16, M_PI * 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    step(c.inches ? "(host-set-user-units :length :inch)" : "(host-set-user-units :length :mm)");
+    host::dialogs::runtime().feed(c.typed);
+    host::message_log().clear();
+    host::dialogs::runtime().feed("complete");
+    ASSERT_FALSE(errors().empty()) << "OK built a path whose bends do not fit";
+    const std::string refusal = errors().back();
+    std::smatch m;
+    ASSERT_TRUE(
+        std::regex_search(refusal, m, std::regex("make the segment from point 2 to point 3 at least ([0-9.]+) long")))
+        << refusal;
+    const double y3 = std::stod(m[1]);
+    // The advice's lengths typed: segment 2-3 as long as named, segment 3-4
+    // as long as named where the advice names it, else as it was.
+    double x4 = c.x4;
+    if (std::regex_search(refusal, m, std::regex("the segment from point 3 to point 4 at least ([0-9.]+) long")))
+      x4 = c.x2 + std::stod(m[1]);
+    host::dialogs::runtime().feed("cancel");
+    host::dialogs::runtime().reset();
+    char typed[256];
+    std::snprintf(typed, sizeof typed, "%s 0,0,0 %.17g,0,0 %.17g,%.17g,0 %.17g,%.17g,0",
+                  std::string(c.typed).substr(0, std::string(c.typed).find(" 0,0,0")).c_str(), c.x2, c.x2, y3, x4, y3);
+    host::message_log().clear();
+    host::dialogs::runtime().feed(typed);
+    host::dialogs::runtime().feed(":build_cbl");
+    EXPECT_TRUE(errors().empty()) << "the advice followed is refused: " << errors().front() << "\n(advice: " << refusal
+                                  << ")";
+    if (errors().empty()) expect_built(std::string(c.typed).substr(12, 5), c.area);
+    host::dialogs::runtime().feed("cancel");
+    host::dialogs::runtime().reset();
+  }
+}
+
 }  // namespace

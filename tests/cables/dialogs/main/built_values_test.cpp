@@ -401,6 +401,27 @@ TEST_P(BuiltValues, AStampedRecordWithoutItsSolidIsBuiltAtOk) {
   runtime().feed("cancel");
 }
 
+// A stamped record copied onto another cable, one built along a shorter
+// path: record and stamp agree with each other, but not with the solid the
+// part holds. Opening must name the difference (or OK build the path the
+// record holds); OK must leave the solid the record describes, never keep
+// a solid of another path under a record that says it was built.
+TEST_P(BuiltValues, AStampedRecordOverAnotherCablesSolidIsBuiltAtOk) {
+  build("/c1");
+  build_typed("/c2", "0,0,0 100,0,0 100,100,0", ":bend_rad " + std::to_string(built_radius(*GetParam().site)));
+  root_current();
+  step("(store-record \"/c2\" (copy-tree (stored-data \"/c1\")))");
+  if (GetParam().inches) step("(host-set-user-units :length :inch)");
+  host::message_log().clear();
+  runtime().feed("rigid_cable :cable_part \"/c2\"");
+  ASSERT_TRUE(running());
+  const std::vector<std::string> opened = errors();
+  runtime().feed("complete");
+  ASSERT_FALSE(running()) << testing::PrintToString(errors());
+  EXPECT_EQ(run("(volume-fits \"/c2\")"), "T") << "opening said: " << testing::PrintToString(opened);
+  EXPECT_EQ(run("(< (abs (- (volume \"/c2\") (volume \"/c1\"))) 1d-6)"), "T");
+}
+
 INSTANTIATE_TEST_SUITE_P(EverySite, BuiltValues,
                          ::testing::Values(Case{&test::kCableSites[0], false}, Case{&test::kCableSites[1], false},
                                            Case{&test::kCableSites[2], false}, Case{&test::kCableSites[0], true},
