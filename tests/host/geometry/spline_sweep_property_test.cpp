@@ -185,9 +185,10 @@ constexpr double kVolume = 1e-5;
 
 // The longest a case may take before it counts as a hang: 30 s (the slowest
 // case takes some 3 s alone; the margin is for a machine busy with other
-// tests), eight times that in the sanitizer build, where our own checks (the
-// clearance check of a long path cut into many pieces) run unoptimised and
-// instrumented some ten times slower; the kernel's code is not instrumented.
+// tests), 600 s in the sanitizer build, where our own checks (the clearance
+// check of a long path cut into many pieces, the search for where a spline
+// beyond the sweep would sweep as two) run unoptimised and instrumented some
+// ten times slower; the kernel's code is not instrumented.
 // How fast a spline sweeps is measured by bench/spline_sweep_bench.
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -195,7 +196,7 @@ constexpr double kVolume = 1e-5;
 #endif
 #endif
 #if defined(__SANITIZE_ADDRESS__) || defined(SPLINE_SWEEPS_SANITIZED)
-constexpr int kSeconds = 240;
+constexpr int kSeconds = 600;
 #else
 constexpr int kSeconds = 30;
 #endif
