@@ -503,13 +503,26 @@ LeftOut component_left_out(LAOBJ* entry, LAOBJ* prop_list) {
   return {};
 }
 
+namespace {
+
+// Whether the build stamp of record names the cable's bend radius: NIL when
+// the cable was built without one (a shape without bend radii), which no row
+// then outweighs. A stamp written before it named one, or naming one the
+// rule refuses, tells nothing.
+bool stamp_tells_bend_radius(LAOBJ* record) {
+  LAOBJ* stamp = proper_plist(record) ? get(record, "BUILT") : lisp::nil();
+  if (!proper_plist(stamp) || !has_key(stamp, "BEND_RAD")) return false;
+  LAOBJ* stamped = get(stamp, "BEND_RAD");
+  return lisp::is_nil(stamped) || bend_radius_fault(stamped) == RadiusFault::none;
+}
+
+}  // namespace
+
 LAOBJ* built_bend_radius(LAOBJ* record) {
   if (!proper_plist(record)) return lisp::nil();
-  // The stamp names the radius the build bent at; a stamp written before
-  // it did leaves the rows to tell it.
-  LAOBJ* stamp = get(record, "BUILT");
-  LAOBJ* stamped = proper_plist(stamp) ? get(stamp, "BEND_RAD") : lisp::nil();
-  if (!lisp::is_nil(stamped) && bend_radius_fault(stamped) == RadiusFault::none) return stamped;
+  // The stamp names the radius the build bent at, none included; a stamp
+  // written before it did leaves the rows to tell it.
+  if (stamp_tells_bend_radius(record)) return get(get(record, "BUILT"), "BEND_RAD");
   LAOBJ* rows = get(record, "POINTS");
   LAOBJ* common = lisp::nil();
   bool one = proper_list(rows);
@@ -545,6 +558,7 @@ Mended mended(LAOBJ* prop_list, LAOBJ* record) {
   m.prop_list = lisp::Ref(frame::call(frame::cl("COPY-LIST"), {prop_list}));
   // The radius the solid was built with, where the rest of the record tells it.
   lisp::Ref built(built_bend_radius(record));
+  const bool told = stamp_tells_bend_radius(record) || !lisp::is_nil(built);
   LAOBJ* stamp = proper_plist(record) ? get(record, "BUILT") : lisp::nil();
   if (!proper_plist(stamp)) stamp = lisp::nil();
   for (const Key& k : keys()) {
@@ -557,7 +571,7 @@ Mended mended(LAOBJ* prop_list, LAOBJ* record) {
     if (why.empty() && radius && lisp::is_nil(value) && !lisp::is_nil(built) && !truthy(get(m.prop_list, "MULTI-BEND")))
       why = "it is missing";
     if (why.empty()) continue;
-    lisp::Ref taken(radius && !lisp::is_nil(built) ? built.get() : start_value(k, m.prop_list));
+    lisp::Ref taken(radius && told ? built.get() : start_value(k, m.prop_list));
     // What the stamp says the solid was built with, where the record's check
     // takes it (the profile angle, the connectors, the build method).
     if (!radius && !lisp::is_nil(stamp) && !lisp::is_nil(get(stamp, k.name)) &&

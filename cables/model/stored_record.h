@@ -248,9 +248,10 @@ Mended mended(LAOBJ* prop_list, LAOBJ* record = lisp::nil());
 
 // The bend radius the cable's solid was built with, as the rest of the
 // record (the attribute's whole value list) tells it: the one the build
-// stamp names, else (a stamp written before it named one) the radius every
-// stored row that holds a radius the rule takes holds (the rows' common
-// radius); NIL when neither tells.
+// stamp names (NIL for a cable built without one, whatever radius a row
+// keeps of its own), else (a stamp written before it named one) the radius
+// every stored row that holds a radius the rule takes holds (the rows'
+// common radius); NIL when neither tells.
 LAOBJ* built_bend_radius(LAOBJ* record);
 
 // Whether the reading of the record takes the bend radius a new cable of its

@@ -24,7 +24,10 @@ set(cases
     "good_inch.txt|"
     # An option typed while the copilot is dragged ends the drag where it was
     # dragged; the option's refused value that follows changed nothing.
-    "good_drag_ended_by_option.txt|")
+    "good_drag_ended_by_option.txt|"
+    # At the site without bend radii a row's own radius, typed in its cell,
+    # is no cable radius: OK stores the cable as it was built.
+    "good_row_radius_without_bend_radii.txt|")
 foreach(entry IN LISTS cases)
   string(REPLACE "|" ";" parts "${entry}")
   list(GET parts 0 file)

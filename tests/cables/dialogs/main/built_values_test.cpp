@@ -32,6 +32,8 @@ constexpr const char* kHelpers = R"LISP(
 (defun volume-fits (name)
   (let ((v (volume name)) (a (record-area name)) (l (stored-prop name :tot_length)))
     (and (realp a) (realp l) (< (abs (- v (* a l))) (* 1d-6 v)))))
+;; Each stored row's radius: T for 0, NIL for none.
+(defun zero-radii (name) (mapcar (lambda (r) (and r (zerop r))) (row-radii name)))
 )LISP";
 
 std::string q(const std::string& s) { return "\"" + s + "\""; }
@@ -422,6 +424,45 @@ TEST_P(BuiltValues, AStampedRecordOverAnotherCablesSolidIsBuiltAtOk) {
   EXPECT_EQ(run("(< (abs (- (volume \"/c2\") (volume \"/c1\"))) 1d-6)"), "T");
 }
 
+// A cable of a shape without bend radii is built without one, whatever
+// radius a row holds of its own (typed in its cell, kept for multi-bend):
+// OK says nothing and stores no cable radius, the row's as typed, and the
+// cable opens again in silence. A refused stored radius then takes none, as
+// the stamp says the cable was built, never a row's.
+class BuiltWithoutBendRadius : public BuiltValues {};
+
+TEST_P(BuiltWithoutBendRadius, ARowsOwnRadiusIsNoCableRadius) {
+  if (GetParam().inches) step("(host-set-user-units :length :inch)");
+  root_current();
+  runtime().feed("rigid_cable \"/w\" 0,0,0 200,200,0");
+  ASSERT_TRUE(running());
+  step("(setq *kro-enable-cell-editing* t) (kro-create-dt) (show-cable-points-table)");
+  step("(modeler:edit-cell \"KRO-POINTS-21-DT\" 0 :rad 0)");
+  host::message_log().clear();
+  runtime().feed("complete");
+  ASSERT_FALSE(running()) << testing::PrintToString(errors());
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(run("(list (stored-prop \"/w\" :bend_rad) (stored-prop \"/w\" :need_build) (zero-radii \"/w\"))"),
+            "(NIL NIL (T NIL))");
+  EXPECT_EQ(run("(volume-fits \"/w\")"), "T");
+  open_quietly("/w");
+  runtime().feed("cancel");
+
+  step("(set-prop \"/w\" :bend_rad -5)");
+  root_current();
+  host::message_log().clear();
+  runtime().feed("rigid_cable :cable_part \"/w\"");
+  ASSERT_EQ(errors().size(), 1u) << testing::PrintToString(errors());
+  EXPECT_NE(errors().front().find("The cable takes no bend radius until"), std::string::npos) << errors().front();
+  host::message_log().clear();
+  runtime().feed("complete");
+  ASSERT_FALSE(running()) << testing::PrintToString(errors());
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(run("(list (stored-prop \"/w\" :bend_rad) (zero-radii \"/w\"))"), "(NIL (T NIL))");
+  open_quietly("/w");
+  runtime().feed("cancel");
+}
+
 INSTANTIATE_TEST_SUITE_P(EverySite, BuiltValues,
                          ::testing::Values(Case{&test::kCableSites[0], false}, Case{&test::kCableSites[1], false},
                                            Case{&test::kCableSites[2], false}, Case{&test::kCableSites[0], true},
@@ -431,6 +472,12 @@ INSTANTIATE_TEST_SUITE_P(EverySite, BuiltValues,
                          });
 INSTANTIATE_TEST_SUITE_P(RoundSite, BuiltValuesWithConnectors,
                          ::testing::Values(Case{&test::kCableSites[0], false}, Case{&test::kCableSites[0], true}),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                           return std::string(info.param.inches ? "inch" : "mm");
+                         });
+
+INSTANTIATE_TEST_SUITE_P(BareSite, BuiltWithoutBendRadius,
+                         ::testing::Values(Case{&test::kCableSites[2], false}, Case{&test::kCableSites[2], true}),
                          [](const ::testing::TestParamInfo<Case>& info) {
                            return std::string(info.param.inches ? "inch" : "mm");
                          });
