@@ -22,7 +22,11 @@ void MessageLog::add(MessageKind kind, std::string text, std::string answer) {
   if (g_held && kind != MessageKind::prompt && kind != MessageKind::status) {
     std::string kept = std::move(*g_held);
     g_held.reset();
+    // Shown now, not held again.
+    const bool holding = g_holding;
+    g_holding = false;
     add(MessageKind::error, std::move(kept));
+    g_holding = holding;
   }
   if (g_holding && kind == MessageKind::error) {
     g_held = std::move(text);
