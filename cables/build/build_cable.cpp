@@ -18,6 +18,7 @@
 // (build/dialog_build_call.h).
 #include "cables/build/build_cable.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -40,6 +41,7 @@
 #include "cables/model/size_limits.h"
 #include "cables/preview/path_bends.h"
 #include "cables/preview/path_geometry.h"
+#include "cables/preview/path_refusals.h"
 #include "host/plugin/action_call.h"
 
 namespace cables {
@@ -264,8 +266,11 @@ bool running_in_dialog() {
 // again from the table, and the build sweeps that: the solid is the path the
 // record stores.
 bool take_path_from_wire(Build& b) {
+  // A wire the walk refuses (one that closes, branches or runs back along
+  // itself) is refused by the walk's own message, once.
+  const std::uint64_t told = path_refusals_told();
   if (lisp::is_nil(kcall("KRO-BUILD-LTAB-FROM-WIRE-PATH", {b.wire}))) {
-    show_error(str("No path found in supplied wire-feedback"));
+    if (path_refusals_told() == told) show_error(str("No path found in supplied wire-feedback"));
     return false;
   }
   lisp::Ref wire_name = host_call("HOST-INQ-OBJ-PATHNAME", {b.wire});

@@ -7,7 +7,9 @@
 #include "host/dialogs/input_functions.h"
 #include "host/dialogs/runtime_texts.h"
 #include "host/plugin/dialog_run.h"
+#include "host/plugin/held_error.h"
 #include "host/plugin/text.h"
+#include "host/runtime/held_error.h"
 #include "host/runtime/input_buffer.h"
 #include "host/runtime/message_log.h"
 
@@ -98,6 +100,10 @@ void show_refusal(const std::string& why, bool value_first) {
 }
 
 void refuse_input(const std::string& why) { show_refusal(why); }
+
+HeldError::HeldError() { hold_last_error(); }
+HeldError::~HeldError() { end_error_hold(); }
+void HeldError::refuse(DialogRun& run) { run.refuse(take_held_error()); }
 
 void Runtime::register_action(ActionEntry entry) {
   entry.name = text::upper(entry.name);

@@ -1,6 +1,9 @@
 #include "host/runtime/message_log.h"
 
+#include <optional>
 #include <ostream>
+
+#include "host/runtime/held_error.h"
 
 namespace host {
 
@@ -9,10 +12,46 @@ MessageLog& message_log() {
   return *log;
 }
 
+namespace {
+// The error held back while a hold lasts (see held_error.h).
+bool g_holding = false;
+std::optional<std::string> g_held;
+}  // namespace
+
 void MessageLog::add(MessageKind kind, std::string text, std::string answer) {
+  if (g_held && kind != MessageKind::prompt && kind != MessageKind::status) {
+    std::string kept = std::move(*g_held);
+    g_held.reset();
+    // Shown now, not held again.
+    const bool holding = g_holding;
+    g_holding = false;
+    add(MessageKind::error, std::move(kept));
+    g_holding = holding;
+  }
+  if (g_holding && kind == MessageKind::error) {
+    g_held = std::move(text);
+    return;
+  }
   if (kind == MessageKind::output) output_lines_.push_back(text);
   entries_.push_back(Message{kind, std::move(text), std::move(answer)});
   if (echo_) *echo_ << format_message(entries_.back()) << '\n' << std::flush;
+}
+
+void hold_last_error() { g_holding = true; }
+
+std::string take_held_error() {
+  g_holding = false;
+  std::string kept = g_held ? std::move(*g_held) : std::string();
+  g_held.reset();
+  return kept;
+}
+
+void end_error_hold() {
+  g_holding = false;
+  if (!g_held) return;
+  std::string kept = std::move(*g_held);
+  g_held.reset();
+  message_log().add(MessageKind::error, std::move(kept));
 }
 
 std::vector<std::string> MessageLog::texts(MessageKind kind) const {

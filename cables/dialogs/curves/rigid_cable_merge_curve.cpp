@@ -6,6 +6,7 @@
 
 #include "cables/dialogs/curves/curve_rows.h"
 #include "cables/model/point_text.h"
+#include "cables/preview/laid_path.h"
 
 namespace cables {
 namespace {
@@ -81,6 +82,37 @@ bool turns_back(const Xyz& a, const Xyz& b, const Xyz& c) {
   return std::hypot(x[0], x[1], x[2]) <= 1e-9 * lu * lv;
 }
 
+// Whether the table's path, with its row `row` (1-based) deleted, bends
+// where the row was as the preview takes it: no turn back there, and each
+// bend beside it fits its straight segments. False where it cannot be told
+// (a curve beside it).
+bool builds_without(long long row) {
+  LaidPath path = laid_table_path();
+  const long long n = static_cast<long long>(path.size());
+  if (row < 1 || row > n) return false;
+  path.erase(path.begin() + (row - 1));
+  for (long long k = row - 1; k <= row; ++k) {
+    if (k < 2 || k >= n - 1) continue;
+    if (turns_back(path, k)) return false;
+    const double radius = path[static_cast<std::size_t>(k - 1)].radius;
+    if (radius > 0 && !bend_fits(path, k, radius, false)) return false;
+  }
+  return true;
+}
+
+// What to do about a merge that turns back at the table's own point `row`:
+// delete it where the path then bends as it is laid; else, where deleting
+// the point after it does, delete that one instead (deleting the point
+// itself would leave a bend too tight for its segments).
+std::string fold_advice(long long row) {
+  const std::string again = ", then merge again";
+  if (builds_without(row) || row + 1 > table_rows() || !builds_without(row + 1))
+    return "move or delete that point" + again;
+  LAOBJ* next = row_end_point(lisp::car(rows_of(row, 1)));
+  return "deleting it would leave the bend beside it too tight; delete point " + std::to_string(row + 1) + " (" +
+         point_as_typed(next) + ") instead" + again;
+}
+
 // Why rows S..E cannot be merged, in words; empty when they can. A spline
 // through points that run out along a line and back along it turns back on
 // itself at the turning point: the tube along it would pass through itself.
@@ -97,7 +129,8 @@ std::string merge_problem(long long s, long long e) {
     const std::string where = (own ? "point " : "an interpolation point of point ") + std::to_string(points[i].row) +
                               " (" + point_as_typed(points[i].point.get()) + ")";
     return "The merged spline would turn back on itself at " + where +
-           ": the path runs out to it and back along the same line; move or delete that point, then merge again";
+           ": the path runs out to it and back along the same line; " +
+           (own ? fold_advice(points[i].row) : "move or delete that point, then merge again");
   }
   return {};
 }

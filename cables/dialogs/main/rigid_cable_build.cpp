@@ -19,6 +19,7 @@
 #include "cables/preview/path_refusals.h"
 #include "cables/preview/path_wire.h"
 #include "host/plugin/action_call.h"
+#include "host/plugin/held_error.h"
 
 namespace cables::main_dialog {
 
@@ -190,14 +191,18 @@ std::string record_refusal_now() {
   return why;
 }
 
+// While the dialog's build runs, its last error is held back: a build
+// refused deep inside (by the profile, the end faces, a component) names
+// what was typed after Build in that one message, as a refusal told at once
+// does.
 void push_build_cable(DialogRun& run) {
   CheckResult missing = check_buildable(run, true);
   if (!missing.is("OK")) {
     refuse_input(missing.message);
     return;
   }
-  // A build refused said why; what was typed after Build goes too.
-  if (lisp::is_nil(build_rigid_cable(run))) run.refuse({});
+  host::dialogs::HeldError held;
+  if (lisp::is_nil(build_rigid_cable(run))) held.refuse(run);
 }
 
 lisp::Ref do_it(DialogRun& run) {
@@ -214,7 +219,13 @@ lisp::Ref do_it(DialogRun& run) {
   // A build refuses a record the check would refuse and leaves the model as
   // it was; without one, the check is asked here: a refused value is a
   // message, nothing is stored, and the dialog goes on.
-  if (building && lisp::is_nil(build_rigid_cable(run))) return refused;
+  if (building) {
+    host::dialogs::HeldError held;
+    if (lisp::is_nil(build_rigid_cable(run))) {
+      held.refuse(run);
+      return refused;
+    }
+  }
   if (std::string why = building ? std::string() : record_refusal_now(); !why.empty()) {
     run.refuse(why);
     return refused;

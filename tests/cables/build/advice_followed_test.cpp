@@ -495,7 +495,8 @@ TEST_F(AdviceFollowed, SmallerSizeAdviceTypedInTheSizeFieldBuilds) {
 
 // The curve dialogs' advice, followed by typing exactly what it names: a
 // refused import's (pick other edges), a declined one's (pick them again),
-// the merge's (delete the point that folds it, then merge again), and that
+// the merge's (delete the point that folds it, or the point after it where
+// the bend beside it would not fit without it, then merge again), and that
 // of rows taken that the build cannot take (the bend radius at most the one
 // named, the curve made a straight segment through the import). Each at
 // round, flat and bare sites where the shape takes the curve, in
@@ -581,6 +582,21 @@ TEST_F(AdviceFollowed, CurveDialogAdviceTypedBuilds) {
          // point editor.
          return ":abort\n(set-point-selection-rows '(1))\n:call_edit_point :delete_mode :point_sel pick " +
                 t.p(100, 0, 0) + " :accept_it\n:call_merge_points :start_row 1 :end_row 2 :accept";
+       }},
+      {"a merge that folds back at a corner whose bend would not fit without it", true, "nil",
+       [](const Typed& t) {
+         return ":check_rules :off :bend_rad " + t.n(30) + " " + t.p(0, 0, 0) + " " + t.p(100, 0, 0) + " " +
+                t.p(100, 50, 0) + " " + t.p(100, -20, 0) + " :call_merge_points :start_row 1 :end_row 4 :accept";
+       },
+       "delete point 4 (",
+       [](const Typed&, const std::string& advice) {
+         // The point named chosen in the points table, picked where the
+         // advice says it is and deleted in the point editor.
+         std::smatch m;
+         EXPECT_TRUE(std::regex_search(advice, m, std::regex("delete point ([0-9]+) \\(([^)]*)\\)"))) << advice;
+         return ":abort\n(set-point-selection-rows '(" + std::to_string(std::stoi(m[1].str()) - 1) +
+                "))\n:call_edit_point :delete_mode :point_sel pick " + m[2].str() +
+                " :accept_it\n:call_merge_points :start_row 1 :end_row 3 :accept";
        }},
   };
   step(test::kSiteShapes);

@@ -234,6 +234,35 @@ TEST_F(CableBuild, EveryFailedBuildLeavesTheModelAsItWas) {
   EXPECT_NE(run("(build \"/c\" :conn1-data '(:name \"plug\"))"), "NIL") << (errors().empty() ? "" : errors().back());
 }
 
+// A caller's wire that runs out along itself and back (its corners sharp, so
+// the preview drew it), built from the preview or given as the wire: refused
+// by the walk's one message, which names the cause, never followed by a
+// second one saying no path was found; the model and the caller's cable as
+// they were.
+TEST_F(CableBuild, AWireThatRunsBackAlongItselfIsRefusedInOneMessage) {
+  test::step("(in-package \"LUMO-CABLES\") (defvar *wire* nil)");
+  step("(setf *wire* (lay-out '((0 0 0) (100 0 0) (100 100 0) (100 0 0) (200 0 0)) :rad 0))");
+  ASSERT_NE(run("*wire*"), "NIL");
+  for (const char* build : {"(build \"/c\")", "(build \"/c\" :wire-feedback *wire*)"}) {
+    SCOPED_TRACE(build);
+    host::message_log().clear();
+    const std::string before = run("(digest)"), callers = run("(callers-cable)");
+    EXPECT_EQ(run(build), "NIL");
+    EXPECT_EQ(run("(digest)"), before);
+    EXPECT_EQ(run("(callers-cable)"), callers);
+    ASSERT_EQ(errors().size(), 1u) << errors().back();
+    EXPECT_EQ(errors().front().find("No path found"), std::string::npos) << errors().front();
+  }
+  // The preview's wire is walked with the rows it was drawn from: the point
+  // where the path turns back is named.
+  host::message_log().clear();
+  step("(setf *wire* (lay-out '((0 0 0) (100 0 0) (100 100 0) (100 0 0) (200 0 0)) :rad 0))");
+  host::message_log().clear();
+  EXPECT_EQ(run("(build \"/c\")"), "NIL");
+  ASSERT_EQ(errors().size(), 1u) << errors().back();
+  EXPECT_NE(errors().front().find("turns back on itself at point 3"), std::string::npos) << errors().front();
+}
+
 // A segment type no builder draws is one more row that makes no segment: the
 // preview, the length and the rules name it once and never stand for the path
 // cut short there, and a build refused for it leaves the caller's table and

@@ -69,7 +69,13 @@ TEST_F(RefusedTypeAhead, TheRestOfARefusedLineIsDroppedNamedAndTheDialogGoesOn) 
       "than 3 or choose the smaller size 4";
   // The export's wire and the settings' store refuse in the last two rows.
   test::Restore keep;
-  keep.function("LUMO-CABLES", "CALC-WIRE-FEEDBACK").function("OLI", "HOST-SET-PERSISTENT-DATA");
+  keep.function("LUMO-CABLES", "CALC-WIRE-FEEDBACK")
+      .function("OLI", "HOST-SET-PERSISTENT-DATA")
+      .function("LUMO-CABLES", "IS-PATH-ELEM");
+  // A build refused deep inside (its path selection fails), for the last rows.
+  const std::string deep =
+      std::string(ell) + "|(defun is-path-elem (e) (declare (ignore e)) (error \"selection refused\"))";
+  const std::string refused_deep = "GET_SELECTION: the check function failed: selection refused";
   const Row rows[] = {
       {"a length field's check", ell, ":bend_rad -5 complete",
        std::string("The bend radius is below 0: enter a positive radius") + kRest + "complete", "(\"RIGID_CABLE\")",
@@ -166,6 +172,10 @@ TEST_F(RefusedTypeAhead, TheRestOfARefusedLineIsDroppedNamedAndTheDialogGoesOn) 
        "KRO_SETTINGS|(setf (symbol-function 'oli::host-set-persistent-data) (constantly nil))", "complete cancel",
        std::string("The settings could not be stored") + kRest + "cancel", "(\"KRO_SETTINGS\")", subdialogs, "cancel",
        "0"},
+      {"Build refused deep inside the build", deep, ":build_cbl :bend_rad 10", refused_deep + kRest + ":bend_rad 10",
+       "(\"RIGID_CABLE\")", "(get-cable-var :bend_rad)", ":bend_rad 10", "10.0"},
+      {"OK refused deep inside the build", deep, "complete :bend_rad 10", refused_deep + kRest + ":bend_rad 10",
+       "(\"RIGID_CABLE\")", "(get-cable-var :bend_rad)", ":bend_rad 10", "10.0"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);

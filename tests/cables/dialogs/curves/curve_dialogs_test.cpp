@@ -140,18 +140,23 @@ TEST_F(CurveDialogs, MergeRefusesASplineWhereTheShapeAllowsNone) {
 // Other points become one spline through every merged point in order, as
 // long as the kernel's spline through them; the cable builds along it.
 TEST_F(CurveDialogs, AMergeKeepsThePointsInOrderOrRefusesAFoldInWords) {
-  const char* fold =
-      ": the path runs out to it and back along the same line; move or delete that point, then merge again";
+  const char* fold = ": the path runs out to it and back along the same line; ";
+  const char* move_or_delete = "move or delete that point, then merge again";
+  // Deleting point 3 would leave a corner at point 2 whose bend does not
+  // fit the 20 left to point 4: the point after it is named instead.
+  const char* delete_next =
+      "deleting it would leave the bend beside it too tight; delete point 4 (100,-20,0) instead, then merge again";
   const struct {
     const char* points;
     int rows;
     std::string told;
+    const char* advice;
   } folds[] = {
-      {"0,0,0 100,0,0 -10,0,0", 3, "point 2 (100,0,0)"},
-      {"0,0,0 0,100,0 0,-10,0", 3, "point 2 (0,100,0)"},
-      {"0,0,0 0,0,100 0,0,-10", 3, "point 2 (0,0,100)"},
-      {"0,0,0 30,40,0 -3,-4,0", 3, "point 2 (30,40,0)"},
-      {"0,0,0 100,0,0 100,50,0 100,-20,0", 4, "point 3 (100,50,0)"},
+      {"0,0,0 100,0,0 -10,0,0", 3, "point 2 (100,0,0)", move_or_delete},
+      {"0,0,0 0,100,0 0,-10,0", 3, "point 2 (0,100,0)", move_or_delete},
+      {"0,0,0 0,0,100 0,0,-10", 3, "point 2 (0,0,100)", move_or_delete},
+      {"0,0,0 30,40,0 -3,-4,0", 3, "point 2 (30,40,0)", move_or_delete},
+      {"0,0,0 100,0,0 100,50,0 100,-20,0", 4, "point 3 (100,50,0)", delete_next},
   };
   for (const auto& c : folds) {
     SCOPED_TRACE(c.points);
@@ -159,7 +164,8 @@ TEST_F(CurveDialogs, AMergeKeepsThePointsInOrderOrRefusesAFoldInWords) {
     const std::string before = run("(rows)");
     host::message_log().clear();
     type(":call_merge_points :start_row 1 :end_row " + std::to_string(c.rows) + " :accept");
-    EXPECT_EQ(errors(), std::vector<std::string>{"The merged spline would turn back on itself at " + c.told + fold});
+    EXPECT_EQ(errors(),
+              std::vector<std::string>{"The merged spline would turn back on itself at " + c.told + fold + c.advice});
     EXPECT_EQ(run("(list (rows) (host-inq-curr-cmds))"),
               "(" + before + " (\"RIGID_CABLE_MERGE_CURVE\" \"RIGID_CABLE\"))");
     type(":abort cancel");
@@ -175,7 +181,7 @@ TEST_F(CurveDialogs, AMergeKeepsThePointsInOrderOrRefusesAFoldInWords) {
   type(":call_merge_points :start_row 1 :end_row 2 :accept");
   EXPECT_EQ(errors(), std::vector<std::string>{"The merged spline would turn back on itself at an interpolation "
                                                "point of point 2 (150,100,0)" +
-                                               std::string(fold)});
+                                               std::string(fold) + move_or_delete});
   type(":abort cancel");
   const struct {
     const char* points;
