@@ -41,8 +41,12 @@ namespace {
 
 // Tangent directions at a junction that differ by less than this are smooth.
 // The kernel's solid must have the volume the profile and path say, to this
-// relative tolerance, or it is not a cable.
+// relative tolerance, or it is not a cable: along a spline, whose faces are
+// approximated, to kVolumeCheck, along lines and arcs, whose faces are exact,
+// to kExactVolumeCheck (they come out within 2e-6, a wrong solid was 3.5e-4
+// off).
 constexpr double kVolumeCheck = 1.0e-3;
+constexpr double kExactVolumeCheck = 1.0e-5;
 // A solid of the Frenet law, taken where the corrected law fails, is held to
 // what the corrected law's solids along splines keep (within 7.7e-6 of the
 // oracle over the random splines of the property test).
@@ -71,8 +75,15 @@ gp_Pnt on_plane(const gp_Ax3& plane, const gp_Pnt2d& p) {
 // its volume at the default, 2.4e-7 with the corner in the bend's plane).
 // So a path of lines and arcs with a corner built straight is swept at
 // kExactLawTolerance, where the faces come out exact to the last few
-// digits. A smooth path of lines and arcs is exact at the default (the
-// finer tolerance would cost a path in space a third more time), and a
+// digits. A smooth path of lines and arcs is exact at the default up to
+// kLongestDefaultPath (the finer tolerance would cost a path in space a
+// third more time); past it the default is too coarse: along a leg of
+// 1.4e6 mm in space the kernel made the round sides of a flat section
+// extrusions that drift off the leg by up to 5e-5 mm, and the solid held
+// 3.5e-4 less volume than its section along its path (5e-8 off at
+// kExactLawTolerance, as at any finer tolerance than the default). So a
+// longer path of lines and arcs is swept at kExactLawTolerance too, and a
+//
 // curve's faces are approximated whatever the tolerance: there the kernel's
 // tube stands off the exact one by up to its tolerance, which at the default
 // is a large share of a thin section (a section of 3.5e-4 mm came out 2.6e-4
@@ -83,18 +94,19 @@ gp_Pnt on_plane(const gp_Ax3& plane, const gp_Pnt2d& p) {
 // (a spline 3e5 mm long in space 2.6e-3 too large in volume at 2e-6, right
 // to 3e-7 at the default).
 constexpr double kExactLawTolerance = 1.0e-6;
+constexpr double kLongestDefaultPath = 1.0e5;
 constexpr double kCurveTolerancePerExtent = 1.0e-6;
 constexpr double kCurveTolerancePerLength = 1.0e-9;
 
 // The tolerance of a sweep; curve_length is the path's length where it has a
 // curve, else 0.
-double sweep_tolerance(double shortest_edge, bool approximated_law, double section_extent, double curve_length) {
+double sweep_tolerance(double shortest_edge, bool exact_law, double section_extent, double curve_length) {
   double tolerance = std::clamp(shortest_edge / 10, Precision::Confusion(), solids::kPipeTolerance);
   if (curve_length > 0) {
     const double least = std::min(std::max(Precision::Confusion(), curve_length * kCurveTolerancePerLength), tolerance);
     tolerance = std::clamp(section_extent * kCurveTolerancePerExtent, least, tolerance);
   }
-  return approximated_law ? std::min(tolerance, kExactLawTolerance) : tolerance;
+  return exact_law ? std::min(tolerance, kExactLawTolerance) : tolerance;
 }
 
 // Whether the path turns at a joint of its edges (a corner built straight).
@@ -673,10 +685,10 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
   const bool lines_and_arcs = std::all_of(path.begin(), path.end(), [](const EdgePtr& e) {
     return e->curve()->kind() == CurveKind::line || e->curve()->kind() == CurveKind::circle;
   });
-  const bool approximated_law = lines_and_arcs && has_straight_corner(edges);
+  const bool exact_law = lines_and_arcs && (has_straight_corner(edges) || path_length(path) > kLongestDefaultPath);
   out.solid = solids::pipe_solid(
       spine, profile.wire(plane),
-      sweep_tolerance(shortest_edge, approximated_law, profile.extent(), lines_and_arcs ? 0 : path_length(path)));
+      sweep_tolerance(shortest_edge, exact_law, profile.extent(), lines_and_arcs ? 0 : path_length(path)));
   // Pappus: a profile centred on the path sweeps area x length.
   const bool centred = on_plane(plane, profile.centroid()).Distance(start.Location()) < 10 * kResolution && tilt < 1e-9;
   // The kernel's corrected law fails along some splines (clustered points
@@ -692,7 +704,7 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
       (out.solid.IsNull() || (centred && !kernel_tube_right(out.solid, profile, path_length(path))))) {
     TopoDS_Shape frenet =
         solids::pipe_solid(spine, profile.wire(plane),
-                           sweep_tolerance(shortest_edge, approximated_law, profile.extent(), path_length(path)), true);
+                           sweep_tolerance(shortest_edge, exact_law, profile.extent(), path_length(path)), true);
     if (centred ? kernel_tube_right(frenet, profile, path_length(path), kFrenetVolumeCheck) : !frenet.IsNull())
       out.solid = frenet;
   }
@@ -708,7 +720,7 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
   out.path_length = path_length(path);
   if (centred) {
     double expected = profile.area() * out.path_length;
-    if (std::abs(out.volume - expected) > kVolumeCheck * expected)
+    if (std::abs(out.volume - expected) > (lines_and_arcs ? kExactVolumeCheck : kVolumeCheck) * expected)
       throw GeometryError("the kernel's swept solid has volume " + describe_number(out.volume) + " instead of " +
                           describe_number(expected) + "; the path or profile is not sweepable");
   }

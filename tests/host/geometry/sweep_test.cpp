@@ -108,6 +108,27 @@ TEST(Sweep, VolumeIsSectionAreaTimesCentrelineLength) {
   }
 }
 
+// A flat section (a stadium 20 x 2) along a path of lines with bends that
+// runs in from the corner of the working extent and climbs out of the
+// plane: 1.4 km in space. At the kernel's default tolerance the long leg's
+// round sides drifted off it and the solid held 3.5e-4 too little; laid
+// either way across the path, the solid holds section area x centreline.
+TEST(Sweep, AFlatSectionAlongALongPathInSpaceHoldsItsSectionTimesItsLength) {
+  const host::Profile stadium =
+      host::Profile::loop({{{-9, -1}, {}}, {{9, -1}, gp_Pnt2d(10, 0)}, {{9, 1}, {}}, {{-9, 1}, gp_Pnt2d(-10, 0)}});
+  const std::vector<gp_Pnt> points{{999998, 999998, 0}, {2540, 0, 0}, {2540, 2540, 2540}, {5080, 2540, 2540}};
+  for (const gp_Vec& across : {gp_Vec(1, 0, 0), gp_Vec(0, 0, 1)}) {
+    SCOPED_TRACE("width along " + std::to_string(across.X()) + "," + std::to_string(across.Z()));
+    auto body = std::make_shared<WireBody>();
+    std::vector<EdgePtr> path = rounded_path(*body, points, 10);
+    double centreline = 0;
+    for (const EdgePtr& e : path) centreline += e->length();
+    host::SweepResult r = host::sweep(stadium, host::path_start_plane(path, gp_Trsf(), across), path);
+    EXPECT_TRUE(BRepCheck_Analyzer(r.solid).IsValid());
+    EXPECT_NEAR(r.volume / (stadium.area() * centreline), 1.0, 1e-6);
+  }
+}
+
 TEST(Sweep, PathGivenBackwardsOrWithReversedEdgesSweepsTheSame) {
   auto body = std::make_shared<WireBody>();
   std::vector<EdgePtr> path = rounded_path(*body, {{0, 0, 0}, {50, 0, 0}, {50, 30, 0}}, 5);
