@@ -194,18 +194,22 @@ std::string too_tight_text(const std::string& host_text, LAOBJ* wire, bool calle
 // leaves along the first where that point has a radius of 0.
 std::string split_text(const Xyz& at, const std::vector<std::vector<Xyz>>& stretches, bool callers_wire) {
   const std::string place = point_as_typed(at[0], at[1], at[2]);
-  if (callers_wire)
-    return "split the wire's spline at " + place + " into two splines, the second leaving along the first";
   const double margin = 1e-3 + 1e-5 * std::max({std::abs(at[0]), std::abs(at[1]), std::abs(at[2])});
   for (std::size_t i = 0; i < stretches.size(); ++i)
     for (std::size_t k = 1; k + 1 < stretches[i].size(); ++k)
       if (distance(stretches[i][k], at) < margin) {
         const std::string n = std::to_string(i + 2);
+        if (callers_wire)
+          return "split the wire's spline at " + place + " into two splines, the second leaving along the first: " +
+                 "the point there becomes the wire's point " + n + ", to be given a radius of 0";
         return "split it into two splines at its interpolation point " + place + ", which becomes point " + n +
                ", and give point " + n +
                " a radius of 0 (in the point editor) so that the second leaves along the "
                "first";
       }
+  if (callers_wire)
+    return "split the wire's spline at " + place +
+           " into two splines, the second leaving along the first, with a radius of 0 at the point there";
   return "split it into two splines at " + place + ", the second leaving along the first";
 }
 

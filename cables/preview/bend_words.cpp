@@ -67,22 +67,52 @@ std::string radius_words(long long point, const BendSetting& setting) {
   return "the radius of point " + std::to_string(point) + " (in the point editor)";
 }
 
-// A straight segment at the corner too short for the bends at both its ends:
-// the segment from point `from` to from + 1, the length it needs, and the
-// bend at its other end with what that takes of it (0: none).
+// A straight segment too short for the bends at both its ends: the segment
+// from point `from` to from + 1, the length it needs, and the bends at its
+// ends other than the refused one with what each takes of it (0: none).
 struct ShortSegment {
   long long from = 0;
   double needs = 0;
-  long long other = 0;
-  double other_takes = 0;
+  std::vector<std::pair<long long, double>> others;
 };
 
 struct SegmentsNeed {
+  // In the path's order: the segments at the corner, and beyond them each
+  // segment a bend they name needs longer too, so that made as long as
+  // named they all fit.
   std::vector<ShortSegment> short_segments;
   // The largest radius the bend at the corner fits with at the bends
   // beside it as they are (not above 0: none).
   double radius_fits = HUGE_VAL;
 };
+
+// The segments beyond the corner's own that the bends named need longer:
+// from the bend at `bend`, away from the corner by step (-1 or +1), each
+// segment too short for the bends at both its ends and the straight the
+// rules leave, while its far bend takes some of the next. With one radius
+// for every bend, the radius that fits them all is kept in need.
+void chain_beyond(const LaidPath& path, long long bend, long long step, double radius, bool one_radius,
+                  SegmentsNeed& need) {
+  for (;;) {
+    std::optional<double> near_takes = bend_room(path, bend);
+    if (!near_takes || !(*near_takes > 0)) return;
+    const long long from = step < 0 ? bend - 1 : bend, far = bend + step;
+    std::optional<double> length = straight_length(path, from);
+    std::optional<double> far_takes = bend_room(path, far);
+    if (!length || !far_takes) return;
+    const double straight = least_straight_beside(path, from);
+    if (!(*length < *near_takes + *far_takes + straight - host::kPathFitTolerance)) return;
+    ShortSegment s{from, *near_takes + *far_takes + straight, {{std::min(bend, far), 0}, {std::max(bend, far), 0}}};
+    s.others[0].second = step < 0 ? *far_takes : *near_takes;
+    s.others[1].second = step < 0 ? *near_takes : *far_takes;
+    need.short_segments.push_back(s);
+    // Every bend changes with the one radius; the corner's own alone does
+    // not reach these segments.
+    need.radius_fits =
+        one_radius ? std::min(need.radius_fits, (*length - straight) * radius / (*near_takes + *far_takes)) : 0;
+    bend = far;
+  }
+}
 
 // What the straight segments at point n need for the bend of radius there
 // and the bends at their other ends; nothing where that is not known (a
@@ -100,7 +130,9 @@ std::optional<SegmentsNeed> segments_need(long long n, const host::FilletRefusal
   bool too_short = false;
   for (auto [from, other] : {std::pair{n - 1, n - 1}, std::pair{n, n + 1}}) {
     std::optional<double> length = straight_length(*path, from);
-    std::optional<double> other_takes = bend_room(*path, other);
+    // A corner where the path turns back along itself is refused on its
+    // own: it takes nothing of the segment here.
+    std::optional<double> other_takes = turns_back(*path, other) ? 0.0 : bend_room(*path, other);
     if (!length || !other_takes) return std::nullopt;
     // What the design rules leave straight beside the bends (and a
     // connector at a path's end): a segment the bend fits but leaves too
@@ -109,7 +141,7 @@ std::optional<SegmentsNeed> segments_need(long long n, const host::FilletRefusal
     const double straight = least_straight_beside(*path, from);
     too_short = too_short || *length < takes + *other_takes - host::kPathFitTolerance;
     if (*length < takes + *other_takes + straight - host::kPathFitTolerance)
-      need.short_segments.push_back({from, takes + *other_takes + straight, other, *other_takes});
+      need.short_segments.push_back({from, takes + *other_takes + straight, {{other, *other_takes}}});
     // With one radius for every bend, the bend at the other end changes with
     // this one (it takes other_takes at this radius).
     need.radius_fits =
@@ -117,6 +149,16 @@ std::optional<SegmentsNeed> segments_need(long long n, const host::FilletRefusal
                                                       : (*length - straight - *other_takes) / per_radius);
   }
   if (!too_short || need.short_segments.empty()) return std::nullopt;
+  // A segment named makes the bend at its other end one to fit too: the
+  // segments past it that bend needs longer are named with them, so that
+  // the lengths named, made, build.
+  for (const ShortSegment& s : std::vector<ShortSegment>(need.short_segments))
+    if (s.from != n)
+      chain_beyond(*path, n - 1, -1, radius, setting.one_radius, need);
+    else
+      chain_beyond(*path, n + 1, +1, radius, setting.one_radius, need);
+  std::sort(need.short_segments.begin(), need.short_segments.end(),
+            [](const ShortSegment& a, const ShortSegment& b) { return a.from < b.from; });
   return need;
 }
 
@@ -345,9 +387,10 @@ std::string refused_bend_words(long long point, const host::FilletRefusal& why, 
     cause = "the bend" + radius + " needs " + length_as_read(why.need) + " of each segment at the point";
     if (need)
       for (const ShortSegment& s : need->short_segments)
-        if (s.other_takes > 0)
-          cause += ", and the bend at point " + std::to_string(s.other) + " needs " + length_as_read(s.other_takes) +
-                   " of " + segment_words(s.from);
+        for (const auto& [other, takes] : s.others)
+          if (other != point && takes > 0)
+            cause += ", and the bend at point " + std::to_string(other) + " needs " + length_as_read(takes) + " of " +
+                     segment_words(s.from);
   } else if (why.why == Why::out_of_plane) {
     cause =
         "the curve next to it leaves the plane of the bend, so no circular bend" + radius + " touches both segments";

@@ -4,9 +4,11 @@
 // segment between two bends needs the sum of what both take.
 #include "cables/preview/laid_path.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
+#include "cables/build/profile.h"
 #include "cables/model/package.h"
 #include "cables/model/point_text.h"
 #include "cables/preview/bend_words.h"
@@ -124,6 +126,51 @@ bool point_builds(const LaidPath& path, long long k) {
   return !(radius > 0) || bend_fits(path, k, radius, false);
 }
 
+double dot(const Point& a, const Point& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+// The least distance between the segments p0-p1 and q0-q1 (the closest
+// points of the two lines, each kept on its segment).
+double segments_apart(const Point& p0, const Point& p1, const Point& q0, const Point& q1) {
+  const Point d1 = minus(p1, p0), d2 = minus(q1, q0), r = minus(p0, q0);
+  const double a = dot(d1, d1), e = dot(d2, d2), f = dot(d2, r);
+  double s = 0, t = 0;
+  if (a <= 0 && e <= 0) return norm(r);
+  if (a <= 0) {
+    t = std::clamp(f / e, 0.0, 1.0);
+  } else {
+    const double c = dot(d1, r);
+    if (e <= 0) {
+      s = std::clamp(-c / a, 0.0, 1.0);
+    } else {
+      const double b = dot(d1, d2), denom = a * e - b * b;
+      s = denom > 0 ? std::clamp((b * f - c * e) / denom, 0.0, 1.0) : 0.0;
+      t = (b * s + f) / e;
+      if (t < 0)
+        t = 0, s = std::clamp(-c / a, 0.0, 1.0);
+      else if (t > 1)
+        t = 1, s = std::clamp((b - c) / a, 0.0, 1.0);
+    }
+  }
+  Point gap;
+  for (std::size_t i = 0; i < 3; ++i) gap[i] = p0[i] + s * d1[i] - (q0[i] + t * d2[i]);
+  return norm(gap);
+}
+
+// Whether the segments into and out of the point (1-based) keep the cable's
+// section (reaching that far from the path) clear of every segment not
+// beside them: else the cable would pass through itself.
+bool stays_clear(const LaidPath& path, long long point, double reach) {
+  const long long n = static_cast<long long>(path.size());
+  const auto at = [&](long long k) { return path[static_cast<std::size_t>(k - 1)].point; };
+  for (long long from = point - 1; from <= point; ++from) {
+    if (from < 1 || from >= n) continue;
+    for (long long k = 1; k < n; ++k)
+      if ((k < from - 1 || k > from + 1) && !(segments_apart(at(from), at(from + 1), at(k), at(k + 1)) > 2 * reach))
+        return false;
+  }
+  return true;
+}
+
 Point unit_vector(Point v) {
   const double length = norm(v);
   for (double& c : v) c /= length;
@@ -165,6 +212,7 @@ std::optional<Point> moved_off(const LaidPath& path, long long point) {
     ways.push_back({-w[0], -w[1], -w[2]});
   }
   const double straight = least_straight();
+  const double reach = section_reach();
   // One unit of the person's length unit, in mm.
   LAOBJ* per_mm = host_call("HOST-SYS-TO-USER-UNITS", {kw("LENGTH"), lisp::real(1.0)});
   const double unit = lisp::is_real(per_mm) && lisp::to_double(per_mm) > 0 ? 1 / lisp::to_double(per_mm) : 1.0;
@@ -188,7 +236,8 @@ std::optional<Point> moved_off(const LaidPath& path, long long point) {
           builds = from && to && length && *length - *from - *to >= straight;
         }
         for (long long k = point - 1; builds && k <= point + 2; ++k) builds = point_builds(tried, k);
-        if (builds) return q;
+        // Nor does the moved point lay the path through itself.
+        if (builds && stays_clear(tried, point + 1, reach)) return q;
       }
   }
   return std::nullopt;

@@ -213,11 +213,19 @@ TEST_F(FoldingSplines, ACallersSplineFromNearPointsToFarOnesIsRefusedBeforeTheSw
       EXPECT_NE(shown.find(", too tight for its length to be swept; split the wire's spline at "), std::string::npos)
           << shown;
       EXPECT_NE(shown.find(" into two splines, the second leaving along the first"), std::string::npos) << shown;
-      // Followed: the wire's spline split there, with no bend between the two.
+      // Followed: the wire's spline split there, the new point of radius 0
+      // as named, the others keeping the caller's radius.
       const std::size_t split = split_index(shown, points, "split the wire's spline at ");
       ASSERT_GT(split, 0u) << shown;
+      EXPECT_NE(shown.find(": the point there becomes the wire's point 2, to be given a radius of 0"),
+                std::string::npos)
+          << shown;
       host::message_log().clear();
-      step("(lay '" + spline_rows(points, split) + " :rad 0)");
+      step(
+          "(progn (init-cable-vars) (set-cable-var :bend_rad 1) (set-cable-var :multi-bend t) "
+          "(update-table-with-points-rad-list (loop for r in '" +
+          spline_rows(points, split) +
+          " for i from 0 collect (lay-row r (if (= i 1) 0 1)))) (kro-update-cable-feedback))");
       ASSERT_TRUE(errors().empty()) << first_error();
       ASSERT_NE(run("(defparameter *built* " + build_as(method) + ")"), "NIL") << first_error();
       ASSERT_NE(run("*built*"), "NIL") << first_error();

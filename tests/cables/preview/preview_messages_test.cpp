@@ -66,12 +66,12 @@ TEST_F(PreviewMessages, AStandingMessageIsToldOnceUntilItChanges) {
 
 // A path out and back along its first segment, as a caller writes it: its
 // preview finds the turn twice (drawing its bends, then walking its wire,
-// which meets its start) and tells it once, naming where the point can go;
-// the build then says it in its own words.
+// which meets its start) and tells it once; the build then says it in its
+// own words. Its last point repeats point 2, so no place for point 3 keeps
+// the path clear of itself: only the deletion is offered.
 TEST_F(PreviewMessages, OnePreviewTellsACauseOnce) {
   const std::string turn =
-      "The path turns back on itself at point 2 and comes back to point 1 at point 3; delete points 2 and 3, or "
-      "move point 3 to 300,0,118";
+      "The path turns back on itself at point 2 and comes back to point 1 at point 3; delete points 2 and 3";
   runtime().feed("rigid_cable \"/m2\" :check_rules :off :bend_rad 30 0,0,0 100,0,0");
   host::message_log().clear();
   test::step(
