@@ -213,6 +213,34 @@ bool taken(const char* key, LAOBJ* value, LAOBJ* stored) {
   return stored_record::value_problem(*stored_record::find_key(key), value, stored).empty();
 }
 
+// The volume of the cable's solid of part (the part's own, or its cable
+// member's in an assembly), mm³; NIL where it holds none.
+LAOBJ* solid_volume(LAOBJ* part) {
+  lisp::Ref held(part);
+  lisp::Result found = lisp::call(ksym("KRO-FIND-CABLE-OBJ"), {held, kw("COMP"), kw("CABLE")});
+  if (!found.ok || !is_sel_item(found.value())) return lisp::nil();
+  lisp::Ref body(found.value());
+  if (truthy(host_call("HOST-INQ-EMPTY-PART-P", {body}))) return lisp::nil();
+  lisp::Result volume = lisp::call(oli("HOST-INQ-PART-VOLUME"), {body});
+  return volume.ok && finite_real(volume.value()) ? volume.value() : lisp::nil();
+}
+
+// Whether two volumes are one solid's: a solid comes back from a model file
+// bit for bit, so only a difference far below any other cable's counts as none.
+bool same_volume(LAOBJ* a, LAOBJ* b) {
+  double x = lisp::to_double(a), y = lisp::to_double(b);
+  return std::abs(x - y) <= 1e-7 * std::max({1.0, std::abs(x), std::abs(y)});
+}
+
+// Whether the stamp names the volume of the solid built and part holds a
+// solid of another volume.
+bool other_solid(LAOBJ* part, LAOBJ* stamp) {
+  if (!lisp::plist_has(stamp, kw("SOLID-VOLUME"))) return false;
+  LAOBJ* built = lisp::plist_get(stamp, kw("SOLID-VOLUME"));
+  lisp::Ref now(solid_volume(part));
+  return finite_real(built) && lisp::is_real(now) && !same_volume(now, built);
+}
+
 }  // namespace
 
 std::string rows_digest(LAOBJ* rows) {
@@ -239,6 +267,8 @@ void attach(LAOBJ* part, const Built& built) {
                               solid_members::kinds(part), kw("CONN1"), built.conn1, kw("CONN2"), built.conn2,
                               kw("COMPONENTS"), comps, kw("BUILD_METHOD"), built.method}));
   stamp = lisp::Ref(lisp::plist_put(stamp, kw("BEND_RAD"), built.bend_radius));
+  if (lisp::Ref volume(solid_volume(part)); lisp::is_real(volume))
+    stamp = lisp::Ref(lisp::plist_put(stamp, kw("SOLID-VOLUME"), volume));
   host_call("HOST-ADD-ITEM-ATTRIBUTE-VALUES", {part, kvalue("*KRO-CABLE-DATA-ATTR*"), lisp::list({kw("BUILT"), stamp}),
                                                kw("ATTACHMENT"), kw("CONTENTS")});
 }
@@ -256,6 +286,7 @@ Weighed weigh(LAOBJ* part) {
 
   if (rows_digest(lisp::plist_get(record, kw("POINTS"))) != lisp::to_utf8(lisp::plist_get(stamp, kw("POINTS"))))
     w.path = true;
+  w.other_solid = other_solid(part, stamp);
 
   // The size, unless the record's check refuses it (a record of an early
   // release has no shape: its size is its size text, weighed by its check).
@@ -516,6 +547,22 @@ bool state_not_built(LAOBJ* part) {
     return true;
   return lisp::plist_has(stamp, kw("BUILD_METHOD")) &&
          !lisp::eq(method_or_default(get_cable_var(kw("BUILD_METHOD"))), lisp::plist_get(stamp, kw("BUILD_METHOD")));
+}
+
+void change_in_solid(LAOBJ* part, const std::function<void()>& change) {
+  lisp::Ref held(part);
+  lisp::Ref stamp(stamp_of(held));
+  bool restamp = lisp::plist_has(stamp, kw("SOLID-VOLUME")) && !other_solid(held, stamp);
+  change();
+  if (!restamp) return;
+  lisp::Ref volume(solid_volume(held));
+  if (!lisp::is_real(volume)) return;
+  // The stamp as the record holds it now, the change written.
+  lisp::Ref now(stamp_of(held));
+  if (lisp::is_nil(now)) return;
+  now = lisp::Ref(lisp::plist_put(now, kw("SOLID-VOLUME"), volume));
+  host_call("HOST-ADD-ITEM-ATTRIBUTE-VALUES",
+            {held, kvalue("*KRO-CABLE-DATA-ATTR*"), lisp::list({kw("BUILT"), now}), kw("ATTACHMENT"), kw("CONTENTS")});
 }
 
 }  // namespace cables::built_stamp

@@ -3,7 +3,8 @@
 // :points) holding the shape, the size and the profile's angle it drew, a
 // digest of the rows it stored, and what placed the connectors and
 // components in the solid: their names, the components' distances, ends and
-// angles, and the build method. Values a dialog run makes in the solid at
+// angles, the build method, and the volume of the cable's solid it made (a
+// record copied onto another cable's solid is told by it). Values a dialog run makes in the solid at
 // once (a colour, a connector turned) are not in it. Nothing else writes the stamp, so a record
 // changed after the build (by a caller, a write in a dialog run, a model
 // saved mid-run) is told from its solid when the cable is opened, and the
@@ -11,6 +12,7 @@
 // stamp and is weighed as before, by its stored length and row measures.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,9 +42,10 @@ struct Built {
 
 // Writes the stamp of the build just made into the record of part: what
 // built names, the digest of the rows the record now stores, the placements
-// of the components it lists (those that stand after the build), and the
-// kinds of the members a cable built as an assembly holds (:CABLE, :CONN1,
-// :COMP1 ...). Does nothing for a part without a record.
+// of the components it lists (those that stand after the build), the kinds
+// of the members a cable built as an assembly holds (:CABLE, :CONN1,
+// :COMP1 ...) and the volume of the cable's solid (the part's, or its
+// cable member's). Does nothing for a part without a record.
 void attach(LAOBJ* part, const Built& built);
 
 // What of the record of part (as stored, unplaced) is not what its solid
@@ -55,16 +58,19 @@ void attach(LAOBJ* part, const Built& built);
 // not placed as the built ones (kComponentsClause names them, unless the
 // reading left out or mended an entry: it names that). Empty for a record
 // without a stamp, and for a stored value that the record's check refuses
-// (the reading names it). A stamp written before it held the connectors,
-// components and build method is weighed without them.
+// (the reading names it). other_solid is set when the cable's solid is not
+// the one the build made (its volume is another: the record copied onto
+// another cable, the solid replaced). A stamp written before it held the
+// connectors, components, build method or volume is weighed without them.
 struct Weighed {
   std::vector<std::string> clauses;  // size, shape, profile angle, bend radius, connectors, build method
   bool path = false;
   bool ends = false;
   bool bends = false;
   bool components = false;
+  bool other_solid = false;
   bool stamped = false;
-  bool differs() const { return path || components || !clauses.empty(); }
+  bool differs() const { return path || components || other_solid || !clauses.empty(); }
 };
 Weighed weigh(LAOBJ* part);
 
@@ -103,6 +109,16 @@ inline constexpr const char* kComponentsClause =
 
 // The clause for a stamped record on a part that holds no solid.
 inline constexpr const char* kNoSolidClause = "its part holds no solid";
+
+// The clause for a stamped record on a part whose solid is not the one its
+// build made.
+inline constexpr const char* kOtherSolidClause = "its part holds a solid other than the one it was built as";
+
+// Runs change, a change a dialog run makes in the solid at once (a
+// connector united into it turned), and keeps the stamp the solid's: where
+// the solid was the one built before the change, the stamp takes the
+// volume it has after it.
+void change_in_solid(LAOBJ* part, const std::function<void()>& change);
 
 // The clause for stored rows that are not the rows built.
 inline constexpr const char* kPathClause = "its stored points are not the path its solid was built along";

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cables/dialogs/main/rigid_cable_fields.h"
+#include "cables/model/built_stamp.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/catalog_values.h"
 #include "cables/model/package.h"
@@ -61,7 +62,11 @@ void after_conn_rot(DialogRun& run, const char* key) {
   need_cable_build(run, true);
   lisp::Ref now(run.get(var));
   double delta = angle_of(now) - angle_of(get_cable_var(kw(key)));
-  if (delta != 0.0) rotate_connector(kw(std::string(key).substr(0, 5)), lisp::real(delta));
+  // A connector united into the cable's solid turns its faces: the stamp
+  // keeps the solid the build made as it is now.
+  if (delta != 0.0)
+    built_stamp::change_in_solid(kcall("GET-KRO-CABLE-VAR-PART"),
+                                 [&] { rotate_connector(kw(std::string(key).substr(0, 5)), lisp::real(delta)); });
   set_cable_var(kw(key), now);
   reset_user_vars(run, key);
   // The angle is stored at once only where a connector is turned by it; a

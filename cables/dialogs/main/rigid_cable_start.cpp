@@ -213,6 +213,9 @@ void weigh_against_solid(DialogRun& run, LAOBJ* part) {
   // deleted, or the record put on an empty part): the build makes it.
   if (w.stamped && !solid_members::is_assembly(part) && truthy(host_call("HOST-INQ-EMPTY-PART-P", {part})))
     clauses.emplace_back(lisp::string(built_stamp::kNoSolidClause));
+  // One whose part holds a solid the build did not make (the record copied
+  // onto another cable): the build makes the record's.
+  if (w.other_solid) clauses.emplace_back(lisp::string(built_stamp::kOtherSolidClause));
   for (const std::string& c : w.clauses) clauses.emplace_back(lisp::string(c));
   stored_record::Mended rows =
       stored_record::mended_rows(lisp::plist_get(cable_obj_p(part), kw("POINTS")), get_cable_var(kw("BEND_RAD")));
