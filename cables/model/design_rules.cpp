@@ -72,8 +72,14 @@ LAOBJ* user_text(const char* kind, double value, int precision) {
   return limit_text(num(user), precision, false);
 }
 
-// A least measure of a rule, to four places, rounded up.
-LAOBJ* number_text(LAOBJ* value) { return limit_text(num(value), 4, true); }
+// A least length of a rule (in user units), rounded up: in mm to four
+// places, in inches as the least value the number writer writes that keeps
+// the rule (length_at_least), never a ten-thousandth of an inch beyond it.
+LAOBJ* number_text(LAOBJ* value) {
+  if (num(host_call("HOST-SYS-TO-USER-UNITS", {kw("LENGTH"), lisp::integer(1)})) == 1.0)
+    return limit_text(num(value), 4, true);
+  return lisp::string(length_at_least(num(host_call("HOST-USER-TO-SYS-UNITS", {kw("LENGTH"), value}))));
+}
 
 LAOBJ* conn_room(LAOBJ* name, const char* units) {
   auto cell = [&](const char* col) {

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "cables/model/package.h"
@@ -75,17 +76,31 @@ std::string working_extent_text() {
 namespace {
 
 // The length rounded at the places number_as_read shows, up or down (a
-// hair's noise beyond them kept from rounding up a whole place).
+// hair's noise beyond them kept from rounding up a whole place). In mm those
+// places are micrometres. In another unit (inches) a thousandth is 25.4 um,
+// so a limit there is written as the one number writer writes a length as
+// typed (number_as_typed, ten places, or its own digits with an exponent
+// below 1e-4), rounded to its safe side at the writer's last place: the
+// least (or most) value the writer writes that keeps the limit.
 std::string length_rounded(double mm, bool up, double* shown) {
   const double per_mm = user_length(1.0);
   const double user = mm * per_mm;
   const double a = std::fabs(user);
-  const int places = a > 0 && a < 1e-3 ? 2 - static_cast<int>(std::floor(std::log10(a))) : 3;
+  const bool own_unit = per_mm == 1.0;
+  int places = a > 0 && a < 1e-3 ? 2 - static_cast<int>(std::floor(std::log10(a))) : 3;
+  if (!own_unit) {
+    // Fifteen significant digits, at most ten places (as the writer writes).
+    const int whole = a >= 1 ? static_cast<int>(std::floor(std::log10(a))) + 1 : 1;
+    places = a > 0 && a < 1e-4 ? 14 - static_cast<int>(std::floor(std::log10(a))) : std::min(10, 15 - whole);
+  }
   const double scale = std::pow(10.0, places);
   const double scaled = user * scale;
-  const double rounded = (up ? std::ceil(scaled - 1e-6) : std::floor(scaled + 1e-6)) / scale;
+  const double hair = own_unit ? 1e-6 : 1e-3;
+  double rounded = (up ? std::ceil(scaled - hair) : std::floor(scaled + hair)) / scale;
+  // The writer's own text of the value, read back, is what a person types.
+  if (!own_unit) rounded = std::strtod(number_as_typed(rounded).c_str(), nullptr);
   if (shown) *shown = rounded / per_mm;
-  return number_as_read(rounded);
+  return own_unit ? number_as_read(rounded) : number_as_typed(rounded);
 }
 
 }  // namespace

@@ -38,15 +38,17 @@ std::string real_angle_as_typed(LAOBJ* rad);
 // "90 deg", or "1.5707963268 rad" where angles are typed in radians.
 std::string real_angle_with_unit(LAOBJ* rad);
 
-// A length in mm as a person reads a measure (length_as_read, in the user's
-// length unit) rounded up, or down, at the last place it shows, so that the
-// length shown is at least, or at most, the length given; *shown (when
-// given) takes the length shown, in mm.
+// A limit: a length in mm rounded up, or down, so that the length shown is
+// at least, or at most, the length given. In mm at the places a measure is
+// read (length_as_read: micrometres); in inches at the last place the number
+// writer writes a length as typed (length_as_typed: "1.1811023623" for 30 mm,
+// never a thousandth beyond it). *shown (when given) takes the length shown,
+// in mm.
 std::string length_at_least(double mm, double* shown = nullptr);
 std::string length_at_most(double mm, double* shown = nullptr);
 
 // length_at_least() with the user's unit: a lower limit a person is told
-// ("0.001 mm", "0.0000394 in").
+// ("0.001 mm", "3.93700787401575e-5 in").
 std::string length_at_least_with_unit(double mm);
 
 // The modeler's working extent as a refusal names it, in the user's length

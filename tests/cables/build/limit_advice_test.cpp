@@ -276,9 +276,9 @@ TEST_F(LimitAdvice, AnImportedArcsBendAdviceNamesTheLargestRadiusThatBuilds) {
       {"mm", "30", "10"},
       {"inch", "0.3", ""},
       {"inch", "0.3937007874015748", ""},
-      {"inch", "0.6", "0.393"},
-      {"inch", "0.7874015748031496", "0.393"},
-      {"inch", "1.2", "0.393"},
+      {"inch", "0.6", "0.3937007874"},
+      {"inch", "0.7874015748031496", "0.3937007874"},
+      {"inch", "1.2", "0.3937007874"},
   };
   const std::regex named("make the bend radius at most ([0-9.e-]+),");
   int n = 0;
@@ -324,6 +324,103 @@ TEST_F(LimitAdvice, AnImportedArcsBendAdviceNamesTheLargestRadiusThatBuilds) {
     EXPECT_NEAR(number("(built-volume " + name + ")"), volume, 1e-6 * volume);
     runtime().reset();
   }
+}
+
+// A limit named in inches is the boundary itself as the number writer writes
+// a length (ten places, or fifteen digits with an exponent), on its safe
+// side, never a thousandth of an inch beyond it (30 mm named "1.182"):
+// within the writer's last place of the boundary worked out by hand, typed
+// as named the cable builds, and typed a little beyond the boundary it is
+// refused, so the boundary is the build's own.
+TEST_F(LimitAdvice, InInchesALimitIsTheBoundaryAsTheWriterWritesIt) {
+  const struct {
+    const char* what;
+    const char* typed;   // refused (NAME: the cable's name)
+    const char* limit;   // the limit captured
+    double exact;        // the boundary (in)
+    int side;            // the side the limit keeps: 1 at least, -1 at most
+    bool strict;         // the limit itself is refused: typed a hair inside it
+    double beyond;       // how far past the boundary the refused value lies (in)
+    double added;        // added to the limit before it is typed (in)
+    const char* follow;  // the advice followed (LIMIT: the value typed)
+  } cases[] = {
+      {"the bend radius leaving the minimum straight (30 mm) beside it",
+       "rigid_cable NAME :bend_rad 8 0,0,0 10,0,0 10,2.4,0", "the bend radius at most ([0-9.e-]+)", 2.4 - 30 / 25.4, -1,
+       false, 1e-4, 0, "rigid_cable NAME :bend_rad LIMIT 0,0,0 10,0,0 10,2.4,0 :build_cbl"},
+      {"the segment the bend and the minimum straight need", "rigid_cable NAME :bend_rad 3 0,0,0 10,0,0 10,2,0",
+       "point 2 to point 3 at least ([0-9.e-]+) long", 3 + 30 / 25.4, 1, false, 1e-4, 0,
+       "rigid_cable NAME :bend_rad 3 0,0,0 10,0,0 10,LIMIT,0 :build_cbl"},
+      {"a bend wider than the section (3 mm)", "rigid_cable NAME :bend_rad 0 0,0,0 4,0,0 4,4,0 :build_cbl",
+       "bend radius larger than ([0-9.e-]+)", 3 / 25.4, 1, true, 1e-4, 0,
+       "rigid_cable NAME :bend_rad LIMIT 0,0,0 4,0,0 4,4,0 :build_cbl"},
+      {"the design rules' minimum straight", "rigid_cable NAME :bend_rad 1 0,0,0 3,0,0 3,2,0",
+       "The minimum straight distance between bends \\(([0-9.e-]+)\\)", 30 / 25.4, 1, false, 1e-4, 1,
+       "rigid_cable NAME :bend_rad 1 0,0,0 3,0,0 3,LIMIT,0 :build_cbl"},
+      {"the narrowest section's bend radius", "rigid_cable NAME 0,0,0 4,0,0 :bend_rad 0.00001",
+       "or at least ([0-9.e-]+) in", 0.001 / 25.4, 1, false, 1e-8, 0,
+       "rigid_cable NAME 0,0,0 4,0,0 :bend_rad LIMIT :build_cbl"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    step("(host-set-user-units :length :inch)");
+    host::message_log().clear();
+    runtime().feed(replaced(c.typed, "NAME", "\"/inch" + std::to_string(n++) + "\""));
+    // The rules ask their question at the point typed: the prompt names it.
+    std::string refusal = told();
+    for (const std::string& prompt : host::message_log().texts(host::MessageKind::prompt)) refusal += prompt + "\n";
+    runtime().reset();
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(refusal, m, std::regex(c.limit))) << refusal;
+    const double named = std::stod(m[1]);
+    EXPECT_GE(c.side * (named - c.exact), -1e-15) << refusal;
+    EXPECT_LE(std::fabs(named - c.exact), 1e-10) << refusal;
+    auto follow = [&](double value) {
+      char typed[64];
+      std::snprintf(typed, sizeof typed, "%.15g", value + c.added);
+      const std::string name = "\"/inch" + std::to_string(n++) + "\"";
+      host::message_log().clear();
+      runtime().feed(replaced(replaced(c.follow, "NAME", name), "LIMIT", typed));
+      const bool built = told().empty() && number("(built-volume " + name + ")") > 0;
+      runtime().reset();
+      return built;
+    };
+    EXPECT_TRUE(follow(c.strict ? named * (1 + c.side * 1e-9) : named)) << "typed as named after: " << refusal;
+    EXPECT_FALSE(follow(c.exact - c.side * c.beyond)) << "typed past the boundary";
+  }
+}
+
+// A size a refusal names in inches is written as the number writer writes a
+// length in inches, and typed back as named it is the catalog's own size:
+// the cable takes the catalog row's values, builds, stores the size, and
+// opens again in mm as that size ("20 2") in silence; OK changes nothing.
+TEST_F(LimitAdvice, ASizeNamedInInchesTypedBackIsTheCatalogsSize) {
+  step("(kro-set-default-shape \"Flat\" 2)");
+  step("(host-set-user-units :length :inch)");
+  host::message_log().clear();
+  runtime().feed("rigid_cable \"/sized\" :bend_rad 0.05 0,0,0 8,0,0 8,8,0 :build_cbl");
+  std::smatch m;
+  const std::string refusal = told();
+  ASSERT_TRUE(std::regex_search(refusal, m, std::regex("choose the smaller size ([0-9.e -]+)\n"))) << refusal;
+  EXPECT_EQ(m[1], "0.7874015748 0.0787401575") << refusal;
+  host::message_log().clear();
+  runtime().feed(":cable_dia_vals \"" + m[1].str() + "\" :build_cbl");
+  EXPECT_EQ(told(), "");
+  const std::string row = run("(host-read-logical-table-row \"Flat\" :row 1 :units :internal)");
+  EXPECT_EQ(run("(get-cable-var :current-shape-params)"), row);
+  runtime().feed("complete");
+  EXPECT_GT(number("(built-volume \"/sized\")"), 0);
+  runtime().reset();
+  step("(host-set-user-units :length :mm)");
+  host::message_log().clear();
+  runtime().feed("rigid_cable \"/sized\"");
+  EXPECT_EQ(told(), "");
+  EXPECT_EQ(run("(get-cable-var :cable_dia)"), "\"20 2\"");
+  EXPECT_EQ(run("(get-cable-var :current-shape-params)"), row);
+  runtime().feed("complete");
+  for (const std::string& status : host::message_log().texts(host::MessageKind::status))
+    EXPECT_EQ(status.find("Modified"), std::string::npos) << status;
+  runtime().reset();
 }
 
 // The working extent in a refusal: named once, in the session's unit, in
