@@ -291,13 +291,13 @@ TEST_F(AdviceFollowed, RadiusAdviceTypedInTheFieldBuilds) {
   };
   const Case cases[] = {
       {"round", false, "rigid_cable \"/n1\" :bend_rad 200 0,0,0 250,0,0 250,60,0", "at most 30"},
-      {"round", true, "rigid_cable \"/n2\" :bend_rad 8 0,0,0 10,0,0 10,2.4,0", "at most 1.218"},
+      {"round", true, "rigid_cable \"/n2\" :bend_rad 8 0,0,0 10,0,0 10,2.4,0", "at most 1.2188976377"},
       {"flat", false, "rigid_cable \"/n3\" :bend_rad 200 0,0,0 250,0,0 250,60,0", "at most 40"},
       {"bare", false, "rigid_cable \"/n4\" :bend_rad 200 0,0,0 250,0,0 250,60,0", "at most 40"},
       {"flat", false, "rigid_cable \"/n5\" :bend_rad 10 :shape_rot 90 0,0,0 200,0,0 200,200,0 :build_cbl",
        "larger than 10"},
       {"round", false, "rigid_cable \"/n6\" :bend_rad 0 0,0,0 100,0,0 100,100,0 :build_cbl", "larger than 3"},
-      {"round", true, "rigid_cable \"/n7\" :bend_rad 0 0,0,0 4,0,0 4,4,0 :build_cbl", "larger than 0.119"},
+      {"round", true, "rigid_cable \"/n7\" :bend_rad 0 0,0,0 4,0,0 4,4,0 :build_cbl", "larger than 0.1181102363"},
   };
   step(test::kSiteShapes);
   for (const Case& c : cases) {
@@ -348,7 +348,7 @@ TEST_F(AdviceFollowed, PointRadiusAdviceTypedInThePointEditorBuilds) {
       {"flat", false, "rigid_cable \"/e6\" :bend_rad 20 :shape_rot 90 0,0,0 100,0,0 100,100,0 200,100,0", "5",
        "make the radius of point 3 (in the point editor) larger than 10"},
       {"flat", true, "rigid_cable \"/e0\" :bend_rad 0.8 :shape_rot 90 0,0,0 4,0,0 4,4,0 8,4,0", "0.2",
-       "make the radius of point 3 (in the point editor) larger than 0.394"},
+       "make the radius of point 3 (in the point editor) larger than 0.3937007875"},
       {"flat", false, "rigid_cable \"/e7\" 0,0,0 100,0,0 100,100,0 200,100,0", "0",
        "give point 3 a radius (in the point editor) larger than 1"},
       {"bare", false, "rigid_cable \"/e8\" :bend_rad 20 0,0,0 100,0,0 100,100,0 200,100,0", "2",
@@ -407,8 +407,8 @@ TEST_F(AdviceFollowed, LengthAdviceKeepsTheConnectorsRoom) {
       "make the segment from point 1 to point 2 at least 103 long and the segment from point 2 to point 3 "
       "at least 103 long, or the bend radius at most 7";
   const char* inch =
-      "make the segment from point 1 to point 2 at least 4.193 long and the segment from point 2 to "
-      "point 3 at least 4.193 long, or the bend radius at most 0.307";
+      "make the segment from point 1 to point 2 at least 4.1929133859 long and the segment from point 2 to "
+      "point 3 at least 4.1929133859 long, or the bend radius at most 0.3070866141";
   const Case cases[] = {
       {false, 60, {{0, 0, 0}, {50, 0, 0}, {50, 100, 0}}, mm, 0},
       {false, 60, {{0, 0, 0}, {50, 0, 0}, {50, 100, 0}}, mm, 1},

@@ -137,7 +137,7 @@ TEST_F(SizeLimits, ATypedSizeIsRefusedInWords) {
 TEST_F(SizeLimits, TheLimitIsToldInTheUsersUnits) {
   step("(host-set-user-units :length :inch)");
   EXPECT_EQ(run("(multiple-value-list (is-cable-data-valid \"Round\" \"0.00001\"))"),
-            "(:ERROR \"A cable's section must measure at least 0.0000394 in for the modeler to draw it: its "
+            "(:ERROR \"A cable's section must measure at least 3.93700787401575e-5 in for the modeler to draw it: its "
             "\\\"Diameter\\\" is 1e-5 in.\")");
   EXPECT_EQ(run("(multiple-value-list (is-cable-data-valid \"Round\" \"0.00004\"))"), "(:OK)");
   EXPECT_EQ(run("(multiple-value-list (is-cable-data-valid \"Round\" \"0.04 -0.5\"))"),

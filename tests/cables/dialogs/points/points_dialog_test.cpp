@@ -142,10 +142,8 @@ TEST_F(PointsPanel, ACellTheTableRefusesChangesNothing) {
 TEST_F(PointsPanel, ARadiusCellTheFieldWouldRefuseChangesNothing) {
   // The panel works in inches: the least radius is named in them.
   const char* kTight =
-      "The bend radius must be 0 (a sharp corner) or at least 0.0000394 in, the narrowest section a cable is "
-      "drawn "
-      "with: "
-      "enter 0 or a larger radius";
+      "The bend radius must be 0 (a sharp corner) or at least 3.93700787401575e-5 in, the narrowest section a "
+      "cable is drawn with: enter 0 or a larger radius";
   step("(setq *kro-enable-cell-editing* t) (kro-create-dt) (show-cable-points-table)");
   runtime().feed(":cable_points :enable-multi-rad");
   step("(modeler:click-rows \"KRO-POINTS-21-DT\" '(1))");
