@@ -49,9 +49,11 @@ TEST_F(DesignRules, EveryViolationIsWordedAsAPersonReadsIt) {
       {"(kro::get-conf-message :comp-not-on-cable '(\"Clip\" \"Comp3\"))",
        "(:COMP-NOT-ON-CABLE \"The component Comp3(Type=Clip) will not lie on cable... Removing\")"},
       {"(kro::get-conf-message :no-such-rule)", "(:NO-SUCH-RULE \"Unknown error condition\")"},
-      // Lengths and angles in the user's units.
+      // Lengths and angles in the user's units: 20 mm in inches rounded up at
+      // the writer's last place, never a ten-thousandth of an inch beyond.
       {"(progn (host-set-user-units :length :inch :angle :rad) (kro::get-conf-message :min_str_dist 4))",
-       "(:MIN_STR_DIST \"The minimum straight distance between bends (0.7875) has been violated at segment 4.\")"},
+       "(:MIN_STR_DIST \"The minimum straight distance between bends (0.7874015749) has been violated at segment "
+       "4.\")"},
       {"(kro::get-conf-message :max_angle 2)",
        "(:MAX_ANGLE \"The maximum bend angle (6.28) at bend 2 has been exceeded.\")"},
   };
