@@ -338,17 +338,18 @@ void write_rad_cell(long long row, LAOBJ* radius) {
 }
 
 // Outside multi-bend mode every corner is bent at the cable's radius, so
-// the rows take it before they are stored: a row keeps no radius it was
-// laid at and not built with (the radius field changed after the points, a
-// stored radius a caller changed). A cable without a radius bends no
-// corner, and its rows keep their own for multi-bend. Answers the rows
-// changed and their radii before.
+// the rows of the corners (all but the first and the last, which end the
+// path and bend nothing) take it before they are stored: a row keeps no
+// radius it was laid at and not built with (the radius field changed after
+// the points, a stored radius a caller changed). A cable without a radius
+// bends no corner, and its rows keep their own for multi-bend. Answers the
+// rows changed and their radii before.
 std::vector<std::pair<long long, lisp::Ref>> rows_take_cable_radius() {
   std::vector<std::pair<long long, lisp::Ref>> changed;
   if (truthy(get_cable_var(kw("MULTI-BEND")))) return changed;
   lisp::Ref radius(get_cable_var(kw("BEND_RAD")));
   if (!lisp::is_real(radius) || bend_radius_fault(radius) != RadiusFault::none) return changed;
-  for (long long row = 0, n = table_rows(); row < n; ++row) {
+  for (long long row = 1, n = table_rows(); row + 1 < n; ++row) {
     lisp::Ref laid(kcall("KRO-READ-FROM-LTAB", {lisp::integer(row), kw("RAD")}));
     if (lisp::is_real(laid) && lisp::to_double(laid) == lisp::to_double(radius)) continue;
     changed.emplace_back(row, laid);

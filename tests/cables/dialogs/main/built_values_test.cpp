@@ -411,14 +411,15 @@ TEST_P(BuiltValues, AStoredSizeWrittenOtherwiseIsNoChangeAtOk) {
 }
 
 // Outside multi-bend mode every corner is bent at the cable's radius: the
-// stored rows hold the radius the cable was built at, never the one they
-// were laid at (the L typed at the field's first radius, then the radius
+// stored rows of the corners hold the radius the cable was built at, never
+// the one they were laid at (the L typed at the field's first radius, then the radius
 // typed; a stored radius a caller changed, built at OK). Multi-bend turned
 // on then builds the same cable.
 TEST_P(BuiltValues, TheStoredRowsHoldTheRadiusTheCableWasBuiltAt) {
   const int r = built_radius(*GetParam().site);
   auto rows_at = [](int radius) {
-    return run("(every (lambda (x) (and (realp x) (= x " + std::to_string(radius) + "))) (row-radii \"/b\"))");
+    const std::string r = std::to_string(radius);
+    return run("(every (lambda (x) (and (realp x) (= x " + r + "))) (butlast (rest (row-radii \"/b\"))))");
   };
   build("/b");
   EXPECT_EQ(rows_at(r), "T") << run("(row-radii \"/b\")");
