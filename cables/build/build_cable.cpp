@@ -21,6 +21,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cables/build/build_arguments.h"
 #include "cables/build/cable_items.h"
@@ -38,6 +40,8 @@
 #include "cables/model/catalog_names.h"
 #include "cables/model/catalog_values.h"
 #include "cables/model/package.h"
+#include "cables/model/points_table.h"
+#include "cables/model/points_table_cells.h"
 #include "cables/model/size_limits.h"
 #include "cables/preview/path_bends.h"
 #include "cables/preview/path_geometry.h"
@@ -327,6 +331,33 @@ void add_items(const Build& b) {
   kcall_if_defined("KRO-ADD-COMPONENTS", {b.comp_list, b.uid, kw("BUILD-METHOD"), b.method});
 }
 
+// The radius cell of a row written as it stands (a value the build took).
+void write_rad_cell(long long row, LAOBJ* radius) {
+  host_call("HOST-WRITE-LOGICAL-TABLE-CELL", {points_cells::points_table(), kw("ROW"), lisp::integer(row), kw("COLUMN"),
+                                              kw("RAD"), kw("VALUE"), radius});
+}
+
+// Outside multi-bend mode every corner is bent at the cable's radius, so
+// the rows of the corners (all but the first and the last, which end the
+// path and bend nothing) take it before they are stored: a row keeps no
+// radius it was laid at and not built with (the radius field changed after
+// the points, a stored radius a caller changed). A cable without a radius
+// bends no corner, and its rows keep their own for multi-bend. Answers the
+// rows changed and their radii before.
+std::vector<std::pair<long long, lisp::Ref>> rows_take_cable_radius() {
+  std::vector<std::pair<long long, lisp::Ref>> changed;
+  if (truthy(get_cable_var(kw("MULTI-BEND")))) return changed;
+  lisp::Ref radius(get_cable_var(kw("BEND_RAD")));
+  if (!lisp::is_real(radius) || bend_radius_fault(radius) != RadiusFault::none) return changed;
+  for (long long row = 1, n = table_rows(); row + 1 < n; ++row) {
+    lisp::Ref laid(kcall("KRO-READ-FROM-LTAB", {lisp::integer(row), kw("RAD")}));
+    if (lisp::is_real(laid) && lisp::to_double(laid) == lisp::to_double(radius)) continue;
+    changed.emplace_back(row, laid);
+    write_rad_cell(row, radius);
+  }
+  return changed;
+}
+
 // The cable data is stored with the cable as built: the components it
 // placed (placed), never an entry it left out; components the person
 // declined at the build's question are not listed, whatever list the caller
@@ -342,18 +373,25 @@ std::string attach_built_data(LAOBJ* placed) {
   lisp::Ref due = get_cable_var(kw("NEED_BUILD"));
   set_cable_var(kw("COMP-LIST"), lisp::is_nil(taken_back) ? placed : lisp::car(taken_back));
   set_cable_var(kw("NEED_BUILD"), lisp::nil());
+  std::vector<std::pair<long long, lisp::Ref>> laid;
+  auto give_back = [&] {
+    set_cable_var(kw("COMP-LIST"), entered);
+    set_cable_var(kw("NEED_BUILD"), due);
+    for (const auto& [row, radius] : laid) write_rad_cell(row, radius);
+  };
   std::string why;
   try {
+    laid = rows_take_cable_radius();
     write_as_built([&why] {
       why = cable_data_write_problem(lisp::nil());
       if (why.empty()) kcall("KRO-ATTACH-CABLE-DATA");
     });
   } catch (...) {
-    set_cable_var(kw("COMP-LIST"), entered);
-    set_cable_var(kw("NEED_BUILD"), due);
+    give_back();
     throw;
   }
-  if (!why.empty() || !lisp::is_nil(components_taken_back())) set_cable_var(kw("COMP-LIST"), entered);
+  if (!why.empty()) give_back();
+  if (!lisp::is_nil(components_taken_back())) set_cable_var(kw("COMP-LIST"), entered);
   set_cable_var(kw("NEED_BUILD"), due);
   return why;
 }

@@ -12,6 +12,7 @@
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
 #include "cables/model/point_text.h"
+#include "cables/model/size_limits.h"
 #include "cables/model/solid_members.h"
 #include "cables/model/stored_record.h"
 #include "host/plugin/action_call.h"
@@ -52,10 +53,32 @@ LAOBJ* make_points_list(LAOBJ* cable_obj) {
   return lisp::list(rows);
 }
 
+// Whether the stored size params names the size the state holds (state,
+// the shape's columns alone): the same columns and numbers by value, however
+// the stored list orders them, writes its numbers or leaves out a column the
+// catalog completes; a key outside the columns is no such size.
+bool names_state_size(LAOBJ* uid, LAOBJ* stored, LAOBJ* state) {
+  if (!lisp::is_cons(stored) || !keys_outside_columns(uid, stored).empty()) return false;
+  lisp::Ref read(size_in_columns(uid, stored));
+  if (lisp::length(read) != lisp::length(state)) return false;
+  for (LAOBJ* l = state; lisp::is_cons(l) && lisp::is_cons(lisp::cdr(l)); l = lisp::cdr(lisp::cdr(l))) {
+    if (!lisp::plist_has(read, lisp::car(l))) return false;
+    LAOBJ* x = lisp::car(lisp::cdr(l));
+    LAOBJ* y = lisp::plist_get(read, lisp::car(l));
+    if (lisp::is_real(x) && lisp::is_real(y) ? lisp::to_double(x) != lisp::to_double(y) : !lisp::equal(x, y))
+      return false;
+  }
+  return true;
+}
+
 // The cable state's values as the record stores them: the size text stays
 // the one the record holds where that names the state's size in the units
 // it was stored in (a cable built in inches and OKed in mm stores nothing
-// new). The state itself keeps the text in the user's units.
+// new), and the size the one the record holds where that names the state's
+// size (keys in another order, numbers written otherwise, a column the
+// catalog completes): a record is rewritten only where its meaning changed.
+// The state itself keeps the text in the user's units and the size in the
+// shape's columns.
 LAOBJ* state_to_store(LAOBJ* record) {
   lisp::Ref state(get_cable_var(kw("PROP_LIST")));
   LAOBJ* stored = lisp::is_cons(record) ? lisp::plist_get(record, kw("PROP_LIST")) : lisp::nil();
@@ -63,6 +86,10 @@ LAOBJ* state_to_store(LAOBJ* record) {
   LAOBJ* uid = get_cable_var(kw("SHAPE-UID"));
   // A size text of another shape names another size, whatever its numbers.
   if (!lisp::equal(lisp::plist_get(stored, kw("SHAPE-UID")), uid)) return state;
+  LAOBJ* stored_params = lisp::plist_get(stored, kw("CURRENT-SHAPE-PARAMS"));
+  if (!lisp::equal(stored_params, get_cable_var(kw("CURRENT-SHAPE-PARAMS"))) &&
+      names_state_size(uid, stored_params, get_cable_var(kw("CURRENT-SHAPE-PARAMS"))))
+    state = lisp::Ref(lisp::plist_put(state, kw("CURRENT-SHAPE-PARAMS"), stored_params));
   lisp::Ref text(get_cable_var(kw("CABLE_DIA")));
   lisp::Ref kept(size_text_to_store(lisp::plist_get(stored, kw("CABLE_DIA")), uid,
                                     get_cable_var(kw("CURRENT-SHAPE-PARAMS")), text));

@@ -213,32 +213,97 @@ bool taken(const char* key, LAOBJ* value, LAOBJ* stored) {
   return stored_record::value_problem(*stored_record::find_key(key), value, stored).empty();
 }
 
-// The volume of the cable's solid of part (the part's own, or its cable
-// member's in an assembly), mm³; NIL where it holds none.
-LAOBJ* solid_volume(LAOBJ* part) {
+// The cable's solid of part (the part itself, or its cable member in an
+// assembly); NIL where it holds none.
+LAOBJ* cable_body(LAOBJ* part) {
   lisp::Ref held(part);
   lisp::Result found = lisp::call(ksym("KRO-FIND-CABLE-OBJ"), {held, kw("COMP"), kw("CABLE")});
   if (!found.ok || !is_sel_item(found.value())) return lisp::nil();
   lisp::Ref body(found.value());
   if (truthy(host_call("HOST-INQ-EMPTY-PART-P", {body}))) return lisp::nil();
+  return body.get();
+}
+
+// The volume of the cable's solid of part, mm³; NIL where it holds none.
+LAOBJ* solid_volume(LAOBJ* part) {
+  lisp::Ref body(cable_body(part));
+  if (lisp::is_nil(body)) return lisp::nil();
   lisp::Result volume = lisp::call(oli("HOST-INQ-PART-VOLUME"), {body});
   return volume.ok && finite_real(volume.value()) ? volume.value() : lisp::nil();
 }
 
-// Whether two volumes are one solid's: a solid comes back from a model file
-// bit for bit, so only a difference far below any other cable's counts as none.
-bool same_volume(LAOBJ* a, LAOBJ* b) {
-  double x = lisp::to_double(a), y = lisp::to_double(b);
-  return std::abs(x - y) <= 1e-7 * std::max({1.0, std::abs(x), std::abs(y)});
+// Whether x is a centre as the stamp keeps it: a list of three finite numbers.
+bool centre_taken(LAOBJ* x) {
+  std::size_t n = 0;
+  LAOBJ* l = x;
+  for (; lisp::is_cons(l) && n < 4; l = lisp::cdr(l), ++n)
+    if (!finite_real(lisp::car(l))) return false;
+  return n == 3 && lisp::is_nil(l);
 }
 
-// Whether the stamp names the volume of the solid built and part holds a
-// solid of another volume.
+// The centre of mass of the cable's solid of part, (x y z) in the solid's
+// own coordinates (mm); NIL where it holds none. Two solids of one volume
+// (another cable's of the same section and length, laid elsewhere or bent
+// otherwise) seldom share it.
+LAOBJ* solid_centre(LAOBJ* part) {
+  lisp::Ref body(cable_body(part));
+  if (lisp::is_nil(body)) return lisp::nil();
+  lisp::Result centre = lisp::call(oli("HOST-INQ-PART-MASS-CENTRE"), {body});
+  if (!centre.ok) return lisp::nil();
+  lisp::Ref point(centre.value());
+  lisp::Ref xyz(
+      lisp::list({host_call("GPNT3D-X", {point}), host_call("GPNT3D-Y", {point}), host_call("GPNT3D-Z", {point})}));
+  return centre_taken(xyz) ? xyz.get() : lisp::nil();
+}
+
+// Whether two measures are one solid's: a solid comes back from a model file
+// bit for bit, so only a difference far below any other cable's counts as none.
+bool same_measure(double x, double y) { return std::abs(x - y) <= 1e-7 * std::max({1.0, std::abs(x), std::abs(y)}); }
+
+bool same_volume(LAOBJ* a, LAOBJ* b) { return same_measure(lisp::to_double(a), lisp::to_double(b)); }
+
+// Two centres, coordinate by coordinate, each to the scale of the farthest.
+bool same_centre(LAOBJ* a, LAOBJ* b) {
+  double scale = 1.0;
+  for (LAOBJ* c : {a, b})
+    for (LAOBJ* l = c; lisp::is_cons(l); l = lisp::cdr(l))
+      scale = std::max(scale, std::abs(lisp::to_double(lisp::car(l))));
+  for (LAOBJ *u = a, *v = b; lisp::is_cons(u) && lisp::is_cons(v); u = lisp::cdr(u), v = lisp::cdr(v))
+    if (std::abs(lisp::to_double(lisp::car(u)) - lisp::to_double(lisp::car(v))) > 1e-7 * scale) return false;
+  return true;
+}
+
+// Whether the stamp weighs the solid it built (its volume, its centre of
+// mass: a stamp may hold either, or neither when written before them).
+bool measures_solid(LAOBJ* stamp) {
+  return lisp::plist_has(stamp, kw("SOLID-VOLUME")) || lisp::plist_has(stamp, kw("SOLID-CENTRE"));
+}
+
+// Whether the stamp names a measure of the solid built and part holds a
+// solid that measures otherwise.
 bool other_solid(LAOBJ* part, LAOBJ* stamp) {
-  if (!lisp::plist_has(stamp, kw("SOLID-VOLUME"))) return false;
-  LAOBJ* built = lisp::plist_get(stamp, kw("SOLID-VOLUME"));
-  lisp::Ref now(solid_volume(part));
-  return finite_real(built) && lisp::is_real(now) && !same_volume(now, built);
+  if (lisp::plist_has(stamp, kw("SOLID-VOLUME"))) {
+    LAOBJ* built = lisp::plist_get(stamp, kw("SOLID-VOLUME"));
+    lisp::Ref now(solid_volume(part));
+    if (finite_real(built) && lisp::is_real(now) && !same_volume(now, built)) return true;
+  }
+  if (lisp::plist_has(stamp, kw("SOLID-CENTRE"))) {
+    lisp::Ref built(lisp::plist_get(stamp, kw("SOLID-CENTRE")));
+    lisp::Ref now(solid_centre(part));
+    if (centre_taken(built) && !lisp::is_nil(now) && !same_centre(now, built)) return true;
+  }
+  return false;
+}
+
+// The stamp with the measures of the solid part holds now.
+LAOBJ* with_solid_measures(LAOBJ* part, LAOBJ* stamp) {
+  lisp::Ref held(part);
+  lisp::Ref measured(stamp);
+  if (lisp::Ref volume(solid_volume(held)); lisp::is_real(volume))
+    measured = lisp::Ref(lisp::plist_put(measured, kw("SOLID-VOLUME"), volume));
+  if (lisp::Ref centre(solid_centre(held)); !lisp::is_nil(centre))
+    measured = lisp::Ref(lisp::plist_put(measured, kw("SOLID-CENTRE"), centre));
+  return measured.get();
 }
 
 }  // namespace
@@ -267,8 +332,7 @@ void attach(LAOBJ* part, const Built& built) {
                               solid_members::kinds(part), kw("CONN1"), built.conn1, kw("CONN2"), built.conn2,
                               kw("COMPONENTS"), comps, kw("BUILD_METHOD"), built.method}));
   stamp = lisp::Ref(lisp::plist_put(stamp, kw("BEND_RAD"), built.bend_radius));
-  if (lisp::Ref volume(solid_volume(part)); lisp::is_real(volume))
-    stamp = lisp::Ref(lisp::plist_put(stamp, kw("SOLID-VOLUME"), volume));
+  stamp = lisp::Ref(with_solid_measures(part, stamp));
   host_call("HOST-ADD-ITEM-ATTRIBUTE-VALUES", {part, kvalue("*KRO-CABLE-DATA-ATTR*"), lisp::list({kw("BUILT"), stamp}),
                                                kw("ATTACHMENT"), kw("CONTENTS")});
 }
@@ -552,15 +616,13 @@ bool state_not_built(LAOBJ* part) {
 void change_in_solid(LAOBJ* part, const std::function<void()>& change) {
   lisp::Ref held(part);
   lisp::Ref stamp(stamp_of(held));
-  bool restamp = lisp::plist_has(stamp, kw("SOLID-VOLUME")) && !other_solid(held, stamp);
+  bool restamp = measures_solid(stamp) && !other_solid(held, stamp);
   change();
   if (!restamp) return;
-  lisp::Ref volume(solid_volume(held));
-  if (!lisp::is_real(volume)) return;
   // The stamp as the record holds it now, the change written.
   lisp::Ref now(stamp_of(held));
   if (lisp::is_nil(now)) return;
-  now = lisp::Ref(lisp::plist_put(now, kw("SOLID-VOLUME"), volume));
+  now = lisp::Ref(with_solid_measures(held, now));
   host_call("HOST-ADD-ITEM-ATTRIBUTE-VALUES",
             {held, kvalue("*KRO-CABLE-DATA-ATTR*"), lisp::list({kw("BUILT"), now}), kw("ATTACHMENT"), kw("CONTENTS")});
 }

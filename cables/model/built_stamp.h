@@ -3,8 +3,8 @@
 // :points) holding the shape, the size and the profile's angle it drew, a
 // digest of the rows it stored, and what placed the connectors and
 // components in the solid: their names, the components' distances, ends and
-// angles, the build method, and the volume of the cable's solid it made (a
-// record copied onto another cable's solid is told by it). Values a dialog run makes in the solid at
+// angles, the build method, and the volume and centre of mass of the cable's
+// solid it made (a record copied onto another cable's solid is told by them). Values a dialog run makes in the solid at
 // once (a colour, a connector turned) are not in it. Nothing else writes the stamp, so a record
 // changed after the build (by a caller, a write in a dialog run, a model
 // saved mid-run) is told from its solid when the cable is opened, and the
@@ -44,8 +44,8 @@ struct Built {
 // built names, the digest of the rows the record now stores, the placements
 // of the components it lists (those that stand after the build), the kinds
 // of the members a cable built as an assembly holds (:CABLE, :CONN1,
-// :COMP1 ...) and the volume of the cable's solid (the part's, or its
-// cable member's). Does nothing for a part without a record.
+// :COMP1 ...) and the volume and centre of mass of the cable's solid (the
+// part's, or its cable member's). Does nothing for a part without a record.
 void attach(LAOBJ* part, const Built& built);
 
 // What of the record of part (as stored, unplaced) is not what its solid
@@ -59,9 +59,10 @@ void attach(LAOBJ* part, const Built& built);
 // reading left out or mended an entry: it names that). Empty for a record
 // without a stamp, and for a stored value that the record's check refuses
 // (the reading names it). other_solid is set when the cable's solid is not
-// the one the build made (its volume is another: the record copied onto
-// another cable, the solid replaced). A stamp written before it held the
-// connectors, components, build method or volume is weighed without them.
+// the one the build made (its volume or its centre of mass is another: the
+// record copied onto another cable, even one of the same volume, the solid
+// replaced). A stamp written before it held the connectors, components,
+// build method, volume or centre is weighed without them.
 struct Weighed {
   std::vector<std::string> clauses;  // size, shape, profile angle, bend radius, connectors, build method
   bool path = false;
@@ -117,7 +118,7 @@ inline constexpr const char* kOtherSolidClause = "its part holds a solid other t
 // Runs change, a change a dialog run makes in the solid at once (a
 // connector united into it turned), and keeps the stamp the solid's: where
 // the solid was the one built before the change, the stamp takes the
-// volume it has after it.
+// volume and centre of mass it has after it.
 void change_in_solid(LAOBJ* part, const std::function<void()>& change);
 
 // The clause for stored rows that are not the rows built.

@@ -7,6 +7,8 @@
 //      (remove_feature :full_name :start_name path :feature name :end_name)
 //        -- the named feature of the part at path goes;
 //      (host-inq-part-volume part) -> mm^3 of the part's solid;
+//      (host-inq-part-mass-centre part) -> the centre of mass of the part's
+//        solid (of uniform density), a point in the part's own coordinates;
 //      (select_by_name :s_feature "/part/Feature") -> the feature's faces as
 //        face selection items (what :by_feature takes), NIL when the part
 //        has no such feature;
@@ -88,6 +90,14 @@ lisp::Values part_volume(const lisp::Args& a) {
   std::shared_ptr<SolidBody> solid = solid_of(c);
   if (!solid) fail(caller, "the part " + model().pathname(part) + " holds no solid");
   return lisp::real(solid->mass_properties().volume);
+}
+
+lisp::Values part_mass_centre(const lisp::Args& a) {
+  const char* caller = "HOST-INQ-PART-MASS-CENTRE";
+  Path part = part_arg(a["part"], caller);
+  std::shared_ptr<SolidBody> solid = solid_of(model().contents_of(part));
+  if (!solid) fail(caller, "the part " + model().pathname(part) + " holds no solid");
+  return lisp_point(solid->mass_properties().centre.XYZ());
 }
 
 lisp::Values select_by_name(const lisp::Args& a) {
@@ -200,6 +210,7 @@ StartupStep step("modeling-part-contents", 36, [] {
   modeling_command("OLI", "REMOVE_FEATURE", "(&rest options)", remove_feature);
   modeling_command("LINKS-UI", "REMOVE_FACE_REP", "(&rest options)", remove_face_rep);
   modeling_inquiry("OLI", "HOST-INQ-PART-VOLUME", "(part)", part_volume);
+  modeling_inquiry("OLI", "HOST-INQ-PART-MASS-CENTRE", "(part)", part_mass_centre);
   modeling_inquiry("OLI", "HOST-INQ-FACE-COLOR", "(face)", face_color);
   modeling_inquiry("OLI", "SELECT_BY_NAME", "(type name)", select_by_name);
   modeling_inquiry("OLI", "HOST-INQ-PROFILE-CONTAINS-P", "(workplane x y)", profile_contains);

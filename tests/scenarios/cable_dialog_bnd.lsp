@@ -3,7 +3,9 @@
 ; back, a selected row deleted, a segment picked in mini-toolbar mode and a
 ; point inserted through the mini toolbar, then cancel. Malformed files are
 ; refused with one message naming their line, and the dialog goes on.
-(progn (load "examples/customize.lsp" :verbose nil) (ext:chdir (ensure-directories-exist (format nil "~A/bnd/" (ext:getenv "MODELER_HOME")))) :ready)
+; Its files go into bnd/ under the settings folder of the run (MODELER_HOME),
+; or, run by hand without one, under the temporary folder.
+(progn (load "examples/customize.lsp" :verbose nil) (ext:chdir (ensure-directories-exist (format nil "~A/bnd/" (or (ext:getenv "MODELER_HOME") (ext:getenv "TMPDIR") "/tmp")))) :ready)
 (in-package "LUMO-CABLES")
 (defun rows () (mapcar #'xyz (mapcar #'car (create-points-rad-list))))
 (defun xyz (p) (mapcar (lambda (v) (/ (round (* v 1000)) 1000.0)) (list (gpnt3d-x p) (gpnt3d-y p) (gpnt3d-z p))))

@@ -4,9 +4,11 @@
 ; refuses the new cable's own name before its first build and a name under
 ; a part that does not exist, and exports into a new part; the written BND
 ; file's field shows its name. The cable is built afterwards.
+; Its files go into bnd/ under the settings folder of the run (MODELER_HOME),
+; or, run by hand without one, under the temporary folder.
 (progn (load "examples/customize.lsp" :verbose nil) :loaded)
 (in-package "LUMO-CABLES")
-(progn (ext:chdir (ensure-directories-exist (format nil "~A/bnd/" (ext:getenv "MODELER_HOME")))) :ready)
+(progn (ext:chdir (ensure-directories-exist (format nil "~A/bnd/" (or (ext:getenv "MODELER_HOME") (ext:getenv "TMPDIR") "/tmp")))) :ready)
 rigid_cable
 complete
 "/c12"

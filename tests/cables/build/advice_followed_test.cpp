@@ -19,6 +19,7 @@
 #include "tests/support/cable_sites.h"
 #include "tests/support/curve_parts.h"
 #include "tests/support/laid_rows.h"
+#include "tests/support/point_lists.h"
 
 namespace {
 
@@ -57,16 +58,6 @@ struct Cable {
   double radius;
   const Size* size;
 };
-
-std::string rows_text(const std::vector<Xyz>& points) {
-  std::string text = "'(";
-  char p[128];
-  for (const Xyz& x : points) {
-    std::snprintf(p, sizeof p, "(%.17g %.17g %.17g)", x[0], x[1], x[2]);
-    text += p;
-  }
-  return text + ")";
-}
 
 // The advice of a refusal: the text after its last "; ".
 std::string advice_of(const std::string& refusal) {
@@ -162,7 +153,7 @@ class AdviceFollowed : public test::SampleCatalogs {
     char args[160];
     std::snprintf(args, sizeof args, " %.17g \"%s\" %d)", c.radius, c.size->uid, c.size->row);
     host::message_log().clear();
-    step("(lay-cable " + rows_text(c.points) + args);
+    step("(lay-cable " + test::points_text(c.points) + args);
     preview = errors();
     host::message_log().clear();
     const std::string name = "\"/a" + std::to_string(++built_) + "\"";
@@ -238,8 +229,8 @@ TEST_F(AdviceFollowed, EveryAdviceFollowedBuilds) {
     }
     std::vector<std::string> told;
     for (int attempt = 0;; ++attempt) {
-      SCOPED_TRACE(rows_text(cable.points) + " bent at " + std::to_string(cable.radius) + " in " + cable.size->uid +
-                   " " + cable.size->text);
+      SCOPED_TRACE(test::points_text(cable.points) + " bent at " + std::to_string(cable.radius) + " in " +
+                   cable.size->uid + " " + cable.size->text);
       ASSERT_LT(attempt, 8) << "still refused after following each advice";
       std::vector<std::string> preview;
       const std::string refusal = build(cable, preview);

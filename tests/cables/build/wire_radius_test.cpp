@@ -21,6 +21,7 @@
 #include "host/dialogs/action_runtime.h"
 #include "host/model/model.h"
 #include "tests/cables/sample_catalogs_fixture.h"
+#include "tests/support/point_lists.h"
 #include "tests/support/said.h"
 
 namespace {
@@ -70,16 +71,6 @@ double bent_length(const std::vector<Xyz>& points, const std::vector<double>& ra
     length += radii[i] * turn - 2 * radii[i] * std::tan(turn / 2);
   }
   return length;
-}
-
-std::string list_text(const std::vector<Xyz>& points) {
-  std::string text = "'(";
-  char p[128];
-  for (const Xyz& x : points) {
-    std::snprintf(p, sizeof p, "(%.17g %.17g %.17g)", x[0], x[1], x[2]);
-    text += p;
-  }
-  return text + ")";
 }
 
 std::string list_text(const std::vector<double>& values) {
@@ -154,11 +145,11 @@ TEST_F(WireRadius, SolidRecordAndReopenAgreeOnEveryCornersRadius) {
         expected[i] = kFirst;
     bool sharp = false;
     for (std::size_t i = 1; i + 1 < points.size(); ++i) sharp = sharp || expected[i] == 0;
-    SCOPED_TRACE(list_text(points) + " wire " + list_text(wire) + " given " +
+    SCOPED_TRACE(test::points_text(points) + " wire " + list_text(wire) + " given " +
                  (given_kind ? std::to_string(given) : std::string("none")));
 
     root_current();
-    step("(lay-bends " + list_text(points) + " " + list_text(wire) + ")");
+    step("(lay-bends " + test::points_text(points) + " " + list_text(wire) + ")");
     const std::string digest = host::model().digest();
     host::message_log().clear();
     const std::string name = "/c" + std::to_string(n);
@@ -219,8 +210,9 @@ TEST_F(WireRadius, RowsLaidInMultiBendModeKeepTheirRadii) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.uid);
     root_current();
-    step("(progn (lay-bends " + list_text(c.points) + " " + list_text(c.rads) + ")" + " (set-cable-var :shape-uid " +
-         q(c.uid) + ")" + " (set-cable-var :current-shape-params (host-read-logical-table-row " + q(c.uid) + " :row " +
+    step("(progn (lay-bends " + test::points_text(c.points) + " " + list_text(c.rads) + ")" +
+         " (set-cable-var :shape-uid " + q(c.uid) + ")" +
+         " (set-cable-var :current-shape-params (host-read-logical-table-row " + q(c.uid) + " :row " +
          std::to_string(c.row) + " :units :internal)) (kro-update-cable-feedback) t)");
     host::message_log().clear();
     const std::string name = std::string("/") + c.uid;

@@ -10,9 +10,11 @@
 
 #include <cmath>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "cables/model/built_stamp.h"
 #include "cables/model/stored_record.h"
 #include "host/dialogs/action_runtime.h"
 #include "host/model/model.h"
@@ -379,6 +381,64 @@ TEST_P(BuiltValues, AStoredSizeIsReadInItsShapesColumns) {
   runtime().feed("cancel");
 }
 
+// A stored size that names the size built in other words (its keys in
+// another order, its numbers as floats, its key columns alone for the
+// catalog's row to complete) opens in silence, and OK then builds nothing,
+// rewrites nothing and marks nothing modified.
+TEST_P(BuiltValues, AStoredSizeWrittenOtherwiseIsNoChangeAtOk) {
+  step("(defun pairs (p) (loop for (k v) on p by #'cddr collect (list k v)))");
+  const char* forms[] = {
+      "(reduce #'append (reverse (pairs P)))",
+      "(mapcar (lambda (v) (if (integerp v) (float v 1d0) v)) P)",
+      "(reduce #'append (remove-if-not (lambda (kv) (member (car kv) (host-get-logical-table-key-column-identifiers "
+      "(stored-prop NAME :shape-uid)))) (pairs P)))",
+  };
+  int n = 0;
+  for (const char* form : forms) {
+    SCOPED_TRACE(form);
+    const std::string name = "/o" + std::to_string(n++);
+    build(name);
+    std::string written = std::regex_replace(form, std::regex("\\bP\\b"), "(stored-prop NAME :current-shape-params)");
+    step(test::with_name("(set-prop NAME :current-shape-params " + written + ")", name));
+    ASSERT_EQ(run("(equal (stored-prop " + q(name) + " :current-shape-params) (getf (getf (stored-data " + q(name) +
+                  ") :built) :current-shape-params))"),
+              "NIL");
+    if (GetParam().inches) step("(host-set-user-units :length :inch)");
+    opens_and_oks_quietly(name, "(list (stored-data " + q(name) + ") (volume " + q(name) + "))");
+    step("(host-set-user-units :length :mm)");
+    root_current();
+  }
+}
+
+// Outside multi-bend mode every corner is bent at the cable's radius: the
+// stored rows of the corners hold the radius the cable was built at, never
+// the one they were laid at (the L typed at the field's first radius, then the radius
+// typed; a stored radius a caller changed, built at OK). Multi-bend turned
+// on then builds the same cable.
+TEST_P(BuiltValues, TheStoredRowsHoldTheRadiusTheCableWasBuiltAt) {
+  const int r = built_radius(*GetParam().site);
+  auto rows_at = [](int radius) {
+    const std::string r = std::to_string(radius);
+    return run("(every (lambda (x) (and (realp x) (= x " + r + "))) (butlast (rest (row-radii \"/b\"))))");
+  };
+  build("/b");
+  EXPECT_EQ(rows_at(r), "T") << run("(row-radii \"/b\")");
+  step("(set-prop \"/b\" :bend_rad " + std::to_string(r + 10) + ")");
+  if (GetParam().inches) step("(host-set-user-units :length :inch)");
+  root_current();
+  runtime().feed("rigid_cable :cable_part \"/b\" complete");
+  ASSERT_FALSE(running()) << testing::PrintToString(errors());
+  EXPECT_EQ(rows_at(r + 10), "T") << run("(row-radii \"/b\")");
+  EXPECT_EQ(run("(volume-fits \"/b\")"), "T");
+  const std::string volume = run("(volume \"/b\")");
+  open_quietly("/b");
+  runtime().feed(":cable_points :enable-multi-rad :build_cbl complete");
+  ASSERT_FALSE(running()) << testing::PrintToString(errors());
+  EXPECT_EQ(run("(list (stored-prop \"/b\" :multi-bend) (< (abs (- (volume \"/b\") " + volume + ")) (* 1d-9 " + volume +
+                ")))"),
+            "(T T)");
+}
+
 // A record its build stamped, on a part that holds no solid (copied onto an
 // empty part): it opens due for a build, named, and OK builds the solid the
 // record describes.
@@ -409,19 +469,35 @@ TEST_P(BuiltValues, AStampedRecordWithoutItsSolidIsBuiltAtOk) {
 // record holds); OK must leave the solid the record describes, never keep
 // a solid of another path under a record that says it was built.
 TEST_P(BuiltValues, AStampedRecordOverAnotherCablesSolidIsBuiltAtOk) {
+  step(
+      "(defun centre (name) (let ((c (host-inq-part-mass-centre (host-pathname-to-obj name))))"
+      "  (list (gpnt3d-x c) (gpnt3d-y c) (gpnt3d-z c))))");
   build("/c1");
-  build_typed("/c2", "0,0,0 100,0,0 100,100,0", ":bend_rad " + std::to_string(built_radius(*GetParam().site)));
-  root_current();
-  step("(store-record \"/c2\" (copy-tree (stored-data \"/c1\")))");
-  if (GetParam().inches) step("(host-set-user-units :length :inch)");
-  host::message_log().clear();
-  runtime().feed("rigid_cable :cable_part \"/c2\"");
-  ASSERT_TRUE(running());
-  const std::vector<std::string> opened = errors();
-  runtime().feed("complete");
-  ASSERT_FALSE(running()) << testing::PrintToString(errors());
-  EXPECT_EQ(run("(volume-fits \"/c2\")"), "T") << "opening said: " << testing::PrintToString(opened);
-  EXPECT_EQ(run("(< (abs (- (volume \"/c2\") (volume \"/c1\"))) 1d-6)"), "T");
+  // Along a shorter path, and along the L mirrored: a solid of the same volume.
+  const char* other_paths[] = {"0,0,0 100,0,0 100,100,0", "0,0,0 200,0,0 200,-200,0"};
+  int n = 2;
+  for (const char* path : other_paths) {
+    SCOPED_TRACE(path);
+    const std::string name = "/c" + std::to_string(n++);
+    build_typed(name, path, ":bend_rad " + std::to_string(built_radius(*GetParam().site)));
+    root_current();
+    step("(store-record " + q(name) + " (copy-tree (stored-data \"/c1\")))");
+    if (GetParam().inches) step("(host-set-user-units :length :inch)");
+    host::message_log().clear();
+    runtime().feed("rigid_cable :cable_part " + q(name));
+    ASSERT_TRUE(running());
+    const std::vector<std::string> opened = errors();
+    ASSERT_EQ(opened.size(), 1u) << testing::PrintToString(opened);
+    EXPECT_NE(opened.front().find(cables::built_stamp::kOtherSolidClause), std::string::npos) << opened.front();
+    runtime().feed("complete");
+    ASSERT_FALSE(running()) << testing::PrintToString(errors());
+    EXPECT_EQ(run("(volume-fits " + q(name) + ")"), "T") << "opening said: " << testing::PrintToString(opened);
+    EXPECT_EQ(run("(< (abs (- (volume " + q(name) + ") (volume \"/c1\"))) 1d-6)"), "T");
+    EXPECT_EQ(run("(every (lambda (a b) (< (abs (- a b)) 1d-6)) (centre " + q(name) + ") (centre \"/c1\"))"), "T");
+    open_quietly(name);
+    runtime().feed("cancel");
+    step("(host-set-user-units :length :mm)");
+  }
 }
 
 // A cable of a shape without bend radii is built without one, whatever
