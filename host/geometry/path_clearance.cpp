@@ -4,7 +4,6 @@
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRep_Tool.hxx>
-#include <GCPnts_AbscissaPoint.hxx>
 #include <GeomAdaptor_Curve.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <Standard_Failure.hxx>
@@ -54,9 +53,9 @@ struct Stretch {
     if (type == GeomAbs_Line) return std::abs(u1 - u0);
     if (type == GeomAbs_Circle) return arc_radius * std::abs(u1 - u0);
     const double lo = std::min(u0, u1), hi = std::max(u0, u1);
-    if (!geometry) return GCPnts_AbscissaPoint::Length(curve, lo, hi, 1.0e-9);
-    GeomAdaptor_Curve stretch(geometry->geom(), lo, hi);
-    return GCPnts_AbscissaPoint::Length(stretch, lo, hi, 1.0e-9);
+    if (!geometry) return curve_length(curve, lo, hi);
+    const GeomAdaptor_Curve stretch(geometry->geom(), lo, hi);
+    return curve_length(stretch, lo, hi);
   }
   // A line's or an arc's own discs never meet.
   bool analytic() const { return type == GeomAbs_Line || type == GeomAbs_Circle; }
