@@ -10,6 +10,11 @@ namespace {
 // tries none of its own.
 thread_local bool t_trying = false;
 
+// Each trial is a whole sweep, seconds along a long spline: the points where
+// the spacing grows most are tried, two of each spline and three in all.
+constexpr std::size_t kTriesPerSpline = 2;
+constexpr int kMostTrials = 3;
+
 // The spline's two halves at its interpolation point k (in path order): the
 // spline up to it, and the one from it leaving along the first.
 std::vector<EdgePtr> halves_at(const std::vector<gp_Pnt>& points, std::size_t k) {
@@ -31,6 +36,7 @@ std::optional<SectionSplit> split_that_sweeps(const Profile& profile, const gp_A
     Trying() { t_trying = true; }
     ~Trying() { t_trying = false; }
   } trying;
+  int trials = 0;
   for (std::size_t i = 0; i < path.size(); ++i) {
     const Edge& e = *path[i];
     if (e.curve()->kind() != CurveKind::bspline) continue;
@@ -45,7 +51,8 @@ std::optional<SectionSplit> split_that_sweeps(const Profile& profile, const gp_A
       order.emplace_back(std::max(before / after, after / before), k);
     }
     std::sort(order.rbegin(), order.rend());
-    for (std::size_t tried = 0; tried < order.size() && tried < 3; ++tried) {
+    for (std::size_t tried = 0; tried < order.size() && tried < kTriesPerSpline; ++tried) {
+      if (trials++ == kMostTrials) return std::nullopt;
       try {
         std::vector<EdgePtr> trial(path.begin(), path.begin() + static_cast<long>(i));
         for (EdgePtr& half : halves_at(points, order[tried].second)) trial.push_back(std::move(half));

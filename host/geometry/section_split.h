@@ -23,9 +23,9 @@ struct SectionSplit {
   gp_Pnt at;             // the interpolation point to split it at (the path's space)
 };
 
-// The first split (the splines in path order, each at its points where the
-// spacing grows most) along which the whole path sweeps; none where no
-// split tried does, or while a split is being tried.
+// The first split (the splines in path order, each at its two points where
+// the spacing grows most, three trials in all) along which the whole path
+// sweeps; none where no split tried does, or while a split is being tried.
 std::optional<SectionSplit> split_that_sweeps(const Profile& profile, const gp_Ax3& plane,
                                               const std::vector<EdgePtr>& path, const gp_Trsf& to_global);
 
