@@ -265,6 +265,10 @@ std::string sweep_failure_text(const std::string& host_text, LAOBJ* wire, bool c
            ", too tight for its length to be swept; " +
            (has("split it at") && places.size() >= 3 ? split_text(places[2], table_stretches(points), callers_wire)
                                                      : std::string("space its points more evenly"));
+  if (has("cannot turn the section along the curve"))
+    return head + "the spline" + where + " cannot carry the cable's section turned as its bends turn it; " +
+           (has("split it at") && places.size() >= 2 ? split_text(places[1], table_stretches(points), callers_wire)
+                                                     : std::string("space its points more evenly"));
   if (has("does not fit the bend") || has("does not fit the curve") || has("folds back"))
     return head + too_tight_text(host_text, wire, callers_wire);
   if (has("pass through itself")) {

@@ -202,6 +202,9 @@ LAOBJ* find_edge_by_curve(LAOBJ* body, LAOBJ* curve) {
   return lisp::nil();
 }
 
+// How the host's words on a fault inside the geometry kernel begin.
+constexpr const char* kKernelFailed = "the geometry kernel failed";
+
 LAOBJ* spline_edge(LAOBJ* end_points, LAOBJ* subs, LAOBJ* dirs, LAOBJ* part) {
   WirePart w = wire_part(part);
   std::vector<lisp::Ref> points{lisp::Ref(into_part(lisp::car(end_points), w.body, w.path))};
@@ -221,10 +224,18 @@ LAOBJ* spline_edge(LAOBJ* end_points, LAOBJ* subs, LAOBJ* dirs, LAOBJ* part) {
     t.back() = lisp::Ref(end_dir);
     tangents = lisp::list(t);
   }
-  LAOBJ* curve = pcall(
-      "GEO", "BSPLINE-CV-BY-INTERPOLATION",
+  spline_failed() = false;
+  const lisp::Result made = lisp::call(
+      frame::sym("GEO", "BSPLINE-CV-BY-INTERPOLATION"),
       {kw("ORDER"), lisp::integer(4), kw("POS"), lisp::list(points), kw("CURVATURE"), lisp::list(nils), kw("CLOSED"),
        lisp::nil(), kw("PERIODIC"), lisp::nil(), kw("SISL-INTERPOLATION"), lisp::nil(), kw("DIR"), tangents});
+  // A fault inside the geometry kernel gives no curve: the segment is
+  // refused, saying so (unmade_segment_problem).
+  if (!made.ok && made.error.find(kKernelFailed) != std::string::npos) {
+    spline_failed() = true;
+    return lisp::nil();
+  }
+  LAOBJ* curve = lisp::checked(made).value();
   if (lisp::is_nil(curve)) return lisp::nil();
   LAOBJ* body = w.body;
   if (frame::truthy(pcall("K2", "EMPTYP", {body})))

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cables/model/cable_state.h"
@@ -85,6 +86,11 @@ std::string& unmade_segment() {
   return *told;
 }
 
+bool& spline_failed() {
+  static bool failed = false;
+  return failed;
+}
+
 // A segment in the cable's words, by its type and the row it ends at.
 std::string segment_text(LAOBJ* type, long long row) {
   const std::string from = " from point " + std::to_string(row) + " to point " + std::to_string(row + 1);
@@ -101,10 +107,13 @@ std::string unmade_segment_problem(LAOBJ* type, long long row) {
     return segment_text(type, row) +
            " makes no circle: its middle point lies on the line through its start and end point; move the middle "
            "point off that line, or make that segment a line";
-  if (lisp::eq(type, kw("SPLINE-ARC")))
+  if (lisp::eq(type, kw("SPLINE-ARC"))) {
+    const bool failed = std::exchange(spline_failed(), false);
     return segment_text(type, row) +
-           " cannot be drawn through its interpolation points (two of them may coincide); move or delete an "
-           "interpolation point, or make that segment a line";
+           (failed ? " cannot be drawn: computing its curve through its interpolation points failed"
+                   : " cannot be drawn through its interpolation points (two of them may coincide)") +
+           "; move or delete an interpolation point, or make that segment a line";
+  }
   return {};
 }
 

@@ -38,7 +38,12 @@ std::string segment_text(LAOBJ* type, long long row);
 // when its builder answered no edge: an arc whose middle point makes no
 // circle with its ends, a spline that cannot be interpolated. Empty for any
 // other type (a type no builder draws is refused with its row before).
+// A spline whose curve the geometry failed to compute (spline_failed, which
+// this takes back) is told so, not guessed at.
 std::string unmade_segment_problem(LAOBJ* type, long long row);
+// Whether computing the last spline segment's curve failed inside the
+// geometry (a fault the host refused), so that it has no edge.
+bool& spline_failed();
 // The last such problem of a wire filled segment by segment, worded as
 // path_row_problem words its clauses (empty if none).
 std::string& unmade_segment();

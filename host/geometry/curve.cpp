@@ -1,5 +1,6 @@
 #include "host/geometry/curve.h"
 
+#include <GCPnts_AbscissaPoint.hxx>
 #include <GeomAPI_Interpolate.hxx>
 #include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <Geom_BSplineCurve.hxx>
@@ -137,6 +138,11 @@ CurvePtr interpolate_bspline(const std::vector<gp_Pnt>& points, const std::vecto
       });
   if (made.IsNull()) throw GeometryError("no spline passes through the points with these conditions");
   return std::make_shared<Curve>(made, points);
+}
+
+double curve_length(const Adaptor3d_Curve& curve, double lo, double hi) {
+  return guarded("host_length", "measuring the length of a curve",
+                 [&](KernelKeep&) { return GCPnts_AbscissaPoint::Length(curve, lo, hi, 1.0e-9); });
 }
 
 namespace {

@@ -6,6 +6,7 @@
 // the Lisp layer turns them into host errors naming the call.
 #pragma once
 
+#include <Adaptor3d_Curve.hxx>
 #include <Geom_Circle.hxx>
 #include <Geom_Curve.hxx>
 #include <Geom_Line.hxx>
@@ -110,6 +111,10 @@ struct TightestTurn {
   double radius = HUGE_VAL;
 };
 TightestTurn tightest_turn(const Curve& c, double s0, double s1, int samples = 64);
+
+// The curve's length between two of its parameters (lo <= hi), integrated
+// by the kernel to 1e-9 under its net: a fault is a KernelFaultError.
+double curve_length(const Adaptor3d_Curve& curve, double lo, double hi);
 
 // The cubic B-spline through points (chord-length parameters), with optional
 // tangent directions per point (empty, or one entry per point). Periodic

@@ -4,12 +4,14 @@
 #include <GeomLib.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BezierCurve.hxx>
-#include <Geom_Plane.hxx>
 #include <Precision.hxx>
 #include <TColgp_Array1OfPnt.hxx>
+#include <gp_Pln.hxx>
 
 #include <algorithm>
 #include <cmath>
+
+#include "host/geometry/kernel_guard.h"
 
 namespace host {
 namespace {
@@ -21,18 +23,18 @@ constexpr double kLeastChange = 1e-7;
 // Whether the kernel takes the curve's poles to lie in one plane, where its
 // frame law takes a single step: within its confusion distance of their
 // plane of inertia.
-bool in_one_plane(const BRepAdaptor_Curve& c) {
-  TColgp_Array1OfPnt poles(1, 1);
+bool in_one_plane(const BRepAdaptor_Curve& c, KernelKeep& keep) {
+  auto& poles = keep.make<TColgp_Array1OfPnt>(1, 1);
   if (c.GetType() == GeomAbs_BSplineCurve) {
-    Handle(Geom_BSplineCurve) s = c.BSpline();
-    if (s->NbPoles() < 3) return false;
-    poles.Resize(1, s->NbPoles(), false);
-    s->Poles(poles);
+    const Geom_BSplineCurve& s = *keep.make<Handle(Geom_BSplineCurve)>(c.BSpline());
+    if (s.NbPoles() < 3) return false;
+    poles.Resize(1, s.NbPoles(), false);
+    s.Poles(poles);
   } else if (c.GetType() == GeomAbs_BezierCurve) {
-    Handle(Geom_BezierCurve) b = c.Bezier();
-    if (b->NbPoles() < 3) return false;
-    poles.Resize(1, b->NbPoles(), false);
-    b->Poles(poles);
+    const Geom_BezierCurve& b = *keep.make<Handle(Geom_BezierCurve)>(c.Bezier());
+    if (b.NbPoles() < 3) return false;
+    poles.Resize(1, b.NbPoles(), false);
+    b.Poles(poles);
   } else {
     return false;
   }
@@ -41,7 +43,7 @@ bool in_one_plane(const BRepAdaptor_Curve& c) {
   GeomLib::AxeOfInertia(poles, inertia, singular);
   if (singular) return false;
   double a, b, cc, d;
-  Geom_Plane(inertia).Coefficients(a, b, cc, d);
+  gp_Pln(inertia).Coefficients(a, b, cc, d);
   for (int i = poles.Lower(); i <= poles.Upper(); ++i) {
     const gp_XYZ& p = poles(i).XYZ();
     if (std::abs(a * p.X() + b * p.Y() + cc * p.Z() + d) > Precision::Confusion()) return false;
@@ -67,9 +69,11 @@ long walk(const BRepAdaptor_Curve& c, double from, double to, long most) {
 }  // namespace
 
 long frame_steps(const TopoDS_Edge& edge, double from, double to, long most) {
-  BRepAdaptor_Curve c(edge);
-  if (c.GetType() == GeomAbs_Line || c.GetType() == GeomAbs_Circle || in_one_plane(c)) return 1;
-  return walk(c, std::min(from, to), std::max(from, to), most);
+  return guarded("host_frame_steps", "counting the sweep's steps along a curve", [&](KernelKeep& keep) {
+    const auto& c = keep.make<BRepAdaptor_Curve>(edge);
+    if (c.GetType() == GeomAbs_Line || c.GetType() == GeomAbs_Circle || in_one_plane(c, keep)) return 1L;
+    return walk(c, std::min(from, to), std::max(from, to), most);
+  });
 }
 
 }  // namespace host

@@ -11,6 +11,7 @@
 
 #include <cmath>
 
+#include "host/geometry/kernel_guard.h"
 #include "host/geometry/points.h"
 #include "host/plugin/text.h"
 #include "host/runtime/action_call.h"
@@ -274,10 +275,14 @@ void register_curves() {
              if (!(tolerance > 0))
                lisp::error("~A: :resolution ~S must be positive", {lisp::string(fn), a["resolution"]});
            }
+           // Callers take NIL as "no curve through these points"; a fault
+           // inside the kernel is no answer about the points, and is told.
            try {
              return lisp::Values(curve_to_lisp(interpolate_bspline(points, tangents, periodic, tolerance)));
+           } catch (const KernelFaultError&) {
+             throw;
            } catch (const GeometryError&) {
-             return lisp::Values(lisp::nil());  // callers take NIL as "no curve through these points"
+             return lisp::Values(lisp::nil());
            }
          });
 }

@@ -126,7 +126,9 @@ auto guarded(const char* name, const std::string& doing, Work&& work) {
 // "..._revolution", "..._pipe_solid"; libhost's own after what they do:
 // "host_interpolate", "host_project", "host_distance", "host_section",
 // "host_solid_check", "host_volume", "host_classify", "host_edge",
-// "host_spine".
+// "host_spine", "host_corner", "host_length", "host_bounds",
+// "host_frame_steps"; the native curve classes' "host_native_evaluate",
+// "..._project", "..._segment", "..._approximate", "..._spline".
 void plant_kernel_fault(KernelFault kind, const std::string& operation = {});
 
 }  // namespace host

@@ -4,7 +4,6 @@
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRep_Tool.hxx>
-#include <GCPnts_AbscissaPoint.hxx>
 #include <GeomAdaptor_Curve.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <Standard_Failure.hxx>
@@ -20,6 +19,7 @@
 #include <numbers>
 
 #include "host/geometry/curve.h"
+#include "host/geometry/kernel_guard.h"
 #include "host/geometry/shape_distance.h"
 #include "host/geometry/solid_ops.h"
 #include "host/geometry/turn_bound.h"
@@ -54,9 +54,9 @@ struct Stretch {
     if (type == GeomAbs_Line) return std::abs(u1 - u0);
     if (type == GeomAbs_Circle) return arc_radius * std::abs(u1 - u0);
     const double lo = std::min(u0, u1), hi = std::max(u0, u1);
-    if (!geometry) return GCPnts_AbscissaPoint::Length(curve, lo, hi, 1.0e-9);
-    GeomAdaptor_Curve stretch(geometry->geom(), lo, hi);
-    return GCPnts_AbscissaPoint::Length(stretch, lo, hi, 1.0e-9);
+    if (!geometry) return curve_length(curve, lo, hi);
+    const GeomAdaptor_Curve stretch(geometry->geom(), lo, hi);
+    return curve_length(stretch, lo, hi);
   }
   // A line's or an arc's own discs never meet.
   bool analytic() const { return type == GeomAbs_Line || type == GeomAbs_Circle; }
@@ -270,40 +270,45 @@ std::vector<Piece> pieces_of(const std::vector<Stretch>& edges, double radius, b
   std::vector<Piece> out;
   out.reserve(all);
   double s = 0;
-  for (std::size_t i = 0; i < edges.size(); ++i) {
-    const Stretch& e = edges[i];
-    double t0 = e.curve.FirstParameter(), t1 = e.curve.LastParameter();
-    if (e.reversed) std::swap(t0, t1);
-    const std::size_t n = counts[i];
-    gp_Pnt prev = e.curve.Value(t0);
-    for (std::size_t k = 1; k <= n; ++k) {
-      double u0 = t0 + (t1 - t0) * static_cast<double>(k - 1) / static_cast<double>(n);
-      double u1 = k == n ? t1 : t0 + (t1 - t0) * static_cast<double>(k) / static_cast<double>(n);
-      gp_Pnt next = e.curve.Value(u1);
-      double ds = e.arc_length(u0, u1);
-      Piece p{i, u0, u1, prev, next, s, s + ds};
-      p.kinked = k == 1 && e.kinked;
-      if (e.type == GeomAbs_Circle) {
-        double r = e.arc_radius;
-        double half = std::abs(u1 - u0) / 2;
-        p.stray = r * (1 - std::cos(half));
-        p.curvature = 1 / r;
-      } else if (e.type != GeomAbs_Line) {
-        gp_Pnt mid = e.curve.Value((u0 + u1) / 2);
-        p.stray = 2 * mid.Distance(gp_Pnt((prev.XYZ() + next.XYZ()) / 2)) + kResolution;
-        std::optional<double> bound = exact || !e.bound ? std::nullopt : e.bound->most_curvature(u0, u1);
-        if (bound) {
-          p.curvature = kCurvatureMargin * *bound;
-          p.exact = false;
-        } else {
-          take_curvature(edges, p);
+  // One guarded call about the lengths integrated piece by piece (each a
+  // guarded call of its own, nested in it for next to nothing): the net is
+  // set up once, not once a piece. Only plain values live in its frame.
+  guarded("host_length", "measuring the length of a curve", [&](KernelKeep&) {
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+      const Stretch& e = edges[i];
+      double t0 = e.curve.FirstParameter(), t1 = e.curve.LastParameter();
+      if (e.reversed) std::swap(t0, t1);
+      const std::size_t n = counts[i];
+      gp_Pnt prev = e.curve.Value(t0);
+      for (std::size_t k = 1; k <= n; ++k) {
+        double u0 = t0 + (t1 - t0) * static_cast<double>(k - 1) / static_cast<double>(n);
+        double u1 = k == n ? t1 : t0 + (t1 - t0) * static_cast<double>(k) / static_cast<double>(n);
+        gp_Pnt next = e.curve.Value(u1);
+        double ds = e.arc_length(u0, u1);
+        Piece p{i, u0, u1, prev, next, s, s + ds};
+        p.kinked = k == 1 && e.kinked;
+        if (e.type == GeomAbs_Circle) {
+          double r = e.arc_radius;
+          double half = std::abs(u1 - u0) / 2;
+          p.stray = r * (1 - std::cos(half));
+          p.curvature = 1 / r;
+        } else if (e.type != GeomAbs_Line) {
+          gp_Pnt mid = e.curve.Value((u0 + u1) / 2);
+          p.stray = 2 * mid.Distance(gp_Pnt((prev.XYZ() + next.XYZ()) / 2)) + kResolution;
+          std::optional<double> bound = exact || !e.bound ? std::nullopt : e.bound->most_curvature(u0, u1);
+          if (bound) {
+            p.curvature = kCurvatureMargin * *bound;
+            p.exact = false;
+          } else {
+            take_curvature(edges, p);
+          }
         }
+        out.push_back(p);
+        s += ds;
+        prev = next;
       }
-      out.push_back(p);
-      s += ds;
-      prev = next;
     }
-  }
+  });
   return out;
 }
 

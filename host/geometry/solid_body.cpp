@@ -1,7 +1,6 @@
 #include "host/geometry/solid_body.h"
 
 #include <BRepAdaptor_Surface.hxx>
-#include <BRepBndLib.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
 #include <Bnd_Box.hxx>
@@ -17,6 +16,7 @@
 #include <cstdio>
 
 #include "host/geometry/kernel_guard.h"
+#include "host/geometry/shape_bounds.h"
 
 namespace host {
 namespace {
@@ -125,8 +125,7 @@ std::string entity_ids(const std::vector<EntityId>& faces, const std::vector<Ent
 // How far the solid reaches from the origin (its bounding box's farthest
 // coordinate); never zero.
 double reach_of(const TopoDS_Shape& solid, const SolidBody::MassProperties& m) {
-  Bnd_Box box;
-  BRepBndLib::Add(solid, box, Standard_False);
+  const Bnd_Box box = shape_bounds(solid, {.use_triangulation = false});
   double reach = 0;
   if (!box.IsVoid()) {
     double lo[3], hi[3];

@@ -2,7 +2,6 @@
 
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
-#include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
@@ -32,6 +31,8 @@
 #include "host/geometry/kernel_guard.h"
 #include "host/geometry/path_clearance.h"
 #include "host/geometry/section_clearance.h"
+#include "host/geometry/section_split.h"
+#include "host/geometry/shape_bounds.h"
 #include "host/geometry/solid_body.h"
 #include "host/geometry/solid_ops.h"
 #include "host/plugin/geometry_limits.h"
@@ -179,18 +180,23 @@ std::vector<TopoDS_Edge> round_straight_corners(const std::vector<TopoDS_Edge>& 
         gp_Circ(gp_Ax2(centre, gp_Dir(d1.Crossed(to_centre)), gp_Dir(gp_Vec(centre, ends[i - 1].second))), radius);
     shortest_edge = std::min(shortest_edge, (radius - reach) * a);
   }
+  // The kernel makes the rounding arcs and the lines they trim.
+  auto rounding_edge = [](const auto&... of) {
+    return guarded("host_corner", "rounding a corner of the path", [&](KernelKeep& keep) {
+      auto& made = keep.make<BRepBuilderAPI_MakeEdge>(of...);
+      if (!made.IsDone()) throw GeometryError("the kernel refused an edge rounding a corner of the path");
+      return made.Edge();
+    });
+  };
   std::vector<TopoDS_Edge> out;
   for (std::size_t i = 0; i < edges.size(); ++i) {
-    if (arcs[i]) {
-      const gp_Pnt from = ends[i - 1].second, to = ends[i].first;
-      out.push_back(BRepBuilderAPI_MakeEdge(*arcs[i], from, to).Edge());
-    }
+    if (arcs[i]) out.push_back(rounding_edge(*arcs[i], ends[i - 1].second, ends[i].first));
     if (!lines[i] || (ends[i].first.IsEqual(lines[i]->start, 0) && ends[i].second.IsEqual(lines[i]->end, 0))) {
       out.push_back(edges[i]);
       continue;
     }
     shortest_edge = std::min(shortest_edge, ends[i].first.Distance(ends[i].second));
-    out.push_back(BRepBuilderAPI_MakeEdge(ends[i].first, ends[i].second).Edge());
+    out.push_back(rounding_edge(ends[i].first, ends[i].second));
   }
   return out;
 }
@@ -644,7 +650,7 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
   // The kernel's sweep has no bound of its own: a path far outside the
   // working extent can keep it busy without end, so it is refused here.
   Bnd_Box bounds;
-  for (const TopoDS_Edge& e : edges) BRepBndLib::Add(e, bounds);
+  for (const TopoDS_Edge& e : edges) bounds.Add(shape_bounds(e));
   if (!bounds.IsVoid()) {
     double x0, y0, z0, x1, y1, z1;
     bounds.Get(x0, y0, z0, x1, y1, z1);
@@ -686,9 +692,19 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
     return e->curve()->kind() == CurveKind::line || e->curve()->kind() == CurveKind::circle;
   });
   const bool exact_law = lines_and_arcs && (has_straight_corner(edges) || path_length(path) > kLongestDefaultPath);
-  out.solid = solids::pipe_solid(
-      spine, profile.wire(plane),
-      sweep_tolerance(shortest_edge, exact_law, profile.extent(), lines_and_arcs ? 0 : path_length(path)));
+  const bool has_arc =
+      std::any_of(path.begin(), path.end(), [](const EdgePtr& e) { return e->curve()->kind() == CurveKind::circle; });
+  // Only the corrected law turns a section beside an arc as its bends were
+  // measured: where it carries none along a curve, the curve is named with a
+  // split that sweeps (a fault of the law there is no solid too).
+  const bool corrected_only = !lines_and_arcs && has_arc && !profile.circle();
+  try {
+    out.solid = solids::pipe_solid(
+        spine, profile.wire(plane),
+        sweep_tolerance(shortest_edge, exact_law, profile.extent(), lines_and_arcs ? 0 : path_length(path)));
+  } catch (const KernelFaultError&) {
+    if (!corrected_only) throw;
+  }
   // Pappus: a profile centred on the path sweeps area x length.
   const bool centred = on_plane(plane, profile.centroid()).Distance(start.Location()) < 10 * kResolution && tilt < 1e-9;
   // The kernel's corrected law fails along some splines (clustered points
@@ -698,8 +714,6 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
   // There the Frenet law's solid is taken where it is as right as the
   // corrected law's along splines (within kFrenetVolumeCheck of the oracle;
   // others came out up to 4.4e-4 off).
-  const bool has_arc =
-      std::any_of(path.begin(), path.end(), [](const EdgePtr& e) { return e->curve()->kind() == CurveKind::circle; });
   if (!lines_and_arcs && (profile.circle() || !has_arc) &&
       (out.solid.IsNull() || (centred && !kernel_tube_right(out.solid, profile, path_length(path))))) {
     TopoDS_Shape frenet =
@@ -710,6 +724,19 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
   }
   if (past_sure && (out.solid.IsNull() || (centred && !kernel_tube_right(out.solid, profile, path_length(path)))))
     throw beyond_sweep(*past_sure);
+  if (corrected_only &&
+      (out.solid.IsNull() || (centred && !kernel_tube_right(out.solid, profile, path_length(path))))) {
+    const std::optional<SectionSplit> split = split_that_sweeps(profile, plane, path, to_global);
+    const auto curve = std::find_if(path.begin(), path.end(), [](const EdgePtr& c) {
+      return c->curve()->kind() != CurveKind::line && c->curve()->kind() != CurveKind::circle;
+    });
+    const Edge& e = *path[split ? split->edge : static_cast<std::size_t>(curve - path.begin())];
+    throw GeometryError(
+        "the kernel's sweep cannot turn the section along the curve through " +
+        describe_point(e.point((e.s_start() + e.s_end()) / 2).Transformed(to_global)) +
+        (split ? ": split it at " + describe_point(split->at) + " into two curves, the second leaving along the first"
+               : std::string(": space its points more evenly")));
+  }
   if (out.solid.IsNull()) throw GeometryError("the kernel could not sweep the profile along the path");
   if (!SolidBody::valid(out.solid)) throw GeometryError("the swept solid is not valid");
   out.volume = SolidBody::measure(out.solid).volume;

@@ -1,7 +1,6 @@
 #include "host/geometry/wire_body.h"
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
-#include <GCPnts_AbscissaPoint.hxx>
 #include <GeomAdaptor_Curve.hxx>
 #include <Geom_Circle.hxx>
 #include <Geom_Line.hxx>
@@ -173,8 +172,8 @@ double Edge::length_between(double a, double b) const {
     case CurveKind::circle:
       return curve_->circle().Radius() * (hi - lo);
     default: {
-      GeomAdaptor_Curve adaptor(curve_->geom());
-      return GCPnts_AbscissaPoint::Length(adaptor, lo, hi, 1.0e-9);
+      const GeomAdaptor_Curve adaptor(curve_->geom());
+      return curve_length(adaptor, lo, hi);
     }
   }
 }

@@ -8,7 +8,6 @@
 // An entity handle names (contents, id): after a checkpoint return it finds
 // the restored entity by its id.
 #include <BRepAdaptor_Surface.hxx>
-#include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <Bnd_Box.hxx>
 #include <TopExp.hxx>
@@ -23,6 +22,7 @@
 #include <limits>
 
 #include "host/geometry/geometry_lisp.h"
+#include "host/geometry/shape_bounds.h"
 #include "host/geometry/shape_distance.h"
 #include "host/model/selection.h"
 #include "host/modeling/modeling.h"
@@ -52,8 +52,7 @@ double edge_distance(const Edge& e, const gp_Pnt& p) {
 // The distance from p to a face or an edge of a solid; kFar when p lies
 // beyond tol of its bounding box (no exact distance is needed then).
 double shape_distance(const TopoDS_Shape& s, const gp_Pnt& p, double tol) {
-  Bnd_Box box;
-  BRepBndLib::Add(s, box, false);
+  Bnd_Box box = shape_bounds(s, {.use_triangulation = false});
   box.Enlarge(tol);
   if (box.IsOut(p)) return kFar;
   std::optional<ShapeDistance> d = measure_distance(BRepBuilderAPI_MakeVertex(p).Vertex(), s);

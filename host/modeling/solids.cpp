@@ -13,7 +13,6 @@
 // K2 structures: host-plane (pos normal) for host-inq-geo-props of a planar
 //   face, host-face (ll-pnt ur-pnt), host-face-relax-pnt (pnt dist).
 #include <BRepAdaptor_Surface.hxx>
-#include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepClass3d_SolidClassifier.hxx>
@@ -39,6 +38,7 @@
 #include "host/geometry/geometry_lisp.h"
 #include "host/geometry/kernel_guard.h"
 #include "host/geometry/points.h"
+#include "host/geometry/shape_bounds.h"
 #include "host/geometry/shape_distance.h"
 #include "host/geometry/sketch.h"
 #include "host/geometry/solid_ops.h"
@@ -351,8 +351,7 @@ bool axis_clear_of(const TopoDS_Face& face, const gp_Ax1& axis) {
     return !(meet.IsDone() && meet.NbPoints() == 1 && inside(meet.Point(1)));
   }
   if (plane.Distance(axis.Location()) > tol) return true;  // parallel beside the plane
-  Bnd_Box box;
-  BRepBndLib::Add(face, box);
+  const Bnd_Box box = shape_bounds(face);
   double size = std::sqrt(box.SquareExtent());
   // The axis lies in the face's plane: look for a point of it inside the
   // face, along the stretch beside the face's box.
@@ -450,8 +449,7 @@ void register_solids() {
     FaceArg f = face_arg(a["face"], caller);
     TopoDS_Shape s = f.face;
     if (global_space(a["dest-space"], caller)) s = s.Moved(TopLoc_Location(to_global_trsf(f.path)));
-    Bnd_Box box;
-    BRepBndLib::AddOptimal(s, box, false, false);
+    const Bnd_Box box = shape_bounds(s, {.use_triangulation = false, .optimal = true});
     double x0, y0, z0, x1, y1, z1;
     box.Get(x0, y0, z0, x1, y1, z1);
     return k2_struct("%HOST-FACE", {lisp_point({x0, y0, z0}), lisp_point({x1, y1, z1})});

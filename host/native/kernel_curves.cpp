@@ -1,6 +1,11 @@
 // The native curve classes over OpenCASCADE. Each class reads the kernel's
 // curve once (a B-spline's knots and control points are copied into plain
-// arrays at construction); evaluation and segments go to the kernel.
+// arrays at construction); evaluation and segments go to the kernel, each
+// call under the kernel's net (kernel_guard.h): a fault inside the kernel
+// answers as the kernel's failure of that call would (no segment, no
+// approximation, a rejected B-spline), or where the call has no such answer
+// (an evaluation, a closest point) as the kernel's error, geo_error 2, in
+// words.
 #include <Geom2dAPI_ProjectPointOnCurve.hxx>
 #include <Geom2dAdaptor_Curve.hxx>
 #include <Geom2dConvert.hxx>
@@ -28,6 +33,7 @@
 #include <cmath>
 
 #include "host/geometry/curve.h"
+#include "host/geometry/kernel_guard.h"
 #include "host/native/kernel_occt.h"
 
 // ------------------------------------------------------------ resolution
@@ -134,6 +140,17 @@ std::shared_ptr<const curve::geom> geom2(Handle(Geom2d_Curve) g) {
   return std::make_shared<const curve::geom>(curve::geom{{}, std::move(g)});
 }
 
+// Runs work(keep) as the guarded kernel call name: a fault inside it is the
+// kernel's error in words.
+template <class Work>
+auto kernel_work(const char* name, const char* doing, Work&& work) {
+  try {
+    return host::guarded(name, doing, std::forward<Work>(work));
+  } catch (const host::KernelFaultError& e) {
+    throw geo_error(2, e.what());
+  }
+}
+
 const curve::geom& checked(const curve* cv) {
   if (!cv) throw geo_error(2, "the point lies on no curve");
   return cv->kernel();
@@ -208,40 +225,46 @@ double curve::closest_point(const POSITION3& p, double t0, double t1, pt_on_cv* 
   };
   if (bounded && !(a < b)) {
     // A single parameter: its point.
-  } else if (!bounded) {
-    if (g.c3) {
-      GeomAPI_ProjectPointOnCurve proj(host::to_gp(p), g.c3);
-      if (proj.NbPoints() > 0) consider(proj.LowerDistance(), proj.LowerDistanceParameter());
-    } else {
-      Geom2dAPI_ProjectPointOnCurve proj(gp_Pnt2d(p.x(), p.y()), g.c2);
-      if (proj.NbPoints() > 0) consider(std::hypot(proj.LowerDistance(), p.z()), proj.LowerDistanceParameter());
-    }
   } else {
     // Piece by piece where the curve has corners (a B-spline of degree 1, or
     // with knots of full multiplicity): across a corner the kernel's
-    // projection can miss a foot that lies close to it.
-    std::vector<double> pieces;
-    if (g.c3) {
-      GeomAdaptor_Curve adaptor(g.c3, a, b);
-      TColStd_Array1OfReal bounds(1, adaptor.NbIntervals(GeomAbs_C1) + 1);
-      adaptor.Intervals(bounds, GeomAbs_C1);
-      pieces.assign(bounds.begin(), bounds.end());
-      for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
-        if (!(pieces[i] < pieces[i + 1])) continue;
-        GeomAPI_ProjectPointOnCurve proj(host::to_gp(p), g.c3, pieces[i], pieces[i + 1]);
-        if (proj.NbPoints() > 0) consider(proj.LowerDistance(), proj.LowerDistanceParameter());
+    // projection can miss a foot that lies close to it. The kernel's objects
+    // live in the guarded call's keep.
+    kernel_work("host_native_project", "finding the point of a curve nearest a point", [&](host::KernelKeep& keep) {
+      auto& pieces = keep.make<std::vector<double>>();
+      if (g.c3) {
+        if (!bounded) {
+          const auto& proj = keep.make<GeomAPI_ProjectPointOnCurve>(host::to_gp(p), g.c3);
+          if (proj.NbPoints() > 0) consider(proj.LowerDistance(), proj.LowerDistanceParameter());
+          return;
+        }
+        const auto& adaptor = keep.make<GeomAdaptor_Curve>(g.c3, a, b);
+        auto& bounds = keep.make<TColStd_Array1OfReal>(1, adaptor.NbIntervals(GeomAbs_C1) + 1);
+        adaptor.Intervals(bounds, GeomAbs_C1);
+        pieces.assign(bounds.begin(), bounds.end());
+        for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
+          if (!(pieces[i] < pieces[i + 1])) continue;
+          const auto& proj = keep.make<GeomAPI_ProjectPointOnCurve>(host::to_gp(p), g.c3, pieces[i], pieces[i + 1]);
+          if (proj.NbPoints() > 0) consider(proj.LowerDistance(), proj.LowerDistanceParameter());
+        }
+        return;
       }
-    } else {
-      Geom2dAdaptor_Curve adaptor(g.c2, a, b);
-      TColStd_Array1OfReal bounds(1, adaptor.NbIntervals(GeomAbs_C1) + 1);
+      if (!bounded) {
+        const auto& proj = keep.make<Geom2dAPI_ProjectPointOnCurve>(gp_Pnt2d(p.x(), p.y()), g.c2);
+        if (proj.NbPoints() > 0) consider(std::hypot(proj.LowerDistance(), p.z()), proj.LowerDistanceParameter());
+        return;
+      }
+      const auto& adaptor = keep.make<Geom2dAdaptor_Curve>(g.c2, a, b);
+      auto& bounds = keep.make<TColStd_Array1OfReal>(1, adaptor.NbIntervals(GeomAbs_C1) + 1);
       adaptor.Intervals(bounds, GeomAbs_C1);
       pieces.assign(bounds.begin(), bounds.end());
       for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
         if (!(pieces[i] < pieces[i + 1])) continue;
-        Geom2dAPI_ProjectPointOnCurve proj(gp_Pnt2d(p.x(), p.y()), g.c2, pieces[i], pieces[i + 1]);
+        const auto& proj =
+            keep.make<Geom2dAPI_ProjectPointOnCurve>(gp_Pnt2d(p.x(), p.y()), g.c2, pieces[i], pieces[i + 1]);
         if (proj.NbPoints() > 0) consider(std::hypot(proj.LowerDistance(), p.z()), proj.LowerDistanceParameter());
       }
-    }
+    });
   }
   if (foot) *foot = pt_on_cv(*this, best_t);
   return best;
@@ -296,9 +319,15 @@ bspline_cv::bspline_cv(const std::vector<POSITION3>& control, const std::vector<
     m.SetValue(static_cast<int>(i) + 1, mults[i]);
   }
   try {
-    geom_ = geom3(new Geom_BSplineCurve(poles, k, m, degree, false));
+    // A fault inside the kernel rejects the data as its failure would.
+    Handle(Geom_Curve) made = host::guarded(
+        "host_native_spline", "making a B-spline of its data",
+        [&](host::KernelKeep&) { return Handle(Geom_Curve)(new Geom_BSplineCurve(poles, k, m, degree, false)); });
+    geom_ = geom3(made);
     check_ = 0;
   } catch (const Standard_Failure&) {
+    check_ = 2;
+  } catch (const host::KernelFaultError&) {
     check_ = 2;
   }
 }
@@ -306,18 +335,21 @@ bspline_cv::bspline_cv(const std::vector<POSITION3>& control, const std::vector<
 namespace {
 
 Handle(Geom_Curve) lifted(const plane& on, const Handle(Geom2d_BSplineCurve) & b2) {
-  gp_Ax2 frame(host::to_gp(on.origin()), gp_Dir(on.normal().x(), on.normal().y(), on.normal().z()),
-               gp_Dir(on.x_dir().x(), on.x_dir().y(), on.x_dir().z()));
-  TColgp_Array1OfPnt poles(1, b2->NbPoles());
-  for (int i = 1; i <= b2->NbPoles(); ++i) {
-    gp_Pnt2d q = b2->Pole(i);
-    poles.SetValue(
-        i, frame.Location().Translated(gp_Vec(frame.XDirection()) * q.X() + gp_Vec(frame.YDirection()) * q.Y()));
-  }
-  if (b2->IsRational())
-    return new Geom_BSplineCurve(poles, *b2->Weights(), b2->Knots(), b2->Multiplicities(), b2->Degree(),
-                                 b2->IsPeriodic());
-  return new Geom_BSplineCurve(poles, b2->Knots(), b2->Multiplicities(), b2->Degree(), b2->IsPeriodic());
+  return kernel_work("host_native_spline", "making a B-spline of its data", [&](host::KernelKeep& keep) {
+    const gp_Ax2 frame(host::to_gp(on.origin()), gp_Dir(on.normal().x(), on.normal().y(), on.normal().z()),
+                       gp_Dir(on.x_dir().x(), on.x_dir().y(), on.x_dir().z()));
+    auto& poles = keep.make<TColgp_Array1OfPnt>(1, b2->NbPoles());
+    for (int i = 1; i <= b2->NbPoles(); ++i) {
+      const gp_Pnt2d q = b2->Pole(i);
+      poles.SetValue(
+          i, frame.Location().Translated(gp_Vec(frame.XDirection()) * q.X() + gp_Vec(frame.YDirection()) * q.Y()));
+    }
+    if (b2->IsRational())
+      return Handle(Geom_Curve)(new Geom_BSplineCurve(poles, *b2->Weights(), b2->Knots(), b2->Multiplicities(),
+                                                      b2->Degree(), b2->IsPeriodic()));
+    return Handle(Geom_Curve)(
+        new Geom_BSplineCurve(poles, b2->Knots(), b2->Multiplicities(), b2->Degree(), b2->IsPeriodic()));
+  });
 }
 
 }  // namespace
@@ -345,11 +377,19 @@ std::shared_ptr<const bspline_cv> curve3::smooth_approximation(const curve3& cv,
   int c = continuity == 0 ? smoothest : std::min(continuity, smoothest);
   GeomAbs_Shape shape = c >= 2 ? GeomAbs_C2 : c == 1 ? GeomAbs_C1 : GeomAbs_C0;
   try {
-    Handle(Geom_Curve) trimmed = new Geom_TrimmedCurve(cv.kernel().c3, t0, t1);
-    GeomConvert_ApproxCurve approx(trimmed, tol, shape, 1000, degree);
-    if (!approx.HasResult() || !(approx.MaxError() <= tol)) return nullptr;
-    return std::make_shared<const bspline_cv>(geom3(approx.Curve()));
+    // No approximation where the kernel fails or faults making it.
+    const Handle(Geom_Curve) made =
+        host::guarded("host_native_approximate", "approximating a curve", [&](host::KernelKeep& keep) {
+          const auto& approx = keep.make<GeomConvert_ApproxCurve>(
+              keep.make<Handle(Geom_Curve)>(new Geom_TrimmedCurve(cv.kernel().c3, t0, t1)), tol, shape, 1000, degree);
+          if (!approx.HasResult() || !(approx.MaxError() <= tol)) return Handle(Geom_Curve)();
+          return Handle(Geom_Curve)(approx.Curve());
+        });
+    if (made.IsNull()) return nullptr;
+    return std::make_shared<const bspline_cv>(geom3(made));
   } catch (const Standard_Failure&) {
+    return nullptr;
+  } catch (const host::KernelFaultError&) {
     return nullptr;
   }
 }
@@ -395,16 +435,20 @@ plane::plane(const POSITION3& origin, const UNITVEC3& normal, const UNITVEC3& x_
 
 POSITION3 pt_on_cv::pos3() const {
   const curve::geom& g = checked(cv_);
-  if (g.c3) return host::to_position(g.c3->Value(t_));
-  gp_Pnt2d q = g.c2->Value(t_);
-  return POSITION3(q.X(), q.Y(), 0);
+  return kernel_work("host_native_evaluate", "evaluating a curve", [&](host::KernelKeep&) {
+    if (g.c3) return host::to_position(g.c3->Value(t_));
+    const gp_Pnt2d q = g.c2->Value(t_);
+    return POSITION3(q.X(), q.Y(), 0);
+  });
 }
 
 VECTOR3 pt_on_cv::dt3() const {
   const curve::geom& g = checked(cv_);
-  if (g.c3) return host::to_vector(g.c3->DN(t_, 1));
-  gp_Vec2d d = g.c2->DN(t_, 1);
-  return VECTOR3(d.X(), d.Y(), 0);
+  return kernel_work("host_native_evaluate", "evaluating a curve", [&](host::KernelKeep&) {
+    if (g.c3) return host::to_vector(g.c3->DN(t_, 1));
+    const gp_Vec2d d = g.c2->DN(t_, 1);
+    return VECTOR3(d.X(), d.Y(), 0);
+  });
 }
 
 namespace {
@@ -453,41 +497,62 @@ int arc_on_cv::atype() const {
 std::optional<arc_on_cv> arc_on_cv::bspline_segment(double tol) const {
   double a = start_.param(), b = end_.param();
   if (!(std::fabs(b - a) > Precision::PConfusion())) return std::nullopt;
+  // The segment's kernel B-spline, 3D or 2D; none where the kernel fails or
+  // faults making it.
+  struct Made {
+    Handle(Geom_BSplineCurve) c3;
+    Handle(Geom2d_BSplineCurve) c2;
+  };
+  const curve::geom& g = cv_->kernel();
+  Made made;
   try {
-    const curve::geom& g = cv_->kernel();
-    if (g.c3) {
-      Handle(Geom_BSplineCurve) s;
-      if (auto spline = Handle(Geom_BSplineCurve)::DownCast(g.c3)) {
+    made = host::guarded("host_native_segment", "making a segment of a curve", [&](host::KernelKeep& keep) {
+      Made out;
+      if (g.c3) {
+        Handle(Geom_BSplineCurve)& s = keep.make<Handle(Geom_BSplineCurve)>();
+        if (auto spline = Handle(Geom_BSplineCurve)::DownCast(g.c3)) {
+          s = spline_segment(spline, a, b);
+        } else if (cv_->is_type(ENTITY_TYPE::straight) || is_circle(*cv_)) {
+          s = GeomConvert::CurveToBSplineCurve(new Geom_TrimmedCurve(g.c3, std::min(a, b), std::max(a, b)));
+          if (b < a) s->Reverse();
+        } else {
+          const auto& approx = keep.make<GeomConvert_ApproxCurve>(
+              keep.make<Handle(Geom_Curve)>(new Geom_TrimmedCurve(g.c3, std::min(a, b), std::max(a, b))), tol,
+              GeomAbs_C2, 1000, 8);
+          if (!approx.HasResult() || !(approx.MaxError() <= tol)) return out;
+          s = approx.Curve();
+          if (b < a) s->Reverse();
+        }
+        out.c3 = s;
+        return out;
+      }
+      Handle(Geom2d_BSplineCurve)& s = keep.make<Handle(Geom2d_BSplineCurve)>();
+      if (auto spline = Handle(Geom2d_BSplineCurve)::DownCast(g.c2)) {
         s = spline_segment(spline, a, b);
-      } else if (cv_->is_type(ENTITY_TYPE::straight) || is_circle(*cv_)) {
-        s = GeomConvert::CurveToBSplineCurve(new Geom_TrimmedCurve(g.c3, std::min(a, b), std::max(a, b)));
+      } else if (cv_->is_type(ENTITY_TYPE::straight2) || is_circle(*cv_)) {
+        s = Geom2dConvert::CurveToBSplineCurve(new Geom2d_TrimmedCurve(g.c2, std::min(a, b), std::max(a, b)));
         if (b < a) s->Reverse();
       } else {
-        GeomConvert_ApproxCurve approx(new Geom_TrimmedCurve(g.c3, std::min(a, b), std::max(a, b)), tol, GeomAbs_C2,
-                                       1000, 8);
-        if (!approx.HasResult() || !(approx.MaxError() <= tol)) return std::nullopt;
+        const auto& approx = keep.make<Geom2dConvert_ApproxCurve>(
+            keep.make<Handle(Geom2d_Curve)>(new Geom2d_TrimmedCurve(g.c2, std::min(a, b), std::max(a, b))), tol,
+            GeomAbs_C2, 1000, 8);
+        if (!approx.HasResult() || !(approx.MaxError() <= tol)) return out;
         s = approx.Curve();
         if (b < a) s->Reverse();
       }
-      if (s.IsNull()) return std::nullopt;
-      return arc_on_cv(host::kernel_curve(Handle(Geom_Curve)(s)), s->FirstParameter(), s->LastParameter());
-    }
-    Handle(Geom2d_BSplineCurve) s;
-    if (auto spline = Handle(Geom2d_BSplineCurve)::DownCast(g.c2)) {
-      s = spline_segment(spline, a, b);
-    } else if (cv_->is_type(ENTITY_TYPE::straight2) || is_circle(*cv_)) {
-      s = Geom2dConvert::CurveToBSplineCurve(new Geom2d_TrimmedCurve(g.c2, std::min(a, b), std::max(a, b)));
-      if (b < a) s->Reverse();
-    } else {
-      Geom2dConvert_ApproxCurve approx(new Geom2d_TrimmedCurve(g.c2, std::min(a, b), std::max(a, b)), tol, GeomAbs_C2,
-                                       1000, 8);
-      if (!approx.HasResult() || !(approx.MaxError() <= tol)) return std::nullopt;
-      s = approx.Curve();
-      if (b < a) s->Reverse();
-    }
-    if (s.IsNull()) return std::nullopt;
-    return arc_on_cv(host::kernel_curve(Handle(Geom2d_Curve)(s)), s->FirstParameter(), s->LastParameter());
+      out.c2 = s;
+      return out;
+    });
   } catch (const Standard_Failure&) {
     return std::nullopt;
+  } catch (const host::KernelFaultError&) {
+    return std::nullopt;
   }
+  if (!made.c3.IsNull())
+    return arc_on_cv(host::kernel_curve(Handle(Geom_Curve)(made.c3)), made.c3->FirstParameter(),
+                     made.c3->LastParameter());
+  if (!made.c2.IsNull())
+    return arc_on_cv(host::kernel_curve(Handle(Geom2d_Curve)(made.c2)), made.c2->FirstParameter(),
+                     made.c2->LastParameter());
+  return std::nullopt;
 }

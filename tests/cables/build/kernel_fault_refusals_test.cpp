@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "host/dialogs/action_runtime.h"
 #include "host/geometry/kernel_guard.h"
@@ -114,6 +115,31 @@ TEST_F(KernelFaultRefusals, ACallersBuildRefusesAFaultAndLeavesTheModelAsItWas) 
   step("(lay-out '((0 0 0) (100 0 0) (100 100 0)))");
   ASSERT_NE(run("(build-round \"/whole\" :part)"), "NIL");
   EXPECT_NEAR(number("(volume \"/whole\")") / (kRound6 * number("(centreline)")), 1.0, 1e-6);
+}
+
+// A spline row whose curve the kernel faults on while interpolating it is
+// named as such by the preview, not guessed at (points that coincide); the
+// next preview draws it and Build Cable makes the cable whole.
+TEST_F(KernelFaultRefusals, ASplineTheKernelFaultsOnIsNamedAndDrawnNext) {
+  root_current();
+  runtime().feed("rigid_cable \"/s\" :check_rules :off 0,0,0 100,0,0 100,200,0");
+  ASSERT_TRUE(errors().empty()) << errors().front();
+  step("(kro-write-subpoints-to-ltab 2 (list (pt 150 100 0) (pt 100 200 0)) :s-type :spline-arc)");
+  const std::string told =
+      "the spline from point 2 to point 3 cannot be drawn: computing its curve through its interpolation points "
+      "failed; move or delete an interpolation point, or make that segment a line";
+  host::message_log().clear();
+  host::plant_kernel_fault(KernelFault::memory, "host_interpolate");
+  EXPECT_EQ(run("(kro-update-cable-feedback)"), "NIL");
+  EXPECT_EQ(errors(), std::vector<std::string>{"The path cannot be drawn: " + told});
+  host::message_log().clear();
+  EXPECT_EQ(run("(kro-update-cable-feedback)"), "T");
+  ASSERT_TRUE(errors().empty()) << errors().front();
+
+  runtime().feed(":build_cbl");
+  ASSERT_TRUE(errors().empty()) << errors().front();
+  EXPECT_NEAR(number("(volume \"/s\")") / (kRound6 * number("(get-cable-length)")), 1.0, 1e-5);
+  runtime().feed("cancel");
 }
 
 }  // namespace

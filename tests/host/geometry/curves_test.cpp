@@ -2,6 +2,7 @@
 // interpolated splines, and the failures they answer NIL for.
 #include <gtest/gtest.h>
 
+#include "host/geometry/kernel_guard.h"
 #include "tests/support/lisp_eval.h"
 
 namespace {
@@ -118,6 +119,14 @@ TEST_F(Curves, SplineFailuresAnswerNilAndBadArgumentsAreErrors) {
   EXPECT_EQ(test::eval("(not (null (geo::bspline-cv-by-interpolation :pos (list (p 0 0 0) (p 1 1 0) (p 2 0 0))"
                        " :resolution 1d-6)))"),
             "T");
+  // A fault inside the kernel says nothing of the points: it is an error in
+  // words, never NIL, and the same spline is made after it.
+  const std::string through = "(geo::bspline-cv-by-interpolation :order 4 :pos (list (p 0 0 0) (p 3 4 0) (p 6 8 0)))";
+  host::plant_kernel_fault(host::KernelFault::memory, "host_interpolate");
+  EXPECT_NE(test::eval_error(through).find("the geometry kernel failed while interpolating a spline through the "
+                                           "points: it stopped on an invalid memory access"),
+            std::string::npos);
+  EXPECT_EQ(test::eval("(not (null " + through + "))"), "T");
 }
 
 TEST_F(Curves, BareSpellingsReachTheHomeSymbols) {

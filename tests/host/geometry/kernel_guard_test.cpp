@@ -131,6 +131,27 @@ TEST(KernelGuard, EveryCallOfTheHostIntoTheKernelRefusesAFaultAndAnswersAfterIt)
     const host::SweepResult swept = host::sweep(host::Profile::circle(2), host::path_start_plane(path), path);
     return std::round(swept.volume / (M_PI * 4 * (20 + M_PI * 5)) * 1e6) / 1e6;
   };
+  // Volume over section area x centreline, to the millionth, of a circle of
+  // radius 0.5 swept along the path.
+  auto swept_ratio = [](const std::vector<host::EdgePtr>& path) {
+    const host::SweepResult swept = host::sweep(host::Profile::circle(0.5), host::path_start_plane(path), path);
+    return std::round(swept.volume / (M_PI * 0.25 * swept.path_length) * 1e6) / 1e6;
+  };
+  // A spline that leaves every plane: its frame law's steps are counted and
+  // its length integrated.
+  auto swept_spline = [&] {
+    const std::vector<gp_Pnt> through{{0, 0, 0}, {10, 5, 3}, {20, 0, 8}, {30, 4, 12}};
+    return swept_ratio({host::Edge::make(host::interpolate_bspline(through, {}), host::Vertex::make(through.front()),
+                                         host::Vertex::make(through.back()))});
+  };
+  // Two lines meeting at a corner of 5e-4 rad, which the sweep's spine
+  // rounds with an arc of its own.
+  auto swept_kink = [&] {
+    const gp_Pnt a(0, 0, 0), b(20, 0, 0), c(40, 0.01, 0);
+    const host::VertexPtr corner = host::Vertex::make(b);
+    return swept_ratio({host::Edge::make(host::make_straight(a, gp_Vec(a, b)), host::Vertex::make(a), corner),
+                        host::Edge::make(host::make_straight(b, gp_Vec(b, c)), corner, host::Vertex::make(c))});
+  };
   struct Call {
     const char* name;
     const char* doing;
@@ -153,6 +174,15 @@ TEST(KernelGuard, EveryCallOfTheHostIntoTheKernelRefusesAFaultAndAnswersAfterIt)
       {"host_solid_check", "checking the solid", [&] { return host::SolidBody::valid(box) ? 1.0 : 0.0; }, 1},
       {"host_edge", "making an edge of the path", swept_bend, 1},
       {"host_spine", "joining the path's edges into one wire", swept_bend, 1},
+      {"host_bounds", "measuring the box about a shape", swept_bend, 1},
+      {"host_length", "measuring the length of a curve",
+       [&] {
+         return host::Edge::make(straight, host::Vertex::make(along_x.front()), host::Vertex::make(along_x.back()))
+             ->length();
+       },
+       10},
+      {"host_frame_steps", "counting the sweep's steps along a curve", swept_spline, 1},
+      {"host_corner", "rounding a corner of the path", swept_kink, 1},
   };
   for (const Call& call : calls) {
     SCOPED_TRACE(call.name);

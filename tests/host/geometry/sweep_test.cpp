@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <random>
+#include <sstream>
 
 #include "host/geometry/curve_fillet.h"
 #include "host/geometry/frame_steps.h"
@@ -532,3 +533,88 @@ TEST(Sweep, SplinesTheCorrectedLawCannotSweepAreSweptByTheFrenetLaw) {
     }
   }
 }
+
+namespace {
+
+// A flat section along a spline of clustered then far points next to an arc
+// of radius 3 (before the spline or after it, tangent to it), where the
+// kernel's corrected law gives no solid (or faults): only that law turns the
+// section as the bends were measured, so the sweep is refused naming the
+// curve and the interpolation point to split it at, the second spline
+// leaving along the first; followed so, the path sweeps with volume =
+// section area x centreline.
+TEST(Sweep, AFlatSectionTheKernelCannotTurnBesideAnArcIsToldWhereToSplitTheCurve) {
+  struct Case {
+    std::vector<gp_Pnt> points;
+    double width;
+    bool arc_before;
+  };
+  const std::vector<gp_Pnt> first{{-0.714741, -0.469058, 0},       {-0.475174, -0.710689, -0.21491},
+                                  {-0.160334, -0.83974, -0.42982}, {0.179905, -0.835765, -0.644729},
+                                  {12.5439, -13.8275, -16.8422},   {-2.71684, -5.75418, -13.1199},
+                                  {11.005, -23.531, -4.34031}};
+  const std::vector<gp_Pnt> second{{-4.61598, -6.78128, 0},      {-0.199268, -8.20081, 0.997526},
+                                   {4.28118, -6.99747, 1.99505}, {7.39237, -3.55611, 2.99258},
+                                   {3077.25, -2607.56, 7389.5},  {-4.61598, -6.78128, 9.24868}};
+  const Case cases[] = {{first, 0.276, false}, {first, 0.276, true}, {second, 0.441, true}};
+  // The arc of radius 3 turning a quarter, tangent to the spline at p where
+  // it heads along t: ending there (before) or starting there (after).
+  auto arc_at = [](const gp_Pnt& p, gp_Vec t, bool before) {
+    t.Normalize();
+    gp_Vec n = t.Crossed(gp_Vec(0, 0, 1));
+    n.Normalize();
+    const gp_Pnt centre = p.Translated(n * 3);
+    auto circle = host::make_circle(centre, t.Crossed(n), 3, gp_Vec(centre, p));
+    return before ? Edge::make_on_range(circle, -M_PI / 2, 0) : Edge::make_on_range(circle, 0, M_PI / 2);
+  };
+  auto with_arc = [&](std::vector<EdgePtr> splines, bool before) {
+    if (before) {
+      const EdgePtr& s = splines.front();
+      splines.insert(splines.begin(), arc_at(s->point(s->s_start()), s->tangent(s->s_start()), true));
+    } else {
+      const EdgePtr& s = splines.back();
+      splines.push_back(arc_at(s->point(s->s_end()), s->tangent(s->s_end()), false));
+    }
+    return splines;
+  };
+  auto spline = [](const std::vector<gp_Pnt>& pts, std::vector<std::optional<gp_Vec>> tangents = {}) {
+    return Edge::make(host::interpolate_bspline(pts, tangents), Vertex::make(pts.front()), Vertex::make(pts.back()));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + (c.arc_before ? " arc before" : " arc after"));
+    const host::Profile section = host::Profile::rectangle(c.width, c.width / 5);
+    const std::vector<EdgePtr> path = with_arc({spline(c.points)}, c.arc_before);
+    std::string told;
+    try {
+      host::sweep(section, host::path_start_plane(path), path);
+      ADD_FAILURE() << "swept";
+    } catch (const host::GeometryError& e) {
+      told = e.what();
+    }
+    const std::size_t at = told.find(": split it at (");
+    ASSERT_NE(at, std::string::npos) << told;
+    EXPECT_EQ(told.rfind("the kernel's sweep cannot turn the section along the curve through (", 0), 0u) << told;
+    // Followed: the spline split at the interpolation point named.
+    std::istringstream named(told.substr(at + 15));
+    gp_Pnt split;
+    double x = 0, y = 0, z = 0;
+    named >> x >> y >> z;
+    split.SetCoord(x, y, z);
+    std::size_t k = 0;
+    for (std::size_t j = 1; j < c.points.size(); ++j)
+      if (c.points[j].Distance(split) < c.points[k].Distance(split)) k = j;
+    ASSERT_LT(c.points[k].Distance(split), 1e-3 * (1 + split.XYZ().Modulus())) << told;
+    const std::vector<gp_Pnt> near(c.points.begin(), c.points.begin() + static_cast<long>(k) + 1),
+        far(c.points.begin() + static_cast<long>(k), c.points.end());
+    const EdgePtr near_spline = spline(near);
+    std::vector<std::optional<gp_Vec>> leaving(far.size());
+    leaving.front() = near_spline->tangent(near_spline->s_end());
+    const std::vector<EdgePtr> followed = with_arc({near_spline, spline(far, leaving)}, c.arc_before);
+    const host::SweepResult swept = host::sweep(section, host::path_start_plane(followed), followed);
+    double length = 0;
+    for (const EdgePtr& e : followed) length += e->length();
+    EXPECT_NEAR(swept.volume / (section.area() * length), 1.0, 1e-5);
+  }
+}
+
+}  // namespace

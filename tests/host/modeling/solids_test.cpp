@@ -139,8 +139,7 @@ TEST(Solids, AFaultInsideTheKernelIsTheCommandRefusedAndTheModelAsItWas) {
     const char* doing;  // as the refusal names it
     const char* setup;
     const char* form;
-    const char* done;                      // what the form answers once it works
-    const char* refused_answer = nullptr;  // what it answers refused, where it shows no message
+    const char* done;  // what the form answers once it works
   };
   const char* sweep = R"((not (null (frame2:with-action-call (:silent t)
                            (general_sweep_dia :add_material :blank_part "/c" :wp "/rigid_cable_wp" :spine (edges))))))";
@@ -155,8 +154,7 @@ TEST(Solids, AFaultInsideTheKernelIsTheCommandRefusedAndTheModelAsItWas) {
             (apply #'elan::connected-spin (append (face-axis (p 5 14 20) (p 0 0 -1)) (list (/ pi 2) t t t)))))",
        "T"},
       {"host_interpolate", "interpolating a spline through the points", "t",
-       R"((not (null (geo::bspline-cv-by-interpolation :order 4 :pos (list (p 0 0 0) (p 3 4 0) (p 6 8 0))))))", "T",
-       "NIL"},
+       R"((not (null (geo::bspline-cv-by-interpolation :order 4 :pos (list (p 0 0 0) (p 3 4 0) (p 6 8 0))))))", "T"},
   };
   ASSERT_EQ(run(R"((multiple-value-bind (cable begin) (sweep-cable "cable")
                     (defvar *cable* cable)
@@ -175,13 +173,10 @@ TEST(Solids, AFaultInsideTheKernelIsTheCommandRefusedAndTheModelAsItWas) {
     const std::string refused = run(step.form);
     // An inquiry signals; a command shows its message and answers NIL.
     const std::string said = refused + " " + run("(host-inq-error-obj :message)");
-    if (step.refused_answer)
-      EXPECT_EQ(refused, step.refused_answer);
-    else
-      EXPECT_NE(said.find(std::string("the geometry kernel failed while ") + step.doing +
-                          ": it stopped on an invalid memory access"),
-                std::string::npos)
-          << said;
+    EXPECT_NE(said.find(std::string("the geometry kernel failed while ") + step.doing +
+                        ": it stopped on an invalid memory access"),
+              std::string::npos)
+        << said;
     EXPECT_EQ(run("(host-model-digest)"), before);
     EXPECT_EQ(run(step.form), step.done);
   }

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "host/geometry/kernel_guard.h"
 #include "host/model/items.h"
 #include "host/modeling/workplanes.h"
 #include "host/plugin/kernel_conversions.h"
@@ -298,6 +300,65 @@ TEST(KernelCurves, ClosestPointAndResolution) {
   EXPECT_TRUE(res.double_equal_eps(0.0, -1e-3, 1e-3));
   EXPECT_FALSE(res.double_equal_eps(0.0, 2e-3, 1e-3));
   EXPECT_FALSE(res.double_equal_eps(0.0, std::nan(""), 1e-3));
+}
+
+// A fault inside each kernel call of the native curve classes: a call that
+// answers a failure of its own (no segment, no approximation, data the kernel
+// rejects) answers that; an evaluation or a closest point, which have none,
+// throw the kernel's error in words. The same call then answers right.
+TEST(KernelCurves, AFaultInsideTheKernelIsACallsFailureAndTheNextCallAnswers) {
+  define_edges();
+  const arc_on_cv quarter = object_to_arc_on_cv(value_of("*quarter*"));
+  const arc_on_cv open = object_to_arc_on_cv(value_of("*open*"));
+  struct Told {
+    const char* name;
+    const char* doing;
+    std::function<double()> answer;
+    double expected;
+  };
+  const Told told[] = {
+      {"host_native_evaluate", "evaluating a curve", [&] { return quarter.end().pos3().y(); }, 5},
+      {"host_native_evaluate", "evaluating a curve", [&] { return quarter.end().dt3().x(); }, -5},
+      {"host_native_project", "finding the point of a curve nearest a point",
+       [&] {
+         return quarter.cv()->closest_point({0, 8, 0});
+       },
+       3},
+  };
+  for (const Told& call : told) {
+    SCOPED_TRACE(call.name);
+    host::plant_kernel_fault(host::KernelFault::memory, call.name);
+    try {
+      call.answer();
+      ADD_FAILURE() << "no error";
+    } catch (const geo_error& e) {
+      EXPECT_EQ(e.code(), 2);
+      EXPECT_EQ(std::string(e.what()), std::string("the geometry kernel failed while ") + call.doing +
+                                           ": it stopped on an invalid memory access, and the operation was abandoned");
+    }
+    EXPECT_NEAR(call.answer(), call.expected, 1e-9);
+  }
+
+  host::plant_kernel_fault(host::KernelFault::memory, "host_native_segment");
+  EXPECT_FALSE(open.bspline_segment(1e-6));
+  std::optional<arc_on_cv> seg = open.bspline_segment(1e-6);
+  ASSERT_TRUE(seg);
+  expect_near(seg->end().pos3(), {40, 0, 0});
+
+  host::plant_kernel_fault(host::KernelFault::memory, "host_native_approximate");
+  EXPECT_EQ(curve3::smooth_approximation(*quarter.cv3(), 0, M_PI, 1e-5, 0, 4), nullptr);
+  std::shared_ptr<const bspline_cv> half = curve3::smooth_approximation(*quarter.cv3(), 0, M_PI, 1e-5, 0, 4);
+  ASSERT_NE(half, nullptr);
+  expect_near(pt_on_cv(*half, half->knots().back()).pos3(), {-5, 0, 0}, 1e-5);
+
+  auto square = [] {
+    return bspline_cv({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}}, {0, 0, 1, 2, 3, 4, 4}, 2,
+                      bspline_cv::closed);
+  };
+  host::plant_kernel_fault(host::KernelFault::memory, "host_native_spline");
+  EXPECT_EQ(square().bspl_check_result(), 2);
+  EXPECT_EQ(square().bspl_check_result(), 0);
+  EXPECT_NEAR(square().closest_point({5, 3, 0}), 3, 1e-9);
 }
 
 }  // namespace

@@ -1,0 +1,69 @@
+#include "host/geometry/section_split.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace host {
+namespace {
+
+// Whether a split is being tried in this thread: the sweep of a trial path
+// tries none of its own.
+thread_local bool t_trying = false;
+
+// Each trial is a whole sweep, seconds along a long spline: the points where
+// the spacing grows most are tried, two of each spline and three in all.
+constexpr std::size_t kTriesPerSpline = 2;
+constexpr int kMostTrials = 3;
+
+// The spline's two halves at its interpolation point k (in path order): the
+// spline up to it, and the one from it leaving along the first.
+std::vector<EdgePtr> halves_at(const std::vector<gp_Pnt>& points, std::size_t k) {
+  const std::vector<gp_Pnt> near(points.begin(), points.begin() + static_cast<long>(k) + 1),
+      far(points.begin() + static_cast<long>(k), points.end());
+  const EdgePtr first =
+      Edge::make(interpolate_bspline(near, {}), Vertex::make(near.front()), Vertex::make(near.back()));
+  std::vector<std::optional<gp_Vec>> along(far.size());
+  along.front() = first->tangent(first->s_end());
+  return {first, Edge::make(interpolate_bspline(far, along), Vertex::make(far.front()), Vertex::make(far.back()))};
+}
+
+}  // namespace
+
+std::optional<SectionSplit> split_that_sweeps(const Profile& profile, const gp_Ax3& plane,
+                                              const std::vector<EdgePtr>& path, const gp_Trsf& to_global) {
+  if (t_trying) return std::nullopt;
+  struct Trying {
+    Trying() { t_trying = true; }
+    ~Trying() { t_trying = false; }
+  } trying;
+  int trials = 0;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const Edge& e = *path[i];
+    if (e.curve()->kind() != CurveKind::bspline) continue;
+    std::vector<gp_Pnt> points = e.curve()->interpolation_points();
+    if (points.size() < 4) continue;
+    if (e.s_end() < e.s_start()) std::reverse(points.begin(), points.end());
+    // The points where the spacing grows most first (a cluster's end); each
+    // half keeps at least two points and the second three.
+    std::vector<std::pair<double, std::size_t>> order;
+    for (std::size_t k = 1; k + 2 < points.size(); ++k) {
+      const double before = points[k - 1].Distance(points[k]), after = points[k].Distance(points[k + 1]);
+      order.emplace_back(std::max(before / after, after / before), k);
+    }
+    std::sort(order.rbegin(), order.rend());
+    for (std::size_t tried = 0; tried < order.size() && tried < kTriesPerSpline; ++tried) {
+      if (trials++ == kMostTrials) return std::nullopt;
+      try {
+        std::vector<EdgePtr> trial(path.begin(), path.begin() + static_cast<long>(i));
+        for (EdgePtr& half : halves_at(points, order[tried].second)) trial.push_back(std::move(half));
+        trial.insert(trial.end(), path.begin() + static_cast<long>(i) + 1, path.end());
+        sweep(profile, plane, trial, to_global);
+        return SectionSplit{i, points[order[tried].second].Transformed(to_global)};
+      } catch (const GeometryError&) {
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace host

@@ -1,0 +1,32 @@
+// Where the kernel's corrected frame law carries no section along a spline
+// of a path that also has an arc (its solid missing or wrong), the spline
+// split in two at one of its interpolation points, the second leaving along
+// the first, is tried along the whole path: the split named is one the
+// sweep builds. Along such a path the section must be turned as the bends
+// were measured, so no other law is taken in its place.
+#pragma once
+
+#include <gp_Ax3.hxx>
+#include <gp_Pnt.hxx>
+#include <gp_Trsf.hxx>
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "host/geometry/sweep.h"
+
+namespace host {
+
+struct SectionSplit {
+  std::size_t edge = 0;  // the spline's edge in the path
+  gp_Pnt at;             // the interpolation point to split it at (the path's space)
+};
+
+// The first split (the splines in path order, each at its two points where
+// the spacing grows most, three trials in all) along which the whole path
+// sweeps; none where no split tried does, or while a split is being tried.
+std::optional<SectionSplit> split_that_sweeps(const Profile& profile, const gp_Ax3& plane,
+                                              const std::vector<EdgePtr>& path, const gp_Trsf& to_global);
+
+}  // namespace host
