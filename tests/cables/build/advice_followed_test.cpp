@@ -368,21 +368,35 @@ TEST_F(AdviceFollowed, EveryAdviceFollowedBuilds) {
   EXPECT_GT(moved_to, 0);
 }
 
-// A path that comes back along its last segment but one, laid out and
-// built: the preview and the build name the same place to move its last
+// Paths that come back along their last segment but one, laid out and
+// built: the preview and the build name the same place to move the last
 // point to (the build reads the wire's points, a few ulps off the typed
 // rows), and followed, that place builds.
 TEST_F(AdviceFollowed, TheMoveAdviceIsOneWhereverItIsShown) {
-  Cable cable{
-      {{0, 0, 0}, {-36.25, 0, 0}, {-36.25, 45.77, 0}, {14.25, 45.77, 0}, {-36.25, 45.77, 0}}, 1.99, &kSizes[5], {}};
-  std::vector<std::string> preview;
-  const std::string refusal = build(cable, preview);
-  const std::string advice = advice_of(refusal);
-  ASSERT_NE(advice.find(", or move point 5 to "), std::string::npos) << refusal;
-  ASSERT_FALSE(preview.empty());
-  EXPECT_EQ(advice_of(preview.front()), advice);
-  ASSERT_TRUE(follow(refusal, ways_out(advice).back(), cable));
-  EXPECT_EQ(build(cable, preview), "");
+  const Cable cases[] = {
+      {{{0, 0, 0}, {-36.25, 0, 0}, {-36.25, 45.77, 0}, {14.25, 45.77, 0}, {-36.25, 45.77, 0}}, 1.99, &kSizes[5], {}},
+      {{{0, 0, 0},
+        {-50.476362175705816, 0, 0},
+        {-50.476362175705816, 56.853552713828385, 0},
+        {-10.107418719198641, 56.853552713828385, 0},
+        {-10.107418719198641, 97.98901691874849, 0},
+        {-58.385690486443345, 97.98901691874849, 0},
+        {-10.107418719198641, 97.98901691874849, 0}},
+       3.8070440775662671,
+       &kSizes[4],
+       {}},
+  };
+  for (Cable cable : cases) {
+    SCOPED_TRACE(rows_text(cable.points));
+    std::vector<std::string> preview;
+    const std::string refusal = build(cable, preview);
+    const std::string advice = advice_of(refusal);
+    ASSERT_NE(advice.find(", or move point "), std::string::npos) << refusal;
+    ASSERT_FALSE(preview.empty());
+    EXPECT_EQ(advice_of(preview.front()), advice);
+    ASSERT_TRUE(follow(refusal, ways_out(advice).back(), cable));
+    EXPECT_EQ(build(cable, preview), "");
+  }
 }
 
 // The radius a refusal of the main dialog names, typed into the bend radius
