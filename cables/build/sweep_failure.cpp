@@ -224,6 +224,14 @@ std::string sweep_failure_text(const std::string& host_text, LAOBJ* wire, bool c
   std::string where = point ? " at point " + std::to_string(point) : "";
   auto has = [&](const char* s) { return host_text.find(s) != std::string::npos; };
   const std::string head = "The cable cannot be built: ";
+  const LaidPath laid = laid_table_path();
+  const long long turn_back = first_turn_back(laid);
+  // A corner at a place the path comes back to is the turn back's: the
+  // path is refused for that first, as its preview refuses it.
+  if (has("sharp corner") && turn_back && point >= turn_back - 1 && point <= turn_back + 1 &&
+      host::wire::same_point(laid[static_cast<std::size_t>(turn_back)].point,
+                             laid[static_cast<std::size_t>(turn_back - 2)].point))
+    return head + "the path " + turn_back_text(laid, turn_back);
   if (has("sharp corner")) {
     // A corner with a radius is sharp because its bend could not be made:
     // say why, as the fill of the wire found it, or else what to try; the
@@ -233,14 +241,12 @@ std::string sweep_failure_text(const std::string& host_text, LAOBJ* wire, bool c
     if (point > 1 && point < static_cast<long long>(points.size()) && lisp::is_real(radius) &&
         lisp::to_double(radius) > 0) {
       std::optional<host::FilletRefusal> why = refused_bend(wire, point);
-      const LaidPath laid = laid_table_path();
       return head + sharp_corner_text(point, why.value_or(host::FilletRefusal{}),
                                       {reach, &laid, one_bend_radius(), callers_wire});
     }
     // Any bend no wider than the section would be too tight for it; one
     // wider is offered alone where it fits the segments there. The radius
     // is the cable's where every bend takes one, else that point's own.
-    const LaidPath laid = laid_table_path();
     const BendSetting setting{reach, &laid, one_bend_radius(), callers_wire};
     const bool moved = reach > 0 && point > 1 && !wider_bend_fits(point, setting);
     const std::string n = std::to_string(point);
@@ -253,8 +259,6 @@ std::string sweep_failure_text(const std::string& host_text, LAOBJ* wire, bool c
   }
   // A path that runs back along a whole segment meets itself at a point
   // before the sweep sees it reverse: both are named by the turning point.
-  const LaidPath laid = laid_table_path();
-  const long long turn_back = first_turn_back(laid);
   if (turn_back && (has("reverses") || has("not connected") || has("branches") || has("one chain") || has("one wire") ||
                     has("pass through itself")))
     return head + "the path " + turn_back_text(laid, turn_back);

@@ -201,6 +201,21 @@ std::string lengths_needed(const SegmentsNeed& need) {
   return text;
 }
 
+// How far the section reaches toward the centre of the bends a smaller radius
+// for the bend at the point makes smaller: with one radius every bend, each
+// reached toward as the sweep turns the section there (a flat section bent
+// the easy way at one corner may be bent across its width at another); else
+// the point's own.
+double reach_of_bends_changed(const BendSetting& setting) {
+  double reach = setting.reach;
+  if (!(reach > 0) || !setting.one_radius || !setting.path) return reach;
+  const long long n = static_cast<long long>(setting.path->size());
+  for (long long k = 2; k < n; ++k)
+    if ((*setting.path)[static_cast<std::size_t>(k - 1)].radius > 0)
+      reach = std::max(reach, reach_at_bend(setting.path, k));
+  return reach;
+}
+
 // The radius the bend may be given to fit its segments, where one wider than
 // the section (reach, when known) fits: "the bend radius at most R".
 std::string smaller_radius_option(long long point, const SegmentsNeed& need, double radius,
@@ -208,7 +223,8 @@ std::string smaller_radius_option(long long point, const SegmentsNeed& need, dou
   if (!(need.radius_fits > 0) || !std::isfinite(need.radius_fits)) return {};
   double shown = 0;
   std::string text = length_at_most(need.radius_fits, &shown);
-  if (!(shown > 0) || !(shown < radius) || (setting.reach > 0 && !(shown > setting.reach))) return {};
+  const double reach = reach_of_bends_changed(setting);
+  if (!(shown > 0) || !(shown < radius) || (reach > 0 && !(shown > reach))) return {};
   // The radius shown, typed, is the one the fillet is asked for.
   if (!setting.path || !bend_fits(*setting.path, point, shown, setting.one_radius)) return {};
   if (!radius_taken(point, shown, setting.one_radius)) return {};
@@ -223,7 +239,8 @@ std::string radius_at_most(long long point, double fits, const BendSetting& sett
   fits = std::min(fits, straight_rule_radius(point, setting));
   double shown = 0;
   const std::string text = fits > 0 ? length_at_most(fits, &shown) : std::string();
-  if (!(shown > 0) || (setting.reach > 0 && !(shown > setting.reach))) return {};
+  const double reach = reach_of_bends_changed(setting);
+  if (!(shown > 0) || (reach > 0 && !(shown > reach))) return {};
   if (!radius_taken(point, shown, setting.one_radius)) return {};
   return radius_words(point, setting) + " at most " + text;
 }

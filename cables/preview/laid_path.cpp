@@ -199,9 +199,11 @@ std::optional<Point> moved_off(const LaidPath& path, long long point) {
   if (point + 2 <= n)
     if (const Point toward = square(minus(at(point + 2), b)); norm(toward) > 1e-6 * norm(e))
       ways.push_back(unit_vector(toward));
+  // The segment's least axis, read alike from the typed rows and from the
+  // built wire's points (a few ulps apart): a near tie keeps the first axis.
   std::size_t least = 0;
   for (std::size_t i = 1; i < 3; ++i)
-    if (std::abs(along[i]) < std::abs(along[least])) least = i;
+    if (std::abs(along[i]) < std::abs(along[least]) - 1e-9) least = i;
   Point axis{0, 0, 0};
   axis[least] = 1;
   const Point across = unit_vector(square(axis));

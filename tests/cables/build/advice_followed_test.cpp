@@ -46,18 +46,99 @@ struct Size {
   int row;
   const char* text;  // as a refusal names it
   double reach, area;
+  double straight;  // the minimum straight distance between bends
 };
 const Size kSizes[] = {
-    {"Round", 0, "4", 2, M_PI * 4},         {"Round", 1, "6", 3, M_PI * 9},
-    {"Round", 2, "8", 4, M_PI * 16},        {"Flat", 0, "10 2", 5, 8 * 2 + M_PI},
-    {"Flat", 1, "20 2", 10, 18 * 2 + M_PI}, {"Flat", 2, "30 3", 15, 27 * 3 + M_PI * 2.25},
+    {"Round", 0, "4", 2, M_PI * 4, 20},         {"Round", 1, "6", 3, M_PI * 9, 30},
+    {"Round", 2, "8", 4, M_PI * 16, 40},        {"Flat", 0, "10 2", 5, 8 * 2 + M_PI, 15},
+    {"Flat", 1, "20 2", 10, 18 * 2 + M_PI, 20}, {"Flat", 2, "30 3", 15, 27 * 3 + M_PI * 2.25, 25},
 };
 
 struct Cable {
   std::vector<Xyz> points;
   double radius;
   const Size* size;
+  // Which point of the path as first laid out each point is (0-based):
+  // points deleted take theirs with them, points moved keep theirs.
+  std::vector<std::size_t> origin;
 };
+
+// Erases points [first, last) (0-based) of the cable with their origins.
+void erase_points(Cable& cable, std::size_t first, std::size_t last) {
+  cable.points.erase(cable.points.begin() + static_cast<long>(first), cable.points.begin() + static_cast<long>(last));
+  if (cable.origin.size() >= last)
+    cable.origin.erase(cable.origin.begin() + static_cast<long>(first), cable.origin.begin() + static_cast<long>(last));
+}
+
+// A fault of a path of straight segments, as a refusal names it: where it
+// turns back on itself, a bend its segments (with the straight the rules
+// leave beside each bend) cannot take, a bend too tight for the section.
+enum class FaultKind { turns_back, bend_fit, too_tight, other };
+struct Fault {
+  FaultKind kind;
+  std::size_t at;  // the point (0-based)
+};
+
+// The faults of the cable, measured as a person would: a bend of radius r
+// turning by a takes r tan(a/2) of each segment beside it, and is too tight
+// where r is no wider than the section reaches (its whole reach: a flat
+// section bent the easy way reaches less, so this finds more faults, never
+// fewer).
+std::vector<Fault> faults_of(const Cable& c) {
+  const std::size_t n = c.points.size();
+  const auto turn = [&](std::size_t k) {
+    Xyz in, out;
+    for (int i = 0; i < 3; ++i)
+      in[i] = c.points[k][i] - c.points[k - 1][i], out[i] = c.points[k + 1][i] - c.points[k][i];
+    const Xyz cross{in[1] * out[2] - in[2] * out[1], in[2] * out[0] - in[0] * out[2], in[0] * out[1] - in[1] * out[0]};
+    return std::atan2(std::hypot(cross[0], cross[1], cross[2]), in[0] * out[0] + in[1] * out[1] + in[2] * out[2]);
+  };
+  const auto back = [&](std::size_t k) { return k > 0 && k + 1 < n && turn(k) > M_PI - 1e-3; };
+  const auto takes = [&](std::size_t k) {
+    return k == 0 || k + 1 == n || back(k) ? 0.0 : c.radius * std::tan(turn(k) / 2);
+  };
+  const auto length = [&](std::size_t k) {
+    return std::hypot(c.points[k + 1][0] - c.points[k][0], c.points[k + 1][1] - c.points[k][1],
+                      c.points[k + 1][2] - c.points[k][2]);
+  };
+  std::vector<Fault> faults;
+  for (std::size_t k = 1; k + 1 < n; ++k) {
+    if (back(k)) {
+      faults.push_back({FaultKind::turns_back, k});
+      continue;
+    }
+    if (!(c.radius > c.size->reach)) faults.push_back({FaultKind::too_tight, k});
+    if (length(k - 1) < takes(k - 1) + takes(k) + c.size->straight - 1e-6 ||
+        length(k) < takes(k) + takes(k + 1) + c.size->straight - 1e-6)
+      faults.push_back({FaultKind::bend_fit, k});
+  }
+  return faults;
+}
+
+// The fault a refusal names: its kind and point (0-based).
+Fault fault_named(const std::string& refusal) {
+  std::smatch m;
+  static const std::regex back("turns back on itself at point (\\d+)");
+  static const std::regex tight("the bend at point (\\d+) is too tight|sharp corner at point (\\d+); give");
+  static const std::regex fit("the bend at point (\\d+) (does not fit|cannot be made|could not be made)");
+  const auto point = [&] { return std::stoul(m[1].matched ? m[1].str() : m[2].str()) - 1; };
+  if (std::regex_search(refusal, m, back)) return {FaultKind::turns_back, point()};
+  if (std::regex_search(refusal, m, tight)) return {FaultKind::too_tight, point()};
+  if (std::regex_search(refusal, m, fit)) return {FaultKind::bend_fit, point()};
+  return {FaultKind::other, 0};
+}
+
+// Whether the path as first laid out had the fault the cable's refusal
+// names: of the same kind at the same point, or at a point laid at the same
+// place (where an out-and-back was taken out, the corner left is both); a
+// section too tight for the bend radius is the whole path's.
+bool had(const Cable& first, const std::vector<Fault>& first_faults, const Cable& now, const Fault& f) {
+  if (f.kind == FaultKind::other || f.at >= now.origin.size()) return false;
+  const Xyz& place = first.points[now.origin[f.at]];
+  for (const Fault& g : first_faults)
+    if (g.kind == f.kind && (f.kind == FaultKind::too_tight || first.points[g.at] == place)) return true;
+  return false;
+}
 
 // The advice of a refusal: the text after its last "; ".
 std::string advice_of(const std::string& refusal) {
@@ -77,7 +158,8 @@ bool follow(const std::string& refusal, const std::string& way, Cable& cable) {
   std::smatch m;
   static const std::regex turn_back("turns back on itself at point (\\d+); move or delete that point");
   if (std::regex_search(refusal, m, turn_back) && way == "move or delete that point") {
-    cable.points.erase(cable.points.begin() + (std::stol(m[1]) - 1));
+    const std::size_t k = std::stoul(m[1]) - 1;
+    erase_points(cable, k, k + 1);
     return true;
   }
   static const std::regex moved("^move point (\\d+) to ([0-9.e+-]+),([0-9.e+-]+),([0-9.e+-]+)$");
@@ -88,13 +170,13 @@ bool follow(const std::string& refusal, const std::string& way, Cable& cable) {
   static const std::regex both("^delete points (\\d+) and (\\d+)$");
   if (std::regex_search(way, m, both)) {
     EXPECT_EQ(std::stol(m[2]), std::stol(m[1]) + 1) << way;
-    cable.points.erase(cable.points.begin() + (std::stol(m[1]) - 1), cable.points.begin() + std::stol(m[2]));
+    erase_points(cable, std::stoul(m[1]) - 1, std::stoul(m[2]));
     return true;
   }
   if (way == "delete the point that repeats the first one, then build again") {
     for (std::size_t i = 1; i < cable.points.size(); ++i)
       if (cable.points[i] == cable.points[0]) {
-        cable.points.erase(cable.points.begin() + static_cast<long>(i));
+        erase_points(cable, i, i + 1);
         return true;
       }
     return false;
@@ -130,7 +212,8 @@ bool follow(const std::string& refusal, const std::string& way, Cable& cable) {
   }
   static const std::regex larger("bend radius larger than ([0-9.e+-]+)");
   if (std::regex_search(way, m, larger)) {
-    cable.radius = std::stod(m[1]) * 1.02 + 0.01;
+    // A hair above, as a person types it.
+    cable.radius = std::stod(m[1]) + 0.001;
     done = true;
   }
   return done;
@@ -190,12 +273,11 @@ std::string typed_radius(const std::string& bound, double value) {
 // radii from below the narrowest section to beyond the segments, in each
 // size of the round and the flat cable.
 TEST_F(AdviceFollowed, EveryAdviceFollowedBuilds) {
-  std::mt19937_64 rng(65);
+  std::mt19937_64 rng(72);
   std::uniform_real_distribution<double> u(0, 1);
   int built = 0, turned_back = 0, advised = 0, moved_to = 0;
   for (int n = 0; n < 36; ++n) {
-    Cable cable;
-    cable.size = &kSizes[n % std::size(kSizes)];
+    Cable cable{{}, 0, &kSizes[n % std::size(kSizes)], {}};
     cable.radius = std::exp(std::log(1.2) + u(rng) * std::log(40 / 1.2));
     const int plane = static_cast<int>(u(rng) * 4);  // xy, yz, zx, space
     const int back = plane == 3 ? 0 : plane, forward1 = (back + 1) % 3, forward2 = (back + 2) % 3;
@@ -227,20 +309,29 @@ TEST_F(AdviceFollowed, EveryAdviceFollowedBuilds) {
       cable.points.push_back(p);
       last_axis = axis, last_sign = sign, last_length = length;
     }
-    std::vector<std::string> told;
+    for (std::size_t i = 0; i < cable.points.size(); ++i) cable.origin.push_back(i);
+    const Cable first = cable;
+    const std::vector<Fault> first_faults = faults_of(first);
+    // Only an advice that names exactly what to change answers for where
+    // following it leads.
+    bool exact = true;
     for (int attempt = 0;; ++attempt) {
       SCOPED_TRACE(test::points_text(cable.points) + " bent at " + std::to_string(cable.radius) + " in " +
                    cable.size->uid + " " + cable.size->text);
-      ASSERT_LT(attempt, 8) << "still refused after following each advice";
+      // Each advice followed mends a fault the path had, and makes none.
+      ASSERT_LE(static_cast<std::size_t>(attempt), exact ? first_faults.size() : 8)
+          << "still refused after following each advice";
       std::vector<std::string> preview;
       const std::string refusal = build(cable, preview);
       if (refusal.empty()) {
         ++built;
         break;
       }
-      // No refusal comes back once its advice was followed.
-      for (const std::string& t : told) ASSERT_NE(t, refusal);
-      told.push_back(refusal);
+      // What is refused is a fault the path had from the start: an advice
+      // followed makes no new one.
+      if (exact) {
+        ASSERT_TRUE(had(first, first_faults, cable, fault_named(refusal))) << refusal;
+      }
       const std::string advice = advice_of(refusal);
       // The preview gives the same advice for what the kernel refused.
       if (refusal.find("cannot be made") != std::string::npos ||
@@ -257,6 +348,8 @@ TEST_F(AdviceFollowed, EveryAdviceFollowedBuilds) {
       moved_to += advice.find(", or move point ") != std::string::npos;
       const std::string& way = ways[static_cast<std::size_t>(u(rng) * ways.size())];
       ASSERT_TRUE(follow(refusal, way, cable)) << "nothing to follow in: " << refusal;
+      for (const char* loose : {"move or delete that point", "move the points near", "the segments longer"})
+        exact = exact && way.find(loose) == std::string::npos;
     }
   }
   // The family reaches what it is about.
@@ -264,6 +357,37 @@ TEST_F(AdviceFollowed, EveryAdviceFollowedBuilds) {
   EXPECT_GT(advised, 12);
   EXPECT_GT(turned_back, 2);
   EXPECT_GT(moved_to, 0);
+}
+
+// Paths that come back along their last segment but one, laid out and
+// built: the preview and the build name the same place to move the last
+// point to (the build reads the wire's points, a few ulps off the typed
+// rows), and followed, that place builds.
+TEST_F(AdviceFollowed, TheMoveAdviceIsOneWhereverItIsShown) {
+  const Cable cases[] = {
+      {{{0, 0, 0}, {-36.25, 0, 0}, {-36.25, 45.77, 0}, {14.25, 45.77, 0}, {-36.25, 45.77, 0}}, 1.99, &kSizes[5], {}},
+      {{{0, 0, 0},
+        {-50.476362175705816, 0, 0},
+        {-50.476362175705816, 56.853552713828385, 0},
+        {-10.107418719198641, 56.853552713828385, 0},
+        {-10.107418719198641, 97.98901691874849, 0},
+        {-58.385690486443345, 97.98901691874849, 0},
+        {-10.107418719198641, 97.98901691874849, 0}},
+       3.8070440775662671,
+       &kSizes[4],
+       {}},
+  };
+  for (Cable cable : cases) {
+    SCOPED_TRACE(rows_text(cable.points));
+    std::vector<std::string> preview;
+    const std::string refusal = build(cable, preview);
+    const std::string advice = advice_of(refusal);
+    ASSERT_NE(advice.find(", or move point "), std::string::npos) << refusal;
+    ASSERT_FALSE(preview.empty());
+    EXPECT_EQ(advice_of(preview.front()), advice);
+    ASSERT_TRUE(follow(refusal, ways_out(advice).back(), cable));
+    EXPECT_EQ(build(cable, preview), "");
+  }
 }
 
 // The radius a refusal of the main dialog names, typed into the bend radius
@@ -423,7 +547,7 @@ TEST_F(AdviceFollowed, LengthAdviceKeepsTheConnectorsRoom) {
   };
   for (const Case& c : cases) {
     step(c.inches ? "(host-set-user-units :length :inch)" : "(host-set-user-units :length :mm)");
-    Cable cable{c.points, c.radius, &kSizes[1]};
+    Cable cable{c.points, c.radius, &kSizes[1], {}};
     SCOPED_TRACE(session(cable));
     ASSERT_FALSE(errors().empty()) << "no refusal";
     const std::string refusal = errors().back(), advice = advice_of(refusal);
