@@ -284,8 +284,15 @@ std::string sweep_failure_text(const std::string& host_text, LAOBJ* wire, bool c
     if (first && second)
       near = " where " + stretch_text(first) + " meets " +
              (first == second ? std::string("itself") : stretch_text(second));
-    return head + "it would pass through itself" + near +
-           "; lay the path's stretches further apart than the cable's size";
+    // The host names the size its section keeps clear beyond; a hair more
+    // (rounded up where the user's unit shows it) builds.
+    const double size = number_after(host_text, "lay these stretches more than ");
+    const std::string these = !(first && second) ? "the path's stretches there"
+                              : first == second  ? "its parts there"
+                                                 : "these two stretches";
+    return head + "it would pass through itself" + near + "; lay " + these +
+           (size > 0 ? " at least " + length_at_least(size * (1 + 1e-9) + 1e-4) + " apart"
+                     : std::string(" further apart than the cable's size"));
   }
   if (has("working extent"))
     return head + "its path reaches outside the modeler's working extent; bring its points nearer the origin";

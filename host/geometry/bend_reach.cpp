@@ -33,7 +33,8 @@ constexpr int kCurveSteps = 256;
 
 }  // namespace
 
-CarriedFrame::CarriedFrame(const gp_Ax3& plane) : x_(plane.XDirection()), y_(plane.YDirection()) {}
+CarriedFrame::CarriedFrame(const gp_Ax3& plane, bool curves_stepped)
+    : x_(plane.XDirection()), y_(plane.YDirection()), curves_stepped_(curves_stepped) {}
 
 void CarriedFrame::enter(const TopoDS_Edge& edge) {
   if (last_tangent_) turn(*last_tangent_, path_tangent(edge, true));
@@ -63,7 +64,7 @@ void CarriedFrame::along(const TopoDS_Edge& edge) {
       turn(before, d.Normalized());
       before = d.Normalized();
     }
-    known_ = false;
+    if (!curves_stepped_) known_ = false;
   }
   last_tangent_ = path_tangent(edge, false);
 }

@@ -21,13 +21,16 @@ class Profile;
 
 class CarriedFrame {
  public:
-  // The frame of the profile's plane at the path's start.
-  explicit CarriedFrame(const gp_Ax3& plane);
+  // The frame of the profile's plane at the path's start. Along a curve
+  // other than a line or an arc the frame is stepped from tangent to
+  // tangent, near what the sweep does but not exactly it: it is no longer
+  // known there, unless `curves_stepped` takes those steps as the frame (for
+  // measuring where the section stands, not for the bends' reach).
+  explicit CarriedFrame(const gp_Ax3& plane, bool curves_stepped = false);
   // Turns the frame at the joint from the edge before (the last one carried
   // along) to this edge, oriented along the path and in global coordinates.
   void enter(const TopoDS_Edge& edge);
-  // Carries the frame along the edge to its end. Along a curve other than a
-  // line or an arc the frame is no longer known exactly.
+  // Carries the frame along the edge to its end.
   void along(const TopoDS_Edge& edge);
   // Turns the frame where the path's tangent turns from `from` to `to`, as
   // a bend there would.
@@ -45,6 +48,7 @@ class CarriedFrame {
  private:
   gp_Vec x_, y_;
   bool known_ = true;
+  bool curves_stepped_ = false;
   std::optional<gp_Vec> last_tangent_;
 };
 

@@ -55,12 +55,14 @@ std::vector<double> starts_along(const std::vector<TopoDS_Edge>& path) {
 std::optional<SelfClash> find_section_clash(const std::vector<TopoDS_Edge>& path, const Profile& profile,
                                             const gp_Ax3& plane) try {
   std::vector<SweptStretch> swept;
-  CarriedFrame frame(plane);
+  // Along a curve other than a line or an arc the section stands as the
+  // frame stepped from tangent to tangent carries it (in one plane, just as
+  // the sweep turns it; out of it, within the steps): the stretches after a
+  // curve are measured too.
+  CarriedFrame frame(plane, true);
   for (std::size_t i = 0; i < path.size(); ++i) {
     const TopoDS_Edge& edge = path[i];
     frame.enter(edge);
-    const GeomAbs_CurveType type = BRepAdaptor_Curve(edge).GetType();
-    if (type != GeomAbs_Line && type != GeomAbs_Circle) break;
     BRepAdaptor_Curve c(edge);
     const double s = edge.Orientation() == TopAbs_REVERSED ? c.LastParameter() : c.FirstParameter();
     std::optional<gp_Ax3> at = frame.plane_at(c.Value(s), start_tangent(edge));

@@ -24,10 +24,12 @@ class Profile;
 
 // Where the profile (standing in plane at the path's start) swept along the
 // path (kernel edges in path order, each oriented along it) meets itself
-// between two edges that do not join; nothing where it keeps clear. Edges
-// other than lines and arcs, and those after one (where the frame the sweep
-// carries the profile in is not known exactly), are left to the tube check.
-// Of several meetings, the one whose centrelines come closest is answered.
+// between two edges that do not join; nothing where it keeps clear. Along a
+// curve other than a line or an arc, and after one, the profile stands as
+// the frame stepped along the curve's tangents carries it (bend_reach.h);
+// from where the frame is lost (a path that turns straight back) on, the
+// tube check stands alone. Of several meetings, the one whose centrelines
+// come closest is answered.
 std::optional<SelfClash> find_section_clash(const std::vector<TopoDS_Edge>& path, const Profile& profile,
                                             const gp_Ax3& plane);
 

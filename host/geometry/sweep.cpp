@@ -664,11 +664,20 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
   // holds the whole profile; round a bend the profile fits only the thin way
   // (tighter than its extent) it is held to that bend's radius, which the
   // tube's test takes its bends to be no tighter than.
+  // Stretches whose centrelines keep more than the section's size apart
+  // keep clear of each other however the section stands: that is how far
+  // apart a refusal asks them to be laid.
+  // The size is written rounded up at the last digit shown, so that it is
+  // no less than the size itself.
+  const double size = 2 * profile.extent();
+  const double digit = std::pow(10.0, std::floor(std::log10(size)) - 5);
+  const std::string lay_apart =
+      "; lay these stretches more than " + describe_number(std::ceil(size / digit) * digit) + " apart";
   if (std::optional<SelfClash> clash = find_self_clash(edges, std::min(profile.extent(), tube_radius))) {
     throw GeometryError("the cable would pass through itself: the path near " + describe_point(clash->first) +
                         " comes within " + describe_number(clash->distance) + " of the path near " +
                         describe_point(clash->second) + ", closer than the section's size " +
-                        describe_number(2 * profile.extent()) + "; lay these stretches further apart");
+                        describe_number(2 * profile.extent()) + lay_apart);
   }
   // That tube is thinner than the section where a bend fits it only the
   // thin way (a flat cable bent about its thin side): the section itself,
@@ -678,7 +687,7 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
       throw GeometryError("the cable would pass through itself: its section along the path near " +
                           describe_point(clash->first) + " meets its section along the path near " +
                           describe_point(clash->second) + ", where the path comes within " +
-                          describe_number(clash->distance) + " of itself; lay these stretches further apart");
+                          describe_number(clash->distance) + " of itself" + lay_apart);
 
   const std::vector<TopoDS_Edge> rounded = round_straight_corners(edges, profile.extent(), shortest_edge);
   const TopoDS_Wire spine = guarded("host_spine", "joining the path's edges into one wire", [&](KernelKeep& keep) {

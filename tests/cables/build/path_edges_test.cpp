@@ -285,17 +285,23 @@ TEST_F(PathEdges, ACurveTighterThanTheCableIsNamedByItsRows) {
 }
 
 // A path whose tube would pass through itself is refused before the sweep,
-// naming both places, and the model stays as it was; moved clear of itself
-// by more than the section's size, the same path builds.
+// naming both places and how far apart to lay them, and the model stays as
+// it was; laid as far apart as the refusal names (a hair more than the
+// section's size, rounded up where the user's unit shows it: 6.001 mm,
+// 0.237 in), the same path builds.
 TEST_F(PathEdges, ATubeThatPassesThroughItselfIsRefused) {
   struct Case {
-    double lift;  // how far the last leg passes above the first
+    double lift;  // how far the last leg passes above the first (mm)
     bool builds;
+    const char* apart = "6.001";  // as the refusal names it
+    bool inches = false;
   };
-  const Case cases[] = {{0, false}, {5, false}, {6.5, true}};
+  const Case cases[] = {
+      {0, false}, {5, false}, {6.001, true}, {6.5, true}, {5, false, "0.237", true}, {0.237 * 25.4, true, "", true}};
   int n = 0;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.lift);
+    SCOPED_TRACE(std::to_string(c.lift) + (c.inches ? " (inches)" : ""));
+    step(c.inches ? "(host-set-user-units :length :inch)" : "(host-set-user-units :length :mm)");
     host::message_log().clear();
     std::string z = std::to_string(c.lift);
     step("(lay '((0 0 0) (200 0 0) (200 100 0) (100 100 " + z + ") (100 -100 " + z + ")))");
@@ -316,8 +322,8 @@ TEST_F(PathEdges, ATubeThatPassesThroughItselfIsRefused) {
     // nearest path point.
     EXPECT_EQ(shown,
               "The cable cannot be built: it would pass through itself where the stretch from point 1 to point 2 "
-              "meets the stretch from point 4 to point 5; lay the path's stretches further apart than the "
-              "cable's size")
+              "meets the stretch from point 4 to point 5; lay these two stretches at least " +
+                  std::string(c.apart) + " apart")
         << shown;
   }
 }
@@ -373,8 +379,7 @@ TEST_F(PathEdges, AStraightIsNeverSaidToMeetItself) {
   ASSERT_EQ(errors().size(), 1u);
   EXPECT_EQ(errors().front(),
             "The cable cannot be built: it would pass through itself where the stretch from point 1 to point 2 "
-            "meets the stretch from point 4 to point 5; lay the path's stretches further apart than the cable's "
-            "size");
+            "meets the stretch from point 4 to point 5; lay these two stretches at least 6.001 apart");
 }
 
 // One spline that loops back across its own start meets itself: the
@@ -388,7 +393,7 @@ TEST_F(PathEdges, ASplineThatCrossesItselfIsRefusedNamingIt) {
   ASSERT_EQ(errors().size(), 1u);
   EXPECT_EQ(errors().front(),
             "The cable cannot be built: it would pass through itself where the stretch from point 1 to point 2 "
-            "meets itself; lay the path's stretches further apart than the cable's size");
+            "meets itself; lay its parts there at least 6.001 apart");
 }
 
 // Points beyond the working extent never enter the table, however they

@@ -385,6 +385,69 @@ TEST(Sweep, AFlatSectionsStretchesLaidAcrossItsWidthKeepTheirWidthApart) {
   EXPECT_GT(host::sweep(profile, plane_of(fold), path).volume, 0);
 }
 
+// A flat section (20 wide, 2 thick) bent about its thin side at 6, then
+// turned back by a spline (a U in a plane tilted by the climb dz) whose
+// last straight crosses over the first, dz above it: the section after the
+// curve is held as the sweep carries it (turned half round about the U's
+// plane's normal), so the cable is refused a hair below where the two
+// sections touch and swept a hair above (area x centreline). The oracle:
+// straights crossing square, their sections meet where their extents along
+// z overlap. At 15 the 6-wide tube keeps clear and the sections do not.
+// Laid as far apart as the refusal names, it is swept.
+TEST(Sweep, AFlatSectionsStretchesAfterACurveKeepTheirWidthApart) {
+  const double radius = 6;
+  const auto profile = host::Profile::rectangle(20, 2);
+  const gp_Ax3 start(gp_Pnt(0, 0, 0), gp_Dir(1, 0, 0), gp_Dir(0, 0, 1));
+  auto path_at = [&](WireBody& body, double dz) {
+    std::vector<EdgePtr> path = rounded_path(body, {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}}, radius);
+    const std::vector<gp_Pnt> u{{100, 100, 0}, {75, 130, dz / 2}, {50, 100, dz}};
+    path.push_back(Edge::make(host::interpolate_bspline(u, {gp_Vec(0, 1, 0), std::nullopt, gp_Vec(0, -1, 0)}),
+                              Vertex::make(u.front()), Vertex::make(u.back())));
+    path.push_back(line({50, 100, dz}, {50, -100, dz}));
+    return path;
+  };
+  auto gap = [&](double dz) {
+    // The width starts along z, the thickness along y; the bend turns the
+    // thickness to x; the U turns both half round about its plane's normal.
+    const gp_Ax1 normal(gp::Origin(), gp_Dir(gp_Vec(0, 1, 0).Crossed(gp_Vec(-50, 0, dz))));
+    const gp_Vec w = gp_Vec(0, 0, 1).Rotated(normal, M_PI), t = gp_Vec(1, 0, 0).Rotated(normal, M_PI);
+    return dz - 10 - (10 * std::abs(w.Z()) + 1 * std::abs(t.Z()));
+  };
+  double below = 2 * radius, above = 30;
+  ASSERT_LT(gap(15), 0);
+  ASSERT_LT(gap(below), 0);
+  ASSERT_GT(gap(above), 0);
+  for (int k = 0; k < 60; ++k) (gap((below + above) / 2) < 0 ? below : above) = (below + above) / 2;
+  const double touch = (below + above) / 2;
+  std::string named;
+  for (double dz : {15.0, touch - 0.05}) {
+    SCOPED_TRACE(dz);
+    auto body = std::make_shared<WireBody>();
+    try {
+      host::sweep(profile, start, path_at(*body, dz));
+      ADD_FAILURE() << "swept through itself";
+    } catch (const host::GeometryError& e) {
+      named = e.what();
+      EXPECT_NE(named.find("the cable would pass through itself"), std::string::npos) << named;
+    }
+  }
+  // How far apart the refusal asks the stretches to be laid: more than the
+  // section's size (its diagonal).
+  const std::string more = "lay these stretches more than ";
+  ASSERT_NE(named.find(more), std::string::npos) << named;
+  const double apart = std::atof(named.c_str() + named.find(more) + more.size());
+  EXPECT_GE(apart, 2 * std::hypot(10, 1));
+  EXPECT_NEAR(apart, 2 * std::hypot(10, 1), 1e-4);
+  for (double dz : {touch + 0.05, apart + 1e-4}) {
+    SCOPED_TRACE(dz);
+    auto body = std::make_shared<WireBody>();
+    std::vector<EdgePtr> path = path_at(*body, dz);
+    double centreline = 0;
+    for (const EdgePtr& e : path) centreline += e->length();
+    EXPECT_NEAR(host::sweep(profile, start, path).volume / (profile.area() * centreline), 1.0, 1e-5);
+  }
+}
+
 }  // namespace
 // A spline through points far apart next to points a few millimetres apart
 // (a curve out of every plane) turns tightly over a great length; along its
