@@ -201,16 +201,22 @@ constexpr int kSeconds = 600;
 constexpr int kSeconds = 30;
 #endif
 
+// Ten runs of 30 random cases, each run taken in three parts of 10 cases (a
+// test each), so that the parts of the slowest runs share the machine's
+// cores: part p of run r sweeps cases 10p to 10p + 9 of run r's cases.
+constexpr int kRuns = 10, kParts = 3, kCasesPerPart = 10;
+
 class SplineSweeps : public testing::TestWithParam<int> {};
 
 TEST_P(SplineSweeps, BuildRightOrAreRefusedInWords) {
-  constexpr int kCases = 30;
-  Cases cases(7919u * static_cast<unsigned>(GetParam()) + 17u);
+  const int run = GetParam() / kParts, first = GetParam() % kParts * kCasesPerPart;
+  Cases cases(7919u * static_cast<unsigned>(run) + 17u);
+  for (int k = 0; k < first; ++k) cases.next();
   int built = 0;
   double worst = 0;
-  for (int k = 0; k < kCases; ++k) {
+  for (int k = first; k < first + kCasesPerPart; ++k) {
     const Case c = cases.next();
-    SCOPED_TRACE(std::to_string(k) + ": " + c.what);
+    SCOPED_TRACE("run " + std::to_string(run) + ", case " + std::to_string(k) + ": " + c.what);
     const Outcome o = in_child([&] { return sweep_case(c); }, kSeconds);
     ASSERT_TRUE(o.fault.empty()) << o.fault;
     if (o.built) {
@@ -223,9 +229,9 @@ TEST_P(SplineSweeps, BuildRightOrAreRefusedInWords) {
       EXPECT_EQ(o.words.find("::"), std::string::npos) << o.words;
     }
   }
-  std::printf("%d of %d built, worst volume error %.3g\n", built, kCases, worst);
+  std::printf("%d of %d built, worst volume error %.3g\n", built, kCasesPerPart, worst);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shards, SplineSweeps, testing::Range(0, 10));
+INSTANTIATE_TEST_SUITE_P(Shards, SplineSweeps, testing::Range(0, kRuns * kParts));
 
 }  // namespace
