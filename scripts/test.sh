@@ -33,7 +33,21 @@ if [ "$whole" = 1 ]; then
     fi
   }
   export -f run_whole
-  ls ../bin/*_test | xargs -P "$(nproc)" -I{} bash -c 'run_whole "$1" "$2"' _ {} "$logs"
+  # The costliest programs first (their tests' times from the run above,
+  # summed per program), so that no long one starts last.
+  costs=../Testing/Temporary/CTestCostData.txt
+  [ -f "$costs" ] || costs=/dev/null
+  ctest --test-dir .. -N -V |
+    awk -v costs="$costs" '
+      BEGIN { while ((getline line < costs) > 0) { n = split(line, f, " "); if (n == 3) cost[f[1]] = f[3] } }
+      /Test command: / { program = $4; gsub(/"/, "", program); next }
+      /^ *Test +#[0-9]+: / { sub(/^ *Test +#[0-9]+: /, ""); total[program] += cost[$0] }
+      END { for (p in total) print total[p], p }' > "$logs/costs"
+  for program in ../bin/*_test; do
+    full=$(cd ../bin && pwd)/$(basename "$program")
+    echo "$(awk -v p="$full" '$2 == p { c = $1 } END { print c + 0 }' "$logs/costs") $program"
+  done | sort -g -r -k1,1 | awk '{ print $NF }' |
+    xargs -P "$(nproc)" -I{} bash -c 'run_whole "$1" "$2"' _ {} "$logs"
   failed=""
   for mark in "$logs"/*.failed; do
     [ -e "$mark" ] && failed="$failed $(basename "$mark" .failed)"

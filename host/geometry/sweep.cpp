@@ -492,23 +492,37 @@ long law_steps(const Edge& e, const TopoDS_Edge& swept_edge) {
 // Whether a curve's edge is within what the kernel's sweep is given: its
 // frame law within kSureFrameSteps steps, or kMostFrameSteps through evenly
 // spaced points, and where it runs far longer than its tightest turn,
-// through evenly spaced points.
-bool within_sweep(const Edge& e, const TopoDS_Edge& swept_edge) {
+// through evenly spaced points. `steps` are its law's steps (law_steps) and
+// `turn` its tightest turn, as the caller worked them out.
+bool within_sweep(const Edge& e, long steps, const TightestTurn& turn) {
   if (e.curve()->kind() == CurveKind::line || e.curve()->kind() == CurveKind::circle) return true;
-  const long steps = law_steps(e, swept_edge);
-  TightestTurn turn = tightest_turn(*e.curve(), e.s_start(), e.s_end());
   if (!std::isfinite(turn.radius)) return true;  // a spline that runs straight
   const bool even = spacing_ratio(*e.curve()) <= kUnevenSpacing;
   return steps <= (even ? kMostFrameSteps : kSureFrameSteps) &&
          (e.length() <= kLongestCurvePerTurn * turn.radius || even);
 }
 
+// A kernel's solid checked and, where valid, measured: the sweep asks both
+// of one solid up to three times, and each is a long computation on a tube
+// along a spline, so they are worked out once.
+struct Weighed {
+  bool valid = false;
+  double volume = 0;  // as the kernel integrates it (negative where reversed)
+};
+
+Weighed weigh(const TopoDS_Shape& solid) {
+  Weighed w;
+  w.valid = SolidBody::valid(solid);
+  if (w.valid) w.volume = SolidBody::measure(solid).volume;
+  return w;
+}
+
 // Whether the kernel's solid along the path is the one the oracle gives: a
 // solid, valid, of volume section area x centreline.
-bool kernel_tube_right(const TopoDS_Shape& solid, const Profile& profile, double length, double check = kVolumeCheck) {
-  if (solid.IsNull() || !SolidBody::valid(solid)) return false;
+bool kernel_tube_right(const Weighed& solid, const Profile& profile, double length, double check = kVolumeCheck) {
+  if (!solid.valid) return false;
   const double expected = profile.area() * length;
-  return std::abs(std::abs(SolidBody::measure(solid).volume) - expected) <= check * expected;
+  return std::abs(std::abs(solid.volume) - expected) <= check * expected;
 }
 
 // Where a spline beyond the sweep would sweep as two: the interpolation point
@@ -528,9 +542,14 @@ std::optional<gp_Pnt> two_spline_split(const Edge& e, const Profile& profile) {
     growth.emplace_back(std::max(before / after, after / before), k);
   }
   std::sort(growth.rbegin(), growth.rend());
-  auto fits = [&](const EdgePtr& half) {
+  // A half fits where it turns wider than the profile reaches and is within
+  // the sweep; its kernel edge and its law's steps are kept for below.
+  auto fits = [&](const EdgePtr& half, TopoDS_Edge& swept_edge, long& steps) {
     const TightestTurn turn = tightest_turn(*half->curve(), half->s_start(), half->s_end());
-    return turn.radius > profile.extent() && within_sweep(*half, half->shape());
+    if (!(turn.radius > profile.extent())) return false;
+    swept_edge = half->shape();
+    steps = law_steps(*half, swept_edge);
+    return within_sweep(*half, steps, turn);
   };
   bool kernel_tried = false;  // the kernel's time is spent on one split at most
   for (std::size_t tried = 0; tried < growth.size() && tried < 3; ++tried) {
@@ -546,11 +565,12 @@ std::optional<gp_Pnt> two_spline_split(const Edge& e, const Profile& profile) {
       leaving.front() = first->tangent(first->s_end());
       const EdgePtr second =
           Edge::make(interpolate_bspline(far, leaving), Vertex::make(far.front()), Vertex::make(far.back()));
-      if (!fits(first) || !fits(second)) continue;
+      TopoDS_Edge near_edge, far_edge;
+      long near_steps = 0, far_steps = 0;
+      if (!fits(first, near_edge, near_steps) || !fits(second, far_edge, far_steps)) continue;
       // Past the sure bound, only a tube the kernel makes right: the two
       // swept with the profile centred on them.
-      const TopoDS_Edge near_edge = first->shape(), far_edge = second->shape();
-      if (std::max(law_steps(*first, near_edge), law_steps(*second, far_edge)) > kSureFrameSteps) {
+      if (std::max(near_steps, far_steps) > kSureFrameSteps) {
         if (kernel_tried) continue;
         kernel_tried = true;
         const std::vector<EdgePtr> halves{first, second};
@@ -560,10 +580,10 @@ std::optional<gp_Pnt> two_spline_split(const Edge& e, const Profile& profile) {
           return wire.Wire();
         });
         const gp_Ax3 at = path_start_plane(halves);
-        if (!kernel_tube_right(
-                solids::pipe_solid(spine, profile.wire(at),
-                                   sweep_tolerance(HUGE_VAL, false, profile.extent(), path_length(halves))),
-                profile, path_length(halves)))
+        const double length = path_length(halves);
+        if (!kernel_tube_right(weigh(solids::pipe_solid(spine, profile.wire(at),
+                                                        sweep_tolerance(HUGE_VAL, false, profile.extent(), length))),
+                               profile, length))
           continue;
       }
       return points[k];
@@ -643,8 +663,9 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
   const Edge* past_sure = nullptr;  // a spline whose solid the kernel may miss
   for (std::size_t i = 0; i < path.size(); ++i) {
     const Edge& e = *path[i];
-    if (!within_sweep(e, edges[i])) throw beyond_sweep(e);
-    if (!past_sure && law_steps(e, edges[i]) > kSureFrameSteps) past_sure = &e;
+    const long steps = law_steps(e, edges[i]);
+    if (!within_sweep(e, steps, tightest_turn(*e.curve(), e.s_start(), e.s_end()))) throw beyond_sweep(e);
+    if (!past_sure && steps > kSureFrameSteps) past_sure = &e;
   }
 
   // The kernel's sweep has no bound of its own: a path far outside the
@@ -700,7 +721,8 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
   const bool lines_and_arcs = std::all_of(path.begin(), path.end(), [](const EdgePtr& e) {
     return e->curve()->kind() == CurveKind::line || e->curve()->kind() == CurveKind::circle;
   });
-  const bool exact_law = lines_and_arcs && (has_straight_corner(edges) || path_length(path) > kLongestDefaultPath);
+  const double length = path_length(path);
+  const bool exact_law = lines_and_arcs && (has_straight_corner(edges) || length > kLongestDefaultPath);
   const bool has_arc =
       std::any_of(path.begin(), path.end(), [](const EdgePtr& e) { return e->curve()->kind() == CurveKind::circle; });
   // Only the corrected law turns a section beside an arc as its bends were
@@ -708,12 +730,18 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
   // split that sweeps (a fault of the law there is no solid too).
   const bool corrected_only = !lines_and_arcs && has_arc && !profile.circle();
   try {
-    out.solid = solids::pipe_solid(
-        spine, profile.wire(plane),
-        sweep_tolerance(shortest_edge, exact_law, profile.extent(), lines_and_arcs ? 0 : path_length(path)));
+    out.solid =
+        solids::pipe_solid(spine, profile.wire(plane),
+                           sweep_tolerance(shortest_edge, exact_law, profile.extent(), lines_and_arcs ? 0 : length));
   } catch (const KernelFaultError&) {
     if (!corrected_only) throw;
   }
+  // The solid taken, checked and measured once it is asked.
+  std::optional<Weighed> weighed;
+  auto solid_weighed = [&]() -> const Weighed& {
+    if (!weighed) weighed = weigh(out.solid);
+    return *weighed;
+  };
   // Pappus: a profile centred on the path sweeps area x length.
   const bool centred = on_plane(plane, profile.centroid()).Distance(start.Location()) < 10 * kResolution && tilt < 1e-9;
   // The kernel's corrected law fails along some splines (clustered points
@@ -724,17 +752,19 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
   // corrected law's along splines (within kFrenetVolumeCheck of the oracle;
   // others came out up to 4.4e-4 off).
   if (!lines_and_arcs && (profile.circle() || !has_arc) &&
-      (out.solid.IsNull() || (centred && !kernel_tube_right(out.solid, profile, path_length(path))))) {
-    TopoDS_Shape frenet =
-        solids::pipe_solid(spine, profile.wire(plane),
-                           sweep_tolerance(shortest_edge, exact_law, profile.extent(), path_length(path)), true);
-    if (centred ? kernel_tube_right(frenet, profile, path_length(path), kFrenetVolumeCheck) : !frenet.IsNull())
+      (out.solid.IsNull() || (centred && !kernel_tube_right(solid_weighed(), profile, length)))) {
+    TopoDS_Shape frenet = solids::pipe_solid(spine, profile.wire(plane),
+                                             sweep_tolerance(shortest_edge, exact_law, profile.extent(), length), true);
+    std::optional<Weighed> frenet_weighed;
+    if (centred) frenet_weighed = weigh(frenet);
+    if (centred ? kernel_tube_right(*frenet_weighed, profile, length, kFrenetVolumeCheck) : !frenet.IsNull()) {
       out.solid = frenet;
+      weighed = frenet_weighed;
+    }
   }
-  if (past_sure && (out.solid.IsNull() || (centred && !kernel_tube_right(out.solid, profile, path_length(path)))))
+  if (past_sure && (out.solid.IsNull() || (centred && !kernel_tube_right(solid_weighed(), profile, length))))
     throw beyond_sweep(*past_sure);
-  if (corrected_only &&
-      (out.solid.IsNull() || (centred && !kernel_tube_right(out.solid, profile, path_length(path))))) {
+  if (corrected_only && (out.solid.IsNull() || (centred && !kernel_tube_right(solid_weighed(), profile, length)))) {
     const std::optional<SectionSplit> split = split_that_sweeps(profile, plane, path, to_global);
     const auto curve = std::find_if(path.begin(), path.end(), [](const EdgePtr& c) {
       return c->curve()->kind() != CurveKind::line && c->curve()->kind() != CurveKind::circle;
@@ -747,13 +777,13 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
                : std::string(": space its points more evenly")));
   }
   if (out.solid.IsNull()) throw GeometryError("the kernel could not sweep the profile along the path");
-  if (!SolidBody::valid(out.solid)) throw GeometryError("the swept solid is not valid");
-  out.volume = SolidBody::measure(out.solid).volume;
+  if (!solid_weighed().valid) throw GeometryError("the swept solid is not valid");
+  out.volume = solid_weighed().volume;
   if (out.volume < 0) {
     out.solid.Reverse();
     out.volume = -out.volume;
   }
-  out.path_length = path_length(path);
+  out.path_length = length;
   if (centred) {
     double expected = profile.area() * out.path_length;
     if (std::abs(out.volume - expected) > (lines_and_arcs ? kExactVolumeCheck : kVolumeCheck) * expected)

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "host/geometry/curve.h"
+#include "host/geometry/solid_body.h"
 #include "host/geometry/sweep.h"
 #include "tests/support/wire_paths.h"
 
@@ -50,7 +51,7 @@ Outcome in_child(const std::function<Outcome()>& sweep, int seconds) {
     // The ratio to the last digit: std::to_string keeps six decimals only.
     char ratio[40];
     std::snprintf(ratio, sizeof ratio, "%.17g", o.ratio);
-    const std::string text = (o.built ? "B" + std::string(ratio) : "R" + o.words);
+    const std::string text = !o.fault.empty() ? "F" + o.fault : (o.built ? "B" + std::string(ratio) : "R" + o.words);
     std::size_t done = 0;
     while (done < text.size()) {
       const ssize_t n = ::write(pipe_ends[1], text.data() + done, text.size() - done);
@@ -80,6 +81,7 @@ Outcome in_child(const std::function<Outcome()>& sweep, int seconds) {
   if (hung) return {false, 0, {}, "no answer within " + std::to_string(seconds) + " s"};
   if (WIFSIGNALED(status)) return {false, 0, {}, std::string("a crash: ") + ::strsignal(WTERMSIG(status))};
   if (got.empty()) return {false, 0, {}, "no answer"};
+  if (got[0] == 'F') return {false, 0, {}, got.substr(1)};
   if (got[0] == 'B') return {true, std::stod(got.substr(1)), {}, {}};
   return {false, 0, got.substr(1), {}};
 }
@@ -168,6 +170,20 @@ Outcome sweep_case(const Case& c) {
   try {
     const host::Profile section = c.flat ? host::Profile::rectangle(c.size, c.size / 5) : host::Profile::circle(c.size);
     const host::SweepResult swept = host::sweep(section, host::path_start_plane(c.path), c.path);
+    // The sweep checks and measures a solid once and keeps the answers: what
+    // it hands back is what its solid and its path measure afresh (the
+    // length to the bit; the volume of the solid as handed back, turned
+    // outward, to far less than the sweep's own volume check).
+    double length = 0;
+    for (const EdgePtr& e : c.path) length += e->length();
+    const double measured = std::abs(host::SolidBody::measure(swept.solid).volume);
+    if (!host::SolidBody::valid(swept.solid) || !(std::abs(swept.volume - measured) <= 1e-12 * measured) ||
+        swept.path_length != length) {
+      char kept[160];
+      std::snprintf(kept, sizeof kept, "kept volume %.17g, length %.17g; measured %.17g, %.17g", swept.volume,
+                    swept.path_length, measured, length);
+      return {false, 0, {}, kept};
+    }
     return {true, swept.volume / (section.area() * swept.path_length), {}, {}};
   } catch (const host::GeometryError& e) {
     return {false, 0, e.what(), {}};
@@ -201,16 +217,22 @@ constexpr int kSeconds = 600;
 constexpr int kSeconds = 30;
 #endif
 
+// Ten runs of 30 random cases, each run taken in three parts of 10 cases (a
+// test each), so that the parts of the slowest runs share the machine's
+// cores: part p of run r sweeps cases 10p to 10p + 9 of run r's cases.
+constexpr int kRuns = 10, kParts = 3, kCasesPerPart = 10;
+
 class SplineSweeps : public testing::TestWithParam<int> {};
 
 TEST_P(SplineSweeps, BuildRightOrAreRefusedInWords) {
-  constexpr int kCases = 30;
-  Cases cases(7919u * static_cast<unsigned>(GetParam()) + 17u);
+  const int run = GetParam() / kParts, first = GetParam() % kParts * kCasesPerPart;
+  Cases cases(7919u * static_cast<unsigned>(run) + 17u);
+  for (int k = 0; k < first; ++k) cases.next();
   int built = 0;
   double worst = 0;
-  for (int k = 0; k < kCases; ++k) {
+  for (int k = first; k < first + kCasesPerPart; ++k) {
     const Case c = cases.next();
-    SCOPED_TRACE(std::to_string(k) + ": " + c.what);
+    SCOPED_TRACE("run " + std::to_string(run) + ", case " + std::to_string(k) + ": " + c.what);
     const Outcome o = in_child([&] { return sweep_case(c); }, kSeconds);
     ASSERT_TRUE(o.fault.empty()) << o.fault;
     if (o.built) {
@@ -223,9 +245,9 @@ TEST_P(SplineSweeps, BuildRightOrAreRefusedInWords) {
       EXPECT_EQ(o.words.find("::"), std::string::npos) << o.words;
     }
   }
-  std::printf("%d of %d built, worst volume error %.3g\n", built, kCases, worst);
+  std::printf("%d of %d built, worst volume error %.3g\n", built, kCasesPerPart, worst);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shards, SplineSweeps, testing::Range(0, 10));
+INSTANTIATE_TEST_SUITE_P(Shards, SplineSweeps, testing::Range(0, kRuns* kParts));
 
 }  // namespace
