@@ -378,7 +378,7 @@ TEST_F(AdviceFollowed, TheMoveAdviceIsOneWhereverItIsShown) {
        {}},
   };
   for (Cable cable : cases) {
-    SCOPED_TRACE(rows_text(cable.points));
+    SCOPED_TRACE(test::points_text(cable.points));
     std::vector<std::string> preview;
     const std::string refusal = build(cable, preview);
     const std::string advice = advice_of(refusal);
