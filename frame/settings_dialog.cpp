@@ -7,6 +7,7 @@
 #include "frame/module_values.h"
 #include "frame/number_text.h"
 #include "host/plugin/dialog_decl.h"
+#include "host/plugin/error_text.h"
 #include "host/plugin/text.h"
 
 namespace frame {
@@ -102,7 +103,8 @@ lisp::Ref ok(DialogRun& run, LAOBJ* module_id) {
   lisp::Result stored = lisp::call(lisp::symbol("HOST-SET-PERSISTENT-DATA", "OLI"),
                                    {module_id, dialog, entry, kw("SUBKEY"), kw("VALUES")});
   if (!stored.ok || lisp::is_nil(stored.value())) {
-    run.refuse("The settings could not be stored" + (stored.ok ? std::string(".") : ": " + stored.error));
+    run.refuse("The settings could not be stored" +
+               (stored.ok ? std::string(".") : ": " + ::text::without_function_names(stored.error)));
     return lisp::Ref(refused);
   }
   for (const auto& [e, value] : updates) lisp::set_symbol_value(e->setting_var, to_setting_value(*e, value));

@@ -25,6 +25,8 @@ std::string internals_in(std::string text, const std::string& typed) {
       {std::regex("#<"), "a printed object"},
       {std::regex("(^|[^A-Za-z0-9_-]):[a-z]+-[a-z-]+"), "a keyword argument"},
       {std::regex("(^|[^A-Za-z0-9])[A-Z][A-Z0-9]*(_[A-Z0-9]+)+:"), "a command's name"},
+      // A function's name in upper case before a colon, as a host error names its caller.
+      {std::regex("(^|[^A-Za-z0-9_-])[A-Z][A-Z0-9]*(-[A-Z0-9]+)+:( |$)"), "a function's name"},
       // A function's name in lower case before a colon, as a Lisp error
       // begins ("host-vec-scale: ..."): a host's or plug-in's prefix, or
       // three words and more joined by hyphens, which no sentence has.

@@ -47,6 +47,7 @@
 #include "cables/preview/path_geometry.h"
 #include "cables/preview/path_refusals.h"
 #include "host/plugin/action_call.h"
+#include "host/plugin/error_text.h"
 
 namespace cables {
 namespace {
@@ -149,7 +150,7 @@ LAOBJ* valid_params(LAOBJ* cable, const Args& a) {
     LAOBJ* size = kcall("KRO-CONVERT-CABLE_DIA-TO-USER-UNITS", {kw("SHAPE-PARAMS"), params, kw("SHAPE-UID"), uid});
     lisp::Result valid = lisp::call(ksym("IS-CABLE-DATA-VALID"), {uid, size});
     if (!valid.ok)
-      message = size_error(lisp::string(valid.error));
+      message = size_error(lisp::string(::text::without_function_names(valid.error)));
     else if (lisp::eq(valid.value(), kw("ERROR")))
       message = size_error(valid.values.size() > 1 ? valid.values[1].get() : lisp::nil());
   }
@@ -176,7 +177,7 @@ LAOBJ* valid_params(LAOBJ* cable, const Args& a) {
     std::string why = connector_problem(uid, lisp::is_cons(params) ? params : lisp::nil(), name);
     if (!ok.ok || !lisp::eq(ok.value(), kw("OK")) || !why.empty()) {
       message = !why.empty()           ? lisp::string(catalog_value_refused(c.key, why))
-                : !ok.ok               ? lisp::string(ok.error)
+                : !ok.ok               ? lisp::string(::text::without_function_names(ok.error))
                 : ok.values.size() > 1 ? ok.values[1].get()
                                        : lisp::nil();
       break;
@@ -322,11 +323,15 @@ bool take_path_from_wire(Build& b) {
 
 // The connectors and components, each by its own step; a failure among them
 // that cannot leave a sound cable is recorded under the transient variable
-// :build-failure by the step that met it.
+// :build-failure by the step that met it, and no later item is added (nor
+// asked about): the build is refused.
 void add_items(const Build& b) {
+  auto failed = [] { return !lisp::is_nil(get_kro_var(kw("BUILD-FAILURE"))); };
   if (frame::fbound(ksym("KRO-ADD-CONNECTOR"))) {
     kcall("KRO-ADD-CONNECTOR", {lisp::integer(1), b.conn1, b.uid, kw("BUILD-METHOD"), b.method});
+    if (failed()) return;
     kcall("KRO-ADD-CONNECTOR", {lisp::integer(2), b.conn2, b.uid, kw("BUILD-METHOD"), b.method});
+    if (failed()) return;
   }
   kcall_if_defined("KRO-ADD-COMPONENTS", {b.comp_list, b.uid, kw("BUILD-METHOD"), b.method});
 }
@@ -420,7 +425,9 @@ LAOBJ* build_body(Build& b) {
     return refuse(b, lisp::nil());
   lisp::Ref profile = profile_workplane();
   lisp::Result holds = lisp::call(oli("HOST-INQ-PROFILE-CONTAINS-P"), {profile, lisp::integer(0), lisp::integer(0)});
-  if (!holds.ok) return refuse(b, format("The cable's profile cannot be swept: ~A", {lisp::string(holds.error)}));
+  if (!holds.ok)
+    return refuse(b, format("The cable's profile cannot be swept: ~A",
+                            {lisp::string(::text::without_function_names(holds.error))}));
   if (lisp::is_nil(holds.value()))
     return refuse(b, format("The profile of ~A does not hold the path's first point: the cable would have no end "
                             "faces there, so it is not built",

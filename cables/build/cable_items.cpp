@@ -330,11 +330,18 @@ LAOBJ* add_components(LAOBJ* comp_list, LAOBJ* uid, LAOBJ* method) {
     if (lisp::is_nil(color)) color = lisp::symbol_value(ksym("*KRO-COMP-COLOR*"));
     add_item_to_cable(type, name, color, position, direction, directory, lisp::plist_get(entry, kw("ROT_ANGLE")),
                       method);
+    // A failure refuses the build: no later component is placed or asked about.
+    if (!lisp::is_nil(get_kro_var(kw("BUILD-FAILURE")))) return lisp::nil();
   }
   return lisp::nil();
 }
 
 }  // namespace
+
+void record_unloaded_item(LAOBJ* type, LAOBJ* name, const std::string& why) {
+  record_failure(format("~A (~A) could not be loaded from its part file~A; mend the file, or choose another one",
+                        {lisp::string(item_label(type)), name, lisp::string(why.empty() ? "" : ": " + why)}));
+}
 
 LAOBJ* components_taken_back() { return get_kro_var(kw("COMPS-TAKEN-BACK")); }
 

@@ -2,6 +2,8 @@
 // a shape.
 #pragma once
 
+#include <string>
+
 #include "host/plugin/laobj.h"
 
 namespace cables {
@@ -22,5 +24,10 @@ LAOBJ* components_taken_back();
 // the build skips it (and says so) and keeps its number, and the record
 // keeps it for a longer path. The build stores the answer.
 LAOBJ* takeable_components(LAOBJ* comp_list, LAOBJ* uid);
+
+// The item of this type (:CONN1, :COMP3) named name could not be loaded from
+// its part file, for the reason why: the build is refused in one message
+// that names the item, never built without it.
+void record_unloaded_item(LAOBJ* type, LAOBJ* name, const std::string& why);
 
 }  // namespace cables

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "cables/build/cable_items.h"
 #include "cables/model/package.h"
 #include "host/plugin/action_call.h"
 #include "host/plugin/lisp.h"
@@ -21,12 +22,15 @@ LAOBJ* point(double x, double y, double z) {
 }
 double coord(LAOBJ* p, const char* accessor) { return lisp::to_double(host_call(accessor, {p})); }
 
-LAOBJ* load_obj_file(LAOBJ* name) {
+// told: a file that does not load shows the host's error; else the error
+// is left for the caller (the host's error object) to tell in its words.
+LAOBJ* load_obj_file(LAOBJ* name, bool told = true) {
   LAOBJ* file = check_comp_file_exist(name);
   if (lisp::is_nil(file)) return lisp::nil();
   lisp::Ref kept(file);
   host::ActionOutcome loaded =
-      host::action_call([&](host::ActionBody& body) { body.set_result(body.call(oli("LOAD_PACKAGE"), {kept})); });
+      host::action_call([&](host::ActionBody& body) { body.set_result(body.call(oli("LOAD_PACKAGE"), {kept})); },
+                        told ? host::OnFailure::show() : host::OnFailure::silent());
   if (!loaded.ok) return lisp::nil();
   lisp::Ref item = lisp::car(loaded.result);
   if (lisp::is_nil(item)) return lisp::nil();
@@ -99,7 +103,15 @@ LAOBJ* load_and_pos_obj(LAOBJ* type, LAOBJ* name, LAOBJ* position, LAOBJ* direct
   lisp::Ref file = format("~A/~A", {directory, name});
   lisp::Ref cable = frame::call(ksym("GET-KRO-CABLE-VAR-PART"), {});
   lisp::Ref checkpoint = host_call("HOST-SET-MODEL-CHECKPOINT");
-  lisp::Ref item = load_obj_file(file);
+  lisp::Ref item = load_obj_file(file, false);
+  // A part file that is there but does not load refuses the build: a cable
+  // is never built without an item asked for because its file is damaged.
+  if (lisp::is_nil(item) && !lisp::is_nil(check_comp_file_exist(file))) {
+    LAOBJ* why = host_call("HOST-INQ-ERROR-OBJ", {kw("MESSAGE")});
+    record_unloaded_item(type, name, lisp::is_string(why) ? lisp::to_utf8(why) : std::string());
+    host_call("HOST-RETURN-TO-MODEL-CHECKPOINT", {checkpoint});
+    return lisp::nil();
+  }
   if (!lisp::is_nil(item)) {
     if (!truthy(match_resolution(item, cable))) {
       host_call("HOST-RETURN-TO-MODEL-CHECKPOINT", {checkpoint});

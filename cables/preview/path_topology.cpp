@@ -32,17 +32,13 @@ using namespace path;
 constexpr const char* kNotAChain =
     "The wire's path is closed or branches: a cable path must be one open chain of edges";
 
-// Why a wire's path is no open chain: where the rows the preview built it
-// from (the wire as that build left it) run back along a whole segment and
-// meet themselves, that point; else that it closes or branches.
+// Why a wire's path is no open chain: where the rows it was drawn from (the
+// wire as that drawing left it: the preview of the table, or a check's
+// preview of rows not in it) run back along a whole segment and meet
+// themselves, that point; else that it closes or branches.
 LAOBJ* not_a_chain(LAOBJ* wire) {
-  const std::optional<StandingPath>& standing = standing_path();
-  LAOBJ* name = lisp::is_nil(wire) ? lisp::nil() : host_call("HOST-INQ-OBJ-PATHNAME", {wire});
-  if (standing && lisp::is_string(name) && lisp::to_utf8(name) == standing->wire &&
-      host::wire::wire_stamp(wire) == standing->built.body_version) {
-    const LaidPath laid = laid_path(standing->rows);
-    if (long long point = first_turn_back(laid)) return lisp::string("The path " + turn_back_text(laid, point));
-  }
+  if (const LaidPath* laid = drawn_rows_of(wire))
+    if (long long point = first_turn_back(*laid)) return lisp::string("The path " + turn_back_text(*laid, point));
   return lisp::string(kNotAChain);
 }
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <string>
 
 #include "cables/model/cable_state.h"
@@ -77,6 +78,30 @@ LAOBJ* part_pathname(LAOBJ* part) {
   return lisp::is_string(name) ? name : lisp::nil();
 }
 
+// The rows of the last wires drawn from rows, each by its wire's name and
+// change stamp (a stamp changes with every change of the wire's body).
+struct DrawnRows {
+  std::string wire;
+  std::uint64_t stamp = 0;
+  LaidPath path;
+};
+constexpr std::size_t kDrawnKept = 4;
+std::deque<DrawnRows>& drawn_rows() {
+  static auto* kept = new std::deque<DrawnRows>();  // lives for the process
+  return *kept;
+}
+
+void keep_drawn_rows(LAOBJ* part, const LaidPath& path) {
+  LAOBJ* name = part_pathname(part);
+  const std::uint64_t stamp = host::wire::wire_stamp(part);
+  if (!lisp::is_string(name) || stamp == 0) return;
+  std::deque<DrawnRows>& kept = drawn_rows();
+  const std::string wire = lisp::to_utf8(name);
+  std::erase_if(kept, [&](const DrawnRows& d) { return d.wire == wire; });
+  kept.push_back({wire, stamp, path});
+  if (kept.size() > kDrawnKept) kept.pop_front();
+}
+
 // want_edges: the edges' selection items are made only for a caller that takes them.
 Values straight_wire(LAOBJ* part, const Rows& points, const std::vector<PathRow>& rows, bool fdbk_pts,
                      LAOBJ* with_bends, bool want_edges) {
@@ -120,6 +145,7 @@ Values wire_feedback_segments(LAOBJ* part, LAOBJ* list, const Rows& points,
   Values out = straight ? straight_wire(part, points, *straight, fdbk_pts, with_bends, want_edges)
                         : segmentwise_wire(part, list, points, fdbk_pts, with_bends);
   fill.done(part);
+  keep_drawn_rows(part, laid.path());
   // A path drawn whole that turns back on itself is named by its point.
   if (out.n > 1 && !lisp::is_nil(out.v[1])) {
     // The answer is held where the collector sees it while the word is shown.
@@ -297,6 +323,7 @@ LAOBJ* moved_in_place(std::vector<PathRow>& rows, LAOBJ* with_bends, LAOBJ* colo
   show_build_notes(wire, standing->rows, standing->built.notes);
   bends_made(standing->built);
   fill.done(wire);
+  keep_drawn_rows(wire, laid.path());
   tell_turn_back(laid.path());
   return wire;
 }
@@ -464,6 +491,17 @@ LAOBJ* wire_feedback_of_table(LAOBJ* check_points, LAOBJ* with_bends, LAOBJ* fdb
 }
 
 }  // namespace
+
+const LaidPath* drawn_rows_of(LAOBJ* wire) {
+  if (lisp::is_nil(wire)) return nullptr;
+  LAOBJ* name = part_pathname(wire);
+  if (!lisp::is_string(name)) return nullptr;
+  const std::string named = lisp::to_utf8(name);
+  const std::uint64_t stamp = host::wire::wire_stamp(wire);
+  for (const DrawnRows& d : drawn_rows())
+    if (d.wire == named && d.stamp == stamp) return &d.path;
+  return nullptr;
+}
 
 const host::wire::BuiltPath* standing_preview_build(LAOBJ* wire) {
   const std::optional<StandingPath>& standing = standing_path();

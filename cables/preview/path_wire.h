@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cables/preview/laid_path.h"
 #include "host/plugin/laobj.h"
 #include "host/plugin/wire_build.h"
 
@@ -58,5 +59,10 @@ class PreviewMarksChange {
 // revision_before: its rows are as they were, and a preview that showed them
 // still does.
 void points_table_lengths_written(std::uint64_t revision_before);
+
+// The rows a wire was drawn from, while it holds what that drawing left in
+// it: the last few wires drawn from rows are kept (the preview of the table
+// and a check's preview of rows not in it). Null for any other wire.
+const LaidPath* drawn_rows_of(LAOBJ* wire);
 
 }  // namespace cables

@@ -10,6 +10,7 @@
 #include "host/dialogs/panel.h"
 #include "host/dialogs/runtime_texts.h"
 #include "host/dialogs/variable_kinds.h"
+#include "host/plugin/error_text.h"
 #include "host/plugin/text.h"
 #include "host/runtime/input_buffer.h"
 #include "host/runtime/message_log.h"
@@ -265,7 +266,7 @@ void DialogAction::interrupted() {
   try {
     detail::exec_hook(lisp::list({symbol_.get(), lisp::symbol(names::kInterruptKey, "FRAME2")}));
   } catch (const std::exception& e) {
-    display_error(text::dialog_failed(name(), e.what()));
+    display_error(text::dialog_failed(name(), ::text::without_function_names(e.what())));
   }
 }
 
@@ -273,7 +274,7 @@ void DialogAction::continued() {
   try {
     detail::exec_hook(lisp::list({symbol_.get(), lisp::symbol(names::kContinueKey, "FRAME2")}));
   } catch (const std::exception& e) {
-    display_error(text::dialog_failed(name(), e.what()));
+    display_error(text::dialog_failed(name(), ::text::without_function_names(e.what())));
   }
 }
 // ------------------------------------------------------------------ OK, cancel, exception
@@ -429,14 +430,15 @@ Next DialogAction::exception(const std::string& what) {
   // in the failure's message.
   std::vector<std::string> dropped;
   if (!programmatic_) dropped = input_buffer().drop_all();
-  display_error(text::failed_with_typed_after(text::dialog_failed(text::lower(name()), what), dropped));
+  display_error(text::failed_with_typed_after(
+      text::dialog_failed(text::lower(name()), ::text::without_function_names(what)), dropped));
   // The exception path: the tool hidden, the dialog's exception step, the
   // clean-up; each may fail on its own without stopping the rest.
   auto attempt = [this](const std::function<void()>& step) {
     try {
       step();
     } catch (const std::exception& e) {
-      display_error(text::dialog_failed(text::lower(name()), e.what()));
+      display_error(text::dialog_failed(text::lower(name()), ::text::without_function_names(e.what())));
     }
   };
   attempt([this] { hide_tool(current_); });
@@ -448,7 +450,7 @@ Next DialogAction::exception(const std::string& what) {
     try {
       hook(names::exit(name()));
     } catch (const std::exception& e) {
-      display_error(text::dialog_failed(text::lower(name()), e.what()));
+      display_error(text::dialog_failed(text::lower(name()), ::text::without_function_names(e.what())));
     }
   }
   return Next::done({});
@@ -467,7 +469,7 @@ void DialogAction::terminate() {
       hook(names::exit(name()));
     }
   } catch (const std::exception& e) {
-    display_error(text::dialog_failed(text::lower(name()), e.what()));
+    display_error(text::dialog_failed(text::lower(name()), ::text::without_function_names(e.what())));
   }
   ended_ = true;
 }

@@ -13,6 +13,7 @@
 #include "host/dialogs/runtime_texts.h"
 #include "host/dialogs/variable_kinds.h"
 #include "host/geometry/points.h"
+#include "host/plugin/error_text.h"
 #include "host/plugin/text.h"
 #include "host/runtime/input_buffer.h"
 #include "host/runtime/message_log.h"
@@ -495,7 +496,7 @@ void DialogAction::carry_out_change_report(const std::string& token, const std::
     after_input(i);
   } catch (const std::exception& e) {
     // What waits goes on: the failure is told, the run is not ended under it.
-    display_error(text::dialog_failed(text::lower(name()), e.what()));
+    display_error(text::dialog_failed(text::lower(name()), ::text::without_function_names(e.what())));
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "host/plugin/error_text.h"
 #include "host/runtime/messages.h"
 #include "host/runtime/startup.h"
 
@@ -70,6 +71,9 @@ std::optional<PendingError>& pending() {
   return *error;
 }
 bool g_error_active = false;
+// The pending error's text began with a function's name, left out: shown
+// alone, it is a sentence of its own and begins with a capital letter.
+bool g_caller_left_out = false;
 
 // The C++ bodies running now, innermost last; %NATIVE-BODY finds its body by
 // index. Bodies are C++ objects of live wrapper frames, never Lisp values.
@@ -94,9 +98,12 @@ void handle_failure(const OnFailure& on_failure) {
   switch (on_failure.kind) {
     case OnFailure::Kind::silent:
       return;
-    case OnFailure::Kind::show:
-      display_error(message);
+    case OnFailure::Kind::show: {
+      std::string shown = message;
+      if (g_caller_left_out && pending() && !shown.empty()) shown[0] = ::text::upper(shown[0]);
+      display_error(shown);
       return;
+    }
     case OnFailure::Kind::custom:
       break;
   }
@@ -246,6 +253,7 @@ bool action_call_active() { return !lisp::is_nil(lisp::symbol_value(frame2("*ACT
 const std::optional<PendingError>& pending_error() { return pending(); }
 
 void set_pending_error(PendingError error) {
+  g_caller_left_out = false;
   pending() = std::move(error);
   g_error_active = true;
 }
@@ -272,9 +280,13 @@ ActionOutcome decode_action_call_error(LAOBJ* thrown) {
     out.ok = true;
     out.result = r.values[1];
   } else if (lisp::eq(kind, kw("FAILURE"))) {
-    set_pending_error({text, {}, {}});
+    // What a person reads, and a caller words into its own message: no
+    // function's name.
+    std::string said = ::text::without_function_names(text);
+    set_pending_error({said, {}, {}});
+    g_caller_left_out = said != text;
   } else if (!g_error_active || !pending()) {
-    set_pending_error({"The command failed: " + text, {}, {}});
+    set_pending_error({"The command failed: " + ::text::without_function_names(text), {}, {}});
   }
   return out;
 }

@@ -21,6 +21,7 @@ TEST(ShownText, InternalsAreNamed) {
       {"Exception in rigid_cable: kro-insert-points-table-row: the coordinate lies outside", "a function's name"},
       {"add-point-to-table: no row", "a function's name"},
       {"gpnt3d-x:", "a function's name"},
+      {"The cable cannot be opened: KRO-READ-CABLE-DATA: the record is damaged", "a function's name"},
   };
   for (const Case& c : cases) EXPECT_EQ(fuzz::internals_in(c.text, ""), c.what) << c.text;
 }

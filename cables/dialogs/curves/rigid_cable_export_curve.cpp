@@ -6,6 +6,7 @@
 
 #include "cables/dialogs/curves/curve_rows.h"
 #include "cables/model/cable_objects.h"
+#include "host/plugin/error_text.h"
 
 namespace cables {
 namespace {
@@ -176,7 +177,7 @@ lisp::Ref export_rows(DialogRun& run) {
     if (r.ok) {
       built = !lisp::is_nil(r.value()) && wire_complete(r.value(), rows);
     } else {
-      failure = r.error;
+      failure = ::text::without_function_names(r.error);
     }
   }
   if (!built) {

@@ -17,6 +17,7 @@
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
 #include "cables/model/points_table.h"
+#include "cables/preview/preview_messages.h"
 #include "host/plugin/dialog_decl.h"
 
 namespace cables {
@@ -122,7 +123,16 @@ void save_sub_points(DialogRun& run) {
   kcall("KRO-WRITE-SUBPOINTS-TO-LTAB", {run.local("segment"), lisp::list(sub), kw("S-TYPE"), kw("SPLINE-ARC")});
 }
 
+// What a write of the editor was, as its message names the rows it wrote:
+// they are taken, and what the preview then finds wrong with them says so
+// and what the build will need, once.
+constexpr const char* kMovedTaken = "The moved interpolation point was taken into the points table";
+constexpr const char* kDeletedTaken =
+    "The spline without the deleted interpolation point was taken into the points table";
+constexpr const char* kSplitTaken = "The two splines of the split were taken into the points table";
+
 LAOBJ* update_edit_points(DialogRun& run) {
+  WrittenRows written(kMovedTaken);
   save_sub_points(run);
   return kcall("KRO-UPDATE-CABLE-FEEDBACK");
 }
@@ -155,6 +165,7 @@ LAOBJ* ok_action(DialogRun& run) {
     if (n >= 1 && n + 1 < static_cast<long long>(points.size())) points.erase(points.begin() + n);
     set_spline_points(run, points);
   }
+  WrittenRows written(mode(run, "split_i_pt") ? kSplitTaken : mode(run, "delete_i_pt") ? kDeletedTaken : kMovedTaken);
   if (mode(run, "split_i_pt"))
     save_splitted_spline(run);
   else

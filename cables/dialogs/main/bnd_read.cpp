@@ -21,6 +21,7 @@
 #include "cables/model/stored_record.h"
 #include "cables/preview/point_markers.h"
 #include "host/plugin/dialog_decl.h"
+#include "host/plugin/error_text.h"
 #include "host/plugin/file_names.h"
 #include "host/plugin/text.h"
 #include "host/plugin/wire_build.h"
@@ -218,7 +219,7 @@ std::string check_size(const BndShape& shape) {
   }
   lisp::Result r = lisp::call(ksym("IS-CABLE-DATA-VALID"), {uid, lisp::string(text)});
   set_cable_var(kw("CURRENT-SHAPE-PARAMS"), kept);
-  if (!r.ok) return r.error;
+  if (!r.ok) return ::text::without_function_names(r.error);
   if (!lisp::eq(r.value(), kw("ERROR"))) {
     // What the file would make current: the file's values over the catalog's row.
     LAOBJ* refused = section_refusal(uid, params);

@@ -23,6 +23,7 @@
 #include "cables/model/size_limits.h"
 #include "cables/model/solid_members.h"
 #include "cables/model/stored_record.h"
+#include "host/plugin/error_text.h"
 #include "host/plugin/text.h"
 
 namespace cables::main_dialog {
@@ -118,20 +119,6 @@ void undo_cable_state(DialogRun& run) {
 }
 
 namespace {
-
-// A reader's error text without the name of the function that raised it
-// ("kro-change-points-table-contents: the coordinate ..."), as a person
-// reads it.
-std::string without_caller(const std::string& text) {
-  std::size_t colon = text.find(": ");
-  if (colon == std::string::npos || colon == 0) return text;
-  for (std::size_t i = 0; i < colon; ++i) {
-    char c = text[i];
-    if (!(std::islower(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c)) || c == '-'))
-      return text;
-  }
-  return text.substr(colon + 2);
-}
 
 // The straight and bend lengths, bend angles and bend planes the points
 // table's rows hold: as the build stored them with its points when the
@@ -256,7 +243,7 @@ bool init_cable_data(DialogRun& run, LAOBJ* part, bool initializing) {
     lisp::Result r = lisp::call(ksym("KRO-READ-CABLE-DATA"), {part});
     if (!r.ok) {
       taken = false;
-      std::string why = without_caller(r.error);
+      std::string why = ::text::without_function_names(r.error);
       // The cable is named: the part picked may not be the one whose
       // record was read.
       const std::string unnamed = "The cable cannot be opened: ";

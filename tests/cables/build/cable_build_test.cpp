@@ -234,6 +234,61 @@ TEST_F(CableBuild, EveryFailedBuildLeavesTheModelAsItWas) {
   EXPECT_NE(run("(build \"/c\" :conn1-data '(:name \"plug\"))"), "NIL") << (errors().empty() ? "" : errors().back());
 }
 
+// A connector or component whose part file is there but does not load (a
+// damaged file) refuses the build in one message that names it and why,
+// whatever else the build holds (both connectors and a component of damaged
+// files): the cable is never built without it, and the model and the
+// caller's cable are as they were, as part and as assembly, by call and by
+// the dialog's Build. The files mended, the same build goes through.
+TEST_F(CableBuild, APartFileThatDoesNotLoadRefusesTheBuildInOneMessage) {
+  const std::string dir = testing::TempDir() + "damaged_parts";
+  step("(ensure-directories-exist \"" + dir + "/\")");
+  for (const char* name : {"plug", "clip"})
+    step("(with-open-file (s \"" + dir + "/" + name +
+         ".pkg\" :direction :output :if-exists :supersede) (write-line \"not a part file\" s))");
+  // The shape's part file folders, pointed at the damaged files.
+  step(
+      "(defun point-parts-at (ltab dir) (dotimes (r (host-get-logical-table-number-of-rows ltab))"
+      "  (when (equal (host-read-logical-table-cell ltab :row r :column :uid) \"Round\")"
+      "    (host-write-logical-table-cell ltab :row r :column :directory :value dir))))");
+  const std::string kept =
+      run("(list (get-obj-lib \"Round\" :ltab +kro-connector-ltab+)"
+          " (get-obj-lib \"Round\" :ltab +kro-component-ltab+))");
+  step("(point-parts-at +kro-connector-ltab+ \"" + dir + "\") (point-parts-at +kro-component-ltab+ \"" + dir + "\")");
+  const std::string told = "The cable was not built: connector 1 (plug) could not be loaded from its part file: \"" +
+                           dir + "/plug.pkg\" is not a readable STEP part file; mend the file, or choose another one";
+  const std::string items =
+      " :conn1-data '(:name \"plug\") :conn2-data '(:name \"plug\")"
+      " :comp-list '((:component \"clip\" :dist_len 100 :dist_type :distance :from_end :start))";
+  test::step("(in-package \"LUMO-CABLES\") (defvar *wire* nil)");
+  for (const char* method : {":part", ":assy"}) {
+    SCOPED_TRACE(method);
+    step("(setf *wire* (lay-out '((0 0 0) (200 0 0) (200 150 0))))");
+    host::message_log().clear();
+    const std::string before = run("(digest)"), callers = run("(callers-cable)");
+    EXPECT_EQ(run(std::string("(build \"/c\" :build-method ") + method + items + ")"), "NIL");
+    EXPECT_EQ(errors(), std::vector<std::string>{told});
+    EXPECT_EQ(run("(digest)"), before);
+    EXPECT_EQ(run("(callers-cable)"), callers);
+  }
+  // The dialog's Build: refused in the one message, no cable part made, the
+  // dialog goes on.
+  host::dialogs::runtime().feed("rigid_cable \"/d\" 0,0,0 200,0,0 200,150,0 :conn1 \"plug\"");
+  host::message_log().clear();
+  host::dialogs::runtime().feed(":build_cbl");
+  EXPECT_EQ(errors(), std::vector<std::string>{told});
+  EXPECT_EQ(run("(list (host-pathname-to-obj \"/d\") (oli::host-inq-curr-cmds))"), "(NIL (\"RIGID_CABLE\"))");
+  host::dialogs::runtime().feed("cancel");
+  // Mended: the same build of both connectors and the component goes through.
+  step("(point-parts-at +kro-connector-ltab+ (first '" + kept + ")) (point-parts-at +kro-component-ltab+ (second '" +
+       kept + "))");
+  step("(setf *wire* (lay-out '((0 0 0) (200 0 0) (200 150 0))))");
+  host::message_log().clear();
+  EXPECT_NE(run(std::string("(build \"/c\" :build-method :assy") + items + ")"), "NIL");
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(run("(length (children \"/c\"))"), "4");
+}
+
 // A caller's wire that runs out along itself and back (its corners sharp, so
 // the preview drew it), built from the preview or given as the wire: refused
 // by the walk's one message, which names the cause, never followed by a

@@ -156,7 +156,7 @@ TEST_F(TurnUnitedItem, RefusalsLeaveTheModelAsItWas) {
       {"an axis of one point",
        "(move :nocheck :by_feature (select_by_name :s_feature \"/c/Conn1\") :transformation :rotate "
        ":axis :two_pta (pt 0 0 0) (pt 0 0 0) :rotation_angle 0.5 :done)",
-       "the two axis points coincide"},
+       "The two axis points coincide"},
   };
   ASSERT_NE(run("(build \"/c\" \"clip\" \"plug\")"), "NIL");
   for (const auto& c : cases) {

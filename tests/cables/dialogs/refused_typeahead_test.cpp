@@ -75,7 +75,7 @@ TEST_F(RefusedTypeAhead, TheRestOfARefusedLineIsDroppedNamedAndTheDialogGoesOn) 
   // A build refused deep inside (its path selection fails), for the last rows.
   const std::string deep =
       std::string(ell) + "|(defun is-path-elem (e) (declare (ignore e)) (error \"selection refused\"))";
-  const std::string refused_deep = "GET_SELECTION: the check function failed: selection refused";
+  const std::string refused_deep = "The check function failed: selection refused";
   const Row rows[] = {
       {"a length field's check", ell, ":bend_rad -5 complete",
        std::string("The bend radius is below 0: enter a positive radius") + kRest + "complete", "(\"RIGID_CABLE\")",

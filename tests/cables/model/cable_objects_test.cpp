@@ -162,14 +162,13 @@ TEST_F(CableObjects, AFailedCreationIsShownAndAnswersNil) {
   std::string before = test::printed("(host-model-digest)");
   EXPECT_EQ(test::printed("(kro::kro-create-cable-obj \"/nowhere/c\" :part)"), "NIL");
   EXPECT_EQ(test::printed("(kro::kro-create-cable-obj \"/nowhere/c\" :assy)"), "NIL");
-  EXPECT_EQ(errors(), (std::vector<std::string>{"CREATE_PART: no item is named \"/nowhere\"",
-                                                "CREATE_ASSEMBLY: no item is named \"/nowhere\""}));
+  EXPECT_EQ(errors(), (std::vector<std::string>{"No item is named \"/nowhere\"", "No item is named \"/nowhere\""}));
   EXPECT_EQ(test::printed("(host-model-digest)"), before);
 
   test::step("(kro::set-kro-var :part_number \"bad/name\")");
   EXPECT_EQ(test::printed("(list (kro::kro-create-cable-obj \"/a\" :assy) (host-inq-obj-children (at \"/a\")))"),
             "(NIL NIL)");
-  EXPECT_EQ(errors().back(), "CREATE_PART: the name \"bad/name\" is not a valid name (it contains a \"/\")");
+  EXPECT_EQ(errors().back(), "The name \"bad/name\" is not a valid name (it contains a \"/\")");
 }
 
 // A connector part loaded from its file takes the place of the member of its

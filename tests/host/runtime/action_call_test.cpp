@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/plugin/text.h"
 #include "host/runtime/message_log.h"
 
 namespace {
@@ -205,6 +206,39 @@ TEST_F(ActionCall, ThrownValuesAreDecoded) {
       "NIL");
   EXPECT_EQ(errors(), V{"This command cannot be called at this moment."});
   EXPECT_EQ(eval_printed("(multiple-value-list (frame2::decode-action-call-error '(:ok 3)))"), "(T 3)");
+}
+
+// A host error names the function that raised it, for the Lisp caller; the
+// error box and the error object a caller words its own message from give
+// it as a person reads it, without any function's name (the box as a
+// sentence of its own). Texts whose heads are no function's name keep them.
+TEST_F(ActionCall, AnErrorIsShownWithoutTheNamesOfFunctions) {
+  const struct {
+    const char* raised;
+    const char* object;  // the error object's text; the box's begins with a capital
+  } cases[] = {
+      {"GET_SELECTION: the check function failed: selection refused", "the check function failed: selection refused"},
+      {"LOAD_PACKAGE: \"/p/plug.pkg\" is not a readable STEP part file",
+       "\"/p/plug.pkg\" is not a readable STEP part file"},
+      {"kro-read-cable-data: the coordinate lies outside", "the coordinate lies outside"},
+      {"geo::bspline-cv-by-interpolation: the points repeat", "the points repeat"},
+      {"The cable cannot be built: GENERAL_SWEEP_DIA: the path has a sharp corner",
+       "The cable cannot be built: the path has a sharp corner"},
+      {"Spline-mode: the next points are interpolation points",
+       "Spline-mode: the next points are interpolation points"},
+      {"/p/x.BND:1: not a BND file", "/p/x.BND:1: not a BND file"},
+      {"Hostname: none", "Hostname: none"},
+  };
+  for (const auto& c : cases) {
+    host::message_log().clear();
+    std::string raise =
+        std::string("(frame2:with-action-call () (error \"~A\" ") + lisp::prin1(lisp::string(c.raised)) + "))";
+    EXPECT_EQ(eval_printed(raise), "NIL");
+    std::string shown = c.object;
+    shown[0] = text::upper(shown[0]);
+    EXPECT_EQ(errors(), V{shown}) << c.raised;
+    EXPECT_EQ(eval_printed("(oli::host-inq-error-obj :message)"), lisp::prin1(lisp::string(c.object)));
+  }
 }
 
 TEST_F(ActionCall, ErrorObjectQueriesRejectUnknownKeys) {

@@ -508,12 +508,13 @@ TEST_F(CurveDialogs, ARefusedPathIsToldOncePerPath) {
   host::message_log().clear();
   type(":accept");
   EXPECT_EQ(errors(), std::vector<std::string>{refused});
-  // The other start end makes other rows, which branch: told once, though
-  // the check walks the path several times.
+  // The other start end makes other rows, which run back along the table's
+  // segment: told once as such, in the words the build uses, though the
+  // check walks the path several times.
   host::message_log().clear();
   type(":flip_start :on");
-  EXPECT_EQ(errors(), std::vector<std::string>{
-                          "The wire's path is closed or branches: a cable path must be one open chain of edges"});
+  EXPECT_EQ(errors(), std::vector<std::string>{"The path turns back on itself at point 2 and comes back to point 1 at "
+                                               "point 3; delete points 2 and 3"});
   // Its Accept is refused once, the table as it was.
   host::message_log().clear();
   type(":accept");

@@ -108,6 +108,30 @@ TEST_F(IPointEditor, AStartOnNoInterpolationPointIsRefused) {
   }
 }
 
+// Rows the editor writes are taken: where the cable cannot be built along
+// them, the one message says they were taken and what the build will need,
+// as the curve dialogs' rows are told; Next and OK on the same rows tell
+// nothing more, and the table keeps what the editor wrote.
+TEST_F(IPointEditor, RowsTakenThatTheBuildCannotTakeSaySoOnce) {
+  test::eval(
+      "(kro::set-cable-var :bend_rad 30)"
+      "(kro::update-table-with-points-rad-list (list (list (pt 0 0 0) 30 :line) (list (pt 300 0 0) 30 :line)"
+      " (list (pt 300 300 0) 30 :line) (list (list (pt 450 400 0) (pt 600 300 0)) 30 :spline-arc)))"
+      "(kro::kro-update-cable-feedback) (vertex-at 450 400 0)");
+  host::message_log().clear();
+  runtime().feed(":edit_i :z_coor 50");
+  EXPECT_EQ(errors(),
+            std::vector<std::string>{
+                "The moved interpolation point was taken into the points table, but the cable cannot be built until "
+                "this is mended: the bend at point 3 cannot be made: the curve next to it leaves the plane of the "
+                "bend, so no circular bend of radius 30 touches both segments; put the curve's points near point 3 "
+                "in the plane of its two segments, or make the curve next to point 3 a straight segment"});
+  host::message_log().clear();
+  runtime().feed(":next :accept");
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(test::eval("(nth 3 (rows))"), "(:SPLINE-ARC \"450.0,400.0,50.0\" \"600.0,300.0,0.0\")");
+}
+
 // A drag refused as a duplicate writes nothing, then or at OK.
 TEST_F(IPointEditor, ARefusedDragWritesNothingLater) {
   runtime().feed(":edit_i");
