@@ -451,7 +451,7 @@ TEST_F(RefusedChanges, TheWrapperShowsTheRefusalAndTheModelStays) {
                            (host-inq-obj-pathname (host-pathname-to-obj "/ro")))))"),
             R"((NIL T "/ro"))");
   EXPECT_EQ(host::message_log().texts(host::MessageKind::error),
-            std::vector<std::string>{"CHANGE_NAME_PA: the item \"/ro\" is read-only"});
+            std::vector<std::string>{"The item \"/ro\" is read-only"});
 }
 
 }  // namespace

@@ -117,7 +117,8 @@ TEST(Solids, FailedSweepsLeaveTheModelAsItWas) {
                        (general_sweep_dia :add_material :blank_part "/cable" :wp "/rigid_cable_wp" :spine (edges))))"),
               "NIL");
     std::string message = run("(host-inq-error-obj :message)");
-    EXPECT_NE(message.find("GENERAL_SWEEP_DIA: "), std::string::npos) << message;
+    // The reason as a person reads it: no command's name.
+    EXPECT_EQ(message.find("GENERAL_SWEEP_DIA"), std::string::npos) << message;
     EXPECT_NE(message.find(c.text), std::string::npos) << message;
     EXPECT_EQ(run("(host-model-digest)"), before);
     run_step("(delete_3d \"/cable\") (delete_3d \"/rigid_cable_wp\")");
