@@ -288,7 +288,7 @@ TEST_F(PathEdges, ACurveTighterThanTheCableIsNamedByItsRows) {
 // naming both places and how far apart to lay them, and the model stays as
 // it was; laid as far apart as the refusal names (a hair more than the
 // section's size, rounded up where the user's unit shows it: 6.001 mm,
-// 0.237 in), the same path builds.
+// 0.2362244097 in), the same path builds.
 TEST_F(PathEdges, ATubeThatPassesThroughItselfIsRefused) {
   struct Case {
     double lift;  // how far the last leg passes above the first (mm)
@@ -296,8 +296,12 @@ TEST_F(PathEdges, ATubeThatPassesThroughItselfIsRefused) {
     const char* apart = "6.001";  // as the refusal names it
     bool inches = false;
   };
-  const Case cases[] = {
-      {0, false}, {5, false}, {6.001, true}, {6.5, true}, {5, false, "0.237", true}, {0.237 * 25.4, true, "", true}};
+  const Case cases[] = {{0, false},
+                        {5, false},
+                        {6.001, true},
+                        {6.5, true},
+                        {5, false, "0.2362244097", true},
+                        {0.2362244097 * 25.4, true, "", true}};
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.lift) + (c.inches ? " (inches)" : ""));
