@@ -717,6 +717,26 @@ TEST_F(StoredRecord, OkReportsOnlyAChangeItMade) {
   EXPECT_EQ(run("(stored-prop \"/k\" :current-shape-params)"), "(:DIAMETER 6 :MIN_STR_DIST 30)");
 }
 
+// A cable opened again and given, as typed, the value a field already holds
+// (or another value and then the one it holds) is not changed: OK reports no
+// change, the record is as stored and the model as it was.
+TEST_F(StoredRecord, AFieldTypedBackToItsValueIsNoChange) {
+  build_typed("/k");
+  const std::string stored = run("(stored-data \"/k\")"), model = run("(host-model-digest)");
+  for (const char* typed : {":bend_rad 30", ":cable_dia_vals \"6\"", ":shape_rot 0", ":bend_rad 45 :bend_rad 30"}) {
+    SCOPED_TRACE(typed);
+    open_quietly("/k");
+    runtime().feed(typed);
+    runtime().feed("complete");
+    EXPECT_FALSE(running());
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    expect_no_modified();
+    EXPECT_EQ(run("(stored-data \"/k\")"), stored);
+    root_current();
+    EXPECT_EQ(run("(host-model-digest)"), model);
+  }
+}
+
 // With no size left to keep (the shape's function now refuses the stored
 // size and every size of the shape's catalog), the cable opens without a
 // size: Build says so in words, OK is refused, and a size chosen mends it.
