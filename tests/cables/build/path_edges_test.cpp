@@ -386,6 +386,22 @@ TEST_F(PathEdges, AStraightIsNeverSaidToMeetItself) {
             "meets the stretch from point 4 to point 5; lay these two stretches at least 6.001 apart");
 }
 
+// A flat cable of 20 x 2 bent the easy way round a coil whose last leg runs
+// beside its first in the bends' plane, 2.5 from it: the two legs lie side
+// by side across the section's thickness (2), so they keep clear of each
+// other and the cable builds, with volume = section x centreline; the
+// refusal "lay these two stretches at least 20.001 apart" is not true of it.
+TEST_F(PathEdges, AFlatCablesLegsSideBySideAcrossItsThicknessBuild) {
+  using host::dialogs::runtime;
+  step("(kro-set-default-shape \"Flat\" 1)");
+  host::message_log().clear();
+  runtime().feed("rigid_cable \"/side\" :bend_rad 10 0,0,0 200,0,0 200,100,0 0,100,0 0,2.5,0 150,2.5,0 :build_cbl");
+  EXPECT_TRUE(errors().empty()) << first_error();
+  runtime().feed("complete");
+  ASSERT_TRUE(runtime().running().empty()) << first_error();
+  EXPECT_NEAR(number("(volume \"/side\")") / ((18 * 2 + M_PI) * number("(stored-length \"/side\")")), 1.0, 1e-9);
+}
+
 // One spline that loops back across its own start meets itself: the
 // refusal names that one stretch.
 TEST_F(PathEdges, ASplineThatCrossesItselfIsRefusedNamingIt) {
