@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/dialogs/action_runtime.h"
 #include "host/lisp/bridge.h"
 #include "host/runtime/input_buffer.h"
 #include "host/runtime/message_log.h"
@@ -287,6 +288,31 @@ TEST_F(CableBuild, APartFileThatDoesNotLoadRefusesTheBuildInOneMessage) {
   EXPECT_NE(run(std::string("(build \"/c\" :build-method :assy") + items + ")"), "NIL");
   EXPECT_TRUE(errors().empty()) << errors().front();
   EXPECT_EQ(run("(length (children \"/c\"))"), "4");
+}
+
+// A connector and a component whose part files are missing are left out,
+// each with a warning that names it as every other build message does
+// ("connector 1 (plug)", "component 1 (clip)"), never by the key its data
+// is kept under.
+TEST_F(CableBuild, AMissingPartFileIsToldInAPersonsWords) {
+  const std::string dir = testing::TempDir() + "no_parts";
+  step("(ensure-directories-exist \"" + dir + "/\")");
+  step(
+      "(defun point-parts-at (ltab dir) (dotimes (r (host-get-logical-table-number-of-rows ltab))"
+      "  (when (equal (host-read-logical-table-cell ltab :row r :column :uid) \"Round\")"
+      "    (host-write-logical-table-cell ltab :row r :column :directory :value dir))))");
+  step("(point-parts-at +kro-connector-ltab+ \"" + dir + "\") (point-parts-at +kro-component-ltab+ \"" + dir + "\")");
+  host::message_log().clear();
+  host::dialogs::runtime().feed(
+      "rigid_cable \"/m\" 0,0,0 200,0,0 200,150,0 :conn1 \"plug\" :comp_edit '(:action :add :row nil) "
+      ":comp_name \"clip\" :comp_dist_type :distance :comp_distance 50 :accept");
+  ASSERT_TRUE(errors().empty()) << errors().front();
+  host::dialogs::runtime().feed(":build_cbl");
+  const std::vector<std::string> said = warnings();
+  ASSERT_EQ(said.size(), 2u) << (said.empty() ? "no warning" : said.back());
+  EXPECT_EQ(said[0], "The part file of connector 1 (plug) was not found in " + dir + "; it is left out");
+  EXPECT_EQ(said[1], "The part file of component 1 (clip) was not found in " + dir + "; it is left out");
+  host::dialogs::runtime().feed("cancel");
 }
 
 // A caller's wire that runs out along itself and back (its corners sharp, so
