@@ -235,6 +235,16 @@ TEST_F(CableBuild, EveryFailedBuildLeavesTheModelAsItWas) {
   EXPECT_NE(run("(build \"/c\" :conn1-data '(:name \"plug\"))"), "NIL") << (errors().empty() ? "" : errors().back());
 }
 
+// The round shape's connector and component part files looked for in dir.
+void point_round_parts_at(const std::string& dir) {
+  test::step(
+      "(defun point-parts-at (ltab dir) (dotimes (r (host-get-logical-table-number-of-rows ltab))"
+      "  (when (equal (host-read-logical-table-cell ltab :row r :column :uid) \"Round\")"
+      "    (host-write-logical-table-cell ltab :row r :column :directory :value dir))))");
+  test::step("(point-parts-at +kro-connector-ltab+ \"" + dir + "\") (point-parts-at +kro-component-ltab+ \"" + dir +
+             "\")");
+}
+
 // A connector or component whose part file is there but does not load (a
 // damaged file) refuses the build in one message that names it and why,
 // whatever else the build holds (both connectors and a component of damaged
@@ -248,14 +258,10 @@ TEST_F(CableBuild, APartFileThatDoesNotLoadRefusesTheBuildInOneMessage) {
     step("(with-open-file (s \"" + dir + "/" + name +
          ".pkg\" :direction :output :if-exists :supersede) (write-line \"not a part file\" s))");
   // The shape's part file folders, pointed at the damaged files.
-  step(
-      "(defun point-parts-at (ltab dir) (dotimes (r (host-get-logical-table-number-of-rows ltab))"
-      "  (when (equal (host-read-logical-table-cell ltab :row r :column :uid) \"Round\")"
-      "    (host-write-logical-table-cell ltab :row r :column :directory :value dir))))");
   const std::string kept =
       run("(list (get-obj-lib \"Round\" :ltab +kro-connector-ltab+)"
           " (get-obj-lib \"Round\" :ltab +kro-component-ltab+))");
-  step("(point-parts-at +kro-connector-ltab+ \"" + dir + "\") (point-parts-at +kro-component-ltab+ \"" + dir + "\")");
+  point_round_parts_at(dir);
   const std::string told = "The cable was not built: connector 1 (plug) could not be loaded from its part file: \"" +
                            dir + "/plug.pkg\" is not a readable STEP part file; mend the file, or choose another one";
   const std::string items =
@@ -297,11 +303,7 @@ TEST_F(CableBuild, APartFileThatDoesNotLoadRefusesTheBuildInOneMessage) {
 TEST_F(CableBuild, AMissingPartFileIsToldInAPersonsWords) {
   const std::string dir = testing::TempDir() + "no_parts";
   step("(ensure-directories-exist \"" + dir + "/\")");
-  step(
-      "(defun point-parts-at (ltab dir) (dotimes (r (host-get-logical-table-number-of-rows ltab))"
-      "  (when (equal (host-read-logical-table-cell ltab :row r :column :uid) \"Round\")"
-      "    (host-write-logical-table-cell ltab :row r :column :directory :value dir))))");
-  step("(point-parts-at +kro-connector-ltab+ \"" + dir + "\") (point-parts-at +kro-component-ltab+ \"" + dir + "\")");
+  point_round_parts_at(dir);
   host::message_log().clear();
   host::dialogs::runtime().feed(
       "rigid_cable \"/m\" 0,0,0 200,0,0 200,150,0 :conn1 \"plug\" :comp_edit '(:action :add :row nil) "
