@@ -390,8 +390,8 @@ TEST_P(BuiltValues, AStoredSizeWrittenOtherwiseIsNoChangeAtOk) {
   const char* forms[] = {
       "(reduce #'append (reverse (pairs P)))",
       "(mapcar (lambda (v) (if (integerp v) (float v 1d0) v)) P)",
-      "(reduce #'append (remove-if-not (lambda (kv) (member (car kv) (host-get-logical-table-key-column-identifiers "
-      "(stored-prop NAME :shape-uid)))) (pairs P)))",
+      ("(reduce #'append (remove-if-not (lambda (kv) (member (car kv) (host-get-logical-table-key-column-identifiers "
+       "(stored-prop NAME :shape-uid)))) (pairs P)))"),
   };
   int n = 0;
   for (const char* form : forms) {
