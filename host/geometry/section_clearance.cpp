@@ -1,12 +1,9 @@
 #include "host/geometry/section_clearance.h"
 
 #include <BRepAdaptor_Curve.hxx>
-#include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
-#include <BRepExtrema_DistShapeShape.hxx>
 #include <Bnd_Box.hxx>
 #include <Extrema_ExtPC.hxx>
-#include <GCPnts_AbscissaPoint.hxx>
 #include <Standard_Failure.hxx>
 #include <TopoDS_Shape.hxx>
 
@@ -14,6 +11,9 @@
 
 #include "host/geometry/bend_reach.h"
 #include "host/geometry/curve.h"
+#include "host/geometry/kernel_guard.h"
+#include "host/geometry/shape_bounds.h"
+#include "host/geometry/shape_distance.h"
 #include "host/geometry/solid_ops.h"
 #include "host/geometry/sweep.h"
 
@@ -30,22 +30,24 @@ struct SweptStretch {
 // The point of the edge nearest to p (its end nearest where the kernel
 // finds none).
 gp_Pnt nearest_on(const TopoDS_Edge& edge, const gp_Pnt& p) {
-  BRepAdaptor_Curve c(edge);
-  Extrema_ExtPC ext(p, c);
-  gp_Pnt best = c.Value(c.FirstParameter());
-  if (c.Value(c.LastParameter()).Distance(p) < best.Distance(p)) best = c.Value(c.LastParameter());
-  if (ext.IsDone())
-    for (int k = 1; k <= ext.NbExt(); ++k)
-      if (ext.Point(k).Value().Distance(p) < best.Distance(p)) best = ext.Point(k).Value();
-  return best;
+  return guarded("host_project", "finding the point of a curve nearest a point", [&](KernelKeep& keep) {
+    const auto& c = keep.make<BRepAdaptor_Curve>(edge);
+    const auto& ext = keep.make<Extrema_ExtPC>(p, c);
+    gp_Pnt best = c.Value(c.FirstParameter());
+    if (c.Value(c.LastParameter()).Distance(p) < best.Distance(p)) best = c.Value(c.LastParameter());
+    if (ext.IsDone())
+      for (int k = 1; k <= ext.NbExt(); ++k)
+        if (ext.Point(k).Value().Distance(p) < best.Distance(p)) best = ext.Point(k).Value();
+    return best;
+  });
 }
 
 // The path's length from its start to the edge's start.
 std::vector<double> starts_along(const std::vector<TopoDS_Edge>& path) {
   std::vector<double> s(path.size() + 1, 0);
   for (std::size_t i = 0; i < path.size(); ++i) {
-    BRepAdaptor_Curve c(path[i]);
-    s[i + 1] = s[i] + GCPnts_AbscissaPoint::Length(c);
+    const BRepAdaptor_Curve c(path[i]);
+    s[i + 1] = s[i] + curve_length(c, c.FirstParameter(), c.LastParameter());
   }
   return s;
 }
@@ -70,8 +72,7 @@ std::optional<SelfClash> find_section_clash(const std::vector<TopoDS_Edge>& path
     TopoDS_Shape solid = solids::pipe_solid(BRepBuilderAPI_MakeWire(edge), profile.wire(*at));
     frame.along(edge);
     if (solid.IsNull()) continue;
-    SweptStretch stretch{i, solid, {}};
-    BRepBndLib::Add(solid, stretch.box);
+    SweptStretch stretch{i, solid, shape_bounds(solid)};
     stretch.box.Enlarge(kResolution);
     swept.push_back(std::move(stretch));
   }
@@ -82,19 +83,19 @@ std::optional<SelfClash> find_section_clash(const std::vector<TopoDS_Edge>& path
       const SweptStretch &p = swept[a], &q = swept[b];
       // Stretches that join share the section where they join.
       if (q.edge == p.edge + 1 || p.box.IsOut(q.box)) continue;
-      BRepExtrema_DistShapeShape distance(p.solid, q.solid);
-      if (!distance.IsDone() || distance.Value() > kResolution || distance.NbSolution() < 1) continue;
+      const std::optional<ShapeDistance> distance = measure_distance(p.solid, q.solid);
+      if (!distance || distance->value > kResolution) continue;
       if (along.empty()) along = starts_along(path);
       // The places named are the centreline's nearest to where they meet.
-      const gp_Pnt first = nearest_on(path[p.edge], distance.PointOnShape1(1)),
-                   second = nearest_on(path[q.edge], distance.PointOnShape2(1));
+      const gp_Pnt first = nearest_on(path[p.edge], distance->on_first),
+                   second = nearest_on(path[q.edge], distance->on_second);
       SelfClash clash{first, second, first.Distance(second), along[q.edge] - along[p.edge + 1]};
       if (!closest || clash.distance < closest->distance) closest = clash;
     }
   return closest;
 } catch (const Standard_Failure&) {
   // Where the kernel cannot sweep or measure the stretches, the tube check
-  // stands alone.
+  // stands alone (a fault inside it is no such answer: it is refused).
   return std::nullopt;
 }
 

@@ -15,9 +15,28 @@ thread_local bool t_trying = false;
 constexpr std::size_t kTriesPerSpline = 2;
 constexpr int kMostTrials = 3;
 
-// The spline's two halves at its interpolation point k (in path order): the
-// spline up to it, and the one from it leaving along the first.
-std::vector<EdgePtr> halves_at(const std::vector<gp_Pnt>& points, std::size_t k) {
+}  // namespace
+
+std::vector<gp_Pnt> points_along(const Edge& spline) {
+  std::vector<gp_Pnt> points = spline.curve()->interpolation_points();
+  if (spline.s_end() < spline.s_start()) std::reverse(points.begin(), points.end());
+  return points;
+}
+
+std::vector<std::size_t> split_points_by_growth(const std::vector<gp_Pnt>& points) {
+  std::vector<std::pair<double, std::size_t>> growth;
+  for (std::size_t k = 1; k + 2 < points.size(); ++k) {
+    const double before = points[k - 1].Distance(points[k]), after = points[k].Distance(points[k + 1]);
+    growth.emplace_back(std::max(before / after, after / before), k);
+  }
+  std::sort(growth.rbegin(), growth.rend());
+  std::vector<std::size_t> order;
+  order.reserve(growth.size());
+  for (const auto& g : growth) order.push_back(g.second);
+  return order;
+}
+
+std::vector<EdgePtr> spline_halves(const std::vector<gp_Pnt>& points, std::size_t k) {
   const std::vector<gp_Pnt> near(points.begin(), points.begin() + static_cast<long>(k) + 1),
       far(points.begin() + static_cast<long>(k), points.end());
   const EdgePtr first =
@@ -26,8 +45,6 @@ std::vector<EdgePtr> halves_at(const std::vector<gp_Pnt>& points, std::size_t k)
   along.front() = first->tangent(first->s_end());
   return {first, Edge::make(interpolate_bspline(far, along), Vertex::make(far.front()), Vertex::make(far.back()))};
 }
-
-}  // namespace
 
 std::optional<SectionSplit> split_that_sweeps(const Profile& profile, const gp_Ax3& plane,
                                               const std::vector<EdgePtr>& path, const gp_Trsf& to_global) {
@@ -40,25 +57,17 @@ std::optional<SectionSplit> split_that_sweeps(const Profile& profile, const gp_A
   for (std::size_t i = 0; i < path.size(); ++i) {
     const Edge& e = *path[i];
     if (e.curve()->kind() != CurveKind::bspline) continue;
-    std::vector<gp_Pnt> points = e.curve()->interpolation_points();
+    const std::vector<gp_Pnt> points = points_along(e);
     if (points.size() < 4) continue;
-    if (e.s_end() < e.s_start()) std::reverse(points.begin(), points.end());
-    // The points where the spacing grows most first (a cluster's end); each
-    // half keeps at least two points and the second three.
-    std::vector<std::pair<double, std::size_t>> order;
-    for (std::size_t k = 1; k + 2 < points.size(); ++k) {
-      const double before = points[k - 1].Distance(points[k]), after = points[k].Distance(points[k + 1]);
-      order.emplace_back(std::max(before / after, after / before), k);
-    }
-    std::sort(order.rbegin(), order.rend());
+    const std::vector<std::size_t> order = split_points_by_growth(points);
     for (std::size_t tried = 0; tried < order.size() && tried < kTriesPerSpline; ++tried) {
       if (trials++ == kMostTrials) return std::nullopt;
       try {
         std::vector<EdgePtr> trial(path.begin(), path.begin() + static_cast<long>(i));
-        for (EdgePtr& half : halves_at(points, order[tried].second)) trial.push_back(std::move(half));
+        for (EdgePtr& half : spline_halves(points, order[tried])) trial.push_back(std::move(half));
         trial.insert(trial.end(), path.begin() + static_cast<long>(i) + 1, path.end());
         sweep(profile, plane, trial, to_global);
-        return SectionSplit{i, points[order[tried].second].Transformed(to_global)};
+        return SectionSplit{i, points[order[tried]].Transformed(to_global)};
       } catch (const GeometryError&) {
       }
     }

@@ -23,6 +23,18 @@ struct SectionSplit {
   gp_Pnt at;             // the interpolation point to split it at (the path's space)
 };
 
+// A spline's interpolation points in the path's direction.
+std::vector<gp_Pnt> points_along(const Edge& spline);
+
+// The indices of the points (in the path's direction) a spline may be split
+// at, those where the spacing grows most first (a cluster's end): each half
+// keeps at least two points and the second three.
+std::vector<std::size_t> split_points_by_growth(const std::vector<gp_Pnt>& points);
+
+// The spline's two halves at its interpolation point k (in path order): the
+// spline up to it, and the one from it leaving along the first.
+std::vector<EdgePtr> spline_halves(const std::vector<gp_Pnt>& points, std::size_t k);
+
 // The first split (the splines in path order, each at its two points where
 // the spacing grows most, three trials in all) along which the whole path
 // sweeps; none where no split tried does, or while a split is being tried.

@@ -533,15 +533,9 @@ bool kernel_tube_right(const Weighed& solid, const Profile& profile, double leng
 // tried first (the end of a cluster of near points). Nothing where no such
 // point is found. The points are taken in the path's direction.
 std::optional<gp_Pnt> two_spline_split(const Edge& e, const Profile& profile) {
-  std::vector<gp_Pnt> points = e.curve()->interpolation_points();
+  const std::vector<gp_Pnt> points = points_along(e);
   if (points.size() < 4) return std::nullopt;
-  if (e.s_end() < e.s_start()) std::reverse(points.begin(), points.end());
-  std::vector<std::pair<double, std::size_t>> growth;
-  for (std::size_t k = 1; k + 1 < points.size(); ++k) {
-    const double before = points[k - 1].Distance(points[k]), after = points[k].Distance(points[k + 1]);
-    growth.emplace_back(std::max(before / after, after / before), k);
-  }
-  std::sort(growth.rbegin(), growth.rend());
+  const std::vector<std::size_t> growth = split_points_by_growth(points);
   // A half fits where it turns wider than the profile reaches and is within
   // the sweep; its kernel edge and its law's steps are kept for below.
   auto fits = [&](const EdgePtr& half, TopoDS_Edge& swept_edge, long& steps) {
@@ -553,18 +547,10 @@ std::optional<gp_Pnt> two_spline_split(const Edge& e, const Profile& profile) {
   };
   bool kernel_tried = false;  // the kernel's time is spent on one split at most
   for (std::size_t tried = 0; tried < growth.size() && tried < 3; ++tried) {
-    // A spline through two points is straight: it leaves along nothing.
-    const std::size_t k = growth[tried].second;
-    if (k + 3 > points.size()) continue;
+    const std::size_t k = growth[tried];
     try {
-      const std::vector<gp_Pnt> near(points.begin(), points.begin() + static_cast<long>(k) + 1),
-          far(points.begin() + static_cast<long>(k), points.end());
-      const EdgePtr first =
-          Edge::make(interpolate_bspline(near, {}), Vertex::make(near.front()), Vertex::make(near.back()));
-      std::vector<std::optional<gp_Vec>> leaving(far.size());
-      leaving.front() = first->tangent(first->s_end());
-      const EdgePtr second =
-          Edge::make(interpolate_bspline(far, leaving), Vertex::make(far.front()), Vertex::make(far.back()));
+      const std::vector<EdgePtr> halves = spline_halves(points, k);
+      const EdgePtr &first = halves[0], &second = halves[1];
       TopoDS_Edge near_edge, far_edge;
       long near_steps = 0, far_steps = 0;
       if (!fits(first, near_edge, near_steps) || !fits(second, far_edge, far_steps)) continue;
@@ -573,7 +559,6 @@ std::optional<gp_Pnt> two_spline_split(const Edge& e, const Profile& profile) {
       if (std::max(near_steps, far_steps) > kSureFrameSteps) {
         if (kernel_tried) continue;
         kernel_tried = true;
-        const std::vector<EdgePtr> halves{first, second};
         const TopoDS_Wire spine = guarded("host_spine", "joining the two splines into one wire", [&](KernelKeep& keep) {
           auto& wire = keep.make<BRepBuilderAPI_MakeWire>(near_edge, far_edge);
           if (!wire.IsDone()) throw GeometryError("the two splines do not form one wire");

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <set>
 
+#include "host/geometry/kernel_guard.h"
 #include "host/geometry/solid_ops.h"
 #include "host/modeling/modeling.h"
 
@@ -156,13 +157,15 @@ Replayed replay(const Contents& part, const SolidHistory& h, const std::string& 
 // ------------------------------------------------------------ steps
 
 std::optional<gp_Ax1> planar_face_normal(const TopoDS_Face& face) {
-  BRepAdaptor_Surface s(face);
-  if (s.GetType() != GeomAbs_Plane) return std::nullopt;
-  gp_Ax1 n = s.Plane().Axis();
-  if (face.Orientation() == TopAbs_REVERSED) n.Reverse();
-  GProp_GProps props;
-  BRepGProp::SurfaceProperties(face, props);
-  return gp_Ax1(props.CentreOfMass(), n.Direction());
+  return guarded("host_face_centre", "finding the centre of a face", [&](KernelKeep& keep) -> std::optional<gp_Ax1> {
+    const auto& s = keep.make<BRepAdaptor_Surface>(face);
+    if (s.GetType() != GeomAbs_Plane) return std::nullopt;
+    gp_Ax1 n = s.Plane().Axis();
+    if (face.Orientation() == TopAbs_REVERSED) n.Reverse();
+    auto& props = keep.make<GProp_GProps>();
+    BRepGProp::SurfaceProperties(face, props);
+    return gp_Ax1(props.CentreOfMass(), n.Direction());
+  });
 }
 
 SolidBody with_own_ids(const SolidBody& s, ItemId contents, std::vector<EntityId>& taken,

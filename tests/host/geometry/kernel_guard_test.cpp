@@ -25,17 +25,22 @@
 
 #include <cmath>
 #include <functional>
+#include <iterator>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "host/geometry/exchange.h"
 #include "host/geometry/frame_steps.h"
+#include "host/geometry/section_clearance.h"
 #include "host/geometry/shape_distance.h"
 #include "host/geometry/solid_body.h"
 #include "host/geometry/solid_calls.h"
 #include "host/geometry/solid_ops.h"
 #include "host/geometry/sweep.h"
 #include "host/geometry/wire_body.h"
+#include "host/modeling/solid_steps.h"
 
 namespace {
 
@@ -152,6 +157,20 @@ TEST(KernelGuard, EveryCallOfTheHostIntoTheKernelRefusesAFaultAndAnswersAfterIt)
     return swept_ratio({host::Edge::make(host::make_straight(a, gp_Vec(a, b)), host::Vertex::make(a), corner),
                         host::Edge::make(host::make_straight(b, gp_Vec(b, c)), corner, host::Vertex::make(c))});
   };
+  // A flat section 10 wide and 1 thick laid out along x and back beside
+  // itself, 3 away: its two long stretches overlap across its width.
+  const gp_Pnt hairpin_points[] = {{0, 0, 0}, {20, 0, 0}, {20, 3, 0}, {0, 3, 0}};
+  std::vector<TopoDS_Edge> hairpin;
+  for (std::size_t i = 0; i + 1 < std::size(hairpin_points); ++i)
+    hairpin.push_back(BRepBuilderAPI_MakeEdge(hairpin_points[i], hairpin_points[i + 1]));
+  const host::Profile flat = host::Profile::rectangle(10, 1);
+  auto hairpin_clash = [&] {
+    const std::optional<host::SelfClash> clash =
+        host::find_section_clash(hairpin, flat, gp_Ax3(gp_Pnt(0, 0, 0), gp_Dir(1, 0, 0), gp_Dir(0, 1, 0)));
+    if (!clash) throw std::runtime_error("the section's stretches were not found to meet");
+    return *clash;
+  };
+  const TopoDS_Face plate = rectangle(0, 0, 4, 6);
   struct Call {
     const char* name;
     const char* doing;
@@ -183,6 +202,15 @@ TEST(KernelGuard, EveryCallOfTheHostIntoTheKernelRefusesAFaultAndAnswersAfterIt)
        10},
       {"host_frame_steps", "counting the sweep's steps along a curve", swept_spline, 1},
       {"host_corner", "rounding a corner of the path", swept_kink, 1},
+      // The flat section's clash: the boxes about its stretches, the
+      // distance between them, where it falls on each, and the path's
+      // length from one to the other.
+      {"host_bounds", "measuring the box about a shape", [&] { return hairpin_clash().distance; }, 3},
+      {"host_distance", "measuring the distance between two shapes", [&] { return hairpin_clash().distance; }, 3},
+      {"host_project", "finding the point of a curve nearest a point", [&] { return hairpin_clash().distance; }, 3},
+      {"host_length", "measuring the length of a curve", [&] { return hairpin_clash().apart; }, 3},
+      {"host_face_centre", "finding the centre of a face",
+       [&] { return host::planar_face_normal(plate)->Location().Y(); }, 3},
   };
   for (const Call& call : calls) {
     SCOPED_TRACE(call.name);
