@@ -46,7 +46,7 @@ class UnmatchedResolution : public test::SampleCatalogs {
 
 // The cable "/c" built once and its part set to a coarser resolution than a
 // loaded item's: the next build of it must change one of the two.
-void coarse_cable(test::SampleCatalogs&) {
+void coarse_cable() {
   test::step("(in-package \"LUMO-CABLES\") (lay-out '((0 0 0) (200 0 0) (200 150 0)))");
   test::step("(in-package \"LUMO-CABLES\") (build \"/c\")");
   test::step("(oli::set_part_resolution :mypart \"/c\" :resol_number 1e-2)");
@@ -70,7 +70,7 @@ TEST_F(UnmatchedResolution, EachItemRefusesThePartBuildInOneMessage) {
        " :comp-list '((:component \"clip\" :dist_len 100 :dist_type :distance :from_end :start))",
        "component 1 (clip)"},
   };
-  coarse_cable(*this);
+  coarse_cable();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     test::Restore keep;
@@ -105,7 +105,7 @@ TEST_F(UnmatchedResolution, EachItemRefusesThePartBuildInOneMessage) {
 // the dialog going on with Build Cable available; the host mended, Build
 // Cable and OK build the cable with its connector.
 TEST_F(UnmatchedResolution, TheDialogsBuildAndOkRefuseAndGoOn) {
-  coarse_cable(*this);
+  coarse_cable();
   const std::string told =
       "The cable was not built: connector 1 (plug) could not be joined to the cable's solid. " + kTold;
   root_current();
