@@ -43,11 +43,7 @@ std::optional<lisp::Ref> answer(const BuildRequest& r) {
     return refused(std::string(kHead) + ", and a build while it runs builds the cable it holds: " + differs +
                    ". Change the value in the dialog; then Build or OK builds the cable");
   CheckResult missing = check_buildable(run, true);
-  // An empty refusal was told by the path's drawing itself.
-  if (!missing.is("OK"))
-    return lisp::is_string(missing.message) && lisp::to_utf8(missing.message).empty()
-               ? std::optional<lisp::Ref>(lisp::Ref(lisp::nil()))
-               : refused(missing.message);
+  if (!missing.is("OK")) return refused(missing.message);
   return lisp::Ref(build_rigid_cable(run));
 }
 

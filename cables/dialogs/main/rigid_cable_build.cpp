@@ -1,6 +1,5 @@
 #include "cables/dialogs/main/rigid_cable_build.h"
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -170,15 +169,11 @@ CheckResult check_buildable(DialogRun& run, bool build_due) {
   if (std::string unmade = path_table_problem(kcall("CREATE-POINTS-RAD-LIST")); !unmade.empty())
     return CheckResult::error("The cable cannot be built: " + unmade);
   // The build sweeps the preview and stores the table: a preview that no
-  // longer shows the table (written behind the dialog's back), or none since
-  // a drawing was refused (what refused it, a fault in the kernel, may have
-  // passed), is drawn again from it first, so what is built is what is
-  // stored. A drawing refused now has told why: that is the one message.
-  if (!preview_shows_table()) {
-    const std::uint64_t told = path_refusals_told();
+  // longer shows the table (written behind the dialog's back) is drawn
+  // again from it first, so what is built is what is stored.
+  if (!lisp::is_nil(kcall("GET-KRO-VAR-WIRE-FEEDBACK")) && !preview_shows_table()) {
     kcall("KRO-UPDATE-CABLE-FEEDBACK");
     update_len_display(run);
-    if (lisp::is_nil(kcall("GET-KRO-VAR-WIRE-FEEDBACK")) && path_refusals_told() != told) return CheckResult::error("");
   }
   if (!lisp::is_nil(kcall("GET-KRO-VAR-WIRE-FEEDBACK"))) return CheckResult::ok();
   // The build sweeps along the preview wire: without one the path could

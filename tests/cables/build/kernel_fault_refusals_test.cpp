@@ -142,38 +142,4 @@ TEST_F(KernelFaultRefusals, ASplineTheKernelFaultsOnIsNamedAndDrawnNext) {
   runtime().feed("cancel");
 }
 
-// A spline row written behind the dialog's back whose curve the kernel
-// faults on when Build Cable or OK draws the path again: refused in the
-// drawing's one message, no cable made, the dialog going on with Build Cable
-// available; the fault passed, the next Build Cable draws the path and
-// builds the cable whole.
-TEST_F(KernelFaultRefusals, ABuildRefusedForASplineTheKernelFaultsOnGoesOn) {
-  const std::string told =
-      "The path cannot be drawn: the spline from point 2 to point 3 cannot be drawn: computing its curve through its "
-      "interpolation points failed; move or delete an interpolation point, or make that segment a line";
-  int n = 0;
-  for (const char* typed : {":build_cbl", "complete"}) {
-    SCOPED_TRACE(typed);
-    const std::string name = "\"/f" + std::to_string(++n) + "\"";
-    root_current();
-    runtime().feed("rigid_cable " + name + " :check_rules :off 0,0,0 100,0,0 100,200,0");
-    ASSERT_TRUE(errors().empty()) << errors().front();
-    step("(kro-write-subpoints-to-ltab 2 (list (pt 150 100 0) (pt 100 200 0)) :s-type :spline-arc)");
-    const std::string before = run("(host-model-digest)");
-    host::message_log().clear();
-    host::plant_kernel_fault(KernelFault::memory, "host_interpolate");
-    runtime().feed(typed);
-    EXPECT_EQ(errors(), std::vector<std::string>{told});
-    EXPECT_EQ(run("(host-pathname-to-obj " + name + ")"), "NIL");
-    ASSERT_TRUE(running());
-    host::message_log().clear();
-    runtime().feed(":build_cbl");
-    ASSERT_TRUE(errors().empty()) << errors().front();
-    EXPECT_NEAR(number("(volume " + name + ")") / (kRound6 * number("(get-cable-length)")), 1.0, 1e-5);
-    runtime().feed("complete");
-    EXPECT_FALSE(running());
-    EXPECT_NE(run("(host-model-digest)"), before);
-  }
-}
-
 }  // namespace
