@@ -343,6 +343,13 @@ void record_unloaded_item(LAOBJ* type, LAOBJ* name, const std::string& why) {
                         {lisp::string(item_label(type)), name, lisp::string(why.empty() ? "" : ": " + why)}));
 }
 
+void record_unmatched_item(LAOBJ* type, LAOBJ* name, LAOBJ* told) {
+  record_failure(
+      format("~A (~A) could not be joined to the cable's solid. ~A; choose another one, or build the "
+             "cable as an assembly",
+             {lisp::string(item_label(type)), name, told}));
+}
+
 LAOBJ* components_taken_back() { return get_kro_var(kw("COMPS-TAKEN-BACK")); }
 
 LAOBJ* takeable_components(LAOBJ* comp_list, LAOBJ* uid) {

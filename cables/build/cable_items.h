@@ -30,4 +30,9 @@ LAOBJ* takeable_components(LAOBJ* comp_list, LAOBJ* uid);
 // that names the item, never built without it.
 void record_unloaded_item(LAOBJ* type, LAOBJ* name, const std::string& why);
 
+// The item of this type named name could not be given the cable part's
+// resolution, so it cannot be united with it; told: the host's words. The
+// build is refused in one message that names the item.
+void record_unmatched_item(LAOBJ* type, LAOBJ* name, LAOBJ* told);
+
 }  // namespace cables

@@ -71,7 +71,11 @@ LAOBJ* position_loaded_obj(LAOBJ* item, LAOBJ* position, LAOBJ* direction) {
                                    host_call("HOST-VEC-ADD", {position, direction}), x_point, third});
 }
 
-LAOBJ* use_lowest_resolution(LAOBJ* item, LAOBJ* item_res, LAOBJ* part, LAOBJ* part_res) {
+constexpr const char* kUniteFailed = "During unite of connector/component to cable,the following error occurred: ~A";
+
+// told: a failed change shows the host's error in the unite message; else
+// the error is left for the caller (the host's error object) to tell.
+LAOBJ* use_lowest_resolution(LAOBJ* item, LAOBJ* item_res, LAOBJ* part, LAOBJ* part_res, bool told = true) {
   bool item_coarser = lisp::to_double(item_res) > lisp::to_double(part_res);
   LAOBJ* changing = item_coarser ? part : item;
   LAOBJ* other = item_coarser ? item : part;
@@ -80,23 +84,22 @@ LAOBJ* use_lowest_resolution(LAOBJ* item, LAOBJ* item_res, LAOBJ* part, LAOBJ* p
               {format("lowering precision of ~A to match ~A",
                       {host_call("HOST-INQ-OBJ-BASENAME", {changing}), host_call("HOST-INQ-OBJ-BASENAME", {other})})});
   lisp::Ref target(changing);
-  bool ok =
-      host::action_call(
-          [&](host::ActionBody& body) {
-            body.call(oli("SET_PART_RESOLUTION"), {kw("MYPART"), target, kw("RESOL_NUMBER"), resolution});
-          },
-          host::OnFailure::custom("During unite of connector/component to cable,the following error occurred: ~A"))
-          .ok;
+  bool ok = host::action_call(
+                [&](host::ActionBody& body) {
+                  body.call(oli("SET_PART_RESOLUTION"), {kw("MYPART"), target, kw("RESOL_NUMBER"), resolution});
+                },
+                told ? host::OnFailure::custom(kUniteFailed) : host::OnFailure::silent())
+                .ok;
   return frame::boolean(ok);
 }
 
-LAOBJ* match_resolution(LAOBJ* item, LAOBJ* part) {
+LAOBJ* match_resolution(LAOBJ* item, LAOBJ* part, bool told = true) {
   if (lisp::is_nil(item) || lisp::is_nil(part)) return lisp::t();
   if (!lisp::eq(frame::call(ksym("GET-CABLE-VAR"), {kw("BUILD_METHOD")}), kw("PART"))) return lisp::t();
   LAOBJ* item_res = host_call("HOST-INQ-PART-GEO-RESOLUTION", {item});
   LAOBJ* part_res = host_call("HOST-INQ-PART-GEO-RESOLUTION", {part});
   if (truthy(host_call("HOST-NUM-EQUAL-P", {item_res, part_res, kw("RESOLUTION"), lisp::real(1e-6)}))) return lisp::t();
-  return use_lowest_resolution(item, item_res, part, part_res);
+  return use_lowest_resolution(item, item_res, part, part_res, told);
 }
 
 LAOBJ* load_and_pos_obj(LAOBJ* type, LAOBJ* name, LAOBJ* position, LAOBJ* direction, LAOBJ* directory) {
@@ -113,7 +116,11 @@ LAOBJ* load_and_pos_obj(LAOBJ* type, LAOBJ* name, LAOBJ* position, LAOBJ* direct
     return lisp::nil();
   }
   if (!lisp::is_nil(item)) {
-    if (!truthy(match_resolution(item, cable))) {
+    // An item that cannot take the cable part's resolution cannot be united
+    // with it: the build is refused in the one message, never built without it.
+    if (!truthy(match_resolution(item, cable, false))) {
+      LAOBJ* why = host_call("HOST-INQ-ERROR-OBJ", {kw("MESSAGE")});
+      record_unmatched_item(type, name, format(kUniteFailed, {lisp::is_string(why) ? why : lisp::string("")}));
       host_call("HOST-RETURN-TO-MODEL-CHECKPOINT", {checkpoint});
       return lisp::nil();
     }
