@@ -334,14 +334,17 @@ double drawn_reach() {
 
 }  // namespace
 
+bool profile_is_cables() {
+  return !lisp::is_nil(profile_workplane()) &&
+         truthy(host_call("HOST-STRING=", {get_kro_var(kw("OLD-SHAPE")), get_cable_var(kw("SHAPE-UID"))})) &&
+         lisp::equal(get_kro_var(kw("OLD-SHAPE-PARAMS")), get_cable_var(kw("CURRENT-SHAPE-PARAMS")));
+}
+
 double section_reach() {
   // The profile drawn last tells the cable's reach where it was drawn for
   // the cable's own shape and size; else (a build or another size drawn
   // since) the cable's own size is drawn on a trial profile and measured.
-  if (!lisp::is_nil(profile_workplane()) &&
-      truthy(host_call("HOST-STRING=", {get_kro_var(kw("OLD-SHAPE")), get_cable_var(kw("SHAPE-UID"))})) &&
-      lisp::equal(get_kro_var(kw("OLD-SHAPE-PARAMS")), get_cable_var(kw("CURRENT-SHAPE-PARAMS"))))
-    return drawn_reach();
+  if (profile_is_cables()) return drawn_reach();
   lisp::Ref uid(get_cable_var(kw("SHAPE-UID"))), params(get_cable_var(kw("CURRENT-SHAPE-PARAMS")));
   if (lisp::is_nil(uid) || lisp::is_nil(params)) return 0;
   double reach = 0;

@@ -44,6 +44,8 @@ LAOBJ* profile_workplane();
 // and size, else from the cable's size drawn on a trial profile (taken back
 // after); 0 where the cable has no shape or size, or its shape draws none.
 double section_reach();
+// Whether the profile workplane stands with the cable's own shape and size.
+bool profile_is_cables();
 
 // The widest size of the catalog of the cable's shape whose section reaches
 // less far from the path than radius (so that a bend or curve of that radius
