@@ -321,17 +321,35 @@ std::optional<SectionArea> section_area(LAOBJ* uid, LAOBJ* params) {
 
 LAOBJ* profile_workplane() { return host_call("HOST-PATHNAME-TO-OBJ", {lisp::string(kProfilePath)}); }
 
-double section_reach() {
+namespace {
+
+// How far the profile drawn on the profile workplane reaches; 0 where the
+// workplane bounds no profile yet.
+double drawn_reach() {
   LAOBJ* profile = profile_workplane();
   if (lisp::is_nil(profile)) return 0;
-  // The profile tells the cable's reach only when it was drawn last for the
-  // cable's own shape and size (a build may have drawn another size since).
-  if (!truthy(host_call("HOST-STRING=", {get_kro_var(kw("OLD-SHAPE")), get_cable_var(kw("SHAPE-UID"))})) ||
-      !lisp::equal(get_kro_var(kw("OLD-SHAPE-PARAMS")), get_cable_var(kw("CURRENT-SHAPE-PARAMS"))))
-    return 0;
-  // A workplane whose drawing bounds no profile reaches nowhere yet.
   lisp::Result extent = lisp::call(oli("HOST-INQ-PROFILE-EXTENT"), {profile});
-  return extent.ok && lisp::is_real(extent.value()) ? lisp::to_double(extent.value()) : 0;
+  return extent.ok && lisp::is_real(extent.value()) ? std::max(lisp::to_double(extent.value()), 0.0) : 0;
+}
+
+}  // namespace
+
+bool profile_is_cables() {
+  return !lisp::is_nil(profile_workplane()) &&
+         truthy(host_call("HOST-STRING=", {get_kro_var(kw("OLD-SHAPE")), get_cable_var(kw("SHAPE-UID"))})) &&
+         lisp::equal(get_kro_var(kw("OLD-SHAPE-PARAMS")), get_cable_var(kw("CURRENT-SHAPE-PARAMS")));
+}
+
+double section_reach() {
+  // The profile drawn last tells the cable's reach where it was drawn for
+  // the cable's own shape and size; else (a build or another size drawn
+  // since) the cable's own size is drawn on a trial profile and measured.
+  if (profile_is_cables()) return drawn_reach();
+  lisp::Ref uid(get_cable_var(kw("SHAPE-UID"))), params(get_cable_var(kw("CURRENT-SHAPE-PARAMS")));
+  if (lisp::is_nil(uid) || lisp::is_nil(params)) return 0;
+  double reach = 0;
+  trial_section(uid, params, [&](bool drawn) { reach = drawn ? drawn_reach() : 0; });
+  return reach;
 }
 
 std::string size_narrower_than(double radius) {

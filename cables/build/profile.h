@@ -38,11 +38,14 @@ std::optional<SectionArea> section_area(LAOBJ* uid, LAOBJ* params);
 // The profile workplane, or NIL when there is none.
 LAOBJ* profile_workplane();
 
-// How far the cable's section, as drawn on the profile workplane, reaches
-// from the path: the figure every bend and curve of the path must be wider
-// than for the cable to build. 0 while no profile is drawn for the cable's
-// shape and size.
+// How far the cable's section reaches from the path: the figure every bend
+// and curve of the path must be wider than for the cable to build. Read
+// from the profile workplane where it was drawn last for the cable's shape
+// and size, else from the cable's size drawn on a trial profile (taken back
+// after); 0 where the cable has no shape or size, or its shape draws none.
 double section_reach();
+// Whether the profile workplane stands with the cable's own shape and size.
+bool profile_is_cables();
 
 // The widest size of the catalog of the cable's shape whose section reaches
 // less far from the path than radius (so that a bend or curve of that radius

@@ -434,7 +434,9 @@ double least_straight() {
 
 double reach_at_bend(const LaidPath* path, long long point) {
   const double whole = section_reach();
-  if (!(whole > 0) || !path || point < 2 || point >= static_cast<long long>(path->size())) return whole;
+  // Toward the bend's centre only where the profile stands for the cable.
+  if (!(whole > 0) || !path || point < 2 || point >= static_cast<long long>(path->size()) || !profile_is_cables())
+    return whole;
   std::vector<lisp::Ref> points;
   for (long long k = 0; k <= point; ++k) {
     const LaidRow& row = (*path)[static_cast<std::size_t>(k)];

@@ -171,6 +171,33 @@ bool stays_clear(const LaidPath& path, long long point, double reach) {
   return true;
 }
 
+// Whether the bends at points first to last (1-based) of a path changed
+// there, and those beside them, build: the straights between them keep what
+// the rules ask between bends (measured first: the bends are tried by the
+// kernel), then each bend fits its segments.
+bool builds_around(const LaidPath& tried, long long first, long long last, double straight) {
+  const long long n = static_cast<long long>(tried.size());
+  for (long long k = first - 1; k <= last && k < n; ++k) {
+    if (k < 1) continue;
+    const std::optional<double> from = bend_room(tried, k), to = bend_room(tried, k + 1),
+                                length = straight_length(tried, k);
+    // A straight between no bends keeps no distance.
+    if (!(from && to && length && (*length - *from - *to >= straight || (*from == 0 && *to == 0)))) return false;
+  }
+  for (long long k = first - 1; k <= last + 1; ++k)
+    if (!point_builds(tried, k)) return false;
+  return true;
+}
+
+// Whether deleting the point (1-based) leaves a path that builds where the
+// deletion changes it: the bends at both ends of the segment it leaves, and
+// that segment clear of the rest of the path.
+bool deletion_builds(const LaidPath& path, long long point) {
+  LaidPath tried = path;
+  tried.erase(tried.begin() + static_cast<long>(point - 1));
+  return builds_around(tried, point - 1, point, least_straight()) && stays_clear(tried, point, section_reach());
+}
+
 Point unit_vector(Point v) {
   const double length = norm(v);
   for (double& c : v) c /= length;
@@ -228,18 +255,8 @@ std::optional<Point> moved_off(const LaidPath& path, long long point) {
         Point q;
         for (std::size_t i = 0; i < 3; ++i) q[i] = b[i] + d * w[i];
         tried[static_cast<std::size_t>(point)].point = q;
-        // The straights beside the point moved keep what the rules ask
-        // between the bends (measured first: the bends are tried by the
-        // kernel), then each bend fits.
-        bool builds = true;
-        for (long long k = point - 1; builds && k <= point + 1 && k < n; ++k) {
-          const std::optional<double> from = bend_room(tried, k), to = bend_room(tried, k + 1),
-                                      length = straight_length(tried, k);
-          builds = from && to && length && *length - *from - *to >= straight;
-        }
-        for (long long k = point - 1; builds && k <= point + 2; ++k) builds = point_builds(tried, k);
         // Nor does the moved point lay the path through itself.
-        if (builds && stays_clear(tried, point + 1, reach)) return q;
+        if (builds_around(tried, point, point + 1, straight) && stays_clear(tried, point + 1, reach)) return q;
       }
   }
   return std::nullopt;
@@ -262,7 +279,14 @@ std::string turn_back_text(const LaidPath& path, long long point) {
       return head + ", or move point " + next + " to " + point_as_typed((*q)[0], (*q)[1], (*q)[2]);
     return head;
   }
-  return "turns back on itself at point " + n + "; move or delete that point";
+  // Back along part of the segment: the point goes where deleting it
+  // leaves bends that fit, else the point after it is moved off the
+  // segment as for a whole one.
+  std::string ways;
+  if (deletion_builds(path, point)) ways = "delete point " + n;
+  if (std::optional<Point> q = moved_off(path, point))
+    ways += (ways.empty() ? "" : ", or ") + ("move point " + next + " to " + point_as_typed((*q)[0], (*q)[1], (*q)[2]));
+  return "turns back on itself at point " + n + "; " + (ways.empty() ? "delete point " + n : ways);
 }
 
 FillRows::FillRows(LaidPath path) : path_(std::move(path)) { fills().push_back(&path_); }

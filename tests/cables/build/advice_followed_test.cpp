@@ -7,6 +7,7 @@
 // fails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <regex>
@@ -152,12 +153,39 @@ std::vector<std::string> ways_out(const std::string& advice) {
   return {std::sregex_token_iterator(advice.begin(), advice.end(), either, -1), std::sregex_token_iterator()};
 }
 
+// The least distance between the segments p0-p1 and q0-q1, and the unit
+// direction from the nearest point of the first to that of the second
+// (where they cross, square to both). The nearest pair is found by
+// alternating projections, each point kept on its segment.
+std::pair<double, Xyz> segments_gap(const Xyz& p0, const Xyz& p1, const Xyz& q0, const Xyz& q1) {
+  const auto on = [](const Xyz& a, const Xyz& b, const Xyz& x) {
+    Xyz d, r;
+    for (int i = 0; i < 3; ++i) d[i] = b[i] - a[i], r[i] = x[i] - a[i];
+    const double dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    const double t = dd > 0 ? std::clamp((d[0] * r[0] + d[1] * r[1] + d[2] * r[2]) / dd, 0.0, 1.0) : 0.0;
+    return Xyz{a[0] + t * d[0], a[1] + t * d[1], a[2] + t * d[2]};
+  };
+  Xyz p = p0, q = on(q0, q1, p);
+  for (int step = 0; step < 200; ++step) p = on(p0, p1, q), q = on(q0, q1, p);
+  Xyz away{q[0] - p[0], q[1] - p[1], q[2] - p[2]};
+  double gap = std::hypot(away[0], away[1], away[2]);
+  if (gap < 1e-9) {
+    const Xyz d{p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]}, e{q1[0] - q0[0], q1[1] - q0[1], q1[2] - q0[2]};
+    away = {d[1] * e[2] - d[2] * e[1], d[2] * e[0] - d[0] * e[2], d[0] * e[1] - d[1] * e[0]};
+    // Along one line: square to it, across its least axis.
+    if (std::hypot(away[0], away[1], away[2]) < 1e-9) away = {d[1] - d[2], d[2] - d[0], d[0] - d[1]};
+  }
+  const double length = std::hypot(away[0], away[1], away[2]);
+  for (double& c : away) c /= length;
+  return {gap, away};
+}
+
 // Carries out a way out on the cable: false when it names nothing to do.
 bool follow(const std::string& refusal, const std::string& way, Cable& cable) {
   bool done = false;
   std::smatch m;
-  static const std::regex turn_back("turns back on itself at point (\\d+); move or delete that point");
-  if (std::regex_search(refusal, m, turn_back) && way == "move or delete that point") {
+  static const std::regex one("^delete point (\\d+)$");
+  if (std::regex_search(way, m, one)) {
     const std::size_t k = std::stoul(m[1]) - 1;
     erase_points(cable, k, k + 1);
     return true;
@@ -180,6 +208,23 @@ bool follow(const std::string& refusal, const std::string& way, Cable& cable) {
         return true;
       }
     return false;
+  }
+  static const std::regex clash(
+      "the stretch from point (\\d+) to point (\\d+) meets the stretch from point (\\d+) to point (\\d+);");
+  static const std::regex apart("^lay these two stretches at least ([0-9.e+-]+) apart$");
+  if (std::regex_search(way, m, apart)) {
+    const double wanted = std::stod(m[1]);
+    if (!std::regex_search(refusal, m, clash)) return false;
+    // The later stretch and the path after it moved away from the earlier
+    // one, square to both where they cross, until they lie that far apart.
+    const Xyz p0 = cable.points.at(std::stoul(m[1]) - 1), p1 = cable.points.at(std::stoul(m[2]) - 1);
+    const std::size_t later = std::stoul(m[3]) - 1;
+    const Xyz q0 = cable.points.at(later), q1 = cable.points.at(std::stoul(m[4]) - 1);
+    const auto [gap, away] = segments_gap(p0, p1, q0, q1);
+    EXPECT_LT(gap, wanted) << way;
+    for (std::size_t i = later; i < cable.points.size(); ++i)
+      for (int k = 0; k < 3; ++k) cable.points[i][k] += (wanted - gap) * away[k];
+    return true;
   }
   static const std::regex size("choose the smaller size ([0-9. ]+?)(?= and|,|$)");
   if (std::regex_search(way, m, size)) {
@@ -348,7 +393,7 @@ TEST_F(AdviceFollowed, EveryAdviceFollowedBuilds) {
       moved_to += advice.find(", or move point ") != std::string::npos;
       const std::string& way = ways[static_cast<std::size_t>(u(rng) * ways.size())];
       ASSERT_TRUE(follow(refusal, way, cable)) << "nothing to follow in: " << refusal;
-      for (const char* loose : {"move or delete that point", "move the points near", "the segments longer"})
+      for (const char* loose : {"move the points near", "the segments longer"})
         exact = exact && way.find(loose) == std::string::npos;
     }
   }
