@@ -165,9 +165,10 @@ void add_setting(DialogDecl& d, const SettingEntry& e) {
   if (e.kind == Kind::boolean) v.toggle_type = "wide-toggle";
   if (e.kind == Kind::real) {
     v.slider = number_scale(d.name, e);
-    v.check = [entry = e](DialogRun&, LAOBJ* value) {
+    // A refusal names the field it is about, as its title shows it.
+    v.check = [entry = e, title = v.title](DialogRun&, LAOBJ* value) {
       if (valid_dialog_value(entry, value)) return CheckResult::ok();
-      return CheckResult::error("The value must be a number from " + range_text(entry) + ".");
+      return CheckResult::error(title + " must be a number from " + range_text(entry) + ".");
     };
   }
   v.after_input = [dialog_var = lisp::Ref(e.dialog_var)](DialogRun& run) {

@@ -174,7 +174,7 @@ LAOBJ* check_file(LAOBJ* name) { return frame::call(ksym("CHECK-COMP-FILE-EXIST"
 // A missing part file is told, as a connector's is: the item is left out.
 void report_missing_file(LAOBJ* type, LAOBJ* name, LAOBJ* directory) {
   if (truthy(host_call("HOST-STRING=", {name, str("0000-0000")}))) return;
-  lisp::Ref label(lisp::string(lisp::symbol_name(type)));
+  lisp::Ref label(lisp::string(item_label(type)));
   // A shape registered without a folder for these part files has none to
   // look in: that is said, never an empty folder name.
   if (!lisp::is_string(directory) || lisp::to_utf8(directory).empty()) {
@@ -309,7 +309,9 @@ LAOBJ* add_components(LAOBJ* comp_list, LAOBJ* uid, LAOBJ* method) {
     lisp::Ref direction = at.n > 1 ? at.v[1] : lisp::nil();
     lisp::Ref violation = at.n > 2 ? at.v[2] : lisp::nil();
     if (!lisp::is_nil(violation) && !lisp::is_nil(position)) {
-      LAOBJ* text = lisp::nth(kcall("GET-CONF-MESSAGE", {violation, lisp::list({name, type})}), 1);
+      // Named as the components table names the row ("Comp2"), never by its key.
+      lisp::Ref label = lisp::string("Comp" + std::to_string(n));
+      LAOBJ* text = lisp::nth(kcall("GET-CONF-MESSAGE", {violation, lisp::list({name, label})}), 1);
       // A question: what is typed that is no answer is refused and it asks
       // again; the notices below take no answer.
       if (lisp::eq(host_call("HOST-DISPLAY-QUESTION", {text}), kw("NO"))) {

@@ -509,7 +509,18 @@ void declare() {
   comps.size = "half";
   comps.next = "components";
   comps.dynamic_enable = comps.dynamic_optional = comps.dynamic_visible = true;
-  comps.check = [](DialogRun&, LAOBJ*) { return CheckResult::ok(); };
+  // The field counts the components listed: a typed count beyond the list,
+  // or below nothing, is refused; the list itself is changed in the
+  // component dialog.
+  comps.check = [](DialogRun&, LAOBJ* value) {
+    LAOBJ* rows = kcall("KRO-NUM-TABLE-ROWS", {kw("TABLE"), kvalue("*KRO-COMPS-TABLE*")});
+    long long listed = lisp::is_integer(rows) ? lisp::to_integer(rows) : 0;
+    long long n = lisp::is_integer(value) ? lisp::to_integer(value) : -1;
+    if (n >= 0 && n <= listed) return CheckResult::ok();
+    return CheckResult::error("Components must be a whole number from 0 to " + std::to_string(listed) +
+                              ", the number of components listed; add or remove components with the component "
+                              "dialog");
+  };
   comps.after_input = [](DialogRun& run, bool without_feedback) {
     if (!without_feedback && lisp::is_nil(run.get("components"))) {
       run.set("components", lisp::integer(0));

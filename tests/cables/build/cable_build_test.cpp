@@ -580,7 +580,7 @@ TEST_F(CableBuild, AComponentThatBreaksARuleAsks) {
   ASSERT_NE(run("(build \"/c\" :build-method :assy :comp-list (clips 150 5))"), "NIL");
   EXPECT_EQ(run("(places)"), "((150.0 0.0 0.0) (5.0 0.0 0.0))");
   ASSERT_EQ(warnings().size(), 2u) << ::testing::PrintToString(errors());
-  EXPECT_NE(warnings().back().find("COMP2"), std::string::npos) << warnings().back();
+  EXPECT_NE(warnings().back().find("Comp2(Type=clip)"), std::string::npos) << warnings().back();
 }
 
 // A connector looks into the cable along the path, turned by its angle about

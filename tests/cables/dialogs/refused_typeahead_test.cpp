@@ -20,6 +20,9 @@ namespace {
 using host::dialogs::runtime;
 
 constexpr const char* kRest = "; the rest of the line was not carried out: ";
+constexpr const char* kNoSuchCount =
+    "Components must be a whole number from 0 to 0, the number of components listed; add or remove components "
+    "with the component dialog";
 
 struct Row {
   const char* what;
@@ -118,8 +121,14 @@ TEST_F(RefusedTypeAhead, TheRestOfARefusedLineIsDroppedNamedAndTheDialogGoesOn) 
        std::string("Select a point first") + kRest + ":bend_edit_rad -1 :accept_it", "(\"RIGID_CABLE\")",
        "(get-cable-var :bend_rad)", ":bend_rad 10", "10.0"},
       {"the settings dialog's scale", "KRO_SETTINGS", ":rel_lbl_size 500 complete",
-       std::string("The value must be a number from 0 to 100") + kRest + "complete", "(\"KRO_SETTINGS\")",
-       "(length (oli::host-inq-curr-cmds))", ":rel_lbl_size 50", "1"},
+       std::string("Label Size (% of length) must be a number from 0 to 100") + kRest + "complete",
+       "(\"KRO_SETTINGS\")", "(length (oli::host-inq-curr-cmds))", ":rel_lbl_size 50", "1"},
+      {"a count of components below none", ell, ":components -1 :bend_rad 10",
+       std::string(kNoSuchCount) + kRest + ":bend_rad 10", "(\"RIGID_CABLE\")", "(get-cable-var :bend_rad)",
+       ":bend_rad 10", "10.0"},
+      {"a count of components beyond the list", ell, ":components 5 :bend_rad 10",
+       std::string(kNoSuchCount) + kRest + ":bend_rad 10", "(\"RIGID_CABLE\")", "(get-cable-var :bend_rad)",
+       ":bend_rad 10", "10.0"},
       {"a points command with no points to convert", "rigid_cable \"/t\"",
        ":cable_points :convert-to-polyline :bend_rad 10",
        std::string("The path has no points: there is nothing to convert to a polyline") + kRest + ":bend_rad 10",

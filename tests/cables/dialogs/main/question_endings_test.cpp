@@ -27,7 +27,7 @@ constexpr const char* kPath = " 0,0,0 200,0,0 200,150,0";
 // A clip 5 mm from the start: too close to the end of the first straight.
 constexpr const char* kClipAt5 =
     ":comp_edit '(:action :add :row nil) :comp_name \"clip\" :comp_dist_type :distance :comp_distance 5 :yes :accept";
-constexpr const char* kTooClose = "The component COMP1(Type=clip) is too close (< 10) to the end of a straight segment";
+constexpr const char* kTooClose = "The component Comp1(Type=clip) is too close (< 10) to the end of a straight segment";
 
 class QuestionEndings : public test::MainDialog {
  protected:

@@ -715,7 +715,8 @@ TEST_F(RigidCableBuild, AComponentWithoutAFolderOfPartFilesIsLeftOutInWords) {
       ":comp_edit '(:action :add :row nil) :comp_name \"clip\" :comp_dist_type :distance :comp_distance 50 :accept");
   runtime().feed("complete");
   ASSERT_FALSE(running()) << (errors().empty() ? "no message" : errors().back());
-  EXPECT_EQ(warnings(), std::vector<std::string>{"The part file of COMP1 (clip) was not found: the cable's shape has "
-                                                 "no folder of component part files; it is left out"});
+  EXPECT_EQ(warnings(),
+            std::vector<std::string>{"The part file of component 1 (clip) was not found: the cable's shape has "
+                                     "no folder of component part files; it is left out"});
   EXPECT_EQ(run("(swept-along-p \"/c\" (stored-length \"/c\"))"), "T");
 }
