@@ -675,25 +675,31 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
   // apart a refusal asks them to be laid.
   // The size is written rounded up at the last digit shown, so that it is
   // no less than the size itself.
-  const double size = 2 * profile.extent();
-  const double digit = std::pow(10.0, std::floor(std::log10(size)) - 5);
-  const std::string lay_apart =
-      "; lay these stretches more than " + describe_number(std::ceil(size / digit) * digit) + " apart";
-  if (std::optional<SelfClash> clash = find_self_clash(edges, std::min(profile.extent(), tube_radius))) {
+  auto lay_apart = [](double size) {
+    const double digit = std::pow(10.0, std::floor(std::log10(size)) - 5);
+    return "; lay these stretches more than " + describe_number(std::ceil(size / digit) * digit) + " apart";
+  };
+  std::optional<SelfClash> clash = find_self_clash(edges, std::min(profile.extent(), tube_radius));
+  // A section that is not round is thinner than the tube one way (a flat
+  // cable's legs side by side across its thickness keep clear closer than
+  // its width), and that tube is thinner than the section where a bend fits
+  // it only the thin way (a flat cable bent about its thin side): the
+  // section itself, swept along the stretches, tells where they meet, and
+  // how far apart its sides that face each other keep them clear.
+  if ((clash && !profile.circle()) || tube_radius < profile.extent()) {
+    const SectionClearance section = find_section_clash(edges, profile, plane);
+    if (section.clash)
+      throw GeometryError("the cable would pass through itself: its section along the path near " +
+                          describe_point(section.clash->first) + " meets its section along the path near " +
+                          describe_point(section.clash->second) + ", where the path comes within " +
+                          describe_number(section.clash->distance) + " of itself" + lay_apart(section.across));
+    if (section.whole) clash.reset();
+  }
+  if (clash)
     throw GeometryError("the cable would pass through itself: the path near " + describe_point(clash->first) +
                         " comes within " + describe_number(clash->distance) + " of the path near " +
                         describe_point(clash->second) + ", closer than the section's size " +
-                        describe_number(2 * profile.extent()) + lay_apart);
-  }
-  // That tube is thinner than the section where a bend fits it only the
-  // thin way (a flat cable bent about its thin side): the section itself,
-  // swept along the stretches, tells where they meet across its width.
-  if (tube_radius < profile.extent())
-    if (std::optional<SelfClash> clash = find_section_clash(edges, profile, plane))
-      throw GeometryError("the cable would pass through itself: its section along the path near " +
-                          describe_point(clash->first) + " meets its section along the path near " +
-                          describe_point(clash->second) + ", where the path comes within " +
-                          describe_number(clash->distance) + " of itself" + lay_apart);
+                        describe_number(2 * profile.extent()) + lay_apart(2 * profile.extent()));
 
   const std::vector<TopoDS_Edge> rounded = round_straight_corners(edges, profile.extent(), shortest_edge);
   const TopoDS_Wire spine = guarded("host_spine", "joining the path's edges into one wire", [&](KernelKeep& keep) {

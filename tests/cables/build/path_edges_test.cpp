@@ -402,6 +402,51 @@ TEST_F(PathEdges, AFlatCablesLegsSideBySideAcrossItsThicknessBuild) {
   EXPECT_NEAR(number("(volume \"/side\")") / ((18 * 2 + M_PI) * number("(stored-length \"/side\")")), 1.0, 1e-9);
 }
 
+// Where a flat cable's legs truly meet, the refusal names how far apart the
+// sides that face each other keep them clear: its thickness (2) where they
+// lie thickness to thickness in the bends' plane, its width (20) where they
+// lie width to width across it; laid that far apart, exactly as named, the
+// path builds with volume = section x centreline, and a refusal leaves the
+// model as it was.
+TEST_F(PathEdges, AFlatCablesClashNamesTheSideThatFacesTheOtherLeg) {
+  using host::dialogs::runtime;
+  struct Case {
+    const char* path;   // typed after the bend radius
+    const char* apart;  // as the refusal names it; none where it builds
+  };
+  const Case cases[] = {
+      {":bend_rad 10 0,0,0 200,0,0 200,100,0 0,100,0 0,1.5,0 150,1.5,0", "2.001"},
+      {":bend_rad 10 0,0,0 200,0,0 200,100,0 0,100,0 0,2.001,0 150,2.001,0", nullptr},
+      {":bend_rad 30 0,0,0 200,0,0 200,0,110 0,0,110 0,0,15 150,0,15", "20.001"},
+      {":bend_rad 30 0,0,0 200,0,0 200,0,110 0,0,110 0,0,20.001 150,0,20.001", nullptr},
+  };
+  step("(kro-set-default-shape \"Flat\" 1)");
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::string name = "\"/flat" + std::to_string(++n) + "\"";
+    const std::string before = run("(host-model-digest)");
+    host::message_log().clear();
+    runtime().feed("rigid_cable " + name + " " + c.path + " :build_cbl");
+    if (!c.apart) {
+      EXPECT_TRUE(errors().empty()) << first_error();
+      runtime().feed("complete");
+      ASSERT_TRUE(runtime().running().empty()) << first_error();
+      EXPECT_NEAR(number("(volume " + name + ")") / ((18 * 2 + M_PI) * number("(stored-length " + name + ")")), 1.0,
+                  1e-9);
+      continue;
+    }
+    ASSERT_EQ(errors().size(), 1u) << first_error();
+    EXPECT_EQ(errors().front(),
+              "The cable cannot be built: it would pass through itself where the stretch from point 1 to point 2 "
+              "meets the stretch from point 5 to point 6; lay these two stretches at least " +
+                  std::string(c.apart) + " apart");
+    runtime().feed("cancel");
+    ASSERT_TRUE(runtime().running().empty());
+    EXPECT_EQ(run("(host-model-digest)"), before);
+  }
+}
+
 // One spline that loops back across its own start meets itself: the
 // refusal names that one stretch.
 TEST_F(PathEdges, ASplineThatCrossesItselfIsRefusedNamingIt) {

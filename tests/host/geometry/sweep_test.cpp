@@ -393,7 +393,8 @@ TEST(Sweep, AFlatSectionsStretchesLaidAcrossItsWidthKeepTheirWidthApart) {
 // sections touch and swept a hair above (area x centreline). The oracle:
 // straights crossing square, their sections meet where their extents along
 // z overlap. At 15 the 6-wide tube keeps clear and the sections do not.
-// Laid as far apart as the refusal names, it is swept.
+// Laid as far apart as the refusal names (where the sections touch), it is
+// swept.
 TEST(Sweep, AFlatSectionsStretchesAfterACurveKeepTheirWidthApart) {
   const double radius = 6;
   const auto profile = host::Profile::rectangle(20, 2);
@@ -431,13 +432,14 @@ TEST(Sweep, AFlatSectionsStretchesAfterACurveKeepTheirWidthApart) {
       EXPECT_NE(named.find("the cable would pass through itself"), std::string::npos) << named;
     }
   }
-  // How far apart the refusal asks the stretches to be laid: more than the
-  // section's size (its diagonal).
+  // How far apart the refusal asks the stretches to be laid: as far as the
+  // two sections reach toward each other where they meet, no nearer than
+  // where they touch, and less than the section's whole diagonal.
   const std::string more = "lay these stretches more than ";
   ASSERT_NE(named.find(more), std::string::npos) << named;
   const double apart = std::atof(named.c_str() + named.find(more) + more.size());
-  EXPECT_GE(apart, 2 * std::hypot(10, 1));
-  EXPECT_NEAR(apart, 2 * std::hypot(10, 1), 1e-4);
+  EXPECT_GE(apart, touch);
+  EXPECT_LT(apart, 2 * std::hypot(10, 1) - 0.1);
   for (double dz : {touch + 0.05, apart + 1e-4}) {
     SCOPED_TRACE(dz);
     auto body = std::make_shared<WireBody>();
