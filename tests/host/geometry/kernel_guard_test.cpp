@@ -166,7 +166,7 @@ TEST(KernelGuard, EveryCallOfTheHostIntoTheKernelRefusesAFaultAndAnswersAfterIt)
   const host::Profile flat = host::Profile::rectangle(10, 1);
   auto hairpin_clash = [&] {
     const std::optional<host::SelfClash> clash =
-        host::find_section_clash(hairpin, flat, gp_Ax3(gp_Pnt(0, 0, 0), gp_Dir(1, 0, 0), gp_Dir(0, 1, 0)));
+        host::find_section_clash(hairpin, flat, gp_Ax3(gp_Pnt(0, 0, 0), gp_Dir(1, 0, 0), gp_Dir(0, 1, 0))).clash;
     if (!clash) throw std::runtime_error("the section's stretches were not found to meet");
     return *clash;
   };
