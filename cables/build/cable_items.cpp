@@ -8,6 +8,7 @@
 // cable: the step records the failure under the transient variable
 // :build-failure and the build returns the model to its checkpoint.
 #include "cables/build/cable_items.h"
+#include "cables/model/solid_members.h"
 
 #include <string>
 #include <vector>
@@ -44,10 +45,8 @@ std::string feature_name(LAOBJ* type) {
 
 // :CONN1 -> "connector 1", :COMP3 -> "component 3": an item as a person names it.
 std::string item_label(LAOBJ* type) {
-  std::string name = text::lower(lisp::symbol_name(type));
-  if (name.rfind("conn", 0) == 0) return "connector " + name.substr(4);
-  if (name.rfind("comp", 0) == 0) return "component " + name.substr(4);
-  return name;
+  const std::string words = solid_members::kind_words(type);
+  return words == "cable solid" ? text::lower(lisp::symbol_name(type)) : words;
 }
 
 void record_failure(LAOBJ* text) {
