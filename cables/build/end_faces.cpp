@@ -15,6 +15,7 @@
 #include "cables/model/size_limits.h"
 #include "cables/model/solid_members.h"
 #include "cables/model/stored_record.h"
+#include "cables/model/stored_values.h"
 #include "host/plugin/action_call.h"
 #include "host/plugin/text.h"
 
@@ -71,7 +72,8 @@ bool names_state_size(LAOBJ* uid, LAOBJ* stored, LAOBJ* state) {
   return true;
 }
 
-// The cable state's values as the record stores them: the size text stays
+// The cable state's values as the record stores them (stored, its
+// property list), as far as the size goes: the size text stays
 // the one the record holds where that names the state's size in the units
 // it was stored in (a cable built in inches and OKed in mm stores nothing
 // new), and the size the one the record holds where that names the state's
@@ -79,10 +81,8 @@ bool names_state_size(LAOBJ* uid, LAOBJ* stored, LAOBJ* state) {
 // catalog completes): a record is rewritten only where its meaning changed.
 // The state itself keeps the text in the user's units and the size in the
 // shape's columns.
-LAOBJ* state_to_store(LAOBJ* record) {
+LAOBJ* sizes_to_store(LAOBJ* stored) {
   lisp::Ref state(get_cable_var(kw("PROP_LIST")));
-  LAOBJ* stored = lisp::is_cons(record) ? lisp::plist_get(record, kw("PROP_LIST")) : lisp::nil();
-  if (!lisp::is_list(stored)) return state;
   LAOBJ* uid = get_cable_var(kw("SHAPE-UID"));
   // A size text of another shape names another size, whatever its numbers.
   if (!lisp::equal(lisp::plist_get(stored, kw("SHAPE-UID")), uid)) return state;
@@ -95,6 +95,36 @@ LAOBJ* state_to_store(LAOBJ* record) {
                                     get_cable_var(kw("CURRENT-SHAPE-PARAMS")), text));
   if (lisp::eq(kept, text)) return state;
   return lisp::plist_put(state, kw("CABLE_DIA"), kept);
+}
+
+// ... and any other value the record holds with the same meaning in the
+// form it was stored in: a record is rewritten only where its meaning changed.
+LAOBJ* state_to_store(LAOBJ* record) {
+  LAOBJ* stored = lisp::is_cons(record) ? lisp::plist_get(record, kw("PROP_LIST")) : lisp::nil();
+  if (!lisp::is_list(stored)) return get_cable_var(kw("PROP_LIST"));
+  lisp::Ref state(sizes_to_store(stored));
+  return stored_values::in_stored_forms(state, stored);
+}
+
+// The record's rows as its reader takes them for the cable's bend radius
+// (a row stored without a radius takes the cable's).
+LAOBJ* rows_as_read(LAOBJ* record) {
+  LAOBJ* stored = lisp::is_cons(record) ? lisp::plist_get(record, kw("POINTS")) : lisp::nil();
+  return stored_record::mended_rows(stored, get_cable_var(kw("BEND_RAD"))).prop_list.get();
+}
+
+// The rows the record stores for the points table: a row that reads as the
+// table's keeps the form it was stored in.
+LAOBJ* rows_to_store(LAOBJ* cable_obj, LAOBJ* record) {
+  lisp::Ref rows(make_points_list(cable_obj));
+  lisp::Ref read(rows_as_read(record));
+  std::vector<lisp::Ref> kept;
+  LAOBJ *l = rows, *r = read, *s = lisp::is_cons(record) ? lisp::plist_get(record, kw("POINTS")) : lisp::nil();
+  for (; lisp::is_cons(l) && lisp::is_cons(r) && lisp::is_cons(s); l = lisp::cdr(l), r = lisp::cdr(r), s = lisp::cdr(s))
+    kept.emplace_back(stored_values::same_meaning(lisp::car(l), lisp::car(r)) ? lisp::car(s) : lisp::car(l));
+  // Rows added or deleted: the table as it is.
+  if (!lisp::is_nil(l) || !lisp::is_nil(r) || !lisp::is_nil(s)) return rows;
+  return lisp::list(kept);
 }
 
 // ---------------------------------------------------------------- writes during a dialog run
@@ -181,8 +211,8 @@ LAOBJ* attach_cable_data(LAOBJ* cable_var, bool partial) {
   set_cable_var(kw("LUMOCABLEREV"), lisp::symbol_value(ksym("*LUMOCABLEREV*")));
   LAOBJ* name = lisp::symbol_value(ksym("*KRO-CABLE-DATA-ATTR*"));
   if (!partial) {
-    lisp::Ref points = make_points_list(part);
     lisp::Ref record(cable_obj_p(part));
+    lisp::Ref points(rows_to_store(part, record));
     lisp::Ref state(state_to_store(record));
     LAOBJ* value = lisp::list({kw("PROP_LIST"), state, kw("POINTS"), points});
     // The stamp of the solid's build stays: only the build writes it anew
@@ -406,6 +436,19 @@ LAOBJ* points_list_row(LAOBJ* cable_obj, long long row) {
   if (values.size() == 12 && lisp::is_nil(values[11]))
     values[11] = kw(lisp::is_nil(values[10]) ? "LINE" : "SPLINE-ARC");
   return lisp::list(values);
+}
+
+bool record_holds_state(LAOBJ* part) {
+  if (!is_sel_item(part)) return false;
+  lisp::Ref record(cable_obj_p(part));
+  if (!lisp::is_cons(record)) return false;
+  LAOBJ* stored = lisp::plist_get(record, kw("PROP_LIST"));
+  if (!lisp::is_list(stored)) return false;
+  // The build's flag is the dialog run's, not the cable's.
+  lisp::Ref state(lisp::plist_put(state_to_store(record), kw("NEED_BUILD"), lisp::nil()));
+  lisp::Ref rows(make_points_list(part));
+  lisp::Ref read(rows_as_read(record));
+  return stored_values::same_plist(state, stored) && stored_values::same_meaning(rows, read);
 }
 
 }  // namespace cables

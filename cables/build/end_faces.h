@@ -29,4 +29,10 @@ void write_as_built(const std::function<void()>& write);
 // during a run of the cable dialog, a value not built yet.
 std::string cable_data_write_problem(LAOBJ* cable_var);
 
+// Whether the record of part already holds the cable state and points
+// table as a whole write would store them, values compared as values (30
+// and 30.0; a size list naming the same size; keys in any order): then a
+// write would change nothing.
+bool record_holds_state(LAOBJ* part);
+
 }  // namespace cables

@@ -15,8 +15,12 @@
 #include "cables/model/size_limits.h"
 #include "cables/model/solid_members.h"
 #include "cables/model/stored_record.h"
+#include "cables/model/stored_values.h"
 
 namespace cables::built_stamp {
+
+using stored_values::same_number;
+
 namespace {
 
 // 64-bit FNV-1a.
@@ -78,12 +82,6 @@ void feed(Digest& d, LAOBJ* v, int depth) {
     d.add('O');
     d.add(lisp::shown(v));
   }
-}
-
-bool same_number(LAOBJ* a, LAOBJ* b) {
-  double x = lisp::is_real(a) ? lisp::to_double(a) : 0.0;
-  double y = lisp::is_real(b) ? lisp::to_double(b) : 0.0;
-  return std::abs(x - y) <= 1e-9 * std::max({1.0, std::abs(x), std::abs(y)});
 }
 
 // Whether two bend radii are the same: none is only none, a number by its value.
@@ -333,6 +331,9 @@ void attach(LAOBJ* part, const Built& built) {
                               kw("COMPONENTS"), comps, kw("BUILD_METHOD"), built.method}));
   stamp = lisp::Ref(lisp::plist_put(stamp, kw("BEND_RAD"), built.bend_radius));
   stamp = lisp::Ref(with_solid_measures(part, stamp));
+  // A value built as before keeps the form it was stamped in.
+  if (LAOBJ* before = lisp::plist_get(record, kw("BUILT")); stamp_taken(before))
+    stamp = lisp::Ref(stored_values::in_stored_forms(stamp, before));
   host_call("HOST-ADD-ITEM-ATTRIBUTE-VALUES", {part, kvalue("*KRO-CABLE-DATA-ATTR*"), lisp::list({kw("BUILT"), stamp}),
                                                kw("ATTACHMENT"), kw("CONTENTS")});
 }
@@ -591,6 +592,12 @@ bool skipped_at_build(LAOBJ* part, LAOBJ* rows, LAOBJ* entry) {
   for (LAOBJ* built = built_comps; lisp::is_cons(built); built = lisp::cdr(built))
     if (same_placements(one, lisp::Ref(lisp::list({lisp::car(built)})))) return true;
   return false;
+}
+
+bool holds_built_solid(LAOBJ* part) {
+  Weighed w = weigh(part);
+  if (!w.stamped || w.differs() || !missing_members(part).empty()) return false;
+  return solid_members::is_assembly(part) || !truthy(host_call("HOST-INQ-EMPTY-PART-P", {part}));
 }
 
 bool state_not_built(LAOBJ* part) {

@@ -84,6 +84,11 @@ Weighed weigh(LAOBJ* part);
 // one part and for a record that cannot be read.
 std::vector<std::string> missing_members(LAOBJ* part);
 
+// Whether part holds the very solid its stamp describes, and its record
+// what that solid was built from: a stamped record weighed without a
+// difference, no member of its assembly missing, and a solid there.
+bool holds_built_solid(LAOBJ* part);
+
 // Whether the cable state holds a shape, size, profile angle, connector,
 // component placement or build method other than the ones the solid of part
 // was built with (its stamp says): what OK would store then was not built.

@@ -15,6 +15,7 @@
 #include "cables/model/cable_data.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
+#include "cables/model/stored_values.h"
 #include "cables/preview/path_geometry.h"
 #include "cables/preview/path_refusals.h"
 #include "cables/preview/path_wire.h"
@@ -61,7 +62,32 @@ bool still_in_model(LAOBJ* item) {
   return !lisp::is_nil(item) && lisp::is_string(host_call("HOST-INQ-OBJ-PATHNAME", {item}));
 }
 
+// The run local that keeps the cable part as the dialog found it.
+constexpr const char* kFound = "cable-as-found";
+
+// Whether the cable part now is the one the dialog found, built again as
+// it was: the same pathname, a record of the same meaning and the solid
+// that record describes. A rebuild of an identical cable is no change.
+bool as_found(DialogRun& run, LAOBJ* part) {
+  lisp::Ref found(run.local(kFound));
+  if (!lisp::is_cons(found) || !is_sel_item(part)) return false;
+  lisp::Ref path(host_call("HOST-INQ-OBJ-PATHNAME", {part}));
+  if (!lisp::is_string(path) || !lisp::equal(path, lisp::car(found))) return false;
+  lisp::Ref record(cable_obj_p(part));
+  return stored_values::same_meaning(record, lisp::car(lisp::cdr(found))) && built_stamp::holds_built_solid(part);
+}
+
 }  // namespace
+
+void note_cable_as_found(DialogRun& run, LAOBJ* part) {
+  lisp::Ref held(part);
+  lisp::Ref noted;
+  if (is_sel_item(held) && built_stamp::holds_built_solid(held)) {
+    lisp::Ref record(frame::call(frame::cl("COPY-TREE"), {cable_obj_p(held)}));
+    noted = lisp::Ref(lisp::list({host_call("HOST-INQ-OBJ-PATHNAME", {held}), record}));
+  }
+  run.set_local(kFound, noted);
+}
 
 BuildRequest dialog_build_request(DialogRun& run) {
   BuildRequest r;
@@ -125,9 +151,12 @@ LAOBJ* build_rigid_cable(DialogRun& run) {
     host::action_call([&](host::ActionBody& body) { body.call(oli("CURRENT_PART"), {made_current}); },
                       host::OnFailure::show());
   if (whole) {
-    // The cable part taken anew reads the cable's data back from it.
+    // The cable part taken anew reads the cable's data back from it; the
+    // dialog found the cable as it was before the build.
     set_cable_state(run, true);
+    lisp::Ref found(run.local(kFound));
     run.set_value("cable_part", built);
+    run.set_local(kFound, found);
     hold_members(run);
     return built;
   }
@@ -215,6 +244,17 @@ lisp::Ref do_it(DialogRun& run) {
   // a solid built at another size or profile angle.
   bool building = frame::truthy(get_cable_var(kw("NEED_BUILD"))) ||
                   (existed && built_stamp::state_not_built(run.get("cable_part")));
+  // Values typed back to what the cable holds (30 for 30, the size it has)
+  // change nothing: where its record holds what the dialog holds, as values,
+  // and its part the solid that record was built as, nothing is built and
+  // the record keeps the form it was stored in.
+  lisp::Ref edited(kcall("GET-KRO-CABLE-VAR-PART"));
+  bool as_stored = existed && building && !built_stamp::state_not_built(edited) && record_holds_state(edited) &&
+                   built_stamp::holds_built_solid(edited);
+  if (as_stored) {
+    building = false;
+    need_cable_build(run, false);
+  }
   lisp::Ref refused(run.programmatic() ? lisp::nil() : kw("DEFER-DIALOG-TERMINATION"));
   // A build refuses a record the check would refuse and leaves the model as
   // it was; without one, the check is asked here: a refused value is a
@@ -243,12 +283,14 @@ lisp::Ref do_it(DialogRun& run) {
   // The colours OK stores are the faces' (a build colours them itself).
   bool recoloured = false;
   if (!building && is_sel_item(part)) guarded([&] { recoloured = apply_colours_to_faces(); });
-  guarded([] { write_as_built([] { kcall("KRO-ATTACH-CABLE-DATA", {kw("CABLE-VAR"), kw("PROP_LIST")}); }); });
+  if (!as_stored)
+    guarded([] { write_as_built([] { kcall("KRO-ATTACH-CABLE-DATA", {kw("CABLE-VAR"), kw("PROP_LIST")}); }); });
   // The part is marked modified only for a change made to it: a build in
-  // this run, or stored data OK wrote anew.
+  // this run that made another cable than the dialog found, or stored data
+  // OK wrote anew.
   if (existed && is_sel_item(part)) {
     lisp::Ref after(kcall("GET-KRO-CABLE-ATTR", {part, kw("XFORM"), lisp::nil()}));
-    bool changed = recoloured || frame::truthy(run.local("built-in-run")) ||
+    bool changed = recoloured || (frame::truthy(run.local("built-in-run")) && !as_found(run, part)) ||
                    !frame::truthy(frame::call(frame::cl("EQUALP"), {before, after}));
     if (changed)
       guarded([&] {

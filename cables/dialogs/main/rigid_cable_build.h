@@ -42,6 +42,11 @@ LAOBJ* build_rigid_cable(DialogRun& run);
 // not build before it stores (a build asks it before it keeps what it
 // built), so that a refused value leaves the model as it was.
 std::string record_refusal_now();
+// Notes the cable part as the dialog found it, when it reads the part's
+// record: its pathname and record, where the part holds the solid that
+// record was built as (otherwise nothing: any build then changes it). OK
+// reports no change for a cable built again as it was found.
+void note_cable_as_found(DialogRun& run, LAOBJ* part);
 // The push action of Build Cable.
 void push_build_cable(DialogRun& run);
 // OK: builds when a build is due, writes the cable's data and answers the

@@ -12,6 +12,7 @@
 #include "cables/build/solid_measure.h"
 #include "cables/dialogs/main/field_calls.h"
 #include "cables/dialogs/main/held_items.h"
+#include "cables/dialogs/main/rigid_cable_build.h"
 #include "cables/dialogs/main/rigid_cable_fields.h"
 #include "cables/model/bend_radius_rule.h"
 #include "cables/model/built_stamp.h"
@@ -275,6 +276,7 @@ bool init_cable_data(DialogRun& run, LAOBJ* part, bool initializing) {
       run.set_local("stored-length-replaced", length_values_replaced(props));
       run.set_local("stored-measures", path_measures());
       weigh_against_solid(run, part);
+      note_cable_as_found(run, part);
       run.set_local("size-chosen", lisp::nil());
       need_cable_build(run, named || completed);
       // A bend radius the record did not tell is weighed along the path

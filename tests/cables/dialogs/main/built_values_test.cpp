@@ -500,6 +500,75 @@ TEST_P(BuiltValues, AStampedRecordOverAnotherCablesSolidIsBuiltAtOk) {
   }
 }
 
+// What the main dialog shows after label ("Bend Radius: "), as a person
+// reads it.
+std::string shown(const std::string& label) {
+  host::message_log().clear();
+  test::step("(pers::describe-dialog-ui 'rigid_cable)");
+  for (const std::string& line : host::message_log().texts(host::MessageKind::output))
+    if (std::size_t at = line.find(label); at != std::string::npos) {
+      std::string text = line.substr(at + label.size());
+      return text.substr(0, text.find(" ["));
+    }
+  return std::string();
+}
+
+// A value typed back as the dialog shows it (the bend radius and the size
+// in the user's units, the profile angle, another radius and then the one
+// shown), or the cable built again with nothing changed, is no change: OK
+// says nothing, marks nothing modified and keeps the record as it was stored
+// (a radius stored as 40 is not rewritten 40.0). Beside a change, OK stores
+// that change alone; typed back over a part whose solid is gone, OK still
+// builds the solid.
+TEST_P(BuiltValues, AValueTypedBackOrTheCableBuiltAgainIsNoChange) {
+  build("/t");
+  const std::string stored = run("(stored-data \"/t\")"), digest = run("(host-model-digest)");
+  if (GetParam().inches) step("(host-set-user-units :length :inch)");
+  open_quietly("/t");
+  const std::string radius = shown("Bend Radius: "), size = shown("Shape - Size: ");
+  runtime().feed("cancel");
+  ASSERT_FALSE(radius.empty());
+  ASSERT_FALSE(size.empty());
+  const struct {
+    std::string typed;
+    bool builds;  // Build pressed: the solid is made anew
+  } rows[] = {
+      {":bend_rad " + radius, false}, {":cable_dia_vals " + q(size), false},
+      {":shape_rot 0", false},        {":bend_rad 1.5 :bend_rad " + radius, false},
+      {":build_cbl", true},           {":bend_rad " + radius + " :cable_dia_vals " + q(size) + " :build_cbl", true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.typed);
+    open_quietly("/t");
+    runtime().feed(row.typed);
+    runtime().feed("complete");
+    EXPECT_FALSE(running());
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    for (const std::string& s : statuses()) EXPECT_EQ(s.rfind("Modified", 0), std::string::npos) << s;
+    EXPECT_EQ(run("(stored-data \"/t\")"), stored);
+    EXPECT_EQ(run("(volume-fits \"/t\")"), "T");
+    root_current();
+    if (!row.builds) {
+      EXPECT_EQ(run("(host-model-digest)"), digest);
+    }
+  }
+  // Beside a change, the change alone is stored and reported.
+  open_quietly("/t");
+  runtime().feed(":bend_rad " + radius + " :part_rev \"2\" complete");
+  EXPECT_FALSE(running());
+  EXPECT_EQ(statuses().front(), "Modified: /t");
+  EXPECT_EQ(run("(stored-data \"/t\")"), std::regex_replace(stored, std::regex(":PART_REV \"1\""), ":PART_REV \"2\""));
+  // A part that holds no solid under the record is built at OK all the same.
+  step("(create_part :name \"e\")");
+  step("(store-record \"/e\" (copy-tree (stored-data \"/t\")))");
+  root_current();
+  runtime().feed("rigid_cable :cable_part \"/e\"");
+  ASSERT_TRUE(running());
+  runtime().feed(":bend_rad " + radius + " complete");
+  ASSERT_FALSE(running()) << testing::PrintToString(errors());
+  EXPECT_EQ(run("(< (abs (- (volume \"/e\") (volume \"/t\"))) 1d-6)"), "T");
+}
+
 // A cable of a shape without bend radii is built without one, whatever
 // radius a row holds of its own (typed in its cell, kept for multi-bend):
 // OK says nothing and stores no cable radius, the row's as typed, and the

@@ -719,9 +719,8 @@ TEST_F(StoredRecord, OkReportsOnlyAChangeItMade) {
 
 // A cable opened again and given, as typed, the value a field already holds
 // (or another value and then the one it holds) is not changed: OK reports no
-// change, the record is as stored and the model as it was. Not yet so: OK
-// stores the typed number (30.0 for 30) and reports the part modified.
-TEST_F(StoredRecord, DISABLED_AFieldTypedBackToItsValueIsNoChange) {
+// change, the record is as stored and the model as it was.
+TEST_F(StoredRecord, AFieldTypedBackToItsValueIsNoChange) {
   build_typed("/k");
   const std::string stored = run("(stored-data \"/k\")"), model = run("(host-model-digest)");
   for (const char* typed : {":bend_rad 30", ":cable_dia_vals \"6\"", ":shape_rot 0", ":bend_rad 45 :bend_rad 30"}) {

@@ -1,0 +1,54 @@
+#include "cables/model/stored_values.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "cables/model/package.h"
+
+namespace cables::stored_values {
+
+bool same_number(LAOBJ* a, LAOBJ* b) {
+  double x = lisp::is_real(a) ? lisp::to_double(a) : 0.0;
+  double y = lisp::is_real(b) ? lisp::to_double(b) : 0.0;
+  return std::abs(x - y) <= 1e-9 * std::max({1.0, std::abs(x), std::abs(y)});
+}
+
+bool same_meaning(LAOBJ* x, LAOBJ* y) {
+  for (;;) {
+    if (lisp::is_real(x) && lisp::is_real(y)) return same_number(x, y);
+    if (!lisp::is_cons(x) || !lisp::is_cons(y)) break;
+    if (!same_meaning(lisp::car(x), lisp::car(y))) return false;
+    x = lisp::cdr(x);
+    y = lisp::cdr(y);
+  }
+  if (lisp::equal(x, y)) return true;
+  if (lisp::is_string(x) || lisp::is_string(y) || lisp::is_list(x) || lisp::is_list(y)) return false;
+  return truthy(frame::call(frame::cl("EQUALP"), {x, y}));
+}
+
+bool same_plist(LAOBJ* a, LAOBJ* b) {
+  // As many conses in each, both proper lists.
+  LAOBJ *u = a, *v = b;
+  for (; lisp::is_cons(u) && lisp::is_cons(v); u = lisp::cdr(u), v = lisp::cdr(v)) {
+  }
+  if (!lisp::is_nil(u) || !lisp::is_nil(v)) return false;
+  for (LAOBJ* l = a; lisp::is_cons(l) && lisp::is_cons(lisp::cdr(l)); l = lisp::cdr(lisp::cdr(l)))
+    if (!lisp::plist_has(b, lisp::car(l)) || !same_meaning(lisp::car(lisp::cdr(l)), lisp::plist_get(b, lisp::car(l))))
+      return false;
+  return true;
+}
+
+LAOBJ* in_stored_forms(LAOBJ* now, LAOBJ* was) {
+  lisp::Ref kept(now);
+  if (!lisp::is_list(was)) return kept.get();
+  for (LAOBJ* l = now; lisp::is_cons(l) && lisp::is_cons(lisp::cdr(l)); l = lisp::cdr(lisp::cdr(l))) {
+    LAOBJ* key = lisp::car(l);
+    LAOBJ* stored = lisp::plist_get(was, key);
+    LAOBJ* value = lisp::car(lisp::cdr(l));
+    if (!lisp::eq(stored, value) && lisp::plist_has(was, key) && same_meaning(stored, value))
+      kept = lisp::Ref(lisp::plist_put(kept, key, stored));
+  }
+  return kept.get();
+}
+
+}  // namespace cables::stored_values

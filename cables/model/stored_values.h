@@ -1,0 +1,29 @@
+// Values a cable's record stores, weighed as values: a number by its value
+// (30 and 30.0), whatever form a writer gave it, so that a value typed back
+// to the one stored is no change and a record is rewritten only where its
+// meaning changed, in the form it was stored in.
+#pragma once
+
+#include "host/plugin/laobj.h"
+
+namespace cables::stored_values {
+
+// Whether two numbers are one value as the cable keeps it: within a part in
+// 1e9 (30 and 30.0; a length typed back in inches as the shared writer
+// wrote it); a value that is no number counts as 0.
+bool same_number(LAOBJ* a, LAOBJ* b);
+
+// Whether two stored values mean the same: numbers as same_number, lists
+// element by element, texts as written (case counts), anything else (a
+// point) as EQUALP.
+bool same_meaning(LAOBJ* x, LAOBJ* y);
+
+// Whether two property lists hold the same keys with values of the same
+// meaning, in whatever order; a list that is no property list is none.
+bool same_plist(LAOBJ* a, LAOBJ* b);
+
+// The property list now, each value that was (a property list as stored)
+// holds with the same meaning kept in the form it was stored in.
+LAOBJ* in_stored_forms(LAOBJ* now, LAOBJ* was);
+
+}  // namespace cables::stored_values
