@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cables/model/bend_radius_rule.h"
 #include "cables/model/built_stamp.h"
 #include "cables/model/cable_data.h"
 #include "cables/model/cable_state.h"
@@ -103,14 +104,33 @@ LAOBJ* state_to_store(LAOBJ* record) {
   LAOBJ* stored = lisp::is_cons(record) ? lisp::plist_get(record, kw("PROP_LIST")) : lisp::nil();
   if (!lisp::is_list(stored)) return get_cable_var(kw("PROP_LIST"));
   lisp::Ref state(sizes_to_store(stored));
-  return stored_values::in_stored_forms(state, stored);
+  return stored_values::in_stored_forms(state, stored, true);
 }
 
-// The record's rows as its reader takes them for the cable's bend radius
-// (a row stored without a radius takes the cable's).
+// The record's rows as stored, a row without a radius read with the one it
+// takes (the cable's, as every new point does); NIL for rows that are no
+// list of rows.
 LAOBJ* rows_as_read(LAOBJ* record) {
   LAOBJ* stored = lisp::is_cons(record) ? lisp::plist_get(record, kw("POINTS")) : lisp::nil();
-  return stored_record::mended_rows(stored, get_cable_var(kw("BEND_RAD"))).prop_list.get();
+  lisp::Ref radius(radius_for_empty_row(get_cable_var(kw("BEND_RAD"))));
+  std::vector<lisp::Ref> read;
+  LAOBJ* l = stored;
+  for (; lisp::is_cons(l); l = lisp::cdr(l)) {
+    LAOBJ* row = lisp::car(l);
+    LAOBJ* tail = row;
+    for (int i = 0; i < 4 && lisp::is_cons(tail); ++i) tail = lisp::cdr(tail);
+    if (lisp::is_nil(radius) || !lisp::is_cons(tail) || !lisp::is_nil(lisp::car(tail))) {
+      read.emplace_back(row);
+      continue;
+    }
+    // The row's first four values, the radius, and the rest as stored.
+    std::vector<lisp::Ref> v;
+    for (LAOBJ* c = row; c != tail; c = lisp::cdr(c)) v.emplace_back(lisp::car(c));
+    lisp::Ref taken(lisp::cons(radius, lisp::cdr(tail)));
+    for (auto i = v.rbegin(); i != v.rend(); ++i) taken = lisp::Ref(lisp::cons(*i, taken));
+    read.push_back(taken);
+  }
+  return lisp::is_nil(l) ? lisp::list(read) : lisp::nil();
 }
 
 // The rows the record stores for the points table: a row that reads as the

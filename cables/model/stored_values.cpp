@@ -4,12 +4,15 @@
 #include <cmath>
 
 #include "cables/model/package.h"
+#include "cables/model/stored_record.h"
 
 namespace cables::stored_values {
 
 bool same_number(LAOBJ* a, LAOBJ* b) {
   double x = lisp::is_real(a) ? lisp::to_double(a) : 0.0;
   double y = lisp::is_real(b) ? lisp::to_double(b) : 0.0;
+  // A number past the double range (10^400) is only itself.
+  if (!std::isfinite(x) || !std::isfinite(y)) return lisp::equal(a, b);
   return std::abs(x - y) <= 1e-9 * std::max({1.0, std::abs(x), std::abs(y)});
 }
 
@@ -38,15 +41,20 @@ bool same_plist(LAOBJ* a, LAOBJ* b) {
   return true;
 }
 
-LAOBJ* in_stored_forms(LAOBJ* now, LAOBJ* was) {
+LAOBJ* in_stored_forms(LAOBJ* now, LAOBJ* was, bool taken_only) {
   lisp::Ref kept(now);
   if (!lisp::is_list(was)) return kept.get();
   for (LAOBJ* l = now; lisp::is_cons(l) && lisp::is_cons(lisp::cdr(l)); l = lisp::cdr(lisp::cdr(l))) {
     LAOBJ* key = lisp::car(l);
     LAOBJ* stored = lisp::plist_get(was, key);
     LAOBJ* value = lisp::car(lisp::cdr(l));
-    if (!lisp::eq(stored, value) && lisp::plist_has(was, key) && same_meaning(stored, value))
-      kept = lisp::Ref(lisp::plist_put(kept, key, stored));
+    if (lisp::eq(stored, value) || !lisp::plist_has(was, key) || !same_meaning(stored, value)) continue;
+    // A value the reader refuses is never stored again, however near.
+    if (taken_only) {
+      const stored_record::Key* k = lisp::is_keyword(key) ? stored_record::find_key(lisp::symbol_name(key)) : nullptr;
+      if (k == nullptr || !stored_record::value_problem(*k, stored, was).empty()) continue;
+    }
+    kept = lisp::Ref(lisp::plist_put(kept, key, stored));
   }
   return kept.get();
 }

@@ -23,7 +23,9 @@ bool same_meaning(LAOBJ* x, LAOBJ* y);
 bool same_plist(LAOBJ* a, LAOBJ* b);
 
 // The property list now, each value that was (a property list as stored)
-// holds with the same meaning kept in the form it was stored in.
-LAOBJ* in_stored_forms(LAOBJ* now, LAOBJ* was);
+// holds with the same meaning kept in the form it was stored in; with
+// taken_only (was is a record's :prop_list), only a stored value the
+// record's check takes.
+LAOBJ* in_stored_forms(LAOBJ* now, LAOBJ* was, bool taken_only = false);
 
 }  // namespace cables::stored_values
