@@ -5,7 +5,7 @@
 // value nothing else tells by the one a new cable starts with. At every kind of site (tests/support/cable_sites.h) and
 // in inches, each key of the record damaged is named at opening, OK builds what the dialog holds (the solid's volume is
 // the section's area times the stored length), the record then holds what was built, and the cable opens again in
-// silence.
+// silence. What the solid was built with, typed back or built again, is no change: OK keeps the record as stored.
 #include <unistd.h>
 
 #include <cmath>
