@@ -13,12 +13,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "host/dialogs/action_runtime.h"
 #include "host/runtime/message_log.h"
 #include "tests/cables/sample_catalogs_fixture.h"
+#include "tests/support/cable_sites.h"
 #include "tests/support/clash_moves.h"
 #include "tests/support/point_lists.h"
 
@@ -383,6 +385,79 @@ TEST_F(PathEdges, AClashNamesAMoveOfOneStretchThatBuilds) {
     ASSERT_NE(run("(build-size " + name + size), "NIL") << first_error();
     EXPECT_NEAR(number("(volume " + name + ")") / (c.area * number("(centreline)")), 1.0, 1e-9);
   }
+}
+
+// Random paths that come back across or beside their first stretch (coils
+// whose last leg passes over or beside the first, legs crossing, walks in a
+// slab), round, flat and of a shape without bend radii, bent from a hair over the section's reach to 30,
+// in mm and in inches: a clash's refusal names a move, or says plainly that
+// none is known. Each move named, typed as named, builds with the section's
+// area times the centreline, and no clash refusal is left without either.
+TEST_F(PathEdges, EveryClashMoveNamedBuilds) {
+  struct Size {
+    const char* uid;
+    int row;
+    double reach, area;
+  };
+  const Size sizes[] = {{"Round", 0, 2, M_PI * 4},
+                        {"Round", 2, 4, M_PI * 16},
+                        {"Flat", 0, 5, 8 * 2 + M_PI},
+                        {"Flat", 2, 15, 27 * 3 + M_PI * 2.25},
+                        {"Bare", 1, 5, M_PI * 25}};
+  step(test::kSiteShapes);
+  std::mt19937_64 rng(7203);
+  std::uniform_real_distribution<double> u(0, 1);
+  int clashes = 0, moved = 0, unknown = 0;
+  for (int n = 0; n < 40; ++n) {
+    const Size& size = sizes[n % std::size(sizes)];
+    const bool inches = n % 3 == 2;
+    const double rad = size.reach * 1.01 + u(rng) * 30;
+    std::vector<Xyz> points;
+    const double h = (u(rng) - 0.5) * 4 * size.reach, a = (u(rng) - 0.5) * 4 * size.reach;
+    const int kind = (n / 4) % 3;
+    if (kind == 0) {
+      points = {{0, 0, 0}, {150, 0, 0}, {150, 120, 0}, {0, 120, 0}, {0, a, h}, {150, a, h}};
+    } else if (kind == 1) {
+      points = {{0, 0, 0}, {200, 0, 0}, {200, 120, 0}, {100, 120, h}, {100, -100, h}};
+    } else {
+      points = {{0, 0, 0}};
+      double heading = 0;
+      for (int k = 0; k < 6; ++k) {
+        heading += 1.2 + u(rng) * 1.2;
+        const double leg = 100 + u(rng) * 60;
+        points.push_back(
+            {points.back()[0] + leg * std::cos(heading), points.back()[1] + leg * std::sin(heading), std::round(h)});
+      }
+    }
+    SCOPED_TRACE(test::points_text(points) + " bent at " + std::to_string(rad) + " in " + size.uid + " " +
+                 std::to_string(size.row) + (inches ? " (inches)" : ""));
+    step(inches ? "(host-set-user-units :length :inch)" : "(host-set-user-units :length :mm)");
+    char args[96];
+    std::snprintf(args, sizeof args, " \"%s\" %d %.17g)", size.uid, size.row, rad);
+    const std::string lay_rad = " :rad " + std::to_string(rad) + ")";
+    host::message_log().clear();
+    step("(lay " + test::points_text(points) + lay_rad);
+    host::message_log().clear();
+    if (run("(build-size \"/r" + std::to_string(n) + "\"" + args) != "NIL") continue;
+    ASSERT_FALSE(errors().empty());
+    const std::string refusal = errors().front();
+    if (refusal.find("would pass through itself") == std::string::npos) continue;
+    ++clashes;
+    if (refusal.find("is known that builds") != std::string::npos) {
+      ++unknown;
+      continue;
+    }
+    ASSERT_TRUE(test::follow_clash_move(refusal, points, inches ? 25.4 : 1)) << refusal;
+    ++moved;
+    host::message_log().clear();
+    step("(lay " + test::points_text(points) + lay_rad);
+    const std::string name = "\"/f" + std::to_string(n) + "\"";
+    ASSERT_NE(run("(build-size " + name + args), "NIL") << refusal << "\nfollowed: " << first_error();
+    EXPECT_NEAR(number("(volume " + name + ")") / (size.area * number("(centreline)")), 1.0, 1e-6);
+  }
+  EXPECT_GT(clashes, 12);
+  EXPECT_GT(moved, 10);
+  EXPECT_LT(unknown, moved);
 }
 
 // A bend a little wider than the cable keeps the cable clear of itself,
