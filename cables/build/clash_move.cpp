@@ -28,8 +28,10 @@ namespace {
 using host::wire::PathRow;
 using host::wire::Point;
 
-// How many moves are swept whole before none is offered.
-constexpr int kSweepsTried = 10;
+// How many moves are swept whole before none is offered: ten along a path
+// of up to twenty rows, fewer along a longer one (each sweep costs about
+// what the build's own does), two at least.
+int sweeps_tried(long long rows) { return static_cast<int>(std::clamp(200 / std::max(rows, 1LL), 2LL, 10LL)); }
 
 double length_in(const char* into, double value) {
   LAOBJ* v = host_call(into, {kw("LENGTH"), lisp::real(value)});
@@ -138,7 +140,7 @@ std::string clash_move(long long first, long long second, double apart, LAOBJ* w
       for (; d < farthest; d = std::max(d + unit, std::ceil(d * 1.25 / unit) * unit)) moves.push_back({d, i, k});
     }
   std::stable_sort(moves.begin(), moves.end(), [](const Move& a, const Move& b) { return a.d < b.d; });
-  int sweeps = kSweepsTried;
+  int sweeps = sweeps_tried(n);
   for (const Move& m : moves) {
     const Way& s = stretches[m.stretch];
     LaidPath tried = path;
