@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "cables/build/clash_move.h"
 #include "cables/build/path_selection.h"
 #include "cables/model/package.h"
 #include "cables/model/point_text.h"
@@ -284,15 +285,24 @@ std::string sweep_failure_text(const std::string& host_text, LAOBJ* wire, bool c
     if (first && second)
       near = " where " + stretch_text(first) + " meets " +
              (first == second ? std::string("itself") : stretch_text(second));
-    // The host names the size its section keeps clear beyond; a hair more
-    // (rounded up where the user's unit shows it) builds.
+    // The host names the size its section keeps clear beyond: the two
+    // stretches must lie a hair further apart (rounded up where the user's
+    // unit shows it). That alone may not build (the bends beside a moved
+    // stretch move too): a move of one stretch is named only once the cable
+    // was swept along the path so moved, else it is said that none is known.
     const double size = number_after(host_text, "lay these stretches more than ");
     const std::string these = !(first && second) ? "the path's stretches there"
                               : first == second  ? "its parts there"
                                                  : "these two stretches";
-    return head + "it would pass through itself" + near + "; lay " + these +
-           (size > 0 ? " at least " + length_at_least(size * (1 + 1e-9) + 1e-4) + " apart"
-                     : std::string(" further apart than the cable's size"));
+    const std::string at_least = size > 0 ? " at least " + length_at_least(size * (1 + 1e-9) + 1e-4) + " apart"
+                                          : std::string(" further apart than the cable's size");
+    if (first && second && first != second)
+      if (const std::string move = clash_move(first, second, size, wire); !move.empty())
+        return head + "it would pass through itself" + near + "; " + move;
+    return head + "it would pass through itself" + near + "; lay " + these + at_least +
+           (!(first && second) ? std::string()
+            : first == second  ? std::string(": no move of its points is known that builds")
+                               : std::string(": no move of one of them alone is known that builds"));
   }
   if (has("working extent"))
     return head + "its path reaches outside the modeler's working extent; bring its points nearer the origin";

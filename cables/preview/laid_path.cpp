@@ -264,6 +264,15 @@ std::optional<Point> moved_off(const LaidPath& path, long long point) {
 
 }  // namespace
 
+bool bends_build_around(const LaidPath& path, long long first, long long last, double straight) {
+  return builds_around(path, first, last, straight);
+}
+
+double stretches_apart(const LaidPath& path, long long a, long long b) {
+  const auto at = [&](long long k) { return path[static_cast<std::size_t>(k - 1)].point; };
+  return segments_apart(at(a), at(a + 1), at(b), at(b + 1));
+}
+
 std::string turn_back_text(const LaidPath& path, long long point) {
   const std::string n = std::to_string(point), next = std::to_string(point + 1);
   // Back along the whole segment: deleting the point alone would leave the

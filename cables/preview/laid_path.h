@@ -58,6 +58,15 @@ long long first_turn_back(const LaidPath& path);
 // Where it comes back along the whole segment, both points are to go.
 std::string turn_back_text(const LaidPath& path, long long point);
 
+// Whether the bends at points first to last (1-based) of a path, changed
+// there, and the bends beside them build: the straights between them keep
+// `straight` (the rules' least straight, or 0), and each bend fits its
+// segments.
+bool bends_build_around(const LaidPath& path, long long first, long long last, double straight);
+// The least distance between the segment from point a to a + 1 and the one
+// from point b to b + 1 (1-based).
+double stretches_apart(const LaidPath& path, long long a, long long b);
+
 // The laid path of the preview fill under way (the innermost), while its
 // holder lives: the bends refused during the fill are measured on it.
 class FillRows {

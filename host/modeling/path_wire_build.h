@@ -326,6 +326,9 @@ EdgePtr straight_segment(PathWire& w, const Point& from, const Point& to);
 void corner_bend(PathWire& w, BuiltPath& built, BuiltRow& out, const EdgePtr& prev, const EdgePtr& edge,
                  const Point& corner, const Point& next, LAOBJ* radius, long long row);
 bool bend_possible(const PathBuildOptions& o, const EdgePtr& prev, LAOBJ* radius);
+// Pass 1 of a build: the segment edges, each corner rounded as soon as both
+// its edges exist.
+void build_segments(PathWire& w, const std::vector<PathRow>& rows, BuiltPath& built);
 // Pass 2 for one built row: its marks and its sub-point vertices.
 void mark_row(PathWire& w, BuiltPath& built, BuiltRow& b, const PathRow& row, const Point& path_start, bool at_start);
 

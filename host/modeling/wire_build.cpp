@@ -231,20 +231,11 @@ void mark_row(PathWire& w, BuiltPath& built, BuiltRow& b, const PathRow& row, co
   }
 }
 
-}  // namespace build
-
-using namespace build;
-
-BuiltPath build_straight_path(LAOBJ* part, const std::vector<PathRow>& rows, const PathBuildOptions& options) {
-  PathWire w(part, options);
-  // A row makes a segment, a bend and two extensions, and three vertices.
-  w.reserve_marks(7 * rows.size() + 8);
-  if (w.has_body()) w.body().reserve(4 * rows.size(), 3 * rows.size() + 2);
-  BuiltPath built;
-  built.whole = !w.has_body() || w.body().empty();
+// Pass 1 of a build: the segment edges, each corner rounded as soon as both
+// its edges exist.
+void build_segments(PathWire& w, const std::vector<PathRow>& rows, BuiltPath& built) {
   built.rows.reserve(rows.size());  // one row made per segment: no copies while a long path grows
-  long long n = static_cast<long long>(rows.size());
-  // Pass 1: segment edges, each corner rounded as soon as both its edges exist.
+  const long long n = static_cast<long long>(rows.size());
   EdgePtr prev_edge;
   for (long long r = 1; r < n; ++r) {
     const Point& prev_point = rows[static_cast<std::size_t>(r - 1)].point;
@@ -257,7 +248,7 @@ BuiltPath build_straight_path(LAOBJ* part, const std::vector<PathRow>& rows, con
     b.s_start = edge->s_start();
     b.s_end = edge->s_end();
     LAOBJ* radius = rows[static_cast<std::size_t>(r - 1)].radius;
-    if (bend_possible(options, prev_edge, radius)) {
+    if (bend_possible(w.options(), prev_edge, radius)) {
       // The corner's vertex is looked for only where a bend can be made.
       if (w.vertex_at(prev_point))
         corner_bend(w, built, b, prev_edge, edge, prev_point, p, radius, r);
@@ -267,6 +258,21 @@ BuiltPath build_straight_path(LAOBJ* part, const std::vector<PathRow>& rows, con
     prev_edge = edge;
     built.rows.push_back(std::move(b));
   }
+}
+
+}  // namespace build
+
+using namespace build;
+
+BuiltPath build_straight_path(LAOBJ* part, const std::vector<PathRow>& rows, const PathBuildOptions& options) {
+  PathWire w(part, options);
+  // A row makes a segment, a bend and two extensions, and three vertices.
+  w.reserve_marks(7 * rows.size() + 8);
+  if (w.has_body()) w.body().reserve(4 * rows.size(), 3 * rows.size() + 2);
+  BuiltPath built;
+  built.whole = !w.has_body() || w.body().empty();
+  build_segments(w, rows, built);
+  long long n = static_cast<long long>(rows.size());
   // Pass 2: the marks, in the order the edges were built.
   bool first = true;
   for (BuiltRow& b : built.rows) {

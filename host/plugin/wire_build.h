@@ -171,4 +171,13 @@ std::optional<std::vector<WindowEdge>> straight_window_edges(LAOBJ* part, const 
 std::optional<BuiltPath> move_straight_path(LAOBJ* part, const BuiltPath& built, const std::vector<PathRow>& old_rows,
                                             const std::vector<PathRow>& rows, const PathBuildOptions& options);
 
+// Why the section drawn on the workplane wp, swept along the path of
+// straight rows as build_straight_path rounds it, would be refused: the
+// sweep's own refusal, or nothing where the sweep makes the solid. The
+// whole sweep is tried (its checks and the kernel's solid) along a scratch
+// wire placed as part; nothing is built and the model is unchanged. The
+// workplane stands where the cable's profile stands at the path's start.
+std::optional<std::string> straight_path_sweep_refusal(LAOBJ* part, LAOBJ* wp, const std::vector<PathRow>& rows,
+                                                       const PathBuildOptions& options);
+
 }  // namespace host::wire

@@ -18,6 +18,7 @@
 #include "host/runtime/message_log.h"
 #include "tests/cables/sample_catalogs_fixture.h"
 #include "tests/support/cable_sites.h"
+#include "tests/support/clash_moves.h"
 #include "tests/support/curve_parts.h"
 #include "tests/support/laid_rows.h"
 #include "tests/support/point_lists.h"
@@ -209,6 +210,8 @@ bool follow(const std::string& refusal, const std::string& way, Cable& cable) {
       }
     return false;
   }
+  // Both points of a stretch that meets another moved where it names.
+  if (test::follow_clash_move(way, cable.points)) return true;
   static const std::regex clash(
       "the stretch from point (\\d+) to point (\\d+) meets the stretch from point (\\d+) to point (\\d+);");
   static const std::regex apart("^lay these two stretches at least ([0-9.e+-]+) apart$");

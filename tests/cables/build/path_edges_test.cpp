@@ -13,12 +13,16 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "host/dialogs/action_runtime.h"
 #include "host/runtime/message_log.h"
 #include "tests/cables/sample_catalogs_fixture.h"
+#include "tests/support/cable_sites.h"
+#include "tests/support/clash_moves.h"
+#include "tests/support/point_lists.h"
 
 namespace {
 
@@ -49,6 +53,9 @@ constexpr const char* kHelpers = R"LISP(
   (kro-build-rigid-cable name :shape-params (list :uid "Round" :bend-rad rad
                                                   :params (host-read-logical-table-row "Round" :row 0 :units :internal))))
 (defun volume (name) (host-inq-part-volume name))
+(defun build-size (name uid row rad)
+  (kro-build-rigid-cable name :shape-params (list :uid uid :bend-rad rad
+                                                  :params (host-read-logical-table-row uid :row row :units :internal))))
 ;; The edge of segment n in the path walk, its length, and k + 1 points along it.
 (defun seg-edge (n) (find-if (lambda (e) (equal (inq-feedback-attr e) (list :segment n))) (get-cable-path)))
 (defun seg-length (n) (elan::prim-edge-length (seg-edge n)))
@@ -285,51 +292,172 @@ TEST_F(PathEdges, ACurveTighterThanTheCableIsNamedByItsRows) {
 }
 
 // A path whose tube would pass through itself is refused before the sweep,
-// naming both places and how far apart to lay them, and the model stays as
-// it was; laid as far apart as the refusal names (a hair more than the
-// section's size, rounded up where the user's unit shows it: 6.001 mm,
-// 0.2362244097 in), the same path builds.
+// naming both stretches and where to move one of them, and the model stays
+// as it was; moved as named, the path builds. Laid a hair more than the
+// section's size apart, it builds as it is.
 TEST_F(PathEdges, ATubeThatPassesThroughItselfIsRefused) {
   struct Case {
-    double lift;  // how far the last leg passes above the first (mm)
-    bool builds;
-    const char* apart = "6.001";  // as the refusal names it
+    double lift;        // how far the last leg passes above the first (mm)
+    const char* moved;  // the move the refusal names; none where it builds
     bool inches = false;
   };
-  const Case cases[] = {{0, false},
-                        {5, false},
-                        {6.001, true},
-                        {6.5, true},
-                        {5, false, "0.2362244097", true},
-                        {0.2362244097 * 25.4, true, "", true}};
+  const Case cases[] = {
+      {0, "move point 4 to 100,100,8 and point 5 to 100,-100,8"},
+      {5, "move point 4 to 100,100,7 and point 5 to 100,-100,7"},
+      {6.001, nullptr},
+      {6.5, nullptr},
+      {5, "move point 4 to 3.937007874,3.937007874,1.1968503937 and point 5 to 3.937007874,-3.937007874,1.1968503937",
+       true},
+      {0.2362244097 * 25.4, nullptr, true}};
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.lift) + (c.inches ? " (inches)" : ""));
     step(c.inches ? "(host-set-user-units :length :inch)" : "(host-set-user-units :length :mm)");
+    std::vector<Xyz> points{{0, 0, 0}, {200, 0, 0}, {200, 100, 0}, {100, 100, c.lift}, {100, -100, c.lift}};
     host::message_log().clear();
-    std::string z = std::to_string(c.lift);
-    step("(lay '((0 0 0) (200 0 0) (200 100 0) (100 100 " + z + ") (100 -100 " + z + ")))");
+    step("(lay " + test::points_text(points) + ")");
     ASSERT_TRUE(errors().empty()) << first_error();
     std::string name = "\"/c" + std::to_string(++n) + "\"";
-    std::string before = run("(host-model-digest)");
+    if (c.moved) {
+      std::string before = run("(host-model-digest)");
+      host::message_log().clear();
+      EXPECT_EQ(run("(build " + name + ")"), "NIL");
+      EXPECT_EQ(run("(host-model-digest)"), before);
+      ASSERT_EQ(errors().size(), 1u) << errors().back();
+      // The two stretches, each named by its points: the first leg and the last.
+      const std::string shown = errors().front();
+      EXPECT_EQ(shown,
+                "The cable cannot be built: it would pass through itself where the stretch from point 1 to point 2 "
+                "meets the stretch from point 4 to point 5; " +
+                    std::string(c.moved))
+          << shown;
+      ASSERT_TRUE(test::follow_clash_move(shown, points, c.inches ? 25.4 : 1)) << shown;
+      host::message_log().clear();
+      step("(lay " + test::points_text(points) + ")");
+      name = "\"/c" + std::to_string(++n) + "\"";
+    }
+    ASSERT_NE(run("(build " + name + ")"), "NIL") << first_error();
+    EXPECT_NEAR(number("(volume " + name + ")") / (kRound6 * number("(centreline)")), 1.0, 1e-9);
+  }
+}
+
+// Where lifting the stretch that meets another only as far as the section's
+// size would not do (the bend into it dips toward the other; a flat
+// section's width stands across), the move named is one that was swept
+// whole: followed, it builds. The last stretch passes 5 over the first, in a
+// round cable of 8 bent at 20, in mm and in inches, and in a flat one of
+// 30 x 3.
+TEST_F(PathEdges, AClashNamesAMoveOfOneStretchThatBuilds) {
+  struct Case {
+    const char* uid;
+    int row;
+    double area;
+    bool inches;
+    const char* moved;
+  };
+  const Case cases[] = {
+      {"Round", 2, M_PI * 16, false, "move point 5 to 0,0,9 and point 6 to 100,0,9"},
+      {"Round", 2, M_PI * 16, true, "move point 5 to 0,0,1.1968503937 and point 6 to 3.937007874,0,1.1968503937"},
+      {"Flat", 2, 27 * 3 + M_PI * 2.25, false, "move point 5 to 0,0,30 and point 6 to 100,0,30"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.uid) + (c.inches ? " (inches)" : ""));
+    step(c.inches ? "(host-set-user-units :length :inch)" : "(host-set-user-units :length :mm)");
+    std::vector<Xyz> points{{0, 0, 0}, {100, 0, 0}, {100, 60, 0}, {0, 60, 0}, {0, 0, 5}, {100, 0, 5}};
+    const std::string size = " \"" + std::string(c.uid) + "\" " + std::to_string(c.row) + " 20)";
     host::message_log().clear();
-    if (c.builds) {
-      ASSERT_NE(run("(build " + name + ")"), "NIL") << first_error();
-      EXPECT_NEAR(number("(volume " + name + ")") / (kRound6 * number("(centreline)")), 1.0, 1e-9);
+    step("(lay " + test::points_text(points) + " :rad 20)");
+    std::string name = "\"/m" + std::to_string(++n) + "\"";
+    const std::string before = run("(host-model-digest)");
+    host::message_log().clear();
+    EXPECT_EQ(run("(build-size " + name + size), "NIL");
+    EXPECT_EQ(run("(host-model-digest)"), before);
+    ASSERT_EQ(errors().size(), 1u) << first_error();
+    EXPECT_EQ(errors().front(),
+              "The cable cannot be built: it would pass through itself where the stretch from point 1 to point 2 "
+              "meets the stretch from point 5 to point 6; " +
+                  std::string(c.moved));
+    ASSERT_TRUE(test::follow_clash_move(errors().front(), points, c.inches ? 25.4 : 1));
+    host::message_log().clear();
+    step("(lay " + test::points_text(points) + " :rad 20)");
+    name = "\"/m" + std::to_string(++n) + "\"";
+    ASSERT_NE(run("(build-size " + name + size), "NIL") << first_error();
+    EXPECT_NEAR(number("(volume " + name + ")") / (c.area * number("(centreline)")), 1.0, 1e-9);
+  }
+}
+
+// Random paths that come back across or beside their first stretch (coils
+// whose last leg passes over or beside the first, legs crossing, walks in a
+// slab), round, flat and of a shape without bend radii, bent from a hair over the section's reach to 30,
+// in mm and in inches: a clash's refusal names a move, or says plainly that
+// none is known. Each move named, typed as named, builds with the section's
+// area times the centreline, and no clash refusal is left without either.
+TEST_F(PathEdges, EveryClashMoveNamedBuilds) {
+  struct Size {
+    const char* uid;
+    int row;
+    double reach, area;
+  };
+  const Size sizes[] = {{"Round", 0, 2, M_PI * 4},
+                        {"Round", 2, 4, M_PI * 16},
+                        {"Flat", 0, 5, 8 * 2 + M_PI},
+                        {"Flat", 2, 15, 27 * 3 + M_PI * 2.25},
+                        {"Bare", 1, 5, M_PI * 25}};
+  step(test::kSiteShapes);
+  std::mt19937_64 rng(7203);
+  std::uniform_real_distribution<double> u(0, 1);
+  int clashes = 0, moved = 0, unknown = 0;
+  for (int n = 0; n < 40; ++n) {
+    const Size& size = sizes[n % std::size(sizes)];
+    const bool inches = n % 3 == 2;
+    const double rad = size.reach * 1.01 + u(rng) * 30;
+    std::vector<Xyz> points;
+    const double h = (u(rng) - 0.5) * 4 * size.reach, a = (u(rng) - 0.5) * 4 * size.reach;
+    const int kind = (n / 4) % 3;
+    if (kind == 0) {
+      points = {{0, 0, 0}, {150, 0, 0}, {150, 120, 0}, {0, 120, 0}, {0, a, h}, {150, a, h}};
+    } else if (kind == 1) {
+      points = {{0, 0, 0}, {200, 0, 0}, {200, 120, 0}, {100, 120, h}, {100, -100, h}};
+    } else {
+      points = {{0, 0, 0}};
+      double heading = 0;
+      for (int k = 0; k < 6; ++k) {
+        heading += 1.2 + u(rng) * 1.2;
+        const double leg = 100 + u(rng) * 60;
+        points.push_back(
+            {points.back()[0] + leg * std::cos(heading), points.back()[1] + leg * std::sin(heading), std::round(h)});
+      }
+    }
+    SCOPED_TRACE(test::points_text(points) + " bent at " + std::to_string(rad) + " in " + size.uid + " " +
+                 std::to_string(size.row) + (inches ? " (inches)" : ""));
+    step(inches ? "(host-set-user-units :length :inch)" : "(host-set-user-units :length :mm)");
+    char args[96];
+    std::snprintf(args, sizeof args, " \"%s\" %d %.17g)", size.uid, size.row, rad);
+    const std::string lay_rad = " :rad " + std::to_string(rad) + ")";
+    host::message_log().clear();
+    step("(lay " + test::points_text(points) + lay_rad);
+    host::message_log().clear();
+    if (run("(build-size \"/r" + std::to_string(n) + "\"" + args) != "NIL") continue;
+    ASSERT_FALSE(errors().empty());
+    const std::string refusal = errors().front();
+    if (refusal.find("would pass through itself") == std::string::npos) continue;
+    ++clashes;
+    if (refusal.find("is known that builds") != std::string::npos) {
+      ++unknown;
       continue;
     }
-    EXPECT_EQ(run("(build " + name + ")"), "NIL");
-    EXPECT_EQ(run("(host-model-digest)"), before);
-    ASSERT_EQ(errors().size(), 1u) << errors().back();
-    const std::string shown = errors().front();
-    // The two places: on the first leg and on the last, each named by its
-    // nearest path point.
-    EXPECT_EQ(shown,
-              "The cable cannot be built: it would pass through itself where the stretch from point 1 to point 2 "
-              "meets the stretch from point 4 to point 5; lay these two stretches at least " +
-                  std::string(c.apart) + " apart")
-        << shown;
+    ASSERT_TRUE(test::follow_clash_move(refusal, points, inches ? 25.4 : 1)) << refusal;
+    ++moved;
+    host::message_log().clear();
+    step("(lay " + test::points_text(points) + lay_rad);
+    const std::string name = "\"/f" + std::to_string(n) + "\"";
+    ASSERT_NE(run("(build-size " + name + args), "NIL") << refusal << "\nfollowed: " << first_error();
+    EXPECT_NEAR(number("(volume " + name + ")") / (size.area * number("(centreline)")), 1.0, 1e-6);
   }
+  EXPECT_GT(clashes, 12);
+  EXPECT_GT(moved, 10);
+  EXPECT_LT(unknown, moved);
 }
 
 // A bend a little wider than the cable keeps the cable clear of itself,
@@ -383,7 +511,15 @@ TEST_F(PathEdges, AStraightIsNeverSaidToMeetItself) {
   ASSERT_EQ(errors().size(), 1u);
   EXPECT_EQ(errors().front(),
             "The cable cannot be built: it would pass through itself where the stretch from point 1 to point 2 "
-            "meets the stretch from point 4 to point 5; lay these two stretches at least 6.001 apart");
+            "meets the stretch from point 4 to point 5; move point 4 to -20,102,0 and point 5 to "
+            "89.7989898732,12.2010101268,0");
+  // Followed, it builds.
+  std::vector<Xyz> points{{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {-20, 100, 0}, {70 + inside, 30 - inside, 0}};
+  ASSERT_TRUE(test::follow_clash_move(errors().front(), points));
+  host::message_log().clear();
+  step("(lay " + test::points_text(points) + ")");
+  ASSERT_NE(run("(build \"/end2\")"), "NIL") << first_error();
+  EXPECT_NEAR(number("(volume \"/end2\")") / (kRound6 * number("(centreline)")), 1.0, 1e-9);
 }
 
 // A flat cable of 20 x 2 bent the easy way round a coil whose last leg runs
@@ -402,22 +538,26 @@ TEST_F(PathEdges, AFlatCablesLegsSideBySideAcrossItsThicknessBuild) {
   EXPECT_NEAR(number("(volume \"/side\")") / ((18 * 2 + M_PI) * number("(stored-length \"/side\")")), 1.0, 1e-9);
 }
 
-// Where a flat cable's legs truly meet, the refusal names how far apart the
-// sides that face each other keep them clear: its thickness (2) where they
+// Where a flat cable's legs truly meet, the refusal names the least move
+// that clears the sides that face each other: its thickness (2) where they
 // lie thickness to thickness in the bends' plane, its width (20) where they
-// lie width to width across it; laid that far apart, exactly as named, the
-// path builds with volume = section x centreline, and a refusal leaves the
-// model as it was.
+// lie width to width across it. Moved as named, or laid a hair more than
+// that side apart, the path builds with volume = section x centreline, and a
+// refusal leaves the model as it was.
 TEST_F(PathEdges, AFlatCablesClashNamesTheSideThatFacesTheOtherLeg) {
   using host::dialogs::runtime;
   struct Case {
     const char* path;   // typed after the bend radius
-    const char* apart;  // as the refusal names it; none where it builds
+    const char* moved;  // as the refusal names it; none where it builds
   };
   const Case cases[] = {
-      {":bend_rad 10 0,0,0 200,0,0 200,100,0 0,100,0 0,1.5,0 150,1.5,0", "2.001"},
+      {":bend_rad 10 0,0,0 200,0,0 200,100,0 0,100,0 0,1.5,0 150,1.5,0",
+       "move point 5 to 0,2.5,0 and point 6 to 150,2.5,0"},
+      {":bend_rad 10 0,0,0 200,0,0 200,100,0 0,100,0 0,2.5,0 150,2.5,0", nullptr},
       {":bend_rad 10 0,0,0 200,0,0 200,100,0 0,100,0 0,2.001,0 150,2.001,0", nullptr},
-      {":bend_rad 30 0,0,0 200,0,0 200,0,110 0,0,110 0,0,15 150,0,15", "20.001"},
+      {":bend_rad 30 0,0,0 200,0,0 200,0,110 0,0,110 0,0,15 150,0,15",
+       "move point 5 to 0,0,22 and point 6 to 150,0,22"},
+      {":bend_rad 30 0,0,0 200,0,0 200,0,110 0,0,110 0,0,22 150,0,22", nullptr},
       {":bend_rad 30 0,0,0 200,0,0 200,0,110 0,0,110 0,0,20.001 150,0,20.001", nullptr},
   };
   step("(kro-set-default-shape \"Flat\" 1)");
@@ -428,7 +568,7 @@ TEST_F(PathEdges, AFlatCablesClashNamesTheSideThatFacesTheOtherLeg) {
     const std::string before = run("(host-model-digest)");
     host::message_log().clear();
     runtime().feed("rigid_cable " + name + " " + c.path + " :build_cbl");
-    if (!c.apart) {
+    if (!c.moved) {
       EXPECT_TRUE(errors().empty()) << first_error();
       runtime().feed("complete");
       ASSERT_TRUE(runtime().running().empty()) << first_error();
@@ -439,8 +579,8 @@ TEST_F(PathEdges, AFlatCablesClashNamesTheSideThatFacesTheOtherLeg) {
     ASSERT_EQ(errors().size(), 1u) << first_error();
     EXPECT_EQ(errors().front(),
               "The cable cannot be built: it would pass through itself where the stretch from point 1 to point 2 "
-              "meets the stretch from point 5 to point 6; lay these two stretches at least " +
-                  std::string(c.apart) + " apart");
+              "meets the stretch from point 5 to point 6; " +
+                  std::string(c.moved));
     runtime().feed("cancel");
     ASSERT_TRUE(runtime().running().empty());
     EXPECT_EQ(run("(host-model-digest)"), before);
@@ -448,17 +588,34 @@ TEST_F(PathEdges, AFlatCablesClashNamesTheSideThatFacesTheOtherLeg) {
 }
 
 // One spline that loops back across its own start meets itself: the
-// refusal names that one stretch.
+// refusal names that one stretch. A spline that crosses a straight names
+// both. No move of a spline's points is sought, so none is offered: the
+// refusal says so plainly.
 TEST_F(PathEdges, ASplineThatCrossesItselfIsRefusedNamingIt) {
-  step("(lay '((0 0 0) (:spline ((100 0 0) (100 100 0) (50 100 0)) (50 -50 0)) (50 -150 0)))");
-  ASSERT_TRUE(errors().empty()) << first_error();
-  std::string before = run("(host-model-digest)");
-  EXPECT_EQ(run("(build \"/loop\")"), "NIL");
-  EXPECT_EQ(run("(host-model-digest)"), before);
-  ASSERT_EQ(errors().size(), 1u);
-  EXPECT_EQ(errors().front(),
-            "The cable cannot be built: it would pass through itself where the stretch from point 1 to point 2 "
-            "meets itself; lay its parts there at least 6.001 apart");
+  struct Case {
+    const char* rows;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"((0 0 0) (:spline ((100 0 0) (100 100 0) (50 100 0)) (50 -50 0)) (50 -150 0))",
+       "the stretch from point 1 to point 2 meets itself; lay its parts there at least 6.001 apart: no move of its "
+       "points is known that builds"},
+      {"((0 0 0) (200 0 0) (200 100 0) (100 100 0) (:spline ((100 0 0)) (100 -100 0)))",
+       "the stretch from point 1 to point 2 meets the stretch from point 4 to point 5; lay these two stretches at "
+       "least 6.001 apart: no move of one of them alone is known that builds"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows);
+    host::message_log().clear();
+    step(std::string("(lay '") + c.rows + ")");
+    ASSERT_TRUE(errors().empty()) << first_error();
+    std::string before = run("(host-model-digest)");
+    EXPECT_EQ(run("(build \"/loop\")"), "NIL");
+    EXPECT_EQ(run("(host-model-digest)"), before);
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_EQ(errors().front(),
+              "The cable cannot be built: it would pass through itself where " + std::string(c.shown));
+  }
 }
 
 // Points beyond the working extent never enter the table, however they
