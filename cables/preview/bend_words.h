@@ -60,6 +60,16 @@ bool wider_bend_fits(long long point, const BendSetting& setting);
 // where neither, the wider bend with the points moved so that it fits.
 std::string too_tight_bend_advice(long long point, double radius, const BendSetting& setting);
 
+// For a bend at the point (1-based) too tight for the section where a
+// wider one does not fit its segments as they are: a radius a little wider
+// than the section reaches toward every bend it changes, and the length
+// each segment needs for it, as a person follows them: "make the segment
+// from point 1 to point 2 at least L long, then set the bend radius to R"
+// (give, when not empty, says how the radius is set: "give the cable a bend
+// radius of "). "" where that is not known to build (a curve beside a bend,
+// a length beyond the modeler's extent, a radius the field refuses).
+std::string wider_bend_advice(long long point, const BendSetting& setting, const std::string& give = {});
+
 // The advice to offer for a bend or curve of radius that is too tight for
 // the cable's size: " or choose the smaller size S" when the catalog of the
 // cable's shape holds a size narrow enough for it, else nothing.
