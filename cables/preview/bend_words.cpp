@@ -421,8 +421,10 @@ std::string what_to_try(long long point, const host::FilletRefusal& why, const B
       }
       if (need) return segments_or_radius(point, *need, why.radius, setting);
       if (why.fits > 0) {
+        // Beside a curve the lengths are not known: the radius that fits is
+        // the one exact way out, where there is one.
         const std::string smaller = radius_at_most(point, why.fits, setting);
-        return smaller.empty() ? "make the segments longer" : "make the segments longer or " + smaller;
+        return smaller.empty() ? "make the segments longer" : "make " + smaller;
       }
       if (known && why.need > 0 && !(why.radius * why.leg / why.need > reach)) return "make the segments longer";
       return "make the segments longer or " + radius_words(point, setting) + " smaller";

@@ -609,6 +609,121 @@ TEST_F(AdviceFollowed, PointRadiusAdviceTypedInThePointEditorBuilds) {
   }
 }
 
+// A bend too tight for the section where a bend just wider than the section
+// does not fit its segments either, and no size of the catalog is narrow
+// enough: the refusal names the lengths the segments need for a wider bend
+// and its radius (the cable's, or with a radius of each row's own the
+// point's, in the point editor). Followed as typed, the segments made as long
+// as named (the points after each moved along) and the radius typed as
+// named, the cable builds with the section's area times the centreline, at
+// round, flat and bare sites, in millimetres and inches.
+TEST_F(AdviceFollowed, TheLengthsAndRadiusAWiderBendNeedsTypedBuild) {
+  struct Case {
+    const char* site;
+    bool inches;
+    const char* head;  // typed before the points (:bend_rad R: the radius it sets)
+    std::vector<Xyz> points;
+    const char* given;  // the radius of point 3 typed in the point editor ("": one radius)
+    const char* named;  // the advice
+  };
+  const Case cases[] = {
+      {"round",
+       false,
+       ":bend_rad 2",
+       {{0, 0, 0}, {100, 0, 0}, {100, 2.5, 0}},
+       "",
+       "make the segment from point 2 to point 3 at least 3.1 long, then set the bend radius to 3.1"},
+      {"round",
+       true,
+       ":bend_rad 0.07",
+       {{0, 0, 0}, {4, 0, 0}, {4, 0.1, 0}},
+       "",
+       "make the segment from point 2 to point 3 at least 0.12 long, then set the bend radius to 0.12"},
+      {"flat",
+       false,
+       ":shape_rot 90 :bend_rad 5",
+       {{0, 0, 0}, {100, 0, 0}, {100, 8, 0}},
+       "",
+       "make the segment from point 2 to point 3 at least 11 long, then set the bend radius to 11"},
+      {"bare",
+       false,
+       ":bend_rad 2",
+       {{0, 0, 0}, {100, 0, 0}, {100, 2, 0}},
+       "",
+       "make the segment from point 2 to point 3 at least 2.6 long, then set the bend radius to 2.6"},
+      {"round",
+       false,
+       "",
+       {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {102.5, 100, 0}},
+       "2",
+       "make the segment from point 3 to point 4 at least 3.1 long, then set the radius of point 3 (in the point "
+       "editor) to 3.1"},
+      {"bare",
+       true,
+       ":bend_rad 0.8",
+       {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {4.08, 4, 0}},
+       "0.08",
+       "make the segment from point 3 to point 4 at least 0.099 long, then set the radius of point 3 (in the point "
+       "editor) to 0.099"},
+  };
+  auto edit_point = [&](const std::string& radius) {
+    step("(modeler:click-rows \"KRO-POINTS-21-DT\" '(2))");
+    host::dialogs::runtime().feed(":call_edit_point");
+    host::dialogs::runtime().feed(":bend_edit_rad " + radius);
+    host::dialogs::runtime().feed(":accept_it");
+    EXPECT_EQ(run("(host-inq-curr-cmds)"), "(\"RIGID_CABLE\")");
+  };
+  int n = 0;
+  // Types the cable and builds it: the last refusal, or "".
+  auto session = [&](const Case& c, const std::string& head, const std::vector<Xyz>& points, const std::string& given) {
+    std::string typed = "rigid_cable \"/w" + std::to_string(++n) + "\" :check_rules :off " + head;
+    char text[96];
+    for (const Xyz& x : points) {
+      std::snprintf(text, sizeof text, " %.10g,%.10g,%.10g", x[0], x[1], x[2]);
+      typed += text;
+    }
+    SCOPED_TRACE(typed);
+    host::message_log().clear();
+    host::dialogs::runtime().feed(typed);
+    if (*c.given) {
+      host::dialogs::runtime().feed(":cable_points :enable-multi-rad");
+      edit_point(given);
+    }
+    // What the preview told of the rows as typed is passed over.
+    host::message_log().clear();
+    host::dialogs::runtime().feed(":build_cbl");
+    return errors().empty() ? std::string() : errors().back();
+  };
+  step(test::kSiteShapes);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.site) + (c.inches ? " (inches): " : ": ") + c.head + " " + test::points_text(c.points));
+    const test::CableSite& site = test::cable_site(c.site);
+    step(site.use);
+    step(c.inches ? "(host-set-user-units :length :inch)" : "(host-set-user-units :length :mm)");
+    const std::string refusal = session(c, c.head, c.points, c.given);
+    const std::string advice = advice_of(refusal);
+    EXPECT_EQ(advice, c.named) << refusal;
+    host::dialogs::runtime().feed("cancel");
+    host::dialogs::runtime().reset();
+    // Followed: each segment named made that long along itself, the radius
+    // typed where the advice says.
+    Cable cable{c.points, 0, &kSizes[0], {}};
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(advice, m, std::regex(", then set (.*) to ([0-9.]+)$"))) << advice;
+    const std::string radius = m[2];
+    ASSERT_TRUE(follow(refusal, advice.substr(0, advice.find(", then")), cable)) << advice;
+    std::string head = c.head;
+    if (!*c.given) head = std::regex_replace(head, std::regex(":bend_rad [0-9.]+"), ":bend_rad " + radius);
+    EXPECT_EQ(session(c, head, cable.points, *c.given ? radius : ""), "");
+    EXPECT_NEAR(number("(host-inq-part-volume \"/w" + std::to_string(n) + "\")") /
+                    (number("(cable-section-area (get-cable-var :current-shape-params))") * number("(centreline)")),
+                1.0, 1e-6);
+    host::dialogs::runtime().feed("complete");
+    host::dialogs::runtime().reset();
+  }
+  step("(host-set-user-units :length :mm)");
+}
+
 // The lengths a refusal names for a bend too wide for the path's end
 // segments, with a connector at each end whose room (its minimum straight and
 // tip distance, 43 here) is more than the size's minimum straight distance

@@ -156,13 +156,13 @@ const Advice kAdvice[] = {
      ":call_import_points :import_curves pick 99.9375,104.9995,0 :accept",
      "The imported curve was taken into the points table, but the cable cannot be built until this is mended: "
      "segment too small or radius is too large at point 2",
-     "or the bend radius at most ([0-9.e-]+)", 0, ":bend_rad LIMIT :build_cbl",
+     "; make the bend radius at most ([0-9.e-]+)\n", 0, ":bend_rad LIMIT :build_cbl",
      "rigid_cable NAME :check_rules :off :bend_rad 30 0,100,0 100,100,0", "(short-arc)"},
     {"an imported arc too short for the bend beside it, in inches", "inch",
      ":call_import_points :import_curves pick 3.934547,4.133839,0 :accept",
      "The imported curve was taken into the points table, but the cable cannot be built until this is mended: "
      "segment too small or radius is too large at point 2",
-     "or the bend radius at most ([0-9.e-]+)", 0, ":bend_rad LIMIT :build_cbl",
+     "; make the bend radius at most ([0-9.e-]+)\n", 0, ":bend_rad LIMIT :build_cbl",
      "rigid_cable NAME :check_rules :off :bend_rad 1.2 0,3.937007874015748,0 3.937007874015748,3.937007874015748,0",
      "(short-arc)"},
     // A bend too tight for the size: a wider bend is offered only where the
