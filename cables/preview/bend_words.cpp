@@ -40,12 +40,8 @@ double least_straight_beside(const LaidPath& path, long long from) {
   return least;
 }
 
-// Whether the field that sets the bend at the point takes radius (mm): the
-// bend radius field with one radius, else the point editor's radius of that
-// point; each applies the one rule of a radius, the shape's bend table and
-// the design rules on the path with that radius.
-// The rule of a radius and the shape's bend table, without the design rules
-// on the path as it is.
+// Whether a radius (mm) keeps the one rule of a radius and the shape's bend
+// table, whatever the path.
 bool radius_value_taken(double radius) {
   lisp::Ref r(lisp::real(radius));
   if (bend_radius_fault(r) != RadiusFault::none) return false;
@@ -54,6 +50,10 @@ bool radius_value_taken(double radius) {
   return valid.ok && !valid.values.empty() && lisp::eq(valid.values.front().get(), kw("OK"));
 }
 
+// Whether the field that sets the bend at the point takes radius (mm): the
+// bend radius field with one radius, else the point editor's radius of that
+// point; each applies the one rule of a radius, the shape's bend table and
+// the design rules on the path with that radius.
 bool radius_taken(long long point, double radius, bool one_radius) {
   if (!radius_value_taken(radius)) return false;
   lisp::Ref r(lisp::real(radius));
@@ -276,28 +276,17 @@ LaidPath lengthened(const LaidPath& path, const SegmentsNeed& need) {
   return longer;
 }
 
-// A bend at the point wider than the section reaches toward the centre of
-// every bend it changes (with one radius, every corner's): the radius, of
-// two digits just above that reach, and the segments too short for it with
-// the length each needs, so that made as long as named the bends all fit.
-// Nothing where a segment is not known to be straight, a length is beyond
-// the modeler's extent, or the radius field would not take the radius.
-struct WiderBend {
-  std::string radius;
-  SegmentsNeed need;
-};
-std::optional<WiderBend> wider_bend(long long point, const BendSetting& setting) {
+// The segments too short for the bend at the point given radius (with one
+// radius, every corner's) and the length each needs, the straight the rules
+// leave included, so that made as long as named the bends all fit: checked
+// on the path so lengthened. Nothing where a segment is not known to be
+// straight or a length is beyond the modeler's extent.
+std::optional<SegmentsNeed> lengths_for(long long point, double radius, const BendSetting& setting) {
   const LaidPath* path = setting.path;
   const long long n = path ? static_cast<long long>(path->size()) : 0;
-  if (point < 2 || point >= n || !(setting.reach > 0)) return std::nullopt;
+  if (point < 2 || point >= n || !(radius > 0) || turns_back(*path, point)) return std::nullopt;
   const auto changed = [&](long long k) { return k > 1 && k < n && (setting.one_radius || k == point); };
-  double reach = setting.reach;
-  for (long long k = 2; k < n; ++k)
-    if (changed(k)) reach = std::max(reach, reach_at_bend(path, k));
-  WiderBend wider;
-  double radius = 0;
-  wider.radius = length_just_above(reach, &radius);
-  if (!(radius > reach) || !radius_value_taken(radius)) return std::nullopt;
+  SegmentsNeed need;
   LaidPath tried = *path;
   for (long long k = 2; k < n; ++k)
     if (changed(k)) tried[static_cast<std::size_t>(k - 1)].radius = radius;
@@ -313,24 +302,48 @@ std::optional<WiderBend> wider_bend(long long point, const BendSetting& setting)
     if (!length || !a || !b) return std::nullopt;
     if (!(*a + *b > 0)) continue;
     const double needs = *a + *b + least_straight_beside(tried, from);
-    if (*length < needs - host::kPathFitTolerance) wider.need.short_segments.push_back({from, needs, {}});
+    if (*length < needs - host::kPathFitTolerance) need.short_segments.push_back({from, needs, {}});
   }
-  if (!lengths_possible(wider.need)) return std::nullopt;
+  if (!lengths_possible(need)) return std::nullopt;
   // Made as named, every bend changed fits its segments as the kernel's
   // fillet makes it.
-  const LaidPath longer = lengthened(tried, wider.need);
+  const LaidPath longer = lengthened(tried, need);
   for (long long k = 2; k < n; ++k)
     if (changed(k) && !turns_back(longer, k) && longer[static_cast<std::size_t>(k - 1)].radius > 0 &&
         bend_room(longer, k).value_or(0) > 0 && !bend_fits(longer, k, radius, false))
       return std::nullopt;
+  return need;
+}
+
+// A bend at the point wider than the section reaches toward the centre of
+// every bend it changes (with one radius, every corner's): the radius, of
+// two digits just above that reach, and the segments too short for it with
+// the length each needs. Nothing where those lengths are not known or the
+// radius field would not take the radius.
+struct WiderBend {
+  std::string radius;
+  SegmentsNeed need;
+};
+std::optional<WiderBend> wider_bend(long long point, const BendSetting& setting) {
+  const LaidPath* path = setting.path;
+  const long long n = path ? static_cast<long long>(path->size()) : 0;
+  if (point < 2 || point >= n || !(setting.reach > 0)) return std::nullopt;
+  double reach = setting.reach;
+  for (long long k = 2; k < n; ++k)
+    if (setting.one_radius || k == point) reach = std::max(reach, reach_at_bend(path, k));
+  WiderBend wider;
+  double radius = 0;
+  wider.radius = length_just_above(reach, &radius);
+  if (!(radius > reach) || !radius_value_taken(radius)) return std::nullopt;
+  std::optional<SegmentsNeed> need = lengths_for(point, radius, setting);
+  if (!need) return std::nullopt;
+  wider.need = std::move(*need);
   return wider;
 }
 
-// The wider bend named with what it needs: "make the segment from point 1
-// to point 2 at least L long, then set the bend radius to R" (the segments
-// first: the radius field weighs the path as it is); "" where not known.
 }  // namespace
 
+// The segments come first: the radius field weighs the path as it is.
 std::string wider_bend_advice(long long point, const BendSetting& setting, const std::string& give) {
   const std::optional<WiderBend> wider = wider_bend(point, setting);
   if (!wider) return {};
@@ -426,6 +439,11 @@ std::string what_to_try(long long point, const host::FilletRefusal& why, const B
         const std::string smaller = radius_at_most(point, why.fits, setting);
         return smaller.empty() ? "make the segments longer" : "make " + smaller;
       }
+      // Lengths the corner's own measure did not find (the kernel's fillet
+      // asks a hair more): those of the path so lengthened that it fits.
+      if (const std::optional<SegmentsNeed> longer = lengths_for(point, why.radius, setting);
+          longer && !longer->short_segments.empty())
+        return "make " + lengths_needed(*longer);
       if (known && why.need > 0 && !(why.radius * why.leg / why.need > reach)) return "make the segments longer";
       return "make the segments longer or " + radius_words(point, setting) + " smaller";
     case Why::out_of_plane: {
@@ -457,8 +475,8 @@ std::string what_to_try(long long point, const host::FilletRefusal& why, const B
     return smaller.empty() ? elsewhere : "make " + smaller + ", or " + elsewhere;
   }
   // The fillet refused the bend at its radius: a narrower size alone keeps
-  // that bend, so only a wider one is offered, with the points moved where it
-  // is not known to fit.
+  // that bend, so only a wider one is offered, with the lengths it needs
+  // where it does not fit as the segments are.
   if (too_tight) {
     if (wider_bend_fits(point, setting)) return wider;
     const std::string exact = wider_bend_advice(point, setting);

@@ -57,7 +57,7 @@ bool wider_bend_fits(long long point, const BendSetting& setting);
 // cable's size: "make the bend radius larger than R" where such a bend fits
 // its segments, and " or choose the smaller size S" where the catalog holds
 // one narrow enough; only the size where the wider bend does not fit; and
-// where neither, the wider bend with the points moved so that it fits.
+// where neither, the wider bend with the lengths it needs (wider_bend_advice).
 std::string too_tight_bend_advice(long long point, double radius, const BendSetting& setting);
 
 // For a bend at the point (1-based) too tight for the section where a
