@@ -254,6 +254,10 @@ std::string sweep_failure_text(const std::string& host_text, LAOBJ* wire, bool c
     const std::string give = setting.one_radius || point < 2 ? "give the cable a bend radius "
                              : callers_wire                  ? "bend the wire's corner at point " + n + " at a radius "
                                                              : "give point " + n + " a radius (in the point editor) ";
+    // Where a bend that wide does not fit, the radius named with the
+    // lengths the segments need for it.
+    const std::string exact = moved ? wider_bend_advice(point, setting, give + "of ") : std::string();
+    if (!exact.empty()) return head + "the path has a sharp corner" + where + "; " + exact;
     return head + "the path has a sharp corner" + where + "; " + give +
            (reach > 0 ? "larger than " + length_at_least(reach) : std::string("greater than 0")) +
            (moved ? " and move the points near point " + std::to_string(point) + " so that it fits" : std::string());

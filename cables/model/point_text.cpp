@@ -108,6 +108,18 @@ std::string length_rounded(double mm, bool up, double* shown) {
 std::string length_at_least(double mm, double* shown) { return length_rounded(mm, true, shown); }
 std::string length_at_most(double mm, double* shown) { return length_rounded(mm, false, shown); }
 
+std::string length_just_above(double mm, double* shown) {
+  const double per_mm = user_length(1.0);
+  const double user = mm * per_mm;
+  if (!(user > 0) || !std::isfinite(user)) return {};
+  const double step = std::pow(10.0, std::floor(std::log10(user)) - 1);
+  // A value that is itself of two digits is passed: the one above it.
+  const double above = (std::floor(user / step * (1 + 1e-12)) + 1) * step;
+  const std::string text = number_as_typed(above);
+  if (shown) *shown = std::strtod(text.c_str(), nullptr) / per_mm;
+  return text;
+}
+
 std::string length_at_least_with_unit(double mm) { return length_at_least(mm) + length_unit_text(); }
 
 std::string point_as_typed(double x, double y, double z) {

@@ -47,6 +47,12 @@ std::string real_angle_with_unit(LAOBJ* rad);
 std::string length_at_least(double mm, double* shown = nullptr);
 std::string length_at_most(double mm, double* shown = nullptr);
 
+// A length a little above mm, as a person would type it: the least value of
+// two significant digits in the user's length unit that is more than mm
+// ("3.1" for 3 mm, "16" for 15, "0.12" in inches for 3 mm). *shown (when
+// given) takes it in mm; "" for a length not above 0.
+std::string length_just_above(double mm, double* shown = nullptr);
+
 // length_at_least() with the user's unit: a lower limit a person is told
 // ("0.001 mm", "3.93700787401575e-5 in").
 std::string length_at_least_with_unit(double mm);

@@ -40,16 +40,23 @@ double least_straight_beside(const LaidPath& path, long long from) {
   return least;
 }
 
+// Whether a radius (mm) keeps the one rule of a radius and the shape's bend
+// table, whatever the path.
+bool radius_value_taken(double radius) {
+  lisp::Ref r(lisp::real(radius));
+  if (bend_radius_fault(r) != RadiusFault::none) return false;
+  LAOBJ* table = kcall("GENERATE-BEND-LTABNAME", {get_cable_var(kw("SHAPE-UID"))});
+  lisp::Result valid = lisp::call_checked(ksym("KRO-VALID-TABLE-VALUE"), {table, kw("BEND_RAD"), r});
+  return valid.ok && !valid.values.empty() && lisp::eq(valid.values.front().get(), kw("OK"));
+}
+
 // Whether the field that sets the bend at the point takes radius (mm): the
 // bend radius field with one radius, else the point editor's radius of that
 // point; each applies the one rule of a radius, the shape's bend table and
 // the design rules on the path with that radius.
 bool radius_taken(long long point, double radius, bool one_radius) {
+  if (!radius_value_taken(radius)) return false;
   lisp::Ref r(lisp::real(radius));
-  if (bend_radius_fault(r) != RadiusFault::none) return false;
-  LAOBJ* table = kcall("GENERATE-BEND-LTABNAME", {get_cable_var(kw("SHAPE-UID"))});
-  lisp::Result valid = lisp::call_checked(ksym("KRO-VALID-TABLE-VALUE"), {table, kw("BEND_RAD"), r});
-  if (!valid.ok || valid.values.empty() || !lisp::eq(valid.values.front().get(), kw("OK"))) return false;
   lisp::Result rules =
       one_radius
           ? lisp::call_checked(ksym("KRO-CHECK-FOR-VIOLATION"), {lisp::nil(), kw("BEND-RAD"), r})
@@ -253,6 +260,100 @@ bool lengths_possible(const SegmentsNeed& need) {
   return true;
 }
 
+// The path with each short segment made as long as it needs, along itself,
+// the points after it moved along (as a person lengthens a segment).
+LaidPath lengthened(const LaidPath& path, const SegmentsNeed& need) {
+  LaidPath longer = path;
+  for (const ShortSegment& s : need.short_segments) {
+    const host::wire::Point a = longer[static_cast<std::size_t>(s.from - 1)].point;
+    const host::wire::Point b = longer[static_cast<std::size_t>(s.from)].point;
+    const double length = std::hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]);
+    if (!(length > 0)) continue;
+    const double more = s.needs - length;
+    for (std::size_t k = static_cast<std::size_t>(s.from); k < longer.size(); ++k)
+      for (std::size_t i = 0; i < 3; ++i) longer[k].point[i] += more * (b[i] - a[i]) / length;
+  }
+  return longer;
+}
+
+// The segments too short for the bend at the point given radius (with one
+// radius, every corner's) and the length each needs, the straight the rules
+// leave included, so that made as long as named the bends all fit: checked
+// on the path so lengthened. Nothing where a segment is not known to be
+// straight or a length is beyond the modeler's extent.
+std::optional<SegmentsNeed> lengths_for(long long point, double radius, const BendSetting& setting) {
+  const LaidPath* path = setting.path;
+  const long long n = path ? static_cast<long long>(path->size()) : 0;
+  if (point < 2 || point >= n || !(radius > 0) || turns_back(*path, point)) return std::nullopt;
+  const auto changed = [&](long long k) { return k > 1 && k < n && (setting.one_radius || k == point); };
+  SegmentsNeed need;
+  LaidPath tried = *path;
+  for (long long k = 2; k < n; ++k)
+    if (changed(k)) tried[static_cast<std::size_t>(k - 1)].radius = radius;
+  // What the bend at k takes of each segment beside it: none at a path's
+  // end or where the path turns back (refused on its own).
+  const auto takes = [&](long long k) -> std::optional<double> {
+    if (k < 2 || k >= n || turns_back(tried, k)) return 0.0;
+    return bend_room(tried, k);
+  };
+  for (long long from = 1; from < n; ++from) {
+    if (!setting.one_radius && from != point - 1 && from != point) continue;
+    std::optional<double> length = straight_length(tried, from), a = takes(from), b = takes(from + 1);
+    if (!length || !a || !b) return std::nullopt;
+    if (!(*a + *b > 0)) continue;
+    const double needs = *a + *b + least_straight_beside(tried, from);
+    if (*length < needs - host::kPathFitTolerance) need.short_segments.push_back({from, needs, {}});
+  }
+  if (!lengths_possible(need)) return std::nullopt;
+  // Made as named, every bend changed fits its segments as the kernel's
+  // fillet makes it.
+  const LaidPath longer = lengthened(tried, need);
+  for (long long k = 2; k < n; ++k)
+    if (changed(k) && !turns_back(longer, k) && longer[static_cast<std::size_t>(k - 1)].radius > 0 &&
+        bend_room(longer, k).value_or(0) > 0 && !bend_fits(longer, k, radius, false))
+      return std::nullopt;
+  return need;
+}
+
+// A bend at the point wider than the section reaches toward the centre of
+// every bend it changes (with one radius, every corner's): the radius, of
+// two digits just above that reach, and the segments too short for it with
+// the length each needs. Nothing where those lengths are not known or the
+// radius field would not take the radius.
+struct WiderBend {
+  std::string radius;
+  SegmentsNeed need;
+};
+std::optional<WiderBend> wider_bend(long long point, const BendSetting& setting) {
+  const LaidPath* path = setting.path;
+  const long long n = path ? static_cast<long long>(path->size()) : 0;
+  if (point < 2 || point >= n || !(setting.reach > 0)) return std::nullopt;
+  double reach = setting.reach;
+  for (long long k = 2; k < n; ++k)
+    if (setting.one_radius || k == point) reach = std::max(reach, reach_at_bend(path, k));
+  WiderBend wider;
+  double radius = 0;
+  wider.radius = length_just_above(reach, &radius);
+  if (!(radius > reach) || !radius_value_taken(radius)) return std::nullopt;
+  std::optional<SegmentsNeed> need = lengths_for(point, radius, setting);
+  if (!need) return std::nullopt;
+  wider.need = std::move(*need);
+  return wider;
+}
+
+}  // namespace
+
+// The segments come first: the radius field weighs the path as it is.
+std::string wider_bend_advice(long long point, const BendSetting& setting, const std::string& give) {
+  const std::optional<WiderBend> wider = wider_bend(point, setting);
+  if (!wider) return {};
+  const std::string set = (give.empty() ? "set " + radius_words(point, setting) + " to " : give) + wider->radius;
+  if (wider->need.short_segments.empty()) return set;
+  return "make " + lengths_needed(wider->need) + ", then " + set;
+}
+
+namespace {
+
 // The ways out for segments too short for a bend wider than the section:
 // the lengths they need, the radius that fits; "" where neither can be kept.
 std::string segments_or_radius(long long point, const SegmentsNeed& need, double radius, const BendSetting& setting) {
@@ -322,15 +423,27 @@ std::string what_to_try(long long point, const host::FilletRefusal& why, const B
       // A bend wider than the section takes more of the segments than this
       // one: the lengths are named for a narrower size, which keeps the bend.
       if (too_tight) {
+        // The wider bend with the lengths it needs; the narrower size with
+        // the lengths this bend needs.
+        std::string exact = wider_bend_advice(point, setting);
         if (need && !smaller_size.empty() && lengths_possible(*need))
-          return wider + " and the segments longer," + smaller_size + " and make " + lengths_needed(*need);
+          exact += (exact.empty() ? smaller_size.substr(std::string(" or ").size()) : "," + smaller_size) +
+                   " and make " + lengths_needed(*need);
+        if (!exact.empty()) return exact;
         return wider + smaller_size + ", and make the segments longer";
       }
       if (need) return segments_or_radius(point, *need, why.radius, setting);
       if (why.fits > 0) {
+        // Beside a curve the lengths are not known: the radius that fits is
+        // the one exact way out, where there is one.
         const std::string smaller = radius_at_most(point, why.fits, setting);
-        return smaller.empty() ? "make the segments longer" : "make the segments longer or " + smaller;
+        return smaller.empty() ? "make the segments longer" : "make " + smaller;
       }
+      // Lengths the corner's own measure did not find (the kernel's fillet
+      // asks a hair more): those of the path so lengthened that it fits.
+      if (const std::optional<SegmentsNeed> longer = lengths_for(point, why.radius, setting);
+          longer && !longer->short_segments.empty())
+        return "make " + lengths_needed(*longer);
       if (known && why.need > 0 && !(why.radius * why.leg / why.need > reach)) return "make the segments longer";
       return "make the segments longer or " + radius_words(point, setting) + " smaller";
     case Why::out_of_plane: {
@@ -362,9 +475,13 @@ std::string what_to_try(long long point, const host::FilletRefusal& why, const B
     return smaller.empty() ? elsewhere : "make " + smaller + ", or " + elsewhere;
   }
   // The fillet refused the bend at its radius: a narrower size alone keeps
-  // that bend, so only a wider one is offered, with the points moved where it
-  // is not known to fit.
-  if (too_tight) return wider_bend_fits(point, setting) ? wider : wider + " and " + elsewhere + " so that it fits";
+  // that bend, so only a wider one is offered, with the lengths it needs
+  // where it does not fit as the segments are.
+  if (too_tight) {
+    if (wider_bend_fits(point, setting)) return wider;
+    const std::string exact = wider_bend_advice(point, setting);
+    return exact.empty() ? wider + " and " + elsewhere + " so that it fits" : exact;
+  }
   if (!setting.one_radius) return "make " + radius_words(point, setting) + " smaller, or " + elsewhere;
   return "try a smaller bend radius, or " + elsewhere;
 }
@@ -472,6 +589,8 @@ std::string too_tight_bend_advice(long long point, double radius, const BendSett
                             (setting.reach > 0 ? " than " + length_at_least(setting.reach) : std::string());
   if (wider_bend_fits(point, setting)) return wider + size;
   if (!size.empty()) return size.substr(std::string(" or ").size());
+  const std::string exact = wider_bend_advice(point, setting);
+  if (!exact.empty()) return exact;
   const std::string near = point ? "point " + std::to_string(point) : std::string("the bend");
   return wider + " and move the points near " + near + " so that it fits";
 }

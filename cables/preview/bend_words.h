@@ -57,8 +57,18 @@ bool wider_bend_fits(long long point, const BendSetting& setting);
 // cable's size: "make the bend radius larger than R" where such a bend fits
 // its segments, and " or choose the smaller size S" where the catalog holds
 // one narrow enough; only the size where the wider bend does not fit; and
-// where neither, the wider bend with the points moved so that it fits.
+// where neither, the wider bend with the lengths it needs (wider_bend_advice).
 std::string too_tight_bend_advice(long long point, double radius, const BendSetting& setting);
+
+// For a bend at the point (1-based) too tight for the section where a
+// wider one does not fit its segments as they are: a radius a little wider
+// than the section reaches toward every bend it changes, and the length
+// each segment needs for it, as a person follows them: "make the segment
+// from point 1 to point 2 at least L long, then set the bend radius to R"
+// (give, when not empty, says how the radius is set: "give the cable a bend
+// radius of "). "" where that is not known to build (a curve beside a bend,
+// a length beyond the modeler's extent, a radius the field refuses).
+std::string wider_bend_advice(long long point, const BendSetting& setting, const std::string& give = {});
 
 // The advice to offer for a bend or curve of radius that is too tight for
 // the cable's size: " or choose the smaller size S" when the catalog of the

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <random>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -51,10 +52,18 @@ struct Size {
   double straight;  // the minimum straight distance between bends
 };
 const Size kSizes[] = {
-    {"Round", 0, "4", 2, M_PI * 4, 20},         {"Round", 1, "6", 3, M_PI * 9, 30},
-    {"Round", 2, "8", 4, M_PI * 16, 40},        {"Flat", 0, "10 2", 5, 8 * 2 + M_PI, 15},
-    {"Flat", 1, "20 2", 10, 18 * 2 + M_PI, 20}, {"Flat", 2, "30 3", 15, 27 * 3 + M_PI * 2.25, 25},
+    {"Round", 0, "4", 2, M_PI * 4, 20},
+    {"Round", 1, "6", 3, M_PI * 9, 30},
+    {"Round", 2, "8", 4, M_PI * 16, 40},
+    {"Flat", 0, "10 2", 5, 8 * 2 + M_PI, 15},
+    {"Flat", 1, "20 2", 10, 18 * 2 + M_PI, 20},
+    {"Flat", 2, "30 3", 15, 27 * 3 + M_PI * 2.25, 25},
+    // The bare site's shape, registered without bend radii.
+    {"Bare", 0, "5", 2.5, M_PI * 25 / 4, 20},
+    {"Bare", 1, "10", 5, M_PI * 25, 40},
 };
+// The sample catalogs' sizes: the first of kSizes.
+constexpr std::size_t kSampleSizes = 6;
 
 struct Cable {
   std::vector<Xyz> points;
@@ -121,7 +130,7 @@ std::vector<Fault> faults_of(const Cable& c) {
 Fault fault_named(const std::string& refusal) {
   std::smatch m;
   static const std::regex back("turns back on itself at point (\\d+)");
-  static const std::regex tight("the bend at point (\\d+) is too tight|sharp corner at point (\\d+); give");
+  static const std::regex tight("the bend at point (\\d+) is too tight|sharp corner at point (\\d+); (?:give|make)");
   static const std::regex fit("the bend at point (\\d+) (does not fit|cannot be made|could not be made)");
   const auto point = [&] { return std::stoul(m[1].matched ? m[1].str() : m[2].str()) - 1; };
   if (std::regex_search(refusal, m, back)) return {FaultKind::turns_back, point()};
@@ -181,8 +190,19 @@ std::pair<double, Xyz> segments_gap(const Xyz& p0, const Xyz& p1, const Xyz& q0,
   return {gap, away};
 }
 
+// Whether a size named in the user's unit (mm_per_unit mm each) is the
+// size of that text in mm: its numbers, each within a micrometre.
+bool same_size(const std::string& named, const char* mm_text, double mm_per_unit) {
+  std::istringstream a(named), b(mm_text);
+  double x = 0, y = 0;
+  while (b >> y)
+    if (!(a >> x) || std::abs(x * mm_per_unit - y) > 1e-3) return false;
+  return !(a >> x);
+}
+
 // Carries out a way out on the cable: false when it names nothing to do.
-bool follow(const std::string& refusal, const std::string& way, Cable& cable) {
+// The cable's lengths are in the user's unit, of mm_per_unit mm each.
+bool follow(const std::string& refusal, const std::string& way, Cable& cable, double mm_per_unit = 1) {
   bool done = false;
   std::smatch m;
   static const std::regex one("^delete point (\\d+)$");
@@ -233,7 +253,7 @@ bool follow(const std::string& refusal, const std::string& way, Cable& cable) {
   if (std::regex_search(way, m, size)) {
     const Size* chosen = nullptr;
     for (const Size& s : kSizes)
-      if (s.uid == std::string(cable.size->uid) && m[1] == s.text) chosen = &s;
+      if (s.uid == std::string(cable.size->uid) && same_size(m[1], s.text, mm_per_unit)) chosen = &s;
     EXPECT_NE(chosen, nullptr) << way;
     if (!chosen) return false;
     EXPECT_LT(chosen->reach, cable.size->reach) << way;
@@ -255,6 +275,12 @@ bool follow(const std::string& refusal, const std::string& way, Cable& cable) {
   static const std::regex at_most("bend radius at most ([0-9.e+-]+)");
   if (std::regex_search(way, m, at_most)) {
     EXPECT_LT(std::stod(m[1]), cable.radius) << way;
+    cable.radius = std::stod(m[1]);
+    done = true;
+  }
+  // A radius named with the lengths it needs: set as named.
+  static const std::regex set_to("(?:bend radius to|bend radius of) ([0-9.e+-]+)$");
+  if (std::regex_search(way, m, set_to)) {
     cable.radius = std::stod(m[1]);
     done = true;
   }
@@ -282,9 +308,12 @@ class AdviceFollowed : public test::SampleCatalogs {
   // go to preview.
   std::string build(const Cable& c, std::vector<std::string>& preview) {
     char args[160];
-    std::snprintf(args, sizeof args, " %.17g \"%s\" %d)", c.radius, c.size->uid, c.size->row);
+    std::snprintf(args, sizeof args, " %.17g \"%s\" %d)", c.radius * mm_per_unit_, c.size->uid, c.size->row);
     host::message_log().clear();
-    step("(lay-cable " + test::points_text(c.points) + args);
+    std::vector<Xyz> mm = c.points;
+    for (Xyz& p : mm)
+      for (double& x : p) x *= mm_per_unit_;
+    step("(lay-cable " + test::points_text(mm) + args);
     preview = errors();
     host::message_log().clear();
     const std::string name = "\"/a" + std::to_string(++built_) + "\"";
@@ -297,6 +326,15 @@ class AdviceFollowed : public test::SampleCatalogs {
     return "";
   }
   int built_ = 0;
+  // The mm of the user's length unit: the cables' lengths are in it.
+  double mm_per_unit_ = 1;
+
+  // What a family of random paths came to: how many built, how many
+  // refusals were followed, turned back, or named where to move a point.
+  struct Family {
+    int built = 0, advised = 0, turned_back = 0, moved_to = 0;
+  };
+  void follow_family(std::uint64_t seed, int cables, std::size_t sizes, Family& family);
 
   // Checks that the dialog built the cable of that name with the section's
   // area times its centreline, and ends the session.
@@ -320,12 +358,15 @@ std::string typed_radius(const std::string& bound, double value) {
 // another), some turning back along a whole segment or part of one, bent at
 // radii from below the narrowest section to beyond the segments, in each
 // size of the round and the flat cable.
-TEST_F(AdviceFollowed, EveryAdviceFollowedBuilds) {
-  std::mt19937_64 rng(72);
+//
+// Each cable is laid in mm, then written in the user's unit; every refusal
+// is measured against the faults the path had at first.
+void AdviceFollowed::follow_family(std::uint64_t seed, int cables, std::size_t sizes, Family& family) {
+  std::mt19937_64 rng(seed);
   std::uniform_real_distribution<double> u(0, 1);
-  int built = 0, turned_back = 0, advised = 0, moved_to = 0;
-  for (int n = 0; n < 36; ++n) {
-    Cable cable{{}, 0, &kSizes[n % std::size(kSizes)], {}};
+  int &built = family.built, &turned_back = family.turned_back, &advised = family.advised, &moved_to = family.moved_to;
+  for (int n = 0; n < cables; ++n) {
+    Cable cable{{}, 0, &kSizes[static_cast<std::size_t>(n) % sizes], {}};
     cable.radius = std::exp(std::log(1.2) + u(rng) * std::log(40 / 1.2));
     const int plane = static_cast<int>(u(rng) * 4);  // xy, yz, zx, space
     const int back = plane == 3 ? 0 : plane, forward1 = (back + 1) % 3, forward2 = (back + 2) % 3;
@@ -358,17 +399,18 @@ TEST_F(AdviceFollowed, EveryAdviceFollowedBuilds) {
       last_axis = axis, last_sign = sign, last_length = length;
     }
     for (std::size_t i = 0; i < cable.points.size(); ++i) cable.origin.push_back(i);
+    // The faults measured in mm, on the path as laid; then it is written in
+    // the user's unit.
+    const std::vector<Fault> first_faults = faults_of(cable);
+    for (Xyz& p : cable.points)
+      for (double& x : p) x /= mm_per_unit_;
+    cable.radius /= mm_per_unit_;
     const Cable first = cable;
-    const std::vector<Fault> first_faults = faults_of(first);
-    // Only an advice that names exactly what to change answers for where
-    // following it leads.
-    bool exact = true;
     for (int attempt = 0;; ++attempt) {
       SCOPED_TRACE(test::points_text(cable.points) + " bent at " + std::to_string(cable.radius) + " in " +
                    cable.size->uid + " " + cable.size->text);
       // Each advice followed mends a fault the path had, and makes none.
-      ASSERT_LE(static_cast<std::size_t>(attempt), exact ? first_faults.size() : 8)
-          << "still refused after following each advice";
+      ASSERT_LE(static_cast<std::size_t>(attempt), first_faults.size()) << "still refused after following each advice";
       std::vector<std::string> preview;
       const std::string refusal = build(cable, preview);
       if (refusal.empty()) {
@@ -377,9 +419,7 @@ TEST_F(AdviceFollowed, EveryAdviceFollowedBuilds) {
       }
       // What is refused is a fault the path had from the start: an advice
       // followed makes no new one.
-      if (exact) {
-        ASSERT_TRUE(had(first, first_faults, cable, fault_named(refusal))) << refusal;
-      }
+      ASSERT_TRUE(had(first, first_faults, cable, fault_named(refusal))) << refusal;
       const std::string advice = advice_of(refusal);
       // The preview gives the same advice for what the kernel refused.
       if (refusal.find("cannot be made") != std::string::npos ||
@@ -395,16 +435,36 @@ TEST_F(AdviceFollowed, EveryAdviceFollowedBuilds) {
       ASSERT_FALSE(ways.empty());
       moved_to += advice.find(", or move point ") != std::string::npos;
       const std::string& way = ways[static_cast<std::size_t>(u(rng) * ways.size())];
-      ASSERT_TRUE(follow(refusal, way, cable)) << "nothing to follow in: " << refusal;
-      for (const char* loose : {"move the points near", "the segments longer"})
-        exact = exact && way.find(loose) == std::string::npos;
+      ASSERT_TRUE(follow(refusal, way, cable, mm_per_unit_)) << "nothing to follow in: " << refusal;
     }
   }
+}
+
+TEST_F(AdviceFollowed, EveryAdviceFollowedBuilds) {
+  Family family;
+  follow_family(72, 36, kSampleSizes, family);
   // The family reaches what it is about.
-  EXPECT_EQ(built, 36);
-  EXPECT_GT(advised, 12);
-  EXPECT_GT(turned_back, 2);
-  EXPECT_GT(moved_to, 0);
+  EXPECT_EQ(family.built, 36);
+  EXPECT_GT(family.advised, 12);
+  EXPECT_GT(family.turned_back, 2);
+  EXPECT_GT(family.moved_to, 0);
+}
+
+// The same at the round, flat and bare shapes' sizes, in millimetres and in
+// inches (the lengths, radii, sizes and places an advice names read in
+// inches): every advice followed mends a fault the path had, and makes none.
+TEST_F(AdviceFollowed, EveryAdviceFollowedBuildsInMillimetresAndInches) {
+  step(test::kSiteShapes);
+  for (const bool inches : {false, true}) {
+    SCOPED_TRACE(inches ? "inches" : "mm");
+    step(inches ? "(host-set-user-units :length :inch)" : "(host-set-user-units :length :mm)");
+    mm_per_unit_ = inches ? 25.4 : 1;
+    Family family;
+    follow_family(inches ? 7202 : 7201, 24, std::size(kSizes), family);
+    EXPECT_EQ(family.built, 24);
+    EXPECT_GT(family.advised, 8);
+  }
+  step("(host-set-user-units :length :mm)");
 }
 
 // Paths that come back along their last segment but one, laid out and
@@ -550,6 +610,121 @@ TEST_F(AdviceFollowed, PointRadiusAdviceTypedInThePointEditorBuilds) {
     EXPECT_TRUE(errors().empty()) << errors().front();
     expect_built(std::string("\"/e") + c.path[15] + "\"", site.shape.area);
   }
+}
+
+// A bend too tight for the section where a bend just wider than the section
+// does not fit its segments either, and no size of the catalog is narrow
+// enough: the refusal names the lengths the segments need for a wider bend
+// and its radius (the cable's, or with a radius of each row's own the
+// point's, in the point editor). Followed as typed, the segments made as long
+// as named (the points after each moved along) and the radius typed as
+// named, the cable builds with the section's area times the centreline, at
+// round, flat and bare sites, in millimetres and inches.
+TEST_F(AdviceFollowed, TheLengthsAndRadiusAWiderBendNeedsTypedBuild) {
+  struct Case {
+    const char* site;
+    bool inches;
+    const char* head;  // typed before the points (:bend_rad R: the radius it sets)
+    std::vector<Xyz> points;
+    const char* given;  // the radius of point 3 typed in the point editor ("": one radius)
+    const char* named;  // the advice
+  };
+  const Case cases[] = {
+      {"round",
+       false,
+       ":bend_rad 2",
+       {{0, 0, 0}, {100, 0, 0}, {100, 2.5, 0}},
+       "",
+       "make the segment from point 2 to point 3 at least 3.1 long, then set the bend radius to 3.1"},
+      {"round",
+       true,
+       ":bend_rad 0.07",
+       {{0, 0, 0}, {4, 0, 0}, {4, 0.1, 0}},
+       "",
+       "make the segment from point 2 to point 3 at least 0.12 long, then set the bend radius to 0.12"},
+      {"flat",
+       false,
+       ":shape_rot 90 :bend_rad 5",
+       {{0, 0, 0}, {100, 0, 0}, {100, 8, 0}},
+       "",
+       "make the segment from point 2 to point 3 at least 11 long, then set the bend radius to 11"},
+      {"bare",
+       false,
+       ":bend_rad 2",
+       {{0, 0, 0}, {100, 0, 0}, {100, 2, 0}},
+       "",
+       "make the segment from point 2 to point 3 at least 2.6 long, then set the bend radius to 2.6"},
+      {"round",
+       false,
+       "",
+       {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {102.5, 100, 0}},
+       "2",
+       "make the segment from point 3 to point 4 at least 3.1 long, then set the radius of point 3 (in the point "
+       "editor) to 3.1"},
+      {"bare",
+       true,
+       ":bend_rad 0.8",
+       {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {4.08, 4, 0}},
+       "0.08",
+       "make the segment from point 3 to point 4 at least 0.099 long, then set the radius of point 3 (in the point "
+       "editor) to 0.099"},
+  };
+  auto edit_point = [&](const std::string& radius) {
+    step("(modeler:click-rows \"KRO-POINTS-21-DT\" '(2))");
+    host::dialogs::runtime().feed(":call_edit_point");
+    host::dialogs::runtime().feed(":bend_edit_rad " + radius);
+    host::dialogs::runtime().feed(":accept_it");
+    EXPECT_EQ(run("(host-inq-curr-cmds)"), "(\"RIGID_CABLE\")");
+  };
+  int n = 0;
+  // Types the cable and builds it: the last refusal, or "".
+  auto session = [&](const Case& c, const std::string& head, const std::vector<Xyz>& points, const std::string& given) {
+    std::string typed = "rigid_cable \"/w" + std::to_string(++n) + "\" :check_rules :off " + head;
+    char text[96];
+    for (const Xyz& x : points) {
+      std::snprintf(text, sizeof text, " %.10g,%.10g,%.10g", x[0], x[1], x[2]);
+      typed += text;
+    }
+    SCOPED_TRACE(typed);
+    host::message_log().clear();
+    host::dialogs::runtime().feed(typed);
+    if (*c.given) {
+      host::dialogs::runtime().feed(":cable_points :enable-multi-rad");
+      edit_point(given);
+    }
+    // What the preview told of the rows as typed is passed over.
+    host::message_log().clear();
+    host::dialogs::runtime().feed(":build_cbl");
+    return errors().empty() ? std::string() : errors().back();
+  };
+  step(test::kSiteShapes);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.site) + (c.inches ? " (inches): " : ": ") + c.head + " " + test::points_text(c.points));
+    const test::CableSite& site = test::cable_site(c.site);
+    step(site.use);
+    step(c.inches ? "(host-set-user-units :length :inch)" : "(host-set-user-units :length :mm)");
+    const std::string refusal = session(c, c.head, c.points, c.given);
+    const std::string advice = advice_of(refusal);
+    EXPECT_EQ(advice, c.named) << refusal;
+    host::dialogs::runtime().feed("cancel");
+    host::dialogs::runtime().reset();
+    // Followed: each segment named made that long along itself, the radius
+    // typed where the advice says.
+    Cable cable{c.points, 0, &kSizes[0], {}};
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(advice, m, std::regex(", then set (.*) to ([0-9.]+)$"))) << advice;
+    const std::string radius = m[2];
+    ASSERT_TRUE(follow(refusal, advice.substr(0, advice.find(", then")), cable)) << advice;
+    std::string head = c.head;
+    if (!*c.given) head = std::regex_replace(head, std::regex(":bend_rad [0-9.]+"), ":bend_rad " + radius);
+    EXPECT_EQ(session(c, head, cable.points, *c.given ? radius : ""), "");
+    EXPECT_NEAR(number("(host-inq-part-volume \"/w" + std::to_string(n) + "\")") /
+                    (number("(cable-section-area (get-cable-var :current-shape-params))") * number("(centreline)")),
+                1.0, 1e-6);
+    host::dialogs::runtime().feed("complete");
+    host::dialogs::runtime().reset();
+  }
+  step("(host-set-user-units :length :mm)");
 }
 
 // The lengths a refusal names for a bend too wide for the path's end

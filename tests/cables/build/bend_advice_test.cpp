@@ -166,9 +166,13 @@ TEST_F(BendAdvice, EveryWayOutARefusalNamesBuilds) {
       {"segments too short for a bend that is also tighter than the cable",
        "((0 0 0) (2.8 0 0) (2.8 2.8 0))",
        2.9,
-       "make the bend radius larger than 3 and the segments longer, or choose the smaller size 4 and make the "
-       "segment from point 1 to point 2 at least 2.9 long and the segment from point 2 to point 3 at least 2.9 long",
-       {{bent, 3.05}, {bent, 2.9, true}, {"((0 0 0) (2.9 0 0) (2.9 2.9 0))", 2.9, true}},
+       "make the segment from point 1 to point 2 at least 3.1 long and the segment from point 2 to point 3 at least "
+       "3.1 long, then set the bend radius to 3.1, or choose the smaller size 4 and make the segment from point 1 to "
+       "point 2 at least 2.9 long and the segment from point 2 to point 3 at least 2.9 long",
+       {{bent, 3.05},
+        {bent, 2.9, true},
+        {"((0 0 0) (3.1 0 0) (3.1 3.1 0))", 3.1},
+        {"((0 0 0) (2.9 0 0) (2.9 2.9 0))", 2.9, true}},
        "too tight for the cable's size"},
       {"a path out and back along a whole segment, too short for a bend at each end",
        "((0 0 0) (50 0 0) (50 50 0) (50 0 0) (100 0 0))",

@@ -121,13 +121,15 @@ const Advice kAdvice[] = {
     {"the preview's bend too tight for the size, in mm", "mm",
      "rigid_cable NAME :check_rules :off :bend_rad 2.9 0,0,0 2.8,0,0 2.8,2.8,0",
      "Segment too small or radius is too large at point 2",
-     "make the bend radius larger than ([0-9.e-]+) and the segments longer", 1,
-     "rigid_cable NAME 0,0,0 100,0,0 100,100,0 :bend_rad LIMIT :build_cbl"},
+     "make the segment from point 1 to point 2 at least ([0-9.e-]+) long and the segment from point 2 to point 3 at "
+     "least \\1 long, then set the bend radius to \\1,",
+     0, "rigid_cable NAME :check_rules :off :bend_rad LIMIT 0,0,0 LIMIT,0,0 LIMIT,LIMIT,0 :build_cbl"},
     {"the preview's bend too tight for the size, in inches", "inch",
      "rigid_cable NAME :check_rules :off :bend_rad 0.114 0,0,0 0.11,0,0 0.11,0.11,0",
      "Segment too small or radius is too large at point 2",
-     "make the bend radius larger than ([0-9.e-]+) and the segments longer", 1,
-     "rigid_cable NAME 0,0,0 4,0,0 4,4,0 :bend_rad LIMIT :build_cbl"},
+     "make the segment from point 1 to point 2 at least ([0-9.e-]+) long and the segment from point 2 to point 3 at "
+     "least \\1 long, then set the bend radius to \\1,",
+     0, "rigid_cable NAME :check_rules :off :bend_rad LIMIT 0,0,0 LIMIT,0,0 LIMIT,LIMIT,0 :build_cbl"},
     {"a merged curve tighter than the bend beside it, in mm", "mm",
      ":call_merge_points :start_row 2 :end_row 8 :accept",
      "The merged curve was taken into the points table, but the cable cannot be built until this is mended: "
@@ -154,18 +156,19 @@ const Advice kAdvice[] = {
      ":call_import_points :import_curves pick 99.9375,104.9995,0 :accept",
      "The imported curve was taken into the points table, but the cable cannot be built until this is mended: "
      "segment too small or radius is too large at point 2",
-     "or the bend radius at most ([0-9.e-]+)", 0, ":bend_rad LIMIT :build_cbl",
+     "; make the bend radius at most ([0-9.e-]+)\n", 0, ":bend_rad LIMIT :build_cbl",
      "rigid_cable NAME :check_rules :off :bend_rad 30 0,100,0 100,100,0", "(short-arc)"},
     {"an imported arc too short for the bend beside it, in inches", "inch",
      ":call_import_points :import_curves pick 3.934547,4.133839,0 :accept",
      "The imported curve was taken into the points table, but the cable cannot be built until this is mended: "
      "segment too small or radius is too large at point 2",
-     "or the bend radius at most ([0-9.e-]+)", 0, ":bend_rad LIMIT :build_cbl",
+     "; make the bend radius at most ([0-9.e-]+)\n", 0, ":bend_rad LIMIT :build_cbl",
      "rigid_cable NAME :check_rules :off :bend_rad 1.2 0,3.937007874015748,0 3.937007874015748,3.937007874015748,0",
      "(short-arc)"},
     // A bend too tight for the size: a wider bend is offered only where the
     // legs hold it, the narrower size of the catalog where one is narrow
-    // enough, and moved points where neither would do.
+    // enough, and where neither would do, a wider bend with the lengths it
+    // needs (followed as named: each segment that long, the radius named).
     {"legs too short for a wider bend: the size alone, in mm", "mm",
      "rigid_cable NAME 0,0,0 100,0,0 100,100,0 :bend_rad 30 :cable_dia_vals \"99999\" :build_cbl",
      "The cable cannot be built: the bend at point 2 is too tight",
@@ -197,17 +200,19 @@ const Advice kAdvice[] = {
      "The cable cannot be built: the bend at point 2 is too tight",
      "larger than [0-9.e-]+ or choose the smaller size ([0-9.e-]+)\n", 0,
      "rigid_cable NAME 0,0,0 4,0,0 4,4,0 :bend_rad 1.2 :cable_dia_vals \"LIMIT\" :build_cbl"},
-    {"no size narrow enough, legs too short: the points moved for the wider bend, in mm", "mm",
+    {"no size narrow enough, legs too short: the lengths a wider bend needs, in mm", "mm",
      "rigid_cable NAME 0,0,0 100,0,0 100,100,0 :bend_rad 1.5 :cable_dia_vals \"99999\" :build_cbl",
      "The cable cannot be built: the bend at point 2 is too tight",
-     "make the bend radius larger than ([0-9.e-]+) and move the points near point 2 so that it fits", 1,
-     "rigid_cable NAME 0,0,0 60000,0,0 60000,60000,0 :cable_dia_vals \"99999\" :bend_rad LIMIT :build_cbl", "", "",
+     "make the segment from point 1 to point 2 at least ([0-9.e-]+) long and the segment from point 2 to point 3 at "
+     "least \\1 long, then set the bend radius to \\1\n",
+     0, "rigid_cable NAME :cable_dia_vals \"99999\" :bend_rad LIMIT 0,0,0 LIMIT,0,0 LIMIT,LIMIT,0 :build_cbl", "", "",
      "choose"},
     {"a sharp corner on legs too short for a bend wider than the section, in mm", "mm",
      "rigid_cable NAME :check_rules :off :bend_rad 0 0,0,0 2,0,0 2,2,0 :build_cbl",
      "The cable cannot be built: the path has a sharp corner at point 2",
-     "give the cable a bend radius larger than ([0-9.e-]+) and move the points near point 2 so that it fits", 1,
-     "rigid_cable NAME :check_rules :off :bend_rad LIMIT 0,0,0 10,0,0 10,10,0 :build_cbl"},
+     "make the segment from point 1 to point 2 at least ([0-9.e-]+) long and the segment from point 2 to point 3 at "
+     "least \\1 long, then give the cable a bend radius of \\1\n",
+     0, "rigid_cable NAME :check_rules :off :bend_rad LIMIT 0,0,0 LIMIT,0,0 LIMIT,LIMIT,0 :build_cbl"},
     {"a sharp corner on legs long enough for a bend wider than the section, in inches", "inch",
      "rigid_cable NAME :check_rules :off :bend_rad 0 0,0,0 0.4,0,0 0.4,0.4,0 :build_cbl",
      "The cable cannot be built: the path has a sharp corner at point 2",
