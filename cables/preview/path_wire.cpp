@@ -465,12 +465,15 @@ LAOBJ* wire_feedback_of_table(LAOBJ* check_points, LAOBJ* with_bends, LAOBJ* fdb
     kcall("DELETE-WIRE-OBJ", {part});
     restore_current();
     // A fault inside the geometry kernel while a segment or a corner is
-    // worked out refuses the path in words, and the dialog goes on.
+    // worked out refuses the path in words, and the dialog goes on: a check
+    // tells its caller why, a preview of the table tells the user.
     if (!kernel_failed(e.what())) throw;
-    const std::string problem =
+    unmade_segment() =
         text::without_function_names(e.what()) + "; change the points of the path near it, or draw it again";
-    if (!check) table_refusal() = problem;
-    refuse_row(problem);
+    if (!check) {
+      table_refusal() = unmade_segment();
+      refuse_row(unmade_segment());
+    }
     return lisp::nil();
   } catch (...) {
     kcall("DELETE-WIRE-OBJ", {part});

@@ -184,6 +184,18 @@ TEST_F(KernelFaultRefusals, ADrawingTheKernelFaultedOnIsToldOnceAndBuildsWhenItD
     runtime().feed(":build_cbl");
     built_whole();
   }
+  // A typed change whose check faults inside the kernel is refused in words,
+  // once; the dialog goes on with the radius it had.
+  host::message_log().clear();
+  host::plant_kernel_fault(KernelFault::memory, "host_project");
+  runtime().feed(":bend_rad 50");
+  EXPECT_EQ(errors(), std::vector<std::string>{
+                          "The path cannot be drawn: the geometry kernel failed while finding the point of a curve "
+                          "nearest a point: it stopped on an invalid memory access, and the operation was abandoned; "
+                          "change the points of the path near it, or draw it again"});
+  ASSERT_TRUE(running());
+  EXPECT_EQ(run("(= (get-cable-var :bend_rad) " + std::to_string(radius) + ")"), "T");
+  host::message_log().clear();
   runtime().feed("complete");
   EXPECT_FALSE(running());
   EXPECT_TRUE(errors().empty()) << errors().front();
