@@ -202,9 +202,6 @@ LAOBJ* find_edge_by_curve(LAOBJ* body, LAOBJ* curve) {
   return lisp::nil();
 }
 
-// How the host's words on a fault inside the geometry kernel begin.
-constexpr const char* kKernelFailed = "the geometry kernel failed";
-
 LAOBJ* spline_edge(LAOBJ* end_points, LAOBJ* subs, LAOBJ* dirs, LAOBJ* part) {
   WirePart w = wire_part(part);
   std::vector<lisp::Ref> points{lisp::Ref(into_part(lisp::car(end_points), w.body, w.path))};
@@ -231,7 +228,7 @@ LAOBJ* spline_edge(LAOBJ* end_points, LAOBJ* subs, LAOBJ* dirs, LAOBJ* part) {
        lisp::nil(), kw("PERIODIC"), lisp::nil(), kw("SISL-INTERPOLATION"), lisp::nil(), kw("DIR"), tangents});
   // A fault inside the geometry kernel gives no curve: the segment is
   // refused, saying so (unmade_segment_problem).
-  if (!made.ok && made.error.find(kKernelFailed) != std::string::npos) {
+  if (!made.ok && kernel_failed(made.error)) {
     spline_failed() = true;
     return lisp::nil();
   }

@@ -44,6 +44,8 @@ void tell_each_path_refusal_once(bool on) {
 }
 std::uint64_t path_refusals_told() { return g_told; }
 
+bool kernel_failed(std::string_view error) { return error.find("the geometry kernel failed") != error.npos; }
+
 // The preview's refusals of a path, with their messages: a point that is not
 // finite makes no geometry, and a path whose last point is its first closes
 // on itself (its end vertex would merge with the start). Both answer true.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/plugin/laobj.h"
@@ -19,6 +20,10 @@ std::uint64_t path_refusals_told();
 // On: until it is switched off, a refusal told once is not told again (one
 // check of a path that walks or draws it several times); off ends that.
 void tell_each_path_refusal_once(bool on);
+
+// Whether an error's text is the host's words on a fault inside the
+// geometry kernel (the operation abandoned, the model as it was).
+bool kernel_failed(std::string_view error);
 
 bool refuse_point_not_finite(long long index);
 bool refuse_closed_path();

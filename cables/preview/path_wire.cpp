@@ -23,6 +23,7 @@
 #include "cables/preview/path_topology.h"
 #include "cables/preview/preview_messages.h"
 #include "cables/preview/standing_path.h"
+#include "host/plugin/error_text.h"
 #include "host/plugin/geometry_limits.h"
 #include "host/plugin/logical_tables.h"
 #include "host/plugin/wire_build.h"
@@ -459,8 +460,22 @@ LAOBJ* wire_feedback_of_table(LAOBJ* check_points, LAOBJ* with_bends, LAOBJ* fdb
     if (check) quiet.emplace();
     drawn =
         drawn_rows(wire_feedback_segments(part, points, rows, straight, frame::truthy(fdbk_pts), with_bends, false));
-  } catch (...) {
+  } catch (const lisp::Error& e) {
     // A failure half-way leaves no half-built preview behind.
+    kcall("DELETE-WIRE-OBJ", {part});
+    restore_current();
+    // A fault inside the geometry kernel while a segment or a corner is
+    // worked out refuses the path in words, and the dialog goes on: a check
+    // tells its caller why, a preview of the table tells the user.
+    if (!kernel_failed(e.what())) throw;
+    unmade_segment() =
+        text::without_function_names(e.what()) + "; change the points of the path near it, or draw it again";
+    if (!check) {
+      table_refusal() = unmade_segment();
+      refuse_row(unmade_segment());
+    }
+    return lisp::nil();
+  } catch (...) {
     kcall("DELETE-WIRE-OBJ", {part});
     restore_current();
     throw;

@@ -30,6 +30,8 @@ Standing& standing() {
 PreviewMessages* g_drawing = nullptr;
 // The rows being written, innermost first; null outside any.
 WrittenRows* g_written = nullptr;
+// The refusals kept for a step, innermost first; null outside any.
+RefusalsKept* g_kept = nullptr;
 // Open QuietRepeats scopes.
 int g_quiet = 0;
 
@@ -51,6 +53,10 @@ void tell_preview_message(LAOBJ* text, PreviewSaid kind) {
                             ? holds(s.advice, t)
                             : s.refused_table && s.refused_table->same(*g_drawing->table_) && holds(s.refusals, t);
     (kind == PreviewSaid::advice ? g_drawing->advice_ : g_drawing->refusals_).push_back(t);
+    if (kind == PreviewSaid::refusal && g_kept) {
+      if (!holds(g_kept->refusals_, t)) g_kept->refusals_.push_back(std::move(t));
+      return;
+    }
     if (stands) return;
   } else if (!g_drawing && g_quiet > 0) {
     // The preview's wire walked again for what it shows (its lengths): what
@@ -85,6 +91,9 @@ void forget_standing_messages() {
 
 QuietRepeats::QuietRepeats() { ++g_quiet; }
 QuietRepeats::~QuietRepeats() { --g_quiet; }
+
+RefusalsKept::RefusalsKept() : outer_(g_kept) { g_kept = this; }
+RefusalsKept::~RefusalsKept() { g_kept = outer_; }
 
 WrittenRows::WrittenRows(std::string head) : head_(std::move(head)), outer_(g_written) { g_written = this; }
 WrittenRows::~WrittenRows() { g_written = outer_; }

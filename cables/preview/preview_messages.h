@@ -56,6 +56,25 @@ class WrittenRows {
   WrittenRows* outer_;
 };
 
+// Lives while a step draws the preview of the table for a purpose of its
+// own (a build that needs the path drawn, the redraws that follow a build):
+// a refusal of the table's preview is kept for the step, which tells it in
+// its own words or drops it when a later preview drew, and stands as told.
+class RefusalsKept {
+ public:
+  RefusalsKept();
+  ~RefusalsKept();
+  RefusalsKept(const RefusalsKept&) = delete;
+  RefusalsKept& operator=(const RefusalsKept&) = delete;
+  // The refusals kept, each once, in the order they came.
+  const std::vector<std::string>& refusals() const { return refusals_; }
+
+ private:
+  friend void tell_preview_message(LAOBJ* text, PreviewSaid kind);
+  std::vector<std::string> refusals_;
+  RefusalsKept* outer_;
+};
+
 // The preview is gone (switched off, no path to show): whatever the next
 // one says is told.
 void forget_standing_messages();

@@ -19,6 +19,7 @@
 #include "cables/preview/path_geometry.h"
 #include "cables/preview/path_refusals.h"
 #include "cables/preview/path_wire.h"
+#include "cables/preview/preview_messages.h"
 #include "host/plugin/action_call.h"
 #include "host/plugin/held_error.h"
 
@@ -75,6 +76,39 @@ bool as_found(DialogRun& run, LAOBJ* part) {
   if (!lisp::is_string(path) || !lisp::equal(path, lisp::car(found))) return false;
   lisp::Ref record(cable_obj_p(part));
   return stored_values::same_meaning(record, lisp::car(lisp::cdr(found))) && built_stamp::holds_built_solid(part);
+}
+
+// The dialog takes the cable built: it is due no build, the part current
+// before it is current again, and the dialog edits the cable.
+void take_built_cable(DialogRun& run, const lisp::Ref& built, const lisp::Ref& current, bool whole) {
+  need_cable_build(run, !whole);
+  run.set_local("size-chosen", lisp::t());
+  run.set_local("built-in-run", lisp::t());
+  // The part current before the build is current again, unless the build
+  // took it away (the cable itself rebuilt as an assembly, or as a part, or
+  // a member it replaced): the built cable then takes its place.
+  bool keep = frame::truthy(kvalue("*KRO-KEEP-CURRENT-PART*")) && still_in_model(current.get());
+  lisp::Ref made_current(keep ? current : built);
+  if (frame::truthy(made_current))
+    host::action_call([&](host::ActionBody& body) { body.call(oli("CURRENT_PART"), {made_current}); },
+                      host::OnFailure::show());
+  if (whole) {
+    // The cable part taken anew reads the cable's data back from it; the
+    // dialog found the cable as it was before the build.
+    set_cable_state(run, true);
+    lisp::Ref found(run.local(kFound));
+    run.set_value("cable_part", built);
+    run.set_local(kFound, found);
+    hold_members(run);
+    return;
+  }
+  // The dialog edits the part built, with its data as entered: read back
+  // from the part, they would lose what was left out.
+  kcall("TURN-CABLE-LINE-FEEDBACK-OFF");
+  kcall("TURN-CABLE-LINE-FEEDBACK-ON");
+  run.set("cable_part", built);
+  run.value_to_gui("cable_part");
+  hold_members(run);
 }
 
 }  // namespace
@@ -139,34 +173,16 @@ LAOBJ* build_rigid_cable(DialogRun& run) {
   // build again. Such a build is not the cable the dialog holds, and the run's
   // checkpoint stays where it was: cancel then leaves no record of it.
   bool whole = lisp::is_nil(components_taken_back());
-  need_cable_build(run, !whole);
-  run.set_local("size-chosen", lisp::t());
-  run.set_local("built-in-run", lisp::t());
-  // The part current before the build is current again, unless the build
-  // took it away (the cable itself rebuilt as an assembly, or as a part, or
-  // a member it replaced): the built cable then takes its place.
-  bool keep = frame::truthy(kvalue("*KRO-KEEP-CURRENT-PART*")) && still_in_model(current.get());
-  lisp::Ref made_current(keep ? current : built);
-  if (frame::truthy(made_current))
-    host::action_call([&](host::ActionBody& body) { body.call(oli("CURRENT_PART"), {made_current}); },
-                      host::OnFailure::show());
-  if (whole) {
-    // The cable part taken anew reads the cable's data back from it; the
-    // dialog found the cable as it was before the build.
-    set_cable_state(run, true);
-    lisp::Ref found(run.local(kFound));
-    run.set_value("cable_part", built);
-    run.set_local(kFound, found);
-    hold_members(run);
-    return built;
+  // The path was just drawn and built: what a drawing of it after the build
+  // refuses (a fault that passed) is told only when no later drawing stands.
+  std::vector<std::string> refused;
+  {
+    RefusalsKept kept;
+    take_built_cable(run, built, current, whole);
+    refused = kept.refusals();
   }
-  // The dialog edits the part built, with its data as entered: read back
-  // from the part, they would lose what was left out.
-  kcall("TURN-CABLE-LINE-FEEDBACK-OFF");
-  kcall("TURN-CABLE-LINE-FEEDBACK-ON");
-  run.set("cable_part", built);
-  run.value_to_gui("cable_part");
-  hold_members(run);
+  if (lisp::is_nil(kcall("GET-KRO-VAR-WIRE-FEEDBACK")))
+    for (const std::string& text : refused) show_error(lisp::string(text));
   return built;
 }
 
@@ -198,18 +214,25 @@ CheckResult check_buildable(DialogRun& run, bool build_due) {
   if (std::string unmade = path_table_problem(kcall("CREATE-POINTS-RAD-LIST")); !unmade.empty())
     return CheckResult::error("The cable cannot be built: " + unmade);
   // The build sweeps the preview and stores the table: a preview that no
-  // longer shows the table (written behind the dialog's back) is drawn
-  // again from it first, so what is built is what is stored.
-  if (!lisp::is_nil(kcall("GET-KRO-VAR-WIRE-FEEDBACK")) && !preview_shows_table()) {
+  // longer shows the table (written behind the dialog's back), or none (an
+  // earlier drawing was refused, perhaps for a fault that has passed), is
+  // drawn again from it first, so what is built is what is stored and no
+  // refusal of an earlier drawing is told again. A refusal of this drawing
+  // is the build's own, told once in its words.
+  std::vector<std::string> refused;
+  if (lisp::is_nil(kcall("GET-KRO-VAR-WIRE-FEEDBACK")) || !preview_shows_table()) {
+    RefusalsKept kept;
     kcall("KRO-UPDATE-CABLE-FEEDBACK");
     update_len_display(run);
+    refused = kept.refusals();
   }
   if (!lisp::is_nil(kcall("GET-KRO-VAR-WIRE-FEEDBACK"))) return CheckResult::ok();
   // The build sweeps along the preview wire: without one the path could
-  // not be drawn, and its refusal said why. A segment the preview could not
-  // make is named as the preview named it.
+  // not be drawn. A segment the preview could not make is named as the
+  // preview named it, any other refusal as it was told.
   if (std::string unmade = table_refusal(); !unmade.empty())
     return CheckResult::error("The cable cannot be built: " + unmade);
+  if (!refused.empty()) return CheckResult::error(refused.front());
   return CheckResult::error(
       "The cable's path could not be drawn from its points: change the point the path refused, then build again");
 }

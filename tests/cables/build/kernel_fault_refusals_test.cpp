@@ -142,4 +142,63 @@ TEST_F(KernelFaultRefusals, ASplineTheKernelFaultsOnIsNamedAndDrawnNext) {
   runtime().feed("cancel");
 }
 
+// In the main dialog, a path with a spline typed (rows merged into one
+// curve, then a corner) whose drawing the kernel faults on once. A Build that
+// must draw the path (a row written behind the dialog's back) and faults is
+// refused once, in its own words, and builds nothing; the next Build draws
+// the path anew and builds it whole, never repeating the refusal of the
+// earlier drawing. A fault in the drawing that follows a successful build
+// (in the spline or in the bend beside it), where the next drawing stands,
+// tells nothing and leaves the dialog going on.
+TEST_F(KernelFaultRefusals, ADrawingTheKernelFaultedOnIsToldOnceAndBuildsWhenItDraws) {
+  const std::string spline =
+      "the spline from point 1 to point 2 cannot be drawn: computing its curve through its interpolation points "
+      "failed; move or delete an interpolation point, or make that segment a line";
+  auto built_whole = [&] {
+    ASSERT_TRUE(errors().empty()) << errors().front();
+    ASSERT_TRUE(running());
+    EXPECT_EQ(run("(not (null (get-kro-var-wire-feedback)))"), "T");
+    EXPECT_NEAR(number("(volume \"/d\")") / (kRound6 * number("(get-cable-length)")), 1.0, 1e-5);
+  };
+  root_current();
+  runtime().feed("rigid_cable \"/d\" :check_rules :off 0,0,0 100,0,0 100,100,0 :call_merge_points :accept 200,100,0");
+  ASSERT_TRUE(errors().empty()) << errors().front();
+  ASSERT_EQ(run("(mapcar (lambda (r) (kro-read-from-ltab r :seg_type)) '(1 2))"), "(:SPLINE-ARC :LINE)");
+  step("(kro-write-coord-to-ltab 1 110 100 0)");
+  host::message_log().clear();
+  host::plant_kernel_fault(KernelFault::memory, "host_interpolate");
+  runtime().feed(":build_cbl");
+  EXPECT_EQ(errors(), std::vector<std::string>{"The cable cannot be built: " + spline});
+  EXPECT_EQ(run("(host-pathname-to-obj \"/d\")"), "NIL");
+  ASSERT_TRUE(running());
+  // The fault has passed: Build draws the path as typed and builds it.
+  host::message_log().clear();
+  runtime().feed(":build_cbl");
+  built_whole();
+  int radius = 30;
+  for (const char* in : {"host_interpolate", "host_project"}) {
+    SCOPED_TRACE(in);
+    runtime().feed(":bend_rad " + std::to_string(radius += 5));
+    host::message_log().clear();
+    host::plant_kernel_fault(KernelFault::memory, in);
+    runtime().feed(":build_cbl");
+    built_whole();
+  }
+  // A typed change whose check faults inside the kernel is refused in words,
+  // once; the dialog goes on with the radius it had.
+  host::message_log().clear();
+  host::plant_kernel_fault(KernelFault::memory, "host_project");
+  runtime().feed(":bend_rad 50");
+  EXPECT_EQ(errors(), std::vector<std::string>{
+                          "The path cannot be drawn: the geometry kernel failed while finding the point of a curve "
+                          "nearest a point: it stopped on an invalid memory access, and the operation was abandoned; "
+                          "change the points of the path near it, or draw it again"});
+  ASSERT_TRUE(running());
+  EXPECT_EQ(run("(= (get-cable-var :bend_rad) " + std::to_string(radius) + ")"), "T");
+  host::message_log().clear();
+  runtime().feed("complete");
+  EXPECT_FALSE(running());
+  EXPECT_TRUE(errors().empty()) << errors().front();
+}
+
 }  // namespace
