@@ -285,13 +285,13 @@ std::string sweep_failure_text(const std::string& host_text, LAOBJ* wire, bool c
       near = " where " + stretch_text(first) + " meets " +
              (first == second ? std::string("itself") : stretch_text(second));
     // The host names the size its section keeps clear beyond; a hair more
-    // (rounded up where the user's unit shows it) builds.
+    // (rounded up at the writer's last place) builds.
     const double size = number_after(host_text, "lay these stretches more than ");
     const std::string these = !(first && second) ? "the path's stretches there"
                               : first == second  ? "its parts there"
                                                  : "these two stretches";
     return head + "it would pass through itself" + near + "; lay " + these +
-           (size > 0 ? " at least " + length_at_least(size * (1 + 1e-9) + 1e-4) + " apart"
+           (size > 0 ? " at least " + length_at_least(size + std::max(1e-4, size * 1e-9)) + " apart"
                      : std::string(" further apart than the cable's size"));
   }
   if (has("working extent"))

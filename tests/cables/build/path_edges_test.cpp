@@ -287,21 +287,21 @@ TEST_F(PathEdges, ACurveTighterThanTheCableIsNamedByItsRows) {
 // A path whose tube would pass through itself is refused before the sweep,
 // naming both places and how far apart to lay them, and the model stays as
 // it was; laid as far apart as the refusal names (a hair more than the
-// section's size, rounded up where the user's unit shows it: 6.001 mm,
-// 0.2362244097 in), the same path builds.
+// section's size, rounded up at the number writer's last place: 6.0001 mm,
+// 0.2362244095 in), the same path builds.
 TEST_F(PathEdges, ATubeThatPassesThroughItselfIsRefused) {
   struct Case {
     double lift;  // how far the last leg passes above the first (mm)
     bool builds;
-    const char* apart = "6.001";  // as the refusal names it
+    const char* apart = "6.0001";  // as the refusal names it
     bool inches = false;
   };
   const Case cases[] = {{0, false},
                         {5, false},
-                        {6.001, true},
+                        {6.0001, true},
                         {6.5, true},
-                        {5, false, "0.2362244097", true},
-                        {0.2362244097 * 25.4, true, "", true}};
+                        {5, false, "0.2362244095", true},
+                        {0.2362244095 * 25.4, true, "", true}};
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.lift) + (c.inches ? " (inches)" : ""));
@@ -383,14 +383,14 @@ TEST_F(PathEdges, AStraightIsNeverSaidToMeetItself) {
   ASSERT_EQ(errors().size(), 1u);
   EXPECT_EQ(errors().front(),
             "The cable cannot be built: it would pass through itself where the stretch from point 1 to point 2 "
-            "meets the stretch from point 4 to point 5; lay these two stretches at least 6.001 apart");
+            "meets the stretch from point 4 to point 5; lay these two stretches at least 6.0001 apart");
 }
 
 // A flat cable of 20 x 2 bent the easy way round a coil whose last leg runs
 // beside its first in the bends' plane, 2.5 from it: the two legs lie side
 // by side across the section's thickness (2), so they keep clear of each
 // other and the cable builds, with volume = section x centreline; the
-// refusal "lay these two stretches at least 20.001 apart" is not true of it.
+// refusal "lay these two stretches at least 20.0001 apart" is not true of it.
 TEST_F(PathEdges, AFlatCablesLegsSideBySideAcrossItsThicknessBuild) {
   using host::dialogs::runtime;
   step("(kro-set-default-shape \"Flat\" 1)");
@@ -415,10 +415,10 @@ TEST_F(PathEdges, AFlatCablesClashNamesTheSideThatFacesTheOtherLeg) {
     const char* apart;  // as the refusal names it; none where it builds
   };
   const Case cases[] = {
-      {":bend_rad 10 0,0,0 200,0,0 200,100,0 0,100,0 0,1.5,0 150,1.5,0", "2.001"},
-      {":bend_rad 10 0,0,0 200,0,0 200,100,0 0,100,0 0,2.001,0 150,2.001,0", nullptr},
-      {":bend_rad 30 0,0,0 200,0,0 200,0,110 0,0,110 0,0,15 150,0,15", "20.001"},
-      {":bend_rad 30 0,0,0 200,0,0 200,0,110 0,0,110 0,0,20.001 150,0,20.001", nullptr},
+      {":bend_rad 10 0,0,0 200,0,0 200,100,0 0,100,0 0,1.5,0 150,1.5,0", "2.0001"},
+      {":bend_rad 10 0,0,0 200,0,0 200,100,0 0,100,0 0,2.0001,0 150,2.0001,0", nullptr},
+      {":bend_rad 30 0,0,0 200,0,0 200,0,110 0,0,110 0,0,15 150,0,15", "20.0001"},
+      {":bend_rad 30 0,0,0 200,0,0 200,0,110 0,0,110 0,0,20.0001 150,0,20.0001", nullptr},
   };
   step("(kro-set-default-shape \"Flat\" 1)");
   int n = 0;
@@ -458,7 +458,7 @@ TEST_F(PathEdges, ASplineThatCrossesItselfIsRefusedNamingIt) {
   ASSERT_EQ(errors().size(), 1u);
   EXPECT_EQ(errors().front(),
             "The cable cannot be built: it would pass through itself where the stretch from point 1 to point 2 "
-            "meets itself; lay its parts there at least 6.001 apart");
+            "meets itself; lay its parts there at least 6.0001 apart");
 }
 
 // Points beyond the working extent never enter the table, however they
