@@ -418,6 +418,31 @@ TEST_F(LimitAdvice, InMmALimitIsTheBoundaryAsTheWriterWritesIt) {
                                 });
 }
 
+// A length the cause of a refusal measures is written as the number writer
+// writes a length in the session's unit: in inches to its last place (a
+// thousandth of an inch is 25.4 um), in mm to the micrometre. A bend of
+// radius r turning by 45 degrees needs r tan(22.5 deg) of each segment.
+TEST_F(LimitAdvice, AMeasureInACauseIsWrittenAsTheWriterWritesALength) {
+  const struct {
+    const char* unit;
+    const char* typed;
+    const char* cause;
+  } cases[] = {
+      {"inch", "rigid_cable \"/cause-in\" :check_rules :off :bend_rad 1 0,0,0 0.3,0,0 0.6,0.3,0",
+       "the bend of radius 1 needs 0.4142135624 of each segment at the point"},
+      {"mm", "rigid_cable \"/cause-mm\" :check_rules :off :bend_rad 30 0,0,0 10,0,0 20,10,0",
+       "the bend of radius 30 needs 12.426 of each segment at the point"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.unit);
+    step(std::string("(host-set-user-units :length :") + c.unit + ")");
+    host::message_log().clear();
+    runtime().feed(c.typed);
+    EXPECT_NE(told().find(c.cause), std::string::npos) << told();
+    runtime().reset();
+  }
+}
+
 // A size a refusal names in inches is written as the number writer writes a
 // length in inches, and typed back as named it is the catalog's own size:
 // the cable takes the catalog row's values, builds, stores the size, and
