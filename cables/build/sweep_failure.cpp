@@ -290,15 +290,15 @@ std::string sweep_failure_text(const std::string& host_text, LAOBJ* wire, bool c
       near = " where " + stretch_text(first) + " meets " +
              (first == second ? std::string("itself") : stretch_text(second));
     // The host names the size its section keeps clear beyond: the two
-    // stretches must lie a hair further apart (rounded up where the user's
-    // unit shows it). That alone may not build (the bends beside a moved
+    // stretches must lie a hair further apart (rounded up at the writer's
+    // last place). That alone may not build (the bends beside a moved
     // stretch move too): a move of one stretch is named only once the cable
     // was swept along the path so moved, else it is said that none is known.
     const double size = number_after(host_text, "lay these stretches more than ");
     const std::string these = !(first && second) ? "the path's stretches there"
                               : first == second  ? "its parts there"
                                                  : "these two stretches";
-    const std::string at_least = size > 0 ? " at least " + length_at_least(size * (1 + 1e-9) + 1e-4) + " apart"
+    const std::string at_least = size > 0 ? " at least " + length_at_least(size + std::max(1e-4, size * 1e-9)) + " apart"
                                           : std::string(" further apart than the cable's size");
     if (first && second && first != second)
       if (const std::string move = clash_move(first, second, size, wire); !move.empty())

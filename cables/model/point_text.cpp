@@ -66,7 +66,9 @@ std::string real_angle_with_unit(LAOBJ* rad) {
   return real_angle_as_typed(rad) + (radians ? " rad" : " deg");
 }
 
-std::string length_as_read(double mm) { return number_as_read(user_length(mm)); }
+// A measure in mm reads to the micrometre; in another unit (a thousandth of
+// an inch is 25.4 um) it is written as the writer writes a length as typed.
+std::string length_as_read(double mm) { return user_length(1.0) == 1.0 ? number_as_read(mm) : length_as_typed(mm); }
 
 std::string working_extent_text() {
   std::string unit = length_unit_text();
@@ -75,32 +77,27 @@ std::string working_extent_text() {
 
 namespace {
 
-// The length rounded at the places number_as_read shows, up or down (a
-// hair's noise beyond them kept from rounding up a whole place). In mm those
-// places are micrometres. In another unit (inches) a thousandth is 25.4 um,
-// so a limit there is written as the one number writer writes a length as
-// typed (number_as_typed, ten places, or its own digits with an exponent
-// below 1e-4), rounded to its safe side at the writer's last place: the
-// least (or most) value the writer writes that keeps the limit.
+// The length as the one number writer writes a length as typed
+// (number_as_typed: fifteen significant digits, at most ten places, or its
+// own digits with an exponent below 1e-4), rounded to its safe side at the
+// writer's last place (a hair's noise beyond it kept from moving a whole
+// place): the least (or most) value the writer writes that keeps the limit,
+// in mm as in inches.
 std::string length_rounded(double mm, bool up, double* shown) {
   const double per_mm = user_length(1.0);
   const double user = mm * per_mm;
   const double a = std::fabs(user);
-  const bool own_unit = per_mm == 1.0;
-  int places = a > 0 && a < 1e-3 ? 2 - static_cast<int>(std::floor(std::log10(a))) : 3;
-  if (!own_unit) {
-    // Fifteen significant digits, at most ten places (as the writer writes).
-    const int whole = a >= 1 ? static_cast<int>(std::floor(std::log10(a))) + 1 : 1;
-    places = a > 0 && a < 1e-4 ? 14 - static_cast<int>(std::floor(std::log10(a))) : std::min(10, 15 - whole);
-  }
+  const int whole = a >= 1 ? static_cast<int>(std::floor(std::log10(a))) + 1 : 1;
+  const int places = a > 0 && a < 1e-4 ? 14 - static_cast<int>(std::floor(std::log10(a))) : std::min(10, 15 - whole);
   const double scale = std::pow(10.0, places);
   const double scaled = user * scale;
-  const double hair = own_unit ? 1e-6 : 1e-3;
+  const double hair = 1e-3;
   double rounded = (up ? std::ceil(scaled - hair) : std::floor(scaled + hair)) / scale;
   // The writer's own text of the value, read back, is what a person types.
-  if (!own_unit) rounded = std::strtod(number_as_typed(rounded).c_str(), nullptr);
+  const std::string text = number_as_typed(rounded);
+  rounded = std::strtod(text.c_str(), nullptr);
   if (shown) *shown = rounded / per_mm;
-  return own_unit ? number_as_read(rounded) : number_as_typed(rounded);
+  return text;
 }
 
 }  // namespace

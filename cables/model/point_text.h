@@ -39,11 +39,10 @@ std::string real_angle_as_typed(LAOBJ* rad);
 std::string real_angle_with_unit(LAOBJ* rad);
 
 // A limit: a length in mm rounded up, or down, so that the length shown is
-// at least, or at most, the length given. In mm at the places a measure is
-// read (length_as_read: micrometres); in inches at the last place the number
-// writer writes a length as typed (length_as_typed: "1.1811023623" for 30 mm,
-// never a thousandth beyond it). *shown (when given) takes the length shown,
-// in mm.
+// at least, or at most, the length given, at the last place the number
+// writer writes a length as typed (length_as_typed: "37.1234567891" in mm,
+// never "37.124"; "1.1811023623" for 30 mm in inches, never "1.182"). *shown
+// (when given) takes the length shown, in mm.
 std::string length_at_least(double mm, double* shown = nullptr);
 std::string length_at_most(double mm, double* shown = nullptr);
 
@@ -61,7 +60,9 @@ std::string length_at_least_with_unit(double mm);
 // unit: "the modeler works within 1000000 mm of the origin" (39370 in).
 std::string working_extent_text();
 
-// A length (mm) in the user's length unit, written by number_as_read().
+// A measured length (mm) in the user's length unit: in mm written by
+// number_as_read() ("4.142"), in inches as length_as_typed() writes it
+// ("0.1630761574"), never a thousandth of an inch off.
 std::string length_as_read(double mm);
 
 // x, y and z in mm, written in the user's length unit with the host's number

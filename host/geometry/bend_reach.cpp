@@ -21,11 +21,7 @@ double path_parameter(const BRepAdaptor_Curve& c, const TopoDS_Edge& edge, bool 
 // it has none).
 gp_Vec path_tangent(const TopoDS_Edge& edge, bool at_start) {
   BRepAdaptor_Curve c(edge);
-  gp_Pnt p;
-  gp_Vec d;
-  c.D1(path_parameter(c, edge, at_start), p, d);
-  if (edge.Orientation() == TopAbs_REVERSED) d.Reverse();
-  return d.Magnitude() > 0 ? d.Normalized() : gp_Vec();
+  return tangent_at(c, edge, path_parameter(c, edge, at_start));
 }
 
 // Samples a curve other than a line or an arc is followed by.
@@ -120,5 +116,17 @@ std::optional<gp_Vec> toward_arc_centre(const TopoDS_Edge& edge) {
 }
 
 gp_Vec start_tangent(const TopoDS_Edge& edge) { return path_tangent(edge, true); }
+
+gp_Vec start_tangent(const BRepAdaptor_Curve& c, const TopoDS_Edge& edge) {
+  return tangent_at(c, edge, path_parameter(c, edge, true));
+}
+
+gp_Vec tangent_at(const BRepAdaptor_Curve& c, const TopoDS_Edge& edge, double u) {
+  gp_Pnt p;
+  gp_Vec d;
+  c.D1(u, p, d);
+  if (edge.Orientation() == TopAbs_REVERSED) d.Reverse();
+  return d.Magnitude() > 0 ? d.Normalized() : gp_Vec();
+}
 
 }  // namespace host

@@ -15,6 +15,8 @@
 
 #include <optional>
 
+class BRepAdaptor_Curve;
+
 namespace host {
 
 class Profile;
@@ -57,5 +59,11 @@ class CarriedFrame {
 std::optional<gp_Vec> toward_arc_centre(const TopoDS_Edge& edge);
 // The unit tangent at the start of an edge, oriented along the path.
 gp_Vec start_tangent(const TopoDS_Edge& edge);
+// The same read from the edge's curve c, made by the caller (under the
+// kernel's net, its curve kept where a fault skips no destructor).
+gp_Vec start_tangent(const BRepAdaptor_Curve& c, const TopoDS_Edge& edge);
+// The edge's unit tangent along the path at its curve's parameter u; zero
+// where it has none.
+gp_Vec tangent_at(const BRepAdaptor_Curve& c, const TopoDS_Edge& edge, double u);
 
 }  // namespace host

@@ -140,9 +140,17 @@ double largest_fitting(WireBody& body, const FilletSetup& setup, double below) {
   };
   if (fits(below)) return below;
   double lo = 0, hi = below;
-  for (int step = 0; step < 60 && hi - lo > kResolution * 1e-3; ++step) {
+  for (int step = 0; step < 60 && hi - lo > kFilletSearchWidth; ++step) {
     const double mid = (lo + hi) / 2;
     (fits(mid) ? lo : hi) = mid;
+  }
+  // The trials stop a hair below a round boundary (9.9999999994 for 10):
+  // the radius between the last two with the fewest decimal places is
+  // answered where it fits too.
+  for (int places = 0; places <= 10; ++places) {
+    const double scale = std::pow(10.0, places);
+    const double round = std::floor(hi * scale) / scale;
+    if (round > lo && round < hi) return fits(round) ? round : lo;
   }
   return lo;
 }

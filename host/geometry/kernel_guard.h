@@ -127,7 +127,8 @@ auto guarded(const char* name, const std::string& doing, Work&& work) {
 // "host_interpolate", "host_project", "host_distance", "host_section",
 // "host_solid_check", "host_volume", "host_classify", "host_edge",
 // "host_spine", "host_corner", "host_length", "host_bounds",
-// "host_frame_steps", "host_face_centre"; the native curve classes' "host_native_evaluate",
+// "host_frame_steps", "host_face_centre", "host_wire", "host_tangent"; the native curve classes'
+// "host_native_evaluate",
 // "..._project", "..._segment", "..._approximate", "..._spline".
 void plant_kernel_fault(KernelFault kind, const std::string& operation = {});
 

@@ -34,6 +34,8 @@ constexpr std::size_t kMaxPieces = 200000;
 // turn found.
 constexpr double kCurvatureMargin = 1 + 1e-6;
 
+constexpr const char* kMakingAWire = "making a wire of an edge of the path";
+
 // One edge of the path as the check reads it.
 struct Stretch {
   BRepAdaptor_Curve curve;
@@ -638,15 +640,21 @@ Verdict settle(const std::vector<Stretch>& edges, Span p, Span q, double radius,
 bool solids_keep_apart(const std::vector<Stretch>& edges, const Piece& p, const Piece& q, double radius) try {
   auto tube = [&](const Piece& x) {
     const Stretch& e = edges[x.edge];
-    // The trimmed curve copies the edge's curve; the edge stands where the path's does.
-    TopoDS_Edge edge = BRepBuilderAPI_MakeEdge(
-        new Geom_TrimmedCurve(e.curve.Curve().Curve(), std::min(x.u0, x.u1), std::max(x.u0, x.u1)));
-    edge.Move(TopLoc_Location(e.curve.Trsf()));
-    gp_Pnt at;
-    gp_Vec d;
-    BRepAdaptor_Curve(edge).D1(std::min(x.u0, x.u1), at, d);
-    TopoDS_Wire section = BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(at, gp_Dir(d)), radius)));
-    return solids::pipe_solid(BRepBuilderAPI_MakeWire(edge), section);
+    const auto [spine, section] = guarded("host_wire", kMakingAWire, [&](KernelKeep& keep) {
+      // The trimmed curve copies the edge's curve; the edge stands where the path's does.
+      TopoDS_Edge edge =
+          keep.make<BRepBuilderAPI_MakeEdge>(
+                  new Geom_TrimmedCurve(e.curve.Curve().Curve(), std::min(x.u0, x.u1), std::max(x.u0, x.u1)))
+              .Edge();
+      edge.Move(TopLoc_Location(e.curve.Trsf()));
+      gp_Pnt at;
+      gp_Vec d;
+      keep.make<BRepAdaptor_Curve>(edge).D1(std::min(x.u0, x.u1), at, d);
+      const TopoDS_Edge circle = keep.make<BRepBuilderAPI_MakeEdge>(gp_Circ(gp_Ax2(at, gp_Dir(d)), radius)).Edge();
+      return std::pair{keep.make<BRepBuilderAPI_MakeWire>(edge).Wire(),
+                       keep.make<BRepBuilderAPI_MakeWire>(circle).Wire()};
+    });
+    return solids::pipe_solid(spine, section);
   };
   TopoDS_Shape first = tube(p), second = tube(q);
   if (first.IsNull() || second.IsNull()) return false;
@@ -657,6 +665,11 @@ bool solids_keep_apart(const std::vector<Stretch>& edges, const Piece& p, const 
 }
 
 }  // namespace
+
+TopoDS_Wire edge_wire(const TopoDS_Edge& edge) {
+  return guarded("host_wire", kMakingAWire,
+                 [&](KernelKeep& keep) { return keep.make<BRepBuilderAPI_MakeWire>(edge).Wire(); });
+}
 
 std::optional<SelfClash> find_self_clash(const std::vector<TopoDS_Edge>& path, double radius,
                                          const ClashLimits& limits) {

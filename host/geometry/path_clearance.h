@@ -28,6 +28,7 @@
 #pragma once
 
 #include <TopoDS_Edge.hxx>
+#include <TopoDS_Wire.hxx>
 #include <gp_Pnt.hxx>
 
 #include <optional>
@@ -71,5 +72,9 @@ struct ClashLimits {
 // closest is answered.
 std::optional<SelfClash> find_self_clash(const std::vector<TopoDS_Edge>& path, double radius,
                                          const ClashLimits& limits = {});
+
+// A wire of the one edge, made under the kernel's net (a stretch of the path
+// swept on its own).
+TopoDS_Wire edge_wire(const TopoDS_Edge& edge);
 
 }  // namespace host

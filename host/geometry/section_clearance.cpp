@@ -1,13 +1,13 @@
 #include "host/geometry/section_clearance.h"
 
 #include <BRepAdaptor_Curve.hxx>
-#include <BRepBuilderAPI_MakeWire.hxx>
 #include <Bnd_Box.hxx>
 #include <Extrema_ExtPC.hxx>
 #include <Standard_Failure.hxx>
 #include <TopoDS_Shape.hxx>
 
 #include <cmath>
+#include <utility>
 
 #include "host/geometry/bend_reach.h"
 #include "host/geometry/curve.h"
@@ -50,15 +50,14 @@ double nearest_on(const TopoDS_Edge& edge, const gp_Pnt& p) {
 // there.
 double reach_at(const SweptStretch& stretch, const TopoDS_Edge& edge, double t, const gp_Vec& toward,
                 const Profile& profile) {
-  BRepAdaptor_Curve c(edge);
-  gp_Pnt at;
-  gp_Vec tangent;
-  c.D1(t, at, tangent);
-  if (edge.Orientation() == TopAbs_REVERSED) tangent.Reverse();
+  const auto [start, tangent] =
+      guarded("host_tangent", "finding the direction of the path at a point", [&](KernelKeep& keep) {
+        const auto& c = keep.make<BRepAdaptor_Curve>(edge);
+        return std::pair{start_tangent(c, edge), tangent_at(c, edge, t)};
+      });
   if (!(tangent.Magnitude() > 0)) return profile.extent();
-  tangent.Normalize();
   CarriedFrame frame = stretch.frame;
-  frame.turn(start_tangent(edge), tangent);
+  frame.turn(start, tangent);
   return frame.reach_toward(profile, toward - tangent * toward.Dot(tangent));
 }
 
@@ -93,7 +92,7 @@ SectionClearance find_section_clash(const std::vector<TopoDS_Edge>& path, const 
       out.whole = false;
       break;
     }
-    TopoDS_Shape solid = solids::pipe_solid(BRepBuilderAPI_MakeWire(edge), profile.wire(*at));
+    TopoDS_Shape solid = solids::pipe_solid(edge_wire(edge), profile.wire(*at));
     const CarriedFrame entered = frame;
     frame.along(edge);
     if (solid.IsNull()) {

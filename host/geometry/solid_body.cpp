@@ -90,13 +90,15 @@ SolidBody::MassProperties SolidBody::measure(const TopoDS_Shape& solid) {
   // extrusions and revolutions of their curves; a face of a free-form
   // surface (a tube swept along a spline) is integrated to the precision
   // asked.
-  bool free_form = false;
-  for (TopExp_Explorer x(solid, TopAbs_FACE); x.More() && !free_form; x.Next()) {
-    GeomAbs_SurfaceType type = BRepAdaptor_Surface(TopoDS::Face(x.Current()), Standard_False).GetType();
-    free_form = type == GeomAbs_BezierSurface || type == GeomAbs_BSplineSurface || type == GeomAbs_OffsetSurface ||
-                type == GeomAbs_OtherSurface;
-  }
   return guarded("host_volume", "measuring a solid's volume", [&](KernelKeep& keep) {
+    bool free_form = false;
+    auto& surface = keep.make<BRepAdaptor_Surface>();
+    for (auto& x = keep.make<TopExp_Explorer>(solid, TopAbs_FACE); x.More() && !free_form; x.Next()) {
+      surface.Initialize(TopoDS::Face(x.Current()), Standard_False);
+      const GeomAbs_SurfaceType type = surface.GetType();
+      free_form = type == GeomAbs_BezierSurface || type == GeomAbs_BSplineSurface || type == GeomAbs_OffsetSurface ||
+                  type == GeomAbs_OtherSurface;
+    }
     auto& props = keep.make<GProp_GProps>();
     if (free_form)
       BRepGProp::VolumeProperties(solid, props, 1.0e-9);

@@ -24,4 +24,8 @@ struct FilletRefusal {
   double fits = 0;
 };
 
+// The width (mm) of the trials that find `fits`: the largest radius that
+// fits lies less than this above it.
+inline constexpr double kFilletSearchWidth = 1e-9;
+
 }  // namespace host

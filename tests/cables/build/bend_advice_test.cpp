@@ -121,13 +121,14 @@ TEST_F(BendAdvice, EveryWayOutARefusalNamesBuilds) {
        "((0 0 0) (5 0 0) (5 10 0) (15 20 0))",
        10,
        "make the segment from point 1 to point 2 at least 10 long and the segment from point 2 to point 3 at least "
-       "14.143 long, or the bend radius at most 5",
-       {{"((0 0 0) (10 0 0) (10 14.143 0) (20 24.143 0))", 10}, {"((0 0 0) (5 0 0) (5 10 0) (15 20 0))", 5}},
+       "14.1421356238 long, or the bend radius at most 5",
+       {{"((0 0 0) (10 0 0) (10 14.1421356238 0) (20 24.1421356238 0))", 10},
+        {"((0 0 0) (5 0 0) (5 10 0) (15 20 0))", 5}},
        "the bend at point 3 needs 4.142 of the segment from point 2 to point 3"},
       {"a curve turning tighter than the bend, wider than the cable",
        tight_curve,
        30,
-       "make the bend radius at most 25.051, or move the curve's points near point 2 so that it turns less "
+       "make the bend radius at most 25.0511360332, or move the curve's points near point 2 so that it turns less "
        "tightly",
        {{tight_curve, 20}, {"((0 0 0) (:spline ((100 0 0) (200 0 0) (300 0 0)) (400 0 0)) (400 100 0))", 30}}},
       {"a curve turning tighter than the bend and than the cable (2.505 against 3)",

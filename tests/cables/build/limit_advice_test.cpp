@@ -59,6 +59,8 @@ constexpr const char* kHelpers = R"LISP(
   :made)
 )LISP";
 
+struct Boundary;
+
 class LimitAdvice : public test::SampleCatalogs {
  protected:
   void SetUp() override {
@@ -81,6 +83,7 @@ class LimitAdvice : public test::SampleCatalogs {
       text.replace(at, key.size(), by);
     return text;
   }
+  void expect_boundaries_named(const char* unit, const std::vector<Boundary>& cases);
 };
 
 struct Advice {
@@ -331,46 +334,32 @@ TEST_F(LimitAdvice, AnImportedArcsBendAdviceNamesTheLargestRadiusThatBuilds) {
   }
 }
 
-// A limit named in inches is the boundary itself as the number writer writes
-// a length (ten places, or fifteen digits with an exponent), on its safe
-// side, never a thousandth of an inch beyond it (30 mm named "1.182"):
-// within the writer's last place of the boundary worked out by hand, typed
-// as named the cable builds, and typed a little beyond the boundary it is
-// refused, so the boundary is the build's own.
-TEST_F(LimitAdvice, InInchesALimitIsTheBoundaryAsTheWriterWritesIt) {
-  const struct {
-    const char* what;
-    const char* typed;   // refused (NAME: the cable's name)
-    const char* limit;   // the limit captured
-    double exact;        // the boundary (in)
-    int side;            // the side the limit keeps: 1 at least, -1 at most
-    bool strict;         // the limit itself is refused: typed a hair inside it
-    double beyond;       // how far past the boundary the refused value lies (in)
-    double added;        // added to the limit before it is typed (in)
-    const char* follow;  // the advice followed (LIMIT: the value typed)
-  } cases[] = {
-      {"the bend radius leaving the minimum straight (30 mm) beside it",
-       "rigid_cable NAME :bend_rad 8 0,0,0 10,0,0 10,2.4,0", "the bend radius at most ([0-9.e-]+)", 2.4 - 30 / 25.4, -1,
-       false, 1e-4, 0, "rigid_cable NAME :bend_rad LIMIT 0,0,0 10,0,0 10,2.4,0 :build_cbl"},
-      {"the segment the bend and the minimum straight need", "rigid_cable NAME :bend_rad 3 0,0,0 10,0,0 10,2,0",
-       "point 2 to point 3 at least ([0-9.e-]+) long", 3 + 30 / 25.4, 1, false, 1e-4, 0,
-       "rigid_cable NAME :bend_rad 3 0,0,0 10,0,0 10,LIMIT,0 :build_cbl"},
-      {"a bend wider than the section (3 mm)", "rigid_cable NAME :bend_rad 0 0,0,0 4,0,0 4,4,0 :build_cbl",
-       "bend radius larger than ([0-9.e-]+)", 3 / 25.4, 1, true, 1e-4, 0,
-       "rigid_cable NAME :bend_rad LIMIT 0,0,0 4,0,0 4,4,0 :build_cbl"},
-      {"the design rules' minimum straight", "rigid_cable NAME :bend_rad 1 0,0,0 3,0,0 3,2,0",
-       "The minimum straight distance between bends \\(([0-9.e-]+)\\)", 30 / 25.4, 1, false, 1e-4, 1,
-       "rigid_cable NAME :bend_rad 1 0,0,0 3,0,0 3,LIMIT,0 :build_cbl"},
-      {"the narrowest section's bend radius", "rigid_cable NAME 0,0,0 4,0,0 :bend_rad 0.00001",
-       "or at least ([0-9.e-]+) in", 0.001 / 25.4, 1, false, 1e-8, 0,
-       "rigid_cable NAME 0,0,0 4,0,0 :bend_rad LIMIT :build_cbl"},
-  };
+// A limit named as it lies on its boundary: where it keeps the rule, what
+// the advice names (the limit captured), and how it is followed.
+struct Boundary {
+  const char* what;
+  const char* typed;   // refused (NAME: the cable's name)
+  const char* limit;   // the limit captured
+  double exact;        // the boundary (in the session's unit)
+  int side;            // the side the limit keeps: 1 at least, -1 at most
+  bool strict;         // the limit itself is refused: typed a hair inside it
+  double beyond;       // how far past the boundary the refused value lies
+  double added;        // added to the limit before it is typed
+  const char* follow;  // the advice followed (LIMIT: the value typed)
+};
+
+// Each limit is the boundary as the number writer writes a length (ten
+// places, or fifteen digits with an exponent), on its safe side: within the
+// writer's last place of the boundary worked out by hand, typed as named the
+// cable builds, and typed a little beyond the boundary it is refused, so the
+// boundary is the build's own.
+void LimitAdvice::expect_boundaries_named(const char* unit, const std::vector<Boundary>& cases) {
   int n = 0;
-  for (const auto& c : cases) {
+  for (const Boundary& c : cases) {
     SCOPED_TRACE(c.what);
-    step("(host-set-user-units :length :inch)");
+    step(std::string("(host-set-user-units :length :") + unit + ")");
     host::message_log().clear();
-    runtime().feed(replaced(c.typed, "NAME", "\"/inch" + std::to_string(n++) + "\""));
+    runtime().feed(replaced(c.typed, "NAME", "\"/bound" + std::to_string(n++) + "\""));
     // The rules ask their question at the point typed: the prompt names it.
     std::string refusal = told();
     for (const std::string& prompt : host::message_log().texts(host::MessageKind::prompt)) refusal += prompt + "\n";
@@ -378,12 +367,12 @@ TEST_F(LimitAdvice, InInchesALimitIsTheBoundaryAsTheWriterWritesIt) {
     std::smatch m;
     ASSERT_TRUE(std::regex_search(refusal, m, std::regex(c.limit))) << refusal;
     const double named = std::stod(m[1]);
-    EXPECT_GE(c.side * (named - c.exact), -1e-15) << refusal;
+    EXPECT_GE(c.side * (named - c.exact), -1e-15 * std::max(1.0, std::fabs(c.exact))) << refusal;
     EXPECT_LE(std::fabs(named - c.exact), 1e-10) << refusal;
     auto follow = [&](double value) {
       char typed[64];
       std::snprintf(typed, sizeof typed, "%.15g", value + c.added);
-      const std::string name = "\"/inch" + std::to_string(n++) + "\"";
+      const std::string name = "\"/bound" + std::to_string(n++) + "\"";
       host::message_log().clear();
       runtime().feed(replaced(replaced(c.follow, "NAME", name), "LIMIT", typed));
       const bool built = told().empty() && number("(built-volume " + name + ")") > 0;
@@ -392,6 +381,70 @@ TEST_F(LimitAdvice, InInchesALimitIsTheBoundaryAsTheWriterWritesIt) {
     };
     EXPECT_TRUE(follow(c.strict ? named * (1 + c.side * 1e-9) : named)) << "typed as named after: " << refusal;
     EXPECT_FALSE(follow(c.exact - c.side * c.beyond)) << "typed past the boundary";
+  }
+}
+
+// In inches a thousandth is 25.4 um: never a thousandth beyond the boundary
+// (30 mm named "1.182").
+TEST_F(LimitAdvice, InInchesALimitIsTheBoundaryAsTheWriterWritesIt) {
+  expect_boundaries_named(
+      "inch",
+      {
+          {"the bend radius leaving the minimum straight (30 mm) beside it",
+           "rigid_cable NAME :bend_rad 8 0,0,0 10,0,0 10,2.4,0", "the bend radius at most ([0-9.e-]+)", 2.4 - 30 / 25.4,
+           -1, false, 1e-4, 0, "rigid_cable NAME :bend_rad LIMIT 0,0,0 10,0,0 10,2.4,0 :build_cbl"},
+          {"the segment the bend and the minimum straight need", "rigid_cable NAME :bend_rad 3 0,0,0 10,0,0 10,2,0",
+           "point 2 to point 3 at least ([0-9.e-]+) long", 3 + 30 / 25.4, 1, false, 1e-4, 0,
+           "rigid_cable NAME :bend_rad 3 0,0,0 10,0,0 10,LIMIT,0 :build_cbl"},
+          {"a bend wider than the section (3 mm)", "rigid_cable NAME :bend_rad 0 0,0,0 4,0,0 4,4,0 :build_cbl",
+           "bend radius larger than ([0-9.e-]+)", 3 / 25.4, 1, true, 1e-4, 0,
+           "rigid_cable NAME :bend_rad LIMIT 0,0,0 4,0,0 4,4,0 :build_cbl"},
+          {"the design rules' minimum straight", "rigid_cable NAME :bend_rad 1 0,0,0 3,0,0 3,2,0",
+           "The minimum straight distance between bends \\(([0-9.e-]+)\\)", 30 / 25.4, 1, false, 1e-4, 1,
+           "rigid_cable NAME :bend_rad 1 0,0,0 3,0,0 3,LIMIT,0 :build_cbl"},
+          {"the narrowest section's bend radius", "rigid_cable NAME 0,0,0 4,0,0 :bend_rad 0.00001",
+           "or at least ([0-9.e-]+) in", 0.001 / 25.4, 1, false, 1e-8, 0,
+           "rigid_cable NAME 0,0,0 4,0,0 :bend_rad LIMIT :build_cbl"},
+      });
+}
+
+// In mm as in inches: never a micrometre's rounding beyond the boundary
+// (87.1234567891 named "87.124").
+TEST_F(LimitAdvice, InMmALimitIsTheBoundaryAsTheWriterWritesIt) {
+  expect_boundaries_named("mm", {
+                                    {"the bend radius leaving the minimum straight (30) beside it",
+                                     "rigid_cable NAME :bend_rad 200 0,0,0 254,0,0 254,60.9876543211,0",
+                                     "the bend radius at most ([0-9.e-]+)", 60.9876543211 - 30, -1, false, 1e-3, 0,
+                                     "rigid_cable NAME :bend_rad LIMIT 0,0,0 254,0,0 254,60.9876543211,0 :build_cbl"},
+                                    {"the segment the bend and the minimum straight need",
+                                     "rigid_cable NAME :bend_rad 57.1234567891 0,0,0 254,0,0 254,50,0",
+                                     "point 2 to point 3 at least ([0-9.e-]+) long", 87.1234567891, 1, false, 1e-3, 0,
+                                     "rigid_cable NAME :bend_rad 57.1234567891 0,0,0 254,0,0 254,LIMIT,0 :build_cbl"},
+                                });
+}
+
+// A length the cause of a refusal measures is written as the number writer
+// writes a length in the session's unit: in inches to its last place (a
+// thousandth of an inch is 25.4 um), in mm to the micrometre. A bend of
+// radius r turning by 45 degrees needs r tan(22.5 deg) of each segment.
+TEST_F(LimitAdvice, AMeasureInACauseIsWrittenAsTheWriterWritesALength) {
+  const struct {
+    const char* unit;
+    const char* typed;
+    const char* cause;
+  } cases[] = {
+      {"inch", "rigid_cable \"/cause-in\" :check_rules :off :bend_rad 1 0,0,0 0.3,0,0 0.6,0.3,0",
+       "the bend of radius 1 needs 0.4142135624 of each segment at the point"},
+      {"mm", "rigid_cable \"/cause-mm\" :check_rules :off :bend_rad 30 0,0,0 10,0,0 20,10,0",
+       "the bend of radius 30 needs 12.426 of each segment at the point"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.unit);
+    step(std::string("(host-set-user-units :length :") + c.unit + ")");
+    host::message_log().clear();
+    runtime().feed(c.typed);
+    EXPECT_NE(told().find(c.cause), std::string::npos) << told();
+    runtime().reset();
   }
 }
 

@@ -304,11 +304,11 @@ TEST_F(PathEdges, ATubeThatPassesThroughItselfIsRefused) {
   const Case cases[] = {
       {0, "move point 4 to 100,100,8 and point 5 to 100,-100,8"},
       {5, "move point 4 to 100,100,7 and point 5 to 100,-100,7"},
-      {6.001, nullptr},
+      {6.0001, nullptr},
       {6.5, nullptr},
       {5, "move point 4 to 3.937007874,3.937007874,1.1968503937 and point 5 to 3.937007874,-3.937007874,1.1968503937",
        true},
-      {0.2362244097 * 25.4, nullptr, true}};
+      {0.2362244095 * 25.4, nullptr, true}};
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.lift) + (c.inches ? " (inches)" : ""));
@@ -526,7 +526,7 @@ TEST_F(PathEdges, AStraightIsNeverSaidToMeetItself) {
 // beside its first in the bends' plane, 2.5 from it: the two legs lie side
 // by side across the section's thickness (2), so they keep clear of each
 // other and the cable builds, with volume = section x centreline; the
-// refusal "lay these two stretches at least 20.001 apart" is not true of it.
+// refusal "lay these two stretches at least 20.0001 apart" is not true of it.
 TEST_F(PathEdges, AFlatCablesLegsSideBySideAcrossItsThicknessBuild) {
   using host::dialogs::runtime;
   step("(kro-set-default-shape \"Flat\" 1)");
@@ -554,11 +554,11 @@ TEST_F(PathEdges, AFlatCablesClashNamesTheSideThatFacesTheOtherLeg) {
       {":bend_rad 10 0,0,0 200,0,0 200,100,0 0,100,0 0,1.5,0 150,1.5,0",
        "move point 5 to 0,2.5,0 and point 6 to 150,2.5,0"},
       {":bend_rad 10 0,0,0 200,0,0 200,100,0 0,100,0 0,2.5,0 150,2.5,0", nullptr},
-      {":bend_rad 10 0,0,0 200,0,0 200,100,0 0,100,0 0,2.001,0 150,2.001,0", nullptr},
+      {":bend_rad 10 0,0,0 200,0,0 200,100,0 0,100,0 0,2.0001,0 150,2.0001,0", nullptr},
       {":bend_rad 30 0,0,0 200,0,0 200,0,110 0,0,110 0,0,15 150,0,15",
        "move point 5 to 0,0,22 and point 6 to 150,0,22"},
       {":bend_rad 30 0,0,0 200,0,0 200,0,110 0,0,110 0,0,22 150,0,22", nullptr},
-      {":bend_rad 30 0,0,0 200,0,0 200,0,110 0,0,110 0,0,20.001 150,0,20.001", nullptr},
+      {":bend_rad 30 0,0,0 200,0,0 200,0,110 0,0,110 0,0,20.0001 150,0,20.0001", nullptr},
   };
   step("(kro-set-default-shape \"Flat\" 1)");
   int n = 0;
@@ -598,11 +598,11 @@ TEST_F(PathEdges, ASplineThatCrossesItselfIsRefusedNamingIt) {
   };
   const Case cases[] = {
       {"((0 0 0) (:spline ((100 0 0) (100 100 0) (50 100 0)) (50 -50 0)) (50 -150 0))",
-       "the stretch from point 1 to point 2 meets itself; lay its parts there at least 6.001 apart: no move of its "
+       "the stretch from point 1 to point 2 meets itself; lay its parts there at least 6.0001 apart: no move of its "
        "points is known that builds"},
       {"((0 0 0) (200 0 0) (200 100 0) (100 100 0) (:spline ((100 0 0)) (100 -100 0)))",
        "the stretch from point 1 to point 2 meets the stretch from point 4 to point 5; lay these two stretches at "
-       "least 6.001 apart: no move of one of them alone is known that builds"},
+       "least 6.0001 apart: no move of one of them alone is known that builds"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rows);

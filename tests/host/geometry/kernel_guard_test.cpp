@@ -26,6 +26,7 @@
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -41,6 +42,7 @@
 #include "host/geometry/sweep.h"
 #include "host/geometry/wire_body.h"
 #include "host/modeling/solid_steps.h"
+#include "tests/support/wire_paths.h"
 
 namespace {
 
@@ -170,6 +172,21 @@ TEST(KernelGuard, EveryCallOfTheHostIntoTheKernelRefusesAFaultAndAnswersAfterIt)
     if (!clash) throw std::runtime_error("the section's stretches were not found to meet");
     return *clash;
   };
+  // Each leg's reach toward the other across the width: 5 and 5.
+  auto hairpin_across = [&] {
+    return host::find_section_clash(hairpin, flat, gp_Ax3(gp_Pnt(0, 0, 0), gp_Dir(1, 0, 0), gp_Dir(0, 1, 0))).across;
+  };
+  // A straight passing over a spline's crest 2 + 1e-5 from it: the tube
+  // check's halvings leave its last pairs unsure, and the kernel's tubes
+  // about two pieces, each swept along a wire of its own, clear them.
+  auto body = std::make_shared<host::WireBody>();
+  const std::vector<gp_Pnt> over{
+      {0, 0, 0}, {100, 0, 0}, {130, 0, 0}, {130, 12 + 1e-5, -40}, {50, 12 + 1e-5, -40}, {50, 12 + 1e-5, 40}};
+  std::vector<host::EdgePtr> legs{host::Edge::make(host::interpolate_bspline({over[0], {50, 10, 0}, over[1]}, {}),
+                                                   host::Vertex::make(over[0]), host::Vertex::make(over[1]))};
+  for (std::size_t k = 2; k < over.size(); ++k) legs.push_back(test::line(over[k - 1], over[k]));
+  const std::vector<TopoDS_Edge> over_crest = host::sweep_path(test::rounded_path(*body, over, 5, legs));
+  auto tubes_clear = [&] { return host::find_self_clash(over_crest, 1).has_value() ? 0.0 : 1.0; };
   const TopoDS_Face plate = rectangle(0, 0, 4, 6);
   struct Call {
     const char* name;
@@ -209,6 +226,9 @@ TEST(KernelGuard, EveryCallOfTheHostIntoTheKernelRefusesAFaultAndAnswersAfterIt)
       {"host_distance", "measuring the distance between two shapes", [&] { return hairpin_clash().distance; }, 3},
       {"host_project", "finding the point of a curve nearest a point", [&] { return hairpin_clash().distance; }, 3},
       {"host_length", "measuring the length of a curve", [&] { return hairpin_clash().apart; }, 3},
+      {"host_wire", "making a wire of an edge of the path", [&] { return hairpin_clash().distance; }, 3},
+      {"host_tangent", "finding the direction of the path at a point", hairpin_across, 10},
+      {"host_wire", "making a wire of an edge of the path", tubes_clear, 1},
       {"host_face_centre", "finding the centre of a face",
        [&] { return host::planar_face_normal(plate)->Location().Y(); }, 3},
   };
