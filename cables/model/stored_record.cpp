@@ -548,8 +548,11 @@ std::string bend_radius_taken_text(LAOBJ* radius) {
 bool bend_radius_defaulted(LAOBJ* prop_list, LAOBJ* record) {
   if (!proper_plist(prop_list) || truthy(get(prop_list, "MULTI-BEND"))) return false;
   if (!lisp::is_nil(built_bend_radius(record))) return false;
-  // None is no radius a cable with corners was built at either.
+  // None is no radius a cable with corners was built at either; but a
+  // stamp that says the solid was built without one, over a record that
+  // stores none, tells the radius: none (a path the shape bends nowhere).
   LAOBJ* value = get(prop_list, "BEND_RAD");
+  if (lisp::is_nil(value) && stamp_tells_bend_radius(record)) return false;
   return lisp::is_nil(value) || !value_problem(*find_key("BEND_RAD"), value, prop_list).empty();
 }
 

@@ -71,6 +71,14 @@ std::optional<double> corner_turn(const LaidPath& path, long long point) {
   return std::atan2(norm(cross), in[0] * out[0] + in[1] * out[1] + in[2] * out[2]);
 }
 
+bool straight_line(const LaidPath& path, double tolerance) {
+  for (long long point = 2; point <= static_cast<long long>(path.size()); ++point)
+    if (!straight_length(path, point - 1)) return false;
+  for (long long point = 2; point < static_cast<long long>(path.size()); ++point)
+    if (std::optional<double> turn = corner_turn(path, point); !turn || *turn > tolerance) return false;
+  return true;
+}
+
 bool turns_back(const LaidPath& path, long long point) {
   std::optional<double> turn = corner_turn(path, point);
   return turn && *turn > M_PI - host::kSweepSmoothAngle;

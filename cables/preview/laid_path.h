@@ -47,6 +47,11 @@ std::optional<double> bend_room(const LaidPath& path, long long point);
 // told: a curve beside a bend asked, a turn back along the path.
 bool bend_fits(const LaidPath& path, long long point, double radius, bool one_radius);
 
+// Whether the path is one straight line: every segment straight and no
+// corner turning by more than tolerance (radians). Such a path takes no bend
+// radius: the cable builds along it without one.
+bool straight_line(const LaidPath& path, double tolerance);
+
 // Whether the path turns back along the segment it came by at the point:
 // a turn the sweep takes for a reversal.
 bool turns_back(const LaidPath& path, long long point);

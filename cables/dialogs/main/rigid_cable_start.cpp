@@ -24,6 +24,8 @@
 #include "cables/model/size_limits.h"
 #include "cables/model/solid_members.h"
 #include "cables/model/stored_record.h"
+#include "cables/preview/laid_path.h"
+#include "cables/preview/path_bends.h"
 #include "host/plugin/error_text.h"
 #include "host/plugin/text.h"
 
@@ -510,7 +512,10 @@ void buildable_radius_taken(DialogRun& run) {
   run.set_local("reading-said", lisp::nil());
   if (!defaulted) return;
   lisp::Ref now(get_cable_var(kw("BEND_RAD")));
-  if (table_rows() >= 3 && !radius_builds(now)) {
+  // No radius at all is one a straight path builds at: it has no bend.
+  const bool none_needed =
+      lisp::is_nil(now) && straight_line(laid_table_path(), lisp::to_double(path_tangency_tolerance()));
+  if (table_rows() >= 3 && !none_needed && !radius_builds(now)) {
     for (double r : radii_to_try()) {
       lisp::Ref radius(lisp::real(r));
       if (!radius_builds(radius)) continue;

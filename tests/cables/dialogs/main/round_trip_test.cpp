@@ -2,7 +2,8 @@
 // site (tests/support/cable_sites.h: a shape without bend radii, a flat and
 // a round shape as the default, and a shape that is not the default), a
 // cable built every way a cable is built (typed points in the main dialog,
-// with the shape's radius or another; kro-build-rigid-cable with the
+// with the shape's radius or another, straight through a middle point or
+// along a straight curve and on, with no radius where the shape has none; kro-build-rigid-cable with the
 // preview's radius, none, another, or over sharp corners; a bend-data file,
 // a curve imported, points merged into a spline), after another cable was
 // built, and ended by OK opens again with no message, and OK with no
@@ -59,6 +60,8 @@ enum class Way {
   dialog,
   dialog_other_radius,
   straight,
+  straight_through,
+  straight_curve,
   build_call,
   build_call_no_radius,
   build_call_other_radius,
@@ -76,6 +79,10 @@ const char* way_name(Way w) {
       return "dialog_other_radius";
     case Way::straight:
       return "straight";
+    case Way::straight_through:
+      return "straight_through";
+    case Way::straight_curve:
+      return "straight_curve";
     case Way::build_call:
       return "build_call";
     case Way::build_call_no_radius:
@@ -108,12 +115,17 @@ std::string q(const std::string& s) { return "\"" + s + "\""; }
 using test::said;
 
 // The L most ways build through (its corner bent at the cable's radius), a
-// straight cable of two points entered without a radius, and the points
-// merged into a spline.
+// straight cable of two points entered without a radius, one through a
+// middle point (a shape without bend radii leaves it none: it needs none),
+// and the points merged into a spline.
 constexpr const char* kCorners = "0,0,0 200,0,0 200,200,0";
 constexpr const char* kCornerRows = "((0.0 0.0 0.0 :LINE) (200.0 0.0 0.0 :LINE) (200.0 200.0 0.0 :LINE))";
 constexpr const char* kStraight = "0,0,0 200,0,0";
 constexpr const char* kStraightRows = "((0.0 0.0 0.0 :LINE) (200.0 0.0 0.0 :LINE))";
+constexpr const char* kThrough = "0,0,0 80,0,0 200,0,0";
+constexpr const char* kThroughRows = "((0.0 0.0 0.0 :LINE) (80.0 0.0 0.0 :LINE) (200.0 0.0 0.0 :LINE))";
+constexpr const char* kCurveOn = "0,0,0 50,0,0 100,0,0 :call_merge_points :start_row 1 :end_row 3 :accept 200,0,0";
+constexpr const char* kCurveOnRows = "((0.0 0.0 0.0 :LINE) (100.0 0.0 0.0 :SPLINE-ARC) (200.0 0.0 0.0 :LINE))";
 constexpr const char* kMerged = "0,0,0 100,0,0 200,100,0 300,0,0";
 constexpr const char* kMergedRows = "((0.0 0.0 0.0 :LINE) (300.0 0.0 0.0 :SPLINE-ARC))";
 
@@ -205,6 +217,14 @@ void RoundTrip::build(const std::string& name) {
       start(name);
       type(std::string(kStraight) + " complete");
       break;
+    case Way::straight_through:
+      start(name);
+      type(std::string(kThrough) + " complete");
+      break;
+    case Way::straight_curve:
+      start(name);
+      type(std::string(kCurveOn) + " complete");
+      break;
     case Way::build_call:
     case Way::build_call_no_radius:
     case Way::build_call_other_radius:
@@ -272,11 +292,19 @@ TEST_P(RoundTrip, BuiltThenOkThenOpenedThenOkSaysNothingAndChangesNothing) {
   EXPECT_NEAR(number("(record-area \"/s\")"), area, 1e-9 * area);
   const double length = number("(record-length \"/s\")");
   EXPECT_NEAR(number("(solid-volume \"/s\")"), area * length, 1e-6 * area * length);
-  EXPECT_EQ(run("(record-rows \"/s\")"), c.way == Way::merge      ? kMergedRows
-                                         : c.way == Way::straight ? kStraightRows
-                                                                  : kCornerRows);
-  if (c.way == Way::straight) {
+  const bool straight = c.way == Way::straight || c.way == Way::straight_through || c.way == Way::straight_curve;
+  EXPECT_EQ(run("(record-rows \"/s\")"), c.way == Way::merge              ? kMergedRows
+                                         : c.way == Way::straight         ? kStraightRows
+                                         : c.way == Way::straight_through ? kThroughRows
+                                         : c.way == Way::straight_curve   ? kCurveOnRows
+                                                                          : kCornerRows);
+  if (straight) {
     EXPECT_NEAR(length, 200, 1e-9);
+    // A new cable of a shape without bend radii has none, and keeps none:
+    // the path needs none.
+    if (!c.other && std::string(c.shape().uid) == "Bare") {
+      EXPECT_EQ(run("(record-bend \"/s\")"), "NIL");
+    }
   } else if (c.way != Way::merge) {  // two legs of 200 bent at the cable's radius
     double r = number("(record-bend \"/s\")");
     EXPECT_NEAR(r, number(built_radius_form()), 1e-9);
@@ -302,12 +330,12 @@ std::vector<Case> cases() {
   std::vector<Case> all;
   for (const test::CableSite& site : test::kCableSites)
     for (bool other : {false, true})
-      for (Way way :
-           {Way::dialog, Way::dialog_other_radius, Way::straight, Way::build_call, Way::build_call_no_radius,
-            Way::build_call_other_radius, Way::build_call_sharp_corners, Way::bnd_file, Way::import, Way::merge}) {
+      for (Way way : {Way::dialog, Way::dialog_other_radius, Way::straight, Way::straight_through, Way::straight_curve,
+                      Way::build_call, Way::build_call_no_radius, Way::build_call_other_radius,
+                      Way::build_call_sharp_corners, Way::bnd_file, Way::import, Way::merge}) {
         // A flat cable takes no spline: its points are not merged into one.
         const test::SiteShape& shape = other ? site.other : site.shape;
-        if (way == Way::merge && std::string(shape.uid) == "Flat") continue;
+        if ((way == Way::merge || way == Way::straight_curve) && std::string(shape.uid) == "Flat") continue;
         all.push_back({&site, other, way});
       }
   return all;
