@@ -298,8 +298,9 @@ std::string sweep_failure_text(const std::string& host_text, LAOBJ* wire, bool c
     const std::string these = !(first && second) ? "the path's stretches there"
                               : first == second  ? "its parts there"
                                                  : "these two stretches";
-    const std::string at_least = size > 0 ? " at least " + length_at_least(size + std::max(1e-4, size * 1e-9)) + " apart"
-                                          : std::string(" further apart than the cable's size");
+    const std::string at_least = size > 0
+                                     ? " at least " + length_at_least(size + std::max(1e-4, size * 1e-9)) + " apart"
+                                     : std::string(" further apart than the cable's size");
     if (first && second && first != second)
       if (const std::string move = clash_move(first, second, size, wire); !move.empty())
         return head + "it would pass through itself" + near + "; " + move;
