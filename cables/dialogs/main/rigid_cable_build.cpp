@@ -111,6 +111,17 @@ void take_built_cable(DialogRun& run, const lisp::Ref& built, const lisp::Ref& c
   hold_members(run);
 }
 
+// Whether the record of the part differs in meaning from the one the dialog
+// found it with: a field that wrote the record while the dialog ran (a
+// colour recolours the faces at once) changed the cable as much as OK does.
+bool record_changed_since_found(DialogRun& run, LAOBJ* part, const lisp::Ref& record) {
+  lisp::Ref found(run.local(kFound));
+  if (!lisp::is_cons(found) || !is_sel_item(part)) return false;
+  lisp::Ref path(host_call("HOST-INQ-OBJ-PATHNAME", {part}));
+  if (!lisp::is_string(path) || !lisp::equal(path, lisp::car(found))) return false;
+  return !stored_values::same_meaning(record, lisp::car(lisp::cdr(found)));
+}
+
 }  // namespace
 
 void note_cable_as_found(DialogRun& run, LAOBJ* part) {
@@ -310,11 +321,12 @@ lisp::Ref do_it(DialogRun& run) {
     guarded([] { write_as_built([] { kcall("KRO-ATTACH-CABLE-DATA", {kw("CABLE-VAR"), kw("PROP_LIST")}); }); });
   // The part is marked modified only for a change made to it: a build in
   // this run that made another cable than the dialog found, or stored data
-  // OK wrote anew.
+  // OK (or a field while the dialog ran) wrote anew.
   if (existed && is_sel_item(part)) {
     lisp::Ref after(kcall("GET-KRO-CABLE-ATTR", {part, kw("XFORM"), lisp::nil()}));
     bool changed = recoloured || (frame::truthy(run.local("built-in-run")) && !as_found(run, part)) ||
-                   !frame::truthy(frame::call(frame::cl("EQUALP"), {before, after}));
+                   !frame::truthy(frame::call(frame::cl("EQUALP"), {before, after})) ||
+                   record_changed_since_found(run, part, after);
     if (changed)
       guarded([&] {
         lisp::call_checked(frame::sym("PERS", "SET-PATH-MODIFIED"),
