@@ -66,16 +66,24 @@ bool still_in_model(LAOBJ* item) {
 // The run local that keeps the cable part as the dialog found it.
 constexpr const char* kFound = "cable-as-found";
 
+// The record the dialog found the part with, where the part is the one it
+// found (the same pathname); else NIL.
+lisp::Ref found_record(DialogRun& run, LAOBJ* part) {
+  lisp::Ref found(run.local(kFound));
+  if (!lisp::is_cons(found) || !is_sel_item(part)) return lisp::Ref(lisp::nil());
+  lisp::Ref path(host_call("HOST-INQ-OBJ-PATHNAME", {part}));
+  if (!lisp::is_string(path) || !lisp::equal(path, lisp::car(found))) return lisp::Ref(lisp::nil());
+  return lisp::Ref(lisp::car(lisp::cdr(found)));
+}
+
 // Whether the cable part now is the one the dialog found, built again as
 // it was: the same pathname, a record of the same meaning and the solid
 // that record describes. A rebuild of an identical cable is no change.
 bool as_found(DialogRun& run, LAOBJ* part) {
-  lisp::Ref found(run.local(kFound));
-  if (!lisp::is_cons(found) || !is_sel_item(part)) return false;
-  lisp::Ref path(host_call("HOST-INQ-OBJ-PATHNAME", {part}));
-  if (!lisp::is_string(path) || !lisp::equal(path, lisp::car(found))) return false;
+  lisp::Ref found(found_record(run, part));
+  if (lisp::is_nil(found)) return false;
   lisp::Ref record(cable_obj_p(part));
-  return stored_values::same_meaning(record, lisp::car(lisp::cdr(found))) && built_stamp::holds_built_solid(part);
+  return stored_values::same_meaning(record, found) && built_stamp::holds_built_solid(part);
 }
 
 // The dialog takes the cable built: it is due no build, the part current
@@ -115,11 +123,8 @@ void take_built_cable(DialogRun& run, const lisp::Ref& built, const lisp::Ref& c
 // found it with: a field that wrote the record while the dialog ran (a
 // colour recolours the faces at once) changed the cable as much as OK does.
 bool record_changed_since_found(DialogRun& run, LAOBJ* part, const lisp::Ref& record) {
-  lisp::Ref found(run.local(kFound));
-  if (!lisp::is_cons(found) || !is_sel_item(part)) return false;
-  lisp::Ref path(host_call("HOST-INQ-OBJ-PATHNAME", {part}));
-  if (!lisp::is_string(path) || !lisp::equal(path, lisp::car(found))) return false;
-  return !stored_values::same_meaning(record, lisp::car(lisp::cdr(found)));
+  lisp::Ref found(found_record(run, part));
+  return !lisp::is_nil(found) && !stored_values::same_meaning(record, found);
 }
 
 }  // namespace
