@@ -579,8 +579,14 @@ bool wider_bend_fits(long long point, const BendSetting& setting) {
   double shown = 0;
   length_at_least(setting.reach, &shown);
   // The least a person types after "larger than" the value shown: a hair
-  // above it.
-  return bend_fits(*setting.path, point, shown * (1 + 1e-9), setting.one_radius);
+  // above it, fitting its segments. The field that sets it takes a
+  // thousandth of the user's unit above it too: the straight the design
+  // rules leave beside the bend stays.
+  if (!bend_fits(*setting.path, point, shown * (1 + 1e-9), setting.one_radius)) return false;
+  if (setting.callers_wire) return true;
+  LAOBJ* unit = host_call("HOST-SYS-TO-USER-UNITS", {kw("LENGTH"), lisp::real(1.0)});
+  const double per_mm = lisp::is_real(unit) && lisp::to_double(unit) > 0 ? lisp::to_double(unit) : 1.0;
+  return radius_taken(point, shown + 0.001 / per_mm, setting.one_radius);
 }
 
 std::string too_tight_bend_advice(long long point, double radius, const BendSetting& setting) {

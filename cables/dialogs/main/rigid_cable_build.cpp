@@ -66,16 +66,24 @@ bool still_in_model(LAOBJ* item) {
 // The run local that keeps the cable part as the dialog found it.
 constexpr const char* kFound = "cable-as-found";
 
+// The record the dialog found the part with, where the part is the one it
+// found (the same pathname); else NIL.
+lisp::Ref found_record(DialogRun& run, LAOBJ* part) {
+  lisp::Ref found(run.local(kFound));
+  if (!lisp::is_cons(found) || !is_sel_item(part)) return lisp::Ref(lisp::nil());
+  lisp::Ref path(host_call("HOST-INQ-OBJ-PATHNAME", {part}));
+  if (!lisp::is_string(path) || !lisp::equal(path, lisp::car(found))) return lisp::Ref(lisp::nil());
+  return lisp::Ref(lisp::car(lisp::cdr(found)));
+}
+
 // Whether the cable part now is the one the dialog found, built again as
 // it was: the same pathname, a record of the same meaning and the solid
 // that record describes. A rebuild of an identical cable is no change.
 bool as_found(DialogRun& run, LAOBJ* part) {
-  lisp::Ref found(run.local(kFound));
-  if (!lisp::is_cons(found) || !is_sel_item(part)) return false;
-  lisp::Ref path(host_call("HOST-INQ-OBJ-PATHNAME", {part}));
-  if (!lisp::is_string(path) || !lisp::equal(path, lisp::car(found))) return false;
+  lisp::Ref found(found_record(run, part));
+  if (lisp::is_nil(found)) return false;
   lisp::Ref record(cable_obj_p(part));
-  return stored_values::same_meaning(record, lisp::car(lisp::cdr(found))) && built_stamp::holds_built_solid(part);
+  return stored_values::same_meaning(record, found) && built_stamp::holds_built_solid(part);
 }
 
 // The dialog takes the cable built: it is due no build, the part current
@@ -109,6 +117,14 @@ void take_built_cable(DialogRun& run, const lisp::Ref& built, const lisp::Ref& c
   run.set("cable_part", built);
   run.value_to_gui("cable_part");
   hold_members(run);
+}
+
+// Whether the record of the part differs in meaning from the one the dialog
+// found it with: a field that wrote the record while the dialog ran (a
+// colour recolours the faces at once) changed the cable as much as OK does.
+bool record_changed_since_found(DialogRun& run, LAOBJ* part, const lisp::Ref& record) {
+  lisp::Ref found(found_record(run, part));
+  return !lisp::is_nil(found) && !stored_values::same_meaning(record, found);
 }
 
 }  // namespace
@@ -310,11 +326,12 @@ lisp::Ref do_it(DialogRun& run) {
     guarded([] { write_as_built([] { kcall("KRO-ATTACH-CABLE-DATA", {kw("CABLE-VAR"), kw("PROP_LIST")}); }); });
   // The part is marked modified only for a change made to it: a build in
   // this run that made another cable than the dialog found, or stored data
-  // OK wrote anew.
+  // OK (or a field while the dialog ran) wrote anew.
   if (existed && is_sel_item(part)) {
     lisp::Ref after(kcall("GET-KRO-CABLE-ATTR", {part, kw("XFORM"), lisp::nil()}));
     bool changed = recoloured || (frame::truthy(run.local("built-in-run")) && !as_found(run, part)) ||
-                   !frame::truthy(frame::call(frame::cl("EQUALP"), {before, after}));
+                   !frame::truthy(frame::call(frame::cl("EQUALP"), {before, after})) ||
+                   record_changed_since_found(run, part, after);
     if (changed)
       guarded([&] {
         lisp::call_checked(frame::sym("PERS", "SET-PATH-MODIFIED"),

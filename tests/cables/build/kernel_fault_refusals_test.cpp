@@ -78,6 +78,53 @@ TEST_F(KernelFaultRefusals, BuildCableRefusesAFaultInTheSweepAndBuildsNext) {
   }
 }
 
+// OK on a cable opened again and changed (its bend radius, its connector),
+// with a fault planted in its sweep or in the union of its connector:
+// refused once in words, the dialog going on, the built solid and the stored
+// record as they were; OK again builds the change whole and reports it.
+TEST_F(KernelFaultRefusals, OkOnAChangedCableRefusesAFaultAndKeepsTheCableAsBuilt) {
+  const struct {
+    const char* typed;
+    const char* in;
+    const char* words;
+  } cases[] = {
+      {":bend_rad 40", "pipe_solid", "could not be swept"},
+      {":conn1 \"plug\"", "boolean", "could not be joined"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const std::string name = "\"/ok" + std::to_string(++n) + "\"";
+    build_typed(name.substr(1, name.size() - 2), "0,0,0 100,0,0 100,100,0");
+    const std::string record = run("(get-kro-cable-attr (host-pathname-to-obj " + name + ") :xform nil)");
+    const std::string model = run("(host-model-digest)");
+    runtime().feed("rigid_cable :cable_part " + name);
+    runtime().feed(c.typed);
+    ASSERT_TRUE(running());
+    host::message_log().clear();
+    host::plant_kernel_fault(KernelFault::memory, c.in);
+    runtime().feed("complete");
+    ASSERT_EQ(errors().size(), 1u) << testing::PrintToString(errors());
+    expect_words(errors().front());
+    EXPECT_NE(errors().front().find(c.words), std::string::npos) << errors().front();
+    ASSERT_TRUE(running());
+    for (const std::string& s : statuses()) EXPECT_EQ(s.rfind("Modified", 0), std::string::npos) << s;
+    EXPECT_EQ(run("(get-kro-cable-attr (host-pathname-to-obj " + name + ") :xform nil)"), record);
+    runtime().feed("cancel");
+    root_current();
+    EXPECT_EQ(run("(host-model-digest)"), model);
+    // The fault has passed: the change typed again is built and reported.
+    runtime().feed("rigid_cable :cable_part " + name);
+    runtime().feed(c.typed);
+    host::message_log().clear();
+    runtime().feed("complete");
+    EXPECT_FALSE(running());
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_EQ(statuses().front(), "Modified: /ok" + std::to_string(n));
+    EXPECT_GT(number("(volume " + name + ")"), 0);
+  }
+}
+
 // A caller's build, as a part and as an assembly, with a fault planted in
 // its sweep or in the union of its connector with the cable: refused, with
 // the model, the points table and the cable state as they were; the same

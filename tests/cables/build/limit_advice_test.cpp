@@ -210,6 +210,19 @@ const Advice kAdvice[] = {
      "least \\1 long, then set the bend radius to \\1\n",
      0, "rigid_cable NAME :cable_dia_vals \"99999\" :bend_rad LIMIT 0,0,0 LIMIT,0,0 LIMIT,LIMIT,0 :build_cbl", "", "",
      "choose"},
+    // A wider bend the last leg holds but whose straight beside it the
+    // design rules refuse: the radius field would refuse any radius above
+    // the section's reach, so the leg's length comes first.
+    {"a wider bend the minimum straight distance refuses: the leg first, in mm", "mm",
+     "rigid_cable NAME :bend_rad 1 0,0,0 100,0,0 100,31,0 :build_cbl",
+     "The cable cannot be built: the bend at point 2 is too tight",
+     "make the segment from point 2 to point 3 at least ([0-9.e-]+) long, then set the bend radius to 3.1\n", 0,
+     "rigid_cable NAME :bend_rad 3.1 0,0,0 100,0,0 100,LIMIT,0 :build_cbl", "", "", "larger than"},
+    {"a wider bend the minimum straight distance refuses: the leg first, in inches", "inch",
+     "rigid_cable NAME :bend_rad 0.04 0,0,0 4,0,0 4,1.24,0 :build_cbl",
+     "The cable cannot be built: the bend at point 2 is too tight",
+     "make the segment from point 2 to point 3 at least ([0-9.e-]+) long, then set the bend radius to 0.12\n", 0,
+     "rigid_cable NAME :bend_rad 0.12 0,0,0 4,0,0 4,LIMIT,0 :build_cbl", "", "", "larger than"},
     {"a sharp corner on legs too short for a bend wider than the section, in mm", "mm",
      "rigid_cable NAME :check_rules :off :bend_rad 0 0,0,0 2,0,0 2,2,0 :build_cbl",
      "The cable cannot be built: the path has a sharp corner at point 2",

@@ -281,6 +281,33 @@ TEST_P(BuiltValues, AStoredColourIsTheFacesColourAfterOk) {
   fs::remove_all(dir, ec);
 }
 
+// A colour typed in the dialog recolours the faces at once; OK keeps it and
+// reports the cable modified, as it does any change. The colour it already
+// has, typed back, is no change.
+TEST_P(BuiltValues, AColourTypedInTheDialogIsAChangeOkReports) {
+  build_typed("/col", kTypedL, ":bend_rad " + std::to_string(built_radius(*GetParam().site)));
+  if (GetParam().inches) step("(host-set-user-units :length :inch)");
+  const std::string stored = run("(stored-data \"/col\")");
+  open_quietly("/col");
+  runtime().feed(":col_rot_exp_expand :cable_col 204,204,204 complete");
+  ASSERT_FALSE(running()) << testing::PrintToString(errors());
+  for (const std::string& s : statuses()) EXPECT_EQ(s.rfind("Modified", 0), std::string::npos) << s;
+  EXPECT_EQ(run("(stored-data \"/col\")"), stored);
+
+  open_quietly("/col");
+  runtime().feed(":col_rot_exp_expand :cable_col 255,0,0 complete");
+  ASSERT_FALSE(running()) << testing::PrintToString(errors());
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(statuses().front(), "Modified: /col");
+  EXPECT_EQ(run("(stored-prop \"/col\" :cable_col)"), "16711680");
+  // Opened again and OKed: nothing more to report.
+  open_quietly("/col");
+  runtime().feed("complete");
+  EXPECT_FALSE(running());
+  for (const std::string& s : statuses()) EXPECT_EQ(s.rfind("Modified", 0), std::string::npos) << s;
+  step("(host-set-user-units :length :mm)");
+}
+
 // A length mode a caller changed after the build, of a cable whose
 // connectors make the two lengths differ: nothing the solid holds changed,
 // so it opens in silence (never as a length its points do not make), and OK
