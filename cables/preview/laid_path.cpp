@@ -179,11 +179,13 @@ bool stays_clear(const LaidPath& path, long long point, double reach) {
   return true;
 }
 
+}  // namespace
+
 // Whether the bends at points first to last (1-based) of a path changed
 // there, and those beside them, build: the straights between them keep what
 // the rules ask between bends (measured first: the bends are tried by the
 // kernel), then each bend fits its segments.
-bool builds_around(const LaidPath& tried, long long first, long long last, double straight) {
+bool bends_build_around(const LaidPath& tried, long long first, long long last, double straight) {
   const long long n = static_cast<long long>(tried.size());
   for (long long k = first - 1; k <= last && k < n; ++k) {
     if (k < 1) continue;
@@ -197,13 +199,15 @@ bool builds_around(const LaidPath& tried, long long first, long long last, doubl
   return true;
 }
 
+namespace {
+
 // Whether deleting the point (1-based) leaves a path that builds where the
 // deletion changes it: the bends at both ends of the segment it leaves, and
 // that segment clear of the rest of the path.
 bool deletion_builds(const LaidPath& path, long long point) {
   LaidPath tried = path;
   tried.erase(tried.begin() + static_cast<long>(point - 1));
-  return builds_around(tried, point - 1, point, least_straight()) && stays_clear(tried, point, section_reach());
+  return bends_build_around(tried, point - 1, point, least_straight()) && stays_clear(tried, point, section_reach());
 }
 
 Point unit_vector(Point v) {
@@ -264,17 +268,13 @@ std::optional<Point> moved_off(const LaidPath& path, long long point) {
         for (std::size_t i = 0; i < 3; ++i) q[i] = b[i] + d * w[i];
         tried[static_cast<std::size_t>(point)].point = q;
         // Nor does the moved point lay the path through itself.
-        if (builds_around(tried, point, point + 1, straight) && stays_clear(tried, point + 1, reach)) return q;
+        if (bends_build_around(tried, point, point + 1, straight) && stays_clear(tried, point + 1, reach)) return q;
       }
   }
   return std::nullopt;
 }
 
 }  // namespace
-
-bool bends_build_around(const LaidPath& path, long long first, long long last, double straight) {
-  return builds_around(path, first, last, straight);
-}
 
 double stretches_apart(const LaidPath& path, long long a, long long b) {
   const auto at = [&](long long k) { return path[static_cast<std::size_t>(k - 1)].point; };

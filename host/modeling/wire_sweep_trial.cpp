@@ -26,13 +26,14 @@ std::optional<std::string> straight_path_sweep_refusal(LAOBJ* part, LAOBJ* wp, c
   // The path's own edges alone: no corner vertices or extension edges.
   PathBuildOptions path_only = options;
   path_only.bends = Bends::for_export;
-  build::PathWire w(part, path_only, build::PathWire::Scratch{});
-  BuiltPath built;
-  build::build_segments(w, rows, built);
-  std::vector<EdgePtr> edges;
-  for (const EdgePtr& e : w.body().edges())
-    if (e->has_curve()) edges.push_back(e);
   try {
+    // A move whose rows cannot even be laid is no move that builds.
+    build::PathWire w(part, path_only, build::PathWire::Scratch{});
+    BuiltPath built;
+    build::build_segments(w, rows, built);
+    std::vector<EdgePtr> edges;
+    for (const EdgePtr& e : w.body().edges())
+      if (e->has_curve()) edges.push_back(e);
     const Profile profile = profile_of(*sketch);
     const gp_Ax3 plane = workplane_frame(workplane);
     const std::vector<EdgePtr> path = chain_path(edges, plane.Location().Transformed(w.to_global().Inverted()));

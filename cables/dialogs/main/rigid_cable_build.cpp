@@ -129,10 +129,10 @@ bool record_changed_since_found(DialogRun& run, LAOBJ* part, const lisp::Ref& re
 
 }  // namespace
 
-void note_cable_as_found(DialogRun& run, LAOBJ* part) {
+void note_cable_as_found(DialogRun& run, LAOBJ* part, bool holds_built_solid) {
   lisp::Ref held(part);
   lisp::Ref noted;
-  if (is_sel_item(held) && built_stamp::holds_built_solid(held)) {
+  if (is_sel_item(held) && holds_built_solid) {
     lisp::Ref record(frame::call(frame::cl("COPY-TREE"), {cable_obj_p(held)}));
     noted = lisp::Ref(lisp::list({host_call("HOST-INQ-OBJ-PATHNAME", {held}), record}));
   }

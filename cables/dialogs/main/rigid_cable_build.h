@@ -44,9 +44,10 @@ LAOBJ* build_rigid_cable(DialogRun& run);
 std::string record_refusal_now();
 // Notes the cable part as the dialog found it, when it reads the part's
 // record: its pathname and record, where the part holds the solid that
-// record was built as (otherwise nothing: any build then changes it). OK
-// reports no change for a cable built again as it was found.
-void note_cable_as_found(DialogRun& run, LAOBJ* part);
+// record was built as (holds_built_solid, as the reading weighed it;
+// otherwise nothing: any build then changes it). OK reports no change for
+// a cable built again as it was found.
+void note_cable_as_found(DialogRun& run, LAOBJ* part, bool holds_built_solid);
 // The push action of Build Cable.
 void push_build_cable(DialogRun& run);
 // OK: builds when a build is due, writes the cable's data and answers the

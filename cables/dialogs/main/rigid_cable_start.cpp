@@ -186,13 +186,15 @@ LAOBJ* length_values_replaced(LAOBJ* props) {
 
 // The record weighed against the stamp of what its solid was built from:
 // what differs is kept for the message once the path is drawn. Rows the
-// reading named and mended (a missing radius) are named already.
-void weigh_against_solid(DialogRun& run, LAOBJ* part) {
+// reading named and mended (a missing radius) are named already. Answers
+// whether the part holds the very solid its stamp describes.
+bool weigh_against_solid(DialogRun& run, LAOBJ* part) {
   built_stamp::Weighed w = built_stamp::weigh(part);
   std::vector<lisp::Ref> clauses;
   // A member of its assembly deleted while no dialog ran: the build makes
   // it anew.
-  if (std::vector<std::string> gone = built_stamp::missing_members(part); !gone.empty()) {
+  const std::vector<std::string> gone = built_stamp::missing_members(part);
+  if (!gone.empty()) {
     std::string list;
     for (std::size_t i = 0; i < gone.size(); ++i)
       list += (i == 0 ? "" : i + 1 == gone.size() ? " and " : ", ") + gone[i];
@@ -201,8 +203,9 @@ void weigh_against_solid(DialogRun& run, LAOBJ* part) {
   }
   // A record its build stamped on a part that holds no solid (the solid
   // deleted, or the record put on an empty part): the build makes it.
-  if (w.stamped && !solid_members::is_assembly(part) && truthy(host_call("HOST-INQ-EMPTY-PART-P", {part})))
-    clauses.emplace_back(lisp::string(built_stamp::kNoSolidClause));
+  const bool no_solid =
+      w.stamped && !solid_members::is_assembly(part) && truthy(host_call("HOST-INQ-EMPTY-PART-P", {part}));
+  if (no_solid) clauses.emplace_back(lisp::string(built_stamp::kNoSolidClause));
   // One whose part holds a solid the build did not make (the record copied
   // onto another cable): the build makes the record's.
   if (w.other_solid) clauses.emplace_back(lisp::string(built_stamp::kOtherSolidClause));
@@ -230,6 +233,7 @@ void weigh_against_solid(DialogRun& run, LAOBJ* part) {
   // Rows the reading named (a curve's point off its segment's end) are not
   // named again by the length they change.
   run.set_local("rows-named", frame::boolean(!rows.messages.empty()));
+  return w.stamped && !w.differs() && gone.empty() && !no_solid;
 }
 
 // Answers false when the part's stored cable could not be read: the cable
@@ -277,8 +281,7 @@ bool init_cable_data(DialogRun& run, LAOBJ* part, bool initializing) {
       // a value the cable no longer has.
       run.set_local("stored-length-replaced", length_values_replaced(props));
       run.set_local("stored-measures", path_measures());
-      weigh_against_solid(run, part);
-      note_cable_as_found(run, part);
+      note_cable_as_found(run, part, weigh_against_solid(run, part));
       run.set_local("size-chosen", lisp::nil());
       need_cable_build(run, named || completed);
       // A bend radius the record did not tell is weighed along the path
