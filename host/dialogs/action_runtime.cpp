@@ -85,18 +85,8 @@ void show_refusal(const std::string& why, bool value_first) {
   if (value_first && !dropped.empty() && !is_keyword_token(dropped.front()) &&
       !same_word(dropped.front(), "complete") && !same_word(dropped.front(), "cancel"))
     dropped.erase(dropped.begin());
-  if (dropped.empty()) {
-    if (!why.empty()) show_error(why);
-    return;
-  }
-  if (why.empty()) {
-    show_error(text::typed_after_dropped(dropped));
-    return;
-  }
-  // One sentence: the refusal's own full stop gives way to the rest.
-  std::string said = why;
-  if (said.back() == '.') said.pop_back();
-  show_error(said + "; " + text::rest_of_line_dropped(dropped));
+  std::string said = refusal_with_rest(why, dropped);
+  if (!said.empty()) show_error(said);
 }
 
 void refuse_input(const std::string& why) { show_refusal(why); }

@@ -86,23 +86,11 @@ inline std::string dropped_by_change(const std::string& typed, const std::string
 }
 // What was dropped with input that was not carried out, named in one
 // message: "the rest of the line was not carried out: rigid_cable ...". A
-// long text is cut short.
-inline std::string dropped_text(const std::vector<std::string>& dropped) {
-  constexpr std::size_t kLongest = 300;
-  std::string joined;
-  for (const std::string& t : dropped) {
-    if (!joined.empty()) joined += ' ';
-    if (joined.size() + t.size() > kLongest) return joined + "...";
-    joined += t;
-  }
-  return joined;
-}
-inline std::string rest_of_line_dropped(const std::vector<std::string>& dropped) {
-  return "the rest of the line was not carried out: " + dropped_text(dropped);
-}
-inline std::string typed_after_dropped(const std::vector<std::string>& dropped) {
-  return "What was typed after it was not carried out: " + dropped_text(dropped);
-}
+// long text is cut short (host/runtime/messages.h, which the host's
+// questions word their refusals with too).
+using ::host::dropped_text;
+using ::host::rest_of_line_dropped;
+using ::host::typed_after_dropped;
 // A run that failed or did not start, and the input typed after it, dropped
 // with it: one message, "why; what was typed after it was not carried out:
 // ...". Without a why, the dropped input alone.

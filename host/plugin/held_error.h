@@ -9,7 +9,8 @@ namespace host::dialogs {
 // While one lives, the last error shown is held back: refuse() shows it
 // with what was typed after the input on its line, dropped and named in it
 // (that alone without an error held). Ended otherwise, the error held is
-// shown as it is.
+// shown as it is. A question asked meanwhile, or any prompt, shows it first:
+// an error is never held past the input a prompt asks for.
 class HeldError {
  public:
   HeldError();

@@ -1,6 +1,7 @@
 // An error held back from the message log: while a hold lasts, the last
-// error shown is kept until a message of another kind but a prompt or status
-// comes, another error comes, or the hold ends. A step that ends refused deep
+// error shown is kept until a message of another kind but a status comes (a
+// prompt too: an error is never shown after the input a prompt asks for),
+// another error comes, or the hold ends. A step that ends refused deep
 // inside the work it called can still name, in the same message, what it
 // dropped with it.
 #pragma once

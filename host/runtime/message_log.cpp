@@ -19,7 +19,9 @@ std::optional<std::string> g_held;
 }  // namespace
 
 void MessageLog::add(MessageKind kind, std::string text, std::string answer) {
-  if (g_held && kind != MessageKind::prompt && kind != MessageKind::status) {
+  // A prompt asks the person for input: an error held is shown before it,
+  // never after what the person types next.
+  if (g_held && kind != MessageKind::status) {
     std::string kept = std::move(*g_held);
     g_held.reset();
     // Shown now, not held again.

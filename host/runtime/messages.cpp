@@ -42,6 +42,34 @@ std::string answered_no(const std::string& what, const std::string& by) {
   return what + ": " + by + " answered its open question :no";
 }
 
+std::string dropped_text(const std::vector<std::string>& dropped) {
+  constexpr std::size_t kLongest = 300;
+  std::string joined;
+  for (const std::string& t : dropped) {
+    if (!joined.empty()) joined += ' ';
+    if (joined.size() + t.size() > kLongest) return joined + "...";
+    joined += t;
+  }
+  return joined;
+}
+
+std::string rest_of_line_dropped(const std::vector<std::string>& dropped) {
+  return "the rest of the line was not carried out: " + dropped_text(dropped);
+}
+
+std::string typed_after_dropped(const std::vector<std::string>& dropped) {
+  return "What was typed after it was not carried out: " + dropped_text(dropped);
+}
+
+std::string refusal_with_rest(const std::string& why, const std::vector<std::string>& dropped) {
+  if (dropped.empty()) return why;
+  if (why.empty()) return typed_after_dropped(dropped);
+  // One sentence: the refusal's own full stop gives way to the rest.
+  std::string said = why;
+  if (said.back() == '.') said.pop_back();
+  return said + "; " + rest_of_line_dropped(dropped);
+}
+
 QuestionInput::QuestionInput(std::vector<std::string> answers, std::vector<std::string> exit_inputs,
                              std::string answers_text, std::vector<std::string> options)
     : answers_(std::move(answers)),
@@ -104,30 +132,47 @@ std::string ask_question(const std::string& text, const std::vector<std::string>
   InputBuffer& buffer = input_buffer();
   QuestionInput reader({":yes", ":no"}, exit_inputs);
   std::string ended_by;
-  for (;;) {
+  if (box == Box::warning) {
+    // A notice takes its answer when it is the next input, and leaves any
+    // other input for whoever reads next.
     buffer.fill();  // a script answers with its next line
-    std::optional<std::string> next = buffer.peek();
-    if (!next) break;
-    QuestionInput::Reading r = reader.read(*next);
-    if (r.kind == Kind::answer || r.kind == Kind::exit) {
-      answer = r.word;
-      buffer.take();
-      break;
+    if (std::optional<std::string> next = buffer.peek()) {
+      QuestionInput::Reading r = reader.read(*next);
+      if (r.kind == Kind::answer || r.kind == Kind::exit) {
+        answer = r.word;
+        buffer.take();
+      }
     }
-    if (box == Box::warning) break;
-    if (r.kind == Kind::ends) {
-      // OK or cancel answers the question no and is taken with it: read
-      // again once the question is over, it would end what was not meant.
-      buffer.take();
-      ended_by = r.word;
-      break;
-    }
-    if (r.kind == Kind::refused) {
-      show_error(r.refusal);
+  } else {
+    std::optional<std::string> again;  // an input read once more
+    for (;;) {
+      if (!again) {
+        buffer.fill();  // a script answers with its next line
+        again = buffer.take();
+        if (!again) break;
+      }
+      const std::string token = std::move(*again);
+      again.reset();
+      QuestionInput::Reading r = reader.read(token);
+      if (r.kind == Kind::answer || r.kind == Kind::exit) {
+        answer = r.word;
+        break;
+      }
+      if (r.kind == Kind::ends) {
+        // OK or cancel answers the question no and is taken with it: read
+        // again once the question is over, it would end what was not meant.
+        ended_by = r.word;
+        break;
+      }
+      if (r.kind != Kind::refused) continue;
+      // Told at once, with what was typed after it on its line dropped: the
+      // person reads the refusal before the question is asked again, and
+      // nothing typed ahead answers a question the person has not read.
+      show_error(refusal_with_rest(r.refusal, buffer.drop_rest_of_line()));
       show_prompt(text);
-      if (r.read_again) continue;
+      // The input after a "pick" that had no position is read as its own.
+      if (r.read_again) again = token;
     }
-    buffer.take();
   }
   message_log().add(MessageKind::warning, text, answer);
   if (!ended_by.empty()) show_error(answered_no(ended_by + " was not carried out", "it"));

@@ -31,6 +31,19 @@ std::string not_taken(const std::string& typed);
 // by answered its open question :no".
 std::string answered_no(const std::string& what, const std::string& by);
 
+// Input dropped with input that was not carried out, named in one message:
+// the tokens as typed, a long text cut short.
+std::string dropped_text(const std::vector<std::string>& dropped);
+// "the rest of the line was not carried out: ...".
+std::string rest_of_line_dropped(const std::vector<std::string>& dropped);
+// "What was typed after it was not carried out: ...".
+std::string typed_after_dropped(const std::vector<std::string>& dropped);
+// A refusal and what was typed after the refused input on its line, dropped
+// with it, as one message: "why; the rest of the line was not carried out:
+// ..." (the refusal's own full stop gives way). Without a why, the dropped
+// input alone; with nothing dropped, the refusal as it is.
+std::string refusal_with_rest(const std::string& why, const std::vector<std::string>& dropped);
+
 // What an open question makes of each input typed while it waits: one of its
 // answers, an input its caller acts on (an exit input, complete, cancel), or
 // an input that answers nothing, refused in words that say what was not
@@ -78,7 +91,10 @@ class QuestionInput {
 // letter case) or one of exit_inputs (keyword names such as ":cable_points",
 // any case) when it is the next token, and answers :no otherwise, the token
 // staying for whoever reads next. A question takes its answer the same way,
-// and refuses any other input in words and asks again; complete and cancel
+// and refuses any other input in words and asks again: the refusal is shown
+// at once, before the question is asked again, and what was typed after the
+// refused input on its line is dropped and named in it (the next line is
+// read as its own, as at every question of the dialogs); complete and cancel
 // answer it :no and are taken by it (the person is told they were not
 // carried out: read again afterwards, they would end what was not meant); an
 // empty buffer answers it :no. Answers

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "host/lisp/bridge.h"
+#include "host/runtime/held_error.h"
 #include "host/runtime/input_buffer.h"
 #include "host/runtime/message_log.h"
 #include "tests/support/lisp_eval.h"
@@ -51,69 +52,107 @@ TEST_F(Messages, WarningsTakeTheirAnswerFromTheInputBuffer) {
 
 // A question box refuses, in words, each input that answers nothing and asks
 // again, until it is answered; a viewport pick is one input, a cursor move
-// none. OK and cancel answer it no and are taken with it, told as not
-// carried out: read again after it, they would end what was not meant.
+// none. What was typed after a refused input on its line is dropped with it
+// and named in the same message, and the next line is read as its own. OK
+// and cancel answer it no and are taken with it, told as not carried out:
+// read again after it, they would end what was not meant.
 TEST_F(Messages, AQuestionRefusesWhatIsNoAnswerAndAsksAgain) {
   const char* const question = "(oli::host-display-question \"Shape invalid.  Continue?\")";
   const std::string asked = "Prompt: Shape invalid.  Continue?";
   const std::string yes = "Warning: Shape invalid.  Continue? -> :yes";
+  const std::string no = "Warning: Shape invalid.  Continue? -> :no";
+  const std::string again = ": it is no answer to the question. Answer :yes or :no";
+  const std::string rest = "; the rest of the line was not carried out: ";
   struct Case {
-    const char* buffer;
+    V lines;  // each put as a line of its own
     const char* answer;
     std::size_t left;  // tokens still queued afterwards
     V transcript;
   } cases[] = {
-      {":keep :yes",
-       ":YES",
-       0,
-       {"Error: :keep was not taken: it is no answer to the question. Answer :yes or :no", asked, yes}},
-      {"100,10,0 :yes complete",
+      {{":keep", ":yes"}, ":YES", 0, {"Error: :keep was not taken" + again, asked, yes}},
+      // The answer typed on the refused line is not taken: the person has
+      // not read the refusal yet.
+      {{":keep :yes"}, ":NO", 0, {"Error: :keep was not taken" + again + rest + ":yes", asked, no}},
+      {{":keep more words", ":yes complete"},
        ":YES",
        1,
-       {"Error: 100,10,0 was not added: it is no answer to the question. Answer :yes or :no, then enter it again",
-        asked, yes}},
-      {"pick 100,10,0 :yes",
+       {"Error: :keep was not taken" + again + rest + "more words", asked, yes}},
+      {{"100,10,0", ":yes complete"},
        ":YES",
-       0,
-       {"Error: The pick at 100,10,0 was not taken: it is no answer to the question. Answer :yes or :no, then pick "
-        "again",
-        asked, yes}},
-      // A pick without a position: the pick alone is refused, the answer taken.
-      {"pick :yes",
-       ":YES",
-       0,
-       {"Error: pick was not taken: it is no answer to the question. Answer :yes or :no", asked, yes}},
-      {"hover 5,5,0 :yes", ":YES", 0, {yes}},
-      {"complete :yes",
-       ":NO",
        1,
-       {"Warning: Shape invalid.  Continue? -> :no",
-        "Error: complete was not carried out: it answered its open question :no"}},
-      {"cancel",
+       {"Error: 100,10,0 was not added" + again + ", then enter it again", asked, yes}},
+      {{"100,10,0 :yes complete"},
        ":NO",
        0,
-       {"Warning: Shape invalid.  Continue? -> :no",
-        "Error: cancel was not carried out: it answered its open question :no"}},
-      {"", ":NO", 0, {"Warning: Shape invalid.  Continue? -> :no"}},
-      {":keep",
+       {"Error: 100,10,0 was not added" + again + ", then enter it again" + rest + ":yes complete", asked, no}},
+      {{"pick 100,10,0", ":yes"},
+       ":YES",
+       0,
+       {"Error: The pick at 100,10,0 was not taken" + again + ", then pick again", asked, yes}},
+      {{"pick 100,10,0 :yes"},
        ":NO",
        0,
-       {"Error: :keep was not taken: it is no answer to the question. Answer :yes or :no", asked,
-        "Warning: Shape invalid.  Continue? -> :no"}},
+       {"Error: The pick at 100,10,0 was not taken" + again + ", then pick again" + rest + ":yes", asked, no}},
+      // A pick without a position: the pick alone is refused, and the input
+      // after it is read as its own (what follows that is dropped).
+      {{"pick :yes"}, ":YES", 0, {"Error: pick was not taken" + again, asked, yes}},
+      {{"pick :yes complete"}, ":YES", 0, {"Error: pick was not taken" + again + rest + "complete", asked, yes}},
+      {{"hover 5,5,0 :yes"}, ":YES", 0, {yes}},
+      {{"complete :yes"}, ":NO", 1, {no, "Error: complete was not carried out: it answered its open question :no"}},
+      {{"cancel"}, ":NO", 0, {no, "Error: cancel was not carried out: it answered its open question :no"}},
+      {{""}, ":NO", 0, {no}},
+      {{":keep"}, ":NO", 0, {"Error: :keep was not taken" + again, asked, no}},
   };
   for (const Case& c : cases) {
+    std::string typed;
+    for (const std::string& line : c.lines) typed += "|" + line;
+    SCOPED_TRACE(typed);
     host::message_log().clear();
     host::input_buffer().clear();
-    host::input_buffer().put(c.buffer);
-    EXPECT_EQ(test::eval(question), c.answer) << c.buffer;
-    EXPECT_EQ(host::input_buffer().size(), c.left) << c.buffer;
-    EXPECT_EQ(transcript(), c.transcript) << c.buffer;
+    for (const std::string& line : c.lines) host::input_buffer().put(line);
+    EXPECT_EQ(test::eval(question), c.answer);
+    EXPECT_EQ(host::input_buffer().size(), c.left);
+    EXPECT_EQ(transcript(), c.transcript);
   }
   // A warning is no question: the input stays for whoever reads next.
   host::input_buffer().clear();
   host::input_buffer().put(":keep :yes");
   EXPECT_EQ(test::eval("(oli::host-display-warning \"The component lies off the cable\")"), ":NO");
   EXPECT_EQ(host::input_buffer().size(), 2u);
+}
+
+// While a step holds its last error back (to name what it drops with it), a
+// prompt shows the error first: an error is never shown after the input the
+// prompt asks for. A question asked under the hold tells its refusal before
+// it asks again; a status line does not show the error held.
+TEST_F(Messages, AHeldErrorIsShownBeforeThePromptThatFollowsIt) {
+  struct Hold {
+    Hold() { host::hold_last_error(); }
+    ~Hold() { host::end_error_hold(); }
+  };
+  {
+    Hold hold;
+    host::show_error("The build was refused");
+    host::show_status("Building");
+    EXPECT_EQ(transcript(), V{"Status: Building"});
+    host::show_prompt("Enter a point");
+    EXPECT_EQ(transcript(), (V{"Status: Building", "Error: The build was refused", "Prompt: Enter a point"}));
+    // Held again after the prompt: the step may still name what it drops.
+    host::show_error("The path was refused");
+    EXPECT_EQ(host::take_held_error(), "The path was refused");
+  }
+  host::message_log().clear();
+  host::input_buffer().put("50,50,0 :yes");
+  host::input_buffer().put(":yes");
+  {
+    Hold hold;
+    host::show_error("A component was moved");
+    EXPECT_EQ(test::eval("(oli::host-display-question \"Too close.  Continue?\")"), ":YES");
+  }
+  EXPECT_EQ(transcript(), (V{"Error: A component was moved",
+                             "Error: 50,50,0 was not added: it is no answer to the question. Answer :yes or :no, "
+                             "then enter it again; the rest of the line was not carried out: :yes",
+                             "Prompt: Too close.  Continue?", "Warning: Too close.  Continue? -> :yes"}));
 }
 
 TEST_F(Messages, WarningDecoderAnswersExitInputsWithTheCallersKeyword) {

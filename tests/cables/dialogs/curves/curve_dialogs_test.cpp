@@ -14,6 +14,7 @@
 #include "host/plugin/dialog_decl.h"
 #include "tests/cables/sample_catalogs_fixture.h"
 #include "tests/support/curve_parts.h"
+#include "tests/support/typed_lines.h"
 
 namespace {
 
@@ -371,12 +372,14 @@ TEST_F(CurveDialogs, ImportAsksAboutABrokenRuleInOneSentence) {
 
 // The import's design-rule question, from the main dialog: an input that is
 // no answer is refused in words and the question asked again, as every
-// question does; answered yes, the import is taken and the cable builds.
+// question does; answered yes on the next line, the import is taken and the
+// cable builds.
 TEST_F(CurveDialogs, TheImportsQuestionRefusesAnInputThatIsNoAnswer) {
   step("(wire \"short\" (list (line '(300 0 0) '(300 20 0)) (line '(300 20 0) '(400 20 0))))");
-  type(
-      "rigid_cable \"/i1\" :bend_rad 10 0,0,0 300,0,0 :call_import_points :import_curves pick 300,10,0 pick 350,20,0 "
-      ":accept :keep :yes");
+  test::typed_lines(
+      {"rigid_cable \"/i1\" :bend_rad 10 0,0,0 300,0,0 :call_import_points :import_curves pick 300,10,0 pick 350,20,0 "
+       ":accept :keep",
+       ":yes"});
   EXPECT_EQ(errors(),
             std::vector<std::string>{":keep was not taken: it is no answer to the question. Answer :yes or :no"});
   EXPECT_EQ(host::message_log().texts(host::MessageKind::warning),

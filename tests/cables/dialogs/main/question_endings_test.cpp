@@ -10,6 +10,7 @@
 #include "host/dialogs/action_runtime.h"
 #include "host/runtime/input_buffer.h"
 #include "tests/cables/dialogs/main/main_dialog_fixture.h"
+#include "tests/support/typed_lines.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ class QuestionEndings : public test::MainDialog {
 
 // The build's question, asked at Build Cable or at OK, takes only :yes or
 // :no: a point, a word, an option or a pick typed there is refused in words
-// and the question asked again. Yes builds the clip and stores it; no
+// and the question asked again; the answer is typed on the next line. Yes builds the clip and stores it; no
 // builds the cable bare, and the stored cable does not list the clip. The
 // next cable is then built as usual.
 TEST_F(QuestionEndings, TheBuildsQuestionRefusesWhatIsNoAnswer) {
@@ -55,7 +56,11 @@ TEST_F(QuestionEndings, TheBuildsQuestionRefusesWhatIsNoAnswer) {
       {":build_cbl", "50,50,0", {"50,50,0 was not added" + again + ", then enter it again"}, ":no"},
       {"complete", "yse", {"yse was not taken" + again}, ":no"},
       {"complete", "yse", {"yse was not taken" + again}, ":yes"},
-      {":build_cbl", ":bend_rad 20", {":bend_rad was not taken" + again, "20 was not taken" + again}, ":no"},
+      // The option's value typed after it on its line goes with it.
+      {":build_cbl",
+       ":bend_rad 20",
+       {":bend_rad was not taken" + again + "; the rest of the line was not carried out: 20"},
+       ":no"},
       {"complete", "pick 100,0,0", {"The pick at 100,0,0 was not taken" + again + ", then pick again"}, ":no"},
   };
   int n = 0;
@@ -67,7 +72,8 @@ TEST_F(QuestionEndings, TheBuildsQuestionRefusesWhatIsNoAnswer) {
     runtime().feed(kClipAt5);
     ASSERT_TRUE(errors().empty()) << errors().front();
     host::message_log().clear();
-    runtime().feed(std::string(c.builds) + " " + c.typed + " " + c.answer);
+    // Each typed on a line of its own, as the question asks again.
+    test::typed_lines({c.builds, c.typed, c.answer});
     EXPECT_EQ(errors(), c.refused);
     EXPECT_EQ(warnings(), std::vector<std::string>{kTooClose});
     bool yes = std::string(c.answer) == ":yes";
