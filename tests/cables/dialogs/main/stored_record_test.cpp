@@ -719,21 +719,71 @@ TEST_F(StoredRecord, OkReportsOnlyAChangeItMade) {
 
 // A cable opened again and given, as typed, the value a field already holds
 // (or another value and then the one it holds) is not changed: OK reports no
-// change, the record is as stored and the model as it was.
+// change, the record is as stored and the model as it was. No material is
+// one value, stored as the empty text a new cable starts with or as the NIL
+// a material chosen as none is stored as; from the part field and from
+// Modify Cable alike.
 TEST_F(StoredRecord, AFieldTypedBackToItsValueIsNoChange) {
   build_typed("/k");
-  const std::string stored = run("(stored-data \"/k\")"), model = run("(host-model-digest)");
-  for (const char* typed : {":bend_rad 30", ":cable_dia_vals \"6\"", ":shape_rot 0", ":bend_rad 45 :bend_rad 30"}) {
+  ASSERT_EQ(run("(stored-prop \"/k\" :cable_material)"), "\"\"");
+  for (const char* material : {"\"\"", "nil"}) {
+    SCOPED_TRACE(material);
+    step(std::string("(set-prop \"/k\" :cable_material ") + material + ")");
+    const std::string stored = run("(stored-data \"/k\")"), model = run("(host-model-digest)");
+    for (const char* typed : {":bend_rad 30", ":cable_dia_vals \"6\"", ":shape_rot 0", ":bend_rad 45 :bend_rad 30",
+                              ":cable_material \"\""}) {
+      for (bool browser : {false, true}) {
+        SCOPED_TRACE(std::string(typed) + (browser ? " from Modify Cable" : " from the part field"));
+        if (browser) {
+          root_current();
+          host::message_log().clear();
+          step("(modeler:choose-popup-entry \"parcel-gbrowser\" \"/k\" \"Modify Cable\")");
+          ASSERT_TRUE(running());
+          EXPECT_TRUE(errors().empty()) << errors().front();
+        } else {
+          open_quietly("/k");
+        }
+        runtime().feed(typed);
+        runtime().feed("complete");
+        EXPECT_FALSE(running());
+        EXPECT_TRUE(errors().empty()) << errors().front();
+        expect_no_modified();
+        EXPECT_EQ(run("(stored-data \"/k\")"), stored);
+        root_current();
+        EXPECT_EQ(run("(host-model-digest)"), model);
+        runtime().reset();
+      }
+    }
+  }
+}
+
+// The size a cable has, typed back, keeps what depends on a size: its
+// components, its colours and angles stay, OK reports no change and the
+// record and the model are as they were; another size resets them.
+TEST_F(StoredRecord, TheSizeTypedBackKeepsWhatDependsOnIt) {
+  root_current();
+  runtime().feed(
+      "rigid_cable \"/kc\" 0,0,0 200,0,0 200,200,0 :cable_col 255,0,0 :shape_rot 15 :comp_edit '(:action :add :row "
+      "nil) :comp_name \"clip\" :comp_dist_type :distance :comp_distance 50 :accept complete");
+  ASSERT_FALSE(running());
+  ASSERT_TRUE(errors().empty()) << errors().front();
+  root_current();
+  const std::string stored = run("(stored-data \"/kc\")"), model = run("(host-model-digest)");
+  for (const char* typed : {":cable_dia_vals \"6\"", ":cable_dia_vals \"8\" :cable_dia_vals \"6\""}) {
     SCOPED_TRACE(typed);
-    open_quietly("/k");
+    open_quietly("/kc");
     runtime().feed(typed);
-    runtime().feed("complete");
+    const bool back = std::string(typed).find("\"8\"") == std::string::npos;
+    EXPECT_EQ(run("(list (get-cable-var :cable_col) (length (get-cable-var :comp-list)))"),
+              back ? "(16711680 1)" : "(13421772 0)");
+    runtime().feed(back ? "complete" : "cancel");
     EXPECT_FALSE(running());
     EXPECT_TRUE(errors().empty()) << errors().front();
     expect_no_modified();
-    EXPECT_EQ(run("(stored-data \"/k\")"), stored);
+    EXPECT_EQ(run("(stored-data \"/kc\")"), stored);
     root_current();
     EXPECT_EQ(run("(host-model-digest)"), model);
+    runtime().reset();
   }
 }
 
