@@ -154,14 +154,27 @@ const Damage kDamages[] = {
      Outcome::size_kept, "it holds no value for its \"Diameter\"", nullptr},
     {"CURRENT-SHAPE-PARAMS", "(drop-prop NAME :current-shape-params)", Outcome::size_kept, "it holds no values",
      nullptr},
-    // Records refused whole.
-    {"COMP-LIST", "(set-prop NAME :comp-list '(1 2 3))", Outcome::refused,
+    // A shape or components the record's check refuses, of a cable whose
+    // build's stamp names the ones built: named and replaced by those.
+    {"COMP-LIST", "(set-prop NAME :comp-list '(1 2 3))", Outcome::replaced,
+     "The cable's stored components are refused and not applied: component 1 cannot be read. The cable takes no "
+     "components until you choose others: build the cable to keep them.",
+     "NIL"},
+    {"COMP-LIST", "(set-prop NAME :comp-list 5)", Outcome::replaced, "they cannot be read as components", "NIL"},
+    {"COMP-LIST", "(set-prop NAME :comp-list '((:component 7)))", Outcome::replaced, "component 1 names no component",
+     "NIL"},
+    {"SHAPE-UID", "(set-prop NAME :shape-uid 5)", Outcome::replaced,
+     "The cable's stored shape is refused and not applied: 5 is not the name of a shape. The cable takes the shape "
+     "Round its solid was built with until you choose another: build the cable to keep it.",
+     "\"Round\""},
+    // Records refused whole: without a stamp nothing tells the ones built.
+    {"COMP-LIST", "(progn (unstamp NAME) (set-prop NAME :comp-list '(1 2 3)))", Outcome::refused,
      "The cable cannot be opened: its stored components cannot be taken: component 1 cannot be read.", nullptr},
-    {"COMP-LIST", "(set-prop NAME :comp-list 5)", Outcome::refused,
+    {"COMP-LIST", "(progn (unstamp NAME) (set-prop NAME :comp-list 5))", Outcome::refused,
      "The cable cannot be opened: its stored components cannot be taken: they cannot be read as components.", nullptr},
-    {"COMP-LIST", "(set-prop NAME :comp-list '((:component 7)))", Outcome::refused,
+    {"COMP-LIST", "(progn (unstamp NAME) (set-prop NAME :comp-list '((:component 7))))", Outcome::refused,
      "The cable cannot be opened: its stored components cannot be taken: component 1 names no component.", nullptr},
-    {"SHAPE-UID", "(set-prop NAME :shape-uid 5)", Outcome::refused,
+    {"SHAPE-UID", "(progn (unstamp NAME) (set-prop NAME :shape-uid 5))", Outcome::refused,
      "The cable cannot be opened: its stored shape cannot be taken: 5 is not the name of a shape.", nullptr},
     {"PROP_LIST", "(store-record NAME '(:prop_list (:bend_rad)))", Outcome::refused,
      "The cable cannot be opened: its stored data cannot be read.", nullptr},
@@ -519,8 +532,14 @@ const EntryDamage kEntryDamages[] = {
     // Within the modeler's extent but beyond the cable's end: the cable's own rule.
     {"(set-comp NAME :dist_len 5000)", Outcome::left_out, "The component Comp1(Type=clip) will not lie on cable",
      nullptr},
-    // An entry that names no component: the record is refused.
-    {"(set-comp NAME :component 7)", Outcome::refused,
+    // An entry that names no component: the components the build's stamp
+    // lists are taken, each in the colour its faces show.
+    {"(set-comp NAME :component 7)", Outcome::replaced,
+     "The cable's stored components are refused and not applied: component 1 names no component. The cable takes "
+     "the components its solid was built with until you choose others: build the cable to keep them.",
+     kClipWithDefaults},
+    // Without the stamp nothing tells them: the record is refused.
+    {"(progn (unstamp NAME) (set-comp NAME :component 7))", Outcome::refused,
      "The cable cannot be opened: its stored components cannot be taken: component 1 names no component.", nullptr},
 };
 
@@ -611,7 +630,7 @@ TEST_F(StoredRecord, AReferenceCableIsReadThroughTheRecordsCheck) {
     const char* form;
     const char* words;
   } cases[] = {
-      {"(set-prop \"/r\" :comp-list 5)",
+      {"(progn (unstamp \"/r\") (set-prop \"/r\" :comp-list 5))",
        "The cable r cannot be a reference: its stored components cannot be taken: they cannot be read as "
        "components."},
       {"(set-prop \"/r\" :tot_length 2d12)",
