@@ -750,7 +750,7 @@ TEST_F(StoredRecord, AFieldTypedBackToItsValueIsNoChange) {
     step(std::string("(set-prop \"/k\" :cable_material ") + material + ")");
     const std::string stored = run("(stored-data \"/k\")"), model = run("(host-model-digest)");
     for (const char* typed : {":bend_rad 30", ":cable_dia_vals \"6\"", ":shape_rot 0", ":bend_rad 45 :bend_rad 30",
-                              ":cable_material \"\""}) {
+                              ":cable_material \"\"", ":cable_material \"PVC\" :cable_material \"\""}) {
       for (bool browser : {false, true}) {
         SCOPED_TRACE(std::string(typed) + (browser ? " from Modify Cable" : " from the part field"));
         if (browser) {
@@ -776,10 +776,10 @@ TEST_F(StoredRecord, AFieldTypedBackToItsValueIsNoChange) {
   }
 }
 
-// The size a cable has, typed back, keeps what depends on a size: its
-// components, its colours and angles stay, OK reports no change and the
-// record and the model are as they were; another size resets them.
-TEST_F(StoredRecord, TheSizeTypedBackKeepsWhatDependsOnIt) {
+// The size or the material a cable has, typed back, keeps what depends on
+// it: its components, its colours and angles stay, OK reports no change and
+// the record and the model are as they were; another size resets them.
+TEST_F(StoredRecord, TheSizeOrMaterialTypedBackKeepsWhatDependsOnIt) {
   root_current();
   runtime().feed(
       "rigid_cable \"/kc\" 0,0,0 200,0,0 200,200,0 :cable_col 255,0,0 :shape_rot 15 :comp_edit '(:action :add :row "
@@ -788,7 +788,8 @@ TEST_F(StoredRecord, TheSizeTypedBackKeepsWhatDependsOnIt) {
   ASSERT_TRUE(errors().empty()) << errors().front();
   root_current();
   const std::string stored = run("(stored-data \"/kc\")"), model = run("(host-model-digest)");
-  for (const char* typed : {":cable_dia_vals \"6\"", ":cable_dia_vals \"8\" :cable_dia_vals \"6\""}) {
+  for (const char* typed :
+       {":cable_dia_vals \"6\"", ":cable_material \"\"", ":cable_dia_vals \"8\" :cable_dia_vals \"6\""}) {
     SCOPED_TRACE(typed);
     open_quietly("/kc");
     runtime().feed(typed);
