@@ -1,5 +1,6 @@
 #include "cables/model/solid_members.h"
 
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
