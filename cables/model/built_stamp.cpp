@@ -361,7 +361,7 @@ Weighed weigh(LAOBJ* part) {
   lisp::Ref params(size_in_columns(uid, lisp::plist_get(stored, kw("CURRENT-SHAPE-PARAMS"))));
   lisp::Ref built_params(size_in_columns(built_uid, lisp::plist_get(stamp, kw("CURRENT-SHAPE-PARAMS"))));
   bool other_shape = !lisp::equal(uid, built_uid);
-  if (lisp::is_string(uid) && (other_shape || !same_params(params, built_params)) &&
+  if (lisp::is_string(uid) && taken("SHAPE-UID", uid, stored) && (other_shape || !same_params(params, built_params)) &&
       lisp::is_nil(stored_size_refused(part))) {
     if (other_shape) {
       w.clauses.push_back("its stored shape " + shape_text(uid) + " is not the shape " + shape_text(built_uid) +

@@ -240,10 +240,10 @@ std::vector<lisp::Ref> sizes_nearest(LAOBJ* uid, LAOBJ* stored) {
 // registers stays the cable's shape: the cable takes a size of it the
 // modeler can draw, the default row when it is the default shape, else the
 // catalog size nearest the stored one; none (NIL parameters) when no size
-// of the shape can be drawn. Only a shape not registered here falls back to
-// the size the cable state holds when the modeler can draw it, else the
-// default shape's size; NIL for both when neither can be drawn. Answers the
-// shape uid and its parameters.
+// of the shape can be drawn. A shape not registered here takes the default
+// shape's size, the one a new cable starts with (never one the cable state
+// holds from the cable edited before); NIL for both when it cannot be
+// drawn. Answers the shape uid and its parameters.
 std::pair<lisp::Ref, lisp::Ref> size_to_keep(LAOBJ* uid, LAOBJ* stored_params) {
   LAOBJ* shape = kvalue("*KRO-DEFAULT-SHAPE-PARAMS*");
   LAOBJ* default_uid = lisp::is_cons(shape) ? lisp::car(shape) : lisp::nil();
@@ -259,8 +259,6 @@ std::pair<lisp::Ref, lisp::Ref> size_to_keep(LAOBJ* uid, LAOBJ* stored_params) {
       if (drawable(uid, row)) return {keep, row};
     return {keep, lisp::Ref()};
   }
-  lisp::Ref state_uid(get_cable_var(kw("SHAPE-UID"))), state_params(get_cable_var(kw("CURRENT-SHAPE-PARAMS")));
-  if (drawable(state_uid, state_params)) return {state_uid, state_params};
   if (lisp::is_string(default_uid) && frame::truthy(host_call("HOST-LOGICAL-TABLE-P", {default_uid}))) {
     lisp::Ref row(size_row(default_uid, lisp::nth(shape, 1)));
     if (drawable(default_uid, row)) return {lisp::Ref(default_uid), row};
@@ -353,6 +351,18 @@ OpenedSize opened_size(LAOBJ* stored, LAOBJ* record) {
       o.built = true;
       return o;
     }
+    // A shape not registered here: the shape and size its solid was built
+    // at where the build's stamp names them, a shape this site draws.
+    if (!registered_shape(o.refused_uid)) {
+      lisp::Ref built_uid(stored_record::built_shape(record));
+      if (lisp::Ref built(registered_shape(built_uid) ? stamped_size(record, built_uid) : lisp::nil());
+          !lisp::is_nil(built)) {
+        o.uid = built_uid;
+        o.params = built;
+        o.built = true;
+        return o;
+      }
+    }
     auto [uid, params] =
         size_to_keep(o.refused_uid, legacy ? lisp::nil() : lisp::plist_get(stored, kw("CURRENT-SHAPE-PARAMS")));
     o.uid = lisp::is_nil(uid) ? o.refused_uid : uid;
@@ -373,11 +383,13 @@ OpenedSize opened_size(LAOBJ* stored, LAOBJ* record) {
 // kind named and replaced by the value a new cable starts with, the values
 // that name a catalog entry (the connectors, the material) judged with the
 // shape and size the cable opens with.
-stored_record::Mended opened_values(LAOBJ* stored, const OpenedSize& size, LAOBJ* record) {
+// A colour refused or missing takes the one the faces of the solid of part
+// (where given) show.
+stored_record::Mended opened_values(LAOBJ* stored, const OpenedSize& size, LAOBJ* record, LAOBJ* part = lisp::nil()) {
   lisp::Ref judged(frame::call(frame::cl("COPY-LIST"), {stored}));
   judged = lisp::Ref(lisp::plist_put(judged, kw("SHAPE-UID"), size.uid));
   judged = lisp::Ref(lisp::plist_put(judged, kw("CURRENT-SHAPE-PARAMS"), size.params));
-  return stored_record::mended(judged, record);
+  return stored_record::mended(judged, record, part);
 }
 
 // A stored size the modeler cannot draw (one an earlier release stored, a
@@ -385,11 +397,14 @@ stored_record::Mended opened_values(LAOBJ* stored, const OpenedSize& size, LAOBJ
 // of the cable loads, the size kept stays, and the answer's second value
 // says so.
 Values read_cable_data_into_state(LAOBJ* cable, LAOBJ* data) {
-  LAOBJ* raw = lisp::plist_get(data, kw("PROP_LIST"));
+  // A shape missing or refused takes the one the build's stamp names: the
+  // record is then no early release's, whose size is a diameter.
+  stored_record::Mended shape = stored_record::mended_shape(lisp::plist_get(data, kw("PROP_LIST")), data);
+  LAOBJ* raw = shape.prop_list;
   bool legacy = lisp::is_nil(lisp::plist_get(raw, kw("SHAPE-UID")));
   LAOBJ* diameter = legacy ? legacy_diameter(raw) : lisp::nil();
   OpenedSize size = opened_size(raw, data);
-  stored_record::Mended mended = opened_values(raw, size, data);
+  stored_record::Mended mended = opened_values(raw, size, data, cable);
   // Remade keys are made anew, never carried as stored.
   mended.prop_list = stored_record::with_keys_remade(mended.prop_list);
   LAOBJ* stored = mended.prop_list;
@@ -447,7 +462,7 @@ Values read_cable_data_into_state(LAOBJ* cable, LAOBJ* data) {
   // One message: the size's, then each value's and each row's, the advice
   // to build said once for them all.
   std::string said =
-      stored_record::said_together(lisp::is_nil(message) ? "" : lisp::to_utf8(message), {&mended, &rows});
+      stored_record::said_together(lisp::is_nil(message) ? "" : lisp::to_utf8(message), {&shape, &mended, &rows});
   if (said.empty()) return lisp::t();
   return Values{lisp::t(), lisp::string(said)};
 }
@@ -460,7 +475,7 @@ LAOBJ* read_cable_length(LAOBJ* cable, bool physical) {
   if (!lisp::is_nil(stored_length_refusal(cable))) return lisp::nil();
   // The connectors and the mode as the cable opens with them.
   LAOBJ* record = cable_obj_p(cable);
-  LAOBJ* raw = lisp::plist_get(record, kw("PROP_LIST"));
+  lisp::Ref raw(stored_record::mended_shape(lisp::plist_get(record, kw("PROP_LIST")), record).prop_list);
   lisp::Ref stored(opened_values(raw, opened_size(raw, record), record).prop_list);
   LAOBJ* length = lisp::plist_get(stored, kw("TOT_LENGTH"));
   bool stored_physical = lisp::eq(lisp::plist_get(stored, kw("LENGTH_MODE")), kw("PHYSICAL-LENGTH"));
@@ -549,7 +564,9 @@ LAOBJ* stored_length_refusal(LAOBJ* cable) {
 
 LAOBJ* stored_size_refused(LAOBJ* cable) {
   if (lisp::is_nil(cable_obj_p(cable)) || !lisp::is_nil(stored_data_refusal(cable))) return lisp::nil();
-  return stored_size_refusal(lisp::plist_get(cable_obj_p(cable), kw("PROP_LIST")));
+  // The size of the shape the cable opens with.
+  LAOBJ* record = cable_obj_p(cable);
+  return stored_size_refusal(stored_record::mended_shape(lisp::plist_get(record, kw("PROP_LIST")), record).prop_list);
 }
 
 LAOBJ* cable_obj_p(LAOBJ* obj) { return kcall("GET-KRO-CABLE-ATTR", {obj, kw("XFORM"), lisp::nil()}); }

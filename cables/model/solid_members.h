@@ -34,4 +34,13 @@ LAOBJ* kind_of_key(LAOBJ* key);
 // connector's angle turns, or the faces of its colour).
 bool shown_in_solid(LAOBJ* part, LAOBJ* key);
 
+// The colour the faces of an item of the cable of part show (kind :CABLE,
+// :CONN1, :CONN2, :COMP1 ...: the feature of that name in the cable part,
+// else in the item's own member of an assembly): the colour most of its
+// faces show, the first of them where two are shown as often. The cable's
+// own faces are weighed without its end faces and the faces across their
+// edges, which its connectors' colours may colour, where other faces
+// remain. NIL where the item shows no faces (not built, deleted).
+LAOBJ* shown_colour(LAOBJ* part, LAOBJ* kind);
+
 }  // namespace cables::solid_members

@@ -15,6 +15,7 @@
 #include "cables/model/point_text.h"
 #include "cables/model/points_table.h"
 #include "cables/model/size_limits.h"
+#include "cables/model/solid_members.h"
 #include "host/plugin/geometry_limits.h"
 
 namespace cables::stored_record {
@@ -323,11 +324,43 @@ std::string replaced_text(const std::string& words, const std::string& why, LAOB
   return replaced_text(words, why, taken_text(key, words, taken));
 }
 
+// The colour the faces of an item of the cable of part show (kind :CABLE,
+// :CONN1, :COMP2 ...), where it is a colour the record keeps; NIL where
+// part is none or the item shows no faces.
+LAOBJ* colour_shown(LAOBJ* part, LAOBJ* kind) {
+  if (lisp::is_nil(part) || lisp::is_nil(kind)) return lisp::nil();
+  LAOBJ* shown = solid_members::shown_colour(part, kind);
+  return is_colour(shown) ? shown : lisp::nil();
+}
+
 // The stored component entries as the cable takes them: an entry that
 // cannot be placed, or names a component the catalog does not hold, is left
-// out; a wrong colour or angle is replaced by a new component's.
-void mend_components(Mended& m) {
-  LAOBJ* comps = get(m.prop_list, "COMP-LIST");
+// out; a wrong colour is replaced by the colour its faces in the solid of
+// part show (else a new component's), a wrong angle by a new component's. A
+// list the record's check refuses takes the components the build's stamp of
+// record lists, each in the colour its faces show.
+void mend_components(Mended& m, LAOBJ* record, LAOBJ* part) {
+  lisp::Ref comps(get(m.prop_list, "COMP-LIST"));
+  const Key& list_key = *find_key("COMP-LIST");
+  if (std::string why = value_problem(list_key, comps, m.prop_list); !why.empty()) {
+    lisp::Ref built;
+    if (!built_components(record, &built)) return;  // the record check refuses it
+    std::vector<lisp::Ref> coloured;
+    long long i = 0;
+    for (LAOBJ* l = built; lisp::is_cons(l); l = lisp::cdr(l)) {
+      lisp::Ref colour(colour_shown(part, kw("COMP" + std::to_string(++i))));
+      if (lisp::is_nil(colour)) colour = lisp::Ref(kvalue("*KRO-COMP-COLOR*"));
+      coloured.emplace_back(lisp::plist_set(frame::call(frame::cl("COPY-LIST"), {lisp::car(l)}), kw("COLOR"), colour));
+    }
+    comps = lisp::Ref(lisp::list(coloured));
+    m.prop_list = lisp::Ref(lisp::plist_set(m.prop_list, kw("COMP-LIST"), comps));
+    m.changed = true;
+    // The components are kept by a build as values of their own ("them").
+    tell(m,
+         lisp::to_utf8(display_error(kw("STORED-COMPONENTS-REPLACED"),
+                                     lisp::list({lisp::string(why), frame::boolean(!coloured.empty())}), false)),
+         2);
+  }
   if (!proper_list(comps)) return;
   std::vector<lisp::Ref> kept;
   long long n = 0;
@@ -348,7 +381,8 @@ void mend_components(Mended& m) {
       if (k.on_wrong != OnWrong::replace) continue;
       std::string why = entry_value_problem(k, entry, m.prop_list);
       if (why.empty()) continue;
-      lisp::Ref taken(k.kind == Kind::colour ? kvalue("*KRO-COMP-COLOR*") : lisp::integer(0));
+      lisp::Ref taken(k.kind == Kind::colour ? colour_shown(part, kw("COMP" + std::to_string(n))) : lisp::integer(0));
+      if (lisp::is_nil(taken)) taken = lisp::Ref(kvalue("*KRO-COMP-COLOR*"));
       entry = lisp::Ref(lisp::plist_set(frame::call(frame::cl("COPY-LIST"), {entry}), kw(k.name), taken));
       tell(m, replaced_text(std::string(k.words) + " of component " + label, why, taken, k), 1);
       changed = true;
@@ -481,6 +515,11 @@ LAOBJ* record_refusal(LAOBJ* record, LAOBJ* reference) {
                          false);
   for (const Key& k : keys()) {
     if (k.on_wrong != OnWrong::refuse_record) continue;
+    // A shape or component list the build's stamp names the built one of
+    // is taken from it.
+    if ((k.kind == Kind::shape_uid && !lisp::is_nil(built_shape(record))) ||
+        (k.kind == Kind::components && built_components(record, nullptr)))
+      continue;
     LAOBJ* value = get(k.in_prop_list ? props : record, k.name);
     std::string why = value_problem(k, value, props);
     if (why.empty()) continue;
@@ -492,6 +531,69 @@ LAOBJ* record_refusal(LAOBJ* record, LAOBJ* reference) {
                          false);
   }
   return lisp::nil();
+}
+
+namespace {
+
+// The build's stamp of record as a build writes it: a property list with the
+// rows' digest and a size that is a property list. NIL for anything else.
+LAOBJ* stamp_of(LAOBJ* record) {
+  if (!proper_plist(record)) return lisp::nil();
+  LAOBJ* stamp = get(record, "BUILT");
+  if (!lisp::is_cons(stamp) || !proper_plist(stamp) || !lisp::is_string(get(stamp, "POINTS")) ||
+      !proper_plist(get(stamp, "CURRENT-SHAPE-PARAMS")))
+    return lisp::nil();
+  return stamp;
+}
+
+}  // namespace
+
+LAOBJ* built_shape(LAOBJ* record) {
+  LAOBJ* uid = get(stamp_of(record), "SHAPE-UID");
+  return lisp::is_string(uid) && value_problem(*find_key("SHAPE-UID"), uid, lisp::nil()).empty() ? uid : lisp::nil();
+}
+
+bool built_components(LAOBJ* record, lisp::Ref* out) {
+  LAOBJ* stamp = stamp_of(record);
+  if (lisp::is_nil(stamp) || !has_key(stamp, "COMPONENTS")) return false;
+  LAOBJ* placements = get(stamp, "COMPONENTS");
+  if (!proper_list(placements)) return false;
+  // Each placement as the stamp writes it: (name kind distance end angle).
+  std::vector<lisp::Ref> entries;
+  for (LAOBJ* l = placements; lisp::is_cons(l); l = lisp::cdr(l)) {
+    std::size_t count = 0;
+    if (!proper_list(lisp::car(l), &count) || count != 5) return false;
+    std::vector<lisp::Ref> p = lisp::to_vector(lisp::car(l));
+    if (!lisp::is_string(p[0])) return false;
+    for (int i : {2, 4})
+      if (!lisp::is_nil(p[static_cast<std::size_t>(i)]) && !lisp::is_real(p[static_cast<std::size_t>(i)])) return false;
+    const bool percent = lisp::eq(p[1], kw("PERCENTAGE"));
+    lisp::Ref angle(lisp::is_nil(p[4]) ? lisp::integer(0) : p[4].get());
+    entries.emplace_back(lisp::list({kw("COMPONENT"), p[0], kw("ROT_ANGLE"), angle, kw("COLOR"), lisp::nil(),
+                                     kw("DIST_LEN"), percent ? lisp::nil() : p[2].get(), kw("DIST_PERC"),
+                                     percent ? p[2].get() : lisp::nil(), kw("DIST_TYPE"), p[1], kw("FROM_END"), p[3]}));
+  }
+  if (out != nullptr) *out = lisp::Ref(lisp::list(entries));
+  return true;
+}
+
+Mended mended_shape(LAOBJ* prop_list, LAOBJ* record) {
+  Mended m;
+  m.prop_list = lisp::Ref(prop_list);
+  if (!proper_plist(prop_list)) return m;
+  const Key& key = *find_key("SHAPE-UID");
+  LAOBJ* value = get(prop_list, key.name);
+  std::string why = lisp::is_nil(value) ? std::string("it is missing") : value_problem(key, value, prop_list);
+  if (why.empty()) return m;
+  lisp::Ref built(built_shape(record));
+  if (lisp::is_nil(built)) return m;
+  m.prop_list = lisp::Ref(lisp::plist_set(frame::call(frame::cl("COPY-LIST"), {prop_list}), kw(key.name), built));
+  m.changed = true;
+  tell(m,
+       replaced_text(std::string(key.words), why,
+                     "the shape " + lisp::to_utf8(built.get()) + " its solid was built with"),
+       1);
+  return m;
 }
 
 LeftOut component_left_out(LAOBJ* entry, LAOBJ* prop_list) {
@@ -556,7 +658,7 @@ bool bend_radius_defaulted(LAOBJ* prop_list, LAOBJ* record) {
   return lisp::is_nil(value) || !value_problem(*find_key("BEND_RAD"), value, prop_list).empty();
 }
 
-Mended mended(LAOBJ* prop_list, LAOBJ* record) {
+Mended mended(LAOBJ* prop_list, LAOBJ* record, LAOBJ* part) {
   Mended m;
   m.prop_list = lisp::Ref(frame::call(frame::cl("COPY-LIST"), {prop_list}));
   // The radius the solid was built with, where the rest of the record tells it.
@@ -573,6 +675,11 @@ Mended mended(LAOBJ* prop_list, LAOBJ* record) {
     // the cable's is the rows'.
     if (why.empty() && radius && lisp::is_nil(value) && !lisp::is_nil(built) && !truthy(get(m.prop_list, "MULTI-BEND")))
       why = "it is missing";
+    // A colour is the one its faces show in the solid; missing from a
+    // record its build stamped (which stores every colour), it is named
+    // too: the solid tells it, and a build would lose it.
+    lisp::Ref shown(k.kind == Kind::colour ? colour_shown(part, solid_members::kind_of_key(kw(k.name))) : lisp::nil());
+    if (why.empty() && lisp::is_nil(value) && !lisp::is_nil(shown)) why = "it is missing";
     if (why.empty()) continue;
     lisp::Ref taken(radius && told ? built.get() : start_value(k, m.prop_list));
     // What the stamp says the solid was built with, where the record's check
@@ -580,15 +687,16 @@ Mended mended(LAOBJ* prop_list, LAOBJ* record) {
     if (!radius && !lisp::is_nil(stamp) && !lisp::is_nil(get(stamp, k.name)) &&
         value_problem(k, get(stamp, k.name), m.prop_list).empty())
       taken = lisp::Ref(get(stamp, k.name));
+    if (!lisp::is_nil(shown)) taken = shown;
     m.prop_list = lisp::Ref(lisp::plist_set(m.prop_list, kw(k.name), taken));
     m.changed = true;
     // A key a record of an earlier release may lack is completed without
     // a word; a value that is there and wrong, or one that may not be
     // missing, is named.
-    if (lisp::is_nil(value) && k.may_be_missing) continue;
+    if (lisp::is_nil(value) && k.may_be_missing && (lisp::is_nil(shown) || lisp::is_nil(stamp))) continue;
     tell(m, replaced_text(std::string(k.words), why, taken, k), 1);
   }
-  mend_components(m);
+  mend_components(m, record, part);
   return m;
 }
 

@@ -81,6 +81,8 @@ inline constexpr std::array<Key, 27> kKeys{{
     // alone; a record without one (an earlier release's) is weighed by its
     // stored length.
     {"BUILT", false, Kind::anything, true, OnWrong::remade, "build stamp", "", ""},
+    // The shape and the components refuse the record unless its build's
+    // stamp names the ones built, which the reading then takes, named.
     {"SHAPE-UID", true, Kind::shape_uid, true, OnWrong::refuse_record, "shape", "", ""},
     {"CURRENT-SHAPE-PARAMS", true, Kind::shape_params, true, OnWrong::keep_size, "size", "", ""},
     {"CABLE_DIA", true, Kind::anything, true, OnWrong::remade, "size text", "", ""},
@@ -218,8 +220,20 @@ std::string value_text(LAOBJ* value);
 // object without a record). Rows are judged as they are stored, in the
 // part's own coordinates; the caller judges them placed in the model. With
 // a reference (the cable's name), the same refusal of the cable as a
-// reference to compare with.
+// reference to compare with. A stored shape or component list the record's
+// check refuses does not refuse a record whose build's stamp names the
+// one built (built_shape(), built_components()): the reading takes that.
 LAOBJ* record_refusal(LAOBJ* record, LAOBJ* reference = lisp::nil());
+
+// The shape the build's stamp of record (the attribute's whole value list)
+// names, a text naming a shape; NIL where no stamp names one.
+LAOBJ* built_shape(LAOBJ* record);
+
+// The components the build's stamp of record lists, as component entries
+// placed as built (name, kind of distance, distance, end, angle; the
+// colour NIL, which the stamp does not keep), into out (where given);
+// false where no stamp lists them.
+bool built_components(LAOBJ* record, lisp::Ref* out);
 
 // A record's :prop_list whose wrong values of the kind OnWrong::replace are
 // replaced, and one message per replaced value in the cable's words; a
@@ -232,6 +246,11 @@ LAOBJ* record_refusal(LAOBJ* record, LAOBJ* reference = lisp::nil());
 // cable not in multi-bend mode) takes the radius its solid was built with
 // where the rest of the record (record: the whole value list) tells it
 // (built_bend_radius()), and only otherwise the one a new cable starts with.
+// A refused or missing colour (of the cable, a connector, a component)
+// takes the colour the faces of its item in the solid of part show
+// (solid_members::shown_colour()), named, where part is given and shows
+// them. A component list the record's check refuses takes the components
+// the build's stamp lists (built_components()), named.
 // prop_list is not changed: the answer is a copy.
 struct Mended {
   lisp::Ref prop_list;
@@ -244,7 +263,13 @@ struct Mended {
   std::size_t advice_after = 0;
   bool changed = false;  // a value was replaced, completed or left out: what is built differs
 };
-Mended mended(LAOBJ* prop_list, LAOBJ* record = lisp::nil());
+Mended mended(LAOBJ* prop_list, LAOBJ* record = lisp::nil(), LAOBJ* part = lisp::nil());
+
+// A record's :prop_list whose shape, missing or refused by the record's
+// check, is replaced by the shape its build's stamp names (built_shape()),
+// with the message that names it; as it is where the stored shape is taken
+// or no stamp names the one built. prop_list is not changed.
+Mended mended_shape(LAOBJ* prop_list, LAOBJ* record);
 
 // The bend radius the cable's solid was built with, as the rest of the
 // record (the attribute's whole value list) tells it: the one the build

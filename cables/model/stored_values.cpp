@@ -29,6 +29,19 @@ bool same_meaning(LAOBJ* x, LAOBJ* y) {
   return truthy(frame::call(frame::cl("EQUALP"), {x, y}));
 }
 
+namespace {
+
+// No material: none, or the empty text a new cable starts with.
+bool no_material(LAOBJ* v) { return lisp::is_nil(v) || (lisp::is_string(v) && lisp::to_utf8(v).empty()); }
+
+}  // namespace
+
+bool same_value_of(LAOBJ* key, LAOBJ* x, LAOBJ* y) {
+  if (same_meaning(x, y)) return true;
+  const stored_record::Key* k = lisp::is_keyword(key) ? stored_record::find_key(lisp::symbol_name(key)) : nullptr;
+  return k != nullptr && k->kind == stored_record::Kind::material && no_material(x) && no_material(y);
+}
+
 bool same_plist(LAOBJ* a, LAOBJ* b) {
   // As many conses in each, both proper lists.
   LAOBJ *u = a, *v = b;
@@ -36,7 +49,8 @@ bool same_plist(LAOBJ* a, LAOBJ* b) {
   }
   if (!lisp::is_nil(u) || !lisp::is_nil(v)) return false;
   for (LAOBJ* l = a; lisp::is_cons(l) && lisp::is_cons(lisp::cdr(l)); l = lisp::cdr(lisp::cdr(l)))
-    if (!lisp::plist_has(b, lisp::car(l)) || !same_meaning(lisp::car(lisp::cdr(l)), lisp::plist_get(b, lisp::car(l))))
+    if (!lisp::plist_has(b, lisp::car(l)) ||
+        !same_value_of(lisp::car(l), lisp::car(lisp::cdr(l)), lisp::plist_get(b, lisp::car(l))))
       return false;
   return true;
 }
@@ -48,7 +62,7 @@ LAOBJ* in_stored_forms(LAOBJ* now, LAOBJ* was, bool taken_only) {
     LAOBJ* key = lisp::car(l);
     LAOBJ* stored = lisp::plist_get(was, key);
     LAOBJ* value = lisp::car(lisp::cdr(l));
-    if (lisp::eq(stored, value) || !lisp::plist_has(was, key) || !same_meaning(stored, value)) continue;
+    if (lisp::eq(stored, value) || !lisp::plist_has(was, key) || !same_value_of(key, stored, value)) continue;
     // A value the reader refuses is never stored again, however near.
     if (taken_only) {
       const stored_record::Key* k = lisp::is_keyword(key) ? stored_record::find_key(lisp::symbol_name(key)) : nullptr;

@@ -18,12 +18,20 @@ bool same_number(LAOBJ* a, LAOBJ* b);
 // point) as EQUALP.
 bool same_meaning(LAOBJ* x, LAOBJ* y);
 
+// Whether two values of a key of the record (a keyword) mean the same: as
+// same_meaning, and where the record describes the key as a material, no
+// material written as the empty text (a new cable's) or as NIL (one chosen
+// in the dialog) is one value.
+bool same_value_of(LAOBJ* key, LAOBJ* x, LAOBJ* y);
+
 // Whether two property lists hold the same keys with values of the same
-// meaning, in whatever order; a list that is no property list is none.
+// meaning (same_value_of), in whatever order; a list that is no property
+// list is none.
 bool same_plist(LAOBJ* a, LAOBJ* b);
 
 // The property list now, each value that was (a property list as stored)
-// holds with the same meaning kept in the form it was stored in; with
+// holds with the same meaning (same_value_of) kept in the form it was
+// stored in; with
 // taken_only (was is a record's :prop_list), only a stored value the
 // record's check takes.
 LAOBJ* in_stored_forms(LAOBJ* now, LAOBJ* was, bool taken_only = false);

@@ -25,13 +25,19 @@ inline constexpr const char* kStoredRecordHelpers = R"LISP(
 (defun set-cell (name row column value)
   (change-rows name (lambda (rows) (setf (nth column (nth row rows)) value) rows)))
 (defun drop-row (name row) (change-rows name (lambda (rows) (remove (nth row rows) rows :count 1))))
+;; The record without the stamp of its build, as an earlier release stored it.
+(defun unstamp (name)
+  (let ((d (copy-list (stored-data name))))
+    (remf d :built)
+    (host-attach-item-attribute (host-pathname-to-obj name) "rigid_cable-data" :attachment :contents :values d)))
 ;; The record of an early release: no shape, a size (a diameter or a size
-;; text) in :cable_dia.
+;; text) in :cable_dia, and no stamp of its build, which no early release wrote.
 (defun legacy (name dia)
   (let ((pl (copy-list (getf (stored-data name) :prop_list))))
     (remf pl :shape-uid) (remf pl :current-shape-params)
     (setf (getf pl :lumocablerev) "1.0" (getf pl :cable_dia) dia)
-    (store-record name (list :prop_list pl :points (getf (stored-data name) :points)))))
+    (host-attach-item-attribute (host-pathname-to-obj name) "rigid_cable-data" :attachment :contents
+                                :values (list :prop_list pl :points (getf (stored-data name) :points)))))
 ;; The record's rows' radii, the part's volume, the stored size's diameter.
 (defun row-radii (name) (mapcar (lambda (r) (nth 4 r)) (getf (stored-data name) :points)))
 (defun volume (name) (host-inq-part-volume (host-pathname-to-obj name)))

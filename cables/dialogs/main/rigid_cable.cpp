@@ -358,6 +358,11 @@ void declare() {
   material.next_fn = [](DialogRun& run, Ending) { return md::check_component(run); };
   material.size = "half";
   material.dynamic_visible = material.dynamic_enable = material.dynamic_optional = true;
+  // The material the field showed before this input, for the after-input.
+  material.check = [](DialogRun& run, LAOBJ*) {
+    run.set_local("prev_cable_material", run.get("cable_material"));
+    return CheckResult::ok();
+  };
   material.after_input = md::after_cable_material;
 
   VarDecl& length_mode = add(d, "length_mode", UiType::push_action, ValueType::none, "Electrical Length Mode");

@@ -14,6 +14,8 @@
 #include "cables/model/package.h"
 #include "cables/model/point_text.h"
 #include "cables/model/points_table.h"
+#include "cables/model/size_limits.h"
+#include "cables/model/stored_values.h"
 #include "cables/preview/preview_messages.h"
 #include "host/plugin/action_call.h"
 #include "host/plugin/geometry_limits.h"
@@ -326,13 +328,23 @@ void after_cable_dia_vals(DialogRun& run) {
   if (!frame::truthy(run.local("cable_dia_after_input"))) return;
   LAOBJ* uid = get_cable_var(kw("SHAPE-UID"));
   run.set_local("size-chosen", lisp::t());
+  // The shape and size before this input.
+  lisp::Ref was_uid(lisp::car(kcall("EXTRACT-CABLE-DIA", {run.local("prev_cable_dia")})));
+  lisp::Ref was_params(get_cable_var(kw("CURRENT-SHAPE-PARAMS")));
   // The size is taken: its shape parameters become the cable's.
   if (frame::truthy(run.local("pending-shape-params")))
     set_cable_var(kw("CURRENT-SHAPE-PARAMS"), run.local("pending-shape-params"));
   run.set_local("pending-shape-params", lisp::nil());
   LAOBJ* dia = kcall("FORMAT-CABLE-DIA", {uid, run.get("cable_dia_vals")});
   run.set_local("cable_dia", dia);
-  reset_user_vars(run, "CABLE_DIA_VALS");
+  // Another shape or size resets what depends on it; the one the cable has,
+  // typed back, is no change: its components, connectors, colours, angles
+  // and material stay.
+  const bool same_size =
+      lisp::is_cons(was_params) && lisp::equal(was_uid, uid) &&
+      stored_values::same_plist(lisp::Ref(size_in_columns(uid, was_params)),
+                                lisp::Ref(size_in_columns(uid, get_cable_var(kw("CURRENT-SHAPE-PARAMS")))));
+  if (!same_size) reset_user_vars(run, "CABLE_DIA_VALS");
   LAOBJ* comp_table = kcall("GENERATE-TABLE-NAME", {uid, kw("OBJ-TYPE"), kw("COMPONENT")});
   run.set_variable_status("components", {.enable = frame::truthy(host_call("HOST-LOGICAL-TABLE-P", {comp_table}))});
   host_call("HOST-PROCESS-EVENT", {lisp::string("point-or-shape-changed")});
@@ -412,6 +424,12 @@ void after_cable_points(DialogRun& run) {
 }
 
 void after_cable_material(DialogRun& run) {
+  // The material the field showed and the cable has, typed back ("" and
+  // none are one), is no change: its colour and what depends on it stay.
+  lisp::Ref typed(run.get("cable_material"));
+  if (stored_values::same_value_of(kw("CABLE_MATERIAL"), typed, run.local("prev_cable_material")) &&
+      stored_values::same_value_of(kw("CABLE_MATERIAL"), typed, get_cable_var(kw("CABLE_MATERIAL"))))
+    return;
   reset_user_vars(run, "CABLE_MATERIAL");
   run.set_value("cable_col", kcall("GET-SHAPE-MATERIAL-COLOR", {run.get("cable_material")}));
 }

@@ -60,7 +60,9 @@ CheckResult is_kro_cable_editable(LAOBJ* part) {
   if (LAOBJ* unreadable = stored_data_refusal(part); !lisp::is_nil(unreadable))
     return CheckResult::with_status(kw("ERROR"), unreadable);
   LAOBJ* data = kcall("GET-KRO-CABLE-ATTR", {part, kw("XFORM"), lisp::nil()});
-  LAOBJ* props = lisp::plist_get(data, kw("PROP_LIST"));
+  // The shape the cable opens with: a stored one missing or refused is the
+  // one its build's stamp names.
+  lisp::Ref props(stored_record::mended_shape(lisp::plist_get(data, kw("PROP_LIST")), data).prop_list);
   LAOBJ* uid = lisp::plist_get(props, kw("SHAPE-UID"));
   double rev = stored_revision(lisp::plist_get(props, kw("LUMOCABLEREV")));
   LAOBJ* fn = host_call("HOST-READ-LOGICAL-TABLE-CELL", {kvalue("+KRO-SHAPE-LTAB+"), kw("PLIST"),
@@ -245,8 +247,10 @@ bool init_cable_data(DialogRun& run, LAOBJ* part, bool initializing) {
   bool completed = false;
   auto read = [&] {
     LAOBJ* record = is_sel_item(part) ? cable_obj_p(part) : lisp::nil();
-    if (!lisp::is_nil(record) && lisp::is_nil(stored_record::record_refusal(record)))
-      completed = stored_record::mended(lisp::plist_get(record, kw("PROP_LIST")), record).changed;
+    if (!lisp::is_nil(record) && lisp::is_nil(stored_record::record_refusal(record))) {
+      stored_record::Mended shape = stored_record::mended_shape(lisp::plist_get(record, kw("PROP_LIST")), record);
+      completed = shape.changed || stored_record::mended(shape.prop_list, record, part).changed;
+    }
     lisp::Result r = lisp::call(ksym("KRO-READ-CABLE-DATA"), {part});
     if (!r.ok) {
       taken = false;

@@ -36,6 +36,16 @@ constexpr const char* kHelpers = R"LISP(
     (and (realp a) (realp l) (< (abs (- v (* a l))) (* 1d-6 v)))))
 ;; Each stored row's radius: T for 0, NIL for none.
 (defun zero-radii (name) (mapcar (lambda (r) (and r (zerop r))) (row-radii name)))
+;; The faces of the feature of a cable's item (:cable, :conn1, :comp1 ...):
+;; in the cable part, else in the item's member; whether one shows a colour.
+(defun item-faces (name kind)
+  (let* ((part (host-pathname-to-obj name))
+         (feature (if (eq kind :cable) "SR_Cable" (string-capitalize (symbol-name kind))))
+         (in (lambda (obj) (and obj (oli::select_by_name :s_feature
+                                     (format nil "~A/~A" (host-inq-obj-pathname obj) feature))))))
+    (or (funcall in (kro-find-cable-obj part :comp :cable)) (funcall in (kro-find-cable-obj part :comp kind)))))
+(defun faces-show (name kind colour)
+  (and (some (lambda (f) (eql (host-inq-face-color f) colour)) (item-faces name kind)) t))
 )LISP";
 
 std::string q(const std::string& s) { return "\"" + s + "\""; }
@@ -61,9 +71,37 @@ class BuiltValues : public test::SampleCatalogs, public ::testing::WithParamInte
     runtime().reset();
     step("(host-set-user-units :length :mm)");
   }
-  // A cable built at the site's shape by typed input, in mm.
+  // A cable built at the site's shape by typed input, in mm, red (a colour
+  // no setting starts with).
   static void build(const std::string& name) {
-    build_typed(name, kTypedL, ":bend_rad " + std::to_string(built_radius(*GetParam().site)));
+    build_typed(name, kTypedL, ":bend_rad " + std::to_string(built_radius(*GetParam().site)) + " :cable_col 255,0,0");
+  }
+  // Another cable edited in between (built and OKed; one built before is
+  // opened and OKed): the site's other shape, its own size, radius and
+  // colour. Nothing of it may reach a cable opened after it.
+  static void edit_another(const std::string& name) {
+    const test::CableSite& site = *GetParam().site;
+    root_current();
+    if (run("(host-pathname-to-obj " + q(name) + ")") != "NIL") {
+      open_quietly(name);
+      runtime().feed("complete");
+      ASSERT_FALSE(running()) << testing::PrintToString(errors());
+      ASSERT_EQ(run("(get-cable-var :shape-uid)"), q(site.other.uid));
+      root_current();
+      host::message_log().clear();
+      return;
+    }
+    runtime().feed("rigid_cable " + q(name) + " :cable_dia_vals");
+    step(std::string("(modeler:pick \"KRO-SHAPE-RA\" ") + q(site.other.display) + ")");
+    step("(modeler:click-rows \"KRO-SHAPE-DT\" " + std::to_string(site.other.row) + ")");
+    step("(modeler:apply-table \"KRO-SHAPE-DT\")");
+    runtime().feed("0,0,0 0,150,0 150,150,0 :bend_rad " + std::to_string(static_cast<int>(site.other.bend)) +
+                   " :cable_col 0,0,255 complete");
+    ASSERT_FALSE(running()) << testing::PrintToString(errors());
+    ASSERT_TRUE(errors().empty()) << errors().front();
+    ASSERT_EQ(run("(stored-prop " + q(name) + " :shape-uid)"), q(site.other.uid));
+    root_current();
+    host::message_log().clear();
   }
   // The record's value of key, printed.
   static std::string stored(const std::string& name, const record::Key& k) {
@@ -72,38 +110,89 @@ class BuiltValues : public test::SampleCatalogs, public ::testing::WithParamInte
   // One key damaged by form (NAME standing for the cable), opened, OKed and
   // opened again.
   static void damaged(const record::Key& k, const std::string& form, int n);
+  // The round trip of a cable just OKed: opened and OKed, then the model
+  // saved and opened and the cable opened and OKed again: nothing said,
+  // nothing marked modified, the record and the model as they were.
+  static void round_trip(const std::string& name);
 };
 
-// Keys the rest of the record tells the built value of: after OK the
-// record holds the value it was built with.
+void BuiltValues::round_trip(const std::string& name) {
+  namespace fs = std::filesystem;
+  auto silent = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const std::string record = run("(stored-data " + q(name) + ")");
+    const std::string digest = host::model().digest();
+    open_quietly(name);
+    runtime().feed("complete");
+    EXPECT_FALSE(running());
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    for (const std::string& said : statuses()) EXPECT_EQ(said.rfind("Modified", 0), std::string::npos) << said;
+    EXPECT_EQ(run("(stored-data " + q(name) + ")"), record);
+    EXPECT_EQ(host::model().digest(), digest);
+  };
+  silent("after its OK");
+  const fs::path dir = fs::temp_directory_path() / ("built_values_test_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string saved = (dir / "round_trip.mdl").string();
+  ASSERT_EQ(run("(oli::host-save-model " + q(saved) + ")"), "T");
+  ASSERT_EQ(run("(oli::host-open-model " + q(saved) + ")"), "T");
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  silent("after the model was saved and opened");
+}
+
+// Keys the rest of the record or the solid tells the built value of: after
+// OK the record holds the value it was built with.
 bool told_by_record(const record::Key& k) {
-  for (const char* key : {"BEND_RAD", "SHAPE_ROT", "CONN1", "CONN2", "BUILD_METHOD", "CURRENT-SHAPE-PARAMS"})
+  for (const char* key : {"BEND_RAD", "SHAPE_ROT", "CONN1", "CONN2", "BUILD_METHOD", "CURRENT-SHAPE-PARAMS",
+                          "SHAPE-UID", "CABLE_COL", "CONN1_COL", "CONN2_COL"})
     if (k.name == key) return true;
   return false;
 }
+
+// Keys whose built value the stamp or the solid tells even where the
+// record lacks them (the shape, the cable's colour on its faces): missing,
+// they are named and stored again as built.
+bool told_when_missing(const record::Key& k) { return k.name == "SHAPE-UID" || k.name == "CABLE_COL"; }
 
 void BuiltValues::damaged(const record::Key& k, const std::string& form, int n) {
   const std::string name = "/s" + std::to_string(n);
   build(name);
   const std::string built = stored(name, k);
   step(test::with_name(form, name));
+  // Another cable edited in between: the damaged one reads its record and
+  // its solid alone.
+  edit_another("/another");
   if (GetParam().inches) step("(host-set-user-units :length :inch)");
   host::message_log().clear();
   runtime().feed("rigid_cable :cable_part " + q(name));
   ASSERT_TRUE(running());
   std::vector<std::string> said = errors();
-  // A key a new cable may lack is completed in silence; any other is named once.
-  if (!(form.rfind("(drop-prop", 0) == 0 && k.may_be_missing)) {
+  // A key a new cable may lack is completed in silence, unless the stamp
+  // or the solid tells it; any other is named once, with what it takes.
+  const bool missing = form.rfind("(drop-prop", 0) == 0 && k.may_be_missing && !told_when_missing(k);
+  if (!missing) {
     ASSERT_EQ(said.size(), 1u) << (said.empty() ? "no message" : said.back());
   }
   for (const std::string& s : said) EXPECT_EQ(s.find("changed after it was built"), std::string::npos) << s;
+  if (k.name == "CABLE_COL") {
+    EXPECT_NE(said.front().find("The cable takes 255,0,0 until"), std::string::npos) << said.front();
+  }
+  if (k.name == "SHAPE-UID") {
+    EXPECT_NE(said.front().find("The cable takes the shape " + std::string(GetParam().site->shape.uid) +
+                                " its solid was built with until"),
+              std::string::npos)
+        << said.front();
+  }
+  EXPECT_EQ(run("(get-cable-var :shape-uid)"), q(GetParam().site->shape.uid));
   host::message_log().clear();
   runtime().feed("complete");
   ASSERT_FALSE(running()) << (errors().empty() ? "OK did not end the dialog" : errors().back());
   EXPECT_TRUE(errors().empty()) << errors().front();
   EXPECT_EQ(run("(volume-fits " + q(name) + ")"), "T");
+  EXPECT_EQ(run("(faces-show " + q(name) + " :cable 16711680)"), "T");
   // A key a new cable may lack stays left out: each opening completes it.
-  if (told_by_record(k) && !(form.rfind("(drop-prop", 0) == 0 && k.may_be_missing)) {
+  if (told_by_record(k) && !missing) {
     EXPECT_EQ(stored(name, k), built);
   }
   // What OK stored opens in silence.
@@ -117,11 +206,14 @@ void BuiltValues::damaged(const record::Key& k, const std::string& form, int n) 
 }
 
 // Each key a wrong value replaces (the size too: by the one its solid was
-// built at), damaged every way its kind must refuse and left out.
+// built at; a colour by the one its faces show; the shape by the one the
+// stamp names), damaged every way its kind must refuse and left out, with
+// another cable edited before it is opened.
 TEST_P(BuiltValues, EachDamagedKeyIsReplacedByWhatWasBuilt) {
   int n = 0;
   for (const record::Key& k : record::keys()) {
-    if (!k.in_prop_list || (k.on_wrong != record::OnWrong::replace && k.on_wrong != record::OnWrong::keep_size))
+    if (!k.in_prop_list || (k.on_wrong != record::OnWrong::replace && k.on_wrong != record::OnWrong::keep_size &&
+                            k.kind != record::Kind::shape_uid))
       continue;
     std::vector<std::string> forms;
     for (std::string_view v : record::wrong_values(k.kind))
@@ -232,8 +324,6 @@ TEST_P(BuiltValues, AValidValueChangedAfterTheBuildIsNamedAndBuilt) {
 // stores it, and then build, OK, open, OK, model save and open say nothing
 // and change nothing.
 TEST_P(BuiltValues, AStoredColourIsTheFacesColourAfterOk) {
-  namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("built_values_test_" + std::to_string(::getpid()));
   step(
       "(defun cable-faces-show (name colour)"
       "  (let* ((cable (kro-find-cable-obj (host-pathname-to-obj name) :comp :cable))"
@@ -255,30 +345,11 @@ TEST_P(BuiltValues, AStoredColourIsTheFacesColourAfterOk) {
     EXPECT_EQ(run("(cable-faces-show " + q(name) + " 255)"), "T");
     EXPECT_EQ(run("(stored-prop " + q(name) + " :cable_col)"), "255");
     // The round trip: nothing said, nothing changed.
-    auto round_trip = [&](const char* when) {
-      SCOPED_TRACE(when);
-      const std::string record = run("(stored-data " + q(name) + ")");
-      const std::string digest = host::model().digest();
-      open_quietly(name);
-      runtime().feed("complete");
-      EXPECT_FALSE(running());
-      EXPECT_TRUE(errors().empty()) << errors().front();
-      for (const std::string& said : statuses()) EXPECT_EQ(said.rfind("Modified", 0), std::string::npos) << said;
-      EXPECT_EQ(run("(stored-data " + q(name) + ")"), record);
-      EXPECT_EQ(host::model().digest(), digest);
-    };
-    round_trip("after its OK");
-    fs::create_directories(dir);
-    const std::string saved = (dir / "colours.mdl").string();
-    ASSERT_EQ(run("(oli::host-save-model " + q(saved) + ")"), "T");
-    ASSERT_EQ(run("(oli::host-open-model " + q(saved) + ")"), "T");
-    round_trip("after the model was saved and opened");
+    round_trip(name);
     EXPECT_EQ(run("(cable-faces-show " + q(name) + " 255)"), "T");
     step("(host-set-user-units :length :mm)");
     runtime().reset();
   }
-  std::error_code ec;
-  fs::remove_all(dir, ec);
 }
 
 // A colour typed in the dialog recolours the faces at once; OK keeps it and
@@ -336,6 +407,77 @@ TEST_P(BuiltValuesWithConnectors, ALengthModeChangedAfterTheBuildOpensInSilence)
   open_quietly("/m");
   runtime().feed("cancel");
   step("(host-set-user-units :length :mm)");
+}
+
+// The colours of a cable's connectors and components, and its own, stored
+// as no colour or left out, are the colours their faces show: named,
+// stored as built by OK, the faces keep them, and the round trip is
+// silent. As one part and as an assembly, with another cable edited in
+// between.
+TEST_P(BuiltValuesWithConnectors, ADamagedItemColourIsTheColourItsFacesShow) {
+  step(
+      "(defun set-comp-colour (name value)"
+      "  (let ((e (copy-list (car (stored-prop name :comp-list)))))"
+      "    (if (eq value :none) (remf e :color) (setf (getf e :color) value))"
+      "    (set-prop name :comp-list (list e))))");
+  const struct {
+    const char* key;   // the record's key, or :comp for the clip's entry
+    const char* kind;  // the item whose faces show it
+    const char* rgb;   // as shown
+    long colour;
+  } items[] = {
+      {":cable_col", ":cable", "255,0,0", 0xFF0000},
+      {":conn1_col", ":conn1", "0,0,255", 0x0000FF},
+      {":conn2_col", ":conn2", "0,255,255", 0x00FFFF},
+      {":comp", ":comp1", "255,0,255", 0xFF00FF},
+  };
+  int n = 0;
+  for (const char* method : {"", " :build_method :assy"}) {
+    for (const auto& item : items) {
+      for (const char* value : {"\"red\"", ":none"}) {
+        const bool comp = std::string(item.key) == ":comp";
+        // A component's colour may be left out (the build takes the setting's).
+        if (comp && std::string(value) == ":none") continue;
+        SCOPED_TRACE(std::string(item.key) + " " + value + method);
+        const std::string name = "/k" + std::to_string(n++);
+        build_typed(name, kTypedL,
+                    ":bend_rad 40 :conn1 \"plug\" :conn2 \"plug\" :cable_col 255,0,0 :conn1_col 0,0,255 :conn2_col "
+                    "0,255,255 :comp_edit '(:action :add :row nil) :comp_name \"clip\" :comp_dist_type :distance "
+                    ":comp_distance 80 :comp_color 255,0,255 :accept" +
+                        std::string(method));
+        const std::string colour = std::to_string(item.colour);
+        ASSERT_EQ(run("(faces-show " + q(name) + " " + item.kind + " " + colour + ")"), "T");
+        if (comp)
+          step("(set-comp-colour " + q(name) + " " + value + ")");
+        else if (std::string(value) == ":none")
+          step("(drop-prop " + q(name) + " " + item.key + ")");
+        else
+          step("(set-prop " + q(name) + " " + item.key + " " + value + ")");
+        edit_another("/another");
+        if (GetParam().inches) step("(host-set-user-units :length :inch)");
+        host::message_log().clear();
+        runtime().feed("rigid_cable :cable_part " + q(name));
+        ASSERT_TRUE(running());
+        ASSERT_EQ(errors().size(), 1u) << testing::PrintToString(errors());
+        EXPECT_NE(errors().front().find(std::string("The cable takes ") + item.rgb + " until"), std::string::npos)
+            << errors().front();
+        host::message_log().clear();
+        runtime().feed("complete");
+        ASSERT_FALSE(running()) << testing::PrintToString(errors());
+        EXPECT_TRUE(errors().empty()) << errors().front();
+        for (const auto& each : items)
+          EXPECT_EQ(run("(faces-show " + q(name) + " " + each.kind + " " + std::to_string(each.colour) + ")"), "T")
+              << each.kind;
+        const std::string stored = comp ? run("(getf (car (stored-prop " + q(name) + " :comp-list)) :color)")
+                                        : run("(stored-prop " + q(name) + " " + item.key + ")");
+        EXPECT_EQ(stored, colour);
+        round_trip(name);
+        step("(host-set-user-units :length :mm)");
+        runtime().reset();
+        root_current();
+      }
+    }
+  }
 }
 
 // A refused stored bend radius where nothing else in the record tells the
@@ -524,6 +666,69 @@ TEST_P(BuiltValues, AStampedRecordOverAnotherCablesSolidIsBuiltAtOk) {
     open_quietly(name);
     runtime().feed("cancel");
     step("(host-set-user-units :length :mm)");
+  }
+}
+
+// A record that names no shape (as an earlier release's does), or names
+// none in a text (42, a blank), or holds no list of components, over the
+// solid its build stamped: the cable takes the shape and the components
+// its stamp names, named, and whatever cable was edited before,
+// kro-read-cable-data answers the same. Modify Cable opens it, OK stores
+// what was built, and the round trip is silent. A record of an earlier
+// release (no stamp, no shape, a diameter) takes the default shape's size
+// where its own cannot be drawn, never the size of the cable edited before.
+TEST_P(BuiltValues, AStoredShapeMissingOrRefusedIsTheOneItsStampNames) {
+  const std::string uid = GetParam().site->shape.uid;
+  const struct {
+    const char* form;
+    const char* said;  // part of the message opening says
+  } rows[] = {
+      {"(drop-prop NAME :shape-uid)", "The cable's stored shape is refused and not applied: it is missing."},
+      {"(set-prop NAME :shape-uid 42)", "The cable's stored shape is refused and not applied: 42 is not the name"},
+      {"(set-prop NAME :shape-uid \"  \")", "The cable's stored shape is refused and not applied: it names no shape."},
+      {"(set-prop NAME :comp-list \"x\")",
+       "The cable's stored components are refused and not applied: they cannot be read as components. The cable "
+       "takes no components until you choose others"},
+      {"(legacy NAME 7)", "The cable keeps the size "},
+  };
+  const std::string read =
+      "(list (multiple-value-list (kro-read-cable-data (host-pathname-to-obj NAME))) (get-cable-var :shape-uid)"
+      " (get-cable-var :current-shape-params) (get-cable-var :cable_dia) (get-cable-var :cable_col)"
+      " (get-cable-var :bend_rad) (get-cable-var :comp-list))";
+  int n = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.form);
+    const std::string name = "/h" + std::to_string(n++);
+    build(name);
+    step(test::with_name(row.form, name));
+    if (GetParam().inches) step("(host-set-user-units :length :inch)");
+    const std::string first = run(test::with_name(read, name));
+    EXPECT_NE(first.find(row.said), std::string::npos) << first;
+    if (std::string(row.form).find("legacy") == std::string::npos) {
+      EXPECT_NE(first.find(" \"" + uid + "\" "), std::string::npos) << first;
+    }
+    step("(host-set-user-units :length :mm)");
+    edit_another("/another");
+    if (GetParam().inches) step("(host-set-user-units :length :inch)");
+    EXPECT_EQ(run(test::with_name(read, name)), first);
+    // Modify Cable of the structure browser opens it, and OK builds it.
+    host::message_log().clear();
+    step("(modeler:choose-popup-entry \"parcel-gbrowser\" " + q(name) + " \"Modify Cable\")");
+    ASSERT_TRUE(running());
+    EXPECT_EQ(run("(host-inq-obj-pathname (get-kro-cable-var-part))"), q(name));
+    ASSERT_EQ(errors().size(), 1u) << testing::PrintToString(errors());
+    EXPECT_NE(errors().front().find(row.said), std::string::npos) << errors().front();
+    host::message_log().clear();
+    runtime().feed("complete");
+    ASSERT_FALSE(running()) << testing::PrintToString(errors());
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_EQ(run("(stored-prop " + q(name) + " :shape-uid)"), q(uid));
+    EXPECT_EQ(run("(stored-prop " + q(name) + " :comp-list)"), "NIL");
+    EXPECT_EQ(run("(stored-prop " + q(name) + " :cable_col)"), "16711680");
+    EXPECT_EQ(run("(volume-fits " + q(name) + ")"), "T");
+    round_trip(name);
+    step("(host-set-user-units :length :mm)");
+    root_current();
   }
 }
 

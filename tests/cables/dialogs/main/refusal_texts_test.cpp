@@ -76,8 +76,11 @@ TEST_F(RefusalTexts, AStoredValueIsRefusedByItsOneCause) {
     std::string told;
   };
   const Case cases[] = {
-      {"(set-prop NAME :shape-uid \"\")", opened + "its stored shape cannot be taken: it names no shape."},
-      {"(set-prop NAME :shape-uid \"  \")", opened + "its stored shape cannot be taken: it names no shape."},
+      // Of a record without the stamp of its build, which would name the shape.
+      {"(progn (unstamp NAME) (set-prop NAME :shape-uid \"\"))",
+       opened + "its stored shape cannot be taken: it names no shape."},
+      {"(progn (unstamp NAME) (set-prop NAME :shape-uid \"  \"))",
+       opened + "its stored shape cannot be taken: it names no shape."},
       {"(change-rows NAME (lambda (rows) (setf (nth 10 (nth 1 rows)) (list (pt 50 10 0) (pt 80 5 0) (pt 100 0 0)) "
        "(nth 11 (nth 1 rows)) :circular-arc) rows))",
        opened + "its stored points cannot be taken: point 2 ends an arc of 3 points, and an arc holds only its "
@@ -86,8 +89,7 @@ TEST_F(RefusalTexts, AStoredValueIsRefusedByItsOneCause) {
   int n = 0;
   for (const Case& c : cases) {
     std::string name = "/s" + std::to_string(++n);
-    std::string change = c.change;
-    change.replace(change.find("NAME"), 4, q(name));
+    std::string change = test::with_name(c.change, name);
     SCOPED_TRACE(change);
     runtime().feed("rigid_cable " + q(name) + " 0,0,0 100,0,0 100,100,0 complete");
     ASSERT_FALSE(running());
@@ -119,7 +121,8 @@ TEST_F(RefusalTexts, AReferenceCableIsRefusedInOneWording) {
   };
   const Case cases[] = {
       {"(set-cell \"/r4\" 1 1 \"x\")", "its stored points cannot be taken: point 2 has \"x\" for a coordinate."},
-      {"(set-prop \"/r4\" :shape-uid 5)", "its stored shape cannot be taken: 5 is not the name of a shape."},
+      {"(progn (unstamp \"/r4\") (set-prop \"/r4\" :shape-uid 5))",
+       "its stored shape cannot be taken: 5 is not the name of a shape."},
       {"(store-record \"/r4\" '(:prop_list 5))", "its stored data cannot be read."},
       {"(set-prop \"/r4\" :tot_length nil)", "its stored length cannot be taken: it is missing."},
   };

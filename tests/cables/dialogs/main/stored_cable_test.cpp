@@ -33,6 +33,11 @@ constexpr const char* kHelpers = R"LISP(
   (host-add-item-attribute-values name "rigid_cable-data"
     (list :points '((0 0.0 0.0 0.0 30 nil 0 0 0 nil nil :line) (0 2000000.0 0.0 0.0 30 nil 0 0 0 nil nil :line)))
     :attachment :contents))
+;; The record with props alone, without the stamp of its build: as an
+;; earlier release stored it.
+(defun store-early (name props)
+  (host-attach-item-attribute (host-pathname-to-obj name) "rigid_cable-data" :attachment :contents
+                              :values (list :prop_list props :points (getf (stored-data name) :points))))
 (defun points-now () (mapcar (lambda (r) (xyz (car r))) (create-points-rad-list)))
 (defun part-now () (let ((p (get-kro-cable-var-part))) (and p (host-inq-obj-pathname p))))
 ;; A round cable of diameter d along an L of two legs of length leg bent at
@@ -100,7 +105,7 @@ TEST_F(StoredCable, ARefusedStoredSizeOpensWithoutItAndIsMended) {
   const RefusedSize cases[] = {
       {"(store-size NAME '(:diameter 0 :min_str_dist 30))", "Round", "its \"Diameter\" is 0"},
       {"(store-size NAME '(:diameter 0.0005d0 :min_str_dist 30))", "Round", "0.0005 mm"},
-      {"(store-props NAME '(:cable_dia \"abc\" :bend_rad 30))", "Rigid-Cable-Diameters",
+      {"(store-early NAME '(:cable_dia \"abc\" :bend_rad 30))", "Rigid-Cable-Diameters",
        "A cable's size must be a number: its stored size is \"abc\"."},
   };
   int n = 0;
@@ -172,10 +177,13 @@ struct Unreadable {
 // Stored data that cannot be read at all: the part is refused in words, the
 // new cable being entered keeps its name and points and is built; with such
 // a part current the dialog starts without it and says why; Modify Cable of
-// the structure browser refuses it as the part field does.
+// the structure browser refuses it as the part field does. (A record that
+// names no shape of a cable whose build stamped it takes the stamp's shape:
+// built_values_test.)
 TEST_F(StoredCable, UnreadableStoredDataRefuseThePartAndTheDialogGoesOn) {
   const Unreadable cases[] = {
-      {"(without-shape NAME)", "The cable cannot be edited: its stored data name no shape."},
+      {"(progn (without-shape NAME) (store-early NAME (getf (stored-data NAME) :prop_list)))",
+       "The cable cannot be edited: its stored data name no shape."},
       {"(with-shape NAME \"Gone\")", "The cable cannot be edited: its shape Gone is not registered."},
       {"(store-props NAME 5)", "The cable cannot be opened: its stored data cannot be read."},
       {"(far-point NAME)",

@@ -154,14 +154,27 @@ const Damage kDamages[] = {
      Outcome::size_kept, "it holds no value for its \"Diameter\"", nullptr},
     {"CURRENT-SHAPE-PARAMS", "(drop-prop NAME :current-shape-params)", Outcome::size_kept, "it holds no values",
      nullptr},
-    // Records refused whole.
-    {"COMP-LIST", "(set-prop NAME :comp-list '(1 2 3))", Outcome::refused,
+    // A shape or components the record's check refuses, of a cable whose
+    // build's stamp names the ones built: named and replaced by those.
+    {"COMP-LIST", "(set-prop NAME :comp-list '(1 2 3))", Outcome::replaced,
+     "The cable's stored components are refused and not applied: component 1 cannot be read. The cable takes no "
+     "components until you choose others: build the cable to keep them.",
+     "NIL"},
+    {"COMP-LIST", "(set-prop NAME :comp-list 5)", Outcome::replaced, "they cannot be read as components", "NIL"},
+    {"COMP-LIST", "(set-prop NAME :comp-list '((:component 7)))", Outcome::replaced, "component 1 names no component",
+     "NIL"},
+    {"SHAPE-UID", "(set-prop NAME :shape-uid 5)", Outcome::replaced,
+     "The cable's stored shape is refused and not applied: 5 is not the name of a shape. The cable takes the shape "
+     "Round its solid was built with until you choose another: build the cable to keep it.",
+     "\"Round\""},
+    // Records refused whole: without a stamp nothing tells the ones built.
+    {"COMP-LIST", "(progn (unstamp NAME) (set-prop NAME :comp-list '(1 2 3)))", Outcome::refused,
      "The cable cannot be opened: its stored components cannot be taken: component 1 cannot be read.", nullptr},
-    {"COMP-LIST", "(set-prop NAME :comp-list 5)", Outcome::refused,
+    {"COMP-LIST", "(progn (unstamp NAME) (set-prop NAME :comp-list 5))", Outcome::refused,
      "The cable cannot be opened: its stored components cannot be taken: they cannot be read as components.", nullptr},
-    {"COMP-LIST", "(set-prop NAME :comp-list '((:component 7)))", Outcome::refused,
+    {"COMP-LIST", "(progn (unstamp NAME) (set-prop NAME :comp-list '((:component 7))))", Outcome::refused,
      "The cable cannot be opened: its stored components cannot be taken: component 1 names no component.", nullptr},
-    {"SHAPE-UID", "(set-prop NAME :shape-uid 5)", Outcome::refused,
+    {"SHAPE-UID", "(progn (unstamp NAME) (set-prop NAME :shape-uid 5))", Outcome::refused,
      "The cable cannot be opened: its stored shape cannot be taken: 5 is not the name of a shape.", nullptr},
     {"PROP_LIST", "(store-record NAME '(:prop_list (:bend_rad)))", Outcome::refused,
      "The cable cannot be opened: its stored data cannot be read.", nullptr},
@@ -519,8 +532,14 @@ const EntryDamage kEntryDamages[] = {
     // Within the modeler's extent but beyond the cable's end: the cable's own rule.
     {"(set-comp NAME :dist_len 5000)", Outcome::left_out, "The component Comp1(Type=clip) will not lie on cable",
      nullptr},
-    // An entry that names no component: the record is refused.
-    {"(set-comp NAME :component 7)", Outcome::refused,
+    // An entry that names no component: the components the build's stamp
+    // lists are taken, each in the colour its faces show.
+    {"(set-comp NAME :component 7)", Outcome::replaced,
+     "The cable's stored components are refused and not applied: component 1 names no component. The cable takes "
+     "the components its solid was built with until you choose others: build the cable to keep them.",
+     kClipWithDefaults},
+    // Without the stamp nothing tells them: the record is refused.
+    {"(progn (unstamp NAME) (set-comp NAME :component 7))", Outcome::refused,
      "The cable cannot be opened: its stored components cannot be taken: component 1 names no component.", nullptr},
 };
 
@@ -611,7 +630,7 @@ TEST_F(StoredRecord, AReferenceCableIsReadThroughTheRecordsCheck) {
     const char* form;
     const char* words;
   } cases[] = {
-      {"(set-prop \"/r\" :comp-list 5)",
+      {"(progn (unstamp \"/r\") (set-prop \"/r\" :comp-list 5))",
        "The cable r cannot be a reference: its stored components cannot be taken: they cannot be read as "
        "components."},
       {"(set-prop \"/r\" :tot_length 2d12)",
@@ -719,21 +738,72 @@ TEST_F(StoredRecord, OkReportsOnlyAChangeItMade) {
 
 // A cable opened again and given, as typed, the value a field already holds
 // (or another value and then the one it holds) is not changed: OK reports no
-// change, the record is as stored and the model as it was.
+// change, the record is as stored and the model as it was. No material is
+// one value, stored as the empty text a new cable starts with or as the NIL
+// a material chosen as none is stored as; from the part field and from
+// Modify Cable alike.
 TEST_F(StoredRecord, AFieldTypedBackToItsValueIsNoChange) {
   build_typed("/k");
-  const std::string stored = run("(stored-data \"/k\")"), model = run("(host-model-digest)");
-  for (const char* typed : {":bend_rad 30", ":cable_dia_vals \"6\"", ":shape_rot 0", ":bend_rad 45 :bend_rad 30"}) {
+  ASSERT_EQ(run("(stored-prop \"/k\" :cable_material)"), "\"\"");
+  for (const char* material : {"\"\"", "nil"}) {
+    SCOPED_TRACE(material);
+    step(std::string("(set-prop \"/k\" :cable_material ") + material + ")");
+    const std::string stored = run("(stored-data \"/k\")"), model = run("(host-model-digest)");
+    for (const char* typed : {":bend_rad 30", ":cable_dia_vals \"6\"", ":shape_rot 0", ":bend_rad 45 :bend_rad 30",
+                              ":cable_material \"\"", ":cable_material \"PVC\" :cable_material \"\""}) {
+      for (bool browser : {false, true}) {
+        SCOPED_TRACE(std::string(typed) + (browser ? " from Modify Cable" : " from the part field"));
+        if (browser) {
+          root_current();
+          host::message_log().clear();
+          step("(modeler:choose-popup-entry \"parcel-gbrowser\" \"/k\" \"Modify Cable\")");
+          ASSERT_TRUE(running());
+          EXPECT_TRUE(errors().empty()) << errors().front();
+        } else {
+          open_quietly("/k");
+        }
+        runtime().feed(typed);
+        runtime().feed("complete");
+        EXPECT_FALSE(running());
+        EXPECT_TRUE(errors().empty()) << errors().front();
+        expect_no_modified();
+        EXPECT_EQ(run("(stored-data \"/k\")"), stored);
+        root_current();
+        EXPECT_EQ(run("(host-model-digest)"), model);
+        runtime().reset();
+      }
+    }
+  }
+}
+
+// The size or the material a cable has, typed back, keeps what depends on
+// it: its components, its colours and angles stay, OK reports no change and
+// the record and the model are as they were; another size resets them.
+TEST_F(StoredRecord, TheSizeOrMaterialTypedBackKeepsWhatDependsOnIt) {
+  root_current();
+  runtime().feed(
+      "rigid_cable \"/kc\" 0,0,0 200,0,0 200,200,0 :cable_col 255,0,0 :shape_rot 15 :comp_edit '(:action :add :row "
+      "nil) :comp_name \"clip\" :comp_dist_type :distance :comp_distance 50 :accept complete");
+  ASSERT_FALSE(running());
+  ASSERT_TRUE(errors().empty()) << errors().front();
+  root_current();
+  const std::string stored = run("(stored-data \"/kc\")"), model = run("(host-model-digest)");
+  for (const char* typed :
+       {":cable_dia_vals \"6\"", ":cable_material \"\"", ":cable_dia_vals \"8\" :cable_dia_vals \"6\""}) {
     SCOPED_TRACE(typed);
-    open_quietly("/k");
+    open_quietly("/kc");
     runtime().feed(typed);
-    runtime().feed("complete");
+    const bool back = std::string(typed).find("\"8\"") == std::string::npos;
+    EXPECT_EQ(run("(list (get-cable-var :cable_col) (length (get-cable-var :comp-list)))"),
+              back ? "(16711680 1)" : "(13421772 0)");
+    runtime().feed(back ? "complete" : "cancel");
     EXPECT_FALSE(running());
     EXPECT_TRUE(errors().empty()) << errors().front();
     expect_no_modified();
-    EXPECT_EQ(run("(stored-data \"/k\")"), stored);
+    EXPECT_EQ(run("(stored-data \"/kc\")"), stored);
     root_current();
     EXPECT_EQ(run("(host-model-digest)"), model);
+    runtime().reset();
   }
 }
 
