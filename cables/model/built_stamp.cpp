@@ -620,12 +620,12 @@ bool state_not_built(LAOBJ* part) {
          !lisp::eq(method_or_default(get_cable_var(kw("BUILD_METHOD"))), lisp::plist_get(stamp, kw("BUILD_METHOD")));
 }
 
-void change_in_solid(LAOBJ* part, const std::function<void()>& change) {
+void change_in_solid(LAOBJ* part, const std::function<bool()>& change) {
   lisp::Ref held(part);
   lisp::Ref stamp(stamp_of(held));
   bool restamp = measures_solid(stamp) && !other_solid(held, stamp);
-  change();
-  if (!restamp) return;
+  // A change the solid refused leaves the stamp as it was.
+  if (!change() || !restamp) return;
   // The stamp as the record holds it now, the change written.
   lisp::Ref now(stamp_of(held));
   if (lisp::is_nil(now)) return;

@@ -123,8 +123,9 @@ inline constexpr const char* kOtherSolidClause = "its part holds a solid other t
 // Runs change, a change a dialog run makes in the solid at once (a
 // connector united into it turned), and keeps the stamp the solid's: where
 // the solid was the one built before the change, the stamp takes the
-// volume and centre of mass it has after it.
-void change_in_solid(LAOBJ* part, const std::function<void()>& change);
+// volume and centre of mass it has after it. change answers whether the
+// solid took it: a refused change leaves the stamp as it was.
+void change_in_solid(LAOBJ* part, const std::function<bool()>& change);
 
 // The clause for stored rows that are not the rows built.
 inline constexpr const char* kPathClause = "its stored points are not the path its solid was built along";
