@@ -323,9 +323,11 @@ std::string replaced_text(const std::string& words, const std::string& why, LAOB
   return replaced_text(words, why, taken_text(key, words, taken));
 }
 
-// The stored component entries as the cable takes them: an entry that
-// cannot be placed, or names a component the catalog does not hold, is left
-// out; a wrong colour or angle is replaced by a new component's.
+// The stored component entries as the cable takes them: an entry whose
+// place is of a kind no place is, is left out; a wrong colour or angle is
+// replaced by a new component's. An entry the build skips (a place out of
+// range or beyond the path, a component the catalog does not hold) keeps
+// its place in the list.
 void mend_components(Mended& m) {
   LAOBJ* comps = get(m.prop_list, "COMP-LIST");
   if (!proper_list(comps)) return;
@@ -498,6 +500,24 @@ LeftOut component_left_out(LAOBJ* entry, LAOBJ* prop_list) {
   if (!component_problem(entry, 1).empty()) return {};
   for (const Key& k : component_keys()) {
     if (k.on_wrong != OnWrong::leave_out) continue;
+    LAOBJ* value = get(entry, k.name);
+    if (lisp::is_nil(value)) continue;  // missing: the build skips it, the entry stays
+    // Of its kind, in range or not: a number for a distance or percentage,
+    // one of the choices; a name is a text (else the record is refused).
+    std::string why;
+    if (k.kind == Kind::length || k.kind == Kind::percentage)
+      why = finite_real(value) ? "" : subject(k, value) + " is not a number";
+    else if (k.kind == Kind::choice)
+      why = value_problem(k, value, prop_list);
+    if (!why.empty()) return {std::string(k.words), why};
+  }
+  return {};
+}
+
+LeftOut component_unplaced(LAOBJ* entry, LAOBJ* prop_list, bool judge_name) {
+  if (!component_problem(entry, 1).empty()) return {};
+  for (const Key& k : component_keys()) {
+    if (k.on_wrong != OnWrong::leave_out || (!judge_name && k.kind == Kind::component)) continue;
     if (std::string why = entry_value_problem(k, entry, prop_list); !why.empty()) return {std::string(k.words), why};
   }
   return {};
