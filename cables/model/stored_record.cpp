@@ -516,8 +516,11 @@ LeftOut component_left_out(LAOBJ* entry, LAOBJ* prop_list) {
 
 LeftOut component_unplaced(LAOBJ* entry, LAOBJ* prop_list, bool judge_name) {
   if (!component_problem(entry, 1).empty()) return {};
+  // The value of the other kind of distance is not read.
+  const bool percentage = lisp::eq(get(entry, "DIST_TYPE"), kw("PERCENTAGE"));
   for (const Key& k : component_keys()) {
     if (k.on_wrong != OnWrong::leave_out || (!judge_name && k.kind == Kind::component)) continue;
+    if (k.name == (percentage ? "DIST_LEN" : "DIST_PERC")) continue;
     if (std::string why = entry_value_problem(k, entry, prop_list); !why.empty()) return {std::string(k.words), why};
   }
   return {};
