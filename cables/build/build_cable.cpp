@@ -48,6 +48,7 @@
 #include "cables/preview/path_refusals.h"
 #include "host/plugin/action_call.h"
 #include "host/plugin/error_text.h"
+#include "host/plugin/model_texts.h"
 
 namespace cables {
 namespace {
@@ -111,6 +112,10 @@ LAOBJ* valid_params(LAOBJ* cable, const Args& a) {
     } else if (has_path_step(lisp::to_utf8(cable))) {
       // "." and ".." are steps of a path: no part is made under such a name.
       message = lisp::string(std::string("The specified cable string names no part: ") + kPathStepsAreNoPartNames);
+    } else if (std::string why = host::model_name_problem(lisp::to_utf8(cable)); !why.empty()) {
+      // A name no model file holds would leave the model unsaved.
+      message = lisp::string("The specified cable string " + host::text_as_read(lisp::to_utf8(cable)) +
+                             " cannot name a part: " + why);
     }
   } else {
     // Without a part or a pathname there is nothing to build into.
@@ -197,7 +202,14 @@ LAOBJ* valid_params(LAOBJ* cable, const Args& a) {
   }
   if (!lisp::is_integer(a["cable-color"])) message = str("Cable color must be a integer");
   LAOBJ* part_number = a["part-number"];
-  if (!lisp::is_nil(part_number) && !lisp::is_string(part_number)) message = str("Part number must be a string");
+  if (!lisp::is_nil(part_number) && !lisp::is_string(part_number)) {
+    message = str("Part number must be a string");
+  } else if (lisp::is_string(part_number)) {
+    // The cable's part carries it as its part number, which the model file keeps.
+    std::string number = lisp::to_utf8(part_number);
+    if (std::string why = host::model_name_problem(number); !why.empty())
+      message = lisp::string("Part number " + host::text_as_read(number) + " cannot be kept: " + why);
+  }
   return message;
 }
 

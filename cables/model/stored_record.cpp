@@ -16,6 +16,8 @@
 #include "cables/model/points_table.h"
 #include "cables/model/size_limits.h"
 #include "host/plugin/geometry_limits.h"
+#include "host/plugin/model_texts.h"
+#include "host/plugin/text.h"
 
 namespace cables::stored_record {
 
@@ -617,6 +619,17 @@ Mended mended(LAOBJ* prop_list, LAOBJ* record) {
 
 std::string write_problem(LAOBJ* prop_list, LAOBJ* only_key) {
   if (!proper_plist(prop_list)) return "The cable's values cannot be stored: they cannot be read as the cable's values";
+  // Every value stored is one a model file holds (any value where the
+  // record takes any), so that no save after it is refused.
+  for (LAOBJ* l = prop_list; lisp::is_cons(l); l = lisp::cdr(lisp::cdr(l))) {
+    LAOBJ* key = lisp::car(l);
+    if (!lisp::is_nil(only_key) && !lisp::eq(key, only_key)) continue;
+    std::string why = host::model_value_problem(lisp::car(lisp::cdr(l)));
+    if (why.empty()) continue;
+    const Key* k = lisp::is_keyword(key) ? find_key(lisp::symbol_name(key)) : nullptr;
+    std::string words = k ? std::string(k->words) : text::lower(lisp::symbol_name(key));
+    return "The cable's " + words + " is refused and not stored: " + why;
+  }
   for (const Key& k : keys()) {
     if (!k.in_prop_list || k.on_wrong == OnWrong::remade) continue;
     if (!lisp::is_nil(only_key) && !(lisp::is_keyword(only_key) && lisp::symbol_name(only_key) == k.name)) continue;

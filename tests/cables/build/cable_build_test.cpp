@@ -481,7 +481,7 @@ TEST_F(CableBuild, ArgumentsOfAWrongKindAreRefusedInWords) {
       {"\"/w6\" :comp-list '((:component \"clip\" :dist_len 50 :dist_type :distance :from_end :middle))",
        "The :from_end of component 1 of :comp-list must be :start or :end"},
       {"\"/w6\" :builder (let ((l (list :me))) (setf (cdr l) l))",
-       ":builder must be a value the cable's data can keep: a list that ends, of lists that end"},
+       ":builder cannot be kept with the cable: cannot keep a circular list"},
   };
   test::step("(in-package \"LUMO-CABLES\") (defvar *wire* nil)");
   step("(setf *wire* (lay-out '((0 0 0) (100 0 0) (100 100 0))))");
