@@ -79,11 +79,13 @@ void after_conn_rot(DialogRun& run, const char* key) {
   bool shown = solid_members::shown_in_solid(part, kw(key));
   bool turned = true;
   // A connector united into the cable's solid turns its faces: the stamp
-  // keeps the solid the build made as it is now.
-  if (delta != 0.0 && shown)
+  // keeps the solid the build made as it is now. A connector not in the
+  // solid has nothing to turn: the build takes the angle.
+  if (delta != 0.0)
     built_stamp::change_in_solid(part, [&] {
-      turned = rotate_connector(kw(std::string(key).substr(0, 5)), lisp::real(delta));
-      return turned;
+      bool done = rotate_connector(kw(std::string(key).substr(0, 5)), lisp::real(delta));
+      turned = done || !shown;
+      return done;
     });
   set_cable_var(kw(key), now);
   reset_user_vars(run, key);
