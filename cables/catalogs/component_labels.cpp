@@ -17,7 +17,6 @@
 #include "cables/model/cable_state.h"
 #include "cables/model/component_positions.h"
 #include "cables/model/package.h"
-#include "cables/model/stored_record.h"
 #include "cables/preview/path_wire.h"
 #include "cables/preview/point_markers.h"
 #include "host/plugin/action_call.h"
@@ -129,14 +128,6 @@ bool skipped_at_build(LAOBJ* row) {
   return built_stamp::skipped_at_build(part, rows, row);
 }
 
-// Whether no build places a component row, whatever the path: its kind of
-// distance, end or value is missing or out of range (stored_record's rule,
-// the build's own).
-bool never_placed(LAOBJ* row) {
-  lisp::Ref shape(lisp::list({kw("SHAPE-UID"), get_cable_var(kw("SHAPE-UID"))}));
-  return stored_record::component_unplaced(row, shape, false).left_out();
-}
-
 struct Placed {
   long long row;  // in the table as it is after the removals
   lisp::Ref edge, point, color;
@@ -163,9 +154,8 @@ LAOBJ* create_lbl_cmp_fdbk() {
     if (lisp::is_nil(point)) {
       // An entry the cable's build skipped, on the path it was built along,
       // keeps its row (also after an earlier row was deleted): a longer path
-      // may take it later. So does one no build places (its place missing
-      // or out of range): the build names it and keeps it at its number.
-      if (skipped_at_build(row) || never_placed(row)) continue;
+      // may take it later.
+      if (skipped_at_build(row)) continue;
       show_error(lisp::nth(kcall("GET-CONF-MESSAGE", {violation, lisp::list({component, name})}), 1));
       removed.push_back(i);
       continue;

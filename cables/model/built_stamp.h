@@ -104,6 +104,11 @@ bool state_not_built(LAOBJ* part);
 // skip it again, so it keeps its place in the list, unlabelled and unsaid.
 bool skipped_at_build(LAOBJ* part, LAOBJ* rows, LAOBJ* entry);
 
+// Whether the stamp of record (a cable data attribute's whole value list)
+// lists the placement of entry: a build was given it and placed it, or
+// skipped it (its place out of range, missing or beyond the path).
+bool built_with(LAOBJ* record, LAOBJ* entry);
+
 // Whether two lists of component entries place the same components at the
 // same places (name, kind of distance, distance, end, angle; numbers by
 // value, a colour places nothing).

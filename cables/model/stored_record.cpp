@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "cables/model/built_stamp.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/catalog_names.h"
 #include "cables/model/catalog_values.h"
@@ -326,11 +327,12 @@ std::string replaced_text(const std::string& words, const std::string& why, LAOB
 }
 
 // The stored component entries as the cable takes them: an entry whose
-// place is of a kind no place is, is left out; a wrong colour or angle is
-// replaced by a new component's. An entry the build skips (a place out of
-// range or beyond the path, a component the catalog does not hold) keeps
-// its place in the list.
-void mend_components(Mended& m) {
+// place is of a kind no place is, or that no build can place and none was
+// given (the record changed after its build), is left out; a wrong colour
+// or angle is replaced by a new component's. An entry a build was given and
+// skipped (a place out of range or beyond the path, a component the catalog
+// does not hold) keeps its place in the list.
+void mend_components(Mended& m, LAOBJ* record) {
   LAOBJ* comps = get(m.prop_list, "COMP-LIST");
   if (!proper_list(comps)) return;
   std::vector<lisp::Ref> kept;
@@ -341,7 +343,7 @@ void mend_components(Mended& m) {
     ++n;
     if (!component_problem(entry, static_cast<std::size_t>(n)).empty()) return;  // the record check refuses it
     std::string label = "Comp" + std::to_string(n) + " (" + lisp::to_utf8(get(entry, "COMPONENT")) + ")";
-    if (LeftOut out = component_left_out(entry, m.prop_list); out.left_out()) {
+    if (LeftOut out = component_taken_out(entry, m.prop_list, record); out.left_out()) {
       m.messages.push_back(lisp::to_utf8(
           display_error(kw("STORED-COMPONENT-LEFT-OUT"),
                         lisp::list({lisp::string(label), lisp::string(out.words), lisp::string(out.why)}), false)));
@@ -516,13 +518,18 @@ LeftOut component_left_out(LAOBJ* entry, LAOBJ* prop_list) {
   return {};
 }
 
-LeftOut component_unplaced(LAOBJ* entry, LAOBJ* prop_list, bool judge_name) {
+LeftOut component_taken_out(LAOBJ* entry, LAOBJ* prop_list, LAOBJ* record) {
+  if (LeftOut out = component_left_out(entry, prop_list); out.left_out()) return out;
+  if (built_stamp::built_with(record, entry)) return {};
+  return component_unplaced(entry, prop_list);
+}
+
+LeftOut component_unplaced(LAOBJ* entry, LAOBJ* prop_list) {
   if (!component_problem(entry, 1).empty()) return {};
   // The value of the other kind of distance is not read.
   const bool percentage = lisp::eq(get(entry, "DIST_TYPE"), kw("PERCENTAGE"));
   for (const Key& k : component_keys()) {
-    if (k.on_wrong != OnWrong::leave_out || (!judge_name && k.kind == Kind::component)) continue;
-    if (k.name == (percentage ? "DIST_LEN" : "DIST_PERC")) continue;
+    if (k.on_wrong != OnWrong::leave_out || k.name == (percentage ? "DIST_LEN" : "DIST_PERC")) continue;
     if (std::string why = entry_value_problem(k, entry, prop_list); !why.empty()) return {std::string(k.words), why};
   }
   return {};
@@ -613,11 +620,11 @@ Mended mended(LAOBJ* prop_list, LAOBJ* record) {
     if (lisp::is_nil(value) && k.may_be_missing) continue;
     tell(m, replaced_text(std::string(k.words), why, taken, k), 1);
   }
-  mend_components(m);
+  mend_components(m, record);
   return m;
 }
 
-std::string write_problem(LAOBJ* prop_list, LAOBJ* only_key) {
+std::string write_problem(LAOBJ* prop_list, LAOBJ* only_key, LAOBJ* record, bool as_built) {
   if (!proper_plist(prop_list)) return "The cable's values cannot be stored: they cannot be read as the cable's values";
   // Every value stored is one a model file holds (any value where the
   // record takes any), so that no save after it is refused.
@@ -646,12 +653,15 @@ std::string write_problem(LAOBJ* prop_list, LAOBJ* only_key) {
     }
     if (!why.empty()) return "The cable's " + std::string(k.words) + " is refused and not stored: " + why;
     // A component entry the reader would leave out is not stored either:
-    // the cable would open without it, and say so.
+    // the cable would open without it, and say so. What the build stores
+    // (and OK, after it) is what the build was given.
     if (k.kind != Kind::components) continue;
     long long n = 0;
     for (LAOBJ* l = value; lisp::is_cons(l); l = lisp::cdr(l)) {
       ++n;
-      if (LeftOut out = component_left_out(lisp::car(l), prop_list); out.left_out())
+      LeftOut out =
+          as_built ? component_left_out(lisp::car(l), prop_list) : component_taken_out(lisp::car(l), prop_list, record);
+      if (out.left_out())
         return "The cable's component Comp" + std::to_string(n) + " (" + lisp::to_utf8(get(lisp::car(l), "COMPONENT")) +
                ") is refused and not stored: its " + out.words + " cannot be taken: " + out.why;
     }

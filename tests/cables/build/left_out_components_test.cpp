@@ -6,7 +6,7 @@
 // and its place in the stored record and the caller's cable state: nothing
 // a caller gave is dropped. The record the build wrote opens without a
 // word, and OK after it says nothing; a caller's write of such an entry is
-// stored as the build stores it.
+// stored as the build stores it, and refused where no build was given it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -95,6 +95,8 @@ TEST_F(LeftOutComponents, ACallersBuildStoresEveryEntryAndPlacesWhatItCan) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(method) + " " + c.entry);
       root_current();
+      // The components table the last dialog run left is not this cable's.
+      step("(init-cable-vars)");
       host::message_log().clear();
       // A third clip after it keeps its number 3.
       const std::string given =
@@ -122,6 +124,16 @@ TEST_F(LeftOutComponents, ACallersBuildStoresEveryEntryAndPlacesWhatItCan) {
       EXPECT_TRUE(errors().empty()) << errors().front();
       EXPECT_EQ(run("(equal (stored-comps \"/s\") " + given + ")"), "T");
     }
+    // An entry no build can place that the cable's build was not given is
+    // refused by a caller's write, in words, and nothing is stored.
+    const std::string before = run("(stored-data \"/s\")");
+    host::message_log().clear();
+    EXPECT_EQ(run("(write-comps \"/s\" '(" + clip +
+                  " (:component \"clip\" :dist_perc 170 :dist_type :percentage :from_end :start)))"),
+              "NIL");
+    EXPECT_EQ(errors(), std::vector<std::string>{"The cable's component Comp2 (clip) is refused and not stored: its "
+                                                 "percentage cannot be taken: 170 is not a percentage from 0 to 100"});
+    EXPECT_EQ(run("(stored-data \"/s\")"), before);
   }
   // A flat cable's shape has no component catalog: its clip is not placed,
   // and the solid is the flat section swept along the path alone; the

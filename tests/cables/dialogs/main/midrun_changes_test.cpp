@@ -300,7 +300,11 @@ TEST_F(MidrunChanges, ACallersBuildDuringARunBuildsWhatTheDialogHolds) {
   for (const CompCase& c : comp_cases) {
     SCOPED_TRACE(c.entry);
     if (c.inch) step("(host-set-user-units :length :inch)");
-    if (*c.held) step(std::string("(set-cable-var :comp-list '(") + c.held + "))");
+    // The dialog's list alone holds them: its table, which the dialog
+    // keeps as the list, is emptied, so no row stands for an earlier list.
+    if (*c.held)
+      step(std::string("(set-cable-var :comp-list '(") + c.held +
+           ")) (kro-remove-ltab-row :all :table *kro-comps-table*)");
     host::message_log().clear();
     std::string built = run(std::string("(kro-build-rigid-cable \"/s\" :comp-list `(") + c.entry + "))");
     if (c.inch) step("(host-set-user-units :length :mm)");

@@ -41,9 +41,7 @@ constexpr const char* kStoredPath = "((0.0 0.0 0.0) (200.0 0.0 0.0) (200.0 200.0
 
 std::string q(const std::string& s) { return "\"" + s + "\""; }
 
-// kept: a component entry whose place the build cannot take stays at its
-// number, and the build places no component for it.
-enum class Outcome { replaced, completed, size_kept, refused, left_out, kept };
+enum class Outcome { replaced, completed, size_kept, refused, left_out };
 
 struct Damage {
   const char* key;     // the key of the description it damages
@@ -55,9 +53,9 @@ struct Damage {
 
 struct EntryDamage {
   const char* form;    // a form that damages the clip's entry in the record of NAME
-  Outcome outcome;     // what opening it does (replaced, left out, kept, refused)
+  Outcome outcome;     // what opening it does (replaced, left out, refused)
   const char* words;   // part of the message
-  const char* stored;  // replaced or kept: the entry OK stores, printed
+  const char* stored;  // replaced: the entry OK stores, printed
 };
 
 class StoredRecord : public test::SampleCatalogs {
@@ -429,8 +427,6 @@ void StoredRecord::open_wrong_entry_value(const cables::stored_record::Key& k, c
     return;
   }
   bool left_out = said.find(" is left out: ") != std::string::npos;
-  // An entry whose place the build cannot take stays, and no clip is placed.
-  bool kept = said.find("its stored components are not the components its solid was built with") != std::string::npos;
   // Build is available whenever what the dialog holds differs from what is built.
   runtime().feed(said.empty() ? "complete" : ":build_cbl complete");
   EXPECT_FALSE(running());
@@ -440,8 +436,7 @@ void StoredRecord::open_wrong_entry_value(const cables::stored_record::Key& k, c
     EXPECT_EQ(run("(round-volume-p " + q(name) + " 6 200)"), "T");
   } else {
     EXPECT_EQ(run("(length (stored-prop " + q(name) + " :comp-list))"), "1");
-    EXPECT_EQ(run(kept ? "(round-volume-p " + q(name) + " 6 200)" : "(same-volume-p " + q(name) + " \"/clipped\")"),
-              "T");
+    EXPECT_EQ(run("(same-volume-p " + q(name) + " \"/clipped\")"), "T");
   }
   host::message_log().clear();
   runtime().feed("rigid_cable :cable_part " + q(name));
@@ -488,9 +483,6 @@ void StoredRecord::open_wrong_value(const cables::stored_record::Key& k, const s
   }
 }
 
-constexpr const char* kComponentsNotBuilt =
-    "its stored components are not the components its solid was built with. Build or OK builds it";
-
 constexpr const char* kClipWithDefaults =
     "(:COMPONENT \"clip\" :ROT_ANGLE 0 :COLOR 65280 :DIST_LEN 50.0 :DIST_PERC NIL :DIST_TYPE :DISTANCE :FROM_END "
     ":START)";
@@ -505,36 +497,28 @@ const EntryDamage kEntryDamages[] = {
     {"(set-comp NAME :rot_angle \"x\")", Outcome::replaced,
      "angle of component Comp1 (clip) is refused and not applied: \"x\" is not a number. The cable takes 0 deg until",
      kClipWithDefaults},
-    // A place of no kind a place is: the entry is named and left out.
+    // No place on the cable, or no such component: the entry is named and left out.
+    {"(set-comp NAME :from_end nil)", Outcome::left_out,
+     "The cable's stored component Comp1 (clip) is left out: its end to measure from cannot be taken: it is "
+     "missing. The cable is built without it until you add it again.",
+     nullptr},
     {"(set-comp NAME :from_end :middle)", Outcome::left_out,
      "its end to measure from cannot be taken: it is neither the start nor the end.", nullptr},
     {"(set-comp NAME :dist_type :weird)", Outcome::left_out, "it is neither distance nor percentage", nullptr},
     {"(set-comp NAME :dist_type :percent)", Outcome::left_out, "it is neither distance nor percentage", nullptr},
     {"(set-comp NAME :dist_type \"distance\")", Outcome::left_out, "\"distance\" is neither distance nor percentage",
      nullptr},
-    // A place missing or out of range, or no such component in the catalog:
-    // the entry keeps its number and its place in the list; the components
-    // are not the ones built, so the cable is due for a build, which places
-    // no clip for the entry and says so.
-    {"(set-comp NAME :from_end nil)", Outcome::kept, kComponentsNotBuilt,
-     "(:COMPONENT \"clip\" :ROT_ANGLE 0 :COLOR 65280 :DIST_LEN 50.0 :DIST_PERC NIL :DIST_TYPE :DISTANCE :FROM_END "
-     "NIL)"},
-    {"(set-comp NAME :dist_len -50)", Outcome::kept, kComponentsNotBuilt,
-     "(:COMPONENT \"clip\" :ROT_ANGLE 0 :COLOR 65280 :DIST_LEN -50 :DIST_PERC NIL :DIST_TYPE :DISTANCE :FROM_END "
-     ":START)"},
-    {"(set-comp NAME :dist_len 1d300)", Outcome::kept, kComponentsNotBuilt,
-     "(:COMPONENT \"clip\" :ROT_ANGLE 0 :COLOR 65280 :DIST_LEN 1.e300 :DIST_PERC NIL :DIST_TYPE :DISTANCE :FROM_END "
-     ":START)"},
-    {"(set-comp NAME :dist_type :percentage)", Outcome::kept, kComponentsNotBuilt,
-     "(:COMPONENT \"clip\" :ROT_ANGLE 0 :COLOR 65280 :DIST_LEN 50.0 :DIST_PERC NIL :DIST_TYPE :PERCENTAGE :FROM_END "
-     ":START)"},
-    {"(progn (set-comp NAME :dist_type :percentage) (set-comp NAME :dist_perc 150))", Outcome::kept,
-     kComponentsNotBuilt,
-     "(:COMPONENT \"clip\" :ROT_ANGLE 0 :COLOR 65280 :DIST_LEN 50.0 :DIST_PERC 150 :DIST_TYPE :PERCENTAGE :FROM_END "
-     ":START)"},
-    {"(set-comp NAME :component \"nothing\")", Outcome::kept, kComponentsNotBuilt,
-     "(:COMPONENT \"nothing\" :ROT_ANGLE 0 :COLOR 65280 :DIST_LEN 50.0 :DIST_PERC NIL :DIST_TYPE :DISTANCE :FROM_END "
-     ":START)"},
+    {"(set-comp NAME :dist_len -50)", Outcome::left_out, "its distance cannot be taken: -50 mm is not a length",
+     nullptr},
+    {"(set-comp NAME :dist_len 1d300)", Outcome::left_out, "1e300 mm is not a length", nullptr},
+    {"(set-comp NAME :dist_type :percentage)", Outcome::left_out, "its percentage cannot be taken: it is missing",
+     nullptr},
+    {"(progn (set-comp NAME :dist_type :percentage) (set-comp NAME :dist_perc 150))", Outcome::left_out,
+     "150 is not a percentage from 0 to 100", nullptr},
+    {"(set-comp NAME :component \"nothing\")", Outcome::left_out,
+     "The cable's stored component Comp1 (nothing) is left out: its name cannot be taken: \"nothing\" is not in the "
+     "component catalog of the shape Round.",
+     nullptr},
     // Within the modeler's extent but beyond the cable's end: the cable's own rule.
     {"(set-comp NAME :dist_len 5000)", Outcome::left_out, "The component Comp1(Type=clip) will not lie on cable",
      nullptr},
@@ -607,10 +591,6 @@ void StoredRecord::open_damaged_entry(const EntryDamage& d, int n) {
   if (d.outcome == Outcome::left_out) {
     // The clip is gone from the solid and from the record alike.
     EXPECT_EQ(run("(stored-prop " + q(name) + " :comp-list)"), "NIL");
-    EXPECT_EQ(run("(round-volume-p " + q(name) + " 6 200)"), "T");
-  } else if (d.outcome == Outcome::kept) {
-    // The entry stays at its number; no clip is placed for it.
-    EXPECT_EQ(run("(comp-entry " + q(name) + ")"), d.stored);
     EXPECT_EQ(run("(round-volume-p " + q(name) + " 6 200)"), "T");
   } else {
     EXPECT_EQ(run("(comp-entry " + q(name) + ")"), d.stored);
