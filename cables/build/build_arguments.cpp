@@ -7,6 +7,7 @@
 #include "cables/model/package.h"
 #include "cables/model/point_text.h"
 #include "cables/model/points_table.h"
+#include "host/plugin/model_texts.h"
 
 namespace cables {
 namespace {
@@ -103,18 +104,6 @@ LAOBJ* comp_entry_message(long long n, LAOBJ* entry) {
   return lisp::nil();
 }
 
-// Whether the cable's data can keep a value: no list in it without end,
-// and nested no deeper than data is (a list that holds itself is that deep).
-bool keepable(LAOBJ* x, int depth = 0) {
-  if (!lisp::is_cons(x)) return true;
-  std::size_t n = 0;
-  LAOBJ* end = lisp::nil();
-  if (depth > 1000 || !walk_list(x, n, end)) return false;
-  for (LAOBJ* l = x; lisp::is_cons(l); l = lisp::cdr(l))
-    if (!keepable(lisp::car(l), depth + 1)) return false;
-  return true;
-}
-
 LAOBJ* comp_list_message(LAOBJ* comps) {
   if (!is_proper_list(comps)) return str(":comp-list must be a list of component entries, each a property list");
   long long n = 0;
@@ -122,6 +111,10 @@ LAOBJ* comp_list_message(LAOBJ* comps) {
     LAOBJ* message = comp_entry_message(++n, lisp::car(l));
     if (!lisp::is_nil(message)) return message;
   }
+  // The entries are stored as given: each value in them is one a model
+  // file holds (a name holding half of a UTF-16 pair is not).
+  if (std::string why = host::model_value_problem(comps); !why.empty())
+    return lisp::string(":comp-list cannot be kept with the cable: " + why);
   return lisp::nil();
 }
 
@@ -149,8 +142,10 @@ LAOBJ* malformed_build_argument(const BuildArguments& a) {
   if (lisp::is_nil(message) && colour_out_of_range(a.cable_color))
     message = str((std::string("Cable color must be a integer") + kColourRange).c_str());
   if (lisp::is_nil(message)) message = comp_list_message(a.comp_list);
-  if (lisp::is_nil(message) && !keepable(a.builder))
-    message = str(":builder must be a value the cable's data can keep: a list that ends, of lists that end");
+  // Any value is kept as the builder, where a model file can hold it.
+  if (lisp::is_nil(message))
+    if (std::string why = host::model_value_problem(a.builder); !why.empty())
+      message = lisp::string(":builder cannot be kept with the cable: " + why);
   return message;
 }
 

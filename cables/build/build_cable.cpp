@@ -48,6 +48,7 @@
 #include "cables/preview/path_refusals.h"
 #include "host/plugin/action_call.h"
 #include "host/plugin/error_text.h"
+#include "host/plugin/model_texts.h"
 
 namespace cables {
 namespace {
@@ -111,6 +112,10 @@ LAOBJ* valid_params(LAOBJ* cable, const Args& a) {
     } else if (has_path_step(lisp::to_utf8(cable))) {
       // "." and ".." are steps of a path: no part is made under such a name.
       message = lisp::string(std::string("The specified cable string names no part: ") + kPathStepsAreNoPartNames);
+    } else if (std::string why = host::model_name_problem(lisp::to_utf8(cable)); !why.empty()) {
+      // A name no model file holds would leave the model unsaved.
+      message = lisp::string("The specified cable string " + host::text_as_read(lisp::to_utf8(cable)) +
+                             " cannot name a part: " + why);
     }
   } else {
     // Without a part or a pathname there is nothing to build into.
@@ -197,7 +202,14 @@ LAOBJ* valid_params(LAOBJ* cable, const Args& a) {
   }
   if (!lisp::is_integer(a["cable-color"])) message = str("Cable color must be a integer");
   LAOBJ* part_number = a["part-number"];
-  if (!lisp::is_nil(part_number) && !lisp::is_string(part_number)) message = str("Part number must be a string");
+  if (!lisp::is_nil(part_number) && !lisp::is_string(part_number)) {
+    message = str("Part number must be a string");
+  } else if (lisp::is_string(part_number)) {
+    // The cable's part carries it as its part number, which the model file keeps.
+    std::string number = lisp::to_utf8(part_number);
+    if (std::string why = host::model_name_problem(number); !why.empty())
+      message = lisp::string("Part number " + host::text_as_read(number) + " cannot be kept: " + why);
+  }
   return message;
 }
 
@@ -363,20 +375,20 @@ std::vector<std::pair<long long, lisp::Ref>> rows_take_cable_radius() {
   return changed;
 }
 
-// The cable data is stored with the cable as built: the components it
-// placed (placed), never an entry it left out; components the person
-// declined at the build's question are not listed, whatever list the caller
-// keeps for the next build. Otherwise the cable state keeps the list placed
-// too, so state and record agree.
+// The cable data is stored with the cable as built: every component entry
+// given (comps), each at its number, also one the build could not place
+// (it said so); components the person declined at the build's question are
+// not listed, whatever list the caller keeps for the next build. Otherwise
+// the cable state keeps that list too, so state and record agree.
 // The record says the cable is built, whatever the caller's state says until
 // the caller takes the build in.
 // A record the check refuses is not written, and the build is not kept:
 // the answer says why (empty when the record was written).
-std::string attach_built_data(LAOBJ* placed) {
+std::string attach_built_data(LAOBJ* comps) {
   LAOBJ* taken_back = components_taken_back();
   lisp::Ref entered = get_cable_var(kw("COMP-LIST"));
   lisp::Ref due = get_cable_var(kw("NEED_BUILD"));
-  set_cable_var(kw("COMP-LIST"), lisp::is_nil(taken_back) ? placed : lisp::car(taken_back));
+  set_cable_var(kw("COMP-LIST"), lisp::is_nil(taken_back) ? comps : lisp::car(taken_back));
   set_cable_var(kw("NEED_BUILD"), lisp::nil());
   std::vector<std::pair<long long, lisp::Ref>> laid;
   auto give_back = [&] {
@@ -464,9 +476,8 @@ LAOBJ* build_body(Build& b) {
     body.call(oli("SET_FACE_COLOR"), {kw("CURRENT_PART"), kw("FACE_3D"), kw("ALL_3D"), b.color});
     body.call(ksym("KRO-COLOR-CABLE-ENDS"), {b.cable_obj, b.conn1, b.conn2});
   });
-  // Only the components a build can ever place are placed and stored; one
-  // beyond today's path end keeps its entry and its number.
-  b.comp_list = lisp::Ref(takeable_components(b.comp_list, b.uid));
+  // Every entry is stored at its number; one the build cannot place (out
+  // of range, beyond today's path end) is named and skipped.
   add_items(b);
   LAOBJ* failure = get_kro_var(kw("BUILD-FAILURE"));
   if (!lisp::is_nil(failure)) {

@@ -283,7 +283,16 @@ void warn_off_cable(long long n, LAOBJ* entry) {
                           " does not lie on the cable: its place is beyond an end of the path, so it is left out")});
 }
 
-// The components are placed anew. A placement that breaks a design rule is
+void warn_unplaced(long long n, LAOBJ* entry, const stored_record::LeftOut& out) {
+  host_call("HOST-DISPLAY-WARNING",
+            {lisp::string("The component " + comp_label(n, entry) + " is not placed, as its " + out.words +
+                          " cannot be taken: " + out.why + "; the cable keeps its entry at its number")});
+}
+
+// The components are placed anew, each numbered by its place in the list;
+// an entry that is not placed (its place out of range, missing or beyond
+// the path, its component not in the catalog) is named and skipped, and
+// keeps its number and its entry. A placement that breaks a design rule is
 // asked about: no takes back every component of this build and says which
 // were left out. The cable's list of components stays as the caller gave it
 // (the dialog keeps what was entered); what the build stores lists those that
@@ -296,9 +305,16 @@ LAOBJ* add_components(LAOBJ* comp_list, LAOBJ* uid, LAOBJ* method) {
   lisp::Ref previous_entries = previous.empty() ? lisp::nil() : standing_entries(cable);
   for (const lisp::Ref& old : previous)
     host::action_call([&](host::ActionBody& body) { body.call(oli("DELETE_3D"), {old}); });
+  lisp::Ref shape(lisp::list({kw("SHAPE-UID"), uid}));
   long long n = 0;
   for (const lisp::Ref& entry : lisp::to_vector(comp_list)) {
     ++n;
+    // An entry no build places keeps its number and its place in the list:
+    // it is named and skipped.
+    if (stored_record::LeftOut out = stored_record::component_unplaced(entry, shape); out.left_out()) {
+      warn_unplaced(n, entry, out);
+      continue;
+    }
     lisp::Ref type = kw(("COMP" + std::to_string(n)).c_str());
     lisp::Ref name = lisp::plist_get(entry, kw("COMPONENT"));
     Values at =
@@ -352,24 +368,6 @@ void record_unmatched_item(LAOBJ* type, LAOBJ* name, LAOBJ* told) {
 }
 
 LAOBJ* components_taken_back() { return get_kro_var(kw("COMPS-TAKEN-BACK")); }
-
-LAOBJ* takeable_components(LAOBJ* comp_list, LAOBJ* uid) {
-  lisp::Ref shape(lisp::list({kw("SHAPE-UID"), uid}));
-  std::vector<lisp::Ref> taken;
-  long long n = 0;
-  for (const lisp::Ref& entry : lisp::to_vector(comp_list)) {
-    ++n;
-    // The reader's own rule: an entry it would leave out is never stored.
-    if (stored_record::LeftOut out = stored_record::component_left_out(entry, shape); out.left_out()) {
-      host_call("HOST-DISPLAY-WARNING",
-                {lisp::string("The component " + comp_label(n, entry) + " is left out of the cable: its " + out.words +
-                              " cannot be taken: " + out.why)});
-      continue;
-    }
-    taken.push_back(entry);
-  }
-  return lisp::list(taken);
-}
 
 void register_cable_item_functions() {
   def("GET-OBJ-LIB", "(uid &key ltab)", [](const Args& a) -> Values { return get_obj_lib(a["uid"], a["ltab"]); });

@@ -16,15 +16,6 @@ void register_cable_item_functions();
 // earlier build left in an assembly), which is what it stored.
 LAOBJ* components_taken_back();
 
-// The entries of comp_list the build takes, in their order: an entry the
-// cable's record would leave out (its place cannot be read, or the catalog
-// of the shape uid lacks its component) is left out, told in a warning that
-// names it (Comp<n> by its place in comp_list, and its part number) and
-// why. An entry whose place lies beyond an end of today's path is taken:
-// the build skips it (and says so) and keeps its number, and the record
-// keeps it for a longer path. The build stores the answer.
-LAOBJ* takeable_components(LAOBJ* comp_list, LAOBJ* uid);
-
 // The item of this type (:CONN1, :COMP3) named name could not be loaded from
 // its part file, for the reason why: the build is refused in one message
 // that names the item, never built without it.

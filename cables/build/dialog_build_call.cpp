@@ -273,9 +273,9 @@ const stored_record::Key& component_key(std::string_view name) {
 // Where the build places a component entry: by its kind of distance, the
 // end it is measured from and the value of its kind (a length from that end,
 // or a percentage of the cable's length); the other value is not read. An
-// entry the build skips (never places) is the one the record's reader
-// leaves out (stored_record::component_left_out, the build's own rule):
-// given and has say why, as said of the call's entry and of the dialog's.
+// entry the build skips (never places, stored_record::component_unplaced,
+// the build's own rule) keeps its number: given and has say why, as said of
+// the call's entry and of the dialog's.
 struct Placement {
   lisp::Ref type, end, value;
   std::string given, has;
@@ -298,7 +298,7 @@ Placement placement(LAOBJ* entry) {
     return p;
   }
   lisp::Ref shape(lisp::list({kw("SHAPE-UID"), get_cable_var(kw("SHAPE-UID"))}));
-  if (stored_record::LeftOut out = stored_record::component_left_out(entry, shape); out.left_out())
+  if (stored_record::LeftOut out = stored_record::component_unplaced(entry, shape); out.left_out())
     p.given = p.has = "its " + out.words + " cannot be taken: " + out.why;
   return p;
 }

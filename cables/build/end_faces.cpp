@@ -212,8 +212,11 @@ std::string cable_data_write_problem(LAOBJ* cable_var) {
   }
   // The record's own check: a value its reader would refuse is refused
   // here, in words, and nothing is written.
-  if (std::string why = stored_record::write_problem(get_cable_var(kw("PROP_LIST")),
-                                                     whole_write(cable_var) ? lisp::nil() : cable_var);
+  lisp::Ref part(kcall("GET-KRO-CABLE-VAR-PART"));
+  lisp::Ref record(is_sel_item(part) ? cable_obj_p(part) : lisp::nil());
+  if (std::string why =
+          stored_record::write_problem(get_cable_var(kw("PROP_LIST")), whole_write(cable_var) ? lisp::nil() : cable_var,
+                                       record, truthy(lisp::symbol_value(ksym(kAsBuilt))));
       !why.empty())
     return why;
   return not_built_problem(cable_var, kcall("GET-KRO-CABLE-VAR-PART"));

@@ -1,5 +1,6 @@
 #include "cables/catalogs/catalog_registry.h"
 
+#include <string>
 #include <vector>
 
 #include "cables/build/part_files.h"
@@ -7,6 +8,7 @@
 #include "cables/model/catalog_names.h"
 #include "cables/model/keyword_messages.h"
 #include "cables/model/package.h"
+#include "host/plugin/model_texts.h"
 
 namespace cables {
 namespace {
@@ -54,6 +56,22 @@ LAOBJ* register_cable(const Args& a) {
   LAOBJ* uid = a["uid"];
   if (!lisp::is_string(uid) || lisp::to_utf8(uid).empty())
     return refuse("kro-register-cable: the shape uid ~S is not a name; the shape is not registered", {uid});
+  // The uid names the shape in every cable's record and in table names.
+  if (std::string why = host::model_name_problem(lisp::to_utf8(uid)); !why.empty()) {
+    show_error(lisp::string("kro-register-cable: the shape uid " + host::text_as_read(lisp::to_utf8(uid)) +
+                            " cannot be kept in a model: " + why + "; the shape is not registered"));
+    return lisp::nil();
+  }
+  // A material chosen is kept in the cable's record.
+  for (LAOBJ* l = a["materials"]; lisp::is_cons(l); l = lisp::cdr(l)) {
+    LAOBJ* material = lisp::is_cons(lisp::car(l)) ? lisp::car(lisp::car(l)) : lisp::nil();
+    if (!lisp::is_string(material)) continue;
+    if (std::string why = host::model_text_problem(lisp::to_utf8(material)); !why.empty()) {
+      show_error(lisp::string("kro-register-cable: the material " + host::text_as_read(lisp::to_utf8(material)) +
+                              " cannot be kept in a model: " + why + "; the shape is not registered"));
+      return lisp::nil();
+    }
+  }
   LAOBJ* shape_table = kvalue("+KRO-SHAPE-LTAB+");
   // The shape's connector table exists, empty, before any check.
   LAOBJ* connectors = generate_table_name(uid, true);
@@ -90,8 +108,34 @@ LAOBJ* register_cable(const Args& a) {
   return sizes.value();
 }
 
+// A part number of a catalog names the item's part file, the member part
+// of a cable built as an assembly and the item in the cable's record: one
+// no model file (or no file system) can hold is refused, named, and the
+// catalog is not registered. Empty when every row's can be.
+std::string part_number_refusal(LAOBJ* contents, LAOBJ* columns) {
+  long long part = -1, i = 0;
+  for (LAOBJ* l = columns; lisp::is_cons(l); l = lisp::cdr(l), ++i)
+    if (lisp::eq(lisp::car(l), kw("PART_NUM"))) part = i;
+  if (part < 0) return {};
+  for (LAOBJ* l = contents; lisp::is_cons(l); l = lisp::cdr(l)) {
+    LAOBJ* row = lisp::car(l);
+    if (!lisp::is_cons(row)) continue;
+    LAOBJ* number = lisp::nth(row, static_cast<std::size_t>(part));
+    if (!lisp::is_string(number)) continue;
+    std::string text = lisp::to_utf8(number);
+    if (std::string why = host::model_name_problem(text); !why.empty())
+      return "The part number " + host::text_as_read(text) + " cannot be registered: " + why +
+             "; the catalog is not registered";
+  }
+  return {};
+}
+
 LAOBJ* register_obj(const Args& a, LAOBJ* dir, LAOBJ* title, LAOBJ* data_ltab, LAOBJ* obj_type, LAOBJ* contents,
                     LAOBJ* columns, LAOBJ* columnnames, LAOBJ* types, LAOBJ* units) {
+  if (std::string why = part_number_refusal(contents, columns); !why.empty()) {
+    show_error(lisp::string(why));
+    return lisp::nil();
+  }
   LAOBJ* uid = a["uid"];
   LAOBJ* name = generate_table_name(uid, lisp::eq(obj_type, kw("CONNECTOR")));
   host_call("HOST-CREATE-LOGICAL-TABLE",

@@ -543,6 +543,18 @@ std::vector<std::string> missing_members(LAOBJ* part) {
   return named;
 }
 
+bool built_with(LAOBJ* record, LAOBJ* entry) {
+  if (!lisp::is_cons(record) || !proper_plist(record)) return false;
+  LAOBJ* stamp = lisp::plist_get(record, kw("BUILT"));
+  if (!stamp_taken(stamp) || !lisp::plist_has(stamp, kw("COMPONENTS"))) return false;
+  lisp::Ref one(placements(lisp::list({entry})));
+  std::size_t n = 0;
+  for (LAOBJ* built = lisp::plist_get(stamp, kw("COMPONENTS")); lisp::is_cons(built) && n < 10000;
+       built = lisp::cdr(built), ++n)
+    if (same_placements(one, lisp::Ref(lisp::list({lisp::car(built)})))) return true;
+  return false;
+}
+
 bool same_components(LAOBJ* a, LAOBJ* b) {
   lisp::Ref x(placements(a));
   return same_placements(x, lisp::Ref(placements(b)));
@@ -620,12 +632,12 @@ bool state_not_built(LAOBJ* part) {
          !lisp::eq(method_or_default(get_cable_var(kw("BUILD_METHOD"))), lisp::plist_get(stamp, kw("BUILD_METHOD")));
 }
 
-void change_in_solid(LAOBJ* part, const std::function<void()>& change) {
+void change_in_solid(LAOBJ* part, const std::function<bool()>& change) {
   lisp::Ref held(part);
   lisp::Ref stamp(stamp_of(held));
   bool restamp = measures_solid(stamp) && !other_solid(held, stamp);
-  change();
-  if (!restamp) return;
+  // A change the solid refused leaves the stamp as it was.
+  if (!change() || !restamp) return;
   // The stamp as the record holds it now, the change written.
   lisp::Ref now(stamp_of(held));
   if (lisp::is_nil(now)) return;

@@ -104,6 +104,11 @@ bool state_not_built(LAOBJ* part);
 // skip it again, so it keeps its place in the list, unlabelled and unsaid.
 bool skipped_at_build(LAOBJ* part, LAOBJ* rows, LAOBJ* entry);
 
+// Whether the stamp of record (a cable data attribute's whole value list)
+// lists the placement of entry: a build was given it and placed it, or
+// skipped it (its place out of range, missing or beyond the path).
+bool built_with(LAOBJ* record, LAOBJ* entry);
+
 // Whether two lists of component entries place the same components at the
 // same places (name, kind of distance, distance, end, angle; numbers by
 // value, a colour places nothing).
@@ -123,8 +128,9 @@ inline constexpr const char* kOtherSolidClause = "its part holds a solid other t
 // Runs change, a change a dialog run makes in the solid at once (a
 // connector united into it turned), and keeps the stamp the solid's: where
 // the solid was the one built before the change, the stamp takes the
-// volume and centre of mass it has after it.
-void change_in_solid(LAOBJ* part, const std::function<void()>& change);
+// volume and centre of mass it has after it. change answers whether the
+// solid took it: a refused change leaves the stamp as it was.
+void change_in_solid(LAOBJ* part, const std::function<bool()>& change);
 
 // The clause for stored rows that are not the rows built.
 inline constexpr const char* kPathClause = "its stored points are not the path its solid was built along";

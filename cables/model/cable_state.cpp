@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <ctime>
+#include <string>
 
 #include "cables/model/package.h"
 #include "host/plugin/lisp.h"
+#include "host/plugin/model_texts.h"
 #include "host/plugin/text.h"
 
 namespace cables {
@@ -121,6 +123,13 @@ void register_cable_state_functions() {
   });
   def("KRO-SET-DEFAULT-CREATOR", "(creator)", [](const Args& a) -> lisp::Values {
     if (!frame::truthy(frame::call(oli("HOST-STRING-P"), {a["creator"]}))) return lisp::nil();
+    // Every new cable's record keeps it: a text no model file holds is refused.
+    std::string text = lisp::to_utf8(a["creator"]);
+    if (std::string why = host::model_text_problem(text); !why.empty()) {
+      host_call("HOST-DISPLAY-ERROR",
+                {lisp::string("The creator " + host::text_as_read(text) + " cannot be kept with a cable: " + why)});
+      return lisp::nil();
+    }
     lisp::set_symbol_value(ksym("*KRO-DEFAULT-CREATOR*"), a["creator"]);
     return a["creator"];
   });

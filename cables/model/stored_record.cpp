@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "cables/model/built_stamp.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/catalog_names.h"
 #include "cables/model/catalog_values.h"
@@ -17,6 +18,8 @@
 #include "cables/model/size_limits.h"
 #include "cables/model/solid_members.h"
 #include "host/plugin/geometry_limits.h"
+#include "host/plugin/model_texts.h"
+#include "host/plugin/text.h"
 
 namespace cables::stored_record {
 
@@ -333,12 +336,15 @@ LAOBJ* colour_shown(LAOBJ* part, LAOBJ* kind) {
   return is_colour(shown) ? shown : lisp::nil();
 }
 
-// The stored component entries as the cable takes them: an entry that
-// cannot be placed, or names a component the catalog does not hold, is left
-// out; a wrong colour is replaced by the colour its faces in the solid of
-// part show (else a new component's), a wrong angle by a new component's. A
-// list the record's check refuses takes the components the build's stamp of
-// record lists, each in the colour its faces show.
+// The stored component entries as the cable takes them: an entry whose
+// place is of a kind no place is, or that no build can place and none was
+// given (the record changed after its build), is left out; a wrong colour is
+// replaced by the colour its faces in the solid of part show (else a new
+// component's), a wrong angle by a new component's. An entry a build was
+// given and skipped (a place out of range or beyond the path, a component
+// the catalog does not hold) keeps its place in the list. A list the
+// record's check refuses takes the components the build's stamp of record
+// lists, each in the colour its faces show.
 void mend_components(Mended& m, LAOBJ* record, LAOBJ* part) {
   lisp::Ref comps(get(m.prop_list, "COMP-LIST"));
   const Key& list_key = *find_key("COMP-LIST");
@@ -370,7 +376,7 @@ void mend_components(Mended& m, LAOBJ* record, LAOBJ* part) {
     ++n;
     if (!component_problem(entry, static_cast<std::size_t>(n)).empty()) return;  // the record check refuses it
     std::string label = "Comp" + std::to_string(n) + " (" + lisp::to_utf8(get(entry, "COMPONENT")) + ")";
-    if (LeftOut out = component_left_out(entry, m.prop_list); out.left_out()) {
+    if (LeftOut out = component_taken_out(entry, m.prop_list, record); out.left_out()) {
       m.messages.push_back(lisp::to_utf8(
           display_error(kw("STORED-COMPONENT-LEFT-OUT"),
                         lisp::list({lisp::string(label), lisp::string(out.words), lisp::string(out.why)}), false)));
@@ -600,6 +606,32 @@ LeftOut component_left_out(LAOBJ* entry, LAOBJ* prop_list) {
   if (!component_problem(entry, 1).empty()) return {};
   for (const Key& k : component_keys()) {
     if (k.on_wrong != OnWrong::leave_out) continue;
+    LAOBJ* value = get(entry, k.name);
+    if (lisp::is_nil(value)) continue;  // missing: the build skips it, the entry stays
+    // Of its kind, in range or not: a number for a distance or percentage,
+    // one of the choices; a name is a text (else the record is refused).
+    std::string why;
+    if (k.kind == Kind::length || k.kind == Kind::percentage)
+      why = finite_real(value) ? "" : subject(k, value) + " is not a number";
+    else if (k.kind == Kind::choice)
+      why = value_problem(k, value, prop_list);
+    if (!why.empty()) return {std::string(k.words), why};
+  }
+  return {};
+}
+
+LeftOut component_taken_out(LAOBJ* entry, LAOBJ* prop_list, LAOBJ* record) {
+  if (LeftOut out = component_left_out(entry, prop_list); out.left_out()) return out;
+  if (built_stamp::built_with(record, entry)) return {};
+  return component_unplaced(entry, prop_list);
+}
+
+LeftOut component_unplaced(LAOBJ* entry, LAOBJ* prop_list) {
+  if (!component_problem(entry, 1).empty()) return {};
+  // The value of the other kind of distance is not read.
+  const bool percentage = lisp::eq(get(entry, "DIST_TYPE"), kw("PERCENTAGE"));
+  for (const Key& k : component_keys()) {
+    if (k.on_wrong != OnWrong::leave_out || k.name == (percentage ? "DIST_LEN" : "DIST_PERC")) continue;
     if (std::string why = entry_value_problem(k, entry, prop_list); !why.empty()) return {std::string(k.words), why};
   }
   return {};
@@ -700,8 +732,19 @@ Mended mended(LAOBJ* prop_list, LAOBJ* record, LAOBJ* part) {
   return m;
 }
 
-std::string write_problem(LAOBJ* prop_list, LAOBJ* only_key) {
+std::string write_problem(LAOBJ* prop_list, LAOBJ* only_key, LAOBJ* record, bool as_built) {
   if (!proper_plist(prop_list)) return "The cable's values cannot be stored: they cannot be read as the cable's values";
+  // Every value stored is one a model file holds (any value where the
+  // record takes any), so that no save after it is refused.
+  for (LAOBJ* l = prop_list; lisp::is_cons(l); l = lisp::cdr(lisp::cdr(l))) {
+    LAOBJ* key = lisp::car(l);
+    if (!lisp::is_nil(only_key) && !lisp::eq(key, only_key)) continue;
+    std::string why = host::model_value_problem(lisp::car(lisp::cdr(l)));
+    if (why.empty()) continue;
+    const Key* k = lisp::is_keyword(key) ? find_key(lisp::symbol_name(key)) : nullptr;
+    std::string words = k ? std::string(k->words) : text::lower(lisp::symbol_name(key));
+    return "The cable's " + words + " is refused and not stored: " + why;
+  }
   for (const Key& k : keys()) {
     if (!k.in_prop_list || k.on_wrong == OnWrong::remade) continue;
     if (!lisp::is_nil(only_key) && !(lisp::is_keyword(only_key) && lisp::symbol_name(only_key) == k.name)) continue;
@@ -718,12 +761,15 @@ std::string write_problem(LAOBJ* prop_list, LAOBJ* only_key) {
     }
     if (!why.empty()) return "The cable's " + std::string(k.words) + " is refused and not stored: " + why;
     // A component entry the reader would leave out is not stored either:
-    // the cable would open without it, and say so.
+    // the cable would open without it, and say so. What the build stores
+    // (and OK, after it) is what the build was given.
     if (k.kind != Kind::components) continue;
     long long n = 0;
     for (LAOBJ* l = value; lisp::is_cons(l); l = lisp::cdr(l)) {
       ++n;
-      if (LeftOut out = component_left_out(lisp::car(l), prop_list); out.left_out())
+      LeftOut out =
+          as_built ? component_left_out(lisp::car(l), prop_list) : component_taken_out(lisp::car(l), prop_list, record);
+      if (out.left_out())
         return "The cable's component Comp" + std::to_string(n) + " (" + lisp::to_utf8(get(lisp::car(l), "COMPONENT")) +
                ") is refused and not stored: its " + out.words + " cannot be taken: " + out.why;
     }

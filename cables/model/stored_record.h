@@ -52,7 +52,7 @@ enum class OnWrong {
   replace,        // named, and replaced by the built value (else the value a new cable starts with)
   keep_size,      // named, and the cable keeps a size the modeler can draw
   remade,         // not read: made anew from the rest (the size text, the length, the build flag)
-  leave_out,      // a component entry's: named, and the entry is left out (the cable opens without it)
+  leave_out,      // a component entry's: named, and the entry is left out (see kComponentKeys)
 };
 
 struct Key {
@@ -116,10 +116,15 @@ inline constexpr std::span<const Key> keys() { return kKeys; }
 // the order of the components table's columns. An entry that is no property
 // list, or names its component by no text, refuses the record; a wrong
 // colour or angle is named and replaced by the value a new component starts
-// with; a wrong name, place or end leaves the entry out, named: nobody knows
-// where that component goes. The value for the entry's own kind of distance
-// (:dist_len for :distance, :dist_perc for :percentage) must be there; the
-// other one may be missing.
+// with; a place of a kind no place is (a distance that is no number, an end
+// that is neither) leaves the entry out, named: nobody knows what was meant.
+// An entry whose place no build can take (missing, out of range, a component
+// the shape's catalog lacks; component_unplaced()) is kept at its number
+// where the cable's build was given it (its stamp lists it): the build
+// skipped it and said so. One the record holds without its build (changed
+// after it) is left out, named. The value for the entry's own kind of
+// distance (:dist_len for :distance, :dist_perc for :percentage) must be
+// there for the build to place it; the other one is not read.
 inline constexpr std::array<Key, 7> kComponentKeys{{
     {"COMPONENT", false, Kind::component, false, OnWrong::leave_out, "name", "", ""},
     {"ROT_ANGLE", false, Kind::angle, true, OnWrong::replace, "angle", "", ""},
@@ -296,13 +301,13 @@ std::string bend_radius_taken_text(LAOBJ* radius);
 // another: build the cable to keep them.").
 std::string said_together(const std::string& first, std::initializer_list<const Mended*> readings);
 
-// Why the reader leaves a component entry out of the cable: its place cannot
-// be read (kind of distance, end, the distance or percentage of its kind:
-// missing or out of range), or the component catalog of the shape prop_list
-// names lacks its component. words names the value as a person does ("kind
-// of distance"), why says what is wrong with it ("it is missing"); both
-// empty when the reader takes the entry. An entry the record refuses whole
-// (no property list, no name) is record_refusal's business: empty here too.
+// Why the reader leaves a component entry out of the cable: a value of its
+// place is of a kind no place is (a distance or percentage that is no
+// number, a kind of distance or an end that is none of the choices). words
+// names the value as a person does ("kind of distance"), why says what is
+// wrong with it ("it is neither distance nor percentage"); both empty when
+// the reader takes the entry. An entry the record refuses whole (no
+// property list, no name) is record_refusal's business: empty here too.
 // Every writer of the component list asks this, so what it stores the
 // reader takes.
 struct LeftOut {
@@ -312,13 +317,33 @@ struct LeftOut {
 };
 LeftOut component_left_out(LAOBJ* entry, LAOBJ* prop_list);
 
+// Why the reader leaves a component entry out of the cable of record (the
+// attribute's whole value list): component_left_out's reasons, and an entry
+// no build places (component_unplaced) that the record's build was not given
+// (its stamp does not list it: the record changed after the build). An
+// entry a build was given and skipped is taken, at its number.
+LeftOut component_taken_out(LAOBJ* entry, LAOBJ* prop_list, LAOBJ* record);
+
+// Why the build never places a component entry the reader takes: its kind
+// of distance, its end or the value of its kind is missing, the percentage
+// is not from 0 to 100, the distance is not a length a path can have, or
+// the component catalog of the shape prop_list names lacks its component.
+// The entry keeps its place and number in the cable's list; the build
+// names it and skips it. Empty for an entry the build places where the
+// path reaches (one beyond the path's end today is skipped all the same).
+// The value of the other kind of distance is not read.
+LeftOut component_unplaced(LAOBJ* entry, LAOBJ* prop_list);
+
 // Why the record may not store prop_list (the cable state's values, as a
 // build, OK or a caller's kro-attach-cable-data writes them), as a message
 // for a person: the first value the record's check would refuse or replace
 // at reading (a key that is not remade); with only_key, that key's value
 // alone. Empty when the record takes them: what any writer stores, the
-// reader takes as it is.
-std::string write_problem(LAOBJ* prop_list, LAOBJ* only_key);
+// reader takes as it is. A component entry no build places is stored as
+// the build (as_built: the build's write, or OK's) was given it; another
+// writer stores it only where the stamp of record (the part's record as it
+// is) lists it, as the reader takes it (component_taken_out).
+std::string write_problem(LAOBJ* prop_list, LAOBJ* only_key, LAOBJ* record, bool as_built);
 
 // The cable state's values of the keys described as remade
 // (OnWrong::remade), made anew from a record's :prop_list as the reader

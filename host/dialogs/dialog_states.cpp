@@ -14,6 +14,7 @@
 #include "host/dialogs/variable_kinds.h"
 #include "host/geometry/points.h"
 #include "host/plugin/error_text.h"
+#include "host/plugin/model_texts.h"
 #include "host/plugin/text.h"
 #include "host/runtime/input_buffer.h"
 #include "host/runtime/message_log.h"
@@ -21,6 +22,29 @@
 namespace host::dialogs {
 
 namespace {
+
+// Typed text no model file can hold (half of a UTF-16 pair; a NUL, which
+// the input buffer never passes) is taken by no field: the refusal names it
+// as a person reads it. Empty for any other value.
+std::string typed_text_refusal(const VarDecl& v, LAOBJ* value) {
+  if (!lisp::is_string(value)) return {};
+  std::string text = lisp::to_utf8(value);
+  std::string why = model_name_problem(text);
+  if (why.empty()) return {};
+  return text::invalid_value(detail::title_of(v), text_as_read(text)) + ": " + why;
+}
+
+// The refusal of a typed token no value could be read from that holds
+// what no model file can hold: the text named as a person reads it (within
+// its quotes, when it was quoted), never its bytes shown raw. Empty for any
+// other token.
+std::string typed_token_refusal(const VarDecl& v, const std::string& token) {
+  std::string why = model_name_problem(token);
+  if (why.empty()) return {};
+  std::string text = token;
+  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+  return text::invalid_value(detail::title_of(v), text_as_read(text)) + ": " + why;
+}
 
 // An integer a 64-bit integer holds.
 bool fits_native_integer(LAOBJ* value) {
@@ -184,10 +208,17 @@ Next DialogAction::var_input(int i, const std::string& token) {
   if (std::optional<Next> ranged = range_input(i, token)) return std::move(*ranged);
   lisp::Ref value;
   if (toggle || !convert_token(v, token, value)) {
-    if (v.ui == UiType::range && is_keyword_token(token))
+    if (std::string refused = typed_token_refusal(v, token); !refused.empty())
+      show_refusal(refused);
+    else if (v.ui == UiType::range && is_keyword_token(token))
       show_refusal(text::not_in_range(detail::title_of(v), token));
     else
       show_refusal(text::invalid_value(detail::title_of(v), token));
+    show_prompt_of(i);
+    return Next::wait();
+  }
+  if (std::string refused = typed_text_refusal(v, value); !refused.empty()) {
+    show_refusal(refused);
     show_prompt_of(i);
     return Next::wait();
   }
@@ -486,6 +517,10 @@ void DialogAction::carry_out_change_report(const std::string& token, const std::
     if (!input_taken(token)) return;
     lisp::Ref value;
     if (!convert_token(v, typed, value)) return;
+    if (std::string refused = typed_text_refusal(v, value); !refused.empty()) {
+      display_error(refused);
+      return;
+    }
     CheckResult c = dd_check(i, value, typed);
     if (!c.is("OK")) {
       if (lisp::is_string(c.message)) display_error(lisp::to_utf8(c.message));

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "host/lisp/bridge.h"
+#include "host/plugin/file_names.h"
 #include "host/plugin/text.h"
 #include "host/runtime/messages.h"
 #include "host/runtime/startup.h"
@@ -147,6 +148,9 @@ lisp::Values load_customization(const lisp::Args& a) {
 }
 
 lisp::Values file_status(const lisp::Args& a) {
+  // A text no file name can hold names no file (never the file its NUL
+  // would cut the name to).
+  if (lisp::is_string(a["path"]) && !host::file_name_text_problem(lisp::to_utf8(a["path"])).empty()) return lisp::nil();
   fs::path path = path_arg(a["path"]);
   LAOBJ* what = a["what"];
   std::error_code ec;

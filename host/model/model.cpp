@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "host/model/model_values.h"
+#include "host/plugin/model_texts.h"
 
 namespace host {
 namespace {
@@ -14,6 +15,13 @@ namespace {
 [[noreturn]] void fail(const std::string& text) { lisp::error("~A", {lisp::string(text)}); }
 
 std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+// A name the model file cannot hold is never taken: every save after it
+// would be refused. what says what the name names ("name", "part number").
+void check_name_text(const char* what, std::string_view name) {
+  if (std::string why = model_name_problem(name); !why.empty())
+    fail(std::string("the ") + what + " " + text_as_read(name) + " cannot be kept in the model: " + why);
+}
 
 const char* default_prefix(ContentsKind k) {
   switch (k) {
@@ -248,6 +256,7 @@ Contents& Model::owner_for_new(const Path& owner, std::string& name, std::string
   if (c.kind == ContentsKind::workplane) fail("a workplane cannot own other items");
   check_writable_contents(c);
   if (name.empty()) name = generate_name(owner, prefix);
+  check_name_text("name", name);
   if (!is_valid_name(name)) fail("the name " + quoted(name) + " is not a valid name (it contains a \"/\")");
   if (name_used(owner, name)) fail("the name " + quoted(name) + " is already used in " + quoted(pathname(owner)));
   touch(c.id);
@@ -362,6 +371,7 @@ void Model::rename(const Path& path, std::string name) {
   Instance& inst = instance_ref(path.back());
   check_writable_instance(inst);
   if (name == inst.name) return;
+  check_name_text("name", name);
   if (!is_valid_name(name)) fail("the name " + quoted(name) + " is not a valid name");
   Path owner(path.begin(), path.end() - 1);
   if (name_used(owner, name)) fail("the name " + quoted(name) + " is already used in " + quoted(pathname(owner)));
@@ -373,6 +383,7 @@ void Model::rename_contents(ItemId contents_id, std::string name) {
   Contents& c = contents_ref(contents_id);
   check_writable_contents(c);
   if (name.empty()) fail("a contents name cannot be empty");
+  check_name_text("part number", name);
   c.name = std::move(name);
 }
 
@@ -424,6 +435,7 @@ const std::string& Model::sysid(const ItemTarget& target, Attachment level) cons
 }
 
 void Model::set_sysid(const ItemTarget& target, Attachment level, std::string id) {
+  check_name_text("system id", id);
   touch_level(target, level);
   if (level == Attachment::instance) {
     if (target.path.empty() || !is_valid(target.path)) fail("an instance system id needs an item in the tree");
@@ -542,6 +554,7 @@ void Model::attach_attribute(const ItemTarget& target, Attachment level, std::st
                              const AttributeOptions& options) {
   touch_level(target, level);
   if (name.empty()) fail("an attribute needs a name");
+  check_name_text("attribute name", name);
   lisp::Ref copy = kept_value(values);
   Attributes& list = attribute_list(target, level);
   if (Attribute* a = find_in(list, name)) {
@@ -608,6 +621,7 @@ void Model::set_entity_name(const EntityRef& entity, std::string name) {
   touch(entity.contents);
   Contents& c = contents_ref(entity.contents);
   check_writable_contents(c);
+  if (!name.empty()) check_name_text("name", name);
   if (name.empty())
     c.entity_names.erase(entity.entity);
   else

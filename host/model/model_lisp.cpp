@@ -14,6 +14,7 @@
 #include "host/model/model.h"
 #include "host/model/model_values.h"
 #include "host/model/selection.h"
+#include "host/plugin/model_texts.h"
 #include "host/runtime/action_call.h"
 #include "host/runtime/startup.h"
 
@@ -529,6 +530,17 @@ lisp::Values set_face_color(const lisp::Args& a) {
 
 void register_attributes() {
   def("ELAN", "SET_FACE_COLOR", "(&rest options)", set_face_color);
+  // The model file's rule for texts, for the writers of Lisp and of the
+  // value encoder: NIL when a model file holds the text (as a name with
+  // :name), else why not.
+  def("OLI", "HOST-MODEL-TEXT-PROBLEM", "(text &key name)", [](const lisp::Args& a) -> lisp::Values {
+    std::string text = text_arg(a["text"], "HOST-MODEL-TEXT-PROBLEM", "a text (a string)");
+    std::string why = lisp::is_nil(a["name"]) ? model_text_problem(text) : model_name_problem(text);
+    return why.empty() ? lisp::nil() : lisp::string(why);
+  });
+  def("OLI", "HOST-TEXT-AS-READ", "(text)", [](const lisp::Args& a) -> lisp::Values {
+    return lisp::string(text_as_read(text_arg(a["text"], "HOST-TEXT-AS-READ", "a text (a string)")));
+  });
   def("OLI", "HOST-ATTACH-ITEM-ATTRIBUTE",
       "(item name &key attachment on-copy on-merge on-split on-xform filing values)",
       [](const lisp::Args& a) -> lisp::Values {

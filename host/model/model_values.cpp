@@ -116,10 +116,8 @@ constexpr const char* kValuesLisp = R"LISP(
     ((or integer ratio) x)
     (double-float (if (finite-p x) x (error "the number ~S is not finite" x)))
     (single-float (if (finite-p x) (list :single (coerce x 'double-float)) (error "the number ~S is not finite" x)))
-    (string (let ((half (find-if (lambda (c) (<= #xD800 (char-code c) #xDFFF)) x)))
-              (when half
-                (error "a string holding the character of code ~D (half of a pair, no character of its own) ~
-                        cannot be saved in a model file" (char-code half))))
+    (string (let ((why (oli::host-model-text-problem x)))
+              (when why (error "the text ~A cannot be saved in a model file: ~A" (oli::host-text-as-read x) why)))
             (if (find (code-char 0) x)
                 (cons :nul-joined (nul-stretches x))
                 (coerce x '(simple-array character (*)))))

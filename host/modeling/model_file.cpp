@@ -10,6 +10,7 @@
 
 #include "host/geometry/exchange.h"
 #include "host/modeling/modeling.h"
+#include "host/plugin/file_names.h"
 #include "host/runtime/startup.h"
 
 namespace host {
@@ -20,10 +21,17 @@ using Entry = void (*)(const std::filesystem::path*);
 [[noreturn]] void raise(const std::string& text) { lisp::error("~A", {lisp::string(text)}); }
 
 std::filesystem::path file_arg(LAOBJ* x, const char* caller) {
-  if (lisp::is_string(x)) return lisp::to_utf8(x);
-  lisp::Result r = lisp::call(lisp::symbol("NAMESTRING", "COMMON-LISP"), {x});
-  if (!r.ok) bad_argument(caller, "a file name", x);
-  return lisp::to_utf8(r.value());
+  std::string name;
+  if (lisp::is_string(x)) {
+    name = lisp::to_utf8(x);
+  } else {
+    lisp::Result r = lisp::call(lisp::symbol("NAMESTRING", "COMMON-LISP"), {x});
+    if (!r.ok) bad_argument(caller, "a file name", x);
+    name = lisp::to_utf8(r.value());
+  }
+  // Never another file than the one named.
+  if (std::string why = file_name_text_problem(name); !why.empty()) raise(why);
+  return name;
 }
 
 lisp::Values host_save_model(const lisp::Args& a) {

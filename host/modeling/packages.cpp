@@ -20,6 +20,7 @@
 
 #include "host/geometry/part_file.h"
 #include "host/modeling/modeling.h"
+#include "host/plugin/file_names.h"
 #include "host/runtime/startup.h"
 
 namespace host {
@@ -64,6 +65,8 @@ lisp::Values load_package(const lisp::Args& a) {
     if (!r.ok) bad_argument(caller, "a file name", file);
     name = lisp::to_utf8(r.value());
   }
+  // Never another file than the one named.
+  if (std::string why = file_name_text_problem(name); !why.empty()) fail(caller, why);
   std::vector<PartFileItem> items = read_part_file(name);
   if (items.empty()) fail(caller, "\"" + name + "\" holds no part");
 
@@ -73,7 +76,8 @@ lisp::Values load_package(const lisp::Args& a) {
   Path current = m.current_part();
   std::vector<lisp::Ref> loaded;
   for (const PartFileItem& item : items) {
-    std::string part_name = Model::is_valid_name(item.name) ? item.name : "";
+    // A name the model cannot keep (a NUL, half a pair) gives way to a new one.
+    std::string part_name = Model::is_valid_name(item.name) && model_name_problem(item.name).empty() ? item.name : "";
     std::string instance_name = part_name.empty()                       ? ""
                                 : m.name_used(m.root_path(), part_name) ? m.generate_name(m.root_path(), part_name)
                                                                         : part_name;

@@ -47,6 +47,7 @@
 #include "host/modeling/modeling.h"
 #include "host/modeling/solid_steps.h"
 #include "host/modeling/workplanes.h"
+#include "host/plugin/model_texts.h"
 #include "host/runtime/action_call.h"
 #include "host/runtime/startup.h"
 
@@ -395,6 +396,8 @@ void register_solids() {
     if (!lisp::is_string(o.value("NAME"))) bad_argument(caller, "a feature name (a string)", o.value("NAME"));
     std::string name = lisp::to_utf8(o.value("NAME"));
     if (name.empty()) fail(caller, "the feature name is empty");
+    if (std::string why = model_name_problem(name); !why.empty())
+      fail(caller, "the feature name " + text_as_read(name) + " cannot be kept in the model: " + why);
     Path part = o.has("SELECTED_PART") ? part_arg(o.value("SELECTED_PART"), caller) : model().current_part();
     if (!o.has("ALL_3D")) fail(caller, "say which faces (:face_3d :all_3d)");
     Contents& c = *model().contents(model().contents_of(part).id);

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/plugin/model_texts.h"
+
 namespace host {
 
 // A file name as a person reads it, in quotes: a control character (which
@@ -27,6 +29,20 @@ inline std::string quoted_file_name(std::string_view name) {
   return out + "\"";
 }
 
+// Why a text can name no file at all, for a person: a NUL ends a file name
+// for the system (another file would be read or written) and half of a
+// UTF-16 pair is no character. Empty when it can. Every function that opens
+// or writes a file by a given name asks it.
+inline std::string file_name_text_problem(std::string_view name) {
+  if (name.find('\0') != std::string_view::npos)
+    return "The file name " + text_as_read(name) +
+           " holds a NUL character, at which the system ends a file name: enter the name without it";
+  if (!model_text_problem(name).empty())
+    return "The file name " + text_as_read(name) +
+           " holds half of a UTF-16 pair, which is no character: enter the name without it";
+  return {};
+}
+
 // Why name cannot name a file, for a person; empty when it can (the empty
 // name is the caller's: no file chosen). A name of blanks alone, one that
 // begins or ends with a blank, and one that holds a tab or another control
@@ -35,6 +51,7 @@ inline std::string file_name_problem(std::string_view name) {
   if (name.empty()) return {};
   if (name.find_first_not_of(" \t") == std::string_view::npos)
     return "No file name was given: enter the name of a file";
+  if (std::string why = file_name_text_problem(name); !why.empty()) return why;
   for (char c : name)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
       return "The file name " + quoted_file_name(name) +

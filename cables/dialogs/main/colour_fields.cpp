@@ -59,30 +59,36 @@ LAOBJ* colour_faces(LAOBJ* part, LAOBJ* feature, LAOBJ* comp) {
 
 LAOBJ* default_colour(const char* var) { return kvalue(field(var).setting); }
 
-void change_cable_color(LAOBJ* feature, LAOBJ* comp, LAOBJ* color) {
+bool change_cable_color(LAOBJ* feature, LAOBJ* comp, LAOBJ* color) {
   lisp::Ref held_feature(feature), held_comp(comp), held_color(color);
   lisp::Ref part(kcall("GET-KRO-CABLE-VAR-PART"));
   lisp::Ref faces(colour_faces(part, feature, comp));
-  if (frame::truthy(faces) && lisp::is_integer(color))
-    host::action_call(
-        [&](host::ActionBody& body) {
-          body.call(oli("SET_FACE_COLOR"), {kw("BY_FEATURE"), faces, held_color});
-        },
-        host::OnFailure::show());
+  if (frame::truthy(faces) && lisp::is_integer(color)) {
+    bool coloured = host::action_call(
+                        [&](host::ActionBody& body) {
+                          body.call(oli("SET_FACE_COLOR"), {kw("BY_FEATURE"), faces, held_color});
+                        },
+                        host::OnFailure::show())
+                        .ok;
+    // Faces that did not take the colour (the host said why) keep the
+    // record's: a colour the solid does not show is not stored.
+    if (!coloured) return false;
+  }
   // The colour is stored at once only where its faces are in the solid: a
   // member deleted, or a connector not built yet, takes it at the next build.
-  if (!solid_members::shown_in_solid(part, held_comp)) return;
+  if (!solid_members::shown_in_solid(part, held_comp)) return true;
   host::action_call(
       [&](host::ActionBody&) {
         kcall("KRO-ATTACH-CABLE-DATA", {kw("CABLE-VAR"), held_comp});
       },
       host::OnFailure::show());
+  return true;
 }
 
-bool apply_colours_to_faces() {
+ColoursShown apply_colours_to_faces() {
   lisp::Ref part(kcall("GET-KRO-CABLE-VAR-PART"));
-  bool recoloured = false;
-  if (!frame::truthy(part)) return recoloured;
+  ColoursShown out;
+  if (!frame::truthy(part)) return out;
   for (const ColourField& f : kFields) {
     lisp::Ref comp(kw(text::upper(f.var)));
     lisp::Ref colour(get_cable_var(comp));
@@ -96,10 +102,12 @@ bool apply_colours_to_faces() {
     for (LAOBJ* l = faces; lisp::is_cons(l) && !shown; l = lisp::cdr(l))
       shown = lisp::equal(host_call("HOST-INQ-FACE-COLOR", {lisp::car(l)}), colour);
     if (shown) continue;
-    change_cable_color(feature, comp, colour);
-    recoloured = true;
+    if (change_cable_color(feature, comp, colour))
+      out.recoloured = true;
+    else
+      out.refused = true;
   }
-  return recoloured;
+  return out;
 }
 
 void after_colour(DialogRun& run, const char* var) {

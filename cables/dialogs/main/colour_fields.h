@@ -14,12 +14,19 @@ using host::dialogs::DialogRun;
 
 // Recolours the faces of the feature of the cable part being edited and
 // rewrites the attribute entry of comp (:cable_col, :conn1_col, :conn2_col).
-void change_cable_color(LAOBJ* feature, LAOBJ* comp, LAOBJ* color);
+// False when the faces refused the colour (the host said why): the record
+// then keeps the colour the faces show.
+bool change_cable_color(LAOBJ* feature, LAOBJ* comp, LAOBJ* color);
 // The stored colours of the cable state shown on the faces of the cable part
 // being edited: a feature none of whose faces shows its colour (the record
 // changed after the build) is recoloured, as a colour field does. OK calls
-// it where it builds nothing. Answers whether it recoloured any.
-bool apply_colours_to_faces();
+// it where it builds nothing. Says whether it recoloured any, and whether
+// faces refused a colour (OK then builds the cable in its colours).
+struct ColoursShown {
+  bool recoloured = false;
+  bool refused = false;
+};
+ColoursShown apply_colours_to_faces();
 // After-input of a colour field (var "cable_col", "conn1_col", "conn2_col").
 void after_colour(DialogRun& run, const char* var);
 // The configured default colour of a colour field.

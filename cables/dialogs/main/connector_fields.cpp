@@ -49,35 +49,67 @@ void after_conn(DialogRun& run, const char* key) {
   need_cable_build(run, true);
 }
 
-void rotate_connector(LAOBJ* end, LAOBJ* angle) {
+bool rotate_connector(LAOBJ* end, LAOBJ* angle) {
   bool first = lisp::is_keyword(end) && lisp::symbol_name(end) == "CONN1";
   lisp::Ref p1(kcall("GET-CABLE-POINT", {first ? lisp::integer(1) : kw("LAST")}));
   lisp::Ref p2(kcall("GET-CABLE-POINT", {first ? lisp::integer(2) : lisp::integer(-1)}));
-  if (lisp::is_nil(p1) || lisp::is_nil(p2)) return;
-  kcall("KRO-ROTATE-ITEM", {first ? kw("CONN1") : kw("CONN2"), angle, p1, p2});
+  if (lisp::is_nil(p1) || lisp::is_nil(p2)) return false;
+  return !lisp::is_nil(kcall("KRO-ROTATE-ITEM", {first ? kw("CONN1") : kw("CONN2"), angle, p1, p2}));
 }
+
+namespace {
+
+// The run local that keeps the angle a connector's solid still stands at
+// after a turn it refused ("conn1_rot-in-solid"); NIL while the solid is at
+// the cable's angle.
+std::string in_solid_local(const char* key) { return text::lower(key) + "-in-solid"; }
+
+}  // namespace
 
 void after_conn_rot(DialogRun& run, const char* key) {
   std::string var = text::lower(key);
   need_cable_build(run, true);
   lisp::Ref now(run.get(var));
-  double delta = angle_of(now) - angle_of(get_cable_var(kw(key)));
+  lisp::Ref part(kcall("GET-KRO-CABLE-VAR-PART"));
+  // A turn is measured from the angle the connector stands at in the solid:
+  // after a refused turn that is not the cable's angle.
+  lisp::Ref refused_at(run.local(in_solid_local(key)));
+  lisp::Ref in_solid(lisp::is_nil(refused_at) ? get_cable_var(kw(key)) : refused_at.get());
+  double delta = angle_of(now) - angle_of(in_solid);
+  bool shown = solid_members::shown_in_solid(part, kw(key));
+  bool turned = true;
   // A connector united into the cable's solid turns its faces: the stamp
-  // keeps the solid the build made as it is now.
+  // keeps the solid the build made as it is now. A connector not in the
+  // solid has nothing to turn: the build takes the angle.
   if (delta != 0.0)
-    built_stamp::change_in_solid(kcall("GET-KRO-CABLE-VAR-PART"),
-                                 [&] { rotate_connector(kw(std::string(key).substr(0, 5)), lisp::real(delta)); });
+    built_stamp::change_in_solid(part, [&] {
+      bool done = rotate_connector(kw(std::string(key).substr(0, 5)), lisp::real(delta));
+      turned = done || !shown;
+      return done;
+    });
   set_cable_var(kw(key), now);
   reset_user_vars(run, key);
+  if (!turned) {
+    // The solid did not take the turn (the host said why): the record keeps
+    // the angle the solid stands at, and the cable is built at the angle
+    // entered by Build or OK.
+    run.set_local(in_solid_local(key), in_solid);
+    return;
+  }
+  run.set_local(in_solid_local(key), lisp::nil());
   // The angle is stored at once only where a connector is turned by it; a
   // connector not in the solid (deleted, or not built yet) takes it at the
   // next build.
-  if (!solid_members::shown_in_solid(kcall("GET-KRO-CABLE-VAR-PART"), kw(key))) return;
+  if (!shown) return;
   host::action_call(
       [&](host::ActionBody&) {
         kcall("KRO-ATTACH-CABLE-DATA", {kw("CABLE-VAR"), kw(key)});
       },
       host::OnFailure::show());
+}
+
+void forget_refused_turns(DialogRun& run) {
+  for (const char* key : {"CONN1_ROT", "CONN2_ROT"}) run.set_local(in_solid_local(key), lisp::nil());
 }
 
 }  // namespace cables::main_dialog

@@ -7,6 +7,7 @@
 #include "cables/build/cable_items.h"
 #include "cables/build/end_faces.h"
 #include "cables/dialogs/main/colour_fields.h"
+#include "cables/dialogs/main/connector_fields.h"
 #include "cables/dialogs/main/held_items.h"
 #include "cables/dialogs/main/point_entry.h"
 #include "cables/dialogs/main/rigid_cable_fields.h"
@@ -90,6 +91,8 @@ bool as_found(DialogRun& run, LAOBJ* part) {
 // before it is current again, and the dialog edits the cable.
 void take_built_cable(DialogRun& run, const lisp::Ref& built, const lisp::Ref& current, bool whole) {
   need_cable_build(run, !whole);
+  // The solid was made anew at the cable's angles.
+  forget_refused_turns(run);
   run.set_local("size-chosen", lisp::t());
   run.set_local("built-in-run", lisp::t());
   // The part current before the build is current again, unless the build
@@ -295,6 +298,22 @@ lisp::Ref do_it(DialogRun& run) {
     need_cable_build(run, false);
   }
   lisp::Ref refused(run.programmatic() ? lisp::nil() : kw("DEFER-DIALOG-TERMINATION"));
+  // The colours OK stores are the faces' (a build colours them itself):
+  // where faces refuse the colour the record holds, OK builds the cable in
+  // its colours rather than store one the solid does not show.
+  lisp::Ref part(run.get("cable_part"));
+  lisp::Ref before;
+  bool recoloured = false;
+  if (!building && is_sel_item(part)) {
+    before = lisp::Ref(kcall("GET-KRO-CABLE-ATTR", {part, kw("XFORM"), lisp::nil()}));
+    ColoursShown shown;
+    guarded([&] { shown = apply_colours_to_faces(); });
+    recoloured = shown.recoloured;
+    if (shown.refused) {
+      building = true;
+      as_stored = false;
+    }
+  }
   // A build refuses a record the check would refuse and leaves the model as
   // it was; without one, the check is asked here: a refused value is a
   // message, nothing is stored, and the dialog goes on.
@@ -317,11 +336,9 @@ lisp::Ref do_it(DialogRun& run) {
     guarded([&] { write_comps_table(standing); });
     need_cable_build(run, false);
   }
-  lisp::Ref part(run.get("cable_part"));
-  lisp::Ref before(is_sel_item(part) ? kcall("GET-KRO-CABLE-ATTR", {part, kw("XFORM"), lisp::nil()}) : lisp::nil());
-  // The colours OK stores are the faces' (a build colours them itself).
-  bool recoloured = false;
-  if (!building && is_sel_item(part)) guarded([&] { recoloured = apply_colours_to_faces(); });
+  part = lisp::Ref(run.get("cable_part"));
+  if (building)
+    before = lisp::Ref(is_sel_item(part) ? kcall("GET-KRO-CABLE-ATTR", {part, kw("XFORM"), lisp::nil()}) : lisp::nil());
   if (!as_stored)
     guarded([] { write_as_built([] { kcall("KRO-ATTACH-CABLE-DATA", {kw("CABLE-VAR"), kw("PROP_LIST")}); }); });
   // The part is marked modified only for a change made to it: a build in

@@ -10,6 +10,7 @@
 
 #include "cables/build/profile.h"
 #include "cables/build/solid_measure.h"
+#include "cables/dialogs/main/connector_fields.h"
 #include "cables/dialogs/main/field_calls.h"
 #include "cables/dialogs/main/held_items.h"
 #include "cables/dialogs/main/rigid_cable_build.h"
@@ -104,6 +105,8 @@ CheckResult check_stored_size_mended(DialogRun& run) {
 }
 
 void set_cable_state(DialogRun& run, bool show_feedback) {
+  // The cable taken anew stands at its own angles.
+  forget_refused_turns(run);
   kcall("TURN-CABLE-LINE-FEEDBACK-OFF");
   run.set_local("cable_state", host_call("HOST-SET-MODEL-CHECKPOINT"));
   if (show_feedback) kcall("TURN-CABLE-LINE-FEEDBACK-ON");

@@ -481,7 +481,7 @@ TEST_F(CableBuild, ArgumentsOfAWrongKindAreRefusedInWords) {
       {"\"/w6\" :comp-list '((:component \"clip\" :dist_len 50 :dist_type :distance :from_end :middle))",
        "The :from_end of component 1 of :comp-list must be :start or :end"},
       {"\"/w6\" :builder (let ((l (list :me))) (setf (cdr l) l))",
-       ":builder must be a value the cable's data can keep: a list that ends, of lists that end"},
+       ":builder cannot be kept with the cable: cannot keep a circular list"},
   };
   test::step("(in-package \"LUMO-CABLES\") (defvar *wire* nil)");
   step("(setf *wire* (lay-out '((0 0 0) (100 0 0) (100 100 0))))");
@@ -528,7 +528,8 @@ TEST_F(CableBuild, ABendOutOfItsPlaneIsToldAtTheBuild) {
 
 // Connectors sit on the path's ends looking into the cable; components where
 // their distance or percentage puts them, from either end; a component whose
-// place or part the cable cannot take is told and left out.
+// place or part the cable cannot take is told and left out of the solid,
+// and keeps its number and its entry in the record.
 TEST_F(CableBuild, ConnectorsAndComponentsSitWhereTheirDistancesPutThem) {
   step("(lay-out '((0 0 0) (200 0 0) (200 150 0)))");
   double length = number("(centreline)");
@@ -551,15 +552,18 @@ TEST_F(CableBuild, ConnectorsAndComponentsSitWhereTheirDistancesPutThem) {
   EXPECT_EQ(run("(mapcar #'origin-of (cdr (host-inq-obj-children (host-pathname-to-obj \"/cable1\"))))"), expected);
   ASSERT_EQ(warnings().size(), 2u) << ::testing::PrintToString(warnings());
   EXPECT_EQ(warnings(),
-            (std::vector<std::string>{"The component Comp3 (clip) is left out of the cable: its distance cannot be "
-                                      "taken: -5 mm is not a length a path within the modeler's working extent can "
-                                      "have",
-                                      "The component Comp4 (ghost) is left out of the cable: its name cannot be taken: "
-                                      "\"ghost\" is not in the component catalog of the shape Round"}));
-  // The record lists what was placed, numbered as its members are.
+            (std::vector<std::string>{"The component Comp3 (clip) is not placed, as its distance cannot be taken: -5 "
+                                      "mm is not a length a path within the modeler's working extent can have; the "
+                                      "cable keeps its entry at its number",
+                                      "The component Comp4 (ghost) is not placed, as its name cannot be taken: "
+                                      "\"ghost\" is not in the component catalog of the shape Round; the cable keeps "
+                                      "its entry at its number"}));
+  // The record lists every entry given, numbered as its members are.
   EXPECT_EQ(run("(mapcar (lambda (e) (getf e :dist_len)) (getf (getf (get-kro-cable-attr (host-pathname-to-obj "
                 "\"/cable1\") :xform nil) :prop_list) :comp-list))"),
-            "(100 50 NIL)");
+            "(100 50 -5 20 NIL)");
+  EXPECT_EQ(run("(mapcar #'kro-inq-comp-type-attr (cdr (host-inq-obj-children (host-pathname-to-obj \"/cable1\"))))"),
+            "(:CONN1 :CONN2 :COMP1 :COMP2 :COMP5)");
 }
 
 // A component that breaks a design rule asks: :no undoes every component of

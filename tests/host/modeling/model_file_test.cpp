@@ -245,7 +245,7 @@ TEST(ModelFile, ValuesNoFileHoldsAreRefusedAtTheWrite) {
       {"(text 0 1 10 13 31 127 #x1F600 0)", "(text 0 1 10 13 31 127 #x1F600 0)", ""},
       {"(text 0)", "(text 0)", ""},
       {"(code-char 0)", "(code-char 0)", ""},
-      {"(text 97 #xD800)", nullptr, "a string holding the character of code 55296 (half of a pair"},
+      {"(text 97 #xD800)", nullptr, "the text \"a<half of a pair D800>\" cannot be saved in a model file"},
       {"(vector 1 2)", nullptr, "a vector other than a string cannot be saved in a model file"},
       {"(make-array 3 :element-type 'bit)", nullptr, "a vector other than a string"},
       {"(make-array 2 :element-type 'double-float :initial-element 1d0)", nullptr, "a vector other than a string"},

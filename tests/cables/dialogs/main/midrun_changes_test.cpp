@@ -285,21 +285,26 @@ TEST_F(MidrunChanges, ACallersBuildDuringARunBuildsWhatTheDialogHolds) {
        ""},
       // Left out, the colour and the turn are the ones the build gives.
       {"(:component \"clip\" :dist_len 50 :dist_type :distance :from_end :start :color nil :rot_angle nil)", ""},
-      // The dialog's entry and the call's both skipped: the build leaves it
-      // out, tells it, and stores the cable without it (last: the dialog
-      // holds no component after it).
+      // The dialog's entry and the call's both skipped: the build places
+      // nothing, tells it, and stores the cable with the dialog's entry at
+      // its number (last: the dialog holds that entry after it).
       {"(:component \"clip\" :dist_len 70 :from_end :start)", "", false,
        "(:component \"clip\" :dist_len 50 :from_end :start)",
-       "The component Comp1 (clip) is left out of the cable: its kind of distance cannot be taken: it is missing"},
+       "The component Comp1 (clip) is not placed, as its kind of distance cannot be taken: it is missing; the cable "
+       "keeps its entry at its number"},
       {"(:component \"clip\" :dist_perc 120 :dist_type :percentage :from_end :start)", "", false,
        "(:component \"clip\" :dist_perc 150 :dist_type :percentage :from_end :start)",
-       "The component Comp1 (clip) is left out of the cable: its percentage cannot be taken: 150 is not a percentage "
-       "from 0 to 100"},
+       "The component Comp1 (clip) is not placed, as its percentage cannot be taken: 150 is not a percentage from 0 "
+       "to 100; the cable keeps its entry at its number"},
   };
   for (const CompCase& c : comp_cases) {
     SCOPED_TRACE(c.entry);
     if (c.inch) step("(host-set-user-units :length :inch)");
-    if (*c.held) step(std::string("(set-cable-var :comp-list '(") + c.held + "))");
+    // The dialog's list alone holds them: its table, which the dialog
+    // keeps as the list, is emptied, so no row stands for an earlier list.
+    if (*c.held)
+      step(std::string("(set-cable-var :comp-list '(") + c.held +
+           ")) (kro-remove-ltab-row :all :table *kro-comps-table*)");
     host::message_log().clear();
     std::string built = run(std::string("(kro-build-rigid-cable \"/s\" :comp-list `(") + c.entry + "))");
     if (c.inch) step("(host-set-user-units :length :mm)");
@@ -316,11 +321,12 @@ TEST_F(MidrunChanges, ACallersBuildDuringARunBuildsWhatTheDialogHolds) {
     EXPECT_EQ(digest(), with_clip);
   }
   // What the last build stored opens without a word, and its OK says nothing.
-  EXPECT_EQ(run("(get-cable-var :comp-list)"), "NIL");
+  const char* kept = "((:COMPONENT \"clip\" :DIST_PERC 150 :DIST_TYPE :PERCENTAGE :FROM_END :START))";
+  EXPECT_EQ(run("(get-cable-var :comp-list)"), kept);
   runtime().feed("complete");
   EXPECT_FALSE(running());
   EXPECT_TRUE(errors().empty()) << errors().front();
-  EXPECT_EQ(run("(stored-prop \"/s\" :comp-list)"), "NIL");
+  EXPECT_EQ(run("(stored-prop \"/s\" :comp-list)"), kept);
   opens_quietly("/s");
   EXPECT_TRUE(warnings().empty()) << warnings().front();
 }

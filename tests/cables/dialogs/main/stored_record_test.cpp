@@ -421,8 +421,11 @@ void StoredRecord::open_wrong_entry_value(const cables::stored_record::Key& k, c
   ASSERT_TRUE(running());
   std::vector<std::string> shown = errors();
   ASSERT_LE(shown.size(), 1u) << shown.back();
-  // Only a colour, an angle or the other kind's distance may be left out.
-  if (!value.empty() || !k.may_be_missing) {
+  // Only a colour, an angle or the other kind's distance may be left out;
+  // the other kind's distance is not read, so a number out of its range
+  // there changes nothing either.
+  const bool other_kind = k.name == std::string_view("DIST_PERC") && value != "\"abc\"" && value != ":half-way";
+  if ((!value.empty() || !k.may_be_missing) && !other_kind) {
     ASSERT_EQ(shown.size(), 1u) << "no message";
   }
   expect_words(shown);
