@@ -58,6 +58,12 @@ ActionKind action_kind_of(DialogKind kind) {
 
 ActionKind DialogAction::kind() const { return action_kind_of(decl_->kind); }
 
+std::string DialogAction::title() const { return decl_->title.empty() ? default_title(decl_->name) : decl_->title; }
+
+void DialogAction::brought_back() {
+  if (panel_entered_) show_panel_again(name());
+}
+
 void DialogAction::hook(const std::string& key_name) { detail::exec_hook(detail::pers_symbol(key_name)); }
 
 void DialogAction::display_error(const std::string& text) { message_log().add(MessageKind::error, text); }

@@ -64,6 +64,9 @@ class DialogAction final : public DialogRun, public Action {
   std::string name() const override;
   ActionKind kind() const override;
   bool is_dialog() const override { return true; }
+  std::string title() const override;
+  bool starts_anew_when_named() const override { return decl_->starts_anew_when_named; }
+  void brought_back() override;
   Next start() override;
   Next input(const std::string& token) override;
   Next child_ended(Outcome outcome) override;
