@@ -24,6 +24,7 @@
 #include "cables/model/size_limits.h"
 #include "cables/model/solid_members.h"
 #include "cables/model/stored_record.h"
+#include "cables/preview/bend_words.h"
 #include "cables/preview/laid_path.h"
 #include "cables/preview/path_bends.h"
 #include "host/plugin/error_text.h"
@@ -382,6 +383,10 @@ void init_dialog_vars_with_cable_vars(DialogRun& run, bool initializing) {
               {lisp::string("KRO-SHAPE-RA"), kw("ITEM"), uid, kw("CALLACTION"), lisp::t()});
 }
 
+// How an opening message that names what the reading found ends: what OK
+// does with the cable the dialog holds (see the definition).
+std::string what_ok_does(const std::string& how);
+
 // A stored cable whose stored length is not the length of the path its
 // stored points make was not built along them: its record was changed
 // after the build (a point moved, left out or added, a bend radius or
@@ -412,8 +417,7 @@ bool stored_length_weighed(DialogRun& run) {
   if (std::string why = stored_record::value_problem(*stored_record::find_key("TOT_LENGTH"), stored.get(), lisp::nil());
       !why.empty()) {
     need_cable_build(run, true);
-    show_error(
-        lisp::string("The cable's stored length is refused: " + why + ". Build or OK builds it along its points"));
+    show_error(lisp::string("The cable's stored length is refused: " + why + what_ok_does("along its points")));
     return true;
   }
   double a = lisp::to_double(stored.get());
@@ -445,14 +449,15 @@ bool stored_length_weighed(DialogRun& run) {
     need_cable_build(run, true);
     show_error(
         lisp::string("The cable's stored points are not the path it was built along: the cable was changed "
-                     "after it was built. Build or OK builds it along its points"));
+                     "after it was built" +
+                     what_ok_does("along its points")));
     return true;
   }
   need_cable_build(run, true);
   show_error(lisp::string("The cable's stored length " + real_length_with_unit(stored.get()) +
                           " is not the length of its stored points" +
                           (lisp::is_real(now) ? ", " + real_length_with_unit(now) : std::string()) +
-                          ": the cable was changed after it was built. Build or OK builds it along its points"));
+                          ": the cable was changed after it was built" + what_ok_does("along its points")));
   return true;
 }
 
@@ -502,6 +507,50 @@ std::vector<double> radii_to_try() {
   out.push_back(std::floor(reach) + 1);
   for (double r = 5 * std::ceil((reach + 1) / 5); r <= 20 * reach + 200; r += 5) out.push_back(r);
   return out;
+}
+
+// What OK does with the cable the dialog holds, as the message that names
+// what the reading found tells it: ". Build or OK builds it <how>". A cable
+// whose one bend radius its corners cannot be bent at (0, which leaves
+// them sharp, one no wider than its section, one a bend's segments cannot
+// take) is refused by OK as it is: the message says so instead, and names
+// a radius its points build at, which Build or OK then builds.
+std::string what_ok_does(const std::string& how) {
+  const std::string builds = ". Build or OK builds it " + how;
+  lisp::Ref radius(get_cable_var(kw("BEND_RAD")));
+  // A shape without bend radii, or rows with radii of their own: the
+  // preview tells about each corner.
+  if (!one_bend_radius() || lisp::is_nil(radius) || table_rows() < 3) return builds;
+  const LaidPath laid = laid_table_path();
+  const double tolerance = lisp::to_double(path_tangency_tolerance());
+  const double r = lisp::is_real(radius) ? lisp::to_double(radius) : 0.0;
+  LAOBJ* wire = kcall("GET-KRO-VAR-WIRE-FEEDBACK");
+  std::string cause;
+  for (long long point = 2, n = table_rows(); point < n && cause.empty(); ++point) {
+    const std::string at = "its bend at point " + std::to_string(point);
+    std::optional<double> turn = corner_turn(laid, point);
+    if (turn && *turn > tolerance) {
+      // How far the section reaches toward this bend's centre, as the
+      // sweep carries it there (a flat cable's thin side may face it).
+      const double reach = reach_at_bend(&laid, point);
+      if (!(r > 0))
+        cause = "at bend radius 0 its corners are left sharp";
+      else if (reach > 0 && !(r > reach))
+        cause = at + " is too tight for its size at radius " + real_length_with_unit(radius);
+    }
+    if (cause.empty() && refused_bend(wire, point))
+      cause = at + " does not fit its segments at radius " + real_length_with_unit(radius);
+  }
+  if (cause.empty()) return builds;
+  std::string advice = "Change its bend radius or its points, then build it";
+  for (double t : radii_to_try()) {
+    lisp::Ref candidate(lisp::real(t));
+    if (!radius_builds(candidate)) continue;
+    advice = "Give the cable a bend radius its points build at, such as " + real_length_with_unit(candidate) +
+             ", then Build or OK builds it";
+    break;
+  }
+  return ". OK refuses it as it is stored: " + cause + ". " + advice;
 }
 
 // A cable opened with the bend radius a new cable of its shape starts with
@@ -586,8 +635,7 @@ void stored_path_weighed(DialogRun& run) {
   need_cable_build(run, true);
   std::string said;
   for (const std::string& c : clauses) said += (said.empty() ? "" : "; ") + c;
-  show_error(
-      lisp::string("The cable was changed after it was built: " + said + ". Build or OK builds it as it is stored"));
+  show_error(lisp::string("The cable was changed after it was built: " + said + what_ok_does("as it is stored")));
 }
 
 }  // namespace
