@@ -213,7 +213,7 @@ Next DialogAction::top_opt(const std::string& token) {
         if (!c.is("OK")) {
           if (!c.is("ERROR") && v.confirm) return ask(i, lisp::nil());
           if (!c.is("ERROR")) c = CheckResult::error(text::bad_check(detail::title_of(v), lisp::prin1(c.status)));
-          show_refusal(lisp::is_string(c.message) ? lisp::to_utf8(c.message) : std::string());
+          show_refusal(refusal_text(i, c));
           return to_top_prompt();
         }
       }
@@ -233,7 +233,7 @@ Next DialogAction::top_opt(const std::string& token) {
           current_ = i;
           if (!c.is("ERROR") && v.confirm) return ask(i, lisp::t());
           if (!c.is("ERROR")) c = CheckResult::error(text::bad_check(detail::title_of(v), lisp::prin1(c.status)));
-          show_refusal(lisp::is_string(c.message) ? lisp::to_utf8(c.message) : std::string());
+          show_refusal(refusal_text(i, c));
           return to_top_prompt();
         }
       }

@@ -139,6 +139,11 @@ class DialogAction final : public DialogRun, public Action {
   CheckResult dd_check(int i, LAOBJ* value, const std::string& typed = {});
   // typed: what was typed for the value, for the texts that name it.
   Next run_check(int i, LAOBJ* value, const std::string& typed);
+  // The words of a check's refusal of variable i's value: the check's own
+  // message, or, where it gave none, the runtime's, which name what was
+  // refused (as typed) and for which field: a refusal always says what it
+  // refused.
+  std::string refusal_text(int i, const CheckResult& c, const std::string& typed = {}) const;
   Next ask(int i, LAOBJ* checked, const std::string& typed = {});
   // Stores an accepted value, runs before_handler (a question's answer step)
   // and the after-input handler, and goes on to the next variable.

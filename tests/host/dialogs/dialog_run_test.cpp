@@ -237,6 +237,55 @@ TEST_F(Run, ADialogAlreadyRunningIsNeverStartedASecondTime) {
   EXPECT_TRUE(lisp::is_nil(running().get("name")));
 }
 
+// A check that refuses without words of its own is told in the runtime's,
+// which name what was refused as it was typed or picked and for which
+// field, with what was typed after it on its line: a typed list, a number,
+// a pick, a button and a switch.
+TEST_F(Run, ACheckThatRefusesWithoutWordsIsToldWhatItRefused) {
+  DialogDecl d;
+  d.name = "tst_wordless";
+  d.package = "DIALOG-TESTS";
+  d.kind = DialogKind::terminating;
+  d.exclusion = {"left", "right"};
+  auto refuse = [](DialogRun&, LAOBJ*) { return CheckResult::with_status(lisp::keyword("ERROR")); };
+  d.add("start", UiType::toggle_data, ValueType::list).check = refuse;
+  d.add("count", UiType::toggle_data, ValueType::number).check = refuse;
+  VarDecl& part = d.add("part", UiType::toggle_data, ValueType::part_assembly);
+  part.input.kind = InputKind::select;
+  part.input.selection = {"*host-part-seltype*"};
+  part.check = refuse;
+  d.add("go", UiType::push_action, ValueType::none).check = refuse;
+  d.add("left", UiType::boolean, ValueType::grouped_boolean).check = refuse;
+  d.add("right", UiType::boolean, ValueType::grouped_boolean);
+  declare_dialog(std::move(d));
+  runtime().feed("tst_wordless");
+  struct Case {
+    const char* typed;
+    const char* said;
+  };
+  const Case cases[] = {
+      {":start '(:action :bogus) :count 2",
+       "Invalid input for Start: '(:action :bogus); the rest of the line was not carried out: :count 2"},
+      {":start '(:action :bogus)", "Invalid input for Start: '(:action :bogus)"},
+      {":count 7 :go", "Invalid input for Count: 7; the rest of the line was not carried out: :go"},
+      {":part pick 0,0,0 :count 2",
+       "Invalid selection: pick 0,0,0; the rest of the line was not carried out: :count 2"},
+      {":part \"/p2\"", "Invalid selection: \"/p2\""},
+      {":go :count 2", "Go: This option is not available now; the rest of the line was not carried out: :count 2"},
+      {":left", "Left: This option is not available now"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    runtime().feed("cancel");
+    runtime().feed("tst_wordless");
+    host::message_log().clear();
+    runtime().feed(c.typed);
+    EXPECT_EQ(texts(host::MessageKind::error), std::vector<std::string>{c.said});
+    EXPECT_TRUE(host::input_buffer().empty());
+    EXPECT_EQ(test::printed("(oli::host-inq-curr-cmds)"), "(\"TST_WORDLESS\")");
+  }
+}
+
 TEST_F(Run, ExclusionConfirmationAndOkWhileTheQuestionIsOpen) {
   runtime().feed("tst_values :mode_b");
   DialogRun& run = running();
