@@ -30,8 +30,11 @@ int runs_of(const std::string& dialog) {
   return n;
 }
 
+struct Case;
+
 class StartedTwice : public test::MainDialog {
  protected:
+  static void started_twice(const Case& c, const std::string& name, bool toolbar_mode);
   // A typed line, or a person's act or a program's call when it is a form.
   static void act(const std::string& what) {
     if (what.empty()) return;
@@ -148,41 +151,68 @@ const Case kCases[] = {
      "(equal (fourth (rows)) '(250.0 100.0 0.0))"},
 };
 
+// One case: the cable's first points, the sub-dialog started twice, its
+// OK, then the next point. In toolbar mode the cable dialog offers its mini
+// toolbar's entries for what is picked on the path.
+void StartedTwice::started_twice(const Case& c, const std::string& name, bool toolbar_mode) {
+  SCOPED_TRACE(c.what);
+  step("(no-offset)");
+  step(std::string("(setq *kro-mtbar-mode* ") + (toolbar_mode ? "t)" : "nil)"));
+  runtime().feed("rigid_cable \"" + name + "\" 0,0,0 100,0,0 100,100,0");
+  act(c.setup);
+  // The cable dialog's panel as it stands (hidden in toolbar mode).
+  const std::string shown = run("(oli::host-control-visible-p \"RIGID_CABLE\")");
+  host::message_log().clear();
+  act(c.first);
+  ASSERT_EQ(runs_of(c.dialog), 1) << (errors().empty() ? "" : errors().back());
+  act(c.between);
+  host::message_log().clear();
+  act(c.second);
+  // One run at most, and the one that runs shows its panel.
+  EXPECT_LE(runs_of(c.dialog), 1);
+  EXPECT_EQ(runs_of(c.dialog) == 1, panel_shown(c.dialog));
+  if (c.refusal[0]) {
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_NE(errors().front().find(c.refusal), std::string::npos) << errors().front();
+  } else {
+    EXPECT_TRUE(errors().empty()) << errors().front();
+  }
+  act(c.ok);
+  EXPECT_EQ(runtime().running_names(), std::vector<std::string>{"RIGID_CABLE"});
+  EXPECT_EQ(panels().find(c.dialog), nullptr);
+  ASSERT_NE(panels().find("RIGID_CABLE"), nullptr);
+  EXPECT_TRUE(panels().find("RIGID_CABLE")->active);
+  EXPECT_EQ(run("(oli::host-control-visible-p \"RIGID_CABLE\")"), shown);
+  if (!toolbar_mode) {
+    EXPECT_EQ(shown, "T");
+  }
+  host::message_log().clear();
+  act(c.point);
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(run("(last-row)"), c.last);
+  EXPECT_EQ(run(c.check), "T");
+  runtime().feed("cancel");
+  ASSERT_FALSE(running());
+  step("(setq *kro-mtbar-mode* nil)");
+}
+
 TEST_F(StartedTwice, ASubDialogStartedAgainNeverRunsTwiceAndThePointIsTheCables) {
   int n = 0;
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.what);
-    std::string name = "/s" + std::to_string(++n);
-    step("(no-offset)");
-    runtime().feed("rigid_cable \"" + name + "\" 0,0,0 100,0,0 100,100,0");
-    act(c.setup);
-    host::message_log().clear();
-    act(c.first);
-    ASSERT_EQ(runs_of(c.dialog), 1) << (errors().empty() ? "" : errors().back());
-    act(c.between);
-    host::message_log().clear();
-    act(c.second);
-    // One run at most, and the one that runs shows its panel.
-    EXPECT_LE(runs_of(c.dialog), 1);
-    EXPECT_EQ(runs_of(c.dialog) == 1, panel_shown(c.dialog));
-    if (c.refusal[0]) {
-      ASSERT_EQ(errors().size(), 1u);
-      EXPECT_NE(errors().front().find(c.refusal), std::string::npos) << errors().front();
-    } else {
-      EXPECT_TRUE(errors().empty()) << errors().front();
-    }
-    act(c.ok);
-    EXPECT_EQ(runtime().running_names(), std::vector<std::string>{"RIGID_CABLE"});
-    EXPECT_EQ(panels().find(c.dialog), nullptr);
-    EXPECT_TRUE(panel_shown("RIGID_CABLE"));
-    host::message_log().clear();
-    act(c.point);
-    EXPECT_TRUE(errors().empty()) << errors().front();
-    EXPECT_EQ(run("(last-row)"), c.last);
-    EXPECT_EQ(run(c.check), "T");
-    runtime().feed("cancel");
-    ASSERT_FALSE(running());
-  }
+  for (const Case& c : kCases) started_twice(c, "/s" + std::to_string(++n), false);
+}
+
+// The mini toolbar's entries for a segment picked on the path, pressed twice.
+TEST_F(StartedTwice, AToolbarEntryPressedTwiceNeverRunsItsDialogTwice) {
+  constexpr const char* kAddEntry = "(modeler:press-mtbar \"rigid_cable\" \"Add Component\")";
+  constexpr const char* kMoveEntry = "(modeler:press-mtbar \"rigid_cable\" \"Move Segment\")";
+  const Case cases[] = {
+      {"Add Component twice", "RIGID_CABLE_EDIT_COMP", "pick 50,0,0", kAddEntry, "", kAddEntry, "", kClip,
+       ":points 200,100,0", "(200.0 100.0 0.0)", "(= (comps) 1)"},
+      {"Move Segment twice", "RIGID_CABLE_EDIT_POINT", "pick 50,0,0", kMoveEntry, "", kMoveEntry, "",
+       ":offset_vec 0,0,5 complete", "200,100,0", "(200.0 100.0 0.0)", "(equal (second (rows)) '(100.0 0.0 5.0))"},
+  };
+  int n = 0;
+  for (const Case& c : cases) started_twice(c, "/t" + std::to_string(++n), true);
 }
 
 // The settings dialog started again while it is open is brought back with
