@@ -230,7 +230,8 @@ std::string DialogAction::refusal_text(int i, const CheckResult& c, const std::s
 
 Next DialogAction::run_check(int i, LAOBJ* value, const std::string& typed) {
   const VarDecl& v = var(i);
-  CheckResult c = disabled_.count(i) ? CheckResult::with_status(lisp::keyword("ERROR")) : dd_check(i, value, typed);
+  CheckResult c =
+      disabled_.count(i) ? CheckResult::error(text::disabled_option(detail::title_of(v))) : dd_check(i, value, typed);
   lisp::Ref checked = c.has_value ? c.value : lisp::Ref(value);
   if (c.is("OK")) return accept_value(i, checked);
   bool error = c.is("ERROR") || !v.confirm;
