@@ -26,6 +26,11 @@ constexpr const char* kHelpers = R"LISP(
     (and (realp l) (< (abs (- v (* pi 9 l))) (* 1d-6 v)))))
 (defun row-radius (name row) (nth 4 (nth row (getf (stored-data name) :points))))
 (defun row-type (name row) (nth 11 (nth row (getf (stored-data name) :points))))
+;; The rows given radii of their own, and one row's radius set so.
+(defun own-row-radius (name row value)
+  (let ((pl (copy-list (getf (stored-data name) :prop_list))) (rows (mapcar #'copy-list (getf (stored-data name) :points))))
+    (setf (getf pl :multi-bend) t (nth 4 (nth row rows)) value)
+    (store-record name (list :prop_list pl :points rows))))
 )LISP";
 
 std::string q(const std::string& s) { return "\"" + s + "\""; }
@@ -214,9 +219,9 @@ TEST_F(StoredPath, ASplineRowsPointIsWhereItsSplineEnds) {
   runtime().feed("cancel");
 }
 
-// A stored bend radius, as a caller may write it: 0 and -0 leave the
-// corners sharp, 2 is no wider than some sections, 500 is too wide for the
-// segments. Opening names it and says what OK does: where OK refuses the
+// A stored bend radius, as a caller may write it, the cable's or a
+// corner's own: 0 and -0 leave the corners sharp, 2 is no wider than some
+// sections, 500 is too wide for the segments. Opening names it and says what OK does: where OK refuses the
 // cable as it is, it says so with a radius its points build at, never that
 // Build or OK builds it; following that advice builds the cable. Where it
 // says Build or OK builds it, OK does. Either way the cable opens again in
@@ -224,15 +229,17 @@ TEST_F(StoredPath, ASplineRowsPointIsWhereItsSplineEnds) {
 TEST_F(StoredPath, TheOpeningMessageSaysWhatOkDoesWithAStoredRadius) {
   struct Radius {
     const char* value;
-    bool sharp;  // OK refuses it wherever the path has a corner
+    bool sharp;        // OK refuses it wherever the path has a corner
+    bool row = false;  // the corner's own radius, the rows having radii of their own
   };
-  const Radius radii[] = {{"0", true}, {"-0.0d0", true}, {"2", false}, {"500", true}};
+  const Radius radii[] = {{"0", true},   {"-0.0d0", true},  {"2", false},
+                          {"500", true}, {"0", true, true}, {"500", true, true}};
   int n = 0;
   for (const test::CableSite& site : test::kCableSites) {
     for (const char* units : {":mm", ":inch"}) {
       if (std::string(units) == ":inch" && std::string(site.name) != "round") continue;
       for (const Radius& radius : radii) {
-        SCOPED_TRACE(std::string(site.name) + " " + units + " radius " + radius.value);
+        SCOPED_TRACE(std::string(site.name) + " " + units + (radius.row ? " row radius " : " radius ") + radius.value);
         const std::string name = "/r" + std::to_string(n++);
         runtime().reset();
         step(site.use);
@@ -241,7 +248,9 @@ TEST_F(StoredPath, TheOpeningMessageSaysWhatOkDoesWithAStoredRadius) {
             site.shape.bend > 0 ? " :bend_rad " + std::to_string(static_cast<int>(site.shape.bend)) : "";
         runtime().feed("rigid_cable " + q(name) + bend + " 0,0,0 200,0,0 200,200,0 complete");
         ASSERT_FALSE(running()) << (errors().empty() ? "" : errors().back());
-        step(with_name(std::string("(set-prop NAME :bend_rad ") + radius.value + ")", name));
+        step(with_name(
+            std::string(radius.row ? "(own-row-radius NAME 1 " : "(set-prop NAME :bend_rad ") + radius.value + ")",
+            name));
         step(std::string("(host-set-user-units :length ") + units + ")");
         root_current();
         host::message_log().clear();
@@ -254,7 +263,9 @@ TEST_F(StoredPath, TheOpeningMessageSaysWhatOkDoesWithAStoredRadius) {
         for (std::size_t i = 0; i + 1 < shown.size(); ++i)
           EXPECT_EQ(shown[i].find("Build or OK"), std::string::npos) << shown[i];
         const bool refuses = told.find(". OK refuses it as it is stored: ") != std::string::npos;
-        EXPECT_NE(refuses, told.find("Build or OK builds it as it is stored") != std::string::npos) << told;
+        const bool promises = told.find(". Build or OK builds it as it is stored") != std::string::npos ||
+                              told.find(". Build or OK builds it along its points") != std::string::npos;
+        EXPECT_NE(refuses, promises) << told;
         if (radius.sharp) {
           EXPECT_TRUE(refuses) << told;
         }
@@ -270,7 +281,15 @@ TEST_F(StoredPath, TheOpeningMessageSaysWhatOkDoesWithAStoredRadius) {
           at += such.size();
           const std::string advised = told.substr(at, told.find(' ', at) - at);
           host::message_log().clear();
-          runtime().feed(":bend_rad " + advised + " complete");
+          if (radius.row) {
+            // The corner's own radius, given in the point editor.
+            step("(modeler:click-rows \"KRO-POINTS-21-DT\" '(1))");
+            runtime().feed(":call_edit_point :bend_edit_rad " + advised + " complete");
+            ASSERT_TRUE(errors().empty()) << errors().front();
+            runtime().feed("complete");
+          } else {
+            runtime().feed(":bend_rad " + advised + " complete");
+          }
         }
         ASSERT_FALSE(running()) << (errors().empty() ? "no message" : errors().back());
         EXPECT_TRUE(errors().empty()) << errors().front();
