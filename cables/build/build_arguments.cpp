@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 
+#include "cables/model/bend_radius_rule.h"
 #include "cables/model/keyword_messages.h"
 #include "cables/model/package.h"
 #include "cables/model/point_text.h"
@@ -55,7 +56,10 @@ LAOBJ* shape_params_message(LAOBJ* sp) {
   LAOBJ* angle = lisp::plist_get(sp, kw("ANGLE"));
   if (lisp::is_real(angle) && !finite_real(angle)) return str("Shape angle must be a finite number in :shape-params");
   LAOBJ* radius = lisp::plist_get(sp, kw("BEND-RAD"));
-  if (not_a_finite_number(radius) || (lisp::is_real(radius) && lisp::to_double(radius) < 0))
+  // The one rule of a bend radius, before anything is laid at it: a radius
+  // a row of the path could not take is refused here, once, and never again
+  // by each row it would reach.
+  if (not_a_finite_number(radius) || (lisp::is_real(radius) && bend_radius_fault(radius) != RadiusFault::none))
     return lisp::string("Bend radius " + value_as_typed(radius) + " in :shape-params " + bend_radius_clause(radius));
   LAOBJ* material = lisp::plist_get(sp, kw("MATERIAL"));
   if (!lisp::is_nil(material) && !lisp::is_string(material)) return str("Material must be a string in :shape-params");

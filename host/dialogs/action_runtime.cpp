@@ -138,7 +138,28 @@ bool Runtime::process() {
   return drive(source, 0, nullptr);
 }
 
+Action* Runtime::open_dialog(const std::string& name) const {
+  for (const std::unique_ptr<Action>& a : stack_)
+    if (a->is_dialog() && a->name() == name) return a.get();
+  return nullptr;
+}
+
+bool Runtime::bring_back(const ActionEntry& entry, std::size_t base, Outcome* base_outcome) {
+  Action* open = open_dialog(entry.name);
+  if (!open || open->starts_anew_when_named()) return false;
+  open->brought_back();
+  // What follows on the line is the open run's input and shows its own
+  // prompt: one prompt per wait.
+  if (!input_buffer().next_of_line()) apply(stack_.back()->reenter(), base, base_outcome);
+  return true;
+}
+
 Outcome Runtime::run_programmatic(std::unique_ptr<Action> action, std::vector<std::string> tokens) {
+  if (const Action* open = action->is_dialog() ? open_dialog(action->name()) : nullptr) {
+    // Two runs of one dialog would share its panel and its values.
+    show_error(text::open_already(open->title()));
+    return {};
+  }
   TokenSource source;
   source.tokens.assign(tokens.begin(), tokens.end());
   Outcome outcome;
@@ -212,6 +233,7 @@ bool Runtime::drive(Source& source, std::size_t base, Outcome* base_outcome) {
         break;  // the runtime waits for more input
       }
       const ActionEntry* entry = source.programmatic() ? nullptr : find_action(token);
+      if (entry && bring_back(*entry, base, base_outcome)) continue;
       if (entry && entry->kind == ActionKind::interrupt) {
         interrupt_with(*entry, base, base_outcome);
         continue;
@@ -275,6 +297,12 @@ void Runtime::apply(Next next, std::size_t base, Outcome* base_outcome) {
       case Next::Kind::wait:
         return;
       case Next::Kind::call:
+        if (const Action* open = next.callee->is_dialog() ? open_dialog(next.callee->name()) : nullptr) {
+          // A caller asking for a sub-dialog that runs already gets no result.
+          show_refusal(text::open_already(open->title()));
+          next = stack_.back()->child_ended({});
+          continue;
+        }
         stack_.push_back(std::move(next.callee));
         next = stack_.back()->start();
         continue;

@@ -9,6 +9,13 @@
 // hands its outcome to its caller. An interrupt action's name read while
 // actions wait runs that action on top and then re-enters the waiting one; a
 // terminating action's name ends (cancels) whatever runs and starts anew.
+//
+// A dialog already running is never started a second time: its name read
+// while it runs (typed, or put by a button or a toolbar entry) brings the
+// open run back (its panel shown, the prompt it waits at shown again, what
+// follows on the line its input), unless the dialog is declared to start
+// anew, which ends the open run first; a program's call of it, or a caller's
+// call of it as a sub-dialog, is refused in words.
 #pragma once
 
 #include <functional>
@@ -60,6 +67,13 @@ class Action {
   virtual std::string name() const = 0;
   virtual ActionKind kind() const = 0;
   virtual bool is_dialog() const { return false; }
+  // The dialog's title, for the texts that name it ("Edit Point").
+  virtual std::string title() const { return name(); }
+  // Its name read again while it runs: false brings the open run back,
+  // true ends it and starts the dialog anew.
+  virtual bool starts_anew_when_named() const { return false; }
+  // Its name was read again while it runs: it shows its panel again.
+  virtual void brought_back() {}
 
   // Runs until the action waits for a token, calls another action, or ends.
   virtual Next start() = 0;
@@ -138,6 +152,12 @@ class Runtime {
   bool change_report(Source& source, const std::string& token, std::size_t base, Outcome* base_outcome);
   void apply(Next next, std::size_t base, Outcome* base_outcome);
   bool start_named(const ActionEntry& entry, std::size_t base, Outcome* base_outcome);
+  // The run of the dialog named name on the stack, or null.
+  Action* open_dialog(const std::string& name) const;
+  // The name of a dialog that runs read again: its open run is brought back
+  // and what waits shows its prompt again. False when the dialog does not
+  // run, or it starts anew.
+  bool bring_back(const ActionEntry& entry, std::size_t base, Outcome* base_outcome);
   void interrupt_with(const ActionEntry& entry, std::size_t base, Outcome* base_outcome);
   void end_stack_down_to(std::size_t base);
   void raise_interactive_event();

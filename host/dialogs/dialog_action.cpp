@@ -58,6 +58,12 @@ ActionKind action_kind_of(DialogKind kind) {
 
 ActionKind DialogAction::kind() const { return action_kind_of(decl_->kind); }
 
+std::string DialogAction::title() const { return decl_->title.empty() ? default_title(decl_->name) : decl_->title; }
+
+void DialogAction::brought_back() {
+  if (panel_entered_) show_panel_again(name());
+}
+
 void DialogAction::hook(const std::string& key_name) { detail::exec_hook(detail::pers_symbol(key_name)); }
 
 void DialogAction::display_error(const std::string& text) { message_log().add(MessageKind::error, text); }
@@ -207,7 +213,7 @@ Next DialogAction::top_opt(const std::string& token) {
         if (!c.is("OK")) {
           if (!c.is("ERROR") && v.confirm) return ask(i, lisp::nil());
           if (!c.is("ERROR")) c = CheckResult::error(text::bad_check(detail::title_of(v), lisp::prin1(c.status)));
-          show_refusal(lisp::is_string(c.message) ? lisp::to_utf8(c.message) : std::string());
+          show_refusal(refusal_text(i, c));
           return to_top_prompt();
         }
       }
@@ -227,7 +233,7 @@ Next DialogAction::top_opt(const std::string& token) {
           current_ = i;
           if (!c.is("ERROR") && v.confirm) return ask(i, lisp::t());
           if (!c.is("ERROR")) c = CheckResult::error(text::bad_check(detail::title_of(v), lisp::prin1(c.status)));
-          show_refusal(lisp::is_string(c.message) ? lisp::to_utf8(c.message) : std::string());
+          show_refusal(refusal_text(i, c));
           return to_top_prompt();
         }
       }

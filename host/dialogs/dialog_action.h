@@ -64,6 +64,9 @@ class DialogAction final : public DialogRun, public Action {
   std::string name() const override;
   ActionKind kind() const override;
   bool is_dialog() const override { return true; }
+  std::string title() const override;
+  bool starts_anew_when_named() const override { return decl_->starts_anew_when_named; }
+  void brought_back() override;
   Next start() override;
   Next input(const std::string& token) override;
   Next child_ended(Outcome outcome) override;
@@ -136,6 +139,11 @@ class DialogAction final : public DialogRun, public Action {
   CheckResult dd_check(int i, LAOBJ* value, const std::string& typed = {});
   // typed: what was typed for the value, for the texts that name it.
   Next run_check(int i, LAOBJ* value, const std::string& typed);
+  // The words of a check's refusal of variable i's value: the check's own
+  // message, or, where it gave none, the runtime's, which name what was
+  // refused (as typed) and for which field: a refusal always says what it
+  // refused.
+  std::string refusal_text(int i, const CheckResult& c, const std::string& typed = {}) const;
   Next ask(int i, LAOBJ* checked, const std::string& typed = {});
   // Stores an accepted value, runs before_handler (a question's answer step)
   // and the after-input handler, and goes on to the next variable.

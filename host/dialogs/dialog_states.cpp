@@ -248,15 +248,27 @@ CheckResult DialogAction::dd_check(int i, LAOBJ* value, const std::string& typed
   return c;
 }
 
+std::string DialogAction::refusal_text(int i, const CheckResult& c, const std::string& typed) const {
+  if (lisp::is_string(c.message)) return lisp::to_utf8(c.message);
+  const VarDecl& v = var(i);
+  const std::string title = detail::title_of(v);
+  if (!typed.empty()) return text::invalid_value(title, typed);
+  // A button or a switch refused (no value to name): not available now.
+  if (v.ui == UiType::push_action || detail::is_exclusive(*decl_, v) || is_toggle(v))
+    return text::disabled_option(title);
+  return "Invalid input for " + title;
+}
+
 Next DialogAction::run_check(int i, LAOBJ* value, const std::string& typed) {
   const VarDecl& v = var(i);
-  CheckResult c = disabled_.count(i) ? CheckResult::with_status(lisp::keyword("ERROR")) : dd_check(i, value, typed);
+  CheckResult c =
+      disabled_.count(i) ? CheckResult::error(text::disabled_option(detail::title_of(v))) : dd_check(i, value, typed);
   lisp::Ref checked = c.has_value ? c.value : lisp::Ref(value);
   if (c.is("OK")) return accept_value(i, checked);
   bool error = c.is("ERROR") || !v.confirm;
   if (error) {
     if (!c.is("ERROR")) c = CheckResult::error(text::bad_check(detail::title_of(v), lisp::prin1(c.status)));
-    show_refusal(lisp::is_string(c.message) ? lisp::to_utf8(c.message) : std::string());
+    show_refusal(refusal_text(i, c, typed.empty() ? display_text(value, "") : typed));
     hook(names::check_repeat(name(), text::upper(v.name)));
     return enter_var(i);
   }
@@ -416,7 +428,12 @@ Next DialogAction::after_extract(int i, const Outcome& outcome) {
         if (v.indicator) set_indicator(v.name, true);
         status = Status::ok;
       } else {
-        show_refusal(lisp::is_string(c.message) ? lisp::to_utf8(c.message) : std::string());
+        // What was typed or picked for it names it; an item picked by no
+        // words of the person's is named by the field alone.
+        std::string typed = outcome.input;
+        if (typed.empty() && (lisp::is_real(value) || lisp::is_string(value) || is_point(value)))
+          typed = display_text(value, "");
+        show_refusal(refusal_text(i, c, typed));
         status = Status::check_error;
       }
     }
@@ -523,7 +540,7 @@ void DialogAction::carry_out_change_report(const std::string& token, const std::
     }
     CheckResult c = dd_check(i, value, typed);
     if (!c.is("OK")) {
-      if (lisp::is_string(c.message)) display_error(lisp::to_utf8(c.message));
+      display_error(refusal_text(i, c, typed));
       return;
     }
     values_[static_cast<std::size_t>(i)] = c.has_value ? c.value : value;

@@ -197,8 +197,8 @@ class InputAction : public Action {
     } else {
       return invalid("selection", token);
     }
-    if (!check_passes(item)) return Next::wait();
     std::string input = picked ? "pick " + token : token;
+    if (!check_passes(item, input)) return Next::wait();
     if (new_name) return value(item, input);
     items_.push_back(item);
     if (r_.single) return value(lisp::list(items_), input);
@@ -222,17 +222,18 @@ class InputAction : public Action {
     std::vector<lisp::Ref> found = candidates_at(*p, token);
     if (found.empty()) return Next::wait();
     lisp::Ref item = first_passing(found);
-    if (!check_passes(item)) return Next::wait();
+    if (!check_passes(item, "pick " + token)) return Next::wait();
     return value(lisp::list({item.get(), make_point(*p)}), "pick " + token);
   }
 
   // True when the variable's check takes item; otherwise its refusal is
-  // shown and the prompt given again.
-  bool check_passes(const lisp::Ref& item) {
+  // shown and the prompt given again. A check that refuses without words is
+  // told as an invalid selection, named as it was typed.
+  bool check_passes(const lisp::Ref& item, const std::string& typed) {
     if (!r_.satisfies) return true;
     CheckResult c = r_.satisfies(item);
     if (c.is("OK")) return true;
-    show_refusal(lisp::is_string(c.message) ? lisp::to_utf8(c.message) : std::string());
+    show_refusal(lisp::is_string(c.message) ? lisp::to_utf8(c.message) : "Invalid selection: " + typed);
     show_prompt();
     return false;
   }

@@ -373,6 +373,12 @@ LAOBJ* dialog_arg(const lisp::Args& a) {
 
 }  // namespace
 
+void show_panel_again(const std::string& dialog) {
+  PanelState* p = panels().find(dialog);
+  if (!p || !p->shown) return;
+  if (Control* c = controls().find(p->shell_name())) controls().show(*c, lisp::nil());
+}
+
 void register_panel_functions() {
   lisp::checked(lisp::eval_definitions(kPanelLisp), "panel functions");
 

@@ -79,6 +79,10 @@ class Panels {
 
 Panels& panels();
 
+// A running dialog's panel that its start showed is shown again (a person
+// may have hidden its shell); a panel its start left hidden stays so.
+void show_panel_again(const std::string& dialog);
+
 // The text a field shows for a Lisp value (numbers as typed, without trailing zeros,
 // 3D points "x,y,z", keywords ":name", strings as they are, NIL empty).
 std::string display_text(LAOBJ* value, const std::string& value_type);

@@ -36,6 +36,11 @@ inline std::string ended_question(const std::string& ended_by, const std::string
 }
 inline std::string unknown_command(const std::string& token) { return "Unknown command: " + token; }
 inline std::string not_a_command(const std::string& name) { return name + " runs only inside another dialog"; }
+// A dialog that runs called again by a program or a caller: not started a
+// second time.
+inline std::string open_already(const std::string& title) {
+  return title + " is open already and was not started again: end it with OK or cancel first";
+}
 inline std::string invalid_option(const std::string& token) { return "Unknown option: " + token; }
 inline std::string disabled_option(const std::string& title) { return title + ": " + kDisabledInput; }
 inline std::string invalid_value(const std::string& title, const std::string& token) {

@@ -337,6 +337,12 @@ struct DialogDecl {
   // be dropped: the step tells what it found and answers nothing.
   std::function<std::string(DialogRun&, const std::string& token)> before_input;
   std::string first_variable;  // entered at once after the start, without the top prompt
+  // Its name read while it runs (typed, or put by a button or a toolbar
+  // entry): the open run is brought back, its panel shown and its prompt
+  // shown again, and what follows on the line is its input; a dialog
+  // declared to start anew ends the open run (cancelled) and starts again.
+  // Either way no second run starts over the first.
+  bool starts_anew_when_named = false;
   // OK work; its value is the result. Answering :defer-dialog-termination
   // keeps the dialog open at its top level.
   ValueFn ok_action;

@@ -94,6 +94,9 @@ void declare() {
   d.name = "rigid_cable";
   d.package = std::string(kPackage);
   d.kind = DialogKind::terminating;
+  // The command typed again while the dialog runs starts the next cable (the
+  // part it names): the open run is cancelled first.
+  d.starts_anew_when_named = true;
   d.title = "Rigid Cables";
   d.top_prompt = "Select a cable option or click OK";
   d.help_page = "user-manual.html";

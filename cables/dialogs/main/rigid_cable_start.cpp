@@ -25,6 +25,7 @@
 #include "cables/model/size_limits.h"
 #include "cables/model/solid_members.h"
 #include "cables/model/stored_record.h"
+#include "cables/preview/bend_words.h"
 #include "cables/preview/laid_path.h"
 #include "cables/preview/path_bends.h"
 #include "host/plugin/error_text.h"
@@ -389,6 +390,10 @@ void init_dialog_vars_with_cable_vars(DialogRun& run, bool initializing) {
               {lisp::string("KRO-SHAPE-RA"), kw("ITEM"), uid, kw("CALLACTION"), lisp::t()});
 }
 
+// How an opening message that names what the reading found ends: what OK
+// does with the cable the dialog holds (see the definition).
+std::string what_ok_does(const std::string& how);
+
 // A stored cable whose stored length is not the length of the path its
 // stored points make was not built along them: its record was changed
 // after the build (a point moved, left out or added, a bend radius or
@@ -419,8 +424,7 @@ bool stored_length_weighed(DialogRun& run) {
   if (std::string why = stored_record::value_problem(*stored_record::find_key("TOT_LENGTH"), stored.get(), lisp::nil());
       !why.empty()) {
     need_cable_build(run, true);
-    show_error(
-        lisp::string("The cable's stored length is refused: " + why + ". Build or OK builds it along its points"));
+    show_error(lisp::string("The cable's stored length is refused: " + why + what_ok_does("along its points")));
     return true;
   }
   double a = lisp::to_double(stored.get());
@@ -452,14 +456,15 @@ bool stored_length_weighed(DialogRun& run) {
     need_cable_build(run, true);
     show_error(
         lisp::string("The cable's stored points are not the path it was built along: the cable was changed "
-                     "after it was built. Build or OK builds it along its points"));
+                     "after it was built" +
+                     what_ok_does("along its points")));
     return true;
   }
   need_cable_build(run, true);
   show_error(lisp::string("The cable's stored length " + real_length_with_unit(stored.get()) +
                           " is not the length of its stored points" +
                           (lisp::is_real(now) ? ", " + real_length_with_unit(now) : std::string()) +
-                          ": the cable was changed after it was built. Build or OK builds it along its points"));
+                          ": the cable was changed after it was built" + what_ok_does("along its points")));
   return true;
 }
 
@@ -509,6 +514,94 @@ std::vector<double> radii_to_try() {
   out.push_back(std::floor(reach) + 1);
   for (double r = 5 * std::ceil((reach + 1) / 5); r <= 20 * reach + 200; r += 5) out.push_back(r);
   return out;
+}
+
+// Whether a bend at the point (1-based) of a cable with rows of their own
+// radii builds at radius: a radius a row takes, wider than the section
+// reaches toward the bend, that the shape's bend table takes and the bend's
+// segments have room for.
+bool row_radius_builds(const LaidPath& laid, long long point, double radius) {
+  lisp::Ref r(lisp::real(radius));
+  if (bend_radius_fault(r) != RadiusFault::none) return false;
+  const double reach = reach_at_bend(&laid, point);
+  if (reach > 0 && !(radius > reach)) return false;
+  LAOBJ* table = kcall("GENERATE-BEND-LTABNAME", {get_cable_var(kw("SHAPE-UID"))});
+  if (!is_status(kvalues("KRO-VALID-TABLE-VALUE", {table, kw("BEND_RAD"), r}).value(), "OK")) return false;
+  return bend_fits(laid, point, radius, false);
+}
+
+// What OK does with the cable the dialog holds, as the message that names
+// what the reading found tells it: ". Build or OK builds it <how>". A corner
+// its radius cannot bend (0, which leaves it sharp, one no wider than the
+// section, one its segments cannot take) makes OK refuse the cable as it
+// is: the message says so instead, and names a radius its points build at
+// (the cable's, or each such corner's own where its rows have radii of
+// their own), which Build or OK then builds.
+std::string what_ok_does(const std::string& how) {
+  const std::string builds = ". Build or OK builds it " + how;
+  const bool one_radius = one_bend_radius();
+  lisp::Ref radius(get_cable_var(kw("BEND_RAD")));
+  // A shape without bend radii: the preview tells about each corner.
+  if ((one_radius && lisp::is_nil(radius)) || table_rows() < 3) return builds;
+  const LaidPath laid = laid_table_path();
+  const double tolerance = lisp::to_double(path_tangency_tolerance());
+  LAOBJ* wire = kcall("GET-KRO-VAR-WIRE-FEEDBACK");
+  std::string cause;
+  std::vector<long long> refused;  // the corners that do not build
+  for (long long point = 2, n = table_rows(); point < n; ++point) {
+    const double r = one_radius ? (lisp::is_real(radius) ? lisp::to_double(radius) : 0.0)
+                                : laid[static_cast<std::size_t>(point - 1)].radius;
+    const std::string at = "its bend at point " + std::to_string(point);
+    const std::string radius_text = real_length_with_unit(lisp::Ref(lisp::real(r)));
+    std::string why;
+    std::optional<double> turn = corner_turn(laid, point);
+    if (turn && *turn > tolerance) {
+      // How far the section reaches toward this bend's centre, as the
+      // sweep carries it there (a flat cable's thin side may face it).
+      const double reach = reach_at_bend(&laid, point);
+      if (!(r > 0))
+        why = one_radius ? "at bend radius 0 its corners are left sharp"
+                         : "point " + std::to_string(point) + " has no bend radius, which leaves its corner sharp";
+      else if (reach > 0 && !(r > reach))
+        why = at + " is too tight for its size at radius " + radius_text;
+    }
+    if (why.empty() && refused_bend(wire, point)) why = at + " does not fit its segments at radius " + radius_text;
+    if (why.empty()) continue;
+    if (cause.empty()) cause = why;
+    refused.push_back(point);
+    if (one_radius) break;
+  }
+  if (cause.empty()) return builds;
+  std::string advice = "Change its bend radius or its points, then build it";
+  if (one_radius) {
+    for (double t : radii_to_try()) {
+      lisp::Ref candidate(lisp::real(t));
+      if (!radius_builds(candidate)) continue;
+      advice = "Give the cable a bend radius its points build at, such as " + real_length_with_unit(candidate) +
+               ", then Build or OK builds it";
+      break;
+    }
+  } else {
+    // Each corner refused, a radius of its own it builds at, given in the
+    // point editor.
+    std::string radii;
+    const std::vector<double> tried = radii_to_try();
+    for (std::size_t k = 0; k < refused.size(); ++k) {
+      auto fits =
+          std::find_if(tried.begin(), tried.end(), [&](double t) { return row_radius_builds(laid, refused[k], t); });
+      if (fits == tried.end()) {
+        radii.clear();
+        break;
+      }
+      radii += std::string(k == 0                    ? ""
+                           : k + 1 == refused.size() ? " and "
+                                                     : ", ") +
+               "point " + std::to_string(refused[k]) + " a radius such as " +
+               real_length_with_unit(lisp::Ref(lisp::real(*fits)));
+    }
+    if (!radii.empty()) advice = "Give " + radii + " (in the point editor), then Build or OK builds it";
+  }
+  return ". OK refuses it as it is stored: " + cause + ". " + advice;
 }
 
 // A cable opened with the bend radius a new cable of its shape starts with
@@ -593,8 +686,7 @@ void stored_path_weighed(DialogRun& run) {
   need_cable_build(run, true);
   std::string said;
   for (const std::string& c : clauses) said += (said.empty() ? "" : "; ") + c;
-  show_error(
-      lisp::string("The cable was changed after it was built: " + said + ". Build or OK builds it as it is stored"));
+  show_error(lisp::string("The cable was changed after it was built: " + said + what_ok_does("as it is stored")));
 }
 
 }  // namespace

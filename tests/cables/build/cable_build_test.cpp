@@ -460,6 +460,23 @@ TEST_F(CableBuild, ArgumentsOfAWrongKindAreRefusedInWords) {
        "Bend radius \"30\" in :shape-params is not a number"},
       {"\"/w6\" :shape-params (list :uid \"Round\" :params (size \"Round\" 1) :bend-rad -30)",
        "Bend radius -30 in :shape-params is below 0"},
+      // A radius no row of the path could take is refused once, here, never
+      // again by each row it reaches and then by the sweep.
+      {"\"/w6\" :shape-params (list :uid \"Round\" :params (size \"Round\" 1) :bend-rad 2000000)",
+       "Bend radius 2000000 in :shape-params reaches beyond the modeler's working extent"},
+      {"\"/w6\" :shape-params (list :uid \"Round\" :params (size \"Round\" 1) :bend-rad 1d300)",
+       "Bend radius 1e300 in :shape-params reaches beyond the modeler's working extent"},
+      {"\"/w6\" :shape-params (list :uid \"Round\" :params (size \"Round\" 1) :bend-rad 1d-300)",
+       "Bend radius 1e-300 in :shape-params is tighter than the narrowest section a cable is drawn with"},
+      {"\"/w6\" :shape-params (list :uid \"Round\" :params (size \"Round\" 1) :bend-rad 0.0005)",
+       "Bend radius 0.0005 in :shape-params is tighter than the narrowest section a cable is drawn with"},
+      // Angles the cable's data cannot keep: told once, by the data's rule.
+      {"\"/w6\" :shape-params (list :uid \"Round\" :params (size \"Round\" 1) :angle 1d7)",
+       "The cable's angle of the profile is refused and not stored: 572957795.130823 deg is beyond what a cable "
+       "keeps"},
+      {"\"/w6\" :conn1-data (list :name \"plug\" :rot-angle 1d7)",
+       "The cable's angle of connector 1 is refused and not stored: 572957795.130823 deg is beyond what a cable "
+       "keeps"},
       {"\"/w6\" :shape-params (list :uid \"Round\" :params (size \"Round\" 1) :material 5)",
        "Material must be a string in :shape-params"},
       // Components: the list and each entry.

@@ -130,6 +130,162 @@ TEST_F(Run, ANewTerminatingActionEndsTheRunningOne) {
   EXPECT_EQ(panels().find("TST_VALUES"), nullptr);
 }
 
+// A dialog already running is never started a second time. Its name read
+// again, typed or put by a control, brings the open run back: its panel is
+// shown again and what follows on the line is its input (one prompt per
+// wait). A dialog declared to start anew ends the open run first. A
+// program's call of it, and a caller's call of it as a sub-dialog, are
+// refused in words, and the open run goes on.
+TEST_F(Run, ADialogAlreadyRunningIsNeverStartedASecondTime) {
+  auto runs = [] { return test::printed("(oli::host-inq-curr-cmds)"); };
+  // An interrupt action named again at its field, by a button's text: the
+  // field is entered again and takes the vector; OK ends the one run and
+  // the dialog below it goes on.
+  runtime().feed("tst_values :width");
+  runtime().feed("tst_offset_point :offset_pnt 1,2");
+  EXPECT_EQ(texts(host::MessageKind::error).back(), "Invalid vector: 1,2");
+  host::message_log().clear();
+  test::step("(oli::host-call-dialog \"tst_offset_point :offset_pnt\")");
+  EXPECT_EQ(runs(), "(\"TST_OFFSET_POINT\" \"TST_VALUES\")");
+  EXPECT_LE(texts(host::MessageKind::prompt).size(), 1u);
+  EXPECT_EQ(panels().prompt(), "Enter the offset vector");
+  // Its shell hidden meanwhile is shown again by its name alone.
+  test::step("(oli::host-hide-dialog-shell \"TST_OFFSET_POINT\")");
+  host::message_log().clear();
+  runtime().feed("tst_offset_point");
+  EXPECT_EQ(test::printed("(oli::host-control-visible-p \"TST_OFFSET_POINT\")"), "T");
+  EXPECT_EQ(texts(host::MessageKind::prompt), std::vector<std::string>{"Enter the offset vector"});
+  EXPECT_TRUE(texts(host::MessageKind::error).empty());
+  runtime().feed("0,0,7 complete");
+  EXPECT_EQ(texts(host::MessageKind::output).back(), "Offset by 0,0,7");
+  EXPECT_EQ(runs(), "(\"TST_VALUES\")");
+  EXPECT_EQ(panels().find("TST_OFFSET_POINT"), nullptr);
+  EXPECT_TRUE(panels().find("TST_VALUES")->active);
+  runtime().feed("3");
+  EXPECT_DOUBLE_EQ(lisp::to_double(running().get("width")), 3.0);
+
+  // A terminating dialog named again keeps what was entered in it.
+  runtime().feed(":name \"Kept\"");
+  host::message_log().clear();
+  runtime().feed("tst_values :count 2");
+  EXPECT_EQ(runs(), "(\"TST_VALUES\")");
+  EXPECT_TRUE(texts(host::MessageKind::output).empty());  // nothing was cancelled
+  EXPECT_EQ(lisp::prin1(running().get("name")), "\"Kept\"");
+  EXPECT_EQ(lisp::to_integer(running().get("count")), 2);
+
+  // A program's call of a dialog that runs: refused, the open run goes on.
+  host::message_log().clear();
+  EXPECT_EQ(test::printed("(dt::tst_values :name \"P\" :width 2 :count 3)"), "NIL");
+  EXPECT_EQ(
+      texts(host::MessageKind::error),
+      std::vector<std::string>{"Value Test is open already and was not started again: end it with OK or cancel first"});
+  EXPECT_EQ(lisp::prin1(running().get("name")), "\"Kept\"");
+  runtime().feed("cancel");
+
+  // A sub-dialog named while it runs is brought back; a sub-dialog that
+  // calls itself is refused, and its field gets no value.
+  runtime().feed("tst_picks :rows");
+  host::message_log().clear();
+  runtime().feed("tst_rows :start_row 2");
+  EXPECT_EQ(runs(), "(\"TST_ROWS\" \"TST_PICKS\")");
+  EXPECT_TRUE(texts(host::MessageKind::error).empty());
+  EXPECT_EQ(lisp::to_integer(running().get("start_row")), 2);
+  runtime().feed("cancel cancel");
+  DialogDecl self;
+  self.name = "tst_self_calling";
+  self.package = "DIALOG-TESTS";
+  self.kind = DialogKind::subaction;
+  VarDecl& again = self.add("again", UiType::invisible, ValueType::list);
+  again.input.kind = InputKind::subdialog;
+  again.input.subdialog = "tst_self_calling";
+  again.on_no_result = [](DialogRun&) { host::message_log().add(host::MessageKind::output, "No second run"); };
+  declare_dialog(std::move(self));
+  DialogDecl caller;
+  caller.name = "tst_self_caller";
+  caller.package = "DIALOG-TESTS";
+  caller.kind = DialogKind::terminating;
+  VarDecl& sub = caller.add("sub", UiType::invisible, ValueType::list);
+  sub.input.kind = InputKind::subdialog;
+  sub.input.subdialog = "tst_self_calling";
+  declare_dialog(std::move(caller));
+  host::message_log().clear();
+  runtime().feed("tst_self_caller :sub :again :x");
+  EXPECT_EQ(texts(host::MessageKind::error),
+            std::vector<std::string>{"Tst_Self_Calling is open already and was not started again: end it with OK or "
+                                     "cancel first; the rest of the line was not carried out: :x"});
+  EXPECT_EQ(texts(host::MessageKind::output), std::vector<std::string>{"No second run"});
+  EXPECT_EQ(runs(), "(\"TST_SELF_CALLING\" \"TST_SELF_CALLER\")");
+  runtime().feed("cancel cancel");
+
+  // A dialog declared to start anew ends the open run, which is cancelled.
+  DialogDecl anew;
+  anew.name = "tst_anew";
+  anew.package = "DIALOG-TESTS";
+  anew.kind = DialogKind::terminating;
+  anew.starts_anew_when_named = true;
+  anew.add("name", UiType::toggle_data, ValueType::string);
+  anew.cancel_action = [](DialogRun&) {
+    host::message_log().add(host::MessageKind::output, "Anew cancelled");
+    return lisp::Ref();
+  };
+  declare_dialog(std::move(anew));
+  runtime().feed("tst_anew :name \"First\"");
+  host::message_log().clear();
+  runtime().feed("tst_anew");
+  EXPECT_EQ(texts(host::MessageKind::output), std::vector<std::string>{"Anew cancelled"});
+  EXPECT_EQ(runs(), "(\"TST_ANEW\")");
+  EXPECT_TRUE(lisp::is_nil(running().get("name")));
+}
+
+// A check that refuses without words of its own is told in the runtime's,
+// which name what was refused as it was typed or picked and for which
+// field, with what was typed after it on its line: a typed list, a number,
+// a pick, a button and a switch.
+TEST_F(Run, ACheckThatRefusesWithoutWordsIsToldWhatItRefused) {
+  DialogDecl d;
+  d.name = "tst_wordless";
+  d.package = "DIALOG-TESTS";
+  d.kind = DialogKind::terminating;
+  d.exclusion = {"left", "right"};
+  auto refuse = [](DialogRun&, LAOBJ*) { return CheckResult::with_status(lisp::keyword("ERROR")); };
+  d.add("start", UiType::toggle_data, ValueType::list).check = refuse;
+  d.add("count", UiType::toggle_data, ValueType::number).check = refuse;
+  VarDecl& part = d.add("part", UiType::toggle_data, ValueType::part_assembly);
+  part.input.kind = InputKind::select;
+  part.input.selection = {"*host-part-seltype*"};
+  part.check = refuse;
+  d.add("go", UiType::push_action, ValueType::none).check = refuse;
+  d.add("left", UiType::boolean, ValueType::grouped_boolean).check = refuse;
+  d.add("right", UiType::boolean, ValueType::grouped_boolean);
+  declare_dialog(std::move(d));
+  runtime().feed("tst_wordless");
+  struct Case {
+    const char* typed;
+    const char* said;
+  };
+  const Case cases[] = {
+      {":start '(:action :bogus) :count 2",
+       "Invalid input for Start: '(:action :bogus); the rest of the line was not carried out: :count 2"},
+      {":start '(:action :bogus)", "Invalid input for Start: '(:action :bogus)"},
+      {":count 7 :go", "Invalid input for Count: 7; the rest of the line was not carried out: :go"},
+      {":part pick 0,0,0 :count 2",
+       "Invalid selection: pick 0,0,0; the rest of the line was not carried out: :count 2"},
+      {":part \"/p2\"", "Invalid selection: \"/p2\""},
+      {":go :count 2", "Go: This option is not available now; the rest of the line was not carried out: :count 2"},
+      {":left", "Left: This option is not available now"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    runtime().feed("cancel");
+    runtime().feed("tst_wordless");
+    host::message_log().clear();
+    runtime().feed(c.typed);
+    EXPECT_EQ(texts(host::MessageKind::error), std::vector<std::string>{c.said});
+    EXPECT_TRUE(host::input_buffer().empty());
+    EXPECT_EQ(test::printed("(oli::host-inq-curr-cmds)"), "(\"TST_WORDLESS\")");
+  }
+}
+
 TEST_F(Run, ExclusionConfirmationAndOkWhileTheQuestionIsOpen) {
   runtime().feed("tst_values :mode_b");
   DialogRun& run = running();

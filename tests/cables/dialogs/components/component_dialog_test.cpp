@@ -208,6 +208,14 @@ TEST_F(ComponentDialog, EditAndDeleteNeedRowsThatExist) {
       {"'(:action :delete :row (0 :x))", ":X is no row of the components table"},
       {"'(:action :delete :row \"0\")", "\"0\" names no rows of the components table"},
       {"'(:action :edit :row :all)", "Choose one component to edit, not all"},
+      // A start list that names no action is told as refused, as typed.
+      {"'(:action :bogus)", "Invalid input for Action: '(:action :bogus)"},
+      {"'(:action :bogus) :bend_rad 45",
+       "Invalid input for Action: '(:action :bogus); the rest of the line was not carried out: :bend_rad 45"},
+      {"'(:action)", "Invalid input for Action: '(:action)"},
+      {"'(:row (0))", "Invalid input for Action: '(:row (0))"},
+      {"'()", "Invalid input for Action: '()"},
+      {"5", "Invalid input for Action: 5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.start);

@@ -247,3 +247,27 @@ TEST_F(IPointEditor, AHookIsStoredUnderEveryKeyTheEditorNames) {
 }
 
 }  // namespace
+
+// A picked vertex that is no interpolation point of the spline is refused
+// in words that name the pick, with what was typed after it on its line;
+// the editor waits on, the table as it was.
+TEST_F(IPointEditor, APickThatIsNoInterpolationPointIsToldAsRefused) {
+  runtime().feed(":edit_i");
+  const struct {
+    const char* typed;
+    const char* said;
+  } cases[] = {
+      {":i_vertex pick 100,0,0 :x_coor 5",
+       "Invalid selection: pick 100,0,0; the rest of the line was not carried out: :x_coor 5"},
+      {":i_vertex pick 0,0,0", "Invalid selection: pick 0,0,0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    host::message_log().clear();
+    runtime().feed(c.typed);
+    EXPECT_EQ(errors(), std::vector<std::string>{c.said});
+    EXPECT_EQ(unchanged(), "T");
+    EXPECT_EQ(test::eval("(oli::host-inq-curr-cmds)"), "(\"RIGID_CABLE_EDIT_I_POINT\" \"PET_CALLER\")");
+  }
+  runtime().feed(":abort");
+}

@@ -10,6 +10,7 @@
 
 #include "host/dialogs/action_runtime.h"
 #include "tests/cables/sample_catalogs_fixture.h"
+#include "tests/support/cable_sites.h"
 #include "tests/support/stored_records.h"
 
 namespace {
@@ -25,6 +26,11 @@ constexpr const char* kHelpers = R"LISP(
     (and (realp l) (< (abs (- v (* pi 9 l))) (* 1d-6 v)))))
 (defun row-radius (name row) (nth 4 (nth row (getf (stored-data name) :points))))
 (defun row-type (name row) (nth 11 (nth row (getf (stored-data name) :points))))
+;; The rows given radii of their own, and one row's radius set so.
+(defun own-row-radius (name row value)
+  (let ((pl (copy-list (getf (stored-data name) :prop_list))) (rows (mapcar #'copy-list (getf (stored-data name) :points))))
+    (setf (getf pl :multi-bend) t (nth 4 (nth row rows)) value)
+    (store-record name (list :prop_list pl :points rows))))
 )LISP";
 
 std::string q(const std::string& s) { return "\"" + s + "\""; }
@@ -68,7 +74,7 @@ using test::with_name;
 
 class StoredPath : public test::SampleCatalogs {
  protected:
-  void SetUp() override { load((std::string(test::kStoredRecordHelpers) + kHelpers).c_str()); }
+  void SetUp() override { load((std::string(test::kStoredRecordHelpers) + kHelpers + test::kSiteShapes).c_str()); }
   void TearDown() override { runtime().reset(); }
   static void open_changed(const PathDamage& d, int n);
 };
@@ -211,4 +217,86 @@ TEST_F(StoredPath, ASplineRowsPointIsWhereItsSplineEnds) {
   EXPECT_TRUE(errors().empty()) << errors().front();
   EXPECT_EQ(run("(get-cable-var :need_build)"), "NIL");
   runtime().feed("cancel");
+}
+
+// A stored bend radius, as a caller may write it, the cable's or a
+// corner's own: 0 and -0 leave the corners sharp, 2 is no wider than some
+// sections, 500 is too wide for the segments. Opening names it and says what OK does: where OK refuses the
+// cable as it is, it says so with a radius its points build at, never that
+// Build or OK builds it; following that advice builds the cable. Where it
+// says Build or OK builds it, OK does. Either way the cable opens again in
+// silence: at every kind of site, in millimetres and inches.
+TEST_F(StoredPath, TheOpeningMessageSaysWhatOkDoesWithAStoredRadius) {
+  struct Radius {
+    const char* value;
+    bool sharp;        // OK refuses it wherever the path has a corner
+    bool row = false;  // the corner's own radius, the rows having radii of their own
+  };
+  const Radius radii[] = {{"0", true},   {"-0.0d0", true},  {"2", false},
+                          {"500", true}, {"0", true, true}, {"500", true, true}};
+  int n = 0;
+  for (const test::CableSite& site : test::kCableSites) {
+    for (const char* units : {":mm", ":inch"}) {
+      if (std::string(units) == ":inch" && std::string(site.name) != "round") continue;
+      for (const Radius& radius : radii) {
+        SCOPED_TRACE(std::string(site.name) + " " + units + (radius.row ? " row radius " : " radius ") + radius.value);
+        const std::string name = "/r" + std::to_string(n++);
+        runtime().reset();
+        step(site.use);
+        root_current();
+        const std::string bend =
+            site.shape.bend > 0 ? " :bend_rad " + std::to_string(static_cast<int>(site.shape.bend)) : "";
+        runtime().feed("rigid_cable " + q(name) + bend + " 0,0,0 200,0,0 200,200,0 complete");
+        ASSERT_FALSE(running()) << (errors().empty() ? "" : errors().back());
+        step(with_name(
+            std::string(radius.row ? "(own-row-radius NAME 1 " : "(set-prop NAME :bend_rad ") + radius.value + ")",
+            name));
+        step(std::string("(host-set-user-units :length ") + units + ")");
+        root_current();
+        host::message_log().clear();
+        runtime().feed("rigid_cable :cable_part " + q(name));
+        ASSERT_TRUE(running());
+        // The last message says what OK does; no other promises a build.
+        std::vector<std::string> shown = errors();
+        ASSERT_FALSE(shown.empty());
+        const std::string told = shown.back();
+        for (std::size_t i = 0; i + 1 < shown.size(); ++i)
+          EXPECT_EQ(shown[i].find("Build or OK"), std::string::npos) << shown[i];
+        const bool refuses = told.find(". OK refuses it as it is stored: ") != std::string::npos;
+        const bool promises = told.find(". Build or OK builds it as it is stored") != std::string::npos ||
+                              told.find(". Build or OK builds it along its points") != std::string::npos;
+        EXPECT_NE(refuses, promises) << told;
+        if (radius.sharp) {
+          EXPECT_TRUE(refuses) << told;
+        }
+        host::message_log().clear();
+        runtime().feed("complete");
+        if (refuses) {
+          // OK refuses as told; the advice followed builds.
+          ASSERT_TRUE(running());
+          EXPECT_EQ(errors().size(), 1u);
+          const std::string such = "such as ";
+          std::size_t at = told.find(such);
+          ASSERT_NE(at, std::string::npos) << told;
+          at += such.size();
+          const std::string advised = told.substr(at, told.find(' ', at) - at);
+          host::message_log().clear();
+          if (radius.row) {
+            // The corner's own radius, given in the point editor.
+            step("(modeler:click-rows \"KRO-POINTS-21-DT\" '(1))");
+            runtime().feed(":call_edit_point :bend_edit_rad " + advised + " complete");
+            ASSERT_TRUE(errors().empty()) << errors().front();
+            runtime().feed("complete");
+          } else {
+            runtime().feed(":bend_rad " + advised + " complete");
+          }
+        }
+        ASSERT_FALSE(running()) << (errors().empty() ? "no message" : errors().back());
+        EXPECT_TRUE(errors().empty()) << errors().front();
+        open_quietly(name);
+        runtime().feed("cancel");
+        step("(host-set-user-units :length :mm)");
+      }
+    }
+  }
 }
