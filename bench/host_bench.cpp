@@ -156,4 +156,23 @@ static void BM_OpenModel(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenModel)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
+// A trial on a scratch copy of the model of n cables (a size's section
+// measured for advice), beside the way it was once done: a checkpoint set
+// and returned to, which clones the geometry twice.
+static void BM_TrialOnScratchModel(benchmark::State& state) {
+  make_cables(static_cast<int>(state.range(0)));
+  for (auto _ : state) host::model().trial([] {});
+}
+BENCHMARK(BM_TrialOnScratchModel)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
+
+static void BM_CheckpointSetAndReturn(benchmark::State& state) {
+  make_cables(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    std::uint64_t token = host::model().set_checkpoint();
+    host::model().return_to_checkpoint(token);
+    host::model().drop_checkpoint(token);
+  }
+}
+BENCHMARK(BM_CheckpointSetAndReturn)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK_MAIN();

@@ -18,6 +18,7 @@
 #include "cables/model/size_limits.h"
 #include "host/plugin/action_call.h"
 #include "host/plugin/logical_tables.h"
+#include "host/plugin/model_trial.h"
 
 namespace cables {
 namespace {
@@ -271,8 +272,9 @@ LAOBJ* draw_profile(LAOBJ* shape_uid, LAOBJ* angle, LAOBJ* params) {
 namespace {
 
 // Draws the size on a trial profile (at the origin facing z, unturned,
-// unless placed at origin facing dir turned by angle), lets measure look at
-// it while it stands (drawn: the shape drew it), and takes it all back.
+// unless placed at origin facing dir turned by angle) on a scratch copy of
+// the model, and lets measure look at it while it stands (drawn: the shape
+// drew it).
 LAOBJ* trial_section(LAOBJ* uid, LAOBJ* params, const std::function<void(bool drawn)>& measure, LAOBJ* at = lisp::nil(),
                      LAOBJ* facing = lisp::nil(), LAOBJ* turned = lisp::nil()) {
   lisp::Ref held_uid(uid), held_params(params);
@@ -290,14 +292,24 @@ LAOBJ* trial_section(LAOBJ* uid, LAOBJ* params, const std::function<void(bool dr
   lisp::Ref origin(placed ? at : vec(0, 0, 0));
   lisp::Ref dir(placed ? facing : vec(0, 0, 1));
   lisp::Ref angle(lisp::is_nil(turned) ? lisp::integer(0) : turned);
-  lisp::Ref checkpoint(host_call("HOST-SET-MODEL-CHECKPOINT"));
   lisp::Ref why;
-  // A profile that could not even be placed says nothing about the size.
-  bool drawn = truthy(preview_shape(held_uid, angle, held_params, origin, dir, &why));
-  measure(drawn && lisp::is_nil(why.get()));
-  host_call("HOST-RETURN-TO-MODEL-CHECKPOINT", {checkpoint});
-  set_kro_var(kw("OLD-SHAPE"), old_shape);
-  set_kro_var(kw("OLD-SHAPE-PARAMS"), old_params);
+  // Drawn on a scratch copy of the model: the model, and every handle held
+  // into it (the preview's edges while its bends are worded), stays as it is.
+  auto restore_vars = [&] {
+    set_kro_var(kw("OLD-SHAPE"), old_shape);
+    set_kro_var(kw("OLD-SHAPE-PARAMS"), old_params);
+  };
+  try {
+    host::on_scratch_model([&] {
+      // A profile that could not even be placed says nothing about the size.
+      bool drawn = truthy(preview_shape(held_uid, angle, held_params, origin, dir, &why));
+      measure(drawn && lisp::is_nil(why.get()));
+    });
+  } catch (...) {
+    restore_vars();
+    throw;
+  }
+  restore_vars();
   return why.get();
 }
 

@@ -20,15 +20,14 @@ LAOBJ* draw_profile(LAOBJ* shape_uid, LAOBJ* angle, LAOBJ* params);
 // Why the shape uid cannot draw its section at params (the size as shape
 // parameters, internal units), in the cable's words; NIL when it draws it,
 // or when the shape has no function. The section is drawn on a trial
-// profile at the origin, which goes again with everything the draw changed;
-// nothing is shown. The shape's own message when its function refuses the
+// profile at the origin on a scratch copy of the model (the model stays as
+// it was); nothing is shown. The shape's own message when its function refuses the
 // size, else what to try.
 LAOBJ* section_refusal(LAOBJ* uid, LAOBJ* params);
 
 // The area (mm²) of the section the shape uid draws at params, and how far
 // its centroid lies from the path: drawn on a trial profile as
-// section_refusal() draws it, which goes again with everything the draw
-// changed. Nothing when the shape draws no section at that size.
+// section_refusal() draws it, on a scratch copy of the model. Nothing when the shape draws no section at that size.
 struct SectionArea {
   double area = 0;
   double off_centre = 0;
@@ -41,8 +40,8 @@ LAOBJ* profile_workplane();
 // How far the cable's section reaches from the path: the figure every bend
 // and curve of the path must be wider than for the cable to build. Read
 // from the profile workplane where it was drawn last for the cable's shape
-// and size, else from the cable's size drawn on a trial profile (taken back
-// after); 0 where the cable has no shape or size, or its shape draws none.
+// and size, else from the cable's size drawn on a trial profile on a
+// scratch copy of the model; 0 where the cable has no shape or size, or its shape draws none.
 double section_reach();
 // Whether the profile workplane stands with the cable's own shape and size.
 bool profile_is_cables();
@@ -59,7 +58,7 @@ std::string size_narrower_than(double radius);
 // is drawn in turn on a trial profile placed at origin facing dir (the
 // path's first point and direction) and turned by the cable's shape angle,
 // and fits is asked while it stands on the profile workplane, with how far
-// it reaches from the path; everything the drawing changed goes again.
+// it reaches from the path; all on a scratch copy of the model.
 std::string widest_size_fitting(LAOBJ* origin, LAOBJ* dir, const std::function<bool(double reach)>& fits);
 
 }  // namespace cables

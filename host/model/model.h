@@ -207,6 +207,13 @@ class Model {
   void drop_checkpoints_after(std::uint64_t token);
   void drop_checkpoint(std::uint64_t token);
   std::size_t checkpoint_count() const { return checkpoints_.size(); }
+  // Runs body on a scratch copy of the whole model, then puts back the model
+  // as it was: the very items and geometry objects it held (a handle kept
+  // across the trial still names its body), the current part and workplane,
+  // and every contents' version, so a reader keeps what it worked out before.
+  // Ids and system ids made in the trial are never made again; checkpoints
+  // set in it are forgotten. Also when body throws.
+  void trial(const std::function<void()>& body);
   // A text that two equal models share: names, kinds, order, sharing,
   // system ids, attributes, colours, geometry digests and the current part.
   std::string digest() const;

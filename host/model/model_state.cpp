@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "host/model/model.h"
+#include "host/plugin/model_trial.h"
 
 namespace host {
 namespace {
@@ -111,6 +112,30 @@ void Model::drop_checkpoints_after(std::uint64_t token) {
 }
 
 void Model::drop_checkpoint(std::uint64_t token) { checkpoints_.erase(token); }
+
+void Model::trial(const std::function<void()>& body) {
+  State kept = clone(state_);
+  std::swap(kept, state_);  // kept: the model's own items; state_: the scratch copy
+  const auto kept_versions = contents_versions_;
+  const std::uint64_t kept_all = all_contents_version_;
+  const std::uint64_t last_token = next_token_ - 1;
+  // Whatever is worked out from the scratch copy is told apart from the model's.
+  touch_all();
+  auto put_back = [&] {
+    state_ = std::move(kept);
+    contents_versions_ = kept_versions;
+    all_contents_version_ = kept_all;
+    touch();  // a reader of the whole model's version drops a trial's answer
+    drop_checkpoints_after(last_token);
+  };
+  try {
+    body();
+  } catch (...) {
+    put_back();
+    throw;
+  }
+  put_back();
+}
 
 // ------------------------------------------------------------ the whole model as data
 
@@ -265,5 +290,7 @@ std::string Model::digest_of(bool earlier, std::vector<DigestPart>* parts) const
   d.close();
   return hash_text(out);
 }
+
+void on_scratch_model(const std::function<void()>& body) { model().trial(body); }
 
 }  // namespace host

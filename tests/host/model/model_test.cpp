@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
+#include <vector>
 
 #include "host/geometry/geometry.h"
 
@@ -191,6 +193,53 @@ TEST(ModelCheckpoints, ItemsCreatedAfterACheckpointNeverReuseIds) {
   Path q = m.create_part(m.root_path(), "p");
   EXPECT_NE(p.back(), q.back());  // an old handle of p must not name q
   EXPECT_FALSE(m.is_valid(p));
+}
+
+// A trial runs on a scratch copy and gives back the very model it had: the
+// same geometry objects (a handle held across it still names its body), the
+// same digest, current part and contents' versions, also when the trial
+// throws; ids made in it are never made again and its checkpoints are gone.
+TEST(ModelTrials, ATrialGivesBackTheVeryModelItHad) {
+  Model m;
+  Path part = m.create_part(m.root_path(), "cable");
+  const host::ItemId pc = m.contents_of(part).id;
+  m.contents(pc)->geometry = std::make_shared<TextGeometry>("edge 1");
+  const host::Geometry* held = m.contents_of(part).geometry.get();
+  const std::string before = m.digest();
+  const std::uint64_t version = m.contents_version(pc);
+  const std::size_t checkpoints = m.checkpoint_count();
+  const Path current = m.current_part();
+  Path made;
+  std::vector<host::ItemId> made_ids;
+  for (bool throws : {false, true}) {
+    SCOPED_TRACE(throws ? "a trial that throws" : "a trial that ends");
+    auto trial = [&] {
+      // The scratch copy holds what the model holds, and changes alone.
+      EXPECT_EQ(m.digest(), before);
+      EXPECT_NE(m.contents_of(part).geometry.get(), held);
+      static_cast<TextGeometry&>(*m.contents(pc)->geometry).text = "edge 1 trimmed";
+      made = m.create_part(m.root_path(), "trial");
+      m.set_current_part(made);
+      m.set_checkpoint();
+      m.remove(part);
+      if (throws) throw std::runtime_error("the trial failed");
+    };
+    if (throws) {
+      EXPECT_THROW(m.trial(trial), std::runtime_error);
+    } else {
+      m.trial(trial);
+    }
+    EXPECT_EQ(m.digest(), before);
+    EXPECT_EQ(m.contents_of(part).geometry.get(), held);
+    EXPECT_EQ(held->digest(), "edge 1");
+    EXPECT_EQ(m.current_part(), current);
+    EXPECT_EQ(m.contents_version(pc), version);
+    EXPECT_EQ(m.checkpoint_count(), checkpoints);
+    EXPECT_FALSE(m.is_valid(made));
+    made_ids.push_back(made.back());
+  }
+  const host::ItemId after = m.create_part(m.root_path(), "after").back();
+  for (host::ItemId id : made_ids) EXPECT_NE(after, id);  // an old handle of the trial's part names nothing
 }
 
 }  // namespace
