@@ -218,13 +218,14 @@ std::vector<TopoDS_Edge> round_straight_corners(const std::vector<TopoDS_Edge>& 
 
 // The path's edges, end to end, as one wire of the kernel. Each edge the
 // path holds is made of its curve's range, its ends where the curve has
-// them; a bend beside a curve ends on the vertex it shares with the curve
-// within the host's joint tolerance (the twist of a curve that leaves the
-// bend's plane by a hair), not on the curve's own point. Where the two ends
-// at a joint lie apart by less than that tolerance (the sweep took them for
-// one point), their vertices are widened to meet, as the kernel joins a
-// wire's vertices within their tolerance: the path is one connected line,
-// and its wire is one too.
+// them; an edge's vertex lies on its curve only within the host's tolerance
+// (10 resolutions: a bend beside a curve ends on the vertex it shares with
+// the curve, not on its own circle's point, where the curve leaves the
+// bend's plane by a hair). So the two curves' ends at a joint the path
+// shares a vertex at lie apart by up to twice that: their vertices are
+// widened to meet, as the kernel joins a wire's vertices within their
+// tolerance, and the path the sweep took for one connected line makes one
+// wire.
 TopoDS_Wire joined_wire(const std::vector<TopoDS_Edge>& edges, const char* what, const char* refusal) {
   return guarded("host_spine", what, [&](KernelKeep& keep) {
     BRep_Builder builder;
@@ -233,7 +234,7 @@ TopoDS_Wire joined_wire(const std::vector<TopoDS_Edge>& edges, const char* what,
       const TopoDS_Vertex start = TopExp::FirstVertex(edges[i], true);
       if (end.IsNull() || start.IsNull()) continue;
       const double gap = BRep_Tool::Pnt(end).Distance(BRep_Tool::Pnt(start));
-      if (!(gap > Precision::Confusion()) || !(gap < 10 * kResolution)) continue;
+      if (!(gap > Precision::Confusion()) || !(gap <= 2 * 10 * kResolution)) continue;
       // The kernel joins two vertices nearer than either's tolerance.
       const double tolerance = gap + Precision::Confusion();
       for (const TopoDS_Vertex& v : {end, start})
