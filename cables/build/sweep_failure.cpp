@@ -122,9 +122,11 @@ std::string stretch_text(long long from) {
 
 // How far the section reaches toward the centre of the bend at the point
 // (1-based): as the preview measures it, so that the build names the limit
-// the preview names; where no point is known, as the sweep measured it.
+// the preview names; where no point or no profile is known, as the sweep
+// measured it.
 double reach_toward(long long point, const LaidPath& laid, const host::SweepMeasures& measures) {
-  return point > 1 ? reach_at_bend(&laid, point) : measures.reach;
+  const double previewed = point > 1 ? reach_at_bend(&laid, point) : 0;
+  return previewed > 0 ? previewed : measures.reach;
 }
 
 // A bend or a curve of the path that turns tighter than the cable's section
