@@ -7,9 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <optional>
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,16 +39,6 @@ std::vector<Xyz> table_points() {
                       lisp::to_double(host_call("GPNT3D-Z", {p}))});
   }
   return points;
-}
-
-// The places "(x y z)" a host text names, in its order.
-std::vector<Xyz> places_in(const std::string& text) {
-  static const std::regex place("\\((-?[0-9.eE+-]+) (-?[0-9.eE+-]+) (-?[0-9.eE+-]+)\\)");
-  std::vector<Xyz> out;
-  for (std::sregex_iterator m(text.begin(), text.end(), place), end; m != end; ++m)
-    out.push_back(
-        {std::atof((*m)[1].str().c_str()), std::atof((*m)[2].str().c_str()), std::atof((*m)[3].str().c_str())});
-  return out;
 }
 
 double distance(const Xyz& a, const Xyz& b) { return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]); }
@@ -132,20 +120,23 @@ std::string stretch_text(long long from) {
   return "the stretch from point " + std::to_string(from) + " to point " + std::to_string(from + 1);
 }
 
-// The number that follows a text in a host text (0 when there is none).
-double number_after(const std::string& host_text, const std::string& before) {
-  std::size_t at = host_text.find(before);
-  return at == std::string::npos ? 0 : std::atof(host_text.c_str() + at + before.size());
+// How far the section reaches toward the centre of the bend at the point
+// (1-based): as the preview measures it, so that the build names the limit
+// the preview names; where no point or no profile is known, as the sweep
+// measured it.
+double reach_toward(long long point, const LaidPath& laid, const host::SweepMeasures& measures) {
+  const double previewed = point > 1 ? reach_at_bend(&laid, point) : 0;
+  return previewed > 0 ? previewed : measures.reach;
 }
 
 // A bend or a curve of the path that turns tighter than the cable's section
 // reaches from it, told by the rows the path edge was made for: the host
-// names the edge by its middle (given to six digits). A bend's radius is the
-// one to change; a curve is moved by its points, and one that folds back on
-// itself (its tip narrower than the host can tell) is named by its tip.
-std::string too_tight_text(const std::string& host_text, LAOBJ* wire, bool callers_wire) {
-  const double reach = number_after(host_text, "the profile (");
-  std::vector<Xyz> places = places_in(host_text);
+// names the edge by its middle. A bend's radius is the one to change; a
+// curve is moved by its points, and one that folds back on itself (its tip
+// narrower than the host can tell) is named by its tip.
+std::string too_tight_text(const std::string& host_text, const host::SweepMeasures& measures, LAOBJ* wire,
+                           bool callers_wire) {
+  const std::vector<Xyz>& places = measures.places;
   LAOBJ* marks = lisp::nil();
   if (!places.empty()) {
     const Xyz& m = places.front();
@@ -159,7 +150,7 @@ std::string too_tight_text(const std::string& host_text, LAOBJ* wire, bool calle
       fold && places.size() >= 2 ? " at " + point_as_typed(places[1][0], places[1][1], places[1][2]) : std::string();
   const std::string unfold = "; move its points so that it does not turn back along itself";
   long long row = lisp::is_real(segment) ? static_cast<long long>(lisp::to_double(segment)) : -1;
-  const double radius = number_after(host_text, bend ? "the bend of radius " : "turns at a radius of ");
+  const double radius = measures.radius;
   // A narrower size is offered by name, where the catalog holds one.
   const std::string smaller_size = radius > 0 ? smaller_size_option(radius) : std::string();
   // A wider bend is offered only where one fits the segments there.
@@ -167,7 +158,8 @@ std::string too_tight_text(const std::string& host_text, LAOBJ* wire, bool calle
     const std::string where = point ? " at point " + std::to_string(point) : "";
     const LaidPath laid = laid_table_path();
     return "the bend" + where + " is too tight for the cable's size; " +
-           too_tight_bend_advice(point, radius, {reach, &laid, one_bend_radius(), callers_wire});
+           too_tight_bend_advice(point, radius,
+                                 {reach_toward(point, laid, measures), &laid, one_bend_radius(), callers_wire});
   };
   auto gentler = [&](const std::string& there) {
     return "; move its points" + there + " so that it turns more gently" +
@@ -184,7 +176,8 @@ std::string too_tight_text(const std::string& host_text, LAOBJ* wire, bool calle
   if (bend && lisp::eq(lisp::plist_get(marks, kw("OPERATION")), kw("BEND"))) return bend_too_tight(row + 1);
   LAOBJ* type = kcall("KRO-READ-FROM-LTAB", {lisp::integer(row), kw("SEG_TYPE")});
   if (fold) return segment_text(type, row) + " turns back on itself" + tip + unfold;
-  const std::string cable_needs = reach > 0 ? ", and the cable needs more than " + length_at_least(reach) : "";
+  const std::string cable_needs =
+      measures.reach > 0 ? ", and the cable needs more than " + length_at_least(measures.reach) : "";
   return segment_text(type, row) + " is too tight for the cable's size: it turns at a radius of " +
          length_as_read(radius) + cable_needs + gentler("");
 }
@@ -199,6 +192,9 @@ std::string split_text(const Xyz& at, const std::vector<std::vector<Xyz>>& stret
   for (std::size_t i = 0; i < stretches.size(); ++i)
     for (std::size_t k = 1; k + 1 < stretches[i].size(); ++k)
       if (distance(stretches[i][k], at) < margin) {
+        // The interpolation point as the table holds it.
+        const Xyz& sub = stretches[i][k];
+        const std::string place = point_as_typed(sub[0], sub[1], sub[2]);
         const std::string n = std::to_string(i + 2);
         if (callers_wire)
           return "split the wire's spline at " + place + " into two splines, the second leaving along the first: " +
@@ -219,8 +215,11 @@ std::string split_text(const Xyz& at, const std::vector<std::vector<Xyz>>& stret
 // Why the sweep failed, in the cable's terms: where on the path, and what
 // to change. The host's text names the place; the words are the cable's.
 std::string sweep_failure_text(const std::string& host_text, LAOBJ* wire, bool callers_wire) {
+  // The sweep's measures as it found them, read before anything else is
+  // tried; its text writes them for a person, to six digits.
+  const host::SweepMeasures measures = host::wire::sweep_measures(host_text).value_or(host::SweepMeasures{});
+  const std::vector<Xyz>& places = measures.places;
   std::vector<Xyz> points = table_points();
-  std::vector<Xyz> places = places_in(host_text);
   long long point = places.empty() ? 0 : nearest_point(points, places.front());
   std::string where = point ? " at point " + std::to_string(point) : "";
   auto has = [&](const char* s) { return host_text.find(s) != std::string::npos; };
@@ -235,9 +234,9 @@ std::string sweep_failure_text(const std::string& host_text, LAOBJ* wire, bool c
     return head + "the path " + turn_back_text(laid, turn_back);
   if (has("sharp corner")) {
     // A corner with a radius is sharp because its bend could not be made:
-    // say why, as the fill of the wire found it, or else what to try; the
-    // host names how far the section reaches from the path.
-    const double reach = number_after(host_text, "the profile (");
+    // say why, as the fill of the wire found it, or else what to try, with
+    // how far the section reaches toward the bend as the preview tells it.
+    const double reach = reach_toward(point, laid, measures);
     LAOBJ* radius = point ? kcall("KRO-GET-CABLE-RAD", {lisp::integer(point)}) : lisp::nil();
     if (point > 1 && point < static_cast<long long>(points.size()) && lisp::is_real(radius) &&
         lisp::to_double(radius) > 0) {
@@ -269,9 +268,8 @@ std::string sweep_failure_text(const std::string& host_text, LAOBJ* wire, bool c
     return head + "the path " + turn_back_text(laid, turn_back);
   if (has("reverses")) return head + "the path turns back on itself" + where + "; move or delete that point";
   if (has("long but turns at a radius of"))
-    return head + "the spline" + where + " runs " + length_as_read(number_after(host_text, ") is ")) +
-           " but turns at a radius of " + length_as_read(number_after(host_text, "turns at a radius of ")) +
-           ", too tight for its length to be swept; " +
+    return head + "the spline" + where + " runs " + length_as_read(measures.length) + " but turns at a radius of " +
+           length_as_read(measures.radius) + ", too tight for its length to be swept; " +
            (has("split it at") && places.size() >= 3 ? split_text(places[2], table_stretches(points), callers_wire)
                                                      : std::string("space its points more evenly"));
   if (has("cannot turn the section along the curve"))
@@ -279,7 +277,7 @@ std::string sweep_failure_text(const std::string& host_text, LAOBJ* wire, bool c
            (has("split it at") && places.size() >= 2 ? split_text(places[1], table_stretches(points), callers_wire)
                                                      : std::string("space its points more evenly"));
   if (has("does not fit the bend") || has("does not fit the curve") || has("folds back"))
-    return head + too_tight_text(host_text, wire, callers_wire);
+    return head + too_tight_text(host_text, measures, wire, callers_wire);
   if (has("pass through itself")) {
     // The host names the earlier place first; where two stretches cross,
     // both places lie on both.
@@ -294,7 +292,7 @@ std::string sweep_failure_text(const std::string& host_text, LAOBJ* wire, bool c
     // last place). That alone may not build (the bends beside a moved
     // stretch move too): a move of one stretch is named only once the cable
     // was swept along the path so moved, else it is said that none is known.
-    const double size = number_after(host_text, "lay these stretches more than ");
+    const double size = measures.apart;
     const std::string these = !(first && second) ? "the path's stretches there"
                               : first == second  ? "its parts there"
                                                  : "these two stretches";

@@ -86,6 +86,12 @@ Values point_on_feedback(LAOBJ* coord, LAOBJ* test) {
 
 }  // namespace
 
+void word_path_preview_again() {
+  if (!preview_advice_stands()) return;
+  QuietRepeats quiet;
+  points_feedback_on(false);
+}
+
 void register_path_feedback_functions() {
   auto update_shape = [](const Args& a) { return !a.supplied("update-shape") || frame::truthy(a["update-shape"]); };
   def("TURN-SINGLE-CABLE-POINT-FEEDBACK-OFF", "(point)", [](const Args&) { return lisp::nil(); });

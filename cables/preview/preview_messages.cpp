@@ -89,6 +89,8 @@ void forget_standing_messages() {
   s.refused_table.reset();
 }
 
+bool preview_advice_stands() { return !standing().advice.empty(); }
+
 QuietRepeats::QuietRepeats() { ++g_quiet; }
 QuietRepeats::~QuietRepeats() { --g_quiet; }
 

@@ -79,6 +79,10 @@ class RefusalsKept {
 // one says is told.
 void forget_standing_messages();
 
+// Whether the last preview of the table drawn stands by any advice (a bend
+// not made, a path turning back).
+bool preview_advice_stands();
+
 // Lives while one preview draws: of the points table (what it says then
 // stands), or (nothing given) a check's, which tells all it finds.
 class PreviewMessages {

@@ -29,8 +29,9 @@ class GeometryError : public std::runtime_error {
 
 // A point "(x y z)" and a number as the geometry's error texts write them:
 // computed measures to six significant digits, by the host's writer
-// ("100.066", "1.32e-6", "1e300"; never 0 for a value that is not 0). The
-// cables read the numbers back out of these texts.
+// ("100.066", "1.32e-6", "1e300"; never 0 for a value that is not 0). A
+// caller that names a limit takes the numbers a sweep's refusal keeps
+// beside its text (host::SweepMeasures), never the text's.
 std::string describe_point(const gp_Pnt& p);
 std::string describe_number(double x);
 

@@ -7,6 +7,7 @@
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepCheck_Wire.hxx>
 #include <BRepGProp.hxx>
+#include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <GCE2d_MakeArcOfCircle.hxx>
@@ -17,14 +18,19 @@
 #include <Geom2d_TrimmedCurve.hxx>
 #include <Geom_Circle.hxx>
 #include <Precision.hxx>
+#include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Vertex.hxx>
 #include <gp_Circ.hxx>
 #include <gp_Pln.hxx>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <utility>
 
 #include "host/geometry/bend_reach.h"
 #include "host/geometry/frame_steps.h"
@@ -39,6 +45,21 @@
 
 namespace host {
 namespace {
+
+SweepMeasures& measures_kept() {
+  static auto* kept = new SweepMeasures();  // lives for the process
+  return *kept;
+}
+
+std::array<double, 3> xyz(const gp_Pnt& p) { return {p.X(), p.Y(), p.Z()}; }
+
+// A refusal of the sweep: the text a person reads, and the measures it
+// names kept beside it as the sweep found them.
+GeometryError refused(const std::string& text, SweepMeasures measures) {
+  measures.text = text;
+  measures_kept() = std::move(measures);
+  return GeometryError(text);
+}
 
 // Tangent directions at a junction that differ by less than this are smooth.
 // The kernel's solid must have the volume the profile and path say, to this
@@ -195,6 +216,37 @@ std::vector<TopoDS_Edge> round_straight_corners(const std::vector<TopoDS_Edge>& 
   return out;
 }
 
+// The path's edges, end to end, as one wire of the kernel. Each edge the
+// path holds is made of its curve's range, its ends where the curve has
+// them; an edge's vertex lies on its curve only within the host's tolerance
+// (10 resolutions: a bend beside a curve ends on the vertex it shares with
+// the curve, not on its own circle's point, where the curve leaves the
+// bend's plane by a hair). So the two curves' ends at a joint the path
+// shares a vertex at lie apart by up to twice that: their vertices are
+// widened to meet, as the kernel joins a wire's vertices within their
+// tolerance, and the path the sweep took for one connected line makes one
+// wire.
+TopoDS_Wire joined_wire(const std::vector<TopoDS_Edge>& edges, const char* what, const char* refusal) {
+  return guarded("host_spine", what, [&](KernelKeep& keep) {
+    BRep_Builder builder;
+    for (std::size_t i = 1; i < edges.size(); ++i) {
+      const TopoDS_Vertex end = TopExp::LastVertex(edges[i - 1], true);
+      const TopoDS_Vertex start = TopExp::FirstVertex(edges[i], true);
+      if (end.IsNull() || start.IsNull()) continue;
+      const double gap = BRep_Tool::Pnt(end).Distance(BRep_Tool::Pnt(start));
+      if (!(gap > Precision::Confusion()) || !(gap <= 2 * 10 * kResolution)) continue;
+      // The kernel joins two vertices nearer than either's tolerance.
+      const double tolerance = gap + Precision::Confusion();
+      for (const TopoDS_Vertex& v : {end, start})
+        if (BRep_Tool::Tolerance(v) < tolerance) builder.UpdateVertex(v, tolerance);
+    }
+    auto& wire = keep.make<BRepBuilderAPI_MakeWire>();
+    for (const TopoDS_Edge& e : edges) wire.Add(e);
+    if (!wire.IsDone()) throw GeometryError(refusal);
+    return wire.Wire();
+  });
+}
+
 double path_length(const std::vector<EdgePtr>& path) {
   double total = 0;
   for (const EdgePtr& e : path) total += e->length();
@@ -207,6 +259,7 @@ double path_length(const std::vector<EdgePtr>& path) {
 
 std::vector<TopoDS_Edge> sweep_path(const std::vector<EdgePtr>& path, const gp_Trsf& to_global, const Profile* profile,
                                     const gp_Ax3* plane) {
+  measures_kept() = {};
   if (path.empty()) throw GeometryError("the path has no edges");
   for (std::size_t i = 0; i < path.size(); ++i) {
     if (!path[i] || !path[i]->has_curve()) throw GeometryError("path edge " + std::to_string(i + 1) + " has no curve");
@@ -234,7 +287,8 @@ std::vector<TopoDS_Edge> sweep_path(const std::vector<EdgePtr>& path, const gp_T
     else if (path[i]->end()->position().Distance(joint) < 10 * kResolution)
       reversed[i] = true;
     else
-      throw GeometryError("the path is not connected at " + describe_point(joint.Transformed(to_global)));
+      throw refused("the path is not connected at " + describe_point(joint.Transformed(to_global)),
+                    {.places = {xyz(joint.Transformed(to_global))}});
   }
   // Tangent continuity at each joint.
   auto tangent = [&](std::size_t i, bool at_start) {
@@ -264,14 +318,16 @@ std::vector<TopoDS_Edge> sweep_path(const std::vector<EdgePtr>& path, const gp_T
   for (std::size_t i = 1; i < path.size(); ++i) {
     double a = tangent(i - 1, false).Angle(tangent(i, true));
     gp_Pnt joint = start_of(i).Transformed(to_global);
-    if (a > M_PI - kSweepSmoothAngle) throw GeometryError("the path reverses at " + describe_point(joint));
+    if (a > M_PI - kSweepSmoothAngle)
+      throw refused("the path reverses at " + describe_point(joint), {.places = {xyz(joint)}});
     if (a > kSweepSmoothAngle) {
       const double reach = profile && plane ? corner_reach(i) : 0;
-      throw GeometryError("the path has a sharp corner of " + describe_number(a * 180 / M_PI) + " degrees at " +
-                          describe_point(joint) + "; give it a bend radius" +
-                          (reach > 0 ? " larger than the profile (" + describe_number(reach) +
-                                           " from the path toward the bend's centre)"
-                                     : std::string()));
+      throw refused("the path has a sharp corner of " + describe_number(a * 180 / M_PI) + " degrees at " +
+                        describe_point(joint) + "; give it a bend radius" +
+                        (reach > 0 ? " larger than the profile (" + describe_number(reach) +
+                                         " from the path toward the bend's centre)"
+                                   : std::string()),
+                    {.reach = std::max(reach, 0.0), .places = {xyz(joint)}});
     }
   }
   return edges;
@@ -289,12 +345,15 @@ std::vector<EdgePtr> chain_path(const std::vector<EdgePtr>& edges, const gp_Pnt&
     for (std::size_t i = 0; i < edges.size(); ++i) {
       if (used[i]) continue;
       if (edges[i]->start()->position().Distance(at) > tol && edges[i]->end()->position().Distance(at) > tol) continue;
-      if (found != edges.size()) throw GeometryError("the path branches at " + describe_point(at));
+      if (found != edges.size()) throw refused("the path branches at " + describe_point(at), {.places = {xyz(at)}});
       found = i;
     }
     if (found == edges.size()) {
-      if (n == 0) throw GeometryError("no path edge ends at " + describe_point(start) + ", where the profile stands");
-      throw GeometryError("the path edges do not form one chain: nothing goes on from " + describe_point(at));
+      if (n == 0)
+        throw refused("no path edge ends at " + describe_point(start) + ", where the profile stands",
+                      {.places = {xyz(start)}});
+      throw refused("the path edges do not form one chain: nothing goes on from " + describe_point(at),
+                    {.places = {xyz(at)}});
     }
     used[found] = true;
     const Edge& e = *edges[found];
@@ -494,15 +553,18 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
                               (centre ? std::string(" toward the bend's centre)") : std::string(")"));
     const gp_Pnt middle = e.point((e.s_start() + e.s_end()) / 2).Transformed(to_global);
     // A tip narrower than the resolution is a fold: no radius to tell.
+    const gp_Pnt tightest = e.point(turn.s).Transformed(to_global);
     if (turn.radius < kResolution)
-      throw GeometryError("the curve through " + describe_point(middle) + " folds back on itself at " +
-                          describe_point(e.point(turn.s).Transformed(to_global)));
+      throw refused(
+          "the curve through " + describe_point(middle) + " folds back on itself at " + describe_point(tightest),
+          {.places = {xyz(middle), xyz(tightest)}});
     if (e.curve()->kind() == CurveKind::circle)
-      throw GeometryError(reach + " does not fit the bend of radius " + describe_number(turn.radius) + " at " +
-                          describe_point(middle));
-    throw GeometryError(reach + " does not fit the curve through " + describe_point(middle) +
-                        ": it turns at a radius of " + describe_number(turn.radius) + " at " +
-                        describe_point(e.point(turn.s).Transformed(to_global)));
+      throw refused(
+          reach + " does not fit the bend of radius " + describe_number(turn.radius) + " at " + describe_point(middle),
+          {.reach = toward, .radius = turn.radius, .places = {xyz(middle)}});
+    throw refused(reach + " does not fit the curve through " + describe_point(middle) + ": it turns at a radius of " +
+                      describe_number(turn.radius) + " at " + describe_point(tightest),
+                  {.reach = toward, .radius = turn.radius, .places = {xyz(middle), xyz(tightest)}});
   }
 
   // A spline that runs far longer than its tightest turn through points far
@@ -513,13 +575,17 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
   auto beyond_sweep = [&](const Edge& e) {
     const TightestTurn turn = tightest_turn(*e.curve(), e.s_start(), e.s_end());
     const std::optional<gp_Pnt> split = two_spline_split(e, profile);
-    return GeometryError(
-        "the curve through " + describe_point(e.point((e.s_start() + e.s_end()) / 2).Transformed(to_global)) + " is " +
-        describe_number(e.length()) + " long but turns at a radius of " + describe_number(turn.radius) + " at " +
-        describe_point(e.point(turn.s).Transformed(to_global)) +
-        (split ? ": split it at " + describe_point(split->Transformed(to_global)) +
-                     " into two curves, the second leaving along the first"
-               : std::string(": space its points more evenly")));
+    const gp_Pnt middle = e.point((e.s_start() + e.s_end()) / 2).Transformed(to_global);
+    const gp_Pnt tightest = e.point(turn.s).Transformed(to_global);
+    SweepMeasures measures{.radius = turn.radius, .length = e.length(), .places = {xyz(middle), xyz(tightest)}};
+    if (split) measures.places.push_back(xyz(split->Transformed(to_global)));
+    return refused("the curve through " + describe_point(middle) + " is " + describe_number(e.length()) +
+                       " long but turns at a radius of " + describe_number(turn.radius) + " at " +
+                       describe_point(tightest) +
+                       (split ? ": split it at " + describe_point(split->Transformed(to_global)) +
+                                    " into two curves, the second leaving along the first"
+                              : std::string(": space its points more evenly")),
+                   std::move(measures));
   };
   const Edge* past_sure = nullptr;  // a spline whose solid the kernel may miss
   for (std::size_t i = 0; i < path.size(); ++i) {
@@ -565,25 +631,23 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
   if ((clash && !profile.circle()) || tube_radius < profile.extent()) {
     const SectionClearance section = find_section_clash(edges, profile, plane);
     if (section.clash)
-      throw GeometryError("the cable would pass through itself: its section along the path near " +
-                          describe_point(section.clash->first) + " meets its section along the path near " +
-                          describe_point(section.clash->second) + ", where the path comes within " +
-                          describe_number(section.clash->distance) + " of itself" + lay_apart(section.across));
+      throw refused("the cable would pass through itself: its section along the path near " +
+                        describe_point(section.clash->first) + " meets its section along the path near " +
+                        describe_point(section.clash->second) + ", where the path comes within " +
+                        describe_number(section.clash->distance) + " of itself" + lay_apart(section.across),
+                    {.apart = section.across, .places = {xyz(section.clash->first), xyz(section.clash->second)}});
     if (section.whole) clash.reset();
   }
   if (clash)
-    throw GeometryError("the cable would pass through itself: the path near " + describe_point(clash->first) +
-                        " comes within " + describe_number(clash->distance) + " of the path near " +
-                        describe_point(clash->second) + ", closer than the section's size " +
-                        describe_number(2 * profile.extent()) + lay_apart(2 * profile.extent()));
+    throw refused("the cable would pass through itself: the path near " + describe_point(clash->first) +
+                      " comes within " + describe_number(clash->distance) + " of the path near " +
+                      describe_point(clash->second) + ", closer than the section's size " +
+                      describe_number(2 * profile.extent()) + lay_apart(2 * profile.extent()),
+                  {.apart = 2 * profile.extent(), .places = {xyz(clash->first), xyz(clash->second)}});
 
   const std::vector<TopoDS_Edge> rounded = round_straight_corners(edges, profile.extent(), shortest_edge);
-  const TopoDS_Wire spine = guarded("host_spine", "joining the path's edges into one wire", [&](KernelKeep& keep) {
-    auto& wire = keep.make<BRepBuilderAPI_MakeWire>();
-    for (const TopoDS_Edge& e : rounded) wire.Add(e);
-    if (!wire.IsDone()) throw GeometryError("the path's edges do not form one wire");
-    return wire.Wire();
-  });
+  const TopoDS_Wire spine =
+      joined_wire(rounded, "joining the path's edges into one wire", "the path's edges do not form one wire");
   SweepResult out;
   const bool lines_and_arcs = std::all_of(path.begin(), path.end(), [](const EdgePtr& e) {
     return e->curve()->kind() == CurveKind::line || e->curve()->kind() == CurveKind::circle;
@@ -637,11 +701,14 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
       return c->curve()->kind() != CurveKind::line && c->curve()->kind() != CurveKind::circle;
     });
     const Edge& e = *path[split ? split->edge : static_cast<std::size_t>(curve - path.begin())];
-    throw GeometryError(
-        "the kernel's sweep cannot turn the section along the curve through " +
-        describe_point(e.point((e.s_start() + e.s_end()) / 2).Transformed(to_global)) +
-        (split ? ": split it at " + describe_point(split->at) + " into two curves, the second leaving along the first"
-               : std::string(": space its points more evenly")));
+    const gp_Pnt middle = e.point((e.s_start() + e.s_end()) / 2).Transformed(to_global);
+    SweepMeasures measures{.places = {xyz(middle)}};
+    if (split) measures.places.push_back(xyz(split->at));
+    throw refused("the kernel's sweep cannot turn the section along the curve through " + describe_point(middle) +
+                      (split ? ": split it at " + describe_point(split->at) +
+                                   " into two curves, the second leaving along the first"
+                             : std::string(": space its points more evenly")),
+                  std::move(measures));
   }
   if (out.solid.IsNull()) throw GeometryError("the kernel could not sweep the profile along the path");
   if (!solid_weighed().valid) throw GeometryError("the swept solid is not valid");
@@ -681,5 +748,7 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
   if (out.begin_face.IsNull() || out.end_face.IsNull()) throw GeometryError("the swept solid has no planar end faces");
   return out;
 }
+
+const SweepMeasures& last_sweep_measures() { return measures_kept(); }
 
 }  // namespace host

@@ -20,6 +20,7 @@
 #include "host/geometry/profile.h"
 #include "host/geometry/solid_body.h"
 #include "host/geometry/wire_body.h"
+#include "host/plugin/sweep_measures.h"
 
 namespace host {
 
@@ -53,5 +54,9 @@ gp_Ax3 path_start_plane(const std::vector<EdgePtr>& path, const gp_Trsf& to_glob
 // start) along the path (edges in the space to_global maps into global).
 SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector<EdgePtr>& path,
                   const gp_Trsf& to_global = {});
+
+// The measures the last refusal of sweep_path() or sweep() names, with its
+// text; empty where the last sweep was refused without any, or not refused.
+const SweepMeasures& last_sweep_measures();
 
 }  // namespace host

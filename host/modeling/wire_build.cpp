@@ -20,6 +20,7 @@
 #include "host/geometry/curve_fillet.h"
 #include "host/geometry/geometry_lisp.h"
 #include "host/geometry/points.h"
+#include "host/geometry/sweep.h"
 #include "host/lisp/bridge.h"
 #include "host/model/items.h"
 #include "host/model/model_values.h"
@@ -45,6 +46,12 @@ LAOBJ* make_point(LAOBJ* x, LAOBJ* y, LAOBJ* z) { return host::make_point(x, y, 
 bool same_point(const Point& a, const Point& b) { return vec_equal(a, b); }
 
 FilletRefusal last_fillet_refusal() { return host::last_fillet_refusal(); }
+
+std::optional<SweepMeasures> sweep_measures(std::string_view message) {
+  const SweepMeasures& last = host::last_sweep_measures();
+  if (last.text.empty() || message.find(last.text) == std::string_view::npos) return std::nullopt;
+  return last;
+}
 
 namespace build {
 

@@ -20,6 +20,7 @@
 
 #include "host/plugin/fillet_refusal.h"
 #include "host/plugin/lisp.h"
+#include "host/plugin/sweep_measures.h"
 #include "host/plugin/wire_walk.h"
 
 namespace host::wire {
@@ -65,6 +66,12 @@ struct BuildNote {
 // Why the last fillet k2::k2-fillet-curve-create refused (answering NIL) was
 // refused, as the kernel found it.
 host::FilletRefusal last_fillet_refusal();
+
+// The measures the last refusal of a sweep named (the cable's build's, or a
+// trial's), where message (the host's error text) holds that refusal's
+// text: the numbers as the sweep found them, which its text writes to six
+// digits. Nothing for a message of another refusal.
+std::optional<host::SweepMeasures> sweep_measures(std::string_view message);
 
 // The entities a segment row made, by entity id (0: none).
 struct BuiltRow {

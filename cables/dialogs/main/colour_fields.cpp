@@ -6,6 +6,7 @@
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
 #include "cables/model/solid_members.h"
+#include "cables/preview/path_feedback.h"
 #include "host/plugin/action_call.h"
 #include "host/plugin/text.h"
 
@@ -132,6 +133,8 @@ void after_shape_rot(DialogRun& run) {
   need_cable_build(run, true);
   set_cable_var(kw("SHAPE_ROT"), now);
   reset_user_vars(run, "SHAPE_ROT");
+  // A flat section turned reaches another way toward the path's bends.
+  word_path_preview_again();
 }
 
 }  // namespace cables::main_dialog

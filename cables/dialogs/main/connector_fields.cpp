@@ -8,6 +8,7 @@
 #include "cables/model/catalog_values.h"
 #include "cables/model/package.h"
 #include "cables/model/solid_members.h"
+#include "cables/preview/path_feedback.h"
 #include "host/plugin/action_call.h"
 #include "host/plugin/text.h"
 
@@ -47,6 +48,8 @@ void after_conn(DialogRun& run, const char* key) {
   reset_user_vars(run, key);
   update_len_display(run);
   need_cable_build(run, true);
+  // A connector's room is what the path's end segment leaves beside its bend.
+  word_path_preview_again();
 }
 
 bool rotate_connector(LAOBJ* end, LAOBJ* angle) {

@@ -16,6 +16,7 @@
 #include "cables/model/points_table.h"
 #include "cables/model/size_limits.h"
 #include "cables/model/stored_values.h"
+#include "cables/preview/path_feedback.h"
 #include "cables/preview/preview_messages.h"
 #include "host/plugin/action_call.h"
 #include "host/plugin/geometry_limits.h"
@@ -355,6 +356,7 @@ void after_cable_dia_vals(DialogRun& run) {
   need_cable_build(run, true);
   kcall_if_defined("TOGGLE-SPLINE-UI", {uid});
   update_cable_matl_var(run);
+  word_path_preview_again();
 }
 
 void after_bend_rad(DialogRun& run) {
@@ -477,6 +479,8 @@ void after_build_method(DialogRun& run) {
 void after_check_rules(DialogRun& run) {
   kcall("KRO-SET-CHECK-DESIGN-RULES", {run.get("check_rules"), kw("USER"), lisp::t()});
   kcall("KRO-DISPLAY-VIOLATED-DESIGN-RULES");
+  // The straight the rules leave beside each bend is in the preview's advice.
+  word_path_preview_again();
 }
 
 }  // namespace cables::main_dialog

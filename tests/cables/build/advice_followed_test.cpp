@@ -40,6 +40,16 @@ constexpr const char* kHelpers = R"LISP(
   (kro-update-cable-feedback))
 (defun build-cable (name rad uid row)
   (kro-build-rigid-cable name :shape-params (list :uid uid :bend-rad rad :params (size-of uid row))))
+;; A round shape whose sizes' halves are no short decimals.
+(kro-register-cable "Odd"
+                    :display-name "Odd cable"
+                    :function 'draw-round-cable
+                    :columns '(:diameter :min_str_dist)
+                    :columnnames '("Diameter" "Min. straight")
+                    :displaycolumns '(:diameter)
+                    :types '(:length :length)
+                    :units '(:mm :mm)
+                    :contents '((7.999984 20) (6.6666666 30)))
 )LISP";
 
 using Xyz = std::array<double, 3>;
@@ -62,6 +72,10 @@ const Size kSizes[] = {
     // The bare site's shape, registered without bend radii.
     {"Bare", 0, "5", 2.5, M_PI * 25 / 4, 20},
     {"Bare", 1, "10", 5, M_PI * 25, 40},
+    // Sizes whose half is no short decimal: a limit a refusal names from
+    // the section's reach lies a last place above it.
+    {"Odd", 0, "7.999984", 3.999992, M_PI * 7.999984 * 7.999984 / 4, 20},
+    {"Odd", 1, "6.6666666", 3.3333333, M_PI * 6.6666666 * 6.6666666 / 4, 30},
 };
 // The sample catalogs' sizes: the first of kSizes.
 constexpr std::size_t kSampleSizes = 6;
@@ -195,6 +209,14 @@ bool same_size(const std::string& named, const char* mm_text, double mm_per_unit
   return !(a >> x);
 }
 
+// The least value the writer of lengths writes above v (a length in the
+// user's unit): its last place is the tenth after the point, or the
+// fifteenth significant digit where that comes first.
+double just_above(double v) {
+  const int whole = v >= 1 ? static_cast<int>(std::floor(std::log10(v))) + 1 : 1;
+  return v + std::pow(10.0, -std::min(10, 15 - whole));
+}
+
 // Carries out a way out on the cable: false when it names nothing to do.
 // The cable's lengths are in the user's unit, of mm_per_unit mm each.
 bool follow(const std::string& refusal, const std::string& way, Cable& cable, double mm_per_unit = 1) {
@@ -281,8 +303,9 @@ bool follow(const std::string& refusal, const std::string& way, Cable& cable, do
   }
   static const std::regex larger("bend radius larger than ([0-9.e+-]+)");
   if (std::regex_search(way, m, larger)) {
-    // A hair above, as a person types it.
-    cable.radius = std::stod(m[1]) + 0.001;
+    // The least a person types above it: one unit of the writer's last
+    // place more.
+    cable.radius = just_above(std::stod(m[1]));
     done = true;
   }
   return done;
@@ -423,9 +446,11 @@ TEST_F(AdviceFollowed, EveryAdviceFollowedBuilds) {
   EXPECT_GT(family.moved_to, 0);
 }
 
-// The same at the round, flat and bare shapes' sizes, in millimetres and in
-// inches (the lengths, radii, sizes and places an advice names read in
-// inches): every advice followed mends a fault the path had, and makes none.
+// The same at the round, flat and bare shapes' sizes and at sizes whose half
+// is no short decimal, in millimetres and in inches (the lengths, radii,
+// sizes and places an advice names read in inches; a radius "larger than"
+// one named is typed one last place of the writer's above it): every advice
+// followed mends a fault the path had, and makes none.
 TEST_F(AdviceFollowed, EveryAdviceFollowedBuildsInMillimetresAndInches) {
   step(test::kSiteShapes);
   for (const bool inches : {false, true}) {
@@ -433,8 +458,8 @@ TEST_F(AdviceFollowed, EveryAdviceFollowedBuildsInMillimetresAndInches) {
     step(inches ? "(host-set-user-units :length :inch)" : "(host-set-user-units :length :mm)");
     mm_per_unit_ = inches ? 25.4 : 1;
     Family family;
-    follow_family(inches ? 7202 : 7201, 24, std::size(kSizes), family);
-    EXPECT_EQ(family.built, 24);
+    follow_family(inches ? 7202 : 7201, 30, std::size(kSizes), family);
+    EXPECT_EQ(family.built, 30);
     EXPECT_GT(family.advised, 8);
   }
   step("(host-set-user-units :length :mm)");
@@ -649,4 +674,248 @@ TEST_F(AdviceFollowed, LengthAdviceKeepsTheConnectorsRoom) {
   }
   step("(host-set-user-units :length :mm)");
 }
+// The cause and advice of a bend's or a turn back's refusal, without the
+// head that says whose it is (the preview's, the build's).
+std::string cause_and_advice(const std::string& refusal) {
+  if (const std::size_t back = refusal.find("turns back on itself"); back != std::string::npos)
+    return refusal.substr(back);
+  const std::size_t point = refusal.find("at point ");
+  if (point == std::string::npos) return refusal;
+  const std::string sharp = "sharp corner there: ";
+  const std::size_t there = refusal.find(sharp, point);
+  if (there != std::string::npos) return refusal.substr(there + sharp.size());
+  const std::size_t colon = refusal.find(": ", point);
+  return colon == std::string::npos ? refusal : refusal.substr(colon + 2);
+}
+
+// A path the preview refused a bend of, or that turns back, and then a
+// change in the main dialog of what the advice asks of the path: the size
+// (picked in the shape panel), the shape angle of a flat cable, the design
+// rules switched on, a connector at its end. The preview words its advice
+// again for the cable as changed, and Build Cable words the same cause
+// with the same numbers; each way out it offers, followed as typed (the
+// change made, the points as the advice says, the radius it names), builds
+// with the section's area times the centreline, at round, flat and bare
+// sites, in millimetres and inches.
+TEST_F(AdviceFollowed, ThePreviewAndTheBuildGiveOneAdviceAfterAChange) {
+  const auto picked = [](const char* display, int row) {
+    return std::vector<std::string>{
+        ":cable_dia_vals", std::string("(modeler:pick \"KRO-SHAPE-RA\" \"") + display + "\")",
+        "(modeler:click-rows \"KRO-SHAPE-DT\" " + std::to_string(row) + ")", "(modeler:apply-table \"KRO-SHAPE-DT\")"};
+  };
+  const std::string plug_room =
+      "(host-write-logical-table-cell \"Round-connectors\" :row 0 :column :min_str :value 40)";
+  struct Case {
+    const char* site;
+    bool inches;
+    const char* head;  // typed before the radius and the points
+    double radius;
+    std::vector<Xyz> points;
+    const char* answer;  // typed after the points ("": nothing is asked)
+    std::vector<std::string> change;
+  };
+  const Case cases[] = {
+      // The minimum straight distance of Round 6 (30) in the first words, of
+      // Flat 10 x 2 (15) once it is picked.
+      {"round", false, "", 12, {{0, 0, 0}, {60, 0, 0}, {60, 10, 0}}, ":yes", picked("Flat cable", 0)},
+      {"round", true, "", 0.5, {{0, 0, 0}, {2.4, 0, 0}, {2.4, 0.4, 0}}, ":yes", picked("Flat cable", 0)},
+      {"bare", false, "", 12, {{0, 0, 0}, {60, 0, 0}, {60, 10, 0}}, ":yes", picked("Bare cable", 1)},
+      {"bare", true, "", 0.5, {{0, 0, 0}, {2.4, 0, 0}, {2.4, 0.4, 0}}, ":yes", picked("Round cable", 2)},
+      // A flat section turned across the bend: too tight for it.
+      {"flat", false, ":check_rules :off", 3, {{0, 0, 0}, {60, 0, 0}, {60, 2, 0}}, "", {":shape_rot 90"}},
+      {"flat", true, ":check_rules :off", 0.12, {{0, 0, 0}, {2.4, 0, 0}, {2.4, 0.08, 0}}, "", {":shape_rot 90"}},
+      // The design rules switched on: the straight beside the bend.
+      {"round", false, ":check_rules :off", 12, {{0, 0, 0}, {60, 0, 0}, {60, 10, 0}}, "", {":check_rules :on"}},
+      {"flat", true, ":check_rules :off", 0.5, {{0, 0, 0}, {2.4, 0, 0}, {2.4, 0.4, 0}}, "", {":check_rules :on"}},
+      // A plug at the end: its room beside the bend.
+      {"round", false, "", 60, {{0, 0, 0}, {50, 0, 0}, {50, 100, 0}}, "", {plug_room, ":conn2 \"plug\""}},
+      {"round", true, "", 2.4, {{0, 0, 0}, {2, 0, 0}, {2, 4, 0}}, "", {plug_room, ":conn2 \"plug\""}},
+      // A path that turns back along its last segment: where to move the
+      // point after the turn is where the bends there keep the straight the
+      // rules switched on ask for.
+      {"round",
+       false,
+       ":check_rules :off",
+       5,
+       {{0, 0, 0}, {60, 0, 0}, {60, 50, 0}, {60, -20, 0}},
+       "",
+       {":check_rules :on"}},
+      {"flat",
+       true,
+       ":check_rules :off",
+       0.2,
+       {{0, 0, 0}, {2.4, 0, 0}, {2.4, 2, 0}, {2.4, -0.8, 0}},
+       "",
+       {":check_rules :on"}},
+  };
+  int n = 0;
+  // A change: a Lisp form a panel's click runs, or typed.
+  auto make = [&](const std::vector<std::string>& change) {
+    for (const std::string& s : change)
+      if (s[0] == '(')
+        step(s);
+      else
+        host::dialogs::runtime().feed(s);
+  };
+  // Starts the dialog on a new cable and types the case's head, the change
+  // made first where asked.
+  auto start = [&](const Case& c, bool changed_first) {
+    host::message_log().clear();
+    host::dialogs::runtime().feed("rigid_cable \"/one" + std::to_string(++n) + "\" " + c.head);
+    if (changed_first) make(c.change);
+  };
+  auto typed_points = [](double radius, const std::vector<Xyz>& points) {
+    char text[96];
+    std::snprintf(text, sizeof text, ":bend_rad %.12g", radius);
+    std::string typed = text;
+    for (const Xyz& x : points) {
+      std::snprintf(text, sizeof text, " %.12g,%.12g,%.12g", x[0], x[1], x[2]);
+      typed += text;
+    }
+    return typed;
+  };
+  step(test::kSiteShapes);
+  for (const Case& c : cases) {
+    const std::string typed = typed_points(c.radius, c.points);
+    const bool connector =
+        std::any_of(c.change.begin(), c.change.end(), [](const std::string& s) { return s.rfind(":conn", 0) == 0; });
+    SCOPED_TRACE(std::string(c.site) + (c.inches ? " (inches): " : ": ") + c.head + " " + typed);
+    step(test::cable_site(c.site).use);
+    step(c.inches ? "(host-set-user-units :length :inch)" : "(host-set-user-units :length :mm)");
+    start(c, false);
+    host::dialogs::runtime().feed(typed);
+    if (*c.answer) host::dialogs::runtime().feed(c.answer);
+    ASSERT_FALSE(errors().empty()) << "the preview refused nothing";
+    const std::string first = errors().back();
+    // The change: the preview words its advice again, for the cable changed.
+    host::message_log().clear();
+    make(c.change);
+    ASSERT_FALSE(errors().empty()) << "the preview stands by " << first;
+    const std::string previewed = errors().back();
+    EXPECT_NE(cause_and_advice(previewed), cause_and_advice(first)) << previewed;
+    host::message_log().clear();
+    host::dialogs::runtime().feed(":build_cbl");
+    ASSERT_EQ(errors().size(), 1u) << (errors().empty() ? "built" : errors().back());
+    const std::string refusal = errors().front();
+    EXPECT_EQ(cause_and_advice(refusal), cause_and_advice(previewed)) << refusal << "\npreview: " << previewed;
+    host::dialogs::runtime().feed("cancel");
+    host::dialogs::runtime().reset();
+    // Each way out, followed as typed, builds.
+    const std::string advice = advice_of(refusal);
+    for (const std::string& way : ways_out(advice)) {
+      SCOPED_TRACE(way);
+      Cable cable{c.points, c.radius, &kSizes[0], {}};
+      std::smatch m;
+      // A radius named with the lengths it needs: the lengths, then the radius.
+      std::string lengths = way;
+      if (std::regex_search(way, m, std::regex(", then set the bend radius to ([0-9.]+)$")))
+        lengths = way.substr(0, static_cast<std::size_t>(m.position(0)));
+      ASSERT_TRUE(follow(refusal, lengths, cable)) << advice;
+      if (m.size() > 1 && m[1].matched) cable.radius = std::stod(m[1]);
+      start(c, true);
+      host::dialogs::runtime().feed(typed_points(cable.radius, cable.points) + " :build_cbl");
+      EXPECT_TRUE(errors().empty()) << errors().front();
+      const std::string name = "\"/one" + std::to_string(n) + "\"";
+      if (connector) {
+        // The plug is united into the cable's part.
+        EXPECT_EQ(run("(get-cable-var :conn2)"), "\"plug\"");
+        EXPECT_GT(number("(host-inq-part-volume " + name + ")"),
+                  number("(cable-section-area (get-cable-var :current-shape-params))") * number("(centreline)"));
+        host::dialogs::runtime().feed("complete");
+        host::dialogs::runtime().reset();
+        continue;
+      }
+      expect_built(name, number("(cable-section-area (get-cable-var :current-shape-params))"));
+    }
+  }
+  step("(host-set-user-units :length :mm)");
+}
+
+// A bend too tight for a size whose half is no short decimal (7.999984,
+// 6.6666666; in inches too), and a corner left sharp: the least radius the
+// refusal names lies on the safe side of the section's reach at the
+// writer's last place and no further, and the least value a person types
+// above it builds, with the section's area times the centreline.
+TEST_F(AdviceFollowed, ALimitNearTheWritersPrecisionBuildsWhenTyped) {
+  struct Case {
+    bool inches;
+    const char* size;  // typed, in the session's unit
+    double reach;      // the section's, in mm
+    const char* radius;
+    const char* limit;  // the advice, before the limit
+  };
+  const Case cases[] = {
+      {false, "7.999984", 3.999992, "3", "make the bend radius larger than "},
+      {false, "6.6666666", 3.3333333, "3", "make the bend radius larger than "},
+      {true, "0.3149599", 0.3149599 * 25.4 / 2, "0.1", "make the bend radius larger than "},
+      {true, "0.2624671", 0.2624671 * 25.4 / 2, "0.1", "make the bend radius larger than "},
+      {false, "7.999984", 3.999992, "0", "give the cable a bend radius larger than "},
+      {true, "0.3149599", 0.3149599 * 25.4 / 2, "0", "give the cable a bend radius larger than "},
+  };
+  step(test::kSiteShapes);
+  int n = 0;
+  auto build = [&](const Case& c, const std::string& radius) {
+    const std::string name = "\"/near" + std::to_string(++n) + "\"";
+    const std::string corner = c.inches ? "4,0,0 4,4,0" : "100,0,0 100,100,0";
+    host::message_log().clear();
+    host::dialogs::runtime().feed("rigid_cable " + name + " :check_rules :off :cable_dia_vals \"" + c.size +
+                                  "\" :bend_rad " + radius + " 0,0,0 " + corner + " :build_cbl");
+    return name;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.size) + (c.inches ? " in" : " mm") + " at " + c.radius);
+    step(c.inches ? "(host-set-user-units :length :inch)" : "(host-set-user-units :length :mm)");
+    build(c, c.radius);
+    ASSERT_EQ(errors().size(), 1u);
+    const std::string refusal = errors().front();
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(refusal, m, std::regex(std::string(c.limit) + "([0-9.]+)"))) << refusal;
+    host::dialogs::runtime().feed("cancel");
+    host::dialogs::runtime().reset();
+    const double limit = std::stod(m[1]), reach = c.inches ? c.reach / 25.4 : c.reach;
+    EXPECT_GE(limit, reach) << refusal;
+    EXPECT_LT(just_above(limit), just_above(just_above(reach))) << refusal;
+    char typed[64];
+    std::snprintf(typed, sizeof typed, "%.15g", just_above(limit));
+    const std::string name = build(c, typed);
+    EXPECT_TRUE(errors().empty()) << "typed " << typed << " after: " << refusal << "\n" << errors().front();
+    expect_built(name, number("(cable-section-area (get-cable-var :current-shape-params))"));
+  }
+  step("(host-set-user-units :length :mm)");
+}
+
+// A curve merged from rows imported beside a straight leg: the bend between
+// the leg and the curve ends on the vertex it shares with the curve within
+// the fillet's tolerance, 4.8e-6 off the curve's own end (the curve leaves
+// the bend's plane there). The path is one connected line, and it builds
+// at the cable's radius as at a smaller one, with the section's area times
+// the centreline (the sweep took the joint for one point; its spine once
+// did not, and the cable was refused as a path "not one connected line").
+TEST_F(AdviceFollowed, ACurveMergedBesideABendBuildsAtEveryRadius) {
+  const char* rows =
+      "0,0,0 200,0,0 400,0,0 403.280368,26.642988,0 407.110168,47.937901,0 411.459732,64.305887,0 "
+      "416.299397,76.168094,0 423.485725,85.721713,0.159077 431.424508,88.977896,2.794108 "
+      "449.275657,80.626599,9.710961 472.284753,57.213243,17.882699 496.644989,40.434369,20.458371 "
+      "507.917170,41.345157,17.995124 519.200901,47.608189,13.495259 542.302791,65.504474,2.784192 "
+      "558.591997,72.891546,-2.123879 575.768259,71.063375,-2.814608 587.655836,63.498390,-0.307308 600,50,5";
+  step(test::kSiteShapes);
+  int n = 0;
+  for (const char* radius : {"", ":bend_rad 15"}) {
+    SCOPED_TRACE(*radius ? radius : "the cable's radius");
+    const std::string name = "\"/n" + std::to_string(++n) + "\"";
+    host::dialogs::runtime().feed("rigid_cable " + name + " :check_rules :off " + rows);
+    host::dialogs::runtime().feed(":call_merge_points :start_row 4 :end_row 19 :accept");
+    ASSERT_EQ(run("(kro-num-table-rows)"), "4");
+    host::message_log().clear();
+    host::dialogs::runtime().feed(std::string(radius) + " :build_cbl");
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    // Along a spline the sweep's solid is held to 1e-3; it comes within 2e-6.
+    EXPECT_NEAR(number("(host-inq-part-volume " + name + ")") /
+                    (number("(cable-section-area (get-cable-var :current-shape-params))") * number("(centreline)")),
+                1.0, 1e-5);
+    host::dialogs::runtime().feed("complete");
+    host::dialogs::runtime().reset();
+  }
+}
+
 }  // namespace

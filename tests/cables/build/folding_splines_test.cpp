@@ -77,13 +77,13 @@ TEST_F(FoldingSplines, BuildCableRefusesASplineThatRunsBackAlongItsLine) {
   struct Case {
     const char* end;  // the path's end, typed
     Xyz far, back;    // the spline's sub-points
-    const char* tip;  // where the message names the tip
+    const char* tip;  // where the message names the tip (100 + 5/76 out, to the writer's places)
     Xyz gentle;       // the sub-point that mends it
   };
   const Case cases[] = {
-      {"0,10,0", {0, 100, 0}, {0, 10, 0}, "0,100.066,0", {4, 5, 0}},
-      {"10,0,0", {100, 0, 0}, {10, 0, 0}, "100.066,0,0", {5, 0, 4}},
-      {"0,0,10", {0, 0, 100}, {0, 0, 10}, "0,0,100.066", {0, 4, 5}},
+      {"0,10,0", {0, 100, 0}, {0, 10, 0}, "0,100.0657894737,0", {4, 5, 0}},
+      {"10,0,0", {100, 0, 0}, {10, 0, 0}, "100.0657894737,0,0", {5, 0, 4}},
+      {"0,0,10", {0, 0, 100}, {0, 0, 10}, "0,0,100.0657894737", {0, 4, 5}},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -126,7 +126,7 @@ TEST_F(FoldingSplines, BuildCableRefusesASplineFarLongerThanItsTightestTurn) {
   host::message_log().clear();
   runtime().feed(":build_cbl");
   ASSERT_EQ(errors().size(), 1u);
-  EXPECT_EQ(errors().front().rfind("The cable cannot be built: the spline at point 2 runs 1392110 but", 0), 0u)
+  EXPECT_EQ(errors().front().rfind("The cable cannot be built: the spline at point 2 runs 1392107.383 but", 0), 0u)
       << errors().front();
   EXPECT_NE(errors().front().find(" but turns at a radius of 11.95"), std::string::npos) << errors().front();
   EXPECT_NE(errors().front().find("; space its points more evenly"), std::string::npos) << errors().front();

@@ -1,7 +1,8 @@
 // A limit a refusal names is never shown on its wrong side: a least value
 // rounded up, a most value rounded down, in mm and in inches. Each advice
-// is followed as a person would, typing the value shown (a hair beyond it
-// where the limit is strict), and the cable then builds: the build's
+// is followed as a person would, typing the value shown (a last place of
+// the writer's beyond it where the limit is strict; sizes whose half is no
+// short decimal among them), and the cable then builds: the build's
 // advice, the bend radius field's, the path preview's own while the points
 // are typed, and the preview's after a curve dialog (a merge, an import of
 // an arc drawn in the model, one tighter than the bend or too short for it)
@@ -92,7 +93,7 @@ struct Advice {
   const char* typed;         // refused (NAME: the cable's name)
   const char* from;          // words of the refusal that tell whose it is
   const char* limit;         // the advice, its limit captured
-  int beyond;                // the limit itself is refused: a hair above it (1) or below it (-1) is typed
+  int beyond;                // the limit itself is refused: a last place above it (1) or below it (-1) is typed
   const char* follow;        // the advice followed (LIMIT: the value typed); from ":" in the same run
   const char* setup = "";    // typed first, its messages passed over (NAME: the cable's name)
   const char* model = "";    // Lisp run before anything is typed: what the case picks in the model
@@ -115,6 +116,15 @@ const Advice kAdvice[] = {
      "rigid_cable NAME 0,0,0 4,0,0 4,4,0 :cable_dia_vals \"0.3149606299\" :bend_rad 0.1 :build_cbl",
      "The cable cannot be built", "make the bend radius larger than ([0-9.e-]+)", 1,
      "rigid_cable NAME 0,0,0 4,0,0 4,4,0 :cable_dia_vals \"0.3149606299\" :bend_rad LIMIT :build_cbl"},
+    {"a bend too tight for a size whose half is no short decimal, in mm", "mm",
+     "rigid_cable NAME :check_rules :off :cable_dia_vals \"7.999984\" 0,0,0 100,0,0 100,100,0 :bend_rad 3 :build_cbl",
+     "The cable cannot be built", "make the bend radius larger than ([0-9.e-]+)", 1,
+     "rigid_cable NAME :check_rules :off :cable_dia_vals \"7.999984\" 0,0,0 100,0,0 100,100,0 :bend_rad LIMIT "
+     ":build_cbl"},
+    {"a bend too tight for a size whose half is no short decimal, in inches", "inch",
+     "rigid_cable NAME :check_rules :off :cable_dia_vals \"0.3149599\" 0,0,0 4,0,0 4,4,0 :bend_rad 0.1 :build_cbl",
+     "The cable cannot be built", "make the bend radius larger than ([0-9.e-]+)", 1,
+     "rigid_cable NAME :check_rules :off :cable_dia_vals \"0.3149599\" 0,0,0 4,0,0 4,4,0 :bend_rad LIMIT :build_cbl"},
     {"a bend radius below the narrowest section, in mm", "mm", "rigid_cable NAME 0,0,0 100,0,0 :bend_rad 0.0005",
      "The bend radius must be", "or at least ([0-9.e-]+) mm", 0,
      "rigid_cable NAME 0,0,0 100,0,0 :bend_rad LIMIT :build_cbl"},
@@ -256,7 +266,10 @@ TEST_F(LimitAdvice, EveryLimitAnAdviceNamesBuildsWhenTyped) {
     ASSERT_TRUE(std::regex_search(refusal, m, std::regex(c.limit))) << refusal;
     double value = std::stod(m[1]);
     char typed[64];
-    std::snprintf(typed, sizeof typed, "%.12g", value * (1 + c.beyond * 1e-6));
+    // A hair beyond it: one unit of the writer's last place (the tenth after
+    // the point, or the fifteenth significant digit where that comes first).
+    const int whole = value >= 1 ? static_cast<int>(std::floor(std::log10(value))) + 1 : 1;
+    std::snprintf(typed, sizeof typed, "%.15g", value + c.beyond * std::pow(10.0, -std::min(10, 15 - whole)));
     host::message_log().clear();
     const bool same_run = c.follow[0] == ':';
     const std::string built = same_run ? name : "\"/limit" + std::to_string(n++) + "\"";

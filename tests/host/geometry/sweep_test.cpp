@@ -210,6 +210,99 @@ TEST(Sweep, DegeneratePathsAreRefusedBeforeTheKernelSweeps) {
                host::GeometryError);
 }
 
+// A refusal keeps the measures it names as the sweep found them, beside its
+// text written to six digits: the profile's reach toward a sharp corner's
+// bend, a bend's radius and the reach it does not fit, the distance stretches
+// that meet are to lie apart, the places named. A caller names its limits
+// from these.
+TEST(Sweep, ARefusalKeepsTheMeasuresItNamesAsNumbers) {
+  const double r = 3.999992;  // written "3.99999"
+  struct Case {
+    const char* name;
+    std::function<std::vector<EdgePtr>(WireBody&)> path;
+    const char* text;
+    host::SweepMeasures measures;
+  };
+  const Case cases[] = {
+      {"a sharp corner",
+       [](WireBody&) {
+         return std::vector{line({0, 0, 0}, {10, 0, 0}), line({10, 0, 0}, {10, 10, 0})};
+       },
+       "larger than the profile (3.99999 from",
+       {.reach = r, .places = {{10, 0, 0}}}},
+      {"a reversal",
+       [](WireBody&) {
+         return std::vector{line({0, 0, 0}, {10, 0, 0}), line({10, 0, 0}, {5, 0, 0})};
+       },
+       "reverses at (10 0 0)",
+       {.places = {{10, 0, 0}}}},
+      {"a bend tighter than the profile",
+       [](WireBody& body) {
+         return rounded_path(body, {{0, 0, 0}, {50, 0, 0}, {50, 30, 0}}, 3.9999915);
+       },
+       "the profile (3.99999 from the path toward the bend's centre) does not fit the bend of radius 3.99999",
+       {.reach = r, .radius = 3.9999915, .places = {}}},
+      {"a tube through itself",
+       [](WireBody& body) {
+         return rounded_path(body, {{0, 0, 0}, {60, 0, 0}, {60, 20, 0}, {30, 20, 0}, {30, -20, 0}}, 5);
+       },
+       "lay these stretches more than 7.99999 apart",
+       {.apart = 2 * r, .places = {{30, 0, 0}, {30, 0, 0}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto body = std::make_shared<WireBody>();
+    const std::vector<EdgePtr> path = c.path(*body);
+    try {
+      host::sweep(host::Profile::circle(r), gp_Ax3(gp_Pnt(0, 0, 0), gp_Dir(1, 0, 0)), path);
+      ADD_FAILURE() << "swept";
+      continue;
+    } catch (const host::GeometryError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.text), std::string::npos) << e.what();
+      const host::SweepMeasures& m = host::last_sweep_measures();
+      EXPECT_EQ(m.text, e.what());
+      EXPECT_NEAR(m.reach, c.measures.reach, 1e-12);
+      EXPECT_NEAR(m.radius, c.measures.radius, 1e-12);
+      EXPECT_NEAR(m.apart, c.measures.apart, 1e-12);
+      if (c.measures.places.empty()) continue;
+      ASSERT_EQ(m.places.size(), c.measures.places.size());
+      for (std::size_t i = 0; i < m.places.size(); ++i)
+        for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(m.places[i][k], c.measures.places[i][k], 1e-9);
+    }
+  }
+  // A sweep that goes past its checks keeps none.
+  std::vector<EdgePtr> straight{line({0, 0, 0}, {10, 0, 0})};
+  host::sweep(host::Profile::circle(1), gp_Ax3(gp_Pnt(0, 0, 0), gp_Dir(1, 0, 0)), straight);
+  EXPECT_TRUE(host::last_sweep_measures().text.empty());
+}
+
+// A bend beside a curve ends on the vertex it shares with the curve within
+// the fillet's tolerance, not on its own circle's point (the curve leaves
+// the bend's plane by a hair): here an arc whose end vertex lies up to
+// 1e-5 off its circle, and the line after it from that vertex, on which
+// it lies up to as far the other way. The sweep takes
+// the joint for one point, and so does the spine it sweeps: the path is one
+// connected line, and its solid holds section area x centreline.
+TEST(Sweep, EdgesThatMeetWithinTheJointToleranceSweepAsOneLine) {
+  for (const double off : {0.0, 4.8e-6, 9e-6, 1.9e-5}) {
+    SCOPED_TRACE(off);
+    // The arc ends at 120,20,0; the line after it runs from 120 + off,20,0.
+    const gp_Pnt end(120 + off / 2, 20, 0), line_start(120 + off, 20, 0);
+    const host::VertexPtr joint = Vertex::make(end), start = Vertex::make({100, 0, 0});
+    std::vector<EdgePtr> path{
+        line({0, 0, 0}, {100, 0, 0}),
+        Edge::make(host::make_circle({100, 20, 0}, gp_Vec(0, 0, 1), 20, gp_Vec(0, -1, 0)), start, joint),
+        Edge::make(host::make_straight(line_start, gp_Vec(line_start, gp_Pnt(120 + off, 100, 0))), joint,
+                   Vertex::make({120 + off, 100, 0}))};
+    const host::Profile profile = host::Profile::circle(3);
+    const host::SweepResult r = host::sweep(profile, host::path_start_plane(path), path);
+    double centreline = 0;
+    for (const EdgePtr& e : path) centreline += e->length();
+    EXPECT_TRUE(BRepCheck_Analyzer(r.solid).IsValid());
+    EXPECT_NEAR(r.volume / (profile.area() * centreline), 1.0, 1e-6);
+  }
+}
+
 // Where a curve turns tightest, against its curvature sampled 20 000 times
 // (which can only miss a narrow tip, never find one tighter than it is): on
 // random splines, some with a tip far narrower than 64 samples of the curve

@@ -543,30 +543,33 @@ TEST_F(RigidCableBuild, APathBackToItsStartIsRefusedUntilMended) {
 // Build Cable and OK say which bend does not fit and what to change (never
 // that the cable lacks a radius), build nothing, and a radius that fits then
 // builds. A size typed in between (its profile tried at a checkpoint)
-// leaves the cause known.
+// leaves the cause known, and the preview words it again for that size: the
+// advice the preview stands by is the build's.
 TEST_F(RigidCableBuild, ABendThatDoesNotFitIsNamedAtTheBuild) {
   runtime().feed("rigid_cable \"/c1\" :bend_rad 500 0,0,0 100,0,0 100,100,0");
   // Each size keeps its minimum straight beside the bend: 30 for 6 mm, 40 for 8.
   std::string least = "530", most = "70";
+  const auto advice = [&] {
+    return "the bend of radius 500 needs 500 of each segment at the point; make the segment from point 1 to point 2 "
+           "at least " +
+           least + " long and the segment from point 2 to point 3 at least " + least +
+           " long, or the bend radius at most " + most;
+  };
   for (const char* step : {":build_cbl", ":cable_dia_vals \"8\"", ":build_cbl", "complete"}) {
-    if (step[1] == 'c') {  // the size: taken without a word, its profile shown
+    if (step[1] == 'c') {  // the size: its profile shown, the preview's advice for it told
       host::message_log().clear();
       runtime().feed(step);
-      EXPECT_TRUE(errors().empty()) << errors().front();
       least = "540", most = "60";
+      EXPECT_EQ(errors(), std::vector<std::string>{"Segment too small or radius is too large at point 2: " + advice()});
       continue;
     }
     const std::string before = run("(host-model-digest)");
     host::message_log().clear();
     runtime().feed(step);
     ASSERT_TRUE(running()) << step;
-    EXPECT_EQ(errors(),
-              std::vector<std::string>{
-                  "The cable cannot be built: the bend at point 2 does not fit its segments, so the path "
-                  "has a sharp corner there: the bend of radius 500 needs 500 of each segment at the point; "
-                  "make the segment from point 1 to point 2 at least " +
-                  least + " long and the segment from point 2 to point 3 at least " + least +
-                  " long, or the bend radius at most " + most})
+    EXPECT_EQ(errors(), std::vector<std::string>{"The cable cannot be built: the bend at point 2 does not fit its "
+                                                 "segments, so the path has a sharp corner there: " +
+                                                 advice()})
         << step;
     EXPECT_EQ(run("(host-model-digest)"), before) << step;
   }
