@@ -126,7 +126,8 @@ std::string QuestionInput::refuse(const std::string& typed, const std::string& a
   return not_taken(typed) + ": it is no answer to the question. " + advice + again;
 }
 
-std::string ask_question(const std::string& text, const std::vector<std::string>& exit_inputs, Box box) {
+std::string ask_question(const std::string& text, const std::vector<std::string>& exit_inputs, Box box,
+                         bool prompt_shown) {
   using Kind = QuestionInput::Reading::Kind;
   std::string answer = ":no";
   InputBuffer& buffer = input_buffer();
@@ -144,6 +145,8 @@ std::string ask_question(const std::string& text, const std::vector<std::string>
       }
     }
   } else {
+    // The question is asked: the person sees it before anything is read.
+    if (!prompt_shown) show_prompt(text);
     std::optional<std::string> again;  // an input read once more
     for (;;) {
       if (!again) {
@@ -227,7 +230,7 @@ lisp::Values warning_decoder(const lisp::Args& a) {
   for (const lisp::Ref& s : exit_symbols)
     names.push_back(lisp::is_symbol(s) ? ":" + lisp::symbol_name(s) : lisp::shown(s, false));
   if (!prompt.empty()) show_prompt(prompt);
-  std::string answer = ask_question(text.empty() ? prompt : text, names, Box::question);
+  std::string answer = ask_question(text.empty() ? prompt : text, names, Box::question, !prompt.empty());
   for (std::size_t i = 0; i < names.size(); ++i)
     if (answer == names[i] && answer != ":yes" && answer != ":no") return exit_symbols[i].get();
   return keyword_answer(answer);

@@ -97,12 +97,14 @@ class QuestionInput {
 // read as its own, as at every question of the dialogs); complete and cancel
 // answer it :no and are taken by it (the person is told they were not
 // carried out: read again afterwards, they would end what was not meant); an
-// empty buffer answers it :no. Answers
+// empty buffer answers it :no. A question is shown as a prompt when it is
+// asked (unless the caller has shown its own), so the person reads it before
+// anything is read. Answers
 // ":yes", ":no" or the exit input as given. The box and its answer are logged
 // as a warning.
 enum class Box { warning, question };
 std::string ask_question(const std::string& text, const std::vector<std::string>& exit_inputs = {},
-                         Box box = Box::warning);
+                         Box box = Box::warning, bool prompt_shown = false);
 
 void display_message(const std::string& text);
 // One line of the output box.

@@ -191,9 +191,10 @@ TEST_F(QuestionRefusals, TheBuildsQuestionTellsEachRefusalBeforeAskingAgain) {
     host::message_log().clear();
     const std::string shown = test::typed_lines({builds, "50,50,0", "yse", ":yes"});
     const std::string asked = std::string("Prompt: ") + kTooClose + "\n";
-    EXPECT_NE(shown.find(std::string("> ") + builds + "\n> 50,50,0\nError: 50,50,0 was not added" + kAgain + kYesNo +
-                         ", then enter it again\n" + asked + "> yse\nError: yse was not taken" + kAgain + kYesNo +
-                         "\n" + asked + "> :yes\nWarning: " + kTooClose + " -> :yes\n"),
+    // The question is shown as soon as it is asked, before the next input.
+    EXPECT_NE(shown.find(std::string("> ") + builds + "\n" + asked + "> 50,50,0\nError: 50,50,0 was not added" +
+                         kAgain + kYesNo + ", then enter it again\n" + asked + "> yse\nError: yse was not taken" +
+                         kAgain + kYesNo + "\n" + asked + "> :yes\nWarning: " + kTooClose + " -> :yes\n"),
               std::string::npos)
         << shown;
     bool at_ok = std::string(builds) == "complete";

@@ -47,7 +47,7 @@ TEST_F(Messages, WarningsTakeTheirAnswerFromTheInputBuffer) {
   host::input_buffer().clear();
   host::input_buffer().put(":yes");
   EXPECT_EQ(test::eval("(oli::host-display-question \"Shape invalid.  Continue?\")"), ":YES");
-  EXPECT_EQ(transcript(), V{"Warning: Shape invalid.  Continue? -> :yes"});
+  EXPECT_EQ(transcript(), (V{"Prompt: Shape invalid.  Continue?", "Warning: Shape invalid.  Continue? -> :yes"}));
 }
 
 // A question box refuses, in words, each input that answers nothing and asks
@@ -112,7 +112,10 @@ TEST_F(Messages, AQuestionRefusesWhatIsNoAnswerAndAsksAgain) {
     for (const std::string& line : c.lines) host::input_buffer().put(line);
     EXPECT_EQ(test::eval(question), c.answer);
     EXPECT_EQ(host::input_buffer().size(), c.left);
-    EXPECT_EQ(transcript(), c.transcript);
+    // The question is shown when it is asked, before anything is read.
+    V told = c.transcript;
+    told.insert(told.begin(), asked);
+    EXPECT_EQ(transcript(), told);
   }
   // A warning is no question: the input stays for whoever reads next.
   host::input_buffer().clear();
@@ -149,7 +152,7 @@ TEST_F(Messages, AHeldErrorIsShownBeforeThePromptThatFollowsIt) {
     host::show_error("A component was moved");
     EXPECT_EQ(test::eval("(oli::host-display-question \"Too close.  Continue?\")"), ":YES");
   }
-  EXPECT_EQ(transcript(), (V{"Error: A component was moved",
+  EXPECT_EQ(transcript(), (V{"Error: A component was moved", "Prompt: Too close.  Continue?",
                              "Error: 50,50,0 was not added: it is no answer to the question. Answer :yes or :no, "
                              "then enter it again; the rest of the line was not carried out: :yes",
                              "Prompt: Too close.  Continue?", "Warning: Too close.  Continue? -> :yes"}));
@@ -164,8 +167,9 @@ TEST_F(Messages, WarningDecoderAnswersExitInputsWithTheCallersKeyword) {
   EXPECT_EQ(*host::input_buffer().take(), ":delete");
   // With nothing typed, no.
   EXPECT_EQ(test::eval("(frame2-ui:warning-decoder nil :lola-prompt \"Again?\")"), ":NO");
-  EXPECT_EQ(transcript(), (V{"Prompt: Do you want to continue",
-                             "Warning: Deleting the selected point(s) -> :CABLE_POINTS", "Warning: Again? -> :no"}));
+  EXPECT_EQ(transcript(),
+            (V{"Prompt: Do you want to continue", "Warning: Deleting the selected point(s) -> :CABLE_POINTS",
+               "Prompt: Again?", "Warning: Again? -> :no"}));
 }
 
 TEST_F(Messages, OutputBoxLinesShowAndClear) {
