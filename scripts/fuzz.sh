@@ -28,7 +28,9 @@ fi
 targets=("$target")
 [ "$target" = all ] && targets=("${all_targets[@]}")
 for t in "${targets[@]}"; do
-  # The driver stops itself at the budget; the outer limit catches a hang
-  # that even its own alarm could not end.
-  timeout --signal=KILL "$((${seconds%.*} + 120))" "$dir/bin/fuzz_data" "$t" "$seconds" "$seed"
+  # The driver stops itself at the budget and ends an execution past its
+  # processor time; the outer limit, far above any honest time (the clock
+  # counts the waits of a busy machine), catches a hang that even its own
+  # alarms could not end.
+  timeout --signal=KILL "$((${seconds%.*} + 1800))" "$dir/bin/fuzz_data" "$t" "$seconds" "$seed"
 done
