@@ -6,9 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 
 #include "fuzz/fuzz_driver.h"
 
@@ -65,7 +70,24 @@ bool read_input(int input, void* data, std::size_t size) {
   return true;
 }
 
-Report next_report(Child& c, int seconds) {
+double processor_seconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The fields after the command's name (which may hold spaces), from the
+  // state on: utime and stime are the 12th and 13th of them.
+  std::size_t name_end = stat.rfind(')');
+  if (name_end == std::string::npos) return -1;
+  std::istringstream fields(stat.substr(name_end + 1));
+  std::string skipped;
+  for (int i = 0; i < 11; ++i) fields >> skipped;
+  unsigned long long user = 0, system = 0;
+  if (!(fields >> user >> system)) return -1;
+  return static_cast<double>(user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+Report next_report(Child& c, int cpu_seconds) {
+  const double cpu_before = std::max(0.0, processor_seconds(c.pid));
+  const auto wall_before = std::chrono::steady_clock::now();
   for (;;) {
     std::uint32_t size;
     if (c.got.size() >= 1 + sizeof size) {
@@ -76,12 +98,19 @@ Report next_report(Child& c, int seconds) {
         return r;
       }
     }
+    // Looked at once a second: the child's processor time since the wait
+    // began, and (for a child that waits on something that never comes)
+    // the clock, far above any honest time.
     pollfd p{c.from, POLLIN, 0};
-    int ready = ::poll(&p, 1, seconds * 1000);
+    int ready = ::poll(&p, 1, 1000);
     if (ready < 0 && errno == EINTR) continue;
     if (ready == 0) {
+      const double used = processor_seconds(c.pid) - cpu_before;
+      const bool stuck = std::chrono::steady_clock::now() - wall_before > std::chrono::seconds(kWallHangSeconds);
+      if (used < cpu_seconds && !stuck) continue;
       ::kill(c.pid, SIGKILL);
-      return {'T', {}};
+      return {'T', stuck ? "no answer in " + std::to_string(kWallHangSeconds / 60) + " minutes"
+                         : "more than " + std::to_string(cpu_seconds) + " s of processor time"};
     }
     char chunk[4096];
     ssize_t n = ::read(c.from, chunk, sizeof chunk);

@@ -28,13 +28,21 @@ void report(char kind, const std::string& text);
 // In a child: reads size bytes of its input; false at its end.
 bool read_input(int input, void* data, std::size_t size);
 
-// The child's next report; kind 'T' when none came within seconds (the
-// child is killed), 'X' when the child ended.
+// The child's next report; kind 'T' when the child used cpu_seconds of
+// processor time (user and system) waiting for it, or gave none for
+// kWallHangSeconds while not running (the child is killed; the text says
+// which), 'X' when the child ended. The processor time, not the clock, is
+// the limit: a child that shares a busy machine is not a hang.
 struct Report {
   char kind;
   std::string text;
 };
-Report next_report(Child& c, int seconds);
+constexpr int kWallHangSeconds = 600;
+Report next_report(Child& c, int cpu_seconds);
+
+// The processor time (user and system) a process has used so far, in
+// seconds; negative when it cannot be read (the process is gone).
+double processor_seconds(pid_t pid);
 
 // Waits for the child to end (its input closed first); answers how it
 // ended when that was not of its own accord: a signal other than the

@@ -4,11 +4,14 @@
 //
 // A target names its seed texts and the pieces worth putting in, a setup run
 // once, and one execution that checks what must hold and calls broken() when
-// it does not. A crash, a hang (no answer within the target's hang_seconds) or a broken
-// property writes the input to fuzz-failure-<target>.txt (a guided run
-// saves a crash or a hang as fuzz-failure-<target>-crash-<hash> or
-// -timeout-<hash>, by libFuzzer's own handlers) and ends the run
-// with a non-zero status. The same seed gives the same inputs (in a guided
+// it does not. A crash, a hang (an execution using more than the target's
+// hang_seconds of processor time, or waiting wall_hang_seconds() by the
+// clock) or a broken property writes the input to fuzz-failure-<target>.txt
+// (a guided run saves a crash or a hang by the clock as
+// fuzz-failure-<target>-crash-<hash> or -timeout-<hash>, by libFuzzer's own
+// handlers) and ends the run with a non-zero status. The processor time, not
+// the clock, bounds an execution: a run on a busy machine finds no hang that
+// is not one. The same seed gives the same inputs (in a guided
 // run, libFuzzer chooses from the coverage it sees).
 #pragma once
 
@@ -33,7 +36,7 @@ struct Target {
   std::function<void(const std::string& input, std::size_t run)> once;
   std::function<void()> tidy;    // every 4096 executions
   std::function<void()> finish;  // at the end
-  unsigned hang_seconds = 20;    // an execution taking longer is a hang
+  unsigned hang_seconds = 20;    // an execution using more processor time is a hang
   // A target that makes each input as it runs it (a typed session that
   // follows what the dialogs ask) instead of mutating seeds: called once per
   // execution with a seed of its own; it hands the input made so far to
@@ -51,6 +54,15 @@ struct Register {
 };
 
 [[noreturn]] void broken(const std::string& what);
+// Arms the profiling timer of the execution about to run: seconds of the
+// process's processor time, after which the input is saved and the process
+// ends (SIGPROF); 0 disarms it.
+void limit_processor_time(unsigned seconds);
+// How long by the clock an execution may wait, far above any honest time
+// (for one that waits on something that never comes, using no processor
+// time): FUZZ_WALL_HANG_SECONDS, else 600.
+unsigned wall_hang_seconds();
+
 // Gives the signals the driver catches back to what handled them before it
 // (a guided run, before libFuzzer installs its own: its watchdog ticks with
 // SIGALRM while an execution runs, and only it knows when one is a hang).

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -53,14 +54,41 @@ void on_fatal(int sig) {
   ::raise(sig);
 }
 
+// An execution past its processor time: a hang, in a guided run too (its
+// profiling timer is the driver's own, apart from libFuzzer's watchdog).
+void on_hang(int sig) {
+  save_input();
+  const char text[] = "fuzz_data: an execution used more than its processor time (a hang); its input is saved\n";
+  ssize_t ignored = ::write(2, text, sizeof text - 1);
+  (void)ignored;
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
 void catch_signals() {
   struct sigaction action {};
   action.sa_handler = on_fatal;
   sigemptyset(&action.sa_mask);
   for (std::size_t i = 0; i < std::size(kCaught); ++i) ::sigaction(kCaught[i], &action, &g_before[i]);
+  struct sigaction hang {};
+  hang.sa_handler = on_hang;
+  sigemptyset(&hang.sa_mask);
+  ::sigaction(SIGPROF, &hang, nullptr);
 }
 
 }  // namespace
+
+void limit_processor_time(unsigned seconds) {
+  itimerval limit{};
+  limit.it_value.tv_sec = seconds;
+  ::setitimer(ITIMER_PROF, &limit, nullptr);
+}
+
+unsigned wall_hang_seconds() {
+  const char* set = ::getenv("FUZZ_WALL_HANG_SECONDS");
+  const long seconds = set ? std::atol(set) : 0;
+  return seconds > 0 ? static_cast<unsigned>(seconds) : 600;
+}
 
 void release_signals() {
   for (std::size_t i = 0; i < std::size(kCaught); ++i) ::sigaction(kCaught[i], &g_before[i], nullptr);
@@ -182,7 +210,8 @@ int main(int argc, char** argv) {
   auto budget = std::chrono::duration<double>(seconds);
   std::size_t& runs = g_runs;
   while (std::chrono::steady_clock::now() - start < budget && !(target->done && target->done())) {
-    ::alarm(target->hang_seconds);
+    limit_processor_time(target->hang_seconds);
+    ::alarm(wall_hang_seconds());
     if (target->generate) {
       target->generate(seeds(), runs);
     } else {
@@ -191,6 +220,7 @@ int main(int argc, char** argv) {
       target->once(text, runs);
     }
     ::alarm(0);
+    limit_processor_time(0);
     g_input = nullptr;
     ++runs;
     if (runs % 4096 == 0) {

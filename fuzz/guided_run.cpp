@@ -38,7 +38,9 @@ int one(const std::uint8_t* data, std::size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);
   current_input(text);
   g_running = true;
+  limit_processor_time(g_target->hang_seconds);
   g_target->once(text, g_runs);
+  limit_processor_time(0);
   g_running = false;
   static const std::string none;
   current_input(none);
@@ -101,7 +103,7 @@ void run_guided(const Target& t, double seconds, std::uint64_t seed) {
       "fuzz_data",
       "-max_total_time=" + std::to_string(std::max(1L, std::lround(std::ceil(seconds)))),
       "-seed=" + std::to_string(seed ? seed : 1),
-      "-timeout=" + std::to_string(t.hang_seconds),
+      "-timeout=" + std::to_string(wall_hang_seconds()),
       "-max_len=" + std::to_string(std::min<std::size_t>(corpus.max_size, std::size_t{1} << 17)),
       "-dict=" + (g_work / "pieces.dict").string(),
       "-artifact_prefix=fuzz-failure-" + std::string(t.name) + "-",

@@ -251,7 +251,7 @@ void play(const std::string& text) {
 // up to kWorkerSessions sessions, one after the other, as the driver asks
 // for them; a session that finds something ends its worker. A crash or a
 // hang of a worker is a finding with the lines so far.
-constexpr int kLineSeconds = 20;  // a line that takes longer hangs
+constexpr int kLineSeconds = 20;  // a line that takes more processor time hangs
 constexpr std::size_t kWorkerSessions = 64;
 
 using fuzz::Child;
@@ -282,7 +282,7 @@ Outcome follow(Child& c) {
     }
     if (what == 'T' || what == 'X') {
       o.finding = fuzz::reap(c);
-      if (what == 'T') o.finding = "a hang: a line took longer than " + std::to_string(kLineSeconds) + " s";
+      if (what == 'T') o.finding = "a hang: a line took " + text;
       if (o.finding.empty()) o.finding = "the session's process ended in the middle of a session";
       return o;
     }

@@ -24,7 +24,7 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 while [ $SECONDS -lt $end ]; do
   left=$((end - SECONDS))
-  (cd "$work" && FUZZ_SURVEY="$out/seed-$seed" timeout --signal=KILL $((left + 120)) \
+  (cd "$work" && FUZZ_SURVEY="$out/seed-$seed" timeout --signal=KILL $((left + 1800)) \
     "$dir/bin/fuzz_data" session "$left" "$seed" < /dev/null > "$out/report-$seed.txt" 2>&1)
   status=$?
   if [ $status -ne 0 ]; then

@@ -3,7 +3,7 @@
 #   TARGET: data_reader, persistent_data, input_buffer, size_text,
 #   points_table, part_file, session (typed sessions of the cable dialogs),
 #   near_rules (the design-rule check near a change against the whole path's),
-#   or all (each for SECONDS: a short CI run).
+#   or all (each for SECONDS, all at once: a short CI run).
 # scripts/fuzz-sessions.sh runs the session target long and lists what it
 # finds by kind.
 # Builds the driver into build/ (or $FUZZ_BUILD_DIR, e.g. build-asan for the
@@ -25,10 +25,32 @@ if [[ "$dir" == *asan* ]]; then
   export ASAN_OPTIONS="detect_stack_use_after_return=0:detect_leaks=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 fi
-targets=("$target")
-[ "$target" = all ] && targets=("${all_targets[@]}")
-for t in "${targets[@]}"; do
-  # The driver stops itself at the budget; the outer limit catches a hang
-  # that even its own alarm could not end.
-  timeout --signal=KILL "$((${seconds%.*} + 120))" "$dir/bin/fuzz_data" "$t" "$seconds" "$seed"
+run() {
+  # The driver stops itself at the budget and ends an execution past its
+  # processor time; the outer limit, far above any honest time (the clock
+  # counts the waits of a busy machine), catches a hang that even its own
+  # alarms could not end.
+  timeout --signal=KILL "$((${seconds%.*} + 1800))" "$dir/bin/fuzz_data" "$1" "$seconds" "$seed"
+}
+if [ "$target" != all ]; then
+  run "$target"
+  exit
+fi
+# Every target at once, each in a process of its own (each writes its own
+# files), as many at once as there are cores; each one's output is shown
+# whole once all have ended.
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+export -f run
+export dir seconds seed
+printf '%s\n' "${all_targets[@]}" |
+  xargs -P "$(nproc)" -I{} bash -c 'run "$1" > "$2/$1.log" 2>&1 || touch "$2/$1.failed"' _ {} "$logs"
+failed=""
+for t in "${all_targets[@]}"; do
+  cat "$logs/$t.log"
+  [ -e "$logs/$t.failed" ] && failed="$failed $t"
 done
+if [ -n "$failed" ]; then
+  echo "Fuzzing found a failure in:$failed" >&2
+  exit 1
+fi

@@ -33,6 +33,10 @@ if [ "$whole" = 1 ]; then
     fi
   }
   export -f run_whole
+  # A program that sweeps each case in a child process of its own (the
+  # spline sweeps) runs up to this many children at once: run whole, its
+  # tests come one after the other, where under ctest they share the cores.
+  export TEST_CHILD_JOBS=$(( $(nproc) / 2 > 1 ? $(nproc) / 2 : 1 ))
   # The costliest programs first (their tests' times from the run above,
   # summed per program), so that no long one starts last.
   costs=../Testing/Temporary/CTestCostData.txt

@@ -1,6 +1,9 @@
 # A fuzzing run longer than the driver's hang allowance reaches its time
 # budget: nothing but a real finding ends it early (in a Clang build the run
-# is under libFuzzer, whose watchdog ticks with SIGALRM all along).
+# is under libFuzzer, whose watchdog ticks with SIGALRM all along: its wall
+# hang allowance is set to 20 s here, so that it ticks every 11 s within the
+# run; the target's executions take microseconds).
+set(ENV{FUZZ_WALL_HANG_SECONDS} 20)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 string(TIMESTAMP started "%s" UTC)

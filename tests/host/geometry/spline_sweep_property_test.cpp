@@ -9,14 +9,22 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/geometry/curve.h"
 #include "host/geometry/solid_body.h"
@@ -38,15 +46,24 @@ struct Outcome {
   std::string fault;  // a crash, a hang or an answer that never came
 };
 
-// Runs sweep in a child that ends within `seconds`.
-Outcome in_child(const std::function<Outcome()>& sweep, int seconds) {
+// A child sweeping one case: it writes its outcome to the pipe and ends;
+// past cpu_seconds of processor time the kernel ends it (a hang).
+struct Child {
+  pid_t pid = -1;
+  int from = -1;
+};
+
+Child start_child(const std::function<Outcome()>& sweep, int cpu_seconds) {
   int pipe_ends[2];
-  if (::pipe(pipe_ends) != 0) return {false, 0, {}, "no pipe"};
+  if (::pipe(pipe_ends) != 0) return {};
   std::fflush(nullptr);
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(pipe_ends[0]);
     for (int sig : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL}) ::signal(sig, SIG_DFL);
+    // Soft and hard limit alike: the kernel kills the child outright.
+    const rlimit cpu{static_cast<rlim_t>(cpu_seconds), static_cast<rlim_t>(cpu_seconds)};
+    ::setrlimit(RLIMIT_CPU, &cpu);
     const Outcome o = sweep();
     // The ratio to the last digit: std::to_string keeps six decimals only.
     char ratio[40];
@@ -61,24 +78,48 @@ Outcome in_child(const std::function<Outcome()>& sweep, int seconds) {
     ::_exit(0);
   }
   ::close(pipe_ends[1]);
+  if (pid < 0) {
+    ::close(pipe_ends[0]);
+    return {};
+  }
+  return {pid, pipe_ends[0]};
+}
+
+// A child that waits on something that never comes uses no processor time:
+// the clock ends it only after far longer than any case takes on the
+// busiest machine.
+constexpr int kWallSeconds = 3600;
+
+// The child's outcome, once it has ended.
+Outcome finish_child(const Child& child, int cpu_seconds) {
+  if (child.pid < 0) return {false, 0, {}, "no child process"};
   std::string got;
-  bool hung = false;
+  bool stuck = false;
   for (;;) {
-    pollfd p{pipe_ends[0], POLLIN, 0};
-    if (::poll(&p, 1, seconds * 1000) == 0) {
-      ::kill(pid, SIGKILL);
-      hung = true;
+    pollfd p{child.from, POLLIN, 0};
+    const int ready = ::poll(&p, 1, kWallSeconds * 1000);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) {
+      ::kill(child.pid, SIGKILL);
+      stuck = true;
       break;
     }
     char chunk[4096];
-    const ssize_t n = ::read(pipe_ends[0], chunk, sizeof chunk);
+    const ssize_t n = ::read(child.from, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     got.append(chunk, static_cast<std::size_t>(n));
   }
-  ::close(pipe_ends[0]);
+  ::close(child.from);
   int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (hung) return {false, 0, {}, "no answer within " + std::to_string(seconds) + " s"};
+  rusage used{};
+  while (::wait4(child.pid, &status, 0, &used) < 0 && errno == EINTR) {
+  }
+  const double cpu = static_cast<double>(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
+                     1e-6 * static_cast<double>(used.ru_utime.tv_usec + used.ru_stime.tv_usec);
+  if (stuck) return {false, 0, {}, "no answer in " + std::to_string(kWallSeconds / 60) + " minutes"};
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL && cpu >= cpu_seconds - 1)
+    return {false, 0, {}, "no answer within " + std::to_string(cpu_seconds) + " s of processor time"};
   if (WIFSIGNALED(status)) return {false, 0, {}, std::string("a crash: ") + ::strsignal(WTERMSIG(status))};
   if (got.empty()) return {false, 0, {}, "no answer"};
   if (got[0] == 'F') return {false, 0, {}, got.substr(1)};
@@ -199,22 +240,23 @@ Outcome sweep_case(const Case& c) {
 // far closer.
 constexpr double kVolume = 1e-5;
 
-// The longest a case may take before it counts as a hang: 30 s (the slowest
-// case takes some 3 s alone; the margin is for a machine busy with other
-// tests), 600 s in the sanitizer build, where our own checks (the clearance
-// check of a long path cut into many pieces, the search for where a spline
-// beyond the sweep would sweep as two) run unoptimised and instrumented some
-// ten times slower; the kernel's code is not instrumented.
-// How fast a spline sweeps is measured by bench/spline_sweep_bench.
+// The processor time a case may use before it counts as a hang: 120 s (the
+// slowest case uses some 11 s), 600 s in the sanitizer build, where our own
+// checks (the clearance check of a long path cut into many pieces, the
+// search for where a spline beyond the sweep would sweep as two) run
+// instrumented some four times slower; the kernel's code is not
+// instrumented. The processor time, not the clock: a case that shares a busy
+// machine with other tests is no hang. How fast a spline sweeps is measured
+// by bench/spline_sweep_bench.
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define SPLINE_SWEEPS_SANITIZED 1
 #endif
 #endif
 #if defined(__SANITIZE_ADDRESS__) || defined(SPLINE_SWEEPS_SANITIZED)
-constexpr int kSeconds = 600;
+constexpr int kCpuSeconds = 600;
 #else
-constexpr int kSeconds = 30;
+constexpr int kCpuSeconds = 120;
 #endif
 
 // Ten runs of 30 random cases, each run taken in three parts of 10 cases (a
@@ -224,16 +266,38 @@ constexpr int kRuns = 10, kParts = 3, kCasesPerPart = 10;
 
 class SplineSweeps : public testing::TestWithParam<int> {};
 
+// How many cases sweep at once: TEST_CHILD_JOBS, where the program runs all
+// its tests one after the other in one process (scripts/test.sh --whole sets
+// it), else one, as under ctest, where the parts themselves share the cores.
+std::size_t child_jobs() {
+  const char* set = std::getenv("TEST_CHILD_JOBS");
+  const long jobs = set ? std::atol(set) : 1;
+  return static_cast<std::size_t>(std::clamp(jobs, 1L, 64L));
+}
+
 TEST_P(SplineSweeps, BuildRightOrAreRefusedInWords) {
   const int run = GetParam() / kParts, first = GetParam() % kParts * kCasesPerPart;
   Cases cases(7919u * static_cast<unsigned>(run) + 17u);
   for (int k = 0; k < first; ++k) cases.next();
+  std::vector<Case> taken;
+  for (int k = 0; k < kCasesPerPart; ++k) taken.push_back(cases.next());
+  // Each case in a child of its own, up to child_jobs() at once; the
+  // outcomes are taken in the cases' order.
+  std::vector<Outcome> outcomes(taken.size());
+  std::deque<std::pair<std::size_t, Child>> sweeping;
+  for (std::size_t i = 0; i <= taken.size(); ++i) {
+    while (!sweeping.empty() && (i == taken.size() || sweeping.size() >= child_jobs())) {
+      outcomes[sweeping.front().first] = finish_child(sweeping.front().second, kCpuSeconds);
+      sweeping.pop_front();
+    }
+    if (i < taken.size()) sweeping.emplace_back(i, start_child([&] { return sweep_case(taken[i]); }, kCpuSeconds));
+  }
   int built = 0;
   double worst = 0;
-  for (int k = first; k < first + kCasesPerPart; ++k) {
-    const Case c = cases.next();
-    SCOPED_TRACE("run " + std::to_string(run) + ", case " + std::to_string(k) + ": " + c.what);
-    const Outcome o = in_child([&] { return sweep_case(c); }, kSeconds);
+  for (std::size_t i = 0; i < taken.size(); ++i) {
+    const Outcome& o = outcomes[i];
+    SCOPED_TRACE("run " + std::to_string(run) + ", case " + std::to_string(first + static_cast<int>(i)) + ": " +
+                 taken[i].what);
     ASSERT_TRUE(o.fault.empty()) << o.fault;
     if (o.built) {
       ++built;
