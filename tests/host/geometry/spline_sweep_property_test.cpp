@@ -19,6 +19,7 @@
 #include <string>
 
 #include "host/geometry/curve.h"
+#include "host/geometry/kernel_guard.h"
 #include "host/geometry/solid_body.h"
 #include "host/geometry/sweep.h"
 #include "tests/support/wire_paths.h"
@@ -46,7 +47,7 @@ Outcome in_child(const std::function<Outcome()>& sweep, int seconds) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(pipe_ends[0]);
-    for (int sig : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL}) ::signal(sig, SIG_DFL);
+    for (int sig : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL}) host::set_signal_handler(sig, SIG_DFL);
     const Outcome o = sweep();
     // The ratio to the last digit: std::to_string keeps six decimals only.
     char ratio[40];
