@@ -45,14 +45,19 @@ constexpr std::uintptr_t kAltStackRoom = 32 * 1024;
 // the next one after this many.
 constexpr int kMostConversions = 64;
 
-// The thread's state, read by the handler: plain values only.
-thread_local bool t_ready = false;  // the thread has its stack and its failure
-thread_local int t_depth = 0;       // guarded calls running in this thread
-thread_local KernelFault t_fault = KernelFault::none;
-thread_local int t_conversions = 0;
-thread_local KernelFault t_planted = KernelFault::none;
-thread_local Standard_Failure* t_failure = nullptr;  // raised for every fault
-thread_local std::uintptr_t t_stack_low = 0;         // the thread's stack's lowest address
+// The thread's state, read by the handler: plain values only, in one place
+// the thread reaches without a call (the library is loaded with the
+// program, so its thread values sit in the static block).
+struct ThreadState {
+  bool ready = false;  // the thread has its stack and its failure
+  int depth = 0;       // guarded calls running in this thread
+  KernelFault fault = KernelFault::none;
+  int conversions = 0;
+  KernelFault planted = KernelFault::none;
+  Standard_Failure* failure = nullptr;  // raised for every fault
+  std::uintptr_t stack_low = 0;         // the thread's stack's lowest address
+};
+[[gnu::tls_model("initial-exec")]] thread_local ThreadState t;
 
 // The index of a signal the net watches, -1 for any other.
 int index_of(int sig) {
@@ -66,7 +71,7 @@ KernelFault kind_of(int sig, const siginfo_t* info) {
   if (sig == SIGBUS) return KernelFault::bus;
   // A stack overflow touches the guard below the thread's stack.
   auto at = reinterpret_cast<std::uintptr_t>(info->si_addr);
-  if (t_stack_low && at + (1u << 20) >= t_stack_low && at < t_stack_low + (64u << 10)) return KernelFault::stack;
+  if (t.stack_low && at + (1u << 20) >= t.stack_low && at < t.stack_low + (64u << 10)) return KernelFault::stack;
   return KernelFault::memory;
 }
 
@@ -104,15 +109,15 @@ void pass_on(int sig, siginfo_t* info, void* context) {
 
 void on_fault(int sig, siginfo_t* info, void* context) {
   // Only what the processor raised in a guarded call of this thread.
-  if (t_depth > 0 && t_failure && info->si_code > 0 && t_conversions < kMostConversions && room_to_handle()) {
-    if (t_fault == KernelFault::none) t_fault = kind_of(sig, info);
-    ++t_conversions;
+  if (t.depth > 0 && t.failure && info->si_code > 0 && t.conversions < kMostConversions && room_to_handle()) {
+    if (t.fault == KernelFault::none) t.fault = kind_of(sig, info);
+    ++t.conversions;
     // The jump leaves the handler for good: the signal is taken again.
     sigset_t taken;
     sigemptyset(&taken);
     sigaddset(&taken, sig);
     ::pthread_sigmask(SIG_UNBLOCK, &taken, nullptr);
-    t_failure->Jump();
+    t.failure->Jump();
   }
   pass_on(sig, info, context);
 }
@@ -137,12 +142,12 @@ struct LentStack {
 void ready_thread() {
   install_kernel_net();
   static thread_local Handle(Standard_Failure) failure = new Standard_Failure("a fault inside the geometry kernel");
-  t_failure = failure.get();
+  t.failure = failure.get();
   pthread_attr_t attr;
   if (::pthread_getattr_np(::pthread_self(), &attr) == 0) {
     void* low = nullptr;
     std::size_t size = 0;
-    if (::pthread_attr_getstack(&attr, &low, &size) == 0) t_stack_low = reinterpret_cast<std::uintptr_t>(low);
+    if (::pthread_attr_getstack(&attr, &low, &size) == 0) t.stack_low = reinterpret_cast<std::uintptr_t>(low);
     ::pthread_attr_destroy(&attr);
   }
   static thread_local LentStack lent;
@@ -154,17 +159,17 @@ void ready_thread() {
     s.ss_size = kAltStackSize;
     if (::sigaltstack(&s, nullptr) != 0) lent.memory.reset();
   }
-  t_ready = true;
+  t.ready = true;
 }
 
 // Entering and leaving a guarded call touch only the thread's own values.
 void enter() {
-  if (!t_ready) [[unlikely]]
+  if (!t.ready) [[unlikely]]
     ready_thread();
-  ++t_depth;
+  ++t.depth;
 }
 
-void leave() { --t_depth; }
+void leave() { --t.depth; }
 
 // ------------------------------------------------------------ planted faults
 
@@ -217,8 +222,8 @@ std::string& planted_in() {
 
 // The fault planted for the call named, taken from where it was planted.
 KernelFault planted_for(const char* name) {
-  if (t_planted == KernelFault::none || !name || !std::strstr(name, planted_in().c_str())) return KernelFault::none;
-  return std::exchange(t_planted, KernelFault::none);
+  if (t.planted == KernelFault::none || !name || !std::strstr(name, planted_in().c_str())) return KernelFault::none;
+  return std::exchange(t.planted, KernelFault::none);
 }
 
 // The frame the kernel's error handler sits in, which a fault jumps back to
@@ -265,16 +270,16 @@ KernelFaultError::KernelFaultError(const std::string& doing, KernelFault why)
       fault(why) {}
 
 KernelFault run_guarded(const char* name, void (*body)(void*), void* job, std::exception_ptr& raised) noexcept {
-  const KernelFault outer_fault = t_fault;
-  const int outer_conversions = t_conversions;
-  t_fault = KernelFault::none;
-  t_conversions = 0;
+  const KernelFault outer_fault = t.fault;
+  const int outer_conversions = t.conversions;
+  t.fault = KernelFault::none;
+  t.conversions = 0;
   enter();
   land(body, job, planted_for(name), raised);
   leave();
-  const KernelFault fault = t_fault;
-  t_fault = outer_fault;
-  t_conversions = outer_conversions;
+  const KernelFault fault = t.fault;
+  t.fault = outer_fault;
+  t.conversions = outer_conversions;
   if (fault != KernelFault::none) raised = nullptr;  // the kernel's exception made of the fault
   return fault;
 }
@@ -344,7 +349,7 @@ void plant_kernel_fault(KernelFault kind, const std::string& operation) {
       ::close(fd);
     }
   }
-  t_planted = kind;
+  t.planted = kind;
   planted_in() = operation;
 }
 

@@ -52,6 +52,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -129,7 +130,7 @@ class KernelKeep {
 // whose destructor a fault would skip but the handles and values it passes
 // on.
 template <class Work>
-auto guarded(const char* name, const std::string& doing, Work&& work) {
+auto guarded(const char* name, std::string_view doing, Work&& work) {
   using Answer = std::invoke_result_t<Work&, KernelKeep&>;
   using Kept = std::conditional_t<std::is_void_v<Answer>, bool, Answer>;
   struct Job {
@@ -149,7 +150,7 @@ auto guarded(const char* name, const std::string& doing, Work&& work) {
   std::exception_ptr raised;
   if (KernelFault fault = run_guarded(name, body, &job, raised); fault != KernelFault::none) {
     job.keep.abandon();
-    throw KernelFaultError(doing, fault);
+    throw KernelFaultError(std::string(doing), fault);
   }
   if (raised) std::rethrow_exception(raised);
   if constexpr (!std::is_void_v<Answer>) return std::move(*job.answer);
