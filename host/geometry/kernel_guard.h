@@ -34,8 +34,9 @@
 // signal() themselves: a handler put above the net would take the faults of
 // guarded calls, and one put back from before would drop the net. The net
 // stays on top and hands on to what was set. A handler that installs itself
-// above the net and hands what it does not take on to the handler that stood
-// (libFuzzer's) keeps the net working beneath it.
+// above the net, keeps its alternate stack and hands what it does not take
+// on to the handler that stood (libFuzzer's, once the fuzz driver hands over)
+// keeps the net working beneath it.
 //
 // Only the thread that runs the call is watched: a fault in a worker thread
 // of the kernel would end the process. So no kernel algorithm runs in
