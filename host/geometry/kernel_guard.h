@@ -50,6 +50,7 @@
 
 #include <signal.h>
 
+#include <cstddef>
 #include <exception>
 #include <optional>
 #include <string>
@@ -109,19 +110,39 @@ class KernelKeep {
   KernelKeep(const KernelKeep&) = delete;
   KernelKeep& operator=(const KernelKeep&) = delete;
   ~KernelKeep() {
-    for (auto it = made_.rbegin(); it != made_.rend(); ++it) it->second(it->first);
+    for (std::size_t i = count_; i-- > 0;) {
+      Made& m = i < kNear ? near_[i] : far_[i - kNear];
+      m.remove(m.made);
+    }
   }
   template <class T, class... Args>
   T& make(Args&&... args) {
-    made_.reserve(made_.size() + 1);  // before the kernel runs: nothing made is lost
+    // Room first, so that what is made is never lost; the first few beside
+    // the keep itself, the rest in a list.
+    if (count_ >= kNear && far_.size() == far_.capacity()) far_.reserve(far_.empty() ? kNear : 2 * far_.size());
     T* made = new T(std::forward<Args>(args)...);
-    made_.emplace_back(made, [](void* p) { delete static_cast<T*>(p); });
+    const Made m{made, [](void* p) { delete static_cast<T*>(p); }};
+    if (count_ < kNear)
+      near_[count_] = m;
+    else
+      far_.push_back(m);
+    ++count_;
     return *made;
   }
-  void abandon() { made_.clear(); }
+  void abandon() {
+    count_ = 0;
+    far_.clear();
+  }
 
  private:
-  std::vector<std::pair<void*, void (*)(void*)>> made_;
+  struct Made {
+    void* made;
+    void (*remove)(void*);
+  };
+  static constexpr std::size_t kNear = 4;
+  Made near_[kNear];
+  std::vector<Made> far_;
+  std::size_t count_ = 0;
 };
 
 // Runs work(keep) under the net, as the guarded call name, and answers what
