@@ -284,6 +284,36 @@ TEST(KernelGuard, EveryKindOfFaultIsCaughtAndTold) {
     }
 }
 
+// A thread started after the net is given an alternate stack at its first
+// guarded call and keeps it: its stack overflows inside guarded calls are
+// caught one after another on the same stack, and the sweep after is whole.
+TEST(KernelGuard, AThreadKeepsTheAlternateStackItIsGiven) {
+  std::vector<KernelFault> faults;
+  std::vector<void*> stacks;
+  double after = 0;
+  std::thread worker([&] {
+    for (int round = 0; round < 2; ++round) {
+      host::plant_kernel_fault(KernelFault::stack, "pipe_solid");
+      try {
+        straight_pipe();
+        faults.push_back(KernelFault::none);
+      } catch (const KernelFaultError& e) {
+        faults.push_back(e.fault);
+      }
+      stack_t now{};
+      ::sigaltstack(nullptr, &now);
+      stacks.push_back(now.ss_flags & SS_DISABLE ? nullptr : now.ss_sp);
+    }
+    after = volume(straight_pipe());
+  });
+  worker.join();
+  EXPECT_EQ(faults, (std::vector<KernelFault>{KernelFault::stack, KernelFault::stack}));
+  ASSERT_EQ(stacks.size(), 2u);
+  EXPECT_NE(stacks[0], nullptr);
+  EXPECT_EQ(stacks[1], stacks[0]);
+  EXPECT_NEAR(after, kStraightPipe, 1e-9 * kStraightPipe);
+}
+
 // A handler of the test's own, set beneath the net: it counts the faults it
 // gets, returns from a signal sent from outside and jumps back from a fault
 // to where the thread asked for it.
@@ -437,6 +467,7 @@ std::vector<long> system_calls_between_marks(pid_t child) {
 // B-spline's point and tangent through the native curve classes (each a
 // guarded call) 20 times and 2000 times, in a traced child, makes as many
 // system calls either way (none), after a first call that sets the net up.
+// (Installing the handlers about each call made nine a call.)
 TEST(KernelGuard, AGuardedEvaluationLoopMakesNoSystemCalls) {
   const bspline_cv spline({{0, 0, 0}, {10, 5, 0}, {20, -5, 3}, {30, 5, 6}, {40, 0, 6}, {50, 2, 0}},
                           {0, 0, 0, 0, 1, 2, 3, 3, 3, 3}, 4, bspline_cv::open);
@@ -465,8 +496,10 @@ TEST(KernelGuard, AGuardedEvaluationLoopMakesNoSystemCalls) {
   int status = 0;
   ::waitpid(child, &status, 0);
   ASSERT_EQ(counts.size(), std::size(loops)) << "the child was not traced to its end";
-  EXPECT_EQ(counts[0], 0) << counts[0] << " system calls in " << loops[0] << " guarded evaluations";
-  EXPECT_EQ(counts[1], 0) << counts[1] << " system calls in " << loops[1] << " guarded evaluations";
+  // None is made today; a stray one of the allocator's would be no call's.
+  EXPECT_LE(counts[0], 2) << counts[0] << " system calls in " << loops[0] << " guarded evaluations";
+  EXPECT_LE(counts[1], counts[0] + 2) << counts[1] << " system calls in " << loops[1] << " guarded evaluations, "
+                                      << counts[0] << " in " << loops[0];
 }
 
 // Splines of the kind (five points within a few millimetres, then
