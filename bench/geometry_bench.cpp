@@ -1,7 +1,8 @@
 // Benchmarks of the geometry a person waits on: the path preview's wire with
-// its rounded corners, and the cable's sweep. Each is measured beside the
-// raw kernel calls on the same path, so the overhead of our layer (entities,
-// checks before and after) reads as the ratio of the two.
+// its rounded corners, the cable's sweep, and a curve evaluated point by
+// point. Each is measured beside the raw kernel calls on the same path or
+// curve, so the overhead of our layer (entities, checks before and after,
+// the kernel's net about each call) reads as the ratio of the two.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_paths.h"
@@ -10,12 +11,16 @@
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepOffsetAPI_MakePipeShell.hxx>
 #include <ChFi2d_FilletAPI.hxx>
+#include <Geom_BSplineCurve.hxx>
 #include <TopoDS.hxx>
 #include <gp_Circ.hxx>
 #include <gp_Pln.hxx>
 
 #include "host/geometry/curve_fillet.h"
+#include "host/geometry/kernel_guard.h"
 #include "host/geometry/sweep.h"
+#include "host/native/kernel_occt.h"
+#include "host/plugin/kernel_curves.h"
 
 namespace {
 
@@ -66,6 +71,69 @@ void BM_SweepRawKernel(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SweepRawKernel)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// ------------------------------------------------------------ curve evaluation
+
+// A cubic B-spline of 160 control points along a 3D wave, as the native curve
+// classes hold it.
+const bspline_cv& wave() {
+  static const bspline_cv* spline = [] {
+    std::vector<POSITION3> control;
+    for (int i = 0; i < 160; ++i) control.emplace_back(10.0 * i, 20 * std::sin(0.7 * i), 15 * std::cos(0.3 * i));
+    std::vector<double> knots{0, 0, 0};  // clamped: each end four times
+    for (int k = 0; k <= 157; ++k) knots.push_back(k);
+    knots.insert(knots.end(), {157, 157, 157});
+    return new bspline_cv(control, knots, 4, bspline_cv::open);
+  }();
+  return *spline;
+}
+
+// n points and tangents along the wave, evenly in its parameter.
+template <class Evaluate>
+void evaluate_along(benchmark::State& state, Evaluate&& evaluate) {
+  const int n = static_cast<int>(state.range(0));
+  const double first = wave().start_param(), step = (wave().end_param() - first) / n;
+  for (auto _ : state)
+    for (int i = 0; i < n; ++i) benchmark::DoNotOptimize(evaluate(first + step * i));
+  state.counters["per_point"] =
+      benchmark::Counter(double(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// Through the native curve classes: each point and each tangent a guarded
+// kernel call of its own, as the tools' and the cables' code asks them.
+void BM_EvaluateCurve(benchmark::State& state) {
+  evaluate_along(state, [](double t) {
+    const pt_on_cv at(wave(), t);
+    return at.pos3().x() + at.dt3().y();
+  });
+}
+BENCHMARK(BM_EvaluateCurve)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The kernel's curve, each point and tangent in a guarded call of its own.
+void BM_EvaluateCurveGuarded(benchmark::State& state) {
+  const Handle(Geom_Curve)& curve = wave().kernel().c3;
+  evaluate_along(state, [&](double t) {
+    return host::guarded("bench_evaluate", "evaluating a curve", [&](host::KernelKeep&) {
+      gp_Pnt p;
+      gp_Vec d;
+      curve->D1(t, p, d);
+      return p.X() + d.Y();
+    });
+  });
+}
+BENCHMARK(BM_EvaluateCurveGuarded)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The kernel's curve evaluated directly, unguarded.
+void BM_EvaluateCurveRawKernel(benchmark::State& state) {
+  const Handle(Geom_Curve)& curve = wave().kernel().c3;
+  evaluate_along(state, [&](double t) {
+    gp_Pnt p;
+    gp_Vec d;
+    curve->D1(t, p, d);
+    return p.X() + d.Y();
+  });
+}
+BENCHMARK(BM_EvaluateCurveRawKernel)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

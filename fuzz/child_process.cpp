@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "fuzz/fuzz_driver.h"
+#include "host/geometry/kernel_guard.h"
 
 namespace fuzz {
 namespace {
@@ -36,7 +37,7 @@ Child spawn(const std::function<void(int input)>& body) {
     // The child ends with the driver, and a crash ends it as the signal
     // would: the driver sees the signal.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    for (int sig : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGALRM, SIGPIPE}) ::signal(sig, SIG_DFL);
+    for (int sig : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGALRM, SIGPIPE}) host::set_signal_handler(sig, SIG_DFL);
     g_report = out[1];
     body(in[0]);
     ::_exit(0);

@@ -65,7 +65,10 @@ unsigned wall_hang_seconds();
 
 // Gives the signals the driver catches back to what handled them before it
 // (a guided run, before libFuzzer installs its own: its watchdog ticks with
-// SIGALRM while an execution runs, and only it knows when one is a hang).
+// SIGALRM while an execution runs, and only it knows when one is a hang). The
+// faults' handlers go back beneath the kernel's net, which stays; libFuzzer's
+// SIGSEGV handler then stands above the net and hands it the faults of
+// guarded calls.
 void release_signals();
 // Runs t (a target that mutates seed texts) under libFuzzer's coverage guidance for seconds, then ends the
 // process (built with Clang where its runtime is installed: FUZZ_GUIDED).

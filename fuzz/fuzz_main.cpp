@@ -16,6 +16,7 @@
 
 #include "fuzz/fuzz_driver.h"
 #include "host/app/host.h"
+#include "host/geometry/kernel_guard.h"
 #include "host/lisp/bridge.h"
 #include "host/runtime/message_log.h"
 
@@ -41,7 +42,9 @@ void save_input() {
 
 // The signals the driver catches, and what each did before it: a guided run
 // gives them back, so that libFuzzer's own handlers (a crash saved by its
-// hash, a hang found by its watchdog tick) and the sanitizers' see them.
+// hash, a hang found by its watchdog tick) and the sanitizers' see them. The
+// faults' handlers are set beneath the kernel's net, which stays on top to
+// take the faults of guarded kernel calls (kernel_guard.h).
 constexpr int kCaught[] = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGALRM};
 struct sigaction g_before[std::size(kCaught)];
 
@@ -69,7 +72,7 @@ void catch_signals() {
   struct sigaction action {};
   action.sa_handler = on_fatal;
   sigemptyset(&action.sa_mask);
-  for (std::size_t i = 0; i < std::size(kCaught); ++i) ::sigaction(kCaught[i], &action, &g_before[i]);
+  for (std::size_t i = 0; i < std::size(kCaught); ++i) host::set_signal_action(kCaught[i], &action, &g_before[i]);
   struct sigaction hang {};
   hang.sa_handler = on_hang;
   sigemptyset(&hang.sa_mask);
@@ -91,7 +94,7 @@ unsigned wall_hang_seconds() {
 }
 
 void release_signals() {
-  for (std::size_t i = 0; i < std::size(kCaught); ++i) ::sigaction(kCaught[i], &g_before[i], nullptr);
+  for (std::size_t i = 0; i < std::size(kCaught); ++i) host::set_signal_action(kCaught[i], &g_before[i], nullptr);
 }
 
 std::vector<Target>& targets() {

@@ -1,6 +1,7 @@
 // The net under the kernel's operations (see kernel_guard.h).
 #include "host/geometry/kernel_guard.h"
 
+#include <errno.h>
 #include <pthread.h>
 #include <setjmp.h>
 #include <signal.h>
@@ -9,6 +10,7 @@
 #include <Standard_ErrorHandler.hxx>
 #include <Standard_Failure.hxx>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -21,10 +23,17 @@ namespace host {
 namespace {
 
 constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE};
-// The handlers that stood before the net's, while any guarded call runs.
-struct sigaction g_before[std::size(kSignals)];
+
+// The handlers beneath the net: what it hands a fault it does not take to.
+// Two copies, one read by the handler while the other is written (under
+// g_install), so that a fault never reads one half changed.
+struct Beneath {
+  struct sigaction action[std::size(kSignals)];
+};
+Beneath g_beneath[2];
+std::atomic<int> g_reading{0};
+std::atomic<bool> g_installed{false};
 std::mutex g_install;
-int g_guarded_calls = 0;  // running, in all threads
 
 // The alternate signal stack the net lends a thread that has none (the
 // sanitizer gives every thread its own, and that one is used).
@@ -36,19 +45,25 @@ constexpr std::uintptr_t kAltStackRoom = 32 * 1024;
 // the next one after this many.
 constexpr int kMostConversions = 64;
 
-// The thread's state, read by the handler: plain values only.
-thread_local int t_depth = 0;  // guarded calls running in this thread
-thread_local KernelFault t_fault = KernelFault::none;
-thread_local int t_conversions = 0;
-thread_local KernelFault t_planted = KernelFault::none;
-thread_local Standard_Failure* t_failure = nullptr;  // raised for every fault
-thread_local std::uintptr_t t_stack_low = 0;         // the thread's stack's lowest address
-thread_local bool t_lent_stack = false;
+// The thread's state, read by the handler: plain values only, in one place
+// the thread reaches without a call (the library is loaded with the
+// program, so its thread values sit in the static block).
+struct ThreadState {
+  bool ready = false;  // the thread has its stack and its failure
+  int depth = 0;       // guarded calls running in this thread
+  KernelFault fault = KernelFault::none;
+  int conversions = 0;
+  KernelFault planted = KernelFault::none;
+  Standard_Failure* failure = nullptr;  // raised for every fault
+  std::uintptr_t stack_low = 0;         // the thread's stack's lowest address
+};
+[[gnu::tls_model("initial-exec")]] thread_local ThreadState t;
 
+// The index of a signal the net watches, -1 for any other.
 int index_of(int sig) {
   for (std::size_t i = 0; i < std::size(kSignals); ++i)
     if (kSignals[i] == sig) return static_cast<int>(i);
-  return 0;
+  return -1;
 }
 
 KernelFault kind_of(int sig, const siginfo_t* info) {
@@ -56,7 +71,7 @@ KernelFault kind_of(int sig, const siginfo_t* info) {
   if (sig == SIGBUS) return KernelFault::bus;
   // A stack overflow touches the guard below the thread's stack.
   auto at = reinterpret_cast<std::uintptr_t>(info->si_addr);
-  if (t_stack_low && at + (1u << 20) >= t_stack_low && at < t_stack_low + (64u << 10)) return KernelFault::stack;
+  if (t.stack_low && at + (1u << 20) >= t.stack_low && at < t.stack_low + (64u << 10)) return KernelFault::stack;
   return KernelFault::memory;
 }
 
@@ -70,7 +85,9 @@ bool room_to_handle() {
 
 // The fault as it would have been without the net.
 void pass_on(int sig, siginfo_t* info, void* context) {
-  const struct sigaction& before = g_before[index_of(sig)];
+  const int i = index_of(sig);
+  if (i < 0) return;
+  const struct sigaction before = g_beneath[g_reading.load(std::memory_order_acquire)].action[i];
   if ((before.sa_flags & SA_SIGINFO) && before.sa_sigaction) {
     before.sa_sigaction(sig, info, context);
     return;
@@ -79,6 +96,8 @@ void pass_on(int sig, siginfo_t* info, void* context) {
     before.sa_handler(sig);
     return;
   }
+  // A signal sent from outside that was ignored stays ignored.
+  if (!(before.sa_flags & SA_SIGINFO) && before.sa_handler == SIG_IGN && info->si_code <= 0) return;
   // The default action: the faulting instruction runs again under it (a
   // signal sent from outside is sent again, to arrive on return).
   struct sigaction fallback {};
@@ -90,68 +109,67 @@ void pass_on(int sig, siginfo_t* info, void* context) {
 
 void on_fault(int sig, siginfo_t* info, void* context) {
   // Only what the processor raised in a guarded call of this thread.
-  if (t_depth > 0 && t_failure && info->si_code > 0 && t_conversions < kMostConversions && room_to_handle()) {
-    if (t_fault == KernelFault::none) t_fault = kind_of(sig, info);
-    ++t_conversions;
+  if (t.depth > 0 && t.failure && info->si_code > 0 && t.conversions < kMostConversions && room_to_handle()) {
+    if (t.fault == KernelFault::none) t.fault = kind_of(sig, info);
+    ++t.conversions;
     // The jump leaves the handler for good: the signal is taken again.
     sigset_t taken;
     sigemptyset(&taken);
     sigaddset(&taken, sig);
     ::pthread_sigmask(SIG_UNBLOCK, &taken, nullptr);
-    t_failure->Jump();
+    t.failure->Jump();
   }
   pass_on(sig, info, context);
 }
 
-void lend_stack() {
-  static thread_local std::unique_ptr<char[]> lent;
-  stack_t now;
-  if (::sigaltstack(nullptr, &now) == 0 && !(now.ss_flags & SS_DISABLE)) return;
-  if (!lent) lent = std::make_unique<char[]>(kAltStackSize);
-  stack_t s{};
-  s.ss_sp = lent.get();
-  s.ss_size = kAltStackSize;
-  t_lent_stack = ::sigaltstack(&s, nullptr) == 0;
-}
-
-void take_stack_back() {
-  if (!t_lent_stack) return;
-  stack_t s{};
-  s.ss_flags = SS_DISABLE;
-  ::sigaltstack(&s, nullptr);
-  t_lent_stack = false;
-}
-
-void enter() {
-  if (t_depth++ > 0) return;
-  if (!t_failure) {
-    static thread_local Handle(Standard_Failure) failure = new Standard_Failure("a fault inside the geometry kernel");
-    t_failure = failure.get();
-    pthread_attr_t attr;
-    if (::pthread_getattr_np(::pthread_self(), &attr) == 0) {
-      void* low = nullptr;
-      std::size_t size = 0;
-      if (::pthread_attr_getstack(&attr, &low, &size) == 0) t_stack_low = reinterpret_cast<std::uintptr_t>(low);
-      ::pthread_attr_destroy(&attr);
-    }
+// The alternate stack lent to a thread, kept while the thread lives; taken
+// back (no longer its alternate stack) before its memory is freed.
+struct LentStack {
+  std::unique_ptr<char[]> memory;
+  ~LentStack() {
+    if (!memory) return;
+    stack_t now{};
+    if (::sigaltstack(nullptr, &now) != 0 || now.ss_sp != memory.get()) return;
+    stack_t off{};
+    off.ss_flags = SS_DISABLE;
+    if (::sigaltstack(&off, nullptr) != 0) memory.release();  // still the thread's: never freed
   }
-  lend_stack();
-  std::lock_guard<std::mutex> lock(g_install);
-  if (g_guarded_calls++ > 0) return;
-  struct sigaction net {};
-  net.sa_sigaction = on_fault;
-  net.sa_flags = SA_SIGINFO | SA_ONSTACK;
-  sigemptyset(&net.sa_mask);
-  for (std::size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &net, &g_before[i]);
+};
+
+// Once for each thread, at its first guarded call: the net stands, the
+// thread has an alternate signal stack (its own or one lent for good), the
+// failure its faults are raised as and its stack's bounds.
+void ready_thread() {
+  install_kernel_net();
+  static thread_local Handle(Standard_Failure) failure = new Standard_Failure("a fault inside the geometry kernel");
+  t.failure = failure.get();
+  pthread_attr_t attr;
+  if (::pthread_getattr_np(::pthread_self(), &attr) == 0) {
+    void* low = nullptr;
+    std::size_t size = 0;
+    if (::pthread_attr_getstack(&attr, &low, &size) == 0) t.stack_low = reinterpret_cast<std::uintptr_t>(low);
+    ::pthread_attr_destroy(&attr);
+  }
+  static thread_local LentStack lent;
+  stack_t now{};
+  if (::sigaltstack(nullptr, &now) != 0 || (now.ss_flags & SS_DISABLE)) {
+    lent.memory = std::make_unique<char[]>(kAltStackSize);
+    stack_t s{};
+    s.ss_sp = lent.memory.get();
+    s.ss_size = kAltStackSize;
+    if (::sigaltstack(&s, nullptr) != 0) lent.memory.reset();
+  }
+  t.ready = true;
 }
 
-void leave() {
-  if (--t_depth > 0) return;
-  take_stack_back();
-  std::lock_guard<std::mutex> lock(g_install);
-  if (--g_guarded_calls > 0) return;
-  for (std::size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &g_before[i], nullptr);
+// Entering and leaving a guarded call touch only the thread's own values.
+void enter() {
+  if (!t.ready) [[unlikely]]
+    ready_thread();
+  ++t.depth;
 }
+
+void leave() { --t.depth; }
 
 // ------------------------------------------------------------ planted faults
 
@@ -204,8 +222,8 @@ std::string& planted_in() {
 
 // The fault planted for the call named, taken from where it was planted.
 KernelFault planted_for(const char* name) {
-  if (t_planted == KernelFault::none || !name || !std::strstr(name, planted_in().c_str())) return KernelFault::none;
-  return std::exchange(t_planted, KernelFault::none);
+  if (t.planted == KernelFault::none || !name || !std::strstr(name, planted_in().c_str())) return KernelFault::none;
+  return std::exchange(t.planted, KernelFault::none);
 }
 
 // The frame the kernel's error handler sits in, which a fault jumps back to
@@ -252,18 +270,71 @@ KernelFaultError::KernelFaultError(const std::string& doing, KernelFault why)
       fault(why) {}
 
 KernelFault run_guarded(const char* name, void (*body)(void*), void* job, std::exception_ptr& raised) noexcept {
-  const KernelFault outer_fault = t_fault;
-  const int outer_conversions = t_conversions;
-  t_fault = KernelFault::none;
-  t_conversions = 0;
+  const KernelFault outer_fault = t.fault;
+  const int outer_conversions = t.conversions;
+  t.fault = KernelFault::none;
+  t.conversions = 0;
   enter();
   land(body, job, planted_for(name), raised);
   leave();
-  const KernelFault fault = t_fault;
-  t_fault = outer_fault;
-  t_conversions = outer_conversions;
+  const KernelFault fault = t.fault;
+  t.fault = outer_fault;
+  t.conversions = outer_conversions;
   if (fault != KernelFault::none) raised = nullptr;  // the kernel's exception made of the fault
   return fault;
+}
+
+void install_kernel_net() noexcept {
+  if (g_installed.load(std::memory_order_acquire)) return;
+  std::lock_guard<std::mutex> lock(g_install);
+  if (g_installed.load(std::memory_order_relaxed)) return;
+  // What stands now is what the net hands on to, read before the net stands.
+  Beneath& beneath = g_beneath[g_reading.load(std::memory_order_relaxed)];
+  for (std::size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], nullptr, &beneath.action[i]);
+  struct sigaction net {};
+  net.sa_sigaction = on_fault;
+  net.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  sigemptyset(&net.sa_mask);
+  for (int sig : kSignals) ::sigaction(sig, &net, nullptr);
+  g_installed.store(true, std::memory_order_release);
+}
+
+int set_signal_action(int sig, const struct sigaction* action, struct sigaction* before) noexcept {
+  const int i = index_of(sig);
+  if (i < 0) return ::sigaction(sig, action, before);
+  // The net's own handler beneath itself would hand every fault on to itself.
+  if (action && (action->sa_flags & SA_SIGINFO) && action->sa_sigaction == on_fault) {
+    errno = EINVAL;
+    return -1;
+  }
+  install_kernel_net();
+  std::lock_guard<std::mutex> lock(g_install);
+  const int reading = g_reading.load(std::memory_order_relaxed);
+  if (before) *before = g_beneath[reading].action[i];
+  if (action) {
+    Beneath& next = g_beneath[1 - reading];
+    next = g_beneath[reading];
+    next.action[i] = *action;
+    g_reading.store(1 - reading, std::memory_order_release);
+  }
+  return 0;
+}
+
+int set_signal_handler(int sig, void (*handler)(int)) noexcept {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  return set_signal_action(sig, &action, nullptr);
+}
+
+bool kernel_net_stands() {
+  for (int sig : kSignals) {
+    struct sigaction now {};
+    if (::sigaction(sig, nullptr, &now) != 0 || !(now.sa_flags & SA_SIGINFO) || now.sa_sigaction != on_fault)
+      return false;
+  }
+  return true;
 }
 
 void plant_kernel_fault(KernelFault kind, const std::string& operation) {
@@ -278,7 +349,7 @@ void plant_kernel_fault(KernelFault kind, const std::string& operation) {
       ::close(fd);
     }
   }
-  t_planted = kind;
+  t.planted = kind;
   planted_in() = operation;
 }
 

@@ -6,19 +6,37 @@
 // zero, a stack overflow) ends that operation as a kernel exception would,
 // not the process, and the caller refuses it in words.
 //
-// While a guarded call runs, and only then, a handler of the host's own
-// stands for SIGSEGV, SIGBUS and SIGFPE, on an alternate signal stack (so a
-// stack overflow has a stack to be handled on). A fault raised by the
-// processor in the thread that runs the call is handed to the kernel's own
-// signal conversion: it jumps to the innermost of the kernel's error
-// handlers (the kernel's code is built to be caught there), which raises it
-// as a kernel exception that unwinds the kernel's frames as any of its
-// exceptions would, releasing the locks it registered. The guard's own
-// handler is the outermost, so a fault never leaves the call. Any other
-// fault (another thread's, a signal sent from outside, a second fault while
-// one is handled, any fault while no guarded call runs) goes to the handler
-// that stood before: the sanitizer's, the fuzz driver's or the default, so a
-// crash elsewhere stays a crash a sanitizer reports.
+// The net is set up once: at the first guarded call (or by
+// install_kernel_net()) a handler of the host's own is installed for SIGSEGV,
+// SIGBUS and SIGFPE, above the handlers that stood then, and stays. Each
+// thread, at its first guarded call, is given an alternate signal stack (so
+// a stack overflow has a stack to be handled on): the one it has where one
+// stands (the sanitizer gives every thread its own), else one the net lends
+// and keeps there while the thread lives. Entering and leaving a guarded call
+// then only count the thread's calls: no system call.
+//
+// A fault raised by the processor in a thread while a guarded call runs there
+// is handed to the kernel's own signal conversion: it jumps to the innermost
+// of the kernel's error handlers (the kernel's code is built to be caught
+// there), which raises it as a kernel exception that unwinds the kernel's
+// frames as any of its exceptions would, releasing the locks it registered.
+// The guard's own handler is the outermost, so a fault never leaves the call.
+// Any other fault (another thread's, a signal sent from outside, a second
+// fault while one is handled, any fault while no guarded call runs) goes to
+// the handler beneath the net, the one that stood before: the sanitizer's,
+// the fuzz driver's or the default, so a crash elsewhere stays a crash a
+// sanitizer reports.
+//
+// Code that changes the handling of SIGSEGV, SIGBUS or SIGFPE once the net
+// may stand (a crash handler of its own, a forked child that should die by
+// the default action, a test) sets the handler beneath the net with
+// set_signal_action() or set_signal_handler(), never with sigaction() or
+// signal() themselves: a handler put above the net would take the faults of
+// guarded calls, and one put back from before would drop the net. The net
+// stays on top and hands on to what was set. A handler that installs itself
+// above the net, keeps its alternate stack and hands what it does not take
+// on to the handler that stood (libFuzzer's, once the fuzz driver hands over)
+// keeps the net working beneath it.
 //
 // Only the thread that runs the call is watched: a fault in a worker thread
 // of the kernel would end the process. So no kernel algorithm runs in
@@ -30,9 +48,13 @@
 // anywhere into an exception, and has no alternate stack.
 #pragma once
 
+#include <signal.h>
+
+#include <cstddef>
 #include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -61,6 +83,24 @@ class KernelFaultError : public GeometryError {
 // reached from job), and what it leaves behind is never touched again.
 KernelFault run_guarded(const char* name, void (*body)(void*), void* job, std::exception_ptr& raised) noexcept;
 
+// Installs the net now, above the handlers that stand, if it is not yet
+// installed (the first guarded call does it otherwise). Once only: later
+// calls do nothing.
+void install_kernel_net() noexcept;
+
+// sigaction() for the handling beneath the net: for SIGSEGV, SIGBUS and
+// SIGFPE sets (action) and answers (before) the handler the net hands the
+// faults it does not take to, installing the net first; it is called as the
+// signal's handler would be (its mask and flags but SA_SIGINFO are not
+// applied). Any other signal: sigaction() itself. Answers 0, or -1 with
+// errno.
+int set_signal_action(int sig, const struct sigaction* action, struct sigaction* before) noexcept;
+// signal() likewise: handler (SIG_DFL, SIG_IGN or a function) beneath the net.
+int set_signal_handler(int sig, void (*handler)(int)) noexcept;
+
+// Whether the net's handler stands for all three signals (asks the system).
+bool kernel_net_stands();
+
 // The kernel objects a guarded() call makes, kept on the heap: deleted once
 // the call has returned or raised, left behind (never touched again) after a
 // fault, whose frames are gone without their destructors.
@@ -70,19 +110,39 @@ class KernelKeep {
   KernelKeep(const KernelKeep&) = delete;
   KernelKeep& operator=(const KernelKeep&) = delete;
   ~KernelKeep() {
-    for (auto it = made_.rbegin(); it != made_.rend(); ++it) it->second(it->first);
+    for (std::size_t i = count_; i-- > 0;) {
+      Made& m = i < kNear ? near_[i] : far_[i - kNear];
+      m.remove(m.made);
+    }
   }
   template <class T, class... Args>
   T& make(Args&&... args) {
-    made_.reserve(made_.size() + 1);  // before the kernel runs: nothing made is lost
+    // Room first, so that what is made is never lost; the first few beside
+    // the keep itself, the rest in a list.
+    if (count_ >= kNear && far_.size() == far_.capacity()) far_.reserve(far_.empty() ? kNear : 2 * far_.size());
     T* made = new T(std::forward<Args>(args)...);
-    made_.emplace_back(made, [](void* p) { delete static_cast<T*>(p); });
+    const Made m{made, [](void* p) { delete static_cast<T*>(p); }};
+    if (count_ < kNear)
+      near_[count_] = m;
+    else
+      far_.push_back(m);
+    ++count_;
     return *made;
   }
-  void abandon() { made_.clear(); }
+  void abandon() {
+    count_ = 0;
+    far_.clear();
+  }
 
  private:
-  std::vector<std::pair<void*, void (*)(void*)>> made_;
+  struct Made {
+    void* made;
+    void (*remove)(void*);
+  };
+  static constexpr std::size_t kNear = 4;
+  Made near_[kNear];
+  std::vector<Made> far_;
+  std::size_t count_ = 0;
 };
 
 // Runs work(keep) under the net, as the guarded call name, and answers what
@@ -92,7 +152,7 @@ class KernelKeep {
 // whose destructor a fault would skip but the handles and values it passes
 // on.
 template <class Work>
-auto guarded(const char* name, const std::string& doing, Work&& work) {
+auto guarded(const char* name, std::string_view doing, Work&& work) {
   using Answer = std::invoke_result_t<Work&, KernelKeep&>;
   using Kept = std::conditional_t<std::is_void_v<Answer>, bool, Answer>;
   struct Job {
@@ -112,7 +172,7 @@ auto guarded(const char* name, const std::string& doing, Work&& work) {
   std::exception_ptr raised;
   if (KernelFault fault = run_guarded(name, body, &job, raised); fault != KernelFault::none) {
     job.keep.abandon();
-    throw KernelFaultError(doing, fault);
+    throw KernelFaultError(std::string(doing), fault);
   }
   if (raised) std::rethrow_exception(raised);
   if constexpr (!std::is_void_v<Answer>) return std::move(*job.answer);

@@ -40,6 +40,7 @@
 #include <sstream>
 
 #include "host/geometry/curve.h"
+#include "host/geometry/kernel_guard.h"
 
 namespace host {
 namespace {
@@ -344,10 +345,11 @@ std::vector<PartFileItem> read_part_file_step(const fs::path& file) {
   if (child == 0) {
     ::close(fds[0]);
     // The translator's crash is the answer "damaged": no core file, and no
-    // sanitizer report of a fault in the kernel's library.
+    // sanitizer report of a fault in the kernel's library (the default set
+    // beneath the kernel's net, which still takes a guarded call's fault).
     rlimit no_core{0, 0};
     ::setrlimit(RLIMIT_CORE, &no_core);
-    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) ::signal(sig, SIG_DFL);
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) set_signal_handler(sig, SIG_DFL);
     std::string answer;
     try {
       answer = answer_of(read_here(file, gz));

@@ -273,8 +273,8 @@ std::vector<Piece> pieces_of(const std::vector<Stretch>& edges, double radius, b
   out.reserve(all);
   double s = 0;
   // One guarded call about the lengths integrated piece by piece (each a
-  // guarded call of its own, nested in it for next to nothing): the net is
-  // set up once, not once a piece. Only plain values live in its frame.
+  // guarded call of its own, nested in it). Only plain values live in its
+  // frame.
   guarded("host_length", "measuring the length of a curve", [&](KernelKeep&) {
     for (std::size_t i = 0; i < edges.size(); ++i) {
       const Stretch& e = edges[i];

@@ -237,8 +237,25 @@ lisp::Ref read_value(const std::string& text) {
 
 lisp::Ref copy_value(LAOBJ* value) { return lisp::is_immediate(value) ? lisp::Ref(value) : lisp::Ref(copied(value)); }
 
+bool plainly_held(LAOBJ* value) {
+  auto atom = [](LAOBJ* x) {
+    if (lisp::is_nil(x) || (lisp::is_immediate(x) && lisp::is_integer(x))) return true;
+    if (!lisp::is_keyword(x)) return false;
+    const std::string name = lisp::symbol_name(x);
+    if (name.empty() || name[0] < 'A' || name[0] > 'Z') return false;
+    for (char c : name)
+      if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-')) return false;
+    return true;
+  };
+  std::size_t items = 0;
+  for (; lisp::is_cons(value); value = lisp::cdr(value))
+    if (++items > kMostPlainItems || !atom(lisp::car(value))) return false;
+  return atom(value);  // a proper list ends in NIL
+}
+
 lisp::Ref kept_value(LAOBJ* value) {
   lisp::Ref copy = copy_value(value);
+  if (plainly_held(copy.get())) return copy;
   std::string why;
   if (!file_text(copy.get(), why)) raise("cannot keep the value: " + why);
   return copy;

@@ -11,8 +11,8 @@
 // lisp::Error in words): never taken here and refused at a save.
 //
 // An attribute writer keeps a value only when a model file can hold it
-// (kept_value): it is proved with the file's own encoder, so a value a save
-// would refuse is refused at the write. A wire's marks are copied alone
+// (kept_value): it is proved with the file's own encoder (but plain marks,
+// plainly_held), so a value a save would refuse is refused at the write. A wire's marks are copied alone
 // (copy_value): the path build's callers may mark with other objects.
 #pragma once
 
@@ -27,6 +27,13 @@ namespace host {
 constexpr std::size_t kMaxValueDigits = 4000;
 
 lisp::Ref copy_value(LAOBJ* value);
+// Whether a model file holds value as it stands, told without the file's
+// encoder: NIL, a fixnum, a keyword whose name is a capital letter followed by
+// capitals, digits and hyphens, or a proper list of at most kMostPlainItems
+// of these (the marks a path preview writes by the thousand). The encoder
+// would prove each of them; kept_value keeps them without asking it.
+constexpr std::size_t kMostPlainItems = 64;
+bool plainly_held(LAOBJ* value);
 // The copy an attribute keeps; lisp::Error in words when a model file
 // cannot hold it.
 lisp::Ref kept_value(LAOBJ* value);

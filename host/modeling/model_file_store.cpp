@@ -18,6 +18,7 @@
 #include <system_error>
 #include <thread>
 
+#include "host/geometry/kernel_guard.h"
 #include "host/modeling/model_document.h"
 #include "host/modeling/model_file.h"
 #include "host/modeling/modeling.h"
@@ -40,7 +41,7 @@ bool kernel_reads(const std::string& text) {
   if (child == 0) {
     rlimit no_core{0, 0};
     ::setrlimit(RLIMIT_CORE, &no_core);
-    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) ::signal(sig, SIG_DFL);
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) set_signal_handler(sig, SIG_DFL);
     bool read = false;
     try {
       std::stringstream bytes(text);

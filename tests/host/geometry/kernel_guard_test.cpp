@@ -10,7 +10,9 @@
 #include <setjmp.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <BRepAdaptor_Curve.hxx>
@@ -23,13 +25,16 @@
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
 
+#include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/geometry/exchange.h"
@@ -42,6 +47,7 @@
 #include "host/geometry/sweep.h"
 #include "host/geometry/wire_body.h"
 #include "host/modeling/solid_steps.h"
+#include "host/plugin/kernel_curves.h"
 #include "tests/support/wire_paths.h"
 
 namespace {
@@ -278,35 +284,69 @@ TEST(KernelGuard, EveryKindOfFaultIsCaughtAndTold) {
     }
 }
 
-// A handler of the test's own, standing before the net's: it counts the
-// faults it gets and jumps back to where the fault was asked for.
-sigjmp_buf g_back;
-volatile sig_atomic_t g_reached = 0;
-void own_handler(int, siginfo_t*, void*) {
-  g_reached = g_reached + 1;
-  siglongjmp(g_back, 1);
+// A thread started after the net is given an alternate stack at its first
+// guarded call and keeps it: its stack overflows inside guarded calls are
+// caught one after another on the same stack, and the sweep after is whole.
+TEST(KernelGuard, AThreadKeepsTheAlternateStackItIsGiven) {
+  std::vector<KernelFault> faults;
+  std::vector<void*> stacks;
+  double after = 0;
+  std::thread worker([&] {
+    for (int round = 0; round < 2; ++round) {
+      host::plant_kernel_fault(KernelFault::stack, "pipe_solid");
+      try {
+        straight_pipe();
+        faults.push_back(KernelFault::none);
+      } catch (const KernelFaultError& e) {
+        faults.push_back(e.fault);
+      }
+      stack_t now{};
+      ::sigaltstack(nullptr, &now);
+      stacks.push_back(now.ss_flags & SS_DISABLE ? nullptr : now.ss_sp);
+    }
+    after = volume(straight_pipe());
+  });
+  worker.join();
+  EXPECT_EQ(faults, (std::vector<KernelFault>{KernelFault::stack, KernelFault::stack}));
+  ASSERT_EQ(stacks.size(), 2u);
+  EXPECT_NE(stacks[0], nullptr);
+  EXPECT_EQ(stacks[1], stacks[0]);
+  EXPECT_NEAR(after, kStraightPipe, 1e-9 * kStraightPipe);
+}
+
+// A handler of the test's own, set beneath the net: it counts the faults it
+// gets, returns from a signal sent from outside and jumps back from a fault
+// to where the thread asked for it.
+thread_local sigjmp_buf t_back;
+std::atomic<int> g_reached{0};
+void own_handler(int, siginfo_t* info, void*) {
+  g_reached.fetch_add(1);
+  if (info->si_code > 0) siglongjmp(t_back, 1);
 }
 
 // Touches the page: whether the fault came back through the test's handler.
 bool touch_reaches_own_handler(volatile char* page) {
   const int before = g_reached;
-  if (sigsetjmp(g_back, 1) == 0) *page = 1;
+  if (sigsetjmp(t_back, 1) == 0) *page = 1;
   return g_reached == before + 1;
 }
 
 // Outside a guarded call, before, between and after guarded calls that
-// faulted or not, a fault goes to the handler that stood before the net, and
-// that handler stands again after each call.
-TEST(KernelGuard, AFaultOutsideAGuardedCallReachesTheHandlerBefore) {
-  auto* page = static_cast<volatile char*>(
-      ::mmap(nullptr, ::sysconf(_SC_PAGESIZE), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+// faulted or not, a fault goes to the handler set beneath the net; so do a
+// signal sent from outside and another thread's fault while a guarded call
+// runs, which then answers. The net stands all along, and the handler that
+// stood before is set back beneath it.
+TEST(KernelGuard, AFaultOutsideAGuardedCallReachesTheHandlerBeneath) {
+  const long page_size = ::sysconf(_SC_PAGESIZE);
+  auto* page = static_cast<volatile char*>(::mmap(nullptr, page_size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
   ASSERT_NE(page, MAP_FAILED);
   struct sigaction own {
   }, kept{};
   own.sa_sigaction = own_handler;
   own.sa_flags = SA_SIGINFO;
   sigemptyset(&own.sa_mask);
-  ASSERT_EQ(::sigaction(SIGSEGV, &own, &kept), 0);
+  ASSERT_EQ(host::set_signal_action(SIGSEGV, &own, &kept), 0);
+  EXPECT_TRUE(host::kernel_net_stands());
   EXPECT_TRUE(touch_reaches_own_handler(page));
   for (KernelFault planted : {KernelFault::memory, KernelFault::none, KernelFault::stack}) {
     host::plant_kernel_fault(planted, "pipe_solid");
@@ -315,13 +355,151 @@ TEST(KernelGuard, AFaultOutsideAGuardedCallReachesTheHandlerBefore) {
     } catch (const KernelFaultError& e) {
       EXPECT_EQ(e.fault, planted);
     }
-    struct sigaction now {};
-    ::sigaction(SIGSEGV, nullptr, &now);
-    EXPECT_EQ(now.sa_sigaction, own_handler);
+    EXPECT_TRUE(host::kernel_net_stands());
     EXPECT_TRUE(touch_reaches_own_handler(page));
   }
-  ::sigaction(SIGSEGV, &kept, nullptr);
-  ::munmap(const_cast<char*>(page), ::sysconf(_SC_PAGESIZE));
+  const int reached = g_reached;
+  bool other_thread_reached = false;
+  const double answer = host::guarded("test_outside", "testing", [&](host::KernelKeep&) {
+    ::raise(SIGSEGV);
+    std::thread other([&] { other_thread_reached = touch_reaches_own_handler(page); });
+    other.join();
+    return 1.0;
+  });
+  EXPECT_EQ(answer, 1.0);
+  EXPECT_TRUE(other_thread_reached);
+  EXPECT_EQ(g_reached, reached + 2);
+
+  // The net's own handler is refused as the one beneath it.
+  struct sigaction net {};
+  ASSERT_EQ(::sigaction(SIGSEGV, nullptr, &net), 0);
+  EXPECT_EQ(host::set_signal_action(SIGSEGV, &net, nullptr), -1);
+  ASSERT_EQ(host::set_signal_action(SIGSEGV, &kept, nullptr), 0);
+  EXPECT_TRUE(host::kernel_net_stands());
+  ::munmap(const_cast<char*>(page), page_size);
+}
+
+// A fault of the kind, raised by the processor here.
+volatile int g_zero = 0, g_quotient = 0;
+#if defined(__clang__)
+__attribute__((no_sanitize("integer-divide-by-zero")))
+#endif
+void fault_here(KernelFault kind) {
+  const long page_size = ::sysconf(_SC_PAGESIZE);
+  if (kind == KernelFault::arithmetic) g_quotient = 7 / g_zero;
+  if (kind == KernelFault::memory) {
+    void* none = ::mmap(nullptr, page_size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (none != MAP_FAILED) *static_cast<volatile char*>(none) = 1;
+  }
+  if (kind == KernelFault::bus) {
+    const int fd = ::memfd_create("past-end", 0);  // empty: its page lies past its end
+    void* past = ::mmap(nullptr, page_size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (past != MAP_FAILED) *static_cast<volatile char*>(past) = 1;
+  }
+}
+
+// A forked child that sets the default beneath the net (as the children that
+// read part files do): a fault inside a guarded call is still refused, and a
+// fault outside one ends the child by the signal.
+TEST(KernelGuard, AChildWithTheDefaultBeneathTheNetRefusesAGuardedFaultAndDiesOfAnother) {
+  const std::pair<KernelFault, int> kinds[] = {
+      {KernelFault::memory, SIGSEGV}, {KernelFault::bus, SIGBUS}, {KernelFault::arithmetic, SIGFPE}};
+  for (auto [kind, sig] : kinds) {
+    SCOPED_TRACE(sig);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      rlimit no_core{0, 0};
+      ::setrlimit(RLIMIT_CORE, &no_core);
+      for (int s : {SIGSEGV, SIGBUS, SIGFPE}) host::set_signal_handler(s, SIG_DFL);
+      host::plant_kernel_fault(kind, "pipe_solid");
+      try {
+        straight_pipe();
+        ::_exit(1);
+      } catch (const KernelFaultError& e) {
+        if (e.fault != kind || !host::kernel_net_stands()) ::_exit(2);
+      }
+      if (std::abs(volume(straight_pipe()) - kStraightPipe) > 1e-9 * kStraightPipe) ::_exit(3);
+      fault_here(kind);
+      ::_exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
+  }
+}
+
+// The system calls a child makes between two marks, counted by tracing it
+// (each call stops the child on its way in): the marks are close(-4242).
+constexpr int kMark = -4242;
+void mark() { ::syscall(SYS_close, kMark); }
+
+std::vector<long> system_calls_between_marks(pid_t child) {
+  std::vector<long> counts;
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFSTOPPED(status)) return counts;
+  ::ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+  long counting = -1;  // not between marks
+  int deliver = 0;
+  for (;;) {
+    if (::ptrace(PTRACE_SYSCALL, child, nullptr, deliver) != 0) break;
+    deliver = 0;
+    if (::waitpid(child, &status, 0) != child || WIFEXITED(status) || WIFSIGNALED(status)) break;
+    if (!WIFSTOPPED(status)) continue;
+    if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+      deliver = WSTOPSIG(status);  // a signal of the child's own, handed on
+      continue;
+    }
+    __ptrace_syscall_info info{};
+    if (::ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof info, &info) <= 0) break;
+    if (info.op != PTRACE_SYSCALL_INFO_ENTRY) continue;
+    if (info.entry.nr == SYS_close && static_cast<int>(info.entry.args[0]) == kMark) {
+      if (counting >= 0) counts.push_back(counting);
+      counting = counting >= 0 ? -1 : 0;
+    } else if (counting >= 0) {
+      ++counting;
+    }
+  }
+  return counts;
+}
+
+// A loop of guarded kernel calls makes no system call: evaluating a
+// B-spline's point and tangent through the native curve classes (each a
+// guarded call) 20 times and 2000 times, in a traced child, makes as many
+// system calls either way (none), after a first call that sets the net up.
+// (Installing the handlers about each call made nine a call.)
+TEST(KernelGuard, AGuardedEvaluationLoopMakesNoSystemCalls) {
+  const bspline_cv spline({{0, 0, 0}, {10, 5, 0}, {20, -5, 3}, {30, 5, 6}, {40, 0, 6}, {50, 2, 0}},
+                          {0, 0, 0, 0, 1, 2, 3, 3, 3, 3}, 4, bspline_cv::open);
+  ASSERT_EQ(spline.bspl_check_result(), 0);
+  const int loops[] = {20, 2000};
+  std::fflush(nullptr);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    rlimit cpu{60, 60};  // a hang ends by the processor time it takes
+    ::setrlimit(RLIMIT_CPU, &cpu);
+    if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(2);
+    ::raise(SIGSTOP);
+    double sum = pt_on_cv(spline, 0.5).pos3().x();
+    for (int calls : loops) {
+      mark();
+      for (int i = 0; i < calls; ++i) {
+        const pt_on_cv at(spline, 3.0 * i / calls);
+        sum += at.pos3().y() + at.dt3().x();
+      }
+      mark();
+    }
+    ::_exit(std::isfinite(sum) ? 0 : 3);
+  }
+  const std::vector<long> counts = system_calls_between_marks(child);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_EQ(counts.size(), std::size(loops)) << "the child was not traced to its end";
+  // None is made today; a stray one of the allocator's would be no call's.
+  EXPECT_LE(counts[0], 2) << counts[0] << " system calls in " << loops[0] << " guarded evaluations";
+  EXPECT_LE(counts[1], counts[0] + 2) << counts[1] << " system calls in " << loops[1] << " guarded evaluations, "
+                                      << counts[0] << " in " << loops[0];
 }
 
 // Splines of the kind (five points within a few millimetres, then

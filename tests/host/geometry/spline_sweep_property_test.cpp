@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "host/geometry/curve.h"
+#include "host/geometry/kernel_guard.h"
 #include "host/geometry/solid_body.h"
 #include "host/geometry/sweep.h"
 #include "tests/support/wire_paths.h"
@@ -60,7 +61,7 @@ Child start_child(const std::function<Outcome()>& sweep, int cpu_seconds) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(pipe_ends[0]);
-    for (int sig : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL}) ::signal(sig, SIG_DFL);
+    for (int sig : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL}) host::set_signal_handler(sig, SIG_DFL);
     // Soft and hard limit alike: the kernel kills the child outright.
     const rlimit cpu{static_cast<rlim_t>(cpu_seconds), static_cast<rlim_t>(cpu_seconds)};
     ::setrlimit(RLIMIT_CPU, &cpu);

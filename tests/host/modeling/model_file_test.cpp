@@ -9,10 +9,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "host/model/model.h"
+#include "host/model/model_values.h"
 #include "host/modeling/model_file.h"
 #include "host/modeling/workplanes.h"
 #include "tests/host/modeling/modeling_lisp.h"
@@ -259,6 +262,88 @@ TEST(ModelFile, ValuesNoFileHoldsAreRefusedAtTheWrite) {
       {"(let ((v 1)) (dotimes (i 61 v) (setq v (list v))))", nullptr, "nested more than 60 deep"},
       {"(make-list 1100000)", nullptr, "more than 1048576 elements"},
   });
+}
+
+// The writers keep plain marks (NIL, fixnums, keywords of capitals, digits
+// and hyphens, short proper lists of them) without asking the file's encoder:
+// on random values, plain or near to plain, every value so kept is one the
+// encoder proves and a saved model gives back equal, and the writers keep
+// exactly what the encoder proves.
+TEST(ModelFile, PlainMarksAreKeptAsTheEncoderWouldKeepThem) {
+  std::mt19937 rng(78);
+  auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+  auto name = [&](const std::string& first, const std::string& rest) {
+    std::string n(1, first[pick(first.size())]);
+    for (std::size_t k = pick(6); k > 0; --k) n += rest[pick(rest.size())];
+    return n;
+  };
+  const std::string capitals = "ABCDEFGHIJKLMNOPQRSTUVWXYZ", plain = capitals + "0123456789-";
+  const char* const others[] = {"(expt 2 62)",
+                                "(- (expt 2 70))",
+                                "most-negative-fixnum",
+                                "1.5d0",
+                                "0.25f0",
+                                "1/3",
+                                "\"SEGMENT\"",
+                                "#\\a",
+                                "t",
+                                "'car",
+                                "(make-symbol \"FREE\")",
+                                "(vector 1)",
+                                "(list 1 2)",
+                                "(cons 1 2)",
+                                "(intern \"LOW\" \"KEYWORD\")"};
+  auto atom = [&]() -> lisp::Ref {
+    switch (pick(8)) {
+      case 0:
+        return lisp::Ref(lisp::nil());
+      case 1:
+        return lisp::Ref(lisp::integer(static_cast<long long>(rng()) * (pick(2) ? 1 : -1) << pick(30)));
+      case 2:
+      case 3:
+        return lisp::Ref(lisp::keyword(name(capitals, plain)));
+      case 4:  // a keyword near to plain: any first character, lower case, dots, bars, a non-ASCII letter
+        return lisp::Ref(lisp::keyword(name(plain + "._", plain + "az.|:\xC3\xA9 ")));
+      default:
+        return lisp::Ref(lisp::eval_string(others[pick(std::size(others))], false).value());
+    }
+  };
+  int plain_seen = 0, kept_seen = 0;
+  for (int round = 0; round < 1500; ++round) {
+    lisp::Ref value;
+    if (pick(4) == 0) {
+      value = atom();
+    } else {
+      std::vector<lisp::Ref> items;
+      const std::size_t n = pick(5) == 0 ? host::kMostPlainItems - 2 + pick(5) : pick(8);
+      for (std::size_t k = 0; k < n; ++k)
+        items.push_back(pick(10) == 0 ? atom()
+                                      : lisp::Ref(pick(2) ? lisp::integer(static_cast<long long>(k))
+                                                          : lisp::keyword(name(capitals, plain))));
+      value = lisp::Ref(lisp::list(items));
+      if (pick(10) == 0) value = lisp::Ref(lisp::cons(lisp::keyword("A"), lisp::integer(1)));  // dotted
+    }
+    SCOPED_TRACE(lisp::prin1(value.get()));
+    std::optional<std::string> text;
+    try {
+      text = host::saved_value_text(value.get());
+    } catch (const lisp::Error&) {
+    }
+    bool kept = true;
+    try {
+      host::kept_value(value.get());
+    } catch (const lisp::Error&) {
+      kept = false;
+    }
+    EXPECT_EQ(kept, text.has_value());
+    kept_seen += kept;
+    if (!host::plainly_held(value.get())) continue;
+    ++plain_seen;
+    ASSERT_TRUE(text.has_value());
+    EXPECT_TRUE(lisp::equal(host::read_saved_value(*text).get(), value.get())) << *text;
+  }
+  EXPECT_GT(plain_seen, 500);
+  EXPECT_GT(kept_seen - plain_seen, 200);
 }
 
 // A save whose writing fails (the file size limit is met half way, as on a
