@@ -6,6 +6,8 @@
 // of the path the import gave (its start and the spline row's points).
 #include <benchmark/benchmark.h>
 
+#include "bench/cable_session.h"
+
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -34,11 +36,7 @@ const bool kIsolated = [] {
   return true;
 }();
 
-std::string run(const std::string& source) {
-  lisp::Result r = lisp::eval_string(source, false);
-  if (!r.ok) throw std::runtime_error(source + ": " + r.error);
-  return lisp::prin1(r.value());
-}
+using bench::run;
 
 // The i-th of the spline's points: 20 mm apart along x, waving in y and z
 // (its tightest turns some 60 mm in radius, inside the design rules).
@@ -52,10 +50,7 @@ void start_with_wave() {
   static bool started = false;
   if (started) return;
   started = true;
-  for (const host::LoadReport& r : host::load_plugins({MODULE_ROOT}))
-    if (!r.ok) throw std::runtime_error("the module " + r.module + " failed to load: " + r.error);
-  run("(oli::host-ui-press-togglebutton \"LUMO_CABLES\")");
-  run(std::string("(load \"") + SOURCE_ROOT + "/examples/customize.lsp\" :verbose nil)");
+  bench::start_cable_model();
   run(R"LISP(
 (progn
   (create_part :name "wave")

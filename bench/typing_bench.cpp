@@ -17,6 +17,7 @@
 //   valgrind --tool=callgrind --toggle-collect='*measured_point*' typing_bench session 400 400
 #include <benchmark/benchmark.h>
 
+#include "bench/cable_session.h"
 #include "bench/process_probe.h"
 
 #include <time.h>
@@ -40,23 +41,8 @@ double cpu_seconds() {
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-std::string run(const std::string& source) {
-  lisp::Result r = lisp::eval_string(source, false);
-  if (!r.ok) throw std::runtime_error(source + ": " + r.error);
-  return lisp::prin1(r.value());
-}
-
-// The host with the cable plug-in switched on and the sample catalogs, as a
-// person's modeler has them; once per process.
-void start_cable_model() {
-  static bool started = false;
-  if (started) return;
-  started = true;
-  for (const host::LoadReport& r : host::load_plugins({MODULE_ROOT}))
-    if (!r.ok) throw std::runtime_error("the module " + r.module + " failed to load: " + r.error);
-  run("(oli::host-ui-press-togglebutton \"LUMO_CABLES\")");
-  run(std::string("(load \"") + SOURCE_ROOT + "/examples/customize.lsp\" :verbose nil)");
-}
+using bench::run;
+using bench::start_cable_model;
 
 // The i-th point of the typed path: a zig-zag 200 mm apart along x whose
 // corners turn gently, in changing planes, well inside every design rule.
