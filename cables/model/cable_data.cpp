@@ -15,6 +15,7 @@
 #include "cables/model/points_table.h"
 #include "cables/model/size_limits.h"
 #include "cables/model/stored_record.h"
+#include "cables/model/stored_rows.h"
 #include "cables/preview/point_markers.h"
 #include "host/plugin/data_reader.h"
 #include "host/plugin/logical_tables.h"

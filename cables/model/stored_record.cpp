@@ -29,7 +29,9 @@ constexpr std::size_t kMaxElements = 100000;
 
 // Whether x is a proper list (no dotted end, no cycle) of at most
 // kMaxElements elements; its length in n.
-bool proper_list(LAOBJ* x, std::size_t* n = nullptr) {
+}  // namespace
+
+bool proper_list(LAOBJ* x, std::size_t* n) {
   std::size_t count = 0;
   LAOBJ* slow = x;
   for (LAOBJ* l = x; !lisp::is_nil(l); l = lisp::cdr(l)) {
@@ -42,6 +44,8 @@ bool proper_list(LAOBJ* x, std::size_t* n = nullptr) {
   if (n) *n = count;
   return true;
 }
+
+namespace {
 
 bool proper_plist(LAOBJ* x) {
   std::size_t n = 0;
@@ -63,6 +67,8 @@ bool has_key(LAOBJ* plist, std::string_view key) {
 
 bool is_point(LAOBJ* p) { return frame::truthy(host_call("GPNT3D-P", {p})); }
 
+}  // namespace
+
 LAOBJ* coord(LAOBJ* p, const char* accessor) { return frame::call(oli(accessor), {p}); }
 
 // A host point with finite coordinates. Whether it lies within the working
@@ -74,23 +80,7 @@ bool finite_point(LAOBJ* p) {
   return true;
 }
 
-// The last point between of a stored curve row whose own point is
-// elsewhere (beyond 1e-9 of the larger coordinate); NIL for any other row.
-LAOBJ* curve_end(const std::vector<lisp::Ref>& v, std::size_t count) {
-  if (count < 11 || !lisp::is_cons(v[10].get()) || !proper_list(v[10].get())) return lisp::nil();
-  LAOBJ* end = lisp::car(frame::call(frame::cl("LAST"), {v[10].get()}));
-  if (!finite_point(end)) return lisp::nil();
-  const char* axes[] = {"GPNT3D-X", "GPNT3D-Y", "GPNT3D-Z"};
-  for (int i = 0; i < 3; ++i) {
-    LAOBJ* c = v[static_cast<std::size_t>(i + 1)].get();
-    if (!finite_real(c)) return lisp::nil();  // the record check refuses it
-    double a = lisp::to_double(c), b = lisp::to_double(coord(end, axes[i]));
-    if (!(std::abs(a - b) <= 1e-9 * std::max({1.0, std::abs(a), std::abs(b)}))) return end;
-  }
-  return lisp::nil();
-}
-
-}  // namespace
+namespace {}  // namespace
 
 // A stored value as a person reads it in a message: a number or a text.
 std::string value_text(LAOBJ* v) { return lisp::is_real(v) || lisp::is_string(v) ? value_as_typed(v) : std::string(); }
@@ -248,24 +238,6 @@ std::string row_problem(LAOBJ* row, std::size_t n) {
   return segment_problem(type, subs, static_cast<long long>(n));
 }
 
-// A measure cell of a row (an index of kMeasureColumns) as a person names it.
-std::string measure_words(int column) {
-  switch (column) {
-    case 0:
-      return "number";
-    case 5:
-      return "marker";
-    case 6:
-      return "straight length";
-    case 7:
-      return "bend length";
-    case 8:
-      return "bend angle";
-    default:
-      return "bend plane";
-  }
-}
-
 // The bend radius a new cable of the record's shape and size starts with;
 // NIL for a shape without bend radii (or none for that size), whose cable
 // is built, stored and read back without one.
@@ -295,6 +267,8 @@ LAOBJ* start_value(const Key& key, LAOBJ* prop_list) {
   return lisp::integer(0);  // the angles
 }
 
+}  // namespace
+
 // The value a cable takes for a refused one, as a person reads it in the
 // dialog: none of it ("no material", "no connector": nobody knows the
 // placeholder's part number), an angle with its unit as the angle fields show
@@ -322,9 +296,11 @@ std::string replaced_text(const std::string& words, const std::string& why, cons
                                      lisp::list({lisp::string(words), lisp::string(why), lisp::string(taken)}), false));
 }
 
+namespace {
+
 // The same for a value of a described key.
 std::string replaced_text(const std::string& words, const std::string& why, LAOBJ* taken, const Key& key) {
-  return replaced_text(words, why, taken_text(key, words, taken));
+  return stored_record::replaced_text(words, why, taken_text(key, words, taken));
 }
 
 // The colour the faces of an item of the cable of part show (kind :CABLE,
@@ -786,93 +762,6 @@ lisp::Ref with_keys_remade(LAOBJ* prop_list) {
   if (!value_problem(length, get(out, "TOT_LENGTH"), out).empty())
     out = lisp::Ref(lisp::plist_set(out, kw("TOT_LENGTH"), lisp::nil()));
   return out;
-}
-
-Mended mended_rows(LAOBJ* rows, LAOBJ* bend_radius) {
-  Mended m;
-  m.prop_list = lisp::Ref(rows);
-  if (!proper_list(rows)) return m;  // the record check refuses it
-  std::vector<lisp::Ref> out;
-  long long n = 0;
-  // The measures dropped, and where the last was named: what the cable does
-  // with them is said once, after it.
-  std::size_t dropped = 0, after_dropped = 0;
-  for (LAOBJ* l = rows; lisp::is_cons(l); l = lisp::cdr(l)) {
-    lisp::Ref row(lisp::car(l));
-    std::string point = "point " + std::to_string(++n);
-    std::size_t count = 0;
-    if (!proper_list(row, &count) || count < 10) {
-      out.push_back(row);
-      continue;
-    }
-    std::vector<lisp::Ref> v = lisp::to_vector(row);
-    bool changed = false;
-    // The points table's rules: a row without a radius takes the cable's
-    // (none for a cable without one), as it did when it was built: a point
-    // entered before the cable had a radius is stored without one. A row
-    // changed after the build is told by the build's stamp.
-    LAOBJ* radius = radius_for_empty_row(bend_radius);
-    if (lisp::is_nil(v[4]) && !lisp::is_nil(radius)) {
-      v[4] = lisp::Ref(radius);
-      changed = true;
-    } else if (!lisp::is_nil(v[4]) && bend_radius_fault(v[4]) != RadiusFault::none) {
-      // A radius the bend radius field would refuse is named and replaced
-      // alone, as a refused cable radius is: the row takes the cable's.
-      const Key& key = *find_key("BEND_RAD");
-      std::string why = value_problem(key, v[4], lisp::nil());
-      tell(m, replaced_text("bend radius of " + point, why, taken_text(key, "bend radius", radius)), 1);
-      v[4] = lisp::Ref(radius);
-      changed = true;
-    }
-    // A measure the path makes anew (the point's number, its lengths, bend
-    // angle and plane) that the points table would refuse is named and
-    // dropped alone: the row holds a new row's until the preview measures it.
-    for (int column : kMeasureColumns) {
-      auto i = static_cast<std::size_t>(column);
-      std::string clause = measure_cell_clause(column, v[i]);
-      if (clause.empty()) continue;
-      std::string shown = value_text(v[i]);
-      tell(m,
-           lisp::to_utf8(display_error(kw("STORED-MEASURE-DROPPED"),
-                                       lisp::list({lisp::string(measure_words(column) + " of " + point),
-                                                   lisp::string((shown.empty() ? "it" : shown) + " " + clause)}),
-                                       false)),
-           1);
-      ++dropped;
-      after_dropped = m.messages.size();
-      v[i] = lisp::Ref(new_row_measure(column));
-      changed = true;
-    }
-    if (std::string why = n == 1 && count > 11 ? first_segment_problem(v[11]) : std::string(); !why.empty()) {
-      // Named in words: the first point starts the path, its type is read as no segment's.
-      tell(m, replaced_text("kind of segment of " + point, why, "a straight start"), 1);
-      v[11] = lisp::Ref(kw("LINE"));
-      changed = true;
-    }
-    // A curve's row ends where its last point between ends the segment (the
-    // points table keeps the two equal): a row stored with another point is
-    // named and takes the point its segment is drawn to.
-    if (LAOBJ* end = curve_end(v, count); !lisp::is_nil(end)) {
-      lisp::Ref at(end);
-      tell(m, replaced_text(point, "it is not where its segment ends", point_as_typed(at.get())), 1);
-      for (int i = 0; i < 3; ++i)
-        v[static_cast<std::size_t>(i + 1)] = lisp::Ref(coord(at.get(), i == 0   ? "GPNT3D-X"
-                                                                       : i == 1 ? "GPNT3D-Y"
-                                                                                : "GPNT3D-Z"));
-      changed = true;
-    }
-    out.push_back(changed ? lisp::Ref(lisp::list(v)) : row);
-    m.changed = m.changed || changed;
-  }
-  if (dropped > 0) {
-    m.messages.insert(
-        m.messages.begin() + static_cast<std::ptrdiff_t>(after_dropped),
-        lisp::to_utf8(display_error(kw("STORED-MEASURES-ANEW"), lisp::list({frame::boolean(dropped > 1)}), false)));
-    // The advice follows what the cable does with them, not their last.
-    if (m.advice_after >= after_dropped) ++m.advice_after;
-  }
-  if (m.changed) m.prop_list = lisp::Ref(lisp::list(out));
-  return m;
 }
 
 std::string said_together(const std::string& first, std::initializer_list<const Mended*> readings) {

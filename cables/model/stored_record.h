@@ -354,16 +354,25 @@ std::string write_problem(LAOBJ* prop_list, LAOBJ* only_key, LAOBJ* record, bool
 // (kro-convert-cable_dia-to-user-units). prop_list is not changed.
 lisp::Ref with_keys_remade(LAOBJ* prop_list);
 
-// The stored rows (the record's :points, as the reader places them) as a
-// build writes them, with one message per value replaced: a row without a
-// bend radius takes bend_radius (the cable's), as every new point does; a
-// row whose radius the bend radius field would refuse (negative, too tight,
-// beyond the working extent, no number) is named and takes it too, the rest
-// of the row as stored; a measure the path makes anew (the point's number,
-// its lengths, bend angle and plane) that measure_cell_clause() refuses is
-// named and dropped (new_row_measure()), the rest of the row as stored; and the first
-// row, which ends no segment, is a line's. rows is not changed:
-// the answer is a copy, its changed flag set when a value was replaced.
-Mended mended_rows(LAOBJ* rows, LAOBJ* bend_radius);
+// What the record's readings share (stored_rows.cpp reads the rows).
+
+// Whether x is a proper list (no dotted end, no cycle) of at most 100 000
+// elements; its length in n.
+bool proper_list(LAOBJ* x, std::size_t* n = nullptr);
+
+// A host point's coordinate by its accessor ("GPNT3D-X").
+LAOBJ* coord(LAOBJ* p, const char* accessor);
+
+// A host point with finite coordinates.
+bool finite_point(LAOBJ* p);
+
+// The value a cable takes for a refused one of key, as a person reads it.
+std::string taken_text(const Key& key, const std::string& words, LAOBJ* taken);
+
+// Adds a message to m; kept, the values it names that only a build keeps.
+void tell(Mended& m, std::string text, std::size_t kept);
+
+// The message that a stored value is replaced by the one the cable takes.
+std::string replaced_text(const std::string& words, const std::string& why, const std::string& taken);
 
 }  // namespace cables::stored_record

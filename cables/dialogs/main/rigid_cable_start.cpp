@@ -25,6 +25,7 @@
 #include "cables/model/size_limits.h"
 #include "cables/model/solid_members.h"
 #include "cables/model/stored_record.h"
+#include "cables/model/stored_rows.h"
 #include "cables/preview/bend_words.h"
 #include "cables/preview/laid_path.h"
 #include "cables/preview/path_bends.h"
