@@ -16,8 +16,10 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace host {
 namespace {
@@ -247,6 +249,55 @@ KernelFault planted_for(const char* name) {
 }
 
 }  // namespace
+
+namespace keep_detail {
+
+constinit thread_local Room t_room;
+
+namespace {
+
+// The thread's block, freed when the thread ends; none made after that.
+struct RoomOwner {
+  std::byte* block = nullptr;
+  bool ended = false;
+  ~RoomOwner() {
+    ended = true;
+    if (t_room.block == block) t_room = Room{};
+    delete[] block;
+  }
+};
+thread_local RoomOwner t_room_owner;
+
+// The blocks left behind after faults, reachable while the process lives.
+std::mutex g_left_lock;
+std::vector<std::byte*>* g_left = nullptr;
+
+}  // namespace
+
+std::byte* new_room() noexcept {
+  RoomOwner& owner = t_room_owner;
+  if (owner.ended) return nullptr;
+  if (!owner.block) owner.block = new (std::nothrow) std::byte[kRoomSize];
+  t_room = Room{owner.block, 0};
+  return owner.block;
+}
+
+void leave_room_behind() noexcept {
+  RoomOwner& owner = t_room_owner;
+  if (t_room.block == owner.block) {
+    std::lock_guard<std::mutex> lock(g_left_lock);
+    try {
+      if (!g_left) g_left = new std::vector<std::byte*>;
+      g_left->push_back(owner.block);
+    } catch (const std::bad_alloc&) {
+      // Unrecorded, the block is still never freed nor used again.
+    }
+    owner.block = nullptr;
+  }
+  t_room = Room{};
+}
+
+}  // namespace keep_detail
 
 const char* kernel_fault_words(KernelFault fault) {
   switch (fault) {

@@ -52,6 +52,7 @@
 
 #include <cstddef>
 #include <exception>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -79,7 +80,7 @@ class KernelFaultError : public GeometryError {
 // Runs body(job), the guarded call name, under the net and answers the fault that ended it (none
 // when it returned or raised; what it raised is left in raised). After a
 // fault the body's frames are gone without their destructors: a body keeps
-// no destructible object of its own there (what it makes lives on the heap,
+// no destructible object of its own there (what it makes lives outside them,
 // reached from job), and what it leaves behind is never touched again.
 KernelFault run_guarded(const char* name, void (*body)(void*), void* job, std::exception_ptr& raised) noexcept;
 
@@ -101,9 +102,32 @@ int set_signal_handler(int sig, void (*handler)(int)) noexcept;
 // Whether the net's handler stands for all three signals (asks the system).
 bool kernel_net_stands();
 
-// The kernel objects a guarded() call makes, kept on the heap: deleted once
-// the call has returned or raised, left behind (never touched again) after a
-// fault, whose frames are gone without their destructors.
+namespace keep_detail {
+
+// The room the kernel objects of a thread's guarded calls are made in: a
+// block of the thread's, taken from its start like a stack (the innermost
+// call's objects last) and given back as each call ends.
+struct Room {
+  std::byte* block = nullptr;  // none until the thread's first kept object
+  std::size_t used = 0;        // bytes the calls running hold
+};
+[[gnu::tls_model("initial-exec")]] extern constinit thread_local Room t_room;
+constexpr std::size_t kRoomSize = 8192;
+
+// The thread's block, made now (none where memory is short or the thread is
+// ending: its objects are then made on the heap).
+std::byte* new_room() noexcept;
+// After a fault: the thread's block stays where it is, with whatever stands
+// in it, never freed nor used again; the thread's next call has a new one.
+void leave_room_behind() noexcept;
+
+}  // namespace keep_detail
+
+// The kernel objects a guarded() call makes: destroyed in the reverse order
+// of their making once the call has returned or raised, left behind (never
+// touched again, their memory never reused) after a fault, whose frames are
+// gone without their destructors. They stand in the thread's room while it
+// has space for them (no allocation), else on the heap.
 class KernelKeep {
  public:
   KernelKeep() = default;
@@ -114,24 +138,42 @@ class KernelKeep {
       Made& m = i < kNear ? near_[i] : far_[i - kNear];
       m.remove(m.made);
     }
+    keep_detail::Room& room = keep_detail::t_room;
+    if (block_ && room.block == block_ && room.used == to_) room.used = from_;
   }
   template <class T, class... Args>
   T& make(Args&&... args) {
     // Room first, so that what is made is never lost; the first few beside
     // the keep itself, the rest in a list.
     if (count_ >= kNear && far_.size() == far_.capacity()) far_.reserve(far_.empty() ? kNear : 2 * far_.size());
-    T* made = new T(std::forward<Args>(args)...);
-    const Made m{made, [](void* p) { delete static_cast<T*>(p); }};
+    Made m;
+    const std::size_t before = to_;
+    if (void* at = take(sizeof(T), alignof(T))) {
+      try {
+        m.made = ::new (at) T(std::forward<Args>(args)...);
+      } catch (...) {
+        keep_detail::Room& room = keep_detail::t_room;
+        if (room.block == block_ && room.used == to_) room.used = to_ = before;
+        throw;
+      }
+      m.remove = [](void* p) { static_cast<T*>(p)->~T(); };
+    } else {
+      m.made = new T(std::forward<Args>(args)...);
+      m.remove = [](void* p) { delete static_cast<T*>(p); };
+    }
     if (count_ < kNear)
       near_[count_] = m;
     else
       far_.push_back(m);
     ++count_;
-    return *made;
+    return *static_cast<T*>(m.made);
   }
+  // After a fault: what was made is left where it stands.
   void abandon() {
     count_ = 0;
     far_.clear();
+    if (block_ && keep_detail::t_room.block == block_) keep_detail::leave_room_behind();
+    block_ = nullptr;
   }
 
  private:
@@ -139,10 +181,30 @@ class KernelKeep {
     void* made;
     void (*remove)(void*);
   };
+  // Space for an object in the thread's room, taken above what this keep
+  // holds there; none when this keep is not the innermost that holds some,
+  // or the room is full (what is made then lives on the heap).
+  void* take(std::size_t size, std::size_t align) noexcept {
+    if (align > alignof(std::max_align_t) || size > keep_detail::kRoomSize) return nullptr;
+    keep_detail::Room& room = keep_detail::t_room;
+    if (block_) {
+      if (room.block != block_ || room.used != to_) return nullptr;
+    } else {
+      if (!room.block && !keep_detail::new_room()) return nullptr;
+      block_ = room.block;
+      from_ = to_ = room.used;
+    }
+    const std::size_t at = (to_ + align - 1) & ~(align - 1);
+    if (at > keep_detail::kRoomSize - size) return nullptr;
+    room.used = to_ = at + size;
+    return block_ + at;
+  }
   static constexpr std::size_t kNear = 4;
   Made near_[kNear];
   std::vector<Made> far_;
   std::size_t count_ = 0;
+  std::byte* block_ = nullptr;     // the room this keep's objects stand in
+  std::size_t from_ = 0, to_ = 0;  // the part of it they take
 };
 
 // Runs work(keep) under the net, as the guarded call name, and answers what

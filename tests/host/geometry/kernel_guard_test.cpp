@@ -25,9 +25,12 @@
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -616,6 +619,114 @@ TEST(KernelGuard, ASplineTheKernelFaultsOnIsRefusedAndTheNextSweepIsWhole) {
       }
     }
     EXPECT_NEAR(volume(straight_pipe()), kStraightPipe, 1e-9 * kStraightPipe);
+  }
+}
+
+// An object a guarded call keeps: it fills itself with its number, and its
+// destructor logs the number after checking that nothing overwrote it.
+template <std::size_t Size, std::size_t Align = alignof(std::max_align_t)>
+struct alignas(Align) Kept {
+  int id;
+  unsigned char fill[Size];
+  std::vector<int>* log;
+  Kept(int i, std::vector<int>* to) : id(i), log(to) { std::memset(fill, i & 0xff, sizeof fill); }
+  bool whole() const {
+    return std::all_of(std::begin(fill), std::end(fill), [&](unsigned char c) { return c == (id & 0xff); });
+  }
+  ~Kept() { log->push_back(whole() ? id : -id); }
+};
+
+// What a guarded call keeps is whole and aligned while it runs and destroyed
+// last-made first when it returns or raises, however many there are (the
+// thread's room fills and the rest go to the heap), of any size and
+// alignment, in calls within calls, and when a constructor raises. After a
+// fault nothing is destroyed and what was made stays whole while later calls
+// keep more (its memory is not used again); calls after it keep as before.
+TEST(KernelGuard, KeptObjectsAreDestroyedLastFirstAndLeftWholeAfterAFault) {
+  struct Case {
+    int small, large, over_aligned;  // how many of each kind are kept, in turn
+    bool raises;
+  };
+  const Case cases[] = {{1, 0, 0, false},  {4, 0, 0, false},   {5, 0, 0, true},   {0, 3, 0, false},
+                        {0, 20, 0, false}, {60, 12, 3, false}, {200, 0, 0, true}, {3, 9, 2, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.small << " small, " << c.large << " large, " << c.over_aligned
+                                    << " over-aligned" << (c.raises ? ", raising" : ""));
+    std::vector<int> log, made;
+    bool whole = true, aligned = true;
+    try {
+      host::guarded("test_keep", "testing", [&](host::KernelKeep& keep) {
+        std::vector<std::function<bool()>> checks;
+        for (int i = 0, id = 1; i < std::max({c.small, c.large, c.over_aligned}); ++i) {
+          auto check = [&](auto& k) {
+            made.push_back(k.id);
+            aligned = aligned && reinterpret_cast<std::uintptr_t>(&k) % alignof(decltype(k)) == 0;
+            checks.push_back([&k] { return k.whole(); });
+          };
+          if (i < c.small) check(keep.make<Kept<13>>(id++, &log));
+          if (i < c.large) check(keep.make<Kept<1000>>(id++, &log));
+          if (i < c.over_aligned) check(keep.make<Kept<40, 64>>(id++, &log));
+        }
+        for (auto& check : checks) whole = whole && check();
+        if (c.raises) throw std::runtime_error("raised");
+      });
+      EXPECT_FALSE(c.raises);
+    } catch (const std::runtime_error&) {
+      EXPECT_TRUE(c.raises);
+    }
+    EXPECT_TRUE(whole);
+    EXPECT_TRUE(aligned);
+    EXPECT_EQ(log, std::vector<int>(made.rbegin(), made.rend()));
+  }
+
+  // Calls within calls; the outer keeps more while and after the inner runs;
+  // a constructor that raises leaves nothing kept.
+  std::vector<int> log;
+  struct Refuses {
+    Refuses() { throw std::runtime_error("refused"); }
+  };
+  host::guarded("test_keep", "testing", [&](host::KernelKeep& outer) {
+    outer.make<Kept<13>>(1, &log);
+    host::guarded("test_keep", "testing", [&](host::KernelKeep& inner) {
+      inner.make<Kept<1000>>(2, &log);
+      outer.make<Kept<13>>(3, &log);
+      inner.make<Kept<13>>(4, &log);
+      EXPECT_THROW(inner.make<Refuses>(), std::runtime_error);
+    });
+    EXPECT_EQ(log, (std::vector<int>{4, 2}));
+    EXPECT_THROW(outer.make<Refuses>(), std::runtime_error);
+    outer.make<Kept<13>>(5, &log);
+  });
+  EXPECT_EQ(log, (std::vector<int>{4, 2, 5, 3, 1}));
+
+  // Faults: in a call, and in a call within a call the outer one catches.
+  for (int round = 0; round < 2; ++round) {
+    log.clear();
+    std::vector<std::pair<const Kept<1000>*, int>> left;  // and the number it was made with
+    try {
+      host::guarded("test_keep", "testing", [&](host::KernelKeep& keep) {
+        for (int id = 1; id <= 10; ++id) left.emplace_back(&keep.make<Kept<1000>>(id, &log), id);
+        fault_here(KernelFault::memory);
+      });
+      ADD_FAILURE() << "no refusal";
+    } catch (const KernelFaultError& e) {
+      EXPECT_EQ(e.fault, KernelFault::memory);
+    }
+    host::guarded("test_keep", "testing", [&](host::KernelKeep& outer) {
+      outer.make<Kept<1000>>(11, &log);
+      EXPECT_THROW(host::guarded("test_keep", "testing",
+                                 [&](host::KernelKeep& inner) {
+                                   left.emplace_back(&inner.make<Kept<1000>>(12, &log), 12);
+                                   fault_here(KernelFault::arithmetic);
+                                 }),
+                   KernelFaultError);
+      for (int id = 13; id <= 30; ++id) outer.make<Kept<1000>>(id, &log);
+    });
+    std::vector<int> destroyed;
+    for (int id = 30; id >= 13; --id) destroyed.push_back(id);
+    destroyed.push_back(11);
+    EXPECT_EQ(log, destroyed);
+    for (auto [k, id] : left) EXPECT_TRUE(k->id == id && k->whole()) << id;
   }
 }
 
