@@ -267,15 +267,22 @@ std::string sweep_failure_text(const std::string& host_text, LAOBJ* wire, bool c
                     has("pass through itself")))
     return head + "the path " + turn_back_text(laid, turn_back);
   if (has("reverses")) return head + "the path turns back on itself" + where + "; move or delete that point";
-  if (has("long but turns at a radius of"))
-    return head + "the spline" + where + " runs " + length_as_read(measures.length) + " but turns at a radius of " +
-           length_as_read(measures.radius) + ", too tight for its length to be swept; " +
-           (has("split it at") && places.size() >= 3 ? split_text(places[2], table_stretches(points), callers_wire)
-                                                     : std::string("space its points more evenly"));
-  if (has("cannot turn the section along the curve"))
-    return head + "the spline" + where + " cannot carry the cable's section turned as its bends turn it; " +
+  // A spline along which the sweep gives no right solid: split where a
+  // split was found that builds, its points spaced more evenly where they
+  // are spaced unevenly, else drawn through other points.
+  auto spline_advice = [&](const std::string& cause) {
+    return head + "the spline" + where + " " + cause + "; " +
            (has("split it at") && places.size() >= 2 ? split_text(places[1], table_stretches(points), callers_wire)
-                                                     : std::string("space its points more evenly"));
+            : has("space its points more evenly")    ? std::string("space its points more evenly")
+                                                     : std::string("draw it through other points"));
+  };
+  if (has("too long for the kernel's sweep to follow"))
+    return head + "the spline" + where + " runs " + length_as_read(measures.length) +
+           ", too long for the modeler's sweep to follow; split it into shorter splines";
+  if (has("gives no right solid along the curve"))
+    return spline_advice("cannot be swept: the modeler's sweep makes no right solid along it");
+  if (has("cannot turn the section along the curve"))
+    return spline_advice("cannot carry the cable's section turned as its bends turn it");
   if (has("does not fit the bend") || has("does not fit the curve") || has("folds back"))
     return head + too_tight_text(host_text, measures, wire, callers_wire);
   if (has("pass through itself")) {

@@ -1,11 +1,14 @@
 #include "host/geometry/frame_steps.h"
 
 #include <BRepAdaptor_Curve.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRep_Tool.hxx>
 #include <GeomLib.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BezierCurve.hxx>
 #include <Precision.hxx>
 #include <TColgp_Array1OfPnt.hxx>
+#include <TopoDS.hxx>
 #include <gp_Pln.hxx>
 
 #include <algorithm>
@@ -51,8 +54,9 @@ bool in_one_plane(const BRepAdaptor_Curve& c, KernelKeep& keep) {
   return true;
 }
 
-// Walks the frame law's steps from `from` to `to`.
-long walk(const BRepAdaptor_Curve& c, double from, double to, long most) {
+// Walks the frame law's steps from `from` to `to`; calls at(t) after each.
+template <class At>
+long walk(const BRepAdaptor_Curve& c, double from, double to, long most, At&& at) {
   const double cap = (to - from) / 10;
   long n = 1;
   for (double t = from; t < to && n < most; ++n) {
@@ -62,6 +66,7 @@ long walk(const BRepAdaptor_Curve& c, double from, double to, long most) {
     const double half_turn = std::max(d1.Crossed(d2).Magnitude() / 2, kLeastHalfTurn);
     const double change = std::max(d1.Crossed(d3).Magnitude(), kLeastChange);
     t += std::min(half_turn / change, cap);
+    at(t);
   }
   return n;
 }
@@ -72,7 +77,43 @@ long frame_steps(const TopoDS_Edge& edge, double from, double to, long most) {
   return guarded("host_frame_steps", "counting the sweep's steps along a curve", [&](KernelKeep& keep) {
     const auto& c = keep.make<BRepAdaptor_Curve>(edge);
     if (c.GetType() == GeomAbs_Line || c.GetType() == GeomAbs_Circle || in_one_plane(c, keep)) return 1L;
-    return walk(c, std::min(from, to), std::max(from, to), most);
+    return walk(c, std::min(from, to), std::max(from, to), most, [](double) {});
+  });
+}
+
+std::vector<TopoDS_Edge> cut_for_frame_law(const TopoDS_Edge& edge, long per_piece, long most) {
+  return guarded("host_frame_cut", "cutting a curve into pieces for the sweep", [&](KernelKeep& keep) {
+    const auto& c = keep.make<BRepAdaptor_Curve>(edge);
+    if (c.GetType() == GeomAbs_Line || c.GetType() == GeomAbs_Circle || in_one_plane(c, keep))
+      return std::vector<TopoDS_Edge>{edge};
+    const double first = c.FirstParameter(), last = c.LastParameter();
+    auto& cuts = keep.make<std::vector<double>>(1, first);
+    const double shortest = (last - first) / 1000;
+    long n = 0;
+    if (walk(c, first, last, most + 1, [&](double t) {
+          if (++n < per_piece || t - cuts.back() < shortest || t > last - shortest) return;
+          cuts.push_back(t);
+          n = 0;
+        }) > most)
+      return std::vector<TopoDS_Edge>{};
+    if (cuts.size() == 1) return std::vector<TopoDS_Edge>{edge};
+    cuts.push_back(last);
+    // The pieces on the edge's own curve, placed where the edge stands; the
+    // wire joins them at their shared ends.
+    auto& where = keep.make<TopLoc_Location>();
+    double f = 0, l = 0;
+    const Handle(Geom_Curve)& curve = keep.make<Handle(Geom_Curve)>(BRep_Tool::Curve(edge, where, f, l));
+    auto& out = keep.make<std::vector<TopoDS_Edge>>();
+    for (std::size_t i = 1; i < cuts.size(); ++i) {
+      auto& piece = keep.make<BRepBuilderAPI_MakeEdge>(curve, cuts[i - 1], cuts[i]);
+      if (!piece.IsDone()) throw GeometryError("the kernel refused a piece of a curve");
+      out.push_back(TopoDS::Edge(piece.Edge().Moved(where)));
+    }
+    if (edge.Orientation() == TopAbs_REVERSED) {
+      std::reverse(out.begin(), out.end());
+      for (TopoDS_Edge& e : out) e.Reverse();
+    }
+    return out;
   });
 }
 

@@ -9,15 +9,27 @@
 // to points a few millimetres apart) takes tens of thousands of steps and
 // minutes; the number of pieces or of points, the spline's length or how
 // tightly it turns do not tell that. A curve in one plane takes one step.
-// The sweep refuses a curve whose law takes too many steps.
+// A curve whose law takes many steps is swept cut into pieces of a
+// thousand steps or so: the smoothing then costs as the steps, not their
+// square.
 #pragma once
 
 #include <TopoDS_Edge.hxx>
+
+#include <vector>
 
 namespace host {
 
 // The steps the frame law takes along the edge's curve between the
 // parameters `from` and `to`, counted up to `most` (more are not counted).
 long frame_steps(const TopoDS_Edge& edge, double from, double to, long most);
+
+// The edge cut into edges on its own curve, in the edge's orientation and
+// order along the path, each taking about `per_piece` of the law's steps
+// (none shorter than a thousandth of the edge: where the steps shorten about
+// a tight turn, the kernel failed on a piece of a hair); the edge itself
+// where it takes at most `per_piece` steps. Nothing where the law would take
+// more than `most` steps.
+std::vector<TopoDS_Edge> cut_for_frame_law(const TopoDS_Edge& edge, long per_piece, long most);
 
 }  // namespace host

@@ -249,7 +249,7 @@ auto guarded(const char* name, std::string_view doing, Work&& work) {
 // "host_interpolate", "host_project", "host_distance", "host_section",
 // "host_solid_check", "host_volume", "host_classify", "host_edge",
 // "host_spine", "host_corner", "host_length", "host_bounds",
-// "host_frame_steps", "host_face_centre", "host_wire", "host_tangent"; the native curve classes'
+// "host_frame_steps", "host_frame_cut", "host_face_centre", "host_wire", "host_tangent"; the native curve classes'
 // "host_native_evaluate",
 // "..._project", "..._segment", "..._approximate", "..._spline".
 void plant_kernel_fault(KernelFault kind, const std::string& operation = {});

@@ -1,9 +1,9 @@
-// Where the kernel's corrected frame law carries no section along a spline
-// of a path that also has an arc (its solid missing or wrong), the spline
-// split in two at one of its interpolation points, the second leaving along
-// the first, is tried along the whole path: the split named is one the
-// sweep builds. Along such a path the section must be turned as the bends
-// were measured, so no other law is taken in its place.
+// Where the kernel gives no right solid along a path with a spline (none, a
+// wrong one, or a fault; beside an arc, where the section must be turned as
+// the bends were measured, only the corrected frame law is taken), the
+// spline split in two at one of its interpolation points, the second
+// leaving along the first, is tried along the whole path, on geometry of
+// its own: the split named is one the sweep builds.
 #pragma once
 
 #include <gp_Ax3.hxx>

@@ -380,26 +380,25 @@ gp_Ax3 path_start_plane(const std::vector<EdgePtr>& path, const gp_Trsf& to_glob
 
 // ------------------------------------------------------------------ sweep
 
-// A spline is swept only where its frame law takes at most kMostFrameSteps
-// steps (see frame_steps.h), and where it runs more than kLongestCurvePerTurn
-// times its tightest turn radius, only through points spaced within
-// kUnevenSpacing of each other (a long parabola through evenly spaced points
-// sweeps in seconds). The law's time grows faster than the square of its
-// steps: evenly spaced splines in space at 1e5 mm took some 2 s at 10 000
-// steps, 4 to 5 s at 20 000 to 30 000, and 65 s at 52 000. Past either bound
-// the kernel's sweep runs for minutes, fails, or ends the process, so such a
-// spline is refused in words before the kernel sees it. The spline is swept
-// whole: cut into pieces, the kernel has crashed recording their history.
-// Past kSureFrameSteps only a spline through evenly spaced points is swept
-// (a spline of clustered then far points took over 30 s there with other
-// work running), and the kernel's tube comes out right or not by the curve
-// (of four such splines one was right to 3e-7, two 2.6e-3 and 3.7e-3 too
-// large, and at a finer tolerance the kernel gave none): its solid is held
-// to the oracle as always, and a wrong or missing one is refused in the
-// spline's own words.
-constexpr long kSureFrameSteps = 20000;
-constexpr long kMostFrameSteps = 30000;
-constexpr double kLongestCurvePerTurn = 1e4;
+// Along a spline out of every plane the kernel's frame law takes steps (see
+// frame_steps.h) whose smoothing costs as their square: whole, evenly spaced
+// splines in space at 1e5 mm took some 2 s at 10 000 steps, 4 to 5 s at
+// 20 000 to 30 000, and 65 s at 52 000. So a spline whose law takes more
+// than kWholeFrameSteps is swept cut into pieces of about
+// kFrameStepsPerPiece steps each, on its own curve: the kernel's time then
+// grows as the steps. Past kMostFrameSteps (a spline tens of kilometres
+// long) it is refused before the kernel sees it, so that the kernel's time
+// stays bounded. Whatever the kernel makes is held to the oracle; where its
+// solid is missing or wrong (or the kernel faulted on the pieces, which the
+// kernel guard turns into an error), the refusal names the true cause: a
+// split of the spline at an interpolation point along which the path sweeps
+// (tried on scratch geometry), else, where the spline's points are spaced
+// unevenly (the longest span more than kUnevenSpacing times the shortest),
+// that its points be spaced more evenly, else plainly that the kernel cannot
+// sweep the section along it.
+constexpr long kWholeFrameSteps = 20000;
+constexpr long kFrameStepsPerPiece = 1000;
+constexpr long kMostFrameSteps = 2000000;
 constexpr double kUnevenSpacing = 20;
 
 namespace {
@@ -424,19 +423,6 @@ long law_steps(const Edge& e, const TopoDS_Edge& swept_edge) {
   return frame_steps(swept_edge, swept.FirstParameter(), swept.LastParameter(), kMostFrameSteps + 1);
 }
 
-// Whether a curve's edge is within what the kernel's sweep is given: its
-// frame law within kSureFrameSteps steps, or kMostFrameSteps through evenly
-// spaced points, and where it runs far longer than its tightest turn,
-// through evenly spaced points. `steps` are its law's steps (law_steps) and
-// `turn` its tightest turn, as the caller worked them out.
-bool within_sweep(const Edge& e, long steps, const TightestTurn& turn) {
-  if (e.curve()->kind() == CurveKind::line || e.curve()->kind() == CurveKind::circle) return true;
-  if (!std::isfinite(turn.radius)) return true;  // a spline that runs straight
-  const bool even = spacing_ratio(*e.curve()) <= kUnevenSpacing;
-  return steps <= (even ? kMostFrameSteps : kSureFrameSteps) &&
-         (e.length() <= kLongestCurvePerTurn * turn.radius || even);
-}
-
 // A kernel's solid checked and, where valid, measured: the sweep asks both
 // of one solid up to three times, and each is a long computation on a tube
 // along a spline, so they are worked out once.
@@ -458,59 +444,6 @@ bool kernel_tube_right(const Weighed& solid, const Profile& profile, double leng
   if (!solid.valid) return false;
   const double expected = profile.area() * length;
   return std::abs(std::abs(solid.volume) - expected) <= check * expected;
-}
-
-// Where a spline beyond the sweep would sweep as two: the interpolation point
-// at which the spline through the points up to it, and the one through the
-// points from it that leaves along the first (as the path makes a spline
-// after a corner of radius 0), are each within the sweep and each turn wider
-// than the profile reaches. The points where the spacing grows most are
-// tried first (the end of a cluster of near points). Nothing where no such
-// point is found. The points are taken in the path's direction.
-std::optional<gp_Pnt> two_spline_split(const Edge& e, const Profile& profile) {
-  const std::vector<gp_Pnt> points = points_along(e);
-  if (points.size() < 4) return std::nullopt;
-  const std::vector<std::size_t> growth = split_points_by_growth(points);
-  // A half fits where it turns wider than the profile reaches and is within
-  // the sweep; its kernel edge and its law's steps are kept for below.
-  auto fits = [&](const EdgePtr& half, TopoDS_Edge& swept_edge, long& steps) {
-    const TightestTurn turn = tightest_turn(*half->curve(), half->s_start(), half->s_end());
-    if (!(turn.radius > profile.extent())) return false;
-    swept_edge = half->shape();
-    steps = law_steps(*half, swept_edge);
-    return within_sweep(*half, steps, turn);
-  };
-  bool kernel_tried = false;  // the kernel's time is spent on one split at most
-  for (std::size_t tried = 0; tried < growth.size() && tried < 3; ++tried) {
-    const std::size_t k = growth[tried];
-    try {
-      const std::vector<EdgePtr> halves = spline_halves(points, k);
-      const EdgePtr &first = halves[0], &second = halves[1];
-      TopoDS_Edge near_edge, far_edge;
-      long near_steps = 0, far_steps = 0;
-      if (!fits(first, near_edge, near_steps) || !fits(second, far_edge, far_steps)) continue;
-      // Past the sure bound, only a tube the kernel makes right: the two
-      // swept with the profile centred on them.
-      if (std::max(near_steps, far_steps) > kSureFrameSteps) {
-        if (kernel_tried) continue;
-        kernel_tried = true;
-        const TopoDS_Wire spine = guarded("host_spine", "joining the two splines into one wire", [&](KernelKeep& keep) {
-          auto& wire = keep.make<BRepBuilderAPI_MakeWire>(near_edge, far_edge);
-          if (!wire.IsDone()) throw GeometryError("the two splines do not form one wire");
-          return wire.Wire();
-        });
-        const gp_Ax3 at = path_start_plane(halves);
-        const double length = path_length(halves);
-        if (!kernel_tube_right(weigh(solids::pipe_solid(spine, profile.wire(at),
-                                                        sweep_tolerance(HUGE_VAL, false, profile.extent(), length))),
-                               profile, length))
-          continue;
-      }
-      return points[k];
-    } catch (const GeometryError&) {
-    }
-  }
-  return std::nullopt;
 }
 
 }  // namespace
@@ -567,32 +500,23 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
                   {.reach = toward, .radius = turn.radius, .places = {xyz(middle), xyz(tightest)}});
   }
 
-  // A spline that runs far longer than its tightest turn through points far
-  // apart next to points a few millimetres apart, or whose frame law takes
-  // too many steps, is beyond the kernel's sweep. Where it would sweep as two
-  // splines, the second leaving along the first, the place to split it at
-  // is named.
-  auto beyond_sweep = [&](const Edge& e) {
-    const TightestTurn turn = tightest_turn(*e.curve(), e.s_start(), e.s_end());
-    const std::optional<gp_Pnt> split = two_spline_split(e, profile);
-    const gp_Pnt middle = e.point((e.s_start() + e.s_end()) / 2).Transformed(to_global);
-    const gp_Pnt tightest = e.point(turn.s).Transformed(to_global);
-    SweepMeasures measures{.radius = turn.radius, .length = e.length(), .places = {xyz(middle), xyz(tightest)}};
-    if (split) measures.places.push_back(xyz(split->Transformed(to_global)));
-    return refused("the curve through " + describe_point(middle) + " is " + describe_number(e.length()) +
-                       " long but turns at a radius of " + describe_number(turn.radius) + " at " +
-                       describe_point(tightest) +
-                       (split ? ": split it at " + describe_point(split->Transformed(to_global)) +
-                                    " into two curves, the second leaving along the first"
-                              : std::string(": space its points more evenly")),
-                   std::move(measures));
-  };
-  const Edge* past_sure = nullptr;  // a spline whose solid the kernel may miss
+  // A spline whose frame law takes more steps than the kernel can follow in
+  // bounded time is refused before the kernel sees it; one past
+  // kWholeFrameSteps is swept in pieces (its steps are kept for that), and
+  // the one whose law takes most steps is the one named where the kernel's
+  // solid turns out missing or wrong.
+  std::vector<long> steps(path.size(), 1);
+  std::optional<std::size_t> longest_law;
   for (std::size_t i = 0; i < path.size(); ++i) {
     const Edge& e = *path[i];
-    const long steps = law_steps(e, edges[i]);
-    if (!within_sweep(e, steps, tightest_turn(*e.curve(), e.s_start(), e.s_end()))) throw beyond_sweep(e);
-    if (!past_sure && steps > kSureFrameSteps) past_sure = &e;
+    steps[i] = law_steps(e, edges[i]);
+    if (steps[i] > kMostFrameSteps) {
+      const gp_Pnt middle = e.point((e.s_start() + e.s_end()) / 2).Transformed(to_global);
+      throw refused("the curve through " + describe_point(middle) + " is " + describe_number(e.length()) +
+                        " long, too long for the kernel's sweep to follow: split it into shorter curves",
+                    {.length = e.length(), .places = {xyz(middle)}});
+    }
+    if (steps[i] > kWholeFrameSteps && (!longest_law || steps[i] > steps[*longest_law])) longest_law = i;
   }
 
   // The kernel's sweep has no bound of its own: a path far outside the
@@ -645,7 +569,20 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
                       describe_number(2 * profile.extent()) + lay_apart(2 * profile.extent()),
                   {.apart = 2 * profile.extent(), .places = {xyz(clash->first), xyz(clash->second)}});
 
-  const std::vector<TopoDS_Edge> rounded = round_straight_corners(edges, profile.extent(), shortest_edge);
+  std::vector<TopoDS_Edge> rounded = round_straight_corners(edges, profile.extent(), shortest_edge);
+  // Each spline whose law takes more than kWholeFrameSteps, cut into pieces.
+  if (longest_law) {
+    std::vector<TopoDS_Edge> cut;
+    for (const TopoDS_Edge& r : rounded) {
+      const auto at = std::find_if(edges.begin(), edges.end(), [&](const TopoDS_Edge& e) { return e.IsEqual(r); });
+      if (at == edges.end() || steps[static_cast<std::size_t>(at - edges.begin())] <= kWholeFrameSteps) {
+        cut.push_back(r);
+        continue;
+      }
+      for (const TopoDS_Edge& piece : cut_for_frame_law(r, kFrameStepsPerPiece, kMostFrameSteps)) cut.push_back(piece);
+    }
+    rounded = std::move(cut);
+  }
   const TopoDS_Wire spine =
       joined_wire(rounded, "joining the path's edges into one wire", "the path's edges do not form one wire");
   SweepResult out;
@@ -658,14 +595,15 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
       std::any_of(path.begin(), path.end(), [](const EdgePtr& e) { return e->curve()->kind() == CurveKind::circle; });
   // Only the corrected law turns a section beside an arc as its bends were
   // measured: where it carries none along a curve, the curve is named with a
-  // split that sweeps (a fault of the law there is no solid too).
+  // split that sweeps. Along a path with a curve a fault of the kernel is no
+  // solid too, whose cause is told below.
   const bool corrected_only = !lines_and_arcs && has_arc && !profile.circle();
   try {
     out.solid =
         solids::pipe_solid(spine, profile.wire(plane),
                            sweep_tolerance(shortest_edge, exact_law, profile.extent(), lines_and_arcs ? 0 : length));
   } catch (const KernelFaultError&) {
-    if (!corrected_only) throw;
+    if (lines_and_arcs) throw;
   }
   // The solid taken, checked and measured once it is asked.
   std::optional<Weighed> weighed;
@@ -693,21 +631,34 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
       weighed = frenet_weighed;
     }
   }
-  if (past_sure && (out.solid.IsNull() || (centred && !kernel_tube_right(solid_weighed(), profile, length))))
-    throw beyond_sweep(*past_sure);
-  if (corrected_only && (out.solid.IsNull() || (centred && !kernel_tube_right(solid_weighed(), profile, length)))) {
+  // Where the kernel gives no right solid along a path with a curve (none, a
+  // wrong one, or a fault), the refusal names the true cause: the first
+  // split of a spline that sweeps (each tried as a whole sweep of the path
+  // so split, on geometry of its own), else, where the curve's points are
+  // spaced unevenly, that they be spaced more evenly, else the kernel alone.
+  // Beside an arc, with a section that is not round, it is the section's
+  // turn that the kernel could not carry.
+  if (!lines_and_arcs && (out.solid.IsNull() || (centred && !kernel_tube_right(solid_weighed(), profile, length)))) {
     const std::optional<SectionSplit> split = split_that_sweeps(profile, plane, path, to_global);
     const auto curve = std::find_if(path.begin(), path.end(), [](const EdgePtr& c) {
       return c->curve()->kind() != CurveKind::line && c->curve()->kind() != CurveKind::circle;
     });
-    const Edge& e = *path[split ? split->edge : static_cast<std::size_t>(curve - path.begin())];
+    const std::size_t named = split         ? split->edge
+                              : longest_law ? *longest_law
+                                            : static_cast<std::size_t>(curve - path.begin());
+    const Edge& e = *path[named];
     const gp_Pnt middle = e.point((e.s_start() + e.s_end()) / 2).Transformed(to_global);
-    SweepMeasures measures{.places = {xyz(middle)}};
-    if (split) measures.places.push_back(xyz(split->at));
-    throw refused("the kernel's sweep cannot turn the section along the curve through " + describe_point(middle) +
-                      (split ? ": split it at " + describe_point(split->at) +
-                                   " into two curves, the second leaving along the first"
-                             : std::string(": space its points more evenly")),
+    SweepMeasures measures{.length = e.length(), .places = {xyz(middle)}};
+    std::string advice;
+    if (split) {
+      measures.places.push_back(xyz(split->at));
+      advice = ": split it at " + describe_point(split->at) + " into two curves, the second leaving along the first";
+    } else if (spacing_ratio(*e.curve()) > kUnevenSpacing) {
+      advice = ": space its points more evenly";
+    }
+    throw refused((corrected_only ? "the kernel's sweep cannot turn the section along the curve through "
+                                  : "the kernel's sweep gives no right solid along the curve through ") +
+                      describe_point(middle) + advice,
                   std::move(measures));
   }
   if (out.solid.IsNull()) throw GeometryError("the kernel could not sweep the profile along the path");

@@ -8,7 +8,6 @@
 
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -114,36 +113,23 @@ TEST_F(FoldingSplines, BuildCableRefusesASplineThatRunsBackAlongItsLine) {
 }
 
 // A spline through points a few millimetres apart on to a point a kilometre
-// away turns tightly over a great length, which kept the kernel's sweep busy
-// for a minute (and cut into pieces, ended the process): Build Cable refuses
-// it at once in words, the model as it was; the far point reached by a
-// gentle spline, as the advice says, builds.
-TEST_F(FoldingSplines, BuildCableRefusesASplineFarLongerThanItsTightestTurn) {
+// away turns tightly over a great length, where the kernel's frame law takes
+// 70 000 steps (a minute whole): Build Cable sweeps it in pieces, with volume
+// = section area x length.
+TEST_F(FoldingSplines, BuildCableSweepsASplineFarLongerThanItsTightestTurn) {
   runtime().feed(
       "rigid_cable \"/far\" :check_rules :off :cable_points :spline-mode 999999.9,0,0 0,0,0 0,5,0 0,105,0 0,105,5");
   ASSERT_TRUE(errors().empty()) << first_error();
-  std::string before = run("(host-model-digest)");
   host::message_log().clear();
-  runtime().feed(":build_cbl");
-  ASSERT_EQ(errors().size(), 1u);
-  EXPECT_EQ(errors().front().rfind("The cable cannot be built: the spline at point 2 runs 1392107.383 but", 0), 0u)
-      << errors().front();
-  EXPECT_NE(errors().front().find(" but turns at a radius of 11.95"), std::string::npos) << errors().front();
-  EXPECT_NE(errors().front().find("; space its points more evenly"), std::string::npos) << errors().front();
-  EXPECT_EQ(run("(host-model-digest)"), before);
-  ASSERT_FALSE(runtime().running().empty());
-  host::message_log().clear();
-  step("(spline-row '((500000 50 0)))");
   runtime().feed(":build_cbl");
   ASSERT_TRUE(errors().empty()) << first_error();
-  EXPECT_NEAR(number("(volume \"/far\")") / (kRound6 * number("(get-cable-length)")), 1.0, 1e-3);
+  EXPECT_NEAR(number("(volume \"/far\")") / (kRound6 * number("(get-cable-length)")), 1.0, 1e-5);
   runtime().feed("complete");
   EXPECT_TRUE(runtime().running().empty());
 }
 
-// The two splines of the kind: a first point, then four within
-// 5 mm of it and of each other, then three 1e5 mm apart (the first as a
-// session wrote it).
+// Two splines of clustered then far points: a first point, then four within
+// 5 mm of it and of each other, then three 1e5 mm apart.
 const std::vector<Xyz> kNearThenFar[] = {{{1.102, -0.189, -3.841},
                                           {0.499, -2.112, -3.418},
                                           {-2.122, -3.152, -1.768},
@@ -161,17 +147,6 @@ const std::vector<Xyz> kNearThenFar[] = {{{1.102, -0.189, -3.841},
                                           {120000, -30000, 90000},
                                           {150000, 60000, 20000}}};
 
-// The place a split advice names ("... at X,Y,Z ...") as the points' index.
-std::size_t split_index(const std::string& advice, const std::vector<Xyz>& points, const std::string& before) {
-  const std::size_t at = advice.find(before);
-  if (at == std::string::npos) return 0;
-  Xyz p{};
-  if (std::sscanf(advice.c_str() + at + before.size(), "%lf,%lf,%lf", &p[0], &p[1], &p[2]) != 3) return 0;
-  for (std::size_t i = 1; i + 1 < points.size(); ++i)
-    if (std::abs(points[i][0] - p[0]) + std::abs(points[i][1] - p[1]) + std::abs(points[i][2] - p[2]) < 1e-9) return i;
-  return 0;
-}
-
 // The rows of a path of one spline from the first point, or of two split at
 // the point of index `split`.
 std::string spline_rows(const std::vector<Xyz>& points, std::size_t split = 0) {
@@ -187,13 +162,12 @@ std::string spline_rows(const std::vector<Xyz>& points, std::size_t split = 0) {
 }
 
 // A caller's spline through points within 5 mm of each other and then
-// points 1e5 mm apart: the kernel's sweep ended the process along such a
-// spline. Built as a part and as an assembly, each is refused in words
-// before the sweep, the model as it was, naming where to split it into two
-// splines the kernel sweeps; the caller's wire split there, its second
-// spline leaving along the first, builds with volume = section area x
-// centreline.
-TEST_F(FoldingSplines, ACallersSplineFromNearPointsToFarOnesIsRefusedBeforeTheSweep) {
+// points 1e5 mm apart, whose frame law takes 8 000 and 21 000 steps: built as
+// a part and as an assembly, each builds with volume = section area x
+// centreline (an earlier sweep refused such splines); the caller's wire
+// split at the cluster's end into two splines, the second leaving along the
+// first (a radius of 0 at the new point), builds as well.
+TEST_F(FoldingSplines, ACallersSplineFromNearPointsToFarOnesBuildsWholeAndSplit) {
   const std::string build =
       "(kro-build-rigid-cable \"/far\" :build-method ~ :shape-params (list :uid \"Round\" "
       ":bend-rad 1 :params (host-read-logical-table-row \"Round\" :row 0 :units :internal)))";
@@ -204,22 +178,13 @@ TEST_F(FoldingSplines, ACallersSplineFromNearPointsToFarOnesIsRefusedBeforeTheSw
       host::message_log().clear();
       step("(lay '" + spline_rows(points) + " :rad 1)");
       ASSERT_TRUE(errors().empty()) << first_error();
-      const std::string before = run("(host-model-digest)");
-      EXPECT_EQ(run(build_as(method)), "NIL");
-      EXPECT_EQ(run("(host-model-digest)"), before);
-      ASSERT_EQ(errors().size(), 1u);
-      const std::string shown = errors().front();
-      EXPECT_EQ(shown.rfind("The cable cannot be built: the spline at point 2 runs ", 0), 0u) << shown;
-      EXPECT_NE(shown.find(", too tight for its length to be swept; split the wire's spline at "), std::string::npos)
-          << shown;
-      EXPECT_NE(shown.find(" into two splines, the second leaving along the first"), std::string::npos) << shown;
-      // Followed: the wire's spline split there, the new point of radius 0
-      // as named, the others keeping the caller's radius.
-      const std::size_t split = split_index(shown, points, "split the wire's spline at ");
-      ASSERT_GT(split, 0u) << shown;
-      EXPECT_NE(shown.find(": the point there becomes the wire's point 2, to be given a radius of 0"),
-                std::string::npos)
-          << shown;
+      ASSERT_NE(run("(defparameter *whole* " + build_as(method) + ")"), "NIL") << first_error();
+      ASSERT_NE(run("*whole*"), "NIL") << first_error();
+      EXPECT_TRUE(errors().empty()) << first_error();
+      EXPECT_NEAR(number("(volume (host-inq-obj-pathname *whole*))") / (kRound4 * number("(centreline)")), 1.0, 1e-5);
+      // Split at the cluster's end, the new point of radius 0, the others
+      // keeping the caller's radius.
+      const std::size_t split = 4;
       host::message_log().clear();
       step(
           "(progn (init-cable-vars) (set-cable-var :bend_rad 1) (set-cable-var :multi-bend t) "
@@ -234,12 +199,12 @@ TEST_F(FoldingSplines, ACallersSplineFromNearPointsToFarOnesIsRefusedBeforeTheSw
     }
 }
 
-// The spline typed in the main dialog: Build Cable refuses it,
-// naming the interpolation point to split it at and the radius of 0 to give
-// the new point; typed as it says (the spline cleared and typed again as
-// two, the new point's radius set in the point editor), it builds with
-// volume = section area x centreline.
-TEST_F(FoldingSplines, TheSplitAdviceForANearThenFarSplineBuildsWhenTyped) {
+// The splines of clustered then far points typed in the main dialog: Build
+// Cable builds each with volume = section area x centreline; typed as two
+// splines split at the cluster's end (the spline cleared and typed again as
+// two, the new point's radius set to 0 in the point editor), each builds as
+// well.
+TEST_F(FoldingSplines, ANearThenFarSplineTypedBuildsWholeAndSplitInTwo) {
   int n = 0;
   for (const std::vector<Xyz>& points : kNearThenFar) {
     auto typed = [&](std::size_t from, std::size_t to) {
@@ -249,27 +214,24 @@ TEST_F(FoldingSplines, TheSplitAdviceForANearThenFarSplineBuildsWhenTyped) {
                 std::to_string(points[i][2]);
       return text;
     };
-    const std::string name = "\"/typed" + std::to_string(++n) + "\"";
+    const std::string whole = "\"/whole" + std::to_string(++n) + "\"";
+    const std::string name = "\"/typed" + std::to_string(n) + "\"";
     SCOPED_TRACE(name);
     host::message_log().clear();
     step("(kro-set-default-shape \"Round\" 0)");
-    runtime().feed("rigid_cable " + name + " :check_rules :off :bend_rad 1 :cable_points :spline-mode" +
+    runtime().feed("rigid_cable " + whole + " :check_rules :off :bend_rad 1 :cable_points :spline-mode" +
                    typed(0, points.size()));
     ASSERT_TRUE(errors().empty()) << first_error();
-    const std::string before = run("(host-model-digest)");
     runtime().feed(":build_cbl");
-    ASSERT_EQ(errors().size(), 1u);
-    const std::string shown = errors().front();
-    EXPECT_EQ(run("(host-model-digest)"), before);
-    const std::size_t split = split_index(shown, points, "split it into two splines at its interpolation point ");
-    ASSERT_GT(split, 0u) << shown;
-    EXPECT_NE(shown.find(", which becomes point 2, and give point 2 a radius of 0 (in the point editor) so that the "
-                         "second leaves along the first"),
-              std::string::npos)
-        << shown;
-    // Typed as the advice says.
+    ASSERT_TRUE(errors().empty()) << first_error();
+    EXPECT_NEAR(number("(volume " + whole + ")") / (kRound4 * number("(get-cable-length)")), 1.0, 1e-5);
+    runtime().feed("complete");
+    ASSERT_TRUE(runtime().running().empty());
+    runtime().feed("rigid_cable " + name + " :check_rules :off :bend_rad 1");
+    ASSERT_TRUE(errors().empty()) << first_error();
+    const std::size_t split = 4;
+    // Typed as two splines.
     host::message_log().clear();
-    runtime().feed(":cable_points :clear");
     runtime().feed(":cable_points :spline-mode" + typed(0, split + 1));
     runtime().feed(":cable_points :spline-mode" + typed(split + 1, points.size()));
     runtime().feed(":cable_points :enable-multi-rad");

@@ -566,11 +566,12 @@ std::vector<TopoDS_Edge> cut_by_frame_steps(const TopoDS_Edge& edge) {
   return out;
 }
 
-// The kind of spline faults inside the kernel's sweep when cut into
-// pieces: without the net the process ends by the fault (run in a child of
-// its own); through the host's sweep entry the fault is refused in words, and
-// the host's sweep refuses the spline before the kernel, as too long for its
-// turns. Again and again, and the sweep after is whole.
+// A spline of clustered then far points faults inside the kernel's sweep
+// when cut into pieces: without the net the process ends by the fault (run in
+// a child of its own); through the host's sweep entry the fault is refused in
+// words, and the host's sweep, which gives the kernel such pieces, refuses
+// the spline naming the split that sweeps. Again and again, and the sweep
+// after is whole.
 TEST(KernelGuard, ASplineTheKernelFaultsOnIsRefusedAndTheNextSweepIsWhole) {
   for (const FaultingSpline& s : kFaultingSplines) {
     SCOPED_TRACE(s.radius);
@@ -615,7 +616,10 @@ TEST(KernelGuard, ASplineTheKernelFaultsOnIsRefusedAndTheNextSweepIsWhole) {
         host::sweep(profile, host::path_start_plane(path), path);
         ADD_FAILURE() << "no refusal";
       } catch (const host::GeometryError& e) {
-        EXPECT_NE(std::string(e.what()).find("long but turns at a radius of"), std::string::npos) << e.what();
+        EXPECT_EQ(std::string(e.what()).rfind("the kernel's sweep gives no right solid along the curve through ", 0),
+                  0u)
+            << e.what();
+        EXPECT_NE(std::string(e.what()).find(": split it at "), std::string::npos) << e.what();
       }
     }
     EXPECT_NEAR(volume(straight_pipe()), kStraightPipe, 1e-9 * kStraightPipe);

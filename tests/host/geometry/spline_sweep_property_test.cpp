@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <BRepAdaptor_Curve.hxx>
 
 #include <algorithm>
 #include <cerrno>
@@ -22,12 +23,15 @@
 #include <deque>
 #include <functional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "host/geometry/curve.h"
+#include "host/geometry/frame_steps.h"
 #include "host/geometry/kernel_guard.h"
+#include "host/geometry/section_split.h"
 #include "host/geometry/solid_body.h"
 #include "host/geometry/sweep.h"
 #include "tests/support/wire_paths.h"
@@ -39,7 +43,8 @@ using host::EdgePtr;
 using host::Vertex;
 
 // What a child answers: a build with its volume over the oracle's, or a
-// refusal's words.
+// refusal's words (with, where it names a split that a child followed, the
+// volume of the split path's build over its oracle's).
 struct Outcome {
   bool built = false;
   double ratio = 0;
@@ -69,7 +74,9 @@ Child start_child(const std::function<Outcome()>& sweep, int cpu_seconds) {
     // The ratio to the last digit: std::to_string keeps six decimals only.
     char ratio[40];
     std::snprintf(ratio, sizeof ratio, "%.17g", o.ratio);
-    const std::string text = !o.fault.empty() ? "F" + o.fault : (o.built ? "B" + std::string(ratio) : "R" + o.words);
+    const std::string text = !o.fault.empty() ? "F" + o.fault
+                             : o.built        ? "B" + std::string(ratio)
+                                              : "R" + std::string(ratio) + "\n" + o.words;
     std::size_t done = 0;
     while (done < text.size()) {
       const ssize_t n = ::write(pipe_ends[1], text.data() + done, text.size() - done);
@@ -125,7 +132,9 @@ Outcome finish_child(const Child& child, int cpu_seconds) {
   if (got.empty()) return {false, 0, {}, "no answer"};
   if (got[0] == 'F') return {false, 0, {}, got.substr(1)};
   if (got[0] == 'B') return {true, std::stod(got.substr(1)), {}, {}};
-  return {false, 0, got.substr(1), {}};
+  const std::size_t words = got.find('\n');
+  if (words == std::string::npos) return {false, 0, {}, "an answer cut short"};
+  return {false, std::stod(got.substr(1, words - 1)), got.substr(words + 1), {}};
 }
 
 // A random case of the class: the path's edges and the section.
@@ -235,11 +244,14 @@ Outcome sweep_case(const Case& c) {
 // The sweep's volume against the oracle: the kernel approximates a tube
 // along a spline by its own surface, within its sweep tolerance (a
 // millionth of the section's extent, or a billionth of the path's length
-// where that is coarser), and its frame law by its own; the built solids
-// came out within 7.7e-6 (the flat sections along splines 1e5 mm long and
-// more, the thinnest sections at the kernel's confusion distance), most
-// far closer.
-constexpr double kVolume = 1e-5;
+// where that is coarser), and its frame law by its own; the sweep holds its
+// solid to 1e-3. Of the splines the sweep built only while their points
+// were spaced evenly, the solids came out within 7.7e-6; along splines of
+// clustered points far longer than their tightest turn, which it sweeps too,
+// within 6.9e-5 (the thinnest sections, flat ones of a few thousandths, at
+// the kernel's confusion distance; a round of 29 along 3e5 mm), most far
+// closer.
+constexpr double kVolume = 1e-4;
 
 // The processor time a case may use before it counts as a hang: 120 s (the
 // slowest case uses some 11 s), 600 s in the sanitizer build, where our own
@@ -314,5 +326,160 @@ TEST_P(SplineSweeps, BuildRightOrAreRefusedInWords) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, SplineSweeps, testing::Range(0, kRuns* kParts));
+
+// Long splines in space whose frame law takes 20 000 to 41 000 steps and
+// more, which an earlier sweep built (within 8.6e-6 of the oracle) and a later
+// one refused, or told to space their points where they were spaced evenly:
+// an evenly spaced helix of 9 points over one turn (771 m long, its tightest
+// turn 182 m) with a flat section of 20 x 2, a spline of five clustered
+// points and three 1e5 mm apart, an evenly spaced spline 740 m long, a
+// spline on to a point 1e6 mm away, and a spline of clustered then far
+// points along which the kernel faults once it is cut into pieces. Each is
+// swept in a child bounded by its processor time: it builds within the
+// oracle's bound, or it is refused with a true cause: a split named is one
+// that builds, followed (the spline through the points up to it, and the one
+// from it leaving along the first); "space its points more evenly" only for
+// points spaced unevenly (the longest span over 20 times the shortest).
+struct LongSpline {
+  const char* what;
+  std::vector<gp_Pnt> points;
+  bool flat;
+  double size;  // the round's radius, the flat's width (height a tenth)
+  long least_steps, most_steps;
+  // How near the oracle a build (or the split named, followed) comes: the
+  // sweep's own bound along a spline is 1e-3; the earlier sweep built the
+  // first four within 8.6e-6, and a section of 0.005 along a spline of
+  // 3e5 mm is approximated within a billionth of the length, a large share
+  // of it.
+  double within;
+};
+
+std::vector<gp_Pnt> helix_points() {
+  // Radius 62 740, rising 105 457 a radian: 9 points over one turn.
+  std::vector<gp_Pnt> points;
+  for (int k = 0; k <= 8; ++k) {
+    const double a = 2 * M_PI * k / 8;
+    points.emplace_back(62740 * std::cos(a), 62740 * std::sin(a), 105457 * a);
+  }
+  return points;
+}
+
+const LongSpline kLongSplines[] = {
+    {"an evenly spaced helix", helix_points(), true, 20, 30001, 41000, 1e-5},
+    {"five clustered points and three far ones",
+     {{1.102, -0.189, -3.841},
+      {0.499, -2.112, -3.418},
+      {-2.122, -3.152, -1.768},
+      {-3.365, -2.831, 0.422},
+      {-3.968, -1.187, 2.257},
+      {11716.1, -29243.5, -93756.1},
+      {10042.2, -65596.7, -185910.8},
+      {-1962.4, -104315.5, -279510.2}},
+     false,
+     2,
+     20001,
+     30000,
+     1e-5},
+    {"an evenly spaced spline 740 m long",
+     {{0, 0, 0}, {220000, 60000, -40000}, {440000, 10000, 50000}, {660000, 70000, 0}},
+     false,
+     2,
+     40001,
+     41000,
+     1e-5},
+    {"a spline on to a point 1e6 mm away",
+     {{999999.9, 0, 0}, {0, 0, 0}, {0, 5, 0}, {0, 105, 0}, {0, 105, 5}},
+     false,
+     3,
+     60000,
+     80000,
+     1e-5},
+    {"clustered then far points the kernel faults on in pieces",
+     {{-2.2567414284103546, 1.8245035178194771, -2.6932858413312815},
+      {-1.0761729016281434, -3.194594739733394, 2.6797268325731194},
+      {-1.0729074683134439, -0.23443998771000274, 0.7127768794517042},
+      {-0.77764049408273817, 0.25907924900604851, 3.7643820267657766},
+      {1.3324327950407993, -1.7607427370706383, -3.6700323896943239},
+      {-81662.602850943542, -44984.284235340507, -100951.8401294147},
+      {-169984.95064017689, -66375.191958642215, -187268.24681900674},
+      {-254679.52552188514, -90659.559576934815, -276503.93639080471}},
+     false,
+     0.0052231127424677351,
+     20001,
+     1000000,
+     1e-3},
+};
+
+// Sweeps the long spline; where the refusal names a split, sweeps the path
+// split there too.
+Outcome sweep_long(const LongSpline& c) {
+  const host::Profile section = c.flat ? host::Profile::rectangle(c.size, c.size / 10) : host::Profile::circle(c.size);
+  auto ratio = [&](const std::vector<EdgePtr>& path) {
+    const host::SweepResult swept = host::sweep(section, host::path_start_plane(path), path);
+    return swept.volume / (section.area() * swept.path_length);
+  };
+  const std::vector<EdgePtr> whole{Edge::make(host::interpolate_bspline(c.points, {}), Vertex::make(c.points.front()),
+                                              Vertex::make(c.points.back()))};
+  std::string words;
+  try {
+    return {true, ratio(whole), {}, {}};
+  } catch (const host::GeometryError& e) {
+    words = e.what();
+  }
+  const std::size_t at = words.find(": split it at (");
+  if (at == std::string::npos) return {false, 0, words, {}};
+  std::istringstream named(words.substr(at + 15));
+  double x = 0, y = 0, z = 0;
+  named >> x >> y >> z;
+  const gp_Pnt split(x, y, z);
+  std::size_t k = 0;
+  for (std::size_t j = 1; j < c.points.size(); ++j)
+    if (c.points[j].Distance(split) < c.points[k].Distance(split)) k = j;
+  if (!(c.points[k].Distance(split) < 1e-3 * (1 + split.XYZ().Modulus())))
+    return {false, 0, {}, "the split named is no interpolation point: " + words};
+  try {
+    return {false, ratio(host::spline_halves(c.points, k)), words, {}};
+  } catch (const host::GeometryError& e) {
+    return {false, 0, {}, "the split named does not build: " + std::string(e.what()) + "; " + words};
+  }
+}
+
+double spacing_ratio(const std::vector<gp_Pnt>& points) {
+  double longest = 0, shortest = HUGE_VAL;
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    longest = std::max(longest, points[i - 1].Distance(points[i]));
+    shortest = std::min(shortest, points[i - 1].Distance(points[i]));
+  }
+  return longest / shortest;
+}
+
+class LongSplineSweeps : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(LongSplineSweeps, BuildWithinTheVolumeBoundOrAreRefusedWithATrueCause) {
+  const LongSpline& c = kLongSplines[GetParam()];
+  SCOPED_TRACE(c.what);
+  const EdgePtr spline = Edge::make(host::interpolate_bspline(c.points, {}), Vertex::make(c.points.front()),
+                                    Vertex::make(c.points.back()));
+  const TopoDS_Edge edge = spline->shape();
+  const BRepAdaptor_Curve curve(edge);
+  const long steps = host::frame_steps(edge, curve.FirstParameter(), curve.LastParameter(), 10000000);
+  EXPECT_GE(steps, c.least_steps);
+  EXPECT_LE(steps, c.most_steps);
+  const Outcome o = finish_child(start_child([&] { return sweep_long(c); }, kCpuSeconds), kCpuSeconds);
+  ASSERT_TRUE(o.fault.empty()) << o.fault;
+  if (o.built) {
+    EXPECT_NEAR(o.ratio, 1.0, c.within);
+    return;
+  }
+  EXPECT_GT(o.words.size(), 20u) << o.words;
+  if (o.words.find(": split it at ") != std::string::npos) {
+    EXPECT_NEAR(o.ratio, 1.0, c.within) << o.words;
+  }
+  if (o.words.find("space its points more evenly") != std::string::npos) {
+    EXPECT_GT(spacing_ratio(c.points), 20.0) << o.words;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LongSplineSweeps, testing::Range<std::size_t>(0, std::size(kLongSplines)));
 
 }  // namespace

@@ -547,28 +547,21 @@ TEST(Sweep, AFlatSectionsStretchesAfterACurveKeepTheirWidthApart) {
 // A spline through points far apart next to points a few millimetres apart
 // (a curve out of every plane) turns tightly over a great length; along its
 // long, nearly straight span the kernel's frame law takes tens of thousands
-// of steps and a minute, and cut into pieces the kernel's sweep has ended
-// the process: such a curve is refused in words, at once; the same shape ten
-// and a hundred times smaller is swept to the oracle's volume. A spline in
-// one plane takes the law one step whatever its length: a parabola with a
-// 3 mm tip, 30 m to 900 m long, through 3 points and through 7 at equal arc
-// length, sweeps whole, its volume right to 1e-7.
-TEST(Sweep, LongSplinesSweepInOnePlaneAndAreRefusedOutOfIt) {
+// of steps (70 000 on to a point 1e6 mm away), whose smoothing took a
+// minute whole: it is swept cut into pieces, with volume = section area x
+// length, up to the working extent. A spline in one plane takes the law one
+// step whatever its length: a parabola with a 3 mm tip, 30 m to 900 m long,
+// through 3 points and through 7 at equal arc length, sweeps whole, its
+// volume right to 1e-7.
+TEST(Sweep, LongSplinesSweepWhateverTheirTightestTurn) {
   const host::Profile round = host::Profile::circle(3);
   for (double far : {1e3, 1e4, 1e5, 999999.9}) {
     SCOPED_TRACE(far);
     std::vector<gp_Pnt> pts{{far, 0, 0}, {0, 0, 0}, {0, 5, 0}, {0, 105, 0}, {0, 105, 5}};
     host::CurvePtr c = host::interpolate_bspline(pts, {});
     std::vector<EdgePtr> path{Edge::make(c, Vertex::make(pts.front()), Vertex::make(pts.back()))};
-    try {
-      host::SweepResult swept = host::sweep(round, host::path_start_plane(path), path);
-      EXPECT_LT(far, 1e5) << "swept";
-      EXPECT_NEAR(swept.volume / (round.area() * path[0]->length()), 1.0, 1e-3);
-    } catch (const host::GeometryError& e) {
-      EXPECT_GE(far, 1e5) << e.what();
-      EXPECT_NE(std::string(e.what()).find("long but turns at a radius of 11.95"), std::string::npos) << e.what();
-      EXPECT_NE(std::string(e.what()).find("space its points more evenly"), std::string::npos) << e.what();
-    }
+    host::SweepResult swept = host::sweep(round, host::path_start_plane(path), path);
+    EXPECT_NEAR(swept.volume / (round.area() * path[0]->length()), 1.0, 1e-3);
   }
   auto parabola = [](double a, int through) {
     std::vector<gp_Pnt> pts;
@@ -595,16 +588,15 @@ TEST(Sweep, LongSplinesSweepInOnePlaneAndAreRefusedOutOfIt) {
     }
 }
 
-// Evenly spaced splines in space whose frame law takes 20 000 to 30 000
-// steps (a few seconds of the kernel's time, swept whole) reach the kernel,
-// whose tube along them is held to the oracle: the far spline of a
-// near-then-far path, leaving the near points' own spline along it (as the
+// Evenly spaced splines in space whose frame law takes 20 000 steps and
+// more (whole, seconds to minutes of the kernel's time) are swept in pieces,
+// and the kernel's tube along them is held to the oracle: the far spline of
+// a near-then-far path, leaving the near points' own spline along it (as the
 // path makes it), sweeps to the oracle's volume; the same points leaving a
-// few thousandths of a radian askew, which the corrected law swept 2.6e-3
-// too large, are swept by the Frenet law to the oracle's volume. One at
-// 2.2e5 mm, whose law takes over 50 000 steps (a minute of the kernel's
-// time), is refused before the kernel sees it.
-TEST(Sweep, EvenlySpacedSplinesInSpaceBuildRightWithinTheirLawsBound) {
+// few thousandths of a radian askew, which the corrected law swept whole
+// 2.6e-3 too large, sweep to the oracle's volume too, and so does one at
+// 2.2e5 mm whose law takes over 40 000 steps (a minute whole).
+TEST(Sweep, EvenlySpacedSplinesInSpaceBuildRightPastTheirLawsWholeBound) {
   const std::vector<gp_Pnt> near{{1.102, -0.189, -3.841},
                                  {0.499, -2.112, -3.418},
                                  {-2.122, -3.152, -1.768},
@@ -619,16 +611,11 @@ TEST(Sweep, EvenlySpacedSplinesInSpaceBuildRightWithinTheirLawsBound) {
     std::vector<gp_Pnt> points;
     std::optional<gp_Vec> leaving;
     long least_steps, most_steps;
-    const char* refusal;  // nothing where it builds
   };
   const Case cases[] = {
-      {far, along, 20001, 30000, nullptr},
-      {far, gp_Vec(-0.2484, 0.7296, 0.6372), 20001, 30000, nullptr},
-      {{{0, 0, 0}, {220000, 60000, -40000}, {440000, 10000, 50000}, {660000, 70000, 0}},
-       {},
-       30001,
-       1000000,
-       " long but turns at a radius of "},
+      {far, along, 20001, 30000},
+      {far, gp_Vec(-0.2484, 0.7296, 0.6372), 20001, 30000},
+      {{{0, 0, 0}, {220000, 60000, -40000}, {440000, 10000, 50000}, {660000, 70000, 0}}, {}, 40001, 41000},
   };
   const host::Profile round = host::Profile::circle(2);
   for (const Case& c : cases) {
@@ -642,14 +629,8 @@ TEST(Sweep, EvenlySpacedSplinesInSpaceBuildRightWithinTheirLawsBound) {
     SCOPED_TRACE(std::to_string(steps) + " steps");
     EXPECT_GE(steps, c.least_steps);
     EXPECT_LE(steps, c.most_steps);
-    try {
-      const host::SweepResult swept = host::sweep(round, host::path_start_plane(path), path);
-      EXPECT_EQ(c.refusal, nullptr);
-      EXPECT_NEAR(swept.volume / (round.area() * path[0]->length()), 1.0, 1e-6);
-    } catch (const host::GeometryError& e) {
-      ASSERT_NE(c.refusal, nullptr) << e.what();
-      EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << e.what();
-    }
+    const host::SweepResult swept = host::sweep(round, host::path_start_plane(path), path);
+    EXPECT_NEAR(swept.volume / (round.area() * path[0]->length()), 1.0, 1e-6);
   }
 }
 
