@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -159,6 +160,31 @@ std::string spline_rows(const std::vector<Xyz>& points, std::size_t split = 0) {
   const std::size_t last = points.size() - 1;
   return "(" + pt(points.front()) + " " + (split ? spline(0, split) + " " + spline(split, last) : spline(0, last)) +
          ")";
+}
+
+// A caller's helix through 9 evenly spaced points over one turn, 771 m long
+// and turning at 182 m at its tightest, built with the flat cable of
+// 20 x 2: its frame law takes 35 000 steps, and an earlier sweep told it to
+// space its points more evenly. It is swept in pieces, with volume =
+// section area x centreline.
+TEST_F(FoldingSplines, ACallersEvenlySpacedLongHelixBuilds) {
+  std::vector<Xyz> points;
+  for (int k = 0; k <= 8; ++k) {
+    const double a = 2 * M_PI * k / 8;
+    points.push_back({62740 * std::cos(a), 62740 * std::sin(a), 105457 * a});
+  }
+  host::message_log().clear();
+  step("(lay '" + spline_rows(points) + " :rad 1)");
+  ASSERT_TRUE(errors().empty()) << first_error();
+  ASSERT_NE(run("(kro-build-rigid-cable \"/helix\" :shape-params (list :uid \"Flat\" :params "
+                "(host-read-logical-table-row \"Flat\" :row 1 :units :internal)))"),
+            "NIL")
+      << first_error();
+  EXPECT_TRUE(errors().empty()) << first_error();
+  const double centreline = number("(centreline)");
+  EXPECT_NEAR(centreline / 1000, 771, 1);  // in m
+  const double flat20x2 = 18 * 2 + M_PI;  // 20 x 2 with half-round ends
+  EXPECT_NEAR(number("(volume \"/helix\")") / (flat20x2 * centreline), 1.0, 1e-5);
 }
 
 // A caller's spline through points within 5 mm of each other and then
