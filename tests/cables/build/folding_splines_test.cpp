@@ -183,7 +183,7 @@ TEST_F(FoldingSplines, ACallersEvenlySpacedLongHelixBuilds) {
   EXPECT_TRUE(errors().empty()) << first_error();
   const double centreline = number("(centreline)");
   EXPECT_NEAR(centreline / 1000, 771, 1);  // in m
-  const double flat20x2 = 18 * 2 + M_PI;  // 20 x 2 with half-round ends
+  const double flat20x2 = 18 * 2 + M_PI;   // 20 x 2 with half-round ends
   EXPECT_NEAR(number("(volume \"/helix\")") / (flat20x2 * centreline), 1.0, 1e-5);
 }
 

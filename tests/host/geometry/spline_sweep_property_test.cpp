@@ -328,8 +328,8 @@ TEST_P(SplineSweeps, BuildRightOrAreRefusedInWords) {
 INSTANTIATE_TEST_SUITE_P(Shards, SplineSweeps, testing::Range(0, kRuns* kParts));
 
 // Long splines in space whose frame law takes 20 000 to 41 000 steps and
-// more, which an earlier sweep built (within 8.6e-6 of the oracle) and a later
-// one refused, or told to space their points where they were spaced evenly:
+// more, of the kinds an earlier sweep built in pieces and a later one
+// refused, telling some to space their points where they were spaced evenly:
 // an evenly spaced helix of 9 points over one turn (771 m long, its tightest
 // turn 182 m) with a flat section of 20 x 2, a spline of five clustered
 // points and three 1e5 mm apart, an evenly spaced spline 740 m long, a
@@ -339,7 +339,9 @@ INSTANTIATE_TEST_SUITE_P(Shards, SplineSweeps, testing::Range(0, kRuns* kParts))
 // oracle's bound, or it is refused with a true cause: a split named is one
 // that builds, followed (the spline through the points up to it, and the one
 // from it leaving along the first); "space its points more evenly" only for
-// points spaced unevenly (the longest span over 20 times the shortest).
+// points spaced unevenly (the longest span over 20 times the shortest); too
+// long for the kernel to follow only past the steps that bound its time (a
+// spline zigzagging across the working extent, refused before the kernel).
 struct LongSpline {
   const char* what;
   std::vector<gp_Pnt> points;
@@ -347,12 +349,18 @@ struct LongSpline {
   double size;  // the round's radius, the flat's width (height a tenth)
   long least_steps, most_steps;
   // How near the oracle a build (or the split named, followed) comes: the
-  // sweep's own bound along a spline is 1e-3; the earlier sweep built the
-  // first four within 8.6e-6, and a section of 0.005 along a spline of
-  // 3e5 mm is approximated within a billionth of the length, a large share
-  // of it.
+  // sweep's own bound along a spline is 1e-3; the first four build within
+  // 2.1e-6, and a section of 0.005 along a spline of 3e5 mm is approximated
+  // within a billionth of the length, a large share of the section (7.5e-4).
   double within;
 };
+
+// 31 points zigzagging across the working extent: a spline of some 5e7 mm.
+std::vector<gp_Pnt> zigzag_points() {
+  std::vector<gp_Pnt> points;
+  for (int k = 0; k <= 30; ++k) points.emplace_back(k % 2 ? 7e5 : -7e5, -7e5 + 4.5e4 * k, 7e5 * std::cos(1.3 * k));
+  return points;
+}
 
 std::vector<gp_Pnt> helix_points() {
   // Radius 62 740, rising 105 457 a radian: 9 points over one turn.
@@ -408,6 +416,7 @@ const LongSpline kLongSplines[] = {
      20001,
      1000000,
      1e-3},
+    {"a spline zigzagging across the working extent", zigzag_points(), false, 2, 2000001, 3000000, 1e-5},
 };
 
 // Sweeps the long spline; where the refusal names a split, sweeps the path
@@ -462,7 +471,7 @@ TEST_P(LongSplineSweeps, BuildWithinTheVolumeBoundOrAreRefusedWithATrueCause) {
                                     Vertex::make(c.points.back()));
   const TopoDS_Edge edge = spline->shape();
   const BRepAdaptor_Curve curve(edge);
-  const long steps = host::frame_steps(edge, curve.FirstParameter(), curve.LastParameter(), 10000000);
+  const long steps = host::frame_steps(edge, curve.FirstParameter(), curve.LastParameter(), 3000000);
   EXPECT_GE(steps, c.least_steps);
   EXPECT_LE(steps, c.most_steps);
   const Outcome o = finish_child(start_child([&] { return sweep_long(c); }, kCpuSeconds), kCpuSeconds);
@@ -477,6 +486,10 @@ TEST_P(LongSplineSweeps, BuildWithinTheVolumeBoundOrAreRefusedWithATrueCause) {
   }
   if (o.words.find("space its points more evenly") != std::string::npos) {
     EXPECT_GT(spacing_ratio(c.points), 20.0) << o.words;
+  }
+  // Too long to follow: past the 2 000 000 steps the kernel's time is bounded by.
+  if (o.words.find("too long for the kernel's sweep to follow") != std::string::npos) {
+    EXPECT_GT(steps, 2000000) << o.words;
   }
 }
 
