@@ -332,7 +332,9 @@ INSTANTIATE_TEST_SUITE_P(Shards, SplineSweeps, testing::Range(0, kRuns* kParts))
 // refused, telling some to space their points where they were spaced evenly:
 // an evenly spaced helix of 9 points over one turn (771 m long, its tightest
 // turn 182 m) with a flat section of 20 x 2, a spline of five clustered
-// points and three 1e5 mm apart, an evenly spaced spline 740 m long, a
+// points and three 1e5 mm apart (with a round section and a flat one, which
+// the kernel does not carry along it whole but does split at the fifth
+// point), an evenly spaced spline 740 m long, a
 // spline on to a point 1e6 mm away, and a spline of clustered then far
 // points along which the kernel faults once it is cut into pieces. Each is
 // swept in a child bounded by its processor time: it builds within the
@@ -353,6 +355,7 @@ struct LongSpline {
   // 2.1e-6, and a section of 0.005 along a spline of 3e5 mm is approximated
   // within a billionth of the length, a large share of the section (7.5e-4).
   double within;
+  const char* refusal;  // what its refusal holds; nothing where it builds
 };
 
 // 31 points zigzagging across the working extent: a spline of some 5e7 mm.
@@ -373,7 +376,7 @@ std::vector<gp_Pnt> helix_points() {
 }
 
 const LongSpline kLongSplines[] = {
-    {"an evenly spaced helix", helix_points(), true, 20, 30001, 41000, 1e-5},
+    {"an evenly spaced helix", helix_points(), true, 20, 30001, 41000, 1e-5, nullptr},
     {"five clustered points and three far ones",
      {{1.102, -0.189, -3.841},
       {0.499, -2.112, -3.418},
@@ -387,21 +390,39 @@ const LongSpline kLongSplines[] = {
      2,
      20001,
      30000,
-     1e-5},
+     1e-5,
+     nullptr},
+    {"five clustered points and three far ones, flat",
+     {{1.102, -0.189, -3.841},
+      {0.499, -2.112, -3.418},
+      {-2.122, -3.152, -1.768},
+      {-3.365, -2.831, 0.422},
+      {-3.968, -1.187, 2.257},
+      {11716.1, -29243.5, -93756.1},
+      {10042.2, -65596.7, -185910.8},
+      {-1962.4, -104315.5, -279510.2}},
+     true,
+     2,
+     20001,
+     30000,
+     1e-5,
+     ": split it at ("},
     {"an evenly spaced spline 740 m long",
      {{0, 0, 0}, {220000, 60000, -40000}, {440000, 10000, 50000}, {660000, 70000, 0}},
      false,
      2,
      40001,
      41000,
-     1e-5},
+     1e-5,
+     nullptr},
     {"a spline on to a point 1e6 mm away",
      {{999999.9, 0, 0}, {0, 0, 0}, {0, 5, 0}, {0, 105, 0}, {0, 105, 5}},
      false,
      3,
      60000,
      80000,
-     1e-5},
+     1e-5,
+     nullptr},
     {"clustered then far points the kernel faults on in pieces",
      {{-2.2567414284103546, 1.8245035178194771, -2.6932858413312815},
       {-1.0761729016281434, -3.194594739733394, 2.6797268325731194},
@@ -415,8 +436,10 @@ const LongSpline kLongSplines[] = {
      0.0052231127424677351,
      20001,
      1000000,
-     1e-3},
-    {"a spline zigzagging across the working extent", zigzag_points(), false, 2, 2000001, 3000000, 1e-5},
+     1e-3,
+     ": split it at ("},
+    {"a spline zigzagging across the working extent", zigzag_points(), false, 2, 2000001, 3000000, 1e-5,
+     " long, too long for the kernel's sweep to follow"},
 };
 
 // Sweeps the long spline; where the refusal names a split, sweeps the path
@@ -477,10 +500,12 @@ TEST_P(LongSplineSweeps, BuildWithinTheVolumeBoundOrAreRefusedWithATrueCause) {
   const Outcome o = finish_child(start_child([&] { return sweep_long(c); }, kCpuSeconds), kCpuSeconds);
   ASSERT_TRUE(o.fault.empty()) << o.fault;
   if (o.built) {
+    EXPECT_EQ(c.refusal, nullptr);
     EXPECT_NEAR(o.ratio, 1.0, c.within);
     return;
   }
-  EXPECT_GT(o.words.size(), 20u) << o.words;
+  ASSERT_NE(c.refusal, nullptr) << o.words;
+  EXPECT_NE(o.words.find(c.refusal), std::string::npos) << o.words;
   if (o.words.find(": split it at ") != std::string::npos) {
     EXPECT_NEAR(o.ratio, 1.0, c.within) << o.words;
   }
