@@ -386,9 +386,10 @@ gp_Ax3 path_start_plane(const std::vector<EdgePtr>& path, const gp_Trsf& to_glob
 // 20 000 to 30 000, and 65 s at 52 000. So a spline whose law takes more
 // than kWholeFrameSteps is swept cut into pieces of about
 // kFrameStepsPerPiece steps each, on its own curve: the kernel's time then
-// grows as the steps. Past kMostFrameSteps (a spline tens of kilometres
-// long) it is refused before the kernel sees it, so that the kernel's time
-// stays bounded. Whatever the kernel makes is held to the oracle; where its
+// grows as the steps (some 50 us a step: a helix of 35 000 steps took
+// 1.4 s, a spline of 1.2 million steps zigzagging 13 km across the working
+// extent 60 s). Past kMostFrameSteps it is refused before the kernel sees
+// it, so that the kernel's time stays bounded. Whatever the kernel makes is held to the oracle; where its
 // solid is missing or wrong (or the kernel faulted on the pieces, which the
 // kernel guard turns into an error), the refusal names the true cause: a
 // split of the spline at an interpolation point along which the path sweeps
