@@ -254,9 +254,10 @@ Outcome sweep_case(const Case& c) {
 constexpr double kVolume = 1e-4;
 
 // The processor time a case may use before it counts as a hang: 120 s (the
-// slowest case uses some 11 s), 600 s in the sanitizer build, where our own
+// slowest case, a spline that comes near itself, uses some 15 s, and a
+// long spline of the table 9 s), 600 s in the sanitizer build, where our own
 // checks (the clearance check of a long path cut into many pieces, the
-// search for where a spline beyond the sweep would sweep as two) run
+// trials of where a spline the kernel misses would sweep as two) run
 // instrumented some four times slower; the kernel's code is not
 // instrumented. The processor time, not the clock: a case that shares a busy
 // machine with other tests is no hang. How fast a spline sweeps is measured
