@@ -81,21 +81,39 @@ long frame_steps(const TopoDS_Edge& edge, double from, double to, long most) {
   });
 }
 
-std::vector<TopoDS_Edge> cut_for_frame_law(const TopoDS_Edge& edge, long per_piece, long most) {
+std::vector<TopoDS_Edge> cut_for_sweep(const TopoDS_Edge& edge, long per_piece, int spans_per_piece, long most) {
   return guarded("host_frame_cut", "cutting a curve into pieces for the sweep", [&](KernelKeep& keep) {
     const auto& c = keep.make<BRepAdaptor_Curve>(edge);
-    if (c.GetType() == GeomAbs_Line || c.GetType() == GeomAbs_Circle || in_one_plane(c, keep))
-      return std::vector<TopoDS_Edge>{edge};
+    if (c.GetType() == GeomAbs_Line || c.GetType() == GeomAbs_Circle) return std::vector<TopoDS_Edge>{edge};
     const double first = c.FirstParameter(), last = c.LastParameter();
     auto& cuts = keep.make<std::vector<double>>(1, first);
     const double shortest = (last - first) / 1000;
-    long n = 0;
-    if (walk(c, first, last, most + 1, [&](double t) {
-          if (++n < per_piece || t - cuts.back() < shortest || t > last - shortest) return;
-          cuts.push_back(t);
-          n = 0;
-        }) > most)
-      return std::vector<TopoDS_Edge>{};
+    if (!in_one_plane(c, keep)) {
+      long n = 0;
+      if (walk(c, first, last, most + 1, [&](double t) {
+            if (++n < per_piece || t - cuts.back() < shortest || t > last - shortest) return;
+            cuts.push_back(t);
+            n = 0;
+          }) > most)
+        return std::vector<TopoDS_Edge>{};
+    }
+    // Between the law's cuts, a cut after every spans_per_piece of the
+    // spline's spans.
+    if (spans_per_piece > 0 && c.GetType() == GeomAbs_BSplineCurve) {
+      const Geom_BSplineCurve& s = *keep.make<Handle(Geom_BSplineCurve)>(c.BSpline());
+      auto& merged = keep.make<std::vector<double>>(1, first);
+      std::size_t law = 1;
+      int since = 0;
+      for (int k = s.FirstUKnotIndex() + 1; k < s.LastUKnotIndex(); ++k) {
+        const double u = s.Knot(k);
+        for (; law < cuts.size() && cuts[law] <= u; ++law, since = 0) merged.push_back(cuts[law]);
+        if (u <= first || ++since < spans_per_piece || u - merged.back() < shortest || u > last - shortest) continue;
+        merged.push_back(u);
+        since = 0;
+      }
+      for (; law < cuts.size(); ++law) merged.push_back(cuts[law]);
+      cuts.swap(merged);
+    }
     if (cuts.size() == 1) return std::vector<TopoDS_Edge>{edge};
     cuts.push_back(last);
     // The pieces on the edge's own curve, placed where the edge stands; the

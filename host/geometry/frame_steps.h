@@ -25,11 +25,12 @@ namespace host {
 long frame_steps(const TopoDS_Edge& edge, double from, double to, long most);
 
 // The edge cut into edges on its own curve, in the edge's orientation and
-// order along the path, each taking about `per_piece` of the law's steps
-// (none shorter than a thousandth of the edge: where the steps shorten about
-// a tight turn, the kernel failed on a piece of a hair); the edge itself
-// where it takes at most `per_piece` steps. Nothing where the law would take
-// more than `most` steps.
-std::vector<TopoDS_Edge> cut_for_frame_law(const TopoDS_Edge& edge, long per_piece, long most);
+// order along the path: out of every plane, each taking about `per_piece` of
+// the law's steps, and a spline's pieces cut again after every
+// `spans_per_piece` of its spans (0: not by spans); none shorter than a
+// thousandth of the edge (where the steps shorten about a tight turn, the
+// kernel failed on a piece of a hair). The edge itself where no cut falls
+// on it; nothing where the law would take more than `most` steps.
+std::vector<TopoDS_Edge> cut_for_sweep(const TopoDS_Edge& edge, long per_piece, int spans_per_piece, long most);
 
 }  // namespace host

@@ -11,9 +11,16 @@ namespace {
 thread_local bool t_trying = false;
 
 // Each trial is a whole sweep, seconds along a long spline: the points where
-// the spacing grows most are tried, two of each spline and three in all.
+// the spacing grows most are tried, two of each spline and three in all,
+// and only where the spacing grows there at least kClusterEnd times (along
+// evenly spaced points no split is more likely to sweep than the whole).
+// The trials' work is bounded by the frame law's steps they take (each
+// about as many as the path's, some 50 us a step along a long spline):
+// kTrialSteps in all, so that a refusal takes seconds, not minutes.
 constexpr std::size_t kTriesPerSpline = 2;
-constexpr int kMostTrials = 3;
+constexpr long kMostTrials = 3;
+constexpr double kClusterEnd = 2;
+constexpr long kTrialSteps = 60000;
 
 }  // namespace
 
@@ -23,11 +30,14 @@ std::vector<gp_Pnt> points_along(const Edge& spline) {
   return points;
 }
 
+bool trying_a_split() { return t_trying; }
+
 std::vector<std::size_t> split_points_by_growth(const std::vector<gp_Pnt>& points) {
   std::vector<std::pair<double, std::size_t>> growth;
   for (std::size_t k = 1; k + 2 < points.size(); ++k) {
     const double before = points[k - 1].Distance(points[k]), after = points[k].Distance(points[k + 1]);
-    growth.emplace_back(std::max(before / after, after / before), k);
+    const double grows = std::max(before / after, after / before);
+    if (grows >= kClusterEnd) growth.emplace_back(grows, k);
   }
   std::sort(growth.rbegin(), growth.rend());
   std::vector<std::size_t> order;
@@ -47,13 +57,15 @@ std::vector<EdgePtr> spline_halves(const std::vector<gp_Pnt>& points, std::size_
 }
 
 std::optional<SectionSplit> split_that_sweeps(const Profile& profile, const gp_Ax3& plane,
-                                              const std::vector<EdgePtr>& path, const gp_Trsf& to_global) {
+                                              const std::vector<EdgePtr>& path, const gp_Trsf& to_global,
+                                              long path_steps) {
   if (t_trying) return std::nullopt;
+  const long most_trials = std::min(kMostTrials, kTrialSteps / std::max(path_steps, 1L));
   struct Trying {
     Trying() { t_trying = true; }
     ~Trying() { t_trying = false; }
   } trying;
-  int trials = 0;
+  long trials = 0;
   for (std::size_t i = 0; i < path.size(); ++i) {
     const Edge& e = *path[i];
     if (e.curve()->kind() != CurveKind::bspline) continue;
@@ -61,7 +73,7 @@ std::optional<SectionSplit> split_that_sweeps(const Profile& profile, const gp_A
     if (points.size() < 4) continue;
     const std::vector<std::size_t> order = split_points_by_growth(points);
     for (std::size_t tried = 0; tried < order.size() && tried < kTriesPerSpline; ++tried) {
-      if (trials++ == kMostTrials) return std::nullopt;
+      if (trials++ == most_trials) return std::nullopt;
       try {
         std::vector<EdgePtr> trial(path.begin(), path.begin() + static_cast<long>(i));
         for (EdgePtr& half : spline_halves(points, order[tried])) trial.push_back(std::move(half));

@@ -27,8 +27,9 @@ struct SectionSplit {
 std::vector<gp_Pnt> points_along(const Edge& spline);
 
 // The indices of the points (in the path's direction) a spline may be split
-// at, those where the spacing grows most first (a cluster's end): each half
-// keeps at least two points and the second three.
+// at: where the spacing grows (or shrinks) at least twice over (a cluster's
+// end), those where it grows most first; each half keeps at least two points
+// and the second three.
 std::vector<std::size_t> split_points_by_growth(const std::vector<gp_Pnt>& points);
 
 // The spline's two halves at its interpolation point k (in path order): the
@@ -36,9 +37,16 @@ std::vector<std::size_t> split_points_by_growth(const std::vector<gp_Pnt>& point
 std::vector<EdgePtr> spline_halves(const std::vector<gp_Pnt>& points, std::size_t k);
 
 // The first split (the splines in path order, each at its two points where
-// the spacing grows most, three trials in all) along which the whole path
-// sweeps; none where no split tried does, or while a split is being tried.
+// the spacing grows most, three trials in all, fewer where the path's frame
+// law takes `path_steps` so many that three would take minutes) along which
+// the whole path sweeps; none where no split tried does, or while a split
+// is being tried.
 std::optional<SectionSplit> split_that_sweeps(const Profile& profile, const gp_Ax3& plane,
-                                              const std::vector<EdgePtr>& path, const gp_Trsf& to_global);
+                                              const std::vector<EdgePtr>& path, const gp_Trsf& to_global,
+                                              long path_steps);
+
+// Whether a split is being tried in this thread (the sweep of a trial path
+// sweeps as its first try does, and tries no split of its own).
+bool trying_a_split();
 
 }  // namespace host

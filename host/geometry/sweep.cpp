@@ -389,16 +389,27 @@ gp_Ax3 path_start_plane(const std::vector<EdgePtr>& path, const gp_Trsf& to_glob
 // grows as the steps (some 50 us a step: a helix of 35 000 steps took
 // 1.4 s, a spline of 1.2 million steps zigzagging 13 km across the working
 // extent 60 s). Past kMostFrameSteps it is refused before the kernel sees
-// it, so that the kernel's time stays bounded. Whatever the kernel makes is held to the oracle; where its
-// solid is missing or wrong (or the kernel faulted on the pieces, which the
-// kernel guard turns into an error), the refusal names the true cause: a
-// split of the spline at an interpolation point along which the path sweeps
-// (tried on scratch geometry), else, where the spline's points are spaced
-// unevenly (the longest span more than kUnevenSpacing times the shortest),
-// that its points be spaced more evenly, else plainly that the kernel cannot
-// sweep the section along it.
+// it, so that the kernel's time stays bounded. Whatever the kernel makes is
+// held to the oracle. Where its solid is missing or wrong (or the kernel
+// faulted, which the kernel guard turns into an error) along a path whose
+// law takes at most kFineFrameSteps, the splines are swept again cut finer,
+// into pieces of kFineFrameStepsPerPiece steps and kFineSpansPerPiece spans
+// at most: the kernel fails whole along some curves it sweeps right in short
+// pieces (a coil of 40 turns through 320 evenly spaced points; a winding
+// spline through 300 points 300 mm apart, 2 000 law steps, right within
+// 1.5e-5 in pieces of 50 steps, wrong in pieces of 200), and over more steps
+// that second try took 10 to 20 s and seldom built. Where neither gives a
+// right solid, the refusal names the true cause: a split of the spline at an
+// interpolation point along which the path sweeps (tried on scratch
+// geometry, within a bound of work: section_split.h), else, where the
+// spline's points are spaced unevenly (the longest span more than
+// kUnevenSpacing times the shortest), that its points be spaced more evenly,
+// else plainly that the kernel gives no right solid along it.
 constexpr long kWholeFrameSteps = 20000;
 constexpr long kFrameStepsPerPiece = 1000;
+constexpr long kFineFrameSteps = 25000;
+constexpr long kFineFrameStepsPerPiece = 50;
+constexpr int kFineSpansPerPiece = 25;
 constexpr long kMostFrameSteps = 2000000;
 constexpr double kUnevenSpacing = 20;
 
@@ -570,22 +581,7 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
                       describe_number(2 * profile.extent()) + lay_apart(2 * profile.extent()),
                   {.apart = 2 * profile.extent(), .places = {xyz(clash->first), xyz(clash->second)}});
 
-  std::vector<TopoDS_Edge> rounded = round_straight_corners(edges, profile.extent(), shortest_edge);
-  // Each spline whose law takes more than kWholeFrameSteps, cut into pieces.
-  if (longest_law) {
-    std::vector<TopoDS_Edge> cut;
-    for (const TopoDS_Edge& r : rounded) {
-      const auto at = std::find_if(edges.begin(), edges.end(), [&](const TopoDS_Edge& e) { return e.IsEqual(r); });
-      if (at == edges.end() || steps[static_cast<std::size_t>(at - edges.begin())] <= kWholeFrameSteps) {
-        cut.push_back(r);
-        continue;
-      }
-      for (const TopoDS_Edge& piece : cut_for_frame_law(r, kFrameStepsPerPiece, kMostFrameSteps)) cut.push_back(piece);
-    }
-    rounded = std::move(cut);
-  }
-  const TopoDS_Wire spine =
-      joined_wire(rounded, "joining the path's edges into one wire", "the path's edges do not form one wire");
+  const std::vector<TopoDS_Edge> rounded = round_straight_corners(edges, profile.extent(), shortest_edge);
   SweepResult out;
   const bool lines_and_arcs = std::all_of(path.begin(), path.end(), [](const EdgePtr& e) {
     return e->curve()->kind() == CurveKind::line || e->curve()->kind() == CurveKind::circle;
@@ -599,38 +595,87 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
   // split that sweeps. Along a path with a curve a fault of the kernel is no
   // solid too, whose cause is told below.
   const bool corrected_only = !lines_and_arcs && has_arc && !profile.circle();
-  try {
-    out.solid =
-        solids::pipe_solid(spine, profile.wire(plane),
-                           sweep_tolerance(shortest_edge, exact_law, profile.extent(), lines_and_arcs ? 0 : length));
-  } catch (const KernelFaultError&) {
-    if (lines_and_arcs) throw;
-  }
+  // Pappus: a profile centred on the path sweeps area x length.
+  const bool centred = on_plane(plane, profile.centroid()).Distance(start.Location()) < 10 * kResolution && tilt < 1e-9;
   // The solid taken, checked and measured once it is asked.
   std::optional<Weighed> weighed;
   auto solid_weighed = [&]() -> const Weighed& {
     if (!weighed) weighed = weigh(out.solid);
     return *weighed;
   };
-  // Pappus: a profile centred on the path sweeps area x length.
-  const bool centred = on_plane(plane, profile.centroid()).Distance(start.Location()) < 10 * kResolution && tilt < 1e-9;
-  // The kernel's corrected law fails along some splines (clustered points
-  // then far ones, of 8 to 5e5 mm, a few dozen law steps) that its Frenet
-  // law sweeps right; the two carry a circle alike, and along lines and
-  // splines without an arc nothing is measured by how a section is turned.
-  // There the Frenet law's solid is taken where it is as right as the
-  // corrected law's along splines (within kFrenetVolumeCheck of the oracle;
-  // others came out up to 4.4e-4 off).
-  if (!lines_and_arcs && (profile.circle() || !has_arc) &&
-      (out.solid.IsNull() || (centred && !kernel_tube_right(solid_weighed(), profile, length)))) {
-    TopoDS_Shape frenet = solids::pipe_solid(spine, profile.wire(plane),
-                                             sweep_tolerance(shortest_edge, exact_law, profile.extent(), length), true);
-    std::optional<Weighed> frenet_weighed;
-    if (centred) frenet_weighed = weigh(frenet);
-    if (centred ? kernel_tube_right(*frenet_weighed, profile, length, kFrenetVolumeCheck) : !frenet.IsNull()) {
-      out.solid = frenet;
-      weighed = frenet_weighed;
+  auto no_right_solid = [&] {
+    return !lines_and_arcs && (out.solid.IsNull() || (centred && !kernel_tube_right(solid_weighed(), profile, length)));
+  };
+  // The path's edges with each curve cut as `cut` says (the rounded edges
+  // themselves where it says nothing).
+  auto cut_spine = [&](auto&& cut) {
+    std::vector<TopoDS_Edge> pieces;
+    bool any = false;
+    for (const TopoDS_Edge& r : rounded) {
+      const auto at = std::find_if(edges.begin(), edges.end(), [&](const TopoDS_Edge& e) { return e.IsEqual(r); });
+      std::vector<TopoDS_Edge> of_r;
+      if (at != edges.end()) of_r = cut(r, steps[static_cast<std::size_t>(at - edges.begin())]);
+      if (of_r.size() > 1) any = true;
+      if (of_r.empty()) of_r.push_back(r);
+      pieces.insert(pieces.end(), of_r.begin(), of_r.end());
     }
+    return std::pair{pieces, any};
+  };
+  // The kernel's solid along the spine: its corrected law's, else where that
+  // gives none or a wrong one and the Frenet law may stand in, the Frenet
+  // law's.
+  auto sweep_spine = [&](const std::vector<TopoDS_Edge>& pieces) {
+    const TopoDS_Wire spine =
+        joined_wire(pieces, "joining the path's edges into one wire", "the path's edges do not form one wire");
+    out.solid.Nullify();
+    weighed.reset();
+    try {
+      out.solid =
+          solids::pipe_solid(spine, profile.wire(plane),
+                             sweep_tolerance(shortest_edge, exact_law, profile.extent(), lines_and_arcs ? 0 : length));
+    } catch (const KernelFaultError&) {
+      if (lines_and_arcs) throw;
+    }
+    // The kernel's corrected law fails along some splines (clustered points
+    // then far ones, of 8 to 5e5 mm, a few dozen law steps) that its Frenet
+    // law sweeps right; the two carry a circle alike, and along lines and
+    // splines without an arc nothing is measured by how a section is turned.
+    // There the Frenet law's solid is taken where it is as right as the
+    // corrected law's along splines (within kFrenetVolumeCheck of the oracle;
+    // others came out up to 4.4e-4 off).
+    if ((profile.circle() || !has_arc) && no_right_solid()) {
+      TopoDS_Shape frenet;
+      try {
+        frenet = solids::pipe_solid(spine, profile.wire(plane),
+                                    sweep_tolerance(shortest_edge, exact_law, profile.extent(), length), true);
+      } catch (const KernelFaultError&) {
+      }
+      std::optional<Weighed> frenet_weighed;
+      if (centred && !frenet.IsNull()) frenet_weighed = weigh(frenet);
+      if (centred ? frenet_weighed && kernel_tube_right(*frenet_weighed, profile, length, kFrenetVolumeCheck)
+                  : !frenet.IsNull()) {
+        out.solid = frenet;
+        weighed = frenet_weighed;
+      }
+    }
+  };
+  // Each spline whose law takes more than kWholeFrameSteps, cut into pieces.
+  sweep_spine(cut_spine([](const TopoDS_Edge& r, long law) {
+                return law > kWholeFrameSteps ? cut_for_sweep(r, kFrameStepsPerPiece, 0, kMostFrameSteps)
+                                              : std::vector<TopoDS_Edge>{};
+              }).first);
+  // Where that gives no right solid, the splines cut finer (the same curves:
+  // along some the kernel's law or its approximation of the tube fails
+  // whole, as along a coil of many turns or a long winding spline, and
+  // holds over short pieces). A trial of a split sweeps as the first try
+  // does, so that the split it names sweeps.
+  long all_steps = 0;
+  for (long n : steps) all_steps += n;
+  if (all_steps <= kFineFrameSteps && no_right_solid() && !trying_a_split()) {
+    auto [fine, cut] = cut_spine([](const TopoDS_Edge& r, long) {
+      return cut_for_sweep(r, kFineFrameStepsPerPiece, kFineSpansPerPiece, kMostFrameSteps);
+    });
+    if (cut) sweep_spine(fine);
   }
   // Where the kernel gives no right solid along a path with a curve (none, a
   // wrong one, or a fault), the refusal names the true cause: the first
@@ -639,8 +684,8 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
   // spaced unevenly, that they be spaced more evenly, else the kernel alone.
   // Beside an arc, with a section that is not round, it is the section's
   // turn that the kernel could not carry.
-  if (!lines_and_arcs && (out.solid.IsNull() || (centred && !kernel_tube_right(solid_weighed(), profile, length)))) {
-    const std::optional<SectionSplit> split = split_that_sweeps(profile, plane, path, to_global);
+  if (no_right_solid()) {
+    const std::optional<SectionSplit> split = split_that_sweeps(profile, plane, path, to_global, all_steps);
     const auto curve = std::find_if(path.begin(), path.end(), [](const EdgePtr& c) {
       return c->curve()->kind() != CurveKind::line && c->curve()->kind() != CurveKind::circle;
     });

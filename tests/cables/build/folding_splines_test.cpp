@@ -226,26 +226,23 @@ TEST_F(FoldingSplines, ACallersSplineFromNearPointsToFarOnesBuildsWholeAndSplit)
 }
 
 // A caller's spline of clustered then far points built with the flat cable
-// of 10 x 2, along which the kernel gives no right solid whole: refused in
-// words, the model as it was, naming the split at the cluster's end that the
-// sweep was found to build; the caller's wire split there, the second spline
-// leaving along the first, builds with volume = section area x centreline.
-TEST_F(FoldingSplines, ACallersFlatSplineTheKernelMissesIsToldTheSplitThatBuilds) {
+// of 10 x 2, along which the kernel gives no right solid whole: built cut
+// into finer pieces of the same curve, with volume = section area x
+// centreline; the caller's wire split at the cluster's end, the second
+// spline leaving along the first, builds too.
+TEST_F(FoldingSplines, ACallersFlatSplineTheKernelMissesWholeBuildsInPieces) {
   const std::vector<Xyz>& points = kNearThenFar[1];
   const std::string build =
       "(kro-build-rigid-cable \"/flat\" :shape-params (list :uid \"Flat\" :bend-rad 1 :params "
       "(host-read-logical-table-row \"Flat\" :row 0 :units :internal)))";
+  const double flat10x2 = 8 * 2 + M_PI;  // 10 x 2 with half-round ends
   host::message_log().clear();
   step("(lay '" + spline_rows(points) + " :rad 1)");
   ASSERT_TRUE(errors().empty()) << first_error();
-  const std::string before = run("(host-model-digest)");
-  EXPECT_EQ(run(build), "NIL");
-  EXPECT_EQ(run("(host-model-digest)"), before);
-  ASSERT_EQ(errors().size(), 1u);
-  EXPECT_EQ(errors().front(),
-            "The cable cannot be built: the spline at point 2 cannot be swept: the modeler's sweep makes no right "
-            "solid along it; split the wire's spline at 4.4,2.3,1 into two splines, the second leaving along the "
-            "first: the point there becomes the wire's point 2, to be given a radius of 0");
+  const std::string whole = std::string(build).replace(build.find("/flat"), 5, "/whole");
+  ASSERT_NE(run(whole), "NIL") << first_error();
+  EXPECT_TRUE(errors().empty()) << first_error();
+  EXPECT_NEAR(number("(volume \"/whole\")") / (flat10x2 * number("(centreline)")), 1.0, 1e-4);
   host::message_log().clear();
   step(
       "(progn (init-cable-vars) (set-cable-var :bend_rad 1) (set-cable-var :multi-bend t) "
@@ -254,7 +251,6 @@ TEST_F(FoldingSplines, ACallersFlatSplineTheKernelMissesIsToldTheSplitThatBuilds
   ASSERT_TRUE(errors().empty()) << first_error();
   ASSERT_NE(run(build), "NIL") << first_error();
   EXPECT_TRUE(errors().empty()) << first_error();
-  const double flat10x2 = 8 * 2 + M_PI;  // 10 x 2 with half-round ends
   EXPECT_NEAR(number("(volume \"/flat\")") / (flat10x2 * number("(centreline)")), 1.0, 1e-4);
 }
 

@@ -328,23 +328,25 @@ TEST_P(SplineSweeps, BuildRightOrAreRefusedInWords) {
 
 INSTANTIATE_TEST_SUITE_P(Shards, SplineSweeps, testing::Range(0, kRuns* kParts));
 
-// Long splines in space whose frame law takes 20 000 to 41 000 steps and
-// more, of the kinds an earlier sweep built in pieces and a later one
-// refused, telling some to space their points where they were spaced evenly:
-// an evenly spaced helix of 9 points over one turn (771 m long, its tightest
-// turn 182 m) with a flat section of 20 x 2, a spline of five clustered
-// points and three 1e5 mm apart (with a round section and a flat one, which
-// the kernel does not carry along it whole but does split at the fifth
-// point), an evenly spaced spline 740 m long, a
+// Long splines in space, of the kinds an earlier sweep built in pieces and a
+// later one refused, telling some to space their points where they were
+// spaced evenly: an evenly spaced helix of 9 points over one turn (771 m
+// long, its tightest turn 182 m, 35 000 law steps) with a flat section of
+// 20 x 2, a spline of five clustered points and three 1e5 mm apart (with a
+// round section and a flat one, which the kernel misses whole and sweeps
+// right cut finer), an evenly spaced spline 740 m long, a
 // spline on to a point 1e6 mm away, and a spline of clustered then far
-// points along which the kernel faults once it is cut into pieces. Each is
-// swept in a child bounded by its processor time: it builds within the
-// oracle's bound, or it is refused with a true cause: a split named is one
-// that builds, followed (the spline through the points up to it, and the one
-// from it leaving along the first); "space its points more evenly" only for
-// points spaced unevenly (the longest span over 20 times the shortest); too
-// long for the kernel to follow only past the steps that bound its time (a
-// spline zigzagging across the working extent, refused before the kernel).
+// points along which the kernel faults once it is cut into pieces; and
+// splines through many evenly spaced points that the kernel sweeps right
+// only in short pieces: a coil of 40 turns, 8 points a turn, and a spline
+// winding through 300 points 300 mm apart. Each is swept in a child bounded
+// by its processor time: it builds within the oracle's bound, or it is
+// refused with a true cause: a split named is one that builds, followed
+// (the spline through the points up to it, and the one from it leaving
+// along the first); "space its points more evenly" only for points spaced
+// unevenly (the longest span over 20 times the shortest); too long for the
+// kernel to follow only past the steps that bound its time (a spline
+// zigzagging across the working extent, refused before the kernel).
 struct LongSpline {
   const char* what;
   std::vector<gp_Pnt> points;
@@ -372,6 +374,27 @@ std::vector<gp_Pnt> helix_points() {
   for (int k = 0; k <= 8; ++k) {
     const double a = 2 * M_PI * k / 8;
     points.emplace_back(62740 * std::cos(a), 62740 * std::sin(a), 105457 * a);
+  }
+  return points;
+}
+
+// A coil of radius 50 rising 20 a turn, 8 points a turn.
+std::vector<gp_Pnt> coil_points(int turns) {
+  std::vector<gp_Pnt> points;
+  for (int k = 0; k <= 8 * turns; ++k) {
+    const double a = 2 * M_PI * k / 8;
+    points.emplace_back(50 * std::cos(a), 50 * std::sin(a), 20 * a / (2 * M_PI));
+  }
+  return points;
+}
+
+// A spline winding through n points 300 apart, turning gently each way.
+std::vector<gp_Pnt> winding_points(int n) {
+  std::vector<gp_Pnt> points{gp_Pnt(0, 0, 0)};
+  for (int k = 1; k < n; ++k) {
+    const double a = 1.7 * std::sin(0.23 * k) + 0.9 * std::sin(0.071 * k), b = 0.6 * std::sin(0.17 * k + 1);
+    points.push_back(
+        points.back().Translated(gp_Vec(std::cos(a) * std::cos(b), std::sin(a) * std::cos(b), std::sin(b)) * 300));
   }
   return points;
 }
@@ -407,7 +430,7 @@ const LongSpline kLongSplines[] = {
      20001,
      30000,
      1e-5,
-     ": split it at ("},
+     nullptr},
     {"an evenly spaced spline 740 m long",
      {{0, 0, 0}, {220000, 60000, -40000}, {440000, 10000, 50000}, {660000, 70000, 0}},
      false,
@@ -439,6 +462,8 @@ const LongSpline kLongSplines[] = {
      1000000,
      1e-3,
      ": split it at ("},
+    {"an evenly spaced coil of 40 turns", coil_points(40), false, 3, 1, 1000, 1e-5, nullptr},
+    {"a spline winding through 300 evenly spaced points", winding_points(300), false, 3, 100, 1000, 1e-5, nullptr},
     {"a spline zigzagging across the working extent", zigzag_points(), false, 2, 2000001, 3000000, 1e-5,
      " long, too long for the kernel's sweep to follow"},
 };
