@@ -70,8 +70,8 @@ GeometryError refused(const std::string& text, SweepMeasures measures) {
 constexpr double kVolumeCheck = 1.0e-3;
 constexpr double kExactVolumeCheck = 1.0e-5;
 // A solid of the Frenet law, taken where the corrected law fails, is held to
-// what the corrected law's solids along splines keep (within 7.7e-6 of the
-// oracle over the random splines of the property test).
+// what the corrected law's solids along evenly spaced splines kept (within
+// 7.7e-6 of the oracle over the random splines of the property test).
 constexpr double kFrenetVolumeCheck = 1.0e-5;
 
 // The sweep's tolerance: the kernel's own, or a tenth of the shortest edge

@@ -248,7 +248,7 @@ Outcome sweep_case(const Case& c) {
 // solid to 1e-3. Of the splines the sweep built only while their points
 // were spaced evenly, the solids came out within 7.7e-6; along splines of
 // clustered points far longer than their tightest turn, which it sweeps too,
-// within 6.9e-5 (the thinnest sections, flat ones of a few thousandths, at
+// within 8.4e-5 (the thinnest sections, flat ones of a few thousandths, at
 // the kernel's confusion distance; a round of 29 along 3e5 mm), most far
 // closer.
 constexpr double kVolume = 1e-4;
