@@ -13,8 +13,12 @@ fi
 scripts/install-deps.sh
 dir=$(scripts/build.sh "$@" | tail -n 1)
 if [ "${1:-}" = "--sanitize" ]; then
-  # The collector needs locals on the real stack: no fake stacks.
-  export ASAN_OPTIONS="detect_stack_use_after_return=0:detect_leaks=0"
+  # The collector needs locals on the real stack: no fake stacks. A block
+  # freed stays poisoned while 32 MB more are freed: the kernel's large
+  # arrays cycled through the default 256 MB of quarantine, so that nearly
+  # every block it took was fresh pages, and the spline sweeps took twice
+  # the processor time.
+  export ASAN_OPTIONS="detect_stack_use_after_return=0:detect_leaks=0:quarantine_size_mb=32"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 fi
 ctest --test-dir "$dir" -j "$(nproc)" --output-on-failure
