@@ -30,8 +30,6 @@ std::vector<gp_Pnt> points_along(const Edge& spline) {
   return points;
 }
 
-bool trying_a_split() { return t_trying; }
-
 std::vector<std::size_t> split_points_by_growth(const std::vector<gp_Pnt>& points) {
   std::vector<std::pair<double, std::size_t>> growth;
   for (std::size_t k = 1; k + 2 < points.size(); ++k) {
@@ -46,13 +44,17 @@ std::vector<std::size_t> split_points_by_growth(const std::vector<gp_Pnt>& point
   return order;
 }
 
-std::vector<EdgePtr> spline_halves(const std::vector<gp_Pnt>& points, std::size_t k) {
+std::vector<EdgePtr> spline_halves(const std::vector<gp_Pnt>& points, std::size_t k, std::optional<gp_Vec> start,
+                                   std::optional<gp_Vec> end) {
   const std::vector<gp_Pnt> near(points.begin(), points.begin() + static_cast<long>(k) + 1),
       far(points.begin() + static_cast<long>(k), points.end());
+  std::vector<std::optional<gp_Vec>> from(near.size());
+  from.front() = start;
   const EdgePtr first =
-      Edge::make(interpolate_bspline(near, {}), Vertex::make(near.front()), Vertex::make(near.back()));
+      Edge::make(interpolate_bspline(near, from), Vertex::make(near.front()), Vertex::make(near.back()));
   std::vector<std::optional<gp_Vec>> along(far.size());
   along.front() = first->tangent(first->s_end());
+  along.back() = end;
   return {first, Edge::make(interpolate_bspline(far, along), Vertex::make(far.front()), Vertex::make(far.back()))};
 }
 
@@ -76,7 +78,11 @@ std::optional<SectionSplit> split_that_sweeps(const Profile& profile, const gp_A
       if (trials++ == most_trials) return std::nullopt;
       try {
         std::vector<EdgePtr> trial(path.begin(), path.begin() + static_cast<long>(i));
-        for (EdgePtr& half : spline_halves(points, order[tried])) trial.push_back(std::move(half));
+        // The halves leave the edge before and reach the edge after as
+        // the spline did.
+        const std::optional<gp_Vec> start = i > 0 ? std::optional(e.tangent(e.s_start())) : std::nullopt,
+                                    end = i + 1 < path.size() ? std::optional(e.tangent(e.s_end())) : std::nullopt;
+        for (EdgePtr& half : spline_halves(points, order[tried], start, end)) trial.push_back(std::move(half));
         trial.insert(trial.end(), path.begin() + static_cast<long>(i) + 1, path.end());
         sweep(profile, plane, trial, to_global);
         return SectionSplit{i, points[order[tried]].Transformed(to_global)};

@@ -9,6 +9,7 @@
 #include <gp_Ax3.hxx>
 #include <gp_Pnt.hxx>
 #include <gp_Trsf.hxx>
+#include <gp_Vec.hxx>
 
 #include <cstddef>
 #include <optional>
@@ -33,8 +34,12 @@ std::vector<gp_Pnt> points_along(const Edge& spline);
 std::vector<std::size_t> split_points_by_growth(const std::vector<gp_Pnt>& points);
 
 // The spline's two halves at its interpolation point k (in path order): the
-// spline up to it, and the one from it leaving along the first.
-std::vector<EdgePtr> spline_halves(const std::vector<gp_Pnt>& points, std::size_t k);
+// spline up to it, and the one from it leaving along the first; the first
+// leaving along `start` and the second ending along `end`, where given (as
+// the spline did, after and before other edges).
+std::vector<EdgePtr> spline_halves(const std::vector<gp_Pnt>& points, std::size_t k,
+                                   std::optional<gp_Vec> start = std::nullopt,
+                                   std::optional<gp_Vec> end = std::nullopt);
 
 // The first split (the splines in path order, each at its two points where
 // the spacing grows most, three trials in all, fewer where the path's frame
@@ -44,9 +49,5 @@ std::vector<EdgePtr> spline_halves(const std::vector<gp_Pnt>& points, std::size_
 std::optional<SectionSplit> split_that_sweeps(const Profile& profile, const gp_Ax3& plane,
                                               const std::vector<EdgePtr>& path, const gp_Trsf& to_global,
                                               long path_steps);
-
-// Whether a split is being tried in this thread (the sweep of a trial path
-// sweeps as its first try does, and tries no split of its own).
-bool trying_a_split();
 
 }  // namespace host

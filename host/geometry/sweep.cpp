@@ -667,11 +667,11 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
   // Where that gives no right solid, the splines cut finer (the same curves:
   // along some the kernel's law or its approximation of the tube fails
   // whole, as along a coil of many turns or a long winding spline, and
-  // holds over short pieces). A trial of a split sweeps as the first try
-  // does, so that the split it names sweeps.
+  // holds over short pieces). A trial of a split sweeps so too, so that
+  // the split it names sweeps as the person's path will.
   long all_steps = 0;
   for (long n : steps) all_steps += n;
-  if (all_steps <= kFineFrameSteps && no_right_solid() && !trying_a_split()) {
+  if (all_steps <= kFineFrameSteps && no_right_solid()) {
     auto [fine, cut] = cut_spine([](const TopoDS_Edge& r, long) {
       return cut_for_sweep(r, kFineFrameStepsPerPiece, kFineSpansPerPiece, kMostFrameSteps);
     });

@@ -339,7 +339,10 @@ INSTANTIATE_TEST_SUITE_P(Shards, SplineSweeps, testing::Range(0, kRuns* kParts))
 // points along which the kernel faults once it is cut into pieces; and
 // splines through many evenly spaced points that the kernel sweeps right
 // only in short pieces: a coil of 40 turns, 8 points a turn, and a spline
-// winding through 300 points 300 mm apart. Each is swept in a child bounded
+// winding through 300 points 300 mm apart; and splines whose split builds
+// only as the person's path would sweep: after a straight (the halves leave
+// it as the spline did), and cut finer (a spline winding through points 1
+// apart, then 500 apart). Each is swept in a child bounded
 // by its processor time: it builds within the oracle's bound, or it is
 // refused with a true cause: a split named is one that builds, followed
 // (the spline through the points up to it, and the one from it leaving
@@ -359,6 +362,9 @@ struct LongSpline {
   // within a billionth of the length, a large share of the section (7.5e-4).
   double within;
   const char* refusal;  // what its refusal holds; nothing where it builds
+  // Whether the spline comes after a straight (twice its first span long),
+  // leaving along it.
+  bool after_straight = false;
 };
 
 // 31 points zigzagging across the working extent: a spline of some 5e7 mm.
@@ -396,6 +402,31 @@ std::vector<gp_Pnt> winding_points(int n) {
     points.push_back(
         points.back().Translated(gp_Vec(std::cos(a) * std::cos(b), std::sin(a) * std::cos(b), std::sin(b)) * 300));
   }
+  return points;
+}
+
+// A walk of n points `step` apart whose direction turns a little, at
+// random, at each.
+std::vector<gp_Pnt> random_walk(int n, double step, unsigned seed) {
+  std::mt19937_64 rng(seed);
+  std::uniform_real_distribution<double> u(-1, 1);
+  std::vector<gp_Pnt> points{gp_Pnt(0, 0, 0)};
+  gp_Vec d(1, 0, 0);
+  for (int i = 1; i < n; ++i) {
+    const double x = u(rng), y = u(rng), z = u(rng);
+    d = (d + gp_Vec(x, y, z) * 0.5).Normalized();
+    points.push_back(points.back().Translated(d * step));
+  }
+  return points;
+}
+
+// A spline winding through 100 points 1 apart, then on through 99 points
+// 500 apart.
+std::vector<gp_Pnt> two_scale_points() {
+  std::vector<gp_Pnt> points = random_walk(100, 1, 9);
+  const std::vector<gp_Pnt> far = random_walk(100, 500, 10);
+  const gp_Vec off(far.front(), points.back());
+  for (std::size_t i = 1; i < far.size(); ++i) points.push_back(far[i].Translated(off));
   return points;
 }
 
@@ -441,6 +472,23 @@ const LongSpline kLongSplines[] = {
      1e-3,
      ": split it at ("},
     {"an evenly spaced coil of 40 turns", coil_points(40), false, 3, 1, 1000, 1e-5, nullptr},
+    {"clustered then far points after a straight, flat",
+     {{0, 0, 0},
+      {1.2, 0.3, 0.1},
+      {2.4, 0.8, 0.3},
+      {3.5, 1.5, 0.6},
+      {4.4, 2.3, 1},
+      {60000, 50000, 40000},
+      {120000, -30000, 90000},
+      {150000, 60000, 20000}},
+     true,
+     2,
+     1,
+     1000000,
+     1e-4,
+     ": split it at (4.4 2.3 1)",
+     true},
+    {"a spline winding 1 apart, then 500 apart", two_scale_points(), false, 0.2, 1, 1000000, 1e-4, ": split it at ("},
     {"a spline winding through 300 evenly spaced points", winding_points(300), false, 3, 100, 1000, 1e-5, nullptr},
     {"a spline zigzagging across the working extent", zigzag_points(), false, 2, 2000001, 3000000, 1e-5,
      " long, too long for the kernel's sweep to follow"},
@@ -454,8 +502,18 @@ Outcome sweep_long(const LongSpline& c) {
     const host::SweepResult swept = host::sweep(section, host::path_start_plane(path), path);
     return swept.volume / (section.area() * swept.path_length);
   };
-  const std::vector<EdgePtr> whole{Edge::make(host::interpolate_bspline(c.points, {}), Vertex::make(c.points.front()),
-                                              Vertex::make(c.points.back()))};
+  std::vector<EdgePtr> before;
+  std::optional<gp_Vec> along;
+  if (c.after_straight) {
+    along = gp_Vec(c.points[0], c.points[1]).Normalized();
+    before.push_back(test::line(c.points[0].Translated(-2 * c.points[0].Distance(c.points[1]) * *along), c.points[0]));
+  }
+  std::vector<std::optional<gp_Vec>> tangents(c.points.size());
+  tangents.front() = along;
+  std::vector<EdgePtr> whole = before;
+  whole.push_back(Edge::make(host::interpolate_bspline(c.points, tangents),
+                             before.empty() ? Vertex::make(c.points.front()) : before.back()->end(),
+                             Vertex::make(c.points.back())));
   std::string words;
   try {
     return {true, ratio(whole), {}, {}};
@@ -474,7 +532,9 @@ Outcome sweep_long(const LongSpline& c) {
   if (!(c.points[k].Distance(split) < 1e-3 * (1 + split.XYZ().Modulus())))
     return {false, 0, {}, "the split named is no interpolation point: " + words};
   try {
-    return {false, ratio(host::spline_halves(c.points, k)), words, {}};
+    std::vector<EdgePtr> halves = before;
+    for (const EdgePtr& half : host::spline_halves(c.points, k, along)) halves.push_back(half);
+    return {false, ratio(halves), words, {}};
   } catch (const host::GeometryError& e) {
     return {false, 0, {}, "the split named does not build: " + std::string(e.what()) + "; " + words};
   }
