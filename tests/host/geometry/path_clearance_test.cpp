@@ -276,25 +276,34 @@ DiscsSay discs_say(const std::vector<TopoDS_Edge>& edges, double r) {
                                std::lround(std::floor(c.Z() / reach))};
   };
   for (std::size_t i = 0; i < discs.size(); ++i) cells[cell(discs[i].c)].push_back(i);
+  // The neighbouring cells' discs, looked up anew only where the next disc
+  // along the path lies in another cell.
+  std::array<long, 3> near_at{};
+  std::vector<const std::vector<std::size_t>*> near;
   for (std::size_t i = 0; i < discs.size(); ++i) {
     std::array<long, 3> at = cell(discs[i].c);
-    for (long dx = -1; dx <= 1; ++dx)
-      for (long dy = -1; dy <= 1; ++dy)
-        for (long dz = -1; dz <= 1; ++dz) {
-          auto found = cells.find({at[0] + dx, at[1] + dy, at[2] + dz});
-          if (found == cells.end()) continue;
-          for (std::size_t j : found->second) {
-            if (j <= i || (discs[i].straight >= 0 && discs[i].straight == discs[j].straight)) continue;
-            if ((discs[i].c - discs[j].c).SquareModulus() > reach * reach) continue;
-            if (meet(discs[i], discs[j], 0.99 * r)) {
-              out.meets = true;
-              out.clear = false;
-              return out;
-            }
-            double wider = std::min(1.01 * r, (r + tightest(i, j)) / 2);
-            if (out.clear && meet(discs[i], discs[j], wider)) out.clear = false;
+    if (i == 0 || at != near_at) {
+      near.clear();
+      for (long dx = -1; dx <= 1; ++dx)
+        for (long dy = -1; dy <= 1; ++dy)
+          for (long dz = -1; dz <= 1; ++dz) {
+            auto found = cells.find({at[0] + dx, at[1] + dy, at[2] + dz});
+            if (found != cells.end()) near.push_back(&found->second);
           }
+      near_at = at;
+    }
+    for (const std::vector<std::size_t>* in_cell : near)
+      for (std::size_t j : *in_cell) {
+        if (j <= i || (discs[i].straight >= 0 && discs[i].straight == discs[j].straight)) continue;
+        if ((discs[i].c - discs[j].c).SquareModulus() > reach * reach) continue;
+        if (meet(discs[i], discs[j], 0.99 * r)) {
+          out.meets = true;
+          out.clear = false;
+          return out;
         }
+        double wider = std::min(1.01 * r, (r + tightest(i, j)) / 2);
+        if (out.clear && meet(discs[i], discs[j], wider)) out.clear = false;
+      }
   }
   return out;
 }
