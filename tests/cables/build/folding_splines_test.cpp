@@ -16,6 +16,7 @@
 #include "host/dialogs/action_runtime.h"
 #include "host/runtime/message_log.h"
 #include "tests/cables/sample_catalogs_fixture.h"
+#include "tests/support/clustered_splines.h"
 #include "tests/support/laid_rows.h"
 
 #include <gp_Pnt.hxx>
@@ -129,24 +130,9 @@ TEST_F(FoldingSplines, BuildCableSweepsASplineFarLongerThanItsTightestTurn) {
   EXPECT_TRUE(runtime().running().empty());
 }
 
-// Two splines of clustered then far points: a first point, then four within
-// 5 mm of it and of each other, then three 1e5 mm apart.
-const std::vector<Xyz> kNearThenFar[] = {{{1.102, -0.189, -3.841},
-                                          {0.499, -2.112, -3.418},
-                                          {-2.122, -3.152, -1.768},
-                                          {-3.365, -2.831, 0.422},
-                                          {-3.968, -1.187, 2.257},
-                                          {11716.1, -29243.5, -93756.1},
-                                          {10042.2, -65596.7, -185910.8},
-                                          {-1962.4, -104315.5, -279510.2}},
-                                         {{0, 0, 0},
-                                          {1.2, 0.3, 0.1},
-                                          {2.4, 0.8, 0.3},
-                                          {3.5, 1.5, 0.6},
-                                          {4.4, 2.3, 1},
-                                          {60000, 50000, 40000},
-                                          {120000, -30000, 90000},
-                                          {150000, 60000, 20000}}};
+// Two splines of clustered then far points (shared with the sweep's own
+// tests): the first a cluster within 5 mm, the second a gentle turn.
+const std::vector<Xyz> kNearThenFar[] = {test::kClusteredThenFar, test::kGentleClusterThenFar};
 
 // The rows of a path of one spline from the first point, or of two split at
 // the point of index `split`.

@@ -34,6 +34,7 @@
 #include "host/geometry/section_split.h"
 #include "host/geometry/solid_body.h"
 #include "host/geometry/sweep.h"
+#include "tests/support/clustered_splines.h"
 #include "tests/support/wire_paths.h"
 
 namespace {
@@ -430,11 +431,7 @@ std::vector<gp_Pnt> two_scale_points() {
   return points;
 }
 
-// Five clustered points and three 1e5 mm apart.
-const std::vector<gp_Pnt> kClusteredThenFar{{1.102, -0.189, -3.841},        {0.499, -2.112, -3.418},
-                                            {-2.122, -3.152, -1.768},       {-3.365, -2.831, 0.422},
-                                            {-3.968, -1.187, 2.257},        {11716.1, -29243.5, -93756.1},
-                                            {10042.2, -65596.7, -185910.8}, {-1962.4, -104315.5, -279510.2}};
+const std::vector<gp_Pnt> kClusteredThenFar = test::kernel_points(test::kClusteredThenFar);
 
 const LongSpline kLongSplines[] = {
     {"an evenly spaced helix", helix_points(), true, 20, 30001, 41000, 1e-5, nullptr},
@@ -456,38 +453,11 @@ const LongSpline kLongSplines[] = {
      80000,
      1e-5,
      nullptr},
-    {"clustered then far points the kernel faults on in pieces",
-     {{-2.2567414284103546, 1.8245035178194771, -2.6932858413312815},
-      {-1.0761729016281434, -3.194594739733394, 2.6797268325731194},
-      {-1.0729074683134439, -0.23443998771000274, 0.7127768794517042},
-      {-0.77764049408273817, 0.25907924900604851, 3.7643820267657766},
-      {1.3324327950407993, -1.7607427370706383, -3.6700323896943239},
-      {-81662.602850943542, -44984.284235340507, -100951.8401294147},
-      {-169984.95064017689, -66375.191958642215, -187268.24681900674},
-      {-254679.52552188514, -90659.559576934815, -276503.93639080471}},
-     false,
-     0.0052231127424677351,
-     20001,
-     1000000,
-     1e-3,
-     ": split it at ("},
+    {"clustered then far points the kernel faults on in pieces", test::kernel_points(test::kFaultingInPieces), false,
+     test::kFaultingInPiecesRadius, 20001, 1000000, 1e-3, ": split it at ("},
     {"an evenly spaced coil of 40 turns", coil_points(40), false, 3, 1, 1000, 1e-5, nullptr},
-    {"clustered then far points after a straight, flat",
-     {{0, 0, 0},
-      {1.2, 0.3, 0.1},
-      {2.4, 0.8, 0.3},
-      {3.5, 1.5, 0.6},
-      {4.4, 2.3, 1},
-      {60000, 50000, 40000},
-      {120000, -30000, 90000},
-      {150000, 60000, 20000}},
-     true,
-     2,
-     1,
-     1000000,
-     1e-4,
-     ": split it at (4.4 2.3 1)",
-     true},
+    {"clustered then far points after a straight, flat", test::kernel_points(test::kGentleClusterThenFar), true, 2, 1,
+     1000000, 1e-4, ": split it at (4.4 2.3 1)", true},
     {"a spline winding 1 apart, then 500 apart", two_scale_points(), false, 0.2, 1, 1000000, 1e-4, ": split it at ("},
     {"a spline winding through 300 evenly spaced points", winding_points(300), false, 3, 100, 1000, 1e-5, nullptr},
     {"a spline zigzagging across the working extent", zigzag_points(), false, 2, 2000001, 3000000, 1e-5,
