@@ -10,8 +10,25 @@ if [ "${1:-}" = "--whole" ]; then
   whole=1
   shift
 fi
+# Each phase's processor time (user + system of the processes it started),
+# appended to $CI_TIMES where that names a file: scripts/ci-times.sh tabulates.
+cpu_file=$(mktemp)
+trap 'rm -f "$cpu_file"' EXIT
+cpu_now() { awk 'NR == 2 { gsub(/[ms]/, " "); print $1 * 60 + $2 + $3 * 60 + $4 }' "$cpu_file"; }
+times > "$cpu_file"
+phase_start=$(cpu_now)
+phase() {
+  local now
+  times > "$cpu_file"
+  now=$(cpu_now)
+  if [ -n "${CI_TIMES:-}" ]; then
+    awk -v n="$1" -v a="$phase_start" -v b="$now" 'BEGIN { printf "%s %.0f\n", n, b - a }' >> "$CI_TIMES"
+  fi
+  phase_start=$now
+}
 scripts/install-deps.sh
 dir=$(scripts/build.sh "$@" | tail -n 1)
+phase "build${1:+ $1}"
 if [ "${1:-}" = "--sanitize" ]; then
   # The collector needs locals on the real stack: no fake stacks. A block
   # freed stays poisoned while 32 MB more are freed: the kernel's large
@@ -22,6 +39,7 @@ if [ "${1:-}" = "--sanitize" ]; then
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 fi
 ctest --test-dir "$dir" -j "$(nproc)" --output-on-failure
+phase "tests${1:+ $1}"
 if [ "$whole" = 1 ]; then
   # Each program runs whole in a process of its own, as many at once as
   # there are cores; a failing one prints its failures and is named.
@@ -61,6 +79,7 @@ if [ "$whole" = 1 ]; then
     [ -e "$mark" ] && failed="$failed $(basename "$mark" .failed)"
   done
   rm -rf "$logs"
+  phase "whole"
   if [ -n "$failed" ]; then
     echo "Failed when run whole: $failed" >&2
     exit 1
