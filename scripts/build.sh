@@ -5,11 +5,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=build
-flags=()
+# DEBUG_INFO=none (as CI sets it): no debug information, but line tables in
+# the sanitizer build, whose reports name each frame's file and line.
+debug="${DEBUG_INFO:-full}"
 if [ "${1:-}" = "--sanitize" ]; then
   dir=build-asan
+  [ "$debug" = none ] && debug=lines
   flags=(-DSANITIZE=ON -DBUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++)
 fi
+flags+=(-DDEBUG_INFO="$debug")
 # A compiler cache, where one is installed, makes rebuilds of other checkouts cheap.
 if command -v ccache > /dev/null; then
   flags+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)

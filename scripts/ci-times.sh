@@ -10,6 +10,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 rev="${1:-HEAD}"
 cpus="${2:-}"
 work=$(mktemp -d /tmp/ci-times.XXXXXX)
+# Kept: the clone, its builds, the log and the raw figures (phases, cpulog).
 git clone -q "$root" "$work/src"
 git -C "$work/src" checkout -q "$(git -C "$root" rev-parse "$rev")"
 # Each process's own processor time, by program, appended at its exit
@@ -50,11 +51,11 @@ rc=0
 wall=$(( $(date +%s) - start ))
 total=$(awk 'NR == 2 { gsub(/[ms]/, " "); printf "%.0f", $1 * 60 + $2 + $3 * 60 + $4 }' "$work/total")
 echo "CI: exit $rc, wall ${wall} s, processor ${total} s ($(( total / 60 )) min); log: $work/ci.log"
-awk -v total="$total" '{ sum += $NF; print } END { printf "fuzz and the rest %.0f\n", total - sum }' "$work/phases" |
-  column -t
+awk -v total="$total" '{ sum += $NF; cpu = $NF; $NF = ""; printf "%-24s %6d\n", $0, cpu }
+  END { printf "%-24s %6d\n", "fuzz and the rest", total - sum }' "$work/phases"
 for kind in build build-asan; do
   echo "Costliest test programs ($kind), processor seconds:"
-  awk -v dir="/$kind/bin/" 'index($1, dir) && $1 ~ /_test$/ { n = split($1, p, "/"); c[p[n]] += $2 + $3 }
-       END { for (p in c) printf "%.0f %s\n", c[p], p }' "$work/cpulog" | sort -g -r | head -10
+  awk -v dir="/$kind/bin/" 'index($1, dir) && $1 ~ /_test$/ { n = split($1, part, "/"); c[part[n]] += $2 + $3 }
+       END { for (name in c) printf "%6.0f %s\n", c[name], name }' "$work/cpulog" | sort -g -r | head -10
 done
 exit $rc

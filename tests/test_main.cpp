@@ -55,6 +55,8 @@ class TidyAfterEachTest : public ::testing::EmptyTestEventListener {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  // Listing the tests (as the build does to register each one) starts nothing.
+  if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
   // The settings a person saved on this machine must not reach the tests: a
   // test process that names no settings folder of its own (a test program may,
   // before the start) gets one, empty.

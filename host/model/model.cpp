@@ -14,7 +14,7 @@ namespace {
 
 [[noreturn]] void fail(const std::string& text) { lisp::error("~A", {lisp::string(text)}); }
 
-std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string in_quotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 // A name the model file cannot hold is never taken: every save after it
 // would be refused. what says what the name names ("name", "part number").
@@ -244,11 +244,11 @@ std::string Model::generate_name(const Path& owner, std::string_view prefix) con
 }
 
 void Model::check_writable_instance(const Instance& i) const {
-  if (i.read_only) fail("the item " + quoted(pathname(path_of(i.id))) + " is read-only");
+  if (i.read_only) fail("the item " + in_quotes(pathname(path_of(i.id))) + " is read-only");
 }
 
 void Model::check_writable_contents(const Contents& c) const {
-  if (c.read_only) fail("the contents " + quoted(c.name) + " are read-only");
+  if (c.read_only) fail("the contents " + in_quotes(c.name) + " are read-only");
 }
 
 Contents& Model::owner_for_new(const Path& owner, std::string& name, std::string_view prefix) {
@@ -257,8 +257,8 @@ Contents& Model::owner_for_new(const Path& owner, std::string& name, std::string
   check_writable_contents(c);
   if (name.empty()) name = generate_name(owner, prefix);
   check_name_text("name", name);
-  if (!is_valid_name(name)) fail("the name " + quoted(name) + " is not a valid name (it contains a \"/\")");
-  if (name_used(owner, name)) fail("the name " + quoted(name) + " is already used in " + quoted(pathname(owner)));
+  if (!is_valid_name(name)) fail("the name " + in_quotes(name) + " is not a valid name (it contains a \"/\")");
+  if (name_used(owner, name)) fail("the name " + in_quotes(name) + " is already used in " + in_quotes(pathname(owner)));
   touch(c.id);
   return contents_ref(c.id);
 }
@@ -372,9 +372,9 @@ void Model::rename(const Path& path, std::string name) {
   check_writable_instance(inst);
   if (name == inst.name) return;
   check_name_text("name", name);
-  if (!is_valid_name(name)) fail("the name " + quoted(name) + " is not a valid name");
+  if (!is_valid_name(name)) fail("the name " + in_quotes(name) + " is not a valid name");
   Path owner(path.begin(), path.end() - 1);
-  if (name_used(owner, name)) fail("the name " + quoted(name) + " is already used in " + quoted(pathname(owner)));
+  if (name_used(owner, name)) fail("the name " + in_quotes(name) + " is already used in " + in_quotes(pathname(owner)));
   inst.name = std::move(name);
 }
 
@@ -395,7 +395,7 @@ Path Model::move(const Path& path, const Path& new_owner) {
   check_writable_instance(inst);
   for (ItemId id : new_owner)
     if (instance_ref(id).contents == inst.contents)
-      fail("the item " + quoted(pathname(path)) + " cannot be moved into itself");
+      fail("the item " + in_quotes(pathname(path)) + " cannot be moved into itself");
   Contents& to = contents_ref(instance_ref(new_owner.back()).contents);
   if (to.kind == ContentsKind::workplane) fail("a workplane cannot own other items");
   check_writable_contents(to);
@@ -403,7 +403,7 @@ Path Model::move(const Path& path, const Path& new_owner) {
   check_writable_contents(from);
   if (from.id == to.id) return path;
   if (name_used(new_owner, inst.name))
-    fail("the name " + quoted(inst.name) + " is already used in " + quoted(pathname(new_owner)));
+    fail("the name " + in_quotes(inst.name) + " is already used in " + in_quotes(pathname(new_owner)));
   touch(from.id);
   touch(to.id);
   from.children.erase(std::find(from.children.begin(), from.children.end(), inst.id));

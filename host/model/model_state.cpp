@@ -13,7 +13,7 @@ namespace {
 
 [[noreturn]] void fail(const std::string& text) { lisp::error("~A", {lisp::string(text)}); }
 
-std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string in_quotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 const char* kind_name(ContentsKind k) {
   switch (k) {
@@ -58,8 +58,8 @@ class Description {
   }
   void attributes(const Attributes& list, const std::string& item, const std::string& of) {
     for (const Attribute& a : list) {
-      part("the attribute " + quoted(a.name) + of + " of " + quoted(item));
-      out += " attr " + quoted(a.name) + " " + lisp::prin1(a.values) + " [" + a.options->on_copy + "," +
+      part("the attribute " + in_quotes(a.name) + of + " of " + in_quotes(item));
+      out += " attr " + in_quotes(a.name) + " " + lisp::prin1(a.values) + " [" + a.options->on_copy + "," +
              a.options->on_merge + "," + a.options->on_split + "," + a.options->on_xform + "," + a.options->filing +
              "]";
     }
@@ -77,7 +77,7 @@ void describe_history(std::string& out, const SolidHistory& h) {
   for (const SolidStep& step : h.steps) {
     out += step.kind == SolidStep::Kind::unite ? " unite" : step.kind == SolidStep::Kind::add ? " add" : " remove";
     for (const SolidSnapshot& tool : step.tools)
-      for (const auto& [name, faces] : tool.data.features) out += " " + quoted(name);
+      for (const auto& [name, faces] : tool.data.features) out += " " + in_quotes(name);
   }
 }
 
@@ -229,8 +229,8 @@ std::string Model::digest_of(bool earlier, std::vector<DigestPart>* parts) const
     const Instance& inst = instance_ref(path.back());
     const Contents& c = contents_ref(inst.contents);
     const std::string item = parts ? pathname(path) : std::string();
-    d.part("the item " + quoted(item));
-    out += std::string(static_cast<std::size_t>(depth), ' ') + quoted(inst.name) + " " + inst.sysid +
+    d.part("the item " + in_quotes(item));
+    out += std::string(static_cast<std::size_t>(depth), ' ') + in_quotes(inst.name) + " " + inst.sysid +
            (inst.read_only ? " ro" : "");
     if (!is_identity(inst.placement)) {
       const Placement& p = inst.placement;
@@ -242,25 +242,25 @@ std::string Model::digest_of(bool earlier, std::vector<DigestPart>* parts) const
     d.attributes(inst.attributes, item, "");
     for (const auto& [e, list] : inst.entity_attributes) {
       if (list.empty()) continue;
-      d.part("the entity " + std::to_string(e) + " of " + quoted(item));
+      d.part("the entity " + std::to_string(e) + " of " + in_quotes(item));
       out += " entity " + std::to_string(e);
       d.attributes(list, item, " on the entity " + std::to_string(e));
     }
-    d.part("the item " + quoted(item));
+    d.part("the item " + in_quotes(item));
     auto [it, first] = seen.emplace(c.id, static_cast<int>(seen.size()));
     out += " -> #" + std::to_string(it->second);
     if (first) {
-      out += std::string(" ") + kind_name(c.kind) + " " + quoted(c.name) + " " + c.sysid + (c.read_only ? " ro" : "");
+      out += std::string(" ") + kind_name(c.kind) + " " + in_quotes(c.name) + " " + c.sysid + (c.read_only ? " ro" : "");
       out += " color " + (c.color ? std::to_string(*c.color) : std::string("-"));
       for (const auto& [e, rgb] : c.face_colors) out += " face " + std::to_string(e) + "=" + std::to_string(rgb);
-      for (const auto& [e, n] : c.entity_names) out += " name " + std::to_string(e) + "=" + quoted(n);
-      d.part("the geometry of " + quoted(item));
+      for (const auto& [e, n] : c.entity_names) out += " name " + std::to_string(e) + "=" + in_quotes(n);
+      d.part("the geometry of " + in_quotes(item));
       out += " geometry " +
              (c.geometry ? c.geometry->kind() + ":" + (earlier ? c.geometry->earlier_digest() : c.geometry->digest())
                          : std::string("-"));
-      d.part("the features, resolution or history of " + quoted(item));
+      d.part("the features, resolution or history of " + in_quotes(item));
       for (const auto& [name, faces] : c.features) {
-        out += " feature " + quoted(name);
+        out += " feature " + in_quotes(name);
         for (EntityId e : faces) out += " " + std::to_string(e);
       }
       if (c.resolution) out += " resolution " + std::to_string(*c.resolution);
@@ -268,11 +268,11 @@ std::string Model::digest_of(bool earlier, std::vector<DigestPart>* parts) const
       d.attributes(c.attributes, item, "");
       for (const auto& [e, list] : c.entity_attributes) {
         if (list.empty()) continue;
-        d.part("the entity " + std::to_string(e) + " of " + quoted(item));
+        d.part("the entity " + std::to_string(e) + " of " + in_quotes(item));
         out += " entity " + std::to_string(e);
         d.attributes(list, item, " on the entity " + std::to_string(e));
       }
-      d.part("the items in " + quoted(item));
+      d.part("the items in " + in_quotes(item));
       out += "\n";
       for (ItemId child : c.children) {
         path.push_back(child);
@@ -285,8 +285,8 @@ std::string Model::digest_of(bool earlier, std::vector<DigestPart>* parts) const
   };
   walk(0);
   d.part("the current part");
-  out += "current " + quoted(pathname(current_part()));
-  if (Path wp = current_workplane(); !wp.empty()) out += " workplane " + quoted(pathname(wp));
+  out += "current " + in_quotes(pathname(current_part()));
+  if (Path wp = current_workplane(); !wp.empty()) out += " workplane " + in_quotes(pathname(wp));
   d.close();
   return hash_text(out);
 }

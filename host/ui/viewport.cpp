@@ -39,7 +39,7 @@ std::string points_text(const std::vector<Point3>& points) {
   return s;
 }
 
-std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+std::string in_quotes(const std::string& s) { return "\"" + s + "\""; }
 
 }  // namespace
 
@@ -255,12 +255,12 @@ std::vector<std::string> Viewports::describe(const std::string& section) const {
       out.push_back("Feedback " + std::to_string(f.id) + (f.permanent ? " permanent" : "") +
                     (f.all_ports ? " all-ports" : "") + (f.elements.empty() ? " (empty)" : ""));
       for (const FeedbackElement& e : f.elements)
-        out.push_back("  Polyline " + quoted(e.name) + ": " + points_text(e.points));
+        out.push_back("  Polyline " + in_quotes(e.name) + ": " + points_text(e.points));
     }
   if (wanted("labels"))
     for (const Label& l : labels_) {
       std::string texts;
-      for (const std::string& t : l.texts) texts += (texts.empty() ? "" : " ") + quoted(t);
+      for (const std::string& t : l.texts) texts += (texts.empty() ? "" : " ") + in_quotes(t);
       std::string line =
           "Label " + std::to_string(l.id) + " " + texts + " at " + point_text(l.position) + " on " + item_text(l.item);
       if (l.color) line += " colour " + color_text(*l.color);
