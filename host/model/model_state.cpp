@@ -250,7 +250,8 @@ std::string Model::digest_of(bool earlier, std::vector<DigestPart>* parts) const
     auto [it, first] = seen.emplace(c.id, static_cast<int>(seen.size()));
     out += " -> #" + std::to_string(it->second);
     if (first) {
-      out += std::string(" ") + kind_name(c.kind) + " " + in_quotes(c.name) + " " + c.sysid + (c.read_only ? " ro" : "");
+      out +=
+          std::string(" ") + kind_name(c.kind) + " " + in_quotes(c.name) + " " + c.sysid + (c.read_only ? " ro" : "");
       out += " color " + (c.color ? std::to_string(*c.color) : std::string("-"));
       for (const auto& [e, rgb] : c.face_colors) out += " face " + std::to_string(e) + "=" + std::to_string(rgb);
       for (const auto& [e, n] : c.entity_names) out += " name " + std::to_string(e) + "=" + in_quotes(n);
