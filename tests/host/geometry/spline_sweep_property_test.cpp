@@ -37,6 +37,11 @@
 #include "tests/support/clustered_splines.h"
 #include "tests/support/wire_paths.h"
 
+#ifdef TEST_COVERAGE
+// A coverage build: a child writes out what it reached before it ends.
+extern "C" void __gcov_dump();
+#endif
+
 namespace {
 
 using host::Edge;
@@ -84,6 +89,9 @@ Child start_child(const std::function<Outcome()>& sweep, int cpu_seconds) {
       if (n <= 0) break;
       done += static_cast<std::size_t>(n);
     }
+#ifdef TEST_COVERAGE
+    __gcov_dump();
+#endif
     ::_exit(0);
   }
   ::close(pipe_ends[1]);
@@ -270,14 +278,30 @@ constexpr double kVolume = 1e-4;
 #endif
 #if defined(__SANITIZE_ADDRESS__) || defined(SPLINE_SWEEPS_SANITIZED)
 constexpr int kCpuSeconds = 600;
+constexpr bool kSanitized = true;
 #else
 constexpr int kCpuSeconds = 120;
+constexpr bool kSanitized = false;
 #endif
 
 // Ten runs of 30 random cases, each run taken in three parts of 10 cases (a
 // test each), so that the parts of the slowest runs share the machine's
 // cores: part p of run r sweeps cases 10p to 10p + 9 of run r's cases.
 constexpr int kRuns = 10, kParts = 3, kCasesPerPart = 10;
+
+// The random cases the sanitizer build sweeps, as {run, case}: the work of a
+// random case's sweep is the kernel's geometry, which is not instrumented,
+// and these nine reach every line of our own code (host/, cables/, tools/,
+// frame/) that all 300 reach in the plain build, as line coverage of each
+// case's child shows. The sanitizer build builds every other case's path
+// too, and leaves its sweep to the plain build, which sweeps all 300.
+constexpr std::pair<int, int> kSanitizedSweeps[] = {{0, 6}, {0, 7},  {0, 16}, {2, 18}, {3, 25},
+                                                    {4, 4}, {5, 28}, {8, 17}, {9, 23}};
+
+bool swept_in_this_build(int run, int k) {
+  return !kSanitized || std::find(std::begin(kSanitizedSweeps), std::end(kSanitizedSweeps), std::pair{run, k}) !=
+                            std::end(kSanitizedSweeps);
+}
 
 class SplineSweeps : public testing::TestWithParam<int> {};
 
@@ -296,8 +320,10 @@ TEST_P(SplineSweeps, BuildRightOrAreRefusedInWords) {
   for (int k = 0; k < first; ++k) cases.next();
   std::vector<Case> taken;
   for (int k = 0; k < kCasesPerPart; ++k) taken.push_back(cases.next());
-  // Each case in a child of its own, up to child_jobs() at once; the
-  // outcomes are taken in the cases' order.
+  // Each case swept in this build in a child of its own, up to
+  // child_jobs() at once; the outcomes are taken in the cases' order.
+  std::vector<bool> swept(taken.size());
+  for (std::size_t i = 0; i < taken.size(); ++i) swept[i] = swept_in_this_build(run, first + static_cast<int>(i));
   std::vector<Outcome> outcomes(taken.size());
   std::deque<std::pair<std::size_t, Child>> sweeping;
   for (std::size_t i = 0; i <= taken.size(); ++i) {
@@ -305,11 +331,14 @@ TEST_P(SplineSweeps, BuildRightOrAreRefusedInWords) {
       outcomes[sweeping.front().first] = finish_child(sweeping.front().second, kCpuSeconds);
       sweeping.pop_front();
     }
-    if (i < taken.size()) sweeping.emplace_back(i, start_child([&] { return sweep_case(taken[i]); }, kCpuSeconds));
+    if (i < taken.size() && swept[i])
+      sweeping.emplace_back(i, start_child([&] { return sweep_case(taken[i]); }, kCpuSeconds));
   }
-  int built = 0;
+  int built = 0, tried = 0;
   double worst = 0;
   for (std::size_t i = 0; i < taken.size(); ++i) {
+    if (!swept[i]) continue;
+    ++tried;
     const Outcome& o = outcomes[i];
     SCOPED_TRACE("run " + std::to_string(run) + ", case " + std::to_string(first + static_cast<int>(i)) + ": " +
                  taken[i].what);
@@ -324,7 +353,7 @@ TEST_P(SplineSweeps, BuildRightOrAreRefusedInWords) {
       EXPECT_EQ(o.words.find("::"), std::string::npos) << o.words;
     }
   }
-  std::printf("%d of %d built, worst volume error %.3g\n", built, kCasesPerPart, worst);
+  std::printf("%d of %d swept built, worst volume error %.3g\n", built, tried, worst);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, SplineSweeps, testing::Range(0, kRuns* kParts));
