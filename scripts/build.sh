@@ -8,6 +8,7 @@ dir=build
 # DEBUG_INFO=none (as CI sets it): no debug information, but line tables in
 # the sanitizer build, whose reports name each frame's file and line.
 debug="${DEBUG_INFO:-full}"
+flags=()
 if [ "${1:-}" = "--sanitize" ]; then
   dir=build-asan
   [ "$debug" = none ] && debug=lines

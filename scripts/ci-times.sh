@@ -51,6 +51,7 @@ rc=0
 wall=$(( $(date +%s) - start ))
 total=$(awk 'NR == 2 { gsub(/[ms]/, " "); printf "%.0f", $1 * 60 + $2 + $3 * 60 + $4 }' "$work/total")
 echo "CI: exit $rc, wall ${wall} s, processor ${total} s ($(( total / 60 )) min); log: $work/ci.log"
+touch "$work/phases" "$work/cpulog"
 awk -v total="$total" '{ sum += $NF; cpu = $NF; $NF = ""; printf "%-24s %6d\n", $0, cpu }
   END { printf "%-24s %6d\n", "fuzz and the rest", total - sum }' "$work/phases"
 for kind in build build-asan; do

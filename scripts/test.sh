@@ -4,6 +4,8 @@
 # as a whole in one process (from build/tests, as the README shows), failing
 # when any of them fails.
 set -euo pipefail
+# A timing file named from where the script was started.
+case "${CI_TIMES:-/}" in /*) ;; *) CI_TIMES="$PWD/$CI_TIMES" ;; esac
 cd "$(dirname "$0")/.."
 whole=0
 if [ "${1:-}" = "--whole" ]; then
@@ -12,20 +14,25 @@ if [ "${1:-}" = "--whole" ]; then
 fi
 # Each phase's processor time (user + system of the processes it started),
 # appended to $CI_TIMES where that names a file: scripts/ci-times.sh tabulates.
-cpu_file=$(mktemp)
-trap 'rm -f "$cpu_file"' EXIT
+# Timing never fails a run.
+if [ -n "${CI_TIMES:-}" ]; then
+  cpu_file=$(mktemp) || CI_TIMES=""
+fi
 cpu_now() { awk 'NR == 2 { gsub(/[ms]/, " "); print $1 * 60 + $2 + $3 * 60 + $4 }' "$cpu_file"; }
-times > "$cpu_file"
-phase_start=$(cpu_now)
+phase_start=0
 phase() {
+  [ -n "${CI_TIMES:-}" ] || return 0
   local now
-  times > "$cpu_file"
+  times > "$cpu_file" || return 0
   now=$(cpu_now)
-  if [ -n "${CI_TIMES:-}" ]; then
-    awk -v n="$1" -v a="$phase_start" -v b="$now" 'BEGIN { printf "%s %.0f\n", n, b - a }' >> "$CI_TIMES"
-  fi
+  awk -v n="$1" -v a="$phase_start" -v b="$now" 'BEGIN { printf "%s %.0f\n", n, b - a }' >> "$CI_TIMES" || true
   phase_start=$now
 }
+if [ -n "${CI_TIMES:-}" ]; then
+  trap 'rm -f "$cpu_file"' EXIT
+  times > "$cpu_file"
+  phase_start=$(cpu_now)
+fi
 scripts/install-deps.sh
 dir=$(scripts/build.sh "$@" | tail -n 1)
 phase "build${1:+ $1}"
