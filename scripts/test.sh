@@ -15,11 +15,7 @@ fi
 # Each phase's processor time (user + system of the processes it started),
 # appended to $CI_TIMES where that names a file: scripts/ci-times.sh tabulates.
 # Timing never fails a run.
-if [ -n "${CI_TIMES:-}" ]; then
-  cpu_file=$(mktemp) || CI_TIMES=""
-fi
 cpu_now() { awk 'NR == 2 { gsub(/[ms]/, " "); print $1 * 60 + $2 + $3 * 60 + $4 }' "$cpu_file"; }
-phase_start=0
 phase() {
   [ -n "${CI_TIMES:-}" ] || return 0
   local now
@@ -28,10 +24,12 @@ phase() {
   awk -v n="$1" -v a="$phase_start" -v b="$now" 'BEGIN { printf "%s %.0f\n", n, b - a }' >> "$CI_TIMES" || true
   phase_start=$now
 }
-if [ -n "${CI_TIMES:-}" ]; then
+if [ -n "${CI_TIMES:-}" ] && cpu_file=$(mktemp); then
   trap 'rm -f "$cpu_file"' EXIT
   times > "$cpu_file"
   phase_start=$(cpu_now)
+else
+  CI_TIMES=""
 fi
 scripts/install-deps.sh
 dir=$(scripts/build.sh "$@" | tail -n 1)
