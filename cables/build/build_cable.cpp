@@ -384,16 +384,29 @@ std::vector<std::pair<long long, lisp::Ref>> rows_take_cable_radius() {
 // the caller takes the build in.
 // A record the check refuses is not written, and the build is not kept:
 // the answer says why (empty when the record was written).
-std::string attach_built_data(LAOBJ* comps) {
+std::string attach_built_data(const Build& b) {
+  LAOBJ* comps = b.comp_list;
   LAOBJ* taken_back = components_taken_back();
   lisp::Ref entered = get_cable_var(kw("COMP-LIST"));
   lisp::Ref due = get_cable_var(kw("NEED_BUILD"));
   set_cable_var(kw("COMP-LIST"), lisp::is_nil(taken_back) ? comps : lisp::car(taken_back));
   set_cable_var(kw("NEED_BUILD"), lisp::nil());
+  // A colour the cable state leaves to the settings is stored as the one
+  // its faces were painted: the record holds what was built.
+  std::vector<std::pair<const char*, lisp::Ref>> unset;
+  auto painted = [&](const char* key, LAOBJ* colour) {
+    if (!lisp::is_nil(get_cable_var(kw(key))) || !lisp::is_integer(colour)) return;
+    unset.emplace_back(key, lisp::Ref(lisp::nil()));
+    set_cable_var(kw(key), colour);
+  };
+  painted("CABLE_COL", b.color);
+  if (!lisp::is_nil(lisp::plist_get(b.conn1, kw("NAME")))) painted("CONN1_COL", lisp::plist_get(b.conn1, kw("COLOR")));
+  if (!lisp::is_nil(lisp::plist_get(b.conn2, kw("NAME")))) painted("CONN2_COL", lisp::plist_get(b.conn2, kw("COLOR")));
   std::vector<std::pair<long long, lisp::Ref>> laid;
   auto give_back = [&] {
     set_cable_var(kw("COMP-LIST"), entered);
     set_cable_var(kw("NEED_BUILD"), due);
+    for (const auto& [key, was] : unset) set_cable_var(kw(key), was);
     for (const auto& [row, radius] : laid) write_rad_cell(row, radius);
   };
   std::string why;
@@ -485,7 +498,7 @@ LAOBJ* build_body(Build& b) {
     set_kro_var(kw("COMPS-TAKEN-BACK"), lisp::nil());
     return refuse(b, format("The cable was not built: ~A", {failure}));
   }
-  if (std::string why = attach_built_data(b.comp_list); !why.empty()) return refuse(b, lisp::string(why));
+  if (std::string why = attach_built_data(b); !why.empty()) return refuse(b, lisp::string(why));
   // The stamp of what was built: the shape, size and profile angle drawn,
   // the connectors and build method placed, and the rows and components
   // just stored (a record changed later is told from it).

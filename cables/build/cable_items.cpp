@@ -280,7 +280,8 @@ std::string comp_label(long long n, LAOBJ* entry) {
 void warn_off_cable(long long n, LAOBJ* entry) {
   host_call("HOST-DISPLAY-WARNING",
             {lisp::string("The component " + comp_label(n, entry) +
-                          " does not lie on the cable: its place is beyond an end of the path, so it is left out")});
+                          " is not placed, as its place is beyond an end of the path; the cable keeps its entry at "
+                          "its number")});
 }
 
 void warn_unplaced(long long n, LAOBJ* entry, const stored_record::LeftOut& out) {

@@ -88,7 +88,10 @@ LAOBJ* sizes_to_store(LAOBJ* stored) {
   // A size text of another shape names another size, whatever its numbers.
   if (!lisp::equal(lisp::plist_get(stored, kw("SHAPE-UID")), uid)) return state;
   LAOBJ* stored_params = lisp::plist_get(stored, kw("CURRENT-SHAPE-PARAMS"));
-  if (!lisp::equal(stored_params, get_cable_var(kw("CURRENT-SHAPE-PARAMS"))) &&
+  // A stored size the record's check refuses is never kept, whatever its numbers.
+  const bool readable =
+      stored_record::value_problem(*stored_record::find_key("CURRENT-SHAPE-PARAMS"), stored_params, stored).empty();
+  if (readable && !lisp::equal(stored_params, get_cable_var(kw("CURRENT-SHAPE-PARAMS"))) &&
       names_state_size(uid, stored_params, get_cable_var(kw("CURRENT-SHAPE-PARAMS"))))
     state = lisp::Ref(lisp::plist_put(state, kw("CURRENT-SHAPE-PARAMS"), stored_params));
   lisp::Ref text(get_cable_var(kw("CABLE_DIA")));

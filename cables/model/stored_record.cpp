@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "cables/model/built_stamp.h"
+#include "cables/model/cable_data.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/catalog_names.h"
 #include "cables/model/catalog_values.h"
@@ -321,6 +322,71 @@ LAOBJ* colour_shown(LAOBJ* part, LAOBJ* kind) {
 // the catalog does not hold) keeps its place in the list. A list the
 // record's check refuses takes the components the build's stamp of record
 // lists, each in the colour its faces show.
+// The n-th (0-based) entry the build's stamp of record lists, placed as
+// built (built_components()), where the stamp lists as many entries as the
+// record's list comps holds; NIL otherwise.
+LAOBJ* built_entry(LAOBJ* record, std::size_t n, LAOBJ* comps) {
+  lisp::Ref built;
+  std::size_t count = 0, stored = 0;
+  if (!built_components(record, &built) || !proper_list(built, &count) || !proper_list(comps, &stored) ||
+      count != stored || n >= count)
+    return lisp::nil();
+  return lisp::nth(built, static_cast<long long>(n));
+}
+
+// The values of a component entry's place (its component, kind of
+// distance, end, distance and angle) that the cable cannot take, or that
+// are missing, replaced in entry by those of placed (the same entry as
+// its build placed it), each named. The value of the other kind of
+// distance, not read, is replaced when it is wrong. Answers whether one
+// was replaced.
+bool entry_as_built(Mended& m, lisp::Ref& entry, LAOBJ* placed, const std::string& label) {
+  bool replaced = false;
+  for (const char* name : {"COMPONENT", "DIST_TYPE", "FROM_END", "DIST_LEN", "DIST_PERC", "ROT_ANGLE"}) {
+    const Key& k =
+        *std::find_if(kComponentKeys.begin(), kComponentKeys.end(), [&](const Key& c) { return c.name == name; });
+    LAOBJ* value = get(entry, k.name);
+    LAOBJ* taken = get(placed, k.name);
+    std::string why = entry_value_problem(k, entry, m.prop_list);
+    // A missing angle is placed at 0: named where its build turned it.
+    if (why.empty() && lisp::is_nil(value) && k.kind == Kind::angle && lisp::is_real(taken) &&
+        lisp::to_double(taken) != 0.0)
+      why = "it is missing";
+    // Nothing to take where the build had none either (an entry it skipped).
+    if (why.empty() || (lisp::is_nil(value) && lisp::is_nil(taken))) continue;
+    if (!value_problem(k, taken, m.prop_list).empty()) continue;
+    entry = lisp::Ref(lisp::plist_set(frame::call(frame::cl("COPY-LIST"), {entry.get()}), kw(k.name), taken));
+    tell(m,
+         stored_record::replaced_text(std::string(k.words) + " of component " + label, why,
+                                      lisp::is_nil(taken)
+                                          ? std::string("none")
+                                          : taken_text(k, std::string(k.words), taken) + " its solid was built with"),
+         1);
+    replaced = true;
+  }
+  // A kind of distance right in itself whose value is missing or wrong: the
+  // kind and the distance its build placed it at.
+  LeftOut out = component_unplaced(entry.get(), m.prop_list);
+  LAOBJ* kind = get(placed, "DIST_TYPE");
+  if (!out.left_out() || out.words == "name" || lisp::eq(get(entry, "DIST_TYPE"), kind)) return replaced;
+  const bool percent = lisp::eq(kind, kw("PERCENTAGE"));
+  LAOBJ* at = get(placed, percent ? "DIST_PERC" : "DIST_LEN");
+  if (!lisp::is_real(at)) return replaced;
+  const Key& k =
+      *std::find_if(kComponentKeys.begin(), kComponentKeys.end(), [](const Key& c) { return c.name == "DIST_TYPE"; });
+  lisp::Ref mended(frame::call(frame::cl("COPY-LIST"), {entry.get()}));
+  for (const char* name : {"DIST_TYPE", "DIST_LEN", "DIST_PERC"})
+    mended = lisp::Ref(lisp::plist_set(mended, kw(name), get(placed, name)));
+  entry = mended;
+  const std::string value = percent ? value_text(at) + " %" : real_length_with_unit(at);
+  tell(m,
+       stored_record::replaced_text(std::string(k.words) + " of component " + label,
+                                    "its " + out.words + " cannot be taken: " + out.why,
+                                    choice_words(k, kind) + " " + value + " its solid was built with"),
+       1);
+  return true;
+}
+
 void mend_components(Mended& m, LAOBJ* record, LAOBJ* part) {
   lisp::Ref comps(get(m.prop_list, "COMP-LIST"));
   const Key& list_key = *find_key("COMP-LIST");
@@ -352,6 +418,10 @@ void mend_components(Mended& m, LAOBJ* record, LAOBJ* part) {
     ++n;
     if (!component_problem(entry, static_cast<std::size_t>(n)).empty()) return;  // the record check refuses it
     std::string label = "Comp" + std::to_string(n) + " (" + lisp::to_utf8(get(entry, "COMPONENT")) + ")";
+    // A value of its place the cable cannot take, or one missing, takes
+    // the one its build placed it with, where the stamp lists the entry.
+    if (lisp::Ref placed(built_entry(record, static_cast<std::size_t>(n - 1), comps)); !lisp::is_nil(placed))
+      changed = entry_as_built(m, entry, placed, label) || changed;
     if (LeftOut out = component_taken_out(entry, m.prop_list, record); out.left_out()) {
       m.messages.push_back(lisp::to_utf8(
           display_error(kw("STORED-COMPONENT-LEFT-OUT"),
@@ -362,6 +432,12 @@ void mend_components(Mended& m, LAOBJ* record, LAOBJ* part) {
     for (const Key& k : component_keys()) {
       if (k.on_wrong != OnWrong::replace) continue;
       std::string why = entry_value_problem(k, entry, m.prop_list);
+      // A colour missing is the one the component's faces show, named
+      // where a build would paint them another.
+      if (why.empty() && k.kind == Kind::colour && lisp::is_nil(get(entry, k.name))) {
+        LAOBJ* shown = colour_shown(part, kw("COMP" + std::to_string(n)));
+        if (!lisp::is_nil(shown) && !lisp::equal(shown, kvalue("*KRO-COMP-COLOR*"))) why = "it is missing";
+      }
       if (why.empty()) continue;
       lisp::Ref taken(k.kind == Kind::colour ? colour_shown(part, kw("COMP" + std::to_string(n))) : lisp::integer(0));
       if (lisp::is_nil(taken)) taken = lisp::Ref(kvalue("*KRO-COMP-COLOR*"));
@@ -567,6 +643,12 @@ Mended mended_shape(LAOBJ* prop_list, LAOBJ* record) {
   LAOBJ* value = get(prop_list, key.name);
   std::string why = lisp::is_nil(value) ? std::string("it is missing") : value_problem(key, value, prop_list);
   if (why.empty()) return m;
+  // An early release's record names no shape and holds its size as a
+  // diameter: a right value in itself, read as that release's, and built
+  // as stored where it is not the solid's.
+  if (lisp::is_nil(value) && lisp::is_nil(get(prop_list, "CURRENT-SHAPE-PARAMS")) &&
+      !lisp::is_nil(stored_number(get(prop_list, "CABLE_DIA"))))
+    return m;
   lisp::Ref built(built_shape(record));
   if (lisp::is_nil(built)) return m;
   m.prop_list = lisp::Ref(lisp::plist_set(frame::call(frame::cl("COPY-LIST"), {prop_list}), kw(key.name), built));

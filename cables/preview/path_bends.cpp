@@ -264,6 +264,8 @@ void BendFill::done(LAOBJ* part) {
 }
 
 std::optional<host::FilletRefusal> refused_bend(LAOBJ* wire, long long point) {
+  // No path drawn (its rows cannot be drawn): no bend of it was refused.
+  if (lisp::is_nil(wire)) return std::nullopt;
   std::uint64_t stamp = host::wire::wire_content_stamp(wire);
   for (const KeptRefusals& k : g_kept)
     if (k.stamp == stamp)

@@ -416,6 +416,9 @@ bool stored_length_weighed(DialogRun& run) {
   run.set_local("stored-measures", lisp::nil());
   run.set_local("stored-length-replaced", lisp::nil());
   if (lisp::is_nil(stored.get()) || table_rows() == 0) return false;
+  // Rows the path cannot draw were named by the preview: no length of
+  // theirs to weigh, and OK refuses until they are mended.
+  if (lisp::is_nil(kcall("GET-KRO-VAR-WIRE-FEEDBACK"))) return false;
   if (frame::truthy(run.local("rows-named"))) {
     run.set_local("rows-named", lisp::nil());
     return true;
@@ -540,6 +543,10 @@ bool row_radius_builds(const LaidPath& laid, long long point, double radius) {
 // their own), which Build or OK then builds.
 std::string what_ok_does(const std::string& how) {
   const std::string builds = ". Build or OK builds it " + how;
+  // A path that cannot be drawn (the preview named its row) builds nothing
+  // until its points are mended.
+  if (table_rows() >= 2 && lisp::is_nil(kcall("GET-KRO-VAR-WIRE-FEEDBACK")))
+    return ". Build or OK builds it once its path can be drawn: mend the points named";
   const bool one_radius = one_bend_radius();
   lisp::Ref radius(get_cable_var(kw("BEND_RAD")));
   // A shape without bend radii: the preview tells about each corner.

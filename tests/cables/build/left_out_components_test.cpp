@@ -84,8 +84,8 @@ TEST_F(LeftOutComponents, ACallersBuildStoresEveryEntryAndPlacesWhatItCan) {
        "catalog of the shape Round; the cable keeps its entry at its number"},
       // A place beyond the path today: a longer path may take it.
       {"(:component \"clip\" :dist_len 900 :dist_type :distance :from_end :start)",
-       "The component Comp2 (clip) does not lie on the cable: its place is beyond an end of the path, so it is left "
-       "out"},
+       "The component Comp2 (clip) is not placed, as its place is beyond an end of the path; the cable keeps its "
+       "entry at its number"},
   };
   const std::string clip = "(:component \"clip\" :dist_len 100 :dist_type :distance :from_end :start)";
   for (const char* method : {":part", ":assy"}) {
@@ -201,8 +201,8 @@ TEST_F(LeftOutComponents, DeletingAnEarlierRowKeepsAnEntryBeyondTheEnd) {
   host::dialogs::runtime().feed("complete");
   EXPECT_FALSE(running());
   EXPECT_TRUE(errors().empty()) << errors().front();
-  EXPECT_EQ(warnings(), std::vector<std::string>{"The component Comp1 (clip) does not lie on the cable: its place is "
-                                                 "beyond an end of the path, so it is left out"});
+  EXPECT_EQ(warnings(), std::vector<std::string>{"The component Comp1 (clip) is not placed, as its place is beyond "
+                                                 "an end of the path; the cable keeps its entry at its number"});
   EXPECT_EQ(run("(mapcar #'car (members \"/d\"))"), "(:CABLE :COMP2)");
   EXPECT_EQ(run("(mapcar (lambda (e) (list (getf e :dist_len) (getf e :from_end))) (stored-comps \"/d\"))"),
             "((900 :START) (40 :END))");
