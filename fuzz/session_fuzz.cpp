@@ -171,7 +171,31 @@ void session(std::uint64_t seed, std::size_t run) {
   std::size_t steps = 3 + typist.pick(typist.chance(20) ? 80 : 25);
   std::size_t start = typist.pick(100);
   if (start < 25) {
-    for (const std::string& line : stored_record_start(typist)) run_line(s, line);
+    const std::vector<std::string> lines = stored_record_start(typist);
+    for (const std::string& line : lines) run_line(s, line);
+    // A damaged record opens in a dialog that lives (the structure
+    // browser offers Modify Cable only on a part that carries a record).
+    const bool from_browser = lines.back().find("Modify Cable") != std::string::npos;
+    const std::string part = lines.back().find("\"/e\"") != std::string::npos ? "/e" : "/d";
+    if (runtime().running().empty() &&
+        (!from_browser || !lisp::is_nil(cables_call("FUZZ-CABLE-RECORD-P", {lisp::string(part)}).get())))
+      finding("opening a changed stored record left no dialog running");
+    // Now and then every reader in turn: Build, OK, the cable opened and
+    // OK'd again, which says nothing: the first OK stored what it built.
+    if (typist.chance(40)) {
+      run_line(s, ":build_cbl");
+      run_line(s, "complete");
+      if (runtime().running().empty() && can_reopen(s)) {
+        run_line(s, "rigid_cable \"" + s.ok_cable + "\"");
+        const std::size_t from = host::message_log().entries().size();
+        run_line(s, "complete");
+        const auto& log = host::message_log().entries();
+        for (std::size_t i = from; i < log.size(); ++i)
+          if (log[i].kind == host::MessageKind::error || log[i].kind == host::MessageKind::warning ||
+              (log[i].kind == host::MessageKind::status && log[i].text.rfind("Modified", 0) == 0))
+            finding("OK right after the OK of a changed stored record said: " + host::format_message(log[i]));
+      }
+    }
   } else if (start < 28) {
     run_line(s, typist.one<std::string>({"kro_settings", "mitl_settings"}));
   } else {

@@ -109,7 +109,52 @@ constexpr const char* kRecordLisp = R"LISP(
 (defun fuzz-empty-part (name record &optional from)
   (create_part :owner "/" :name (string-left-trim "/" name))
   (fuzz-store-record (host-pathname-to-obj name) (if from (nth-value 1 (fuzz-record-of from)) record)))
+;; A key's value written as no proper list: dotted, or a cycle.
+(defun fuzz-dot-key (name key)
+  (fuzz-change-props name (lambda (props)
+                            (let ((v (copy-list (getf props key))))
+                              (setf (getf props key) (if (consp v) (progn (setf (cdr (last v)) 5) v) (cons v 5))))
+                            props)))
+(defun fuzz-cycle-key (name key)
+  (fuzz-change-props name (lambda (props)
+                            (let ((v (copy-list (getf props key))))
+                              (when (consp v) (setf (cdr (last v)) v) (setf (getf props key) v)))
+                            props)))
+;; One key of the first component entry, set or removed.
+(defun fuzz-change-entry (name fn)
+  (fuzz-change-props name (lambda (props)
+                            (let ((l (copy-tree (getf props :comp-list))))
+                              (when (consp l) (setf (car l) (funcall fn (car l))) (setf (getf props :comp-list) l)))
+                            props)))
+(defun fuzz-set-entry (name key value) (fuzz-change-entry name (lambda (e) (setf (getf e key) value) e)))
+(defun fuzz-drop-entry (name key) (fuzz-change-entry name (lambda (e) (remf e key) e)))
+;; A row the path cannot draw: an arc whose middle point lies on its chord,
+;; a spline whose interpolation points repeat one.
+(defun fuzz-undrawable-row (name row spline)
+  (fuzz-change-rows name (lambda (rows)
+                           (let ((a (nth (1- row) rows)) (b (copy-list (nth row rows))))
+                             (when (and a b (>= (length b) 12) (every #'realp (subseq a 1 4))
+                                        (every #'realp (subseq b 1 4)))
+                               (let ((end (fuzz-pt (nth 1 b) (nth 2 b) (nth 3 b)))
+                                     (mid (fuzz-pt (/ (+ (nth 1 a) (nth 1 b)) 2) (/ (+ (nth 2 a) (nth 2 b)) 2)
+                                                   (/ (+ (nth 3 a) (nth 3 b)) 2))))
+                                 (setf (nth 10 b) (if spline (list mid mid end) (list mid end))
+                                       (nth 11 b) (if spline :spline-arc :circular-arc)
+                                       (nth row rows) b))))
+                           rows)))
+;; The record rewritten in an early release's form (a diameter, no shape),
+;; with the stamp of its build kept or not.
+(defun fuzz-legacy (name dia keep-stamp)
+  (multiple-value-bind (o record) (fuzz-record-of name)
+    (let ((props (copy-list (getf record :prop_list))))
+      (remf props :shape-uid) (remf props :current-shape-params)
+      (setf (getf props :cable_dia) dia (getf props :lumocablerev) "1.0")
+      (fuzz-store-record o (append (list :prop_list props :points (getf record :points))
+                                   (when keep-stamp (list :built (getf record :built))))))))
 (defun fuzz-pt (x y z) (make-gpnt3d :x x :y y :z z))
+;; Whether the part named carries a cable's record, whatever it holds.
+(defun fuzz-cable-record-p (name)
+  (let ((o (host-pathname-to-obj name))) (and o (get-kro-cable-attr o :xform nil) t)))
 )LISP";
 
 std::string quoted(const std::string& s) { return "\"" + s + "\""; }
@@ -149,6 +194,33 @@ std::string change(Typist& t, const std::string& part) {
     if (t.chance(20)) return "(kro::fuzz-drop-key " + name + " " + key + ")";
     return "(kro::fuzz-set-key " + name + " " + key + " " + value_of(t, k.wrong_kind, k.out_of_range) + ")";
   }
+  if (roll < 62) {  // a value in a shape no reader takes, or one key of a component entry
+    switch (t.pick(4)) {
+      case 0:
+        return "(kro::fuzz-dot-key " + name + " " +
+               t.one<std::string>({":current-shape-params", ":comp-list", ":creator", ":bend_rad"}) + ")";
+      case 1:
+        return "(kro::fuzz-cycle-key " + name + " " + t.one<std::string>({":current-shape-params", ":comp-list"}) + ")";
+      case 2:
+        return "(kro::fuzz-drop-entry " + name + " " +
+               t.one<std::string>(
+                   {":component", ":dist_len", ":dist_perc", ":dist_type", ":from_end", ":color", ":rot_angle"}) +
+               ")";
+      default:
+        return "(kro::fuzz-set-entry " + name + " " +
+               t.one<std::string>({":component \"nope\"", ":component 42", ":dist_len \"x\"", ":dist_len -5",
+                                   ":dist_len 1d300", ":dist_len 900", ":dist_perc \"x\"", ":dist_perc 110",
+                                   ":dist_type :bogus", ":dist_type :percentage", ":from_end :middle", ":color \"red\"",
+                                   ":color 255", ":rot_angle \"x\"", ":rot_angle 1.5"}) +
+               ")";
+    }
+  }
+  if (roll < 67)  // a row the path cannot draw
+    return "(kro::fuzz-undrawable-row " + name + " " + std::to_string(1 + t.pick(2)) + " " +
+           (t.chance(50) ? "t" : "nil") + ")";
+  if (roll < 70)  // an early release's form, with the stamp of its build or without
+    return "(kro::fuzz-legacy " + name + " " + t.one<std::string>({"6.5", "6", "\"6\"", "8"}) + " " +
+           (t.chance(50) ? "t" : "nil") + ")";
   if (roll < 85) {  // one value of a stored row
     std::string row = std::to_string(t.pick(3));
     switch (t.pick(8)) {
