@@ -411,6 +411,11 @@ Next DialogAction::after_extract(int i, const Outcome& outcome) {
   if (!lisp::is_nil(value)) {
     if (disabled_.count(i)) {
       status = Status::check_error;
+    } else if (std::string refused = typed_text_refusal(v, value); !refused.empty()) {
+      // A text an input function took (a name typed where an item may be
+      // picked) meets the rule every typed text meets.
+      show_refusal(refused);
+      status = Status::check_error;
     } else {
       // A point is checked here; a selection was checked item by item, but a
       // single item may still need its question asked.

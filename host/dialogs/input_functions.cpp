@@ -7,6 +7,7 @@
 #include "host/dialogs/runtime_texts.h"
 #include "host/dialogs/variable_kinds.h"
 #include "host/plugin/data_reader.h"
+#include "host/plugin/model_texts.h"
 #include "host/plugin/text.h"
 #include "host/runtime/input_buffer.h"
 #include "host/runtime/message_log.h"
@@ -100,7 +101,12 @@ class InputAction : public Action {
   // A keyword the dialog has no option for is named as an unknown option,
   // never as a bad value of the kind asked for.
   Next invalid(const std::string& what, const std::string& token) {
-    show_refusal(option_like(token) ? text::invalid_option(token) : "Invalid " + what + ": " + token);
+    // A text no model can hold says why (the log names its characters).
+    std::string inner = token;
+    if (inner.size() >= 2 && inner.front() == '"' && inner.back() == '"') inner = inner.substr(1, inner.size() - 2);
+    const std::string why = model_name_problem(inner);
+    show_refusal(option_like(token) ? text::invalid_option(token)
+                                    : "Invalid " + what + ": " + token + (why.empty() ? "" : ": " + why));
     show_prompt();
     return Next::wait();
   }

@@ -11,11 +11,13 @@ namespace text {
 
 // Whether a word is a function's name as a Lisp error names its caller
 // before a colon: "GET_SELECTION", "kro-read-cable-data",
-// "geo::bspline-cv-by-interpolation"; one letter case, joined by '_', '-' or
-// a package's colons, or a single upper-case word. "Spline-mode" or "Note"
-// is no such name.
+// "geo::bspline-cv-by-interpolation", "3DCV-MAKE-NEW-PART-FROM-STRING"; one
+// letter case, joined by '_', '-' or a package's colons, or a single
+// upper-case word; it may start with a digit. "Spline-mode" or "Note" is no
+// such name, nor is a number.
 inline bool function_name(std::string_view word) {
-  if (word.empty() || !((word[0] >= 'A' && word[0] <= 'Z') || (word[0] >= 'a' && word[0] <= 'z') || word[0] == '%'))
+  if (word.empty() || !((word[0] >= 'A' && word[0] <= 'Z') || (word[0] >= 'a' && word[0] <= 'z') ||
+                        (word[0] >= '0' && word[0] <= '9') || word[0] == '%'))
     return false;
   bool upper_case = false, lower_case = false, joined = false;
   int letters = 0;
@@ -33,7 +35,7 @@ inline bool function_name(std::string_view word) {
     }
   }
   if (upper_case && lower_case) return false;
-  return joined || (upper_case && letters >= 2);
+  return letters > 0 && (joined || (upper_case && letters >= 2));
 }
 
 // An error's text as a person reads it: every function's name that stands

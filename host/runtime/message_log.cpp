@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "host/runtime/held_error.h"
+#include "host/runtime/readable_text.h"
 
 namespace host {
 
@@ -19,6 +20,9 @@ std::optional<std::string> g_held;
 }  // namespace
 
 void MessageLog::add(MessageKind kind, std::string text, std::string answer) {
+  // No message shows a NUL, a control character, bytes that are no
+  // character or half of a UTF-16 pair: each is named as a person reads it.
+  text = readable_text(text);
   // A prompt asks the person for input: an error held is shown before it,
   // never after what the person types next.
   if (g_held && kind != MessageKind::status) {

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "host/dialogs/action_runtime.h"
+#include "host/plugin/error_text.h"
+#include "host/plugin/model_texts.h"
 #include "host/runtime/input_buffer.h"
 #include "tests/cables/sample_catalogs_fixture.h"
 #include "tests/support/stored_records.h"
@@ -220,6 +222,64 @@ TEST_F(UnkeptTexts, EveryOtherWriterRefusesTheTextAtItsEntry) {
     EXPECT_EQ(run("(stored-data \"/d\")"), stored);
     saves_and_opens();
   }
+}
+
+// Every field that names a part, a file or a text the cable stores refuses
+// a text no model can hold where it is typed: the field keeps what it held,
+// the dialog goes on, and the message names the text as a person reads it
+// (valid UTF-8, no NUL, no function's name).
+TEST_F(UnkeptTexts, EveryFieldRefusesItWhereItIsTyped) {
+  struct Field {
+    const char* dialog;  // the option that opens the dialog the field is in ("" for the cable dialog)
+    const char* field;
+    const char* shown;  // the text typed as the message shows it, %s for A<...>B
+  };
+  const Field fields[] = {
+      {"", "cable_part", "\"/%s\""}, {"", "part_number", "%s"},
+      {"", "creator", "%s"},         {"", "part_rev", "%s"},
+      {"", "cable_material", "%s"},  {"", "conn1", "%s"},
+      {"", "conn2", "%s"},           {"", "bnd_file", "%s"},
+      {"", "write_bnd", "%s"},       {":call_export_points", "export_part", "\"/%s\""},
+  };
+  root_current();
+  runtime().feed("rigid_cable \"/f\" 0,0,0 200,0,0 200,200,0 :creator \"Ann\"");
+  ASSERT_TRUE(running());
+  for (const Field& f : fields) {
+    for (int code : {0, 0xD800}) {
+      SCOPED_TRACE(std::string(f.field) + " " + std::to_string(code));
+      if (*f.dialog) runtime().feed(f.dialog);
+      auto value = [&] {
+        return *f.dialog ? run(std::string("pers::ext-rigid_cable_export_curve-") + f.field) : field(f.field);
+      };
+      const std::string before = value();
+      const std::string was = run("(stored-data \"/f\")");
+      host::message_log().clear();
+      std::string text =
+          std::string(f.field) == "cable_part" || std::string(f.field) == "export_part"
+              ? "(format nil \":" + std::string(f.field) + " \\\"/A~CB\\\"\" (code-char " + std::to_string(code) + "))"
+              : "(format nil \":" + std::string(f.field) + " \\\"A~CB\\\"\" (code-char " + std::to_string(code) + "))";
+      step("(oli::host-put-buffer " + text + ")");
+      runtime().feed("");
+      ASSERT_TRUE(running());
+      ASSERT_FALSE(errors().empty()) << "taken: " << value();
+      std::string name = shown(code);
+      name = name.substr(1, name.size() - 2);  // A<NUL>B
+      std::string expected = f.shown;
+      expected.replace(expected.find("%s"), 2, name);
+      EXPECT_NE(errors().front().find(expected), std::string::npos) << errors().front();
+      for (const auto kind : {host::MessageKind::error, host::MessageKind::warning, host::MessageKind::message})
+        for (const std::string& said : host::message_log().texts(kind)) {
+          EXPECT_EQ(said.find('\0'), std::string::npos) << said;
+          EXPECT_EQ(host::model_text_problem(said), "") << said;
+          EXPECT_EQ(::text::without_function_names(said), said) << said;
+        }
+      EXPECT_EQ(value(), before);
+      EXPECT_EQ(run("(stored-data \"/f\")"), was);
+      if (*f.dialog) runtime().feed("cancel");
+    }
+  }
+  runtime().feed("cancel");
+  EXPECT_FALSE(running());
 }
 
 }  // namespace
