@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cables/model/built_stamp.h"
+#include "cables/model/cable_data.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/component_positions.h"
 #include "cables/model/package.h"
@@ -128,6 +129,19 @@ bool skipped_at_build(LAOBJ* row) {
   return built_stamp::skipped_at_build(part, rows, row);
 }
 
+// Whether a component row is the n-th (0-based) entry of the cable's stored
+// record as it stands: the record keeps it at its number, placed or not,
+// and the build names it where it cannot place it.
+bool stored_as_is(LAOBJ* row, long long n) {
+  lisp::Ref part = kcall("GET-KRO-CABLE-VAR-PART");
+  if (!is_sel_item(part)) return false;
+  LAOBJ* record = cable_obj_p(part);
+  LAOBJ* props = lisp::is_cons(record) ? lisp::plist_get(record, kw("PROP_LIST")) : lisp::nil();
+  LAOBJ* entries = lisp::is_cons(props) ? lisp::plist_get(props, kw("COMP-LIST")) : lisp::nil();
+  for (long long i = 0; i < n && lisp::is_cons(entries); ++i) entries = lisp::cdr(entries);
+  return lisp::is_cons(entries) && built_stamp::same_components(lisp::list({lisp::car(entries)}), lisp::list({row}));
+}
+
 struct Placed {
   long long row;  // in the table as it is after the removals
   lisp::Ref edge, point, color;
@@ -155,7 +169,7 @@ LAOBJ* create_lbl_cmp_fdbk() {
       // An entry the cable's build skipped, on the path it was built along,
       // keeps its row (also after an earlier row was deleted): a longer path
       // may take it later.
-      if (skipped_at_build(row)) continue;
+      if (skipped_at_build(row) || stored_as_is(row, i)) continue;
       show_error(lisp::nth(kcall("GET-CONF-MESSAGE", {violation, lisp::list({component, name})}), 1));
       removed.push_back(i);
       continue;

@@ -19,6 +19,7 @@
 #include "frame/number_text.h"
 #include "host/plugin/file_names.h"
 #include "host/plugin/geometry_limits.h"
+#include "host/plugin/model_texts.h"
 #include "host/plugin/text.h"
 #include "host/plugin/wire_build.h"
 
@@ -256,6 +257,13 @@ class Parser {
     } else {
       out_.part_number = pn;
     }
+    // A text no model can hold is refused here, where the file names it.
+    const std::pair<const char*, const std::optional<std::string>*> texts[] = {{"part number", &out_.part_number},
+                                                                               {"revision", &out_.part_rev}};
+    for (const auto& [what, text] : texts)
+      if (std::string why = *text ? host::model_name_problem(**text) : std::string(); !why.empty())
+        return fail(line_no(),
+                    std::string("the ") + what + " " + host::text_as_read(**text) + " cannot be kept: " + why);
     if (!std::isfinite(d * kInch) || d * kInch >= host::kWorkingExtent)
       return fail(line_no(), "the cable diameter " + text_of_field(line, 33) + " in is too large for a cable");
     out_.diameter = d * kInch;

@@ -642,3 +642,25 @@ TEST_F(BndFile, AValueTheDialogRefusesIsLeftOutAloneAndNamed) {
   EXPECT_TRUE(running());
   runtime().feed("cancel");
 }
+
+// A part number or revision no model can hold is refused where the file
+// names it, in words that show it, and the file is not read.
+TEST_F(BndFile, ATextNoModelHoldsRefusesTheFileAtItsLine) {
+  step(kDiameterShape);
+  const std::pair<std::string, const char*> cases[] = {
+      {std::string("PN") + '\0' + "34", "the part number \"PN<NUL>34\" cannot be kept: it holds a NUL character"},
+      {"PN-7 Rev \xED\xA0\x80",
+       "the revision \"<half of a pair D800>\" cannot be kept: it holds half of a UTF-16 pair"},
+  };
+  const std::string file = temp_file("texts.BND");
+  const std::string before = run("(everything)");
+  for (const auto& [number, told] : cases) {
+    SCOPED_TRACE(told);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << std::string(52, '*') << "\n" << b_line(number, "0.25");
+    host::message_log().clear();
+    EXPECT_EQ(run("(read-bnd " + lisp_string(file) + ")"), "NIL");
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_EQ(errors().front().rfind(file + ":3: " + told, 0), 0u) << errors().front();
+    EXPECT_EQ(run("(everything)"), before);
+  }
+}

@@ -41,7 +41,7 @@ constexpr const char* kStoredPath = "((0.0 0.0 0.0) (200.0 0.0 0.0) (200.0 200.0
 
 std::string q(const std::string& s) { return "\"" + s + "\""; }
 
-enum class Outcome { replaced, completed, size_kept, refused, left_out };
+enum class Outcome { replaced, completed, size_kept, refused, left_out, kept };
 
 struct Damage {
   const char* key;     // the key of the description it damages
@@ -557,9 +557,12 @@ const EntryDamage kEntryDamages[] = {
      "The cable's stored component Comp1 (nothing) is left out: its name cannot be taken: \"nothing\" is not in the "
      "component catalog of the shape Round.",
      nullptr},
-    // Within the modeler's extent but beyond the cable's end: the cable's own rule.
-    {"(set-comp NAME :dist_len 5000)", Outcome::left_out, "The component Comp1(Type=clip) will not lie on cable",
-     nullptr},
+    // Within the modeler's extent but beyond the cable's end: a place right
+    // in itself, kept at its number; the build names it and skips it.
+    {"(set-comp NAME :dist_len 5000)", Outcome::kept,
+     "its stored components are not the components its solid was built with",
+     "(:COMPONENT \"clip\" :ROT_ANGLE 0 :COLOR 65280 :DIST_LEN 5000 :DIST_PERC NIL :DIST_TYPE :DISTANCE :FROM_END "
+     ":START)"},
     // An entry that names no component: the components the build's stamp
     // lists are taken, each in the colour its faces show.
     {"(set-comp NAME :component 7)", Outcome::replaced,
@@ -635,6 +638,10 @@ void StoredRecord::open_damaged_entry(const EntryDamage& d, int n) {
   if (d.outcome == Outcome::left_out) {
     // The clip is gone from the solid and from the record alike.
     EXPECT_EQ(run("(stored-prop " + q(name) + " :comp-list)"), "NIL");
+    EXPECT_EQ(run("(round-volume-p " + q(name) + " 6 200)"), "T");
+  } else if (d.outcome == Outcome::kept) {
+    // The record keeps the entry; the solid has no clip it could not place.
+    EXPECT_EQ(run("(comp-entry " + q(name) + ")"), d.stored);
     EXPECT_EQ(run("(round-volume-p " + q(name) + " 6 200)"), "T");
   } else {
     EXPECT_EQ(run("(comp-entry " + q(name) + ")"), d.stored);
