@@ -71,14 +71,6 @@ CheckResult is_kro_cable_editable(LAOBJ* part) {
   LAOBJ* fn = host_call("HOST-READ-LOGICAL-TABLE-CELL", {kvalue("+KRO-SHAPE-LTAB+"), kw("PLIST"),
                                                          lisp::list({kw("UID"), uid}), kw("COLUMN"), kw("FUNCTION")});
   if (frame::truthy(fn) || rev <= 5.0) return CheckResult::ok();
-  // A shape this site does not register, where the build's stamp names a
-  // registered one: the cable opens with that (the reading names it).
-  if (lisp::Ref built(stored_record::built_shape(data)); !lisp::is_nil(built)) {
-    LAOBJ* drawn = host_call(
-        "HOST-READ-LOGICAL-TABLE-CELL",
-        {kvalue("+KRO-SHAPE-LTAB+"), kw("PLIST"), lisp::list({kw("UID"), built}), kw("COLUMN"), kw("FUNCTION")});
-    if (frame::truthy(drawn)) return CheckResult::ok();
-  }
   if (lisp::is_nil(uid))
     return CheckResult::with_status(kw("ERROR"),
                                     kcall("KRO-DISPLAY-ERROR", {kw("NO-SHAPE-CABLE"), kw("DISPLAY"), lisp::nil()}));
