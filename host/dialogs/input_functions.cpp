@@ -100,7 +100,8 @@ class InputAction : public Action {
   // A keyword the dialog has no option for is named as an unknown option,
   // never as a bad value of the kind asked for.
   Next invalid(const std::string& what, const std::string& token) {
-    show_refusal(option_like(token) ? text::invalid_option(token) : "Invalid " + what + ": " + token);
+    if (!option_like(token) || !refuse_option_below(token))
+      show_refusal(option_like(token) ? text::invalid_option(token) : "Invalid " + what + ": " + token);
     show_prompt();
     return Next::wait();
   }

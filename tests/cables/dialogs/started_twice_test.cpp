@@ -99,7 +99,7 @@ const Case kCases[] = {
      "rigid_cable_offset_point", "", "(modeler:press \"KRO-POINTS-32-PB\")", "", "", "200,100,0", "(200.0 100.0 0.0)",
      "t"},
     {"typed, then a program's call", "RIGID_CABLE_OFFSET_POINT", "", "rigid_cable_offset_point", "",
-     "(rigid_cable_offset_point)", "Rigid_Cable_Offset_Point is open already and was not started again",
+     "(rigid_cable_offset_point)", "Offset Points is open already and was not started again",
      ":offset_pnt 0,0,7 complete", "200,100,0", "(200.0 100.0 7.0)", "t"},
     // The cable dialog's command for an editor ends the open one and starts
     // it anew on the rows selected; its name typed brings the open one back.
