@@ -121,6 +121,28 @@ lisp::Ref cancel(DialogRun& run) {
   return lisp::Ref(lisp::nil());
 }
 
+// Whether two dialog values are one value: numbers by their value.
+bool same_value(LAOBJ* a, LAOBJ* b) {
+  if (lisp::is_real(a) && lisp::is_real(b)) return lisp::to_double(a) == lisp::to_double(b);
+  return lisp::equal(a, b);
+}
+
+// Ended by a new command, the run is cancelled: the settings changed in it
+// (by a field or by Reset), which only OK stores, are named as not stored.
+std::string ended_by_command(DialogRun& run, const std::string& command, const std::string& title) {
+  std::vector<lisp::Ref> start = lisp::to_vector(run.local(kSnapshot));
+  const std::vector<SettingEntry>& table = settings_table();
+  std::vector<std::string> changed;
+  for (std::size_t i = 0; i < table.size() && i < start.size(); ++i)
+    if (!same_value(run.get(variable_name(table[i])), to_dialog_value(table[i], start[i])))
+      changed.push_back(resource_text((resource_stem(table[i]) + "-TITLE").c_str()));
+  if (changed.empty()) return {};
+  std::string named;
+  for (std::size_t i = 0; i < changed.size(); ++i)
+    named += (i == 0 ? "" : i + 1 == changed.size() ? " and " : ", ") + changed[i];
+  return "The " + title + " dialog was ended by " + command + ", and its changes to " + named + " were not stored";
+}
+
 // A number of the settings' scale as its end labels show it: "0", "0.5".
 std::string end_label(double x) { return number_as_typed(x); }
 
@@ -208,6 +230,9 @@ void declare_settings_dialog(const SettingsDialog& dialog) {
   d.start = start;
   d.ok_action = [module_id](DialogRun& run) { return ok(run, module_id); };
   d.cancel_action = cancel;
+  d.ended_by_command = [title = dialog.title](DialogRun& run, const std::string& command) {
+    return ended_by_command(run, command, title);
+  };
   // A failed step (a customization file that cannot load) ends the run
   // without OK: the settings are put back as for cancel.
   d.on_exception = restore_settings;

@@ -2,6 +2,7 @@
 
 #include "host/runtime/events.h"
 
+#include <algorithm>
 #include <deque>
 
 #include "host/dialogs/input_functions.h"
@@ -90,6 +91,27 @@ void show_refusal(const std::string& why, bool value_first) {
 }
 
 void refuse_input(const std::string& why) { show_refusal(why); }
+
+bool refuse_option_below(const std::string& token) {
+  std::vector<const Action*> running = runtime().running();
+  auto open = std::find_if(running.begin(), running.end(), [](const Action* a) { return a->is_dialog(); });
+  if (open == running.end() ||
+      std::none_of(open + 1, running.end(), [&](const Action* a) { return a->is_dialog() && a->has_option(token); }))
+    return false;
+  const std::string dialog = text::dialog_named((*open)->title());
+  // A programmatic run reads its own tokens: the option alone is named.
+  if (runtime().programmatic()) {
+    show_error(text::option_below(token, dialog));
+    return true;
+  }
+  // What came with the option on its line was meant for it and goes too.
+  InputBuffer::Act act = input_buffer().act_of_line();
+  std::string command = token;
+  for (const std::string& rest : input_buffer().drop_rest_of_line()) command += " " + rest;
+  show_error(act.event.empty() ? text::option_below(command, dialog)
+                               : text::option_below_by(act.event, act.subject, act.redo, dialog));
+  return true;
+}
 
 HeldError::HeldError() { hold_last_error(); }
 HeldError::~HeldError() { end_error_hold(); }
@@ -239,7 +261,7 @@ bool Runtime::drive(Source& source, std::size_t base, Outcome* base_outcome) {
         continue;
       }
       if (entry && entry->kind == ActionKind::terminating) {
-        end_stack_down_to(0);
+        end_for_command(token);
         std::unique_ptr<Action> a = entry->make();
         stack_.push_back(std::move(a));
         apply(stack_.back()->start(), base, base_outcome);
@@ -355,6 +377,20 @@ void Runtime::end_stack_down_to(std::size_t base) {
       show_error(std::string(text::kInternalError) + e.what());
     }
   }
+}
+
+void Runtime::end_for_command(const std::string& command) {
+  // Asked before anything ends: ending gives back what each one held.
+  std::vector<std::string> lost;
+  for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
+    try {
+      if (std::string words = (*it)->lost_when_ended(command); !words.empty()) lost.push_back(std::move(words));
+    } catch (const std::exception& e) {
+      show_error(std::string(text::kInternalError) + e.what());
+    }
+  }
+  end_stack_down_to(0);
+  for (const std::string& words : lost) message_log().add(MessageKind::message, words);
 }
 
 void Runtime::reset() {

@@ -8,7 +8,8 @@
 // calls it (the callee is pushed and the caller waits); an action that ends
 // hands its outcome to its caller. An interrupt action's name read while
 // actions wait runs that action on top and then re-enters the waiting one; a
-// terminating action's name ends (cancels) whatever runs and starts anew.
+// terminating action's name ends (cancels) whatever runs and starts anew,
+// each action ended saying what it held that is not kept.
 //
 // A dialog already running is never started a second time: its name read
 // while it runs (typed, or put by a button or a toolbar entry) brings the
@@ -89,6 +90,10 @@ class Action {
   // Ends the action now as cancelled (a new terminating action starts, or the
   // runtime resets); it must not call other actions.
   virtual void terminate() {}
+  // A new terminating action (command, as read) is about to end the action:
+  // the words telling the person what it holds that will not be kept, or
+  // empty when it loses nothing.
+  virtual std::string lost_when_ended(const std::string& command) { return {}; }
 
   // ---- Change reports: a line a control puts to report a change it has
   // already made (a table's cell edited), ":option value".
@@ -160,6 +165,9 @@ class Runtime {
   bool bring_back(const ActionEntry& entry, std::size_t base, Outcome* base_outcome);
   void interrupt_with(const ActionEntry& entry, std::size_t base, Outcome* base_outcome);
   void end_stack_down_to(std::size_t base);
+  // A new terminating action named command ends whatever runs: each action
+  // ended that loses something says so, innermost first, once all are ended.
+  void end_for_command(const std::string& command);
   void raise_interactive_event();
 
   std::vector<ActionEntry> entries_;
@@ -181,5 +189,13 @@ Runtime& runtime();
 // is the refused option's own value: dropped, but not named as the rest. A
 // programmatic run reads its own tokens: the refusal alone is shown.
 void show_refusal(const std::string& why, bool value_first = false);
+
+// Refuses token in words when it is an option of a dialog that waits under
+// the innermost one (a panel button of the cable dialog pressed while the
+// offset dialog runs over it): no dialog that runs can take it now. The
+// option is named by the act that put it ("Edit was pressed"), or as typed
+// with the rest of its line; what the person must do first is said. False,
+// and nothing shown, when no dialog under the innermost has the option.
+bool refuse_option_below(const std::string& token);
 
 }  // namespace host::dialogs

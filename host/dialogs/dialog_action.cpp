@@ -253,7 +253,7 @@ Next DialogAction::top_opt(const std::string& token) {
     the_exit_state_input_ = token;
     return end(false);
   }
-  show_refusal(text::invalid_option(token));
+  if (!refuse_option_below(token)) show_refusal(text::invalid_option(token));
   hook(names::top_opt_error(name()));
   return to_top_prompt();
 }
@@ -478,6 +478,16 @@ void DialogAction::terminate() {
     display_error(text::dialog_failed(text::lower(name()), ::text::without_function_names(e.what())));
   }
   ended_ = true;
+}
+
+std::string DialogAction::lost_when_ended(const std::string& command) {
+  if (ended_ || !decl_->ended_by_command) return {};
+  try {
+    return decl_->ended_by_command(*this, command);
+  } catch (const std::exception& e) {
+    display_error(text::dialog_failed(text::lower(name()), ::text::without_function_names(e.what())));
+  }
+  return {};
 }
 
 // ------------------------------------------------------------------ persistent values

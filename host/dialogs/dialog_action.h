@@ -74,6 +74,7 @@ class DialogAction final : public DialogRun, public Action {
   void interrupted() override;
   void continued() override;
   void terminate() override;
+  std::string lost_when_ended(const std::string& command) override;
   bool has_option(const std::string& token) const override { return option_token(token); }
   std::string reported_change(const std::string& token, const std::string& next) const override;
   bool reads_change_report(const std::string& token) const override;

@@ -208,7 +208,9 @@ Next DialogAction::var_input(int i, const std::string& token) {
   if (std::optional<Next> ranged = range_input(i, token)) return std::move(*ranged);
   lisp::Ref value;
   if (toggle || !convert_token(v, token, value)) {
-    if (std::string refused = typed_token_refusal(v, token); !refused.empty())
+    if (is_keyword_token(token) && refuse_option_below(token)) {
+      // A dialog under this one has the option: said so, the field waits on.
+    } else if (std::string refused = typed_token_refusal(v, token); !refused.empty())
       show_refusal(refused);
     else if (v.ui == UiType::range && is_keyword_token(token))
       show_refusal(text::not_in_range(detail::title_of(v), token));

@@ -105,8 +105,9 @@ class InputAction : public Action {
     std::string inner = token;
     if (inner.size() >= 2 && inner.front() == '"' && inner.back() == '"') inner = inner.substr(1, inner.size() - 2);
     const std::string why = model_name_problem(inner);
-    show_refusal(option_like(token) ? text::invalid_option(token)
-                                    : "Invalid " + what + ": " + token + (why.empty() ? "" : ": " + why));
+    if (!option_like(token) || !refuse_option_below(token))
+      show_refusal(option_like(token) ? text::invalid_option(token)
+                                      : "Invalid " + what + ": " + token + (why.empty() ? "" : ": " + why));
     show_prompt();
     return Next::wait();
   }

@@ -42,6 +42,22 @@ inline std::string open_already(const std::string& title) {
   return title + " is open already and was not started again: end it with OK or cancel first";
 }
 inline std::string invalid_option(const std::string& token) { return "Unknown option: " + token; }
+// A dialog named in a sentence by the title its panel shows: "the Offset
+// Points dialog".
+inline std::string dialog_named(const std::string& title) { return "the " + title + " dialog"; }
+// An option of a dialog that waits under the open one (open named as
+// dialog_named() names it), typed with the rest of its line (command), or
+// put by a person's act on a control (named by its event, its subject and
+// how to do it again).
+inline std::string option_below(const std::string& command, const std::string& open) {
+  return command + " is not available while " + open + " is open: end " + open +
+         " with OK or cancel first, then enter it again";
+}
+inline std::string option_below_by(const std::string& event, const std::string& subject, const std::string& redo,
+                                   const std::string& open) {
+  return event + ", but " + subject + " is not available while " + open + " is open: end " + open +
+         " with OK or cancel first, then " + redo;
+}
 inline std::string disabled_option(const std::string& title) { return title + ": " + kDisabledInput; }
 inline std::string invalid_value(const std::string& title, const std::string& token) {
   return "Invalid input for " + title + ": " + token;

@@ -348,6 +348,13 @@ struct DialogDecl {
   ValueFn ok_action;
   ValueFn cancel_action;  // cancel work; a sub-dialog's value for (exit value)
   Step cleanup;           // on OK, cancel and exception
+  // A new command read while the run waits ends it, as it ends whatever runs
+  // (the dialog's own name too, where it starts anew); the run is cancelled.
+  // Asked first, given the command as read ("KRO_SETTINGS"): what the person
+  // is told the run held that is not kept, in the dialog's own words ("The
+  // cable dialog was ended by KRO_SETTINGS, and ..."); empty, or no function,
+  // where the run loses nothing.
+  std::function<std::string(DialogRun&, const std::string& command)> ended_by_command;
   // After a refused OK the next silent OK check is skipped (per dialog).
   bool block_callbacks_after_refused_ok = false;
   // The variable entered after a refused OK instead of the top prompt

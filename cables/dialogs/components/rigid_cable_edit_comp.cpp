@@ -301,8 +301,27 @@ void after_action(DialogRun& run) {
     }
   }
   show_comp_fdbk(run);
+  // The fields as the run's action found them: what an edit changes.
+  run.set_local("values-as-started", run.values_plist());
   // A delete needs no further input: the run goes on to its OK.
   if (is(action, "DELETE")) run.set_next_variable("accept");
+}
+
+// Ended by a new command (as read), the run is cancelled: a component chosen
+// to add, an edit made, or rows to delete are named as not carried out.
+std::string ended_by_command(DialogRun& run, const std::string& command) {
+  LAOBJ* action = run.local("action_type");
+  LAOBJ* name = run.get("comp_name");
+  std::string lost;
+  if (is(action, "ADD") && lisp::is_string(name))
+    lost = "the component " + lisp::to_utf8(name) + " was not added";
+  else if (is(action, "EDIT") &&
+           !frame::truthy(frame::call(frame::cl("EQUALP"), {run.local("values-as-started"), run.values_plist()})))
+    lost = "the changes to the component were not kept";
+  else if (is(action, "DELETE"))
+    lost = "the components chosen were not deleted";
+  if (lost.empty()) return {};
+  return "The component dialog was ended by " + command + ", and " + lost;
 }
 
 // ------------------------------------------------------------------ OK and the end of a run
@@ -536,6 +555,7 @@ void declare_rigid_cable_edit_comp() {
   updater_rows(d);
   d.ok_action = do_it;
   d.cleanup = clean_up;
+  d.ended_by_command = ended_by_command;
   host::dialogs::declare_dialog(std::move(d));
 }
 

@@ -126,6 +126,18 @@ void start_row_range(DialogRun& run, const char* key) {
   if (lisp::is_integer(e) && check_range_end(run, lisp::to_integer(e)).is("OK")) run.set("end_row", e);
 }
 
+std::string ended_words(DialogRun& run, const std::string& command, const std::string& lost) {
+  return "The " + run.decl().title + " dialog was ended by " + command + ", and " + lost;
+}
+
+void tell_rows_lost_when_ended(DialogDecl& d, const char* done) {
+  d.ended_by_command = [done = std::string(done)](DialogRun& run, const std::string& command) -> std::string {
+    std::optional<long long> s = row_of(run.get("start_row")), e = row_of(run.get("end_row"));
+    if (!s || !e) return {};
+    return ended_words(run, command, "rows " + std::to_string(*s) + " to " + std::to_string(*e) + " were not " + done);
+  };
+}
+
 bool shape_allows_splines() {
   LAOBJ* shape = kcall("GET-CABLE-VAR", {kw("SHAPE-UID")});
   if (lisp::is_nil(shape)) return true;

@@ -1,6 +1,7 @@
 // What the three curve dialogs share: the points table's row count, the
 // start rows from the caller's selection, the path-preview edges they
-// highlight, the highlight itself and the Accept and Abort buttons.
+// highlight, the highlight itself, the Accept and Abort buttons, and the
+// words of a run ended by a new command.
 #pragma once
 
 #include <optional>
@@ -52,6 +53,13 @@ void add_row_range(DialogDecl& d, const char* verb, host::dialogs::Step after);
 // the start, its first the end), else the whole table; a row is taken only
 // where it passes its check.
 void start_row_range(DialogRun& run, const char* key);
+
+// What a curve dialog ended by a new command (as read) lost, told in its
+// words: "The Merge Curves dialog was ended by KRO_SETTINGS, and " and lost.
+std::string ended_words(DialogRun& run, const std::string& command, const std::string& lost);
+// Ended by a new command, a run of the export or merge dialog holding its
+// start and end rows says those rows were not `done` ("merged").
+void tell_rows_lost_when_ended(DialogDecl& d, const char* done);
 
 // The current shape allows spline (and arc) segments.
 bool shape_allows_splines();

@@ -240,6 +240,7 @@ void declare_export_curve_dialog() {
 
   add_accept_abort(d);
   half_width(d);
+  tell_rows_lost_when_ended(d, "exported");
 
   d.start = [](DialogRun& run) {
     LAOBJ* current = host_call("HOST-INQ-CURR-PART");

@@ -555,6 +555,15 @@ void declare_import_curve_dialog() {
   add_accept_abort(d);
   half_width(d);
   import_hooks(d);
+  // Ended by a new command, edges picked and not yet taken by Accept are lost.
+  d.ended_by_command = [](DialogRun& run, const std::string& command) -> std::string {
+    LAOBJ* picked = run.get("import_curves");
+    if (!lisp::is_cons(picked)) return {};
+    const std::size_t n = lisp::length(picked);
+    return ended_words(
+        run, command,
+        n == 1 ? "the edge picked was not imported" : "the " + std::to_string(n) + " edges picked were not imported");
+  };
 
   d.start = [](DialogRun& run) {
     std::vector<lisp::Ref> rows = selected_rows(run, "EXPORT-ROWS");

@@ -162,6 +162,7 @@ void declare_merge_curve_dialog() {
 
   add_accept_abort(d);
   half_width(d);
+  tell_rows_lost_when_ended(d, "merged");
 
   d.start = [](DialogRun& run) {
     start_row_range(run, "MERGE-ROWS");

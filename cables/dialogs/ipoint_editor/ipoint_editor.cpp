@@ -569,6 +569,14 @@ void declare() {
   d.cancel_action = [](DialogRun& run) { return lisp::Ref(restore(run)); };
   d.on_exception = [](DialogRun& run) { restore(run); };
   d.cleanup = clean_up;
+  // Ended by a new command, a point moved and not yet taken by OK goes back.
+  d.ended_by_command = [](DialogRun& run, const std::string& command) -> std::string {
+    if (frame::truthy(
+            frame::call(frame::cl("EQUALP"), {run.local("save_points"), kcall("MAKE-POINTS-LIST", {lisp::nil()})})))
+      return {};
+    return "The Edit Interpolation Point dialog was ended by " + command +
+           ", and the changes made in it to the interpolation points were not kept";
+  };
   host::dialogs::declare_dialog(std::move(d));
 }
 

@@ -632,6 +632,7 @@ void declare() {
   d.ok_action = md::do_it;
   d.cancel_action = md::cancel_it;
   d.cleanup = md::shared_cleanup;
+  d.ended_by_command = md::ended_by_command;
   d.on_exception = [](DialogRun& run) {
     md::enable_pt_ds(true);
     run.set_local("3d-copilot-edit", lisp::nil());

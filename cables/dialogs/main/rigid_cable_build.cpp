@@ -16,6 +16,7 @@
 #include "cables/model/cable_data.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
+#include "cables/model/points_table.h"
 #include "cables/model/stored_values.h"
 #include "cables/preview/path_geometry.h"
 #include "cables/preview/path_refusals.h"
@@ -362,6 +363,22 @@ lisp::Ref cancel_it(DialogRun& run) {
   run.set_local("dialog_cancelled", lisp::t());
   guarded([&] { end_steps(run); });
   return lisp::Ref(undo_once(run) ? lisp::t() : lisp::nil());
+}
+
+std::string ended_by_command(DialogRun& run, const std::string& command) {
+  const long long rows = table_rows();
+  if (rows == 0 || !frame::truthy(get_cable_var(kw("NEED_BUILD")))) return {};
+  const std::string ended = "The cable dialog was ended by " + command + ", and ";
+  LAOBJ* part = run.get("cable_part");
+  if (is_sel_item(part)) {
+    LAOBJ* path = host_call("HOST-INQ-OBJ-PATHNAME", {part});
+    const std::string name = lisp::is_string(path) ? lisp::to_utf8(path) : "the cable";
+    return ended + "the changes to " + name + " that were not built were not kept: " + name + " stays as it was";
+  }
+  const std::string named = lisp::is_string(part) ? lisp::to_utf8(part) : "";
+  const std::string name = named.find_first_not_of(" \t") == std::string::npos ? "" : " " + named;
+  const std::string points = rows == 1 ? "its point was" : "its " + std::to_string(rows) + " points were";
+  return ended + "the cable" + name + " was not built: " + points + " not kept";
 }
 
 void shared_cleanup(DialogRun& run) {

@@ -57,5 +57,10 @@ lisp::Ref do_it(DialogRun& run);
 lisp::Ref cancel_it(DialogRun& run);
 // The clean-up of OK, cancel and an exception, each step guarded.
 void shared_cleanup(DialogRun& run);
+// Ended by a new command (as read), the run is cancelled: where it holds a
+// cable not built as its points and values stand, the person is told those
+// were not kept (a new cable's points, or the changes to a built one);
+// empty when nothing is lost.
+std::string ended_by_command(DialogRun& run, const std::string& command);
 
 }  // namespace cables::main_dialog

@@ -183,6 +183,16 @@ void declare() {
     return lisp::Ref(r.ok ? r.value() : lisp::nil());
   };
   d.cancel_action = [](DialogRun&) { return lisp::Ref(); };
+  // Ended by a new command, an offset entered and not yet set by OK is lost.
+  d.ended_by_command = [](DialogRun& run, const std::string& command) -> std::string {
+    LAOBJ* value = run.get("offset_pnt");
+    LAOBJ* in_force = kcall("FORMAT-POINT-OFFSET");
+    const std::string entered = is_vector(value) ? vector_as_typed(value) : std::string();
+    const std::string kept = lisp::is_string(in_force) ? lisp::to_utf8(in_force) : std::string();
+    if (entered.empty() || entered == kept) return {};
+    return "The offset dialog was ended by " + command + ", and the offset " + entered + " was not set" +
+           (kept.empty() ? std::string() : ": points are still offset by " + kept);
+  };
   host::dialogs::declare_dialog(std::move(d));
 }
 

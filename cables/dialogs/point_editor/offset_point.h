@@ -1,6 +1,7 @@
-// The offset-point dialog rigid_cable_offset_point: an interrupt action that
-// sets the pick offset the main dialog adds to every picked point, and the
-// reading of an offset typed into a panel's text field.
+// The offset-point dialog rigid_cable_offset_point: an
+// interrupt action that sets the pick offset the main dialog adds to every
+// picked point, and the reading of an offset typed into a panel's text
+// field.
 #pragma once
 
 #include <optional>

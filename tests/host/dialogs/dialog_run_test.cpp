@@ -2,6 +2,7 @@
 // action stack, interrupts, programmatic calls, failures inside a step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -128,6 +129,137 @@ TEST_F(Run, ANewTerminatingActionEndsTheRunningOne) {
   EXPECT_EQ(texts(host::MessageKind::output), std::vector<std::string>{"Value Test cancelled"});
   EXPECT_EQ(test::printed("(oli::host-inq-curr-cmds)"), "(\"TST_PICKS\")");
   EXPECT_EQ(panels().find("TST_VALUES"), nullptr);
+}
+
+namespace {
+
+// A terminating dialog with a note and a button, and an interrupt dialog with
+// a memo, a vector and a button of its own, each saying in its own words
+// what a run ended by a new command did not keep.
+void declare_under_and_over() {
+  DialogDecl under;
+  under.name = "tst_under";
+  under.package = "DIALOG-TESTS";
+  under.kind = DialogKind::terminating;
+  under.title = "Under Test";
+  under.add("note", UiType::toggle_data, ValueType::string).prompt = "Enter the note";
+  under.add("count", UiType::toggle_data, ValueType::integer).prompt = "Enter the count";
+  under.add("clear", UiType::push_action, ValueType::none).title = "Clear";
+  under.ended_by_command = [](DialogRun& run, const std::string& command) -> std::string {
+    if (lisp::is_nil(run.get("note"))) return {};
+    return "The Under Test dialog was ended by " + command + ", and its note " + lisp::to_utf8(run.get("note")) +
+           " was not kept";
+  };
+  declare_dialog(std::move(under));
+  DialogDecl over;
+  over.name = "tst_over";
+  over.package = "DIALOG-TESTS";
+  over.kind = DialogKind::interrupt;
+  over.title = "Over Test";
+  over.add("memo", UiType::toggle_data, ValueType::string).prompt = "Enter the memo";
+  VarDecl& shift = over.add("shift", UiType::toggle_data, ValueType::measure_vector);
+  shift.input.kind = InputKind::vector;
+  shift.prompt = "Enter the shift";
+  over.ended_by_command = [](DialogRun& run, const std::string& command) -> std::string {
+    if (lisp::is_nil(run.get("memo"))) return {};
+    return "The Over Test dialog was ended by " + command + ", and its memo " + lisp::to_utf8(run.get("memo")) +
+           " was not kept";
+  };
+  declare_dialog(std::move(over));
+}
+
+}  // namespace
+
+// A new command ends whatever runs; each dialog ended that held something
+// says so in its own words, innermost first, once all are ended and before
+// the new one prompts. One that holds nothing says nothing.
+TEST_F(Run, ADialogEndedByANewCommandSaysWhatItDidNotKeep) {
+  declare_under_and_over();
+  const std::string under = "The Under Test dialog was ended by tst_picks, and its note First was not kept";
+  const std::string over = "The Over Test dialog was ended by tst_picks, and its memo Second was not kept";
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;  // before the new command
+    std::vector<std::string> said;
+  };
+  const Case cases[] = {
+      {"nothing entered", {"tst_under"}, {}},
+      {"a note entered", {"tst_under :note \"First\""}, {under}},
+      {"at a field, a note entered", {"tst_under :note \"First\" :count"}, {under}},
+      {"an interrupt over it holding nothing", {"tst_under :note \"First\"", "tst_over"}, {under}},
+      {"both holding something", {"tst_under :note \"First\"", "tst_over :memo \"Second\""}, {over, under}},
+      {"the interrupt alone", {"tst_over :memo \"Second\" :shift"}, {over}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& line : c.lines) runtime().feed(line);
+    host::message_log().clear();
+    runtime().feed("tst_picks");
+    EXPECT_EQ(texts(host::MessageKind::message), c.said);
+    EXPECT_TRUE(texts(host::MessageKind::error).empty()) << texts(host::MessageKind::error).front();
+    EXPECT_EQ(test::printed("(oli::host-inq-curr-cmds)"), "(\"TST_PICKS\")");
+    // The words come before the new dialog's first prompt.
+    const auto& log = host::message_log().entries();
+    auto prompt = std::find_if(log.begin(), log.end(),
+                               [](const host::Message& m) { return m.kind == host::MessageKind::prompt; });
+    auto message = std::find_if(log.begin(), log.end(),
+                                [](const host::Message& m) { return m.kind == host::MessageKind::message; });
+    EXPECT_TRUE(message == log.end() || message < prompt);
+    runtime().feed("cancel");
+  }
+}
+
+// An option of the dialog an interrupt dialog runs over cannot be carried
+// out while the interrupt runs: wherever the interrupt reads it (its top
+// prompt, a typed field, an input function) it is refused in words, named
+// by the act that put it or as typed with the rest of its line, and the
+// interrupt goes on where it was.
+TEST_F(Run, AnOptionOfTheDialogUnderAnInterruptIsRefusedInWords) {
+  declare_under_and_over();
+  // A panel of the dialog under it, with a button that puts its option.
+  test::step(R"((progn (oli::host-create-dialog-shell "TST-TOOLS" :title "Tools")
+  (oli::host-append-grid-area "TST-TOOLS-AA" "TST-TOOLS-1-GA" :frame nil :width 100 :height 30)
+  (oli::host-create-pushbutton-control "TST-TOOLS-1-PB" "TST-TOOLS-1-GA" 0 0 6 2 :title "Clear" :action ":clear")
+  (oli::host-show-dialog-shell "TST-TOOLS-DS")))");
+  const std::string open =
+      " is not available while the Over Test dialog is open: end the Over Test dialog with OK "
+      "or cancel first, then ";
+  struct Case {
+    const char* what;
+    const char* waits;  // what the interrupt waits at, typed after its start
+    const char* input;  // a line typed, or a form run (a control pressed)
+    std::string said;
+    const char* prompt;  // shown again
+  };
+  const Case cases[] = {
+      {"typed at its top prompt", "", ":count 3 :note", ":count 3 :note" + open + "enter it again",
+       "Select an option or click OK"},
+      {"typed at a typed field", ":memo", ":count 3", ":count 3" + open + "enter it again", "Enter the memo"},
+      {"typed at its vector", ":shift", ":note \"x\"", ":note \"x\"" + open + "enter it again", "Enter the shift"},
+      {"its button pressed at the top prompt", "", "(modeler:press \"TST-TOOLS-1-PB\")",
+       "Clear was pressed, but Clear" + open + "press Clear again", "Select an option or click OK"},
+      {"its button pressed at the vector", ":shift", "(modeler:press \"TST-TOOLS-1-PB\")",
+       "Clear was pressed, but Clear" + open + "press Clear again", "Enter the shift"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    runtime().feed("tst_under :note \"Kept\"");
+    runtime().feed(std::string("tst_over ") + c.waits);
+    host::message_log().clear();
+    if (c.input[0] == '(')
+      test::step(c.input);
+    else
+      runtime().feed(c.input);
+    EXPECT_EQ(texts(host::MessageKind::error), std::vector<std::string>{c.said});
+    EXPECT_EQ(panels().prompt(), c.prompt);
+    EXPECT_EQ(test::printed("(oli::host-inq-curr-cmds)"), "(\"TST_OVER\" \"TST_UNDER\")");
+    // The interrupt takes its own input next; the dialog under it kept its values.
+    runtime().feed(":shift 1,2,3 complete");
+    EXPECT_EQ(test::printed("(oli::host-inq-curr-cmds)"), "(\"TST_UNDER\")");
+    EXPECT_EQ(lisp::prin1(running().get("note")), "\"Kept\"");
+    EXPECT_TRUE(lisp::is_nil(running().get("count")));
+    runtime().feed("cancel");
+  }
 }
 
 // A dialog already running is never started a second time. Its name read

@@ -1,0 +1,239 @@
+// A new command typed while the cable dialogs run (a settings dialog, or the
+// cable dialog's own command for the next cable) ends them, as it always
+// has; each dialog ended says first, in its own words, what it held that is
+// not kept, the model is as it was before what was lost, and the new command
+// runs and takes what is typed next. A dialog holding nothing unbuilt says
+// nothing. And while the offset dialog runs over the cable dialog, the cable
+// dialog's panel buttons are refused in words, and the offset dialog goes on.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "host/dialogs/action_runtime.h"
+#include "tests/cables/dialogs/main/main_dialog_fixture.h"
+#include "tests/support/modules.h"
+
+namespace {
+
+using host::dialogs::runtime;
+
+constexpr const char* kHelpers = R"LISP(
+(defun no-offset () (set-kro-var :pick_offset (make-gpnt3d :x 0 :y 0 :z 0)) :ok)
+(defun offset () (xyz (get-kro-var :pick_offset)))
+)LISP";
+
+class EndedByCommand : public test::MainDialog {
+ protected:
+  void SetUp() override {
+    // MITL_SETTINGS is the tools module's, and the import reads its curve with it.
+    test::load_module("mirt_tools");
+    load_helpers(kHelpers);
+    step("(wire \"w\" '((100 100 0) (250 100 0)))");
+    step("(no-offset)");
+    root_current();
+  }
+  // Typed lines, or forms run as steps (a control pressed).
+  static void type(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+      if (!line.empty() && line[0] == '(')
+        step(line);
+      else
+        runtime().feed(line);
+    }
+  }
+  static std::vector<std::string> messages() { return host::message_log().texts(host::MessageKind::message); }
+  static std::string digest() { return run("(host-model-digest)"); }
+};
+
+// The cable dialog holding points it has not built, ended by each command
+// that can end it: it says so, the model is as before the dialog, and the
+// new command runs and takes the next input.
+TEST_F(EndedByCommand, ACableWithPointsNotBuiltIsSaidToBeLost) {
+  struct Case {
+    const char* command;
+    const char* runs;   // the dialog that runs then
+    const char* next;   // typed next
+    const char* probe;  // a form showing the new dialog took it
+    const char* answer;
+  };
+  const Case cases[] = {
+      {"KRO_SETTINGS", "KRO_SETTINGS", ":check_rules :off", "pers::ext-kro_settings-check_rules", "NIL"},
+      {"MITL_SETTINGS", "MITL_SETTINGS", "complete", "(oli::host-inq-curr-cmds)", "NIL"},
+      {"rigid_cable \"/next\"", "RIGID_CABLE", "0,0,0 100,0,0", "(rows)", "((0.0 0.0 0.0) (100.0 0.0 0.0))"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    const std::string before = digest();
+    runtime().feed("rigid_cable \"/la\" 0,0,0 200,0,0");
+    ASSERT_EQ(run("(rows)"), "((0.0 0.0 0.0) (200.0 0.0 0.0))");
+    host::message_log().clear();
+    runtime().feed(c.command);
+    const std::string word = std::string(c.command).substr(0, std::string(c.command).find(' '));
+    EXPECT_EQ(messages(), std::vector<std::string>{"The cable dialog was ended by " + word +
+                                                   ", and the cable /la was not built: its 2 points were not kept"});
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_EQ(runtime().running_names(), std::vector<std::string>{c.runs});
+    EXPECT_EQ(digest(), before);
+    EXPECT_EQ(run("(host-pathname-to-obj \"/la\")"), "NIL");
+    runtime().feed(c.next);
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_EQ(run(c.probe), c.answer);
+    runtime().reset();
+    root_current();
+  }
+}
+
+// Every dialog a command ends, holding something or nothing: what each says,
+// innermost first, and the model and the values it held as they were.
+TEST_F(EndedByCommand, EveryDialogEndedSaysWhatItDidNotKeepAndOnlyThat) {
+  const std::string by = " dialog was ended by MITL_SETTINGS, and ";
+  auto cable = [&](const char* name, int points) {
+    return "The cable" + by + "the cable " + name + " was not built: its " + std::to_string(points) +
+           " points were not kept";
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> kept;  // typed first: what the model keeps
+    std::vector<std::string> held;  // typed next: what is lost
+    std::vector<std::string> said;
+    const char* probe;  // a form answering T afterwards ("" none)
+  };
+  const Case cases[] = {
+      {"a cable dialog with no points", {}, {"rigid_cable \"/n1\""}, {}, ""},
+      {"a cable built, nothing since",
+       {"rigid_cable \"/n2\" 0,0,0 200,0,0 :build_cbl"},
+       {},
+       {},
+       "(= (stored-rows \"/n2\") 2)"},
+      {"a cable built, a point added since",
+       {"rigid_cable \"/n3\" 0,0,0 200,0,0 :build_cbl"},
+       {":points 200,100,0"},
+       {"The cable" + by + "the changes to /n3 that were not built were not kept: /n3 stays as it was"},
+       "(= (stored-rows \"/n3\") 2)"},
+      {"the settings dialog, nothing changed", {}, {"KRO_SETTINGS"}, {}, ""},
+      {"the settings dialog, a setting changed",
+       {"(setq *kro-check-illegal-cond* t)"},
+       {"KRO_SETTINGS :check_rules :off"},
+       {"The Edit Trelvix Settings" + by + "its changes to Show Design Rules were not stored"},
+       "(eq *kro-check-illegal-cond* t)"},
+      {"the offset dialog, nothing entered", {}, {"rigid_cable \"/n4\"", "rigid_cable_offset_point"}, {}, ""},
+      {"the offset dialog, an offset entered",
+       {},
+       {"rigid_cable \"/n5\" 0,0,0 200,0,0", "rigid_cable_offset_point :offset_pnt 0,0,7"},
+       {"The offset dialog" + by + "the offset 0,0,7 was not set: points are still offset by 0,0,0", cable("/n5", 2)},
+       "(equal (offset) '(0.0 0.0 0.0))"},
+      {"the merge dialog",
+       {},
+       {"rigid_cable \"/n6\" 0,0,0 100,0,0 100,100,0 200,100,0", ":call_merge_points"},
+       {"The Merge Curves" + by + "rows 1 to 4 were not merged", cable("/n6", 4)},
+       ""},
+      {"the export dialog",
+       {},
+       {"rigid_cable \"/n7\" 0,0,0 100,0,0 100,100,0", ":call_export_points :export_part \"exp\""},
+       {"The Export Curve" + by + "rows 1 to 3 were not exported", cable("/n7", 3)},
+       "(null (host-pathname-to-obj \"/exp\"))"},
+      {"the import dialog, an edge picked",
+       {},
+       {"rigid_cable \"/n8\" 0,0,0 100,0,0 100,100,0", ":call_import_points :import_curves pick 175,100,0 :accuracy"},
+       {"The Import Curve" + by + "the edge picked was not imported", cable("/n8", 3)},
+       ""},
+      {"the point editor, a point moved",
+       {"rigid_cable \"/n9\" 0,0,0 100,0,0 100,100,0 :build_cbl", "(modeler:click-rows \"KRO-POINTS-21-DT\" '(1))"},
+       {":call_edit_point :x_coor 120"},
+       {"The Edit Point" + by + "the changes made in it to the points were not kept",
+        "The cable" + by + "the changes to /n9 that were not built were not kept: /n9 stays as it was"},
+       "(= (stored-rows \"/n9\") 3)"},
+      {"the point editor, nothing moved",
+       {"rigid_cable \"/n10\" 0,0,0 100,0,0 100,100,0 :build_cbl", "(modeler:click-rows \"KRO-POINTS-21-DT\" '(1))"},
+       {":call_edit_point"},
+       {},
+       ""},
+      {"the interpolation-point editor, a point moved",
+       {},
+       {"rigid_cable \"/n11\" 0,0,0 100,0,0 100,100,0 :cable_points :spline-mode 160,150,0 200,100,0", "160,150,0",
+        ":x_coor 170"},
+       {"The Edit Interpolation Point" + by + "the changes made in it to the interpolation points were not kept",
+        cable("/n11", 4)},
+       ""},
+      {"the component dialog, a component chosen",
+       {},
+       {"rigid_cable \"/n12\" 0,0,0 200,0,0", ":comp_edit '(:action :add :row nil) :comp_name \"clip\""},
+       {"The component" + by + "the component clip was not added", cable("/n12", 2)},
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string before = digest();
+    type(c.kept);
+    // Where what is kept ended no dialog (nothing built), the model is as
+    // it was before any; a cable built keeps its stored rows (the probe).
+    const bool nothing_built = runtime().running().empty();
+    type(c.held);
+    host::message_log().clear();
+    runtime().feed("MITL_SETTINGS");
+    EXPECT_EQ(messages(), c.said);
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_EQ(runtime().running_names(), std::vector<std::string>{"MITL_SETTINGS"});
+    if (nothing_built) {
+      EXPECT_EQ(digest(), before);
+    }
+    if (c.probe[0]) {
+      EXPECT_EQ(run(c.probe), "T");
+    }
+    runtime().reset();
+    root_current();
+  }
+}
+
+// The offset dialog runs over the cable dialog: the cable dialog's panel
+// buttons, and its options typed, are refused in words wherever the offset
+// dialog waits, never named by their keyword; the points stay as they were
+// and the offset dialog takes its offset next.
+TEST_F(EndedByCommand, TheCablePanelsButtonsAreRefusedInWordsWhileTheOffsetDialogRuns) {
+  const std::string open =
+      " is not available while the Rigid_Cable_Offset_Point dialog is open: end the Rigid_Cable_Offset_Point dialog "
+      "with OK or cancel first, then ";
+  struct Case {
+    const char* what;
+    const char* waits;  // typed after the offset dialog's start
+    const char* act;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"Edit at its top prompt", "", "(modeler:press \"KRO-POINTS-11-PB\")",
+       "Edit was pressed, but Edit" + open + "press Edit again"},
+      {"Edit while it waits for the offset", ":offset_pnt", "(modeler:press \"KRO-POINTS-11-PB\")",
+       "Edit was pressed, but Edit" + open + "press Edit again"},
+      {"Delete", "", "(modeler:press \"KRO-POINTS-12-PB\")",
+       "Delete was pressed, but Delete" + open + "press Delete again"},
+      {"Merge chosen", ":offset_pnt", "(modeler:pick \"KRO-POINTS-13-RA\" :merge)",
+       "Merge was chosen, but Merge" + open + "choose Merge again"},
+      {"the command typed", "", ":call_edit_point 1,1,1", ":call_edit_point 1,1,1" + open + "enter it again"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    runtime().feed("rigid_cable \"/o\" 0,0,0 100,0,0 100,100,0");
+    step("(modeler:click-rows \"KRO-POINTS-21-DT\" '(1))");
+    runtime().feed(std::string("rigid_cable_offset_point ") + c.waits);
+    const std::string rows = run("(rows)");
+    host::message_log().clear();
+    type({c.act});
+    EXPECT_EQ(errors(), std::vector<std::string>{c.said});
+    const std::vector<host::Message>& log = host::message_log().entries();
+    EXPECT_TRUE(std::none_of(log.begin(), log.end(), [](const host::Message& m) {
+      return m.text.find("Unknown option") != std::string::npos;
+    }));
+    EXPECT_EQ(runtime().running_names(), (std::vector<std::string>{"RIGID_CABLE_OFFSET_POINT", "RIGID_CABLE"}));
+    EXPECT_EQ(run("(rows)"), rows);
+    host::message_log().clear();
+    runtime().feed(":offset_pnt 0,0,7 complete");
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_EQ(run("(offset)"), "(0.0 0.0 7.0)");
+    EXPECT_EQ(runtime().running_names(), std::vector<std::string>{"RIGID_CABLE"});
+    runtime().reset();
+    root_current();
+    step("(no-offset)");
+  }
+}
+
+}  // namespace
