@@ -120,7 +120,7 @@ TEST_F(EndedByCommand, EveryDialogEndedSaysWhatItDidNotKeepAndOnlyThat) {
       {"the offset dialog, an offset entered",
        {},
        {"rigid_cable \"/n5\" 0,0,0 200,0,0", "rigid_cable_offset_point :offset_pnt 0,0,7"},
-       {"The offset dialog" + by + "the offset 0,0,7 was not set: points are still offset by 0,0,0", cable("/n5", 2)},
+       {"The offset" + by + "the offset 0,0,7 was not set: points are still offset by 0,0,0", cable("/n5", 2)},
        "(equal (offset) '(0.0 0.0 0.0))"},
       {"the merge dialog",
        {},
