@@ -592,6 +592,7 @@ LAOBJ* run_build(const BuildRequest& r) {
   // that fails leaves it there as it was, with what it shows.
   lisp::Ref old_shape = get_kro_var(kw("OLD-SHAPE"));
   lisp::Ref old_params = get_kro_var(kw("OLD-SHAPE-PARAMS"));
+  lisp::Ref old_angle = get_kro_var(kw("OLD-SHAPE-ANGLE"));
   // So is the cable part being edited: a part the failed build made went
   // with the return to the checkpoint, and the dialog edits what it did.
   lisp::Ref old_part = get_kro_var(kw("CABLE_PART"));
@@ -600,6 +601,7 @@ LAOBJ* run_build(const BuildRequest& r) {
     back_to_checkpoint(b);
     set_kro_var(kw("OLD-SHAPE"), old_shape);
     set_kro_var(kw("OLD-SHAPE-PARAMS"), old_params);
+    set_kro_var(kw("OLD-SHAPE-ANGLE"), old_angle);
     set_kro_var(kw("CABLE_PART"), old_part);
     set_kro_var(kw("CABLE_PART_STRING"), old_part_name);
     if (kept) kept->restore();

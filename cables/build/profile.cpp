@@ -5,9 +5,11 @@
 #include "cables/build/profile.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,16 +71,28 @@ void restore_workplane(const NotedWorkplane& noted) {
   });
 }
 
+double angle_of(LAOBJ* angle) { return lisp::is_real(angle) ? lisp::to_double(angle) : 0.0; }
+
+// The angle the profile on the workplane was turned by since its shape drew
+// it (OLD-SHAPE-ANGLE, radians), or NIL where that is not known.
+void note_drawn_angle(LAOBJ* angle) { set_kro_var(kw("OLD-SHAPE-ANGLE"), angle); }
+
+// Turns the profile on its workplane by angle about its origin; the angle
+// it stands at is noted turned by as much.
 LAOBJ* rotate_profile(LAOBJ* angle) {
   LAOBJ* profile = profile_workplane();
   if (lisp::is_nil(angle) || lisp::is_nil(profile)) return lisp::nil();
+  lisp::Ref turned(angle);
   NotedWorkplane noted = note_workplane();
   host::ActionOutcome done = host::action_call([&](host::ActionBody& body) {
     body.call(oli("CURRENT_WP"), {profile});
     LAOBJ* origin = host_call("MAKE-GPNT2D", {kw("X"), lisp::integer(0), kw("Y"), lisp::integer(0)});
-    body.call(oli("ROTATE_2D"), {kw("SELECT"), kw("ALL_2D"), kw("CENTER_POINT"), origin, kw("ANGLE"), angle});
+    body.call(oli("ROTATE_2D"), {kw("SELECT"), kw("ALL_2D"), kw("CENTER_POINT"), origin, kw("ANGLE"), turned});
   });
   restore_workplane(noted);
+  LAOBJ* drawn = get_kro_var(kw("OLD-SHAPE-ANGLE"));
+  note_drawn_angle(done.ok && lisp::is_real(drawn) ? lisp::real(lisp::to_double(drawn) + angle_of(turned))
+                                                   : lisp::nil());
   return done.ok ? done.result.get() : lisp::nil();
 }
 
@@ -219,9 +233,13 @@ LAOBJ* preview_shape(LAOBJ* uid, LAOBJ* angle, LAOBJ* params, LAOBJ* origin, LAO
     host_call("PRIM-SHOW-SEL-WP-BORDER",
               {frame::call(frame::sym("ELAN", "SEL_ITEM-ITEM"), {profile}), lisp::integer(0)});
 
-  // A catalog not measured since it changed is measured with this drawing.
+  // A catalog not measured since it changed is measured with this drawing;
+  // a profile turned by another angle than the one asked for is drawn anew
+  // at that angle (a build sweeps the profile as it stands).
+  LAOBJ* drawn_angle = get_kro_var(kw("OLD-SHAPE-ANGLE"));
   bool redraw = trial || is_new || !truthy(host_call("HOST-STRING=", {old_shape, get_cable_var(kw("SHAPE-UID"))})) ||
-                !lisp::equal(old_params, shape_params) || !measured_catalog(shape_uid);
+                !lisp::equal(old_params, shape_params) || !measured_catalog(shape_uid) || !lisp::is_real(drawn_angle) ||
+                lisp::to_double(drawn_angle) != angle_of(shape_angle);
   if (redraw) {
     // The profile is real geometry whatever the designer's geometry mode;
     // the mode is put back also when the shape function fails.
@@ -246,10 +264,13 @@ LAOBJ* preview_shape(LAOBJ* uid, LAOBJ* angle, LAOBJ* params, LAOBJ* origin, LAO
       } else {
         show_error(why);
         // The last good profile is drawn again, so the workplane never stays
-        // empty.
+        // empty; it stands unturned.
+        note_drawn_angle(lisp::nil());
         if (!lisp::is_nil(old_shape) && !lisp::is_nil(old_params)) {
           lisp::Ref last = shape_function(old_shape);
-          wrapped([&](host::ActionBody& body) { draw(body, old_shape, last, old_params); });
+          wrapped([&](host::ActionBody& body) {
+            if (draw(body, old_shape, last, old_params).drawn) note_drawn_angle(lisp::real(0.0));
+          });
         }
       }
       restore_workplane(noted);
@@ -257,6 +278,7 @@ LAOBJ* preview_shape(LAOBJ* uid, LAOBJ* angle, LAOBJ* params, LAOBJ* origin, LAO
     }
     set_kro_var(kw("OLD-SHAPE"), get_cable_var(kw("SHAPE-UID")));
     set_kro_var(kw("OLD-SHAPE-PARAMS"), shape_params);
+    note_drawn_angle(lisp::real(0.0));
     rotate_profile(shape_angle);
   }
   restore_workplane(noted);
@@ -284,6 +306,7 @@ LAOBJ* trial_section(LAOBJ* uid, LAOBJ* params, const std::function<void(bool dr
     return lisp::nil();
   }
   lisp::Ref old_shape(get_kro_var(kw("OLD-SHAPE"))), old_params(get_kro_var(kw("OLD-SHAPE-PARAMS")));
+  lisp::Ref old_angle(get_kro_var(kw("OLD-SHAPE-ANGLE")));
   auto vec = [](int x, int y, int z) {
     return frame::call(oli("MAKE-GPNT3D"),
                        {kw("X"), lisp::integer(x), kw("Y"), lisp::integer(y), kw("Z"), lisp::integer(z)});
@@ -298,6 +321,7 @@ LAOBJ* trial_section(LAOBJ* uid, LAOBJ* params, const std::function<void(bool dr
   auto restore_vars = [&] {
     set_kro_var(kw("OLD-SHAPE"), old_shape);
     set_kro_var(kw("OLD-SHAPE-PARAMS"), old_params);
+    set_kro_var(kw("OLD-SHAPE-ANGLE"), old_angle);
   };
   try {
     host::on_scratch_model([&] {
@@ -364,6 +388,35 @@ double section_reach() {
   return reach;
 }
 
+std::vector<std::optional<double>> section_corner_reach(const std::vector<std::array<double, 3>>& points) {
+  std::vector<std::optional<double>> reaches;
+  lisp::Ref uid(get_cable_var(kw("SHAPE-UID"))), params(get_cable_var(kw("CURRENT-SHAPE-PARAMS")));
+  if (points.size() < 3 || lisp::is_nil(uid) || lisp::is_nil(params)) return reaches;
+  auto gpnt = [](double x, double y, double z) {
+    return host_call("MAKE-GPNT3D", {kw("X"), lisp::real(x), kw("Y"), lisp::real(y), kw("Z"), lisp::real(z)});
+  };
+  const std::array<double, 3>&a = points[0], &b = points[1];
+  lisp::Ref at(gpnt(a[0], a[1], a[2])), facing(gpnt(b[0] - a[0], b[1] - a[1], b[2] - a[2]));
+  std::vector<lisp::Ref> rows;
+  for (const std::array<double, 3>& p : points)
+    rows.emplace_back(lisp::list({lisp::real(p[0]), lisp::real(p[1]), lisp::real(p[2])}));
+  lisp::Ref listed(lisp::list(rows));
+  lisp::Ref angle(get_cable_var(kw("SHAPE_ROT")));
+  trial_section(
+      uid, params,
+      [&](bool drawn) {
+        if (!drawn) return;
+        lisp::Result r = lisp::call(oli("HOST-INQ-PROFILE-CORNER-REACH"), {profile_workplane(), listed.get()});
+        if (!r.ok || r.values.empty()) return;
+        for (LAOBJ* l = r.values.front().get(); lisp::is_cons(l); l = lisp::cdr(l)) {
+          LAOBJ* reach = lisp::car(l);
+          reaches.push_back(lisp::is_real(reach) ? std::optional<double>(lisp::to_double(reach)) : std::nullopt);
+        }
+      },
+      at, facing, angle);
+  return reaches;
+}
+
 std::string size_narrower_than(double radius) {
   const MeasuredCatalog* catalog = measured_catalog(get_cable_var(kw("SHAPE-UID")));
   const MeasuredSize* widest = nullptr;
@@ -412,6 +465,7 @@ void register_profile_functions() {
     if (lisp::is_nil(profile)) return lisp::nil();
     set_kro_var(kw("OLD-SHAPE"), lisp::nil());
     set_kro_var(kw("OLD-SHAPE-PARAMS"), lisp::nil());
+    set_kro_var(kw("OLD-SHAPE-ANGLE"), lisp::nil());
     wrapped([&](host::ActionBody& body) { body.call(oli("DELETE_3D"), {profile}); });
     return lisp::t();
   });

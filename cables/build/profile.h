@@ -1,9 +1,11 @@
 // The cable's cross-section on the profile workplane "/rigid_cable_wp".
 #pragma once
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/plugin/laobj.h"
 
@@ -45,6 +47,16 @@ LAOBJ* profile_workplane();
 double section_reach();
 // Whether the profile workplane stands with the cable's own shape and size.
 bool profile_is_cables();
+
+// How far the cable's section reaches toward the centre of the bend at each
+// inner point of a path of straight legs through points (model coordinates,
+// in the path's order): the section as a build draws it (the cable's shape,
+// size and profile angle, at the first point, facing along the first leg)
+// carried along the legs as the sweep carries it, measured as the sweep
+// measures it; one entry for each inner point, nothing where the path does
+// not turn there (or turns straight back). Drawn on a trial profile on a
+// scratch copy of the model; empty where the cable draws no section there.
+std::vector<std::optional<double>> section_corner_reach(const std::vector<std::array<double, 3>>& points);
 
 // The widest size of the catalog of the cable's shape whose section reaches
 // less far from the path than radius (so that a bend or curve of that radius

@@ -120,13 +120,14 @@ std::string stretch_text(long long from) {
   return "the stretch from point " + std::to_string(from) + " to point " + std::to_string(from + 1);
 }
 
-// How far the section reaches toward the centre of the bend at the point
-// (1-based): as the preview measures it, so that the build names the limit
-// the preview names; where no point or no profile is known, as the sweep
-// measured it.
-double reach_toward(long long point, const LaidPath& laid, const host::SweepMeasures& measures) {
-  const double previewed = point > 1 ? reach_at_bend(&laid, point) : 0;
-  return previewed > 0 ? previewed : measures.reach;
+// What the bend at the point (1-based) is told against: as the preview
+// reads it (the section's reach toward that bend as the sweep measures it),
+// so that the build names the limit the preview names; where no section is
+// known, the reach the sweep measured.
+BendSetting setting_at(long long point, const LaidPath& laid, const host::SweepMeasures& measures, bool callers_wire) {
+  BendSetting setting = bend_setting(&laid, point, callers_wire);
+  if (!(setting.reach > 0)) setting.reach = measures.reach;
+  return setting;
 }
 
 // A bend or a curve of the path that turns tighter than the cable's section
@@ -158,8 +159,7 @@ std::string too_tight_text(const std::string& host_text, const host::SweepMeasur
     const std::string where = point ? " at point " + std::to_string(point) : "";
     const LaidPath laid = laid_table_path();
     return "the bend" + where + " is too tight for the cable's size; " +
-           too_tight_bend_advice(point, radius,
-                                 {reach_toward(point, laid, measures), &laid, one_bend_radius(), callers_wire});
+           too_tight_bend_advice(point, radius, setting_at(point, laid, measures, callers_wire));
   };
   auto gentler = [&](const std::string& there) {
     return "; move its points" + there + " so that it turns more gently" +
@@ -236,18 +236,17 @@ std::string sweep_failure_text(const std::string& host_text, LAOBJ* wire, bool c
     // A corner with a radius is sharp because its bend could not be made:
     // say why, as the fill of the wire found it, or else what to try, with
     // how far the section reaches toward the bend as the preview tells it.
-    const double reach = reach_toward(point, laid, measures);
+    const BendSetting setting = setting_at(point, laid, measures, callers_wire);
+    const double reach = setting.reach;
     LAOBJ* radius = point ? kcall("KRO-GET-CABLE-RAD", {lisp::integer(point)}) : lisp::nil();
     if (point > 1 && point < static_cast<long long>(points.size()) && lisp::is_real(radius) &&
         lisp::to_double(radius) > 0) {
       std::optional<host::FilletRefusal> why = refused_bend(wire, point);
-      return head + sharp_corner_text(point, why.value_or(host::FilletRefusal{}),
-                                      {reach, &laid, one_bend_radius(), callers_wire});
+      return head + sharp_corner_text(point, why.value_or(host::FilletRefusal{}), setting);
     }
     // Any bend no wider than the section would be too tight for it; one
     // wider is offered alone where it fits the segments there. The radius
     // is the cable's where every bend takes one, else that point's own.
-    const BendSetting setting{reach, &laid, one_bend_radius(), callers_wire};
     const bool moved = reach > 0 && point > 1 && !wider_bend_fits(point, setting);
     const std::string n = std::to_string(point);
     const std::string give = setting.one_radius || point < 2 ? "give the cable a bend radius "

@@ -9,6 +9,7 @@
 #include "cables/preview/bend_words.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@
 #include "cables/model/design_rules.h"
 #include "cables/model/package.h"
 #include "cables/model/point_text.h"
+#include "cables/model/size_limits.h"
 #include "host/plugin/geometry_limits.h"
 #include "host/plugin/lisp.h"
 
@@ -208,6 +210,14 @@ std::string lengths_needed(const SegmentsNeed& need) {
   return text;
 }
 
+// Whether a bend is made at the point (1-based) with a radius: the path
+// turns there, and not straight back (that is refused on its own), or the
+// turn is not known (a curve beside it).
+bool bends_there(const LaidPath& path, long long point) {
+  const std::optional<double> turn = corner_turn(path, point);
+  return !turn || (*turn > 0 && !turns_back(path, point));
+}
+
 // How far the section reaches toward the centre of the bends a smaller radius
 // for the bend at the point makes smaller: with one radius every bend, each
 // reached toward as the sweep turns the section there (a flat section bent
@@ -217,9 +227,10 @@ double reach_of_bends_changed(const BendSetting& setting) {
   double reach = setting.reach;
   if (!(reach > 0) || !setting.one_radius || !setting.path) return reach;
   const long long n = static_cast<long long>(setting.path->size());
+  const std::vector<double> reaches = bend_reaches(setting.path);
   for (long long k = 2; k < n; ++k)
-    if ((*setting.path)[static_cast<std::size_t>(k - 1)].radius > 0)
-      reach = std::max(reach, reach_at_bend(setting.path, k));
+    if ((*setting.path)[static_cast<std::size_t>(k - 1)].radius > 0 && bends_there(*setting.path, k))
+      reach = std::max(reach, reaches[static_cast<std::size_t>(k - 1)]);
   return reach;
 }
 
@@ -329,8 +340,10 @@ std::optional<WiderBend> wider_bend(long long point, const BendSetting& setting)
   const long long n = path ? static_cast<long long>(path->size()) : 0;
   if (point < 2 || point >= n || !(setting.reach > 0)) return std::nullopt;
   double reach = setting.reach;
+  const std::vector<double> reaches = bend_reaches(path);
   for (long long k = 2; k < n; ++k)
-    if (setting.one_radius || k == point) reach = std::max(reach, reach_at_bend(path, k));
+    if ((setting.one_radius || k == point) && bends_there(*path, k))
+      reach = std::max(reach, reaches[static_cast<std::size_t>(k - 1)]);
   WiderBend wider;
   double radius = 0;
   wider.radius = length_just_above(reach, &radius);
@@ -542,32 +555,44 @@ std::string refused_bend_words(long long point, const host::FilletRefusal& why, 
 
 double least_straight() {
   if (!frame::truthy(kvalue("*KRO-CHECK-DESIGN-RULES-USER*"))) return 0;
-  lisp::Result m =
-      lisp::call_checked(ksym("KRO-GET-CABLE-DATA"), {get_cable_var(kw("CABLE_DIA")), kw("COL"), kw("MIN_STR_DIST")});
-  if (!m.ok || m.values.empty() || !lisp::is_real(m.values.front().get())) return 0;
-  const double least = lisp::to_double(m.values.front().get());
-  return std::isfinite(least) && least > 0 ? least : 0;
+  // The size as a build takes it: a size given by some of its columns alone
+  // (a caller's) completed from its catalog row.
+  lisp::Ref size(size_in_columns(get_cable_var(kw("SHAPE-UID")), get_cable_var(kw("CURRENT-SHAPE-PARAMS"))));
+  lisp::Ref least(lisp::is_cons(size.get()) ? lisp::plist_get(size, kw("MIN_STR_DIST")) : lisp::nil());
+  if (!lisp::is_real(least.get())) {
+    lisp::Result m =
+        lisp::call_checked(ksym("KRO-GET-CABLE-DATA"), {get_cable_var(kw("CABLE_DIA")), kw("COL"), kw("MIN_STR_DIST")});
+    least = lisp::Ref(m.ok && !m.values.empty() ? m.values.front().get() : lisp::nil());
+  }
+  if (!lisp::is_real(least.get())) return 0;
+  const double straight = lisp::to_double(least.get());
+  return std::isfinite(straight) && straight > 0 ? straight : 0;
+}
+
+std::vector<double> bend_reaches(const LaidPath* path) {
+  const double whole = section_reach();
+  std::vector<double> reaches(path ? path->size() : 0, whole);
+  if (!(whole > 0) || !path || path->size() < 3) return reaches;
+  // The rows up to the first leg that is no straight one: the sweep carries
+  // the section along straight legs and the bends between them alone.
+  std::vector<std::array<double, 3>> points;
+  for (std::size_t k = 0; k < path->size() && (k == 0 || (*path)[k].straight); ++k) points.push_back((*path)[k].point);
+  const std::vector<std::optional<double>> toward = section_corner_reach(points);
+  for (std::size_t i = 0; i < toward.size() && i + 1 < reaches.size(); ++i)
+    if (toward[i]) reaches[i + 1] = *toward[i];
+  return reaches;
 }
 
 double reach_at_bend(const LaidPath* path, long long point) {
-  const double whole = section_reach();
-  // Toward the bend's centre only where the profile stands for the cable.
-  if (!(whole > 0) || !path || point < 2 || point >= static_cast<long long>(path->size()) || !profile_is_cables())
-    return whole;
-  std::vector<lisp::Ref> points;
-  for (long long k = 0; k <= point; ++k) {
-    const LaidRow& row = (*path)[static_cast<std::size_t>(k)];
-    if (k > 0 && !row.straight) return whole;
-    points.emplace_back(lisp::list({lisp::real(row.point[0]), lisp::real(row.point[1]), lisp::real(row.point[2])}));
-  }
-  lisp::Result r = lisp::call_checked(oli("HOST-INQ-PROFILE-CORNER-REACH"), {profile_workplane(), lisp::list(points)});
-  if (!r.ok || r.values.empty()) return whole;
-  LAOBJ* last = lisp::nil();
-  for (LAOBJ* l = r.values.front().get(); lisp::is_cons(l); l = lisp::cdr(l)) last = lisp::car(l);
-  return lisp::is_real(last) ? lisp::to_double(last) : whole;
+  if (!path || point < 2 || point >= static_cast<long long>(path->size())) return section_reach();
+  return bend_reaches(path)[static_cast<std::size_t>(point - 1)];
 }
 
 bool one_bend_radius() { return !frame::truthy(get_cable_var(kw("MULTI-BEND"))); }
+
+BendSetting bend_setting(const LaidPath* path, long long point, bool callers_wire) {
+  return {reach_at_bend(path, point), path, one_bend_radius(), callers_wire};
+}
 
 std::string smaller_size_option(double radius) {
   std::string size = size_narrower_than(radius);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "cables/preview/laid_path.h"
 #include "host/plugin/fillet_refusal.h"
@@ -23,13 +24,23 @@ struct BendSetting {
   bool callers_wire = false;
 };
 // How far the cable's section reaches toward the centre of the bend at the
-// point (1-based), as the sweep carries it along the path's straight legs
-// to there; its whole reach where a leg before is no straight one or the
-// rows are not known (0 when the section is not known).
+// point (1-based): the section as a build draws it, carried along the
+// path's straight legs to there as the sweep carries it, the figure the
+// sweep holds the bend's radius against; its whole reach where a leg before
+// is no straight one, the path does not turn there or the rows are not known
+// (0 when the section is not known).
 double reach_at_bend(const LaidPath* path, long long point);
+// The same for every point of the path at once (entry k - 1 for point k;
+// the whole reach at its ends): what one drawing of the section tells.
+std::vector<double> bend_reaches(const LaidPath* path);
 // Whether the cable's bends all take its one bend radius (not a radius of
 // each row's own).
 bool one_bend_radius();
+// What a bend refused at the point (1-based) is told against, read alike by
+// the preview and the build: the section's reach toward that bend, the
+// path's rows, the cable's radius rule, and whether the path is a caller's
+// wire.
+BendSetting bend_setting(const LaidPath* path, long long point, bool callers_wire = false);
 
 // The straight the design rules leave a segment beside its bends while they
 // are checked: the size's minimum straight distance (0 while they are off).

@@ -224,9 +224,7 @@ void path_bend_not_made(long long point, const host::FilletRefusal& why) {
   // A path that turns back on itself there is told so once the fill is done.
   const LaidPath* laid = fill_rows();
   if (laid && turns_back(*laid, point)) return;
-  tell_preview_message(
-      lisp::string(bend_refusal_text(point, why, {reach_at_bend(laid, point), laid, one_bend_radius()})),
-      PreviewSaid::advice);
+  tell_preview_message(lisp::string(bend_refusal_text(point, why, bend_setting(laid, point))), PreviewSaid::advice);
 }
 
 void bend_made(long long point) { g_bent.push_back(point); }

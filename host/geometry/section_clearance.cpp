@@ -3,10 +3,13 @@
 #include <BRepAdaptor_Curve.hxx>
 #include <Bnd_Box.hxx>
 #include <Extrema_ExtPC.hxx>
+#include <GeomAbs_CurveType.hxx>
 #include <Standard_Failure.hxx>
 #include <TopoDS_Shape.hxx>
+#include <gp_Circ.hxx>
 
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "host/geometry/bend_reach.h"
@@ -61,6 +64,38 @@ double reach_at(const SweptStretch& stretch, const TopoDS_Edge& edge, double t, 
   return frame.reach_toward(profile, toward - tangent * toward.Dot(tangent));
 }
 
+// The edge's unit tangent at its end, oriented along the path.
+gp_Vec end_tangent(const TopoDS_Edge& edge) {
+  const BRepAdaptor_Curve c(edge);
+  return tangent_at(c, edge, edge.Orientation() == TopAbs_REVERSED ? c.FirstParameter() : c.LastParameter());
+}
+
+// Whether the sections swept along edges a and b of the path keep apart by
+// the bend between them: two lines joined by one arc, along it (each joint
+// within a nanoradian of it), that turns by less than a half turn and that
+// the section fits (it reaches less far toward the arc's centre than the
+// arc's radius, standing as the frame at the arc's start holds it). The
+// section round the bend stands in half-planes through the bend's axis, at
+// a distance of more than nothing from it; the first line's sections lie
+// behind the arc's first half-plane and the second's beyond its last, so
+// the plane through the axis that halves the turn parts them however near
+// the bend's radius is to the section's reach (the solids' own distance
+// there, nearly nothing, would take them for meeting).
+bool parted_by_bend(const std::vector<TopoDS_Edge>& path, std::size_t a, std::size_t b, const CarriedFrame& at_arc,
+                    const Profile& profile) {
+  if (b != a + 2) return false;
+  const TopoDS_Edge &first = path[a], &arc = path[a + 1], &second = path[b];
+  const BRepAdaptor_Curve c(arc);
+  if (BRepAdaptor_Curve(first).GetType() != GeomAbs_Line || BRepAdaptor_Curve(second).GetType() != GeomAbs_Line ||
+      c.GetType() != GeomAbs_Circle)
+    return false;
+  if (end_tangent(first).Angle(start_tangent(arc)) > 1e-9 || end_tangent(arc).Angle(start_tangent(second)) > 1e-9)
+    return false;
+  if (!(std::abs(c.LastParameter() - c.FirstParameter()) < M_PI * (1 - 1e-9))) return false;
+  const std::optional<gp_Vec> centre = toward_arc_centre(arc);
+  return centre && at_arc.reach_toward(profile, *centre) < c.Circle().Radius();
+}
+
 // The path's length from its start to the edge's start.
 std::vector<double> starts_along(const std::vector<TopoDS_Edge>& path) {
   std::vector<double> s(path.size() + 1, 0);
@@ -82,9 +117,12 @@ SectionClearance find_section_clash(const std::vector<TopoDS_Edge>& path, const 
   // the sweep turns it; out of it, within the steps): the stretches after a
   // curve are measured too.
   CarriedFrame frame(plane, true);
+  // The frame at each edge's start, as far as it is known.
+  std::vector<CarriedFrame> frames;
   for (std::size_t i = 0; i < path.size(); ++i) {
     const TopoDS_Edge& edge = path[i];
     frame.enter(edge);
+    frames.push_back(frame);
     BRepAdaptor_Curve c(edge);
     const double s = edge.Orientation() == TopAbs_REVERSED ? c.LastParameter() : c.FirstParameter();
     std::optional<gp_Ax3> at = frame.plane_at(c.Value(s), start_tangent(edge));
@@ -107,8 +145,10 @@ SectionClearance find_section_clash(const std::vector<TopoDS_Edge>& path, const 
   for (std::size_t a = 0; a < swept.size(); ++a)
     for (std::size_t b = a + 1; b < swept.size(); ++b) {
       const SweptStretch &p = swept[a], &q = swept[b];
-      // Stretches that join share the section where they join.
+      // Stretches that join share the section where they join; two joined
+      // by a bend the section fits keep apart by it.
       if (q.edge == p.edge + 1 || p.box.IsOut(q.box)) continue;
+      if (q.edge == p.edge + 2 && parted_by_bend(path, p.edge, q.edge, frames[p.edge + 1], profile)) continue;
       const std::optional<ShapeDistance> distance = measure_distance(p.solid, q.solid);
       if (!distance) {
         out.whole = false;

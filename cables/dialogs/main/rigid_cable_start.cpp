@@ -485,12 +485,25 @@ std::string measured_clause(LAOBJ* part, bool path_known) {
                     : "its solid is not its stored size " + size + " swept along its stored points";
 }
 
+// The farthest the section reaches toward the centre of a bend of the path
+// (reaches: toward each point's, as bend_reaches tells them), at the
+// corners it turns at: the reach a radius every bend takes must pass.
+double farthest_bend_reach(const LaidPath& laid, const std::vector<double>& reaches) {
+  const double tolerance = lisp::to_double(path_tangency_tolerance());
+  double farthest = 0;
+  for (long long point = 2, n = static_cast<long long>(laid.size()); point < n; ++point) {
+    std::optional<double> turn = corner_turn(laid, point);
+    if (turn && *turn > tolerance) farthest = std::max(farthest, reaches[static_cast<std::size_t>(point - 1)]);
+  }
+  return farthest;
+}
+
 // Whether the cable builds its bends at radius along the points table as it
 // is: a radius the field takes (the shape's bend table, the design rules
-// while they are on) that the section's reach leaves room in.
-bool radius_builds(LAOBJ* radius) {
+// while they are on) wider than the section reaches toward the centre of
+// every bend (reach, the farthest).
+bool radius_builds(LAOBJ* radius, double reach) {
   if (!lisp::is_real(radius) || bend_radius_fault(radius) != RadiusFault::none) return false;
-  double reach = section_reach();
   if (reach > 0 && !(lisp::to_double(radius) > reach)) return false;
   LAOBJ* table = kcall("GENERATE-BEND-LTABNAME", {get_cable_var(kw("SHAPE-UID"))});
   if (!is_status(kvalues("KRO-VALID-TABLE-VALUE", {table, kw("BEND_RAD"), radius}).value(), "OK")) return false;
@@ -500,8 +513,9 @@ bool radius_builds(LAOBJ* radius) {
 
 // The radii to try for a cable whose bend radius nothing told: those of the
 // shape's bend table, smallest first, then whole millimetres beyond the
-// section's reach.
-std::vector<double> radii_to_try() {
+// section's reach toward the bends they are tried at (reach), as far beyond
+// its whole reach as ever.
+std::vector<double> radii_to_try(double reach) {
   std::vector<double> out;
   LAOBJ* table = kcall("GENERATE-BEND-LTABNAME", {get_cable_var(kw("SHAPE-UID"))});
   if (frame::truthy(host_call("HOST-LOGICAL-TABLE-P", {table}))) {
@@ -514,20 +528,20 @@ std::vector<double> radii_to_try() {
     }
     std::sort(out.begin(), out.end());
   }
-  double reach = std::max(section_reach(), 0.0);
+  reach = std::max(reach, 0.0);
+  const double farthest = 20 * std::max(reach, section_reach()) + 200;
   out.push_back(std::floor(reach) + 1);
-  for (double r = 5 * std::ceil((reach + 1) / 5); r <= 20 * reach + 200; r += 5) out.push_back(r);
+  for (double r = 5 * std::ceil((reach + 1) / 5); r <= farthest; r += 5) out.push_back(r);
   return out;
 }
 
 // Whether a bend at the point (1-based) of a cable with rows of their own
 // radii builds at radius: a radius a row takes, wider than the section
-// reaches toward the bend, that the shape's bend table takes and the bend's
-// segments have room for.
-bool row_radius_builds(const LaidPath& laid, long long point, double radius) {
+// reaches toward the bend (reach), that the shape's bend table takes and the
+// bend's segments have room for.
+bool row_radius_builds(const LaidPath& laid, long long point, double radius, double reach) {
   lisp::Ref r(lisp::real(radius));
   if (bend_radius_fault(r) != RadiusFault::none) return false;
-  const double reach = reach_at_bend(&laid, point);
   if (reach > 0 && !(radius > reach)) return false;
   LAOBJ* table = kcall("GENERATE-BEND-LTABNAME", {get_cable_var(kw("SHAPE-UID"))});
   if (!is_status(kvalues("KRO-VALID-TABLE-VALUE", {table, kw("BEND_RAD"), r}).value(), "OK")) return false;
@@ -556,6 +570,9 @@ std::string what_ok_does(const std::string& how) {
   LAOBJ* wire = kcall("GET-KRO-VAR-WIRE-FEEDBACK");
   std::string cause;
   std::vector<long long> refused;  // the corners that do not build
+  // How far the section reaches toward each bend's centre, as the sweep
+  // carries it there (a flat cable's thin side may face it).
+  const std::vector<double> reaches = bend_reaches(&laid);
   for (long long point = 2, n = table_rows(); point < n; ++point) {
     const double r = one_radius ? (lisp::is_real(radius) ? lisp::to_double(radius) : 0.0)
                                 : laid[static_cast<std::size_t>(point - 1)].radius;
@@ -564,9 +581,7 @@ std::string what_ok_does(const std::string& how) {
     std::string why;
     std::optional<double> turn = corner_turn(laid, point);
     if (turn && *turn > tolerance) {
-      // How far the section reaches toward this bend's centre, as the
-      // sweep carries it there (a flat cable's thin side may face it).
-      const double reach = reach_at_bend(&laid, point);
+      const double reach = reaches[static_cast<std::size_t>(point - 1)];
       if (!(r > 0))
         why = one_radius ? "at bend radius 0 its corners are left sharp"
                          : "point " + std::to_string(point) + " has no bend radius, which leaves its corner sharp";
@@ -582,9 +597,10 @@ std::string what_ok_does(const std::string& how) {
   if (cause.empty()) return builds;
   std::string advice = "Change its bend radius or its points, then build it";
   if (one_radius) {
-    for (double t : radii_to_try()) {
+    const double farthest = farthest_bend_reach(laid, reaches);
+    for (double t : radii_to_try(farthest)) {
       lisp::Ref candidate(lisp::real(t));
-      if (!radius_builds(candidate)) continue;
+      if (!radius_builds(candidate, farthest)) continue;
       advice = "Give the cable a bend radius its points build at, such as " + real_length_with_unit(candidate) +
                ", then Build or OK builds it";
       break;
@@ -593,10 +609,11 @@ std::string what_ok_does(const std::string& how) {
     // Each corner refused, a radius of its own it builds at, given in the
     // point editor.
     std::string radii;
-    const std::vector<double> tried = radii_to_try();
     for (std::size_t k = 0; k < refused.size(); ++k) {
-      auto fits =
-          std::find_if(tried.begin(), tried.end(), [&](double t) { return row_radius_builds(laid, refused[k], t); });
+      const double reach = reaches[static_cast<std::size_t>(refused[k] - 1)];
+      const std::vector<double> tried = radii_to_try(reach);
+      auto fits = std::find_if(tried.begin(), tried.end(),
+                               [&](double t) { return row_radius_builds(laid, refused[k], t, reach); });
       if (fits == tried.end()) {
         radii.clear();
         break;
@@ -626,10 +643,12 @@ void buildable_radius_taken(DialogRun& run) {
   // No radius at all is one a straight path builds at: it has no bend.
   const bool none_needed =
       lisp::is_nil(now) && straight_line(laid_table_path(), lisp::to_double(path_tangency_tolerance()));
-  if (table_rows() >= 3 && !none_needed && !radius_builds(now)) {
-    for (double r : radii_to_try()) {
+  const LaidPath laid = laid_table_path();
+  const double farthest = table_rows() >= 3 ? farthest_bend_reach(laid, bend_reaches(&laid)) : 0;
+  if (table_rows() >= 3 && !none_needed && !radius_builds(now, farthest)) {
+    for (double r : radii_to_try(farthest)) {
       lisp::Ref radius(lisp::real(r));
-      if (!radius_builds(radius)) continue;
+      if (!radius_builds(radius, farthest)) continue;
       set_cable_var(kw("BEND_RAD"), radius);
       show(run, "bend_rad", radius);
       // The rows that took the radius the cable opened with take this one,

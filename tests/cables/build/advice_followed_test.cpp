@@ -27,19 +27,36 @@
 namespace {
 
 constexpr const char* kHelpers = R"LISP(
-(defun size-of (uid row) (host-read-logical-table-row uid :row row :units :internal))
-;; The rows laid out and previewed as a cable of the size, as a person types them.
-(defun lay-cable (rows rad uid row)
+;; A size: the catalog row of that number, or a size as a caller gives it
+;; (a property list, of its key columns alone perhaps).
+(defun size-of (uid row) (if (listp row) row (host-read-logical-table-row uid :row row :units :internal)))
+;; The rows laid out and previewed as a cable of the size, as a person types
+;; them, its profile turned by angle (radians).
+(defun lay-cable (rows rad uid row &optional (angle 0))
   (init-cable-vars)
   (set-cable-var :shape-uid uid)
   (set-cable-var :current-shape-params (size-of uid row))
+  (set-cable-var :shape_rot angle)
   (set-cable-var :bend_rad rad)
   (update-table-with-points-rad-list (mapcar (lambda (r) (lay-row r rad)) (subseq rows 0 2)))
   (kro-update-cable-feedback)
   (update-table-with-points-rad-list (mapcar (lambda (r) (lay-row r rad)) rows))
   (kro-update-cable-feedback))
-(defun build-cable (name rad uid row)
-  (kro-build-rigid-cable name :shape-params (list :uid uid :bend-rad rad :params (size-of uid row))))
+(defun build-cable (name rad uid row &optional (angle 0))
+  (kro-build-rigid-cable name :shape-params (list :uid uid :angle angle :bend-rad rad :params (size-of uid row))))
+;; A caller's wire of rows bent each at a radius of its own (0: a sharp
+;; corner), built at no radius of the cable's.
+(defun lay-bends (rows rads uid row &optional (angle 0))
+  (init-cable-vars)
+  (set-cable-var :shape-uid uid)
+  (set-cable-var :current-shape-params (size-of uid row))
+  (set-cable-var :shape_rot angle)
+  (set-cable-var :multi-bend t)
+  (update-table-with-points-rad-list (mapcar (lambda (r rad) (list (apply #'pt r) rad :line)) rows rads))
+  (kro-update-cable-feedback))
+(defun build-from-wire (name uid row &optional (angle 0))
+  (kro-build-rigid-cable name :wire-feedback (get-kro-var-wire-feedback)
+                         :shape-params (list :uid uid :angle angle :params (size-of uid row))))
 ;; A round shape whose sizes' halves are no short decimals.
 (kro-register-cable "Odd"
                     :display-name "Odd cable"
@@ -87,6 +104,8 @@ struct Cable {
   // Which point of the path as first laid out each point is (0-based):
   // points deleted take theirs with them, points moved keep theirs.
   std::vector<std::size_t> origin;
+  // The profile angle (degrees) the section is turned by.
+  double angle = 0;
 };
 
 // Erases points [first, last) (0-based) of the cable with their origins.
@@ -209,13 +228,16 @@ bool same_size(const std::string& named, const char* mm_text, double mm_per_unit
   return !(a >> x);
 }
 
-// The least value the writer of lengths writes above v (a length in the
-// user's unit): its last place is the tenth after the point, or the
-// fifteenth significant digit where that comes first.
-double just_above(double v) {
+// One unit of the writer's last place in a length v (in the user's unit):
+// the tenth after the point, or the fifteenth significant digit where that
+// comes first.
+double last_place(double v) {
   const int whole = v >= 1 ? static_cast<int>(std::floor(std::log10(v))) + 1 : 1;
-  return v + std::pow(10.0, -std::min(10, 15 - whole));
+  return std::pow(10.0, -std::min(10, 15 - whole));
 }
+
+// The least value the writer of lengths writes above v.
+double just_above(double v) { return v + last_place(v); }
 
 // Carries out a way out on the cable: false when it names nothing to do.
 // The cable's lengths are in the user's unit, of mm_per_unit mm each.
@@ -320,7 +342,8 @@ class AdviceFollowed : public test::AdviceSession {
   // go to preview.
   std::string build(const Cable& c, std::vector<std::string>& preview) {
     char args[160];
-    std::snprintf(args, sizeof args, " %.17g \"%s\" %d)", c.radius * mm_per_unit_, c.size->uid, c.size->row);
+    std::snprintf(args, sizeof args, " %.17g \"%s\" %d %.17g)", c.radius * mm_per_unit_, c.size->uid, c.size->row,
+                  c.angle * M_PI / 180);
     host::message_log().clear();
     std::vector<Xyz> mm = c.points;
     for (Xyz& p : mm)
@@ -346,7 +369,10 @@ class AdviceFollowed : public test::AdviceSession {
   struct Family {
     int built = 0, advised = 0, turned_back = 0, moved_to = 0;
   };
-  void follow_family(std::uint64_t seed, int cables, std::size_t sizes, Family& family);
+  // Cable n is of size first + n % sizes of kSizes, turned by angles[n %
+  // angles.size()] (degrees).
+  void follow_family(std::uint64_t seed, int cables, std::size_t sizes, Family& family, std::size_t first = 0,
+                     const std::vector<double>& angles = {0});
 };
 
 // Runs of corners in each axis plane and in space (one axis turned back
@@ -357,12 +383,14 @@ class AdviceFollowed : public test::AdviceSession {
 //
 // Each cable is laid in mm, then written in the user's unit; every refusal
 // is measured against the faults the path had at first.
-void AdviceFollowed::follow_family(std::uint64_t seed, int cables, std::size_t sizes, Family& family) {
+void AdviceFollowed::follow_family(std::uint64_t seed, int cables, std::size_t sizes, Family& family, std::size_t first,
+                                   const std::vector<double>& angles) {
   std::mt19937_64 rng(seed);
   std::uniform_real_distribution<double> u(0, 1);
   int &built = family.built, &turned_back = family.turned_back, &advised = family.advised, &moved_to = family.moved_to;
   for (int n = 0; n < cables; ++n) {
-    Cable cable{{}, 0, &kSizes[static_cast<std::size_t>(n) % sizes], {}};
+    const std::size_t k = static_cast<std::size_t>(n);
+    Cable cable{{}, 0, &kSizes[first + k % sizes], {}, angles[k % angles.size()]};
     cable.radius = std::exp(std::log(1.2) + u(rng) * std::log(40 / 1.2));
     const int plane = static_cast<int>(u(rng) * 4);  // xy, yz, zx, space
     const int back = plane == 3 ? 0 : plane, forward1 = (back + 1) % 3, forward2 = (back + 2) % 3;
@@ -404,7 +432,7 @@ void AdviceFollowed::follow_family(std::uint64_t seed, int cables, std::size_t s
     const Cable first = cable;
     for (int attempt = 0;; ++attempt) {
       SCOPED_TRACE(test::points_text(cable.points) + " bent at " + std::to_string(cable.radius) + " in " +
-                   cable.size->uid + " " + cable.size->text);
+                   cable.size->uid + " " + cable.size->text + " turned by " + std::to_string(cable.angle));
       // Each advice followed mends a fault the path had, and makes none.
       ASSERT_LE(static_cast<std::size_t>(attempt), first_faults.size()) << "still refused after following each advice";
       std::vector<std::string> preview;
@@ -463,6 +491,288 @@ TEST_F(AdviceFollowed, EveryAdviceFollowedBuildsInMillimetresAndInches) {
     EXPECT_GT(family.advised, 8);
   }
   step("(host-set-user-units :length :mm)");
+}
+
+// The cause and advice of a bend's or a turn back's refusal, without the
+// head that says whose it is (the preview's, the build's).
+std::string cause_and_advice(const std::string& refusal) {
+  if (const std::size_t back = refusal.find("turns back on itself"); back != std::string::npos)
+    return refusal.substr(back);
+  const std::size_t point = refusal.find("at point ");
+  if (point == std::string::npos) return refusal;
+  const std::string sharp = "sharp corner there: ";
+  const std::size_t there = refusal.find(sharp, point);
+  if (there != std::string::npos) return refusal.substr(there + sharp.size());
+  const std::size_t colon = refusal.find(": ", point);
+  return colon == std::string::npos ? refusal : refusal.substr(colon + 2);
+}
+
+// The same for each size of the flat cable turned by the profile angles a
+// designer types most (0, 30, 45 and 90 degrees): the section reaches toward
+// a bend's centre as far as its width or its thin side faces it there, and
+// every advice followed still mends a fault the path had.
+TEST_F(AdviceFollowed, EveryAdviceFollowedBuildsAtEveryProfileAngle) {
+  Family family;
+  follow_family(7203, 24, 3, family, 3, {0, 30, 45, 90});
+  EXPECT_EQ(family.built, 24);
+  EXPECT_GT(family.advised, 6);
+}
+
+// How far a flat section w x h (straight sides, half-round ends) reaches
+// toward a direction at phi from its width: to its end's centre, (w - h) / 2
+// along the width, and on by the end's radius h / 2.
+double flat_reach(double w, double h, double phi) { return (w - h) / 2 * std::abs(std::cos(phi)) + h / 2; }
+
+// A flat section turned by each profile angle a designer types most, bent
+// toward y and toward z at the corner of 0,0,0 200,0,0 and a leg of 200 (a
+// caller's wire then bent back along x at 40): at angle 0 its width stands
+// along z, so bent toward y its thin side faces the bend's centre (the easy
+// way) and toward z its width does; turned by a it reaches toward y as at
+// 90 - a degrees from its width, toward z as at a.
+// Each refusal names the limit "larger than" that reach, rounded up at the
+// writer's last place and no further: typed in the dialog's bend radius
+// field, at a sharp corner (radius 0), built by a caller who gives the size
+// by its key columns alone, and at the sharp corner of a caller's wire of
+// bends of its own. Typed one last place above the limit, the cable builds
+// (its section's area times its centreline); one last place below, the
+// bend is refused as too tight.
+TEST_F(AdviceFollowed, AFlatSectionsLimitIsItsReachTowardTheBend) {
+  struct Case {
+    int row;
+    double width, height, angle;  // the size (mm) and the profile angle (degrees)
+    bool toward_z;                // the bend's centre toward z, else y
+  };
+  const Case cases[] = {
+      {2, 30, 3, 0, false},  {2, 30, 3, 0, true},  {2, 30, 3, 30, false}, {2, 30, 3, 45, false},
+      {2, 30, 3, 90, false}, {2, 30, 3, 90, true}, {0, 10, 2, 30, true},  {1, 20, 2, 45, true},
+  };
+  enum class Way { typed, sharp, caller, callers_wire };
+  step(test::kSiteShapes);
+  struct Tried {
+    std::string refusal, name;  // the refusal ("" when built) and the cable's name
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string corner = c.toward_z ? "200,0,200" : "200,200,0";
+    const std::string rows = c.toward_z ? "'((0 0 0) (200 0 0) (200 0 200))" : "'((0 0 0) (200 0 0) (200 200 0))";
+    // A caller's wire goes on from there along x, bent at 40 (a wire whose
+    // corners are all sharp is bent at the cable's radius).
+    const std::string wire =
+        c.toward_z ? "'((0 0 0) (200 0 0) (200 0 200) (400 0 200))" : "'((0 0 0) (200 0 0) (200 200 0) (400 200 0))";
+    const double a = c.angle * M_PI / 180;
+    const double exact = flat_reach(c.width, c.height, c.toward_z ? a : M_PI / 2 - a);
+    char size[64], angle[32];
+    std::snprintf(size, sizeof size, "'(:width %g :height %g)", c.width, c.height);
+    std::snprintf(angle, sizeof angle, "%.17g", a);
+    const double area = number(std::string("(cable-section-area ") + size + ")");
+    step("(kro-set-default-shape \"Flat\" " + std::to_string(c.row) + ")");
+    // The cable bent at radius (as typed) the way given: its refusal, or ""
+    // where it was built with its section's area times its centreline.
+    auto bent = [&](Way way, const std::string& radius) {
+      Tried t{"", "\"/flat" + std::to_string(++n) + "\""};
+      host::message_log().clear();
+      const bool dialog = way == Way::typed || way == Way::sharp;
+      if (dialog) {
+        // A cable a caller built last is the current part: the dialog starts
+        // on a new one.
+        root_current();
+        char head[96];
+        std::snprintf(head, sizeof head, " :check_rules :off :shape_rot %g :bend_rad ", c.angle);
+        host::dialogs::runtime().feed("rigid_cable " + t.name + head + radius + " 0,0,0 200,0,0 " + corner +
+                                      " :build_cbl");
+      } else if (way == Way::caller) {
+        step("(lay-cable " + rows + " " + radius + " \"Flat\" " + size + " " + angle + ")");
+        host::message_log().clear();
+        run("(build-cable " + t.name + " " + radius + " \"Flat\" " + size + " " + angle + ")");
+      } else {
+        step("(lay-bends " + wire + " '(0 " + radius + " 40 0) \"Flat\" " + size + " " + angle + ")");
+        host::message_log().clear();
+        run("(build-from-wire " + t.name + " \"Flat\" " + size + " " + angle + ")");
+      }
+      if (!errors().empty()) {
+        t.refusal = errors().back();
+        if (dialog) {
+          host::dialogs::runtime().feed("cancel");
+          host::dialogs::runtime().reset();
+        }
+        return t;
+      }
+      EXPECT_NEAR(number("(host-inq-part-volume " + t.name + ")") / (area * number("(centreline)")), 1.0, 1e-6);
+      if (dialog) {
+        host::dialogs::runtime().feed("complete");
+        host::dialogs::runtime().reset();
+      }
+      return t;
+    };
+    const struct {
+      Way way;
+      const char* what;
+      const char* named;  // the refusal's limit, captured
+    } ways[] = {
+        {Way::typed, "typed", "too tight for the cable's size; make the bend radius larger than ([0-9.]+)"},
+        {Way::sharp, "typed sharp", "sharp corner at point 2; give the cable a bend radius larger than ([0-9.]+)"},
+        {Way::caller, "a caller's", "too tight for the cable's size; make the bend radius larger than ([0-9.]+)"},
+        {Way::callers_wire, "a caller's wire",
+         "sharp corner at point 2; bend the wire's corner at point 2 at a radius larger than ([0-9.]+)"},
+    };
+    for (const auto& [way, what, named] : ways) {
+      SCOPED_TRACE(std::string(what) + ": Flat " + size + " turned by " + std::to_string(c.angle) + " bent toward " +
+                   (c.toward_z ? "z" : "y"));
+      const std::string first = way == Way::sharp || way == Way::callers_wire ? "0" : "0.5";
+      const Tried refused = bent(way, first);
+      std::smatch m;
+      ASSERT_TRUE(std::regex_search(refused.refusal, m, std::regex(named))) << "\"" << refused.refusal << "\"";
+      const double limit = std::stod(m[1]);
+      EXPECT_GE(limit, exact - 1e-12) << refused.refusal;
+      EXPECT_LT(limit - last_place(limit), exact + 1e-12) << refused.refusal;
+      char typed[64];
+      std::snprintf(typed, sizeof typed, "%.15g", limit + last_place(limit));
+      EXPECT_EQ(bent(way, typed).refusal, "") << "typed " << typed << " after: " << refused.refusal;
+      std::snprintf(typed, sizeof typed, "%.15g", limit - last_place(limit));
+      const Tried below = bent(way, typed);
+      EXPECT_NE(below.refusal.find("the bend at point 2 is too tight for the cable's size"), std::string::npos)
+          << "typed " << typed << " after: " << refused.refusal << "\n"
+          << below.refusal;
+    }
+  }
+}
+
+// Random paths of two or three corners in space, each leg running on along
+// x, a flat section of each size turned by a random profile angle, built by
+// a caller at 0.5: the sweep carries the section round each corner and holds
+// each bend against the section's reach toward its centre there, which the
+// refusal's limit names. Each refusal names a later bend than the one before
+// and its limit, one last place below which that bend is refused naming the
+// same limit, and one last place above which it is made (the cable builds,
+// or a later bend is refused).
+TEST_F(AdviceFollowed, EveryBendsLimitIsTheSweepsAtRandomProfileAngles) {
+  std::mt19937_64 rng(7204);
+  std::uniform_real_distribution<double> u(0, 1);
+  int limits = 0;
+  for (int n = 0; n < 12; ++n) {
+    const Size& size = kSizes[3 + static_cast<std::size_t>(n) % 3];
+    Cable cable{{{0, 0, 0}}, 0.5, &size, {}, u(rng) * 180};
+    // Legs 150 to 250 long, each turning 25 to 150 degrees off the last and
+    // running on along x, so that no leg comes near one not beside it.
+    Xyz last{1, 0, 0};
+    const int legs = 3 + static_cast<int>(u(rng) * 2);
+    for (int k = 0; k < legs; ++k) {
+      Xyz d;
+      for (;;) {
+        d = {0.2 + u(rng), 2 * u(rng) - 1, 2 * u(rng) - 1};
+        const double length = std::hypot(d[0], d[1], d[2]);
+        for (double& x : d) x /= length;
+        const double turn = std::acos(std::clamp(d[0] * last[0] + d[1] * last[1] + d[2] * last[2], -1.0, 1.0));
+        if (d[0] >= 0.2 && (k == 0 || (turn > 25 * M_PI / 180 && turn < 150 * M_PI / 180))) break;
+      }
+      const double length = 150 + 100 * u(rng);
+      const Xyz& p = cable.points.back();
+      cable.points.push_back({p[0] + length * d[0], p[1] + length * d[1], p[2] + length * d[2]});
+      last = d;
+    }
+    SCOPED_TRACE(test::points_text(cable.points) + " in Flat " + size.text + " turned by " +
+                 std::to_string(cable.angle));
+    static const std::regex tight(
+        "the bend at point (\\d+) is too tight for the cable's size; make the bend radius larger than ([0-9.]+)");
+    std::vector<std::string> preview;
+    long long before = 1;
+    for (std::string refusal = build(cable, preview); !refusal.empty(); refusal = build(cable, preview)) {
+      std::smatch m;
+      ASSERT_TRUE(std::regex_search(refusal, m, tight)) << refusal;
+      const long long point = std::stoll(m[1]);
+      const double limit = std::stod(m[2]);
+      EXPECT_GT(point, before) << refusal;
+      before = point;
+      ++limits;
+      cable.radius = limit - last_place(limit);
+      const std::string below = build(cable, preview);
+      std::smatch again;
+      ASSERT_TRUE(std::regex_search(below, again, tight)) << "at " << cable.radius << ": " << below;
+      EXPECT_EQ(again[1], m[1]) << below;
+      EXPECT_EQ(again[2], m[2]) << below;
+      cable.radius = limit + last_place(limit);
+    }
+  }
+  EXPECT_GT(limits, 12);
+}
+
+// Paths a caller lays and builds, the size given by its key columns alone
+// (as a caller may give it), a flat one turned by 45 degrees: the preview
+// shown while the rows are laid and the build's refusal name the same cause
+// with the same numbers (both ask the straight of the size's catalog row,
+// and the section's reach toward the bend as the build draws it), and each
+// way out, followed, builds.
+TEST_F(AdviceFollowed, ThePreviewAndTheBuildNameOneLimitForOnePath) {
+  struct Case {
+    const Size* size;   // as followed
+    const char* given;  // the size as the caller gives it
+    double angle;       // degrees
+    double radius;
+    std::vector<Xyz> points;
+    const char* named;  // the advice both give
+  };
+  const Case cases[] = {
+      {&kSizes[5],
+       "'(:width 30 :height 3)",
+       45,
+       8,
+       {{0, 0, 0}, {100, 0, 0}, {100, 10, 0}, {200, 10, 0}},
+       "make the segment from point 2 to point 3 at least 49 long, then set the bend radius to 12, or choose the "
+       "smaller size 20 2 and make the segment from point 2 to point 3 at least 41 long"},
+      {&kSizes[2],
+       "'(:diameter 8)",
+       0,
+       14,
+       {{0, 0, 0}, {100, 0, 0}, {100, 10, 0}},
+       "make the segment from point 2 to point 3 at least 54 long"},
+      {&kSizes[0],
+       "'(:diameter 4)",
+       0,
+       14,
+       {{0, 0, 0}, {100, 0, 0}, {100, 10, 0}},
+       "make the segment from point 2 to point 3 at least 34 long"},
+      {&kSizes[0],
+       "'(:diameter 4)",
+       0,
+       5,
+       {{0, 0, 0}, {60, 0, 0}, {60, 50, 0}, {60, -20, 0}},
+       "move point 4 to 90,50,0"},
+  };
+  int n = 0;
+  // Lays the rows and builds them as the caller: the preview's last refusal
+  // and the build's ("" where it built, with the section's area times its
+  // centreline).
+  auto laid_and_built = [&](const Cable& c, const std::string& given) {
+    char args[160];
+    std::snprintf(args, sizeof args, " %.17g \"%s\" %s %.17g)", c.radius, c.size->uid, given.c_str(),
+                  c.angle * M_PI / 180);
+    host::message_log().clear();
+    step("(lay-cable " + test::points_text(c.points) + args);
+    std::pair<std::string, std::string> said{errors().empty() ? "" : errors().back(), ""};
+    host::message_log().clear();
+    const std::string name = "\"/one" + std::to_string(++n) + "\"";
+    if (run("(build-cable " + name + args) == "NIL") {
+      said.second = errors().empty() ? "refused without a word" : errors().back();
+      return said;
+    }
+    EXPECT_NEAR(number("(host-inq-part-volume " + name + ")") / (c.size->area * number("(centreline)")), 1.0, 1e-6);
+    return said;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(test::points_text(c.points) + " bent at " + std::to_string(c.radius) + " in " + c.size->uid + " " +
+                 c.given);
+    const Cable cable{c.points, c.radius, c.size, {}, c.angle};
+    const auto [previewed, refusal] = laid_and_built(cable, c.given);
+    EXPECT_EQ(advice_of(refusal), c.named) << refusal;
+    EXPECT_EQ(cause_and_advice(previewed), cause_and_advice(refusal)) << previewed << "\n" << refusal;
+    for (const std::string& way : ways_out(advice_of(refusal))) {
+      SCOPED_TRACE(way);
+      Cable followed = cable;
+      ASSERT_TRUE(follow(refusal, way, followed)) << refusal;
+      const std::string given = followed.size == c.size ? std::string(c.given) : std::to_string(followed.size->row);
+      EXPECT_EQ(laid_and_built(followed, given).second, "");
+    }
+  }
 }
 
 // Paths that come back along their last segment but one, laid out and
@@ -673,19 +983,6 @@ TEST_F(AdviceFollowed, LengthAdviceKeepsTheConnectorsRoom) {
     host::dialogs::runtime().reset();
   }
   step("(host-set-user-units :length :mm)");
-}
-// The cause and advice of a bend's or a turn back's refusal, without the
-// head that says whose it is (the preview's, the build's).
-std::string cause_and_advice(const std::string& refusal) {
-  if (const std::size_t back = refusal.find("turns back on itself"); back != std::string::npos)
-    return refusal.substr(back);
-  const std::size_t point = refusal.find("at point ");
-  if (point == std::string::npos) return refusal;
-  const std::string sharp = "sharp corner there: ";
-  const std::size_t there = refusal.find(sharp, point);
-  if (there != std::string::npos) return refusal.substr(there + sharp.size());
-  const std::size_t colon = refusal.find(": ", point);
-  return colon == std::string::npos ? refusal : refusal.substr(colon + 2);
 }
 
 // A path the preview refused a bend of, or that turns back, and then a

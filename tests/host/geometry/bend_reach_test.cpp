@@ -14,6 +14,7 @@
 #include <gp_Circ.hxx>
 
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <string>
 
@@ -153,6 +154,64 @@ TEST(BendReach, AFlatSectionReachesItsHalfHeightOrHalfWidthByTheWayItBends) {
     const std::vector<Bend> b = bends(f, plane, path);
     ASSERT_EQ(b.size(), 1u);
     EXPECT_NEAR(b[0].reach, c.reach, 1e-9);
+  }
+}
+
+// The reach is the bend's limit whatever the section stands: a flat section
+// bent about its thin side, turned half way, or about its wide side, and a
+// round one, each round a bend the least above its reach toward the bend's
+// centre that a person types (the writer's last place, 1e-10) and a little
+// further, builds a valid solid of its section's area times its centreline
+// (the two legs' sections come within a hair of each other at the bend's
+// axis, on either side of the plane that halves the bend); a last place
+// below the reach it is refused as not fitting the bend.
+TEST(BendReach, ABendJustWiderThanTheReachBuildsAndJustTighterIsRefused) {
+  struct Case {
+    const char* name;
+    host::Profile profile;
+    gp_Vec x_hint;
+  };
+  const Case cases[] = {
+      {"flat 30 x 3 about its thin side", flat(30, 3), gp_Vec(0, 0, 1)},
+      {"flat 30 x 3 turned half way", flat(30, 3), gp_Vec(0, 1, 1)},
+      {"flat 10 x 2 about its wide side", flat(10, 2), gp_Vec(0, 1, 0)},
+      {"rectangle 20 x 2 about its thin side", host::Profile::rectangle(20, 2), gp_Vec(0, 0, 1)},
+      {"round of radius 3", host::Profile::circle(3), gp_Vec(0, 0, 1)},
+  };
+  const std::vector<gp_Pnt> points{gp_Pnt(0, 0, 0), gp_Pnt(200, 0, 0), gp_Pnt(200, 200, 0)};
+  for (const Case& c : cases) {
+    host::WireBody probe_body;
+    const std::vector<host::EdgePtr> probe = test::rounded_path(probe_body, points, 50);
+    const gp_Ax3 plane = host::path_start_plane(probe, {}, c.x_hint);
+    const double reach = bends(c.profile, plane, probe).at(0).reach;
+    for (const double beyond : {1e-10, 1e-8, 1e-7, 5e-7, 1e-6, -1e-10}) {
+      const double r = reach + beyond;
+      char trace[160];
+      std::snprintf(trace, sizeof trace, "%s reaching %.17g, bent %g beyond it", c.name, reach, beyond);
+      SCOPED_TRACE(trace);
+      host::WireBody body;
+      const std::vector<host::EdgePtr> path = test::rounded_path(body, points, r);
+      if (beyond < 0) {
+        try {
+          host::sweep(c.profile, plane, path);
+          ADD_FAILURE() << "a bend tighter than the reach was swept";
+        } catch (const host::GeometryError& e) {
+          EXPECT_NE(std::string(e.what()).find("does not fit the bend"), std::string::npos) << e.what();
+        }
+        continue;
+      }
+      host::SweepResult s;
+      try {
+        s = host::sweep(c.profile, plane, path);
+      } catch (const host::GeometryError& e) {
+        ADD_FAILURE() << e.what();
+        continue;
+      }
+      EXPECT_TRUE(BRepCheck_Analyzer(s.solid).IsValid());
+      double centreline = 0;
+      for (const host::EdgePtr& e : path) centreline += e->length();
+      EXPECT_NEAR(s.volume / (c.profile.area() * centreline), 1.0, 1e-6);
+    }
   }
 }
 

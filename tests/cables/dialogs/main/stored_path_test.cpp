@@ -5,6 +5,8 @@
 // what it takes, Build is available, and OK builds the path it holds and
 // stores what it built, so that the stored length is the solid's path's
 // and the cable opens again without a word.
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -298,5 +300,59 @@ TEST_F(StoredPath, TheOpeningMessageSaysWhatOkDoesWithAStoredRadius) {
         step("(host-set-user-units :length :mm)");
       }
     }
+  }
+}
+
+// A flat cable of 20 x 2 along 0,0,0 200,0,0 200,200,0, its stored bend
+// radius changed after its build, weighed by how far its section reaches
+// toward the bend's centre: turned by 0 its thin side faces it (1, though
+// half its width is 10), so at 2 the opening message says Build or OK builds
+// it, and at 0.5 that OK refuses it, naming the catalog's radius 10 as one
+// its points build at; turned by 90 its width faces the bend, and 2 is
+// refused. Each followed as told (OK, or the radius named typed, then OK)
+// builds the cable with its section's area times its stored length, and it
+// opens again in silence.
+TEST_F(StoredPath, AFlatCablesStoredRadiusIsWeighedByItsReachTowardTheBend) {
+  struct Case {
+    const char* angle;
+    const char* radius;
+    const char* told;     // the end of the opening message
+    const char* advised;  // the radius it names ("": none, OK builds)
+  };
+  const Case cases[] = {
+      {"0", "2", "its solid was built at. Build or OK builds it as it is stored", ""},
+      {"0", "0.5",
+       "OK refuses it as it is stored: its bend at point 2 is too tight for its size at radius 0.5 mm. Give the cable "
+       "a bend radius its points build at, such as 10 mm, then Build or OK builds it",
+       "10"},
+      {"90", "2",
+       "OK refuses it as it is stored: its bend at point 2 is too tight for its size at radius 2 mm. Give the cable a "
+       "bend radius its points build at, such as 15 mm, then Build or OK builds it",
+       "15"},
+  };
+  step("(kro-set-default-shape \"Flat\" 1)");
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("turned by ") + c.angle + ", stored radius " + c.radius);
+    const std::string name = "/flat" + std::to_string(n++);
+    build_typed(name, kTypedL, std::string(":shape_rot ") + c.angle + " :bend_rad 20");
+    step(with_name(std::string("(set-prop NAME :bend_rad ") + c.radius + ")", name));
+    root_current();
+    host::message_log().clear();
+    runtime().feed("rigid_cable :cable_part " + q(name));
+    ASSERT_TRUE(running());
+    ASSERT_FALSE(errors().empty());
+    const std::string told = errors().back(), end = c.told;
+    EXPECT_EQ(told.substr(told.size() - std::min(told.size(), end.size())), end) << told;
+    host::message_log().clear();
+    if (*c.advised) runtime().feed(std::string(":bend_rad ") + c.advised);
+    runtime().feed("complete");
+    ASSERT_FALSE(running()) << (errors().empty() ? "no message" : errors().back());
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    const double volume = number("(host-inq-part-volume (host-pathname-to-obj " + q(name) + "))");
+    const double length = number(with_name("(stored-prop NAME :tot_length)", name));
+    EXPECT_NEAR(volume, (36 + M_PI) * length, 1e-6 * volume);
+    open_quietly(name);
+    runtime().feed("cancel");
   }
 }
