@@ -215,4 +215,50 @@ TEST(BendReach, ABendJustWiderThanTheReachBuildsAndJustTighterIsRefused) {
   }
 }
 
+// The sweep takes two straight legs joined by one bend the section fits as
+// parted by the bend, without the kernel's distance between them: on random
+// flat sections, profile angles and turns, a bend wider than the reach by a
+// share the kernel measures plainly sweeps a valid solid of the section's area
+// times its centreline (the legs do not meet), and one tighter by that share
+// is refused, so the shortcut never passes a bend the section does not fit.
+TEST(BendReach, TwoLegsAreTakenAsPartedExactlyWhereTheSectionFitsTheBend) {
+  std::mt19937_64 random(20261216);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (int k = 0; k < 24; ++k) {
+    const double w = 4 + 36 * unit(random), h = 0.5 + (w / 2 - 0.5) * unit(random);
+    const double turn = (10 + 160 * unit(random)) * M_PI / 180, tilt = M_PI * unit(random);
+    const double share = 0.02 + unit(random);
+    const bool wider = k % 2 == 0;
+    const host::Profile profile = flat(w, h);
+    const std::vector<gp_Pnt> points{gp_Pnt(0, 0, 0), gp_Pnt(300, 0, 0),
+                                     gp_Pnt(300 + 300 * std::cos(turn), 300 * std::sin(turn), 0)};
+    host::WireBody probe_body;
+    const std::vector<host::EdgePtr> probe = test::rounded_path(probe_body, points, 20);
+    const gp_Ax3 plane = host::path_start_plane(probe, {}, gp_Vec(0, std::sin(tilt), std::cos(tilt)));
+    const double reach = bends(profile, plane, probe).at(0).reach;
+    const double r = wider ? reach * (1 + share) : reach * (1 - share / 2);
+    char trace[200];
+    std::snprintf(trace, sizeof trace, "flat %g x %g, turn %g rad, tilt %g rad, reach %.17g, radius %.17g", w, h, turn,
+                  tilt, reach, r);
+    SCOPED_TRACE(trace);
+    host::WireBody body;
+    const std::vector<host::EdgePtr> path = test::rounded_path(body, points, r);
+    if (!wider) {
+      EXPECT_THROW(host::sweep(profile, plane, path), host::GeometryError);
+      continue;
+    }
+    host::SweepResult swept;
+    try {
+      swept = host::sweep(profile, plane, path);
+    } catch (const host::GeometryError& e) {
+      ADD_FAILURE() << e.what();
+      continue;
+    }
+    EXPECT_TRUE(BRepCheck_Analyzer(swept.solid).IsValid());
+    double centreline = 0;
+    for (const host::EdgePtr& e : path) centreline += e->length();
+    EXPECT_NEAR(swept.volume / (profile.area() * centreline), 1.0, 1e-6);
+  }
+}
+
 }  // namespace
