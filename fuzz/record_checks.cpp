@@ -133,9 +133,9 @@ constexpr const char* kRecordLisp = R"LISP(
         (error () "OK stored a record of the cable that cannot be read back")))))
 ;; What the record of the part named holds that its solid does not: the
 ;; solid's volume is the section of the stored size times the stored length,
-;; to 1e-4 along lines and arcs (whose swept faces are exact) and to the
-;; modeler's own check of a sweep, 1e-3, along a spline (whose swept faces
-;; are approximated, also where the cable turns and twists tightly).
+;; to 1e-4 along lines and arcs (whose swept faces are exact) and along a
+;; spline (whose swept faces are approximated, also where the cable turns
+;; and twists tightly: the modeler's own check of a sweep).
 ;; NIL when they agree, and where the solid is not the cable alone
 ;; (connectors or components united into it, or none) or the stored size is
 ;; of a shape whose section is not known here.
@@ -152,9 +152,7 @@ constexpr const char* kRecordLisp = R"LISP(
       (let ((len (ignore-errors (fuzz-nominal (getf props :tot_length) props))))
         (cond ((not (realp len))
                (format nil "its stored length ~S is no length, its solid holds ~,1F mm3" (getf props :tot_length) volume))
-              ((> (abs (- volume (* area len)))
-                  (* (if (some (lambda (r) (and (consp r) (eq (nth 11 r) :spline-arc))) (getf record :points)) 1d-3 1d-4)
-                     volume))
+              ((> (abs (- volume (* area len))) (* 1d-4 volume))
                (format nil "its stored size ~S ~S and length ~,3F make ~,1F mm3, its solid holds ~,1F mm3"
                        (getf props :shape-uid) (getf props :current-shape-params) len (* area len) volume)))))))
 ;; The parts of the model that carry a cable record.

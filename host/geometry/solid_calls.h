@@ -13,6 +13,8 @@
 #include <gp_Ax1.hxx>
 #include <gp_Vec.hxx>
 
+#include "host/geometry/solid_ops.h"
+
 namespace host::solids {
 
 struct Call {
@@ -44,7 +46,7 @@ struct PipeCall : Call {
   const TopoDS_Wire* spine = nullptr;
   const TopoDS_Wire* profile = nullptr;
   double tolerance = 0;
-  bool frenet = false;  // the curve's Frenet frame, not the corrected law
+  FrameLaw law = FrameLaw::corrected_frenet;
 };
 
 }  // namespace host::solids

@@ -86,9 +86,9 @@ TopoDS_Shape revolution(const TopoDS_Shape& face, const gp_Ax1& axis, double ang
 
 // A sweep the kernel fails on by raising (it has raised while recording the
 // history of a spine cut into pieces) is a sweep not done.
-TopoDS_Shape pipe_solid(const TopoDS_Wire& spine, const TopoDS_Wire& profile, double tolerance, bool frenet) {
+TopoDS_Shape pipe_solid(const TopoDS_Wire& spine, const TopoDS_Wire& profile, double tolerance, FrameLaw law) {
   PipeCall call;
-  call.frenet = frenet;
+  call.law = law;
   call.spine = &spine;
   call.profile = &profile;
   call.tolerance = tolerance;

@@ -36,16 +36,20 @@ TopoDS_Shape revolution(const TopoDS_Shape& face, const gp_Ax1& axis, double ang
 // tolerances, BRepOffsetAPI_MakePipeShell::SetTolerance).
 inline constexpr double kPipeTolerance = 1.0e-4;
 
-// The profile swept along the spine in corrected Frenet mode (no twist along
-// lines and arcs) to the tolerance (a finer one is set; at the default the
-// kernel's own settings stand untouched) and closed into a solid
-// (BRepOffsetAPI_MakePipeShell); a null shape when the kernel could not sweep
-// it or close it. The kernel loses a spine edge not longer than about twice
-// the tolerance (it throws, or makes an invalid solid).
-// The profile is carried along the spine by the kernel's corrected Frenet law
-// (no twist along lines and arcs), or with `frenet` by the curve's own Frenet
-// frame.
+// How the sweep carries the profile along its spine: the kernel's corrected
+// Frenet law (no twist along lines and arcs), the curve's own Frenet frame,
+// or the discrete law, which takes the frame at a set of places along the
+// spine and interpolates between them (it follows a long spline of many
+// turns that the other two laws approximate wrongly).
+enum class FrameLaw { corrected_frenet, frenet, discrete };
+
+// The profile swept along the spine by the frame law to the tolerance (a
+// finer one is set; at the default the kernel's own settings stand
+// untouched) and closed into a solid (BRepOffsetAPI_MakePipeShell); a null
+// shape when the kernel could not sweep it or close it. The kernel loses a
+// spine edge not longer than about twice the tolerance (it throws, or makes
+// an invalid solid).
 TopoDS_Shape pipe_solid(const TopoDS_Wire& spine, const TopoDS_Wire& profile, double tolerance = kPipeTolerance,
-                        bool frenet = false);
+                        FrameLaw law = FrameLaw::corrected_frenet);
 
 }  // namespace host::solids

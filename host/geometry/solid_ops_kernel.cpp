@@ -60,7 +60,10 @@ extern "C" void host_solids_pipe_solid(void* job) {
   auto* pipe = new BRepOffsetAPI_MakePipeShell(*call.spine);
   call.made = pipe;
   // Corrected Frenet: no twist of the profile along lines and arcs.
-  pipe->SetMode(call.frenet ? Standard_True : Standard_False);
+  if (call.law == FrameLaw::discrete)
+    pipe->SetDiscreteMode();
+  else
+    pipe->SetMode(call.law == FrameLaw::frenet ? Standard_True : Standard_False);
   if (call.tolerance < kPipeTolerance) pipe->SetTolerance(call.tolerance, call.tolerance);
   pipe->Add(*call.profile, Standard_False, Standard_False);
   pipe->Build();

@@ -64,15 +64,17 @@ GeometryError refused(const std::string& text, SweepMeasures measures) {
 // Tangent directions at a junction that differ by less than this are smooth.
 // The kernel's solid must have the volume the profile and path say, to this
 // relative tolerance, or it is not a cable: along a spline, whose faces are
-// approximated, to kVolumeCheck, along lines and arcs, whose faces are exact,
-// to kExactVolumeCheck (they come out within 2e-6, a wrong solid was 3.5e-4
-// off).
-constexpr double kVolumeCheck = 1.0e-3;
+// approximated, to kVolumeCheck, the bound its tests hold it to (a wrong
+// solid along a random walk through space came out 1.2e-4 to 7e-4 off, and
+// the kernel builds it right cut finer or by another law), along lines and
+// arcs, whose faces are exact, to kExactVolumeCheck (they come out within
+// 2e-6, a wrong solid was 3.5e-4 off).
+constexpr double kVolumeCheck = 1.0e-4;
 constexpr double kExactVolumeCheck = 1.0e-5;
-// A solid of the Frenet law, taken where the corrected law fails, is held to
-// what the corrected law's solids along evenly spaced splines kept (within
-// 7.7e-6 of the oracle over the random splines of the property test).
-constexpr double kFrenetVolumeCheck = 1.0e-5;
+// A solid of another frame law, taken where the corrected law fails, is held
+// to what the corrected law's solids along evenly spaced splines kept
+// (within 7.7e-6 of the oracle over the random splines of the property test).
+constexpr double kStandInVolumeCheck = 1.0e-5;
 
 // The sweep's tolerance: the kernel's own, or a tenth of the shortest edge
 // of the solid where that is finer (never below the kernel's confusion
@@ -398,8 +400,11 @@ gp_Ax3 path_start_plane(const std::vector<EdgePtr>& path, const gp_Trsf& to_glob
 // pieces (a coil of 40 turns through 320 evenly spaced points; a winding
 // spline through 300 points 300 mm apart, 2 000 law steps, right within
 // 1.5e-5 in pieces of 50 steps, wrong in pieces of 200), and over more steps
-// that second try took 10 to 20 s and seldom built. Where neither gives a
-// right solid, the refusal names the true cause: a split of the spline at an
+// that second try took 10 to 20 s and seldom built. Where that gives no
+// right solid either, along a path the Frenet law may sweep, the splines
+// are swept by the discrete law, cut into pieces of kFrameStepsPerPiece
+// steps and kDiscreteSpansPerPiece spans. Where none gives a right solid,
+// the refusal names the true cause: a split of the spline at an
 // interpolation point along which the path sweeps (tried on scratch
 // geometry, within a bound of work: section_split.h), else, where the
 // spline's points are spaced unevenly (the longest span more than
@@ -410,6 +415,7 @@ constexpr long kFrameStepsPerPiece = 1000;
 constexpr long kFineFrameSteps = 25000;
 constexpr long kFineFrameStepsPerPiece = 50;
 constexpr int kFineSpansPerPiece = 25;
+constexpr int kDiscreteSpansPerPiece = 8;
 constexpr long kMostFrameSteps = 2000000;
 constexpr double kUnevenSpacing = 20;
 
@@ -591,10 +597,13 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
   const bool has_arc =
       std::any_of(path.begin(), path.end(), [](const EdgePtr& e) { return e->curve()->kind() == CurveKind::circle; });
   // Only the corrected law turns a section beside an arc as its bends were
-  // measured: where it carries none along a curve, the curve is named with a
-  // split that sweeps. Along a path with a curve a fault of the kernel is no
-  // solid too, whose cause is told below.
-  const bool corrected_only = !lines_and_arcs && has_arc && !profile.circle();
+  // measured (the other laws carry a circle alike, and along lines and
+  // splines without an arc nothing is measured by how a section is turned):
+  // where it carries none along a curve, the curve is named with a split
+  // that sweeps. Along a path with a curve a fault of the kernel is no solid
+  // too, whose cause is told below.
+  const bool other_laws = profile.circle() || !has_arc;
+  const bool corrected_only = !lines_and_arcs && !other_laws;
   // Pappus: a profile centred on the path sweeps area x length.
   const bool centred = on_plane(plane, profile.centroid()).Distance(start.Location()) < 10 * kResolution && tilt < 1e-9;
   // The solid taken, checked and measured once it is asked.
@@ -621,12 +630,36 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
     }
     return std::pair{pieces, any};
   };
+  // The kernel's solid along the spine by the law, where it stands in for
+  // the corrected law's: taken where it is as right as the corrected law's
+  // along evenly spaced splines (within kStandInVolumeCheck of the oracle;
+  // others came out up to 4.4e-4 off), or, with no oracle, where there is one.
+  auto sweep_standing_in = [&](const TopoDS_Wire& spine, solids::FrameLaw law) {
+    TopoDS_Shape solid;
+    try {
+      solid = solids::pipe_solid(spine, profile.wire(plane),
+                                 sweep_tolerance(shortest_edge, exact_law, profile.extent(), length), law);
+    } catch (const KernelFaultError&) {
+    }
+    std::optional<Weighed> solid_weighed;
+    if (centred && !solid.IsNull()) solid_weighed = weigh(solid);
+    if (centred ? solid_weighed && kernel_tube_right(*solid_weighed, profile, length, kStandInVolumeCheck)
+                : !solid.IsNull()) {
+      out.solid = solid;
+      weighed = solid_weighed;
+    }
+  };
+  // The spine of the pieces as one wire.
+  auto spine_of = [](const std::vector<TopoDS_Edge>& pieces) {
+    return joined_wire(pieces, "joining the path's edges into one wire", "the path's edges do not form one wire");
+  };
   // The kernel's solid along the spine: its corrected law's, else where that
   // gives none or a wrong one and the Frenet law may stand in, the Frenet
-  // law's.
+  // law's (the corrected law fails along some splines, clustered points then
+  // far ones, of 8 to 5e5 mm, a few dozen law steps, that the Frenet law
+  // sweeps right).
   auto sweep_spine = [&](const std::vector<TopoDS_Edge>& pieces) {
-    const TopoDS_Wire spine =
-        joined_wire(pieces, "joining the path's edges into one wire", "the path's edges do not form one wire");
+    const TopoDS_Wire spine = spine_of(pieces);
     out.solid.Nullify();
     weighed.reset();
     try {
@@ -636,28 +669,7 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
     } catch (const KernelFaultError&) {
       if (lines_and_arcs) throw;
     }
-    // The kernel's corrected law fails along some splines (clustered points
-    // then far ones, of 8 to 5e5 mm, a few dozen law steps) that its Frenet
-    // law sweeps right; the two carry a circle alike, and along lines and
-    // splines without an arc nothing is measured by how a section is turned.
-    // There the Frenet law's solid is taken where it is as right as the
-    // corrected law's along splines (within kFrenetVolumeCheck of the oracle;
-    // others came out up to 4.4e-4 off).
-    if ((profile.circle() || !has_arc) && no_right_solid()) {
-      TopoDS_Shape frenet;
-      try {
-        frenet = solids::pipe_solid(spine, profile.wire(plane),
-                                    sweep_tolerance(shortest_edge, exact_law, profile.extent(), length), true);
-      } catch (const KernelFaultError&) {
-      }
-      std::optional<Weighed> frenet_weighed;
-      if (centred && !frenet.IsNull()) frenet_weighed = weigh(frenet);
-      if (centred ? frenet_weighed && kernel_tube_right(*frenet_weighed, profile, length, kFrenetVolumeCheck)
-                  : !frenet.IsNull()) {
-        out.solid = frenet;
-        weighed = frenet_weighed;
-      }
-    }
+    if (other_laws && no_right_solid()) sweep_standing_in(spine, solids::FrameLaw::frenet);
   };
   // Each spline whose law takes more than kWholeFrameSteps, cut into pieces.
   sweep_spine(cut_spine([](const TopoDS_Edge& r, long law) {
@@ -676,6 +688,21 @@ SweepResult sweep(const Profile& profile, const gp_Ax3& plane, const std::vector
       return cut_for_sweep(r, kFineFrameStepsPerPiece, kFineSpansPerPiece, kMostFrameSteps);
     });
     if (cut) sweep_spine(fine);
+  }
+  // Where that gives no right solid either (the corrected law's solid off
+  // the oracle, the Frenet law's just past kStandInVolumeCheck, as along a
+  // flat section's random walk through 100 points 300 mm apart, 1.5e-5),
+  // the discrete law along the splines cut into pieces of a few spans,
+  // which came out within it there (9.6e-6).
+  if (all_steps <= kFineFrameSteps && other_laws && no_right_solid()) {
+    auto [pieces, cut] = cut_spine([](const TopoDS_Edge& r, long) {
+      return cut_for_sweep(r, kFrameStepsPerPiece, kDiscreteSpansPerPiece, kMostFrameSteps);
+    });
+    if (cut) {
+      out.solid.Nullify();
+      weighed.reset();
+      sweep_standing_in(spine_of(pieces), solids::FrameLaw::discrete);
+    }
   }
   // Where the kernel gives no right solid along a path with a curve (none, a
   // wrong one, or a fault), the refusal names the true cause: the first

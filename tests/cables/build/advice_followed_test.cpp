@@ -1206,7 +1206,7 @@ TEST_F(AdviceFollowed, ACurveMergedBesideABendBuildsAtEveryRadius) {
     host::message_log().clear();
     host::dialogs::runtime().feed(std::string(radius) + " :build_cbl");
     EXPECT_TRUE(errors().empty()) << errors().front();
-    // Along a spline the sweep's solid is held to 1e-3; it comes within 2e-6.
+    // Along a spline the sweep's solid is held to 1e-4; it comes within 2e-6.
     EXPECT_NEAR(number("(host-inq-part-volume " + name + ")") /
                     (number("(cable-section-area (get-cable-var :current-shape-params))") * number("(centreline)")),
                 1.0, 1e-5);

@@ -108,7 +108,7 @@ TEST_F(FoldingSplines, BuildCableRefusesASplineThatRunsBackAlongItsLine) {
     step("(spline-row '(" + pt(c.gentle) + " " + pt(c.back) + "))");
     runtime().feed(":build_cbl");
     ASSERT_TRUE(errors().empty()) << first_error();
-    EXPECT_NEAR(number("(volume " + name + ")") / (kRound6 * number("(get-cable-length)")), 1.0, 1e-3);
+    EXPECT_NEAR(number("(volume " + name + ")") / (kRound6 * number("(get-cable-length)")), 1.0, 1e-4);
     runtime().feed("complete");
     EXPECT_TRUE(runtime().running().empty());
   }
@@ -348,7 +348,7 @@ TEST_F(FoldingSplines, ACallersSplineThatFoldsBackIsRefusedWithItsTrueRadius) {
   host::message_log().clear();
   step("(lay '((0 0 0) (:spline ((4 5 0)) (0 10 0))) :rad 10)");
   ASSERT_NE(run("(build-4-bent \"/gentle\" 10)"), "NIL") << first_error();
-  EXPECT_NEAR(number("(volume \"/gentle\")") / (kRound4 * number("(centreline)")), 1.0, 1e-3);
+  EXPECT_NEAR(number("(volume \"/gentle\")") / (kRound4 * number("(centreline)")), 1.0, 1e-4);
 }
 
 }  // namespace

@@ -287,7 +287,7 @@ TEST_F(PathEdges, ACurveTighterThanTheCableIsNamedByItsRows) {
     std::string name = "\"/gentle" + std::to_string(++n) + "\"";
     ASSERT_NE(run("(build-4-bent " + name + " " + radius + ")"), "NIL") << first_error();
     EXPECT_TRUE(errors().empty()) << first_error();
-    EXPECT_NEAR(number("(volume " + name + ")") / (kRound4 * number("(centreline)")), 1.0, 1e-3);
+    EXPECT_NEAR(number("(volume " + name + ")") / (kRound4 * number("(centreline)")), 1.0, 1e-4);
   }
 }
 

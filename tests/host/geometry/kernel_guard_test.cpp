@@ -509,12 +509,15 @@ TEST(KernelGuard, AGuardedEvaluationLoopMakesNoSystemCalls) {
 // Splines of the kind (five points within a few millimetres, then
 // three some 1e5 apart), on which the kernel's sweep faults: found by random
 // search, each with a profile well inside its tightest turn.
+// What the sweep's refusal advises: a split of the second builds; the
+// first's splits come out 7.5e-4 off the oracle, no right solid.
 struct FaultingSpline {
   double radius;
   std::vector<gp_Pnt> points;
+  const char* advice;
 };
 const FaultingSpline kFaultingSplines[] = {
-    {test::kFaultingInPiecesRadius, test::kernel_points(test::kFaultingInPieces)},
+    {test::kFaultingInPiecesRadius, test::kernel_points(test::kFaultingInPieces), ": space its points more evenly"},
     {0.068667350691560394,
      {{-3.7996507893465172, -2.1652155421153587, -3.8674498354477689},
       {-2.1846113790747794, 2.0268527650137314, 2.068518334394037},
@@ -523,7 +526,8 @@ const FaultingSpline kFaultingSplines[] = {
       {1.1578938317844045, -0.6584606856104056, 3.7451667782953812},
       {23069.574101487386, 72894.434146864718, 78233.98632157527},
       {78079.546627737524, 153981.16104920351, 189957.16828456326},
-      {110290.68146573128, 187138.67730039498, 237404.85540467402}}},
+      {110290.68146573128, 187138.67730039498, 237404.85540467402}},
+     ": split it at "},
 };
 
 // The spline cut into pieces of at most 1000 of the kernel's frame-law
@@ -563,7 +567,7 @@ std::vector<TopoDS_Edge> cut_by_frame_steps(const TopoDS_Edge& edge) {
 // when cut into pieces: without the net the process ends by the fault (run in
 // a child of its own); through the host's sweep entry the fault is refused in
 // words, and the host's sweep, which gives the kernel such pieces, refuses
-// the spline naming the split that sweeps. Again and again, and the sweep
+// the spline with its advice (the split that sweeps, where one does). Again and again, and the sweep
 // after is whole.
 TEST(KernelGuard, ASplineTheKernelFaultsOnIsRefusedAndTheNextSweepIsWhole) {
   for (const FaultingSpline& s : kFaultingSplines) {
@@ -612,7 +616,7 @@ TEST(KernelGuard, ASplineTheKernelFaultsOnIsRefusedAndTheNextSweepIsWhole) {
         EXPECT_EQ(std::string(e.what()).rfind("the kernel's sweep gives no right solid along the curve through ", 0),
                   0u)
             << e.what();
-        EXPECT_NE(std::string(e.what()).find(": split it at "), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(s.advice), std::string::npos) << e.what();
       }
     }
     EXPECT_NEAR(volume(straight_pipe()), kStraightPipe, 1e-9 * kStraightPipe);

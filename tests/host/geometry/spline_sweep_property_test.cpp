@@ -35,6 +35,7 @@
 #include "host/geometry/solid_body.h"
 #include "host/geometry/sweep.h"
 #include "tests/support/clustered_splines.h"
+#include "tests/support/random_walks.h"
 #include "tests/support/wire_paths.h"
 
 #ifdef TEST_COVERAGE
@@ -254,7 +255,7 @@ Outcome sweep_case(const Case& c) {
 // along a spline by its own surface, within its sweep tolerance (a
 // millionth of the section's extent, or a billionth of the path's length
 // where that is coarser), and its frame law by its own; the sweep holds its
-// solid to 1e-3. Of the splines the sweep built only while their points
+// solid to 1e-4. Of the splines the sweep built only while their points
 // were spaced evenly, the solids came out within 7.7e-6; along splines of
 // clustered points far longer than their tightest turn, which it sweeps too,
 // within 8.4e-5 (the thinnest sections, flat ones of a few thousandths, at
@@ -366,13 +367,19 @@ INSTANTIATE_TEST_SUITE_P(Shards, SplineSweeps, testing::Range(0, kRuns* kParts))
 // round section and a flat one, which the kernel misses whole and sweeps
 // right cut finer), an evenly spaced spline 740 m long, a
 // spline on to a point 1e6 mm away, and a spline of clustered then far
-// points along which the kernel faults once it is cut into pieces; and
+// points along which the kernel faults once it is cut into pieces (and
+// whose splits come out 7.5e-4 off); and
 // splines through many evenly spaced points that the kernel sweeps right
 // only in short pieces: a coil of 40 turns, 8 points a turn, and a spline
 // winding through 300 points 300 mm apart; and splines whose split builds
 // only as the person's path would sweep: after a straight (the halves leave
 // it as the spline did), and cut finer (a spline winding through points 1
-// apart, then 500 apart). Each is swept in a child bounded
+// apart, then 500 apart); and random walks through 100 to 800 points 300
+// apart, turning 5 to 25 degrees at each, along which the kernel's
+// corrected law came out 1.2e-4 to 4.2e-4 off (a flat section's walk built
+// right only by the discrete law; with an arc after it, where only the
+// corrected law may turn the section, the walk is refused). Each is
+// swept in a child bounded
 // by its processor time: it builds within the oracle's bound, or it is
 // refused with a true cause: a split named is one that builds, followed
 // (the spline through the points up to it, and the one from it leaving
@@ -387,14 +394,20 @@ struct LongSpline {
   double size;  // the round's radius, the flat's width (height a tenth)
   long least_steps, most_steps;
   // How near the oracle a build (or the split named, followed) comes: the
-  // sweep's own bound along a spline is 1e-3; the first four build within
-  // 2.1e-6, and a section of 0.005 along a spline of 3e5 mm is approximated
-  // within a billionth of the length, a large share of the section (7.5e-4).
+  // sweep's own bound along a spline is 1e-4, as the random cases'; the
+  // first four build within 2.1e-6.
   double within;
   const char* refusal;  // what its refusal holds; nothing where it builds
   // Whether the spline comes after a straight (twice its first span long),
   // leaving along it.
   bool after_straight = false;
+  // Whether an arc of radius 600 turning a quarter follows the spline.
+  bool arc_after = false;
+  // Whether the sanitizer build leaves the sweep to the plain build: the
+  // long walks' work is all the kernel's (its sweep, three times along 200
+  // to 800 points), which is not instrumented, and the 100-point walk
+  // reaches every line of ours they reach.
+  bool kernel_only_when_sanitized = false;
 };
 
 // 31 points zigzagging across the working extent: a spline of some 5e7 mm.
@@ -483,7 +496,7 @@ const LongSpline kLongSplines[] = {
      1e-5,
      nullptr},
     {"clustered then far points the kernel faults on in pieces", test::kernel_points(test::kFaultingInPieces), false,
-     test::kFaultingInPiecesRadius, 20001, 1000000, 1e-3, ": split it at ("},
+     test::kFaultingInPiecesRadius, 20001, 1000000, 1e-4, ": space its points more evenly"},
     {"an evenly spaced coil of 40 turns", coil_points(40), false, 3, 1, 1000, 1e-5, nullptr},
     {"clustered then far points after a straight, flat", test::kernel_points(test::kGentleClusterThenFar), true, 2, 1,
      1000000, 1e-4, ": split it at (4.4 2.3 1)", true},
@@ -491,6 +504,18 @@ const LongSpline kLongSplines[] = {
     {"a spline winding through 300 evenly spaced points", winding_points(300), false, 3, 100, 1000, 1e-5, nullptr},
     {"a spline zigzagging across the working extent", zigzag_points(), false, 2, 2000001, 3000000, 1e-5,
      " long, too long for the kernel's sweep to follow"},
+    {"a random walk through 100 points 300 apart", test::random_3d_walk(100, 300, 3), false, 4, 500, 700, 1e-4,
+     nullptr},
+    {"a random walk through 200 points 300 apart", test::random_3d_walk(200, 300, 6), false, 4, 1100, 1400, 1e-4,
+     nullptr, false, false, true},
+    {"a random walk through 400 points 300 apart", test::random_3d_walk(400, 300, 3), false, 4, 2300, 2800, 1e-4,
+     nullptr, false, false, true},
+    {"a random walk through 800 points 300 apart", test::random_3d_walk(800, 300, 2), false, 6, 4600, 5600, 1e-4,
+     nullptr, false, false, true},
+    {"a random walk through 100 points 300 apart, flat", test::random_3d_walk(100, 300, 14), true, 8, 500, 700, 1e-4,
+     nullptr},
+    {"a random walk through 100 points, then an arc, flat", test::random_3d_walk(100, 300, 3), true, 8, 500, 700, 1e-4,
+     "the kernel's sweep cannot turn the section along the curve through (", false, true},
 };
 
 // Sweeps the long spline; where the refusal names a split, sweeps the path
@@ -513,6 +538,13 @@ Outcome sweep_long(const LongSpline& c) {
   whole.push_back(Edge::make(host::interpolate_bspline(c.points, tangents),
                              before.empty() ? Vertex::make(c.points.front()) : before.back()->end(),
                              Vertex::make(c.points.back())));
+  if (c.arc_after) {
+    const EdgePtr& s = whole.back();
+    const gp_Vec t = s->tangent(s->s_end()).Normalized();
+    const gp_Vec n = t.Crossed(gp_Vec(0, 0, 1)).Normalized();
+    const gp_Pnt centre = s->point(s->s_end()).Translated(n * 600);
+    whole.push_back(Edge::make_on_range(host::make_circle(centre, t.Crossed(n), 600, -n), 0, M_PI / 2));
+  }
   std::string words;
   try {
     return {true, ratio(whole), {}, {}};
@@ -560,6 +592,7 @@ TEST_P(LongSplineSweeps, BuildWithinTheVolumeBoundOrAreRefusedWithATrueCause) {
   const long steps = host::frame_steps(edge, curve.FirstParameter(), curve.LastParameter(), 3000000);
   EXPECT_GE(steps, c.least_steps);
   EXPECT_LE(steps, c.most_steps);
+  if (kSanitized && c.kernel_only_when_sanitized) return;
   const Outcome o = finish_child(start_child([&] { return sweep_long(c); }, kCpuSeconds), kCpuSeconds);
   ASSERT_TRUE(o.fault.empty()) << o.fault;
   if (o.built) {

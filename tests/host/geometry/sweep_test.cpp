@@ -361,7 +361,7 @@ TEST(Sweep, ACurveIsRefusedAtTheRadiusItTurnsAtMostTightly) {
   }
   host::Profile thin = host::Profile::circle(0.9 * turn.radius);
   host::SweepResult thin_swept = host::sweep(thin, host::path_start_plane(path), path);
-  EXPECT_NEAR(thin_swept.volume / (thin.area() * path[0]->length()), 1.0, 1e-3);
+  EXPECT_NEAR(thin_swept.volume / (thin.area() * path[0]->length()), 1.0, 1e-4);
 }
 
 TEST(Sweep, SolidBodyCopiesShareTheShape) {
@@ -561,7 +561,7 @@ TEST(Sweep, LongSplinesSweepWhateverTheirTightestTurn) {
     host::CurvePtr c = host::interpolate_bspline(pts, {});
     std::vector<EdgePtr> path{Edge::make(c, Vertex::make(pts.front()), Vertex::make(pts.back()))};
     host::SweepResult swept = host::sweep(round, host::path_start_plane(path), path);
-    EXPECT_NEAR(swept.volume / (round.area() * path[0]->length()), 1.0, 1e-3);
+    EXPECT_NEAR(swept.volume / (round.area() * path[0]->length()), 1.0, 1e-4);
   }
   auto parabola = [](double a, int through) {
     std::vector<gp_Pnt> pts;
