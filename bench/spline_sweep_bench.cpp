@@ -2,8 +2,9 @@
 // a parabola-like spline through (-a, a^2/6, 0) (0, 0, 0) (a, a^2/6, 0) with
 // a 3 mm tip, 30 m to 900 m long (and the same parabola through 7 points
 // at equal arc length), and splines through points far apart next to points
-// a few millimetres apart, whose frame the kernel takes in ever finer steps.
-// Then the clearance check on a helix of 200 spline pieces whose turns lie
+// a few millimetres apart, whose frame the kernel takes in ever finer steps,
+// and splines through many evenly spaced points (a random walk through
+// space, a coil of many turns). Then the clearance check on a helix of 200 spline pieces whose turns lie
 // 1 and 0.1 mm clear, with every piece's curvature taken first beside it;
 // and on one long spline (a walk through space, 5 to 60 m, one spline of
 // 24 to 240 points with uneven gaps, and the spline of points a few
@@ -25,6 +26,7 @@
 #include "host/geometry/path_clearance.h"
 #include "host/geometry/sweep.h"
 #include "host/geometry/wire_body.h"
+#include "tests/support/random_walks.h"
 
 namespace {
 
@@ -63,8 +65,29 @@ std::vector<gp_Pnt> parabola_7(double metres) {
 // Far from the corner, then 5 mm steps, one of them out of the plane.
 std::vector<gp_Pnt> uneven(double far) { return {{far, 0, 0}, {0, 0, 0}, {0, 5, 0}, {0, 105, 0}, {0, 105, 5}}; }
 
+// A coil of radius 50 rising 20 a turn, 8 points a turn.
+std::vector<gp_Pnt> coil(int turns) {
+  std::vector<gp_Pnt> out;
+  for (int k = 0; k <= 8 * turns; ++k) {
+    const double a = 2 * std::numbers::pi * k / 8;
+    out.emplace_back(50 * std::cos(a), 50 * std::sin(a), 20 * a / (2 * std::numbers::pi));
+  }
+  return out;
+}
+
 std::vector<gp_Pnt> family(int which, double size) {
-  return which == 0 ? parabola(size) : which == 1 ? parabola_7(size) : uneven(size);
+  switch (which) {
+    case 0:
+      return parabola(size);
+    case 1:
+      return parabola_7(size);
+    case 2:
+      return uneven(size);
+    case 3:
+      return test::random_3d_walk(static_cast<int>(size), 300, 2);
+    default:
+      return coil(static_cast<int>(size));
+  }
 }
 
 // Ours: the whole sweep with its checks; a refusal is counted and labelled.
@@ -105,6 +128,17 @@ void BM_SweepParabola7(benchmark::State& s) { sweep_ours(s, 1, static_cast<doubl
 void BM_SweepParabola7RawKernel(benchmark::State& s) { sweep_raw(s, 1, static_cast<double>(s.range(0)) / 10); }
 void BM_SweepUneven(benchmark::State& s) { sweep_ours(s, 2, static_cast<double>(s.range(0))); }
 void BM_SweepUnevenRawKernel(benchmark::State& s) { sweep_raw(s, 2, static_cast<double>(s.range(0))); }
+// Many evenly spaced points: a random walk through space, points 300 mm
+// apart (size: how many), and a coil (size: its turns). The last release
+// took 24 to 28 s of processor time to build the 150-turn coil and the
+// 800-point walk, and refused others like them in 2 to 3 s; the raw kernel
+// sweeps them whole (a wrong solid along the walk: 4.2e-4 off).
+void BM_SweepManyPoints(benchmark::State& s) {
+  sweep_ours(s, static_cast<int>(s.range(0)), static_cast<double>(s.range(1)));
+}
+void BM_SweepManyPointsRawKernel(benchmark::State& s) {
+  sweep_raw(s, static_cast<int>(s.range(0)), static_cast<double>(s.range(1)));
+}
 
 // ------------------------------------------------------------ clearance
 
@@ -200,6 +234,11 @@ void far_points(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_SweepUneven)->Apply(far_points);
 BENCHMARK(BM_SweepUnevenRawKernel)->Apply(far_points);
+void many_points(benchmark::internal::Benchmark* b) {
+  b->Args({3, 100})->Args({3, 800})->Args({4, 150})->Iterations(1)->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_SweepManyPoints)->Apply(many_points);
+BENCHMARK(BM_SweepManyPointsRawKernel)->Apply(many_points);
 BENCHMARK(BM_ClearanceHelix)->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClearanceHelixEveryCurvature)->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClearanceLongSpline)
