@@ -106,19 +106,23 @@ void sweep_ours(benchmark::State& state, int which, double size) {
   state.SetLabel(said + ", " + std::to_string(static_cast<long>(path[0]->length())) + " mm");
 }
 
-// The kernel alone: the same spine and section, the same frame law.
+// The kernel alone: the same spine and section, the same frame law, swept
+// whole; labelled with whether it made a solid (its volume is not checked).
 void sweep_raw(benchmark::State& state, int which, double size) {
   std::vector<host::EdgePtr> path = spline_path(family(which, size));
   const gp_Ax3 plane = host::path_start_plane(path);
   const TopoDS_Wire spine = BRepBuilderAPI_MakeWire(path[0]->shape());
   const TopoDS_Wire section = BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(gp_Circ(plane.Ax2(), kRadius)));
+  bool solid = false;
   for (auto _ : state) {
     BRepOffsetAPI_MakePipeShell pipe(spine);
     pipe.SetMode(Standard_False);
     pipe.Add(section, Standard_False, Standard_False);
     pipe.Build();
-    benchmark::DoNotOptimize(pipe.IsDone() && pipe.MakeSolid());
+    solid = pipe.IsDone() && pipe.MakeSolid();
+    benchmark::DoNotOptimize(solid);
   }
+  state.SetLabel(solid ? "a solid" : "no solid");
 }
 
 // Sizes: metres of parabola, millimetres to the far point.
@@ -131,8 +135,10 @@ void BM_SweepUnevenRawKernel(benchmark::State& s) { sweep_raw(s, 2, static_cast<
 // Many evenly spaced points: a random walk through space, points 300 mm
 // apart (size: how many), and a coil (size: its turns). The last release
 // took 24 to 28 s of processor time to build the 150-turn coil and the
-// 800-point walk, and refused others like them in 2 to 3 s; the raw kernel
-// sweeps them whole (a wrong solid along the walk: 4.2e-4 off).
+// 800-point walk, and refused others like them in 2 to 3 s. Swept whole the
+// raw kernel makes no solid along any of them; ours sweeps them cut finer,
+// where along the 800-point walk the corrected law's solid is 4.2e-4 off
+// and the Frenet law's is right (here: 2 s, 22 s and 3.6 s).
 void BM_SweepManyPoints(benchmark::State& s) {
   sweep_ours(s, static_cast<int>(s.range(0)), static_cast<double>(s.range(1)));
 }
