@@ -404,9 +404,10 @@ struct LongSpline {
   // Whether an arc of radius 600 turning a quarter follows the spline.
   bool arc_after = false;
   // Whether the sanitizer build leaves the sweep to the plain build: the
-  // long walks' work is all the kernel's (its sweep, three times along 200
-  // to 800 points), which is not instrumented, and the 100-point walk
-  // reaches every line of ours they reach.
+  // long walks' work is nearly all the kernel's (its sweeps along 200 to
+  // 800 points and its measures of their solids), which is not
+  // instrumented, and the 100-point walk takes our code the same way (whole,
+  // cut finer, the corrected law's solid wrong, the Frenet law's right).
   bool kernel_only_when_sanitized = false;
 };
 
