@@ -375,4 +375,15 @@ void tell(Mended& m, std::string text, std::size_t kept);
 // The message that a stored value is replaced by the one the cable takes.
 std::string replaced_text(const std::string& words, const std::string& why, const std::string& taken);
 
+// Why a component entry (the n-th, 1-based) cannot be read at all; empty
+// when it can.
+std::string component_problem(LAOBJ* entry, std::size_t n);
+// Why the value of a component entry's key cannot be taken; empty when it
+// can.
+std::string entry_value_problem(const Key& key, LAOBJ* entry, LAOBJ* prop_list);
+// The colour the faces of an item of the cable of part show (kind :CABLE,
+// :CONN1, :COMP2 ...), where it is a colour the record keeps; NIL where
+// part is none or the item shows no faces.
+LAOBJ* colour_shown(LAOBJ* part, LAOBJ* kind);
+
 }  // namespace cables::stored_record

@@ -1,0 +1,181 @@
+#include "cables/dialogs/main/radius_advice.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cables/build/profile.h"
+#include "cables/build/solid_measure.h"
+#include "cables/dialogs/main/connector_fields.h"
+#include "cables/dialogs/main/field_calls.h"
+#include "cables/dialogs/main/held_items.h"
+#include "cables/dialogs/main/rigid_cable_build.h"
+#include "cables/dialogs/main/rigid_cable_fields.h"
+#include "cables/model/bend_radius_rule.h"
+#include "cables/model/built_stamp.h"
+#include "cables/model/cable_data.h"
+#include "cables/model/cable_state.h"
+#include "cables/model/package.h"
+#include "cables/model/point_text.h"
+#include "cables/model/points_table.h"
+#include "cables/model/size_limits.h"
+#include "cables/model/solid_members.h"
+#include "cables/model/stored_record.h"
+#include "cables/model/stored_rows.h"
+#include "cables/preview/bend_words.h"
+#include "cables/preview/laid_path.h"
+#include "cables/preview/path_bends.h"
+#include "host/plugin/error_text.h"
+#include "host/plugin/text.h"
+
+namespace cables::main_dialog {
+
+// The farthest the section reaches toward the centre of a bend of the path
+// (reaches: toward each point's, as bend_reaches tells them), at the
+// corners it turns at: the reach a radius every bend takes must pass.
+double farthest_bend_reach(const LaidPath& laid, const std::vector<double>& reaches) {
+  const double tolerance = lisp::to_double(path_tangency_tolerance());
+  double farthest = 0;
+  for (long long point = 2, n = static_cast<long long>(laid.size()); point < n; ++point) {
+    std::optional<double> turn = corner_turn(laid, point);
+    if (turn && *turn > tolerance) farthest = std::max(farthest, reaches[static_cast<std::size_t>(point - 1)]);
+  }
+  return farthest;
+}
+
+// Whether the cable builds its bends at radius along the points table as it
+// is: a radius the field takes (the shape's bend table, the design rules
+// while they are on) wider than the section reaches toward the centre of
+// every bend (reach, the farthest).
+bool radius_builds(LAOBJ* radius, double reach) {
+  if (!lisp::is_real(radius) || bend_radius_fault(radius) != RadiusFault::none) return false;
+  if (reach > 0 && !(lisp::to_double(radius) > reach)) return false;
+  LAOBJ* table = kcall("GENERATE-BEND-LTABNAME", {get_cable_var(kw("SHAPE-UID"))});
+  if (!is_status(kvalues("KRO-VALID-TABLE-VALUE", {table, kw("BEND_RAD"), radius}).value(), "OK")) return false;
+  return is_status(kcall("KRO-CHECK-FOR-VIOLATION", {lisp::nil(), kw("BEND-RAD"), radius, kw("FDBK-PTS"), lisp::nil()}),
+                   "OK");
+}
+
+// The radii to try for a cable whose bend radius nothing told: those of the
+// shape's bend table, smallest first, then whole millimetres beyond the
+// section's reach toward the bends they are tried at (reach), as far beyond
+// its whole reach as ever.
+std::vector<double> radii_to_try(double reach) {
+  std::vector<double> out;
+  LAOBJ* table = kcall("GENERATE-BEND-LTABNAME", {get_cable_var(kw("SHAPE-UID"))});
+  if (frame::truthy(host_call("HOST-LOGICAL-TABLE-P", {table}))) {
+    LAOBJ* n = host_call("HOST-GET-LOGICAL-TABLE-NUMBER-OF-ROWS", {table});
+    for (long long i = 0, count = lisp::is_integer(n) ? lisp::to_integer(n) : 0; i < count; ++i) {
+      lisp::Result row = lisp::call(oli("HOST-READ-LOGICAL-TABLE-ROW"),
+                                    {table, kw("ROW"), lisp::integer(i), kw("UNITS"), kw("INTERNAL")});
+      LAOBJ* r = row.ok ? lisp::plist_get(row.value(), kw("BEND_RAD")) : lisp::nil();
+      if (finite_real(r)) out.push_back(lisp::to_double(r));
+    }
+    std::sort(out.begin(), out.end());
+  }
+  reach = std::max(reach, 0.0);
+  const double farthest = 20 * std::max(reach, section_reach()) + 200;
+  out.push_back(std::floor(reach) + 1);
+  for (double r = 5 * std::ceil((reach + 1) / 5); r <= farthest; r += 5) out.push_back(r);
+  return out;
+}
+
+// Whether a bend at the point (1-based) of a cable with rows of their own
+// radii builds at radius: a radius a row takes, wider than the section
+// reaches toward the bend (reach), that the shape's bend table takes and the
+// bend's segments have room for.
+bool row_radius_builds(const LaidPath& laid, long long point, double radius, double reach) {
+  lisp::Ref r(lisp::real(radius));
+  if (bend_radius_fault(r) != RadiusFault::none) return false;
+  if (reach > 0 && !(radius > reach)) return false;
+  LAOBJ* table = kcall("GENERATE-BEND-LTABNAME", {get_cable_var(kw("SHAPE-UID"))});
+  if (!is_status(kvalues("KRO-VALID-TABLE-VALUE", {table, kw("BEND_RAD"), r}).value(), "OK")) return false;
+  return bend_fits(laid, point, radius, false);
+}
+
+// What OK does with the cable the dialog holds, as the message that names
+// what the reading found tells it: ". Build or OK builds it <how>". A corner
+// its radius cannot bend (0, which leaves it sharp, one no wider than the
+// section, one its segments cannot take) makes OK refuse the cable as it
+// is: the message says so instead, and names a radius its points build at
+// (the cable's, or each such corner's own where its rows have radii of
+// their own), which Build or OK then builds.
+std::string what_ok_does(const std::string& how) {
+  const std::string builds = ". Build or OK builds it " + how;
+  // A path that cannot be drawn (the preview named its row) builds nothing
+  // until its points are mended.
+  if (table_rows() >= 2 && lisp::is_nil(kcall("GET-KRO-VAR-WIRE-FEEDBACK")))
+    return ". Build or OK builds it once its path can be drawn: mend the points named";
+  const bool one_radius = one_bend_radius();
+  lisp::Ref radius(get_cable_var(kw("BEND_RAD")));
+  // A shape without bend radii: the preview tells about each corner.
+  if ((one_radius && lisp::is_nil(radius)) || table_rows() < 3) return builds;
+  const LaidPath laid = laid_table_path();
+  const double tolerance = lisp::to_double(path_tangency_tolerance());
+  LAOBJ* wire = kcall("GET-KRO-VAR-WIRE-FEEDBACK");
+  std::string cause;
+  std::vector<long long> refused;  // the corners that do not build
+  // How far the section reaches toward each bend's centre, as the sweep
+  // carries it there (a flat cable's thin side may face it).
+  const std::vector<double> reaches = bend_reaches(&laid);
+  for (long long point = 2, n = table_rows(); point < n; ++point) {
+    const double r = one_radius ? (lisp::is_real(radius) ? lisp::to_double(radius) : 0.0)
+                                : laid[static_cast<std::size_t>(point - 1)].radius;
+    const std::string at = "its bend at point " + std::to_string(point);
+    const std::string radius_text = real_length_with_unit(lisp::Ref(lisp::real(r)));
+    std::string why;
+    std::optional<double> turn = corner_turn(laid, point);
+    if (turn && *turn > tolerance) {
+      const double reach = reaches[static_cast<std::size_t>(point - 1)];
+      if (!(r > 0))
+        why = one_radius ? "at bend radius 0 its corners are left sharp"
+                         : "point " + std::to_string(point) + " has no bend radius, which leaves its corner sharp";
+      else if (reach > 0 && !(r > reach))
+        why = at + " is too tight for its size at radius " + radius_text;
+    }
+    if (why.empty() && refused_bend(wire, point)) why = at + " does not fit its segments at radius " + radius_text;
+    if (why.empty()) continue;
+    if (cause.empty()) cause = why;
+    refused.push_back(point);
+    if (one_radius) break;
+  }
+  if (cause.empty()) return builds;
+  std::string advice = "Change its bend radius or its points, then build it";
+  if (one_radius) {
+    const double farthest = farthest_bend_reach(laid, reaches);
+    for (double t : radii_to_try(farthest)) {
+      lisp::Ref candidate(lisp::real(t));
+      if (!radius_builds(candidate, farthest)) continue;
+      advice = "Give the cable a bend radius its points build at, such as " + real_length_with_unit(candidate) +
+               ", then Build or OK builds it";
+      break;
+    }
+  } else {
+    // Each corner refused, a radius of its own it builds at, given in the
+    // point editor.
+    std::string radii;
+    for (std::size_t k = 0; k < refused.size(); ++k) {
+      const double reach = reaches[static_cast<std::size_t>(refused[k] - 1)];
+      const std::vector<double> tried = radii_to_try(reach);
+      auto fits = std::find_if(tried.begin(), tried.end(),
+                               [&](double t) { return row_radius_builds(laid, refused[k], t, reach); });
+      if (fits == tried.end()) {
+        radii.clear();
+        break;
+      }
+      radii += std::string(k == 0                    ? ""
+                           : k + 1 == refused.size() ? " and "
+                                                     : ", ") +
+               "point " + std::to_string(refused[k]) + " a radius such as " +
+               real_length_with_unit(lisp::Ref(lisp::real(*fits)));
+    }
+    if (!radii.empty()) advice = "Give " + radii + " (in the point editor), then Build or OK builds it";
+  }
+  return ". OK refuses it as it is stored: " + cause + ". " + advice;
+}
+
+}  // namespace cables::main_dialog

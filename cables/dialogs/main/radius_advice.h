@@ -1,0 +1,28 @@
+// What the main cable dialog advises about the cable's bend radius when it
+// opens a stored cable: whether a radius builds the cable's bends as its
+// points stand, the radii to try, and what OK does with the cable as stored
+// (builds it, or refuses it naming a radius its points build at).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cables/preview/laid_path.h"
+#include "host/plugin/laobj.h"
+
+namespace cables::main_dialog {
+
+// The farthest the section reaches toward the centre of a bend of the path
+// (reaches: toward each point's, as bend_reaches tells them), at the
+// corners it turns at: the reach a radius every bend takes must pass.
+double farthest_bend_reach(const LaidPath& laid, const std::vector<double>& reaches);
+// Whether the cable builds its bends at radius along the points table as it
+// is (reach: the farthest the section reaches toward a bend's centre).
+bool radius_builds(LAOBJ* radius, double reach);
+// The radii to try for a cable whose bend radius nothing told, smallest first.
+std::vector<double> radii_to_try(double reach);
+// What OK does with the cable the dialog holds: ". Build or OK builds it
+// <how>", or why OK refuses it as it is and a radius its points build at.
+std::string what_ok_does(const std::string& how);
+
+}  // namespace cables::main_dialog
