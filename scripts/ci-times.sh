@@ -13,8 +13,10 @@ work=$(mktemp -d /tmp/ci-times.XXXXXX)
 # Kept: the clone, its builds, the log and the raw figures (phases, cpulog).
 git clone -q "$root" "$work/src"
 git -C "$work/src" checkout -q "$(git -C "$root" rev-parse "$rev")"
-# Each process's own processor time, by program, appended at its exit
-# (a forked child that leaves by _exit is counted in its parent's).
+# Each process's own processor time and its children's, by program, with its
+# pid and its parent's, appended at its exit (a forked child that leaves by
+# _exit is counted in its parent's alone; one that exits is counted once, in
+# its parent's, when the two are added up below).
 cat > "$work/cpulog.c" <<'C'
 #define _GNU_SOURCE
 #include <fcntl.h>
@@ -32,8 +34,8 @@ __attribute__((destructor)) static void cpulog(void) {
   exe[n] = 0;
   getrusage(RUSAGE_SELF, &self);
   getrusage(RUSAGE_CHILDREN, &kids);
-  int len = snprintf(line, sizeof line, "%s %.3f %.3f\n", exe, s(self.ru_utime) + s(self.ru_stime),
-                     s(kids.ru_utime) + s(kids.ru_stime));
+  int len = snprintf(line, sizeof line, "%s %.3f %.3f %d %d\n", exe, s(self.ru_utime) + s(self.ru_stime),
+                     s(kids.ru_utime) + s(kids.ru_stime), (int)getpid(), (int)getppid());
   int fd = open(path, O_WRONLY | O_APPEND | O_CREAT, 0644);
   if (fd >= 0) {
     if (write(fd, line, len) < 0) {}
@@ -56,7 +58,10 @@ awk -v total="$total" '{ sum += $NF; cpu = $NF; $NF = ""; printf "%-24s %6d\n", 
   END { printf "%-24s %6d\n", "fuzz and the rest", total - sum }' "$work/phases"
 for kind in build build-asan; do
   echo "Costliest test programs ($kind), processor seconds:"
-  awk -v dir="/$kind/bin/" 'index($1, dir) && $1 ~ /_test$/ { n = split($1, part, "/"); c[part[n]] += $2 + $3 }
-       END { for (name in c) printf "%6.0f %s\n", c[name], name }' "$work/cpulog" | sort -g -r | head -10
+  # A process forked from a test program that logged too is in that one's
+  # children's time.
+  awk -v dir="/$kind/bin/" 'NR == FNR { program[$4] = $1; next }
+       index($1, dir) && $1 ~ /_test$/ && program[$5] != $1 { n = split($1, part, "/"); c[part[n]] += $2 + $3 }
+       END { for (name in c) printf "%6.0f %s\n", c[name], name }' "$work/cpulog" "$work/cpulog" | sort -g -r | head -10
 done
 exit $rc

@@ -1,12 +1,14 @@
 // Boots the host once per test process. Under ctest every test has a process
-// of its own; a whole test program run at once shares one, so after each test
-// what it left behind for the next is cleared: dialogs still running, typed
-// input not yet read, an error waiting to be shown, the messages, and the
-// session as kept after the start and the modules' first load
-// (tests/support/session.h).
+// of its own: --each_in_a_child runs each selected test in a child forked
+// from the started process (tests/support/forked_tests.h). A whole test
+// program run at once shares one process, so after each test what it left
+// behind for the next is cleared: dialogs still running, typed input not yet
+// read, an error waiting to be shown, the messages, and the session as kept
+// after the start and the modules' first load (tests/support/session.h).
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <optional>
@@ -17,6 +19,7 @@
 #include "host/runtime/action_call.h"
 #include "host/runtime/input_buffer.h"
 #include "host/runtime/message_log.h"
+#include "tests/support/forked_tests.h"
 #include "tests/support/session.h"
 
 namespace {
@@ -57,6 +60,8 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   // Listing the tests (as the build does to register each one) starts nothing.
   if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+  bool each_in_a_child = false;
+  for (int i = 1; i < argc; ++i) each_in_a_child = each_in_a_child || std::strcmp(argv[i], "--each_in_a_child") == 0;
   // The settings a person saved on this machine must not reach the tests: a
   // test process that names no settings folder of its own (a test program may,
   // before the start) gets one, empty.
@@ -69,9 +74,20 @@ int main(int argc, char** argv) {
   keep_settings_environment();
   host::start();
   test::keep_session();
+  std::error_code ignored;
+  if (each_in_a_child) {
+    // The settings folder is emptied after each child, as a process of its
+    // own would have found it: what one test stored is not the next one's.
+    const int status = test::run_each_in_a_child([&] {
+      if (home.empty()) return;
+      for (const auto& entry : std::filesystem::directory_iterator(home, ignored))
+        std::filesystem::remove_all(entry.path(), ignored);
+    });
+    if (!home.empty()) std::filesystem::remove_all(home, ignored);
+    return status;
+  }
   ::testing::UnitTest::GetInstance()->listeners().Append(new TidyAfterEachTest);
   int status = RUN_ALL_TESTS();
-  std::error_code ignored;
   if (!home.empty()) std::filesystem::remove_all(home, ignored);
   return status;
 }

@@ -1,0 +1,47 @@
+# Registers a test program's tests with ctest, run after the program is
+# built: the tests as the program lists them, taken PER_PROCESS at a time in
+# one ctest test that runs each in a child of its own (--each_in_a_child), so
+# that the host starts once for them. A group of one keeps its test's name;
+# a larger group is named after the program and its place ("name/3").
+# PROGRAM, NAME, COST (of one test), PER_PROCESS, WORK_DIR, OUT.
+execute_process(COMMAND "${PROGRAM}" --gtest_list_tests TIMEOUT 60 OUTPUT_VARIABLE listed RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${PROGRAM} --gtest_list_tests failed: ${status}")
+endif()
+# Parameter comments ("  # GetParam() = ...") may hold any character.
+string(REGEX REPLACE "  #[^\n]*" "" listed "${listed}")
+string(REPLACE ";" "" listed "${listed}")
+string(REPLACE "\n" ";" lines "${listed}")
+set(tests "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^([^ ].*)\\.$")
+    set(suite "${CMAKE_MATCH_1}")
+  elseif(line MATCHES "^  ([^ ]+)")
+    list(APPEND tests "${suite}.${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+list(LENGTH tests count)
+set(script "")
+set(place 0)
+math(EXPR last "${count} - 1")
+set(index 0)
+set(group "")
+foreach(test IN LISTS tests)
+  list(APPEND group "${test}")
+  list(LENGTH group size)
+  if(size EQUAL PER_PROCESS OR index EQUAL last)
+    math(EXPR place "${place} + 1")
+    if(size EQUAL 1)
+      set(name "${group}")
+    else()
+      set(name "${NAME}/${place}")
+    endif()
+    list(JOIN group ":" filter)
+    math(EXPR cost "${COST} * ${size}")
+    string(APPEND script "add_test([==[${name}]==] [==[${PROGRAM}]==] --each_in_a_child [==[--gtest_filter=${filter}]==])\n"
+                         "set_tests_properties([==[${name}]==] PROPERTIES COST ${cost} WORKING_DIRECTORY [==[${WORK_DIR}]==])\n")
+    set(group "")
+  endif()
+  math(EXPR index "${index} + 1")
+endforeach()
+file(WRITE "${OUT}" "${script}")

@@ -1,0 +1,93 @@
+// Each test in a child of its own: a test's leftovers never reach the next,
+// a crash fails its test alone, and the filter selects as the framework's
+// own does.
+#include "tests/support/forked_tests.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "host/runtime/message_log.h"
+
+namespace {
+
+TEST(ForkedTests, TheFilterSelectsAsTheFrameworksOwn) {
+  struct Row {
+    const char* filter;
+    const char* name;
+    bool selected;
+  };
+  const Row rows[] = {
+      {"", "A.b", true},
+      {"*", "A.b", true},
+      {"A.b", "A.b", true},
+      {"A.b", "A.bc", false},
+      {"A.*", "A.b", true},
+      {"A.?", "A.b", true},
+      {"A.?", "A.bc", false},
+      {"*.b:B.*", "B.x", true},
+      {"*.b:B.*", "C.x", false},
+      {"-A.*", "A.b", false},
+      {"-A.*", "B.b", true},
+      {"*-A.*:B.c", "B.c", false},
+      {"*-A.*:B.c", "B.d", true},
+      {"Shards/S.T/*", "Shards/S.T/12", true},
+      {"Shards/S.T/1", "Shards/S.T/12", false},
+      {"*a*b*", "xaxxbx", true},
+      {"*a*b*", "xbxxax", false},
+  };
+  for (const Row& row : rows)
+    EXPECT_EQ(test::filter_selects(row.filter, row.name), row.selected) << row.filter << " on " << row.name;
+}
+
+// The tests the run below selects, run one after the other in children of
+// one process: each leaves something behind, or crashes.
+const char* const kLeftFile = "left-behind.txt";
+
+TEST(DISABLED_ChildTests, LeavesWhatTheNextMustNotSee) {
+  ::setenv("FORKED_TESTS_LEFT", "1", 1);
+  host::message_log().add(host::MessageKind::message, "left behind");
+  const char* home = std::getenv("MODELER_HOME");
+  ASSERT_NE(home, nullptr);
+  std::ofstream(std::filesystem::path(home) / kLeftFile) << "left";
+}
+
+TEST(DISABLED_ChildTests, Crashes) { ::raise(SIGSEGV); }
+
+TEST(DISABLED_ChildTests, SeesNothingLeftBehind) {
+  EXPECT_EQ(std::getenv("FORKED_TESTS_LEFT"), nullptr);
+  EXPECT_TRUE(host::message_log().entries().empty());
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(std::getenv("MODELER_HOME")) / kLeftFile));
+}
+
+TEST(DISABLED_ChildTests, Fails) { FAIL() << "a failure"; }
+
+TEST(ForkedTests, EachTestRunsInAChildOfItsOwn) {
+  // As under ctest: no settings folder named, so the run makes its own.
+  const std::string command = "env -u MODELER_HOME '" + std::filesystem::read_symlink("/proc/self/exe").string() +
+                              "' --each_in_a_child --gtest_also_run_disabled_tests"
+                              " --gtest_filter='DISABLED_ChildTests.*' 2>&1";
+  FILE* run = ::popen(command.c_str(), "r");
+  ASSERT_NE(run, nullptr);
+  std::string out;
+  std::array<char, 4096> chunk{};
+  while (std::fgets(chunk.data(), chunk.size(), run)) out += chunk.data();
+  const int status = ::pclose(run);
+  EXPECT_NE(status, 0) << out;
+  EXPECT_NE(out.find("[  FAILED  ] DISABLED_ChildTests.Crashes (ended by signal: Segmentation fault)"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("[  FAILED  ] DISABLED_ChildTests.Fails (exit status 1)"), std::string::npos) << out;
+  EXPECT_NE(out.find("4 tests, each in a child process of its own: 2 failed"), std::string::npos) << out;
+  EXPECT_NE(out.find("[       OK ] DISABLED_ChildTests.SeesNothingLeftBehind"), std::string::npos) << out;
+  EXPECT_NE(out.find("[       OK ] DISABLED_ChildTests.LeavesWhatTheNextMustNotSee"), std::string::npos) << out;
+}
+
+}  // namespace
