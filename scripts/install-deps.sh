@@ -3,7 +3,7 @@
 # is installed it only checks and returns.
 set -euo pipefail
 packages=(
-  g++ clang libclang-rt-dev cmake make pkg-config
+  g++ clang libclang-rt-dev lld cmake make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   ecl libecl-dev libtbb-dev zlib1g-dev libgc-dev
   libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev

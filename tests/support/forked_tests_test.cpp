@@ -59,7 +59,9 @@ TEST(DISABLED_ChildTests, LeavesWhatTheNextMustNotSee) {
   std::ofstream(std::filesystem::path(home) / kLeftFile) << "left";
 }
 
-TEST(DISABLED_ChildTests, Crashes) { ::raise(SIGSEGV); }
+// Killed outright: no handler (the sanitizers' included) turns it into an
+// exit status.
+TEST(DISABLED_ChildTests, Crashes) { ::kill(::getpid(), SIGKILL); }
 
 TEST(DISABLED_ChildTests, SeesNothingLeftBehind) {
   EXPECT_EQ(std::getenv("FORKED_TESTS_LEFT"), nullptr);
@@ -81,9 +83,7 @@ TEST(ForkedTests, EachTestRunsInAChildOfItsOwn) {
   while (std::fgets(chunk.data(), chunk.size(), run)) out += chunk.data();
   const int status = ::pclose(run);
   EXPECT_NE(status, 0) << out;
-  EXPECT_NE(out.find("[  FAILED  ] DISABLED_ChildTests.Crashes (ended by signal: Segmentation fault)"),
-            std::string::npos)
-      << out;
+  EXPECT_NE(out.find("[  FAILED  ] DISABLED_ChildTests.Crashes (ended by signal: Killed)"), std::string::npos) << out;
   EXPECT_NE(out.find("[  FAILED  ] DISABLED_ChildTests.Fails (exit status 1)"), std::string::npos) << out;
   EXPECT_NE(out.find("4 tests, each in a child process of its own: 2 failed"), std::string::npos) << out;
   EXPECT_NE(out.find("[       OK ] DISABLED_ChildTests.SeesNothingLeftBehind"), std::string::npos) << out;
