@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
@@ -62,6 +63,13 @@ int main(int argc, char** argv) {
   if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
   bool each_in_a_child = false;
   for (int i = 1; i < argc; ++i) each_in_a_child = each_in_a_child || std::strcmp(argv[i], "--each_in_a_child") == 0;
+  // A death test the framework runs again in a program of its own runs as
+  // itself.
+  if (!GTEST_FLAG_GET(internal_run_death_test).empty()) each_in_a_child = false;
+  if (each_in_a_child && !GTEST_FLAG_GET(output).empty()) {
+    std::fprintf(stderr, "--each_in_a_child writes no --gtest_output report: run without one of the two\n");
+    return 2;
+  }
   // The settings a person saved on this machine must not reach the tests: a
   // test process that names no settings folder of its own (a test program may,
   // before the start) gets one, empty.

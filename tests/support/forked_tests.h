@@ -15,11 +15,12 @@ namespace test {
 
 // Whether a test's full name ("Suite.Name") is selected by a filter of the
 // test framework's form: patterns with * and ?, separated by ':', then
-// optionally '-' and the patterns that leave tests out.
+// optionally '-' and the patterns that leave tests out (an empty filter
+// selects nothing, as the framework's).
 bool filter_selects(std::string_view filter, std::string_view full_name);
 
-// The registered tests a run selects (filter, disabled tests), in the order
-// the framework runs them.
+// The registered tests a run selects (filter, disabled tests, shard), in the
+// order the framework runs them.
 std::vector<std::string> selected_tests();
 
 // Runs each selected test in a child, after_child in this process once the

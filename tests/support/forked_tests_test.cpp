@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "host/runtime/message_log.h"
 
@@ -25,7 +26,8 @@ TEST(ForkedTests, TheFilterSelectsAsTheFrameworksOwn) {
     bool selected;
   };
   const Row rows[] = {
-      {"", "A.b", true},
+      {"", "A.b", false},
+      {"-", "A.b", true},
       {"*", "A.b", true},
       {"A.b", "A.b", true},
       {"A.b", "A.bc", false},
@@ -71,23 +73,41 @@ TEST(DISABLED_ChildTests, SeesNothingLeftBehind) {
 
 TEST(DISABLED_ChildTests, Fails) { FAIL() << "a failure"; }
 
-TEST(ForkedTests, EachTestRunsInAChildOfItsOwn) {
+TEST(DISABLED_ChildTests, LeavesEarly) { std::exit(0); }
+
+// The run of the tests above: its output and exit status.
+std::pair<std::string, int> run_children(const std::string& environment) {
   // As under ctest: no settings folder named, so the run makes its own.
-  const std::string command = "env -u MODELER_HOME '" + std::filesystem::read_symlink("/proc/self/exe").string() +
+  const std::string command = "env -u MODELER_HOME " + environment + " '" +
+                              std::filesystem::read_symlink("/proc/self/exe").string() +
                               "' --each_in_a_child --gtest_also_run_disabled_tests"
                               " --gtest_filter='DISABLED_ChildTests.*' 2>&1";
   FILE* run = ::popen(command.c_str(), "r");
-  ASSERT_NE(run, nullptr);
+  if (run == nullptr) return {"no run", -1};
   std::string out;
   std::array<char, 4096> chunk{};
   while (std::fgets(chunk.data(), chunk.size(), run)) out += chunk.data();
-  const int status = ::pclose(run);
+  return {out, ::pclose(run)};
+}
+
+TEST(ForkedTests, EachTestRunsInAChildOfItsOwn) {
+  const auto [out, status] = run_children("");
   EXPECT_NE(status, 0) << out;
-  EXPECT_NE(out.find("[  FAILED  ] DISABLED_ChildTests.Crashes (ended by signal: Killed)"), std::string::npos) << out;
-  EXPECT_NE(out.find("[  FAILED  ] DISABLED_ChildTests.Fails (exit status 1)"), std::string::npos) << out;
-  EXPECT_NE(out.find("4 tests, each in a child process of its own: 2 failed"), std::string::npos) << out;
-  EXPECT_NE(out.find("[       OK ] DISABLED_ChildTests.SeesNothingLeftBehind"), std::string::npos) << out;
-  EXPECT_NE(out.find("[       OK ] DISABLED_ChildTests.LeavesWhatTheNextMustNotSee"), std::string::npos) << out;
+  for (const char* line : {"[  FAILED  ] DISABLED_ChildTests.Crashes (ended by signal: Killed)",
+                           "[  FAILED  ] DISABLED_ChildTests.Fails (exit status 1)",
+                           "[  FAILED  ] DISABLED_ChildTests.LeavesEarly (the test did not run to its end)",
+                           "5 tests, each in a child process of its own: 3 failed",
+                           "[       OK ] DISABLED_ChildTests.SeesNothingLeftBehind",
+                           "[       OK ] DISABLED_ChildTests.LeavesWhatTheNextMustNotSee"})
+    EXPECT_NE(out.find(line), std::string::npos) << line << " in\n" << out;
+}
+
+// The framework's shards: every second test from the second on.
+TEST(ForkedTests, AShardRunsItsOwnTests) {
+  const auto [out, status] = run_children("GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=1");
+  EXPECT_NE(out.find("2 tests, each in a child process of its own: 2 failed"), std::string::npos) << out;
+  EXPECT_NE(out.find("[  FAILED  ] DISABLED_ChildTests.Crashes"), std::string::npos) << out;
+  EXPECT_EQ(out.find("DISABLED_ChildTests.SeesNothingLeftBehind"), std::string::npos) << out;
 }
 
 }  // namespace
