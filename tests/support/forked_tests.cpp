@@ -12,35 +12,16 @@
 #include <cstring>
 #include <utility>
 
+#include "host/tables/strings.h"
+
 namespace test {
 
 namespace {
 
-// A glob of * and ? against the whole text.
-bool glob_matches(std::string_view pattern, std::string_view text) {
-  std::size_t p = 0, t = 0, star = std::string_view::npos, resume = 0;
-  while (t < text.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == text[t])) {
-      ++p;
-      ++t;
-    } else if (p < pattern.size() && pattern[p] == '*') {
-      star = p++;
-      resume = t;
-    } else if (star != std::string_view::npos) {
-      p = star + 1;
-      t = ++resume;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
-}
-
 bool any_pattern_matches(std::string_view patterns, std::string_view name) {
   while (true) {
     const std::size_t end = patterns.find(':');
-    if (glob_matches(patterns.substr(0, end), name)) return true;
+    if (host::string_match_pattern(name, patterns.substr(0, end))) return true;
     if (end == std::string_view::npos) return false;
     patterns.remove_prefix(end + 1);
   }
@@ -103,7 +84,7 @@ int run_each_in_a_child(const std::function<void()>& after_child) {
     // that leaves the process early, or a name the filter cannot select
     // alone, is no pass.
     int ends[2];
-    if (::pipe(ends) != 0) {
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
       failed.push_back(name + " (no pipe: " + std::strerror(errno) + ")");
       continue;
     }
