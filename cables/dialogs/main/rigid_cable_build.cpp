@@ -115,9 +115,9 @@ void take_built_cable(DialogRun& run, const lisp::Ref& built, const lisp::Ref& c
     return;
   }
   // The dialog edits the part built, with its data as entered: read back
-  // from the part, they would lose what was left out.
-  kcall("TURN-CABLE-LINE-FEEDBACK-OFF");
-  kcall("TURN-CABLE-LINE-FEEDBACK-ON");
+  // from the part, they would lose what was left out. What the build made
+  // stands all the same: cancel returns to it.
+  set_cable_state(run, true);
   run.set("cable_part", built);
   run.value_to_gui("cable_part");
   hold_members(run);
@@ -190,8 +190,8 @@ LAOBJ* build_rigid_cable(DialogRun& run) {
 
   // Components declined at the build's question were left out: the dialog
   // keeps them as entered, so it differs from what was built and Build and OK
-  // build again. Such a build is not the cable the dialog holds, and the run's
-  // checkpoint stays where it was: cancel then leaves no record of it.
+  // build again. The cable built stands all the same, as any build's does:
+  // the run's checkpoint is taken after it, and cancel keeps it.
   bool whole = lisp::is_nil(components_taken_back());
   // The path was just drawn and built: what a drawing of it after the build
   // refuses (a fault that passed) is told only when no later drawing stands.

@@ -214,6 +214,11 @@ bool weigh_against_solid(DialogRun& run, LAOBJ* part) {
   const bool no_solid =
       w.stamped && !solid_members::is_assembly(part) && truthy(host_call("HOST-INQ-EMPTY-PART-P", {part}));
   if (no_solid) clauses.emplace_back(lisp::string(built_stamp::kNoSolidClause));
+  // A record without a stamp on a part that holds no solid (a record put on
+  // a part by a caller, never built): it is due for its first build.
+  const bool never_built =
+      !w.stamped && !solid_members::is_assembly(part) && truthy(host_call("HOST-INQ-EMPTY-PART-P", {part}));
+  run.set_local("never-built", frame::boolean(never_built));
   // One whose part holds a solid the build did not make (the record copied
   // onto another cable): the build makes the record's.
   if (w.other_solid) clauses.emplace_back(lisp::string(built_stamp::kOtherSolidClause));
@@ -555,6 +560,19 @@ void stored_path_weighed(DialogRun& run) {
   run.set_local("solid-path", lisp::nil());
   run.set_local("solid-measure", lisp::nil());
   run.set_local("solid-components", lisp::nil());
+  // A cable whose part holds no solid of its own was never built: no
+  // length or solid of a build to weigh it against.
+  if (frame::truthy(run.local("never-built"))) {
+    run.set_local("never-built", lisp::nil());
+    run.set_local("stored-length", lisp::nil());
+    run.set_local("stored-measures", lisp::nil());
+    run.set_local("stored-length-replaced", lisp::nil());
+    run.set_local("rows-named", lisp::nil());
+    need_cable_build(run, true);
+    show_error(lisp::string(std::string("The cable has not been built: ") + built_stamp::kNoSolidClause +
+                            what_ok_does("as it is stored")));
+    return;
+  }
   if (lisp::is_cons(components) && built_stamp::same_components(lisp::car(components), get_cable_var(kw("COMP-LIST"))))
     clauses.emplace_back(built_stamp::kComponentsClause);
   // The path, when its length or measures have not named it already.

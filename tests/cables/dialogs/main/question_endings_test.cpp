@@ -125,8 +125,9 @@ TEST_F(QuestionEndings, NoKeepsTheComponentsAnEarlierBuildLeft) {
 // No at the build's question takes back every component of that build, the
 // well-placed ones too, and says which: the dialog keeps them as entered and
 // differs from what was built, so Build and OK build again and ask again;
-// what is stored lists only what was built, and a cancel leaves the cable as
-// it was before the run. Each way on from there is the person's next step.
+// what is stored lists only what was built, and the cable built stays: a
+// cancel keeps it as that build left it. Each way on from there is the
+// person's next step.
 TEST_F(QuestionEndings, NoKeepsTheEnteredComponentsAndStoresWhatWasBuilt) {
   auto add_clip = [](const char* at) {
     return std::string(
@@ -145,7 +146,7 @@ TEST_F(QuestionEndings, NoKeepsTheEnteredComponentsAndStoresWhatWasBuilt) {
     bool clips_built;    // its volume is more than the bare cable's
   };
   const Case cases[] = {
-      {"cancel", "(50.0 120.0)", true},  // as before the run
+      {"cancel", "NIL", false},  // as the build left it
       {":build_cbl :yes complete", "(5.0 120.0)", true},
       {"complete :yes", "(5.0 120.0)", true},
       {"complete :no", "NIL", false},
@@ -171,9 +172,7 @@ TEST_F(QuestionEndings, NoKeepsTheEnteredComponentsAndStoresWhatWasBuilt) {
     runtime().feed(c.next);
     ASSERT_FALSE(running()) << c.next;
     EXPECT_EQ(run("(stored-comps \"" + name + "\")"), c.stored);
-    if (std::string(c.next) == "cancel")
-      EXPECT_EQ(run("(vol \"" + name + "\")"), clipped);
-    else if (c.clips_built)
+    if (c.clips_built)
       EXPECT_GT(number("(vol \"" + name + "\")"), number("(vol \"/bare\")"));
     else
       EXPECT_EQ(run("(vol \"" + name + "\")"), bare);
@@ -184,14 +183,23 @@ TEST_F(QuestionEndings, NoKeepsTheEnteredComponentsAndStoresWhatWasBuilt) {
     ASSERT_FALSE(running());
     EXPECT_EQ(run("(stored-comps \"" + name + "\")"), c.stored);
   }
-  // A new cable answered no at Build and cancelled leaves nothing; the next
-  // cable builds with its clips.
+  // A new cable answered no at Build and cancelled stays as built, without
+  // its clips, and opens due for no build; the next cable builds with its
+  // clips.
   host::message_log().clear();
   runtime().feed(std::string("rigid_cable \"/n1\"") + kPath + " " + add_clip("50") + " " + kClipAt5);
   runtime().feed(":build_cbl :no");
   EXPECT_EQ(run("(list (comp-rows) (get-cable-var :need_build))"), "(2 T)");
   runtime().feed("cancel");
-  EXPECT_EQ(run("(host-pathname-to-obj \"/n1\")"), "NIL");
+  ASSERT_FALSE(running());
+  EXPECT_EQ(run("(list (stored-comps \"/n1\") (vol \"/n1\"))"), "(NIL " + bare + ")");
+  host::message_log().clear();
+  runtime().feed("rigid_cable \"/n1\"");
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  runtime().feed("complete");
+  ASSERT_FALSE(running());
+  for (const std::string& said : statuses()) EXPECT_EQ(said.rfind("Modified", 0), std::string::npos) << said;
+  EXPECT_EQ(run("(list (stored-comps \"/n1\") (vol \"/n1\"))"), "(NIL " + bare + ")");
   runtime().feed(std::string("rigid_cable \"/n2\"") + kPath + " " + add_clip("50") + " complete");
   EXPECT_TRUE(errors().empty()) << errors().front();
   EXPECT_EQ(run("(stored-comps \"/n2\")"), "(50.0)");
