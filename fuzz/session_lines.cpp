@@ -1,5 +1,6 @@
 #include "fuzz/session_lines.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
@@ -178,6 +179,10 @@ void run_line(Session& s, const std::string& typed) {
     lisp::Result r = lisp::eval_string(line, false);
     if (line.rfind("(kro::fuzz-", 0) == 0 && line.rfind("(kro::fuzz-site ", 0) != 0) s.record_changed = true;
     if (line.find("host-open-model") != std::string::npos) s.built = true;  // the model is another
+    // The model is another, or a hand took a part away: what a build made
+    // is no longer there to keep.
+    if (line.find("host-open-model") != std::string::npos || line.find("delete") != std::string::npos)
+      s.kept_cable.clear();
     if (idle && main_dialog()) {  // a click that started the dialog (the structure browser's entry)
       s.digest = digest;
       s.built = s.build_done = false;
@@ -197,6 +202,7 @@ void run_line(Session& s, const std::string& typed) {
   if (runtime().running().empty() && line.rfind("rigid_cable", 0) == 0) {  // a new run of the dialog
     s.digest = host::model().digest();
     s.built = s.build_done = false;
+    s.kept_cable.clear();
   }
   // The state a refusal must leave alone, and what OK must leave behind.
   DialogAction* dialog = innermost_dialog();
@@ -277,6 +283,28 @@ void run_line(Session& s, const std::string& typed) {
       host::message_log().texts(host::MessageKind::error).size() == errors_before &&
       lisp::is_nil(cables_call("GET-CABLE-VAR", {lisp::keyword("NEED_BUILD")}).get()))
     s.build_done = true;
+  // What the dialog holds after a Build, built or not: a cable with a solid
+  // stands until the person undoes it, whatever the build's questions were
+  // answered, so cancel or a command that ends the dialog keeps it.
+  if (line.find(":build_cbl") != std::string::npos && main && running(main)) {
+    const DialogRun& m = *static_cast<const DialogAction*>(main);
+    lisp::Ref name = cables_call("FUZZ-PART-NAME", {m.get("cable_part")});
+    lisp::Ref volume =
+        lisp::is_string(name.get()) ? cables_call("FUZZ-CABLE-VOLUME", {name.get()}) : lisp::Ref(lisp::nil());
+    s.kept_cable.clear();
+    if (lisp::is_real(volume.get()) && lisp::to_double(volume.get()) > 0) {
+      s.kept_cable = lisp::to_utf8(name.get());
+      s.kept_volume = lisp::to_double(volume.get());
+    }
+  }
+  if (main && !running(main) && line.find("complete") == std::string::npos && !s.kept_cable.empty()) {
+    lisp::Ref volume = cables_call("FUZZ-CABLE-VOLUME", {lisp::string(s.kept_cable)});
+    const double v = lisp::is_real(volume.get()) ? lisp::to_double(volume.get()) : 0;
+    if (!(std::abs(v - s.kept_volume) <= 1e-9 * s.kept_volume))
+      finding("the dialog ended without OK lost the cable its Build made: \"" + s.kept_cable + "\" held " +
+              lisp::prin1(volume.get()));
+    s.kept_cable.clear();
+  }
   if (main && !running(main)) {
     if (line.find("cancel") != std::string::npos && line.find("complete") == std::string::npos) {
       s.cancelled = true;

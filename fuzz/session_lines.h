@@ -33,6 +33,8 @@ struct Session {
   std::string ok_cable;         // the cable the line before ended by OK, with a record and a solid
   bool reopened = false;        // the line before opened that cable again, right after its OK
   std::string saved;            // the model's digest at its last save in this session; empty: none
+  std::string kept_cable;       // the cable the main dialog holds after its last Build in this run
+  double kept_volume = 0;       // its volume then (> 0: a solid cancel must keep)
 };
 
 // Runs one line with its checks.
