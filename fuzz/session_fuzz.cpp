@@ -435,6 +435,8 @@ void report_survey() {
   std::printf("session edge values: %zu fields and drags reached, %zu never\n", g_reached.size(), missed.size());
   std::printf("session round trips in the other unit: %zu\n",
               g_reached.count(kOtherUnitReopen) ? g_reached.at(kOtherUnitReopen) : 0);
+  std::printf("session builds kept by an ending without OK: %zu\n",
+              g_reached.count(kKeptAfterBuild) ? g_reached.at(kKeptAfterBuild) : 0);
   for (const std::string& m : missed) std::printf("  never reached: %s\n", m.c_str());
 }
 

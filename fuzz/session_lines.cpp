@@ -298,6 +298,7 @@ void run_line(Session& s, const std::string& typed) {
     }
   }
   if (main && !running(main) && line.find("complete") == std::string::npos && !s.kept_cable.empty()) {
+    tell('C', kKeptAfterBuild);
     lisp::Ref volume = cables_call("FUZZ-CABLE-VOLUME", {lisp::string(s.kept_cable)});
     const double v = lisp::is_real(volume.get()) ? lisp::to_double(volume.get()) : 0;
     if (!(std::abs(v - s.kept_volume) <= 1e-9 * s.kept_volume))

@@ -37,6 +37,10 @@ struct Session {
   double kept_volume = 0;       // its volume then (> 0: a solid cancel must keep)
 };
 
+// What the survey counts: a cable a Build made, then the main dialog ended
+// without OK (its check: the cable stands as built).
+constexpr const char* kKeptAfterBuild = "a cable a Build made, the dialog then ended without OK";
+
 // Runs one line with its checks.
 void run_line(Session& s, const std::string& typed);
 
