@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "host/dialogs/action_runtime.h"
+#include "host/model/model.h"
 #include "host/runtime/message_log.h"
 #include "tests/support/lisp_eval.h"
 #include "tests/support/modules.h"
@@ -144,6 +148,37 @@ class SampleCatalogs : public ::testing::Test {
     EXPECT_NE(shown.front().find(words), std::string::npos) << shown.front();
     EXPECT_NE(shown.front().find("Build or OK builds it"), std::string::npos) << shown.front();
     EXPECT_EQ(run("(get-cable-var :need_build)"), "T");
+  }
+  // The model saved to a file and opened from it again.
+  static void model_saved_and_opened() {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("saved_model_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string saved = (dir / "saved.mdl").string();
+    EXPECT_EQ(run("(oli::host-save-model \"" + saved + "\")"), "T");
+    EXPECT_EQ(run("(oli::host-open-model \"" + saved + "\")"), "T");
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  // The round trip of a cable just OKed: opened and OKed, then the model
+  // saved and opened and the cable opened and OKed again: nothing said,
+  // nothing marked modified, the record and the model as they were.
+  static void round_trip(const std::string& name) {
+    auto silent = [&](const char* when) {
+      SCOPED_TRACE(when);
+      const std::string record = run("(get-kro-cable-attr (host-pathname-to-obj \"" + name + "\") :xform nil)");
+      const std::string digest = host::model().digest();
+      open_quietly(name);
+      host::dialogs::runtime().feed("complete");
+      EXPECT_FALSE(running());
+      EXPECT_TRUE(errors().empty()) << errors().front();
+      for (const std::string& said : statuses()) EXPECT_EQ(said.rfind("Modified", 0), std::string::npos) << said;
+      EXPECT_EQ(run("(get-kro-cable-attr (host-pathname-to-obj \"" + name + "\") :xform nil)"), record);
+      EXPECT_EQ(host::model().digest(), digest);
+    };
+    silent("after its OK");
+    model_saved_and_opened();
+    silent("after the model was saved and opened");
   }
   // Opened again quietly; then OK says nothing, marks nothing modified and
   // leaves what held (a Lisp expression: the record, the members) as it was.

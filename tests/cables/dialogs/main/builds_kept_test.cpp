@@ -5,14 +5,10 @@
 // part that holds no solid opens due for its first build, which OK makes.
 // Each case is followed on: cancel, the cable opened again, OK, the model
 // saved and opened.
-#include <unistd.h>
-
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "host/dialogs/action_runtime.h"
-#include "host/model/model.h"
 #include "tests/cables/sample_catalogs_fixture.h"
 #include "tests/support/cable_sites.h"
 #include "tests/support/stored_records.h"
@@ -31,8 +27,6 @@ constexpr const char* kHelpers = R"LISP(
 (defun solid-p (name) (not (host-inq-empty-part-p (host-pathname-to-obj name))))
 (defun comp-places (name) (mapcar (lambda (e) (getf e :dist_len)) (stored-prop name :comp-list)))
 )LISP";
-
-std::string q(const std::string& s) { return "\"" + s + "\""; }
 
 struct Case {
   const test::CableSite* site;
@@ -54,32 +48,6 @@ class BuildsKept : public test::SampleCatalogs, public ::testing::WithParamInter
   static std::string radius() { return round_site() ? "40" : "20"; }
   static void in_units() {
     if (GetParam().inches) step("(host-set-user-units :length :inch)");
-  }
-  // The cable opened, OKed in silence, the model saved and opened, and the
-  // cable opened and OKed in silence again: record and model unchanged.
-  static void round_trip(const std::string& name) {
-    namespace fs = std::filesystem;
-    auto silent = [&](const char* when) {
-      SCOPED_TRACE(when);
-      const std::string record = run("(stored-data " + q(name) + ")");
-      const std::string digest = host::model().digest();
-      open_quietly(name);
-      runtime().feed("complete");
-      EXPECT_FALSE(running());
-      EXPECT_TRUE(errors().empty()) << errors().front();
-      for (const std::string& said : statuses()) EXPECT_EQ(said.rfind("Modified", 0), std::string::npos) << said;
-      EXPECT_EQ(run("(stored-data " + q(name) + ")"), record);
-      EXPECT_EQ(host::model().digest(), digest);
-    };
-    silent("after its OK");
-    const fs::path dir = fs::temp_directory_path() / ("builds_kept_test_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const std::string saved = (dir / "kept.mdl").string();
-    ASSERT_EQ(run("(oli::host-save-model " + q(saved) + ")"), "T");
-    ASSERT_EQ(run("(oli::host-open-model " + q(saved) + ")"), "T");
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-    silent("after the model was saved and opened");
   }
 };
 

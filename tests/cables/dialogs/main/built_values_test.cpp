@@ -6,10 +6,7 @@
 // in inches, each key of the record damaged is named at opening, OK builds what the dialog holds (the solid's volume is
 // the section's area times the stored length), the record then holds what was built, and the cable opens again in
 // silence. What the solid was built with, typed back or built again, is no change: OK keeps the record as stored.
-#include <unistd.h>
-
 #include <cmath>
-#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -110,36 +107,7 @@ class BuiltValues : public test::SampleCatalogs, public ::testing::WithParamInte
   // One key damaged by form (NAME standing for the cable), opened, OKed and
   // opened again.
   static void damaged(const record::Key& k, const std::string& form, int n);
-  // The round trip of a cable just OKed: opened and OKed, then the model
-  // saved and opened and the cable opened and OKed again: nothing said,
-  // nothing marked modified, the record and the model as they were.
-  static void round_trip(const std::string& name);
 };
-
-void BuiltValues::round_trip(const std::string& name) {
-  namespace fs = std::filesystem;
-  auto silent = [&](const char* when) {
-    SCOPED_TRACE(when);
-    const std::string record = run("(stored-data " + q(name) + ")");
-    const std::string digest = host::model().digest();
-    open_quietly(name);
-    runtime().feed("complete");
-    EXPECT_FALSE(running());
-    EXPECT_TRUE(errors().empty()) << errors().front();
-    for (const std::string& said : statuses()) EXPECT_EQ(said.rfind("Modified", 0), std::string::npos) << said;
-    EXPECT_EQ(run("(stored-data " + q(name) + ")"), record);
-    EXPECT_EQ(host::model().digest(), digest);
-  };
-  silent("after its OK");
-  const fs::path dir = fs::temp_directory_path() / ("built_values_test_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  const std::string saved = (dir / "round_trip.mdl").string();
-  ASSERT_EQ(run("(oli::host-save-model " + q(saved) + ")"), "T");
-  ASSERT_EQ(run("(oli::host-open-model " + q(saved) + ")"), "T");
-  std::error_code ec;
-  fs::remove_all(dir, ec);
-  silent("after the model was saved and opened");
-}
 
 // Keys the rest of the record or the solid tells the built value of: after
 // OK the record holds the value it was built with.

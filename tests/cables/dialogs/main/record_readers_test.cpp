@@ -5,11 +5,8 @@
 // building and the next OK is silent; the model saved and opened again
 // opens without a word. At every kind of site: round with bend radii, flat,
 // a shape without bend radii, and in inches.
-#include <filesystem>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "fuzz/shown_text.h"
 #include "host/dialogs/action_runtime.h"
@@ -18,7 +15,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using host::dialogs::runtime;
 using test::with_name;
 
@@ -118,13 +114,7 @@ class RecordReaders : public test::SampleCatalogs {
       EXPECT_EQ(run("(held-now " + q(name) + ")"), before);
     };
     silent();
-    const fs::path dir = fs::temp_directory_path() / ("record_readers_test_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const std::string saved = (dir / "saved.mdl").string();
-    ASSERT_EQ(run("(oli::host-save-model " + q(saved) + ")"), "T");
-    ASSERT_EQ(run("(oli::host-open-model " + q(saved) + ")"), "T");
-    std::error_code ec;
-    fs::remove_all(dir, ec);
+    model_saved_and_opened();
     silent();
   }
 };
