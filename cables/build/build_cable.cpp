@@ -152,8 +152,15 @@ LAOBJ* valid_params(LAOBJ* cable, const Args& a) {
     // Judged on the values given, before the size text would round them.
     message = size_error(refused);
   } else {
-    LAOBJ* size = kcall("KRO-CONVERT-CABLE_DIA-TO-USER-UNITS", {kw("SHAPE-PARAMS"), params, kw("SHAPE-UID"), uid});
+    // Making the size text and checking it write the cable state's size
+    // text and size: the state keeps its own, which the text (rounded to
+    // its places) need not give back exactly.
+    lisp::Ref kept_text(get_cable_var(kw("CABLE_DIA")));
+    lisp::Ref kept(get_cable_var(kw("CURRENT-SHAPE-PARAMS")));
+    lisp::Ref size(kcall("KRO-CONVERT-CABLE_DIA-TO-USER-UNITS", {kw("SHAPE-PARAMS"), params, kw("SHAPE-UID"), uid}));
     lisp::Result valid = lisp::call(ksym("IS-CABLE-DATA-VALID"), {uid, size});
+    set_cable_var(kw("CURRENT-SHAPE-PARAMS"), kept);
+    set_cable_var(kw("CABLE_DIA"), kept_text);
     if (!valid.ok)
       message = size_error(lisp::string(::text::without_function_names(valid.error)));
     else if (lisp::eq(valid.value(), kw("ERROR")))
