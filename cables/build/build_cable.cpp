@@ -152,8 +152,15 @@ LAOBJ* valid_params(LAOBJ* cable, const Args& a) {
     // Judged on the values given, before the size text would round them.
     message = size_error(refused);
   } else {
-    LAOBJ* size = kcall("KRO-CONVERT-CABLE_DIA-TO-USER-UNITS", {kw("SHAPE-PARAMS"), params, kw("SHAPE-UID"), uid});
+    // Making the size text and checking it write the cable state's size
+    // text and size: the state keeps its own, which the text (rounded to
+    // its places) need not give back exactly.
+    lisp::Ref kept_text(get_cable_var(kw("CABLE_DIA")));
+    lisp::Ref kept(get_cable_var(kw("CURRENT-SHAPE-PARAMS")));
+    lisp::Ref size(kcall("KRO-CONVERT-CABLE_DIA-TO-USER-UNITS", {kw("SHAPE-PARAMS"), params, kw("SHAPE-UID"), uid}));
     lisp::Result valid = lisp::call(ksym("IS-CABLE-DATA-VALID"), {uid, size});
+    set_cable_var(kw("CURRENT-SHAPE-PARAMS"), kept);
+    set_cable_var(kw("CABLE_DIA"), kept_text);
     if (!valid.ok)
       message = size_error(lisp::string(::text::without_function_names(valid.error)));
     else if (lisp::eq(valid.value(), kw("ERROR")))
@@ -375,6 +382,32 @@ std::vector<std::pair<long long, lisp::Ref>> rows_take_cable_radius() {
   return changed;
 }
 
+// The component entries as painted: an entry given without a colour is
+// stored with the one its faces took (the components' setting), as the
+// cable's and the connectors' colours are. Anything else is as given.
+LAOBJ* entries_as_painted(LAOBJ* comps) {
+  LAOBJ* colour = kvalue("*KRO-COMP-COLOR*");
+  if (!lisp::is_integer(colour)) return comps;
+  std::vector<lisp::Ref> out;
+  bool painted = false;
+  std::size_t n = 0;
+  LAOBJ* l = comps;
+  for (; lisp::is_cons(l) && n < 100000; l = lisp::cdr(l), ++n) {
+    LAOBJ* entry = lisp::car(l);
+    std::size_t length = 0;
+    LAOBJ* e = entry;
+    for (; lisp::is_cons(e) && length < 1000; e = lisp::cdr(e)) ++length;
+    if (lisp::is_cons(entry) && lisp::is_nil(e) && length % 2 == 0 &&
+        lisp::is_nil(lisp::plist_get(entry, kw("COLOR")))) {
+      out.emplace_back(lisp::plist_set(frame::call(frame::cl("COPY-LIST"), {entry}), kw("COLOR"), colour));
+      painted = true;
+    } else {
+      out.emplace_back(entry);
+    }
+  }
+  return painted && lisp::is_nil(l) ? lisp::list(out) : comps;
+}
+
 // The cable data is stored with the cable as built: every component entry
 // given (comps), each at its number, also one the build could not place
 // (it said so); components the person declined at the build's question are
@@ -389,7 +422,7 @@ std::string attach_built_data(const Build& b) {
   LAOBJ* taken_back = components_taken_back();
   lisp::Ref entered = get_cable_var(kw("COMP-LIST"));
   lisp::Ref due = get_cable_var(kw("NEED_BUILD"));
-  set_cable_var(kw("COMP-LIST"), lisp::is_nil(taken_back) ? comps : lisp::car(taken_back));
+  set_cable_var(kw("COMP-LIST"), entries_as_painted(lisp::is_nil(taken_back) ? comps : lisp::car(taken_back)));
   set_cable_var(kw("NEED_BUILD"), lisp::nil());
   // A colour the cable state leaves to the settings is stored as the one
   // its faces were painted: the record holds what was built.

@@ -9,6 +9,7 @@
 
 #include "cables/model/cable_data.h"
 #include "cables/model/cable_state.h"
+#include "cables/model/catalog_names.h"
 #include "cables/model/catalog_values.h"
 #include "cables/model/package.h"
 #include "cables/model/point_text.h"
@@ -353,16 +354,26 @@ Weighed weigh(LAOBJ* part) {
     w.path = true;
   w.other_solid = other_solid(part, stamp);
 
-  // The size, unless the record's check refuses it (a record of an early
-  // release has no shape: its size is its size text, weighed by its check).
-  LAOBJ* uid = lisp::plist_get(stored, kw("SHAPE-UID"));
+  // The size, unless the record's check refuses it.
+  lisp::Ref uid(lisp::plist_get(stored, kw("SHAPE-UID")));
   LAOBJ* built_uid = lisp::plist_get(stamp, kw("SHAPE-UID"));
   // Both sizes as every reader takes one: in the shape's columns.
   lisp::Ref params(size_in_columns(uid, lisp::plist_get(stored, kw("CURRENT-SHAPE-PARAMS"))));
   lisp::Ref built_params(size_in_columns(built_uid, lisp::plist_get(stamp, kw("CURRENT-SHAPE-PARAMS"))));
+  // An early release's record names no shape and holds a diameter: it opens
+  // as that diameter of the default shape, as the reading completes it.
+  lisp::Ref diameter(lisp::is_nil(uid) && lisp::is_nil(lisp::plist_get(stored, kw("CURRENT-SHAPE-PARAMS")))
+                         ? stored_number(lisp::plist_get(stored, kw("CABLE_DIA")))
+                         : lisp::nil());
+  const bool early = lisp::is_real(diameter);
+  if (early) {
+    uid = lisp::Ref(default_shape_uid());
+    params = lisp::Ref(
+        size_in_columns(uid, lisp::Ref(lisp::list({kw("DIAMETER"), diameter, kw("MIN_STR_DIST"), lisp::real(0.0)}))));
+  }
   bool other_shape = !lisp::equal(uid, built_uid);
-  if (lisp::is_string(uid) && taken("SHAPE-UID", uid, stored) && (other_shape || !same_params(params, built_params)) &&
-      lisp::is_nil(stored_size_refused(part))) {
+  if (lisp::is_string(uid) && (early || taken("SHAPE-UID", uid, stored)) &&
+      (other_shape || !same_params(params, built_params)) && lisp::is_nil(stored_size_refused(part))) {
     if (other_shape) {
       w.clauses.push_back("its stored shape " + shape_text(uid) + " is not the shape " + shape_text(built_uid) +
                           " its solid was built with");

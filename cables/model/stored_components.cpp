@@ -107,6 +107,7 @@ void mend_components(Mended& m, LAOBJ* record, LAOBJ* part) {
   std::vector<lisp::Ref> kept;
   long long n = 0;
   bool changed = false;
+  const bool stamped = built_components(record, nullptr);
   for (LAOBJ* l = comps; lisp::is_cons(l); l = lisp::cdr(l)) {
     lisp::Ref entry(lisp::car(l));
     ++n;
@@ -127,10 +128,11 @@ void mend_components(Mended& m, LAOBJ* record, LAOBJ* part) {
       if (k.on_wrong != OnWrong::replace) continue;
       std::string why = entry_value_problem(k, entry, m.prop_list);
       // A colour missing is the one the component's faces show, named
-      // where a build would paint them another.
+      // where a build would paint them another, and wherever the record
+      // was stamped by a build, which stores every colour it painted.
       if (why.empty() && k.kind == Kind::colour && lisp::is_nil(get(entry, k.name))) {
         LAOBJ* shown = colour_shown(part, kw("COMP" + std::to_string(n)));
-        if (!lisp::is_nil(shown) && !lisp::equal(shown, kvalue("*KRO-COMP-COLOR*"))) why = "it is missing";
+        if (!lisp::is_nil(shown) && (stamped || !lisp::equal(shown, kvalue("*KRO-COMP-COLOR*")))) why = "it is missing";
       }
       if (why.empty()) continue;
       lisp::Ref taken(k.kind == Kind::colour ? colour_shown(part, kw("COMP" + std::to_string(n))) : lisp::integer(0));

@@ -163,8 +163,11 @@ std::string write_bnd_name_problem(const std::string& name);
 // and part number: B, C, E, G, S, then P. Refused with a message, and the
 // file untouched, when the cable cannot be written so (an arc or spline
 // segment, a row with a radius of its own, a name too long for its field, a
-// shape parameter that is not a number, a coordinate too large for its
-// field). The file is written whole through a temporary file and a rename.
+// text no model holds as a name (one with a NUL), a shape parameter that is
+// not a number, a coordinate too large for its field); the text is read
+// back as read_bnd reads a file first, and one it refuses, or reads
+// without a value, is not written either. The file is written whole
+// through a temporary file and a rename.
 // Answers whether it was written.
 bool write_bnd_file(const std::string& file_name);
 

@@ -12,6 +12,7 @@
 #include "cables/model/package.h"
 #include "cables/model/point_text.h"
 #include "cables/model/points_table.h"
+#include "host/plugin/model_texts.h"
 
 namespace cables {
 namespace {
@@ -42,6 +43,15 @@ bool printable_name(const std::string& s) {
   return true;
 }
 
+// The reason of a reading's "file:line: reason".
+std::string reason_of(const std::string& said, const std::string& file_name) {
+  if (said.rfind(file_name + ":", 0) != 0) return said;
+  std::size_t at = file_name.size() + 1;
+  while (at < said.size() && said[at] >= '0' && said[at] <= '9') ++at;
+  if (at > file_name.size() + 1 && said.compare(at, 2, ": ") == 0) return said.substr(at + 2);
+  return said;
+}
+
 std::string text_of(LAOBJ* value) {
   if (lisp::is_string(value)) return lisp::to_utf8(value);
   if (lisp::is_nil(value)) return {};
@@ -57,12 +67,23 @@ struct Writer {
     return false;
   }
 
+  // A text the file names as the model keeps it: one a model cannot hold
+  // as a name is refused, as the reader refuses it.
+  bool kept_text(const char* what, const std::string& text) {
+    if (std::string why = host::model_name_problem(text); !why.empty())
+      return refuse(std::string("The ") + what + " " + host::text_as_read(text) +
+                    " cannot be written in a BND file: " + why);
+    return true;
+  }
+
   bool name_field(const char* what, const std::string& name, std::size_t width, std::string& field) {
+    if (!kept_text(what, name)) return false;
     std::string t = trim(name);
     if (t != name || !printable_name(t))
-      return refuse(std::string("The ") + what + " \"" + name + "\" has blanks at its ends or a line break");
+      return refuse(std::string("The ") + what + " " + host::text_as_read(name) +
+                    " has blanks at its ends or a line break");
     if (t.size() > width)
-      return refuse(std::string("The ") + what + " \"" + name + "\" is longer than its field of " +
+      return refuse(std::string("The ") + what + " " + host::text_as_read(name) + " is longer than its field of " +
                     std::to_string(width) + " characters in a BND file");
     field = t;
     return true;
@@ -79,9 +100,10 @@ struct Writer {
     std::string number = text_of(get_kro_var(kw("PART_NUMBER")));
     std::string rev = trim(text_of(get_cable_var(kw("PART_REV"))));
     if (number.empty()) return true;  // no part number: no B record
+    if (!kept_text("part number", number) || !kept_text("revision", rev)) return false;
     if (!is_marker_free(number))
-      return refuse("The part number \"" + number +
-                    "\" holds a revision marker (Rev, REV or rev), which a BND file would split it at");
+      return refuse("The part number " + host::text_as_read(number) +
+                    " holds a revision marker (Rev, REV or rev), which a BND file would split it at");
     // The marker follows the number at once: what stands before it, blanks
     // included, reads back as the part number.
     bool marker = !rev.empty() || (!number.empty() && blank(number.back()));
@@ -121,6 +143,7 @@ struct Writer {
   bool shape(LAOBJ* uid, LAOBJ* params) {
     std::string id = text_of(uid);
     if (id.empty() || trim(id) != id || !printable_name(id)) return refuse("The cable has no shape to write");
+    if (!kept_text("shape", id)) return false;
     std::string form = "(";
     for (LAOBJ* l = params; lisp::is_cons(l); l = lisp::cdr(lisp::cdr(l))) {
       LAOBJ* key = lisp::car(l);
@@ -224,6 +247,16 @@ bool write_bnd_file(const std::string& file_name) {
   }
   BndText text = bnd_text_of_cable();
   std::string error = text.error;
+  // What is written is what the dialog reads back: the text is read as the
+  // file will be, and one the reader refuses, or reads without a value, is
+  // not written.
+  if (error.empty()) {
+    BndParse read = parse_bnd_text(file_name, text.text, current_bnd_context());
+    std::string why = !read.ok                          ? reason_of(read.error, file_name)
+                      : !read.contents.left_out.empty() ? reason_of(read.contents.left_out.front(), file_name)
+                                                        : std::string();
+    if (!why.empty()) error = "The cable cannot be written in a BND file that reads back as the cable: " + why;
+  }
   if (error.empty() && write_text_atomically(file_name, text.text, error)) {
     display_value(format("~%Finished Writing BND file ~A~%", {lisp::string(file_name)}));
     return true;

@@ -33,6 +33,10 @@ constexpr const char* kHelpers = R"LISP(
   (kro-build-rigid-cable name :build-method method :wire-feedback (lay-out rows :rad rad) :comp-list comps
     :shape-params (list :uid uid :params params :bend-rad rad)))
 (defun stored-comps (name) (stored-prop name :comp-list))
+;; The entries as a build stores them: one given without a colour holds the
+;; one its faces are painted, the components' own.
+(defun painted (comps)
+  (mapcar (lambda (e) (if (getf e :color) e (append e (list :color *kro-comp-color*)))) comps))
 ;; A caller's write of the whole cable state of NAME with COMPS as its components.
 (defun write-comps (name comps)
   (set-kro-cable-var-part (host-pathname-to-obj name))
@@ -53,7 +57,8 @@ std::string q(const std::string& s) { return "\"" + s + "\""; }
 // part and as an assembly, on a round cable (whose catalog holds the clip)
 // and on a flat one (whose catalog holds no component). The solid is the one
 // built from the placed entries alone (same volume, same members); the record
-// and the caller's state list every entry given; the cable opens and OKs
+// and the caller's state list every entry given (with the colour a build
+// paints an entry given none); the cable opens and OKs
 // without a word; a caller's write of the same list is stored as it is.
 TEST_F(LeftOutComponents, ACallersBuildStoresEveryEntryAndPlacesWhatItCan) {
   struct Case {
@@ -107,8 +112,8 @@ TEST_F(LeftOutComponents, ACallersBuildStoresEveryEntryAndPlacesWhatItCan) {
           << (errors().empty() ? "" : errors().back());
       EXPECT_TRUE(errors().empty()) << errors().front();
       EXPECT_EQ(warnings(), std::vector<std::string>{c.warning});
-      EXPECT_EQ(run("(equal (stored-comps \"/s\") " + given + ")"), "T") << run("(stored-comps \"/s\")");
-      EXPECT_EQ(run("(equal (get-cable-var :comp-list) " + given + ")"), "T");
+      EXPECT_EQ(run("(equal (stored-comps \"/s\") (painted " + given + "))"), "T") << run("(stored-comps \"/s\")");
+      EXPECT_EQ(run("(equal (get-cable-var :comp-list) (painted " + given + "))"), "T");
       if (std::string(method) == ":assy") {
         EXPECT_EQ(run("(mapcar #'car (members \"/s\"))"), "(:CABLE :COMP1 :COMP3)");
       } else {
@@ -146,7 +151,7 @@ TEST_F(LeftOutComponents, ACallersBuildStoresEveryEntryAndPlacesWhatItCan) {
   EXPECT_EQ(warnings(), std::vector<std::string>{"The component Comp1 (clip) is not placed, as its name cannot be "
                                                  "taken: \"clip\" is not in the component catalog of the shape Flat; "
                                                  "the cable keeps its entry at its number"});
-  EXPECT_EQ(run("(equal (stored-comps \"/f\") '(" + clip + "))"), "T");
+  EXPECT_EQ(run("(equal (stored-comps \"/f\") (painted '(" + clip + ")))"), "T");
   const double flat20x2 = 18 * 2 + M_PI * 1 * 1;
   const double length = number("(+ (* 2 (- 200 20)) (* 10 pi))");
   EXPECT_NEAR(number("(volume \"/f\")"), flat20x2 * length, 1e-3);
@@ -215,8 +220,9 @@ TEST_F(LeftOutComponents, DeletingAnEarlierRowKeepsAnEntryBeyondTheEnd) {
 // kind. Each entry keeps its number: the members (an assembly's) or the
 // item features (a part's) are exactly the entries placed, numbered by their
 // place in the list; every entry not placed is named once in a warning; the
-// record and the caller's state hold the list as given; the model saves and
-// opens with the list as given, and the cable opens and OKs without a word.
+// record and the caller's state hold the list as given, each entry with the
+// colour it was painted; the model saves and opens with that list, and the
+// cable opens and OKs without a word.
 // The clip may lie anywhere on this shape's path (no rule is asked about),
 // and entries that are placed lie apart from each other.
 TEST_F(LeftOutComponents, RandomListsKeepEveryEntryAtItsNumber) {
@@ -323,12 +329,12 @@ TEST_F(LeftOutComponents, RandomListsKeepEveryEntryAtItsNumber) {
                 1)
           << label << given;
     }
-    EXPECT_EQ(run("(equal (stored-comps " + q(name) + ") " + given + ")"), "T") << given;
-    EXPECT_EQ(run("(equal (get-cable-var :comp-list) " + given + ")"), "T") << given;
+    EXPECT_EQ(run("(equal (stored-comps " + q(name) + ") (painted " + given + "))"), "T") << given;
+    EXPECT_EQ(run("(equal (get-cable-var :comp-list) (painted " + given + "))"), "T") << given;
     const std::string members = run("(members " + q(name) + ")");
     ASSERT_EQ(run("(oli::host-save-model " + q(file) + ")"), "T");
     ASSERT_EQ(run("(oli::host-open-model " + q(file) + ")"), "T");
-    EXPECT_EQ(run("(equal (stored-comps " + q(name) + ") " + given + ")"), "T") << given;
+    EXPECT_EQ(run("(equal (stored-comps " + q(name) + ") (painted " + given + "))"), "T") << given;
     EXPECT_EQ(run("(members " + q(name) + ")"), members);
     opens_and_oks_quietly(name, "(list (stored-data " + q(name) + ") (members " + q(name) + "))");
     EXPECT_TRUE(warnings().empty()) << warnings().front();

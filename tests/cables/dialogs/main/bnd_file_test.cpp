@@ -17,6 +17,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using host::dialogs::runtime;
 
 // (cable-now): everything a file can carry, numbers rounded to a millionth
 // (a point in inches reads back within that of what was written).
@@ -114,6 +115,13 @@ TEST_F(BndFile, WhatTheWriterRefusesLeavesNoFile) {
        "(set-cable-var :current-shape-params '(:diameter 6 :min_str_dist 30))", "not a number"},
       {"(host-write-logical-table-cell *kro-points-table* :row 1 :column :seg_type :value :spline-arc)",
        "(kro-write-to-ltab 1 :seg_type :line)", "arc or a spline"},
+      // Texts the reader refuses, or reads without: named as the cable holds them.
+      {"(set-cable-var :part_rev (format nil \"B~AC\" (code-char 0)))", "(set-cable-var :part_rev \"B\")",
+       "The revision \"B<NUL>C\" cannot be written in a BND file: it holds a NUL character"},
+      {"(set-cable-var :conn1 (format nil \"pl~Aug\" (code-char 0)))", "(set-cable-var :conn1 \"plug\")",
+       "The connector 1 \"pl<NUL>ug\" cannot be written in a BND file: it holds a NUL character"},
+      {"(set-cable-var :conn1 \"nosuchplug\")", "(set-cable-var :conn1 \"plug\")",
+       "that reads back as the cable: connector 1 \"nosuchplug\" is not in the connector catalog"},
   };
   std::string file = temp_file("refused.BND");
   for (const auto& [change, undo, reason] : cases) {
@@ -126,6 +134,38 @@ TEST_F(BndFile, WhatTheWriterRefusesLeavesNoFile) {
     step(undo);
   }
   EXPECT_EQ(run("(write-bnd-file " + lisp_string(file) + ")"), "T");
+}
+
+// A revision stored with a NUL in it is refused where the dialog writes the
+// file, in the cable's words, and no file is written; mended in the dialog,
+// the cable is written, and the dialog reads the file back without a word.
+TEST_F(BndFile, TheDialogWritesOnlyAFileItReadsBack) {
+  const std::string file = temp_file("nul.BND");
+  build_typed("/nul", kTypedL, ":bend_rad 30 :part_rev \"B\"");
+  step(
+      "(let* ((cable (host-pathname-to-obj \"/nul\"))"
+      "       (pl (copy-list (getf (get-kro-cable-attr cable :xform nil) :prop_list))))"
+      "  (setf (getf pl :part_rev) (format nil \"B~AC\" (code-char 0)))"
+      "  (host-add-item-attribute-values cable \"rigid_cable-data\" (list :prop_list pl) :attachment :contents))");
+  runtime().feed("rigid_cable :cable_part \"/nul\"");
+  ASSERT_TRUE(running());
+  host::message_log().clear();
+  runtime().feed(":write_bnd " + lisp_string(file));
+  ASSERT_EQ(errors().size(), 1u) << testing::PrintToString(host::message_log().texts(host::MessageKind::output));
+  EXPECT_EQ(errors().front().rfind("The revision \"B<NUL>C\" cannot be written in a BND file: it holds a NUL", 0), 0u)
+      << errors().front();
+  EXPECT_FALSE(fs::exists(file));
+  ASSERT_TRUE(running());
+
+  host::message_log().clear();
+  runtime().feed(":part_rev \"C\" :write_bnd " + lisp_string(file));
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  ASSERT_TRUE(fs::exists(file));
+  runtime().feed(":bnd_file " + lisp_string(file));
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(field("part_rev"), "\"C\"");
+  runtime().feed("cancel");
+  EXPECT_FALSE(running());
 }
 
 // A valid shape record (lines 2 to 5), so that each case's own fault, from

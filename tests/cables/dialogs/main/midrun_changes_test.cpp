@@ -320,8 +320,9 @@ TEST_F(MidrunChanges, ACallersBuildDuringARunBuildsWhatTheDialogHolds) {
     EXPECT_NE(errors().front().find(c.words), std::string::npos) << errors().front();
     EXPECT_EQ(digest(), with_clip);
   }
-  // What the last build stored opens without a word, and its OK says nothing.
-  const char* kept = "((:COMPONENT \"clip\" :DIST_PERC 150 :DIST_TYPE :PERCENTAGE :FROM_END :START))";
+  // What the last build stored opens without a word, and its OK says nothing;
+  // the entry holds the colour the build gives an entry given none.
+  const char* kept = "((:COMPONENT \"clip\" :DIST_PERC 150 :DIST_TYPE :PERCENTAGE :FROM_END :START :COLOR 65280))";
   EXPECT_EQ(run("(get-cable-var :comp-list)"), kept);
   runtime().feed("complete");
   EXPECT_FALSE(running());

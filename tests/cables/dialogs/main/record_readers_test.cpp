@@ -44,6 +44,8 @@ constexpr const char* kHelpers = R"LISP(
   (let ((l (copy-tree (comps name)))) (setf (getf (car l) key) value) (set-prop name :comp-list l)))
 (defun drop-first-comp (name key)
   (let ((l (copy-tree (comps name)))) (remf (car l) key) (set-prop name :comp-list l)))
+(defun drop-second-comp (name key)
+  (let ((l (copy-tree (comps name)))) (remf (second l) key) (set-prop name :comp-list l)))
 ;; The record as a person reads it and the solid's volume, to compare.
 (defun held-now (name) (list (stored-data name) (round (volume name))))
 )LISP";
@@ -210,7 +212,8 @@ TEST_F(RecordReaders, ADottedSizeIsReadAsCheckedByEveryBuild) {
 
 // A component entry with one damaged key keeps its place: the value its
 // build placed it with is taken, named; OK stores every entry, and the
-// solid holds every component. A missing colour takes its faces'.
+// solid holds every component. A missing colour takes its faces', the
+// components' own colour (the second clip's) as any other.
 TEST_F(RecordReaders, AComponentEntryKeepsItsPlaceAsBuilt) {
   const char* const kClips =
       "'((:component \"clip\" :dist_len 80 :dist_type :distance :from_end :start :color 255 :rot_angle 0)"
@@ -231,6 +234,7 @@ TEST_F(RecordReaders, AComponentEntryKeepsItsPlaceAsBuilt) {
       {"(set-first-comp NAME :dist_perc \"x\")", "percentage of component Comp1 (clip)"},
       {"(set-first-comp NAME :component \"nope\")", "name of component Comp1 (nope)"},
       {"(drop-first-comp NAME :color)", "colour of component Comp1 (clip)"},
+      {"(drop-second-comp NAME :color)", "colour of component Comp2 (clip)"},
   };
   int n = 0;
   for (const char* units : {":mm", ":inch"}) {
@@ -309,38 +313,83 @@ TEST_F(RecordReaders, AnOkThatBuildsSaysNothingOfBuilding) {
   }
 }
 
-// An early release's record (a diameter, no shape) with the stamp of a
-// build at another size is built as stored.
-TEST_F(RecordReaders, ALegacySizeIsBuiltAsStored) {
+// An early release's record (a diameter, no shape), with the stamp of a
+// build at another shape or size or without any, is named at opening and
+// built as stored; the size it then stores reads back as the diameter it
+// was (6.5, in inches too), and so does the size the field shows, typed
+// back.
+TEST_F(RecordReaders, ALegacySizeIsNamedAndBuiltAsStored) {
   step(
       "(kro-register-cable \"Rigid-Cable-Diameters\" :function 'draw-round-cable :columns '(:diameter "
       ":min_str_dist) :displaycolumns '(:diameter) :types '(:length :length) :units '(:mm :mm) :contents '((6.5 "
       "30) (8 40)))");
+  const Site kDiameters = {"Rigid-Cable-Diameters", 1, "0,0,0 200,0,0", ":mm"};
+  struct Case {
+    const Site* site;
+    bool stamped;
+    const char* told;
+  };
+  const Case cases[] = {
+      {&kSites[0], true, "its stored shape Rigid-Cable-Diameters is not the shape Round its solid was built with"},
+      {&kDiameters, true, "is not the size "},
+      {&kSites[0], false, "is not the size its solid was built at"},
+  };
   int n = 0;
   for (const char* units : {":mm", ":inch"}) {
-    const std::string name = "/g" + std::to_string(n++);
-    SCOPED_TRACE(name + " " + units);
-    build_at(kSites[0], name);
-    step(
-        with_name("(let ((pl (copy-list (getf (stored-data NAME) :prop_list)))) (remf pl :shape-uid)"
-                  " (remf pl :current-shape-params) (setf (getf pl :cable_dia) 6.5 (getf pl :lumocablerev) \"1.0\")"
-                  " (host-attach-item-attribute (host-pathname-to-obj NAME) \"rigid_cable-data\" :attachment"
-                  " :contents :values (list :prop_list pl :points (getf (stored-data NAME) :points) :built"
-                  " (getf (stored-data NAME) :built))))",
-                  name));
-    step(std::string("(host-set-user-units :length ") + units + ")");
-    root_current();
-    host::message_log().clear();
-    runtime().feed("rigid_cable :cable_part " + q(name));
-    ASSERT_TRUE(running());
-    for (const std::string& text : errors()) EXPECT_EQ(text.find("no values"), std::string::npos) << text;
-    expect_words();
-    ok_builds(name);
-    EXPECT_EQ(run("(stored-prop " + q(name) + " :shape-uid)"), "\"Rigid-Cable-Diameters\"");
-    // In inches the size text holds ten places: 6.5 mm within them.
-    EXPECT_NEAR(number("(getf (stored-prop " + q(name) + " :current-shape-params) :diameter)"), 6.5, 1e-9);
-    round_trip(name);
+    for (const Case& c : cases) {
+      const std::string name = "/g" + std::to_string(n++);
+      SCOPED_TRACE(name + " " + units + " " + c.site->shape + (c.stamped ? " stamped" : ""));
+      build_at(*c.site, name);
+      step(with_name(std::string("(let ((pl (copy-list (getf (stored-data NAME) :prop_list)))) (remf pl :shape-uid)"
+                                 " (remf pl :current-shape-params) (setf (getf pl :cable_dia) 6.5 (getf pl "
+                                 ":lumocablerev) \"1.0\") (host-attach-item-attribute (host-pathname-to-obj NAME) "
+                                 "\"rigid_cable-data\" :attachment :contents :values (list :prop_list pl :points (getf "
+                                 "(stored-data NAME) :points)") +
+                         (c.stamped ? " :built (getf (stored-data NAME) :built)" : "") + ")))",
+                     name));
+      step(std::string("(host-set-user-units :length ") + units + ")");
+      root_current();
+      host::message_log().clear();
+      runtime().feed("rigid_cable :cable_part " + q(name));
+      ASSERT_TRUE(running());
+      ASSERT_EQ(errors().size(), 1u) << testing::PrintToString(errors());
+      EXPECT_NE(errors().front().find(c.told), std::string::npos) << errors().front();
+      EXPECT_NE(errors().front().find("Build or OK builds it"), std::string::npos) << errors().front();
+      EXPECT_EQ(run("(get-cable-var :need_build)"), "T");
+      expect_words();
+      ok_builds(name);
+      EXPECT_EQ(run("(stored-prop " + q(name) + " :shape-uid)"), "\"Rigid-Cable-Diameters\"");
+      EXPECT_EQ(run("(size-of " + q(name) + ")"), "6.5");
+      EXPECT_EQ(run("(getf (getf (stored-data " + q(name) + ") :built) :current-shape-params)"),
+                run("(stored-prop " + q(name) + " :current-shape-params)"));
+      round_trip(name);
+      // The size the field shows, typed back and built: no other size.
+      open_quietly(name);
+      const std::string shown = field("cable_dia_vals");
+      runtime().feed(":cable_dia_vals " + shown + " :build_cbl complete");
+      ASSERT_FALSE(running()) << testing::PrintToString(errors());
+      EXPECT_TRUE(errors().empty()) << errors().front();
+      EXPECT_EQ(run("(size-of " + q(name) + ")"), "6.5") << shown;
+    }
   }
+}
+
+// A component entry given without a colour is stored with the colour its
+// faces were painted (the components' own): the record holds what was
+// built, and the cable opens and OKs in silence.
+TEST_F(RecordReaders, AComponentGivenNoColourIsStoredAsPainted) {
+  const std::string name = "/p0";
+  step(
+      "(progn (init-cable-vars) (kro-insert-points-table-row :position :bottom :x 0 :y 0 :z 0)"
+      " (kro-insert-points-table-row :position :bottom :x 400 :y 0 :z 0) (kro-update-cable-feedback)"
+      " (kro-build-rigid-cable " +
+      q(name) +
+      " :build-method :assy :wire-feedback (get-kro-var-wire-feedback) :shape-params (list :uid \"Round\""
+      " :params '(:diameter 6 :min_str_dist 30) :bend-rad 30) :cable-color 13421772 :comp-list"
+      " '((:component \"clip\" :dist_len 80 :dist_type :distance :from_end :start :rot_angle 0))))");
+  EXPECT_EQ(run("(getf (car (comps " + q(name) + ")) :color)"), run("*kro-comp-color*"));
+  EXPECT_EQ(run("(get-cable-var :comp-list)"), run("(comps " + q(name) + ")"));
+  round_trip(name);
 }
 
 // An entry no build places today (beyond the path's end, out of range) is
