@@ -30,6 +30,15 @@ bool may_be(LAOBJ* entry, LAOBJ* built, LAOBJ* prop_list) {
   return lisp::equal(value, get(built, "COMPONENT"));
 }
 
+// Whether a value of a component entry's place (its component, kind of
+// distance, end, distance of its kind, angle) is one the cable cannot take.
+bool place_damaged(LAOBJ* entry, LAOBJ* prop_list) {
+  const bool percent = lisp::eq(get(entry, "DIST_TYPE"), kw("PERCENTAGE"));
+  for (const char* name : {"COMPONENT", "DIST_TYPE", "FROM_END", percent ? "DIST_PERC" : "DIST_LEN", "ROT_ANGLE"})
+    if (!entry_value_problem(*find_key_in(kComponentKeys, name), entry, prop_list).empty()) return true;
+  return false;
+}
+
 // The values of a component entry's place (its component, kind of
 // distance, end, distance and angle) that the cable cannot take, or that
 // are missing, replaced in entry by those of placed (the same entry as
@@ -181,16 +190,23 @@ std::vector<long long> entries_as_built(LAOBJ* comps, LAOBJ* built, LAOBJ* prop_
     for (std::size_t j = k; j-- > 0;)
       at(i, j) = same[i * k + j] ? at(i + 1, j + 1) + 1 : std::max(at(i + 1, j), at(i, j + 1));
   // Between two entries placed alike (and before the first, after the
-  // last), the others in their order.
+  // last), the others in their order: first those with a value of their
+  // place the cable cannot take (they need the built one), then the rest.
   auto between = [&](std::size_t i0, std::size_t i1, std::size_t j0, std::size_t j1) {
-    std::size_t j = j0;
-    for (std::size_t i = i0; i < i1 && j < j1; ++i)
-      for (std::size_t t = j; t < j1; ++t)
-        if (may_be(a[i], b[t], prop_list)) {
-          found[i] = static_cast<long long>(t);
-          j = t + 1;
-          break;
-        }
+    std::vector<char> taken(j1 - j0, 0);
+    for (bool damaged : {true, false}) {
+      std::size_t j = j0;
+      for (std::size_t i = i0; i < i1 && j < j1; ++i) {
+        if (place_damaged(a[i], prop_list) != damaged) continue;
+        for (std::size_t t = j; t < j1; ++t)
+          if (!taken[t - j0] && may_be(a[i], b[t], prop_list)) {
+            found[i] = static_cast<long long>(t);
+            taken[t - j0] = 1;
+            j = t + 1;
+            break;
+          }
+      }
+    }
   };
   std::size_t i = 0, j = 0, gi = 0, gj = 0;
   while (i < n && j < k) {

@@ -543,13 +543,13 @@ INSTANTIATE_TEST_SUITE_P(EverySite, CallLayoutRoundTrip, ::testing::ValuesIn(lay
 // first leg, whose stored component list was changed after its build: its
 // first entry's distance too near the start for a clip (the build's
 // question answered no, which keeps the clips of the earlier build), or no
-// number, with the second entry removed, with a third entry appended, or
-// with both entries there. The stamp of every build names the places its
+// number, with the second entry removed, with a third entry appended, with
+// a new entry put before it, or with both entries there. The stamp of every build names the places its
 // clips stand at, a damaged entry takes the place its clip was built at
 // whatever the list's length, and no entry is dropped; build, OK, open, OK,
 // model save and open say nothing more and change nothing, at every site
 // and in inches.
-enum class EntryChange { declined_place, removed_and_damaged, appended_and_damaged, damaged };
+enum class EntryChange { declined_place, removed_and_damaged, appended_and_damaged, put_first_and_damaged, damaged };
 
 const char* entry_change_name(EntryChange e) {
   switch (e) {
@@ -559,6 +559,8 @@ const char* entry_change_name(EntryChange e) {
       return "removed_and_damaged";
     case EntryChange::appended_and_damaged:
       return "appended_and_damaged";
+    case EntryChange::put_first_and_damaged:
+      return "put_first_and_damaged";
     default:
       return "damaged";
   }
@@ -646,15 +648,18 @@ TEST_P(StampedPlacesRoundTrip, TheStampNamesWhereTheClipsStandAndNoEntryIsDroppe
           ":start)))))");
       built = {80, 300, 150};
       break;
+    case EntryChange::put_first_and_damaged:
+      step("(change-comps \"/s\" (lambda (l) (setf (getf (first l) :dist_len) \"x\") (cons (clip 150 :start) l)))");
+      built = {150, 80, 300};
+      break;
     default:
       step("(change-comps \"/s\" (lambda (l) (setf (getf (first l) :dist_len) \"x\") l))");
       built = {80, 300};
       break;
   }
   if (c.change != EntryChange::declined_place)
-    words = std::string(
-                "distance of component Comp1 (clip) is refused and not applied: \"x\" is not a number. The "
-                "cable takes ") +
+    words = std::string("distance of component Comp") + (c.change == EntryChange::put_first_and_damaged ? "2" : "1") +
+            " (clip) is refused and not applied: \"x\" is not a number. The cable takes " +
             (c.inch ? "3.1496062992 in" : "80 mm") + " its solid was built with";
   if (c.inch) step("(oli::host-set-user-units :length :inch)");
 
@@ -694,8 +699,9 @@ TEST_P(StampedPlacesRoundTrip, TheStampNamesWhereTheClipsStandAndNoEntryIsDroppe
 
 std::vector<PlacesCase> places_cases() {
   std::vector<PlacesCase> all;
-  for (EntryChange change : {EntryChange::declined_place, EntryChange::removed_and_damaged,
-                             EntryChange::appended_and_damaged, EntryChange::damaged}) {
+  for (EntryChange change :
+       {EntryChange::declined_place, EntryChange::removed_and_damaged, EntryChange::appended_and_damaged,
+        EntryChange::put_first_and_damaged, EntryChange::damaged}) {
     for (const test::CableSite& site : test::kCableSites) all.push_back({&site, false, change});
     all.push_back({&test::cable_site("round"), true, change});
   }
