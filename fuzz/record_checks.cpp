@@ -160,8 +160,10 @@ constexpr const char* kRecordLisp = R"LISP(
 ;; was built along is at hand (newest first). A member of an assembly stands
 ;; at its placement's point on the path (its part's origin); a placement that
 ;; no point of the path takes (skipped by the build) has no member. A build
-;; whose question was answered no keeps the members of an earlier build,
-;; placed along the path that build had: weighed only when its path is this one.
+;; whose question was answered no keeps the members of the earlier build
+;; whose stamp the record held: its stamp names what that one's named
+;; (weighed then, where the session saw it), else it is weighed where its
+;; path is that build's.
 (defvar *fuzz-stamps* nil)
 (defvar *fuzz-stamp-write* (symbol-function 'host-add-item-attribute-values))
 (defun fuzz-forget-stamps () (setq *fuzz-stamps* nil) t)
@@ -190,13 +192,23 @@ constexpr const char* kRecordLisp = R"LISP(
       (format nil "~A stands, the stamp lists no such component"
               (ignore-errors (kro-inq-comp-type-attr (first members)))))))
 (defun xyz-of (p) (and (gpnt3d-p p) (list (gpnt3d-x p) (gpnt3d-y p) (gpnt3d-z p))))
-(defun fuzz-note-stamp (part values)
+(defun fuzz-note-stamp (part values &aux (*print-pretty* nil))
   (let* ((stamp (getf values :built))
          (name (ignore-errors (host-inq-obj-pathname part)))
-         (before (ignore-errors (getf (get-kro-cable-attr part :xform nil) :built))))
-    (when (and stamp name (get-kro-var-wire-feedback)
-               (or (null (get-kro-var :comps-taken-back)) (equal (getf before :points) (getf stamp :points))))
-      (push (list name (copy-tree stamp) (ignore-errors (fuzz-members-vs-stamp part stamp))) *fuzz-stamps*))))
+         (before (ignore-errors (getf (get-kro-cable-attr part :xform nil) :built)))
+         (kept (get-kro-var :comps-taken-back))
+         (earlier (and kept before
+                       (find-if (lambda (n) (and (equal (first n) name) (equalp (second n) before))) *fuzz-stamps*))))
+    (when (and stamp name (get-kro-var-wire-feedback))
+      (cond (earlier
+             (push (list name (copy-tree stamp)
+                         (if (fuzz-alike (getf stamp :components) (getf before :components))
+                             (third earlier)
+                             (format nil "a build answered no keeps the components ~S, its stamp names ~S"
+                                     (getf before :components) (getf stamp :components))))
+                   *fuzz-stamps*))
+            ((or (null kept) (equal (getf before :points) (getf stamp :points)))
+             (push (list name (copy-tree stamp) (ignore-errors (fuzz-members-vs-stamp part stamp))) *fuzz-stamps*))))))
 (setf (symbol-function 'host-add-item-attribute-values)
       (lambda (&rest args)
         (when (and (equal (second args) "rigid_cable-data") (consp (third args)) (getf (third args) :built))
