@@ -56,7 +56,7 @@ constexpr const char* kRecordLisp = R"LISP(
 ;; then, and the length of the path it was swept along (newest first).
 (defvar *fuzz-spine* nil)
 (defvar *fuzz-built* nil)
-(defun fuzz-forget-builds () (setq *fuzz-spine* nil *fuzz-built* nil) t)
+(defun fuzz-forget-builds () (setq *fuzz-spine* nil *fuzz-built* nil *fuzz-stamps* nil) t)
 (defun fuzz-edges-length (spine)
   (reduce #'+ (mapcar #'elan::prim-edge-length (if (listp spine) spine (list spine)))))
 (defun fuzz-note-built ()
@@ -155,6 +155,73 @@ constexpr const char* kRecordLisp = R"LISP(
               ((> (abs (- volume (* area len))) (* 1d-4 volume))
                (format nil "its stored size ~S ~S and length ~,3F make ~,1F mm3, its solid holds ~,1F mm3"
                        (getf props :shape-uid) (getf props :current-shape-params) len (* area len) volume)))))))
+;; Where the stamp of each build names its components, and whether its
+;; members stand there: seen as the build writes the stamp, while the path it
+;; was built along is at hand (newest first). A member of an assembly stands
+;; at its placement's point on the path (its part's origin); a placement that
+;; no point of the path takes (skipped by the build) has no member. A build
+;; whose question was answered no keeps the members of the earlier build
+;; whose stamp the record held: its stamp names what that one's named
+;; (weighed then, where the session saw it), else it is weighed where its
+;; path is that build's.
+(defvar *fuzz-stamps* nil)
+(defvar *fuzz-stamp-write* (symbol-function 'host-add-item-attribute-values))
+(defun fuzz-forget-stamps () (setq *fuzz-stamps* nil) t)
+(defun fuzz-origin (item) (host-vec-xform (make-gpnt3d :x 0 :y 0 :z 0) :source-space item :dest-space :global))
+(defun fuzz-near-point (a b)
+  (and (gpnt3d-p a) (gpnt3d-p b) (< (host-vec-length (host-vec-subtract a b)) 1d-6)))
+(defun fuzz-members-vs-stamp (part stamp &aux (*print-pretty* nil))
+  (let ((members (ignore-errors (kro-find-cable-addl-comps part)))
+        (n 0))
+    (dolist (placed (getf stamp :components))
+      (incf n)
+      (let* ((kind (intern (format nil "COMP~D" n) :keyword))
+             (member (find kind members :key (lambda (m) (ignore-errors (kro-inq-comp-type-attr m)))))
+             (percent (eq (second placed) :percentage))
+             (point (ignore-errors (calc-component-pos (if percent nil (third placed)) (if percent (third placed) nil)
+                                                        (second placed) (fourth placed)))))
+        (setq members (remove member members))
+        (cond ((and member (not (gpnt3d-p point)))
+               (return-from fuzz-members-vs-stamp
+                 (format nil "~A stands, but the stamp places it nowhere on the path: ~S" kind placed)))
+              ((and member (not (fuzz-near-point point (fuzz-origin member))))
+               (return-from fuzz-members-vs-stamp
+                 (format nil "~A stands at ~S, the stamp places it at ~S: ~S" kind (xyz-of (fuzz-origin member))
+                         (xyz-of point) placed))))))
+    (when members
+      (format nil "~A stands, the stamp lists no such component"
+              (ignore-errors (kro-inq-comp-type-attr (first members)))))))
+(defun xyz-of (p) (and (gpnt3d-p p) (list (gpnt3d-x p) (gpnt3d-y p) (gpnt3d-z p))))
+(defun fuzz-note-stamp (part values &aux (*print-pretty* nil))
+  (let* ((stamp (getf values :built))
+         (name (ignore-errors (host-inq-obj-pathname part)))
+         (before (ignore-errors (getf (get-kro-cable-attr part :xform nil) :built)))
+         (kept (get-kro-var :comps-taken-back))
+         (earlier (and kept before
+                       (find-if (lambda (n) (and (equal (first n) name) (equalp (second n) before))) *fuzz-stamps*))))
+    (when (and stamp name (get-kro-var-wire-feedback))
+      (cond (earlier
+             (push (list name (copy-tree stamp)
+                         (if (fuzz-alike (getf stamp :components) (getf before :components))
+                             (third earlier)
+                             (format nil "a build answered no keeps the components ~S, its stamp names ~S"
+                                     (getf before :components) (getf stamp :components))))
+                   *fuzz-stamps*))
+            ((or (null kept) (equal (getf before :points) (getf stamp :points)))
+             (push (list name (copy-tree stamp) (ignore-errors (fuzz-members-vs-stamp part stamp))) *fuzz-stamps*))))))
+(setf (symbol-function 'host-add-item-attribute-values)
+      (lambda (&rest args)
+        (when (and (equal (second args) "rigid_cable-data") (consp (third args)) (getf (third args) :built))
+          (ignore-errors (fuzz-note-stamp (first args) (third args))))
+        (apply *fuzz-stamp-write* args)))
+;; What the stamp of the part named names that its members do not show, as
+;; its build saw them; NIL where they agree, or where no build of the
+;; session wrote the stamp it holds.
+(defun fuzz-stamp-vs-members (name)
+  (let* ((obj (and (plusp (length name)) (ignore-errors (host-pathname-to-obj name))))
+         (stamp (and obj (ignore-errors (getf (get-kro-cable-attr obj :xform nil) :built))))
+         (noted (find name *fuzz-stamps* :key #'first :test #'equal)))
+    (and stamp noted (equalp stamp (second noted)) (third noted))))
 ;; The parts of the model that carry a cable record.
 (defun fuzz-cable-names ()
   (loop for c in (ignore-errors (host-inq-obj-children (host-pathname-to-obj "/")))
@@ -259,6 +326,10 @@ void check_record_after_ok(const std::string& cable, bool record_changed) {
   if (lisp::is_string(difference.get()))
     finding(lisp::to_utf8(difference.get()) + " (cable \"" + cable + "\"" +
             (record_changed ? ", after its stored record was changed)" : ")"));
+  lisp::Ref places = cables_call("FUZZ-STAMP-VS-MEMBERS", {lisp::string(cable)});
+  if (lisp::is_string(places.get()))
+    finding("OK left a stamp that names components where none stands (cable \"" + cable +
+            "\"): " + lisp::to_utf8(places.get()));
 }
 
 void check_record_vs_solid(const std::string& cable, const std::string& when) {

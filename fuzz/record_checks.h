@@ -8,12 +8,17 @@
 // - after OK, the stored record of the cable equals what was last built:
 //   its points, its size, and its length within 1e-9 relative of the path
 //   the solid was swept along;
+// - after OK, the stamp of the build that made the cable names the places
+//   its component members stand at: each member of an assembly stands at
+//   the point of the path its stamped placement names (as the build wrote
+//   the stamp, along the path it was built along), and no member stands
+//   that the stamp does not place;
 // - after OK and after every model save, a stored record is its solid's:
 //   the solid's volume is the section of the stored size times the stored
 //   length (within 1e-4 relative), wherever the solid is the cable alone;
 //   the section's area is the sites' own (tests/support/cable_sites.h).
-// What was built is seen where the build sweeps and stores its record, by
-// watching the two calls (they run as before).
+// What was built is seen where the build sweeps and stores its record and
+// its stamp, by watching the three calls (they run as before).
 #pragma once
 
 #include <cstddef>

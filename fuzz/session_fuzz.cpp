@@ -27,7 +27,8 @@
 //   it was before it started;
 // - OK that ends the dialog after a build (its own or an earlier one) leaves
 //   a cable with a volume, and its stored record is what was built: points,
-//   size, and the length of the path the solid was swept along;
+//   size, and the length of the path the solid was swept along; and its
+//   build's stamp names the places where its component members stand;
 // - a stored record is its solid's (size and length) after every OK and
 //   every model save;
 // - the model saves (or its save is refused in words, leaving it as it was),

@@ -18,6 +18,7 @@
 #include "cables/model/cable_state.h"
 #include "cables/model/component_positions.h"
 #include "cables/model/package.h"
+#include "cables/model/stored_components.h"
 #include "cables/model/stored_record.h"
 #include "host/plugin/action_call.h"
 #include "host/plugin/text.h"
@@ -237,13 +238,12 @@ LAOBJ* add_connector(LAOBJ* number, LAOBJ* data, LAOBJ* uid, LAOBJ* method) {
 }
 
 // The entries of the components a previous build left as members of the
-// cable assembly: its stored list as it stands, every entry at its number
-// (:COMP1, :COMP2 ...), also one it skipped because its place lay beyond
-// the path's end.
+// cable assembly, every entry at its number (:COMP1, :COMP2 ...), also one
+// it skipped because its place lay beyond the path's end: as its stamp
+// lists them, placed where they stand, whatever the stored list says since.
 LAOBJ* standing_entries(LAOBJ* cable) {
   LAOBJ* stored = kcall("GET-KRO-CABLE-ATTR", {cable, kw("XFORM"), lisp::nil()});
-  LAOBJ* props = lisp::is_list(stored) ? lisp::plist_get(stored, kw("PROP_LIST")) : lisp::nil();
-  LAOBJ* entries = lisp::is_list(props) ? lisp::plist_get(props, kw("COMP-LIST")) : lisp::nil();
+  LAOBJ* entries = stored_record::entries_standing(stored, cable);
   return lisp::is_list(entries) ? entries : lisp::nil();
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cables/model/built_stamp.h"
 #include "cables/model/keyword_messages.h"
 #include "cables/model/package.h"
 #include "cables/model/point_text.h"
@@ -15,16 +16,27 @@ namespace {
 
 LAOBJ* get(LAOBJ* plist, std::string_view key) { return lisp::plist_get(plist, kw(key)); }
 
-// The n-th (0-based) entry the build's stamp of record lists, placed as
-// built (built_components()), where the stamp lists as many entries as the
-// record's list comps holds; NIL otherwise.
-LAOBJ* built_entry(LAOBJ* record, std::size_t n, LAOBJ* comps) {
-  lisp::Ref built;
-  std::size_t count = 0, stored = 0;
-  if (!built_components(record, &built) || !proper_list(built, &count) || !proper_list(comps, &stored) ||
-      count != stored || n >= count)
-    return lisp::nil();
-  return lisp::nth(built, static_cast<long long>(n));
+template <std::size_t N>
+const Key* find_key_in(const std::array<Key, N>& keys, std::string_view name) {
+  return &*std::find_if(keys.begin(), keys.end(), [&](const Key& c) { return c.name == name; });
+}
+
+// Whether a record's entry may be the built one: its component, where the
+// record's check takes it, is the one built.
+bool may_be(LAOBJ* entry, LAOBJ* built, LAOBJ* prop_list) {
+  const Key& name = *find_key_in(kComponentKeys, "COMPONENT");
+  LAOBJ* value = get(entry, "COMPONENT");
+  if (lisp::is_nil(value) || !entry_value_problem(name, entry, prop_list).empty()) return true;
+  return lisp::equal(value, get(built, "COMPONENT"));
+}
+
+// Whether a value of a component entry's place (its component, kind of
+// distance, end, distance of its kind, angle) is one the cable cannot take.
+bool place_damaged(LAOBJ* entry, LAOBJ* prop_list) {
+  const bool percent = lisp::eq(get(entry, "DIST_TYPE"), kw("PERCENTAGE"));
+  for (const char* name : {"COMPONENT", "DIST_TYPE", "FROM_END", percent ? "DIST_PERC" : "DIST_LEN", "ROT_ANGLE"})
+    if (!entry_value_problem(*find_key_in(kComponentKeys, name), entry, prop_list).empty()) return true;
+  return false;
 }
 
 // The values of a component entry's place (its component, kind of
@@ -36,8 +48,7 @@ LAOBJ* built_entry(LAOBJ* record, std::size_t n, LAOBJ* comps) {
 bool entry_as_built(Mended& m, lisp::Ref& entry, LAOBJ* placed, const std::string& label) {
   bool replaced = false;
   for (const char* name : {"COMPONENT", "DIST_TYPE", "FROM_END", "DIST_LEN", "DIST_PERC", "ROT_ANGLE"}) {
-    const Key& k =
-        *std::find_if(kComponentKeys.begin(), kComponentKeys.end(), [&](const Key& c) { return c.name == name; });
+    const Key& k = *find_key_in(kComponentKeys, name);
     LAOBJ* value = get(entry, k.name);
     LAOBJ* taken = get(placed, k.name);
     std::string why = entry_value_problem(k, entry, m.prop_list);
@@ -64,8 +75,7 @@ bool entry_as_built(Mended& m, lisp::Ref& entry, LAOBJ* placed, const std::strin
   const bool percent = lisp::eq(kind, kw("PERCENTAGE"));
   LAOBJ* at = get(placed, percent ? "DIST_PERC" : "DIST_LEN");
   if (!lisp::is_real(at)) return replaced;
-  const Key& k =
-      *std::find_if(kComponentKeys.begin(), kComponentKeys.end(), [](const Key& c) { return c.name == "DIST_TYPE"; });
+  const Key& k = *find_key_in(kComponentKeys, "DIST_TYPE");
   lisp::Ref mended(frame::call(frame::cl("COPY-LIST"), {entry.get()}));
   for (const char* name : {"DIST_TYPE", "DIST_LEN", "DIST_PERC"})
     mended = lisp::Ref(lisp::plist_set(mended, kw(name), get(placed, name)));
@@ -104,6 +114,13 @@ void mend_components(Mended& m, LAOBJ* record, LAOBJ* part) {
          2);
   }
   if (!proper_list(comps)) return;
+  std::size_t n_entries = 0;
+  for (LAOBJ* l = comps; lisp::is_cons(l); l = lisp::cdr(l))
+    if (!component_problem(lisp::car(l), ++n_entries).empty()) return;  // the record check refuses it
+  // Which entry built each is, where the stamp lists them.
+  lisp::Ref built;
+  std::vector<long long> as_built(n_entries, -1);
+  if (built_components(record, &built)) as_built = entries_as_built(comps, built, m.prop_list);
   std::vector<lisp::Ref> kept;
   long long n = 0;
   bool changed = false;
@@ -111,12 +128,16 @@ void mend_components(Mended& m, LAOBJ* record, LAOBJ* part) {
   for (LAOBJ* l = comps; lisp::is_cons(l); l = lisp::cdr(l)) {
     lisp::Ref entry(lisp::car(l));
     ++n;
-    if (!component_problem(entry, static_cast<std::size_t>(n)).empty()) return;  // the record check refuses it
     std::string label = "Comp" + std::to_string(n) + " (" + lisp::to_utf8(get(entry, "COMPONENT")) + ")";
+    // The member of the entry: the one its build placed it as.
+    const long long at = as_built[static_cast<std::size_t>(n - 1)];
+    lisp::Ref member(kw("COMP" + std::to_string(at >= 0 ? at + 1 : n)));
     // A value of its place the cable cannot take, or one missing, takes
     // the one its build placed it with, where the stamp lists the entry.
-    if (lisp::Ref placed(built_entry(record, static_cast<std::size_t>(n - 1), comps)); !lisp::is_nil(placed))
+    if (at >= 0) {
+      lisp::Ref placed(lisp::nth(built, at));
       changed = entry_as_built(m, entry, placed, label) || changed;
+    }
     if (LeftOut out = component_taken_out(entry, m.prop_list, record); out.left_out()) {
       m.messages.push_back(lisp::to_utf8(
           display_error(kw("STORED-COMPONENT-LEFT-OUT"),
@@ -131,11 +152,11 @@ void mend_components(Mended& m, LAOBJ* record, LAOBJ* part) {
       // where a build would paint them another, and wherever the record
       // was stamped by a build, which stores every colour it painted.
       if (why.empty() && k.kind == Kind::colour && lisp::is_nil(get(entry, k.name))) {
-        LAOBJ* shown = colour_shown(part, kw("COMP" + std::to_string(n)));
+        LAOBJ* shown = colour_shown(part, member);
         if (!lisp::is_nil(shown) && (stamped || !lisp::equal(shown, kvalue("*KRO-COMP-COLOR*")))) why = "it is missing";
       }
       if (why.empty()) continue;
-      lisp::Ref taken(k.kind == Kind::colour ? colour_shown(part, kw("COMP" + std::to_string(n))) : lisp::integer(0));
+      lisp::Ref taken(k.kind == Kind::colour ? colour_shown(part, member) : lisp::integer(0));
       if (lisp::is_nil(taken)) taken = lisp::Ref(kvalue("*KRO-COMP-COLOR*"));
       entry = lisp::Ref(lisp::plist_set(frame::call(frame::cl("COPY-LIST"), {entry}), kw(k.name), taken));
       const std::string words = std::string(k.words) + " of component " + label;
@@ -147,6 +168,117 @@ void mend_components(Mended& m, LAOBJ* record, LAOBJ* part) {
   if (!changed) return;
   m.prop_list = lisp::Ref(lisp::plist_set(m.prop_list, kw("COMP-LIST"), lisp::list(kept)));
   m.changed = true;
+}
+
+std::vector<long long> entries_as_built(LAOBJ* comps, LAOBJ* built, LAOBJ* prop_list) {
+  std::vector<lisp::Ref> a = lisp::to_vector(comps), b = lisp::to_vector(built);
+  const std::size_t n = a.size(), k = b.size();
+  std::vector<long long> found(n, -1);
+  if (n == 0 || k == 0) return found;
+  // Lists longer than any a person keeps: an entry is the one at its
+  // number where both lists hold as many.
+  if (n * k > 250000) {
+    for (std::size_t i = 0; n == k && i < n; ++i) found[i] = static_cast<long long>(i);
+    return found;
+  }
+  // The most entries placed alike in both lists, each list in its order.
+  std::vector<char> same(n * k);
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < k; ++j)
+      same[i * k + j] = built_stamp::same_components(lisp::Ref(lisp::list({a[i]})), lisp::Ref(lisp::list({b[j]})));
+  std::vector<std::size_t> longest((n + 1) * (k + 1), 0);
+  auto at = [&](std::size_t i, std::size_t j) -> std::size_t& { return longest[i * (k + 1) + j]; };
+  for (std::size_t i = n; i-- > 0;)
+    for (std::size_t j = k; j-- > 0;)
+      at(i, j) = same[i * k + j] ? at(i + 1, j + 1) + 1 : std::max(at(i + 1, j), at(i, j + 1));
+  // Between two entries placed alike (and before the first, after the
+  // last), the others in their order: first those with a value of their
+  // place the cable cannot take (they need the built one), then the rest.
+  auto between = [&](std::size_t i0, std::size_t i1, std::size_t j0, std::size_t j1) {
+    std::vector<char> taken(j1 - j0, 0);
+    for (bool damaged : {true, false}) {
+      std::size_t j = j0;
+      for (std::size_t i = i0; i < i1 && j < j1; ++i) {
+        if (place_damaged(a[i], prop_list) != damaged) continue;
+        for (std::size_t t = j; t < j1; ++t)
+          if (!taken[t - j0] && may_be(a[i], b[t], prop_list)) {
+            found[i] = static_cast<long long>(t);
+            taken[t - j0] = 1;
+            j = t + 1;
+            break;
+          }
+      }
+    }
+  };
+  std::size_t i = 0, j = 0, gi = 0, gj = 0;
+  while (i < n && j < k) {
+    if (same[i * k + j] && at(i, j) == at(i + 1, j + 1) + 1) {
+      between(gi, i, gj, j);
+      found[i] = static_cast<long long>(j);
+      gi = ++i;
+      gj = ++j;
+    } else if (at(i + 1, j) >= at(i, j + 1)) {
+      ++i;
+    } else {
+      ++j;
+    }
+  }
+  between(gi, n, gj, k);
+  return found;
+}
+
+LAOBJ* entries_standing(LAOBJ* record, LAOBJ* part) {
+  auto plist = [](LAOBJ* x) {
+    std::size_t count = 0;
+    return proper_list(x, &count) && count % 2 == 0;
+  };
+  LAOBJ* props = plist(record) ? get(record, "PROP_LIST") : lisp::nil();
+  lisp::Ref stored(plist(props) ? get(props, "COMP-LIST") : lisp::nil());
+  lisp::Ref prop_list(props);
+  if (!proper_list(stored)) stored = lisp::Ref(lisp::nil());
+  lisp::Ref built;
+  if (!built_components(record, &built)) return stored.get();
+  std::vector<lisp::Ref> entries = lisp::to_vector(stored);
+  std::vector<long long> as_built = entries_as_built(stored, built, prop_list);
+  const Key& colour = *find_key_in(kComponentKeys, "COLOR");
+  std::vector<lisp::Ref> standing;
+  long long n = 0;
+  for (LAOBJ* l = built; lisp::is_cons(l); l = lisp::cdr(l), ++n) {
+    lisp::Ref placed(lisp::car(l));
+    // The record's entry of the member, its place as built.
+    auto own = std::find(as_built.begin(), as_built.end(), n);
+    lisp::Ref entry(placed);
+    bool own_entry = false;
+    if (own != as_built.end()) {
+      entry = lisp::Ref(entries[static_cast<std::size_t>(own - as_built.begin())]);
+      own_entry = true;
+    }
+    if (own_entry && !built_stamp::same_components(lisp::Ref(lisp::list({entry})), lisp::Ref(lisp::list({placed})))) {
+      auto number = [](LAOBJ* v) { return lisp::is_real(v) ? lisp::to_double(v) : 0.0; };
+      entry = lisp::Ref(frame::call(frame::cl("COPY-LIST"), {entry.get()}));
+      for (const char* key : {"COMPONENT", "DIST_TYPE", "FROM_END"})
+        if (!lisp::equal(get(entry, key), get(placed, key)))
+          entry = lisp::Ref(lisp::plist_set(entry, kw(key), get(placed, key)));
+      // A missing angle is placed at 0.
+      LAOBJ* angle = get(entry, "ROT_ANGLE");
+      if ((!lisp::is_nil(angle) && !lisp::is_real(angle)) || number(angle) != number(get(placed, "ROT_ANGLE")))
+        entry = lisp::Ref(lisp::plist_set(entry, kw("ROT_ANGLE"), get(placed, "ROT_ANGLE")));
+      const char* distance = lisp::eq(get(placed, "DIST_TYPE"), kw("PERCENTAGE")) ? "DIST_PERC" : "DIST_LEN";
+      LAOBJ* was = get(entry, distance);
+      LAOBJ* is = get(placed, distance);
+      if (!(lisp::is_real(was) && lisp::is_real(is) && lisp::to_double(was) == lisp::to_double(is)))
+        entry = lisp::Ref(lisp::plist_set(entry, kw(distance), is));
+    }
+    // Its colour: the record's (none kept as none), else the one its faces show.
+    LAOBJ* held = get(entry, "COLOR");
+    if (!own_entry || (!lisp::is_nil(held) && !entry_value_problem(colour, entry, prop_list).empty())) {
+      lisp::Ref shown(colour_shown(part, kw("COMP" + std::to_string(n + 1))));
+      if (lisp::is_nil(shown)) shown = lisp::Ref(kvalue("*KRO-COMP-COLOR*"));
+      entry = lisp::Ref(lisp::plist_set(frame::call(frame::cl("COPY-LIST"), {entry.get()}), kw("COLOR"), shown));
+    }
+    standing.push_back(entry);
+  }
+  return lisp::list(standing);
 }
 
 }  // namespace cables::stored_record

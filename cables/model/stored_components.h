@@ -3,6 +3,8 @@
 // :comp-list entry by entry.
 #pragma once
 
+#include <vector>
+
 #include "cables/model/stored_record.h"
 
 namespace cables::stored_record {
@@ -17,5 +19,24 @@ namespace cables::stored_record {
 // record's check refuses takes the components the build's stamp of record
 // lists, each in the colour its faces show.
 void mend_components(Mended& m, LAOBJ* record, LAOBJ* part);
+
+// Which of the entries built (the components the build's stamp lists, as
+// built_components() gives them) each entry of comps (a record's component
+// list) is, by index into built; -1 for an entry its build was not given.
+// Entries that place the same component at the same place are the same
+// entry, wherever each list holds them (an entry a caller removed or added
+// moves no other); between two such, the others are taken in their order,
+// an entry whose component is named otherwise than a built one passing
+// that one by. So a damaged entry is told by its neighbours, not by the
+// count of its list.
+std::vector<long long> entries_as_built(LAOBJ* comps, LAOBJ* built, LAOBJ* prop_list);
+
+// The component entries of the members the last build of the cable of part
+// (its record: the attribute's whole value list) placed, or skipped, each at
+// its number: the entries its build's stamp lists, placed where the build
+// placed them, each in the colour its record entry holds, else the one its
+// faces show; the record's own list where no stamp lists them (a record of
+// an earlier release).
+LAOBJ* entries_standing(LAOBJ* record, LAOBJ* part);
 
 }  // namespace cables::stored_record

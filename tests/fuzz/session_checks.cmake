@@ -18,6 +18,11 @@ set(cases
     "planted_ok_again_inch.txt|OK with no change right after the cable was opened says: .*Modified"
     "planted_ok_solid.txt|OK stored a record that is not its solid's \\(cable \"/d\"\\): its stored size \"Round\" \\(:DIAMETER 8"
     "planted_saved.txt|a saved model holds a record that is not its solid's \\(cable \"/d\"\\): .*length 300"
+    # A build that places a clip elsewhere than its record and stamp say.
+    "planted_stamp_places.txt|OK left a stamp that names components where none stands \\(cable \"/d\"\\): COMP1 stands at \\(70"
+    # A clip's stored place damaged, the build's question answered no: the
+    # stamp names where the clip of the earlier build stands.
+    "good_declined_components.txt|"
     # A straight cable of a shape without bend radii, entered without a radius.
     "good_no_bend_radii.txt|"
     # Cables built in one unit, opened and ended in the other, at every site.

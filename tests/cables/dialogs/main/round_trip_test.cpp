@@ -421,13 +421,15 @@ constexpr const char* kLayoutHelpers = R"LISP(
 (defun clip (d end) (list :component "clip" :rot_angle 0 :color 255 :dist_len d :dist_perc 0 :dist_type :distance :from_end end))
 )LISP";
 
-class CallLayoutRoundTrip : public test::SampleCatalogs, public ::testing::WithParamInterface<LayoutCase> {
+// A caller's cable at a site (P names the site), opened, OKed and saved.
+template <class P>
+class SiteRoundTrip : public test::SampleCatalogs, public ::testing::WithParamInterface<P> {
  protected:
   void SetUp() override {
     test::load_module("lumo_cables");
     test::load_module("mirt_tools");
     load((std::string(test::kSiteShapes) + kHelpers + kLayoutHelpers).c_str(),
-         std::string("(progn ") + GetParam().site->use + ")");
+         std::string("(progn ") + this->GetParam().site->use + ")");
   }
   void TearDown() override {
     runtime().reset();
@@ -453,6 +455,8 @@ class CallLayoutRoundTrip : public test::SampleCatalogs, public ::testing::WithP
     root_current();
   }
 };
+
+class CallLayoutRoundTrip : public SiteRoundTrip<LayoutCase> {};
 
 TEST_P(CallLayoutRoundTrip, SweptAlongTheRowsLaidAndKeptThroughOkOpenAndSave) {
   const LayoutCase& c = GetParam();
@@ -533,6 +537,181 @@ INSTANTIATE_TEST_SUITE_P(EverySite, CallLayoutRoundTrip, ::testing::ValuesIn(lay
                          [](const ::testing::TestParamInfo<LayoutCase>& info) {
                            return std::string(info.param.site->name) + (info.param.inch ? "_inch_" : "_") +
                                   layout_name(info.param.layout);
+                         });
+
+// A caller's assembly cable with two clips, at 80 and 300 mm along its
+// first leg, whose stored component list was changed after its build: its
+// first entry's distance too near the start for a clip (the build's
+// question answered no, which keeps the clips of the earlier build), or no
+// number, with the second entry removed, with a third entry appended, with
+// a new entry put before it, or with both entries there. The stamp of every build names the places its
+// clips stand at, a damaged entry takes the place its clip was built at
+// whatever the list's length, and no entry is dropped; build, OK, open, OK,
+// model save and open say nothing more and change nothing, at every site
+// and in inches.
+enum class EntryChange { declined_place, removed_and_damaged, appended_and_damaged, put_first_and_damaged, damaged };
+
+const char* entry_change_name(EntryChange e) {
+  switch (e) {
+    case EntryChange::declined_place:
+      return "declined_place";
+    case EntryChange::removed_and_damaged:
+      return "removed_and_damaged";
+    case EntryChange::appended_and_damaged:
+      return "appended_and_damaged";
+    case EntryChange::put_first_and_damaged:
+      return "put_first_and_damaged";
+    default:
+      return "damaged";
+  }
+}
+
+struct PlacesCase {
+  const test::CableSite* site;
+  bool inch;  // opened, ended and opened again in inches
+  EntryChange change;
+  friend void PrintTo(const PlacesCase& c, std::ostream* os) {
+    *os << c.site->name << (c.inch ? " inch " : " ") << entry_change_name(c.change);
+  }
+};
+
+// (change-comps name fn): the record's component list given to fn and
+// stored as it answers; (stamp-places name), (stored-places name) the
+// distances the stamp and the record name; (comp-places name) where each
+// component member of the assembly stands, by kind.
+constexpr const char* kPlacesHelpers = R"LISP(
+(defun change-comps (name fn)
+  (let ((pl (copy-list (record-props name))))
+    (setf (getf pl :comp-list) (funcall fn (mapcar #'copy-list (getf pl :comp-list))))
+    (host-add-item-attribute-values name "rigid_cable-data" (list :prop_list pl) :attachment :contents)))
+(defun stamp-places (name) (mapcar #'third (getf (getf (record name) :built) :components)))
+(defun stored-places (name) (mapcar (lambda (e) (getf e :dist_len)) (getf (record-props name) :comp-list)))
+(defun comp-places (name)
+  (sort (mapcar (lambda (c) (list (kro-inq-comp-type-attr c)
+                                  (xyz (host-vec-xform (pt 0 0 0) :source-space c :dest-space :global))))
+                (kro-find-cable-addl-comps (host-pathname-to-obj name)))
+        #'string< :key (lambda (m) (symbol-name (car m)))))
+)LISP";
+
+class StampedPlacesRoundTrip : public SiteRoundTrip<PlacesCase> {};
+
+// "(:COMP1 (80.0 0.0 0.0) ...)": where the clips at those distances stand
+// along the first leg.
+std::string places_along(const std::vector<int>& at) {
+  std::string text;
+  for (std::size_t i = 0; i < at.size(); ++i)
+    text +=
+        std::string(i ? " " : "") + "(:COMP" + std::to_string(i + 1) + " (" + std::to_string(at[i]) + ".0 0.0 0.0))";
+  return "(" + text + ")";
+}
+
+std::string numbers(const std::vector<int>& at) {
+  std::string text;
+  for (std::size_t i = 0; i < at.size(); ++i) text += std::string(i ? " " : "") + std::to_string(at[i]);
+  return "(" + text + ")";
+}
+
+TEST_P(StampedPlacesRoundTrip, TheStampNamesWhereTheClipsStandAndNoEntryIsDropped) {
+  const PlacesCase& c = GetParam();
+  step(kPlacesHelpers);
+  const test::SiteShape& shape = c.site->shape;
+  const std::string uid = q(shape.uid);
+  step("(progn (init-cable-vars) (set-cable-var :shape-uid " + uid +
+       ") (set-cable-var :current-shape-params (host-read-logical-table-row " + uid + " :row " +
+       std::to_string(shape.row) +
+       " :units :internal)) (kro-build-rigid-cable \"/s\" :build-method :assy :wire-feedback (lay-out '((0 0 0) "
+       "(500 0 0) (500 300 0)) :rad 40) :comp-list (list (clip 80 :start) (clip 300 :start)) :shape-params (list "
+       ":uid " +
+       uid +
+       " :params (get-cable-var :current-shape-params) :bend-rad 40)) (kro-delete-preview-shape) "
+       "(turn-cable-line-feedback-off) t)");
+  root_current();
+  ASSERT_EQ(said(), std::vector<std::string>{});
+  ASSERT_EQ(run("(comp-places \"/s\")"), places_along({80, 300}));
+  ASSERT_EQ(run("(mapcar #'round (stamp-places \"/s\"))"), "(80 300)");
+
+  std::vector<int> built;
+  std::string words;
+  switch (c.change) {
+    case EntryChange::declined_place:
+      step("(change-comps \"/s\" (lambda (l) (setf (getf (first l) :dist_len) 1d-300) l))");
+      words = "its stored components are not the components its solid was built with";
+      built = {80, 300};
+      break;
+    case EntryChange::removed_and_damaged:
+      step("(change-comps \"/s\" (lambda (l) (setf (getf (first l) :dist_len) \"x\") (list (first l))))");
+      built = {80};
+      break;
+    case EntryChange::appended_and_damaged:
+      step(
+          "(change-comps \"/s\" (lambda (l) (setf (getf (first l) :dist_len) \"x\") (append l (list (clip 150 "
+          ":start)))))");
+      built = {80, 300, 150};
+      break;
+    case EntryChange::put_first_and_damaged:
+      step("(change-comps \"/s\" (lambda (l) (setf (getf (first l) :dist_len) \"x\") (cons (clip 150 :start) l)))");
+      built = {150, 80, 300};
+      break;
+    default:
+      step("(change-comps \"/s\" (lambda (l) (setf (getf (first l) :dist_len) \"x\") l))");
+      built = {80, 300};
+      break;
+  }
+  if (c.change != EntryChange::declined_place)
+    words = std::string("distance of component Comp") + (c.change == EntryChange::put_first_and_damaged ? "2" : "1") +
+            " (clip) is refused and not applied: \"x\" is not a number. The cable takes " +
+            (c.inch ? "3.1496062992 in" : "80 mm") + " its solid was built with";
+  if (c.inch) step("(oli::host-set-user-units :length :inch)");
+
+  host::message_log().clear();
+  runtime().feed("rigid_cable \"/s\"");
+  ASSERT_TRUE(running());
+  ASSERT_EQ(said().size(), 1u) << testing::PrintToString(said());
+  EXPECT_NE(said()[0].find(words), std::string::npos) << said()[0];
+  EXPECT_EQ(said()[0].find("left out"), std::string::npos) << said()[0];
+  host::message_log().clear();
+  if (c.change == EntryChange::declined_place) {
+    // The clip too near the start is asked about; no keeps the clips the
+    // earlier build placed, and the record and its stamp name where they stand.
+    runtime().feed("complete :no");
+    EXPECT_NE(testing::PrintToString(said()).find("the components of its earlier build stand as they were"),
+              std::string::npos)
+        << testing::PrintToString(said());
+  } else {
+    runtime().feed("complete");
+    EXPECT_EQ(errors(), std::vector<std::string>{});
+  }
+  ASSERT_FALSE(running());
+  root_current();
+  EXPECT_EQ(run("(mapcar #'round (stamp-places \"/s\"))"), numbers(built));
+  EXPECT_EQ(run("(mapcar #'round (stored-places \"/s\"))"), numbers(built));
+  EXPECT_EQ(run("(comp-places \"/s\")"), places_along(built));
+
+  opens_and_oks_in_silence("after its OK");
+  fs::create_directories(dir());
+  const std::string saved = (dir() / "placed.mdl").string();
+  ASSERT_EQ(run("(oli::host-save-model " + q(saved) + ")"), "T");
+  ASSERT_EQ(run("(oli::host-open-model " + q(saved) + ")"), "T");
+  opens_and_oks_in_silence("after the model was saved and opened");
+  EXPECT_EQ(run("(mapcar #'round (stamp-places \"/s\"))"), numbers(built));
+  EXPECT_EQ(run("(comp-places \"/s\")"), places_along(built));
+}
+
+std::vector<PlacesCase> places_cases() {
+  std::vector<PlacesCase> all;
+  for (EntryChange change :
+       {EntryChange::declined_place, EntryChange::removed_and_damaged, EntryChange::appended_and_damaged,
+        EntryChange::put_first_and_damaged, EntryChange::damaged}) {
+    for (const test::CableSite& site : test::kCableSites) all.push_back({&site, false, change});
+    all.push_back({&test::cable_site("round"), true, change});
+  }
+  return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySite, StampedPlacesRoundTrip, ::testing::ValuesIn(places_cases()),
+                         [](const ::testing::TestParamInfo<PlacesCase>& info) {
+                           return std::string(info.param.site->name) + (info.param.inch ? "_inch_" : "_") +
+                                  entry_change_name(info.param.change);
                          });
 
 }  // namespace
