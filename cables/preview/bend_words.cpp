@@ -583,6 +583,13 @@ std::vector<double> bend_reaches(const LaidPath* path) {
   return reaches;
 }
 
+bool reach_measured_at_bend(const LaidPath* path, long long point) {
+  if (!path || point < 2 || point >= static_cast<long long>(path->size())) return false;
+  for (long long k = 1; k <= point; ++k)
+    if (!(*path)[static_cast<std::size_t>(k)].straight) return false;
+  return true;
+}
+
 double reach_at_bend(const LaidPath* path, long long point) {
   if (!path || point < 2 || point >= static_cast<long long>(path->size())) return section_reach();
   return bend_reaches(path)[static_cast<std::size_t>(point - 1)];

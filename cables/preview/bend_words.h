@@ -33,6 +33,11 @@ double reach_at_bend(const LaidPath* path, long long point);
 // The same for every point of the path at once (entry k - 1 for point k;
 // the whole reach at its ends): what one drawing of the section tells.
 std::vector<double> bend_reaches(const LaidPath* path);
+// Whether the reach toward the bend at the point (1-based) is measured along
+// the path's legs: every leg up to the bend and the one after it straight.
+// Elsewhere the reach told is the whole section's, which may exceed the
+// reach the sweep meets there.
+bool reach_measured_at_bend(const LaidPath* path, long long point);
 // Whether the cable's bends all take its one bend radius (not a radius of
 // each row's own).
 bool one_bend_radius();
