@@ -79,6 +79,26 @@ LaidPath laid_path(const path::Rows& rows) {
     if (!p) break;
     out.push_back({*p, i > 0 && lisp::eq(rows.type(i), kw("LINE")), radius_of(rows.radius(i))});
   }
+  // Where the tangents at an arc's ends meet (one turning by less than a
+  // half turn): the closest points of the two tangent lines, ahead of its
+  // start and behind its end.
+  for (long long i = 1; i < static_cast<long long>(out.size()); ++i) {
+    if (out[static_cast<std::size_t>(i)].straight) continue;
+    std::optional<Point> ds = segment_direction(rows, out, i, false), de = segment_direction(rows, out, i, true);
+    if (!ds || !de || !(norm(*ds) > 0) || !(norm(*de) > 0)) continue;
+    const Point u{(*ds)[0] / norm(*ds), (*ds)[1] / norm(*ds), (*ds)[2] / norm(*ds)};
+    const Point v{(*de)[0] / norm(*de), (*de)[1] / norm(*de), (*de)[2] / norm(*de)};
+    const Point& s0 = out[static_cast<std::size_t>(i - 1)].point;
+    const Point& e0 = out[static_cast<std::size_t>(i)].point;
+    const double b = u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
+    const double denominator = 1 - b * b;
+    if (!(denominator > 1e-12) || !(b > -1 + 1e-9)) continue;
+    const Point w = minus(s0, e0);
+    const double d = u[0] * w[0] + u[1] * w[1] + u[2] * w[2], e = v[0] * w[0] + v[1] * w[1] + v[2] * w[2];
+    const double t = (b * e - d) / denominator, back = (e - b * d) / denominator;
+    if (!(t > 0) || !(back < 0)) continue;
+    out[static_cast<std::size_t>(i)].arc_corner = Point{s0[0] + t * u[0], s0[1] + t * u[1], s0[2] + t * u[2]};
+  }
   // Where an arc meets the segment beside it along its tangent, the path
   // runs on through the point without a corner.
   std::optional<double> tolerance;

@@ -15,14 +15,18 @@
 namespace cables {
 
 // A row: where its segment ends, whether that segment is one straight line
-// from the row before, the bend radius at its point (0: none), and whether
-// the path runs on through its point without a corner where a circular arc
-// meets it (the joint the preview takes as tangent): no bend is made there.
+// from the row before, the bend radius at its point (0: none), whether the
+// path runs on through its point without a corner where a circular arc
+// meets it (the joint the preview takes as tangent): no bend is made there;
+// and for a circular arc turning by less than a half turn, where the
+// tangents at its ends meet: the sweep carries the section round the arc
+// as round a corner there.
 struct LaidRow {
   host::wire::Point point{};
   bool straight = false;
   double radius = 0;
   bool smooth = false;
+  std::optional<host::wire::Point> arc_corner{};
 };
 using LaidPath = std::vector<LaidRow>;
 
