@@ -123,10 +123,13 @@ std::string stretch_text(long long from) {
 // What the bend at the point (1-based) is told against: as the preview
 // reads it (the section's reach toward that bend as the sweep measures it),
 // so that the build names the limit the preview names; where no section is
-// known, the reach the sweep measured.
+// known, or the preview tells the whole section's reach for want of straight
+// legs up to the bend (a curve before it), the reach the sweep measured
+// there: the limit a radius that builds passes.
 BendSetting setting_at(long long point, const LaidPath& laid, const host::SweepMeasures& measures, bool callers_wire) {
   BendSetting setting = bend_setting(&laid, point, callers_wire);
-  if (!(setting.reach > 0)) setting.reach = measures.reach;
+  if (!(setting.reach > 0) || (measures.reach > 0 && !reach_measured_at_bend(&laid, point)))
+    setting.reach = measures.reach;
   return setting;
 }
 

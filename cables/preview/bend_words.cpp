@@ -573,14 +573,32 @@ std::vector<double> bend_reaches(const LaidPath* path) {
   const double whole = section_reach();
   std::vector<double> reaches(path ? path->size() : 0, whole);
   if (!(whole > 0) || !path || path->size() < 3) return reaches;
-  // The rows up to the first leg that is no straight one: the sweep carries
-  // the section along straight legs and the bends between them alone.
+  // The rows up to the first leg that is neither a straight one nor a
+  // circular arc of less than a half turn: the sweep carries the section
+  // along straight legs and the bends between them, and round such an arc
+  // as round a corner where the tangents at its ends meet.
   std::vector<std::array<double, 3>> points;
-  for (std::size_t k = 0; k < path->size() && (k == 0 || (*path)[k].straight); ++k) points.push_back((*path)[k].point);
+  std::vector<std::size_t> at;  // each row's place among the points
+  for (std::size_t k = 0; k < path->size(); ++k) {
+    const LaidRow& row = (*path)[k];
+    if (k > 0 && !row.straight && !row.arc_corner) break;
+    if (k > 0 && !row.straight) points.push_back(*row.arc_corner);
+    at.push_back(points.size());
+    points.push_back(row.point);
+  }
   const std::vector<std::optional<double>> toward = section_corner_reach(points);
-  for (std::size_t i = 0; i < toward.size() && i + 1 < reaches.size(); ++i)
-    if (toward[i]) reaches[i + 1] = *toward[i];
+  for (std::size_t k = 1; k < at.size() && k + 1 < reaches.size(); ++k)
+    if (at[k] >= 1 && at[k] - 1 < toward.size() && toward[at[k] - 1]) reaches[k] = *toward[at[k] - 1];
   return reaches;
+}
+
+bool reach_measured_at_bend(const LaidPath* path, long long point) {
+  if (!path || point < 2 || point >= static_cast<long long>(path->size())) return false;
+  for (long long k = 1; k <= point; ++k) {
+    const LaidRow& row = (*path)[static_cast<std::size_t>(k)];
+    if (!row.straight && !row.arc_corner) return false;
+  }
+  return true;
 }
 
 double reach_at_bend(const LaidPath* path, long long point) {

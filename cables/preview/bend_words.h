@@ -26,13 +26,21 @@ struct BendSetting {
 // How far the cable's section reaches toward the centre of the bend at the
 // point (1-based): the section as a build draws it, carried along the
 // path's straight legs to there as the sweep carries it, the figure the
-// sweep holds the bend's radius against; its whole reach where a leg before
-// is no straight one, the path does not turn there or the rows are not known
+// sweep holds the bend's radius against (round a circular arc of less than
+// a half turn as round a corner where the tangents at its ends meet); its
+// whole reach where a leg before is another curve, the path does not turn
+// there or the rows are not known
 // (0 when the section is not known).
 double reach_at_bend(const LaidPath* path, long long point);
 // The same for every point of the path at once (entry k - 1 for point k;
 // the whole reach at its ends): what one drawing of the section tells.
 std::vector<double> bend_reaches(const LaidPath* path);
+// Whether the reach toward the bend at the point (1-based) is measured along
+// the path's legs: every leg up to the bend and the one after it straight,
+// or a circular arc of less than a half turn.
+// Elsewhere the reach told is the whole section's, which may exceed the
+// reach the sweep meets there.
+bool reach_measured_at_bend(const LaidPath* path, long long point);
 // Whether the cable's bends all take its one bend radius (not a radius of
 // each row's own).
 bool one_bend_radius();

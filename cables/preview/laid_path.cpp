@@ -12,6 +12,7 @@
 #include "cables/model/package.h"
 #include "cables/model/point_text.h"
 #include "cables/preview/bend_words.h"
+#include "cables/preview/path_bends.h"
 #include "host/plugin/geometry_limits.h"
 
 namespace cables {
@@ -38,6 +39,37 @@ LaidPath laid_path(const std::vector<host::wire::PathRow>& rows) {
   return out;
 }
 
+namespace {
+
+Point cross(const Point& a, const Point& b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+// The direction the segment of row i (from the point of row i - 1) runs in
+// at its start (at_end false) or its end: a line's own, a circular arc's
+// tangent there; nothing for any other segment or one not told.
+std::optional<Point> segment_direction(const path::Rows& rows, const LaidPath& laid, long long i, bool at_end) {
+  if (i < 1 || i >= static_cast<long long>(laid.size())) return std::nullopt;
+  const Point& s = laid[static_cast<std::size_t>(i - 1)].point;
+  const Point& e = laid[static_cast<std::size_t>(i)].point;
+  if (laid[static_cast<std::size_t>(i)].straight) return minus(e, s);
+  if (!lisp::eq(rows.type(i), kw("CIRCULAR-ARC"))) return std::nullopt;
+  std::optional<Point> m = host::wire::point_coordinates(lisp::car(rows.sub_points(i)));
+  if (!m) return std::nullopt;
+  // The circle through the three points: its centre and its normal, turned
+  // so that the arc runs from s through m to e about it.
+  const Point a = minus(s, e), b = minus(*m, e), ab = cross(a, b);
+  const double ab2 = ab[0] * ab[0] + ab[1] * ab[1] + ab[2] * ab[2];
+  if (!(ab2 > 0)) return std::nullopt;
+  const double a2 = a[0] * a[0] + a[1] * a[1] + a[2] * a[2], b2 = b[0] * b[0] + b[1] * b[1] + b[2] * b[2];
+  const Point w = cross({a2 * b[0] - b2 * a[0], a2 * b[1] - b2 * a[1], a2 * b[2] - b2 * a[2]}, ab);
+  const Point centre{e[0] + w[0] / (2 * ab2), e[1] + w[1] / (2 * ab2), e[2] + w[2] / (2 * ab2)};
+  const Point normal = cross(minus(*m, s), minus(e, *m));
+  return cross(normal, minus(at_end ? e : s, centre));
+}
+
+}  // namespace
+
 LaidPath laid_path(const path::Rows& rows) {
   LaidPath out;
   out.reserve(static_cast<std::size_t>(rows.size()));
@@ -46,6 +78,42 @@ LaidPath laid_path(const path::Rows& rows) {
     // A row without a point ends what can be measured.
     if (!p) break;
     out.push_back({*p, i > 0 && lisp::eq(rows.type(i), kw("LINE")), radius_of(rows.radius(i))});
+  }
+  // Where the tangents at an arc's ends meet (one turning by less than a
+  // half turn): the closest points of the two tangent lines, ahead of its
+  // start and behind its end.
+  for (long long i = 1; i < static_cast<long long>(out.size()); ++i) {
+    if (out[static_cast<std::size_t>(i)].straight) continue;
+    std::optional<Point> ds = segment_direction(rows, out, i, false), de = segment_direction(rows, out, i, true);
+    if (!ds || !de || !(norm(*ds) > 0) || !(norm(*de) > 0)) continue;
+    const Point u{(*ds)[0] / norm(*ds), (*ds)[1] / norm(*ds), (*ds)[2] / norm(*ds)};
+    const Point v{(*de)[0] / norm(*de), (*de)[1] / norm(*de), (*de)[2] / norm(*de)};
+    const Point& s0 = out[static_cast<std::size_t>(i - 1)].point;
+    const Point& e0 = out[static_cast<std::size_t>(i)].point;
+    const double b = u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
+    const double denominator = 1 - b * b;
+    if (!(denominator > 1e-12) || !(b > -1 + 1e-9)) continue;
+    const Point w = minus(s0, e0);
+    const double d = u[0] * w[0] + u[1] * w[1] + u[2] * w[2], e = v[0] * w[0] + v[1] * w[1] + v[2] * w[2];
+    const double t = (b * e - d) / denominator, back = (e - b * d) / denominator;
+    if (!(t > 0) || !(back < 0)) continue;
+    out[static_cast<std::size_t>(i)].arc_corner = Point{s0[0] + t * u[0], s0[1] + t * u[1], s0[2] + t * u[2]};
+  }
+  // Where an arc meets the segment beside it along its tangent, the path
+  // runs on through the point without a corner.
+  std::optional<double> tolerance;
+  for (long long i = 1; i + 1 < static_cast<long long>(out.size()); ++i) {
+    LaidRow& row = out[static_cast<std::size_t>(i)];
+    if (row.straight && out[static_cast<std::size_t>(i + 1)].straight) continue;
+    std::optional<Point> in = segment_direction(rows, out, i, true), on = segment_direction(rows, out, i + 1, false);
+    if (!in || !on || !(norm(*in) > 0) || !(norm(*on) > 0)) continue;
+    if (!tolerance) {
+      LAOBJ* t = path_tangency_tolerance();
+      tolerance = lisp::is_real(t) ? lisp::to_double(t) : 0.0;
+    }
+    const double turn =
+        std::atan2(norm(cross(*in, *on)), (*in)[0] * (*on)[0] + (*in)[1] * (*on)[1] + (*in)[2] * (*on)[2]);
+    row.smooth = turn <= *tolerance;
   }
   return out;
 }
@@ -95,7 +163,7 @@ std::optional<double> bend_room(const LaidPath& path, long long point) {
   // The path's ends take no bend.
   if (point <= 1 || point >= n) return 0.0;
   const double radius = path[static_cast<std::size_t>(point - 1)].radius;
-  if (!(radius > 0)) return 0.0;
+  if (!(radius > 0) || path[static_cast<std::size_t>(point - 1)].smooth) return 0.0;
   std::optional<double> turn = corner_turn(path, point);
   if (!turn || turns_back(path, point)) return std::nullopt;
   if (host::corner_built_straight(radius, *turn)) return 0.0;

@@ -15,11 +15,18 @@
 namespace cables {
 
 // A row: where its segment ends, whether that segment is one straight line
-// from the row before, and the bend radius at its point (0: none).
+// from the row before, the bend radius at its point (0: none), whether the
+// path runs on through its point without a corner where a circular arc
+// meets it (the joint the preview takes as tangent): no bend is made there;
+// and for a circular arc turning by less than a half turn, where the
+// tangents at its ends meet: the sweep carries the section round the arc
+// as round a corner there.
 struct LaidRow {
   host::wire::Point point{};
   bool straight = false;
   double radius = 0;
+  bool smooth = false;
+  std::optional<host::wire::Point> arc_corner{};
 };
 using LaidPath = std::vector<LaidRow>;
 
@@ -37,8 +44,8 @@ std::optional<double> straight_length(const LaidPath& path, long long from);
 std::optional<double> corner_turn(const LaidPath& path, long long point);
 // What the bend at the point takes of each straight segment beside it:
 // radius x tan(turn / 2); 0 where no bend is made there (no radius, a path
-// end, a corner built straight). Nothing where it cannot be told (a curve
-// beside it, a turn back along the path).
+// end, a corner built straight, an arc's tangent joint). Nothing where it
+// cannot be told (another curve beside it, a turn back along the path).
 std::optional<double> bend_room(const LaidPath& path, long long point);
 // Whether the bend at the point (1-based) fits its straight segments with
 // radius, as the kernel's fillet makes it beside the bends at their other

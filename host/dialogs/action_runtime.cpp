@@ -30,6 +30,8 @@ Next Next::done(Outcome outcome) {
   return n;
 }
 
+LAOBJ* Action::held_input() const { return lisp::nil(); }
+
 Runtime& runtime() {
   static Runtime* r = new Runtime();
   return *r;
@@ -380,10 +382,14 @@ void Runtime::end_stack_down_to(std::size_t base) {
 }
 
 void Runtime::end_for_command(const std::string& command) {
-  // Asked before anything ends: ending gives back what each one held.
+  // Asked before anything ends: ending gives back what each one held. Each
+  // is told first what the input it called holds and has not handed over.
   std::vector<std::string> lost;
+  lisp::Ref held(lisp::nil());
   for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
     try {
+      (*it)->input_held(held.get());
+      held = lisp::Ref((*it)->held_input());
       if (std::string words = (*it)->lost_when_ended(command); !words.empty()) lost.push_back(std::move(words));
     } catch (const std::exception& e) {
       show_error(std::string(text::kInternalError) + e.what());

@@ -94,6 +94,12 @@ class Action {
   // the words telling the person what it holds that will not be kept, or
   // empty when it loses nothing.
   virtual std::string lost_when_ended(const std::string& command) { return {}; }
+  // What an input action has taken so far and not yet handed to its caller
+  // (the items picked in a selection still open); NIL when nothing.
+  virtual LAOBJ* held_input() const;
+  // The input action called by this one holds that (NIL: nothing): asked
+  // just before lost_when_ended, so that its words name it too.
+  virtual void input_held(LAOBJ* held) {}
 
   // ---- Change reports: a line a control puts to report a change it has
   // already made (a table's cell edited), ":option value".

@@ -59,6 +59,7 @@ class DialogAction final : public DialogRun, public Action {
   bool input_carried_out() const override { return input_carried_out_; }
   void refuse(const std::string& why) override { show_refusal(why); }
   LAOBJ* values_plist() const override;
+  LAOBJ* held_by_input(const std::string& var) const override;
 
   // ---- Action (dialog_action.cpp)
   std::string name() const override;
@@ -75,6 +76,7 @@ class DialogAction final : public DialogRun, public Action {
   void continued() override;
   void terminate() override;
   std::string lost_when_ended(const std::string& command) override;
+  void input_held(LAOBJ* held) override { held_input_ = lisp::Ref(held); }
   bool has_option(const std::string& token) const override { return option_token(token); }
   std::string reported_change(const std::string& token, const std::string& next) const override;
   bool reads_change_report(const std::string& token) const override;
@@ -197,6 +199,7 @@ class DialogAction final : public DialogRun, public Action {
   bool input_carried_out_ = false;  // a sub-dialog's result is before the input check
   bool panel_entered_ = false;
   bool ended_ = false;
+  lisp::Ref held_input_;  // what the input called for current_ holds (input_held)
 
   // ---- ranges set at run time (dialog_ranges.cpp)
  public:

@@ -99,6 +99,12 @@ void DialogAction::set_variable_title(const std::string& name, const std::string
   update_variable_ui(symbol_, keyword_of(i), f);
 }
 
+LAOBJ* DialogAction::held_by_input(const std::string& var) const {
+  const int i = var_index(var);
+  if (i < 0 || i != current_ || state_ != State::call || lisp::is_nil(held_input_.get())) return lisp::nil();
+  return held_input_.get();
+}
+
 LAOBJ* DialogAction::values_plist() const {
   std::vector<lisp::Ref> items;
   for (std::size_t i = 0; i < values_.size(); ++i) {

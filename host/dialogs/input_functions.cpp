@@ -71,6 +71,10 @@ class InputAction : public Action {
   Next reenter() override { return start(); }
 
   void terminate() override { let_go(); }
+  LAOBJ* held_input() const override {
+    if (r_.kind == InputKind::select && !items_.empty()) return lisp::list(items_);
+    return lisp::nil();
+  }
 
   Next input(const std::string& token) override {
     if (word_among(token, r_.exit_inputs) || same_word(token, "complete") || same_word(token, "cancel"))

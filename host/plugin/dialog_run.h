@@ -98,6 +98,10 @@ class DialogRun {
   virtual void refuse(const std::string& why) = 0;
   // The property list of every variable keyword with its value.
   virtual LAOBJ* values_plist() const = 0;
+  // What the input of variable var, running now, has taken and not yet
+  // handed over (the items picked in a selection still open); NIL when it
+  // runs not or holds nothing. Known while the run is being ended.
+  virtual LAOBJ* held_by_input(const std::string& var) const { return lisp::nil(); }
 
   // ---- ranges set at run time (host-set-range)
   // The items a range variable takes in this run, in place of its declared

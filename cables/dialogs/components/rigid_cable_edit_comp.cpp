@@ -313,10 +313,13 @@ std::string ended_by_command(DialogRun& run, const std::string& command) {
   LAOBJ* action = run.local("action_type");
   LAOBJ* name = run.get("comp_name");
   std::string lost;
+  const bool changed =
+      !frame::truthy(frame::call(frame::cl("EQUALP"), {run.local("values-as-started"), run.values_plist()}));
   if (is(action, "ADD") && lisp::is_string(name))
     lost = "the component " + lisp::to_utf8(name) + " was not added";
-  else if (is(action, "EDIT") &&
-           !frame::truthy(frame::call(frame::cl("EQUALP"), {run.local("values-as-started"), run.values_plist()})))
+  else if (is(action, "ADD") && changed)
+    lost = "the component being entered was not added";
+  else if (is(action, "EDIT") && changed)
     lost = "the changes to the component were not kept";
   else if (is(action, "DELETE"))
     lost = "the components chosen were not deleted";

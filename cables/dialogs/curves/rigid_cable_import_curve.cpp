@@ -1,7 +1,9 @@
 #include "cables/dialogs/curves/rigid_cable_import_curve.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "cables/dialogs/curves/curve_rows.h"
 #include "cables/dialogs/curves/import_edge_chain.h"
@@ -555,11 +557,16 @@ void declare_import_curve_dialog() {
   add_accept_abort(d);
   half_width(d);
   import_hooks(d);
-  // Ended by a new command, edges picked and not yet taken by Accept are lost.
+  // Ended by a new command, edges picked and not yet taken by Accept are
+  // lost: those the field holds, or, while the selection is still open,
+  // those picked in it so far.
   d.ended_by_command = [](DialogRun& run, const std::string& command) -> std::string {
-    LAOBJ* picked = run.get("import_curves");
-    if (!lisp::is_cons(picked)) return {};
-    const std::size_t n = lisp::length(picked);
+    std::vector<lisp::Ref> picked = lisp::to_vector(run.get("import_curves"));
+    for (const lisp::Ref& item : lisp::to_vector(run.held_by_input("import_curves")))
+      if (std::none_of(picked.begin(), picked.end(), [&](const lisp::Ref& p) { return lisp::equal(p, item); }))
+        picked.push_back(item);
+    if (picked.empty()) return {};
+    const std::size_t n = picked.size();
     return ended_words(
         run, command,
         n == 1 ? "the edge picked was not imported" : "the " + std::to_string(n) + " edges picked were not imported");

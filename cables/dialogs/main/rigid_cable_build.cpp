@@ -1,5 +1,6 @@
 #include "cables/dialogs/main/rigid_cable_build.h"
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -365,18 +366,70 @@ lisp::Ref cancel_it(DialogRun& run) {
   return lisp::Ref(undo_once(run) ? lisp::t() : lisp::nil());
 }
 
+namespace {
+
+// The fields whose values OK alone stores (no build is due for them), as
+// the run found them or last kept them: the run local holding them.
+constexpr const char* kStoredByOk[] = {"creator", "create_date", "part_number", "part_rev"};
+constexpr const char* kFieldsKept = "fields-kept";
+
+// A field's value as a person reads it: a text by its text, no value as
+// an empty one.
+lisp::Ref field_value(LAOBJ* value) { return lisp::Ref(lisp::is_nil(value) ? lisp::string("") : value); }
+
+// The titles of the fields OK alone stores that hold another value than
+// the one the model keeps, in the panel's order.
+std::vector<std::string> fields_not_kept(DialogRun& run) {
+  std::vector<std::string> titles;
+  std::vector<lisp::Ref> kept = lisp::to_vector(run.local(kFieldsKept));
+  if (kept.size() != std::size(kStoredByOk)) return titles;
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    if (lisp::equal(field_value(run.get(kStoredByOk[i])), kept[i])) continue;
+    const int at = run.decl().index_of(kStoredByOk[i]);
+    titles.push_back(at < 0 ? kStoredByOk[i] : run.decl().vars[static_cast<std::size_t>(at)].title);
+  }
+  return titles;
+}
+
+std::string listed(const std::vector<std::string>& items) {
+  std::string out;
+  for (std::size_t i = 0; i < items.size(); ++i)
+    out += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+  return out;
+}
+
+}  // namespace
+
+void note_fields_kept(DialogRun& run) {
+  std::vector<lisp::Ref> values;
+  for (const char* var : kStoredByOk) values.push_back(field_value(run.get(var)));
+  run.set_local(kFieldsKept, lisp::list(values));
+}
+
 std::string ended_by_command(DialogRun& run, const std::string& command) {
   const long long rows = table_rows();
-  if (rows == 0 || !frame::truthy(get_cable_var(kw("NEED_BUILD")))) return {};
+  const bool unbuilt = rows > 0 && frame::truthy(get_cable_var(kw("NEED_BUILD")));
+  const std::vector<std::string> typed = fields_not_kept(run);
+  if (!unbuilt && typed.empty()) return {};
   const std::string ended = "The cable dialog was ended by " + command + ", and ";
+  const std::string fields = typed.empty() ? std::string() : "the " + listed(typed) + " typed";
+  const std::string were = typed.size() == 1 ? " was" : " were";
   LAOBJ* part = run.get("cable_part");
   if (is_sel_item(part)) {
     LAOBJ* path = host_call("HOST-INQ-OBJ-PATHNAME", {part});
     const std::string name = lisp::is_string(path) ? lisp::to_utf8(path) : "the cable";
-    return ended + "the changes to " + name + " that were not built were not kept: " + name + " stays as it was";
+    const std::string stays = ": " + name + " stays as it was";
+    if (!unbuilt) return ended + fields + " for " + name + were + " not kept" + stays;
+    const std::string changes = "the changes to " + name + " that were not built were not kept";
+    return ended + changes + (fields.empty() ? std::string() : ", nor " + fields) + stays;
   }
   const std::string named = lisp::is_string(part) ? lisp::to_utf8(part) : "";
   const std::string name = named.find_first_not_of(" \t") == std::string::npos ? "" : " " + named;
+  if (!unbuilt) return ended + fields + " for the cable" + name + were + " not kept";
+  if (!fields.empty()) {
+    const std::string points = rows == 1 ? "its point" : "its " + std::to_string(rows) + " points";
+    return ended + "the cable" + name + " was not built: " + points + " and " + fields + " were not kept";
+  }
   const std::string points = rows == 1 ? "its point was" : "its " + std::to_string(rows) + " points were";
   return ended + "the cable" + name + " was not built: " + points + " not kept";
 }

@@ -57,10 +57,15 @@ lisp::Ref do_it(DialogRun& run);
 lisp::Ref cancel_it(DialogRun& run);
 // The clean-up of OK, cancel and an exception, each step guarded.
 void shared_cleanup(DialogRun& run);
+// Notes the values of the fields OK alone stores (creator, date, part
+// number, revision) as the model keeps them now: when the run takes a cable
+// or a checkpoint.
+void note_fields_kept(DialogRun& run);
 // Ended by a new command (as read), the run is cancelled: where it holds a
 // cable not built as its points and values stand, the person is told those
-// were not kept (a new cable's points, or the changes to a built one);
-// empty when nothing is lost.
+// were not kept (a new cable's points, or the changes to a built one), and
+// each field OK alone stores that was typed and not stored is named by its
+// title; empty when nothing is lost.
 std::string ended_by_command(DialogRun& run, const std::string& command);
 
 }  // namespace cables::main_dialog

@@ -112,6 +112,7 @@ void set_cable_state(DialogRun& run, bool show_feedback) {
   forget_refused_turns(run);
   kcall("TURN-CABLE-LINE-FEEDBACK-OFF");
   run.set_local("cable_state", host_call("HOST-SET-MODEL-CHECKPOINT"));
+  note_fields_kept(run);
   if (show_feedback) kcall("TURN-CABLE-LINE-FEEDBACK-ON");
 }
 
@@ -395,6 +396,7 @@ void init_dialog_vars_with_cable_vars(DialogRun& run, bool initializing) {
   if (frame::truthy(uid))
     host_call("HOST-SET-RANGE-CONTROL-SELECTED-ITEM",
               {lisp::string("KRO-SHAPE-RA"), kw("ITEM"), uid, kw("CALLACTION"), lisp::t()});
+  note_fields_kept(run);
 }
 
 // How an opening message that names what the reading found ends: what OK

@@ -8,6 +8,7 @@
 #include "cables/dialogs/point_editor/point_editor.h"
 
 #include <string>
+#include <vector>
 
 #include "cables/dialogs/point_editor/copilot_vertex.h"
 #include "cables/dialogs/point_editor/editor_fields.h"
@@ -677,12 +678,20 @@ void declare() {
   d.cancel_action = [](DialogRun& run) { return lisp::Ref(restore(run)); };
   d.on_exception = [](DialogRun& run) { restore(run); };
   d.cleanup = clean_up;
-  // Ended by a new command, points moved and not yet taken by OK go back.
+  // Ended by a new command, points moved and not yet taken by OK go back,
+  // and a point picked for deletion and not yet deleted (by Next or OK)
+  // stays.
   d.ended_by_command = [](DialogRun& run, const std::string& command) -> std::string {
-    if (frame::truthy(
+    std::vector<std::string> lost;
+    if (!frame::truthy(
             frame::call(frame::cl("EQUALP"), {run.local("save_points"), kcall("MAKE-POINTS-LIST", {lisp::nil()})})))
-      return {};
-    return "The Edit Point dialog was ended by " + command + ", and the changes made in it to the points were not kept";
+      lost.emplace_back("the changes made in it to the points were not kept");
+    if (delete_mode(run) && run.flag("delete-pending") && lisp::is_integer(point_num(run)))
+      lost.push_back("point " + std::to_string(lisp::to_integer(point_num(run))) +
+                     " picked to be deleted was not deleted");
+    if (lost.empty()) return {};
+    return "The Edit Point dialog was ended by " + command + ", and " + lost.front() +
+           (lost.size() > 1 ? ", and " + lost.back() : std::string());
   };
   host::dialogs::declare_dialog(std::move(d));
 }

@@ -28,6 +28,25 @@ constexpr const char* kHelpers = R"LISP(
 (defun build-8 (name rad)
   (kro-build-rigid-cable name :shape-params (list :uid "Round" :bend-rad rad
                                                   :params (host-read-logical-table-row "Round" :row 2 :units :internal))))
+;; Rows of a flat cable (the Flat catalog's row), its profile turned by angle
+;; (radians), laid out as a person types them: (x y z) a straight row,
+;; (:arc (middle) (x y z)) an arc row; and the same built by a caller.
+(defun lay-flat (rows rad angle row)
+  (init-cable-vars)
+  (set-cable-var :shape-uid "Flat")
+  (set-cable-var :current-shape-params (host-read-logical-table-row "Flat" :row row :units :internal))
+  (set-cable-var :shape_rot angle)
+  (set-cable-var :bend_rad rad)
+  (flet ((row (r) (if (eq (car r) :arc)
+                      (list (list (apply #'pt (second r)) (apply #'pt (third r))) rad :circular-arc)
+                      (list (apply #'pt r) rad :line))))
+    (update-table-with-points-rad-list (mapcar #'row (subseq rows 0 2)))
+    (kro-update-cable-feedback)
+    (update-table-with-points-rad-list (mapcar #'row rows))
+    (kro-update-cable-feedback)))
+(defun build-flat (name rad angle row)
+  (kro-build-rigid-cable name :shape-params (list :uid "Flat" :angle angle :bend-rad rad
+                                                  :params (host-read-logical-table-row "Flat" :row row :units :internal))))
 (defun build-thin (name rad)
   (kro-build-rigid-cable name :shape-params (list :uid "Round" :bend-rad rad :params (list :diameter 0.1 :min_str_dist 1))))
 )LISP";
@@ -282,6 +301,48 @@ TEST_F(BendAdvice, ASplineTooTightNamesASmallerSizeOnlyWhereOneFits) {
   }
   EXPECT_GT(offered, 0);
   EXPECT_GT(none, 0);
+}
+
+// A bend after an arc, too tight for a flat cable turned by 45 degrees
+// (Flat 30 x 3 reaches 13.5 cos 45 + 1.5 = 11.0459415460 toward it, its
+// whole section 15): the refusal names the radius limit the section has
+// there beside the smaller size, and each, typed, builds (the section's
+// area times the centreline); a last place below the limit is refused.
+TEST_F(BendAdvice, ABendAfterACurveNamesItsRadiusLimitBesideTheSmallerSize) {
+  const char* rows =
+      "'((0 0 0) (100 0 0) (:arc (170.71067811865476 29.289321881345245 0) (200 100 0)) (200 300 0) (0 300 0))";
+  const std::string angle = "(/ pi 4)";
+  const double reach = 13.5 * std::cos(M_PI / 4) + 1.5;
+  int n = 0;
+  // The refusal of the cable of that catalog row bent at radius, or "" where
+  // it was built with its section's area times its centreline.
+  auto bent = [&](double radius, int row, double area) {
+    char r[64];
+    std::snprintf(r, sizeof r, "%.15g", radius);
+    host::message_log().clear();
+    step(std::string("(lay-flat ") + rows + " " + r + " " + angle + " " + std::to_string(row) + ")");
+    host::message_log().clear();
+    const std::string name = "\"/flat" + std::to_string(++n) + "\"";
+    if (run("(build-flat " + name + " " + r + " " + angle + " " + std::to_string(row) + ")") == "NIL")
+      return first_error().empty() ? std::string("refused without a word") : first_error();
+    EXPECT_TRUE(errors().empty()) << first_error();
+    EXPECT_NEAR(number("(host-inq-part-volume " + name + ")") / (area * number("(centreline)")), 1.0, 1e-6);
+    return std::string();
+  };
+  const double area30 = 27 * 3 + M_PI * 2.25, area20 = 18 * 2 + M_PI;
+  const std::string refusal = bent(11, 2, area30);
+  std::smatch m;
+  static const std::regex named(
+      "the bend at point 4 is too tight for the cable's size; make the bend radius larger than ([0-9.]+) or choose "
+      "the smaller size 20 2$");
+  ASSERT_TRUE(std::regex_search(refusal, m, named)) << refusal;
+  const double limit = std::stod(m[1]);
+  const double place = std::pow(10.0, -std::min(10, 15 - (static_cast<int>(std::floor(std::log10(limit))) + 1)));
+  EXPECT_GE(limit, reach - 1e-9) << refusal;
+  EXPECT_LT(limit - place, reach) << refusal;
+  EXPECT_EQ(bent(limit + place, 2, area30), "") << refusal;
+  EXPECT_NE(bent(limit - place, 2, area30).find("the bend at point 4 is too tight"), std::string::npos);
+  EXPECT_EQ(bent(11, 1, area20), "") << refusal;
 }
 
 // A corner of 1.9e-3 rad bent at 0.05005 about a cable of 0.1 mm: its arc

@@ -20,6 +20,10 @@ using host::dialogs::runtime;
 constexpr const char* kHelpers = R"LISP(
 (defun no-offset () (set-kro-var :pick_offset (make-gpnt3d :x 0 :y 0 :z 0)) :ok)
 (defun offset () (xyz (get-kro-var :pick_offset)))
+(defun kept-fields (name)
+  (let* ((part (host-pathname-to-obj name))
+         (props (getf (get-kro-cable-attr part :xform nil) :prop_list)))
+    (list (getf props :creator) (getf props :create_date) (host-inq-obj-contents-name part) (getf props :part_rev))))
 )LISP";
 
 class EndedByCommand : public test::MainDialog {
@@ -137,12 +141,29 @@ TEST_F(EndedByCommand, EveryDialogEndedSaysWhatItDidNotKeepAndOnlyThat) {
        {"rigid_cable \"/n8\" 0,0,0 100,0,0 100,100,0", ":call_import_points :import_curves pick 175,100,0 :accuracy"},
        {"The Import Curve" + by + "the edge picked was not imported", cable("/n8", 3)},
        ""},
+      {"the import dialog, an edge picked, its selection still open",
+       {},
+       {"rigid_cable \"/n13\" 0,0,0 100,0,0 100,100,0", ":call_import_points :import_curves pick 175,100,0"},
+       {"The Import Curve" + by + "the edge picked was not imported", cable("/n13", 3)},
+       ""},
+      {"the import dialog, an edge taken, another picked in its selection opened again",
+       {},
+       {"rigid_cable \"/n14\" 0,0,0 100,0,0 100,100,0",
+        ":call_import_points :import_curves pick 175,100,0 :accuracy 0.1 :import_curves pick 150,100,0"},
+       {"The Import Curve" + by + "the 2 edges picked were not imported", cable("/n14", 3)},
+       ""},
       {"the point editor, a point moved",
        {"rigid_cable \"/n9\" 0,0,0 100,0,0 100,100,0 :build_cbl", "(modeler:click-rows \"KRO-POINTS-21-DT\" '(1))"},
        {":call_edit_point :x_coor 120"},
        {"The Edit Point" + by + "the changes made in it to the points were not kept",
         "The cable" + by + "the changes to /n9 that were not built were not kept: /n9 stays as it was"},
        "(= (stored-rows \"/n9\") 3)"},
+      {"the point editor, a point picked to be deleted",
+       {"rigid_cable \"/n15\" 0,0,0 100,0,0 100,100,0 200,100,0 :build_cbl",
+        "(modeler:click-rows \"KRO-POINTS-21-DT\" '(1))"},
+       {":call_edit_point :delete_mode :point_sel 3"},
+       {"The Edit Point" + by + "point 3 picked to be deleted was not deleted"},
+       "(= (stored-rows \"/n15\") 4)"},
       {"the point editor, nothing moved",
        {"rigid_cable \"/n10\" 0,0,0 100,0,0 100,100,0 :build_cbl", "(modeler:click-rows \"KRO-POINTS-21-DT\" '(1))"},
        {":call_edit_point"},
@@ -159,6 +180,11 @@ TEST_F(EndedByCommand, EveryDialogEndedSaysWhatItDidNotKeepAndOnlyThat) {
        {},
        {"rigid_cable \"/n12\" 0,0,0 200,0,0", ":comp_edit '(:action :add :row nil) :comp_name \"clip\""},
        {"The component" + by + "the component clip was not added", cable("/n12", 2)},
+       ""},
+      {"the component dialog, a component being entered, none chosen",
+       {},
+       {"rigid_cable \"/n16\" 0,0,0 200,0,0", ":comp_edit '(:action :add :row nil) :comp_distance 30"},
+       {"The component" + by + "the component being entered was not added", cable("/n16", 2)},
        ""},
   };
   for (const Case& c : cases) {
@@ -183,6 +209,64 @@ TEST_F(EndedByCommand, EveryDialogEndedSaysWhatItDidNotKeepAndOnlyThat) {
     runtime().reset();
     root_current();
   }
+}
+
+// The fields OK alone stores (no build is due for them: creator, date, part
+// number, revision), typed and not stored when a command ends the cable
+// dialog: each is named by its title, beside the points or the changes not
+// built, and the cable keeps what it held. A value typed back to what the
+// cable holds, or one a build stored, is no loss and is not named.
+TEST_F(EndedByCommand, TheFieldsOkAloneStoresAreNamedWhenNotKept) {
+  runtime().feed("rigid_cable \"/e1\" 0,0,0 200,0,0 :creator \"Ann\" :part_number \"PN1\" :build_cbl complete");
+  ASSERT_TRUE(errors().empty()) << errors().front();
+  runtime().reset();
+  const std::string found = run("(kept-fields \"/e1\")");
+  ASSERT_EQ(found.substr(0, 7), "(\"Ann\" ") << found;
+  const std::string by = "The cable dialog was ended by KRO_SETTINGS, and ";
+  struct Case {
+    const char* what;
+    const char* typed;
+    const char* said;  // "" nothing
+  };
+  const Case cases[] = {
+      {"creator and revision", "rigid_cable :cable_part \"/e1\" :creator \"Someone\" :part_rev \"B\"",
+       "the Creator and Revision typed for /e1 were not kept: /e1 stays as it was"},
+      {"date", "rigid_cable :cable_part \"/e1\" :create_date \"2020-01-01\"",
+       "the Date typed for /e1 was not kept: /e1 stays as it was"},
+      {"part number", "rigid_cable :cable_part \"/e1\" :part_number \"PN7\"",
+       "the Part # typed for /e1 was not kept: /e1 stays as it was"},
+      {"every one of them",
+       "rigid_cable :cable_part \"/e1\" :creator \"S\" :create_date \"2020\" :part_number "
+       "\"PN7\" :part_rev \"B\"",
+       "the Creator, Date, Part # and Revision typed for /e1 were not kept: /e1 stays as it was"},
+      {"beside a change not built", "rigid_cable :cable_part \"/e1\" :part_rev \"B\" :cable_col 255",
+       "the changes to /e1 that were not built were not kept, nor the Revision typed: /e1 stays as it was"},
+      {"typed back as it is", "rigid_cable :cable_part \"/e1\" :creator \"Someone\" :creator \"Ann\"", ""},
+      {"a new cable's points and creator", "rigid_cable \"/e2\" 0,0,0 200,0,0 :creator \"Someone\"",
+       "the cable /e2 was not built: its 2 points and the Creator typed were not kept"},
+      {"a new cable without points", "rigid_cable \"/e3\" :part_rev \"B\"",
+       "the Revision typed for the cable /e3 was not kept"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    root_current();
+    runtime().feed(c.typed);
+    ASSERT_TRUE(errors().empty()) << errors().front();
+    host::message_log().clear();
+    runtime().feed("KRO_SETTINGS");
+    EXPECT_EQ(messages(), *c.said ? std::vector<std::string>{by + c.said} : std::vector<std::string>{});
+    EXPECT_EQ(runtime().running_names(), std::vector<std::string>{"KRO_SETTINGS"});
+    EXPECT_EQ(run("(kept-fields \"/e1\")"), found);
+    EXPECT_EQ(run("(host-pathname-to-obj \"/e2\")"), "NIL");
+    runtime().reset();
+  }
+  // Typed, then built: the build stored them, and nothing is lost.
+  root_current();
+  runtime().feed("rigid_cable :cable_part \"/e1\" :creator \"Someone\" :part_rev \"B\" :build_cbl");
+  host::message_log().clear();
+  runtime().feed("KRO_SETTINGS");
+  EXPECT_EQ(messages(), std::vector<std::string>{});
+  EXPECT_EQ(run("(list (first (kept-fields \"/e1\")) (fourth (kept-fields \"/e1\")))"), "(\"Someone\" \"B\")");
 }
 
 // The offset dialog runs over the cable dialog: the cable dialog's panel

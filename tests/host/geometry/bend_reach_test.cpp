@@ -18,6 +18,7 @@
 #include <random>
 #include <string>
 
+#include "host/geometry/section_clearance.h"
 #include "host/geometry/sweep.h"
 #include "host/geometry/wire_body.h"
 #include "tests/support/wire_paths.h"
@@ -259,6 +260,55 @@ TEST(BendReach, TwoLegsAreTakenAsPartedExactlyWhereTheSectionFitsTheBend) {
     for (const host::EdgePtr& e : path) centreline += e->length();
     EXPECT_NEAR(swept.volume / (profile.area() * centreline), 1.0, 1e-6);
   }
+}
+
+// The same shortcut asked where it matters: bends wider or tighter than the
+// reach by a share from a hair (1e-10, where the kernel's distance between
+// the legs is nearly nothing either way) to a plain one. The section check
+// finds the legs meeting exactly where the section does not fit the bend
+// (its reach is no less than the radius), and where it fits the sweep makes
+// a valid solid of the section's area times its centreline.
+TEST(BendReach, TheSectionCheckPartsTwoLegsByTheirBendExactlyWhereTheSectionFits) {
+  std::mt19937_64 random(20261217);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  int hairs = 0;
+  for (int k = 0; k < 32; ++k) {
+    const double w = 4 + 36 * unit(random), h = 0.5 + (w / 2 - 0.5) * unit(random);
+    const double turn = (10 + 160 * unit(random)) * M_PI / 180, tilt = M_PI * unit(random);
+    // Half the cases within a hair (a share below 1e-7), half beyond.
+    const double share = std::pow(10.0, k % 4 < 2 ? -7 - 3 * unit(random) : -7 * unit(random));
+    const bool wider = k % 2 == 0;
+    hairs += share < 1e-7;
+    const host::Profile profile = flat(w, h);
+    const std::vector<gp_Pnt> points{gp_Pnt(0, 0, 0), gp_Pnt(300, 0, 0),
+                                     gp_Pnt(300 + 300 * std::cos(turn), 300 * std::sin(turn), 0)};
+    host::WireBody probe_body;
+    const std::vector<host::EdgePtr> probe = test::rounded_path(probe_body, points, 20);
+    const gp_Ax3 plane = host::path_start_plane(probe, {}, gp_Vec(0, std::sin(tilt), std::cos(tilt)));
+    const double reach = bends(profile, plane, probe).at(0).reach;
+    const double r = wider ? reach * (1 + share) : reach * (1 - share);
+    char trace[200];
+    std::snprintf(trace, sizeof trace, "flat %g x %g, turn %g rad, tilt %g rad, reach %.17g, radius %.17g", w, h, turn,
+                  tilt, reach, r);
+    SCOPED_TRACE(trace);
+    host::WireBody body;
+    const std::vector<host::EdgePtr> path = test::rounded_path(body, points, r);
+    const host::SectionClearance clearance = host::find_section_clash(host::sweep_path(path), profile, plane);
+    EXPECT_EQ(clearance.clash.has_value(), !(r > reach));
+    if (!wider) continue;
+    host::SweepResult swept;
+    try {
+      swept = host::sweep(profile, plane, path);
+    } catch (const host::GeometryError& e) {
+      ADD_FAILURE() << e.what();
+      continue;
+    }
+    EXPECT_TRUE(BRepCheck_Analyzer(swept.solid).IsValid());
+    double centreline = 0;
+    for (const host::EdgePtr& e : path) centreline += e->length();
+    EXPECT_NEAR(swept.volume / (profile.area() * centreline), 1.0, 1e-6);
+  }
+  EXPECT_GE(hairs, 16);
 }
 
 }  // namespace
