@@ -161,7 +161,6 @@ std::regex pattern_of(const std::string& text) {
 
 std::vector<HostRefusal> host_refusals(const std::string& host_dir) {
   std::vector<HostRefusal> out;
-  static const std::regex call("(^|[^A-Za-z0-9_])fail\\(");
   std::vector<std::filesystem::path> files;
   for (const auto& e : std::filesystem::recursive_directory_iterator(host_dir))
     if (e.is_regular_file() && (e.path().extension() == ".cpp" || e.path().extension() == ".h"))
@@ -172,8 +171,10 @@ std::vector<HostRefusal> host_refusals(const std::string& host_dir) {
     std::stringstream whole;
     whole << in.rdbuf();
     const std::string s = whole.str();
-    for (std::sregex_iterator m(s.begin(), s.end(), call), end; m != end; ++m) {
-      const std::size_t open = static_cast<std::size_t>(m->position(0) + m->length(0)) - 1;
+    for (std::size_t at = s.find("fail("); at != std::string::npos; at = s.find("fail(", at + 5)) {
+      // fail( itself, not the end of another name (a failure's "do_fail(").
+      if (at > 0 && (std::isalnum(static_cast<unsigned char>(s[at - 1])) || s[at - 1] == '_')) continue;
+      const std::size_t open = at + 4;
       const std::vector<std::string> args = call_arguments(s, open);
       if (args.empty()) continue;
       for (const std::string& text : refusal_texts(args.size() == 1 ? args[0] : args[1])) {

@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "fuzz/host_refusals.h"
 #include "fuzz/shown_text.h"
 #include "host/dialogs/action_runtime.h"
 #include "tests/cables/sample_catalogs_fixture.h"
@@ -93,6 +94,7 @@ class RecordReaders : public test::SampleCatalogs {
         for (const char* bad : {"Exception in", "is not of type", "is not a model item", "NIL"})
           EXPECT_EQ(text.find(bad), std::string::npos) << text;
         EXPECT_EQ(fuzz::internals_in(text, ""), "") << text;
+        EXPECT_EQ(fuzz::host_refusal_in(text, ""), "") << text;
       }
   }
   // OK in a dialog that holds the cable: it ends without a word about
