@@ -284,6 +284,7 @@ TEST_F(RefusalTexts, TheDroppedRestOfALineIsNamed) {
 // millimetres and in inches.
 TEST_F(RefusalTexts, NoMessageIsAHostRefusal) {
   load(test::kSiteShapes);
+  step("(setq *kro-enable-cell-editing* t)");
   struct Case {
     const char* what;
     const char* change;              // of a cable built along kTypedL first; none: typed afresh
@@ -315,6 +316,15 @@ TEST_F(RefusalTexts, NoMessageIsAHostRefusal) {
       {"every stored point at one place",
        "(progn (set-cell NAME 1 1 0) (set-cell NAME 2 1 0) (set-cell NAME 2 2 0))",
        {"rigid_cable :cable_part NAME", "complete", "cancel"}},
+      // Curved rows through a point that repeats the one before.
+      {"a stored arc through the point it starts at",
+       "(change-rows NAME (lambda (rows) (setf (nth 10 (nth 1 rows)) (list (pt 0 0 0)) (nth 11 (nth 1 rows)) "
+       ":circular-arc) rows))",
+       {"rigid_cable :cable_part NAME", "complete", "cancel"}},
+      {"a stored spline through the point it starts at",
+       "(change-rows NAME (lambda (rows) (setf (nth 10 (nth 2 rows)) (list (pt 200 0 0) (pt 250 100 0)) "
+       "(nth 11 (nth 2 rows)) :spline-arc) rows))",
+       {"rigid_cable :cable_part NAME", "complete", "cancel"}},
   };
   int n = 0;
   for (const test::CableSite& site : test::kCableSites) {
@@ -340,7 +350,7 @@ TEST_F(RefusalTexts, NoMessageIsAHostRefusal) {
           for (std::size_t at; (at = line.find("BEND")) != std::string::npos;) line.replace(at, 4, bend);
           host::message_log().clear();
           if (line.front() == '(')
-            run(line);
+            step(line);
           else
             runtime().feed(line);
           for (const host::Message& m : host::message_log().entries()) {
