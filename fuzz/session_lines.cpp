@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_driver.h"
+#include "fuzz/host_refusals.h"
 #include "fuzz/record_checks.h"
 #include "fuzz/session_findings.h"
 #include "fuzz/shown_text.h"
@@ -104,6 +105,8 @@ bool check_messages(std::size_t from, const std::string& typed) {
         finding("a prompt made from the name of " + v->name + ": " + m.text);
     std::string what = fuzz::internals_in(m.text, typed);
     if (!what.empty()) finding("a message names " + what + ": " + host::format_message(m));
+    if (!fuzz::host_refusal_in(m.text, typed).empty())
+      finding("a message is a host refusal, not in the cable's words: " + host::format_message(m));
     std::string numbers = fuzz::wrong_numbers_in(m.text, typed, m.kind == host::MessageKind::error);
     if (!numbers.empty()) finding("a message shows " + numbers + ": " + host::format_message(m));
   }

@@ -284,6 +284,14 @@ std::string Typist::line() {
              one<std::string>({"5", "50", "-1", "2000000", "1e300"});
     }
     if (roll < 13) return model_file();
+    if (roll < 14 && rows > 0) {
+      // A point of the path inserted again above a row, often beside
+      // itself: two rows at one place, which the question lets in.
+      next_ = {":yes"};
+      std::string at = on_the_path();
+      if (at.rfind("pick ", 0) == 0) at.erase(0, 5);
+      return ":insert_point " + at;
+    }
   }
   roll = pick(100);
   if (roll < 25) return point();

@@ -21,6 +21,7 @@
 #include "host/plugin/action_call.h"
 #include "host/plugin/logical_tables.h"
 #include "host/plugin/model_trial.h"
+#include "host/plugin/wire_build.h"
 
 namespace cables {
 namespace {
@@ -395,7 +396,13 @@ std::vector<std::optional<double>> section_corner_reach(const std::vector<std::a
   auto gpnt = [](double x, double y, double z) {
     return host_call("MAKE-GPNT3D", {kw("X"), lisp::real(x), kw("Y"), lisp::real(y), kw("Z"), lisp::real(z)});
   };
-  const std::array<double, 3>&a = points[0], &b = points[1];
+  // The section stands at the first point facing along the first leg of
+  // some length: points at one place make no leg (the path is built
+  // without it), and give the section no direction to face.
+  std::size_t leaves = 1;
+  while (leaves < points.size() && host::wire::same_point(points[leaves], points[0])) ++leaves;
+  if (leaves + 1 >= points.size()) return reaches;
+  const std::array<double, 3>&a = points[0], &b = points[leaves];
   lisp::Ref at(gpnt(a[0], a[1], a[2])), facing(gpnt(b[0] - a[0], b[1] - a[1], b[2] - a[2]));
   std::vector<lisp::Ref> rows;
   for (const std::array<double, 3>& p : points)

@@ -51,11 +51,13 @@ bool profile_is_cables();
 // How far the cable's section reaches toward the centre of the bend at each
 // inner point of a path of straight legs through points (model coordinates,
 // in the path's order): the section as a build draws it (the cable's shape,
-// size and profile angle, at the first point, facing along the first leg)
-// carried along the legs as the sweep carries it, measured as the sweep
-// measures it; one entry for each inner point, nothing where the path does
-// not turn there (or turns straight back). Drawn on a trial profile on a
-// scratch copy of the model; empty where the cable draws no section there.
+// size and profile angle, at the first point, facing along the first leg
+// of some length) carried along the legs as the sweep carries it, measured
+// as the sweep measures it; one entry for each inner point, nothing where
+// the path does not turn there (or turns straight back) or no leg of some
+// length leaves it (points at one place make no leg). Drawn on a trial
+// profile on a scratch copy of the model; empty where the cable draws no
+// section there or the path has no corner after a leg of some length.
 std::vector<std::optional<double>> section_corner_reach(const std::vector<std::array<double, 3>>& points);
 
 // The widest size of the catalog of the cable's shape whose section reaches

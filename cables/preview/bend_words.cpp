@@ -390,8 +390,12 @@ lisp::Ref gpnt(const host::wire::Point& p) {
 std::string smaller_size_at_bend(long long point, double radius, const BendSetting& setting) {
   const LaidPath* path = setting.path;
   const long long n = path ? static_cast<long long>(path->size()) : 0;
-  if (n < 3 || !(*path)[1].straight || host::wire::same_point((*path)[0].point, (*path)[1].point))
-    return smaller_size_option(radius);
+  // The sections stand at the first point facing along the first leg of
+  // some length (points at one place make no leg).
+  long long leaves = 1;
+  while (leaves < n && host::wire::same_point((*path)[static_cast<std::size_t>(leaves)].point, (*path)[0].point))
+    ++leaves;
+  if (n < 3 || leaves >= n || !(*path)[1].straight) return smaller_size_option(radius);
   // The bends' radii as they would be, and the rows up to the first leg
   // that is no straight one (the reach toward a bend is known up to there).
   std::vector<double> radii(static_cast<std::size_t>(n), 0);
@@ -403,7 +407,7 @@ std::string smaller_size_at_bend(long long point, double radius, const BendSetti
     const host::wire::Point& p = (*path)[static_cast<std::size_t>(k)].point;
     straight.emplace_back(lisp::list({lisp::real(p[0]), lisp::real(p[1]), lisp::real(p[2])}));
   }
-  const host::wire::Point &a = (*path)[0].point, &b = (*path)[1].point;
+  const host::wire::Point &a = (*path)[0].point, &b = (*path)[static_cast<std::size_t>(leaves)].point;
   lisp::Ref origin = gpnt(a), dir = gpnt({b[0] - a[0], b[1] - a[1], b[2] - a[2]});
   lisp::Ref rows(lisp::list(straight));
   const std::string size = widest_size_fitting(origin.get(), dir.get(), [&](double whole) {

@@ -164,7 +164,8 @@ lisp::Values profile_extent(const lisp::Args& a) {
 // at each inner point of a path of straight legs through the points (a list
 // of (x y z), the first where the workplane stands), carried along the path
 // as the sweep carries it: one number for each inner point, NIL for a point
-// where the path does not turn (or turns straight back).
+// where the path does not turn (or turns straight back) or where no leg of
+// some length leaves it.
 lisp::Values profile_corner_reach(const lisp::Args& a) {
   const char* caller = "HOST-INQ-PROFILE-CORNER-REACH";
   Profile profile = workplane_profile(a["workplane"], caller);
@@ -181,19 +182,26 @@ lisp::Values profile_corner_reach(const lisp::Args& a) {
   }
   CarriedFrame frame(start);
   std::vector<lisp::Ref> out;
+  // A leg of no length (two points at one place) is no leg: the path is
+  // built without it, and the bend is made where the next leg leaves.
+  auto leg = [&](std::size_t i) {
+    const gp_Vec v(points[i], points[i + 1]);
+    return v.Magnitude() > kResolution ? std::optional<gp_Vec>(v.Normalized()) : std::nullopt;
+  };
+  std::optional<gp_Vec> in = points.size() > 1 ? leg(0) : std::nullopt;
   for (std::size_t i = 1; i + 1 < points.size(); ++i) {
-    gp_Vec in(points[i - 1], points[i]), to(points[i], points[i + 1]);
-    if (!(in.Magnitude() > 0) || !(to.Magnitude() > 0)) {
+    const std::optional<gp_Vec> to = leg(i);
+    if (!in || !to) {
       out.emplace_back(lisp::nil());
+      if (to) in = to;
       continue;
     }
-    in.Normalize();
-    to.Normalize();
-    const gp_Vec toward = to - in * to.Dot(in);
+    const gp_Vec toward = *to - *in * to->Dot(*in);
     out.emplace_back(toward.Magnitude() > 1e-9 && frame.in_profile(toward)
                          ? lisp::real(frame.reach_toward(profile, toward))
                          : lisp::nil());
-    frame.turn(in, to);
+    frame.turn(*in, *to);
+    in = to;
   }
   return lisp::Values{lisp::list(out)};
 }

@@ -32,7 +32,12 @@ set(cases
     "good_drag_ended_by_option.txt|"
     # At the site without bend radii a row's own radius, typed in its cell,
     # is no cable radius: OK stores the cable as it was built.
-    "good_row_radius_without_bend_radii.txt|")
+    "good_row_radius_without_bend_radii.txt|"
+    # A host's refusal shown as it is, not in the cable's words.
+    "planted_host_text.txt|a message is a host refusal, not in the cable's words: Error: The normal is a null vector"
+    # Points at one place, inserted or edited so: the preview skips their
+    # segment in silence.
+    "good_coincident_points.txt|")
 foreach(entry IN LISTS cases)
   string(REPLACE "|" ";" parts "${entry}")
   list(GET parts 0 file)

@@ -1,6 +1,12 @@
 // What the session tester takes for internals in a text a person reads, and
-// the ordinary texts it must let pass.
+// the ordinary texts it must let pass; which texts it takes for a host's
+// refusal shown without the cable's own words.
 #include "fuzz/shown_text.h"
+
+#include <algorithm>
+#include <string>
+
+#include "fuzz/host_refusals.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +88,61 @@ TEST(ShownText, WrongNumbersAreNamed) {
        true, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(fuzz::wrong_numbers_in(c.text, c.typed, c.refusal), c.what) << c.text;
+}
+
+// The host's refusal texts are read from its sources: literals joined with
+// the values put in, each `fail(` of every file.
+TEST(HostRefusals, TheTableHoldsTheHostsRefusals) {
+  const std::vector<fuzz::HostRefusal>& table = fuzz::built_host_refusals();
+  auto holds = [&](const std::string& text, const std::string& file) {
+    return std::any_of(table.begin(), table.end(),
+                       [&](const fuzz::HostRefusal& r) { return r.text == text && r.file == file; });
+  };
+  // A text refused by more than one file is held once, with the first.
+  EXPECT_TRUE(holds("the normal is a null vector", "modeling/solids.cpp"));
+  EXPECT_TRUE(holds("the axis direction is a null vector", "modeling/solids.cpp"));
+  EXPECT_TRUE(holds("~A is not an integer", "tables/arguments.cpp"));
+  EXPECT_TRUE(holds("there is no row ~A (the table has ~A)", "tables/logical_table_functions.cpp"));
+  // A text joined from literals and names.
+  EXPECT_TRUE(std::any_of(table.begin(), table.end(), [](const fuzz::HostRefusal& r) {
+    return r.text.find("~A cannot be turned: the part was changed in another way") != std::string::npos;
+  }));
+  // Texts of one word, or none, are no refusal a message is told by.
+  for (const fuzz::HostRefusal& r : table) {
+    EXPECT_NE(r.text, "~A") << r.file;
+    EXPECT_NE(r.text, "the ~A") << r.file;
+  }
+}
+
+TEST(HostRefusals, AHostRefusalShownOrMerelyWrappedIsNamed) {
+  struct Case {
+    const char* text;
+    const char* typed;
+    const char* refusal;  // empty: in the cable's own words
+  } cases[] = {
+      // Shown with its caller left out, its first letter raised.
+      {"The normal is a null vector", "300,500,0", "the normal is a null vector"},
+      {"POSITION_WP: the normal is a null vector", "", "the normal is a null vector"},
+      {"Error: the normal is a null vector.", "", "the normal is a null vector"},
+      {"Exception in rigid_cable: POSITION_WP: the normal is a null vector", "", "the normal is a null vector"},
+      {"The kernel failed: the axis direction is a null vector", "", "the axis direction is a null vector"},
+      // A value the host quotes that nobody typed.
+      {"(1 2) is not an integer", ":start_row 3", "~A is not an integer"},
+      {"host-read-logical-table-cell: there is no row 7 (the table has 3)", "",
+       "there is no row ~A (the table has ~A)"},
+      // The cable's own words: a refusal of the value typed, quoted as
+      // typed, or a host text told in a sentence of the cable's.
+      {"1e300 is not an integer", ":start_row 1e300", ""},
+      {"The cable's stored number of components is refused and not applied: 1e300 is not an integer", "", ""},
+      {"Two consecutive points of the cable are at the same place: delete one of them", "", ""},
+      {"Segment too small or radius is too large at point 3: the bend of radius 30 needs 87.437 of each segment", "",
+       ""},
+      {"A cable needs at least two points", "", ""},
+      // A sentence's subject is no value the host put in.
+      {"Components must be a whole number from 0 to 0, the number of components listed", "", ""},
+      {"input must be between 0 and 100", "", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fuzz::host_refusal_in(c.text, c.typed), c.refusal) << c.text;
 }
 
 }  // namespace

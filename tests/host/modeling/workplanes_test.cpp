@@ -126,4 +126,38 @@ TEST(Workplanes, CheckpointBringsBackTheDrawingAndTheCurrentWorkplane) {
   EXPECT_EQ(sketch("/wp").elements().size(), 1u);
 }
 
+// A profile's reach toward each bend of a path of straight legs: two
+// points at one place (or a hair apart) make no leg, as they make no edge of
+// the wire built along them. The bend is told where the next leg leaves,
+// the row before it takes none, and each bend reaches as far as along the
+// path without the repeated points; nothing is refused.
+TEST(Workplanes, ProfileCornerReachSkipsLegsOfNoLength) {
+  test::define_helpers();
+  run_step(R"((create_workplane :new :name "wp" :owner "/" :pt_dir :origin (p 0 0 0) :normal (p 1 0 0))
+              (host-2d-rectangle '(0 0) 8 2)
+              (defun reach (points)
+                (mapcar (lambda (r) (and r (/ (round (* r 1d6)) 1d6)))
+                        (host-inq-profile-corner-reach (host-pathname-to-obj "/wp") points))))");
+  const std::string plain = run("(reach '((0 0 0) (100 0 0) (100 100 0) (100 100 100) (200 100 100)))");
+  ASSERT_EQ(plain.find("NIL"), std::string::npos) << plain;
+  ASSERT_EQ(plain.find("error"), std::string::npos) << plain;
+  const std::string r = plain.substr(1, plain.size() - 2);
+  const std::string r1 = r.substr(0, r.find(' ')), rest = r.substr(r.find(' ') + 1);
+  const std::string r2 = rest.substr(0, rest.find(' ')), r3 = rest.substr(rest.find(' ') + 1);
+  EXPECT_NE(r1, r2);  // the rectangle reaches unlike ways toward the two bends
+  struct Case {
+    const char* points;
+    std::string reaches;
+  } cases[] = {
+      {"'((0 0 0) (100 0 0) (100 0 0) (100 100 0) (100 100 1d-300) (100 100 100) (200 100 100))",
+       "(NIL " + r1 + " NIL " + r2 + " " + r3 + ")"},
+      {"'((0 0 0) (0 0 0) (100 0 0) (100 100 0) (100 100 100) (200 100 100))",
+       "(NIL " + r1 + " " + r2 + " " + r3 + ")"},
+      {"'((0 0 0) (100 0 0) (100 100 0) (100 100 100) (200 100 100) (200 100 100))",
+       "(" + r1 + " " + r2 + " " + r3 + " NIL)"},
+      {"'((0 0 0) (0 0 0) (0 0 0))", "(NIL)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(run(std::string("(reach ") + c.points + ")"), c.reaches) << c.points;
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/host_refusals.h"
 #include "fuzz/shown_text.h"
 #include "host/dialogs/action_runtime.h"
 #include "tests/cables/sample_catalogs_fixture.h"
@@ -91,6 +92,7 @@ class RecordReaders : public test::SampleCatalogs {
         for (const char* bad : {"Exception in", "is not of type", "is not a model item", "NIL"})
           EXPECT_EQ(text.find(bad), std::string::npos) << text;
         EXPECT_EQ(fuzz::internals_in(text, ""), "") << text;
+        EXPECT_EQ(fuzz::host_refusal_in(text, ""), "") << text;
       }
   }
   // OK in a dialog that holds the cable: it ends without a word about

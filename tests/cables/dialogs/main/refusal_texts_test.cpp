@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/host_refusals.h"
+#include "fuzz/shown_text.h"
 #include "tests/cables/dialogs/main/main_dialog_fixture.h"
+#include "tests/support/cable_sites.h"
 #include "tests/support/stored_records.h"
 
 namespace {
@@ -272,4 +275,92 @@ TEST_F(RefusalTexts, TheDroppedRestOfALineIsNamed) {
   runtime().feed("rigid_cable \"/e3\" 0,0,0 100,0,0 100,100,0 complete");
   EXPECT_EQ(errors(), std::vector<std::string>{});
   EXPECT_EQ(run("(stored-rows \"/e3\")"), "3");
+}
+
+// No message a person reads is a host's refusal shown as it is or merely
+// wrapped ("The normal is a null vector"): two points at one place, typed
+// or stored, make a segment the preview skips in silence, and what is
+// refused is refused in the cable's words. At every kind of site, in
+// millimetres and in inches.
+TEST_F(RefusalTexts, NoMessageIsAHostRefusal) {
+  load(test::kSiteShapes);
+  step("(setq *kro-enable-cell-editing* t)");
+  struct Case {
+    const char* what;
+    const char* change;              // of a cable built along kTypedL first; none: typed afresh
+    std::vector<std::string> lines;  // typed; a line in parentheses is a table's pick or cell edit
+  };
+  const std::string rows = "\"KRO-POINTS-21-DT\" ";
+  const Case cases[] = {
+      {"a point inserted onto the first",
+       nullptr,
+       {"rigid_cable NAME BEND 150,-100,100 187.5,-100,100 -100,100,0", ":insert_point 150,-100,100", ":yes",
+        "300,500,0", "complete", "cancel"}},
+      {"a point inserted onto a corner",
+       nullptr,
+       {"rigid_cable NAME BEND 0,0,0 200,0,0 200,200,0", "(modeler:click-rows " + rows + "'(2))",
+        ":insert_point 200,0,0", ":yes", "300,200,0", "complete", "cancel"}},
+      {"a cell edited onto the point before",
+       nullptr,
+       {"rigid_cable NAME BEND 0,0,0 200,0,0 200,200,0", "(modeler:edit-cell " + rows + "1 :x_coor 0)", "300,300,0",
+        "complete", "cancel"}},
+      {"a stored second point onto the first",
+       "(set-cell NAME 1 1 0)",
+       {"rigid_cable :cable_part NAME", "complete", "cancel"}},
+      {"a stored second point 1e-300 from the first",
+       "(set-cell NAME 1 1 1d-300)",
+       {"rigid_cable :cable_part NAME", "complete", "cancel"}},
+      {"a stored last point onto the corner",
+       "(set-cell NAME 2 2 0)",
+       {"rigid_cable :cable_part NAME", "complete", "cancel"}},
+      {"every stored point at one place",
+       "(progn (set-cell NAME 1 1 0) (set-cell NAME 2 1 0) (set-cell NAME 2 2 0))",
+       {"rigid_cable :cable_part NAME", "complete", "cancel"}},
+      // Curved rows through a point that repeats the one before.
+      {"a stored arc through the point it starts at",
+       "(change-rows NAME (lambda (rows) (setf (nth 10 (nth 1 rows)) (list (pt 0 0 0)) (nth 11 (nth 1 rows)) "
+       ":circular-arc) rows))",
+       {"rigid_cable :cable_part NAME", "complete", "cancel"}},
+      {"a stored spline through the point it starts at",
+       "(change-rows NAME (lambda (rows) (setf (nth 10 (nth 2 rows)) (list (pt 200 0 0) (pt 250 100 0)) "
+       "(nth 11 (nth 2 rows)) :spline-arc) rows))",
+       {"rigid_cable :cable_part NAME", "complete", "cancel"}},
+  };
+  int n = 0;
+  for (const test::CableSite& site : test::kCableSites) {
+    for (const char* units : {":mm", ":inch"}) {
+      if (std::string(units) == ":inch" && std::string(site.name) != "round") continue;
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(site.name) + " " + units + ": " + c.what);
+        const std::string path = "/h" + std::to_string(++n), name = q(path);
+        const std::string bend =
+            site.shape.bend > 0 ? ":bend_rad " + std::to_string(static_cast<int>(site.shape.bend)) : "";
+        runtime().reset();
+        step(site.use);
+        root_current();
+        if (c.change) {
+          runtime().feed("rigid_cable " + name + " " + bend + " " + kTypedL + " complete");
+          ASSERT_FALSE(running()) << (errors().empty() ? "" : errors().back());
+          step(test::with_name(c.change, path));
+          root_current();
+        }
+        step(std::string("(host-set-user-units :length ") + units + ")");
+        for (std::string line : c.lines) {
+          for (std::size_t at; (at = line.find("NAME")) != std::string::npos;) line.replace(at, 4, name);
+          for (std::size_t at; (at = line.find("BEND")) != std::string::npos;) line.replace(at, 4, bend);
+          host::message_log().clear();
+          if (line.front() == '(')
+            step(line);
+          else
+            runtime().feed(line);
+          for (const host::Message& m : host::message_log().entries()) {
+            EXPECT_EQ(fuzz::host_refusal_in(m.text, line), "") << line << ": " << host::format_message(m);
+            EXPECT_EQ(fuzz::internals_in(m.text, line), "") << line << ": " << host::format_message(m);
+          }
+        }
+        EXPECT_FALSE(running());
+        step("(host-set-user-units :length :mm)");
+      }
+    }
+  }
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cables/model/stored_record.h"
+#include "fuzz/host_refusals.h"
 #include "fuzz/shown_text.h"
 #include "host/dialogs/action_runtime.h"
 #include "tests/cables/sample_catalogs_fixture.h"
@@ -69,6 +70,7 @@ class StoredRecord : public test::SampleCatalogs {
       for (const char* bad : {"~", "kro-", "KRO-", "Exception", "#1=", "is not of type", "NIL", "#S(", "(0 "})
         EXPECT_EQ(text.find(bad), std::string::npos) << text;
       EXPECT_EQ(fuzz::internals_in(text, ""), "") << text;
+      EXPECT_EQ(fuzz::host_refusal_in(text, ""), "") << text;
     }
   }
   // One damaged record opened every way, each with the next step.
