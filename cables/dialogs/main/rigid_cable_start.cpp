@@ -220,7 +220,14 @@ bool weigh_against_solid(DialogRun& run, LAOBJ* part) {
   for (const std::string& c : w.clauses) clauses.emplace_back(lisp::string(c));
   stored_record::Mended rows =
       stored_record::mended_rows(lisp::plist_get(cable_obj_p(part), kw("POINTS")), get_cable_var(kw("BEND_RAD")));
-  bool path = w.path && !rows.changed;
+  // Rows the reading named are named; rows it mended in silence (a row
+  // without a radius takes the cable's) are the path built when, so mended,
+  // they are the rows the build stored, and a changed path otherwise.
+  LAOBJ* stamp = lisp::plist_get(cable_obj_p(part), kw("BUILT"));
+  const bool mended_as_built =
+      rows.changed && lisp::is_string(lisp::plist_get(stamp, kw("POINTS"))) &&
+      built_stamp::rows_digest(rows.prop_list) == lisp::to_utf8(lisp::plist_get(stamp, kw("POINTS")));
+  bool path = w.path && rows.messages.empty() && !mended_as_built;
   run.set_local("solid-clauses", lisp::list(clauses));
   run.set_local("solid-path", frame::boolean(path));
   // A connector other than the one built counts another length: the path
