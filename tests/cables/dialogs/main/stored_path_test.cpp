@@ -375,13 +375,14 @@ TEST_F(StoredPath, AFlatCablesStoredRadiusIsWeighedByItsReachTowardTheBend) {
 // A stored row no cable is built along, at every kind of site (round, flat,
 // bare, and round in inches): an arc whose middle point lies on its chord, a
 // spline through one interpolation point twice, two consecutive points at
-// one place, a single point. The opening names what OK will refuse, never
-// that Build or OK builds it; Build and OK refuse it naming the same way
-// out; every way out named, followed by typing in the main dialog (the
-// curve made lines through its points, one of the two points deleted or
-// moved in the point editor, the next point entered; where the shape takes
-// no curves, the opening's question to make its curves lines answered yes),
-// and OK builds the section's area times the stored length. Opened again, OK says and changes
+// one place, a single point (also in a record of an earlier release). The
+// opening names what OK will refuse, never that Build or OK builds it;
+// Build and OK refuse it naming the same way out. Every way out named,
+// followed by typing in the main dialog (the curve made lines through its
+// points, one of the two points deleted or moved in the point editor, the
+// next point entered; where the shape takes no curves, the opening's
+// question to make its curves lines answered yes), and OK builds the
+// section's area times the stored length. Opened again, OK says and changes
 // nothing; nor after the model is saved and opened.
 TEST_F(StoredPath, EveryWayOutOfAStoredRowNoCableIsBuiltAlongIsTypedAndBuilds) {
   struct Typed {
@@ -420,6 +421,14 @@ TEST_F(StoredPath, EveryWayOutOfAStoredRowNoCableIsBuiltAlongIsTypedAndBuilds) {
          return "(modeler:click-rows \"KRO-POINTS-21-DT\" '(2))\n:call_edit_point :y_coor " + t.n(100) + " :accept_it";
        }},
       {"a single point", false, "0,0,0 200,0,0 200,200,0", "(progn (drop-row NAME 2) (drop-row NAME 1))",
+       "needs at least two points: enter the next point of its path", [](const Typed& t) { return t.p(200, 0, 0); }},
+      // A record of an earlier release carries no stamp of its build: no
+      // solid was built along rows no cable is built along all the same.
+      {"an arc whose middle point lies on its chord, in an earlier release's record", true, kSquare,
+       "(progn (set-curve NAME 2 :circular-arc (list (gp 200 100 0) (gp 200 200 0))) (unstamp NAME))",
+       "; make that segment a line", [](const Typed&) { return std::string(":cable_points :convert-to-polyline"); }},
+      {"a single point, in an earlier release's record", false, "0,0,0 200,0,0 200,200,0",
+       "(progn (drop-row NAME 2) (drop-row NAME 1) (unstamp NAME))",
        "needs at least two points: enter the next point of its path", [](const Typed& t) { return t.p(200, 0, 0); }},
   };
   struct Site {
