@@ -518,7 +518,7 @@ TEST_F(PathPreview, SegmentsWithoutAnEdge) {
   EXPECT_EQ(test::printed("(list (kro::turn-cable-wire-feedback-on) (kro::get-kro-var-wire-feedback))"), "(NIL NIL)");
   EXPECT_EQ(errors(), std::vector<std::string>{
                           "The path cannot be drawn: the segment from point 1 to point 2 cannot be made: ZIGZAG type "
-                          "is not yet supported; make that segment a line, an arc or a spline"});
+                          "is not yet supported; make that segment a line"});
   // An arc whose middle point lies on the line through its ends makes no
   // circle: it is named, and no wire stands for the path cut short there.
   host::message_log().clear();

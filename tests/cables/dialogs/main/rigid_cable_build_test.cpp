@@ -84,7 +84,7 @@ TEST_F(RigidCableBuild, ARowThatMakesNoSegmentIsNamedByTheBuild) {
   ASSERT_TRUE(running());
   const std::vector<std::string> told{
       "The cable cannot be built: the arc from point 2 to point 3 has no middle point, and an arc is drawn through "
-      "its middle point to its end point; give the arc its middle point, or make that segment a line"};
+      "its middle point to its end point; make that segment a line"};
   step("(host-write-logical-table-cell *kro-points-table* :row 2 :column :seg_type :value :circular-arc)");
   for (const char* preview : {"stands", "refused"}) {
     SCOPED_TRACE(preview);
@@ -139,11 +139,11 @@ TEST_F(RigidCableBuild, ARowThePathCannotBeDrawnThroughIsNamedNotCutShort) {
       {"(host-write-logical-table-cell *kro-points-table* :row 2 :column :y_coor :value nil)", missing},
       {"(host-write-logical-table-cell *kro-points-table* :row 2 :column :seg_type :value :elliptic-arc)",
        "the segment from point 2 to point 3 cannot be made: ELLIPTIC-ARC type is not yet supported; make that "
-       "segment a line, an arc or a spline",
+       "segment a line",
        true},
       {"(host-write-logical-table-cell *kro-points-table* :row 2 :column :seg_type :value :bogus)",
        "the segment from point 2 to point 3 cannot be made: BOGUS type is not yet supported; make that segment a "
-       "line, an arc or a spline",
+       "line",
        true},
   };
   for (const Case& c : cases) {
