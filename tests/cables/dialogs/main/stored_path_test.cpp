@@ -375,15 +375,15 @@ TEST_F(StoredPath, AFlatCablesStoredRadiusIsWeighedByItsReachTowardTheBend) {
 // A stored row no cable is built along, at every kind of site (round, flat,
 // bare, and round in inches): an arc whose middle point lies on its chord, a
 // spline through one interpolation point twice, two consecutive points at
-// one place, a single point (also in a record of an earlier release). The
-// opening names what OK will refuse, never that Build or OK builds it;
-// Build and OK refuse it naming the same way out. Every way out named,
-// followed by typing in the main dialog (the curve made lines through its
-// points, one of the two points deleted or moved in the point editor, the
-// next point entered; where the shape takes no curves, the opening's
-// question to make its curves lines answered yes), and OK builds the
-// section's area times the stored length. Opened again, OK says and changes
-// nothing; nor after the model is saved and opened.
+// one place (or 1e-300 apart), a path that ends where it starts, a single
+// point (also in a record of an earlier release). The opening names what OK
+// will refuse, never that Build or OK builds it; Build and OK refuse it
+// naming the same way out. Every way out named, followed by typing in the
+// main dialog (the curve made lines through its points, a point deleted or
+// moved in the point editor, the next point entered; where the shape takes
+// no curves, the opening's question to make its curves lines answered yes),
+// and OK builds the section's area times the stored length. Opened again,
+// OK says and changes nothing; nor after the model is saved and opened.
 TEST_F(StoredPath, EveryWayOutOfAStoredRowNoCableIsBuiltAlongIsTypedAndBuilds) {
   struct Typed {
     bool inches;
@@ -419,6 +419,16 @@ TEST_F(StoredPath, EveryWayOutOfAStoredRowNoCableIsBuiltAlongIsTypedAndBuilds) {
        ": delete one of them or move it",
        [](const Typed& t) {
          return "(modeler:click-rows \"KRO-POINTS-21-DT\" '(2))\n:call_edit_point :y_coor " + t.n(100) + " :accept_it";
+       }},
+      {"two consecutive points 1e-300 apart, one deleted", false, kSquare, "(set-xyz NAME 2 200 1d-300 0)",
+       "points 2 and 3 are both at",
+       [](const Typed&) {
+         return std::string("(modeler:click-rows \"KRO-POINTS-21-DT\" '(2))\n:cable_points :delete");
+       }},
+      {"a path that ends where it starts", false, kSquare, "(set-xyz NAME 3 0 0 0)",
+       "ends where it starts: move or delete its first or last point",
+       [](const Typed&) {
+         return std::string("(modeler:click-rows \"KRO-POINTS-21-DT\" '(3))\n:cable_points :delete");
        }},
       {"a single point", false, "0,0,0 200,0,0 200,200,0", "(progn (drop-row NAME 2) (drop-row NAME 1))",
        "needs at least two points: enter the next point of its path", [](const Typed& t) { return t.p(200, 0, 0); }},
