@@ -220,9 +220,10 @@ bool weigh_against_solid(DialogRun& run, LAOBJ* part) {
   for (const std::string& c : w.clauses) clauses.emplace_back(lisp::string(c));
   stored_record::Mended rows =
       stored_record::mended_rows(lisp::plist_get(cable_obj_p(part), kw("POINTS")), get_cable_var(kw("BEND_RAD")));
-  // Rows the reading named are named; rows it mended in silence (a row
-  // without a radius takes the cable's) are the path built when, so mended,
-  // they are the rows the build stored, and a changed path otherwise.
+  // Rows the reading named are named already. Rows it mended in silence (a
+  // row without a radius takes the cable's) change nothing where, so
+  // mended, they are the rows the build stored; otherwise the path was
+  // changed after the build, and is named.
   LAOBJ* stamp = lisp::plist_get(cable_obj_p(part), kw("BUILT"));
   const bool mended_as_built =
       rows.changed && lisp::is_string(lisp::plist_get(stamp, kw("POINTS"))) &&
@@ -559,9 +560,9 @@ void stored_path_weighed(DialogRun& run) {
   LAOBJ* solid_path = run.local("solid-path");
   bool path = lisp::eq(solid_path, lisp::t());
   // No solid was built along points no cable is built along (one point, two
-  // at one place) or that cannot be drawn: a record without the stamp of
-  // its build, whose solid no row weighs, was changed after it. (A record
-  // of no points at all holds no path to weigh.)
+  // at one place) or that cannot be drawn: such a record was changed after
+  // its build, with or without the stamp that weighs its rows. (A record of
+  // no points at all holds no path to weigh.)
   if (lisp::eq(solid_path, kw("UNLESS-UNBUILDABLE")) && table_rows() > 0)
     path = !points_refusal(kcall("GET-KRO-CABLE-VAR-PART")).empty() ||
            (table_rows() >= 2 && lisp::is_nil(kcall("GET-KRO-VAR-WIRE-FEEDBACK")));
