@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cables/model/cable_state.h"
@@ -59,15 +60,32 @@ LAOBJ* update_table(LAOBJ* points_rad_list) {
 }
 
 // Every row's sub-points (or its point) as straight rows with the row's radius.
+// A curve's middle or interpolation point at the place of the point before it
+// (or of the row's own point) makes no line of its own: as lines the curve
+// runs through it all the same, so it is not made a row. A straight row
+// stays as it was entered.
 LAOBJ* polyline_points_rad_list() {
   std::vector<lisp::Ref> elements;
+  lisp::Ref last;  // the point the rows so far end at
+  const auto same = [](const lisp::Ref& a, const lisp::Ref& b) {
+    return !lisp::is_nil(a.get()) && !lisp::is_nil(b.get()) &&
+           frame::truthy(host_call("HOST-VEC-EQUAL-P", {a.get(), b.get()}));
+  };
   for (long long i = 1, n = table_rows(); i <= n; ++i) {
-    LAOBJ* number = lisp::integer(i);
-    LAOBJ* subs = kcall("GET-CABLE-POINT", {number, kw("D-TYPE"), kw("SUB-POINTS")});
-    if (lisp::is_nil(subs)) subs = lisp::list({kcall("GET-CABLE-POINT", {number})});
-    LAOBJ* rad = kcall("KRO-GET-CABLE-RAD", {number});
-    for (LAOBJ* s = subs; lisp::is_cons(s); s = lisp::cdr(s))
-      elements.emplace_back(lisp::list({lisp::car(s), rad, kw("LINE")}));
+    lisp::Ref number(lisp::integer(i));
+    std::vector<lisp::Ref> points = lisp::to_vector(kcall("GET-CABLE-POINT", {number, kw("D-TYPE"), kw("SUB-POINTS")}));
+    if (points.size() > 1) {
+      std::vector<lisp::Ref> kept;
+      for (std::size_t k = 0; k + 1 < points.size(); ++k)
+        if (!same(points[k], kept.empty() ? last : kept.back())) kept.push_back(points[k]);
+      while (!kept.empty() && same(kept.back(), points.back())) kept.pop_back();
+      kept.push_back(points.back());
+      points = std::move(kept);
+    }
+    if (points.empty()) points.emplace_back(kcall("GET-CABLE-POINT", {number}));
+    lisp::Ref rad(kcall("KRO-GET-CABLE-RAD", {number}));
+    for (const lisp::Ref& p : points) elements.emplace_back(lisp::list({p.get(), rad.get(), kw("LINE")}));
+    last = points.back();
   }
   return lisp::list(elements);
 }

@@ -274,14 +274,14 @@ std::string path_row_problem(LAOBJ* element, long long index) {
       std::string("the ") + noun + " from point " + std::to_string(index) + " to point " + std::to_string(index + 1);
   const std::string no_middle = segment +
                                 " has no middle point, and an arc is drawn through its middle point to its end "
-                                "point; give the arc its middle point, or make that segment a line";
+                                "point; make that segment a line";
   if (!lisp::is_cons(first) && !host::wire::point_coordinates(first))
     return point_n + " is not a 3D point; enter the point again";
   // A type no builder draws makes no edge: told in the words the edge builder
   // uses, once, for the row.
   if (index > 0 && !arc && !spline && !lisp::eq(type, kw("LINE")))
     return segment + " cannot be made: " + lisp::to_utf8(format(kUnsupportedType, {type})) +
-           "; make that segment a line, an arc or a spline";
+           "; make that segment a line";
   if (!lisp::is_cons(first)) return arc ? no_middle : std::string();
   std::size_t count = 0;
   LAOBJ* l = first;

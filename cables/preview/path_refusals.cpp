@@ -104,17 +104,20 @@ std::string segment_text(LAOBJ* type, long long row) {
 // The refusal of a segment whose edge could not be built: the rows after it
 // would be left out of the path, its length, its rules and its build. A type
 // no builder draws was refused with its row before any edge was made.
+// The way out named is the one a person can take with no path drawn (no
+// middle or interpolation point to pick): the curve made lines through its
+// points, which the points commands do by typing.
 std::string unmade_segment_problem(LAOBJ* type, long long row) {
   if (lisp::eq(type, kw("CIRCULAR-ARC")))
     return segment_text(type, row) +
-           " makes no circle: its middle point lies on the line through its start and end point; move the middle "
-           "point off that line, or make that segment a line";
+           " makes no circle: its middle point lies on the line through its start and end point; make that "
+           "segment a line";
   if (lisp::eq(type, kw("SPLINE-ARC"))) {
     const bool failed = std::exchange(spline_failed(), false);
     return segment_text(type, row) +
            (failed ? " cannot be drawn: computing its curve through its interpolation points failed"
                    : " cannot be drawn through its interpolation points (two of them may coincide)") +
-           "; move or delete an interpolation point, or make that segment a line";
+           "; make that segment a line";
   }
   return {};
 }

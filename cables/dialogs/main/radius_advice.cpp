@@ -106,6 +106,13 @@ bool row_radius_builds(const LaidPath& laid, long long point, double radius, dou
 // their own), which Build or OK then builds.
 std::string what_ok_does(const std::string& how) {
   const std::string builds = ". Build or OK builds it " + how;
+  // Points OK refuses before it builds (one point, two consecutive ones at
+  // one place): the message says so, with the way out OK names.
+  if (std::string refused = points_refusal(kcall("GET-KRO-CABLE-VAR-PART")); !refused.empty()) {
+    refused[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(refused[0])));
+    while (!refused.empty() && refused.back() == '.') refused.pop_back();
+    return ". OK refuses it as it is stored: " + refused;
+  }
   // A path that cannot be drawn (the preview named its row) builds nothing
   // until its points are mended.
   if (table_rows() >= 2 && lisp::is_nil(kcall("GET-KRO-VAR-WIRE-FEEDBACK")))

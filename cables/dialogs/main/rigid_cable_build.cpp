@@ -207,24 +207,27 @@ LAOBJ* build_rigid_cable(DialogRun& run) {
   return built;
 }
 
-CheckResult check_buildable(DialogRun& run, bool build_due) {
-  LAOBJ* part = run.get("cable_part");
-  if (lisp::is_nil(part) || (lisp::is_string(part) && lisp::to_utf8(part).empty()))
-    return CheckResult::error("Select the cable's part, or enter a name for a new cable, first");
+std::string points_refusal(LAOBJ* part) {
   LAOBJ* text = kcall("KRO-HAS-DUPLICATE-POINTS", {part});
-  if (lisp::is_string(text)) return CheckResult::with_status(kw("ERROR"), text);
+  if (lisp::is_string(text)) return lisp::to_utf8(text);
   if (lisp::to_integer(kcall("KRO-NUM-TABLE-ROWS")) < 2)
-    return CheckResult::error("A cable needs at least two points: enter the next point of its path");
+    return "A cable needs at least two points: enter the next point of its path";
   // Points that are not consecutive repeats may still leave one place only,
   // or a path that comes back to where it started.
   std::vector<lisp::Ref> points = lisp::to_vector(kcall("KRO-GET-POINTS-LIST", {kcall("GET-KRO-CABLE-VAR-PART")}));
   bool apart = false;
   for (const lisp::Ref& p : points) apart = apart || !vec_equal(p.get(), points.front().get());
-  if (!apart)
-    return CheckResult::error("A cable needs at least two different points: enter a point away from the first");
+  if (!apart) return "A cable needs at least two different points: enter a point away from the first";
   if (vec_equal(points.front().get(), points.back().get()))
-    return CheckResult::error(
-        "The cable's path ends where it starts: move or delete its first or last point, then build again");
+    return "The cable's path ends where it starts: move or delete its first or last point, then build again";
+  return {};
+}
+
+CheckResult check_buildable(DialogRun& run, bool build_due) {
+  LAOBJ* part = run.get("cable_part");
+  if (lisp::is_nil(part) || (lisp::is_string(part) && lisp::to_utf8(part).empty()))
+    return CheckResult::error("Select the cable's part, or enter a name for a new cable, first");
+  if (std::string refused = points_refusal(part); !refused.empty()) return CheckResult::error(refused);
   if (!build_due) return CheckResult::ok();
   // A cable whose stored size was refused with no size to keep has none
   // until one is chosen.

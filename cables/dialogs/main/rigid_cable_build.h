@@ -26,6 +26,11 @@ using host::dialogs::DialogRun;
 // is due, the preview wire it sweeps along. :ok, or :error with what is
 // missing.
 CheckResult check_buildable(DialogRun& run, bool build_due);
+// Why the points table holds no path a cable is built along (consecutive
+// points at one place, fewer than two points or two places, a path that
+// ends where it starts), in the words check_buildable refuses it with;
+// empty when it holds one. part: the cable's part or new name.
+std::string points_refusal(LAOBJ* part);
 
 // The build's arguments as the dialog holds them: its cable part or name,
 // path preview, shape, size, profile angle, material, connectors, colour,

@@ -226,9 +226,19 @@ bool weigh_against_solid(DialogRun& run, LAOBJ* part) {
   for (const std::string& c : w.clauses) clauses.emplace_back(lisp::string(c));
   stored_record::Mended rows =
       stored_record::mended_rows(lisp::plist_get(cable_obj_p(part), kw("POINTS")), get_cable_var(kw("BEND_RAD")));
-  bool path = w.path && !rows.changed;
+  // Rows the reading named are named already. Rows it mended in silence (a
+  // row without a radius takes the cable's) change nothing where, so
+  // mended, they are the rows the build stored; otherwise the path was
+  // changed after the build, and is named.
+  LAOBJ* stamp = lisp::plist_get(cable_obj_p(part), kw("BUILT"));
+  const bool mended_as_built =
+      rows.changed && lisp::is_string(lisp::plist_get(stamp, kw("POINTS"))) &&
+      built_stamp::rows_digest(rows.prop_list) == lisp::to_utf8(lisp::plist_get(stamp, kw("POINTS")));
+  bool path = w.path && rows.messages.empty() && !mended_as_built;
   run.set_local("solid-clauses", lisp::list(clauses));
-  run.set_local("solid-path", frame::boolean(path));
+  // A path the record's rows were not found to change is still not the
+  // solid's where no cable is built along it (weighed once it is drawn).
+  run.set_local("solid-path", path ? lisp::t() : kw("UNLESS-UNBUILDABLE"));
   // A connector other than the one built counts another length: the path
   // is then weighed by its measures alone, as for a connector replaced.
   if (w.ends && lisp::is_nil(run.local("stored-length-replaced"))) run.set_local("stored-length-replaced", kw("ENDS"));
@@ -554,7 +564,15 @@ void stored_path_weighed(DialogRun& run) {
   std::vector<std::string> clauses;
   for (LAOBJ* l = run.local("solid-clauses"); lisp::is_cons(l); l = lisp::cdr(l))
     clauses.push_back(lisp::to_utf8(lisp::car(l)));
-  bool path = frame::truthy(run.local("solid-path"));
+  LAOBJ* solid_path = run.local("solid-path");
+  bool path = lisp::eq(solid_path, lisp::t());
+  // No solid was built along points no cable is built along (one point, two
+  // at one place) or that cannot be drawn: such a record was changed after
+  // its build, with or without the stamp that weighs its rows. (A record of
+  // no points at all holds no path to weigh.)
+  if (lisp::eq(solid_path, kw("UNLESS-UNBUILDABLE")) && table_rows() > 0)
+    path = !points_refusal(kcall("GET-KRO-CABLE-VAR-PART")).empty() ||
+           (table_rows() >= 2 && lisp::is_nil(kcall("GET-KRO-VAR-WIRE-FEEDBACK")));
   bool measure = frame::truthy(run.local("solid-measure"));
   bool stored_length = !lisp::is_nil(run.local("stored-length"));
   lisp::Ref components(run.local("solid-components"));

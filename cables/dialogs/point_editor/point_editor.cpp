@@ -151,10 +151,25 @@ void take_rows(DialogRun& run, LAOBJ* rows) {
   run.value_to_gui("bend_edit_rad");
 }
 
+// A position the path could not be drawn through is refused in the editor's
+// words: its way out here is another position (the rules' advice names
+// changes of the path's rows, which the editor does not make).
+CheckResult moved_point_answer(LAOBJ* answer) {
+  CheckResult r = rule_answer(answer);
+  if (r.is("OK") || !lisp::is_string(r.message)) return r;
+  const std::string text = lisp::to_utf8(r.message);
+  const std::string head = "The path cannot be drawn: ";
+  if (text.rfind(head, 0) != 0) return r;
+  std::string cause = text.substr(head.size());
+  if (std::size_t at = cause.rfind("; "); at != std::string::npos) cause.resize(at);
+  return CheckResult::error("The point was not moved there: the path could not be drawn through it: " + cause +
+                            "; type another position for it");
+}
+
 CheckResult check_coord(DialogRun& run, LAOBJ* p) {
   if (!run.flag("initialized")) return CheckResult::ok();
   if (std::string why = path_point_problem(p); !why.empty()) return CheckResult::error(why);
-  return rule_answer(kcall("KRO-CHECK-FOR-VIOLATION", {p, kw("INDEX"), point_num(run)}));
+  return moved_point_answer(kcall("KRO-CHECK-FOR-VIOLATION", {p, kw("INDEX"), point_num(run)}));
 }
 
 LAOBJ* coordinate_or_field(DialogRun& run, const char* var, const char* axis, LAOBJ* given) {

@@ -359,7 +359,7 @@ TEST_F(CableBuild, ARowOfATypeNoBuilderDrawsIsNamedNotCutShort) {
     const std::string refusal = std::string(
                                     "The path cannot be drawn: the segment from point 2 to point 3 cannot be "
                                     "made: ") +
-                                type + " type is not yet supported; make that segment a line, an arc or a spline";
+                                type + " type is not yet supported; make that segment a line";
     step(std::string("(host-write-logical-table-cell *kro-points-table* :row 2 :column :seg_type :value :") + type +
          ")");
     const std::string callers = run("(callers-cable)");

@@ -69,6 +69,17 @@ TEST_F(PathServices, PolylineRestoreAndInterpolationPoints) {
       test::printed(
           "(list (length (wire-parts)) (equal (host-inq-obj-pathname (kro::get-kro-var-wire-feedback)) *preview*))"),
       "(1 T)");
+  // A curve's point at the place of the point before it, or of the row's own
+  // point, makes no line of its own and no row; a straight row stays as it
+  // was entered, one at the place of the point before it too.
+  test::step(
+      "(kro::update-table-with-points-rad-list"
+      "  (list (list (pt 0 0 0) 7 :line)"
+      "        (list (list (pt 0 0 0) (pt 50 20 0) (pt 50 20 0) (pt 100 0 0) (pt 100 0 0)) 7 :spline-arc)"
+      "        (list (pt 100 0 0) 7 :line) (list (list (pt 100 50 0) (pt 100 50 0)) 7 :circular-arc)"
+      "        (list (pt 100 100 0) 7 :line)))");
+  EXPECT_EQ(test::printed("(progn (kro::convert-path-to-polyline) (coords))"),
+            "((0.0 0.0 0.0) (50.0 20.0 0.0) (100.0 0.0 0.0) (100.0 0.0 0.0) (100.0 50.0 0.0) (100.0 100.0 0.0))");
 
   // Saved contents put back; the preview follows.
   test::step(

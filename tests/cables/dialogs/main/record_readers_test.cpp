@@ -133,7 +133,7 @@ TEST_F(RecordReaders, ARowThePathCannotDrawOpensInALivingDialog) {
   };
   const Case cases[] = {
       {"(arc-on-chord NAME 2)", "the arc from point 2 to point 3 makes no circle"},
-      {"(spline-repeating NAME 1)", "move or delete an interpolation point"},
+      {"(spline-repeating NAME 1)", "cannot be drawn through its interpolation points"},
   };
   int n = 0;
   for (const Site& site : kSites) {

@@ -5,8 +5,12 @@
 // what it takes, Build is available, and OK builds the path it holds and
 // stores what it built, so that the stored length is the solid's path's
 // and the cable opens again without a word.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,6 +32,17 @@ constexpr const char* kHelpers = R"LISP(
     (and (realp l) (< (abs (- v (* pi 9 l))) (* 1d-6 v)))))
 (defun row-radius (name row) (nth 4 (nth row (getf (stored-data name) :points))))
 (defun row-type (name row) (nth 11 (nth row (getf (stored-data name) :points))))
+;; A row made a curve through the points subs (its last the row's point), and
+;; a row's point moved.
+(defun gp (x y z) (make-gpnt3d :x x :y y :z z))
+(defun set-curve (name row type subs)
+  (change-rows name (lambda (rows)
+                      (let ((r (nth row rows)) (e (car (last subs))))
+                        (setf (nth 10 r) subs (nth 11 r) type
+                              (nth 1 r) (gpnt3d-x e) (nth 2 r) (gpnt3d-y e) (nth 3 r) (gpnt3d-z e)))
+                      rows)))
+(defun set-xyz (name row x y z)
+  (change-rows name (lambda (rows) (let ((r (nth row rows))) (setf (nth 1 r) x (nth 2 r) y (nth 3 r) z)) rows)))
 ;; The rows given radii of their own, and one row's radius set so.
 (defun own-row-radius (name row value)
   (let ((pl (copy-list (getf (stored-data name) :prop_list))) (rows (mapcar #'copy-list (getf (stored-data name) :points))))
@@ -355,4 +370,162 @@ TEST_F(StoredPath, AFlatCablesStoredRadiusIsWeighedByItsReachTowardTheBend) {
     open_quietly(name);
     runtime().feed("cancel");
   }
+}
+
+// A stored row no cable is built along, at every kind of site (round, flat,
+// bare, and round in inches): an arc whose middle point lies on its chord, a
+// spline through one interpolation point twice, two consecutive points at
+// one place (or 1e-300 apart), a path that ends where it starts, a single
+// point (also in a record of an earlier release). The opening names what OK
+// will refuse, never that Build or OK builds it; Build and OK refuse it
+// naming the same way out. Every way out named, followed by typing in the
+// main dialog (the curve made lines through its points, a point deleted or
+// moved in the point editor, the next point entered; where the shape takes
+// no curves, the opening's question to make its curves lines answered yes),
+// and OK builds the section's area times the stored length. Opened again,
+// OK says and changes nothing; nor after the model is saved and opened.
+TEST_F(StoredPath, EveryWayOutOfAStoredRowNoCableIsBuiltAlongIsTypedAndBuilds) {
+  struct Typed {
+    bool inches;
+    std::string n(double mm) const {
+      char t[64];
+      std::snprintf(t, sizeof t, "%.10g", inches ? mm / 25.4 : mm);
+      return t;
+    }
+    std::string p(double x, double y, double z) const { return n(x) + "," + n(y) + "," + n(z); }
+  };
+  struct Kind {
+    const char* what;
+    bool curve;                           // a curve row: a shape without curves asks to make it lines
+    const char* path;                     // built, in mm
+    const char* damage;                   // the record of NAME changed
+    const char* way;                      // the way out every refusal names
+    std::string (*follow)(const Typed&);  // typed; a line in parentheses is a click in the points table
+  };
+  static const char* const kSquare = "0,0,0 200,0,0 200,200,0 0,200,0";
+  const Kind kinds[] = {
+      {"an arc whose middle point lies on its chord", true, kSquare,
+       "(set-curve NAME 2 :circular-arc (list (gp 200 100 0) (gp 200 200 0)))", "; make that segment a line",
+       [](const Typed&) { return std::string(":cable_points :convert-to-polyline"); }},
+      {"a spline through one interpolation point twice", true, "0,0,0 100,0,0 300,0,0 300,200,0",
+       "(set-curve NAME 2 :spline-arc (list (gp 200 50 0) (gp 200 50 0) (gp 300 0 0)))", "; make that segment a line",
+       [](const Typed&) { return std::string(":cable_points :convert-to-polyline"); }},
+      {"two consecutive points at one place, one deleted", false, kSquare, "(set-xyz NAME 2 200 0 0)",
+       "points 2 and 3 are both at",
+       [](const Typed&) {
+         return std::string("(modeler:click-rows \"KRO-POINTS-21-DT\" '(2))\n:cable_points :delete");
+       }},
+      {"two consecutive points at one place, one moved", false, kSquare, "(set-xyz NAME 2 200 0 0)",
+       ": delete one of them or move it",
+       [](const Typed& t) {
+         return "(modeler:click-rows \"KRO-POINTS-21-DT\" '(2))\n:call_edit_point :y_coor " + t.n(100) + " :accept_it";
+       }},
+      {"two consecutive points 1e-300 apart, one deleted", false, kSquare, "(set-xyz NAME 2 200 1d-300 0)",
+       "points 2 and 3 are both at",
+       [](const Typed&) {
+         return std::string("(modeler:click-rows \"KRO-POINTS-21-DT\" '(2))\n:cable_points :delete");
+       }},
+      {"a path that ends where it starts", false, kSquare, "(set-xyz NAME 3 0 0 0)",
+       "ends where it starts: move or delete its first or last point",
+       [](const Typed&) {
+         return std::string("(modeler:click-rows \"KRO-POINTS-21-DT\" '(3))\n:cable_points :delete");
+       }},
+      {"a single point", false, "0,0,0 200,0,0 200,200,0", "(progn (drop-row NAME 2) (drop-row NAME 1))",
+       "needs at least two points: enter the next point of its path", [](const Typed& t) { return t.p(200, 0, 0); }},
+      // A record of an earlier release carries no stamp of its build: no
+      // solid was built along rows no cable is built along all the same.
+      {"an arc whose middle point lies on its chord, in an earlier release's record", true, kSquare,
+       "(progn (set-curve NAME 2 :circular-arc (list (gp 200 100 0) (gp 200 200 0))) (unstamp NAME))",
+       "; make that segment a line", [](const Typed&) { return std::string(":cable_points :convert-to-polyline"); }},
+      {"a single point, in an earlier release's record", false, "0,0,0 200,0,0 200,200,0",
+       "(progn (drop-row NAME 2) (drop-row NAME 1) (unstamp NAME))",
+       "needs at least two points: enter the next point of its path", [](const Typed& t) { return t.p(200, 0, 0); }},
+  };
+  struct Site {
+    const test::CableSite* site;
+    bool inches;
+  };
+  const Site sites[] = {{&test::cable_site("round"), false},
+                        {&test::cable_site("flat"), false},
+                        {&test::cable_site("bare"), false},
+                        {&test::cable_site("round"), true}};
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("stored_path_test_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  // Opened and ended by OK with no change: nothing said, nothing changed.
+  const auto opens_and_oks_in_silence = [&](const std::string& name, const std::string& when) {
+    root_current();
+    const std::string record = run(with_name("(stored-data NAME)", name));
+    const std::string digest = run("(host-model-digest)");
+    open_quietly(name);
+    host::message_log().clear();
+    runtime().feed("complete");
+    EXPECT_FALSE(running()) << when;
+    EXPECT_TRUE(errors().empty()) << when << ": " << errors().front();
+    EXPECT_EQ(run(with_name("(stored-data NAME)", name)), record) << when;
+    EXPECT_EQ(run("(host-model-digest)"), digest) << when;
+  };
+  int n = 0;
+  for (const Site& s : sites)
+    for (const Kind& k : kinds) {
+      // A flat cable takes no curves: the opening asks to make them lines.
+      const bool asked = k.curve && std::string(s.site->name) == "flat";
+      SCOPED_TRACE(std::string(k.what) + " at the " + s.site->name + " site" + (s.inches ? " in inches" : ""));
+      const Typed t{s.inches};
+      const std::string name = "/u" + std::to_string(n++);
+      runtime().reset();
+      step("(host-set-user-units :length :mm)");
+      step(s.site->use);
+      const int bend = static_cast<int>(s.site->shape.bend);
+      build_typed(name, k.path, bend > 0 ? ":bend_rad " + std::to_string(bend) : "");
+      step(with_name(k.damage, name));
+      if (s.inches) step("(host-set-user-units :length :inch)");
+      root_current();
+      host::message_log().clear();
+      runtime().feed("rigid_cable :cable_part " + q(name));
+      ASSERT_TRUE(running());
+      // The opening names the way out, and promises no build.
+      std::string all;
+      for (const std::string& e : errors()) all += e + "\n";
+      EXPECT_NE(all.find(k.way), std::string::npos) << all;
+      for (const char* promise : {". Build or OK builds it as it is stored", ". Build or OK builds it along"})
+        EXPECT_EQ(all.find(promise), std::string::npos) << all;
+      // Build and OK refuse it with the same way out; nothing is built.
+      const std::string digest = run("(host-model-digest)");
+      for (const char* ending : {":build_cbl", "complete"}) {
+        if (asked) break;
+        host::message_log().clear();
+        runtime().feed(ending);
+        ASSERT_TRUE(running()) << ending;
+        ASSERT_FALSE(errors().empty()) << ending;
+        EXPECT_NE(errors().back().find(k.way), std::string::npos) << ending << ": " << errors().back();
+        EXPECT_EQ(run("(host-model-digest)"), digest) << ending;
+      }
+      // The way out typed, then OK builds what the dialog holds.
+      host::message_log().clear();
+      std::string follow = (asked ? std::string(":yes") : k.follow(t)) + "\n";
+      for (std::size_t at; (at = follow.find('\n')) != std::string::npos; follow.erase(0, at + 1)) {
+        const std::string line = follow.substr(0, at);
+        if (line.starts_with("("))
+          step(line);
+        else
+          runtime().feed(line);
+      }
+      EXPECT_TRUE(errors().empty()) << errors().front();
+      runtime().feed("complete");
+      ASSERT_FALSE(running()) << (errors().empty() ? "no message" : errors().back());
+      EXPECT_TRUE(errors().empty()) << errors().front();
+      const double volume = number("(host-inq-part-volume (host-pathname-to-obj " + q(name) + "))");
+      const double length = number(with_name("(stored-prop NAME :tot_length)", name));
+      EXPECT_NEAR(volume, s.site->shape.area * length, 1e-6 * volume);
+      opens_and_oks_in_silence(name, "after OK");
+      const std::string saved = (dir / (name.substr(1) + ".mdl")).string();
+      ASSERT_EQ(run("(oli::host-save-model " + q(saved) + ")"), "T");
+      ASSERT_EQ(run("(oli::host-open-model " + q(saved) + ")"), "T");
+      opens_and_oks_in_silence(name, "after the model was saved and opened");
+      EXPECT_NEAR(number("(host-inq-part-volume (host-pathname-to-obj " + q(name) + "))"), volume, 1e-9 * volume);
+    }
+  step("(host-set-user-units :length :mm)");
+  std::error_code ec;
+  fs::remove_all(dir, ec);
 }

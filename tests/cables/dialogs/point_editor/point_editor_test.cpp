@@ -231,6 +231,27 @@ TEST_F(PointEditor, ACoordinateBeyondTheWorkingExtentIsRefused) {
   EXPECT_EQ(rows(), "(\"0.0,0.0,0.0\" \"130.0,0.0,0.0\" \"100.0,100.0,0.0\" \"200.0,100.0,0.0\")");
 }
 
+// A position the path cannot be drawn through (the arc after the point
+// would run with its middle point on its chord) is refused with the way out
+// the editor offers, another position, never a change of the path's rows
+// it does not make; the row stays, and another position is taken.
+TEST_F(PointEditor, APositionThePathCannotBeDrawnThroughNamesAnotherPosition) {
+  test::step(
+      "(kro::kro-write-subpoints-to-ltab 2 (list (pt 130 50 0) (pt 100 100 0)) :s-type :circular-arc)"
+      "(kro::kro-update-cable-feedback)");
+  host::message_log().clear();
+  runtime().feed(":edit :x_coor 160");
+  EXPECT_EQ(errors(), std::vector<std::string>{
+                          "The point was not moved there: the path could not be drawn through it: the arc from point "
+                          "2 to point 3 makes no circle: its middle point lies on the line through its start and end "
+                          "point; type another position for it"});
+  EXPECT_EQ(rows(), "(\"0.0,0.0,0.0\" \"100.0,0.0,0.0\" \"100.0,100.0,0.0\" \"200.0,100.0,0.0\")");
+  host::message_log().clear();
+  runtime().feed(":x_coor 150");
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(rows(), "(\"0.0,0.0,0.0\" \"150.0,0.0,0.0\" \"100.0,100.0,0.0\" \"200.0,100.0,0.0\")");
+}
+
 // A customization's radius reader in effect for one preview update and then
 // given its own definition back: the move it would have refused (a bend of
 // 140 leaves 20 mm of segment 2, under the minimum of 30) is taken, as the
