@@ -15,6 +15,7 @@
 #include "tests/cables/build/advice_session.h"
 #include "tests/support/cable_sites.h"
 #include "tests/support/point_lists.h"
+#include "tests/support/typed_numbers.h"
 
 namespace {
 
@@ -188,15 +189,7 @@ TEST_F(AdviceTyped, SmallerSizeAdviceTypedInTheSizeFieldBuilds) {
 // millimetres and inches: the cable builds, with the section's area times
 // its centreline.
 TEST_F(AdviceTyped, CurveDialogAdviceTypedBuilds) {
-  struct Typed {
-    bool inches;
-    // A length (mm), and a point (mm), as the person types them.
-    std::string n(double mm) const {
-      char t[64];
-      std::snprintf(t, sizeof t, "%.10g", inches ? mm / 25.4 : mm);
-      return t;
-    }
-    std::string p(double x, double y, double z) const { return n(x) + "," + n(y) + "," + n(z); }
+  struct Typed : test::TypedLengths {
     // A cable bent at 30 through the points, then the import of the edges
     // at the picks, ended by then.
     std::string imports(const std::vector<Xyz>& points, const std::vector<Xyz>& picks, const char* then) const {

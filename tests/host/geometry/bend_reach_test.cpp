@@ -60,6 +60,23 @@ TopoDS_Edge axis_near(const TopoDS_Edge& arc, double half) {
   return BRepBuilderAPI_MakeEdge(c.Location().Translated(-half * along), c.Location().Translated(half * along)).Edge();
 }
 
+// The section swept along path makes a valid solid of its area times the
+// path's centreline.
+void expect_swept_as_section_along(const host::Profile& profile, const gp_Ax3& plane,
+                                   const std::vector<host::EdgePtr>& path) {
+  host::SweepResult swept;
+  try {
+    swept = host::sweep(profile, plane, path);
+  } catch (const host::GeometryError& e) {
+    ADD_FAILURE() << e.what();
+    return;
+  }
+  EXPECT_TRUE(BRepCheck_Analyzer(swept.solid).IsValid());
+  double centreline = 0;
+  for (const host::EdgePtr& e : path) centreline += e->length();
+  EXPECT_NEAR(swept.volume / (profile.area() * centreline), 1.0, 1e-6);
+}
+
 TEST(BendReach, TheKernelsSolidKeepsTheRadiusLessTheReachFromEachBendsAxis) {
   std::mt19937_64 rng(72);
   std::uniform_real_distribution<double> u(0, 1);
@@ -201,17 +218,7 @@ TEST(BendReach, ABendJustWiderThanTheReachBuildsAndJustTighterIsRefused) {
         }
         continue;
       }
-      host::SweepResult s;
-      try {
-        s = host::sweep(c.profile, plane, path);
-      } catch (const host::GeometryError& e) {
-        ADD_FAILURE() << e.what();
-        continue;
-      }
-      EXPECT_TRUE(BRepCheck_Analyzer(s.solid).IsValid());
-      double centreline = 0;
-      for (const host::EdgePtr& e : path) centreline += e->length();
-      EXPECT_NEAR(s.volume / (c.profile.area() * centreline), 1.0, 1e-6);
+      expect_swept_as_section_along(c.profile, plane, path);
     }
   }
 }
@@ -248,17 +255,7 @@ TEST(BendReach, TwoLegsAreTakenAsPartedExactlyWhereTheSectionFitsTheBend) {
       EXPECT_THROW(host::sweep(profile, plane, path), host::GeometryError);
       continue;
     }
-    host::SweepResult swept;
-    try {
-      swept = host::sweep(profile, plane, path);
-    } catch (const host::GeometryError& e) {
-      ADD_FAILURE() << e.what();
-      continue;
-    }
-    EXPECT_TRUE(BRepCheck_Analyzer(swept.solid).IsValid());
-    double centreline = 0;
-    for (const host::EdgePtr& e : path) centreline += e->length();
-    EXPECT_NEAR(swept.volume / (profile.area() * centreline), 1.0, 1e-6);
+    expect_swept_as_section_along(profile, plane, path);
   }
 }
 
@@ -296,17 +293,7 @@ TEST(BendReach, TheSectionCheckPartsTwoLegsByTheirBendExactlyWhereTheSectionFits
     const host::SectionClearance clearance = host::find_section_clash(host::sweep_path(path), profile, plane);
     EXPECT_EQ(clearance.clash.has_value(), !(r > reach));
     if (!wider) continue;
-    host::SweepResult swept;
-    try {
-      swept = host::sweep(profile, plane, path);
-    } catch (const host::GeometryError& e) {
-      ADD_FAILURE() << e.what();
-      continue;
-    }
-    EXPECT_TRUE(BRepCheck_Analyzer(swept.solid).IsValid());
-    double centreline = 0;
-    for (const host::EdgePtr& e : path) centreline += e->length();
-    EXPECT_NEAR(swept.volume / (profile.area() * centreline), 1.0, 1e-6);
+    expect_swept_as_section_along(profile, plane, path);
   }
   EXPECT_GE(hairs, 16);
 }

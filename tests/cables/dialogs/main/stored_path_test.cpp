@@ -18,6 +18,7 @@
 #include "tests/cables/sample_catalogs_fixture.h"
 #include "tests/support/cable_sites.h"
 #include "tests/support/stored_records.h"
+#include "tests/support/typed_numbers.h"
 
 namespace {
 
@@ -385,15 +386,7 @@ TEST_F(StoredPath, AFlatCablesStoredRadiusIsWeighedByItsReachTowardTheBend) {
 // and OK builds the section's area times the stored length. Opened again,
 // OK says and changes nothing; nor after the model is saved and opened.
 TEST_F(StoredPath, EveryWayOutOfAStoredRowNoCableIsBuiltAlongIsTypedAndBuilds) {
-  struct Typed {
-    bool inches;
-    std::string n(double mm) const {
-      char t[64];
-      std::snprintf(t, sizeof t, "%.10g", inches ? mm / 25.4 : mm);
-      return t;
-    }
-    std::string p(double x, double y, double z) const { return n(x) + "," + n(y) + "," + n(z); }
-  };
+  using Typed = test::TypedLengths;
   struct Kind {
     const char* what;
     bool curve;                           // a curve row: a shape without curves asks to make it lines
