@@ -12,8 +12,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "host/runtime/message_log.h"
 
@@ -62,8 +64,12 @@ TEST(DISABLED_ChildTests, LeavesWhatTheNextMustNotSee) {
 }
 
 // Killed outright: no handler (the sanitizers' included) turns it into an
-// exit status.
-TEST(DISABLED_ChildTests, Crashes) { ::kill(::getpid(), SIGKILL); }
+// exit status, and nothing flushes what it wrote.
+TEST(DISABLED_ChildTests, Crashes) {
+  std::printf("written before the crash\n");
+  std::fprintf(stderr, "an error before the crash\n");
+  ::kill(::getpid(), SIGKILL);
+}
 
 TEST(DISABLED_ChildTests, SeesNothingLeftBehind) {
   EXPECT_EQ(std::getenv("FORKED_TESTS_LEFT"), nullptr);
@@ -90,16 +96,56 @@ std::pair<std::string, int> run_children(const std::string& environment) {
   return {out, ::pclose(run)};
 }
 
-TEST(ForkedTests, EachTestRunsInAChildOfItsOwn) {
-  const auto [out, status] = run_children("");
+std::string file_text(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A failed test's output, all of it (a crashed one's included), is kept in a
+// file of its own that its failure names; a test that passes keeps none, and
+// removes what an earlier failure of it kept.
+TEST(ForkedTests, EachTestRunsInAChildOfItsOwnAndAFailedOnesOutputIsKept) {
+  char made[] = "/tmp/forked-output-XXXXXX";
+  ASSERT_NE(::mkdtemp(made), nullptr);
+  const std::filesystem::path kept = std::filesystem::path(made) / "kept";
+  std::filesystem::create_directories(kept);
+  std::ofstream(kept / "DISABLED_ChildTests.SeesNothingLeftBehind.log") << "an earlier failure";
+  const auto [out, status] = run_children("TEST_FAILED_OUTPUT=" + kept.string());
   EXPECT_NE(status, 0) << out;
   for (const char* line : {"[  FAILED  ] DISABLED_ChildTests.Crashes (ended by signal: Killed)",
                            "[  FAILED  ] DISABLED_ChildTests.Fails (exit status 1)",
                            "[  FAILED  ] DISABLED_ChildTests.LeavesEarly (the test did not run to its end)",
                            "5 tests, each in a child process of its own: 3 failed",
                            "[       OK ] DISABLED_ChildTests.SeesNothingLeftBehind",
-                           "[       OK ] DISABLED_ChildTests.LeavesWhatTheNextMustNotSee"})
+                           "[       OK ] DISABLED_ChildTests.LeavesWhatTheNextMustNotSee", "written before the crash",
+                           "an error before the crash"})
     EXPECT_NE(out.find(line), std::string::npos) << line << " in\n" << out;
+  struct Kept {
+    const char* test;
+    std::vector<const char*> holds;  // none: no file
+  };
+  const Kept rows[] = {
+      {"Crashes",
+       {"[ RUN      ] DISABLED_ChildTests.Crashes", "written before the crash", "an error before the crash",
+        "[  FAILED  ] DISABLED_ChildTests.Crashes (ended by signal: Killed)"}},
+      {"Fails", {"a failure", "[  FAILED  ] DISABLED_ChildTests.Fails (exit status 1)"}},
+      {"LeavesEarly", {"[ RUN      ] DISABLED_ChildTests.LeavesEarly", "(the test did not run to its end)"}},
+      {"SeesNothingLeftBehind", {}},
+      {"LeavesWhatTheNextMustNotSee", {}},
+  };
+  for (const Kept& row : rows) {
+    SCOPED_TRACE(row.test);
+    const std::filesystem::path file = kept / ("DISABLED_ChildTests." + std::string(row.test) + ".log");
+    EXPECT_EQ(std::filesystem::exists(file), !row.holds.empty());
+    if (row.holds.empty()) continue;
+    EXPECT_NE(out.find("its output is kept in " + file.string()), std::string::npos) << out;
+    const std::string text = file_text(file);
+    for (const char* part : row.holds) EXPECT_NE(text.find(part), std::string::npos) << part << " in\n" << text;
+    // Its own output only.
+    EXPECT_EQ(text.find("[ RUN      ]"), text.rfind("[ RUN      ]")) << text;
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(made, ignored);
 }
 
 // The framework's shards: every second test from the second on.
