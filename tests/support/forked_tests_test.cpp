@@ -81,10 +81,25 @@ TEST(DISABLED_ChildTests, Fails) { FAIL() << "a failure"; }
 
 TEST(DISABLED_ChildTests, LeavesEarly) { std::exit(0); }
 
-// The run of the tests above: its output and exit status.
-std::pair<std::string, int> run_children(const std::string& environment) {
+// A folder of a test's own, removed with everything in it when the test
+// ends.
+struct TemporaryFolder {
+  std::filesystem::path path;
+  TemporaryFolder() {
+    std::string made = (std::filesystem::temp_directory_path() / "forked-tests-XXXXXX").string();
+    if (::mkdtemp(made.data())) path = made;
+  }
+  ~TemporaryFolder() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+  }
+};
+
+// The run of the tests above, keeping a failed test's output in `kept`: its
+// output and exit status.
+std::pair<std::string, int> run_children(const std::string& environment, const std::filesystem::path& kept) {
   // As under ctest: no settings folder named, so the run makes its own.
-  const std::string command = "env -u MODELER_HOME " + environment + " '" +
+  const std::string command = "env -u MODELER_HOME TEST_FAILED_OUTPUT='" + kept.string() + "' " + environment + " '" +
                               std::filesystem::read_symlink("/proc/self/exe").string() +
                               "' --each_in_a_child --gtest_also_run_disabled_tests"
                               " --gtest_filter='DISABLED_ChildTests.*' 2>&1";
@@ -105,12 +120,12 @@ std::string file_text(const std::filesystem::path& file) {
 // file of its own that its failure names; a test that passes keeps none, and
 // removes what an earlier failure of it kept.
 TEST(ForkedTests, EachTestRunsInAChildOfItsOwnAndAFailedOnesOutputIsKept) {
-  char made[] = "/tmp/forked-output-XXXXXX";
-  ASSERT_NE(::mkdtemp(made), nullptr);
-  const std::filesystem::path kept = std::filesystem::path(made) / "kept";
+  const TemporaryFolder folder;
+  ASSERT_FALSE(folder.path.empty());
+  const std::filesystem::path kept = folder.path / "kept";
   std::filesystem::create_directories(kept);
   std::ofstream(kept / "DISABLED_ChildTests.SeesNothingLeftBehind.log") << "an earlier failure";
-  const auto [out, status] = run_children("TEST_FAILED_OUTPUT=" + kept.string());
+  const auto [out, status] = run_children("", kept);
   EXPECT_NE(status, 0) << out;
   for (const char* line : {"[  FAILED  ] DISABLED_ChildTests.Crashes (ended by signal: Killed)",
                            "[  FAILED  ] DISABLED_ChildTests.Fails (exit status 1)",
@@ -144,13 +159,13 @@ TEST(ForkedTests, EachTestRunsInAChildOfItsOwnAndAFailedOnesOutputIsKept) {
     // Its own output only.
     EXPECT_EQ(text.find("[ RUN      ]"), text.rfind("[ RUN      ]")) << text;
   }
-  std::error_code ignored;
-  std::filesystem::remove_all(made, ignored);
 }
 
 // The framework's shards: every second test from the second on.
 TEST(ForkedTests, AShardRunsItsOwnTests) {
-  const auto [out, status] = run_children("GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=1");
+  const TemporaryFolder folder;
+  ASSERT_FALSE(folder.path.empty());
+  const auto [out, status] = run_children("GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=1", folder.path);
   EXPECT_NE(out.find("2 tests, each in a child process of its own: 2 failed"), std::string::npos) << out;
   EXPECT_NE(out.find("[  FAILED  ] DISABLED_ChildTests.Crashes"), std::string::npos) << out;
   EXPECT_EQ(out.find("DISABLED_ChildTests.SeesNothingLeftBehind"), std::string::npos) << out;
