@@ -47,7 +47,9 @@ ctest --test-dir "$dir" -j "$(nproc)" --output-on-failure
 phase "tests${1:+ $1}"
 if [ "$whole" = 1 ]; then
   # Each program runs whole in a process of its own, as many at once as
-  # there are cores; a failing one prints its failures and is named.
+  # there are cores; a failing one prints its failures and is named, and its
+  # whole output is kept in failed-output/ (beside what a failed forked test
+  # keeps there).
   cd "$dir/tests"
   logs=$(mktemp -d)
   run_whole() {
@@ -56,7 +58,11 @@ if [ "$whole" = 1 ]; then
     log="$2/$name.log"
     if ! "$1" > "$log" 2>&1; then
       grep -E '^\[  FAILED  \]|Failure$|Segmentation' "$log" | head -20 || true
+      mkdir -p failed-output && cp "$log" "failed-output/$name.whole.log" &&
+        echo "$name run whole: its output is kept in $PWD/failed-output/$name.whole.log"
       touch "$2/$name.failed"
+    else
+      rm -f "failed-output/$name.whole.log"
     fi
   }
   export -f run_whole

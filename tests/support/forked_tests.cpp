@@ -1,15 +1,19 @@
 #include "tests/support/forked_tests.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fcntl.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <utility>
 
 #include "host/tables/strings.h"
@@ -39,6 +43,53 @@ std::pair<long, long> shard() {
   const long n = total ? std::atol(total) : 1, k = index ? std::atol(index) : 0;
   if (n < 1 || k < 0 || k >= n) return {1, 0};
   return {n, k};
+}
+
+// Where a failed child's output is kept: $TEST_FAILED_OUTPUT, else
+// failed-output/ in the working directory (build/tests under ctest). One
+// file a test, named after it.
+std::filesystem::path kept_output_file(const std::string& name) {
+  const char* set = std::getenv("TEST_FAILED_OUTPUT");
+  std::string file;
+  for (char c : name) file += std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' ? c : '_';
+  return std::filesystem::path(set && *set ? set : "failed-output") / (file + ".log");
+}
+
+// Writes the child's output on to this process's, and keeps it.
+void pass_on(const char* chunk, std::size_t size, std::string& kept) {
+  std::fwrite(chunk, 1, size, stdout);
+  std::fflush(stdout);
+  kept.append(chunk, size);
+}
+
+// Takes the child's output from `from` as it comes until the child has
+// ended, and answers how it ended. Once the child has ended, only what is
+// there is read: a process the test started may still hold the pipe open.
+int take_output_until_ended(pid_t pid, int from, std::string& kept) {
+  int status = 0;
+  bool ended = false;
+  char chunk[4096];
+  for (;;) {
+    pollfd p{from, POLLIN, 0};
+    const int ready = ::poll(&p, 1, ended ? 0 : 100);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready > 0) {
+      const ssize_t n = ::read(from, chunk, sizeof chunk);
+      if (n > 0) {
+        pass_on(chunk, static_cast<std::size_t>(n), kept);
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      break;  // every writer has closed it
+    }
+    if (ended || ready < 0) break;
+    const pid_t got = ::waitpid(pid, &status, WNOHANG);
+    if (got == pid || (got < 0 && errno != EINTR)) ended = true;
+  }
+  if (!ended)
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  return status;
 }
 
 std::string what_ended(int status) {
@@ -82,9 +133,17 @@ int run_each_in_a_child(const std::function<void()>& after_child) {
   for (const std::string& name : names) {
     // The child marks the pipe once its one test has run to the end: a test
     // that leaves the process early, or a name the filter cannot select
-    // alone, is no pass.
-    int ends[2];
+    // alone, is no pass. Its standard output and error go through a pipe of
+    // their own, passed on here as they come and kept: a failed test's
+    // output is kept in a file of its own (kept_output_file()).
+    int ends[2], output[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) {
+      failed.push_back(name + " (no pipe: " + std::strerror(errno) + ")");
+      continue;
+    }
+    if (::pipe2(output, O_CLOEXEC) != 0) {
+      ::close(ends[0]);
+      ::close(ends[1]);
       failed.push_back(name + " (no pipe: " + std::strerror(errno) + ")");
       continue;
     }
@@ -92,6 +151,12 @@ int run_each_in_a_child(const std::function<void()>& after_child) {
     const pid_t pid = ::fork();
     if (pid == 0) {
       ::close(ends[0]);
+      ::close(output[0]);
+      if (::dup2(output[1], STDOUT_FILENO) < 0 || ::dup2(output[1], STDERR_FILENO) < 0) std::_Exit(1);
+      ::close(output[1]);
+      // Line by line, so that a child that dies by a signal loses at most
+      // the line it was writing, and its output and errors stay in order.
+      std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
       ::unsetenv("GTEST_TOTAL_SHARDS");
       ::unsetenv("GTEST_SHARD_INDEX");
       GTEST_FLAG_SET(filter, name);
@@ -102,14 +167,16 @@ int run_each_in_a_child(const std::function<void()>& after_child) {
       std::exit(ran ? status : 1);
     }
     ::close(ends[1]);
+    ::close(output[1]);
     if (pid < 0) {
       ::close(ends[0]);
+      ::close(output[0]);
       failed.push_back(name + " (no child process: " + std::strerror(errno) + ")");
       continue;
     }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    std::string output_kept;
+    const int status = take_output_until_ended(pid, output[0], output_kept);
+    ::close(output[0]);
     // Read once the child has ended, without waiting: a process the test
     // started may still hold the pipe open.
     ::fcntl(ends[0], F_SETFL, O_NONBLOCK);
@@ -122,10 +189,22 @@ int run_each_in_a_child(const std::function<void()>& after_child) {
       what = what_ended(status);
     else if (!ended)
       what = "the test did not run to its end";
-    if (!what.empty()) {
-      std::printf("[  FAILED  ] %s (%s)\n", name.c_str(), what.c_str());
-      failed.push_back(name + " (" + what + ")");
+    const std::filesystem::path kept = kept_output_file(name);
+    std::error_code ignored;
+    if (what.empty()) {
+      // A passing test leaves no output of an earlier failure behind.
+      std::filesystem::remove(kept, ignored);
+      continue;
     }
+    const std::string line = "[  FAILED  ] " + name + " (" + what + ")";
+    std::filesystem::create_directories(kept.parent_path(), ignored);
+    std::ofstream file(kept, std::ios::binary | std::ios::trunc);
+    file << output_kept << line << "\n";
+    file.close();
+    const std::string where = file ? "; its output is kept in " + std::filesystem::absolute(kept, ignored).string()
+                                   : "; its output could not be kept in " + kept.string();
+    std::printf("%s%s\n", line.c_str(), where.c_str());
+    failed.push_back(name + " (" + what + ")" + where);
   }
   std::printf("[==========] %zu tests, each in a child process of its own: %zu failed\n", names.size(), failed.size());
   for (const std::string& f : failed) std::printf("[  FAILED  ] %s\n", f.c_str());

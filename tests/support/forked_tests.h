@@ -24,8 +24,13 @@ bool filter_selects(std::string_view filter, std::string_view full_name);
 std::vector<std::string> selected_tests();
 
 // Runs each selected test in a child, after_child in this process once the
-// child has ended (to clear what the child left on disk). Prints which tests
-// failed and returns the program's exit status (0 when every child passed).
+// child has ended (to clear what the child left on disk). A child's output
+// (its standard output and error, in the order written) is passed on as it
+// comes; a failed test's is kept in a file of its own, named after the test,
+// in $TEST_FAILED_OUTPUT or else failed-output/ of the working directory
+// (build/tests under ctest), and the failure names it; a test that passes
+// removes what an earlier failure of it kept. Prints which tests failed and
+// returns the program's exit status (0 when every child passed).
 int run_each_in_a_child(const std::function<void()>& after_child);
 
 }  // namespace test

@@ -135,11 +135,15 @@ Outcome finish_child(const Child& child, int cpu_seconds) {
   }
   const double cpu = static_cast<double>(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
                      1e-6 * static_cast<double>(used.ru_utime.tv_usec + used.ru_stime.tv_usec);
-  if (stuck) return {false, 0, {}, "no answer in " + std::to_string(kWallSeconds / 60) + " minutes"};
+  // How long the child ran, to tell a slow case from a hang.
+  char spent_text[64];
+  std::snprintf(spent_text, sizeof spent_text, " (after %.1f s of processor time)", cpu);
+  const std::string spent = spent_text;
+  if (stuck) return {false, 0, {}, "no answer in " + std::to_string(kWallSeconds / 60) + " minutes" + spent};
   if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL && cpu >= cpu_seconds - 1)
     return {false, 0, {}, "no answer within " + std::to_string(cpu_seconds) + " s of processor time"};
-  if (WIFSIGNALED(status)) return {false, 0, {}, std::string("a crash: ") + ::strsignal(WTERMSIG(status))};
-  if (got.empty()) return {false, 0, {}, "no answer"};
+  if (WIFSIGNALED(status)) return {false, 0, {}, std::string("a crash: ") + ::strsignal(WTERMSIG(status)) + spent};
+  if (got.empty()) return {false, 0, {}, "no answer" + spent};
   if (got[0] == 'F') return {false, 0, {}, got.substr(1)};
   if (got[0] == 'B') return {true, std::stod(got.substr(1)), {}, {}};
   const std::size_t words = got.find('\n');
@@ -263,25 +267,32 @@ Outcome sweep_case(const Case& c) {
 // closer.
 constexpr double kVolume = 1e-4;
 
-// The processor time a case may use before it counts as a hang: 120 s (the
-// slowest case, a spline that comes near itself, uses some 15 s, and a
-// long spline of the table 9 s), 600 s in the sanitizer build, where our own
-// checks (the clearance check of a long path cut into many pieces, the
-// trials of where a spline the kernel misses would sweep as two) run
-// instrumented some four times slower; the kernel's code is not
-// instrumented. The processor time, not the clock: a case that shares a busy
-// machine with other tests is no hang. How fast a spline sweeps is measured
-// by bench/spline_sweep_bench.
+// The processor time a case may use before it counts as a hang: 600 s, 1800 s
+// in the sanitizer build, where our own checks (the clearance check of a
+// long path cut into many pieces, the trials of where a spline the kernel
+// misses would sweep as two) run instrumented some four times slower; the
+// kernel's code is not instrumented. A hang never ends, so the bound is
+// set far above the slowest case: the long spline of the table the kernel
+// faults on in pieces uses some 32 s on an idle machine (nearly all of it
+// the kernel measuring the solids it swept along 481 and 463 pieces), and
+// up to 49 s where eight sweeps and other work share the machine's cores,
+// as under ctest; the slowest random case, a spline that comes near
+// itself, some 15 s. The processor time, not the clock: a case that shares
+// a busy machine with other tests is no hang. Yet a shared processor makes
+// a case's own time grow too (by half in the runs above, by more on a
+// busier host), so the bound keeps far clear of it: a case must never be
+// taken for a hang by chance. How fast a spline sweeps is measured by
+// bench/spline_sweep_bench.
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define SPLINE_SWEEPS_SANITIZED 1
 #endif
 #endif
 #if defined(__SANITIZE_ADDRESS__) || defined(SPLINE_SWEEPS_SANITIZED)
-constexpr int kCpuSeconds = 600;
+constexpr int kCpuSeconds = 1800;
 constexpr bool kSanitized = true;
 #else
-constexpr int kCpuSeconds = 120;
+constexpr int kCpuSeconds = 600;
 constexpr bool kSanitized = false;
 #endif
 
