@@ -281,6 +281,27 @@ void push_build_cable(DialogRun& run) {
   if (lisp::is_nil(build_rigid_cable(run))) held.refuse(run);
 }
 
+namespace {
+
+// Whether the cable being edited already stands as the dialog holds it: its
+// record holds what the dialog holds, as values, and its part the solid that
+// record was built as. Values typed back to what the cable holds (30 for
+// 30, the size it has) and an editor left without a change mark a build due
+// all the same; OK then builds nothing, and a run ended otherwise loses
+// nothing unbuilt.
+bool stands_as_held(DialogRun& run) {
+  if (!is_sel_item(run.get("cable_part"))) return false;
+  bool stands = false;
+  guarded([&] {
+    lisp::Ref edited(kcall("GET-KRO-CABLE-VAR-PART"));
+    stands =
+        !built_stamp::state_not_built(edited) && record_holds_state(edited) && built_stamp::holds_built_solid(edited);
+  });
+  return stands;
+}
+
+}  // namespace
+
 lisp::Ref do_it(DialogRun& run) {
   end_steps(run);
   // Whatever the answer, a refused OK goes back to point input.
@@ -291,13 +312,9 @@ lisp::Ref do_it(DialogRun& run) {
   // a solid built at another size or profile angle.
   bool building = frame::truthy(get_cable_var(kw("NEED_BUILD"))) ||
                   (existed && built_stamp::state_not_built(run.get("cable_part")));
-  // Values typed back to what the cable holds (30 for 30, the size it has)
-  // change nothing: where its record holds what the dialog holds, as values,
-  // and its part the solid that record was built as, nothing is built and
-  // the record keeps the form it was stored in.
-  lisp::Ref edited(kcall("GET-KRO-CABLE-VAR-PART"));
-  bool as_stored = existed && building && !built_stamp::state_not_built(edited) && record_holds_state(edited) &&
-                   built_stamp::holds_built_solid(edited);
+  // Values typed back to what the cable holds change nothing: nothing is
+  // built and the record keeps the form it was stored in.
+  bool as_stored = existed && building && stands_as_held(run);
   if (as_stored) {
     building = false;
     need_cable_build(run, false);
@@ -411,7 +428,7 @@ void note_fields_kept(DialogRun& run) {
 
 std::string ended_by_command(DialogRun& run, const std::string& command) {
   const long long rows = table_rows();
-  const bool unbuilt = rows > 0 && frame::truthy(get_cable_var(kw("NEED_BUILD")));
+  const bool unbuilt = rows > 0 && frame::truthy(get_cable_var(kw("NEED_BUILD"))) && !stands_as_held(run);
   const std::vector<std::string> typed = fields_not_kept(run);
   if (!unbuilt && typed.empty()) return {};
   const std::string ended = "The cable dialog was ended by " + command + ", and ";
