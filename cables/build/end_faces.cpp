@@ -464,14 +464,18 @@ LAOBJ* points_list_row(LAOBJ* cable_obj, long long row) {
   return lisp::list(values);
 }
 
-bool record_holds_state(LAOBJ* part) {
+bool record_holds_state(LAOBJ* part, const std::vector<const char*>& set_aside) {
   if (!is_sel_item(part)) return false;
   lisp::Ref record(cable_obj_p(part));
   if (!lisp::is_cons(record)) return false;
-  LAOBJ* stored = lisp::plist_get(record, kw("PROP_LIST"));
+  lisp::Ref stored(lisp::plist_get(record, kw("PROP_LIST")));
   if (!lisp::is_list(stored)) return false;
   // The build's flag is the dialog run's, not the cable's.
   lisp::Ref state(lisp::plist_put(state_to_store(record), kw("NEED_BUILD"), lisp::nil()));
+  for (const char* key : set_aside) {
+    state = lisp::Ref(lisp::plist_put(state, kw(key), lisp::nil()));
+    stored = lisp::Ref(lisp::plist_put(stored, kw(key), lisp::nil()));
+  }
   lisp::Ref rows(make_points_list(part));
   lisp::Ref read(rows_as_read(record));
   return stored_values::same_plist(state, stored) && stored_values::same_meaning(rows, read);

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "host/plugin/laobj.h"
 
@@ -32,7 +33,7 @@ std::string cable_data_write_problem(LAOBJ* cable_var);
 // Whether the record of part already holds the cable state and points
 // table as a whole write would store them, values compared as values (30
 // and 30.0; a size list naming the same size; keys in any order): then a
-// write would change nothing.
-bool record_holds_state(LAOBJ* part);
+// write would change nothing. The keys set aside are not compared.
+bool record_holds_state(LAOBJ* part, const std::vector<const char*>& set_aside = {});
 
 }  // namespace cables

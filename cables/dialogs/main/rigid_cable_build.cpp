@@ -288,16 +288,28 @@ namespace {
 // record was built as. Values typed back to what the cable holds (30 for
 // 30, the size it has) and an editor left without a change mark a build due
 // all the same; OK then builds nothing, and a run ended otherwise loses
-// nothing unbuilt.
-bool stands_as_held(DialogRun& run) {
+// nothing unbuilt. The keys set aside are not weighed.
+bool stands_as_held(DialogRun& run, const std::vector<const char*>& set_aside = {}) {
   if (!is_sel_item(run.get("cable_part"))) return false;
   bool stands = false;
   guarded([&] {
     lisp::Ref edited(kcall("GET-KRO-CABLE-VAR-PART"));
-    stands =
-        !built_stamp::state_not_built(edited) && record_holds_state(edited) && built_stamp::holds_built_solid(edited);
+    stands = !built_stamp::state_not_built(edited) && record_holds_state(edited, set_aside) &&
+             built_stamp::holds_built_solid(edited);
   });
   return stands;
+}
+
+// Whether a run that built nothing ends losing nothing a build was due for:
+// the cable stands as it was found (a field writes the record at once, a
+// colour, and the ending takes that back) and as the dialog holds it. The
+// fields OK alone stores are named apart: they mark no build.
+bool nothing_unbuilt(DialogRun& run) {
+  if (frame::truthy(run.local("built-in-run"))) return false;
+  lisp::Ref part(kcall("GET-KRO-CABLE-VAR-PART"));
+  lisp::Ref found(found_record(run, part));
+  if (lisp::is_nil(found) || !stored_values::same_meaning(lisp::Ref(cable_obj_p(part)), found)) return false;
+  return stands_as_held(run, {"CREATOR", "CREATE_DATE", "PART_REV"});
 }
 
 }  // namespace
@@ -428,7 +440,7 @@ void note_fields_kept(DialogRun& run) {
 
 std::string ended_by_command(DialogRun& run, const std::string& command) {
   const long long rows = table_rows();
-  const bool unbuilt = rows > 0 && frame::truthy(get_cable_var(kw("NEED_BUILD"))) && !stands_as_held(run);
+  const bool unbuilt = rows > 0 && frame::truthy(get_cable_var(kw("NEED_BUILD"))) && !nothing_unbuilt(run);
   const std::vector<std::string> typed = fields_not_kept(run);
   if (!unbuilt && typed.empty()) return {};
   const std::string ended = "The cable dialog was ended by " + command + ", and ";

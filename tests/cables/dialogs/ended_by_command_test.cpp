@@ -26,6 +26,9 @@ constexpr const char* kHelpers = R"LISP(
     (list (getf props :creator) (getf props :create_date) (host-inq-obj-contents-name part) (getf props :part_rev))))
 )LISP";
 
+// Typed as a step: the root part made current (a cable is then opened by name).
+constexpr const char* kRootCurrent = "(elan::current_part (host-pathname-to-obj \"/\"))";
+
 class EndedByCommand : public test::MainDialog {
  protected:
   void SetUp() override {
@@ -169,28 +172,36 @@ TEST_F(EndedByCommand, EveryDialogEndedSaysWhatItDidNotKeepAndOnlyThat) {
        {":call_edit_point"},
        {},
        ""},
-      // A build marked due by what changed nothing (a radius typed back to
-      // the one built, an editor aborted or refused) loses nothing.
-      {"a cable built, its radius typed again",
-       {"rigid_cable \"/n17\" 0,0,0 200,0,0 200,200,0 :bend_rad 30 :build_cbl"},
+      // A cable opened, a build marked due by what changed nothing (a
+      // radius typed back to the one built, an editor aborted or refused):
+      // nothing is lost. A colour written at once and taken back is.
+      {"a cable opened, its radius typed again",
+       {"rigid_cable \"/n17\" 0,0,0 200,0,0 200,200,0 :bend_rad 30 complete", kRootCurrent, "rigid_cable \"/n17\""},
        {":bend_rad 30"},
        {},
        "(= (stored-rows \"/n17\") 3)"},
-      {"a cable built, the point editor aborted",
-       {"rigid_cable \"/n18\" 0,0,0 100,0,0 100,100,0 :build_cbl", "(modeler:click-rows \"KRO-POINTS-21-DT\" '(1))"},
+      {"a cable opened, the point editor aborted",
+       {"rigid_cable \"/n18\" 0,0,0 100,0,0 100,100,0 complete", kRootCurrent, "rigid_cable \"/n18\"",
+        "(modeler:click-rows \"KRO-POINTS-21-DT\" '(1))"},
        {":call_edit_point :x_coor 120 :abort"},
        {},
        "(= (stored-rows \"/n18\") 3)"},
-      {"a cable built, the interpolation-point editor refused",
-       {"rigid_cable \"/n19\" 0,0,0 100,0,0 100,100,0 :build_cbl"},
+      {"a cable opened, the interpolation-point editor refused",
+       {"rigid_cable \"/n19\" 0,0,0 100,0,0 100,100,0 complete", kRootCurrent, "rigid_cable \"/n19\""},
        {":call_edit_i_point"},
        {},
        "(= (stored-rows \"/n19\") 3)"},
-      {"a cable built, its radius typed again and a point added",
-       {"rigid_cable \"/n20\" 0,0,0 200,0,0 :build_cbl"},
+      {"a cable opened, its radius typed again and a point added",
+       {"rigid_cable \"/n20\" 0,0,0 200,0,0 complete", kRootCurrent, "rigid_cable \"/n20\""},
        {":bend_rad 30 :points 200,100,0"},
        {"The cable" + by + "the changes to /n20 that were not built were not kept: /n20 stays as it was"},
        "(= (stored-rows \"/n20\") 2)"},
+      {"a cable opened, its colour changed",
+       {"rigid_cable \"/n21\" 0,0,0 200,0,0 complete", kRootCurrent, "rigid_cable \"/n21\""},
+       {":cable_col 255"},
+       {"The cable" + by + "the changes to /n21 that were not built were not kept: /n21 stays as it was"},
+       "(not (eql (getf (getf (get-kro-cable-attr (host-pathname-to-obj \"/n21\") :xform nil) :prop_list) :cable_col) "
+       "255))"},
       {"the interpolation-point editor, a point moved",
        {},
        {"rigid_cable \"/n11\" 0,0,0 100,0,0 100,100,0 :cable_points :spline-mode 160,150,0 200,100,0", "160,150,0",
@@ -264,6 +275,9 @@ TEST_F(EndedByCommand, TheFieldsOkAloneStoresAreNamedWhenNotKept) {
       {"beside a change not built", "rigid_cable :cable_part \"/e1\" :part_rev \"B\" :cable_col 255",
        "the changes to /e1 that were not built were not kept, nor the Revision typed: /e1 stays as it was"},
       {"typed back as it is", "rigid_cable :cable_part \"/e1\" :creator \"Someone\" :creator \"Ann\"", ""},
+      {"beside a build method typed back as it is",
+       "rigid_cable :cable_part \"/e1\" :build_method :part :creator \"Someone\"",
+       "the Creator typed for /e1 was not kept: /e1 stays as it was"},
       {"a new cable's points and creator", "rigid_cable \"/e2\" 0,0,0 200,0,0 :creator \"Someone\"",
        "the cable /e2 was not built: its 2 points and the Creator typed were not kept"},
       {"a new cable without points", "rigid_cable \"/e3\" :part_rev \"B\"",
