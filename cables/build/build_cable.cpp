@@ -43,6 +43,7 @@
 #include "cables/model/points_table.h"
 #include "cables/model/points_table_cells.h"
 #include "cables/model/size_limits.h"
+#include "cables/model/stored_record.h"
 #include "cables/preview/path_bends.h"
 #include "cables/preview/path_geometry.h"
 #include "cables/preview/path_refusals.h"
@@ -157,8 +158,10 @@ LAOBJ* valid_params(LAOBJ* cable, const Args& a) {
     // its places) need not give back exactly.
     lisp::Ref kept_text(get_cable_var(kw("CABLE_DIA")));
     lisp::Ref kept(get_cable_var(kw("CURRENT-SHAPE-PARAMS")));
-    lisp::Ref size(kcall("KRO-CONVERT-CABLE_DIA-TO-USER-UNITS", {kw("SHAPE-PARAMS"), params, kw("SHAPE-UID"), uid}));
-    lisp::Result valid = lisp::call(ksym("IS-CABLE-DATA-VALID"), {uid, size});
+    // Both are protected calls, so the state is given back however they end.
+    lisp::Result valid =
+        lisp::call(ksym("KRO-CONVERT-CABLE_DIA-TO-USER-UNITS"), {kw("SHAPE-PARAMS"), params, kw("SHAPE-UID"), uid});
+    if (valid.ok) valid = lisp::call(ksym("IS-CABLE-DATA-VALID"), {uid, valid.value()});
     set_cable_var(kw("CURRENT-SHAPE-PARAMS"), kept);
     set_cable_var(kw("CABLE_DIA"), kept_text);
     if (!valid.ok)
@@ -387,17 +390,13 @@ std::vector<std::pair<long long, lisp::Ref>> rows_take_cable_radius() {
 // cable's and the connectors' colours are. Anything else is as given.
 LAOBJ* entries_as_painted(LAOBJ* comps) {
   LAOBJ* colour = kvalue("*KRO-COMP-COLOR*");
-  if (!lisp::is_integer(colour)) return comps;
+  if (!lisp::is_integer(colour) || !stored_record::proper_list(comps)) return comps;
   std::vector<lisp::Ref> out;
   bool painted = false;
-  std::size_t n = 0;
-  LAOBJ* l = comps;
-  for (; lisp::is_cons(l) && n < 100000; l = lisp::cdr(l), ++n) {
+  for (LAOBJ* l = comps; lisp::is_cons(l); l = lisp::cdr(l)) {
     LAOBJ* entry = lisp::car(l);
     std::size_t length = 0;
-    LAOBJ* e = entry;
-    for (; lisp::is_cons(e) && length < 1000; e = lisp::cdr(e)) ++length;
-    if (lisp::is_cons(entry) && lisp::is_nil(e) && length % 2 == 0 &&
+    if (stored_record::proper_list(entry, &length) && length > 0 && length % 2 == 0 &&
         lisp::is_nil(lisp::plist_get(entry, kw("COLOR")))) {
       out.emplace_back(lisp::plist_set(frame::call(frame::cl("COPY-LIST"), {entry}), kw("COLOR"), colour));
       painted = true;
@@ -405,7 +404,7 @@ LAOBJ* entries_as_painted(LAOBJ* comps) {
       out.emplace_back(entry);
     }
   }
-  return painted && lisp::is_nil(l) ? lisp::list(out) : comps;
+  return painted ? lisp::list(out) : comps;
 }
 
 // The cable data is stored with the cable as built: every component entry

@@ -16,15 +16,10 @@ namespace {
 
 LAOBJ* get(LAOBJ* plist, std::string_view key) { return lisp::plist_get(plist, kw(key)); }
 
-template <std::size_t N>
-const Key* find_key_in(const std::array<Key, N>& keys, std::string_view name) {
-  return &*std::find_if(keys.begin(), keys.end(), [&](const Key& c) { return c.name == name; });
-}
-
 // Whether a record's entry may be the built one: its component, where the
 // record's check takes it, is the one built.
 bool may_be(LAOBJ* entry, LAOBJ* built, LAOBJ* prop_list) {
-  const Key& name = *find_key_in(kComponentKeys, "COMPONENT");
+  const Key& name = *find_component_key("COMPONENT");
   LAOBJ* value = get(entry, "COMPONENT");
   if (lisp::is_nil(value) || !entry_value_problem(name, entry, prop_list).empty()) return true;
   return lisp::equal(value, get(built, "COMPONENT"));
@@ -35,7 +30,7 @@ bool may_be(LAOBJ* entry, LAOBJ* built, LAOBJ* prop_list) {
 bool place_damaged(LAOBJ* entry, LAOBJ* prop_list) {
   const bool percent = lisp::eq(get(entry, "DIST_TYPE"), kw("PERCENTAGE"));
   for (const char* name : {"COMPONENT", "DIST_TYPE", "FROM_END", percent ? "DIST_PERC" : "DIST_LEN", "ROT_ANGLE"})
-    if (!entry_value_problem(*find_key_in(kComponentKeys, name), entry, prop_list).empty()) return true;
+    if (!entry_value_problem(*find_component_key(name), entry, prop_list).empty()) return true;
   return false;
 }
 
@@ -48,7 +43,7 @@ bool place_damaged(LAOBJ* entry, LAOBJ* prop_list) {
 bool entry_as_built(Mended& m, lisp::Ref& entry, LAOBJ* placed, const std::string& label) {
   bool replaced = false;
   for (const char* name : {"COMPONENT", "DIST_TYPE", "FROM_END", "DIST_LEN", "DIST_PERC", "ROT_ANGLE"}) {
-    const Key& k = *find_key_in(kComponentKeys, name);
+    const Key& k = *find_component_key(name);
     LAOBJ* value = get(entry, k.name);
     LAOBJ* taken = get(placed, k.name);
     std::string why = entry_value_problem(k, entry, m.prop_list);
@@ -75,7 +70,7 @@ bool entry_as_built(Mended& m, lisp::Ref& entry, LAOBJ* placed, const std::strin
   const bool percent = lisp::eq(kind, kw("PERCENTAGE"));
   LAOBJ* at = get(placed, percent ? "DIST_PERC" : "DIST_LEN");
   if (!lisp::is_real(at)) return replaced;
-  const Key& k = *find_key_in(kComponentKeys, "DIST_TYPE");
+  const Key& k = *find_component_key("DIST_TYPE");
   lisp::Ref mended(frame::call(frame::cl("COPY-LIST"), {entry.get()}));
   for (const char* name : {"DIST_TYPE", "DIST_LEN", "DIST_PERC"})
     mended = lisp::Ref(lisp::plist_set(mended, kw(name), get(placed, name)));
@@ -120,11 +115,11 @@ void mend_components(Mended& m, LAOBJ* record, LAOBJ* part) {
   // Which entry built each is, where the stamp lists them.
   lisp::Ref built;
   std::vector<long long> as_built(n_entries, -1);
-  if (built_components(record, &built)) as_built = entries_as_built(comps, built, m.prop_list);
+  const bool stamped = built_components(record, &built);
+  if (stamped) as_built = entries_as_built(comps, built, m.prop_list);
   std::vector<lisp::Ref> kept;
   long long n = 0;
   bool changed = false;
-  const bool stamped = built_components(record, nullptr);
   for (LAOBJ* l = comps; lisp::is_cons(l); l = lisp::cdr(l)) {
     lisp::Ref entry(lisp::car(l));
     ++n;
@@ -240,7 +235,7 @@ LAOBJ* entries_standing(LAOBJ* record, LAOBJ* part) {
   if (!built_components(record, &built)) return stored.get();
   std::vector<lisp::Ref> entries = lisp::to_vector(stored);
   std::vector<long long> as_built = entries_as_built(stored, built, prop_list);
-  const Key& colour = *find_key_in(kComponentKeys, "COLOR");
+  const Key& colour = *find_component_key("COLOR");
   std::vector<lisp::Ref> standing;
   long long n = 0;
   for (LAOBJ* l = built; lisp::is_cons(l); l = lisp::cdr(l), ++n) {

@@ -139,6 +139,13 @@ inline constexpr std::array<Key, 7> kComponentKeys{{
 
 inline constexpr std::span<const Key> component_keys() { return kComponentKeys; }
 
+// The component entry's key named; nullptr for a key not described.
+inline constexpr const Key* find_component_key(std::string_view name) {
+  for (const Key& k : kComponentKeys)
+    if (k.name == name) return &k;
+  return nullptr;
+}
+
 // The key named (upper case, without the colon); nullptr for a key not described.
 inline constexpr const Key* find_key(std::string_view name) {
   for (const Key& k : kKeys)

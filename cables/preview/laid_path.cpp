@@ -24,6 +24,18 @@ using host::wire::Point;
 
 Point minus(const Point& a, const Point& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 double norm(const Point& v) { return std::hypot(v[0], v[1], v[2]); }
+double dot(const Point& a, const Point& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+Point cross(const Point& a, const Point& b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+Point unit_vector(Point v) {
+  const double length = norm(v);
+  for (double& c : v) c /= length;
+  return v;
+}
+// The angle between two directions, from the cross and dot products: exact
+// near 0 and near a half turn.
+double angle_between(const Point& a, const Point& b) { return std::atan2(norm(cross(a, b)), dot(a, b)); }
 
 std::vector<const LaidPath*>& fills() {
   static auto* stack = new std::vector<const LaidPath*>();  // lives for the process
@@ -41,10 +53,6 @@ LaidPath laid_path(const std::vector<host::wire::PathRow>& rows) {
 
 namespace {
 
-Point cross(const Point& a, const Point& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-
 // The direction the segment of row i (from the point of row i - 1) runs in
 // at its start (at_end false) or its end: a line's own, a circular arc's
 // tangent there; nothing for any other segment or one not told.
@@ -59,9 +67,9 @@ std::optional<Point> segment_direction(const path::Rows& rows, const LaidPath& l
   // The circle through the three points: its centre and its normal, turned
   // so that the arc runs from s through m to e about it.
   const Point a = minus(s, e), b = minus(*m, e), ab = cross(a, b);
-  const double ab2 = ab[0] * ab[0] + ab[1] * ab[1] + ab[2] * ab[2];
+  const double ab2 = dot(ab, ab);
   if (!(ab2 > 0)) return std::nullopt;
-  const double a2 = a[0] * a[0] + a[1] * a[1] + a[2] * a[2], b2 = b[0] * b[0] + b[1] * b[1] + b[2] * b[2];
+  const double a2 = dot(a, a), b2 = dot(b, b);
   const Point w = cross({a2 * b[0] - b2 * a[0], a2 * b[1] - b2 * a[1], a2 * b[2] - b2 * a[2]}, ab);
   const Point centre{e[0] + w[0] / (2 * ab2), e[1] + w[1] / (2 * ab2), e[2] + w[2] / (2 * ab2)};
   const Point normal = cross(minus(*m, s), minus(e, *m));
@@ -86,15 +94,14 @@ LaidPath laid_path(const path::Rows& rows) {
     if (out[static_cast<std::size_t>(i)].straight) continue;
     std::optional<Point> ds = segment_direction(rows, out, i, false), de = segment_direction(rows, out, i, true);
     if (!ds || !de || !(norm(*ds) > 0) || !(norm(*de) > 0)) continue;
-    const Point u{(*ds)[0] / norm(*ds), (*ds)[1] / norm(*ds), (*ds)[2] / norm(*ds)};
-    const Point v{(*de)[0] / norm(*de), (*de)[1] / norm(*de), (*de)[2] / norm(*de)};
+    const Point u = unit_vector(*ds), v = unit_vector(*de);
     const Point& s0 = out[static_cast<std::size_t>(i - 1)].point;
     const Point& e0 = out[static_cast<std::size_t>(i)].point;
-    const double b = u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
+    const double b = dot(u, v);
     const double denominator = 1 - b * b;
     if (!(denominator > 1e-12) || !(b > -1 + 1e-9)) continue;
     const Point w = minus(s0, e0);
-    const double d = u[0] * w[0] + u[1] * w[1] + u[2] * w[2], e = v[0] * w[0] + v[1] * w[1] + v[2] * w[2];
+    const double d = dot(u, w), e = dot(v, w);
     const double t = (b * e - d) / denominator, back = (e - b * d) / denominator;
     if (!(t > 0) || !(back < 0)) continue;
     out[static_cast<std::size_t>(i)].arc_corner = Point{s0[0] + t * u[0], s0[1] + t * u[1], s0[2] + t * u[2]};
@@ -111,9 +118,7 @@ LaidPath laid_path(const path::Rows& rows) {
       LAOBJ* t = path_tangency_tolerance();
       tolerance = lisp::is_real(t) ? lisp::to_double(t) : 0.0;
     }
-    const double turn =
-        std::atan2(norm(cross(*in, *on)), (*in)[0] * (*on)[0] + (*in)[1] * (*on)[1] + (*in)[2] * (*on)[2]);
-    row.smooth = turn <= *tolerance;
+    row.smooth = angle_between(*in, *on) <= *tolerance;
   }
   return out;
 }
@@ -132,11 +137,8 @@ std::optional<double> straight_length(const LaidPath& path, long long from) {
 std::optional<double> corner_turn(const LaidPath& path, long long point) {
   if (!straight_length(path, point - 1) || !straight_length(path, point)) return std::nullopt;
   const Point& at = path[static_cast<std::size_t>(point - 1)].point;
-  Point in = minus(at, path[static_cast<std::size_t>(point - 2)].point);
-  Point out = minus(path[static_cast<std::size_t>(point)].point, at);
-  // The angle from the cross and dot products: exact near 0 and near a half turn.
-  Point cross{in[1] * out[2] - in[2] * out[1], in[2] * out[0] - in[0] * out[2], in[0] * out[1] - in[1] * out[0]};
-  return std::atan2(norm(cross), in[0] * out[0] + in[1] * out[1] + in[2] * out[2]);
+  return angle_between(minus(at, path[static_cast<std::size_t>(point - 2)].point),
+                       minus(path[static_cast<std::size_t>(point)].point, at));
 }
 
 bool straight_line(const LaidPath& path, double tolerance) {
@@ -201,8 +203,6 @@ bool point_builds(const LaidPath& path, long long k) {
   const double radius = path[static_cast<std::size_t>(k - 1)].radius;
   return !(radius > 0) || bend_fits(path, k, radius, false);
 }
-
-double dot(const Point& a, const Point& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 // The least distance between the segments p0-p1 and q0-q1 (the closest
 // points of the two lines, each kept on its segment).
@@ -278,12 +278,6 @@ bool deletion_builds(const LaidPath& path, long long point) {
   return bends_build_around(tried, point - 1, point, least_straight()) && stays_clear(tried, point, section_reach());
 }
 
-Point unit_vector(Point v) {
-  const double length = norm(v);
-  for (double& c : v) c /= length;
-  return v;
-}
-
 // Where point `point` + 1, which came back to point `point` - 1, can go so
 // that the path builds: square off the segment into point `point` (toward
 // the point after it first, then across the segment's least axis either
@@ -314,8 +308,7 @@ std::optional<Point> moved_off(const LaidPath& path, long long point) {
   Point axis{0, 0, 0};
   axis[least] = 1;
   const Point across = unit_vector(square(axis));
-  const Point other{along[1] * across[2] - along[2] * across[1], along[2] * across[0] - along[0] * across[2],
-                    along[0] * across[1] - along[1] * across[0]};
+  const Point other = cross(along, across);
   for (const Point& w : {across, other}) {
     ways.push_back(w);
     ways.push_back({-w[0], -w[1], -w[2]});

@@ -212,14 +212,12 @@ bool weigh_against_solid(DialogRun& run, LAOBJ* part) {
   }
   // A record its build stamped on a part that holds no solid (the solid
   // deleted, or the record put on an empty part): the build makes it.
-  const bool no_solid =
-      w.stamped && !solid_members::is_assembly(part) && truthy(host_call("HOST-INQ-EMPTY-PART-P", {part}));
+  // One without a stamp there was never built (a record a caller put on a
+  // part): it is due for its first build.
+  const bool empty = !solid_members::is_assembly(part) && truthy(host_call("HOST-INQ-EMPTY-PART-P", {part}));
+  const bool no_solid = w.stamped && empty;
   if (no_solid) clauses.emplace_back(lisp::string(built_stamp::kNoSolidClause));
-  // A record without a stamp on a part that holds no solid (a record put on
-  // a part by a caller, never built): it is due for its first build.
-  const bool never_built =
-      !w.stamped && !solid_members::is_assembly(part) && truthy(host_call("HOST-INQ-EMPTY-PART-P", {part}));
-  run.set_local("never-built", frame::boolean(never_built));
+  run.set_local("never-built", frame::boolean(!w.stamped && empty));
   // One whose part holds a solid the build did not make (the record copied
   // onto another cable): the build makes the record's.
   if (w.other_solid) clauses.emplace_back(lisp::string(built_stamp::kOtherSolidClause));
@@ -561,10 +559,25 @@ void buildable_radius_taken(DialogRun& run) {
 // was built from (the whole path moved or turned, which no row measure
 // shows, among them) is named, and the cable is due for a build.
 void stored_path_weighed(DialogRun& run) {
+  lisp::Ref clause_list(run.local("solid-clauses"));
+  lisp::Ref solid_path(run.local("solid-path"));
+  const bool measure = frame::truthy(run.local("solid-measure"));
+  lisp::Ref components(run.local("solid-components"));
+  const bool never_built = frame::truthy(run.local("never-built"));
+  for (const char* local : {"solid-clauses", "solid-path", "solid-measure", "solid-components", "never-built"})
+    run.set_local(local, lisp::nil());
+  // A cable whose part holds no solid of its own was never built: no
+  // length or solid of a build to weigh it against.
+  if (never_built) {
+    for (const char* local : {"stored-length", "stored-measures", "stored-length-replaced", "rows-named"})
+      run.set_local(local, lisp::nil());
+    need_cable_build(run, true);
+    show_error(lisp::string(std::string("The cable has not been built: ") + built_stamp::kNoSolidClause +
+                            what_ok_does("as it is stored")));
+    return;
+  }
   std::vector<std::string> clauses;
-  for (LAOBJ* l = run.local("solid-clauses"); lisp::is_cons(l); l = lisp::cdr(l))
-    clauses.push_back(lisp::to_utf8(lisp::car(l)));
-  LAOBJ* solid_path = run.local("solid-path");
+  for (LAOBJ* l = clause_list.get(); lisp::is_cons(l); l = lisp::cdr(l)) clauses.push_back(lisp::to_utf8(lisp::car(l)));
   bool path = lisp::eq(solid_path, lisp::t());
   // No solid was built along points no cable is built along (one point, two
   // at one place) or that cannot be drawn: such a record was changed after
@@ -573,26 +586,7 @@ void stored_path_weighed(DialogRun& run) {
   if (lisp::eq(solid_path, kw("UNLESS-UNBUILDABLE")) && table_rows() > 0)
     path = !points_refusal(kcall("GET-KRO-CABLE-VAR-PART")).empty() ||
            (table_rows() >= 2 && lisp::is_nil(kcall("GET-KRO-VAR-WIRE-FEEDBACK")));
-  bool measure = frame::truthy(run.local("solid-measure"));
-  bool stored_length = !lisp::is_nil(run.local("stored-length"));
-  lisp::Ref components(run.local("solid-components"));
-  run.set_local("solid-clauses", lisp::nil());
-  run.set_local("solid-path", lisp::nil());
-  run.set_local("solid-measure", lisp::nil());
-  run.set_local("solid-components", lisp::nil());
-  // A cable whose part holds no solid of its own was never built: no
-  // length or solid of a build to weigh it against.
-  if (frame::truthy(run.local("never-built"))) {
-    run.set_local("never-built", lisp::nil());
-    run.set_local("stored-length", lisp::nil());
-    run.set_local("stored-measures", lisp::nil());
-    run.set_local("stored-length-replaced", lisp::nil());
-    run.set_local("rows-named", lisp::nil());
-    need_cable_build(run, true);
-    show_error(lisp::string(std::string("The cable has not been built: ") + built_stamp::kNoSolidClause +
-                            what_ok_does("as it is stored")));
-    return;
-  }
+  const bool stored_length = !lisp::is_nil(run.local("stored-length"));
   if (lisp::is_cons(components) && built_stamp::same_components(lisp::car(components), get_cable_var(kw("COMP-LIST"))))
     clauses.emplace_back(built_stamp::kComponentsClause);
   // The path, when its length or measures have not named it already.
