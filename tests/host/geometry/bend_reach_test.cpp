@@ -298,4 +298,52 @@ TEST(BendReach, TheSectionCheckPartsTwoLegsByTheirBendExactlyWhereTheSectionFits
   EXPECT_GE(hairs, 16);
 }
 
+// The reach toward a bend that follows a circular arc is told as if the
+// section were carried round the arc as round a corner where the arc's end
+// tangents meet. On random paths in space (and with every point in an axis
+// plane), two legs joined by an arc, then a bend the next leg turns at in
+// any plane: the frame the sweep carries along the arc gives the bend after
+// it the same reach as the frame turned once at the arc's corner.
+TEST(BendReach, AnArcCarriesTheSectionAsACornerWhereItsTangentsMeet) {
+  std::mt19937_64 random(20261218);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  auto direction = [&](bool in_axis_plane) {
+    const double a = 2 * M_PI * unit(random), z = in_axis_plane ? 0 : 2 * unit(random) - 1;
+    const double r = std::sqrt(1 - z * z);
+    return gp_Vec(r * std::cos(a), r * std::sin(a), z);
+  };
+  int measured = 0;
+  for (int k = 0; k < 48; ++k) {
+    const bool flat_plane = k % 4 == 0;
+    const double w = 4 + 36 * unit(random), h = 0.5 + (w / 2 - 0.5) * unit(random);
+    const host::Profile profile = flat(w, h);
+    // Turns of at most 150 degrees, which legs of 400 take at these radii.
+    const gp_Vec d0(1, 0, 0);
+    gp_Vec d1 = direction(flat_plane), d2 = direction(flat_plane);
+    while (d1.Dot(d0) < -0.85) d1 = direction(flat_plane);
+    while (d2.Dot(d1) < -0.85) d2 = direction(flat_plane);
+    // Legs long enough for the arc and the bend beside each other.
+    const gp_Pnt p0(0, 0, 0), p1 = p0.Translated(400 * d0), p2 = p1.Translated(400 * d1), p3 = p2.Translated(400 * d2);
+    const double tilt = M_PI * unit(random), r = 5 + 40 * unit(random);
+    char trace[200];
+    std::snprintf(trace, sizeof trace, "flat %g x %g, tilt %g, radius %g, d1 (%g %g %g), d2 (%g %g %g)", w, h, tilt, r,
+                  d1.X(), d1.Y(), d1.Z(), d2.X(), d2.Y(), d2.Z());
+    SCOPED_TRACE(trace);
+    host::WireBody body;
+    const std::vector<host::EdgePtr> path = test::rounded_path(body, {p0, p1, p2, p3}, r);
+    const gp_Ax3 plane = host::path_start_plane(path, {}, gp_Vec(0, std::sin(tilt), std::cos(tilt)));
+    const std::vector<Bend> swept = bends(profile, plane, path);
+    // Corners the legs do not turn at (or turn straight back at) make no
+    // arc: nothing to compare.
+    if (swept.size() != 2) continue;
+    const gp_Vec u1 = gp_Vec(p1, p2).Normalized(), u2 = gp_Vec(p2, p3).Normalized();
+    host::CarriedFrame corner(plane);
+    corner.turn(d0, u1);
+    const gp_Vec toward = u2 - u1 * u2.Dot(u1);
+    EXPECT_NEAR(corner.reach_toward(profile, toward.Normalized()), swept[1].reach, 1e-9 * w);
+    ++measured;
+  }
+  EXPECT_GE(measured, 40);
+}
+
 }  // namespace
