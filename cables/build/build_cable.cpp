@@ -47,6 +47,9 @@
 #include "cables/preview/path_bends.h"
 #include "cables/preview/path_geometry.h"
 #include "cables/preview/path_refusals.h"
+#include "cables/preview/path_topology.h"
+#include "cables/preview/path_wire.h"
+#include "cables/preview/standing_path.h"
 #include "host/plugin/action_call.h"
 #include "host/plugin/error_text.h"
 #include "host/plugin/model_texts.h"
@@ -286,6 +289,41 @@ bool running_in_dialog() {
   return !lisp::is_nil(first) && truthy(host_call("HOST-STRING=", {first, str("RIGID_CABLE")}));
 }
 
+constexpr const char* kWireNotItsRows =
+    "The cable cannot be built: the path of the supplied wire-feedback leaves out points its segments are numbered "
+    "by (a repeated point, or a segment a bend took up whole), so its points cannot be read from it; preview the "
+    "cable's points again and build from that preview";
+
+// Whether an edge of the wire's path is marked for a row the points table
+// (read from the wire) does not hold.
+bool marks_beyond_table(LAOBJ* wire) {
+  std::optional<host::wire::WalkedPath> walked = path_edge_facts(wire);
+  if (!walked) return false;
+  const long long rows = table_rows();
+  for (const PathEdgeFacts& e : **walked)
+    if (std::optional<long long> row = path_row(e); row && *row >= rows) return true;
+  return false;
+}
+
+// The rows of a points-rad list as its preview draws the path: a row at the
+// place of the row before it makes no segment and is one point with it, the
+// segment that reaches the place being the earlier row's and the bend that
+// leaves it taking the later row's radius. The list itself where no two
+// consecutive rows share a place.
+lisp::Ref rows_as_drawn(LAOBJ* list) {
+  path::Rows rows(list);
+  std::vector<lisp::Ref> out;
+  for (long long i = 0; i < rows.size(); ++i) {
+    if (out.empty() || !vec_equal(rows.end_point(i), rows.end_point(i - 1))) {
+      out.emplace_back(rows.row(i));
+      continue;
+    }
+    LAOBJ* kept = out.back();
+    out.back() = lisp::Ref(lisp::list({lisp::car(kept), rows.radius(i), lisp::car(lisp::cdr(lisp::cdr(kept)))}));
+  }
+  return static_cast<long long>(out.size()) == rows.size() ? lisp::Ref(list) : lisp::Ref(lisp::list(out));
+}
+
 // The path of the wire into the points table and the cable state made anew.
 // The path is read before anything is reset: a new cable state switches the
 // path feedback off, which would take a preview wire with it. A wire whose
@@ -293,6 +331,13 @@ bool running_in_dialog() {
 // again from the table, and the build sweeps that: the solid is the path the
 // record stores.
 bool take_path_from_wire(Build& b) {
+  lisp::Ref wire_name = host_call("HOST-INQ-OBJ-PATHNAME", {b.wire});
+  LAOBJ* preview = kcall("GET-KRO-VAR-WIRE-FEEDBACK");
+  const bool is_preview = !lisp::is_nil(preview) && lisp::is_string(wire_name) &&
+                          truthy(host_call("HOST-STRING=", {host_call("HOST-INQ-OBJ-PATHNAME", {preview}), wire_name}));
+  // The caller's rows, where the wire is the preview drawn from the points
+  // table as it stands: the path the wire shows.
+  lisp::Ref drawn_from(is_preview && preview_shows_table() ? kcall("CREATE-POINTS-RAD-LIST") : lisp::nil());
   // A wire the walk refuses (one that closes, branches or runs back along
   // itself) is refused by the walk's own message, once.
   const std::uint64_t told = path_refusals_told();
@@ -300,13 +345,9 @@ bool take_path_from_wire(Build& b) {
     if (path_refusals_told() == told) show_error(str("No path found in supplied wire-feedback"));
     return false;
   }
-  lisp::Ref wire_name = host_call("HOST-INQ-OBJ-PATHNAME", {b.wire});
   // The preview being built from is let go first, so that the new cable
   // state keeps it; another preview goes with the old state, as it would.
-  LAOBJ* preview = kcall("GET-KRO-VAR-WIRE-FEEDBACK");
-  if (!lisp::is_nil(preview) &&
-      truthy(host_call("HOST-STRING=", {host_call("HOST-INQ-OBJ-PATHNAME", {preview}), wire_name})))
-    set_kro_var(kw("WIRE-FEEDBACK"), lisp::nil());
+  if (is_preview) set_kro_var(kw("WIRE-FEEDBACK"), lisp::nil());
   // A caller who laid each row's radius keeps them: the new cable state
   // takes the caller's radius rule.
   const bool callers_rows = truthy(get_cable_var(kw("MULTI-BEND")));
@@ -321,7 +362,21 @@ bool take_path_from_wire(Build& b) {
   manual_set_kro_vars(b.method, b.conn1, b.conn2, b.shape_params, b.comp_list, b.color, b.part_number);
   if (keep_callers) set_cable_var(kw("BEND_RAD"), callers_radius);
   kcall("KRO-BUILD-LTAB-FROM-WIRE-PATH", {b.wire});
-  if (take_wire_radius(given, callers_rows)) {
+  // A wire whose marks name rows its path does not hold (a repeated point
+  // the preview left out, a segment a bend took up whole) does not read
+  // back as its rows: the path is the rows it was drawn from, a repeat left
+  // out as the preview leaves it out, laid again where that renumbers them.
+  bool lay_again = false;
+  if (marks_beyond_table(b.wire)) {
+    if (lisp::is_nil(drawn_from)) {
+      show_error(str(kWireNotItsRows));
+      return false;
+    }
+    lisp::Ref rows(rows_as_drawn(drawn_from));
+    lay_again = !lisp::eq(rows, drawn_from);
+    kcall("UPDATE-TABLE-WITH-POINTS-RAD-LIST", {rows});
+  }
+  if (take_wire_radius(given, callers_rows) || lay_again) {
     // The caller's wire stays as it is; a path the preview refuses has
     // been named by it. A bend it cannot make is told once, by the sweep.
     set_kro_var(kw("WIRE-FEEDBACK"), lisp::nil());

@@ -829,3 +829,96 @@ TEST_F(CableBuild, PartVolumeNeedsASolid) {
 }
 
 }  // namespace
+
+// A caller's build from its preview of points with a repeat (two
+// consecutive rows at one place, or 1e-300 apart) at the start, in the
+// middle or at the end, beside lines, arcs and splines: the preview leaves
+// the repeat out and so does the build, whose solid is the section's area
+// times the length of the path the preview draws; the record holds the
+// points without the repeat and the cable opens again in silence. Radii
+// about the limit the preview names beside an arc (a bend there may take
+// the arc up whole) build as drawn or are refused in the cable's words; a
+// wire that does not read back as its points is refused in words too.
+TEST_F(CableBuild, ACallersBuildTakesThePathItsPreviewDraws) {
+  step(
+      "(defun lay-rows (rows &key (rad 30))"
+      "  (init-cable-vars) (set-cable-var :bend_rad rad)"
+      "  (update-table-with-points-rad-list"
+      "    (mapcar (lambda (r) (case (car r)"
+      "        (:arc (list (list (apply #'pt (second r)) (apply #'pt (third r))) rad :circular-arc))"
+      "        (:spline (list (mapcar (lambda (p) (apply #'pt p)) (cdr r)) rad :spline-arc))"
+      "        (t (list (apply #'pt r) rad :line)))) rows))"
+      "  (kro-update-cable-feedback) (get-kro-var-wire-feedback))");
+  struct Case {
+    const char* rows;
+    const char* rad;
+    int stored;  // rows the record holds; 0: a build or a refusal in words
+  };
+  // The arc of 50 tangent to the first line, the last line 20 degrees off
+  // its end's tangent: 47.7530646951 is about where a bend there takes the
+  // arc up.
+  const std::string beside_arc =
+      "'((0 0 0) (100 0 0) (:arc (135.35533905932738 14.644660940672624 0) (150 50 0)) (98.6963 190.9539 0))";
+  const Case cases[] = {
+      {"'((0 0 0) (0 0 0) (200 0 0) (200 150 0))", "30", 3},
+      {"'((0 0 0) (200 0 0) (200 0 0) (200 150 0))", "30", 3},
+      {"'((0 0 0) (200 0 0) (200 150 0) (200 150 0))", "30", 3},
+      {"'((0 0 0) (1d-300 0 0) (200 0 0) (200 150 0))", "30", 3},
+      {"'((0 0 0) (200 0 1d-300) (200 0 0) (200 150 0))", "30", 3},
+      {"'((0 0 0) (200 0 0) (200 150 0) (200 150 1d-300))", "30", 3},
+      {"'((0 0 0) (200 0 0) (200 0 0) (200 150 0) (200 150 0) (0 150 0))", "30", 4},
+      {"'((0 0 0) (200 0 0) (:arc (300 100 0) (200 200 0)) (200 200 0) (0 200 0))", "30", 4},
+      {"'((0 0 0) (200 0 0) (200 0 1d-300) (:arc (300 100 0) (200 200 0)) (0 200 0))", "30", 4},
+      {"'((0 0 0) (0 0 0) (:arc (100 100 0) (0 200 0)))", "30", 2},
+      {"'((0 0 0) (:arc (100 100 0) (0 200 0)) (0 200 0))", "30", 2},
+      {"'((0 0 0) (200 0 0) (:spline (260 60 0) (300 150 0)) (300 150 0) (300 300 0))", "30", 4},
+      {"'((0 0 0) (200 0 0) (200 0 0) (:spline (260 60 0) (300 150 0)) (300 300 0))", "30", 4},
+      {"'((0 0 0) (:spline (60 60 0) (100 150 0)) (100 150 1d-300))", "30", 2},
+      {beside_arc.c_str(), "47.7530646951", 0},
+      {beside_arc.c_str(), "47.7530645951", 0},
+      {beside_arc.c_str(), "47.7530647951", 0},
+      {beside_arc.c_str(), "47.7531119962", 0},
+  };
+  int n = 0, built = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.rows) + " at " + c.rad);
+    const std::string name = "\"/r" + std::to_string(++n) + "\"";
+    step("(lay-rows " + std::string(c.rows) + " :rad " + c.rad + ")");
+    const double length = number("(centreline)");
+    const std::string before = run("(digest)");
+    host::message_log().clear();
+    const std::string answer = run("(build " + name + " :rad " + c.rad + ")");
+    ASSERT_EQ(answer.find("ERROR"), std::string::npos) << answer;
+    if (answer == "NIL") {
+      EXPECT_EQ(c.stored, 0) << (errors().empty() ? "no message" : errors().back());
+      ASSERT_FALSE(errors().empty());
+      EXPECT_EQ(errors().back().rfind("The cable cannot be built: ", 0), 0u) << errors().back();
+      EXPECT_EQ(run("(digest)"), before);
+      continue;
+    }
+    ++built;
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_NEAR(number("(volume " + name + ")") / (M_PI * 9 * length), 1.0, 1e-6);
+    if (c.stored > 0) {
+      EXPECT_EQ(number("(length (getf (kro::get-kro-cable-attr (host-pathname-to-obj " + name + ")) :points))"),
+                c.stored);
+    }
+    step("(defun oli::host-inq-curr-cmds () nil)");
+    open_quietly(name.substr(1, name.size() - 2));
+    host::dialogs::runtime().feed("complete");
+    ASSERT_FALSE(running());
+    EXPECT_TRUE(errors().empty()) << errors().front();
+  }
+  EXPECT_GE(built, 15);
+  // A wire whose marks skip a row that is not the preview of the points
+  // table (a check's wire of the same rows): its points cannot be read from it.
+  step("(lay-rows '((0 0 0) (200 0 0) (200 0 0) (200 150 0)))");
+  step("(defvar *check* (turn-cable-wire-feedback-on :check-points (create-points-rad-list)))");
+  const std::string before = run("(digest)");
+  host::message_log().clear();
+  EXPECT_EQ(run("(build \"/stale\" :wire-feedback *check*)"), "NIL");
+  ASSERT_FALSE(errors().empty());
+  EXPECT_EQ(errors().back().rfind("The cable cannot be built: the path of the supplied wire-feedback", 0), 0u)
+      << errors().back();
+  EXPECT_EQ(run("(digest)"), before);
+}
