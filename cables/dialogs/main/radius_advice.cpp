@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cables/build/build_cable.h"
 #include "cables/build/profile.h"
 #include "cables/build/solid_measure.h"
 #include "cables/dialogs/main/connector_fields.h"
@@ -105,7 +106,19 @@ bool row_radius_builds(const LaidPath& laid, long long point, double radius, dou
 // (the cable's, or each such corner's own where its rows have radii of
 // their own), which Build or OK then builds.
 std::string what_ok_does(const std::string& how) {
-  const std::string builds = ". Build or OK builds it " + how;
+  // What OK's build does along the path as drawn: it builds it, or its
+  // sweep refuses it (the path turns back on itself, a curve too tight for
+  // the section, a path that would pass through itself), in its words.
+  const auto swept = [&how]() -> std::string {
+    lisp::Ref shape_params(
+        lisp::list({kw("UID"), get_cable_var(kw("SHAPE-UID")), kw("ANGLE"), get_cable_var(kw("SHAPE_ROT")),
+                    kw("PARAMS"), get_cable_var(kw("CURRENT-SHAPE-PARAMS"))}));
+    std::string refused = sweep_refusal(kcall("GET-KRO-VAR-WIRE-FEEDBACK"), shape_params);
+    const std::string head = "The cable cannot be built: ";
+    if (refused.rfind(head, 0) != 0) return ". Build or OK builds it " + how;
+    while (!refused.empty() && refused.back() == '.') refused.pop_back();
+    return ". OK refuses it as it is stored: " + refused.substr(head.size());
+  };
   // Points OK refuses before it builds (one point, two consecutive ones at
   // one place): the message says so, with the way out OK names.
   if (std::string refused = points_refusal(kcall("GET-KRO-CABLE-VAR-PART")); !refused.empty()) {
@@ -120,7 +133,7 @@ std::string what_ok_does(const std::string& how) {
   const bool one_radius = one_bend_radius();
   lisp::Ref radius(get_cable_var(kw("BEND_RAD")));
   // A shape without bend radii: the preview tells about each corner.
-  if ((one_radius && lisp::is_nil(radius)) || table_rows() < 3) return builds;
+  if ((one_radius && lisp::is_nil(radius)) || table_rows() < 3) return swept();
   const LaidPath laid = laid_table_path();
   const double tolerance = lisp::to_double(path_tangency_tolerance());
   LAOBJ* wire = kcall("GET-KRO-VAR-WIRE-FEEDBACK");
@@ -150,7 +163,7 @@ std::string what_ok_does(const std::string& how) {
     refused.push_back(point);
     if (one_radius) break;
   }
-  if (cause.empty()) return builds;
+  if (cause.empty()) return swept();
   std::string advice = "Change its bend radius or its points, then build it";
   if (one_radius) {
     const double farthest = farthest_bend_reach(laid, reaches);

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -521,4 +522,97 @@ TEST_F(StoredPath, EveryWayOutOfAStoredRowNoCableIsBuiltAlongIsTypedAndBuilds) {
   step("(host-set-user-units :length :mm)");
   std::error_code ec;
   fs::remove_all(dir, ec);
+}
+
+// A stored path the build's sweep refuses (it turns back on itself at a
+// corner or where an arc ends, or would pass through itself), at every kind
+// of site: the opening names OK's refusal and its way out, as OK then words
+// it, and promises no build; the way out typed as worded, OK builds the
+// section's area times the stored length, and the cable opens in silence.
+TEST_F(StoredPath, TheOpeningNamesTheRefusalOfOksSweep) {
+  struct Case {
+    const char* site;
+    bool inches;
+    const char* path;    // built, in mm
+    const char* damage;  // the record of NAME changed
+    const char* words;   // the start of OK's refusal, after its head
+    const char* follow;  // typed; a line in parentheses is a click in the points table; "" moves as advised
+  };
+  const char* const uturn = "the path turns back on itself at point 2; delete point 2";
+  const char* const delete2 = "(modeler:click-rows \"KRO-POINTS-21-DT\" '(1))\n:cable_points :delete";
+  const Case cases[] = {
+      {"round", false, kTypedL, "(set-xyz NAME 2 100 0 0)", uturn, delete2},
+      {"flat", false, kTypedL, "(set-xyz NAME 2 100 0 0)", uturn, delete2},
+      {"bare", false, kTypedL, "(set-xyz NAME 2 100 0 0)", uturn, delete2},
+      {"round", true, kTypedL, "(set-xyz NAME 2 100 0 0)", uturn, delete2},
+      {"round", false, "0,0,0 200,0,0 200,200,0 300,200,0",
+       "(set-curve NAME 2 :circular-arc (list (gp 300 100 0) (gp 200 200 0)))",
+       "the path turns back on itself at point 3; move or delete that point",
+       "(modeler:click-rows \"KRO-POINTS-21-DT\" '(2))\n:cable_points :delete\n:yes"},
+      {"round", false, "0,0,0 200,0,0 200,200,0 0,200,0 0,100,0", "(set-xyz NAME 4 0 1 0)",
+       "it would pass through itself where the stretch from point 1 to point 2 meets the stretch from point 4 to "
+       "point 5; move point 4 to ",
+       ""},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const test::CableSite& site = test::cable_site(c.site);
+    SCOPED_TRACE(std::string(c.damage) + " at the " + c.site + " site" + (c.inches ? " in inches" : ""));
+    const std::string name = "/w" + std::to_string(n++);
+    runtime().reset();
+    step("(host-set-user-units :length :mm)");
+    step(site.use);
+    const int bend = static_cast<int>(site.shape.bend);
+    build_typed(name, c.path, bend > 0 ? ":bend_rad " + std::to_string(bend) : "");
+    step(with_name(c.damage, name));
+    if (c.inches) step("(host-set-user-units :length :inch)");
+    root_current();
+    host::message_log().clear();
+    runtime().feed("rigid_cable :cable_part " + q(name));
+    ASSERT_TRUE(running());
+    ASSERT_FALSE(errors().empty());
+    for (const std::string& e : errors()) EXPECT_EQ(e.find("Build or OK builds it"), std::string::npos) << e;
+    const std::string told = errors().back();
+    const std::string refuses = ". OK refuses it as it is stored: ";
+    const std::size_t at = told.find(refuses);
+    ASSERT_NE(at, std::string::npos) << told;
+    const std::string words = told.substr(at + refuses.size());
+    EXPECT_EQ(words.rfind(c.words, 0), 0u) << words;
+    // OK refuses it so, and the dialog goes on.
+    host::message_log().clear();
+    runtime().feed("complete");
+    ASSERT_TRUE(running());
+    ASSERT_FALSE(errors().empty());
+    EXPECT_EQ(errors().back(), "The cable cannot be built: " + words);
+    // The way out typed as worded: a point deleted, or each point moved where
+    // the words put it, in the point editor.
+    host::message_log().clear();
+    std::string follow = std::string(c.follow) + "\n";
+    if (!*c.follow) {
+      static const std::regex move("point ([0-9]+) to ([-0-9.e]+),([-0-9.e]+),([-0-9.e]+)");
+      follow.clear();
+      for (std::sregex_iterator m(words.begin(), words.end(), move), end; m != end; ++m)
+        follow += "(modeler:click-rows \"KRO-POINTS-21-DT\" '(" + std::to_string(std::stoi((*m)[1]) - 1) +
+                  "))\n:call_edit_point :x_coor " + (*m)[2].str() + " :y_coor " + (*m)[3].str() + " :z_coor " +
+                  (*m)[4].str() + " :accept_it\n";
+      ASSERT_FALSE(follow.empty()) << words;
+    }
+    for (std::size_t nl; (nl = follow.find('\n')) != std::string::npos; follow.erase(0, nl + 1)) {
+      const std::string line = follow.substr(0, nl);
+      if (line.starts_with("("))
+        step(line);
+      else
+        runtime().feed(line);
+    }
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    runtime().feed("complete");
+    ASSERT_FALSE(running()) << (errors().empty() ? "no message" : errors().back());
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    const double volume = number("(host-inq-part-volume (host-pathname-to-obj " + q(name) + "))");
+    const double length = number(with_name("(stored-prop NAME :tot_length)", name));
+    EXPECT_NEAR(volume, site.shape.area * length, 1e-6 * volume);
+    open_quietly(name);
+    runtime().feed("cancel");
+  }
+  step("(host-set-user-units :length :mm)");
 }
