@@ -248,10 +248,9 @@ bool weigh_against_solid(DialogRun& run, LAOBJ* part) {
   // those the stamp lists: an entry the reading mended to the built one is
   // named by it, one removed or added since the build is named here.
   lisp::Ref built_comps;
-  run.set_local("solid-components",
-                w.components && stored_record::built_components(cable_obj_p(part), &built_comps)
-                    ? lisp::list({built_comps.get()})
-                    : lisp::nil());
+  run.set_local("solid-components", w.components && stored_record::built_components(cable_obj_p(part), &built_comps)
+                                        ? lisp::list({built_comps.get()})
+                                        : lisp::nil());
   // A record without a stamp is weighed by measuring its solid.
   run.set_local("solid-measure", frame::boolean(!w.stamped));
   // Rows the reading named (a curve's point off its segment's end) are not
