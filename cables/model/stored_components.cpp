@@ -315,8 +315,15 @@ LAOBJ* entries_standing(LAOBJ* record, LAOBJ* part) {
   lisp::Ref prop_list(props);
   if (!proper_list(stored)) stored = lisp::Ref(lisp::nil());
   lisp::Ref built;
-  if (!built_components(record, &built)) return stored.get();
   std::vector<lisp::Ref> entries = lisp::to_vector(stored);
+  // Without a stamp, the record's list as the reader takes it: an entry
+  // that cannot be read is left out, as no member's.
+  if (!built_components(record, &built)) {
+    std::vector<lisp::Ref> kept;
+    for (const lisp::Ref& e : entries)
+      if (readable(e)) kept.push_back(e);
+    return kept.size() == entries.size() ? stored.get() : lisp::list(kept);
+  }
   std::vector<long long> as_built = entries_as_built(stored, built, prop_list);
   const Key& colour = *find_component_key("COLOR");
   std::vector<lisp::Ref> standing;

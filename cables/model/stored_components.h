@@ -40,7 +40,8 @@ std::vector<long long> entries_as_built(LAOBJ* comps, LAOBJ* built, LAOBJ* prop_
 // its number: the entries its build's stamp lists, placed where the build
 // placed them, each in the colour its record entry holds, else the one its
 // faces show; the record's own list where no stamp lists them (a record of
-// an earlier release).
+// an earlier release), without an entry that cannot be read, which the
+// reader leaves out.
 LAOBJ* entries_standing(LAOBJ* record, LAOBJ* part);
 
 }  // namespace cables::stored_record

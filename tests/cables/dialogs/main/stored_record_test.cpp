@@ -15,6 +15,7 @@
 #include "fuzz/host_refusals.h"
 #include "fuzz/shown_text.h"
 #include "host/dialogs/action_runtime.h"
+#include "host/runtime/input_buffer.h"
 #include "tests/cables/sample_catalogs_fixture.h"
 #include "tests/support/restore.h"
 #include "tests/support/stored_records.h"
@@ -775,6 +776,25 @@ TEST_F(StoredRecord, ADamagedComponentEntryDamagesOnlyItself) {
     root_current();
   }
 
+  // A caller's build answered no over such a record, stamped or of an
+  // earlier release: the components of the earlier build stand, and what
+  // it stores the reader takes.
+  for (const char* record : {"t", "(unstamp \"/d\")"}) {
+    SCOPED_TRACE(record);
+    step("(store-record \"/d\" (copy-tree *record*))");
+    step(record);
+    step("(damage 42 '(list d b))");
+    const std::string standing = run("(clip-members)");
+    host::message_log().clear();
+    host::input_buffer().put(":no");
+    ASSERT_NE(run("(build-clips (list (clip-at 5) (clip-at 300)))"), "NIL");
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_EQ(warnings().size(), 1u) << testing::PrintToString(warnings());
+    EXPECT_EQ(run("(clip-members)"), standing);
+    EXPECT_EQ(run("(every #'stringp (mapcar #'car (stored-places)))"), "T");
+  }
+  root_current();
+
   // The 300 entry removed, the 80 one damaged: the opening names the
   // damaged distance and the component its solid holds that the record no
   // longer lists; OK then builds the record's one clip.
@@ -783,7 +803,7 @@ TEST_F(StoredRecord, ADamagedComponentEntryDamagesOnlyItself) {
   host::message_log().clear();
   runtime().feed("rigid_cable :cable_part \"/d\"");
   std::vector<std::string> shown = errors();
-  ASSERT_EQ(shown.size(), 2u);
+  ASSERT_EQ(shown.size(), 2u) << testing::PrintToString(shown);
   EXPECT_NE(shown.front().find("distance of component Comp1 (clip)"), std::string::npos) << shown.front();
   EXPECT_NE(shown.back().find("its stored components are not the components its solid was built with"),
             std::string::npos)
