@@ -114,12 +114,14 @@ inline constexpr std::span<const Key> keys() { return kKeys; }
 
 // The keys of one entry of :comp-list (one component along the cable), in
 // the order of the components table's columns. An entry that is no property
-// list, or names its component by no text, damages only itself: it is taken
-// (whole, or its name) as its build placed it where the stamp tells which
-// built one it is, else left out, named; a wrong colour or angle is named and replaced by the value a new component
-// starts with; a place of a kind no place is (a distance that is no number, an end that is neither) leaves the entry
-// out, named: nobody knows what was meant. An entry whose place no build can take (missing, out of range, a component
-// the shape's catalog lacks; component_unplaced()) is kept at its number
+// list, or names its component by no text, damages only itself: it is
+// taken (whole, or its name) as its build placed it where the stamp tells
+// which built one it is, else left out, named; a wrong colour or angle is
+// named and replaced by the value a new component starts with; a place of a
+// kind no place is (a distance that is no number, an end that is neither)
+// leaves the entry out, named: nobody knows what was meant. An entry whose
+// place no build can take (missing, out of range, a component the shape's
+// catalog lacks; component_unplaced()) is kept at its number
 // where the cable's build was given it (its stamp lists it): the build
 // skipped it and said so. One the record holds without its build (changed
 // after it) is left out, named. The value for the entry's own kind of
