@@ -55,8 +55,9 @@ void attach(LAOBJ* part, const Built& built);
 // stored connector is not the one built (the stored length then counts
 // another connector's length), bends when the stored bend radius is not the
 // one built (the stored length then counts other bends), components when the stored components are
-// not placed as the built ones (kComponentsClause names them, unless the
-// reading left out or mended an entry: it names that). Empty for a record
+// not placed as the built ones (kComponentsClause names them where the
+// cable, as read, still holds others than the built ones: an entry the
+// reading mended to the built one it names itself). Empty for a record
 // without a stamp, and for a stored value that the record's check refuses
 // (the reading names it). other_solid is set when the cable's solid is not
 // the one the build made (its volume or its centre of mass is another: the

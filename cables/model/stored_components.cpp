@@ -14,11 +14,36 @@ namespace cables::stored_record {
 
 namespace {
 
-LAOBJ* get(LAOBJ* plist, std::string_view key) { return lisp::plist_get(plist, kw(key)); }
+// A value of a property list; NIL for a value that is no list at all (a
+// damaged entry holds none).
+LAOBJ* get(LAOBJ* plist, std::string_view key) {
+  return lisp::is_list(plist) ? lisp::plist_get(plist, kw(key)) : lisp::nil();
+}
+
+// Whether a component entry can be read as one: a property list that names
+// its component by a text.
+bool readable(LAOBJ* entry) { return component_problem(entry, 1).empty(); }
+
+// Whether an entry is a property list at all (its values can be read one
+// by one, its name among them).
+bool values_readable(LAOBJ* entry) {
+  std::size_t count = 0;
+  if (!proper_list(entry, &count) || count % 2 != 0) return false;
+  for (LAOBJ* l = entry; lisp::is_cons(l); l = lisp::cdr(lisp::cdr(l)))
+    if (!lisp::is_symbol(lisp::car(l)) || lisp::is_nil(lisp::car(l))) return false;
+  return true;
+}
+
+// "Comp2 (clip)", or "Comp2" for an entry that names no component by a text.
+std::string entry_label(long long n, LAOBJ* entry) {
+  LAOBJ* name = get(entry, "COMPONENT");
+  return "Comp" + std::to_string(n) + (lisp::is_string(name) ? " (" + lisp::to_utf8(name) + ")" : std::string());
+}
 
 // Whether a record's entry may be the built one: its component, where the
 // record's check takes it, is the one built.
 bool may_be(LAOBJ* entry, LAOBJ* built, LAOBJ* prop_list) {
+  if (!values_readable(entry)) return true;
   const Key& name = *find_component_key("COMPONENT");
   LAOBJ* value = get(entry, "COMPONENT");
   if (lisp::is_nil(value) || !entry_value_problem(name, entry, prop_list).empty()) return true;
@@ -28,6 +53,7 @@ bool may_be(LAOBJ* entry, LAOBJ* built, LAOBJ* prop_list) {
 // Whether a value of a component entry's place (its component, kind of
 // distance, end, distance of its kind, angle) is one the cable cannot take.
 bool place_damaged(LAOBJ* entry, LAOBJ* prop_list) {
+  if (!values_readable(entry)) return true;
   const bool percent = lisp::eq(get(entry, "DIST_TYPE"), kw("PERCENTAGE"));
   for (const char* name : {"COMPONENT", "DIST_TYPE", "FROM_END", percent ? "DIST_PERC" : "DIST_LEN", "ROT_ANGLE"})
     if (!entry_value_problem(*find_component_key(name), entry, prop_list).empty()) return true;
@@ -84,12 +110,26 @@ bool entry_as_built(Mended& m, lisp::Ref& entry, LAOBJ* placed, const std::strin
   return true;
 }
 
+// A placement of the build's stamp as a person reads it: "clip at 80 mm
+// from the start".
+std::string place_text(LAOBJ* placed) {
+  const bool percent = lisp::eq(get(placed, "DIST_TYPE"), kw("PERCENTAGE"));
+  LAOBJ* at = get(placed, percent ? "DIST_PERC" : "DIST_LEN");
+  std::string text = lisp::to_utf8(get(placed, "COMPONENT"));
+  if (lisp::is_real(at)) text += " at " + (percent ? value_text(at) + " %" : real_length_with_unit(at));
+  const std::string end = choice_words(*find_component_key("FROM_END"), get(placed, "FROM_END"));
+  return end.empty() ? text : text + " from " + end;
+}
+
 }  // namespace
 
 void mend_components(Mended& m, LAOBJ* record, LAOBJ* part) {
   lisp::Ref comps(get(m.prop_list, "COMP-LIST"));
   const Key& list_key = *find_key("COMP-LIST");
-  if (std::string why = value_problem(list_key, comps, m.prop_list); !why.empty()) {
+  // A list that is no list: the components its build's stamp lists. An
+  // entry of a list that cannot be read damages only itself (below).
+  if (std::string why = proper_list(comps) ? std::string() : value_problem(list_key, comps, m.prop_list);
+      !why.empty()) {
     lisp::Ref built;
     if (!built_components(record, &built)) return;  // the record check refuses it
     std::vector<lisp::Ref> coloured;
@@ -108,10 +148,8 @@ void mend_components(Mended& m, LAOBJ* record, LAOBJ* part) {
                                      lisp::list({lisp::string(why), frame::boolean(!coloured.empty())}), false)),
          2);
   }
-  if (!proper_list(comps)) return;
   std::size_t n_entries = 0;
-  for (LAOBJ* l = comps; lisp::is_cons(l); l = lisp::cdr(l))
-    if (!component_problem(lisp::car(l), ++n_entries).empty()) return;  // the record check refuses it
+  if (!proper_list(comps, &n_entries)) return;
   // Which entry built each is, where the stamp lists them.
   lisp::Ref built;
   std::vector<long long> as_built(n_entries, -1);
@@ -123,15 +161,40 @@ void mend_components(Mended& m, LAOBJ* record, LAOBJ* part) {
   for (LAOBJ* l = comps; lisp::is_cons(l); l = lisp::cdr(l)) {
     lisp::Ref entry(lisp::car(l));
     ++n;
-    std::string label = "Comp" + std::to_string(n) + " (" + lisp::to_utf8(get(entry, "COMPONENT")) + ")";
+    const std::string label = entry_label(n, entry);
     // The member of the entry: the one its build placed it as.
     const long long at = as_built[static_cast<std::size_t>(n - 1)];
     lisp::Ref member(kw("COMP" + std::to_string(at >= 0 ? at + 1 : n)));
     // A value of its place the cable cannot take, or one missing, takes
-    // the one its build placed it with, where the stamp lists the entry.
+    // the one its build placed it with, where the stamp lists the entry;
+    // an entry that cannot be read at all is taken whole as placed, in the
+    // colour its faces show.
     if (at >= 0) {
       lisp::Ref placed(lisp::nth(built, at));
-      changed = entry_as_built(m, entry, placed, label) || changed;
+      if (values_readable(entry)) {
+        changed = entry_as_built(m, entry, placed, label) || changed;
+      } else {
+        lisp::Ref colour(colour_shown(part, member));
+        if (lisp::is_nil(colour)) colour = lisp::Ref(kvalue("*KRO-COMP-COLOR*"));
+        entry = lisp::Ref(lisp::plist_set(frame::call(frame::cl("COPY-LIST"), {placed.get()}), kw("COLOR"), colour));
+        tell(m,
+             replaced_text("component " + label, "it cannot be read as a component's values",
+                           "the component " + place_text(placed) + " its solid was built with"),
+             1);
+        changed = true;
+      }
+    }
+    // One that still names no component, nothing telling which it is, is
+    // left out alone.
+    if (!readable(entry)) {
+      LeftOut out{"values", "they cannot be read as a component's"};
+      if (values_readable(entry))
+        out = {"name", entry_value_problem(*find_component_key("COMPONENT"), entry, m.prop_list)};
+      m.messages.push_back(lisp::to_utf8(
+          display_error(kw("STORED-COMPONENT-LEFT-OUT"),
+                        lisp::list({lisp::string(label), lisp::string(out.words), lisp::string(out.why)}), false)));
+      changed = true;
+      continue;
     }
     if (LeftOut out = component_taken_out(entry, m.prop_list, record); out.left_out()) {
       m.messages.push_back(lisp::to_utf8(
@@ -189,36 +252,56 @@ std::vector<long long> entries_as_built(LAOBJ* comps, LAOBJ* built, LAOBJ* prop_
   // Between two entries placed alike (and before the first, after the
   // last), the others in their order: first those with a value of their
   // place the cable cannot take (they need the built one), then the rest.
-  auto between = [&](std::size_t i0, std::size_t i1, std::size_t j0, std::size_t j1) {
-    std::vector<char> taken(j1 - j0, 0);
+  std::vector<char> taken(k, 0);
+  auto between = [&](std::size_t i0, std::size_t i1, std::size_t j0, std::size_t j1, bool damaged_only) {
     for (bool damaged : {true, false}) {
+      if (damaged_only && !damaged) continue;
       std::size_t j = j0;
       for (std::size_t i = i0; i < i1 && j < j1; ++i) {
-        if (place_damaged(a[i], prop_list) != damaged) continue;
+        if (found[i] >= 0 || place_damaged(a[i], prop_list) != damaged) continue;
         for (std::size_t t = j; t < j1; ++t)
-          if (!taken[t - j0] && may_be(a[i], b[t], prop_list)) {
+          if (!taken[t] && may_be(a[i], b[t], prop_list)) {
             found[i] = static_cast<long long>(t);
-            taken[t - j0] = 1;
+            taken[t] = 1;
             j = t + 1;
             break;
           }
       }
     }
   };
-  std::size_t i = 0, j = 0, gi = 0, gj = 0;
-  while (i < n && j < k) {
+  // The anchors: the most entries placed alike in both lists' order.
+  std::vector<std::pair<std::size_t, std::size_t>> anchors;
+  for (std::size_t i = 0, j = 0; i < n && j < k;) {
     if (same[i * k + j] && at(i, j) == at(i + 1, j + 1) + 1) {
-      between(gi, i, gj, j);
+      anchors.emplace_back(i, j);
       found[i] = static_cast<long long>(j);
-      gi = ++i;
-      gj = ++j;
+      taken[j] = 1;
+      ++i;
+      ++j;
     } else if (at(i + 1, j) >= at(i, j + 1)) {
       ++i;
     } else {
       ++j;
     }
   }
-  between(gi, n, gj, k);
+  // Entries placed alike though the lists hold them in another order (the
+  // record's reordered): each is the built one it places alike.
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t t = 0; found[i] < 0 && t < k; ++t)
+      if (!taken[t] && same[i * k + t]) {
+        found[i] = static_cast<long long>(t);
+        taken[t] = 1;
+      }
+  std::size_t gi = 0, gj = 0;
+  for (auto [i, j] : anchors) {
+    between(gi, i, gj, j, false);
+    gi = i + 1;
+    gj = j + 1;
+  }
+  between(gi, n, gj, k, false);
+  // A damaged entry its neighbours did not tell is one of the built ones
+  // no other entry is, in their order.
+  between(0, n, 0, k, true);
   return found;
 }
 
@@ -232,8 +315,15 @@ LAOBJ* entries_standing(LAOBJ* record, LAOBJ* part) {
   lisp::Ref prop_list(props);
   if (!proper_list(stored)) stored = lisp::Ref(lisp::nil());
   lisp::Ref built;
-  if (!built_components(record, &built)) return stored.get();
   std::vector<lisp::Ref> entries = lisp::to_vector(stored);
+  // Without a stamp, the record's list as the reader takes it: an entry
+  // that cannot be read is left out, as no member's.
+  if (!built_components(record, &built)) {
+    std::vector<lisp::Ref> kept;
+    for (const lisp::Ref& e : entries)
+      if (readable(e)) kept.push_back(e);
+    return kept.size() == entries.size() ? stored.get() : lisp::list(kept);
+  }
   std::vector<long long> as_built = entries_as_built(stored, built, prop_list);
   const Key& colour = *find_component_key("COLOR");
   std::vector<lisp::Ref> standing;
@@ -244,7 +334,8 @@ LAOBJ* entries_standing(LAOBJ* record, LAOBJ* part) {
     auto own = std::find(as_built.begin(), as_built.end(), n);
     lisp::Ref entry(placed);
     bool own_entry = false;
-    if (own != as_built.end()) {
+    // An entry that cannot be read is none: the member stands as placed.
+    if (own != as_built.end() && values_readable(entries[static_cast<std::size_t>(own - as_built.begin())])) {
       entry = lisp::Ref(entries[static_cast<std::size_t>(own - as_built.begin())]);
       own_entry = true;
     }

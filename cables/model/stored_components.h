@@ -15,9 +15,12 @@ namespace cables::stored_record {
 // replaced by the colour its faces in the solid of part show (else a new
 // component's), a wrong angle by a new component's. An entry a build was
 // given and skipped (a place out of range or beyond the path, a component
-// the catalog does not hold) keeps its place in the list. A list the
-// record's check refuses takes the components the build's stamp of record
-// lists, each in the colour its faces show.
+// the catalog does not hold) keeps its place in the list. A list that is
+// no list takes the components the build's stamp of record lists, each in
+// the colour its faces show. An entry that cannot be read (no property
+// list, no name) damages only itself: the built one it is, where
+// entries_as_built() tells it, is taken in its place (whole, or its name),
+// else it is left out, named; no other entry is dropped.
 void mend_components(Mended& m, LAOBJ* record, LAOBJ* part);
 
 // Which of the entries built (the components the build's stamp lists, as
@@ -28,7 +31,8 @@ void mend_components(Mended& m, LAOBJ* record, LAOBJ* part);
 // moves no other); between two such, the others are taken in their order,
 // an entry whose component is named otherwise than a built one passing
 // that one by. So a damaged entry is told by its neighbours, not by the
-// count of its list.
+// count of its list; one its neighbours do not tell (the list reordered)
+// is the first built one no other entry is.
 std::vector<long long> entries_as_built(LAOBJ* comps, LAOBJ* built, LAOBJ* prop_list);
 
 // The component entries of the members the last build of the cable of part
@@ -36,7 +40,8 @@ std::vector<long long> entries_as_built(LAOBJ* comps, LAOBJ* built, LAOBJ* prop_
 // its number: the entries its build's stamp lists, placed where the build
 // placed them, each in the colour its record entry holds, else the one its
 // faces show; the record's own list where no stamp lists them (a record of
-// an earlier release).
+// an earlier release), without an entry that cannot be read, which the
+// reader leaves out.
 LAOBJ* entries_standing(LAOBJ* record, LAOBJ* part);
 
 }  // namespace cables::stored_record

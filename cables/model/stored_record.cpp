@@ -55,8 +55,11 @@ bool proper_plist(LAOBJ* x) {
   return true;
 }
 
-// Whether key is present in the property list (a NIL value counts as absent).
-LAOBJ* get(LAOBJ* plist, std::string_view key) { return lisp::plist_get(plist, kw(key)); }
+// The value of key in the property list (NIL where absent); NIL for a
+// value that is no list at all (a damaged entry holds none).
+LAOBJ* get(LAOBJ* plist, std::string_view key) {
+  return lisp::is_list(plist) ? lisp::plist_get(plist, kw(key)) : lisp::nil();
+}
 
 // Whether the property list names key at all, whatever its value.
 bool has_key(LAOBJ* plist, std::string_view key) {
@@ -436,6 +439,9 @@ LAOBJ* record_refusal(LAOBJ* record, LAOBJ* reference) {
     if ((k.kind == Kind::shape_uid && !lisp::is_nil(built_shape(record))) ||
         (k.kind == Kind::components && built_components(record, nullptr)))
       continue;
+    // An entry of a component list that cannot be read damages only
+    // itself: the reading leaves it out, named (mend_components()).
+    if (k.kind == Kind::components && proper_list(get(props, k.name))) continue;
     LAOBJ* value = get(k.in_prop_list ? props : record, k.name);
     std::string why = value_problem(k, value, props);
     if (why.empty()) continue;

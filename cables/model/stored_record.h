@@ -114,12 +114,14 @@ inline constexpr std::span<const Key> keys() { return kKeys; }
 
 // The keys of one entry of :comp-list (one component along the cable), in
 // the order of the components table's columns. An entry that is no property
-// list, or names its component by no text, refuses the record; a wrong
-// colour or angle is named and replaced by the value a new component starts
-// with; a place of a kind no place is (a distance that is no number, an end
-// that is neither) leaves the entry out, named: nobody knows what was meant.
-// An entry whose place no build can take (missing, out of range, a component
-// the shape's catalog lacks; component_unplaced()) is kept at its number
+// list, or names its component by no text, damages only itself: it is
+// taken (whole, or its name) as its build placed it where the stamp tells
+// which built one it is, else left out, named; a wrong colour or angle is
+// named and replaced by the value a new component starts with; a place of a
+// kind no place is (a distance that is no number, an end that is neither)
+// leaves the entry out, named: nobody knows what was meant. An entry whose
+// place no build can take (missing, out of range, a component the shape's
+// catalog lacks; component_unplaced()) is kept at its number
 // where the cable's build was given it (its stamp lists it): the build
 // skipped it and said so. One the record holds without its build (changed
 // after it) is left out, named. The value for the entry's own kind of
@@ -235,6 +237,8 @@ std::string value_text(LAOBJ* value);
 // reference to compare with. A stored shape or component list the record's
 // check refuses does not refuse a record whose build's stamp names the
 // one built (built_shape(), built_components()): the reading takes that.
+// Nor does an entry of a component list that cannot be read: the reading
+// mends it or leaves it out alone.
 LAOBJ* record_refusal(LAOBJ* record, LAOBJ* reference = lisp::nil());
 
 // The shape the build's stamp of record (the attribute's whole value list)
@@ -261,8 +265,9 @@ bool built_components(LAOBJ* record, lisp::Ref* out);
 // A refused or missing colour (of the cable, a connector, a component)
 // takes the colour the faces of its item in the solid of part show
 // (solid_members::shown_colour()), named, where part is given and shows
-// them. A component list the record's check refuses takes the components
-// the build's stamp lists (built_components()), named.
+// them. A component list that is no list takes the components the build's
+// stamp lists (built_components()), named; an entry of the list that cannot
+// be read is mended alone (mend_components()).
 // prop_list is not changed: the answer is a copy.
 struct Mended {
   lisp::Ref prop_list;

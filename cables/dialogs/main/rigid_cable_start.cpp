@@ -244,12 +244,13 @@ bool weigh_against_solid(DialogRun& run, LAOBJ* part) {
   // the rows weighs the path then, its length and measures (another radius
   // bends other lengths, none leaves the corners sharp) are not.
   if (w.bends) run.set_local("stored-length", lisp::nil());
-  // Components other than built, weighed once the path is drawn: an entry
-  // the reading left out (no place on the cable) is named by it.
-  run.set_local(
-      "solid-components",
-      w.components ? lisp::list({lisp::plist_get(lisp::plist_get(cable_obj_p(part), kw("PROP_LIST")), kw("COMP-LIST"))})
-                   : lisp::nil());
+  // Components other than built, weighed once the path is drawn against
+  // those the stamp lists: an entry the reading mended to the built one is
+  // named by it, one removed or added since the build is named here.
+  lisp::Ref built_comps;
+  run.set_local("solid-components", w.components && stored_record::built_components(cable_obj_p(part), &built_comps)
+                                        ? lisp::list({built_comps.get()})
+                                        : lisp::nil());
   // A record without a stamp is weighed by measuring its solid.
   run.set_local("solid-measure", frame::boolean(!w.stamped));
   // Rows the reading named (a curve's point off its segment's end) are not
@@ -587,7 +588,7 @@ void stored_path_weighed(DialogRun& run) {
     path = !points_refusal(kcall("GET-KRO-CABLE-VAR-PART")).empty() ||
            (table_rows() >= 2 && lisp::is_nil(kcall("GET-KRO-VAR-WIRE-FEEDBACK")));
   const bool stored_length = !lisp::is_nil(run.local("stored-length"));
-  if (lisp::is_cons(components) && built_stamp::same_components(lisp::car(components), get_cable_var(kw("COMP-LIST"))))
+  if (lisp::is_cons(components) && !built_stamp::same_components(lisp::car(components), get_cable_var(kw("COMP-LIST"))))
     clauses.emplace_back(built_stamp::kComponentsClause);
   // The path, when its length or measures have not named it already.
   bool length_named = stored_length_weighed(run);

@@ -153,9 +153,11 @@ TEST_F(CableData, AMovedCableIsReadInModelCoordinates) {
   EXPECT_EQ(host::message_log().entries().size(), 0u);
 }
 
-// A stored cable whose rows (a point that is no point) or components the
-// tables cannot take is refused whole: the cable state, the part being edited and both tables stay those
-// of the cable read before.
+// A stored cable whose rows (a point that is no point) or components (no
+// list) the tables cannot take is refused whole: the cable state, the part
+// being edited and both tables stay those of the cable read before. An
+// entry that names no component damages only itself: it is left out, named,
+// and the entry after it is read.
 TEST_F(CableData, AStoredCableThatCannotBeReadChangesNothing) {
   test::step(
       "(defun cable-with (name points comps)"
@@ -176,10 +178,21 @@ TEST_F(CableData, AStoredCableThatCannotBeReadChangesNothing) {
             "T");
   const std::string before = test::printed("(state)");
   for (const char* bad : {"(cable-with \"bad-row\" (list *row* '(0 \"x\" 0 0 7 nil 0 0 0 nil nil :line)) nil)",
-                          "(cable-with \"bad-comp\" (list *row*) (list (list* :component 7 *comp*)))"}) {
+                          "(cable-with \"bad-comp\" (list *row*) 5)"}) {
     EXPECT_EQ(test::printed(std::string("(kro::kro-read-cable-data ") + bad + ")").rfind("ERROR", 0), 0u) << bad;
     EXPECT_EQ(test::printed("(state)"), before) << bad;
   }
+  const std::string said = test::printed(
+      "(nth-value 1 (kro::kro-read-cable-data (cable-with \"bad-entry\" (list *row*) (list (list* :component 7 "
+      "*comp*) *comp*))))");
+  EXPECT_NE(said.find("The cable's stored component Comp1 is left out: its name cannot be taken: 7 is not the name "
+                      "of a component. The cable is built without it until you add it again."),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(test::printed("(list (kro::get-cable-var :comp-list) (kro::kro-num-table-rows :table "
+                          "kro::*kro-comps-table*))"),
+            "(((:COMPONENT \"Clip\" :ROT_ANGLE 0 :COLOR 255 :DIST_LEN 10 :DIST_PERC NIL :DIST_TYPE :DISTANCE "
+            ":FROM_END :START)) 1)");
 }
 
 TEST_F(CableData, TheSizeText) {

@@ -666,9 +666,19 @@ TEST_P(StampedPlacesRoundTrip, TheStampNamesWhereTheClipsStandAndNoEntryIsDroppe
   host::message_log().clear();
   runtime().feed("rigid_cable \"/s\"");
   ASSERT_TRUE(running());
-  ASSERT_EQ(said().size(), 1u) << testing::PrintToString(said());
+  // An entry removed or added since the build is named besides the mended
+  // one: the solid holds other components than the cable then does.
+  const bool other_entries = c.change == EntryChange::removed_and_damaged ||
+                             c.change == EntryChange::appended_and_damaged ||
+                             c.change == EntryChange::put_first_and_damaged;
+  ASSERT_EQ(said().size(), other_entries ? 2u : 1u) << testing::PrintToString(said());
   EXPECT_NE(said()[0].find(words), std::string::npos) << said()[0];
   EXPECT_EQ(said()[0].find("left out"), std::string::npos) << said()[0];
+  if (other_entries) {
+    EXPECT_NE(said()[1].find("its stored components are not the components its solid was built with"),
+              std::string::npos)
+        << said()[1];
+  }
   host::message_log().clear();
   if (c.change == EntryChange::declined_place) {
     // The clip too near the start is asked about; no keeps the clips the

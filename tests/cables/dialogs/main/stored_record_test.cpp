@@ -7,6 +7,7 @@
 // kept, and a record that cannot be read is refused in words while the new
 // cable being typed keeps its name and points.
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "fuzz/host_refusals.h"
 #include "fuzz/shown_text.h"
 #include "host/dialogs/action_runtime.h"
+#include "host/runtime/input_buffer.h"
 #include "tests/cables/sample_catalogs_fixture.h"
 #include "tests/support/restore.h"
 #include "tests/support/stored_records.h"
@@ -157,25 +159,33 @@ const Damage kDamages[] = {
     {"CURRENT-SHAPE-PARAMS", "(drop-prop NAME :current-shape-params)", Outcome::size_kept, "it holds no values",
      nullptr},
     // A shape or components the record's check refuses, of a cable whose
-    // build's stamp names the ones built: named and replaced by those.
+    // build's stamp names the ones built: named and replaced by those. An
+    // entry that cannot be read, which no built one is, is left out alone.
     {"COMP-LIST", "(set-prop NAME :comp-list '(1 2 3))", Outcome::replaced,
-     "The cable's stored components are refused and not applied: component 1 cannot be read. The cable takes no "
-     "components until you choose others: build the cable to keep them.",
+     "The cable's stored component Comp1 is left out: its values cannot be taken: they cannot be read as a "
+     "component's. The cable is built without it until you add it again. The cable's stored component Comp2 is left "
+     "out",
      "NIL"},
     {"COMP-LIST", "(set-prop NAME :comp-list 5)", Outcome::replaced, "they cannot be read as components", "NIL"},
-    {"COMP-LIST", "(set-prop NAME :comp-list '((:component 7)))", Outcome::replaced, "component 1 names no component",
+    {"COMP-LIST", "(set-prop NAME :comp-list '((:component 7)))", Outcome::replaced,
+     "The cable's stored component Comp1 is left out: its name cannot be taken: 7 is not the name of a component.",
      "NIL"},
     {"SHAPE-UID", "(set-prop NAME :shape-uid 5)", Outcome::replaced,
      "The cable's stored shape is refused and not applied: 5 is not the name of a shape. The cable takes the shape "
      "Round its solid was built with until you choose another: build the cable to keep it.",
      "\"Round\""},
-    // Records refused whole: without a stamp nothing tells the ones built.
-    {"COMP-LIST", "(progn (unstamp NAME) (set-prop NAME :comp-list '(1 2 3)))", Outcome::refused,
-     "The cable cannot be opened: its stored components cannot be taken: component 1 cannot be read.", nullptr},
+    // Without a stamp nothing tells the ones built: a list that is no list
+    // refuses the record whole; an entry that cannot be read is left out
+    // alone.
+    {"COMP-LIST", "(progn (unstamp NAME) (set-prop NAME :comp-list '(1 2 3)))", Outcome::replaced,
+     "The cable's stored component Comp1 is left out: its values cannot be taken: they cannot be read as a "
+     "component's.",
+     "NIL"},
     {"COMP-LIST", "(progn (unstamp NAME) (set-prop NAME :comp-list 5))", Outcome::refused,
      "The cable cannot be opened: its stored components cannot be taken: they cannot be read as components.", nullptr},
-    {"COMP-LIST", "(progn (unstamp NAME) (set-prop NAME :comp-list '((:component 7))))", Outcome::refused,
-     "The cable cannot be opened: its stored components cannot be taken: component 1 names no component.", nullptr},
+    {"COMP-LIST", "(progn (unstamp NAME) (set-prop NAME :comp-list '((:component 7))))", Outcome::replaced,
+     "The cable's stored component Comp1 is left out: its name cannot be taken: 7 is not the name of a component.",
+     "NIL"},
     {"SHAPE-UID", "(progn (unstamp NAME) (set-prop NAME :shape-uid 5))", Outcome::refused,
      "The cable cannot be opened: its stored shape cannot be taken: 5 is not the name of a shape.", nullptr},
     {"PROP_LIST", "(store-record NAME '(:prop_list (:bend_rad)))", Outcome::refused,
@@ -565,15 +575,16 @@ const EntryDamage kEntryDamages[] = {
      "its stored components are not the components its solid was built with",
      "(:COMPONENT \"clip\" :ROT_ANGLE 0 :COLOR 65280 :DIST_LEN 5000 :DIST_PERC NIL :DIST_TYPE :DISTANCE :FROM_END "
      ":START)"},
-    // An entry that names no component: the components the build's stamp
-    // lists are taken, each in the colour its faces show.
+    // An entry that names no component: the name the build's stamp lists
+    // for it is taken.
     {"(set-comp NAME :component 7)", Outcome::replaced,
-     "The cable's stored components are refused and not applied: component 1 names no component. The cable takes "
-     "the components its solid was built with until you choose others: build the cable to keep them.",
+     "The cable's stored name of component Comp1 is refused and not applied: 7 is not the name of a component. The "
+     "cable takes \"clip\" its solid was built with until you choose another: build the cable to keep it.",
      kClipWithDefaults},
-    // Without the stamp nothing tells them: the record is refused.
-    {"(progn (unstamp NAME) (set-comp NAME :component 7))", Outcome::refused,
-     "The cable cannot be opened: its stored components cannot be taken: component 1 names no component.", nullptr},
+    // Without the stamp nothing tells it: the entry is left out alone.
+    {"(progn (unstamp NAME) (set-comp NAME :component 7))", Outcome::left_out,
+     "The cable's stored component Comp1 is left out: its name cannot be taken: 7 is not the name of a component.",
+     nullptr},
 };
 
 // Each damaged component entry opened with the part current and from the
@@ -653,6 +664,154 @@ void StoredRecord::open_damaged_entry(const EntryDamage& d, int n) {
   runtime().feed("rigid_cable :cable_part " + q(name));
   EXPECT_TRUE(errors().empty()) << errors().front();
   runtime().feed("cancel");
+}
+
+// A damaged component entry damages only itself. A caller's assembly with
+// clips at 80 and 300 mm; its 80 entry damaged every way (no list, each key
+// missing or of a wrong kind), with the 300 entry after it, before it
+// (reordered), removed, or with a clip at 150 appended: the reading names
+// the damaged entry alone, takes the built one it is from the stamp, and
+// keeps every other entry. Then the issue's sessions end to end: Build and
+// OK build, a caller's build with its own list builds, and a removed entry
+// is named at the opening.
+TEST_F(StoredRecord, ADamagedComponentEntryDamagesOnlyItself) {
+  step(R"LISP(
+(defun clip-at (d) (list :component "clip" :dist_len d :dist_type :distance :from_end :start))
+(defun build-clips (comps)
+  (kro-build-rigid-cable "/d" :build-method :assy :wire-feedback (lay-out '((0 0 0) (200 0 0) (200 200 0)))
+    :shape-params (list :uid "Round" :params '(:diameter 6 :min_str_dist 30) :bend-rad 30) :comp-list comps))
+(defun without (e key) (let ((c (copy-list e))) (remf c key) c))
+(defun with (e key v) (let ((c (copy-list e))) (setf (getf c key) v) c))
+(defun places (comps) (mapcar (lambda (e) (list (getf e :component) (getf e :dist_len))) comps))
+(defun stored-places () (places (stored-prop "/d" :comp-list)))
+(defun clip-members () (remove-if-not (lambda (k) (search "COMP" (symbol-name k))) (mapcar #'car (members "/d"))))
+(defun damage (form layout)
+  (let ((d (eval `(let ((e ',(first *built*))) ,form))))
+    (set-prop "/d" :comp-list (eval `(let ((d ',d) (b ',(second *built*))) ,layout)))))
+)LISP");
+  ASSERT_NE(run("(build-clips (list (clip-at 80) (clip-at 300)))"), "NIL");
+  step("(defparameter *built* (stored-prop \"/d\" :comp-list))");
+  step("(defparameter *record* (copy-tree (stored-data \"/d\")))");
+  const char* damages[] = {
+      "42",
+      "\"abc\"",
+      ":clip",
+      "1.5",
+      "'(:component)",
+      "(without e :component)",
+      "(without e :dist_type)",
+      "(without e :dist_len)",
+      "(without e :from_end)",
+      "(without e :color)",
+      "(with e :component 7)",
+      "(with e :component \"zzz\")",
+      "(with e :dist_type \"x\")",
+      "(with e :dist_len \"x\")",
+      "(with e :from_end 5)",
+      "(with e :rot_angle \"x\")",
+      "(with e :color \"red\")",
+  };
+  struct Layout {
+    const char* list;    // the stored list, d the damaged entry, b the 300 one
+    int at;              // the damaged entry's number in it
+    const char* places;  // the entries the reading takes
+  };
+  const Layout layouts[] = {
+      {"(list d b)", 1, "((\"clip\" 80) (\"clip\" 300))"},
+      {"(list b d)", 2, "((\"clip\" 300) (\"clip\" 80))"},
+      {"(list d)", 1, "((\"clip\" 80))"},
+      {"(list d b (clip-at 150))", 1, "((\"clip\" 80) (\"clip\" 300) (\"clip\" 150))"},
+  };
+  for (const char* form : damages) {
+    for (const Layout& l : layouts) {
+      SCOPED_TRACE(std::string(form) + " in " + l.list);
+      step("(store-record \"/d\" (copy-tree *record*))");
+      step(std::string("(damage '") + form + " '" + l.list + ")");
+      const std::string said = run("(nth-value 1 (kro-read-cable-data (host-pathname-to-obj \"/d\")))");
+      EXPECT_EQ(run("(places (get-cable-var :comp-list))"), l.places);
+      EXPECT_EQ(run("(kro-num-table-rows :table *kro-comps-table*)"),
+                std::to_string(std::count(l.places, l.places + std::strlen(l.places), '(') - 1));
+      // Named alone, by its own number.
+      EXPECT_NE(said.find("Comp" + std::to_string(l.at)), std::string::npos) << said;
+      for (int other = 1; other <= 3; ++other) {
+        if (other == l.at) continue;
+        EXPECT_EQ(said.find("Comp" + std::to_string(other)), std::string::npos) << said;
+      }
+    }
+  }
+  step("(store-record \"/d\" (copy-tree *record*))");
+
+  // Not a list: Build, then OK, build both clips; so does a caller's build
+  // with its own list over such a record.
+  step("(damage 42 '(list d b))");
+  step("(elan::current_part (host-pathname-to-obj \"/d\"))");
+  host::message_log().clear();
+  runtime().feed("rigid_cable");
+  ASSERT_TRUE(running());
+  runtime().feed(":build_cbl");
+  runtime().feed("complete");
+  EXPECT_FALSE(running());
+  EXPECT_EQ(errors().size(), 1u);
+  EXPECT_EQ(run("(stored-places)"), "((\"clip\" 80) (\"clip\" 300))");
+  EXPECT_EQ(run("(clip-members)"), "(:COMP1 :COMP2)");
+  root_current();
+  step("(damage \"abc\" '(list d b))");
+  host::message_log().clear();
+  ASSERT_NE(run("(build-clips (list (clip-at 80) (clip-at 300)))"), "NIL");
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(run("(stored-places)"), "((\"clip\" 80) (\"clip\" 300))");
+
+  // Reordered, or a caller's entry appended after one without a name: OK
+  // keeps every entry and builds each.
+  for (const char* damaged : {"(damage '(with e :dist_len \"x\") '(list b d))",
+                              "(damage '(without e :component) '(list d b (clip-at 150)))"}) {
+    SCOPED_TRACE(damaged);
+    step("(store-record \"/d\" (copy-tree *record*))");
+    step(damaged);
+    const std::string entered = run("(length (stored-prop \"/d\" :comp-list))");
+    runtime().feed("rigid_cable :cable_part \"/d\" complete");
+    EXPECT_FALSE(running());
+    EXPECT_EQ(run("(length (stored-prop \"/d\" :comp-list))"), entered);
+    EXPECT_EQ(run("(length (clip-members))"), entered);
+    root_current();
+  }
+
+  // A caller's build answered no over such a record, stamped or of an
+  // earlier release: the components of the earlier build stand, and what
+  // it stores the reader takes.
+  for (const char* record : {"t", "(unstamp \"/d\")"}) {
+    SCOPED_TRACE(record);
+    step("(store-record \"/d\" (copy-tree *record*))");
+    step(record);
+    step("(damage 42 '(list d b))");
+    const std::string standing = run("(clip-members)");
+    host::message_log().clear();
+    host::input_buffer().put(":no");
+    ASSERT_NE(run("(build-clips (list (clip-at 5) (clip-at 300)))"), "NIL");
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_EQ(warnings().size(), 1u) << testing::PrintToString(warnings());
+    EXPECT_EQ(run("(clip-members)"), standing);
+    EXPECT_EQ(run("(every #'stringp (mapcar #'car (stored-places)))"), "T");
+  }
+  root_current();
+
+  // The 300 entry removed, the 80 one damaged: the opening names the
+  // damaged distance and the component its solid holds that the record no
+  // longer lists; OK then builds the record's one clip.
+  step("(store-record \"/d\" (copy-tree *record*))");
+  step("(damage '(with e :dist_len \"x\") '(list d))");
+  host::message_log().clear();
+  runtime().feed("rigid_cable :cable_part \"/d\"");
+  std::vector<std::string> shown = errors();
+  ASSERT_EQ(shown.size(), 2u) << testing::PrintToString(shown);
+  EXPECT_NE(shown.front().find("distance of component Comp1 (clip)"), std::string::npos) << shown.front();
+  EXPECT_NE(shown.back().find("its stored components are not the components its solid was built with"),
+            std::string::npos)
+      << shown.back();
+  runtime().feed("complete");
+  EXPECT_FALSE(running());
+  EXPECT_EQ(run("(stored-places)"), "((\"clip\" 80))");
+  EXPECT_EQ(run("(clip-members)"), "(:COMP1)");
 }
 
 // A reference cable is compared by its stored length, read through the
