@@ -313,6 +313,17 @@ CheckResult check_cable_points(DialogRun&, LAOBJ* option) {
 // ------------------------------------------------------------------ after-input handlers
 
 void after_cable_part(DialogRun& run) {
+  // The stored cable the dialog opened, named again while all stands as
+  // its opening left it: reading it again would change nothing, and what
+  // the opening said is not said twice.
+  if (LAOBJ* value = run.get("cable_part"); is_sel_item(value)) {
+    LAOBJ* found = kcall("FIND-KRO-CABLE-OBJ", {value});
+    if (stands_as_opened(run, frame::truthy(found) ? found : value)) {
+      run.set("cable_part", kcall("GET-KRO-CABLE-VAR-PART"));
+      run.value_to_gui("cable_part");
+      return;
+    }
+  }
   undo_cable_state(run);
   LAOBJ* value = run.get("cable_part");
   if (is_sel_item(value)) {
