@@ -36,6 +36,8 @@ class EndedByCommand : public test::MainDialog {
     test::load_module("mirt_tools");
     load_helpers(kHelpers);
     step("(wire \"w\" '((100 100 0) (250 100 0)))");
+    // A second edge, on from the first one's end.
+    step("(wire \"w2\" '((250 100 0) (250 200 0)))");
     step("(no-offset)");
     root_current();
   }
@@ -149,11 +151,23 @@ TEST_F(EndedByCommand, EveryDialogEndedSaysWhatItDidNotKeepAndOnlyThat) {
        {"rigid_cable \"/n13\" 0,0,0 100,0,0 100,100,0", ":call_import_points :import_curves pick 175,100,0"},
        {"The Import Curve" + by + "the edge picked was not imported", cable("/n13", 3)},
        ""},
+      {"the import dialog, one edge picked twice, its selection still open",
+       {},
+       {"rigid_cable \"/n29\" 0,0,0 100,0,0 100,100,0",
+        ":call_import_points :import_curves pick 175,100,0 pick 150,100,0"},
+       {"The Import Curve" + by + "the edge picked was not imported", cable("/n29", 3)},
+       ""},
       {"the import dialog, an edge taken, another picked in its selection opened again",
        {},
        {"rigid_cable \"/n14\" 0,0,0 100,0,0 100,100,0",
-        ":call_import_points :import_curves pick 175,100,0 :accuracy 0.1 :import_curves pick 150,100,0"},
+        ":call_import_points :import_curves pick 175,100,0 :accuracy 0.1 :import_curves pick 250,150,0"},
        {"The Import Curve" + by + "the 2 edges picked were not imported", cable("/n14", 3)},
+       ""},
+      {"the import dialog, an edge taken, the same edge picked in its selection opened again",
+       {},
+       {"rigid_cable \"/n30\" 0,0,0 100,0,0 100,100,0",
+        ":call_import_points :import_curves pick 175,100,0 :accuracy 0.1 :import_curves pick 150,100,0"},
+       {"The Import Curve" + by + "the edge picked was not imported", cable("/n30", 3)},
        ""},
       {"the point editor, a point moved",
        {"rigid_cable \"/n9\" 0,0,0 100,0,0 100,100,0 :build_cbl", "(modeler:click-rows \"KRO-POINTS-21-DT\" '(1))"},
