@@ -490,17 +490,21 @@ bool stored_length_weighed(DialogRun& run) {
   return true;
 }
 
-// A record without a stamp, weighed by its solid's volume: a section of
-// another size than the stored one was swept. With its stored length the
-// path is the one built (its length and measures said so), so the size is
-// named; without one the two are not told apart.
+// A record without a stamp, weighed by its solid's volume: it is not the
+// stored size's section swept along the stored path. Its stored length
+// agrees with its stored points, which says the record is whole, not that
+// the solid was built along them (a record copied onto another cable's
+// solid agrees with itself too): the size is named only where another size
+// of its shape's catalog swept along that path is the solid; otherwise the
+// two are not told apart.
 std::string measured_clause(LAOBJ* part, bool path_known) {
   if (!is_sel_item(part) || solid_measure::weigh(part) != solid_measure::Answer::differs) return std::string();
   lisp::Ref uid(get_cable_var(kw("SHAPE-UID")));
   lisp::Ref params(get_cable_var(kw("CURRENT-SHAPE-PARAMS")));
   std::string size = size_as_typed(uid, params);
-  return path_known ? "its stored size " + size + " is not the size its solid was built at"
-                    : "its solid is not its stored size " + size + " swept along its stored points";
+  return path_known && solid_measure::another_size_swept(part)
+             ? "its stored size " + size + " is not the size its solid was built at"
+             : "its solid is not its stored size " + size + " swept along its stored points";
 }
 
 // A cable opened with the bend radius a new cable of its shape starts with
