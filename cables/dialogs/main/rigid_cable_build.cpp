@@ -451,9 +451,8 @@ std::string listed(const std::vector<std::string>& items) {
   return out;
 }
 
-// The curves exported since the run's checkpoint, which the ending takes
-// back, in words: "the part /x3 made by an export was removed". A part no
-// longer there (deleted since) is not named. Empty when there are none.
+}  // namespace
+
 std::string exports_taken_back(DialogRun& run) {
   std::vector<lisp::Ref> noted = lisp::to_vector(run.local("curves-exported"));
   for (const CurveExported& e : take_curves_exported())
@@ -476,6 +475,8 @@ std::string exports_taken_back(DialogRun& run) {
                                                   : "the curves exported into " + listed(into) + " were removed");
   return said;
 }
+
+namespace {
 
 // What the ending loses of the cable: its points or changes not built, the
 // fields OK alone stores that were typed; empty when nothing.

@@ -74,5 +74,9 @@ void note_fields_kept(DialogRun& run);
 // the ending takes back with the part the export made; empty when nothing
 // is lost.
 std::string ended_by_command(DialogRun& run, const std::string& command);
+// The curves exported since the run's checkpoint, which a return to it
+// takes back, in words: "the part /x3 made by an export was removed" (a
+// part deleted since is not named); empty when there are none.
+std::string exports_taken_back(DialogRun& run);
 
 }  // namespace cables::main_dialog

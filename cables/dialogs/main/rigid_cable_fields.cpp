@@ -7,6 +7,7 @@
 #include "cables/dialogs/main/colour_fields.h"
 #include "cables/dialogs/main/field_calls.h"
 #include "cables/dialogs/main/held_items.h"
+#include "cables/dialogs/main/rigid_cable_build.h"
 #include "cables/model/cable_data.h"
 #include "cables/model/cable_objects.h"
 #include "cables/model/cable_state.h"
@@ -324,7 +325,16 @@ void after_cable_part(DialogRun& run) {
       return;
     }
   }
+  // Another cable is taken where the dialog began or last built: a curve
+  // exported since goes with what was not built, and is named.
+  const std::string exported = exports_taken_back(run);
   undo_cable_state(run);
+  if (!exported.empty()) {
+    run.set_local("curves-exported", lisp::nil());
+    std::string said = "Another cable part was taken, and " + exported +
+                       ": the model went back to where the dialog began or last built";
+    show_error(lisp::string(said));
+  }
   LAOBJ* value = run.get("cable_part");
   if (is_sel_item(value)) {
     LAOBJ* found = kcall("FIND-KRO-CABLE-OBJ", {value});

@@ -299,6 +299,23 @@ TEST_F(EndedByCommand, EveryDialogEndedSaysWhatItDidNotKeepAndOnlyThat) {
   }
 }
 
+// Another cable part taken returns the model to where the dialog began: a
+// curve exported since is named as it goes, once, and the new cable opens.
+TEST_F(EndedByCommand, ACurveExportedIsNamedWhenAnotherCableIsTaken) {
+  type({"rigid_cable \"/t2\" 0,0,0 200,0,0 complete", kRootCurrent,
+        "rigid_cable \"/t1\" 0,0,0 100,0,0 100,100,0 complete", kRootCurrent, "rigid_cable \"/t1\"",
+        ":call_export_points :export_part \"/xt\" :accept"});
+  ASSERT_EQ(run("(null (host-pathname-to-obj \"/xt\"))"), "NIL");
+  host::message_log().clear();
+  runtime().feed(":cable_part \"/t2\"");
+  EXPECT_EQ(errors(), std::vector<std::string>{"Another cable part was taken, and the part /xt made by an export was "
+                                               "removed: the model went back to where the dialog began or last built"});
+  EXPECT_EQ(run("(null (host-pathname-to-obj \"/xt\"))"), "T");
+  host::message_log().clear();
+  runtime().feed("MITL_SETTINGS");
+  EXPECT_EQ(messages(), std::vector<std::string>{});
+}
+
 // The fields OK alone stores (no build is due for them: creator, date, part
 // number, revision), typed and not stored when a command ends the cable
 // dialog: each is named by its title, beside the points or the changes not
