@@ -105,14 +105,23 @@ Answer weigh(LAOBJ* part) {
 bool another_size_swept(LAOBJ* part) {
   std::optional<Measured> m = measured(part);
   if (!m) return false;
-  lisp::Ref uid(get_cable_var(kw("SHAPE-UID")));
-  LAOBJ* n = host_call("HOST-GET-LOGICAL-TABLE-NUMBER-OF-ROWS", {uid});
-  for (long long i = 0, count = lisp::is_integer(n) ? lisp::to_integer(n) : 0; i < count; ++i) {
-    lisp::Result row =
-        lisp::call(oli("HOST-READ-LOGICAL-TABLE-ROW"), {uid, kw("ROW"), lisp::integer(i), kw("UNITS"), kw("INTERNAL")});
-    if (!row.ok) continue;
-    lisp::Ref params(row.value());
-    if (std::optional<double> area = centred_area(uid, params); area && swept(*m, *area)) return true;
+  auto rows = [](LAOBJ* table) {
+    lisp::Result n = lisp::call(oli("HOST-GET-LOGICAL-TABLE-NUMBER-OF-ROWS"), {table});
+    return n.ok && lisp::is_integer(n.value()) ? lisp::to_integer(n.value()) : 0;
+  };
+  lisp::Ref shapes(kvalue("+KRO-SHAPE-LTAB+"));
+  for (long long s = 0, shape_count = rows(shapes); s < shape_count; ++s) {
+    lisp::Result uid =
+        lisp::call(oli("HOST-READ-LOGICAL-TABLE-CELL"), {shapes, kw("ROW"), lisp::integer(s), kw("COLUMN"), kw("UID")});
+    if (!uid.ok || !lisp::is_string(uid.value())) continue;
+    lisp::Ref shape(uid.value());
+    for (long long i = 0, count = rows(shape); i < count; ++i) {
+      lisp::Result row = lisp::call(oli("HOST-READ-LOGICAL-TABLE-ROW"),
+                                    {shape, kw("ROW"), lisp::integer(i), kw("UNITS"), kw("INTERNAL")});
+      if (!row.ok) continue;
+      lisp::Ref params(row.value());
+      if (std::optional<double> area = centred_area(shape, params); area && swept(*m, *area)) return true;
+    }
   }
   return false;
 }
