@@ -44,40 +44,86 @@ double tip_distance(LAOBJ* connector) {
   return r.ok ? std::max(0.0, real_or(r.value(), 0.0)) : 0.0;
 }
 
-}  // namespace
+// The cable body of part measured: its volume, the path's own length (the
+// cable state's, in its length mode, without the connectors' offsets) and
+// the connectors' tip distances; nothing where the measure cannot tell.
+struct Measured {
+  double volume = 0;
+  double length = 0;
+  double tips = 0;
+};
 
-Answer weigh(LAOBJ* part) {
+std::optional<Measured> measured(LAOBJ* part) {
   lisp::Ref held(part);
   lisp::Result found = lisp::call(ksym("KRO-FIND-CABLE-OBJ"), {held, kw("COMP"), kw("CABLE")});
-  if (!found.ok || !is_sel_item(found.value())) return Answer::unknown;
+  if (!found.ok || !is_sel_item(found.value())) return std::nullopt;
   lisp::Ref body(found.value());
-  if (holds_items(body)) return Answer::unknown;
+  if (holds_items(body)) return std::nullopt;
   lisp::Result volume = lisp::call(oli("HOST-INQ-PART-VOLUME"), {body});
-  if (!volume.ok) return Answer::unknown;
-  double v = real_or(volume.value(), -1);
-  if (!(v > 0)) return Answer::unknown;
-
-  // The path's own length: the cable state's, in its length mode, without
-  // the connectors' offsets.
+  if (!volume.ok) return std::nullopt;
+  Measured m;
+  m.volume = real_or(volume.value(), -1);
+  if (!(m.volume > 0)) return std::nullopt;
   lisp::Ref conn1(get_cable_var(kw("CONN1"))), conn2(get_cable_var(kw("CONN2")));
   lisp::Result nominal = lisp::call(ksym("KRO-MODE-LEN-TO-NOM-LEN"),
                                     {get_cable_var(kw("TOT_LENGTH")), kcall("KRO-PHY-LEN-MODE"), conn1, conn2});
-  double length = nominal.ok ? real_or(nominal.value(), 0.0) : 0.0;
-  if (!(length > 0)) return Answer::unknown;
-
-  std::optional<SectionArea> section =
-      section_area(get_cable_var(kw("SHAPE-UID")), get_cable_var(kw("CURRENT-SHAPE-PARAMS")));
-  // A section off its path sweeps another volume round each bend.
-  if (!section || section->off_centre > kCentred) return Answer::unknown;
-
+  m.length = nominal.ok ? real_or(nominal.value(), 0.0) : 0.0;
+  if (!(m.length > 0)) return std::nullopt;
   // The build sets the end faces back by the connectors' tip distances when
   // the setting asks it; the setting may have changed since.
-  double tips = tip_distance(conn1) + tip_distance(conn2);
-  for (double along : {length, length - tips}) {
-    double expected = section->area * along;
-    if (expected > 0 && std::abs(v - expected) <= kTolerance * expected) return Answer::agrees;
+  m.tips = tip_distance(conn1) + tip_distance(conn2);
+  return m;
+}
+
+// The section of shape uid and size params, where it is centred on its
+// path (a section off its path sweeps another volume round each bend).
+std::optional<double> centred_area(LAOBJ* uid, LAOBJ* params) {
+  std::optional<SectionArea> section = section_area(uid, params);
+  if (!section || section->off_centre > kCentred) return std::nullopt;
+  return section->area;
+}
+
+// Whether the body measured is a section of area swept along the path.
+bool swept(const Measured& m, double area) {
+  for (double along : {m.length, m.length - m.tips}) {
+    double expected = area * along;
+    if (expected > 0 && std::abs(m.volume - expected) <= kTolerance * expected) return true;
   }
-  return Answer::differs;
+  return false;
+}
+
+}  // namespace
+
+Answer weigh(LAOBJ* part) {
+  std::optional<Measured> m = measured(part);
+  if (!m) return Answer::unknown;
+  std::optional<double> area = centred_area(get_cable_var(kw("SHAPE-UID")), get_cable_var(kw("CURRENT-SHAPE-PARAMS")));
+  if (!area) return Answer::unknown;
+  return swept(*m, *area) ? Answer::agrees : Answer::differs;
+}
+
+bool another_size_swept(LAOBJ* part) {
+  std::optional<Measured> m = measured(part);
+  if (!m) return false;
+  auto rows = [](LAOBJ* table) {
+    lisp::Result n = lisp::call(oli("HOST-GET-LOGICAL-TABLE-NUMBER-OF-ROWS"), {table});
+    return n.ok && lisp::is_integer(n.value()) ? lisp::to_integer(n.value()) : 0;
+  };
+  lisp::Ref shapes(kvalue("+KRO-SHAPE-LTAB+"));
+  for (long long s = 0, shape_count = rows(shapes); s < shape_count; ++s) {
+    lisp::Result uid =
+        lisp::call(oli("HOST-READ-LOGICAL-TABLE-CELL"), {shapes, kw("ROW"), lisp::integer(s), kw("COLUMN"), kw("UID")});
+    if (!uid.ok || !lisp::is_string(uid.value())) continue;
+    lisp::Ref shape(uid.value());
+    for (long long i = 0, count = rows(shape); i < count; ++i) {
+      lisp::Result row = lisp::call(oli("HOST-READ-LOGICAL-TABLE-ROW"),
+                                    {shape, kw("ROW"), lisp::integer(i), kw("UNITS"), kw("INTERNAL")});
+      if (!row.ok) continue;
+      lisp::Ref params(row.value());
+      if (std::optional<double> area = centred_area(shape, params); area && swept(*m, *area)) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace cables::solid_measure

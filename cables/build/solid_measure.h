@@ -28,4 +28,11 @@ inline constexpr double kTolerance = 5e-3;
 // set back by the connectors' tip distances agrees too.
 Answer weigh(LAOBJ* part);
 
+// Whether the cable body of part is the section of a size of a registered
+// shape's catalog swept along the cable state's path, as weigh() measures
+// it: a body that differs so was built along the path at another size. One
+// that no size makes was built along another path (a record copied onto
+// another cable's solid), at a size no catalog holds, or both.
+bool another_size_swept(LAOBJ* part);
+
 }  // namespace cables::solid_measure

@@ -114,11 +114,14 @@ using ::host::rest_of_line_dropped;
 using ::host::typed_after_dropped;
 // A run that failed or did not start, and the input typed after it, dropped
 // with it: one message, "why; what was typed after it was not carried out:
-// ...". Without a why, the dropped input alone.
+// ...". Without a why, the dropped input alone. One sentence: the why's own
+// full stop gives way to the rest.
 inline std::string failed_with_typed_after(const std::string& why, const std::vector<std::string>& dropped) {
   if (dropped.empty()) return why;
   if (why.empty()) return typed_after_dropped(dropped);
-  return why + "; what was typed after it was not carried out: " + dropped_text(dropped);
+  std::string said = why;
+  if (said.back() == '.') said.pop_back();
+  return said + "; what was typed after it was not carried out: " + dropped_text(dropped);
 }
 // Inputs queued by actions that have all ended, dropped: named in one line.
 inline std::string dropped_inputs(const std::vector<std::string>& dropped) {

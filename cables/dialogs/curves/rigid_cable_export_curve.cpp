@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cables/dialogs/curves/curve_rows.h"
 #include "cables/model/cable_objects.h"
@@ -13,6 +15,9 @@ namespace {
 
 using namespace host::dialogs;
 using namespace cables::curves;
+
+// The curves exported since the cable dialog last took them.
+std::vector<CurveExported> g_exported;
 
 LAOBJ* pcall(std::string_view package, std::string_view name, std::initializer_list<LAOBJ*> args) {
   return frame::call(frame::sym(package, name), args);
@@ -187,6 +192,7 @@ lisp::Ref export_rows(DialogRun& run) {
     if (run.programmatic()) return kw("ERROR");
     return kw("DEFER-DIALOG-TERMINATION");
   }
+  g_exported.push_back({is_sel_item(target_value) ? shown : as_pathname(shown), !is_sel_item(target_value)});
   if (lisp::is_nil(current)) return lisp::nil();
   return pcall("ELAN", "SET_CURR_NPARCEL", {pcall("ELAN", "SEL_ITEM-PATH", {current})});
 }
@@ -205,6 +211,9 @@ LAOBJ* export_curve_wire(LAOBJ* target, LAOBJ* rows, bool bends) {
 }
 
 }  // namespace
+
+std::vector<CurveExported> take_curves_exported() { return std::exchange(g_exported, {}); }
+bool any_curve_exported() { return !g_exported.empty(); }
 
 void declare_export_curve_dialog() {
   def("EXPORT-CURVE-WIRE", "(target rows keep-bends)",

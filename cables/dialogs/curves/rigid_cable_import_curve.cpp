@@ -559,12 +559,14 @@ void declare_import_curve_dialog() {
   import_hooks(d);
   // Ended by a new command, edges picked and not yet taken by Accept are
   // lost: those the field holds, or, while the selection is still open,
-  // those picked in it so far.
+  // those picked in it so far; an edge picked twice is one edge.
   d.ended_by_command = [](DialogRun& run, const std::string& command) -> std::string {
-    std::vector<lisp::Ref> picked = lisp::to_vector(run.get("import_curves"));
-    for (const lisp::Ref& item : lisp::to_vector(run.held_by_input("import_curves")))
-      if (std::none_of(picked.begin(), picked.end(), [&](const lisp::Ref& p) { return lisp::equal(p, item); }))
-        picked.push_back(item);
+    std::vector<lisp::Ref> picked;
+    for (LAOBJ* held : {run.get("import_curves"), run.held_by_input("import_curves")})
+      for (const lisp::Ref& item : lisp::to_vector(held))
+        if (std::none_of(picked.begin(), picked.end(),
+                         [&](const lisp::Ref& p) { return lisp::equal(p, item) || same_entity(p, item); }))
+          picked.push_back(item);
     if (picked.empty()) return {};
     const std::size_t n = picked.size();
     return ended_words(

@@ -1,5 +1,6 @@
 #include "cables/dialogs/main/rigid_cable_build.h"
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "cables/build/build_cable.h"
 #include "cables/build/cable_items.h"
 #include "cables/build/end_faces.h"
+#include "cables/dialogs/curves/rigid_cable_export_curve.h"
 #include "cables/dialogs/main/colour_fields.h"
 #include "cables/dialogs/main/connector_fields.h"
 #include "cables/dialogs/main/held_items.h"
@@ -68,15 +70,29 @@ bool still_in_model(LAOBJ* item) {
 
 // The run local that keeps the cable part as the dialog found it.
 constexpr const char* kFound = "cable-as-found";
+// The run local that keeps the cable part as the run's checkpoint keeps it:
+// as found, or as the last build in the run made it. An ending returns the
+// model to it.
+constexpr const char* kKept = "cable-as-kept";
 
-// The record the dialog found the part with, where the part is the one it
-// found (the same pathname); else NIL.
-lisp::Ref found_record(DialogRun& run, LAOBJ* part) {
-  lisp::Ref found(run.local(kFound));
-  if (!lisp::is_cons(found) || !is_sel_item(part)) return lisp::Ref(lisp::nil());
+// The record a run local (kFound or kKept) noted for the part, where the
+// part is the one noted (the same pathname); else NIL.
+lisp::Ref noted_record(DialogRun& run, LAOBJ* part, const char* local) {
+  lisp::Ref noted(run.local(local));
+  if (!lisp::is_cons(noted) || !is_sel_item(part)) return lisp::Ref(lisp::nil());
   lisp::Ref path(host_call("HOST-INQ-OBJ-PATHNAME", {part}));
-  if (!lisp::is_string(path) || !lisp::equal(path, lisp::car(found))) return lisp::Ref(lisp::nil());
-  return lisp::Ref(lisp::car(lisp::cdr(found)));
+  if (!lisp::is_string(path) || !lisp::equal(path, lisp::car(noted))) return lisp::Ref(lisp::nil());
+  return lisp::Ref(lisp::car(lisp::cdr(noted)));
+}
+
+// The record the dialog found the part with.
+lisp::Ref found_record(DialogRun& run, LAOBJ* part) { return noted_record(run, part, kFound); }
+
+// The part's pathname and a copy of its record, as a run local keeps them.
+lisp::Ref noted_now(LAOBJ* part) {
+  lisp::Ref held(part);
+  lisp::Ref record(frame::call(frame::cl("COPY-TREE"), {cable_obj_p(held)}));
+  return lisp::Ref(lisp::list({host_call("HOST-INQ-OBJ-PATHNAME", {held}), record}));
 }
 
 // Whether the cable part now is the one the dialog found, built again as
@@ -124,6 +140,12 @@ void take_built_cable(DialogRun& run, const lisp::Ref& built, const lisp::Ref& c
   hold_members(run);
 }
 
+// The cable as the build just made it is the one the run's checkpoint keeps.
+void note_cable_as_built(DialogRun& run) {
+  lisp::Ref part(kcall("GET-KRO-CABLE-VAR-PART"));
+  run.set_local(kKept, is_sel_item(part) ? noted_now(part).get() : lisp::nil());
+}
+
 // Whether the record of the part differs in meaning from the one the dialog
 // found it with: a field that wrote the record while the dialog ran (a
 // colour recolours the faces at once) changed the cable as much as OK does.
@@ -137,11 +159,9 @@ bool record_changed_since_found(DialogRun& run, LAOBJ* part, const lisp::Ref& re
 void note_cable_as_found(DialogRun& run, LAOBJ* part, bool holds_built_solid) {
   lisp::Ref held(part);
   lisp::Ref noted;
-  if (is_sel_item(held) && holds_built_solid) {
-    lisp::Ref record(frame::call(frame::cl("COPY-TREE"), {cable_obj_p(held)}));
-    noted = lisp::Ref(lisp::list({host_call("HOST-INQ-OBJ-PATHNAME", {held}), record}));
-  }
+  if (is_sel_item(held) && holds_built_solid) noted = noted_now(held);
   run.set_local(kFound, noted);
+  run.set_local(kKept, noted);
 }
 
 BuildRequest dialog_build_request(DialogRun& run) {
@@ -200,6 +220,7 @@ LAOBJ* build_rigid_cable(DialogRun& run) {
   {
     RefusalsKept kept;
     take_built_cable(run, built, current, whole);
+    note_cable_as_built(run);
     refused = kept.refusals();
   }
   if (lisp::is_nil(kcall("GET-KRO-VAR-WIRE-FEEDBACK")))
@@ -300,15 +321,15 @@ bool stands_as_held(DialogRun& run, const std::vector<const char*>& set_aside = 
   return stands;
 }
 
-// Whether a run that built nothing ends losing nothing a build was due for:
-// the cable stands as it was found (a field writes the record at once, a
-// colour, and the ending takes that back) and as the dialog holds it. The
-// fields OK alone stores are named apart: they mark no build.
+// Whether a run ends losing nothing a build was due for: the cable stands
+// as the run's checkpoint keeps it, as it was found or as the run's last
+// build made it (a field writes the record at once, a colour, and the
+// ending takes that back), and as the dialog holds it. The fields OK alone
+// stores are named apart: they mark no build.
 bool nothing_unbuilt(DialogRun& run) {
-  if (frame::truthy(run.local("built-in-run"))) return false;
   lisp::Ref part(kcall("GET-KRO-CABLE-VAR-PART"));
-  lisp::Ref found(found_record(run, part));
-  if (lisp::is_nil(found) || !stored_values::same_meaning(lisp::Ref(cable_obj_p(part)), found)) return false;
+  lisp::Ref kept(noted_record(run, part, kKept));
+  if (lisp::is_nil(kept) || !stored_values::same_meaning(lisp::Ref(cable_obj_p(part)), kept)) return false;
   return stands_as_held(run, {"CREATOR", "CREATE_DATE", "PART_REV"});
 }
 
@@ -432,18 +453,38 @@ std::string listed(const std::vector<std::string>& items) {
 
 }  // namespace
 
-void note_fields_kept(DialogRun& run) {
-  std::vector<lisp::Ref> values;
-  for (const char* var : kStoredByOk) values.push_back(field_value(run.get(var)));
-  run.set_local(kFieldsKept, lisp::list(values));
+std::string exports_taken_back(DialogRun& run) {
+  std::vector<lisp::Ref> noted = lisp::to_vector(run.local("curves-exported"));
+  for (const CurveExported& e : take_curves_exported())
+    noted.emplace_back(lisp::list({lisp::string(e.part), frame::boolean(e.made_part)}));
+  run.set_local("curves-exported", lisp::list(noted));
+  std::vector<std::string> made, into;
+  for (const lisp::Ref& e : noted) {
+    const std::string part = lisp::to_utf8(lisp::car(e));
+    if (lisp::is_nil(host_call("HOST-PATHNAME-TO-OBJ", {lisp::car(e)}))) continue;
+    std::vector<std::string>& kind = frame::truthy(lisp::nth(e, 1)) ? made : into;
+    if (std::find(kind.begin(), kind.end(), part) == kind.end()) kind.push_back(part);
+  }
+  std::string said;
+  if (!made.empty())
+    said = made.size() == 1 ? "the part " + made.front() + " made by an export was removed"
+                            : "the parts " + listed(made) + " made by exports were removed";
+  if (!into.empty())
+    said += (said.empty() ? "" : ", and ") + (into.size() == 1
+                                                  ? "the curve exported into " + into.front() + " was removed"
+                                                  : "the curves exported into " + listed(into) + " were removed");
+  return said;
 }
 
-std::string ended_by_command(DialogRun& run, const std::string& command) {
+namespace {
+
+// What the ending loses of the cable: its points or changes not built, the
+// fields OK alone stores that were typed; empty when nothing.
+std::string cable_not_kept(DialogRun& run, const std::string& ended) {
   const long long rows = table_rows();
   const bool unbuilt = rows > 0 && frame::truthy(get_cable_var(kw("NEED_BUILD"))) && !nothing_unbuilt(run);
   const std::vector<std::string> typed = fields_not_kept(run);
   if (!unbuilt && typed.empty()) return {};
-  const std::string ended = "The cable dialog was ended by " + command + ", and ";
   const std::string fields = typed.empty() ? std::string() : "the " + listed(typed) + " typed";
   const std::string were = typed.size() == 1 ? " was" : " were";
   LAOBJ* part = run.get("cable_part");
@@ -464,6 +505,22 @@ std::string ended_by_command(DialogRun& run, const std::string& command) {
   }
   const std::string points = rows == 1 ? "its point was" : "its " + std::to_string(rows) + " points were";
   return ended + "the cable" + name + " was not built: " + points + " not kept";
+}
+
+}  // namespace
+
+void note_fields_kept(DialogRun& run) {
+  std::vector<lisp::Ref> values;
+  for (const char* var : kStoredByOk) values.push_back(field_value(run.get(var)));
+  run.set_local(kFieldsKept, lisp::list(values));
+}
+
+std::string ended_by_command(DialogRun& run, const std::string& command) {
+  const std::string ended = "The cable dialog was ended by " + command + ", and ";
+  const std::string cable = cable_not_kept(run, ended);
+  const std::string exported = exports_taken_back(run);
+  if (exported.empty()) return cable;
+  return cable.empty() ? ended + exported : cable + "; " + exported;
 }
 
 void shared_cleanup(DialogRun& run) {

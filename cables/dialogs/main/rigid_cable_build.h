@@ -70,7 +70,13 @@ void note_fields_kept(DialogRun& run);
 // cable not built as its points and values stand, the person is told those
 // were not kept (a new cable's points, or the changes to a built one), and
 // each field OK alone stores that was typed and not stored is named by its
-// title; empty when nothing is lost.
+// title; so is each curve an export made since the run's checkpoint, which
+// the ending takes back with the part the export made; empty when nothing
+// is lost.
 std::string ended_by_command(DialogRun& run, const std::string& command);
+// The curves exported since the run's checkpoint, which a return to it
+// takes back, in words: "the part /x3 made by an export was removed" (a
+// part deleted since is not named); empty when there are none.
+std::string exports_taken_back(DialogRun& run);
 
 }  // namespace cables::main_dialog

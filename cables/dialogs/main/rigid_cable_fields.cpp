@@ -7,6 +7,7 @@
 #include "cables/dialogs/main/colour_fields.h"
 #include "cables/dialogs/main/field_calls.h"
 #include "cables/dialogs/main/held_items.h"
+#include "cables/dialogs/main/rigid_cable_build.h"
 #include "cables/model/cable_data.h"
 #include "cables/model/cable_objects.h"
 #include "cables/model/cable_state.h"
@@ -313,7 +314,27 @@ CheckResult check_cable_points(DialogRun&, LAOBJ* option) {
 // ------------------------------------------------------------------ after-input handlers
 
 void after_cable_part(DialogRun& run) {
+  // The stored cable the dialog opened, named again while all stands as
+  // its opening left it: reading it again would change nothing, and what
+  // the opening said is not said twice.
+  if (LAOBJ* value = run.get("cable_part"); is_sel_item(value)) {
+    LAOBJ* found = kcall("FIND-KRO-CABLE-OBJ", {value});
+    if (stands_as_opened(run, frame::truthy(found) ? found : value)) {
+      run.set("cable_part", kcall("GET-KRO-CABLE-VAR-PART"));
+      run.value_to_gui("cable_part");
+      return;
+    }
+  }
+  // Another cable is taken where the dialog began or last built: a curve
+  // exported since goes with what was not built, and is named.
+  const std::string exported = exports_taken_back(run);
   undo_cable_state(run);
+  if (!exported.empty()) {
+    run.set_local("curves-exported", lisp::nil());
+    std::string said = "Another cable part was taken, and " + exported +
+                       ": the model went back to where the dialog began or last built";
+    show_error(lisp::string(said));
+  }
   LAOBJ* value = run.get("cable_part");
   if (is_sel_item(value)) {
     LAOBJ* found = kcall("FIND-KRO-CABLE-OBJ", {value});

@@ -10,6 +10,7 @@
 
 #include "cables/build/profile.h"
 #include "cables/build/solid_measure.h"
+#include "cables/dialogs/curves/rigid_cable_export_curve.h"
 #include "cables/dialogs/main/connector_fields.h"
 #include "cables/dialogs/main/field_calls.h"
 #include "cables/dialogs/main/held_items.h"
@@ -112,6 +113,9 @@ void set_cable_state(DialogRun& run, bool show_feedback) {
   forget_refused_turns(run);
   kcall("TURN-CABLE-LINE-FEEDBACK-OFF");
   run.set_local("cable_state", host_call("HOST-SET-MODEL-CHECKPOINT"));
+  // Curves exported before the checkpoint stay with it.
+  take_curves_exported();
+  run.set_local("curves-exported", lisp::nil());
   note_fields_kept(run);
   if (show_feedback) kcall("TURN-CABLE-LINE-FEEDBACK-ON");
 }
@@ -487,17 +491,21 @@ bool stored_length_weighed(DialogRun& run) {
   return true;
 }
 
-// A record without a stamp, weighed by its solid's volume: a section of
-// another size than the stored one was swept. With its stored length the
-// path is the one built (its length and measures said so), so the size is
-// named; without one the two are not told apart.
+// A record without a stamp, weighed by its solid's volume: it is not the
+// stored size's section swept along the stored path. Its stored length
+// agrees with its stored points, which says the record is whole, not that
+// the solid was built along them (a record copied onto another cable's
+// solid agrees with itself too): the size is named only where another size
+// of its shape's catalog swept along that path is the solid; otherwise the
+// two are not told apart.
 std::string measured_clause(LAOBJ* part, bool path_known) {
   if (!is_sel_item(part) || solid_measure::weigh(part) != solid_measure::Answer::differs) return std::string();
   lisp::Ref uid(get_cable_var(kw("SHAPE-UID")));
   lisp::Ref params(get_cable_var(kw("CURRENT-SHAPE-PARAMS")));
   std::string size = size_as_typed(uid, params);
-  return path_known ? "its stored size " + size + " is not the size its solid was built at"
-                    : "its solid is not its stored size " + size + " swept along its stored points";
+  return path_known && solid_measure::another_size_swept(part)
+             ? "its stored size " + size + " is not the size its solid was built at"
+             : "its solid is not its stored size " + size + " swept along its stored points";
 }
 
 // A cable opened with the bend radius a new cable of its shape starts with
@@ -604,10 +612,39 @@ void stored_path_weighed(DialogRun& run) {
   show_error(lisp::string("The cable was changed after it was built: " + said + what_ok_does("as it is stored")));
 }
 
+// The run local that keeps what the last opening of a stored cable left.
+constexpr const char* kOpened = "as-opened";
+
+// The stored cable part as the dialog holds it: its pathname and record,
+// the cable state, every row of the points table, and the run's checkpoint
+// (a build or an export takes a new one, or leaves the model changed).
+lisp::Ref as_held(DialogRun& run, LAOBJ* part) {
+  lisp::Ref held(part);
+  std::vector<lisp::Ref> rows;
+  for (long long i = 0, n = table_rows(); i < n; ++i)
+    rows.emplace_back(host_call("HOST-READ-LOGICAL-TABLE-ROW", {kvalue("*KRO-POINTS-TABLE*"), kw("ROW"),
+                                                                lisp::integer(i), kw("UNITS"), kw("INTERNAL")}));
+  lisp::Ref copy(frame::call(frame::cl("COPY-TREE"), {lisp::list({host_call("HOST-INQ-OBJ-PATHNAME", {held}),
+                                                                  cable_obj_p(held), kvalue("*CABLE-VARS*")})}));
+  return lisp::Ref(lisp::list({copy, lisp::list(rows), run.local("cable_state")}));
+}
+
 }  // namespace
+
+bool stands_as_opened(DialogRun& run, LAOBJ* part) {
+  lisp::Ref held(part);
+  lisp::Ref opened(run.local(kOpened));
+  if (!lisp::is_cons(opened) || !is_sel_item(held) || !is_sel_item(kcall("GET-KRO-CABLE-VAR-PART"))) return false;
+  if (!frame::truthy(host_call("SAME-ENTITY", {held, kcall("GET-KRO-CABLE-VAR-PART")}))) return false;
+  // A curve exported since leaves the checkpoint as it was: it changed the
+  // model all the same.
+  if (!lisp::is_nil(run.local("curves-exported")) || any_curve_exported()) return false;
+  return frame::truthy(frame::call(frame::cl("EQUALP"), {as_held(run, held), opened}));
+}
 
 void set_cable_params(DialogRun& run, LAOBJ* part, bool initializing) {
   lisp::Ref held(part);
+  run.set_local(kOpened, lisp::nil());
   if (!init_cable_data(run, part, initializing)) {
     // The dialog goes on without the part, with what was being entered.
     run.set("cable_part", lisp::nil());
@@ -632,6 +669,8 @@ void set_cable_params(DialogRun& run, LAOBJ* part, bool initializing) {
   if (is_status(kcall("GET-CABLE-POINT", {kw("LAST"), kw("D-TYPE"), kw("SEG-TYPE")}), "SPLINE-ARC") &&
       frame::fbound(ksym("TOGGLE-SPLINE-MODE")))
     kcall("TOGGLE-SPLINE-MODE", {kw("APPEND-SPLINE")});
+  run.set_local(kOpened,
+                is_sel_item(held) && !lisp::is_nil(cable_obj_p(held)) ? as_held(run, held).get() : lisp::nil());
 }
 
 void init_action(DialogRun& run) {

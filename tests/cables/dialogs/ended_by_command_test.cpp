@@ -36,6 +36,8 @@ class EndedByCommand : public test::MainDialog {
     test::load_module("mirt_tools");
     load_helpers(kHelpers);
     step("(wire \"w\" '((100 100 0) (250 100 0)))");
+    // A second edge, on from the first one's end.
+    step("(wire \"w2\" '((250 100 0) (250 200 0)))");
     step("(no-offset)");
     root_current();
   }
@@ -149,11 +151,23 @@ TEST_F(EndedByCommand, EveryDialogEndedSaysWhatItDidNotKeepAndOnlyThat) {
        {"rigid_cable \"/n13\" 0,0,0 100,0,0 100,100,0", ":call_import_points :import_curves pick 175,100,0"},
        {"The Import Curve" + by + "the edge picked was not imported", cable("/n13", 3)},
        ""},
+      {"the import dialog, one edge picked twice, its selection still open",
+       {},
+       {"rigid_cable \"/n29\" 0,0,0 100,0,0 100,100,0",
+        ":call_import_points :import_curves pick 175,100,0 pick 150,100,0"},
+       {"The Import Curve" + by + "the edge picked was not imported", cable("/n29", 3)},
+       ""},
       {"the import dialog, an edge taken, another picked in its selection opened again",
        {},
        {"rigid_cable \"/n14\" 0,0,0 100,0,0 100,100,0",
-        ":call_import_points :import_curves pick 175,100,0 :accuracy 0.1 :import_curves pick 150,100,0"},
+        ":call_import_points :import_curves pick 175,100,0 :accuracy 0.1 :import_curves pick 250,150,0"},
        {"The Import Curve" + by + "the 2 edges picked were not imported", cable("/n14", 3)},
+       ""},
+      {"the import dialog, an edge taken, the same edge picked in its selection opened again",
+       {},
+       {"rigid_cable \"/n30\" 0,0,0 100,0,0 100,100,0",
+        ":call_import_points :import_curves pick 175,100,0 :accuracy 0.1 :import_curves pick 150,100,0"},
+       {"The Import Curve" + by + "the edge picked was not imported", cable("/n30", 3)},
        ""},
       {"the point editor, a point moved",
        {"rigid_cable \"/n9\" 0,0,0 100,0,0 100,100,0 :build_cbl", "(modeler:click-rows \"KRO-POINTS-21-DT\" '(1))"},
@@ -202,6 +216,47 @@ TEST_F(EndedByCommand, EveryDialogEndedSaysWhatItDidNotKeepAndOnlyThat) {
        {"The cable" + by + "the changes to /n21 that were not built were not kept: /n21 stays as it was"},
        "(not (eql (getf (getf (get-kro-cable-attr (host-pathname-to-obj \"/n21\") :xform nil) :prop_list) :cable_col) "
        "255))"},
+      // After a build in the run, the same: what changed nothing since the
+      // build loses nothing; a colour written at once is lost.
+      {"a cable built, the point editor asked with no point selected",
+       {"rigid_cable \"/n22\" 0,0,0 100,0,0 100,100,0 :build_cbl"},
+       {":call_edit_point"},
+       {},
+       "(= (stored-rows \"/n22\") 3)"},
+      {"a cable built, the point editor aborted",
+       {"rigid_cable \"/n23\" 0,0,0 100,0,0 100,100,0 :build_cbl", "(modeler:click-rows \"KRO-POINTS-21-DT\" '(1))"},
+       {":call_edit_point :x_coor 120 :abort"},
+       {},
+       "(= (stored-rows \"/n23\") 3)"},
+      {"a cable built, its radius typed again",
+       {"rigid_cable \"/n24\" 0,0,0 200,0,0 200,200,0 :bend_rad 30 :build_cbl"},
+       {":bend_rad 30"},
+       {},
+       "(= (stored-rows \"/n24\") 3)"},
+      {"a cable built, its colour changed",
+       {"rigid_cable \"/n25\" 0,0,0 200,0,0 :build_cbl"},
+       {":cable_col 255"},
+       {"The cable" + by + "the changes to /n25 that were not built were not kept: /n25 stays as it was"},
+       "(not (eql (getf (getf (get-kro-cable-attr (host-pathname-to-obj \"/n25\") :xform nil) :prop_list) :cable_col) "
+       "255))"},
+      // A curve exported since the run's checkpoint is taken back with it,
+      // and named; one exported before a build stays.
+      {"a stored cable, a curve exported into a new part",
+       {"rigid_cable \"/n26\" 0,0,0 100,0,0 100,100,0 complete", kRootCurrent, "rigid_cable \"/n26\""},
+       {":call_export_points :export_part \"/x26\" :accept"},
+       {"The cable" + by + "the part /x26 made by an export was removed"},
+       "(null (host-pathname-to-obj \"/x26\"))"},
+      {"a cable not built, a curve exported into a new part",
+       {},
+       {"rigid_cable \"/n27\" 0,0,0 100,0,0 100,100,0", ":call_export_points :export_part \"x27\" :accept"},
+       {cable("/n27", 3) + "; the part /x27 made by an export was removed"},
+       "(null (host-pathname-to-obj \"/x27\"))"},
+      {"a curve exported, then the cable built",
+       {"rigid_cable \"/n28\" 0,0,0 100,0,0 100,100,0", ":call_export_points :export_part \"x28\" :accept",
+        ":build_cbl"},
+       {},
+       {},
+       "(not (null (host-pathname-to-obj \"/x28\")))"},
       {"the interpolation-point editor, a point moved",
        {},
        {"rigid_cable \"/n11\" 0,0,0 100,0,0 100,100,0 :cable_points :spline-mode 160,150,0 200,100,0", "160,150,0",
@@ -242,6 +297,23 @@ TEST_F(EndedByCommand, EveryDialogEndedSaysWhatItDidNotKeepAndOnlyThat) {
     runtime().reset();
     root_current();
   }
+}
+
+// Another cable part taken returns the model to where the dialog began: a
+// curve exported since is named as it goes, once, and the new cable opens.
+TEST_F(EndedByCommand, ACurveExportedIsNamedWhenAnotherCableIsTaken) {
+  type({"rigid_cable \"/t2\" 0,0,0 200,0,0 complete", kRootCurrent,
+        "rigid_cable \"/t1\" 0,0,0 100,0,0 100,100,0 complete", kRootCurrent, "rigid_cable \"/t1\"",
+        ":call_export_points :export_part \"/xt\" :accept"});
+  ASSERT_EQ(run("(null (host-pathname-to-obj \"/xt\"))"), "NIL");
+  host::message_log().clear();
+  runtime().feed(":cable_part \"/t2\"");
+  EXPECT_EQ(errors(), std::vector<std::string>{"Another cable part was taken, and the part /xt made by an export was "
+                                               "removed: the model went back to where the dialog began or last built"});
+  EXPECT_EQ(run("(null (host-pathname-to-obj \"/xt\"))"), "T");
+  host::message_log().clear();
+  runtime().feed("MITL_SETTINGS");
+  EXPECT_EQ(messages(), std::vector<std::string>{});
 }
 
 // The fields OK alone stores (no build is due for them: creator, date, part

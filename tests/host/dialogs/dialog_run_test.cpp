@@ -503,6 +503,10 @@ TEST_F(Run, ARunThatFailsNamesWhatItDroppedInItsOwnMessage) {
   };
   declare(
       "tst_refused", [](DialogRun&) { return CheckResult::error("No part to work on"); }, false);
+  // A refusal worded as a sentence: its full stop gives way to the rest.
+  declare(
+      "tst_refused_sentence", [](DialogRun&) { return CheckResult::error("No part to work on: make one first."); },
+      false);
   declare(
       "tst_silent", [](DialogRun&) { return CheckResult::with_status(lisp::keyword("ERROR"), lisp::nil()); }, false);
   declare("tst_failing", nullptr, true);
@@ -513,6 +517,9 @@ TEST_F(Run, ARunThatFailsNamesWhatItDroppedInItsOwnMessage) {
   const Case cases[] = {
       {{"tst_refused :x 1 :y 2"}, "No part to work on; what was typed after it was not carried out: :x 1 :y 2"},
       {{"tst_refused"}, "No part to work on"},
+      {{"tst_refused_sentence :x 1"},
+       "No part to work on: make one first; what was typed after it was not carried out: :x 1"},
+      {{"tst_refused_sentence"}, "No part to work on: make one first."},
       {{"tst_silent :x 1"}, "What was typed after it was not carried out: :x 1"},
       {{"tst_failing :x 1 :x 2"},
        "Exception in tst_failing: broken handler for X; what was typed after it was not carried out: :x 2"},

@@ -127,6 +127,43 @@ TEST_F(StoredSolid, ARecordThatIsNotItsSolidsIsNamedAndBuiltAtOk) {
   }
 }
 
+// A stored cable opened with what its opening says, named again in the part
+// field while it stands as opened (the part current, named by the start
+// and again): the opening is said once, and the cable stays due for its
+// build. Named again after a change, the stored cable is read again: the
+// change is replaced, and the opening is said again, once.
+TEST_F(StoredSolid, AnOpeningIsSaidOnceWhenTheCableIsNamedAgain) {
+  build("/again");
+  step("(set-prop \"/again\" :current-shape-params (list :diameter 8 :min_str_dist 30))");
+  const std::string words = "its stored size 8 is not the size 6 its solid was built at";
+  struct Case {
+    const char* what;
+    const char* current;  // the part current when the dialog starts
+    const char* typed;
+    int said;  // how many times the opening is said
+    const char* size;
+  };
+  const Case cases[] = {
+      {"the part current, named at the start", "/again", "rigid_cable :cable_part \"/again\"", 1, "8"},
+      {"named twice", "/", "rigid_cable :cable_part \"/again\" :cable_part \"/again\"", 1, "8"},
+      {"named again after a size typed", "/",
+       "rigid_cable :cable_part \"/again\" :cable_dia_vals \"4\" :cable_part \"/again\"", 2, "8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    step(std::string("(elan::current_part (host-pathname-to-obj \"") + c.current + "\"))");
+    host::message_log().clear();
+    runtime().feed(c.typed);
+    ASSERT_TRUE(running());
+    std::vector<std::string> shown = errors();
+    ASSERT_EQ(shown.size(), static_cast<std::size_t>(c.said)) << (shown.empty() ? "no message" : shown.back());
+    for (const std::string& said : shown) EXPECT_NE(said.find(words), std::string::npos) << said;
+    EXPECT_EQ(run("(get-cable-var :need_build)"), "T");
+    EXPECT_EQ(run("(getf (get-cable-var :current-shape-params) :diameter)"), c.size);
+    runtime().reset();
+  }
+}
+
 // A record of an earlier release carries no stamp of its build: it opens
 // as before, weighed by its stored length alone, and OK after it says
 // nothing.

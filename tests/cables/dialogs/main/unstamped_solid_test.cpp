@@ -246,4 +246,28 @@ TEST_F(UnstampedSolid, TheMeasureAnswersWhatTheStampAnswers) {
   EXPECT_GT(agreed_same, 0);
 }
 
+// A record without a stamp copied onto another cable's solid (of the same
+// size, along another path): no size of its shape swept along its points
+// is that solid, and opening never says its stored size is not its
+// solid's; the cable is due for a build, which makes the record's.
+TEST_F(UnstampedSolid, ARecordCopiedOntoAnotherCablesSolidIsNotSaidToBeAnotherSize) {
+  build("rigid_cable \"/mine\"" + std::string(kL));
+  if (HasFatalFailure()) return;
+  build("rigid_cable \"/other\" 0,0,0 300,0,0 300,200,0 complete");
+  if (HasFatalFailure()) return;
+  step("(drop-stamp \"/mine\")");
+  step("(store-record \"/other\" (stored-data \"/mine\"))");
+  step("(drop-stamp \"/other\")");
+  ASSERT_EQ(run("(getf (stored-data \"/other\") :built)"), "NIL");
+  std::vector<std::string> shown = open("/other");
+  ASSERT_EQ(shown.size(), 1u) << (shown.empty() ? "no message" : shown.back());
+  EXPECT_EQ(shown.front(),
+            "The cable was changed after it was built: its solid is not its stored size 6 swept along its stored "
+            "points. Build or OK builds it as it is stored");
+  EXPECT_EQ(run("(get-cable-var :need_build)"), "T");
+  finish("complete");
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(run("(swept-stored-p \"/other\")"), "T");
+}
+
 }  // namespace
