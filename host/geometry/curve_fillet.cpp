@@ -61,27 +61,29 @@ Residual residual(const Side& a, const Side& b, double t1, double t2, double r) 
 }
 
 // Newton's method on (t1, t2) with a finite-difference Jacobian and step
-// halving; bounded, so it cannot hang. Once within the tolerance a few more
-// steps are taken while they bring the residual down: the touch points are
-// then as exact as the arithmetic allows, so that what a radius gives does
-// not hang on how near the start was.
+// halving; bounded, so it cannot hang. The touch points are found as exactly
+// as the arithmetic allows (a residual a few hundred times its rounding at
+// the corner's coordinates): near a radius where the fillet ceases to exist
+// (its two touch points' solutions meet) no radius beyond it passes for one
+// by the tolerance, and what a radius gives does not hang on how near the
+// start was.
 bool solve(const Side& a, const Side& b, double r, double& t1, double& t2) {
-  const double tolerance = 1.0e-11 * std::max(1.0, r);
+  const gp_Pnt corner = a.point(a.corner_t());
+  const double scale = std::max({1.0, r, std::abs(corner.X()), std::abs(corner.Y()), std::abs(corner.Z())});
+  const double tolerance = 1.0e-13 * scale;
   Residual f = residual(a, b, t1, t2, r);
-  int polish = 0;
   for (int iteration = 0; iteration < 64; ++iteration) {
-    const bool within = f.norm() < tolerance;
-    if (within && (polish++ == 8 || f.norm() == 0)) return true;
+    if (f.norm() < tolerance) return true;
     const double h = 1.0e-7;
     Residual fa = residual(a, b, t1 + h, t2, r), fb = residual(a, b, t1, t2 + h, r);
     double j11 = (fa.f1 - f.f1) / h, j21 = (fa.f2 - f.f2) / h;
     double j12 = (fb.f1 - f.f1) / h, j22 = (fb.f2 - f.f2) / h;
     double det = j11 * j22 - j12 * j21;
-    if (!std::isfinite(det) || std::abs(det) < 1e-300) return within;
+    if (!std::isfinite(det) || std::abs(det) < 1e-300) return false;
     double d1 = (f.f1 * j22 - f.f2 * j12) / det, d2 = (j11 * f.f2 - j21 * f.f1) / det;
     double step = 1.0;
     bool moved = false;
-    for (int halving = 0; halving < (within ? 1 : 30); ++halving, step /= 2) {
+    for (int halving = 0; halving < 30; ++halving, step /= 2) {
       double n1 = std::clamp(t1 - step * d1, -2.0, 3.0), n2 = std::clamp(t2 - step * d2, -2.0, 3.0);
       Residual g = residual(a, b, n1, n2, r);
       if (g.norm() < f.norm()) {
@@ -90,20 +92,22 @@ bool solve(const Side& a, const Side& b, double r, double& t1, double& t2) {
         break;
       }
     }
-    if (!moved) return within;
+    if (!moved) break;
   }
   return f.norm() < tolerance;
 }
 
 // The touch points of the fillet that rounds this corner, followed as its
-// radius grows from a hair: a fixed ladder of radii (from one whose trim is
-// a thousandth of the shorter edge, each a quarter above the last), each
-// rung solved from the one below, and the radius asked from the highest
-// rung below it. So the fillet of every radius is the one that rounds the
-// corner, never another circle the two conditions also admit further along
-// a curve, and the radii it is found for do not hang on the radius asked:
-// where the ladder breaks off, no larger radius is found. One branch serves
-// every radius tried at a corner (the rungs are the same whatever is asked).
+// radius grows from a hair: a walk up the radii (from one whose trim is a
+// thousandth of the shorter edge), each step solved from the point below
+// and kept where it converges near where it started, the step shortened
+// where it does not and lengthened again after two that do. The walk hangs
+// only on the corner, never on the radius asked: the fillet of a radius is
+// solved from the highest point of the walk below it, so every radius tried
+// at a corner answers as it would alone, and the fillet found is the one
+// that rounds the corner, never another circle the two conditions also
+// admit further along a curve. Where the walk cannot go on (the fillet
+// ceases to exist, or turns back on its radii), no larger radius is found.
 class Branch {
  public:
   Branch(const Side& a, const Side& b, double theta0) : a_(a), b_(b), per_radius_(std::tan(theta0 / 2.0)) {
@@ -117,35 +121,35 @@ class Branch {
       guess(r, t1, t2);
       return solve(a_, b_, r, t1, t2);
     }
-    if (rungs_.empty()) {
-      Rung first{base_, 0, 0};
+    if (walk_.empty()) {
+      Point first{base_, 0, 0};
       guess(base_, first.t1, first.t2);
       if (!solve(a_, b_, base_, first.t1, first.t2)) return false;
-      rungs_.push_back(first);
+      walk_.push_back(first);
     }
-    while (!ended_ && rungs_.back().r * kGrowth < r) {
-      Rung next{};
-      if (!climb(rungs_.size() - 1, rungs_.back().r * kGrowth, next, 0)) {
-        ended_ = true;
-        break;
-      }
-      rungs_.push_back(next);
+    while (!ended_ && walk_.back().r < r) extend();
+    // The highest point of the walk at or below r.
+    std::size_t below = walk_.size() - 1;
+    while (below > 0 && walk_[below].r > r) --below;
+    if (walk_[below].r == r) {
+      t1 = walk_[below].t1, t2 = walk_[below].t2;
+      return true;
     }
-    // The highest rung below r: r lies at most one rung above it.
-    std::size_t below = rungs_.size() - 1;
-    while (below > 0 && !(rungs_[below].r < r)) --below;
-    if (!(rungs_[below].r * kGrowth >= r) && ended_) return false;
-    Rung found{};
-    if (!climb(below, r, found, 0)) return false;
+    if (walk_[below].r > r) return false;
+    Point found{};
+    if (!step(walk_[below], below > 0 ? &walk_[below - 1] : nullptr, r, found)) return false;
     t1 = found.t1, t2 = found.t2;
     return true;
   }
 
  private:
-  struct Rung {
+  struct Point {
     double r, t1, t2;
   };
-  static constexpr double kGrowth = 1.25;
+  // The first step a quarter of the radius; shortened by halves down to a
+  // 2^-44th of that, below which the walk ends.
+  static constexpr double kStep = 0.25;
+  static constexpr int kFinest = 44;
   // The most a step moves a touch point along its edge (a fraction of it).
   static constexpr double kMove = 0.05;
 
@@ -155,34 +159,39 @@ class Branch {
     t1 = a_.corner_t() + (a_.corner_at_end ? -1.0 : 1.0) * need / a_.edge->length();
     t2 = b_.corner_t() + (b_.corner_at_end ? -1.0 : 1.0) * need / b_.edge->length();
   }
-  // From rung k (and the one below it, for the trend) up to radius r;
-  // halving the step where it does not converge.
-  bool climb(std::size_t k, double r, Rung& out, int depth) const {
-    const Rung& from = rungs_[k];
-    return climb_from(from, k > 0 ? &rungs_[k - 1] : nullptr, r, out, depth);
+  // One step of the walk from its highest point.
+  void extend() {
+    const Point& from = walk_.back();
+    const double r = from.r * (1 + std::ldexp(kStep, -level_));
+    Point next{};
+    if (!(r > from.r) || !step(from, walk_.size() > 1 ? &walk_[walk_.size() - 2] : nullptr, r, next)) {
+      streak_ = 0;
+      if (++level_ > kFinest) ended_ = true;
+      return;
+    }
+    walk_.push_back(next);
+    if (++streak_ >= 2 && level_ > 0) --level_, streak_ = 0;
   }
-  bool climb_from(const Rung& from, const Rung* before, double r, Rung& out, int depth) const {
+  // From a point of the walk (and the one below it, for the trend) to
+  // radius r: converged near where it started.
+  bool step(const Point& from, const Point* before, double r, Point& out) const {
     out = {r, from.t1, from.t2};
     if (before && from.r > before->r) {
       const double f = (r - from.r) / (from.r - before->r);
       out.t1 = std::clamp(from.t1 + f * (from.t1 - before->t1), -2.0, 3.0);
       out.t2 = std::clamp(from.t2 + f * (from.t2 - before->t2), -2.0, 3.0);
     }
-    // A step is taken where it converges near where it started: a root far
-    // off is another circle, not this fillet further on.
-    if (solve(a_, b_, r, out.t1, out.t2) && std::abs(out.t1 - from.t1) <= kMove && std::abs(out.t2 - from.t2) <= kMove)
-      return true;
-    if (depth >= 40) return false;
-    Rung middle{};
-    if (!climb_from(from, before, (from.r + r) / 2, middle, depth + 1)) return false;
-    return climb_from(middle, &from, r, out, depth + 1);
+    return solve(a_, b_, r, out.t1, out.t2) && std::abs(out.t1 - from.t1) <= kMove &&
+           std::abs(out.t2 - from.t2) <= kMove;
   }
 
   Side a_, b_;
   double per_radius_;
   double base_ = 0;
-  std::vector<Rung> rungs_;
-  bool ended_ = false;  // a rung the branch did not reach: none above it is
+  std::vector<Point> walk_;
+  int level_ = 0;   // the step now taken: kStep / 2^level of the radius
+  int streak_ = 0;  // steps taken at that length
+  bool ended_ = false;
 };
 
 // The points of an edge within reach of the corner, sampled from the corner
@@ -377,7 +386,8 @@ EdgePtr make_fillet(WireBody& body, const FilletSetup& setup, double asked_radiu
     double tightest = std::min(tightest_radius(a, setup.corner, reach), tightest_radius(b, setup.corner, reach));
     // The curve's radius is no bound a smaller fillet keeps to (beside a
     // circle turning on by an angle a, a fillet fits up to r cos^2(a/2)):
-    // the largest that fits is found by trying.
+    // the largest that fits is found by trying, up to that radius (beside a
+    // curve that turns less tightly further on a wider one may fit too).
     if (tightest < radius)
       return refuse(text + ": an edge turns tighter there (radius " + describe_number(tightest) + ") than the fillet",
                     {Why::tighter_curve, 0, 0, 0, tightest, quiet() ? 0 : largest_fitting(body, setup, tightest)});
