@@ -445,12 +445,20 @@ std::string widest_size_fitting(LAOBJ* origin, LAOBJ* dir, const std::function<b
   std::stable_sort(sizes.begin(), sizes.end(),
                    [](const MeasuredSize& a, const MeasuredSize& b) { return a.reach > b.reach; });
   const double own = section_reach();
+  // A size chosen in the dialog turns the section back to 0: the size named
+  // fits unturned, and turned by the cable's angle too (a caller that keeps
+  // its angle builds it as well).
   lisp::Ref angle(get_cable_var(kw("SHAPE_ROT")));
+  const bool turned = lisp::is_real(angle.get()) && lisp::to_double(angle.get()) != 0;
   for (const MeasuredSize& size : sizes) {
     if (own > 0 && !(size.reach < own)) continue;
     bool fit = false;
     trial_section(
-        uid, size.params, [&](bool drawn) { fit = drawn && fits(size.reach); }, held_origin, held_dir, angle);
+        uid, size.params, [&](bool drawn) { fit = drawn && fits(size.reach); }, held_origin, held_dir,
+        lisp::integer(0));
+    if (fit && turned)
+      trial_section(
+          uid, size.params, [&](bool drawn) { fit = drawn && fits(size.reach); }, held_origin, held_dir, angle);
     if (fit) {
       lisp::Ref params(size.params);
       return size_as_typed(uid, params);

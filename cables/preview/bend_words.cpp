@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
@@ -254,9 +255,18 @@ std::string smaller_radius_option(long long point, const SegmentsNeed& need, dou
 // straight beside it, where R is wider than the section and the radius field
 // takes it; else "".
 std::string radius_at_most(long long point, double fits, const BendSetting& setting) {
+  const double found = fits;
   fits = std::min(fits, straight_rule_radius(point, setting));
   double shown = 0;
-  const std::string text = fits > 0 ? length_at_most(fits, &shown) : std::string();
+  std::string text = fits > 0 ? length_at_most(fits, &shown) : std::string();
+  // The writer keeps a hair's noise from moving a whole place; the radius
+  // found to fit is no noise: one its last place above it is written a
+  // place lower, so that the radius named is one that was found to fit.
+  if (fits == found && shown > fits && text.find_first_of("eE") == std::string::npos) {
+    const std::size_t dot = text.find('.');
+    const int places = dot == std::string::npos ? 0 : static_cast<int>(text.size() - dot - 1);
+    text = length_at_most(shown - 0.5 * std::pow(10.0, -places) * (shown / std::strtod(text.c_str(), nullptr)), &shown);
+  }
   const double reach = reach_of_bends_changed(setting);
   if (!(shown > 0) || (reach > 0 && !(shown > reach))) return {};
   if (!radius_taken(point, shown, setting.one_radius)) return {};

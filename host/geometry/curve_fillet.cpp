@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "host/plugin/geometry_limits.h"
 #include "host/plugin/number_text.h"
@@ -60,11 +61,18 @@ Residual residual(const Side& a, const Side& b, double t1, double t2, double r) 
 }
 
 // Newton's method on (t1, t2) with a finite-difference Jacobian and step
-// halving; bounded, so it cannot hang.
+// halving; bounded, so it cannot hang. The touch points are found as exactly
+// as the arithmetic allows (a residual a few hundred times its rounding at
+// the corner's coordinates): near a radius where the fillet ceases to exist
+// (its two touch points' solutions meet) no radius beyond it passes for one
+// by the tolerance, and what a radius gives does not hang on how near the
+// start was.
 bool solve(const Side& a, const Side& b, double r, double& t1, double& t2) {
-  const double tolerance = 1.0e-11 * std::max(1.0, r);
+  const gp_Pnt corner = a.point(a.corner_t());
+  const double scale = std::max({1.0, r, std::abs(corner.X()), std::abs(corner.Y()), std::abs(corner.Z())});
+  const double tolerance = 1.0e-13 * scale;
   Residual f = residual(a, b, t1, t2, r);
-  for (int iteration = 0; iteration < 60; ++iteration) {
+  for (int iteration = 0; iteration < 64; ++iteration) {
     if (f.norm() < tolerance) return true;
     const double h = 1.0e-7;
     Residual fa = residual(a, b, t1 + h, t2, r), fb = residual(a, b, t1, t2 + h, r);
@@ -74,18 +82,117 @@ bool solve(const Side& a, const Side& b, double r, double& t1, double& t2) {
     if (!std::isfinite(det) || std::abs(det) < 1e-300) return false;
     double d1 = (f.f1 * j22 - f.f2 * j12) / det, d2 = (j11 * f.f2 - j21 * f.f1) / det;
     double step = 1.0;
+    bool moved = false;
     for (int halving = 0; halving < 30; ++halving, step /= 2) {
       double n1 = std::clamp(t1 - step * d1, -2.0, 3.0), n2 = std::clamp(t2 - step * d2, -2.0, 3.0);
       Residual g = residual(a, b, n1, n2, r);
       if (g.norm() < f.norm()) {
         t1 = n1, t2 = n2, f = g;
+        moved = true;
         break;
       }
-      if (halving == 29) return false;
     }
+    if (!moved) break;
   }
   return f.norm() < tolerance;
 }
+
+// The touch points of the fillet that rounds this corner, followed as its
+// radius grows from a hair: a walk up the radii (from one whose trim is a
+// thousandth of the shorter edge), each step solved from the point below
+// and kept where it converges near where it started, the step shortened
+// where it does not and lengthened again after two that do. The walk hangs
+// only on the corner, never on the radius asked: the fillet of a radius is
+// solved from the highest point of the walk below it, so every radius tried
+// at a corner answers as it would alone, and the fillet found is the one
+// that rounds the corner, never another circle the two conditions also
+// admit further along a curve. Where the walk cannot go on (the fillet
+// ceases to exist, or turns back on its radii), no larger radius is found.
+class Branch {
+ public:
+  Branch(const Side& a, const Side& b, double theta0) : a_(a), b_(b), per_radius_(std::tan(theta0 / 2.0)) {
+    const double shorter = std::min(a.edge->length(), b.edge->length());
+    base_ = per_radius_ > 0 ? 1.0e-3 * shorter / per_radius_ : 0;
+  }
+  // The fractions of the touch points for radius r; false where the branch
+  // does not reach it.
+  bool at(double r, double& t1, double& t2) {
+    if (!(r > base_) || !std::isfinite(r)) {
+      guess(r, t1, t2);
+      return solve(a_, b_, r, t1, t2);
+    }
+    if (walk_.empty()) {
+      Point first{base_, 0, 0};
+      guess(base_, first.t1, first.t2);
+      if (!solve(a_, b_, base_, first.t1, first.t2)) return false;
+      walk_.push_back(first);
+    }
+    while (!ended_ && walk_.back().r < r) extend();
+    // The highest point of the walk at or below r.
+    std::size_t below = walk_.size() - 1;
+    while (below > 0 && walk_[below].r > r) --below;
+    if (walk_[below].r == r) {
+      t1 = walk_[below].t1, t2 = walk_[below].t2;
+      return true;
+    }
+    if (walk_[below].r > r) return false;
+    Point found{};
+    if (!step(walk_[below], below > 0 ? &walk_[below - 1] : nullptr, r, found)) return false;
+    t1 = found.t1, t2 = found.t2;
+    return true;
+  }
+
+ private:
+  struct Point {
+    double r, t1, t2;
+  };
+  // The first step a quarter of the radius; shortened by halves down to a
+  // 2^-44th of that, below which the walk ends.
+  static constexpr double kStep = 0.25;
+  static constexpr int kFinest = 44;
+  // The most a step moves a touch point along its edge (a fraction of it).
+  static constexpr double kMove = 0.05;
+
+  // The fillet of the corner's tangent lines.
+  void guess(double r, double& t1, double& t2) const {
+    const double need = r * per_radius_;
+    t1 = a_.corner_t() + (a_.corner_at_end ? -1.0 : 1.0) * need / a_.edge->length();
+    t2 = b_.corner_t() + (b_.corner_at_end ? -1.0 : 1.0) * need / b_.edge->length();
+  }
+  // One step of the walk from its highest point.
+  void extend() {
+    const Point& from = walk_.back();
+    const double r = from.r * (1 + std::ldexp(kStep, -level_));
+    Point next{};
+    if (!(r > from.r) || !step(from, walk_.size() > 1 ? &walk_[walk_.size() - 2] : nullptr, r, next)) {
+      streak_ = 0;
+      if (++level_ > kFinest) ended_ = true;
+      return;
+    }
+    walk_.push_back(next);
+    if (++streak_ >= 2 && level_ > 0) --level_, streak_ = 0;
+  }
+  // From a point of the walk (and the one below it, for the trend) to
+  // radius r: converged near where it started.
+  bool step(const Point& from, const Point* before, double r, Point& out) const {
+    out = {r, from.t1, from.t2};
+    if (before && from.r > before->r) {
+      const double f = (r - from.r) / (from.r - before->r);
+      out.t1 = std::clamp(from.t1 + f * (from.t1 - before->t1), -2.0, 3.0);
+      out.t2 = std::clamp(from.t2 + f * (from.t2 - before->t2), -2.0, 3.0);
+    }
+    return solve(a_, b_, r, out.t1, out.t2) && std::abs(out.t1 - from.t1) <= kMove &&
+           std::abs(out.t2 - from.t2) <= kMove;
+  }
+
+  Side a_, b_;
+  double per_radius_;
+  double base_ = 0;
+  std::vector<Point> walk_;
+  int level_ = 0;   // the step now taken: kStep / 2^level of the radius
+  int streak_ = 0;  // steps taken at that length
+  bool ended_ = false;
+};
 
 // The points of an edge within reach of the corner, sampled from the corner
 // out, with the edge's direction of travel at each: f(point, direction,
@@ -125,14 +232,26 @@ bool leaves_plane(const Side& s, const gp_Pnt& corner, const gp_Vec& n, double r
 
 FilletRefusal last_refusal;
 
-EdgePtr make_fillet(WireBody& body, const FilletSetup& setup, double asked_radius, bool trial);
+// The two sides of the corner and the angle it turns by at the corner.
+struct CornerSides {
+  Side a, b;
+  bool straight;
+  gp_Vec t1, t2;
+  double theta0;
+};
+CornerSides corner_sides(const FilletSetup& setup);
+
+EdgePtr make_fillet(WireBody& body, const FilletSetup& setup, double asked_radius, bool trial,
+                    Branch* branch = nullptr);
 
 // The largest radius up to below that fits the corner, tried as the fillet
 // itself would be made (the body unchanged); 0 where none was found.
 double largest_fitting(WireBody& body, const FilletSetup& setup, double below) {
+  const CornerSides sides = corner_sides(setup);
+  Branch branch(sides.a, sides.b, sides.theta0);
   auto fits = [&](double r) {
     try {
-      make_fillet(body, setup, r, true);
+      make_fillet(body, setup, r, true, &branch);
       return true;
     } catch (const FilletError&) {
       return false;
@@ -185,8 +304,21 @@ EdgePtr fillet_create(WireBody& body, const FilletSetup& setup, double radius) {
 
 namespace {
 
-// The fillet, or with trial only whether it fits: nullptr, the body unchanged.
-EdgePtr make_fillet(WireBody& body, const FilletSetup& setup, double asked_radius, bool trial) {
+CornerSides corner_sides(const FilletSetup& setup) {
+  Side a{setup.first.get(), setup.first_corner_at_end, setup.first_corner_at_end ? 1.0 : -1.0};
+  Side b{setup.second.get(), setup.second_corner_at_end, setup.second_corner_at_end ? -1.0 : 1.0};
+  // Two straight edges: the tangent lines' fillet is the fillet, in closed
+  // form; anything curved is solved for from there.
+  const bool straight = a.edge->curve()->kind() == CurveKind::line && b.edge->curve()->kind() == CurveKind::line;
+  const gp_Vec t1 = straight ? a.line_direction() : a.direction(a.corner_t());
+  const gp_Vec t2 = straight ? b.line_direction() : b.direction(b.corner_t());
+  return {a, b, straight, t1, t2, angle_between(t1, t2)};
+}
+
+// The fillet, or with trial only whether it fits: nullptr, the body
+// unchanged. Beside a curve the fillet is the one branch (given, or made
+// here) finds.
+EdgePtr make_fillet(WireBody& body, const FilletSetup& setup, double asked_radius, bool trial, Branch* branch) {
   double radius = asked_radius;
   // The texts of a refusal, made only when one is given.
   auto where_text = [&] { return " at " + describe_point(setup.corner); };
@@ -199,15 +331,11 @@ EdgePtr make_fillet(WireBody& body, const FilletSetup& setup, double asked_radiu
     throw refuse("the fillet radius" + where_text() + " must be positive, not " + number_as_typed(radius), {});
   if (!body.contains(*setup.first) || !body.contains(*setup.second))
     throw refuse("the edges to fillet" + where_text() + " do not belong to the body", {});
-  Side a{setup.first.get(), setup.first_corner_at_end, setup.first_corner_at_end ? 1.0 : -1.0};
-  Side b{setup.second.get(), setup.second_corner_at_end, setup.second_corner_at_end ? -1.0 : 1.0};
-
-  // Two straight edges: the tangent lines' fillet is the fillet, in closed
-  // form; anything curved is solved for from there.
-  const bool straight = a.edge->curve()->kind() == CurveKind::line && b.edge->curve()->kind() == CurveKind::line;
-  const gp_Vec corner_t1 = straight ? a.line_direction() : a.direction(a.corner_t());
-  const gp_Vec corner_t2 = straight ? b.line_direction() : b.direction(b.corner_t());
-  double theta0 = angle_between(corner_t1, corner_t2);
+  const CornerSides sides = corner_sides(setup);
+  const Side &a = sides.a, &b = sides.b;
+  const bool straight = sides.straight;
+  const gp_Vec &corner_t1 = sides.t1, &corner_t2 = sides.t2;
+  const double theta0 = sides.theta0;
   if (theta0 < 1.0e-7) throw refuse("the edges are tangent" + where_text() + "; there is no corner to round", {});
   if (theta0 > M_PI - 1.0e-7) throw refuse("the path reverses" + where_text() + "; no fillet can round it", {});
 
@@ -230,22 +358,21 @@ EdgePtr make_fillet(WireBody& body, const FilletSetup& setup, double asked_radiu
       t2 = b.corner_t() + (b.corner_at_end ? -1.0 : 1.0) * need / l2;
     }
   }
-  bool solved = straight || solve(a, b, radius, t1, t2);
-
+  // While the branch's fillet is only tried, a refusal names no radius that fits.
+  bool quieted = false;
+  auto quiet = [&] { return trial || quieted; };
   auto too_large = [&] {
     return "the fillet radius " + number_as_typed(radius) + " is too large for the edges" + where_text();
   };
   auto legs_too_short = [&](double needed, double leg) {
     return refuse(
         too_large() + ": it needs " + describe_number(needed) + " of an edge " + describe_number(leg) + " long",
-        {Why::legs_too_short, 0, needed, leg, 0, trial || straight ? 0 : largest_fitting(body, setup, radius)});
+        {Why::legs_too_short, 0, needed, leg, 0, quiet() || straight ? 0 : largest_fitting(body, setup, radius)});
   };
   // Why a curved corner has no fillet, as far as the edges near it show: the
   // reach is twice the trim of the tangent lines' fillet, or of the fillet
   // found, whichever is more.
   double reach = 2 * need;
-  if (solved)
-    for (const gp_Pnt& p : {a.point(t1), b.point(t2)}) reach = std::max(reach, 2 * p.Distance(setup.corner));
   gp_Vec plane_normal = corner_t1.Crossed(corner_t2).Normalized();
   auto out_of_plane = [&] {
     return leaves_plane(a, setup.corner, plane_normal, reach) || leaves_plane(b, setup.corner, plane_normal, reach);
@@ -259,70 +386,112 @@ EdgePtr make_fillet(WireBody& body, const FilletSetup& setup, double asked_radiu
     double tightest = std::min(tightest_radius(a, setup.corner, reach), tightest_radius(b, setup.corner, reach));
     // The curve's radius is no bound a smaller fillet keeps to (beside a
     // circle turning on by an angle a, a fillet fits up to r cos^2(a/2)):
-    // the largest that fits is found by trying.
+    // the largest that fits is found by trying, up to that radius (beside a
+    // curve that turns less tightly further on a wider one may fit too).
     if (tightest < radius)
       return refuse(text + ": an edge turns tighter there (radius " + describe_number(tightest) + ") than the fillet",
-                    {Why::tighter_curve, 0, 0, 0, tightest, trial ? 0 : largest_fitting(body, setup, tightest)});
+                    {Why::tighter_curve, 0, 0, 0, tightest, quiet() ? 0 : largest_fitting(body, setup, tightest)});
     // Beside a curve no tighter than the fillet a smaller one may still fit
     // (up to r cos^2(a/2) beside that circle): found by trying, as above.
-    return refuse(text, {Why::other, 0, 0, 0, 0, trial || straight ? 0 : largest_fitting(body, setup, radius)});
+    return refuse(text, {Why::other, 0, 0, 0, 0, quiet() || straight ? 0 : largest_fitting(body, setup, radius)});
   };
-  // A trim point on a curved edge's continuation beyond its far end, where
+  // A trim point on a curved edge's continuation beyond its far end (by
+  // more than the resolution, as an edge too short is told), where
   // the curve has turned back (by more than a right angle) from the corner:
   // the arc found there rounds no corner of the path, so a longer edge is no
   // way out; no fillet of this radius fits.
   auto beyond_turned_back = [&](const Side& s, double t) {
-    return s.edge->curve()->kind() != CurveKind::line && s.remaining(t) < 0 &&
+    return s.edge->curve()->kind() != CurveKind::line && s.remaining(t) * s.edge->length() < -kResolution &&
            angle_between(s.direction(s.corner_t()), s.direction(t)) > M_PI / 2;
+  };
+  auto unsolved = [&]() -> FilletError {
+    // No solution: an edge shorter than the tangent lines' trim is the usual reason.
+    if (need > l1 || need > l2) return legs_too_short(need, std::min(l1, l2));
+    return no_fit();
   };
   auto check_fit = [&](const Side& s, double t, double length) {
     if (s.remaining(t) > 1.0 + 1e-9 || beyond_turned_back(s, t)) throw no_fit();
     // The trim lies beyond the edge's far end: the edge is shorter than it.
     if (s.remaining(t) * length < -kResolution) throw legs_too_short(std::abs(t - s.corner_t()) * length, length);
   };
-  if (!solved) {
-    // No solution: an edge shorter than the tangent lines' trim is the usual reason.
-    if (need > l1 || need > l2) throw legs_too_short(need, std::min(l1, l2));
-    throw no_fit();
-  }
-  // A curved edge that has turned back (by more than a right angle) between
-  // the corner and where the fillet touches it: the path doubles back over
-  // itself there, and the fillet would round the curve's turn in place of
-  // the corner, cutting away the path between (when it fits at all: the
-  // room it needs hardly changes with its radius). No radius or longer edge
-  // gives a rounding of the corner.
-  auto turns_back = [&](const Side& s, double t) {
-    return s.edge->curve()->kind() != CurveKind::line && s.remaining(t) >= 0 && s.remaining(t) <= 1 &&
-           angle_between(s.direction(s.corner_t()), s.direction(t)) > M_PI / 2;
+  // The fillet at t1, t2 (solved: they meet its two conditions) checked;
+  // what it is made of kept for making it.
+  gp_Pnt p1, p2, center;
+  double s1 = 0, s2 = 0;
+  gp_Vec normal;
+  bool solved = false;
+  auto check = [&] {
+    reach = 2 * need;
+    if (solved)
+      for (const gp_Pnt& p : {a.point(t1), b.point(t2)}) reach = std::max(reach, 2 * p.Distance(setup.corner));
+    if (!solved) throw unsolved();
+    // A curved edge that has turned back (by more than a right angle) between
+    // the corner and where the fillet touches it: the path doubles back over
+    // itself there, and the fillet would round the curve's turn in place of
+    // the corner, cutting away the path between (when it fits at all: the
+    // room it needs hardly changes with its radius). No radius or longer edge
+    // gives a rounding of the corner.
+    auto turns_back = [&](const Side& s, double t) {
+      return s.edge->curve()->kind() != CurveKind::line && s.remaining(t) >= 0 && s.remaining(t) <= 1 &&
+             angle_between(s.direction(s.corner_t()), s.direction(t)) > M_PI / 2;
+    };
+    if (turns_back(a, t1) || turns_back(b, t2))
+      throw refuse("the path doubles back over itself" + where_text() + "; no fillet rounds the corner",
+                   {Why::doubles_back, 0, 0, 0, 0});
+    check_fit(a, t1, l1);
+    check_fit(b, t2, l2);
+
+    // On lines the trim parameters, points and tangents come from each corner
+    // alone (t1 and t2 only decide what fits and what is used up).
+    s1 = straight ? a.line_parameter(need) : a.parameter(t1);
+    s2 = straight ? b.line_parameter(need) : b.parameter(t2);
+    p1 = a.edge->point(s1), p2 = b.edge->point(s2);
+    gp_Vec T1 = straight ? a.line_direction() : a.direction(t1), T2 = straight ? b.line_direction() : b.direction(t2);
+    normal = T1.Crossed(gp_Vec(p1, p2));
+    if (normal.Magnitude() < kResolution * kResolution) throw no_fit();
+    normal.Normalize();
+    center = p1.Translated(normal.Crossed(T1) * radius);
+    gp_Vec to_end(center, p2);
+    gp_Vec end_tangent = normal.Crossed(to_end).Normalized();
+    double twist = angle_between(end_tangent, T2);
+    if (twist > kFilletTwistTolerance || std::abs(to_end.Magnitude() - radius) > 10 * kResolution) {
+      // Conditions met by no arc tangent to both: edges out of one plane, or
+      // (in one plane) a solution that is no fillet.
+      if (!out_of_plane()) throw no_fit();
+      throw refuse("the edges" + where_text() + " do not lie in one plane (they twist by " +
+                       describe_number(twist * 180 / M_PI) + " degrees); no circular fillet is tangent to both",
+                   {Why::out_of_plane, 0, 0, 0, 0});
+    }
   };
-  if (turns_back(a, t1) || turns_back(b, t2))
-    throw refuse("the path doubles back over itself" + where_text() + "; no fillet rounds the corner",
-                 {Why::doubles_back, 0, 0, 0, 0});
-  check_fit(a, t1, l1);
-  check_fit(b, t2, l2);
-
-  // On lines the trim parameters, points and tangents come from each corner
-  // alone (t1 and t2 only decide what fits and what is used up).
-  const double s1 = straight ? a.line_parameter(need) : a.parameter(t1);
-  const double s2 = straight ? b.line_parameter(need) : b.parameter(t2);
-  gp_Pnt p1 = a.edge->point(s1), p2 = b.edge->point(s2);
-  gp_Vec T1 = straight ? a.line_direction() : a.direction(t1), T2 = straight ? b.line_direction() : b.direction(t2);
-  gp_Vec normal = T1.Crossed(gp_Vec(p1, p2));
-  if (normal.Magnitude() < kResolution * kResolution) throw no_fit();
-  normal.Normalize();
-  gp_Pnt center = p1.Translated(normal.Crossed(T1) * radius);
-  gp_Vec to_end(center, p2);
-  gp_Vec end_tangent = normal.Crossed(to_end).Normalized();
-  double twist = angle_between(end_tangent, T2);
-  if (twist > kFilletTwistTolerance || std::abs(to_end.Magnitude() - radius) > 10 * kResolution) {
-    // Conditions met by no arc tangent to both: edges out of one plane, or
-    // (in one plane) a solution that is no fillet.
-    if (!out_of_plane()) throw no_fit();
-    throw refuse("the edges" + where_text() + " do not lie in one plane (they twist by " +
-                     describe_number(twist * 180 / M_PI) + " degrees); no circular fillet is tangent to both",
-                 {Why::out_of_plane, 0, 0, 0, 0});
+  if (straight) {
+    solved = true;
+    check();
+  } else {
+    // The fillet is the one its branch finds. Where that one does not fit,
+    // a circle found from the tangent lines' fillet tells why (the path
+    // doubling back, a curve tighter than it, edges out of one plane); it
+    // is never made.
+    std::optional<Branch> own;
+    if (!branch) branch = &own.emplace(a, b, theta0);
+    const double guess1 = t1, guess2 = t2;
+    solved = branch->at(radius, t1, t2);
+    const double branch1 = t1, branch2 = t2;
+    const bool on_branch = solved;
+    try {
+      quieted = true;
+      check();
+      quieted = false;
+    } catch (const FilletError&) {
+      quieted = false;
+      // A trial asks only whether it fits.
+      if (trial) throw;
+      t1 = guess1, t2 = guess2;
+      solved = solve(a, b, radius, t1, t2);
+      check();
+      t1 = branch1, t2 = branch2, solved = on_branch;
+      check();
+    }
   }
-
   if (trial) return nullptr;
   // Everything is known: change the body only now, so a refusal leaves it as it was.
   bool consumed1 = a.remaining(t1) * l1 < kResolution, consumed2 = b.remaining(t2) * l2 < kResolution;

@@ -26,6 +26,6 @@ struct FilletRefusal {
 
 // The width (mm) of the trials that find `fits`: the largest radius that
 // fits lies less than this above it.
-inline constexpr double kFilletSearchWidth = 1e-9;
+inline constexpr double kFilletSearchWidth = 1e-12;
 
 }  // namespace host

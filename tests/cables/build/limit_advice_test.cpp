@@ -9,10 +9,16 @@
 // put a curve in the path, at every radius typed beside the arc.
 // The working extent is named once, in the session's unit.
 #include <gtest/gtest.h>
+#include <gp_Ax1.hxx>
+#include <gp_Dir.hxx>
+#include <gp_Pnt.hxx>
+#include <gp_Trsf.hxx>
+#include <gp_XYZ.hxx>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <random>
 #include <regex>
 #include <string>
 #include <vector>
@@ -58,6 +64,22 @@ constexpr const char* kHelpers = R"LISP(
                          :start-axis (make-gpnt3d :x 1 :y 0 :z 0))
             0 0.05))))
   :made)
+;; A caller's cable along rows ((x y z) straight, (:arc (middle) (x y z)),
+;; (:spline (sub-point ...) (x y z))), every bend at rad, in the size of
+;; the catalog row of shape uid turned by angle: what kro-build-rigid-cable
+;; answers.
+(defun curve-row (r rad)
+  (case (car r)
+    (:arc (list (list (apply #'pt (second r)) (apply #'pt (third r))) rad :circular-arc))
+    (:spline (list (mapcar (lambda (p) (apply #'pt p)) (append (second r) (list (third r)))) rad :spline-arc))
+    (t (list (apply #'pt r) rad :line))))
+(defun build-along (name rows rad uid row angle)
+  (init-cable-vars)
+  (set-cable-var :bend_rad rad)
+  (update-table-with-points-rad-list (mapcar (lambda (r) (curve-row r rad)) rows))
+  (kro-update-cable-feedback)
+  (kro-build-rigid-cable name :shape-params (list :uid uid :angle angle :bend-rad rad
+                                                  :params (host-read-logical-table-row uid :row row :units :internal))))
 )LISP";
 
 struct Boundary;
@@ -507,6 +529,24 @@ TEST_F(LimitAdvice, ASizeNamedInInchesTypedBackIsTheCatalogsSize) {
   runtime().reset();
 }
 
+// A size named for a turned section is weighed as the dialog holds it once
+// chosen: a size change turns the section back to 0, and the size named,
+// typed, builds so.
+TEST_F(LimitAdvice, ASizeNamedForATurnedSectionBuildsAsTheDialogHoldsIt) {
+  step("(kro-set-default-shape \"Flat\" 2)");
+  host::message_log().clear();
+  runtime().feed("rigid_cable \"/turned\" :shape_rot 60 :bend_rad 8 0,0,0 0,110,0 0,110,110 :build_cbl");
+  std::smatch m;
+  const std::string refusal = told();
+  ASSERT_TRUE(std::regex_search(refusal, m, std::regex("choose the smaller size ([0-9.e -]+)\n"))) << refusal;
+  host::message_log().clear();
+  runtime().feed(":cable_dia_vals \"" + m[1].str() + "\" :build_cbl");
+  EXPECT_EQ(told(), "") << "after: " << refusal;
+  EXPECT_EQ(number("(get-cable-var :shape_rot)"), 0);
+  EXPECT_GT(number("(built-volume \"/turned\")"), 0) << "after: " << refusal;
+  runtime().reset();
+}
+
 // The working extent in a refusal: named once, in the session's unit, in
 // whole units within it.
 TEST_F(LimitAdvice, TheWorkingExtentIsNamedOnceInTheSessionsUnit) {
@@ -529,6 +569,149 @@ TEST_F(LimitAdvice, TheWorkingExtentIsNamedOnceInTheSessionsUnit) {
     EXPECT_NE(told().find(c.said), std::string::npos) << told();
     runtime().reset();
   }
+}
+
+// A path of a line, a curve beside it and a line leaving it: its rows as
+// build-along takes them.
+struct CurvedPath {
+  std::string what;
+  std::string rows;
+  const char* uid = "Round";
+  int size_row = 1;
+  double angle = 0;
+};
+
+std::string xyz(const gp_XYZ& p) {
+  char text[128];
+  std::snprintf(text, sizeof text, "(%.17g %.17g %.17g)", p.X(), p.Y(), p.Z());
+  return text;
+}
+
+// Random corners beside curves: a line along x into an arc (tangent to it)
+// or a spline, and a line leaving the curve's end turned off its tangent
+// either way, in the plane or turned as a whole into space, some with a
+// line out of that plane after; round and flat sections at profile angles.
+std::vector<CurvedPath> random_curved_paths(int count) {
+  std::mt19937 rng(9711);
+  std::uniform_real_distribution<double> unit(0, 1);
+  auto between = [&](double lo, double hi) { return lo + (hi - lo) * unit(rng); };
+  std::vector<CurvedPath> paths;
+  for (int k = 0; k < count; ++k) {
+    const bool spline = k % 3 == 2, spatial = k % 2 == 1, flat = k % 4 >= 2;
+    const double lead = between(60, 120), radius = between(30, 80), sweep = between(40, 110) * M_PI / 180;
+    const double off = (k % 2 == 0 ? 1 : -1) * between(2, 30) * M_PI / 180;
+    auto on_arc = [&](double turned, double bulge) {
+      const double r = radius * (1 + bulge);
+      return gp_XYZ(lead + r * std::sin(turned), radius - r * std::cos(turned), 0);
+    };
+    const gp_XYZ end = on_arc(sweep, 0);
+    const double heading = sweep + off;
+    const gp_XYZ after = end + gp_XYZ(std::cos(heading), std::sin(heading), 0) * 150;
+    std::vector<gp_XYZ> points = {gp_XYZ(0, 0, 0), gp_XYZ(lead, 0, 0), on_arc(sweep / 2, 0), end, after};
+    if (spline) {
+      points[2] = on_arc(sweep / 3, 0.02);
+      points.insert(points.begin() + 3, on_arc(2 * sweep / 3, -0.02));
+    }
+    if (spatial) {
+      gp_Trsf turn;
+      turn.SetRotation(gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(between(-1, 1), between(-1, 1), 1)), between(0.3, 2.5));
+      for (gp_XYZ& p : points) turn.Transforms(p);
+      if (k % 4 == 1) {
+        const gp_XYZ& last = points.back();
+        const gp_XYZ up = gp_XYZ(0, 0, 1);
+        gp_XYZ normal = up;
+        turn.Transforms(normal);
+        points.push_back(last + normal * 200);
+      }
+    }
+    std::string rows = "(" + xyz(points[0]) + " " + xyz(points[1]);
+    std::size_t next = 2;
+    if (spline) {
+      rows += " (:spline (" + xyz(points[2]) + " " + xyz(points[3]) + ") " + xyz(points[4]) + ")";
+      next = 5;
+    } else {
+      rows += " (:arc " + xyz(points[2]) + " " + xyz(points[3]) + ")";
+      next = 4;
+    }
+    for (; next < points.size(); ++next) rows += " " + xyz(points[next]);
+    rows += ")";
+    char what[160];
+    std::snprintf(what, sizeof what, "%s %s %s, curve radius %.3f turning %.1f, leaving %.1f deg off",
+                  spatial ? "spatial" : "planar", spline ? "spline" : "arc", flat ? "flat" : "round", radius,
+                  sweep * 180 / M_PI, off * 180 / M_PI);
+    paths.push_back({what, rows, flat ? "Flat" : "Round", flat ? 0 : 1, flat ? between(0, M_PI) : 0});
+  }
+  return paths;
+}
+
+// The largest radius a refusal names beside a curve, typed as printed,
+// builds through the dialog and through a caller's build call, and one last
+// printed place above it is refused by both: the radii that build end there.
+// The fixed cases are a quarter arc of 50 with a line leaving it 2 and 20
+// degrees off its end tangent; the rest random.
+TEST_F(LimitAdvice, ARadiusLimitBesideACurveBuildsAsPrintedThroughBothDoors) {
+  step("(kro-set-check-design-rules nil :user t)");
+  std::vector<CurvedPath> paths;
+  for (const double off : {2.0, 20.0}) {
+    const double a = off * M_PI / 180;
+    char rows[256];
+    std::snprintf(rows, sizeof rows,
+                  "((0 0 0) (100 0 0) (:arc (135.35533905932738 14.644660940672624 0) (150 50 0)) (%.17g %.17g 0))",
+                  150 - 150 * std::sin(a), 50 + 150 * std::cos(a));
+    paths.push_back({"quarter arc, leaving " + std::to_string(off) + " deg off", rows});
+  }
+  for (CurvedPath& p : random_curved_paths(8)) paths.push_back(p);
+  const std::regex named("bend radius at most ([0-9.]+)");
+  int n = 0, limits = 0;
+  for (const CurvedPath& path : paths) {
+    SCOPED_TRACE(path.what + ": " + path.rows);
+    char angle[32];
+    std::snprintf(angle, sizeof angle, "%.17g", path.angle);
+    auto build = [&](const std::string& radius) {
+      const std::string name = "\"/curved" + std::to_string(n++) + "\"";
+      host::message_log().clear();
+      const bool built = run("(build-along " + name + " '" + path.rows + " " + radius + " \"" + path.uid + "\" " +
+                             std::to_string(path.size_row) + " " + angle + ")") != "NIL";
+      return std::pair{name, built && told().empty()};
+    };
+    const auto [name, built] = build("8");
+    ASSERT_TRUE(built) << told();
+    runtime().feed("rigid_cable :cable_part " + name);
+    host::message_log().clear();
+    runtime().feed(":bend_rad 300");
+    const std::string refusal = told();
+    std::smatch m;
+    if (!std::regex_search(refusal, m, named)) {
+      EXPECT_GE(n, 3) << "a fixed case names no limit: " << refusal;
+      runtime().reset();
+      continue;
+    }
+    ++limits;
+    const std::string limit = m[1];
+    const std::size_t dot = limit.find('.');
+    const int places = dot == std::string::npos ? 0 : static_cast<int>(limit.size() - dot - 1);
+    char beyond[64];
+    std::snprintf(beyond, sizeof beyond, "%.*f", places, std::stod(limit) + std::pow(10.0, -places));
+    host::message_log().clear();
+    runtime().feed(":bend_rad " + limit + " :build_cbl");
+    EXPECT_EQ(told(), "") << "the dialog refused " << limit << " after: " << refusal;
+    // Beside a curve that turns tighter than the bend asked, the radius
+    // named is at most the curve's own: a wider one may build too.
+    std::smatch curve;
+    const bool capped = std::regex_search(refusal, curve, std::regex("down to a radius of ([0-9.]+)")) &&
+                        std::fabs(std::stod(curve[1]) - std::stod(limit)) <= 1e-3;
+    if (!capped) {
+      host::message_log().clear();
+      runtime().feed(":bend_rad " + std::string(beyond));
+      EXPECT_NE(told(), "") << "the dialog took " << beyond << " past " << limit;
+    }
+    runtime().reset();
+    EXPECT_TRUE(build(limit).second) << "the caller's build refused " << limit << ": " << told();
+    if (!capped) {
+      EXPECT_FALSE(build(beyond).second) << "the caller's build took " << beyond << " past " << limit;
+    }
+  }
+  EXPECT_GE(limits, 6);
 }
 
 }  // namespace
