@@ -234,6 +234,16 @@ void run_line(Session& s, const std::string& typed) {
   }
   std::string cable;
   bool need_build = false;
+  // The components entered, before a line that may build them and changes
+  // none: every one is stored, whatever the build's question is answered.
+  static const std::regex builds_only(R"re(^\s*(complete|:build_cbl|:yes|:no)\s*$)re");
+  const bool may_build = main && !s.record_changed && std::regex_match(line, builds_only);
+  lisp::Ref entered;
+  std::size_t builds_before = 0;
+  if (may_build) {
+    entered = cables_call("GET-CABLE-VAR", {lisp::keyword("COMP-LIST")});
+    builds_before = builds_so_far();
+  }
   if (main) {
     const DialogRun& m = *static_cast<const DialogAction*>(main);
     lisp::Ref name = cables_call("FUZZ-PART-NAME", {m.get("cable_part")});
@@ -268,6 +278,7 @@ void run_line(Session& s, const std::string& typed) {
   }
 
   bool error = check_messages(from, line);
+  if (may_build && !cable.empty() && builds_so_far() > builds_before) check_entries_kept(cable, entered.get());
   check_panels(line);
   check_not_taken(kept, from, line);
   check_table(line);

@@ -68,11 +68,14 @@ bool still_in_model(LAOBJ* item) {
 
 // The run local that keeps the cable part as the dialog found it.
 constexpr const char* kFound = "cable-as-found";
+// The run local that keeps the cable part as the run's last build stored it.
+constexpr const char* kBuilt = "cable-as-built";
 
-// The record the dialog found the part with, where the part is the one it
-// found (the same pathname); else NIL.
-lisp::Ref found_record(DialogRun& run, LAOBJ* part) {
-  lisp::Ref found(run.local(kFound));
+// The record the dialog found the part with (or, with kBuilt, the one its
+// last build stored), where the part is that one (the same pathname); else
+// NIL.
+lisp::Ref found_record(DialogRun& run, LAOBJ* part, const char* local = kFound) {
+  lisp::Ref found(run.local(local));
   if (!lisp::is_cons(found) || !is_sel_item(part)) return lisp::Ref(lisp::nil());
   lisp::Ref path(host_call("HOST-INQ-OBJ-PATHNAME", {part}));
   if (!lisp::is_string(path) || !lisp::equal(path, lisp::car(found))) return lisp::Ref(lisp::nil());
@@ -92,6 +95,14 @@ bool as_found(DialogRun& run, LAOBJ* part) {
 // The dialog takes the cable built: it is due no build, the part current
 // before it is current again, and the dialog edits the cable.
 void take_built_cable(DialogRun& run, const lisp::Ref& built, const lisp::Ref& current, bool whole) {
+  // The record as the build stored it: a run ended otherwise loses nothing
+  // while it stands so.
+  lisp::Ref part(kcall("GET-KRO-CABLE-VAR-PART"));
+  lisp::Ref noted;
+  if (is_sel_item(part) && lisp::is_cons(cable_obj_p(part)))
+    noted = lisp::Ref(lisp::list({host_call("HOST-INQ-OBJ-PATHNAME", {part}),
+                                  frame::call(frame::cl("COPY-TREE"), {cable_obj_p(part)})}));
+  run.set_local(kBuilt, noted);
   need_cable_build(run, !whole);
   // The solid was made anew at the cable's angles.
   forget_refused_turns(run);
@@ -303,10 +314,17 @@ bool stands_as_held(DialogRun& run, const std::vector<const char*>& set_aside = 
 // Whether a run that built nothing ends losing nothing a build was due for:
 // the cable stands as it was found (a field writes the record at once, a
 // colour, and the ending takes that back) and as the dialog holds it. The
-// fields OK alone stores are named apart: they mark no build.
+// fields OK alone stores are named apart: they mark no build. After a
+// build in the run (its question answered no, components left out), the
+// record as that build stored it holds what the dialog holds: the entries
+// not built are stored, and the cable opens naming them.
 bool nothing_unbuilt(DialogRun& run) {
-  if (frame::truthy(run.local("built-in-run"))) return false;
   lisp::Ref part(kcall("GET-KRO-CABLE-VAR-PART"));
+  if (frame::truthy(run.local("built-in-run"))) {
+    lisp::Ref built(found_record(run, part, kBuilt));
+    return !lisp::is_nil(built) && stored_values::same_meaning(lisp::Ref(cable_obj_p(part)), built) &&
+           record_holds_state(part, {"CREATOR", "CREATE_DATE", "PART_REV"});
+  }
   lisp::Ref found(found_record(run, part));
   if (lisp::is_nil(found) || !stored_values::same_meaning(lisp::Ref(cable_obj_p(part)), found)) return false;
   return stands_as_held(run, {"CREATOR", "CREATE_DATE", "PART_REV"});
@@ -362,14 +380,11 @@ lisp::Ref do_it(DialogRun& run) {
     run.refuse(why);
     return refused;
   }
-  // OK stores what it built: components declined at its build's question
-  // leave the cable's list as the run ends.
-  if (LAOBJ* taken_back = building ? components_taken_back() : lisp::nil(); !lisp::is_nil(taken_back)) {
-    lisp::Ref standing(lisp::car(taken_back));
-    set_cable_var(kw("COMP-LIST"), standing);
-    guarded([&] { write_comps_table(standing); });
-    need_cable_build(run, false);
-  }
+  // Components declined at its build's question stay in the cable's list,
+  // stored as entered: the build's stamp says which stand, so the cable
+  // opens naming the others, and its next build builds them. The run ends
+  // with no build due of its own.
+  if (building && !lisp::is_nil(components_taken_back())) need_cable_build(run, false);
   part = lisp::Ref(run.get("cable_part"));
   if (building)
     before = lisp::Ref(is_sel_item(part) ? kcall("GET-KRO-CABLE-ATTR", {part, kw("XFORM"), lisp::nil()}) : lisp::nil());

@@ -10,6 +10,7 @@
 
 #include "cables/build/profile.h"
 #include "cables/build/solid_measure.h"
+#include "cables/dialogs/main/colour_fields.h"
 #include "cables/dialogs/main/connector_fields.h"
 #include "cables/dialogs/main/field_calls.h"
 #include "cables/dialogs/main/held_items.h"
@@ -554,6 +555,23 @@ void buildable_radius_taken(DialogRun& run) {
   if (lisp::is_string(said)) show_error(said);
 }
 
+// The entries of comps of these numbers as a person names them, "component
+// 1 (clip), component 2 (clip) and component 3 (clip)"; empty for none.
+std::string entries_named(const std::vector<long long>& numbers, LAOBJ* comps) {
+  std::vector<lisp::Ref> entries = lisp::to_vector(comps);
+  std::string named;
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    const long long n = numbers[i];
+    std::string label = solid_members::kind_words(kw("COMP" + std::to_string(n)));
+    LAOBJ* name = n >= 1 && static_cast<std::size_t>(n) <= entries.size()
+                      ? lisp::plist_get(entries[static_cast<std::size_t>(n - 1)], kw("COMPONENT"))
+                      : lisp::nil();
+    if (lisp::is_string(name)) label += " (" + lisp::to_utf8(name) + ")";
+    named += (i == 0 ? "" : i + 1 == numbers.size() ? " and " : ", ") + label;
+  }
+  return named;
+}
+
 // A record that carries the stamp of its build is also weighed against it:
 // a stored size, shape, profile angle or path that is not what the solid
 // was built from (the whole path moved or turned, which no row measure
@@ -587,8 +605,18 @@ void stored_path_weighed(DialogRun& run) {
     path = !points_refusal(kcall("GET-KRO-CABLE-VAR-PART")).empty() ||
            (table_rows() >= 2 && lisp::is_nil(kcall("GET-KRO-VAR-WIRE-FEEDBACK")));
   const bool stored_length = !lisp::is_nil(run.local("stored-length"));
-  if (lisp::is_cons(components) && built_stamp::same_components(lisp::car(components), get_cable_var(kw("COMP-LIST"))))
-    clauses.emplace_back(built_stamp::kComponentsClause);
+  // Entries stored and not built (a build's question answered no) are
+  // named each; other components than built, as such.
+  std::string not_built;
+  std::size_t not_built_count = 0;
+  if (lisp::is_cons(components) && built_stamp::same_components(lisp::car(components), get_cable_var(kw("COMP-LIST")))) {
+    const std::vector<long long> numbers =
+        built_stamp::entries_not_built(cable_obj_p(kcall("GET-KRO-CABLE-VAR-PART")));
+    not_built_count = numbers.size();
+    not_built = entries_named(numbers, get_cable_var(kw("COMP-LIST")));
+    clauses.emplace_back(not_built.empty() ? std::string(built_stamp::kComponentsClause)
+                                           : "its solid was built without " + not_built + " of its stored components");
+  }
   // The path, when its length or measures have not named it already.
   bool length_named = stored_length_weighed(run);
   if (!length_named && path) clauses.emplace_back(built_stamp::kPathClause);
@@ -598,9 +626,31 @@ void stored_path_weighed(DialogRun& run) {
       clauses.push_back(c);
   if (clauses.empty()) return;
   need_cable_build(run, true);
+  if (clauses.size() == 1 && !not_built.empty()) {
+    show_error(lisp::string(std::string("The cable is stored with ") +
+                            (not_built_count == 1 ? "a component" : "components") + " its solid was built without: " + not_built +
+                            what_ok_does("as it is stored")));
+    return;
+  }
   std::string said;
   for (const std::string& c : clauses) said += (said.empty() ? "" : "; ") + c;
   show_error(lisp::string("The cable was changed after it was built: " + said + what_ok_does("as it is stored")));
+}
+
+// A stored colour that none of its item's faces shows (the record changed
+// after the build: the cable's, a connector's, a component's) is named; OK
+// paints it, or the build due builds the cable in it.
+void stored_colours_weighed() {
+  const std::vector<std::string> off = colours_not_shown();
+  if (off.empty()) return;
+  std::string named;
+  for (std::size_t i = 0; i < off.size(); ++i)
+    named += (i == 0 ? "" : i + 1 == off.size() ? " and " : ", ") + off[i];
+  const bool due = frame::truthy(get_cable_var(kw("NEED_BUILD")));
+  show_error(lisp::string("The cable's stored " + std::string(off.size() == 1 ? "colour is" : "colours are") +
+                          " not shown on its solid: " + named +
+                          (due ? ". Build or OK builds it in " : ". OK paints its faces in ") +
+                          (off.size() == 1 ? "it" : "them")));
 }
 
 }  // namespace
@@ -625,6 +675,7 @@ void set_cable_params(DialogRun& run, LAOBJ* part, bool initializing) {
   buildable_radius_taken(run);
   update_len_display(run);
   stored_path_weighed(run);
+  stored_colours_weighed();
   kcall_if_defined("TOGGLE-SPLINE-UI", {get_cable_var(kw("SHAPE-UID"))});
   if (!confirm_spline_conversion_reqd(get_cable_var(kw("SHAPE-UID"))).is("OK"))
     host_call("HOST-PUT-BUFFER", {format(":CABLE_DIA_VALS ~S", {get_cable_var(kw("CABLE_DIA"))})});
