@@ -160,7 +160,7 @@ constexpr const char* kRecordLisp = R"LISP(
 ;; was built along is at hand (newest first). A member of an assembly stands
 ;; at its placement's point on the path (its part's origin); a placement that
 ;; no point of the path takes (skipped by the build) has no member. A build
-;; whose question was answered no keeps the members of the earlier build
+;; of an assembly whose question was answered no keeps the members of the earlier build
 ;; whose stamp the record held: its stamp names what that one's named
 ;; (weighed then, where the session saw it), else it is weighed where its
 ;; path is that build's.
@@ -197,7 +197,7 @@ constexpr const char* kRecordLisp = R"LISP(
          (name (ignore-errors (host-inq-obj-pathname part)))
          (before (ignore-errors (getf (get-kro-cable-attr part :xform nil) :built)))
          (kept (get-kro-var :comps-taken-back))
-         (earlier (and kept before
+         (earlier (and kept before (eq (getf stamp :build_method) :assy)
                        (find-if (lambda (n) (and (equal (first n) name) (equalp (second n) before))) *fuzz-stamps*))))
     (when (and stamp name (get-kro-var-wire-feedback))
       (cond (earlier

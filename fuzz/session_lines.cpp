@@ -160,6 +160,13 @@ void check_model_file(Session& s, const std::string& line, const lisp::Result& r
   if (r.ok && host::model().digest() != s.saved) finding("the model opened is not the model saved");
 }
 
+// Whether the last build placed its whole component list: one whose
+// question was answered no stores the entries it left out, and the cable
+// opens naming them, due for a build.
+bool all_components_built() {
+  return lisp::is_nil(cables_call("GET-KRO-VAR", {lisp::keyword("COMPS-TAKEN-BACK")}).get());
+}
+
 }  // namespace
 
 // ------------------------------------------------------------ one line
@@ -334,7 +341,7 @@ void run_line(Session& s, const std::string& typed) {
       check_record_after_ok(cable, s.record_changed);
       check_record_vs_solid(cable, "OK stored");
       lisp::Ref volume = cables_call("FUZZ-CABLE-VOLUME", {lisp::string(cable)});
-      if (lisp::is_real(volume.get()) && lisp::to_double(volume.get()) > 0) s.ok_cable = cable;
+      if (lisp::is_real(volume.get()) && lisp::to_double(volume.get()) > 0 && all_components_built()) s.ok_cable = cable;
     }
   }
   // A line that started the dialog on the part it names and ended it by OK.
@@ -344,7 +351,7 @@ void run_line(Session& s, const std::string& typed) {
     const std::string part = named[1].str();
     check_record_vs_solid(part, "OK stored");
     lisp::Ref volume = cables_call("FUZZ-CABLE-VOLUME", {lisp::string(part)});
-    if (lisp::is_real(volume.get()) && lisp::to_double(volume.get()) > 0) s.ok_cable = part;
+    if (lisp::is_real(volume.get()) && lisp::to_double(volume.get()) > 0 && all_components_built()) s.ok_cable = part;
   }
 }
 
