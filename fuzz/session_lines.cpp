@@ -341,7 +341,8 @@ void run_line(Session& s, const std::string& typed) {
       check_record_after_ok(cable, s.record_changed);
       check_record_vs_solid(cable, "OK stored");
       lisp::Ref volume = cables_call("FUZZ-CABLE-VOLUME", {lisp::string(cable)});
-      if (lisp::is_real(volume.get()) && lisp::to_double(volume.get()) > 0 && all_components_built()) s.ok_cable = cable;
+      if (lisp::is_real(volume.get()) && lisp::to_double(volume.get()) > 0 && all_components_built())
+        s.ok_cable = cable;
     }
   }
   // A line that started the dialog on the part it names and ended it by OK.

@@ -535,8 +535,12 @@ LAOBJ* build_body(Build& b) {
   LAOBJ* drawn = lisp::plist_get(b.shape_params, kw("PARAMS"));
   lisp::Ref params(lisp::is_nil(drawn) ? get_cable_var(kw("CURRENT-SHAPE-PARAMS")) : drawn);
   lisp::Ref taken_back(components_taken_back());
-  built_stamp::Built built{b.uid, params, lisp::plist_get(b.shape_params, kw("ANGLE")),
-                           lisp::plist_get(b.conn1, kw("NAME")), lisp::plist_get(b.conn2, kw("NAME")), b.method,
+  built_stamp::Built built{b.uid,
+                           params,
+                           lisp::plist_get(b.shape_params, kw("ANGLE")),
+                           lisp::plist_get(b.conn1, kw("NAME")),
+                           lisp::plist_get(b.conn2, kw("NAME")),
+                           b.method,
                            get_cable_var(kw("BEND_RAD"))};
   if (!lisp::is_nil(taken_back)) {
     built.taken_back = true;

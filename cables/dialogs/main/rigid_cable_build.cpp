@@ -100,8 +100,8 @@ void take_built_cable(DialogRun& run, const lisp::Ref& built, const lisp::Ref& c
   lisp::Ref part(kcall("GET-KRO-CABLE-VAR-PART"));
   lisp::Ref noted;
   if (is_sel_item(part) && lisp::is_cons(cable_obj_p(part)))
-    noted = lisp::Ref(lisp::list({host_call("HOST-INQ-OBJ-PATHNAME", {part}),
-                                  frame::call(frame::cl("COPY-TREE"), {cable_obj_p(part)})}));
+    noted = lisp::Ref(lisp::list(
+        {host_call("HOST-INQ-OBJ-PATHNAME", {part}), frame::call(frame::cl("COPY-TREE"), {cable_obj_p(part)})}));
   run.set_local(kBuilt, noted);
   need_cable_build(run, !whole);
   // The solid was made anew at the cable's angles.

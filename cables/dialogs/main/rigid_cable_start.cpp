@@ -609,9 +609,9 @@ void stored_path_weighed(DialogRun& run) {
   // named each; other components than built, as such.
   std::string not_built;
   std::size_t not_built_count = 0;
-  if (lisp::is_cons(components) && built_stamp::same_components(lisp::car(components), get_cable_var(kw("COMP-LIST")))) {
-    const std::vector<long long> numbers =
-        built_stamp::entries_not_built(cable_obj_p(kcall("GET-KRO-CABLE-VAR-PART")));
+  if (lisp::is_cons(components) &&
+      built_stamp::same_components(lisp::car(components), get_cable_var(kw("COMP-LIST")))) {
+    const std::vector<long long> numbers = built_stamp::entries_not_built(cable_obj_p(kcall("GET-KRO-CABLE-VAR-PART")));
     not_built_count = numbers.size();
     not_built = entries_named(numbers, get_cable_var(kw("COMP-LIST")));
     clauses.emplace_back(not_built.empty() ? std::string(built_stamp::kComponentsClause)
@@ -628,8 +628,8 @@ void stored_path_weighed(DialogRun& run) {
   need_cable_build(run, true);
   if (clauses.size() == 1 && !not_built.empty()) {
     show_error(lisp::string(std::string("The cable is stored with ") +
-                            (not_built_count == 1 ? "a component" : "components") + " its solid was built without: " + not_built +
-                            what_ok_does("as it is stored")));
+                            (not_built_count == 1 ? "a component" : "components") +
+                            " its solid was built without: " + not_built + what_ok_does("as it is stored")));
     return;
   }
   std::string said;
@@ -644,13 +644,11 @@ void stored_colours_weighed() {
   const std::vector<std::string> off = colours_not_shown();
   if (off.empty()) return;
   std::string named;
-  for (std::size_t i = 0; i < off.size(); ++i)
-    named += (i == 0 ? "" : i + 1 == off.size() ? " and " : ", ") + off[i];
+  for (std::size_t i = 0; i < off.size(); ++i) named += (i == 0 ? "" : i + 1 == off.size() ? " and " : ", ") + off[i];
   const bool due = frame::truthy(get_cable_var(kw("NEED_BUILD")));
-  show_error(lisp::string("The cable's stored " + std::string(off.size() == 1 ? "colour is" : "colours are") +
-                          " not shown on its solid: " + named +
-                          (due ? ". Build or OK builds it in " : ". OK paints its faces in ") +
-                          (off.size() == 1 ? "it" : "them")));
+  show_error(lisp::string(
+      "The cable's stored " + std::string(off.size() == 1 ? "colour is" : "colours are") + " not shown on its solid: " +
+      named + (due ? ". Build or OK builds it in " : ". OK paints its faces in ") + (off.size() == 1 ? "it" : "them")));
 }
 
 }  // namespace

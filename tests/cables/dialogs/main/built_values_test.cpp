@@ -365,9 +365,9 @@ TEST_P(BuiltValues, AStoredComponentColourIsNamedAndPaintedByOk) {
     EXPECT_TRUE(errors().empty()) << errors().front();
     ASSERT_FALSE(statuses().empty());
     EXPECT_EQ(statuses().front().rfind("Modified", 0), 0u) << statuses().front();
-    EXPECT_EQ(run("(list (faces-show " + q(name) + " :comp1 16711680) (faces-show " + q(name) + " :comp1 " + shown +
-                  "))"),
-              "(T NIL)");
+    EXPECT_EQ(
+        run("(list (faces-show " + q(name) + " :comp1 16711680) (faces-show " + q(name) + " :comp1 " + shown + "))"),
+        "(T NIL)");
     EXPECT_EQ(run("(getf (first (stored-prop " + q(name) + " :comp-list)) :color)"), "16711680");
     round_trip(name);
     step("(host-set-user-units :length :mm)");
