@@ -638,17 +638,17 @@ void stored_path_weighed(DialogRun& run) {
 }
 
 // A stored colour that none of its item's faces shows (the record changed
-// after the build: the cable's, a connector's, a component's) is named; OK
-// paints it, or the build due builds the cable in it.
+// after the build: the cable's, a connector's, a component's) is named, and
+// OK paints it. A cable due for a build (named already) is built in it.
 void stored_colours_weighed() {
+  if (frame::truthy(get_cable_var(kw("NEED_BUILD")))) return;
   const std::vector<std::string> off = colours_not_shown();
   if (off.empty()) return;
   std::string named;
   for (std::size_t i = 0; i < off.size(); ++i) named += (i == 0 ? "" : i + 1 == off.size() ? " and " : ", ") + off[i];
-  const bool due = frame::truthy(get_cable_var(kw("NEED_BUILD")));
-  show_error(lisp::string(
-      "The cable's stored " + std::string(off.size() == 1 ? "colour is" : "colours are") + " not shown on its solid: " +
-      named + (due ? ". Build or OK builds it in " : ". OK paints its faces in ") + (off.size() == 1 ? "it" : "them")));
+  show_error(lisp::string("The cable's stored " + std::string(off.size() == 1 ? "colour is" : "colours are") +
+                          " not shown on its solid: " + named + ". OK paints its faces in " +
+                          (off.size() == 1 ? "it" : "them")));
 }
 
 }  // namespace
