@@ -572,13 +572,13 @@ bool built_with(LAOBJ* record, LAOBJ* entry) {
   return false;
 }
 
-std::vector<long long> entries_not_built(LAOBJ* record) {
+std::vector<long long> entries_not_built(LAOBJ* comps, LAOBJ* record) {
   std::vector<long long> numbers;
+  lisp::Ref held(comps);
   if (!lisp::is_cons(record) || !proper_plist(record)) return numbers;
   lisp::Ref stamp(lisp::plist_get(record, kw("BUILT")));
-  LAOBJ* stored = lisp::plist_get(record, kw("PROP_LIST"));
-  if (!stamp_taken(stamp) || !lisp::plist_has(stamp, kw("COMPONENTS")) || !proper_plist(stored)) return numbers;
-  std::vector<lisp::Ref> entries = lisp::to_vector(lisp::Ref(placements(lisp::plist_get(stored, kw("COMP-LIST")))));
+  if (!stamp_taken(stamp) || !lisp::plist_has(stamp, kw("COMPONENTS"))) return numbers;
+  std::vector<lisp::Ref> entries = lisp::to_vector(lisp::Ref(placements(held)));
   // Each component built is the first entry not yet taken that places it
   // alike, in the list's order.
   std::vector<char> taken(entries.size(), 0);

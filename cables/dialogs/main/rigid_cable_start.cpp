@@ -605,20 +605,22 @@ void stored_path_weighed(DialogRun& run) {
     path = !points_refusal(kcall("GET-KRO-CABLE-VAR-PART")).empty() ||
            (table_rows() >= 2 && lisp::is_nil(kcall("GET-KRO-VAR-WIRE-FEEDBACK")));
   const bool stored_length = !lisp::is_nil(run.local("stored-length"));
-  // Entries stored and not built (a build's question answered no) are
-  // named each; other components than built, as such.
-  std::string not_built;
-  std::size_t not_built_count = 0;
-  if (lisp::is_cons(components) &&
-      built_stamp::same_components(lisp::car(components), get_cable_var(kw("COMP-LIST")))) {
-    const std::vector<long long> numbers = built_stamp::entries_not_built(cable_obj_p(kcall("GET-KRO-CABLE-VAR-PART")));
-    not_built_count = numbers.size();
-    not_built = entries_named(numbers, get_cable_var(kw("COMP-LIST")));
-    clauses.emplace_back(not_built.empty() ? std::string(built_stamp::kComponentsClause)
-                                           : "its solid was built without " + not_built + " of its stored components");
-  }
+  if (lisp::is_cons(components) && built_stamp::same_components(lisp::car(components), get_cable_var(kw("COMP-LIST"))))
+    clauses.emplace_back(built_stamp::kComponentsClause);
   // The path, when its length or measures have not named it already.
   bool length_named = stored_length_weighed(run);
+  // Components other than built that are the ones built and entries stored
+  // and not built (a build's question answered no) are named each.
+  std::string not_built;
+  std::size_t not_built_count = 0;
+  for (std::string& c : clauses) {
+    if (c != built_stamp::kComponentsClause) continue;
+    const std::vector<long long> numbers =
+        built_stamp::entries_not_built(get_cable_var(kw("COMP-LIST")), cable_obj_p(kcall("GET-KRO-CABLE-VAR-PART")));
+    not_built_count = numbers.size();
+    not_built = entries_named(numbers, get_cable_var(kw("COMP-LIST")));
+    if (!not_built.empty()) c = "its solid was built without " + not_built + " of its stored components";
+  }
   if (!length_named && path) clauses.emplace_back(built_stamp::kPathClause);
   // A record without a stamp that nothing named so far: its solid measured.
   if (measure && clauses.empty() && !length_named && !frame::truthy(get_cable_var(kw("NEED_BUILD"))))
