@@ -593,8 +593,19 @@ std::vector<long long> entries_not_built(LAOBJ* comps, LAOBJ* record) {
     }
     if (!found) return numbers;
   }
-  for (std::size_t i = 0; i < entries.size(); ++i)
-    if (!taken[i]) numbers.push_back(static_cast<long long>(i + 1));
+  // Each entry not built is one the build was given and left out at its
+  // question; an entry a caller added since makes the components differ
+  // otherwise.
+  lisp::Ref given(lisp::plist_get(stamp, kw("COMPONENTS-GIVEN")));
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (taken[i]) continue;
+    bool was_given = false;
+    std::size_t k = 0;
+    for (LAOBJ* g = given; lisp::is_cons(g) && k < 10000 && !was_given; g = lisp::cdr(g), ++k)
+      was_given = same_placements(lisp::Ref(lisp::list({entries[i].get()})), lisp::Ref(lisp::list({lisp::car(g)})));
+    if (!was_given) return {};
+    numbers.push_back(static_cast<long long>(i + 1));
+  }
   return numbers;
 }
 

@@ -118,12 +118,12 @@ bool skipped_at_build(LAOBJ* part, LAOBJ* rows, LAOBJ* entry);
 bool built_with(LAOBJ* record, LAOBJ* entry);
 
 // The numbers (from 1) of the entries of comps (the component list of the
-// cable of record, as read) that its solid was built without (a build's
-// question answered no, an entry added to the record since), where each
-// component the stamp of record lists is an entry of comps, placed alike:
-// they were stored and not built. Empty otherwise (no stamp, nothing left
-// out, or an entry built that comps no longer holds as built: the
-// components differ otherwise).
+// cable of record, as read) that its solid was built without as its
+// build's question was answered no (the stamp lists each among the entries
+// given), where each component the stamp lists is an entry of comps, placed
+// alike: they were entered and not built. Empty otherwise (no stamp,
+// nothing left out, an entry built that comps no longer holds as built, or
+// one added since: the components differ otherwise).
 std::vector<long long> entries_not_built(LAOBJ* comps, LAOBJ* record);
 
 // Whether the member numbered n (:COMP<n>, the item feature "Comp<n>") of

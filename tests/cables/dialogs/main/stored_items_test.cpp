@@ -116,7 +116,7 @@ const ItemChange kItemChanges[] = {
      kClipAt80},
     {"",
      "(set-prop NAME :comp-list (list (list :component \"clip\" :dist_len 80 :dist_type :distance :from_end :start)))",
-     "The cable is stored with a component its solid was built without: component 1 (clip)", kClipAt80},
+     "its stored components are not the components its solid was built with", kClipAt80},
     {kBoth, "(set-prop NAME :conn1 \"clip\")",
      "its stored connector 1 clip is not the connector plug its solid was "
      "built with",
