@@ -160,7 +160,7 @@ constexpr const char* kRecordLisp = R"LISP(
 ;; was built along is at hand (newest first). A member of an assembly stands
 ;; at its placement's point on the path (its part's origin); a placement that
 ;; no point of the path takes (skipped by the build) has no member. A build
-;; whose question was answered no keeps the members of the earlier build
+;; of an assembly whose question was answered no keeps the members of the earlier build
 ;; whose stamp the record held: its stamp names what that one's named
 ;; (weighed then, where the session saw it), else it is weighed where its
 ;; path is that build's.
@@ -197,7 +197,7 @@ constexpr const char* kRecordLisp = R"LISP(
          (name (ignore-errors (host-inq-obj-pathname part)))
          (before (ignore-errors (getf (get-kro-cable-attr part :xform nil) :built)))
          (kept (get-kro-var :comps-taken-back))
-         (earlier (and kept before
+         (earlier (and kept before (eq (getf stamp :build_method) :assy)
                        (find-if (lambda (n) (and (equal (first n) name) (equalp (second n) before))) *fuzz-stamps*))))
     (when (and stamp name (get-kro-var-wire-feedback))
       (cond (earlier
@@ -222,6 +222,23 @@ constexpr const char* kRecordLisp = R"LISP(
          (stamp (and obj (ignore-errors (getf (get-kro-cable-attr obj :xform nil) :built))))
          (noted (find name *fuzz-stamps* :key #'first :test #'equal)))
     (and stamp noted (equalp stamp (second noted)) (third noted))))
+;; The component entries the record of the part named lists that do not
+;; place what ENTERED (the cable state's list before a line that built)
+;; places, entry by entry; NIL where they place alike.
+(defun fuzz-builds () (length *fuzz-built*))
+(defun fuzz-placement (e)
+  (let ((percent (eq (getf e :dist_type) :percentage)))
+    (list (getf e :component) (getf e :dist_type) (if percent (getf e :dist_perc) (getf e :dist_len))
+          (getf e :from_end) (or (getf e :rot_angle) 0))))
+(defun fuzz-entries-dropped (name entered &aux (*print-pretty* nil))
+  (let* ((obj (and (plusp (length name)) (ignore-errors (host-pathname-to-obj name))))
+         (props (and obj (ignore-errors (getf (get-kro-cable-attr obj :xform nil) :prop_list))))
+         (stored (getf props :comp-list)))
+    (ignore-errors
+     (unless (and props (= (length stored) (length entered))
+                  (every (lambda (a b) (fuzz-alike (fuzz-placement a) (fuzz-placement b))) stored entered))
+       (format nil "~D entered ~S, the record lists ~D ~S" (length entered) (mapcar #'fuzz-placement entered)
+               (length stored) (mapcar #'fuzz-placement stored))))))
 ;; The parts of the model that carry a cable record.
 (defun fuzz-cable-names ()
   (loop for c in (ignore-errors (host-inq-obj-children (host-pathname-to-obj "/")))
@@ -330,6 +347,18 @@ void check_record_after_ok(const std::string& cable, bool record_changed) {
   if (lisp::is_string(places.get()))
     finding("OK left a stamp that names components where none stands (cable \"" + cable +
             "\"): " + lisp::to_utf8(places.get()));
+}
+
+std::size_t builds_so_far() {
+  lisp::Ref n = cables_call("FUZZ-BUILDS", {});
+  return lisp::is_integer(n.get()) ? static_cast<std::size_t>(lisp::to_integer(n.get())) : 0;
+}
+
+void check_entries_kept(const std::string& cable, LAOBJ* entered) {
+  lisp::Ref dropped = cables_call("FUZZ-ENTRIES-DROPPED", {lisp::string(cable), entered});
+  if (lisp::is_string(dropped.get()))
+    finding("a build stored the cable without component entries entered (cable \"" + cable +
+            "\"): " + lisp::to_utf8(dropped.get()));
 }
 
 void check_record_vs_solid(const std::string& cable, const std::string& when) {

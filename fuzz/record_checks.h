@@ -8,6 +8,8 @@
 // - after OK, the stored record of the cable equals what was last built:
 //   its points, its size, and its length within 1e-9 relative of the path
 //   the solid was swept along;
+// - a line that builds (OK, Build, an answer to the build's question) stores
+//   every component entry entered, whatever the question was answered;
 // - after OK, the stamp of the build that made the cable names the places
 //   its component members stand at: each member of an assembly stands at
 //   the point of the path its stamped placement names (as the build wrote
@@ -52,6 +54,13 @@ void check_table(const std::string& line);
 // After OK ended the main dialog on the cable named (its pathname); the
 // finding says whether the session had changed a stored record by hand.
 void check_record_after_ok(const std::string& cable, bool record_changed);
+// How many builds have stored a record so far in this session.
+std::size_t builds_so_far();
+// After a line that built the cable named and changed no component entry
+// (OK, Build, an answer to the build's question): its record lists every
+// entry entered (the cable state's list before the line), however the
+// build's questions were answered.
+void check_entries_kept(const std::string& cable, LAOBJ* entered);
 // The stored record of the cable named against its solid: the solid's
 // volume is the stored size's section times the stored length. WHEN starts
 // the finding ("OK stored").

@@ -160,6 +160,13 @@ void check_model_file(Session& s, const std::string& line, const lisp::Result& r
   if (r.ok && host::model().digest() != s.saved) finding("the model opened is not the model saved");
 }
 
+// Whether the last build placed its whole component list: one whose
+// question was answered no stores the entries it left out, and the cable
+// opens naming them, due for a build.
+bool all_components_built() {
+  return lisp::is_nil(cables_call("GET-KRO-VAR", {lisp::keyword("COMPS-TAKEN-BACK")}).get());
+}
+
 }  // namespace
 
 // ------------------------------------------------------------ one line
@@ -234,6 +241,16 @@ void run_line(Session& s, const std::string& typed) {
   }
   std::string cable;
   bool need_build = false;
+  // The components entered, before a line that may build them and changes
+  // none: every one is stored, whatever the build's question is answered.
+  static const std::regex builds_only(R"re(^\s*(complete|:build_cbl|:yes|:no)\s*$)re");
+  const bool may_build = main && !s.record_changed && std::regex_match(line, builds_only);
+  lisp::Ref entered;
+  std::size_t builds_before = 0;
+  if (may_build) {
+    entered = cables_call("GET-CABLE-VAR", {lisp::keyword("COMP-LIST")});
+    builds_before = builds_so_far();
+  }
   if (main) {
     const DialogRun& m = *static_cast<const DialogAction*>(main);
     lisp::Ref name = cables_call("FUZZ-PART-NAME", {m.get("cable_part")});
@@ -268,6 +285,7 @@ void run_line(Session& s, const std::string& typed) {
   }
 
   bool error = check_messages(from, line);
+  if (may_build && !cable.empty() && builds_so_far() > builds_before) check_entries_kept(cable, entered.get());
   check_panels(line);
   check_not_taken(kept, from, line);
   check_table(line);
@@ -323,7 +341,8 @@ void run_line(Session& s, const std::string& typed) {
       check_record_after_ok(cable, s.record_changed);
       check_record_vs_solid(cable, "OK stored");
       lisp::Ref volume = cables_call("FUZZ-CABLE-VOLUME", {lisp::string(cable)});
-      if (lisp::is_real(volume.get()) && lisp::to_double(volume.get()) > 0) s.ok_cable = cable;
+      if (lisp::is_real(volume.get()) && lisp::to_double(volume.get()) > 0 && all_components_built())
+        s.ok_cable = cable;
     }
   }
   // A line that started the dialog on the part it names and ended it by OK.
@@ -333,7 +352,7 @@ void run_line(Session& s, const std::string& typed) {
     const std::string part = named[1].str();
     check_record_vs_solid(part, "OK stored");
     lisp::Ref volume = cables_call("FUZZ-CABLE-VOLUME", {lisp::string(part)});
-    if (lisp::is_real(volume.get()) && lisp::to_double(volume.get()) > 0) s.ok_cable = part;
+    if (lisp::is_real(volume.get()) && lisp::to_double(volume.get()) > 0 && all_components_built()) s.ok_cable = part;
   }
 }
 

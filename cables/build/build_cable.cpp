@@ -465,19 +465,17 @@ LAOBJ* entries_as_painted(LAOBJ* comps) {
 
 // The cable data is stored with the cable as built: every component entry
 // given (comps), each at its number, also one the build could not place
-// (it said so); components the person declined at the build's question are
-// not listed, whatever list the caller keeps for the next build. Otherwise
-// the cable state keeps that list too, so state and record agree.
+// (it said so) or that the person declined at the build's question (the
+// build's stamp says which stand); the cable state keeps that list too, so
+// state and record agree.
 // The record says the cable is built, whatever the caller's state says until
 // the caller takes the build in.
 // A record the check refuses is not written, and the build is not kept:
 // the answer says why (empty when the record was written).
 std::string attach_built_data(const Build& b) {
-  LAOBJ* comps = b.comp_list;
-  LAOBJ* taken_back = components_taken_back();
   lisp::Ref entered = get_cable_var(kw("COMP-LIST"));
   lisp::Ref due = get_cable_var(kw("NEED_BUILD"));
-  set_cable_var(kw("COMP-LIST"), entries_as_painted(lisp::is_nil(taken_back) ? comps : lisp::car(taken_back)));
+  set_cable_var(kw("COMP-LIST"), entries_as_painted(b.comp_list));
   set_cable_var(kw("NEED_BUILD"), lisp::nil());
   // A colour the cable state leaves to the settings is stored as the one
   // its faces were painted: the record holds what was built.
@@ -509,7 +507,6 @@ std::string attach_built_data(const Build& b) {
     throw;
   }
   if (!why.empty()) give_back();
-  if (!lisp::is_nil(components_taken_back())) set_cable_var(kw("COMP-LIST"), entered);
   set_cable_var(kw("NEED_BUILD"), due);
   return why;
 }
@@ -588,15 +585,24 @@ LAOBJ* build_body(Build& b) {
   }
   if (std::string why = attach_built_data(b); !why.empty()) return refuse(b, lisp::string(why));
   // The stamp of what was built: the shape, size and profile angle drawn,
-  // the connectors and build method placed, and the rows and components
-  // just stored (a record changed later is told from it).
+  // the connectors and build method placed, the rows just stored and the
+  // components that stand (a record changed later is told from it).
   // A build given no size parameters draws the cable state's.
   LAOBJ* drawn = lisp::plist_get(b.shape_params, kw("PARAMS"));
   lisp::Ref params(lisp::is_nil(drawn) ? get_cable_var(kw("CURRENT-SHAPE-PARAMS")) : drawn);
-  built_stamp::attach(
-      kcall("GET-KRO-CABLE-VAR-PART"),
-      {b.uid, params, lisp::plist_get(b.shape_params, kw("ANGLE")), lisp::plist_get(b.conn1, kw("NAME")),
-       lisp::plist_get(b.conn2, kw("NAME")), b.method, get_cable_var(kw("BEND_RAD"))});
+  lisp::Ref taken_back(components_taken_back());
+  built_stamp::Built built{b.uid,
+                           params,
+                           lisp::plist_get(b.shape_params, kw("ANGLE")),
+                           lisp::plist_get(b.conn1, kw("NAME")),
+                           lisp::plist_get(b.conn2, kw("NAME")),
+                           b.method,
+                           get_cable_var(kw("BEND_RAD"))};
+  if (!lisp::is_nil(taken_back)) {
+    built.taken_back = true;
+    built.standing = lisp::car(taken_back);
+  }
+  built_stamp::attach(kcall("GET-KRO-CABLE-VAR-PART"), built);
   // An empty part number names nothing to set.
   if (lisp::is_string(b.part_number) && !lisp::to_utf8(b.part_number).empty())
     wrapped([&](host::ActionBody& body) { body.call(oli("CHANGE_PA_ID"), {b.cable_name, b.part_number}); });

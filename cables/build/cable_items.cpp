@@ -295,9 +295,10 @@ void warn_unplaced(long long n, LAOBJ* entry, const stored_record::LeftOut& out)
 // the path, its component not in the catalog) is named and skipped, and
 // keeps its number and its entry. A placement that breaks a design rule is
 // asked about: no takes back every component of this build and says which
-// were left out. The cable's list of components stays as the caller gave it
-// (the dialog keeps what was entered); what the build stores lists those that
-// stand (components_taken_back), so nothing is stored that was not built.
+// were left out. The cable's list of components stays as the caller gave it,
+// and the record stores it so (what was entered is kept); the build's stamp
+// lists those that stand (components_taken_back), so the cable opens naming
+// the entries not built, and its next build builds them.
 LAOBJ* add_components(LAOBJ* comp_list, LAOBJ* uid, LAOBJ* method) {
   lisp::Ref directory = get_obj_lib(uid, lisp::symbol_value(ksym("+KRO-COMPONENT-LTAB+")));
   lisp::Ref checkpoint = host_call("HOST-SET-MODEL-CHECKPOINT");

@@ -320,10 +320,13 @@ void attach(LAOBJ* part, const Built& built) {
   LAOBJ* record = cable_obj_p(part);
   if (lisp::is_nil(record)) return;
   lisp::Ref digest(lisp::string(rows_digest(lisp::plist_get(record, kw("POINTS")))));
-  // The components as the record lists them: the build stores those that
-  // stand in the solid (none taken back at its question).
+  // The components that stand in the solid: as the record lists them, or,
+  // where the build's question was answered no, those it left standing;
+  // the record keeps every entry given, and the stamp keeps them apart.
   LAOBJ* stored = lisp::plist_get(record, kw("PROP_LIST"));
-  lisp::Ref comps(placements(proper_plist(stored) ? lisp::plist_get(stored, kw("COMP-LIST")) : lisp::nil()));
+  lisp::Ref given(placements(proper_plist(stored) ? lisp::plist_get(stored, kw("COMP-LIST")) : lisp::nil()));
+  lisp::Ref comps(built.taken_back ? placements(built.standing == nullptr ? lisp::nil() : built.standing)
+                                   : given.get());
   LAOBJ* angle = built.angle;
   lisp::Ref params(size_in_columns(built.uid, built.params));
   lisp::Ref stamp(lisp::list({kw("SHAPE-UID"), built.uid, kw("CURRENT-SHAPE-PARAMS"), params, kw("SHAPE_ROT"),
@@ -331,6 +334,7 @@ void attach(LAOBJ* part, const Built& built) {
                               solid_members::kinds(part), kw("CONN1"), built.conn1, kw("CONN2"), built.conn2,
                               kw("COMPONENTS"), comps, kw("BUILD_METHOD"), built.method}));
   stamp = lisp::Ref(lisp::plist_put(stamp, kw("BEND_RAD"), built.bend_radius));
+  if (built.taken_back) stamp = lisp::Ref(lisp::plist_put(stamp, kw("COMPONENTS-GIVEN"), given));
   stamp = lisp::Ref(with_solid_measures(part, stamp));
   // A value built as before keeps the form it was stamped in.
   if (LAOBJ* before = lisp::plist_get(record, kw("BUILT")); stamp_taken(before))
@@ -556,14 +560,53 @@ std::vector<std::string> missing_members(LAOBJ* part) {
 
 bool built_with(LAOBJ* record, LAOBJ* entry) {
   if (!lisp::is_cons(record) || !proper_plist(record)) return false;
-  LAOBJ* stamp = lisp::plist_get(record, kw("BUILT"));
+  lisp::Ref stamp(lisp::plist_get(record, kw("BUILT")));
   if (!stamp_taken(stamp) || !lisp::plist_has(stamp, kw("COMPONENTS"))) return false;
   lisp::Ref one(placements(lisp::list({entry})));
-  std::size_t n = 0;
-  for (LAOBJ* built = lisp::plist_get(stamp, kw("COMPONENTS")); lisp::is_cons(built) && n < 10000;
-       built = lisp::cdr(built), ++n)
-    if (same_placements(one, lisp::Ref(lisp::list({lisp::car(built)})))) return true;
+  for (const char* key : {"COMPONENTS", "COMPONENTS-GIVEN"}) {
+    std::size_t n = 0;
+    for (LAOBJ* built = lisp::plist_get(stamp, kw(key)); lisp::is_cons(built) && n < 10000;
+         built = lisp::cdr(built), ++n)
+      if (same_placements(one, lisp::Ref(lisp::list({lisp::car(built)})))) return true;
+  }
   return false;
+}
+
+std::vector<long long> entries_not_built(LAOBJ* comps, LAOBJ* record) {
+  std::vector<long long> numbers;
+  lisp::Ref held(comps);
+  if (!lisp::is_cons(record) || !proper_plist(record)) return numbers;
+  lisp::Ref stamp(lisp::plist_get(record, kw("BUILT")));
+  if (!stamp_taken(stamp) || !lisp::plist_has(stamp, kw("COMPONENTS"))) return numbers;
+  std::vector<lisp::Ref> entries = lisp::to_vector(lisp::Ref(placements(held)));
+  // Each component built is the first entry not yet taken that places it
+  // alike, in the list's order.
+  std::vector<char> taken(entries.size(), 0);
+  std::size_t n = 0;
+  for (LAOBJ* b = lisp::plist_get(stamp, kw("COMPONENTS")); lisp::is_cons(b) && n < 10000; b = lisp::cdr(b), ++n) {
+    lisp::Ref one(lisp::list({lisp::car(b)}));
+    bool found = false;
+    for (std::size_t i = 0; i < entries.size() && !found; ++i) {
+      if (taken[i] || !same_placements(lisp::Ref(lisp::list({entries[i].get()})), one)) continue;
+      taken[i] = 1;
+      found = true;
+    }
+    if (!found) return numbers;
+  }
+  // Each entry not built is one the build was given and left out at its
+  // question; an entry a caller added since makes the components differ
+  // otherwise.
+  lisp::Ref given(lisp::plist_get(stamp, kw("COMPONENTS-GIVEN")));
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (taken[i]) continue;
+    bool was_given = false;
+    std::size_t k = 0;
+    for (LAOBJ* g = given; lisp::is_cons(g) && k < 10000 && !was_given; g = lisp::cdr(g), ++k)
+      was_given = same_placements(lisp::Ref(lisp::list({entries[i].get()})), lisp::Ref(lisp::list({lisp::car(g)})));
+    if (!was_given) return {};
+    numbers.push_back(static_cast<long long>(i + 1));
+  }
+  return numbers;
 }
 
 bool same_components(LAOBJ* a, LAOBJ* b) {
@@ -615,6 +658,16 @@ bool skipped_at_build(LAOBJ* part, LAOBJ* rows, LAOBJ* entry) {
   for (LAOBJ* built = built_comps; lisp::is_cons(built); built = lisp::cdr(built))
     if (same_placements(one, lisp::Ref(lisp::list({lisp::car(built)})))) return true;
   return false;
+}
+
+bool entry_is_member(LAOBJ* part, long long n, LAOBJ* entry) {
+  lisp::Ref stamp(stamp_of(part));
+  if (lisp::is_nil(stamp) || !lisp::plist_has(stamp, kw("COMPONENTS"))) return true;
+  LAOBJ* built = lisp::plist_get(stamp, kw("COMPONENTS"));
+  for (long long i = 1; i < n && lisp::is_cons(built); ++i) built = lisp::cdr(built);
+  if (n < 1 || !lisp::is_cons(built)) return false;
+  lisp::Ref one(lisp::list({lisp::car(built)}));
+  return same_placements(lisp::Ref(placements(lisp::list({entry}))), one);
 }
 
 bool holds_built_solid(LAOBJ* part) {

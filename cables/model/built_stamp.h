@@ -38,11 +38,18 @@ struct Built {
   LAOBJ* conn2;
   LAOBJ* method;
   LAOBJ* bend_radius;
+  // A build whose component question was answered no built fewer
+  // components than the record lists: standing holds the entries that stand
+  // in its solid (NIL for none), and the stamp keeps every entry it was
+  // given apart (built_with() takes them).
+  bool taken_back = false;
+  LAOBJ* standing = nullptr;
 };
 
 // Writes the stamp of the build just made into the record of part: what
 // built names, the digest of the rows the record now stores, the placements
-// of the components it lists (those that stand after the build), the kinds
+// of the components that stand after the build (those the record lists, or
+// built.standing after a question answered no), the kinds
 // of the members a cable built as an assembly holds (:CABLE, :CONN1,
 // :COMP1 ...) and the volume and centre of mass of the cable's solid (the
 // part's, or its cable member's). Does nothing for a part without a record.
@@ -107,8 +114,24 @@ bool skipped_at_build(LAOBJ* part, LAOBJ* rows, LAOBJ* entry);
 
 // Whether the stamp of record (a cable data attribute's whole value list)
 // lists the placement of entry: a build was given it and placed it, or
-// skipped it (its place out of range, missing or beyond the path).
+// skipped it (its place out of range, missing or beyond the path), or left
+// it out as its question was answered no.
 bool built_with(LAOBJ* record, LAOBJ* entry);
+
+// The numbers (from 1) of the entries of comps (the component list of the
+// cable of record, as read) that its solid was built without as its
+// build's question was answered no (the stamp lists each among the entries
+// given), where each component the stamp lists is an entry of comps, placed
+// alike: they were entered and not built. Empty otherwise (no stamp,
+// nothing left out, an entry built that comps no longer holds as built, or
+// one added since: the components differ otherwise).
+std::vector<long long> entries_not_built(LAOBJ* comps, LAOBJ* record);
+
+// Whether the member numbered n (:COMP<n>, the item feature "Comp<n>") of
+// the cable of part is component entry: its build's stamp lists that
+// entry's placement at number n. A record whose stamp lists no components
+// (an earlier release's) numbers its members by its own list: true.
+bool entry_is_member(LAOBJ* part, long long n, LAOBJ* entry);
 
 // Whether two lists of component entries place the same components at the
 // same places (name, kind of distance, distance, end, angle; numbers by

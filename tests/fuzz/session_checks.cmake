@@ -23,6 +23,11 @@ set(cases
     # A clip's stored place damaged, the build's question answered no: the
     # stamp names where the clip of the earlier build stands.
     "good_declined_components.txt|"
+    # A build that stores the cable without a component entry entered.
+    "planted_dropped_entries.txt|a build stored the cable without component entries entered \\(cable \"/d\"\\): 1 entered"
+    # Components declined at the build's question, at OK and at Build, of a
+    # part and of an assembly: the record keeps them, and OK builds them.
+    "good_declined_at_build.txt|"
     # A straight cable of a shape without bend radii, entered without a radius.
     "good_no_bend_radii.txt|"
     # Cables built in one unit, opened and ended in the other, at every site.

@@ -1,11 +1,15 @@
 #include "cables/dialogs/main/colour_fields.h"
 
 #include <string>
+#include <vector>
 
 #include "cables/dialogs/main/rigid_cable_fields.h"
+#include "cables/model/built_stamp.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
+#include "cables/model/point_text.h"
 #include "cables/model/solid_members.h"
+#include "cables/model/stored_record.h"
 #include "cables/preview/path_feedback.h"
 #include "host/plugin/action_call.h"
 #include "host/plugin/text.h"
@@ -56,9 +60,82 @@ LAOBJ* colour_faces(LAOBJ* part, LAOBJ* feature, LAOBJ* comp) {
   return faces;
 }
 
+// Whether any of faces shows colour.
+bool shown_on(LAOBJ* faces, LAOBJ* colour) {
+  for (LAOBJ* l = faces; lisp::is_cons(l); l = lisp::cdr(l))
+    if (lisp::equal(host_call("HOST-INQ-FACE-COLOR", {lisp::car(l)}), colour)) return true;
+  return false;
+}
+
+// The faces of component entry n of the cable part being edited: its item
+// feature "Comp<n>" in the cable part, else in its own member of an
+// assembly; NIL where the entry shows none (not built, skipped, deleted, or
+// the member numbered n is another entry's).
+LAOBJ* component_faces(LAOBJ* part, long long n, LAOBJ* entry) {
+  if (!frame::truthy(part) || !built_stamp::entry_is_member(part, n, entry)) return lisp::nil();
+  lisp::Ref feature(lisp::string("Comp" + std::to_string(n)));
+  lisp::Ref faces(feature_faces(kcall("KRO-FIND-CABLE-OBJ", {part, kw("COMP"), kw("CABLE")}), feature));
+  if (lisp::is_nil(faces))
+    faces = lisp::Ref(
+        feature_faces(kcall("KRO-FIND-CABLE-OBJ", {part, kw("COMP"), kw("COMP" + std::to_string(n))}), feature));
+  return faces;
+}
+
+// The component entries of the cable state whose colour none of the faces
+// of their item shows, each by its number, with those faces.
+struct ComponentOff {
+  long long n;
+  lisp::Ref entry;
+  lisp::Ref faces;
+};
+std::vector<ComponentOff> components_off(LAOBJ* part) {
+  std::vector<ComponentOff> off;
+  long long n = 0;
+  std::vector<lisp::Ref> entries = stored_record::proper_list(get_cable_var(kw("COMP-LIST")))
+                                       ? lisp::to_vector(get_cable_var(kw("COMP-LIST")))
+                                       : std::vector<lisp::Ref>{};
+  for (const lisp::Ref& entry : entries) {
+    ++n;
+    std::size_t length = 0;
+    if (!stored_record::proper_list(entry, &length) || length % 2 != 0) continue;
+    lisp::Ref colour(lisp::plist_get(entry, kw("COLOR")));
+    if (!lisp::is_integer(colour)) continue;
+    lisp::Ref faces(component_faces(part, n, entry));
+    if (!lisp::is_cons(faces) || shown_on(faces, colour)) continue;
+    off.push_back({n, entry, faces});
+  }
+  return off;
+}
+
 }  // namespace
 
 LAOBJ* default_colour(const char* var) { return kvalue(field(var).setting); }
+
+std::vector<std::string> colours_not_shown() {
+  std::vector<std::string> named;
+  lisp::Ref part(kcall("GET-KRO-CABLE-VAR-PART"));
+  if (!frame::truthy(part)) return named;
+  for (const ColourField& f : kFields) {
+    lisp::Ref comp(kw(text::upper(f.var)));
+    lisp::Ref colour(get_cable_var(comp));
+    lisp::Ref faces(colour_faces(part, lisp::Ref(lisp::string(f.feature)), comp));
+    if (!lisp::is_integer(colour) || !lisp::is_cons(faces) || shown_on(faces, colour)) continue;
+    lisp::Ref kind(solid_members::kind_of_key(comp));
+    lisp::Ref shown(solid_members::shown_colour(part, kind));
+    const std::string item = lisp::eq(kind, kw("CABLE")) ? "the cable" : solid_members::kind_words(kind);
+    named.push_back("the colour " + colour_value_text(colour) + " of " + item +
+                    (lisp::is_integer(shown) ? " (its faces show " + colour_value_text(shown) + ")" : std::string()));
+  }
+  for (const ComponentOff& c : components_off(part)) {
+    LAOBJ* name = lisp::plist_get(c.entry, kw("COMPONENT"));
+    lisp::Ref shown(solid_members::shown_colour(part, kw("COMP" + std::to_string(c.n))));
+    named.push_back("the colour " + colour_value_text(lisp::plist_get(c.entry, kw("COLOR"))) + " of " +
+                    solid_members::kind_words(kw("COMP" + std::to_string(c.n))) +
+                    (lisp::is_string(name) ? " (" + lisp::to_utf8(name) + ")" : std::string()) +
+                    (lisp::is_integer(shown) ? " (its faces show " + colour_value_text(shown) + ")" : std::string()));
+  }
+  return named;
+}
 
 bool change_cable_color(LAOBJ* feature, LAOBJ* comp, LAOBJ* color) {
   lisp::Ref held_feature(feature), held_comp(comp), held_color(color);
@@ -104,6 +181,27 @@ ColoursShown apply_colours_to_faces() {
       shown = lisp::equal(host_call("HOST-INQ-FACE-COLOR", {lisp::car(l)}), colour);
     if (shown) continue;
     if (change_cable_color(feature, comp, colour))
+      out.recoloured = true;
+    else
+      out.refused = true;
+  }
+  // A component's colour, on the faces of its item that show the colour
+  // most of them show (faces its part file keeps in their own colour stay).
+  for (const ComponentOff& c : components_off(part)) {
+    lisp::Ref was(solid_members::shown_colour(part, kw("COMP" + std::to_string(c.n))));
+    std::vector<lisp::Ref> painted;
+    for (LAOBJ* l = c.faces; lisp::is_cons(l); l = lisp::cdr(l))
+      if (lisp::equal(host_call("HOST-INQ-FACE-COLOR", {lisp::car(l)}), was)) painted.emplace_back(lisp::car(l));
+    if (painted.empty()) continue;
+    lisp::Ref faces(lisp::list(painted));
+    lisp::Ref colour(lisp::plist_get(c.entry, kw("COLOR")));
+    bool coloured = host::action_call(
+                        [&](host::ActionBody& body) {
+                          body.call(oli("SET_FACE_COLOR"), {kw("BY_FEATURE"), faces, colour});
+                        },
+                        host::OnFailure::show())
+                        .ok;
+    if (coloured)
       out.recoloured = true;
     else
       out.refused = true;

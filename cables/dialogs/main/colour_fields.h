@@ -6,6 +6,9 @@
 // profile preview by the change from the stored angle.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "host/plugin/dialog_decl.h"
 
 namespace cables::main_dialog {
@@ -27,6 +30,11 @@ struct ColoursShown {
   bool refused = false;
 };
 ColoursShown apply_colours_to_faces();
+// The stored colours of the cable state that none of the faces of their
+// item shows (the cable's, a connector's, a component's), each as a person
+// names it ("the colour 65280 of component 1 (clip) (its faces show 255)"),
+// in that order: what apply_colours_to_faces() paints.
+std::vector<std::string> colours_not_shown();
 // After-input of a colour field (var "cable_col", "conn1_col", "conn2_col").
 void after_colour(DialogRun& run, const char* var);
 // The configured default colour of a colour field.

@@ -325,11 +325,15 @@ bool stands_as_held(DialogRun& run, const std::vector<const char*>& set_aside = 
 // as the run's checkpoint keeps it, as it was found or as the run's last
 // build made it (a field writes the record at once, a colour, and the
 // ending takes that back), and as the dialog holds it. The fields OK alone
-// stores are named apart: they mark no build.
+// stores are named apart: they mark no build. After a build in the run
+// (its question answered no, components left out), the record as that
+// build stored it holds what the dialog holds: the entries not built are
+// stored, and the cable opens naming them.
 bool nothing_unbuilt(DialogRun& run) {
   lisp::Ref part(kcall("GET-KRO-CABLE-VAR-PART"));
   lisp::Ref kept(noted_record(run, part, kKept));
   if (lisp::is_nil(kept) || !stored_values::same_meaning(lisp::Ref(cable_obj_p(part)), kept)) return false;
+  if (frame::truthy(run.local("built-in-run"))) return record_holds_state(part, {"CREATOR", "CREATE_DATE", "PART_REV"});
   return stands_as_held(run, {"CREATOR", "CREATE_DATE", "PART_REV"});
 }
 
@@ -383,14 +387,11 @@ lisp::Ref do_it(DialogRun& run) {
     run.refuse(why);
     return refused;
   }
-  // OK stores what it built: components declined at its build's question
-  // leave the cable's list as the run ends.
-  if (LAOBJ* taken_back = building ? components_taken_back() : lisp::nil(); !lisp::is_nil(taken_back)) {
-    lisp::Ref standing(lisp::car(taken_back));
-    set_cable_var(kw("COMP-LIST"), standing);
-    guarded([&] { write_comps_table(standing); });
-    need_cable_build(run, false);
-  }
+  // Components declined at its build's question stay in the cable's list,
+  // stored as entered: the build's stamp says which stand, so the cable
+  // opens naming the others, and its next build builds them. The run ends
+  // with no build due of its own.
+  if (building && !lisp::is_nil(components_taken_back())) need_cable_build(run, false);
   part = lisp::Ref(run.get("cable_part"));
   if (building)
     before = lisp::Ref(is_sel_item(part) ? kcall("GET-KRO-CABLE-ATTR", {part, kw("XFORM"), lisp::nil()}) : lisp::nil());

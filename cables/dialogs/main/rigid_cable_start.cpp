@@ -11,6 +11,7 @@
 #include "cables/build/profile.h"
 #include "cables/build/solid_measure.h"
 #include "cables/dialogs/curves/rigid_cable_export_curve.h"
+#include "cables/dialogs/main/colour_fields.h"
 #include "cables/dialogs/main/connector_fields.h"
 #include "cables/dialogs/main/field_calls.h"
 #include "cables/dialogs/main/held_items.h"
@@ -563,6 +564,23 @@ void buildable_radius_taken(DialogRun& run) {
   if (lisp::is_string(said)) show_error(said);
 }
 
+// The entries of comps of these numbers as a person names them, "component
+// 1 (clip), component 2 (clip) and component 3 (clip)"; empty for none.
+std::string entries_named(const std::vector<long long>& numbers, LAOBJ* comps) {
+  std::vector<lisp::Ref> entries = lisp::to_vector(comps);
+  std::string named;
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    const long long n = numbers[i];
+    std::string label = solid_members::kind_words(kw("COMP" + std::to_string(n)));
+    LAOBJ* name = n >= 1 && static_cast<std::size_t>(n) <= entries.size()
+                      ? lisp::plist_get(entries[static_cast<std::size_t>(n - 1)], kw("COMPONENT"))
+                      : lisp::nil();
+    if (lisp::is_string(name)) label += " (" + lisp::to_utf8(name) + ")";
+    named += (i == 0 ? "" : i + 1 == numbers.size() ? " and " : ", ") + label;
+  }
+  return named;
+}
+
 // A record that carries the stamp of its build is also weighed against it:
 // a stored size, shape, profile angle or path that is not what the solid
 // was built from (the whole path moved or turned, which no row measure
@@ -600,6 +618,18 @@ void stored_path_weighed(DialogRun& run) {
     clauses.emplace_back(built_stamp::kComponentsClause);
   // The path, when its length or measures have not named it already.
   bool length_named = stored_length_weighed(run);
+  // Components other than built that are the ones built and entries stored
+  // and not built (a build's question answered no) are named each.
+  std::string not_built;
+  std::size_t not_built_count = 0;
+  for (std::string& c : clauses) {
+    if (c != built_stamp::kComponentsClause) continue;
+    const std::vector<long long> numbers =
+        built_stamp::entries_not_built(get_cable_var(kw("COMP-LIST")), cable_obj_p(kcall("GET-KRO-CABLE-VAR-PART")));
+    not_built_count = numbers.size();
+    not_built = entries_named(numbers, get_cable_var(kw("COMP-LIST")));
+    if (!not_built.empty()) c = "its solid was built without " + not_built + " of its stored components";
+  }
   if (!length_named && path) clauses.emplace_back(built_stamp::kPathClause);
   // A record without a stamp that nothing named so far: its solid measured.
   if (measure && clauses.empty() && !length_named && !frame::truthy(get_cable_var(kw("NEED_BUILD"))))
@@ -607,6 +637,12 @@ void stored_path_weighed(DialogRun& run) {
       clauses.push_back(c);
   if (clauses.empty()) return;
   need_cable_build(run, true);
+  if (clauses.size() == 1 && !not_built.empty()) {
+    show_error(lisp::string(std::string("The cable is stored with ") +
+                            (not_built_count == 1 ? "a component" : "components") +
+                            " its solid was built without: " + not_built + what_ok_does("as it is stored")));
+    return;
+  }
   std::string said;
   for (const std::string& c : clauses) said += (said.empty() ? "" : "; ") + c;
   show_error(lisp::string("The cable was changed after it was built: " + said + what_ok_does("as it is stored")));
@@ -627,6 +663,20 @@ lisp::Ref as_held(DialogRun& run, LAOBJ* part) {
   lisp::Ref copy(frame::call(frame::cl("COPY-TREE"), {lisp::list({host_call("HOST-INQ-OBJ-PATHNAME", {held}),
                                                                   cable_obj_p(held), kvalue("*CABLE-VARS*")})}));
   return lisp::Ref(lisp::list({copy, lisp::list(rows), run.local("cable_state")}));
+}
+
+// A stored colour that none of its item's faces shows (the record changed
+// after the build: the cable's, a connector's, a component's) is named, and
+// OK paints it. A cable due for a build (named already) is built in it.
+void stored_colours_weighed() {
+  if (frame::truthy(get_cable_var(kw("NEED_BUILD")))) return;
+  const std::vector<std::string> off = colours_not_shown();
+  if (off.empty()) return;
+  std::string named;
+  for (std::size_t i = 0; i < off.size(); ++i) named += (i == 0 ? "" : i + 1 == off.size() ? " and " : ", ") + off[i];
+  show_error(lisp::string("The cable's stored " + std::string(off.size() == 1 ? "colour is" : "colours are") +
+                          " not shown on its solid: " + named + ". OK paints its faces in " +
+                          (off.size() == 1 ? "it" : "them")));
 }
 
 }  // namespace
@@ -663,6 +713,7 @@ void set_cable_params(DialogRun& run, LAOBJ* part, bool initializing) {
   buildable_radius_taken(run);
   update_len_display(run);
   stored_path_weighed(run);
+  stored_colours_weighed();
   kcall_if_defined("TOGGLE-SPLINE-UI", {get_cable_var(kw("SHAPE-UID"))});
   if (!confirm_spline_conversion_reqd(get_cable_var(kw("SHAPE-UID"))).is("OK"))
     host_call("HOST-PUT-BUFFER", {format(":CABLE_DIA_VALS ~S", {get_cable_var(kw("CABLE_DIA"))})});

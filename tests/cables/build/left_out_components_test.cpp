@@ -33,6 +33,10 @@ constexpr const char* kHelpers = R"LISP(
   (kro-build-rigid-cable name :build-method method :wire-feedback (lay-out rows :rad rad) :comp-list comps
     :shape-params (list :uid uid :params params :bend-rad rad)))
 (defun stored-comps (name) (stored-prop name :comp-list))
+;; Where the build's stamp places its components: distance and end of each.
+(defun stamp-places (name)
+  (mapcar (lambda (p) (list (third p) (fourth p)))
+          (getf (getf (get-kro-cable-attr (host-pathname-to-obj name) :xform nil) :built) :components)))
 ;; The entries as a build stores them: one given without a colour holds the
 ;; one its faces are painted, the components' own.
 (defun painted (comps)
@@ -160,10 +164,11 @@ TEST_F(LeftOutComponents, ACallersBuildStoresEveryEntryAndPlacesWhatItCan) {
 
 // An assembly built with a clip beyond the path's end between two it
 // places, then built again with a clip that breaks a rule, the question
-// answered no: the earlier components stand, and the record keeps the
-// earlier list whole, each entry at the number its member carries, so the
-// cable opens and OKs without a word and nothing is renumbered.
-TEST_F(LeftOutComponents, ANoAtTheQuestionKeepsTheEarlierListAtItsNumbers) {
+// answered no: the earlier components stand, and the build's stamp lists the
+// earlier list whole, each entry at the number its member carries; the
+// record keeps the list given. The cable opens naming its components as
+// not built, and OK builds them, asking again: no leaves all as it was.
+TEST_F(LeftOutComponents, ANoAtTheQuestionKeepsTheEarlierMembersAtTheirNumbers) {
   const std::string earlier =
       "'((:component \"clip\" :dist_len 50 :dist_type :distance :from_end :start)"
       " (:component \"clip\" :dist_len 900 :dist_type :distance :from_end :start)"
@@ -171,16 +176,30 @@ TEST_F(LeftOutComponents, ANoAtTheQuestionKeepsTheEarlierListAtItsNumbers) {
   ASSERT_NE(run("(build-l \"/n\" \"Round\" '(:diameter 6 :min_str_dist 30) :assy " + earlier + ")"), "NIL");
   EXPECT_EQ(run("(mapcar #'car (members \"/n\"))"), "(:CABLE :COMP1 :COMP3)");
   const std::string members = run("(members \"/n\")");
-  const std::string stored = run("(stored-comps \"/n\")");
+  const std::string stamped = run("(stamp-places \"/n\")");
+  ASSERT_EQ(stamped, "((50 :START) (900 :START) (40 :END))");
   root_current();
   host::input_buffer().put(":no");
-  ASSERT_NE(run("(build-l \"/n\" \"Round\" '(:diameter 6 :min_str_dist 30) :assy"
-                " '((:component \"clip\" :dist_len 5 :dist_type :distance :from_end :start)))"),
-            "NIL");
+  const std::string given = "'((:component \"clip\" :dist_len 5 :dist_type :distance :from_end :start))";
+  ASSERT_NE(run("(build-l \"/n\" \"Round\" '(:diameter 6 :min_str_dist 30) :assy " + given + ")"), "NIL");
   EXPECT_EQ(run("(members \"/n\")"), members);
-  EXPECT_EQ(run("(stored-comps \"/n\")"), stored);
-  opens_and_oks_quietly("/n", "(list (stored-data \"/n\") (members \"/n\"))");
-  EXPECT_TRUE(warnings().empty()) << warnings().front();
+  EXPECT_EQ(run("(equal (stored-comps \"/n\") (painted " + given + "))"), "T");
+  EXPECT_EQ(run("(equal (get-cable-var :comp-list) (painted " + given + "))"), "T");
+  EXPECT_EQ(run("(stamp-places \"/n\")"), stamped);
+  root_current();
+  host::message_log().clear();
+  host::dialogs::runtime().feed("rigid_cable \"/n\"");
+  EXPECT_EQ(errors(), std::vector<std::string>{
+                          "The cable was changed after it was built: its stored components are not the components "
+                          "its solid was built with. Build or OK builds it as it is stored"});
+  host::message_log().clear();
+  host::dialogs::runtime().feed("complete :no");
+  EXPECT_FALSE(running());
+  EXPECT_EQ(warnings(), std::vector<std::string>{"The component Comp1(Type=clip) is too close (< 10) to the end of a "
+                                                 "straight segment"});
+  EXPECT_EQ(run("(members \"/n\")"), members);
+  EXPECT_EQ(run("(equal (stored-comps \"/n\") (painted " + given + "))"), "T");
+  EXPECT_EQ(run("(stamp-places \"/n\")"), stamped);
 }
 
 // An assembly built with a clip beyond the path's end between two it

@@ -109,9 +109,11 @@ TEST_P(BuildsKept, ABuildThenCancelKeepsTheCableBuilt) {
 }
 
 // A cable built with its components declined at the build's question
-// stands as built: cancel keeps it, and so does another command that ends
-// the dialog, which says what it kept. (Components are in the round shape's
-// catalog only.)
+// stands as built, its record keeping the components entered: cancel keeps
+// it, and so does another command that ends the dialog, which loses nothing
+// and says nothing. Opened again, the cable names the component it was
+// built without, and OK builds it, asking again. (Components are in the
+// round shape's catalog only.)
 TEST_P(BuildsKept, ABuildAnsweredNoStaysAfterCancelOrAnEndingCommand) {
   if (!round_site()) GTEST_SKIP() << "the site's shapes have no components";
   in_units();
@@ -121,9 +123,7 @@ TEST_P(BuildsKept, ABuildAnsweredNoStaysAfterCancelOrAnEndingCommand) {
   };
   const Ending endings[] = {
       {"cancel", {}},
-      {"KRO_SETTINGS",
-       {"The cable dialog was ended by KRO_SETTINGS, and the changes to /q2 that were not built were not kept: /q2 "
-        "stays as it was"}},
+      {"KRO_SETTINGS", {}},
   };
   for (const Ending& e : endings) {
     SCOPED_TRACE(e.typed);
@@ -148,8 +148,17 @@ TEST_P(BuildsKept, ABuildAnsweredNoStaysAfterCancelOrAnEndingCommand) {
     EXPECT_TRUE(errors().empty()) << errors().front();
     EXPECT_EQ(host::message_log().texts(host::MessageKind::message), e.said);
     EXPECT_EQ(run("(volume \"/q2\")"), volume);
-    EXPECT_EQ(run("(comp-places \"/q2\")"), "NIL");
+    EXPECT_EQ(run("(mapcar #'round (comp-places \"/q2\"))"), "(5)");
     EXPECT_EQ(run("(volume-fits \"/q2\")"), "T");
+    root_current();
+    host::message_log().clear();
+    runtime().feed("rigid_cable \"/q2\"");
+    EXPECT_EQ(errors(), std::vector<std::string>{"The cable is stored with a component its solid was built without: "
+                                                 "component 1 (clip). Build or OK builds it as it is stored"});
+    runtime().feed("complete :yes");
+    ASSERT_FALSE(running());
+    EXPECT_GT(number("(volume \"/q2\")"), std::stod(volume));
+    EXPECT_EQ(run("(mapcar #'round (comp-places \"/q2\"))"), "(5)");
     round_trip("/q2");
   }
 }

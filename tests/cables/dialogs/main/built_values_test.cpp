@@ -288,9 +288,9 @@ TEST_P(BuiltValues, AValidValueChangedAfterTheBuildIsNamedAndBuilt) {
 }
 
 // A stored colour a caller changed after the build (of the cable, of a cable
-// built as an assembly): opening shows it, OK colours the faces with it and
-// stores it, and then build, OK, open, OK, model save and open say nothing
-// and change nothing.
+// built as an assembly): opening shows it and names it as not shown on the
+// solid, OK colours the faces with it and stores it, and then build, OK,
+// open, OK, model save and open say nothing and change nothing.
 TEST_P(BuiltValues, AStoredColourIsTheFacesColourAfterOk) {
   step(
       "(defun cable-faces-show (name colour)"
@@ -305,16 +305,71 @@ TEST_P(BuiltValues, AStoredColourIsTheFacesColourAfterOk) {
     step("(set-prop " + q(name) + " :cable_col 255)");
     if (GetParam().inches) step("(host-set-user-units :length :inch)");
     ASSERT_EQ(run("(cable-faces-show " + q(name) + " 255)"), "NIL");
-    open_quietly(name);
+    root_current();
+    host::message_log().clear();
+    runtime().feed("rigid_cable :cable_part " + q(name));
+    ASSERT_TRUE(running());
+    EXPECT_EQ(errors(), std::vector<std::string>{"The cable's stored colour is not shown on its solid: the colour "
+                                                 "0,0,255 of the cable (its faces show 204,204,204). OK paints its "
+                                                 "faces in it"});
+    EXPECT_EQ(run("(get-cable-var :need_build)"), "NIL");
     EXPECT_EQ(run("(get-cable-var :cable_col)"), "255");
+    host::message_log().clear();
     runtime().feed("complete");
     ASSERT_FALSE(running()) << testing::PrintToString(errors());
     EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_EQ(statuses().front().rfind("Modified", 0), 0u);
     EXPECT_EQ(run("(cable-faces-show " + q(name) + " 255)"), "T");
     EXPECT_EQ(run("(stored-prop " + q(name) + " :cable_col)"), "255");
     // The round trip: nothing said, nothing changed.
     round_trip(name);
     EXPECT_EQ(run("(cable-faces-show " + q(name) + " 255)"), "T");
+    step("(host-set-user-units :length :mm)");
+    runtime().reset();
+  }
+}
+
+// A component's stored colour a caller changed after the build, of a cable
+// built as one part and as an assembly: opening names it as not shown on
+// the solid, OK paints the component's faces in it, stores it and reports
+// the cable modified; then the round trip says nothing and changes nothing.
+// (Components are in the round shape's catalog only.)
+TEST_P(BuiltValues, AStoredComponentColourIsNamedAndPaintedByOk) {
+  if (std::string(GetParam().site->shape.uid) != "Round") GTEST_SKIP() << "the site's shapes have no components";
+  const std::string clip =
+      ":comp_edit '(:action :add :row nil) :comp_name \"clip\" :comp_dist_type :distance :comp_distance 50 :accept";
+  int n = 0;
+  for (const char* method : {"", ":build_method :assy"}) {
+    SCOPED_TRACE(method);
+    const std::string name = "/k" + std::to_string(n++);
+    build_typed(name, kTypedL, ":bend_rad 40 " + std::string(method) + " " + clip);
+    const std::string shown = run("*kro-comp-color*");
+    ASSERT_EQ(run("(faces-show " + q(name) + " :comp1 " + shown + ")"), "T");
+    step("(let ((l (copy-tree (stored-prop " + q(name) + " :comp-list)))) (setf (getf (first l) :color) 16711680) " +
+         "(set-prop " + q(name) + " :comp-list l))");
+    if (GetParam().inches) step("(host-set-user-units :length :inch)");
+    root_current();
+    host::message_log().clear();
+    runtime().feed("rigid_cable :cable_part " + q(name));
+    ASSERT_TRUE(running());
+    const int c = std::stoi(shown);
+    const std::string rgb =
+        std::to_string((c >> 16) & 255) + "," + std::to_string((c >> 8) & 255) + "," + std::to_string(c & 255);
+    EXPECT_EQ(errors(), std::vector<std::string>{"The cable's stored colour is not shown on its solid: the colour "
+                                                 "255,0,0 of component 1 (clip) (its faces show " +
+                                                 rgb + "). OK paints its faces in it"});
+    EXPECT_EQ(run("(get-cable-var :need_build)"), "NIL");
+    host::message_log().clear();
+    runtime().feed("complete");
+    ASSERT_FALSE(running()) << testing::PrintToString(errors());
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    ASSERT_FALSE(statuses().empty());
+    EXPECT_EQ(statuses().front().rfind("Modified", 0), 0u) << statuses().front();
+    EXPECT_EQ(
+        run("(list (faces-show " + q(name) + " :comp1 16711680) (faces-show " + q(name) + " :comp1 " + shown + "))"),
+        "(T NIL)");
+    EXPECT_EQ(run("(getf (first (stored-prop " + q(name) + " :comp-list)) :color)"), "16711680");
+    round_trip(name);
     step("(host-set-user-units :length :mm)");
     runtime().reset();
   }

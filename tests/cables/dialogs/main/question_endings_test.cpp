@@ -1,7 +1,8 @@
 // Questions of the main cable dialog and of its build, typed as a person
 // types: the build's question about a component too close to a bend refuses
-// what is no answer and asks again, and no leaves the cable and what is
-// stored of it without the components it did not build; a point dropped at
+// what is no answer and asks again, and no leaves the cable without the
+// components it did not build, while what is stored of it keeps them (its
+// build's stamp says which stand), to be built at the next build; a point dropped at
 // its question is named whatever ended the question, and a change made
 // meanwhile is never called not carried out.
 #include <string>
@@ -22,6 +23,8 @@ constexpr const char* kHelpers = R"LISP(
   (mapcar (lambda (e) (getf e :dist_len))
           (getf (getf (get-kro-cable-attr (host-pathname-to-obj name) :xform nil) :prop_list) :comp-list)))
 (defun comp-rows () (host-get-logical-table-number-of-rows *kro-comps-table*))
+(defun stamp-comps (name)
+  (mapcar #'third (getf (getf (get-kro-cable-attr (host-pathname-to-obj name) :xform nil) :built) :components)))
 )LISP";
 
 constexpr const char* kPath = " 0,0,0 200,0,0 200,150,0";
@@ -29,6 +32,10 @@ constexpr const char* kPath = " 0,0,0 200,0,0 200,150,0";
 constexpr const char* kClipAt5 =
     ":comp_edit '(:action :add :row nil) :comp_name \"clip\" :comp_dist_type :distance :comp_distance 5 :yes :accept";
 constexpr const char* kTooClose = "The component Comp1(Type=clip) is too close (< 10) to the end of a straight segment";
+// What opening a cable built without its one clip says.
+constexpr const char* kClipNotBuilt =
+    "The cable is stored with a component its solid was built without: component 1 (clip). Build or OK builds it as "
+    "it is stored";
 
 class QuestionEndings : public test::MainDialog {
  protected:
@@ -38,8 +45,9 @@ class QuestionEndings : public test::MainDialog {
 // The build's question, asked at Build Cable or at OK, takes only :yes or
 // :no: a point, a word, an option or a pick typed there is refused in words
 // and the question asked again; the answer is typed on the next line. Yes builds the clip and stores it; no
-// builds the cable bare, and the stored cable does not list the clip. The
-// next cable is then built as usual.
+// builds the cable bare, and the stored cable keeps the clip, to be built:
+// opened again, it names the clip, and Build asks again. The next cable is
+// then built as usual.
 TEST_F(QuestionEndings, TheBuildsQuestionRefusesWhatIsNoAnswer) {
   runtime().feed(std::string("rigid_cable \"/bare\"") + kPath + " complete");
   ASSERT_FALSE(running());
@@ -77,31 +85,38 @@ TEST_F(QuestionEndings, TheBuildsQuestionRefusesWhatIsNoAnswer) {
     EXPECT_EQ(errors(), c.refused);
     EXPECT_EQ(warnings(), std::vector<std::string>{kTooClose});
     bool yes = std::string(c.answer) == ":yes";
-    // No at Build keeps the clip in the dialog, to be built again; no at OK
-    // ends the run with what was built.
+    // No at Build keeps the clip in the dialog, to be built again (OK asks
+    // again); no at OK ends the run with the clip entered.
     bool at_ok = std::string(c.builds) == "complete";
-    EXPECT_EQ(run("(list (get-cable-var :need_build) (comp-rows))"), yes ? "(NIL 1)" : at_ok ? "(NIL 0)" : "(T 1)");
-    if (running()) runtime().feed("complete");
+    EXPECT_EQ(run("(list (get-cable-var :need_build) (comp-rows))"), yes || at_ok ? "(NIL 1)" : "(T 1)");
+    if (running()) runtime().feed("complete :no");
     ASSERT_FALSE(running());
-    EXPECT_EQ(run("(stored-comps \"" + name + "\")"), yes ? "(5.0)" : "NIL");
+    EXPECT_EQ(run("(stored-comps \"" + name + "\")"), "(5.0)");
+    EXPECT_EQ(run("(stamp-comps \"" + name + "\")"), yes ? "(5.0)" : "NIL");
     if (yes)
       EXPECT_GT(number("(vol \"" + name + "\")"), number("(vol \"/bare\")"));
     else
       EXPECT_EQ(run("(vol \"" + name + "\")"), bare);
     EXPECT_TRUE(test::input_tokens().empty());
   }
-  // Opened again, a cable built bare lists no component and builds as it is.
+  // Opened again, a cable built bare names the clip it was built without;
+  // Build asks again, and yes builds it.
   host::message_log().clear();
-  runtime().feed("rigid_cable \"/w2\" :build_cbl complete");
+  runtime().feed("rigid_cable \"/w2\"");
+  EXPECT_EQ(errors(), std::vector<std::string>{kClipNotBuilt});
+  host::message_log().clear();
+  runtime().feed(":build_cbl :yes complete");
+  ASSERT_FALSE(running());
   EXPECT_TRUE(errors().empty()) << errors().front();
-  EXPECT_TRUE(warnings().empty()) << warnings().front();
-  EXPECT_EQ(run("(list (vol \"/w2\") (stored-comps \"/w2\"))"), "(" + bare + " NIL)");
+  EXPECT_EQ(warnings(), std::vector<std::string>{kTooClose});
+  EXPECT_EQ(run("(list (stored-comps \"/w2\") (stamp-comps \"/w2\"))"), "((5.0) (5.0))");
+  EXPECT_GT(number("(vol \"/w2\")"), number("(vol \"/bare\")"));
 }
 
 // In an assembly built before with the clip where it fits, a later build
 // with the clip moved too close answered no keeps the clip of the earlier
-// build, and the stored cable lists that one; the dialog keeps the clip as
-// moved, and OK asks again.
+// build, and the build's stamp lists that one; the dialog and the stored
+// cable keep the clip as moved, and OK asks again.
 TEST_F(QuestionEndings, NoKeepsTheComponentsAnEarlierBuildLeft) {
   runtime().feed(std::string("rigid_cable \"/a1\"") + kPath + " :build_method :assy");
   runtime().feed(
@@ -113,22 +128,23 @@ TEST_F(QuestionEndings, NoKeepsTheComponentsAnEarlierBuildLeft) {
   runtime().feed(":comp_edit '(:action :edit :row (0)) :comp_distance 5 :yes :accept :build_cbl :no");
   EXPECT_EQ(run(members), "2");
   EXPECT_EQ(run("(list (comp-rows) (getf (car (get-cable-var :comp-list)) :dist_len))"), "(1 5.0)");
-  EXPECT_EQ(run("(stored-comps \"/a1\")"), "(50.0)");
+  EXPECT_EQ(run("(list (stored-comps \"/a1\") (stamp-comps \"/a1\"))"), "((5.0) (50.0))");
   host::message_log().clear();
   runtime().feed("complete :no");
   ASSERT_FALSE(running());
   EXPECT_EQ(warnings(), std::vector<std::string>{kTooClose});
-  EXPECT_EQ(run("(stored-comps \"/a1\")"), "(50.0)");
+  EXPECT_EQ(run("(list (stored-comps \"/a1\") (stamp-comps \"/a1\"))"), "((5.0) (50.0))");
   EXPECT_EQ(run(members), "2");
 }
 
 // No at the build's question takes back every component of that build, the
 // well-placed ones too, and says which: the dialog keeps them as entered and
 // differs from what was built, so Build and OK build again and ask again;
-// what is stored lists only what was built, and the cable built stays: a
-// cancel keeps it as that build left it. Each way on from there is the
-// person's next step.
-TEST_F(QuestionEndings, NoKeepsTheEnteredComponentsAndStoresWhatWasBuilt) {
+// what is stored keeps them as entered, its build's stamp listing only what
+// was built, and the cable built stays: a cancel keeps it as that build left
+// it. Each way on from there is the person's next step; a cable left without
+// its clips opens naming them, and OK builds them, asking again.
+TEST_F(QuestionEndings, NoKeepsTheEnteredComponentsStoredAndTheStampSaysWhatWasBuilt) {
   auto add_clip = [](const char* at) {
     return std::string(
                ":comp_edit '(:action :add :row nil) :comp_name \"clip\" :comp_dist_type :distance "
@@ -146,11 +162,14 @@ TEST_F(QuestionEndings, NoKeepsTheEnteredComponentsAndStoresWhatWasBuilt) {
     bool clips_built;    // its volume is more than the bare cable's
   };
   const Case cases[] = {
-      {"cancel", "NIL", false},  // as the build left it
+      {"cancel", "(5.0 120.0)", false},  // as the build left it
       {":build_cbl :yes complete", "(5.0 120.0)", true},
       {"complete :yes", "(5.0 120.0)", true},
-      {"complete :no", "NIL", false},
+      {"complete :no", "(5.0 120.0)", false},
   };
+  const std::string not_built =
+      "The cable is stored with components its solid was built without: component 1 (clip) and component 2 "
+      "(clip). Build or OK builds it as it is stored";
   int n = 0;
   for (const Case& c : cases) {
     std::string name = "/s" + std::to_string(++n);
@@ -168,7 +187,8 @@ TEST_F(QuestionEndings, NoKeepsTheEnteredComponentsAndStoresWhatWasBuilt) {
     EXPECT_EQ(run("(list (comp-rows) (mapcar (lambda (e) (getf e :dist_len)) (get-cable-var :comp-list)) "
                   "(get-cable-var :need_build))"),
               "(2 (5.0 120.0) T)");
-    EXPECT_EQ(run("(list (stored-comps \"" + name + "\") (vol \"" + name + "\"))"), "(NIL " + bare + ")");
+    EXPECT_EQ(run("(list (stored-comps \"" + name + "\") (stamp-comps \"" + name + "\") (vol \"" + name + "\"))"),
+              "((5.0 120.0) NIL " + bare + ")");
     runtime().feed(c.next);
     ASSERT_FALSE(running()) << c.next;
     EXPECT_EQ(run("(stored-comps \"" + name + "\")"), c.stored);
@@ -176,30 +196,39 @@ TEST_F(QuestionEndings, NoKeepsTheEnteredComponentsAndStoresWhatWasBuilt) {
       EXPECT_GT(number("(vol \"" + name + "\")"), number("(vol \"/bare\")"));
     else
       EXPECT_EQ(run("(vol \"" + name + "\")"), bare);
-    // Opened again, it lists what is stored, and OK keeps it.
+    // Opened again, it lists what is stored and names what is not built;
+    // OK builds it, asking again.
+    host::message_log().clear();
     runtime().feed("rigid_cable \"" + name + "\"");
+    EXPECT_EQ(errors(), c.clips_built ? std::vector<std::string>{} : std::vector<std::string>{not_built});
     EXPECT_EQ(run("(mapcar (lambda (e) (getf e :dist_len)) (get-cable-var :comp-list))"), c.stored);
-    runtime().feed("complete");
+    runtime().feed(c.clips_built ? "complete" : "complete :yes");
     ASSERT_FALSE(running());
-    EXPECT_EQ(run("(stored-comps \"" + name + "\")"), c.stored);
+    EXPECT_EQ(run("(list (stored-comps \"" + name + "\") (stamp-comps \"" + name + "\"))"),
+              std::string("(") + c.stored + " " + c.stored + ")");
+    EXPECT_GT(number("(vol \"" + name + "\")"), number("(vol \"/bare\")"));
   }
   // A new cable answered no at Build and cancelled stays as built, without
-  // its clips, and opens due for no build; the next cable builds with its
-  // clips.
+  // its clips, which it keeps stored; it opens naming them, due for a
+  // build, and OK builds them; the next cable builds with its clips.
   host::message_log().clear();
   runtime().feed(std::string("rigid_cable \"/n1\"") + kPath + " " + add_clip("50") + " " + kClipAt5);
   runtime().feed(":build_cbl :no");
   EXPECT_EQ(run("(list (comp-rows) (get-cable-var :need_build))"), "(2 T)");
   runtime().feed("cancel");
   ASSERT_FALSE(running());
-  EXPECT_EQ(run("(list (stored-comps \"/n1\") (vol \"/n1\"))"), "(NIL " + bare + ")");
+  EXPECT_EQ(run("(list (stored-comps \"/n1\") (vol \"/n1\"))"), "((50.0 5.0) " + bare + ")");
   host::message_log().clear();
   runtime().feed("rigid_cable \"/n1\"");
-  EXPECT_TRUE(errors().empty()) << errors().front();
-  runtime().feed("complete");
+  EXPECT_EQ(errors(), std::vector<std::string>{
+                          "The cable is stored with components its solid was built without: component 1 (clip) and "
+                          "component 2 (clip). Build or OK builds it as it is stored"});
+  EXPECT_EQ(run("(get-cable-var :need_build)"), "T");
+  runtime().feed("complete :yes");
   ASSERT_FALSE(running());
-  for (const std::string& said : statuses()) EXPECT_EQ(said.rfind("Modified", 0), std::string::npos) << said;
-  EXPECT_EQ(run("(list (stored-comps \"/n1\") (vol \"/n1\"))"), "(NIL " + bare + ")");
+  EXPECT_EQ(run("(list (stored-comps \"/n1\") (stamp-comps \"/n1\"))"), "((50.0 5.0) (50.0 5.0))");
+  EXPECT_GT(number("(vol \"/n1\")"), number("(vol \"/bare\")"));
+  host::message_log().clear();
   runtime().feed(std::string("rigid_cable \"/n2\"") + kPath + " " + add_clip("50") + " complete");
   EXPECT_TRUE(errors().empty()) << errors().front();
   EXPECT_EQ(run("(stored-comps \"/n2\")"), "(50.0)");
@@ -209,7 +238,7 @@ TEST_F(QuestionEndings, NoKeepsTheEnteredComponentsAndStoresWhatWasBuilt) {
 // it, told in the dialog's words; it is never read again once the question
 // is over (no unknown command, no OK or cancel that was not meant). At
 // Build Cable the dialog stays open and OK builds again and asks again; at
-// OK the run ends with the cable stored as built. Then the next step.
+// OK the run ends with the cable built bare, its clip stored. Then the next step.
 TEST_F(QuestionEndings, OkOrCancelAtTheBuildsQuestionIsTakenByIt) {
   runtime().feed(std::string("rigid_cable \"/bare\"") + kPath + " complete");
   const std::string bare = run("(vol \"/bare\")");
@@ -236,7 +265,7 @@ TEST_F(QuestionEndings, OkOrCancelAtTheBuildsQuestionIsTakenByIt) {
     EXPECT_EQ(warnings(), std::vector<std::string>{kTooClose});
     EXPECT_TRUE(test::input_tokens().empty());
     EXPECT_EQ(running(), c.open);
-    EXPECT_EQ(run("(list (stored-comps \"" + name + "\") (vol \"" + name + "\"))"), "(NIL " + bare + ")");
+    EXPECT_EQ(run("(list (stored-comps \"" + name + "\") (vol \"" + name + "\"))"), "((5.0) " + bare + ")");
     host::message_log().clear();
     if (c.open) {
       // The clip is still there: OK builds again and asks again.
@@ -247,10 +276,15 @@ TEST_F(QuestionEndings, OkOrCancelAtTheBuildsQuestionIsTakenByIt) {
       EXPECT_EQ(run("(stored-comps \"" + name + "\")"), "(5.0)");
       EXPECT_GT(number("(vol \"" + name + "\")"), number("(vol \"/bare\")"));
     } else {
-      // Opened again, it lists no component and builds as it is.
-      runtime().feed("rigid_cable \"" + name + "\" :build_cbl complete");
-      EXPECT_TRUE(warnings().empty()) << warnings().front();
-      EXPECT_EQ(run("(list (stored-comps \"" + name + "\") (vol \"" + name + "\"))"), "(NIL " + bare + ")");
+      // Opened again, it names the clip it was built without; Build asks
+      // again.
+      runtime().feed("rigid_cable \"" + name + "\"");
+      EXPECT_EQ(errors(), std::vector<std::string>{kClipNotBuilt});
+      host::message_log().clear();
+      runtime().feed(":build_cbl :yes complete");
+      EXPECT_EQ(warnings(), std::vector<std::string>{kTooClose});
+      EXPECT_EQ(run("(stored-comps \"" + name + "\")"), "(5.0)");
+      EXPECT_GT(number("(vol \"" + name + "\")"), number("(vol \"/bare\")"));
     }
     EXPECT_TRUE(errors().empty()) << errors().front();
   }

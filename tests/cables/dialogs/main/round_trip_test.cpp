@@ -680,9 +680,11 @@ TEST_P(StampedPlacesRoundTrip, TheStampNamesWhereTheClipsStandAndNoEntryIsDroppe
         << said()[1];
   }
   host::message_log().clear();
-  if (c.change == EntryChange::declined_place) {
+  const bool declined = c.change == EntryChange::declined_place;
+  if (declined) {
     // The clip too near the start is asked about; no keeps the clips the
-    // earlier build placed, and the record and its stamp name where they stand.
+    // earlier build placed, and its stamp names where they stand; the record
+    // keeps the clip as stored, and the cable opens naming it again.
     runtime().feed("complete :no");
     EXPECT_NE(testing::PrintToString(said()).find("the components of its earlier build stand as they were"),
               std::string::npos)
@@ -694,15 +696,27 @@ TEST_P(StampedPlacesRoundTrip, TheStampNamesWhereTheClipsStandAndNoEntryIsDroppe
   ASSERT_FALSE(running());
   root_current();
   EXPECT_EQ(run("(mapcar #'round (stamp-places \"/s\"))"), numbers(built));
-  EXPECT_EQ(run("(mapcar #'round (stored-places \"/s\"))"), numbers(built));
+  EXPECT_EQ(run("(mapcar #'round (stored-places \"/s\"))"), declined ? "(0 300)" : numbers(built));
   EXPECT_EQ(run("(comp-places \"/s\")"), places_along(built));
 
-  opens_and_oks_in_silence("after its OK");
+  // A clip declined is named at every opening, and cancel keeps all as it was.
+  auto reopened = [&](const std::string& when) {
+    if (!declined) return opens_and_oks_in_silence(when);
+    host::message_log().clear();
+    runtime().feed("rigid_cable \"/s\"");
+    EXPECT_EQ(said().size(), 1u) << when << testing::PrintToString(said());
+    EXPECT_NE(testing::PrintToString(said()).find(words), std::string::npos) << when;
+    runtime().feed("cancel");
+    EXPECT_FALSE(running()) << when;
+    EXPECT_EQ(run("(mapcar #'round (stored-places \"/s\"))"), "(0 300)") << when;
+    root_current();
+  };
+  reopened("after its OK");
   fs::create_directories(dir());
   const std::string saved = (dir() / "placed.mdl").string();
   ASSERT_EQ(run("(oli::host-save-model " + q(saved) + ")"), "T");
   ASSERT_EQ(run("(oli::host-open-model " + q(saved) + ")"), "T");
-  opens_and_oks_in_silence("after the model was saved and opened");
+  reopened("after the model was saved and opened");
   EXPECT_EQ(run("(mapcar #'round (stamp-places \"/s\"))"), numbers(built));
   EXPECT_EQ(run("(comp-places \"/s\")"), places_along(built));
 }
