@@ -39,9 +39,9 @@ TEST_F(RefusedMarkers, MarkersStandWhereThePreviewStandsAfterARefusedStep) {
     const char* answer;
   };
   const Case cases[] = {
-      // A bend the spline next to it turns too tightly for, after the path
-      // was taken from the wire.
-      {"(kro-build-rigid-cable \"/b1\" :wire-feedback (get-kro-var-wire-feedback) :shape-params (round-6 60))", "NIL"},
+      // A bend too large for the spline next to it, after the path was
+      // taken from the wire.
+      {"(kro-build-rigid-cable \"/b1\" :wire-feedback (get-kro-var-wire-feedback) :shape-params (round-6 200))", "NIL"},
       // Refused at its arguments, before anything is taken.
       {"(kro-build-rigid-cable \"/b2\" :wire-feedback (get-kro-var-wire-feedback) :build-method :bad)", "NIL"},
       {"(handler-case (kro-read-cable-data (host-pathname-to-obj \"/stored\")) (error () :refused))", ":REFUSED"},
