@@ -59,8 +59,9 @@ TEST_F(IPointEditor, DeleteTakesThePointByItsPlace) {
   lay_out("(list (pt 150 50 0) (pt 160 40 0) (pt 150 50 0) (pt 200 0 0))", ":spline-arc");
   test::eval("(vertex-at 160 40 0)");
   runtime().feed(":edit_i :x_coor 150 :y_coor 50");
-  // The typed move onto another point is refused: it lies on the path.
-  EXPECT_EQ(errors().at(0), "New position would lie on existing path");
+  // The typed move onto another point is refused whole: it lies on the path.
+  EXPECT_EQ(errors().at(0),
+            "New position would lie on existing path; the rest of the line was not carried out: :y_coor 50");
   runtime().feed(":i_vertex pick 150,50,0 :delete_i_pt :next :accept");
   EXPECT_EQ(test::eval("(length (kro::kro-read-subpoints-from-ltab 2))"), "3");
 }
