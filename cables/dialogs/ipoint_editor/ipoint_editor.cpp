@@ -190,19 +190,27 @@ LAOBJ* path_with_point_at(DialogRun& run, LAOBJ* p) {
   return lisp::list(rows);
 }
 
-// A position the path could not be drawn through is refused in the editor's
-// words, before anything is written: its way out here is another position.
-CheckResult drawn_through(DialogRun& run, LAOBJ* p) {
-  lisp::Ref path(path_with_point_at(run, p));
-  if (lisp::is_nil(path)) return CheckResult::ok();
+// Why the path could not be drawn along these rows, or "".
+std::string undrawn(LAOBJ* path) {
   LAOBJ* answer = kcall("KRO-CHECK-FOR-VIOLATION", {lisp::nil(), kw("POINTS-RAD-LIST"), path, kw("CHECK-CONN"),
                                                    lisp::nil(), kw("FDBK-PTS"), lisp::nil()});
   LAOBJ* text = lisp::is_cons(answer) ? lisp::nth(answer, 1) : lisp::nil();
-  if (!lisp::is_string(text)) return CheckResult::ok();
   const std::string head = "The path cannot be drawn: ";
-  std::string cause = lisp::to_utf8(text);
-  if (cause.rfind(head, 0) != 0) return CheckResult::ok();
-  cause.erase(0, head.size());
+  std::string cause = lisp::is_string(text) ? lisp::to_utf8(text) : std::string();
+  return cause.rfind(head, 0) == 0 ? cause.substr(head.size()) : std::string();
+}
+
+// A position the path could not be drawn through is refused in the editor's
+// words, before anything is written: its way out here is another position.
+// A path that cannot be drawn with the point where it stands either is no
+// fault of the move.
+CheckResult drawn_through(DialogRun& run, LAOBJ* p) {
+  lisp::Ref path(path_with_point_at(run, p));
+  if (lisp::is_nil(path)) return CheckResult::ok();
+  std::string cause = undrawn(path);
+  if (cause.empty()) return CheckResult::ok();
+  if (lisp::Ref now(path_with_point_at(run, run.local("init_coord"))); !lisp::is_nil(now) && !undrawn(now).empty())
+    return CheckResult::ok();
   if (std::size_t at = cause.rfind("; "); at != std::string::npos) cause.resize(at);
   return CheckResult::error("The interpolation point was not moved there: the path could not be drawn through it: " +
                             cause + "; type another position for it");
