@@ -306,8 +306,7 @@ std::string path_row_problem(LAOBJ* element, long long index, bool last) {
 std::string path_rows_problem(LAOBJ* points_rad_list) {
   long long index = 0;
   for (LAOBJ* l = points_rad_list; lisp::is_cons(l); l = lisp::cdr(l), ++index)
-    if (std::string problem = path_row_problem(lisp::car(l), index, !lisp::is_cons(lisp::cdr(l)));
-        !problem.empty())
+    if (std::string problem = path_row_problem(lisp::car(l), index, !lisp::is_cons(lisp::cdr(l))); !problem.empty())
       return problem;
   return {};
 }

@@ -11,6 +11,7 @@
 
 #include "cables/model/cable_state.h"
 #include "cables/model/point_text.h"
+#include "cables/model/points_table.h"
 #include "cables/preview/path_calls.h"
 #include "cables/preview/preview_messages.h"
 #include "host/plugin/geometry_limits.h"
@@ -124,11 +125,12 @@ std::string unmade_segment_problem(LAOBJ* type, long long row, LAOBJ* end_point,
 
 // Every other row keeps its kind and its points: the point inserted above
 // the next row goes in as a line (the next segment starts there again), and
-// the last point typed goes at the end as a line.
+// the last point typed goes at the end as a line. A row last in the points
+// table is last there, whatever a checked candidate holds after it.
 std::string segment_made_a_line(long long row, LAOBJ* end_point, bool last) {
   const std::string point = "point " + std::to_string(row + 1);
   const std::string at = point_as_typed(end_point);
-  if (last) return "make that segment a line: delete " + point + ", then type " + at;
+  if (last || row + 1 >= table_rows()) return "make that segment a line: delete " + point + ", then type " + at;
   return "make that segment a line: delete " + point + ", then insert " + at + " above the point that followed it";
 }
 

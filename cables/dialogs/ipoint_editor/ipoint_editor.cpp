@@ -193,7 +193,7 @@ LAOBJ* path_with_point_at(DialogRun& run, LAOBJ* p) {
 // Why the path could not be drawn along these rows, or "".
 std::string undrawn(LAOBJ* path) {
   LAOBJ* answer = kcall("KRO-CHECK-FOR-VIOLATION", {lisp::nil(), kw("POINTS-RAD-LIST"), path, kw("CHECK-CONN"),
-                                                   lisp::nil(), kw("FDBK-PTS"), lisp::nil()});
+                                                    lisp::nil(), kw("FDBK-PTS"), lisp::nil()});
   LAOBJ* text = lisp::is_cons(answer) ? lisp::nth(answer, 1) : lisp::nil();
   const std::string head = "The path cannot be drawn: ";
   std::string cause = lisp::is_string(text) ? lisp::to_utf8(text) : std::string();

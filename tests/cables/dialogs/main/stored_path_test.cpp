@@ -409,10 +409,10 @@ TEST_F(StoredPath, EveryWayOutOfAStoredRowNoCableIsBuiltAlongIsTypedAndBuilds) {
   using Typed = test::TypedLengths;
   struct Kind {
     const char* what;
-    bool curve;                           // a curve row: a shape without curves asks to make it lines
-    const char* path;                     // built, in mm
-    const char* damage;                   // the record of NAME changed
-    const char* way;                      // the way out every refusal names
+    bool curve;          // a curve row: a shape without curves asks to make it lines
+    const char* path;    // built, in mm
+    const char* damage;  // the record of NAME changed
+    const char* way;     // the way out every refusal names
     // Typed, given what the opening said; a line in parentheses is a click in the points table.
     std::string (*follow)(const Typed&, const std::string& said);
   };
@@ -445,7 +445,8 @@ TEST_F(StoredPath, EveryWayOutOfAStoredRowNoCableIsBuiltAlongIsTypedAndBuilds) {
          return std::string("(modeler:click-rows \"KRO-POINTS-21-DT\" '(3))\n:cable_points :delete");
        }},
       {"a single point", false, "0,0,0 200,0,0 200,200,0", "(progn (drop-row NAME 2) (drop-row NAME 1))",
-       "needs at least two points: enter the next point of its path", [](const Typed& t, const std::string&) { return t.p(200, 0, 0); }},
+       "needs at least two points: enter the next point of its path",
+       [](const Typed& t, const std::string&) { return t.p(200, 0, 0); }},
       // A record of an earlier release carries no stamp of its build: no
       // solid was built along rows no cable is built along all the same.
       {"an arc whose middle point lies on its chord, in an earlier release's record", true, kSquare,
@@ -453,7 +454,8 @@ TEST_F(StoredPath, EveryWayOutOfAStoredRowNoCableIsBuiltAlongIsTypedAndBuilds) {
        "; make that segment a line", [](const Typed&, const std::string& said) { return typed_line_way(said); }},
       {"a single point, in an earlier release's record", false, "0,0,0 200,0,0 200,200,0",
        "(progn (drop-row NAME 2) (drop-row NAME 1) (unstamp NAME))",
-       "needs at least two points: enter the next point of its path", [](const Typed& t, const std::string&) { return t.p(200, 0, 0); }},
+       "needs at least two points: enter the next point of its path",
+       [](const Typed& t, const std::string&) { return t.p(200, 0, 0); }},
   };
   struct Site {
     const test::CableSite* site;
