@@ -263,7 +263,7 @@ LAOBJ* edge_by_two_pts(const Args& a) {
 // halfway along it and its end point, a spline its interpolation points, each
 // a 3D point. A row that cannot give its segment is refused by name, so that
 // the preview, the rules and the build never draw the path short of it.
-std::string path_row_problem(LAOBJ* element, long long index) {
+std::string path_row_problem(LAOBJ* element, long long index, bool last) {
   const std::string point_n = "point " + std::to_string(index + 1) + " of the path";
   LAOBJ* first = lisp::is_cons(element) ? lisp::car(element) : lisp::nil();
   LAOBJ* type = index > 0 && lisp::is_cons(element) ? lisp::nth(element, 2) : lisp::nil();
@@ -272,16 +272,20 @@ std::string path_row_problem(LAOBJ* element, long long index) {
   const char* noun = arc ? "arc" : spline ? "spline" : "segment";
   const std::string segment =
       std::string("the ") + noun + " from point " + std::to_string(index) + " to point " + std::to_string(index + 1);
-  const std::string no_middle = segment +
-                                " has no middle point, and an arc is drawn through its middle point to its end "
-                                "point; make that segment a line";
   if (!lisp::is_cons(first) && !host::wire::point_coordinates(first))
     return point_n + " is not a 3D point; enter the point again";
+  // The row's own point: the last of its sub-points when it has them.
+  LAOBJ* end = first;
+  for (LAOBJ* l = first; lisp::is_cons(l); l = lisp::cdr(l)) end = lisp::car(l);
+  const bool end_known = !lisp::is_cons(first) || point_value(end);
+  const std::string as_line =
+      end_known ? segment_made_a_line(index, end, last) : std::string("make that segment a line");
+  const std::string no_middle =
+      segment + " has no middle point, and an arc is drawn through its middle point to its end point; " + as_line;
   // A type no builder draws makes no edge: told in the words the edge builder
   // uses, once, for the row.
   if (index > 0 && !arc && !spline && !lisp::eq(type, kw("LINE")))
-    return segment + " cannot be made: " + lisp::to_utf8(format(kUnsupportedType, {type})) +
-           "; make that segment a line";
+    return segment + " cannot be made: " + lisp::to_utf8(format(kUnsupportedType, {type})) + "; " + as_line;
   if (!lisp::is_cons(first)) return arc ? no_middle : std::string();
   std::size_t count = 0;
   LAOBJ* l = first;
@@ -302,7 +306,8 @@ std::string path_row_problem(LAOBJ* element, long long index) {
 std::string path_rows_problem(LAOBJ* points_rad_list) {
   long long index = 0;
   for (LAOBJ* l = points_rad_list; lisp::is_cons(l); l = lisp::cdr(l), ++index)
-    if (std::string problem = path_row_problem(lisp::car(l), index); !problem.empty()) return problem;
+    if (std::string problem = path_row_problem(lisp::car(l), index, !lisp::is_cons(lisp::cdr(l))); !problem.empty())
+      return problem;
   return {};
 }
 

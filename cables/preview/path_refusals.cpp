@@ -11,6 +11,7 @@
 
 #include "cables/model/cable_state.h"
 #include "cables/model/point_text.h"
+#include "cables/model/points_table.h"
 #include "cables/preview/path_calls.h"
 #include "cables/preview/preview_messages.h"
 #include "host/plugin/geometry_limits.h"
@@ -107,19 +108,30 @@ std::string segment_text(LAOBJ* type, long long row) {
 // The way out named is the one a person can take with no path drawn (no
 // middle or interpolation point to pick): the curve made lines through its
 // points, which the points commands do by typing.
-std::string unmade_segment_problem(LAOBJ* type, long long row) {
+std::string unmade_segment_problem(LAOBJ* type, long long row, LAOBJ* end_point, bool last) {
   if (lisp::eq(type, kw("CIRCULAR-ARC")))
     return segment_text(type, row) +
-           " makes no circle: its middle point lies on the line through its start and end point; make that "
-           "segment a line";
+           " makes no circle: its middle point lies on the line through its start and end point; " +
+           segment_made_a_line(row, end_point, last);
   if (lisp::eq(type, kw("SPLINE-ARC"))) {
     const bool failed = std::exchange(spline_failed(), false);
     return segment_text(type, row) +
            (failed ? " cannot be drawn: computing its curve through its interpolation points failed"
                    : " cannot be drawn through its interpolation points (two of them may coincide)") +
-           "; make that segment a line";
+           "; " + segment_made_a_line(row, end_point, last);
   }
   return {};
+}
+
+// Every other row keeps its kind and its points: the point inserted above
+// the next row goes in as a line (the next segment starts there again), and
+// the last point typed goes at the end as a line. A row last in the points
+// table is last there, whatever a checked candidate holds after it.
+std::string segment_made_a_line(long long row, LAOBJ* end_point, bool last) {
+  const std::string point = "point " + std::to_string(row + 1);
+  const std::string at = point_as_typed(end_point);
+  if (last || row + 1 >= table_rows()) return "make that segment a line: delete " + point + ", then type " + at;
+  return "make that segment a line: delete " + point + ", then insert " + at + " above the point that followed it";
 }
 
 // Why the last preview of the points table was refused for a row it could

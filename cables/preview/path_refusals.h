@@ -45,7 +45,13 @@ std::string segment_text(LAOBJ* type, long long row);
 // other type (a type no builder draws is refused with its row before).
 // A spline whose curve the geometry failed to compute (spline_failed, which
 // this takes back) is told so, not guessed at.
-std::string unmade_segment_problem(LAOBJ* type, long long row);
+std::string unmade_segment_problem(LAOBJ* type, long long row, LAOBJ* end_point, bool last);
+
+// The way out of a segment no cable is built along that makes that segment
+// a line and changes nothing else: its end point (row, 0-based, at
+// end_point) deleted, its curve with it, and typed again where it was,
+// above the point that followed it, or at the path's end for the last row.
+std::string segment_made_a_line(long long row, LAOBJ* end_point, bool last);
 // Whether computing the last spline segment's curve failed inside the
 // geometry (a fault the host refused), so that it has no edge.
 bool& spline_failed();

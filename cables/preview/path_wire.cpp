@@ -69,7 +69,8 @@ bool refused_path(const Rows& points) {
     if (refused_point(points.end_point(i), i)) return true;
     for (LAOBJ* l = points.sub_points(i); lisp::is_cons(l); l = lisp::cdr(l))
       if (refused_point(lisp::car(l), i)) return true;
-    if (std::string problem = path_row_problem(points.row(i), i); !problem.empty()) return refuse_row(problem);
+    if (std::string problem = path_row_problem(points.row(i), i, i + 1 == n); !problem.empty())
+      return refuse_row(problem);
   }
   return n >= 3 && vec_equal(points.end_point(0), points.end_point(n - 1)) && refuse_closed_path();
 }
@@ -195,7 +196,7 @@ Values segmentwise_wire(LAOBJ* part, LAOBJ* list, const Rows& points, bool fdbk_
       drawn.emplace_back(points.row(row - 1));
       LAOBJ* edge = kcall("EDGE-BY-TWO-PTS", {lisp::list({prev_point, p}), points.sub_points(row), type, dirs, part});
       if (lisp::is_nil(edge)) {
-        if (std::string problem = unmade_segment_problem(points.type(row), row); !problem.empty()) {
+        if (std::string problem = unmade_segment_problem(points.type(row), row, p, row + 1 == n); !problem.empty()) {
           unmade_segment() = problem;
           return Values{lisp::nil(), lisp::nil()};
         }

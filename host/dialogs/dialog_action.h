@@ -59,6 +59,8 @@ class DialogAction final : public DialogRun, public Action {
   bool input_carried_out() const override { return input_carried_out_; }
   void refuse(const std::string& why) override { show_refusal(why); }
   LAOBJ* values_plist() const override;
+  std::vector<std::pair<std::string, lisp::Ref>> values_later_on_line(
+      const std::vector<std::string>& vars) const override;
   LAOBJ* held_by_input(const std::string& var) const override;
 
   // ---- Action (dialog_action.cpp)

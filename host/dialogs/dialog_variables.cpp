@@ -9,6 +9,7 @@
 #include "host/dialogs/panel.h"
 #include "host/dialogs/variable_kinds.h"
 #include "host/plugin/text.h"
+#include "host/runtime/input_buffer.h"
 
 namespace host::dialogs {
 
@@ -112,6 +113,23 @@ LAOBJ* DialogAction::values_plist() const {
     items.push_back(values_[i]);
   }
   return lisp::list(items);
+}
+
+std::vector<std::pair<std::string, lisp::Ref>> DialogAction::values_later_on_line(
+    const std::vector<std::string>& vars) const {
+  std::vector<std::pair<std::string, lisp::Ref>> later;
+  if (runtime().programmatic()) return later;
+  const std::vector<std::string> rest = input_buffer().rest_of_line();
+  for (std::size_t at = 0; at + 1 < rest.size(); at += 2) {
+    const std::string& option = rest[at];
+    if (option.size() < 2 || option[0] != ':') break;
+    const std::string* name = word_among(option.substr(1), vars);
+    const VarDecl* v = name ? decl_->find(*name) : nullptr;
+    lisp::Ref value;
+    if (!v || !convert_token(*v, rest[at + 1], value)) break;
+    later.emplace_back(*name, value);
+  }
+  return later;
 }
 
 void DialogAction::value_to_gui(const std::string& name, const GuiOptions& options) {

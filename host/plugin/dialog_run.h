@@ -15,6 +15,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/plugin/lisp.h"
 
@@ -98,6 +100,15 @@ class DialogRun {
   virtual void refuse(const std::string& why) = 0;
   // The property list of every variable keyword with its value.
   virtual LAOBJ* values_plist() const = 0;
+  // The values the rest of the line just read gives to these variables, in
+  // its order, each read as the variable reads a typed value: after the
+  // value of x_coor in ":x_coor 200 :y_coor 75 :z_coor 0", (y_coor 75)
+  // (z_coor 0). It stops at the first token that is no option among them
+  // followed by a value it takes. Empty outside a typed line.
+  virtual std::vector<std::pair<std::string, lisp::Ref>> values_later_on_line(
+      const std::vector<std::string>& vars) const {
+    return {};
+  }
   // What the input of variable var, running now, has taken and not yet
   // handed over (the items picked in a selection still open); NIL when it
   // runs not or holds nothing. Known while the run is being ended.

@@ -161,6 +161,16 @@ std::optional<std::string> InputBuffer::next_of_line() const {
   return tokens_.front().text;
 }
 
+std::vector<std::string> InputBuffer::rest_of_line() const {
+  std::vector<std::string> rest;
+  if (taken_line_ == 0) return rest;
+  for (const Entry& e : tokens_) {
+    if (e.line != taken_line_) break;
+    rest.push_back(e.text);
+  }
+  return rest;
+}
+
 std::vector<std::string> InputBuffer::drop_rest_of_line() {
   // A line's tokens stay together in the queue (other text is put before or
   // after a line, never into it): they are one run, removed as one.

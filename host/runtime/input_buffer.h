@@ -44,6 +44,9 @@ class InputBuffer {
   std::vector<std::string> drop_rest_of_line();
   // The next queued token when it is of that line (left queued), or none.
   std::optional<std::string> next_of_line() const;
+  // What is still queued of that line, next first, left queued: empty when
+  // the next queued token is of another line.
+  std::vector<std::string> rest_of_line() const;
 
   // A person's act on a control (a button pressed, a range item chosen, a
   // row double-clicked), in words: what a put made while it runs came from.

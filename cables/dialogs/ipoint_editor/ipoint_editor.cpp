@@ -7,6 +7,7 @@
 // interpolation point that happens to coincide with it.
 #include "cables/dialogs/ipoint_editor/ipoint_editor.h"
 
+#include <array>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -173,6 +174,48 @@ LAOBJ* ok_action(DialogRun& run) {
   return kcall("KRO-UPDATE-CABLE-FEEDBACK");
 }
 
+// The path as the move would leave it: the segment's row with the point
+// moved, every other row as the table holds it.
+LAOBJ* path_with_point_at(DialogRun& run, LAOBJ* p) {
+  std::vector<lisp::Ref> rows = lisp::to_vector(kcall("CREATE-POINTS-RAD-LIST"));
+  const long long s = segment(run), n = place(run);
+  std::vector<lisp::Ref> points = spline_points(run);
+  if (s < 1 || s >= static_cast<long long>(rows.size()) || n < 1 || n + 1 >= static_cast<long long>(points.size()))
+    return lisp::nil();
+  points[static_cast<std::size_t>(n)] = lisp::Ref(p);
+  std::vector<lisp::Ref> row = lisp::to_vector(rows[static_cast<std::size_t>(s)].get());
+  row.at(0) = lisp::Ref(lisp::list(std::vector<lisp::Ref>(points.begin() + 1, points.end())));
+  row.at(2) = lisp::Ref(kw("SPLINE-ARC"));
+  rows[static_cast<std::size_t>(s)] = lisp::Ref(lisp::list(row));
+  return lisp::list(rows);
+}
+
+// Why the path could not be drawn along these rows, or "".
+std::string undrawn(LAOBJ* path) {
+  LAOBJ* answer = kcall("KRO-CHECK-FOR-VIOLATION", {lisp::nil(), kw("POINTS-RAD-LIST"), path, kw("CHECK-CONN"),
+                                                    lisp::nil(), kw("FDBK-PTS"), lisp::nil()});
+  LAOBJ* text = lisp::is_cons(answer) ? lisp::nth(answer, 1) : lisp::nil();
+  const std::string head = "The path cannot be drawn: ";
+  std::string cause = lisp::is_string(text) ? lisp::to_utf8(text) : std::string();
+  return cause.rfind(head, 0) == 0 ? cause.substr(head.size()) : std::string();
+}
+
+// A position the path could not be drawn through is refused in the editor's
+// words, before anything is written: its way out here is another position.
+// A path that cannot be drawn with the point where it stands either is no
+// fault of the move.
+CheckResult drawn_through(DialogRun& run, LAOBJ* p) {
+  lisp::Ref path(path_with_point_at(run, p));
+  if (lisp::is_nil(path)) return CheckResult::ok();
+  std::string cause = undrawn(path);
+  if (cause.empty()) return CheckResult::ok();
+  if (lisp::Ref now(path_with_point_at(run, run.local("init_coord"))); !lisp::is_nil(now) && !undrawn(now).empty())
+    return CheckResult::ok();
+  if (std::size_t at = cause.rfind("; "); at != std::string::npos) cause.resize(at);
+  return CheckResult::error("The interpolation point was not moved there: the path could not be drawn through it: " +
+                            cause + "; type another position for it");
+}
+
 // The points table's own check comes first: a point it would refuse is
 // refused here in its words, so the field keeps its value and the editor
 // goes on.
@@ -180,16 +223,21 @@ CheckResult check_coord(DialogRun& run, LAOBJ* p) {
   if (!run.flag("initialized")) return CheckResult::ok();
   if (std::string why = path_point_problem(p); !why.empty()) return CheckResult::error(why);
   if (!lisp::is_nil(kcall("CHECK-POINT", {p}))) return CheckResult::error("New position would lie on existing path");
-  return CheckResult::ok();
+  return drawn_through(run, p);
 }
 
 CheckResult check_axis(DialogRun& run, const std::string& axis, LAOBJ* value) {
-  auto pick = [&](const char* name) { return axis == name ? value : run.get(name); };
-  LAOBJ* x = pick("x_coor");
-  LAOBJ* y = pick("y_coor");
-  LAOBJ* z = pick("z_coor");
-  if (!lisp::is_real(x) || !lisp::is_real(y) || !lisp::is_real(z)) return CheckResult::ok();
-  return check_coord(run, point(lisp::to_double(x), lisp::to_double(y), lisp::to_double(z)));
+  bool goes_on = false;
+  std::optional<std::array<double, 3>> at = editor_fields::typed_move(run, axis, value, goes_on);
+  if (!at) return CheckResult::ok();
+  CheckResult r = check_coord(run, point((*at)[0], (*at)[1], (*at)[2]));
+  const bool taken = r.is("OK");
+  // A refusal drops the rest of its line: a coordinate of the move taken
+  // before it shows the point where it stands again.
+  if (!taken && run.flag(editor_fields::kMoveGoesOn) && !lisp::is_nil(run.local("init_coord")))
+    show_coordinates(run, run.local("init_coord"));
+  run.set_flag(editor_fields::kMoveGoesOn, taken && goes_on);
+  return r;
 }
 
 void move_point(DialogRun& run, LAOBJ* p) {
@@ -202,6 +250,7 @@ void move_point(DialogRun& run, LAOBJ* p) {
 }
 
 void update_coord(DialogRun& run) {
+  if (run.flag(editor_fields::kMoveGoesOn)) return run.set_flag(editor_fields::kMoveGoesOn, false);
   if (!picked(run)) return;
   move_point(run, point(lisp::to_double(run.get("x_coor")), lisp::to_double(run.get("y_coor")),
                         lisp::to_double(run.get("z_coor"))));
@@ -373,6 +422,10 @@ void apply_drag(DialogRun& run) {
   LAOBJ* check = kcall("KRO-CHECK-DUPLICATED-POINT", {p});
   if (!is_ok(check)) {
     refuse_input(lisp::car(lisp::cdr(check)));
+    return;
+  }
+  if (CheckResult drawn = drawn_through(run, p); !drawn.is("OK")) {
+    run.refuse(lisp::to_utf8(drawn.message));
     return;
   }
   move_point(run, p);

@@ -7,6 +7,8 @@
 // copilot stay off until a point is picked again.
 #include "cables/dialogs/point_editor/point_editor.h"
 
+#include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -172,17 +174,18 @@ CheckResult check_coord(DialogRun& run, LAOBJ* p) {
   return moved_point_answer(kcall("KRO-CHECK-FOR-VIOLATION", {p, kw("INDEX"), point_num(run)}));
 }
 
-LAOBJ* coordinate_or_field(DialogRun& run, const char* var, const char* axis, LAOBJ* given) {
-  if (std::string(var) == axis) return given;
-  return run.get(axis);
-}
-
 CheckResult check_axis(DialogRun& run, const char* axis, LAOBJ* value) {
-  LAOBJ* x = coordinate_or_field(run, axis, "x_coor", value);
-  LAOBJ* y = coordinate_or_field(run, axis, "y_coor", value);
-  LAOBJ* z = coordinate_or_field(run, axis, "z_coor", value);
-  if (!lisp::is_real(x) || !lisp::is_real(y) || !lisp::is_real(z)) return CheckResult::ok();
-  return check_coord(run, point(lisp::to_double(x), lisp::to_double(y), lisp::to_double(z)));
+  bool goes_on = false;
+  std::optional<std::array<double, 3>> at = editor_fields::typed_move(run, axis, value, goes_on);
+  if (!at) return CheckResult::ok();
+  CheckResult r = check_coord(run, point((*at)[0], (*at)[1], (*at)[2]));
+  const bool taken = r.is("OK");
+  // A refusal drops the rest of its line: a coordinate of the move taken
+  // before it shows the point where it stands again.
+  if (!taken && run.flag(editor_fields::kMoveGoesOn) && lisp::is_cons(run.local("points-list")))
+    show_coordinates(run, lisp::car(run.local("points-list")));
+  run.set_flag(editor_fields::kMoveGoesOn, taken && goes_on);
+  return r;
 }
 
 // The radius the points table's radius cell takes, first: then the bend
@@ -202,6 +205,7 @@ CheckResult check_rad(DialogRun& run, LAOBJ* rad) {
 }
 
 void update_coord(DialogRun& run) {
+  if (run.flag(editor_fields::kMoveGoesOn)) return run.set_flag(editor_fields::kMoveGoesOn, false);
   LAOBJ* p =
       point(lisp::to_double(run.get("x_coor")), lisp::to_double(run.get("y_coor")), lisp::to_double(run.get("z_coor")));
   LAOBJ* list = run.local("points-list");

@@ -174,7 +174,7 @@ TEST_F(KernelFaultRefusals, ASplineTheKernelFaultsOnIsNamedAndDrawnNext) {
   step("(kro-write-subpoints-to-ltab 2 (list (pt 150 100 0) (pt 100 200 0)) :s-type :spline-arc)");
   const std::string told =
       "the spline from point 2 to point 3 cannot be drawn: computing its curve through its interpolation points "
-      "failed; make that segment a line";
+      "failed; make that segment a line: delete point 3, then type 100,200,0";
   host::message_log().clear();
   host::plant_kernel_fault(KernelFault::memory, "host_interpolate");
   EXPECT_EQ(run("(kro-update-cable-feedback)"), "NIL");
@@ -200,7 +200,7 @@ TEST_F(KernelFaultRefusals, ASplineTheKernelFaultsOnIsNamedAndDrawnNext) {
 TEST_F(KernelFaultRefusals, ADrawingTheKernelFaultedOnIsToldOnceAndBuildsWhenItDraws) {
   const std::string spline =
       "the spline from point 1 to point 2 cannot be drawn: computing its curve through its interpolation points "
-      "failed; make that segment a line";
+      "failed; make that segment a line: delete point 2, then insert 110,100,0 above the point that followed it";
   auto built_whole = [&] {
     ASSERT_TRUE(errors().empty()) << errors().front();
     ASSERT_TRUE(running());

@@ -105,7 +105,9 @@ TEST(InputBuffer, TheRestOfTheLineTakenLastCanBeDropped) {
   EXPECT_EQ(*b.take(), ":done");
   EXPECT_EQ(b.drop_rest_of_line(), V{});
   EXPECT_EQ(*b.take(), "10,0,0");
-  b.put_next(":x");  // put_next still goes in front after a drop
+  EXPECT_EQ(b.rest_of_line(), (V{"20,0,0"}));  // read, and left queued
+  b.put_next(":x");                            // put_next still goes in front after a drop
+  EXPECT_EQ(b.rest_of_line(), V{});            // the next token is of another line
   EXPECT_EQ(b.drop_rest_of_line(), (V{"20,0,0"}));
   EXPECT_EQ(*b.take(), ":x");
   EXPECT_TRUE(b.empty());

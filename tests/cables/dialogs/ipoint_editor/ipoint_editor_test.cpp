@@ -59,10 +59,39 @@ TEST_F(IPointEditor, DeleteTakesThePointByItsPlace) {
   lay_out("(list (pt 150 50 0) (pt 160 40 0) (pt 150 50 0) (pt 200 0 0))", ":spline-arc");
   test::eval("(vertex-at 160 40 0)");
   runtime().feed(":edit_i :x_coor 150 :y_coor 50");
-  // The typed move onto another point is refused: it lies on the path.
-  EXPECT_EQ(errors().at(0), "New position would lie on existing path");
+  // The typed move onto another point is refused whole: it lies on the path.
+  EXPECT_EQ(errors().at(0),
+            "New position would lie on existing path; the rest of the line was not carried out: :y_coor 50");
   runtime().feed(":i_vertex pick 150,50,0 :delete_i_pt :next :accept");
   EXPECT_EQ(test::eval("(length (kro::kro-read-subpoints-from-ltab 2))"), "3");
+}
+
+// A position the path could not be drawn through (here the geometry cannot
+// interpolate a spline through x 155) is refused once, in the editor's
+// words asking for another, whether typed or dragged there: the table
+// keeps what it held, and another position is taken.
+TEST_F(IPointEditor, APositionThePathCannotBeDrawnThroughIsRefusedOnce) {
+  test::eval(
+      "(defparameter *own-spline* (symbol-function 'kro::spline-edge-by-two-points))"
+      "(setf (symbol-function 'kro::spline-edge-by-two-points)"
+      " (lambda (e s d w) (unless (find 155 s :key #'gpnt3d-x :test #'=) (funcall *own-spline* e s d w))))");
+  const std::string refused =
+      "The interpolation point was not moved there: the path could not be drawn through it: the spline from point 2 "
+      "to point 3 cannot be drawn through its interpolation points (two of them may coincide); type another "
+      "position for it";
+  runtime().feed(":edit_i :x_coor 155");
+  EXPECT_EQ(errors(), std::vector<std::string>{refused});
+  EXPECT_EQ(unchanged(), "T");
+  test::eval("(modeler:click-polestar '(0 1))");
+  host::message_log().clear();
+  runtime().feed("150,50,0 155,50,0 release");
+  EXPECT_EQ(errors(), std::vector<std::string>{refused});
+  EXPECT_EQ(unchanged(), "T");
+  host::message_log().clear();
+  runtime().feed(":x_coor 152 :next :accept");
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(test::eval("(nth 2 (rows))"), "(:SPLINE-ARC \"152.0,50.0,0.0\" \"160.0,40.0,0.0\" \"200.0,0.0,0.0\")");
+  test::eval("(setf (symbol-function 'kro::spline-edge-by-two-points) *own-spline*)");
 }
 
 // Abort puts back the whole table, whatever was moved, picked and split.

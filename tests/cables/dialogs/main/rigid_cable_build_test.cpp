@@ -84,7 +84,7 @@ TEST_F(RigidCableBuild, ARowThatMakesNoSegmentIsNamedByTheBuild) {
   ASSERT_TRUE(running());
   const std::vector<std::string> told{
       "The cable cannot be built: the arc from point 2 to point 3 has no middle point, and an arc is drawn through "
-      "its middle point to its end point; make that segment a line"};
+      "its middle point to its end point; make that segment a line: delete point 3, then type 100,200,0"};
   step("(host-write-logical-table-cell *kro-points-table* :row 2 :column :seg_type :value :circular-arc)");
   for (const char* preview : {"stands", "refused"}) {
     SCOPED_TRACE(preview);
@@ -120,7 +120,7 @@ TEST_F(RigidCableBuild, ARowThePathCannotBeDrawnThroughIsNamedNotCutShort) {
   const std::string whole = step("(get-cable-length)");
   const std::string no_circle =
       "the arc from point 2 to point 3 makes no circle: its middle point lies on the line through its start and end "
-      "point; make that segment a line";
+      "point; make that segment a line: delete point 3, then type 100,200,0";
   const std::string missing = "point 3 of the path lacks a coordinate; enter its x, y and z again, or delete the point";
   // A point refused for a cause of its own is told that one, unless its row's
   // own data already makes no segment (a type no builder draws).
@@ -135,15 +135,15 @@ TEST_F(RigidCableBuild, ARowThePathCannotBeDrawnThroughIsNamedNotCutShort) {
       {"(kro-write-subpoints-to-ltab 2 (list (pt 100 200 0) (pt 100 200 0)) :s-type :circular-arc)", no_circle},
       {"(kro-write-subpoints-to-ltab 2 (list (pt 150 100 0) (pt 150 100 0) (pt 100 200 0)) :s-type :spline-arc)",
        "the spline from point 2 to point 3 cannot be drawn through its interpolation points (two of them may "
-       "coincide); make that segment a line"},
+       "coincide); make that segment a line: delete point 3, then type 100,200,0"},
       {"(host-write-logical-table-cell *kro-points-table* :row 2 :column :y_coor :value nil)", missing},
       {"(host-write-logical-table-cell *kro-points-table* :row 2 :column :seg_type :value :elliptic-arc)",
        "the segment from point 2 to point 3 cannot be made: ELLIPTIC-ARC type is not yet supported; make that "
-       "segment a line",
+       "segment a line: delete point 3, then type 100,200,0",
        true},
       {"(host-write-logical-table-cell *kro-points-table* :row 2 :column :seg_type :value :bogus)",
        "the segment from point 2 to point 3 cannot be made: BOGUS type is not yet supported; make that segment a "
-       "line",
+       "line: delete point 3, then type 100,200,0",
        true},
   };
   for (const Case& c : cases) {
@@ -424,7 +424,7 @@ TEST_F(RigidCableBuild, ASplineThroughOnePointTwiceIsNamedNotBuiltShort) {
   runtime().feed("-5,5,0");
   EXPECT_EQ(errors(), std::vector<std::string>{"The path cannot be drawn: the spline from point 2 to point 3 cannot be "
                                                "drawn through its interpolation points (two of them may coincide); "
-                                               "make that segment a line"});
+                                               "make that segment a line: delete point 3, then type -5,5,0"});
   EXPECT_EQ(run("(length (create-points-rad-list))"), "3");
   const std::string before = run("(host-model-digest)");
   host::message_log().clear();

@@ -339,7 +339,7 @@ TEST_F(RigidCable, AMergeOverARepeatedStartIsRefusedInTheCablesWords) {
   runtime().feed(":call_merge_points :accept");
   const std::string spline =
       "the spline from point 1 to point 2 cannot be drawn through its interpolation points (two of them may "
-      "coincide); make that segment a line";
+      "coincide); make that segment a line: delete point 2, then type 100,100,0";
   EXPECT_EQ(errors(), std::vector<std::string>{"The merged curve was taken into the points table, but the cable "
                                                "cannot be built until this is mended: the path cannot be drawn: " +
                                                spline});

@@ -34,6 +34,9 @@ constexpr const char* kHelpers = R"LISP(
     (and (realp l) (< (abs (- v (* pi 9 l))) (* 1d-6 v)))))
 (defun row-radius (name row) (nth 4 (nth row (getf (stored-data name) :points))))
 (defun row-type (name row) (nth 11 (nth row (getf (stored-data name) :points))))
+;; A row's point, sub-points and kind as stored.
+(defun row-shape (name row)
+  (let ((r (nth row (getf (stored-data name) :points)))) (list (nth 1 r) (nth 2 r) (nth 3 r) (nth 10 r) (nth 11 r))))
 ;; A row made a curve through the points subs (its last the row's point), and
 ;; a row's point moved.
 (defun gp (x y z) (make-gpnt3d :x x :y y :z z))
@@ -53,6 +56,22 @@ constexpr const char* kHelpers = R"LISP(
 )LISP";
 
 std::string q(const std::string& s) { return "\"" + s + "\""; }
+
+// The way a message names to make one segment a line, as a person types it
+// (a line in parentheses is a click in the points table): the segment's
+// point deleted, its curve with it (the question answered yes), then typed
+// again as printed, or inserted above the point that followed it. "" when
+// the message names no such way.
+std::string typed_line_way(const std::string& said) {
+  static const std::regex way(
+      "make that segment a line: delete point (\\d+), then (type|insert) ([-0-9.e+]*[0-9],[-0-9.e+]+,[-0-9.e+]*[0-9])"
+      "( above the point that followed it)?");
+  std::smatch m;
+  if (!std::regex_search(said, m, way) || (m[2] == "insert") != m[4].matched) return "";
+  const std::string click = "(modeler:click-rows \"KRO-POINTS-21-DT\" '(" + std::to_string(std::stol(m[1]) - 1) + "))";
+  return click + "\n:cable_points :delete\n:yes\n" +
+         (m[4].matched ? click + "\n:insert_point " + m[3].str() : m[3].str());
+}
 
 struct PathDamage {
   const char* form;            // changes the record of NAME
@@ -390,50 +409,53 @@ TEST_F(StoredPath, EveryWayOutOfAStoredRowNoCableIsBuiltAlongIsTypedAndBuilds) {
   using Typed = test::TypedLengths;
   struct Kind {
     const char* what;
-    bool curve;                           // a curve row: a shape without curves asks to make it lines
-    const char* path;                     // built, in mm
-    const char* damage;                   // the record of NAME changed
-    const char* way;                      // the way out every refusal names
-    std::string (*follow)(const Typed&);  // typed; a line in parentheses is a click in the points table
+    bool curve;          // a curve row: a shape without curves asks to make it lines
+    const char* path;    // built, in mm
+    const char* damage;  // the record of NAME changed
+    const char* way;     // the way out every refusal names
+    // Typed, given what the opening said; a line in parentheses is a click in the points table.
+    std::string (*follow)(const Typed&, const std::string& said);
   };
   static const char* const kSquare = "0,0,0 200,0,0 200,200,0 0,200,0";
   const Kind kinds[] = {
       {"an arc whose middle point lies on its chord", true, kSquare,
        "(set-curve NAME 2 :circular-arc (list (gp 200 100 0) (gp 200 200 0)))", "; make that segment a line",
-       [](const Typed&) { return std::string(":cable_points :convert-to-polyline"); }},
+       [](const Typed&, const std::string& said) { return typed_line_way(said); }},
       {"a spline through one interpolation point twice", true, "0,0,0 100,0,0 300,0,0 300,200,0",
        "(set-curve NAME 2 :spline-arc (list (gp 200 50 0) (gp 200 50 0) (gp 300 0 0)))", "; make that segment a line",
-       [](const Typed&) { return std::string(":cable_points :convert-to-polyline"); }},
+       [](const Typed&, const std::string& said) { return typed_line_way(said); }},
       {"two consecutive points at one place, one deleted", false, kSquare, "(set-xyz NAME 2 200 0 0)",
        "points 2 and 3 are both at",
-       [](const Typed&) {
+       [](const Typed&, const std::string&) {
          return std::string("(modeler:click-rows \"KRO-POINTS-21-DT\" '(2))\n:cable_points :delete");
        }},
       {"two consecutive points at one place, one moved", false, kSquare, "(set-xyz NAME 2 200 0 0)",
        ": delete one of them or move it",
-       [](const Typed& t) {
+       [](const Typed& t, const std::string&) {
          return "(modeler:click-rows \"KRO-POINTS-21-DT\" '(2))\n:call_edit_point :y_coor " + t.n(100) + " :accept_it";
        }},
       {"two consecutive points 1e-300 apart, one deleted", false, kSquare, "(set-xyz NAME 2 200 1d-300 0)",
        "points 2 and 3 are both at",
-       [](const Typed&) {
+       [](const Typed&, const std::string&) {
          return std::string("(modeler:click-rows \"KRO-POINTS-21-DT\" '(2))\n:cable_points :delete");
        }},
       {"a path that ends where it starts", false, kSquare, "(set-xyz NAME 3 0 0 0)",
        "ends where it starts: move or delete its first or last point",
-       [](const Typed&) {
+       [](const Typed&, const std::string&) {
          return std::string("(modeler:click-rows \"KRO-POINTS-21-DT\" '(3))\n:cable_points :delete");
        }},
       {"a single point", false, "0,0,0 200,0,0 200,200,0", "(progn (drop-row NAME 2) (drop-row NAME 1))",
-       "needs at least two points: enter the next point of its path", [](const Typed& t) { return t.p(200, 0, 0); }},
+       "needs at least two points: enter the next point of its path",
+       [](const Typed& t, const std::string&) { return t.p(200, 0, 0); }},
       // A record of an earlier release carries no stamp of its build: no
       // solid was built along rows no cable is built along all the same.
       {"an arc whose middle point lies on its chord, in an earlier release's record", true, kSquare,
        "(progn (set-curve NAME 2 :circular-arc (list (gp 200 100 0) (gp 200 200 0))) (unstamp NAME))",
-       "; make that segment a line", [](const Typed&) { return std::string(":cable_points :convert-to-polyline"); }},
+       "; make that segment a line", [](const Typed&, const std::string& said) { return typed_line_way(said); }},
       {"a single point, in an earlier release's record", false, "0,0,0 200,0,0 200,200,0",
        "(progn (drop-row NAME 2) (drop-row NAME 1) (unstamp NAME))",
-       "needs at least two points: enter the next point of its path", [](const Typed& t) { return t.p(200, 0, 0); }},
+       "needs at least two points: enter the next point of its path",
+       [](const Typed& t, const std::string&) { return t.p(200, 0, 0); }},
   };
   struct Site {
     const test::CableSite* site;
@@ -497,7 +519,8 @@ TEST_F(StoredPath, EveryWayOutOfAStoredRowNoCableIsBuiltAlongIsTypedAndBuilds) {
       }
       // The way out typed, then OK builds what the dialog holds.
       host::message_log().clear();
-      std::string follow = (asked ? std::string(":yes") : k.follow(t)) + "\n";
+      std::string follow = (asked ? std::string(":yes") : k.follow(t, all)) + "\n";
+      ASSERT_NE(follow, "\n") << all;
       for (std::size_t at; (at = follow.find('\n')) != std::string::npos; follow.erase(0, at + 1)) {
         const std::string line = follow.substr(0, at);
         if (line.starts_with("("))
@@ -522,6 +545,71 @@ TEST_F(StoredPath, EveryWayOutOfAStoredRowNoCableIsBuiltAlongIsTypedAndBuilds) {
   step("(host-set-user-units :length :mm)");
   std::error_code ec;
   fs::remove_all(dir, ec);
+}
+
+// A cable with a good spline, a good arc and an arc whose middle point lies
+// on its chord, opened in mm and in inches: the way out the opening names,
+// typed as printed, makes that one segment a line. Every other row keeps
+// its point, its sub-points and its kind, and OK builds the section's area
+// times the stored length.
+TEST_F(StoredPath, TheWayOutOfOneUnbuiltSegmentChangesThatSegmentAlone) {
+  const std::vector<std::string> kinds = {":LINE", ":LINE",         ":SPLINE-ARC", ":LINE",
+                                          ":LINE", ":CIRCULAR-ARC", ":LINE",       ":LINE"};
+  struct Case {
+    bool inches;
+    int damaged;          // the row made an arc with its middle point on its chord
+    const char* damage;   // its sub-points
+    const char* advised;  // the way out names this point
+  };
+  const Case cases[] = {{false, 6, "(list (gp 150 250 0) (gp 100 300 0))", "delete point 7, then insert"},
+                        {true, 7, "(list (gp 50 300 0) (gp 0 300 0))", "delete point 8, then type"}};
+  int n = 0;
+  for (const Case& c : cases) {
+    const bool inches = c.inches;
+    SCOPED_TRACE(std::string(inches ? "in inches" : "in mm") + ", row " + std::to_string(c.damaged));
+    const std::string name = "/c" + std::to_string(n++);
+    runtime().reset();
+    step("(host-set-user-units :length :mm)");
+    build_typed(name, "0,0,0 100,0,0 200,100,0 300,100,0 300,200,0 200,200,0 100,300,0 0,300,0");
+    step(with_name("(set-curve NAME 2 :spline-arc (list (gp 170.0 30.0 0.0) (gp 200.0 100.0 0.0)))", name));
+    step(with_name("(set-curve NAME 5 :circular-arc (list (gp 250.0 250.0 0.0) (gp 200.0 200.0 0.0)))", name));
+    step(with_name("(set-curve NAME " + std::to_string(c.damaged) + " :circular-arc " + c.damage + ")", name));
+    std::vector<std::string> rows;
+    for (int r = 0; r < 8; ++r) rows.push_back(run(with_name("(row-shape NAME " + std::to_string(r) + ")", name)));
+    if (inches) step("(host-set-user-units :length :inch)");
+    root_current();
+    host::message_log().clear();
+    runtime().feed("rigid_cable :cable_part " + q(name));
+    ASSERT_TRUE(running());
+    std::string all;
+    for (const std::string& e : errors()) all += e + "\n";
+    std::string follow = typed_line_way(all) + "\n";
+    ASSERT_NE(follow, "\n") << all;
+    EXPECT_NE(all.find(c.advised), std::string::npos) << all;
+    host::message_log().clear();
+    for (std::size_t at; (at = follow.find('\n')) != std::string::npos; follow.erase(0, at + 1)) {
+      const std::string line = follow.substr(0, at);
+      if (line.starts_with("("))
+        step(line);
+      else
+        runtime().feed(line);
+    }
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    runtime().feed("complete");
+    ASSERT_FALSE(running()) << (errors().empty() ? "no message" : errors().back());
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    for (int r = 0; r < 8; ++r) {
+      const std::string row = std::to_string(r);
+      EXPECT_EQ(run(with_name("(row-type NAME " + row + ")", name)), kinds[static_cast<std::size_t>(r)]) << row;
+      if (r != c.damaged) {
+        EXPECT_EQ(run(with_name("(row-shape NAME " + row + ")", name)), rows[static_cast<std::size_t>(r)]);
+      }
+    }
+    const double volume = number("(host-inq-part-volume (host-pathname-to-obj " + q(name) + "))");
+    const double length = number(with_name("(stored-prop NAME :tot_length)", name));
+    EXPECT_NEAR(volume, 9 * M_PI * length, 1e-6 * volume);
+  }
+  step("(host-set-user-units :length :mm)");
 }
 
 // A stored path the build's sweep refuses (it turns back on itself at a

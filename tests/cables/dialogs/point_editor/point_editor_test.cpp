@@ -252,6 +252,45 @@ TEST_F(PointEditor, APositionThePathCannotBeDrawnThroughNamesAnotherPosition) {
   EXPECT_EQ(rows(), "(\"0.0,0.0,0.0\" \"150.0,0.0,0.0\" \"100.0,100.0,0.0\" \"200.0,100.0,0.0\")");
 }
 
+// A move typed as one line is one move, in whichever order its coordinates
+// come: checked where the line leaves the point, and written once. A move
+// whose first coordinate alone would put the point on another is taken
+// whole; a move whose end is refused is refused whole, naming the position
+// the line asked for, and the fields show the point where it stands.
+TEST_F(PointEditor, AMoveTypedAsOneLineIsTakenWhole) {
+  struct Case {
+    const char* typed;
+    const char* refusal;  // "": taken
+    const char* rows;
+  };
+  const Case cases[] = {
+      {":x_coor 0 :y_coor 50", "", R"(("0.0,0.0,0.0" "0.0,50.0,0.0" "100.0,100.0,0.0" "200.0,100.0,0.0"))"},
+      {":y_coor 50 :x_coor 0", "", R"(("0.0,0.0,0.0" "0.0,50.0,0.0" "100.0,100.0,0.0" "200.0,100.0,0.0"))"},
+      {":x_coor 0 :y_coor 0 :z_coor 30", "", R"(("0.0,0.0,0.0" "0.0,0.0,30.0" "100.0,100.0,0.0" "200.0,100.0,0.0"))"},
+      {":y_coor 50 :y_coor 100", "The point 100,100,0 already exists at row 3",
+       R"(("0.0,0.0,0.0" "100.0,0.0,0.0" "100.0,100.0,0.0" "200.0,100.0,0.0"))"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    runtime().reset();
+    ASSERT_EQ(unchanged(), "T");
+    runtime().feed("pet_caller");
+    host::message_log().clear();
+    runtime().feed(std::string(":edit ") + c.typed);
+    if (*c.refusal) {
+      ASSERT_EQ(errors().size(), 1u);
+      EXPECT_EQ(errors().front().rfind(c.refusal, 0), 0u) << errors().front();
+      EXPECT_EQ(rows(), c.rows);
+      // The fields show the point where it stands: X alone moves it along X.
+      runtime().feed(":x_coor 110");
+      EXPECT_EQ(rows(), R"(("0.0,0.0,0.0" "110.0,0.0,0.0" "100.0,100.0,0.0" "200.0,100.0,0.0"))");
+    } else {
+      EXPECT_TRUE(errors().empty()) << errors().front();
+      EXPECT_EQ(rows(), c.rows);
+    }
+  }
+}
+
 // A customization's radius reader in effect for one preview update and then
 // given its own definition back: the move it would have refused (a bend of
 // 140 leaves 20 mm of segment 2, under the minimum of 30) is taken, as the
