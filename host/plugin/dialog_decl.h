@@ -179,6 +179,9 @@ struct InputFunction {
   bool single = true;                  // one item (select)
   bool accept_string = false;          // a typed string (new part name) is a value too (select)
   bool accept_number = false;          // a typed whole number (a row's number) is a value too (select)
+  // select, select_position: the words that refuse a point typed where an
+  // item is picked, given the point as typed; empty: the host's words.
+  std::function<std::string(DialogRun&, const std::string& typed)> typed_point;
   std::string ref_variable;
   // drag: called with each position (internal mm) while dragging; point:
   // the measure feedback, called with each cursor position while it waits.

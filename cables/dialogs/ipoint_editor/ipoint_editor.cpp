@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "cables/dialogs/main/typed_point_refusal.h"
 #include "cables/dialogs/point_editor/editor_fields.h"
 #include "cables/dialogs/point_editor/point_drag.h"
 #include "cables/model/cable_state.h"
@@ -484,6 +485,7 @@ void declare() {
   v.prompt = "Select interpolation point to edit";
   v.input.kind = InputKind::select;
   v.input.selection = {"*host-vertex-3d-seltype*"};
+  v.input.typed_point = point_refused_in_subdialog("a pick of the interpolation point to edit");
   v.check = [](DialogRun&, LAOBJ* item) {
     return interpolation_vertex(item) ? CheckResult::ok() : CheckResult::with_status(kw("ERROR"));
   };
@@ -545,6 +547,7 @@ void declare() {
   ps.input.selection = {"*host-face-seltype*",    "*host-edge-3d-seltype*",   "*host-vertex-3d-seltype*",
                         "*host-edge-2d-seltype*", "*host-c-edge-2d-seltype*", "*host-vertex-2d-seltype*",
                         "*host-part-seltype*",    "*host-workplane-seltype*"};
+  ps.input.typed_point = point_refused_in_subdialog("a pick of its 3D Copilot or of an element");
   ps.before_entry = init_3d_copilot;
   ps.next_fn = [](DialogRun&, Ending e) { return e == Ending::accepted ? std::string("polestar_select") : ""; };
 
