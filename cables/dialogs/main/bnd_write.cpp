@@ -284,7 +284,8 @@ std::vector<std::string> changed_values(const BndContents& read, double rad,
   std::vector<std::string> out;
   if (read.bend_rad && *read.bend_rad != rad)
     out.push_back("the bend radius " + mm_text(rad) + " reads back as " + mm_text(*read.bend_rad) +
-                  ": its field holds " + std::to_string(kRadiusWidth) + " characters");
+                  (rad < 2.0 ? ": a radius below 2 mm is written in inches, and its " : ": its ") +
+                  std::to_string(kRadiusWidth) + " columns hold no closer value");
   if (!read.rows) return out;
   const char* axes[] = {"x", "y", "z"};
   for (std::size_t i = 0; i < points.size() && i < read.rows->size(); ++i) {
@@ -293,8 +294,9 @@ std::vector<std::string> changed_values(const BndContents& read, double rad,
     for (std::size_t a = 0; a < 3; ++a)
       if (back[a] != points[i][a])
         out.push_back("the " + std::string(axes[a]) + " coordinate " + mm_text(points[i][a]) + " of point " +
-                      std::to_string(i + 1) + " reads back as " + mm_text(back[a]) + ": its field holds " +
-                      std::to_string(a < 2 ? kCoordinateWidth : kLastCoordinateWidth) + " characters");
+                      std::to_string(i + 1) + " reads back as " + mm_text(back[a]) + ": its " +
+                      std::to_string(a < 2 ? kCoordinateWidth : kLastCoordinateWidth) +
+                      " columns hold no closer value");
   }
   return out;
 }
