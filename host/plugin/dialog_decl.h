@@ -320,8 +320,11 @@ struct DialogDecl {
   std::string name;     // "rigid_cable_offset_point": command, action, prefix of generated names
   std::string package;  // the plug-in's package of the dialog symbol
   DialogKind kind = DialogKind::terminating;
-  std::string title;           // empty: the name with capitalised words
-  std::string top_prompt;      // empty: the runtime's default
+  std::string title;       // empty: the name with capitalised words
+  std::string top_prompt;  // empty: the runtime's default
+  // The words that refuse a point typed at the top prompt, given the point
+  // as typed; none or empty: the runtime's "Unknown option".
+  std::function<std::string(DialogRun&, const std::string& typed)> typed_point;
   std::string help_page;       // "user-manual.html#merge_curve"
   std::string storage_module;  // persistent-data storage ("LUMO_CABLES") of :pds values
   std::vector<VarDecl> vars;

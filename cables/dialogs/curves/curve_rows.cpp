@@ -80,6 +80,7 @@ DialogDecl curve_dialog(const char* name, const char* title, const char* help_pa
   d.kind = host::dialogs::DialogKind::subaction;
   d.title = title;
   d.help_page = help_page;
+  d.typed_point = point_refused_in_subdialog("an option", false);
   return d;
 }
 

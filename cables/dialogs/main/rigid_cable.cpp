@@ -93,6 +93,7 @@ void text_var(DialogDecl& d, const char* name, const char* title, const char* pr
 void declare() {
   DialogDecl d;
   d.name = "rigid_cable";
+  d.typed_point = point_refused_in_main_dialog("an option");
   d.package = std::string(kPackage);
   d.kind = DialogKind::terminating;
   // The command typed again while the dialog runs starts the next cable (the

@@ -209,9 +209,10 @@ TEST_F(RefusedTypeAhead, TheRestOfARefusedLineIsDroppedNamedAndTheDialogGoesOn) 
   }
 }
 
-// A point typed where a cable dialog picks an item is not added, and the
-// refusal says so, why, and how to go on adding points: typed as worded,
-// that way adds the point. One row per field a typed point can reach.
+// A point typed where a cable dialog picks an item, or at its options, is
+// not added, and the refusal says so, why, and how to go on adding points:
+// typed as worded, that way adds the point. One row per field a typed point
+// can reach, and per kind of dialog at its options.
 TEST_F(RefusedTypeAhead, APointTypedWhereAnItemIsPickedSaysHowToGoOnAddingPoints) {
   const char* repeat = "rigid_cable \"/t\" :bend_rad 20 0,0,0 200,0,0|200,0,0";
   const char* spline = "rigid_cable \"/t\" :cable_points :spline-mode 0,0,0 50,0,0 100,0,0 50,0,0";
@@ -254,6 +255,14 @@ TEST_F(RefusedTypeAhead, APointTypedWhereAnItemIsPickedSaysHowToGoOnAddingPoints
        "points, first type :cable_part and " +
            part_way,
        ":cable_part \"/t\""},
+      {"the cable dialog's options after Build", "rigid_cable \"/t\" 0,0,0 200,0,0|:build_cbl",
+       "the cable dialog asks here for an option; to go on adding points, type :points, then the point again",
+       ":points"},
+      {"the cable dialog's options before the cable has a part", "rigid_cable|:points",
+       "the cable dialog asks here for an option; to add points, first type :cable_part and " + part_way,
+       ":cable_part \"/t\""},
+      {"the import's options", "rigid_cable \"/t\" 0,0,0 200,0,0|:call_import_points",
+       "the Import Curve dialog is open and asks here for an option" + curve_way, ":abort"},
       {"the cable's part", "rigid_cable",
        "the cable dialog asks here for the cable's part, picked or named in quotes; to add points, first " + part_way,
        "\"/t\""},
