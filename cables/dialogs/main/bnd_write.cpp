@@ -137,8 +137,10 @@ struct Writer {
     LAOBJ* d = lisp::plist_get(shape_params, kw("DIAMETER"));
     if (!lisp::is_real(d)) d = lisp::plist_get(shape_params, kw("CABLE_DIA"));
     if (!lisp::is_real(d)) d = lisp::car(lisp::cdr(shape_params));
-    double diameter = lisp::is_real(d) ? lisp::to_double(d) / kInch : 0.0;
-    out << "B\n    " << pad_right(field, 25) << "    " << shortest(diameter) << "\n";
+    // In inches, as the text that reads back as the diameter in mm where one does.
+    double diameter = lisp::is_real(d) ? lisp::to_double(d) : 0.0;
+    std::optional<std::string> inches = read_back_text(diameter, kInch, 64);
+    out << "B\n    " << pad_right(field, 25) << "    " << (inches ? *inches : shortest(diameter / kInch)) << "\n";
     return true;
   }
 
@@ -254,10 +256,6 @@ bool write_text_atomically(const std::string& file_name, const std::string& text
   }
   return true;
 }
-
-}  // namespace
-
-namespace {
 
 // The text of the cable with its lengths in these units, or the reason it
 // cannot be written so.
